@@ -1,0 +1,52 @@
+# The Debian packages the client calls. Each failure names the package that provides it.
+find_package(PkgConfig QUIET)
+find_package(Threads REQUIRED)
+
+# vtr_require(<found-var> <package> <what>): stop configuring with the package to install.
+macro(vtr_require found pkg what)
+  if(NOT ${found})
+    message(FATAL_ERROR "${what} not found: install the Debian package ${pkg} "
+                        "(scripts/setup.sh installs everything the build needs)")
+  endif()
+endmacro()
+
+find_package(ZLIB QUIET)
+vtr_require(ZLIB_FOUND zlib1g-dev "zlib")
+
+find_package(Freetype QUIET)
+vtr_require(FREETYPE_FOUND libfreetype-dev "FreeType")
+
+find_package(JPEG QUIET)
+vtr_require(JPEG_FOUND libjpeg62-turbo-dev "libjpeg")
+
+if(NOT PkgConfig_FOUND)
+  message(FATAL_ERROR "pkg-config not found: install the Debian package pkg-config")
+endif()
+
+pkg_check_modules(VTR_OGG QUIET IMPORTED_TARGET ogg)
+vtr_require(VTR_OGG_FOUND libogg-dev "libogg")
+pkg_check_modules(VTR_VORBISFILE QUIET IMPORTED_TARGET vorbisfile vorbis)
+vtr_require(VTR_VORBISFILE_FOUND libvorbis-dev "libvorbis/vorbisfile")
+pkg_check_modules(VTR_CRYPTOPP QUIET IMPORTED_TARGET libcrypto++)
+vtr_require(VTR_CRYPTOPP_FOUND libcrypto++-dev "Crypto++")
+
+if(NOT VTR_TSAN_ONLY)
+  pkg_check_modules(VTR_GLEW QUIET IMPORTED_TARGET glew)
+  vtr_require(VTR_GLEW_FOUND libglew-dev "GLEW")
+  find_package(SDL2 QUIET)
+  vtr_require(SDL2_FOUND libsdl2-dev "SDL2")
+  set(OpenGL_GL_PREFERENCE GLVND)
+  find_package(OpenGL QUIET COMPONENTS OpenGL EGL)
+  vtr_require(OpenGL_FOUND "libgl-dev and libegl-dev" "OpenGL")
+endif()
+
+if(VTR_BUILD_TESTS)
+  find_package(GTest QUIET)
+  vtr_require(GTest_FOUND "libgtest-dev and libgmock-dev" "GoogleTest")
+  include(GoogleTest)
+endif()
+
+if(VTR_BUILD_BENCH)
+  find_package(benchmark QUIET)
+  vtr_require(benchmark_FOUND libbenchmark-dev "Google Benchmark")
+endif()

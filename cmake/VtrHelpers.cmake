@@ -1,0 +1,90 @@
+# Target helpers: a subsystem library is every source file under its folders, so adding a
+# module never touches CMake; tests, benchmarks and fuzz programs are found the same way.
+
+# vtr_library(<target> FOLDERS <dir>... [FLAT] [EXCLUDE <file>...] [LINKS <lib>...])
+# FOLDERS are relative to src/. FLAT globs only the folders themselves, not their subfolders.
+function(vtr_library target)
+  cmake_parse_arguments(ARG "FLAT" "" "FOLDERS;EXCLUDE;LINKS" ${ARGN})
+  set(sources)
+  foreach(folder ${ARG_FOLDERS})
+    if(ARG_FLAT)
+      file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp
+                                        ${CMAKE_SOURCE_DIR}/src/${folder}/*.c)
+    else()
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp
+                                                ${CMAKE_SOURCE_DIR}/src/${folder}/*.c)
+    endif()
+    list(APPEND sources ${found})
+    set_property(GLOBAL PROPERTY VTR_OWNER_${folder} ${target})
+  endforeach()
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "/${ex}$")
+  endforeach()
+  if(NOT sources)
+    # A subsystem whose folder is still empty: an interface target keeps the link graph whole.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_LINKS})
+  else()
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_LINKS})
+    if(VTR_TSAN_ONLY OR VTR_FUZZ)
+      # Those builds compile only what their test or fuzz programs pull in.
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VTR_ALL_LIBS ${target})
+endfunction()
+
+# The library that owns a folder of src/ (tests/<folder> links it).
+function(vtr_folder_owner folder out)
+  get_property(owner GLOBAL PROPERTY VTR_OWNER_${folder})
+  set(${out} ${owner} PARENT_SCOPE)
+endfunction()
+
+# Every library, for programs (fuzz targets, benchmarks) that may reach any of them.
+function(vtr_all_libraries out)
+  get_property(libs GLOBAL PROPERTY VTR_ALL_LIBS)
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()
+
+# vtr_test_folder(<folder> [LINKS <lib>...]): tests/<folder>/*_test.cpp become one GoogleTest
+# program linked with the library that owns src/<folder>. In the thread-sanitizer build only
+# the files named *_threads_test.cpp are built, into a program whose tests carry the label tsan.
+function(vtr_test_folder folder)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  set(dir ${CMAKE_SOURCE_DIR}/tests/${folder})
+  if(VTR_TSAN_ONLY)
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_threads_test.cpp)
+    set(name tsan_${folder})
+    set(label tsan)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    set(name test_${folder})
+    set(label asan)
+  endif()
+  if(NOT sources)
+    return()
+  endif()
+  vtr_folder_owner(${folder} owner)
+  if(NOT owner)
+    message(FATAL_ERROR "tests/${folder} has no library: src/${folder} is not part of any target")
+  endif()
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${owner} vtr_test_support ${ARG_LINKS}
+                        GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    VTR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+    VTR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS "${label};${folder}"
+      TIMEOUT 600
+      # Tests never open windows or message boxes of their own accord.
+      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:"
+      ENVIRONMENT "ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+  set(VTR_LAST_TEST_TARGET ${name} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs the whole test suite:
+#   1. every test under AddressSanitizer and UndefinedBehaviorSanitizer (GCC, Debug);
+#   2. the concurrency tests (files named *_threads_test.cpp) under ThreadSanitizer;
+#   3. every fuzz target replaying its seed corpus (clang, libFuzzer).
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+"$here/setup.sh" build test
+source "$here/env.sh"
+cd "$root"
+
+echo "== tests under address and undefined-behaviour sanitizers"
+configure build/test -DCMAKE_BUILD_TYPE=Debug -DVTR_SANITIZE=address,undefined -DVTR_WERROR=ON
+cmake --build build/test -j "$jobs"
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600
+
+if compgen -G "tests/*/*_threads_test.cpp" >/dev/null; then
+  echo "== concurrency tests under thread sanitizer"
+  configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DVTR_SANITIZE=thread -DVTR_TSAN_ONLY=ON \
+    -DVTR_BUILD_CLIENT=OFF -DVTR_WERROR=ON
+  cmake --build build/tsan -j "$jobs"
+  ctest --test-dir build/tsan --output-on-failure -j "$jobs" --timeout 900 -L tsan
+fi
+
+if compgen -G "fuzz/*.cpp" >/dev/null; then
+  echo "== fuzz targets replaying their seed corpora"
+  configure build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DVTR_FUZZ=ON -DVTR_BUILD_TESTS=OFF -DVTR_BUILD_CLIENT=OFF
+  cmake --build build/fuzz -j "$jobs"
+  ctest --test-dir build/fuzz --output-on-failure -j "$jobs" --timeout 600 -L fuzz
+fi

@@ -1,0 +1,115 @@
+// Process entry: the argument list from "cmdline.txt" and the command line, and the launch check.
+#include "app/entry.h"
+
+#include "app/winmsg.h"
+#include "core/tokenize.h"
+#include "system/appname.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+int g_trainingRoom = 0;
+
+namespace {
+
+constexpr const char* kNotLaunchedText =
+    "You can't run this program directly, please run Dovrik Launcher instead.\n"
+    "Vous ne pouvez pas lancer ce programme directement. Veuillez d'abord ex\xC3\xA9" "cuter le lanceur Dovrik.\n"
+    "Dieses Programm kann nicht direkt ausgef\xC3\xBChrt werden - bitte dazu den Dovrik-Launcher starten.\n";
+
+constexpr const char kNoExceptionHandler[] = "noExceptionHandler";
+
+// Appends src to the text buffer, keeping room for the terminator; answers false once full.
+bool appendText(char* text, std::size_t& len, const char* src, std::size_t n) {
+    std::size_t room = kCmdLineTextSize - 1 - len;
+    bool fits = n <= room;
+    if (!fits) n = room;
+    std::memcpy(text + len, src, n);
+    len += n;
+    text[len] = '\0';
+    return fits;
+}
+
+// One real argument as it would stand on a Windows command line: quoted when it is empty or
+// holds blanks, and with line breaks turned into blanks (a command line is one line).
+void appendArg(char* text, std::size_t& len, const char* arg) {
+    bool quote = (*arg == '\0') || std::strpbrk(arg, " \t") != nullptr;
+    if (quote && !appendText(text, len, "\"", 1)) return;
+    for (const char* p = arg; *p; ++p) {
+        char c = (*p == '\r' || *p == '\n') ? ' ' : *p;
+        if (!appendText(text, len, &c, 1)) return;
+    }
+    if (quote) appendText(text, len, "\"", 1);
+}
+
+bool endsWithNoCase(const char* s, const char* suffix) {
+    std::size_t n = std::strlen(s), m = std::strlen(suffix);
+    return n >= m && strcasecmp(s + n - m, suffix) == 0;
+}
+
+}  // namespace
+
+void appBuildArgs(AppArgs* args, const char* cmdlineFile, int realArgc, const char* const* realArgv) {
+    std::memset(args, 0, sizeof(*args));
+    std::strcpy(args->name, kDisplayName);
+    std::size_t len = 0;
+
+    if (cmdlineFile) {
+        const char* eol = std::strchr(cmdlineFile, '\n');
+        std::size_t lineLen = eol ? std::size_t(eol - cmdlineFile) : std::strlen(cmdlineFile);
+        // The file may have been written on Windows: its line ends in CR LF.
+        if (lineLen && cmdlineFile[lineLen - 1] == '\r') --lineLen;
+        appendText(args->text, len, cmdlineFile, lineLen);
+        if (eol && strncasecmp(eol + 1, kNoExceptionHandler, sizeof(kNoExceptionHandler) - 1) == 0)
+            args->noExceptionHandler = true;
+    }
+    for (int i = 1; i < realArgc; ++i) {
+        if (len && !appendText(args->text, len, " ", 1)) break;
+        appendArg(args->text, len, realArgv[i]);
+    }
+
+    args->argv[0] = args->name;
+    int words = tokenizeLineQuoted(kMaxArgs - 1, args->text, args->argv + 1);
+    args->argc = words + 1;
+    args->argv[args->argc] = nullptr;
+}
+
+bool checkLauncherArgs(int argc, char** argv) {
+    bool permitted = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!arg[0]) continue;
+        if (strcasecmp(arg, "-project") == 0 && i + 1 < argc) {
+            char name[kAppShortNameMax + 1];
+            const char* src = argv[i + 1];
+            if (*src == '"') ++src;
+            std::snprintf(name, sizeof(name), "%s", src);
+            std::size_t n = std::strlen(name);
+            if (n && name[n - 1] == '"') name[n - 1] = '\0';
+            appSetShortName(name);
+            if (strcasecmp(name, "VtrTest") == 0) {
+                g_trainingRoom = 1;
+                std::printf("trainingshard 1\n");
+            }
+            permitted = true;
+        } else if (strcasecmp(arg, "-quillan") == 0 || strcasecmp(arg, "-demoplay") == 0 ||
+                   endsWithNoCase(arg, ".vtrdemo") || endsWithNoCase(arg, ".vtrdemo\"")) {
+            permitted = true;
+        }
+    }
+    return permitted;
+}
+
+int clientMain(int argc, char** argv) {
+    if (!checkLauncherArgs(argc, argv)) {
+        winMsgAlert(kNotLaunchedText);
+        return 0;
+    }
+    std::printf("Running %s\n", argv[0]);
+    std::printf("Application: %s\n", appShortName());
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0]) std::printf("Argument %d: %s\n", i, argv[i]);
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,41 @@
+// Shared test fixtures: scratch folders and child processes with captured output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vtrtest {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when destroyed.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const;
+    // Writes bytes to path()/name, creating folders on the way.
+    void write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::string path_;
+};
+
+struct ProcessResult {
+    int exitCode = -1;      // the exit status, or 128 + signal number when killed by a signal
+    std::string out;        // everything written to stdout
+    std::string err;        // everything written to stderr
+};
+
+// Runs argv[0] with the arguments in cwd (empty: the current folder) and waits for it.
+// extraEnv entries "NAME=value" replace NAME in the environment; an entry "NAME=" removes it.
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& cwd = {},
+                         const std::vector<std::string>& extraEnv = {});
+
+// The whole contents of a file ("" when it cannot be read).
+std::string readFile(const std::string& path);
+
+}  // namespace vtrtest
