@@ -93,6 +93,20 @@ int setNumber(RegReader* reader, const char* name, uint32_t type, int bytes, uin
     return settingsSetValue(reader->key, name, type, data, uint32_t(bytes)) == kSettingsOk;
 }
 
+// A number read into *value; a closed key reads as 0, a failed read leaves *value alone.
+template <typename T>
+int getNumberValue(RegReader* reader, const char* name, uint32_t type, T* value) {
+    if (!reader || !value) return 0;
+    if (!reader->keyOpen) {
+        *value = 0;
+        return 0;
+    }
+    uint64_t v;
+    if (!getNumber(reader, name, type, int(sizeof(T)), &v)) return 0;
+    *value = T(v);
+    return 1;
+}
+
 // A text value of one of the two types, zero-ended after its length; the store is asked for
 // one byte less than the buffer so that the terminator always fits.
 int getText(RegReader* reader, const char* name, char* buffer, int size, uint32_t type1,
@@ -164,11 +178,14 @@ RegReader* openRecordKey(const char* caller, const char* key, const ParseTableRo
                key);
         return nullptr;
     }
-    char path[kParserRegistryKeySize];
-    if (startsWithNoCase(key, "HKEY", 4)) std::snprintf(path, sizeof path, "%s", key);
-    else std::snprintf(path, sizeof path, "%s%s", kRegQuillanKey, key);
     RegReader* reader = createRegReader();
-    regReaderOpen(reader, path);
+    if (startsWithNoCase(key, "HKEY", 4)) {
+        regReaderOpen(reader, key);
+    } else {
+        char path[kParserRegistryKeySize];
+        std::snprintf(path, sizeof path, "%s%s", kRegQuillanKey, key);
+        regReaderOpen(reader, path);
+    }
     return reader;
 }
 
@@ -278,15 +295,7 @@ int regReaderSetString(RegReader* reader, const char* name, const char* text) {
 }
 
 int regReaderGetInt(RegReader* reader, const char* name, int* value) {
-    if (!reader || !value) return 0;
-    if (!reader->keyOpen) {
-        *value = 0;
-        return 0;
-    }
-    uint64_t v;
-    if (!getNumber(reader, name, kSettingsDword, 4, &v)) return 0;
-    *value = int(uint32_t(v));
-    return 1;
+    return getNumberValue(reader, name, kSettingsDword, value);
 }
 
 int regReaderSetInt(RegReader* reader, const char* name, int value) {
@@ -294,15 +303,7 @@ int regReaderSetInt(RegReader* reader, const char* name, int value) {
 }
 
 int regReaderGetInt64(RegReader* reader, const char* name, int64_t* value) {
-    if (!reader || !value) return 0;
-    if (!reader->keyOpen) {
-        *value = 0;
-        return 0;
-    }
-    uint64_t v;
-    if (!getNumber(reader, name, kSettingsQword, 8, &v)) return 0;
-    *value = int64_t(v);
-    return 1;
+    return getNumberValue(reader, name, kSettingsQword, value);
 }
 
 int regReaderSetInt64(RegReader* reader, const char* name, int64_t value) {

@@ -18,14 +18,6 @@ constexpr const char* kPatchValueName = "PatchValue";
 constexpr const char* kTransferRateName = "TransferRate";
 constexpr int kAppKeyPathSize = 1024;
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool equalNoCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (lowerAscii(*a) != lowerAscii(*b)) return false;
-    return *a == *b;
-}
-
 // One answer kept per application name.
 struct VersionCache {
     bool valid = false;
@@ -61,7 +53,7 @@ RegReader* appKey() {
 const char* cachedVersion(VersionCache& cache, const char* appName, const char* valueName) {
     if (!appName) appName = appShortName();
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (cache.valid && equalNoCase(cache.appName, appName)) return cache.text;
+    if (cache.valid && std::strcmp(cache.appName, appName) == 0) return cache.text;
     cache.valid = false;
     RegReader* reader = createRegReader();
     regReaderOpenf(reader, "%s%s", kRegQuillanKey, appName);
