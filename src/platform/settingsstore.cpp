@@ -620,6 +620,8 @@ bool makeFolders(const std::string& folder) {
     for (size_t cut = 1; cut <= folder.size(); ++cut) {
         if (cut != folder.size() && folder[cut] != '/') continue;
         std::string part = folder.substr(0, cut);
+        struct stat st;
+        if (::stat(part.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
     struct stat st;
@@ -642,8 +644,7 @@ int replaceFile(const std::string& path, const std::string& bytes, FileIdentity*
     std::string temp = path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return errno;
-    struct stat st;
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -667,7 +668,10 @@ int replaceFile(const std::string& path, const std::string& bytes, FileIdentity*
         ::fsync(dir);
         ::close(dir);
     }
-    if (identity) *identity = identityOf(path, &st);
+    // Taken after the rename, which may change the times; the caller holds the write lock, so
+    // no other writer can have replaced the file meanwhile.
+    struct stat st;
+    if (identity) *identity = ::stat(path.c_str(), &st) == 0 ? identityOf(path, &st) : FileIdentity();
     return 0;
 }
 
