@@ -12,6 +12,7 @@
 #include <cryptopp/md5.h>
 #include <cryptopp/modes.h>
 #include <cryptopp/nbtheory.h>
+#include <cryptopp/oaep.h>
 #include <cryptopp/osrng.h>
 #include <cryptopp/queue.h>
 #include <cryptopp/rsa.h>
@@ -299,9 +300,14 @@ int cryptRsaOaepEncrypt(const uint8_t* modulus, size_t modulusLength, const uint
             Errorf("cryptRsaOaepEncrypt: invalid public key");
             return 0;
         }
-        CryptoPP::RSAES_OAEP_SHA_Encryptor encryptor(key);
-        size_t piece = encryptor.FixedMaxPlaintextLength();
-        size_t pieceOut = encryptor.FixedCiphertextLength();
+        // The library's encryptor, spelled out: OAEP pads each piece into a block one bit
+        // shorter than the modulus, and the RSA function raises it. (The encryptor class
+        // itself reaches its padding through a fence-based singleton that the thread
+        // sanitizer cannot follow.)
+        CryptoPP::OAEP<CryptoPP::SHA1> oaep;
+        size_t paddedBits = key.GetModulus().BitCount() - 1;
+        size_t piece = oaep.MaxUnpaddedLength(paddedBits);
+        size_t pieceOut = key.GetModulus().ByteCount();
         if (!piece) {
             Errorf("cryptRsaOaepEncrypt: a %u-bit key has no room for a plaintext piece",
                    key.GetModulus().BitCount());
@@ -313,10 +319,14 @@ int cryptRsaOaepEncrypt(const uint8_t* modulus, size_t modulusLength, const uint
                    outCapacity);
             return 0;
         }
+        CryptoPP::SecByteBlock padded(CryptoPP::BitsToBytes(paddedBits));
         size_t written = 0;
         for (size_t at = 0; at < kCryptRsaOaepPlaintextBytes; at += piece) {
             size_t n = std::min(piece, kCryptRsaOaepPlaintextBytes - at);
-            encryptor.Encrypt(*state.rng, plaintext + at, n, ciphertext + written);
+            oaep.Pad(*state.rng, plaintext + at, n, padded, paddedBits,
+                     CryptoPP::g_nullNameValuePairs);
+            key.ApplyFunction(CryptoPP::Integer(padded, padded.size()))
+                .Encode(ciphertext + written, pieceOut);
             written += pieceOut;
         }
         *outLength = written;

@@ -190,33 +190,26 @@ void writeWordLE(uint32_t v, uint8_t* b) {
     b[3] = uint8_t(v >> 24);
 }
 
-void encipher(const BlowfishKey* key, uint32_t& left, uint32_t& right) {
+// One block through the 16-round network; deciphering is the same network with the subkeys
+// taken in reverse order.
+template <bool kForward>
+void cipherBlock(const BlowfishKey* key, uint32_t& left, uint32_t& right) {
+    auto subkey = [key](int i) { return key->p[kForward ? i : kBlowfishSubkeys - 1 - i]; };
     uint32_t l = left, r = right;
     for (int i = 0; i < kBlowfishRounds; i++) {
-        l ^= key->p[i];
+        l ^= subkey(i);
         r ^= blowfishRoundF(l, key);
         std::swap(l, r);
     }
     std::swap(l, r);  // the last round does not swap
-    r ^= key->p[kBlowfishRounds];
-    l ^= key->p[kBlowfishRounds + 1];
+    r ^= subkey(kBlowfishRounds);
+    l ^= subkey(kBlowfishRounds + 1);
     left = l;
     right = r;
 }
 
-void decipher(const BlowfishKey* key, uint32_t& left, uint32_t& right) {
-    uint32_t l = left, r = right;
-    for (int i = kBlowfishRounds + 1; i > 1; i--) {
-        l ^= key->p[i];
-        r ^= blowfishRoundF(l, key);
-        std::swap(l, r);
-    }
-    std::swap(l, r);
-    r ^= key->p[1];
-    l ^= key->p[0];
-    left = l;
-    right = r;
-}
+constexpr auto encipher = cipherBlock<true>;
+constexpr auto decipher = cipherBlock<false>;
 
 // A tail of 4 to 7 bytes would be read and written as a whole block past the end of the
 // buffer, so the length has to be a whole number of blocks.

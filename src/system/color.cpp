@@ -39,7 +39,8 @@ float hueOf(const float rgb[3], float lo, float d) {
 }
 
 // Splits a hue into its 60-degree sector i and the fraction f of the way through it. False for
-// a hue outside the seven sectors 0..6 (and for NaN, before it reaches the integer cast).
+// a grey's hue of -1, any other hue outside the seven sectors 0..6, and NaN (before it reaches
+// the integer cast).
 bool hueSector(float hue, int* i, float* f) {
     float h = hue / kDegreesPerSector;
     float sector = std::floor(h);
@@ -49,30 +50,15 @@ bool hueSector(float hue, int* i, float* f) {
     return true;
 }
 
-// The sector table shared by the HSV and HWB inverses: hi is the brightest channel, lo the
-// darkest and mid the one in between.
-void sectorToRgb(int sector, float hi, float lo, float mid, float rgb[3]) {
-    switch (sector) {
-        case 0:
-        case 6:
-            set3(rgb, hi, mid, lo);
-            break;
-        case 1:
-            set3(rgb, mid, hi, lo);
-            break;
-        case 2:
-            set3(rgb, lo, hi, mid);
-            break;
-        case 3:
-            set3(rgb, lo, mid, hi);
-            break;
-        case 4:
-            set3(rgb, mid, lo, hi);
-            break;
-        default:
-            set3(rgb, hi, lo, mid);
-            break;  // 5
-    }
+// Which of the brightest (0), middle (1) and darkest (2) channel values becomes red, green and
+// blue in each hue sector; sector 6 is sector 0 again.
+constexpr int kSectorChannels[7][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0},
+                                       {1, 2, 0}, {0, 2, 1}, {0, 1, 2}};
+
+void sectorToRgb(int sector, float hi, float mid, float lo, float rgb[3]) {
+    const float values[3] = {hi, mid, lo};
+    for (int c = 0; c < 3; c++)
+        rgb[c] = values[kSectorChannels[sector][c]];
 }
 
 uint8_t clampByte(int v) {
@@ -105,10 +91,6 @@ int rgbToHsv(const float rgb[3], float hsv[3]) {
 
 int hsvToRgb(const float hsv[3], float rgb[3]) {
     float h = hsv[0], s = hsv[1], v = hsv[2];
-    if (h == kColorNoHue) {
-        set3(rgb, v, v, v);
-        return 0;
-    }
     int i;
     float f;
     if (!hueSector(h, &i, &f)) {
@@ -118,7 +100,7 @@ int hsvToRgb(const float hsv[3], float rgb[3]) {
     // The middle channel v(1 - s f) falls as f grows, so it is mirrored in the even sectors,
     // where that channel has to rise (red at 0 turning to yellow at 60).
     if (!(i & 1)) f = 1 - f;
-    sectorToRgb(i, v, v * (1 - s), v * (1 - s * f), rgb);
+    sectorToRgb(i, v, v * (1 - s * f), v * (1 - s), rgb);
     return 1;
 }
 
@@ -135,10 +117,6 @@ int rgbToHwb(const float rgb[3], float hwb[3]) {
 
 int hwbToRgb(const float hwb[3], float rgb[3]) {
     float h = hwb[0], w = hwb[1], v = 1 - hwb[2];
-    if (h == kColorNoHue) {
-        set3(rgb, v, v, v);
-        return 0;
-    }
     int i;
     float f;
     if (!hueSector(h, &i, &f)) {
@@ -147,7 +125,7 @@ int hwbToRgb(const float hwb[3], float rgb[3]) {
     }
     // Here the middle channel w + f(v - w) rises with f, so the odd sectors are mirrored.
     if (i & 1) f = 1 - f;
-    sectorToRgb(i, v, w, w + f * (v - w), rgb);
+    sectorToRgb(i, v, w + f * (v - w), w, rgb);
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include "net/crypt.h"
 
 #include "support/errorcapture.h"
+#include "support/hexbytes.h"
 
 #include <cryptopp/osrng.h>
 #include <cryptopp/rsa.h>
@@ -14,22 +15,8 @@
 
 namespace {
 
-std::vector<uint8_t> unhex(const std::string& hex) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-std::string hex(const uint8_t* bytes, size_t n) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < n; i++) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 15];
-    }
-    return out;
-}
+using vtrtest::hex;
+using vtrtest::unhex;
 
 std::string bytesOf(const std::vector<uint8_t>& v) {
     return std::string(v.begin(), v.end());
