@@ -159,7 +159,7 @@ void BigNum_Copy(BigNum** dst, const BigNum* src) {
 
 void BigNum_FromBytes(BigNum** num, const uint8_t* bytes, int n) {
     if (!num || !bytes || n <= 0) return;
-    int words = (n + kWordBytes - 1) / kWordBytes;
+    int words = n / kWordBytes + (n % kWordBytes != 0);
     BigNum_Resize(num, words);
     BigNum* out = *num;
     std::memset(out->data, 0, size_t(words) * sizeof(uint32_t));
