@@ -1,0 +1,458 @@
+// Small unsigned arbitrary-precision integers for RSA: schoolbook arithmetic, bit-by-bit long
+// division, square-and-multiply modular powers, byte and decimal forms.
+#include "net/bigint.h"
+
+#include "system/error.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kWordBits = 32;
+constexpr int kWordBytes = 4;
+// Decimal digits per 32-bit word, rounded up (log10 of 2^32 is 9.633).
+constexpr double kDigitsPerWord = 9.664;
+
+// Records and words come from the heap for now; every allocation of a record goes through
+// these two so that a pool can take them over.
+BigNum* newRecord() {
+    auto* num = static_cast<BigNum*>(std::calloc(1, sizeof(BigNum)));
+    if (!num) FatalErrorf("BigNum: out of memory");
+    return num;
+}
+
+void freeRecord(BigNum* num) {
+    std::free(num);
+}
+
+void setCapacity(BigNum* num, int words) {
+    if (words <= 0) {
+        std::free(num->data);
+        num->data = nullptr;
+        num->capacity = 0;
+        num->msd = 0;
+        return;
+    }
+    auto* data = static_cast<uint32_t*>(std::realloc(num->data, size_t(words) * sizeof(uint32_t)));
+    if (!data) FatalErrorf("BigNum: out of memory for %d words", words);
+    if (words > num->capacity)
+        std::memset(data + num->capacity, 0, size_t(words - num->capacity) * sizeof(uint32_t));
+    num->data = data;
+    num->capacity = words;
+    num->msd = std::min(num->msd, words);
+}
+
+// The number behind a result pointer, created when there is none yet, with room for words.
+BigNum* prepare(BigNum** num, int words) {
+    if (!*num)
+        *num = BigNum_Create(words);
+    else if ((*num)->capacity < words)
+        setCapacity(*num, words);
+    return *num;
+}
+
+uint32_t wordAt(const BigNum* num, int i) {
+    return i < num->msd ? num->data[i] : 0;
+}
+
+void trim(BigNum* num) {
+    while (num->msd > 1 && num->data[num->msd - 1] == 0)
+        num->msd--;
+}
+
+// Moves a result computed on the side into *out, so that out may alias an operand.
+void assign(BigNum** out, BigNum* result) {
+    if (!*out) {
+        *out = result;
+        return;
+    }
+    std::free((*out)->data);
+    **out = *result;
+    freeRecord(result);
+}
+
+// A number that is no wider than it needs to be; an unset one counts as 0.
+int usedWords(const BigNum* num) {
+    return std::max(num->msd, 1);
+}
+
+// In place: num = num - b, for num >= b.
+void subInPlace(BigNum* num, const BigNum* b) {
+    uint64_t borrow = 0;
+    for (int i = 0; i < num->msd; i++) {
+        uint64_t sub = uint64_t(wordAt(b, i)) + borrow;
+        uint64_t word = num->data[i];
+        num->data[i] = uint32_t(word - sub);
+        borrow = word < sub ? 1 : 0;
+        if (!borrow && i >= b->msd) break;
+    }
+    trim(num);
+}
+
+// In place: num = num / divisor, answering the remainder. Decimal output needs only this.
+uint32_t divSmall(BigNum* num, uint32_t divisor) {
+    uint64_t rest = 0;
+    for (int i = num->msd - 1; i >= 0; i--) {
+        uint64_t cur = rest << kWordBits | num->data[i];
+        num->data[i] = uint32_t(cur / divisor);
+        rest = cur % divisor;
+    }
+    trim(num);
+    return uint32_t(rest);
+}
+
+void reverseBytes(uint8_t* bytes, int n) {
+    std::reverse(bytes, bytes + n);
+}
+
+}  // namespace
+
+BigNum* BigNum_Create(int words) {
+    BigNum* num = newRecord();
+    setCapacity(num, words);
+    return num;
+}
+
+void BigNum_Resize(BigNum** num, int words) {
+    if (!num) return;
+    if (!*num)
+        *num = BigNum_Create(words);
+    else
+        setCapacity(*num, words);
+}
+
+void BigNum_Destroy(BigNum** num) {
+    if (!num || !*num) return;
+    std::free((*num)->data);
+    freeRecord(*num);
+    *num = nullptr;
+}
+
+void BigNum_Trim(BigNum** num) {
+    if (num && *num) trim(*num);
+}
+
+void BigNum_SetU32(BigNum** num, uint32_t value) {
+    if (!num) return;
+    BigNum_Resize(num, 1);
+    (*num)->data[0] = value;
+    (*num)->msd = 1;
+}
+
+void BigNum_SetU64(BigNum** num, uint32_t low, uint32_t high) {
+    if (!num) return;
+    BigNum_Resize(num, 2);
+    (*num)->data[0] = low;
+    (*num)->data[1] = high;
+    (*num)->msd = 2;
+    trim(*num);
+}
+
+void BigNum_Copy(BigNum** dst, const BigNum* src) {
+    if (!dst || !src || *dst == src) return;
+    BigNum_Resize(dst, src->capacity);
+    if (src->msd) std::memcpy((*dst)->data, src->data, size_t(src->msd) * sizeof(uint32_t));
+    (*dst)->msd = src->msd;
+}
+
+void BigNum_FromBytes(BigNum** num, const uint8_t* bytes, int n) {
+    if (!num || !bytes || n <= 0) return;
+    int words = n / kWordBytes + (n % kWordBytes != 0);
+    BigNum_Resize(num, words);
+    BigNum* out = *num;
+    std::memset(out->data, 0, size_t(words) * sizeof(uint32_t));
+    for (int i = 0; i < n; i++)
+        out->data[i / kWordBytes] |= uint32_t(bytes[i]) << (8 * (i % kWordBytes));
+    out->msd = words;
+    trim(out);
+}
+
+void BigNum_FromBytesBE(BigNum** num, const uint8_t* bytes, int n) {
+    if (!num || !bytes || n <= 0) return;
+    auto* copy = static_cast<uint8_t*>(std::malloc(size_t(n)));
+    if (!copy) FatalErrorf("BigNum: out of memory for %d bytes", n);
+    std::memcpy(copy, bytes, size_t(n));
+    reverseBytes(copy, n);
+    BigNum_FromBytes(num, copy, n);
+    std::free(copy);
+}
+
+int BigNum_NumBytes(const BigNum* num) {
+    if (!num || num->msd == 0) return 0;
+    uint32_t top = num->data[num->msd - 1];
+    int topBytes = 1;
+    while (topBytes < kWordBytes && (top >> (8 * topBytes)) != 0)
+        topBytes++;
+    return kWordBytes * (num->msd - 1) + topBytes;
+}
+
+void BigNum_ToBytes(int* length, uint8_t** buffer, const BigNum* num) {
+    if (!length || !buffer || !num) return;
+    int n = BigNum_NumBytes(num);
+    auto* out = static_cast<uint8_t*>(std::realloc(*buffer, size_t(n) + 1));
+    if (!out) FatalErrorf("BigNum: out of memory for %d bytes", n + 1);
+    for (int i = 0; i < n; i++)
+        out[i] = uint8_t(num->data[i / kWordBytes] >> (8 * (i % kWordBytes)));
+    out[n] = 0;
+    *buffer = out;
+    *length = n;
+}
+
+void BigNum_ToBytesBE(const BigNum* num, int* length, uint8_t** buffer) {
+    if (!length || !buffer || !num) return;
+    BigNum_ToBytes(length, buffer, num);
+    reverseBytes(*buffer, *length);
+}
+
+void BigNum_ToDecimal(const BigNum* num, char** text) {
+    if (!num || !text) return;
+    size_t room = size_t(num->msd * kDigitsPerWord) + 2;
+    auto* out = static_cast<char*>(std::realloc(*text, room));
+    if (!out) FatalErrorf("BigNum: out of memory for %zu characters", room);
+    *text = out;
+    BigNum* rest = nullptr;
+    BigNum_Copy(&rest, num);
+    size_t n = 0;
+    // The digits come least significant first; 0 writes none.
+    while (rest->msd && !BigNum_IsZero(rest) && n + 1 < room)
+        out[n++] = char('0' + divSmall(rest, 10));
+    std::reverse(out, out + n);
+    out[n] = 0;
+    BigNum_Destroy(&rest);
+}
+
+int BigNum_Eq(const BigNum* a, const BigNum* b) {
+    if (!a || !b) return 0;
+    if (a->msd != b->msd) return a->msd - b->msd;
+    for (int i = a->msd - 1; i >= 0; i--) {
+        if (a->data[i] != b->data[i]) return a->data[i] > b->data[i] ? 1 : -1;
+    }
+    return 0;
+}
+
+int BigNum_EqU32(const BigNum* num, uint32_t value) {
+    if (!num) return 0;
+    if (num->msd == 0) return -1;
+    if (num->msd > 1) return 1;
+    // The sign of the comparison, not a wrapped difference, so that it is right for any pair.
+    return num->data[0] == value ? 0 : (num->data[0] > value ? 1 : -1);
+}
+
+int BigNum_IsZero(const BigNum* num) {
+    return num && num->msd == 1 && num->data[0] == 0 ? 1 : 0;
+}
+
+void BigNum_AddU32At(BigNum** out, const BigNum* a, uint32_t carry, int index) {
+    if (!out || !a || index < 0) return;
+    int words = std::max(usedWords(a), index + 1);
+    BigNum* sum = BigNum_Create(words + 1);
+    for (int i = 0; i < words; i++)
+        sum->data[i] = wordAt(a, i);
+    sum->msd = words;
+    uint64_t c = carry;
+    for (int i = index; c && i < words; i++) {
+        uint64_t w = uint64_t(sum->data[i]) + c;
+        sum->data[i] = uint32_t(w);
+        c = w >> kWordBits;
+    }
+    if (c) sum->data[sum->msd++] = uint32_t(c);
+    trim(sum);
+    assign(out, sum);
+}
+
+void BigNum_Add(BigNum** out, const BigNum* a, const BigNum* b) {
+    if (!out || !a || !b) return;
+    int words = std::max(usedWords(a), usedWords(b));
+    BigNum* sum = BigNum_Create(words + 1);
+    uint64_t carry = 0;
+    for (int i = 0; i < words; i++) {
+        uint64_t w = uint64_t(wordAt(a, i)) + wordAt(b, i) + carry;
+        sum->data[i] = uint32_t(w);
+        carry = w >> kWordBits;
+    }
+    sum->msd = words;
+    if (carry) sum->data[sum->msd++] = uint32_t(carry);
+    trim(sum);
+    assign(out, sum);
+}
+
+void BigNum_Sub(BigNum** out, const BigNum* a, const BigNum* b) {
+    if (!out || !a || !b) return;
+    if (BigNum_Eq(a, b) < 0) {
+        Errorf("BigNum_Sub: the result would be negative");
+        return;
+    }
+    if (*out != a) {
+        BigNum* diff = nullptr;
+        BigNum_Copy(&diff, a);
+        if (diff->msd) subInPlace(diff, b);
+        assign(out, diff);
+        return;
+    }
+    if ((*out)->msd) subInPlace(*out, b);
+}
+
+void BigNum_SubU32At(const BigNum* a, BigNum** out, uint32_t borrow, int index) {
+    if (!out || !a || index < 0) return;
+    BigNum* diff = nullptr;
+    BigNum_Copy(&diff, a);
+    uint64_t b = borrow;
+    for (int i = index; b && i < diff->msd; i++) {
+        uint64_t w = diff->data[i];
+        diff->data[i] = uint32_t(w - b);
+        b = w < b ? 1 : 0;
+    }
+    if (b) {
+        Errorf("BigNum_SubU32At: the result would be negative");
+        BigNum_Destroy(&diff);
+        return;
+    }
+    trim(diff);
+    assign(out, diff);
+}
+
+void BigNum_Mul(BigNum** out, const BigNum* a, const BigNum* b) {
+    if (!out || !a || !b) return;
+    // The operand with more words runs in the inner loop.
+    const BigNum* outer = usedWords(a) >= usedWords(b) ? b : a;
+    const BigNum* inner = outer == a ? b : a;
+    int nOuter = usedWords(outer), nInner = usedWords(inner);
+    BigNum* product = BigNum_Create(nOuter + nInner);
+    for (int i = 0; i < nOuter; i++) {
+        uint64_t carry = 0, x = wordAt(outer, i);
+        for (int j = 0; j < nInner; j++) {
+            uint64_t w = x * wordAt(inner, j) + product->data[i + j] + carry;
+            product->data[i + j] = uint32_t(w);
+            carry = w >> kWordBits;
+        }
+        product->data[i + nInner] = uint32_t(carry);
+    }
+    product->msd = nOuter + nInner;
+    trim(product);
+    assign(out, product);
+}
+
+void BigNum_Shl1(BigNum** num) {
+    if (!num || !*num || (*num)->msd == 0) return;
+    BigNum* n = *num;
+    uint32_t out = n->data[n->msd - 1] >> (kWordBits - 1);
+    for (int i = n->msd - 1; i > 0; i--)
+        n->data[i] = n->data[i] << 1 | n->data[i - 1] >> (kWordBits - 1);
+    n->data[0] <<= 1;
+    if (out) {
+        prepare(num, n->msd + 1);
+        (*num)->data[(*num)->msd++] = 1;
+    }
+}
+
+void BigNum_Shr1(BigNum** num) {
+    if (!num || !*num || (*num)->msd == 0) return;
+    BigNum* n = *num;
+    for (int i = 0; i < n->msd - 1; i++)
+        n->data[i] = n->data[i] >> 1 | n->data[i + 1] << (kWordBits - 1);
+    n->data[n->msd - 1] >>= 1;
+    trim(n);
+}
+
+void BigNum_SetBit(BigNum** num, int bit) {
+    if (!num || bit < 0) return;
+    int word = bit / kWordBits;
+    BigNum* n = prepare(num, word + 1);
+    if (n->msd <= word) {
+        std::memset(n->data + n->msd, 0, size_t(word + 1 - n->msd) * sizeof(uint32_t));
+        n->msd = word + 1;
+    }
+    n->data[word] |= 1u << (bit % kWordBits);
+}
+
+void BigNum_DivMod(BigNum** quotient, BigNum** remainder, const BigNum* divisor) {
+    if (!remainder || !*remainder || !divisor) return;
+    if (divisor->msd == 0 || BigNum_IsZero(divisor)) {
+        Errorf("BigNum_DivMod: division by zero");
+        return;
+    }
+    BigNum* t = nullptr;  // copied first: the quotient may be the divisor's own pointer
+    BigNum_Copy(&t, divisor);
+    if (quotient) BigNum_SetU32(quotient, 0);
+    BigNum* r = *remainder;
+    if (r->msd == 0) BigNum_SetU32(remainder, 0), r = *remainder;
+    if (r->msd >= t->msd) {
+        int k = 0;
+        while (BigNum_Eq(t, r) <= 0) {
+            BigNum_Shl1(&t);
+            k++;
+        }
+        BigNum_Shr1(&t);
+        for (int bit = k - 1; bit >= 0; bit--) {
+            if (BigNum_Eq(r, t) >= 0) {
+                subInPlace(r, t);
+                if (quotient) BigNum_SetBit(quotient, bit);
+            }
+            BigNum_Shr1(&t);
+        }
+    }
+    BigNum_Destroy(&t);
+}
+
+void BigNum_Mod(BigNum** num, const BigNum* divisor) {
+    BigNum_DivMod(nullptr, num, divisor);
+}
+
+int BigNum_ModExp(const BigNum* exponent, BigNum** out, const BigNum* base, const BigNum* modulus) {
+    if (!exponent || !out || !base || !modulus) return 0;
+    if (modulus->msd == 0 || BigNum_IsZero(modulus)) {
+        Errorf("BigNum_ModExp: modulus of zero");
+        return 0;
+    }
+    // Worked on copies and moved into *out at the end, so out may be any of the operands.
+    BigNum *e = nullptr, *b = nullptr, *result = nullptr;
+    BigNum_Copy(&e, exponent);
+    BigNum_Copy(&b, base);
+    if (b->msd == 0) BigNum_SetU32(&b, 0);
+    BigNum_Mod(&b, modulus);
+    BigNum_SetU32(&result, 1);
+    BigNum_Mod(&result, modulus);  // x^0 mod 1 is 0
+    while (e->msd && !BigNum_IsZero(e)) {
+        if (e->data[0] & 1) {
+            BigNum_Mul(&result, result, b);
+            BigNum_Mod(&result, modulus);
+        }
+        BigNum_Mul(&b, b, b);
+        BigNum_Mod(&b, modulus);
+        BigNum_Shr1(&e);
+    }
+    BigNum_Destroy(&e);
+    BigNum_Destroy(&b);
+    assign(out, result);
+    return 1;
+}
+
+bool RsaEncrypt(const BigNum* modulus, const BigNum* exponent, BigNum** out,
+                const BigNum* message) {
+    if (!modulus || !exponent || !out || !message) return false;
+    if (BigNum_Eq(modulus, exponent) <= 0) {
+        Errorf("RsaEncrypt error: \"key smaller than exponent.\"");
+        return false;
+    }
+    if (BigNum_Eq(message, modulus) >= 0) {
+        Errorf("RsaEncrypt error: \"data larger than modulus\"");
+        return false;
+    }
+    if (modulus->msd >= kBigNumMaxModulusWords) {
+        Errorf("RsaEncrypt error: \"modulus cannot be longer than 2048 bytes\"");
+        return false;
+    }
+    return BigNum_ModExp(exponent, out, message, modulus) != 0;
+}
+
+bool RsaDecrypt(const BigNum* modulus, const BigNum* message, BigNum** out,
+                const BigNum* privateExponent) {
+    if (!modulus || !message || !out || !privateExponent) return false;
+    if (BigNum_Eq(message, modulus) >= 0) {
+        Errorf("RsaDecrypt: private mod smaller than message, impossible.");
+        return false;
+    }
+    return BigNum_ModExp(privateExponent, out, message, modulus) != 0;
+}
