@@ -103,7 +103,8 @@ struct TextWriter {
 // ---- crash context
 
 // A context value: a heap copy swapped in whole, so that the filter reads either the old or
-// the new text. The old copy is freed after the swap.
+// the new text. The old copy is freed after the swap; only a crash on another thread in the
+// instant between the swap and the free could still be reading it.
 struct ContextText {
     std::atomic<char*> text{nullptr};
 
@@ -122,8 +123,9 @@ struct ContextText {
 };
 
 constexpr std::size_t kNoLimit = SIZE_MAX - 1;
-ContextText g_version, g_connection, g_extraInfo, g_gameProgress, g_rendererInfoFile, g_launcherLog,
-    g_accountName, g_playerName, g_mapServer, g_serverTime;
+ContextText g_version, g_connection, g_extraInfo, g_gameProgress;
+// Kept for a crash-report library, which takes them with the report; none exists here.
+ContextText g_rendererInfoFile, g_launcherLog, g_accountName, g_playerName, g_mapServer, g_serverTime;
 
 std::atomic<void (*)(const char*)> g_memlogHook{nullptr};
 std::atomic<const char* (*)()> g_hostAddressHook{nullptr};

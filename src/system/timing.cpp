@@ -92,7 +92,7 @@ struct TimerSlot {
 TimerSlot g_timers[kMaxTimers];
 std::mutex g_timerAllocLock;
 int g_timerGeneration = 0;
-bool g_timersExhausted = false;
+bool g_timersExhausted = false;   // for a debugger: some caller wanted a 129th timer
 
 TimerSlot* timerSlot(int id) {
     uint32_t bits = uint32_t(id);
