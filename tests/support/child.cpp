@@ -1,0 +1,124 @@
+// Forked child processes running a function of the test program, with their standard input
+// fed by the test and their output captured.
+#include "support/child.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+namespace vtrtest {
+
+Child::Child(const std::function<int()>& body) {
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        dup2(inPipe[0], 0);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+        int code = body();
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    close(inPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    in_ = inPipe[1];
+    out_ = outPipe[0];
+    err_ = errPipe[0];
+    signal(SIGPIPE, SIG_IGN);   // a child that exits early must not take the test down
+}
+
+Child::~Child() {
+    if (!finished_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        finish();
+    }
+}
+
+void Child::write(const std::string& input) {
+    const char* p = input.data();
+    std::size_t left = input.size();
+    while (left > 0 && in_ >= 0) {
+        ssize_t n = ::write(in_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= std::size_t(n);
+    }
+}
+
+void Child::closeInput() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+}
+
+bool Child::waitForErr(const std::string& needle) {
+    while (result_.err.find(needle) == std::string::npos) {
+        if (err_ < 0) return false;
+        char buf[4096];
+        ssize_t n = read(err_, buf, sizeof(buf));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            close(err_);
+            err_ = -1;
+            return false;
+        }
+        result_.err.append(buf, std::size_t(n));
+    }
+    return true;
+}
+
+bool Child::running() {
+    if (finished_ || reaped_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == 0) return true;
+    reaped_ = true;
+    return false;
+}
+
+ProcessResult Child::finish() {
+    if (finished_) return result_;
+    closeInput();
+    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof(buf));
+            if (n > 0) {
+                (i == 0 ? result_.out : result_.err).append(buf, std::size_t(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+            }
+        }
+    }
+    out_ = err_ = -1;
+    if (!reaped_)
+        while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+    if (WIFEXITED(status_)) result_.exitCode = WEXITSTATUS(status_);
+    else if (WIFSIGNALED(status_)) result_.exitCode = 128 + WTERMSIG(status_);
+    finished_ = true;
+    return result_;
+}
+
+ProcessResult runChild(const std::function<int()>& body, const std::string& input) {
+    Child child(body);
+    child.write(input);
+    return child.finish();
+}
+
+}  // namespace vtrtest

@@ -1,0 +1,41 @@
+// Forked child processes running a function of the test program, with their standard input
+// fed by the test and their output captured.
+#pragma once
+
+#include "support/testutil.h"
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+namespace vtrtest {
+
+class Child {
+public:
+    // Forks; the child runs body and exits with its result (body may also end the process).
+    explicit Child(const std::function<int()>& body);
+    ~Child();   // kills a child that is still running
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    void write(const std::string& input);   // to the child's standard input
+    void closeInput();
+    // Reads standard error until it holds needle; false when the child closed it first.
+    bool waitForErr(const std::string& needle);
+    bool running();
+    // Closes the input, reads everything the child writes and waits for it.
+    ProcessResult finish();
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1, err_ = -1;
+    bool finished_ = false;
+    bool reaped_ = false;
+    int status_ = 0;
+    ProcessResult result_;
+};
+
+// Runs body in a child with the given standard input and waits for it.
+ProcessResult runChild(const std::function<int()>& body, const std::string& input = {});
+
+}  // namespace vtrtest
