@@ -1,5 +1,6 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
 #include "app/entry.h"
+#include "system/crash.h"
 
 #include <cstdio>
 #include <memory>
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     std::string cmdline;
     bool haveFile = readCmdlineFile(cmdline);
     appBuildArgs(&args, haveFile ? cmdline.c_str() : nullptr, argc, argv);
+    // Unless "cmdline.txt" asked otherwise, every fault of the process ends in a crash report.
+    if (!args.noExceptionHandler) crashHandlerInstall();
     // The entry applies "-project" before anything else reads the short name.
     checkLauncherArgs(args.argc, args.argv);
     return clientMain(args.argc, args.argv);
