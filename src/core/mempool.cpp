@@ -155,9 +155,9 @@ void addChunk(MemoryPool* pool, const char* file, int line) {
     void* block = zero ? std::calloc(1, pool->chunkBytes) : std::malloc(pool->chunkBytes);
     // Nobody checks an allocation for NULL, so a pool that cannot grow stops the program.
     if (!block) {
-        if (file) FatalErrorf("(%s:%d) memory pool could not grow by %d bytes", file, line,
-                              int(pool->chunkBytes));
-        FatalErrorf("memory pool could not grow by %d bytes", int(pool->chunkBytes));
+        if (file) FatalErrorf("(%s:%d) memory pool could not grow by %zu bytes", file, line,
+                              pool->chunkBytes);
+        FatalErrorf("memory pool could not grow by %zu bytes", pool->chunkBytes);
     }
     pool->freeList = linkChunk(pool, block, pool->freeList);
     arrayOldPush(&pool->chunks, block);
