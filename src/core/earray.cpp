@@ -87,7 +87,7 @@ void setSize(S** handle, int n) {
 }
 
 template <class S>
-int push(S** handle, S value) {
+int pushValue(S** handle, S value) {
     if (!*handle) create(handle, 1);
     EArrayHeader* h = header(*handle);
     if (h->size == h->capacity) {
@@ -109,7 +109,7 @@ int find(S* array, S value) {
 template <class S>
 int pushUnique(S** handle, S value) {
     int i = find(*handle, value);
-    return i >= 0 ? i : push(handle, value);
+    return i >= 0 ? i : pushValue(handle, value);
 }
 
 template <class S>
@@ -157,16 +157,6 @@ S remove(S* array, int index) {
 }
 
 template <class S>
-S removeFast(S* array, int index) {
-    int n = sizeOf(array);
-    if (index < 0 || index >= n) return S();
-    S value = array[index];
-    array[index] = array[n - 1];
-    header(array)->size = n - 1;
-    return value;
-}
-
-template <class S>
 int findAndRemove(S** handle, S value) {
     int i = find(*handle, value);
     if (i >= 0) remove(*handle, i);
@@ -176,7 +166,7 @@ int findAndRemove(S** handle, S value) {
 template <class S>
 int findAndRemoveFast(S** handle, S value) {
     int i = find(*handle, value);
-    if (i >= 0) removeFast(*handle, i);
+    if (i >= 0) earray_detail::removeFast(*handle, i);
     return i;
 }
 
@@ -315,7 +305,7 @@ void eaCreateWithCapacity(void*** handle, int n) { create(handle, n); }
 void eaDestroy(void*** handle) { destroy(handle); }
 void eaRealloc(void*** handle, int n) { resize(handle, n); }
 void eaSetSize(void*** handle, int n) { setSize(handle, n); }
-int eaPush(void*** handle, void* element) { return push(handle, element); }
+int earray_detail::pushGrowing(void*** handle, void* element) { return pushValue(handle, element); }
 int eaPushUnique(void*** handle, void* element) { return pushUnique(handle, element); }
 
 int eaPushArray(void*** dst, void*** src) {
@@ -351,7 +341,6 @@ void* eaGet(void*** handle, int index) { return get(handle, index); }
 void* eaTail(void*** handle) { return tail(handle); }
 void eaInsert(void*** handle, void* element, int index) { insert(handle, element, index); }
 void* eaRemove(void*** handle, int index) { return remove(*handle, index); }
-void* eaRemoveFast(void*** handle, int index) { return removeFast(*handle, index); }
 int eaFind(void*** handle, const void* element) {
     return handle ? find(*handle, const_cast<void*>(element)) : -1;
 }
@@ -446,7 +435,7 @@ void eaiCreateWithCapacity(int** handle, int n) { create(handle, n); }
 void eaiDestroy(int** handle) { destroy(handle); }
 void eaiRealloc(int** handle, int n) { resize(handle, n); }
 void eaiSetSize(int** handle, int n) { setSize(handle, n); }
-int eaiPush(int** handle, int value) { return push(handle, value); }
+int earray_detail::pushGrowing(int** handle, int value) { return pushValue(handle, value); }
 int eaiPushUnique(int** handle, int value) { return pushUnique(handle, value); }
 int eaiPop(int** handle) { return pop(handle); }
 int eaiGet(int** handle, int index) { return get(handle, index); }
@@ -456,7 +445,6 @@ void eaiReverse(int** handle) { reverse(*handle); }
 void eaiClearMem(int** handle) { clearMem(*handle); }
 void eaiCopy(int** dst, int** src) { copy(dst, src); }
 void eaiMove(int** handle, int to, int from) { move(*handle, to, from); }
-int eaiRemoveFast(int** handle, int index) { return removeFast(*handle, index); }
 int eaiFindAndRemove(int** handle, int value) { return findAndRemove(handle, value); }
 int eaiFindAndRemoveFast(int** handle, int value) { return findAndRemoveFast(handle, value); }
 void eaiClear(int** handle) { truncateTo(handle, 0); }
@@ -607,4 +595,4 @@ int eafCompare(float** a, float** b) {
     return compareArrays(a ? *a : nullptr, b ? *b : nullptr, floatDifference);
 }
 
-int eafPush(float** handle, float value) { return push(handle, value); }
+int eafPush(float** handle, float value) { return pushValue(handle, value); }

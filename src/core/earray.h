@@ -65,7 +65,6 @@ void eaDestroy(void*** handle);
 void eaRealloc(void*** handle, int n);
 // Creates when NULL; grows to exactly n when needed; zeroes the slots from the old size to n.
 void eaSetSize(void*** handle, int n);
-int eaPush(void*** handle, void* element);
 int eaPushUnique(void*** handle, void* element);
 int eaPushArray(void*** dst, void*** src);          // returns dst's old size
 void* eaPop(void*** handle);
@@ -76,7 +75,6 @@ void* eaGet(void*** handle, int index);
 void* eaTail(void*** handle);
 void eaInsert(void*** handle, void* element, int index);
 void* eaRemove(void*** handle, int index);
-void* eaRemoveFast(void*** handle, int index);      // the last element takes its place
 int eaFind(void*** handle, const void* element);
 int eaFindAndRemove(void*** handle, const void* element);
 int eaFindAndRemoveFast(void*** handle, const void* element);
@@ -100,6 +98,47 @@ int eaFindString(const char* const* array, const char* text);
 int eaIntersectStrings(const char*** dst, const char* const* array, const char* const* filter);
 // "(a, b, c)", cut so that the buffer always ends with a zero byte.
 void eaJoinStrings(char* buffer, int bufferSize, const char* const* array);
+
+// Push and unordered removal are on every hot path: the common case runs inline and only
+// growth leaves the caller.
+namespace earray_detail {
+int pushGrowing(void*** handle, void* element);
+int pushGrowing(int** handle, int value);
+
+template <class Slot>
+inline EArrayHeader* mutableHeader(Slot* array) {
+    return const_cast<EArrayHeader*>(eaHeaderOf(array));
+}
+
+template <class Slot>
+inline int push(Slot** handle, Slot value) {
+    if (Slot* a = *handle) {
+        EArrayHeader* h = mutableHeader(a);
+        if (h->size < h->capacity) {
+            a[h->size] = value;
+            return h->size++;
+        }
+    }
+    return pushGrowing(handle, value);
+}
+
+template <class Slot>
+inline Slot removeFast(Slot* a, int index) {
+    if (!a) return Slot();
+    EArrayHeader* h = mutableHeader(a);
+    if (index < 0 || index >= h->size) return Slot();
+    Slot value = a[index];
+    a[index] = a[--h->size];
+    return value;
+}
+}  // namespace earray_detail
+
+// Creates with capacity 1 when NULL, doubles when full; returns the new element's index.
+inline int eaPush(void*** handle, void* element) { return earray_detail::push(handle, element); }
+// The last element takes the removed one's place; NULL when out of range.
+inline void* eaRemoveFast(void*** handle, int index) {
+    return earray_detail::removeFast(*handle, index);
+}
 
 // ---- Typed pointer arrays: Entity** list; eaPush(&list, ent). ----
 
@@ -224,7 +263,7 @@ void eaiCreateWithCapacity(int** handle, int n);
 void eaiDestroy(int** handle);
 void eaiRealloc(int** handle, int n);
 void eaiSetSize(int** handle, int n);
-int eaiPush(int** handle, int value);
+inline int eaiPush(int** handle, int value) { return earray_detail::push(handle, value); }
 int eaiPushUnique(int** handle, int value);
 int eaiPop(int** handle);
 int eaiGet(int** handle, int index);
@@ -234,7 +273,9 @@ void eaiReverse(int** handle);
 void eaiClearMem(int** handle);
 void eaiCopy(int** dst, int** src);
 void eaiMove(int** handle, int to, int from);
-int eaiRemoveFast(int** handle, int index);
+inline int eaiRemoveFast(int** handle, int index) {
+    return earray_detail::removeFast(*handle, index);
+}
 int eaiFindAndRemove(int** handle, int value);
 int eaiFindAndRemoveFast(int** handle, int value);
 void eaiClear(int** handle);                         // size 0 when the array exists
