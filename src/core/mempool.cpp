@@ -151,6 +151,10 @@ FreeStruct* linkChunk(const MemoryPool* pool, void* block, FreeStruct* oldHead) 
 }
 
 void addChunk(MemoryPool* pool, const char* file, int line) {
+    // A pool without sizes would link records it does not have.
+    if (pool->structsPerChunk == 0)
+        FatalErrorf("(%s:%d) memory pool %s used before initMemoryPool", orEmpty(file), line,
+                    orEmpty(pool->name));
     bool zero = pool->flags.load(std::memory_order_relaxed) & kFlagZero;
     void* block = zero ? std::calloc(1, pool->chunkBytes) : std::malloc(pool->chunkBytes);
     // Nobody checks an allocation for NULL, so a pool that cannot grow stops the program.

@@ -498,21 +498,28 @@ TEST(EArrayInts, SetPassesOverSortedArrays) {
     eaiDestroy(&dst);
 }
 
+// Builds both arrays with push, compares them, and frees them (float arrays share the int
+// layout, so both go back through eaiDestroy).
+template <class T, class Push, class Compare>
+int compareBuilt(const std::vector<T>& x, const std::vector<T>& y, Push push, Compare compare) {
+    T* a = nullptr;
+    T* b = nullptr;
+    for (T v : x) push(&a, v);
+    for (T v : y) push(&b, v);
+    int result = compare(&a, &b);
+    eaiDestroy(reinterpret_cast<int**>(&a));
+    eaiDestroy(reinterpret_cast<int**>(&b));
+    return result;
+}
+
 TEST(EArrayInts, CompareArrays) {
     struct IntCase { std::vector<int> a, b; int expected; };
     const IntCase ints[] = {
         {{1, 2}, {1, 5}, -3}, {{1, 2, 3}, {1}, 2}, {{}, {}, 0}, {{4, 1}, {2, 1}, 2},
         {{7}, {7}, 0}, {{1, 9}, {1, 9}, 0},
     };
-    for (const IntCase& c : ints) {
-        int* a = nullptr;
-        int* b = nullptr;
-        for (int v : c.a) eaiPush(&a, v);
-        for (int v : c.b) eaiPush(&b, v);
-        EXPECT_EQ(eaCompare(&a, &b), c.expected);
-        eaiDestroy(&a);
-        eaiDestroy(&b);
-    }
+    for (const IntCase& c : ints)
+        EXPECT_EQ(compareBuilt(c.a, c.b, eaiPush, eaCompare), c.expected);
 
     struct FloatCase { std::vector<float> a, b; int expected; };
     const FloatCase floats[] = {
@@ -522,16 +529,8 @@ TEST(EArrayInts, CompareArrays) {
         {{1.0f}, {1.0f, 2.0f}, -1},
         {{3e9f}, {0.0f}, INT32_MAX},        // saturates instead of wrapping
     };
-    for (const FloatCase& c : floats) {
-        float* a = nullptr;
-        float* b = nullptr;
-        for (float v : c.a) eafPush(&a, v);
-        for (float v : c.b) eafPush(&b, v);
-        EXPECT_EQ(eafCompare(&a, &b), c.expected);
-        // Float arrays share the int layout and are destroyed as such.
-        eaiDestroy(reinterpret_cast<int**>(&a));
-        eaiDestroy(reinterpret_cast<int**>(&b));
-    }
+    for (const FloatCase& c : floats)
+        EXPECT_EQ(compareBuilt(c.a, c.b, eafPush, eafCompare), c.expected);
 }
 
 }  // namespace

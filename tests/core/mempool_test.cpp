@@ -398,6 +398,13 @@ TEST(MemoryPoolCheck, SelfTestPrintsItsSteps) {
     EXPECT_EQ(findPool("testMemoryPool"), nullptr);
 }
 
+TEST(MemoryPoolCheck, AllocatingBeforeInitStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MemoryPool* pool = createMemoryPool("sizeless", __FILE__, __LINE__);
+    EXPECT_EXIT(mpAlloc(pool), testing::ExitedWithCode(255), "sizeless used before initMemoryPool");
+    mpDestroy(pool);
+}
+
 #ifndef NDEBUG
 TEST(MemoryPoolCheck, DebugBuildsStopOnADoubleFree) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
