@@ -52,243 +52,179 @@ int utf8Bytes(char32_t c) {
     return 4;
 }
 
-// Writes c (at most U+10FFFF, or a surrogate in lenient mode) in n bytes, last byte first.
-void writeUtf8(uint8_t* out, char32_t c, int n) {
-    for (int i = n - 1; i > 0; --i) {
-        out[i] = uint8_t((c | 0x80) & 0xBF);
-        c >>= 6;
-    }
-    out[0] = uint8_t(c | kFirstByteMark[n]);
-}
+// What a writer did with one character.
+enum class Written {
+    Done,
+    NoRoom,   // the character does not fit: stop before it
+    Illegal,  // refused: stop before it
+    Skipped,  // refused, but the conversion goes on past it
+};
 
-// Reads one UTF-8 character at *source. Ok with the value and the cursor past it, or the
+// Readers take one character at *source: Ok with the value and the cursor past it, or the
 // failure with the cursor unmoved.
-UtfResult readUtf8(const uint8_t** source, const uint8_t* sourceEnd, char32_t* value) {
-    const uint8_t* p = *source;
-    int extra = kTrailingBytes[*p];
-    if (extra >= sourceEnd - p) return UtfResult::SourceExhausted;
-    if (!isLegalUTF8(extra + 1, p)) return UtfResult::SourceIllegal;
-    char32_t c = 0;
-    for (int i = 0; i <= extra; ++i) c = (c << 6) + p[i];
-    *value = c - kOffsetsFromUTF8[extra];
-    *source = p + extra + 1;
-    return UtfResult::Ok;
+struct Utf32Reader {
+    UtfResult operator()(const char32_t** source, const char32_t*, char32_t* value) const {
+        *value = *(*source)++;
+        return UtfResult::Ok;
+    }
+};
+
+struct Utf16Reader {
+    UtfMode mode;  // lenient reading passes unpaired surrogates through as they are
+    UtfResult operator()(const char16_t** source, const char16_t* sourceEnd, char32_t* value) const {
+        const char16_t* s = *source;
+        char32_t c = *s++;
+        if (isHighSurrogate(c)) {
+            if (s >= sourceEnd) return UtfResult::SourceExhausted;
+            if (isLowSurrogate(*s)) c = combineSurrogates(c, *s++);
+            else if (mode == UtfMode::Strict) return UtfResult::SourceIllegal;
+        } else if (mode == UtfMode::Strict && isLowSurrogate(c)) {
+            return UtfResult::SourceIllegal;
+        }
+        *value = c;
+        *source = s;
+        return UtfResult::Ok;
+    }
+};
+
+struct Utf8Reader {
+    UtfResult operator()(const uint8_t** source, const uint8_t* sourceEnd, char32_t* value) const {
+        const uint8_t* p = *source;
+        int extra = kTrailingBytes[*p];
+        if (extra >= sourceEnd - p) return UtfResult::SourceExhausted;
+        if (!isLegalUTF8(extra + 1, p)) return UtfResult::SourceIllegal;
+        char32_t c = 0;
+        for (int i = 0; i <= extra; ++i) c = (c << 6) + p[i];
+        *value = c - kOffsetsFromUTF8[extra];
+        *source = p + extra + 1;
+        return UtfResult::Ok;
+    }
+};
+
+struct Utf32Writer {
+    UtfMode mode;  // surrogate values: refused (strict) or U+FFFD (lenient)
+    Written operator()(char32_t** target, char32_t* targetEnd, char32_t c) const {
+        if (*target >= targetEnd) return Written::NoRoom;
+        if (isSurrogate(c)) {
+            if (mode == UtfMode::Strict) return Written::Illegal;
+            c = kReplacementChar;
+        }
+        *(*target)++ = c;
+        return Written::Done;
+    }
+};
+
+// UTF-16 input has had its surrogates judged by its reader already: copy what it gives.
+struct Utf32CopyWriter {
+    Written operator()(char32_t** target, char32_t* targetEnd, char32_t c) const {
+        if (*target >= targetEnd) return Written::NoRoom;
+        *(*target)++ = c;
+        return Written::Done;
+    }
+};
+
+struct Utf16Writer {
+    UtfMode mode;
+    Written operator()(char16_t** target, char16_t* targetEnd, char32_t c) const {
+        if (*target >= targetEnd) return Written::NoRoom;
+        if (isSurrogate(c) || c > kMaxLegal) {
+            // An out-of-range value is skipped rather than stopping the conversion.
+            if (mode == UtfMode::Strict) return isSurrogate(c) ? Written::Illegal : Written::Skipped;
+            c = kReplacementChar;
+        }
+        if (c <= kMaxBmp) {
+            *(*target)++ = char16_t(c);
+            return Written::Done;
+        }
+        if (targetEnd - *target < 2) return Written::NoRoom;
+        c -= 0x10000;
+        *(*target)++ = char16_t((c >> 10) + kSurrogateHighFirst);
+        *(*target)++ = char16_t((c & 0x3FF) + kSurrogateLowFirst);
+        return Written::Done;
+    }
+};
+
+struct Utf8Writer {
+    UtfMode mode;
+    Written operator()(uint8_t** target, uint8_t* targetEnd, char32_t c) const {
+        if (mode == UtfMode::Strict && (isSurrogate(c) || c > kMaxLegal)) return Written::Illegal;
+        // Lenient: a surrogate is written as it is; a value beyond Unicode becomes U+FFFD
+        // (never a 4-byte form that no UTF-8 reader accepts).
+        if (c > kMaxLegal) c = kReplacementChar;
+        int n = utf8Bytes(c);
+        if (targetEnd - *target < n) return Written::NoRoom;
+        uint8_t* out = *target;
+        for (int i = n - 1; i > 0; --i) {
+            out[i] = uint8_t((c | 0x80) & 0xBF);
+            c >>= 6;
+        }
+        out[0] = uint8_t(c | kFirstByteMark[n]);
+        *target += n;
+        return Written::Done;
+    }
+};
+
+// The one conversion loop: read a character, write it, and stop on the first failure with
+// the source cursor at the start of the character that could not be handled.
+template <class S, class T, class Reader, class Writer>
+UtfResult convert(const S** source, const S* sourceEnd, T** target, T* targetEnd, Reader read, Writer write) {
+    UtfResult result = UtfResult::Ok;
+    const S* s = *source;
+    T* t = *target;
+    while (s < sourceEnd) {
+        const S* start = s;
+        char32_t c;
+        UtfResult r = read(&s, sourceEnd, &c);
+        if (r != UtfResult::Ok) {
+            result = r;
+            break;
+        }
+        Written w = write(&t, targetEnd, c);
+        if (w == Written::Skipped) {
+            result = UtfResult::SourceIllegal;
+            continue;
+        }
+        if (w != Written::Done) {
+            s = start;
+            result = w == Written::NoRoom ? UtfResult::TargetExhausted : UtfResult::SourceIllegal;
+            break;
+        }
+    }
+    *source = s;
+    *target = t;
+    return result;
 }
 
 }  // namespace
 
 UtfResult convertUTF32toUTF16(const char32_t** source, const char32_t* sourceEnd, char16_t** target,
                               char16_t* targetEnd, UtfMode mode) {
-    UtfResult result = UtfResult::Ok;
-    const char32_t* s = *source;
-    char16_t* t = *target;
-    while (s < sourceEnd) {
-        if (t >= targetEnd) {
-            result = UtfResult::TargetExhausted;
-            break;
-        }
-        char32_t c = *s++;
-        if (c <= kMaxBmp) {
-            if (isSurrogate(c)) {
-                if (mode == UtfMode::Strict) {
-                    --s;
-                    result = UtfResult::SourceIllegal;
-                    break;
-                }
-                *t++ = char16_t(kReplacementChar);
-            } else {
-                *t++ = char16_t(c);
-            }
-        } else if (c > kMaxLegal) {
-            if (mode == UtfMode::Strict) result = UtfResult::SourceIllegal;
-            else *t++ = char16_t(kReplacementChar);
-        } else {
-            if (t + 1 >= targetEnd) {
-                --s;
-                result = UtfResult::TargetExhausted;
-                break;
-            }
-            c -= 0x10000;
-            *t++ = char16_t((c >> 10) + kSurrogateHighFirst);
-            *t++ = char16_t((c & 0x3FF) + kSurrogateLowFirst);
-        }
-    }
-    *source = s;
-    *target = t;
-    return result;
+    return convert(source, sourceEnd, target, targetEnd, Utf32Reader{}, Utf16Writer{mode});
 }
 
 UtfResult convertUTF16toUTF32(const char16_t** source, const char16_t* sourceEnd, char32_t** target,
                               char32_t* targetEnd, UtfMode mode) {
-    UtfResult result = UtfResult::Ok;
-    const char16_t* s = *source;
-    char32_t* t = *target;
-    while (s < sourceEnd) {
-        const char16_t* start = s;
-        char32_t c = *s++;
-        if (isHighSurrogate(c)) {
-            if (s >= sourceEnd) {
-                s = start;
-                result = UtfResult::SourceExhausted;
-                break;
-            }
-            if (isLowSurrogate(*s)) {
-                c = combineSurrogates(c, *s++);
-            } else if (mode == UtfMode::Strict) {
-                s = start;
-                result = UtfResult::SourceIllegal;
-                break;
-            }
-        } else if (mode == UtfMode::Strict && isLowSurrogate(c)) {
-            s = start;
-            result = UtfResult::SourceIllegal;
-            break;
-        }
-        if (t >= targetEnd) {
-            s = start;
-            result = UtfResult::TargetExhausted;
-            break;
-        }
-        *t++ = c;
-    }
-    *source = s;
-    *target = t;
-    return result;
+    return convert(source, sourceEnd, target, targetEnd, Utf16Reader{mode}, Utf32CopyWriter{});
 }
 
 UtfResult convertUTF16toUTF8(const char16_t** source, const char16_t* sourceEnd, uint8_t** target,
                              uint8_t* targetEnd) {
-    UtfResult result = UtfResult::Ok;
-    const char16_t* s = *source;
-    uint8_t* t = *target;
-    while (s < sourceEnd) {
-        const char16_t* start = s;
-        char32_t c = *s++;
-        if (isHighSurrogate(c)) {
-            if (s >= sourceEnd) {
-                s = start;
-                result = UtfResult::SourceExhausted;
-                break;
-            }
-            if (!isLowSurrogate(*s)) {
-                s = start;
-                result = UtfResult::SourceIllegal;
-                break;
-            }
-            c = combineSurrogates(c, *s++);
-        } else if (isLowSurrogate(c)) {
-            s = start;
-            result = UtfResult::SourceIllegal;
-            break;
-        }
-        int n = utf8Bytes(c);
-        if (targetEnd - t < n) {
-            s = start;
-            result = UtfResult::TargetExhausted;
-            break;
-        }
-        writeUtf8(t, c, n);
-        t += n;
-    }
-    *source = s;
-    *target = t;
-    return result;
+    return convert(source, sourceEnd, target, targetEnd, Utf16Reader{UtfMode::Strict}, Utf8Writer{UtfMode::Strict});
 }
 
 UtfResult convertUTF32toUTF8(const char32_t** source, const char32_t* sourceEnd, uint8_t** target,
                              uint8_t* targetEnd, UtfMode mode) {
-    UtfResult result = UtfResult::Ok;
-    const char32_t* s = *source;
-    uint8_t* t = *target;
-    while (s < sourceEnd) {
-        char32_t c = *s;
-        if (mode == UtfMode::Strict && (isSurrogate(c) || c > kMaxLegal)) {
-            result = UtfResult::SourceIllegal;
-            break;
-        }
-        // Lenient: a surrogate is written as it is; a value beyond Unicode becomes U+FFFD
-        // (never a 4-byte form that no UTF-8 reader accepts).
-        if (c > kMaxLegal) c = kReplacementChar;
-        int n = utf8Bytes(c);
-        if (targetEnd - t < n) {
-            result = UtfResult::TargetExhausted;
-            break;
-        }
-        writeUtf8(t, c, n);
-        t += n;
-        ++s;
-    }
-    *source = s;
-    *target = t;
-    return result;
+    return convert(source, sourceEnd, target, targetEnd, Utf32Reader{}, Utf8Writer{mode});
 }
 
 UtfResult convertUTF8toUTF16(const uint8_t** source, const uint8_t* sourceEnd, char16_t** target,
                              char16_t* targetEnd) {
-    UtfResult result = UtfResult::Ok;
-    const uint8_t* s = *source;
-    char16_t* t = *target;
-    while (s < sourceEnd) {
-        const uint8_t* start = s;
-        char32_t c;
-        result = readUtf8(&s, sourceEnd, &c);
-        if (result != UtfResult::Ok) break;
-        if (t >= targetEnd) {
-            s = start;
-            result = UtfResult::TargetExhausted;
-            break;
-        }
-        if (c <= kMaxBmp) {
-            if (isSurrogate(c)) {
-                s = start;
-                result = UtfResult::SourceIllegal;
-                break;
-            }
-            *t++ = char16_t(c);
-        } else {
-            if (t + 1 >= targetEnd) {
-                s = start;
-                result = UtfResult::TargetExhausted;
-                break;
-            }
-            c -= 0x10000;
-            *t++ = char16_t((c >> 10) + kSurrogateHighFirst);
-            *t++ = char16_t((c & 0x3FF) + kSurrogateLowFirst);
-        }
-    }
-    *source = s;
-    *target = t;
-    return result;
+    return convert(source, sourceEnd, target, targetEnd, Utf8Reader{}, Utf16Writer{UtfMode::Strict});
 }
 
 UtfResult convertUTF8toUTF32(const uint8_t** source, const uint8_t* sourceEnd, char32_t** target,
                              char32_t* targetEnd, UtfMode mode) {
-    UtfResult result = UtfResult::Ok;
-    const uint8_t* s = *source;
-    char32_t* t = *target;
-    while (s < sourceEnd) {
-        const uint8_t* start = s;
-        char32_t c;
-        result = readUtf8(&s, sourceEnd, &c);
-        if (result != UtfResult::Ok) break;
-        if (t >= targetEnd) {
-            s = start;
-            result = UtfResult::TargetExhausted;
-            break;
-        }
-        if (isSurrogate(c)) {
-            if (mode == UtfMode::Strict) {
-                s = start;
-                result = UtfResult::SourceIllegal;
-                break;
-            }
-            c = kReplacementChar;
-        }
-        *t++ = c;
-    }
-    *source = s;
-    *target = t;
-    return result;
+    return convert(source, sourceEnd, target, targetEnd, Utf8Reader{}, Utf32Writer{mode});
 }
 
 bool isLegalUTF8(int length, const uint8_t* bytes) {
