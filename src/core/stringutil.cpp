@@ -34,9 +34,9 @@ const char* baseName(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-// The platform's conversion names the call that failed and why.
+// Reported as system errors are: the conversion's name, where it failed, and why.
 void reportConversionFailure(const char* conversion, int line) {
-    Errorf("%s, %s, %i: %s", baseName(__FILE__), conversion, line, kOutputTooSmall);
+    Errorf("%s, %s, %i: %s", conversion, baseName(__FILE__), line, kOutputTooSmall);
 }
 
 // UTF-8 to UTF-16 as the platform converts: each byte that does not start a well-formed

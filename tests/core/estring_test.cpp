@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "system/error.h"
 
 namespace {
 
@@ -304,10 +307,14 @@ TEST(EString, TerminateWritesTwoZeroBytes) {
 }
 
 void* failingAllocate(size_t) { return nullptr; }
+// The fatal-error handler the application would install; without one the report waits for a
+// key press.
+void fatalToStderr(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
 TEST(EStringDeathTest, RunningOutOfMemoryIsFatal) {
     EXPECT_EXIT(
         {
+            fatalErrorSetCallback(fatalToStderr);
             estrGetAllocators()->allocate = failingAllocate;
             char* s = nullptr;
             estrAppendCString(&s, "abc");
@@ -315,6 +322,7 @@ TEST(EStringDeathTest, RunningOutOfMemoryIsFatal) {
         testing::ExitedWithCode(255), "Out of memory");
     EXPECT_EXIT(
         {
+            fatalErrorSetCallback(fatalToStderr);
             alignas(8) char local[64];
             char* s = estrStackCreate(local, sizeof(local));
             estrGetAllocators()->allocate = failingAllocate;

@@ -65,8 +65,8 @@ TEST_F(StringUtil, ConversionThatDoesNotFitIsReported) {
     EXPECT_EQ(wideToUtf8(10, kMixedWide, narrow), 0);
     EXPECT_EQ(narrow[0], 0);
     ASSERT_EQ(g_errors.size(), 2u);
-    EXPECT_EQ(g_errors[0].rfind("stringutil.cpp, MultiByteToWideChar, ", 0), 0u) << g_errors[0];
-    EXPECT_EQ(g_errors[1].rfind("stringutil.cpp, WideCharToMultiByte, ", 0), 0u) << g_errors[1];
+    EXPECT_EQ(g_errors[0].rfind("MultiByteToWideChar, stringutil.cpp, ", 0), 0u) << g_errors[0];
+    EXPECT_EQ(g_errors[1].rfind("WideCharToMultiByte, stringutil.cpp, ", 0), 0u) << g_errors[1];
 }
 
 TEST_F(StringUtil, TemporaryAndStaticBuffers) {
