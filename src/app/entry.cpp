@@ -2,12 +2,12 @@
 #include "app/entry.h"
 
 #include "app/winmsg.h"
+#include "core/nocase.h"
 #include "core/tokenize.h"
 #include "system/appname.h"
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 int g_trainingRoom = 0;
 
@@ -43,11 +43,6 @@ void appendArg(char* text, std::size_t& len, const char* arg) {
     if (quote) appendText(text, len, "\"", 1);
 }
 
-bool endsWithNoCase(const char* s, const char* suffix) {
-    std::size_t n = std::strlen(s), m = std::strlen(suffix);
-    return n >= m && strcasecmp(s + n - m, suffix) == 0;
-}
-
 }  // namespace
 
 void appBuildArgs(AppArgs* args, const char* cmdlineFile, int realArgc, const char* const* realArgv) {
@@ -61,7 +56,7 @@ void appBuildArgs(AppArgs* args, const char* cmdlineFile, int realArgc, const ch
         // The file may have been written on Windows: its line ends in CR LF.
         if (lineLen && cmdlineFile[lineLen - 1] == '\r') --lineLen;
         appendText(args->text, len, cmdlineFile, lineLen);
-        if (eol && strncasecmp(eol + 1, kNoExceptionHandler, sizeof(kNoExceptionHandler) - 1) == 0)
+        if (eol && nocase::startsWith(eol + 1, kNoExceptionHandler))
             args->noExceptionHandler = true;
     }
     for (int i = 1; i < realArgc; ++i) {
@@ -80,7 +75,7 @@ bool checkLauncherArgs(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!arg[0]) continue;
-        if (strcasecmp(arg, "-project") == 0 && i + 1 < argc) {
+        if (nocase::equal(arg, "-project") && i + 1 < argc) {
             char name[kAppShortNameMax + 1];
             const char* src = argv[i + 1];
             if (*src == '"') ++src;
@@ -88,13 +83,13 @@ bool checkLauncherArgs(int argc, char** argv) {
             std::size_t n = std::strlen(name);
             if (n && name[n - 1] == '"') name[n - 1] = '\0';
             appSetShortName(name);
-            if (strcasecmp(name, "VtrTest") == 0) {
+            if (nocase::equal(name, "VtrTest")) {
                 g_trainingRoom = 1;
                 std::printf("trainingshard 1\n");
             }
             permitted = true;
-        } else if (strcasecmp(arg, "-quillan") == 0 || strcasecmp(arg, "-demoplay") == 0 ||
-                   endsWithNoCase(arg, ".vtrdemo") || endsWithNoCase(arg, ".vtrdemo\"")) {
+        } else if (nocase::equal(arg, "-quillan") || nocase::equal(arg, "-demoplay") ||
+                   nocase::endsWith(arg, ".vtrdemo") || nocase::endsWith(arg, ".vtrdemo\"")) {
             permitted = true;
         }
     }

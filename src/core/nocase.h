@@ -1,18 +1,42 @@
 // Case-insensitive comparison of names as the program's containers order them.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 namespace nocase {
+
+inline unsigned fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
 
 // Both bytes folded to lower case (ASCII letters only), then compared as unsigned bytes, so
 // that '_' sorts before letters exactly as in the lists the data files were written with.
 inline int compare(const char* a, const char* b) {
     for (;; ++a, ++b) {
-        unsigned ca = static_cast<unsigned char>(*a);
-        unsigned cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
-        if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
+        unsigned ca = fold(static_cast<unsigned char>(*a));
+        unsigned cb = fold(static_cast<unsigned char>(*b));
         if (ca != cb || ca == 0) return int(ca) - int(cb);
     }
+}
+
+// compare over at most n bytes.
+inline int compareN(const char* a, const char* b, size_t n) {
+    for (; n; --n, ++a, ++b) {
+        unsigned ca = fold(static_cast<unsigned char>(*a));
+        unsigned cb = fold(static_cast<unsigned char>(*b));
+        if (ca != cb || ca == 0) return int(ca) - int(cb);
+    }
+    return 0;
+}
+
+inline bool equal(const char* a, const char* b) { return compare(a, b) == 0; }
+
+inline bool startsWith(const char* text, const char* prefix) {
+    return compareN(text, prefix, std::strlen(prefix)) == 0;
+}
+
+inline bool endsWith(const char* text, const char* suffix) {
+    size_t n = std::strlen(text), m = std::strlen(suffix);
+    return n >= m && compare(text + n - m, suffix) == 0;
 }
 
 }  // namespace nocase
