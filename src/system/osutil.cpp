@@ -312,6 +312,9 @@ int rmdirRecursive(const char* path, bool makeWritable) {
 int rmdirRecursiveSafe(const char* path, bool makeWritable) {
     std::string text = forwardSlashes(path);
     if (text.empty()) return 0;
+    // A drive root ("C:", "C:/") is how callers name the top of a disk: never a folder to empty.
+    std::size_t drive = text.size() >= 2 && text[1] == ':' ? text.find_first_not_of('/', 2) : 0;
+    if (drive == std::string::npos) return 0;
     // Compared as the system resolves them, so that "..", "." and links on the way cannot
     // disguise a protected folder. The last component stays as named: a link there is removed
     // itself, not what it points to.
