@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +150,16 @@ TEST(OsConsole, DebugOutputGoesToTheConsoleWithoutADebugger) {
     });
     EXPECT_EQ(r.out, "pool Packet: 3\n" + std::string(4095, 'x'));
     EXPECT_EQ(r.err, "");
+
+    // Under a debugger it goes where the debugger shows the program's output.
+    vtrtest::ProcessResult traced = vtrtest::runChild([] {
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) return 2;
+        OutputDebugStringf("seen by %s\n", "gdb");
+        return 0;
+    });
+    if (traced.exitCode == 2) GTEST_SKIP() << "ptrace is not permitted";
+    EXPECT_EQ(traced.err, "seen by gdb\n");
+    EXPECT_EQ(traced.out, "");
 }
 
 // ---- folders
