@@ -32,12 +32,8 @@ uint32_t seconds32(int64_t seconds) { return seconds < 0 ? 0 : uint32_t(uint64_t
 int64_t fileTimeOf(int64_t unixSeconds) { return kFileTimeUnixEpoch + unixSeconds * kFileTimeUnitsPerSecond; }
 
 uint32_t driveOf(const char* path) {
-    if (path[0] && path[1] == ':') {
-        unsigned char letter = static_cast<unsigned char>(path[0]);
-        if (letter >= 'a' && letter <= 'z') return letter - 'a';
-        if (letter >= 'A' && letter <= 'Z') return letter - 'A';
-    }
-    return kSystemDrive;
+    if (!pathHasDriveLetter(path)) return kSystemDrive;
+    return uint32_t(nocase::fold(static_cast<unsigned char>(path[0])) - 'a');
 }
 
 void fillStat(FileStat32* st, const char* path, const FsInfo& info, bool allTimes) {
@@ -255,7 +251,7 @@ char* makeCanonicalAbsolutePath(const char* path, char* buffer, std::size_t size
 
     std::string root;
     std::vector<std::string> parts;
-    if (text.size() >= 2 && text[1] == ':') {
+    if (pathHasDriveLetter(text.c_str())) {
         root = text.substr(0, 2) + "/";
         appendComponents(parts, text, 2);
     } else if (text.size() >= 2 && text[0] == '/' && text[1] == '/') {

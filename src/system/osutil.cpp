@@ -68,7 +68,7 @@ std::string forwardSlashes(const char* path) {
 
 // How many leading characters name a root that is never created: "X:", "//" or "/".
 std::size_t rootLength(const std::string& path) {
-    if (path.size() >= 2 && path[1] == ':') return path.size() >= 3 && path[2] == '/' ? 3 : 2;
+    if (pathHasDriveLetter(path.c_str())) return path.size() >= 3 && path[2] == '/' ? 3 : 2;
     if (path.size() >= 2 && path[0] == '/' && path[1] == '/') return 2;
     if (!path.empty() && path[0] == '/') return 1;
     return 0;
@@ -262,6 +262,12 @@ int consoleGetCaptureSize() { return 0; }
 
 // ---- folders and files
 
+bool pathHasDriveLetter(const char* path) {
+    if (!path) return false;
+    unsigned char c = static_cast<unsigned char>(path[0]);
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
+}
+
 void mkdirtree(const char* filePath) {
     std::string path = forwardSlashes(filePath);
     for (std::size_t i = rootLength(path); i < path.size(); ++i)
@@ -287,7 +293,7 @@ bool makeDirectoriesForFile(const char* filePath) {
     std::size_t slash = text.rfind('/');
     if (slash == std::string::npos) return true;   // a file in the working directory
     text.resize(slash);
-    if (text.size() == 2 && text[1] == ':') text += '/';
+    if (text.size() == 2 && pathHasDriveLetter(text.c_str())) text += '/';
     if (text.empty()) text = "/";
     return makeDirectories(text.c_str());
 }
@@ -313,7 +319,7 @@ int rmdirRecursiveSafe(const char* path, bool makeWritable) {
     std::string text = forwardSlashes(path);
     if (text.empty()) return 0;
     // A drive root ("C:", "C:/") is how callers name the top of a disk: never a folder to empty.
-    std::size_t drive = text.size() >= 2 && text[1] == ':' ? text.find_first_not_of('/', 2) : 0;
+    std::size_t drive = pathHasDriveLetter(text.c_str()) ? text.find_first_not_of('/', 2) : 0;
     if (drive == std::string::npos) return 0;
     // Compared as the system resolves them, so that "..", "." and links on the way cannot
     // disguise a protected folder. The last component stays as named: a link there is removed

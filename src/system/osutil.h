@@ -75,6 +75,9 @@ const char* consoleGetCaptureBuffer();
 int consoleGetCaptureSize();
 
 // Folders and files. '/' and '\' both separate.
+// True when the path starts with a drive letter and ':', as paths written for Windows name a
+// disk; such a root is never created or removed.
+bool pathHasDriveLetter(const char* path);
 void mkdirtree(const char* filePath);              // every folder before the last component
 bool makeDirectories(const char* path);            // true when the whole path exists afterwards
 bool makeDirectoriesForFile(const char* filePath);
