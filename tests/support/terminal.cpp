@@ -2,16 +2,15 @@
 // raw mode, so bytes pass unchanged both ways), for code that behaves differently on one.
 #include "support/terminal.h"
 
+#include "support/child.h"
+
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <stdexcept>
 
 namespace vtrtest {
@@ -37,50 +36,28 @@ ProcessResult runChildInTerminal(const std::function<int()>& body, const std::st
         if (n <= 0) throw std::runtime_error("cannot type into the terminal");
         done += std::size_t(n);
     }
-    int errPipe[2];
-    if (pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
 
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
+    // The child's standard error stays the pipe the child fixture reads.
+    Child child([&]() -> int {
         setsid();
         dup2(slave, 0);
         dup2(slave, 1);
-        dup2(errPipe[1], 2);
-        for (int fd : {slave, master, errPipe[0], errPipe[1]}) close(fd);
-        int code = body();
-        std::fflush(nullptr);
-        _exit(code);
-    }
+        close(slave);
+        close(master);
+        return body();
+    });
     close(slave);
-    close(errPipe[1]);
-
-    ProcessResult result;
-    pollfd fds[2] = {{master, POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buf[4096];
-            ssize_t n = read(fds[i].fd, buf, sizeof(buf));
-            if (n > 0) {
-                (i == 0 ? result.out : result.err).append(buf, std::size_t(n));
-            } else {
-                // The terminal reports EIO once the child has closed its end.
-                close(fds[i].fd);
-                fds[i].fd = -1;
-            }
-        }
+    std::string out;
+    for (;;) {
+        char buf[4096];
+        ssize_t n = read(master, buf, sizeof(buf));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;   // EIO once the child has closed its end
+        out.append(buf, std::size_t(n));
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.exitCode = 128 + WTERMSIG(status);
+    close(master);
+    ProcessResult result = child.finish();
+    result.out = out;
     return result;
 }
 
