@@ -160,6 +160,8 @@ void newConsoleWindow() {
     if (consoleOff()) return;
     // The terminal is already bound to the standard streams; what remains is that text shows
     // at once, as it does on a console of its own.
+    std::fflush(stdout);
+    std::fflush(stderr);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
 }

@@ -103,6 +103,19 @@ TEST(OsConsole, NoGuiModeSilencesTheConsole) {
     EXPECT_EQ(r.out, "Console input not supported under Cider or when running with -nogui.  Returning false\n");
 }
 
+TEST(OsConsole, NewConsoleShowsTextAtOnce) {
+    vtrtest::ProcessResult r = vtrtest::runChild([] {
+        std::fputs("before ", stdout);
+        newConsoleWindow();
+        std::fputs("after", stdout);
+        std::fputs("err", stderr);
+        _exit(consoleIsAllocated() ? 0 : 1);   // no flush at exit: unbuffered text is out already
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "before after");
+    EXPECT_EQ(r.err, "err");
+}
+
 TEST(OsConsole, YesNoWaitsForAnAnswer) {
     struct Case {
         const char* keys;
