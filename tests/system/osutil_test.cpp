@@ -104,7 +104,7 @@ TEST(OsConsole, NoGuiModeSilencesTheConsole) {
 }
 
 TEST(OsConsole, NewConsoleShowsTextAtOnce) {
-    vtrtest::ProcessResult r = vtrtest::runChild([] {
+    vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
         std::fputs("before ", stdout);
         newConsoleWindow();
         std::fputs("after", stdout);
