@@ -263,7 +263,6 @@ TEST(OsFolders, SafeRemovalRefusesHomeAndWhatHoldsIt) {
 // Runs in a process of its own started in a scratch game folder (see the test below).
 TEST(OsFolders, SafeRemovalGameFolderHelper) {
     if (!std::getenv("VTR_GAME_FOLDER_HELPER")) GTEST_SKIP() << "run by SafeRemovalRefusesTheGameFolder";
-    vtrtest::ScopedCwd stay(".");
     EXPECT_EQ(rmdirRecursiveSafe(".", true), 0);
     EXPECT_EQ(rmdirRecursiveSafe("..", true), 0);
     EXPECT_EQ(rmdirRecursiveSafe("sub/..", true), 0);
