@@ -8,7 +8,7 @@
 #include "platform/console.h"
 #include "platform/debugger.h"
 #include "platform/fs.h"
-#include "platform/process.h"
+#include "platform/spawn.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
 

@@ -2,6 +2,7 @@
 // without a shell, and the small file helpers.
 #include "system/osutil.h"
 
+#include "platform/spawn.h"
 #include "support/child.h"
 #include "support/scopedcwd.h"
 #include "support/terminal.h"
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Child processes started from an argument vector (never through a shell), and the names of
 // the user and host the process runs as.
-#include "platform/process.h"
+#include "platform/spawn.h"
 
 #include <pwd.h>
 #include <signal.h>

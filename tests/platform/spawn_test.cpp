@@ -1,6 +1,6 @@
 // Child processes from argument vectors: arguments arrive exactly as given, exit codes and
 // signals come back, and nothing runs through a shell.
-#include "platform/process.h"
+#include "platform/spawn.h"
 
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
@@ -38,7 +38,7 @@ int spawnAndWait(const std::vector<const char*>& args, bool searchPath = false) 
     return code;
 }
 
-TEST(PlatformProcess, ArgumentsReachTheChildUnchanged) {
+TEST(PlatformSpawn, ArgumentsReachTheChildUnchanged) {
     vtrtest::TempDir dir;
     std::string script = writeArgsScript(dir);
     std::string out = dir.file("out.txt");
@@ -49,7 +49,7 @@ TEST(PlatformProcess, ArgumentsReachTheChildUnchanged) {
     EXPECT_NE(access(marker.c_str(), F_OK), 0) << "a shell ran the argument";
 }
 
-TEST(PlatformProcess, ExitCodesSignalsAndFailures) {
+TEST(PlatformSpawn, ExitCodesSignalsAndFailures) {
     EXPECT_EQ(spawnAndWait({"/bin/sh", "-c", "exit 7"}), 7);
     EXPECT_EQ(spawnAndWait({"/bin/sh", "-c", "kill -9 $$"}), 128 + 9);
     EXPECT_EQ(spawnAndWait({"sh", "-c", "exit 3"}, true), 3);
@@ -67,7 +67,7 @@ TEST(PlatformProcess, ExitCodesSignalsAndFailures) {
     EXPECT_FALSE(processWait(0, nullptr));
 }
 
-TEST(PlatformProcess, NewGroupAndDefaultSignals) {
+TEST(PlatformSpawn, NewGroupAndDefaultSignals) {
     vtrtest::TempDir dir;
     std::string out = dir.file("out.txt");
     // The child reports its process group, its id and its mask of ignored signals.
@@ -93,7 +93,7 @@ TEST(PlatformProcess, NewGroupAndDefaultSignals) {
     EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << text;
 }
 
-TEST(PlatformProcess, DetachedChildrenAreReaped) {
+TEST(PlatformSpawn, DetachedChildrenAreReaped) {
     const char* quick[] = {"/bin/true", nullptr};
     ProcessSpawnOptions options;
     options.start = ProcessStart::Detached;
@@ -114,7 +114,7 @@ TEST(PlatformProcess, DetachedChildrenAreReaped) {
     EXPECT_EQ(code, 0);
 }
 
-TEST(PlatformProcess, UserAndHostNames) {
+TEST(PlatformSpawn, UserAndHostNames) {
     char user[256], host[256];
     EXPECT_TRUE(processUserName(user, sizeof(user)));
     EXPECT_GT(std::string(user).size(), 0u);
