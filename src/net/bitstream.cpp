@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +48,8 @@ inline void storeLE64(uint8_t* p, uint64_t v) {
     std::memcpy(p, &v, 8);
 }
 
-inline uint64_t lowMask(uint32_t n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
+// n is at most 63.
+inline uint64_t lowMask(uint32_t n) { return (1ull << n) - 1; }
 
 inline uint32_t clampWidth(int n) { return n > 32 ? 32u : uint32_t(n); }
 inline uint32_t clampStartWidth(int w) { return w < 1 ? 1u : w > 32 ? 32u : uint32_t(w); }
@@ -62,7 +64,7 @@ inline void setCursor(BitStream* bs, uint64_t pos) {
 // The packed-value counters are shown by a debug overlay only; a lost increment when two
 // threads race does not matter, so no locked instruction is spent on them.
 inline void bumpStat(std::atomic<uint32_t>* table, uint32_t value) {
-    std::atomic<uint32_t>& c = table[bsBitsNeeded(value)];
+    std::atomic<uint32_t>& c = table[value <= 1 ? 1 : 32 - std::countl_zero(value)];
     c.store(c.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
@@ -95,89 +97,153 @@ bool ensureRoomRepeated(BitStream* bs, uint64_t end) {
     return true;
 }
 
-// Puts n (1..32) bits at the cursor; the bytes they occupy are known to be inside the buffer.
-// The bits go into aligned 32-bit little-endian words: the bits below the cursor stay, and
-// everything after the new bits up to the end of the last word touched becomes 0, so the byte
-// at the cursor is always clean for the string writer, which ORs into it.
-inline void putBits(BitStream* bs, uint32_t n, uint32_t value) {
-    uint8_t* const data = bs->data;
-    const uint32_t wordStart = bs->cursorByte & ~3u;
-    const uint32_t off = ((bs->cursorByte & 3u) << 3) + bs->cursorBit;  // 0..31
-    const uint32_t end = off + n;                                        // 1..63
-    const uint64_t bits = (uint64_t(value) & lowMask(n)) << off;
-    const uint64_t keepHigh = end <= 32 ? 0xFFFFFFFF00000000ull : 0;
-    if (uint64_t(wordStart) + 8 <= bs->capacity) {
-        uint64_t cur = loadLE64(data + wordStart);
-        storeLE64(data + wordStart, (cur & (lowMask(off) | keepHigh)) | bits);
-    } else {
-        // The last bytes of the buffer: the same, but never past its end.
-        uint8_t tmp[8] = {};
-        uint32_t avail = std::min<uint32_t>(8, bs->capacity - wordStart);
-        std::memcpy(tmp, data + wordStart, avail);
-        uint64_t cur = loadLE64(tmp);
-        storeLE64(tmp, (cur & (lowMask(off) | keepHigh)) | bits);
-        std::memcpy(data + wordStart, tmp, std::min<uint32_t>(avail, end <= 32 ? 4 : 8));
-    }
-    const uint64_t pos = cursorPos(bs) + n;
-    setCursor(bs, pos);
-    if (bs->cursorBit == 0 && bs->cursorByte < bs->capacity) data[bs->cursorByte] = 0;
-    if (bs->cursorByte > bs->size) bs->size = bs->cursorByte;
-    if (pos > bs->bitLength) bs->bitLength = uint32_t(pos);
+// Fields go into aligned 32-bit little-endian words: the bits below the cursor stay, and
+// everything after the new bits up to the end of the last word touched becomes 0; when the
+// field ends on a byte boundary the byte at the new cursor is cleared too. So the bytes past
+// the data are always clean, and a rewrite inside the stream touches no word beyond its own.
+
+inline uint32_t loadLE32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    return v;
 }
 
-// Writes n (1..32) bits, growing the buffer when needed; false when they did not fit.
+inline void storeLE32(uint8_t* p, uint32_t v) {
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
+}
+
+// Moves the cursor to bit `end` of the word at wordStart and raises size and bit length.
+inline void advanceWritten(BitStream* bs, uint32_t wordStart, uint32_t end) {
+    const uint32_t byte = wordStart + (end >> 3);
+    bs->cursorByte = byte;
+    bs->cursorBit = end & 7;
+    bs->size = std::max(bs->size, byte);
+    bs->bitLength = std::max(bs->bitLength, byte * 8 + (end & 7));
+}
+
+// Writes n (1..32) bits anywhere: grows the buffer when needed and never touches a byte past
+// its end. Kept out of line so that the normal path needs no stack frame.
+[[gnu::noinline, gnu::cold]] bool writeFieldSlow(BitStream* bs, uint32_t n, uint32_t value) {
+    const uint64_t reach = uint64_t(bs->cursorByte) + ((bs->cursorBit + n + 7) >> 3);
+    if (!ensureRoom(bs, reach)) return false;
+    const uint32_t wordStart = bs->cursorByte & ~3u;
+    const uint32_t off = ((bs->cursorByte & 3u) << 3) + bs->cursorBit;
+    const uint32_t end = off + n;
+    uint8_t tmp[8] = {};
+    const uint32_t avail = std::min<uint32_t>(8, bs->capacity - wordStart);
+    std::memcpy(tmp, bs->data + wordStart, avail);
+    const uint64_t cur = loadLE64(tmp);
+    const uint64_t keepHigh = end <= 32 ? 0xFFFFFFFF00000000ull : 0;
+    storeLE64(tmp, (cur & (lowMask(off) | keepHigh)) | ((uint64_t(value) & lowMask(n)) << off));
+    if (end == 32) tmp[4] = 0;
+    std::memcpy(bs->data + wordStart, tmp, std::min<uint32_t>(avail, end < 32 ? 4 : 8));
+    advanceWritten(bs, wordStart, end);
+    return true;
+}
+
+// Writes n (1..32) bits; false when they did not fit. The normal path loads and stores whole
+// words only: a byte store followed by a word load of the same place would stall the next field.
 inline bool writeField(BitStream* bs, uint32_t n, uint32_t value) {
     if (bs->byteAligned) {
         value = uint32_t(value & lowMask(n));
         n = (n + 7) & ~7u;
     }
-    uint64_t end = uint64_t(bs->cursorByte) + ((bs->cursorBit + n + 7) >> 3);
-    if (end > bs->capacity && !ensureRoom(bs, end)) return false;
-    putBits(bs, n, value);
+    const uint32_t byte = bs->cursorByte;
+    const uint32_t wordStart = byte & ~3u;
+    // Both words inside the buffer: that also holds every byte the field reaches into.
+    if (uint64_t(wordStart) + 8 > bs->capacity) [[unlikely]]
+        return writeFieldSlow(bs, n, value);
+    uint8_t* const word = bs->data + wordStart;
+    const uint32_t off = ((byte & 3u) << 3) + bs->cursorBit;  // 0..31
+    const uint32_t end = off + n;                             // 1..63
+    const uint64_t merged = (loadLE32(word) & lowMask(off)) | ((uint64_t(value) & lowMask(n)) << off);
+    storeLE32(word, uint32_t(merged));
+    if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
+    else if (end == 32) storeLE32(word + 4, loadLE32(word + 4) & ~0xFFu);  // only the cursor's byte
+    advanceWritten(bs, wordStart, end);
     return true;
 }
 
-// Reads n (1..32) bits at the cursor; false (and kBsErrorReadOverflow) past the data.
-inline bool takeBits(BitStream* bs, uint32_t n, uint32_t* out) {
-    const uint64_t pos = cursorPos(bs);
-    const uint64_t endBit = pos + n;
+// Reads n (1..32) bits anywhere; false (and kBsErrorReadOverflow) past the data.
+[[gnu::noinline, gnu::cold]] bool takeBitsSlow(BitStream* bs, uint32_t n, uint32_t* out) {
+    const uint64_t endBit = cursorPos(bs) + n;
     const uint64_t endByte = (endBit + 7) >> 3;
     if (endBit > bs->bitLength || endByte > bs->capacity) {
         bs->errorFlags = kBsErrorReadOverflow;
         return false;
     }
-    const uint8_t* p = bs->data + bs->cursorByte;
-    uint64_t v;
-    if (uint64_t(bs->cursorByte) + 8 <= bs->capacity) {
-        v = loadLE64(p);
-    } else {
-        uint8_t tmp[8] = {};
-        std::memcpy(tmp, p, size_t(endByte - bs->cursorByte));
-        v = loadLE64(tmp);
-    }
-    *out = uint32_t((v >> bs->cursorBit) & lowMask(n));
+    uint8_t tmp[8] = {};
+    std::memcpy(tmp, bs->data + bs->cursorByte, size_t(endByte - bs->cursorByte));
+    *out = uint32_t((loadLE64(tmp) >> bs->cursorBit) & lowMask(n));
     setCursor(bs, endBit);
     return true;
 }
 
-// The writer's groups of a packed value: `ones` 1-bits for the all-ones groups, then the
-// remainder in `width` bits.
+// Reads n (1..32) bits at the cursor; false (and kBsErrorReadOverflow) past the data.
+inline bool takeBits(BitStream* bs, uint32_t n, uint32_t* out) {
+    const uint32_t byte = bs->cursorByte, bit = bs->cursorBit;
+    const uint64_t endBit = uint64_t(byte) * 8 + bit + n;
+    if (endBit > bs->bitLength || uint64_t(byte) + 8 > bs->capacity) [[unlikely]]
+        return takeBitsSlow(bs, n, out);
+    *out = uint32_t((loadLE64(bs->data + byte) >> bit) & lowMask(n));
+    bs->cursorByte = uint32_t(endBit >> 3);
+    bs->cursorBit = uint32_t(endBit & 7);
+    return true;
+}
+
+// The groups of packed values with one start width: group j is width[j] bits wide, starts
+// offset[j] bits into the value and counts before[j], the sum of the all-ones groups ahead of
+// it. Group `last`, the first of width 32, always ends a value. The tables let the writer and
+// the reader find a value's groups without a loop whose branches depend on the data.
+struct PackedLayout {
+    uint8_t last = 0;
+    uint8_t width[6] = {};
+    uint8_t offset[7] = {};
+    uint64_t before[7] = {};      // past `last`: more than any value
+    uint8_t groupOfRun[65] = {};  // the last group of a value that starts with t 1-bits
+};
+
+constexpr std::array<PackedLayout, 33> makePackedLayouts() {
+    std::array<PackedLayout, 33> layouts{};
+    for (uint32_t start = 1; start <= 32; start++) {
+        PackedLayout& l = layouts[start];
+        uint32_t w = start;
+        for (uint32_t j = 0;; j++) {
+            l.width[j] = uint8_t(w);
+            l.offset[j + 1] = uint8_t(l.offset[j] + w);
+            if (w == 32) {
+                l.last = uint8_t(j);
+                for (uint32_t rest = j + 1; rest < 7; rest++) l.before[rest] = ~0ull;
+                break;
+            }
+            l.before[j + 1] = l.before[j] + ((1ull << w) - 1);
+            w = w * 2 < 32 ? w * 2 : 32;
+        }
+        for (uint32_t t = 0; t <= 64; t++)
+            for (uint32_t j = 0; j <= l.last; j++)
+                if (l.offset[j] <= t) l.groupOfRun[t] = uint8_t(j);
+    }
+    return layouts;
+}
+
+constexpr std::array<PackedLayout, 33> kPackedLayouts = makePackedLayouts();
+
+// The writer's groups of a packed value: `ones` 1-bits for the all-ones groups (group),
+// then the remainder in `width` bits.
 struct PackedGroups {
+    uint32_t group;
     uint32_t ones;
     uint32_t width;
     uint32_t remainder;
 };
 
-inline PackedGroups packedGroups(uint32_t w, uint32_t value) {
-    PackedGroups g{0, w, value};
-    uint32_t m = uint32_t(lowMask(w));
-    while (g.remainder >= m && g.width < 32) {
-        g.ones += g.width;
-        g.remainder -= m;
-        g.width = std::min<uint32_t>(g.width * 2, 32);
-        m = uint32_t(lowMask(g.width));
-    }
-    return g;
+inline PackedGroups packedGroups(uint32_t startWidth, uint32_t value) {
+    const PackedLayout& l = kPackedLayouts[startWidth];
+    uint32_t k = 0;
+    for (uint32_t j = 1; j < 7; j++) k += value >= l.before[j] ? 1 : 0;
+    return {k, l.offset[k], l.width[k], uint32_t(value - l.before[k])};
 }
 
 // Bits that a raw field and a packed value take in this stream.
@@ -325,6 +391,36 @@ uint32_t readPacked(BitStream* bs, int startWidth) {
         return takeBits(bs, 32, &v) ? v : kReadFailed;
     }
     const uint32_t start = clampStartWidth(startWidth);
+    const uint32_t byte = bs->cursorByte, bit = bs->cursorBit;
+    if (uint64_t(byte) + 8 <= bs->capacity) {
+        // Decode the value out of one load when it lies inside it (at least 57 bits): the
+        // leading run of 1-bits tells which group ends it.
+        const uint64_t bits = loadLE64(bs->data + byte) >> bit;
+        const uint32_t first = uint32_t(bits & lowMask(start));
+        if (first != uint32_t(lowMask(start))) [[likely]] {
+            // One group: a predicted branch lets the cursor move on without waiting for the data.
+            const uint64_t endBit = uint64_t(byte) * 8 + bit + start;
+            if (endBit <= bs->bitLength) {
+                bs->cursorByte = uint32_t(endBit >> 3);
+                bs->cursorBit = uint32_t(endBit & 7);
+                countPacked(first, false, start == 1);
+                return first;
+            }
+        }
+        const PackedLayout& l = kPackedLayouts[start];
+        const uint32_t k = l.groupOfRun[std::countr_one(bits)];
+        const uint32_t used = uint32_t(l.offset[k]) + l.width[k];
+        const uint64_t endBit = uint64_t(byte) * 8 + bit + used;
+        // Past the load or the data, the group-wise reader below takes over (and fails at the
+        // right place).
+        if (used <= 64 - bit && endBit <= bs->bitLength) {
+            bs->cursorByte = uint32_t(endBit >> 3);
+            bs->cursorBit = uint32_t(endBit & 7);
+            const uint32_t value = uint32_t(((bits >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
+            countPacked(value, k != 0, start == 1);
+            return value;
+        }
+    }
     uint32_t w = start, sum = 0, group;
     bool overflowed = false;
     for (;;) {
@@ -465,6 +561,11 @@ void bsWriteBitsPack(BitStream* bs, int startWidth, uint32_t value) {
         return;
     }
     const uint32_t start = clampStartWidth(startWidth);
+    if (value < uint32_t(lowMask(start))) [[likely]] {
+        writeField(bs, start, value);
+        countPacked(value, false, start == 1);
+        return;
+    }
     PackedGroups g = packedGroups(start, value);
     // The groups go out in as few fields as possible; the bits are the same as one field per
     // group.
