@@ -36,17 +36,31 @@ std::atomic<BitStreamErrorCallback> g_errorCallback{nullptr};
 
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
 
-inline uint64_t loadLE64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+// The wire is little-endian whatever the host.
+template <typename T>
+inline T toLittle(T v) {
+    if constexpr (std::endian::native == std::endian::big)
+        return sizeof(T) == 8 ? T(__builtin_bswap64(v)) : T(__builtin_bswap32(uint32_t(v)));
     return v;
 }
 
-inline void storeLE64(uint8_t* p, uint64_t v) {
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
-    std::memcpy(p, &v, 8);
+template <typename T>
+inline T loadLE(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(v));
+    return toLittle(v);
 }
+
+template <typename T>
+inline void storeLE(uint8_t* p, T v) {
+    v = toLittle(v);
+    std::memcpy(p, &v, sizeof(v));
+}
+
+inline uint64_t loadLE64(const uint8_t* p) { return loadLE<uint64_t>(p); }
+inline void storeLE64(uint8_t* p, uint64_t v) { storeLE(p, v); }
+inline uint32_t loadLE32(const uint8_t* p) { return loadLE<uint32_t>(p); }
+inline void storeLE32(uint8_t* p, uint32_t v) { storeLE(p, v); }
 
 // n is at most 63.
 inline uint64_t lowMask(uint32_t n) { return (1ull << n) - 1; }
@@ -101,18 +115,6 @@ bool ensureRoomRepeated(BitStream* bs, uint64_t end) {
 // everything after the new bits up to the end of the last word touched becomes 0; when the
 // field ends on a byte boundary the byte at the new cursor is cleared too. So the bytes past
 // the data are always clean, and a rewrite inside the stream touches no word beyond its own.
-
-inline uint32_t loadLE32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-    return v;
-}
-
-inline void storeLE32(uint8_t* p, uint32_t v) {
-    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-    std::memcpy(p, &v, 4);
-}
 
 // Moves the cursor to bit `end` of the word at wordStart and raises size and bit length.
 inline void advanceWritten(BitStream* bs, uint32_t wordStart, uint32_t end) {

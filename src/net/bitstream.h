@@ -148,7 +148,8 @@ void bsCompress(BitStream* bs, int typed, z_stream_s* deflater);
 // stream, or null for the process's shared one.
 void bsDecompress(BitStream* bs, int typed, z_stream_s* inflater);
 
-// Strict errors make typed-stream mismatches print reports and compression failures fatal.
+// Strict errors make typed-stream mismatches print reports and compression failures fatal; a
+// peer's bad compressed data is then reported through Errorf, never fatal.
 void bsSetStrictErrors(int on);
 // Answers the previous callback.
 BitStreamErrorCallback bsSetErrorCallback(BitStreamErrorCallback fn);
