@@ -160,7 +160,9 @@ inline bool writeField(BitStream* bs, uint32_t n, uint32_t value) {
     uint8_t* const word = bs->data + wordStart;
     const uint32_t off = ((byte & 3u) << 3) + bs->cursorBit;  // 0..31
     const uint32_t end = off + n;                             // 1..63
-    const uint64_t merged = (loadLE32(word) & lowMask(off)) | ((uint64_t(value) & lowMask(n)) << off);
+    uint64_t merged = (uint64_t(value) & lowMask(n)) << off;
+    // A field that starts a word keeps nothing of it, so it need not wait for the last store.
+    if (off != 0) merged |= loadLE32(word) & lowMask(off);
     storeLE32(word, uint32_t(merged));
     if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
     else if (end == 32) storeLE32(word + 4, loadLE32(word + 4) & ~0xFFu);  // only the cursor's byte
@@ -294,6 +296,16 @@ struct StringBuffer {
 
 thread_local StringBuffer t_stringBuffer;
 
+// Eight characters of a string that starts `bit` bits into p[0] (reads p[0] to p[8]).
+inline uint64_t unalignedChars(const uint8_t* p, uint32_t bit) {
+    return (loadLE64(p) >> bit) | (uint64_t(p[8]) << (64 - bit));
+}
+
+// Non-zero when one of the eight bytes is 0; its lowest set bit marks the first such byte.
+inline uint64_t hasZeroByte(uint64_t v) {
+    return (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+}
+
 // Finds the string at the cursor: its terminating zero must start no later than the bit length
 // (inside the data or in the byte after it, which writers leave clear) and inside the buffer.
 // Answers the length, or -1.
@@ -310,7 +322,12 @@ long findString(const BitStream* bs) {
         const void* zero = std::memchr(p, 0, size_t(limit));
         return zero ? long(static_cast<const uint8_t*>(zero) - p) : -1;
     }
-    for (uint64_t i = 0; i < limit; i++) {
+    uint64_t i = 0;
+    for (; i + 8 <= limit; i += 8) {
+        const uint64_t z = hasZeroByte(unalignedChars(p + i, bit));
+        if (z) return long(i + uint64_t(std::countr_zero(z)) / 8);
+    }
+    for (; i < limit; i++) {
         if (uint8_t((p[i] >> bit) | (p[i + 1] << (8 - bit))) == 0) return long(i);
     }
     return -1;
@@ -322,7 +339,9 @@ void copyString(const BitStream* bs, long length, char* out) {
     if (bit == 0) {
         std::memcpy(out, p, size_t(length));
     } else {
-        for (long i = 0; i < length; i++) out[i] = char((p[i] >> bit) | (p[i + 1] << (8 - bit)));
+        long i = 0;
+        for (; i + 8 <= length; i += 8) storeLE64(reinterpret_cast<uint8_t*>(out + i), unalignedChars(p + i, bit));
+        for (; i < length; i++) out[i] = char((p[i] >> bit) | (p[i + 1] << (8 - bit)));
     }
     out[length] = 0;
 }
@@ -342,7 +361,9 @@ void writeString(BitStream* bs, const char* text) {
         if (uint64_t(bs->cursorByte) + length + 1 < bs->capacity) p[length + 1] = 0;
     } else {
         p[0] = uint8_t((p[0] & lowMask(bit)) | (s[0] << bit));
-        for (size_t i = 1; i <= length; i++) p[i] = uint8_t((s[i - 1] >> (8 - bit)) | (s[i] << bit));
+        size_t i = 1;
+        for (; i + 7 <= length; i += 8) storeLE64(p + i, (loadLE64(s + i) << bit) | (s[i - 1] >> (8 - bit)));
+        for (; i <= length; i++) p[i] = uint8_t((s[i - 1] >> (8 - bit)) | (s[i] << bit));
         p[length + 1] = uint8_t(s[length] >> (8 - bit));
     }
     bs->cursorByte += uint32_t(length + 1);
