@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -914,6 +915,10 @@ void bsCompress(BitStream* bs, int typed, z_stream_s* deflater) {
     if (rc != Z_OK) {
         if (g_strict.load())
             FatalErrorf("Error compressing BitStream data : %s", zlibErrorText(rc, true));
+        bs->errorFlags = kBsErrorCompression;
+        return;
+    }
+    if (packed > size_t(INT32_MAX) / 8) {  // beyond what a byte array can carry
         bs->errorFlags = kBsErrorCompression;
         return;
     }
