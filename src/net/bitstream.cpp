@@ -408,6 +408,22 @@ void typedHeader(BitStream* bs, int tag, int width) {
     bsWriteBitsPack(bs, kTypedWidthStart, uint32_t(width));
 }
 
+// Reads a packed value group by group; for values that reach past one load or past the data.
+[[gnu::noinline, gnu::cold]] uint32_t readPackedGroupwise(BitStream* bs, uint32_t start) {
+    uint32_t w = start, sum = 0, group;
+    bool overflowed = false;
+    for (;;) {
+        if (!takeBits(bs, w, &group)) return kReadFailed;
+        if (w == 32 || group != uint32_t(lowMask(w))) break;
+        sum += group;
+        overflowed = true;
+        w = std::min<uint32_t>(w * 2, 32);
+    }
+    uint32_t value = group + sum;
+    countPacked(value, overflowed, start == 1);
+    return value;
+}
+
 uint32_t readPacked(BitStream* bs, int startWidth) {
     if (bs->errorFlags) return kReadFailed;
     if (bs->byteAligned) {
@@ -445,18 +461,7 @@ uint32_t readPacked(BitStream* bs, int startWidth) {
             return value;
         }
     }
-    uint32_t w = start, sum = 0, group;
-    bool overflowed = false;
-    for (;;) {
-        if (!takeBits(bs, w, &group)) return kReadFailed;
-        if (w == 32 || group != uint32_t(lowMask(w))) break;
-        sum += group;
-        overflowed = true;
-        w = std::min<uint32_t>(w * 2, 32);
-    }
-    uint32_t value = group + sum;
-    countPacked(value, overflowed, start == 1);
-    return value;
+    return readPackedGroupwise(bs, start);
 }
 
 // The zlib allocators over the C heap.
@@ -578,6 +583,10 @@ void bsWriteBits(BitStream* bs, int n, uint32_t value) {
     writeField(bs, clampWidth(n), value);
 }
 
+namespace {
+void writePackedGroups(BitStream* bs, uint32_t start, uint32_t value);
+}  // namespace
+
 void bsWriteBitsPack(BitStream* bs, int startWidth, uint32_t value) {
     if (!writable(bs)) return;
     if (bs->byteAligned) {
@@ -590,9 +599,15 @@ void bsWriteBitsPack(BitStream* bs, int startWidth, uint32_t value) {
         countPacked(value, false, start == 1);
         return;
     }
+    writePackedGroups(bs, start, value);
+}
+
+namespace {
+
+// The groups of a value that needs more than one go out in as few fields as possible; the bits
+// are the same as one field per group.
+[[gnu::noinline]] void writePackedGroups(BitStream* bs, uint32_t start, uint32_t value) {
     PackedGroups g = packedGroups(start, value);
-    // The groups go out in as few fields as possible; the bits are the same as one field per
-    // group.
     uint32_t ones = g.ones;
     bool fits = true;
     for (; fits && ones >= 32; ones -= 32) fits = writeField(bs, 32, 0xFFFFFFFFu);
@@ -603,6 +618,8 @@ void bsWriteBitsPack(BitStream* bs, int startWidth, uint32_t value) {
     }
     countPacked(value, g.ones != 0, start == 1);
 }
+
+}  // namespace
 
 int bsWriteBitsArray(BitStream* bs, int nbits, const void* bytes) {
     if (!writable(bs) || nbits < 0) return 0;
