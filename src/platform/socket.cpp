@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -13,8 +14,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstddef>
 
 static_assert(sizeof(sockaddr_in) == sizeof(SocketAddress), "sockaddr_in is the 16-byte socket address");
 static_assert(offsetof(sockaddr_in, sin_family) == offsetof(SocketAddress, family));
