@@ -110,7 +110,14 @@ bool pointInTriangle2D(const float* p, const float* c0, const float* c1, const f
 struct BuildContext {
     const GenericMesh* mesh;
     float leafEdge;
+    // Cells still allowed. A triangle that spans a huge grid touches a number of leaf-sized
+    // cells that grows with the square of the extent; past the budget cells stay leaves. The
+    // grid only narrows the search, so a coarser leaf is still a correct one.
+    int64_t cellsLeft;
 };
+
+constexpr int64_t kCellBudgetBase = 4096;
+constexpr int64_t kCellBudgetPerTri = 64;
 
 bool cornersOf(const GenericMesh* mesh, int tri, const float* c[3]) {
     const GTriIdx& t = mesh->tris[tri];
@@ -123,7 +130,7 @@ bool cornersOf(const GenericMesh* mesh, int tri, const float* c[3]) {
 }
 
 // Builds the cell over its candidates; false (and the record freed) when no triangle touches it.
-bool buildCell(PolyCell* cell, const BuildContext& ctx, const Vec3 min, float edge,
+bool buildCell(PolyCell* cell, BuildContext& ctx, const Vec3 min, float edge,
                const std::vector<int>& candidates) {
     Vec3 testMin = {min[0] - kCellMargin, min[1] - kCellMargin, min[2] - kCellMargin};
     float testEdge = edge + 2 * kCellMargin;
@@ -137,13 +144,15 @@ bool buildCell(PolyCell* cell, const BuildContext& ctx, const Vec3 min, float ed
         std::free(cell);
         return false;
     }
-    if ((edge <= ctx.leafEdge && int(selected.size()) < kLeafMaxTris) || edge <= kLeafMinEdge) {
+    if ((edge <= ctx.leafEdge && int(selected.size()) < kLeafMaxTris) || edge <= kLeafMinEdge ||
+        ctx.cellsLeft < 8) {
         cell->tri_count = int(selected.size());
         cell->tris = static_cast<int*>(checkedCalloc(selected.size(), sizeof(int)));
         std::memcpy(cell->tris, selected.data(), selected.size() * sizeof(int));
         return true;
     }
     float half = edge / 2;
+    ctx.cellsLeft -= 8;
     cell->children = static_cast<PolyCell**>(checkedCalloc(8, sizeof(PolyCell*)));
     for (int y = 0; y < 2; y++)
         for (int z = 0; z < 2; z++)
@@ -308,7 +317,8 @@ void polyGridBuild(PolyGrid* grid, const GenericMesh* mesh) {
 
     Vec3 diagonal;
     subVec3(hi, lo, diagonal);
-    BuildContext ctx = {mesh, leafEdgeFor(lengthVec3(diagonal) / 2)};
+    BuildContext ctx = {mesh, leafEdgeFor(lengthVec3(diagonal) / 2),
+                        kCellBudgetBase + kCellBudgetPerTri * int64_t(mesh->tri_count)};
 
     std::vector<int> all;
     all.reserve(size_t(mesh->tri_count > 0 ? mesh->tri_count : 0));
