@@ -19,26 +19,44 @@ constexpr float kNearZero = 0.001f;
 constexpr float kVerticalAxis = 0.999999f;
 constexpr float kPlaneCrossMinDistance = 0.01f;
 
-void mulMat3Into(const Mat3 a, const Mat3 b, Mat3 out) {
-    Mat3 r;
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
-    copyMat3(out, r);
+// The products read everything before writing, so that out may alias either input. Written
+// out in full: these run per bone and per object every frame.
+inline void rowTimesMat3(float x, float y, float z, const Mat3 b, float* r) {
+    r[0] = x * b[0][0] + y * b[1][0] + z * b[2][0];
+    r[1] = x * b[0][1] + y * b[1][1] + z * b[2][1];
+    r[2] = x * b[0][2] + y * b[1][2] + z * b[2][2];
 }
 
-void mulMat44Into(const Mat44 a, const Mat44 b, Mat44 out) {
-    Mat44 r;
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
-    copyMat44(out, r);
+void mulMat3Into(const Mat3 a, const Mat3 b, Mat3 out) {
+    float r[9];
+    rowTimesMat3(a[0][0], a[0][1], a[0][2], b, r);
+    rowTimesMat3(a[1][0], a[1][1], a[1][2], b, r + 3);
+    rowTimesMat3(a[2][0], a[2][1], a[2][2], b, r + 6);
+    std::memcpy(out, r, sizeof r);
 }
 
 void mulMat4Into(const Mat4 a, const Mat4 b, Mat4 out) {
-    Vec3 pos;
-    mulVecMat4(b, a[3], pos);
-    mulMat3Into(a, b, out);
-    copyVec3(out[3], pos);
+    float r[12];
+    rowTimesMat3(a[0][0], a[0][1], a[0][2], b, r);
+    rowTimesMat3(a[1][0], a[1][1], a[1][2], b, r + 3);
+    rowTimesMat3(a[2][0], a[2][1], a[2][2], b, r + 6);
+    rowTimesMat3(a[3][0], a[3][1], a[3][2], b, r + 9);
+    r[9] += b[3][0];
+    r[10] += b[3][1];
+    r[11] += b[3][2];
+    std::memcpy(out, r, sizeof r);
+}
+
+void mulMat44Into(const Mat44 a, const Mat44 b, Mat44 out) {
+    float r[16];
+    for (int i = 0; i < 4; i++) {
+        float x = a[i][0], y = a[i][1], z = a[i][2], w = a[i][3];
+        r[4 * i + 0] = x * b[0][0] + y * b[1][0] + z * b[2][0] + w * b[3][0];
+        r[4 * i + 1] = x * b[0][1] + y * b[1][1] + z * b[2][1] + w * b[3][1];
+        r[4 * i + 2] = x * b[0][2] + y * b[1][2] + z * b[2][2] + w * b[3][2];
+        r[4 * i + 3] = x * b[0][3] + y * b[1][3] + z * b[2][3] + w * b[3][3];
+    }
+    std::memcpy(out, r, sizeof r);
 }
 
 // Rotates two rows of m by the angle: ra' = c*ra - s*rb, rb' = s*ra + c*rb.
@@ -154,13 +172,15 @@ void mulMat4Swapped(const Mat4 a, const Mat4 b, Mat4 out) { mulMat4Into(b, a, ou
 void mulMat44Swapped(const Mat44 a, const Mat44 b, Mat44 out) { mulMat44Into(b, a, out); }
 
 void mulVecMat3(const Mat3 m, const Vec3 v, Vec3 out) {
-    float x = v[0], y = v[1], z = v[2];
-    for (int j = 0; j < 3; j++) out[j] = x * m[0][j] + y * m[1][j] + z * m[2][j];
+    float r[3];
+    rowTimesMat3(v[0], v[1], v[2], m, r);
+    copyVec3(out, r);
 }
 
 void mulVecMat4(const Mat4 m, const Vec3 v, Vec3 out) {
-    float x = v[0], y = v[1], z = v[2];
-    for (int j = 0; j < 3; j++) out[j] = x * m[0][j] + y * m[1][j] + z * m[2][j] + m[3][j];
+    float r[3];
+    rowTimesMat3(v[0], v[1], v[2], m, r);
+    setVec3(out, r[0] + m[3][0], r[1] + m[3][1], r[2] + m[3][2]);
 }
 
 void mulVecMat3Transpose(const Mat3 m, const Vec3 v, Vec3 out) {
@@ -178,32 +198,32 @@ void mulVecMat4Transpose(const Mat4 m, const Vec3 v, Vec3 out) {
 // ---- inverses, copies, transposes and scales ----
 
 int invertMat3(const Mat3 m, Mat3 out) {
-    float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    float c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    float c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+    float c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    float det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
     if (std::fabs(det) < kInvertMat3MinDet) return 0;
     float inv = 1.0f / det;
-    Mat3 r;
-    r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) * inv;
-    r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * inv;
-    r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * inv;
-    r[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) * inv;
-    r[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * inv;
-    r[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * inv;
-    r[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) * inv;
-    r[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * inv;
-    r[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * inv;
-    copyMat3(out, r);
+    float r[9] = {
+        c00 * inv,
+        (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * inv,
+        (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * inv,
+        c01 * inv,
+        (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * inv,
+        (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * inv,
+        c02 * inv,
+        (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * inv,
+        (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * inv,
+    };
+    std::memcpy(out, r, sizeof r);
     return 1;
 }
 
 int invertMat4(const Mat4 m, Mat4 out) {
-    Vec3 pos;
-    copyVec3(pos, m[3]);
+    float px = m[3][0], py = m[3][1], pz = m[3][2];
     int ok = invertMat3(m, out);
     // Callers rely on the position being written even when the rotation was singular.
-    mulVecMat3(out, pos, out[3]);
-    scaleVec3(out[3], -1, out[3]);
+    for (int j = 0; j < 3; j++) out[3][j] = -(px * out[0][j] + py * out[1][j] + pz * out[2][j]);
     return ok;
 }
 
@@ -228,27 +248,20 @@ int invertMat44(const Mat44 m, Mat44 out) {
             det = -det;
         }
         det *= a[col][col];
+        double inv = 1 / a[col][col];
         for (int row = col + 1; row < 4; row++) {
-            double f = a[row][col] / a[col][col];
-            for (int j = 0; j < 4; j++) {
-                a[row][j] -= f * a[col][j];
-                r[row][j] -= f * r[col][j];
-            }
+            double f = a[row][col] * inv;
+            for (int j = col; j < 4; j++) a[row][j] -= f * a[col][j];
+            for (int j = 0; j < 4; j++) r[row][j] -= f * r[col][j];
         }
     }
     if (std::fabs(det) < kInvertMat44MinDet) return 0;
     for (int col = 3; col >= 0; col--) {
-        double p = a[col][col];
-        for (int j = 0; j < 4; j++) {
-            a[col][j] /= p;
-            r[col][j] /= p;
-        }
+        double inv = 1 / a[col][col];
+        for (int j = 0; j < 4; j++) r[col][j] *= inv;
         for (int row = 0; row < col; row++) {
             double f = a[row][col];
-            for (int j = 0; j < 4; j++) {
-                a[row][j] -= f * a[col][j];
-                r[row][j] -= f * r[col][j];
-            }
+            for (int j = 0; j < 4; j++) r[row][j] -= f * r[col][j];
         }
     }
     for (int i = 0; i < 4; i++)

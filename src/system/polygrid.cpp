@@ -1,6 +1,7 @@
 // Octree over a mesh's triangles and the triangle-cube test (unit cube centred at the origin).
 #include "system/polygrid.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -114,7 +115,13 @@ struct BuildContext {
     // cells that grows with the square of the extent; past the budget cells stay leaves. The
     // grid only narrows the search, so a coarser leaf is still a correct one.
     int64_t cellsLeft;
+    // Per triangle index: the bounding box (min x, y, z, max x, y, z) of its corners.
+    std::vector<float> boxes;
 };
+
+// A slack, in cube edges, that keeps the box pre-test from rejecting what the exact test
+// (done in the cube's own scaled frame, with its own rounding) would take.
+constexpr float kBoxSlack = 1e-4f;
 
 constexpr int64_t kCellBudgetBase = 4096;
 constexpr int64_t kCellBudgetPerTri = 64;
@@ -129,16 +136,31 @@ bool cornersOf(const GenericMesh* mesh, int tri, const float* c[3]) {
     return true;
 }
 
-// Builds the cell over its candidates; false (and the record freed) when no triangle touches it.
+bool boxMeetsCube(const float* box, const Vec3 cubeMin, float cubeEdge) {
+    float slack = cubeEdge * kBoxSlack;
+    for (int i = 0; i < 3; i++)
+        if (box[3 + i] < cubeMin[i] - slack || box[i] > cubeMin[i] + cubeEdge + slack) return false;
+    return true;
+}
+
+// Builds the cell over its candidates (triangles whose boxes meet its test cube); false (and
+// the record freed) when no triangle touches it.
 bool buildCell(PolyCell* cell, BuildContext& ctx, const Vec3 min, float edge,
                const std::vector<int>& candidates) {
     Vec3 testMin = {min[0] - kCellMargin, min[1] - kCellMargin, min[2] - kCellMargin};
     float testEdge = edge + 2 * kCellMargin;
     std::vector<int> selected;
+    selected.reserve(candidates.size());
+    float slack = testEdge * kBoxSlack;
     for (int tri : candidates) {
+        // A box well inside the cube has its corners inside: a hit without the exact test.
+        const float* box = &ctx.boxes[size_t(tri) * 6];
+        bool inside = true;
+        for (int i = 0; i < 3; i++)
+            if (!(box[i] > testMin[i] + slack && box[3 + i] < testMin[i] + testEdge - slack)) inside = false;
         const float* c[3];
-        cornersOf(ctx.mesh, tri, c);
-        if (triTouchesCube(c[0], c[1], testMin, testEdge, c[2])) selected.push_back(tri);
+        if (inside || (cornersOf(ctx.mesh, tri, c) && triTouchesCube(c[0], c[1], testMin, testEdge, c[2])))
+            selected.push_back(tri);
     }
     if (selected.empty()) {
         std::free(cell);
@@ -153,14 +175,33 @@ bool buildCell(PolyCell* cell, BuildContext& ctx, const Vec3 min, float edge,
     }
     float half = edge / 2;
     ctx.cellsLeft -= 8;
+    // One pass sorts the triangles into the eighths their boxes reach, in their order, so that
+    // each child runs the exact test only on triangles near it.
+    std::vector<int> near[8];
+    float childTestEdge = half + 2 * kCellMargin;
+    slack = childTestEdge * kBoxSlack;
+    for (int tri : selected) {
+        const float* box = &ctx.boxes[size_t(tri) * 6];
+        bool reach[3][2];
+        for (int i = 0; i < 3; i++)
+            for (int k = 0; k < 2; k++) {
+                float lo = min[i] + float(k) * half - kCellMargin;
+                reach[i][k] = !(box[3 + i] < lo - slack || box[i] > lo + childTestEdge + slack);
+            }
+        for (int y = 0; y < 2; y++)
+            for (int z = 0; z < 2; z++)
+                for (int x = 0; x < 2; x++)
+                    if (reach[0][x] && reach[1][y] && reach[2][z]) near[x + 2 * z + 4 * y].push_back(tri);
+    }
     cell->children = static_cast<PolyCell**>(checkedCalloc(8, sizeof(PolyCell*)));
     for (int y = 0; y < 2; y++)
         for (int z = 0; z < 2; z++)
             for (int x = 0; x < 2; x++) {
+                int index = x + 2 * z + 4 * y;
+                if (near[index].empty()) continue;
                 Vec3 childMin = {min[0] + x * half, min[1] + y * half, min[2] + z * half};
                 PolyCell* child = static_cast<PolyCell*>(checkedCalloc(1, sizeof(PolyCell)));
-                if (buildCell(child, ctx, childMin, half, selected))
-                    cell->children[x + 2 * z + 4 * y] = child;
+                if (buildCell(child, ctx, childMin, half, near[index])) cell->children[index] = child;
             }
     return true;
 }
@@ -257,6 +298,8 @@ bool triTouchesCube(const Vec3 c0, const Vec3 c1, const Vec3 cubeMin, float edge
             if (!std::isfinite(v)) return false;
             corners[3 * k + i] = v;
         }
+    // A corner inside decides at once; the normal is only needed past that.
+    if (!faceOutcode(corners) || !faceOutcode(corners + 3) || !faceOutcode(corners + 6)) return true;
     Vec3 e1, e2, n;
     subVec3(corners + 3, corners, e1);
     subVec3(corners + 6, corners, e2);
@@ -318,14 +361,24 @@ void polyGridBuild(PolyGrid* grid, const GenericMesh* mesh) {
     Vec3 diagonal;
     subVec3(hi, lo, diagonal);
     BuildContext ctx = {mesh, leafEdgeFor(lengthVec3(diagonal) / 2),
-                        kCellBudgetBase + kCellBudgetPerTri * int64_t(mesh->tri_count)};
+                        kCellBudgetBase + kCellBudgetPerTri * int64_t(mesh->tri_count), {}};
 
+    size_t triCount = size_t(mesh->tri_count > 0 ? mesh->tri_count : 0);
     std::vector<int> all;
-    all.reserve(size_t(mesh->tri_count > 0 ? mesh->tri_count : 0));
+    all.reserve(triCount);
+    ctx.boxes.resize(triCount * 6);
     for (int t = 0; t < mesh->tri_count; t++) {
         const float* c[3];
-        if (cornersOf(mesh, t, c)) all.push_back(t);
+        if (!cornersOf(mesh, t, c)) continue;
+        all.push_back(t);
+        float* box = &ctx.boxes[size_t(t) * 6];
+        for (int i = 0; i < 3; i++) {
+            box[i] = std::min(c[0][i], std::min(c[1][i], c[2][i]));
+            box[3 + i] = std::max(c[0][i], std::max(c[1][i], c[2][i]));
+        }
     }
+    Vec3 rootTestMin = {lo[0] - kCellMargin, lo[1] - kCellMargin, lo[2] - kCellMargin};
+    std::erase_if(all, [&](int t) { return !boxMeetsCube(&ctx.boxes[size_t(t) * 6], rootTestMin, size + 2 * kCellMargin); });
     grid->root = static_cast<PolyCell*>(checkedCalloc(1, sizeof(PolyCell)));
     if (!buildCell(grid->root, ctx, grid->pos, size, all)) grid->root = nullptr;
 }

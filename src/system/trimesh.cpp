@@ -175,9 +175,9 @@ int gmeshAddVert(const PolyGrid* grid, GenericMesh* mesh, const Vec3 pos, const 
     }
     // The attributes may point into the mesh's own arrays, which growing moves: copy them
     // first. grid may be the mesh's own and is not read past this point.
-    Vec3 p, n;
-    Vec2 t1, t2;
-    Vec4 a4;
+    Vec3 p = {}, n = {};
+    Vec2 t1 = {}, t2 = {};
+    Vec4 a4 = {};
     uint32_t a32 = attr32 ? *attr32 : 0;
     if (pos) copyVec3(p, pos);
     if (norm) copyVec3(n, norm);
