@@ -154,6 +154,15 @@ int texBasis(const Vec3 p0, const Vec3 p1, const Vec3 p2, const Vec2 t0, const V
     return 1;
 }
 
+float normalPair(float& a, float& b) {
+    float len = std::sqrt(a * a + b * b);
+    if (len > 0) {
+        a /= len;
+        b /= len;
+    }
+    return len;
+}
+
 int invertMat2Float(float a, float b, float c, float d, float* r0, float* r1) {
     return invertMat2(a, b, c, d, r0, r1);
 }
@@ -371,9 +380,10 @@ void createMat3FromAngles(Mat3 out, const Vec3 v) {
     mulMat3Into(z, y, out);
 }
 
-// In both decompositions the cosine of the middle angle is taken as the length of the two
-// entries it scales (the Part's m/cos(angle) form, which loses all precision when that angle
-// is near a quarter turn); it is never negative, as the quotient form is.
+// In both decompositions the cosine of the second angle is taken as the length of the two
+// entries it scales, not as one entry divided by the cosine of the first angle found: the
+// same value (never negative), but the quotient loses all precision when that first angle
+// is near a quarter turn.
 void getMat3PYR(const Mat3 m, Vec3 pyr) {
     double pitch, yaw, roll;
     if (std::fabs(1.0 - std::fabs(double(m[2][1]))) < kGimbalThreshold) {
@@ -555,23 +565,8 @@ float normalVec3(Vec3 v) {
     return len;
 }
 
-float normalVec2XZ(Vec3 v) {
-    float len = std::sqrt(v[0] * v[0] + v[2] * v[2]);
-    if (len > 0) {
-        v[0] /= len;
-        v[2] /= len;
-    }
-    return len;
-}
-
-float normalVec2(Vec2 v) {
-    float len = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-    if (len > 0) {
-        v[0] /= len;
-        v[1] /= len;
-    }
-    return len;
-}
+float normalVec2XZ(Vec3 v) { return normalPair(v[0], v[2]); }
+float normalVec2(Vec2 v) { return normalPair(v[0], v[1]); }
 
 float distance3(const Vec3 a, const Vec3 b) { return std::sqrt(distance3Squared(a, b)); }
 float distance3XZ(const Vec3 a, const Vec3 b) { return std::sqrt(distance3XZSquared(a, b)); }

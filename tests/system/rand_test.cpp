@@ -10,20 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "system/error.h"
+#include "support/errorcapture.h"
 
 namespace {
 
-std::vector<std::string> g_errors;
-void captureError(const char* text) { g_errors.push_back(text); }
+using vtrtest::ErrorCapture;
 
-struct ErrorCapture {
-    ErrorCapture() {
-        g_errors.clear();
-        errorSetCallback(captureError);
-    }
-    ~ErrorCapture() { errorSetCallback(nullptr); }
-};
+std::vector<std::string>& g_errors = ErrorCapture::texts();
 
 // The states are process-wide and start only once, so the first values are checked in a
 // freshly started copy of this program.
