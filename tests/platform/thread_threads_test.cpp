@@ -43,6 +43,9 @@ TEST(PlatformThread, StartReportsTheIdAndJoinWaitsForTheEnd) {
     threadJoin(t);
     EXPECT_TRUE(threadHasEnded(t));
     EXPECT_EQ(probe.id.load(), id);
+    // The kernel lists an ended thread a moment longer than the join takes.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (threadIdRunning(id) && std::chrono::steady_clock::now() < deadline) threadSleepMs(1);
     EXPECT_FALSE(threadIdRunning(id));
     EXPECT_STREQ(probe.systemName, "a-thread-name-l");   // the kernel's 15 characters
     threadClose(t);

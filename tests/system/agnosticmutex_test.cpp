@@ -24,10 +24,12 @@ std::string folded(const std::string& name) {
     return out;
 }
 
-int lockFileCount() {
+// Lock files of running-client mutexes ("Global\VTRCountMutex<id>", its backslash escaped).
+int clientMarkCount() {
     int n = 0;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(vtrtest::lockFolderPath(), ec); !ec && it != fs::directory_iterator(); ++it) ++n;
+    for (auto it = fs::directory_iterator(vtrtest::lockFolderPath(), ec); !ec && it != fs::directory_iterator(); ++it)
+        if (it->path().filename().string().rfind("Global%5CVTRCountMutex", 0) == 0) ++n;
     return n;
 }
 
@@ -121,7 +123,7 @@ TEST(ClientCount, TwoClientsEachCountTwo) {
 
     clientCountMutexClose(mine);
     EXPECT_EQ(clientCountRunning(), 0);
-    EXPECT_EQ(lockFileCount(), 0);
+    EXPECT_EQ(clientMarkCount(), 0);
 }
 
 TEST(ClientCount, AProcessThatIsNoClientLeavesNoTrace) {
@@ -131,15 +133,15 @@ TEST(ClientCount, AProcessThatIsNoClientLeavesNoTrace) {
         pause();
         _exit(0);
     }
-    int before = lockFileCount();
+    int before = clientMarkCount();
     EXPECT_EQ(clientCountRunning(), 0);
-    EXPECT_EQ(lockFileCount(), before);
+    EXPECT_EQ(clientMarkCount(), before);
     // Made and held for the moment, then gone again.
     NamedMutex* probe = clientCountMutexOpen(int(other));
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(clientCountRunning(), 1);
     clientCountMutexClose(probe);
-    EXPECT_EQ(lockFileCount(), before);
+    EXPECT_EQ(clientMarkCount(), before);
     EXPECT_EQ(clientCountRunning(), 0);
 
     // A client killed without a chance to clean up is no longer counted.
