@@ -39,22 +39,21 @@ TEST(AgnosticMutexThreads, TakenOnOneThreadReleasedOnAnother) {
 
 TEST(AgnosticMutexThreads, ThreadsOfOneProcessExcludeEachOther) {
     constexpr int kThreads = 4, kRounds = 100;
-    long counter = 0;   // guarded by the mutex alone
-    std::atomic<int> inside{0};
-    std::atomic<bool> overlapped{false};
+    // Guarded by the mutex alone (no atomics that would order the threads otherwise), and
+    // updated in two steps with a pause between, so that overlapping holders lose counts.
+    long counter = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < kRounds; ++i) {
                 ThreadAgnosticMutex* m = acquireThreadAgnosticMutex("Global\\Counter");
-                if (inside.fetch_add(1) != 0) overlapped.store(true);
-                ++counter;
-                inside.fetch_sub(1);
+                long seen = counter;
+                std::this_thread::yield();
+                counter = seen + 1;
                 releaseThreadAgnosticMutex(m);
             }
         });
     for (auto& t : threads) t.join();
-    EXPECT_FALSE(overlapped.load());
     EXPECT_EQ(counter, long(kThreads * kRounds));
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +127,22 @@ TEST(WorkerThreadRing, HalfTheRingFitsAfterAWrap) {
     ASSERT_EQ(g_seen.ids.size(), 10u);
     EXPECT_EQ(g_seen.payloads[8], half);
     EXPECT_EQ(g_seen.payloads[9], heap);
+    wtDestroy(wt);
+}
+
+std::atomic<int> g_woken{0};
+
+TEST(WorkerThreadRing, ASleepingWorkerWakesForEveryCommand) {
+    // No flush and no wake: the command alone must rouse the worker, every time, including
+    // the times it arrives just as the worker is going to sleep.
+    WorkerThread* wt = startedQueue(64, [](void*, int, void*) { g_woken.fetch_add(1); });
+    for (int i = 1; i <= 2000; ++i) {
+        wtQueueCmd(kWtCmdFirstUser, wt, nullptr, 0);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (g_woken.load() < i && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        ASSERT_EQ(g_woken.load(), i) << "the worker slept through command " << i;
+        if (i % 100 == 0) threadSleepMs(1);   // now and then a worker that is sound asleep
+    }
     wtDestroy(wt);
 }
 
