@@ -24,7 +24,7 @@ struct StashTableImp {
     uint32_t occupied;   // new keys since the last rebuild or clear; removals do not lower it
     uint32_t live;
     uint32_t size;       // a power of two, at least kStashMinSize
-    StashElementImp* slots;
+    StashElementImp* slots;     // followed in the same block by one tag byte per slot
     StringTable* stringTable;   // copied keys; null when keys are not copied
     uint32_t keyLength;
     uint32_t keyType;
@@ -59,6 +59,23 @@ std::atomic<const StashSharedAllocator*> g_sharedAllocator{nullptr};
 
 void* const kRemoved = reinterpret_cast<void*>(kStashRemovedValue);
 
+// Each slot has a tag byte beside the slots: empty, removed, or 8 bits of the key's hash. A
+// probe reads the small tag array and looks at a slot (and the key it points to) only when
+// the tag matches, so misses and crowded probes rarely touch the keys. The slots themselves
+// keep the meaning of their words: a tag-matched slot whose value is -2 still reads as removed.
+constexpr uint8_t kTagEmpty = 0;
+constexpr uint8_t kTagRemoved = 1;
+constexpr uint8_t kTagFirstLive = 2;
+
+inline uint8_t tagFor(uint32_t hash) {
+    uint8_t tag = uint8_t(hash >> 24);
+    return tag < kTagFirstLive ? uint8_t(tag + kTagFirstLive) : tag;
+}
+
+inline uint8_t* tagsOf(const StashTableImp* t) { return reinterpret_cast<uint8_t*>(t->slots + t->size); }
+
+inline size_t slotBytes(uint32_t size) { return size_t(size) * (sizeof(StashElementImp) + 1); }
+
 inline bool isLive(const StashElementImp& slot) { return slot.key && slot.value != kRemoved; }
 
 uint32_t sizeFor(uint64_t n) {
@@ -89,8 +106,7 @@ void release(void* block, bool shared) {
 
 StashElementImp* newSlots(StashTableImp* table, uint32_t size) {
     bool shared;
-    auto* slots = static_cast<StashElementImp*>(
-        allocate(table->flags, size_t(size) * sizeof(StashElementImp), &shared));
+    auto* slots = static_cast<StashElementImp*>(allocate(table->flags, slotBytes(size), &shared));
     table->placement = (table->placement & ~(kSlotsInBlock | kSlotsShared)) | (shared ? kSlotsShared : 0);
     return slots;
 }
@@ -191,30 +207,36 @@ inline bool probe(const StashTableImp* t, uint32_t hash, Same same, int* foundIn
                   int* firstRemoved) {
     const uint32_t mask = t->size - 1;
     const StashElementImp* slots = t->slots;
+    const uint8_t* tags = tagsOf(t);
+    const uint8_t want = tagFor(hash);
     uint32_t index = hash & mask;
     int removed = -1;
     for (uint32_t i = 1;; ++i) {
-        const StashElementImp& slot = slots[index];
-        if (!slot.key) {
+        uint8_t tag = tags[index];
+        if (tag == kTagEmpty) {
             *foundIndex = int(index);
             *firstRemoved = removed;
             return false;
         }
-        if (slot.value == kRemoved) {
+        if (tag == kTagRemoved) {
             if (removed < 0) removed = int(index);
-        } else if (same(slot.key)) {
-            *foundIndex = int(index);
-            *firstRemoved = removed;
-            return true;
+        } else if (tag == want) {
+            const StashElementImp& slot = slots[index];
+            if (slot.value == kRemoved) {
+                if (removed < 0) removed = int(index);
+            } else if (same(slot.key)) {
+                *foundIndex = int(index);
+                *firstRemoved = removed;
+                return true;
+            }
         }
         index = (index + i * i) & mask;
     }
 }
 
 // key is already a key word (keyWord) and not null.
-bool findIndex(const StashTableImp* t, const void* key, size_t length, int* foundIndex,
-               int* firstRemoved) {
-    uint32_t hash = hashKey(t, key, length);
+bool findHashed(const StashTableImp* t, const void* key, uint32_t hash, int* foundIndex,
+                int* firstRemoved) {
     switch (t->keyType) {
         case kStashKeyString:
             if (t->flags & kFlagWide) {
@@ -235,6 +257,11 @@ bool findIndex(const StashTableImp* t, const void* key, size_t length, int* foun
     }
 }
 
+bool findIndex(const StashTableImp* t, const void* key, size_t length, int* foundIndex,
+               int* firstRemoved) {
+    return findHashed(t, key, hashKey(t, key, length), foundIndex, firstRemoved);
+}
+
 StashElementImp* findElement(StashTable t, const void* key, size_t length) {
     if (!t || !t->slots) return nullptr;
     key = keyWord(t, key);
@@ -246,9 +273,12 @@ StashElementImp* findElement(StashTable t, const void* key, size_t length) {
 // Puts an element known to be absent into the first empty slot of its probe.
 void place(StashTableImp* t, const StashElementImp& element) {
     const uint32_t mask = t->size - 1;
-    uint32_t index = hashKey(t, element.key, keyLengthOf(t, element.key)) & mask;
-    for (uint32_t i = 1; t->slots[index].key; ++i) index = (index + i * i) & mask;
+    uint32_t hash = hashKey(t, element.key, keyLengthOf(t, element.key));
+    uint8_t* tags = tagsOf(t);
+    uint32_t index = hash & mask;
+    for (uint32_t i = 1; tags[index] != kTagEmpty; ++i) index = (index + i * i) & mask;
     t->slots[index] = element;
+    tags[index] = tagFor(hash);
     ++t->occupied;
     ++t->live;
 }
@@ -282,14 +312,17 @@ bool add(StashTable t, const void* key, size_t length, void* value, bool replace
     key = keyWord(t, key);
     if (!key) return false;
     int found, removed;
-    bool hit = findIndex(t, key, length, &found, &removed);
+    uint32_t hash = hashKey(t, key, length);
+    bool hit = findHashed(t, key, hash, &found, &removed);
     if (hit && !replace) return false;
     const void* stored = key;
     if (!hit && copiesKeys(t)) {
         stored = copyKey(t, key);
         if (!stored) return false;
     }
-    StashElementImp* slot = &t->slots[hit ? found : (removed >= 0 ? removed : found)];
+    uint32_t index = uint32_t(hit ? found : (removed >= 0 ? removed : found));
+    StashElementImp* slot = &t->slots[index];
+    tagsOf(t)[index] = tagFor(hash);
     slot->value = value;
     // A replaced element of a copying table keeps its copy, so that replacing values does not
     // grow the string table.
@@ -354,13 +387,13 @@ StashTable copyToBlock(StashTable src, void* block, size_t bytes) {
     auto* copy = static_cast<StashTableImp*>(block);
     *copy = *src;
     copy->slots = reinterpret_cast<StashElementImp*>(copy + 1);
-    std::memcpy(copy->slots, src->slots, size_t(src->size) * sizeof(StashElementImp));
+    std::memcpy(copy->slots, src->slots, slotBytes(src->size));
     copy->flags = (copy->flags & ~kFlagSpare) | kFlagsBlockCopy;
     copy->placement = kSlotsInBlock | kRecordInBlock;
     copy->stringTable = nullptr;
     if (!src->stringTable) return copy;
-    size_t slotBytes = sizeof(StashTableImp) + size_t(src->size) * sizeof(StashElementImp);
-    copy->stringTable = strTableCopyToBlock(bytes - slotBytes, static_cast<char*>(block) + slotBytes,
+    size_t used = sizeof(StashTableImp) + slotBytes(src->size);
+    copy->stringTable = strTableCopyToBlock(bytes - used, static_cast<char*>(block) + used,
                                             src->stringTable);
     // Point every key at the packed copy of its text, found by the address of the source text
     // (texts that differ only in case stay apart in a case-sensitive table).
@@ -444,7 +477,7 @@ void stashTableDestroyEx(StashTable table, StashValueFunc destructor) {
 
 void stashTableClear(StashTable table) {
     if (!table) return;
-    if (table->slots) std::memset(table->slots, 0, size_t(table->size) * sizeof(StashElementImp));
+    if (table->slots) std::memset(table->slots, 0, slotBytes(table->size));
     table->occupied = table->live = 0;
     strTableClear(table->stringTable);
 }
@@ -645,6 +678,7 @@ bool stashRemoveWithLength(StashTable table, const void* key, size_t keyLength, 
     if (oldValue) *oldValue = e ? e->value : nullptr;
     if (!e) return false;
     e->value = kRemoved;
+    tagsOf(table)[e - table->slots] = kTagRemoved;
     --table->live;
     return true;
 }
@@ -718,13 +752,12 @@ bool stashTableIsInitialised(StashTable table) { return table && table->slots; }
 
 size_t stashGetMemoryUsage(StashTable table) {
     if (!table) return 0;
-    return sizeof(StashTableImp) + size_t(table->size) * sizeof(StashElementImp) +
-           strTableGetMemoryUsage(table->stringTable);
+    return sizeof(StashTableImp) + slotBytes(table->size) + strTableGetMemoryUsage(table->stringTable);
 }
 
 size_t stashGetCopySize(StashTable table) {
     if (!table) return 0;
-    return sizeof(StashTableImp) + size_t(table->size) * sizeof(StashElementImp) +
+    return sizeof(StashTableImp) + slotBytes(table->size) +
            (table->stringTable ? strTableGetPackedSize(table->stringTable) : 0);
 }
 

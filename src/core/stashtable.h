@@ -175,6 +175,8 @@ uint32_t stashGetValidElementCount(StashTable table);
 uint32_t stashGetOccupiedSlots(StashTable table);
 uint32_t stashGetMaxSize(StashTable table);
 bool stashTableIsInitialised(StashTable table);
+// The record, the slots with their tag bytes, and the string table of copied keys (its packed
+// size for the copy).
 size_t stashGetMemoryUsage(StashTable table);
 size_t stashGetCopySize(StashTable table);
 uint32_t stashGetCopyFlags(StashTable table);   // kStashCreateCopyKeys | kStashCreateCaseSensitive

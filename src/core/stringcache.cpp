@@ -12,8 +12,24 @@
 
 namespace {
 
+// A lock held for a few hundred nanoseconds at a time: waiters spin a while before they sleep,
+// as a critical section with a spin count does, instead of paying a sleep and a wake-up each.
+class SpinningMutex {
+public:
+    void lock() {
+        for (int i = 0; i < kSpinCount; ++i)
+            if (mutex_.try_lock()) return;
+        mutex_.lock();
+    }
+    void unlock() { mutex_.unlock(); }
+
+private:
+    static constexpr int kSpinCount = 4000;
+    std::mutex mutex_;
+};
+
 struct StringCache {
-    std::mutex lock;
+    SpinningMutex lock;
     StashTable table = nullptr;   // copied keys, case-insensitive
 };
 
@@ -55,7 +71,7 @@ int stringIndexCompare(const char* a, const char* b) { return nocase::compare(a,
 
 void stringCacheInit(int size) {
     StringCache& c = cache();
-    std::lock_guard<std::mutex> hold(c.lock);
+    std::lock_guard<SpinningMutex> hold(c.lock);
     if (c.table) stashTableResize(c.table, size);
     else createCacheLocked(c, size);
 }
@@ -63,7 +79,7 @@ void stringCacheInit(int size) {
 const char* stringCacheAdd(const char* text) {
     if (!text) return nullptr;
     StringCache& c = cache();
-    std::lock_guard<std::mutex> hold(c.lock);
+    std::lock_guard<SpinningMutex> hold(c.lock);
     createCacheLocked(c, kStringCacheDefaultSize);
     return stringCacheAddLocked(c.table, text);
 }
@@ -73,7 +89,7 @@ const char* stringCacheAddOrNull(const char* text) { return text ? stringCacheAd
 const char* stringCacheFind(const char* text) {
     if (!text) return nullptr;
     StringCache& c = cache();
-    std::lock_guard<std::mutex> hold(c.lock);
+    std::lock_guard<SpinningMutex> hold(c.lock);
     const void* stored = nullptr;
     stashGetKey(c.table, text, &stored);
     return static_cast<const char*>(stored);

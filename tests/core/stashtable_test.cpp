@@ -399,7 +399,8 @@ TEST(StashTable, NullTablesAnswerNothing) {
 TEST(StashTable, MemoryUsageCountsSlotsAndCopiedKeys) {
     StashTable small = stringTable(8);
     StashTable large = stringTable(16);
-    EXPECT_EQ(stashGetMemoryUsage(large) - stashGetMemoryUsage(small), 8 * 2 * sizeof(void*));
+    // Each slot is two words, plus its tag byte.
+    EXPECT_EQ(stashGetMemoryUsage(large) - stashGetMemoryUsage(small), 8 * (2 * sizeof(void*) + 1));
     EXPECT_EQ(stashGetCopySize(small), stashGetMemoryUsage(small));
     StashTable copying = stringTable(8, kStashCreateCopyKeys);
     stashAddInt(copying, "abc", 1, false);
