@@ -49,20 +49,23 @@ struct Probes {
             text += t;
             text += '\0';
         }
-        for (size_t o : offsets) at.push_back(text.data() + o);
+        for (size_t o : offsets)
+            at.push_back(text.data() + o);
     }
 };
 
 struct KeySet {
-    std::vector<std::string> stored;   // the keys the tables hold
-    Probes hits;                       // the same texts in shuffled order
+    std::vector<std::string> stored;  // the keys the tables hold
+    Probes hits;                      // the same texts in shuffled order
     Probes misses;
     explicit KeySet(size_t n) : hits(make(n, false)), misses(make(n, true)) {
-        for (size_t i = 0; i < n; ++i) stored.push_back(pathKey(i, false));
+        for (size_t i = 0; i < n; ++i)
+            stored.push_back(pathKey(i, false));
     }
     static std::vector<std::string> make(size_t n, bool miss) {
         std::vector<std::string> texts;
-        for (size_t i = 0; i < n; ++i) texts.push_back(pathKey(i, miss));
+        for (size_t i = 0; i < n; ++i)
+            texts.push_back(pathKey(i, miss));
         std::shuffle(texts.begin(), texts.end(), std::mt19937(miss ? 43 : 42));
         return texts;
     }
@@ -89,7 +92,8 @@ void runFinds(benchmark::State& state, const Probes& probes, Find find) {
 void BM_StashFind(benchmark::State& state, bool hit) {
     const KeySet& k = keys(size_t(state.range(0)));
     StashTable t = stashTableCreateWithStringKeys(0, 0, __FILE__, __LINE__);
-    for (const std::string& s : k.stored) stashAddPointer(t, s.c_str(), (void*)s.c_str(), false);
+    for (const std::string& s : k.stored)
+        stashAddPointer(t, s.c_str(), (void*)s.c_str(), false);
     runFinds(state, hit ? k.hits : k.misses, [t](const char* key) {
         void* v;
         return stashFindPointer(t, key, &v);
@@ -101,18 +105,25 @@ template <class Map>
 void BM_MapFind(benchmark::State& state, bool hit) {
     const KeySet& k = keys(size_t(state.range(0)));
     Map m;
-    for (const std::string& s : k.stored) m.emplace(s.c_str(), (void*)s.c_str());
-    runFinds(state, hit ? k.hits : k.misses, [&m](const char* key) { return m.find(key) != m.end(); });
+    for (const std::string& s : k.stored)
+        m.emplace(s.c_str(), (void*)s.c_str());
+    runFinds(state, hit ? k.hits : k.misses,
+             [&m](const char* key) { return m.find(key) != m.end(); });
 }
 
-void BM_StdFind(benchmark::State& state, bool hit) { BM_MapFind<StdMap>(state, hit); }
-void BM_AbslFind(benchmark::State& state, bool hit) { BM_MapFind<AbslMap>(state, hit); }
+void BM_StdFind(benchmark::State& state, bool hit) {
+    BM_MapFind<StdMap>(state, hit);
+}
+void BM_AbslFind(benchmark::State& state, bool hit) {
+    BM_MapFind<AbslMap>(state, hit);
+}
 
 void BM_StashInsert(benchmark::State& state) {
     const KeySet& k = keys(size_t(state.range(0)));
     for (auto _ : state) {
         StashTable t = stashTableCreateWithStringKeys(0, 0, __FILE__, __LINE__);
-        for (const std::string& s : k.stored) stashAddPointer(t, s.c_str(), (void*)s.c_str(), false);
+        for (const std::string& s : k.stored)
+            stashAddPointer(t, s.c_str(), (void*)s.c_str(), false);
         benchmark::DoNotOptimize(t);
         stashTableDestroy(t);
     }
@@ -124,7 +135,8 @@ void BM_MapInsert(benchmark::State& state) {
     const KeySet& k = keys(size_t(state.range(0)));
     for (auto _ : state) {
         Map m;
-        for (const std::string& s : k.stored) m.emplace(s.c_str(), (void*)s.c_str());
+        for (const std::string& s : k.stored)
+            m.emplace(s.c_str(), (void*)s.c_str());
         benchmark::DoNotOptimize(m);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -132,7 +144,7 @@ void BM_MapInsert(benchmark::State& state) {
 
 // Every thread interns the same 20,000 names (mostly already cached) in its own order.
 void BM_StringCacheAdd(benchmark::State& state) {
-    static const KeySet* names = new KeySet(20000);   // built once, whichever thread comes first
+    static const KeySet* names = new KeySet(20000);  // built once, whichever thread comes first
     const KeySet& k = *names;
     std::vector<const char*> order = k.hits.at;
     std::shuffle(order.begin(), order.end(), std::mt19937(unsigned(state.thread_index())));
@@ -144,7 +156,9 @@ void BM_StringCacheAdd(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void sizes(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Arg(1000000); }
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(100000)->Arg(1000000);
+}
 
 BENCHMARK_CAPTURE(BM_StashFind, hit, true)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_StdFind, hit, true)->Apply(sizes);

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t written = strTableWrite(out, table);
         if (written != in->position || std::memcmp(out->data, data, written) != 0) std::abort();
         // Texts of a read table can be added again: growth goes to blocks of its own.
-        for (int i = 0, n = strTableCount(table); i < n; ++i) strTableAdd(table, strTableGetString(table, i));
+        for (int i = 0, n = strTableCount(table); i < n; ++i)
+            strTableAdd(table, strTableGetString(table, i));
         SimpleBufClose(out);
         strTableDestroy(table);
     }

@@ -24,11 +24,15 @@ void* listAddNewMember(ListMember** head, size_t size) {
 void listFreeMember(ListMember** head, void* block) {
     auto* member = static_cast<ListMember*>(block);
     if (!member) return;
-    if (member->previous) member->previous->next = member->next;
-    else if (head && *head == member) *head = member->next;
+    if (member->previous)
+        member->previous->next = member->next;
+    else if (head && *head == member)
+        *head = member->next;
     if (member->next) member->next->previous = member->previous;
     std::free(member);
     g_memberCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
-int listMemberCount() { return g_memberCount.load(std::memory_order_relaxed); }
+int listMemberCount() {
+    return g_memberCount.load(std::memory_order_relaxed);
+}

@@ -75,7 +75,9 @@ SimpleBuf* SimpleBufSetData(const void* data, size_t size) {
     return buffer;
 }
 
-SimpleBuf* SimpleBufOpenWrite(const char* fileName) { return newBuffer(true, fileName); }
+SimpleBuf* SimpleBufOpenWrite(const char* fileName) {
+    return newBuffer(true, fileName);
+}
 
 size_t SimpleBufRead(SimpleBuf* buffer, size_t n, void* destination) {
     if (!buffer || buffer->position >= buffer->size) return 0;
@@ -99,8 +101,8 @@ size_t SimpleBufWrite(SimpleBuf* buffer, size_t n, const void* source) {
 size_t SimpleBufReserve(SimpleBuf* buffer, size_t n) {
     if (!buffer) return 0;
     if (buffer->capacity >= n) return buffer->capacity;
-    size_t capacity = buffer->capacity < kSimpleBufMinCapacity ? kSimpleBufMinCapacity
-                                                               : buffer->capacity;
+    size_t capacity =
+        buffer->capacity < kSimpleBufMinCapacity ? kSimpleBufMinCapacity : buffer->capacity;
     while (capacity < n) {
         if (capacity > SIZE_MAX / 2) return buffer->capacity;
         capacity *= 2;
@@ -117,8 +119,8 @@ bool SimpleBufClose(SimpleBuf* buffer) {
     bool ok = true;
     if (buffer->writing && buffer->fileName) {
         std::FILE* file = std::fopen(buffer->fileName, "wb");
-        ok = file && (!buffer->size ||
-                       std::fwrite(buffer->data, 1, buffer->size, file) == buffer->size);
+        ok = file &&
+             (!buffer->size || std::fwrite(buffer->data, 1, buffer->size, file) == buffer->size);
         if (file && std::fclose(file) != 0) ok = false;
         if (!ok) Errorf("SimpleBufClose: couldn't write to %s", buffer->fileName);
     }

@@ -6,11 +6,11 @@
 
 struct SimpleBuf {
     unsigned char* data;
-    size_t size;       // bytes read from the file, or the highest offset written
-    size_t capacity;   // bytes allocated for data
-    size_t position;   // where the next read or write takes place
-    bool writing;      // opened for writing: closing writes the bytes to fileName
-    char* fileName;    // null for a buffer that lives in memory only
+    size_t size;      // bytes read from the file, or the highest offset written
+    size_t capacity;  // bytes allocated for data
+    size_t position;  // where the next read or write takes place
+    bool writing;     // opened for writing: closing writes the bytes to fileName
+    char* fileName;   // null for a buffer that lives in memory only
 };
 
 // The first reserve of a buffer that grows; then the capacity doubles.

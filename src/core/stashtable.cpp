@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/nocase.h"
 #include "core/strtable.h"
@@ -15,24 +16,24 @@
 #include "system/strprintf.h"
 
 struct StashElementImp {
-    void* key;     // 0: the slot is empty
-    void* value;   // kStashRemovedValue: removed, the key stays
+    void* key;    // 0: the slot is empty
+    void* value;  // kStashRemovedValue: removed, the key stays
 };
 static_assert(sizeof(StashElementImp) == 2 * sizeof(void*), "a slot is two machine words");
 
 struct StashTableImp {
-    uint32_t occupied;   // new keys since the last rebuild or clear; removals do not lower it
+    uint32_t occupied;  // new keys since the last rebuild or clear; removals do not lower it
     uint32_t live;
-    uint32_t size;       // a power of two, at least kStashMinSize
-    StashElementImp* slots;     // followed in the same block by one tag byte per slot
-    StringTable* stringTable;   // copied keys; null when keys are not copied
+    uint32_t size;             // a power of two, at least kStashMinSize
+    StashElementImp* slots;    // followed in the same block by one tag byte per slot
+    StringTable* stringTable;  // copied keys; null when keys are not copied
     uint32_t keyLength;
     uint32_t keyType;
     StashHashFunc hashFn;
     StashCompareFunc compareFn;
     void* userData;
     uint32_t flags;
-    uint32_t placement;   // where the record and the slots came from
+    uint32_t placement;  // where the record and the slots came from
 };
 static_assert(sizeof(StashTableImp) % alignof(StashElementImp) == 0,
               "a block copy's slots follow the record directly");
@@ -72,15 +73,22 @@ inline uint8_t tagFor(uint32_t hash) {
     return tag < kTagFirstLive ? uint8_t(tag + kTagFirstLive) : tag;
 }
 
-inline uint8_t* tagsOf(const StashTableImp* t) { return reinterpret_cast<uint8_t*>(t->slots + t->size); }
+inline uint8_t* tagsOf(const StashTableImp* t) {
+    return reinterpret_cast<uint8_t*>(t->slots + t->size);
+}
 
-inline size_t slotBytes(uint32_t size) { return size_t(size) * (sizeof(StashElementImp) + 1); }
+inline size_t slotBytes(uint32_t size) {
+    return size_t(size) * (sizeof(StashElementImp) + 1);
+}
 
-inline bool isLive(const StashElementImp& slot) { return slot.key && slot.value != kRemoved; }
+inline bool isLive(const StashElementImp& slot) {
+    return slot.key && slot.value != kRemoved;
+}
 
 uint32_t sizeFor(uint64_t n) {
     uint32_t size = kStashMinSize;
-    while (size < n && size < kLargestSize) size <<= 1;
+    while (size < n && size < kLargestSize)
+        size <<= 1;
     return size;
 }
 
@@ -100,14 +108,17 @@ void* allocate(uint32_t flags, size_t bytes, bool* shared) {
 
 void release(void* block, bool shared) {
     const StashSharedAllocator* a = g_sharedAllocator.load(std::memory_order_acquire);
-    if (shared && a) a->release(block);
-    else std::free(block);
+    if (shared && a)
+        a->release(block);
+    else
+        std::free(block);
 }
 
 StashElementImp* newSlots(StashTableImp* table, uint32_t size) {
     bool shared;
     auto* slots = static_cast<StashElementImp*>(allocate(table->flags, slotBytes(size), &shared));
-    table->placement = (table->placement & ~(kSlotsInBlock | kSlotsShared)) | (shared ? kSlotsShared : 0);
+    table->placement =
+        (table->placement & ~(kSlotsInBlock | kSlotsShared)) | (shared ? kSlotsShared : 0);
     return slots;
 }
 
@@ -116,24 +127,21 @@ void freeSlots(StashTableImp* table) {
     table->slots = nullptr;
 }
 
-size_t wideLength(const char16_t* text) {
-    size_t n = 0;
-    while (text[n]) ++n;
-    return n;
-}
-
 // Integer keys keep their 32 bits in the key word, so that equality is word equality.
 inline const void* keyWord(const StashTableImp* t, const void* key) {
     if (t->keyType != kStashKeyInt) return key;
     return reinterpret_cast<const void*>(uintptr_t(uint32_t(reinterpret_cast<uintptr_t>(key))));
 }
 
-inline const void* intKey(int key) { return reinterpret_cast<const void*>(uintptr_t(uint32_t(key))); }
+inline const void* intKey(int key) {
+    return reinterpret_cast<const void*>(uintptr_t(uint32_t(key)));
+}
 
 size_t keyLengthOf(const StashTableImp* t, const void* key) {
     if (t->keyType != kStashKeyString) return t->keyLength;
     if (!key) return 0;
-    if (t->flags & kFlagWide) return 2 * wideLength(static_cast<const char16_t*>(key));
+    if (t->flags & kFlagWide)
+        return 2 * std::char_traits<char16_t>::length(static_cast<const char16_t*>(key));
     return std::strlen(static_cast<const char*>(key));
 }
 
@@ -148,8 +156,10 @@ uint32_t hashKey(const StashTableImp* t, const void* key, size_t length) {
             uint32_t word = uint32_t(reinterpret_cast<uintptr_t>(key));
             return hashJenkinsWords(kHashSeed, &word, 1);
         }
-        case kStashKeyFixedSize: return hashJenkinsSeeded(kHashSeed, key, length);
-        case kStashKeyCallbacks: return t->hashFn ? t->hashFn(t->userData, key, kHashSeed) : 0;
+        case kStashKeyFixedSize:
+            return hashJenkinsSeeded(kHashSeed, key, length);
+        case kStashKeyCallbacks:
+            return t->hashFn ? t->hashFn(t->userData, key, kHashSeed) : 0;
         case kStashKeyAddress:
         default: {
             uintptr_t word = reinterpret_cast<uintptr_t>(key);
@@ -246,14 +256,16 @@ bool findHashed(const StashTableImp* t, const void* key, uint32_t hash, int* fou
                 return probe(t, hash, SameWideText<true>{wide}, foundIndex, firstRemoved);
             }
             if (t->flags & kFlagCaseSensitive)
-                return probe(t, hash, SameText{static_cast<const char*>(key)}, foundIndex, firstRemoved);
+                return probe(t, hash, SameText{static_cast<const char*>(key)}, foundIndex,
+                             firstRemoved);
             return probe(t, hash, SameTextNoCase{static_cast<const char*>(key)}, foundIndex,
                          firstRemoved);
         case kStashKeyFixedSize:
             return probe(t, hash, SameBytes{key, t->keyLength}, foundIndex, firstRemoved);
         case kStashKeyCallbacks:
             return probe(t, hash, SameByCallback{t, key}, foundIndex, firstRemoved);
-        default: return probe(t, hash, SameWord{key}, foundIndex, firstRemoved);
+        default:
+            return probe(t, hash, SameWord{key}, foundIndex, firstRemoved);
     }
 }
 
@@ -276,7 +288,8 @@ void place(StashTableImp* t, const StashElementImp& element) {
     uint32_t hash = hashKey(t, element.key, keyLengthOf(t, element.key));
     uint8_t* tags = tagsOf(t);
     uint32_t index = hash & mask;
-    for (uint32_t i = 1; tags[index] != kTagEmpty; ++i) index = (index + i * i) & mask;
+    for (uint32_t i = 1; tags[index] != kTagEmpty; ++i)
+        index = (index + i * i) & mask;
     t->slots[index] = element;
     tags[index] = tagFor(hash);
     ++t->occupied;
@@ -341,7 +354,8 @@ bool add(StashTable t, const void* key, size_t length, void* value, bool replace
     return true;
 }
 
-StashTable createTable(int initialSize, uint32_t createFlags, uint32_t keyType, uint32_t keyLength) {
+StashTable createTable(int initialSize, uint32_t createFlags, uint32_t keyType,
+                       uint32_t keyLength) {
     uint32_t flags = (createFlags & (kStashCreateCopyKeys | kStashCreateCaseSensitive |
                                      kStashCreateSharedMemory)) |
                      ((createFlags & kStashCreateWideKeys) ? kFlagWide : 0);
@@ -357,13 +371,15 @@ StashTable createTable(int initialSize, uint32_t createFlags, uint32_t keyType, 
     t->size = sizeFor(uint64_t(std::max(initialSize, 0)));
     t->slots = newSlots(t, t->size);
     if (flags & kFlagCopyKeys)
-        t->stringTable = strTableCreate(kStrTableIndexed | ((flags & kFlagWide) ? kStrTableWide : 0));
+        t->stringTable =
+            strTableCreate(kStrTableIndexed | ((flags & kFlagWide) ? kStrTableWide : 0));
     return t;
 }
 
 // An empty heap table with t's key rules.
 StashTable createLike(StashTable t, int initialSize) {
-    uint32_t createFlags = stashGetCopyFlags(t) | ((t->flags & kFlagWide) ? kStashCreateWideKeys : 0);
+    uint32_t createFlags =
+        stashGetCopyFlags(t) | ((t->flags & kFlagWide) ? kStashCreateWideKeys : 0);
     StashTable copy = createTable(initialSize, createFlags, t->keyType, t->keyLength);
     copy->hashFn = t->hashFn;
     copy->compareFn = t->compareFn;
@@ -379,7 +395,11 @@ void forEachLive(StashTable t, Fn fn) {
 }
 
 void callOnValues(StashTable t, StashValueFunc fn) {
-    if (fn) forEachLive(t, [fn](StashElementImp* e) { fn(e->value); return true; });
+    if (fn)
+        forEachLive(t, [fn](StashElementImp* e) {
+            fn(e->value);
+            return true;
+        });
 }
 
 StashTable copyToBlock(StashTable src, void* block, size_t bytes) {
@@ -393,11 +413,12 @@ StashTable copyToBlock(StashTable src, void* block, size_t bytes) {
     copy->stringTable = nullptr;
     if (!src->stringTable) return copy;
     size_t used = sizeof(StashTableImp) + slotBytes(src->size);
-    copy->stringTable = strTableCopyToBlock(bytes - used, static_cast<char*>(block) + used,
-                                            src->stringTable);
+    copy->stringTable =
+        strTableCopyToBlock(bytes - used, static_cast<char*>(block) + used, src->stringTable);
     // Point every key at the packed copy of its text, found by the address of the source text
     // (texts that differ only in case stay apart in a case-sensitive table).
-    StashTable indexOf = stashTableCreateAddress(strTableCount(src->stringTable), __FILE__, __LINE__);
+    StashTable indexOf =
+        stashTableCreateAddress(strTableCount(src->stringTable), __FILE__, __LINE__);
     for (int i = 0; i < strTableCount(src->stringTable); ++i)
         stashAddInt(indexOf, strTableGetString(src->stringTable, i), i, false);
     for (uint32_t i = 0; i < copy->size; ++i) {
@@ -534,7 +555,8 @@ StashTable stashTableCreateNestedPath(StashTable table, int count, ...) {
         const char* key = va_arg(keys, const char*);
         StashTable next = nullptr;
         if (!stashFindPointer(table, key, &next) || !next) {
-            next = stashTableCreateWithStringKeys(kStashMinSize, kStashCreateCopyKeys, __FILE__, __LINE__);
+            next = stashTableCreateWithStringKeys(kStashMinSize, kStashCreateCopyKeys, __FILE__,
+                                                  __LINE__);
             if (!stashAddPointer(table, key, next, true)) {
                 stashTableDestroy(next);
                 next = nullptr;
@@ -546,7 +568,9 @@ StashTable stashTableCreateNestedPath(StashTable table, int count, ...) {
     return table;
 }
 
-void stashTableDumpTracking() { consolePrintf("Hash table tracking is not compiled in.\n"); }
+void stashTableDumpTracking() {
+    consolePrintf("Hash table tracking is not compiled in.\n");
+}
 
 // ---- Adding ----
 
@@ -569,7 +593,8 @@ bool stashAddPointerAndGetElement(StashTable table, const void* key, void* value
 }
 
 bool stashAddIntAndGetElement(StashTable table, const void* key, int value, StashElement* element) {
-    return stashAddPointerAndGetElement(table, key, reinterpret_cast<void*>(intptr_t(value)), element);
+    return stashAddPointerAndGetElement(table, key, reinterpret_cast<void*>(intptr_t(value)),
+                                        element);
 }
 
 bool stashAddKey(StashTable table, const void* key, StashElement* element) {
@@ -584,7 +609,8 @@ bool stashIntAddInt(StashTable table, int key, int value, bool replace) {
     return stashIntAddPointer(table, key, reinterpret_cast<void*>(intptr_t(value)), replace);
 }
 
-bool stashIntAddPointerAndGetElement(StashTable table, int key, void* value, StashElement* element) {
+bool stashIntAddPointerAndGetElement(StashTable table, int key, void* value,
+                                     StashElement* element) {
     return table && add(table, intKey(key), table->keyLength, value, false, element);
 }
 
@@ -644,7 +670,9 @@ bool stashGetKey(StashTable table, const void* key, const void** storedKey) {
     return e != nullptr;
 }
 
-size_t stashKeyLength(StashTable table, const void* key) { return table ? keyLengthOf(table, key) : 0; }
+size_t stashKeyLength(StashTable table, const void* key) {
+    return table ? keyLengthOf(table, key) : 0;
+}
 
 bool stashIntFindPointer(StashTable table, int key, void** value) {
     StashElementImp* e = table ? findElement(table, intKey(key), table->keyLength) : nullptr;
@@ -687,7 +715,9 @@ bool stashRemovePointer(StashTable table, const void* key, void** oldValue) {
     return stashRemoveWithLength(table, key, stashKeyLength(table, key), oldValue);
 }
 
-bool stashRemove(StashTable table, const void* key) { return stashRemovePointer(table, key, nullptr); }
+bool stashRemove(StashTable table, const void* key) {
+    return stashRemovePointer(table, key, nullptr);
+}
 
 bool stashIntRemovePointer(StashTable table, int key, void** oldValue) {
     return stashRemoveWithLength(table, intKey(key), table ? table->keyLength : 0, oldValue);
@@ -696,7 +726,11 @@ bool stashIntRemovePointer(StashTable table, int key, void** oldValue) {
 // ---- Iteration ----
 
 void stashForEachElement(StashTable table, StashElementFunc fn) {
-    if (fn) forEachLive(table, [fn](StashElementImp* e) { fn(e); return true; });
+    if (fn)
+        forEachLive(table, [fn](StashElementImp* e) {
+            fn(e);
+            return true;
+        });
 }
 
 void stashForEachElementUntil(StashTable table, StashElementUntilFunc fn) {
@@ -732,9 +766,13 @@ bool stashGetKeyAtIndex(StashTable table, int index, const void** key) {
     return live;
 }
 
-const void* stashElementGetKey(StashElement element) { return element ? element->key : nullptr; }
+const void* stashElementGetKey(StashElement element) {
+    return element ? element->key : nullptr;
+}
 
-void* stashElementGetValue(StashElement element) { return element ? element->value : nullptr; }
+void* stashElementGetValue(StashElement element) {
+    return element ? element->value : nullptr;
+}
 
 void stashElementSetValue(StashElement element, void* value) {
     if (element) element->value = value;
@@ -742,17 +780,26 @@ void stashElementSetValue(StashElement element, void* value) {
 
 // ---- Queries ----
 
-uint32_t stashGetValidElementCount(StashTable table) { return table ? table->live : 0; }
+uint32_t stashGetValidElementCount(StashTable table) {
+    return table ? table->live : 0;
+}
 
-uint32_t stashGetOccupiedSlots(StashTable table) { return table ? table->occupied : 0; }
+uint32_t stashGetOccupiedSlots(StashTable table) {
+    return table ? table->occupied : 0;
+}
 
-uint32_t stashGetMaxSize(StashTable table) { return table ? table->size : 0; }
+uint32_t stashGetMaxSize(StashTable table) {
+    return table ? table->size : 0;
+}
 
-bool stashTableIsInitialised(StashTable table) { return table && table->slots; }
+bool stashTableIsInitialised(StashTable table) {
+    return table && table->slots;
+}
 
 size_t stashGetMemoryUsage(StashTable table) {
     if (!table) return 0;
-    return sizeof(StashTableImp) + slotBytes(table->size) + strTableGetMemoryUsage(table->stringTable);
+    return sizeof(StashTableImp) + slotBytes(table->size) +
+           strTableGetMemoryUsage(table->stringTable);
 }
 
 size_t stashGetCopySize(StashTable table) {

@@ -22,10 +22,10 @@ enum StashKeyType : uint32_t {
 };
 
 // Flags given at creation (stashTableCreate, stashTableSetFlags).
-inline constexpr uint32_t kStashCreateCopyKeys = 0x1;       // string keys copied into the table
+inline constexpr uint32_t kStashCreateCopyKeys = 0x1;  // string keys copied into the table
 inline constexpr uint32_t kStashCreateCaseSensitive = 0x4;
 inline constexpr uint32_t kStashCreateSharedMemory = 0x8;
-inline constexpr uint32_t kStashCreateWideKeys = 0x10;      // char16_t string keys
+inline constexpr uint32_t kStashCreateWideKeys = 0x10;  // char16_t string keys
 
 inline constexpr uint32_t kStashMinSize = 8;
 // The value word of a removed slot.
@@ -100,14 +100,12 @@ bool stashAddInt(StashTable table, const void* key, int value, bool replace);
 // Never replace; element is set only on success.
 bool stashAddPointerAndGetElement(StashTable table, const void* key, void* value,
                                   StashElement* element);
-bool stashAddIntAndGetElement(StashTable table, const void* key, int value,
-                              StashElement* element);
+bool stashAddIntAndGetElement(StashTable table, const void* key, int value, StashElement* element);
 bool stashAddKey(StashTable table, const void* key, StashElement* element);  // value 1
 // Integer keys.
 bool stashIntAddPointer(StashTable table, int key, void* value, bool replace);
 bool stashIntAddInt(StashTable table, int key, int value, bool replace);
-bool stashIntAddPointerAndGetElement(StashTable table, int key, void* value,
-                                     StashElement* element);
+bool stashIntAddPointerAndGetElement(StashTable table, int key, void* value, StashElement* element);
 
 // ---- Finding (out values 0 or null when not found) ----
 
@@ -179,4 +177,4 @@ bool stashTableIsInitialised(StashTable table);
 // size for the copy).
 size_t stashGetMemoryUsage(StashTable table);
 size_t stashGetCopySize(StashTable table);
-uint32_t stashGetCopyFlags(StashTable table);   // kStashCreateCopyKeys | kStashCreateCaseSensitive
+uint32_t stashGetCopyFlags(StashTable table);  // kStashCreateCopyKeys | kStashCreateCaseSensitive

@@ -30,7 +30,7 @@ private:
 
 struct StringCache {
     SpinningMutex lock;
-    StashTable table = nullptr;   // copied keys, case-insensitive
+    StashTable table = nullptr;  // copied keys, case-insensitive
 };
 
 StringCache& cache() {
@@ -56,8 +56,8 @@ const char* stringCacheAddLocked(StashTable table, const char* text) {
 // renumbering take it alone.
 struct StringIndex {
     std::shared_mutex lock;
-    StashTable table = nullptr;   // name -> index; keys are the callers' names
-    const char** names = nullptr; // index - 1 -> name
+    StashTable table = nullptr;    // name -> index; keys are the callers' names
+    const char** names = nullptr;  // index - 1 -> name
 };
 
 StringIndex& nameList() {
@@ -65,15 +65,19 @@ StringIndex& nameList() {
     return instance;
 }
 
-int stringIndexCompare(const char* a, const char* b) { return nocase::compare(a, b); }
+int stringIndexCompare(const char* a, const char* b) {
+    return nocase::compare(a, b);
+}
 
 }  // namespace
 
 void stringCacheInit(int size) {
     StringCache& c = cache();
     std::lock_guard<SpinningMutex> hold(c.lock);
-    if (c.table) stashTableResize(c.table, size);
-    else createCacheLocked(c, size);
+    if (c.table)
+        stashTableResize(c.table, size);
+    else
+        createCacheLocked(c, size);
 }
 
 const char* stringCacheAdd(const char* text) {
@@ -84,7 +88,9 @@ const char* stringCacheAdd(const char* text) {
     return stringCacheAddLocked(c.table, text);
 }
 
-const char* stringCacheAddOrNull(const char* text) { return text ? stringCacheAdd(text) : nullptr; }
+const char* stringCacheAddOrNull(const char* text) {
+    return text ? stringCacheAdd(text) : nullptr;
+}
 
 const char* stringCacheFind(const char* text) {
     if (!text) return nullptr;
@@ -140,5 +146,6 @@ void stringIndexSort() {
     int count = eaSize(&list.names);
     std::sort(list.names, list.names + count,
               [](const char* a, const char* b) { return stringIndexCompare(a, b) < 0; });
-    for (int i = 0; i < count; ++i) stashAddInt(list.table, list.names[i], i + 1, true);
+    for (int i = 0; i < count; ++i)
+        stashAddInt(list.table, list.names[i], i + 1, true);
 }

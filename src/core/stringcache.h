@@ -18,8 +18,8 @@ const char* stringCacheFind(const char* text);
 // The pointer first registered for the name (compared without regard to case). Names are not
 // copied: they must outlive the list. Null for null.
 const char* stringIndexAdd(const char* name);
-int stringIndexFind(const char* name);       // its index, 0 when not registered
-const char* stringIndexGet(int index);       // null outside 1..count
+int stringIndexFind(const char* name);  // its index, 0 when not registered
+const char* stringIndexGet(int index);  // null outside 1..count
 int stringIndexCount();
 // Renumbers the names in case-insensitive alphabetical order, so that every client that
 // registered the same names agrees on their indices.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <type_traits>
 
 #include "core/arrayold.h"
@@ -21,11 +22,11 @@ struct StringTableBlock {
 };
 
 struct StringTable {
-    ArrayOld index;             // the stored texts in insertion order (indexed mode only)
-    StringTableBlock* newest;   // each block links to the one made before it
-    void* sharedHandle;         // the shared block holding the table; null on the heap
-    uint32_t flags;             // kStrTableIndexed | kStrTableWide | kStrTableReadOnly
-    uint32_t placement;         // which parts of a packed copy are the caller's memory
+    ArrayOld index;            // the stored texts in insertion order (indexed mode only)
+    StringTableBlock* newest;  // each block links to the one made before it
+    void* sharedHandle;        // the shared block holding the table; null on the heap
+    uint32_t flags;            // kStrTableIndexed | kStrTableWide | kStrTableReadOnly
+    uint32_t placement;        // which parts of a packed copy are the caller's memory
 };
 
 namespace {
@@ -37,24 +38,23 @@ constexpr uint32_t kPackedIndex = 2;
 
 constexpr int kModeBits = kStrTableIndexed | kStrTableWide;
 
-bool isWide(const StringTable* table) { return table->flags & kStrTableWide; }
-bool isIndexed(const StringTable* table) { return table->flags & kStrTableIndexed; }
-
-size_t wideLength(const char16_t* text) {
-    size_t n = 0;
-    while (text[n]) ++n;
-    return n;
+bool isWide(const StringTable* table) {
+    return table->flags & kStrTableWide;
+}
+bool isIndexed(const StringTable* table) {
+    return table->flags & kStrTableIndexed;
 }
 
 // Bytes a text takes with its terminator in a table of the given width.
 size_t textBytes(const void* text, bool wide) {
-    return wide ? 2 * (wideLength(static_cast<const char16_t*>(text)) + 1)
+    return wide ? 2 * (std::char_traits<char16_t>::length(static_cast<const char16_t*>(text)) + 1)
                 : std::strlen(static_cast<const char*>(text)) + 1;
 }
 
 // The record and the data share one zero-filled allocation.
 StringTableBlock* newBlock(size_t capacity) {
-    auto* block = static_cast<StringTableBlock*>(std::calloc(1, sizeof(StringTableBlock) + capacity));
+    auto* block =
+        static_cast<StringTableBlock*>(std::calloc(1, sizeof(StringTableBlock) + capacity));
     if (!block) return nullptr;
     block->data = reinterpret_cast<char*>(block + 1);
     block->capacity = uint32_t(capacity);
@@ -78,8 +78,10 @@ void ownIndex(StringTable* table) {
 }
 
 void dropIndex(StringTable* table) {
-    if (table->placement & kPackedIndex) table->index = ArrayOld{};
-    else arrayOldFreeItems(&table->index);
+    if (table->placement & kPackedIndex)
+        table->index = ArrayOld{};
+    else
+        arrayOldFreeItems(&table->index);
     table->placement &= ~kPackedIndex;
 }
 
@@ -124,7 +126,8 @@ int addIndexed(StringTable* table, const void* text, bool wide) {
 // Bytes of every indexed text with its terminator.
 size_t indexedTextBytes(const StringTable* table) {
     size_t bytes = 0;
-    for (int i = 0; i < table->index.count; ++i) bytes += textBytes(table->index.items[i], isWide(table));
+    for (int i = 0; i < table->index.count; ++i)
+        bytes += textBytes(table->index.items[i], isWide(table));
     return bytes;
 }
 
@@ -152,7 +155,9 @@ int strTableSetMode(StringTable* table, int mode) {
     return 1;
 }
 
-int strTableGetMode(const StringTable* table) { return table ? int(table->flags & kModeBits) : 0; }
+int strTableGetMode(const StringTable* table) {
+    return table ? int(table->flags & kModeBits) : 0;
+}
 
 void strTableSetReadOnly(StringTable* table) {
     if (table) table->flags |= kStrTableReadOnly;
@@ -166,7 +171,9 @@ const char16_t* strTableAdd(StringTable* table, const char16_t* text) {
     return static_cast<const char16_t*>(addText(table, text, true));
 }
 
-int strTableAddIndexed(StringTable* table, const char* text) { return addIndexed(table, text, false); }
+int strTableAddIndexed(StringTable* table, const char* text) {
+    return addIndexed(table, text, false);
+}
 
 int strTableAddIndexed(StringTable* table, const char16_t* text) {
     return addIndexed(table, text, true);
@@ -192,7 +199,8 @@ void strTableForEach(const StringTable* table, int (*fn)(const char* text)) {
 
 void strTableClear(StringTable* table) {
     if (!table) return;
-    for (StringTableBlock* b = table->newest; b; b = b->older) b->used = 0;
+    for (StringTableBlock* b = table->newest; b; b = b->older)
+        b->used = 0;
     dropIndex(table);
 }
 
@@ -218,14 +226,16 @@ size_t strTableGetMemoryUsage(const StringTable* table) {
 size_t strTableGetUsedBytes(const StringTable* table) {
     size_t bytes = 0;
     if (table)
-        for (const StringTableBlock* b = table->newest; b; b = b->older) bytes += b->used;
+        for (const StringTableBlock* b = table->newest; b; b = b->older)
+            bytes += b->used;
     return bytes;
 }
 
 size_t strTableGetPackedSize(const StringTable* table) {
     if (!table) return 0;
     return sizeof(StringTable) + sizeof(StringTableBlock) +
-           size_t(strTableCount(table)) * sizeof(void*) + (isIndexed(table) ? indexedTextBytes(table) : 0);
+           size_t(strTableCount(table)) * sizeof(void*) +
+           (isIndexed(table) ? indexedTextBytes(table) : 0);
 }
 
 StringTable* strTableCopyToBlock(size_t bytes, void* block, const StringTable* source) {
@@ -259,10 +269,10 @@ StringTable* strTableCopyToBlock(size_t bytes, void* block, const StringTable* s
 
 StashTable strTableMakeIndexTable(const StringTable* table) {
     if (!table || !isIndexed(table)) return nullptr;
-    StashTable map = stashTableCreateWithStringKeys(table->index.count,
-                                                    isWide(table) ? kStashCreateWideKeys : 0,
-                                                    __FILE__, __LINE__);
-    for (int i = 0; i < table->index.count; ++i) stashAddInt(map, table->index.items[i], i, false);
+    StashTable map = stashTableCreateWithStringKeys(
+        table->index.count, isWide(table) ? kStashCreateWideKeys : 0, __FILE__, __LINE__);
+    for (int i = 0; i < table->index.count; ++i)
+        stashAddInt(map, table->index.items[i], i, false);
     return map;
 }
 
@@ -344,13 +354,19 @@ StringTable* strTableRead(SimpleBuf* buffer) {
     return table;
 }
 
-void strTableDumpTracking() { consolePrintf("String table tracking is not compiled in.\n"); }
+void strTableDumpTracking() {
+    consolePrintf("String table tracking is not compiled in.\n");
+}
 
 // ---- ASCII routines ----
 
-int asciiStricmp(const char* a, const char* b) { return nocase::compare(a, b); }
+int asciiStricmp(const char* a, const char* b) {
+    return nocase::compare(a, b);
+}
 
-int asciiStrnicmp(const char* a, const char* b, size_t n) { return nocase::compareN(a, b, n); }
+int asciiStrnicmp(const char* a, const char* b, size_t n) {
+    return nocase::compareN(a, b, n);
+}
 
 void asciiStrupr(char* text) {
     for (; *text; ++text)
@@ -359,8 +375,10 @@ void asciiStrupr(char* text) {
 
 int strCmpIgnoreUnderscore(const char* a, const char* b) {
     for (;; ++a, ++b) {
-        while (*a == '_') ++a;
-        while (*b == '_') ++b;
+        while (*a == '_')
+            ++a;
+        while (*b == '_')
+            ++b;
         unsigned ca = nocase::fold(static_cast<unsigned char>(*a));
         unsigned cb = nocase::fold(static_cast<unsigned char>(*b));
         if (ca != cb || ca == 0) return int(ca) - int(cb);
@@ -378,7 +396,8 @@ const char* strStripUnderscores(const char* text) {
 
 size_t strCatLimited(char* buffer, const char* text) {
     size_t length = strnlen(buffer, kStrCatLimitedMaxLength);
-    while (length < kStrCatLimitedMaxLength && text && *text) buffer[length++] = *text++;
+    while (length < kStrCatLimitedMaxLength && text && *text)
+        buffer[length++] = *text++;
     buffer[length] = '\0';
     return length;
 }
@@ -390,19 +409,25 @@ template <class Int>
 Int simpleToInt(const char* text) {
     using U = std::make_unsigned_t<Int>;
     if (!text) return 0;
-    while (*text == ' ') ++text;
+    while (*text == ' ')
+        ++text;
     bool negative = *text == '-';
     if (*text == '-' || *text == '+') ++text;
     U value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) value = U(value * 10 + U(*text - '0'));
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = U(value * 10 + U(*text - '0'));
     return Int(negative ? U(0) - value : value);
 }
 
 }  // namespace
 
-int strToIntSimple(const char* text) { return simpleToInt<int>(text); }
+int strToIntSimple(const char* text) {
+    return simpleToInt<int>(text);
+}
 
-int64_t strToInt64Simple(const char* text) { return simpleToInt<int64_t>(text); }
+int64_t strToInt64Simple(const char* text) {
+    return simpleToInt<int64_t>(text);
+}
 
 float strToFloatFast(const char* text) {
     if (!text) return 0.0f;
@@ -410,10 +435,12 @@ float strToFloatFast(const char* text) {
     bool negative = *p == '-';
     if (negative) ++p;
     double value = 0.0;
-    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10.0 + (*p - '0');
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10.0 + (*p - '0');
     if (*p == '.') {
         double weight = 0.1;
-        for (++p; *p >= '0' && *p <= '9'; ++p, weight *= 0.1) value += (*p - '0') * weight;
+        for (++p; *p >= '0' && *p <= '9'; ++p, weight *= 0.1)
+            value += (*p - '0') * weight;
     }
     bool direct = *p == '\0' || ((*p == 'e' || *p == 'E') && strToIntSimple(p + 1) == 0);
     if (!direct) return float(std::strtod(text, nullptr));

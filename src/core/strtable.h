@@ -12,8 +12,8 @@ struct SimpleBuf;
 
 // Mode bits.
 inline constexpr int kStrTableIndexed = 1;
-inline constexpr int kStrTableWide = 2;       // texts of char16_t
-inline constexpr int kStrTableReadOnly = 4;   // a packed copy in shared memory
+inline constexpr int kStrTableWide = 2;      // texts of char16_t
+inline constexpr int kStrTableReadOnly = 4;  // a packed copy in shared memory
 
 inline constexpr uint32_t kStrTableFirstBlockBytes = 128;
 // Blocks double up to this size; a longer text gets a block of its own size.
@@ -57,7 +57,7 @@ StashTable strTableMakeIndexTable(const StringTable* table);
 
 // Serial form: u32 count, u32 bytes of text (terminators included), then the texts in index
 // order, each with its zero byte; both numbers little-endian.
-size_t strTableWrite(SimpleBuf* buffer, const StringTable* table);   // bytes written
+size_t strTableWrite(SimpleBuf* buffer, const StringTable* table);  // bytes written
 // A new indexed table, or null for data that is short, holds too few or too many bytes.
 StringTable* strTableRead(SimpleBuf* buffer);
 // One little-endian 32-bit value at the position; the byte count moved (a short read takes

@@ -42,7 +42,9 @@ void emptyString(int row, const ParseTableRow* table, void* record, int index, b
 }  // namespace
 
 StorageKind tokenStoreGetStorageKind(uint32_t type) {
-    int kind = (type & FIXED_ARRAY) ? kStorageFixedArray : (type & EARRAY) ? kStorageEArray : kStorageDirect;
+    int kind = (type & FIXED_ARRAY) ? kStorageFixedArray
+               : (type & EARRAY)    ? kStorageEArray
+                                    : kStorageDirect;
     if (type & INDIRECT) kind *= 8;
     return StorageKind(kind);
 }
@@ -70,7 +72,9 @@ void shEntryDestroy(ShEntry* entry) {
     std::free(entry);
 }
 
-void shSetFreeSampleData(ShFreeSampleDataFn fn) { g_freeSampleData.store(fn, std::memory_order_release); }
+void shSetFreeSampleData(ShFreeSampleDataFn fn) {
+    g_freeSampleData.store(fn, std::memory_order_release);
+}
 
 const char* scriptVarName(const ScriptVar* variable) {
     if (!variable || !eaSize(&variable->tokens)) return nullptr;

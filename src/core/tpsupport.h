@@ -26,11 +26,11 @@ void tokenStoreClearString(int row, const ParseTableRow* table, void* record, in
 
 // One struct-history entry, zeroed at creation.
 struct ShEntry {
-    void* sampleData;                // owned by the entry; null until the first sample
-    intptr_t samplerWords[2];        // kept by the sampler
-    const ParseTableRow* parseTable; // describes the sampled struct
-    uint8_t flags;                   // kept by the sampler
-    const char* name;                // the string cache's copy, never freed
+    void* sampleData;                 // owned by the entry; null until the first sample
+    intptr_t samplerWords[2];         // kept by the sampler
+    const ParseTableRow* parseTable;  // describes the sampled struct
+    uint8_t flags;                    // kept by the sampler
+    const char* name;                 // the string cache's copy, never freed
 };
 
 ShEntry* shEntryCreate(const ParseTableRow* table, const char* name);
@@ -43,9 +43,9 @@ void shSetFreeSampleData(ShFreeSampleDataFn fn);
 
 // The leading field of the text parser's script-variable record: its tokens, the name first.
 struct ScriptVar {
-    char** tokens;   // a growable array (core/earray.h)
+    char** tokens;  // a growable array (core/earray.h)
 };
-const char* scriptVarName(const ScriptVar* variable);   // null with no tokens
+const char* scriptVarName(const ScriptVar* variable);  // null with no tokens
 // One step of the variable picker: (state ror 1) ^ ((state rol 1) | state), modulo n.
 // n = 0 answers 0.
 unsigned scriptVarRandom(unsigned state, unsigned n);

@@ -19,7 +19,7 @@ TEST(LinkList, NewMembersGoAtTheHeadAndAreCounted) {
     Callback* b = listAddNewMember(&head, sizeof(Callback));
     b->id = 2;
     Callback* c = listAddNewMember(&head, sizeof(Callback));
-    EXPECT_EQ(c->id, 0);   // zeroed
+    EXPECT_EQ(c->id, 0);  // zeroed
     EXPECT_EQ(head, c);
     EXPECT_EQ(c->next, b);
     EXPECT_EQ(b->next, a);
@@ -28,10 +28,10 @@ TEST(LinkList, NewMembersGoAtTheHeadAndAreCounted) {
     EXPECT_EQ(c->previous, nullptr);
     EXPECT_EQ(listMemberCount(), before + 3);
 
-    listFreeMember(&head, b);   // from the middle
+    listFreeMember(&head, b);  // from the middle
     EXPECT_EQ(c->next, a);
     EXPECT_EQ(a->previous, c);
-    listFreeMember(&head, c);   // the head
+    listFreeMember(&head, c);  // the head
     EXPECT_EQ(head, a);
     EXPECT_EQ(a->previous, nullptr);
     listFreeMember(&head, a);

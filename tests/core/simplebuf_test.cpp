@@ -27,7 +27,7 @@ TEST(SimpleBuf, WritesRaiseTheSizeAndReadsStopThere) {
     EXPECT_EQ(SimpleBufWrite(b, 5, "hello"), 5u);
     b->position = 2;
     EXPECT_EQ(SimpleBufWrite(b, 2, "LL"), 2u);
-    EXPECT_EQ(b->size, 5u);   // an overwrite inside the data leaves the size
+    EXPECT_EQ(b->size, 5u);  // an overwrite inside the data leaves the size
     EXPECT_EQ(SimpleBufWrite(b, 4, "O!!!"), 4u);
     EXPECT_EQ(b->size, 8u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(b->data), b->size), "heLLO!!!");
@@ -48,13 +48,14 @@ TEST(SimpleBuf, FilesAreReadWholeAndWrittenOnClose) {
     EXPECT_EQ(SimpleBufOpenRead(nullptr), nullptr);
 
     std::string big(200000, '\0');
-    for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
     dir.write("in.bin", big);
     SimpleBuf* in = SimpleBufOpenRead(dir.file("in.bin").c_str());
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(in->data), in->size), big);
     EXPECT_EQ(in->position, 0u);
-    EXPECT_TRUE(SimpleBufClose(in));   // read buffers write nothing
+    EXPECT_TRUE(SimpleBufClose(in));  // read buffers write nothing
 
     SimpleBuf* out = SimpleBufOpenWrite(dir.file("out.bin").c_str());
     SimpleBufWrite(out, 3, "abc");

@@ -21,8 +21,12 @@
 
 namespace {
 
-void* word(intptr_t v) { return reinterpret_cast<void*>(v); }
-intptr_t value(const void* w) { return reinterpret_cast<intptr_t>(w); }
+void* word(intptr_t v) {
+    return reinterpret_cast<void*>(v);
+}
+intptr_t value(const void* w) {
+    return reinterpret_cast<intptr_t>(w);
+}
 
 StashTable stringTable(int size = 0, uint32_t flags = 0) {
     return stashTableCreateWithStringKeys(size, flags, __FILE__, __LINE__);
@@ -40,7 +44,10 @@ std::vector<std::string> liveKeys(StashTable t) {
 }
 
 TEST(StashTable, SlotCountIsAPowerOfTwoOfAtLeastEight) {
-    struct Case { int initial; uint32_t slots; };
+    struct Case {
+        int initial;
+        uint32_t slots;
+    };
     for (Case c : {Case{0, 8}, {5, 8}, {8, 8}, {9, 16}, {-3, 8}, {100, 128}, {4096, 4096}}) {
         StashTable t = stringTable(c.initial);
         EXPECT_EQ(stashGetMaxSize(t), c.slots) << c.initial;
@@ -52,11 +59,12 @@ TEST(StashTable, SlotCountIsAPowerOfTwoOfAtLeastEight) {
 TEST(StashTable, TheSixthNewKeyOfEightSlotsRebuildsToSixteen) {
     StashTable t = stringTable();
     const char* keys[] = {"one", "two", "three", "four", "five", "six"};
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(stashAddInt(t, keys[i], i + 1, false));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(stashAddInt(t, keys[i], i + 1, false));
     EXPECT_EQ(stashGetMaxSize(t), 8u);
     EXPECT_EQ(stashGetOccupiedSlots(t), 5u);
     ASSERT_TRUE(stashAddInt(t, keys[5], 6, false));
-    EXPECT_EQ(stashGetMaxSize(t), 16u);   // 2 x 6 live, next power of two
+    EXPECT_EQ(stashGetMaxSize(t), 16u);  // 2 x 6 live, next power of two
     EXPECT_EQ(stashGetOccupiedSlots(t), 6u);
     EXPECT_EQ(stashGetValidElementCount(t), 6u);
     for (int i = 0; i < 6; ++i) {
@@ -66,8 +74,9 @@ TEST(StashTable, TheSixthNewKeyOfEightSlotsRebuildsToSixteen) {
     }
 
     // A rebuild may also shrink: removals leave few live elements.
-    for (int i = 0; i < 6; ++i) stashRemove(t, keys[i]);
-    stashTableResize(t, 0);   // never shrinks, but drops the removed slots
+    for (int i = 0; i < 6; ++i)
+        stashRemove(t, keys[i]);
+    stashTableResize(t, 0);  // never shrinks, but drops the removed slots
     EXPECT_EQ(stashGetMaxSize(t), 16u);
     EXPECT_EQ(stashGetOccupiedSlots(t), 0u);
     stashTableResize(t, 33);
@@ -80,7 +89,9 @@ TEST(StashTable, StringKeysFoldAsciiCaseUnlessCaseSensitive) {
         uint32_t flags;
         bool foldsCase;
     };
-    for (Case c : {Case{0, true}, {kStashCreateCopyKeys, true}, {kStashCreateCaseSensitive, false},
+    for (Case c : {Case{0, true},
+                   {kStashCreateCopyKeys, true},
+                   {kStashCreateCaseSensitive, false},
                    {kStashCreateCaseSensitive | kStashCreateCopyKeys, false}}) {
         StashTable t = stringTable(0, c.flags);
         ASSERT_TRUE(stashAddInt(t, "data/Textures/Rock.tga", 7, false));
@@ -119,12 +130,13 @@ TEST(StashTable, CopiedKeysLiveInTheTableAndCallersKeysDoNot) {
     EXPECT_STREQ(static_cast<const char*>(stored), "Name");
     ASSERT_TRUE(stashGetKey(plain, "NAME", &stored));
     EXPECT_EQ(stored, key);
-    std::strcpy(key, "Nope");   // the plain table now holds "Nope" under the old hash
+    std::strcpy(key, "Nope");  // the plain table now holds "Nope" under the old hash
     EXPECT_TRUE(stashFindPointerReturn(copying, "name"));
 
     // Replacing a value keeps the copy: the string table does not grow.
     size_t used = stashGetMemoryUsage(copying);
-    for (int i = 0; i < 1000; ++i) stashAddInt(copying, "NAME", i + 2, true);
+    for (int i = 0; i < 1000; ++i)
+        stashAddInt(copying, "NAME", i + 2, true);
     EXPECT_EQ(stashGetMemoryUsage(copying), used);
     stashTableDestroy(copying);
     stashTableDestroy(plain);
@@ -145,14 +157,14 @@ TEST(StashTable, RemovedSlotsKeepTheirKeyAndAreReused) {
 
     int at = -1;
     EXPECT_FALSE(stashFindIndex(t, "K", 1, &at, &removed));
-    EXPECT_EQ(removed, slot);   // the probe passed the removed slot
+    EXPECT_EQ(removed, slot);  // the probe passed the removed slot
     const void* key = nullptr;
     EXPECT_FALSE(stashGetKeyAtIndex(t, slot, &key));
     EXPECT_EQ(key, nullptr);
 
     ASSERT_TRUE(stashAddPointer(t, "K", word(11), false));
     EXPECT_EQ(stashGetValidElementCount(t), 1u);
-    EXPECT_EQ(stashGetOccupiedSlots(t), 2u);   // removals do not lower it
+    EXPECT_EQ(stashGetOccupiedSlots(t), 2u);  // removals do not lower it
     ASSERT_TRUE(stashFindIndex(t, "K", 1, &at, &removed));
     EXPECT_EQ(at, slot);
     EXPECT_EQ(stashFindPointerReturn(t, "K"), word(11));
@@ -204,7 +216,8 @@ TEST(StashTable, ReplaceAndTheWordsThatCannotBeStored) {
 TEST(StashTable, IterationVisitsOnlyLiveElements) {
     StashTable t = stringTable();
     const char* keys[] = {"a", "b", "c", "d", "e"};
-    for (const char* k : keys) stashAddInt(t, k, 1, false);
+    for (const char* k : keys)
+        stashAddInt(t, k, 1, false);
     stashRemove(t, "b");
     stashRemove(t, "d");
     EXPECT_EQ(liveKeys(t), (std::vector<std::string>{"a", "c", "e"}));
@@ -213,7 +226,8 @@ TEST(StashTable, IterationVisitsOnlyLiveElements) {
     stashGetIterator(t, &it);
     StashElement e;
     int n = 0;
-    while (stashGetNextElement(&it, &e)) ++n;
+    while (stashGetNextElement(&it, &e))
+        ++n;
     EXPECT_EQ(n, 3);
     EXPECT_FALSE(stashGetNextElement(&it, &e));
     EXPECT_EQ(e, nullptr);
@@ -223,7 +237,8 @@ TEST(StashTable, IterationVisitsOnlyLiveElements) {
     stashForEachElementUntil(t, [](StashElement) { return ++visits < 2 ? 1 : 0; });
     EXPECT_EQ(visits, 2);
     int count = 0;
-    stashForEachElementEx(t, [](void* c, StashElement) { return ++*static_cast<int*>(c), 1; }, &count);
+    stashForEachElementEx(
+        t, [](void* c, StashElement) { return ++*static_cast<int*>(c), 1; }, &count);
     EXPECT_EQ(count, 3);
 
     int keysAtIndex = 0;
@@ -260,13 +275,16 @@ struct Arena {
 };
 
 TEST(StashTable, CopyIntoOneBlockFindsEveryKeyOnItsOwn) {
-    for (uint32_t flags : {0u, kStashCreateCopyKeys, kStashCreateCopyKeys | kStashCreateCaseSensitive}) {
+    for (uint32_t flags :
+         {0u, kStashCreateCopyKeys, kStashCreateCopyKeys | kStashCreateCaseSensitive}) {
         StashTable src = stringTable(0, flags);
         std::vector<std::string> keys;
-        for (int i = 0; i < 40; ++i) keys.push_back("Folder/Item" + std::to_string(i));
+        for (int i = 0; i < 40; ++i)
+            keys.push_back("Folder/Item" + std::to_string(i));
         keys.push_back("item");
-        keys.push_back("ITEM");   // a separate key only when case-sensitive
-        for (size_t i = 0; i < keys.size(); ++i) stashAddInt(src, keys[i].c_str(), int(i) + 1, true);
+        keys.push_back("ITEM");  // a separate key only when case-sensitive
+        for (size_t i = 0; i < keys.size(); ++i)
+            stashAddInt(src, keys[i].c_str(), int(i) + 1, true);
         stashRemove(src, "Folder/Item3");
 
         Arena arena;
@@ -279,8 +297,9 @@ TEST(StashTable, CopyIntoOneBlockFindsEveryKeyOnItsOwn) {
         stashGetIterator(src, &it);
         StashElement e;
         while (stashGetNextElement(&it, &e))
-            expected[static_cast<const char*>(stashElementGetKey(e))] = int(value(stashElementGetValue(e)));
-        if (flags & kStashCreateCopyKeys) stashTableDestroy(src);   // the copy needs nothing of it
+            expected[static_cast<const char*>(stashElementGetKey(e))] =
+                int(value(stashElementGetValue(e)));
+        if (flags & kStashCreateCopyKeys) stashTableDestroy(src);  // the copy needs nothing of it
 
         const char* begin = arena.blocks[0].data();
         const char* end = begin + arena.blocks[0].size();
@@ -301,9 +320,11 @@ TEST(StashTable, CopyIntoOneBlockFindsEveryKeyOnItsOwn) {
         // The copy stays an ordinary table: growing it moves its slots and copied keys to the
         // heap, and destroying it frees only those.
         std::vector<std::string> grown;
-        for (int i = 0; i < 100; ++i) grown.push_back("Grown" + std::to_string(i));
+        for (int i = 0; i < 100; ++i)
+            grown.push_back("Grown" + std::to_string(i));
         uint32_t slots = stashGetMaxSize(copy);
-        for (int i = 0; i < 100; ++i) EXPECT_TRUE(stashAddInt(copy, grown[i].c_str(), i + 1, false));
+        for (int i = 0; i < 100; ++i)
+            EXPECT_TRUE(stashAddInt(copy, grown[i].c_str(), i + 1, false));
         EXPECT_GT(stashGetMaxSize(copy), slots);
         EXPECT_TRUE(stashFindPointerReturn(copy, "Grown99"));
         EXPECT_TRUE(stashFindPointerReturn(copy, "Folder/Item0"));
@@ -322,22 +343,24 @@ TEST(StashTable, HeapCopyMergeAndIntersection) {
     EXPECT_TRUE(stashFindInt(copy, u"ALPHA", &v));
     EXPECT_EQ(v, 1);
     EXPECT_TRUE(stashFindInt(copy, u"beta", &v));
-    stashTableDestroy(wide);   // the copy has keys of its own
+    stashTableDestroy(wide);  // the copy has keys of its own
     EXPECT_TRUE(stashFindInt(copy, u"Beta", &v));
     stashTableDestroy(copy);
 
     StashTable a = stringTable(0, kStashCreateCopyKeys);
     StashTable b = stringTable(0, kStashCreateCaseSensitive);
-    for (const char* k : {"x", "y", "z"}) stashAddInt(a, k, 1, false);
-    for (const char* k : {"Y", "z", "w"}) stashAddInt(b, k, 2, false);
+    for (const char* k : {"x", "y", "z"})
+        stashAddInt(a, k, 1, false);
+    for (const char* k : {"Y", "z", "w"})
+        stashAddInt(b, k, 2, false);
     StashTable both = stashTableIntersection(a, b, __FILE__, __LINE__);
-    EXPECT_EQ(liveKeys(both), (std::vector<std::string>{"z"}));   // b's rules decide "holds"
+    EXPECT_EQ(liveKeys(both), (std::vector<std::string>{"z"}));  // b's rules decide "holds"
     EXPECT_EQ(stashGetCopyFlags(both), kStashCreateCopyKeys);
     stashTableDestroy(both);
     StashTable none = stringTable();
     EXPECT_EQ(stashTableIntersection(a, none, __FILE__, __LINE__), nullptr);
 
-    stashTableMerge(a, b, false);   // existing keys keep their values
+    stashTableMerge(a, b, false);  // existing keys keep their values
     EXPECT_EQ(liveKeys(a), (std::vector<std::string>{"w", "x", "y", "z"}));
     EXPECT_TRUE(stashFindInt(a, "Y", &v));
     EXPECT_EQ(v, 1);
@@ -364,7 +387,8 @@ TEST(StashTable, NestedPathCreatesMissingTablesOnce) {
         StashTableIterator it;
         stashGetIterator(t, &it);
         StashElement e;
-        while (stashGetNextElement(&it, &e)) destroyTree(static_cast<StashTable>(stashElementGetValue(e)));
+        while (stashGetNextElement(&it, &e))
+            destroyTree(static_cast<StashTable>(stashElementGetValue(e)));
         stashTableDestroy(t);
     };
     destroyTree(root);
@@ -406,7 +430,8 @@ TEST(StashTable, MemoryUsageCountsSlotsAndCopiedKeys) {
     stashAddInt(copying, "abc", 1, false);
     StringTable* keys = strTableCreate(kStrTableIndexed);
     strTableAdd(keys, "abc");
-    EXPECT_EQ(stashGetMemoryUsage(copying), stashGetMemoryUsage(small) + strTableGetMemoryUsage(keys));
+    EXPECT_EQ(stashGetMemoryUsage(copying),
+              stashGetMemoryUsage(small) + strTableGetMemoryUsage(keys));
     EXPECT_EQ(stashGetCopySize(copying), stashGetCopySize(small) + strTableGetPackedSize(keys));
     strTableDestroy(keys);
     stashTableDestroy(small);
@@ -427,14 +452,16 @@ struct CountingSharedHeap {
 };
 
 TEST(StashTable, SharedTablesUseTheInstalledAllocator) {
-    static const StashSharedAllocator heap{&CountingSharedHeap::allocate, &CountingSharedHeap::release};
-    StashTable before = stringTable(0, kStashCreateSharedMemory);   // nothing installed: the heap
+    static const StashSharedAllocator heap{&CountingSharedHeap::allocate,
+                                           &CountingSharedHeap::release};
+    StashTable before = stringTable(0, kStashCreateSharedMemory);  // nothing installed: the heap
     stashSetSharedAllocator(&heap);
     StashTable shared = stringTable(0, kStashCreateSharedMemory);
     StashTable ordinary = stringTable(0, 0);
-    EXPECT_EQ(CountingSharedHeap::live, 2);   // record and slots
-    for (int i = 0; i < 50; ++i) stashAddInt(shared, ("k" + std::to_string(i)).c_str(), 1, false);
-    EXPECT_EQ(CountingSharedHeap::live, 2);   // rebuilt slots replace the old ones
+    EXPECT_EQ(CountingSharedHeap::live, 2);  // record and slots
+    for (int i = 0; i < 50; ++i)
+        stashAddInt(shared, ("k" + std::to_string(i)).c_str(), 1, false);
+    EXPECT_EQ(CountingSharedHeap::live, 2);  // rebuilt slots replace the old ones
     stashTableDestroy(shared);
     stashTableDestroy(before);
     stashTableDestroy(ordinary);
@@ -449,12 +476,13 @@ struct KeyKind {
     const char* name;
     std::function<StashTable()> create;
     std::vector<const void*> keys;
-    std::vector<std::string> identity;   // equal for keys the table treats as one
-    std::vector<bool> storable;          // false for the key word 0
+    std::vector<std::string> identity;  // equal for keys the table treats as one
+    std::vector<bool> storable;         // false for the key word 0
 };
 
 std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -471,11 +499,14 @@ std::vector<KeyKind> keyKinds(Pools& p) {
     for (int i = 0; i < 60; ++i) {
         std::string base = "data/Maps/Zone" + std::to_string(i / 3) + "/Layer.bin";
         if (i % 3 == 1) base = lower(base);
-        if (i % 3 == 2) for (char& c : base) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (i % 3 == 2)
+            for (char& c : base)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
         p.texts.push_back(base);
         p.wides.emplace_back(base.begin(), base.end());
         std::array<unsigned char, 8> b{};
-        for (auto& x : b) x = static_cast<unsigned char>(i % 20 + (&x - b.data()));
+        for (auto& x : b)
+            x = static_cast<unsigned char>(i % 20 + (&x - b.data()));
         p.bytes.push_back(b);
         p.ids.push_back(i % 25);
     }
@@ -483,7 +514,8 @@ std::vector<KeyKind> keyKinds(Pools& p) {
     auto texts = [&](const char* name, uint32_t flags, bool wide, bool foldCase) {
         KeyKind k{name, [flags] { return stringTable(0, flags); }, {}, {}, {}};
         for (size_t i = 0; i < p.texts.size(); ++i) {
-            k.keys.push_back(wide ? static_cast<const void*>(p.wides[i].c_str()) : p.texts[i].c_str());
+            k.keys.push_back(wide ? static_cast<const void*>(p.wides[i].c_str())
+                                  : p.texts[i].c_str());
             k.identity.push_back(foldCase ? lower(p.texts[i]) : p.texts[i]);
             k.storable.push_back(true);
         }
@@ -503,7 +535,11 @@ std::vector<KeyKind> keyKinds(Pools& p) {
     }
     kinds.push_back(ints);
 
-    KeyKind fixed{"fixed bytes", [] { return stashTableCreateFixedSize(0, 8, __FILE__, __LINE__); }, {}, {}, {}};
+    KeyKind fixed{"fixed bytes",
+                  [] { return stashTableCreateFixedSize(0, 8, __FILE__, __LINE__); },
+                  {},
+                  {},
+                  {}};
     for (auto& b : p.bytes) {
         fixed.keys.push_back(b.data());
         fixed.identity.emplace_back(reinterpret_cast<const char*>(b.data()), b.size());
@@ -511,7 +547,8 @@ std::vector<KeyKind> keyKinds(Pools& p) {
     }
     kinds.push_back(fixed);
 
-    KeyKind addresses{"addresses", [] { return stashTableCreateAddress(0, __FILE__, __LINE__); }, {}, {}, {}};
+    KeyKind addresses{
+        "addresses", [] { return stashTableCreateAddress(0, __FILE__, __LINE__); }, {}, {}, {}};
     for (int& s : p.slots) {
         addresses.keys.push_back(&s);
         addresses.identity.push_back(std::to_string(reinterpret_cast<uintptr_t>(&s)));
@@ -523,16 +560,24 @@ std::vector<KeyKind> keyKinds(Pools& p) {
     kinds.push_back(addresses);
 
     // A poor hash (ids modulo 5) crowds the probe sequences.
-    KeyKind callbacks{"caller functions", [] {
-        StashTable t = stashTableCreate(0, 0, kStashKeyCallbacks, 0, __FILE__, __LINE__);
-        stashTableSetUserFunctions(
-            t, [](void*, const void* key, uint32_t seed) { return uint32_t(*static_cast<const int*>(key) % 5) ^ seed; },
-            [](void*, const void* a, const void* b) {
-                return *static_cast<const int*>(a) - *static_cast<const int*>(b);
-            },
-            nullptr);
-        return t;
-    }, {}, {}, {}};
+    KeyKind callbacks{"caller functions",
+                      [] {
+                          StashTable t =
+                              stashTableCreate(0, 0, kStashKeyCallbacks, 0, __FILE__, __LINE__);
+                          stashTableSetUserFunctions(
+                              t,
+                              [](void*, const void* key, uint32_t seed) {
+                                  return uint32_t(*static_cast<const int*>(key) % 5) ^ seed;
+                              },
+                              [](void*, const void* a, const void* b) {
+                                  return *static_cast<const int*>(a) - *static_cast<const int*>(b);
+                              },
+                              nullptr);
+                          return t;
+                      },
+                      {},
+                      {},
+                      {}};
     for (int& id : p.ids) {
         callbacks.keys.push_back(&id);
         callbacks.identity.push_back(std::to_string(id));
@@ -552,8 +597,10 @@ void checkAgainstModel(StashTable t, const std::unordered_map<std::string, intpt
     StashTableIterator it;
     stashGetIterator(t, &it);
     StashElement e;
-    while (stashGetNextElement(&it, &e)) seen.insert(value(stashElementGetValue(e)));
-    for (const auto& [k, v] : model) expected.insert(v);
+    while (stashGetNextElement(&it, &e))
+        seen.insert(value(stashElementGetValue(e)));
+    for (const auto& [k, v] : model)
+        expected.insert(v);
     ASSERT_EQ(seen, expected) << kind.name << " " << when;
 }
 
@@ -570,15 +617,19 @@ TEST(StashTable, RandomOperationsMatchAnUnorderedMapForEveryKeyType) {
             const std::string& id = kind.identity[i];
             bool known = model.count(id) > 0;
             switch (rng() % 8) {
-                case 0: case 1: case 2: {
+                case 0:
+                case 1:
+                case 2: {
                     bool replace = rng() % 2;
                     intptr_t v = ++nextValue;
                     bool expect = kind.storable[i] && (!known || replace);
-                    ASSERT_EQ(stashAddPointer(t, key, word(v), replace), expect) << kind.name << " " << step;
+                    ASSERT_EQ(stashAddPointer(t, key, word(v), replace), expect)
+                        << kind.name << " " << step;
                     if (expect) model[id] = v;
                     break;
                 }
-                case 3: case 4: {
+                case 3:
+                case 4: {
                     void* old = word(1);
                     ASSERT_EQ(stashRemovePointer(t, key, &old), known) << kind.name << " " << step;
                     if (known) {

@@ -28,20 +28,24 @@ TEST(StringCacheThreads, EveryThreadGetsTheOneCopyOfEachName) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t, &got] {
             std::vector<int> order(kNames);
-            for (int i = 0; i < kNames; ++i) order[i] = i;
+            for (int i = 0; i < kNames; ++i)
+                order[i] = i;
             std::shuffle(order.begin(), order.end(), std::mt19937(unsigned(t)));
             for (int i : order) {
                 std::string text = variant(i, unsigned(t + i));
                 got[t][i] = stringCacheAdd(text.c_str());
                 // A name of this thread alone, to make the table grow under the others.
-                stringCacheAdd(("Threads/Own/" + std::to_string(t) + "/" + std::to_string(i)).c_str());
+                stringCacheAdd(
+                    ("Threads/Own/" + std::to_string(t) + "/" + std::to_string(i)).c_str());
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     std::set<const char*> distinct;
     for (int i = 0; i < kNames; ++i) {
-        for (int t = 1; t < kThreads; ++t) ASSERT_EQ(got[t][i], got[0][i]) << i;
+        for (int t = 1; t < kThreads; ++t)
+            ASSERT_EQ(got[t][i], got[0][i]) << i;
         distinct.insert(got[0][i]);
         EXPECT_EQ(stringCacheFind(variant(i, 0).c_str()), got[0][i]);
     }
@@ -52,7 +56,8 @@ TEST(StringCacheThreads, IndexedNamesGetOneIndexEach) {
     // The list keeps the callers' pointers for the life of the process.
     static const std::vector<std::string>& names = *[] {
         auto* v = new std::vector<std::string>;
-        for (int i = 0; i < kNames; ++i) v->push_back("Index/Name" + std::to_string(i));
+        for (int i = 0; i < kNames; ++i)
+            v->push_back("Index/Name" + std::to_string(i));
         return v;
     }();
     int base = stringIndexCount();
@@ -67,12 +72,14 @@ TEST(StringCacheThreads, IndexedNamesGetOneIndexEach) {
             }
         });
     }
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_EQ(stringIndexCount(), base + kNames);
     std::set<int> indices;
     for (int i = 0; i < kNames; ++i) {
         EXPECT_EQ(got[0][i], names[i].c_str());
-        for (int t = 1; t < kThreads; ++t) EXPECT_EQ(got[t][i], got[0][i]);
+        for (int t = 1; t < kThreads; ++t)
+            EXPECT_EQ(got[t][i], got[0][i]);
         int index = stringIndexFind(names[i].c_str());
         EXPECT_EQ(stringIndexGet(index), names[i].c_str());
         indices.insert(index);

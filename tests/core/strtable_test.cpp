@@ -13,7 +13,9 @@
 
 namespace {
 
-std::string text(size_t chars, char c = 'x') { return std::string(chars, c); }
+std::string text(size_t chars, char c = 'x') {
+    return std::string(chars, c);
+}
 
 // The capacities of the blocks a table makes while texts are added, read from the growth of its
 // memory use (each block adds its record and its capacity).
@@ -36,7 +38,7 @@ TEST(StringTable, BlocksDoubleFromTheFirstAndLongTextsFallBackToRoomLeftBehind) 
     const std::string long200 = text(200), mid100 = text(100, 'y'), fill54 = text(54, 'z');
     const char* a = strTableAdd(t, long200.c_str());
     size_t firstGrowth = watch.grown();
-    size_t blockRecord = firstGrowth - 256;   // a second block of twice 128 bytes
+    size_t blockRecord = firstGrowth - 256;  // a second block of twice 128 bytes
     ASSERT_LT(blockRecord, 64u);
     EXPECT_STREQ(a, long200.c_str());
 
@@ -45,7 +47,7 @@ TEST(StringTable, BlocksDoubleFromTheFirstAndLongTextsFallBackToRoomLeftBehind) 
     EXPECT_EQ(watch.grown(), 0u);
     EXPECT_FALSE(b >= a && b < a + 256);
     const char* c = strTableAdd(t, fill54.c_str());
-    EXPECT_EQ(c, a + 201);   // the 55 spare bytes of the second block
+    EXPECT_EQ(c, a + 201);  // the 55 spare bytes of the second block
     EXPECT_EQ(watch.grown(), 0u);
     EXPECT_EQ(strTableGetUsedBytes(t), 201u + 101u + 55u);
     EXPECT_STREQ(a, long200.c_str());
@@ -59,8 +61,10 @@ TEST(StringTable, BlocksDoubleFromTheFirstAndLongTextsFallBackToRoomLeftBehind) 
         if (size_t g = watch.grown()) capacities.push_back(g - blockRecord);
     }
     std::vector<size_t> expected;
-    for (size_t c = 512; c <= kStrTableMaxBlockBytes; c *= 2) expected.push_back(c);
-    while (expected.size() < 14) expected.push_back(kStrTableMaxBlockBytes);
+    for (size_t c = 512; c <= kStrTableMaxBlockBytes; c *= 2)
+        expected.push_back(c);
+    while (expected.size() < 14)
+        expected.push_back(kStrTableMaxBlockBytes);
     EXPECT_EQ(capacities, expected);
 
     // A text longer than any block gets a block of exactly its own size.
@@ -77,13 +81,13 @@ TEST(StringTable, IndexedAndWideModes) {
     EXPECT_EQ(strTableAddIndexed(plain, "a"), -1);
     EXPECT_EQ(strTableCount(plain), 0);
     EXPECT_EQ(strTableGetString(plain, 0), nullptr);
-    EXPECT_EQ(strTableSetMode(plain, kStrTableIndexed), 0);   // it holds text now
+    EXPECT_EQ(strTableSetMode(plain, kStrTableIndexed), 0);  // it holds text now
     strTableDestroy(plain);
 
     StringTable* t = strTableCreate(0);
     EXPECT_EQ(strTableSetMode(t, kStrTableIndexed | kStrTableWide), 1);
     EXPECT_EQ(strTableGetMode(t), kStrTableIndexed | kStrTableWide);
-    EXPECT_EQ(strTableAdd(t, "narrow"), nullptr);   // wrong width for this table
+    EXPECT_EQ(strTableAdd(t, "narrow"), nullptr);  // wrong width for this table
     EXPECT_EQ(strTableAddIndexed(t, u"zero"), 0);
     const char16_t* one = strTableAdd(t, u"one");
     EXPECT_EQ(std::u16string(one), u"one");
@@ -107,10 +111,14 @@ TEST(StringTable, IndexedAndWideModes) {
 
 TEST(StringTable, ForEachAndTheIndexTable) {
     StringTable* t = strTableCreate(kStrTableIndexed);
-    for (const char* s : {"Alpha", "beta", "Gamma"}) strTableAdd(t, s);
+    for (const char* s : {"Alpha", "beta", "Gamma"})
+        strTableAdd(t, s);
     static std::vector<std::string> seen;
     seen.clear();
-    strTableForEach(t, [](const char* s) { seen.emplace_back(s); return seen.size() < 2 ? 1 : 0; });
+    strTableForEach(t, [](const char* s) {
+        seen.emplace_back(s);
+        return seen.size() < 2 ? 1 : 0;
+    });
     EXPECT_EQ(seen, (std::vector<std::string>{"Alpha", "beta"}));
 
     StashTable index = strTableMakeIndexTable(t);
@@ -124,9 +132,12 @@ TEST(StringTable, ForEachAndTheIndexTable) {
     EXPECT_EQ(strTableMakeIndexTable(plain), nullptr);
     strTableDestroy(plain);
 
-    strTableSetReadOnly(t);   // read-only copies hand out no texts
+    strTableSetReadOnly(t);  // read-only copies hand out no texts
     seen.clear();
-    strTableForEach(t, [](const char* s) { seen.emplace_back(s ? s : "(null)"); return 1; });
+    strTableForEach(t, [](const char* s) {
+        seen.emplace_back(s ? s : "(null)");
+        return 1;
+    });
     EXPECT_EQ(seen, (std::vector<std::string>{"(null)", "(null)", "(null)"}));
     strTableDestroy(t);
 }
@@ -159,7 +170,8 @@ TEST(StringTable, PackedCopyHoldsEveryTextInOneBlockAndStaysUsable) {
     EXPECT_EQ(strTableGetPackedSize(copy), packed);
 
     // Adding grows onto the heap; destroying frees only what is not the caller's block.
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(strTableAddIndexed(copy, "more"), 30 + i);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(strTableAddIndexed(copy, "more"), 30 + i);
     EXPECT_EQ(strTableGetString(copy, 0), texts[0]);
     strTableDestroy(copy);
 
@@ -174,7 +186,8 @@ TEST(StringTable, PackedCopyHoldsEveryTextInOneBlockAndStaysUsable) {
 std::string serial(uint32_t count, uint32_t bytes, const std::string& texts) {
     std::string out;
     for (uint32_t v : {count, bytes})
-        for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
+        for (int i = 0; i < 4; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
     return out + texts;
 }
 
@@ -220,7 +233,7 @@ TEST(StringTableSerial, ReadsOnlyExactlyFittingData) {
         const char* what;
         std::string bytes;
         bool ok;
-        size_t position;   // where the read leaves the buffer
+        size_t position;  // where the read leaves the buffer
     };
     const std::string two("one\0two\0", 8);
     const Case cases[] = {
@@ -277,7 +290,7 @@ TEST(AsciiRoutines, ComparisonsFoldOnlyAsciiLetters) {
         {"abc", "ab", 'c', 'c'},
         {"a_b", "AB", '_' - 'b', 0},
         {"_x_", "X", '_' - 'x', 0},
-        {"\xC9", "\xE9", 0xC9 - 0xE9, 0xC9 - 0xE9},   // bytes above ASCII are not folded
+        {"\xC9", "\xE9", 0xC9 - 0xE9, 0xC9 - 0xE9},  // bytes above ASCII are not folded
         {"[", "{", '[' - '{', '[' - '{'},
     };
     for (const Case& c : cases) {
@@ -296,7 +309,7 @@ TEST(AsciiRoutines, UnderscoresAndLimitedAppends) {
     const char* first = strStripUnderscores("__set_camera_dist_");
     EXPECT_STREQ(first, "setcameradist");
     const char* second = strStripUnderscores("a_b");
-    EXPECT_EQ(first, second);   // one buffer, overwritten
+    EXPECT_EQ(first, second);  // one buffer, overwritten
     EXPECT_STREQ(first, "ab");
     std::string longText(3000, 'q');
     EXPECT_EQ(std::strlen(strStripUnderscores(longText.c_str())), kStripUnderscoresBufferSize - 1);
@@ -315,8 +328,14 @@ TEST(AsciiRoutines, SimpleNumberConversions) {
         const char* text;
         int value;
     };
-    for (IntCase c : {IntCase{"  -12ab", -12}, {"+7", 7}, {"\t5", 0}, {"", 0}, {"- 3", 0},
-                      {"0042x", 42}, {"2147483648", INT_MIN}, {"-2147483648", INT_MIN}}) {
+    for (IntCase c : {IntCase{"  -12ab", -12},
+                      {"+7", 7},
+                      {"\t5", 0},
+                      {"", 0},
+                      {"- 3", 0},
+                      {"0042x", 42},
+                      {"2147483648", INT_MIN},
+                      {"-2147483648", INT_MIN}}) {
         EXPECT_EQ(strToIntSimple(c.text), c.value) << c.text;
     }
     EXPECT_EQ(strToInt64Simple(" -9000000000000"), -9000000000000LL);
@@ -325,9 +344,18 @@ TEST(AsciiRoutines, SimpleNumberConversions) {
         const char* text;
         float value;
     };
-    for (FloatCase c : {FloatCase{"3.25", 3.25f}, {"1e3", 1000.0f}, {"2.5e0", 2.5f}, {"-0.125", -0.125f},
-                        {"12", 12.0f}, {"", 0.0f}, {"+4", 4.0f}, {" 6.5", 6.5f}, {"1.5x", 1.5f},
-                        {"7.", 7.0f}, {"abc", 0.0f}, {"1.5E2", 150.0f}}) {
+    for (FloatCase c : {FloatCase{"3.25", 3.25f},
+                        {"1e3", 1000.0f},
+                        {"2.5e0", 2.5f},
+                        {"-0.125", -0.125f},
+                        {"12", 12.0f},
+                        {"", 0.0f},
+                        {"+4", 4.0f},
+                        {" 6.5", 6.5f},
+                        {"1.5x", 1.5f},
+                        {"7.", 7.0f},
+                        {"abc", 0.0f},
+                        {"1.5E2", 150.0f}}) {
         EXPECT_FLOAT_EQ(strToFloatFast(c.text), c.value) << c.text;
     }
 }

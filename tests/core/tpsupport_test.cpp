@@ -17,11 +17,14 @@ TEST(TokenStore, StorageKindFromTheTypeWord) {
         uint32_t type;
         StorageKind kind;
     };
-    const uint32_t token = 0x15;   // the low byte is the token type and changes nothing here
-    for (Case c : {Case{token, kStorageDirect}, {token | FIXED_ARRAY, kStorageFixedArray},
-                   {token | EARRAY, kStorageEArray}, {token | INDIRECT, kStoragePointer},
+    const uint32_t token = 0x15;  // the low byte is the token type and changes nothing here
+    for (Case c : {Case{token, kStorageDirect},
+                   {token | FIXED_ARRAY, kStorageFixedArray},
+                   {token | EARRAY, kStorageEArray},
+                   {token | INDIRECT, kStoragePointer},
                    {FIXED_ARRAY | INDIRECT, kStoragePointerFixedArray},
-                   {EARRAY | INDIRECT, kStoragePointerEArray}, {FIXED_ARRAY | EARRAY, kStorageFixedArray},
+                   {EARRAY | INDIRECT, kStoragePointerEArray},
+                   {FIXED_ARRAY | EARRAY, kStorageFixedArray},
                    {FIXED_ARRAY | EARRAY | INDIRECT | POOL_STRING, kStoragePointerFixedArray}}) {
         EXPECT_EQ(tokenStoreGetStorageKind(c.type), c.kind) << std::hex << c.type;
     }
@@ -57,17 +60,17 @@ TEST(TokenStore, FreeAndClearEmptyStringFieldsByKind) {
 
     tokenStoreFreeString(0, kRows, &r, 0);
     EXPECT_EQ(r.inlineName[0], '\0');
-    EXPECT_EQ(std::memcmp(r.inlineName + 1, "bc\0\0k", 5), 0);   // only the first character
-    tokenStoreFreeString(1, kRows, &r, 0);   // freed (a leak here would fail the sanitizer run)
+    EXPECT_EQ(std::memcmp(r.inlineName + 1, "bc\0\0k", 5), 0);  // only the first character
+    tokenStoreFreeString(1, kRows, &r, 0);  // freed (a leak here would fail the sanitizer run)
     EXPECT_EQ(r.heapName, nullptr);
-    tokenStoreFreeString(2, kRows, &r, 0);   // the cache's text is never freed
+    tokenStoreFreeString(2, kRows, &r, 0);  // the cache's text is never freed
     EXPECT_EQ(r.pooledName, nullptr);
     EXPECT_STREQ(pooled, "pooled");
     tokenStoreFreeString(3, kRows, &r, 1);
     EXPECT_EQ(r.names[1], nullptr);
     EXPECT_STREQ(r.names[0], "first");
-    tokenStoreFreeString(3, kRows, &r, 5);   // outside the array: nothing
-    tokenStoreFreeString(4, kRows, &r, 0);   // not a string kind: left alone
+    tokenStoreFreeString(3, kRows, &r, 5);  // outside the array: nothing
+    tokenStoreFreeString(4, kRows, &r, 0);  // not a string kind: left alone
     EXPECT_EQ(r.number, 9);
 
     // Clearing drops the pointer without freeing: the caller still holds the text.
@@ -113,7 +116,7 @@ TEST(StructHistory, EntriesShareCachedNamesAndFreeSamplesThroughTheHook) {
     EXPECT_EQ(unnamed->name, nullptr);
     shEntryDestroy(unnamed);
 
-    shEntryDestroy(b);   // no hook and no sample: only the entry
+    shEntryDestroy(b);  // no hook and no sample: only the entry
     shSetFreeSampleData(freeSample);
     auto* sample = static_cast<Sample*>(std::calloc(1, sizeof(Sample)));
     sample->text = strdup("owned");
@@ -140,8 +143,12 @@ TEST(ScriptVars, NameAndRandomStep) {
         unsigned state, n, result;
     };
     // (1, 7): 0x80000000 ^ (2 | 1) = 0x80000003, and that mod 7 is 5.
-    for (Case c : {Case{1, 7, 5}, {1, 1, 0}, {0, 5, 0}, {0x80000000u, 0xFFFFFFFFu, 0x40000000u ^ 0x80000001u},
-                   {0xFFFFFFFFu, 10, 0}, {3, 0, 0}}) {
+    for (Case c : {Case{1, 7, 5},
+                   {1, 1, 0},
+                   {0, 5, 0},
+                   {0x80000000u, 0xFFFFFFFFu, 0x40000000u ^ 0x80000001u},
+                   {0xFFFFFFFFu, 10, 0},
+                   {3, 0, 0}}) {
         EXPECT_EQ(scriptVarRandom(c.state, c.n), c.result) << c.state << " " << c.n;
     }
 }
