@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -58,12 +57,8 @@ int growth(double needed, int present, int most) {
     return std::min(int(extra), most);
 }
 
-// At most max bytes of the text, never cutting a character in two.
-std::string cutText(const char* text, std::size_t max) {
-    std::size_t n = std::strlen(text);
-    if (n <= max) return std::string(text, n);
-    while (max > 0 && (static_cast<unsigned char>(text[max]) & 0xC0) == 0x80) --max;
-    return std::string(text, max);
+std::string cutText(const char* text, int max) {
+    return std::string(text ? text : "", std::size_t(dialogTextFitLength(text, max)));
 }
 
 bool shiftHeld() {
@@ -71,15 +66,14 @@ bool shiftHeld() {
     return query && query();
 }
 
-[[noreturn]] void abortAfterFlush() {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::abort();
-}
-
 void flushBoth() {
     std::fflush(stdout);
     std::fflush(stderr);
+}
+
+[[noreturn]] void abortAfterFlush() {
+    flushBoth();
+    std::abort();
 }
 
 // Runs the dialog until OK (or the close box) ends it; the copy button keeps it open. False

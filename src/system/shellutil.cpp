@@ -9,6 +9,7 @@
 #include "platform/oserror.h"
 #include "platform/process.h"
 #include "platform/spawn.h"
+#include "system/dialogsize.h"
 #include "system/error.h"
 #include "system/errordialog.h"
 #include "system/osutil.h"
@@ -33,13 +34,8 @@ constexpr const char kNoGuiCancel[] = "Dialog boxes not supported when running w
 constexpr const char kNoGuiOk[] = "Dialog boxes not supported when running with -nogui.  Returning IDOK\n";
 constexpr const char kNoGuiNull[] = "Dialog boxes not supported when running with -nogui.  Returning NULL\n";
 
-// At most max bytes of the text, never cutting a character in two.
-std::string cutText(const char* text, std::size_t max) {
-    if (!text) return std::string();
-    std::size_t n = std::strlen(text);
-    if (n <= max) return std::string(text, n);
-    while (max > 0 && (static_cast<unsigned char>(text[max]) & 0xC0) == 0x80) --max;
-    return std::string(text, max);
+std::string cutText(const char* text, int max) {
+    return std::string(text ? text : "", std::size_t(dialogTextFitLength(text, max)));
 }
 
 // ---- Letter icons ----

@@ -64,14 +64,17 @@ struct Loaded {
     bool ok = false;
 };
 
+// Takes over a buffer that a loader answered.
+void keep(Loaded& r, unsigned char* p) {
+    if (!p) return;
+    r.ok = true;
+    r.pixels.assign(p, p + size_t(r.width) * size_t(r.height) * 4);
+    std::free(p);
+}
+
 Loaded loadMemory(const std::string& file) {
     Loaded r;
-    unsigned char* p = tgaLoadFromMemory(int(file.size()), file.data(), &r.width, &r.height);
-    if (p) {
-        r.ok = true;
-        r.pixels.assign(p, p + size_t(r.width) * size_t(r.height) * 4);
-        std::free(p);
-    }
+    keep(r, tgaLoadFromMemory(int(file.size()), file.data(), &r.width, &r.height));
     return r;
 }
 
@@ -79,12 +82,7 @@ Loaded loadFile(const std::string& file, int flags) {
     vtrtest::TempDir dir;
     dir.write("image.tga", file);
     Loaded r;
-    unsigned char* p = tgaLoadFile(dir.file("image.tga").c_str(), &r.width, &r.height, flags);
-    if (p) {
-        r.ok = true;
-        r.pixels.assign(p, p + size_t(r.width) * size_t(r.height) * 4);
-        std::free(p);
-    }
+    keep(r, tgaLoadFile(dir.file("image.tga").c_str(), &r.width, &r.height, flags));
     return r;
 }
 
