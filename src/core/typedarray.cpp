@@ -456,13 +456,15 @@ int utf8ToAnsiInPlace(char* text, int room) {
     // The ANSI code page is UTF-8, so the round trip through UTF-16 gives back every
     // well-formed text unchanged: what remains is refusing ill-formed or overlong texts and
     // cutting to room at a character boundary.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    const uint8_t* end = bytes + std::strlen(text);
+    const auto* source = reinterpret_cast<const uint8_t*>(text);
+    const uint8_t* end = source + std::strlen(text);
     int units = 0;
-    for (const uint8_t* p = bytes; p < end; p += utf8CharLength(reinterpret_cast<const char*>(p))) {
-        if (!isLegalUTF8Sequence(p, end)) units = kAnsiWideUnits;
-        units += *p >= 0xF0 ? 2 : 1;
-        if (units >= kAnsiWideUnits) {
+    while (source < end) {
+        char32_t chunk[256];
+        char32_t* target = chunk;
+        UtfResult result = convertUTF8toUTF32(&source, end, &target, chunk + 256, UtfMode::Strict);
+        for (const char32_t* c = chunk; c < target; ++c) units += *c >= 0x10000 ? 2 : 1;
+        if ((result != UtfResult::Ok && result != UtfResult::TargetExhausted) || units >= kAnsiWideUnits) {
             text[0] = '\0';
             return 0;
         }
