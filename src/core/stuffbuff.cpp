@@ -31,6 +31,27 @@ void checkSize(int64_t bytes) {
         FatalErrorf("Out of memory: a buffer of %lld bytes is too large", (long long)bytes);
 }
 
+// Reallocates an array of elements from capacity to grown elements, zeroing the new ones.
+void growZeroed(void** data, int elementSize, int* capacity, int64_t grown) {
+    checkSize(grown * elementSize);
+    auto* block = static_cast<char*>(reallocOrDie(*data, size_t(grown) * size_t(elementSize)));
+    std::memset(block + size_t(*capacity) * size_t(elementSize), 0, size_t(grown - *capacity) * size_t(elementSize));
+    *data = block;
+    *capacity = int(grown);
+}
+
+// Reallocates the text to grown bytes (more or fewer), zeroing any new ones.
+void resizeText(StuffBuff* buffer, int64_t grown) {
+    void* text = buffer->text;
+    if (grown >= buffer->capacity) {
+        growZeroed(&text, 1, &buffer->capacity, grown);
+    } else {
+        text = reallocOrDie(text, size_t(grown));
+        buffer->capacity = int(grown);
+    }
+    buffer->text = static_cast<char*>(text);
+}
+
 // Makes room for need bytes (the terminator included). Appends double the capacity, or take
 // what is needed plus one when doubling is not enough.
 void reserveForAppend(StuffBuff* buffer, int64_t need) {
@@ -39,10 +60,7 @@ void reserveForAppend(StuffBuff* buffer, int64_t need) {
     int64_t grown = int64_t(buffer->capacity) * 2;
     if (grown < need) grown = need + 1;
     if (grown > kMaxBytes) grown = need + 1;
-    auto* text = static_cast<char*>(reallocOrDie(buffer->text, size_t(grown)));
-    std::memset(text + buffer->capacity, 0, size_t(grown - buffer->capacity));
-    buffer->text = text;
-    buffer->capacity = int(grown);
+    resizeText(buffer, grown);
 }
 
 void appendBytes(StuffBuff* buffer, const void* bytes, int count) {
@@ -154,10 +172,7 @@ int growBufPrintf(StuffBuff* buffer, const char* format, ...) {
         int64_t grown = buffer->capacity ? buffer->capacity : 2;
         while (grown < need) grown *= 2;
         if (grown > kMaxBytes) grown = need;
-        auto* text = static_cast<char*>(reallocOrDie(buffer->text, size_t(grown)));
-        std::memset(text + buffer->capacity, 0, size_t(grown - buffer->capacity));
-        buffer->text = text;
-        buffer->capacity = int(grown);
+        resizeText(buffer, grown);
     }
     bufVPrintf(buffer->text + buffer->length, buffer->capacity - buffer->length, -1, format, args);
     va_end(args);
@@ -196,11 +211,8 @@ void growBufReserve(StuffBuff* buffer, int size) {
     // A block smaller than the text and its terminator would cut the text off unterminated
     // while length still counted it, so later appends would write past the block.
     if (!buffer || size < buffer->length + 1) return;
-    auto* text = static_cast<char*>(reallocOrDie(buffer->text, size_t(size)));
-    if (size > buffer->capacity) std::memset(text + buffer->capacity, 0, size_t(size - buffer->capacity));
-    if (buffer->length == 0) text[0] = '\0';
-    buffer->text = text;
-    buffer->capacity = size;
+    resizeText(buffer, size);
+    if (buffer->length == 0) buffer->text[0] = '\0';
 }
 
 void growBufClear(StuffBuff* buffer) {
@@ -217,12 +229,7 @@ void* dynArrayAddStructs(int* capacity, void** data, int elementSize, int* count
         int64_t base = *capacity ? *capacity : n;
         int64_t grown = 2 * base + (n > 1 ? n : 0);
         if (grown < int64_t(*count) + n) grown = int64_t(*count) + n;
-        checkSize(grown * elementSize);
-        auto* block = static_cast<char*>(reallocOrDie(*data, size_t(grown) * size_t(elementSize)));
-        std::memset(block + size_t(*capacity) * size_t(elementSize), 0,
-                    size_t(grown - *capacity) * size_t(elementSize));
-        *data = block;
-        *capacity = int(grown);
+        growZeroed(data, elementSize, capacity, grown);
     }
     char* first = static_cast<char*>(*data) + size_t(*count) * size_t(elementSize);
     std::memset(first, 0, size_t(n) * size_t(elementSize));
@@ -241,13 +248,7 @@ int* dynArrayAddInt(int* capacity, int** data, int* count, int value) {
 void* dynArrayFit(void** data, int elementSize, int* capacity, int index) {
     if (!data || !capacity || elementSize <= 0 || index < 0) return nullptr;
     if (index >= *capacity) {
-        int64_t grown = index ? 2 * int64_t(index) : 1;
-        checkSize(grown * elementSize);
-        auto* block = static_cast<char*>(reallocOrDie(*data, size_t(grown) * size_t(elementSize)));
-        std::memset(block + size_t(*capacity) * size_t(elementSize), 0,
-                    size_t(grown - *capacity) * size_t(elementSize));
-        *data = block;
-        *capacity = int(grown);
+        growZeroed(data, elementSize, capacity, index ? 2 * int64_t(index) : 1);
     }
     return static_cast<char*>(*data) + size_t(index) * size_t(elementSize);
 }

@@ -121,7 +121,11 @@ int tokenizeNextLine(char* text, char** words, char** rest, const char* separato
     return count;
 }
 
-char* strTokQuoted(const char* separators, char* text, char** cursor, const char* terminators) {
+namespace {
+
+// Where the next token of a strtok-style scan starts, after the skipped separators; null (with
+// the cursor left at the end) when none is left.
+char* tokenStart(char* text, char** cursor, const char* separators) {
     if (!cursor) return nullptr;
     char* p = text ? text : *cursor;
     if (!p) return nullptr;
@@ -130,6 +134,14 @@ char* strTokQuoted(const char* separators, char* text, char** cursor, const char
         *cursor = p;
         return nullptr;
     }
+    return p;
+}
+
+}  // namespace
+
+char* strTokQuoted(const char* separators, char* text, char** cursor, const char* terminators) {
+    char* p = tokenStart(text, cursor, separators);
+    if (!p) return nullptr;
     char* token = p;
     char* end;
     if (*p == '"') {
@@ -154,14 +166,8 @@ char* strTokQuotedStatic(const char* separators, char* text, const char* termina
 }
 
 char* strTokWithCursor(char* text, char** cursor, const char* delimiters) {
-    if (!cursor) return nullptr;
-    char* p = text ? text : *cursor;
+    char* p = tokenStart(text, cursor, delimiters);
     if (!p) return nullptr;
-    while (isIn(*p, delimiters)) ++p;
-    if (!*p) {
-        *cursor = p;
-        return nullptr;
-    }
     char* token = p;
     while (*p && !isIn(*p, delimiters)) ++p;
     if (*p) *p++ = '\0';
@@ -281,12 +287,11 @@ int strParseFirstInt(const char* text) {
     return int(value);
 }
 
-char* intToStrWithCommas(int value, char* out) {
+char* int64ToStrWithCommas(int64_t value, char* out) {
     if (!out) return out;
-    char digits[16];
-    long long v = value;
-    bool negative = v < 0;
-    unsigned long long magnitude = negative ? (unsigned long long)(-v) : (unsigned long long)v;
+    char digits[24];
+    bool negative = value < 0;
+    uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
     int n = 0;
     do {
         digits[n++] = char('0' + magnitude % 10);
@@ -301,6 +306,8 @@ char* intToStrWithCommas(int value, char* out) {
     *o = '\0';
     return out;
 }
+
+char* intToStrWithCommas(int value, char* out) { return int64ToStrWithCommas(value, out); }
 
 const char* intToStrWithCommasStatic(int value) {
     thread_local char buffer[16];

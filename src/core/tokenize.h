@@ -67,8 +67,10 @@ const char* findKeywordValue(const char* text, const char* keyword);
 // negative when a '-' stands directly before the first of them; 0 when there is none. Values
 // beyond the int range give INT_MAX or INT_MIN.
 int strParseFirstInt(const char* text);
-// Decimal text with ',' before every group of three digits; out holds at least 16 bytes.
+// Decimal text with ',' before every group of three digits; out holds at least 16 bytes (27
+// for the 64-bit form).
 char* intToStrWithCommas(int value, char* out);
+char* int64ToStrWithCommas(int64_t value, char* out);
 // The same in a buffer of the calling thread that the next call overwrites.
 const char* intToStrWithCommasStatic(int value);
 void strReverseN(char* text, int n);

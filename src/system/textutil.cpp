@@ -121,7 +121,11 @@ bool fileSpecMatch(const char* spec, const char* name) {
         consolePrintf("Error: filespec \"%s\" contains more than one wildcard\n", spec);
     if (isSlash(name[0]) && !isSlash(spec[0])) ++name;
     size_t nameLength = std::strlen(name);
-    if (!star) return nameLength == std::strlen(spec) && pathEqualN(spec, name, nameLength);
+    if (!star) {
+        if (nameLength != std::strlen(spec) || !pathEqualN(spec, name, nameLength)) return false;
+        t_matchedPart[0] = '\0';
+        return true;
+    }
     size_t prefixLength = size_t(star - spec);
     const char* suffix = star + 1;
     size_t suffixLength = std::strlen(suffix);
@@ -392,22 +396,7 @@ const char* escapeStringTruncated(const char* text, int maximum) {
 const char* bytesToString(int64_t value) {
     char* out = t_bytesToString[t_bytesToStringNext];
     t_bytesToStringNext = (t_bytesToStringNext + 1) % kBytesToStringBuffers;
-    char digits[24];
-    bool negative = value < 0;
-    uint64_t magnitude = negative ? uint64_t(0) - uint64_t(value) : uint64_t(value);
-    int n = 0;
-    do {
-        digits[n++] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    char* o = out;
-    if (negative) *o++ = '-';
-    for (int i = n - 1; i >= 0; --i) {
-        *o++ = digits[i];
-        if (i > 0 && i % 3 == 0) *o++ = ',';
-    }
-    *o = '\0';
-    return out;
+    return int64ToStrWithCommas(value, out);
 }
 
 char* friendlyBytes(char* out, int size, int64_t value) {

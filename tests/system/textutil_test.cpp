@@ -29,10 +29,10 @@ TEST(FileSpec, MatchesUnderThePathRule) {
         {"data/*.txt", "data\\x.txt", true, "x"},
         {"/data/*", "/data/", true, ""},
         {"*.bin", "a.bin", true, "a"},
+        {"exact.txt", "/EXACT.TXT", true, ""},   // no '*': nothing left over from the last match
         {"data/*.txt", "data/a.bmp", false, nullptr},
         {"ab*bc", "abc", false, nullptr},   // prefix and suffix may not overlap
         {"ab*bc", "abbc", true, ""},
-        {"exact.txt", "/EXACT.TXT", true, ""},
         {"exact.txt", "exact.txt2", false, nullptr},
     };
     for (const Case& c : cases) {
