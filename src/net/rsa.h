@@ -54,8 +54,8 @@ inline constexpr int kRsaAccountStatusKeyCount = 2;
 // The account-status service's built-in public keys (1024-bit moduli with exponent 65537).
 extern const char* const kRsaAccountStatusDefaultKeys[kRsaAccountStatusKeyCount];
 
-// The modulus text of key which: the built-in one until a setting replaces it; null for an
-// index outside 0..kRsaAccountStatusKeyCount - 1.
+// The modulus text of key which: the built-in one until a setting replaces it (valid until
+// then); null for an index outside 0..kRsaAccountStatusKeyCount - 1.
 const char* rsaAccountStatusKey(int which);
 // Replaces key which with the colon-hexadecimal text of a kRsaModulusBytesWithZero-byte
 // modulus (null restores the built-in key). False, changing nothing, for another text.

@@ -26,6 +26,10 @@ namespace {
 
 // ---- Shared pieces ----
 
+constexpr int kSecondsPerHour = 3600;
+// timeToFriendlyString counts days back this far before it writes the date.
+constexpr int kFriendlyDaysAgoMax = 6;
+
 // A growable string of the calling thread, freed when the thread ends.
 struct ThreadEString {
     char* text = nullptr;
@@ -433,10 +437,10 @@ char* friendlyBytes(char* out, int size, int64_t value) {
 
 char* secondsToString(int seconds, char* out, int size) {
     if (!out || size <= 0) return out;
-    if (seconds < 3600)
+    if (seconds < kSecondsPerHour)
         bufPrintf(out, size, "%d:%02d", seconds / 60, seconds % 60);
     else
-        bufPrintf(out, size, "%d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        bufPrintf(out, size, "%d:%02d:%02d", seconds / kSecondsPerHour, seconds / 60 % 60, seconds % 60);
     return out;
 }
 
@@ -456,7 +460,7 @@ char* timeToFriendlyString(int64_t unixSeconds, char* out, int size) {
     int daysAgo = now.tm_year == when.tm_year ? now.tm_yday - when.tm_yday : -1;
     if (daysAgo == 0)
         bufPrintf(out, size, "Today, %02d:%02d:%02d", when.tm_hour, when.tm_min, when.tm_sec);
-    else if (daysAgo >= 1 && daysAgo <= 6)
+    else if (daysAgo >= 1 && daysAgo <= kFriendlyDaysAgoMax)
         bufPrintf(out, size, "%d day%s ago, %02d:%02d:%02d", daysAgo, daysAgo == 1 ? "" : "s",
                   when.tm_hour, when.tm_min, when.tm_sec);
     else
@@ -473,7 +477,7 @@ int64_t dstShift(int64_t unixSeconds, bool* ok) {
     std::tm when{}, now{};
     *ok = clockToLocalCalendar(unixSeconds, &when) && clockToLocalCalendar(gameNow(), &now);
     if (!*ok) return 0;
-    return 3600 * (int64_t(now.tm_isdst <= 0) - int64_t(when.tm_isdst <= 0));
+    return kSecondsPerHour * (int64_t(now.tm_isdst <= 0) - int64_t(when.tm_isdst <= 0));
 }
 
 }  // namespace
