@@ -1,4 +1,4 @@
-// Fuzzes the wildcard and file-spec matchers with a pattern and a name (patterns come from
+// Fuzzes the wildcard and file-pattern matchers with a pattern and a name (patterns come from
 // data files and console commands), checking the wildcard matcher against a plain table of
 // every split.
 #include "system/textutil.h"

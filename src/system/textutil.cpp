@@ -1,4 +1,4 @@
-// Text utilities: file-spec and wildcard matching under the path rule, path rewriting,
+// Text utilities: file-filePattern and wildcard matching under the path rule, path rewriting,
 // unescaping, readable sizes and times, string edits, base64 and hexadecimal, zipped strings,
 // a stable insertion sort and a bisection search.
 #include "system/textutil.h"
@@ -118,24 +118,24 @@ int hexValue(char c) {
 
 // ---- Matching ----
 
-bool fileSpecMatch(const char* spec, const char* name) {
-    if (!spec || !name) return false;
-    const char* star = std::strchr(spec, '*');
+bool fileSpecMatch(const char* filePattern, const char* name) {
+    if (!filePattern || !name) return false;
+    const char* star = std::strchr(filePattern, '*');
     if (star && std::strchr(star + 1, '*') && !g_reportedSecondWildcard.exchange(true))
-        consolePrintf("Error: filespec \"%s\" contains more than one wildcard\n", spec);
-    if (isSlash(name[0]) && !isSlash(spec[0])) ++name;
+        consolePrintf("Error: filespec \"%s\" contains more than one wildcard\n", filePattern);
+    if (isSlash(name[0]) && !isSlash(filePattern[0])) ++name;
     size_t nameLength = std::strlen(name);
     if (!star) {
-        if (nameLength != std::strlen(spec) || !pathEqualN(spec, name, nameLength)) return false;
+        if (nameLength != std::strlen(filePattern) || !pathEqualN(filePattern, name, nameLength)) return false;
         t_matchedPart[0] = '\0';
         return true;
     }
-    size_t prefixLength = size_t(star - spec);
+    size_t prefixLength = size_t(star - filePattern);
     const char* suffix = star + 1;
     size_t suffixLength = std::strlen(suffix);
     // Prefix and suffix may not share characters of the name: "ab*bc" does not match "abc".
     if (nameLength < prefixLength + suffixLength) return false;
-    if (!pathEqualN(spec, name, prefixLength)) return false;
+    if (!pathEqualN(filePattern, name, prefixLength)) return false;
     if (!pathEqualN(suffix, name + nameLength - suffixLength, suffixLength)) return false;
     copyCut(t_matchedPart, kFileSpecMatchedPartSize, name + prefixLength,
             nameLength - prefixLength - suffixLength);
@@ -144,11 +144,11 @@ bool fileSpecMatch(const char* spec, const char* name) {
 
 const char* fileSpecMatchedPart() { return t_matchedPart; }
 
-bool fileSpecEqual(const char* name, const char* spec) {
-    if (!name || !spec) return false;
-    if (std::strchr(spec, '*')) return fileSpecMatch(spec, name);
+bool fileSpecEqual(const char* name, const char* filePattern) {
+    if (!name || !filePattern) return false;
+    if (std::strchr(filePattern, '*')) return fileSpecMatch(filePattern, name);
     size_t n = std::strlen(name);
-    return n == std::strlen(spec) && pathEqualN(name, spec, n);
+    return n == std::strlen(filePattern) && pathEqualN(name, filePattern, n);
 }
 
 bool wildcardMatch(const char* pattern, const char* text) {

@@ -1,4 +1,4 @@
-// Text utilities: file-spec and wildcard matching under the path rule, path rewriting,
+// Text utilities: file-pattern and wildcard matching under the path rule, path rewriting,
 // unescaping, readable sizes and times, string edits, base64 and hexadecimal, zipped strings,
 // a stable insertion sort and a bisection search.
 #pragma once
@@ -21,14 +21,14 @@ inline constexpr int kZipLevel = 5;
 
 // ---- Matching ----
 
-// spec holds at most one '*' (a second one is reported once per run and taken literally as
-// part of the suffix). The name must begin with the part before it and end with the part after
-// it; what lies between is kept as the matched part. A spec without '*' must equal the name.
-// A name starting with '/' or '\' loses that character when the spec does not start with one.
-bool fileSpecMatch(const char* spec, const char* name);
+// filePattern holds at most one '*' (a second one is reported once per run and taken literally
+// as part of the suffix). The name must begin with the part before it and end with the part
+// after it; what lies between is kept as the matched part. A pattern without '*' must equal the
+// name. A name starting with '/' or '\' loses that character when the pattern does not.
+bool fileSpecMatch(const char* filePattern, const char* name);
 // The part of the name that the '*' of the last successful fileSpecMatch covered.
 const char* fileSpecMatchedPart();
-bool fileSpecEqual(const char* name, const char* spec);
+bool fileSpecEqual(const char* name, const char* filePattern);
 // Every '*' matches any run of characters; the whole text must match.
 bool wildcardMatch(const char* pattern, const char* text);
 // A pattern without '*' matches every text that starts with it.

@@ -23,7 +23,7 @@ namespace {
 // ---- Matching
 
 TEST(FileSpec, MatchesUnderThePathRule) {
-    struct Case { const char* spec; const char* name; bool match; const char* part; };
+    struct Case { const char* filePattern; const char* name; bool match; const char* part; };
     const Case cases[] = {
         {"data/*.txt", "/Data/maps/a.TXT", true, "maps/a"},
         {"data/*.txt", "data\\x.txt", true, "x"},
@@ -36,9 +36,9 @@ TEST(FileSpec, MatchesUnderThePathRule) {
         {"exact.txt", "exact.txt2", false, nullptr},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(fileSpecMatch(c.spec, c.name), c.match) << c.spec << " " << c.name;
+        EXPECT_EQ(fileSpecMatch(c.filePattern, c.name), c.match) << c.filePattern << " " << c.name;
         if (c.match && c.part) {
-            EXPECT_STREQ(fileSpecMatchedPart(), c.part) << c.spec;
+            EXPECT_STREQ(fileSpecMatchedPart(), c.part) << c.filePattern;
         }
     }
     EXPECT_FALSE(fileSpecMatch(nullptr, "x"));
