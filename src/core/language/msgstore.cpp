@@ -2,6 +2,7 @@
 // between them, key lookup, the edit mode and the command-message store.
 #include "core/language/msgstore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdlib>
@@ -653,12 +654,20 @@ bool msWriteBin(const MessageStore* store, SimpleBuf* buffer) {
     putU32(buffer, kMsBinVersion);
     strTableWrite(buffer, store->texts);
     strTableWrite(buffer, store->paramNames);
-    putU32(buffer, stashGetValidElementCount(store->messages));
+    // Records in key order: the same texts always give the same bin.
+    std::vector<const MessageEntry*> entries;
+    entries.reserve(stashGetValidElementCount(store->messages));
     StashTableIterator it;
     StashElement element;
     stashGetIterator(store->messages, &it);
     while (stashGetNextElement(&it, &element)) {
-        const auto* entry = static_cast<const MessageEntry*>(stashElementGetValue(element));
+        entries.push_back(static_cast<const MessageEntry*>(stashElementGetValue(element)));
+    }
+    std::sort(entries.begin(), entries.end(), [](const MessageEntry* a, const MessageEntry* b) {
+        return nocase::compare(a->key, b->key) < 0;
+    });
+    putU32(buffer, uint32_t(entries.size()));
+    for (const MessageEntry* entry : entries) {
         size_t keyLength = std::strlen(entry->key);
         putU32(buffer, uint32_t(keyLength));
         SimpleBufWrite(buffer, keyLength, entry->key);
@@ -917,8 +926,15 @@ bool msSaveMessageStore(MessageStore* store) {
         out += line;
     }
     std::free(old);
+    // A last line without its break would swallow the first appended line.
+    bool anyNew = false;
     StashTableIterator it;
     StashElement element;
+    stashGetIterator(store->messages, &it);
+    while (!anyNew && stashGetNextElement(&it, &element)) {
+        anyNew = static_cast<MessageEditEntry*>(stashElementGetValue(element))->editFlags & kMsEditNew;
+    }
+    if (anyNew && out.size() > kUtf8SignatureLength && out.back() != '\n' && out.back() != '\r') out += "\r\n";
     stashGetIterator(store->messages, &it);
     while (stashGetNextElement(&it, &element)) {
         auto* entry = static_cast<MessageEditEntry*>(stashElementGetValue(element));
