@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/mempool.h"
+#include "system/rand.h"
 #include "system/strprintf.h"
 
 // Entries occupy head, head + 1, ... wrapping at the capacity. head equals tail both when the
@@ -161,6 +162,17 @@ int queueIsAtMax(Queue* queue) {
 }
 int queueIsEmpty(Queue* queue) { return !queue || queue->count == 0 ? 1 : 0; }
 
+void queueShuffle(Queue* queue) {
+    if (!queue) return;
+    for (int i = 0; i < queue->count; ++i) {
+        void** a = &queue->storage[storageIndexOf(queue, i)];
+        void** b = &queue->storage[storageIndexOf(queue, randInt(queue->count))];
+        void* t = *a;
+        *a = *b;
+        *b = t;
+    }
+}
+
 void queueGetIterator(QueueIterator* iterator, Queue* queue) {
     iterator->queue = queue;
     iterator->position = 0;
@@ -198,4 +210,40 @@ void queuePrint(Queue* queue) {
 void queuePrintFind(Queue* queue, void* value) {
     if (queueContains(queue, value)) consolePrintf("Found \"%i\"\n", int(intptr_t(value)));
     else consolePrintf("\"%i\" not found\n", int(intptr_t(value)));
+}
+
+void queueTest() {
+    constexpr int kTestEntries = 6;
+    constexpr int kTestCap = 8;
+    Queue* queue = createQueue();
+
+    consolePrintf("Enqueue test: pushing 1 to %i\n", kTestEntries);
+    for (int i = 1; i <= kTestEntries; ++i) queuePush(queue, reinterpret_cast<void*>(intptr_t(i)));
+    queuePrint(queue);
+
+    consolePrintf("Dequeue test: popping 3 entries\n");
+    for (int i = 0; i < 3; ++i) consolePrintf("Popped %i\n", int(intptr_t(queuePop(queue))));
+    for (int i = kTestEntries + 1; i <= kTestEntries + 3; ++i)
+        queuePush(queue, reinterpret_cast<void*>(intptr_t(i)));
+    queuePrint(queue);
+
+    consolePrintf("Resize test: growing to %i slots\n", queueGetCapacity(queue) * 2);
+    queueResize(queue, queueGetCapacity(queue) * 2);
+    queuePrint(queue);
+
+    consolePrintf("Maximum size test: capping at %i\n", kTestCap * 2);
+    queueSetMaxSize(queue, kTestCap * 2);
+    int pushed = 0;
+    while (queuePush(queue, reinterpret_cast<void*>(intptr_t(100 + pushed)))) ++pushed;
+    consolePrintf("Pushed %i more before the queue was full\n", pushed);
+    queuePrint(queue);
+
+    consolePrintf("Search test\n");
+    queuePrintFind(queue, reinterpret_cast<void*>(intptr_t(kTestEntries)));
+    queuePrintFind(queue, reinterpret_cast<void*>(intptr_t(1)));
+
+    consolePrintf("Shuffle test\n");
+    queueShuffle(queue);
+    queuePrint(queue);
+    destroyQueue(queue);
 }

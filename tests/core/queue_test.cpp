@@ -188,6 +188,28 @@ TEST(Queue, DestroyExVisitsEveryHeldEntry) {
     EXPECT_EQ(seen, (std::vector<intptr_t>{2, 3, 4, 5, 6}));
 }
 
+TEST(Queue, ShuffleKeepsTheEntriesAndMixesThem) {
+    QueueHolder h;
+    queueInitCapacity(h.q, 8);
+    for (int i = 0; i < 3; ++i) {
+        queuePush(h.q, word(99));
+        queuePop(h.q);   // a wrapped ring
+    }
+    for (intptr_t v = 1; v <= 8; ++v) queuePush(h.q, word(v));
+    std::vector<intptr_t> sorted = forward(h.q);
+    bool moved = false;
+    for (int round = 0; round < 5 && !moved; ++round) {
+        queueShuffle(h.q);
+        std::vector<intptr_t> now = forward(h.q);
+        moved = now != sorted;
+        std::sort(now.begin(), now.end());
+        EXPECT_EQ(now, sorted);
+    }
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(queueGetCount(h.q), 8);
+    queueShuffle(nullptr);
+}
+
 TEST(Queue, PrintShowsSlotsHeadAndTail) {
     QueueHolder h;
     queueInitCapacity(h.q, 4);
@@ -208,6 +230,16 @@ TEST(Queue, PrintShowsSlotsHeadAndTail) {
               "Queue end\n"
               "Found \"3\"\n"
               "\"1\" not found\n");
+}
+
+TEST(Queue, SelfTestRunsEveryStep) {
+    testing::internal::CaptureStdout();
+    queueTest();
+    std::string out = testing::internal::GetCapturedStdout();
+    for (const char* step : {"Enqueue test", "Dequeue test", "Popped 3\n", "Resize test: growing to 16",
+                             "Pushed 10 more before the queue was full", "Found \"6\"",
+                             "\"1\" not found", "Shuffle test"})
+        EXPECT_NE(out.find(step), std::string::npos) << step << "\n" << out;
 }
 
 }  // namespace
