@@ -3,6 +3,7 @@
 // acknowledgement, and a process-wide list of signalled values.
 #include "system/ratemeter.h"
 
+#include "core/stuffbuff.h"
 #include "system/rand.h"
 #include "system/timing.h"
 
@@ -109,4 +110,45 @@ uint32_t sentTimeTake(SentTimeTable* table, int32_t packetId) {
         return time;
     }
     return 0;
+}
+
+// ---- signal list
+
+namespace {
+
+struct SignalEntry {
+    int32_t value;
+    uint32_t flags;
+};
+
+// Process-wide; the effect and entity code signal and test from the main thread.
+struct SignalList {
+    SignalEntry* entries = nullptr;
+    int count = 0;
+    int capacity = 0;
+};
+SignalList g_signals;
+
+}  // namespace
+
+int signalListAdd(int32_t value) {
+    void* data = g_signals.entries;
+    auto* entry = static_cast<SignalEntry*>(
+        dynArrayAddStructs(&g_signals.capacity, &data, int(sizeof(SignalEntry)), &g_signals.count, 1));
+    g_signals.entries = static_cast<SignalEntry*>(data);
+    entry->value = value;
+    entry->flags = kSignalListFlagSet;
+    return 1;
+}
+
+int signalListHas(int32_t value) {
+    if (value == 0) return 0;
+    for (int i = 0; i < g_signals.count; ++i)
+        if (g_signals.entries[i].value == value && (g_signals.entries[i].flags & kSignalListFlagSet)) return 1;
+    return 0;
+}
+
+int signalListClear() {
+    g_signals.count = 0;
+    return 1;
 }

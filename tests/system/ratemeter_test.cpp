@@ -150,4 +150,19 @@ TEST(SentTimeTable, TakeMovesTheLastEntryIntoTheGap) {
     EXPECT_EQ(t.count, 1);
 }
 
+TEST(SignalList, HoldsSignalledValuesUntilCleared) {
+    EXPECT_EQ(signalListHas(3), 0);
+    EXPECT_EQ(signalListAdd(0), 1);
+    EXPECT_EQ(signalListHas(0), 0);
+    for (int v = 1; v <= 20; ++v) EXPECT_EQ(signalListAdd(v), 1);
+    EXPECT_EQ(signalListHas(1), 1);
+    EXPECT_EQ(signalListHas(20), 1);
+    EXPECT_EQ(signalListHas(21), 0);
+    EXPECT_EQ(signalListClear(), 1);
+    EXPECT_EQ(signalListHas(1), 0);
+    EXPECT_EQ(signalListAdd(4), 1);
+    EXPECT_EQ(signalListHas(4), 1);
+    signalListClear();
+}
+
 }  // namespace
