@@ -108,6 +108,8 @@ void clearTables(MessageStore* store) {
     store->texts = nullptr;
     if (store->paramNames) strTableDestroy(store->paramNames);
     store->paramNames = nullptr;
+    std::free(store->keyBlock);
+    store->keyBlock = nullptr;
     store->emptyTextIndex = -1;
 }
 
@@ -422,17 +424,29 @@ bool readBinInto(MessageStore* store, SimpleBuf* buffer) {
     if (count > bytesLeft(buffer) / kBinMinRecordBytes) return false;
     store->entryPool = createMemoryPool(kPoolNameBin, __FILE__, __LINE__);
     initMemoryPool(store->entryPool, entrySize(store), count);
-    store->messages = stashTableCreateWithStringKeys(int(count + count / 2), kStashCreateCopyKeys, __FILE__, __LINE__);
-    std::string key;
+    // The records are read in place; the keys go to one block of the store's own, so the table
+    // need not copy them one by one.
+    const unsigned char* at = buffer->data + buffer->position;
+    const unsigned char* end = buffer->data + buffer->size;
+    store->keyBlock = static_cast<char*>(std::malloc(size_t(end - at) + count));
+    if (!store->keyBlock) return false;
+    char* nextKey = store->keyBlock;
+    store->messages = stashTableCreateWithStringKeys(int(count + count / 2), 0, __FILE__, __LINE__);
+    auto take = [&](uint32_t* value) {
+        if (end - at < 4) return false;
+        std::memcpy(value, at, 4);
+        if (!kBinLittleEndian) *value = __builtin_bswap32(*value);
+        at += 4;
+        return true;
+    };
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t keyLength = 0, textIndex = 0, secondIndex = 0, paramCount = 0;
-        if (!getU32(buffer, &keyLength) || keyLength > bytesLeft(buffer)) return false;
-        key.resize(keyLength);
-        if (SimpleBufRead(buffer, keyLength, key.data()) != keyLength) return false;
-        if (!getU32(buffer, &textIndex) || !getU32(buffer, &secondIndex) || !getU32(buffer, &paramCount)) {
-            return false;
-        }
-        if (paramCount > bytesLeft(buffer) / 4) return false;
+        if (!take(&keyLength) || keyLength > size_t(end - at)) return false;
+        std::memcpy(nextKey, at, keyLength);
+        nextKey[keyLength] = 0;
+        at += keyLength;
+        if (!take(&textIndex) || !take(&secondIndex) || !take(&paramCount)) return false;
+        if (paramCount > size_t(end - at) / 4) return false;
         auto* entry = static_cast<MessageEntry*>(mpAlloc(store->entryPool));
         if (!entry) return false;
         entry->textIndex = int(textIndex);
@@ -442,21 +456,18 @@ bool readBinInto(MessageStore* store, SimpleBuf* buffer) {
             arrayOldSetCapacity(entry->params, int(paramCount));
             for (uint32_t k = 0; k < paramCount; ++k) {
                 uint32_t nameIndex = 0;
-                if (!getU32(buffer, &nameIndex)) {
-                    freeEntryContents(store, entry);
-                    return false;
-                }
+                take(&nameIndex);
                 arrayOldPush(entry->params, reinterpret_cast<void*>(intptr_t(int32_t(nameIndex))));
             }
         }
-        if (!stashAddPointer(store->messages, key.c_str(), entry, false)) {
+        if (!stashAddWithLength(store->messages, nextKey, std::strlen(nextKey), entry, false)) {
             freeEntryContents(store, entry);
             return false;
         }
-        const void* storedKey = nullptr;
-        stashGetKey(store->messages, key.c_str(), &storedKey);
-        entry->key = static_cast<const char*>(storedKey);
+        entry->key = nextKey;
+        nextKey += keyLength + 1;
     }
+    buffer->position = size_t(at - buffer->data);
     return true;
 }
 
@@ -761,6 +772,10 @@ bool msAddMessage(MessageStore* store, const char* key, const char* text, const 
     if (!store || !key || !text) return false;
     if (!store->messages) initMessageStore(store, store->locale, store->prefix);
     if (store->sharedReady || msFindEntry(store, key)) return false;
+    // A store read from a bin keeps its keys in its own block; later keys must be copied.
+    if (!(stashGetCopyFlags(store->messages) & kStashCreateCopyKeys)) {
+        stashTableSetFlags(store->messages, kStashCreateCopyKeys);
+    }
     auto* entry = static_cast<MessageEntry*>(mpAlloc(store->entryPool));
     if (!entry) return false;
     entry->textIndex = strTableAddIndexed(store->texts, text);

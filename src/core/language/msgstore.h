@@ -76,6 +76,7 @@ struct MessageStore {
     const int* attribOffsets;  // per attribute index, its int's offset in the scratch record
     bool editMode;
     int emptyTextIndex;        // the shared empty second text, -1 until one is needed
+    char* keyBlock;            // the keys of a store read from a bin
 };
 
 // Process-wide switches: message-file errors hidden ("-hidetrans"), and whether the last lookup
