@@ -12,43 +12,23 @@ constexpr int kMaxEmbedDepth = 16;
 thread_local char t_valueText[kStaticDefineValueBufferSize];
 thread_local char t_numberText[kStaticDefineValueBufferSize];
 
-const StaticDefine* findByName(const StaticDefine* list, const char* name, int* kind, int depth) {
+// The first row the predicate accepts, walking markers and embedded lists in order; kind
+// tells what the row's marker made it.
+template <class Accept>
+const StaticDefine* walk(const StaticDefine* list, const Accept& accept, int* kind, int depth) {
     if (depth > kMaxEmbedDepth) return nullptr;
     int current = 0;
     for (const StaticDefine* row = list; row->key || row->marker; ++row) {
-        if (row->marker) {
-            if (row->marker == kStaticDefineList) {
-                if (row->list) {
-                    if (const StaticDefine* found = findByName(row->list, name, kind, depth + 1)) return found;
-                }
-            } else {
-                current = row->marker;
+        if (row->marker == kStaticDefineList) {
+            if (row->list) {
+                if (const StaticDefine* found = walk(row->list, accept, kind, depth + 1)) return found;
             }
-            continue;
-        }
-        if (current && nocase::equal(row->key, name)) {
+        } else if (row->marker) {
+            current = row->marker;
+        } else if (current && accept(row, current)) {
             *kind = current;
             return row;
         }
-    }
-    return nullptr;
-}
-
-const StaticDefine* findByValue(const StaticDefine* list, int value, int depth) {
-    if (depth > kMaxEmbedDepth) return nullptr;
-    int current = 0;
-    for (const StaticDefine* row = list; row->key || row->marker; ++row) {
-        if (row->marker) {
-            if (row->marker == kStaticDefineList) {
-                if (row->list) {
-                    if (const StaticDefine* found = findByValue(row->list, value, depth + 1)) return found;
-                }
-            } else {
-                current = row->marker;
-            }
-            continue;
-        }
-        if (current == kStaticDefineInt && row->value == value) return row;
     }
     return nullptr;
 }
@@ -58,7 +38,8 @@ const StaticDefine* findByValue(const StaticDefine* list, int value, int depth) 
 const char* StaticDefineLookup(const StaticDefine* list, const char* name) {
     if (!list || !name) return nullptr;
     int kind = 0;
-    const StaticDefine* row = findByName(list, name, &kind, 0);
+    const StaticDefine* row =
+        walk(list, [name](const StaticDefine* r, int) { return nocase::equal(r->key, name); }, &kind, 0);
     if (!row) return nullptr;
     if (kind == kStaticDefineString) return row->text;
     bufPrintf(t_valueText, sizeof t_valueText, "%lld", static_cast<long long>(row->value));
@@ -67,7 +48,9 @@ const char* StaticDefineLookup(const StaticDefine* list, const char* name) {
 
 const char* StaticDefineIntRevLookup(const StaticDefine* list, int value) {
     if (list) {
-        if (const StaticDefine* row = findByValue(list, value, 0)) return row->key;
+        int kind = 0;
+        auto isValue = [value](const StaticDefine* r, int k) { return k == kStaticDefineInt && r->value == value; };
+        if (const StaticDefine* row = walk(list, isValue, &kind, 0)) return row->key;
     }
     bufPrintf(t_numberText, sizeof t_numberText, "%i", value);
     return t_numberText;

@@ -430,6 +430,18 @@ void formatToString(MessageStore* store, const char* key, ArrayOld* params, Scri
     msMessageMissing = false;
 }
 
+}  // namespace
+
+int msVFormatToString(MessageStore* store, std::string* result, const char* key, int flags, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    formatToString(store, key, nullptr, nullptr, 0, flags, &copy, result);
+    va_end(copy);
+    return int(result->size());
+}
+
+namespace {
+
 int deliver(const std::string& result, char* buffer, int size) {
     if (buffer && size > 0) copyOut(buffer, size, result.c_str());
     return int(result.size());
@@ -636,36 +648,26 @@ bool ParseAttrCond(MessageStore* store, const char* clauseText, MsgParamValue va
         if (text) attribIndex = std::atoi(text);
     }
     MsgTypeHandler handler = handlerOf(store, type);
+    AttrCondContext context{};
+    context.store = store;
+    context.fileName = fileName;
+    context.line = line;
+    context.value = value;
+    context.clause = clauseText;
+    context.key = key;
+    context.attribName = hasAttrib ? attrib.c_str() : nullptr;
+    context.output = loading ? nullptr : output;
+    context.outputSize = loading ? 0 : outputSize;
+    context.vars = vars;
+    context.attribIndex = attribIndex;
     if (loading) {
         // Handlers may have something to say about a clause they cannot serve at all.
-        if (handler) {
-            AttrCondContext context{};
-            context.store = store;
-            context.fileName = fileName;
-            context.line = line;
-            context.value = value;
-            context.clause = clauseText;
-            context.key = key;
-            context.attribName = hasAttrib ? attrib.c_str() : nullptr;
-            context.vars = vars;
-            context.attribIndex = attribIndex;
-            handler(&context);
-        }
+        if (handler) handler(&context);
         return true;
     }
     if (!output || outputSize <= 0) return false;
 
-    AttrCondContext context{};
     if (handler) {
-        context.store = store;
-        context.value = value;
-        context.clause = clauseText;
-        context.key = key;
-        context.attribName = hasAttrib ? attrib.c_str() : nullptr;
-        context.output = output;
-        context.outputSize = outputSize;
-        context.vars = vars;
-        context.attribIndex = attribIndex;
         output[0] = 0;
         handler(&context);
         if (context.handled) return true;

@@ -983,14 +983,13 @@ namespace {
 
 const char* cmdMsgFormat(int flags, const char* key, va_list args) {
     if (!key) return nullptr;
-    va_list measure;
-    va_copy(measure, args);
-    int length = msVPrintfEx(g_cmdStore, nullptr, 0, key, flags, measure);
-    va_end(measure);
+    std::string result;
+    msVFormatToString(g_cmdStore, &result, key, flags, args);
+    // The shared buffer only grows: to the longer of the result and the key.
     size_t keyLength = std::strlen(key);
-    size_t need = (size_t(length) > keyLength ? size_t(length) : keyLength) + 1;
+    size_t need = (result.size() > keyLength ? result.size() : keyLength) + 1;
     if (g_cmdResult.size() < need) g_cmdResult.resize(need);
-    msVPrintfEx(g_cmdStore, g_cmdResult.data(), int(g_cmdResult.size()), key, flags, args);
+    std::memcpy(g_cmdResult.data(), result.c_str(), result.size() + 1);
     return g_cmdResult.c_str();
 }
 

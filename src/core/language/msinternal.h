@@ -2,7 +2,11 @@
 // log lines, and the report of hideable message-file errors.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
+#include <string>
+
+struct MessageStore;
 
 // Log categories the message stores write to.
 inline constexpr int kMsLogCategoryDuplicates = 26;
@@ -29,3 +33,6 @@ void msLogWrite(int category, const char* text);
 void msWatchFiles(const char* pattern, void (*callback)(const char* path, int reason));
 // Waits, bounded, until nobody is writing the file.
 void msWaitForExclusiveAccess(const char* path);
+
+// Formats the key (declared parameters, no script variables) into the string; its length.
+int msVFormatToString(MessageStore* store, std::string* result, const char* key, int flags, va_list args);
