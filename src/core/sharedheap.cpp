@@ -220,7 +220,10 @@ void attachManager(SharedMemoryHandle* h) {
 }  // namespace
 
 void initSharedHeapMemoryManager() {
-    if (manager()) return;
+    // Threads that all make their first acquire at once set the heap up once, one at a time.
+    static std::mutex initLock;
+    std::lock_guard<std::mutex> guard(initLock);
+    if (manager() || !g_enabled.load()) return;
     if (!g_mutex) g_mutex = namedMutexOpen(kSharedHeapMutexName);
     if (!g_mutex) {
         Errorf("Error creating mutex");
@@ -414,6 +417,7 @@ void* sharedHeapAllocPage(std::size_t size) {
 }
 
 std::size_t sharedHeapReserve(std::size_t size) {
+    if (size <= kSharedHeapReserveMin) return 0;
     for (; size > kSharedHeapReserveMin; size /= 2) {
         SharedHeapBlock* block = nullptr;
         int result = sharedHeapAcquireEx(&block, kReserveName, __FILE__, __LINE__);

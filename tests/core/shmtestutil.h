@@ -78,9 +78,10 @@ inline uintptr_t printedAddress(const std::string& out, const std::string& key) 
     return uintptr_t(std::strtoull(out.c_str() + at + key.size() + 1, nullptr, 16));
 }
 
-// Waits for standard input to end: the parent's signal to let go.
+// Waits for a line on standard input, or its end: the parent's signal to go on. (A child forked
+// later holds the write end of the pipe too, so the end alone may never come.)
 inline void waitForParent() {
-    while (std::getchar() != EOF) {
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
     }
 }
 
