@@ -31,9 +31,9 @@ constexpr std::size_t kAlignMask = kAlign - 1;
 constexpr std::size_t kChunkOverhead = kWord;
 constexpr std::size_t kOwnMappingOverhead = 2 * kWord;
 
-constexpr std::size_t kPinuse = 1;       // the chunk before is in use
-constexpr std::size_t kCinuse = 2;       // this chunk is in use
-constexpr std::size_t kOwnMapping = 4;   // a chunk with a system request of its own
+constexpr std::size_t kPinuse = 1;      // the chunk before is in use
+constexpr std::size_t kCinuse = 2;      // this chunk is in use
+constexpr std::size_t kOwnMapping = 4;  // a chunk with a system request of its own
 constexpr std::size_t kFlagBits = kPinuse | kCinuse | kOwnMapping;
 
 constexpr int kSmallBins = 32;
@@ -56,12 +56,12 @@ struct Chunk {
 struct TreeChunk {
     std::size_t prevFoot;
     std::size_t head;
-    TreeChunk* fd;   // the ring of chunks of this size
+    TreeChunk* fd;  // the ring of chunks of this size
     TreeChunk* bk;
     TreeChunk* child[2];
-    TreeChunk* parent;   // null for a bin's root
+    TreeChunk* parent;  // null for a bin's root
     uint32_t index;
-    uint32_t inTree;     // 0 for chunks only on the ring of a chunk in the trie
+    uint32_t inTree;  // 0 for chunks only on the ring of a chunk in the trie
 };
 
 struct Segment {
@@ -97,17 +97,17 @@ struct SharedHeapState {
     uint32_t treeMap;
     std::size_t dvSize;
     std::size_t topSize;
-    char* leastAddress;   // chunks and links below it are damage
+    char* leastAddress;  // chunks and links below it are damage
     Chunk* dv;
     Chunk* top;
     std::size_t releaseChecks;
     std::size_t magic;
-    Chunk* smallBins[kSmallBins];   // lists ending in null, newest first
+    Chunk* smallBins[kSmallBins];  // lists ending in null, newest first
     TreeChunk* treeBins[kTreeBins];
     std::size_t footprint;
     std::size_t maxFootprint;
     uint32_t flags;
-    Segment* segments;   // the one holding the top chunk first
+    Segment* segments;  // the one holding the top chunk first
 };
 
 namespace {
@@ -141,21 +141,44 @@ void* systemAlloc(std::size_t size) {
     return hook ? hook(size) : sharedHeapAllocPage(size);
 }
 
-[[noreturn]] void damaged() { std::abort(); }
+[[noreturn]] void damaged() {
+    std::abort();
+}
 
-inline Chunk* memToChunk(const void* mem) { return (Chunk*)((char*)mem - 2 * kWord); }
-inline void* chunkToMem(const void* chunk) { return (char*)chunk + 2 * kWord; }
-inline std::size_t chunkSize(const void* c) { return ((const Chunk*)c)->head & ~kFlagBits; }
-inline Chunk* plusOffset(const void* c, std::size_t n) { return (Chunk*)((char*)c + n); }
-inline Chunk* minusOffset(const void* c, std::size_t n) { return (Chunk*)((char*)c - n); }
-inline Chunk* nextChunk(const Chunk* c) { return plusOffset(c, chunkSize(c)); }
-inline bool cinuse(const Chunk* c) { return c->head & kCinuse; }
-inline bool pinuse(const Chunk* c) { return c->head & kPinuse; }
-inline bool ownMapped(const Chunk* c) { return c->head & kOwnMapping; }
-inline bool isInUse(const Chunk* c) { return cinuse(c) || ownMapped(c); }
-inline std::size_t overheadFor(const Chunk* c) { return ownMapped(c) ? kOwnMappingOverhead : kChunkOverhead; }
+inline Chunk* memToChunk(const void* mem) {
+    return (Chunk*)((char*)mem - 2 * kWord);
+}
+inline void* chunkToMem(const void* chunk) {
+    return (char*)chunk + 2 * kWord;
+}
+inline std::size_t chunkSize(const void* c) {
+    return ((const Chunk*)c)->head & ~kFlagBits;
+}
+inline Chunk* plusOffset(const void* c, std::size_t n) {
+    return (Chunk*)((char*)c + n);
+}
+inline Chunk* minusOffset(const void* c, std::size_t n) {
+    return (Chunk*)((char*)c - n);
+}
+inline bool cinuse(const Chunk* c) {
+    return c->head & kCinuse;
+}
+inline bool pinuse(const Chunk* c) {
+    return c->head & kPinuse;
+}
+inline bool ownMapped(const Chunk* c) {
+    return c->head & kOwnMapping;
+}
+inline bool isInUse(const Chunk* c) {
+    return cinuse(c) || ownMapped(c);
+}
+inline std::size_t overheadFor(const Chunk* c) {
+    return ownMapped(c) ? kOwnMappingOverhead : kChunkOverhead;
+}
 
-inline bool okAddress(const SharedHeapState* m, const void* p) { return (const char*)p >= m->leastAddress; }
+inline bool okAddress(const SharedHeapState* m, const void* p) {
+    return (const char*)p >= m->leastAddress;
+}
 
 inline void setInuse(Chunk* p, std::size_t s) {
     p->head = (p->head & kPinuse) | s | kCinuse;
@@ -165,7 +188,9 @@ inline void setInuseAndPinuse(Chunk* p, std::size_t s) {
     p->head = s | kPinuse | kCinuse;
     plusOffset(p, s)->head |= kPinuse;
 }
-inline void setSizeAndPinuseOfInuse(Chunk* p, std::size_t s) { p->head = s | kPinuse | kCinuse; }
+inline void setSizeAndPinuseOfInuse(Chunk* p, std::size_t s) {
+    p->head = s | kPinuse | kCinuse;
+}
 inline void setSizeAndPinuseOfFree(Chunk* p, std::size_t s) {
     p->head = s | kPinuse;
     plusOffset(p, s)->prevFoot = s;
@@ -175,13 +200,25 @@ inline void setFreeWithPinuse(Chunk* p, std::size_t s, Chunk* next) {
     setSizeAndPinuseOfFree(p, s);
 }
 
-inline uint32_t bitFor(unsigned i) { return uint32_t(1) << i; }
-inline uint32_t leftBits(uint32_t x) { return (x << 1) | (~(x << 1) + 1); }
-inline unsigned lowestIndex(uint32_t x) { return unsigned(__builtin_ctz(x)); }
+inline uint32_t bitFor(unsigned i) {
+    return uint32_t(1) << i;
+}
+inline uint32_t leftBits(uint32_t x) {
+    return (x << 1) | (~(x << 1) + 1);
+}
+inline unsigned lowestIndex(uint32_t x) {
+    return unsigned(__builtin_ctz(x));
+}
 
-inline bool isSmall(std::size_t s) { return (s >> kSmallShift) < std::size_t(kSmallBins); }
-inline unsigned smallIndex(std::size_t s) { return unsigned(s >> kSmallShift); }
-inline std::size_t smallIndexSize(unsigned i) { return std::size_t(i) << kSmallShift; }
+inline bool isSmall(std::size_t s) {
+    return (s >> kSmallShift) < std::size_t(kSmallBins);
+}
+inline unsigned smallIndex(std::size_t s) {
+    return unsigned(s >> kSmallShift);
+}
+inline std::size_t smallIndexSize(unsigned i) {
+    return std::size_t(i) << kSmallShift;
+}
 
 unsigned treeIndex(std::size_t s) {
     std::size_t x = s >> kTreeShift;
@@ -193,7 +230,9 @@ unsigned treeIndex(std::size_t s) {
 inline unsigned leftShiftForTreeIndex(unsigned i) {
     return i == kTreeBins - 1 ? 0 : unsigned(kWordBits - 1) - ((i >> 1) + kTreeShift - 2);
 }
-inline TreeChunk* leftmostChild(const TreeChunk* t) { return t->child[0] ? t->child[0] : t->child[1]; }
+inline TreeChunk* leftmostChild(const TreeChunk* t) {
+    return t->child[0] ? t->child[0] : t->child[1];
+}
 
 std::size_t granularityAlign(std::size_t s) {
     std::size_t g = g_params.granularity;
@@ -286,7 +325,8 @@ void unlinkLarge(SharedHeapState* m, TreeChunk* x) {
         TreeChunk** rp = &x->child[1];
         if ((r = *rp) != nullptr || (r = *(rp = &x->child[0])) != nullptr) {
             TreeChunk** cp;
-            while (*(cp = &r->child[1]) != nullptr || *(cp = &r->child[0]) != nullptr) r = *(rp = cp);
+            while (*(cp = &r->child[1]) != nullptr || *(cp = &r->child[0]) != nullptr)
+                r = *(rp = cp);
             if (!okAddress(m, r)) damaged();
             *rp = nullptr;
         }
@@ -297,8 +337,10 @@ void unlinkLarge(SharedHeapState* m, TreeChunk* x) {
         if ((*h = r) == nullptr) m->treeMap &= ~bitFor(x->index);
     } else {
         if (!xp || !okAddress(m, xp)) damaged();
-        if (xp->child[0] == x) xp->child[0] = r;
-        else xp->child[1] = r;
+        if (xp->child[0] == x)
+            xp->child[0] = r;
+        else
+            xp->child[1] = r;
     }
     if (!r) return;
     if (!okAddress(m, r)) damaged();
@@ -315,13 +357,17 @@ void unlinkLarge(SharedHeapState* m, TreeChunk* x) {
 }
 
 void insertChunk(SharedHeapState* m, Chunk* p, std::size_t s) {
-    if (isSmall(s)) insertSmall(m, p, s);
-    else insertLarge(m, reinterpret_cast<TreeChunk*>(p), s);
+    if (isSmall(s))
+        insertSmall(m, p, s);
+    else
+        insertLarge(m, reinterpret_cast<TreeChunk*>(p), s);
 }
 
 void unlinkChunk(SharedHeapState* m, Chunk* p, std::size_t s) {
-    if (isSmall(s)) unlinkSmall(m, p, s);
-    else unlinkLarge(m, reinterpret_cast<TreeChunk*>(p));
+    if (isSmall(s))
+        unlinkSmall(m, p, s);
+    else
+        unlinkLarge(m, reinterpret_cast<TreeChunk*>(p));
 }
 
 // Makes a remainder the designated victim, binning the one before.
@@ -333,7 +379,9 @@ void replaceDv(SharedHeapState* m, Chunk* p, std::size_t s) {
 
 // ---- Segments ----
 
-Chunk* footOf(const Segment* seg) { return memToChunk(seg); }
+Chunk* footOf(const Segment* seg) {
+    return memToChunk(seg);
+}
 
 void writeFoot(Chunk* foot, const Segment& record) {
     foot->head = kFootSize | kPinuse | kCinuse;
@@ -365,7 +413,7 @@ void addSegment(SharedHeapState* m, char* base, std::size_t size) {
         setFreeWithPinuse(q, t, oldFoot);
         insertChunk(m, q, t);
     } else if (t) {
-        setInuseAndPinuse(q, t);   // too small to bin: it stays out of use for good
+        setInuseAndPinuse(q, t);  // too small to bin: it stays out of use for good
     }
     Chunk* foot = reinterpret_cast<Chunk*>(base + size - kFootSize);
     writeFoot(foot, Segment{base, size, m->segments, reinterpret_cast<Chunk*>(base), 0});
@@ -390,7 +438,7 @@ void* ownMappingAlloc(SharedHeapState* m, std::size_t nb) {
     std::size_t psize = size - offset - 2 * kWord;
     p->prevFoot = offset;
     p->head = psize | kOwnMapping | kCinuse;
-    plusOffset(p, psize)->head = kWord | kCinuse;   // a fence after it
+    plusOffset(p, psize)->head = kWord | kCinuse;  // a fence after it
     if (mm < m->leastAddress) m->leastAddress = mm;
     noteFootprint(m, size);
     return chunkToMem(p);
@@ -416,21 +464,27 @@ void* systemAllocFor(SharedHeapState* m, std::size_t nb) {
     if (!base) return nullptr;
     noteFootprint(m, size);
     Segment* holder = m->segments;
-    if (!(holder->flags & kExternalSegment) && base == holder->base + holder->size) extendTop(m, size);
-    else addSegment(m, base, size);
+    if (!(holder->flags & kExternalSegment) && base == holder->base + holder->size)
+        extendTop(m, size);
+    else
+        addSegment(m, base, size);
     return nb < m->topSize ? splitTop(m, nb) : nullptr;
 }
 
 void releaseUnusedSegments(SharedHeapState* m) {
     // Pages are never given back, so a segment found empty stays; only the count is kept.
     std::size_t segments = 0;
-    for (Segment* s = m->segments; s; s = s->next) ++segments;
-    m->releaseChecks = segments > std::size_t(kSharedAllocReleaseCheckRate) ? segments : kSharedAllocReleaseCheckRate;
+    for (Segment* s = m->segments; s; s = s->next)
+        ++segments;
+    m->releaseChecks = segments > std::size_t(kSharedAllocReleaseCheckRate)
+                           ? segments
+                           : kSharedAllocReleaseCheckRate;
 }
 
 // ---- Allocation ----
 
-void* takeFromSmallest(SharedHeapState* m, TreeChunk* v, std::size_t rsize, std::size_t nb, bool toDv) {
+void* takeFromSmallest(SharedHeapState* m, TreeChunk* v, std::size_t rsize, std::size_t nb,
+                       bool toDv) {
     Chunk* r = plusOffset(v, nb);
     unlinkLarge(m, v);
     Chunk* p = reinterpret_cast<Chunk*>(v);
@@ -439,8 +493,10 @@ void* takeFromSmallest(SharedHeapState* m, TreeChunk* v, std::size_t rsize, std:
     } else {
         setSizeAndPinuseOfInuse(p, nb);
         setSizeAndPinuseOfFree(r, rsize);
-        if (toDv) replaceDv(m, r, rsize);
-        else insertChunk(m, r, rsize);
+        if (toDv)
+            replaceDv(m, r, rsize);
+        else
+            insertChunk(m, r, rsize);
     }
     return chunkToMem(p);
 }
@@ -464,12 +520,12 @@ void* treeAllocSmall(SharedHeapState* m, std::size_t nb) {
 // The best-fitting tree chunk for a large request, unless the designated victim fits better.
 void* treeAllocLarge(SharedHeapState* m, std::size_t nb) {
     TreeChunk* v = nullptr;
-    std::size_t rsize = ~nb + 1;   // everything is better than nothing
+    std::size_t rsize = ~nb + 1;  // everything is better than nothing
     unsigned idx = treeIndex(nb);
     TreeChunk* t = m->treeBins[idx];
     if (t) {
         std::size_t sizeBits = nb << leftShiftForTreeIndex(idx);
-        TreeChunk* rst = nullptr;   // the deepest untaken right subtree
+        TreeChunk* rst = nullptr;  // the deepest untaken right subtree
         for (;;) {
             std::size_t trem = chunkSize(t) - nb;
             if (trem < rsize) {
@@ -509,7 +565,7 @@ void* allocate(SharedHeapState* m, std::size_t bytes) {
         nb = requestToSize(bytes);
         unsigned idx = smallIndex(nb);
         uint32_t smallBits = m->smallMap >> idx;
-        if (smallBits & 3) {   // an exact fit, or one of the next size
+        if (smallBits & 3) {  // an exact fit, or one of the next size
             idx += ~smallBits & 1;
             Chunk* p = m->smallBins[idx];
             unlinkSmall(m, p, smallIndexSize(idx));
@@ -517,7 +573,7 @@ void* allocate(SharedHeapState* m, std::size_t bytes) {
             return chunkToMem(p);
         }
         if (nb > m->dvSize) {
-            if (smallBits) {   // the next bin that is not empty
+            if (smallBits) {  // the next bin that is not empty
                 uint32_t bits = (smallBits << idx) & leftBits(bitFor(idx));
                 unsigned i = lowestIndex(bits);
                 Chunk* p = m->smallBins[i];
@@ -537,7 +593,7 @@ void* allocate(SharedHeapState* m, std::size_t bytes) {
             if (m->treeMap) return treeAllocSmall(m, nb);
         }
     } else if (bytes >= kMaxRequest) {
-        nb = SIZE_MAX;   // no chunk is that large: ends in a failed system request
+        nb = SIZE_MAX;  // no chunk is that large: ends in a failed system request
     } else {
         nb = padRequest(bytes);
         if (m->treeMap) {
@@ -569,7 +625,7 @@ void* allocate(SharedHeapState* m, std::size_t bytes) {
 void release(SharedHeapState* m, void* mem) {
     Chunk* p = memToChunk(mem);
     if (!okAddress(m, p) || !isInUse(p)) damaged();
-    if (ownMapped(p)) return;   // its system request cannot be given back
+    if (ownMapped(p)) return;  // its system request cannot be given back
     std::size_t psize = chunkSize(p);
     Chunk* next = plusOffset(p, psize);
     if (!pinuse(p)) {
@@ -596,7 +652,7 @@ void release(SharedHeapState* m, void* mem) {
                 m->dv = nullptr;
                 m->dvSize = 0;
             }
-            return;   // trimming gives nothing back: pages stay
+            return;  // trimming gives nothing back: pages stay
         }
         if (next == m->dv) {
             std::size_t dsize = m->dvSize += psize;
@@ -644,8 +700,8 @@ SharedHeapState* initState(char* base, std::size_t size, uint32_t segmentFlags) 
 }
 
 // Lays out n chunks in one allocation: all of elementSize, or of sizes[i].
-void** independentAlloc(SharedHeapState* m, std::size_t n, const std::size_t* sizes, std::size_t elementSize,
-                        bool clear, void** chunks) {
+void** independentAlloc(SharedHeapState* m, std::size_t n, const std::size_t* sizes,
+                        std::size_t elementSize, bool clear, void** chunks) {
     if (!m) return nullptr;
     std::size_t arraySize = 0;
     void** out = chunks;
@@ -719,7 +775,9 @@ SharedHeapState* sharedCreateSpaceWithBase(void* base, std::size_t capacity) {
     return initState(static_cast<char*>(base), capacity, kExternalSegment);
 }
 
-std::size_t sharedDestroySpace(SharedHeapState*) { return 0; }
+std::size_t sharedDestroySpace(SharedHeapState*) {
+    return 0;
+}
 
 void* sharedMalloc(std::size_t size, SharedHeapState* state) {
     if (!state) return nullptr;
@@ -788,7 +846,8 @@ void* sharedMemalign(SharedHeapState* m, std::size_t alignment, std::size_t byte
     if (alignment < kMinChunkSize) alignment = kMinChunkSize;
     if (alignment & (alignment - 1)) {
         std::size_t a = kAlign << 1;
-        while (a < alignment) a <<= 1;
+        while (a < alignment)
+            a <<= 1;
         alignment = a;
     }
     if (bytes >= kMaxRequest - alignment) return nullptr;
@@ -800,7 +859,8 @@ void* sharedMemalign(SharedHeapState* m, std::size_t alignment, std::size_t byte
     void* trailer = nullptr;
     if (std::size_t(mem) % alignment != 0) {
         // The first aligned spot that leaves room for a chunk before it.
-        char* br = (char*)memToChunk((void*)((std::size_t(mem) + alignment - 1) & ~(alignment - 1)));
+        char* br =
+            (char*)memToChunk((void*)((std::size_t(mem) + alignment - 1) & ~(alignment - 1)));
         char* pos = std::size_t(br - (char*)p) >= kMinChunkSize ? br : br + alignment;
         Chunk* newp = reinterpret_cast<Chunk*>(pos);
         std::size_t leadSize = std::size_t(pos - (char*)p);
@@ -829,18 +889,22 @@ void* sharedMemalign(SharedHeapState* m, std::size_t alignment, std::size_t byte
     return chunkToMem(p);
 }
 
-void** sharedIndependentCalloc(SharedHeapState* state, std::size_t n, std::size_t elementSize, void** chunks) {
+void** sharedIndependentCalloc(SharedHeapState* state, std::size_t n, std::size_t elementSize,
+                               void** chunks) {
     initParams();
     return independentAlloc(state, n, nullptr, elementSize, true, chunks);
 }
 
-void** sharedIndependentComalloc(SharedHeapState* state, std::size_t n, const std::size_t* sizes, void** chunks) {
+void** sharedIndependentComalloc(SharedHeapState* state, std::size_t n, const std::size_t* sizes,
+                                 void** chunks) {
     initParams();
     if (!sizes && n) return nullptr;
     return independentAlloc(state, n, sizes, 0, false, chunks);
 }
 
-int sharedTrim(SharedHeapState*, std::size_t) { return 0; }
+int sharedTrim(SharedHeapState*, std::size_t) {
+    return 0;
+}
 
 void sharedMallocStats(SharedHeapState* m) {
     std::size_t maxFootprint = 0, footprint = 0, used = 0;
@@ -865,9 +929,13 @@ void sharedMallocStats(SharedHeapState* m) {
     printfStderr("in use bytes     = %10zu\n", used);
 }
 
-std::size_t sharedFootprint(const SharedHeapState* state) { return state ? state->footprint : 0; }
+std::size_t sharedFootprint(const SharedHeapState* state) {
+    return state ? state->footprint : 0;
+}
 
-std::size_t sharedMaxFootprint(const SharedHeapState* state) { return state ? state->maxFootprint : 0; }
+std::size_t sharedMaxFootprint(const SharedHeapState* state) {
+    return state ? state->maxFootprint : 0;
+}
 
 std::size_t sharedUsableSize(const void* p) {
     if (!p) return 0;
@@ -879,29 +947,33 @@ int sharedMallopt(int value, int parameter) {
     initParams();
     std::size_t v = value == -1 ? SIZE_MAX : std::size_t(value);
     switch (parameter) {
-    case kSharedMalloptTrimThreshold:
-        g_params.trimThreshold = v;
-        return 1;
-    case kSharedMalloptGranularity:
-        if (value > 0 && v >= g_params.pageSize && (v & (v - 1)) == 0) {
-            g_params.granularity = v;
+        case kSharedMalloptTrimThreshold:
+            g_params.trimThreshold = v;
             return 1;
-        }
-        return 0;
-    case kSharedMalloptOwnMappingThreshold:
-        g_params.ownMappingThreshold = v;
-        return 1;
-    default:
-        return 0;
+        case kSharedMalloptGranularity:
+            if (value > 0 && v >= g_params.pageSize && (v & (v - 1)) == 0) {
+                g_params.granularity = v;
+                return 1;
+            }
+            return 0;
+        case kSharedMalloptOwnMappingThreshold:
+            g_params.ownMappingThreshold = v;
+            return 1;
+        default:
+            return 0;
     }
 }
 
 int sharedTrackLargeChunks(SharedHeapState* state, int enable) {
     if (!state) return 0;
     int previous = (state->flags & kUseOwnMappings) ? 0 : 1;
-    if (enable) state->flags &= ~kUseOwnMappings;
-    else state->flags |= kUseOwnMappings;
+    if (enable)
+        state->flags &= ~kUseOwnMappings;
+    else
+        state->flags |= kUseOwnMappings;
     return previous;
 }
 
-void sharedAllocSetSystemHook(SharedAllocSystemHook hook) { g_systemHook.store(hook, std::memory_order_release); }
+void sharedAllocSetSystemHook(SharedAllocSystemHook hook) {
+    g_systemHook.store(hook, std::memory_order_release);
+}

@@ -13,15 +13,15 @@
 struct SharedHeapState;
 
 // Settings, as every client fills them in at first use.
-inline constexpr std::size_t kSharedAllocGranularity = 0x1000000;   // size unit of system requests
+inline constexpr std::size_t kSharedAllocGranularity = 0x1000000;  // size unit of system requests
 inline constexpr std::size_t kSharedAllocTrimThreshold = 0x200000;
 // Requests of this size and above get a system request of their own (in practice never).
 inline constexpr std::size_t kSharedAllocOwnMappingThreshold = 0x80000000;
-inline constexpr int kSharedAllocReleaseCheckRate = 4095;   // large frees between release checks
+inline constexpr int kSharedAllocReleaseCheckRate = 4095;  // large frees between release checks
 
 // sharedMallopt parameters.
 inline constexpr int kSharedMalloptTrimThreshold = -1;
-inline constexpr int kSharedMalloptGranularity = -2;   // a power of two, at least the page size
+inline constexpr int kSharedMalloptGranularity = -2;  // a power of two, at least the page size
 inline constexpr int kSharedMalloptOwnMappingThreshold = -3;
 
 // A state in a new segment of one granularity from the system hook; null when there is none.
@@ -35,15 +35,17 @@ std::size_t sharedDestroySpace(SharedHeapState* state);
 // Memory aligned to twice a pointer's size; null when none can be had. A chunk or link below the
 // lowest address the state obtained, or a free of memory that is not in use, aborts the process.
 void* sharedMalloc(std::size_t size, SharedHeapState* state);
-void sharedFree(SharedHeapState* state, void* p);   // null does nothing
+void sharedFree(SharedHeapState* state, void* p);  // null does nothing
 // Zero-filled; null when count x size overflows.
 void* sharedCalloc(std::size_t count, std::size_t size, SharedHeapState* state);
-void* sharedRealloc(SharedHeapState* state, void* p, std::size_t size);   // null p: allocate
+void* sharedRealloc(SharedHeapState* state, void* p, std::size_t size);  // null p: allocate
 void* sharedMemalign(SharedHeapState* state, std::size_t alignment, std::size_t size);
 // n separately freeable chunks in one piece: of one size, or of the n sizes given. The pointers
 // go to chunks when given, else to an array allocated with them (freed by the caller).
-void** sharedIndependentCalloc(SharedHeapState* state, std::size_t n, std::size_t elementSize, void** chunks);
-void** sharedIndependentComalloc(SharedHeapState* state, std::size_t n, const std::size_t* sizes, void** chunks);
+void** sharedIndependentCalloc(SharedHeapState* state, std::size_t n, std::size_t elementSize,
+                               void** chunks);
+void** sharedIndependentComalloc(SharedHeapState* state, std::size_t n, const std::size_t* sizes,
+                                 void** chunks);
 
 // Nothing can be given back: 0, and the footprint stays.
 int sharedTrim(SharedHeapState* state, std::size_t pad);

@@ -27,9 +27,10 @@
 
 namespace {
 
-constexpr uint32_t kManagerMagic = 0x50485356;   // "VSHP"
+constexpr uint32_t kManagerMagic = 0x50485356;  // "VSHP"
 // Clients agree on the heap only when they agree on its records.
-constexpr uint32_t kManagerLayout = 0x0100 | uint32_t(sizeof(void*)) | uint32_t(sizeof(SharedHeapBlock) << 16);
+constexpr uint32_t kManagerLayout =
+    0x0100 | uint32_t(sizeof(void*)) | uint32_t(sizeof(SharedHeapBlock) << 16);
 constexpr std::size_t kRingTextSize = 256;
 constexpr char kNoHandleGiven[] = "no handle given";
 constexpr uint32_t kReadyPollMs = 10;
@@ -52,14 +53,14 @@ struct SharedHeapLockRecord {
 struct SharedHeapManager {
     uint32_t magic;
     uint32_t layout;
-    StashTable table;          // name -> SharedHeapBlock, in the heap itself
-    SharedHeapState* state;    // the allocator's, in page 0
-    uint32_t pageCount;        // pages made so far by all clients
-    uint8_t locked;            // 1 while some client holds the mutex
+    StashTable table;        // name -> SharedHeapBlock, in the heap itself
+    SharedHeapState* state;  // the allocator's, in page 0
+    uint32_t pageCount;      // pages made so far by all clients
+    uint8_t locked;          // 1 while some client holds the mutex
     SharedHeapLockRecord ring[kSharedHeapRingSize];
     uint32_t ringIndex;
-    uint64_t allocatedBytes;   // sizes of the live named blocks
-    uint8_t ready;             // 1 once its maker has set it up
+    uint64_t allocatedBytes;  // sizes of the live named blocks
+    uint8_t ready;            // 1 once its maker has set it up
 };
 
 std::atomic<bool> g_enabled{true};
@@ -74,10 +75,13 @@ std::atomic<std::thread::id> g_owner{};
 int g_depth = 0;
 std::atomic<bool> g_processHolds{false};
 
-// Pages mapped here, in page order; used only under the lock.
-std::vector<SharedMemoryHandle*> g_pages;
+// Pages mapped here, in page order; used only under the lock. Never destroyed: the pages stay
+// mapped for the whole run.
+std::vector<SharedMemoryHandle*>& g_pages = *new std::vector<SharedMemoryHandle*>;
 
-SharedHeapManager* manager() { return g_manager.load(std::memory_order_acquire); }
+SharedHeapManager* manager() {
+    return g_manager.load(std::memory_order_acquire);
+}
 
 SharedHeapState* state() {
     SharedHeapManager* m = manager();
@@ -154,8 +158,10 @@ void* tableAllocate(std::size_t bytes) {
 
 void tableRelease(void* block) {
     SharedHeapState* s = state();
-    if (s && sharedMemoryIsAddress(block)) sharedFree(s, block);
-    else std::free(block);
+    if (s && sharedMemoryIsAddress(block))
+        sharedFree(s, block);
+    else
+        std::free(block);
 }
 
 const StashSharedAllocator kTableAllocator = {tableAllocate, tableRelease};
@@ -189,15 +195,20 @@ void makeManager(SharedMemoryHandle* h) {
     writeRing("initSharedHeapMemoryManager", __FILE__, __LINE__);
     stashSetSharedAllocator(&kTableAllocator);
     m->state = sharedCreateSpace();
-    if (m->state) m->table = stashTableCreateWithStringKeys(kSharedHeapTableSize, kStashCreateSharedMemory, __FILE__, __LINE__);
-    if (m->state && m->table) m->ready = 1;
-    else sharedHeapDisable("Failed to create the shared heap's allocator");
+    if (m->state)
+        m->table = stashTableCreateWithStringKeys(kSharedHeapTableSize, kStashCreateSharedMemory,
+                                                  __FILE__, __LINE__);
+    if (m->state && m->table)
+        m->ready = 1;
+    else
+        sharedHeapDisable("Failed to create the shared heap's allocator");
     sharedHeapUnlock();
 }
 
 void attachManager(SharedMemoryHandle* h) {
     auto* m = static_cast<SharedHeapManager*>(h->base);
-    if (h->size < sizeof(SharedHeapManager) || m->magic != kManagerMagic || m->layout != kManagerLayout) {
+    if (h->size < sizeof(SharedHeapManager) || m->magic != kManagerMagic ||
+        m->layout != kManagerLayout) {
         sharedHeapDisable("sharedHeapMemoryManager is from a different version");
         return;
     }
@@ -255,7 +266,8 @@ int sharedHeapAcquireEx(SharedHeapBlock** block, const char* name, const char* f
         return kSharedHeapUnavailable;
     }
     if (m->table && !stashTableIsInitialised(m->table)) {
-        sharedHeapDisable("mmHashTable exists but has no memory for storage in sharedHeapAcquireEx");
+        sharedHeapDisable(
+            "mmHashTable exists but has no memory for storage in sharedHeapAcquireEx");
         sharedHeapUnlock();
         return kSharedHeapUnavailable;
     }
@@ -332,7 +344,8 @@ bool sharedHeapTryLock(const char* purpose, const char* file, int line) {
 }
 
 void sharedHeapUnlock() {
-    if (g_owner.load(std::memory_order_relaxed) != std::this_thread::get_id() || g_depth == 0) return;
+    if (g_owner.load(std::memory_order_relaxed) != std::this_thread::get_id() || g_depth == 0)
+        return;
     if (--g_depth == 0) {
         g_owner.store(std::thread::id(), std::memory_order_relaxed);
         releaseOsMutex();
@@ -344,15 +357,25 @@ void sharedHeapUnlockIfLocked() {
     if (g_owner.load(std::memory_order_relaxed) == std::this_thread::get_id()) sharedHeapUnlock();
 }
 
-bool sharedHeapIsLocked() { return g_processHolds.load(std::memory_order_relaxed); }
+bool sharedHeapIsLocked() {
+    return g_processHolds.load(std::memory_order_relaxed);
+}
 
-bool sharedHeapIsEnabled() { return g_enabled.load(); }
+bool sharedHeapIsEnabled() {
+    return g_enabled.load();
+}
 
-void* sharedHeapMalloc(std::size_t size) { return sharedMalloc(size, state()); }
+void* sharedHeapMalloc(std::size_t size) {
+    return sharedMalloc(size, state());
+}
 
-void* sharedHeapCalloc(std::size_t count, std::size_t size) { return sharedCalloc(count, size, state()); }
+void* sharedHeapCalloc(std::size_t count, std::size_t size) {
+    return sharedCalloc(count, size, state());
+}
 
-void sharedHeapFree(void* p) { sharedFree(state(), p); }
+void sharedHeapFree(void* p) {
+    sharedFree(state(), p);
+}
 
 void sharedHeapDisable(const char* reason) {
     if (!reason) reason = "";
@@ -492,7 +515,9 @@ void testHeapAlloc() {
     sharedHeapUnlock();
 }
 
-int sharedHeapGetSetting() { return g_setting.load(); }
+int sharedHeapGetSetting() {
+    return g_setting.load();
+}
 
 int sharedHeapSetSetting(int value) {
     g_setting.store(value);

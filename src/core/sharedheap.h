@@ -14,11 +14,11 @@ struct SharedHeapState;
 
 inline constexpr char kSharedHeapManagerName[] = "sharedHeapMemoryManager";
 inline constexpr char kSharedHeapMutexName[] = "Global\\sharedHeapMemoryManagerMutex";
-inline constexpr char kSharedHeapPagePrefix[] = "sharedHeapAllocPage";   // then the page number
+inline constexpr char kSharedHeapPagePrefix[] = "sharedHeapAllocPage";  // then the page number
 inline constexpr int kSharedHeapTableSize = 131072;
 inline constexpr int kSharedHeapRingSize = 128;
-inline constexpr std::size_t kSharedHeapNameSize = 256;   // at most 255 characters
-inline constexpr std::size_t kSharedHeapReserveMin = 0xFFFFFF;   // reserving this or less gives 0
+inline constexpr std::size_t kSharedHeapNameSize = 256;         // at most 255 characters
+inline constexpr std::size_t kSharedHeapReserveMin = 0xFFFFFF;  // reserving this or less gives 0
 inline constexpr int kSharedHeapSettingDefault = 0x40000000;
 
 // Results of sharedHeapAcquireEx, the values of the shared-memory acquire results.
@@ -28,7 +28,7 @@ inline constexpr int kSharedHeapUnavailable = 2;
 
 // A named block, itself allocated from the heap.
 struct SharedHeapBlock {
-    void* data;   // null until memory is allocated
+    void* data;  // null until memory is allocated
     char name[kSharedHeapNameSize];
     uint32_t refCount;
     uint32_t size;
@@ -50,8 +50,8 @@ void sharedHeapLock(const char* purpose, const char* file, int line);
 void sharedHeapUnlock();
 // The same without waiting: false when another process or thread holds it.
 bool sharedHeapTryLock(const char* purpose, const char* file, int line);
-void sharedHeapUnlockIfLocked();   // when the calling thread holds it
-bool sharedHeapIsLocked();         // whether this process holds it
+void sharedHeapUnlockIfLocked();  // when the calling thread holds it
+bool sharedHeapIsLocked();        // whether this process holds it
 bool sharedHeapIsEnabled();
 
 // The heap's allocator, for the shared hash tables and arrays; the caller holds the lock. Null

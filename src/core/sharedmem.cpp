@@ -22,12 +22,12 @@
 
 namespace {
 
-constexpr uint32_t kManagerMagic = 0x4D4D5356;   // "VSMM"
+constexpr uint32_t kManagerMagic = 0x4D4D5356;  // "VSMM"
 // The layout of the manager block changes with the record layout and the pointer size; a
 // client of another layout must not read it.
 constexpr uint32_t kManagerLayout = 0x0100 | uint32_t(sizeof(void*));
 constexpr std::size_t kNodeAlign = 8;
-constexpr char kPagePrefix[] = "sharedHeapAllocPage";   // the shared heap counts its own pages
+constexpr char kPagePrefix[] = "sharedHeapAllocPage";  // the shared heap counts its own pages
 constexpr char kDummyName[] = "Dummy";
 constexpr char kTestName[] = "SMTEST";
 constexpr std::size_t kTestSize = 0x3200001;
@@ -37,20 +37,22 @@ constexpr char kTestText[] = "This is our test string!";
 struct ManagerHeader {
     uint32_t magic;
     uint32_t layout;
-    uintptr_t firstNode;       // the newest node, 0 for none
-    uintptr_t nextFreeNode;    // where the next node goes
-    uintptr_t nextFreeBlock;   // where the next block goes, aligned up when it is used
+    uintptr_t firstNode;      // the newest node, 0 for none
+    uintptr_t nextFreeNode;   // where the next node goes
+    uintptr_t nextFreeBlock;  // where the next block goes, aligned up when it is used
 };
 
 // A node, followed by its name (with room for at least "freed") and padding to kNodeAlign.
 struct ManagerNode {
     uintptr_t next;
     uintptr_t address;
-    uint32_t size;       // the block's size as requested
+    uint32_t size;  // the block's size as requested
     uint32_t refCount;
 };
 
-constexpr std::size_t alignNode(std::size_t n) { return (n + kNodeAlign - 1) & ~(kNodeAlign - 1); }
+constexpr std::size_t alignNode(std::size_t n) {
+    return (n + kNodeAlign - 1) & ~(kNodeAlign - 1);
+}
 constexpr std::size_t kNodesStart = alignNode(sizeof(ManagerHeader));
 constexpr std::size_t kNodeNameMin = sizeof(kSharedMemoryFreedName);
 
@@ -60,7 +62,7 @@ uintptr_t g_desiredAddress = kSharedMemoryDefaultAddress;
 std::size_t g_granularity = 4096;
 SharedMemoryHandle* g_managerHandle = nullptr;
 std::atomic<ManagerHeader*> g_manager{nullptr};
-int g_managerLocks = 0;   // nested holds of the manager's mutex by this process
+int g_managerLocks = 0;  // nested holds of the manager's mutex by this process
 std::atomic<uintptr_t> g_recentBase{0};
 std::atomic<std::size_t> g_recentSize{0};
 std::atomic<int64_t> g_sharedBytes{0};
@@ -78,14 +80,17 @@ public:
         std::size_t nameLength;
     };
 
-    ManagerReader(const uint8_t* image, std::size_t size, uintptr_t base) : image_(image), size_(size), base_(base) {
+    ManagerReader(const uint8_t* image, std::size_t size, uintptr_t base)
+        : image_(image), size_(size), base_(base) {
         valid_ = readHeader();
     }
 
     bool valid() const { return valid_; }
     uintptr_t first() const { return header_.firstNode; }
     // The most nodes the used part can hold: a longer walk has met a cycle.
-    std::size_t maxNodes() const { return (used_ - kNodesStart) / (sizeof(ManagerNode) + kNodeAlign) + 1; }
+    std::size_t maxNodes() const {
+        return (used_ - kNodesStart) / (sizeof(ManagerNode) + kNodeAlign) + 1;
+    }
 
     // The node at an absolute address, when it lies whole in the used part with its name ended.
     bool node(uintptr_t at, Node* out) const {
@@ -95,13 +100,16 @@ public:
         ManagerNode n;
         const uint8_t* at8 = image_ + offset;
         // The live block is aligned; an image handed in from elsewhere may not be.
-        if (uintptr_t(at8) % alignof(ManagerNode) == 0) n = *reinterpret_cast<const ManagerNode*>(at8);
-        else std::memcpy(&n, at8, sizeof n);
+        if (uintptr_t(at8) % alignof(ManagerNode) == 0)
+            n = *reinterpret_cast<const ManagerNode*>(at8);
+        else
+            std::memcpy(&n, at8, sizeof n);
         const char* name = reinterpret_cast<const char*>(image_ + offset + sizeof n);
         const void* end = std::memchr(name, 0, used_ - offset - sizeof n);
         if (!end) return false;
         if (n.address > UINTPTR_MAX - n.size) return false;
-        *out = {n.next, n.address, n.size, n.refCount, name, std::size_t(static_cast<const char*>(end) - name)};
+        *out = {n.next,     n.address, n.size,
+                n.refCount, name,      std::size_t(static_cast<const char*>(end) - name)};
         return true;
     }
 
@@ -110,7 +118,8 @@ private:
         if (!image_ || size_ < kNodesStart || base_ > UINTPTR_MAX - size_) return false;
         std::memcpy(&header_, image_, sizeof header_);
         if (header_.magic != kManagerMagic || header_.layout != kManagerLayout) return false;
-        if (header_.nextFreeNode < base_ + kNodesStart || header_.nextFreeNode > base_ + size_) return false;
+        if (header_.nextFreeNode < base_ + kNodesStart || header_.nextFreeNode > base_ + size_)
+            return false;
         used_ = header_.nextFreeNode - base_;
         if (used_ % kNodeAlign) return false;
         // Blocks go after the manager, never over it.
@@ -127,7 +136,8 @@ private:
 
 ManagerReader liveReader() {
     ManagerHeader* m = g_manager.load(std::memory_order_acquire);
-    return ManagerReader(reinterpret_cast<const uint8_t*>(m), m ? kSharedMemoryManagerSize : 0, uintptr_t(m));
+    return ManagerReader(reinterpret_cast<const uint8_t*>(m), m ? kSharedMemoryManagerSize : 0,
+                         uintptr_t(m));
 }
 
 bool wholeListReadable(const ManagerReader& reader) {
@@ -156,8 +166,12 @@ uintptr_t findListed(Fn fn) {
     return 0;
 }
 
-ManagerNode* nodeAt(uintptr_t at) { return reinterpret_cast<ManagerNode*>(at); }
-char* nodeName(ManagerNode* node) { return reinterpret_cast<char*>(node + 1); }
+ManagerNode* nodeAt(uintptr_t at) {
+    return reinterpret_cast<ManagerNode*>(at);
+}
+char* nodeName(ManagerNode* node) {
+    return reinterpret_cast<char*>(node + 1);
+}
 
 ManagerNode* findNode(const char* name) {
     std::size_t length = std::strlen(name);
@@ -182,7 +196,8 @@ std::size_t roundedSize(std::size_t size) {
 // counted by the heap itself.
 void reportBlock(const char* name, std::size_t size) {
     const SharedMemoryMonitorHooks* hooks = g_monitor.load(std::memory_order_acquire);
-    if (!hooks || !hooks->active || !hooks->active() || !hooks->flagShared || !hooks->trackAlloc) return;
+    if (!hooks || !hooks->active || !hooks->active() || !hooks->flagShared || !hooks->trackAlloc)
+        return;
     if (std::strncmp(name, kPagePrefix, sizeof kPagePrefix - 1) == 0) return;
     if (hooks->flagShared(name)) return;
     std::size_t rounded = roundedSize(size);
@@ -192,7 +207,8 @@ void reportBlock(const char* name, std::size_t size) {
 
 void reportFree(const char* name, std::size_t size) {
     const SharedMemoryMonitorHooks* hooks = g_monitor.load(std::memory_order_acquire);
-    if (!hooks || !hooks->active || !hooks->active() || !hooks->flagShared || !hooks->trackFree) return;
+    if (!hooks || !hooks->active || !hooks->active() || !hooks->flagShared || !hooks->trackFree)
+        return;
     if (!hooks->flagShared(name)) return;
     std::size_t rounded = roundedSize(size);
     hooks->trackFree(name, rounded);
@@ -210,23 +226,30 @@ void checkMode() {
     uintptr_t lowest = 0, highest = 0;
     shmAddressSpace(&lowest, &highest);
     if (g_desiredAddress < lowest || g_desiredAddress >= highest) {
-        consolePrintf("Program address space does not include our desired address!  Running in non-SharedMemory mode.\n");
+        consolePrintf(
+            "Program address space does not include our desired address!  Running in "
+            "non-SharedMemory mode.\n");
         g_mode.store(kSharedMemoryOff);
     } else if (shmAddressIsFree(g_desiredAddress, kSharedMemoryManagerSize)) {
         g_mode.store(kSharedMemoryOn);
     } else {
-        consolePrintf("Our desired address is not free in this process space!  Running in non-SharedMemory mode\n");
+        consolePrintf(
+            "Our desired address is not free in this process space!  Running in non-SharedMemory "
+            "mode\n");
         g_mode.store(kSharedMemoryOff);
     }
 }
 
 SharedMemoryHandle* ensureHandle(SharedMemoryHandle** handle) {
     if (!handle) return nullptr;
-    if (!*handle) *handle = static_cast<SharedMemoryHandle*>(std::calloc(1, sizeof(SharedMemoryHandle)));
+    if (!*handle)
+        *handle = static_cast<SharedMemoryHandle*>(std::calloc(1, sizeof(SharedMemoryHandle)));
     return *handle;
 }
 
-void mappingName(const char* name, char* out, int size) { bufPrintf(out, size, "%s%s", kSharedMemoryMappingPrefix, name); }
+void mappingName(const char* name, char* out, int size) {
+    bufPrintf(out, size, "%s%s", kSharedMemoryMappingPrefix, name);
+}
 
 // Lets go of a view and mapping that will not be used.
 void detach(SharedMemoryHandle* h) {
@@ -292,11 +315,14 @@ int acquireAt(SharedMemoryHandle** handle, const char* name, uintptr_t address) 
 }
 
 void dropManagerHold() {
-    if (g_managerLocks > 0 && --g_managerLocks == 0 && g_managerHandle) namedMutexUnlock(g_managerHandle->mutex);
+    if (g_managerLocks > 0 && --g_managerLocks == 0 && g_managerHandle)
+        namedMutexUnlock(g_managerHandle->mutex);
 }
 
 void refuseManager() {
-    consolePrintf("The shared memory manager is damaged or from another build!  Running in non-SharedMemory mode.\n");
+    consolePrintf(
+        "The shared memory manager is damaged or from another build!  Running in non-SharedMemory "
+        "mode.\n");
     g_mode.store(kSharedMemoryOff);
 }
 
@@ -348,7 +374,8 @@ void unlinkNode(ManagerNode* node) {
     if (m->firstNode == target) {
         m->firstNode = node->next;
     } else {
-        uintptr_t before = findListed([target](const ManagerReader::Node& n) { return n.next == target; });
+        uintptr_t before =
+            findListed([target](const ManagerReader::Node& n) { return n.next == target; });
         if (!before) return;
         nodeAt(before)->next = node->next;
     }
@@ -389,7 +416,7 @@ bool createManager() {
     m->nextFreeBlock = uintptr_t(view) + kSharedMemoryManagerSize;
     g_manager.store(m, std::memory_order_release);
     addNode(kSharedMemoryManagerName, uintptr_t(view), kSharedMemoryManagerSize);
-    g_managerLocks = 1;   // the mutex is still held from the acquire
+    g_managerLocks = 1;  // the mutex is still held from the acquire
     return true;
 }
 
@@ -432,7 +459,7 @@ int sharedMemoryAcquire(SharedMemoryHandle** handle, const char* name) {
 
     bool held = false;
     if (!g_managerHandle || !g_manager.load(std::memory_order_acquire)) {
-        if (g_managerHandle && !g_manager.load()) return SMAR_Error;   // refused before
+        if (g_managerHandle && !g_manager.load()) return SMAR_Error;  // refused before
         if (!attachManager(&held)) {
             g_mode.store(kSharedMemoryOff);
             return SMAR_Error;
@@ -450,12 +477,12 @@ int sharedMemoryAcquire(SharedMemoryHandle** handle, const char* name) {
                 g_mode.store(kSharedMemoryOff);
                 return SMAR_Error;
             }
-            if (result == SMAR_FirstCaller) {   // every process that had it has exited
+            if (result == SMAR_FirstCaller) {  // every process that had it has exited
                 node->refCount = 1;
                 h->listedNode = uintptr_t(node);
                 return SMAR_FirstCaller;
             }
-            if (node->size > h->mappedBytes) {   // a record that does not fit the block it names
+            if (node->size > h->mappedBytes) {  // a record that does not fit the block it names
                 detach(h);
                 dropManagerHold();
                 g_mode.store(kSharedMemoryOff);
@@ -486,7 +513,7 @@ int sharedMemoryAcquire(SharedMemoryHandle** handle, const char* name) {
         detach(h);
         char next[kSharedMemoryNameSize];
         bufPrintf(next, sizeof next, "%s_1", wanted);
-        if (std::strcmp(next, wanted) == 0) return SMAR_Error;   // the name cannot grow further
+        if (std::strcmp(next, wanted) == 0) return SMAR_Error;  // the name cannot grow further
         std::memcpy(wanted, next, sizeof wanted);
         if (!holdManager()) return SMAR_Error;
     }
@@ -496,7 +523,7 @@ void* sharedMemoryAlloc(SharedMemoryHandle* h, std::size_t size) {
     if (!h || h->lockState != kSharedLockFirstCaller || !g_manager.load()) return nullptr;
     bool ok = size > 0 && size <= UINT32_MAX;
     if (ok) {
-        if (ManagerNode* node = nodeAt(h->listedNode)) {   // a block whose users have all exited
+        if (ManagerNode* node = nodeAt(h->listedNode)) {  // a block whose users have all exited
             uintptr_t room = 0;
             if (alignUp(node->size, &room) && size <= room) {
                 h->base = reinterpret_cast<void*>(node->address);
@@ -518,7 +545,8 @@ void* sharedMemoryAlloc(SharedMemoryHandle* h, std::size_t size) {
         if (mapping) shmClose(mapping);
         h->lockState = kSharedLockError;
         namedMutexUnlock(h->mutex);
-        FatalErrorf("Failed to allocate shared memory, size %d.  Try running with -nosharedmemory.", int(size));
+        FatalErrorf("Failed to allocate shared memory, size %d.  Try running with -nosharedmemory.",
+                    int(size));
     }
     h->mapping = mapping;
     h->mappedBytes = shmObjectSize(mapping);
@@ -555,7 +583,7 @@ void sharedMemoryUnlock(SharedMemoryHandle* h) {
     if (h->lockState != kSharedLockError) recordBlock(h);
     namedMutexUnlock(h->mutex);
     h->lockState = kSharedLockNone;
-    applyProtection(h);   // read-only after creation, so that stray writes fault
+    applyProtection(h);  // read-only after creation, so that stray writes fault
     dropManagerHold();
 }
 
@@ -571,7 +599,9 @@ void sharedMemoryMakeWritable(SharedMemoryHandle* h) {
     applyProtection(h);
 }
 
-uint32_t sharedMemoryGetSize(const SharedMemoryHandle* h) { return h ? h->size : 0; }
+uint32_t sharedMemoryGetSize(const SharedMemoryHandle* h) {
+    return h ? h->size : 0;
+}
 
 void sharedMemoryDestroy(SharedMemoryHandle* h) {
     if (!h) return;
@@ -588,30 +618,41 @@ bool sharedMemoryIsAddress(const void* address) {
     if (recentSize && a >= recent && a - recent <= recentSize) return true;
     ManagerHeader* m = g_manager.load(std::memory_order_acquire);
     if (!m || a < uintptr_t(m)) return false;
-    return findListed([a](const ManagerReader::Node& n) { return a >= n.address && a - n.address <= n.size; }) != 0;
+    return findListed([a](const ManagerReader::Node& n) {
+               return a >= n.address && a - n.address <= n.size;
+           }) != 0;
 }
 
 void sharedMemoryForgetAddress(const void* address) {
     uintptr_t a = uintptr_t(address);
     ManagerHeader* m = g_manager.load(std::memory_order_acquire);
     if (!m || a < uintptr_t(m) || !holdManager()) return;
-    uintptr_t at = findListed([a](const ManagerReader::Node& n) { return a >= n.address && a - n.address <= n.size; });
+    uintptr_t at = findListed(
+        [a](const ManagerReader::Node& n) { return a >= n.address && a - n.address <= n.size; });
     if (at) unlinkNode(nodeAt(at));
     dropManagerHold();
 }
 
-int sharedMemoryGetMode() { return g_mode.load(std::memory_order_acquire); }
+int sharedMemoryGetMode() {
+    return g_mode.load(std::memory_order_acquire);
+}
 
-void sharedMemorySetMode(int mode) { g_mode.store(mode, std::memory_order_release); }
+void sharedMemorySetMode(int mode) {
+    g_mode.store(mode, std::memory_order_release);
+}
 
 void sharedMemorySetDesiredAddress(uintptr_t address) {
     g_desiredAddress = address;
     g_mode.store(kSharedMemoryRequested, std::memory_order_release);
 }
 
-void sharedMemorySetAllowed(bool allowed) { g_allowed.store(allowed, std::memory_order_release); }
+void sharedMemorySetAllowed(bool allowed) {
+    g_allowed.store(allowed, std::memory_order_release);
+}
 
-bool sharedMemoryIsAllowed() { return g_allowed.load(std::memory_order_acquire); }
+bool sharedMemoryIsAllowed() {
+    return g_allowed.load(std::memory_order_acquire);
+}
 
 void sharedMemoryPrintUsage() {
     static SharedMemoryHandle* dummy = nullptr;
@@ -627,8 +668,8 @@ void sharedMemoryPrintUsage() {
     consolePrintf("Shared memory usage:\n");
     long long total = 0, actual = 0;
     findListed([&](const ManagerReader::Node& n) {
-        consolePrintf("  0x%zx:%8lld bytes, %2d refs, \"%s\"\n", std::size_t(n.address), (long long)n.size,
-                      int(n.refCount), n.name);
+        consolePrintf("  0x%zx:%8lld bytes, %2d refs, \"%s\"\n", std::size_t(n.address),
+                      (long long)n.size, int(n.refCount), n.name);
         total += n.size;
         actual += (long long)roundedSize(n.size);
         return false;
@@ -650,7 +691,8 @@ void sharedMemoryTest() {
         consolePrintf("We got it first, fill it in...");
         auto* bytes = static_cast<uint8_t*>(sharedMemoryAlloc(handle, kTestSize));
         std::memcpy(bytes, kTestText, sizeof kTestText);
-        for (std::size_t i = sizeof kTestText; i < kTestSize; ++i) bytes[i] = uint8_t(uintptr_t(bytes + i));
+        for (std::size_t i = sizeof kTestText; i < kTestSize; ++i)
+            bytes[i] = uint8_t(uintptr_t(bytes + i));
         consolePrintf("press any key to unlock.\n");
         consoleReadKey();
         sharedMemoryUnlock(handle);
@@ -658,8 +700,8 @@ void sharedMemoryTest() {
         consolePrintf("Somone else created it, let's just use it.\n");
         consoleReadKey();
     }
-    consolePrintf("Shared memory is at 0x%zx and contains \"%s\"\n", std::size_t(uintptr_t(handle->base)),
-                  static_cast<const char*>(handle->base));
+    consolePrintf("Shared memory is at 0x%zx and contains \"%s\"\n",
+                  std::size_t(uintptr_t(handle->base)), static_cast<const char*>(handle->base));
     consolePrintf("Press any key to destroy.\n");
     consoleReadKey();
     sharedMemoryDestroy(handle);
@@ -669,7 +711,9 @@ void sharedMemorySetMonitorHooks(const SharedMemoryMonitorHooks* hooks) {
     g_monitor.store(hooks, std::memory_order_release);
 }
 
-int64_t sharedMemorySharedBytes() { return g_sharedBytes.load(std::memory_order_relaxed); }
+int64_t sharedMemorySharedBytes() {
+    return g_sharedBytes.load(std::memory_order_relaxed);
+}
 
 bool smmCheckManager(const uint8_t* image, std::size_t size, uintptr_t base) {
     return wholeListReadable(ManagerReader(image, size, base));

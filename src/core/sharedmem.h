@@ -23,14 +23,14 @@ struct ShmObject;
 
 enum SharedMemoryMode : int {
     kSharedMemoryOff = 0,
-    kSharedMemoryRequested = 1,   // not yet checked
+    kSharedMemoryRequested = 1,  // not yet checked
     kSharedMemoryOn = 2,
 };
 
 enum SharedMemoryAcquireResult : int {
-    SMAR_DataAcquired = 0,   // the block exists and is mapped here at its recorded address
-    SMAR_FirstCaller = 1,    // build it: this process holds the block's and the manager's mutex
-    SMAR_Error = 2,          // shared memory is off or failed: load into ordinary memory
+    SMAR_DataAcquired = 0,  // the block exists and is mapped here at its recorded address
+    SMAR_FirstCaller = 1,   // build it: this process holds the block's and the manager's mutex
+    SMAR_Error = 2,         // shared memory is off or failed: load into ordinary memory
 };
 
 // Lock states of a handle.
@@ -39,7 +39,7 @@ enum SharedMemoryLockState : int {
     kSharedLockFirstCaller = 1,  // the block does not exist yet; its mutex is held
     kSharedLockCreated = 2,      // made by this process, still locked for writing
     kSharedLockError = 3,
-    kSharedLockRelocked = 4,     // locked again through sharedMemoryLock
+    kSharedLockRelocked = 4,  // locked again through sharedMemoryLock
 };
 
 // Protection applied to a view when its handle is unlocked.
@@ -49,7 +49,7 @@ enum SharedMemoryProtection : uint32_t {
     kSharedProtectReadWrite = 2,
 };
 
-inline constexpr std::size_t kSharedMemoryNameSize = 128;   // at most 127 characters
+inline constexpr std::size_t kSharedMemoryNameSize = 128;  // at most 127 characters
 inline constexpr uint32_t kSharedMemoryManagerSize = 0x80000;
 inline constexpr char kSharedMemoryManagerName[] = "SharedMemoryManager";
 inline constexpr char kSharedMemoryMutexPrefix[] = "Global\\Mutex_";
@@ -62,15 +62,15 @@ inline constexpr uintptr_t kSharedMemoryDefaultAddress = 0x3F0000000000;
 // One process's use of one block, made zero-filled by the first acquire through the caller's
 // pointer.
 struct SharedMemoryHandle {
-    void* base;                 // where the block is (or, for a first caller, will be) mapped
-    uint32_t size;              // bytes of the block, 0 until known
-    uint32_t used;              // bytes handed out by sharedMemoryAllocFromBlock
+    void* base;     // where the block is (or, for a first caller, will be) mapped
+    uint32_t size;  // bytes of the block, 0 until known
+    uint32_t used;  // bytes handed out by sharedMemoryAllocFromBlock
     char name[kSharedMemoryNameSize];
-    int lockState;              // SharedMemoryLockState
-    uint32_t savedProtection;   // SharedMemoryProtection
-    NamedMutex* mutex;          // "Global\Mutex_" + name
-    ShmObject* mapping;         // "MemMapFile_" + name
-    std::size_t mappedBytes;    // the view's length
+    int lockState;             // SharedMemoryLockState
+    uint32_t savedProtection;  // SharedMemoryProtection
+    NamedMutex* mutex;         // "Global\Mutex_" + name
+    ShmObject* mapping;        // "MemMapFile_" + name
+    std::size_t mappedBytes;   // the view's length
     // A first caller's manager record of the name (0 for none), found while the manager's mutex
     // is held from the acquire to the unlock, so it needs no second search.
     uintptr_t listedNode;
@@ -88,7 +88,7 @@ void sharedMemoryUnlock(SharedMemoryHandle* handle);
 void sharedMemoryLock(SharedMemoryHandle* handle);
 // Makes the view writable now and after every later unlock.
 void sharedMemoryMakeWritable(SharedMemoryHandle* handle);
-uint32_t sharedMemoryGetSize(const SharedMemoryHandle* handle);   // 0 for null
+uint32_t sharedMemoryGetSize(const SharedMemoryHandle* handle);  // 0 for null
 // Ends this process's use of the block through the handle and frees it; the view stays mapped.
 void sharedMemoryDestroy(SharedMemoryHandle* handle);
 
@@ -100,7 +100,7 @@ bool sharedMemoryIsAddress(const void* address);
 void sharedMemoryForgetAddress(const void* address);
 
 int sharedMemoryGetMode();
-void sharedMemorySetMode(int mode);   // "-nosharedmemory" sets kSharedMemoryOff before any acquire
+void sharedMemorySetMode(int mode);  // "-nosharedmemory" sets kSharedMemoryOff before any acquire
 // Moves the manager block and asks for the mode check again.
 void sharedMemorySetDesiredAddress(uintptr_t address);
 // Whether this platform lets the mode check turn shared memory on. Off unless turned on; the
@@ -122,7 +122,7 @@ struct SharedMemoryMonitorHooks {
     void (*trackAlloc)(const char* name, std::size_t bytes);
     void (*trackFree)(const char* name, std::size_t bytes);
 };
-void sharedMemorySetMonitorHooks(const SharedMemoryMonitorHooks* hooks);   // must stay valid
+void sharedMemorySetMonitorHooks(const SharedMemoryMonitorHooks* hooks);  // must stay valid
 // The bytes of shared blocks reported to the monitor (sizes rounded up to the granularity).
 int64_t sharedMemorySharedBytes();
 

@@ -38,14 +38,15 @@ bool memAvailable(uint64_t* bytes) {
 bool meminfoPhysical(uint64_t* total, uint64_t* available) {
     if (total) *total = 0;
     if (available) *available = 0;
-    struct sysinfo info{};
+    struct sysinfo info {};
     if (sysinfo(&info) != 0) return false;
     uint64_t unit = info.mem_unit ? info.mem_unit : 1;
     if (total) *total = uint64_t(info.totalram) * unit;
     if (available) {
         uint64_t bytes = 0;
         // Free memory alone leaves out the caches the system gives up on demand.
-        if (!memAvailable(&bytes)) bytes = (uint64_t(info.freeram) + uint64_t(info.bufferram)) * unit;
+        if (!memAvailable(&bytes))
+            bytes = (uint64_t(info.freeram) + uint64_t(info.bufferram)) * unit;
         *available = bytes;
     }
     return true;
@@ -75,10 +76,12 @@ uint64_t meminfoImageBytes(int maxRegions) {
         unsigned long long start = 0, end = 0;
         char perms[8] = {};
         int pathAt = 0;
-        if (std::sscanf(line, "%llx-%llx %7s %*s %*s %*s %n", &start, &end, perms, &pathAt) < 3) continue;
-        if (pathAt <= 0 || line[pathAt] != '/') continue;   // anonymous, heap, stack, [vdso]
+        if (std::sscanf(line, "%llx-%llx %7s %*s %*s %*s %n", &start, &end, perms, &pathAt) < 3)
+            continue;
+        if (pathAt <= 0 || line[pathAt] != '/') continue;  // anonymous, heap, stack, [vdso]
         std::string path(line + pathAt);
-        while (!path.empty() && (path.back() == '\n' || path.back() == ' ')) path.pop_back();
+        while (!path.empty() && (path.back() == '\n' || path.back() == ' '))
+            path.pop_back();
         Image& image = images[path];
         image.bytes += end - start;
         if (std::strchr(perms, 'x')) image.executable = true;

@@ -8,7 +8,8 @@ namespace {
 
 uint64_t fnv1a64(const char* s) {
     uint64_t h = 0xcbf29ce484222325ULL;
-    for (; *s; ++s) h = (h ^ uint8_t(*s)) * 0x100000001b3ULL;
+    for (; *s; ++s)
+        h = (h ^ uint8_t(*s)) * 0x100000001b3ULL;
     return h;
 }
 
@@ -19,7 +20,8 @@ std::string safeNameFor(const char* text) {
     std::string out;
     for (const char* p = text; *p; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '_' || c == '-') {
             out += char(c);
         } else {
             out += '%';
@@ -29,7 +31,8 @@ std::string safeNameFor(const char* text) {
     }
     if (out.size() > kSafeNameMax) {
         char hash[24];
-        std::snprintf(hash, sizeof(hash), "~%016llx", static_cast<unsigned long long>(fnv1a64(text)));
+        std::snprintf(hash, sizeof(hash), "~%016llx",
+                      static_cast<unsigned long long>(fnv1a64(text)));
         out.resize(kSafeNameKeep);
         out += hash;
     }

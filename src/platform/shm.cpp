@@ -37,13 +37,13 @@ struct ShmObject {
     std::size_t size = 0;
     bool writable = false;
     bool handleOpen = true;
-    int users = 1;            // the handle and each view
-    pid_t owner = 0;          // the process that opened it (not a forked child)
+    int users = 1;    // the handle and each view
+    pid_t owner = 0;  // the process that opened it (not a forked child)
 };
 
 namespace {
 
-constexpr int kOpenAttempts = 8;   // an opener loses a race with a remover at most this often
+constexpr int kOpenAttempts = 8;  // an opener loses a race with a remover at most this often
 #if defined(__x86_64__)
 constexpr uintptr_t kUserSpaceTop = (uintptr_t(1) << 47) - 1;
 #else
@@ -105,7 +105,7 @@ bool ownedPrivately(const struct stat& st) {
 bool removeIfAbandoned(const std::string& systemName) {
     int fd = shm_open(systemName.c_str(), O_RDONLY | O_CLOEXEC, 0);
     if (fd < 0) return errno == ENOENT;
-    struct stat st{};
+    struct stat st {};
     bool freed = false;
     if (fstat(fd, &st) == 0 && ownedPrivately(st) && lockFile(fd, LOCK_EX | LOCK_NB) == 0) {
         if (fstat(fd, &st) == 0 && st.st_nlink > 0) shm_unlink(systemName.c_str());
@@ -125,7 +125,7 @@ void removeLastUsedAtExit() {
         // A refused conversion drops the shared lock too, which no longer matters now; it also
         // lets a second description of the same file in this process take the exclusive lock.
         if (lockFile(o->fd, LOCK_EX | LOCK_NB) != 0) continue;
-        struct stat st{};
+        struct stat st {};
         if (fstat(o->fd, &st) == 0 && st.st_nlink > 0) shm_unlink(o->systemName.c_str());
     }
 }
@@ -234,7 +234,7 @@ ShmObject* shmOpen(const char* name, bool writable) {
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         int fd = shm_open(systemName.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC, 0);
         if (fd < 0) return nullptr;
-        struct stat st{};
+        struct stat st {};
         if (fstat(fd, &st) != 0 || !ownedPrivately(st)) {
             ::close(fd);
             errno = EACCES;
@@ -255,7 +255,7 @@ ShmObject* shmOpen(const char* name, bool writable) {
             errno = err;
             return nullptr;
         }
-        if (st.st_nlink == 0) {   // removed while it was being opened
+        if (st.st_nlink == 0) {  // removed while it was being opened
             ::close(fd);
             continue;
         }
@@ -265,7 +265,9 @@ ShmObject* shmOpen(const char* name, bool writable) {
     return nullptr;
 }
 
-std::size_t shmObjectSize(const ShmObject* object) { return object ? object->size : 0; }
+std::size_t shmObjectSize(const ShmObject* object) {
+    return object ? object->size : 0;
+}
 
 void* shmMap(ShmObject* object, uintptr_t address) {
     if (!object || object->size == 0 || !object->handleOpen) {
@@ -274,7 +276,8 @@ void* shmMap(ShmObject* object, uintptr_t address) {
     }
     int protection = PROT_READ | (object->writable ? PROT_WRITE : 0);
     int flags = MAP_SHARED | (address ? MAP_FIXED_NOREPLACE : 0);
-    void* view = mmap(reinterpret_cast<void*>(address), object->size, protection, flags, object->fd, 0);
+    void* view =
+        mmap(reinterpret_cast<void*>(address), object->size, protection, flags, object->fd, 0);
     if (view == MAP_FAILED) return nullptr;
     if (address && view != reinterpret_cast<void*>(address)) {
         munmap(view, object->size);

@@ -37,8 +37,10 @@ std::atomic<void (*)(uint32_t)> g_retrySleep{nullptr};
 void retryPause() {
     uint32_t ms = kMappingRetryDelayMs + uint32_t(lcgNext()) % kMappingRetryJitterMs;
     void (*sleep)(uint32_t) = g_retrySleep.load(std::memory_order_acquire);
-    if (sleep) sleep(ms);
-    else threadSleepMs(ms);
+    if (sleep)
+        sleep(ms);
+    else
+        threadSleepMs(ms);
 }
 
 const char* lastErrorText(char* buf, std::size_t size) {
@@ -50,7 +52,8 @@ const char* lastErrorText(char* buf, std::size_t size) {
 void reportMappingError(const char* name, int code) {
     char text[256];
     errno = code;
-    Errorf("Failed to map file %s. Windows system error message: %s", name, lastErrorText(text, sizeof text));
+    Errorf("Failed to map file %s. Windows system error message: %s", name,
+           lastErrorText(text, sizeof text));
 }
 
 std::once_flag g_computerNameOnce;
@@ -62,17 +65,19 @@ char g_fileVersion[kFileVersionSize];
 
 std::atomic<const ClipboardHooks*> g_clipboard{nullptr};
 std::mutex g_pasteLock;
-char* g_pasted = nullptr;   // reused between calls
+char* g_pasted = nullptr;  // reused between calls
 
 // Parts split at '.' as strtok would split them: empty parts do not count.
 const char* nextVersionPart(const char* p, long* value) {
-    while (*p == '.') ++p;
+    while (*p == '.')
+        ++p;
     if (!*p) return nullptr;
     char* end = nullptr;
     long v = std::strtol(p, &end, 10);
-    if (end == p) v = 0;   // a part that is not a number counts as 0
+    if (end == p) v = 0;  // a part that is not a number counts as 0
     *value = v;
-    while (*p && *p != '.') ++p;
+    while (*p && *p != '.')
+        ++p;
     return p;
 }
 
@@ -86,7 +91,8 @@ const char* getComputerName() {
 }
 
 const char* getExecutablePath() {
-    std::call_once(g_executablePathOnce, [] { crashSignalProgramPath(g_executablePath, sizeof g_executablePath); });
+    std::call_once(g_executablePathOnce,
+                   [] { crashSignalProgramPath(g_executablePath, sizeof g_executablePath); });
     return g_executablePath;
 }
 
@@ -94,29 +100,44 @@ void getExecutableDir(char* out, std::size_t size) {
     if (!out || !size) return;
     bufPrintf(out, int(size), "%s", getExecutablePath());
     char* slash = std::strrchr(out, '/');
-    if (!slash) out[0] = '\0';
-    else if (slash == out) out[1] = '\0';   // a program in the root folder
-    else *slash = '\0';
+    if (!slash)
+        out[0] = '\0';
+    else if (slash == out)
+        out[1] = '\0';  // a program in the root folder
+    else
+        *slash = '\0';
 }
 
 const char* getFileVersion(const char* modulePath, int parts) {
     if (!modulePath) return nullptr;
     char wanted[kExecutablePathSize], running[kExecutablePathSize];
     if (!fsPhysicalPath(modulePath, true, wanted, sizeof wanted) ||
-        !fsPhysicalPath(getExecutablePath(), true, running, sizeof running) || std::strcmp(wanted, running) != 0)
+        !fsPhysicalPath(getExecutablePath(), true, running, sizeof running) ||
+        std::strcmp(wanted, running) != 0)
         return nullptr;
     std::lock_guard<std::mutex> guard(g_fileVersionLock);
-    const int v[4] = {kClientVersionMajor, kClientVersionMinor, kClientVersionBuild, kClientVersionRevision};
+    const int v[4] = {kClientVersionMajor, kClientVersionMinor, kClientVersionBuild,
+                      kClientVersionRevision};
     switch (parts) {
-    case 1: bufPrintf(g_fileVersion, kFileVersionSize, "%i", v[0]); break;
-    case 2: bufPrintf(g_fileVersion, kFileVersionSize, "%i.%i", v[0], v[1]); break;
-    case 3: bufPrintf(g_fileVersion, kFileVersionSize, "%i.%i.%i", v[0], v[1], v[2]); break;
-    default: bufPrintf(g_fileVersion, kFileVersionSize, "%i.%i.%i.%i", v[0], v[1], v[2], v[3]); break;
+        case 1:
+            bufPrintf(g_fileVersion, kFileVersionSize, "%i", v[0]);
+            break;
+        case 2:
+            bufPrintf(g_fileVersion, kFileVersionSize, "%i.%i", v[0], v[1]);
+            break;
+        case 3:
+            bufPrintf(g_fileVersion, kFileVersionSize, "%i.%i.%i", v[0], v[1], v[2]);
+            break;
+        default:
+            bufPrintf(g_fileVersion, kFileVersionSize, "%i.%i.%i.%i", v[0], v[1], v[2], v[3]);
+            break;
     }
     return g_fileVersion;
 }
 
-const char* getExecutableVersion(int parts) { return getFileVersion(getExecutablePath(), parts); }
+const char* getExecutableVersion(int parts) {
+    return getFileVersion(getExecutablePath(), parts);
+}
 
 int compareVersionStrings(const char* a, const char* b) {
     char left[kVersionCompareMax + 1], right[kVersionCompareMax + 1];
@@ -135,13 +156,21 @@ int compareVersionStrings(const char* a, const char* b) {
     }
 }
 
-void getPhysicalMemory(uint64_t* total, uint64_t* available) { meminfoPhysical(total, available); }
+void getPhysicalMemory(uint64_t* total, uint64_t* available) {
+    meminfoPhysical(total, available);
+}
 
-std::size_t getProcessMemoryUsage() { return std::size_t(meminfoProcessPrivateBytes()); }
+std::size_t getProcessMemoryUsage() {
+    return std::size_t(meminfoProcessPrivateBytes());
+}
 
-std::size_t getImageMemorySize() { return std::size_t(meminfoImageBytes(kImageRegionsMax)); }
+std::size_t getImageMemorySize() {
+    return std::size_t(meminfoImageBytes(kImageRegionsMax));
+}
 
-void setClipboardHooks(const ClipboardHooks* hooks) { g_clipboard.store(hooks, std::memory_order_release); }
+void setClipboardHooks(const ClipboardHooks* hooks) {
+    g_clipboard.store(hooks, std::memory_order_release);
+}
 
 char* textToClipboardForm(const char* text) {
     if (!text) return nullptr;
@@ -184,7 +213,9 @@ const char* winPasteFromClipboard() {
     return copy;
 }
 
-void* getConsoleWindow() { return nullptr; }
+void* getConsoleWindow() {
+    return nullptr;
+}
 void hideConsoleWindow() {}
 void showConsoleWindow() {}
 
@@ -194,7 +225,9 @@ ShmObject* createFileMappingRetry(std::size_t size, const char* name, bool quiet
         if (ShmObject* mapping = shmCreate(name, size)) return mapping;
         code = errno;
         --triesLeft;
-        if (!quiet) consolePrintf("Failed to map file %s, trying again in 1 second. Tries Left = %d\n", name, triesLeft);
+        if (!quiet)
+            consolePrintf("Failed to map file %s, trying again in 1 second. Tries Left = %d\n",
+                          name, triesLeft);
         retryPause();
     }
     if (!quiet) reportMappingError(name, code);
@@ -207,24 +240,31 @@ ShmObject* openFileMappingRetry(const char* name) {
         if (ShmObject* mapping = shmOpen(name, false)) return mapping;
         code = errno;
         --triesLeft;
-        consolePrintf("Failed to open map of file %s, trying again in 1 second. Tries Left = %d\n", name, triesLeft);
+        consolePrintf("Failed to open map of file %s, trying again in 1 second. Tries Left = %d\n",
+                      name, triesLeft);
         retryPause();
     }
     reportMappingError(name, code);
     return nullptr;
 }
 
-void* mapViewOfFileRetry(ShmObject* mapping, const char* name, uintptr_t wantedAddress, bool quiet) {
+void* mapViewOfFileRetry(ShmObject* mapping, const char* name, uintptr_t wantedAddress,
+                         bool quiet) {
     int code = 0;
     for (int triesLeft = kMappingTries; triesLeft > 0;) {
         if (void* view = shmMap(mapping, wantedAddress)) return view;
         code = errno;
         --triesLeft;
-        if (!quiet) consolePrintf("Failed to map view of file %s, trying again in 1 second. Tries Left = %d\n", name, triesLeft);
+        if (!quiet)
+            consolePrintf(
+                "Failed to map view of file %s, trying again in 1 second. Tries Left = %d\n", name,
+                triesLeft);
         retryPause();
     }
     if (!quiet) reportMappingError(name, code);
     return nullptr;
 }
 
-void sysinfoSetRetrySleep(void (*sleepMs)(uint32_t ms)) { g_retrySleep.store(sleepMs, std::memory_order_release); }
+void sysinfoSetRetrySleep(void (*sleepMs)(uint32_t ms)) {
+    g_retrySleep.store(sleepMs, std::memory_order_release);
+}

@@ -11,10 +11,10 @@ inline constexpr int kComputerNameSize = 1024;
 // Paths here may be as long as the system allows, not only Windows' 260 characters.
 inline constexpr int kExecutablePathSize = 4096;
 inline constexpr int kFileVersionSize = 128;
-inline constexpr int kVersionCompareMax = 511;   // characters of each text compared
+inline constexpr int kVersionCompareMax = 511;  // characters of each text compared
 inline constexpr int kMappingTries = 5;
 inline constexpr uint32_t kMappingRetryDelayMs = 1000;
-inline constexpr uint32_t kMappingRetryJitterMs = 200;   // a further 0-199 ms
+inline constexpr uint32_t kMappingRetryJitterMs = 200;  // a further 0-199 ms
 
 // The version this build of the client carries, as a version resource of the program would.
 inline constexpr int kClientVersionMajor = 1;
@@ -23,8 +23,8 @@ inline constexpr int kClientVersionBuild = 0;
 inline constexpr int kClientVersionRevision = 0;
 
 // Names and paths. Each answers a process-wide buffer.
-const char* getComputerName();   // cached; "" when the system cannot tell
-const char* getExecutablePath();   // the running program, with '/' separators
+const char* getComputerName();    // cached; "" when the system cannot tell
+const char* getExecutablePath();  // the running program, with '/' separators
 // The running program's folder with '/' separators and no trailing one.
 void getExecutableDir(char* out, std::size_t size);
 
@@ -38,9 +38,9 @@ const char* getExecutableVersion(int parts);
 int compareVersionStrings(const char* a, const char* b);
 
 // Memory. Every answer is 0 when the system cannot tell.
-void getPhysicalMemory(uint64_t* total, uint64_t* available);   // either may be null
-std::size_t getProcessMemoryUsage();   // the bytes the process holds for itself
-std::size_t getImageMemorySize();      // the bytes mapped from program and library files
+void getPhysicalMemory(uint64_t* total, uint64_t* available);  // either may be null
+std::size_t getProcessMemoryUsage();  // the bytes the process holds for itself
+std::size_t getImageMemorySize();     // the bytes mapped from program and library files
 inline constexpr int kImageRegionsMax = 1024;
 
 // The clipboard belongs to the desktop, which the application's media layer reaches: it
@@ -51,7 +51,7 @@ struct ClipboardHooks {
     char* (*getText)();
     void (*freeText)(char* text);
 };
-void setClipboardHooks(const ClipboardHooks* hooks);   // the record must stay valid
+void setClipboardHooks(const ClipboardHooks* hooks);  // the record must stay valid
 // Places the text on the clipboard in its Windows form (every "\n" as "\r\n").
 void winCopyToClipboard(const char* text);
 // The clipboard's text in a buffer that the next call reuses; null when there is none.

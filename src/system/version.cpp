@@ -27,11 +27,13 @@ char g_versionOverride[kVersionOverrideSize];
 bool g_versionIniRead = false;
 bool g_versionIniFound = false;
 char g_versionIni[kVersionIniTextSize];
-int g_fromInstallDir = -1;   // not yet known, 0, 1
+int g_fromInstallDir = -1;  // not yet known, 0, 1
 char g_buildInfo[kBuildInfoSize];
 std::atomic<const VersionHooks*> g_hooks{nullptr};
 
-const VersionHooks* hooks() { return g_hooks.load(std::memory_order_acquire); }
+const VersionHooks* hooks() {
+    return g_hooks.load(std::memory_order_acquire);
+}
 
 // The whole of a file, terminated by a zero byte, in memory the caller frees; null when it
 // cannot be read. Game files are read from the working folder until the file layer serves them.
@@ -64,9 +66,11 @@ bool readVersionEntry(const char* text, char* out, std::size_t size) {
     const char* p = std::strstr(text, kVersionIniKey);
     if (!p) return false;
     p += std::strlen(kVersionIniKey);
-    while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    while (*p && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
     std::size_t n = 0;
-    while (p[n] && !std::isspace(static_cast<unsigned char>(p[n])) && n + 1 < size) ++n;
+    while (p[n] && !std::isspace(static_cast<unsigned char>(p[n])) && n + 1 < size)
+        ++n;
     if (n == 0) return false;
     std::memcpy(out, p, n);
     out[n] = '\0';
@@ -85,7 +89,9 @@ void setExecutableName(const char* name) {
     bufPrintf(g_executableName, kExecutableNameSize, "%s", name ? name : "");
 }
 
-const char* getExecutableName() { return g_executableName; }
+const char* getExecutableName() {
+    return g_executableName;
+}
 
 void setVersionOverride(const char* text) {
     std::lock_guard<std::mutex> guard(g_lock);
@@ -131,11 +137,14 @@ const char* getClientVersion(const char* appName) {
         if (g_versionOverride[0]) return g_versionOverride;
     }
     if (const char* ini = getVersionIniString()) return ini;
-    if (const char* registered = regGetCurrentVersion(appName ? appName : appShortName())) return registered;
+    if (const char* registered = regGetCurrentVersion(appName ? appName : appShortName()))
+        return registered;
     return kNoVersionText;
 }
 
-const char* getClientVersionDefault() { return getClientVersion(nullptr); }
+const char* getClientVersionDefault() {
+    return getClientVersion(nullptr);
+}
 
 const char* getBuildInfoString() {
     const VersionHooks* h = hooks();
@@ -149,8 +158,9 @@ const char* getBuildInfoString() {
     const char* status = h && h->sourceControlStatus ? h->sourceControlStatus() : nullptr;
     std::lock_guard<std::mutex> guard(g_lock);
     bufPrintf(g_buildInfo, kBuildInfoSize, "dev: %04d-%02d-%02d %02d:%02d:%02d %s",
-              known ? when.tm_year + 1900 : 0, known ? when.tm_mon + 1 : 0, known ? when.tm_mday : 0,
-              when.tm_hour, when.tm_min, when.tm_sec, status ? status : "");
+              known ? when.tm_year + 1900 : 0, known ? when.tm_mon + 1 : 0,
+              known ? when.tm_mday : 0, when.tm_hour, when.tm_min, when.tm_sec,
+              status ? status : "");
     return g_buildInfo;
 }
 
@@ -172,4 +182,6 @@ const char* staticDefineLookupOrNull(const char* name, const void* defineTable) 
     return h && h->staticDefineLookup ? h->staticDefineLookup(defineTable, name) : nullptr;
 }
 
-void versionSetHooks(const VersionHooks* hooks) { g_hooks.store(hooks, std::memory_order_release); }
+void versionSetHooks(const VersionHooks* hooks) {
+    g_hooks.store(hooks, std::memory_order_release);
+}

@@ -46,6 +46,6 @@ const char* staticDefineLookupOrNull(const char* name, const void* defineTable);
 struct VersionHooks {
     const char* (*staticDefineLookup)(const void* defineTable, const char* name);
     const char* (*sourceControlStatus)();
-    void (*loadDataDirs)();   // sets the file layer's data folders up when not yet done
+    void (*loadDataDirs)();  // sets the file layer's data folders up when not yet done
 };
-void versionSetHooks(const VersionHooks* hooks);   // the record must stay valid
+void versionSetHooks(const VersionHooks* hooks);  // the record must stay valid

@@ -46,7 +46,9 @@ private:
 };
 
 Arena* g_arena = nullptr;
-void* fromArena(std::size_t n) { return g_arena->take(n); }
+void* fromArena(std::size_t n) {
+    return g_arena->take(n);
+}
 
 class SharedAlloc : public testing::Test {
 protected:
@@ -69,13 +71,17 @@ TEST_F(SharedAlloc, RequestsBecomeChunksOfWholeAlignmentUnits) {
     constexpr std::size_t kWord = sizeof(std::size_t);
     struct Case {
         std::size_t request;
-        std::size_t usable;   // the chunk less its one word
+        std::size_t usable;  // the chunk less its one word
     };
     const Case cases[] = {
-        {0, 4 * kWord - kWord},  {1, 4 * kWord - kWord}, {3 * kWord, 4 * kWord - kWord},
-        {3 * kWord + 1, 40},     {232, 232},             // the largest request of the small bins
-        {233, 248},              // the first of the trees: a 256-byte chunk
-        {1000, 1000},            {1001, 1016},
+        {0, 4 * kWord - kWord},
+        {1, 4 * kWord - kWord},
+        {3 * kWord, 4 * kWord - kWord},
+        {3 * kWord + 1, 40},
+        {232, 232},  // the largest request of the small bins
+        {233, 248},  // the first of the trees: a 256-byte chunk
+        {1000, 1000},
+        {1001, 1016},
     };
     for (const Case& c : cases) {
         void* p = sharedMalloc(c.request, state_);
@@ -97,10 +103,12 @@ TEST_F(SharedAlloc, FreedChunksAreFoundAgainBySize) {
         freed.push_back(sharedMalloc(s, state_));
         keep.push_back(sharedMalloc(16, state_));
     }
-    for (void* p : freed) sharedFree(state_, p);
+    for (void* p : freed)
+        sharedFree(state_, p);
     // The same sizes again take the same chunks, whichever bins they went to.
     std::vector<void*> again;
-    for (std::size_t s : sizes) again.push_back(sharedMalloc(s, state_));
+    for (std::size_t s : sizes)
+        again.push_back(sharedMalloc(s, state_));
     std::sort(freed.begin(), freed.end());
     std::sort(again.begin(), again.end());
     EXPECT_EQ(again, freed);
@@ -115,14 +123,19 @@ TEST_F(SharedAlloc, ARandomWorkloadKeepsEveryBlockIntact) {
     std::mt19937 rng(1234);
     auto pickSize = [&]() -> std::size_t {
         switch (rng() % 8) {
-        case 0: return rng() % 16;
-        case 1:
-        case 2:
-        case 3: return rng() % 256;
-        case 4:
-        case 5: return 256 + rng() % 4096;
-        case 6: return rng() % 70000;
-        default: return rng() % 2 ? rng() % 600000 : 16;
+            case 0:
+                return rng() % 16;
+            case 1:
+            case 2:
+            case 3:
+                return rng() % 256;
+            case 4:
+            case 5:
+                return 256 + rng() % 4096;
+            case 6:
+                return rng() % 70000;
+            default:
+                return rng() % 2 ? rng() % 600000 : 16;
         }
     };
     auto check = [&](uint8_t* p, const Block& b) {
@@ -132,15 +145,17 @@ TEST_F(SharedAlloc, ARandomWorkloadKeepsEveryBlockIntact) {
     };
     // Written and read at the same sparse places: enough to see one block written over another.
     auto fill = [](uint8_t* p, const Block& b) {
-        for (std::size_t i = 0; i < b.size; i += 1 + i / 64) p[i] = uint8_t(b.fill + i);
+        for (std::size_t i = 0; i < b.size; i += 1 + i / 64)
+            p[i] = uint8_t(b.fill + i);
         if (b.size) p[b.size - 1] = uint8_t(b.fill + b.size - 1);
     };
     for (int op = 0; op < 6000; ++op) {
         unsigned what = rng() % 10;
         if (what < 5 || live.empty()) {
             Block b{pickSize(), uint8_t(rng())};
-            auto* p = static_cast<uint8_t*>(what == 4 ? sharedMemalign(state_, 64 << (rng() % 4), b.size)
-                                                      : sharedMalloc(b.size, state_));
+            auto* p =
+                static_cast<uint8_t*>(what == 4 ? sharedMemalign(state_, 64 << (rng() % 4), b.size)
+                                                : sharedMalloc(b.size, state_));
             ASSERT_NE(p, nullptr);
             ASSERT_GE(sharedUsableSize(p), b.size);
             fill(p, b);
@@ -171,7 +186,8 @@ TEST_F(SharedAlloc, ARandomWorkloadKeepsEveryBlockIntact) {
         EXPECT_TRUE(check(p, b));
         end = p + b.size;
     }
-    for (const auto& [p, b] : live) sharedFree(state_, p);
+    for (const auto& [p, b] : live)
+        sharedFree(state_, p);
     // Everything freed comes together again into one top chunk over all the pages.
     std::size_t pages = arena_.requests().size();
     EXPECT_NE(sharedMalloc(sharedFootprint(state_) - 65536, state_), nullptr);
@@ -210,9 +226,10 @@ TEST_F(SharedAlloc, ARequestBeyondTheTopTakesOneMorePageOfWholeGranules) {
 TEST_F(SharedAlloc, APageElsewhereStartsANewSegmentAndTheOldTopStaysUsable) {
     void* first = sharedMalloc(1000, state_);
     arena_.leaveGaps(true);
-    void* big = sharedMalloc(kSharedAllocGranularity, state_);   // more than page 0 has left
+    void* big = sharedMalloc(kSharedAllocGranularity, state_);  // more than page 0 has left
     ASSERT_NE(big, nullptr);
-    EXPECT_GE(static_cast<char*>(big), arena_.base() + 2 * kSharedAllocGranularity);   // past the gap
+    EXPECT_GE(static_cast<char*>(big),
+              arena_.base() + 2 * kSharedAllocGranularity);  // past the gap
     // The rest of page 0 serves requests that fit it.
     void* middle = sharedMalloc(1 << 20, state_);
     EXPECT_LT(static_cast<char*>(middle), arena_.base() + kSharedAllocGranularity);
@@ -238,24 +255,24 @@ TEST_F(SharedAlloc, CallocZeroesAndRefusesProductsThatOverflow) {
 
 TEST_F(SharedAlloc, DamageAndBadFreesAbortAtOnce) {
     void* p = sharedMalloc(100, state_);
-    EXPECT_DEATH(sharedFree(state_, reinterpret_cast<void*>(0x1000)), "");   // below the heap
+    EXPECT_DEATH(sharedFree(state_, reinterpret_cast<void*>(0x1000)), "");  // below the heap
     sharedFree(state_, p);
-    EXPECT_DEATH(sharedFree(state_, p), "");   // not in use
+    EXPECT_DEATH(sharedFree(state_, p), "");  // not in use
 }
 
 TEST_F(SharedAlloc, ReallocGrowsInPlaceWhereItCanAndCopiesWhereItCannot) {
     EXPECT_NE(sharedRealloc(state_, nullptr, 50), nullptr);
     auto* p = static_cast<char*>(sharedMalloc(100, state_));
     std::strcpy(p, "kept across moves");
-    EXPECT_EQ(sharedRealloc(state_, p, 5000), p);   // into the top
-    EXPECT_EQ(sharedRealloc(state_, p, 20), p);     // shrinking
+    EXPECT_EQ(sharedRealloc(state_, p, 5000), p);  // into the top
+    EXPECT_EQ(sharedRealloc(state_, p, 20), p);    // shrinking
     void* blocker = sharedMalloc(100, state_);
     auto* moved = static_cast<char*>(sharedRealloc(state_, p, 3000));
     ASSERT_NE(moved, nullptr);
     EXPECT_NE(moved, p);
     EXPECT_STREQ(moved, "kept across moves");
     EXPECT_EQ(sharedRealloc(state_, moved, SIZE_MAX - 64), nullptr);
-    EXPECT_STREQ(moved, "kept across moves");   // a refused growth leaves it
+    EXPECT_STREQ(moved, "kept across moves");  // a refused growth leaves it
     sharedFree(state_, moved);
     sharedFree(state_, blocker);
 }
@@ -267,7 +284,7 @@ TEST_F(SharedAlloc, MemalignRoundsTheAlignmentUpToAPowerOfTwo) {
     };
     const Case cases[] = {{1, 16}, {16, 16}, {64, 64}, {100, 128}, {4096, 4096}, {65536, 65536}};
     for (const Case& c : cases) {
-        void* pad = sharedMalloc(40, state_);   // so that not every chunk starts aligned
+        void* pad = sharedMalloc(40, state_);  // so that not every chunk starts aligned
         void* p = sharedMemalign(state_, c.alignment, 300);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(uintptr_t(p) % c.expected, 0u) << c.alignment;
@@ -283,27 +300,31 @@ TEST_F(SharedAlloc, IndependentChunksComeInOnePieceAndGoOneByOne) {
     ASSERT_EQ(sharedIndependentCalloc(state_, 5, 100, chunks), chunks);
     for (void* c : chunks) {
         EXPECT_GE(sharedUsableSize(c), 100u);
-        EXPECT_TRUE(std::all_of(static_cast<uint8_t*>(c), static_cast<uint8_t*>(c) + 100, [](uint8_t b) { return !b; }));
+        EXPECT_TRUE(std::all_of(static_cast<uint8_t*>(c), static_cast<uint8_t*>(c) + 100,
+                                [](uint8_t b) { return !b; }));
     }
-    for (int i = 0; i + 1 < 5; ++i) EXPECT_LT(chunks[i], chunks[i + 1]);
+    for (int i = 0; i + 1 < 5; ++i)
+        EXPECT_LT(chunks[i], chunks[i + 1]);
 
     const std::size_t sizes[] = {10, 300, 4000};
-    void** made = sharedIndependentComalloc(state_, 3, sizes, nullptr);   // with its own array
+    void** made = sharedIndependentComalloc(state_, 3, sizes, nullptr);  // with its own array
     ASSERT_NE(made, nullptr);
     for (int i = 0; i < 3; ++i) {
         EXPECT_GE(sharedUsableSize(made[i]), sizes[i]);
         std::memset(made[i], 0x5A, sizes[i]);
     }
-    for (void* c : chunks) sharedFree(state_, c);
-    for (int i = 0; i < 3; ++i) sharedFree(state_, made[i]);
+    for (void* c : chunks)
+        sharedFree(state_, c);
+    for (int i = 0; i < 3; ++i)
+        sharedFree(state_, made[i]);
     sharedFree(state_, made);
     EXPECT_EQ(sharedIndependentComalloc(state_, 2, nullptr, nullptr), nullptr);
     EXPECT_EQ(sharedIndependentCalloc(state_, 0, 8, chunks), chunks);
 }
 
 TEST_F(SharedAlloc, SettingsAreCheckedBeforeTheyAreTaken) {
-    EXPECT_EQ(sharedMallopt(3 << 20, kSharedMalloptGranularity), 0);   // not a power of two
-    EXPECT_EQ(sharedMallopt(512, kSharedMalloptGranularity), 0);       // below the page size
+    EXPECT_EQ(sharedMallopt(3 << 20, kSharedMalloptGranularity), 0);  // not a power of two
+    EXPECT_EQ(sharedMallopt(512, kSharedMalloptGranularity), 0);      // below the page size
     EXPECT_EQ(sharedMallopt(-1, kSharedMalloptGranularity), 0);
     EXPECT_EQ(sharedMallopt(0, 99), 0);
     ASSERT_EQ(sharedMallopt(32 << 20, kSharedMalloptGranularity), 1);
@@ -315,13 +336,13 @@ TEST_F(SharedAlloc, SettingsAreCheckedBeforeTheyAreTaken) {
 
 TEST_F(SharedAlloc, LargeRequestsGetRequestsOfTheirOwnUnlessTracked) {
     ASSERT_EQ(sharedMallopt(1 << 20, kSharedMalloptOwnMappingThreshold), 1);
-    constexpr std::size_t kLarge = 20 << 20;   // more than the top holds
+    constexpr std::size_t kLarge = 20 << 20;  // more than the top holds
     void* own = sharedMalloc(kLarge, state_);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(arena_.requests().size(), 2u);
     EXPECT_GE(sharedUsableSize(own), kLarge);
     std::size_t footprint = sharedFootprint(state_);
-    sharedFree(state_, own);   // cannot be given back: the next one needs a request again
+    sharedFree(state_, own);  // cannot be given back: the next one needs a request again
     EXPECT_EQ(sharedFootprint(state_), footprint);
     ASSERT_NE(sharedMalloc(kLarge, state_), nullptr);
     EXPECT_EQ(arena_.requests().size(), 3u);
@@ -330,11 +351,11 @@ TEST_F(SharedAlloc, LargeRequestsGetRequestsOfTheirOwnUnlessTracked) {
     void* tracked = sharedMalloc(kLarge, state_);
     ASSERT_NE(tracked, nullptr);
     EXPECT_EQ(arena_.requests().size(), 4u);
-    sharedFree(state_, tracked);   // back into the top, where the next one finds it
+    sharedFree(state_, tracked);  // back into the top, where the next one finds it
     EXPECT_EQ(sharedMalloc(kLarge, state_), tracked);
     EXPECT_EQ(arena_.requests().size(), 4u);
     EXPECT_EQ(sharedTrackLargeChunks(state_, 0), 1);
-    EXPECT_EQ(sharedMallopt(-1, kSharedMalloptOwnMappingThreshold), 1);   // never again
+    EXPECT_EQ(sharedMallopt(-1, kSharedMalloptOwnMappingThreshold), 1);  // never again
 }
 
 TEST_F(SharedAlloc, SpacesInTheCallersMemoryNeedRoomForTheirState) {
@@ -361,9 +382,11 @@ TEST_F(SharedAlloc, StatisticsGoToTheErrorStream) {
     sharedMallocStats(state_);
     std::string out = testing::internal::GetCapturedStderr();
     unsigned long long maxSystem = 0, system = 0, inUse = 0;
-    ASSERT_EQ(std::sscanf(out.c_str(), "max system bytes = %llu\nsystem bytes     = %llu\nin use bytes     = %llu\n",
-                          &maxSystem, &system, &inUse),
-              3)
+    ASSERT_EQ(
+        std::sscanf(out.c_str(),
+                    "max system bytes = %llu\nsystem bytes     = %llu\nin use bytes     = %llu\n",
+                    &maxSystem, &system, &inUse),
+        3)
         << out;
     EXPECT_EQ(system, kSharedAllocGranularity);
     EXPECT_EQ(maxSystem, system);

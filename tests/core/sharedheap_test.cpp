@@ -50,9 +50,11 @@ TEST(SharedHeap, EveryClientFindsANamedBlockAtOneAddress) {
     ASSERT_TRUE(first.waitForErr("made"));
     ProcessResult second = runChild([] {
         SharedHeapBlock* block = nullptr;
-        CHILD_CHECK(sharedHeapAcquireEx(&block, "powers", HERE) == kSharedHeapAttached);   // any case
+        CHILD_CHECK(sharedHeapAcquireEx(&block, "powers", HERE) ==
+                    kSharedHeapAttached);  // any case
         CHILD_CHECK(!sharedHeapIsLocked());
-        CHILD_CHECK(std::strcmp(static_cast<const char*>(block->data), "from the first client") == 0);
+        CHILD_CHECK(std::strcmp(static_cast<const char*>(block->data), "from the first client") ==
+                    0);
         CHILD_CHECK(block->refCount == 2 && block->size == 1000);
         std::printf("data=%zx\n", std::size_t(uintptr_t(block->data)));
         // Released to 0, the name goes and the next one to ask builds it again.
@@ -93,14 +95,14 @@ TEST(SharedHeap, PagesAnotherClientMadeAreMappedAtTheNextLock) {
     Child late([] {
         SharedHeapBlock* block = nullptr;
         CHILD_CHECK(sharedHeapAcquireEx(&block, "Big", HERE) == kSharedHeapFirstCaller);
-        CHILD_CHECK(sharedHeapAllocMemory(block, 20 << 20));   // more than page 0 holds
+        CHILD_CHECK(sharedHeapAllocMemory(block, 20 << 20));  // more than page 0 holds
         char* data = static_cast<char*>(block->data);
         std::strcpy(data, "in a later page");
         data[(20 << 20) - 1] = 'z';
         sharedHeapUnlock();
         sharedMemoryPrintUsage();
         std::fprintf(stderr, "made\n");
-        shmtest::waitForParent();   // its pages live while it does
+        shmtest::waitForParent();  // its pages live while it does
         return 0;
     });
     ASSERT_TRUE(late.waitForErr("made"));
@@ -113,7 +115,9 @@ TEST(SharedHeap, PagesAnotherClientMadeAreMappedAtTheNextLock) {
 }
 
 std::string g_errors;
-void keepError(const char* text) { g_errors += text; }
+void keepError(const char* text) {
+    g_errors += text;
+}
 
 TEST(SharedHeap, DisablingReportsAnErrorUnlessReloadingOrWhereSharedMemoryCannotWork) {
     SharedScope scope;
@@ -162,7 +166,9 @@ TEST(SharedHeap, WithoutSharedMemoryEveryAcquireIsUnavailable) {
     });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Where shared memory is expected to work, losing the heap is an error.
-    EXPECT_NE(r.err.find("Shared heap disabled: Failed to acquire sharedHeapMemoryManager handle\n"), std::string::npos)
+    EXPECT_NE(
+        r.err.find("Shared heap disabled: Failed to acquire sharedHeapMemoryManager handle\n"),
+        std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find("No shared heap MSPACE, means no info!\n"), std::string::npos);
 }
@@ -172,7 +178,8 @@ TEST(SharedHeap, AFailedAllocationTakesTheNameAway) {
     ProcessResult r = runChild([] {
         SharedHeapBlock* block = nullptr;
         CHILD_CHECK(sharedHeapAcquireEx(&block, "Huge", HERE) == kSharedHeapFirstCaller);
-        CHILD_CHECK(!sharedHeapAllocMemory(block, std::size_t(5) << 30));   // no page can be that large
+        CHILD_CHECK(
+            !sharedHeapAllocMemory(block, std::size_t(5) << 30));  // no page can be that large
         sharedHeapUnlock();
         CHILD_CHECK(sharedHeapAcquireEx(&block, "Huge", HERE) == kSharedHeapFirstCaller);
         CHILD_CHECK(sharedHeapAllocMemory(block, 100));
@@ -216,11 +223,12 @@ TEST(SharedHeap, SharedHashTablesLiveInTheHeapWhileItIsUp) {
         StashTable local = stashTableCreateWithStringKeys(8, 0, HERE);
         CHILD_CHECK(sharedMemoryIsAddress(shared) && !sharedMemoryIsAddress(local));
         static char names[200][8];
-        for (int i = 0; i < 200; ++i) {   // rebuilds move the slots within the heap
+        for (int i = 0; i < 200; ++i) {  // rebuilds move the slots within the heap
             std::snprintf(names[i], sizeof names[i], "k%d", i);
             CHILD_CHECK(stashAddPointer(shared, names[i], names[i], false));
         }
-        for (int i = 0; i < 200; ++i) CHILD_CHECK(stashFindPointerReturn(shared, names[i]) == names[i]);
+        for (int i = 0; i < 200; ++i)
+            CHILD_CHECK(stashFindPointerReturn(shared, names[i]) == names[i]);
         sharedHeapUnlock();
         sharedHeapDisable("test over");
         // Once the heap is off, new shared tables use ordinary memory, and both kinds go back
@@ -241,7 +249,7 @@ TEST(SharedHeap, AReservationGrowsTheHeapOnceForEveryClient) {
         CHILD_CHECK(sharedHeapReserve(kSharedHeapReserveMin) == 0);
         CHILD_CHECK(sharedHeapIsEnabled());
         CHILD_CHECK(sharedHeapReserve(40 << 20) == std::size_t(40 << 20));
-        CHILD_CHECK(sharedHeapReserve(80 << 20) == std::size_t(40 << 20));   // made already
+        CHILD_CHECK(sharedHeapReserve(80 << 20) == std::size_t(40 << 20));  // made already
         // The grown heap holds a block of that size without a new page.
         SharedHeapBlock* block = nullptr;
         CHILD_CHECK(sharedHeapAcquireEx(&block, "Fits", HERE) == kSharedHeapFirstCaller);
@@ -260,12 +268,12 @@ TEST(SharedHeap, TheLockIsTheProcesssAndTheThreadsAlike) {
     ProcessResult r = runChild([] {
         if (int failed = makeBlock("Start", 10, "up")) return failed;
         CHILD_CHECK(sharedHeapTryLock("try", HERE));
-        CHILD_CHECK(sharedHeapTryLock("again", HERE));   // the holder takes it again
+        CHILD_CHECK(sharedHeapTryLock("again", HERE));  // the holder takes it again
         bool otherThreadGotIt = true;
         std::thread([&] { otherThreadGotIt = sharedHeapTryLock("other", HERE); }).join();
         CHILD_CHECK(!otherThreadGotIt);
         sharedHeapUnlock();
-        CHILD_CHECK(sharedHeapIsLocked());   // one hold is left
+        CHILD_CHECK(sharedHeapIsLocked());  // one hold is left
         sharedHeapUnlockIfLocked();
         CHILD_CHECK(!sharedHeapIsLocked());
         sharedHeapUnlockIfLocked();
@@ -287,6 +295,7 @@ TEST(SharedHeap, TheLockWaitsForAnotherClient) {
         std::fprintf(stderr, "holding\n");
         shmtest::waitForParent();
         sharedHeapUnlock();
+        shmtest::waitForParent();   // its pages live while it does
         return 0;
     });
     ASSERT_TRUE(holder.waitForErr("holding"));
@@ -297,9 +306,10 @@ TEST(SharedHeap, TheLockWaitsForAnotherClient) {
         return 0;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(waiter.running());   // still waiting for the lock
+    EXPECT_TRUE(waiter.running());  // still waiting for the lock
     holder.write("go\n");
     ProcessResult w = waiter.finish();
+    holder.write("bye\n");
     EXPECT_EQ(w.out, "result=0\n") << w.err;
     EXPECT_EQ(holder.finish().exitCode, 0);
 }
@@ -317,12 +327,13 @@ TEST(SharedHeap, SelfTestAndDump) {
     });
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Test String! = Test String!\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Writing shared heap allocation walk to sheepdump.csv...\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Writing shared heap allocation walk to sheepdump.csv...\n"),
+              std::string::npos);
     EXPECT_NE(r.out.find("Allocated bytes  = "), std::string::npos);
     std::string csv = vtrtest::readFile(dir.file("sheepdump.csv"));
     EXPECT_EQ(csv.rfind("Size,Address,Name\n", 0), 0u) << csv;
     EXPECT_NE(csv.find(",Listed\n"), std::string::npos) << csv;
-    EXPECT_EQ(csv.find("testHeapAlloc"), std::string::npos);   // released twice, gone
+    EXPECT_EQ(csv.find("testHeapAlloc"), std::string::npos);  // released twice, gone
     EXPECT_NE(r.err.find("max system bytes = "), std::string::npos);
     EXPECT_EQ(sharedHeapGetSetting(), kSharedHeapSettingDefault);
 }

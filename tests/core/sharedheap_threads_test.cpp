@@ -53,7 +53,8 @@ TEST(SharedHeapThreads, ThreadsAcquireAndReleaseTheSameNamesSafely) {
                     sharedHeapUnlock();
                     ++made;
                 } else if (result == kSharedHeapAttached) {
-                    if (std::strcmp(static_cast<const char*>(block->data), name.c_str()) != 0) ++wrong;
+                    if (std::strcmp(static_cast<const char*>(block->data), name.c_str()) != 0)
+                        ++wrong;
                     ++attached;
                 } else {
                     ++unavailable;
@@ -65,7 +66,8 @@ TEST(SharedHeapThreads, ThreadsAcquireAndReleaseTheSameNamesSafely) {
             }
         });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads)
+        thread.join();
     EXPECT_EQ(unavailable.load(), 0);
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(made + attached, kThreads * kRounds);
@@ -74,7 +76,8 @@ TEST(SharedHeapThreads, ThreadsAcquireAndReleaseTheSameNamesSafely) {
     for (int i = 0; i < kNames; ++i) {
         SharedHeapBlock* block = nullptr;
         std::string name = "block" + std::to_string(i);
-        EXPECT_EQ(sharedHeapAcquireEx(&block, name.c_str(), __FILE__, __LINE__), kSharedHeapFirstCaller);
+        EXPECT_EQ(sharedHeapAcquireEx(&block, name.c_str(), __FILE__, __LINE__),
+                  kSharedHeapFirstCaller);
         sharedHeapUnlock();
     }
     EXPECT_FALSE(sharedHeapIsLocked());

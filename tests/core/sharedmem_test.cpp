@@ -36,7 +36,8 @@ int publish(const char* name, std::size_t size, const char* text) {
     auto* version = static_cast<uint32_t*>(sharedMemoryAllocFromBlock(h, sizeof(uint32_t)));
     CHILD_CHECK(version);
     *version = 0x1234;
-    if (text) std::strcpy(static_cast<char*>(sharedMemoryAllocFromBlock(h, std::strlen(text) + 1)), text);
+    if (text)
+        std::strcpy(static_cast<char*>(sharedMemoryAllocFromBlock(h, std::strlen(text) + 1)), text);
     sharedMemoryUnlock(h);
     CHILD_CHECK(h->lockState == kSharedLockNone);
     std::printf("base=%zx\n", std::size_t(uintptr_t(h->base)));
@@ -48,19 +49,21 @@ TEST(SharedMemory, EveryAcquireFailsWhileSharedMemoryIsOff) {
     struct Case {
         const char* what;
         void (*setup)();
-        const char* message;   // printed by the mode check, or "" for none
+        const char* message;  // printed by the mode check, or "" for none
     };
     const Case cases[] = {
         {"not allowed on this platform", [] { sharedMemorySetAllowed(false); }, ""},
         {"-nosharedmemory", [] { sharedMemorySetMode(kSharedMemoryOff); }, ""},
         {"outside the address space", [] { sharedMemorySetDesiredAddress(uintptr_t(1) << 47); },
-         "Program address space does not include our desired address!  Running in non-SharedMemory mode.\n"},
+         "Program address space does not include our desired address!  Running in non-SharedMemory "
+         "mode.\n"},
         {"address taken",
          [] {
              ShmObject* o = shmCreate("squatter", kSharedMemoryManagerSize);
              shmMap(o, kBase);
          },
-         "Our desired address is not free in this process space!  Running in non-SharedMemory mode\n"},
+         "Our desired address is not free in this process space!  Running in non-SharedMemory "
+         "mode\n"},
     };
     for (const Case& c : cases) {
         ProcessResult r = runChild([&] {
@@ -74,7 +77,9 @@ TEST(SharedMemory, EveryAcquireFailsWhileSharedMemoryIsOff) {
             return 0;
         });
         EXPECT_EQ(r.exitCode, 0) << c.what << r.err;
-        EXPECT_EQ(r.out, std::string(c.message) + "--\nShared memory not accessible by this process or an error has occured\n")
+        EXPECT_EQ(r.out,
+                  std::string(c.message) +
+                      "--\nShared memory not accessible by this process or an error has occured\n")
             << c.what;
     }
 }
@@ -114,12 +119,13 @@ TEST(SharedMemory, ASecondProcessAttachesAtTheSameAddress) {
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->address, kBase);
     EXPECT_EQ(manager->size, kSharedMemoryManagerSize);
-    EXPECT_EQ(blk->address, kBase + kSharedMemoryManagerSize);   // the first block follows the manager
+    EXPECT_EQ(blk->address,
+              kBase + kSharedMemoryManagerSize);  // the first block follows the manager
 }
 
 TEST(SharedMemory, ANameWhoseUsersExitedIsBuiltAgainAtItsOldAddressUnlessItGrew) {
     SharedScope scope;
-    Child keeper([] {   // keeps the manager alive
+    Child keeper([] {  // keeps the manager alive
         if (int failed = publish("Keep", 64, nullptr)) return failed;
         std::fprintf(stderr, "kept\n");
         shmtest::waitForParent();
@@ -138,7 +144,7 @@ TEST(SharedMemory, ANameWhoseUsersExitedIsBuiltAgainAtItsOldAddressUnlessItGrew)
         return 0;
     });
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(printedAddress(again.out, "base"), oldBase);   // fits the old block's pages
+    EXPECT_EQ(printedAddress(again.out, "base"), oldBase);  // fits the old block's pages
     std::vector<shmtest::UsageLine> againUsage = parseUsage(again.out);
     const shmtest::UsageLine* stale = findUsage(againUsage, "Stale");
     ASSERT_NE(stale, nullptr);
@@ -158,7 +164,8 @@ TEST(SharedMemory, ANameWhoseUsersExitedIsBuiltAgainAtItsOldAddressUnlessItGrew)
     EXPECT_GT(newBase, oldBase);
     std::vector<shmtest::UsageLine> usage = parseUsage(grown.out);
     int staleNodes = 0;
-    for (const auto& line : usage) staleNodes += line.name == "Stale";
+    for (const auto& line : usage)
+        staleNodes += line.name == "Stale";
     EXPECT_EQ(staleNodes, 1);
     EXPECT_EQ(findUsage(usage, "Stale")->address, newBase);
     EXPECT_NE(grown.out.find("freed=1"), std::string::npos);
@@ -168,13 +175,14 @@ TEST(SharedMemory, ANameWhoseUsersExitedIsBuiltAgainAtItsOldAddressUnlessItGrew)
 TEST(SharedMemory, ANameTakenOutsideTheManagerIsRetriedWithASuffix) {
     SharedScope scope;
     ProcessResult r = runChild([] {
-        ShmObject* foreign = shmCreate("MemMapFile_Taken", 8192);   // no manager record
+        ShmObject* foreign = shmCreate("MemMapFile_Taken", 8192);  // no manager record
         CHILD_CHECK(foreign);
         SharedMemoryHandle* h = nullptr;
         CHILD_CHECK(sharedMemoryAcquire(&h, "Taken") == SMAR_FirstCaller);
         CHILD_CHECK(std::strcmp(h->name, "Taken_1") == 0);
         // The foreign view is gone again, so the block takes the place it would have had.
-        CHILD_CHECK(sharedMemoryAlloc(h, 100) == reinterpret_cast<void*>(kBase + kSharedMemoryManagerSize));
+        CHILD_CHECK(sharedMemoryAlloc(h, 100) ==
+                    reinterpret_cast<void*>(kBase + kSharedMemoryManagerSize));
         sharedMemoryUnlock(h);
         sharedMemoryPrintUsage();
         return 0;
@@ -187,7 +195,7 @@ TEST(SharedMemory, ANameTakenOutsideTheManagerIsRetriedWithASuffix) {
 TEST(SharedMemory, ADamagedManagerIsRefused) {
     SharedScope scope;
     struct Case {
-        std::size_t offset;   // into the manager block
+        std::size_t offset;  // into the manager block
         uint64_t value;
     };
     const Case cases[] = {
@@ -211,8 +219,10 @@ TEST(SharedMemory, ADamagedManagerIsRefused) {
             CHILD_CHECK(manager);
             auto* bytes = static_cast<uint8_t*>(shmMap(manager, 0));
             CHILD_CHECK(bytes);
-            if (c.offset == 4) std::memcpy(bytes + 4, &c.value, 4);
-            else std::memcpy(bytes + c.offset, &c.value, c.offset == 0 ? 4 : 8);
+            if (c.offset == 4)
+                std::memcpy(bytes + 4, &c.value, 4);
+            else
+                std::memcpy(bytes + c.offset, &c.value, c.offset == 0 ? 4 : 8);
             shmUnmap(bytes);
             shmClose(manager);
             SharedMemoryHandle* h = nullptr;
@@ -221,7 +231,8 @@ TEST(SharedMemory, ADamagedManagerIsRefused) {
             return 0;
         });
         EXPECT_EQ(r.exitCode, 0) << c.offset << r.err;
-        EXPECT_NE(r.out.find("The shared memory manager is damaged or from another build!"), std::string::npos)
+        EXPECT_NE(r.out.find("The shared memory manager is damaged or from another build!"),
+                  std::string::npos)
             << c.offset << r.out;
         keeper.finish();
     }
@@ -272,7 +283,7 @@ TEST(SharedMemory, TheManagerReaderTrustsNothingOutsideTheBlock) {
     uintptr_t own = valid.add(kSharedMemoryManagerName, ManagerImage::kImageBase, 4096);
     uintptr_t second = valid.add("SM_POWERS", 0x20000, 1000);
     ASSERT_TRUE(valid.check());
-    EXPECT_TRUE(ManagerImage().check());   // no nodes at all
+    EXPECT_TRUE(ManagerImage().check());  // no nodes at all
 
     struct Case {
         const char* what;
@@ -281,15 +292,22 @@ TEST(SharedMemory, TheManagerReaderTrustsNothingOutsideTheBlock) {
     const Case cases[] = {
         {"magic", [](ManagerImage& m, uintptr_t, uintptr_t) { m.put32(0, 0x12345678); }},
         {"layout", [](ManagerImage& m, uintptr_t, uintptr_t) { m.put32(4, 0x0104); }},
-        {"used part before the nodes", [](ManagerImage& m, uintptr_t, uintptr_t) { m.put64(16, ManagerImage::kImageBase + 8); }},
-        {"used part past the end", [](ManagerImage& m, uintptr_t, uintptr_t) { m.put64(16, ManagerImage::kImageBase + 8192); }},
-        {"used part off alignment", [](ManagerImage& m, uintptr_t, uintptr_t s) { m.put64(16, s + 33); }},
-        {"blocks over the manager", [](ManagerImage& m, uintptr_t, uintptr_t) { m.put64(24, ManagerImage::kImageBase + 100); }},
+        {"used part before the nodes",
+         [](ManagerImage& m, uintptr_t, uintptr_t) { m.put64(16, ManagerImage::kImageBase + 8); }},
+        {"used part past the end", [](ManagerImage& m, uintptr_t,
+                                      uintptr_t) { m.put64(16, ManagerImage::kImageBase + 8192); }},
+        {"used part off alignment",
+         [](ManagerImage& m, uintptr_t, uintptr_t s) { m.put64(16, s + 33); }},
+        {"blocks over the manager", [](ManagerImage& m, uintptr_t,
+                                       uintptr_t) { m.put64(24, ManagerImage::kImageBase + 100); }},
         {"first node outside", [](ManagerImage& m, uintptr_t, uintptr_t) { m.put64(8, 0x400000); }},
         {"first node below", [](ManagerImage& m, uintptr_t, uintptr_t) { m.put64(8, 8); }},
-        {"node in the header", [](ManagerImage& m, uintptr_t, uintptr_t) { m.put64(8, ManagerImage::kImageBase + 8); }},
-        {"node past the used part", [](ManagerImage& m, uintptr_t, uintptr_t s) { m.put64(8, s + 64); }},
-        {"cycle", [](ManagerImage& m, uintptr_t own, uintptr_t) { m.put64(own - ManagerImage::kImageBase, own); }},
+        {"node in the header",
+         [](ManagerImage& m, uintptr_t, uintptr_t) { m.put64(8, ManagerImage::kImageBase + 8); }},
+        {"node past the used part",
+         [](ManagerImage& m, uintptr_t, uintptr_t s) { m.put64(8, s + 64); }},
+        {"cycle", [](ManagerImage& m, uintptr_t own,
+                     uintptr_t) { m.put64(own - ManagerImage::kImageBase, own); }},
         {"name runs off the end",
          [](ManagerImage& m, uintptr_t, uintptr_t s) {
              std::size_t nameAt = s - ManagerImage::kImageBase + 24;
@@ -297,7 +315,9 @@ TEST(SharedMemory, TheManagerReaderTrustsNothingOutsideTheBlock) {
              m.put64(16, s + 24 + 16);
          }},
         {"block past the address space",
-         [](ManagerImage& m, uintptr_t, uintptr_t s) { m.put64(s - ManagerImage::kImageBase + 8, UINT64_MAX - 10); }},
+         [](ManagerImage& m, uintptr_t, uintptr_t s) {
+             m.put64(s - ManagerImage::kImageBase + 8, UINT64_MAX - 10);
+         }},
     };
     for (const Case& c : cases) {
         ManagerImage image = valid;
@@ -323,7 +343,7 @@ TEST(SharedMemory, PublishedBlocksAreReadOnlyForTheirMakerUntilMadeWritable) {
         static_cast<char*>(h->base)[0] = 'w';
         sharedMemoryUnlock(h);
         CHILD_CHECK(h->lockState == kSharedLockNone);
-        static_cast<char*>(h->base)[1] = 'w';   // stays writable
+        static_cast<char*>(h->base)[1] = 'w';  // stays writable
         std::fflush(stdout);
         // "Guarded" is read-only: this write faults.
         reinterpret_cast<volatile char*>(kBase + kSharedMemoryManagerSize)[4] = 'x';
@@ -368,7 +388,8 @@ TEST(SharedMemory, AddressesInBlocksAndForgettingABlock) {
         char* pb = static_cast<char*>(sharedMemoryAlloc(b, 100));
         sharedMemoryUnlock(b);
         int local = 0;
-        CHILD_CHECK(sharedMemoryIsAddress(pa) && sharedMemoryIsAddress(pa + 10000) && sharedMemoryIsAddress(pb));
+        CHILD_CHECK(sharedMemoryIsAddress(pa) && sharedMemoryIsAddress(pa + 10000) &&
+                    sharedMemoryIsAddress(pb));
         CHILD_CHECK(!sharedMemoryIsAddress(&local) && !sharedMemoryIsAddress(nullptr));
         sharedMemoryForgetAddress(pa + 5);
         CHILD_CHECK(!sharedMemoryIsAddress(pa + 5));
@@ -425,10 +446,12 @@ TEST(SharedMemory, TheSelfTestBuildsThenShowsTheBlock) {
         },
         "abc");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("Acquiring memory...\nWe got it first, fill it in...press any key to unlock.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("Acquiring memory...\nWe got it first, fill it in...press any key to unlock.\n"),
+        std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("and contains \"This is our test string!\"\nPress any key to destroy.\n"), std::string::npos)
+    EXPECT_NE(r.out.find("and contains \"This is our test string!\"\nPress any key to destroy.\n"),
+              std::string::npos)
         << r.out;
 }
 
@@ -437,8 +460,12 @@ struct MonitorLog {
     std::vector<std::string> events;
 };
 MonitorLog g_monitor;
-bool monitorActive() { return true; }
-bool monitorFlag(const char* name) { return g_monitor.recorded.count(name) != 0; }
+bool monitorActive() {
+    return true;
+}
+bool monitorFlag(const char* name) {
+    return g_monitor.recorded.count(name) != 0;
+}
 void monitorAlloc(const char* name, std::size_t bytes) {
     g_monitor.recorded.insert(name);
     g_monitor.events.push_back(std::string("+") + name + " " + std::to_string(bytes));
@@ -457,25 +484,30 @@ TEST(SharedMemory, EachBlockIsCountedOnceUnderItsNameAndPagesAreLeftToTheHeap) {
         sharedMemoryAlloc(h, 5000);
         sharedMemoryUnlock(h);
         CHILD_CHECK(publish("sharedHeapAllocPage0", 100, nullptr) == 0);
-        g_monitor.recorded.insert("Precounted");   // an account that has its allocation already
+        g_monitor.recorded.insert("Precounted");  // an account that has its allocation already
         CHILD_CHECK(publish("Precounted", 100, nullptr) == 0);
         int64_t shared = sharedMemorySharedBytes();
         sharedMemoryDestroy(h);
-        for (const std::string& e : g_monitor.events) std::printf("%s\n", e.c_str());
-        std::printf("shared=%lld after=%lld\n", (long long)shared, (long long)sharedMemorySharedBytes());
+        for (const std::string& e : g_monitor.events)
+            std::printf("%s\n", e.c_str());
+        std::printf("shared=%lld after=%lld\n", (long long)shared,
+                    (long long)sharedMemorySharedBytes());
         return 0;
     });
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string manager = std::to_string(kSharedMemoryManagerSize);
-    const std::string rounded = std::to_string((5000 + shmGranularity() - 1) / shmGranularity() * shmGranularity());
-    EXPECT_NE(r.out.find("+SharedMemoryManager " + manager + "\n+Counted " + rounded + "\n-Counted " + rounded + "\n"),
+    const std::string rounded =
+        std::to_string((5000 + shmGranularity() - 1) / shmGranularity() * shmGranularity());
+    EXPECT_NE(r.out.find("+SharedMemoryManager " + manager + "\n+Counted " + rounded +
+                         "\n-Counted " + rounded + "\n"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("sharedHeapAllocPage0 "), std::string::npos);
     EXPECT_EQ(r.out.find("Precounted "), std::string::npos);
-    EXPECT_NE(r.out.find("shared=" + std::to_string(kSharedMemoryManagerSize + std::stoll(rounded)) +
-                         " after=" + manager + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("shared=" + std::to_string(kSharedMemoryManagerSize + std::stoll(rounded)) +
+                   " after=" + manager + "\n"),
+        std::string::npos)
         << r.out;
 }
 

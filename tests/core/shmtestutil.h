@@ -16,12 +16,12 @@
 namespace shmtest {
 
 // Inside a child: reports the failed condition and ends the child with code 1.
-#define CHILD_CHECK(cond)                                                                \
-    do {                                                                                 \
-        if (!(cond)) {                                                                   \
+#define CHILD_CHECK(cond)                                                                 \
+    do {                                                                                  \
+        if (!(cond)) {                                                                    \
             std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            return 1;                                                                    \
-        }                                                                                \
+            return 1;                                                                     \
+        }                                                                                 \
     } while (0)
 
 inline void noSleep(uint32_t) {}
@@ -57,8 +57,8 @@ inline std::vector<UsageLine> parseUsage(const std::string& out) {
         long long size = 0;
         int refs = 0;
         char name[256] = {};
-        if (std::sscanf(out.c_str() + at, "  0x%llx:%lld bytes, %d refs, \"%255[^\"]\"", &address, &size, &refs,
-                        name) == 4)
+        if (std::sscanf(out.c_str() + at, "  0x%llx:%lld bytes, %d refs, \"%255[^\"]\"", &address,
+                        &size, &refs, name) == 4)
             lines.push_back({uintptr_t(address), size, refs, name});
         ++at;
     }

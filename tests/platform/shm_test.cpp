@@ -36,7 +36,7 @@ TEST(Shm, ObjectsAreThisUsersAloneAndMappedWhereAsked) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(shmObjectSize(made), 10000u);
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(scope.objectPath("MemMapFile_a%2Fb%20c").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_uid, geteuid());
@@ -66,7 +66,7 @@ TEST(Shm, ObjectsAreThisUsersAloneAndMappedWhereAsked) {
     EXPECT_TRUE(shmProtect(view, 10000, true));
     view[0] = 'P';
     shmClose(opened);
-    shmClose(made);   // the view stays mapped and usable
+    shmClose(made);  // the view stays mapped and usable
     EXPECT_EQ(view[0], 'P');
     EXPECT_TRUE(shmUnmap(view));
     EXPECT_TRUE(shmAddressIsFree(kPlace, 4096));
@@ -100,7 +100,7 @@ TEST(Shm, AnObjectWhoseUsersDiedCountsAsGone) {
     EXPECT_FALSE(scope.objectExists("orphan"));
 
     ASSERT_EQ(vtrtest::runChild([] { return shmCreate("orphan", 4096) ? 0 : 1; }).exitCode, 0);
-    ShmObject* again = shmCreate("orphan", 8192);   // the dead one makes way
+    ShmObject* again = shmCreate("orphan", 8192);  // the dead one makes way
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(shmObjectSize(again), 8192u);
     shmClose(again);
@@ -124,12 +124,12 @@ TEST(Shm, TheLastUserRemovesItsObjectsWhenItExits) {
     ScopedSharedMemory scope;
     ShmObject* kept = shmCreate("kept", 4096);
     ASSERT_NE(kept, nullptr);
-    vtrtest::ProcessResult r =
-        vtrtest::runProcess({selfPath(), "--gtest_filter=ShmChild.OpensAndMakes"}, {}, {scope.childEnvironment()});
+    vtrtest::ProcessResult r = vtrtest::runProcess(
+        {selfPath(), "--gtest_filter=ShmChild.OpensAndMakes"}, {}, {scope.childEnvironment()});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
-    EXPECT_FALSE(scope.objectExists("made"));   // the child was its only user
-    EXPECT_TRUE(scope.objectExists("kept"));    // this process still uses it
+    EXPECT_FALSE(scope.objectExists("made"));  // the child was its only user
+    EXPECT_TRUE(scope.objectExists("kept"));   // this process still uses it
     shmClose(kept);
 }
 

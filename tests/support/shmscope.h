@@ -34,8 +34,10 @@ public:
     ~ScopedSharedMemory() {
         removeObjects();
         shmSetNameScope(nullptr);
-        if (hadRuntime_) setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
-        else unsetenv("XDG_RUNTIME_DIR");
+        if (hadRuntime_)
+            setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
     }
     ScopedSharedMemory(const ScopedSharedMemory&) = delete;
     ScopedSharedMemory& operator=(const ScopedSharedMemory&) = delete;
@@ -53,7 +55,9 @@ public:
     // What the system calls the objects of this scope begin with.
     std::string prefix() const { return "vtr-" + std::to_string(geteuid()) + "-" + scope_ + "-"; }
     // The path of an object of this scope in the shared-memory folder.
-    std::string objectPath(const std::string& safeName) const { return "/dev/shm/" + prefix() + safeName; }
+    std::string objectPath(const std::string& safeName) const {
+        return "/dev/shm/" + prefix() + safeName;
+    }
     bool objectExists(const std::string& safeName) const {
         std::error_code ec;
         return std::filesystem::exists(objectPath(safeName), ec);
@@ -62,7 +66,8 @@ public:
     void removeObjects() const {
         std::error_code ec;
         for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ec)) {
-            if (entry.path().filename().string().rfind(prefix(), 0) == 0) std::filesystem::remove(entry.path(), ec);
+            if (entry.path().filename().string().rfind(prefix(), 0) == 0)
+                std::filesystem::remove(entry.path(), ec);
         }
     }
 

@@ -18,9 +18,10 @@
 namespace {
 
 TEST(SysInfo, CompareVersionStrings) {
-    const std::string dotsThenOne = std::string(kVersionCompareMax, '.') + "1";   // the 1 is cut off
+    const std::string dotsThenOne = std::string(kVersionCompareMax, '.') + "1";  // the 1 is cut off
     const std::string dotsThenTwo = std::string(kVersionCompareMax, '.') + "2";
-    const std::string longA = "0." + std::string(508, '0') + "0.9";   // cut after its 511th character
+    const std::string longA =
+        "0." + std::string(508, '0') + "0.9";  // cut after its 511th character
     const std::string longB = "0." + std::string(508, '0') + "0.1";
     struct Case {
         const char* a;
@@ -36,15 +37,16 @@ TEST(SysInfo, CompareVersionStrings) {
         {"", "", 0},
         {"", "1", -1},
         {nullptr, "0", -1},
-        {"1..2", "1.2", 0},              // empty parts do not count
-        {"1.beta", "1.0", 0},            // a part that is no number counts as 0
+        {"1..2", "1.2", 0},    // empty parts do not count
+        {"1.beta", "1.0", 0},  // a part that is no number counts as 0
         {"3", "2.99", 1},
-        {"99999999999999999999.1", "1", 1},   // too large for a number: the largest, no overflow
+        {"99999999999999999999.1", "1", 1},  // too large for a number: the largest, no overflow
         {longA.c_str(), longB.c_str(), 0},
         {dotsThenOne.c_str(), dotsThenTwo.c_str(), 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(compareVersionStrings(c.a, c.b), c.expected) << (c.a ? c.a : "(null)") << " vs " << c.b;
+        EXPECT_EQ(compareVersionStrings(c.a, c.b), c.expected)
+            << (c.a ? c.a : "(null)") << " vs " << c.b;
     }
 }
 
@@ -76,7 +78,9 @@ bool fakeSet(const char* text) {
     g_placed = text;
     return true;
 }
-char* fakeGet() { return g_offered ? strdup(g_offered) : nullptr; }
+char* fakeGet() {
+    return g_offered ? strdup(g_offered) : nullptr;
+}
 void fakeFree(char* text) {
     ++g_freed;
     std::free(text);
@@ -100,7 +104,7 @@ TEST(SysInfo, TheClipboardWorksThroughTheInstalledHooksOnly) {
     EXPECT_STREQ(pasted, "pasted text");
     g_offered = "second";
     EXPECT_STREQ(winPasteFromClipboard(), "second");
-    EXPECT_EQ(g_freed, 2);   // every copy handed over is given back
+    EXPECT_EQ(g_freed, 2);  // every copy handed over is given back
     g_offered = nullptr;
     EXPECT_EQ(winPasteFromClipboard(), nullptr);
     setClipboardHooks(nullptr);
@@ -114,7 +118,8 @@ TEST(SysInfo, OnlyTheRunningProgramHasAFileVersion) {
         int parts;
         const char* expected;
     };
-    const Case cases[] = {{1, "1"}, {2, "1.0"}, {3, "1.0.0"}, {4, "1.0.0.0"}, {0, "1.0.0.0"}, {7, "1.0.0.0"}};
+    const Case cases[] = {{1, "1"},       {2, "1.0"},     {3, "1.0.0"},
+                          {4, "1.0.0.0"}, {0, "1.0.0.0"}, {7, "1.0.0.0"}};
     for (const Case& c : cases) {
         const char* version = getFileVersion(exe, c.parts);
         ASSERT_NE(version, nullptr) << c.parts;
@@ -147,7 +152,9 @@ TEST(SysInfo, MemoryFiguresArePlausible) {
 }
 
 std::vector<uint32_t> g_sleeps;
-void recordSleep(uint32_t ms) { g_sleeps.push_back(ms); }
+void recordSleep(uint32_t ms) {
+    g_sleeps.push_back(ms);
+}
 
 struct RetryClock {
     RetryClock() {
@@ -176,13 +183,15 @@ TEST(SysInfo, MappingFailuresAreRetriedFiveTimesAboutASecondApartThenReported) {
     EXPECT_EQ(createFileMappingRetry(4096, "MemMapFile_taken", false), nullptr);
     std::string out = testing::internal::GetCapturedStdout();
     for (int left = kMappingTries - 1; left >= 0; --left) {
-        std::string line = "Failed to map file MemMapFile_taken, trying again in 1 second. Tries Left = " +
-                           std::to_string(left) + "\n";
+        std::string line =
+            "Failed to map file MemMapFile_taken, trying again in 1 second. Tries Left = " +
+            std::to_string(left) + "\n";
         EXPECT_NE(out.find(line), std::string::npos) << out;
     }
     expectRetryDelays();
     ASSERT_EQ(errors.count(), 1u);
-    EXPECT_TRUE(errors.saw("Failed to map file MemMapFile_taken. Windows system error message: File exists"));
+    EXPECT_TRUE(errors.saw(
+        "Failed to map file MemMapFile_taken. Windows system error message: File exists"));
 
     // Quiet: the same tries, without a word.
     g_sleeps.clear();
@@ -198,10 +207,12 @@ TEST(SysInfo, MappingFailuresAreRetriedFiveTimesAboutASecondApartThenReported) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(openFileMappingRetry("MemMapFile_absent"), nullptr);
     out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Failed to open map of file MemMapFile_absent, trying again in 1 second. Tries Left = 0\n"),
+    EXPECT_NE(out.find("Failed to open map of file MemMapFile_absent, trying again in 1 second. "
+                       "Tries Left = 0\n"),
               std::string::npos);
     expectRetryDelays();
-    EXPECT_TRUE(errors.saw("Failed to map file MemMapFile_absent. Windows system error message: No such file"));
+    EXPECT_TRUE(errors.saw(
+        "Failed to map file MemMapFile_absent. Windows system error message: No such file"));
 
     // A view that cannot land where it must.
     void* first = mapViewOfFileRetry(taken, "MemMapFile_taken", 0, false);
@@ -210,7 +221,8 @@ TEST(SysInfo, MappingFailuresAreRetriedFiveTimesAboutASecondApartThenReported) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(mapViewOfFileRetry(taken, "MemMapFile_taken", uintptr_t(first), false), nullptr);
     out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Failed to map view of file MemMapFile_taken, trying again in 1 second. Tries Left = 4\n"),
+    EXPECT_NE(out.find("Failed to map view of file MemMapFile_taken, trying again in 1 second. "
+                       "Tries Left = 4\n"),
               std::string::npos);
     expectRetryDelays();
     shmUnmap(first);

@@ -23,7 +23,8 @@ void storeVersion(const char* app, const char* version) {
     SettingsKey* key = nullptr;
     std::string path = std::string("SOFTWARE\\Quillan\\") + app;
     ASSERT_EQ(settingsCreateKey(SettingsRoot::CurrentUser, path.c_str(), &key), kSettingsOk);
-    ASSERT_EQ(settingsSetValue(key, "CurrentVersion", kSettingsString, version, uint32_t(std::strlen(version))),
+    ASSERT_EQ(settingsSetValue(key, "CurrentVersion", kSettingsString, version,
+                               uint32_t(std::strlen(version))),
               kSettingsOk);
     settingsCloseKey(key);
 }
@@ -32,9 +33,9 @@ void storeVersion(const char* app, const char* version) {
 TEST(Version, TheOverrideWinsThenVersionIniThenTheRegistry) {
     struct Case {
         const char* override;
-        const char* ini;        // null: no file
-        const char* registry;   // null: no entry
-        const char* app;        // passed to getClientVersion
+        const char* ini;       // null: no file
+        const char* registry;  // null: no entry
+        const char* app;       // passed to getClientVersion
         const char* expected;
     };
     const std::string longIni = "Version=" + std::string(150, 'v');
@@ -47,7 +48,7 @@ TEST(Version, TheOverrideWinsThenVersionIniThenTheRegistry) {
         {"", nullptr, "4.5", nullptr, "4.5"},
         {"", nullptr, nullptr, nullptr, kNoVersionText},
         {"", nullptr, nullptr, "Tools", "7.0"},
-        {"", longIni.c_str(), nullptr, nullptr, nullptr},   // cut to 99 characters
+        {"", longIni.c_str(), nullptr, nullptr, nullptr},  // cut to 99 characters
     };
     const std::string cut(kVersionIniTextSize - 1, 'v');
     for (const Case& c : cases) {
@@ -93,25 +94,31 @@ TEST(Version, ExecutableNameIsCut) {
 TEST(Version, RunningFromTheInstallDirIsAskedUntilThereIsAnAnswer) {
     ScopedSettingsFolder settings;
     vtrtest::ProcessResult r = vtrtest::runChild([] {
-        if (isRunningFromInstallDir()) return 1;   // nothing registered yet
+        if (isRunningFromInstallDir()) return 1;  // nothing registered yet
         char dir[kExecutablePathSize];
         getExecutableDir(dir, sizeof dir);
         std::string registered = dir;
         for (char& ch : registered) {
-            if (ch == '/') ch = '\\';
-            else ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            if (ch == '/')
+                ch = '\\';
+            else
+                ch = char(std::toupper(static_cast<unsigned char>(ch)));
         }
         regSetInstallDir(registered.c_str());
         if (!isRunningFromInstallDir()) return 2;
         regSetInstallDir("/elsewhere");
-        return isRunningFromInstallDir() ? 0 : 3;   // the answer is kept
+        return isRunningFromInstallDir() ? 0 : 3;  // the answer is kept
     });
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 int g_dataDirLoads = 0;
-const char* cleanStatus() { return "clean"; }
-void countDataDirLoad() { ++g_dataDirLoads; }
+const char* cleanStatus() {
+    return "clean";
+}
+void countDataDirLoad() {
+    ++g_dataDirLoads;
+}
 const char* lookupDefine(const void* table, const char* name) {
     return std::strcmp(static_cast<const char*>(table), name) == 0 ? "42" : nullptr;
 }
@@ -122,7 +129,8 @@ TEST(Version, BuildInfoStampsTheProgramFileAndTheSourceStatus) {
     setExecutableName(std::strrchr(path, '/') + 1);
     versionSetHooks(&kHooks);
     std::string info = getBuildInfoString();
-    EXPECT_TRUE(std::regex_match(info, std::regex(R"(dev: 20\d\d-\d\d-\d\d \d\d:\d\d:\d\d clean)"))) << info;
+    EXPECT_TRUE(std::regex_match(info, std::regex(R"(dev: 20\d\d-\d\d-\d\d \d\d:\d\d:\d\d clean)")))
+        << info;
     EXPECT_EQ(g_dataDirLoads, 1);
     versionSetHooks(nullptr);
     setExecutableName(kDefaultExecutableName);
@@ -135,7 +143,8 @@ TEST(Version, FileDigestIsTheMd5OfTheFile) {
     uint8_t digest[kFileDigestBytes];
     ASSERT_TRUE(fileDigest(dir.file("abc.txt").c_str(), digest));
     char hex[2 * kFileDigestBytes + 1];
-    for (size_t i = 0; i < kFileDigestBytes; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    for (size_t i = 0; i < kFileDigestBytes; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
     EXPECT_STREQ(hex, "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_FALSE(fileDigest(dir.file("missing").c_str(), digest));
     EXPECT_FALSE(fileDigest(nullptr, digest));
