@@ -56,6 +56,23 @@ void reportMappingError(const char* name, int code) {
            lastErrorText(text, sizeof text));
 }
 
+// Up to kMappingTries attempts about a second apart. After each failure the line is printed
+// with the tries left, and after the last the error is reported, neither when quiet.
+template <typename Attempt>
+auto withRetries(const char* failureLine, const char* name, bool quiet, Attempt attempt)
+    -> decltype(attempt()) {
+    int code = 0;
+    for (int triesLeft = kMappingTries; triesLeft > 0;) {
+        if (auto result = attempt()) return result;
+        code = errno;
+        --triesLeft;
+        if (!quiet) consolePrintf(failureLine, name, triesLeft);
+        retryPause();
+    }
+    if (!quiet) reportMappingError(name, code);
+    return nullptr;
+}
+
 std::once_flag g_computerNameOnce;
 char g_computerName[kComputerNameSize];
 std::once_flag g_executablePathOnce;
@@ -220,49 +237,19 @@ void hideConsoleWindow() {}
 void showConsoleWindow() {}
 
 ShmObject* createFileMappingRetry(std::size_t size, const char* name, bool quiet) {
-    int code = 0;
-    for (int triesLeft = kMappingTries; triesLeft > 0;) {
-        if (ShmObject* mapping = shmCreate(name, size)) return mapping;
-        code = errno;
-        --triesLeft;
-        if (!quiet)
-            consolePrintf("Failed to map file %s, trying again in 1 second. Tries Left = %d\n",
-                          name, triesLeft);
-        retryPause();
-    }
-    if (!quiet) reportMappingError(name, code);
-    return nullptr;
+    return withRetries("Failed to map file %s, trying again in 1 second. Tries Left = %d\n", name,
+                       quiet, [&] { return shmCreate(name, size); });
 }
 
 ShmObject* openFileMappingRetry(const char* name) {
-    int code = 0;
-    for (int triesLeft = kMappingTries; triesLeft > 0;) {
-        if (ShmObject* mapping = shmOpen(name, false)) return mapping;
-        code = errno;
-        --triesLeft;
-        consolePrintf("Failed to open map of file %s, trying again in 1 second. Tries Left = %d\n",
-                      name, triesLeft);
-        retryPause();
-    }
-    reportMappingError(name, code);
-    return nullptr;
+    return withRetries("Failed to open map of file %s, trying again in 1 second. Tries Left = %d\n",
+                       name, false, [&] { return shmOpen(name, false); });
 }
 
 void* mapViewOfFileRetry(ShmObject* mapping, const char* name, uintptr_t wantedAddress,
                          bool quiet) {
-    int code = 0;
-    for (int triesLeft = kMappingTries; triesLeft > 0;) {
-        if (void* view = shmMap(mapping, wantedAddress)) return view;
-        code = errno;
-        --triesLeft;
-        if (!quiet)
-            consolePrintf(
-                "Failed to map view of file %s, trying again in 1 second. Tries Left = %d\n", name,
-                triesLeft);
-        retryPause();
-    }
-    if (!quiet) reportMappingError(name, code);
-    return nullptr;
+    return withRetries("Failed to map view of file %s, trying again in 1 second. Tries Left = %d\n",
+                       name, quiet, [&] { return shmMap(mapping, wantedAddress); });
 }
 
 void sysinfoSetRetrySleep(void (*sleepMs)(uint32_t ms)) {
