@@ -2,6 +2,7 @@
 // bytes, read as the block mapped at a fixed address, are refused or walked without a read
 // outside them, and the answer is the same wherever the bytes lie in memory.
 #include "core/sharedmem.h"
+#include "fuzzutil.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     bool a = smmCheckManager(aligned.get(), size, kBase);
     bool b = smmCheckManager(shifted.get() + 1, size, kBase);
-    if (a != b) __builtin_trap();
+    fuzz::check(a == b);
     return 0;
 }

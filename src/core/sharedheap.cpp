@@ -237,7 +237,7 @@ void initSharedHeapMemoryManager() {
     if (manager() || !g_enabled.load()) return;
     if (!g_mutex) g_mutex = namedMutexOpen(kSharedHeapMutexName);
     if (!g_mutex) {
-        Errorf("Error creating mutex");
+        sharedMemoryShowMutexError();
         sharedHeapDisable("Can't create mutex in initSharedHeapMemoryManager");
         return;
     }

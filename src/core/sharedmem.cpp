@@ -12,6 +12,7 @@
 #include "platform/namedmutex.h"
 #include "platform/shm.h"
 #include "system/error.h"
+#include "system/errordialog.h"
 #include "system/strprintf.h"
 #include "system/sysinfo.h"
 
@@ -281,7 +282,7 @@ int acquireAt(SharedMemoryHandle** handle, const char* name, uintptr_t address) 
     bufPrintf(objectName, sizeof objectName, "%s%s", kSharedMemoryMutexPrefix, h->name);
     h->mutex = namedMutexOpen(objectName);
     if (!h->mutex || !namedMutexLock(h->mutex)) {
-        Errorf("Error creating mutex");
+        sharedMemoryShowMutexError();
         h->lockState = kSharedLockError;
         return SMAR_Error;
     }
@@ -709,6 +710,13 @@ void sharedMemoryTest() {
 
 void sharedMemorySetMonitorHooks(const SharedMemoryMonitorHooks* hooks) {
     g_monitor.store(hooks, std::memory_order_release);
+}
+
+void sharedMemoryShowMutexError() {
+    static const DialogButton kOk = {kDialogIdOk, "OK", true, true};
+    const DialogBoxRequest box = {
+        "Error", "Error creating mutex", nullptr, false, DialogIcon::Error, &kOk, 1, nullptr};
+    if (!dialogShowBox(&box, nullptr)) printfStderr("Error: Error creating mutex\n");
 }
 
 int64_t sharedMemorySharedBytes() {

@@ -126,6 +126,10 @@ void sharedMemorySetMonitorHooks(const SharedMemoryMonitorHooks* hooks);  // mus
 // The bytes of shared blocks reported to the monitor (sizes rounded up to the granularity).
 int64_t sharedMemorySharedBytes();
 
+// The box the shared-memory modules show when a named mutex cannot be made ("Error creating
+// mutex", captioned "Error"); printed on the error stream while no desktop presenter is installed.
+void sharedMemoryShowMutexError();
+
 // The manager block's reader. Every other client's writes land in it, so it is checked as
 // outside input: true only for the image of a manager block of this layout mapped at base,
 // whose every listed record lies inside it with a terminated name.
