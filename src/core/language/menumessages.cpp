@@ -16,6 +16,7 @@
 #include "core/language/msinternal.h"
 #include "core/language/scriptvars.h"
 #include "core/nocase.h"
+#include "core/sharedmem.h"
 #include "core/staticdefine.h"
 #include "core/tokenize.h"
 #include "platform/thread.h"
@@ -127,8 +128,8 @@ void addLegal(std::vector<std::string>* texts, const char* const (&files)[N], in
     }
 }
 
-// Shared memory for the stores comes with the shared heap; until then every store is private.
-bool sharedMemoryOn() { return false; }
+// Stores in shared memory are read-only for the run: file changes cannot reload them.
+bool sharedMemoryOn() { return sharedMemoryGetMode() == kSharedMemoryOn; }
 
 void copyTo(AttrCondContext* c, const char* text) {
     if (!c->output || c->outputSize <= 0) return;
