@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,12 @@ TEST_F(LoaderTest, MissingBinIsBuiltFromTheTextsAndReadNextTime) {
     EXPECT_STREQ(store->prefix, "v_");
     std::string bin = vtrtest::readFile(dir.file("bin/clientmessages-en.bin"));
     ASSERT_FALSE(bin.empty());
+    // Written through a temporary file that is renamed over the bin: nothing else is left.
+    std::vector<std::string> binFolder;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("bin"))) {
+        binFolder.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(binFolder, std::vector<std::string>{"clientmessages-en.bin"});
 
     // The next start reads the bin: the texts may be gone.
     std::remove(dir.file("texts/English/main.ms").c_str());

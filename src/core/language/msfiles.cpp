@@ -2,15 +2,18 @@
 // disk and the log the same way everywhere.
 #include "core/language/msinternal.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
 #include "core/nocase.h"
 #include "core/simplebuf.h"
+#include "system/strprintf.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +68,13 @@ bool msFileLocateWrite(const char* path, char* buffer, size_t size) {
 }
 
 bool msFileWriteReplacing(const char* diskPath, const void* bytes, size_t size) {
-    std::string temp = std::string(diskPath) + ".tmp";
+    // A name of this write's own beside the target, so two clients rebuilding the same bin
+    // never write into one temporary file.
+    static std::atomic<unsigned> counter{0};
+    char suffix[48];
+    bufPrintf(suffix, sizeof suffix, ".%08x%04x.tmp", unsigned(std::random_device{}()),
+              counter.fetch_add(1) & 0xFFFFu);
+    std::string temp = std::string(diskPath) + suffix;
     std::FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file) return false;
     bool ok = (size == 0 || std::fwrite(bytes, 1, size, file) == size) && std::fflush(file) == 0;
