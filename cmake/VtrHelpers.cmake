@@ -71,20 +71,17 @@ function(vtr_test_folder folder)
   if(NOT owner)
     message(FATAL_ERROR "tests/${folder} has no library: src/${folder} is not part of any target")
   endif()
-  add_executable(${name} ${sources})
+  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/programsetup.cpp)
   target_link_libraries(${name} PRIVATE ${owner} vtr_test_support ${ARG_LINKS}
                         GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     VTR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
     VTR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Sanitizer options and the display rule travel inside the program (tests/support/
+  # programsetup.cpp): list-valued test properties do not survive test discovery here.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      LABELS "${label};${folder}"
-      TIMEOUT 600
-      # Tests never open windows or message boxes of their own accord.
-      ENVIRONMENT_MODIFICATION "DISPLAY=unset:;WAYLAND_DISPLAY=unset:"
-      ENVIRONMENT "ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+    PROPERTIES LABELS ${label} TIMEOUT 600)
   set(VTR_LAST_TEST_TARGET ${name} PARENT_SCOPE)
 endfunction()

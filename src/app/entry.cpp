@@ -4,6 +4,8 @@
 #include "app/winmsg.h"
 #include "core/nocase.h"
 #include "core/tokenize.h"
+#include "platform/thread.h"
+#include "system/agnosticmutex.h"
 #include "system/appname.h"
 
 #include <cstdio>
@@ -102,6 +104,13 @@ int clientMain(int argc, char** argv) {
         return 0;
     }
     std::printf("Running %s\n", argv[0]);
+    // The mark lives as long as this process: other clients count it while it runs.
+    static NamedMutex* s_clientMark = clientCountMutexOpen(-1);
+    if (!s_clientMark) {
+        threadSleepMs(1000);
+        s_clientMark = clientCountMutexOpen(-1);
+    }
+    std::printf("Vantara client count: %d\n", clientCountRunning());
     std::printf("Application: %s\n", appShortName());
     for (int i = 1; i < argc; ++i)
         if (argv[i][0]) std::printf("Argument %d: %s\n", i, argv[i]);

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "core/heaplock.h"
 #include "core/nocase.h"
 #include "system/error.h"
+#include "system/osutil.h"
 #include "system/sort.h"
 
 namespace {
@@ -96,18 +96,6 @@ MemoryPool** g_compactList = nullptr;
 void* g_deferredChunks = nullptr;   // chunks waiting to be freed, linked through their first word
 std::atomic<bool> g_deferredCompaction{false};
 std::atomic<MemPoolMonitorHook> g_monitorHook{nullptr};
-
-// Goes where a debugger would see it; the console while the program has no debugger output.
-void debugOutput(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void debugOutput(const char* format, ...) {
-    char text[kVerifyMessageSize];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-}
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
@@ -614,13 +602,13 @@ int mpVerifyFreelist(MemoryPool* pool) {
         if (attempt == kVerifyRetries) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    debugOutput("%s", message);
+    OutputDebugStringf("%s", message);
     return 0;
 }
 
 void mpVerifyFreelistCallback(MemoryPool* pool, void* validFlag) {
     if (!mpVerifyFreelist(pool)) {
-        debugOutput("MemPool %s has corrupt freelist.\n", orEmpty(pool->name));
+        OutputDebugStringf("MemPool %s has corrupt freelist.\n", orEmpty(pool->name));
         *static_cast<int*>(validFlag) = 0;
     }
 }

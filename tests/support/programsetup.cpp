@@ -1,0 +1,26 @@
+// Built into every test program: sanitizer defaults, and no desktop unless a test asks for one.
+#include <cstdlib>
+
+extern "C" {
+// Read by the sanitizer runtimes before main; the environment still overrides them.
+const char* __asan_default_options() {
+    return "abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1";
+}
+const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+const char* __tsan_default_options() { return "halt_on_error=1:second_deadlock_stack=1"; }
+}
+
+namespace {
+
+// Tests never open windows or message boxes of their own accord: a desktop session of the
+// developer running them would otherwise receive them. A test program that draws sets
+// VTR_TEST_DISPLAY (and runs under a virtual display).
+const bool kDisplayRemoved = [] {
+    if (!std::getenv("VTR_TEST_DISPLAY")) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    return true;
+}();
+
+}  // namespace
