@@ -2,10 +2,10 @@
 // the process, a watch on every folder of each tree, read without waiting.
 #include "platform/dirwatch.h"
 
-#include <dirent.h>
+#include "platform/fs.h"
+
 #include <poll.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,13 +48,6 @@ std::string join(const std::string& a, const std::string& b) {
 
 bool isDot(const char* name) { return name[0] == '.' && (!name[1] || (name[1] == '.' && !name[2])); }
 
-bool entryIsDirectory(const std::string& folder, const dirent* e) {
-    if (e->d_type == DT_DIR) return true;
-    if (e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) return false;
-    struct stat st{};
-    return stat((folder + "/" + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void emit(DirWatchCallback callback, void* user, int tree, DirWatchAction action, bool isDirectory,
           const std::string& name, int& count) {
     if (!callback) return;
@@ -81,16 +74,17 @@ bool watchFolder(State& s, int tree, const std::string& folder, const std::strin
     int wd = inotify_add_watch(s.fd, folder.c_str(), kWatchMask);
     if (wd < 0) return false;
     addOwner(s, wd, tree, relative);
-    DIR* dir = opendir(folder.c_str());
+    FsDir* dir = fsDirOpen(folder.c_str());
     if (!dir) return true;
     std::vector<std::string> folders;
-    while (dirent* e = readdir(dir)) {
-        if (isDot(e->d_name)) continue;
-        bool isDirectory = entryIsDirectory(folder, e);
-        if (isDirectory) folders.emplace_back(e->d_name);
-        emit(callback, user, tree, DirWatchAction::Added, isDirectory, join(relative, e->d_name), count);
+    FsDirEntry e;
+    while (fsDirNext(dir, &e)) {
+        if (isDot(e.name)) continue;
+        bool isDirectory = e.hasInfo && e.info.isDirectory;
+        if (isDirectory) folders.emplace_back(e.name);
+        emit(callback, user, tree, DirWatchAction::Added, isDirectory, join(relative, e.name), count);
     }
-    closedir(dir);
+    fsDirClose(dir);
     for (const std::string& name : folders)
         watchFolder(s, tree, folder + "/" + name, join(relative, name), callback, user, count);
     return true;
