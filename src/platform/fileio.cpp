@@ -58,6 +58,8 @@ int fioClose(int fd) {
     return close(fd) == 0 || errno == EINTR ? 0 : -1;
 }
 
+int fioDuplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
 int64_t fioRead(int fd, void* buf, std::size_t n) {
     auto* out = static_cast<char*>(buf);
     std::size_t done = 0;

@@ -26,6 +26,8 @@ enum class FioHint { None, Sequential, Random };
 // processes may open the same file at the same time; descriptors are closed on exec.
 int fioOpen(const char* path, unsigned access, FioCreate creation, FioHint hint);
 int fioClose(int fd);   // 0, or -1
+// A second descriptor of the same open file (closed on exec); -1 on failure.
+int fioDuplicate(int fd);
 // Reads until n bytes came or the file ended: the count, or -1 when the system failed before
 // anything was read.
 int64_t fioRead(int fd, void* buf, std::size_t n);
