@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-// The path as the disk spells it, into buf. Each component is taken as written when it exists
-// so, else the entry of its folder that equals it without regard to ASCII case (the first in
-// byte order when several do). True when the whole path exists; otherwise buf holds the
+// The path as the disk spells it, into buf. Each component is taken as written when that
+// leads to the file, else the entries of its folder that equal it without regard to ASCII
+// case are tried in byte order. True when the whole path exists; otherwise buf holds the
 // existing folders as the disk spells them followed by the rest as written, which is where a
 // new file of that name belongs. Only '/' separates; "." and ".." stay as they are. False with
 // buf empty when the result does not fit.

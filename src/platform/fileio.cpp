@@ -20,9 +20,7 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;   // narrowed by the process's umask
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-}  // namespace
-
-int fioOpen(const char* path, unsigned access, FioCreate creation, FioHint hint) {
+int openChecked(const char* path, unsigned access, FioCreate creation, FioHint hint, int64_t* size) {
     if (!path || !*path) {
         errno = ENOENT;
         return -1;
@@ -48,9 +46,20 @@ int fioOpen(const char* path, unsigned access, FioCreate creation, FioHint hint)
         errno = EISDIR;
         return -1;
     }
+    if (size) *size = int64_t(st.st_size);
     if (hint == FioHint::Sequential) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     else if (hint == FioHint::Random) posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     return fd;
+}
+
+}  // namespace
+
+int fioOpen(const char* path, unsigned access, FioCreate creation, FioHint hint) {
+    return openChecked(path, access, creation, hint, nullptr);
+}
+
+int fioOpenRead(const char* path, FioHint hint, int64_t* size) {
+    return openChecked(path, kFioRead, FioCreate::OpenExisting, hint, size);
 }
 
 int fioClose(int fd) {

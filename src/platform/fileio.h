@@ -25,6 +25,8 @@ enum class FioHint { None, Sequential, Random };
 // A descriptor (>= 0), or -1 with the system's error in osLastError. Other descriptors and
 // processes may open the same file at the same time; descriptors are closed on exec.
 int fioOpen(const char* path, unsigned access, FioCreate creation, FioHint hint);
+// fioOpen of an existing file for reading that also tells its size, from the same look at it.
+int fioOpenRead(const char* path, FioHint hint, int64_t* size);
 int fioClose(int fd);   // 0, or -1
 // A second descriptor of the same open file (closed on exec); -1 on failure.
 int fioDuplicate(int fd);
