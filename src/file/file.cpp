@@ -349,6 +349,17 @@ int64_t gzipTransfer(GzipStream* g, void* buffer, std::size_t bytes, bool write)
     return int64_t(done);
 }
 
+// Game files that the OS utilities read (the branch file) come through the layer.
+int readGameFile(const char* path, char* buffer, int size) {
+    FileWrapper* f = fileOpen(path, "rb");
+    if (!f) return -1;
+    size_t got = size > 0 ? x_fread(buffer, 1, size_t(size), f) : 0;
+    x_fclose(f);
+    return int(got);
+}
+
+const bool g_readHookInstalled = (osSetGameFileReadHook(&readGameFile), true);
+
 }  // namespace
 
 // ---- Data folders ----

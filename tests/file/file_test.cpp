@@ -7,6 +7,7 @@
 #include "file/foldercache.h"
 #include "file/gamefolder.h"
 #include "file/memarchive.h"
+#include "system/osutil.h"
 #include "system/timing.h"
 
 #include <gtest/gtest.h>
@@ -481,6 +482,14 @@ TEST_F(FileLayer, FoldersBesideTheDataFolder) {
     testing::internal::CaptureStdout();
     fileDataDirPrint(false);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Using game data dir: ./data (Perforce Disabled)\n");
+}
+
+TEST_F(FileLayer, TheBranchFileIsAGameFile) {
+    put("data/Which Branch Is This.txt", "AutoDb: FromData\n");
+    start();
+    char name[kBranchNameSize] = "test";
+    getBranchName(name);
+    EXPECT_STREQ(name, "FromData");
 }
 
 TEST_F(FileLayer, AddedDataFolderWinsOverEarlierOnes) {
