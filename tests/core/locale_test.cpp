@@ -9,6 +9,7 @@
 #include "core/earray.h"
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
+#include "file/file.h"
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"
 #include "support/settingsfolder.h"
@@ -87,7 +88,7 @@ TEST(Locale, LocalizePathInsertsTheLanguageFolder) {
 
 class MultiStoreTest : public ::testing::Test {
 protected:
-    MultiStoreTest() : cwd(dir.path()) {}
+    MultiStoreTest() : cwd(dir.path()) { fileResetForTests(); }
     ~MultiStoreTest() override { multiMessageStoreDestroy(store); }
     vtrtest::TempDir dir;
     vtrtest::ScopedCwd cwd;

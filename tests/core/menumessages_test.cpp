@@ -13,6 +13,7 @@
 #include "core/language/msgstore.h"
 #include "core/language/scriptvars.h"
 #include "core/nocase.h"
+#include "file/file.h"
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
@@ -142,6 +143,7 @@ const ScriptVarsHooks kVarHooks = {varLookup, varString};
 class MenuMessagesTest : public ::testing::Test {
 protected:
     MenuMessagesTest() : cwd(dir.path()) {
+        fileResetForTests();
         dir.write("texts/English/menuMessages.ms",
                   "\"Gendered\", \"{Hero.Gender=female her|his}\"\r\n"
                   "\"Align\", \"{Hero.Alignment}/{Hero.Type}/{Hero.NameGender}\"\r\n"

@@ -14,6 +14,7 @@
 #include "core/language/msgformat.h"
 #include "core/simplebuf.h"
 #include "core/strtable.h"
+#include "file/file.h"
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
@@ -320,7 +321,7 @@ TEST_F(MessageStoreTest, DamagedBinsAreRefusedAndLeaveTheRecordEmpty) {
 
 class LoaderTest : public MessageStoreTest {
 protected:
-    LoaderTest() : cwd(dir.path()) {}
+    LoaderTest() : cwd(dir.path()) { fileResetForTests(); }
     vtrtest::TempDir dir;
     vtrtest::ScopedCwd cwd;
     MessageStore* slot = nullptr;

@@ -1,30 +1,55 @@
 // File access and log lines of the message stores, kept in one place so the stores reach the
-// disk and the log the same way everywhere.
+// data folders, the folder cache and the log the same way everywhere.
 #include "core/language/msinternal.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <random>
 #include <string>
-#include <system_error>
 
 #include "core/nocase.h"
-#include "core/simplebuf.h"
-#include "system/strprintf.h"
-
-namespace fs = std::filesystem;
+#include "file/file.h"
+#include "file/fileutil.h"
+#include "file/foldercache.h"
+#include "platform/fileio.h"
+#include "system/fsutil.h"
+#include "system/osutil.h"
 
 namespace {
 
-std::string diskPathOf(const char* path) {
-    std::string out(path ? path : "");
-    for (char& c : out) {
-        if (c == '\\') c = '/';
+constexpr char kBackupSuffix[] = ".bak";
+constexpr char kTempPrefix[] = "msgstore";
+
+// fileScanAllDataDirs hands no user data to its callback: the walk in progress keeps it here.
+// Walks never overlap.
+struct ScanState {
+    void (*visit)(const char* path, void* user);
+    void* user;
+};
+ScanState* g_scan = nullptr;
+
+// A walk over the disk names the holding folder by its disk path: the game path is what lies
+// below the data folder.
+const char* gameFolderOf(const char* folder) {
+    for (int i = 0; i < fileDataDirCount(); ++i) {
+        const char* dir = fileDataDirAt(i);
+        size_t n = std::strlen(dir);
+        while (n && dir[n - 1] == '/') --n;
+        if (n && nocase::compareN(folder, dir, n) == 0 && (folder[n] == '/' || folder[n] == '\\')) {
+            const char* game = folder + n;
+            while (*game == '/' || *game == '\\') ++game;
+            return game;
+        }
     }
-    return out;
+    return folder;
+}
+
+int scanEntry(const char* folder, FileScanData* data) {
+    if (data->attributes & kFileAttributeDirectory) return kFileScanDescend;
+    if (nocase::endsWith(data->name, kBackupSuffix)) return 0;
+    std::string path = std::string(gameFolderOf(folder)) + "/" + data->name;
+    g_scan->visit(path.c_str(), g_scan->user);
+    return 0;
 }
 
 }  // namespace
@@ -32,74 +57,59 @@ std::string diskPathOf(const char* path) {
 char* msFileAlloc(const char* path, int* length) {
     if (length) *length = 0;
     if (!path) return nullptr;
-    SimpleBuf* buffer = SimpleBufOpenRead(diskPathOf(path).c_str());
-    if (!buffer) return nullptr;
-    auto* text = static_cast<char*>(std::malloc(buffer->size + 1));
-    if (text) {
-        if (buffer->size) std::memcpy(text, buffer->data, buffer->size);
-        text[buffer->size] = 0;
-        if (length) *length = int(buffer->size);
-    }
-    SimpleBufClose(buffer);
-    return text;
+    return static_cast<char*>(fileAlloc(path, length));
 }
 
-bool msFileExists(const char* path) {
-    std::error_code ec;
-    return path && fs::is_regular_file(diskPathOf(path), ec);
-}
+bool msFileExists(const char* path) { return path && fileExists(path) == 1; }
 
 bool msFileLocateRead(const char* path, char* buffer, size_t size) {
-    if (!msFileExists(path)) return false;
-    std::string disk = diskPathOf(path);
-    if (disk.size() + 1 > size) return false;
-    std::memcpy(buffer, disk.c_str(), disk.size() + 1);
-    return true;
+    return path && fileLocateRead(path, buffer, size) != nullptr;
 }
 
 bool msFileLocateWrite(const char* path, char* buffer, size_t size) {
-    std::string disk = diskPathOf(path);
-    if (disk.empty() || disk.size() + 1 > size) return false;
-    std::error_code ec;
-    fs::path parent = fs::path(disk).parent_path();
-    if (!parent.empty()) fs::create_directories(parent, ec);
-    std::memcpy(buffer, disk.c_str(), disk.size() + 1);
-    return true;
+    if (!path || !fileLocateWrite(path, buffer, size)) return false;
+    char disk[kFileDiskPathSize];
+    return fileDiskPath(buffer, disk, sizeof disk) && makeDirectoriesForFile(disk);
 }
 
 bool msFileWriteReplacing(const char* diskPath, const void* bytes, size_t size) {
-    // A name of this write's own beside the target, so two clients rebuilding the same bin
-    // never write into one temporary file.
-    static std::atomic<unsigned> counter{0};
-    char suffix[48];
-    bufPrintf(suffix, sizeof suffix, ".%08x%04x.tmp", unsigned(std::random_device{}()),
-              counter.fetch_add(1) & 0xFFFFu);
-    std::string temp = std::string(diskPath) + suffix;
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-    if (!file) return false;
-    bool ok = (size == 0 || std::fwrite(bytes, 1, size, file) == size) && std::fflush(file) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), diskPath) == 0;
-    if (!ok) std::remove(temp.c_str());
+    char target[kFileDiskPathSize];
+    if (!fileDiskPath(diskPath, target, sizeof target)) return false;
+    std::string folder(target);
+    size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : folder.substr(0, slash);
+    // A file of this write's own beside the target, so a reader (or a second client rebuilding
+    // the same bin) sees the old file or the whole new one, never a torn one.
+    char temp[kFileDiskPathSize];
+    if (!fioMakeTempFile(folder.c_str(), kTempPrefix, temp, sizeof temp)) return false;
+    std::FILE* file = std::fopen(temp, "wb");
+    bool ok = file != nullptr;
+    if (ok) {
+        ok = (size == 0 || std::fwrite(bytes, 1, size, file) == size) && fioSyncStream(file) == 0;
+        ok = std::fclose(file) == 0 && ok;
+    }
+    if (ok) ok = std::rename(temp, target) == 0;
+    if (!ok) std::remove(temp);
     return ok;
 }
 
 void msScanDataFolders(const char* folder, void (*visit)(const char* path, void* user), void* user) {
-    std::error_code ec;
-    std::string root = diskPathOf(folder);
-    fs::recursive_directory_iterator it(root, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)) continue;
-        std::string name = it->path().generic_string();
-        if (nocase::endsWith(name.c_str(), ".bak")) continue;
-        visit(name.c_str(), user);
-    }
+    if (!folder || !visit) return;
+    ScanState state{visit, user};
+    ScanState* outer = g_scan;
+    g_scan = &state;
+    fileScanAllDataDirs(folder, scanEntry);
+    g_scan = outer;
+}
+
+void msWatchFiles(const char* pattern, void (*callback)(const char* path, int reason)) {
+    FolderCacheSetCallback(kFolderCacheReasonUpdated, pattern, callback);
+}
+
+void msWaitForExclusiveAccess(const char* path) {
+    if (path) fileWaitForExclusiveAccess(path);
 }
 
 bool msLogEnabled(int) { return false; }
 
 void msLogWrite(int, const char*) {}
-
-void msWatchFiles(const char*, void (*)(const char*, int)) {}
-
-void msWaitForExclusiveAccess(const char*) {}
