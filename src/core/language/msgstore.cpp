@@ -479,8 +479,13 @@ struct FileCollector {
 
 void collectFile(const char* path, void* user) { static_cast<FileCollector*>(user)->files.emplace_back(path); }
 
-bool readBinFile(MessageStore* store, const char* diskPath) {
-    SimpleBuf* buffer = SimpleBufOpenRead(diskPath);
+// The located path may name an archive entry: the file layer reads either.
+bool readBinFile(MessageStore* store, const char* locatedPath) {
+    int length = 0;
+    char* bytes = msFileAlloc(locatedPath, &length);
+    if (!bytes) return false;
+    SimpleBuf* buffer = SimpleBufSetData(bytes, size_t(length));
+    std::free(bytes);
     if (!buffer) return false;
     bool ok = msReadBin(store, buffer);
     SimpleBufClose(buffer);
