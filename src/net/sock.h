@@ -73,6 +73,10 @@ struct SockLogHooks {
     void (*categoryWrite)(int category, int level, const char* text);
 };
 void sockSetLogHooks(const SockLogHooks* hooks);
+// The "packets" category through those hooks, for every module of the network layer: whether
+// it is on at a level, and a line to it (formatted only when it is on).
+bool netLogEnabled(int level);
+void netLogPrintf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Family 2, the port in network byte order, the address, the rest zero.
 void sockAddrInit(SocketAddress* address, uint32_t ip, int port);
