@@ -5,6 +5,7 @@
 #include "core/stashtable.h"
 #include "net/netlink.h"
 #include "net/packet.h"
+#include "net/sock.h"
 #include "system/error.h"
 #include "system/osutil.h"
 #include "system/strprintf.h"
@@ -29,7 +30,6 @@ StashTable g_tables[kPktStatsKinds];
 std::atomic<int> g_remaining{0};   // seconds left; 0 while not recording
 uint32_t g_notedSecond = 0;
 int g_savedDebugInfo = 0;
-std::atomic<const char* (*)()> g_logFolder{nullptr};
 
 std::atomic<int> g_versionSetting{kNetNewestVersion};
 
@@ -105,14 +105,9 @@ void pktStatsTick() {
 
 int pktStatsRecording() { return g_remaining.load(std::memory_order_relaxed) > 0 ? 1 : 0; }
 
-void pktStatsSetLogFolderHook(const char* (*logFolder)()) { g_logFolder.store(logFolder); }
-
 void pktStatsWrite() {
     if (!g_tables[kPktStatsSendBits]) return;
-    const char* (*hook)() = g_logFolder.load();
-    const char* folder = hook ? hook() : nullptr;
-    std::string path = folder && *folder ? folder : kPktStatsDefaultFolder;
-    if (path.back() != '/' && path.back() != '\\') path += '/';
+    std::string path = netLogFolder();
     makeDirectories(path.c_str());
     path += kPktStatsFileName;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "w"));

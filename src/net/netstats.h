@@ -55,8 +55,6 @@ enum PktStatsKind : int {
 
 inline constexpr int kPktStatsKeySize = 280;
 inline constexpr const char kPktStatsFileName[] = "pktSendStats.txt";
-// Folder of the statistics file while the log module has not installed its own.
-inline constexpr const char kPktStatsDefaultFolder[] = "logs/";
 
 // One call site of one kind of operation.
 struct pktStatsRecord {
@@ -79,12 +77,10 @@ void pktStatsStart(int seconds);
 // restores packet debugging.
 void pktStatsTick();
 int pktStatsRecording();
-// The tables as "pktSendStats.txt" in the log folder: one line per call site, tab-separated.
-// Nothing when nothing was sent with pktSendBits.
+// The tables as "pktSendStats.txt" in the network layer's log folder (netLogFolder): one line
+// per call site, tab-separated. Nothing when nothing was sent with pktSendBits.
 void pktStatsWrite();
 void pktStatsClear();
-// The log module's folder (ending in '/'); until it is installed the file goes to "logs/".
-void pktStatsSetLogFolderHook(const char* (*logFolder)());
 
 // Counts one call in the record of file and line of *table, made on first use.
 void pktStatsAdd(StashTable* table, const char* file, int line, int parameter, int bits, int isZero,

@@ -257,6 +257,14 @@ void netLogPrintf(int level, const char* format, ...) {
     hooks->categoryWrite(kSockLogCategoryPackets, level, line);
 }
 
+std::string netLogFolder() {
+    const SockLogHooks* hooks = g_logHooks.load(std::memory_order_acquire);
+    const char* folder = hooks && hooks->logFolder ? hooks->logFolder() : nullptr;
+    std::string path = folder && *folder ? folder : kNetDefaultLogFolder;
+    if (path.back() != '/' && path.back() != '\\') path += '/';
+    return path;
+}
+
 // ---- socket addresses and options
 
 void sockAddrInit(SocketAddress* address, uint32_t ip, int port) {

@@ -6,6 +6,7 @@
 #include "net/packet.h"
 #include "net/pktfield.h"
 #include "support/errorcapture.h"
+#include "support/netfixtures.h"
 #include "support/packetcopy.h"
 #include "support/testutil.h"
 #include "system/timing.h"
@@ -43,7 +44,7 @@ protected:
         pktSetDebugInfo(0);
         pktStatsClear();
         g_folder = dir_.path() + "/logs/";
-        pktStatsSetLogFolderHook([] { return g_folder.c_str(); });
+        log_ = std::make_unique<vtrtest::PacketsLog>(0, g_folder);
     }
     void TearDown() override {
         if (pktStatsRecording()) {
@@ -52,7 +53,7 @@ protected:
         }
         timerSetDebugOffset(0);
         pktStatsClear();
-        pktStatsSetLogFolderHook(nullptr);
+        log_.reset();
         pktSetDebugInfo(0);
     }
 
@@ -78,6 +79,7 @@ protected:
     static std::string keyOf(int line) { return std::string(__FILE__) + " (" + std::to_string(line) + ")"; }
 
     vtrtest::TempDir dir_;
+    std::unique_ptr<vtrtest::PacketsLog> log_;
 };
 
 TEST_F(NetStatsTest, PublicFormsWriteWhatTheRawOnesWriteWhetherRecordingOrNot) {

@@ -30,12 +30,14 @@ inline bool waitReadable(SocketHandle s) {
 }
 
 // While one exists, the "packets" category is on up to `level` and every line written to it is
-// kept as "<category> <level> <text>". One at a time.
+// kept as "<category> <level> <text>"; the log folder is `folder` (empty: none installed). One
+// at a time.
 class PacketsLog {
 public:
-    explicit PacketsLog(int level) {
+    explicit PacketsLog(int level, const std::string& folder = {}) {
         store().clear();
         levelRef() = level;
+        folderRef() = folder;
         sockSetLogHooks(&kHooks);
     }
     ~PacketsLog() { sockSetLogHooks(nullptr); }
@@ -51,6 +53,11 @@ private:
         static int level = 0;
         return level;
     }
+    static std::string& folderRef() {
+        static std::string folder;
+        return folder;
+    }
+    static const char* folder() { return folderRef().empty() ? nullptr : folderRef().c_str(); }
     static std::vector<std::string>& store() {
         static std::vector<std::string> kept;
         return kept;
@@ -61,7 +68,7 @@ private:
     static void write(int category, int level, const char* text) {
         store().push_back(std::to_string(category) + " " + std::to_string(level) + " " + text);
     }
-    static constexpr SockLogHooks kHooks = {&PacketsLog::enabled, &PacketsLog::write};
+    static constexpr SockLogHooks kHooks = {&PacketsLog::enabled, &PacketsLog::write, &PacketsLog::folder};
 };
 
 }  // namespace vtrtest
