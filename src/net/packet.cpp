@@ -64,7 +64,7 @@ void sendBool(Packet* packet, int value) { pktSendBitsRaw(packet, 1, value ? 1 :
 
 void sendUnitFloat6(Packet* packet, float x) {
     // Values outside -1..1 are pinned to the ends instead of wrapping around in 6 bits.
-    int n = pktTruncToInt((double(x) + 1.0) * 31.5);
+    int n = pktTruncToInt(double(x + 1.0f) * 31.5);
     if (n < 0) n = 0;
     if (n > kUnitFloat6Max) n = kUnitFloat6Max;
     pktSendBitsRaw(packet, kUnitFloat6Bits, uint32_t(n));
