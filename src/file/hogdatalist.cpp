@@ -7,20 +7,10 @@
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "core/stringcache.h"
+#include "net/endian.h"
 
 namespace {
 
-inline void putLe32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-inline uint32_t getLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // Private copies carry one zero byte past their length, so a slot read from a damaged file can
 // be handed out as a string without reading beyond its block.
@@ -59,12 +49,12 @@ void diffAppend(DataListDiff* diff, const void* bytes, int length) {
 void diffRecord(DataListDiff* diff, uint8_t kind, int index, const void* bytes, int length) {
     uint8_t head[kDataListDiffAddBytes];
     head[0] = kind;
-    putLe32(head + 1, static_cast<uint32_t>(index));
+    endianWriteLe32(head + 1, static_cast<uint32_t>(index));
     if (kind == kDataListDiffRemove) {
         diffAppend(diff, head, kDataListDiffRemoveBytes);
         return;
     }
-    putLe32(head + 5, static_cast<uint32_t>(length));
+    endianWriteLe32(head + 5, static_cast<uint32_t>(length));
     diffAppend(diff, head, kDataListDiffAddBytes);
     if (length > 0) diffAppend(diff, bytes, length);
 }
@@ -153,15 +143,15 @@ int dataListApplyDiff(const DataListDiff* diff, DataList* list) {
     while (left > 0) {
         if (p[0] == kDataListDiffAdd) {
             if (left < kDataListDiffAddBytes) break;
-            auto index = static_cast<int32_t>(getLe32(p + 1));
-            uint32_t length = getLe32(p + 5);
+            auto index = static_cast<int32_t>(endianReadLe32(p + 1));
+            uint32_t length = endianReadLe32(p + 5);
             if (length > left - kDataListDiffAddBytes) break;
             dataListSetAt(list, index, p + kDataListDiffAddBytes, static_cast<int>(length));
             p += kDataListDiffAddBytes + length;
             left -= kDataListDiffAddBytes + static_cast<int64_t>(length);
         } else if (p[0] == kDataListDiffRemove) {
             if (left < kDataListDiffRemoveBytes) break;
-            dataListRemove(list, static_cast<int32_t>(getLe32(p + 1)), nullptr);
+            dataListRemove(list, static_cast<int32_t>(endianReadLe32(p + 1)), nullptr);
             p += kDataListDiffRemoveBytes;
             left -= kDataListDiffRemoveBytes;
         } else {
@@ -220,12 +210,12 @@ uint8_t* dataListWrite(const DataList* list, int* size) {
     int total = dataListWriteSize(list);
     auto* out = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(total)));
     int count = eaSize(&list->entries);
-    putLe32(out, kDataListVersion);
-    putLe32(out + 4, static_cast<uint32_t>(count));
+    endianWriteLe32(out, kDataListVersion);
+    endianWriteLe32(out + 4, static_cast<uint32_t>(count));
     uint8_t* p = out + kDataListHeaderBytes;
     for (int i = 0; i < count; ++i) {
         int length = list->entries[i] ? list->lengths[i] : 0;
-        putLe32(p, static_cast<uint32_t>(length));
+        endianWriteLe32(p, static_cast<uint32_t>(length));
         if (length > 0) std::memcpy(p + 4, list->entries[i], static_cast<size_t>(length));
         p += 4 + length;
     }
@@ -237,8 +227,8 @@ int dataListRead(DataList* list, const void* buffer, int length) {
     dataListDestroy(list);
     const auto* in = static_cast<const uint8_t*>(buffer);
     if (!in || length < kDataListHeaderBytes) return -1;
-    if (getLe32(in) != kDataListVersion) return -1;
-    uint32_t count = getLe32(in + 4);
+    if (endianReadLe32(in) != kDataListVersion) return -1;
+    uint32_t count = endianReadLe32(in + 4);
     // Every slot takes at least its length word, which bounds the count by the buffer.
     if (count > static_cast<uint32_t>(length - kDataListHeaderBytes) / 4) return -1;
     int64_t at = kDataListHeaderBytes;
@@ -247,7 +237,7 @@ int dataListRead(DataList* list, const void* buffer, int length) {
             dataListDestroy(list);
             return -1;
         }
-        uint32_t slotLength = getLe32(in + at);
+        uint32_t slotLength = endianReadLe32(in + at);
         at += 4;
         if (slotLength > static_cast<uint64_t>(length - at)) {
             dataListDestroy(list);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/stashtable.h"
+#include "net/endian.h"
 
 namespace {
 
@@ -38,17 +39,6 @@ inline uint32_t packChecksum(uint16_t a, uint16_t b) {
     return static_cast<uint32_t>(b & 0xFF) << 16 | a;
 }
 
-inline void putLe32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-inline uint32_t getLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 }  // namespace
 
@@ -180,11 +170,11 @@ int bindiffFinish(BinDiffBuilder* s, uint8_t** result) {
     size_t ops = s->operations.size();
     size_t total = kBinDiffHeaderBytes + kBinDiffOperationBytes * ops + s->literals.size();
     auto* out = static_cast<uint8_t*>(std::malloc(total));
-    putLe32(out, static_cast<uint32_t>(ops));
+    endianWriteLe32(out, static_cast<uint32_t>(ops));
     uint8_t* p = out + kBinDiffHeaderBytes;
     for (const Operation& op : s->operations) {
-        putLe32(p, static_cast<uint32_t>(op.source));
-        putLe32(p + 4, op.length);
+        endianWriteLe32(p, static_cast<uint32_t>(op.source));
+        endianWriteLe32(p + 4, op.length);
         p += kBinDiffOperationBytes;
     }
     if (!s->literals.empty()) std::memcpy(p, s->literals.data(), s->literals.size());
@@ -251,7 +241,7 @@ int bindiffApply(const uint8_t* diff, int diffLength, const uint8_t* oldData, in
                  uint8_t** result) {
     *result = nullptr;
     if (!diff || diffLength < kBinDiffHeaderBytes) return -1;
-    uint32_t count = getLe32(diff);
+    uint32_t count = endianReadLe32(diff);
     int64_t literalStart = kBinDiffHeaderBytes + static_cast<int64_t>(count) * kBinDiffOperationBytes;
     if (literalStart > diffLength) return -1;
     if (!oldData) oldLength = 0;
@@ -260,8 +250,8 @@ int bindiffApply(const uint8_t* diff, int diffLength, const uint8_t* oldData, in
     int64_t total = 0, literalEnd = literalStart;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* op = diff + kBinDiffHeaderBytes + static_cast<int64_t>(i) * kBinDiffOperationBytes;
-        auto source = static_cast<int32_t>(getLe32(op));
-        uint32_t length = getLe32(op + 4);
+        auto source = static_cast<int32_t>(endianReadLe32(op));
+        uint32_t length = endianReadLe32(op + 4);
         if (source == kBinDiffLiteral) {
             literalEnd += length;
             if (literalEnd > diffLength) return -1;
@@ -278,8 +268,8 @@ int bindiffApply(const uint8_t* diff, int diffLength, const uint8_t* oldData, in
     const uint8_t* literal = diff + literalStart;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* op = diff + kBinDiffHeaderBytes + static_cast<int64_t>(i) * kBinDiffOperationBytes;
-        auto source = static_cast<int32_t>(getLe32(op));
-        uint32_t length = getLe32(op + 4);
+        auto source = static_cast<int32_t>(endianReadLe32(op));
+        uint32_t length = endianReadLe32(op + 4);
         if (length == 0) continue;
         if (source == kBinDiffLiteral) {
             std::memcpy(p, literal, length);

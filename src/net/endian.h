@@ -3,12 +3,28 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "file/parsetable.h"
 
 // 1 on a little-endian host. Record readers and writers swap only when it is 0.
 inline constexpr uint8_t HostIsLittleEndian = std::endian::native == std::endian::little ? 1 : 0;
+
+// Fixed little-endian fields of file and wire formats, whatever the host's order.
+inline uint32_t endianReadLe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+inline uint16_t endianReadLe16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+inline void endianWriteLe32(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
 
 // Token types of the fixed-width integers that the archive record tables use.
 inline constexpr int kEndianTokenInt16 = 4;
