@@ -5,23 +5,16 @@
 #include <cstring>
 #include <mutex>
 
+#include "file/file.h"
+#include "net/endian.h"
+#include "system/strprintf.h"
 
 namespace {
 
 // Guards the lazy build of name indexes, which loader threads may ask for at the same time.
 std::mutex g_nameIndexLock;
 
-inline uint32_t getLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
-inline void putLe32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
 
 void freeArrays(DataPool* pool) {
     std::free(pool->items);
@@ -54,11 +47,63 @@ int dataPoolFileSize(const DataPool* pool) {
     return pool->byteSize + kDataPoolFileHeaderBytes;
 }
 
+int pigDataPoolRead(DataPool* pool, FileWrapper* file) {
+    std::free(pool->data);
+    pool->data = nullptr;
+    uint8_t head[kDataPoolFileHeaderBytes];
+    size_t got = x_fread(head, 1, sizeof head, file);
+    if (got != sizeof head) {
+        pool->count = pool->byteSize = 0;
+        return static_cast<int>(got);
+    }
+    pool->id = endianReadLe32(head);
+    pool->count = static_cast<int32_t>(endianReadLe32(head + 4));
+    pool->byteSize = static_cast<int32_t>(endianReadLe32(head + 8));
+    // The size comes from the file: never allocate beyond what the file can still hold.
+    int64_t left = x_fsize(file) - x_ftell(file);
+    if (pool->byteSize < 0 || pool->byteSize > left) return static_cast<int>(got);
+    pool->data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(pool->byteSize) + 1));
+    if (!pool->data) return static_cast<int>(got);
+    pool->data[pool->byteSize] = 0;
+    got += x_fread(pool->data, 1, static_cast<size_t>(pool->byteSize), file);
+    return static_cast<int>(got);
+}
+
+int dataPoolRead(FileWrapper* file, DataPool* pool) {
+    int got = pigDataPoolRead(pool, file);
+    freeArrays(pool);
+    freeNameIndex(pool);
+    if (got != dataPoolFileSize(pool) || !pool->data) return -1;
+    if (dataPoolBuildIndex(pool) < 0) return -1;
+    return got;
+}
+
+int dataPoolReadShared(const char* sharedName, FileWrapper* file, DataPool* pool) {
+    (void)sharedName;
+    return dataPoolRead(file, pool);
+}
+
+int dataPoolWrite(const DataPool* pool, FileWrapper* file) {
+    uint8_t head[kDataPoolFileHeaderBytes];
+    endianWriteLe32(head, pool->id);
+    endianWriteLe32(head + 4, static_cast<uint32_t>(pool->count));
+    endianWriteLe32(head + 8, static_cast<uint32_t>(pool->byteSize));
+    int written = static_cast<int>(x_fwrite(head, 1, sizeof head, file));
+    if (pool->byteSize > 0)
+        written += static_cast<int>(x_fwrite(pool->data, 1, static_cast<size_t>(pool->byteSize), file));
+    int expected = dataPoolFileSize(pool);
+    if (written != expected) {
+        consolePrintf("Error while writing!  Wrote %d bytes, expected %d!\n", written, expected);
+        return -1;
+    }
+    return written;
+}
+
 int dataPoolAdd(DataPool* pool, const void* bytes, uint32_t length) {
     size_t old = static_cast<size_t>(pool->byteSize);
     size_t grown = old + 4 + length;
     pool->data = static_cast<uint8_t*>(std::realloc(pool->data, grown + 1));
-    putLe32(pool->data + old, length);
+    endianWriteLe32(pool->data + old, length);
     if (length) std::memcpy(pool->data + old + 4, bytes, length);
     pool->data[grown] = 0;
     pool->byteSize = static_cast<int32_t>(grown);
@@ -76,7 +121,7 @@ int dataPoolBuildIndex(DataPool* pool) {
     for (size_t i = 0; i < n; ++i) {
         // Checked before the item is taken, so no item can reach past the buffer.
         if (at + 4 > end) return -1;
-        uint32_t length = getLe32(pool->data + at);
+        uint32_t length = endianReadLe32(pool->data + at);
         if (length > end - at - 4) return -1;
         pool->lengths[i] = length;
         pool->items[i] = pool->data + at + 4;

@@ -10,6 +10,8 @@
 
 #include "core/stashtable.h"
 
+struct FileWrapper;
+
 inline constexpr int kDataPoolFileHeaderBytes = 12;
 
 struct DataPool {
@@ -27,6 +29,17 @@ void dataPoolDestroy(DataPool* pool);
 
 // The bytes the pool takes in a file.
 int dataPoolFileSize(const DataPool* pool);
+
+// Reads id, count, byte size and the buffer; the bytes read. A byte size that is negative or
+// larger than what is left of the file reads no buffer.
+int pigDataPoolRead(DataPool* pool, FileWrapper* file);
+// pigDataPoolRead, then the item arrays: the bytes read, or -1 for a short or malformed pool.
+int dataPoolRead(FileWrapper* file, DataPool* pool);
+// As dataPoolRead. Pools are read privately by every process: the name stays for publishing
+// them between processes.
+int dataPoolReadShared(const char* sharedName, FileWrapper* file, DataPool* pool);
+// The bytes written, or -1 with a message when the write was short.
+int dataPoolWrite(const DataPool* pool, FileWrapper* file);
 
 // Appends an item; the index. The item arrays are not updated: rebuild them after adding.
 int dataPoolAdd(DataPool* pool, const void* bytes, uint32_t length);
