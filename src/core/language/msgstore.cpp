@@ -19,6 +19,7 @@
 #include "core/simplebuf.h"
 #include "core/strtable.h"
 #include "core/tokenize.h"
+#include "net/endian.h"
 #include "system/error.h"
 #include "system/strprintf.h"
 
@@ -35,9 +36,6 @@ constexpr int kBinPathSize = 512;
 constexpr int kSaveLineMaxWords = 10;
 // The smallest message record of a bin: key length, text, second text and parameter count.
 constexpr size_t kBinMinRecordBytes = 16;
-// Serialised bins follow the host byte order flag of the archives module; until the flag is
-// settable, bins are little-endian as every shipped one is.
-constexpr bool kBinLittleEndian = true;
 
 std::atomic<bool> g_hideErrors{false};
 std::atomic<const MessageStoreSharedHooks*> g_sharedHooks{nullptr};
@@ -396,16 +394,10 @@ void parseTypesLine(MessageStore* store, int flags, const std::string& lineText,
 
 // ---- Bin cache ----
 
-void putU32(SimpleBuf* buffer, uint32_t value) {
-    if (!kBinLittleEndian) value = __builtin_bswap32(value);
-    serWriteU32(buffer, value);
-}
+// Bins are little-endian whatever the host's order, as every shipped one is.
+void putU32(SimpleBuf* buffer, uint32_t value) { serWriteU32(buffer, value); }
 
-bool getU32(SimpleBuf* buffer, uint32_t* value) {
-    if (serReadU32(buffer, value) != 4) return false;
-    if (!kBinLittleEndian) *value = __builtin_bswap32(*value);
-    return true;
-}
+bool getU32(SimpleBuf* buffer, uint32_t* value) { return serReadU32(buffer, value) == 4; }
 
 size_t bytesLeft(const SimpleBuf* buffer) {
     return buffer->position < buffer->size ? buffer->size - buffer->position : 0;
@@ -434,8 +426,7 @@ bool readBinInto(MessageStore* store, SimpleBuf* buffer) {
     store->messages = stashTableCreateWithStringKeys(int(count + count / 2), 0, __FILE__, __LINE__);
     auto take = [&](uint32_t* value) {
         if (end - at < 4) return false;
-        std::memcpy(value, at, 4);
-        if (!kBinLittleEndian) *value = __builtin_bswap32(*value);
+        *value = endianReadLe32(at);
         at += 4;
         return true;
     };
