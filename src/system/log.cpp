@@ -812,8 +812,8 @@ void writerPass(int passTimer) {
         g_queue.read.store(read, std::memory_order_release);
         if (timerElapsed(passTimer) >= kPassSeconds) break;
     }
-    flushAndCloseIdle();
     writeSortSlots(g_flushAll.load(std::memory_order_acquire));
+    flushAndCloseIdle();
     g_passes.fetch_add(1);
     // Idle only once this pass's bytes are in their files, so that a flush that waits for an
     // idle writer finds them there.
@@ -822,6 +822,7 @@ void writerPass(int passTimer) {
 
 void writerMain(void*) {
     t_onWriter = true;
+    files().nextSlot = -1;   // a run starts its sorting window afresh: the last run wrote every slot
     int passTimer = timerAlloc(__FILE__, __LINE__);
     for (;;) {
         writerPass(passTimer);
@@ -1093,17 +1094,19 @@ void logPrintf(int category, int level, int options, const char* format, ...) {
     char* text = first;
     va_list args;
     va_start(args, format);
-    va_list again;
+    va_list measure, again;
+    va_copy(measure, args);
     va_copy(again, args);
     int length = bufVPrintf(first, kPrintfFirstBytes, -1, format, args);
     if (length < 0 || length >= kPrintfFirstBytes - 1) {
-        int needed = bufVPrintfLength(format, again);
+        int needed = bufVPrintfLength(format, measure);
         heap.reset(new char[std::size_t(needed) + 2]);
         text = heap.get();
         length = bufVPrintf(text, needed + 1, -1, format, again);
         if (length < 0) length = int(std::strlen(text));
     }
     va_end(again);
+    va_end(measure);
     va_end(args);
     if (length == 0 || text[length - 1] != '\n') {
         text[length] = '\n';
