@@ -42,6 +42,9 @@ if(VTR_BUILD_TESTS)
   find_package(GTest QUIET)
   vtr_require(GTest_FOUND "libgtest-dev and libgmock-dev" "GoogleTest")
   include(GoogleTest)
+  # Tests read back the images the program writes with an independent reader.
+  find_package(TIFF QUIET)
+  vtr_require(TIFF_FOUND libtiff-dev "libtiff")
 endif()
 
 if(VTR_BUILD_BENCH)
