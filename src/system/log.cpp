@@ -11,6 +11,8 @@
 
 #include "core/mempool.h"
 #include "core/nocase.h"
+#include "core/stashtable.h"
+#include "core/stringcache.h"
 #include "net/sock.h"
 #include "platform/crashsignal.h"
 #include "platform/fs.h"
@@ -36,8 +38,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -141,45 +142,33 @@ bool nameIsFullPath(const char* name) {
 
 // ---- interned names
 //
-// Items carry the file name as a pointer that stays valid for the whole run. Names are folded
-// as the Windows file system folds them, so "Game" and "game" are one file.
-
-struct NoCaseHash {
-    std::size_t operator()(const std::string& s) const { return hashJenkins(s.data(), s.size()); }
-};
-struct NoCaseEqual {
-    bool operator()(const std::string& a, const std::string& b) const { return nocase::equal(a.c_str(), b.c_str()); }
-};
-
-std::mutex g_internLock;
-std::unordered_set<std::string, NoCaseHash, NoCaseEqual>& internedNames() {
-    static auto* names = new std::unordered_set<std::string, NoCaseHash, NoCaseEqual>;   // outlives exit
-    return *names;
-}
-// Separators are matched byte for byte, so they keep their case.
-std::unordered_set<std::string>& internedSeparators() {
-    static auto* separators = new std::unordered_set<std::string>;
-    return *separators;
-}
+// Items carry the file name as a pointer that stays valid for the whole run: the string
+// cache's copy, which folds case as the Windows file system does, so "Game" and "game" are one
+// file.
 
 const char* internName(const char* name) {
     // Most callers name the same file over and over.
     thread_local std::string lastName;
     thread_local const char* lastInterned = nullptr;
     if (lastInterned && lastName == name) return lastInterned;
-    const char* interned;
-    {
-        std::lock_guard<std::mutex> lock(g_internLock);
-        interned = internedNames().emplace(name).first->c_str();
-    }
+    const char* interned = stringCacheAdd(name);
     lastName = name;
     lastInterned = interned;
     return interned;
 }
 
+// Separators are matched byte for byte, so they keep their case.
+std::mutex g_separatorLock;
 const char* internSeparator(const char* separator) {
-    std::lock_guard<std::mutex> lock(g_internLock);
-    return internedSeparators().emplace(separator).first->c_str();
+    static StashTable separators =
+        stashTableCreateWithStringKeys(8, kStashCreateCopyKeys | kStashCreateCaseSensitive, __FILE__, __LINE__);
+    std::lock_guard<std::mutex> lock(g_separatorLock);
+    const void* stored = nullptr;
+    if (!stashGetKey(separators, separator, &stored)) {
+        stashAddInt(separators, separator, kStashKeyPresentValue, false);
+        stashGetKey(separators, separator, &stored);
+    }
+    return static_cast<const char*>(stored);
 }
 
 std::atomic<const char*> g_categoryNames[kLogCategoryCount];
@@ -340,11 +329,11 @@ std::atomic<LogCallback> g_callback{nullptr};
 std::atomic<LogPacketCallback> g_packetCallback{nullptr};
 std::atomic<int> g_lineNumber{0};
 
+// Texts logged with the "once" option, by hash, with the time they were first logged. The
+// table cannot hold the key 0, so that hash is remembered beside it.
 std::mutex g_onceLock;
-std::unordered_map<uint32_t, uint32_t>& onceTable() {
-    static auto* table = new std::unordered_map<uint32_t, uint32_t>;
-    return *table;
-}
+StashTable g_onceTable = nullptr;   // under g_onceLock
+bool g_onceZeroSeen = false;        // under g_onceLock
 
 // ---- hooks for the modules below
 
@@ -402,8 +391,7 @@ struct SortLine {
 };
 
 struct WriterFiles {
-    std::unordered_map<std::string, FileRecord*> records;   // by path and extension
-    std::vector<FileRecord*> all;
+    StashTable records = nullptr;   // by path and extension
     std::string folder;
     uint32_t folderVersion = UINT32_MAX;
     bool beginWritten = false;
@@ -560,8 +548,9 @@ FileRecord* findRecord(const std::string& path, bool gzip, bool textMode, bool d
     WriterFiles& w = files();
     const char* extension = textMode ? ".txt" : gzip ? ".log.gz" : ".log";
     std::string key = path + extension;
-    auto found = w.records.find(key);
-    if (found != w.records.end()) return found->second;
+    if (!w.records) w.records = stashTableCreateWithStringKeys(64, kStashCreateCopyKeys, __FILE__, __LINE__);
+    FileRecord* found = nullptr;
+    if (stashFindPointer(w.records, key.c_str(), &found)) return found;
 
     auto* rec = new FileRecord;
     rec->base = path;
@@ -576,8 +565,7 @@ FileRecord* findRecord(const std::string& path, bool gzip, bool textMode, bool d
         if (diskExists(rec->path + extension) && dateSuffix(line, length, true, &toSecond)) rec->path = path + toSecond;
         writeBeginFile(hourly);
     }
-    w.records.emplace(key, rec);
-    w.all.push_back(rec);
+    stashAddPointer(w.records, key.c_str(), rec, false);
     return rec;
 }
 
@@ -650,18 +638,27 @@ void writeRecord(FileRecord* rec, const char* bytes, std::size_t length, bool da
     rec->lastWrite = timerSecondsSince2000();
 }
 
+template <class Visit>
+void forEachRecord(Visit visit) {
+    StashTable records = files().records;
+    if (!records) return;
+    StashTableIterator it;
+    stashGetIterator(records, &it);
+    StashElement element;
+    while (stashGetNextElement(&it, &element)) visit(static_cast<FileRecord*>(stashElementGetValue(element)));
+}
+
 void flushAndCloseIdle() {
     uint32_t now = timerSecondsSince2000();
-    for (FileRecord* rec : files().all) {
-        if (!rec->file) continue;
-        if (!flushBuffer(rec)) continue;
+    forEachRecord([now](FileRecord* rec) {
+        if (!rec->file || !flushBuffer(rec)) return;
         if (rec->writtenSinceFlush && diskFlush(rec->file)) rec->writtenSinceFlush = false;
         if (int64_t(now) - int64_t(rec->lastWrite) >= kLogIdleCloseSeconds) closeRecord(rec);
-    }
+    });
 }
 
 void closeAll() {
-    for (FileRecord* rec : files().all) closeRecord(rec);
+    forEachRecord(closeRecord);
 }
 
 // ---- sorted blocks (writer thread only)
@@ -981,7 +978,9 @@ int processId() {
 bool firstTimeSeen(const char* text) {
     uint32_t hash = hashJenkinsSeeded(kHashSeed, text, std::strlen(text));
     std::lock_guard<std::mutex> lock(g_onceLock);
-    return onceTable().emplace(hash, timerSecondsSince2000()).second;
+    if (hash == 0) return !std::exchange(g_onceZeroSeen, true);
+    if (!g_onceTable) g_onceTable = stashTableCreateInt(64, __FILE__, __LINE__);
+    return stashIntAddInt(g_onceTable, int(hash), int(timerSecondsSince2000()), false);
 }
 
 // A heap buffer only when the stack one is too small.
