@@ -76,6 +76,7 @@ constexpr uint32_t kMinQueueItems = 2;   // one item always stays free
 constexpr int kProducerSpinCount = 4000;
 constexpr uint32_t kWaitStepMs = 1;
 constexpr double kPassSeconds = 4.0;
+constexpr uint32_t kPassClockEvery = 64;   // messages between looks at the pass's clock
 constexpr int kOpenAttempts = 6;
 constexpr int kRotateStepsMax = 100000;
 constexpr int kGzipRotateDivisor = 8;
@@ -110,19 +111,38 @@ constexpr std::size_t kSortSlotInitialLines = 2;
 
 // ---- small helpers
 
-// A producer lock that spins a little before it sleeps: producers hold it only to copy bytes.
+// The producers' lock, held only while a message is copied into the ring: a waiter spins a
+// while (reading, so that it does not fight the holder for the cache line) before it sleeps.
+// State 0 is free, 1 held, 2 held with a sleeper to wake.
 class ProducerLock {
 public:
     void lock() {
-        for (int i = 0; i < kProducerSpinCount; ++i)
-            if (mutex_.try_lock()) return;
-        mutex_.lock();
+        int expected = 0;
+        if (state_.compare_exchange_strong(expected, 1, std::memory_order_acquire)) return;
+        for (int i = 0; i < kProducerSpinCount; ++i) {
+            if (state_.load(std::memory_order_relaxed) == 0) {
+                expected = 0;
+                if (state_.compare_exchange_weak(expected, 1, std::memory_order_acquire)) return;
+            }
+            relax();
+        }
+        while (state_.exchange(2, std::memory_order_acquire) != 0) state_.wait(2, std::memory_order_relaxed);
     }
-    bool try_lock() { return mutex_.try_lock(); }
-    void unlock() { mutex_.unlock(); }
+    bool try_lock() {
+        int expected = 0;
+        return state_.compare_exchange_strong(expected, 1, std::memory_order_acquire);
+    }
+    void unlock() {
+        if (state_.exchange(0, std::memory_order_release) == 2) state_.notify_one();
+    }
 
 private:
-    std::mutex mutex_;
+    static void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::atomic<int> state_{0};
 };
 
 double secondsSince(int64_t startTicks) { return timerTicksToSeconds(timerCpuTicks64() - startTicks); }
@@ -390,8 +410,17 @@ struct SortLine {
     int length;
 };
 
+// File kinds by extension: ".log", ".log.gz", ".txt".
+constexpr int kKindPlain = 0;
+constexpr int kKindGzip = 1;
+constexpr int kKindText = 2;
+constexpr int kKinds = 3;
+
 struct WriterFiles {
     StashTable records = nullptr;   // by path and extension
+    // The same records by interned name, one table a kind, so that most messages find theirs
+    // without making a path; emptied when the folder changes.
+    StashTable byName[kKinds] = {};
     std::string folder;
     uint32_t folderVersion = UINT32_MAX;
     bool beginWritten = false;
@@ -527,6 +556,8 @@ void refreshFolder() {
     std::lock_guard<std::mutex> lock(g_pathLock);
     w.folder = g_folder;
     w.folderVersion = version;
+    for (StashTable& table : w.byName)
+        if (table) stashTableClear(table);
 }
 
 // Where a message for the name goes, without its extension.
@@ -784,10 +815,19 @@ void writeItem(const char* name, uint32_t flags, const unsigned char* item, uint
         return;
     }
     bool textMode = (flags & kFlagTextMode) != 0;
+    bool gzip = (flags & kFlagGzip) != 0;
     const char* text = reinterpret_cast<const char*>(item + kLogItemHeaderBytes);
     std::size_t length = strnlen(text, std::size_t(count) * kLogItemBytes - kLogItemHeaderBytes);
     bool dateMode = g_dateMode.load(std::memory_order_relaxed);
-    FileRecord* rec = findRecord(messagePath(name, textMode), (flags & kFlagGzip) != 0, textMode, dateMode, text, length);
+    WriterFiles& w = files();
+    refreshFolder();
+    StashTable& byName = w.byName[textMode ? kKindText : gzip ? kKindGzip : kKindPlain];
+    if (!byName) byName = stashTableCreateAddress(64, __FILE__, __LINE__);
+    FileRecord* rec = nullptr;
+    if (!stashFindPointer(byName, name, &rec)) {
+        rec = findRecord(messagePath(name, textMode), gzip, textMode, dateMode, text, length);
+        stashAddPointer(byName, name, rec, false);
+    }
     writeRecord(rec, text, length, dateMode);
 }
 
@@ -795,6 +835,7 @@ void writerPass(int passTimer) {
     timerStart(passTimer);
     g_busy.store(true);
     uint32_t read = g_queue.read.load(std::memory_order_relaxed);
+    uint32_t taken = 0;
     while (!g_abort.load(std::memory_order_relaxed)) {
         if (read == g_queue.write.load(std::memory_order_acquire)) break;
         LogItem* items = g_queue.items.load(std::memory_order_acquire);
@@ -807,7 +848,7 @@ void writerPass(int passTimer) {
         if (name) writeItem(name, flags, item, count);
         read = (read + count) & (size - 1);
         g_queue.read.store(read, std::memory_order_release);
-        if (timerElapsed(passTimer) >= kPassSeconds) break;
+        if (++taken % kPassClockEvery == 0 && timerElapsed(passTimer) >= kPassSeconds) break;
     }
     writeSortSlots(g_flushAll.load(std::memory_order_acquire));
     flushAndCloseIdle();
@@ -944,34 +985,58 @@ void queueMessage(const char* name, uint32_t kind, const void* extra, int extraL
 
 // ---- time stamps, made once a second per thread
 
+int processId() {
+    static const int id = int(processCurrentId());
+    return id;
+}
+
 struct StampCache {
     uint32_t second = UINT32_MAX;
-    char text[32] = {};
+    int length = 0;
+    char text[48] = {};
 };
 
-const char* categoryStamp() {
+// "YYMMDD HH:MM:SS" of now.
+const char* categoryStamp(int* length) {
     thread_local StampCache cache;
     uint32_t now = timerSecondsSince2000();
     if (now != cache.second) {
         timeSecondsToDigits(now, cache.text, sizeof(cache.text));
+        cache.length = int(std::strlen(cache.text));
         cache.second = now;
     }
+    *length = cache.length;
     return cache.text;
 }
 
-const char* namedStamp() {
+// "MM-DD-YYYY HH:MM:SS", then the process id in 5 columns and a blank.
+const char* namedPrefix(int* length) {
     thread_local StampCache cache;
     uint32_t now = timerSecondsSince2000();
     if (now != cache.second) {
-        timeLocalNowString(cache.text, sizeof(cache.text));
+        char stamp[32];
+        timeLocalNowString(stamp, sizeof(stamp));
+        cache.length = bufPrintf(cache.text, sizeof(cache.text), "%s %5d ", stamp, processId());
         cache.second = now;
     }
+    *length = cache.length;
     return cache.text;
 }
 
-int processId() {
-    static const int id = int(processCurrentId());
-    return id;
+// The number right-aligned in width columns, wider when it needs more, as "%*d" writes it.
+int putNumber(char* out, int number, int width) {
+    char digits[12];
+    int count = 0;
+    unsigned value = number < 0 ? 0u - unsigned(number) : unsigned(number);
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value);
+    if (number < 0) digits[count++] = '-';
+    int pad = width > count ? width - count : 0;
+    std::memset(out, ' ', std::size_t(pad));
+    for (int i = 0; i < count; ++i) out[pad + i] = digits[count - 1 - i];
+    return pad + count;
 }
 
 // True the first time a text is seen in this run.
@@ -1076,13 +1141,20 @@ void logWrite(int category, int level, int options, const char* text) {
         callback(category, text);
         return;
     }
+    // "<stamp> <level> <text>"
     std::size_t length = std::strlen(text);
+    int stampLength = 0;
+    const char* stamp = categoryStamp(&stampLength);
     TextBuffer buffer;
-    std::size_t size = length + 48;   // the stamp, the level and the blanks
-    char* line = buffer.reserve(size);
-    int written = bufPrintf(line, int(std::min<std::size_t>(size, kPrintfUnknownSize)), "%s %i %s", categoryStamp(), level, text);
+    char* line = buffer.reserve(std::size_t(stampLength) + 14 + length + 1);
+    std::memcpy(line, stamp, std::size_t(stampLength));
+    std::size_t at = std::size_t(stampLength);
+    line[at++] = ' ';
+    at += std::size_t(putNumber(line + at, level, 0));
+    line[at++] = ' ';
+    std::memcpy(line + at, text, length + 1);
     ensureFolder();
-    if (written >= 0) queueMessage(categoryFileName(category), 0, nullptr, 0, line, std::size_t(written) + 1);
+    queueMessage(categoryFileName(category), 0, nullptr, 0, line, at + length + 1);
     if (callback) callback(category, text);
 }
 
@@ -1130,8 +1202,13 @@ void logNamedVPrintf(const char* file, const char* format, va_list args) {
     if (!format) return;
     int number = g_lineNumber.fetch_add(1, std::memory_order_relaxed) + 1;
     ensureFolder();
+    // "<date> <process id in 5 columns> <line number in 6> <text>"
+    int prefixLength = 0;
+    const char* prefix = namedPrefix(&prefixLength);
     char head[64];
-    int headLength = bufPrintf(head, sizeof(head), "%s %5d %6d ", namedStamp(), processId(), number);
+    std::memcpy(head, prefix, std::size_t(prefixLength));
+    int headLength = prefixLength + putNumber(head + prefixLength, number, 6);
+    head[headLength++] = ' ';
     bool addLineEnd = std::strchr(format, '\n') == nullptr;
 
     TextBuffer buffer;
