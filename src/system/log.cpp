@@ -940,7 +940,17 @@ void queueMessage(const char* name, uint32_t kind, const void* extra, int extraL
         return;
     }
     uint32_t count = uint32_t(items);
-    std::lock_guard<ProducerLock> lock(g_queue.lock);
+    std::unique_lock<ProducerLock> lock(g_queue.lock, std::defer_lock);
+    if (t_onWriter) {
+        // The writer reporting something itself (an error handler that logs) must never wait
+        // for a producer, who may be waiting for the writer.
+        if (!lock.try_lock()) {
+            g_dropped.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    } else {
+        lock.lock();
+    }
     uint32_t write = g_queue.write.load(std::memory_order_relaxed);
     uint32_t filler = 0;
     for (;;) {

@@ -346,6 +346,21 @@ TEST_F(LogTest, MessagesForAFileThatCannotBeOpenedAreCountedAndReportedOnce) {
     EXPECT_EQ(read("fine.log"), "kept\n");
 }
 
+void logTheError(const char* text) { logPrintf(kLogError, 0, 0, "%s", text); }
+
+// The error about a file that cannot be opened comes from the writer itself; a handler that
+// logs it must not leave the writer waiting for a flush that waits for the writer.
+TEST_F(LogTest, AnErrorHandlerThatLogsNeverStallsTheWriter) {
+    fs::create_directories(path("blocked.log"));
+    errorSetCallback(logTheError);
+    auto start = std::chrono::steady_clock::now();
+    logQueueText("lost\n", "blocked");
+    logFlush();
+    EXPECT_EQ(logShutdown(), 0);
+    errorSetCallback(nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(LogTest, AMessageLargerThanTheWholeRingIsWrittenWhole) {
     int64_t written = 0;
     logGetStats(&written, nullptr, nullptr, nullptr, nullptr);
