@@ -414,21 +414,18 @@ int64_t fastCounter() {
 }
 uint32_t fastMilliseconds() { return uint32_t(fastCounter() / 1000000); }
 
+// A local time, which is UTC while the test clock is in use.
 void setWall(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    g_wall.store(clockFromUtcCalendar(&tm) * kFileTimeUnitsPerSecond + kFileTimeUnixEpoch);
+    TimeDateRecord when = {uint16_t(year), uint16_t(month), uint16_t(day),
+                           uint16_t(hour), uint16_t(minute), uint16_t(second)};
+    g_wall.store(kFileTime2000 + int64_t(timeDateRecordToSeconds(&when)) * kFileTimeUnitsPerSecond);
 }
 void advanceWall(int seconds) { g_wall.fetch_add(int64_t(seconds) * kFileTimeUnitsPerSecond); }
 
 void useTestClock(int64_t speed) {
     setenv("TZ", "UTC", 1);
     tzset();
+    if (!g_wall.load()) g_wall.store(clockUtcFileTime());
     g_counterBase.store(clockCounter());
     g_speed.store(speed);
     static const TimerClock clock = {fastCounter, kClockCounterFrequency, fastMilliseconds, wallNow, wallNow};
@@ -442,8 +439,8 @@ protected:
         const char* tz = std::getenv("TZ");
         hadTz_ = tz != nullptr;
         if (tz) tz_ = tz;
-        setWall(2009, 1, 31, 14, 5, 9);
         useTestClock(1);
+        setWall(2009, 1, 31, 14, 5, 9);
         LogTest::SetUp();
     }
     void TearDown() override {
