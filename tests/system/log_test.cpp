@@ -473,6 +473,7 @@ TEST_F(LogClockTest, DateModeNamesFilesAfterTheHourOfTheirLines) {
     // Texts without a stamp keep the plain name.
     logQueueText("no stamp here at all\n", "plain");
     EXPECT_EQ(flushed("plain.log"), "no stamp here at all\n");
+    for (const std::string& name : folderFiles(folder_)) EXPECT_EQ(name.find(".begin"), std::string::npos) << name;
 }
 
 TEST_F(LogClockTest, DateModeNamesToTheSecondWhenTheHourlyFileExistsOrIsFull) {
@@ -755,6 +756,31 @@ TEST(LogFreshProcess, ShutdownAbortsAndThrowsTheRestAway) {
     expectPassed(r);
     EXPECT_NE(r.err.find("Aborting the log thread"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("bailing anyway"), std::string::npos) << r.err;
+}
+
+// A log server marks the start of its dated logs with a file holding its own path.
+TEST(LogHelper, ALogServerWritesABeginFile) {
+    if (!inHelper()) GTEST_SKIP() << "run by LogFreshProcess";
+    logSetDateMode(true);
+    logInit("game");
+    logWrite(kLogError, 0, 0, "dated\n");
+    EXPECT_EQ(logShutdown(), 0);
+}
+
+TEST(LogFreshProcess, ALogServerWritesABeginFile) {
+    vtrtest::TempDir dir;
+    std::string program = dir.file("logserver");
+    fs::copy_file(selfPath(), program);
+    fs::permissions(program, fs::perms::owner_all);
+    vtrtest::ProcessResult r = vtrtest::runProcess({program, "--gtest_filter=LogHelper.ALogServerWritesABeginFile"},
+                                                   dir.path(), {"VTR_LOG_HELPER=1"});
+    expectPassed(r);
+    static const std::regex beginName(R"(db_\d{4}-\d\d-\d\d-\d\d-00-00\.begin)");
+    std::vector<std::string> begins;
+    for (const std::string& name : folderFiles(dir.file("logs/game")))
+        if (std::regex_match(name, beginName)) begins.push_back(name);
+    ASSERT_EQ(begins.size(), 1u);
+    EXPECT_EQ(vtrtest::readFile(dir.file("logs/game/" + begins[0])), fs::canonical(program).string());
 }
 
 TEST(LogHelper, AFatalErrorIsLoggedBeforeTheProcessEnds) {
