@@ -61,9 +61,11 @@ constexpr uint32_t kFlagSortedBlock = 1u << 29;
 constexpr uint32_t kFlagGzip = 1u << 30;
 constexpr uint32_t kFlagTextMode = 1u << 31;
 // Header fields: the interned file name, then the flags; a sorted block adds its separator and
-// its compressed and uncompressed lengths before the compressed bytes.
+// its compressed and uncompressed lengths before the compressed bytes. The 8-byte name takes
+// the room of a 4-byte name and a reserved word, so that a header still fills 12 bytes and a
+// 20-byte message still fits one item.
 constexpr int kHeaderNameAt = 0;
-constexpr int kHeaderFlagsAt = 8;
+constexpr int kHeaderFlagsAt = int(sizeof(const char*));
 constexpr int kBlockSeparatorAt = kLogItemHeaderBytes;
 constexpr int kBlockCompressedAt = kBlockSeparatorAt + int(sizeof(const char*));
 constexpr int kBlockLengthAt = kBlockCompressedAt + 4;
@@ -379,7 +381,6 @@ void shutdownOnInterrupt() {
 // ---- file records (writer thread only)
 
 struct FileRecord {
-    std::string base;         // the path of the message, without extension and date suffix
     std::string path;         // the path now written: rotation and date suffixes, no extension
     const char* extension = "";
     bool gzip = false;
@@ -584,7 +585,6 @@ FileRecord* findRecord(const std::string& path, bool gzip, bool textMode, bool d
     if (stashFindPointer(w.records, key.c_str(), &found)) return found;
 
     auto* rec = new FileRecord;
-    rec->base = path;
     rec->path = path;
     rec->extension = extension;
     rec->gzip = gzip && !textMode;
