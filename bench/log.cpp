@@ -100,10 +100,14 @@ void BM_SpdlogAsync(benchmark::State& state) {
     }
 }
 
-// Argument 1: paced; 0: flat out.
-BENCHMARK(BM_LogPrintf)->Arg(1)->Arg(0)->Threads(kThreads)->Iterations(kCallsPerThread)->UseRealTime();
-BENCHMARK(BM_LogNamedPrintf)->Arg(1)->Arg(0)->Threads(kThreads)->Iterations(kCallsPerThread)->UseRealTime();
-BENCHMARK(BM_SpdlogAsync)->Arg(1)->Arg(0)->Threads(kThreads)->Iterations(kCallsPerThread)->UseRealTime();
+// Argument 1: paced; 0: flat out. The median of five runs, as a shared machine is noisy.
+void configure(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(0)->Threads(kThreads)->Iterations(kCallsPerThread)->UseRealTime();
+    b->Repetitions(5)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_LogPrintf)->Apply(configure);
+BENCHMARK(BM_LogNamedPrintf)->Apply(configure);
+BENCHMARK(BM_SpdlogAsync)->Apply(configure);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -336,20 +336,30 @@ std::atomic<bool> g_running{false};
 std::atomic<bool> g_stop{false};
 std::atomic<bool> g_abort{false};
 std::atomic<bool> g_lastRunAborted{false};
-std::atomic<bool> g_busy{false};
-std::atomic<uint64_t> g_passes{0};
 std::atomic<bool> g_flushAll{false};
 thread_local bool t_onWriter = false;
 
-std::atomic<int64_t> g_bytesWritten{0};
 std::atomic<int64_t> g_dropped{0};
-std::atomic<int64_t> g_heldBytes{0};
 std::atomic<int64_t> g_rotateBytes{kLogRotateBytes};
 std::atomic<bool> g_dateMode{false};
 
 std::atomic<LogCallback> g_callback{nullptr};
 std::atomic<LogPacketCallback> g_packetCallback{nullptr};
-std::atomic<int> g_lineNumber{0};
+
+// What the writer changes on every pass, and the producers' shared line counter, each on a
+// cache line of its own: every producer call reads the flags above, which must not be thrown
+// out of its cache whenever one of these changes.
+struct alignas(64) WriterProgress {
+    std::atomic<bool> busy{false};
+    std::atomic<uint64_t> passes{0};
+    std::atomic<int64_t> bytesWritten{0};
+    std::atomic<int64_t> heldBytes{0};
+};
+WriterProgress g_progress;
+struct alignas(64) LineCounter {
+    std::atomic<int> value{0};
+};
+LineCounter g_lineNumber;
 
 // Texts logged with the "once" option, by hash, with the time they were first logged. The
 // table cannot hold the key 0, so that hash is remembered beside it.
@@ -458,7 +468,7 @@ void forgetFile(FileRecord* rec) {
 bool flushBuffer(FileRecord* rec) {
     if (!rec->file || rec->buffered == 0) return true;
     if (diskWrite(rec->file, rec->buffer, std::size_t(rec->buffered))) {
-        g_bytesWritten.fetch_add(rec->buffered, std::memory_order_relaxed);
+        g_progress.bytesWritten.fetch_add(rec->buffered, std::memory_order_relaxed);
         rec->buffered = 0;
         rec->bufferedMessages = 0;
         return true;
@@ -624,7 +634,7 @@ void appendBytes(FileRecord* rec, const char* bytes, std::size_t length) {
         rec->buffered += int(length);
         ++rec->bufferedMessages;
     } else if (diskWrite(rec->file, bytes, length)) {
-        g_bytesWritten.fetch_add(int64_t(length), std::memory_order_relaxed);
+        g_progress.bytesWritten.fetch_add(int64_t(length), std::memory_order_relaxed);
     } else {
         std::string path = fullPath(rec);
         printfStderr("Failed to flush log file (%s)\n", path.c_str());
@@ -695,7 +705,7 @@ void closeAll() {
 // ---- sorted blocks (writer thread only)
 
 void freeBlock(LogSortBlock* block) {
-    g_heldBytes.fetch_sub(block->length, std::memory_order_relaxed);
+    g_progress.heldBytes.fetch_sub(block->length, std::memory_order_relaxed);
     std::free(block->path);
     std::free(block->text);
     mpFree(files().blockPool, block);
@@ -741,7 +751,7 @@ void fileSortedBlock(const char* name, const unsigned char* item, uint32_t count
     block->lastSlot = -1;
     block->dateMode = g_dateMode.load(std::memory_order_relaxed);
     block->record = nullptr;
-    g_heldBytes.fetch_add(length, std::memory_order_relaxed);
+    g_progress.heldBytes.fetch_add(length, std::memory_order_relaxed);
     if (!block->path) {
         freeBlock(block);
         return;
@@ -797,10 +807,10 @@ void writeSortSlots(bool all) {
     int now = int(timerSecondsSince2000() % kLogSortSlots);
     if (w.nextSlot < 0) w.nextSlot = now;
     int due = all ? kLogSortSlots : ((now - w.nextSlot + kLogSortSlots) % kLogSortSlots) - kSortHoldSeconds;
-    if (due < 1 && g_heldBytes.load(std::memory_order_relaxed) < kLogSortHoldLimit) return;
+    if (due < 1 && g_progress.heldBytes.load(std::memory_order_relaxed) < kLogSortHoldLimit) return;
     int written = 0;
     while (written < kLogSortSlots &&
-           (written < due || g_heldBytes.load(std::memory_order_relaxed) > kLogSortHoldLimit)) {
+           (written < due || g_progress.heldBytes.load(std::memory_order_relaxed) > kLogSortHoldLimit)) {
         writeSortSlot((w.nextSlot + written) % kLogSortSlots);
         ++written;
     }
@@ -833,7 +843,7 @@ void writeItem(const char* name, uint32_t flags, const unsigned char* item, uint
 
 void writerPass(int passTimer) {
     timerStart(passTimer);
-    g_busy.store(true);
+    g_progress.busy.store(true);
     uint32_t read = g_queue.read.load(std::memory_order_relaxed);
     uint32_t taken = 0;
     while (!g_abort.load(std::memory_order_relaxed)) {
@@ -852,10 +862,10 @@ void writerPass(int passTimer) {
     }
     writeSortSlots(g_flushAll.load(std::memory_order_acquire));
     flushAndCloseIdle();
-    g_passes.fetch_add(1);
+    g_progress.passes.fetch_add(1);
     // Idle only once this pass's bytes are in their files, so that a flush that waits for an
     // idle writer finds them there.
-    g_busy.store(false);
+    g_progress.busy.store(false);
 }
 
 void writerMain(void*) {
@@ -919,7 +929,7 @@ bool growRing() {
     for (;;) {
         if (!g_running.load(std::memory_order_acquire)) return false;
         if (g_queue.read.load(std::memory_order_acquire) == g_queue.write.load(std::memory_order_relaxed) &&
-            !g_busy.load())
+            !g_progress.busy.load())
             break;
         threadSleepMs(kWaitStepMs);
     }
@@ -1210,7 +1220,7 @@ void verbosePrintf2(const char* format, ...) {
 
 void logNamedVPrintf(const char* file, const char* format, va_list args) {
     if (!format) return;
-    int number = g_lineNumber.fetch_add(1, std::memory_order_relaxed) + 1;
+    int number = g_lineNumber.value.fetch_add(1, std::memory_order_relaxed) + 1;
     ensureFolder();
     // "<date> <process id in 5 columns> <line number in 6> <text>"
     int prefixLength = 0;
@@ -1348,10 +1358,10 @@ void logFlush() {
     while (!(locked = g_queue.lock.try_lock()) && secondsSince(start) < kLogFlushGiveUpSeconds)
         threadSleepMs(kWaitStepMs);
     // A pass that began after the request has written every sorted line and flushed its files.
-    uint64_t passes = g_passes.load() + 2;
+    uint64_t passes = g_progress.passes.load() + 2;
     while (g_running.load(std::memory_order_acquire) && secondsSince(start) < kLogFlushGiveUpSeconds) {
         bool empty = g_queue.read.load(std::memory_order_acquire) == g_queue.write.load(std::memory_order_acquire);
-        if (empty && !g_busy.load() && g_passes.load() >= passes) break;
+        if (empty && !g_progress.busy.load() && g_progress.passes.load() >= passes) break;
         threadSleepMs(kWaitStepMs);
     }
     if (locked) g_queue.lock.unlock();
@@ -1369,7 +1379,7 @@ void logSetQueueSize(int bytes) {
 }
 
 void logGetStats(int64_t* bytesWritten, int* itemsUsed, int* ringItems, int64_t* heldBytes, int64_t* holdLimit) {
-    if (bytesWritten) *bytesWritten = g_bytesWritten.exchange(0, std::memory_order_relaxed);
+    if (bytesWritten) *bytesWritten = g_progress.bytesWritten.exchange(0, std::memory_order_relaxed);
     uint32_t size = g_queue.size.load(std::memory_order_acquire);
     if (!size) size = g_queue.initialSize.load(std::memory_order_relaxed);
     if (itemsUsed) {
@@ -1378,7 +1388,7 @@ void logGetStats(int64_t* bytesWritten, int* itemsUsed, int* ringItems, int64_t*
         *itemsUsed = int((write - read) & (size - 1));
     }
     if (ringItems) *ringItems = int(size);
-    if (heldBytes) *heldBytes = g_heldBytes.load(std::memory_order_relaxed);
+    if (heldBytes) *heldBytes = g_progress.heldBytes.load(std::memory_order_relaxed);
     if (holdLimit) *holdLimit = kLogSortHoldLimit;
 }
 
