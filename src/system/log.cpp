@@ -13,6 +13,7 @@
 #include "core/nocase.h"
 #include "core/stashtable.h"
 #include "core/stringcache.h"
+#include "file/file.h"
 #include "net/sock.h"
 #include "platform/crashsignal.h"
 #include "platform/fs.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,75 +223,59 @@ void ensureFolder() {
     if (!g_folderSet.load(std::memory_order_acquire)) logInit("");
 }
 
-// The data folder as the file layer chooses it at start-up: "./data" when it exists, else
-// "./piggs", else the game folder itself. The file layer will answer this once it is here.
-const char* dataFolder() {
-    FsInfo info{};
-    if (fsStat("./data", &info) && info.isDirectory) return "./data";
-    if (fsStat("./piggs", &info) && info.isDirectory) return "./piggs";
-    return "./";
-}
-
 // ---- log files on disk
 //
-// Every open, write, flush and close of a log file goes through these, so that the file layer
-// can take them over in one place. Streams are unbuffered: each file record buffers itself.
+// Every open, write, flush and close of a log file goes through the file layer here. Its
+// streams are unbuffered (descriptors, or a runtime stream set so): each record buffers itself.
 
 struct DiskFile {
-    std::FILE* stream = nullptr;
-    gzFile gz = nullptr;
-    // Bytes on disk; for gzip the compressed bytes, which the stream's offset tells only once
-    // it has written to an appended file.
+    FileWrapper* file = nullptr;
+    bool gzip = false;
+    // Bytes on disk; for gzip the compressed bytes, which grow as zlib hands them on.
     int64_t size = 0;
 };
+
+int64_t sizeOnDisk(FileWrapper* file) {
+    int64_t size = x_fsize(file);
+    return size > 0 ? size : 0;
+}
 
 // "a+b", "a+t" or the gzip kind "a+bz3" (level 3); text mode wins over gzip. null with the
 // system's error in *error.
 DiskFile* diskOpen(const std::string& path, bool textMode, bool gzip, int* error) {
-    auto file = std::make_unique<DiskFile>();
-    FsInfo info{};
-    file->size = fsStat(path.c_str(), &info) ? int64_t(info.size) : 0;
-    if (gzip && !textMode) {
-        file->gz = gzopen(path.c_str(), "ab3e");
-        if (!file->gz) {
-            *error = osLastError();
-            return nullptr;
-        }
-    } else {
-        file->stream = std::fopen(path.c_str(), textMode ? "a+e" : "a+be");
-        if (!file->stream) {
-            *error = osLastError();
-            return nullptr;
-        }
-        std::setvbuf(file->stream, nullptr, _IONBF, 0);
+    if (path.size() >= std::size_t(kFilePathSize)) {
+        // The file layer would cut it, and so write some other file.
+        *error = ENAMETOOLONG;
+        return nullptr;
     }
-    return file.release();
+    bool zipped = gzip && !textMode;
+    FileWrapper* file = x_fopen(path.c_str(), textMode ? "a+t" : zipped ? "a+bz3" : "a+b");
+    if (!file) {
+        *error = osLastError();
+        return nullptr;
+    }
+    x_setvbuf(file);
+    return new DiskFile{file, zipped, sizeOnDisk(file)};
 }
 
 bool diskWrite(DiskFile* file, const void* bytes, std::size_t length) {
     if (length == 0) return true;
-    if (file->gz) {
-        if (gzwrite(file->gz, bytes, unsigned(length)) != int(length)) return false;
-        file->size = std::max<int64_t>(file->size, gzoffset(file->gz));
-        return true;
-    }
-    if (std::fwrite(bytes, 1, length, file->stream) != length) return false;
-    file->size += int64_t(length);
+    if (x_fwrite(bytes, 1, length, file->file) != length) return false;
+    file->size = file->gzip ? sizeOnDisk(file->file) : file->size + int64_t(length);
     return true;
 }
 
 bool diskFlush(DiskFile* file) {
-    if (file->gz) {
-        bool ok = gzflush(file->gz, Z_SYNC_FLUSH) == Z_OK;
-        file->size = std::max<int64_t>(file->size, gzoffset(file->gz));
-        return ok;
-    }
-    return std::fflush(file->stream) == 0;
+    bool ok = x_fflush(file->file) == 0;
+    if (file->gzip) file->size = sizeOnDisk(file->file);
+    return ok;
 }
 
+// Flushes the stream and the system's buffers of the file, then closes it.
 void diskClose(DiskFile* file) {
-    if (file->gz) gzclose(file->gz);
-    if (file->stream) std::fclose(file->stream);
+    x_fflush(file->file);
+    x_fsync(file->file);
+    x_fclose(file->file);
     delete file;
 }
 
@@ -1089,6 +1075,9 @@ private:
 void logInit(const char* name) {
     if (!name) name = "";
     installHooks();
+    bool fullPath = (name[0] == '\\' && name[1] == '\\') || std::strchr(name, ':') || name[0] == '/';
+    // Asked before the lock: setting the data folders up may report, and a report may log.
+    const char* data = fullPath ? "" : fileDataDir();
     std::string folder;
     {
         std::lock_guard<std::mutex> lock(g_pathLock);
@@ -1097,9 +1086,8 @@ void logInit(const char* name) {
             bufPrintf(file, sizeof(file), kDefaultFileFormat, name);
             g_defaultFile.store(internName(file), std::memory_order_release);
         }
-        const char* data = dataFolder();
-        if (!data) return;
-        if ((name[0] == '\\' && name[1] == '\\') || std::strchr(name, ':') || name[0] == '/') {
+        if (!fullPath && !data[0]) return;   // no data folder, no log folder
+        if (fullPath) {
             folder = name;
             if (!isSeparator(folder.back())) folder += '/';
         } else {

@@ -338,11 +338,14 @@ TEST_F(LogTest, MessagesForAFileThatCannotBeOpenedAreCountedAndReportedOnce) {
     vtrtest::ErrorCapture errors;
     int64_t before = logGetDroppedCount();
     for (int i = 0; i < 3; ++i) logQueueText("lost\n", "blocked");
+    std::string tooLong(300, 'n');   // a path the file layer would cut, so write somewhere else
+    logQueueText("lost\n", tooLong.c_str());
     logQueueText("kept\n", "fine");
     logFlush();
-    EXPECT_EQ(logGetDroppedCount() - before, 3);
-    EXPECT_EQ(errors.count(), 1u);
+    EXPECT_EQ(logGetDroppedCount() - before, 4);
+    EXPECT_EQ(errors.count(), 2u);
     EXPECT_TRUE(errors.saw(path("blocked.log")));
+    EXPECT_TRUE(errors.saw(tooLong));
     EXPECT_EQ(read("fine.log"), "kept\n");
 }
 
@@ -594,9 +597,8 @@ public:
         capacity_ = fcntl(reader_, F_SETPIPE_SZ, 4096);
         EXPECT_EQ(capacity_, 4096);
     }
-    ~StuckFile() {
-        if (reader_ >= 0) close(reader_);
-    }
+    // The reader stays open until the process ends: a writer still stuck on the pipe would
+    // otherwise be sent SIGPIPE.
     // Queues the jam and waits until the writer hangs on it.
     void jam(const char* name) {
         std::string text(std::size_t(capacity_) + 1000, 'j');
