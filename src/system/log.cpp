@@ -14,6 +14,7 @@
 #include "core/stashtable.h"
 #include "core/stringcache.h"
 #include "file/file.h"
+#include "net/rsa.h"
 #include "net/sock.h"
 #include "platform/crashsignal.h"
 #include "platform/fs.h"
@@ -356,6 +357,7 @@ bool g_onceZeroSeen = false;        // under g_onceLock
 // ---- hooks for the modules below
 
 void categoryWriteHook(int category, int level, const char* text) { logPrintf(category, level, 0, "%s", text); }
+void errorWriteHook(const char* text) { logPrintf(kLogError, 0, 0, "%s", text); }
 void shutdownHook() { logShutdown(); }
 const ErrorLogHooks kErrorHooks = {logGetDir, logIsEnabled, categoryWriteHook, shutdownHook};
 const SockLogHooks kSockHooks = {logIsEnabled, categoryWriteHook};
@@ -365,6 +367,7 @@ void installHooks() {
     if (g_hooksInstalled.exchange(true)) return;
     errorSetLogHooks(&kErrorHooks);
     sockSetLogHooks(&kSockHooks);
+    rsaSetLogHook(errorWriteHook);
 }
 
 void shutdownAtExit() { logShutdown(); }

@@ -6,6 +6,7 @@
 #include "system/log.h"
 
 #include "platform/clock.h"
+#include "net/rsa.h"
 #include "platform/process.h"
 #include "support/errorcapture.h"
 #include "support/testutil.h"
@@ -388,6 +389,13 @@ TEST_F(LogTest, TextQueuedAfterAStopStartsTheWriterAgain) {
     logQueueText("after\n", "restart");
     EXPECT_EQ(logShutdown(), 0);
     EXPECT_EQ(read("restart.log"), "before\nafter\n");
+}
+
+TEST_F(LogTest, RsaFailuresAreLoggedAsErrors) {
+    uint8_t* bytes = nullptr;
+    int length = 0;
+    EXPECT_EQ(rsaOpenSSLToBytes("00:zz", &bytes, &length), nullptr);
+    EXPECT_EQ(categoryTexts(flushed("error.log")), std::vector<std::string>{"RSA couldn't scan hex number from zz"});
 }
 
 TEST_F(LogTest, TheErrorLogStartFindsTheLogFolder) {
