@@ -360,7 +360,7 @@ void categoryWriteHook(int category, int level, const char* text) { logPrintf(ca
 void errorWriteHook(const char* text) { logPrintf(kLogError, 0, 0, "%s", text); }
 void shutdownHook() { logShutdown(); }
 const ErrorLogHooks kErrorHooks = {logGetDir, logIsEnabled, categoryWriteHook, shutdownHook};
-const SockLogHooks kSockHooks = {logIsEnabled, categoryWriteHook};
+const SockLogHooks kSockHooks = {logIsEnabled, categoryWriteHook, logGetDir};
 std::atomic<bool> g_hooksInstalled{false};
 
 void installHooks() {

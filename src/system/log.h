@@ -8,9 +8,9 @@
 // "<log folder>/<category name>.log"; named logs write "<log folder>/<file name>".
 //
 // The log module puts its hooks into the error reports (log folder, category 0 for fatal
-// errors, stopping the writer), the socket layer (category 6, "packets") and the RSA layer
-// (its failures, category 3) itself, the first time logInit runs or a text is queued;
-// start-up calls logInit before anything else logs.
+// errors, stopping the writer), the network layer (category 6, "packets", and the folder of
+// its statistics and dumps) and the RSA layer (its failures, category 3) itself, the first
+// time logInit runs or a text is queued; start-up calls logInit before anything else logs.
 #pragma once
 
 #include <cstdarg>
