@@ -10,6 +10,7 @@
 #include "core/stashtable.h"
 #include "fuzzutil.h"
 #include "system/error.h"
+#include "system/log.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ std::string formatted(MessageStore* store, const char* key, int flags) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     errorSetCallback(fuzz::quiet);
+    logSetCallback([](int, const char*) {});
     if (size > (1u << 20)) return 0;
     // The first byte picks the store kind; the rest is the file.
     bool twoTexts = size && (data[0] & 1);

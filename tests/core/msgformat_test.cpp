@@ -14,6 +14,7 @@
 #include "core/nocase.h"
 #include "core/staticdefine.h"
 #include "support/errorcapture.h"
+#include "system/log.h"
 #include "system/strprintf.h"
 
 namespace {
@@ -217,11 +218,23 @@ TEST_F(ScriptVarsTest, VariablesNameMessagesOrStandAsText) {
     EXPECT_EQ(formatEx(store.get(), "Mission", nullptr, 0), "Go to Place and place; Who.Name");
 }
 
-TEST_F(ScriptVarsTest, ASelfReferringVariableStopsAtTheDepthLimit) {
+std::vector<std::pair<int, std::string>>& logLines() {
+    static std::vector<std::pair<int, std::string>> lines;
+    return lines;
+}
+void keepLogLine(int category, const char* text) { logLines().emplace_back(category, text); }
+
+TEST_F(ScriptVarsTest, ASelfReferringVariableStopsAtTheDepthLimitWithALogLine) {
     StorePtr store = makeStore("\"Loop\", \"<{Self}>\"\r\n");
     vars.values["Self"] = {'s', "Loop"};
+    logLines().clear();
+    logSetCallback(keepLogLine);
     // Five nested messages, then the clause as it stands.
     EXPECT_EQ(formatEx(store.get(), "Loop", table(), 0), "<<<<<<Self>>>>>>");
+    logSetCallback(nullptr);
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_EQ(logLines()[0].first, kLogError);
+    EXPECT_NE(logLines()[0].second.find("msPrintParam exceeded recursion depth"), std::string::npos);
 }
 
 TEST_F(ScriptVarsTest, VariablesOfOtherTypesGoToTheirHandler) {

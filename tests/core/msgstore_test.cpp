@@ -17,6 +17,7 @@
 #include "file/file.h"
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"
+#include "system/log.h"
 #include "support/testutil.h"
 
 namespace {
@@ -52,9 +53,16 @@ std::vector<std::string> paramNamesOf(MessageStore* store, const char* key) {
     return out;
 }
 
+void ignoreLogLine(int, const char*) {}
+
 class MessageStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { msSetHideErrors(false); }
+    // Log lines stay in the test instead of files in the working folder.
+    void SetUp() override {
+        msSetHideErrors(false);
+        logSetCallback(ignoreLogLine);
+    }
+    void TearDown() override { logSetCallback(nullptr); }
     vtrtest::ErrorCapture errors;
 };
 
@@ -135,16 +143,31 @@ TEST_F(MessageStoreTest, BlockTextsCountTheirLines) {
     EXPECT_TRUE(errors.saw("Unable to find MessageID on line 4 in file test.ms"));
 }
 
+std::vector<std::string>& duplicateLog() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void keepDuplicateLine(int category, const char* text) {
+    if (category == kLogDuplicateMessageIds) duplicateLog().emplace_back(text);
+}
+
 TEST_F(MessageStoreTest, DuplicatesKeepTheFirstTextAndReportOnlyRealDifferences) {
+    duplicateLog().clear();
+    logSetCallback(keepDuplicateLine);
     StorePtr store = parse("\"Dup\", \"Hello\"\r\n\"dup\", \"HELLO\"\r\n\"DUP\", \"Other\"\r\n");
     EXPECT_EQ(textOf(store.get(), "Dup"), "Hello");
     EXPECT_EQ(errors.count(), 1u);
     EXPECT_TRUE(errors.saw("Duplicate MessageID: \"DUP\" found on line 3 in file test.ms"));
+    ASSERT_EQ(duplicateLog().size(), 1u);
+    EXPECT_NE(duplicateLog()[0].find("Duplicate MessageID: \"DUP\" found on line 3"), std::string::npos);
+    duplicateLog().clear();
 
     errors.clear();
     StorePtr rebuild = parse("\"Dup\", \"Hello\"\r\n\"DUP\", \"Other\"\r\n", false, MSLOAD_REBUILD);
     EXPECT_EQ(errors.count(), 0u);
     EXPECT_EQ(textOf(rebuild.get(), "Dup"), "Hello");
+    // The log keeps every difference, rebuilding or not.
+    EXPECT_EQ(duplicateLog().size(), 1u);
 }
 
 TEST_F(MessageStoreTest, BadClauseIsReportedButTheMessageIsKept) {

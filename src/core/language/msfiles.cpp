@@ -1,5 +1,5 @@
-// File access and log lines of the message stores, kept in one place so the stores reach the
-// data folders, the folder cache and the log the same way everywhere.
+// File access of the message stores, kept in one place so the stores reach the data folders,
+// the folder cache and the disk the same way everywhere.
 #include "core/language/msinternal.h"
 
 #include <cstdio>
@@ -109,7 +109,3 @@ void msWatchFiles(const char* pattern, void (*callback)(const char* path, int re
 void msWaitForExclusiveAccess(const char* path) {
     if (path) fileWaitForExclusiveAccess(path);
 }
-
-bool msLogEnabled(int) { return false; }
-
-void msLogWrite(int, const char*) {}

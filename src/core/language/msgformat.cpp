@@ -14,6 +14,7 @@
 #include "core/staticdefine.h"
 #include "core/strtable.h"
 #include "system/error.h"
+#include "system/log.h"
 #include "system/strprintf.h"
 
 namespace {
@@ -294,7 +295,7 @@ void msPrintParam(const FormatCall& call, const char* clause, char* out, int out
     }
     if (call.vars) {
         if (call.depth >= kMsMaxRecursionDepth) {
-            msLogWrite(kMsLogCategoryFormatting, "msPrintParam exceeded recursion depth");
+            logWrite(kLogError, 0, 0, "msPrintParam exceeded recursion depth");
             copyOut(out, outSize, clause);
             return;
         }

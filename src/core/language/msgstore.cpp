@@ -21,6 +21,7 @@
 #include "core/tokenize.h"
 #include "net/endian.h"
 #include "system/error.h"
+#include "system/log.h"
 #include "system/strprintf.h"
 
 bool msMessageMissing = false;
@@ -262,11 +263,9 @@ void addParsedMessage(MessageStore* store, int flags, const std::string& key, co
             reportHideable(fileName, "Duplicate MessageID: \"%s\" found on line %i in file %s\n", key.c_str(), line,
                            fileName);
         }
-        if (msLogEnabled(kMsLogCategoryDuplicates)) {
-            char logLine[1024];
-            bufPrintf(logLine, sizeof logLine, "Duplicate MessageID: \"%s\" found on line %i in file %s\n",
+        if (logIsEnabled(kLogDuplicateMessageIds, 0)) {
+            logPrintf(kLogDuplicateMessageIds, 0, 0, "Duplicate MessageID: \"%s\" found on line %i in file %s\n",
                       key.c_str(), line, fileName);
-            msLogWrite(kMsLogCategoryDuplicates, logLine);
         }
         return;
     }

@@ -1,5 +1,5 @@
-// What the message-store modules share among themselves: file access through the data folders,
-// log lines, and the report of hideable message-file errors.
+// What the message-store modules share among themselves: file access through the data folders
+// and formatting into a string.
 #pragma once
 
 #include <cstdarg>
@@ -8,9 +8,6 @@
 
 struct MessageStore;
 
-// Log categories the message stores write to.
-inline constexpr int kMsLogCategoryDuplicates = 26;
-inline constexpr int kMsLogCategoryFormatting = 3;
 
 // The whole file named by a game path, with a terminating zero byte; null when it cannot be
 // read. Free with std::free.
@@ -25,9 +22,6 @@ bool msFileWriteReplacing(const char* diskPath, const void* bytes, size_t size);
 // Each file (not folder, not ".bak") under the game folder in every data folder, as a game path.
 void msScanDataFolders(const char* folder, void (*visit)(const char* path, void* user), void* user);
 bool msFileExists(const char* path);
-
-bool msLogEnabled(int category);
-void msLogWrite(int category, const char* text);
 
 // Calls back for files matching the pattern when they change (reason: added or updated).
 void msWatchFiles(const char* pattern, void (*callback)(const char* path, int reason));
