@@ -33,7 +33,11 @@ struct StashTableImp {
     StashCompareFunc compareFn;
     void* userData;
     uint32_t flags;
-    uint32_t placement;  // where the record and the slots came from
+    uint32_t placement;  // whether the record and the slots live in a caller's block
+    // The shared allocator each came from (null: the heap). Kept so that a block goes back to
+    // the allocator that gave it even when another one was installed since.
+    const StashSharedAllocator* recordFrom;
+    const StashSharedAllocator* slotsFrom;
 };
 static_assert(sizeof(StashTableImp) % alignof(StashElementImp) == 0,
               "a block copy's slots follow the record directly");
@@ -51,8 +55,6 @@ constexpr uint32_t kFlagsBlockCopy = 0x20 | 0x40;
 // A block copy's record and slots are the caller's memory; a rebuilt copy owns its new slots.
 constexpr uint32_t kSlotsInBlock = 0x1;
 constexpr uint32_t kRecordInBlock = 0x2;
-constexpr uint32_t kSlotsShared = 0x4;
-constexpr uint32_t kRecordShared = 0x8;
 
 constexpr uint32_t kLargestSize = 0x80000000u;
 
@@ -97,33 +99,31 @@ const StashSharedAllocator* sharedAllocator(uint32_t flags) {
 }
 
 // Zeroed memory from the shared allocator (shared tables, once it is installed) or the heap.
-void* allocate(uint32_t flags, size_t bytes, bool* shared) {
+void* allocate(uint32_t flags, size_t bytes, const StashSharedAllocator** from) {
     const StashSharedAllocator* a = sharedAllocator(flags);
-    *shared = a != nullptr;
+    *from = a;
     void* block = a ? a->allocate(bytes) : std::calloc(1, bytes);
     if (!block) FatalErrorf("Out of memory: a hash table could not take %zu bytes", bytes);
     if (a) std::memset(block, 0, bytes);
     return block;
 }
 
-void release(void* block, bool shared) {
-    const StashSharedAllocator* a = g_sharedAllocator.load(std::memory_order_acquire);
-    if (shared && a)
-        a->release(block);
+void release(void* block, const StashSharedAllocator* from) {
+    if (from)
+        from->release(block);
     else
         std::free(block);
 }
 
 StashElementImp* newSlots(StashTableImp* table, uint32_t size) {
-    bool shared;
-    auto* slots = static_cast<StashElementImp*>(allocate(table->flags, slotBytes(size), &shared));
-    table->placement =
-        (table->placement & ~(kSlotsInBlock | kSlotsShared)) | (shared ? kSlotsShared : 0);
+    auto* slots =
+        static_cast<StashElementImp*>(allocate(table->flags, slotBytes(size), &table->slotsFrom));
+    table->placement &= ~kSlotsInBlock;
     return slots;
 }
 
 void freeSlots(StashTableImp* table) {
-    if (!(table->placement & kSlotsInBlock)) release(table->slots, table->placement & kSlotsShared);
+    if (!(table->placement & kSlotsInBlock)) release(table->slots, table->slotsFrom);
     table->slots = nullptr;
 }
 
@@ -302,12 +302,13 @@ void rebuild(StashTableImp* t, uint32_t size) {
     StashElementImp* old = t->slots;
     uint32_t oldSize = t->size;
     uint32_t oldPlacement = t->placement;
+    const StashSharedAllocator* oldFrom = t->slotsFrom;
     t->slots = newSlots(t, size);
     t->size = size;
     t->occupied = t->live = 0;
     for (uint32_t i = 0; i < oldSize; ++i)
         if (isLive(old[i])) place(t, old[i]);
-    if (!(oldPlacement & kSlotsInBlock)) release(old, oldPlacement & kSlotsShared);
+    if (!(oldPlacement & kSlotsInBlock)) release(old, oldFrom);
 }
 
 bool copiesKeys(const StashTableImp* t) {
@@ -359,9 +360,10 @@ StashTable createTable(int initialSize, uint32_t createFlags, uint32_t keyType,
     uint32_t flags = (createFlags & (kStashCreateCopyKeys | kStashCreateCaseSensitive |
                                      kStashCreateSharedMemory)) |
                      ((createFlags & kStashCreateWideKeys) ? kFlagWide : 0);
-    bool shared;
-    auto* t = static_cast<StashTableImp*>(allocate(flags, sizeof(StashTableImp), &shared));
-    t->placement = shared ? kRecordShared : 0;
+    const StashSharedAllocator* from;
+    auto* t = static_cast<StashTableImp*>(allocate(flags, sizeof(StashTableImp), &from));
+    t->placement = 0;
+    t->recordFrom = from;
     t->flags = flags;
     t->keyType = keyType;
     t->keyLength = keyType == kStashKeyFixedSize ? keyLength
@@ -410,6 +412,7 @@ StashTable copyToBlock(StashTable src, void* block, size_t bytes) {
     std::memcpy(copy->slots, src->slots, slotBytes(src->size));
     copy->flags = (copy->flags & ~kFlagSpare) | kFlagsBlockCopy;
     copy->placement = kSlotsInBlock | kRecordInBlock;
+    copy->recordFrom = copy->slotsFrom = nullptr;
     copy->stringTable = nullptr;
     if (!src->stringTable) return copy;
     size_t used = sizeof(StashTableImp) + slotBytes(src->size);
@@ -488,7 +491,7 @@ void stashTableDestroy(StashTable table) {
     if (!table) return;
     strTableDestroy(table->stringTable);
     freeSlots(table);
-    if (!(table->placement & kRecordInBlock)) release(table, table->placement & kRecordShared);
+    if (!(table->placement & kRecordInBlock)) release(table, table->recordFrom);
 }
 
 void stashTableDestroyEx(StashTable table, StashValueFunc destructor) {

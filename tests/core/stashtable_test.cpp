@@ -660,3 +660,29 @@ TEST(StashTable, RandomOperationsMatchAnUnorderedMapForEveryKeyType) {
 }
 
 }  // namespace
+
+struct TwoSharedHeaps {
+    static inline int firstLive = 0;
+    static void* allocFirst(size_t bytes) {
+        ++firstLive;
+        return std::malloc(bytes);
+    }
+    static void freeFirst(void* block) {
+        --firstLive;
+        std::free(block);
+    }
+    static void* allocOther(size_t bytes) { return std::malloc(bytes); }
+    static void freeOther(void*) { ADD_FAILURE() << "freed through the wrong allocator"; }
+};
+
+TEST(StashTable, BlocksGoBackToTheAllocatorThatGaveThem) {
+    static const StashSharedAllocator first{&TwoSharedHeaps::allocFirst, &TwoSharedHeaps::freeFirst};
+    static const StashSharedAllocator other{&TwoSharedHeaps::allocOther, &TwoSharedHeaps::freeOther};
+    stashSetSharedAllocator(&first);
+    StashTable shared = stringTable(0, kStashCreateSharedMemory);
+    EXPECT_EQ(TwoSharedHeaps::firstLive, 2);  // record and slots
+    stashSetSharedAllocator(&other);
+    stashTableDestroy(shared);
+    EXPECT_EQ(TwoSharedHeaps::firstLive, 0);
+    stashSetSharedAllocator(nullptr);
+}
