@@ -1,5 +1,6 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
 #include "app/entry.h"
+#include "app/winmsg.h"
 #include "system/crash.h"
 
 #include <cstdio>
@@ -21,6 +22,7 @@ bool readCmdlineFile(std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    winMsgInstallDialogs();
     static AppArgs args;
     std::string cmdline;
     bool haveFile = readCmdlineFile(cmdline);

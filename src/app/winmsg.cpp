@@ -1,13 +1,54 @@
 // Modal alerts and questions of the client, with their console fallbacks.
 #include "app/winmsg.h"
 
+#include "platform/media/dialogbox.h"
 #include "platform/media/msgbox.h"
+#include "system/errordialog.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+PlatBoxIcon boxIcon(DialogIcon icon) {
+    switch (icon) {
+    case DialogIcon::Information: return PlatBoxIcon::Information;
+    case DialogIcon::Warning:
+    case DialogIcon::Question: return PlatBoxIcon::Warning;
+    case DialogIcon::Error: return PlatBoxIcon::Error;
+    case DialogIcon::None: break;
+    }
+    return PlatBoxIcon::None;
+}
+
+// A desktop box has one text: the responsible line stands above the message.
+bool showDesktopBox(const DialogBoxRequest* request, int* pressed) {
+    std::string text;
+    if (request->headline && *request->headline) {
+        text = request->headline;
+        text += "\n\n";
+    }
+    if (request->text) text += request->text;
+    std::vector<PlatBoxButton> buttons;
+    for (int i = 0; i < request->buttonCount; ++i) {
+        const DialogButton& b = request->buttons[i];
+        buttons.push_back({b.id, b.text, b.returnKey, b.escapeKey});
+    }
+    return platDialogBox(request->caption, text.c_str(), boxIcon(request->icon), buttons.data(),
+                         int(buttons.size()), pressed);
+}
+
+const DialogPresenter kDesktopPresenter = {&showDesktopBox, &platClipboardSetText};
+
+}  // namespace
+
+void winMsgInstallDialogs() { dialogSetPresenter(&kDesktopPresenter); }
 
 void winMsgAlert(const char* text) {
-    // The console line comes first: a box may never be seen on a headless machine.
+    // The console line comes first: a box may never be seen on a headless machine, which
+    // then has this line alone.
     std::fputs(text, stderr);
     std::fflush(stderr);
-    platMessageBox(kAlertCaption, text);
+    if (platDisplayAvailable()) msgAlert(text);
 }

@@ -3,5 +3,9 @@
 
 inline constexpr const char* kAlertCaption = "Vantara Alert";
 
-// Shows text to the user: always on stderr, and in a modal box when a desktop is reachable.
+// Lets the utilities library's dialogs reach the desktop: installs the presenter that shows
+// them as desktop message boxes. Called once at start-up.
+void winMsgInstallDialogs();
+
+// Shows text to the user: always on stderr, and in the alert box when a desktop is reachable.
 void winMsgAlert(const char* text);

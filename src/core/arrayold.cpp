@@ -9,6 +9,7 @@
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
+#include "core/pathutil.h"
 #include "system/error.h"
 
 namespace {
@@ -51,18 +52,6 @@ void heapPrint(const char* label, const ArrayOld* array) {
     std::printf("%s", label);
     for (int i = 0; i < array->count; ++i) std::printf("%d ", heapAt(array, i));
     std::printf("\n");
-}
-
-// Backslashes become '/', and a '/' right after another is dropped, except that a leading
-// "//" (a network path) stays.
-void normalizeSlashes(char* path) {
-    char* out = path;
-    for (const char* in = path; *in; ++in) {
-        char c = *in == '\\' ? '/' : *in;
-        if (c == '/' && out - path >= 2 && out[-1] == '/') continue;
-        *out++ = c;
-    }
-    *out = '\0';
 }
 
 }  // namespace
@@ -403,7 +392,7 @@ int fileListFindIndex(FileList* list, const char* path, int* found) {
 FileListEntry* fileListFind(FileList* list, const char* path) {
     char normalized[kFileListPathSize];
     std::snprintf(normalized, sizeof normalized, "%s", path ? path : "");
-    normalizeSlashes(normalized);
+    forwardSlashes(normalized);
     int found;
     int index = fileListFindIndex(list, normalized, &found);
     return found ? (*list)[index] : nullptr;

@@ -71,6 +71,11 @@ struct SpawnAttributes {
     SpawnAttributes& operator=(const SpawnAttributes&) = delete;
 };
 
+// The exit status, or 128 plus the signal number when a signal ended the child.
+int statusCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
 }  // namespace
 
 int processSpawn(const char* const* argv, const ProcessSpawnOptions& options) {
@@ -102,9 +107,21 @@ bool processWait(int pid, int* exitCode) {
         r = waitpid(pid_t(pid), &status, 0);
     } while (r < 0 && errno == EINTR);
     if (r != pid) return false;
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-    if (exitCode) *exitCode = code;
+    if (exitCode) *exitCode = statusCode(status);
     return true;
+}
+
+ProcessState processPoll(int pid, int* exitCode) {
+    if (pid <= 0) return ProcessState::Unknown;
+    int status = 0;
+    pid_t r;
+    do {
+        r = waitpid(pid_t(pid), &status, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return ProcessState::Running;
+    if (r != pid) return ProcessState::Unknown;
+    if (exitCode) *exitCode = statusCode(status);
+    return ProcessState::Ended;
 }
 
 void processReplace(const char* const* argv, bool searchPath) {

@@ -21,6 +21,13 @@ int processSpawn(const char* const* argv, const ProcessSpawnOptions& options);
 // Waits for a child started with ProcessStart::Wait. *exitCode gets its exit status, or 128
 // plus the signal number when a signal ended it. False when pid is not a child to wait for.
 bool processWait(int pid, int* exitCode);
+// Asks without waiting whether a child started with ProcessStart::Wait is still running.
+enum class ProcessState {
+    Running,
+    Ended,     // *exitCode as processWait gives it; the child is reaped, its id no longer valid
+    Unknown,   // pid is not a child to wait for
+};
+ProcessState processPoll(int pid, int* exitCode);
 // Replaces the running program by argv[0]; returns only when that failed.
 void processReplace(const char* const* argv, bool searchPath);
 

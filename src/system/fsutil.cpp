@@ -80,7 +80,7 @@ bool findPatternMatches(const char* pattern, const char* name) {
 struct FindSlot {
     int id = 0;   // 0 while free
     FsDir* dir = nullptr;
-    std::string spec;
+    std::string filePattern;
 };
 
 // One lock serialises every search, as the file layer expects of directory scans.
@@ -96,11 +96,11 @@ FindSlot* slotOf(int slotId) {
     return &g_findSlots[index];
 }
 
-// The next entry of the open listing that matches its spec.
+// The next entry of the open listing that matches its pattern.
 bool nextMatch(FindSlot& slot, FindFileData* data) {
     FsDirEntry entry;
     while (fsDirNext(slot.dir, &entry)) {
-        if (!findPatternMatches(slot.spec.c_str(), entry.name)) continue;
+        if (!findPatternMatches(slot.filePattern.c_str(), entry.name)) continue;
         if (data) {
             *data = FindFileData{};
             if (entry.hasInfo) {
@@ -195,14 +195,14 @@ bool findFirstFileSafe(const char* pattern, int* slotId, FindFileData* data) {
         if (c == '\\') c = '/';
     std::size_t slash = text.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);
-    std::string spec = slash == std::string::npos ? text : text.substr(slash + 1);
-    if (spec.empty()) return false;
+    std::string filePattern = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (filePattern.empty()) return false;
 
     std::lock_guard<std::mutex> lock(g_findLock);
     FindSlot found;
     found.dir = fsDirOpen(folder.c_str());
     if (!found.dir) return false;
-    found.spec = spec;
+    found.filePattern = filePattern;
     if (!nextMatch(found, data)) {
         fsDirClose(found.dir);
         return false;

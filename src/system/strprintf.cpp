@@ -96,8 +96,8 @@ private:
             *out++ = *p++;
             if (*p == '%') { *out++ = *p++; continue; }
             if (compactFloatAsF && *p == 'F') { *out++ = 'f'; ++p; continue; }
-            const char* spec = skipSpec(p);
-            while (p < spec) *out++ = *p++;
+            const char* directiveEnd = skipSpec(p);
+            while (p < directiveEnd) *out++ = *p++;
             const char* replacement;
             if (int skip = windowsPrefix(p, &replacement)) {
                 while (*replacement) *out++ = *replacement++;

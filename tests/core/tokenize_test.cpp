@@ -1,8 +1,14 @@
-// Splitting lines into words in place.
+// Splitting lines into words in place, and the text and number helpers beside the tokenizers.
 #include "core/tokenize.h"
+
+#include "core/earray.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,6 +76,184 @@ TEST(TokenizeLineQuoted, RequotesWordsThatNeedIt) {
     EXPECT_STREQ(words[2], "\"\"");
     EXPECT_STREQ(words[3], "plain");
     EXPECT_STREQ(words[4], "quoted");  // nothing in it needs quotes
+}
+
+// Runs a strtok-style function over a copy of text until it answers null.
+template <class Next>
+W collect(const std::string& text, Next next) {
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back('\0');
+    W out;
+    char* start = buf.data();
+    for (char* t = next(start); t; t = next(nullptr)) {
+        out.push_back(t);
+        if (out.size() > 20) break;  // a cursor that stops moving
+    }
+    return out;
+}
+
+TEST(StrTok, QuotedAndCursorTokenizers) {
+    char* cursor = nullptr;
+    auto quoted = [&](char* text) { return strTokQuoted(" \t", text, &cursor, " \t"); };
+    EXPECT_EQ(collect("  a \"b c\"\td", quoted), (W{"a", "b c", "d"}));
+    EXPECT_EQ(collect("x \"never closed", quoted), (W{"x", "never closed"}));
+    EXPECT_EQ(collect("   ", quoted), W{});
+    // Separators and terminators differ: a comma only ends a word.
+    auto commas = [&](char* text) { return strTokQuoted(" ", text, &cursor, ","); };
+    EXPECT_EQ(collect("a b,c", commas), (W{"a b", "c"}));
+
+    auto plain = [&](char* text) { return strTokWithCursor(text, &cursor, ",;"); };
+    EXPECT_EQ(collect(",,a;b,,c,", plain), (W{"a", "b", "c"}));
+
+    auto lines = [&](char* text) {
+        if (text) cursor = text;
+        return strNextLine(&cursor);
+    };
+    EXPECT_EQ(collect("\n  one\n\ntwo words\n  \n", lines), (W{"one", "two words"}));
+}
+
+TEST(StrTok, SepKeepsEmptyTokens) {
+    struct Case { const char* text; W tokens; std::string ended; };
+    const Case cases[] = {
+        {",a", {"", "a"}, std::string(",") + '\0'},
+        {"a,,b", {"a", "", "b"}, std::string(",,") + '\0'},
+        {"a,", {"a"}, ","},
+        {"", {}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> buf(c.text, c.text + std::strlen(c.text) + 1);
+        char* cursor = buf.data();
+        W tokens;
+        std::string ended;
+        char e;
+        while (char* t = strSepWithDelimiter(&cursor, ",", &e)) {
+            tokens.push_back(t);
+            ended += e;
+        }
+        EXPECT_EQ(tokens, c.tokens) << c.text;
+        EXPECT_EQ(ended, c.ended) << c.text;
+        EXPECT_EQ(*cursor, '\0') << c.text;
+    }
+    char text[] = ",a";
+    char* cursor = text;
+    EXPECT_STREQ(strSep(&cursor, ","), "");
+    EXPECT_STREQ(strSep(&cursor, ","), "a");
+    EXPECT_EQ(strSep(&cursor, ","), nullptr);
+}
+
+TEST(TokenizeNextLine, SplitsTheFirstLineAndContinuesFromTheCursor) {
+    char text[] = "one \"two three\" four\r\nnext line";
+    char* words[kTokenizeNextLineMaxWords];
+    char* rest = nullptr;
+    ASSERT_EQ(tokenizeNextLine(text, words, &rest, " ", " "), 3);
+    EXPECT_STREQ(words[0], "one");
+    EXPECT_STREQ(words[1], "two three");
+    EXPECT_STREQ(words[2], "four");
+    ASSERT_NE(rest, nullptr);
+    EXPECT_STREQ(rest, "next line");
+    EXPECT_EQ(tokenizeNextLine(rest, words, &rest, " ", " "), 2);
+    EXPECT_EQ(rest, nullptr);
+
+    // At most kTokenizeNextLineMaxWords words; the rest of the line stays for the static cursor.
+    std::string many;
+    for (int i = 0; i < kTokenizeNextLineMaxWords + 2; ++i) many += "w" + std::to_string(i) + " ";
+    std::vector<char> buf(many.begin(), many.end());
+    buf.push_back('\0');
+    EXPECT_EQ(tokenizeNextLine(buf.data(), words, nullptr, " ", " "), kTokenizeNextLineMaxWords);
+    EXPECT_STREQ(strTokQuotedStatic(" ", nullptr, " "), "w101");
+}
+
+TEST(TokenizeQuotedToList, QuotesHoldBlanks) {
+    auto words = [](const char* text, bool keep) {
+        char** list = tokenizeQuotedToList(text, keep);
+        W out;
+        for (int i = 0; i < eaSize(&list); ++i) out.push_back(list[i]);
+        return out;
+    };
+    EXPECT_EQ(words("a \"b c\"  d", false), (W{"a", "b c", "d"}));
+    EXPECT_EQ(words("a \"b c\"  d", true), (W{"a", "\"b c\"", "d"}));
+    EXPECT_EQ(words("x\"y z\"w", false), (W{"xy zw"}));
+    EXPECT_EQ(words("\"open", true), (W{"\"open\""}));
+    EXPECT_EQ(words("   ", true), W{});
+    EXPECT_EQ(words(nullptr, true), W{});
+}
+
+TEST(Strstri, FindsWithoutCase) {
+    const char* text = "xxabcxx";
+    EXPECT_EQ(strstri(text, "ABC"), text + 2);
+    EXPECT_EQ(strstri(text, ""), text);
+    EXPECT_EQ(strstri(text, "abd"), nullptr);
+    EXPECT_EQ(strstri(text, "xxabcxxx"), nullptr);
+    EXPECT_EQ(strstri(static_cast<const char*>(nullptr), "a"), nullptr);
+    const char* empty = "";
+    EXPECT_EQ(strstri(empty, ""), empty);
+}
+
+TEST(FindKeywordValue, ReadsTheFirstMatchingLine) {
+    struct Case { const char* text; const char* keyword; const char* value; };
+    const Case cases[] = {
+        {"name x\n  Title \"Big Day\"\nmore", "title", "Big Day"},
+        {"titles long\ntitle short\n", "title", "short"},
+        {"\ttitle  two blanks", "title", " two blanks"},
+        {"title \"\"", "title", ""},
+        {"title \"unclosed\nnext", "title", "unclosed"},
+        {"title\nother title x", "title", ""},
+        {"nothing here", "title", ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(findKeywordValue(c.text, c.keyword), c.value) << c.text;
+    // Values far beyond the string's starting capacity come back whole.
+    std::string longValue(3 * kKeywordValueCapacity, 'v');
+    std::string text = "key " + longValue + "\n";
+    EXPECT_EQ(findKeywordValue(text.c_str(), "key"), longValue);
+}
+
+TEST(Numbers, ParseAndFormat) {
+    struct ParseCase { const char* text; int value; };
+    const ParseCase parses[] = {
+        {"abc-12x4", -124}, {"12-3", 123}, {"-", 0}, {"none", 0}, {"", 0},
+        {"a1b2c3", 123}, {"99999999999999", 2147483647}, {"-99999999999999", -2147483647 - 1},
+    };
+    for (const ParseCase& c : parses) EXPECT_EQ(strParseFirstInt(c.text), c.value) << c.text;
+
+    struct CommaCase { int value; const char* text; };
+    const CommaCase commas[] = {
+        {-1234567, "-1,234,567"}, {999, "999"}, {1000, "1,000"}, {0, "0"},
+        {-2147483647 - 1, "-2,147,483,648"}, {2147483647, "2,147,483,647"},
+    };
+    char out[16];
+    for (const CommaCase& c : commas) {
+        EXPECT_STREQ(intToStrWithCommas(c.value, out), c.text);
+        EXPECT_STREQ(intToStrWithCommasStatic(c.value), c.text);
+    }
+
+    char text[] = "abcdef";
+    strReverseN(text, 4);
+    EXPECT_STREQ(text, "dcbaef");
+
+    EXPECT_EQ(lowestSetBitIndex(0), 0);
+    EXPECT_EQ(lowestSetBitIndex(1), 0);
+    EXPECT_EQ(lowestSetBitIndex(0x50), 4);
+    EXPECT_EQ(lowestSetBitIndex(0x80000000u), 31);
+}
+
+TEST(Simpleatof, PlainDecimalsAndFallbacks) {
+    struct Case { const char* text; double value; };
+    const Case cases[] = {
+        {"12.5", 12.5}, {"-3", -3}, {"12#note", 12}, {"12/x", 12}, {"1.5e0", 1.5},
+        {"1.5e3", 1500}, {"12x", 12}, {"", 0}, {"0.25", 0.25}, {"-0.5/c", -0.5}, {"3e2", 300},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(simpleatof(c.text), c.value) << c.text;
+    testing::internal::CaptureStdout();
+    simpleatof("12x");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad string passed to simpleatof(): 12x\n");
+}
+
+TEST(PrintfIf, PrintsOnlyWhenAsked) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(printfIf(0, "no %d", 1), 0);
+    EXPECT_EQ(printfIf(1, "yes %d", 2), 5);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "yes 2");
 }
 
 }  // namespace

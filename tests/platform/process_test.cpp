@@ -1,4 +1,5 @@
-// The process list: the own process and a child appear while they run, and not after.
+// The process list (the own process and a child appear while they run, and not after) and the
+// own memory figures.
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -31,6 +34,25 @@ TEST(Process, TheListHoldsRunningProcesses) {
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_FALSE(listed(uint32_t(child)));
+}
+
+TEST(Process, MemoryUseFollowsWhatIsTouched) {
+    ProcessMemoryUse before;
+    ASSERT_TRUE(processMemoryUse(&before));
+    EXPECT_GT(before.resident, 0u);
+    EXPECT_GE(before.peakResident, before.resident);
+    EXPECT_GE(before.addressSpace, before.resident);
+    EXPECT_GE(before.peakAddressSpace, before.addressSpace);
+
+    constexpr std::size_t kBlock = 64u << 20;
+    std::unique_ptr<char[]> block(new char[kBlock]);
+    std::memset(block.get(), 1, kBlock);
+    ProcessMemoryUse after;
+    ASSERT_TRUE(processMemoryUse(&after));
+    EXPECT_GE(after.resident, before.resident + kBlock / 2);
+    EXPECT_GE(after.peakResident, after.resident);
+    EXPECT_GE(after.addressSpace, before.addressSpace + kBlock / 2);
+    EXPECT_EQ(block[kBlock - 1], 1);
 }
 
 }  // namespace

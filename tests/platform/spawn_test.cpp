@@ -67,6 +67,24 @@ TEST(PlatformSpawn, ExitCodesSignalsAndFailures) {
     EXPECT_FALSE(processWait(0, nullptr));
 }
 
+TEST(PlatformSpawn, PollTellsRunningFromEnded) {
+    const char* sleeper[] = {"/bin/sleep", "30", nullptr};
+    int pid = processSpawn(sleeper, {});
+    ASSERT_GT(pid, 0);
+    int code = -1;
+    EXPECT_EQ(processPoll(pid, &code), ProcessState::Running);
+    EXPECT_EQ(code, -1);
+    kill(pid, SIGKILL);
+    ProcessState state;
+    while ((state = processPoll(pid, &code)) == ProcessState::Running) usleep(1000);
+    EXPECT_EQ(state, ProcessState::Ended);
+    EXPECT_EQ(code, 128 + 9);
+    // Reaped: the id is no child of ours any more.
+    EXPECT_EQ(processPoll(pid, &code), ProcessState::Unknown);
+    EXPECT_EQ(processPoll(0, &code), ProcessState::Unknown);
+    EXPECT_EQ(processPoll(1, nullptr), ProcessState::Unknown);
+}
+
 TEST(PlatformSpawn, NewGroupAndDefaultSignals) {
     vtrtest::TempDir dir;
     std::string out = dir.file("out.txt");

@@ -166,7 +166,7 @@ protected:
 TEST_F(FsFind, PatternsMatchWithoutRegardToCase) {
     using Names = std::set<std::string>;
     struct Case {
-        const char* spec;
+        const char* filePattern;
         Names names;
     };
     const Case cases[] = {
@@ -182,8 +182,8 @@ TEST_F(FsFind, PatternsMatchWithoutRegardToCase) {
         {"nomatch*", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(search(dir_.path() + "/" + c.spec), c.names) << c.spec;
-        EXPECT_EQ(search(dir_.path() + "\\" + c.spec), c.names) << c.spec;
+        EXPECT_EQ(search(dir_.path() + "/" + c.filePattern), c.names) << c.filePattern;
+        EXPECT_EQ(search(dir_.path() + "\\" + c.filePattern), c.names) << c.filePattern;
     }
     EXPECT_EQ(search(dir_.file("sub") + "/*.txt"), (Names{"inner.txt"}));
     EXPECT_EQ(search(dir_.file("missing") + "/*"), Names{});
