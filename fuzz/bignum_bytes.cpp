@@ -1,5 +1,6 @@
 // Fuzzes the big integers with arbitrary byte strings as operands (RSA keys and ciphertexts
 // arrive this way) and checks the arithmetic identities on the results.
+#include "fuzzutil.h"
 #include "net/bigint.h"
 
 #include "system/error.h"
@@ -16,16 +17,10 @@ namespace {
 constexpr size_t kMaxInput = 160;
 constexpr size_t kMaxPowerBytes = 24;
 
-void quiet(const char*) {}
-
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    errorSetCallback(quiet);
+    errorSetCallback(fuzz::quiet);
     if (size < 1 || size > kMaxInput) return 0;
     // The first byte says where the first operand ends and which byte order it uses.
     size_t cut = 1 + (data[0] & 0x7F) % size;
@@ -50,35 +45,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int length = 0;
     uint8_t* bytes = nullptr;
     BigNum_ToBytes(&length, &bytes, a);
-    check(length == BigNum_NumBytes(a) && bytes[length] == 0);
+    fuzz::check(length == BigNum_NumBytes(a) && bytes[length] == 0);
     BigNum_FromBytes(&back, bytes, length);
-    check(BigNum_Eq(back, a) == 0);
+    fuzz::check(BigNum_Eq(back, a) == 0);
 
     // (a + b) - b == a, and a = q * b + r with r < b.
     BigNum_Add(&sum, a, b);
     BigNum_Sub(&sum, sum, b);
-    check(BigNum_Eq(sum, a) == 0);
+    fuzz::check(BigNum_Eq(sum, a) == 0);
     if (!BigNum_IsZero(b)) {
         BigNum_Copy(&r, a);
         BigNum_DivMod(&q, &r, b);
-        check(BigNum_Eq(r, b) < 0);
+        fuzz::check(BigNum_Eq(r, b) < 0);
         BigNum_Mul(&product, q, b);
         BigNum_Add(&product, product, r);
-        check(BigNum_Eq(product, a) == 0);
+        fuzz::check(BigNum_Eq(product, a) == 0);
     }
 
     if (size_t(aLength) <= kMaxPowerBytes && size_t(bLength) <= kMaxPowerBytes &&
         !BigNum_IsZero(b)) {
-        check(BigNum_ModExp(a, &power, a, b) == 1);
-        check(BigNum_Eq(power, b) < 0);
+        fuzz::check(BigNum_ModExp(a, &power, a, b) == 1);
+        fuzz::check(BigNum_Eq(power, b) < 0);
         RsaEncrypt(b, a, &power, a);
     }
 
     char* text = nullptr;
     BigNum_ToDecimal(a, &text);
     for (char* c = text; *c; c++)
-        check(*c >= '0' && *c <= '9');
-    check(BigNum_IsZero(a) ? text[0] == 0 : text[0] != '0');
+        fuzz::check(*c >= '0' && *c <= '9');
+    fuzz::check(BigNum_IsZero(a) ? text[0] == 0 : text[0] != '0');
 
     std::free(text);
     std::free(bytes);

@@ -1,5 +1,6 @@
 // Fuzzes the crypt layer where outside bytes reach it: a peer's Diffie-Hellman public value,
 // a replacement group text from the settings, an RSA public key, and enciphered buffers.
+#include "fuzzutil.h"
 #include "net/crypt.h"
 #include "system/blowfish.h"
 #include "system/error.h"
@@ -15,12 +16,10 @@ namespace {
 // RSA moduli up to 4,096 bits, the most the login's 512-byte output could hold.
 constexpr size_t kMaxModulusBytes = 512;
 
-void quiet(const char*) {}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    errorSetCallback(quiet);
+    errorSetCallback(fuzz::quiet);
     if (size < 1) return 0;
     const uint8_t* rest = data + 1;
     size_t restSize = size - 1;

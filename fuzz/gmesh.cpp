@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzzutil.h"
 #include "system/error.h"
 #include "system/trimesh.h"
 
@@ -26,8 +27,6 @@ struct Reader {
     int index(int count) { return int(byte() % uint32_t(count + 4)) - 2; }
 };
 
-void quiet(const char*) {}
-
 template <typename T>
 T* fill(int n, T (*make)(Reader&), Reader& in) {
     T* p = static_cast<T*>(std::calloc(size_t(n > 0 ? n : 1), sizeof(T)));
@@ -38,7 +37,7 @@ T* fill(int n, T (*make)(Reader&), Reader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    errorSetCallback(quiet);
+    errorSetCallback(fuzz::quiet);
     Reader in{data, size};
     GenericMesh mesh = {};
     gmeshSetUsage(&mesh, GMESH_USE_POSITIONS | GMESH_USE_NORMALS | GMESH_USE_TEX1S | (in.byte() & GMESH_NO_MATCHING));

@@ -1,5 +1,6 @@
 // Fuzzes the colon-separated hexadecimal key reader (keys come from settings) with arbitrary
 // texts, and the account-status key setter that validates them.
+#include "fuzzutil.h"
 #include "net/rsa.h"
 
 #include <cstddef>
@@ -8,14 +9,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-void quiet(const char*) {}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    rsaSetLogHook(quiet);
+    rsaSetLogHook(fuzz::quiet);
     std::string text(reinterpret_cast<const char*>(data), size);
     uint8_t* bytes = nullptr;
     int length = -1;

@@ -4,17 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzzutil.h"
 #include "system/error.h"
 #include "system/image.h"
 
-namespace {
-
-void quiet(const char*) {}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    errorSetCallback(quiet);
+    errorSetCallback(fuzz::quiet);
     if (size > (1u << 24)) return 0;
     int width = 0, height = 0;
     unsigned char* pixels = tgaLoadFromMemory(int(size), data, &width, &height);

@@ -87,30 +87,12 @@ bool Child::running() {
 ProcessResult Child::finish() {
     if (finished_) return result_;
     closeInput();
-    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            char buf[4096];
-            ssize_t n = read(fds[i].fd, buf, sizeof(buf));
-            if (n > 0) {
-                (i == 0 ? result_.out : result_.err).append(buf, std::size_t(n));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-            }
-        }
-    }
+    drainPipes(out_, err_, result_.out, result_.err);
     out_ = err_ = -1;
     if (!reaped_)
         while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
         }
-    if (WIFEXITED(status_)) result_.exitCode = WEXITSTATUS(status_);
-    else if (WIFSIGNALED(status_)) result_.exitCode = 128 + WTERMSIG(status_);
+    result_.exitCode = exitCodeFromStatus(status_);
     finished_ = true;
     return result_;
 }

@@ -79,9 +79,17 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     close(errPipe[1]);
 
     ProcessResult r;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-    int open = 2;
-    while (open > 0) {
+    drainPipes(outPipe[0], errPipe[0], r.out, r.err);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    r.exitCode = exitCodeFromStatus(status);
+    return r;
+}
+
+void drainPipes(int outFd, int errFd, std::string& out, std::string& err) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
         if (poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             break;
@@ -91,20 +99,19 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
             char buf[4096];
             ssize_t n = read(fds[i].fd, buf, sizeof(buf));
             if (n > 0) {
-                (i == 0 ? r.out : r.err).append(buf, std::size_t(n));
+                (i == 0 ? out : err).append(buf, std::size_t(n));
             } else {
                 close(fds[i].fd);
                 fds[i].fd = -1;
-                --open;
             }
         }
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) r.exitCode = 128 + WTERMSIG(status);
-    return r;
+}
+
+int exitCodeFromStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
 }
 
 std::string readFile(const std::string& path) {

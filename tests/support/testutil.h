@@ -35,6 +35,11 @@ struct ProcessResult {
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& cwd = {},
                          const std::vector<std::string>& extraEnv = {});
 
+// Reads both descriptors until each reports its end, closing them.
+void drainPipes(int outFd, int errFd, std::string& out, std::string& err);
+// The exit status of a waitpid status, or 128 + signal number when killed by a signal.
+int exitCodeFromStatus(int status);
+
 // The whole contents of a file ("" when it cannot be read).
 std::string readFile(const std::string& path);
 
