@@ -2,6 +2,8 @@
 // over): every input must end the playback with or without an error, never hang or crash.
 #include "system/profiler.h"
 
+#include "fuzzutil.h"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -25,12 +27,12 @@ void removeFolder() {
 const std::string& recordingPath() {
     if (!g_file.empty()) return g_file;
     char tmpl[] = "/tmp/vtr-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
+    fuzz::check(mkdtemp(tmpl) != nullptr);
     g_folder = tmpl;
     g_file = g_folder + "/fuzz:recording";
     std::atexit(removeFolder);
     // The player prints what it opens and every read error.
-    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    fuzz::check(std::freopen("/dev/null", "w", stdout) != nullptr);
     return g_file;
 }
 
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         profilerScrambleBlock(bytes.data() + start,
                               size - start < kProfilerBlockSize ? size - start : kProfilerBlockSize);
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
+    fuzz::check(f != nullptr);
     if (size) std::fwrite(bytes.data(), 1, size, f);
     std::fclose(f);
 
@@ -58,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     profilerSetPlaybackRate(int(size) + 2, false);
     profilerRequestPlayback(path.c_str());
     tick();
-    if (profilerIsPlaying()) std::abort();
+    fuzz::check(!profilerIsPlaying());
 
     profilerRequestStop();
     tick();

@@ -15,7 +15,7 @@ volatile int g_dividend = 1;
 
 // Both operands are read at run time, so the compiler emits a real division; the sanitizers
 // would report it instead of letting the processor fault.
-__attribute__((no_sanitize_undefined)) int divideByZero() { return g_dividend / g_zero; }
+__attribute__((no_sanitize("undefined"))) int divideByZero() { return g_dividend / g_zero; }
 
 }  // namespace
 
