@@ -248,19 +248,76 @@ void resetTree() {
 
 bool onMainThread() { return !g_prof.mainThreadKnown || threadCurrentId() == g_prof.mainThreadId; }
 
+// ---- Packed integers ----
+
+bool readByte(uint8_t* value) { return blockRead(&g_prof.play, value, 1); }
+
+// The value shifted left by lowBits with the count of extra bytes in those bits; when every
+// extra byte is taken, one more byte carries the top bits that did not fit.
+template <class T, int lowBits>
+struct Packing {
+    static constexpr int kMaxExtra = (1 << lowBits) - 1;
+    static constexpr int kWordBits = 8 * (kMaxExtra + 1);
+    static constexpr int kValueBitsInWord = kWordBits - lowBits;
+
+    static int pack(T value, uint8_t* out) {
+        int extra = 0;
+        while (extra < kMaxExtra && value >= (T(1) << (8 - lowBits + 8 * extra))) ++extra;
+        T word = T(value << lowBits) | T(extra);
+        for (int i = 0; i <= extra; ++i) out[i] = uint8_t(word >> (8 * i));
+        if (extra < kMaxExtra) return extra + 1;
+        out[kMaxExtra + 1] = uint8_t(value >> kValueBitsInWord);
+        return kMaxExtra + 2;
+    }
+
+    static int length(uint8_t first) {
+        int extra = first & kMaxExtra;
+        return 1 + extra + (extra == kMaxExtra ? 1 : 0);
+    }
+
+    static int unpack(const uint8_t* in, size_t available, T* value) {
+        *value = 0;
+        if (!available) return 0;
+        int total = length(in[0]);
+        if (size_t(total) > available) return 0;
+        int extra = in[0] & kMaxExtra;
+        T word = 0;
+        for (int i = 0; i <= extra; ++i) word |= T(in[i]) << (8 * i);
+        T v = word >> lowBits;
+        if (extra == kMaxExtra) v |= T(in[kMaxExtra + 1] & kMaxExtra) << kValueBitsInWord;
+        *value = v;
+        return total;
+    }
+
+    // From the playback stream: false (value 0) when it ends first.
+    static bool read(T* value) {
+        uint8_t bytes[kMaxExtra + 2];
+        bool ok = readByte(&bytes[0]);
+        int total = length(bytes[0]);
+        ok = blockRead(&g_prof.play, bytes + 1, size_t(total - 1)) && ok;
+        unpack(bytes, size_t(total), value);
+        return ok;
+    }
+
+    static void write(T value) {
+        uint8_t bytes[kMaxExtra + 2];
+        blockWrite(&g_prof.record, bytes, size_t(pack(value, bytes)));
+    }
+};
+
+using Packed32 = Packing<uint32_t, 2>;
+using Packed64 = Packing<uint64_t, 3>;
+static_assert(Packed32::kMaxExtra + 2 == kProfilerPackedU32Max);
+static_assert(Packed64::kMaxExtra + 2 == kProfilerPackedU64Max);
+
+void writeU32(uint32_t value) { Packed32::write(value); }
+void writeU64(uint64_t value) { Packed64::write(value); }
+bool readU32(uint32_t* value) { return Packed32::read(value); }
+bool readU64(uint64_t* value) { return Packed64::read(value); }
+
 // ---- Writing ----
 
 void writeByte(uint8_t value) { blockWrite(&g_prof.record, &value, 1); }
-
-void writeU32(uint32_t value) {
-    uint8_t bytes[kProfilerPackedU32Max];
-    blockWrite(&g_prof.record, bytes, size_t(profilerPackU32(value, bytes)));
-}
-
-void writeU64(uint64_t value) {
-    uint8_t bytes[kProfilerPackedU64Max];
-    blockWrite(&g_prof.record, bytes, size_t(profilerPackU64(value, bytes)));
-}
 
 void writeText(const char* text) {
     blockWrite(&g_prof.record, text ? text : "", std::strlen(text ? text : "") + 1);
@@ -290,28 +347,6 @@ void readError(const char* format, ...) {
     bufVPrintf(text, sizeof text, -1, format, args);
     va_end(args);
     consolePrintf("%s%s", kReadErrorPrefix, text);
-}
-
-bool readByte(uint8_t* value) { return blockRead(&g_prof.play, value, 1); }
-
-bool readU32(uint32_t* value) {
-    uint8_t bytes[kProfilerPackedU32Max];
-    bool ok = readByte(&bytes[0]);
-    int extra = bytes[0] & 3;
-    int total = 1 + extra + (extra == 3 ? 1 : 0);
-    ok = blockRead(&g_prof.play, bytes + 1, size_t(total - 1)) && ok;
-    profilerUnpackU32(bytes, size_t(total), value);
-    return ok;
-}
-
-bool readU64(uint64_t* value) {
-    uint8_t bytes[kProfilerPackedU64Max];
-    bool ok = readByte(&bytes[0]);
-    int extra = bytes[0] & 7;
-    int total = 1 + extra + (extra == 7 ? 1 : 0);
-    ok = blockRead(&g_prof.play, bytes + 1, size_t(total - 1)) && ok;
-    profilerUnpackU64(bytes, size_t(total), value);
-    return ok;
 }
 
 // A text of at most max characters and its zero byte.
@@ -411,51 +446,15 @@ void storeSample(PerformanceInfo* node, uint64_t cycles, uint32_t count) {
 
 // ---- Encodings ----
 
-int profilerPackU32(uint32_t value, uint8_t* out) {
-    int extra = value < (1u << 6) ? 0 : value < (1u << 14) ? 1 : value < (1u << 22) ? 2 : 3;
-    uint32_t word = (value << 2) | uint32_t(extra);
-    for (int i = 0; i <= extra; ++i) out[i] = uint8_t(word >> (8 * i));
-    if (extra < 3) return extra + 1;
-    out[4] = uint8_t(value >> 30);
-    return 5;
-}
-
-int profilerPackU64(uint64_t value, uint8_t* out) {
-    int extra = 0;
-    while (extra < 7 && value >= (uint64_t(1) << (5 + 8 * extra))) ++extra;
-    uint64_t word = (value << 3) | uint64_t(extra);
-    for (int i = 0; i <= extra; ++i) out[i] = uint8_t(word >> (8 * i));
-    if (extra < 7) return extra + 1;
-    out[8] = uint8_t(value >> 61);
-    return 9;
-}
+int profilerPackU32(uint32_t value, uint8_t* out) { return Packed32::pack(value, out); }
+int profilerPackU64(uint64_t value, uint8_t* out) { return Packed64::pack(value, out); }
 
 int profilerUnpackU32(const uint8_t* in, size_t available, uint32_t* value) {
-    *value = 0;
-    if (!available) return 0;
-    int extra = in[0] & 3;
-    int total = 1 + extra + (extra == 3 ? 1 : 0);
-    if (size_t(total) > available) return 0;
-    uint32_t word = 0;
-    for (int i = 0; i <= extra; ++i) word |= uint32_t(in[i]) << (8 * i);
-    uint32_t v = word >> 2;
-    if (extra == 3) v |= uint32_t(in[4] & 3) << 30;
-    *value = v;
-    return total;
+    return Packed32::unpack(in, available, value);
 }
 
 int profilerUnpackU64(const uint8_t* in, size_t available, uint64_t* value) {
-    *value = 0;
-    if (!available) return 0;
-    int extra = in[0] & 7;
-    int total = 1 + extra + (extra == 7 ? 1 : 0);
-    if (size_t(total) > available) return 0;
-    uint64_t word = 0;
-    for (int i = 0; i <= extra; ++i) word |= uint64_t(in[i]) << (8 * i);
-    uint64_t v = word >> 3;
-    if (extra == 7) v |= uint64_t(in[8] & 7) << 61;
-    *value = v;
-    return total;
+    return Packed64::unpack(in, available, value);
 }
 
 void profilerScrambleBlock(uint8_t* bytes, size_t length) {
