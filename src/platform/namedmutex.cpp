@@ -10,6 +10,8 @@
 // after locking that the name still leads to the file it locked, and starts again when not.
 #include "platform/namedmutex.h"
 
+#include "platform/safename.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,39 +48,6 @@ struct NamedMutex {
 
 namespace {
 
-constexpr std::size_t kEncodedNameMax = 200;   // below the system's 255-byte file names
-constexpr std::size_t kEncodedKeep = 150;      // kept of a longer name, before its hash
-
-uint64_t fnv1a64(const char* s) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (; *s; ++s) h = (h ^ uint8_t(*s)) * 0x100000001b3ULL;
-    return h;
-}
-
-// A file name of letters, digits, '_' and '-', other bytes written as %XX, so that no name
-// can reach outside the folder or collide with another after case or separator changes.
-std::string fileNameFor(const char* name) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char* p = name; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    if (out.size() > kEncodedNameMax) {
-        char hash[24];
-        std::snprintf(hash, sizeof(hash), "~%016llx", static_cast<unsigned long long>(fnv1a64(name)));
-        out.resize(kEncodedKeep);
-        out += hash;
-    }
-    return out;
-}
-
 // The folder must be a real folder of this user that nobody else may enter: under /tmp anyone
 // could have made it first.
 bool folderIsPrivate(const char* path) {
@@ -103,7 +72,7 @@ bool pathFor(const char* name, std::string* path) {
     if (!name || std::strlen(name) > kNamedMutexNameMax) return false;
     if (!lockFolder(path)) return false;
     *path += '/';
-    *path += fileNameFor(name);
+    *path += safeNameFor(name);
     return true;
 }
 
@@ -206,6 +175,13 @@ bool namedMutexLock(NamedMutex* m) {
     if (!m) return false;
     if (m->fd < 0) m->fd = openLockFile(m->path, true);   // a reopen failed last time
     return m->fd >= 0 && take(m, true, true) == 0;
+}
+
+bool namedMutexTryLock(NamedMutex* m) {
+    if (!m) return false;
+    if (m->held) return false;   // the lock of a file description would be granted again
+    if (m->fd < 0) m->fd = openLockFile(m->path, true);
+    return m->fd >= 0 && take(m, false, true) == 0;
 }
 
 void namedMutexUnlock(NamedMutex* m) {

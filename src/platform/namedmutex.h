@@ -16,6 +16,9 @@ NamedMutex* namedMutexOpen(const char* name);
 // Waits without a time limit until this handle holds the mutex; false on a system failure.
 // A mutex whose holder died is simply free. Handles of one process exclude each other too.
 bool namedMutexLock(NamedMutex* mutex);
+// Takes the mutex only when nobody holds it now; false when it is held (by another handle of
+// this process too) or on a system failure.
+bool namedMutexTryLock(NamedMutex* mutex);
 // Any thread may release a held mutex.
 void namedMutexUnlock(NamedMutex* mutex);
 // Releases the mutex when this handle holds it and frees the handle.

@@ -1,0 +1,51 @@
+// Which client this is: the program's file name, the version text shown to the user and sent to
+// servers, whether the client runs from its installation folder, a developer build stamp, and
+// the digest of a game file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int kExecutableNameSize = 128;
+inline constexpr char kDefaultExecutableName[] = "Vantara.exe";
+inline constexpr int kVersionOverrideSize = 256;
+inline constexpr int kVersionIniTextSize = 100;
+inline constexpr int kBuildInfoSize = 100;
+inline constexpr std::size_t kFileDigestBytes = 16;
+inline constexpr char kVersionIniFile[] = "version.ini";
+inline constexpr char kVersionIniKey[] = "Version=";
+inline constexpr char kNoVersionText[] = "Could not find registry key";
+
+// Cut to kExecutableNameSize - 1 characters.
+void setExecutableName(const char* name);
+const char* getExecutableName();
+// Cut to kVersionOverrideSize - 1 characters; a non-empty override wins over every other source.
+void setVersionOverride(const char* text);
+// The word after "Version=" in "version.ini" of the working folder, read on the first call
+// only; null when the file or the entry was missing then.
+const char* getVersionIniString();
+// Whether the program runs from the installation folder that the installer registered (both
+// compared with '/' separators, without regard to case). No registered folder: false, and the
+// question is asked again next time.
+bool isRunningFromInstallDir();
+// The override, else the "version.ini" text, else the "CurrentVersion" setting of the
+// application (the default application when null), else kNoVersionText.
+const char* getClientVersion(const char* appName);
+const char* getClientVersionDefault();
+// "dev: " with the program file's last change as local "YYYY-MM-DD hh:mm:ss", then a blank and
+// the source-control status text.
+const char* getBuildInfoString();
+// The MD5 digest of a game file's bytes; false when the file cannot be read.
+bool fileDigest(const char* fileName, uint8_t digest[kFileDigestBytes]);
+// The value text of a name in one of the text parser's static define tables; null for a null
+// name, or while the text parser has not installed its lookup.
+const char* staticDefineLookupOrNull(const char* name, const void* defineTable);
+
+// What the modules above provide. A null record or member leaves its step out: no lookup
+// answers null, no status text is "", and the data folders are not set up first.
+struct VersionHooks {
+    const char* (*staticDefineLookup)(const void* defineTable, const char* name);
+    const char* (*sourceControlStatus)();
+    void (*loadDataDirs)();  // sets the file layer's data folders up when not yet done
+};
+void versionSetHooks(const VersionHooks* hooks);  // the record must stay valid

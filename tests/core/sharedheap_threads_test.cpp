@@ -1,0 +1,86 @@
+// Threads of one client using the shared heap at once: the heap's lock keeps them apart as it
+// keeps processes apart, and every reference they take is given back.
+#include "core/sharedheap.h"
+
+#include "shmtestutil.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(__SANITIZE_THREAD__)
+#define VTR_TEST_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VTR_TEST_TSAN 1
+#endif
+#endif
+
+namespace {
+
+// The thread sanitizer lets programs map only where it keeps no memory of its own.
+#ifdef VTR_TEST_TSAN
+constexpr uintptr_t kHeapAddress = 0x007000000000;
+#else
+constexpr uintptr_t kHeapAddress = kSharedMemoryDefaultAddress;
+#endif
+
+TEST(SharedHeapThreads, ThreadsAcquireAndReleaseTheSameNamesSafely) {
+    shmtest::SharedScope scope;
+    sharedMemorySetDesiredAddress(kHeapAddress);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 150;
+    constexpr int kNames = 6;
+    std::atomic<int> made{0}, attached{0}, wrong{0}, unavailable{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                std::string name = "block" + std::to_string((round + t) % kNames);
+                SharedHeapBlock* block = nullptr;
+                int result = sharedHeapAcquireEx(&block, name.c_str(), __FILE__, __LINE__);
+                if (result == kSharedHeapFirstCaller) {
+                    if (!sharedHeapAllocMemory(block, 64)) {
+                        ++wrong;
+                        sharedHeapUnlock();
+                        continue;
+                    }
+                    std::strcpy(static_cast<char*>(block->data), name.c_str());
+                    sharedHeapUnlock();
+                    ++made;
+                } else if (result == kSharedHeapAttached) {
+                    if (std::strcmp(static_cast<const char*>(block->data), name.c_str()) != 0)
+                        ++wrong;
+                    ++attached;
+                } else {
+                    ++unavailable;
+                    continue;
+                }
+                sharedHeapLock("release", __FILE__, __LINE__);
+                sharedHeapReleaseMemory(block);
+                sharedHeapUnlock();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(unavailable.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(made + attached, kThreads * kRounds);
+    EXPECT_GE(made.load(), kNames);
+    // Every reference went back, so every name is gone.
+    for (int i = 0; i < kNames; ++i) {
+        SharedHeapBlock* block = nullptr;
+        std::string name = "block" + std::to_string(i);
+        EXPECT_EQ(sharedHeapAcquireEx(&block, name.c_str(), __FILE__, __LINE__),
+                  kSharedHeapFirstCaller);
+        sharedHeapUnlock();
+    }
+    EXPECT_FALSE(sharedHeapIsLocked());
+}
+
+}  // namespace

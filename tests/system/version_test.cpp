@@ -1,0 +1,163 @@
+// Which version the client reports, from the override, "version.ini" or the registry; the
+// installation folder test; the build stamp; game file digests and the define lookup.
+#include "system/version.h"
+
+#include "support/child.h"
+#include "support/scopedcwd.h"
+#include "support/settingsfolder.h"
+#include "system/registry.h"
+#include "system/sysinfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <string>
+
+namespace {
+
+using vtrtest::ScopedSettingsFolder;
+
+void storeVersion(const char* app, const char* version) {
+    SettingsKey* key = nullptr;
+    std::string path = std::string("SOFTWARE\\Quillan\\") + app;
+    ASSERT_EQ(settingsCreateKey(SettingsRoot::CurrentUser, path.c_str(), &key), kSettingsOk);
+    ASSERT_EQ(settingsSetValue(key, "CurrentVersion", kSettingsString, version,
+                               uint32_t(std::strlen(version))),
+              kSettingsOk);
+    settingsCloseKey(key);
+}
+
+// Each row runs in a fresh child: "version.ini" is read once per process.
+TEST(Version, TheOverrideWinsThenVersionIniThenTheRegistry) {
+    struct Case {
+        const char* override;
+        const char* ini;       // null: no file
+        const char* registry;  // null: no entry
+        const char* app;       // passed to getClientVersion
+        const char* expected;
+    };
+    const std::string longIni = "Version=" + std::string(150, 'v');
+    const Case cases[] = {
+        {"9.9", "Version=1.2.3\n", "4.5", nullptr, "9.9"},
+        {"", "Version=1.2.3\n", "4.5", nullptr, "1.2.3"},
+        {"", "Name=client\r\nVersion=  2.0b trailing words\r\n", nullptr, nullptr, "2.0b"},
+        {"", "Other=1\n", "4.5", nullptr, "4.5"},
+        {"", "Version=", "4.5", nullptr, "4.5"},
+        {"", nullptr, "4.5", nullptr, "4.5"},
+        {"", nullptr, nullptr, nullptr, kNoVersionText},
+        {"", nullptr, nullptr, "Tools", "7.0"},
+        {"", longIni.c_str(), nullptr, nullptr, nullptr},  // cut to 99 characters
+    };
+    const std::string cut(kVersionIniTextSize - 1, 'v');
+    for (const Case& c : cases) {
+        ScopedSettingsFolder settings;
+        vtrtest::TempDir game;
+        if (c.ini) game.write(kVersionIniFile, c.ini);
+        if (c.registry) storeVersion("VtR", c.registry);
+        storeVersion("Tools", "7.0");
+        vtrtest::ProcessResult r = vtrtest::runChild([&] {
+            vtrtest::ScopedCwd inGame(game.path());
+            setVersionOverride(c.override);
+            std::printf("%s", c.app ? getClientVersion(c.app) : getClientVersionDefault());
+            return 0;
+        });
+        EXPECT_EQ(r.out, c.expected ? c.expected : cut.c_str()) << (c.ini ? c.ini : "(no file)");
+    }
+}
+
+TEST(Version, VersionIniIsReadOnceAndNotAtAllWhileOverridden) {
+    ScopedSettingsFolder settings;
+    vtrtest::TempDir game;
+    vtrtest::ProcessResult r = vtrtest::runChild([&] {
+        vtrtest::ScopedCwd inGame(game.path());
+        setVersionOverride("override");
+        if (std::strcmp(getClientVersion(nullptr), "override") != 0) return 1;
+        // The file appears only now, so the answer above cannot have come from reading it.
+        game.write(kVersionIniFile, "Version=1.2.3\n");
+        setVersionOverride("");
+        if (std::strcmp(getClientVersion(nullptr), "1.2.3") != 0) return 2;
+        std::remove(game.file(kVersionIniFile).c_str());
+        return std::strcmp(getVersionIniString(), "1.2.3") == 0 ? 0 : 3;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST(Version, ExecutableNameIsCut) {
+    setExecutableName(std::string(300, 'x').c_str());
+    EXPECT_EQ(std::strlen(getExecutableName()), size_t(kExecutableNameSize - 1));
+    setExecutableName(kDefaultExecutableName);
+    EXPECT_STREQ(getExecutableName(), "Vantara.exe");
+}
+
+TEST(Version, RunningFromTheInstallDirIsAskedUntilThereIsAnAnswer) {
+    ScopedSettingsFolder settings;
+    vtrtest::ProcessResult r = vtrtest::runChild([] {
+        if (isRunningFromInstallDir()) return 1;  // nothing registered yet
+        char dir[kExecutablePathSize];
+        getExecutableDir(dir, sizeof dir);
+        std::string registered = dir;
+        for (char& ch : registered) {
+            if (ch == '/')
+                ch = '\\';
+            else
+                ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        }
+        regSetInstallDir(registered.c_str());
+        if (!isRunningFromInstallDir()) return 2;
+        regSetInstallDir("/elsewhere");
+        return isRunningFromInstallDir() ? 0 : 3;  // the answer is kept
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+int g_dataDirLoads = 0;
+const char* cleanStatus() {
+    return "clean";
+}
+void countDataDirLoad() {
+    ++g_dataDirLoads;
+}
+const char* lookupDefine(const void* table, const char* name) {
+    return std::strcmp(static_cast<const char*>(table), name) == 0 ? "42" : nullptr;
+}
+const VersionHooks kHooks = {lookupDefine, cleanStatus, countDataDirLoad};
+
+TEST(Version, BuildInfoStampsTheProgramFileAndTheSourceStatus) {
+    const char* path = getExecutablePath();
+    setExecutableName(std::strrchr(path, '/') + 1);
+    versionSetHooks(&kHooks);
+    std::string info = getBuildInfoString();
+    EXPECT_TRUE(std::regex_match(info, std::regex(R"(dev: 20\d\d-\d\d-\d\d \d\d:\d\d:\d\d clean)")))
+        << info;
+    EXPECT_EQ(g_dataDirLoads, 1);
+    versionSetHooks(nullptr);
+    setExecutableName(kDefaultExecutableName);
+    EXPECT_EQ(std::string(getBuildInfoString()).substr(0, 24), "dev: 0000-00-00 00:00:00");
+}
+
+TEST(Version, FileDigestIsTheMd5OfTheFile) {
+    vtrtest::TempDir dir;
+    dir.write("abc.txt", "abc");
+    uint8_t digest[kFileDigestBytes];
+    ASSERT_TRUE(fileDigest(dir.file("abc.txt").c_str(), digest));
+    char hex[2 * kFileDigestBytes + 1];
+    for (size_t i = 0; i < kFileDigestBytes; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    EXPECT_STREQ(hex, "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_FALSE(fileDigest(dir.file("missing").c_str(), digest));
+    EXPECT_FALSE(fileDigest(nullptr, digest));
+}
+
+TEST(Version, DefineLookupNeedsANameAndTheTextParser) {
+    const char table[] = "Answer";
+    EXPECT_EQ(staticDefineLookupOrNull("Answer", table), nullptr);
+    versionSetHooks(&kHooks);
+    EXPECT_STREQ(staticDefineLookupOrNull("Answer", table), "42");
+    EXPECT_EQ(staticDefineLookupOrNull("Other", table), nullptr);
+    EXPECT_EQ(staticDefineLookupOrNull(nullptr, table), nullptr);
+    versionSetHooks(nullptr);
+}
+
+}  // namespace
