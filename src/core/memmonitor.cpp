@@ -13,12 +13,14 @@
 #include "core/estring.h"
 #include "core/heaplock.h"
 #include "core/mempool.h"
+#include "core/sharedmem.h"
 #include "core/simpleset.h"
 #include "core/stashtable.h"
 #include "core/strtable.h"
 #include "core/tokenize.h"
 #include "system/osutil.h"
 #include "system/strprintf.h"
+#include "system/sysinfo.h"
 #include "system/timing.h"
 
 struct RollingAverageSet {
@@ -50,7 +52,6 @@ struct MonitorState {
     MemMonitorModule* cacheModule[2] = {nullptr, nullptr};
     double traffic = 0;
     int64_t liveTotal = 0;
-    int64_t sharedBytes = 0;
     int64_t averageTicks = 0;
     std::atomic<int> inside{0};   // threads inside a lookup
     MemMonitorModule** reportList = nullptr;
@@ -221,13 +222,32 @@ void reportModulesLocked(MemMonitorCompareFunc compare, int width, MemMonitorFil
     memMonitorPrintf(print, userData, "\nCollected stats for %i files\n", count);
     Amount total = inUnits(accounted);
     memMonitorPrintf(print, userData, "Accounted for %6.2f %s total\n", total.value, total.unit);
-    Amount own = inUnits(accounted - double(g_mon.sharedBytes));
+    Amount own = inUnits(accounted - double(sharedMemorySharedBytes()));
     memMonitorPrintf(print, userData, "Accounted for %6.2f %s (excluding shared)\n", own.value,
                      own.unit);
     Amount overhead = inUnits(activeAllocations * kMemMonitorAllocationOverhead);
     memMonitorPrintf(print, userData, "Total active allocation count: %d with overhead %6.2f %s\n",
                      activeAllocations, overhead.value, overhead.unit);
 }
+
+// Shared memory books each block under its name, once.
+bool sharedFlag(const char* name) {
+    MemMonitorModule* module = memMonitorFindModule(name, false);
+    if (!module) return false;
+    memMonitorSetShared(module);
+    return module->allocs.count > 0;
+}
+
+void sharedAlloc(const char* name, size_t bytes) {
+    memMonitorTrackAndUpdate(false, name, kMemMonitorAlloc, int64_t(bytes));
+}
+
+void sharedFree(const char* name, size_t bytes) {
+    memMonitorTrackAndUpdate(false, name, kMemMonitorFree, int64_t(bytes));
+}
+
+constexpr SharedMemoryMonitorHooks kSharedHooks = {memMonitorIsActive, sharedFlag, sharedAlloc,
+                                                   sharedFree};
 
 int consoleWidthNow() {
     int width = 0, height = 0;
@@ -315,10 +335,13 @@ void memMonitorInit() {
     }
     memMonitorFindModule(__FILE__, true);
     memMonitorFindModule(kMemMonitorUnknownAccount, true);
+    if (size_t startup = getProcessMemoryUsage())
+        memMonitorTrackAndUpdate(true, kMemMonitorStartupAccount, kMemMonitorAlloc, int64_t(startup));
     // Brings the table and string code's own first allocations in before anything is counted.
     stashTableDestroy(stashTableCreateWithStringKeys(kWarmupTableSize, 0, __FILE__, __LINE__));
     strTableDestroy(strTableCreate(0));
     mpSetMonitorHook(poolChunkReport);
+    sharedMemorySetMonitorHooks(&kSharedHooks);
 }
 
 bool memMonitorIsActive() { return g_mon.active.load(std::memory_order_acquire); }
@@ -395,15 +418,7 @@ void memMonitorSetShared(MemMonitorModule* module) {
     module->shared = 1;
 }
 
-void memMonitorAddSharedBytes(int64_t bytes) {
-    HeapLockScope lock;
-    g_mon.sharedBytes += bytes;
-}
-
-int64_t memMonitorSharedBytes() {
-    HeapLockScope lock;
-    return g_mon.sharedBytes;
-}
+int64_t memMonitorSharedBytes() { return sharedMemorySharedBytes(); }
 
 uint64_t memMonitorTotalBytes() {
     HeapLockScope lock;

@@ -78,7 +78,7 @@ void memMonitorUpdateStats(MemMonitorModule* module, int operation, int64_t byte
 void memMonitorTrackAndUpdate(bool nameIsStatic, const char* name, int operation, int64_t bytes);
 bool memMonitorIsShared(const MemMonitorModule* module);
 void memMonitorSetShared(MemMonitorModule* module);
-void memMonitorAddSharedBytes(int64_t bytes);
+// The bytes of shared-memory blocks, which shared memory keeps as it reports them.
 int64_t memMonitorSharedBytes();
 // Live bytes of every account but the pools' own.
 uint64_t memMonitorTotalBytes();

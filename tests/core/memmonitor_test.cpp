@@ -11,6 +11,9 @@
 
 #include "core/estring.h"
 #include "core/mempool.h"
+#include "core/sharedmem.h"
+#include "shmtestutil.h"
+#include "system/sysinfo.h"
 #include "system/timing.h"
 
 namespace {
@@ -190,6 +193,41 @@ TEST_F(MemMonitor, PoolReport) {
     estrDestroy(&text);
     for (void* r : records) mpFree(pool, r);
     mpFreeAllocatedMemory(pool);
+}
+
+TEST_F(MemMonitor, StartupSizeIsBookedOnce) {
+    MemMonitorModule* startup = memMonitorFindModule(kMemMonitorStartupAccount, false);
+    if (getProcessMemoryUsage()) {
+        EXPECT_EQ(startup->allocs.count, 1);
+        EXPECT_GT(startup->live.bytes, 0);
+    }
+    memMonitorInit();
+    EXPECT_LE(startup->allocs.count, 1);
+}
+
+TEST(MemMonitorShared, BlocksAreBookedUnderTheirNamesAndLeftOutOfTheOwnTotal) {
+    shmtest::SharedScope scope;
+    vtrtest::ProcessResult r = vtrtest::runChild([] {
+        memMonitorInit();
+        SharedMemoryHandle* h = nullptr;
+        CHILD_CHECK(sharedMemoryAcquire(&h, "T_shm_block") == SMAR_FirstCaller);
+        sharedMemoryAlloc(h, 5000);
+        sharedMemoryUnlock(h);
+        MemMonitorModule* block = memMonitorFindModule("T_shm_block", false);
+        CHILD_CHECK(memMonitorIsShared(block));
+        CHILD_CHECK(block->live.count == 1);
+        CHILD_CHECK(block->live.bytes >= 5000);
+        CHILD_CHECK(memMonitorSharedBytes() >= int64_t(block->live.bytes));
+        // The manager block is shared too: the two together are all that is shared.
+        MemMonitorModule* manager = memMonitorFindModule(kSharedMemoryManagerName, false);
+        CHILD_CHECK(memMonitorIsShared(manager));
+        CHILD_CHECK(memMonitorSharedBytes() == int64_t(block->live.bytes + manager->live.bytes));
+        sharedMemoryDestroy(h);
+        CHILD_CHECK(block->live.count == 0);
+        CHILD_CHECK(block->live.bytes == 0);
+        return 0;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 int64_t g_fakeTicks = 0;
