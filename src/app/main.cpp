@@ -1,21 +1,22 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
 #include "app/entry.h"
 #include "app/winmsg.h"
+#include "file/file.h"
 #include "system/crash.h"
 
-#include <cstdio>
-#include <memory>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-// The contents of "cmdline.txt" in the game folder (the working directory), or empty.
+// "cmdline.txt" is a game file: found in the data folders, or in the game folder (the working
+// directory) when it has none.
 bool readCmdlineFile(std::string& out) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen("cmdline.txt", "rb"), &std::fclose);
-    if (!f) return false;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f.get())) > 0) out.append(buf, n);
+    int length = 0;
+    char* text = static_cast<char*>(fileAlloc("cmdline.txt", &length));
+    if (!text) return false;
+    out.assign(text, std::size_t(length));
+    std::free(text);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "core/pathutil.h"
+#include "file/file.h"
 #include "system/error.h"
 
 namespace {
@@ -396,4 +397,26 @@ FileListEntry* fileListFind(FileList* list, const char* path) {
     int found;
     int index = fileListFindIndex(list, normalized, &found);
     return found ? (*list)[index] : nullptr;
+}
+
+void fileListAddSorted(const char* path, FileList* list, int32_t time) {
+    if (!path || !list) return;
+    // Paths are kept relative to the data folder.
+    const char* dataDir = fileDataDir();
+    std::size_t n = std::strlen(dataDir);
+    if (n && nocase::compareN(path, dataDir, n) == 0) {
+        path += n;
+        if (*path == '/' || *path == '\\') ++path;
+    }
+    char normalized[kFileListPathSize];
+    std::snprintf(normalized, sizeof normalized, "%s", path);
+    forwardSlashes(normalized);
+    int found;
+    int index = fileListFindIndex(list, normalized, &found);
+    if (found) return;
+    auto* entry = static_cast<FileListEntry*>(std::calloc(1, sizeof(FileListEntry)));
+    if (!entry) return;
+    std::memcpy(entry->path, normalized, sizeof entry->path);
+    entry->time = time ? time : int32_t(fileLastChanged(normalized));
+    eaInsert(list, entry, index);
 }

@@ -88,3 +88,6 @@ void fileListDestroy(FileList* list);
 int fileListSize(FileList* list);
 int fileListFindIndex(FileList* list, const char* path, int* found);
 FileListEntry* fileListFind(FileList* list, const char* path);
+// Adds a path unless the list holds it: a leading data folder (and the separator after it) is
+// dropped and the slashes normalised; a time of 0 takes the file's last write.
+void fileListAddSorted(const char* path, FileList* list, int32_t time);

@@ -12,6 +12,10 @@
 
 #include "core/earray.h"
 #include "core/mempool.h"
+#include "file/file.h"
+#include "platform/fs.h"
+#include "support/scopedcwd.h"
+#include "support/testutil.h"
 
 namespace {
 
@@ -266,16 +270,7 @@ TEST(ArrayOldTable, EndRowIsTheFirstWithoutNameAndNumber) {
     EXPECT_EQ(tableFindEndRow(nulls), nullptr);
 }
 
-// Builds a sorted list the way the file layer's add does (which arrives with that layer).
-void addSorted(FileList* list, const char* path, int time) {
-    int found;
-    int at = fileListFindIndex(list, path, &found);
-    if (found) return;
-    auto* entry = static_cast<FileListEntry*>(std::calloc(1, sizeof(FileListEntry)));
-    std::snprintf(entry->path, sizeof entry->path, "%s", path);
-    entry->time = time;
-    eaInsert(list, entry, at);
-}
+void addSorted(FileList* list, const char* path, int time) { fileListAddSorted(path, list, time); }
 
 TEST(FileList, SortedWithoutRegardToCaseAndFoundWithEitherSlash) {
     FileList list = nullptr;
@@ -317,6 +312,23 @@ TEST(FileList, SortedWithoutRegardToCaseAndFoundWithEitherSlash) {
     EXPECT_EQ(fileListFind(&list, longPath.c_str()), nullptr);   // cut to 260, not overrun
     fileListDestroy(&list);
     EXPECT_EQ(list, nullptr);
+}
+
+TEST(FileList, AddedPathsLoseTheDataFolderAndTakeTheFileTime) {
+    vtrtest::TempDir game;
+    game.write("data/defs/a.def", "a");
+    fsSetTimes(game.file("data/defs/a.def").c_str(), 123456, 123456);
+    vtrtest::ScopedCwd cwd(game.path());
+    fileResetForTests();
+    FileList list = nullptr;
+    fileListCreate(&list);
+    fileListAddSorted("./DATA\\defs\\a.def", &list, 0);
+    fileListAddSorted("defs/A.def", &list, 5);
+    ASSERT_EQ(fileListSize(&list), 1);
+    EXPECT_STREQ(list[0]->path, "defs/a.def");
+    EXPECT_EQ(list[0]->time, 123456);
+    fileListDestroy(&list);
+    fileResetForTests();
 }
 
 }  // namespace

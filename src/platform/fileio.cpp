@@ -1,0 +1,202 @@
+// Files by descriptor for the file layer: opening with the access, creation and caching hints
+// its modes ask for, whole reads and writes, flushing to the disk, truncation, whole-file locks,
+// the exclusive-read test, temporary files, free space and the open-file limit.
+#include "platform/fileio.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;   // narrowed by the process's umask
+constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+int openChecked(const char* path, unsigned access, FioCreate creation, FioHint hint, int64_t* size) {
+    if (!path || !*path) {
+        errno = ENOENT;
+        return -1;
+    }
+    int flags = O_CLOEXEC;
+    bool read = access & kFioRead, write = access & (kFioWrite | kFioAppend);
+    flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    if (access & kFioAppend) flags |= O_APPEND;
+    switch (creation) {
+    case FioCreate::OpenExisting: break;
+    case FioCreate::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
+    case FioCreate::OpenAlways: flags |= O_CREAT; break;
+    case FioCreate::CreateNew: flags |= O_CREAT | O_EXCL; break;
+    }
+    int fd;
+    do fd = open(path, flags, kNewFileMode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    // A folder opens for reading on this system, never as a file the layer could use.
+    struct stat st{};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    if (size) *size = int64_t(st.st_size);
+    if (hint == FioHint::Sequential) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    else if (hint == FioHint::Random) posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+    return fd;
+}
+
+}  // namespace
+
+int fioOpen(const char* path, unsigned access, FioCreate creation, FioHint hint) {
+    return openChecked(path, access, creation, hint, nullptr);
+}
+
+int fioOpenRead(const char* path, FioHint hint, int64_t* size) {
+    return openChecked(path, kFioRead, FioCreate::OpenExisting, hint, size);
+}
+
+int fioClose(int fd) {
+    // The descriptor is gone even when close reports EINTR: never close it twice.
+    return close(fd) == 0 || errno == EINTR ? 0 : -1;
+}
+
+int fioDuplicate(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+int64_t fioRead(int fd, void* buf, std::size_t n) {
+    auto* out = static_cast<char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t got = read(fd, out + done, n - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return done ? int64_t(done) : -1;
+        if (got == 0) break;
+        done += std::size_t(got);
+    }
+    return int64_t(done);
+}
+
+int64_t fioWrite(int fd, const void* buf, std::size_t n) {
+    auto* in = static_cast<const char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t put = write(fd, in + done, n - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return done ? int64_t(done) : -1;
+        done += std::size_t(put);
+    }
+    return int64_t(done);
+}
+
+int64_t fioSeek(int fd, int64_t offset, int origin) {
+    int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
+    if (whence < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    off_t at = lseek(fd, off_t(offset), whence);
+    return at < 0 ? -1 : int64_t(at);
+}
+
+int64_t fioSize(int fd) {
+    struct stat st{};
+    if (fstat(fd, &st) != 0) return -1;
+    return int64_t(st.st_size);
+}
+
+int fioSync(int fd) { return fsync(fd) == 0 ? 0 : -1; }
+
+int fioTruncate(int fd, int64_t size) {
+    if (size < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    int rc;
+    do rc = ftruncate(fd, off_t(size));
+    while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : -1;
+}
+
+bool fioLock(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+bool fioUnlock(int fd) { return flock(fd, LOCK_UN) == 0; }
+
+int fioStreamDescriptor(FILE* stream) { return stream ? fileno(stream) : -1; }
+
+int fioSyncStream(FILE* stream) {
+    if (!stream || std::fflush(stream) != 0) return -1;
+    return fioSync(fileno(stream));
+}
+
+bool fioCanReadExclusively(const char* path, bool* missing) {
+    if (missing) *missing = false;
+    int fd = path && *path ? open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd < 0) {
+        if (missing) *missing = !path || !*path || errno == ENOENT || errno == ENOTDIR;
+        return false;
+    }
+    struct stat st{};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A read lease is granted only while no descriptor anywhere has the file open for
+    // writing, which is what a writer's denied sharing meant. It needs the file to be ours;
+    // where the system refuses leases, the lock below is the only test.
+    if (ok && fcntl(fd, F_SETLEASE, F_RDLCK) == 0) fcntl(fd, F_SETLEASE, F_UNLCK);
+    else if (ok && (errno == EAGAIN || errno == EBUSY)) ok = false;
+    if (ok && flock(fd, LOCK_EX | LOCK_NB) != 0) ok = false;
+    close(fd);
+    return ok;
+}
+
+bool fioMakeTempFile(const char* folder, const char* prefix, char* path, std::size_t size) {
+    std::string name = std::string(folder && *folder ? folder : ".") + "/" + (prefix ? prefix : "") + "XXXXXX";
+    if (name.size() >= size) return false;
+    std::memcpy(path, name.c_str(), name.size() + 1);
+    int fd = mkostemp(path, O_CLOEXEC);
+    if (fd < 0) {
+        path[0] = '\0';
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
+const char* fioTempFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    return dir && *dir ? dir : "/tmp";
+}
+
+int64_t fioFreeSpace(const char* path) {
+    std::string at = path && *path ? path : ".";
+    for (;;) {
+        struct statvfs vs{};
+        if (statvfs(at.c_str(), &vs) == 0) return int64_t(vs.f_bavail) * int64_t(vs.f_frsize);
+        if ((errno != ENOENT && errno != ENOTDIR) || at == "." || at == "/") return -1;
+        std::size_t slash = at.find_last_of('/');
+        at = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+    }
+}
+
+bool fioSetWritable(const char* path, bool writable, bool* denied) {
+    if (denied) *denied = false;
+    struct stat st{};
+    if (!path || stat(path, &st) != 0) return false;
+    mode_t mode = st.st_mode & 07777;
+    mode = writable ? (mode | S_IWUSR) : (mode & ~kAnyWrite);
+    if (mode == (st.st_mode & 07777)) return true;
+    if (chmod(path, mode) == 0) return true;
+    if (denied) *denied = errno == EPERM || errno == EACCES || errno == EROFS;
+    return false;
+}
+
+void fioRaiseOpenLimit(int n) {
+    struct rlimit rl{};
+    if (n <= 0 || getrlimit(RLIMIT_NOFILE, &rl) != 0 || rl.rlim_cur >= rlim_t(n)) return;
+    rl.rlim_cur = rl.rlim_max == RLIM_INFINITY || rl.rlim_max >= rlim_t(n) ? rlim_t(n) : rl.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &rl);
+}

@@ -1,0 +1,73 @@
+// Files by descriptor for the file layer: opening with the access, creation and caching hints
+// its modes ask for, whole reads and writes, flushing to the disk, truncation, whole-file locks,
+// the exclusive-read test, temporary files, free space and the open-file limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Access bits of fioOpen.
+inline constexpr unsigned kFioRead = 1;
+inline constexpr unsigned kFioWrite = 2;
+inline constexpr unsigned kFioAppend = 4;   // with kFioWrite: every write goes to the end
+
+enum class FioCreate {
+    OpenExisting,   // fails when the file is missing
+    CreateAlways,   // created, or emptied when it exists
+    OpenAlways,     // created when missing, kept as it is otherwise
+    CreateNew,      // fails when the file exists
+};
+
+// How the file will be read, so that the system can read ahead or refrain from it.
+enum class FioHint { None, Sequential, Random };
+
+// A descriptor (>= 0), or -1 with the system's error in osLastError. Other descriptors and
+// processes may open the same file at the same time; descriptors are closed on exec.
+int fioOpen(const char* path, unsigned access, FioCreate creation, FioHint hint);
+// fioOpen of an existing file for reading that also tells its size, from the same look at it.
+int fioOpenRead(const char* path, FioHint hint, int64_t* size);
+int fioClose(int fd);   // 0, or -1
+// A second descriptor of the same open file (closed on exec); -1 on failure.
+int fioDuplicate(int fd);
+// Reads until n bytes came or the file ended: the count, or -1 when the system failed before
+// anything was read.
+int64_t fioRead(int fd, void* buf, std::size_t n);
+// Writes all n bytes unless the system fails: the count written, -1 when nothing was.
+int64_t fioWrite(int fd, const void* buf, std::size_t n);
+// origin 0: from the start, 1: from the current position, 2: from the end. The new position,
+// or -1 (the position is then unchanged).
+int64_t fioSeek(int fd, int64_t offset, int origin);
+int64_t fioSize(int fd);   // -1 when the system cannot tell
+// 0 once everything written to the file is on the disk, -1 on failure.
+int fioSync(int fd);
+// The file then ends at size (zeros are added when it was shorter); 0 or -1.
+int fioTruncate(int fd, int64_t size);
+// The whole-file lock that every descriptor of the file, in this process and others, honours:
+// true when it was taken (never waits) or given back.
+bool fioLock(int fd);
+bool fioUnlock(int fd);
+// The descriptor under a runtime stream.
+int fioStreamDescriptor(FILE* stream);
+// Flushes a runtime stream's buffer and then its descriptor to the disk; 0 or -1.
+int fioSyncStream(FILE* stream);
+
+// True when the file can be read while nobody writes it: no descriptor of this or another
+// process has it open for writing and nobody holds its lock. *missing (may be null) tells
+// whether it failed because the file does not exist.
+bool fioCanReadExclusively(const char* path, bool* missing);
+
+// Makes a new empty file in folder named prefix followed by six characters the system chose,
+// and writes its path into path; false when it could not be made or the path does not fit.
+bool fioMakeTempFile(const char* folder, const char* prefix, char* path, std::size_t size);
+// The system's folder for temporary files: $TMPDIR, or /tmp.
+const char* fioTempFolder();
+// Bytes this user may still write on the file system that holds path (its nearest existing
+// folder when path itself does not exist); -1 when the system cannot tell.
+int64_t fioFreeSpace(const char* path);
+// writable: the owner may write the file; otherwise nobody may (a read-only file). False when
+// the system refused; *denied (may be null) tells whether it refused for lack of rights.
+bool fioSetWritable(const char* path, bool writable, bool* denied);
+// Raises the limit of open descriptors of the process to at least n, as far as the system's
+// hard limit allows.
+void fioRaiseOpenLimit(int n);

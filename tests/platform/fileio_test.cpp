@@ -1,0 +1,122 @@
+// Files by descriptor: creation rules, whole reads and writes, truncation, locks, the
+// exclusive-read test, temporary files and free space.
+#include "platform/fileio.h"
+
+#include "support/testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+TEST(FileIo, CreationRules) {
+    vtrtest::TempDir dir;
+    std::string path = dir.file("a.bin");
+    EXPECT_EQ(fioOpen(path.c_str(), kFioRead, FioCreate::OpenExisting, FioHint::None), -1);
+
+    int fd = fioOpen(path.c_str(), kFioWrite, FioCreate::CreateNew, FioHint::None);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fioWrite(fd, "hello", 5), 5);
+    EXPECT_EQ(fioClose(fd), 0);
+    EXPECT_EQ(fioOpen(path.c_str(), kFioWrite, FioCreate::CreateNew, FioHint::None), -1);
+
+    fd = fioOpen(path.c_str(), kFioWrite | kFioAppend, FioCreate::OpenAlways, FioHint::Sequential);
+    ASSERT_GE(fd, 0);
+    fioSeek(fd, 0, 0);
+    EXPECT_EQ(fioWrite(fd, "!", 1), 1);   // appended whatever the position
+    fioClose(fd);
+    EXPECT_EQ(vtrtest::readFile(path), "hello!");
+
+    fd = fioOpen(path.c_str(), kFioRead | kFioWrite, FioCreate::CreateAlways, FioHint::Random);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fioSize(fd), 0);
+    fioClose(fd);
+    // A folder is never a file.
+    EXPECT_EQ(fioOpen(dir.path().c_str(), kFioRead, FioCreate::OpenExisting, FioHint::None), -1);
+}
+
+TEST(FileIo, ReadSeekTruncate) {
+    vtrtest::TempDir dir;
+    dir.write("f", "0123456789");
+    int fd = fioOpen(dir.file("f").c_str(), kFioRead | kFioWrite, FioCreate::OpenExisting, FioHint::None);
+    ASSERT_GE(fd, 0);
+    char buf[16] = {};
+    EXPECT_EQ(fioSeek(fd, -3, 2), 7);
+    EXPECT_EQ(fioRead(fd, buf, sizeof buf), 3);
+    EXPECT_STREQ(buf, "789");
+    EXPECT_EQ(fioRead(fd, buf, sizeof buf), 0);
+    EXPECT_EQ(fioSeek(fd, -100, 1), -1);
+    EXPECT_EQ(fioSeek(fd, 0, 7), -1);
+    EXPECT_EQ(fioTruncate(fd, 4), 0);
+    EXPECT_EQ(fioSize(fd), 4);
+    // Sizes beyond 32 bits are ordinary sizes (the file stays sparse).
+    const int64_t big = int64_t(5) << 30;
+    EXPECT_EQ(fioTruncate(fd, big), 0);
+    EXPECT_EQ(fioSize(fd), big);
+    EXPECT_EQ(fioTruncate(fd, -1), -1);
+    EXPECT_EQ(fioSync(fd), 0);
+    fioClose(fd);
+}
+
+TEST(FileIo, LocksAndExclusiveReads) {
+    vtrtest::TempDir dir;
+    dir.write("f", "x");
+    std::string path = dir.file("f");
+    bool missing = false;
+    EXPECT_TRUE(fioCanReadExclusively(path.c_str(), &missing));
+    EXPECT_FALSE(fioCanReadExclusively(dir.file("none").c_str(), &missing));
+    EXPECT_TRUE(missing);
+    EXPECT_FALSE(fioCanReadExclusively(dir.path().c_str(), &missing));
+    EXPECT_FALSE(missing);
+
+    // A writer anywhere denies it.
+    int writer = fioOpen(path.c_str(), kFioWrite, FioCreate::OpenExisting, FioHint::None);
+    ASSERT_GE(writer, 0);
+    EXPECT_FALSE(fioCanReadExclusively(path.c_str(), &missing));
+    EXPECT_FALSE(missing);
+    fioClose(writer);
+    EXPECT_TRUE(fioCanReadExclusively(path.c_str(), nullptr));
+
+    // So does the lock, and the lock holds between two descriptors of one process.
+    int a = fioOpen(path.c_str(), kFioRead, FioCreate::OpenExisting, FioHint::None);
+    int b = fioOpen(path.c_str(), kFioRead, FioCreate::OpenExisting, FioHint::None);
+    ASSERT_TRUE(fioLock(a));
+    EXPECT_FALSE(fioLock(b));
+    EXPECT_FALSE(fioCanReadExclusively(path.c_str(), nullptr));
+    EXPECT_TRUE(fioUnlock(a));
+    EXPECT_TRUE(fioLock(b));
+    fioClose(a);
+    fioClose(b);
+}
+
+TEST(FileIo, TemporaryFilesSpaceAndPermissions) {
+    vtrtest::TempDir dir;
+    char path[256];
+    ASSERT_TRUE(fioMakeTempFile(dir.path().c_str(), "vtr", path, sizeof path));
+    EXPECT_EQ(std::strncmp(path, (dir.path() + "/vtr").c_str(), dir.path().size() + 4), 0);
+    struct stat st{};
+    EXPECT_EQ(stat(path, &st), 0);
+    char small[8];
+    EXPECT_FALSE(fioMakeTempFile(dir.path().c_str(), "vtr", small, sizeof small));
+
+    EXPECT_GT(fioFreeSpace(dir.path().c_str()), 0);
+    // A path that does not exist yet is measured on the folder that would hold it.
+    EXPECT_EQ(fioFreeSpace((dir.path() + "/no/such/file").c_str()) > 0, true);
+
+    dir.write("ro", "x");
+    std::string ro = dir.file("ro");
+    EXPECT_TRUE(fioSetWritable(ro.c_str(), false, nullptr));
+    ASSERT_EQ(stat(ro.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    EXPECT_TRUE(fioSetWritable(ro.c_str(), true, nullptr));
+    ASSERT_EQ(stat(ro.c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+    bool denied = true;
+    EXPECT_FALSE(fioSetWritable(dir.file("none").c_str(), true, &denied));
+    EXPECT_FALSE(denied);
+}
+
+}  // namespace
