@@ -3,12 +3,12 @@
 #include "core/heapcheck.h"
 
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/memmonitor.h"
 #include "core/mempool.h"
+#include "file/file.h"
 #include "platform/fs.h"
 #include "platform/heapinfo.h"
 #include "platform/threadid.h"
@@ -113,9 +113,9 @@ uintptr_t heapDump(const char* fileName, HeapId) {
     if (fileName) {
         char path[1024];
         logPath(fileName, path, sizeof path);
-        if (std::FILE* f = std::fopen(path, "w")) {
-            std::fputs(kDumpHeader, f);
-            std::fclose(f);
+        if (FileWrapper* f = x_fopen(path, "wt")) {
+            x_fwrite(kDumpHeader, 1, sizeof kDumpHeader - 1, f);
+            x_fclose(f);
         }
     }
     HeapTotals t = readTotals();
@@ -143,7 +143,7 @@ void heapDumpAll() {
 void memCheckClearLog() {
     char path[1024];
     logPath(kMemCheckLogFile, path, sizeof path);
-    if (std::FILE* f = std::fopen(path, "w")) std::fclose(f);
+    if (FileWrapper* f = x_fopen(path, "w")) x_fclose(f);
 }
 
 // ---- Trace ring ----

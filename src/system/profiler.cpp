@@ -3,13 +3,13 @@
 
 #include <atomic>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "core/stringcache.h"
+#include "file/file.h"
 #include "platform/cyclecounter.h"
 #include "platform/threadid.h"
 #include "system/osutil.h"
@@ -40,7 +40,7 @@ struct RegisteredAutoTimer {
 // ---- Files: a byte stream in scrambled blocks ----
 
 struct BlockFile {
-    std::FILE* file = nullptr;
+    FileWrapper* file = nullptr;
     uint8_t* block = nullptr;   // kProfilerBlockSize bytes
     size_t fill = 0;            // bytes in the block
     size_t position = 0;        // next byte to read
@@ -48,7 +48,7 @@ struct BlockFile {
 };
 
 bool blockOpen(BlockFile* f, const char* path, const char* mode) {
-    f->file = std::fopen(path, mode);
+    f->file = x_fopen(path, mode);
     if (!f->file) return false;
     f->block = new uint8_t[kProfilerBlockSize];
     f->fill = f->position = 0;
@@ -59,14 +59,14 @@ bool blockOpen(BlockFile* f, const char* path, const char* mode) {
 void blockFlush(BlockFile* f) {
     if (!f->file || !f->fill) return;
     profilerScrambleBlock(f->block, f->fill);
-    std::fwrite(f->block, 1, f->fill, f->file);
+    x_fwrite(f->block, 1, f->fill, f->file);
     f->fill = 0;
 }
 
 void blockClose(BlockFile* f, bool flush) {
     if (!f->file) return;
     if (flush) blockFlush(f);
-    std::fclose(f->file);
+    x_fclose(f->file);
     f->file = nullptr;
     delete[] f->block;
     f->block = nullptr;
@@ -93,7 +93,7 @@ bool blockRead(BlockFile* f, void* bytes, size_t n) {
     while (n) {
         if (f->position == f->fill) {
             if (!f->file || f->ended) break;
-            f->fill = std::fread(f->block, 1, kProfilerBlockSize, f->file);
+            f->fill = x_fread(f->block, 1, kProfilerBlockSize, f->file);
             f->position = 0;
             if (f->fill < kProfilerBlockSize) f->ended = true;
             if (!f->fill) break;
@@ -472,7 +472,14 @@ void profilerMakeFilePath(const char* name, char* out, size_t size) {
         return;
     }
     const char* extension = nocase::endsWith(name, kProfilerExtension) ? "" : kProfilerExtension;
-    bufPrintf(out, int(size), "%s/%s/%s%s", ".", kFolder, name, extension);
+    // Recordings lie beside the data folder, in the game folder.
+    char gameFolder[kFileSiblingDirSize];
+    bufPrintf(gameFolder, sizeof gameFolder, "%s", fileDataDir());
+    char* cut = nullptr;
+    for (char* p = gameFolder; *p; ++p)
+        if (*p == '/' || *p == '\\') cut = p;
+    if (cut) *cut = '\0';
+    bufPrintf(out, int(size), "%s/%s/%s%s", gameFolder, kFolder, name, extension);
 }
 
 // ---- CPU clock ----
