@@ -1039,4 +1039,6 @@ void bsDecompress(BitStream* bs, int typed, z_stream_s* inflater) {
 
 void bsSetStrictErrors(int on) { g_strict.store(on != 0); }
 
+int bsGetStrictErrors() { return g_strict.load() ? 1 : 0; }
+
 BitStreamErrorCallback bsSetErrorCallback(BitStreamErrorCallback fn) { return g_errorCallback.exchange(fn); }

@@ -151,5 +151,6 @@ void bsDecompress(BitStream* bs, int typed, z_stream_s* inflater);
 // Strict errors make typed-stream mismatches print reports and compression failures fatal; a
 // peer's bad compressed data is then reported through Errorf, never fatal.
 void bsSetStrictErrors(int on);
+int bsGetStrictErrors();
 // Answers the previous callback.
 BitStreamErrorCallback bsSetErrorCallback(BitStreamErrorCallback fn);

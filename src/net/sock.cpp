@@ -4,6 +4,7 @@
 
 #include "platform/netif.h"
 #include "system/error.h"
+#include "system/strprintf.h"
 #include "system/timing.h"
 
 #include <atomic>
@@ -111,18 +112,6 @@ std::atomic<int> g_reverseLookups{kLookupUndecided};   // then 1 on, 0 off
 // ---- log
 
 std::atomic<const SockLogHooks*> g_logHooks{nullptr};
-
-__attribute__((format(printf, 2, 3))) void logPackets(int level, const char* format, ...) {
-    const SockLogHooks* hooks = g_logHooks.load(std::memory_order_acquire);
-    if (!hooks || !hooks->categoryEnabled || !hooks->categoryWrite) return;
-    if (!hooks->categoryEnabled(kSockLogCategoryPackets, level)) return;
-    char line[kLogLineSize];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof(line), format, args);
-    va_end(args);
-    hooks->categoryWrite(kSockLogCategoryPackets, level, line);
-}
 
 }  // namespace
 
@@ -239,11 +228,42 @@ void sockSetHostAddressReader(SockHostAddressReader reader) {
 
 bool sockIsDisconnectError(int code) {
     bool disconnect = code == kSocketErrNetReset || code == kSocketErrConnAborted || code == kSocketErrConnReset;
-    if (disconnect) logPackets(kSockDisconnectLogLevel, "disconnect error %i:%s", code, osSocketLastErrorText());
+    if (disconnect) netLogPrintf(kSockDisconnectLogLevel, "disconnect error %i:%s", code, osSocketLastErrorText());
     return disconnect || code == kSocketErrMessageSize;
 }
 
 void sockSetLogHooks(const SockLogHooks* hooks) { g_logHooks.store(hooks, std::memory_order_release); }
+
+namespace {
+
+const SockLogHooks* packetsLogAt(int level) {
+    const SockLogHooks* hooks = g_logHooks.load(std::memory_order_acquire);
+    if (!hooks || !hooks->categoryEnabled || !hooks->categoryWrite) return nullptr;
+    return hooks->categoryEnabled(kSockLogCategoryPackets, level) ? hooks : nullptr;
+}
+
+}  // namespace
+
+bool netLogEnabled(int level) { return packetsLogAt(level) != nullptr; }
+
+void netLogPrintf(int level, const char* format, ...) {
+    const SockLogHooks* hooks = packetsLogAt(level);
+    if (!hooks) return;
+    char line[kLogLineSize];
+    va_list args;
+    va_start(args, format);
+    bufVPrintf(line, sizeof(line), -1, format, args);
+    va_end(args);
+    hooks->categoryWrite(kSockLogCategoryPackets, level, line);
+}
+
+std::string netLogFolder() {
+    const SockLogHooks* hooks = g_logHooks.load(std::memory_order_acquire);
+    const char* folder = hooks && hooks->logFolder ? hooks->logFolder() : nullptr;
+    std::string path = folder && *folder ? folder : kNetDefaultLogFolder;
+    if (path.back() != '/' && path.back() != '\\') path += '/';
+    return path;
+}
 
 // ---- socket addresses and options
 

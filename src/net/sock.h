@@ -5,6 +5,7 @@
 #include "platform/socket.h"
 
 #include <cstdint>
+#include <string>
 
 // An IPv4 address is a u32 in network byte order: the first dotted number is its lowest byte
 // on this little-endian host.
@@ -66,13 +67,23 @@ bool isLocalIp(uint32_t ip);
 // are logged to "packets" at level 3 when that level is on.
 bool sockIsDisconnectError(int code);
 
-// The "packets" log category. The log module installs it; while it is not installed nothing
-// is logged. The record must stay valid.
+// The log module's side of the network layer: the "packets" category and the log folder. The
+// log module installs it; while it is not installed nothing is logged and the network layer's
+// files (statistics, dumps) go to "logs/" under the working directory. The record must stay
+// valid; a null member leaves its part uninstalled.
 struct SockLogHooks {
     bool (*categoryEnabled)(int category, int level);
     void (*categoryWrite)(int category, int level, const char* text);
+    const char* (*logFolder)();
 };
 void sockSetLogHooks(const SockLogHooks* hooks);
+// The "packets" category through those hooks, for every module of the network layer: whether
+// it is on at a level, and a line to it (formatted only when it is on).
+bool netLogEnabled(int level);
+void netLogPrintf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The folder for the network layer's files, ending in '/'.
+inline constexpr const char kNetDefaultLogFolder[] = "logs/";
+std::string netLogFolder();
 
 // Family 2, the port in network byte order, the address, the rest zero.
 void sockAddrInit(SocketAddress* address, uint32_t ip, int port);

@@ -1,6 +1,7 @@
 // Jenkins lookup2 hashes over bytes and 32-bit words, with the program's seed and case folding.
 #include "system/hash.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -23,9 +24,14 @@ inline void mix(uint32_t& a, uint32_t& b, uint32_t& c) {
 template <uint8_t fold>
 uint32_t lookup2(const uint8_t* k, size_t length, uint32_t initval) {
     uint32_t a = kGoldenRatio, b = kGoldenRatio, c = initval;
+    // Folding every byte of a word at once is the same as folding each byte.
+    constexpr uint32_t kFoldWord = uint32_t(fold) * 0x01010101u;
     auto byte = [&k](size_t i) -> uint32_t { return uint32_t(k[i] | fold); };
-    auto word = [&](size_t i) -> uint32_t {
-        return byte(i) | (byte(i + 1) << 8) | (byte(i + 2) << 16) | (byte(i + 3) << 24);
+    auto word = [&k](size_t i) -> uint32_t {
+        uint32_t w;
+        std::memcpy(&w, k + i, sizeof(w));
+        if constexpr (std::endian::native != std::endian::little) w = __builtin_bswap32(w);
+        return w | kFoldWord;
     };
     size_t len = length;
     while (len >= 12) {

@@ -3,6 +3,7 @@
 #include "net/sock.h"
 
 #include "support/child.h"
+#include "support/netfixtures.h"
 
 #include "system/timing.h"
 
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+using vtrtest::bindLoopback;
+using vtrtest::waitReadable;
 
 uint32_t ip4(int a, int b, int c, int d) {
     const uint8_t bytes[4] = {uint8_t(a), uint8_t(b), uint8_t(c), uint8_t(d)};
@@ -261,14 +265,6 @@ TEST(SockHostName, FastFirstLookupKeepsLookupsOnSlowOneTurnsThemOff) {
 
 // ---- disconnect errors
 
-std::vector<std::string> g_logLines;
-int g_logLevel = 0;
-bool fakeEnabled(int category, int level) { return category == kSockLogCategoryPackets && level <= g_logLevel; }
-void fakeWrite(int category, int level, const char* text) {
-    g_logLines.push_back(std::to_string(category) + " " + std::to_string(level) + " " + text);
-}
-const SockLogHooks kFakeLog = {&fakeEnabled, &fakeWrite};
-
 TEST(SockDisconnect, ClassifiesCodesAndLogsTheDisconnectsAtLevelThree) {
     struct Case {
         int code;
@@ -294,42 +290,23 @@ TEST(SockDisconnect, ClassifiesCodesAndLogsTheDisconnectsAtLevelThree) {
     osSocketClose(s);
     const std::string reason = osSocketLastErrorText();
 
-    sockSetLogHooks(&kFakeLog);
+    vtrtest::PacketsLog log(0);
     for (int level : {2, 3}) {
-        g_logLevel = level;
+        log.setLevel(level);
         for (const Case& c : cases) {
-            g_logLines.clear();
+            log.clear();
             EXPECT_EQ(sockIsDisconnectError(c.code), c.disconnect) << c.code;
             if (c.logged && level >= 3) {
-                ASSERT_EQ(g_logLines.size(), 1u) << c.code;
-                EXPECT_EQ(g_logLines[0], "6 3 disconnect error " + std::to_string(c.code) + ":" + reason);
+                ASSERT_EQ(log.lines().size(), 1u) << c.code;
+                EXPECT_EQ(log.lines()[0], "6 3 disconnect error " + std::to_string(c.code) + ":" + reason);
             } else {
-                EXPECT_TRUE(g_logLines.empty()) << c.code << " at level " << level;
+                EXPECT_TRUE(log.lines().empty()) << c.code << " at level " << level;
             }
         }
     }
-    sockSetLogHooks(nullptr);
 }
 
 // ---- exchanges over 127.0.0.1
-
-// A socket of the given kind bound to 127.0.0.1 on a port of the system's choice.
-SocketHandle bindLoopback(bool stream, SocketAddress* bound) {
-    SocketHandle s = stream ? osSocketOpenStream() : osSocketOpenDatagram();
-    SocketAddress any;
-    sockAddrInit(&any, kIpLoopback, 0);
-    EXPECT_TRUE(sockBind(s, &any));
-    EXPECT_TRUE(osSocketLocalAddress(s, bound));
-    return s;
-}
-
-// Waits (at most two seconds) until the socket has something to read.
-bool waitReadable(SocketHandle s) {
-    SocketSet read;
-    osSocketSetClear(&read);
-    osSocketSetAdd(&read, s);
-    return osSocketSelect(&read, nullptr, nullptr, 2000000) == 1;
-}
 
 TEST(SockLoopback, UdpExchangeWithoutBlocking) {
     SocketAddress aAddress, bAddress;
