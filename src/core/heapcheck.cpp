@@ -13,6 +13,7 @@
 #include "platform/heapinfo.h"
 #include "platform/threadid.h"
 #include "system/crash.h"
+#include "system/log.h"
 #include "system/osutil.h"
 #include "system/strprintf.h"
 
@@ -59,8 +60,10 @@ HeapTotals readTotals() {
     return t;
 }
 
-// The log folder; the working directory until the logs have one.
-void logPath(const char* name, char* out, size_t size) { bufPrintf(out, int(size), "%s", name); }
+// The dumps and the memory log lie in the log folder (which ends in a separator).
+void logPath(const char* name, char* out, size_t size) {
+    bufPrintf(out, int(size), "%s%s", logGetDir(), name);
+}
 
 std::atomic<int> g_traceIndex{0};
 char g_trace[kMemTraceSlots][kMemTraceSlotSize];

@@ -18,6 +18,7 @@
 #include "core/stashtable.h"
 #include "core/strtable.h"
 #include "core/tokenize.h"
+#include "system/log.h"
 #include "system/osutil.h"
 #include "system/strprintf.h"
 #include "system/sysinfo.h"
@@ -527,6 +528,22 @@ const char* memMonitorReportToString() {
     memMonitorReport(nullptr, kMemMonitorStringReportWidth, atLeastOneMegabyte,
                      memMonitorAppendToString, &g_mon.reportString);
     return g_mon.reportString ? g_mon.reportString : "";
+}
+
+void memMonitorDumpToLog() {
+    char when[32];
+    timeLocalNowFileString(when, sizeof when);
+    char name[64];
+    bufPrintf(name, sizeof name, "MemoryDump %s", when);
+    char* text = nullptr;
+    memMonitorReportPoolsForWidth(kMemMonitorWideReport, memMonitorAppendToString, &text);
+    memMonitorReport(nullptr, kMemMonitorReportMaxWidth, nullptr, memMonitorAppendToString, &text);
+    // The writer is stopped around the dump, so that the whole of it is on disk on return
+    // (and nothing queued before it is left waiting).
+    logShutdown();
+    logNamedPrintf(name, "%s", text ? text : "");
+    logShutdown();
+    estrDestroy(&text);
 }
 
 void memMonitorReportSizeBuckets() {

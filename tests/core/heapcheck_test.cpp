@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 #include "system/crash.h"
+#include "system/log.h"
 
 namespace {
 
@@ -96,27 +98,38 @@ TEST(HeapCheck, TraceRingWrapsAfterThirtySlots) {
 TEST(HeapCheck, DumpsPrintTotalsAndWriteOnlyWhatTheyAreAskedTo) {
     vtrtest::TempDir dir;
     vtrtest::ScopedCwd cwd(dir.path());
+    const std::string logs = logGetDir();
+    // The log module makes its folder once per process; this test runs in a folder of its own.
+    std::filesystem::create_directories(logs);
+    auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(logs),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = files();
     testing::internal::CaptureStdout();
     heapDump(nullptr, kHeapRuntime);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("Total: ", 0), 0u) << out;
     EXPECT_NE(out.find(" allocations, "), std::string::npos);
     EXPECT_NE(out.find("\n   Num regions: "), std::string::npos) << out;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              0);
+    EXPECT_EQ(files(), before);
 
     testing::internal::CaptureStdout();
     heapDumpAll();
     memCheckClearLog();
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(vtrtest::readFile(dir.file(kHeapDumpCrtFile)),
+    EXPECT_EQ(vtrtest::readFile(logs + kHeapDumpCrtFile),
               "DataSize, OverHead,  Address,   Region,    Flags\n");
-    EXPECT_TRUE(std::filesystem::exists(dir.file(kHeapDumpProcessFile)));
-    EXPECT_TRUE(std::filesystem::exists(dir.file(kMemCheckLogFile)));
-    dir.write(kMemCheckLogFile, "old lines\n");
+    EXPECT_TRUE(std::filesystem::exists(logs + kHeapDumpProcessFile));
+    EXPECT_TRUE(std::filesystem::exists(logs + kMemCheckLogFile));
+    {
+        std::FILE* f = std::fopen((logs + kMemCheckLogFile).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("old lines\n", f);
+        std::fclose(f);
+    }
     memCheckClearLog();
-    EXPECT_EQ(vtrtest::readFile(dir.file(kMemCheckLogFile)), "");
+    EXPECT_EQ(vtrtest::readFile(logs + kMemCheckLogFile), "");
     heapCompactAll();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,10 @@
 #include "core/mempool.h"
 #include "core/sharedmem.h"
 #include "shmtestutil.h"
+#include "system/log.h"
 #include "system/sysinfo.h"
+#include "support/scopedcwd.h"
+#include "support/testutil.h"
 #include "system/timing.h"
 
 namespace {
@@ -228,6 +232,22 @@ TEST(MemMonitorShared, BlocksAreBookedUnderTheirNamesAndLeftOutOfTheOwnTotal) {
         return 0;
     });
     EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(MemMonitor, DumpGoesToADatedLogFile) {
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    // The log module makes its folder once per process; this test runs in a folder of its own.
+    std::filesystem::create_directories(logGetDir());
+    memMonitorTrackAndUpdate(false, "T_dumped", kMemMonitorAlloc, 4096);
+    memMonitorDumpToLog();
+    std::string dump;
+    for (const auto& entry : std::filesystem::directory_iterator(logGetDir()))
+        if (entry.path().filename().string().rfind("MemoryDump ", 0) == 0)
+            dump = vtrtest::readFile(entry.path().string());
+    EXPECT_NE(dump.find("--- MEMORY POOLS: "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("T_dumped  tot:   4.00 KB "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Collected stats for "), std::string::npos);
 }
 
 int64_t g_fakeTicks = 0;
