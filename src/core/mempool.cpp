@@ -3,6 +3,7 @@
 #include "core/mempool.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -260,34 +261,46 @@ int compareAddresses(const void* a, const void* b) {
     return (x > y) - (x < y);
 }
 
-// One walk of the free-list check; false with the message when the list is unsound.
+// The check's message, when there is a buffer for one.
+void note(char* message, size_t messageSize, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void note(char* message, size_t messageSize, const char* format, ...) {
+    if (!message) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, messageSize, format, args);
+    va_end(args);
+}
+
+// One walk of the free-list check; false with the message when the list is unsound (no
+// message is made for a null buffer, which keeps the walk free of the C library).
 bool verifyWalk(const MemoryPool* pool, char* message, size_t messageSize) {
     long long expected = (long long)totalSlots(pool) - pool->allocatedCount;
     long long count = 0;
     for (const FreeStruct* s = pool->freeList; s; s = s->next) {
         ++count;
         if (s->self != s) {
-            std::snprintf(message, messageSize, "%s:%s Freelist has a corrupt entry at 0x%llx.\n",
-                          orEmpty(pool->name), orEmpty(pool->file),
-                          (unsigned long long)reinterpret_cast<uintptr_t>(s));
+            note(message, messageSize, "%s:%s Freelist has a corrupt entry at 0x%llx.\n",
+                 orEmpty(pool->name), orEmpty(pool->file),
+                 (unsigned long long)reinterpret_cast<uintptr_t>(s));
             return false;
         }
         if (s->next && chunkIndexOf(pool, s->next) < 0) {
-            std::snprintf(message, messageSize,
-                          "%s:%sFreelist has a corrupt entry (bad next pointer) at 0x%08llX.\n",
-                          orEmpty(pool->name), orEmpty(pool->file),
-                          (unsigned long long)reinterpret_cast<uintptr_t>(s));
+            note(message, messageSize,
+                 "%s:%sFreelist has a corrupt entry (bad next pointer) at 0x%08llX.\n",
+                 orEmpty(pool->name), orEmpty(pool->file),
+                 (unsigned long long)reinterpret_cast<uintptr_t>(s));
             return false;
         }
         if (count > expected) {
-            std::snprintf(message, messageSize, "%s:%sFreelist has either a loop or too many entries.\n",
-                          orEmpty(pool->name), orEmpty(pool->file));
+            note(message, messageSize, "%s:%sFreelist has either a loop or too many entries.\n",
+                 orEmpty(pool->name), orEmpty(pool->file));
             return false;
         }
     }
     if (count != expected) {
-        std::snprintf(message, messageSize, "%s:%sPool has too many elements in its freelist. %i\n",
-                      orEmpty(pool->name), orEmpty(pool->file), int(count));
+        note(message, messageSize, "%s:%sPool has too many elements in its freelist. %i\n",
+             orEmpty(pool->name), orEmpty(pool->file), int(count));
         return false;
     }
     return true;
@@ -616,6 +629,13 @@ void mpVerifyFreelistCallback(MemoryPool* pool, void* validFlag) {
 int mpVerifyAllFreelists() {
     int valid = 1;
     mpForEachMemoryPool(mpVerifyFreelistCallback, &valid);
+    return valid;
+}
+
+int mpVerifyAllFreelistsQuiet() {
+    int valid = 1;
+    for (const MemoryPool* pool = g_poolHead; pool; pool = pool->next)
+        if (!verifyWalk(pool, nullptr, 0)) valid = 0;
     return valid;
 }
 

@@ -87,6 +87,9 @@ void memPoolUnlockGlobal();
 // 1 when the free list is sound (NULL is sound). Takes no lock; retries before reporting.
 int mpVerifyFreelist(MemoryPool* pool);
 int mpVerifyAllFreelists();
+// The same verdict in one walk, without messages or retries: it allocates, locks and waits
+// for nothing, so a crash filter may call it.
+int mpVerifyAllFreelistsQuiet();
 void mpVerifyFreelistCallback(MemoryPool* pool, void* validFlag);   // validFlag: int*
 void testMemoryPool();
 

@@ -35,14 +35,6 @@ uint32_t* slotOf(SimpleSet* set, uint32_t value) {
     return &set->slots[set->hash(value) & uint32_t(set->size - 1)];
 }
 
-constexpr UnitTableRow kByteUnits[] = {
-    {"byte", 1, 1},
-    {"KB", 1024, 1000},
-    {"MB", 1048576, 1024000},
-    {"GB", 1073741824, 1048576000},
-    {nullptr, 0, 0},
-};
-
 }  // namespace
 
 SimpleSet* simpleSetCreate() { return static_cast<SimpleSet*>(mpAlloc(simpleSetPool())); }

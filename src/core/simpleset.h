@@ -34,6 +34,15 @@ struct UnitTableRow {
     int64_t threshold;
 };
 
+// The byte units of formatByteCount, which the memory monitor's reports use too.
+inline constexpr UnitTableRow kByteUnits[] = {
+    {"byte", 1, 1},
+    {"KB", 1024, 1000},
+    {"MB", 1048576, 1024000},
+    {"GB", 1073741824, 1048576000},
+    {nullptr, 0, 0},
+};
+
 // The row before the first row whose threshold exceeds |amount| (the first row when that is
 // the first), or the last row when none does.
 const UnitTableRow* unitTableLookup(const UnitTableRow* table, int64_t amount);
