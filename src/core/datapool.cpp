@@ -1,10 +1,14 @@
-// Data pools: the file form, the item arrays and the name index.
+// Data pools: the file form, the item arrays, the name index and the copies shared between
+// clients.
 #include "core/datapool.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
+#include "core/sharedmem.h"
 #include "file/file.h"
 #include "net/endian.h"
 #include "system/strprintf.h"
@@ -14,11 +18,29 @@ namespace {
 // Guards the lazy build of name indexes, which loader threads may ask for at the same time.
 std::mutex g_nameIndexLock;
 
+std::atomic<bool> g_sharedDebug{false};
 
+// A block lives while some client holds it: the handles of the pools this process published or
+// attached are kept for the whole run.
+std::mutex g_sharedHandlesLock;
+std::vector<SharedMemoryHandle*>& sharedHandles() {
+    static std::vector<SharedMemoryHandle*> handles;
+    return handles;
+}
+
+void keepHandle(SharedMemoryHandle* h) {
+    std::lock_guard<std::mutex> hold(g_sharedHandlesLock);
+    sharedHandles().push_back(h);
+}
+
+// What lies in shared memory belongs to every client and is never freed here.
+void freeOwned(void* p) {
+    if (p && !sharedMemoryIsAddress(p)) std::free(p);
+}
 
 void freeArrays(DataPool* pool) {
-    std::free(pool->items);
-    std::free(pool->lengths);
+    freeOwned(pool->items);
+    freeOwned(pool->lengths);
     pool->items = nullptr;
     pool->lengths = nullptr;
 }
@@ -28,6 +50,86 @@ void freeNameIndex(DataPool* pool) {
     pool->nameIndex = nullptr;
 }
 
+// The shared block: the pool record, the buffer and its closing zero padded to pointer
+// alignment, the item pointers, the item lengths.
+constexpr std::size_t kSharedAlign = alignof(uint8_t*);
+
+std::size_t sharedBufferBytes(int32_t byteSize) {
+    return (static_cast<std::size_t>(byteSize) + 1 + kSharedAlign - 1) & ~(kSharedAlign - 1);
+}
+
+std::size_t itemCount(const DataPool* pool) {
+    return pool->count > 0 ? static_cast<std::size_t>(pool->count) : 0;
+}
+
+// Copies a pool read and checked in this process into a block just allocated for it, with the
+// item arrays pointing inside the block; the pool then is that copy.
+bool publishPool(SharedMemoryHandle* h, DataPool* pool) {
+    std::size_t n = itemCount(pool);
+    if (!sharedMemoryAlloc(h, dataPoolSharedSize(pool))) return false;
+    void* header = sharedMemoryAllocFromBlock(h, sizeof(DataPool));
+    auto* data = static_cast<uint8_t*>(sharedMemoryAllocFromBlock(h, sharedBufferBytes(pool->byteSize)));
+    auto* items = static_cast<uint8_t**>(sharedMemoryAllocFromBlock(h, n * sizeof(uint8_t*)));
+    auto* lengths = static_cast<uint32_t*>(sharedMemoryAllocFromBlock(h, n * sizeof(uint32_t)));
+    if (!header || !data || !items || !lengths) return false;
+    if (pool->byteSize > 0) std::memcpy(data, pool->data, static_cast<std::size_t>(pool->byteSize));
+    data[pool->byteSize] = 0;
+    DataPool shared{pool->id, pool->count, pool->byteSize, data, items, lengths, nullptr};
+    if (dataPoolBuildIndex(&shared) < 0) return false;
+    std::memcpy(header, &shared, sizeof shared);
+    dataPoolDestroy(pool);
+    *pool = shared;
+    return true;
+}
+
+// The copy another client published, when the block holds one of exactly this layout whose
+// arrays are what the buffer gives: every client writes these blocks, so nothing in one is
+// used before it is checked.
+bool attachedPool(const SharedMemoryHandle* h, DataPool* out) {
+    if (!h->base || sharedMemoryGetSize(h) < sizeof(DataPool)) return false;
+    DataPool shared;
+    std::memcpy(&shared, h->base, sizeof shared);
+    if (shared.count < 0 || shared.byteSize < 0 || dataPoolSharedSize(&shared) != sharedMemoryGetSize(h))
+        return false;
+    auto* data = static_cast<uint8_t*>(h->base) + sizeof(DataPool);
+    auto* items = reinterpret_cast<uint8_t**>(data + sharedBufferBytes(shared.byteSize));
+    auto* lengths = reinterpret_cast<uint32_t*>(items + shared.count);
+    if (shared.data != data || shared.items != items || shared.lengths != lengths || data[shared.byteSize] != 0)
+        return false;
+    int64_t at = 0, end = shared.byteSize;
+    for (int32_t i = 0; i < shared.count; ++i) {
+        if (at + 4 > end) return false;
+        uint32_t length = endianReadLe32(data + at);
+        if (length > end - at - 4 || items[i] != data + at + 4 || lengths[i] != length) return false;
+        at += 4 + static_cast<int64_t>(length);
+    }
+    shared.nameIndex = nullptr;   // each process builds its own
+    *out = shared;
+    return true;
+}
+
+// Moves the file past the pool when the pool it holds there is the published one (an archive
+// replaced since it was published holds another); otherwise leaves the position alone.
+bool skipPublishedPool(FileWrapper* file, const DataPool* shared) {
+    int64_t at = x_ftell(file);
+    uint8_t head[kDataPoolFileHeaderBytes];
+    bool same = at >= 0 && x_fread(head, 1, sizeof head, file) == sizeof head &&
+                endianReadLe32(head) == shared->id &&
+                static_cast<int32_t>(endianReadLe32(head + 4)) == shared->count &&
+                static_cast<int32_t>(endianReadLe32(head + 8)) == shared->byteSize &&
+                x_fsize(file) - x_ftell(file) >= shared->byteSize;
+    if (same) return x_fseek(file, shared->byteSize, SEEK_CUR) == 0;
+    if (at >= 0) x_fseek(file, at, SEEK_SET);
+    return false;
+}
+
+// Lets go of a first caller's hold without publishing anything.
+void abandonBlock(SharedMemoryHandle* h) {
+    h->lockState = kSharedLockError;
+    sharedMemoryUnlock(h);
+    sharedMemoryDestroy(h);
+}
+
 }  // namespace
 
 void dataPoolInit(DataPool* pool) {
@@ -35,7 +137,7 @@ void dataPoolInit(DataPool* pool) {
 }
 
 void dataPoolDestroy(DataPool* pool) {
-    std::free(pool->data);
+    freeOwned(pool->data);
     pool->data = nullptr;
     freeArrays(pool);
     freeNameIndex(pool);
@@ -48,7 +150,7 @@ int dataPoolFileSize(const DataPool* pool) {
 }
 
 int pigDataPoolRead(DataPool* pool, FileWrapper* file) {
-    std::free(pool->data);
+    freeOwned(pool->data);
     pool->data = nullptr;
     uint8_t head[kDataPoolFileHeaderBytes];
     size_t got = x_fread(head, 1, sizeof head, file);
@@ -79,8 +181,44 @@ int dataPoolRead(FileWrapper* file, DataPool* pool) {
 }
 
 int dataPoolReadShared(const char* sharedName, FileWrapper* file, DataPool* pool) {
-    (void)sharedName;
-    return dataPoolRead(file, pool);
+    dataPoolDestroy(pool);
+    SharedMemoryHandle* h = nullptr;
+    int acquired = sharedName ? sharedMemoryAcquire(&h, sharedName) : SMAR_Error;
+    if (acquired == SMAR_Error) {
+        sharedMemoryDestroy(h);
+        return dataPoolRead(file, pool);
+    }
+    bool debug = g_sharedDebug.load(std::memory_order_relaxed);
+    if (acquired == SMAR_FirstCaller) {
+        if (debug) consolePrintf("Data pool %s not in shared memory, creating...\n", sharedName);
+        // Read and checked here first: a malformed pool is never published.
+        int got = dataPoolRead(file, pool);
+        if (got < 0 || !publishPool(h, pool)) {
+            abandonBlock(h);
+            return got;
+        }
+        sharedMemoryUnlock(h);
+        keepHandle(h);
+        return got;
+    }
+    DataPool shared{};
+    if (!attachedPool(h, &shared) || !skipPublishedPool(file, &shared)) {
+        sharedMemoryDestroy(h);
+        return dataPoolRead(file, pool);
+    }
+    if (debug) consolePrintf("Acquired data pool %s from shared memory\n", sharedName);
+    *pool = shared;
+    keepHandle(h);
+    return dataPoolFileSize(pool);
+}
+
+std::size_t dataPoolSharedSize(const DataPool* pool) {
+    return sizeof(DataPool) + sharedBufferBytes(pool->byteSize > 0 ? pool->byteSize : 0) +
+           itemCount(pool) * (sizeof(uint8_t*) + sizeof(uint32_t));
+}
+
+void dataPoolSetSharedDebug(bool on) {
+    g_sharedDebug.store(on, std::memory_order_relaxed);
 }
 
 int dataPoolWrite(const DataPool* pool, FileWrapper* file) {

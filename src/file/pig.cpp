@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "core/pathutil.h"
+#include "core/sharedmem.h"
 #include "file/file.h"
 #include "net/endian.h"
 #include "file/fileops.h"
@@ -321,6 +323,25 @@ bool readHeaders(PigFile* pig, FileWrapper* file, int64_t archiveLength, PigArch
     return true;
 }
 
+// Both pools, attached from shared memory under those names while it is on (null names: read
+// from the file whatever the mode).
+bool readPools(PigFile* pig, FileWrapper* file, const char* spName, const char* dpName,
+               PigArchiveError* error, int* result) {
+    auto readOne = [file](const char* name, DataPool* pool) {
+        dataPoolDestroy(pool);
+        return name ? dataPoolReadShared(name, file, pool) : dataPoolRead(file, pool);
+    };
+    if (readOne(spName, &pig->stringPool) < 0) {
+        *result = fail(error, kPigErrStringPool, "string Datapool error", -1);
+        return false;
+    }
+    if (readOne(dpName, &pig->headerDataPool) < 0) {
+        *result = fail(error, kPigErrHeaderPool, "header Datapool error", -1);
+        return false;
+    }
+    return true;
+}
+
 int readHog(PigFile* pig, const char* path, PigArchiveError* error) {
     const PigHogReader* reader = hogReader();
     if (!reader) return fail(error, kNoHogReader, "Hog archives cannot be read yet: ", -1);
@@ -390,15 +411,20 @@ int PigFileReadChecked(PigFile* pig, const char* name, PigArchiveError* error) {
     if (!result && pig->archiveHeaderSize > kPigArchiveHeaderSize)
         x_fseek(file, pig->archiveHeaderSize - kPigArchiveHeaderSize, SEEK_CUR);
     if (!result && readHeaders(pig, file, archiveLength, error, &result)) {
+        int64_t poolsAt = x_ftell(file);
         std::string spName = joinPath(kSharedStringPoolPrefix, located);
         std::string dpName = joinPath(kSharedHeaderPoolPrefix, located);
-        if (dataPoolReadShared(spName.c_str(), file, &pig->stringPool) < 0)
-            result = fail(error, kPigErrStringPool, "string Datapool error", -1);
-        else if (dataPoolReadShared(dpName.c_str(), file, &pig->headerDataPool) < 0)
-            result = fail(error, kPigErrHeaderPool, "header Datapool error", -1);
-        else if (pig->stringPool.id != kPigStringPoolFlag)
+        bool pooled = readPools(pig, file, spName.c_str(), dpName.c_str(), error, &result);
+        if (pooled && pig->stringPool.count != static_cast<int32_t>(pig->count)) {
+            // Pools published for another state of this archive: nothing shared is trusted
+            // any more, and both pools are read again from the file.
+            sharedMemorySetMode(kSharedMemoryOff);
+            x_fseek(file, poolsAt, SEEK_SET);
+            pooled = readPools(pig, file, nullptr, nullptr, error, &result);
+        }
+        if (pooled && pig->stringPool.id != kPigStringPoolFlag)
             result = fail(error, kPigErrStringPoolFlag, "Bad flag on String Pool", -1);
-        else if (pig->headerDataPool.id != kPigHeaderDataPoolFlag)
+        else if (pooled && pig->headerDataPool.id != kPigHeaderDataPoolFlag)
             result = fail(error, kPigErrHeaderPoolFlag, "Bad flag on Header Data Pool", -1);
     }
     if (result) clearArchive(pig);
@@ -828,6 +854,13 @@ struct ArchiveListing {
     std::vector<std::string> names;
 };
 
+int listingOrder(const char* a, const char* b) {
+    auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
+    for (; *a && upper(*a) == upper(*b); ++a, ++b) {
+    }
+    return int(upper(*a)) - int(upper(*b));
+}
+
 bool isArchiveName(const char* name) {
     if (std::strlen(name) <= 4) return false;
     if (!nocase::endsWith(name, ".pigg") && !nocase::endsWith(name, ".hogg")) return false;
@@ -846,6 +879,12 @@ std::vector<std::string> listArchives(const std::string& folder) {
         if (isArchiveName(found.name)) names.push_back(found.name);
     } while (findNextFileSafe(slot, &found));
     findCloseSafe(slot);
+    // The load order decides which archive wins an entry that two of them hold, so it must not
+    // follow this system's arbitrary directory order: names go in the order an NTFS folder
+    // lists them, compared upper-cased.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return listingOrder(a.c_str(), b.c_str()) < 0;
+    });
     return names;
 }
 
@@ -921,6 +960,9 @@ void PigSetSetDisabled(bool disabled) {
 
 void PigSetInit() {
     if (g_loaded.load() || g_disabled.load()) return;
+    // The data folders first, outside the pig lock: their start-up loads the pig set itself
+    // (as the archive provider) and takes the layer's lock before this one.
+    fileDataDir();
     std::lock_guard<std::recursive_mutex> hold(pigLock());
     if (g_loaded.load()) return;
     g_loaded.store(true);
@@ -949,6 +991,7 @@ void PigSetInit() {
 
 int PigSetAddNew() {
     if (g_disabled.load()) return 0;
+    fileDataDir();
     std::lock_guard<std::recursive_mutex> hold(pigLock());
     ArchiveListing listing = findArchives();
     std::string folder = listing.base + kPiggsFolder;
@@ -1211,8 +1254,11 @@ uint32_t pigFileRead(PigFileHandle* h, void* buffer, uint32_t count) {
                 auto* whole = static_cast<uint8_t*>(std::malloc(h->size));
                 if (!whole) pigFatal(PigFileGetPath(h->parent), kPigErrOutOfMemory, "Failed to allocate memory", static_cast<int>(h->size));
                 pigEntryRead(h, whole, 0, h->size, false);
+                // Served from the new buffer before the handle shares it with the idle sweep,
+                // which may take it again at once.
+                std::memcpy(out + done, whole + h->position + done, count - done);
                 replaceBuffer(h, whole, 0, h->size);
-                continue;
+                break;
             }
             pigEntryRead(h, out + done, h->position + done, count - done, random);
             break;
