@@ -33,6 +33,15 @@ void keepHandle(SharedMemoryHandle* h) {
     sharedHandles().push_back(h);
 }
 
+// The block of that name this process holds already: read again, a pool is taken from it, since
+// the block cannot be mapped a second time at its address.
+SharedMemoryHandle* heldHandle(const char* name) {
+    std::lock_guard<std::mutex> hold(g_sharedHandlesLock);
+    for (SharedMemoryHandle* h : sharedHandles())
+        if (std::strcmp(h->name, name) == 0) return h;
+    return nullptr;
+}
+
 // What lies in shared memory belongs to every client and is never freed here.
 void freeOwned(void* p) {
     if (p && !sharedMemoryIsAddress(p)) std::free(p);
@@ -182,8 +191,9 @@ int dataPoolRead(FileWrapper* file, DataPool* pool) {
 
 int dataPoolReadShared(const char* sharedName, FileWrapper* file, DataPool* pool) {
     dataPoolDestroy(pool);
-    SharedMemoryHandle* h = nullptr;
-    int acquired = sharedName ? sharedMemoryAcquire(&h, sharedName) : SMAR_Error;
+    SharedMemoryHandle* held = sharedName ? heldHandle(sharedName) : nullptr;
+    SharedMemoryHandle* h = held;
+    int acquired = held ? SMAR_DataAcquired : sharedName ? sharedMemoryAcquire(&h, sharedName) : SMAR_Error;
     if (acquired == SMAR_Error) {
         sharedMemoryDestroy(h);
         return dataPoolRead(file, pool);
@@ -203,12 +213,12 @@ int dataPoolReadShared(const char* sharedName, FileWrapper* file, DataPool* pool
     }
     DataPool shared{};
     if (!attachedPool(h, &shared) || !skipPublishedPool(file, &shared)) {
-        sharedMemoryDestroy(h);
+        if (!held) sharedMemoryDestroy(h);
         return dataPoolRead(file, pool);
     }
     if (debug) consolePrintf("Acquired data pool %s from shared memory\n", sharedName);
     *pool = shared;
-    keepHandle(h);
+    if (!held) keepHandle(h);
     return dataPoolFileSize(pool);
 }
 
