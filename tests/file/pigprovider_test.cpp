@@ -173,6 +173,13 @@ TEST_F(PigLayer, AnEntryInSeveralArchivesComesFromTheLastLoaded) {
     EXPECT_NE(std::string(PigFileGetPath(PigSetGetPigFile(0))).find("alpha.pigg"), std::string::npos);
 }
 
+TEST_F(PigLayer, ThePigSetAskedForFirstStartsTheDataFoldersWithItsArchives) {
+    put("piggs/a.pigg", vtrtest::buildPig({{"a.txt", "archived", false, -1}}));
+    FolderCacheSetMode(kPigModeSemiProduction);
+    EXPECT_EQ(PigSetGetNumPigs(), 1);   // before anything asked for the data folders
+    EXPECT_EQ(read("a.txt"), "archived");
+}
+
 TEST_F(PigLayer, ArchivesComeFromTheDataFolderFirstAndLaterOnesAreAdded) {
     put("data/piggs/inner.pigg", vtrtest::buildPig({{"where.txt", "data/piggs", false, -1}}));
     put("piggs/outer.pigg", vtrtest::buildPig({{"where.txt", "piggs", false, -1}}));
