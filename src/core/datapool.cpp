@@ -59,6 +59,9 @@ void freeNameIndex(DataPool* pool) {
     pool->nameIndex = nullptr;
 }
 
+// The largest buffer whose file form (12 bytes more) an int still counts.
+constexpr int32_t kDataPoolMaxByteSize = INT32_MAX - kDataPoolFileHeaderBytes;
+
 // The shared block: the pool record, the buffer and its closing zero padded to pointer
 // alignment, the item pointers, the item lengths.
 constexpr std::size_t kSharedAlign = alignof(uint8_t*);
@@ -91,30 +94,9 @@ bool publishPool(SharedMemoryHandle* h, DataPool* pool) {
     return true;
 }
 
-// The copy another client published, when the block holds one of exactly this layout whose
-// arrays are what the buffer gives: every client writes these blocks, so nothing in one is
-// used before it is checked.
+// The copy another client published, when the block holds one.
 bool attachedPool(const SharedMemoryHandle* h, DataPool* out) {
-    if (!h->base || sharedMemoryGetSize(h) < sizeof(DataPool)) return false;
-    DataPool shared;
-    std::memcpy(&shared, h->base, sizeof shared);
-    if (shared.count < 0 || shared.byteSize < 0 || dataPoolSharedSize(&shared) != sharedMemoryGetSize(h))
-        return false;
-    auto* data = static_cast<uint8_t*>(h->base) + sizeof(DataPool);
-    auto* items = reinterpret_cast<uint8_t**>(data + sharedBufferBytes(shared.byteSize));
-    auto* lengths = reinterpret_cast<uint32_t*>(items + shared.count);
-    if (shared.data != data || shared.items != items || shared.lengths != lengths || data[shared.byteSize] != 0)
-        return false;
-    int64_t at = 0, end = shared.byteSize;
-    for (int32_t i = 0; i < shared.count; ++i) {
-        if (at + 4 > end) return false;
-        uint32_t length = endianReadLe32(data + at);
-        if (length > end - at - 4 || items[i] != data + at + 4 || lengths[i] != length) return false;
-        at += 4 + static_cast<int64_t>(length);
-    }
-    shared.nameIndex = nullptr;   // each process builds its own
-    *out = shared;
-    return true;
+    return h->base && dataPoolCheckShared(h->base, sharedMemoryGetSize(h), out);
 }
 
 // Moves the file past the pool when the pool it holds there is the published one (an archive
@@ -170,9 +152,13 @@ int pigDataPoolRead(DataPool* pool, FileWrapper* file) {
     pool->id = endianReadLe32(head);
     pool->count = static_cast<int32_t>(endianReadLe32(head + 4));
     pool->byteSize = static_cast<int32_t>(endianReadLe32(head + 8));
-    // The size comes from the file: never allocate beyond what the file can still hold.
+    // The size comes from the file: never allocate beyond what the file can still hold, nor
+    // take a pool whose file form cannot be counted. A refused size leaves the pool empty.
     int64_t left = x_fsize(file) - x_ftell(file);
-    if (pool->byteSize < 0 || pool->byteSize > left) return static_cast<int>(got);
+    if (pool->byteSize < 0 || pool->byteSize > left || pool->byteSize > kDataPoolMaxByteSize) {
+        pool->count = pool->byteSize = 0;
+        return static_cast<int>(got);
+    }
     pool->data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(pool->byteSize) + 1));
     if (!pool->data) return static_cast<int>(got);
     pool->data[pool->byteSize] = 0;
@@ -229,6 +215,30 @@ std::size_t dataPoolSharedSize(const DataPool* pool) {
 
 void dataPoolSetSharedDebug(bool on) {
     g_sharedDebug.store(on, std::memory_order_relaxed);
+}
+
+bool dataPoolCheckShared(const void* image, std::size_t size, DataPool* out) {
+    if (!image || uintptr_t(image) % alignof(DataPool) || size < sizeof(DataPool)) return false;
+    DataPool shared;
+    std::memcpy(&shared, image, sizeof shared);
+    if (shared.count < 0 || shared.byteSize < 0 || shared.byteSize > kDataPoolMaxByteSize ||
+        dataPoolSharedSize(&shared) != size)
+        return false;
+    auto* data = static_cast<uint8_t*>(const_cast<void*>(image)) + sizeof(DataPool);
+    auto* items = reinterpret_cast<uint8_t**>(data + sharedBufferBytes(shared.byteSize));
+    auto* lengths = reinterpret_cast<uint32_t*>(items + shared.count);
+    if (shared.data != data || shared.items != items || shared.lengths != lengths || data[shared.byteSize] != 0)
+        return false;
+    int64_t at = 0, end = shared.byteSize;
+    for (int32_t i = 0; i < shared.count; ++i) {
+        if (at + 4 > end) return false;
+        uint32_t length = endianReadLe32(data + at);
+        if (length > end - at - 4 || items[i] != data + at + 4 || lengths[i] != length) return false;
+        at += 4 + static_cast<int64_t>(length);
+    }
+    shared.nameIndex = nullptr;   // each process builds its own
+    *out = shared;
+    return true;
 }
 
 int dataPoolWrite(const DataPool* pool, FileWrapper* file) {

@@ -47,6 +47,10 @@ int dataPoolReadShared(const char* sharedName, FileWrapper* file, DataPool* pool
 std::size_t dataPoolSharedSize(const DataPool* pool);
 // Prints which pools were published and which attached (off unless switched on).
 void dataPoolSetSharedDebug(bool on);
+// The check made of a pool block that another client published (every client writes them):
+// true, with the pool as it lies there (without a name index), only when the size bytes at
+// image hold a pool record of this layout whose arrays are exactly what its buffer gives.
+bool dataPoolCheckShared(const void* image, std::size_t size, DataPool* out);
 // The bytes written, or -1 with a message when the write was short.
 int dataPoolWrite(const DataPool* pool, FileWrapper* file);
 

@@ -38,6 +38,7 @@ constexpr double kPackWorthwhileRatio = 0.9;
 // Deflate cannot expand by more than about 1,032 to 1: a packed entry that claims more is
 // damaged, and is refused before its claimed size is allocated.
 constexpr uint64_t kInflateMaxRatio = 1032;
+constexpr uint64_t kInflateSlack = 64;
 constexpr int kLm2HeaderSize = 29;
 constexpr char kHeaderDataExtensions[] = ".anm .geo .geolm .lgeo .bgeo .texture .anim .lm2";
 constexpr char kSharedStringPoolPrefix[] = "PIG_SP_";
@@ -94,6 +95,12 @@ thread_local ReadFailure tlsReadFailure;
 
 const PigHogReader* hogReader() {
     return g_hogReader.load(std::memory_order_acquire);
+}
+
+// Whether a packed entry can unpack to its size at all: checked before a buffer of that size is
+// made for it, since the size comes from the archive.
+bool unpackedSizePossible(uint32_t size, uint32_t packSize) {
+    return !packSize || size <= static_cast<uint64_t>(packSize) * kInflateMaxRatio + kInflateSlack;
 }
 
 // ---- Inflate through the one shared stream ----
@@ -580,7 +587,7 @@ uint32_t pigReadEntryBytes(FileWrapper* file, const void* keyObject, int keyInde
         std::memcpy(out, g_unpackCache.bytes + position, count);
         return count;
     }
-    if (size > static_cast<uint64_t>(packSize) * kInflateMaxRatio + 64) return 0;
+    if (!unpackedSizePossible(size, packSize)) return 0;
     if (x_fseek(file, static_cast<int64_t>(dataOffset), SEEK_SET) != 0) return 0;
     if (random) return inflateRange(file, packSize, out, position, count) ? count : 0;
 
@@ -621,6 +628,8 @@ uint8_t* PigFileExtract(PigFile* pig, const char* name, uint32_t* size) {
     }
     const PigFileHeader* h = PigFileFindHeader(pig, name);
     if (!h || !pig->file) return nullptr;
+    if (!unpackedSizePossible(h->size, h->packSize))
+        pigFatal(pig->filename, kPigErrReadBytes, "Read wrong number of bytes", 0);
     auto* out = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(h->size) + 1));
     if (!out) pigFatal(pig->filename, kPigErrOutOfMemory, "Failed to allocate memory", static_cast<int>(h->size));
     uint32_t got = h->size ? pigReadEntryByHeader(pig, h, out, 0, h->size, false) : 0;
@@ -665,8 +674,8 @@ bool PigFileVerifyChecksums(PigFile* pig) {
     for (uint32_t i = 0; i < pig->count; ++i) {
         const PigFileHeader* h = &pig->fileHeaders[i];
         const char* name = PigFileGetFileName(pig, static_cast<int>(i));
-        std::vector<uint8_t> data(h->size);
-        if (h->size && pigReadEntryByHeader(pig, h, data.data(), 0, h->size, false) != h->size) {
+        std::vector<uint8_t> data(unpackedSizePossible(h->size, h->packSize) ? h->size : 0);
+        if (h->size && (data.empty() || pigReadEntryByHeader(pig, h, data.data(), 0, h->size, false) != h->size)) {
             consolePrintf("File read error for %s in %s\n", name ? name : "", pig->filename);
             return false;
         }
@@ -1141,6 +1150,19 @@ bool entryPacked(const PigFileHandle* h) {
     return PigFileIsZipped(h->parent, h->index);
 }
 
+// A read of the handle's entry that came back short: the archive is damaged.
+[[noreturn]] void readFailed(const PigFileHandle* h) {
+    PigFile* pig = h->parent;
+    char message[512];
+    if (tlsReadFailure.memory) {
+        bufPrintf(message, sizeof message, "Failed memory allocation (zip'd size %d, unzip'd size %d)\nRead failed for file: %s\n",
+                  static_cast<int>(tlsReadFailure.packSize), static_cast<int>(tlsReadFailure.size), h->name);
+        pigFatal(PigFileGetPath(pig), kPigErrOutOfMemory, message, kPigErrOutOfMemory);
+    }
+    bufPrintf(message, sizeof message, "Corrupt pig file detected\nRead failed for file: %s\n", h->name);
+    pigFatal(PigFileGetPath(pig), 0, message, 0);
+}
+
 // Reads a range of the handle's entry: from the header-data block when it lies inside it, else
 // from the archive. A short read means a damaged archive and ends the program.
 void pigEntryRead(PigFileHandle* h, uint8_t* buffer, uint32_t position, uint32_t length, bool random) {
@@ -1160,15 +1182,7 @@ void pigEntryRead(PigFileHandle* h, uint8_t* buffer, uint32_t position, uint32_t
     } else {
         got = pigReadEntryByHeader(pig, &pig->fileHeaders[h->index], buffer, position, length, random);
     }
-    if (got == length) return;
-    char message[512];
-    if (tlsReadFailure.memory) {
-        bufPrintf(message, sizeof message, "Failed memory allocation (zip'd size %d, unzip'd size %d)\nRead failed for file: %s\n",
-                  static_cast<int>(tlsReadFailure.packSize), static_cast<int>(tlsReadFailure.size), h->name);
-        pigFatal(PigFileGetPath(pig), kPigErrOutOfMemory, message, kPigErrOutOfMemory);
-    }
-    bufPrintf(message, sizeof message, "Corrupt pig file detected\nRead failed for file: %s\n", h->name);
-    pigFatal(PigFileGetPath(pig), 0, message, 0);
+    if (got != length) readFailed(h);
 }
 
 }  // namespace
@@ -1251,6 +1265,10 @@ uint32_t pigFileRead(PigFileHandle* h, void* buffer, uint32_t count) {
                 break;
             }
             if (entryPacked(h) && !random) {
+                if (!unpackedSizePossible(h->size, PigFileGetZippedFileSize(h->parent, h->index))) {
+                    tlsReadFailure = {};
+                    readFailed(h);
+                }
                 auto* whole = static_cast<uint8_t*>(std::malloc(h->size));
                 if (!whole) pigFatal(PigFileGetPath(h->parent), kPigErrOutOfMemory, "Failed to allocate memory", static_cast<int>(h->size));
                 pigEntryRead(h, whole, 0, h->size, false);

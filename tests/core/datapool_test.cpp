@@ -185,14 +185,14 @@ TEST(DataPoolShared, ACopyThatDoesNotCheckOutIsLeftAlone) {
     // Each block is published whole, then another client scribbles on it.
     struct Damage {
         const char* name;
-        void (*apply)(uint8_t* block, DataPool* header);
+        void (*apply)(DataPool* header);
     };
     static const Damage damages[] = {
-        {"DP_COUNT", [](uint8_t*, DataPool* h) { ++h->count; }},
-        {"DP_DATA", [](uint8_t*, DataPool* h) { h->data += 8; }},
-        {"DP_ITEM", [](uint8_t*, DataPool* h) { ++h->items[1]; }},
-        {"DP_LENGTH", [](uint8_t*, DataPool* h) { std::memcpy(h->data, "\xff\xff\x00\x00", 4); }},
-        {"DP_END", [](uint8_t*, DataPool* h) { h->data[h->byteSize] = 'x'; }},
+        {"DP_COUNT", [](DataPool* h) { ++h->count; }},
+        {"DP_DATA", [](DataPool* h) { h->data += 8; }},
+        {"DP_ITEM", [](DataPool* h) { ++h->items[1]; }},
+        {"DP_LENGTH", [](DataPool* h) { std::memcpy(h->data, "\xff\xff\x00\x00", 4); }},
+        {"DP_END", [](DataPool* h) { h->data[h->byteSize] = 'x'; }},
     };
     PoolFile file;
     Child publisher([] {
@@ -211,7 +211,7 @@ TEST(DataPoolShared, ACopyThatDoesNotCheckOutIsLeftAlone) {
         for (const Damage& d : damages) {
             SharedMemoryHandle* h = nullptr;
             CHILD_CHECK(sharedMemoryAcquire(&h, d.name) == SMAR_DataAcquired);
-            d.apply(static_cast<uint8_t*>(h->base), static_cast<DataPool*>(h->base));
+            d.apply(static_cast<DataPool*>(h->base));
         }
         return 0;
     });

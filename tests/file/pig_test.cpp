@@ -273,6 +273,25 @@ TEST(PigArchive, HeaderSizesOtherThanTheWritersAreFollowed) {
     std::free(bytes);
 }
 
+TEST(PigArchive, APackedEntryClaimingMoreThanItCanHoldIsNeverGivenItsSize) {
+    std::string bytes = vtrtest::buildPig({{"b.txt", kSmall, true, -1}, {"a.txt", "hello", false, -1}});
+    bytes.replace(16 + 8, 4, le32(0xF0000000));   // entry 0 unpacks to almost 4 GB
+    Archive a(bytes);
+    ASSERT_EQ(a.result, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(PigFileVerifyChecksums(a.pig));
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("File read error for b.txt in ./test.pigg"), std::string::npos) << printed;
+    EXPECT_EXIT(
+        {
+            fatalErrorSetCallback([](const char* text) { std::fprintf(stderr, "FATAL[%s]\n", text); });
+            PigFileHandle* h = a.open(0);
+            char c;
+            pigFileRead(h, &c, 1);
+        },
+        testing::ExitedWithCode(255), "Corrupt pig file detected\nRead failed for file: b.txt");
+}
+
 TEST(PigArchive, HeaderBlockLongerThanItsEntryIsNotUsed) {
     std::string bytes = vtrtest::buildPig({{"a.geo", "abcdef", false, 6}});
     // Claim 6 bytes of header data for an entry of 3.
