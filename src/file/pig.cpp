@@ -423,8 +423,9 @@ int PigFileReadChecked(PigFile* pig, const char* name, PigArchiveError* error) {
         std::string dpName = joinPath(kSharedHeaderPoolPrefix, located);
         bool pooled = readPools(pig, file, spName.c_str(), dpName.c_str(), error, &result);
         if (pooled && pig->stringPool.count != static_cast<int32_t>(pig->count)) {
-            // Pools published for another state of this archive: nothing shared is trusted
-            // any more, and both pools are read again from the file.
+            // Names that do not match the entries may be pools published for another state
+            // of this archive: nothing shared is trusted any more, and both pools are read
+            // again from the file.
             sharedMemorySetMode(kSharedMemoryOff);
             x_fseek(file, poolsAt, SEEK_SET);
             pooled = readPools(pig, file, nullptr, nullptr, error, &result);
