@@ -6,6 +6,7 @@
 // items {u32 length, length bytes}.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/stashtable.h"
@@ -25,6 +26,7 @@ struct DataPool {
 };
 
 void dataPoolInit(DataPool* pool);
+// Frees what the pool owns; a buffer and arrays that lie in shared memory are left there.
 void dataPoolDestroy(DataPool* pool);
 
 // The bytes the pool takes in a file.
@@ -35,9 +37,20 @@ int dataPoolFileSize(const DataPool* pool);
 int pigDataPoolRead(DataPool* pool, FileWrapper* file);
 // pigDataPoolRead, then the item arrays: the bytes read, or -1 for a short or malformed pool.
 int dataPoolRead(FileWrapper* file, DataPool* pool);
-// As dataPoolRead. Pools are read privately by every process: the name stays for publishing
-// them between processes.
+// As dataPoolRead, but while shared memory is on (core/sharedmem.h) the pool lives in the block
+// of that name: the first client reads it from the file and publishes it; a later one attaches
+// the published copy and skips the pool's bytes in the file (byte size + 12). A copy that does
+// not check out against the block and the file is left alone and the file is read instead.
 int dataPoolReadShared(const char* sharedName, FileWrapper* file, DataPool* pool);
+// The bytes of a pool's shared block: a copy of the pool record, the buffer with its closing
+// zero (padded for the arrays after it), the item pointers and the item lengths.
+std::size_t dataPoolSharedSize(const DataPool* pool);
+// Prints which pools were published and which attached (off unless switched on).
+void dataPoolSetSharedDebug(bool on);
+// The check made of a pool block that another client published (every client writes them):
+// true, with the pool as it lies there (without a name index), only when the size bytes at
+// image hold a pool record of this layout whose arrays are exactly what its buffer gives.
+bool dataPoolCheckShared(const void* image, std::size_t size, DataPool* out);
 // The bytes written, or -1 with a message when the write was short.
 int dataPoolWrite(const DataPool* pool, FileWrapper* file);
 

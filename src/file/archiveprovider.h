@@ -1,6 +1,8 @@
-// The archive readers' side of the file layer: the pig and hog modules install one table of
-// functions, through which the folder cache lists the archives' entries and the file layer
-// opens and reads them (FileWrapper kind 3). While none is installed there are no archives.
+// The archive readers' side of the file layer: one table of functions, through which the folder
+// cache lists the archives' entries and the file layer opens and reads them (FileWrapper kind
+// 3). The file layer's start-up installs the pig set's table (pigSetArchiveProvider, file/pig.h:
+// pig and hog archives alike) unless another was installed before it; while none is installed
+// there are no archives.
 #pragma once
 
 #include <cstddef>

@@ -14,6 +14,7 @@
 #include "file/archiveprovider.h"
 #include "file/fileutil.h"
 #include "file/foldercache.h"
+#include "file/pig.h"
 #include "file/regreader.h"
 #include "platform/caseresolve.h"
 #include "platform/clock.h"
@@ -368,6 +369,10 @@ void fileDataDirInit() {
     if (g_initDone.load(std::memory_order_acquire)) return;
     std::lock_guard<std::recursive_mutex> guard(g_initLock);
     if (g_initialised.load()) return;
+    // The archives in "piggs" are the pig set's, unless archives of another kind were installed
+    // before start-up; installed here, no caller of the layer has to remember it.
+    const FileArchiveProvider* none = nullptr;
+    g_provider.compare_exchange_strong(none, pigSetArchiveProvider());
     if (!g_cache.load()) g_cache.store(FolderCacheCreate());
     FolderCache* cache = g_cache.load();
     FsInfo info{};
@@ -1221,6 +1226,8 @@ void fileResetForTests() {
     g_openHook.store(nullptr);
     g_noFolderCache.store(false);
     g_provider.store(nullptr);
+    // The pig set was read from the old game folder: the next start-up reads it afresh.
+    PigSetDestroy();
     caseResolveForget();
 }
 

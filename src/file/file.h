@@ -83,8 +83,9 @@ struct StuffBuffReader {
 // ---- Data folders ----
 
 // Chooses the data folders ("./piggs" and "./data" when they exist, else "./"), builds the
-// folder cache over them and adds the archives. Runs once; everything below that needs the
-// data folders runs it first.
+// folder cache over them and adds the archives: those of the pig set (file/pig.h), which it
+// installs as the archive provider unless another one was installed first. Runs once;
+// everything below that needs the data folders runs it first.
 void fileDataDirInit();
 // The data folder added last ("./data" when "./piggs" and "./data" both exist).
 const char* fileDataDir();
@@ -230,6 +231,7 @@ void fileSetOpenHook(void (*hook)(const char* path));
 // "-nowinio": modes with 'b' or 'l' open runtime streams instead of descriptors.
 void fileSetNoWinIO(bool on);
 
-// Back to the state at load: no data folders, no folder cache, no watches, default settings.
+// Back to the state at load: no data folders, no folder cache, no watches, no archive provider
+// and no pig set, default settings.
 // For tests, which also choose the game folder by changing the working directory.
 void fileResetForTests();

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "core/pathutil.h"
+#include "core/sharedmem.h"
 #include "file/file.h"
 #include "net/endian.h"
 #include "file/fileops.h"
@@ -36,6 +38,7 @@ constexpr double kPackWorthwhileRatio = 0.9;
 // Deflate cannot expand by more than about 1,032 to 1: a packed entry that claims more is
 // damaged, and is refused before its claimed size is allocated.
 constexpr uint64_t kInflateMaxRatio = 1032;
+constexpr uint64_t kInflateSlack = 64;
 constexpr int kLm2HeaderSize = 29;
 constexpr char kHeaderDataExtensions[] = ".anm .geo .geolm .lgeo .bgeo .texture .anim .lm2";
 constexpr char kSharedStringPoolPrefix[] = "PIG_SP_";
@@ -92,6 +95,12 @@ thread_local ReadFailure tlsReadFailure;
 
 const PigHogReader* hogReader() {
     return g_hogReader.load(std::memory_order_acquire);
+}
+
+// Whether a packed entry can unpack to its size at all: checked before a buffer of that size is
+// made for it, since the size comes from the archive.
+bool unpackedSizePossible(uint32_t size, uint32_t packSize) {
+    return !packSize || size <= static_cast<uint64_t>(packSize) * kInflateMaxRatio + kInflateSlack;
 }
 
 // ---- Inflate through the one shared stream ----
@@ -321,6 +330,25 @@ bool readHeaders(PigFile* pig, FileWrapper* file, int64_t archiveLength, PigArch
     return true;
 }
 
+// Both pools, attached from shared memory under those names while it is on (null names: read
+// from the file whatever the mode).
+bool readPools(PigFile* pig, FileWrapper* file, const char* spName, const char* dpName,
+               PigArchiveError* error, int* result) {
+    auto readOne = [file](const char* name, DataPool* pool) {
+        dataPoolDestroy(pool);
+        return name ? dataPoolReadShared(name, file, pool) : dataPoolRead(file, pool);
+    };
+    if (readOne(spName, &pig->stringPool) < 0) {
+        *result = fail(error, kPigErrStringPool, "string Datapool error", -1);
+        return false;
+    }
+    if (readOne(dpName, &pig->headerDataPool) < 0) {
+        *result = fail(error, kPigErrHeaderPool, "header Datapool error", -1);
+        return false;
+    }
+    return true;
+}
+
 int readHog(PigFile* pig, const char* path, PigArchiveError* error) {
     const PigHogReader* reader = hogReader();
     if (!reader) return fail(error, kNoHogReader, "Hog archives cannot be read yet: ", -1);
@@ -390,15 +418,21 @@ int PigFileReadChecked(PigFile* pig, const char* name, PigArchiveError* error) {
     if (!result && pig->archiveHeaderSize > kPigArchiveHeaderSize)
         x_fseek(file, pig->archiveHeaderSize - kPigArchiveHeaderSize, SEEK_CUR);
     if (!result && readHeaders(pig, file, archiveLength, error, &result)) {
+        int64_t poolsAt = x_ftell(file);
         std::string spName = joinPath(kSharedStringPoolPrefix, located);
         std::string dpName = joinPath(kSharedHeaderPoolPrefix, located);
-        if (dataPoolReadShared(spName.c_str(), file, &pig->stringPool) < 0)
-            result = fail(error, kPigErrStringPool, "string Datapool error", -1);
-        else if (dataPoolReadShared(dpName.c_str(), file, &pig->headerDataPool) < 0)
-            result = fail(error, kPigErrHeaderPool, "header Datapool error", -1);
-        else if (pig->stringPool.id != kPigStringPoolFlag)
+        bool pooled = readPools(pig, file, spName.c_str(), dpName.c_str(), error, &result);
+        if (pooled && pig->stringPool.count != static_cast<int32_t>(pig->count)) {
+            // Names that do not match the entries may be pools published for another state
+            // of this archive: nothing shared is trusted any more, and both pools are read
+            // again from the file.
+            sharedMemorySetMode(kSharedMemoryOff);
+            x_fseek(file, poolsAt, SEEK_SET);
+            pooled = readPools(pig, file, nullptr, nullptr, error, &result);
+        }
+        if (pooled && pig->stringPool.id != kPigStringPoolFlag)
             result = fail(error, kPigErrStringPoolFlag, "Bad flag on String Pool", -1);
-        else if (pig->headerDataPool.id != kPigHeaderDataPoolFlag)
+        else if (pooled && pig->headerDataPool.id != kPigHeaderDataPoolFlag)
             result = fail(error, kPigErrHeaderPoolFlag, "Bad flag on Header Data Pool", -1);
     }
     if (result) clearArchive(pig);
@@ -554,7 +588,7 @@ uint32_t pigReadEntryBytes(FileWrapper* file, const void* keyObject, int keyInde
         std::memcpy(out, g_unpackCache.bytes + position, count);
         return count;
     }
-    if (size > static_cast<uint64_t>(packSize) * kInflateMaxRatio + 64) return 0;
+    if (!unpackedSizePossible(size, packSize)) return 0;
     if (x_fseek(file, static_cast<int64_t>(dataOffset), SEEK_SET) != 0) return 0;
     if (random) return inflateRange(file, packSize, out, position, count) ? count : 0;
 
@@ -595,6 +629,8 @@ uint8_t* PigFileExtract(PigFile* pig, const char* name, uint32_t* size) {
     }
     const PigFileHeader* h = PigFileFindHeader(pig, name);
     if (!h || !pig->file) return nullptr;
+    if (!unpackedSizePossible(h->size, h->packSize))
+        pigFatal(pig->filename, kPigErrReadBytes, "Read wrong number of bytes", 0);
     auto* out = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(h->size) + 1));
     if (!out) pigFatal(pig->filename, kPigErrOutOfMemory, "Failed to allocate memory", static_cast<int>(h->size));
     uint32_t got = h->size ? pigReadEntryByHeader(pig, h, out, 0, h->size, false) : 0;
@@ -639,8 +675,8 @@ bool PigFileVerifyChecksums(PigFile* pig) {
     for (uint32_t i = 0; i < pig->count; ++i) {
         const PigFileHeader* h = &pig->fileHeaders[i];
         const char* name = PigFileGetFileName(pig, static_cast<int>(i));
-        std::vector<uint8_t> data(h->size);
-        if (h->size && pigReadEntryByHeader(pig, h, data.data(), 0, h->size, false) != h->size) {
+        std::vector<uint8_t> data(unpackedSizePossible(h->size, h->packSize) ? h->size : 0);
+        if (h->size && (data.empty() || pigReadEntryByHeader(pig, h, data.data(), 0, h->size, false) != h->size)) {
             consolePrintf("File read error for %s in %s\n", name ? name : "", pig->filename);
             return false;
         }
@@ -828,6 +864,13 @@ struct ArchiveListing {
     std::vector<std::string> names;
 };
 
+int listingOrder(const char* a, const char* b) {
+    auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; };
+    for (; *a && upper(*a) == upper(*b); ++a, ++b) {
+    }
+    return int(upper(*a)) - int(upper(*b));
+}
+
 bool isArchiveName(const char* name) {
     if (std::strlen(name) <= 4) return false;
     if (!nocase::endsWith(name, ".pigg") && !nocase::endsWith(name, ".hogg")) return false;
@@ -846,6 +889,12 @@ std::vector<std::string> listArchives(const std::string& folder) {
         if (isArchiveName(found.name)) names.push_back(found.name);
     } while (findNextFileSafe(slot, &found));
     findCloseSafe(slot);
+    // The load order decides which archive wins an entry that two of them hold, so it must not
+    // follow this system's arbitrary directory order: names go in the order an NTFS folder
+    // lists them, compared upper-cased.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return listingOrder(a.c_str(), b.c_str()) < 0;
+    });
     return names;
 }
 
@@ -921,6 +970,9 @@ void PigSetSetDisabled(bool disabled) {
 
 void PigSetInit() {
     if (g_loaded.load() || g_disabled.load()) return;
+    // The data folders first, outside the pig lock: their start-up loads the pig set itself
+    // (as the archive provider) and takes the layer's lock before this one.
+    fileDataDir();
     std::lock_guard<std::recursive_mutex> hold(pigLock());
     if (g_loaded.load()) return;
     g_loaded.store(true);
@@ -949,6 +1001,7 @@ void PigSetInit() {
 
 int PigSetAddNew() {
     if (g_disabled.load()) return 0;
+    fileDataDir();
     std::lock_guard<std::recursive_mutex> hold(pigLock());
     ArchiveListing listing = findArchives();
     std::string folder = listing.base + kPiggsFolder;
@@ -1098,6 +1151,19 @@ bool entryPacked(const PigFileHandle* h) {
     return PigFileIsZipped(h->parent, h->index);
 }
 
+// A read of the handle's entry that came back short: the archive is damaged.
+[[noreturn]] void readFailed(const PigFileHandle* h) {
+    PigFile* pig = h->parent;
+    char message[512];
+    if (tlsReadFailure.memory) {
+        bufPrintf(message, sizeof message, "Failed memory allocation (zip'd size %d, unzip'd size %d)\nRead failed for file: %s\n",
+                  static_cast<int>(tlsReadFailure.packSize), static_cast<int>(tlsReadFailure.size), h->name);
+        pigFatal(PigFileGetPath(pig), kPigErrOutOfMemory, message, kPigErrOutOfMemory);
+    }
+    bufPrintf(message, sizeof message, "Corrupt pig file detected\nRead failed for file: %s\n", h->name);
+    pigFatal(PigFileGetPath(pig), 0, message, 0);
+}
+
 // Reads a range of the handle's entry: from the header-data block when it lies inside it, else
 // from the archive. A short read means a damaged archive and ends the program.
 void pigEntryRead(PigFileHandle* h, uint8_t* buffer, uint32_t position, uint32_t length, bool random) {
@@ -1117,15 +1183,7 @@ void pigEntryRead(PigFileHandle* h, uint8_t* buffer, uint32_t position, uint32_t
     } else {
         got = pigReadEntryByHeader(pig, &pig->fileHeaders[h->index], buffer, position, length, random);
     }
-    if (got == length) return;
-    char message[512];
-    if (tlsReadFailure.memory) {
-        bufPrintf(message, sizeof message, "Failed memory allocation (zip'd size %d, unzip'd size %d)\nRead failed for file: %s\n",
-                  static_cast<int>(tlsReadFailure.packSize), static_cast<int>(tlsReadFailure.size), h->name);
-        pigFatal(PigFileGetPath(pig), kPigErrOutOfMemory, message, kPigErrOutOfMemory);
-    }
-    bufPrintf(message, sizeof message, "Corrupt pig file detected\nRead failed for file: %s\n", h->name);
-    pigFatal(PigFileGetPath(pig), 0, message, 0);
+    if (got != length) readFailed(h);
 }
 
 }  // namespace
@@ -1208,11 +1266,18 @@ uint32_t pigFileRead(PigFileHandle* h, void* buffer, uint32_t count) {
                 break;
             }
             if (entryPacked(h) && !random) {
+                if (!unpackedSizePossible(h->size, PigFileGetZippedFileSize(h->parent, h->index))) {
+                    tlsReadFailure = {};
+                    readFailed(h);
+                }
                 auto* whole = static_cast<uint8_t*>(std::malloc(h->size));
                 if (!whole) pigFatal(PigFileGetPath(h->parent), kPigErrOutOfMemory, "Failed to allocate memory", static_cast<int>(h->size));
                 pigEntryRead(h, whole, 0, h->size, false);
+                // Served from the new buffer before the handle shares it with the idle sweep,
+                // which may take it again at once.
+                std::memcpy(out + done, whole + h->position + done, count - done);
                 replaceBuffer(h, whole, 0, h->size);
-                continue;
+                break;
             }
             pigEntryRead(h, out + done, h->position + done, count - done, random);
             break;

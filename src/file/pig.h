@@ -12,6 +12,7 @@
 
 #include "core/datapool.h"
 
+struct FileArchiveProvider;
 struct FileWrapper;
 struct HogFile;
 
@@ -148,6 +149,11 @@ void PigSetDestroy();
 bool PigSetIsLoaded();
 int PigSetGetNumPigs();
 PigFile* PigSetGetPigFile(int number);
+// The pig set as the file layer's archive provider (file/archiveprovider.h): every archive of
+// the set, hogs among them once the hog reader is installed, read through the entry handles
+// below. The file layer's start-up (fileDataDirInit) installs it unless another provider was
+// installed first, so nothing outside the file layer has to.
+const FileArchiveProvider* pigSetArchiveProvider();
 // Fills the descriptor for entry of archive (both -1: the archive holding path, searched from
 // the last loaded); an entry without a path, or a hog's name list, gives an empty descriptor.
 bool PigSetGetFileInfo(const char* path, PigFileDescriptor* descriptor, int archive, int entry);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/datapool.h"
+#include "core/shmtestutil.h"
 #include "file/file.h"
 #include "support/pigwriter.h"
 #include "support/scopedcwd.h"
@@ -271,6 +273,25 @@ TEST(PigArchive, HeaderSizesOtherThanTheWritersAreFollowed) {
     std::free(bytes);
 }
 
+TEST(PigArchive, APackedEntryClaimingMoreThanItCanHoldIsNeverGivenItsSize) {
+    std::string bytes = vtrtest::buildPig({{"b.txt", kSmall, true, -1}, {"a.txt", "hello", false, -1}});
+    bytes.replace(16 + 8, 4, le32(0xF0000000));   // entry 0 unpacks to almost 4 GB
+    Archive a(bytes);
+    ASSERT_EQ(a.result, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(PigFileVerifyChecksums(a.pig));
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("File read error for b.txt in ./test.pigg"), std::string::npos) << printed;
+    EXPECT_EXIT(
+        {
+            fatalErrorSetCallback([](const char* text) { std::fprintf(stderr, "FATAL[%s]\n", text); });
+            PigFileHandle* h = a.open(0);
+            char c;
+            pigFileRead(h, &c, 1);
+        },
+        testing::ExitedWithCode(255), "Corrupt pig file detected\nRead failed for file: b.txt");
+}
+
 TEST(PigArchive, HeaderBlockLongerThanItsEntryIsNotUsed) {
     std::string bytes = vtrtest::buildPig({{"a.geo", "abcdef", false, 6}});
     // Claim 6 bytes of header data for an entry of 3.
@@ -402,6 +423,115 @@ TEST(PigPrepare, PacksOnlyWhenItPaysAndSizesHeaderBlocksByExtension) {
         }
     }
     for (NewPigEntry* e : {&text, &random, &kept}) std::free(e->data);
+}
+
+// ---- Pools shared between clients ----
+
+// Inside a child: reads ./test.pigg and checks every entry and header-data block against
+// sampleEntries(); the archive stays loaded.
+int readSample(PigFile* pig, bool poolsShared) {
+    PigArchiveError error{};
+    CHILD_CHECK(PigFileReadChecked(pig, "./test.pigg", &error) == 0);
+    CHILD_CHECK(sharedMemoryIsAddress(pig->stringPool.data) == poolsShared);
+    CHILD_CHECK(sharedMemoryIsAddress(pig->headerDataPool.data) == poolsShared);
+    std::vector<PigFixtureEntry> entries = sampleEntries();
+    CHILD_CHECK(PigFileGetNumFiles(pig) == int(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const PigFixtureEntry& e = entries[i];
+        CHILD_CHECK(PigFileFindIndex(pig, e.name.c_str()) == int(i));
+        uint32_t length = 0;
+        const uint8_t* block = PigFileGetHeaderData(pig, int(i), &length);
+        CHILD_CHECK(int(length) == (e.headerDataLength < 0 ? 0 : e.headerDataLength));
+        CHILD_CHECK(!length || std::memcmp(block, e.data.data(), length) == 0);
+        uint32_t size = 0;
+        uint8_t* bytes = PigFileExtract(pig, e.name.c_str(), &size);
+        CHILD_CHECK(bytes && std::string(reinterpret_cast<char*>(bytes), size) == e.data);
+        std::free(bytes);
+    }
+    std::printf("names=%zx\n", std::size_t(uintptr_t(pig->stringPool.data)));
+    return 0;
+}
+
+TEST(PigArchiveShared, ClientsShareTheNameAndHeaderDataPools) {
+    shmtest::SharedScope scope;
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    dir.write("test.pigg", vtrtest::buildPig(sampleEntries()));
+    vtrtest::Child first([] {
+        dataPoolSetSharedDebug(true);
+        PigFile* pig = PigFileCreate();
+        if (int failed = readSample(pig, true)) return failed;
+        std::fprintf(stderr, "published\n");
+        shmtest::waitForParent();
+        PigFileDestroy(pig);
+        std::free(pig);
+        return 0;
+    });
+    ASSERT_TRUE(first.waitForErr("published"));
+    vtrtest::ProcessResult second = vtrtest::runChild([] {
+        dataPoolSetSharedDebug(true);
+        PigFile* pig = PigFileCreate();
+        if (int failed = readSample(pig, true)) return failed;
+        PigFileDestroy(pig);   // the attached pools stay where they are
+        if (int failed = readSample(pig, true)) return failed;
+        PigFileDestroy(pig);
+        std::free(pig);
+        return 0;
+    });
+    vtrtest::ProcessResult one = first.finish();
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(shmtest::printedAddress(second.out, "names"), shmtest::printedAddress(one.out, "names"));
+    for (const char* pool : {"PIG_SP_./test.pigg", "PIG_DP_./test.pigg"}) {
+        EXPECT_NE(one.out.find(std::string("Data pool ") + pool + " not in shared memory, creating...\n"),
+                  std::string::npos) << one.out;
+        EXPECT_NE(second.out.find(std::string("Acquired data pool ") + pool + " from shared memory\n"),
+                  std::string::npos) << second.out;
+    }
+}
+
+TEST(PigArchiveShared, NamesNotMatchingTheEntriesTurnSharingOffAndAreReadAgain) {
+    // One name more in the string pool than the archive has entries.
+    std::string bytes = vtrtest::buildPig({{"a.txt", "alpha", false, -1}, {"b.txt", "beta", true, -1}});
+    const std::size_t pool = 16 + 2 * 48;
+    std::string extra;
+    vtrtest::pigPut32(extra, 6);
+    extra += std::string("c.txt", 6);
+    uint32_t count = 0, byteSize = 0;
+    std::memcpy(&count, bytes.data() + pool + 4, 4);
+    std::memcpy(&byteSize, bytes.data() + pool + 8, 4);
+    bytes.insert(pool + 12 + byteSize, extra);
+    bytes.replace(pool + 4, 4, le32(count + 1));
+    bytes.replace(pool + 8, 4, le32(byteSize + uint32_t(extra.size())));
+    for (std::size_t h = 0; h < 2; ++h) {
+        uint32_t offset = 0;
+        std::memcpy(&offset, bytes.data() + 16 + 48 * h + 16, 4);
+        bytes.replace(16 + 48 * h + 16, 4, le32(offset + uint32_t(extra.size())));
+    }
+    shmtest::SharedScope scope;
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    dir.write("odd.pigg", bytes);
+    for (bool sharing : {false, true}) {
+        vtrtest::ProcessResult r = vtrtest::runChild([sharing] {
+            sharedMemorySetAllowed(sharing);
+            PigFile* pig = PigFileCreate();
+            PigArchiveError error{};
+            CHILD_CHECK(PigFileReadChecked(pig, "./odd.pigg", &error) == 0);
+            CHILD_CHECK(sharedMemoryGetMode() == kSharedMemoryOff);
+            CHILD_CHECK(!sharedMemoryIsAddress(pig->stringPool.data) && pig->stringPool.count == 3);
+            for (const char* name : {"a.txt", "b.txt"}) {
+                uint32_t size = 0;
+                uint8_t* data = PigFileExtract(pig, name, &size);
+                CHILD_CHECK(data && size == (name[0] == 'a' ? 5u : 4u));
+                std::free(data);
+            }
+            PigFileDestroy(pig);
+            std::free(pig);
+            return 0;
+        });
+        EXPECT_EQ(r.exitCode, 0) << sharing << r.err;
+    }
 }
 
 }  // namespace
