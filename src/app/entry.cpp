@@ -2,11 +2,16 @@
 #include "app/entry.h"
 
 #include "app/winmsg.h"
+#include "core/heapcheck.h"
 #include "core/nocase.h"
 #include "core/tokenize.h"
+#include "file/memlog.h"
+#include "net/sock.h"
 #include "platform/thread.h"
 #include "system/agnosticmutex.h"
 #include "system/appname.h"
+#include "system/crash.h"
+#include "system/strprintf.h"
 
 #include <cstdio>
 #include <cstring>
@@ -96,6 +101,22 @@ bool checkLauncherArgs(int argc, char** argv) {
         }
     }
     return permitted;
+}
+
+namespace {
+
+char g_hostAddressText[16] = "0.0.0.0";
+
+void crashMemlogLine(const char* text) { memlogPrintf(nullptr, "%s", text); }
+const char* crashHostAddress() { return g_hostAddressText; }
+
+}  // namespace
+
+void appInstallCrashHooks() {
+    memCheckInit();
+    if (uint32_t ip = getLocalIp()) bufPrintf(g_hostAddressText, sizeof g_hostAddressText, "%s", ipToString(ip));
+    crashSetHostAddressHook(&crashHostAddress);
+    crashSetMemlogHook(&crashMemlogLine);
 }
 
 int clientMain(int argc, char** argv) {

@@ -24,6 +24,11 @@ void appBuildArgs(AppArgs* args, const char* cmdlineFile, int realArgc, const ch
 // application short name), "-quillan", "-demoplay", or a file name ending in ".vtrdemo".
 bool checkLauncherArgs(int argc, char** argv);
 
+// Gives the crash reporter what the modules above it know: the memory log, this host's address
+// (read once, here: the crash filter may not look it up) and the heap checks. Called once at
+// start-up, before anything can crash.
+void appInstallCrashHooks();
+
 // The start-up sequence as far as it exists; answers the process exit code.
 int clientMain(int argc, char** argv);
 

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     appBuildArgs(&args, haveFile ? cmdline.c_str() : nullptr, argc, argv);
     // Unless "cmdline.txt" asked otherwise, every fault of the process ends in a crash report.
     if (!args.noExceptionHandler) crashHandlerInstall();
+    appInstallCrashHooks();
     // The entry applies "-project" before anything else reads the short name.
     checkLauncherArgs(args.argc, args.argv);
     return clientMain(args.argc, args.argv);

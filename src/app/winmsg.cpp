@@ -4,6 +4,7 @@
 #include "platform/media/dialogbox.h"
 #include "platform/media/msgbox.h"
 #include "system/errordialog.h"
+#include "system/sysinfo.h"
 
 #include <cstdio>
 #include <string>
@@ -43,7 +44,14 @@ const DialogPresenter kDesktopPresenter = {&showDesktopBox, &platClipboardSetTex
 
 }  // namespace
 
-void winMsgInstallDialogs() { dialogSetPresenter(&kDesktopPresenter); }
+// Pasting needs a text the desktop hands over, which the media layer does not read: paste
+// answers null.
+const ClipboardHooks kDesktopClipboard = {platClipboardSetText, nullptr, nullptr};
+
+void winMsgInstallDialogs() {
+    dialogSetPresenter(&kDesktopPresenter);
+    setClipboardHooks(&kDesktopClipboard);
+}
 
 void winMsgAlert(const char* text) {
     // The console line comes first: a box may never be seen on a headless machine, which

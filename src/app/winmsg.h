@@ -4,7 +4,8 @@
 inline constexpr const char* kAlertCaption = "Vantara Alert";
 
 // Lets the utilities library's dialogs reach the desktop: installs the presenter that shows
-// them as desktop message boxes. Called once at start-up.
+// them as desktop message boxes, and copying to the clipboard reach the desktop's. Called once
+// at start-up.
 void winMsgInstallDialogs();
 
 // Shows text to the user: always on stderr, and in the alert box when a desktop is reachable.

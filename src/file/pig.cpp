@@ -22,6 +22,7 @@
 #include "file/fileops.h"
 #include "net/crypt.h"
 #include "platform/fs.h"
+#include "system/crash.h"
 #include "system/error.h"
 #include "system/fsutil.h"
 #include "system/strprintf.h"
@@ -182,7 +183,27 @@ uint8_t* threadScratch(size_t bytes, int which) {
 
 // ---- Archive errors ----
 
+// The last archive error, for crash reports: its message (a literal) and number, kept apart so
+// that readers on several threads never tear a text the crash filter reads.
+std::atomic<const char*> g_lastErrorMessage{nullptr};
+std::atomic<int> g_lastErrorNumber{0};
+char g_lastErrorText[256];
+
+const char* lastArchiveError() {
+    const char* message = g_lastErrorMessage.load(std::memory_order_acquire);
+    if (!message) return "";
+    bufPrintf(g_lastErrorText, sizeof g_lastErrorText, "%s%d", message, g_lastErrorNumber.load());
+    return g_lastErrorText;
+}
+
+void noteArchiveError(const char* message, int number) {
+    g_lastErrorNumber.store(number);
+    g_lastErrorMessage.store(message, std::memory_order_release);
+    crashSetArchiveErrorHook(&lastArchiveError);
+}
+
 [[noreturn]] void pigFatal(const char* path, int code, const char* message, int number) {
+    noteArchiveError(message, number);
     char text[1024];
     bufPrintf(text, sizeof text, "%s: %s%d", path ? path : "", message, number);
     consolePrintf("%s\n", text);
@@ -190,6 +211,7 @@ uint8_t* threadScratch(size_t bytes, int which) {
 }
 
 int fail(PigArchiveError* error, int code, const char* message, int number) {
+    noteArchiveError(message, number);
     if (error) *error = {code, message, number};
     return code;
 }

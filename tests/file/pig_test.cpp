@@ -17,9 +17,11 @@
 #include "core/datapool.h"
 #include "core/shmtestutil.h"
 #include "file/file.h"
+#include "support/child.h"
 #include "support/pigwriter.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
+#include "system/crash.h"
 #include "system/error.h"
 #include "system/timing.h"
 
@@ -341,6 +343,22 @@ TEST(PigArchive, FatalReportCarriesTheCodeAndTheAdvice) {
         },
         testing::ExitedWithCode(255),
         "Bad flag on fileheader #1\n\nYour data might be corrupt, please run the patcher and try again");
+}
+
+TEST(PigArchive, CrashReportsNameTheLastArchiveError) {
+    vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
+        vtrtest::TempDir dir;
+        vtrtest::ScopedCwd cwd(dir.path());
+        dir.write("bad.pigg", damaged(16 + 48, le32(0x3457)));
+        PigFile* pig = PigFileCreate();
+        PigArchiveError error{};
+        if (PigFileReadChecked(pig, "./bad.pigg", &error) == 0) return 1;
+        PigFileDestroy(pig);
+        crashExceptionFilter(kExceptionAccessViolation, nullptr);
+        return 0;
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("Pigg Error Buffer: Bad flag on fileheader #1\n"), std::string::npos) << r.err;
 }
 
 TEST(PigSet, ObsoleteArchivesGoOnlyWhenTheyArePlainFilesInThePiggsFolder) {
