@@ -7,6 +7,7 @@
 #include "core/typedarray.h"
 #include "net/bigint.h"
 #include "system/error.h"
+#include "system/registry.h"
 #include "system/strprintf.h"
 #include "system/textutil.h"
 
@@ -80,8 +81,9 @@ bool isAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') |
 
 // ---- Account-status keys ----
 
-// Made for this client with "openssl genrsa 1024" (the private halves stay with the service);
-// a deployment sets its own through rsaSetAccountStatusKey.
+// Made for this client with "openssl genrsa 1024" (the private halves stay with the service).
+// They are defaults only: the settings "AccountStatusKey0" and "AccountStatusKey1" replace
+// them, and a deployment may also set its own through rsaSetAccountStatusKey.
 constexpr char kAccountStatusKey0[] =
     "00:b0:f9:c6:5c:28:22:c2:bb:e1:c7:02:b1:d7:b0:5b:"
     "8a:c4:83:15:95:d3:e9:66:c8:d8:53:5a:6f:b0:47:f3:"
@@ -103,16 +105,6 @@ constexpr char kAccountStatusKey1[] =
     "f3:78:de:c4:87:88:63:6c:b2:d2:2f:63:1e:85:ea:9a:"
     "b7";
 
-struct AccountStatusKeys {
-    std::mutex lock;
-    std::string text[kRsaAccountStatusKeyCount] = {kAccountStatusKey0, kAccountStatusKey1};
-};
-
-AccountStatusKeys& accountStatusKeys() {
-    static AccountStatusKeys keys;
-    return keys;
-}
-
 // Parses a key text into exactly kRsaModulusBytesWithZero bytes.
 bool parseAccountStatusKey(const char* text, std::vector<uint8_t>* modulus) {
     uint8_t* bytes = nullptr;
@@ -121,6 +113,27 @@ bool parseAccountStatusKey(const char* text, std::vector<uint8_t>* modulus) {
     if (ok) modulus->assign(bytes, bytes + length);
     std::free(bytes);
     return ok;
+}
+
+struct AccountStatusKeys {
+    std::mutex lock;
+    std::string text[kRsaAccountStatusKeyCount] = {kAccountStatusKey0, kAccountStatusKey1};
+
+    // A setting that is not a key of the right size is ignored, keeping the default.
+    AccountStatusKeys() {
+        for (int i = 0; i < kRsaAccountStatusKeyCount; ++i) {
+            char name[32];
+            char value[kRegAppStringSize];
+            bufPrintf(name, sizeof name, "AccountStatusKey%d", i);
+            std::vector<uint8_t> modulus;
+            if (regGetAppString(value, name)[0] && parseAccountStatusKey(value, &modulus)) text[i] = value;
+        }
+    }
+};
+
+AccountStatusKeys& accountStatusKeys() {
+    static AccountStatusKeys keys;
+    return keys;
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ inline constexpr int kRsaAccountStatusKeyCount = 2;
 // The account-status service's built-in public keys (1024-bit moduli with exponent 65537).
 extern const char* const kRsaAccountStatusDefaultKeys[kRsaAccountStatusKeyCount];
 
-// The modulus text of key which: the built-in one until a setting replaces it (valid until
+// The modulus text of key which: the setting "AccountStatusKey<which>" when it holds a key of
+// the right size, else the built-in one, until rsaSetAccountStatusKey replaces it (valid until
 // then); null for an index outside 0..kRsaAccountStatusKeyCount - 1.
 const char* rsaAccountStatusKey(int which);
 // Replaces key which with the colon-hexadecimal text of a kRsaModulusBytesWithZero-byte

@@ -6,13 +6,17 @@
 #include "net/rsa.h"
 
 #include "core/estring.h"
+#include "support/child.h"
 #include "support/errorcapture.h"
+#include "support/settingsfolder.h"
+#include "system/registry.h"
 #include "system/textutil.h"
 
 #include <cryptopp/integer.h>
 #include <cryptopp/nbtheory.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -302,3 +306,16 @@ TEST_F(Rsa, AccountStatusBodyCarriesTheCredentials) {
 }
 
 }  // namespace
+
+TEST(RsaSettings, AccountStatusKeysComeFromTheSettings) {
+    vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
+        vtrtest::ScopedSettingsFolder folder;
+        regSetAppString("00:01:02", "AccountStatusKey0");   // not a key: the default stays
+        regSetAppString(kTestModulus, "AccountStatusKey1");
+        std::printf("%d%d", std::strcmp(rsaAccountStatusKey(0), kRsaAccountStatusDefaultKeys[0]) == 0,
+                    std::strcmp(rsaAccountStatusKey(1), kTestModulus) == 0);
+        return 0;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "11");
+}
