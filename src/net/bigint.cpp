@@ -2,11 +2,13 @@
 // division, square-and-multiply modular powers, byte and decimal forms.
 #include "net/bigint.h"
 
+#include "core/mempool.h"
 #include "system/error.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -15,16 +17,23 @@ constexpr int kWordBytes = 4;
 // Decimal digits per 32-bit word, rounded up (log10 of 2^32 is 9.633).
 constexpr double kDigitsPerWord = 9.664;
 
-// Records and words come from the heap for now; every allocation of a record goes through
-// these two so that a pool can take them over.
+// Records come from the "BigNum" pool, made on first use; their words from the heap. Callers
+// on several threads share the pool, so its use is serialised here.
+std::mutex g_poolLock;
+MemoryPool* g_pool = nullptr;
+
 BigNum* newRecord() {
-    auto* num = static_cast<BigNum*>(std::calloc(1, sizeof(BigNum)));
-    if (!num) FatalErrorf("BigNum: out of memory");
-    return num;
+    std::lock_guard<std::mutex> hold(g_poolLock);
+    if (!g_pool) {
+        g_pool = createMemoryPool("BigNum", __FILE__, __LINE__);
+        initMemoryPool(g_pool, sizeof(BigNum), 64);   // zeroes each record it hands out
+    }
+    return static_cast<BigNum*>(mpAlloc(g_pool));
 }
 
 void freeRecord(BigNum* num) {
-    std::free(num);
+    std::lock_guard<std::mutex> hold(g_poolLock);
+    mpFree(g_pool, num);
 }
 
 void setCapacity(BigNum* num, int words) {

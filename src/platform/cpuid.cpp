@@ -34,7 +34,7 @@ std::string firstLine(const std::string& path) {
 
 bool cpuidRead(uint32_t leaf, CpuidRegs* out) {
 #if defined(__x86_64__) || defined(__i386__)
-    if (!out || leaf > __get_cpuid_max(0, nullptr)) return false;
+    if (!out || leaf > static_cast<uint32_t>(__get_cpuid_max(0, nullptr))) return false;
     unsigned a, b, c, d;
     if (!__get_cpuid(leaf, &a, &b, &c, &d)) return false;
     *out = CpuidRegs{a, b, c, d};
