@@ -2,6 +2,7 @@
 // values, most-recent lists and records stored one value per field.
 #include "file/regreader.h"
 
+#include "file/file.h"
 #include "platform/settingsstore.h"
 #include "system/error.h"
 
@@ -474,4 +475,39 @@ const char* blockedFileGet(const char* diskPath) {
     int found = regReaderGetString(reader, name.c_str(), text, sizeof text);
     regReaderClose(reader);
     return found ? text : nullptr;
+}
+
+namespace {
+
+// The value name of a game path's blocked-file entry: where a write of it would go.
+bool blockedFileName(const char* gamePath, char (&located)[kFileDiskPathSize]) {
+    if (!gamePath || !fileLocateWrite(gamePath, located, sizeof located)) return false;
+    for (char* c = located; *c; ++c)
+        if (*c == '\\') *c = '/';
+    return true;
+}
+
+}  // namespace
+
+bool blockedFileIsBlocked(const char* gamePath) {
+    char located[kFileDiskPathSize];
+    return blockedFileName(gamePath, located) && blockedFileGet(located) != nullptr;
+}
+
+void blockedFileSet(const char* gamePath, const char* text) {
+    char located[kFileDiskPathSize];
+    if (!text || !blockedFileName(gamePath, located)) return;
+    RegReader* reader = createRegReader();
+    regReaderOpen(reader, kBlockedFilesKey);
+    regReaderSetString(reader, located, text);
+    regReaderClose(reader);
+}
+
+void blockedFileRemove(const char* gamePath) {
+    char located[kFileDiskPathSize];
+    if (!blockedFileName(gamePath, located)) return;
+    RegReader* reader = createRegReader();
+    regReaderOpen(reader, kBlockedFilesKey);
+    regReaderDeleteValue(reader, located);
+    regReaderClose(reader);
 }

@@ -87,3 +87,8 @@ const char* perforceErrorText(int code);
 // The text stored for a blocked file (its disk path, '/'-separated), in a buffer of this thread
 // that the next call reuses; null when the file is not blocked.
 const char* blockedFileGet(const char* diskPath);
+// Whether the file a write of the game path would reach is blocked; storing and removing its
+// text. Each call opens the key and closes it again.
+bool blockedFileIsBlocked(const char* gamePath);
+void blockedFileSet(const char* gamePath, const char* text);
+void blockedFileRemove(const char* gamePath);

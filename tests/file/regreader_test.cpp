@@ -1,5 +1,6 @@
 // The registry reader: roots, typed values, key creation on first write, recent lists, records.
 #include "file/regreader.h"
+#include "file/file.h"
 
 #include "platform/settingsstore.h"
 #include "support/settingsfolder.h"
@@ -430,6 +431,18 @@ TEST(SourceControl, ErrorTextsAndBlockedFiles) {
     storeRaw("Software\\Quillan\\Perforce\\BlockedFiles", "c:/game/data/x.txt", kSettingsString, "by someone");
     EXPECT_STREQ(blockedFileGet("C:\\game\\data\\X.txt"), "by someone");
     EXPECT_STREQ(blockedFileGet("c:/game/data/x.txt"), "by someone");
+
+    // By game path: the entry is the file's write location.
+    EXPECT_FALSE(blockedFileIsBlocked("/texts/menu.ms"));
+    blockedFileSet("/texts/menu.ms", "held by art");
+    EXPECT_TRUE(blockedFileIsBlocked("/texts/menu.ms"));
+    char located[kFileDiskPathSize];
+    ASSERT_NE(fileLocateWrite("/texts/menu.ms", located, sizeof located), nullptr);
+    EXPECT_STREQ(blockedFileGet(located), "held by art");
+    blockedFileRemove("/texts/menu.ms");
+    EXPECT_FALSE(blockedFileIsBlocked("/texts/menu.ms"));
+    EXPECT_STREQ(blockedFileGet("c:/game/data/x.txt"), "by someone");
+    EXPECT_FALSE(blockedFileIsBlocked(""));
 }
 
 }  // namespace
