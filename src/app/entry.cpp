@@ -7,6 +7,7 @@
 #include "core/tokenize.h"
 #include "file/memlog.h"
 #include "net/sock.h"
+#include "platform/fpu.h"
 #include "platform/thread.h"
 #include "system/agnosticmutex.h"
 #include "system/appname.h"
@@ -124,6 +125,8 @@ int clientMain(int argc, char** argv) {
         winMsgAlert(kNotLaunchedText);
         return 0;
     }
+    fpuSetSinglePrecision();
+    winMsgInstallErrorHandlers();
     std::printf("Running %s\n", argv[0]);
     // The mark lives as long as this process: other clients count it while it runs.
     static NamedMutex* s_clientMark = clientCountMutexOpen(-1);

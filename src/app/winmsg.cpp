@@ -3,6 +3,7 @@
 
 #include "platform/media/dialogbox.h"
 #include "platform/media/msgbox.h"
+#include "system/error.h"
 #include "system/errordialog.h"
 #include "system/sysinfo.h"
 
@@ -51,6 +52,23 @@ const ClipboardHooks kDesktopClipboard = {platClipboardSetText, nullptr, nullptr
 void winMsgInstallDialogs() {
     dialogSetPresenter(&kDesktopPresenter);
     setClipboardHooks(&kDesktopClipboard);
+}
+
+namespace {
+
+void clientError(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+}
+
+// The fatal path ends the process with -1 once the box is closed.
+void clientFatalError(const char* text) { errorDialog("Fatal Error", text, nullptr, false); }
+
+}  // namespace
+
+void winMsgInstallErrorHandlers() {
+    errorSetCallback(&clientError);
+    fatalErrorSetCallback(&clientFatalError);
 }
 
 void winMsgAlert(const char* text) {

@@ -8,5 +8,10 @@ inline constexpr const char* kAlertCaption = "Vantara Alert";
 // at start-up.
 void winMsgInstallDialogs();
 
+// The client's error handlers in place of the library's defaults: an error is a console line;
+// a fatal error is shown in a box titled "Fatal Error" (or on the console without a desktop)
+// before the process ends.
+void winMsgInstallErrorHandlers();
+
 // Shows text to the user: always on stderr, and in the alert box when a desktop is reachable.
 void winMsgAlert(const char* text);
