@@ -4,6 +4,7 @@
 #include "app/winmsg.h"
 #include "core/heapcheck.h"
 #include "core/nocase.h"
+#include "core/sharedmem.h"
 #include "core/tokenize.h"
 #include "file/memlog.h"
 #include "net/sock.h"
@@ -127,6 +128,9 @@ int clientMain(int argc, char** argv) {
     }
     fpuSetSinglePrecision();
     winMsgInstallErrorHandlers();
+    // Before anything loads a data set that could be shared.
+    for (int i = 1; i < argc; ++i)
+        if (nocase::equal(argv[i], "-nosharedmemory")) sharedMemorySetMode(kSharedMemoryOff);
     std::printf("Running %s\n", argv[0]);
     // The mark lives as long as this process: other clients count it while it runs.
     static NamedMutex* s_clientMark = clientCountMutexOpen(-1);
