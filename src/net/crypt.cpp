@@ -3,6 +3,7 @@
 #include "net/crypt.h"
 
 #include "system/error.h"
+#include "system/registry.h"
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/adler32.h>
@@ -52,9 +53,12 @@ std::mutex g_ivLock;
 std::array<CryptoPP::byte, kCryptAesIvBytes> g_aesIv{};
 std::once_flag g_ivDrawn;
 
-// The group threads set up from: the built-in one until cryptDhSetGroup replaces it.
+// The group threads set up from: the built-in one until the setting or cryptDhSetGroup
+// replaces it.
 std::mutex g_groupLock;
 std::string g_groupHex = kCryptDhBuiltinGroup;
+std::once_flag g_groupSettingRead;
+constexpr const char kDhGroupSetting[] = "DhGroup";
 
 int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -134,9 +138,51 @@ struct CryptHmac {
     CryptoPP::HMAC<CryptoPP::SHA1> mac;
 };
 
+namespace {
+
+int setGroup(const char* groupDerHex) {
+    if (!groupDerHex) {
+        Errorf("cryptDhSetGroup: no group given");
+        return 0;
+    }
+    std::string hex = groupDerHex;
+    CryptoPP::DH dh;
+    const char* why = decodeGroup(hex, &dh);
+    if (!why) {
+        // A safe prime: p and (p - 1) / 2 both prime, so that the only small subgroups are
+        // {1} and {1, p - 1}, which the agreement refuses.
+        CryptoPP::AutoSeededRandomPool rng;
+        const CryptoPP::Integer& p = dh.GetGroupParameters().GetModulus();
+        if (!CryptoPP::VerifyPrime(rng, p, 2) || !CryptoPP::VerifyPrime(rng, (p - 1) >> 1, 2))
+            why = "the prime is not a safe prime";
+        else if (!dh.GetGroupParameters().Validate(rng, 2))
+            why = "the group does not validate";
+    }
+    if (why) {
+        Errorf("cryptDhSetGroup: group refused: %s", why);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(g_groupLock);
+    g_groupHex = hex;
+    return 1;
+}
+
+
+// The setting is read once, before the first thread sets up and before a group given through
+// cryptDhSetGroup, which then wins over it.
+void readGroupSetting() {
+    std::call_once(g_groupSettingRead, [] {
+        char text[kRegAppStringSize];
+        if (regGetAppString(text, kDhGroupSetting)[0]) setGroup(text);
+    });
+}
+
+}  // namespace
+
 void cryptThreadInit() {
     CryptThreadState& state = t_crypt;
     if (state.rng) return;
+    readGroupSetting();
     state.rng = std::make_unique<CryptoPP::AutoSeededRandomPool>();
     lazy(state.md5);
     lazy(state.adler32);
@@ -164,30 +210,8 @@ void cryptThreadInit() {
 }
 
 int cryptDhSetGroup(const char* groupDerHex) {
-    if (!groupDerHex) {
-        Errorf("cryptDhSetGroup: no group given");
-        return 0;
-    }
-    std::string hex = groupDerHex;
-    CryptoPP::DH dh;
-    const char* why = decodeGroup(hex, &dh);
-    if (!why) {
-        // A safe prime: p and (p - 1) / 2 both prime, so that the only small subgroups are
-        // {1} and {1, p - 1}, which the agreement refuses.
-        CryptoPP::AutoSeededRandomPool rng;
-        const CryptoPP::Integer& p = dh.GetGroupParameters().GetModulus();
-        if (!CryptoPP::VerifyPrime(rng, p, 2) || !CryptoPP::VerifyPrime(rng, (p - 1) >> 1, 2))
-            why = "the prime is not a safe prime";
-        else if (!dh.GetGroupParameters().Validate(rng, 2))
-            why = "the group does not validate";
-    }
-    if (why) {
-        Errorf("cryptDhSetGroup: group refused: %s", why);
-        return 0;
-    }
-    std::lock_guard<std::mutex> lock(g_groupLock);
-    g_groupHex = hex;
-    return 1;
+    readGroupSetting();
+    return setGroup(groupDerHex);
 }
 
 void cryptMD5Init() {

@@ -26,7 +26,8 @@ inline constexpr char kCryptDhBuiltinGroup[] =
 void cryptThreadInit();
 
 // The Diffie-Hellman group that threads set up from here on (those already set up keep
-// theirs), as hexadecimal DER text. Refused with an error, keeping the current group, unless
+// theirs), as hexadecimal DER text. The setting "DhGroup" gives it before the first thread sets
+// up, under the same checks; the built-in group stays when it is empty or refused. Refused with an error, keeping the current group, unless
 // it is a 512-bit safe prime with generator 2; 1 when it was taken.
 int cryptDhSetGroup(const char* groupDerHex);
 

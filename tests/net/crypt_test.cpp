@@ -2,13 +2,18 @@
 // against a private key made here, and the Diffie-Hellman group and peer checks.
 #include "net/crypt.h"
 
+#include "support/child.h"
 #include "support/errorcapture.h"
 #include "support/hexbytes.h"
+#include "support/settingsfolder.h"
+#include "system/error.h"
+#include "system/registry.h"
 
 #include <cryptopp/osrng.h>
 #include <cryptopp/rsa.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -375,3 +380,22 @@ TEST(CryptDh, GroupsAreCheckedBeforeTheyAreTaken) {
 }
 
 }  // namespace
+
+TEST(CryptDhSetting, ARefusedGroupSettingKeepsTheBuiltInGroup) {
+    vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
+        vtrtest::ScopedSettingsFolder folder;
+        regSetAppString("3046024100", "DhGroup");
+        static std::string seen;
+        errorSetCallback([](const char* text) { seen += text; });
+        uint8_t privA[kCryptDhValueBytes], pubA[kCryptDhValueBytes], privB[kCryptDhValueBytes],
+            pubB[kCryptDhValueBytes], agreedA[kCryptDhValueBytes], agreedB[kCryptDhValueBytes];
+        cryptDhGenerateKeyPair(privA, pubA);
+        cryptDhGenerateKeyPair(privB, pubB);
+        int ok = cryptDhAgree(agreedA, privA, pubB) && cryptDhAgree(agreedB, privB, pubA) &&
+                 std::memcmp(agreedA, agreedB, sizeof agreedA) == 0;
+        std::printf("%d|%d", seen.find("cryptDhSetGroup: group refused") != std::string::npos, ok);
+        return 0;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "1|1");
+}
