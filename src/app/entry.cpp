@@ -3,9 +3,13 @@
 
 #include "app/winmsg.h"
 #include "core/heapcheck.h"
+#include "core/language/menumessages.h"
+#include "core/language/msgstore.h"
 #include "core/nocase.h"
 #include "core/sharedmem.h"
 #include "core/tokenize.h"
+#include "file/file.h"
+#include "file/foldercache.h"
 #include "file/memlog.h"
 #include "net/sock.h"
 #include "platform/fpu.h"
@@ -13,6 +17,7 @@
 #include "system/agnosticmutex.h"
 #include "system/appname.h"
 #include "system/crash.h"
+#include "system/osutil.h"
 #include "system/strprintf.h"
 
 #include <cstdio>
@@ -107,6 +112,28 @@ bool checkLauncherArgs(int argc, char** argv) {
 
 namespace {
 
+// The scan switches stay off when their next argument begins with '0' ("-safemode 0").
+bool switchedOn(int argc, char** argv, int i) { return i + 1 >= argc || argv[i + 1][0] != '0'; }
+
+}  // namespace
+
+void appApplyLibrarySwitches(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (nocase::equal(arg, "-nosharedmemory")) sharedMemorySetMode(kSharedMemoryOff);
+        else if (nocase::equal(arg, "-nowinio")) fileSetNoWinIO(true);
+        else if (nocase::equal(arg, "-nooverride") || nocase::equal(arg, "-safemode") ||
+                 nocase::equal(arg, "-safe_mode")) {
+            if (switchedOn(argc, argv, i)) FolderCacheDisableScanning();
+        } else if (nocase::equal(arg, "-qdv")) FolderCacheSetDevelopmentData();
+        else if (nocase::equal(arg, "-nogui")) setNoGuiMode(true);
+        else if (nocase::equal(arg, "-hidetrans")) msSetHideErrors(true);
+        else if (nocase::equal(arg, "-createbins")) menuMessagesSetCreateBins(true);
+    }
+}
+
+namespace {
+
 char g_hostAddressText[16] = "0.0.0.0";
 
 void crashMemlogLine(const char* text) { memlogPrintf(nullptr, "%s", text); }
@@ -128,9 +155,7 @@ int clientMain(int argc, char** argv) {
     }
     fpuSetSinglePrecision();
     winMsgInstallErrorHandlers();
-    // Before anything loads a data set that could be shared.
-    for (int i = 1; i < argc; ++i)
-        if (nocase::equal(argv[i], "-nosharedmemory")) sharedMemorySetMode(kSharedMemoryOff);
+    appApplyLibrarySwitches(argc, argv);
     std::printf("Running %s\n", argv[0]);
     // The mark lives as long as this process: other clients count it while it runs.
     static NamedMutex* s_clientMark = clientCountMutexOpen(-1);

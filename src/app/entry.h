@@ -24,6 +24,11 @@ void appBuildArgs(AppArgs* args, const char* cmdlineFile, int realArgc, const ch
 // application short name), "-quillan", "-demoplay", or a file name ending in ".vtrdemo".
 bool checkLauncherArgs(int argc, char** argv);
 
+// The switches the utilities library takes from the command line, applied before anything
+// loads: "-nosharedmemory", "-nowinio", "-nooverride"/"-safemode"/"-safe_mode" (unless the
+// next argument begins with '0'), "-qdv", "-nogui", "-hidetrans", "-createbins".
+void appApplyLibrarySwitches(int argc, char** argv);
+
 // Gives the crash reporter what the modules above it know: the memory log, this host's address
 // (read once, here: the crash filter may not look it up) and the heap checks. Called once at
 // start-up, before anything can crash.

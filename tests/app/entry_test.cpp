@@ -1,10 +1,16 @@
 // The process entry: building the argument list, the launch check and the refusal.
 #include "app/entry.h"
+#include "core/language/menumessages.h"
+#include "core/language/msgstore.h"
+#include "core/sharedmem.h"
+#include "file/foldercache.h"
 #include "system/appname.h"
+#include "support/child.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -166,3 +172,19 @@ TEST(VtrClient, ReadsCmdlineTxtFromTheGameFolder) {
 #endif
 
 }  // namespace
+
+TEST(AppLibrarySwitches, EachSwitchReachesItsModule) {
+    vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
+        const char* words[] = {"vtr", "-NoSharedMemory", "-hidetrans", "-createbins", "-qdv", "-safemode", "0"};
+        std::vector<char*> argv;
+        for (const char* w : words) argv.push_back(const_cast<char*>(w));
+        FolderCacheAddExcludedPrefixes();
+        bool excludedBefore = FolderCacheIsExcluded("d_test/x.txt");
+        appApplyLibrarySwitches(int(argv.size()), argv.data());
+        std::printf("%d%d%d%d%d", sharedMemoryGetMode() == kSharedMemoryOff, msGetHideErrors(),
+                    menuMessagesGetCreateBins(), excludedBefore, FolderCacheIsExcluded("d_test/x.txt"));
+        return 0;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Using development data (d_).\n11110");
+}
