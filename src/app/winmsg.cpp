@@ -5,9 +5,12 @@
 #include "platform/media/msgbox.h"
 #include "system/error.h"
 #include "system/errordialog.h"
+#include "system/osutil.h"
 #include "system/sysinfo.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,9 +59,28 @@ void winMsgInstallDialogs() {
 
 namespace {
 
+constexpr const char kAuthorStatus[] = "Last Author/Status:";
+constexpr std::size_t kResponsibleMax = 199;
+constexpr std::size_t kResponsibleNameMax = 14;
+
+// The responsibility line of a data-file error: a short author name is named as responsible,
+// a longer status stands as it is; empty without one.
+std::string responsibleLine(const char* text) {
+    const char* at = std::strstr(text, kAuthorStatus);
+    if (!at) return {};
+    at += sizeof kAuthorStatus - 1;
+    std::string rest(at, std::min(std::strcspn(at, "\r\n"), kResponsibleMax));
+    return rest.size() > kResponsibleNameMax ? rest : rest + " is Responsible";
+}
+
+// Every error is a console line; while its call site has not used up its pop-ups, it is also
+// shown in a box on a desktop.
 void clientError(const char* text) {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
+    if (!errorWantsPopup(text) || isNoGuiMode() || !platDisplayAvailable()) return;
+    std::string responsible = responsibleLine(text);
+    errorDialog("Error", text, responsible.empty() ? nullptr : responsible.c_str(), false);
 }
 
 // The fatal path ends the process with -1 once the box is closed.

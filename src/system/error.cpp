@@ -2,6 +2,7 @@
 // per-call-site counts that limit developer pop-ups.
 #include "system/error.h"
 
+#include "core/nocase.h"
 #include "platform/oserror.h"
 #include "system/hash.h"
 
@@ -177,6 +178,10 @@ void errorResetCallSites() {
 }
 
 int errorCallSiteCount() { return g_currentCount.load(std::memory_order_relaxed); }
+
+bool errorWantsPopup(const char* text) {
+    return errorCallSiteCount() <= kErrorPopupsPerSite || (text && nocase::startsWith(text, kErrorNoLimitPrefix));
+}
 
 void errorSetFileFlag(bool on) { g_fileFlag.store(on, std::memory_order_relaxed); }
 

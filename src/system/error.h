@@ -19,6 +19,9 @@ inline constexpr int kWinErrorTextSize = 2000;
 void errorTrackCallSite(const char* file, int line);
 void errorResetCallSites();
 int errorCallSiteCount();
+// For the installed handler, right after the report: whether it may pop up, that is while the
+// site's count is at most kErrorPopupsPerSite or the text begins with "NO LIMIT" (any case).
+bool errorWantsPopup(const char* text);
 // Set while a data-file error is reported: its count is then 0.
 void errorSetFileFlag(bool on);
 bool errorGetFileFlag();

@@ -1,6 +1,7 @@
 // TGA images read into 4-byte pixels, and frame buffers written as uncompressed TIFF files.
 #include "system/image.h"
 
+#include "file/file.h"
 #include "system/error.h"
 
 #include <algorithm>
@@ -311,15 +312,12 @@ unsigned char* tgaDecode(const void* bytes, size_t size, int* width, int* height
     return buffer.release();
 }
 
-// The whole of a file. The file layer will take this over; until then files are read from
-// the disk by their path.
-bool readWholeFile(const char* path, std::vector<unsigned char>* out) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(path ? std::fopen(path, "rb") : nullptr, &std::fclose);
-    if (!f) return false;
+// The rest of an open file, from its current position.
+bool readRest(FileWrapper* file, std::vector<unsigned char>* out) {
     unsigned char chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), f.get())) > 0) out->insert(out->end(), chunk, chunk + n);
-    return !std::ferror(f.get());
+    while ((n = x_fread(chunk, 1, sizeof(chunk), file)) > 0) out->insert(out->end(), chunk, chunk + n);
+    return true;
 }
 
 // ---- TIFF ----
@@ -427,13 +425,22 @@ bool writeAll(FILE* f, const void* data, size_t n) {
 
 }  // namespace
 
-unsigned char* tgaLoadFile(const char* path, int* width, int* height, int flags) {
+unsigned char* tgaLoad(FileWrapper* file, int* width, int* height, int flags) {
+    if (!file) return nullptr;
     std::vector<unsigned char> bytes;
-    if (!readWholeFile(path, &bytes)) {
+    readRest(file, &bytes);
+    return tgaDecode(bytes.data(), bytes.size(), width, height, flags);
+}
+
+unsigned char* tgaLoadFile(const char* path, int* width, int* height, int flags) {
+    FileWrapper* file = path && *path ? fileOpen(path, "rb") : nullptr;
+    if (!file) {
         ErrorFilenamef(path, "TGA Image: can't read %s", path ? path : "");
         return nullptr;
     }
-    return tgaDecode(bytes.data(), bytes.size(), width, height, flags);
+    unsigned char* pixels = tgaLoad(file, width, height, flags);
+    x_fclose(file);
+    return pixels;
 }
 
 unsigned char* tgaLoadFromMemory(int size, const void* bytes, int* width, int* height) {

@@ -1,13 +1,18 @@
 // TGA images read into 4-byte pixels, and frame buffers written as uncompressed TIFF files.
 #pragma once
 
-// tgaLoadFile flags.
+struct FileWrapper;
+
+// tgaLoad flags.
 inline constexpr int kTgaKeepBgra = 1;          // keep the file's B, G, R, A (else R, G, B, A)
 inline constexpr int kTgaBlackImageAlpha = 2;   // an image that is black throughout gets alpha 0
 
-// Reads a TGA image (grey, true colour at 15, 16, 24 or 32 bits, raw or run-length coded) into
+// Reads a TGA image from the file's current position to its end (grey, true colour at 15, 16, 24 or 32 bits, raw or run-length coded) into
 // width x height pixels of 4 bytes, top row first. Answers a buffer the caller frees with
 // free(), or null after reporting why (a damaged, truncated or colour-mapped image).
+unsigned char* tgaLoad(FileWrapper* file, int* width, int* height, int flags);
+// The same from a file the file layer finds (a game path, in a data folder or an archive, or
+// a disk path).
 unsigned char* tgaLoadFile(const char* path, int* width, int* height, int flags);
 // The same from a block of memory, always as R, G, B, A and with the black-image alpha rule.
 unsigned char* tgaLoadFromMemory(int size, const void* bytes, int* width, int* height);

@@ -81,6 +81,19 @@ TEST_F(Errors, GivesUpOnceAfterTenSites) {
     EXPECT_EQ(errorCallSiteCount(), 1);
 }
 
+TEST_F(Errors, PopupsStopAfterFourASiteUnlessTheTextHasNoLimit) {
+    for (int report = 1; report <= 5; ++report) {
+        errorTrackCallSite("pop.cpp", 7);
+        EXPECT_EQ(errorWantsPopup("a data file is missing"), report <= kErrorPopupsPerSite) << report;
+    }
+    EXPECT_TRUE(errorWantsPopup("No Limit: every time"));
+    for (int line = 1; line <= kErrorCallSitesMax + 1; ++line) errorTrackCallSite("many.cpp", line);
+    EXPECT_EQ(errorCallSiteCount(), kErrorGaveUpCount);
+    EXPECT_FALSE(errorWantsPopup("a data file is missing"));
+    EXPECT_TRUE(errorWantsPopup("NO LIMIT a data file is missing"));
+    EXPECT_FALSE(errorWantsPopup(nullptr));
+}
+
 TEST_F(Errors, FileFlagMakesEveryCountZero) {
     errorTrackCallSite("x.cpp", 1);
     errorSetFileFlag(true);

@@ -2,13 +2,16 @@
 // files) and TIFF writing, read back with libtiff.
 #include "system/image.h"
 
+#include "file/file.h"
 #include "support/errorcapture.h"
+#include "support/scopedcwd.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -80,9 +83,10 @@ Loaded loadMemory(const std::string& file) {
 
 Loaded loadFile(const std::string& file, int flags) {
     vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
     dir.write("image.tga", file);
     Loaded r;
-    keep(r, tgaLoadFile(dir.file("image.tga").c_str(), &r.width, &r.height, flags));
+    keep(r, tgaLoadFile("./image.tga", &r.width, &r.height, flags));   // a path of the game folder
     return r;
 }
 
@@ -267,6 +271,26 @@ TEST(TgaLoad, DamagedFilesAreRefusedWithTheirReason) {
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_EQ(errors.texts(), c.errors) << c.name;
     }
+}
+
+TEST(TgaLoad, ReadsFromTheOpenFilesPosition) {
+    Tga t;
+    t.type = 3;
+    t.depth = 8;
+    t.width = 1;
+    t.height = 1;
+    t.pixels = {9};
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    dir.write("pack.bin", "HDR" + t.bytes());
+    FileWrapper* f = x_fopen("./pack.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(x_fseek(f, 3, SEEK_SET), 0);
+    int w = 0, h = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels(tgaLoad(f, &w, &h, 0), &std::free);
+    x_fclose(f);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(Bytes(pixels.get(), pixels.get() + 4), (Bytes{9, 9, 9, 255}));
 }
 
 TEST(TgaLoad, FileThatCannotBeRead) {
