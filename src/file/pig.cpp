@@ -34,7 +34,6 @@ constexpr int kUnpackScratchLimit = 100000;   // unpacks up to this size are not
 constexpr int kRandomPackedChunk = 4096;
 constexpr int kRandomSkipScratch = 16384;
 constexpr int kGetcWindow = 4096;
-constexpr double kPackWorthwhileRatio = 0.9;
 // Deflate cannot expand by more than about 1,032 to 1: a packed entry that claims more is
 // damaged, and is refused before its claimed size is allocated.
 constexpr uint64_t kInflateMaxRatio = 1032;
@@ -769,7 +768,7 @@ void pigPrepareEntry(NewPigEntry* entry) {
         }
     }
     bool notWorthIt = entry->packSize &&
-                      (entry->size == 0 || static_cast<double>(entry->packSize) / entry->size > kPackWorthwhileRatio);
+                      (entry->size == 0 || static_cast<double>(entry->packSize) / entry->size > kPigPackWorthwhileRatio);
     if (!(entry->flags & kNewPigEntryKeepPacked) && notWorthIt) {
         if (original) {
             std::free(entry->data);

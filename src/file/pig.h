@@ -105,6 +105,8 @@ struct NewPigEntry {
 };
 inline constexpr uint32_t kNewPigEntryDontPack = 1;
 inline constexpr uint32_t kNewPigEntryKeepPacked = 2;
+// Packing pays only when the packed bytes are at most this share of the entry.
+inline constexpr double kPigPackWorthwhileRatio = 0.9;
 
 // What went wrong reading an archive: the code, its message and the number shown after it.
 struct PigArchiveError {
