@@ -11,32 +11,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "file/pig.h"
 #include "net/crypt.h"
 #include "support/child.h"
+#include "support/hexbytes.h"
+#include "support/randombytes.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 
 namespace {
-
-std::string textOf(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string s;
-    while (s.size() < n) s += "power " + std::to_string(rng() % 100) + " of the zone\n";
-    s.resize(n);
-    return s;
-}
-
-std::string noiseOf(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
 
 // Entries whose data buffers the test owns (preparing may swap them), freed at the end.
 struct Entries {
@@ -60,6 +46,12 @@ struct Entries {
         list.push_back(e);
     }
     int write(const char* path) { return pigWriteArchive(list.data(), static_cast<int>(list.size()), path); }
+};
+
+// A scratch folder that is the working directory while it lives.
+struct Scratch {
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd{dir.path()};
 };
 
 struct ReadBack {
@@ -91,18 +83,16 @@ std::string md5Hex(const std::string& bytes) {
     cryptMD5Init();
     cryptMD5Update(bytes.data(), bytes.size());
     cryptMD5Final(digest);
-    char hex[33];
-    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-    return hex;
+    return vtrtest::hex(digest, 16);
 }
 
 std::string checksumHex(const PigFile* pig, int index) {
     uint32_t words[4];
     PigFileGetChecksum(pig, index, words);
-    char hex[33];
+    uint8_t bytes[16];
     for (int w = 0; w < 4; ++w)
-        for (int b = 0; b < 4; ++b) std::snprintf(hex + 8 * w + 2 * b, 3, "%02x", (words[w] >> (8 * b)) & 0xFF);
-    return hex;
+        for (int b = 0; b < 4; ++b) bytes[4 * w + b] = static_cast<uint8_t>(words[w] >> (8 * b));
+    return vtrtest::hex(bytes, 16);
 }
 
 TEST(PigWriterOrder, NamesCompareWithLettersFoldedAndUnderscoreAfterThem) {
@@ -128,8 +118,7 @@ TEST(PigWriterOrder, NamesCompareWithLettersFoldedAndUnderscoreAfterThem) {
 }
 
 TEST(PigWriterOrder, EntriesAreWrittenInFoldedNameOrder) {
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
+    Scratch at;
     Entries entries;
     for (const char* name : {"b.txt", "A.txt", "a_b.txt", "ab.txt"}) entries.add(name, std::string("data of ") + name);
     ASSERT_EQ(entries.write("./order.pigg"), 1);
@@ -145,8 +134,7 @@ TEST(PigWriterOrder, EntriesAreWrittenInFoldedNameOrder) {
 }
 
 TEST(PigWriterLayout, AnEmptyListMakesTheFortyByteArchive) {
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
+    Scratch at;
     ASSERT_EQ(pigWriteArchive(nullptr, 0, "./empty.pigg"), 1);
     std::string bytes = vtrtest::readFile("empty.pigg");
     const uint8_t expected[40] = {0x23, 0x01, 0, 0, 2, 0, 2, 0, 16, 0, 48, 0, 0, 0, 0, 0,
@@ -160,11 +148,10 @@ TEST(PigWriterLayout, AnEmptyListMakesTheFortyByteArchive) {
 
 // One entry of each kind the writer distinguishes.
 TEST(PigWriterRoundTrip, EveryKindOfEntryReadsBackByteIdentical) {
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
-    std::string geo = textOf(3000, 3);
+    Scratch at;
+    std::string geo = vtrtest::packableText(3000, 3);
     std::memcpy(geo.data(), "\x40\x00\x00\x00", 4);   // a 64-byte header, plus its length word
-    std::string anm = textOf(2000, 4);
+    std::string anm = vtrtest::packableText(2000, 4);
     std::memcpy(anm.data(), "\x10\x00\x00\x00", 4);
     struct Kind {
         std::string name, bytes;
@@ -172,10 +159,10 @@ TEST(PigWriterRoundTrip, EveryKindOfEntryReadsBackByteIdentical) {
         bool packed;
         int headerData;   // expected block length, -1 none
     } kinds[] = {
-        {"text/packs.txt", textOf(200000, 1), 0, true, -1},
-        {"noise/stays.bin", noiseOf(5000, 2), 0, false, -1},
-        {"text/told_not_to.txt", textOf(9000, 5), kNewPigEntryDontPack, false, -1},
-        {"noise/kept_packed.bin", noiseOf(5000, 6), kNewPigEntryKeepPacked, true, -1},
+        {"text/packs.txt", vtrtest::packableText(200000, 1), 0, true, -1},
+        {"noise/stays.bin", vtrtest::randomBytes(5000, 2), 0, false, -1},
+        {"text/told_not_to.txt", vtrtest::packableText(9000, 5), kNewPigEntryDontPack, false, -1},
+        {"noise/kept_packed.bin", vtrtest::randomBytes(5000, 6), kNewPigEntryKeepPacked, true, -1},
         {"empty/nothing.txt", "", 0, false, -1},
         {"geo/model.geo", geo, 0, true, 68},
         {"geo/walk.anm", anm, kNewPigEntryDontPack, false, 20},
@@ -224,8 +211,7 @@ TEST(PigWriterRoundTrip, EveryKindOfEntryReadsBackByteIdentical) {
 }
 
 TEST(PigWriterRoundTrip, HeaderDataIdsCountOnlyEntriesWithABlock) {
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
+    Scratch at;
     std::string geo(100, 'g');
     std::memcpy(geo.data(), "\x08\x00\x00\x00", 4);
     Entries entries;
@@ -243,9 +229,8 @@ TEST(PigWriterRoundTrip, HeaderDataIdsCountOnlyEntriesWithABlock) {
 }
 
 TEST(PigWriterReplace, ANewArchiveReplacesTheOldOneAndLeavesNoTemporaryFile) {
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
-    dir.write("set.pigg", "an old archive");
+    Scratch at;
+    at.dir.write("set.pigg", "an old archive");
     // A reader that has the old archive open keeps reading the old bytes.
     Entries first;
     first.add("one.txt", "first");
@@ -259,43 +244,40 @@ TEST(PigWriterReplace, ANewArchiveReplacesTheOldOneAndLeavesNoTemporaryFile) {
     ReadBack now("./set.pigg");
     ASSERT_EQ(now.result, 0);
     EXPECT_STREQ(PigFileGetFileName(now.pig, 0), "two.txt");
-    EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"set.pigg"});
+    EXPECT_EQ(folderListing(at.dir.path()), std::vector<std::string>{"set.pigg"});
 }
 
 TEST(PigWriterFailure, AShortWriteFailsAndKeepsTheOldArchive) {
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
+    Scratch at;
     const std::string old = "the archive as it was";
-    dir.write("full.pigg", old);
+    at.dir.write("full.pigg", old);
     // A file-size limit makes the disk look full part way through the data.
     vtrtest::ProcessResult r = vtrtest::runChild([] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{16384, 16384};
         setrlimit(RLIMIT_FSIZE, &limit);
         Entries entries;
-        entries.add("big.bin", noiseOf(100000, 9));
+        entries.add("big.bin", vtrtest::randomBytes(100000, 9));
         return entries.write("./full.pigg") == 0 ? 0 : 1;
     });
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(vtrtest::readFile("full.pigg"), old);
-    EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"full.pigg"});
+    EXPECT_EQ(folderListing(at.dir.path()), std::vector<std::string>{"full.pigg"});
 }
 
 TEST(PigWriterFailure, AnArchiveThatCannotBeMadeGivesZeroAndWritesNothing) {
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
+    Scratch at;
     Entries entries;
     entries.add("a.txt", "a");
     EXPECT_EQ(entries.write("./missing/folder/a.pigg"), 0);
     std::filesystem::create_directory("taken.pigg");   // a folder where the archive should go
     EXPECT_EQ(entries.write("./taken.pigg"), 0);
     EXPECT_TRUE(std::filesystem::is_directory("taken.pigg"));
-    EXPECT_EQ(folderListing(dir.path()), std::vector<std::string>{"taken.pigg"});
+    EXPECT_EQ(folderListing(at.dir.path()), std::vector<std::string>{"taken.pigg"});
 }
 
 TEST(PigWriterTypes, OnlyTheKnownTypesWrite) {
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
+    Scratch at;
     Entries entries;
     entries.add("a.txt", "a");
     EXPECT_EQ(pigWriteArchiveOfType(3, entries.list.data(), 1, "./three.pigg"), 0);

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "support/randombytes.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 #include "system/timing.h"
@@ -17,13 +17,6 @@
 namespace {
 
 constexpr uint64_t kMiB = 1024 * 1024;
-
-std::string bytesOf(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
 
 struct Finished {
     int calls = 0;
@@ -70,7 +63,7 @@ struct Folder {
 
 TEST(TfcCopy, FilesCopyAndReadWithTheirByteCounts) {
     Folder at;
-    std::string big = bytesOf(150000, 1);
+    std::string big = vtrtest::randomBytes(150000, 1);
     at.dir.write("src/big.bin", big);
     at.dir.write("src/empty.bin", "");
 
@@ -120,7 +113,7 @@ TEST(TfcCopy, AProgramThatCannotBeOpenedIsMovedToItsBakName) {
 
 TEST(TfcCopy, FailuresReportZeroAndOneAndReleaseTheirMemory) {
     Folder at;
-    at.dir.write("a.bin", bytesOf(70000, 2));
+    at.dir.write("a.bin", vtrtest::randomBytes(70000, 2));
     std::filesystem::create_directories("folder.bin");
     std::filesystem::create_directories("dest/taken.txt");
     // Writes to /dev/full fail as on a full disk.
@@ -201,7 +194,7 @@ TEST(TfcRate, BytesPerSecondOverWindowsLongerThanThreeSeconds) {
     Folder at;
     TimerClock clock{testCounter, 1000, nullptr, nullptr, nullptr};
     timerSetClock(&clock);
-    at.dir.write("a.bin", bytesOf(10000, 3));
+    at.dir.write("a.bin", vtrtest::randomBytes(10000, 3));
     EXPECT_EQ(tfcGetCopyRate(), 0);
     copyNow("./a.bin", "./b.bin");
     g_ticks += 3000;

@@ -6,24 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/thread.h"
+#include "support/randombytes.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 
 namespace {
 
 constexpr uint64_t kMiB = 1024 * 1024;
-
-std::string bytesOf(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    return s;
-}
 
 std::atomic<bool> g_gateOpen{true};
 std::atomic<int> g_started{0};
@@ -94,7 +87,7 @@ TEST(TfcWorkers, RequestsGoToTheLeastLoadedSlotThenOverflowPastFive) {
 
 TEST(TfcWorkers, ACopyWaitsUntilTheBudgetHasRoom) {
     Folder at;
-    at.dir.write("a.bin", bytesOf(1000, 1));
+    at.dir.write("a.bin", vtrtest::randomBytes(1000, 1));
     tfcInit(1);
     tfcAddInFlight(460 * kMiB);   // above the ceiling: nothing may start
     Results results;
@@ -112,7 +105,7 @@ TEST(TfcWorkers, ACopyWaitsUntilTheBudgetHasRoom) {
 
 TEST(TfcWorkers, TheDestinationIsWrittenUnderTheDiskWriteLock) {
     Folder at;
-    at.dir.write("a.bin", bytesOf(1000, 2));
+    at.dir.write("a.bin", vtrtest::randomBytes(1000, 2));
     tfcInit(1);
     Results results;
     g_readDone = 0;
@@ -125,7 +118,7 @@ TEST(TfcWorkers, TheDestinationIsWrittenUnderTheDiskWriteLock) {
     tfcDiskWriteUnlock();
     tfcWaitAll(nullptr);
     EXPECT_EQ(results.ok, 1);
-    EXPECT_EQ(vtrtest::readFile("b.bin"), bytesOf(1000, 2));
+    EXPECT_EQ(vtrtest::readFile("b.bin"), vtrtest::randomBytes(1000, 2));
 }
 
 TEST(TfcWorkers, ManyCopiesOnSeveralWorkersAllArriveIntact) {
@@ -133,7 +126,7 @@ TEST(TfcWorkers, ManyCopiesOnSeveralWorkersAllArriveIntact) {
     constexpr int kFiles = 120;
     std::vector<std::string> contents;
     for (int i = 0; i < kFiles; ++i) {
-        contents.push_back(bytesOf(static_cast<size_t>(i * 997 % 200000), static_cast<uint32_t>(i)));
+        contents.push_back(vtrtest::randomBytes(static_cast<size_t>(i * 997 % 200000), static_cast<uint32_t>(i)));
         at.dir.write("in/" + std::to_string(i), contents.back());
     }
     tfcInit(4);
