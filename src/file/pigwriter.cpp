@@ -12,6 +12,7 @@
 #include "file/file.h"
 #include "net/endian.h"
 #include "platform/fileio.h"
+#include "platform/fs.h"
 
 namespace {
 
@@ -154,7 +155,8 @@ int pigWriteArchive(NewPigEntry* entries, int count, const char* path) {
     char target[kFileDiskPathSize];
     fileDiskPath(path, target, sizeof target);
     // An archive that cannot be opened for writing is left alone, as writing in place would.
-    if (fileExists(target)) {
+    FsInfo existing{};
+    if (fsStat(target, &existing) && !existing.isDirectory) {
         FileWrapper* probe = x_fopen(target, "r+b~");
         if (!probe) return 0;
         x_fclose(probe);
