@@ -33,6 +33,9 @@ inline constexpr uint16_t kHogEATag = 0xFFFE;          // first word of headerda
 inline constexpr uint32_t kHogEAFlagFree = 1;
 inline constexpr int kHogMaxQueuedMods = 100;
 inline constexpr char kHogDataListName[] = "?DataList";
+// Results of change requests besides 0 and the composed error codes.
+inline constexpr int kHogErrReadOnly = -3;       // the archive could only be opened for reading
+inline constexpr int kHogErrPackedInPlace = -2;  // an in-place update of a compressed file
 inline constexpr char kHogCorruptAdvice[] = "Your data might be corrupt, please run the patcher and try again";
 
 // Journal record types.
