@@ -333,10 +333,12 @@ uint32_t firstWord(const uint8_t digest[16]) {
     return get32(digest);
 }
 
+// An empty file's checksum is 0, as the pig writer's digest of nothing is.
 uint32_t md5FirstWord(const uint8_t* data, uint32_t size) {
+    if (!size || !data) return 0;
     uint8_t digest[kCryptMD5Bytes];
     cryptMD5Init();
-    if (size) cryptMD5Update(data, size);
+    cryptMD5Update(data, size);
     cryptMD5Final(digest);
     return firstWord(digest);
 }
