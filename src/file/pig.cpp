@@ -18,6 +18,7 @@
 #include "core/pathutil.h"
 #include "core/sharedmem.h"
 #include "file/file.h"
+#include "file/hog.h"
 #include "net/endian.h"
 #include "file/fileops.h"
 #include "net/crypt.h"
@@ -230,6 +231,11 @@ void pigLockLeave() {
 
 void pigSetHogReader(const PigHogReader* reader) {
     g_hogReader.store(reader, std::memory_order_release);
+}
+
+bool pigSetHogReaderIfNone(const PigHogReader* reader) {
+    const PigHogReader* none = nullptr;
+    return g_hogReader.compare_exchange_strong(none, reader, std::memory_order_acq_rel);
 }
 
 // ---- One archive ----
@@ -972,6 +978,7 @@ void PigSetInit() {
     // The data folders first, outside the pig lock: their start-up loads the pig set itself
     // (as the archive provider) and takes the layer's lock before this one.
     fileDataDir();
+    hogInit();   // the hog module reads the set's hogs unless another reader was installed
     std::lock_guard<std::recursive_mutex> hold(pigLock());
     if (g_loaded.load()) return;
     g_loaded.store(true);

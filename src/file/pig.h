@@ -139,6 +139,8 @@ struct PigHogReader {
     void (*printInfo)(HogFile* hog, int detail, int headerMode);
 };
 void pigSetHogReader(const PigHogReader* reader);
+// Installs the reader only when none is; true when it was installed.
+bool pigSetHogReaderIfNone(const PigHogReader* reader);
 
 // ---- The pig set ----
 
