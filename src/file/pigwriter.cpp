@@ -10,6 +10,7 @@
 #include "core/datapool.h"
 #include "core/nocase.h"
 #include "file/file.h"
+#include "file/hog.h"
 #include "net/endian.h"
 #include "platform/fileio.h"
 #include "platform/fs.h"
@@ -177,6 +178,7 @@ int pigWriteArchive(NewPigEntry* entries, int count, const char* path) {
 int pigWriteArchiveOfType(int type, NewPigEntry* entries, int count, const char* path) {
     switch (type) {
     case kPigArchiveTypePig: return pigWriteArchive(entries, count, path);
+    case kPigArchiveTypeHog: return hogFileCreateFromEntries(entries, count, path);
     default: return 0;
     }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "file/hog.h"
 #include "file/pig.h"
 #include "net/crypt.h"
 #include "support/child.h"
@@ -286,6 +287,42 @@ TEST(PigWriterTypes, OnlyTheKnownTypesWrite) {
     ReadBack back("./two.pigg");
     EXPECT_EQ(back.result, 0);
     EXPECT_EQ(PigFileGetNumFiles(back.pig), 1);
+}
+
+// Both archive kinds made from one list hold its entries in the same order, with the same bytes.
+TEST(PigWriterTypes, APigAndAHogOfOneListAgree) {
+    Scratch at;
+    std::vector<std::string> order;
+    for (int kind : {kPigArchiveTypePig, kPigArchiveTypeHog}) {
+        Entries entries;
+        for (const char* name : {"b.txt", "A.txt", "a_b.txt", "ab.txt", "Z/packs.txt"})
+            entries.add(name, name[0] == 'Z' ? vtrtest::packableText(50000, 1) : std::string("bytes of ") + name);
+        std::string path = kind == kPigArchiveTypePig ? "./both.pigg" : "./both.hogg";
+        ASSERT_EQ(pigWriteArchiveOfType(kind, entries.list.data(), 5, path.c_str()), 1);
+        order.clear();
+        if (kind == kPigArchiveTypePig) {
+            ReadBack back(path.c_str());
+            ASSERT_EQ(back.result, 0);
+            for (int i = 0; i < PigFileGetNumFiles(back.pig); ++i) order.push_back(PigFileGetFileName(back.pig, i));
+            EXPECT_EQ(order, (std::vector<std::string>{"A.txt", "ab.txt", "a_b.txt", "b.txt", "Z/packs.txt"}));
+            continue;
+        }
+        HogFile* hog = hogFileAlloc();
+        ASSERT_EQ(hogFileReadChecked(hog, path.c_str(), nullptr), 0);
+        std::vector<std::string> hogOrder;
+        for (int i = 0; i < hogFileGetNumFiles(hog); ++i) {
+            const char* name = hogFileGetFileName(hog, i);
+            if (!name || hogFileIsSpecialFile(hog, i)) continue;
+            hogOrder.push_back(name);
+            uint32_t size = 0;
+            uint8_t* bytes = hogFileExtract(hog, i, &size);
+            std::string expected = name[0] == 'Z' ? vtrtest::packableText(50000, 1) : std::string("bytes of ") + name;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), size), expected) << name;
+            std::free(bytes);
+        }
+        hogFileDestroy(hog);
+        EXPECT_EQ(hogOrder, (std::vector<std::string>{"A.txt", "ab.txt", "a_b.txt", "b.txt", "Z/packs.txt"}));
+    }
 }
 
 TEST(PigWriterChoices, ExtensionsThatAreNeverPackedOrCarryHeaderData) {
