@@ -2,6 +2,7 @@
 // beside our archives, stored or deflated.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <zip.h>
 
 #include <cstdint>
@@ -51,6 +52,35 @@ inline std::vector<int> sampleIndexes(int n) {
     std::vector<int> out;
     for (int i = 0; i < n; ++i) out.push_back(static_cast<int>(rng() % kEntries));
     return out;
+}
+
+// The libzip side of the open and read benchmarks, the same for every archive measured.
+inline void zipOpenRounds(benchmark::State& state, const std::string& zipPath, const std::string& firstName) {
+    for (auto _ : state) {
+        int error = 0;
+        zip_t* z = zip_open(zipPath.c_str(), ZIP_RDONLY, &error);
+        benchmark::DoNotOptimize(zip_name_locate(z, firstName.c_str(), 0));
+        zip_discard(z);
+    }
+}
+
+// Find by name, open, read whole, close: 1,000 small entries a round.
+inline void zipReadRounds(benchmark::State& state, const std::string& zipPath, const std::vector<std::string>& names) {
+    int error = 0;
+    zip_t* z = zip_open(zipPath.c_str(), ZIP_RDONLY, &error);
+    std::vector<int> sample = sampleIndexes(1000);
+    std::vector<char> buffer(1 << 16);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        for (int i : sample) {
+            zip_int64_t index = zip_name_locate(z, names[i].c_str(), 0);
+            zip_file_t* file = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
+            bytes += zip_fread(file, buffer.data(), buffer.size());
+            zip_fclose(file);
+        }
+    }
+    state.SetBytesProcessed(bytes);
+    zip_discard(z);
 }
 
 }  // namespace benchfix

@@ -80,12 +80,7 @@ BENCHMARK(BM_PigOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZipOpen(benchmark::State& state) {
     const Fixture& f = fixture();
-    for (auto _ : state) {
-        int error = 0;
-        zip_t* z = zip_open(f.zip[state.range(0)].c_str(), ZIP_RDONLY, &error);
-        benchmark::DoNotOptimize(zip_name_locate(z, f.names[0].c_str(), 0));
-        zip_discard(z);
-    }
+    benchfix::zipOpenRounds(state, f.zip[state.range(0)], f.names[0]);
 }
 BENCHMARK(BM_ZipOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -115,21 +110,7 @@ BENCHMARK(BM_PigReadEntries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZipReadEntries(benchmark::State& state) {
     const Fixture& f = fixture();
-    int error = 0;
-    zip_t* z = zip_open(f.zip[state.range(0)].c_str(), ZIP_RDONLY, &error);
-    std::vector<int> sample = sampleIndexes(1000);
-    std::vector<char> buffer(1 << 16);
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        for (int i : sample) {
-            zip_int64_t index = zip_name_locate(z, f.names[i].c_str(), 0);
-            zip_file_t* file = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
-            bytes += zip_fread(file, buffer.data(), buffer.size());
-            zip_fclose(file);
-        }
-    }
-    state.SetBytesProcessed(bytes);
-    zip_discard(z);
+    benchfix::zipReadRounds(state, f.zip[state.range(0)], f.names);
 }
 BENCHMARK(BM_ZipReadEntries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

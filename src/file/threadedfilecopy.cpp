@@ -228,8 +228,8 @@ TFCRequest* tfcRequestCreate(const char* source, const char* destination, uint32
 }
 
 void tfcRequestFree(TFCRequest* request) {
-    if (!request) return;
     std::lock_guard<std::mutex> hold(g_poolLock);
+    if (!request || !g_requestPool) return;
     mpFree(g_requestPool, request);
 }
 
