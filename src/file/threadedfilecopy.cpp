@@ -11,6 +11,7 @@
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "file/fileops.h"
+#include "platform/event.h"
 #include "platform/fileio.h"
 #include "platform/fs.h"
 #include "system/osutil.h"
@@ -35,6 +36,7 @@ struct WorkerSlot {
     ThreadHandle thread = nullptr;
     TFCRing* requests = nullptr;   // owning thread -> worker
     TFCRing* results = nullptr;    // worker -> owning thread
+    Event* wake = nullptr;         // signalled with each request handed to the worker
 };
 
 // Owning-thread state: the worker limit, the slots, the overflow ring and the request pool.
@@ -105,19 +107,20 @@ int32_t finishedFirst(int result) { return result < 0 ? 0 : result; }
 int32_t finishedSecond(int result) { return result < 0 ? 1 : result; }
 
 void tfcWorkerThread(void* arg) {
-    // The slot's rings are set before its thread starts and never change.
-    auto* rings = static_cast<const WorkerSlot*>(arg);
+    // The slot's rings and event are set before its thread starts and never change.
+    auto* slot = static_cast<const WorkerSlot*>(arg);
     for (;;) {
-        TFCItem* item = tfcRingPeek(rings->requests);
+        TFCItem* item = tfcRingPeek(slot->requests);
         if (!item) {
-            threadSleepMs(1);
+            // A signal given between the look and the wait is kept for the wait.
+            eventWait(slot->wake, kEventWaitForever);
             continue;
         }
         int result = tfcCopyOne(item->request);
         *item = {kTfcItemFinished, item->request, finishedFirst(result), finishedSecond(result)};
-        tfcRingPush(rings->results, item);
+        tfcRingPush(slot->results, item);
         // Popped only now, so a request being copied still counts as waiting.
-        tfcRingPop(rings->requests, nullptr);
+        tfcRingPop(slot->requests, nullptr);
     }
 }
 
@@ -147,8 +150,14 @@ int liveSlots() { return std::max(g_workersStarted, 1); }
 
 void startWorker(int slot) {
     ensureRings(slot);
+    g_slots[slot].wake = eventCreate();
     g_slots[slot].thread = createThreadNamed(tfcWorkerThread, &g_slots[slot], nullptr, __FILE__, __LINE__);
     g_workersStarted = slot + 1;
+}
+
+void handToWorker(int slot, const TFCItem* item) {
+    tfcRingPush(g_slots[slot].requests, item);
+    if (g_slots[slot].wake) eventSignal(g_slots[slot].wake);
 }
 
 void deliver(const TFCItem& item) {
@@ -320,7 +329,8 @@ void tfcQueueCopy(TFCRequest* request) {
     int slot = leastLoaded(g_workerLimit);
     if (!g_slots[slot].thread) startWorker(slot);
     TFCItem item{kTfcItemRequest, request, 0, 0};
-    tfcRingPush(tfcRingCount(g_slots[slot].requests) < kTfcWorkerHandOut ? g_slots[slot].requests : g_overflow, &item);
+    if (tfcRingCount(g_slots[slot].requests) < kTfcWorkerHandOut) handToWorker(slot, &item);
+    else tfcRingPush(g_overflow, &item);
 }
 
 void tfcPump(TFCStatsCallback stats) {
@@ -343,7 +353,7 @@ void tfcPump(TFCStatsCallback stats) {
         total += tfcRingCount(g_overflow);
         TFCItem item;
         while (smallest < kTfcWorkerHandOut && g_slots[chosen].requests && tfcRingPop(g_overflow, &item)) {
-            tfcRingPush(g_slots[chosen].requests, &item);
+            handToWorker(chosen, &item);
             ++counts[chosen];
             chosen = leastLoaded(live);
             smallest = counts[chosen];
