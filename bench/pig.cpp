@@ -14,24 +14,17 @@
 #include <vector>
 
 #include "../tests/support/pigwriter.h"
+#include "archivefixture.h"
 
 namespace {
 
-constexpr int kEntries = 50000;
+using benchfix::entryName;
+using benchfix::fileText;
+using benchfix::kEntries;
+using benchfix::sampleIndexes;
+
 constexpr int kLargeEntries = 16;
 constexpr int kLargeSize = 1 << 20;
-
-std::string fileText(int i, size_t n) {
-    std::mt19937 rng(static_cast<uint32_t>(i));
-    std::string s;
-    while (s.size() < n) s += "power " + std::to_string(rng() % 5000) + " zone " + std::to_string(i) + "\n";
-    s.resize(n);
-    return s;
-}
-
-std::string entryName(int i) {
-    return "data/zone" + std::to_string(i % 97) + "/file_" + std::to_string(i) + ".txt";
-}
 
 struct Fixture {
     std::string folder;
@@ -49,7 +42,7 @@ const Fixture& fixture() {
             bool large = i >= kEntries;
             std::string name = large ? "big/large_" + std::to_string(i) + ".txt" : entryName(i);
             out.names.push_back(name);
-            entries.push_back({name, fileText(i, large ? kLargeSize : 500 + i % 3000), false, -1});
+            entries.push_back({name, fileText(i, large ? kLargeSize : benchfix::entrySize(i)), false, -1});
         }
         for (int packed = 0; packed < 2; ++packed) {
             for (auto& e : entries) e.packed = packed;
@@ -57,15 +50,9 @@ const Fixture& fixture() {
             out.pig[packed] = out.folder + "/" + kind + ".pigg";
             std::ofstream(out.pig[packed], std::ios::binary) << vtrtest::buildPig(entries);
             out.zip[packed] = out.folder + "/" + kind + ".zip";
-            std::filesystem::remove(out.zip[packed]);
-            int error = 0;
-            zip_t* z = zip_open(out.zip[packed].c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-            for (const auto& e : entries) {
-                zip_source_t* src = zip_source_buffer(z, e.data.data(), e.data.size(), 0);
-                zip_int64_t index = zip_file_add(z, e.name.c_str(), src, ZIP_FL_ENC_UTF_8);
-                zip_set_file_compression(z, index, packed ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
-            }
-            zip_close(z);
+            std::vector<benchfix::NamedBytes> files;
+            for (const auto& e : entries) files.push_back({e.name, e.data});
+            benchfix::writeZip(out.zip[packed], files, packed);
         }
         return out;
     }();
@@ -93,21 +80,9 @@ BENCHMARK(BM_PigOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZipOpen(benchmark::State& state) {
     const Fixture& f = fixture();
-    for (auto _ : state) {
-        int error = 0;
-        zip_t* z = zip_open(f.zip[state.range(0)].c_str(), ZIP_RDONLY, &error);
-        benchmark::DoNotOptimize(zip_name_locate(z, f.names[0].c_str(), 0));
-        zip_discard(z);
-    }
+    benchfix::zipOpenRounds(state, f.zip[state.range(0)], f.names[0]);
 }
 BENCHMARK(BM_ZipOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-std::vector<int> sampleIndexes(int n) {
-    std::mt19937 rng(11);
-    std::vector<int> out;
-    for (int i = 0; i < n; ++i) out.push_back(static_cast<int>(rng() % kEntries));
-    return out;
-}
 
 // Find by name, open, read whole, close: 1,000 small entries a round.
 void BM_PigReadEntries(benchmark::State& state) {
@@ -135,21 +110,7 @@ BENCHMARK(BM_PigReadEntries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ZipReadEntries(benchmark::State& state) {
     const Fixture& f = fixture();
-    int error = 0;
-    zip_t* z = zip_open(f.zip[state.range(0)].c_str(), ZIP_RDONLY, &error);
-    std::vector<int> sample = sampleIndexes(1000);
-    std::vector<char> buffer(1 << 16);
-    int64_t bytes = 0;
-    for (auto _ : state) {
-        for (int i : sample) {
-            zip_int64_t index = zip_name_locate(z, f.names[i].c_str(), 0);
-            zip_file_t* file = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
-            bytes += zip_fread(file, buffer.data(), buffer.size());
-            zip_fclose(file);
-        }
-    }
-    state.SetBytesProcessed(bytes);
-    zip_discard(z);
+    benchfix::zipReadRounds(state, f.zip[state.range(0)], f.names);
 }
 BENCHMARK(BM_ZipReadEntries)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

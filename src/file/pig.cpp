@@ -18,6 +18,7 @@
 #include "core/pathutil.h"
 #include "core/sharedmem.h"
 #include "file/file.h"
+#include "file/hog.h"
 #include "net/endian.h"
 #include "file/fileops.h"
 #include "net/crypt.h"
@@ -35,7 +36,6 @@ constexpr int kUnpackScratchLimit = 100000;   // unpacks up to this size are not
 constexpr int kRandomPackedChunk = 4096;
 constexpr int kRandomSkipScratch = 16384;
 constexpr int kGetcWindow = 4096;
-constexpr double kPackWorthwhileRatio = 0.9;
 // Deflate cannot expand by more than about 1,032 to 1: a packed entry that claims more is
 // damaged, and is refused before its claimed size is allocated.
 constexpr uint64_t kInflateMaxRatio = 1032;
@@ -253,6 +253,11 @@ void pigLockLeave() {
 
 void pigSetHogReader(const PigHogReader* reader) {
     g_hogReader.store(reader, std::memory_order_release);
+}
+
+bool pigSetHogReaderIfNone(const PigHogReader* reader) {
+    const PigHogReader* none = nullptr;
+    return g_hogReader.compare_exchange_strong(none, reader, std::memory_order_acq_rel);
 }
 
 // ---- One archive ----
@@ -791,7 +796,7 @@ void pigPrepareEntry(NewPigEntry* entry) {
         }
     }
     bool notWorthIt = entry->packSize &&
-                      (entry->size == 0 || static_cast<double>(entry->packSize) / entry->size > kPackWorthwhileRatio);
+                      (entry->size == 0 || static_cast<double>(entry->packSize) / entry->size > kPigPackWorthwhileRatio);
     if (!(entry->flags & kNewPigEntryKeepPacked) && notWorthIt) {
         if (original) {
             std::free(entry->data);
@@ -995,6 +1000,7 @@ void PigSetInit() {
     // The data folders first, outside the pig lock: their start-up loads the pig set itself
     // (as the archive provider) and takes the layer's lock before this one.
     fileDataDir();
+    hogInit();   // the hog module reads the set's hogs unless another reader was installed
     std::lock_guard<std::recursive_mutex> hold(pigLock());
     if (g_loaded.load()) return;
     g_loaded.store(true);

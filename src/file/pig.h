@@ -105,6 +105,8 @@ struct NewPigEntry {
 };
 inline constexpr uint32_t kNewPigEntryDontPack = 1;
 inline constexpr uint32_t kNewPigEntryKeepPacked = 2;
+// Packing pays only when the packed bytes are at most this share of the entry.
+inline constexpr double kPigPackWorthwhileRatio = 0.9;
 
 // What went wrong reading an archive: the code, its message and the number shown after it.
 struct PigArchiveError {
@@ -137,6 +139,8 @@ struct PigHogReader {
     void (*printInfo)(HogFile* hog, int detail, int headerMode);
 };
 void pigSetHogReader(const PigHogReader* reader);
+// Installs the reader only when none is; true when it was installed.
+bool pigSetHogReaderIfNone(const PigHogReader* reader);
 
 // ---- The pig set ----
 

@@ -5,12 +5,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -163,6 +165,50 @@ bool fioMakeTempFile(const char* folder, const char* prefix, char* path, std::si
         return false;
     }
     close(fd);
+    return true;
+}
+
+bool fioMakeTempFileBeside(const char* target, char* path, std::size_t size) {
+    if (!target || !*target || !size) return false;
+    path[0] = '\0';
+    std::string name = target;
+    std::size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint64_t bits = 0;
+        if (getrandom(&bits, sizeof bits, 0) != sizeof bits) bits = uint64_t(getpid()) * 2654435761u + uint64_t(attempt);
+        std::string suffix;
+        for (int i = 0; i < 6; ++i, bits /= 62) suffix += kLetters[bits % 62];
+        std::string candidate = folder + "/." + base + "." + suffix;
+        if (candidate.size() >= size) return false;
+        // O_EXCL with the ordinary creation mode: the umask decides the permissions, as it
+        // does for the file being replaced when it was first made.
+        int fd;
+        do fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            close(fd);
+            std::memcpy(path, candidate.c_str(), candidate.size() + 1);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool fioReplaceFile(const char* from, const char* to) {
+    if (!from || !to || std::rename(from, to) != 0) return false;
+    std::string name = to;
+    std::size_t slash = name.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        // The rename is done; a folder that cannot be synced leaves it to the next write-back.
+        fsync(fd);
+        close(fd);
+    }
     return true;
 }
 

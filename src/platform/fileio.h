@@ -60,6 +60,14 @@ bool fioCanReadExclusively(const char* path, bool* missing);
 // Makes a new empty file in folder named prefix followed by six characters the system chose,
 // and writes its path into path; false when it could not be made or the path does not fit.
 bool fioMakeTempFile(const char* folder, const char* prefix, char* path, std::size_t size);
+// Makes a new empty file in target's folder, named ".<target's name>." and six characters,
+// with the permissions any new file gets (not the private ones of fioMakeTempFile), to be
+// written in full and then put in target's place with fioReplaceFile; false when it could
+// not be made or its path does not fit.
+bool fioMakeTempFileBeside(const char* target, char* path, std::size_t size);
+// Renames from over to and syncs the folder, so that after a crash to is either the old file
+// or the whole new one (from must have been synced first); false when the rename failed.
+bool fioReplaceFile(const char* from, const char* to);
 // The system's folder for temporary files: $TMPDIR, or /tmp.
 const char* fioTempFolder();
 // Bytes this user may still write on the file system that holds path (its nearest existing
