@@ -151,6 +151,10 @@ struct NetLink {
     Packet* tcpPartial;
     uint32_t tcpBytesRead;
     uint32_t tcpExpectedLength;
+    // TCP: the rest of a datagram the socket took only in part, sent before anything else.
+    uint8_t tcpSendRest[1472];
+    uint32_t tcpSendRestOffset;
+    uint32_t tcpSendRestLength;
 
     uint64_t bytesReceived;
     uint64_t packetsReceived;
@@ -292,12 +296,18 @@ void pktSendCmd(NetLink* link, Packet* packet, int command);
 Packet* pktCreateEx(NetLink* link, int command);
 Packet* pktCreateControlCmd(NetLink* link, int id);
 
-// Drops a link: its owner (when a hook is installed) is told first, then the link is no longer
-// connected and is flagged disconnected.
+// Drops a link: the owner's hook (when installed and the link has an owner) is told first,
+// then the link is no longer connected and is flagged disconnected.
 void lnkFlagDisconnected(NetLink* link);
-// The link lists' part of dropping one of their links.
-using NetLinkOwnerDropHook = void (*)(NetLink* link);
-void netLinkSetOwnerDropHook(NetLinkOwnerDropHook hook);
+
+// What the link lists and their master list add to the link layer, installed at their start;
+// a null member does nothing.
+struct NetLinkOwnerHooks {
+    void (*ownerDrop)(NetLink* link);       // the list's part of dropping one of its links
+    int (*stopRequested)();                 // the processing pass is asked to stop
+    void (*postProcess)(NetLink* link);     // after a link's packets were processed
+};
+void netLinkSetOwnerHooks(const NetLinkOwnerHooks* hooks);
 
 // ==== Reliable delivery
 
@@ -325,7 +335,8 @@ int lnkHasStalePacket(NetLink* link);
 void lnkGrowSocketBuffers(NetLink* link);
 
 void lnkReceivePackets(NetLink* link);
-// A datagram into a new packet: bytes, 0 nothing waiting, -1 error (the link is gone).
+// A datagram into a new packet: bytes, 0 nothing waiting, -1 error (the link is gone), -2 a
+// bad datagram (reported and dropped; more may wait).
 int lnkReceiveUdp(Packet** packet, SocketHandle socket, SocketAddress* from);
 // 1 a datagram complete in *packet, 0 not yet (or the link was dropped).
 int lnkReceiveTcp(Packet** packet, NetLink* link);
@@ -345,6 +356,11 @@ int lnkReceiveNext(NetLink* link, Packet** packet);
 void lnkReportError(int kind, uint32_t address, int port);
 void lnkSetSimulation(NetLink* link, int lagMs, int lagVarianceMs, int lossPercent, int reorder);
 void lnkSetThrottle(NetLink* link, int minimum, int rate, int maximum);
+
+// The port of an address, in host order.
+inline int netPortOf(const SocketAddress* address) {
+    return int(((address->port & 0xFF) << 8) | (address->port >> 8));
+}
 
 // The datagram length on the wire for a bit length: whole 8-byte blocks from byte 4 on.
 inline uint32_t lnkDatagramLength(uint32_t bitLength) {
