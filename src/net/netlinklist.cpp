@@ -25,8 +25,6 @@ static_assert(offsetof(ListLink, link) == 0, "a list's link is its record");
 ListLink* listLinkOf(NetLink* link) { return reinterpret_cast<ListLink*>(link); }
 const ListLink* listLinkOf(const NetLink* link) { return reinterpret_cast<const ListLink*>(link); }
 
-uint16_t portHostOrder(uint16_t networkPort) { return uint16_t(networkPort >> 8 | networkPort << 8); }
-
 // Hexadecimal digits from the lowest nibble up, 'a'..'p' for 0..15, at least one.
 char* appendLetterDigits(char* at, uint32_t value) {
     do {
@@ -35,8 +33,6 @@ char* appendLetterDigits(char* at, uint32_t value) {
     } while (value);
     return at;
 }
-
-bool g_dropHookInstalled = false;
 
 // Called by the link layer when one of a list's links is dropped, before it is flagged.
 void ownerDropped(NetLink* link) {
@@ -54,8 +50,11 @@ void ownerDropped(NetLink* link) {
     netMasterListSetDisconnected();
 }
 
+// What the link layer asks of the lists and the master list.
+const NetLinkOwnerHooks kOwnerHooks = {ownerDropped, netMasterListStopRequested, lnkPostProcess};
+
 void fileWithLink(NetLink* link, Packet* packet) {
-    link->lastReceiveSeconds = timerCpuSeconds();
+    link->lastReceiveSeconds = netGetCurrentSeconds();
     if (!lnkQueueReceived(link, &packet)) pktFreeTraced(packet, __FILE__, __LINE__);
 }
 
@@ -66,13 +65,14 @@ void drainUdp(NetLinkList* list) {
         SocketAddress from{};
         int bytes = lnkReceiveUdp(&packet, list->udpSocket, &from);
         if (bytes == 0) break;
+        if (bytes == -2) continue;   // a bad datagram, reported: the rest still waits
         list->udpFrom = from;
         list->udpFromLength = int(sizeof from);
         if (bytes < 0) {
             pktFree(packet);
             if (NetLink* link = linkListFindByAddr(list, &from)) {
                 netLogPrintf(kLinkListLogLevel, "%s:%d Received disconnect signal from OS", ipToString(from.address),
-                             portHostOrder(from.port));
+                             netPortOf(&from));
                 lnkFlagDisconnected(link);
             }
             continue;
@@ -90,11 +90,10 @@ NetLink* findByKey(NetLinkList* list, const char* key) {
 
 }  // namespace
 
+void linkListInstallLinkHooks() { netLinkSetOwnerHooks(&kOwnerHooks); }
+
 int netLinkListInit(NetLinkList* list, int maxLinks, int userDataSize, NetLinkListCallback connectCallback) {
-    if (!g_dropHookInstalled) {
-        netLinkSetOwnerDropHook(ownerDropped);
-        g_dropHookInstalled = true;
-    }
+    linkListInstallLinkHooks();
     if (maxLinks < 1) maxLinks = 1;
     list->maxLinks = maxLinks;
     list->connectCallback = connectCallback;
@@ -341,7 +340,7 @@ void linkListUdpReceive(AsyncOpContext* context, NetLinkList* list) {
 
 NetLink* linkListLinkForDatagram(NetLinkList* list, Packet* packet, const SocketAddress* from) {
     NetLink* link = linkListFindByAddr(list, from);
-    const int port = portHostOrder(from->port);
+    const int port = netPortOf(from);
     if (!lnkCheckDatagram(packet, link, from)) {
         pktFree(packet);
         return nullptr;
@@ -388,12 +387,10 @@ NetLink* linkListLinkForDatagram(NetLinkList* list, Packet* packet, const Socket
     return link;
 }
 
-void linkListReceiveTcp(NetLink* link) {
-    Packet* packet = nullptr;
-    while (link->socket && lnkReceiveTcp(&packet, link) == 1) {
-        fileWithLink(link, packet);
-        packet = nullptr;
-    }
+int linkListReceiveTcp(NetLink* link) {
+    if (!link->socket || (link->flags & kLinkFlagDisconnected)) return 0;
+    // The link layer reads, checks and files each datagram, stopping at a full receive queue.
+    return lnkReadTCPAsyncStart(0, link);
 }
 
 void linkListReceive(NetLinkList* list, SocketHandle socket) {

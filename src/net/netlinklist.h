@@ -109,5 +109,8 @@ void linkListBuildFdSets(SocketSet* errorSet, SocketSet* readSet, SocketSet* wri
 void linkListProcessLinks(NetLinkList* list, NetLinkHandler value);
 void linkListKeepAlive(NetLinkList* list);
 
-// The TCP receive of one link: every datagram its socket holds now, filed with the link.
-void linkListReceiveTcp(NetLink* link);
+// The TCP receive of one link: the datagrams its socket holds now, filed with the link until
+// its receive queue is full. Answers how many were filed.
+int linkListReceiveTcp(NetLink* link);
+// The link layer's hooks for links with an owner and for the master list's pass.
+void linkListInstallLinkHooks();

@@ -42,8 +42,6 @@ struct MasterList {
 
 MasterList g;
 
-uint16_t portHostOrder(uint16_t networkPort) { return uint16_t(networkPort >> 8 | networkPort << 8); }
-
 NetLink* linkOf(NetMasterListElement* element) { return static_cast<NetLink*>(element->object); }
 NetLinkList* listOf(NetMasterListElement* element) { return static_cast<NetLinkList*>(element->object); }
 
@@ -88,17 +86,25 @@ void startLinkRead(NetMasterListElement* element) {
 
 void flagLinkClosed(NetLink* link) {
     verbosePrintf2("%s:%d Received %s link disconnect signal from OS", ipToString(link->address.address),
-                   portHostOrder(link->address.port), lnkTypeName(link));
+                   netPortOf(&link->address), lnkTypeName(link));
     lnkFlagDisconnected(link);
     netMasterListSetDisconnected();
 }
 
-// A TCP link's socket reported: read what it holds, then wait for the next report.
+bool receiveQueueFull(NetLink* link) { return link->receiveQueue && queueIsFull(link->receiveQueue); }
+
+// A TCP link's socket reported: read what it holds, then wait for the next report. With its
+// receive queue full the socket waits until the link's packets were processed: armed now it
+// would report at once, again and again, and the drain would never end.
 void serviceLink(NetMasterListElement* element, uint32_t events) {
     NetLink* link = linkOf(element);
     if (link->type == kNetLinkTypeTcp) linkListReceiveTcp(link);
-    if ((events & kIoPortHangup) && !(link->flags & kLinkFlagDisconnected)) flagLinkClosed(link);
-    startLinkRead(element);
+    if ((events & kIoPortHangup) && !(link->flags & kLinkFlagDisconnected) && !receiveQueueFull(link))
+        flagLinkClosed(link);
+    if (receiveQueueFull(link))
+        element->readPaused = 1;
+    else
+        startLinkRead(element);
 }
 
 void serviceList(NetMasterListElement* element, AsyncOpContext* context) {
@@ -129,6 +135,10 @@ void processFollowUp() {
                 lnkReceiveAndDispatch(link, -1, 0, element->value);
             else
                 lnkProcessPackets(link, -1, 0, element->value);
+            if (i < eaSize(&g.followUp) && g.followUp[i] == element && element->readPaused) {
+                element->readPaused = 0;
+                startLinkRead(element);
+            }
         }
     }
 }
@@ -169,6 +179,7 @@ uint32_t netMasterListElementHandle(const NetMasterListElement* element) { retur
 
 void netMasterListInit() {
     if (g.initialised) return;
+    linkListInstallLinkHooks();
     g.initialised = true;
     arrayOldInit(&g.all, kArrayOldFirstCapacity);
     arrayOldInit(&g.linkLists, kArrayOldFirstCapacity);
@@ -453,7 +464,7 @@ int lnkCheckStalePacket(NetLink* link) {
     if (!packet) return 0;
     errorTrackCallSite(__FILE__, __LINE__);
     errorPrintf("%s:%d packet still on queue, should have been processed", ipToString(link->address.address),
-                portHostOrder(link->address.port));
+                netPortOf(&link->address));
     lnkHoldBack(link, packet);
     return 1;
 }

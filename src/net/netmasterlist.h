@@ -48,6 +48,7 @@ struct NetMasterListElement {
     uint32_t handle;         // the completion key
     AsyncOpContext processContext;   // links: the pending process request (lnkPostProcess)
     SocketHandle socket;     // the socket watched under this element's handle; 0 for none
+    int readPaused;          // a link's socket waits until its packets were processed
 };
 
 // ---- Elements

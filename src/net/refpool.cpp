@@ -58,6 +58,7 @@ uint32_t refPoolAlloc(RefPool* pool, void* value) {
     pool->freeHead = slot->nextFree;
     if (!pool->freeHead) pool->freeTail = 0;
     slot->value = value;
+    slot->inUse = 1;
     ++pool->used;
     return refPoolHandleOf(slot);
 }
@@ -66,7 +67,7 @@ uint32_t refPoolAlloc(RefPool* pool, void* value) {
 // user will get, which no issued handle has yet.
 static RefPoolSlot* slotInUse(RefPool* pool, uint32_t handle) {
     RefPoolSlot* slot = refPoolSlot(pool, handle);
-    if (!slot || refPoolHandleOf(slot) != handle || !slot->value) return nullptr;
+    if (!slot || !slot->inUse || refPoolHandleOf(slot) != handle) return nullptr;
     return slot;
 }
 
@@ -78,6 +79,7 @@ void* refPoolLookup(RefPool* pool, uint32_t handle) {
 void refPoolFree(RefPool* pool, uint32_t handle) {
     RefPoolSlot* slot = slotInUse(pool, handle);
     if (!slot) return;
+    slot->inUse = 0;
     slot->value = nullptr;
     slot->generation = nextGeneration(slot->generation);
     appendFree(pool, slot);
@@ -90,7 +92,7 @@ bool refPoolClaim(RefPool* pool, uint32_t handle, void* value) {
     while (int(handle & 0xFFFF) >= eaSize(&pool->blocks))
         if (!refPoolGrow(pool)) return false;
     RefPoolSlot* slot = refPoolSlot(pool, handle);
-    if (slot->value) return false;
+    if (slot->inUse) return false;
     // Unlink it from the free list, walking from the head to find what points at it.
     uint32_t own = refPoolHandleOf(slot);
     RefPoolSlot* previous = nullptr;
@@ -107,6 +109,7 @@ bool refPoolClaim(RefPool* pool, uint32_t handle, void* value) {
     if (pool->freeTail == own) pool->freeTail = previous ? refPoolHandleOf(previous) : 0;
     slot->generation = generation;
     slot->value = value;
+    slot->inUse = 1;
     ++pool->used;
     return true;
 }

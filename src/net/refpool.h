@@ -9,6 +9,7 @@ struct RefPoolSlot {
     uint16_t block;
     uint8_t slot;
     uint8_t generation;   // 1..255, never 0, so no handle is 0
+    uint32_t inUse;       // the value and the free link share their word
     union {
         void* value;
         uint32_t nextFree;   // 0 at the tail
