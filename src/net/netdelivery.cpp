@@ -153,7 +153,7 @@ int lnkQueueForSend(NetLink* link, Packet** packetRef, int isSiblingPiece) {
             if (packet->flags & kPacketFlagReliable) {
                 ++g_overflowTotal;
                 link->sendQueueOverflowed = 1;
-                const int port = netPortOf(link->address.port);
+                const int port = netPortOf(&link->address);
                 if (port != g_overflowLastPort) {
                     g_overflowLastPort = port;
                     consolePrintf("Send queue overflow to %s:%d (%d total)!\n", ipToString(link->address.address),
@@ -542,7 +542,7 @@ bool dropIfUnresponsive(NetLink* link) {
     if (!lnkHasStalePacket(link)) return false;
     if (!(link->flags & kLinkFlagDisconnected))
         netLogPrintf(1, "%s:%d Link is unresponsive, discarding", ipToString(link->address.address),
-                     netPortOf(link->address.port));
+                     netPortOf(&link->address));
     link->flags |= kLinkFlagUnresponsive;
     lnkFlagDisconnected(link);
     return true;
@@ -645,7 +645,7 @@ int lnkReceiveUdpAsync(Packet* packet, int bytes, const SocketAddress* from) {
     if (bytes >= 8) std::memcpy(&bitLength, bs->data, 4);
     const uint64_t b = (uint64_t(bitLength) + 7) / 8;
     if (bytes <= 7 || b > uint64_t(bytes) || uint64_t(bytes) > b + 7 || b < 8) {
-        lnkReportError(kLinkErrHeaderSize, from ? from->address : 0, from ? netPortOf(from->port) : 0);
+        lnkReportError(kLinkErrHeaderSize, from ? from->address : 0, from ? netPortOf(from) : 0);
         return 0;
     }
     bs->bitLength = bitLength;
@@ -667,7 +667,7 @@ int lnkReceiveUdp(Packet** packetRef, SocketHandle socket, SocketAddress* from) 
         const int error = osSocketLastError();
         if (error == kSocketErrWouldBlock) return 0;
         if (error == kSocketErrMessageSize) {
-            lnkReportError(kLinkErrTooLarge, from->address, netPortOf(from->port));
+            lnkReportError(kLinkErrTooLarge, from->address, netPortOf(from));
             return -2;
         }
         return sockIsDisconnectError(error) ? -1 : 0;
@@ -678,7 +678,7 @@ int lnkReceiveUdp(Packet** packetRef, SocketHandle socket, SocketAddress* from) 
     }
     netLogPrintf(kPacketTraceLevel, "ID: %i, msg: raw packet received from addr: %i.%i.%i.%i:%i, req loc: %s, %i\n",
                  packet->uid, int(from->address & 0xFF), int((from->address >> 8) & 0xFF),
-                 int((from->address >> 16) & 0xFF), int(from->address >> 24), netPortOf(from->port), __FILE__,
+                 int((from->address >> 16) & 0xFF), int(from->address >> 24), netPortOf(from), __FILE__,
                  __LINE__);
     *packetRef = packet;
     return n;
@@ -714,12 +714,12 @@ int lnkReceiveTcp(Packet** packetRef, NetLink* link) {
             std::memcpy(&bitLength, bs->data, 4);
             const uint64_t length = lnkDatagramLength(bitLength);
             if (bitLength > uint32_t(kPacketBufferSize) * 8 || length > bs->capacity) {
-                lnkReportError(kLinkErrTooLarge, link->address.address, netPortOf(link->address.port));
+                lnkReportError(kLinkErrTooLarge, link->address.address, netPortOf(&link->address));
                 lnkFlagDisconnected(link);
                 return 0;
             }
             if (length < link->tcpBytesRead || bitLength < 64) {
-                lnkReportError(kLinkErrHeaderSize, link->address.address, netPortOf(link->address.port));
+                lnkReportError(kLinkErrHeaderSize, link->address.address, netPortOf(&link->address));
                 lnkFlagDisconnected(link);
                 return 0;
             }
@@ -758,7 +758,7 @@ int lnkReadTCPAsyncStart(int bytesJustRead, NetLink* link) {
         Packet* packet = nullptr;
         if (!lnkReceiveTcp(&packet, link)) break;
         if (!lnkCheckDatagram(packet, link, &link->address)) {
-            lnkReportError(kLinkErrBadData, link->address.address, netPortOf(link->address.port));
+            lnkReportError(kLinkErrBadData, link->address.address, netPortOf(&link->address));
             lnkFlagDisconnected(link);
             break;
         }
@@ -792,7 +792,7 @@ int lnkCheckDatagram(Packet* packet, NetLink* link, const SocketAddress* from) {
         packet->checksum = checksum;
     }
     if (!good) {
-        lnkReportError(kLinkErrChecksum, from ? from->address : 0, from ? netPortOf(from->port) : 0);
+        lnkReportError(kLinkErrChecksum, from ? from->address : 0, from ? netPortOf(from) : 0);
         if (link) {
             link->tcpBytesRead = 0;
             link->tcpExpectedLength = 0;
@@ -1182,7 +1182,7 @@ int lnkReceiveNext(NetLink* link, Packet** packetRef) {
         }
         bsDecompress(&packet->stream, isTyped(packet), inflater);
         if (packet->stream.errorFlags) {
-            lnkReportError(kLinkErrBadData, link->address.address, netPortOf(link->address.port));
+            lnkReportError(kLinkErrBadData, link->address.address, netPortOf(&link->address));
             pktFreeTraced(packet, __FILE__, __LINE__);
             return lnkReceiveNext(link, packetRef);
         }
