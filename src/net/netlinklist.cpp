@@ -167,8 +167,8 @@ void linkListDestroy(NetLinkList* list) {
     list->links = ArrayOld{};
     if (list->addressTable) stashTableDestroy(list->addressTable);
     list->addressTable = nullptr;
-    destroyMemoryPool(list->linkPool);
-    destroyMemoryPool(list->userDataPool);
+    if (list->linkPool) destroyMemoryPool(list->linkPool);
+    if (list->userDataPool) destroyMemoryPool(list->userDataPool);
     list->linkPool = nullptr;
     list->userDataPool = nullptr;
 }
@@ -350,6 +350,21 @@ NetLink* linkListLinkForDatagram(NetLinkList* list, Packet* packet, const Socket
         pktFree(packet);
         return nullptr;
     };
+    // The header parse moves the payload to the front of the buffer; the link files the
+    // datagram as it came, so it is put back afterwards.
+    BitStream* bs = &packet->stream;
+    const uint32_t size = bs->size < uint32_t(kPacketBufferSize) ? bs->size : uint32_t(kPacketBufferSize);
+    const uint32_t bitLength = bs->bitLength;
+    uint8_t datagram[kPacketBufferSize];
+    std::memcpy(datagram, bs->data, size);
+    auto restore = [&]() {
+        std::memcpy(bs->data, datagram, size);
+        bs->size = size;
+        bs->bitLength = bitLength;
+        bs->byteAligned = 0;
+        bs->errorFlags = 0;
+        bsSetCursorBitPosition(bs, kLinkListHeaderBit);
+    };
     if (lnkParseFirstHeader(packet, link) < 0) return badData();
     if (packet->siblingCount) {
         // A piece of a split message belongs to a link that already exists.
@@ -369,7 +384,7 @@ NetLink* linkListLinkForDatagram(NetLinkList* list, Packet* packet, const Socket
             linkListDropLink(link);
             link = nullptr;
         }
-        bsSetCursorBitPosition(&packet->stream, kLinkListHeaderBit);
+        restore();
         if (!link) {
             link = linkListCreateLink(list, from, 0, kNetLinkTypeUdp);
             if (!link) {
@@ -383,7 +398,7 @@ NetLink* linkListLinkForDatagram(NetLinkList* list, Packet* packet, const Socket
         }
         return link;
     }
-    bsSetCursorBitPosition(&packet->stream, kLinkListHeaderBit);
+    restore();
     return link;
 }
 
