@@ -145,7 +145,8 @@ void processFollowUp() {
 
 // Received packets the link has not handed out yet.
 bool hasPendingWork(NetLink* link) {
-    return (link->receiveQueue && !queueIsEmpty(link->receiveQueue)) || eaSize(&link->ready) > 0;
+    return (link->receiveQueue && !queueIsEmpty(link->receiveQueue)) || eaSize(&link->ready) > 0 ||
+           eaSize(&link->heldBack) > 0;
 }
 
 }  // namespace
