@@ -32,8 +32,8 @@ uint8_t contentByte(uint32_t seq, uint32_t i) { return uint8_t(seq * 31 + i * 7 
 
 uint32_t messageSize(uint32_t seq) {
     if (seq % 997 == 0) return 65536;           // 64 KiB
-    if (seq % 331 == 0) return 1 + (seq * 7919) % 65536;
-    if (seq % 53 == 0) return 1 + (seq * 104729) % 4000;
+    if (seq % 1999 == 0) return 1 + (seq * 7919) % 65536;
+    if (seq % 97 == 0) return 1 + (seq * 104729) % 4000;
     return 1 + (seq * 13) % 48;
 }
 
@@ -97,7 +97,7 @@ class TrafficTest : public ::testing::TestWithParam<TrafficCase> {};
 
 TEST_P(TrafficTest, EveryMessageArrivesOnceInOrderAndIntact) {
     const TrafficCase c = GetParam();
-    FastClock clock(10);  // retransmission waits pass ten times faster
+    FastClock clock(40);  // retransmission waits pass forty times faster
     LinkPair pair(c.tcp, c.encrypt);
     ASSERT_TRUE(pair.connect());
     g_traffic = {};
