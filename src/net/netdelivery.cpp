@@ -977,8 +977,15 @@ int lnkParseFirstHeader(Packet* packet, NetLink* link) {
 
 namespace {
 
+void addReady(NetLink* link, Packet* packet) {
+    eaPush(&link->ready, packet);
+    link->readyUnsorted = 1;
+}
+
 void expireSiblingGroups(NetLink* link) {
     const uint32_t now = netGetCurrentSeconds();
+    if (now == link->lastGroupExpirySeconds) return;
+    link->lastGroupExpirySeconds = now;
     for (int g = 0; g < eaSize(&link->siblingGroups); ++g) {
         Packet** group = link->siblingGroups[g];
         if (eaSize(&group) == 0) continue;
@@ -1071,13 +1078,17 @@ void lnkStoreOrdered(NetLink* link, Packet* packet) {
     int at = eaSize(&w);
     while (at > 0 && w[at - 1]->orderedId > packet->orderedId) --at;
     eaInsert(&link->orderedWaiting, packet, at);
-    bool moved = false;
-    while (eaSize(&link->orderedWaiting) > 0 &&
-           link->orderedWaiting[0]->orderedId == link->lastReleasedOrderedId + 1) {
-        Packet* next = eaRemove(&link->orderedWaiting, 0);
-        eaPush(&link->ready, next);
-        link->lastReleasedOrderedId = next->orderedId;
-        moved = true;
+    Packet** waiting = link->orderedWaiting;
+    const int n = eaSize(&waiting);
+    int moved = 0;
+    while (moved < n && waiting[moved]->orderedId == link->lastReleasedOrderedId + 1) {
+        addReady(link, waiting[moved]);
+        link->lastReleasedOrderedId = waiting[moved]->orderedId;
+        ++moved;
+    }
+    if (moved) {
+        std::memmove(waiting, waiting + moved, size_t(n - moved) * sizeof(Packet*));
+        eaSetSize(&link->orderedWaiting, n - moved);
     }
     if (!moved) {
         ++link->orderedStalls;
@@ -1160,16 +1171,19 @@ int lnkReceiveNext(NetLink* link, Packet** packetRef) {
         Packet* merged = lnkMergeSiblings(&link->siblingGroups[g]);
         if (!merged) continue;
         if (merged->flags & kPacketFlagOrdered) {
-            if (link->type == kNetLinkTypeTcp) eaPush(&link->ready, merged);
+            if (link->type == kNetLinkTypeTcp) addReady(link, merged);
             else lnkStoreOrdered(link, merged);
         } else {
-            eaPush(&link->ready, merged);
+            addReady(link, merged);
         }
     }
-    while (Packet* p = static_cast<Packet*>(queuePop(link->receiveQueue))) eaPush(&link->ready, p);
+    while (Packet* p = static_cast<Packet*>(queuePop(link->receiveQueue))) addReady(link, p);
     const int n = eaSize(&link->ready);
     if (n == 0) return 0;
-    std::sort(link->ready, link->ready + n, [](const Packet* a, const Packet* b) { return a->id > b->id; });
+    // Highest id first, so the lowest is taken from the end; sorted again only after arrivals.
+    if (link->readyUnsorted)
+        std::sort(link->ready, link->ready + n, [](const Packet* a, const Packet* b) { return a->id > b->id; });
+    link->readyUnsorted = 0;
     Packet* packet = eaPop(&link->ready);
     if (packet->id < link->lastDeliveredId) ++link->outOfOrderDeliveries;
     link->lastDeliveredId = packet->id;

@@ -169,8 +169,10 @@ struct NetLink {
     int sendQueueOverflowed;
 
     Packet** ready;            // received, to be handed out lowest id first
+    int readyUnsorted;         // packets joined the ready array since it was last sorted
     Packet** awaiting;         // sent reliable packets awaiting acknowledgement (slots may be null)
     Packet*** siblingGroups;   // pieces of split messages, one array per group
+    uint32_t lastGroupExpirySeconds;
     SimpleSet* receivedIds;    // slot = id mod 16,384: duplicates and late packets
     Packet** heldBack;         // arrived while the owner waited for another command
     Packet** orderedWaiting;   // sorted by ordered id
