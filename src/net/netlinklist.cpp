@@ -3,6 +3,7 @@
 #include "net/netlinklist.h"
 
 #include "core/mempool.h"
+#include "core/queue.h"
 #include "core/stashtable.h"
 #include "net/netmasterlist.h"
 #include "net/packet.h"
@@ -58,8 +59,33 @@ void fileWithLink(NetLink* link, Packet* packet) {
     if (!lnkQueueReceived(link, &packet)) pktFreeTraced(packet, __FILE__, __LINE__);
 }
 
-// Reads every datagram the list's UDP socket holds now and files each with its link.
+bool receiveQueueFull(NetLink* link) { return link->receiveQueue && queueIsFull(link->receiveQueue); }
+
+// A datagram for a link whose receive queue is full waits here, and the socket is not read
+// further until the link has processed its packets: what the socket holds then waits in the
+// system's buffer instead of being thrown away, to come back only when the sender repeats it.
+// True when the datagram was parked.
+bool parkIfFull(NetLinkList* list, NetLink* link, Packet* packet) {
+    if (!receiveQueueFull(link)) return false;
+    list->parkedPacket = packet;
+    list->parkedLink = link;
+    return true;
+}
+
+// Files the parked datagram when its link has room again; false while it still waits.
+bool unpark(NetLinkList* list) {
+    if (!list->parkedPacket) return true;
+    if (receiveQueueFull(list->parkedLink)) return false;
+    Packet* packet = list->parkedPacket;
+    list->parkedPacket = nullptr;
+    fileWithLink(list->parkedLink, packet);
+    list->parkedLink = nullptr;
+    return true;
+}
+
+// Reads what the list's UDP socket holds now and files each datagram with its link.
 void drainUdp(NetLinkList* list) {
+    if (!unpark(list)) return;
     for (;;) {
         Packet* packet = nullptr;
         SocketAddress from{};
@@ -78,7 +104,10 @@ void drainUdp(NetLinkList* list) {
             continue;
         }
         list->udpBytes = uint32_t(bytes);
-        if (NetLink* link = linkListLinkForDatagram(list, packet, &from)) fileWithLink(link, packet);
+        NetLink* link = linkListLinkForDatagram(list, packet, &from);
+        if (!link) continue;
+        if (parkIfFull(list, link, packet)) break;
+        fileWithLink(link, packet);
     }
 }
 
@@ -274,6 +303,11 @@ void linkListFreeLink(NetLink* link) {
     if (!list) return;
     ListLink* record = listLinkOf(link);
     netMasterListForgetLink(link);
+    if (list->parkedLink == link) {
+        pktFree(list->parkedPacket);
+        list->parkedPacket = nullptr;
+        list->parkedLink = nullptr;
+    }
     if (!(link->flags & kLinkFlagDisconnectCalled)) {
         link->flags |= kLinkFlagDisconnectCalled;
         if (list->disconnectCallback) list->disconnectCallback(link);

@@ -107,11 +107,16 @@ void serviceLink(NetMasterListElement* element, uint32_t events) {
         startLinkRead(element);
 }
 
+// The list's UDP socket reported. While a datagram waits for a link's room the socket is
+// armed again only once the list's links were processed.
 void serviceList(NetMasterListElement* element, AsyncOpContext* context) {
     NetLinkList* list = listOf(element);
     if (!list->udpSocket) return;
     linkListUdpReceive(context, list);
-    ioPortArm(g.port, list->udpSocket, element->handle);
+    if (linkListUdpBlocked(list))
+        element->readPaused = 1;
+    else
+        ioPortArm(g.port, list->udpSocket, element->handle);
 }
 
 void serviceHandle(NetMasterListElement* element, uint32_t events) {
@@ -128,7 +133,12 @@ void processFollowUp() {
     for (int i = 0; i < eaSize(&g.followUp) && !netMasterListStopRequested(); ++i) {
         NetMasterListElement* element = g.followUp[i];
         if (element->type == kNetMasterListLinkList) {
-            linkListProcessLinks(listOf(element), element->value);
+            NetLinkList* list = listOf(element);
+            linkListProcessLinks(list, element->value);
+            if (element->readPaused && list->udpSocket) {
+                element->readPaused = 0;
+                ioPortArm(g.port, list->udpSocket, element->handle);
+            }
         } else if (element->type == kNetMasterListLink) {
             NetLink* link = linkOf(element);
             if (link->ioMode == kNetLinkIoSynchronous)
