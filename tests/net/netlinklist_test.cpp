@@ -223,6 +223,31 @@ TEST_P(ListService, TheLinkLimitRefusesFurtherPeers) {
     EXPECT_TRUE(logged);
 }
 
+TEST_P(ListService, ABurstBeyondALinksReceiveQueueWaitsInsteadOfBeingDropped) {
+    Server server(GetParam(), 4, true, false);
+    std::vector<std::unique_ptr<Client>> clients;
+    clients.push_back(std::make_unique<Client>());
+    ASSERT_TRUE(clients.back()->connect(server, false));
+    NetLink* client = clients.back()->link;
+    // More than the receive queue holds, sent before the server reads any of them.
+    constexpr int kBurst = 150;
+    for (int i = 0; i < kBurst; ++i) {
+        Packet* p = pktCreateEx(client, kTestCommand);
+        pktSendString(p, std::to_string(i).c_str());
+        pktSend(&p, client);
+    }
+    lnkFlush(client);
+    auto all = [&] {
+        size_t n = 0;
+        for (auto& [link, texts] : g_seen.messages) n += texts.size();
+        return n == size_t(kBurst);
+    };
+    ASSERT_TRUE(pumpUntil(server, clients, all));
+    // Nothing had to be sent again: every datagram was read once its link had room.
+    EXPECT_EQ(client->retransmissions, 0u);
+    EXPECT_FALSE(linkListUdpBlocked(&server.list));
+}
+
 INSTANTIATE_TEST_SUITE_P(LinkLists, ListService, ::testing::Values(Service::Poll, Service::MasterList),
                          [](const auto& info) { return info.param == Service::Poll ? "Poll" : "MasterList"; });
 
