@@ -269,6 +269,57 @@ TEST(LinkList, DatagramsThatAreNoConnectRequestCreateNoLink) {
     osSocketClose(stranger);
 }
 
+// A bare UDP link on a socket of its own, sending connect requests to the list by hand.
+struct RawPeer {
+    NetLink* link = netLinkAlloc();
+    explicit RawPeer(int serverPort) {
+        SocketAddress bound;
+        link->socket = vtrtest::bindLoopback(false, &bound);
+        sockSetNonBlocking(link->socket);
+        link->type = kNetLinkTypeUdp;
+        sockAddrInit(&link->address, kIpLoopback, serverPort);
+        netLinkInitQueues(link);
+        link->flags &= ~kLinkFlagDisconnected;
+    }
+    ~RawPeer() { netLinkFree(link); }
+    void connectRequest(uint32_t connectId) {
+        Packet* packet = pktCreateControlCmd(link, kLinkCmdConnect);
+        pktSendBitsPackRaw(packet, 1, connectId);
+        pktSendBitsPackRaw(packet, 1, 0);   // version 0
+        pktSend(&packet, link);
+        lnkFlush(link);
+    }
+};
+
+TEST(LinkList, ARepeatedConnectKeepsTheLinkAndANewConnectIdReplacesIt) {
+    Server server(Service::Poll, 4, true, false);
+    RawPeer peer(server.udpPort);
+    auto pumpFor = [&](int turns) {
+        for (int i = 0; i < turns; ++i) {
+            server.pump();
+            threadSleepMs(1);
+        }
+    };
+    peer.connectRequest(111);
+    pumpFor(20);
+    ASSERT_EQ(server.list.links.count, 1);
+    NetLink* first = static_cast<NetLink*>(server.list.links.items[0]);
+    EXPECT_EQ(first->peerConnectId, 111u);
+    peer.connectRequest(111);
+    pumpFor(20);
+    ASSERT_EQ(server.list.links.count, 1);
+    EXPECT_EQ(server.list.links.items[0], first);
+    EXPECT_EQ(g_seen.connects, 1);
+    EXPECT_EQ(g_seen.disconnects, 0);
+
+    peer.connectRequest(222);
+    pumpFor(20);
+    ASSERT_EQ(server.list.links.count, 1);
+    EXPECT_EQ(static_cast<NetLink*>(server.list.links.items[0])->peerConnectId, 222u);
+    EXPECT_EQ(g_seen.connects, 2);
+    EXPECT_EQ(g_seen.disconnects, 1);
+}
+
 TEST(LinkList, PeersOutsideThePrivateRangesAreRefusedUnlessTheListIsPublic) {
     packetStartup(0);
     struct Case {
