@@ -14,8 +14,10 @@
 #include "system/log.h"
 #include "system/timing.h"
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -38,6 +40,7 @@ struct MasterList {
     // Link -> element. Other threads look links up here (lnkPostProcess), so it is locked.
     std::mutex linkLock;
     StashTable linkElements = nullptr;
+    std::atomic<std::thread::id> passThread{};   // the thread that runs the pass
 };
 
 MasterList g;
@@ -141,6 +144,10 @@ void processFollowUp() {
             }
         } else if (element->type == kNetMasterListLink) {
             NetLink* link = linkOf(element);
+            {
+                std::lock_guard<std::mutex> lock(g.linkLock);
+                element->processContext.busy = 0;
+            }
             if (link->ioMode == kNetLinkIoSynchronous)
                 lnkReceiveAndDispatch(link, -1, 0, element->value);
             else
@@ -367,11 +374,15 @@ int netMasterListCount() { return g.all.count; }
 
 void lnkPostProcess(NetLink* link) {
     if (!link || !g.port) return;
+    // Only the pass's own thread may look into the link; a request from another thread is
+    // posted as it is, and the pass finds out whether anything waits.
+    const bool passThread = std::this_thread::get_id() == g.passThread.load(std::memory_order_relaxed);
+    if (passThread && !hasPendingWork(link)) return;
     std::lock_guard<std::mutex> lock(g.linkLock);
     NetMasterListElement* element = nullptr;
     if (!stashFindPointer(g.linkElements, link, &element)) return;
     AsyncOpContext* context = &element->processContext;
-    if (context->busy || !hasPendingWork(link)) return;
+    if (context->busy) return;
     *context = AsyncOpContext{};
     context->type = kAsyncOpProcessLink;
     context->time = uint32_t(timerCpuTicksScaled64());
@@ -394,6 +405,7 @@ void netMasterListProcessCompletions(uint32_t milliseconds) {
         if (timeout) threadSleepMs(uint32_t(timeout < 0 ? 0 : timeout));
         return;
     }
+    g.passThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     g.draining = true;
     IoCompletion completion;
     while (ioPortWait(g.port, &completion, timeout)) {
@@ -402,11 +414,10 @@ void netMasterListProcessCompletions(uint32_t milliseconds) {
         if (!element) continue;   // stale: its owner went away
         auto* context = static_cast<AsyncOpContext*>(completion.context);
         if (context) {
-            {
-                std::lock_guard<std::mutex> lock(g.linkLock);
-                context->busy = 0;
-            }
-            if (context->type == kAsyncOpProcessLink && element->type == kNetMasterListLink) addFollowUp(element);
+            // The request stays busy until the link was processed: a link is processed once
+            // per drain however often others ask meanwhile.
+            if (element->type == kNetMasterListLink && context == &element->processContext)
+                addFollowUp(element);
             continue;
         }
         if (completion.bytes == kNetMasterListStartBytes || completion.events) {
@@ -512,6 +523,7 @@ static void acceptAll(NetLinkList* list) {
 }
 
 void netMasterListProcess(int milliseconds) {
+    g.passThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     g.passSeconds = timerCpuSeconds();
     g.passTicks = uint32_t(timerCpuTicksScaled64());
     if (!g.initialised) {
