@@ -104,6 +104,8 @@ void serviceLink(NetMasterListElement* element, uint32_t events) {
     if (link->type == kNetLinkTypeTcp) linkListReceiveTcp(link);
     if ((events & kIoPortHangup) && !(link->flags & kLinkFlagDisconnected) && !receiveQueueFull(link))
         flagLinkClosed(link);
+    // The link layer drops a link without an owner without telling anyone: the purge must look.
+    if (link->flags & kLinkFlagDisconnected) netMasterListSetDisconnected();
     if (receiveQueueFull(link))
         element->readPaused = 1;
     else
@@ -132,13 +134,16 @@ void serviceHandle(NetMasterListElement* element, uint32_t events) {
     if (record->handle != kSocketInvalid) ioPortArm(g.port, record->handle, element->handle);
 }
 
+// Takes the follow-up list from the front; an element removed meanwhile has left it too.
 void processFollowUp() {
-    for (int i = 0; i < eaSize(&g.followUp) && !netMasterListStopRequested(); ++i) {
-        NetMasterListElement* element = g.followUp[i];
+    while (eaSize(&g.followUp) && !netMasterListStopRequested()) {
+        NetMasterListElement* element = g.followUp[0];
+        eaRemove(&g.followUp, 0);
+        const uint32_t handle = element->handle;
         if (element->type == kNetMasterListLinkList) {
             NetLinkList* list = listOf(element);
             linkListProcessLinks(list, element->value);
-            if (element->readPaused && list->udpSocket) {
+            if (netMasterListElementLookup(handle) == element && element->readPaused && list->udpSocket) {
                 element->readPaused = 0;
                 ioPortArm(g.port, list->udpSocket, element->handle);
             }
@@ -152,7 +157,10 @@ void processFollowUp() {
                 lnkReceiveAndDispatch(link, -1, 0, element->value);
             else
                 lnkProcessPackets(link, -1, 0, element->value);
-            if (i < eaSize(&g.followUp) && g.followUp[i] == element && element->readPaused) {
+            // Processing may have freed the link and its element: only a survivor is touched.
+            if (netMasterListElementLookup(handle) != element) continue;
+            if (link->flags & kLinkFlagDisconnected) netMasterListSetDisconnected();
+            if (element->readPaused) {
                 element->readPaused = 0;
                 startLinkRead(element);
             }
@@ -399,7 +407,10 @@ int netMasterListStopRequested() { return g.running && g.stopRequested; }
 // ---- The pass
 
 void netMasterListProcessCompletions(uint32_t milliseconds) {
-    eaSetSize(&g.followUp, 0);
+    // A stop may have left elements unprocessed; those whose socket waits for their processing
+    // stay, or nothing would ever arm it again.
+    for (int i = eaSize(&g.followUp) - 1; i >= 0; --i)
+        if (!g.followUp[i]->readPaused) eaRemove(&g.followUp, i);
     int timeout = milliseconds == 0 ? kIoPortWaitForever : milliseconds == kNetMasterListNoWait ? 0 : int(milliseconds);
     if (!g.initialised || !g.port) {
         if (timeout) threadSleepMs(uint32_t(timeout < 0 ? 0 : timeout));
@@ -466,6 +477,7 @@ void netMasterListTickPolled() {
     for (int i = 0; i < g.polled.count && !netMasterListStopRequested(); ++i) {
         auto* element = static_cast<NetMasterListElement*>(g.polled.items[i]);
         lnkReceiveAndDispatch(linkOf(element), -1, 0, element->value);
+        if (linkOf(element)->flags & kLinkFlagDisconnected) netMasterListSetDisconnected();
     }
 }
 
