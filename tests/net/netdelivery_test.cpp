@@ -526,4 +526,131 @@ TEST(LinkUnresponsive, AUdpLinkSilentWithAnOldUnansweredPacketIsDropped) {
     }
 }
 
+struct TcpCase {
+    bool encipher;
+};
+
+class TcpStream : public ::testing::TestWithParam<TcpCase> {};
+
+std::vector<std::string> g_tcpMessages;
+int collectBytes(Packet* packet, int command, NetLink*) {
+    if (command != kDataCommand) return 0;
+    const uint32_t size = pktGetBits(packet, 32);
+    std::string bytes(size, '\0');
+    pktGetBitsArray(packet, int(size * 8), bytes.data());
+    g_tcpMessages.push_back(bytes);
+    return 1;
+}
+
+// The stream a sending link writes is read from its peer socket and handed to the receiving
+// link one byte per receive pass.
+TEST_P(TcpStream, AStreamFedOneByteAtATimeYieldsEveryMessage) {
+    packetStartup(0);
+    SocketAddress listenAddress{};
+    const SocketHandle listener = vtrtest::bindLoopback(true, &listenAddress);
+    ASSERT_TRUE(osSocketListen(listener, 4));
+    auto connectPair = [&](SocketHandle* near, SocketHandle* far) {
+        *near = osSocketOpenStream();
+        ASSERT_TRUE(osSocketConnect(*near, &listenAddress));
+        *far = osSocketAccept(listener, nullptr);
+        ASSERT_NE(*far, kSocketInvalid);
+        sockSetNonBlocking(*near);
+        sockSetNonBlocking(*far);
+    };
+    SocketHandle senderSocket, tap, feeder, receiverSocket;
+    connectPair(&senderSocket, &tap);
+    connectPair(&feeder, &receiverSocket);
+    auto makeLink = [](SocketHandle socket) {
+        NetLink* link = netLinkAlloc();
+        link->socket = socket;
+        link->type = kNetLinkTypeTcp;
+        link->ioMode = kNetLinkIoSynchronous;
+        netLinkInitQueues(link);
+        netLinkSetProtocolVersion(link, kNetNewestVersion);
+        link->flags = (link->flags | kLinkFlagConnected | kLinkFlagOrderedPackets) & ~kLinkFlagDisconnected;
+        return link;
+    };
+    NetLink* sender = makeLink(senderSocket);
+    NetLink* receiver = makeLink(receiverSocket);
+    if (GetParam().encipher) {
+        const uint32_t words[4] = {0x01234567, 0x89ABCDEF, 0x0F1E2D3C, 0x4B5A6978};
+        blowfishInitKey16(&sender->blowfish, words);
+        blowfishInitKey16(&receiver->blowfish, words);
+        sender->encryptOutgoing = 1;
+        receiver->decryptIncoming = 1;
+    }
+    const uint32_t limit = uint32_t(packetGetMaxSize() - kLinkSplitReserve);
+    const uint32_t sizes[] = {1, 100, limit - 1, limit, limit + 1, 5000, 65536};
+    std::vector<std::string> sent;
+    for (uint32_t size : sizes) {
+        std::string bytes(size, '\0');
+        for (uint32_t i = 0; i < size; ++i) bytes[i] = char(contentByte(size, i));
+        Packet* p = pktCreateEx(sender, kDataCommand);
+        pktSendBits(p, 32, size);
+        pktSendBitsArray(p, int(size * 8), bytes.data());
+        pktSend(&p, sender);
+        sent.push_back(bytes);
+    }
+    std::string stream;
+    for (int idle = 0; idle < 20;) {
+        lnkFlush(sender);
+        char buffer[4096];
+        const int n = osSocketReceive(tap, buffer, sizeof(buffer));
+        if (n > 0) {
+            stream.append(buffer, size_t(n));
+            idle = 0;
+        } else {
+            ++idle;
+            threadSleepMs(1);
+        }
+    }
+    ASSERT_FALSE(lnkHasQueuedPackets(sender));
+    g_tcpMessages.clear();
+    netSetCurrentTime(timerCpuSeconds(), uint32_t(timerCpuTicksScaled64()));
+    bool sawPartialBody = false;
+    for (char c : stream) {
+        ASSERT_EQ(osSocketSend(feeder, &c, 1), 1);
+        ASSERT_TRUE(vtrtest::waitReadable(receiverSocket));
+        lnkReceivePackets(receiver);
+        ASSERT_FALSE(receiver->flags & kLinkFlagDisconnected);
+        if (receiver->tcpBytesRead > 8) sawPartialBody = true;
+        lnkProcessPackets(receiver, 0, 0, collectBytes);
+    }
+    EXPECT_TRUE(sawPartialBody);
+    EXPECT_EQ(g_tcpMessages, sent);
+    EXPECT_EQ(receiver->tcpBytesRead, 0u);
+    netLinkFree(sender);
+    netLinkFree(receiver);
+    osSocketClose(tap);
+    osSocketClose(feeder);
+    osSocketClose(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TcpStream, ::testing::Values(TcpCase{false}, TcpCase{true}),
+                         [](const auto& info) { return std::string(info.param.encipher ? "Enciphered" : "Plain"); });
+
+TEST(LinkTcp, AFrameLongerThanABufferDropsTheLink) {
+    packetStartup(0);
+    SocketAddress listenAddress{};
+    const SocketHandle listener = vtrtest::bindLoopback(true, &listenAddress);
+    ASSERT_TRUE(osSocketListen(listener, 4));
+    const SocketHandle feeder = osSocketOpenStream();
+    ASSERT_TRUE(osSocketConnect(feeder, &listenAddress));
+    const SocketHandle s = osSocketAccept(listener, nullptr);
+    sockSetNonBlocking(s);
+    NetLink* link = netLinkAlloc();
+    link->socket = s;
+    link->type = kNetLinkTypeTcp;
+    netLinkInitQueues(link);
+    link->flags &= ~kLinkFlagDisconnected;
+    const uint32_t header[2] = {uint32_t(kPacketBufferSize + 1) * 8, 0};
+    ASSERT_EQ(osSocketSend(feeder, header, sizeof(header)), int(sizeof(header)));
+    ASSERT_TRUE(vtrtest::waitReadable(s));
+    lnkReceivePackets(link);
+    EXPECT_TRUE(link->flags & kLinkFlagDisconnected);
+    netLinkFree(link);
+    osSocketClose(feeder);
+    osSocketClose(listener);
+}
+
 }  // namespace
