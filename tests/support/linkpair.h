@@ -4,6 +4,7 @@
 #pragma once
 
 #include "net/netlink.h"
+#include "net/netstats.h"
 #include "net/packet.h"
 #include "net/sock.h"
 #include "support/netfixtures.h"
