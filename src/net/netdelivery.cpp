@@ -10,6 +10,8 @@
 #include "net/sock.h"
 #include "net/sockasync.h"
 #include "system/error.h"
+#include "system/loadprogress.h"
+#include "system/osutil.h"
 #include "system/rand.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
@@ -17,8 +19,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -623,9 +628,11 @@ void lnkBatchSend(NetLink* link) {
 
 void lnkReportError(int kind, uint32_t address, int port) {
     if (kind < 0 || kind >= kLinkErrKinds) return;
-    (void)port;
     ErrorRun& run = g_errorRuns[kind];
     ++run.total;
+    if (verboseGetLevel() > 0)
+        consolePrintf("%s err #%d, %d packets from %s:%d\n", kErrorText[kind], run.total, run.run + 1,
+                      address ? ipToString(address) : "unknown addr", port);
     const bool changed = run.lastAddress != address;
     if ((run.run > kErrorRunReport && changed) || run.run >= kErrorRunMax) {
         if (kind == kLinkErrHeaderSize || kind == kLinkErrTooLarge)
@@ -1222,4 +1229,48 @@ void lnkSetThrottle(NetLink* link, int minimum, int rate, int maximum) {
     link->throttleRate = rate;
     link->throttleMaximum = maximum;
     link->throttleBudget = minimum;
+}
+
+// ---- debug dumps
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::mutex g_dumpLock;
+
+void dumpAppend(const uint8_t* bytes, int length) {
+    static std::unique_ptr<std::FILE, FileCloser> file;
+    static bool opened = false;
+    std::lock_guard<std::mutex> lock(g_dumpLock);
+    if (!opened) {
+        opened = true;
+        const std::string folder = netLogFolder();
+        makeDirectories(folder.c_str());
+        file.reset(std::fopen((folder + kPktDumpFileName).c_str(), "wb"));
+    }
+    if (!file || length <= 0) return;
+    std::fwrite(bytes, 1, size_t(length), file.get());
+    std::fflush(file.get());
+}
+
+}  // namespace
+
+void pktDumpSent(const uint8_t* bytes, int length) { dumpAppend(bytes, length); }
+
+void pktDumpReceived(const uint8_t* bytes, int length) { dumpAppend(bytes, length); }
+
+int pktDumpOne(const Packet* packet, const char* fileName) {
+    // A name from a debug command stays inside the log folder.
+    if (!fileName || !*fileName || std::strpbrk(fileName, "/\\:") || std::strcmp(fileName, "..") == 0 ||
+        std::strcmp(fileName, ".") == 0)
+        return 0;
+    const std::string folder = netLogFolder();
+    makeDirectories(folder.c_str());
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen((folder + fileName).c_str(), "wb"));
+    if (!file) return 0;
+    const size_t bytes = (packet->stream.bitLength + 7) / 8;
+    return std::fwrite(packet->stream.data, 1, bytes, file.get()) == bytes ? 1 : 0;
 }

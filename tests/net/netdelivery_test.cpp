@@ -11,6 +11,7 @@
 #include "platform/thread.h"
 #include "support/linkpair.h"
 #include "support/netfixtures.h"
+#include "support/testutil.h"
 #include "system/rand.h"
 #include "system/timing.h"
 
@@ -651,6 +652,20 @@ TEST(LinkTcp, AFrameLongerThanABufferDropsTheLink) {
     netLinkFree(link);
     osSocketClose(feeder);
     osSocketClose(listener);
+}
+
+TEST(LinkDumps, DumpsGoToTheLogFolderUnderPlainNames) {
+    vtrtest::TempDir dir;
+    vtrtest::PacketsLog log(0, dir.path() + "/");
+    Packet* p = messageOfBytes(nullptr, 5, 'a');
+    EXPECT_EQ(pktDumpOne(p, "one.bin"), 1);
+    EXPECT_EQ(vtrtest::readFile(dir.file("one.bin")), "abcde");
+    for (const char* name : {"../escape.bin", "sub/x.bin", "c:x", "..", ""}) EXPECT_EQ(pktDumpOne(p, name), 0) << name;
+    const uint8_t bytes[] = {1, 2, 3};
+    pktDumpSent(bytes, 3);
+    pktDumpReceived(bytes, 2);
+    EXPECT_EQ(vtrtest::readFile(dir.file(kPktDumpFileName)), std::string("\1\2\3\1\2"));
+    pktFree(p);
 }
 
 }  // namespace
