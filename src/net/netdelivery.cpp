@@ -846,6 +846,20 @@ int finishPayload(Packet* packet, bool typed) {
 uint32_t readBits(Packet* p, int n) { return pktGetBits(p, n); }
 uint32_t readPack(Packet* p) { return pktGetBitsPack(p, 1); }
 
+// Field 1, the only raw one: whether the rest is typed.
+bool readTypedBit(Packet* packet) {
+    bsSetCursorBitPosition(&packet->stream, 64);
+    packet->flags &= ~kPacketFlagTyped;
+    if (bsReadBits(&packet->stream, 1) == 1) packet->flags |= kPacketFlagTyped;
+    return isTyped(packet);
+}
+
+// Field 5; false on a read error or a count no datagram could hold.
+bool readAckCount(Packet* packet, uint32_t* count) {
+    *count = readPack(packet);
+    return !packet->stream.errorFlags && *count <= uint32_t(kPacketBufferSize) * 8;
+}
+
 // Fields 2-4 of the header; false on a read error.
 bool readIdAndSiblings(Packet* packet) {
     packet->id = packet->wireId = readBits(packet, 32);
@@ -908,14 +922,11 @@ int lnkParseHeader(Packet* packet, NetLink* link) {
         return -1;
     }
     BitStream* bs = &packet->stream;
-    bsSetCursorBitPosition(bs, 64);
-    packet->flags &= ~kPacketFlagTyped;
-    if (bsReadBits(bs, 1) == 1) packet->flags |= kPacketFlagTyped;
-    const bool typed = isTyped(packet);
+    const bool typed = readTypedBit(packet);
     if (!readIdAndSiblings(packet)) return -1;
     addPendingAck(link, packet->id);
-    const uint32_t count = readPack(packet);
-    if (bs->errorFlags || count > uint32_t(kPacketBufferSize) * 8) return -1;
+    uint32_t count;
+    if (!readAckCount(packet, &count)) return -1;
     if (count) {
         const uint32_t now = nowTicks();
         const bool frame = count < uint32_t(kPingFrameMaxAcks);
@@ -961,14 +972,11 @@ int lnkParseHeader(Packet* packet, NetLink* link) {
 
 int lnkParseFirstHeader(Packet* packet, NetLink* link) {
     BitStream* bs = &packet->stream;
-    bsSetCursorBitPosition(bs, 64);
-    packet->flags &= ~kPacketFlagTyped;
-    if (bsReadBits(bs, 1) == 1) packet->flags |= kPacketFlagTyped;
-    const bool typed = isTyped(packet);
+    const bool typed = readTypedBit(packet);
     if (!readIdAndSiblings(packet)) return -1;
     if (!link && packet->id > 1) return -1;
-    const uint32_t count = readPack(packet);
-    if (bs->errorFlags || count > uint32_t(kPacketBufferSize) * 8) return -1;
+    uint32_t count;
+    if (!readAckCount(packet, &count)) return -1;
     if (count) {
         readBits(packet, 32);
         for (uint32_t i = 1; i < count && !bs->errorFlags; ++i) readPack(packet);

@@ -180,6 +180,14 @@ Packet* messageOfBytes(NetLink* link, uint32_t bytes, uint8_t fill) {
     return p;
 }
 
+// The datagram of p as the link would build it, in buffer.
+void writeDatagram(Packet* p, NetLink* link, uint8_t* buffer, BitStream* bs) {
+    initBitStream(bs, buffer, kPacketBufferSize, 0, nullptr);
+    bsWriteBits(bs, 32, 0);
+    bsWriteBits(bs, 32, 0);
+    pktWriteHeader(p, link, bs);
+}
+
 std::vector<Packet*> sendQueueContents(NetLink* link) {
     std::vector<Packet*> out;
     QueueIterator it;
@@ -229,10 +237,7 @@ TEST(LinkAcks, HeaderSortsAndDedupesPendingIdsAndKeepsWhatDoesNotFit) {
     Packet* p = messageOfBytes(a, 4, 1);
     uint8_t buffer[kPacketBufferSize];
     BitStream bs;
-    initBitStream(&bs, buffer, sizeof(buffer), 0, nullptr);
-    bsWriteBits(&bs, 32, 0);
-    bsWriteBits(&bs, 32, 0);
-    pktWriteHeader(p, a, &bs);
+    writeDatagram(p, a, buffer, &bs);
     EXPECT_EQ(a->pendingAckCount, 0);
     bsChangeMode(&bs, kBsModeRead);
     bsSetCursorBitPosition(&bs, 64 + 1 + 32 + 1);
@@ -242,10 +247,7 @@ TEST(LinkAcks, HeaderSortsAndDedupesPendingIdsAndKeepsWhatDoesNotFit) {
     // Ids far apart take many bits each: the header stops at its budget, the rest wait.
     for (int i = 0; i < kLinkMaxPendingAcks; ++i) a->pendingAcks[i] = uint32_t(1 + i * 100000);
     a->pendingAckCount = kLinkMaxPendingAcks;
-    initBitStream(&bs, buffer, sizeof(buffer), 0, nullptr);
-    bsWriteBits(&bs, 32, 0);
-    bsWriteBits(&bs, 32, 0);
-    pktWriteHeader(p, a, &bs);
+    writeDatagram(p, a, buffer, &bs);
     EXPECT_GT(a->pendingAckCount, 0);
     EXPECT_LT(a->pendingAckCount, kLinkMaxPendingAcks);
     bsChangeMode(&bs, kBsModeRead);
@@ -393,10 +395,7 @@ TEST(LinkDatagram, AConnectCarriesNoOptionBits) {
         p->orderedId = 1;
         uint8_t buffer[kPacketBufferSize];
         BitStream bs;
-        initBitStream(&bs, buffer, sizeof(buffer), 0, nullptr);
-        bsWriteBits(&bs, 32, 0);
-        bsWriteBits(&bs, 32, 0);
-        pktWriteHeader(p, a, &bs);
+        writeDatagram(p, a, buffer, &bs);
         const uint32_t bits = bs.bitLength - p->stream.bitLength;
         pktFree(p);
         return bits;
@@ -652,6 +651,41 @@ TEST(LinkTcp, AFrameLongerThanABufferDropsTheLink) {
     netLinkFree(link);
     osSocketClose(feeder);
     osSocketClose(listener);
+}
+
+TEST(LinkSocketBuffers, GrowByDoublingUpToTheMaximumAtMostSixteenTimesASecond) {
+    FastClock clock(1);
+    vtrtest::ManualUdpPair pair;
+    NetLink* a = pair.a;
+    EXPECT_EQ(a->socketSendSize, kLinkSocketBufferStart);
+    std::vector<int> sizes;
+    for (int i = 0; i < 8; ++i) {
+        lnkGrowSocketBuffers(a);
+        lnkGrowSocketBuffers(a);  // too soon: no change
+        sizes.push_back(a->socketSendSize);
+        FastClock::advanceSeconds(1);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16384, 32768, 65536, 131072, 262144, 262144, 262144, 262144}));
+    EXPECT_EQ(a->socketReceiveSize, kLinkSocketBufferMax);
+    int bytes = 0;
+    ASSERT_TRUE(osSocketBufferSize(a->socket, SocketBuffer::Send, &bytes));
+    EXPECT_GE(bytes, kLinkSocketBufferMax);
+}
+
+TEST(LinkSimulation, LaggedPacketsWaitUntilDue) {
+    FastClock clock(1);
+    vtrtest::ManualUdpPair pair;
+    lnkSetSimulation(pair.a, 2000, 0, 0, 0);
+    EXPECT_TRUE(pair.a->flags & kLinkFlagSimulate);
+    Packet* p = messageOfBytes(pair.a, 4, 0);
+    pktSend(&p, pair.a);
+    lnkFlush(pair.a);
+    EXPECT_EQ(queueGetCount(pair.a->sendQueue), 1);
+    FastClock::advanceSeconds(2);
+    lnkFlush(pair.a);
+    EXPECT_EQ(queueGetCount(pair.a->sendQueue), 0);
+    lnkSetSimulation(pair.a, 0, 0, 0, 0);
+    EXPECT_FALSE(pair.a->flags & kLinkFlagSimulate);
 }
 
 TEST(LinkDumps, DumpsGoToTheLogFolderUnderPlainNames) {
