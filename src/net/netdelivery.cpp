@@ -10,6 +10,8 @@
 #include "net/sock.h"
 #include "net/sockasync.h"
 #include "system/error.h"
+#include "system/loadprogress.h"
+#include "system/osutil.h"
 #include "system/rand.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
@@ -17,8 +19,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -623,9 +628,11 @@ void lnkBatchSend(NetLink* link) {
 
 void lnkReportError(int kind, uint32_t address, int port) {
     if (kind < 0 || kind >= kLinkErrKinds) return;
-    (void)port;
     ErrorRun& run = g_errorRuns[kind];
     ++run.total;
+    if (verboseGetLevel() > 0)
+        consolePrintf("%s err #%d, %d packets from %s:%d\n", kErrorText[kind], run.total, run.run + 1,
+                      address ? ipToString(address) : "unknown addr", port);
     const bool changed = run.lastAddress != address;
     if ((run.run > kErrorRunReport && changed) || run.run >= kErrorRunMax) {
         if (kind == kLinkErrHeaderSize || kind == kLinkErrTooLarge)
@@ -839,6 +846,20 @@ int finishPayload(Packet* packet, bool typed) {
 uint32_t readBits(Packet* p, int n) { return pktGetBits(p, n); }
 uint32_t readPack(Packet* p) { return pktGetBitsPack(p, 1); }
 
+// Field 1, the only raw one: whether the rest is typed.
+bool readTypedBit(Packet* packet) {
+    bsSetCursorBitPosition(&packet->stream, 64);
+    packet->flags &= ~kPacketFlagTyped;
+    if (bsReadBits(&packet->stream, 1) == 1) packet->flags |= kPacketFlagTyped;
+    return isTyped(packet);
+}
+
+// Field 5; false on a read error or a count no datagram could hold.
+bool readAckCount(Packet* packet, uint32_t* count) {
+    *count = readPack(packet);
+    return !packet->stream.errorFlags && *count <= uint32_t(kPacketBufferSize) * 8;
+}
+
 // Fields 2-4 of the header; false on a read error.
 bool readIdAndSiblings(Packet* packet) {
     packet->id = packet->wireId = readBits(packet, 32);
@@ -901,14 +922,11 @@ int lnkParseHeader(Packet* packet, NetLink* link) {
         return -1;
     }
     BitStream* bs = &packet->stream;
-    bsSetCursorBitPosition(bs, 64);
-    packet->flags &= ~kPacketFlagTyped;
-    if (bsReadBits(bs, 1) == 1) packet->flags |= kPacketFlagTyped;
-    const bool typed = isTyped(packet);
+    const bool typed = readTypedBit(packet);
     if (!readIdAndSiblings(packet)) return -1;
     addPendingAck(link, packet->id);
-    const uint32_t count = readPack(packet);
-    if (bs->errorFlags || count > uint32_t(kPacketBufferSize) * 8) return -1;
+    uint32_t count;
+    if (!readAckCount(packet, &count)) return -1;
     if (count) {
         const uint32_t now = nowTicks();
         const bool frame = count < uint32_t(kPingFrameMaxAcks);
@@ -954,14 +972,11 @@ int lnkParseHeader(Packet* packet, NetLink* link) {
 
 int lnkParseFirstHeader(Packet* packet, NetLink* link) {
     BitStream* bs = &packet->stream;
-    bsSetCursorBitPosition(bs, 64);
-    packet->flags &= ~kPacketFlagTyped;
-    if (bsReadBits(bs, 1) == 1) packet->flags |= kPacketFlagTyped;
-    const bool typed = isTyped(packet);
+    const bool typed = readTypedBit(packet);
     if (!readIdAndSiblings(packet)) return -1;
     if (!link && packet->id > 1) return -1;
-    const uint32_t count = readPack(packet);
-    if (bs->errorFlags || count > uint32_t(kPacketBufferSize) * 8) return -1;
+    uint32_t count;
+    if (!readAckCount(packet, &count)) return -1;
     if (count) {
         readBits(packet, 32);
         for (uint32_t i = 1; i < count && !bs->errorFlags; ++i) readPack(packet);
@@ -1222,4 +1237,48 @@ void lnkSetThrottle(NetLink* link, int minimum, int rate, int maximum) {
     link->throttleRate = rate;
     link->throttleMaximum = maximum;
     link->throttleBudget = minimum;
+}
+
+// ---- debug dumps
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::mutex g_dumpLock;
+
+void dumpAppend(const uint8_t* bytes, int length) {
+    static std::unique_ptr<std::FILE, FileCloser> file;
+    static bool opened = false;
+    std::lock_guard<std::mutex> lock(g_dumpLock);
+    if (!opened) {
+        opened = true;
+        const std::string folder = netLogFolder();
+        makeDirectories(folder.c_str());
+        file.reset(std::fopen((folder + kPktDumpFileName).c_str(), "wb"));
+    }
+    if (!file || length <= 0) return;
+    std::fwrite(bytes, 1, size_t(length), file.get());
+    std::fflush(file.get());
+}
+
+}  // namespace
+
+void pktDumpSent(const uint8_t* bytes, int length) { dumpAppend(bytes, length); }
+
+void pktDumpReceived(const uint8_t* bytes, int length) { dumpAppend(bytes, length); }
+
+int pktDumpOne(const Packet* packet, const char* fileName) {
+    // A name from a debug command stays inside the log folder.
+    if (!fileName || !*fileName || std::strpbrk(fileName, "/\\:") || std::strcmp(fileName, "..") == 0 ||
+        std::strcmp(fileName, ".") == 0)
+        return 0;
+    const std::string folder = netLogFolder();
+    makeDirectories(folder.c_str());
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen((folder + fileName).c_str(), "wb"));
+    if (!file) return 0;
+    const size_t bytes = (packet->stream.bitLength + 7) / 8;
+    return std::fwrite(packet->stream.data, 1, bytes, file.get()) == bytes ? 1 : 0;
 }

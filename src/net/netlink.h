@@ -359,6 +359,14 @@ void lnkReportError(int kind, uint32_t address, int port);
 void lnkSetSimulation(NetLink* link, int lagMs, int lagVarianceMs, int lossPercent, int reorder);
 void lnkSetThrottle(NetLink* link, int minimum, int rate, int maximum);
 
+// Debug dumps, which nothing in the normal flow calls: raw datagram bytes appended to
+// "pkts.bin" in the network layer's log folder (opened once), and one packet's written bytes to
+// a file of that folder. A name that is not a plain file name is refused (0).
+inline constexpr const char kPktDumpFileName[] = "pkts.bin";
+void pktDumpSent(const uint8_t* bytes, int length);
+void pktDumpReceived(const uint8_t* bytes, int length);
+int pktDumpOne(const Packet* packet, const char* fileName);
+
 // The port of an address, in host order.
 inline int netPortOf(const SocketAddress* address) {
     return int(((address->port & 0xFF) << 8) | (address->port >> 8));

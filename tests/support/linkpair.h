@@ -4,6 +4,7 @@
 #pragma once
 
 #include "net/netlink.h"
+#include "net/netstats.h"
 #include "net/packet.h"
 #include "net/sock.h"
 #include "support/netfixtures.h"
@@ -97,6 +98,44 @@ private:
     bool encrypt_;
     SocketHandle listener_;
     SocketAddress serverAddress_{};
+};
+
+// Two UDP links on their own loopback sockets, addressed to each other, connected at a
+// version without a handshake: for tests of the delivery machinery alone.
+class ManualUdpPair {
+public:
+    explicit ManualUdpPair(int version = kNetNewestVersion) {
+        packetStartup(0);
+        a = netLinkAlloc();
+        b = netLinkAlloc();
+        SocketAddress aAddress{}, bAddress{};
+        const SocketHandle sa = bindLoopback(false, &aAddress);
+        const SocketHandle sb = bindLoopback(false, &bAddress);
+        open(a, sa, bAddress, version);
+        open(b, sb, aAddress, version);
+    }
+    ~ManualUdpPair() {
+        netLinkFree(a);
+        netLinkFree(b);
+    }
+    ManualUdpPair(const ManualUdpPair&) = delete;
+    ManualUdpPair& operator=(const ManualUdpPair&) = delete;
+
+    NetLink* a = nullptr;
+    NetLink* b = nullptr;
+
+private:
+    static void open(NetLink* link, SocketHandle socket, const SocketAddress& peer, int version) {
+        sockSetNonBlocking(socket);
+        link->socket = socket;
+        link->address = peer;
+        link->type = kNetLinkTypeUdp;
+        link->ioMode = kNetLinkIoSynchronous;
+        netLinkInitQueues(link);
+        netLinkSetProtocolVersion(link, version);
+        link->flags |= kLinkFlagRetransmit | kLinkFlagConnected;
+        link->flags &= ~kLinkFlagDisconnected;
+    }
 };
 
 // A tick clock running `speed` times faster than the real one, so that retransmission waits
