@@ -788,6 +788,13 @@ uint32_t packedSize(HogFile* hog, const FileEntry* e) {
     return ea && ea->rec.unpacked_size ? e->rec.size : 0;
 }
 
+// Whether the logical size can be true before a buffer of that size is made: both sizes come
+// from the archive, and an unpacked size with nothing stored claims bytes that are not there.
+bool sizesPlausible(HogFile* hog, const FileEntry* e) {
+    uint32_t logical = logicalSize(hog, e), packed = packedSize(hog, e);
+    return packed ? pigUnpackedSizePossible(logical, packed) : logical <= e->rec.size;
+}
+
 const char* nameOf(HogFile* hog, const FileEntry* e) {
     const EAEntry* ea = eaOf(hog, e);
     if (!ea || ea->rec.name_id == kHogNoId) return nullptr;
@@ -1033,9 +1040,10 @@ void readOrFail(HogFile* hog, void* buffer, size_t size, uint64_t position) {
 // The whole stored content of an entry, inflated; false when it cannot be read.
 bool readWhole(HogFile* hog, const FileEntry* e, std::vector<uint8_t>* out) {
     uint32_t size = logicalSize(hog, e);
+    uint32_t packed = packedSize(hog, e);
+    if (!sizesPlausible(hog, e)) return false;
     out->assign(size, 0);
     if (!size) return true;
-    uint32_t packed = packedSize(hog, e);
     if (!packed && !hog->overlay.empty()) return hogFileReadAt(hog, out->data(), size, e->rec.offset) == 0;
     Hold hold(hog->fileLock);
     return pigReadEntryBytes(hog->file, hog, static_cast<int>(e - hog->files.data()), out->data(), 0, size,
@@ -1608,6 +1616,7 @@ uint8_t* hogFileExtract(HogFile* hog, int index, uint32_t* size) {
     FileEntry* e = hogFileWaitForFile(hog, index);
     if (!e) hogFatal(hog, "File disapepared while reading", index);
     uint32_t logical = logicalSize(hog, e);
+    if (!sizesPlausible(hog, e)) hogFatal(hog, "Read wrong number of bytes", 0);
     auto* out = static_cast<uint8_t*>(std::malloc(size_t(logical) + 1));
     if (!out) hogFatal(hog, "Failed to allocate memory", static_cast<int>(logical));
     uint32_t got = logical ? hogFileReadEntry(hog, index, out, 0, logical) : 0;
