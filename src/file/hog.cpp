@@ -229,7 +229,21 @@ unsigned addr(const void* p) {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p));
 }
 
-#define HOGLOG(hog, format, ...) memlogPrintf(&g_hogLog, "0x%08x: " format, addr(hog), ##__VA_ARGS__)
+// The memory log takes no lock and two writers a ring apart may share a line; the archive's
+// lines come from every thread at once, so they are written one at a time.
+void hogLogf(const void* hog, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void hogLogf(const void* hog, const char* format, ...) {
+    static std::mutex lock;
+    char text[kMemLogLineSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> hold(lock);
+    memlogPrintf(&g_hogLog, "0x%08x: %s", addr(hog), text);
+}
+
+#define HOGLOG(hog, format, ...) hogLogf(hog, format, ##__VA_ARGS__)
 
 [[noreturn]] void hogFatalError(const char* path, const char* message, int number) {
     char text[1024];
