@@ -160,6 +160,7 @@ struct FileEntry {
     bool inUse;
     uint8_t* data;   // archive images built in memory only
     int queued;      // queued operations that write this file (under the data lock)
+    int generation;  // names this content in the pig layer's unpack cache
 };
 
 struct EAEntry {
@@ -223,6 +224,12 @@ struct HogFile {
 namespace {
 
 MemLog g_hogLog;
+// The unpack cache knows an entry by (object, index, size): a slot reused by another file of the
+// same size, or rewritten, must not find the old bytes there, so each content gets its own number.
+std::atomic<int> g_generation{0};
+int nextGeneration() {
+    return g_generation.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 std::atomic<HogWriteHook> g_writeHook{nullptr};
 
 unsigned addr(const void* p) {
@@ -870,6 +877,7 @@ int hogFileAllocFileSlot(HogFile* hog) {
     e = {};
     e.queued = queued;
     e.inUse = true;
+    e.generation = nextGeneration();
     e.rec.size = kHogFreeSize;
     e.rec.timestamp = kHogFreeSize;
     ++hog->usedFiles;
@@ -1060,8 +1068,8 @@ bool readWhole(HogFile* hog, const FileEntry* e, std::vector<uint8_t>* out) {
     if (!size) return true;
     if (!packed && !hog->overlay.empty()) return hogFileReadAt(hog, out->data(), size, e->rec.offset) == 0;
     Hold hold(hog->fileLock);
-    return pigReadEntryBytes(hog->file, hog, static_cast<int>(e - hog->files.data()), out->data(), 0, size,
-                             e->rec.offset, size, packed, false) == size;
+    return pigReadEntryBytes(hog->file, hog, e->generation, out->data(), 0, size, e->rec.offset, size, packed,
+                             false) == size;
 }
 
 void closeFile(HogFile* hog) {
@@ -1153,6 +1161,7 @@ int openArchive(HogFile* hog, const char* name, HogOpenError* error, bool borrow
             }
             hog->files[i].rec = r;
             hog->files[i].inUse = true;
+            hog->files[i].generation = nextGeneration();
             ++hog->usedFiles;
         }
         uint32_t eaSlots = hh.ea_list_size / kHogEARecordSize;
@@ -1647,8 +1656,8 @@ uint32_t hogFileReadEntry(HogFile* hog, int index, void* buffer, uint32_t positi
     uint32_t got = 0;
     if (e) {
         Hold file(hog->fileLock);
-        got = pigReadEntryBytes(hog->file, hog, index, buffer, position, count, e->rec.offset, logicalSize(hog, e),
-                                packedSize(hog, e), false);
+        got = pigReadEntryBytes(hog->file, hog, e->generation, buffer, position, count, e->rec.offset,
+                                logicalSize(hog, e), packedSize(hog, e), false);
     }
     hogFileDoneWithFile(hog);
     return got;
@@ -1725,6 +1734,7 @@ const uint8_t* hogFileGetHeaderData(HogFile* hog, int index, uint32_t* length) {
 }
 
 bool hogFileIsSpecialFile(HogFile* hog, int index) {
+    Hold data(hog->dataLock);
     return index >= 0 && static_cast<uint32_t>(index) == hog->header.datalist_fileno;
 }
 
@@ -2285,6 +2295,7 @@ int hogFileModifyUpdate(HogFile* hog, int index, uint8_t* data, uint32_t size, u
         e->rec.size = size;
         e->rec.timestamp = timestamp;
         e->rec.checksum = checksum;
+        e->generation = nextGeneration();
         if (to + size > hog->archiveSize) hog->archiveSize = to + size;
         HogMod* m = newMod(kModUpdate);
         m->fileIndex = static_cast<uint32_t>(index);
