@@ -160,6 +160,7 @@ struct FileEntry {
     bool inUse;
     uint8_t* data;   // archive images built in memory only
     int queued;      // queued operations that write this file (under the data lock)
+    int generation;  // names this content in the pig layer's unpack cache
 };
 
 struct EAEntry {
@@ -223,13 +224,33 @@ struct HogFile {
 namespace {
 
 MemLog g_hogLog;
+// The unpack cache knows an entry by (object, index, size): a slot reused by another file of the
+// same size, or rewritten, must not find the old bytes there, so each content gets its own number.
+std::atomic<int> g_generation{0};
+int nextGeneration() {
+    return g_generation.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 std::atomic<HogWriteHook> g_writeHook{nullptr};
 
 unsigned addr(const void* p) {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p));
 }
 
-#define HOGLOG(hog, format, ...) memlogPrintf(&g_hogLog, "0x%08x: " format, addr(hog), ##__VA_ARGS__)
+// The memory log takes no lock and two writers a ring apart may share a line; the archive's
+// lines come from every thread at once, so they are written one at a time.
+void hogLogf(const void* hog, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void hogLogf(const void* hog, const char* format, ...) {
+    static std::mutex lock;
+    char text[kMemLogLineSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> hold(lock);
+    memlogPrintf(&g_hogLog, "0x%08x: %s", addr(hog), text);
+}
+
+#define HOGLOG(hog, format, ...) hogLogf(hog, format, ##__VA_ARGS__)
 
 [[noreturn]] void hogFatalError(const char* path, const char* message, int number) {
     char text[1024];
@@ -788,6 +809,13 @@ uint32_t packedSize(HogFile* hog, const FileEntry* e) {
     return ea && ea->rec.unpacked_size ? e->rec.size : 0;
 }
 
+// Whether the logical size can be true before a buffer of that size is made: both sizes come
+// from the archive, and an unpacked size with nothing stored claims bytes that are not there.
+bool sizesPlausible(HogFile* hog, const FileEntry* e) {
+    uint32_t logical = logicalSize(hog, e), packed = packedSize(hog, e);
+    return packed ? pigUnpackedSizePossible(logical, packed) : logical <= e->rec.size;
+}
+
 const char* nameOf(HogFile* hog, const FileEntry* e) {
     const EAEntry* ea = eaOf(hog, e);
     if (!ea || ea->rec.name_id == kHogNoId) return nullptr;
@@ -849,6 +877,7 @@ int hogFileAllocFileSlot(HogFile* hog) {
     e = {};
     e.queued = queued;
     e.inUse = true;
+    e.generation = nextGeneration();
     e.rec.size = kHogFreeSize;
     e.rec.timestamp = kHogFreeSize;
     ++hog->usedFiles;
@@ -1033,13 +1062,14 @@ void readOrFail(HogFile* hog, void* buffer, size_t size, uint64_t position) {
 // The whole stored content of an entry, inflated; false when it cannot be read.
 bool readWhole(HogFile* hog, const FileEntry* e, std::vector<uint8_t>* out) {
     uint32_t size = logicalSize(hog, e);
+    uint32_t packed = packedSize(hog, e);
+    if (!sizesPlausible(hog, e)) return false;
     out->assign(size, 0);
     if (!size) return true;
-    uint32_t packed = packedSize(hog, e);
     if (!packed && !hog->overlay.empty()) return hogFileReadAt(hog, out->data(), size, e->rec.offset) == 0;
     Hold hold(hog->fileLock);
-    return pigReadEntryBytes(hog->file, hog, static_cast<int>(e - hog->files.data()), out->data(), 0, size,
-                             e->rec.offset, size, packed, false) == size;
+    return pigReadEntryBytes(hog->file, hog, e->generation, out->data(), 0, size, e->rec.offset, size, packed,
+                             false) == size;
 }
 
 void closeFile(HogFile* hog) {
@@ -1131,6 +1161,7 @@ int openArchive(HogFile* hog, const char* name, HogOpenError* error, bool borrow
             }
             hog->files[i].rec = r;
             hog->files[i].inUse = true;
+            hog->files[i].generation = nextGeneration();
             ++hog->usedFiles;
         }
         uint32_t eaSlots = hh.ea_list_size / kHogEARecordSize;
@@ -1608,6 +1639,7 @@ uint8_t* hogFileExtract(HogFile* hog, int index, uint32_t* size) {
     FileEntry* e = hogFileWaitForFile(hog, index);
     if (!e) hogFatal(hog, "File disapepared while reading", index);
     uint32_t logical = logicalSize(hog, e);
+    if (!sizesPlausible(hog, e)) hogFatal(hog, "Read wrong number of bytes", 0);
     auto* out = static_cast<uint8_t*>(std::malloc(size_t(logical) + 1));
     if (!out) hogFatal(hog, "Failed to allocate memory", static_cast<int>(logical));
     uint32_t got = logical ? hogFileReadEntry(hog, index, out, 0, logical) : 0;
@@ -1624,8 +1656,8 @@ uint32_t hogFileReadEntry(HogFile* hog, int index, void* buffer, uint32_t positi
     uint32_t got = 0;
     if (e) {
         Hold file(hog->fileLock);
-        got = pigReadEntryBytes(hog->file, hog, index, buffer, position, count, e->rec.offset, logicalSize(hog, e),
-                                packedSize(hog, e), false);
+        got = pigReadEntryBytes(hog->file, hog, e->generation, buffer, position, count, e->rec.offset,
+                                logicalSize(hog, e), packedSize(hog, e), false);
     }
     hogFileDoneWithFile(hog);
     return got;
@@ -1702,6 +1734,7 @@ const uint8_t* hogFileGetHeaderData(HogFile* hog, int index, uint32_t* length) {
 }
 
 bool hogFileIsSpecialFile(HogFile* hog, int index) {
+    Hold data(hog->dataLock);
     return index >= 0 && static_cast<uint32_t>(index) == hog->header.datalist_fileno;
 }
 
@@ -2262,6 +2295,7 @@ int hogFileModifyUpdate(HogFile* hog, int index, uint8_t* data, uint32_t size, u
         e->rec.size = size;
         e->rec.timestamp = timestamp;
         e->rec.checksum = checksum;
+        e->generation = nextGeneration();
         if (to + size > hog->archiveSize) hog->archiveSize = to + size;
         HogMod* m = newMod(kModUpdate);
         m->fileIndex = static_cast<uint32_t>(index);

@@ -255,6 +255,10 @@ void pigSetHogReader(const PigHogReader* reader) {
     g_hogReader.store(reader, std::memory_order_release);
 }
 
+bool pigUnpackedSizePossible(uint32_t size, uint32_t packSize) {
+    return unpackedSizePossible(size, packSize);
+}
+
 bool pigSetHogReaderIfNone(const PigHogReader* reader) {
     const PigHogReader* none = nullptr;
     return g_hogReader.compare_exchange_strong(none, reader, std::memory_order_acq_rel);

@@ -208,6 +208,10 @@ uint32_t pigReadEntryBytes(FileWrapper* file, const void* keyObject, int keyInde
                            uint32_t position, uint32_t count, uint64_t dataOffset, uint32_t size,
                            uint32_t packSize, bool random);
 
+// Whether a packed entry can unpack to size at all: checked before a buffer of that size is
+// made, since both sizes come from the archive.
+bool pigUnpackedSizePossible(uint32_t size, uint32_t packSize);
+
 // ---- Writing support ----
 
 // Digest, and compression unless it does not pay (packed / size above 0.9).

@@ -454,6 +454,33 @@ TEST(HogChange, AnInPlaceUpdateOfACompressedFileIsRefused) {
     EXPECT_EQ(reopened(scratch.path()), stateOfSpecs(kSpecs));
 }
 
+// The pig layer's unpack cache keeps a large packed file read in parts; a file that takes over
+// its slot with the same size must not be served the old bytes from there.
+TEST(HogChange, AFileInTheSlotOfAnotherOfTheSameSizeIsNotReadFromTheUnpackCache) {
+    HogScratch scratch;
+    const std::string first = textOf(300000, 'f'), second = textOf(300000, 's');
+    ASSERT_TRUE(hogMake(scratch.path(), {{"big.txt", first, 1, true}}));
+    HogFile* hog = hogOpen(scratch.path());
+    int index = hogFileFind(hog, "big.txt");
+    char part[16] = {};
+    ASSERT_EQ(hogFileReadEntry(hog, index, part, 200000, 15), 15u);
+    EXPECT_EQ(std::string(part), first.substr(200000, 15));
+    ASSERT_EQ(hogFileModifyDelete(hog, index), 0);
+    NewPigEntry entry{};
+    entry.name = "other.txt";
+    entry.timestamp = 2;
+    entry.data = bytes(second);
+    entry.size = static_cast<uint32_t>(second.size());
+    ASSERT_EQ(hogFileModifyAddEntry(&entry, hog), 0);
+    std::free(entry.data);
+    int other = hogFileFind(hog, "other.txt");
+    ASSERT_EQ(other, index);
+    ASSERT_TRUE(hogFileIsZipped(hog, other));
+    ASSERT_EQ(hogFileReadEntry(hog, other, part, 200000, 15), 15u);
+    EXPECT_EQ(std::string(part), second.substr(200000, 15));
+    hogFileDestroy(hog);
+}
+
 TEST(HogChange, DeletingTheLastFileTruncatesDeletingOneInTheMiddleDoesNot) {
     HogScratch scratch;
     ASSERT_TRUE(hogMake(scratch.path(), {{"a.txt", textOf(100, 'a')}, {"b.txt", textOf(100, 'b')}}));
