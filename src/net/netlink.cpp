@@ -482,20 +482,17 @@ int netConnectAsync(NetLink* link, const char* host, int port, int transport, fl
     link->type = kNetLinkTypeTcp;
     link->socket = socket;
     link->address = peer;
-    link->connectTimer = timerAlloc(__FILE__, __LINE__);
+    link->connectStartTicks = timerCpuTicks64();
     link->connectTimeoutSeconds = timeoutSeconds;
     return 1;
 }
 
-void netConnectAsyncCancel(NetLink* link) {
-    if (link->connectTimer != kTimerIdNone && link->connectTimer != 0) timerFree(link->connectTimer);
-    netLinkClear(link);
-}
+void netConnectAsyncCancel(NetLink* link) { netLinkClear(link); }
 
 int netConnectAsyncPoll(NetLink* link) {
     if (!(link->flags & kLinkFlagConnecting)) return (link->flags & kLinkFlagConnected) ? 1 : -1;
-    if (link->connectTimeoutSeconds > 0 && link->connectTimer != kTimerIdNone &&
-        timerElapsed(link->connectTimer) > double(link->connectTimeoutSeconds)) {
+    if (link->connectTimeoutSeconds > 0 &&
+        secondsSince(link->connectStartTicks) > double(link->connectTimeoutSeconds)) {
         link->flags &= ~(kLinkFlagConnecting | kLinkFlagConnectSent);
         return -1;
     }
@@ -520,8 +517,6 @@ int netConnectAsyncPoll(NetLink* link) {
     }
     const int r = lnkReceiveAndDispatch(link, kLinkCmdConnected, 1, nullptr);
     if (r == 1 || r == -1) {
-        if (link->connectTimer != kTimerIdNone) timerFree(link->connectTimer);
-        link->connectTimer = 0;
         link->flags &= ~(kLinkFlagConnecting | kLinkFlagConnectSent);
         return 1;
     }

@@ -238,7 +238,7 @@ struct NetLink {
     z_stream_s* deflater;      // persistent streams, made on first use
     z_stream_s* inflater;
 
-    int connectTimer;          // timer id of a non-blocking connect
+    int64_t connectStartTicks; // of a non-blocking connect (the tick clock's full count)
     float connectTimeoutSeconds;
 };
 
@@ -342,9 +342,13 @@ void lnkReceivePackets(NetLink* link);
 int lnkReceiveUdp(Packet** packet, SocketHandle socket, SocketAddress* from);
 // 1 a datagram complete in *packet, 0 not yet (or the link was dropped).
 int lnkReceiveTcp(Packet** packet, NetLink* link);
-// The completion-side readers: over bytes a polled receive already delivered.
+// For links the master list's pass serves: files every complete datagram the socket holds
+// while the receive queue has room (a bad checksum drops the link); answers how many. The
+// bytes the pass saw arrive are only traced: the client's sockets are polled, so the reader
+// takes them from the socket itself.
 int lnkReadTCPAsyncStart(int bytesJustRead, NetLink* link);
-// Accepts n received bytes in packet as a datagram: 1, or 0 (reported, kind 1).
+// Accepts bytes already received into packet's buffer as a datagram (the size rule): 1, or 0
+// (reported as kind 1).
 int lnkReceiveUdpAsync(Packet* packet, int bytes, const SocketAddress* from);
 
 int lnkCheckDatagram(Packet* packet, NetLink* link, const SocketAddress* from);
