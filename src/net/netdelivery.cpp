@@ -30,7 +30,7 @@ namespace {
 constexpr int kWriteReadyFreeSlots = 30;
 constexpr int kAckBudgetBytes = 28;
 constexpr int kAckBudgetBytesTyped = 192;
-constexpr int kIdleAckThreshold = 126;
+constexpr int kPendingAcksSendAtOnce = 126;
 constexpr int kPingFrameMaxAcks = 10;
 constexpr int kRetransmitRateUpNum = 15;
 constexpr int kRetransmitRateUpDen = 10;
@@ -958,15 +958,14 @@ int lnkParseHeader(Packet* packet, NetLink* link) {
     }
     // The sender leaves the option bits out of a connect; the side receiving one has not yet
     // settled its version, so its link flags leave them out too.
-    const bool options = true;
-    if (!readOptions(packet, link, options)) return -1;
+    if (!readOptions(packet, link, true)) return -1;
     if (packet->flags & kPacketFlagCompressed) bsAlignByte(bs);
     const int bytes = finishPayload(packet, typed);
     if (bytes < 0) return -1;
     *slot = packet->id;
     const uint32_t wholeBytes = packet->stream.size;
     rateMeterAdd(&link->receivedMeter, int32_t(wholeBytes + kLinkReceivedOverheadBytes));
-    if (link->pendingAckCount > kIdleAckThreshold) netLinkSendIdle(link, 0, 0.0f, nowTicks());
+    if (link->pendingAckCount > kPendingAcksSendAtOnce) netLinkSendIdle(link, 0, 0.0f, nowTicks());
     return bytes;
 }
 

@@ -653,6 +653,32 @@ TEST(LinkTcp, AFrameLongerThanABufferDropsTheLink) {
     osSocketClose(listener);
 }
 
+TEST(LinkQueue, AFullSendQueueRefusesNewMessagesButNotLaterPieces) {
+    vtrtest::ManualUdpPair pair;
+    NetLink* a = pair.a;
+    EXPECT_EQ(a->sendQueueLimit, kLinkSendQueueLimit);
+    a->sendQueueLimit = 3;
+    for (int i = 0; i < 2; ++i) {
+        Packet* p = messageOfBytes(a, 4, 0);
+        EXPECT_EQ(pktSend(&p, a), 1);
+        EXPECT_EQ(p, nullptr);
+    }
+    // A split message takes one place, whatever its pieces.
+    const uint32_t limit = uint32_t(packetGetMaxSize() - kLinkSplitReserve);
+    Packet* big = messageOfBytes(a, limit * 2 + 1, 0);
+    EXPECT_EQ(pktSend(&big, a), 1);
+    EXPECT_EQ(a->sendQueueCount, 3);
+    EXPECT_EQ(queueGetCount(a->sendQueue), 5);
+    Packet* refused = messageOfBytes(a, 4, 0);
+    EXPECT_EQ(pktSend(&refused, a), 0);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(a->sendQueueOverflowed, 1);
+    lnkFlush(a);
+    EXPECT_EQ(a->sendQueueCount, 0);
+    Packet* again = messageOfBytes(a, 4, 0);
+    EXPECT_EQ(pktSend(&again, a), 1);
+}
+
 TEST(LinkSocketBuffers, GrowByDoublingUpToTheMaximumAtMostSixteenTimesASecond) {
     FastClock clock(1);
     vtrtest::ManualUdpPair pair;
