@@ -59,6 +59,7 @@ void sendConnect(NetLink* link, int version) {
 // peer's public value is refused.
 bool agreeKey(NetLink* link, Packet* packet) {
     uint8_t peerPublic[kCryptDhValueBytes];
+    pktSetSensitive(packet, 1);
     pktGetBitsArray(packet, kLinkKeyBits, peerPublic);
     if (packet->stream.errorFlags) return false;
     if (!cryptDhAgree(link->dhShared, link->dhPrivate, peerPublic)) return false;
@@ -202,6 +203,8 @@ Packet* pktCreateControlCmd(NetLink* link, int id) {
 
 void netLinkSendKeyExchange(int command, NetLink* link, int encrypt) {
     Packet* packet = pktCreateControlCmd(link, command);
+    // Key material stays out of the field traces.
+    pktSetSensitive(packet, 1);
     if (encrypt) {
         pktSendBitsPackRaw(packet, 1, 1);
         do {
@@ -211,8 +214,6 @@ void netLinkSendKeyExchange(int command, NetLink* link, int encrypt) {
     } else {
         pktSendBitsPackRaw(packet, 1, 0);
     }
-    // The public value is no secret, but key material stays out of the field traces.
-    pktSetSensitive(packet, 1);
     pktSend(&packet, link);
 }
 
