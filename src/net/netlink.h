@@ -313,7 +313,8 @@ void netLinkSetOwnerHooks(const NetLinkOwnerHooks* hooks);
 
 // ==== Reliable delivery
 
-// The link takes the packet in every case and clears the caller's pointer. 1 queued.
+// The link takes the packet in every case and clears the caller's pointer. 1 queued (a split
+// message: every piece of it), 0 refused or dropped.
 int pktSend(Packet** packet, NetLink* link);
 int lnkQueueForSend(NetLink* link, Packet** packet, int isSiblingPiece);
 void lnkBatchSend(NetLink* link);
