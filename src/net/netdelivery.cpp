@@ -417,6 +417,7 @@ int pktSendRaw(Packet* packet, NetLink* link) {
         sent = osSocketSendTo(link->socket, buffer, int(length), &link->address);
     }
     const int ok = sent == int(length);
+    const int error = ok ? 0 : osSocketLastError();
     if (link->sendHook) link->sendHook(link, packet, int(length), ok);
     if (ok) {
         link->throttleBudget -= int64_t(length) + kLinkSentOverheadBytes;
@@ -430,7 +431,6 @@ int pktSendRaw(Packet* packet, NetLink* link) {
     netLogPrintf(kPacketTraceLevel, "ID: %i, msg: send failed, %i bytes, addr: %x, req loc: %s, %i\n", packet->uid,
                  int(length), netTraceAddress(packet), __FILE__, __LINE__);
     traceLine("unable to send packet", packet, __LINE__);
-    const int error = osSocketLastError();
     if (sockIsDisconnectError(error) || (link->type == kNetLinkTypeTcp && error != kSocketErrWouldBlock &&
                                          error != kSocketErrNoBuffers))
         lnkFlagDisconnected(link);
