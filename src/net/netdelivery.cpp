@@ -812,6 +812,14 @@ int lnkCheckDatagram(Packet* packet, NetLink* link, const SocketAddress* from) {
 
 namespace {
 
+// Whole milliseconds, rounded up: the history takes 0 for "no sample", and a round trip
+// shorter than a millisecond read as 0 would leave a fast link with the waits of an
+// unmeasured one.
+int32_t pingMilliseconds(uint32_t ticks) {
+    const uint64_t ms = (uint64_t(ticks) * 1000 + timerCpuSpeed() - 1) / timerCpuSpeed();
+    return int32_t(std::min<uint64_t>(std::max<uint64_t>(ms, 1), 65535));
+}
+
 void addPendingAck(NetLink* link, uint32_t id) {
     if (link->pendingAckCount >= kLinkMaxPendingAcks) return;
     if (link->pendingAckCount > 0 && link->pendingAcks[link->pendingAckCount - 1] == id) return;
@@ -897,7 +905,7 @@ int lnkHandleAck(uint32_t id, NetLink* link, uint32_t now) {
             if (!packet || packet->id != id) continue;
             netLogPrintf(kPacketTraceLevel, "ID: %i, msg: packet acknowledgement %i received, addr: %x, req loc: %s, %i\n",
                          packet->uid, int(id), netTraceAddress(packet), __FILE__, __LINE__);
-            pingHistoryAdd(&link->pingHistory, int32_t(uint64_t(now - packet->sendTime) * 1000 / timerCpuSpeed()));
+            pingHistoryAdd(&link->pingHistory, pingMilliseconds(now - packet->sendTime));
             if (packet->flags & kPacketFlagInResendQueue) {
                 const int index = queueFind(link->resendQueue, packet);
                 if (index >= 0) *queueGetStorageSlot(link->resendQueue, index) = nullptr;
@@ -910,7 +918,7 @@ int lnkHandleAck(uint32_t id, NetLink* link, uint32_t now) {
         }
     }
     const uint32_t sent = sentTimeTake(&link->sentTimes, int32_t(id));
-    if (sent) pingHistoryAdd(&link->pingHistory, int32_t(uint64_t(now - sent) * 1000 / timerCpuSpeed()));
+    if (sent) pingHistoryAdd(&link->pingHistory, pingMilliseconds(now - sent));
     return 0;
 }
 

@@ -338,6 +338,19 @@ TEST(LinkRetransmit, WaitsStayWithin250And5000Milliseconds) {
     }
 }
 
+TEST(LinkRetransmit, AnAcknowledgementWithinAMillisecondCountsAsAOneMillisecondPing) {
+    vtrtest::ManualUdpPair pair;
+    Packet* p = messageOfBytes(pair.a, 4, 0);
+    pktSend(&p, pair.a);
+    lnkFlush(pair.a);
+    ASSERT_EQ(eaSize(&pair.a->awaiting), 1);
+    Packet* sent = pair.a->awaiting[0];
+    EXPECT_EQ(lnkHandleAck(sent->id, pair.a, sent->sendTime), 1);
+    EXPECT_EQ(pingHistoryLast(&pair.a->pingHistory), 1);
+    EXPECT_EQ(pair.a->awaiting[0], nullptr);
+    EXPECT_EQ(lnkHandleAck(12345, pair.a, 0), 0);  // nothing awaits it
+}
+
 TEST(LinkDatagram, ReceivedSizeMayExceedTheBitLengthBytesBySevenNotEight) {
     packetStartup(0);
     struct Case {
