@@ -264,8 +264,9 @@ int netConnectSimple(NetLink* link, const char* host, int port, int transport, f
 int netConnectAsync(NetLink* link, const char* host, int port, int transport, float timeoutSeconds);
 int netConnectAsyncPoll(NetLink* link);
 void netConnectAsyncCancel(NetLink* link);
-// Opens the socket to host:port (TCP: connected, non-blocking, no delay; UDP: non-blocking,
-// connected to the peer so that nobody else's datagrams arrive) and inits the queues.
+// Opens the socket to host:port (TCP: connected, non-blocking, no delay; UDP: non-blocking on
+// a port of the system's choice, the peer's address stored) and inits the queues. A link
+// without owner drops every datagram that does not come from its peer.
 int netLinkOpenSocket(int port, const char* host, NetLink* link, int tcp);
 
 // Receives what the socket holds and dispatches it: see lnkProcessPackets; -2 when the link
@@ -324,7 +325,9 @@ void lnkFlushAll();
 void lnkAddToFlushList(NetLink* link);
 void lnkRemoveFromFlushList(NetLink* link);
 int lnkHasQueuedPackets(NetLink* link);
-// 1 sent, 0 not now, 2 handed to an asynchronous send.
+// 1 sent, 0 not now (lag, throttle, a full socket or a failure). A TCP socket that takes a
+// frame only in part keeps its rest in the link, sent before anything else; so nothing is
+// ever handed to an asynchronous send (2) and flag kLinkFlagAsyncSendPending stays clear.
 int pktSendRaw(Packet* packet, NetLink* link);
 void pktWriteHeader(Packet* packet, NetLink* link, BitStream* stream);
 // The acknowledgements of ids (ascending, distinct): count, first id, gaps; answers how many
