@@ -642,6 +642,76 @@ TEST_P(TcpStream, AStreamFedOneByteAtATimeYieldsEveryMessage) {
 INSTANTIATE_TEST_SUITE_P(Links, TcpStream, ::testing::Values(TcpCase{false}, TcpCase{true}),
                          [](const auto& info) { return std::string(info.param.encipher ? "Enciphered" : "Plain"); });
 
+// A socket that takes a frame only in part: its rest leaves before any later frame, and the
+// stream still reads as whole frames.
+TEST(LinkTcp, TheRestOfAFrameTakenInPartLeavesFirst) {
+    packetStartup(0);
+    SocketAddress listenAddress{};
+    const SocketHandle listener = vtrtest::bindLoopback(true, &listenAddress);
+    osSocketSetBufferSize(listener, SocketBuffer::Receive, 4096);  // the accepted end's window
+    ASSERT_TRUE(osSocketListen(listener, 4));
+    const SocketHandle senderSocket = osSocketOpenStream();
+    osSocketSetBufferSize(senderSocket, SocketBuffer::Send, 4096);
+    ASSERT_TRUE(osSocketConnect(senderSocket, &listenAddress));
+    const SocketHandle tap = osSocketAccept(listener, nullptr);
+    sockSetNonBlocking(senderSocket);
+    sockSetNoDelay(senderSocket);
+    sockSetNonBlocking(tap);
+    NetLink* sender = netLinkAlloc();
+    sender->socket = senderSocket;
+    sender->type = kNetLinkTypeTcp;
+    netLinkInitQueues(sender);
+    sender->flags &= ~kLinkFlagDisconnected;
+    for (int i = 0; i < 200; ++i) {
+        Packet* p = messageOfBytes(sender, 1000, uint8_t(i));
+        pktSend(&p, sender);
+    }
+    // Nobody reads yet: the socket fills, and a frame is cut somewhere.
+    bool sawRest = false;
+    for (int i = 0; i < 10 && !sawRest; ++i) {
+        lnkFlush(sender);
+        sawRest = sender->tcpSendRestLength > 0;
+    }
+    EXPECT_TRUE(sawRest);
+    std::string stream;
+    const uint64_t expected = [&] {
+        for (int i = 0; i < 5000 && lnkHasQueuedPackets(sender); ++i) {
+            char buffer[65536];
+            const int n = osSocketReceive(tap, buffer, sizeof(buffer));
+            if (n > 0) stream.append(buffer, size_t(n));
+            else vtrtest::waitReadable(tap);
+            lnkFlush(sender);
+        }
+        return sender->bytesSent - uint64_t(kLinkSentOverheadBytes) * sender->packetsSent;
+    }();
+    EXPECT_FALSE(lnkHasQueuedPackets(sender));
+    while (stream.size() < expected && vtrtest::waitReadable(tap)) {
+        char buffer[65536];
+        const int n = osSocketReceive(tap, buffer, sizeof(buffer));
+        if (n <= 0) break;
+        stream.append(buffer, size_t(n));
+    }
+    ASSERT_EQ(stream.size(), expected);
+    // Frame by frame: each length word, each checksum, each message in order.
+    size_t at = 0;
+    int frames = 0;
+    while (at + 8 <= stream.size()) {
+        uint32_t bits, sum;
+        std::memcpy(&bits, stream.data() + at, 4);
+        std::memcpy(&sum, stream.data() + at + 4, 4);
+        const uint32_t length = lnkDatagramLength(bits);
+        ASSERT_LE(at + length, stream.size());
+        EXPECT_EQ(sum, cryptAdler32(stream.data() + at + 8, length - 8)) << frames;
+        at += length;
+        ++frames;
+    }
+    EXPECT_EQ(at, stream.size());
+    EXPECT_EQ(frames, 200);
+    netLinkFree(sender);
+    osSocketClose(tap);
+    osSocketClose(listener);
+}
+
 TEST(LinkTcp, AFrameLongerThanABufferDropsTheLink) {
     packetStartup(0);
     SocketAddress listenAddress{};
