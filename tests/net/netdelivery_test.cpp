@@ -180,6 +180,12 @@ Packet* messageOfBytes(NetLink* link, uint32_t bytes, uint8_t fill) {
     return p;
 }
 
+// A message of bytes queued on the link.
+void queueBytes(NetLink* link, uint32_t bytes, uint8_t fill) {
+    Packet* p = messageOfBytes(link, bytes, fill);
+    pktSend(&p, link);
+}
+
 // The datagram of p as the link would build it, in buffer.
 void writeDatagram(Packet* p, NetLink* link, uint8_t* buffer, BitStream* bs) {
     initBitStream(bs, buffer, kPacketBufferSize, 0, nullptr);
@@ -340,8 +346,7 @@ TEST(LinkRetransmit, WaitsStayWithin250And5000Milliseconds) {
 
 TEST(LinkRetransmit, AnAcknowledgementWithinAMillisecondCountsAsAOneMillisecondPing) {
     vtrtest::ManualUdpPair pair;
-    Packet* p = messageOfBytes(pair.a, 4, 0);
-    pktSend(&p, pair.a);
+    queueBytes(pair.a, 4, 0);
     lnkFlush(pair.a);
     ASSERT_EQ(eaSize(&pair.a->awaiting), 1);
     Packet* sent = pair.a->awaiting[0];
@@ -373,8 +378,7 @@ TEST(LinkDuplicates, ARepeatedDatagramIsAcknowledgedAgainAndDeliveredOnce) {
     std::vector<uint8_t> datagram;
     {
         Diverted diverted(pair.a);
-        Packet* p = messageOfBytes(pair.a, 10, 3);
-        pktSend(&p, pair.a);
+        queueBytes(pair.a, 10, 3);
         lnkFlush(pair.a);
         ASSERT_EQ(g_captured.size(), 1u);
         datagram = g_captured[0];
@@ -422,11 +426,9 @@ TEST(LinkDatagram, AConnectCarriesNoOptionBits) {
 TEST(LinkDatagram, ABadChecksumDoesNotEndTheReceivePass) {
     vtrtest::ManualUdpPair pair;
     Diverted diverted(pair.a);
-    Packet* p = messageOfBytes(pair.a, 10, 3);
-    pktSend(&p, pair.a);
+    queueBytes(pair.a, 10, 3);
     lnkFlush(pair.a);
-    Packet* q = messageOfBytes(pair.a, 10, 4);
-    pktSend(&q, pair.a);
+    queueBytes(pair.a, 10, 4);
     lnkFlush(pair.a);
     ASSERT_EQ(g_captured.size(), 2u);
     std::vector<uint8_t> bad = g_captured[0];
@@ -443,8 +445,7 @@ TEST(LinkDatagram, ABadChecksumDoesNotEndTheReceivePass) {
 TEST(LinkDatagram, DatagramsFromAnotherAddressAreDropped) {
     vtrtest::ManualUdpPair pair;
     Diverted diverted(pair.a);
-    Packet* p = messageOfBytes(pair.a, 10, 3);
-    pktSend(&p, pair.a);
+    queueBytes(pair.a, 10, 3);
     lnkFlush(pair.a);
     ASSERT_EQ(g_captured.size(), 1u);
     SocketAddress strangerAddress{};
@@ -520,16 +521,14 @@ TEST(LinkUnresponsive, AUdpLinkSilentWithAnOldUnansweredPacketIsDropped) {
     for (const Case& c : cases) {
         FastClock clock(1);
         vtrtest::ManualUdpPair pair;
-        Packet* hello = messageOfBytes(pair.b, 4, 0);
-        pktSend(&hello, pair.b);
+        queueBytes(pair.b, 4, 0);
         lnkFlush(pair.b);
         ASSERT_TRUE(vtrtest::waitReadable(pair.a->socket));
         ASSERT_EQ(lnkReceiveAndDispatch(pair.a, 0, 0, nullptr), 0);
         ASSERT_NE(pair.a->lastReceiveSeconds, 0u);
         pair.a->exemptFromUnresponsive = c.exempt ? 1 : 0;
         Diverted diverted(pair.a);  // nothing the link sends is answered
-        Packet* p = messageOfBytes(pair.a, 4, 0);
-        pktSend(&p, pair.a);
+        queueBytes(pair.a, 4, 0);
         lnkFlush(pair.a);
         ASSERT_EQ(eaSize(&pair.a->awaiting), 1);
         FastClock::advanceSeconds(c.seconds);
@@ -786,8 +785,7 @@ TEST(LinkSimulation, LaggedPacketsWaitUntilDue) {
     vtrtest::ManualUdpPair pair;
     lnkSetSimulation(pair.a, 2000, 0, 0, 0);
     EXPECT_TRUE(pair.a->flags & kLinkFlagSimulate);
-    Packet* p = messageOfBytes(pair.a, 4, 0);
-    pktSend(&p, pair.a);
+    queueBytes(pair.a, 4, 0);
     lnkFlush(pair.a);
     EXPECT_EQ(queueGetCount(pair.a->sendQueue), 1);
     FastClock::advanceSeconds(2);
