@@ -224,6 +224,7 @@ int netLinkHandleControlCmd(Packet* packet, int id, NetLink* link) {
             return 1;
         case kLinkCmdConnect: {
             link->peerConnectId = pktGetBitsPack(packet, 1);
+            link->acceptedConnect = 1;
             const int version = pktEnd(packet) ? 0 : int(pktGetBitsPack(packet, 1));
             if (version > netGetVersionSetting() || version < 0) {
                 netLogPrintf(kLinkLogLevel, "Attempted connect from too new of a version (%d) from %s:%d, dropping link!\n",
@@ -238,6 +239,9 @@ int netLinkHandleControlCmd(Packet* packet, int id, NetLink* link) {
         case kLinkCmdKeyOffer:
         case kLinkCmdKeyAnswer: {
             if (link->flags & kLinkFlagConnected) return 1;
+            // The accepting side makes the offer: one from its peer would let the peer choose
+            // the clear where this side's owner asked for a cipher.
+            if (id == kLinkCmdKeyOffer && link->acceptedConnect) return 1;
             const int encrypt = pktGetBitsPack(packet, 1) == 1 ? 1 : 0;
             if (packet->stream.errorFlags) return 1;
             if (id == kLinkCmdKeyOffer) {

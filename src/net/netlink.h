@@ -219,6 +219,7 @@ struct NetLink {
     NetLinkList* owner;        // the link list that made the link; null for client links
     NetLinkSendHook sendHook;
     uint32_t peerConnectId;
+    uint8_t acceptedConnect;   // a connect command arrived: this is the accepting side
 
     uint8_t encryptOutgoing;
     uint8_t decryptIncoming;

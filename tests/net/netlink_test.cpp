@@ -296,6 +296,26 @@ struct KeyCase {
     uint8_t fill;  // the public value's bytes
 };
 
+TEST(LinkHandshake, APeerCannotTakeTheAcceptingSidesOfferToChooseTheClear) {
+    vtrtest::ManualUdpPair pair(0);
+    pair.b->flags &= ~kLinkFlagConnected;
+    pair.b->encryptionAgreed = 1;
+    sendConnectOffer(pair.a, 0, true);
+    EXPECT_EQ(dispatchWhenReadable(pair.b, 0, 0), 0);
+    // Instead of answering, the peer offers the clear itself, then answers without a cipher.
+    Packet* offer = pktCreateControlCmd(pair.a, kLinkCmdKeyOffer);
+    pktSendBitsPackRaw(offer, 1, 0);
+    pktSend(&offer, pair.a);
+    Packet* answer = pktCreateControlCmd(pair.a, kLinkCmdKeyAnswer);
+    pktSendBitsPackRaw(answer, 1, 0);
+    pktSend(&answer, pair.a);
+    lnkFlush(pair.a);
+    threadSleepMs(5);
+    EXPECT_EQ(dispatchWhenReadable(pair.b, 0, 0), 0);
+    EXPECT_EQ(pair.b->encryptionAgreed, 1);
+    EXPECT_FALSE(pair.b->flags & kLinkFlagConnected);
+}
+
 TEST(LinkHandshake, AnAnswerWithoutCipherOrWithABadKeyIsRefused) {
     const KeyCase cases[] = {{"clear", false, 0}, {"zero", true, 0x00}, {"too large", true, 0xFF}};
     for (const KeyCase& c : cases) {
