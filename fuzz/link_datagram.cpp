@@ -4,7 +4,7 @@
 #include "net/packet.h"
 #include "system/blowfish.h"
 #include "system/error.h"
-#include "fuzzutil.h"
+#include "linkfuzz.h"
 
 #include "net/crypt.h"
 
@@ -22,19 +22,10 @@ constexpr uint32_t kKeyWords[4] = {0x01234567, 0x89ABCDEF, 0x0F1E2D3C, 0x4B5A697
 // match, so that the header is reached), then datagrams, each a 2-byte length and its bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     if (size < 1) return 0;
-    static const bool started = [] {
-        packetStartup(0);
-        errorSetCallback(&fuzz::quiet);
-        return true;
-    }();
-    (void)started;
+    fuzz::startPackets();
     const uint8_t flags = in[0];
-    NetLink* link = netLinkAlloc();
-    link->type = kNetLinkTypeUdp;
-    netLinkInitQueues(link);
-    netLinkSetProtocolVersion(link, flags & 7);
+    NetLink* link = fuzz::newLink(kNetLinkTypeUdp, flags & 7);
     link->flags |= kLinkFlagRetransmit | kLinkFlagConnected;
-    link->flags &= ~kLinkFlagDisconnected;
     if (flags & 8) {
         blowfishInitKey16(&link->blowfish, kKeyWords);
         link->decryptIncoming = 1;

@@ -3,7 +3,7 @@
 #include "net/netlink.h"
 #include "net/packet.h"
 #include "system/error.h"
-#include "fuzzutil.h"
+#include "linkfuzz.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,18 +13,10 @@
 // first header with one), then the header bits that follow the 8-byte prefix.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     if (size < 1) return 0;
-    static const bool started = [] {
-        packetStartup(0);
-        errorSetCallback(&fuzz::quiet);
-        return true;
-    }();
-    (void)started;
+    fuzz::startPackets();
     const uint8_t flags = in[0];
     const size_t n = size - 1 < size_t(kPacketBufferSize) - 8 ? size - 1 : size_t(kPacketBufferSize) - 8;
-    NetLink* link = netLinkAlloc();
-    link->type = kNetLinkTypeUdp;
-    netLinkInitQueues(link);
-    netLinkSetProtocolVersion(link, flags & 7);
+    NetLink* link = fuzz::newLink(kNetLinkTypeUdp, flags & 7);
     Packet* packet = pktCreate(__FILE__, __LINE__);
     std::memset(packet->stream.data, 0, 8);
     std::memcpy(packet->stream.data + 8, in + 1, n);

@@ -4,7 +4,7 @@
 #include "net/packet.h"
 #include "net/sock.h"
 #include "system/error.h"
-#include "fuzzutil.h"
+#include "linkfuzz.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,18 +45,11 @@ void drain(SocketHandle socket) {
 // the stream, each piece sent on its own and read before the next.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     if (size < 1 || size > 16384) return 0;
-    static const Stream stream = [] {
-        packetStartup(0);
-        errorSetCallback(&fuzz::quiet);
-        return openStream();
-    }();
+    fuzz::startPackets();
+    static const Stream stream = openStream();
     drain(stream.receiver);
-    NetLink* link = netLinkAlloc();
-    link->type = kNetLinkTypeTcp;
+    NetLink* link = fuzz::newLink(kNetLinkTypeTcp, in[0] & 7);
     link->socket = stream.receiver;
-    netLinkInitQueues(link);
-    netLinkSetProtocolVersion(link, in[0] & 7);
-    link->flags &= ~kLinkFlagDisconnected;
     size_t at = 1;
     while (at < size && !(link->flags & kLinkFlagDisconnected)) {
         const size_t n = in[at] < size - at - 1 ? in[at] : size - at - 1;

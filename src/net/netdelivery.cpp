@@ -30,7 +30,7 @@ namespace {
 constexpr int kWriteReadyFreeSlots = 30;
 constexpr int kAckBudgetBytes = 28;
 constexpr int kAckBudgetBytesTyped = 192;
-constexpr int kIdleAckThreshold = 126;
+constexpr int kPendingAcksSendAtOnce = 126;
 constexpr int kPingFrameMaxAcks = 10;
 constexpr int kRetransmitRateUpNum = 15;
 constexpr int kRetransmitRateUpDen = 10;
@@ -417,6 +417,7 @@ int pktSendRaw(Packet* packet, NetLink* link) {
         sent = osSocketSendTo(link->socket, buffer, int(length), &link->address);
     }
     const int ok = sent == int(length);
+    const int error = ok ? 0 : osSocketLastError();
     if (link->sendHook) link->sendHook(link, packet, int(length), ok);
     if (ok) {
         link->throttleBudget -= int64_t(length) + kLinkSentOverheadBytes;
@@ -430,7 +431,6 @@ int pktSendRaw(Packet* packet, NetLink* link) {
     netLogPrintf(kPacketTraceLevel, "ID: %i, msg: send failed, %i bytes, addr: %x, req loc: %s, %i\n", packet->uid,
                  int(length), netTraceAddress(packet), __FILE__, __LINE__);
     traceLine("unable to send packet", packet, __LINE__);
-    const int error = osSocketLastError();
     if (sockIsDisconnectError(error) || (link->type == kNetLinkTypeTcp && error != kSocketErrWouldBlock &&
                                          error != kSocketErrNoBuffers))
         lnkFlagDisconnected(link);
@@ -812,6 +812,14 @@ int lnkCheckDatagram(Packet* packet, NetLink* link, const SocketAddress* from) {
 
 namespace {
 
+// Whole milliseconds, rounded up: the history takes 0 for "no sample", and a round trip
+// shorter than a millisecond read as 0 would leave a fast link with the waits of an
+// unmeasured one.
+int32_t pingMilliseconds(uint32_t ticks) {
+    const uint64_t ms = (uint64_t(ticks) * 1000 + timerCpuSpeed() - 1) / timerCpuSpeed();
+    return int32_t(std::min<uint64_t>(std::max<uint64_t>(ms, 1), 65535));
+}
+
 void addPendingAck(NetLink* link, uint32_t id) {
     if (link->pendingAckCount >= kLinkMaxPendingAcks) return;
     if (link->pendingAckCount > 0 && link->pendingAcks[link->pendingAckCount - 1] == id) return;
@@ -897,7 +905,7 @@ int lnkHandleAck(uint32_t id, NetLink* link, uint32_t now) {
             if (!packet || packet->id != id) continue;
             netLogPrintf(kPacketTraceLevel, "ID: %i, msg: packet acknowledgement %i received, addr: %x, req loc: %s, %i\n",
                          packet->uid, int(id), netTraceAddress(packet), __FILE__, __LINE__);
-            pingHistoryAdd(&link->pingHistory, int32_t(uint64_t(now - packet->sendTime) * 1000 / timerCpuSpeed()));
+            pingHistoryAdd(&link->pingHistory, pingMilliseconds(now - packet->sendTime));
             if (packet->flags & kPacketFlagInResendQueue) {
                 const int index = queueFind(link->resendQueue, packet);
                 if (index >= 0) *queueGetStorageSlot(link->resendQueue, index) = nullptr;
@@ -910,7 +918,7 @@ int lnkHandleAck(uint32_t id, NetLink* link, uint32_t now) {
         }
     }
     const uint32_t sent = sentTimeTake(&link->sentTimes, int32_t(id));
-    if (sent) pingHistoryAdd(&link->pingHistory, int32_t(uint64_t(now - sent) * 1000 / timerCpuSpeed()));
+    if (sent) pingHistoryAdd(&link->pingHistory, pingMilliseconds(now - sent));
     return 0;
 }
 
@@ -958,15 +966,14 @@ int lnkParseHeader(Packet* packet, NetLink* link) {
     }
     // The sender leaves the option bits out of a connect; the side receiving one has not yet
     // settled its version, so its link flags leave them out too.
-    const bool options = true;
-    if (!readOptions(packet, link, options)) return -1;
+    if (!readOptions(packet, link, true)) return -1;
     if (packet->flags & kPacketFlagCompressed) bsAlignByte(bs);
     const int bytes = finishPayload(packet, typed);
     if (bytes < 0) return -1;
     *slot = packet->id;
     const uint32_t wholeBytes = packet->stream.size;
     rateMeterAdd(&link->receivedMeter, int32_t(wholeBytes + kLinkReceivedOverheadBytes));
-    if (link->pendingAckCount > kIdleAckThreshold) netLinkSendIdle(link, 0, 0.0f, nowTicks());
+    if (link->pendingAckCount > kPendingAcksSendAtOnce) netLinkSendIdle(link, 0, 0.0f, nowTicks());
     return bytes;
 }
 

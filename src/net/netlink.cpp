@@ -59,6 +59,7 @@ void sendConnect(NetLink* link, int version) {
 // peer's public value is refused.
 bool agreeKey(NetLink* link, Packet* packet) {
     uint8_t peerPublic[kCryptDhValueBytes];
+    pktSetSensitive(packet, 1);
     pktGetBitsArray(packet, kLinkKeyBits, peerPublic);
     if (packet->stream.errorFlags) return false;
     if (!cryptDhAgree(link->dhShared, link->dhPrivate, peerPublic)) return false;
@@ -202,6 +203,8 @@ Packet* pktCreateControlCmd(NetLink* link, int id) {
 
 void netLinkSendKeyExchange(int command, NetLink* link, int encrypt) {
     Packet* packet = pktCreateControlCmd(link, command);
+    // Key material stays out of the field traces.
+    pktSetSensitive(packet, 1);
     if (encrypt) {
         pktSendBitsPackRaw(packet, 1, 1);
         do {
@@ -211,8 +214,6 @@ void netLinkSendKeyExchange(int command, NetLink* link, int encrypt) {
     } else {
         pktSendBitsPackRaw(packet, 1, 0);
     }
-    // The public value is no secret, but key material stays out of the field traces.
-    pktSetSensitive(packet, 1);
     pktSend(&packet, link);
 }
 
@@ -223,6 +224,7 @@ int netLinkHandleControlCmd(Packet* packet, int id, NetLink* link) {
             return 1;
         case kLinkCmdConnect: {
             link->peerConnectId = pktGetBitsPack(packet, 1);
+            link->acceptedConnect = 1;
             const int version = pktEnd(packet) ? 0 : int(pktGetBitsPack(packet, 1));
             if (version > netGetVersionSetting() || version < 0) {
                 netLogPrintf(kLinkLogLevel, "Attempted connect from too new of a version (%d) from %s:%d, dropping link!\n",
@@ -237,6 +239,9 @@ int netLinkHandleControlCmd(Packet* packet, int id, NetLink* link) {
         case kLinkCmdKeyOffer:
         case kLinkCmdKeyAnswer: {
             if (link->flags & kLinkFlagConnected) return 1;
+            // The accepting side makes the offer: one from its peer would let the peer choose
+            // the clear where this side's owner asked for a cipher.
+            if (id == kLinkCmdKeyOffer && link->acceptedConnect) return 1;
             const int encrypt = pktGetBitsPack(packet, 1) == 1 ? 1 : 0;
             if (packet->stream.errorFlags) return 1;
             if (id == kLinkCmdKeyOffer) {
@@ -482,20 +487,17 @@ int netConnectAsync(NetLink* link, const char* host, int port, int transport, fl
     link->type = kNetLinkTypeTcp;
     link->socket = socket;
     link->address = peer;
-    link->connectTimer = timerAlloc(__FILE__, __LINE__);
+    link->connectStartTicks = timerCpuTicks64();
     link->connectTimeoutSeconds = timeoutSeconds;
     return 1;
 }
 
-void netConnectAsyncCancel(NetLink* link) {
-    if (link->connectTimer != kTimerIdNone && link->connectTimer != 0) timerFree(link->connectTimer);
-    netLinkClear(link);
-}
+void netConnectAsyncCancel(NetLink* link) { netLinkClear(link); }
 
 int netConnectAsyncPoll(NetLink* link) {
     if (!(link->flags & kLinkFlagConnecting)) return (link->flags & kLinkFlagConnected) ? 1 : -1;
-    if (link->connectTimeoutSeconds > 0 && link->connectTimer != kTimerIdNone &&
-        timerElapsed(link->connectTimer) > double(link->connectTimeoutSeconds)) {
+    if (link->connectTimeoutSeconds > 0 &&
+        secondsSince(link->connectStartTicks) > double(link->connectTimeoutSeconds)) {
         link->flags &= ~(kLinkFlagConnecting | kLinkFlagConnectSent);
         return -1;
     }
@@ -520,8 +522,6 @@ int netConnectAsyncPoll(NetLink* link) {
     }
     const int r = lnkReceiveAndDispatch(link, kLinkCmdConnected, 1, nullptr);
     if (r == 1 || r == -1) {
-        if (link->connectTimer != kTimerIdNone) timerFree(link->connectTimer);
-        link->connectTimer = 0;
         link->flags &= ~(kLinkFlagConnecting | kLinkFlagConnectSent);
         return 1;
     }

@@ -219,6 +219,7 @@ struct NetLink {
     NetLinkList* owner;        // the link list that made the link; null for client links
     NetLinkSendHook sendHook;
     uint32_t peerConnectId;
+    uint8_t acceptedConnect;   // a connect command arrived: this is the accepting side
 
     uint8_t encryptOutgoing;
     uint8_t decryptIncoming;
@@ -238,7 +239,7 @@ struct NetLink {
     z_stream_s* deflater;      // persistent streams, made on first use
     z_stream_s* inflater;
 
-    int connectTimer;          // timer id of a non-blocking connect
+    int64_t connectStartTicks; // of a non-blocking connect (the tick clock's full count)
     float connectTimeoutSeconds;
 };
 
@@ -264,8 +265,9 @@ int netConnectSimple(NetLink* link, const char* host, int port, int transport, f
 int netConnectAsync(NetLink* link, const char* host, int port, int transport, float timeoutSeconds);
 int netConnectAsyncPoll(NetLink* link);
 void netConnectAsyncCancel(NetLink* link);
-// Opens the socket to host:port (TCP: connected, non-blocking, no delay; UDP: non-blocking,
-// connected to the peer so that nobody else's datagrams arrive) and inits the queues.
+// Opens the socket to host:port (TCP: connected, non-blocking, no delay; UDP: non-blocking on
+// a port of the system's choice, the peer's address stored) and inits the queues. A link
+// without owner drops every datagram that does not come from its peer.
 int netLinkOpenSocket(int port, const char* host, NetLink* link, int tcp);
 
 // Receives what the socket holds and dispatches it: see lnkProcessPackets; -2 when the link
@@ -313,7 +315,8 @@ void netLinkSetOwnerHooks(const NetLinkOwnerHooks* hooks);
 
 // ==== Reliable delivery
 
-// The link takes the packet in every case and clears the caller's pointer. 1 queued.
+// The link takes the packet in every case and clears the caller's pointer. 1 queued (a split
+// message: every piece of it), 0 refused or dropped.
 int pktSend(Packet** packet, NetLink* link);
 int lnkQueueForSend(NetLink* link, Packet** packet, int isSiblingPiece);
 void lnkBatchSend(NetLink* link);
@@ -323,7 +326,9 @@ void lnkFlushAll();
 void lnkAddToFlushList(NetLink* link);
 void lnkRemoveFromFlushList(NetLink* link);
 int lnkHasQueuedPackets(NetLink* link);
-// 1 sent, 0 not now, 2 handed to an asynchronous send.
+// 1 sent, 0 not now (lag, throttle, a full socket or a failure). A TCP socket that takes a
+// frame only in part keeps its rest in the link, sent before anything else; so nothing is
+// ever handed to an asynchronous send (2) and flag kLinkFlagAsyncSendPending stays clear.
 int pktSendRaw(Packet* packet, NetLink* link);
 void pktWriteHeader(Packet* packet, NetLink* link, BitStream* stream);
 // The acknowledgements of ids (ascending, distinct): count, first id, gaps; answers how many
@@ -342,9 +347,13 @@ void lnkReceivePackets(NetLink* link);
 int lnkReceiveUdp(Packet** packet, SocketHandle socket, SocketAddress* from);
 // 1 a datagram complete in *packet, 0 not yet (or the link was dropped).
 int lnkReceiveTcp(Packet** packet, NetLink* link);
-// The completion-side readers: over bytes a polled receive already delivered.
+// For links the master list's pass serves: files every complete datagram the socket holds
+// while the receive queue has room (a bad checksum drops the link); answers how many. The
+// bytes the pass saw arrive are only traced: the client's sockets are polled, so the reader
+// takes them from the socket itself.
 int lnkReadTCPAsyncStart(int bytesJustRead, NetLink* link);
-// Accepts n received bytes in packet as a datagram: 1, or 0 (reported, kind 1).
+// Accepts bytes already received into packet's buffer as a datagram (the size rule): 1, or 0
+// (reported as kind 1).
 int lnkReceiveUdpAsync(Packet* packet, int bytes, const SocketAddress* from);
 
 int lnkCheckDatagram(Packet* packet, NetLink* link, const SocketAddress* from);

@@ -180,6 +180,12 @@ Packet* messageOfBytes(NetLink* link, uint32_t bytes, uint8_t fill) {
     return p;
 }
 
+// A message of bytes queued on the link.
+void queueBytes(NetLink* link, uint32_t bytes, uint8_t fill) {
+    Packet* p = messageOfBytes(link, bytes, fill);
+    pktSend(&p, link);
+}
+
 // The datagram of p as the link would build it, in buffer.
 void writeDatagram(Packet* p, NetLink* link, uint8_t* buffer, BitStream* bs) {
     initBitStream(bs, buffer, kPacketBufferSize, 0, nullptr);
@@ -338,6 +344,18 @@ TEST(LinkRetransmit, WaitsStayWithin250And5000Milliseconds) {
     }
 }
 
+TEST(LinkRetransmit, AnAcknowledgementWithinAMillisecondCountsAsAOneMillisecondPing) {
+    vtrtest::ManualUdpPair pair;
+    queueBytes(pair.a, 4, 0);
+    lnkFlush(pair.a);
+    ASSERT_EQ(eaSize(&pair.a->awaiting), 1);
+    Packet* sent = pair.a->awaiting[0];
+    EXPECT_EQ(lnkHandleAck(sent->id, pair.a, sent->sendTime), 1);
+    EXPECT_EQ(pingHistoryLast(&pair.a->pingHistory), 1);
+    EXPECT_EQ(pair.a->awaiting[0], nullptr);
+    EXPECT_EQ(lnkHandleAck(12345, pair.a, 0), 0);  // nothing awaits it
+}
+
 TEST(LinkDatagram, ReceivedSizeMayExceedTheBitLengthBytesBySevenNotEight) {
     packetStartup(0);
     struct Case {
@@ -360,8 +378,7 @@ TEST(LinkDuplicates, ARepeatedDatagramIsAcknowledgedAgainAndDeliveredOnce) {
     std::vector<uint8_t> datagram;
     {
         Diverted diverted(pair.a);
-        Packet* p = messageOfBytes(pair.a, 10, 3);
-        pktSend(&p, pair.a);
+        queueBytes(pair.a, 10, 3);
         lnkFlush(pair.a);
         ASSERT_EQ(g_captured.size(), 1u);
         datagram = g_captured[0];
@@ -409,11 +426,9 @@ TEST(LinkDatagram, AConnectCarriesNoOptionBits) {
 TEST(LinkDatagram, ABadChecksumDoesNotEndTheReceivePass) {
     vtrtest::ManualUdpPair pair;
     Diverted diverted(pair.a);
-    Packet* p = messageOfBytes(pair.a, 10, 3);
-    pktSend(&p, pair.a);
+    queueBytes(pair.a, 10, 3);
     lnkFlush(pair.a);
-    Packet* q = messageOfBytes(pair.a, 10, 4);
-    pktSend(&q, pair.a);
+    queueBytes(pair.a, 10, 4);
     lnkFlush(pair.a);
     ASSERT_EQ(g_captured.size(), 2u);
     std::vector<uint8_t> bad = g_captured[0];
@@ -430,8 +445,7 @@ TEST(LinkDatagram, ABadChecksumDoesNotEndTheReceivePass) {
 TEST(LinkDatagram, DatagramsFromAnotherAddressAreDropped) {
     vtrtest::ManualUdpPair pair;
     Diverted diverted(pair.a);
-    Packet* p = messageOfBytes(pair.a, 10, 3);
-    pktSend(&p, pair.a);
+    queueBytes(pair.a, 10, 3);
     lnkFlush(pair.a);
     ASSERT_EQ(g_captured.size(), 1u);
     SocketAddress strangerAddress{};
@@ -507,16 +521,14 @@ TEST(LinkUnresponsive, AUdpLinkSilentWithAnOldUnansweredPacketIsDropped) {
     for (const Case& c : cases) {
         FastClock clock(1);
         vtrtest::ManualUdpPair pair;
-        Packet* hello = messageOfBytes(pair.b, 4, 0);
-        pktSend(&hello, pair.b);
+        queueBytes(pair.b, 4, 0);
         lnkFlush(pair.b);
         ASSERT_TRUE(vtrtest::waitReadable(pair.a->socket));
         ASSERT_EQ(lnkReceiveAndDispatch(pair.a, 0, 0, nullptr), 0);
         ASSERT_NE(pair.a->lastReceiveSeconds, 0u);
         pair.a->exemptFromUnresponsive = c.exempt ? 1 : 0;
         Diverted diverted(pair.a);  // nothing the link sends is answered
-        Packet* p = messageOfBytes(pair.a, 4, 0);
-        pktSend(&p, pair.a);
+        queueBytes(pair.a, 4, 0);
         lnkFlush(pair.a);
         ASSERT_EQ(eaSize(&pair.a->awaiting), 1);
         FastClock::advanceSeconds(c.seconds);
@@ -629,6 +641,76 @@ TEST_P(TcpStream, AStreamFedOneByteAtATimeYieldsEveryMessage) {
 INSTANTIATE_TEST_SUITE_P(Links, TcpStream, ::testing::Values(TcpCase{false}, TcpCase{true}),
                          [](const auto& info) { return std::string(info.param.encipher ? "Enciphered" : "Plain"); });
 
+// A socket that takes a frame only in part: its rest leaves before any later frame, and the
+// stream still reads as whole frames.
+TEST(LinkTcp, TheRestOfAFrameTakenInPartLeavesFirst) {
+    packetStartup(0);
+    SocketAddress listenAddress{};
+    const SocketHandle listener = vtrtest::bindLoopback(true, &listenAddress);
+    osSocketSetBufferSize(listener, SocketBuffer::Receive, 4096);  // the accepted end's window
+    ASSERT_TRUE(osSocketListen(listener, 4));
+    const SocketHandle senderSocket = osSocketOpenStream();
+    osSocketSetBufferSize(senderSocket, SocketBuffer::Send, 4096);
+    ASSERT_TRUE(osSocketConnect(senderSocket, &listenAddress));
+    const SocketHandle tap = osSocketAccept(listener, nullptr);
+    sockSetNonBlocking(senderSocket);
+    sockSetNoDelay(senderSocket);
+    sockSetNonBlocking(tap);
+    NetLink* sender = netLinkAlloc();
+    sender->socket = senderSocket;
+    sender->type = kNetLinkTypeTcp;
+    netLinkInitQueues(sender);
+    sender->flags &= ~kLinkFlagDisconnected;
+    for (int i = 0; i < 200; ++i) {
+        Packet* p = messageOfBytes(sender, 1000, uint8_t(i));
+        pktSend(&p, sender);
+    }
+    // Nobody reads yet: the socket fills, and a frame is cut somewhere.
+    bool sawRest = false;
+    for (int i = 0; i < 10 && !sawRest; ++i) {
+        lnkFlush(sender);
+        sawRest = sender->tcpSendRestLength > 0;
+    }
+    EXPECT_TRUE(sawRest);
+    std::string stream;
+    const uint64_t expected = [&] {
+        for (int i = 0; i < 5000 && lnkHasQueuedPackets(sender); ++i) {
+            char buffer[65536];
+            const int n = osSocketReceive(tap, buffer, sizeof(buffer));
+            if (n > 0) stream.append(buffer, size_t(n));
+            else vtrtest::waitReadable(tap);
+            lnkFlush(sender);
+        }
+        return sender->bytesSent - uint64_t(kLinkSentOverheadBytes) * sender->packetsSent;
+    }();
+    EXPECT_FALSE(lnkHasQueuedPackets(sender));
+    while (stream.size() < expected && vtrtest::waitReadable(tap)) {
+        char buffer[65536];
+        const int n = osSocketReceive(tap, buffer, sizeof(buffer));
+        if (n <= 0) break;
+        stream.append(buffer, size_t(n));
+    }
+    ASSERT_EQ(stream.size(), expected);
+    // Frame by frame: each length word, each checksum, each message in order.
+    size_t at = 0;
+    int frames = 0;
+    while (at + 8 <= stream.size()) {
+        uint32_t bits, sum;
+        std::memcpy(&bits, stream.data() + at, 4);
+        std::memcpy(&sum, stream.data() + at + 4, 4);
+        const uint32_t length = lnkDatagramLength(bits);
+        ASSERT_LE(at + length, stream.size());
+        EXPECT_EQ(sum, cryptAdler32(stream.data() + at + 8, length - 8)) << frames;
+        at += length;
+        ++frames;
+    }
+    EXPECT_EQ(at, stream.size());
+    EXPECT_EQ(frames, 200);
+    netLinkFree(sender);
+    osSocketClose(tap);
+    osSocketClose(listener);
+}
+
 TEST(LinkTcp, AFrameLongerThanABufferDropsTheLink) {
     packetStartup(0);
     SocketAddress listenAddress{};
@@ -651,6 +733,32 @@ TEST(LinkTcp, AFrameLongerThanABufferDropsTheLink) {
     netLinkFree(link);
     osSocketClose(feeder);
     osSocketClose(listener);
+}
+
+TEST(LinkQueue, AFullSendQueueRefusesNewMessagesButNotLaterPieces) {
+    vtrtest::ManualUdpPair pair;
+    NetLink* a = pair.a;
+    EXPECT_EQ(a->sendQueueLimit, kLinkSendQueueLimit);
+    a->sendQueueLimit = 3;
+    for (int i = 0; i < 2; ++i) {
+        Packet* p = messageOfBytes(a, 4, 0);
+        EXPECT_EQ(pktSend(&p, a), 1);
+        EXPECT_EQ(p, nullptr);
+    }
+    // A split message takes one place, whatever its pieces.
+    const uint32_t limit = uint32_t(packetGetMaxSize() - kLinkSplitReserve);
+    Packet* big = messageOfBytes(a, limit * 2 + 1, 0);
+    EXPECT_EQ(pktSend(&big, a), 1);
+    EXPECT_EQ(a->sendQueueCount, 3);
+    EXPECT_EQ(queueGetCount(a->sendQueue), 5);
+    Packet* refused = messageOfBytes(a, 4, 0);
+    EXPECT_EQ(pktSend(&refused, a), 0);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(a->sendQueueOverflowed, 1);
+    lnkFlush(a);
+    EXPECT_EQ(a->sendQueueCount, 0);
+    Packet* again = messageOfBytes(a, 4, 0);
+    EXPECT_EQ(pktSend(&again, a), 1);
 }
 
 TEST(LinkSocketBuffers, GrowByDoublingUpToTheMaximumAtMostSixteenTimesASecond) {
@@ -677,8 +785,7 @@ TEST(LinkSimulation, LaggedPacketsWaitUntilDue) {
     vtrtest::ManualUdpPair pair;
     lnkSetSimulation(pair.a, 2000, 0, 0, 0);
     EXPECT_TRUE(pair.a->flags & kLinkFlagSimulate);
-    Packet* p = messageOfBytes(pair.a, 4, 0);
-    pktSend(&p, pair.a);
+    queueBytes(pair.a, 4, 0);
     lnkFlush(pair.a);
     EXPECT_EQ(queueGetCount(pair.a->sendQueue), 1);
     FastClock::advanceSeconds(2);

@@ -181,6 +181,59 @@ TEST(LinkCommands, SequenceWordsFollowApplicationCommands) {
     netLinkFree(responder);
 }
 
+// ---- the handler contract
+
+struct Contract {
+    int results[3];            // for commands 10, 11, 12
+    std::vector<int> seen;
+    std::vector<Packet*> taken;  // kept or taken packets, freed by the test
+};
+Contract g_contract;
+
+int contractHandler(Packet* packet, int command, NetLink*) {
+    g_contract.seen.push_back(command);
+    const int r = g_contract.results[command - 10];
+    if (r == kLinkHandlerKept || r == kLinkHandlerStop) g_contract.taken.push_back(packet);
+    return r;
+}
+
+TEST(LinkDispatch, HandlerResultsDecideWhatProcessingReturnsAndWhoOwnsThePacket) {
+    struct Case {
+        const char* name;
+        int waitCommand;
+        int results[3];
+        int expected;
+        std::vector<int> seen;       // in the first pass
+        std::vector<int> seenAfter;  // in a following pass that does not wait
+    };
+    const Case cases[] = {
+        {"awaited and handled", 11, {1, 1, 1}, 1, {11}, {10, 12}},
+        {"awaited, not handled", 11, {1, 0, 1}, -1, {11}, {10, 12}},
+        {"failure while not waiting", 0, {1, -5, 1}, -1, {10, 11, 12}, {}},
+        {"taken: stop at once", 0, {kLinkHandlerStop, 1, 1}, 0, {10}, {11, 12}},
+        {"kept: go on", 0, {kLinkHandlerKept, 1, 1}, 0, {10, 11, 12}, {}},
+    };
+    for (const Case& c : cases) {
+        vtrtest::ManualUdpPair pair;
+        for (int command = 10; command <= 12; ++command) {
+            Packet* p = pktCreateEx(pair.a, command);
+            pktSend(&p, pair.a);
+        }
+        lnkFlush(pair.a);
+        ASSERT_TRUE(vtrtest::waitReadable(pair.b->socket));
+        threadSleepMs(5);
+        g_contract = {};
+        std::memcpy(g_contract.results, c.results, sizeof(c.results));
+        EXPECT_EQ(lnkReceiveAndDispatch(pair.b, c.waitCommand, 0, contractHandler), c.expected) << c.name;
+        EXPECT_EQ(g_contract.seen, c.seen) << c.name;
+        g_contract.seen.clear();
+        for (int& r : g_contract.results) r = 1;
+        lnkProcessPackets(pair.b, 0, 0, contractHandler);
+        EXPECT_EQ(g_contract.seen, c.seenAfter) << c.name;
+        for (Packet* p : g_contract.taken) pktFree(p);
+    }
+}
+
 // ---- the accepting side's answers
 
 void sendConnectOffer(NetLink* from, int version, bool withVersion) {
@@ -242,6 +295,26 @@ struct KeyCase {
     bool offerCipher;
     uint8_t fill;  // the public value's bytes
 };
+
+TEST(LinkHandshake, APeerCannotTakeTheAcceptingSidesOfferToChooseTheClear) {
+    vtrtest::ManualUdpPair pair(0);
+    pair.b->flags &= ~kLinkFlagConnected;
+    pair.b->encryptionAgreed = 1;
+    sendConnectOffer(pair.a, 0, true);
+    EXPECT_EQ(dispatchWhenReadable(pair.b, 0, 0), 0);
+    // Instead of answering, the peer offers the clear itself, then answers without a cipher.
+    Packet* offer = pktCreateControlCmd(pair.a, kLinkCmdKeyOffer);
+    pktSendBitsPackRaw(offer, 1, 0);
+    pktSend(&offer, pair.a);
+    Packet* answer = pktCreateControlCmd(pair.a, kLinkCmdKeyAnswer);
+    pktSendBitsPackRaw(answer, 1, 0);
+    pktSend(&answer, pair.a);
+    lnkFlush(pair.a);
+    threadSleepMs(5);
+    EXPECT_EQ(dispatchWhenReadable(pair.b, 0, 0), 0);
+    EXPECT_EQ(pair.b->encryptionAgreed, 1);
+    EXPECT_FALSE(pair.b->flags & kLinkFlagConnected);
+}
 
 TEST(LinkHandshake, AnAnswerWithoutCipherOrWithABadKeyIsRefused) {
     const KeyCase cases[] = {{"clear", false, 0}, {"zero", true, 0x00}, {"too large", true, 0xFF}};
@@ -366,6 +439,42 @@ TEST(LinkHandshake, FiveLostAttemptsLowerTheOfferedVersion) {
     netLinkFree(client);
     netLinkFree(g_flaky.server);
     osSocketClose(g_flaky.listener);
+}
+
+TEST(LinkHandshake, AnAsynchronousConnectCompletesWhilePolled) {
+    LinkPair pair(true, true);
+    EXPECT_EQ(netConnectAsync(pair.client, "127.0.0.1", pair.port(), kNetLinkTypeUdp, 5.0f), 0);
+    ASSERT_EQ(netConnectAsync(pair.client, "127.0.0.1", pair.port(), kNetLinkTypeTcp, 5.0f), 1);
+    EXPECT_EQ(netConnectAsync(pair.client, "127.0.0.1", pair.port(), kNetLinkTypeTcp, 5.0f), 0);  // already
+    int r = 0;
+    for (int i = 0; i < 2000 && r == 0; ++i) {
+        r = netConnectAsyncPoll(pair.client);
+        pair.pumpServer();
+        if (r == 0) threadSleepMs(1);
+    }
+    EXPECT_EQ(r, 1);
+    EXPECT_TRUE(pair.client->flags & kLinkFlagConnected);
+    EXPECT_FALSE(pair.client->flags & (kLinkFlagConnecting | kLinkFlagConnectSent));
+    EXPECT_EQ(pair.client->encryptOutgoing, 1);
+}
+
+TEST(LinkHandshake, AnAsynchronousConnectToNobodyFails) {
+    packetStartup(0);
+    SocketAddress address{};
+    const SocketHandle closed = vtrtest::bindLoopback(true, &address);
+    osSocketClose(closed);  // nothing listens there now
+    NetLink* client = netLinkAlloc();
+    int r = 0;
+    if (netConnectAsync(client, "127.0.0.1", netPortOf(&address), kNetLinkTypeTcp, 2.0f)) {
+        for (int i = 0; i < 2000 && r == 0; ++i) {
+            r = netConnectAsyncPoll(client);
+            if (r == 0) threadSleepMs(1);
+        }
+    } else {
+        r = -1;
+    }
+    EXPECT_EQ(r, -1);
+    netLinkFree(client);
 }
 
 TEST(LinkHandshake, AConnectThatTimesOutFails) {

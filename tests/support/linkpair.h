@@ -51,6 +51,8 @@ public:
         return lnkReceiveAndDispatch(server, 0, 0, handler);
     }
 
+    int port() const { return netPortOf(&serverAddress_); }
+
     NetLink* client = nullptr;
     NetLink* server = nullptr;
     // Called on the accepting link once it exists, before its first packet.
