@@ -61,6 +61,7 @@ struct ExcludedList {
     std::vector<std::string> prefixes;
     std::vector<std::string> lower, upper;   // "/" and the prefix in each case, as found inside paths
     std::vector<const char*> view;           // what FolderCacheGetExcludedPrefixes hands out
+    bool afterSlash[256] = {};               // the bytes that follow the '/' of those spellings
 };
 
 struct Excluded {
@@ -78,6 +79,10 @@ struct Excluded {
             for (char& c : lower) c = char(nocase::fold(static_cast<unsigned char>(c)));
             for (char& c : upper)
                 if (c >= 'a' && c <= 'z') c = char(c - ('a' - 'A'));
+            if (!p.empty()) {
+                list->afterSlash[static_cast<unsigned char>(lower[1])] = true;
+                list->afterSlash[static_cast<unsigned char>(upper[1])] = true;
+            }
             list->lower.push_back(lower);
             list->upper.push_back(upper);
         }
@@ -534,8 +539,12 @@ PathScan scanPath(const ExcludedList* list, const char* path, std::size_t length
             return scan;
         }
         carry = slashes >> 56;
-        for (uint64_t m = slashes; m && !scan.excluded; m &= m - 1)
-            scan.excluded = excludedAt(list, path, length, base + std::size_t(std::countr_zero(m)) / 8);
+        for (uint64_t m = slashes; m && !scan.excluded; m &= m - 1) {
+            const std::size_t at = base + std::size_t(std::countr_zero(m)) / 8;
+            // Most separators are followed by nothing an excluded name starts with.
+            if (at + 1 < length && list->afterSlash[static_cast<unsigned char>(path[at + 1])])
+                scan.excluded = excludedAt(list, path, length, at);
+        }
     }
     return scan;
 }
