@@ -296,11 +296,13 @@ inline bool writeField(BitStream* bs, uint32_t n, uint32_t value) {
     storeLE32(word, uint32_t(merged));
     if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
     else if (end == 32) storeLE32(word + 4, loadLE32(word + 4) & ~0xFFu);  // only the cursor's byte
-    const uint32_t newByte = wordStart + (end >> 3);
+    // The same as wordStart + end / 8, but the next field's cursor waits for one addition only.
+    const uint32_t moved = bs->cursorBit + n;
+    const uint32_t newByte = byte + (moved >> 3);
     bs->cursorByte = newByte;
-    bs->cursorBit = end & 7;
+    bs->cursorBit = moved & 7;
     bs->size = size > newByte ? size : newByte;
-    const uint32_t newBit = newByte * 8 + (end & 7);
+    const uint32_t newBit = newByte * 8 + (moved & 7);
     bs->bitLength = bitLength > newBit ? bitLength : newBit;
     return true;
 }
@@ -308,8 +310,8 @@ inline bool writeField(BitStream* bs, uint32_t n, uint32_t value) {
 // Reads n (1..32) bits at the cursor; false (and kBsErrorReadOverflow) past the data.
 inline bool takeBits(BitStream* bs, uint32_t n, uint32_t* out) {
     const uint32_t byte = bs->cursorByte, bit = bs->cursorBit;
-    const uint64_t endBit = uint64_t(byte) * 8 + bit + n;
-    if (endBit > bs->bitLength || uint64_t(byte) + 8 > bs->capacity) [[unlikely]] {
+    const uint32_t moved = bit + n;
+    if (uint64_t(byte) * 8 + moved > bs->bitLength || uint64_t(byte) + 8 > bs->capacity) [[unlikely]] {
         const uint64_t slow = peekBitsSlow(bs, n);
         if (!(slow >> 32)) {
             bs->errorFlags = kBsErrorReadOverflow;
@@ -319,8 +321,9 @@ inline bool takeBits(BitStream* bs, uint32_t n, uint32_t* out) {
     } else {
         *out = uint32_t((loadLE64(bs->data + byte) >> bit) & lowMask(n));
     }
-    bs->cursorByte = uint32_t(endBit >> 3);
-    bs->cursorBit = uint32_t(endBit & 7);
+    // The next read's cursor waits for one addition, not for the whole bit position.
+    bs->cursorByte = byte + (moved >> 3);
+    bs->cursorBit = moved & 7;
     return true;
 }
 
@@ -341,10 +344,10 @@ inline uint32_t readPacked(BitStream* bs, int startWidth) {
         const uint32_t first = uint32_t(bits & lowMask(start));
         if (first != uint32_t(lowMask(start))) [[likely]] {
             // One group: a predicted branch lets the cursor move on without waiting for the data.
-            const uint64_t endBit = uint64_t(byte) * 8 + bit + start;
-            if (endBit <= bs->bitLength) {
-                bs->cursorByte = uint32_t(endBit >> 3);
-                bs->cursorBit = uint32_t(endBit & 7);
+            const uint32_t moved = bit + start;
+            if (uint64_t(byte) * 8 + moved <= bs->bitLength) {
+                bs->cursorByte = byte + (moved >> 3);
+                bs->cursorBit = moved & 7;
                 countPacked(first, false, start == 1);
                 return first;
             }
@@ -354,12 +357,12 @@ inline uint32_t readPacked(BitStream* bs, int startWidth) {
         const uint32_t run = uint32_t(std::countr_one(bits));
         const uint32_t used = l.bitsOfRun[run];
         const uint32_t k = l.groupOfRun[run];
-        const uint64_t endBit = uint64_t(byte) * 8 + bit + used;
+        const uint32_t moved = bit + used;
         // Past the load or the data, the group-wise reader takes over (and fails at the right
         // place).
-        if (used <= 64 - bit && endBit <= bs->bitLength) {
-            bs->cursorByte = uint32_t(endBit >> 3);
-                bs->cursorBit = uint32_t(endBit & 7);
+        if (moved <= 64 && uint64_t(byte) * 8 + moved <= bs->bitLength) {
+            bs->cursorByte = byte + (moved >> 3);
+            bs->cursorBit = moved & 7;
             const uint32_t value = uint32_t(((bits >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
             countPacked(value, k != 0, start == 1);
             return value;
