@@ -222,6 +222,7 @@ struct PackedLayout {
     uint64_t before[7] = {};      // past `last`: more than any value
     uint8_t groupOfRun[65] = {};  // the last group of a value that starts with t 1-bits
     uint8_t bitsOfRun[65] = {};   // and the bits up to the end of that group
+    uint8_t groupOfWidth[33] = {};  // the last group of the least value of b significant bits
 };
 
 constexpr std::array<PackedLayout, 33> makePackedLayouts() {
@@ -244,17 +245,22 @@ constexpr std::array<PackedLayout, 33> makePackedLayouts() {
             for (uint32_t j = 0; j <= l.last; j++)
                 if (l.offset[j] <= t) l.groupOfRun[t] = uint8_t(j);
         for (uint32_t t = 0; t <= 64; t++) l.bitsOfRun[t] = uint8_t(l.offset[l.groupOfRun[t] + 1]);
+        for (uint32_t b = 0; b <= 32; b++) {
+            const uint64_t least = b ? 1ull << (b - 1) : 0;
+            for (uint32_t j = 1; j < 7; j++) l.groupOfWidth[b] = uint8_t(l.groupOfWidth[b] + (least >= l.before[j] ? 1 : 0));
+        }
     }
     return layouts;
 }
 
 inline constexpr std::array<PackedLayout, 33> kPackedLayouts = makePackedLayouts();
 
-// The group that ends a packed value: the number of groups ahead of it.
+// The group that ends a packed value: the number of groups ahead of it. The values of one
+// bit width end in at most two neighbouring groups (the widths double), so one comparison
+// after a look-up by width decides.
 inline uint32_t packedGroup(const PackedLayout& l, uint32_t value) {
-    uint32_t k = 0;
-    for (uint32_t j = 1; j < 7; j++) k += value >= l.before[j] ? 1 : 0;
-    return k;
+    const uint32_t k = l.groupOfWidth[32 - std::countl_zero(value)];
+    return k + (value >= l.before[k + 1] ? 1 : 0);
 }
 
 // Out of line: near the end of the buffer, and packed values that need more than one word.

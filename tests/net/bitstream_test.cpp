@@ -320,8 +320,17 @@ TEST(BitStreamRoundTrip, PackedExtremes) {
 // The packed writer groups a value in as few fields as it can; the bits must be those of the
 // plain rule, one field per group, at any starting bit.
 TEST(BitStreamRoundTrip, PackedBitsEqualOneFieldPerGroup) {
-    const uint32_t values[] = {0, 1, 3, 4, 18, 19, 273, 274, 1000, 65808, 65809, 0x00FFFFFF, 0x7FFFFFFF, 0xFFFFFFFF};
     for (int w = 1; w <= 32; w++) {
+        // Both sides of every group boundary of this start width and of every power of two.
+        std::vector<uint32_t> values = {0, 1000, 0x00FFFFFF, 0xFFFFFFFF};
+        uint64_t boundary = 0;
+        for (uint32_t width = uint32_t(w); width < 32; width = std::min<uint32_t>(width * 2, 32)) {
+            boundary += (1ull << width) - 1;
+            if (boundary > 0xFFFFFFFFull) break;
+            for (uint64_t v : {boundary - 1, boundary, boundary + 1})
+                if (v <= 0xFFFFFFFFull) values.push_back(uint32_t(v));
+        }
+        for (int b = 1; b < 32; b++) values.insert(values.end(), {(1u << b) - 1, 1u << b});
         for (int lead = 0; lead < 32; lead += 7) {
             TestStream fast(8), plain(8);
             bsWriteBits(&fast.bs, lead, 0);
