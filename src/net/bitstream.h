@@ -266,8 +266,8 @@ inline uint32_t packedGroup(const PackedLayout& l, uint32_t value) {
 // Out of line: near the end of the buffer, and packed values that need more than one word.
 bool writeFieldSlow(BitStream* bs, uint32_t n, uint32_t value);
 // A read the fast path cannot make (near the end of the data or of the buffer): the field in
-// the low 32 bits and bit 32 set, or 0 when it lies past the data. It only reads, so that the
-// compiler may keep the cursor of a run of reads in registers.
+// the low 32 bits and bit 32 set, or 0 when it lies past the data. It only reads, so that a
+// run of reads keeps the stream's limits in registers instead of loading them for every field.
 [[gnu::pure]] uint64_t peekBitsSlow(const BitStream* bs, uint32_t n);
 void writePackedGroups(BitStream* bs, uint32_t start, uint32_t value);
 uint32_t readPackedGroupwise(BitStream* bs, uint32_t start);
@@ -279,9 +279,9 @@ uint32_t readPackedGroupwise(BitStream* bs, uint32_t start);
 //
 // Writes n (1..32) bits; false when they did not fit. The normal path loads and stores whole
 // words only: a byte store followed by a word load of the same place would stall the next field.
-// Every field of the stream is read before the first byte is stored: a store through the byte
-// pointer could change any of them as far as the compiler knows, and reading them again would
-// make each field wait for the last one's stores.
+// Size and bit length are read before the first byte is stored: a store through the byte
+// pointer could change them as far as the compiler knows, and reading them after it would make
+// each field wait for the last one's stores.
 inline bool writeField(BitStream* bs, uint32_t n, uint32_t value) {
     if (bs->byteAligned) {
         value = uint32_t(value & lowMask(n));
