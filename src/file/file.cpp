@@ -143,15 +143,19 @@ bool startsWithDataDir(const char* path, const char* dataDir) {
     return n && nocase::compareN(path, dataDir, n) == 0;
 }
 
-char* answer(const std::string& text, char* buffer, std::size_t size) {
+char* answer(const char* text, char* buffer, std::size_t size) {
     if (!buffer) {
-        char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-        if (copy) std::memcpy(copy, text.c_str(), text.size() + 1);
+        const std::size_t n = std::strlen(text) + 1;
+        char* copy = static_cast<char*>(std::malloc(n));
+        if (copy) std::memcpy(copy, text, n);
         return copy;
     }
-    copyCut(buffer, text.c_str(), size);
+    copyCut(buffer, text, size);
     return buffer;
 }
+
+// Paths located on every read are answered from where they lie, without a string of their own.
+char* answer(const std::string& text, char* buffer, std::size_t size) { return answer(text.c_str(), buffer, size); }
 
 std::string parentOfDataDir() {
     std::string dir = fileDataDir();

@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -59,6 +61,7 @@ struct ExcludedList {
     std::vector<std::string> prefixes;
     std::vector<std::string> lower, upper;   // "/" and the prefix in each case, as found inside paths
     std::vector<const char*> view;           // what FolderCacheGetExcludedPrefixes hands out
+    bool afterSlash[256] = {};               // the bytes that follow the '/' of those spellings
 };
 
 struct Excluded {
@@ -76,6 +79,10 @@ struct Excluded {
             for (char& c : lower) c = char(nocase::fold(static_cast<unsigned char>(c)));
             for (char& c : upper)
                 if (c >= 'a' && c <= 'z') c = char(c - ('a' - 'A'));
+            if (!p.empty()) {
+                list->afterSlash[static_cast<unsigned char>(lower[1])] = true;
+                list->afterSlash[static_cast<unsigned char>(upper[1])] = true;
+            }
             list->lower.push_back(lower);
             list->upper.push_back(upper);
         }
@@ -465,19 +472,101 @@ FolderNode* overrideLookup(FolderCache* cache, const char* path) {
     return nullptr;
 }
 
+// Paths are walked eight bytes at a time: every lookup does it. Bytes past the length read as 0.
+uint64_t pathWord(const char* text, std::size_t length) {
+    uint64_t w = 0;
+    if (length >= 8) {
+        std::memcpy(&w, text, 8);
+    } else {
+        for (std::size_t i = 0; i < length; ++i) w |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i);
+        return w;
+    }
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+// The top bit of every byte of w that equals c (exact: no borrow between bytes).
+uint64_t bytesEqualTo(uint64_t w, unsigned char c) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t x = w ^ (0x0101010101010101ull * c);
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Prefixes are a few bytes: a loop beats a call.
+bool sameBytes(const char* text, const std::string& what) {
+    for (std::size_t i = 0; i < what.size(); ++i)
+        if (text[i] != what[i]) return false;
+    return true;
+}
+
+// The start of an excluded path: an excluded prefix in any case.
+bool excludedStart(const ExcludedList* list, const char* path) {
+    for (const std::string& prefix : list->prefixes)
+        if (!prefix.empty() && nocase::compareN(path, prefix.c_str(), prefix.size()) == 0) return true;
+    return false;
+}
+
+// Inside the path only the all-lower and all-upper spellings after a '/' count (as strstr
+// would find them); at is the index of a '/'.
+bool excludedAt(const ExcludedList* list, const char* path, std::size_t length, std::size_t at) {
+    const std::size_t rest = length - at;
+    for (std::size_t i = 0; i < list->prefixes.size(); ++i) {
+        if (list->prefixes[i].empty()) continue;
+        const std::string& lower = list->lower[i];
+        const std::string& upper = list->upper[i];
+        if (lower.size() <= rest && sameBytes(path + at, lower)) return true;
+        if (upper.size() <= rest && sameBytes(path + at, upper)) return true;
+    }
+    return false;
+}
+
+// One walk over a path, eight bytes at a time: whether it needs rewriting (a '\\' or a doubled
+// '/', also across two words) and, only when it does not, whether it is excluded.
+struct PathScan {
+    bool rewrite = false;
+    bool excluded = false;
+};
+
+PathScan scanPath(const ExcludedList* list, const char* path, std::size_t length) {
+    PathScan scan;
+    scan.excluded = excludedStart(list, path);
+    uint64_t carry = 0;
+    for (std::size_t base = 0; base < length; base += 8) {
+        const uint64_t w = pathWord(path + base, length - base);
+        const uint64_t slashes = bytesEqualTo(w, '/');
+        if (bytesEqualTo(w, '\\') || (slashes & ((slashes << 8) | carry))) {
+            scan.rewrite = true;
+            return scan;
+        }
+        carry = slashes >> 56;
+        for (uint64_t m = slashes; m && !scan.excluded; m &= m - 1) {
+            const std::size_t at = base + std::size_t(std::countr_zero(m)) / 8;
+            // Most separators are followed by nothing an excluded name starts with.
+            if (at + 1 < length && list->afterSlash[static_cast<unsigned char>(path[at + 1])])
+                scan.excluded = excludedAt(list, path, length, at);
+        }
+    }
+    return scan;
+}
+
+bool excludedIn(const ExcludedList* list, const char* path, std::size_t length) {
+    if (excludedStart(list, path)) return true;
+    for (std::size_t at = 0; at < length; ++at)
+        if (path[at] == '/' && excludedAt(list, path, length, at)) return true;
+    return false;
+}
+
 // The query's own form of the path: '/' separators, no doubled ones, no leading one. A path
 // already in that form is used where it lies; any other is rewritten into out. Null for an
-// excluded path and for one too long to be a game path.
-const char* queryPath(const char* path, char* out) {
-    std::size_t length = 0;
-    bool clean = true;
-    for (; path[length]; ++length) {
-        char c = path[length];
-        if (c == '\\' || (c == '/' && length && path[length - 1] == '/')) clean = false;
-    }
+// excluded path and for one too long to be a game path; else *lookLength is the answer's
+// length, so the name table need not measure it again.
+const char* queryPath(const char* path, char* out, std::size_t* lookLength) {
+    std::size_t length = strnlen(path, std::size_t(kFolderCachePathSize));
     if (length >= std::size_t(kFolderCachePathSize)) return nullptr;
+    const ExcludedList* list = excluded().get();
+    const PathScan scan = scanPath(list, path, length);
     const char* look = path;
-    if (!clean) {
+    if (scan.rewrite) {
         char* w = out;
         for (std::size_t i = 0; i < length; ++i) {
             char c = path[i] == '\\' ? '/' : path[i];
@@ -486,9 +575,17 @@ const char* queryPath(const char* path, char* out) {
         }
         *w = '\0';
         look = out;
+        length = std::size_t(w - out);
+        if (excludedIn(list, look, length)) return nullptr;
+    } else if (scan.excluded) {
+        return nullptr;
     }
-    if (FolderCacheIsExcluded(look)) return nullptr;
-    return look[0] == '/' ? look + 1 : look;
+    if (look[0] == '/') {
+        ++look;
+        --length;
+    }
+    *lookLength = length;
+    return look;
 }
 
 char* realPathLocked(FolderCache* cache, char* buffer, FolderNode* node, std::size_t size) {
@@ -517,11 +614,11 @@ char* realPathLocked(FolderCache* cache, char* buffer, FolderNode* node, std::si
     return buffer;
 }
 
-FolderNode* queryLocked(FolderCache* cache, const char* look) {
+FolderNode* queryLocked(FolderCache* cache, const char* look, std::size_t length) {
     if (g_pigMode.load() == kPigModeFileSystem) return overrideLookup(cache, look);
-    FolderNode* node = nullptr;
-    if (cache->nameTable) stashFindPointer(cache->nameTable, look, &node);
-    return node;
+    StashElement element = nullptr;
+    if (!cache->nameTable || !stashFindElementWithLength(cache->nameTable, look, length, &element)) return nullptr;
+    return static_cast<FolderNode*>(stashElementGetValue(element));
 }
 
 bool onMainThread() { return threadCurrentId() == g_mainThread.load(); }
@@ -827,7 +924,8 @@ FolderNode* FolderCacheQuery(FolderCache* cache, const char* path) {
     if (!cache || !path) return nullptr;
     if (g_updates.load()) FolderCacheProcessChanges();
     char buffer[kFolderCachePathSize];
-    const char* look = queryPath(path, buffer);
+    std::size_t length = 0;
+    const char* look = queryPath(path, buffer, &length);
     if (!look) return nullptr;
     std::lock_guard<std::recursive_mutex> guard(cache->lock);
     if (!cache->nameTable && g_pigMode.load() != kPigModeFileSystem) FolderCacheBuildNameTable(cache);
@@ -835,7 +933,7 @@ FolderNode* FolderCacheQuery(FolderCache* cache, const char* path) {
         std::lock_guard<std::mutex> override(g_override.lock);
         return overrideLookup(cache, look);
     }
-    return queryLocked(cache, look);
+    return queryLocked(cache, look, length);
 }
 
 char* FolderCacheGetRealPath(char* buffer, FolderNode* node, std::size_t size) {
@@ -855,13 +953,14 @@ bool FolderCacheLocate(FolderCache* cache, const char* path, char* realPath, std
     // Pending changes first, outside the lock: applying them runs reload callbacks.
     if (g_updates.load()) FolderCacheProcessChanges();
     char buffer[kFolderCachePathSize];
-    const char* look = queryPath(path, buffer);
+    std::size_t length = 0;
+    const char* look = queryPath(path, buffer, &length);
     if (!look) return false;
     std::lock_guard<std::recursive_mutex> guard(cache->lock);
     if (!cache->nameTable && !fileSystem) FolderCacheBuildNameTable(cache);
     std::unique_lock<std::mutex> override(g_override.lock, std::defer_lock);
     if (fileSystem) override.lock();
-    FolderNode* node = queryLocked(cache, look);
+    FolderNode* node = queryLocked(cache, look, length);
     if (!node) return false;
     if (info) *info = FolderCacheFileInfo{locationOf(node), node->entryIndex, node->size, node->time, isFolder(node)};
     if (realPath && size) realPathLocked(cache, realPath, node, size);
@@ -1089,15 +1188,7 @@ void FolderCacheSetDevelopmentData() {
 
 bool FolderCacheIsExcluded(const char* path) {
     if (!path) return false;
-    const ExcludedList* list = excluded().get();
-    for (std::size_t i = 0; i < list->prefixes.size(); ++i) {
-        const std::string& prefix = list->prefixes[i];
-        if (prefix.empty()) continue;
-        if (nocase::startsWith(path, prefix.c_str())) return true;
-        // Inside the path only the all-lower and all-upper spellings count.
-        if (std::strstr(path, list->lower[i].c_str()) || std::strstr(path, list->upper[i].c_str())) return true;
-    }
-    return false;
+    return excludedIn(excluded().get(), path, std::strlen(path));
 }
 
 bool FolderCacheStartsWithExcluded(const char* path) {

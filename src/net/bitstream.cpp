@@ -20,9 +20,10 @@ std::atomic<uint32_t> bsStatsPackedFirstFit[kBsStatsPackedSize];
 std::atomic<uint32_t> bsStatsPackedOverflow[kBsStatsPackedSize];
 std::atomic<uint32_t> bsStatsPackedPack1[kBsStatsPackedSize];
 
+using namespace bitstream_detail;
+
 namespace {
 
-constexpr uint32_t kReadFailed = 0xFFFFFFFFu;
 constexpr const char* kNullText = "(null)";
 constexpr int kTagBits = 3;
 constexpr int kTypedWidthStart = 5;
@@ -35,57 +36,11 @@ constexpr int kZlibWindowBits = 15;
 std::atomic<bool> g_strict{false};
 std::atomic<BitStreamErrorCallback> g_errorCallback{nullptr};
 
-static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
-
-// The wire is little-endian whatever the host.
-template <typename T>
-inline T toLittle(T v) {
-    if constexpr (std::endian::native == std::endian::big)
-        return sizeof(T) == 8 ? T(__builtin_bswap64(v)) : T(__builtin_bswap32(uint32_t(v)));
-    return v;
-}
-
-template <typename T>
-inline T loadLE(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof(v));
-    return toLittle(v);
-}
-
-template <typename T>
-inline void storeLE(uint8_t* p, T v) {
-    v = toLittle(v);
-    std::memcpy(p, &v, sizeof(v));
-}
-
-inline uint64_t loadLE64(const uint8_t* p) { return loadLE<uint64_t>(p); }
-inline void storeLE64(uint8_t* p, uint64_t v) { storeLE(p, v); }
-inline uint32_t loadLE32(const uint8_t* p) { return loadLE<uint32_t>(p); }
-inline void storeLE32(uint8_t* p, uint32_t v) { storeLE(p, v); }
-
-// n is at most 63.
-inline uint64_t lowMask(uint32_t n) { return (1ull << n) - 1; }
-
-inline uint32_t clampWidth(int n) { return n > 32 ? 32u : uint32_t(n); }
-inline uint32_t clampStartWidth(int w) { return w < 1 ? 1u : w > 32 ? 32u : uint32_t(w); }
-
 inline uint64_t cursorPos(const BitStream* bs) { return uint64_t(bs->cursorByte) * 8 + bs->cursorBit; }
 
 inline void setCursor(BitStream* bs, uint64_t pos) {
     bs->cursorByte = uint32_t(pos >> 3);
     bs->cursorBit = uint32_t(pos & 7);
-}
-
-// The packed-value counters are shown by a debug overlay only; a lost increment when two
-// threads race does not matter, so no locked instruction is spent on them.
-inline void bumpStat(std::atomic<uint32_t>* table, uint32_t value) {
-    std::atomic<uint32_t>& c = table[value <= 1 ? 1 : 32 - std::countl_zero(value)];
-    c.store(c.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
-
-inline void countPacked(uint32_t value, bool overflowed, bool pack1) {
-    bumpStat(overflowed ? bsStatsPackedOverflow : bsStatsPackedFirstFit, value);
-    if (pack1) bumpStat(bsStatsPackedPack1, value);
 }
 
 // Makes sure bytes [0, end) are inside the buffer, asking the owner to grow it once. A grow
@@ -112,13 +67,8 @@ bool ensureRoomRepeated(BitStream* bs, uint64_t end) {
     return true;
 }
 
-// Fields go into aligned 32-bit little-endian words: the bits below the cursor stay, and
-// everything after the new bits up to the end of the last word touched becomes 0; when the
-// field ends on a byte boundary the byte at the new cursor is cleared too. So the bytes past
-// the data are always clean, and a rewrite inside the stream touches no word beyond its own.
-
 // Moves the cursor to bit `end` of the word at wordStart and raises size and bit length.
-inline void advanceWritten(BitStream* bs, uint32_t wordStart, uint32_t end) {
+void advanceWritten(BitStream* bs, uint32_t wordStart, uint32_t end) {
     const uint32_t byte = wordStart + (end >> 3);
     bs->cursorByte = byte;
     bs->cursorBit = end & 7;
@@ -126,9 +76,13 @@ inline void advanceWritten(BitStream* bs, uint32_t wordStart, uint32_t end) {
     bs->bitLength = std::max(bs->bitLength, byte * 8 + (end & 7));
 }
 
+}  // namespace
+
+namespace bitstream_detail {
+
 // Writes n (1..32) bits anywhere: grows the buffer when needed and never touches a byte past
 // its end. Kept out of line so that the normal path needs no stack frame.
-[[gnu::noinline, gnu::cold]] bool writeFieldSlow(BitStream* bs, uint32_t n, uint32_t value) {
+[[gnu::cold]] bool writeFieldSlow(BitStream* bs, uint32_t n, uint32_t value) {
     const uint64_t reach = uint64_t(bs->cursorByte) + ((bs->cursorBit + n + 7) >> 3);
     if (!ensureRoom(bs, reach)) return false;
     const uint32_t wordStart = bs->cursorByte & ~3u;
@@ -146,94 +100,18 @@ inline void advanceWritten(BitStream* bs, uint32_t wordStart, uint32_t end) {
     return true;
 }
 
-// Writes n (1..32) bits; false when they did not fit. The normal path loads and stores whole
-// words only: a byte store followed by a word load of the same place would stall the next field.
-inline bool writeField(BitStream* bs, uint32_t n, uint32_t value) {
-    if (bs->byteAligned) {
-        value = uint32_t(value & lowMask(n));
-        n = (n + 7) & ~7u;
-    }
-    const uint32_t byte = bs->cursorByte;
-    const uint32_t wordStart = byte & ~3u;
-    // Both words inside the buffer: that also holds every byte the field reaches into.
-    if (uint64_t(wordStart) + 8 > bs->capacity) [[unlikely]]
-        return writeFieldSlow(bs, n, value);
-    uint8_t* const word = bs->data + wordStart;
-    const uint32_t off = ((byte & 3u) << 3) + bs->cursorBit;  // 0..31
-    const uint32_t end = off + n;                             // 1..63
-    uint64_t merged = (uint64_t(value) & lowMask(n)) << off;
-    // A field that starts a word keeps nothing of it, so it need not wait for the last store.
-    if (off != 0) merged |= loadLE32(word) & lowMask(off);
-    storeLE32(word, uint32_t(merged));
-    if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
-    else if (end == 32) storeLE32(word + 4, loadLE32(word + 4) & ~0xFFu);  // only the cursor's byte
-    advanceWritten(bs, wordStart, end);
-    return true;
-}
-
-// Reads n (1..32) bits anywhere; false (and kBsErrorReadOverflow) past the data.
-[[gnu::noinline, gnu::cold]] bool takeBitsSlow(BitStream* bs, uint32_t n, uint32_t* out) {
+uint64_t peekBitsSlow(const BitStream* bs, uint32_t n) {
     const uint64_t endBit = cursorPos(bs) + n;
     const uint64_t endByte = (endBit + 7) >> 3;
-    if (endBit > bs->bitLength || endByte > bs->capacity) {
-        bs->errorFlags = kBsErrorReadOverflow;
-        return false;
-    }
+    if (endBit > bs->bitLength || endByte > bs->capacity) return 0;
     uint8_t tmp[8] = {};
     std::memcpy(tmp, bs->data + bs->cursorByte, size_t(endByte - bs->cursorByte));
-    *out = uint32_t((loadLE64(tmp) >> bs->cursorBit) & lowMask(n));
-    setCursor(bs, endBit);
-    return true;
+    return (uint64_t(1) << 32) | ((loadLE64(tmp) >> bs->cursorBit) & lowMask(n));
 }
 
-// Reads n (1..32) bits at the cursor; false (and kBsErrorReadOverflow) past the data.
-inline bool takeBits(BitStream* bs, uint32_t n, uint32_t* out) {
-    const uint32_t byte = bs->cursorByte, bit = bs->cursorBit;
-    const uint64_t endBit = uint64_t(byte) * 8 + bit + n;
-    if (endBit > bs->bitLength || uint64_t(byte) + 8 > bs->capacity) [[unlikely]]
-        return takeBitsSlow(bs, n, out);
-    *out = uint32_t((loadLE64(bs->data + byte) >> bit) & lowMask(n));
-    bs->cursorByte = uint32_t(endBit >> 3);
-    bs->cursorBit = uint32_t(endBit & 7);
-    return true;
-}
+}  // namespace bitstream_detail
 
-// The groups of packed values with one start width: group j is width[j] bits wide, starts
-// offset[j] bits into the value and counts before[j], the sum of the all-ones groups ahead of
-// it. Group `last`, the first of width 32, always ends a value. The tables let the writer and
-// the reader find a value's groups without a loop whose branches depend on the data.
-struct PackedLayout {
-    uint8_t last = 0;
-    uint8_t width[6] = {};
-    uint8_t offset[7] = {};
-    uint64_t before[7] = {};      // past `last`: more than any value
-    uint8_t groupOfRun[65] = {};  // the last group of a value that starts with t 1-bits
-};
-
-constexpr std::array<PackedLayout, 33> makePackedLayouts() {
-    std::array<PackedLayout, 33> layouts{};
-    for (uint32_t start = 1; start <= 32; start++) {
-        PackedLayout& l = layouts[start];
-        uint32_t w = start;
-        for (uint32_t j = 0;; j++) {
-            l.width[j] = uint8_t(w);
-            l.offset[j + 1] = uint8_t(l.offset[j] + w);
-            if (w == 32) {
-                l.last = uint8_t(j);
-                for (uint32_t rest = j + 1; rest < 7; rest++) l.before[rest] = ~0ull;
-                break;
-            }
-            l.before[j + 1] = l.before[j] + ((1ull << w) - 1);
-            w = w * 2 < 32 ? w * 2 : 32;
-        }
-        for (uint32_t t = 0; t <= 64; t++)
-            for (uint32_t j = 0; j <= l.last; j++)
-                if (l.offset[j] <= t) l.groupOfRun[t] = uint8_t(j);
-    }
-    return layouts;
-}
-
-constexpr std::array<PackedLayout, 33> kPackedLayouts = makePackedLayouts();
+namespace {
 
 // The writer's groups of a packed value: `ones` 1-bits for the all-ones groups (group),
 // then the remainder in `width` bits.
@@ -246,8 +124,7 @@ struct PackedGroups {
 
 inline PackedGroups packedGroups(uint32_t startWidth, uint32_t value) {
     const PackedLayout& l = kPackedLayouts[startWidth];
-    uint32_t k = 0;
-    for (uint32_t j = 1; j < 7; j++) k += value >= l.before[j] ? 1 : 0;
+    const uint32_t k = packedGroup(l, value);
     return {k, l.offset[k], l.width[k], uint32_t(value - l.before[k])};
 }
 
@@ -264,8 +141,6 @@ uint32_t packedFieldBits(const BitStream* bs, bool typed, int startWidth, uint32
     uint32_t header = typed ? fieldBits(bs, kTagBits) + packedBits(bs, kTypedWidthStart, uint32_t(startWidth)) : 0;
     return header + packedBits(bs, startWidth, value);
 }
-
-bool writable(const BitStream* bs) { return bs->mode == kBsModeWrite && bs->errorFlags == 0; }
 
 void consolePrint(const char* text) {
     std::fputs(text, stdout);
@@ -408,8 +283,12 @@ void typedHeader(BitStream* bs, int tag, int width) {
     bsWriteBitsPack(bs, kTypedWidthStart, uint32_t(width));
 }
 
+}  // namespace
+
+namespace bitstream_detail {
+
 // Reads a packed value group by group; for values that reach past one load or past the data.
-[[gnu::noinline, gnu::cold]] uint32_t readPackedGroupwise(BitStream* bs, uint32_t start) {
+[[gnu::cold]] uint32_t readPackedGroupwise(BitStream* bs, uint32_t start) {
     uint32_t w = start, sum = 0, group;
     bool overflowed = false;
     for (;;) {
@@ -424,45 +303,9 @@ void typedHeader(BitStream* bs, int tag, int width) {
     return value;
 }
 
-uint32_t readPacked(BitStream* bs, int startWidth) {
-    if (bs->errorFlags) return kReadFailed;
-    if (bs->byteAligned) {
-        uint32_t v;
-        return takeBits(bs, 32, &v) ? v : kReadFailed;
-    }
-    const uint32_t start = clampStartWidth(startWidth);
-    const uint32_t byte = bs->cursorByte, bit = bs->cursorBit;
-    if (uint64_t(byte) + 8 <= bs->capacity) {
-        // Decode the value out of one load when it lies inside it (at least 57 bits): the
-        // leading run of 1-bits tells which group ends it.
-        const uint64_t bits = loadLE64(bs->data + byte) >> bit;
-        const uint32_t first = uint32_t(bits & lowMask(start));
-        if (first != uint32_t(lowMask(start))) [[likely]] {
-            // One group: a predicted branch lets the cursor move on without waiting for the data.
-            const uint64_t endBit = uint64_t(byte) * 8 + bit + start;
-            if (endBit <= bs->bitLength) {
-                bs->cursorByte = uint32_t(endBit >> 3);
-                bs->cursorBit = uint32_t(endBit & 7);
-                countPacked(first, false, start == 1);
-                return first;
-            }
-        }
-        const PackedLayout& l = kPackedLayouts[start];
-        const uint32_t k = l.groupOfRun[std::countr_one(bits)];
-        const uint32_t used = uint32_t(l.offset[k]) + l.width[k];
-        const uint64_t endBit = uint64_t(byte) * 8 + bit + used;
-        // Past the load or the data, the group-wise reader below takes over (and fails at the
-        // right place).
-        if (used <= 64 - bit && endBit <= bs->bitLength) {
-            bs->cursorByte = uint32_t(endBit >> 3);
-            bs->cursorBit = uint32_t(endBit & 7);
-            const uint32_t value = uint32_t(((bits >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
-            countPacked(value, k != 0, start == 1);
-            return value;
-        }
-    }
-    return readPackedGroupwise(bs, start);
-}
+}  // namespace bitstream_detail
+
+namespace {
 
 // The zlib allocators over the C heap.
 voidpf zlibAllocCallback(voidpf, uInt items, uInt size) { return std::calloc(items, size); }
@@ -578,35 +421,11 @@ int bsBitsNeeded(uint32_t v) { return v <= 1 ? 1 : 32 - std::countl_zero(v); }
 
 // ---- writing
 
-void bsWriteBits(BitStream* bs, int n, uint32_t value) {
-    if (!writable(bs) || n <= 0) return;
-    writeField(bs, clampWidth(n), value);
-}
-
-namespace {
-void writePackedGroups(BitStream* bs, uint32_t start, uint32_t value);
-}  // namespace
-
-void bsWriteBitsPack(BitStream* bs, int startWidth, uint32_t value) {
-    if (!writable(bs)) return;
-    if (bs->byteAligned) {
-        writeField(bs, 32, value);
-        return;
-    }
-    const uint32_t start = clampStartWidth(startWidth);
-    if (value < uint32_t(lowMask(start))) [[likely]] {
-        writeField(bs, start, value);
-        countPacked(value, false, start == 1);
-        return;
-    }
-    writePackedGroups(bs, start, value);
-}
-
-namespace {
+namespace bitstream_detail {
 
 // The groups of a value that needs more than one go out in as few fields as possible; the bits
 // are the same as one field per group.
-[[gnu::noinline]] void writePackedGroups(BitStream* bs, uint32_t start, uint32_t value) {
+void writePackedGroups(BitStream* bs, uint32_t start, uint32_t value) {
     PackedGroups g = packedGroups(start, value);
     uint32_t ones = g.ones;
     bool fits = true;
@@ -619,7 +438,7 @@ namespace {
     countPacked(value, g.ones != 0, start == 1);
 }
 
-}  // namespace
+}  // namespace bitstream_detail
 
 int bsWriteBitsArray(BitStream* bs, int nbits, const void* bytes) {
     if (!writable(bs) || nbits < 0) return 0;
@@ -654,17 +473,6 @@ void bsWriteStringAligned(BitStream* bs, const char* text) {
 void bsWriteF32(BitStream* bs, float x) { bsWriteBits(bs, 32, std::bit_cast<uint32_t>(x)); }
 
 // ---- reading
-
-uint32_t bsReadBits(BitStream* bs, int n) {
-    if (bs->errorFlags) return kReadFailed;
-    if (n <= 0) return 0;
-    uint32_t width = clampWidth(n);
-    if (bs->byteAligned) width = (width + 7) & ~7u;
-    uint32_t v;
-    return takeBits(bs, width, &v) ? v : kReadFailed;
-}
-
-uint32_t bsReadBitsPack(BitStream* bs, int startWidth) { return readPacked(bs, startWidth); }
 
 int bsReadBitsArray(BitStream* bs, int nbits, void* out) {
     if (bs->errorFlags || nbits < 0) return 0;

@@ -174,6 +174,37 @@ TEST_F(FolderCacheLayer, NameTableLookups) {
     EXPECT_EQ(FolderNodeGetArchiveIndex(folder), -1);
 }
 
+// Queries read paths eight bytes at a time: separators and excluded names are placed on both
+// sides of those boundaries ("abcdefg/" ends the first eight bytes).
+TEST_F(FolderCacheLayer, QueryPathsAcrossWordBoundaries) {
+    put("data/abcdefg/hijklmnopq/menu.ms", "m");
+    put("data/abcdefg/d_x/dev.ms", "d");
+    put("data/abcdefgh/D_/dev.ms", "d");
+    FolderCacheRemoveExcludedPrefix("d_");
+    start();
+    FolderCache* cache = fileFolderCache();
+    ASSERT_NE(FolderCacheQuery(cache, "abcdefg/d_x/dev.ms"), nullptr);
+    FolderCacheAddExcludedPrefixes();
+    const struct {
+        const char* path;
+        bool found;
+    } cases[] = {
+        {"abcdefg/hijklmnopq/menu.ms", true},
+        {"abcdefg//hijklmnopq/menu.ms", true},    // doubled across the first boundary
+        {"abcdefg/hijklmnopq//menu.ms", true},    // doubled across the third
+        {"abcdefg/hijklmnopq\\menu.ms", true},
+        {"/abcdefg/hijklmnopq/menu.ms", true},
+        {"ABCDEFG/HIJKLMNOPQ/MENU.MS", true},
+        {"abcdefg/hijklmnopq/menu.m", false},
+        {"abcdefg/d_x/dev.ms", false},            // excluded name starting the second word
+        {"abcdefg//d_x/dev.ms", false},
+        {"abcdefgh/D_/dev.ms", false},            // '/' starting the second word
+        {"abcdefg\\D_x/dev.ms", false},
+        {"D_x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FolderCacheQuery(cache, c.path) != nullptr, c.found) << c.path;
+}
+
 struct Call {
     std::string path;
     int reason;

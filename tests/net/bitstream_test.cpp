@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -313,6 +314,42 @@ TEST(BitStreamRoundTrip, PackedExtremes) {
         Received r(t.bs);
         for (uint32_t v : values) ASSERT_EQ(bsReadBitsPack(&r.bs, w), v) << "start width " << w;
         EXPECT_EQ(bsGetCursorBitPosition(&r.bs), t.bs.bitLength);
+    }
+}
+
+// The packed writer groups a value in as few fields as it can; the bits must be those of the
+// plain rule, one field per group, at any starting bit.
+TEST(BitStreamRoundTrip, PackedBitsEqualOneFieldPerGroup) {
+    for (int w = 1; w <= 32; w++) {
+        // Both sides of every group boundary of this start width and of every power of two.
+        std::vector<uint32_t> values = {0, 1000, 0x00FFFFFF, 0xFFFFFFFF};
+        uint64_t boundary = 0;
+        for (uint32_t width = uint32_t(w); width < 32; width = std::min<uint32_t>(width * 2, 32)) {
+            boundary += (1ull << width) - 1;
+            if (boundary > 0xFFFFFFFFull) break;
+            for (uint64_t v : {boundary - 1, boundary, boundary + 1})
+                if (v <= 0xFFFFFFFFull) values.push_back(uint32_t(v));
+        }
+        for (int b = 1; b < 32; b++) values.insert(values.end(), {(1u << b) - 1, 1u << b});
+        for (int lead = 0; lead < 32; lead += 7) {
+            TestStream fast(8), plain(8);
+            bsWriteBits(&fast.bs, lead, 0);
+            bsWriteBits(&plain.bs, lead, 0);
+            for (uint32_t v : values) {
+                const uint32_t before = fast.bs.bitLength;
+                const int predicted = bsGetLengthWriteBitsPack(&fast.bs, w, v);
+                bsWriteBitsPack(&fast.bs, w, v);
+                EXPECT_EQ(fast.bs.bitLength - before, uint32_t(predicted)) << w << " " << v;
+                uint32_t width = uint32_t(w), rest = v;
+                for (uint64_t m = (1ull << width) - 1; rest >= m && width < 32; m = (1ull << width) - 1) {
+                    bsWriteBits(&plain.bs, int(width), uint32_t(m));
+                    rest -= uint32_t(m);
+                    width = std::min<uint32_t>(width * 2, 32);
+                }
+                bsWriteBits(&plain.bs, int(width), rest);
+            }
+            ASSERT_EQ(fast.written(), plain.written()) << "start width " << w << ", lead " << lead;
+        }
     }
 }
 
