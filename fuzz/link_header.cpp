@@ -25,11 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     SocketAddress from{};
     fuzz::check(lnkReceiveUdpAsync(packet, int(8 + n), &from) == 1);
     int payload;
-    if (flags & 8) payload = lnkParseFirstHeader(packet, nullptr);
-    else if (flags & 16) payload = lnkParseFirstHeader(packet, link);
+    const bool first = (flags & 24) != 0;
+    const uint32_t bitLength = packet->stream.bitLength;
+    if (first) payload = lnkParseFirstHeader(packet, (flags & 8) ? nullptr : link);
     else payload = lnkParseHeader(packet, link);
+    if (first) {
+        // The routing read leaves the datagram as it came.
+        fuzz::check(packet->stream.bitLength == bitLength);
+        fuzz::check(std::memcmp(packet->stream.data + 8, in + 1, n) == 0);
+    }
     if (payload >= 0) {
-        fuzz::check(packet->stream.bitLength <= uint32_t(payload) * 8);
+        const uint32_t rest = packet->stream.bitLength - bsGetCursorBitPosition(&packet->stream);
+        fuzz::check(rest <= uint32_t(payload) * 8);
         while (!pktEnd(packet)) pktGetBitsPack(packet, 1);
     }
     pktFree(packet);

@@ -833,16 +833,26 @@ void compactAwaiting(NetLink* link) {
     eaSetSize(&link->awaiting, keep);
 }
 
-// Moves the payload to the start of the buffer: it is read, decompressed and merged from bit 0.
-int finishPayload(Packet* packet, bool typed) {
+// Steps over the alignment before the payload, leaving the cursor on its first byte; its
+// size in bytes, or -1.
+int seekPayload(Packet* packet, bool typed) {
     BitStream* bs = &packet->stream;
     if (typed) bsTypedAlignBitsArray(bs);
     else bsAlignByte(bs);
     if (bs->errorFlags) return -1;
     const uint32_t start = bs->cursorByte;
     if (uint64_t(start) * 8 > bs->bitLength) return -1;
+    return int((bs->bitLength - start * 8 + 7) / 8);
+}
+
+// Moves the payload to the start of the buffer: it is read, decompressed and merged from bit 0.
+int finishPayload(Packet* packet, bool typed) {
+    const int found = seekPayload(packet, typed);
+    if (found < 0) return -1;
+    BitStream* bs = &packet->stream;
+    const uint32_t start = bs->cursorByte;
     const uint32_t bits = bs->bitLength - start * 8;
-    const uint32_t bytes = (bits + 7) / 8;
+    const uint32_t bytes = uint32_t(found);
     std::memmove(bs->data, bs->data + start, bytes);
     bs->bitLength = bits;
     bs->size = bytes;
@@ -856,6 +866,8 @@ uint32_t readPack(Packet* p) { return pktGetBitsPack(p, 1); }
 
 // Field 1, the only raw one: whether the rest is typed.
 bool readTypedBit(Packet* packet) {
+    // The header is bits whatever a reading of its payload left the stream at.
+    packet->stream.byteAligned = 0;
     bsSetCursorBitPosition(&packet->stream, 64);
     packet->flags &= ~kPacketFlagTyped;
     if (bsReadBits(&packet->stream, 1) == 1) packet->flags |= kPacketFlagTyped;
@@ -992,7 +1004,7 @@ int lnkParseFirstHeader(Packet* packet, NetLink* link) {
     const bool options = link && packet->id != 1;
     if (!readOptions(packet, link, options)) return -1;
     if (packet->flags & kPacketFlagCompressed) bsAlignByte(bs);
-    return finishPayload(packet, typed);
+    return seekPayload(packet, typed);
 }
 
 // ---- filing received packets

@@ -84,6 +84,7 @@ void lnkFlagDisconnected(NetLink* link) {
     if (link->owner && h && h->ownerDrop) h->ownerDrop(link);
     link->flags &= ~kLinkFlagConnected;
     link->flags |= kLinkFlagDisconnected;
+    if (h && h->disconnected) h->disconnected();
 }
 
 // ---- life of a link
@@ -149,6 +150,7 @@ void netLinkClear(NetLink* link) {
     // The key material goes with the rest of the record.
     *link = NetLink{};
     link->flags = kLinkFlagDisconnected;
+    if (const NetLinkOwnerHooks* h = hooks(); h && h->disconnected) h->disconnected();
 }
 
 void netLinkSetProtocolVersion(NetLink* link, int version) {

@@ -301,7 +301,8 @@ Packet* pktCreateEx(NetLink* link, int command);
 Packet* pktCreateControlCmd(NetLink* link, int id);
 
 // Drops a link: the owner's hook (when installed and the link has an owner) is told first,
-// then the link is no longer connected and is flagged disconnected.
+// then the link is no longer connected and is flagged disconnected, and the disconnected hook
+// is told, whether the link has an owner or not.
 void lnkFlagDisconnected(NetLink* link);
 
 // What the link lists and their master list add to the link layer, installed at their start;
@@ -310,6 +311,9 @@ struct NetLinkOwnerHooks {
     void (*ownerDrop)(NetLink* link);       // the list's part of dropping one of its links
     int (*stopRequested)();                 // the processing pass is asked to stop
     void (*postProcess)(NetLink* link);     // after a link's packets were processed
+    // A link was flagged disconnected (dropped or cleared): the pass looks for such links.
+    // Any thread may call it.
+    void (*disconnected)();
 };
 void netLinkSetOwnerHooks(const NetLinkOwnerHooks* hooks);
 
@@ -361,6 +365,9 @@ int lnkCheckDatagram(Packet* packet, NetLink* link, const SocketAddress* from);
 int lnkQueueReceived(NetLink* link, Packet** packet);
 // Payload bytes, or -1 to drop.
 int lnkParseHeader(Packet* packet, NetLink* link);
+// The routing fields of a peer's datagram (link may be null), read without changing the
+// datagram: the cursor is left on the payload; payload bytes, or -1 to drop. The link files
+// the datagram as it came (lnkQueueReceived reads the whole header again).
 int lnkParseFirstHeader(Packet* packet, NetLink* link);
 int lnkHandleAck(uint32_t id, NetLink* link, uint32_t nowTicks);
 int lnkReceiveNext(NetLink* link, Packet** packet);

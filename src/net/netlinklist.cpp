@@ -3,15 +3,12 @@
 #include "net/netlinklist.h"
 
 #include "core/mempool.h"
-#include "core/queue.h"
 #include "core/stashtable.h"
 #include "net/netmasterlist.h"
 #include "net/packet.h"
 #include "net/sock.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
-
-#include <cstring>
 
 namespace {
 
@@ -48,44 +45,22 @@ void ownerDropped(NetLink* link) {
     // of a polled list, so they may go at once; a completion-port link waits for the purge.
     if (link->type == kNetLinkTypeUdp || !list->completionPort) link->flags |= kLinkFlagReleasable;
     list->flags |= kLinkListFlagHasDisconnected;
-    netMasterListSetDisconnected();
 }
 
 // What the link layer asks of the lists and the master list.
-const NetLinkOwnerHooks kOwnerHooks = {ownerDropped, netMasterListStopRequested, lnkPostProcess};
+const NetLinkOwnerHooks kOwnerHooks = {ownerDropped, netMasterListStopRequested, lnkPostProcess,
+                                       netMasterListSetDisconnected};
 
+// A link whose receive queue is full does not take the datagram: it is freed, and the
+// sender's retransmission brings it again. Holding it instead would stop the list's socket,
+// and with it every other link of the list, until this one link caught up.
 void fileWithLink(NetLink* link, Packet* packet) {
     link->lastReceiveSeconds = netGetCurrentSeconds();
     if (!lnkQueueReceived(link, &packet)) pktFreeTraced(packet, __FILE__, __LINE__);
 }
 
-bool receiveQueueFull(NetLink* link) { return link->receiveQueue && queueIsFull(link->receiveQueue); }
-
-// A datagram for a link whose receive queue is full waits here, and the socket is not read
-// further until the link has processed its packets: what the socket holds then waits in the
-// system's buffer instead of being thrown away, to come back only when the sender repeats it.
-// True when the datagram was parked.
-bool parkIfFull(NetLinkList* list, NetLink* link, Packet* packet) {
-    if (!receiveQueueFull(link)) return false;
-    list->parkedPacket = packet;
-    list->parkedLink = link;
-    return true;
-}
-
-// Files the parked datagram when its link has room again; false while it still waits.
-bool unpark(NetLinkList* list) {
-    if (!list->parkedPacket) return true;
-    if (receiveQueueFull(list->parkedLink)) return false;
-    Packet* packet = list->parkedPacket;
-    list->parkedPacket = nullptr;
-    fileWithLink(list->parkedLink, packet);
-    list->parkedLink = nullptr;
-    return true;
-}
-
 // Reads what the list's UDP socket holds now and files each datagram with its link.
 void drainUdp(NetLinkList* list) {
-    if (!unpark(list)) return;
     for (;;) {
         Packet* packet = nullptr;
         SocketAddress from{};
@@ -105,9 +80,7 @@ void drainUdp(NetLinkList* list) {
         }
         list->udpBytes = uint32_t(bytes);
         NetLink* link = linkListLinkForDatagram(list, packet, &from);
-        if (!link) continue;
-        if (parkIfFull(list, link, packet)) break;
-        fileWithLink(link, packet);
+        if (link) fileWithLink(link, packet);
     }
 }
 
@@ -303,11 +276,6 @@ void linkListFreeLink(NetLink* link) {
     if (!list) return;
     ListLink* record = listLinkOf(link);
     netMasterListForgetLink(link);
-    if (list->parkedLink == link) {
-        pktFree(list->parkedPacket);
-        list->parkedPacket = nullptr;
-        list->parkedLink = nullptr;
-    }
     if (!(link->flags & kLinkFlagDisconnectCalled)) {
         link->flags |= kLinkFlagDisconnectCalled;
         if (list->disconnectCallback) list->disconnectCallback(link);
@@ -384,22 +352,9 @@ NetLink* linkListLinkForDatagram(NetLinkList* list, Packet* packet, const Socket
         pktFree(packet);
         return nullptr;
     };
-    // The header parse moves the payload to the front of the buffer; the link files the
-    // datagram as it came, so it is put back afterwards.
-    BitStream* bs = &packet->stream;
-    const uint32_t size = bs->size < uint32_t(kPacketBufferSize) ? bs->size : uint32_t(kPacketBufferSize);
-    const uint32_t bitLength = bs->bitLength;
-    uint8_t datagram[kPacketBufferSize];
-    std::memcpy(datagram, bs->data, size);
-    auto restore = [&]() {
-        std::memcpy(bs->data, datagram, size);
-        bs->size = size;
-        bs->bitLength = bitLength;
-        bs->byteAligned = 0;
-        bs->errorFlags = 0;
-        bsSetCursorBitPosition(bs, kLinkListHeaderBit);
-    };
+    // The header is only read here; the link reads the datagram again from its header.
     if (lnkParseFirstHeader(packet, link) < 0) return badData();
+    uint32_t connectId = 0;
     if (packet->siblingCount) {
         // A piece of a split message belongs to a link that already exists.
         if (!link) return badData();
@@ -410,7 +365,6 @@ NetLink* linkListLinkForDatagram(NetLinkList* list, Packet* packet, const Socket
             return nullptr;
         }
         const bool connectRequest = first == uint32_t(kLinkCmdConnect);
-        uint32_t connectId = 0;
         if (connectRequest) connectId = pktGetBitsPack(packet, kLinkListConnectPackWidth);
         if (!link && !connectRequest) return badData();
         if (link && connectRequest && link->peerConnectId != connectId) {
@@ -418,21 +372,20 @@ NetLink* linkListLinkForDatagram(NetLinkList* list, Packet* packet, const Socket
             linkListDropLink(link);
             link = nullptr;
         }
-        restore();
-        if (!link) {
-            link = linkListCreateLink(list, from, 0, kNetLinkTypeUdp);
-            if (!link) {
-                pktFree(packet);
-                return nullptr;
-            }
-            link->encryptionAgreed = list->encrypt;
-            link->socket = list->udpSocket;
-            link->peerConnectId = connectId;
-            link->ioMode = kNetLinkIoSynchronous;
-        }
-        return link;
     }
-    restore();
+    // A connect id cut short is the link's to refuse, not the router's.
+    packet->stream.errorFlags = 0;
+    bsSetCursorBitPosition(&packet->stream, kLinkListHeaderBit);
+    if (link) return link;
+    link = linkListCreateLink(list, from, 0, kNetLinkTypeUdp);
+    if (!link) {
+        pktFree(packet);
+        return nullptr;
+    }
+    link->encryptionAgreed = list->encrypt;
+    link->socket = list->udpSocket;
+    link->peerConnectId = connectId;
+    link->ioMode = kNetLinkIoSynchronous;
     return link;
 }
 

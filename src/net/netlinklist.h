@@ -67,13 +67,7 @@ struct NetLinkList {
     int linkSendSize;
     int linkReceiveSize;
     uint32_t flags;              // kLinkListFlag*
-    // A datagram read for a link whose receive queue was full; the socket waits meanwhile.
-    Packet* parkedPacket;
-    NetLink* parkedLink;
 };
-
-// True while a datagram waits for its link's room (the UDP socket is then not read).
-inline bool linkListUdpBlocked(const NetLinkList* list) { return list->parkedPacket != nullptr; }
 
 // 1. A list that already holds pools keeps them.
 int netLinkListInit(NetLinkList* list, int maxLinks, int userDataSize, NetLinkListCallback connectCallback);

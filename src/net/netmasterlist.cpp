@@ -30,7 +30,8 @@ struct MasterList {
     NetMasterListElement** followUp = nullptr;
     IoPort* port = nullptr;
     bool initialised = false;
-    bool disconnected = false;
+    // Raised by the link layer on whatever thread drops or clears a link.
+    std::atomic<bool> disconnected{false};
     bool draining = false;
     bool running = false;
     bool stopRequested = false;
@@ -91,7 +92,6 @@ void flagLinkClosed(NetLink* link) {
     verbosePrintf2("%s:%d Received %s link disconnect signal from OS", ipToString(link->address.address),
                    netPortOf(&link->address), lnkTypeName(link));
     lnkFlagDisconnected(link);
-    netMasterListSetDisconnected();
 }
 
 bool receiveQueueFull(NetLink* link) { return link->receiveQueue && queueIsFull(link->receiveQueue); }
@@ -104,24 +104,17 @@ void serviceLink(NetMasterListElement* element, uint32_t events) {
     if (link->type == kNetLinkTypeTcp) linkListReceiveTcp(link);
     if ((events & kIoPortHangup) && !(link->flags & kLinkFlagDisconnected) && !receiveQueueFull(link))
         flagLinkClosed(link);
-    // The link layer drops a link without an owner without telling anyone: the purge must look.
-    if (link->flags & kLinkFlagDisconnected) netMasterListSetDisconnected();
     if (receiveQueueFull(link))
         element->readPaused = 1;
     else
         startLinkRead(element);
 }
 
-// The list's UDP socket reported. While a datagram waits for a link's room the socket is
-// armed again only once the list's links were processed.
 void serviceList(NetMasterListElement* element, AsyncOpContext* context) {
     NetLinkList* list = listOf(element);
     if (!list->udpSocket) return;
     linkListUdpReceive(context, list);
-    if (linkListUdpBlocked(list))
-        element->readPaused = 1;
-    else
-        ioPortArm(g.port, list->udpSocket, element->handle);
+    ioPortArm(g.port, list->udpSocket, element->handle);
 }
 
 void serviceHandle(NetMasterListElement* element, uint32_t events) {
@@ -141,12 +134,7 @@ void processFollowUp() {
         eaRemove(&g.followUp, 0);
         const uint32_t handle = element->handle;
         if (element->type == kNetMasterListLinkList) {
-            NetLinkList* list = listOf(element);
-            linkListProcessLinks(list, element->value);
-            if (netMasterListElementLookup(handle) == element && element->readPaused && list->udpSocket) {
-                element->readPaused = 0;
-                ioPortArm(g.port, list->udpSocket, element->handle);
-            }
+            linkListProcessLinks(listOf(element), element->value);
         } else if (element->type == kNetMasterListLink) {
             NetLink* link = linkOf(element);
             {
@@ -159,7 +147,6 @@ void processFollowUp() {
                 lnkProcessPackets(link, -1, 0, element->value);
             // Processing may have freed the link and its element: only a survivor is touched.
             if (netMasterListElementLookup(handle) != element) continue;
-            if (link->flags & kLinkFlagDisconnected) netMasterListSetDisconnected();
             if (element->readPaused) {
                 element->readPaused = 0;
                 startLinkRead(element);
@@ -400,7 +387,7 @@ void lnkPostProcess(NetLink* link) {
     ioPortPost(g.port, element->handle, kNetMasterListStartBytes, context);
 }
 
-void netMasterListSetDisconnected() { g.disconnected = true; }
+void netMasterListSetDisconnected() { g.disconnected.store(true, std::memory_order_relaxed); }
 void netMasterListRequestStop() { g.stopRequested = true; }
 int netMasterListStopRequested() { return g.running && g.stopRequested; }
 
@@ -477,7 +464,6 @@ void netMasterListTickPolled() {
     for (int i = 0; i < g.polled.count && !netMasterListStopRequested(); ++i) {
         auto* element = static_cast<NetMasterListElement*>(g.polled.items[i]);
         lnkReceiveAndDispatch(linkOf(element), -1, 0, element->value);
-        if (linkOf(element)->flags & kLinkFlagDisconnected) netMasterListSetDisconnected();
     }
 }
 
@@ -518,8 +504,7 @@ void netMasterListCheckStale() {
 }
 
 void netMasterListPurge() {
-    if (!g.disconnected) return;
-    g.disconnected = false;
+    if (!g.disconnected.exchange(false, std::memory_order_relaxed)) return;
     for (int i = g.all.count - 1; i >= 0; --i) {
         if (i >= g.all.count) continue;
         auto* element = static_cast<NetMasterListElement*>(g.all.items[i]);

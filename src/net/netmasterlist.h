@@ -81,6 +81,8 @@ int netMasterListCount();
 
 // Any thread: asks the pass to process the link's received packets.
 void lnkPostProcess(NetLink* link);
+// Asks the next purge to look for disconnected links; the link layer calls it, on any
+// thread, for every link it drops or clears.
 void netMasterListSetDisconnected();
 void netMasterListRequestStop();
 int netMasterListStopRequested();

@@ -423,6 +423,38 @@ TEST(LinkDatagram, AConnectCarriesNoOptionBits) {
     EXPECT_EQ(headerBits(2), 64u + 48u);
 }
 
+// The routing read of a list leaves the datagram as it came, so the link files it unchanged.
+TEST(LinkDatagram, TheFirstHeaderIsReadWithoutChangingTheDatagram) {
+    vtrtest::ManualUdpPair pair;
+    std::vector<uint8_t> datagram;
+    {
+        Diverted diverted(pair.a);
+        queueBytes(pair.a, 10, 3);
+        lnkFlush(pair.a);
+        ASSERT_EQ(g_captured.size(), 1u);
+        datagram = g_captured[0];
+    }
+    Packet* packet = pktCreate(__FILE__, __LINE__);
+    std::memcpy(packet->stream.data, datagram.data(), datagram.size());
+    SocketAddress from = pair.a->address;
+    ASSERT_EQ(lnkReceiveUdpAsync(packet, int(datagram.size()), &from), 1);
+    ASSERT_EQ(lnkCheckDatagram(packet, pair.b, &from), 1);
+    const uint32_t bitLength = packet->stream.bitLength;
+    const std::vector<uint8_t> checked(packet->stream.data, packet->stream.data + packet->stream.size);
+    EXPECT_EQ(lnkParseFirstHeader(packet, pair.b), 10);
+    EXPECT_EQ(pktGetBits(packet, 8), 3u);   // the cursor is on the payload
+    EXPECT_EQ(packet->stream.bitLength, bitLength);
+    EXPECT_EQ(std::vector<uint8_t>(packet->stream.data, packet->stream.data + checked.size()), checked);
+
+    ASSERT_EQ(lnkQueueReceived(pair.b, &packet), 1);
+    Packet* got = nullptr;
+    ASSERT_EQ(lnkReceiveNext(pair.b, &got), 1);
+    bool same = true;
+    for (uint32_t i = 0; i < 10; ++i) same = same && pktGetBits(got, 8) == 3 + i;
+    EXPECT_TRUE(same);
+    pktFree(got);
+}
+
 TEST(LinkDatagram, ABadChecksumDoesNotEndTheReceivePass) {
     vtrtest::ManualUdpPair pair;
     Diverted diverted(pair.a);

@@ -4,11 +4,14 @@
 // kept dense when links go.
 #include "net/netlinklist.h"
 
+#include "core/earray.h"
+#include "core/queue.h"
 #include "core/stashtable.h"
 #include "net/netmasterlist.h"
 #include "net/packet.h"
 #include "net/sock.h"
 #include "platform/thread.h"
+#include "support/linkpair.h"
 #include "support/netfixtures.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +76,7 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
+    // Acknowledgements go back at once, as an answering application's would.
     void pump() {
         if (service_ == Service::Poll) {
             linkListPoll(&list);
@@ -81,6 +85,7 @@ public:
         } else {
             netMasterListProcess(-1);   // polls the completions
         }
+        for (int i = 0; i < list.links.count; ++i) netLinkSendAckPacket(static_cast<NetLink*>(list.links.items[i]));
     }
     static void progress(NetLink*, float) {
         if (current()) current()->pump();
@@ -223,33 +228,88 @@ TEST_P(ListService, TheLinkLimitRefusesFurtherPeers) {
     EXPECT_TRUE(logged);
 }
 
-TEST_P(ListService, ABurstBeyondALinksReceiveQueueWaitsInsteadOfBeingDropped) {
+// Messages "0", "1", ... queued on a link at once. They are not ordered packets: those wait
+// in the link's ordered store and never fill its receive queue.
+void sendNumbered(NetLink* link, int count) {
+    for (int i = 0; i < count; ++i) {
+        Packet* p = pktCreateEx(link, kTestCommand);
+        pktSendString(p, std::to_string(i).c_str());
+        pktSend(&p, link);
+    }
+    lnkFlush(link);
+}
+
+std::vector<std::string> numbered(int count) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i) texts.push_back(std::to_string(i));
+    return texts;
+}
+
+// Retransmission waits pass forty times faster; connects get the longer time-out this needs.
+constexpr int kClockSpeed = 40;
+constexpr float kFastConnectSeconds = 5.0f * kClockSpeed;
+
+TEST_P(ListService, ABurstBeyondALinksReceiveQueueArrivesOnceAndInOrder) {
+    vtrtest::FastClock clock(kClockSpeed);
     Server server(GetParam(), 4, true, false);
     std::vector<std::unique_ptr<Client>> clients;
     clients.push_back(std::make_unique<Client>());
-    ASSERT_TRUE(clients.back()->connect(server, false));
-    NetLink* client = clients.back()->link;
-    // More than the receive queue holds, sent before the server reads any of them.
-    constexpr int kBurst = 150;
-    for (int i = 0; i < kBurst; ++i) {
-        Packet* p = pktCreateEx(client, kTestCommand);
-        pktSendString(p, std::to_string(i).c_str());
-        pktSend(&p, client);
-    }
-    lnkFlush(client);
-    auto all = [&] {
-        size_t n = 0;
-        for (auto& [link, texts] : g_seen.messages) n += texts.size();
-        return n == size_t(kBurst);
-    };
-    ASSERT_TRUE(pumpUntil(server, clients, all));
-    // Nothing had to be sent again: every datagram was read once its link had room.
-    EXPECT_EQ(client->retransmissions, 0u);
-    EXPECT_FALSE(linkListUdpBlocked(&server.list));
+    ASSERT_TRUE(clients.back()->connect(server, false, kFastConnectSeconds));
+    // More than the receive queue holds, sent before the server reads any of them: what does
+    // not fit is dropped and comes again.
+    constexpr int kBurst = 2 * kLinkQueueFirstSlots + 20;
+    sendNumbered(clients.back()->link, kBurst);
+    NetLink* link = serverLinkOfPort(server.list, clients.back()->localPort());
+    ASSERT_NE(link, nullptr);
+    ASSERT_TRUE(pumpUntil(server, clients, [&] { return g_seen.messages[link].size() >= size_t(kBurst); }))
+        << g_seen.messages[link].size() << " of " << kBurst;
+    EXPECT_EQ(g_seen.messages[link], numbered(kBurst));
+    EXPECT_GT(clients.back()->link->retransmissions, 0u);   // some were dropped and came again
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkLists, ListService, ::testing::Values(Service::Poll, Service::MasterList),
                          [](const auto& info) { return info.param == Service::Poll ? "Poll" : "MasterList"; });
+
+TEST(LinkList, ALinkWithAFullReceiveQueueDoesNotHoldUpTheOthers) {
+    vtrtest::FastClock clock(kClockSpeed);
+    Server server(Service::Poll, 4, true, false);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 2; ++i) {
+        clients.push_back(std::make_unique<Client>());
+        ASSERT_TRUE(clients.back()->connect(server, false, kFastConnectSeconds));
+    }
+    NetLink* slow = serverLinkOfPort(server.list, clients[0]->localPort());
+    NetLink* other = serverLinkOfPort(server.list, clients[1]->localPort());
+    ASSERT_NE(slow, nullptr);
+    ASSERT_NE(other, nullptr);
+    server.pump();   // the handshakes' last packets
+
+    // The slow link's receive queue fills and nobody processes it.
+    constexpr int kBurst = kLinkQueueFirstSlots + 40;
+    sendNumbered(clients[0]->link, kBurst);
+    for (int i = 0; i < 2000 && !queueIsFull(slow->receiveQueue); ++i) {
+        lnkReceiveAndDispatch(clients[0]->link, 0, 0, nullptr);
+        linkListPoll(&server.list);
+        threadSleepMs(1);
+    }
+    ASSERT_TRUE(queueIsFull(slow->receiveQueue));
+
+    // The other link's message still gets through the list's socket.
+    clients[1]->send("not held up");
+    for (int i = 0; i < 2000 && queueIsEmpty(other->receiveQueue) && eaSize(&other->orderedWaiting) == 0; ++i) {
+        linkListPoll(&server.list);
+        threadSleepMs(1);
+    }
+    lnkProcessPackets(other, -1, 0, collect);
+    EXPECT_EQ(g_seen.messages[other], std::vector<std::string>{"not held up"});
+    EXPECT_TRUE(queueIsFull(slow->receiveQueue));
+
+    // Once processed, the slow link gets the rest from the sender's retransmissions.
+    ASSERT_TRUE(pumpUntil(server, clients, [&] { return g_seen.messages[slow].size() >= size_t(kBurst); }))
+        << g_seen.messages[slow].size() << " of " << kBurst;
+    EXPECT_EQ(g_seen.messages[slow], numbered(kBurst));
+    EXPECT_GT(clients[0]->link->retransmissions, 0u);
+}
 
 TEST(LinkList, DatagramsThatAreNoConnectRequestCreateNoLink) {
     Server server(Service::Poll, 4, true, false);

@@ -99,6 +99,23 @@ TEST(NetMasterList, AProcessRequestForAnElementRemovedMeanwhileIsIgnored) {
     EXPECT_EQ(g_handled.size(), 1u);
 }
 
+// Dropped outside any read or processing of the pass, a link without an owner still leaves
+// at the next purge: the drop itself tells the master list.
+TEST(NetMasterList, ALinkWithoutOwnerFlaggedDisconnectedIsPurged) {
+    MasterList master;
+    QuietLink kept, dropped;
+    netMasterListAddLink(kept.link, collect);
+    netMasterListAddLink(dropped.link, collect);
+    ASSERT_EQ(netMasterListCount(), 2);
+    netMasterListPurge();
+    EXPECT_EQ(netMasterListCount(), 2);
+    lnkFlagDisconnected(dropped.link);
+    netMasterListPurge();
+    EXPECT_EQ(netMasterListCount(), 1);
+    EXPECT_EQ(netMasterListFindLink(dropped.link), nullptr);
+    EXPECT_NE(netMasterListFindLink(kept.link), nullptr);
+}
+
 TEST(NetMasterList, ADrainWithoutLimitWaitsForTheFirstCompletionAndPollingDoesNot) {
     MasterList master;
     QuietLink quiet;
