@@ -191,8 +191,9 @@ uint32_t hogSlackForName(const char* name, uint32_t size);
 
 // ---- New archives ----
 
-// Writes a new archive of the entries (prepared and freed here) to a temporary file beside path,
-// synced and renamed over it; 1 on success, 0 on failure (path is then unchanged).
+// Writes a new archive of the entries (sorted and prepared here: digest, packing) to a temporary
+// file beside path, synced and renamed over it; 1 on success, 0 on failure (path is then
+// unchanged). The entries' data buffers stay with the caller (preparing may have replaced them).
 int hogFileCreateFromEntries(NewPigEntry* entries, int count, const char* path);
 
 // ---- Test support: every write, flush and truncate of an archive passes this hook first ----
