@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "file/file.h"
 #include "file/hogdatalist.h"
 #include "file/pig.h"
+#include "file/threadedfilecopy.h"
 #include "file/hogfixture.h"
 #include "support/child.h"
 
@@ -522,6 +524,37 @@ TEST(HogChange, ASizeZeroAddWritesNoDataButBothRecords) {
     ASSERT_EQ(s.count("zero.bin"), 1u);
     EXPECT_EQ(s["zero.bin"].timestamp, 42u);
     EXPECT_EQ(s["zero.bin"].content, "");
+}
+
+std::atomic<int> g_syncs{0};
+
+// An add syncs its data (with the name list bytes before it), its journal record and its list
+// records, each once; until the archive thread has written it, its bytes count against the
+// threaded copy's memory budget.
+TEST(HogChange, AnAddSyncsThreeTimesAndCountsInFlightUntilWritten) {
+    HogScratch scratch;
+    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    HogFile* hog = hogOpen(scratch.path());
+    uint64_t before = tfcInFlight();
+    g_syncs = 0;
+    hogSetWriteHook([](HogWriteEvent event, const char*, uint64_t, const void*, size_t) {
+        if (event == kHogWriteFlush) ++g_syncs;
+    });
+    std::string text = textOf(3000, 'q');
+    auto* data = static_cast<uint8_t*>(std::malloc(text.size()));
+    std::memcpy(data, text.data(), text.size());
+    tfcDiskWriteLock();   // holds the archive thread before its data write
+    EXPECT_EQ(hogFileModifyAdd(hog, "queued.bin", data, 3000, 43, nullptr, 0, 0, nullptr), 0);
+    EXPECT_EQ(tfcInFlight(), before + 3000);
+    tfcDiskWriteUnlock();
+    EXPECT_EQ(hogFileWaitForPendingMods(hog), 0);
+    EXPECT_EQ(tfcInFlight(), before);
+    EXPECT_EQ(g_syncs.load(), 3);
+    hogSetWriteHook(nullptr);
+    hogFileDestroy(hog);
+    HogState s = reopened(scratch.path());
+    ASSERT_EQ(s.count("queued.bin"), 1u);
+    EXPECT_EQ(s["queued.bin"].content, text);
 }
 
 TEST(HogChange, AFullDataListJournalRewritesTheNameListInstead) {
