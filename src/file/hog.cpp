@@ -50,6 +50,7 @@ namespace {
 constexpr int kNameTableSize = 32;
 constexpr uint32_t kSlackMax = 2048;
 constexpr int kThrottleSleepMs = 100;
+constexpr int kMutexRetryMs = 100;
 constexpr int kBatchWaitMs = 50;
 constexpr int kBatchWaitSteps = 10;
 constexpr int64_t kBatchVersionFloor = 2;
@@ -191,7 +192,10 @@ struct HogFile {
     std::string path;
     std::string mutexName;
     int mutexDepth = 0;
-    ThreadAgnosticMutex* mutex = nullptr;
+    // The archive mutex's handle, open for the archive's life: taking and giving back an
+    // uncontended one is then a lock and an unlock, not an open and a close each time.
+    NamedMutex* mutex = nullptr;
+    bool mutexHeld = false;
     bool mutexBorrowed = false;   // a reload's fresh copy: the live archive holds the mutex
     uint64_t archiveSize = 0;
     FileWrapper* file = nullptr;
@@ -1478,7 +1482,7 @@ void hogFileDestroy(HogFile* hog) {
         closeFile(hog);
         namedCounterClose(hog->counter);
         hog->counter = nullptr;
-        if (hog->mutex && !hog->mutexBorrowed) releaseThreadAgnosticMutex(hog->mutex);
+        if (hog->mutex && !hog->mutexBorrowed) namedMutexClose(hog->mutex);
         hog->mutex = nullptr;
     }
     delete hog;
@@ -1500,10 +1504,20 @@ void hogAcquireMutex(HogFile* hog) {
     Hold data(hog->dataLock);
     if (hog->mutexDepth == 0 && !hog->mutexBorrowed) {
         HOGLOG(hog, "hogAcquireMutex:acquireThreadAgnosticMutex()");
-        hog->mutex = acquireThreadAgnosticMutex(hog->mutexName.c_str());
+        if (!hog->mutex) {
+            char key[kAgnosticMutexNameMax + 1];
+            agnosticMutexName(hog->mutexName.c_str(), key);
+            hog->mutex = namedMutexOpen(key);
+            if (!hog->mutex) Errorf("Could not make the cross-process mutex \"%s\"", key);
+        }
+        // A failed wait is tried again after a pause, as the caller has nothing else to do.
+        if (hog->mutex)
+            while (!namedMutexLock(hog->mutex)) threadSleepMs(kMutexRetryMs);
+        hog->mutexHeld = hog->mutex != nullptr;
         if (hog->archiveSize != 0) {
             uint32_t changedAt = fileLastChanged(hog->path.c_str());
-            int64_t version = hogReadVersion(hog);
+            // Writers change the count only while holding the mutex held here.
+            int64_t version = namedCounterPeek(hog->counter);
             if (changedAt != hog->lastChanged || version != hog->lastVersion) {
                 HOGLOG(hog, "hogAcquireMutex:Got Mutex, need reload");
                 ++hog->mutexDepth;   // the reload reads under this acquisition
@@ -1526,11 +1540,12 @@ void hogReleaseMutex(HogFile* hog, bool finished) {
             hog->dirty = false;
             int64_t v = hogBumpVersion(hog);
             if (v >= 0) hog->lastVersion = v;
+            // A reader left the file as the acquire found it: nothing new to note.
+            if (!hog->path.empty()) hog->lastChanged = fileLastChanged(hog->path.c_str());
         }
-        if (!hog->path.empty()) hog->lastChanged = fileLastChanged(hog->path.c_str());
         HOGLOG(hog, "hogReleaseMutex:releaseThreadAgnosticMutex()");
-        releaseThreadAgnosticMutex(hog->mutex);
-        hog->mutex = nullptr;
+        if (hog->mutexHeld) namedMutexUnlock(hog->mutex);
+        hog->mutexHeld = false;
     }
     if (hog->mutexDepth > 0) --hog->mutexDepth;
 }

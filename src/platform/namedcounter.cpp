@@ -90,6 +90,11 @@ int64_t namedCounterRead(NamedCounter* counter) {
     return counter ? update(counter->fd, 0, 0) : -1;
 }
 
+int64_t namedCounterPeek(NamedCounter* counter) {
+    int64_t value = 0;
+    return counter && readCount(counter->fd, &value) ? value : -1;
+}
+
 int64_t namedCounterAdd(NamedCounter* counter, int64_t delta) {
     return counter ? update(counter->fd, delta, 0) : -1;
 }
