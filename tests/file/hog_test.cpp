@@ -9,12 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file/file.h"
@@ -555,6 +558,31 @@ TEST(HogChange, AnAddSyncsThreeTimesAndCountsInFlightUntilWritten) {
     HogState s = reopened(scratch.path());
     ASSERT_EQ(s.count("queued.bin"), 1u);
     EXPECT_EQ(s["queued.bin"].content, text);
+}
+
+// Once an archive is busy its thread gathers changes for up to half a second while nobody waits;
+// a caller that starts waiting ends that pause at once.
+TEST(HogChange, AWaiterEndsTheArchiveThreadsBatchingPause) {
+    HogScratch scratch;
+    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    HogFile* hog = hogOpen(scratch.path());
+    for (int i = 0; i < 4; ++i) {   // the change count passes the batching floor
+        EXPECT_EQ(hogFileModifyUpdateTimestamp(hog, hogFileFind(hog, "empty.txt"), 500 + i), 0);
+        hogFileWaitForPendingMods(hog);
+    }
+    // The thread is in its pause when the wait starts; a pause that only looked for waiters
+    // between 50 ms sleeps would keep the waiter for half of that on average.
+    std::vector<std::chrono::steady_clock::duration> waits;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(hogFileModifyUpdateTimestamp(hog, hogFileFind(hog, "empty.txt"), 600 + i), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(hogFileWaitForPendingMods(hog), 0);
+        waits.push_back(std::chrono::steady_clock::now() - start);
+    }
+    std::sort(waits.begin(), waits.end());
+    EXPECT_LT(waits[2], std::chrono::milliseconds(25));
+    hogFileDestroy(hog);
 }
 
 TEST(HogChange, AFullDataListJournalRewritesTheNameListInstead) {
