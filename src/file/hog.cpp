@@ -3,8 +3,6 @@
 // that writes them in a crash-safe order, and the writing of new archives.
 #include "file/hog.h"
 
-#include "file/threadedfilecopy.h"
-
 #include "core/nocase.h"
 #include "core/pathutil.h"
 #include "core/stashtable.h"
