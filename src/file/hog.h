@@ -8,7 +8,8 @@
 // list (32 bytes per slot); the EA list (16 bytes per slot); then the data area.
 //
 // Changes are applied to the tables at once and queued; one archive thread per process writes
-// them in request order: data, flush, journal record, list records, journal erase.
+// them in request order: data, flush, journal record, flush, list records, flush, journal erase
+// (which reaches the disk with the next flush: until then a replay repeats the same records).
 #pragma once
 
 #include <cstddef>
