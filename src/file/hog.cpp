@@ -11,6 +11,8 @@
 #include "file/hogfreespace.h"
 #include "file/memlog.h"
 #include "file/pig.h"
+#include "file/pigwriter.h"
+#include "file/threadedfilecopy.h"
 #include "net/crypt.h"
 #include "net/endian.h"
 #include "platform/callqueue.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cinttypes>
 #include <condition_variable>
 #include <cstdarg>
@@ -45,6 +48,7 @@ namespace {
 constexpr int kNameTableSize = 32;
 constexpr uint32_t kSlackMax = 2048;
 constexpr int kThrottleSleepMs = 100;
+constexpr int kMutexRetryMs = 100;
 constexpr int kBatchWaitMs = 50;
 constexpr int kBatchWaitSteps = 10;
 constexpr int64_t kBatchVersionFloor = 2;
@@ -135,6 +139,7 @@ struct HogMod {
     uint32_t nameId;
     uint32_t headerDataId;
     uint8_t* data;     // add, update (owned)
+    uint32_t inFlight; // add: bytes counted in the threaded copy's in-flight total
     uint64_t newOffset;   // move
     // DataList diff and flush
     uint64_t dlJournalPos;
@@ -185,7 +190,10 @@ struct HogFile {
     std::string path;
     std::string mutexName;
     int mutexDepth = 0;
-    ThreadAgnosticMutex* mutex = nullptr;
+    // The archive mutex's handle, open for the archive's life: taking and giving back an
+    // uncontended one is then a lock and an unlock, not an open and a close each time.
+    NamedMutex* mutex = nullptr;
+    bool mutexHeld = false;
     bool mutexBorrowed = false;   // a reload's fresh copy: the live archive holds the mutex
     uint64_t archiveSize = 0;
     FileWrapper* file = nullptr;
@@ -198,9 +206,11 @@ struct HogFile {
     uint32_t dlJournalUsed = 0;
     uint32_t opJournalRecordSize = 0;
     OwnedLock fileLock;
+    bool unflushed = true;        // under fileLock: written since the last sync
     OwnedLock dataLock;
     std::mutex waitLock;
     std::condition_variable finished;
+    std::condition_variable wake;  // the archive thread's batching wait
     int waiting = 0;              // under waitLock
     int lastError = 0;
     std::atomic<int> queued{0};
@@ -399,6 +409,7 @@ int hogFileWriteAt(size_t size, HogFile* hog, const void* data, uint64_t positio
         return 0;
     }
     callHook(hog, kHogWriteData, position, data, size);
+    hog->unflushed = true;
     if (x_fseek(hog->file, static_cast<int64_t>(position), SEEK_SET) != 0) return 1;
     return x_fwrite(data, 1, size, hog->file) == size ? 0 : 2;
 }
@@ -424,19 +435,30 @@ int writeWord(HogFile* hog, uint64_t position, uint32_t value) {
 }
 
 // The runtime's commit-on-flush mode does not exist here: a flush of an archive is a flush of
-// the stream and of the descriptor to the disk, or the journal's ordering means nothing.
+// the stream and of the descriptor to the disk, or the journal's ordering means nothing. With
+// nothing written since the last one there is nothing to order, and no sync is spent.
 int hogFlush(HogFile* hog) {
     Hold hold(hog->fileLock);
-    if (hog->readOnly) return 0;
+    if (hog->readOnly || !hog->unflushed) return 0;
     callHook(hog, kHogWriteFlush, 0, nullptr, 0);
     if (x_fflush(hog->file) != 0) return 1;
-    return x_fsync(hog->file) == 0 ? 0 : 1;
+    if (x_fsync(hog->file) != 0) return 1;
+    hog->unflushed = false;
+    return 0;
+}
+
+// Hands the written bytes to the system, where other processes read them; no sync.
+int hogFlushStream(HogFile* hog) {
+    Hold hold(hog->fileLock);
+    if (hog->readOnly) return 0;
+    return x_fflush(hog->file) == 0 ? 0 : 1;
 }
 
 int hogTruncate(HogFile* hog, uint64_t length) {
     Hold hold(hog->fileLock);
     if (hog->readOnly) return 0;
     callHook(hog, kHogWriteTruncate, length, nullptr, 0);
+    hog->unflushed = true;
     return fileTruncate(hog->file, static_cast<int64_t>(length)) == 0 ? 0 : 1;
 }
 
@@ -589,13 +611,6 @@ std::vector<uint8_t> journalRecord(const HogMod& m) {
 
 // ---- The archive thread ----
 
-// The process-wide disk-write lock: the data of different archives reaches the disk one
-// change at a time.
-std::mutex& diskWriteLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 struct ArchiveThread {
     CallQueue* queue = nullptr;
     uint32_t processId = 0;
@@ -663,7 +678,16 @@ void hogQueueMod(HogFile* hog, HogMod* m) {
     if (hog->queueTail) hog->queueTail->next = m;
     else hog->queueHead = m;
     hog->queueTail = m;
-    hog->queued.fetch_add(1, std::memory_order_acq_rel);
+    // Pending adds hold memory that counts against the threaded copy's budget.
+    if (m->type == kModAdd && m->data && m->size) {
+        m->inFlight = m->size;
+        tfcAddInFlight(m->inFlight);
+    }
+    {
+        std::lock_guard<std::mutex> w(hog->waitLock);
+        hog->queued.fetch_add(1, std::memory_order_acq_rel);
+        hog->wake.notify_all();
+    }
     callQueuePost(archiveQueue(), hogThreadRunMod, hog);
 }
 
@@ -671,15 +695,20 @@ int runWithJournal(HogFile* hog, const HogMod& m, int (*apply)(HogFile*, const H
     std::vector<uint8_t> record = journalRecord(m);
     if (int e = hogJournalWrite(hog, record.data(), static_cast<uint32_t>(record.size()))) return e * 16 + 1;
     if (int e = apply(hog, m)) return e * 16 + 2;
+    if (hogFlush(hog)) return 4 * 16 + 2;
     if (int e = hogJournalClear(hog)) return e * 16 + 3;
     return 0;
 }
 
 int writeData(HogFile* hog, const uint8_t* data, uint32_t size, uint64_t offset) {
     if (!size || !data) return 0;
-    std::lock_guard<std::mutex> disk(diskWriteLock());
-    if (int e = hogFileWriteAt(size, hog, data, offset)) return e * 16 + 1;
-    return hogFlush(hog) ? 2 : 0;
+    // Shared with the threaded copy, so that archive data and copies never interleave on disk.
+    tfcDiskWriteLock();
+    int e = hogFileWriteAt(size, hog, data, offset);
+    int flushed = e ? 0 : hogFlush(hog);
+    tfcDiskWriteUnlock();
+    if (e) return e * 16 + 1;
+    return flushed ? 2 : 0;
 }
 
 int runMod(HogFile* hog, HogMod& m) {
@@ -703,10 +732,21 @@ int runMod(HogFile* hog, HogMod& m) {
             return hogApplyMove(h, x.fileListPos, x.fileIndex, x.newOffset);
         });
     }
-    case kModDataListDiff:
+    case kModDataListDiff: {
         if (int e = hogFileWriteAt(m.diffSize, hog, m.diffBytes, m.appendPos)) return e * 16 + 1;
-        return hogWriteDLJournalHeader(hog, m.dlJournalPos, m.newUsed) * 16;
-    case kModTruncate: return hogTruncate(hog, m.newLength);
+        if (int e = hogWriteDLJournalHeader(hog, m.dlJournalPos, m.newUsed)) return e * 16;
+        // A change queued behind (the add or delete this diff belongs to) syncs before it
+        // journals anything, which carries these bytes to the disk first.
+        bool followed;
+        {
+            Hold hold(hog->dataLock);
+            followed = hog->queueHead != nullptr;
+        }
+        return followed || !hogFlush(hog) ? 0 : 2;
+    }
+    case kModTruncate:
+        if (int e = hogTruncate(hog, m.newLength)) return e;
+        return hogFlush(hog) ? 2 : 0;
     case kModFileListResize: {
         uint64_t at = m.newEAListPos;
         uint64_t from = 0;
@@ -720,6 +760,7 @@ int runMod(HogFile* hog, HogMod& m) {
         int e = hogApplyFileListResize(hog, m.fileListPos, m);
         if (e == 1) hogFatal(hog, "Inconsistent operation data ", 0);
         if (e) return e * 16 + 2;
+        if (hogFlush(hog)) return 4 * 16 + 2;
         if (int c = hogJournalClear(hog)) return c * 16 + 3;
         return 0;
     }
@@ -741,17 +782,12 @@ void hogThreadRunMod(void* arg) {
         g_lastMod = *m;
     }
     // A busy archive gathers more changes before the mutex goes back to the other processes.
+    // It stops at once when another change is queued or somebody starts waiting (both wake it).
     if (hog->lastVersion > kBatchVersionFloor) {
-        for (int i = 0; i < kBatchWaitSteps; ++i) {
-            bool idle;
-            {
-                Hold hold(hog->dataLock);
-                std::lock_guard<std::mutex> w(hog->waitLock);
-                idle = !hog->queueHead && hog->waiting == 0;
-            }
-            if (!idle) break;
-            threadSleepMs(kBatchWaitMs);
-        }
+        std::unique_lock<std::mutex> w(hog->waitLock);
+        hog->wake.wait_for(w, std::chrono::milliseconds(kBatchWaitMs * kBatchWaitSteps), [hog] {
+            return hog->waiting > 0 || hog->queued.load(std::memory_order_acquire) > 1;
+        });
     }
     int error = runMod(hog, *m);
     if (!error) {
@@ -759,6 +795,7 @@ void hogThreadRunMod(void* arg) {
             lowerFileCount(hog, m->fileIndex);
     }
     int type = m->type;
+    if (m->inFlight) tfcSubInFlight(m->inFlight);
     freeMod(m);
     if (error) {
         error = error * 16 + type;
@@ -1443,7 +1480,7 @@ void hogFileDestroy(HogFile* hog) {
         closeFile(hog);
         namedCounterClose(hog->counter);
         hog->counter = nullptr;
-        if (hog->mutex && !hog->mutexBorrowed) releaseThreadAgnosticMutex(hog->mutex);
+        if (hog->mutex && !hog->mutexBorrowed) namedMutexClose(hog->mutex);
         hog->mutex = nullptr;
     }
     delete hog;
@@ -1465,10 +1502,20 @@ void hogAcquireMutex(HogFile* hog) {
     Hold data(hog->dataLock);
     if (hog->mutexDepth == 0 && !hog->mutexBorrowed) {
         HOGLOG(hog, "hogAcquireMutex:acquireThreadAgnosticMutex()");
-        hog->mutex = acquireThreadAgnosticMutex(hog->mutexName.c_str());
+        if (!hog->mutex) {
+            char key[kAgnosticMutexNameMax + 1];
+            agnosticMutexName(hog->mutexName.c_str(), key);
+            hog->mutex = namedMutexOpen(key);
+            if (!hog->mutex) Errorf("Could not make the cross-process mutex \"%s\"", key);
+        }
+        // A failed wait is tried again after a pause, as the caller has nothing else to do.
+        if (hog->mutex)
+            while (!namedMutexLock(hog->mutex)) threadSleepMs(kMutexRetryMs);
+        hog->mutexHeld = hog->mutex != nullptr;
         if (hog->archiveSize != 0) {
             uint32_t changedAt = fileLastChanged(hog->path.c_str());
-            int64_t version = hogReadVersion(hog);
+            // Writers change the count only while holding the mutex held here.
+            int64_t version = namedCounterPeek(hog->counter);
             if (changedAt != hog->lastChanged || version != hog->lastVersion) {
                 HOGLOG(hog, "hogAcquireMutex:Got Mutex, need reload");
                 ++hog->mutexDepth;   // the reload reads under this acquisition
@@ -1485,16 +1532,18 @@ void hogReleaseMutex(HogFile* hog, bool finished) {
     if (finished) hog->dirty = true;
     if (hog->mutexDepth == 1 && !hog->mutexBorrowed) {
         if (hog->dirty && hog->file) {
+            // Every step synced what its order needs; other processes only need the bytes.
             HOGLOG(hog, "hogReleaseMutex:fflush()");
-            hogFlush(hog);
+            hogFlushStream(hog);
             hog->dirty = false;
             int64_t v = hogBumpVersion(hog);
             if (v >= 0) hog->lastVersion = v;
+            // A reader left the file as the acquire found it: nothing new to note.
+            if (!hog->path.empty()) hog->lastChanged = fileLastChanged(hog->path.c_str());
         }
-        if (!hog->path.empty()) hog->lastChanged = fileLastChanged(hog->path.c_str());
         HOGLOG(hog, "hogReleaseMutex:releaseThreadAgnosticMutex()");
-        releaseThreadAgnosticMutex(hog->mutex);
-        hog->mutex = nullptr;
+        if (hog->mutexHeld) namedMutexUnlock(hog->mutex);
+        hog->mutexHeld = false;
     }
     if (hog->mutexDepth > 0) --hog->mutexDepth;
 }
@@ -1906,6 +1955,7 @@ int hogFileWaitForPendingMods(HogFile* hog) {
     {
         std::unique_lock<std::mutex> lock(hog->waitLock);
         ++hog->waiting;
+        hog->wake.notify_all();
         hog->finished.wait(lock, [hog] { return hog->queued.load(std::memory_order_acquire) == 0; });
         --hog->waiting;
     }
@@ -2244,29 +2294,104 @@ int hogFileModifyAddEntry(NewPigEntry* entry, HogFile* hog) {
                             unpacked, entry->checksum);
 }
 
+namespace {
+
+// New content for a file, packed and with header data as a new entry would be. The bytes go to
+// a new place first; one journaled add record over the same file and EA slots then switches the
+// file to them, so a crash leaves the old content or the new, never a deleted file. The old
+// header data leaves the name list and the old space is reused only after that switch.
+int hogFileReplaceContent(HogFile* hog, int index, uint8_t* data, uint32_t size, uint32_t timestamp) {
+    std::string name;
+    {
+        Hold lock(hog->dataLock);
+        const char* n = nameOf(hog, entryOrFail(hog, index));
+        name = n ? n : "";
+    }
+    NewPigEntry entry{};
+    entry.name = name.c_str();
+    entry.timestamp = timestamp;
+    entry.data = data;
+    entry.size = size;
+    pigPrepareEntry(&entry);
+    uint32_t hdLength = 0;
+    const uint8_t* hd = pigGetHeaderData(&entry, &hdLength);
+    std::vector<uint8_t> header(hd, hd + (hd ? hdLength : 0));
+    uint32_t stored = entry.packSize ? entry.packSize : entry.size;
+    uint32_t unpacked = entry.packSize ? entry.size : 0;
+    uint8_t* bytes = entry.data;
+    int result = 0;
+    hogAcquireMutex(hog);
+    {
+        Hold lock(hog->dataLock);
+        if (hog->rebuildFreeSpace) hogBuildFreeSpace(hog);
+        FileEntry* e = entryOrFail(hog, index);
+        if (!eaOf(hog, e)) {
+            // Content with a name and header data needs an EA slot of its own.
+            if (int err = hogFitEAList(hog)) result = err * 16 + 2;
+            e = entryOrFail(hog, index);   // growing the lists may have moved the tables
+            if (!result) hogFileAllocEA(hog, e);
+        }
+        uint64_t to = 0;
+        if (!result && stored) {
+            to = hogFileAllocSpace(hog, stored, hogSlackForName(name.c_str(), stored));
+            if (!to) result = 1;
+        }
+        if (result) {
+            std::free(bytes);
+            hogReleaseMutex(hog, false);
+            return result;
+        }
+        EAEntry* ea = eaOf(hog, e);
+        uint32_t oldHeaderId = ea->rec.header_data_id;
+        DataListDiff diff{};
+        int headerId = hd ? dataListAdd(&hog->names, header.data(), static_cast<int>(hdLength), false, &diff) : -1;
+        if (int err = hogFileModifyDataListDiff(hog, &diff)) result = err * 16 + 3;
+        dataListDiffFree(&diff);
+        HOGLOG(hog, "Mod:Replace file %d Offs:%" PRIu64 "->%" PRIu64 ", size:%u->%u", index, e->rec.offset, to,
+               e->rec.size, stored);
+        hogFileFreeSpace(hog, e->rec.offset, e->rec.size);
+        e->rec.offset = to;
+        e->rec.size = stored;
+        e->rec.timestamp = timestamp;
+        e->rec.checksum = firstWord(entry.checksum);
+        e->generation = nextGeneration();
+        ea->rec.unpacked_size = unpacked;
+        ea->rec.header_data_id = headerId < 0 ? kHogNoId : static_cast<uint32_t>(headerId);
+        if (to + stored > hog->archiveSize) hog->archiveSize = to + stored;
+        HogMod* m = newMod(kModAdd);
+        m->fileIndex = static_cast<uint32_t>(index);
+        m->size = stored;
+        m->timestamp = timestamp;
+        m->headerdata = e->rec.headerdata;
+        m->checksum = e->rec.checksum;
+        m->offset = to;
+        m->unpackSize = unpacked;
+        m->nameId = ea->rec.name_id;
+        m->headerDataId = ea->rec.header_data_id;
+        m->data = bytes;
+        ++e->queued;
+        hogQueueMod(hog, m);
+        if (oldHeaderId != kHogNoId) {
+            DataListDiff removed{};
+            dataListRemove(&hog->names, static_cast<int>(oldHeaderId), &removed);
+            if (int err = hogFileModifyDataListDiff(hog, &removed); err && !result) result = err * 16 + 4;
+            dataListDiffFree(&removed);
+        }
+        if (hog->callbacksEnabled && hog->changed)
+            hog->changed(hog->user, name.c_str(), unpacked ? unpacked : stored, timestamp);
+    }
+    hogFileThrottle(hog);
+    return result;
+}
+
+}  // namespace
+
 int hogFileModifyUpdate(HogFile* hog, int index, uint8_t* data, uint32_t size, uint32_t timestamp, bool inPlace) {
     if (refuseReadOnly(hog)) {
         std::free(data);
         return kHogErrReadOnly;
     }
-    if (!inPlace) {
-        std::string name;
-        {
-            Hold lock(hog->dataLock);
-            FileEntry* e = entryOrFail(hog, index);
-            const char* n = nameOf(hog, e);
-            name = n ? n : "";
-        }
-        hogFileModifyDelete(hog, index);
-        NewPigEntry entry{};
-        entry.name = name.c_str();
-        entry.timestamp = timestamp;
-        entry.data = data;
-        entry.size = size;
-        int result = hogFileModifyAddEntry(&entry, hog);
-        std::free(entry.data);
-        return result;
-    }
+    if (!inPlace) return hogFileReplaceContent(hog, index, data, size, timestamp);
     hogAcquireMutex(hog);
     {
         Hold lock(hog->dataLock);
@@ -2363,15 +2488,6 @@ int hogFileModifyUpdateTimestamp(HogFile* hog, int index, uint32_t timestamp) {
 // ---- New archives ----
 
 namespace {
-
-int compareFolded(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-        if (x != y || !x) return int(x) - int(y);
-    }
-}
 
 int hogFileAddInMemory(HogFile* image, const char* name, uint8_t* data, uint32_t size, uint32_t timestamp,
                        uint32_t unpacked, const uint8_t* headerData, uint32_t headerLength, uint32_t checksum) {
@@ -2479,7 +2595,7 @@ int hogFileCreateFromEntries(NewPigEntry* entries, int count, const char* path) 
     std::vector<NewPigEntry*> sorted;
     for (int i = 0; i < count; ++i) sorted.push_back(&entries[i]);
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const NewPigEntry* a, const NewPigEntry* b) { return compareFolded(a->name, b->name) < 0; });
+                     [](const NewPigEntry* a, const NewPigEntry* b) { return pigEntryCompareNames(a, b) < 0; });
     HogFile* image = hogFileAlloc();
     for (NewPigEntry* entry : sorted) {
         pigPrepareEntry(entry);
@@ -2492,14 +2608,11 @@ int hogFileCreateFromEntries(NewPigEntry* entries, int count, const char* path) 
     }
     // A new archive goes to a temporary file beside its place and is renamed over it only once
     // complete and on the disk: a failed write never leaves a broken archive at path.
-    std::string folder = located;
-    size_t cut = folder.find_last_of('/');
-    folder = cut == std::string::npos ? "." : folder.substr(0, cut);
     char temp[kFileDiskPathSize];
     int ok = 0;
-    if (fioMakeTempFile(folder.c_str(), "hogtmp", temp, sizeof temp)) {
+    if (fioMakeTempFileBeside(located, temp, sizeof temp)) {
         ok = hogFileWriteNew(temp, image);
-        if (ok && std::rename(temp, located) != 0) ok = 0;
+        if (ok && !fioReplaceFile(temp, located)) ok = 0;
         if (!ok) std::remove(temp);
     }
     {

@@ -8,7 +8,8 @@
 // list (32 bytes per slot); the EA list (16 bytes per slot); then the data area.
 //
 // Changes are applied to the tables at once and queued; one archive thread per process writes
-// them in request order: data, flush, journal record, list records, journal erase.
+// them in request order: data, flush, journal record, flush, list records, flush, journal erase
+// (which reaches the disk with the next flush: until then a replay repeats the same records).
 #pragma once
 
 #include <cstddef>
@@ -191,8 +192,9 @@ uint32_t hogSlackForName(const char* name, uint32_t size);
 
 // ---- New archives ----
 
-// Writes a new archive of the entries (prepared and freed here) to a temporary file beside path,
-// synced and renamed over it; 1 on success, 0 on failure (path is then unchanged).
+// Writes a new archive of the entries (sorted and prepared here: digest, packing) to a temporary
+// file beside path, synced and renamed over it; 1 on success, 0 on failure (path is then
+// unchanged). The entries' data buffers stay with the caller (preparing may have replaced them).
 int hogFileCreateFromEntries(NewPigEntry* entries, int count, const char* path);
 
 // ---- Test support: every write, flush and truncate of an archive passes this hook first ----

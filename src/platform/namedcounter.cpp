@@ -5,6 +5,7 @@
 #include "platform/safename.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,9 @@
 
 struct NamedCounter {
     int fd = -1;
+    // The file's first page, shared with every process that writes it, for peeks without a
+    // system call; null when it could not be mapped.
+    void* view = nullptr;
 };
 
 namespace {
@@ -83,11 +87,28 @@ NamedCounter* namedCounterOpen(const char* name, int64_t initial) {
     }
     auto* counter = new NamedCounter;
     counter->fd = fd;
+    // update wrote the 8 bytes when the file was new; the file never shrinks.
+    void* view = ::mmap(nullptr, 8, PROT_READ, MAP_SHARED, fd, 0);
+    if (view != MAP_FAILED) counter->view = view;
     return counter;
 }
 
 int64_t namedCounterRead(NamedCounter* counter) {
     return counter ? update(counter->fd, 0, 0) : -1;
+}
+
+int64_t namedCounterPeek(NamedCounter* counter) {
+    if (!counter) return -1;
+    if (counter->view) {
+        uint64_t raw = __atomic_load_n(static_cast<const uint64_t*>(counter->view), __ATOMIC_ACQUIRE);
+        uint8_t bytes[8];
+        std::memcpy(bytes, &raw, sizeof bytes);
+        uint64_t v = 0;
+        for (int i = 7; i >= 0; --i) v = (v << 8) | bytes[i];
+        return static_cast<int64_t>(v);
+    }
+    int64_t value = 0;
+    return readCount(counter->fd, &value) ? value : -1;
 }
 
 int64_t namedCounterAdd(NamedCounter* counter, int64_t delta) {
@@ -96,6 +117,7 @@ int64_t namedCounterAdd(NamedCounter* counter, int64_t delta) {
 
 void namedCounterClose(NamedCounter* counter) {
     if (!counter) return;
+    if (counter->view) ::munmap(counter->view, 8);
     ::close(counter->fd);
     delete counter;
 }

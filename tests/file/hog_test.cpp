@@ -9,16 +9,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file/file.h"
 #include "file/hogdatalist.h"
 #include "file/pig.h"
+#include "file/threadedfilecopy.h"
 #include "file/hogfixture.h"
 #include "support/child.h"
 
@@ -522,6 +527,62 @@ TEST(HogChange, ASizeZeroAddWritesNoDataButBothRecords) {
     ASSERT_EQ(s.count("zero.bin"), 1u);
     EXPECT_EQ(s["zero.bin"].timestamp, 42u);
     EXPECT_EQ(s["zero.bin"].content, "");
+}
+
+std::atomic<int> g_syncs{0};
+
+// An add syncs its data (with the name list bytes before it), its journal record and its list
+// records, each once; until the archive thread has written it, its bytes count against the
+// threaded copy's memory budget.
+TEST(HogChange, AnAddSyncsThreeTimesAndCountsInFlightUntilWritten) {
+    HogScratch scratch;
+    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    HogFile* hog = hogOpen(scratch.path());
+    uint64_t before = tfcInFlight();
+    g_syncs = 0;
+    hogSetWriteHook([](HogWriteEvent event, const char*, uint64_t, const void*, size_t) {
+        if (event == kHogWriteFlush) ++g_syncs;
+    });
+    std::string text = textOf(3000, 'q');
+    auto* data = static_cast<uint8_t*>(std::malloc(text.size()));
+    std::memcpy(data, text.data(), text.size());
+    tfcDiskWriteLock();   // holds the archive thread before its data write
+    EXPECT_EQ(hogFileModifyAdd(hog, "queued.bin", data, 3000, 43, nullptr, 0, 0, nullptr), 0);
+    EXPECT_EQ(tfcInFlight(), before + 3000);
+    tfcDiskWriteUnlock();
+    EXPECT_EQ(hogFileWaitForPendingMods(hog), 0);
+    EXPECT_EQ(tfcInFlight(), before);
+    EXPECT_EQ(g_syncs.load(), 3);
+    hogSetWriteHook(nullptr);
+    hogFileDestroy(hog);
+    HogState s = reopened(scratch.path());
+    ASSERT_EQ(s.count("queued.bin"), 1u);
+    EXPECT_EQ(s["queued.bin"].content, text);
+}
+
+// Once an archive is busy its thread gathers changes for up to half a second while nobody waits;
+// a caller that starts waiting ends that pause at once.
+TEST(HogChange, AWaiterEndsTheArchiveThreadsBatchingPause) {
+    HogScratch scratch;
+    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    HogFile* hog = hogOpen(scratch.path());
+    for (int i = 0; i < 4; ++i) {   // the change count passes the batching floor
+        EXPECT_EQ(hogFileModifyUpdateTimestamp(hog, hogFileFind(hog, "empty.txt"), 500 + i), 0);
+        hogFileWaitForPendingMods(hog);
+    }
+    // The thread is in its pause when the wait starts; a pause that only looked for waiters
+    // between 50 ms sleeps would keep the waiter for half of that on average.
+    std::vector<std::chrono::steady_clock::duration> waits;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(hogFileModifyUpdateTimestamp(hog, hogFileFind(hog, "empty.txt"), 600 + i), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(hogFileWaitForPendingMods(hog), 0);
+        waits.push_back(std::chrono::steady_clock::now() - start);
+    }
+    std::sort(waits.begin(), waits.end());
+    EXPECT_LT(waits[2], std::chrono::milliseconds(25));
+    hogFileDestroy(hog);
 }
 
 TEST(HogChange, AFullDataListJournalRewritesTheNameListInstead) {

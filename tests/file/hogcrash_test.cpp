@@ -109,7 +109,6 @@ struct Scenario {
     const char* name;
     std::function<void(const std::string& path)> prepare;   // makes the base archive
     std::function<void(HogFile* hog)> change;
-    bool deleteThenAdd = false;   // an update that is not in place passes through "deleted"
     bool contentKept = false;     // a move changes where the bytes lie, not what they are
 };
 
@@ -177,14 +176,17 @@ const Scenario kScenarios[] = {
     {"update by name", makeBase,
      [](HogFile* hog) {
          hogFileModifyUpdateNamed(hog, "texts/alpha.txt", bytes(textOf(5000, 'v')), 5000, 603);
-     },
-     true},
+     }},
+    {"update by name from stored to packed", makeBase,
+     [](HogFile* hog) {
+         hogFileModifyUpdateNamed(hog, "bin/powers.bin", bytes(textOf(6000, 'p')), 6000, 607);
+     }},
     {"delete in the middle", makeBase, [](HogFile* hog) { hogFileModifyDelete(hog, find(hog, "menus/zeta.ms")); }},
     {"delete of the last file", makeBaseWithTail,
      [](HogFile* hog) { hogFileModifyDelete(hog, find(hog, "tail.txt")); }},
     {"move", makeBase,
      [](HogFile* hog) { hogFileModifyMove(hog, find(hog, "menus/zeta.ms"), hogFileGetArchiveSize(hog) + 64); },
-     false, true},
+     true},
     {"timestamp", makeBase, [](HogFile* hog) { hogFileModifyUpdateTimestamp(hog, find(hog, "empty.txt"), 604); }},
     {"add into full lists", makeFullBase,
      [](HogFile* hog) { hogFileModifyAdd(hog, "grown.txt", bytes(textOf(300, 'g')), 300, 605, nullptr, 0, 0, nullptr); }},
@@ -229,11 +231,6 @@ TEST_P(HogCrash, EveryInterruptedChangeLeavesTheOldOrTheNewArchive) {
     if (!s.contentKept) {
         ASSERT_NE(before, after) << s.name;
     }
-    HogState between = before;   // an update that is not in place deletes first
-    if (s.deleteThenAdd) {
-        for (const auto& [name, entry] : before)
-            if (after.count(name) && !(after.at(name) == entry)) between.erase(name);
-    }
 
     for (bool drop : {false, true}) {
         int killedRuns = 0;
@@ -257,7 +254,7 @@ TEST_P(HogCrash, EveryInterruptedChangeLeavesTheOldOrTheNewArchive) {
             HogState state;
             ASSERT_TRUE(stateAfterCrash(path, &state, &why))
                 << s.name << (drop ? " (unflushed dropped)" : "") << " killed before event " << killAt << ": " << why;
-            bool known = state == before || state == after || (s.deleteThenAdd && state == between);
+            bool known = state == before || state == after;
             EXPECT_TRUE(known) << s.name << (drop ? " (unflushed dropped)" : "") << " killed before event " << killAt
                                << ": " << ::testing::PrintToString(state);
             // Whatever the reopening repaired is on the disk: a second open sees the same.
