@@ -2300,18 +2300,9 @@ namespace {
 // a new place first; one journaled add record over the same file and EA slots then switches the
 // file to them, so a crash leaves the old content or the new, never a deleted file. The old
 // header data leaves the name list and the old space is reused only after that switch.
-int hogFileReplaceContent(HogFile* hog, int index, uint8_t* data, uint32_t size, uint32_t timestamp) {
-    std::string name;
-    {
-        Hold lock(hog->dataLock);
-        const char* n = nameOf(hog, entryOrFail(hog, index));
-        name = n ? n : "";
-    }
-    NewPigEntry entry{};
-    entry.name = name.c_str();
-    entry.timestamp = timestamp;
-    entry.data = data;
-    entry.size = size;
+// The entry keeps the file's name; its data becomes the module's.
+int hogFileReplaceEntry(HogFile* hog, int index, const std::string& name, NewPigEntry& entry) {
+    const uint32_t timestamp = entry.timestamp;
     pigPrepareEntry(&entry);
     uint32_t hdLength = 0;
     const uint8_t* hd = pigGetHeaderData(&entry, &hdLength);
@@ -2382,6 +2373,22 @@ int hogFileReplaceContent(HogFile* hog, int index, uint8_t* data, uint32_t size,
     }
     hogFileThrottle(hog);
     return result;
+}
+
+std::string fileNameAt(HogFile* hog, int index) {
+    Hold lock(hog->dataLock);
+    const char* n = nameOf(hog, entryOrFail(hog, index));
+    return n ? n : "";
+}
+
+int hogFileReplaceContent(HogFile* hog, int index, uint8_t* data, uint32_t size, uint32_t timestamp) {
+    std::string name = fileNameAt(hog, index);
+    NewPigEntry entry{};
+    entry.name = name.c_str();
+    entry.timestamp = timestamp;
+    entry.data = data;
+    entry.size = size;
+    return hogFileReplaceEntry(hog, index, name, entry);
 }
 
 }  // namespace
@@ -2459,9 +2466,24 @@ int hogFileModifyUpdateNamed(HogFile* hog, const char* name, uint8_t* data, uint
     return hogFileModifyDelete(hog, index);
 }
 
+// Never delete first: a crash between the two steps would lose the file. Under the same name the
+// content is switched in one journaled step; under another name the new entry is added before
+// the old file goes, so a crash between them leaves both.
 int hogFileModifyReplace(HogFile* hog, int index, NewPigEntry* entry) {
-    hogFileModifyDelete(hog, index);
-    return hogFileModifyAddEntry(entry, hog);
+    if (!entry || !entry->name) return -1;
+    if (refuseReadOnly(hog)) return kHogErrReadOnly;
+    std::string name = fileNameAt(hog, index);
+    if (nocase::equal(name.c_str(), entry->name)) {
+        std::string keep = name;
+        entry->name = keep.c_str();
+        int result = hogFileReplaceEntry(hog, index, keep, *entry);
+        entry->name = nullptr;
+        entry->data = nullptr;
+        return result;
+    }
+    int result = hogFileModifyAddEntry(entry, hog);
+    if (result) return result;
+    return hogFileModifyDelete(hog, index);
 }
 
 int hogFileModifyUpdateTimestamp(HogFile* hog, int index, uint32_t timestamp) {

@@ -440,6 +440,17 @@ TEST(HogChange, EveryKindOfChangeIsSeenAfterReopening) {
     EXPECT_EQ(hogFileModifyDelete(hog, -1), -1);
     EXPECT_EQ(hogFileModifyUpdateNamed(hog, "absent.txt", nullptr, 0, 0), 0);
 
+    // A replacement under another name: the new entry is added, then the old file goes.
+    std::string renamed = textOf(1200, 'o');
+    NewPigEntry entry{};
+    entry.name = "texts/omega.txt";
+    entry.data = bytes(renamed);
+    entry.size = 1200;
+    entry.timestamp = 1111;
+    EXPECT_EQ(hogFileModifyReplace(hog, hogFileFind(hog, "bin/powers.bin"), &entry), 0);
+    expected.erase("bin/powers.bin");
+    expected["texts/omega.txt"] = {renamed, 1111, vtrtest::hogMd5Word(renamed)};
+
     EXPECT_EQ(hogFileWaitForPendingMods(hog), 0);
     EXPECT_EQ(hogStateOf(hog), expected);
     hogFileDestroy(hog);

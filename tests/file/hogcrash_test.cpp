@@ -181,6 +181,15 @@ const Scenario kScenarios[] = {
      [](HogFile* hog) {
          hogFileModifyUpdateNamed(hog, "bin/powers.bin", bytes(textOf(6000, 'p')), 6000, 607);
      }},
+    {"replace under the same name", makeBase,
+     [](HogFile* hog) {
+         NewPigEntry entry{};
+         entry.name = "menus/zeta.ms";
+         entry.data = bytes(textOf(1800, 'r'));
+         entry.size = 1800;
+         entry.timestamp = 608;
+         hogFileModifyReplace(hog, find(hog, "menus/zeta.ms"), &entry);
+     }},
     {"delete in the middle", makeBase, [](HogFile* hog) { hogFileModifyDelete(hog, find(hog, "menus/zeta.ms")); }},
     {"delete of the last file", makeBaseWithTail,
      [](HogFile* hog) { hogFileModifyDelete(hog, find(hog, "tail.txt")); }},
