@@ -130,7 +130,10 @@ void runCommand(WorkerThread* wt, WorkerThreadCmd* cmd) {
 
 void publish(WorkerThread* wt, uint32_t write) {
     wt->commands.write.store(write, std::memory_order_seq_cst);
-    if (wt->waiting.load(std::memory_order_seq_cst)) eventSignal(wt->wake);
+    // One signal for each sleep: the exchange lets only the first command after the worker's
+    // announcement pay for the event.
+    if (wt->waiting.load(std::memory_order_seq_cst) && wt->waiting.exchange(false, std::memory_order_seq_cst))
+        eventSignal(wt->wake);
 }
 
 // One pass of a producer that waits for the worker.
