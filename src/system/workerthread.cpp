@@ -9,13 +9,18 @@
 //
 // Sleeping without losing a wake-up: the worker announces that it is about to sleep (waiting)
 // and only then looks at the write index one last time; a producer publishes the write index
-// and only then looks at waiting. Both sides use sequentially consistent operations for this,
-// so at least one of them sees the other's store: either the worker finds the new command, or
-// the producer signals the auto-reset event, which stays signalled until the worker waits.
+// and only then looks at waiting. A fence between the store and the load on each side makes at
+// least one of them see the other's store: either the worker finds the new command, or the
+// producer signals the auto-reset event, which stays signalled until the worker waits. The
+// producer passes its fence for every command and the worker only before it sleeps, so the
+// producer's is the light half of an asymmetric pair and the worker's the heavy one.
 #include "system/workerthread.h"
 
+#include "platform/clock.h"
 #include "platform/event.h"
+#include "platform/fence.h"
 #include "platform/threadid.h"
+#include "system/cpuinfo.h"
 #include "system/error.h"
 #include "system/thread.h"
 
@@ -30,6 +35,9 @@ constexpr uint32_t kFlagThreaded = 1u << 0;
 constexpr uint32_t kFlagWaking = 1u << 1;   // a producer is waking the worker
 constexpr uint32_t kFlagHold = 1u << 2;     // the worker sleeps unless a producer wakes it
 constexpr uint32_t kWaitStepMs = 1;
+// How long an idle worker looks for new commands before it sleeps, in clock counter ticks: about
+// what falling asleep and being woken take (measured: 20 us doubled what two processors moved).
+constexpr int64_t kSpinBeforeSleep = 20 * kClockCounterFrequency / 1000000;
 
 // The header of every command, one slot. The payload's size is not kept: the dispatch never
 // sees it, and "no payload" is told by a one-slot command without a heap block.
@@ -129,10 +137,11 @@ void runCommand(WorkerThread* wt, WorkerThreadCmd* cmd) {
 }
 
 void publish(WorkerThread* wt, uint32_t write) {
-    wt->commands.write.store(write, std::memory_order_seq_cst);
+    wt->commands.write.store(write, std::memory_order_release);
+    fenceLight();
     // One signal for each sleep: the exchange lets only the first command after the worker's
     // announcement pay for the event.
-    if (wt->waiting.load(std::memory_order_seq_cst) && wt->waiting.exchange(false, std::memory_order_seq_cst))
+    if (wt->waiting.load(std::memory_order_relaxed) && wt->waiting.exchange(false, std::memory_order_acq_rel))
         eventSignal(wt->wake);
 }
 
@@ -167,22 +176,36 @@ bool mustSleep(const WorkerThread* wt, uint32_t read, uint32_t write) {
     return (flags & kFlagHold) && (flags & kFlagThreaded) && !(flags & kFlagWaking);
 }
 
+// Looks for a new command for a while before the worker sleeps: a sleep and the wake-up after
+// it cost both sides some microseconds and the producer a system call, more than a producer
+// that streams commands takes between two of them. Only where the producer can run meanwhile:
+// on a lone processor the look would just keep it from running.
+uint32_t awaitWrite(const Ring& ring, uint32_t read, int64_t spinTicks) {
+    uint32_t write = ring.write.load(std::memory_order_acquire);
+    if (write != read || spinTicks <= 0) return write;
+    int64_t until = clockCounter() + spinTicks;
+    do {
+        __builtin_ia32_pause();
+        write = ring.write.load(std::memory_order_acquire);
+    } while (write == read && clockCounter() < until);
+    return write;
+}
+
 void workerLoop(void* arg) {
     auto* wt = static_cast<WorkerThread*>(arg);
     Ring& ring = wt->commands;
     wt->threadId.store(threadCurrentId(), std::memory_order_release);
     wt->state.store(kWtStateRunning, std::memory_order_release);
+    const int64_t spinTicks = getNumUsableProcessors() > 1 ? kSpinBeforeSleep : 0;
     uint32_t read = ring.read.load(std::memory_order_relaxed);
     uint32_t write = ring.write.load(std::memory_order_acquire);
     while (wt->state.load(std::memory_order_acquire) != kWtStateStopRequested) {
-        if (read == write) write = ring.write.load(std::memory_order_acquire);
+        if (read == write) write = awaitWrite(ring, read, spinTicks);
         if (mustSleep(wt, read, write)) {
-            // No polling before the sleep: a worker that keeps reading the write index fights
-            // the producer for its cache line, while a sleeping one lets the producer run ahead
-            // and hand over whole batches (measured: polling lost a third of the throughput).
             eventReset(wt->wake);
-            wt->waiting.store(true, std::memory_order_seq_cst);
-            write = ring.write.load(std::memory_order_seq_cst);
+            wt->waiting.store(true, std::memory_order_relaxed);
+            fenceHeavy();
+            write = ring.write.load(std::memory_order_acquire);
             if (mustSleep(wt, read, write) && wt->state.load(std::memory_order_seq_cst) != kWtStateStopRequested)
                 eventWait(wt->wake, kEventWaitForever);
             wt->waiting.store(false, std::memory_order_relaxed);
