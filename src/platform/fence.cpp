@@ -8,6 +8,7 @@
 
 namespace fence_detail {
 std::atomic<bool> g_heavyWorks{false};
+std::atomic<unsigned> g_fenceWord{0};
 }  // namespace fence_detail
 
 namespace {
@@ -24,5 +25,5 @@ void fenceHeavy() {
         fence_detail::g_heavyWorks.store(true, std::memory_order_relaxed);
         return;
     }
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    fence_detail::fullFence();
 }

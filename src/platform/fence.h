@@ -8,6 +8,10 @@
 namespace fence_detail {
 // Set once the kernel runs process-wide barriers for us; never cleared.
 extern std::atomic<bool> g_heavyWorks;
+// Without them both sides change this one word: read-modify-writes of a word are totally
+// ordered, so the later of the two sees everything stored before the earlier one.
+extern std::atomic<unsigned> g_fenceWord;
+inline void fullFence() { g_fenceWord.fetch_add(0, std::memory_order_acq_rel); }
 }  // namespace fence_detail
 
 // The frequent side. Between a fenceLight on one thread and a fenceHeavy on another, memory is
@@ -17,7 +21,7 @@ inline void fenceLight() {
     if (fence_detail::g_heavyWorks.load(std::memory_order_relaxed))
         std::atomic_signal_fence(std::memory_order_seq_cst);   // the compiler keeps the order
     else
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        fence_detail::fullFence();
 }
 
 // The seldom side: some microseconds, as it interrupts the processors that run this process's
