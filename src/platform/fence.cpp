@@ -25,5 +25,5 @@ void fenceHeavy() {
         fence_detail::g_heavyWorks.store(true, std::memory_order_relaxed);
         return;
     }
-    fence_detail::fullFence();
+    fenceFull();
 }

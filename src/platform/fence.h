@@ -8,11 +8,14 @@
 namespace fence_detail {
 // Set once the kernel runs process-wide barriers for us; never cleared.
 extern std::atomic<bool> g_heavyWorks;
-// Without them both sides change this one word: read-modify-writes of a word are totally
-// ordered, so the later of the two sees everything stored before the earlier one.
 extern std::atomic<unsigned> g_fenceWord;
-inline void fullFence() { g_fenceWord.fetch_add(0, std::memory_order_acq_rel); }
 }  // namespace fence_detail
+
+// A full fence on either side of a handshake, as a change of one word that every full fence
+// shares (which the thread sanitizer understands): read-modify-writes of a word are totally
+// ordered, so the later of two sees everything stored before the earlier one. Pairs with
+// another fenceFull, a fenceLight or a fenceHeavy.
+inline void fenceFull() { fence_detail::g_fenceWord.fetch_add(0, std::memory_order_acq_rel); }
 
 // The frequent side. Between a fenceLight on one thread and a fenceHeavy on another, memory is
 // ordered as by two sequentially consistent fences: a store before one of them is seen by a load
@@ -21,7 +24,7 @@ inline void fenceLight() {
     if (fence_detail::g_heavyWorks.load(std::memory_order_relaxed))
         std::atomic_signal_fence(std::memory_order_seq_cst);   // the compiler keeps the order
     else
-        fence_detail::fullFence();
+        fenceFull();
 }
 
 // The seldom side: some microseconds, as it interrupts the processors that run this process's

@@ -12,8 +12,11 @@
 // and only then looks at waiting. A fence between the store and the load on each side makes at
 // least one of them see the other's store: either the worker finds the new command, or the
 // producer signals the auto-reset event, which stays signalled until the worker waits. The
-// producer passes its fence for every command and the worker only before it sleeps, so the
-// producer's is the light half of an asymmetric pair and the worker's the heavy one.
+// producer passes its fence for every command and the worker only before it sleeps, so where
+// both can run at once the producer's is the light half of an asymmetric pair and the worker's
+// the heavy one. On a lone processor they never run at once, the heavy fence buys nothing and
+// the kernel's process-wide barrier made the worker's wake-ups slower (measured: 18 us instead
+// of 10): there both pass full fences.
 #include "system/workerthread.h"
 
 #include "platform/clock.h"
@@ -101,6 +104,7 @@ struct WorkerThread {
     std::atomic<int> state{kWtStateNotStarted};
     std::atomic<uint32_t> threadId{0};
     std::atomic<bool> waiting{false};   // set while the worker sleeps on its event
+    bool manyProcessors = false;         // the process may run on more than one processor
     void* userData = nullptr;
     WtDispatchCallback dispatch = nullptr;
     WtMessageCallback message = nullptr;
@@ -138,7 +142,8 @@ void runCommand(WorkerThread* wt, WorkerThreadCmd* cmd) {
 
 void publish(WorkerThread* wt, uint32_t write) {
     wt->commands.write.store(write, std::memory_order_release);
-    fenceLight();
+    if (wt->manyProcessors) fenceLight();
+    else fenceFull();
     // One signal for each sleep: the exchange lets only the first command after the worker's
     // announcement pay for the event.
     if (wt->waiting.load(std::memory_order_relaxed) && wt->waiting.exchange(false, std::memory_order_acq_rel))
@@ -196,7 +201,7 @@ void workerLoop(void* arg) {
     Ring& ring = wt->commands;
     wt->threadId.store(threadCurrentId(), std::memory_order_release);
     wt->state.store(kWtStateRunning, std::memory_order_release);
-    const int64_t spinTicks = getNumUsableProcessors() > 1 ? kSpinBeforeSleep : 0;
+    const int64_t spinTicks = wt->manyProcessors ? kSpinBeforeSleep : 0;
     uint32_t read = ring.read.load(std::memory_order_relaxed);
     uint32_t write = ring.write.load(std::memory_order_acquire);
     while (wt->state.load(std::memory_order_acquire) != kWtStateStopRequested) {
@@ -204,7 +209,8 @@ void workerLoop(void* arg) {
         if (mustSleep(wt, read, write)) {
             eventReset(wt->wake);
             wt->waiting.store(true, std::memory_order_relaxed);
-            fenceHeavy();
+            if (wt->manyProcessors) fenceHeavy();
+            else fenceFull();
             write = ring.write.load(std::memory_order_acquire);
             if (mustSleep(wt, read, write) && wt->state.load(std::memory_order_seq_cst) != kWtStateStopRequested)
                 eventWait(wt->wake, kEventWaitForever);
@@ -253,6 +259,7 @@ WorkerThread* wtCreateSized(WtDispatchCallback dispatch, WtMessageCallback messa
     wt->dispatch = dispatch;
     wt->message = message;
     wt->waitHook = waitHook;
+    wt->manyProcessors = getNumUsableProcessors() > 1;
     wt->wake = eventCreate();
     return wt;
 }
