@@ -9,19 +9,15 @@
 //
 // Sleeping without losing a wake-up: the worker announces that it is about to sleep (waiting)
 // and only then looks at the write index one last time; a producer publishes the write index
-// and only then looks at waiting. A fence between the store and the load on each side makes at
-// least one of them see the other's store: either the worker finds the new command, or the
-// producer signals the auto-reset event, which stays signalled until the worker waits. The
-// producer passes its fence for every command and the worker only before it sleeps, so where
-// both can run at once the producer's is the light half of an asymmetric pair and the worker's
-// the heavy one. On a lone processor they never run at once, the heavy fence buys nothing and
-// the kernel's process-wide barrier made the worker's wake-ups slower (measured: 18 us instead
-// of 10): there both pass full fences.
+// and only then looks at waiting. Both sides use sequentially consistent operations for this,
+// so at least one of them sees the other's store: either the worker finds the new command, or
+// the producer signals the auto-reset event, which stays signalled until the worker waits.
+// (An asymmetric pair, a compiler barrier for the producer and the kernel's process-wide barrier
+// before the worker sleeps, was tried: it made every wake-up some microseconds slower.)
 #include "system/workerthread.h"
 
 #include "platform/clock.h"
 #include "platform/event.h"
-#include "platform/fence.h"
 #include "platform/threadid.h"
 #include "system/cpuinfo.h"
 #include "system/error.h"
@@ -39,7 +35,8 @@ constexpr uint32_t kFlagWaking = 1u << 1;   // a producer is waking the worker
 constexpr uint32_t kFlagHold = 1u << 2;     // the worker sleeps unless a producer wakes it
 constexpr uint32_t kWaitStepMs = 1;
 // How long an idle worker looks for new commands before it sleeps, in clock counter ticks: about
-// what falling asleep and being woken take (measured: 20 us doubled what two processors moved).
+// what falling asleep and being woken take (measured on two processors: a third more commands
+// a second than sleeping at once).
 constexpr int64_t kSpinBeforeSleep = 20 * kClockCounterFrequency / 1000000;
 
 // The header of every command, one slot. The payload's size is not kept: the dispatch never
@@ -141,12 +138,10 @@ void runCommand(WorkerThread* wt, WorkerThreadCmd* cmd) {
 }
 
 void publish(WorkerThread* wt, uint32_t write) {
-    wt->commands.write.store(write, std::memory_order_release);
-    if (wt->manyProcessors) fenceLight();
-    else fenceFull();
+    wt->commands.write.store(write, std::memory_order_seq_cst);
     // One signal for each sleep: the exchange lets only the first command after the worker's
     // announcement pay for the event.
-    if (wt->waiting.load(std::memory_order_relaxed) && wt->waiting.exchange(false, std::memory_order_acq_rel))
+    if (wt->waiting.load(std::memory_order_seq_cst) && wt->waiting.exchange(false, std::memory_order_seq_cst))
         eventSignal(wt->wake);
 }
 
@@ -208,10 +203,8 @@ void workerLoop(void* arg) {
         if (read == write) write = awaitWrite(ring, read, spinTicks);
         if (mustSleep(wt, read, write)) {
             eventReset(wt->wake);
-            wt->waiting.store(true, std::memory_order_relaxed);
-            if (wt->manyProcessors) fenceHeavy();
-            else fenceFull();
-            write = ring.write.load(std::memory_order_acquire);
+            wt->waiting.store(true, std::memory_order_seq_cst);
+            write = ring.write.load(std::memory_order_seq_cst);
             if (mustSleep(wt, read, write) && wt->state.load(std::memory_order_seq_cst) != kWtStateStopRequested)
                 eventWait(wt->wake, kEventWaitForever);
             wt->waiting.store(false, std::memory_order_relaxed);
