@@ -1,6 +1,7 @@
 // Worker command queues with a worker: the skip at the ring's end, the slot that always stays
-// free, commands of half the ring after a wrap, messages back to the producer, stopping, and a
-// long producer-consumer run whose commands must all arrive intact and in order.
+// free, commands of half the ring after a wrap, wake-ups at every moment of falling asleep,
+// messages back to the producer, stopping, and a long producer-consumer run whose commands must
+// all arrive intact and in order.
 #include "system/workerthread.h"
 
 #include "platform/threadid.h"
@@ -142,6 +143,24 @@ TEST(WorkerThreadRing, ASleepingWorkerWakesForEveryCommand) {
         while (g_woken.load() < i && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
         ASSERT_EQ(g_woken.load(), i) << "the worker slept through command " << i;
         if (i % 100 == 0) threadSleepMs(1);   // now and then a worker that is sound asleep
+    }
+    wtDestroy(wt);
+}
+
+TEST(WorkerThreadRing, ACommandArrivingAsTheWorkerGivesUpLookingWakesIt) {
+    // An idle worker looks for commands for a while, then announces its sleep and sleeps: the
+    // next command comes after a pause that grows by steps of a microsecond past that moment,
+    // so that some arrive while it looks, some while it goes to sleep and some once it sleeps.
+    g_woken = 0;
+    WorkerThread* wt = startedQueue(64, [](void*, int, void*) { g_woken.fetch_add(1); });
+    for (int i = 1; i <= 600; ++i) {
+        auto resume = std::chrono::steady_clock::now() + std::chrono::microseconds(i % 60);
+        while (std::chrono::steady_clock::now() < resume) {
+        }
+        wtQueueCmd(kWtCmdFirstUser, wt, nullptr, 0);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (g_woken.load() < i && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        ASSERT_EQ(g_woken.load(), i) << "the worker slept through command " << i;
     }
     wtDestroy(wt);
 }
