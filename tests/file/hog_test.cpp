@@ -31,7 +31,7 @@ namespace {
 
 using vtrtest::HogLayout;
 using vtrtest::HogScratch;
-using vtrtest::HogSpec;
+using vtrtest::HogFixtureFile;
 using vtrtest::HogState;
 using vtrtest::hogGet32;
 using vtrtest::hogMake;
@@ -50,16 +50,16 @@ std::string textOf(size_t n, char seed) {
     return s;
 }
 
-const std::vector<HogSpec> kSpecs = {
+const std::vector<HogFixtureFile> kFiles = {
     {"texts/alpha.txt", textOf(5000, 'a'), 100, true},
     {"bin/powers.bin", textOf(3000, 'b'), 200, false},
     {"empty.txt", "", 300, false},
     {"menus/zeta.ms", textOf(700, 'z'), 400, false},
 };
 
-HogState stateOfSpecs(const std::vector<HogSpec>& specs) {
+HogState stateOfFiles(const std::vector<HogFixtureFile>& files) {
     HogState s;
-    for (const HogSpec& spec : specs) s[spec.name] = {spec.content, spec.timestamp, vtrtest::hogMd5Word(spec.content)};
+    for (const HogFixtureFile& file : files) s[file.name] = {file.content, file.timestamp, vtrtest::hogMd5Word(file.content)};
     return s;
 }
 
@@ -79,10 +79,10 @@ HogState reopened(const std::string& path) {
 
 TEST(HogRead, ANewArchiveReadsBackEveryEntry) {
     HogScratch scratch;
-    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    ASSERT_TRUE(hogMake(scratch.path(), kFiles));
     HogFile* hog = hogOpen(scratch.path());
     ASSERT_NE(hog, nullptr);
-    EXPECT_EQ(hogStateOf(hog), stateOfSpecs(kSpecs));
+    EXPECT_EQ(hogStateOf(hog), stateOfFiles(kFiles));
     const HogHeader* h = hogFileGetHeader(hog);
     EXPECT_EQ(h->op_journal_size, kHogOpJournalSize);
     EXPECT_EQ(h->dl_journal_size, kHogDLJournalSize);
@@ -105,7 +105,7 @@ TEST(HogRead, ANewArchiveReadsBackEveryEntry) {
     std::free(zipped);
     char part[10] = {};
     EXPECT_EQ(hogFileReadEntry(hog, alpha, part, 4000, 9), 9u);
-    EXPECT_EQ(std::string(part), kSpecs[0].content.substr(4000, 9));
+    EXPECT_EQ(std::string(part), kFiles[0].content.substr(4000, 9));
 
     int bin = hogFileFind(hog, "bin/powers.bin");
     EXPECT_FALSE(hogFileIsZipped(hog, bin));
@@ -165,7 +165,7 @@ TEST(HogRead, ANameWithoutExtensionFindsTheHogOrHoggFile) {
 
 TEST(HogRead, HeaderLimitsAndDamageAreRefusedWithTheirMessage) {
     HogScratch scratch;
-    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    ASSERT_TRUE(hogMake(scratch.path(), kFiles));
     const std::string good = hogReadBytes(scratch.disk());
     HogLayout layout(good);
     int alpha = -1;
@@ -231,7 +231,7 @@ TEST(HogRead, HeaderLimitsAndDamageAreRefusedWithTheirMessage) {
     }
     // The largest journals are accepted.
     hogWriteBytes(scratch.disk(), good);
-    EXPECT_EQ(reopened(scratch.path()), stateOfSpecs(kSpecs));
+    EXPECT_EQ(reopened(scratch.path()), stateOfFiles(kFiles));
 }
 
 // A journal record written by hand at position 24.
@@ -244,7 +244,7 @@ void putJournal(std::string& b, const std::vector<uint32_t>& words, bool termina
 
 TEST(HogRead, ATerminatedJournalRecordIsReplayedAndErasedAnUnterminatedOneIgnored) {
     HogScratch scratch;
-    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    ASSERT_TRUE(hogMake(scratch.path(), kFiles));
     const std::string good = hogReadBytes(scratch.disk());
     HogLayout layout(good);
     HogFile* hog = hogOpen(scratch.path());
@@ -272,7 +272,7 @@ TEST(HogRead, ATerminatedJournalRecordIsReplayedAndErasedAnUnterminatedOneIgnore
     }
     // The pruning that follows the replayed delete leaves the others intact, and a second open
     // finds no journal.
-    HogState expected = stateOfSpecs(kSpecs);
+    HogState expected = stateOfFiles(kFiles);
     expected.erase("bin/powers.bin");
     EXPECT_EQ(reopened(scratch.path()), expected);
 
@@ -285,7 +285,7 @@ TEST(HogRead, ATerminatedJournalRecordIsReplayedAndErasedAnUnterminatedOneIgnore
     putJournal(moved, {kHogJournalMove, 0, static_cast<uint32_t>(zeta), zetaRecord.size,
                        static_cast<uint32_t>(zetaRecord.offset), 0, static_cast<uint32_t>(to), 0}, true);
     hogWriteBytes(scratch.disk(), moved);
-    EXPECT_EQ(reopened(scratch.path()), stateOfSpecs(kSpecs));
+    EXPECT_EQ(reopened(scratch.path()), stateOfFiles(kFiles));
 
     // A record naming a slot outside the list is damage, not a write far into the file.
     b = good;
@@ -401,8 +401,8 @@ TEST(HogRepair, AReadOnlyArchiveIsRepairedInMemoryOnly) {
 
 TEST(HogChange, EveryKindOfChangeIsSeenAfterReopening) {
     HogScratch scratch;
-    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
-    HogState expected = stateOfSpecs(kSpecs);
+    ASSERT_TRUE(hogMake(scratch.path(), kFiles));
+    HogState expected = stateOfFiles(kFiles);
     HogFile* hog = hogOpen(scratch.path());
     ASSERT_NE(hog, nullptr);
 
@@ -461,13 +461,13 @@ TEST(HogChange, EveryKindOfChangeIsSeenAfterReopening) {
 // inflated.
 TEST(HogChange, AnInPlaceUpdateOfACompressedFileIsRefused) {
     HogScratch scratch;
-    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    ASSERT_TRUE(hogMake(scratch.path(), kFiles));
     HogFile* hog = hogOpen(scratch.path());
     int alpha = hogFileFind(hog, "texts/alpha.txt");
     ASSERT_TRUE(hogFileIsZipped(hog, alpha));
     EXPECT_EQ(hogFileModifyUpdate(hog, alpha, bytes("raw"), 3, 1, true), kHogErrPackedInPlace);
     hogFileDestroy(hog);
-    EXPECT_EQ(reopened(scratch.path()), stateOfSpecs(kSpecs));
+    EXPECT_EQ(reopened(scratch.path()), stateOfFiles(kFiles));
 }
 
 // The pig layer's unpack cache keeps a large packed file read in parts; a file that takes over
@@ -524,7 +524,7 @@ TEST(HogChange, DeletingTheLastFileTruncatesDeletingOneInTheMiddleDoesNot) {
 
 TEST(HogChange, ASizeZeroAddWritesNoDataButBothRecords) {
     HogScratch scratch;
-    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    ASSERT_TRUE(hogMake(scratch.path(), kFiles));
     HogFile* hog = hogOpen(scratch.path());
     int64_t size = fileSize64(scratch.path().c_str());
     EXPECT_EQ(hogFileModifyAdd(hog, "zero.bin", nullptr, 0, 42, nullptr, 0, 0, nullptr), 0);
@@ -547,7 +547,7 @@ std::atomic<int> g_syncs{0};
 // threaded copy's memory budget.
 TEST(HogChange, AnAddSyncsThreeTimesAndCountsInFlightUntilWritten) {
     HogScratch scratch;
-    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    ASSERT_TRUE(hogMake(scratch.path(), kFiles));
     HogFile* hog = hogOpen(scratch.path());
     uint64_t before = tfcInFlight();
     g_syncs = 0;
@@ -575,7 +575,7 @@ TEST(HogChange, AnAddSyncsThreeTimesAndCountsInFlightUntilWritten) {
 // a caller that starts waiting ends that pause at once.
 TEST(HogChange, AWaiterEndsTheArchiveThreadsBatchingPause) {
     HogScratch scratch;
-    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    ASSERT_TRUE(hogMake(scratch.path(), kFiles));
     HogFile* hog = hogOpen(scratch.path());
     for (int i = 0; i < 4; ++i) {   // the change count passes the batching floor
         EXPECT_EQ(hogFileModifyUpdateTimestamp(hog, hogFileFind(hog, "empty.txt"), 500 + i), 0);
@@ -598,9 +598,9 @@ TEST(HogChange, AWaiterEndsTheArchiveThreadsBatchingPause) {
 
 TEST(HogChange, AFullDataListJournalRewritesTheNameListInstead) {
     HogScratch scratch;
-    ASSERT_TRUE(hogMake(scratch.path(), kSpecs));
+    ASSERT_TRUE(hogMake(scratch.path(), kFiles));
     HogFile* hog = hogOpen(scratch.path());
-    HogState expected = stateOfSpecs(kSpecs);
+    HogState expected = stateOfFiles(kFiles);
     int dl = hogFileFind(hog, kHogDataListName);
     HogFileRecord first{};
     hogFileGetRecord(hog, dl, &first);
@@ -631,10 +631,10 @@ TEST(HogChange, AFullDataListJournalRewritesTheNameListInstead) {
 
 TEST(HogChange, AddingToAFullListGrowsItAndMovesTheFilesInTheWay) {
     HogScratch scratch;
-    std::vector<HogSpec> specs;
-    for (int i = 0; i < 9; ++i) specs.push_back({"f" + std::to_string(i) + ".txt", textOf(300 + i, char('a' + i))});
-    ASSERT_TRUE(hogMake(scratch.path(), specs));
-    HogState expected = stateOfSpecs(specs);
+    std::vector<HogFixtureFile> files;
+    for (int i = 0; i < 9; ++i) files.push_back({"f" + std::to_string(i) + ".txt", textOf(300 + i, char('a' + i))});
+    ASSERT_TRUE(hogMake(scratch.path(), files));
+    HogState expected = stateOfFiles(files);
     HogFile* hog = hogOpen(scratch.path());
     ASSERT_EQ(hogFileGetNumFiles(hog), 12);   // 10 and 2 free
     for (int i = 0; i < 2; ++i) {
@@ -702,7 +702,7 @@ TEST(HogChange, ANewArchiveThatCannotBeWrittenLeavesTheOldOneInPlace) {
 TEST(HogPigSet, HogsAmongThePigsAreReadThroughTheHogModule) {
     HogScratch scratch;
     hogInit();
-    ASSERT_TRUE(hogMake(scratch.path("really_a_hog.pigg"), kSpecs));
+    ASSERT_TRUE(hogMake(scratch.path("really_a_hog.pigg"), kFiles));
     PigFile* pig = PigFileCreate();
     PigArchiveError error{};
     ASSERT_EQ(PigFileReadChecked(pig, "./really_a_hog.pigg", &error), 0) << error.message;
@@ -712,7 +712,7 @@ TEST(HogPigSet, HogsAmongThePigsAreReadThroughTheHogModule) {
     uint32_t size = 0;
     uint8_t* data = PigFileExtract(pig, "bin/powers.bin", &size);
     ASSERT_NE(data, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), kSpecs[1].content);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), kFiles[1].content);
     std::free(data);
     PigFileDestroy(pig);
     std::free(pig);

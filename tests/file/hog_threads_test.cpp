@@ -16,7 +16,7 @@
 namespace {
 
 using vtrtest::HogScratch;
-using vtrtest::HogSpec;
+using vtrtest::HogFixtureFile;
 using vtrtest::HogState;
 
 std::string contentOf(const std::string& name, int version) {
@@ -37,12 +37,12 @@ std::string readAll(HogFile* hog, const char* name) {
 
 TEST(HogThreads, ReadersSeeWholeFilesWhileWritersChangeOthers) {
     HogScratch scratch;
-    std::vector<HogSpec> specs;
+    std::vector<HogFixtureFile> files;
     for (int i = 0; i < 8; ++i) {
         std::string name = "settled/" + std::to_string(i) + ".txt";
-        specs.push_back({name, contentOf(name, 0), 1, i % 2 == 0});
+        files.push_back({name, contentOf(name, 0), 1, i % 2 == 0});
     }
-    ASSERT_TRUE(vtrtest::hogMake(scratch.path(), specs));
+    ASSERT_TRUE(vtrtest::hogMake(scratch.path(), files));
     HogFile* hog = vtrtest::hogOpen(scratch.path());
     ASSERT_NE(hog, nullptr);
 
@@ -52,8 +52,8 @@ TEST(HogThreads, ReadersSeeWholeFilesWhileWritersChangeOthers) {
     for (int r = 0; r < 3; ++r) {
         readers.emplace_back([&, r] {
             for (int i = 0; !stop.load(); ++i) {
-                const HogSpec& spec = specs[(i + r) % specs.size()];
-                if (readAll(hog, spec.name.c_str()) != spec.content) ++wrong;
+                const HogFixtureFile& file = files[(i + r) % files.size()];
+                if (readAll(hog, file.name.c_str()) != file.content) ++wrong;
                 ++reads;
             }
         });
@@ -93,7 +93,7 @@ TEST(HogThreads, ReadersSeeWholeFilesWhileWritersChangeOthers) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(vtrtest::hogStateOf(again), live);
     size_t deleted = kWriters * ((kFiles + 8) / 9);
-    EXPECT_EQ(live.size(), specs.size() + kWriters * kFiles - deleted);
+    EXPECT_EQ(live.size(), files.size() + kWriters * kFiles - deleted);
     hogFileDestroy(again);
 }
 

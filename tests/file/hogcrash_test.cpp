@@ -24,7 +24,7 @@
 namespace {
 
 using vtrtest::HogScratch;
-using vtrtest::HogSpec;
+using vtrtest::HogFixtureFile;
 using vtrtest::HogState;
 using vtrtest::hogGet32;
 using vtrtest::hogMake;
@@ -97,7 +97,7 @@ void crashHook(HogWriteEvent event, const char* path, uint64_t position, const v
 
 // ---- Scenarios ----
 
-const std::vector<HogSpec> kBase = {
+const std::vector<HogFixtureFile> kBase = {
     {"texts/alpha.txt", textOf(4000, 'a'), 100, true},
     {"bin/powers.bin", textOf(2500, 'b'), 200, false},
     {"empty.txt", "", 300, false},

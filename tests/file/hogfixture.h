@@ -21,7 +21,7 @@
 
 namespace vtrtest {
 
-struct HogSpec {
+struct HogFixtureFile {
     std::string name;
     std::string content;
     uint32_t timestamp = 1000;
@@ -34,17 +34,17 @@ inline uint8_t* hogCopyBytes(const std::string& s) {
     return p;
 }
 
-// Writes a new archive of the specs at path; true on success.
-inline bool hogMake(const std::string& path, const std::vector<HogSpec>& specs) {
-    std::vector<NewPigEntry> entries(specs.size());
-    for (size_t i = 0; i < specs.size(); ++i) {
+// Writes a new archive of the files at path; true on success.
+inline bool hogMake(const std::string& path, const std::vector<HogFixtureFile>& files) {
+    std::vector<NewPigEntry> entries(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
         NewPigEntry& e = entries[i];
         e = {};
-        e.name = specs[i].name.c_str();
-        e.timestamp = specs[i].timestamp;
-        e.data = hogCopyBytes(specs[i].content);
-        e.size = static_cast<uint32_t>(specs[i].content.size());
-        e.flags = specs[i].pack ? 0 : kNewPigEntryDontPack;
+        e.name = files[i].name.c_str();
+        e.timestamp = files[i].timestamp;
+        e.data = hogCopyBytes(files[i].content);
+        e.size = static_cast<uint32_t>(files[i].content.size());
+        e.flags = files[i].pack ? 0 : kNewPigEntryDontPack;
     }
     int ok = hogFileCreateFromEntries(entries.data(), static_cast<int>(entries.size()), path.c_str());
     for (NewPigEntry& e : entries) std::free(e.data);
