@@ -173,16 +173,17 @@ private:
     }
 };
 
-void BM_LinkReliable(benchmark::State& state) {
-    static Links links;
-    if (!links.ok) {
-        state.SkipWithError("the link did not connect");
+// One benchmark run over either side: a burst per iteration, every message required.
+template <class Side>
+void measureBursts(benchmark::State& state, Side& side, const char* notConnected) {
+    if (!side.ok) {
+        state.SkipWithError(notConnected);
         return;
     }
     std::vector<Figures> runs;
     int duplicates = 0;
     for (auto _ : state) {
-        Figures f = links.burst(int(state.range(0)));
+        Figures f = side.burst(int(state.range(0)));
         if (g_burst.delivered < kMessages) {
             state.SkipWithError("not every message arrived");
             return;
@@ -192,6 +193,11 @@ void BM_LinkReliable(benchmark::State& state) {
         runs.push_back(f);
     }
     report(state, runs, duplicates);
+}
+
+void BM_LinkReliable(benchmark::State& state) {
+    static Links links;
+    measureBursts(state, links, "the link did not connect");
 }
 
 // ---- ENet
@@ -278,23 +284,7 @@ struct Enet {
 
 void BM_EnetReliable(benchmark::State& state) {
     static Enet enet;
-    if (!enet.ok) {
-        state.SkipWithError("ENet did not connect");
-        return;
-    }
-    std::vector<Figures> runs;
-    int duplicates = 0;
-    for (auto _ : state) {
-        Figures f = enet.burst(int(state.range(0)));
-        if (g_burst.delivered < kMessages) {
-            state.SkipWithError("not every message arrived");
-            return;
-        }
-        duplicates += g_burst.duplicates;
-        state.SetIterationTime(f.seconds);
-        runs.push_back(f);
-    }
-    report(state, runs, duplicates);
+    measureBursts(state, enet, "ENet did not connect");
 }
 
 }  // namespace

@@ -43,12 +43,7 @@ using vtrtest::hogReadBytes;
 using vtrtest::hogStateOf;
 using vtrtest::hogWriteBytes;
 
-std::string textOf(size_t n, char seed) {
-    std::string s;
-    while (s.size() < n) s += std::string("line of text ") + seed + std::to_string(s.size()) + "\n";
-    s.resize(n);
-    return s;
-}
+std::string textOf(size_t n, char seed) { return vtrtest::hogText(n, seed, "line of text "); }
 
 const std::vector<HogFixtureFile> kFiles = {
     {"texts/alpha.txt", textOf(5000, 'a'), 100, true},

@@ -33,12 +33,7 @@ using vtrtest::hogReadBytes;
 using vtrtest::hogStateOf;
 using vtrtest::hogWriteBytes;
 
-std::string textOf(size_t n, char seed) {
-    std::string s;
-    while (s.size() < n) s += std::string("crash text ") + seed + std::to_string(s.size()) + "\n";
-    s.resize(n);
-    return s;
-}
+std::string textOf(size_t n, char seed) { return vtrtest::hogText(n, seed, "crash text "); }
 
 uint8_t* bytes(const std::string& s) {
     return vtrtest::hogCopyBytes(s);

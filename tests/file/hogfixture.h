@@ -34,6 +34,14 @@ inline uint8_t* hogCopyBytes(const std::string& s) {
     return p;
 }
 
+// n bytes of numbered text lines, different for each seed.
+inline std::string hogText(size_t n, char seed, const char* line) {
+    std::string s;
+    while (s.size() < n) s += std::string(line) + seed + std::to_string(s.size()) + "\n";
+    s.resize(n);
+    return s;
+}
+
 // Writes a new archive of the files at path; true on success.
 inline bool hogMake(const std::string& path, const std::vector<HogFixtureFile>& files) {
     std::vector<NewPigEntry> entries(files.size());
