@@ -2471,13 +2471,15 @@ int hogFileModifyUpdateNamed(HogFile* hog, const char* name, uint8_t* data, uint
 // the old file goes, so a crash between them leaves both.
 int hogFileModifyReplace(HogFile* hog, int index, NewPigEntry* entry) {
     if (!entry || !entry->name) return -1;
-    if (refuseReadOnly(hog)) return kHogErrReadOnly;
+    if (refuseReadOnly(hog)) {
+        // As an add would: the entry's data is the module's either way.
+        std::free(entry->data);
+        entry->data = nullptr;
+        return kHogErrReadOnly;
+    }
     std::string name = fileNameAt(hog, index);
     if (nocase::equal(name.c_str(), entry->name)) {
-        std::string keep = name;
-        entry->name = keep.c_str();
-        int result = hogFileReplaceEntry(hog, index, keep, *entry);
-        entry->name = nullptr;
+        int result = hogFileReplaceEntry(hog, index, name, *entry);
         entry->data = nullptr;
         return result;
     }
