@@ -198,6 +198,12 @@ void failWithReason(AuthInPacket* in, int type) {
     if (!in->overrun) authSetFailure(type, int(reason));
 }
 
+uint8_t* heapCopy(const std::vector<uint8_t>& bytes) {
+    auto* copy = static_cast<uint8_t*>(std::malloc(bytes.size() + 1));
+    if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
+    return copy;
+}
+
 int protocolVersionReply(AuthInPacket* in) {
     AuthLink& link = g_link;
     const uint32_t id = authGetU32(in);
@@ -213,10 +219,8 @@ int protocolVersionReply(AuthInPacket* in) {
     std::free(link.serverModulus);
     link.serverExponentLength = int(exponent.size());
     link.serverModulusLength = int(modulus.size());
-    link.serverExponent = static_cast<uint8_t*>(std::malloc(exponent.size() + 1));
-    link.serverModulus = static_cast<uint8_t*>(std::malloc(modulus.size() + 1));
-    std::memcpy(link.serverExponent, exponent.data(), exponent.size());
-    std::memcpy(link.serverModulus, modulus.data(), modulus.size());
+    link.serverExponent = heapCopy(exponent);
+    link.serverModulus = heapCopy(modulus);
     authSetKeys(id, link.protocolVersion >= kAuthProtocol30810);
     checkServerKey();
     return AC_PROTOCOL_VER;
