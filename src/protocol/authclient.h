@@ -160,7 +160,7 @@ struct AuthLink {
     AuthBlockMessage** blockMessages;   // EArray, from AC_BLOCKED_ACCOUNT_WITH_MSG
     int failType;                 // the result; 0 while there is no failure
     int failReason;
-    char accountName[kAuthNameFieldBytes + 1];   // as the last login request sent it
+    char accountName[kAuthLastAccountNameMax + 1];   // as given to the last login request
     AuthInPacket in;
 };
 

@@ -21,6 +21,8 @@ namespace {
 
 constexpr uint32_t kConnectionId = 0x1234ABCD;
 constexpr AuthTicket kTicket = {0x11223344, 0x55667788};
+// Longer than the name field with its blanks, which the block leaves out.
+constexpr const char kGivenName[] = "        VeraViri   ";
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -475,7 +477,7 @@ TEST_F(AuthLogin, EveryProtocolLogsInListsServersAndGetsAPlayGrant) {
         EXPECT_EQ(link->protocolVersion, v.announced ? int(v.announced) : 30810);
         EXPECT_EQ((link->mode & kAuthModeBlock) != 0, v.block);
 
-        ASSERT_TRUE(authSendLogin("  VeraViri ", password.c_str(), 1));
+        ASSERT_TRUE(authSendLogin(kGivenName, password.c_str(), 1));
         ASSERT_TRUE(authWaitForReply(AC_LOGIN_OK));
         EXPECT_EQ(link->ticket.first, kTicket.first);
 
@@ -503,7 +505,7 @@ TEST_F(AuthLogin, EveryProtocolLogsInListsServersAndGetsAPlayGrant) {
         EXPECT_EQ(link->playCookie, 0xC00C1Eu);
         EXPECT_EQ(link->playAccountId, 4242u);
         EXPECT_EQ(authLastAccountId(), 4242u);
-        EXPECT_STREQ(authLastAccountName(), "  VeraViri");
+        EXPECT_STREQ(authLastAccountName(), "        VeraViri");
         EXPECT_EQ(link->failType, 0);
 
         ASSERT_TRUE(authSendLogout());
