@@ -1,11 +1,11 @@
 // Fuzzes the account-server reply reader: bytes arriving on the account link in pieces of any
 // size, framed, deciphered in the chosen mode and acted on reply by reply.
+#include "fuzzutil.h"
 #include "net/sock.h"
 #include "platform/settingsstore.h"
 #include "protocol/authclient.h"
 #include "system/error.h"
 #include "system/registry.h"
-#include "fuzzutil.h"
 
 #include <unistd.h>
 

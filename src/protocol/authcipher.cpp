@@ -36,17 +36,22 @@ int parseHexWords(const char* text, uint32_t* out, int max) {
     int count = 0;
     const char* p = text;
     for (;;) {
-        while (*p == ' ' || *p == '\t' || *p == ',') ++p;
+        while (*p == ' ' || *p == '\t' || *p == ',')
+            ++p;
         if (!*p) return count;
         if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) p += 2;
         int digits = 0;
         uint32_t value = 0;
         for (;; ++p, ++digits) {
             int d;
-            if (*p >= '0' && *p <= '9') d = *p - '0';
-            else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
-            else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
-            else break;
+            if (*p >= '0' && *p <= '9')
+                d = *p - '0';
+            else if (*p >= 'a' && *p <= 'f')
+                d = *p - 'a' + 10;
+            else if (*p >= 'A' && *p <= 'F')
+                d = *p - 'A' + 10;
+            else
+                break;
             if (digits == 8) return -1;
             value = value << 4 | uint32_t(d);
         }
@@ -75,26 +80,34 @@ AuthProtocolConfig readSettings() {
     char text[kRegAppStringSize];
     uint32_t words[kAuthScrambleWords];
     if (regGetAppString(text, kSettingStreamKeyHigh)[0]) {
-        if (parseHexWords(text, words, 1) == 1) config.streamKeyHigh = words[0];
-        else refused(kSettingStreamKeyHigh);
+        if (parseHexWords(text, words, 1) == 1)
+            config.streamKeyHigh = words[0];
+        else
+            refused(kSettingStreamKeyHigh);
     }
     if (regGetAppString(text, kSettingBlockKey)[0]) {
-        if (printableKey(text)) std::memcpy(config.blockKey, text, std::strlen(text) + 1);
-        else refused(kSettingBlockKey);
+        if (printableKey(text))
+            std::memcpy(config.blockKey, text, std::strlen(text) + 1);
+        else
+            refused(kSettingBlockKey);
     }
     if (regGetAppString(text, kSettingMultipliers)[0]) {
         if (parseHexWords(text, words, kAuthScrambleWords) == kAuthScrambleWords)
             std::memcpy(config.scrambleMultipliers, words, sizeof words);
-        else refused(kSettingMultipliers);
+        else
+            refused(kSettingMultipliers);
     }
     if (regGetAppString(text, kSettingAddends)[0]) {
         if (parseHexWords(text, words, kAuthScrambleWords) == kAuthScrambleWords)
             std::memcpy(config.scrambleAddends, words, sizeof words);
-        else refused(kSettingAddends);
+        else
+            refused(kSettingAddends);
     }
     if (regGetAppString(text, kSettingFill)[0]) {
-        if (parseHexWords(text, words, 1) == 1 && words[0] && words[0] <= 0xFF) config.scrambleFill = uint8_t(words[0]);
-        else refused(kSettingFill);
+        if (parseHexWords(text, words, 1) == 1 && words[0] && words[0] <= 0xFF)
+            config.scrambleFill = uint8_t(words[0]);
+        else
+            refused(kSettingFill);
     }
     return config;
 }
@@ -112,13 +125,16 @@ void storeLe32(uint8_t* p, uint32_t v) {
 
 uint32_t xorOfWords(const uint8_t* bytes, int length) {
     uint32_t sum = 0;
-    for (int at = 0; at + 4 <= length; at += 4) sum ^= loadLe32(bytes + at);
+    for (int at = 0; at + 4 <= length; at += 4)
+        sum ^= loadLe32(bytes + at);
     return sum;
 }
 
 }  // namespace
 
-const AuthProtocolConfig* authProtocolDefaults() { return &kDefaults; }
+const AuthProtocolConfig* authProtocolDefaults() {
+    return &kDefaults;
+}
 
 const AuthProtocolConfig* authProtocolConfig() {
     std::lock_guard<std::mutex> lock(g_lock);
@@ -188,8 +204,8 @@ void authScramblePassword(const char* password, uint8_t out[kAuthScrambleBytes])
     if (password) std::memcpy(out, password, strnlen(password, kAuthScrambleBytes));
     uint8_t keyBytes[kAuthScrambleBytes];
     for (int w = 0; w < kAuthScrambleWords; ++w) {
-        storeLe32(keyBytes + 4 * w,
-                  loadLe32(out + 4 * w) * config->scrambleMultipliers[w] + config->scrambleAddends[w]);
+        storeLe32(keyBytes + 4 * w, loadLe32(out + 4 * w) * config->scrambleMultipliers[w] +
+                                        config->scrambleAddends[w]);
     }
     uint8_t x = 0;
     for (int i = 0; i < kAuthScrambleBytes; ++i) {
@@ -201,5 +217,6 @@ void authScramblePassword(const char* password, uint8_t out[kAuthScrambleBytes])
 
 void authWipe(void* bytes, size_t length) {
     volatile uint8_t* p = static_cast<volatile uint8_t*>(bytes);
-    while (length--) *p++ = 0;
+    while (length--)
+        *p++ = 0;
 }

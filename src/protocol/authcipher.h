@@ -8,7 +8,7 @@
 #include <cstdint>
 
 inline constexpr int kAuthStreamKeyBytes = 8;
-inline constexpr int kAuthBlockKeyTextMax = kBlowfishMaxKeyBytes - 1;   // its zero byte is keyed too
+inline constexpr int kAuthBlockKeyTextMax = kBlowfishMaxKeyBytes - 1;  // its zero byte is keyed too
 inline constexpr int kAuthScrambleBytes = 16;
 inline constexpr int kAuthScrambleWords = kAuthScrambleBytes / 4;
 
@@ -21,11 +21,11 @@ inline constexpr int kAuthScrambleWords = kAuthScrambleBytes / 4;
 //   "AuthScrambleAddends"      the same
 //   "AuthScrambleFill"         a hexadecimal byte other than 0
 struct AuthProtocolConfig {
-    uint32_t streamKeyHigh;                        // upper half of both stream keys
-    char blockKey[kAuthBlockKeyTextMax + 1];       // Blowfish key text
+    uint32_t streamKeyHigh;                   // upper half of both stream keys
+    char blockKey[kAuthBlockKeyTextMax + 1];  // Blowfish key text
     uint32_t scrambleMultipliers[kAuthScrambleWords];
     uint32_t scrambleAddends[kAuthScrambleWords];
-    uint8_t scrambleFill;                          // stands for a scrambled byte of 0
+    uint8_t scrambleFill;  // stands for a scrambled byte of 0
 };
 
 const AuthProtocolConfig* authProtocolDefaults();

@@ -33,18 +33,28 @@ AuthLink g_link;
 uint32_t g_lastAccountId = 0;
 char g_lastAccountName[kAuthLastAccountNameMax + 1] = "";
 
-double systemSeconds() { return timerTicksToSeconds(timerCpuTicks64()); }
+double systemSeconds() {
+    return timerTicksToSeconds(timerCpuTicks64());
+}
 AuthClock g_clock = {&systemSeconds, &threadSleepMs};
 double g_replyTimeout = kAuthReplyTimeoutSeconds;
 double g_connectTimeout = kAuthConnectTimeoutSeconds;
 int g_port = kAuthServerPort;
 
-double now() { return g_clock.seconds(); }
-void sleepMs(uint32_t ms) { g_clock.sleepMs(ms); }
+double now() {
+    return g_clock.seconds();
+}
+void sleepMs(uint32_t ms) {
+    g_clock.sleepMs(ms);
+}
 
-bool blockMode() { return (g_link.mode & kAuthModeBlock) != 0; }
+bool blockMode() {
+    return (g_link.mode & kAuthModeBlock) != 0;
+}
 
-void freeServer(AuthServerEntry* entry) { std::free(entry); }
+void freeServer(AuthServerEntry* entry) {
+    std::free(entry);
+}
 void freeBlockMessage(AuthBlockMessage* message) {
     if (!message) return;
     std::free(message->text);
@@ -142,14 +152,17 @@ std::string canonicalHex(const uint8_t* bytes, int length) {
 
 // The pin of a key: the SHA-512 digest, in its standard byte order as lower-case hexadecimal,
 // of "<exponent hex>:<modulus hex>" (lower case, no leading zeros).
-std::string keyFingerprint(const uint8_t* exponent, int exponentLength, const uint8_t* modulus, int modulusLength) {
-    const std::string text = canonicalHex(exponent, exponentLength) + ":" + canonicalHex(modulus, modulusLength);
+std::string keyFingerprint(const uint8_t* exponent, int exponentLength, const uint8_t* modulus,
+                           int modulusLength) {
+    const std::string text =
+        canonicalHex(exponent, exponentLength) + ":" + canonicalHex(modulus, modulusLength);
     uint8_t digest[kCryptSHA512Bytes];
     cryptSHA512Init();
     cryptSHA512Update(text.data(), text.size());
     cryptSHA512Final(digest);
     // The crypt layer gives each 64-bit word little-endian; the standard digest is big-endian.
-    for (size_t at = 0; at < sizeof digest; at += 8) std::reverse(digest + at, digest + at + 8);
+    for (size_t at = 0; at < sizeof digest; at += 8)
+        std::reverse(digest + at, digest + at + 8);
     return bytesToHexStr(int(sizeof digest), digest);
 }
 
@@ -169,8 +182,8 @@ void checkServerKey() {
     AuthLink& link = g_link;
     char pinned[kRegAppStringSize];
     regGetAppString(pinned, kAuthServerKeySetting);
-    const std::string offered =
-        keyFingerprint(link.serverExponent, link.serverExponentLength, link.serverModulus, link.serverModulusLength);
+    const std::string offered = keyFingerprint(link.serverExponent, link.serverExponentLength,
+                                               link.serverModulus, link.serverModulusLength);
     if (!pinned[0]) {
         if (link.serverExponentLength && link.serverModulusLength) {
             regSetAppString(offered.c_str(), kAuthServerKeySetting);
@@ -180,8 +193,9 @@ void checkServerKey() {
         return;
     }
     if (!sameFingerprint(pinned, offered)) {
-        Errorf("The account server's key is not the one pinned in the setting \"%s\"; it is refused",
-               kAuthServerKeySetting);
+        Errorf(
+            "The account server's key is not the one pinned in the setting \"%s\"; it is refused",
+            kAuthServerKeySetting);
         authSetFailure(kAuthFailRefused, kAuthReasonServerKey);
     }
 }
@@ -211,7 +225,8 @@ int protocolVersionReply(AuthInPacket* in) {
     std::vector<uint8_t> exponent(std::min<uint32_t>(authGetU32(in), kAuthReplyMax + 1u));
     if (!authGetBytes(in, exponent.data(), int(exponent.size()))) return malformed(AC_PROTOCOL_VER);
     std::vector<uint8_t> modulus(std::min<uint32_t>(authGetU32(in), kAuthReplyMax + 1u));
-    if (!authGetBytes(in, modulus.data(), int(modulus.size())) || in->overrun) return malformed(AC_PROTOCOL_VER);
+    if (!authGetBytes(in, modulus.data(), int(modulus.size())) || in->overrun)
+        return malformed(AC_PROTOCOL_VER);
 
     link.connectionId = id;
     link.protocolVersion = version ? int(version) : kAuthProtocol30810;
@@ -248,11 +263,12 @@ int serverListReply(AuthInPacket* in) {
 
     authServerListClear();
     link.lastServerId = last;
-    consolePrintf("\nresponse type=%s(%d)\n", link.listType == kAuthServerListTypeNormal ? "normal" : "unknown",
-                  link.listType);
+    consolePrintf("\nresponse type=%s(%d)\n",
+                  link.listType == kAuthServerListTypeNormal ? "normal" : "unknown", link.listType);
     for (const AuthServerEntry& e : entries) {
         authServerListAdd(&e);
-        consolePrintf("Auth sent dbserver #%d %s:%d\n", int(e.id), ipToString(e.address), int(e.port));
+        consolePrintf("Auth sent dbserver #%d %s:%d\n", int(e.id), ipToString(e.address),
+                      int(e.port));
     }
     return AC_SEND_SERVER_LIST;
 }
@@ -301,9 +317,11 @@ int blockedWithMessageReply(AuthInPacket* in) {
 // not fit its field.
 bool blockName(const char* accountName, char out[kAuthNameFieldBytes + 1]) {
     const char* begin = accountName;
-    while (*begin == ' ') ++begin;
+    while (*begin == ' ')
+        ++begin;
     size_t length = std::strlen(begin);
-    while (length && begin[length - 1] == ' ') --length;
+    while (length && begin[length - 1] == ' ')
+        --length;
     if (length > size_t(kAuthNameFieldBytes)) return false;
     for (size_t i = 0; i < length; ++i) {
         const char c = begin[i];
@@ -320,7 +338,8 @@ void md5(const void* bytes, size_t length, uint8_t out[kCryptMD5Bytes]) {
 }
 
 // Name, digest and extra field: 94 bytes for the RSA encipherment.
-void buildLoginBlock(int opcode, const char* name, const char* password, uint8_t block[kAuthLoginBlockBytes]) {
+void buildLoginBlock(int opcode, const char* name, const char* password,
+                     uint8_t block[kAuthLoginBlockBytes]) {
     const size_t nameLength = std::strlen(name);
     const size_t passwordLength = std::strlen(password);
     uint8_t credential[kAuthDigestBytes];
@@ -355,11 +374,15 @@ void buildLoginBlock(int opcode, const char* name, const char* password, uint8_t
     authWipe(extra, sizeof extra);
 }
 
-bool sendRequest(AuthPacket* packet) { return authSendPacket(packet) > 0; }
+bool sendRequest(AuthPacket* packet) {
+    return authSendPacket(packet) > 0;
+}
 
 }  // namespace
 
-AuthLink* authLink() { return &g_link; }
+AuthLink* authLink() {
+    return &g_link;
+}
 
 // ---- Connection ----
 
@@ -438,7 +461,8 @@ void authPutU16(AuthPacket* packet, uint32_t value) {
 }
 
 void authPutU32(AuthPacket* packet, uint32_t value) {
-    const uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    const uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                          uint8_t(value >> 24)};
     authPutBytes(packet, b, 4);
 }
 
@@ -498,7 +522,9 @@ void authInClear(AuthInPacket* in) {
     in->overrun = false;
 }
 
-void authInReset(AuthInPacket* in) { std::memset(in, 0, sizeof *in); }
+void authInReset(AuthInPacket* in) {
+    std::memset(in, 0, sizeof *in);
+}
 
 int authSendPacket(AuthPacket* packet) {
     AuthLink& link = g_link;
@@ -542,7 +568,8 @@ int authRecvPacket(AuthInPacket* in) {
     }
     int n = in->expected;
     if (blockMode()) {
-        if (!authBlockOpen(in->payload, n, &link.blockKey)) return refuseFrame(in, "checksum mismatch", n);
+        if (!authBlockOpen(in->payload, n, &link.blockKey))
+            return refuseFrame(in, "checksum mismatch", n);
         n -= 8;
     } else if (link.receiveKey) {
         authStreamDecipher(in->payload, n, &link.receiveKey);
@@ -564,31 +591,31 @@ int authHandleReply(AuthInPacket* in) {
     const int opcode = int(authGetU8(in));
     if (in->overrun) return malformed(-1);
     switch (opcode) {
-    case AC_PROTOCOL_VER:
-        return protocolVersionReply(in);
-    case AC_LOGIN_FAIL:
-    case AC_BLOCKED_ACCOUNT:
-    case AC_SEND_SERVER_FAIL:
-    case AC_PLAY_FAIL:
-        failWithReason(in, opcode);
-        break;
-    case AC_ACCOUNT_KICKED:
-        failWithReason(in, AC_PLAY_FAIL);
-        break;
-    case AC_LOGIN_OK: {
-        const uint32_t first = authGetU32(in);
-        const uint32_t second = authGetU32(in);
-        if (!in->overrun) g_link.ticket = AuthTicket{first, second};
-        break;
-    }
-    case AC_SEND_SERVER_LIST:
-        return serverListReply(in);
-    case AC_PLAY_OK:
-        return playOkReply(in);
-    case AC_BLOCKED_ACCOUNT_WITH_MSG:
-        return blockedWithMessageReply(in);
-    default:   // the queue notices and anything newer carry nothing the client uses
-        break;
+        case AC_PROTOCOL_VER:
+            return protocolVersionReply(in);
+        case AC_LOGIN_FAIL:
+        case AC_BLOCKED_ACCOUNT:
+        case AC_SEND_SERVER_FAIL:
+        case AC_PLAY_FAIL:
+            failWithReason(in, opcode);
+            break;
+        case AC_ACCOUNT_KICKED:
+            failWithReason(in, AC_PLAY_FAIL);
+            break;
+        case AC_LOGIN_OK: {
+            const uint32_t first = authGetU32(in);
+            const uint32_t second = authGetU32(in);
+            if (!in->overrun) g_link.ticket = AuthTicket{first, second};
+            break;
+        }
+        case AC_SEND_SERVER_LIST:
+            return serverListReply(in);
+        case AC_PLAY_OK:
+            return playOkReply(in);
+        case AC_BLOCKED_ACCOUNT_WITH_MSG:
+            return blockedWithMessageReply(in);
+        default:  // the queue notices and anything newer carry nothing the client uses
+            break;
     }
     return in->overrun ? malformed(opcode) : opcode;
 }
@@ -621,18 +648,18 @@ bool authSendLogin(const char* accountName, const char* password, int platformFl
     if (!password) password = "";
     int opcode;
     switch (link.protocolVersion) {
-    case kAuthProtocol30206:
-    case kAuthProtocol30810:
-    case kAuthProtocol100903:
-        opcode = AQ_LOGIN_MD5;
-        break;
-    case kAuthProtocol30207:
-        opcode = AQ_LOGIN_MD5_MD5;
-        break;
-    default:
-        Errorf("unknown auth protocol: %d", link.protocolVersion);
-        authSetFailure(kAuthFailRefused, kAuthReasonUnknownProtocol);
-        return false;
+        case kAuthProtocol30206:
+        case kAuthProtocol30810:
+        case kAuthProtocol100903:
+            opcode = AQ_LOGIN_MD5;
+            break;
+        case kAuthProtocol30207:
+            opcode = AQ_LOGIN_MD5_MD5;
+            break;
+        default:
+            Errorf("unknown auth protocol: %d", link.protocolVersion);
+            authSetFailure(kAuthFailRefused, kAuthReasonUnknownProtocol);
+            return false;
     }
     char name[kAuthNameFieldBytes + 1];
     if (!blockName(accountName, name) || std::strlen(password) > size_t(kAuthPasswordFieldBytes)) {
@@ -646,9 +673,10 @@ bool authSendLogin(const char* accountName, const char* password, int platformFl
     buildLoginBlock(opcode, name, password, block);
     uint8_t cipher[kAuthPayloadMax];
     size_t cipherLength = 0;
-    const int ok = cryptRsaOaepEncrypt(link.serverModulus, size_t(link.serverModulusLength), link.serverExponent,
-                                       size_t(link.serverExponentLength), block, cipher,
-                                       size_t(kAuthPayloadMax - kLoginFieldsBytes), &cipherLength);
+    const int ok =
+        cryptRsaOaepEncrypt(link.serverModulus, size_t(link.serverModulusLength),
+                            link.serverExponent, size_t(link.serverExponentLength), block, cipher,
+                            size_t(kAuthPayloadMax - kLoginFieldsBytes), &cipherLength);
     authWipe(block, sizeof block);
     if (!ok) {
         authSetFailure(kAuthFailRefused, kAuthReasonLoginBlock);
@@ -660,7 +688,8 @@ bool authSendLogin(const char* accountName, const char* password, int platformFl
     authPutBytes(&packet, cipher, int(cipherLength));
     authPutU32(&packet, 0);
     authPutU16(&packet, uint32_t(platformFlag));
-    if (opcode == AQ_LOGIN_MD5_MD5) authPutU8(&packet, uint32_t(std::clamp(clientCountRunning(), 0, 255)));
+    if (opcode == AQ_LOGIN_MD5_MD5)
+        authPutU8(&packet, uint32_t(std::clamp(clientCountRunning(), 0, 255)));
     return sendRequest(&packet);
 }
 
@@ -716,10 +745,16 @@ void authServerListAdd(const AuthServerEntry* entry) {
     eaPush(&g_link.servers, copy);
 }
 
-void authServerListClear() { eaDestroyEx(&g_link.servers, &freeServer); }
+void authServerListClear() {
+    eaDestroyEx(&g_link.servers, &freeServer);
+}
 
-uint32_t authLastAccountId() { return g_lastAccountId; }
-const char* authLastAccountName() { return g_lastAccountName; }
+uint32_t authLastAccountId() {
+    return g_lastAccountId;
+}
+const char* authLastAccountName() {
+    return g_lastAccountName;
+}
 
 // ---- Seams ----
 
@@ -732,4 +767,6 @@ void authSetTimeouts(double replySeconds, double connectSeconds) {
     g_connectTimeout = connectSeconds > 0 ? connectSeconds : kAuthConnectTimeoutSeconds;
 }
 
-void authSetServerPort(int port) { g_port = port > 0 ? port : kAuthServerPort; }
+void authSetServerPort(int port) {
+    g_port = port > 0 ? port : kAuthServerPort;
+}

@@ -31,7 +31,7 @@ inline constexpr uint32_t kAuthPollSleepMs = 1;
 // Protocol versions the server may announce; 0 stands for 30810. Above 30809 the link is in
 // block mode.
 inline constexpr int kAuthProtocol30206 = 30206;
-inline constexpr int kAuthProtocol30207 = 30207;     // the credential is an MD5 of name and password
+inline constexpr int kAuthProtocol30207 = 30207;  // the credential is an MD5 of name and password
 inline constexpr int kAuthProtocol30810 = 30810;
 inline constexpr int kAuthProtocol100903 = 100903;
 
@@ -40,7 +40,8 @@ inline constexpr int kAuthNameFieldBytes = 14;
 inline constexpr int kAuthPasswordFieldBytes = 16;
 inline constexpr int kAuthDigestBytes = 16;
 inline constexpr int kAuthExtraFieldBytes = 64;
-inline constexpr int kAuthLoginBlockBytes = kAuthNameFieldBytes + kAuthDigestBytes + kAuthExtraFieldBytes;
+inline constexpr int kAuthLoginBlockBytes =
+    kAuthNameFieldBytes + kAuthDigestBytes + kAuthExtraFieldBytes;
 inline constexpr int kAuthServerNameSize = 256;
 inline constexpr int kAuthLastAccountNameMax = 31;
 inline constexpr int kAuthServerListTypeNormal = 1;
@@ -76,8 +77,8 @@ enum AuthReplyOpcode : uint8_t {
 // Failure types of the result. The server's own are 1, 2, 5, 6 and 9 (see the replies); the
 // client's are below 0.
 inline constexpr int kAuthFailNone = 0;
-inline constexpr int kAuthFailLink = -1;      // no connection, no reply in time, a broken stream
-inline constexpr int kAuthFailRefused = -2;   // the client would not go on with this server
+inline constexpr int kAuthFailLink = -1;     // no connection, no reply in time, a broken stream
+inline constexpr int kAuthFailRefused = -2;  // the client would not go on with this server
 // Reasons of the client's failures. -1 and -2 are the link's; the others are refusals.
 inline constexpr int kAuthReasonConnect = -1;
 inline constexpr int kAuthReasonTimeout = -2;          // also a socket error or a broken reply
@@ -98,69 +99,69 @@ struct AuthTicket {
 };
 
 struct AuthServerEntry {
-    uint8_t id;           // sent back in AQ_ABOUT_TO_PLAY
-    uint32_t address;     // IPv4 of its character server, network byte order as on the wire
-    uint32_t port;        // UDP port of that character server
-    uint8_t flagA;        // flags a, b and c are carried, not used
+    uint8_t id;        // sent back in AQ_ABOUT_TO_PLAY
+    uint32_t address;  // IPv4 of its character server, network byte order as on the wire
+    uint32_t port;     // UDP port of that character server
+    uint8_t flagA;     // flags a, b and c are carried, not used
     uint8_t flagB;
-    uint8_t up;           // 0: the server is down
+    uint8_t up;  // 0: the server is down
     uint8_t flagC;
     uint16_t users;
-    uint16_t userLimit;   // 0 as the server sends it; the server list reads it as 4,500
-    char name[kAuthServerNameSize];   // message key "<short name>WorldServer_<id>"
+    uint16_t userLimit;              // 0 as the server sends it; the server list reads it as 4,500
+    char name[kAuthServerNameSize];  // message key "<short name>WorldServer_<id>"
 };
 
 struct AuthBlockMessage {
     uint16_t code;
-    char* text;           // owned by the list
+    char* text;  // owned by the list
 };
 
 // {16-bit length, 2 header bytes, payload}: the length counts the header bytes and the
 // payload. A put past the end is dropped and marks the packet, which is then never sent.
 struct AuthPacket {
     uint16_t length;
-    uint8_t bytes[kAuthPacketBytes - 2];   // header, then the payload
+    uint8_t bytes[kAuthPacketBytes - 2];  // header, then the payload
     bool overflow;
 };
 
 // A reply: the deciphered payload and a read position, and the reception in progress.
 struct AuthInPacket {
     uint8_t payload[kAuthReplyMax];
-    int length;           // of the whole packet, once complete
+    int length;  // of the whole packet, once complete
     int position;
-    bool overrun;         // a get passed the end (it read 0 or "")
+    bool overrun;  // a get passed the end (it read 0 or "")
     // Reception: the header's bytes, then the payload's.
     uint8_t header[2];
     int headerHave;
-    int expected;         // payload bytes announced; 0 until the header is in
+    int expected;  // payload bytes announced; 0 until the header is in
     int have;
-    bool broken;          // a refused frame: the stream cannot be followed any more
+    bool broken;  // a refused frame: the stream cannot be followed any more
 };
 
 // The one link; authDisconnect clears all of it.
 struct AuthLink {
-    SocketHandle socket;          // 0: none
+    SocketHandle socket;  // 0: none
     uint32_t mode;
     uint64_t sendKey;
     uint64_t receiveKey;
     BlowfishKey blockKey;
-    uint32_t connectionId;        // from AC_PROTOCOL_VER
+    uint32_t connectionId;  // from AC_PROTOCOL_VER
     int protocolVersion;
-    uint8_t* serverExponent;      // the server's RSA key, big-endian bytes (heap)
+    uint8_t* serverExponent;  // the server's RSA key, big-endian bytes (heap)
     int serverExponentLength;
     uint8_t* serverModulus;
     int serverModulusLength;
-    AuthTicket ticket;            // from AC_LOGIN_OK, sent back in every later request
-    AuthServerEntry** servers;    // EArray, replaced by each AC_SEND_SERVER_LIST
+    AuthTicket ticket;          // from AC_LOGIN_OK, sent back in every later request
+    AuthServerEntry** servers;  // EArray, replaced by each AC_SEND_SERVER_LIST
     int lastServerId;
-    int listType;                 // of the last server-list request
-    uint32_t playCookie;          // the play grant of AC_PLAY_OK
+    int listType;         // of the last server-list request
+    uint32_t playCookie;  // the play grant of AC_PLAY_OK
     uint32_t playAccountId;
     bool hasPlayGrant;
-    AuthBlockMessage** blockMessages;   // EArray, from AC_BLOCKED_ACCOUNT_WITH_MSG
-    int failType;                 // the result; 0 while there is no failure
+    AuthBlockMessage** blockMessages;  // EArray, from AC_BLOCKED_ACCOUNT_WITH_MSG
+    int failType;                      // the result; 0 while there is no failure
     int failReason;
-    char accountName[kAuthLastAccountNameMax + 1];   // as given to the last login request
+    char accountName[kAuthLastAccountNameMax + 1];  // as given to the last login request
     AuthInPacket in;
 };
 

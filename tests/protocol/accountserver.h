@@ -61,7 +61,8 @@ struct Reader {
     uint32_t u32() { return u16() | u16() << 16; }
     Bytes take(size_t n) {
         Bytes out;
-        for (size_t i = 0; i < n; ++i) out.push_back(uint8_t(u8()));
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(uint8_t(u8()));
         return out;
     }
     // Nothing left but, in block mode, the zero fill before the checksum block.
@@ -102,12 +103,14 @@ inline Bytes rsaOaepDecrypt(const ServerKey& key, const Bytes& cipher) {
     const size_t piece = decryptor.FixedCiphertextLength();
     Bytes out;
     if (cipher.empty() || cipher.size() % piece) {
-        ADD_FAILURE() << "ciphertext of " << cipher.size() << " bytes is not whole pieces of " << piece;
+        ADD_FAILURE() << "ciphertext of " << cipher.size() << " bytes is not whole pieces of "
+                      << piece;
         return out;
     }
     for (size_t at = 0; at < cipher.size(); at += piece) {
         Bytes plain(decryptor.FixedMaxPlaintextLength());
-        CryptoPP::DecodingResult r = decryptor.Decrypt(rng, cipher.data() + at, piece, plain.data());
+        CryptoPP::DecodingResult r =
+            decryptor.Decrypt(rng, cipher.data() + at, piece, plain.data());
         EXPECT_TRUE(r.isValidCoding);
         out.insert(out.end(), plain.begin(), plain.begin() + long(r.messageLength));
     }
@@ -127,10 +130,11 @@ inline Bytes scrambled(const std::string& password) {
     std::memcpy(buf.data(), password.data(), std::min<size_t>(password.size(), 16));
     Bytes keyBytes;
     for (int w = 0; w < 4; ++w) {
-        uint32_t word = uint32_t(buf[4 * w]) | uint32_t(buf[4 * w + 1]) << 8 | uint32_t(buf[4 * w + 2]) << 16 |
-                        uint32_t(buf[4 * w + 3]) << 24;
+        uint32_t word = uint32_t(buf[4 * w]) | uint32_t(buf[4 * w + 1]) << 8 |
+                        uint32_t(buf[4 * w + 2]) << 16 | uint32_t(buf[4 * w + 3]) << 24;
         word = word * c->scrambleMultipliers[w] + c->scrambleAddends[w];
-        for (int b = 0; b < 4; ++b) keyBytes.push_back(uint8_t(word >> (8 * b)));
+        for (int b = 0; b < 4; ++b)
+            keyBytes.push_back(uint8_t(word >> (8 * b)));
     }
     uint8_t x = 0;
     for (int i = 0; i < 16; ++i) {
@@ -151,11 +155,14 @@ inline Bytes expectedLoginBlock(int opcode, const std::string& name, const std::
         adler.CalculateDigest(a, reinterpret_cast<const uint8_t*>(name.data()), name.size());
         // The digest's bytes read as a little-endian word, printed as eight digits.
         char hex[9];
-        std::snprintf(hex, sizeof hex, "%08x",
-                      uint32_t(a[0]) | uint32_t(a[1]) << 8 | uint32_t(a[2]) << 16 | uint32_t(a[3]) << 24);
+        std::snprintf(
+            hex, sizeof hex, "%08x",
+            uint32_t(a[0]) | uint32_t(a[1]) << 8 | uint32_t(a[2]) << 16 | uint32_t(a[3]) << 24);
         std::string text = password + hex;
-        CryptoPP::SHA512().CalculateDigest(extra.data(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        for (size_t w = 0; w < 64; w += 8) std::reverse(extra.begin() + long(w), extra.begin() + long(w) + 8);
+        CryptoPP::SHA512().CalculateDigest(
+            extra.data(), reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        for (size_t w = 0; w < 64; w += 8)
+            std::reverse(extra.begin() + long(w), extra.begin() + long(w) + 8);
     } else {
         Bytes fields(30, 0);
         std::memcpy(fields.data(), name.data(), name.size());
@@ -217,7 +224,8 @@ public:
         sendKey_ = receiveKey_ =
             connectionId ? (uint64_t(authProtocolConfig()->streamKeyHigh) << 32 | connectionId) : 0;
         const char* text = authProtocolConfig()->blockKey;
-        blowfishInit(int(std::strlen(text)) + 1, &blowfish_, reinterpret_cast<const uint8_t*>(text));
+        blowfishInit(int(std::strlen(text)) + 1, &blowfish_,
+                     reinterpret_cast<const uint8_t*>(text));
     }
 
     // AC_PROTOCOL_VER with the given key, then the keys it implies.
@@ -237,8 +245,10 @@ public:
             const size_t filled = (payload.size() + 7) / 8 * 8;
             payload.resize(filled + 8, 0);
             uint32_t sum = 0;
-            for (size_t at = 0; at < filled; at += 4) sum ^= le32(payload.data() + at);
-            for (int b = 0; b < 4; ++b) payload[filled + size_t(b)] = uint8_t(sum >> (8 * b));
+            for (size_t at = 0; at < filled; at += 4)
+                sum ^= le32(payload.data() + at);
+            for (int b = 0; b < 4; ++b)
+                payload[filled + size_t(b)] = uint8_t(sum >> (8 * b));
             blowfishEncrypt(payload.size(), payload.data(), &blowfish_);
         } else if (sendKey_) {
             uint8_t previous = 0;
@@ -291,7 +301,8 @@ public:
             EXPECT_GE(n, 8u);
             blowfishDecrypt(n, payload->data(), &blowfish_);
             uint32_t sum = 0;
-            for (size_t at = 0; at + 8 < n; at += 4) sum ^= le32(payload->data() + at);
+            for (size_t at = 0; at + 8 < n; at += 4)
+                sum ^= le32(payload->data() + at);
             EXPECT_EQ(sum, le32(payload->data() + n - 8)) << "block checksum";
             payload->resize(n - 8);
         } else if (receiveKey_) {
@@ -321,7 +332,9 @@ public:
     }
 
 private:
-    static int ntohsPort(uint16_t networkPort) { return (networkPort >> 8) | ((networkPort & 0xFF) << 8); }
+    static int ntohsPort(uint16_t networkPort) {
+        return (networkPort >> 8) | ((networkPort & 0xFF) << 8);
+    }
     static uint32_t le32(const uint8_t* p) {
         return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }

@@ -58,7 +58,8 @@ TEST(AuthStreamCipher, TheKeyGrowsByEachPacketsLengthWithCarry) {
         EXPECT_EQ(key, c.after);
     }
     EXPECT_EQ(authStreamKeyFor(0), 0u);
-    EXPECT_EQ(authStreamKeyFor(0x1234), uint64_t(authProtocolConfig()->streamKeyHigh) << 32 | 0x1234);
+    EXPECT_EQ(authStreamKeyFor(0x1234),
+              uint64_t(authProtocolConfig()->streamKeyHigh) << 32 | 0x1234);
 }
 
 TEST(AuthBlockCipher, SealsWholeBlocksAndAChecksumBlock) {
@@ -67,7 +68,8 @@ TEST(AuthBlockCipher, SealsWholeBlocksAndAChecksumBlock) {
     for (int length : {0, 1, 7, 8, 9, 16, 100}) {
         SCOPED_TRACE(length);
         Bytes payload(128, 0xCC);
-        for (int i = 0; i < length; ++i) payload[size_t(i)] = uint8_t(i * 13 + 1);
+        for (int i = 0; i < length; ++i)
+            payload[size_t(i)] = uint8_t(i * 13 + 1);
         const Bytes original(payload.begin(), payload.begin() + length);
         const int sealed = authBlockSeal(payload.data(), length, int(payload.size()), &key);
         const int filled = (length + 7) / 8 * 8;
@@ -86,7 +88,8 @@ TEST(AuthBlockCipher, SealsWholeBlocksAndAChecksumBlock) {
         EXPECT_EQ(stored[0], sum);
         EXPECT_EQ(stored[1], 0u);
         EXPECT_EQ(Bytes(plain.begin(), plain.begin() + length), original);
-        EXPECT_EQ(Bytes(plain.begin() + length, plain.begin() + filled), Bytes(size_t(filled - length), 0));
+        EXPECT_EQ(Bytes(plain.begin() + length, plain.begin() + filled),
+                  Bytes(size_t(filled - length), 0));
 
         Bytes opened(payload.begin(), payload.begin() + sealed);
         EXPECT_TRUE(authBlockOpen(opened.data(), sealed, &key));
@@ -104,7 +107,8 @@ TEST(AuthBlockCipher, RefusesWhatDoesNotFitOrIsNotWholeBlocks) {
     EXPECT_EQ(authBlockSeal(payload.data(), 9, 23, &key), -1);
     EXPECT_EQ(payload, Bytes(24, 7));
     EXPECT_EQ(authBlockSeal(payload.data(), 9, 24, &key), 24);
-    for (int length : {0, 4, 12}) EXPECT_FALSE(authBlockOpen(payload.data(), length, &key));
+    for (int length : {0, 4, 12})
+        EXPECT_FALSE(authBlockOpen(payload.data(), length, &key));
 }
 
 // Restores the built-in values however a test ends.
@@ -115,8 +119,10 @@ struct ConfigScope {
 AuthProtocolConfig configWith(uint32_t m0, uint32_t m, uint32_t a) {
     AuthProtocolConfig c = *authProtocolDefaults();
     c.scrambleMultipliers[0] = m0;
-    for (int i = 1; i < kAuthScrambleWords; ++i) c.scrambleMultipliers[i] = m;
-    for (uint32_t& add : c.scrambleAddends) add = a;
+    for (int i = 1; i < kAuthScrambleWords; ++i)
+        c.scrambleMultipliers[i] = m;
+    for (uint32_t& add : c.scrambleAddends)
+        add = a;
     c.scrambleFill = 0x66;
     return c;
 }
@@ -152,15 +158,17 @@ TEST(AuthScrambler, ChainsThePasswordWithKeyWordsMadeFromItsOwnWords) {
 
 class AuthProtocolSettings : public ::testing::Test {
 protected:
-    static constexpr const char* kNames[] = {"AuthStreamKeyHigh", "AuthBlockKey", "AuthScrambleMultipliers",
-                                             "AuthScrambleAddends", "AuthScrambleFill"};
+    static constexpr const char* kNames[] = {"AuthStreamKeyHigh", "AuthBlockKey",
+                                             "AuthScrambleMultipliers", "AuthScrambleAddends",
+                                             "AuthScrambleFill"};
     void SetUp() override {
         (void)vtrtest::kSettingsHomeIsolated;
         clear();
     }
     void TearDown() override { clear(); }
     static void clear() {
-        for (const char* name : kNames) regSetAppString("", name);
+        for (const char* name : kNames)
+            regSetAppString("", name);
         authSetProtocolConfig(nullptr);
     }
 };
@@ -171,7 +179,8 @@ TEST_F(AuthProtocolSettings, WithoutSettingsTheBuiltInValuesHold) {
     EXPECT_EQ(c->streamKeyHigh, d->streamKeyHigh);
     EXPECT_STREQ(c->blockKey, d->blockKey);
     EXPECT_EQ(std::strlen(d->blockKey), 20u);
-    EXPECT_EQ(0, std::memcmp(c->scrambleMultipliers, d->scrambleMultipliers, sizeof d->scrambleMultipliers));
+    EXPECT_EQ(0, std::memcmp(c->scrambleMultipliers, d->scrambleMultipliers,
+                             sizeof d->scrambleMultipliers));
     EXPECT_EQ(0, std::memcmp(c->scrambleAddends, d->scrambleAddends, sizeof d->scrambleAddends));
     EXPECT_NE(d->scrambleFill, 0);
 }
@@ -205,7 +214,7 @@ TEST_F(AuthProtocolSettings, ASettingThatDoesNotParseKeepsItsDefaultAndIsReporte
         std::string value;
     };
     const Case cases[] = {
-        {"AuthStreamKeyHigh", "123456789"},   // nine digits
+        {"AuthStreamKeyHigh", "123456789"},  // nine digits
         {"AuthStreamKeyHigh", "12 34"},
         {"AuthBlockKey", tooLong},
         {"AuthBlockKey", "tab\there"},
@@ -218,7 +227,7 @@ TEST_F(AuthProtocolSettings, ASettingThatDoesNotParseKeepsItsDefaultAndIsReporte
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::string(" = ") + c.value);
         clear();
-        regSetAppString("beef", "AuthStreamKeyHigh");   // a good neighbour is still taken
+        regSetAppString("beef", "AuthStreamKeyHigh");  // a good neighbour is still taken
         regSetAppString(c.value.c_str(), c.name);
         authSetProtocolConfig(nullptr);
         vtrtest::ErrorCapture errors;
@@ -228,8 +237,10 @@ TEST_F(AuthProtocolSettings, ASettingThatDoesNotParseKeepsItsDefaultAndIsReporte
         const bool keyHighRefused = std::string(c.name) == "AuthStreamKeyHigh";
         EXPECT_EQ(config->streamKeyHigh, keyHighRefused ? d->streamKeyHigh : 0xBEEFu);
         EXPECT_STREQ(config->blockKey, d->blockKey);
-        EXPECT_EQ(0, std::memcmp(config->scrambleMultipliers, d->scrambleMultipliers, sizeof d->scrambleMultipliers));
-        EXPECT_EQ(0, std::memcmp(config->scrambleAddends, d->scrambleAddends, sizeof d->scrambleAddends));
+        EXPECT_EQ(0, std::memcmp(config->scrambleMultipliers, d->scrambleMultipliers,
+                                 sizeof d->scrambleMultipliers));
+        EXPECT_EQ(
+            0, std::memcmp(config->scrambleAddends, d->scrambleAddends, sizeof d->scrambleAddends));
         EXPECT_EQ(config->scrambleFill, d->scrambleFill);
     }
 }

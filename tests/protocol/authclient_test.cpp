@@ -30,7 +30,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 
 Bytes payloadOf(size_t n, uint8_t seed) {
     Bytes b(n);
-    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(seed + i * 7);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = uint8_t(seed + i * 7);
     return b;
 }
 
@@ -179,14 +180,21 @@ TEST_F(AuthReplyWait, BrokenStreamsFailTheWaitAtOnce) {
     struct Case {
         const char* name;
         std::function<void(AccountServer&)> misbehave;
-        const char* error;   // a piece of the report, or null
-        bool refusedFrame;   // the stream cannot be followed after it
+        const char* error;  // a piece of the report, or null
+        bool refusedFrame;  // the stream cannot be followed after it
     };
     const Case cases[] = {
         {"a length past the reply buffer",
-         [](AccountServer& s) { s.sendRaw({uint8_t((kAuthReplyMax + 3) & 0xFF), uint8_t((kAuthReplyMax + 3) >> 8), 10}); },
+         [](AccountServer& s) {
+             s.sendRaw(
+                 {uint8_t((kAuthReplyMax + 3) & 0xFF), uint8_t((kAuthReplyMax + 3) >> 8), 10});
+         },
          "longer than the reply buffer", true},
-        {"a length of its header alone", [](AccountServer& s) { s.sendRaw({2, 0}); }, "without payload", true},
+        {"a length of its header alone",
+         [](AccountServer& s) {
+             s.sendRaw({2, 0});
+         },
+         "without payload", true},
         {"closed in the middle of a frame",
          [](AccountServer& s) {
              s.sendRaw({10, 0, AC_LOGIN_OK, 1, 2});
@@ -195,8 +203,8 @@ TEST_F(AuthReplyWait, BrokenStreamsFailTheWaitAtOnce) {
          nullptr, false},
         {"closed before a header", [](AccountServer& s) { s.closeClient(); }, nullptr, false},
         {"a reply cut short",
-         [](AccountServer& s) { s.reply(Writer().u8(AC_LOGIN_OK).u32(1).bytes); },
-         "cut short", false},
+         [](AccountServer& s) { s.reply(Writer().u8(AC_LOGIN_OK).u32(1).bytes); }, "cut short",
+         false},
         {"a block whose checksum is wrong",
          [](AccountServer& s) {
              s.setKeys(kConnectionId, true);
@@ -206,7 +214,9 @@ TEST_F(AuthReplyWait, BrokenStreamsFailTheWaitAtOnce) {
          },
          "checksum", true},
         {"a block length that is not whole blocks",
-         [](AccountServer& s) { s.sendRaw({12, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}); },
+         [](AccountServer& s) {
+             s.sendRaw({12, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+         },
          "whole cipher blocks", true},
     };
     for (const Case& c : cases) {
@@ -215,10 +225,11 @@ TEST_F(AuthReplyWait, BrokenStreamsFailTheWaitAtOnce) {
         AccountServer server;
         server.run([&](AccountServer& s) {
             c.misbehave(s);
-            s.quietFor(3000);   // holds the connection open until the client gives up
+            s.quietFor(3000);  // holds the connection open until the client gives up
         });
         connectTo(server);
-        if (std::string(c.name).find("block") != std::string::npos) authSetKeys(kConnectionId, true);
+        if (std::string(c.name).find("block") != std::string::npos)
+            authSetKeys(kConnectionId, true);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(authWaitForReply(AC_LOGIN_OK));
         EXPECT_LT(secondsSince(start), 2.0);
@@ -277,7 +288,8 @@ TEST_F(AuthReplyWait, RepliesArrivingByteByByteAreAssembled) {
     server.run([](AccountServer& s) {
         s.setKeys(kConnectionId, false);
         Bytes both = s.frame(Writer().u8(AC_SCCHECKREQ).u32(99).bytes);
-        Bytes ok = s.frame(Writer().u8(AC_LOGIN_OK).u32(kTicket.first).u32(kTicket.second).u32(7).bytes);
+        Bytes ok =
+            s.frame(Writer().u8(AC_LOGIN_OK).u32(kTicket.first).u32(kTicket.second).u32(7).bytes);
         both.insert(both.end(), ok.begin(), ok.end());
         s.sendRaw(both, 1);
     });
@@ -295,15 +307,16 @@ TEST_F(AuthReplyWait, TheServersFailuresEndTheWaitWithTheirTypeAndReason) {
         int type;
     };
     const Case cases[] = {
-        {AC_LOGIN_FAIL, 1},  {AC_BLOCKED_ACCOUNT, 2}, {AC_SEND_SERVER_FAIL, 5},
-        {AC_PLAY_FAIL, 6},   {AC_ACCOUNT_KICKED, 6},
+        {AC_LOGIN_FAIL, 1}, {AC_BLOCKED_ACCOUNT, 2}, {AC_SEND_SERVER_FAIL, 5},
+        {AC_PLAY_FAIL, 6},  {AC_ACCOUNT_KICKED, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opcode);
         AccountServer server;
         server.run([&](AccountServer& s) {
             // The queue notices are passed over on the way.
-            for (int ignored = AC_SCCHECKREQ; ignored <= AC_HANDOFFTOGAME; ++ignored) s.reply(Writer().u8(ignored).bytes);
+            for (int ignored = AC_SCCHECKREQ; ignored <= AC_HANDOFFTOGAME; ++ignored)
+                s.reply(Writer().u8(ignored).bytes);
             s.reply(Writer().u8(c.opcode).u8(200).bytes);
         });
         connectTo(server);
@@ -318,7 +331,14 @@ TEST_F(AuthReplyWait, TheServersFailuresEndTheWaitWithTheirTypeAndReason) {
 TEST_F(AuthReplyWait, ABlockWithMessagesKeepsTheServersTexts) {
     AccountServer server;
     server.run([](AccountServer& s) {
-        s.reply(Writer().u8(AC_BLOCKED_ACCOUNT_WITH_MSG).u8(2).u16(501).str("Veraviri is resting").u16(0xFFFF).str("").bytes);
+        s.reply(Writer()
+                    .u8(AC_BLOCKED_ACCOUNT_WITH_MSG)
+                    .u8(2)
+                    .u16(501)
+                    .str("Veraviri is resting")
+                    .u16(0xFFFF)
+                    .str("")
+                    .bytes);
     });
     connectTo(server);
     EXPECT_FALSE(authWaitForReply(AC_LOGIN_OK));
@@ -358,7 +378,7 @@ class AuthConnect : public AuthLinkTest {};
 
 TEST_F(AuthConnect, ARefusedConnectionIsRetriedEveryQuarterSecondForTenSeconds) {
     SocketAddress bound;
-    const SocketHandle closed = vtrtest::bindLoopback(true, &bound);   // bound, never listening
+    const SocketHandle closed = vtrtest::bindLoopback(true, &bound);  // bound, never listening
     authSetServerPort((bound.port >> 8) | ((bound.port & 0xFF) << 8));
     useFakeClock();
     const auto start = std::chrono::steady_clock::now();
@@ -410,11 +430,8 @@ struct Version {
 TEST_F(AuthLogin, EveryProtocolLogsInListsServersAndGetsAPlayGrant) {
     const ServerKey& key = serverKey(0);
     const Version versions[] = {
-        {30206, AQ_LOGIN_MD5, false},
-        {30207, AQ_LOGIN_MD5_MD5, false},
-        {30810, AQ_LOGIN_MD5, true},
-        {100903, AQ_LOGIN_MD5, true},
-        {0, AQ_LOGIN_MD5, true},   // 0 stands for 30810
+        {30206, AQ_LOGIN_MD5, false}, {30207, AQ_LOGIN_MD5_MD5, false}, {30810, AQ_LOGIN_MD5, true},
+        {100903, AQ_LOGIN_MD5, true}, {0, AQ_LOGIN_MD5, true},  // 0 stands for 30810
     };
     const std::string password = "Roreduzaro7";
     const int processes = clientCountRunning();
@@ -429,17 +446,20 @@ TEST_F(AuthLogin, EveryProtocolLogsInListsServersAndGetsAPlayGrant) {
             Reader r{req};
             EXPECT_EQ(int(r.u8()), v.opcode);
             const uint32_t length = r.u32();
-            EXPECT_EQ(length, 256u);   // two pieces under a 1024-bit key
+            EXPECT_EQ(length, 256u);  // two pieces under a 1024-bit key
             const Bytes block = rsaOaepDecrypt(key, r.take(length));
             EXPECT_EQ(r.u32(), 0u);
-            EXPECT_EQ(r.u16(), 1u);   // the platform flag
+            EXPECT_EQ(r.u16(), 1u);  // the platform flag
             if (v.opcode == AQ_LOGIN_MD5_MD5) {
                 EXPECT_EQ(int(r.u8()), processes);
             }
             EXPECT_TRUE(r.atEnd());
-            EXPECT_EQ(vtrtest::hex(block.data(), block.size()),
-                      vtrtest::hex(expectedLoginBlock(v.opcode, "veraviri", password, kConnectionId).data(), 94));
-            s.reply(Writer().u8(AC_LOGIN_OK).u32(kTicket.first).u32(kTicket.second).u32(0).u8(1).bytes);
+            EXPECT_EQ(
+                vtrtest::hex(block.data(), block.size()),
+                vtrtest::hex(
+                    expectedLoginBlock(v.opcode, "veraviri", password, kConnectionId).data(), 94));
+            s.reply(
+                Writer().u8(AC_LOGIN_OK).u32(kTicket.first).u32(kTicket.second).u32(0).u8(1).bytes);
 
             ASSERT_TRUE(s.request(&req));
             Reader list{req};
@@ -487,7 +507,7 @@ TEST_F(AuthLogin, EveryProtocolLogsInListsServersAndGetsAPlayGrant) {
         EXPECT_EQ(link->lastServerId, 7);
         const AuthServerEntry* first = link->servers[0];
         EXPECT_EQ(first->id, 3);
-        EXPECT_EQ(first->address, 0x0401A8C0u);   // 192.168.1.4 as it lay on the wire
+        EXPECT_EQ(first->address, 0x0401A8C0u);  // 192.168.1.4 as it lay on the wire
         EXPECT_EQ(first->port, 7000u);
         EXPECT_EQ(first->flagA, 1);
         EXPECT_EQ(first->flagB, 2);
@@ -515,7 +535,7 @@ TEST_F(AuthLogin, EveryProtocolLogsInListsServersAndGetsAPlayGrant) {
         EXPECT_EQ(eaSize(&link->servers), 0);
         EXPECT_EQ(link->ticket.first, 0u);
         EXPECT_EQ(link->serverModulus, nullptr);
-        EXPECT_EQ(authLastAccountId(), 4242u);   // remembered beyond the link
+        EXPECT_EQ(authLastAccountId(), 4242u);  // remembered beyond the link
     }
 }
 
@@ -550,7 +570,7 @@ TEST_F(AuthLogin, CredentialsThatDoNotFitTheBlockAreRefusedBeforeSending) {
     const std::string sixteen(16, 'p');
     const std::string seventeen(17, 'p');
     const Case cases[] = {
-        {"roreduzaroveran", "pw", kAuthReasonCredentials},         // 15 characters
+        {"roreduzaroveran", "pw", kAuthReasonCredentials},  // 15 characters
         {"  roreduzarover  ", seventeen.c_str(), kAuthReasonCredentials},
         // What fits reaches the encipherment, which has no server key here.
         {"  roreduzarover  ", sixteen.c_str(), kAuthReasonLoginBlock},
@@ -574,7 +594,8 @@ std::string fingerprintOf(const ServerKey& key) {
     };
     const std::string text = canonical(key.exponent) + ":" + canonical(key.modulus);
     uint8_t d[64];
-    CryptoPP::SHA512().CalculateDigest(d, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    CryptoPP::SHA512().CalculateDigest(d, reinterpret_cast<const uint8_t*>(text.data()),
+                                       text.size());
     return vtrtest::hex(d, sizeof d);
 }
 
@@ -604,7 +625,8 @@ TEST_F(AuthLogin, TheFirstServerKeyIsPinnedAndAnotherKeyIsRefused) {
     }
     // A pin written by hand may use capitals.
     std::string upper = fingerprintOf(other);
-    for (char& ch : upper) ch = char(std::toupper(ch));
+    for (char& ch : upper)
+        ch = char(std::toupper(ch));
     regSetAppString(upper.c_str(), kAuthServerKeySetting);
     AccountServer server;
     server.run([&](AccountServer& s) { s.protocolVersion(kConnectionId, 30810, other); });
