@@ -289,6 +289,7 @@ void storeParams(Cmd* row, CmdContext* c, const char* const* args, int given, bo
         const CmdParam& p = row->params[i];
         CmdArg* arg = fillArgs ? &c->args[i] : nullptr;
         void* target = p.ptr ? redirected(c, p.ptr) : scratch[i].bytes;
+        if (!p.ptr) std::memset(scratch[i].bytes, 0, sizeof scratch[i].bytes);
         switch (p.type) {
             case CMDTYPE_INT:
             case CMDTYPE_UINT:
@@ -369,9 +370,14 @@ Cmd* cmdOldLookup(CmdList* list, const char* name, const char* prefix, CmdHandle
     if (handler) *handler = nullptr;
     if (!list || !name) return nullptr;
     char full[kCmdMaxNameLength];
-    int n = prefix ? std::snprintf(full, sizeof full, "%s.%s", prefix, name)
-                   : std::snprintf(full, sizeof full, "%s", name);
-    if (n < 0 || n >= kCmdMaxNameLength) return nullptr;
+    size_t prefixLength = prefix ? std::strlen(prefix) + 1 : 0;
+    size_t nameLength = std::strlen(name);
+    if (prefixLength + nameLength >= size_t(kCmdMaxNameLength)) return nullptr;
+    if (prefix) {
+        std::memcpy(full, prefix, prefixLength - 1);
+        full[prefixLength - 1] = '.';
+    }
+    std::memcpy(full + prefixLength, name, nameLength + 1);
     char key[kCmdMaxNameLength * 2];
     stripUnderscores(key, sizeof key, translateName(full));
     if (!list->index) buildIndex(list);
@@ -455,7 +461,7 @@ Cmd* cmdOldParse(const char* nsPrefix, CmdList* list, const char* line, CmdConte
 
     if (given == row->wordCount) {
         if (checkOnly) return row;
-        Scratch scratch[kCmdMaxParams] = {};
+        Scratch scratch[kCmdMaxParams];
         storeParams(row, c, args, given, noHandler, toggle, mode, scratch);
         CmdHandler handler = row->handler ? row->handler : listHandler;
         if (!noHandler && handler) {
@@ -479,8 +485,9 @@ Cmd* cmdOldParse(const char* nsPrefix, CmdList* list, const char* line, CmdConte
 }
 
 Cmd* cmdOldExecute(CmdContext* context, CmdList* list, const char* line) {
+    if (context) return cmdOldParse(nullptr, list, line, context, true, false);
     CmdContext local{};
-    return cmdOldParse(nullptr, list, line, context ? context : &local, true, false);
+    return cmdOldParse(nullptr, list, line, &local, true, false);
 }
 
 void cmdOldPrintValues(const Cmd* row, char* buffer, int size) {

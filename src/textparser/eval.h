@@ -22,7 +22,7 @@ enum EvalType : int {
 inline constexpr int kEvalFuncFlagAuto = 1;
 // Steps (tokens taken) one run may make before it is stopped: a backward "goto" without a
 // condition would otherwise never reach the end of its list.
-inline constexpr int kEvalMaxSteps = 100000;
+inline constexpr int kEvalMaxSteps = 10000;
 // evalValidate's message buffer.
 inline constexpr int kEvalValidateMessageSize = 512;
 // The initial state of the evaluator's own "rand" generator.

@@ -205,7 +205,7 @@ TEST_F(EvalTest, SingleResultAndSourceName) {
 TEST_F(EvalTest, AGotoLoopIsStoppedAfterTheStepBound) {
     EXPECT_EQ(run("top label 1 drop top goto"), Stack{});
     ASSERT_EQ(errors.count(), 1u);
-    EXPECT_TRUE(errors.saw("stopped after 100000 steps"));
+    EXPECT_TRUE(errors.saw("stopped after 10000 steps"));
 }
 
 // Words become numbers through the first converter registered: "num>" before "int>".
