@@ -74,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cmdOldInitTable(table);
         CmdList l{};
         l.entries[0].table = table;
+        // The same rows again under a namespace, for lines parsed with a prefix.
+        l.entries[1].table = table;
+        std::strcpy(l.entries[1].ns, "ns");
         l.defaultHandler = onRow;
         return l;
     }();
@@ -86,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.accessLevel = options & 7;
     Vars copy{};
     if (options & 0x40) cmdContextAddRedirect(&c, &v, int(sizeof v), &copy);
-    const char* prefix = (options & 0x20) ? ((options & 0x80) ? "++" : "&") : nullptr;
+    const char* prefix = (options & 0x20) ? ((options & 0x80) ? "++ns" : "&ns") : nullptr;
     cmdOldParse(prefix, &list, line.c_str(), &c, options & 8, options & 0x10);
     fuzz::check(std::memchr(c.message, 0, sizeof c.message) != nullptr);
     cmdOldExecute(nullptr, &list, line.c_str());
