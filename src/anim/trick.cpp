@@ -403,7 +403,7 @@ TrickInfo* trickFromObjectName(const char* modelName, const char* fileName) {
     TrickInfo* trick = nullptr;
     if (g_objTable && stashFindPointer(g_objTable, key, &trick)) return trick;
     // Only a "__" suffix asks for a trick by name; most models have none of their own.
-    if (suffix && g_reportMissing) {
+    if (suffix && g_reportMissing && g_objTable) {
         if (!empty(fileName)) ErrorFilenamef(fileName, "Can't find trick for %s/%s", fileName, modelName);
         else Errorf("Can't find trick for %s", modelName);
     }
