@@ -3,11 +3,12 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "anim/geo.h"
 #include "file/file.h"
@@ -50,31 +51,34 @@ SharedInflate& sharedInflate() {
     return *s;
 }
 
-// The payload bytes that a 2-bit code announces.
+// What a 2-bit code announces: its payload bytes, the mask of the little-endian word that holds
+// the delta, and the bias taken off it (code 3: the whole word, as it is).
 constexpr uint8_t kCodeBytes[4] = {0, 1, 2, 4};
+constexpr uint32_t kCodeMask[4] = {0, 0xFFu, 0xFFFFu, 0xFFFFFFFFu};
+constexpr int32_t kCodeBias[4] = {0, 127, 32767, 0};
 
-// One value of the delta stream; p has room for its payload. Answers the payload bytes used.
+inline uint32_t loadWord(const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return HostIsLittleEndian ? w : endianReadLe32(p);
+}
+
+// One value of the delta stream from the word at its payload (which may run past the payload
+// for codes below 3, but never past what the caller made readable).
 template <GeoUnpackKind kKind>
-inline int decodeOne(unsigned code, const uint8_t* p, float scale, float& flast, int32_t& ilast,
-                     uint8_t* out) {
+inline void decodeWord(unsigned code, uint32_t word, float scale, float& flast, int32_t& ilast, uint8_t* out) {
+    const int32_t delta = static_cast<int32_t>(word & kCodeMask[code]) - kCodeBias[code];
     if constexpr (kKind == kGeoUnpackFloat) {
-        float delta;
-        switch (code) {
-        case 0: delta = 0.0f; break;
-        case 1: delta = static_cast<float>(static_cast<int>(p[0]) - 127) * scale; break;
-        case 2: delta = static_cast<float>(static_cast<int>(endianReadLe16(p)) - 32767) * scale; break;
-        default: delta = rdf(p); break;   // raw bits, unscaled
+        if (code == 3) {
+            // Raw float bits, unscaled.
+            float raw;
+            std::memcpy(&raw, &word, sizeof raw);
+            flast += raw;
+        } else {
+            flast += static_cast<float>(delta) * scale;
         }
-        flast += delta;
         std::memcpy(out, &flast, sizeof flast);
     } else {
-        int32_t delta;
-        switch (code) {
-        case 0: delta = 0; break;
-        case 1: delta = static_cast<int32_t>(p[0]) - 127; break;
-        case 2: delta = static_cast<int32_t>(endianReadLe16(p)) - 32767; break;
-        default: delta = rd32(p); break;
-        }
         // Unsigned arithmetic: a damaged stream may overflow, which must wrap, not trap.
         ilast = static_cast<int32_t>(static_cast<uint32_t>(ilast) + static_cast<uint32_t>(delta) + 1u);
         if constexpr (kKind == kGeoUnpackInt32) {
@@ -84,7 +88,60 @@ inline int decodeOne(unsigned code, const uint8_t* p, float scale, float& flast,
             std::memcpy(out, &v, sizeof v);
         }
     }
-    return kCodeBytes[code];
+}
+
+// Where the four payloads of one code byte begin, and their total: the four values of a byte
+// decode independently, and the read position moves once a byte instead of once a value.
+struct CodeGroup {
+    uint8_t offset[4];
+    uint8_t total;
+};
+constexpr std::array<CodeGroup, 256> makeCodeGroups() {
+    std::array<CodeGroup, 256> groups{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        uint8_t at = 0;
+        for (int k = 0; k < 4; ++k) {
+            groups[byte].offset[k] = at;
+            at = static_cast<uint8_t>(at + kCodeBytes[(byte >> (2 * k)) & 3]);
+        }
+        groups[byte].total = at;
+    }
+    return groups;
+}
+constexpr std::array<CodeGroup, 256> kCodeGroups = makeCodeGroups();
+
+// The bulk of a stream: whole runs of code bytes that hold a whole number of elements (one byte
+// for one or two components, three for three), unrolled so that each component's running value
+// stays in a register. Answers the values decoded; moves p past their payload.
+template <GeoUnpackKind kKind, int kComponents>
+size_t unpackBulk(uint8_t* dest, size_t values, const uint8_t* codes, const uint8_t*& p, const uint8_t* end,
+                  float scale, float* flast, int32_t* ilast) {
+    constexpr size_t kOut = kKind == kGeoUnpackInt16 ? 2 : 4;
+    constexpr int kBytes = kComponents == 3 ? 3 : 1;
+    constexpr size_t kValues = 4 * kBytes;
+    float f[kComponents] = {};
+    int32_t n[kComponents] = {};
+    size_t j = 0;
+    while (j + kValues <= values && end - p >= 16 * kBytes) {
+#pragma GCC unroll 3
+        for (int b = 0; b < kBytes; ++b) {
+            const unsigned byte = codes[(j >> 2) + b];
+            const CodeGroup& group = kCodeGroups[byte];
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) {
+                const int c = (b * 4 + k) % kComponents;
+                decodeWord<kKind>((byte >> (2 * k)) & 3, loadWord(p + group.offset[k]), scale, f[c], n[c],
+                                  dest + (j + b * 4 + k) * kOut);
+            }
+            p += group.total;
+        }
+        j += kValues;
+    }
+    for (int c = 0; c < kComponents; ++c) {
+        flast[c] = f[c];
+        ilast[c] = n[c];
+    }
+    return j;
 }
 
 template <GeoUnpackKind kKind>
@@ -101,24 +158,24 @@ int unpackDeltas(uint8_t* dest, size_t values, const uint8_t* coded, size_t code
     const uint8_t* const end = coded + codedSize;
     float flast[3] = {0, 0, 0};
     int32_t ilast[3] = {0, 0, 0};
-    int c = 0;
-    size_t j = 0;
-    // Four values a code byte; while 16 payload bytes remain no value can run past the end.
-    while (j + 4 <= values && end - p >= 16) {
-        unsigned codes = coded[j >> 2];
-        for (int k = 0; k < 4; ++k, codes >>= 2) {
-            p += decodeOne<kKind>(codes & 3, p, scale, flast[c], ilast[c], dest + j * kOut);
-            ++j;
-            if (++c == components) c = 0;
-        }
+    size_t j;
+    switch (components) {
+    case 1: j = unpackBulk<kKind, 1>(dest, values, coded, p, end, scale, flast, ilast); break;
+    case 2: j = unpackBulk<kKind, 2>(dest, values, coded, p, end, scale, flast, ilast); break;
+    default: j = unpackBulk<kKind, 3>(dest, values, coded, p, end, scale, flast, ilast); break;
     }
-    for (; j < values; ++j) {
-        unsigned code = (coded[j >> 2] >> (2 * (j & 3))) & 3;
-        if (static_cast<size_t>(end - p) < kCodeBytes[code]) {
+    // The rest, checked value by value; the bulk ends on an element boundary.
+    for (int c = 0; j < values; ++j) {
+        const unsigned code = (coded[j >> 2] >> (2 * (j & 3))) & 3;
+        const size_t need = kCodeBytes[code];
+        if (static_cast<size_t>(end - p) < need) {
             std::memset(dest + j * kOut, 0, (values - j) * kOut);
             return -1;
         }
-        p += decodeOne<kKind>(code, p, scale, flast[c], ilast[c], dest + j * kOut);
+        uint8_t word[4] = {0, 0, 0, 0};
+        std::memcpy(word, p, need);
+        decodeWord<kKind>(code, loadWord(word), scale, flast[c], ilast[c], dest + j * kOut);
+        p += need;
         if (++c == components) c = 0;
     }
     return static_cast<int>(p - coded);
@@ -267,12 +324,14 @@ bool geoUnpack(const char* modelName, const PackedBlock* block, void* dest, int 
     size_t codedSize = static_cast<size_t>(block->unpackedSize);
     const uint8_t* coded = block->data;
     uint8_t stackScratch[kUnpackStackBytes];
-    std::unique_ptr<uint8_t[]> heapScratch;
     if (block->packedSize) {
         uint8_t* scratch = stackScratch;
         if (codedSize > kUnpackStackBytes) {
-            heapScratch.reset(new uint8_t[codedSize]);
-            scratch = heapScratch.get();
+            // Large blocks reuse one buffer a thread: a fresh one would be mapped and faulted in
+            // page by page for every array.
+            static thread_local std::vector<uint8_t> heapScratch;
+            if (heapScratch.size() < codedSize) heapScratch.resize(codedSize);
+            scratch = heapScratch.data();
         }
         if (!geoUncompress(fileName, modelName, scratch, codedSize, block->data,
                            static_cast<size_t>(block->packedSize))) {

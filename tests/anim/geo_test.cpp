@@ -473,6 +473,41 @@ TEST(GeoDeltas, GoldenDecodes) {
     }
 }
 
+// Lengths on both sides of the unrolled bulk (whole code bytes a run) and its checked tail.
+TEST(GeoDeltas, EveryLengthAndComponentCountMatchesTheEncoder) {
+    for (int components : {1, 2, 3}) {
+        for (int count = 1; count <= 40; ++count) {
+            SCOPED_TRACE(std::to_string(components) + " x " + std::to_string(count));
+            std::vector<float> floats;
+            std::vector<int32_t> ints;
+            for (int i = 0; i < count * components; ++i) {
+                // Steps of every code size: none, one byte, two bytes, raw.
+                const int kind = (i * 7 + count) % 4;
+                floats.push_back(kind == 0 ? (floats.empty() ? 0.0f : floats.back())
+                                           : kind == 1 ? i * 0.25f : kind == 2 ? i * 37.5f : i * 90000.0f);
+                ints.push_back(kind == 3 ? i * 100000 : kind == 2 ? i * 300 : i);
+            }
+            std::vector<float> expected;
+            std::string fc = vtrtest::geoEncodeFloatDeltas(floats, components, 2, &expected);
+            std::vector<float> gotF(floats.size());
+            EXPECT_EQ(geoUnpackDeltas(gotF.data(), count, reinterpret_cast<const uint8_t*>(fc.data()), fc.size(),
+                                      components, kGeoUnpackFloat),
+                      int(fc.size()));
+            EXPECT_EQ(gotF, expected);
+            std::string ic = vtrtest::geoEncodeIntDeltas(ints, components);
+            std::vector<int32_t> got(ints.size());
+            std::vector<uint16_t> got16(ints.size());
+            EXPECT_EQ(geoUnpackDeltas(got.data(), count, reinterpret_cast<const uint8_t*>(ic.data()), ic.size(),
+                                      components, kGeoUnpackInt32),
+                      int(ic.size()));
+            EXPECT_EQ(got, ints);
+            geoUnpackDeltas(got16.data(), count, reinterpret_cast<const uint8_t*>(ic.data()), ic.size(), components,
+                            kGeoUnpackInt16);
+            for (size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(got16[i], uint16_t(ints[i])) << i;
+        }
+    }
+}
+
 TEST(GeoDeltas, StreamsThatEndEarlyAreRefusedAndZeroed) {
     std::vector<int32_t> values = {5, 70000, -3, 12, 9, 1 << 30};
     std::string coded = vtrtest::geoEncodeIntDeltas(values, 2);
