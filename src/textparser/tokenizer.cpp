@@ -411,15 +411,23 @@ bool scan(Tokenizer* t) {
             continue;
         }
 
-        const unsigned char c = static_cast<unsigned char>(t->window[t->pos]);
-        if (isSeparator(c) || c == '\0') {
-            if (c == '\n') {
+        // Separators run up to the NUL after the window's text at the latest.
+        const auto* w = reinterpret_cast<const unsigned char*>(t->window);
+        int p = t->pos;
+        while (isSeparator(w[p])) {
+            if (w[p] == '\n') {
                 t->lineBreakPassed = true;
-                passLineFeed(t, t->pos);
+                passLineFeed(t, p);
             }
-            ++t->pos;
+            ++p;
+        }
+        t->pos = p;
+        const unsigned char c = w[p];
+        if (c == '\0') {
+            if (p < t->valid) ++t->pos;   // a NUL byte in the text separates too
             continue;
         }
+        if (p > kTokenizerScanLimit) continue;   // the window moves to this token first
 
         int at = t->pos;
         char next = t->window[at + 1];
