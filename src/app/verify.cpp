@@ -71,9 +71,10 @@ struct CloseFile {
 };
 using FileHandle = std::unique_ptr<FileWrapper, CloseFile>;
 
-// The list read whole through the file layer. located gets the path it was found at.
-bool loadList(ChksumList* list, std::string* located, bool* parsed) {
-    *parsed = false;
+// The list read whole through the file layer and parsed; located gets the path it was found
+// at, and opened tells whether it could be read at all (a parse error is printed here).
+bool loadList(ChksumList* list, std::string* located, bool* opened) {
+    *opened = false;
     char where[kFilePathSize * 2];
     if (!fileLocateRead(kChksumFileName, where, sizeof where)) return false;
     *located = where;
@@ -84,7 +85,7 @@ bool loadList(ChksumList* list, std::string* located, bool* parsed) {
     int length = 0;
     char* text = static_cast<char*>(fileAlloc(where, &length));
     if (!text) return false;
-    *parsed = true;
+    *opened = true;
     std::string error;
     ChksumRead read = chksumParse(text, std::size_t(length), list, &error);
     std::free(text);

@@ -127,9 +127,16 @@ protected:
         g_fake = nullptr;
     }
 
+    // Steam started, without its start-up line on the test's output.
+    static bool start() {
+        testing::internal::CaptureStdout();
+        bool active = steamStartup(true);
+        testing::internal::GetCapturedStdout();
+        return active;
+    }
     // Steam started and the statistics received.
     void startWithStats() {
-        ASSERT_TRUE(steamStartup(true));
+        ASSERT_TRUE(start());
         VTRSteam_RequestCurrentStats();
         deliverStats(kAppId, kPlatSteamResultOk);
         VTRSteam_Tick();
@@ -219,7 +226,7 @@ TEST_F(SteamTest, AFailedStartLeavesSteamInactive) {
 }
 
 TEST_F(SteamTest, StatisticsCountOnlyForThisApplicationAndOk) {
-    ASSERT_TRUE(steamStartup(true));
+    ASSERT_TRUE(start());
     fake.achievements["Veraviri"] = false;
     EXPECT_FALSE(VTRSteam_SetAchievement("Veraviri"));   // before the statistics: Steam not asked
     EXPECT_EQ(fake.calls, Lines({"init", "register"}));
@@ -331,7 +338,7 @@ TEST_F(SteamTest, ConsoleAnswersAndDebugLines) {
 }
 
 TEST_F(SteamTest, TicketsAreHeldOneAtATimeAndCancelledAtExit) {
-    ASSERT_TRUE(steamStartup(true));
+    ASSERT_TRUE(start());
     steamCmdDebug(1);
     fake.calls.clear();
     testing::internal::CaptureStdout();
@@ -378,7 +385,7 @@ TEST_F(SteamTest, SteamRunsInFullPrecisionAndTheCallerKeepsItsOwn) {
     uint16_t before = fpuControlWord();
     fpuSetSinglePrecision();
     uint16_t single = fpuControlWord();
-    ASSERT_TRUE(steamStartup(true));
+    ASSERT_TRUE(start());
     EXPECT_EQ(fake.lastControlWord & 0x300, 0x300);
     EXPECT_EQ(fpuControlWord(), single);
     fake.lastControlWord = 0;

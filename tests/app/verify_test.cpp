@@ -141,6 +141,14 @@ protected:
         return r;
     }
 
+    // The start-up step's answer, its lines kept off the test's output.
+    static VerifyOutcome startupOutcome() {
+        testing::internal::CaptureStdout();
+        VerifyOutcome outcome = verifyInstalledFiles();
+        testing::internal::GetCapturedStdout();
+        return outcome;
+    }
+
     // The registry as the last check left it.
     static bool stored(const char* name, int* value) { return regFindAppInt(name, value); }
     static std::string record() {
@@ -239,7 +247,7 @@ TEST_F(VerifyTest, AnEmptyListedFileMayBeMissing) {
 TEST_F(VerifyTest, VerifyAlwaysRunsTheFullCheckAndNeverWritesTheRecord) {
     g_verifySwitches = {false, true, false};
     regSetAppInt(int(kListTime), kChecksumFileTimeValue);
-    EXPECT_EQ(verifyInstalledFiles(), VerifyOutcome::Passed);
+    EXPECT_EQ(startupOutcome(), VerifyOutcome::Passed);
     EXPECT_FALSE(script.events.empty());
 
     install("bin/b.bin", "bravo BYTES");   // same size, other bytes
@@ -249,7 +257,7 @@ TEST_F(VerifyTest, VerifyAlwaysRunsTheFullCheckAndNeverWritesTheRecord) {
     EXPECT_EQ(r.out, kValidating + "Validation failed due to checksum mis-match for file \"bin/b.bin\"\n"
                                    "Full validation FAILED!\n");
     EXPECT_EQ(record(), "");
-    EXPECT_EQ(verifyInstalledFiles(), VerifyOutcome::Failed);
+    EXPECT_EQ(startupOutcome(), VerifyOutcome::Failed);
 
     // From the launcher the same damage is recorded under the build's name.
     g_verifySwitches = {true, false, false};
@@ -295,7 +303,7 @@ TEST_F(VerifyTest, CancellingAtTheFirstBoxStoresTheTimeSoTheNextStartIsFast) {
     EXPECT_EQ(r.out, kValidating + "Full validation cancelled.\n");
     EXPECT_EQ(script.events, Events({kConfirm, kQuestion}));
     EXPECT_EQ(record(), std::string(kBuild) + " [SKIPPED]");
-    EXPECT_EQ(verifyInstalledFiles(), VerifyOutcome::Passed);   // the fast path now
+    EXPECT_EQ(startupOutcome(), VerifyOutcome::Passed);   // the fast path now
     EXPECT_EQ(script.events.size(), 2u);
 
     // Cancel and then No goes on with the check.
@@ -342,7 +350,7 @@ TEST_F(VerifyTest, WithoutAProgressDisplayTheFullCheckIsCancelled) {
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.out, kValidating + "Failed to initialize progress dialog, aborting full verify\n"
                                    "Full validation cancelled.\n");
-    EXPECT_EQ(verifyInstalledFiles(), VerifyOutcome::Passed);   // the time was stored
+    EXPECT_EQ(startupOutcome(), VerifyOutcome::Passed);   // the time was stored
 }
 
 TEST_F(VerifyTest, TheLaunchersRequestForcesOneFullCheck) {
@@ -412,7 +420,7 @@ TEST_F(VerifyTest, NoVerifySkipsTheCheckAsACancel) {
     int value = -1;
     ASSERT_TRUE(stored(kChecksumFileTimeValue, &value));
     EXPECT_EQ(value, 0);   // the list was not looked at
-    EXPECT_EQ(verifyInstalledFiles(), VerifyOutcome::Cancelled);
+    EXPECT_EQ(startupOutcome(), VerifyOutcome::Cancelled);
     EXPECT_TRUE(script.events.empty());
 }
 
