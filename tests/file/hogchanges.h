@@ -24,7 +24,6 @@ class HogDraw {
 public:
     virtual ~HogDraw() = default;
     virtual uint32_t below(uint32_t n) = 0;   // in [0, n); n > 0
-    virtual bool exhausted() const { return false; }
 };
 
 class HogChangeRun {
@@ -80,7 +79,7 @@ private:
     std::string newName(HogDraw& draw) {
         static const char* const kExtensions[] = {".txt", ".ms", ".bin", ".def", ".anm", ".wav", ""};
         // Long names fill the name list's journal sooner, so that it is rewritten often.
-        std::string folder(draw.below(120), static_cast<char>('a' + draw.below(26)));
+        std::string folder(draw.below(200), static_cast<char>('a' + draw.below(26)));
         if (!folder.empty()) folder += '/';
         char leaf[32];
         std::snprintf(leaf, sizeof leaf, "f%05d", nextName_++);
@@ -233,7 +232,16 @@ private:
 
     // ---- What is read back ----
 
+    // Holding the archive mutex across the reads spares each read taking it (and looking at the
+    // file for changes by others).
     std::string compare(HogFile* hog, const char* who) {
+        hogAcquireMutex(hog);
+        std::string wrong = compareHeld(hog, who);
+        hogReleaseMutex(hog, false);
+        return wrong;
+    }
+
+    std::string compareHeld(HogFile* hog, const char* who) {
         std::map<std::string, bool> seen;
         std::string where = std::string(" in the ") + who;
         int count = hogFileGetNumFiles(hog);

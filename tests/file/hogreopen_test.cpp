@@ -56,12 +56,12 @@ private:
 
 TEST(HogReopen, ARandomisedRunOfChangesReopensAsWrittenAfterEveryChange) {
     // Each new archive grows its lists several times on the way to its size.
-    for (uint32_t seed = 1; seed <= 8; ++seed) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
         SCOPED_TRACE(seed);
         HogScratch scratch;
         vtrtest::HogChangeRun run(scratch.path(), 80);
         SeededDraw draw(seed);
-        for (int i = 0; i < 150; ++i) {
+        for (int i = 0; i < 200; ++i) {
             std::string wrong = run.step(draw);
             ASSERT_EQ(wrong, "");
         }
