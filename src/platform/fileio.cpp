@@ -22,7 +22,10 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;   // narrowed by the process's umask
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-int openChecked(const char* path, unsigned access, FioCreate creation, FioHint hint, int64_t* size) {
+// regularOnly: refuse what is not a regular file, opened without waiting on a FIFO's writer.
+int openChecked(const char* path, unsigned access, FioCreate creation, FioHint hint, int64_t* size,
+                bool regularOnly = false, bool* notRegular = nullptr) {
+    if (notRegular) *notRegular = false;
     if (!path || !*path) {
         errno = ENOENT;
         return -1;
@@ -31,6 +34,7 @@ int openChecked(const char* path, unsigned access, FioCreate creation, FioHint h
     bool read = access & kFioRead, write = access & (kFioWrite | kFioAppend);
     flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     if (access & kFioAppend) flags |= O_APPEND;
+    if (regularOnly) flags |= O_NONBLOCK;
     switch (creation) {
     case FioCreate::OpenExisting: break;
     case FioCreate::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
@@ -48,6 +52,15 @@ int openChecked(const char* path, unsigned access, FioCreate creation, FioHint h
         errno = EISDIR;
         return -1;
     }
+    if (regularOnly) {
+        if (!S_ISREG(st.st_mode)) {
+            close(fd);
+            if (notRegular) *notRegular = true;
+            errno = EINVAL;
+            return -1;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
     if (size) *size = int64_t(st.st_size);
     if (hint == FioHint::Sequential) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     else if (hint == FioHint::Random) posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
@@ -60,8 +73,8 @@ int fioOpen(const char* path, unsigned access, FioCreate creation, FioHint hint)
     return openChecked(path, access, creation, hint, nullptr);
 }
 
-int fioOpenRead(const char* path, FioHint hint, int64_t* size) {
-    return openChecked(path, kFioRead, FioCreate::OpenExisting, hint, size);
+int fioOpenRead(const char* path, FioHint hint, int64_t* size, bool* notRegular) {
+    return openChecked(path, kFioRead, FioCreate::OpenExisting, hint, size, true, notRegular);
 }
 
 int fioClose(int fd) {

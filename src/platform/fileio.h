@@ -25,8 +25,10 @@ enum class FioHint { None, Sequential, Random };
 // A descriptor (>= 0), or -1 with the system's error in osLastError. Other descriptors and
 // processes may open the same file at the same time; descriptors are closed on exec.
 int fioOpen(const char* path, unsigned access, FioCreate creation, FioHint hint);
-// fioOpen of an existing file for reading that also tells its size, from the same look at it.
-int fioOpenRead(const char* path, FioHint hint, int64_t* size);
+// fioOpen of an existing regular file for reading that also tells its size, from the same look
+// at it. The open never waits: a FIFO, a device or a socket is refused (*notRegular, which may
+// be null, is then set), as a folder is, since a read of one could block or never end.
+int fioOpenRead(const char* path, FioHint hint, int64_t* size, bool* notRegular = nullptr);
 int fioClose(int fd);   // 0, or -1
 // A second descriptor of the same open file (closed on exec); -1 on failure.
 int fioDuplicate(int fd);

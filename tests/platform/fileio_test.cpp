@@ -2,6 +2,7 @@
 // exclusive-read test, temporary files and free space.
 #include "platform/fileio.h"
 
+#include "support/child.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +38,39 @@ TEST(FileIo, CreationRules) {
     fioClose(fd);
     // A folder is never a file.
     EXPECT_EQ(fioOpen(dir.path().c_str(), kFioRead, FioCreate::OpenExisting, FioHint::None), -1);
+}
+
+// A FIFO with no writer held the reader in open() for ever, and a link to /dev/zero never
+// ended: only regular files open for a whole read. The child's alarm turns a hang into a failure.
+TEST(FileIo, OpenReadTakesOnlyRegularFilesAndNeverWaits) {
+    vtrtest::TempDir dir;
+    dir.write("plain.txt", "abc");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("plain.txt").c_str(), dir.file("link.txt").c_str()), 0);
+    struct Case {
+        std::string path;
+        bool opens, notRegular;
+    };
+    const Case cases[] = {
+        {dir.file("plain.txt"), true, false}, {dir.file("link.txt"), true, false}, {dir.file("fifo"), false, true},
+        {dir.file("zero"), false, true},      {"/dev/null", false, true},          {dir.path(), false, false},
+        {dir.file("missing"), false, false},
+    };
+    vtrtest::ProcessResult r = vtrtest::runChild([&] {
+        alarm(10);
+        int wrong = 0;
+        for (const Case& c : cases) {
+            int64_t size = -1;
+            bool notRegular = !c.notRegular;
+            int fd = fioOpenRead(c.path.c_str(), FioHint::None, &size, &notRegular);
+            bool ok = (fd >= 0) == c.opens && notRegular == c.notRegular && (!c.opens || size == 3);
+            if (fd >= 0) fioClose(fd);
+            if (!ok) std::fprintf(stderr, "%s\n", c.path.c_str()), ++wrong;
+        }
+        return wrong;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST(FileIo, ReadSeekTruncate) {
