@@ -53,6 +53,9 @@ constexpr int kBatchWaitMs = 50;
 constexpr int kBatchWaitSteps = 10;
 constexpr int64_t kBatchVersionFloor = 2;
 constexpr uint32_t kDeleteIndexMask = 0x7FFFFFF;
+// A new archive's temporary file left this long, and not locked by its writer, is a dead
+// creation's: removed when the archive is next created or opened for writing.
+constexpr int kStaleTempSeconds = 60;
 
 // Record sizes of the operation journal.
 constexpr uint32_t kJournalDeleteSize = 12;
@@ -1149,6 +1152,8 @@ int openArchive(HogFile* hog, const char* name, HogOpenError* error, bool borrow
         if (!hog->file) {
             hog->readOnly = true;
             hog->file = x_fopen(located, "rb~");
+        } else if (!borrowMutex) {
+            fioRemoveStaleTempFiles(located, kStaleTempSeconds);
         }
         if (!hog->file) fail(kOpenErrOpen, "Error opening hog file");
         int64_t length = fileSize64(located);
@@ -2564,6 +2569,8 @@ bool writeZeros(FileWrapper* f, uint64_t count) {
 int hogFileWriteNew(const char* path, HogFile* image) {
     FileWrapper* f = x_fopen(path, "wb~");
     if (!f) return 0;
+    // Held until the file is closed: a file beside the archive that nobody holds is stale.
+    x_flock(f, kFileLockExclusive);
     Hold file(image->fileLock);
     Hold data(image->dataLock);
     uint32_t now = static_cast<uint32_t>(std::time(nullptr));
@@ -2647,6 +2654,7 @@ int hogFileCreateFromEntries(NewPigEntry* entries, int count, const char* path) 
     // complete and on the disk: a failed write never leaves a broken archive at path.
     char temp[kFileDiskPathSize];
     int ok = 0;
+    fioRemoveStaleTempFiles(located, kStaleTempSeconds);
     if (fioMakeTempFileBeside(located, temp, sizeof temp)) {
         ok = hogFileWriteNew(temp, image);
         if (ok && !fioReplaceFile(temp, located)) ok = 0;

@@ -67,6 +67,11 @@ bool fioMakeTempFile(const char* folder, const char* prefix, char* path, std::si
 // written in full and then put in target's place with fioReplaceFile; false when it could
 // not be made or its path does not fit.
 bool fioMakeTempFileBeside(const char* target, char* path, std::size_t size);
+// Removes the files fioMakeTempFileBeside made for target whose writer died before putting
+// them in place: those nobody holds the lock of (fioLock) and that nobody wrote to for
+// minAgeSeconds. A writer takes the lock on its file as soon as it has opened it, and the age
+// covers the moment before. Answers how many were removed.
+int fioRemoveStaleTempFiles(const char* target, int minAgeSeconds);
 // Renames from over to and syncs the folder, so that after a crash to is either the old file
 // or the whole new one (from must have been synced first); false when the rename failed.
 bool fioReplaceFile(const char* from, const char* to);

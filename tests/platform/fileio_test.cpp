@@ -9,8 +9,11 @@
 
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -125,6 +128,45 @@ TEST(FileIo, LocksAndExclusiveReads) {
     EXPECT_TRUE(fioLock(b));
     fioClose(a);
     fioClose(b);
+}
+
+// A writer killed before it renamed its temporary file left it for good; only files of that
+// name, old enough and not locked by a live writer, are removed.
+TEST(FileIo, StaleTemporaryFilesBesideATargetAreRemoved) {
+    vtrtest::TempDir dir;
+    const std::string target = dir.file("a.hogg");
+    char made[512];
+    ASSERT_TRUE(fioMakeTempFileBeside(target.c_str(), made, sizeof made));
+    struct Case {
+        std::string name;
+        bool old, locked, removed;
+    };
+    const Case cases[] = {
+        {made + dir.path().size() + 1, true, false, true},
+        {".a.hogg.AbC123", true, false, true},
+        {".a.hogg.XyZ789", true, true, false},    // its writer lives
+        {".a.hogg.new001", false, false, false},  // just made: its writer may not hold it yet
+        {".a.hogg.toolong7", true, false, false},
+        {".a.hogg.ab-123", true, false, false},
+        {".b.hogg.AbC123", true, false, false},   // another archive's
+        {"a.hogg", true, false, false},
+    };
+    std::vector<int> held;
+    for (const Case& c : cases) {
+        if (c.name != cases[0].name) dir.write(c.name, "x");
+        if (c.old) {
+            struct timespec times[2] = {{1000, 0}, {1000, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, dir.file(c.name).c_str(), times, 0), 0);
+        }
+        if (c.locked) {
+            held.push_back(fioOpen(dir.file(c.name).c_str(), kFioRead, FioCreate::OpenExisting, FioHint::None));
+            ASSERT_TRUE(fioLock(held.back()));
+        }
+    }
+    EXPECT_EQ(fioRemoveStaleTempFiles(target.c_str(), 60), 2);
+    for (const Case& c : cases) EXPECT_EQ(access(dir.file(c.name).c_str(), F_OK) != 0, c.removed) << c.name;
+    for (int fd : held) fioClose(fd);
+    EXPECT_EQ(fioRemoveStaleTempFiles(dir.file("none/a.hogg").c_str(), 0), 0);
 }
 
 TEST(FileIo, TemporaryFilesSpaceAndPermissions) {
