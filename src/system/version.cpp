@@ -43,7 +43,13 @@ char* readWholeFile(const char* path, std::size_t* length) {
     return fsReadRegularFile(path, SIZE_MAX, length);
 }
 
-// The word after the key as "%s" reads it: blanks skipped, then up to the next blank.
+void toForwardSlashes(char* path) {
+    for (char* p = path; *p; ++p)
+        if (*p == '\\') *p = '/';
+}
+
+}  // namespace
+
 bool readVersionEntry(const char* text, char* out, std::size_t size) {
     const char* p = std::strstr(text, kVersionIniKey);
     if (!p) return false;
@@ -58,13 +64,6 @@ bool readVersionEntry(const char* text, char* out, std::size_t size) {
     out[n] = '\0';
     return true;
 }
-
-void toForwardSlashes(char* path) {
-    for (char* p = path; *p; ++p)
-        if (*p == '\\') *p = '/';
-}
-
-}  // namespace
 
 void setExecutableName(const char* name) {
     std::lock_guard<std::mutex> guard(g_lock);
