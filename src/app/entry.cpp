@@ -17,8 +17,8 @@
 #include "system/agnosticmutex.h"
 #include "system/appname.h"
 #include "system/crash.h"
-#include "system/osutil.h"
 #include "system/log.h"
+#include "system/osutil.h"
 #include "system/strprintf.h"
 
 #include <cstdio>

@@ -354,8 +354,8 @@ int64_t gzipTransfer(GzipStream* g, void* buffer, std::size_t bytes, bool write)
     return int64_t(done);
 }
 
-// Game files that the OS utilities read (the branch file) come through the layer.
-// Read whole, as a regular file only: a FIFO of that name must not hold the reader.
+// Game files that the OS utilities read (the branch file) come through the layer, read whole
+// as regular files only: a FIFO of that name must not hold the reader.
 int readGameFile(const char* path, char* buffer, int size) {
     int length = 0;
     char* text = static_cast<char*>(fileAlloc(path, &length));
