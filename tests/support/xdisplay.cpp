@@ -77,8 +77,8 @@ VirtualDisplay::VirtualDisplay() {
             dup2(null, 1);
             dup2(null, 2);
         }
-        execl(server.c_str(), server.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-              "tcp", "-ac", "-noreset", static_cast<char*>(nullptr));
+        execl(server.c_str(), server.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
+              "1024x768x24", "-nolisten", "tcp", "-ac", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -86,7 +86,9 @@ VirtualDisplay::VirtualDisplay() {
     std::string number;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (number.find('\n') == std::string::npos) {
-        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           deadline - std::chrono::steady_clock::now())
+                           .count());
         if (left <= 0) break;
         pollfd p = {fds[0], POLLIN, 0};
         if (poll(&p, 1, left) <= 0) break;

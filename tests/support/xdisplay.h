@@ -5,22 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 namespace vtrtest {
 
 class VirtualDisplay {
 public:
-    VirtualDisplay();    // starts the server; ok() says whether it runs
-    ~VirtualDisplay();   // stops it and takes DISPLAY away again
+    VirtualDisplay();   // starts the server; ok() says whether it runs
+    ~VirtualDisplay();  // stops it and takes DISPLAY away again
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
     bool ok() const { return pid_ > 0; }
-    const std::string& why() const { return why_; }   // why it could not start
-    const std::string& name() const { return name_; } // ":N"
+    const std::string& why() const { return why_; }    // why it could not start
+    const std::string& name() const { return name_; }  // ":N"
 
 private:
     pid_t pid_ = -1;

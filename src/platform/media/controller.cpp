@@ -20,15 +20,24 @@ int scaleAxis(Sint16 value) {
 
 int hatAngle(Uint8 hat) {
     switch (hat) {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return kPlatHatCentred;
+        case SDL_HAT_UP:
+            return 0;
+        case SDL_HAT_RIGHTUP:
+            return 4500;
+        case SDL_HAT_RIGHT:
+            return 9000;
+        case SDL_HAT_RIGHTDOWN:
+            return 13500;
+        case SDL_HAT_DOWN:
+            return 18000;
+        case SDL_HAT_LEFTDOWN:
+            return 22500;
+        case SDL_HAT_LEFT:
+            return 27000;
+        case SDL_HAT_LEFTUP:
+            return 31500;
+        default:
+            return kPlatHatCentred;
     }
 }
 
@@ -43,7 +52,8 @@ bool platControllerOpen() {
     if (g_joystick) return true;
     if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return false;
     int count = SDL_NumJoysticks();
-    for (int i = 0; i < count && !g_joystick; ++i) g_joystick = SDL_JoystickOpen(i);
+    for (int i = 0; i < count && !g_joystick; ++i)
+        g_joystick = SDL_JoystickOpen(i);
     return g_joystick != nullptr;
 }
 
@@ -53,7 +63,9 @@ void platControllerClose() {
     g_joystick = nullptr;
 }
 
-bool platControllerIsOpen() { return g_joystick != nullptr; }
+bool platControllerIsOpen() {
+    return g_joystick != nullptr;
+}
 
 bool platControllerPoll(PlatControllerState* state) {
     MediaVideoLock lock(mediaVideoMutex());
@@ -65,7 +77,8 @@ bool platControllerPoll(PlatControllerState* state) {
     }
     std::memset(state, 0, sizeof *state);
     int axes = SDL_JoystickNumAxes(g_joystick);
-    for (int i = 0; i < kPlatControllerAxes && i < axes; ++i) state->axes[i] = scaleAxis(SDL_JoystickGetAxis(g_joystick, i));
+    for (int i = 0; i < kPlatControllerAxes && i < axes; ++i)
+        state->axes[i] = scaleAxis(SDL_JoystickGetAxis(g_joystick, i));
     int hats = SDL_JoystickNumHats(g_joystick);
     for (int i = 0; i < kPlatControllerHats; ++i)
         state->hats[i] = i < hats ? hatAngle(SDL_JoystickGetHat(g_joystick, i)) : kPlatHatCentred;

@@ -14,8 +14,8 @@ struct PlatCursor {
 PlatCursor* platCursorCreateColour(const uint8_t* rgba, int size, int hotX, int hotY) {
     if (!rgba || size <= 0) return nullptr;
     MediaVideoLock lock(mediaVideoMutex());
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(rgba), size, size, 32, size * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {
         mediaSetError("Cannot make a cursor");
         return nullptr;
@@ -29,7 +29,8 @@ PlatCursor* platCursorCreateColour(const uint8_t* rgba, int size, int hotX, int 
     return new PlatCursor{sdl};
 }
 
-PlatCursor* platCursorCreateTwoColour(const uint8_t* transparent, const uint8_t* white, int size, int hotX, int hotY) {
+PlatCursor* platCursorCreateTwoColour(const uint8_t* transparent, const uint8_t* white, int size,
+                                      int hotX, int hotY) {
     if (!transparent || !white || size <= 0 || size % 8) return nullptr;
     // SDL's planes: mask 1 is opaque, and data 1 on it black, data 0 white.
     std::size_t bytes = std::size_t(size) * std::size_t(size) / 8;

@@ -11,7 +11,8 @@ PlatCursor* platCursorCreateColour(const uint8_t* rgba, int size, int hotX, int 
 // A black-and-white cursor from two planes of size x size bits (size a multiple of 8; rows
 // top first, the high bit of each byte leftmost): a set bit of `transparent` shows what lies
 // beneath, a set bit of `white` makes an opaque pixel white instead of black.
-PlatCursor* platCursorCreateTwoColour(const uint8_t* transparent, const uint8_t* white, int size, int hotX, int hotY);
+PlatCursor* platCursorCreateTwoColour(const uint8_t* transparent, const uint8_t* white, int size,
+                                      int hotX, int hotY);
 void platCursorDestroy(PlatCursor* cursor);
 // Shows the cursor over the game's windows; null shows the desktop's own arrow.
 void platCursorSet(PlatCursor* cursor);

@@ -57,7 +57,8 @@ PlatModeChange platWindowEnterFullScreen(PlatWindow* window, int width, int heig
     wanted.h = height;
     wanted.refresh_rate = refresh;
     SDL_DisplayMode found;
-    if (!SDL_GetClosestDisplayMode(kDisplay, &wanted, &found) || found.w != width || found.h != height) {
+    if (!SDL_GetClosestDisplayMode(kDisplay, &wanted, &found) || found.w != width ||
+        found.h != height) {
         SDL_SetError("No display mode of %dx%d", width, height);
         mediaSetError("Cannot change the display mode");
         return PlatModeChange::BadMode;

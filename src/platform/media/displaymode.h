@@ -5,8 +5,8 @@ struct PlatWindow;
 
 struct PlatDisplayMode {
     int width, height;
-    int bitsPerPixel;   // storage a pixel takes: 32 for 8 bits of each colour and 8 spare
-    int refresh;        // hertz, 0 when the desktop does not say
+    int bitsPerPixel;  // storage a pixel takes: 32 for 8 bits of each colour and 8 spare
+    int refresh;       // hertz, 0 when the desktop does not say
 };
 
 // The modes the screen offers, by index from 0; false past the last.
@@ -18,8 +18,8 @@ bool platDisplayCurrentMode(PlatDisplayMode* mode);
 
 enum class PlatModeChange {
     Done,
-    BadMode,   // the screen has no such mode
-    Failed,    // the desktop or its driver refused
+    BadMode,  // the screen has no such mode
+    Failed,   // the desktop or its driver refused
 };
 // Covers the screen with the window in the mode of that size (and refresh, when not 0).
 PlatModeChange platWindowEnterFullScreen(PlatWindow* window, int width, int height, int refresh);

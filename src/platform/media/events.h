@@ -9,19 +9,19 @@
 #include <cstdint>
 
 enum class PlatEventKind {
-    Close,          // the window's close button
-    Quit,           // the desktop session asks the program to end
-    Size,           // width, height and sizeKind (a minimised window reports 0 x 0)
-    Moved,          // x, y: the client origin on the screen
-    FocusGained,    // the window got the keyboard (the program is active)
+    Close,        // the window's close button
+    Quit,         // the desktop session asks the program to end
+    Size,         // width, height and sizeKind (a minimised window reports 0 x 0)
+    Moved,        // x, y: the client origin on the screen
+    FocusGained,  // the window got the keyboard (the program is active)
     FocusLost,
-    MouseEnter,     // the pointer came over the client area
+    MouseEnter,  // the pointer came over the client area
     MouseLeave,
-    KeyDown,        // key, symbol, repeat
-    KeyUp,          // key, symbol
-    Text,           // text: what the keys typed, UTF-8
-    TextEditing,    // text: an input method's unfinished composition, UTF-8
-    Exposed,        // the window must be drawn again
+    KeyDown,      // key, symbol, repeat
+    KeyUp,        // key, symbol
+    Text,         // text: what the keys typed, UTF-8
+    TextEditing,  // text: an input method's unfinished composition, UTF-8
+    Exposed,      // the window must be drawn again
 };
 
 enum class PlatSizeKind { Restored, Minimized, Maximized };
@@ -30,14 +30,14 @@ inline constexpr int kPlatEventTextSize = 32;
 
 struct PlatEvent {
     PlatEventKind kind;
-    uint32_t window;          // platWindowId of the window it concerns (0: none)
-    uint32_t time;            // milliseconds of clockMilliseconds
-    int x, y;                 // Moved: position; Size: width, height
+    uint32_t window;  // platWindowId of the window it concerns (0: none)
+    uint32_t time;    // milliseconds of clockMilliseconds
+    int x, y;         // Moved: position; Size: width, height
     PlatSizeKind sizeKind;
-    int key;                  // the key's code in the game's key space (1..237, 0 unknown)
-    int symbol;               // the printable ASCII character the key carries in the current
-                              // layout, lower case; 0 for other keys
-    bool repeat;              // KeyDown repeated by holding the key
+    int key;      // the key's code in the game's key space (1..237, 0 unknown)
+    int symbol;   // the printable ASCII character the key carries in the current
+                  // layout, lower case; 0 for other keys
+    bool repeat;  // KeyDown repeated by holding the key
     char text[kPlatEventTextSize];
 };
 
@@ -60,10 +60,10 @@ enum class PlatMouseEventKind { Motion, Button, Wheel };
 
 struct PlatMouseEvent {
     PlatMouseEventKind kind;
-    int dx, dy;        // Motion: pixels
-    int button;        // Button: 0 left, 1 right, 2 middle, 3.. the side buttons
+    int dx, dy;  // Motion: pixels
+    int button;  // Button: 0 left, 1 right, 2 middle, 3.. the side buttons
     bool down;
-    int wheel;         // Wheel: 120 a notch, positive away from the user
+    int wheel;  // Wheel: 120 a notch, positive away from the user
     uint32_t time;
 };
 

@@ -29,7 +29,8 @@ void platGlContextDestroy(PlatGlContext* context) {
 
 bool platGlMakeCurrent(PlatWindow* window, PlatGlContext* context) {
     // The drawing thread must not wait for the main thread's event pump: no video lock.
-    if (SDL_GL_MakeCurrent(window ? window->sdl : nullptr, context ? context->sdl : nullptr) == 0) return true;
+    if (SDL_GL_MakeCurrent(window ? window->sdl : nullptr, context ? context->sdl : nullptr) == 0)
+        return true;
     mediaSetError("Cannot make the OpenGL context current");
     return false;
 }
@@ -38,6 +39,10 @@ void platGlSwap(PlatWindow* window) {
     if (window) SDL_GL_SwapWindow(window->sdl);
 }
 
-bool platGlSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+bool platGlSetSwapInterval(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
 
-void* platGlProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* platGlProcAddress(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}

@@ -10,8 +10,8 @@ struct SDL_Window;
 // The game's handle of a desktop window.
 struct PlatWindow {
     SDL_Window* sdl;
-    uint32_t id;    // SDL's window id, carried by every event of the window
-    bool openGl;    // made for a GL context
+    uint32_t id;  // SDL's window id, carried by every event of the window
+    bool openGl;  // made for a GL context
 };
 
 std::recursive_mutex& mediaVideoMutex();

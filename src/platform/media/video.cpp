@@ -53,9 +53,13 @@ void platVideoStop() {
     g_started = false;
 }
 
-bool platVideoStarted() { return g_started; }
+bool platVideoStarted() {
+    return g_started;
+}
 
-const char* platVideoError() { return g_error; }
+const char* platVideoError() {
+    return g_error;
+}
 
 const char* platVideoDriverName() {
     MediaVideoLock lock(mediaVideoMutex());
@@ -66,6 +70,8 @@ const char* platVideoDriverName() {
 void platScreenSaverAllow(bool allow) {
     MediaVideoLock lock(mediaVideoMutex());
     if (!g_started) return;
-    if (allow) SDL_EnableScreenSaver();
-    else SDL_DisableScreenSaver();
+    if (allow)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
 }

@@ -9,11 +9,14 @@
 
 namespace {
 
-int sdlPosition(int v) { return v == kPlatWindowCentred ? int(SDL_WINDOWPOS_CENTERED) : v; }
+int sdlPosition(int v) {
+    return v == kPlatWindowCentred ? int(SDL_WINDOWPOS_CENTERED) : v;
+}
 
 }  // namespace
 
-PlatWindow* platWindowCreate(const char* title, int x, int y, int width, int height, unsigned flags) {
+PlatWindow* platWindowCreate(const char* title, int x, int y, int width, int height,
+                             unsigned flags) {
     MediaVideoLock lock(mediaVideoMutex());
     Uint32 sdlFlags = 0;
     if (flags & kPlatWindowHidden) sdlFlags |= SDL_WINDOW_HIDDEN;
@@ -26,12 +29,13 @@ PlatWindow* platWindowCreate(const char* title, int x, int y, int width, int hei
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     }
-    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", sdlPosition(x), sdlPosition(y), width, height,
-                                       sdlFlags | (openGl ? SDL_WINDOW_OPENGL : 0));
+    SDL_Window* sdl = SDL_CreateWindow(title ? title : "", sdlPosition(x), sdlPosition(y), width,
+                                       height, sdlFlags | (openGl ? SDL_WINDOW_OPENGL : 0));
     if (!sdl && openGl) {
         // A desktop without OpenGL (the headless driver) still gets its window.
         openGl = false;
-        sdl = SDL_CreateWindow(title ? title : "", sdlPosition(x), sdlPosition(y), width, height, sdlFlags);
+        sdl = SDL_CreateWindow(title ? title : "", sdlPosition(x), sdlPosition(y), width, height,
+                               sdlFlags);
     }
     if (!sdl) {
         mediaSetError("Cannot create a window");
@@ -47,8 +51,12 @@ void platWindowDestroy(PlatWindow* window) {
     delete window;
 }
 
-uint32_t platWindowId(const PlatWindow* window) { return window ? window->id : 0; }
-bool platWindowHasOpenGl(const PlatWindow* window) { return window && window->openGl; }
+uint32_t platWindowId(const PlatWindow* window) {
+    return window ? window->id : 0;
+}
+bool platWindowHasOpenGl(const PlatWindow* window) {
+    return window && window->openGl;
+}
 
 void platWindowSetTitle(PlatWindow* window, const char* utf8) {
     if (!window) return;
@@ -59,8 +67,8 @@ void platWindowSetTitle(PlatWindow* window, const char* utf8) {
 void platWindowSetIcon(PlatWindow* window, const uint8_t* rgba, int width, int height) {
     if (!window || !rgba || width <= 0 || height <= 0) return;
     MediaVideoLock lock(mediaVideoMutex());
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
     SDL_SetWindowIcon(window->sdl, surface);
     SDL_FreeSurface(surface);
@@ -108,8 +116,10 @@ void platWindowShow(PlatWindow* window, PlatShow how) {
     if (!window) return;
     MediaVideoLock lock(mediaVideoMutex());
     SDL_ShowWindow(window->sdl);
-    if (how == PlatShow::Maximized) SDL_MaximizeWindow(window->sdl);
-    else if (how == PlatShow::Minimized) SDL_MinimizeWindow(window->sdl);
+    if (how == PlatShow::Maximized)
+        SDL_MaximizeWindow(window->sdl);
+    else if (how == PlatShow::Minimized)
+        SDL_MinimizeWindow(window->sdl);
 }
 
 void platWindowHide(PlatWindow* window) {
@@ -160,20 +170,22 @@ bool platWindowPaint(PlatWindow* window, const uint8_t* rgba, int width, int hei
         mediaSetError("Cannot draw into the window");
         return false;
     }
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32,
-                                                              width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!picture) {
         mediaSetError("Cannot draw into the window");
         return false;
     }
     SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
-    bool ok = SDL_BlitSurface(picture, nullptr, target, nullptr) == 0 && SDL_UpdateWindowSurface(window->sdl) == 0;
+    bool ok = SDL_BlitSurface(picture, nullptr, target, nullptr) == 0 &&
+              SDL_UpdateWindowSurface(window->sdl) == 0;
     SDL_FreeSurface(picture);
     if (!ok) mediaSetError("Cannot draw into the window");
     return ok;
 }
 
-bool platWindowSetGammaRamp(PlatWindow* window, const uint16_t* red, const uint16_t* green, const uint16_t* blue) {
+bool platWindowSetGammaRamp(PlatWindow* window, const uint16_t* red, const uint16_t* green,
+                            const uint16_t* blue) {
     if (!window) return false;
     MediaVideoLock lock(mediaVideoMutex());
     if (SDL_SetWindowGammaRamp(window->sdl, red, green, blue) == 0) return true;

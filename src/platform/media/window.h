@@ -9,11 +9,11 @@
 struct PlatWindow;
 
 enum PlatWindowFlag : unsigned {
-    kPlatWindowHidden = 1u << 0,      // shown later with platWindowShow
+    kPlatWindowHidden = 1u << 0,  // shown later with platWindowShow
     kPlatWindowResizable = 1u << 1,
     kPlatWindowBorderless = 1u << 2,
-    kPlatWindowOpenGl = 1u << 3,      // for a GL context (see glcontext.h); a desktop without
-                                      // OpenGL (the headless driver) gives a plain window
+    kPlatWindowOpenGl = 1u << 3,  // for a GL context (see glcontext.h); a desktop without
+                                  // OpenGL (the headless driver) gives a plain window
     kPlatWindowNoTaskbar = 1u << 4,
 };
 
@@ -21,7 +21,8 @@ enum PlatWindowFlag : unsigned {
 inline constexpr int kPlatWindowCentred = -0x7fff0000;
 
 // Null on failure (platVideoError says why). The video system must be started.
-PlatWindow* platWindowCreate(const char* title, int x, int y, int width, int height, unsigned flags);
+PlatWindow* platWindowCreate(const char* title, int x, int y, int width, int height,
+                             unsigned flags);
 void platWindowDestroy(PlatWindow* window);
 
 // The id its events carry (PlatEvent::window).
@@ -34,7 +35,8 @@ void platWindowSetIcon(PlatWindow* window, const uint8_t* rgba, int width, int h
 
 void platWindowGetClientSize(const PlatWindow* window, int* width, int* height);
 void platWindowSetClientSize(PlatWindow* window, int width, int height);
-void platWindowGetPosition(const PlatWindow* window, int* x, int* y);   // client origin on the screen
+void platWindowGetPosition(const PlatWindow* window, int* x,
+                           int* y);  // client origin on the screen
 void platWindowSetPosition(PlatWindow* window, int x, int y);
 void platWindowSetBordered(PlatWindow* window, bool bordered);
 
@@ -60,7 +62,8 @@ bool platWindowPaint(PlatWindow* window, const uint8_t* rgba, int width, int hei
 // The gamma ramp of the screen the window is on: 256 entries a colour. False when the desktop
 // does not let the game change (or read) it.
 inline constexpr int kPlatGammaRampSize = 256;
-bool platWindowSetGammaRamp(PlatWindow* window, const uint16_t* red, const uint16_t* green, const uint16_t* blue);
+bool platWindowSetGammaRamp(PlatWindow* window, const uint16_t* red, const uint16_t* green,
+                            const uint16_t* blue);
 bool platWindowGetGammaRamp(PlatWindow* window, uint16_t* red, uint16_t* green, uint16_t* blue);
 
 // While on, keys the desktop would take for itself (window switching, the system keys) come

@@ -16,7 +16,8 @@ TEST_F(DesktopCursor, ColourAndTwoColourCursorsAreMadeAndShown) {
     PlatWindow* window = platWindowCreate("Veraviri", 0, 0, 200, 200, 0);
     ASSERT_NE(window, nullptr);
     std::vector<uint8_t> rgba(64 * 64 * 4, 0);
-    for (int i = 0; i < 16 * 64; ++i) rgba[std::size_t(i) * 4 + 3] = 255;
+    for (int i = 0; i < 16 * 64; ++i)
+        rgba[std::size_t(i) * 4 + 3] = 255;
     PlatCursor* colour = platCursorCreateColour(rgba.data(), 64, 3, 4);
     ASSERT_NE(colour, nullptr) << platVideoError();
     std::vector<uint8_t> transparent(32 * 32 / 8, 0x0F), white(32 * 32 / 8, 0xF0);

@@ -33,7 +33,8 @@ protected:
     }
     void drainWindowView() {
         PlatEvent e;
-        while (platWindowEventNext(&e)) windowEvents_.push_back(e);
+        while (platWindowEventNext(&e))
+            windowEvents_.push_back(e);
     }
     PlatWindow* window_ = nullptr;
     std::vector<PlatEvent> windowEvents_;
@@ -90,11 +91,13 @@ TEST_F(DesktopEvents, MouseButtonsMotionAndWheelInTheGameNumbering) {
     }));
     PlatMouseEvent drop[64];
     platMouseRead(drop, 64);
-    ASSERT_TRUE(vtrtest::xdotool({"mousemove", "170", "150", "click", "1", "click", "3", "click", "2", "click", "4", "click", "5"}));
+    ASSERT_TRUE(vtrtest::xdotool({"mousemove", "170", "150", "click", "1", "click", "3", "click",
+                                  "2", "click", "4", "click", "5"}));
     std::vector<PlatMouseEvent> seen;
     auto count = [&](PlatMouseEventKind kind) {
         int n = 0;
-        for (const PlatMouseEvent& e : seen) n += e.kind == kind;
+        for (const PlatMouseEvent& e : seen)
+            n += e.kind == kind;
         return n;
     };
     ASSERT_TRUE(pumpUntil([&] {
@@ -119,7 +122,8 @@ TEST_F(DesktopEvents, MouseButtonsMotionAndWheelInTheGameNumbering) {
     EXPECT_EQ(dx, 20);
     EXPECT_EQ(dy, -10);
     // Left, right, middle are 0, 1, 2; the wheel counts 120 a notch, away from the user positive.
-    const std::vector<std::pair<int, bool>> expected = {{0, true}, {0, false}, {1, true}, {1, false}, {2, true}, {2, false}};
+    const std::vector<std::pair<int, bool>> expected = {{0, true},  {0, false}, {1, true},
+                                                        {1, false}, {2, true},  {2, false}};
     EXPECT_EQ(buttons, expected);
     EXPECT_EQ(wheel, (std::vector<int>{120, -120}));
     int x = 0, y = 0;
@@ -131,7 +135,8 @@ TEST_F(DesktopEvents, MouseButtonsMotionAndWheelInTheGameNumbering) {
 TEST_F(DesktopEvents, SizeAndFocusChangesReachTheWindowView) {
     EXPECT_TRUE(platWindowEventPeek() || !windowEvents_.empty());
     bool focused = false;
-    for (const PlatEvent& e : windowEvents_) focused |= e.kind == PlatEventKind::FocusGained;
+    for (const PlatEvent& e : windowEvents_)
+        focused |= e.kind == PlatEventKind::FocusGained;
     EXPECT_TRUE(focused);
 
     platWindowSetClientSize(window_, 400, 300);
@@ -153,13 +158,14 @@ TEST_F(DesktopEvents, DeviceViewsKeepOnlyWhatTheirBuffersHold) {
     ASSERT_TRUE(pumpUntil([&] {
         drainWindowView();
         int ups = 0;
-        for (const PlatEvent& e : windowEvents_) ups += e.kind == PlatEventKind::KeyUp;
+        for (const PlatEvent& e : windowEvents_)
+            ups += e.kind == PlatEventKind::KeyUp;
         return ups == 3;
     }));
     PlatKeyEvent keys[8];
     ASSERT_EQ(platKeyboardRead(keys, 8), 2);
-    EXPECT_EQ(keys[0].key, 48);   // b down
-    EXPECT_EQ(keys[1].key, 48);   // b up; the rest was lost while the buffer was full
+    EXPECT_EQ(keys[0].key, 48);  // b down
+    EXPECT_EQ(keys[1].key, 48);  // b up; the rest was lost while the buffer was full
     platInputClose();
     ASSERT_TRUE(vtrtest::xdotool({"key", "e"}));
     threadSleepMs(100);

@@ -71,7 +71,8 @@ TEST_F(DesktopWindow, SizePlaceAndStateAsAsked) {
     std::vector<uint8_t> picture(300 * 180 * 4, 200);
     EXPECT_TRUE(platWindowPaint(window, picture.data(), 300, 180)) << platVideoError();
     uint16_t ramp[3][kPlatGammaRampSize];
-    for (int i = 0; i < kPlatGammaRampSize; ++i) ramp[0][i] = ramp[1][i] = ramp[2][i] = uint16_t(i * 257);
+    for (int i = 0; i < kPlatGammaRampSize; ++i)
+        ramp[0][i] = ramp[1][i] = ramp[2][i] = uint16_t(i * 257);
     if (platWindowSetGammaRamp(window, ramp[0], ramp[1], ramp[2])) {
         uint16_t back[3][kPlatGammaRampSize] = {};
         ASSERT_TRUE(platWindowGetGammaRamp(window, back[0], back[1], back[2]));
@@ -81,7 +82,8 @@ TEST_F(DesktopWindow, SizePlaceAndStateAsAsked) {
 }
 
 TEST_F(HeadlessWindow, ADesktopWithoutOpenGlStillGetsItsWindow) {
-    PlatWindow* window = platWindowCreate("Veraviri", 0, 0, 800, 600, kPlatWindowOpenGl | kPlatWindowHidden);
+    PlatWindow* window =
+        platWindowCreate("Veraviri", 0, 0, 800, 600, kPlatWindowOpenGl | kPlatWindowHidden);
     ASSERT_NE(window, nullptr) << platVideoError();
     EXPECT_FALSE(platWindowHasOpenGl(window));
     EXPECT_EQ(platGlContextCreate(window), nullptr);
