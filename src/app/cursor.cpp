@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kMaxSize = kCursorSizeLarge;
+constexpr int kScaledMax = 1 << 16;
 
 struct CursorState {
     int size = kCursorSizeSmall;
@@ -112,10 +113,17 @@ void cursorFromTexture(const AtlasPicture* texture, int width, int height, int x
     // Full-colour systems take the position as given.
     width = std::min(width, texture->width);
     height = std::min(height, texture->height);
-    int destWidth = int(float(width) * scale);
-    int destHeight = int(float(height) * scale);
+    // trunc(w x s) and trunc(h x s); a scale no caller gives (negative, not a number, huge)
+    // draws nothing or at most a bounded area rather than overflowing.
+    auto scaled = [scale](int n) {
+        double v = double(n) * double(scale);
+        return v > 0 ? int(std::min(v, double(kScaledMax))) : 0;
+    };
+    int destWidth = scaled(width);
+    int destHeight = scaled(height);
     int x0 = std::max(0, x), y0 = std::max(0, y);
-    int x1 = std::min(size, x + destWidth), y1 = std::min(size, y + destHeight);
+    int x1 = int(std::min<int64_t>(size, int64_t(x) + destWidth));
+    int y1 = int(std::min<int64_t>(size, int64_t(y) + destHeight));
 
     const TextureServices& textures = svcTextures();
     void* tex = textures.find(texture->name);
@@ -131,9 +139,11 @@ void cursorFromTexture(const AtlasPicture* texture, int width, int height, int x
         rawWidth = readLe32(raw.data);
         rawHeight = readLe32(raw.data + 4);
     }
-    int64_t need = int64_t(kCursorRawHeaderSize) + int64_t(rawWidth) * int64_t(rawHeight) * 4;
-    if (!loaded || !raw.data || raw.size < kCursorRawHeaderSize + 1 || rawWidth <= 0 ||
-        rawHeight <= 0 || int64_t(raw.size) < need) {
+    // The header comes from a file: both sides below 2^31 keep the product within 64 bits.
+    bool sized =
+        rawWidth > 0 && rawHeight > 0 &&
+        uint64_t(raw.size) >= kCursorRawHeaderSize + uint64_t(rawWidth) * uint64_t(rawHeight) * 4;
+    if (!loaded || !raw.data || raw.size < kCursorRawHeaderSize + 1 || !sized) {
         bufPrintf(message, sizeof message,
                   "Bad rawInfo size of %d bytes for cursor texture or icon '%s' of %dx%d size\n",
                   raw.size, name, rawWidth, rawHeight);
@@ -166,7 +176,8 @@ void cursorFromTexture(const AtlasPicture* texture, int width, int height, int x
             ty = std::clamp(ty, 0, rawHeight - 1);
             return src + (std::size_t(ty) * std::size_t(rawWidth) + std::size_t(tx)) * 4;
         };
-        bool fits = x >= 0 && y >= 0 && x + destWidth <= size && y + destHeight <= size;
+        bool fits =
+            x >= 0 && y >= 0 && int64_t(x) + destWidth <= size && int64_t(y) + destHeight <= size;
         if (g_cursor.fresh && destWidth == texture->width && destHeight == texture->height &&
             fits && destWidth <= rawWidth && destHeight <= rawHeight) {
             for (int j = 0; j < destHeight; ++j) {

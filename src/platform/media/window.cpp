@@ -208,14 +208,22 @@ void platWindowGrabKeyboard(PlatWindow* window, bool on) {
 }
 
 void platMouseGetPosition(const PlatWindow* window, int* x, int* y) {
-    int gx = 0, gy = 0, wx = 0, wy = 0;
+    int px = 0, py = 0;
     if (window) {
         MediaVideoLock lock(mediaVideoMutex());
-        SDL_GetGlobalMouseState(&gx, &gy);
-        SDL_GetWindowPosition(window->sdl, &wx, &wy);
+        if (SDL_GetMouseFocus() == window->sdl) {
+            // Over the window the desktop's motion keeps the position current.
+            SDL_GetMouseState(&px, &py);
+        } else {
+            int wx = 0, wy = 0;
+            SDL_GetGlobalMouseState(&px, &py);
+            SDL_GetWindowPosition(window->sdl, &wx, &wy);
+            px -= wx;
+            py -= wy;
+        }
     }
-    if (x) *x = gx - wx;
-    if (y) *y = gy - wy;
+    if (x) *x = px;
+    if (y) *y = py;
 }
 
 void platMouseWarp(PlatWindow* window, int x, int y) {
