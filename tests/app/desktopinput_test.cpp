@@ -27,6 +27,7 @@ class DesktopInput : public ::testing::Test {
 protected:
     void SetUp() override {
         VTR_SKIP_WITHOUT_DISPLAY(display_);
+        VTR_SKIP_WITHOUT_XDOTOOL();
         svcResetAll();
         apptest::resetWindowState();
         inpClear();

@@ -20,6 +20,7 @@ bool windowNamed(const std::string& title) {
 TEST(Splash, ShownOnItsOwnThreadAndGoneWhenHidden) {
     vtrtest::VirtualDisplay display;
     VTR_SKIP_WITHOUT_DISPLAY(display);
+    VTR_SKIP_WITHOUT_XDOTOOL();
     ASSERT_TRUE(platVideoStart()) << platVideoError();
     winSetProductVariant(1);
     winShowSplash();

@@ -41,8 +41,14 @@ bool xdotool(const std::vector<std::string>& args);
 
 }  // namespace vtrtest
 
-// Skips the test, with the reason, when the display did not start.
+// Skips the test, with the reason, when the display did not start (or, for tests that type and
+// click, when xdotool is missing).
 #define VTR_SKIP_WITHOUT_DISPLAY(display) \
     if ((display).ok()) {                 \
     } else                                \
         GTEST_SKIP() << "no X server for this test: " << (display).why()
+
+#define VTR_SKIP_WITHOUT_XDOTOOL()                  \
+    if (!vtrtest::findProgram("xdotool").empty()) { \
+    } else                                          \
+        GTEST_SKIP() << "xdotool is not installed"

@@ -17,6 +17,7 @@ using mediatest::pumpUntil;
 class DesktopEvents : public mediatest::DesktopVideo {
 protected:
     void SetUp() override {
+        VTR_SKIP_WITHOUT_XDOTOOL();
         DesktopVideo::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         window_ = platWindowCreate("Roreduzaro", 100, 100, 320, 240, 0);
