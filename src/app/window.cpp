@@ -7,6 +7,7 @@
 #include "app/services.h"
 #include "app/splash.h"
 #include "core/stringutil.h"
+#include "net/netlink.h"
 #include "platform/media/dialogbox.h"
 #include "platform/media/events.h"
 #include "platform/media/video.h"
@@ -161,6 +162,8 @@ const char* winVariantTitle(int variant) {
 }
 
 void winRegisterClass() {
+    // A blocking connect keeps the desktop hearing from the window.
+    netSetMessagePeekHook(&peekWindowMessage);
     if (!platVideoStart()) {
         std::fprintf(stderr, "%s\n", platVideoError());
         errorBox("Couldn't Register Window Class");
