@@ -695,7 +695,14 @@ bool ParseAttrCond(MessageStore* store, const char* clauseText, MsgParamValue va
         }
         int attribValue;
         std::memcpy(&attribValue, context.scratch + store->attribOffsets[attribIndex], sizeof attribValue);
-        copyOut(output, outputSize, StaticDefineIntRevLookup(store->attribValues[attribIndex], attribValue));
+        // A value the attribute's list does not name is shown as its number.
+        char number[16];
+        const char* name = StaticDefineIntRevLookup(store->attribValues[attribIndex], attribValue);
+        if (!name) {
+            bufPrintf(number, sizeof number, "%i", attribValue);
+            name = number;
+        }
+        copyOut(output, outputSize, name);
     }
 
     if (hasCond) {
