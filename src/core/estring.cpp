@@ -377,19 +377,28 @@ int estrPrintf(char** handle, const char* format, ...) {
 void estrCompress(char** handle, const void* source, int n) {
     if (!handle) return;
     if (!source || n < 0) n = 0;
-    uLong bound = compressBound(uLong(n));
     int64_t need = int64_t(n) + n / 4096 + n / 16384 + 15;
-    // zlib's own bound, so that incompressible data always fits.
-    need = std::max<int64_t>(need, int64_t(bound) + kCompressedLengthSize);
     checkNeed(need);
     estrReserve(handle, int(need));
+    uLongf packed = 0;
+    int rc = Z_BUF_ERROR;
+    // That room holds what zlib makes of nearly any data; only when it is really short does
+    // the string grow to zlib's own bound and compress again.
+    for (int attempt = 0; attempt < 2 && rc == Z_BUF_ERROR; ++attempt) {
+        if (attempt) {
+            int64_t bound = int64_t(compressBound(uLong(n))) + kCompressedLengthSize;
+            checkNeed(bound);
+            estrReserve(handle, int(bound));
+        }
+        char* text = *handle;
+        packed = capacityOf(text) - kCompressedLengthSize;
+        rc = compress2(reinterpret_cast<Bytef*>(text + kCompressedLengthSize), &packed,
+                       static_cast<const Bytef*>(source ? source : ""), uLong(n), Z_DEFAULT_COMPRESSION);
+    }
+    if (rc != Z_OK) FatalErrorf("Out of memory: zlib could not compress %d bytes (%d)", n, rc);
     char* text = *handle;
     uint8_t stored[kCompressedLengthSize] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
     std::memcpy(text, stored, sizeof(stored));
-    uLongf packed = capacityOf(text) - kCompressedLengthSize;
-    int rc = compress2(reinterpret_cast<Bytef*>(text + kCompressedLengthSize), &packed,
-                       static_cast<const Bytef*>(source ? source : ""), uLong(n), Z_DEFAULT_COMPRESSION);
-    if (rc != Z_OK) FatalErrorf("Out of memory: zlib could not compress %d bytes (%d)", n, rc);
     estrSetSize(handle, kCompressedLengthSize + int(packed));
 }
 

@@ -329,18 +329,20 @@ bool add(StashTable t, const void* key, size_t length, void* value, bool replace
     uint32_t hash = hashKey(t, key, length);
     bool hit = findHashed(t, key, hash, &found, &removed);
     if (hit && !replace) return false;
+    // A replace stores the new key too: in a copying table a fresh copy, so that a key given in
+    // another case is what the table answers from then on.
     const void* stored = key;
-    if (!hit && copiesKeys(t)) {
+    if (copiesKeys(t)) {
         stored = copyKey(t, key);
         if (!stored) return false;
     }
     uint32_t index = uint32_t(hit ? found : (removed >= 0 ? removed : found));
     StashElementImp* slot = &t->slots[index];
-    tagsOf(t)[index] = tagFor(hash);
+    // -2 reads as removed, so its slot is tagged removed: other keys' probes then remember it
+    // and an add reuses it.
+    tagsOf(t)[index] = value == kRemoved ? kTagRemoved : tagFor(hash);
     slot->value = value;
-    // A replaced element of a copying table keeps its copy, so that replacing values does not
-    // grow the string table.
-    if (!hit || !copiesKeys(t)) slot->key = const_cast<void*>(stored);
+    slot->key = const_cast<void*>(stored);
     if (!hit) {
         ++t->live;
         ++t->occupied;

@@ -27,7 +27,13 @@ char* cutLineEnd(char* p) {
     return *next ? next : nullptr;
 }
 
-bool isIn(char c, const char* set) { return c && set && std::strchr(set, c); }
+// Sets are a few characters long: a plain loop beats a library call per character scanned.
+bool isIn(char c, const char* set) {
+    if (!c || !set) return false;
+    for (; *set; ++set)
+        if (*set == c) return true;
+    return false;
+}
 
 // The word cursor that tokenizeNextLine and strTokQuotedStatic share.
 thread_local char* t_nextLineCursor = nullptr;

@@ -364,12 +364,12 @@ uint32_t firstWord(const uint8_t digest[16]) {
     return get32(digest);
 }
 
-// An empty file's checksum is 0, as the pig writer's digest of nothing is.
+// No data digests as the empty string does (an entry prepared by the pig writer brings its own
+// all-zero digest instead).
 uint32_t md5FirstWord(const uint8_t* data, uint32_t size) {
-    if (!size || !data) return 0;
     uint8_t digest[kCryptMD5Bytes];
     cryptMD5Init();
-    cryptMD5Update(data, size);
+    if (size && data) cryptMD5Update(data, size);
     cryptMD5Final(digest);
     return firstWord(digest);
 }
@@ -1074,7 +1074,10 @@ int hogJournalReplayOp(HogFile* hog, const uint8_t* r, uint32_t size) {
         if (m.newEAListPos < m.oldEAListPos ||
             uint64_t(m.newEAListPos) + m.newEAListSize > hog->archiveSize)
             return 32 + 5;
-        if (int e = hogApplyFileListResize(hog, L, m)) return e * 16 + 5;
+        // The same step as in a live change, with the same fatal message for inconsistent data.
+        int e = hogApplyFileListResize(hog, L, m);
+        if (e == 1) fail(kOpenErrReplay, "Inconsistent operation data ", 0);
+        if (e) return e * 16 + 5;
         hog->header.file_list_size = m.newFileListSize;
         hog->header.ea_list_size = m.newEAListSize;
         return 0;

@@ -578,8 +578,9 @@ namespace {
 template <typename ReadFn>
 const char* typedReadString(BitStream* bs, int* length, ReadFn read) {
     if (length) *length = 0;
-    // A wrong tag answers the failed-read text rather than null: callers use strings directly.
-    if (!typedTag(bs, kBsTypeString)) return kNullText;
+    // No string tag (a mismatch, or no tag to read) answers null, as the other typed readers
+    // answer 0; a string that runs past the end still answers the failed-read text.
+    if (!typedTag(bs, kBsTypeString)) return nullptr;
     uint32_t width = bsReadBitsPack(bs, kTypedWidthStart);
     if (bs->errorFlags) return kNullText;
     const char* text = read(bs);

@@ -126,7 +126,7 @@ void bsTypedWriteF32(BitStream* bs, float x);
 uint32_t bsTypedReadBits(BitStream* bs, int n);
 uint32_t bsTypedReadBitsPack(BitStream* bs, int startWidth);
 int bsTypedReadBitArray(BitStream* bs, int nbits, void* out);
-// length may be null.
+// length may be null. Null when no string tag comes first (the readers above answer 0 then).
 const char* bsTypedReadString(BitStream* bs, int* length);
 const char* bsTypedReadStringAligned(BitStream* bs);
 float bsTypedReadF32(BitStream* bs);

@@ -967,7 +967,8 @@ int lnkParseHeader(Packet* packet, NetLink* link) {
     }
     uint32_t* slot = &link->receivedIds->slots[link->receivedIds->hash(packet->id) &
                                                uint32_t(link->receivedIds->size - 1)];
-    if (*slot == packet->id) {
+    // A free slot holds 0 as well: only a taken slot makes id 0 a duplicate.
+    if (*slot && *slot == packet->id) {
         traceLine("packet duplicate rejected", packet, __LINE__);
         ++link->duplicates;
         return -1;

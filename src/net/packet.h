@@ -159,8 +159,8 @@ void pktSendVec4Raw(Packet* packet, const float v[4]);
 void pktSendIndexedStringRaw(Packet* packet, const char* text, StashTable table);
 void pktSendIndexedValueRaw(Packet* packet, int key, StashTable table);
 
-// ---- Reads: a failed read answers 0xFFFFFFFF for bits, "(null)" for strings, 0 or "" for the
-// optional fields, and leaves the stream's error for pktEnd
+// ---- Reads: a failed read answers 0xFFFFFFFF for bits, "(null)" for strings (null for a typed
+// mismatch), 0 or "" for the optional fields, and leaves the stream's error for pktEnd
 
 uint32_t pktGetBits(Packet* packet, int n);
 uint32_t pktGetBitsPack(Packet* packet, int startWidth);

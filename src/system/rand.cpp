@@ -266,11 +266,14 @@ uint64_t randU64Mod(uint64_t n) {
 
 void rule30Seed(uint32_t value) { store(g_rule30State, value); }
 
-uint32_t rule30Next() {
-    uint32_t s = load(g_rule30State);
+uint32_t rule30Step(uint32_t s) {
     uint32_t left = (s >> 1) | (s << 31);   // bit i takes bit i + 1
     uint32_t right = (s << 1) | (s >> 31);  // bit i takes bit i - 1
-    s = left ^ (s | right);
+    return left ^ (s | right);
+}
+
+uint32_t rule30Next() {
+    uint32_t s = rule30Step(load(g_rule30State));
     store(g_rule30State, s);
     return s;
 }

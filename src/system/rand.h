@@ -33,6 +33,8 @@ uint32_t randParkMillerNext();
 
 void rule30Seed(uint32_t value);
 uint32_t rule30Next();
+// One step on a caller-held state: (rotate-left(s, 1) OR s) XOR rotate-right(s, 1).
+uint32_t rule30Step(uint32_t state);
 
 // ---- the runtime library's generator, reproduced: 0..32767 from its LCG ----
 

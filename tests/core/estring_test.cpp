@@ -272,6 +272,42 @@ TEST(EString, CompressRoundTrips) {
     estrDestroy(&empty);
 }
 
+// The room is n + n/4096 + n/16384 + 15 bytes; it grows only when zlib truly needs more, so
+// 2,016 bytes take a 2,048-byte string, not the next doubling.
+TEST(EString, CompressReservesItsOwnRoomAndGrowsOnlyWhenShort) {
+    auto noise = [](int n) {
+        std::vector<char> bytes(static_cast<size_t>(n));
+        uint32_t seed = uint32_t(n);
+        for (char& c : bytes) {
+            seed = seed * 1103515245 + 12345;
+            c = char(seed >> 24);
+        }
+        return bytes;
+    };
+    std::vector<char> source = noise(2016);
+    char* packed = nullptr;
+    estrCompress(&packed, source.data(), 2016);
+    EXPECT_EQ(capacity(packed), 2048u);
+    estrDestroy(&packed);
+
+    // Strings that already hold exactly that room: incompressible data fills it to the last
+    // byte at some sizes and must still come out whole.
+    for (int n : {1, 100, 2016, 16384, 32767, 40000}) {
+        source = noise(n);
+        int room = n + n / 4096 + n / 16384 + 15;
+        packed = nullptr;
+        estrCreateWithCapacity(&packed, room);
+        estrCompress(&packed, source.data(), n);
+        EXPECT_LE(uint32_t(estrLength(&packed)), capacity(packed)) << n;
+        char* plain = nullptr;
+        EXPECT_TRUE(estrUncompress(&plain, &packed)) << n;
+        ASSERT_EQ(estrLength(&plain), n);
+        EXPECT_EQ(std::memcmp(plain, source.data(), size_t(n)), 0) << n;
+        estrDestroy(&packed);
+        estrDestroy(&plain);
+    }
+}
+
 TEST(EString, DamagedCompressedDataLeavesTheTargetEmpty) {
     char* packed = nullptr;
     estrCompress(&packed, std::string(1000, 'a').data(), 1000);

@@ -133,11 +133,13 @@ TEST(StashTable, CopiedKeysLiveInTheTableAndCallersKeysDoNot) {
     std::strcpy(key, "Nope");  // the plain table now holds "Nope" under the old hash
     EXPECT_TRUE(stashFindPointerReturn(copying, "name"));
 
-    // Replacing a value keeps the copy: the string table does not grow.
-    size_t used = stashGetMemoryUsage(copying);
-    for (int i = 0; i < 1000; ++i)
-        stashAddInt(copying, "NAME", i + 2, true);
-    EXPECT_EQ(stashGetMemoryUsage(copying), used);
+    // A replace stores the table's copy of the new key, in the spelling it was given.
+    ASSERT_TRUE(stashAddInt(copying, "NAME", 2, true));
+    ASSERT_TRUE(stashGetKey(copying, "name", &stored));
+    EXPECT_STREQ(static_cast<const char*>(stored), "NAME");
+    EXPECT_EQ(liveKeys(copying), std::vector<std::string>{"NAME"});
+    EXPECT_EQ(stashFindPointerReturn(copying, "Name"), word(2));
+    EXPECT_EQ(stashGetValidElementCount(copying), 1u);
     stashTableDestroy(copying);
     stashTableDestroy(plain);
 }
@@ -168,6 +170,57 @@ TEST(StashTable, RemovedSlotsKeepTheirKeyAndAreReused) {
     ASSERT_TRUE(stashFindIndex(t, "K", 1, &at, &removed));
     EXPECT_EQ(at, slot);
     EXPECT_EQ(stashFindPointerReturn(t, "K"), word(11));
+    stashTableDestroy(t);
+}
+
+// A value of -2 makes its slot a removed one: other keys' probes take it as the first removed
+// slot and reuse it. The hash puts every key at slot 0 with a different top byte, so the probes
+// meet there without the keys looking alike.
+TEST(StashTable, AValueOfMinusTwoLeavesARemovedSlotForOtherKeys) {
+    struct Case {
+        const char* how;
+        bool viaReplace;
+    };
+    for (Case c : {Case{"add", false}, Case{"replace", true}}) {
+        StashTable t = stashTableCreate(0, 0, kStashKeyCallbacks, 0, __FILE__, __LINE__);
+        stashTableSetUserFunctions(
+            t, [](void*, const void* key, uint32_t) { return *static_cast<const uint32_t*>(key); },
+            [](void*, const void* a, const void* b) {
+                return int(*static_cast<const uint32_t*>(a) != *static_cast<const uint32_t*>(b));
+            },
+            nullptr);
+        static const uint32_t ghost = 0x11000000, other = 0x22000000;
+        if (c.viaReplace) {
+            ASSERT_TRUE(stashAddPointer(t, &ghost, word(5), false));
+        }
+        ASSERT_TRUE(stashAddPointer(t, &ghost, word(kStashRemovedValue), c.viaReplace)) << c.how;
+        EXPECT_FALSE(stashFindPointerReturn(t, &ghost)) << c.how;
+
+        int at = -1, removed = -1;
+        EXPECT_FALSE(stashFindIndex(t, &other, 0, &at, &removed));
+        EXPECT_EQ(removed, 0) << c.how;
+        ASSERT_TRUE(stashAddPointer(t, &other, word(7), false));
+        ASSERT_TRUE(stashFindIndex(t, &other, 0, &at, &removed));
+        EXPECT_EQ(at, 0) << c.how << ": the slot of -2 is reused";
+        EXPECT_EQ(stashFindPointerReturn(t, &other), word(7));
+        EXPECT_FALSE(stashFindPointerReturn(t, &ghost));
+        stashTableDestroy(t);
+    }
+}
+
+// Address keys hash the whole pointer: addresses that differ only above their low 32 bits
+// start their probes at different slots instead of crowding one probe sequence.
+TEST(StashTable, AddressKeysHashTheWholePointer) {
+    StashTable t = stashTableCreateAddress(1024, __FILE__, __LINE__);
+    EXPECT_EQ(stashKeyLength(t, word(1)), sizeof(void*));
+    std::set<int> homes;
+    for (uintptr_t high = 1; high <= 64; ++high) {
+        const void* key = reinterpret_cast<const void*>(high << 32 | 0x5A5A1000u);
+        int at = -1, removed = -1;
+        ASSERT_FALSE(stashFindIndex(t, key, sizeof(void*), &at, &removed));
+        homes.insert(at);   // an empty table: the probe stops at the key's first slot
+    }
+    EXPECT_GT(homes.size(), 48u);
     stashTableDestroy(t);
 }
 

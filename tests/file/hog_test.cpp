@@ -296,6 +296,17 @@ TEST(HogRead, ATerminatedJournalRecordIsReplayedAndErasedAnUnterminatedOneIgnore
     EXPECT_EQ(hogOpen(scratch.path(), &error), nullptr);
     EXPECT_STREQ(error.message, "Invalid item in journal");
     EXPECT_EQ(error.number, 77);
+
+    // A file-list resize whose new EA list does not follow the new file list stops the replay
+    // with the resize step's own message, before anything is written.
+    b = good;
+    putJournal(b, {kHogJournalFileListResize, layout.fileListSize + 32, layout.eaList, layout.eaListSize,
+                   layout.eaList, layout.eaListSize, 0}, true);
+    hogWriteBytes(scratch.disk(), b);
+    EXPECT_EQ(hogOpen(scratch.path(), &error), nullptr);
+    EXPECT_STREQ(error.message, "Inconsistent operation data ");
+    EXPECT_EQ(error.number, 0);
+    EXPECT_EQ(hogReadBytes(scratch.disk()), b);
 }
 
 struct Repair {
@@ -450,6 +461,37 @@ TEST(HogChange, EveryKindOfChangeIsSeenAfterReopening) {
     EXPECT_EQ(hogStateOf(hog), expected);
     hogFileDestroy(hog);
     EXPECT_EQ(reopened(scratch.path()), expected);
+}
+
+// No data has a digest too: an add without a digest and an in-place update record the MD5 of
+// nothing, while an entry keeps the all-zero digest it was prepared with.
+TEST(HogChange, EmptyDataIsRecordedWithTheDigestOfNothing) {
+    constexpr uint32_t kMd5OfNothing = 0xD98C1DD4;
+    HogScratch scratch;
+    ASSERT_TRUE(hogMake(scratch.path(), kFiles));
+    HogFile* hog = hogOpen(scratch.path());
+    ASSERT_NE(hog, nullptr);
+    EXPECT_EQ(hogFileGetFileChecksum(hog, hogFileFind(hog, "empty.txt")), 0u);
+    EXPECT_EQ(hogFileModifyAdd(hog, "added.txt", nullptr, 0, 10, nullptr, 0, 0, nullptr), 0);
+    EXPECT_EQ(hogFileModifyUpdate(hog, hogFileFind(hog, "menus/zeta.ms"), nullptr, 0, 20, true), 0);
+    NewPigEntry entry{};
+    entry.name = "entry.txt";
+    entry.data = bytes("");
+    entry.timestamp = 30;
+    EXPECT_EQ(hogFileModifyAddEntry(&entry, hog), 0);
+    EXPECT_EQ(hogFileWaitForPendingMods(hog), 0);
+    struct Case {
+        const char* name;
+        uint32_t checksum;
+    };
+    const Case cases[] = {{"added.txt", kMd5OfNothing}, {"menus/zeta.ms", kMd5OfNothing}, {"entry.txt", 0}};
+    for (const Case& c : cases) EXPECT_EQ(hogFileGetFileChecksum(hog, hogFileFind(hog, c.name)), c.checksum) << c.name;
+    hogFileDestroy(hog);
+    HogState after = reopened(scratch.path());
+    for (const Case& c : cases) {
+        EXPECT_EQ(after[c.name].content, "") << c.name;
+        EXPECT_EQ(after[c.name].checksum, c.checksum) << c.name;
+    }
 }
 
 // An in-place update kept the unpacked size of a compressed file: its raw bytes were then

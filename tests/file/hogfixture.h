@@ -84,7 +84,8 @@ inline void PrintTo(const HogEntryState& e, std::ostream* os) {
         << std::hex << e.checksum << std::dec << "}";
 }
 
-// An empty file's checksum is 0, as the pig writer records it.
+// The checksum of an entry written from a pig entry: 0 when empty, as the pig writer's digest
+// of nothing is (data added without a digest records the MD5 of the empty string instead).
 inline uint32_t hogMd5Word(const std::string& s) {
     if (s.empty()) return 0;
     uint8_t d[kCryptMD5Bytes];

@@ -69,12 +69,12 @@ TEST(RegReader, MissingKeyReadsEmptyUntilTheFirstWriteCreatesIt) {
     EXPECT_EQ(regReaderEnumValue(r, 0, buf, &value, buf, &value), -1);
     EXPECT_FALSE(keyExists("SOFTWARE\\Quillan\\VtR"));
 
-    EXPECT_EQ(regReaderSetString(r, "Name", "hero"), 1);
+    EXPECT_EQ(regReaderSetString(r, "Name", "Kessavuna"), 1);
     EXPECT_TRUE(r.r->keyOpen);
     folder.reload();
     EXPECT_TRUE(keyExists("software\\quillan\\vtr"));
     EXPECT_EQ(regReaderGetString(r, "name", buf, sizeof buf), 1);
-    EXPECT_STREQ(buf, "hero");
+    EXPECT_STREQ(buf, "Kessavuna");
 }
 
 TEST(RegReader, ValuesRoundTripThroughTheStoreFile) {
@@ -367,7 +367,7 @@ TEST(ParserRegistry, WithoutTheTextParserNothingIsDoneAndItIsReported) {
     g_errors.clear();
     errorSetCallback(collectError);
     parseTableSetTextOps(nullptr);
-    Settings s = {3, "hero", 0, {1, 2}};
+    Settings s = {3, "Ulvotheni", 0, {1, 2}};
     EXPECT_EQ(ParserWriteRegistry("Options", kSettingsTable, &s), 0);
     EXPECT_EQ(ParserReadRegistry("Options", kSettingsTable, &s), 0);
     errorSetCallback(nullptr);
@@ -380,7 +380,7 @@ TEST(ParserRegistry, RecordRoundTripsOneValuePerRow) {
     ScopedSettingsFolder folder;
     parseTableSetTextOps(testLookup);
     g_families.clear();
-    Settings out = {11, "Statesman", 99, {5, 6}};
+    Settings out = {11, "Marezhova", 99, {5, 6}};
     EXPECT_EQ(ParserWriteRegistry("Options", kSettingsTable, &out), 1);
     // Skipped rows ask for no handler; the others say how they store their elements.
     EXPECT_EQ(g_families, (std::vector<TokenHandlerFamily>{kTokenFamilySingle, kTokenFamilySingle,
@@ -397,7 +397,7 @@ TEST(ParserRegistry, RecordRoundTripsOneValuePerRow) {
     Settings in = {0, "", 0, {0, 0}};
     EXPECT_EQ(ParserReadRegistry("options", kSettingsTable, &in), 1);
     EXPECT_EQ(in.volume, 11);
-    EXPECT_STREQ(in.name, "Statesman");
+    EXPECT_STREQ(in.name, "Marezhova");
     EXPECT_EQ(in.hidden, 0);
     EXPECT_EQ(in.list[0], 5);  // "List" and "Fixed" share the field in this table
 
@@ -407,7 +407,7 @@ TEST(ParserRegistry, RecordRoundTripsOneValuePerRow) {
     Settings again = {0, "", 0, {0, 0}};
     EXPECT_EQ(ParserReadRegistry("hkey_current_user\\software\\quillan\\options", kSettingsTable, &again), 1);
     EXPECT_EQ(again.volume, 4);
-    EXPECT_STREQ(again.name, "Statesman");
+    EXPECT_STREQ(again.name, "Marezhova");
     Settings untouched = {1, "keep", 2, {3, 4}};
     EXPECT_EQ(ParserReadRegistry("NoSuchRecord", kSettingsTable, &untouched), 1);
     EXPECT_EQ(untouched.volume, 1);

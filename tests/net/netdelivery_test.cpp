@@ -399,6 +399,22 @@ TEST(LinkDuplicates, ARepeatedDatagramIsAcknowledgedAgainAndDeliveredOnce) {
     }
 }
 
+// Id 0 comes after the 32-bit wrap of the ids. A free slot of the received-id table holds 0
+// too, which made a fresh link take it for a duplicate.
+TEST(LinkDuplicates, PacketIdZeroIsDelivered) {
+    vtrtest::ManualUdpPair pair;
+    pair.a->lastAssignedId = 0xFFFFFFFFu;
+    queueBytes(pair.a, 4, 9);
+    lnkFlush(pair.a);
+    ASSERT_TRUE(vtrtest::waitReadable(pair.b->socket));
+    std::vector<Packet*> got = receiveAll(pair.b);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0]->id, 0u);
+    EXPECT_EQ(pktGetBits(got[0], 8), 9u);
+    EXPECT_EQ(pair.b->duplicates, 0u);
+    freeAll(got);
+}
+
 TEST(LinkDatagram, AConnectCarriesNoOptionBits) {
     vtrtest::ManualUdpPair pair;
     NetLink* a = pair.a;

@@ -395,6 +395,22 @@ TEST_F(PacketTest, TypedReaderStopsAtTheFirstWrongField) {
     EXPECT_EQ(pktGetBitsPack(r.get(), 8), 0u);
     EXPECT_EQ(r->stream.errorFlags, kBsErrorTypeMismatch);
     EXPECT_TRUE(pktEnd(r.get()));
+
+    // A string where bits were sent reads as null; the readers that use the text take it as "".
+    PacketPtr s = copyOf(p);
+    EXPECT_EQ(pktGetString(s.get()), nullptr);
+    EXPECT_EQ(s->stream.errorFlags, kBsErrorTypeMismatch);
+    PacketPtr t = copyOf(p);
+    char* text = nullptr;
+    estrCopyCString(&text, "kept");
+    pktGetStringToEString(t.get(), &text);
+    EXPECT_STREQ(text, "kept");
+    estrDestroy(&text);
+    PacketPtr u = copyOf(p);
+    PacketPtr out = newPacket();
+    EXPECT_EQ(pktCopyString(u.get(), out.get()), nullptr);
+    PacketPtr relayed = copyOf(out);
+    EXPECT_STREQ(pktGetString(relayed.get()), "");
 }
 
 // ---- traces

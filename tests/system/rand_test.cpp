@@ -175,6 +175,8 @@ TEST(Rand, CallerStatesAndRanges) {
     EXPECT_EQ(rule30Next(), 0u);
     rule30Seed(0x80000000);
     EXPECT_EQ(rule30Next(), 0xc0000001u);  // each live bit spreads to its neighbours
+    EXPECT_EQ(rule30Step(0x80000000), 0xc0000001u);  // the same step on a caller's state
+    EXPECT_EQ(rule30Step(0), 0u);
 }
 
 TEST(Rand, GeometricDraws) {
