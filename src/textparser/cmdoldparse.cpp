@@ -557,11 +557,8 @@ namespace {
 struct StringVars {
     char text[kCmdStringVars][kCmdStringVarSize];
 };
-// The text parser's in-place string token: `param` holds the buffer's size.
-constexpr uint32_t kFixedStringToken = 9;
-
 #define VTR_STRING_VAR_ROW(n) \
-    {"var" #n, kFixedStringToken, uint32_t(offsetof(StringVars, text) + n * kCmdStringVarSize), kCmdStringVarSize, nullptr, 0}
+    {"var" #n, TOK_FIXEDSTRING, uint32_t(offsetof(StringVars, text) + n * kCmdStringVarSize), kCmdStringVarSize, nullptr, 0}
 const ParseTableRow kStringVarTable[] = {
     VTR_STRING_VAR_ROW(0), VTR_STRING_VAR_ROW(1), VTR_STRING_VAR_ROW(2), VTR_STRING_VAR_ROW(3),
     VTR_STRING_VAR_ROW(4), VTR_STRING_VAR_ROW(5), VTR_STRING_VAR_ROW(6), VTR_STRING_VAR_ROW(7),

@@ -1,7 +1,10 @@
 // The hooks through which the modules below the parser reach its operations: the registry
-// reader's text conversion, the byte-order swapper and struct history.
+// reader's text conversion, the byte-order swapper, struct history and the command tables'
+// text-block records.
 #include "core/tpsupport.h"
 #include "net/endian.h"
+#include "textparser/cmdoldparse.h"
+#include "textparser/structops.h"
 #include "textparser/structhist.h"
 #include "textparser/textparser.h"
 
@@ -21,6 +24,9 @@ const TokenTextOps* textOps(TokenHandlerFamily family, int tokenType) {
     return &kByFamily[family];
 }
 
+// Records given to commands as text blocks: reading them waits for the record reader.
+constexpr CmdTextParserHooks kCommandRecords = {nullptr, StructClearFields};
+
 }  // namespace
 
 void parserInstallHooks() {
@@ -29,4 +35,5 @@ void parserInstallHooks() {
                                 tokenWalkerOfFamily(kTokenFamilyFixedArray).byteswap,
                                 tokenWalkerOfFamily(kTokenFamilyEArray).byteswap);
     shSetFreeSampleData(shFreeSampleData);
+    cmdSetTextParserHooks(&kCommandRecords);
 }

@@ -179,5 +179,6 @@ bool parserErrorFlag();
 
 // ---- The hooks the parser installs into the modules below it ----
 
-// Registry text conversion, byte-order swapping and struct-history freeing. Idempotent.
+// Registry text conversion, byte-order swapping, struct-history freeing and the command tables'
+// text-block records. Idempotent.
 void parserInstallHooks();
