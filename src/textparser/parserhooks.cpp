@@ -4,8 +4,8 @@
 #include "core/tpsupport.h"
 #include "net/endian.h"
 #include "textparser/cmdoldparse.h"
-#include "textparser/structops.h"
 #include "textparser/structhist.h"
+#include "textparser/structops.h"
 #include "textparser/textparser.h"
 
 namespace {

@@ -23,6 +23,10 @@ constexpr TokenOps withSetDefault(TokenOps ops, TokenSetDefaultFn fn) {
     ops.setdefault = fn;
     return ops;
 }
+constexpr TokenOps withWriteText(TokenOps ops, TokenWriteTextFn fn) {
+    ops.writetext = fn;
+    return ops;
+}
 constexpr TokenOps withParse(TokenOps ops, TokenParseFn fn) {
     ops.parse = fn;
     return ops;
@@ -42,6 +46,7 @@ constexpr TokenOps withMatrixForms(TokenOps ops) {
 
 constexpr TokenOps kU8Ops = {
     .setdefault = u8SetDefault,
+    .writetext = u8WriteText,
     .writebin = u8WriteBin,
     .readbin = u8ReadBin,
     .senddiff = u8SendDiff,
@@ -55,6 +60,7 @@ constexpr TokenOps kU8Ops = {
 
 constexpr TokenOps kInt16Ops = {
     .setdefault = int16SetDefault,
+    .writetext = int16WriteText,
     .writebin = int16WriteBin,
     .readbin = int16ReadBin,
     .senddiff = int16SendDiff,
@@ -69,6 +75,7 @@ constexpr TokenOps kInt16Ops = {
 
 constexpr TokenOps kIntOps = {
     .setdefault = intSetDefault,
+    .writetext = intWriteText,
     .writebin = intWriteBin,
     .readbin = intReadBin,
     .senddiff = intSendDiff,
@@ -83,6 +90,7 @@ constexpr TokenOps kIntOps = {
 
 constexpr TokenOps kInt64Ops = {
     .setdefault = int64SetDefault,
+    .writetext = int64WriteText,
     .writebin = int64WriteBin,
     .readbin = int64ReadBin,
     .senddiff = int64SendDiff,
@@ -97,6 +105,7 @@ constexpr TokenOps kInt64Ops = {
 
 constexpr TokenOps kF32Ops = {
     .setdefault = f32SetDefault,
+    .writetext = f32WriteText,
     .writebin = f32WriteBin,
     .readbin = f32ReadBin,
     .senddiff = f32SendDiff,
@@ -110,11 +119,13 @@ constexpr TokenOps kF32Ops = {
 };
 
 // Radians in memory, degrees in text; param unconverted as a default (90 is 90 radians).
-constexpr TokenOps kDegreesOps = withStringForms(kF32Ops, degreesToString, degreesFromString);
+constexpr TokenOps kDegreesOps =
+    withWriteText(withStringForms(kF32Ops, degreesToString, degreesFromString), degreesWriteText);
 
 constexpr TokenOps kStringOps = {
     .setdefault = stringSetDefault,
     .destroy = stringDestroy,
+    .writetext = stringWriteText,
     .writebin = stringWriteBin,
     .readbin = stringReadBin,
     .senddiff = stringSendDiff,
@@ -141,6 +152,7 @@ constexpr TokenOps kRawBytesOps = {
 
 constexpr TokenOps kPointerOps = {
     .destroy = pointerDestroy,
+    .writetext = pointerWriteText,
     .writebin = pointerWriteBin,
     .readbin = pointerReadBin,
     .senddiff = pointerSendDiff,
@@ -154,26 +166,30 @@ constexpr TokenOps kPointerOps = {
 
 // TIMESTAMP and LINENUM: INT's binary, wire, compare, layout, copy and swap; no string forms.
 constexpr TokenOps kAutoIntOps =
-    withStringForms(withSetDefault(kIntOps, nullptr), nullptr, nullptr);
+    withWriteText(withStringForms(withSetDefault(kIntOps, nullptr), nullptr, nullptr), nullptr);
 
-// FLAGS and FLAGARRAY words: INT's, with its setdefault.
-constexpr TokenOps kFlagsOps = kIntOps;
+// FLAGS and FLAGARRAY words: INT's, with its setdefault, and their own lists of set bits.
+constexpr TokenOps kFlagsOps = withWriteText(kIntOps, flagsWriteText);
+constexpr TokenOps kFlagArrayOps = withWriteText(kIntOps, flagArrayWriteText);
 
 // BOOL, BOOLFLAG and CONDRGB elements: U8's (CONDRGB has no default).
 constexpr TokenOps kBoolOps = kU8Ops;
-constexpr TokenOps kCondRgbOps = withSetDefault(kU8Ops, nullptr);
+constexpr TokenOps kBoolFlagOps = withWriteText(kU8Ops, boolFlagWriteText);
+constexpr TokenOps kCondRgbOps = withWriteText(withSetDefault(kU8Ops, nullptr), condRgbWriteText);
 
 // QUATPYR elements: F32's, without a default.
-constexpr TokenOps kQuatPyrOps = withSetDefault(kF32Ops, nullptr);
+constexpr TokenOps kQuatPyrOps = withWriteText(withSetDefault(kF32Ops, nullptr), quatPyrWriteText);
 
 // MATPYR: the whole matrix travels as three angles; the rest per float.
-constexpr TokenOps kMatPyrOps = withMatrixForms(kQuatPyrOps);
+constexpr TokenOps kMatPyrOps = withWriteText(withMatrixForms(kQuatPyrOps), matPyrWriteText);
 
 // CURRENTFILE: a pointer string filled by the reader, with the file-name string forms.
-constexpr TokenOps kCurrentFileOps =
-    withStringForms(withSetDefault(kStringOps, nullptr), fileNameToString, fileNameFromString);
+constexpr TokenOps kCurrentFileOps = withWriteText(
+    withStringForms(withSetDefault(kStringOps, nullptr), fileNameToString, fileNameFromString),
+    nullptr);
 
-constexpr TokenOps kFileNameOps = withSetDefault(kCurrentFileOps, stringSetDefault);
+constexpr TokenOps kFileNameOps =
+    withWriteText(withSetDefault(kCurrentFileOps, stringSetDefault), stringWriteText);
 
 constexpr TokenOps kStashOps = {
     .destroy = stashDestroy,
@@ -183,8 +199,8 @@ constexpr TokenOps kStashOps = {
     .copy = stashCopy,
 };
 
-// The text forms (parse, writetext) and the automatic fields' preread that read the tokenizer
-// are not in this table yet; LINK, REFERENCE, FUNCTIONCALL, UNPARSED and EMBEDDEDSTRUCT have only
+// Reading text (parse) and the automatic fields' preread need the tokenizer and are not in
+// this table yet; LINK, REFERENCE, FUNCTIONCALL, UNPARSED and EMBEDDEDSTRUCT have only
 // their field meanings so far. Their slots give the neutral results until filled.
 constexpr TokenTypeInfo kTokenTypes[kTokenTypeCount] = {
     {TOK_IGNORE, 0, {}, fieldMeaningIgnore, nullptr, kNoOps},
@@ -212,8 +228,8 @@ constexpr TokenTypeInfo kTokenTypes[kTokenTypeCount] = {
      {"FIXEDCHAR"},
      fieldMeaningNumeric,
      nullptr,
-     withSetDefault(kRawBytesOps, fixedCharSetDefault)},
-    {TOK_RAW, 0x1, {"RAW"}, fieldMeaningRaw, nullptr, kRawBytesOps},
+     withWriteText(withSetDefault(kRawBytesOps, fixedCharSetDefault), fixedCharWriteText)},
+    {TOK_RAW, 0x1, {"RAW"}, fieldMeaningRaw, nullptr, withWriteText(kRawBytesOps, rawWriteText)},
     {TOK_POINTER_X,
      0x8,
      {nullptr, nullptr, nullptr, "POINTER"},
@@ -233,11 +249,11 @@ constexpr TokenTypeInfo kTokenTypes[kTokenTypeCount] = {
      {nullptr, nullptr, nullptr, "USEDFIELD"},
      fieldMeaningPointer,
      usedFieldPreRead,
-     kPointerOps},
+     withWriteText(kPointerOps, nullptr)},
     {TOK_BOOL, 0x3, {"BOOL", "BOOLFIXEDARRAY"}, fieldMeaningNumeric, nullptr, kBoolOps},
     {TOK_FLAGS, 0x1, {"FLAGS"}, fieldMeaningNumeric, nullptr, kFlagsOps},
-    {TOK_FLAGARRAY_X, 0x2, {nullptr, "FLAGARRAY"}, fieldMeaningNumeric, nullptr, kFlagsOps},
-    {TOK_BOOLFLAG, 0x1, {"BOOLFLAG"}, fieldMeaningNumeric, nullptr, kBoolOps},
+    {TOK_FLAGARRAY_X, 0x2, {nullptr, "FLAGARRAY"}, fieldMeaningNumeric, nullptr, kFlagArrayOps},
+    {TOK_BOOLFLAG, 0x1, {"BOOLFLAG"}, fieldMeaningNumeric, nullptr, kBoolFlagOps},
     {TOK_QUATPYR_X, 0x2, {nullptr, "QUATPYR"}, fieldMeaningNumeric, nullptr, kQuatPyrOps},
     {TOK_MATPYR_X, 0x2, {nullptr, "MATPYR"}, fieldMeaningNumeric, nullptr, kMatPyrOps},
     {TOK_CONDRGB_X, 0x2, {nullptr, "CONDRGB"}, fieldMeaningNumeric, nullptr, kCondRgbOps},

@@ -112,6 +112,31 @@ void matPyrSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void
 void matPyrRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
                     bool absolute, ParseRecvSlot* slot);
 
+void u8WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                 int show, int indent, uint32_t include, uint32_t exclude);
+void int16WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                    int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void intWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                  int show, int indent, uint32_t include, uint32_t exclude);
+void int64WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                    int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void f32WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                  int show, int indent, uint32_t include, uint32_t exclude);
+void degreesWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                      int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void boolFlagWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                       int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void flagsWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                    int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void flagArrayWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                        int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void quatPyrWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                      int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void matPyrWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                     int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void condRgbWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                      int elem, int show, int indent, uint32_t include, uint32_t exclude);
+
 // ---- Text, raw bytes, pointers and the types that store nothing (tptext.cpp) ----
 
 int fieldMeaningIgnore(const ParseTableRow* table, int row, int which);
@@ -193,6 +218,15 @@ void stashCopyAlloc(const ParseTableRow* table, int row, void* dest, const void*
                     StructAllocator allocator, void* context);
 void stashCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
                StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+
+void stringWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                     int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void fixedCharWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                        int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void rawWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                  int show, int indent, uint32_t include, uint32_t exclude);
+void pointerWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                      int elem, int show, int indent, uint32_t include, uint32_t exclude);
 
 // Aligns *offset to a pointer and gives the row that offset (layout of every pointer field).
 void pointerSlotLayout(ParseTableRow* table, int row, uint32_t* offset);

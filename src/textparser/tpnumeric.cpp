@@ -15,8 +15,10 @@
 #include "net/pktfield.h"
 #include "net/sock.h"
 #include "system/mathutil.h"
+#include "system/quat.h"
 #include "system/textutil.h"
 #include "system/timing.h"
+#include "textparser/parserwrite.h"
 #include "textparser/structnet.h"
 #include "textparser/tokenstore.h"
 #include "textparser/tphandlers.h"
@@ -661,6 +663,180 @@ void matPyrRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec,
     if (!rec || olderThanSlot(pkt, slot)) return;
     storeAngles(table, row, rec, pyr);
     takePacketId(pkt, slot);
+}
+
+}  // namespace tp
+
+// ---- Text form (writetext) ----
+
+namespace {
+
+// With show name: the keyword one level deeper than indent, then the blank before the value.
+void keywordThenBlank(FileWrapper* out, const ParseTableRow* table, int row, int indent) {
+    parserWriteLine(indent + 1, out, table[row].name, false);
+    parserWriteRawText(out, " ");
+}
+
+// A zero whose default is zero too is not written: reading the record back gives it anyway.
+bool omitted(const ParseTableRow* table, int row, int show, bool zero) {
+    return show && zero && table[row].param == 0;
+}
+
+// Writes value through writeValue between the keyword (with show name) and the line end.
+template <class WriteValue>
+void writeField(FileWrapper* out, const ParseTableRow* table, int row, int show, int indent,
+                WriteValue writeValue) {
+    if (show) keywordThenBlank(out, table, row, indent);
+    writeValue();
+    if (show) parserEndLine(out);
+}
+
+// Values separated as array elements are: a blank before the first, a comma and a blank before
+// every further one.
+void separator(FileWrapper* out, bool first) {
+    parserWriteRawText(out, first ? " " : ", ");
+}
+
+void writeFloats(FileWrapper* out, const ParseTableRow* table, int row, int show, int indent,
+                 const float* values, int count) {
+    if (show) parserWriteLine(indent + 1, out, table[row].name, false);
+    for (int i = 0; i < count; ++i) {
+        separator(out, i == 0);
+        parserWriteFloat(out, values[i], tokenDefineList(table, row));
+    }
+    if (show) parserEndLine(out);
+}
+
+}  // namespace
+
+namespace tp {
+
+void u8WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                 int show, int indent, uint32_t, uint32_t) {
+    int value = tokenStoreGetU8(row, table, rec, elem);
+    if (omitted(table, row, show, value == 0)) return;
+    writeField(out, table, row, show, indent,
+               [&] { parserWriteInt(out, value, tokenDefineList(table, row)); });
+}
+
+void int16WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                    int elem, int show, int indent, uint32_t, uint32_t) {
+    int value = tokenStoreGetInt16(row, table, rec, elem);
+    if (omitted(table, row, show, value == 0)) return;
+    writeField(out, table, row, show, indent,
+               [&] { parserWriteInt(out, value, tokenDefineList(table, row)); });
+}
+
+void intWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                  int show, int indent, uint32_t, uint32_t) {
+    int value = tokenStoreGetInt(row, table, rec, elem);
+    if (omitted(table, row, show, value == 0)) return;
+    char text[256];
+    if (!tpIntToString(table, row, value, text, sizeof text)) text[sizeof text - 1] = '\0';
+    writeField(out, table, row, show, indent, [&] { parserWriteRawText(out, text); });
+}
+
+void int64WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                    int elem, int show, int indent, uint32_t, uint32_t) {
+    int64_t value = tokenStoreGetInt64(row, table, rec, elem);
+    if (omitted(table, row, show, value == 0)) return;
+    writeField(out, table, row, show, indent,
+               [&] { parserWriteInt64(out, value, tokenDefineList(table, row)); });
+}
+
+void f32WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                  int show, int indent, uint32_t, uint32_t) {
+    float value = tokenStoreGetFloat(row, table, rec, elem);
+    if (omitted(table, row, show, value == 0)) return;
+    writeField(out, table, row, show, indent, [&] {
+        if (formatKindOf(table[row].format) == FORMAT_PERCENT) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%02.0f%%", double(value) * 100.0);
+            parserWriteRawText(out, text);
+        } else {
+            parserWriteFloat(out, value, tokenDefineList(table, row));
+        }
+    });
+}
+
+void degreesWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                      int elem, int show, int indent, uint32_t, uint32_t) {
+    float value = tokenStoreGetFloat(row, table, rec, elem);
+    if (omitted(table, row, show, value == 0)) return;
+    writeField(out, table, row, show, indent, [&] {
+        parserWriteFloat(out, float(double(value) * 180.0 / M_PI), tokenDefineList(table, row));
+    });
+}
+
+void boolFlagWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                       int elem, int show, int indent, uint32_t, uint32_t) {
+    // The bare keyword stands for 1.
+    if (show && tokenStoreGetU8(row, table, rec, elem))
+        parserWriteLine(indent + 1, out, table[row].name, true);
+}
+
+void flagsWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                    int elem, int show, int indent, uint32_t, uint32_t) {
+    uint32_t value = uint32_t(tokenStoreGetInt(row, table, rec, elem));
+    if (!value) return;
+    if (show) parserWriteLine(indent + 1, out, table[row].name, false);
+    bool first = true;
+    for (int k = 0; k < 32; ++k) {
+        if (!(value & (1u << k))) continue;
+        separator(out, first);
+        first = false;
+        parserWriteUInt(out, 1u << k, tokenDefineList(table, row));
+    }
+    if (show) parserEndLine(out);
+}
+
+void flagArrayWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int,
+                        int show, int indent, uint32_t, uint32_t) {
+    if (show) parserWriteLine(indent + 1, out, table[row].name, false);
+    bool first = true;
+    for (int i = 0; i < int(table[row].param); ++i) {
+        uint32_t word = uint32_t(tokenStoreGetInt(row, table, rec, i));
+        for (int k = 0; word && k < 32; ++k) {
+            if (!(word & (1u << k))) continue;
+            separator(out, first);
+            first = false;
+            parserWriteUInt(out, uint32_t(32 * i + k), tokenDefineList(table, row));
+        }
+    }
+    if (show) parserEndLine(out);
+}
+
+void quatPyrWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int,
+                      int show, int indent, uint32_t, uint32_t) {
+    Quat q;
+    for (int i = 0; i < 4; ++i)
+        q[i] = tokenStoreGetFloat(row, table, rec, i);
+    Mat3 m;
+    quatToMat3(q, m);
+    Vec3 angles;
+    getMat3AnglesAlt(m, angles);
+    float degrees[3];
+    for (int i = 0; i < 3; ++i)
+        degrees[i] = float(double(angles[i]) * 180.0 / M_PI);
+    writeFloats(out, table, row, show, indent, degrees, 3);
+}
+
+void matPyrWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int,
+                     int show, int indent, uint32_t, uint32_t) {
+    Vec3 pyr;
+    anglesOf(table, row, rec, pyr);
+    writeFloats(out, table, row, show, indent, pyr, 3);
+}
+
+void condRgbWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int,
+                      int show, int indent, uint32_t, uint32_t) {
+    if (!tokenStoreGetU8(row, table, rec, 3)) return;  // never set
+    if (show) parserWriteLine(indent + 1, out, table[row].name, false);
+    for (int i = 0; i < 3; ++i) {
+        separator(out, i == 0);
+        parserWriteUInt(out, tokenStoreGetU8(row, table, rec, i), tokenDefineList(table, row));
+    }
+    if (show) parserEndLine(out);
 }
 
 }  // namespace tp

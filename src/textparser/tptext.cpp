@@ -3,8 +3,10 @@
 // hash tables, and the types that store nothing.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/earray.h"
 #include "core/nocase.h"
@@ -12,6 +14,7 @@
 #include "core/simplebuf.h"
 #include "core/stashtable.h"
 #include "net/packet.h"
+#include "textparser/parserwrite.h"
 #include "textparser/structnet.h"
 #include "textparser/structops.h"
 #include "textparser/tokenstore.h"
@@ -479,6 +482,84 @@ void pointerSlotLayout(ParseTableRow* table, int row, uint32_t* offset) {
     *offset = align(*offset, alignof(void*));
     table[row].offset = *offset;
     *offset += sizeof(void*);
+}
+
+}  // namespace tp
+
+// ---- Text form (writetext) ----
+
+namespace {
+
+void keywordThenBlank(FileWrapper* out, const ParseTableRow* table, int row, int indent) {
+    parserWriteLine(indent + 1, out, table[row].name, false);
+    parserWriteRawText(out, " ");
+}
+
+bool allZero(const void* bytes, size_t n) {
+    auto* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < n; ++i)
+        if (p[i]) return false;
+    return true;
+}
+
+// NOPATH keeps what follows the last '/', or else the last '\'.
+const char* withoutPath(const char* text) {
+    const char* slash = std::strrchr(text, '/');
+    if (!slash) slash = std::strrchr(text, '\\');
+    return slash ? slash + 1 : text;
+}
+
+}  // namespace
+
+namespace tp {
+
+void stringWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                     int elem, int show, int indent, uint32_t, uint32_t) {
+    const char* text = textOf(table, row, rec, elem);
+    // An in-place buffer (param is its size) is always written, a pointer text only when it
+    // has text or a default.
+    if (show && !table[row].param && (!text || !text[0])) return;
+    if (!text) text = "";
+    if (formatKindOf(table[row].format) == FORMAT_NOPATH) text = withoutPath(text);
+    if (show) keywordThenBlank(out, table, row, indent);
+    parserWriteString(out, text);
+    if (show) parserEndLine(out);
+}
+
+void fixedCharWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int,
+                        int show, int indent, uint32_t, uint32_t) {
+    const char* chars = static_cast<const char*>(tokenStoreField(row, table, rec));
+    size_t size = size_t(table[row].param);
+    if (show && allZero(chars, size)) return;
+    std::string text(chars, strnlen(chars, size));
+    if (show) keywordThenBlank(out, table, row, indent);
+    parserWriteString(out, text.c_str());
+    if (show) parserEndLine(out);
+}
+
+void rawWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int,
+                  int show, int indent, uint32_t, uint32_t) {
+    const void* bytes = tokenStoreField(row, table, rec);
+    if (show && allZero(bytes, size_t(table[row].param))) return;
+    if (show) keywordThenBlank(out, table, row, indent);
+    parserEncodeRaw(int(table[row].param), out, bytes);
+    if (show) parserEndLine(out);
+}
+
+void pointerWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int,
+                      int show, int indent, uint32_t, uint32_t) {
+    void* block = *blockOf(table, row, rec);
+    int32_t size = block ? *blockSizeOf(table, row, rec) : 0;
+    if (show && !size) return;
+    if (show) keywordThenBlank(out, table, row, indent);
+    char number[16];
+    std::snprintf(number, sizeof number, "%i", size);
+    parserWriteRawText(out, number);
+    if (size) {
+        parserWriteRawText(out, " ");
+        parserEncodeRaw(size, out, block);
+    }
+    if (show) parserEndLine(out);
 }
 
 }  // namespace tp
