@@ -8,6 +8,7 @@
 
 #include "core/staticdefine.h"
 #include "file/file.h"
+#include "textparser/tokenizer.h"
 
 namespace {
 
@@ -27,32 +28,6 @@ bool needsEscape(const char* text) {
 bool needsQuotes(const char* text) {
     if (!text[0] || text[0] == '#' || text[0] == '/' || text[0] == '<') return true;
     return std::strpbrk(text, " ,\n\r\t") != nullptr;
-}
-
-// The escaped-string form the tokenizer reads: line feeds and carriage returns as \n and \r,
-// and '&', '>' and '\' behind a backslash, so that the text never holds its closing "&>".
-std::string escaped(const char* text) {
-    std::string out = "<&";
-    for (const char* p = text; *p; ++p) {
-        switch (*p) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '&':
-            case '>':
-            case '\\':
-                out += '\\';
-                out += *p;
-                break;
-            default:
-                out += *p;
-        }
-    }
-    out += "&>";
-    return out;
 }
 
 }  // namespace
@@ -75,7 +50,9 @@ void parserWriteLine(int indent, FileWrapper* out, const char* text, bool endLin
 void parserWriteString(FileWrapper* out, const char* text) {
     if (!text) text = "";
     if (needsEscape(text)) {
-        parserWriteRawText(out, escaped(text).c_str());
+        std::string escaped(2 * std::strlen(text) + 5, '\0');
+        escaped.resize(size_t(tokenizerEscape(escaped.data(), text)));
+        parserWriteRawText(out, escaped.c_str());
     } else if (needsQuotes(text)) {
         parserWriteRawText(out, "\"");
         parserWriteRawText(out, text);

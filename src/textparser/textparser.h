@@ -169,14 +169,6 @@ const char* TokenTypeName(const ParseTableRow* table, int row, uint32_t* typeWor
 // (compared without regard to case); false when no type has that name.
 bool ParserTypeFromName(const char* name, uint32_t* typeWord);
 
-// ---- The parse error flag ----
-
-// One flag for the process, shared by the tokenizer, the record reader and the value readers:
-// every reported lexical or value error sets it; the record reader clears it before each field.
-void parserSetErrorFlag();
-void parserClearErrorFlag();
-bool parserErrorFlag();
-
 // ---- The hooks the parser installs into the modules below it ----
 
 // Registry text conversion, byte-order swapping, struct-history freeing and the command tables'

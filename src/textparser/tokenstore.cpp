@@ -11,6 +11,7 @@
 #include "core/stringcache.h"
 #include "core/stringutil.h"
 #include "system/error.h"
+#include "textparser/tokenizer.h"
 
 namespace {
 

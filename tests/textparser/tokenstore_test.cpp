@@ -12,6 +12,7 @@
 #include "core/earray.h"
 #include "core/refdict.h"
 #include "support/errorcapture.h"
+#include "textparser/tokenizer.h"
 
 namespace {
 
