@@ -7,18 +7,17 @@
 //   fieldmeaning: every type (tokentable.cpp).
 //   numbers, booleans, flags, angles, colours, TIMESTAMP, LINENUM (tpnumeric.cpp), and strings,
 //     file names, CURRENTFILE, FIXEDCHAR, RAW, POINTER, USEDFIELD, STASHTABLE and the types
-//     that store nothing (tptext.cpp): every slot of the type's row in the operation matrix
-//     except the ones that read the tokenizer or write text (parse, preread, writetext), which
-//     are not filled yet apart from END's parse and USEDFIELD's preread.
+//     that store nothing (tptext.cpp): every slot of the type's row in the operation matrix.
+//     Their text forms go through the value readers and writers (parserread.h, parserwrite.h).
 //   LINK, REFERENCE, FUNCTIONCALL, UNPARSED: only fieldmeaning so far; their handlers fill the
-//     rest of their rows.
+//     rest of their rows (the field storage accessors of tokenstore.h hold the reference and
+//     pointer-array rules, structops.h the function-call trees).
 //   EMBEDDEDSTRUCT: only fieldmeaning so far; its handlers delegate to the structure-level
 //     operations of the nested table (structops.h, the text reader and writer, the binary
 //     cache, struct differences). The growing-array walker already hands it, FUNCTIONCALL and
 //     UNPARSED whole fields where they read or write their elements themselves.
 // The walkers (tokenwalk.cpp) implement every operation but fieldmeaning and preread for all
-// three storage families, so the structure-level code never looks at element indices; only the
-// growing-array walker's parse waits for the tokenizer.
+// three storage families, so the structure-level code never looks at element indices.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include "net/packet.h"
 #include "system/mathutil.h"
 #include "system/strprintf.h"
+#include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
 #include "textparser/structnet.h"
 #include "textparser/tokenstore.h"
@@ -261,6 +262,11 @@ void fixedRecvDiff(Packet* pkt, const ParseTableRow* t, int r, void* rec, int, b
 }
 
 void fixedFreeRecvIds(const ParseTableRow* t, int r, ParseRecvSlot* slot) {
+    // A type that receives its whole array keeps a plain packet id in the slot.
+    if (fixedWholeBin(typeOf(t, r))) {
+        singleFreeRecvIds(t, r, slot);
+        return;
+    }
     if (!slot || !*slot) return;
     ParseRecvSlot* slots = fixedSlots(slot);
     if (auto op = typeOps(t, r).freerecvids) {
@@ -336,6 +342,20 @@ void earrayDestroy(const ParseTableRow* t, int r, void* rec, int) {
         for (int i = earrayCount(t, r, rec) - 1; i >= 0; --i)
             op(t, r, rec, i);
     tokenStoreFreeArray(r, t, rec);
+}
+
+int earrayParse(Tokenizer* tok, const ParseTableRow* t, int r, void* rec, int e,
+                ParserUnknownTokenFn cb) {
+    auto op = typeOps(t, r).parse;
+    if (!op) return 0;
+    if (earrayWholeText(typeOf(t, r))) return op(tok, t, r, rec, e, cb);
+    // One element a value, appended; a keyword on several lines appends to the same array.
+    while (parserLineHasValue(tok)) {
+        int count = earrayCount(t, r, rec);
+        if (op(tok, t, r, rec, count, cb)) return 1;
+        if (earrayCount(t, r, rec) == count) break;  // nothing appended: guard against looping
+    }
+    return 0;
 }
 
 void earrayWriteText(FileWrapper* out, const ParseTableRow* t, int r, const void* rec, int e,
@@ -440,6 +460,10 @@ void earrayRecvDiff(Packet* pkt, const ParseTableRow* t, int r, void* rec, int e
 }
 
 void earrayFreeRecvIds(const ParseTableRow* t, int r, ParseRecvSlot* slot) {
+    if (earrayWholeBin(typeOf(t, r))) {
+        singleFreeRecvIds(t, r, slot);
+        return;
+    }
     if (!slot || !*slot) return;
     if (auto op = typeOps(t, r).freerecvids)
         for (int i = 0, n = eaSize(earraySlots(slot)); i < n; ++i)
@@ -529,11 +553,10 @@ constexpr TokenOps kFixedWalker = {
 
 constexpr TokenOps kEArrayWalker = {
     nullptr,  // array elements have no default
-    earrayDestroy,
-    nullptr,  // reading a growing array from text needs the tokenizer's line-aware peek
-    earrayWriteText,   earrayWriteBin,  earrayReadBin,    earraySendDiff, earrayRecvDiff,
-    earrayFreeRecvIds, earrayToString,  earrayFromString, earrayCompare,  earrayMemSize,
-    earrayLayout,      earrayCopyAlloc, earrayCopy,       earrayByteSwap,
+    earrayDestroy,  earrayParse,      earrayWriteText, earrayWriteBin,
+    earrayReadBin,  earraySendDiff,   earrayRecvDiff,  earrayFreeRecvIds,
+    earrayToString, earrayFromString, earrayCompare,   earrayMemSize,
+    earrayLayout,   earrayCopyAlloc,  earrayCopy,      earrayByteSwap,
 };
 
 // The by-name getter formats numbers here; the next call overwrites it.

@@ -137,6 +137,38 @@ void matPyrWriteText(FileWrapper* out, const ParseTableRow* table, int row, cons
 void condRgbWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
                       int elem, int show, int indent, uint32_t include, uint32_t exclude);
 
+int u8Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+            ParserUnknownTokenFn cb);
+int boolParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+              ParserUnknownTokenFn cb);
+int int16Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+               ParserUnknownTokenFn cb);
+int intParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+             ParserUnknownTokenFn cb);
+int int64Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+               ParserUnknownTokenFn cb);
+int f32Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+             ParserUnknownTokenFn cb);
+int degreesParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                 ParserUnknownTokenFn cb);
+int boolFlagParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                  ParserUnknownTokenFn cb);
+int flagsParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+               ParserUnknownTokenFn cb);
+int flagArrayParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                   ParserUnknownTokenFn cb);
+int quatPyrParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                 ParserUnknownTokenFn cb);
+int matPyrParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                ParserUnknownTokenFn cb);
+int condRgbParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                 ParserUnknownTokenFn cb);
+// TIMESTAMP, LINENUM, USEDFIELD and STASHTABLE keywords in text: reported and skipped.
+int unparsableParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                    ParserUnknownTokenFn cb);
+void timestampPreRead(const ParseTableRow* table, int row, void* rec, Tokenizer* tok);
+void lineNumPreRead(const ParseTableRow* table, int row, void* rec, Tokenizer* tok);
+
 // ---- Text, raw bytes, pointers and the types that store nothing (tptext.cpp) ----
 
 int fieldMeaningIgnore(const ParseTableRow* table, int row, int which);
@@ -227,6 +259,22 @@ void rawWriteText(FileWrapper* out, const ParseTableRow* table, int row, const v
                   int show, int indent, uint32_t include, uint32_t exclude);
 void pointerWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
                       int elem, int show, int indent, uint32_t include, uint32_t exclude);
+
+int ignoreParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                ParserUnknownTokenFn cb);
+int deprecatedParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                    ParserUnknownTokenFn cb);
+int stringParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                ParserUnknownTokenFn cb);
+int fileNameParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                  ParserUnknownTokenFn cb);
+int fixedCharParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                   ParserUnknownTokenFn cb);
+int rawParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+             ParserUnknownTokenFn cb);
+int pointerParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                 ParserUnknownTokenFn cb);
+void currentFilePreRead(const ParseTableRow* table, int row, void* rec, Tokenizer* tok);
 
 // Aligns *offset to a pointer and gives the row that offset (layout of every pointer field).
 void pointerSlotLayout(ParseTableRow* table, int row, uint32_t* offset);

@@ -7,19 +7,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "core/nocase.h"
 #include "core/simplebuf.h"
 #include "core/staticdefine.h"
+#include "file/file.h"
 #include "net/packet.h"
 #include "net/pktfield.h"
 #include "net/sock.h"
+#include "system/error.h"
 #include "system/mathutil.h"
 #include "system/quat.h"
 #include "system/textutil.h"
 #include "system/timing.h"
+#include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
 #include "textparser/structnet.h"
+#include "textparser/tokenizer.h"
 #include "textparser/tokenstore.h"
 #include "textparser/tphandlers.h"
 #include "textparser/tpnumeric.h"
@@ -837,6 +842,202 @@ void condRgbWriteText(FileWrapper* out, const ParseTableRow* table, int row, con
         parserWriteUInt(out, tokenStoreGetU8(row, table, rec, i), tokenDefineList(table, row));
     }
     if (show) parserEndLine(out);
+}
+
+}  // namespace tp
+
+// ---- Reading text (parse) and the automatic fields (preread) ----
+
+namespace tp {
+
+namespace {
+
+// Reads an integer value token into *value; false (the field keeps its value) without one.
+bool nextInt(Tokenizer* tok, int* value) {
+    const char* token = parserNextValue(tok);
+    if (!token) return false;
+    *value = parserParseInt(tok, token);
+    return true;
+}
+
+// Reads three floats of the line; false, with the field left alone, when fewer follow.
+bool nextThreeFloats(Tokenizer* tok, float values[3]) {
+    for (int i = 0; i < 3; ++i) {
+        if (!parserLineHasValue(tok)) return false;
+        values[i] = float(parserParseFloat(tok, tokenizerGet(tok, false)));
+    }
+    return true;
+}
+
+void reportOutOfRange(Tokenizer* tok, const char* format) {
+    ErrorFilenamef(tokenizerFileName(tok), format, tokenizerLocation(tok));
+    parserSetErrorFlag();
+}
+
+}  // namespace
+
+int u8Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+            ParserUnknownTokenFn) {
+    int value = 0;
+    if (!nextInt(tok, &value)) return 0;
+    if (value < 0 || value > 255) {
+        reportOutOfRange(tok, "Parser: U8 parameter exceeds 0..255 in %s\n");
+        value = 0;
+    }
+    tokenStoreSetU8(row, table, rec, elem, uint8_t(value));
+    return 0;
+}
+
+int boolParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+              ParserUnknownTokenFn) {
+    int value = 0;
+    if (!nextInt(tok, &value)) return 0;
+    if (value != 0 && value != 1) {
+        reportOutOfRange(tok, "Parser: bool parameter should be 0 or 1 in %s\n");
+        value = 0;
+    }
+    tokenStoreSetU8(row, table, rec, elem, uint8_t(value));
+    return 0;
+}
+
+int int16Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+               ParserUnknownTokenFn) {
+    int value = 0;
+    if (nextInt(tok, &value)) tokenStoreSetInt16(row, table, rec, elem, int16_t(value));
+    return 0;
+}
+
+int intParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+             ParserUnknownTokenFn) {
+    const char* token = parserNextValue(tok);
+    if (!token) return 0;
+    int value;
+    switch (formatKindOf(table[row].format)) {
+        case FORMAT_IP:
+            value = int(parserParseIP(token, tok));
+            break;
+        case FORMAT_DATESS2000:
+            value = int(timeParseDate(token));
+            if (!value) {
+                ErrorFilenamef(tokenizerFileName(tok),
+                               "Parser:got %s, (parsed=%i) date value in %s\n", token, 0,
+                               tokenizerFileName(tok));
+                parserSetErrorFlag();
+            }
+            break;
+        default:
+            value = parserParseInt(tok, token);
+    }
+    tokenStoreSetInt(row, table, rec, elem, value);
+    return 0;
+}
+
+int int64Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+               ParserUnknownTokenFn) {
+    if (const char* token = parserNextValue(tok))
+        tokenStoreSetInt64(row, table, rec, elem, parserParseInt64(tok, token));
+    return 0;
+}
+
+int f32Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+             ParserUnknownTokenFn) {
+    if (const char* token = parserNextValue(tok))
+        tokenStoreSetFloat(row, table, rec, elem, float(parserParseFloat(tok, token)));
+    return 0;
+}
+
+int degreesParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                 ParserUnknownTokenFn) {
+    if (const char* token = parserNextValue(tok))
+        tokenStoreSetFloat(row, table, rec, elem,
+                           float(parserParseFloat(tok, token) * M_PI / 180.0));
+    return 0;
+}
+
+int boolFlagParse(Tokenizer*, const ParseTableRow* table, int row, void* rec, int elem,
+                  ParserUnknownTokenFn) {
+    tokenStoreSetU8(row, table, rec, elem, 1);  // the bare keyword
+    return 0;
+}
+
+int flagsParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+               ParserUnknownTokenFn) {
+    // Every value of the line, ORed; the old value goes.
+    uint32_t value = 0;
+    while (parserLineHasValue(tok))
+        value |= parserParseUInt(tok, tokenizerGet(tok, false));
+    tokenStoreSetInt(row, table, rec, elem, int32_t(value));
+    return 0;
+}
+
+int flagArrayParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int,
+                   ParserUnknownTokenFn) {
+    int words = int(table[row].param);
+    std::vector<uint32_t> bits(size_t(words > 0 ? words : 0), 0);
+    while (parserLineHasValue(tok)) {
+        uint32_t bit = parserParseUInt(tok, tokenizerGet(tok, false));
+        // A bit past the array ends the field and the record, changing nothing.
+        if (bit >= uint32_t(32 * words)) return 1;
+        bits[bit / 32] |= 1u << (bit % 32);
+    }
+    for (int i = 0; i < words; ++i)
+        tokenStoreSetInt(row, table, rec, i, int32_t(bits[size_t(i)]));
+    return 0;
+}
+
+int quatPyrParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int,
+                 ParserUnknownTokenFn) {
+    float degrees[3];
+    if (!nextThreeFloats(tok, degrees)) return 0;
+    Vec3 pyr;
+    for (int i = 0; i < 3; ++i)
+        pyr[i] = float(double(degrees[i]) * M_PI / 180.0);
+    Mat3 m;
+    createMat3PYR(m, pyr);
+    Quat q;
+    mat3ToQuat(m, q);
+    for (int i = 0; i < 4; ++i)
+        tokenStoreSetFloat(row, table, rec, i, q[i]);
+    return 0;
+}
+
+int matPyrParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int,
+                ParserUnknownTokenFn) {
+    Vec3 pyr;
+    if (nextThreeFloats(tok, pyr)) storeAngles(table, row, rec, pyr);
+    return 0;
+}
+
+int condRgbParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int,
+                 ParserUnknownTokenFn) {
+    uint32_t rgb[3];
+    for (uint32_t& c : rgb) {
+        if (!parserLineHasValue(tok)) return 0;  // fewer than three: left as it was
+        c = parserParseUInt(tok, tokenizerGet(tok, false));
+    }
+    for (int i = 0; i < 3; ++i)
+        tokenStoreSetU8(row, table, rec, i, uint8_t(rgb[i]));
+    tokenStoreSetU8(row, table, rec, 3, 255);
+    return 0;
+}
+
+int unparsableParse(Tokenizer* tok, const ParseTableRow* table, int row, void*, int,
+                    ParserUnknownTokenFn) {
+    // Filled by preread or by code, never by text.
+    ErrorFilenamef(tokenizerFileName(tok), "Found unparsable field %s in %s\n", table[row].name,
+                   tokenizerLocation(tok));
+    parserSetErrorFlag();
+    parserSkipLine(tok);
+    return 0;
+}
+
+void timestampPreRead(const ParseTableRow* table, int row, void* rec, Tokenizer* tok) {
+    uint32_t when = tokenizerReadsFile(tok) ? fileLastChanged(tokenizerFileName(tok)) : 0;
+    tokenStoreSetInt(row, table, rec, 0, int32_t(when));
+}
+
+void lineNumPreRead(const ParseTableRow* table, int row, void* rec, Tokenizer* tok) {
+    tokenStoreSetInt(row, table, rec, 0, tokenizerReadsFile(tok) ? tokenizerLine(tok) : 0);
 }
 
 }  // namespace tp

@@ -14,9 +14,12 @@
 #include "core/simplebuf.h"
 #include "core/stashtable.h"
 #include "net/packet.h"
+#include "system/error.h"
+#include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
 #include "textparser/structnet.h"
 #include "textparser/structops.h"
+#include "textparser/tokenizer.h"
 #include "textparser/tokenstore.h"
 #include "textparser/tphandlers.h"
 #include "textparser/tptext.h"
@@ -560,6 +563,112 @@ void pointerWriteText(FileWrapper* out, const ParseTableRow* table, int row, con
         parserEncodeRaw(size, out, block);
     }
     if (show) parserEndLine(out);
+}
+
+}  // namespace tp
+
+// ---- Reading text (parse) and the source-file name (preread) ----
+
+namespace tp {
+
+int ignoreParse(Tokenizer* tok, const ParseTableRow*, int, void*, int, ParserUnknownTokenFn) {
+    parserSkipLine(tok);
+    return 0;
+}
+
+int deprecatedParse(Tokenizer* tok, const ParseTableRow* table, int row, void*, int,
+                    ParserUnknownTokenFn) {
+    // A warning: the file still reads as it did.
+    ErrorFilenamef(tokenizerFileName(tok), "deprecated field %s in %s\n", table[row].name,
+                   tokenizerLocation(tok));
+    parserSkipLine(tok);
+    return 0;
+}
+
+int stringParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                ParserUnknownTokenFn) {
+    if (const char* token = parserNextValue(tok))
+        tokenStoreSetString(row, table, rec, elem, token, nullptr, nullptr);
+    return 0;
+}
+
+int fileNameParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                  ParserUnknownTokenFn) {
+    const char* token = parserNextValue(tok);
+    if (!token) return 0;
+    std::string path = token;
+    tpNormaliseFileName(path.data());
+    tokenStoreSetString(row, table, rec, elem, path.c_str(), nullptr, nullptr);
+    return 0;
+}
+
+int fixedCharParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int,
+                   ParserUnknownTokenFn) {
+    const char* token = parserNextValue(tok);
+    if (!token) return 0;
+    size_t size = size_t(table[row].param);
+    char* chars = static_cast<char*>(tokenStoreField(row, table, rec));
+    size_t n = strnlen(token, size);
+    std::memcpy(chars, token, n);
+    std::memset(chars + n, 0, size - n);
+    return 0;
+}
+
+int rawParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int,
+             ParserUnknownTokenFn) {
+    void* bytes = tokenStoreField(row, table, rec);
+    const char* token = parserNextValue(tok);
+    if (!token)
+        std::memset(bytes, 0, size_t(table[row].param));
+    else
+        parserDecodeRaw(bytes, tok, token, int(table[row].param), true);
+    return 0;
+}
+
+int pointerParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                 ParserUnknownTokenFn) {
+    const char* sizeToken = parserNextValue(tok);
+    if (!sizeToken) {
+        pointerDestroy(table, row, rec, elem);
+        return 0;
+    }
+    int size = parserParseInt(tok, sizeToken);
+    if (size <= 0) {
+        pointerDestroy(table, row, rec, elem);
+        return 0;
+    }
+    if (!parserLineHasValue(tok)) {
+        ErrorFilenamef(tokenizerFileName(tok),
+                       "Parser: pointer parameter has size but no data %s\n",
+                       tokenizerFileName(tok));
+        parserSetErrorFlag();
+        pointerDestroy(table, row, rec, elem);
+        return 0;
+    }
+    const char* data = tokenizerGet(tok, false);
+    // Each character of the token stands for at most four bytes ('z'): a larger size cannot be
+    // filled, and nothing is allocated for it.
+    bool fits = uint64_t(size) <= 4 * uint64_t(std::strlen(data));
+    resizeBlock(table, row, rec, fits ? uint32_t(size) : 0);
+    void* block = *blockOf(table, row, rec);
+    if (!fits) {
+        ErrorFilenamef(tokenizerFileName(tok), "Parser: raw data underrun in %s\n",
+                       tokenizerLocation(tok));
+        parserSetErrorFlag();
+    }
+    if (!fits || !block || !parserDecodeRaw(block, tok, data, size, false))
+        pointerDestroy(table, row, rec, elem);
+    return 0;
+}
+
+void currentFilePreRead(const ParseTableRow* table, int row, void* rec, Tokenizer* tok) {
+    if (!tokenizerReadsFile(tok)) {
+        tokenStoreFreeString(row, table, rec, 0);
+        return;
+    }
+    std::string path = tokenizerFileName(tok);
+    tpNormaliseFileName(path.data());
+    tokenStoreSetString(row, table, rec, 0, path.c_str(), nullptr, nullptr);
 }
 
 }  // namespace tp

@@ -31,9 +31,8 @@ TEST(TokenTable, EntriesAgreeWithTheirStorageMasks) {
 
 // Which operations each type has, in the order fieldmeaning, setdefault, destroy, preread, parse,
 // writetext, writebin, readbin, senddiff, recvdiff, freerecvids, tostring, fromstring, compare,
-// memsize, layout, copyalloc, copy, byteswap. The text columns (preread, parse, writetext) and
-// the types whose handlers come with the link, reference, function-call and nested-structure
-// code are checked only where they are filled already.
+// memsize, layout, copyalloc, copy, byteswap. The types whose handlers come with the link,
+// reference, function-call and nested-structure code have only their field meanings so far.
 struct MatrixRow {
     int type;
     const char* ops;
@@ -56,7 +55,6 @@ constexpr MatrixRow kMatrix[] = {
 };
 constexpr int kLaterTypes[] = {TOK_LINK_X, TOK_REFERENCE_X, TOK_FUNCTIONCALL_X, TOK_UNPARSED_X,
                                TOK_EMBEDDEDSTRUCT};
-constexpr int kPreread = 3, kParse = 4, kWriteText = 5;
 
 std::vector<bool> presentOps(const TokenTypeInfo& i) {
     const TokenOps& o = i.ops;
@@ -74,11 +72,8 @@ TEST(TokenTable, EveryTypeHasTheOperationsOfTheMatrix) {
         std::string expected = m.ops;
         std::vector<bool> got = presentOps(*tokenTypeInfo(m.type));
         ASSERT_EQ(expected.size(), got.size());
-        for (size_t c = 0; c < got.size(); ++c) {
-            bool textColumn = c == kPreread || c == kParse || c == kWriteText;
-            if (textColumn && !got[c]) continue;  // the text forms arrive with the tokenizer
+        for (size_t c = 0; c < got.size(); ++c)
             EXPECT_EQ(got[c], expected[c] == 'x') << "type " << m.type << " operation " << c;
-        }
     }
     for (int t : kLaterTypes)
         EXPECT_NE(tokenTypeInfo(t)->fieldmeaning, nullptr) << t;

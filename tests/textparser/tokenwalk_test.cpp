@@ -15,6 +15,7 @@
 #include "net/packet.h"
 #include "support/errorcapture.h"
 #include "support/packetcopy.h"
+#include "system/mathutil.h"
 #include "textparser/tokenstore.h"
 
 namespace {
@@ -254,6 +255,27 @@ TEST_F(WalkerTest, FixedArraySlotsAreMadeOnFirstReceive) {
     EXPECT_EQ(reinterpret_cast<ParseRecvSlot*>(slot)[1], 9u);
     walkerOf(kFixed).freerecvids(kTable, kFixed, &slot);
     EXPECT_EQ(slot, 0u);
+    pktFree(in);
+    pktFree(pkt);
+}
+
+TEST_F(WalkerTest, WholeArrayTypesKeepAPlainIdInTheirSlot) {
+    packetStartup(0);
+    struct Turn {
+        float matrix[9];
+    } from{}, to{};
+    const ParseTableRow rows[] = {{"Turn", TOK_MATPYR_X | FIXED_ARRAY, 0, 9, nullptr, 0}, {}};
+    identityMat3(reinterpret_cast<Vec3*>(from.matrix));
+    Packet* pkt = pktCreate(__FILE__, __LINE__);
+    tokenWalker(rows[0].type).senddiff(pkt, rows, 0, nullptr, &from, 0, true, true, false, 0, 0);
+    Packet* in = vtrtest::receivedCopy(pkt);
+    in->id = 12;
+    ParseRecvSlot slot = 0;
+    tokenWalker(rows[0].type).recvdiff(in, rows, 0, &to, 0, true, &slot);
+    EXPECT_EQ(slot, 12u);
+    EXPECT_FLOAT_EQ(to.matrix[4], 1.0f);
+    tokenWalker(rows[0].type)
+        .freerecvids(rows, 0, &slot);  // nothing to free: not an array of slots
     pktFree(in);
     pktFree(pkt);
 }
