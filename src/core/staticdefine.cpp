@@ -12,6 +12,7 @@
 namespace {
 
 thread_local char t_valueText[kStaticDefineValueBufferSize];
+thread_local char t_numberText[16];
 
 constexpr int kContextInitialSize = 16;
 
@@ -102,6 +103,12 @@ const char* StaticDefineIntRevLookup(const StaticDefine* list, int value) {
     const char* contextName = nullptr;
     const StaticDefine* row = revByInt(list, value, text.text, &contextName);
     return row ? row->key : contextName;
+}
+
+const char* StaticDefineIntRevLookupOrNumber(const StaticDefine* list, int value) {
+    if (const char* name = StaticDefineIntRevLookup(list, value)) return name;
+    bufPrintf(t_numberText, sizeof t_numberText, "%i", value);
+    return t_numberText;
 }
 
 const char* StaticDefineRevLookupText(const StaticDefine* list, const char* text) {

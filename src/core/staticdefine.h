@@ -62,6 +62,9 @@ const char* StaticDefineLookup(const StaticDefine* list, const char* name);
 // The first name whose value is the integer (in text sections: whose text equals its decimal
 // form, without regard to case). A context row ends the search with its chain's answer.
 const char* StaticDefineIntRevLookup(const StaticDefine* list, int value);
+// The name, or else the value as "%i" in a buffer of the calling thread that the next call
+// reuses: for callers that show a value whether or not the list names it.
+const char* StaticDefineIntRevLookupOrNumber(const StaticDefine* list, int value);
 // The same with the value given as text; integer rows compare through their decimal text.
 const char* StaticDefineRevLookupText(const StaticDefine* list, const char* text);
 // The extra text of the row that names the value; through a context row, the name the chain

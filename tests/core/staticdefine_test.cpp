@@ -131,6 +131,9 @@ TEST(StaticDefine, KindsDecideWhatRowsHold) {
     EXPECT_STREQ(StaticDefineRevLookupText(kMixed, "RED"), "Colour");
     EXPECT_STREQ(StaticDefineRevLookupText(kMixed, "1"), "One");
     EXPECT_EQ(StaticDefineIntRevLookup(kMixed, 9), nullptr);
+    EXPECT_STREQ(StaticDefineIntRevLookupOrNumber(kMixed, 9), "9");
+    EXPECT_STREQ(StaticDefineIntRevLookupOrNumber(kMixed, -7), "Minus");
+    EXPECT_STREQ(StaticDefineIntRevLookupOrNumber(nullptr, -12), "-12");
     EXPECT_EQ(StaticDefineLookup(nullptr, "One"), nullptr);
     EXPECT_EQ(StaticDefineLookup(kMixed, nullptr), nullptr);
     EXPECT_EQ(StaticDefineIntRevLookup(nullptr, 1), nullptr);

@@ -695,14 +695,8 @@ bool ParseAttrCond(MessageStore* store, const char* clauseText, MsgParamValue va
         }
         int attribValue;
         std::memcpy(&attribValue, context.scratch + store->attribOffsets[attribIndex], sizeof attribValue);
-        // A value the attribute's list does not name is shown as its number.
-        char number[16];
-        const char* name = StaticDefineIntRevLookup(store->attribValues[attribIndex], attribValue);
-        if (!name) {
-            bufPrintf(number, sizeof number, "%i", attribValue);
-            name = number;
-        }
-        copyOut(output, outputSize, name);
+        copyOut(output, outputSize,
+                StaticDefineIntRevLookupOrNumber(store->attribValues[attribIndex], attribValue));
     }
 
     if (hasCond) {
