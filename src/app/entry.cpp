@@ -20,6 +20,7 @@
 #include "system/log.h"
 #include "system/osutil.h"
 #include "system/strprintf.h"
+#include "textparser/textparser.h"
 
 #include <cstdio>
 #include <cstring>
@@ -185,6 +186,7 @@ int clientMain(int argc, char** argv) {
     }
     fpuSetSinglePrecision();
     winMsgInstallErrorHandlers();
+    parserInstallHooks();
     appApplyLibrarySwitches(argc, argv);
     std::printf("Running %s\n", argv[0]);
     // The mark lives as long as this process: other clients count it while it runs.
