@@ -40,6 +40,7 @@ const MetaDescriptor kItems[] = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         errorSetCallback(fuzz::quiet);
+        fuzz::quietConsole();  // the warnings about bad options
         metaSetQuiet(true);
         for (int category : {kMetaCommandLine, kMetaConsole})
             for (const MetaDescriptor& d : kItems) metaRegister(category, &d, d.name);

@@ -47,6 +47,7 @@ const MetaDescriptor kItems[] = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         errorSetCallback(fuzz::quiet);
+        fuzz::quietConsole();  // the route-overflow warnings
         metaSetPrintCallback(discard);
         metaSetQuiet(true);
         for (const MetaDescriptor& d : kItems) metaRegister(kMetaRemoteCall, &d, d.name);

@@ -17,6 +17,7 @@
 #include "system/agnosticmutex.h"
 #include "system/appname.h"
 #include "system/crash.h"
+#include "system/log.h"
 #include "system/osutil.h"
 #include "system/strprintf.h"
 
@@ -45,19 +46,37 @@ bool appendText(char* text, std::size_t& len, const char* src, std::size_t n) {
     return fits;
 }
 
-// One real argument as it would stand on a Windows command line: quoted when it is empty or
-// holds blanks, and with line breaks turned into blanks (a command line is one line).
-void appendArg(char* text, std::size_t& len, const char* arg) {
-    bool quote = (*arg == '\0') || std::strpbrk(arg, " \t") != nullptr;
-    if (quote && !appendText(text, len, "\"", 1)) return;
-    for (const char* p = arg; *p; ++p) {
-        char c = (*p == '\r' || *p == '\n') ? ' ' : *p;
-        if (!appendText(text, len, &c, 1)) return;
-    }
-    if (quote) appendText(text, len, "\"", 1);
-}
-
 }  // namespace
+
+int appJoinRealArgs(AppArgs* args, std::size_t used, int realArgc, const char* const* realArgv) {
+    // The words of the text in use end at its terminator; the real ones follow it, each taking
+    // the room it would take on the joined line (the terminator stands for the blank before it).
+    std::size_t at = used ? used + 1 : 0;
+    int dropped = 0;
+    for (int i = 1; i < realArgc; ++i) {
+        const char* arg = realArgv[i];
+        std::size_t n = std::strlen(arg);
+        bool quoted = n >= 2 && arg[0] == '"' && arg[n - 1] == '"';
+        bool quote = !quoted && (n == 0 || std::strpbrk(arg, " \t\r\n") != nullptr);
+        std::size_t need = n + (quote ? 2 : 0) + 1;
+        // Once one is left out, so are the rest: an option never loses its value and keeps
+        // a later one's.
+        if (dropped || args->argc >= kMaxArgs || at + need > std::size_t(kCmdLineTextSize)) {
+            ++dropped;
+            continue;
+        }
+        char* word = args->text + at;
+        char* out = word;
+        if (quote) *out++ = '"';
+        // A command line is one line.
+        for (const char* p = arg; *p; ++p) *out++ = (*p == '\r' || *p == '\n') ? ' ' : *p;
+        if (quote) *out++ = '"';
+        *out = '\0';
+        args->argv[args->argc++] = word;
+        at += need;
+    }
+    return dropped;
+}
 
 void appBuildArgs(AppArgs* args, const char* cmdlineFile, int realArgc, const char* const* realArgv) {
     std::memset(args, 0, sizeof(*args));
@@ -73,15 +92,26 @@ void appBuildArgs(AppArgs* args, const char* cmdlineFile, int realArgc, const ch
         if (eol && nocase::startsWith(eol + 1, kNoExceptionHandler))
             args->noExceptionHandler = true;
     }
-    for (int i = 1; i < realArgc; ++i) {
-        if (len && !appendText(args->text, len, " ", 1)) break;
-        appendArg(args->text, len, realArgv[i]);
-    }
-
     args->argv[0] = args->name;
     int words = tokenizeLineQuoted(kMaxArgs - 1, args->text, args->argv + 1);
     args->argc = words + 1;
+    args->droppedArgs = appJoinRealArgs(args, len, realArgc, realArgv);
     args->argv[args->argc] = nullptr;
+}
+
+bool appReportDroppedArgs(const AppArgs* args, bool permitted) {
+    if (!args->droppedArgs) return false;
+    logPrintf(kLogError, 0, kLogOptionStderr,
+              "The command line is longer than %d characters: its last %d argument(s) are left out",
+              kCmdLineTextSize - 1, args->droppedArgs);
+    if (permitted) return false;
+    char text[256];
+    bufPrintf(text, sizeof text,
+              "The command line is too long: its last %d argument(s) were left out, and without them the client "
+              "cannot start. Shorten \"cmdline.txt\" or the options given to the client.\n",
+              args->droppedArgs);
+    winMsgAlert(text);
+    return true;
 }
 
 bool checkLauncherArgs(int argc, char** argv) {

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,12 +62,44 @@ TEST(AppBuildArgs, MergesCmdlineFileInFrontOfTheCommandLine) {
     }
 }
 
+// A real argument holding a double quote opened a quoted span that swallowed the arguments
+// after it, or, left open, every word of the line.
+TEST(AppBuildArgs, ARealArgumentIsOneWordWhateverItHolds) {
+    struct Case { Words real; Words expect; };
+    const Case cases[] = {
+        {{"a\"b", "-quillan"}, {"a\"b", "-quillan"}},
+        {{"\"open", "-project", "Sample"}, {"\"open", "-project", "Sample"}},
+        {{"say \"hi\" now", "-quillan"}, {"\"say \"hi\" now\"", "-quillan"}},
+        {{"\"Two Words\"", "x"}, {"\"Two Words\"", "x"}},
+        {{"\"", "-quillan"}, {"\"", "-quillan"}},
+        {{"line\nbreak", "\t"}, {"\"line break\"", "\"\t\""}},
+    };
+    for (const Case& c : cases) {
+        AppArgs* a = build("-console", c.real);
+        Words expect = {"-console"};
+        expect.insert(expect.end(), c.expect.begin(), c.expect.end());
+        EXPECT_EQ(words(*a), expect) << c.real[0];
+        EXPECT_EQ(a->droppedArgs, 0);
+    }
+}
+
 TEST(AppBuildArgs, CutsTheTextAtItsBufferAndTheWordsAt999) {
     // A 1500-character first line fills the buffer; the real arguments no longer fit.
     std::string longLine = "-x" + std::string(1498, 'a');
     AppArgs* a = build(longLine.c_str(), {"-quillan"});
     ASSERT_EQ(a->argc, 2);
     EXPECT_EQ(std::string(a->argv[1]).size(), std::size_t(kCmdLineTextSize - 1));
+    EXPECT_EQ(a->droppedArgs, 1);
+
+    // Real arguments are kept or left out whole, and after the first left out none is kept:
+    // 990 + 1 + "-project" + 1 fill the 1000 characters exactly.
+    std::string line990 = "-x" + std::string(988, 'a');
+    a = build(line990.c_str(), {"-project", "Sample", "s"});
+    EXPECT_EQ(words(*a), (Words{line990, "-project"}));
+    EXPECT_EQ(a->droppedArgs, 2);
+    a = build(line990.c_str(), {"-project9", "s"});
+    EXPECT_EQ(words(*a), (Words{line990}));
+    EXPECT_EQ(a->droppedArgs, 2);
 
     // 600 words of "a " = 1200 characters: the text keeps the first 500 words.
     std::string many;
@@ -75,7 +110,8 @@ TEST(AppBuildArgs, CutsTheTextAtItsBufferAndTheWordsAt999) {
     // 1200 one-letter arguments would exceed the buffer too: never more than 999 words.
     std::vector<std::string> real(1200, "b");
     a = build(nullptr, real);
-    EXPECT_LE(a->argc, kMaxArgs);
+    EXPECT_EQ(a->argc, 501);
+    EXPECT_EQ(a->droppedArgs, 700);
     EXPECT_EQ(a->argv[a->argc], nullptr);
 }
 
@@ -157,6 +193,45 @@ TEST(VtrClient, StartsWithEachPermittedForm) {
     }
     auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), {"DISPLAY="});
     EXPECT_NE(r.out.find("Application: Sample\n"), std::string::npos) << r.out;
+}
+
+// A cut that took "-project NAME" away was refused as a start without the launcher.
+TEST(VtrClient, ACommandLineCutShortSaysSo) {
+    vtrtest::TempDir dir;
+    dir.write("cmdline.txt", "-x" + std::string(988, 'a') + "\n");
+    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err.find("Dovrik Launcher"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("its last 1 argument(s) are left out"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The command line is too long"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Running"), std::string::npos);
+
+    // Permitted all the same: one line, and the start goes on.
+    r = vtrtest::runProcess({VTR_CLIENT_PATH, "-quillan", "-a", "-b"}, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("its last 2 argument(s) are left out"), std::string::npos) << r.err;
+}
+
+// A FIFO named "cmdline.txt" held the client in open() for ever; it, a folder of that name and
+// a file that cannot be read are skipped with one line. The timeout turns a hang into a failure.
+TEST(VtrClient, ACmdlineTxtThatCannotBeReadIsSkippedWithOneLine) {
+    for (const char* kind : {"fifo", "folder", "unreadable"}) {
+        vtrtest::TempDir dir;
+        std::string path = dir.file("cmdline.txt");
+        if (std::string(kind) == "fifo") ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else if (std::string(kind) == "folder") ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        else {
+            dir.write("cmdline.txt", "-project FromFile\n");
+            ASSERT_EQ(chmod(path.c_str(), 0), 0);
+            if (access(path.c_str(), R_OK) == 0) continue;   // root reads it anyway
+        }
+        auto r = vtrtest::runProcess({"/usr/bin/timeout", "20", VTR_CLIENT_PATH, "-quillan"}, dir.path(), {"DISPLAY="});
+        EXPECT_EQ(r.exitCode, 0) << kind;
+        const std::string line = "cmdline.txt cannot be read: its arguments are not used\n";
+        EXPECT_EQ(r.err.substr(0, line.size()), line) << kind;
+        EXPECT_EQ(r.err.find(line, 1), std::string::npos) << kind;
+        EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << kind;
+    }
 }
 
 TEST(VtrClient, ReadsCmdlineTxtFromTheGameFolder) {
