@@ -1,7 +1,10 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
+#include "app/appservices.h"
 #include "app/entry.h"
 #include "app/winmsg.h"
 #include "file/file.h"
+#include "file/foldercache.h"
+#include "system/appname.h"
 #include "system/crash.h"
 
 #include <cstdlib>
@@ -23,6 +26,8 @@ bool readCmdlineFile(std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Development folders ("d_") stay out of the data until "-qdv" lets them in.
+    FolderCacheAddExcludedPrefixes();
     winMsgInstallDialogs();
     static AppArgs args;
     std::string cmdline;
@@ -31,7 +36,10 @@ int main(int argc, char** argv) {
     // Unless "cmdline.txt" asked otherwise, every fault of the process ends in a crash report.
     if (!args.noExceptionHandler) crashHandlerInstall();
     appInstallCrashHooks();
+    appSetShortName("VtR");
     // The entry applies "-project" before anything else reads the short name.
     checkLauncherArgs(args.argc, args.argv);
+    parseEarlyArgs(args.argv, args.argc);
+    if (auto registerClass = appShellParts().registerWindowClass) registerClass();
     return clientMain(args.argc, args.argv);
 }
