@@ -548,7 +548,10 @@ int clientMain(int argc, char** argv) {
     }
     finishLoading(loadTimer);
     g_startup.loadingInProgress = false;
-    if (auto loop = appShellParts().mainLoop) loop(loadTimer);
+    if (auto loop = appShellParts().mainLoop) {
+        loop(loadTimer);
+        return 0;
+    }
 
     // No frame loop yet: record the loop's entry as it would, say what was loaded and end.
     recordGameProgress(nullptr, "game_mainLoop", kProgressDialogNone);
