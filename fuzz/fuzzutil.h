@@ -2,9 +2,18 @@
 // and a check that stops the run when an invariant breaks.
 #pragma once
 
+#include <cstdio>
+
 namespace fuzz {
 
 inline void quiet(const char*) {}
+
+// Some reports also print a console line beside the error callback ("ERRORLOG FILEERROR: ...",
+// on standard output); a fuzz run has no use for them, and millions of them slow it down.
+inline void quietConsole() {
+    static const bool done = std::freopen("/dev/null", "w", stdout) != nullptr;
+    (void)done;
+}
 
 inline void check(bool ok) {
     if (!ok) __builtin_trap();

@@ -24,6 +24,7 @@ std::string formatted(MessageStore* store, const char* key, int flags) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     errorSetCallback(fuzz::quiet);
+    fuzz::quietConsole();
     logSetCallback([](int, const char*) {});
     if (size > (1u << 20)) return 0;
     // The first byte picks the store kind; the rest is the file.

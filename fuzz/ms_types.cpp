@@ -26,6 +26,7 @@ int paramCount(MessageStore* store, const char* key) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     errorSetCallback(fuzz::quiet);
+    fuzz::quietConsole();
     logSetCallback([](int, const char*) {});
     if (size > (1u << 20)) return 0;
     std::string text(reinterpret_cast<const char*>(data), size);

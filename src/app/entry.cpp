@@ -2,9 +2,13 @@
 // and the start-up sequence.
 #include "app/entry.h"
 
-#include "app/appservices.h"
 #include "app/gameprogress.h"
+#include "app/input.h"
+#include "app/services.h"
 #include "app/startstages.h"
+#include "app/steam.h"
+#include "app/verify.h"
+#include "app/window.h"
 #include "app/winmsg.h"
 #include "core/heapcheck.h"
 #include "core/language/locale.h"
@@ -29,6 +33,7 @@
 #include "system/cpuinfo.h"
 #include "system/crash.h"
 #include "system/loadprogress.h"
+#include "system/log.h"
 #include "system/profiler.h"
 #include "system/registry.h"
 #include "system/sysinfo.h"
@@ -61,19 +66,37 @@ bool appendText(char* text, std::size_t& len, const char* src, std::size_t n) {
     return fits;
 }
 
-// One real argument as it would stand on a Windows command line: quoted when it is empty or
-// holds blanks, and with line breaks turned into blanks (a command line is one line).
-void appendArg(char* text, std::size_t& len, const char* arg) {
-    bool quote = (*arg == '\0') || std::strpbrk(arg, " \t") != nullptr;
-    if (quote && !appendText(text, len, "\"", 1)) return;
-    for (const char* p = arg; *p; ++p) {
-        char c = (*p == '\r' || *p == '\n') ? ' ' : *p;
-        if (!appendText(text, len, &c, 1)) return;
-    }
-    if (quote) appendText(text, len, "\"", 1);
-}
-
 }  // namespace
+
+int appJoinRealArgs(AppArgs* args, std::size_t used, int realArgc, const char* const* realArgv) {
+    // The words of the text in use end at its terminator; the real ones follow it, each taking
+    // the room it would take on the joined line (the terminator stands for the blank before it).
+    std::size_t at = used ? used + 1 : 0;
+    int dropped = 0;
+    for (int i = 1; i < realArgc; ++i) {
+        const char* arg = realArgv[i];
+        std::size_t n = std::strlen(arg);
+        bool quoted = n >= 2 && arg[0] == '"' && arg[n - 1] == '"';
+        bool quote = !quoted && (n == 0 || std::strpbrk(arg, " \t\r\n") != nullptr);
+        std::size_t need = n + (quote ? 2 : 0) + 1;
+        // Once one is left out, so are the rest: an option never loses its value and keeps
+        // a later one's.
+        if (dropped || args->argc >= kMaxArgs || at + need > std::size_t(kCmdLineTextSize)) {
+            ++dropped;
+            continue;
+        }
+        char* word = args->text + at;
+        char* out = word;
+        if (quote) *out++ = '"';
+        // A command line is one line.
+        for (const char* p = arg; *p; ++p) *out++ = (*p == '\r' || *p == '\n') ? ' ' : *p;
+        if (quote) *out++ = '"';
+        *out = '\0';
+        args->argv[args->argc++] = word;
+        at += need;
+    }
+    return dropped;
+}
 
 void appBuildArgs(AppArgs* args, const char* cmdlineFile, int realArgc, const char* const* realArgv) {
     std::memset(args, 0, sizeof(*args));
@@ -89,15 +112,26 @@ void appBuildArgs(AppArgs* args, const char* cmdlineFile, int realArgc, const ch
         if (eol && nocase::startsWith(eol + 1, kNoExceptionHandler))
             args->noExceptionHandler = true;
     }
-    for (int i = 1; i < realArgc; ++i) {
-        if (len && !appendText(args->text, len, " ", 1)) break;
-        appendArg(args->text, len, realArgv[i]);
-    }
-
     args->argv[0] = args->name;
     int words = tokenizeLineQuoted(kMaxArgs - 1, args->text, args->argv + 1);
     args->argc = words + 1;
+    args->droppedArgs = appJoinRealArgs(args, len, realArgc, realArgv);
     args->argv[args->argc] = nullptr;
+}
+
+bool appReportDroppedArgs(const AppArgs* args, bool permitted) {
+    if (!args->droppedArgs) return false;
+    logPrintf(kLogError, 0, kLogOptionStderr,
+              "The command line is longer than %d characters: its last %d argument(s) are left out",
+              kCmdLineTextSize - 1, args->droppedArgs);
+    if (permitted) return false;
+    char text[256];
+    bufPrintf(text, sizeof text,
+              "The command line is too long: its last %d argument(s) were left out, and without them the client "
+              "cannot start. Shorten \"cmdline.txt\" or the options given to the client.\n",
+              args->droppedArgs);
+    winMsgAlert(text);
+    return true;
 }
 
 bool checkLauncherArgs(int argc, char** argv) {
@@ -145,8 +179,9 @@ bool endsWithQuoted(const char* arg, const char* suffix) {
     return nocase::endsWith(arg, suffix);
 }
 
+// The window's title, icon and splash follow it, and so do the message stores' skin keys.
 void setProductVariant(int variant) {
-    g_startup.productVariant = variant;
+    winSetProductVariant(variant);
     menuMessagesSetUiSkin(variant);
 }
 
@@ -159,12 +194,12 @@ void parseEarlyArgs(char** argv, int argc) {
         char* next = nextArg(argc, argv, i);
         if (nocase::equal(arg, "-umb")) {
             blank(arg);
-            setProductVariant(kProductSister);
+            setProductVariant(kUiSkinVillain);
         } else if (nocase::equal(arg, "-uiskin")) {
             blank(arg);
             if (next) {
                 int variant = strToIntSimple(next);
-                setProductVariant(variant >= kProductBase && variant <= kProductExpansion ? variant : kProductBase);
+                setProductVariant(variant >= kUiSkinHero && variant <= kUiSkinRoreduzaro ? variant : kUiSkinHero);
                 blank(next);
                 ++i;
             }
@@ -277,22 +312,24 @@ bool applyStartupOption(int argc, char** argv, int i) {
         g_noPopup = 1;
         consume(argc, argv, i);
     } else if (nocase::equal(arg, "-launcher")) {
-        g_startup.launcher = true;
+        g_verifySwitches.launcher = true;
         consume(argc, argv, i);
     } else if (nocase::equal(arg, "-lwc")) {
+        // The launcher that talks through its pipe has checked the files itself.
         g_startup.launcherPipe = true;
-        if (auto start = appShellParts().startLauncherPipe) start();
+        g_verifySwitches.noVerify = true;
+        svcShell().startLauncherPipe();
         consume(argc, argv, i);
     } else if (nocase::equal(arg, "-verify")) {
-        g_startup.verifyRequested = true;
+        g_verifySwitches.verify = true;
         consume(argc, argv, i);
     } else if (nocase::equal(arg, "-noverify")) {
-        g_startup.skipVerify = true;
+        g_verifySwitches.noVerify = true;
         consume(argc, argv, i);
     } else if (nocase::equal(arg, "-noperforce") || nocase::equal(arg, "-ignoreBadDriver")) {
         consume(argc, argv, i);
     } else if (nocase::equal(arg, "-launchedFromSteam")) {
-        g_startup.steamRequested = true;
+        g_startup.launchedFromSteam = true;
         consume(argc, argv, i);
     } else {
         return false;
@@ -331,9 +368,11 @@ void appendCommand(std::string& text, const char* part) {
     text.append(part, std::min(room, std::strlen(part)));
 }
 
+// A console command at the mouse's position, as typed ones run.
 int runConsoleCommand(const char* line) {
-    auto run = appShellParts().runCommand;
-    return run ? run(line) : 1;
+    int x = 0, y = 0;
+    inpMousePos(&x, &y);
+    return svcShell().runCommand(line, x, y);
 }
 
 bool isOption(const char* arg) { return arg[0] == '-' || arg[0] == '+'; }
@@ -412,8 +451,7 @@ void mainUpdateCrashInfo() {
         bufPrintf(stage, sizeof stage, "%d", g_startup.launcherStage);
     char text[512];
     MapLinkCrashInfo link{};
-    auto info = appConnections().mapLinkCrashInfo;
-    if (info && info(&link)) {
+    if (svcConnections().mapLinkCrashInfo(&link)) {
         link.map[sizeof link.map - 1] = '\0';
         // ipToString answers from rotating buffers: the two addresses never share one.
         char server[16], client[16];
@@ -455,18 +493,12 @@ void findLauncherLog() {
     crashSetLauncherLog(path);
 }
 
-void startSteam() {
-    if (g_startup.steamRequested || regGetAppInt("installedThroughSteam") == 1) {
-        g_startup.steamRequested = true;
-        auto start = appShellParts().startSteam;
-        if (start && start()) {
-            std::printf("Steam API initialized\n");
-            g_startup.steamActive = true;
-        }
-    } else {
-        g_startup.steamRequested = false;
-    }
-}
+// The installed-file check asks its questions in the client's own boxes.
+const VerifyUi kVerifyUi = {
+    [](const char* text) { return winMsgOkCancel(text) != 0; },
+    [](const char* text) { return winMsgYesNo(text) != 0; },
+    nullptr, nullptr, nullptr, nullptr,
+};
 
 // The developers' questions, each asked only when its setting asks for it.
 void askDeveloperQuestions() {
@@ -491,7 +523,7 @@ int clientMain(int argc, char** argv) {
 
     parseConsoleArgs(argv, argc);
     parseEarlyArgs(argv, argc);
-    if (auto create = appShellParts().createWindow) create();
+    winCreate();
     std::printf("Running %s\n", argv[0]);
     // The mark lives as long as this process: other clients count it while it runs.
     static NamedMutex* s_clientMark = clientCountMutexOpen(-1);
@@ -511,49 +543,46 @@ int clientMain(int argc, char** argv) {
     mainUpdateCrashInfo();
 
     parseStartupArgs(argv, argc);
-    if (!g_startup.skipVerify) {
-        auto verify = appShellParts().verifyInstalledFiles;
-        if (verify && verify(g_startup.verifyRequested) == kVerifyFailed) {
-            winMsgAlert(kRepairText);
-            return 0;
-        }
+    verifySetUi(&kVerifyUi);
+    if (verifyInstalledFiles() == VerifyOutcome::Failed) {
+        winMsgAlert(kRepairText);
+        return 0;
     }
-    if (g_startup.launcher) findLauncherLog();
+    if (g_verifySwitches.launcher) findLauncherLog();
 
     initCoreServices();
-    startSteam();
+    steamStartup(g_startup.launchedFromSteam);
+    // The exit routine ends what Steam's start began.
+    ShellServices shell = svcShell();
+    shell.steamActive = [] { return VTRSteam_GetState()->active; };
+    shell.steamShutdown = &steamExitShutdown;
+    svcSetShell(shell);
     runCommandLineCommands(argc, argv);
     g_startup.loadingInProgress = true;
     askDeveloperQuestions();
     loadStartProgress("Initializing hardware lights...");
-    if (auto lights = appShellParts().startHardwareLights) lights();
+    svcShell().startLights();
     loadEndPrintf("done");
-    if (auto stateBits = appAnimation().loadStateBits) stateBits();
+    svcAnimation().loadStateBits();
 
     bool fullScreen = initEngine();
     initDisplayAndInput(fullScreen);
     initNetworking();
-    if (auto resume = appConnections().resumeInfoLoad) resume();
+    svcConnections().resumeInfoLoad();
     loadGameData();
 
     if (g_createBins) {
         g_startupAccessLevel = kCreateBinsAccessLevel;
         runConsoleCommand("cmdms");
-        if (auto mapDefs = appHud().loadMapDefs) mapDefs();
+        svcHud().loadMapDefs();
         return 0;
     }
-    if (g_costumeBuildDiff[0]) {
-        auto build = appCostumes().buildDiff;
-        return build ? build(g_costumeBuildDiff) : 0;
-    }
+    if (g_costumeBuildDiff[0]) return svcCostumes().buildDiff(g_costumeBuildDiff);
     finishLoading(loadTimer);
     g_startup.loadingInProgress = false;
-    if (auto loop = appShellParts().mainLoop) {
-        loop(loadTimer);
-        return 0;
-    }
+    svcShell().mainLoop(loadTimer);
 
-    // No frame loop yet: record the loop's entry as it would, say what was loaded and end.
+    // The frame loop never returns; without one the start ends here, saying what it loaded.
     recordGameProgress(nullptr, "game_mainLoop", kProgressDialogNone);
     std::printf("Application: %s\n", appShortName());
     for (int i = 1; i < argc; ++i)

@@ -4,6 +4,8 @@
 
 #include "app/startup.h"
 
+#include <cstddef>
+
 inline constexpr int kCmdLineTextSize = 1000;   // "cmdline.txt" line + ' ' + real command line
 inline constexpr int kMaxArgs = 1000;           // argument 0 and at most 999 words
 inline constexpr const char* kDisplayName = "Vantara";
@@ -16,12 +18,27 @@ struct AppArgs {
     char* argv[kMaxArgs + 1];          // argv[argc] is null
     int argc;
     bool noExceptionHandler;           // second line of "cmdline.txt" began "noExceptionHandler"
+    int droppedArgs;                   // real arguments left out: the buffer or the words were full
 };
 
-// Builds the argument list: the first line of cmdlineFile (the contents of "cmdline.txt", or
-// null when there is none), one blank, then the real arguments joined as one command line, all
-// cut to the 1000-character buffer and split into at most 999 words (quoted words keep quotes).
+// Builds the argument list: the words of the first line of cmdlineFile (the contents of
+// "cmdline.txt", or null when there is none; quoted words keep their quotes), cut to the
+// 1000-character buffer, then the real arguments joined after them (appJoinRealArgs).
 void appBuildArgs(AppArgs* args, const char* cmdlineFile, int realArgc, const char* const* realArgv);
+
+// Joins the real arguments (from realArgv[1]) after the words already in args, whose text uses
+// its first `used` characters. Each argument is one word whatever it holds: a double quote in it
+// never opens a quoted span over the ones after it. One that is empty or holds blanks is put in
+// double quotes, as it would stand on a command line, unless it already stands in them; line
+// breaks become blanks. Each takes the room it would take on the joined line of at most 999
+// characters and 999 words; the first that does not fit is left out with every one after it.
+// Answers how many were left out.
+int appJoinRealArgs(AppArgs* args, std::size_t used, int realArgc, const char* const* realArgv);
+
+// When arguments were left out: logs one line saying so and, when the start is not permitted
+// without them, tells the user that the command line was too long (rather than that the
+// launcher is missing) and answers true: the process is to end with code 0.
+bool appReportDroppedArgs(const AppArgs* args, bool permitted);
 
 // The option passes, in the order start-up runs them: checkLauncherArgs and parseEarlyArgs
 // (entry), checkLauncherArgs, parseConsoleArgs, parseEarlyArgs, parseStartupArgs,

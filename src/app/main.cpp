@@ -1,23 +1,31 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
-#include "app/appservices.h"
 #include "app/entry.h"
+#include "app/window.h"
 #include "app/winmsg.h"
 #include "file/file.h"
 #include "file/foldercache.h"
 #include "system/appname.h"
 #include "system/crash.h"
+#include "system/log.h"
 
 #include <cstdlib>
 #include <string>
 
 namespace {
 
+constexpr char kCmdlineFile[] = "cmdline.txt";
+
 // "cmdline.txt" is a game file: found in the data folders, or in the game folder (the working
-// directory) when it has none.
+// directory) when it has none. A missing one is no news; one that is there but cannot be read
+// (a folder, a FIFO, no permission) is skipped with one line in the log.
 bool readCmdlineFile(std::string& out) {
     int length = 0;
-    char* text = static_cast<char*>(fileAlloc("cmdline.txt", &length));
-    if (!text) return false;
+    char* text = static_cast<char*>(fileAlloc(kCmdlineFile, &length));
+    if (!text) {
+        if (fileExists(kCmdlineFile) || dirExists(kCmdlineFile))
+            logPrintf(kLogError, 0, kLogOptionStderr, "%s cannot be read: its arguments are not used", kCmdlineFile);
+        return false;
+    }
     out.assign(text, std::size_t(length));
     std::free(text);
     return true;
@@ -38,8 +46,11 @@ int main(int argc, char** argv) {
     appInstallCrashHooks();
     appSetShortName("VtR");
     // The entry applies "-project" before anything else reads the short name.
-    checkLauncherArgs(args.argc, args.argv);
+    bool permitted = checkLauncherArgs(args.argc, args.argv);
+    if (appReportDroppedArgs(&args, permitted)) return 0;
     parseEarlyArgs(args.argv, args.argc);
-    if (auto registerClass = appShellParts().registerWindowClass) registerClass();
-    return clientMain(args.argc, args.argv);
+    winRegisterClass();
+    // Whatever way start-up ends, the process leaves through the one exit routine, which also
+    // gives the desktop its window and video system back.
+    winExit(clientMain(args.argc, args.argv));
 }

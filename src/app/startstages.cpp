@@ -3,8 +3,9 @@
 // Each runs the steps whose subsystems exist so far.
 #include "app/startstages.h"
 
-#include "app/appservices.h"
 #include "app/gameprogress.h"
+#include "app/input.h"
+#include "app/services.h"
 #include "app/startup.h"
 #include "net/packet.h"
 #include "net/sock.h"
@@ -26,7 +27,7 @@ void initCoreServices() {
     // A driver that cannot bring up the render thread's context ends the process here: the
     // next start offers safe mode.
     recordGameProgress(kCrashPromptSafeMode, kBeforeRenderThreadStep, kProgressDialogYesNo);
-    if (auto start = appRenderThread().start) start();
+    svcRenderQueue().start();
     recordGameProgress(nullptr, kAfterRenderThreadStep, kProgressDialogInfo);
 }
 
@@ -39,7 +40,7 @@ void initNetworking() {
     packetStartup(g_mtu);
     sockStart();
     loadEndPrintf("done");
-    if (auto clear = appShellParts().clearInput) clear();
+    inpClear();
 }
 
 void loadGameData() {}

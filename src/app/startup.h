@@ -8,15 +8,11 @@ inline constexpr int kRenderThreadOff = 0;
 inline constexpr int kRenderThreadAuto = 1;     // more than one processor
 inline constexpr int kRenderThreadForced = 2;   // "-renderthread"
 
-// Product variants ("-umb", "-uiskin"): the title, icon, splash and interface skins follow it.
-inline constexpr int kProductBase = 0;
-inline constexpr int kProductSister = 1;
-inline constexpr int kProductExpansion = 2;
-
-// Process-wide, main thread only; all 0 until an option or a console command sets them. The
-// region lives with the locales (locGetRegion) and no-GUI mode with the console (isNoGuiMode).
+// Process-wide, main thread only; all 0 until an option or a console command sets them. Other
+// switches of the option passes live with what reads them: the product variant with the window
+// (winSetProductVariant), the region with the locales (locSetRegion), no-GUI mode with the
+// console (setNoGuiMode), the verification switches with the check (g_verifySwitches).
 struct StartupSwitches {
-    int productVariant;
     bool consoleAttached;          // "-console", "-nogui"
     bool showLoadMemUsage;
     char progressTestText[kProgressTestTextMax + 1];   // "-testgameprogress"
@@ -24,13 +20,9 @@ struct StartupSwitches {
     int renderThreadMode;          // final once the main option pass has run
     bool texWordEditor;            // "-texwordeditor"
     bool developmentData;          // "-qdv"
-    bool verifyRequested;          // "-verify"
-    bool skipVerify;               // "-noverify"
-    bool launcher;                 // "-launcher"
+    bool launchedFromSteam;        // "-launchedFromSteam"
     bool launcherPipe;             // "-lwc"
     int launcherStage;             // 0..4, kept up to date by the launcher pipe
-    bool steamRequested;           // "-launchedFromSteam" or installed through Steam
-    bool steamActive;
     bool loadingInProgress;        // from the command-line commands to the frame loop
 };
 extern StartupSwitches g_startup;

@@ -1,7 +1,9 @@
 // Modal alerts, questions, error boxes and dialogs of the client, with their console fallbacks.
 #include "app/winmsg.h"
 
-#include "app/appservices.h"
+#include "app/input.h"
+#include "app/renderqueue.h"
+#include "app/services.h"
 #include "app/startup.h"
 #include "core/estring.h"
 #include "core/stringutil.h"
@@ -105,28 +107,23 @@ constexpr int kIdYes = 6;   // the ids a desktop box answers with, numbered as t
 constexpr int kIdNo = 7;
 constexpr const char* kTextEntryTitle = "Enter Text";
 
-bool onRenderThread() {
-    const RenderThreadServices& rt = appRenderThread();
-    return rt.onRenderThread && rt.postToMainThread && rt.onRenderThread();
-}
+bool onRenderThread() { return svcRenderQueue().onRenderThread(); }
 
 char* copyText(const char* text) { return text ? strdup(text) : nullptr; }
 
 // The render thread never waits on a box: the main thread shows the record and frees it.
 void postToMainThread(int type, const char* owner, const char* text, const char* title, const char* source) {
-    auto* record = static_cast<WinMsgPosted*>(std::calloc(1, sizeof(WinMsgPosted)));
+    auto* record = static_cast<RenderMessage*>(std::calloc(1, sizeof(RenderMessage)));
     if (!record) return;
     record->owner = copyText(owner);
     record->text = copyText(text);
     record->title = copyText(title);
     record->source = copyText(source);
-    appRenderThread().postToMainThread(type, record);
+    svcRenderQueue().postToMainThread(type, record);
 }
 
 // Keys let go while a box had the focus would otherwise stay down.
-void clearInput() {
-    if (auto clear = appShellParts().clearInput) clear();
-}
+void clearInput() { inpClear(); }
 
 void consoleLine(const char* name, const char* text) {
     std::printf("%s: %s\n", name, text ? text : "");
@@ -196,7 +193,7 @@ void copyWholeChars(char* out, std::size_t size, const std::string& text) {
 void winMsgAlert(const char* text) {
     if (!text) text = "";
     if (onRenderThread()) {
-        postToMainThread(kWinMsgPostedAlert, nullptr, text, kAlertCaption, nullptr);
+        postToMainThread(kRenderMsgAlert, nullptr, text, kAlertCaption, nullptr);
         return;
     }
     if (popupsOff()) {
@@ -216,11 +213,10 @@ void winMsgAlert(const char* text) {
 void winErrorPrint(const char* owner, const char* text, const char* title, const char* source) {
     if (!text) text = "";
     if (onRenderThread()) {
-        postToMainThread(kWinMsgPostedError, owner, text, title, source);
+        postToMainThread(kRenderMsgError, owner, text, title, source);
         return;
     }
-    auto imageServer = appShellParts().imageServerRunning;
-    if (popupsOff() || (imageServer && imageServer()) || dialogShiftHeld()) {
+    if (popupsOff() || svcShell().imageServerRunning() || dialogShiftHeld()) {
         std::printf("ERROR: %s\n", text);
         std::fflush(stdout);
         return;
@@ -251,10 +247,10 @@ bool winMsgCrashPrompt(const char* caption, const char* text, bool yesNo) {
     return shown && yesNo && pressed == kIdYes;
 }
 
-void winMsgShowPosted(int type, WinMsgPosted* record) {
+void winMsgShowPosted(int type, RenderMessage* record) {
     if (!record) return;
-    if (type == kWinMsgPostedAlert) winMsgAlert(record->text);
-    else if (type == kWinMsgPostedError) winErrorPrint(record->owner, record->text, record->title, record->source);
+    if (type == kRenderMsgAlert) winMsgAlert(record->text);
+    else if (type == kRenderMsgError) winErrorPrint(record->owner, record->text, record->title, record->source);
     std::free(record->owner);
     std::free(record->text);
     std::free(record->title);

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+struct RenderMessage;
+
 inline constexpr const char* kAlertCaption = "Vantara Alert";
 inline constexpr const char* kPromptCaption = "Vantara Prompt";
 inline constexpr const char* kEditValuePrompt = "Enter new value.";
@@ -13,16 +15,6 @@ inline constexpr int kTextEntryUnits = 256;
 inline constexpr int kTextEntryResultBytes = 4096;
 inline constexpr int kFileDialogPathMax = 255;
 inline constexpr int kFolderPathMax = 260;
-
-// Records the render thread hands to the main thread instead of opening a box itself.
-inline constexpr int kWinMsgPostedError = 3;
-inline constexpr int kWinMsgPostedAlert = 4;
-struct WinMsgPosted {
-    char* owner;    // each text is a malloc'd copy, or null
-    char* text;
-    char* title;
-    char* source;
-};
 
 // Lets the utilities library's dialogs reach the desktop: installs the presenter that shows
 // them as desktop message boxes, and copying to the clipboard reach the desktop's. Called once
@@ -53,8 +45,9 @@ void winMsgError(const char* text);
 // the answer is No.
 bool winMsgCrashPrompt(const char* caption, const char* text, bool yesNo);
 
-// Shows a record the render thread posted, on the main thread, then frees it and its texts.
-void winMsgShowPosted(int type, WinMsgPosted* record);
+// Shows a record the render thread posted (kRenderMsgError, kRenderMsgAlert), on the main
+// thread, then frees it and its texts.
+void winMsgShowPosted(int type, RenderMessage* record);
 
 // The developer dialogs. Each clears the input state once it has closed.
 // Asks for a text under the prompt, offering the world editor's property names; the value

@@ -21,14 +21,20 @@ void* listAddNewMember(ListMember** head, size_t size) {
     return member;
 }
 
+void listUnlink(void* block, ListMember** head) {
+    auto* member = static_cast<ListMember*>(block);
+    if (!member) return;
+    if (head && *head == member) *head = member->next;
+    if (member->next) member->next->previous = member->previous;
+    if (member->previous) member->previous->next = member->next;
+    member->next = nullptr;
+    member->previous = nullptr;
+}
+
 void listFreeMember(ListMember** head, void* block) {
     auto* member = static_cast<ListMember*>(block);
     if (!member) return;
-    if (member->previous)
-        member->previous->next = member->next;
-    else if (head && *head == member)
-        *head = member->next;
-    if (member->next) member->next->previous = member->previous;
+    listUnlink(member, head);
     std::free(member);
     g_memberCount.fetch_sub(1, std::memory_order_relaxed);
 }

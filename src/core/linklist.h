@@ -17,6 +17,13 @@ template <class T>
 inline T* listAddNewMember(T** head, size_t size) {
     return static_cast<T*>(listAddNewMember(reinterpret_cast<ListMember**>(head), size));
 }
+// Takes a member out of the list (head may be null when the member is no longer linked) and
+// clears its own links; it is neither freed nor uncounted. Nothing for a null member.
+void listUnlink(void* member, ListMember** head);
+template <class T>
+inline void listUnlink(T* member, T** head) {
+    listUnlink(static_cast<void*>(member), reinterpret_cast<ListMember**>(head));
+}
 // Unlinks a member from the list (head may be null when the member is no longer linked),
 // frees it and lowers the count.
 void listFreeMember(ListMember** head, void* member);

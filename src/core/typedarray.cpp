@@ -451,6 +451,21 @@ bool bitArrayTest(int bit, const uint32_t* words) {
     return words && bit >= 0 && (words[bit / 32] >> (bit % 32) & 1u);
 }
 
+int bitArrayNextSet(int wordCount, int bit, const uint32_t* words) {
+    if (!words || wordCount <= 0) return -1;
+    int64_t next = int64_t(bit) + 1;
+    if (next < 0) next = 0;
+    if (next >= int64_t(wordCount) * 32) return -1;
+    int word = int(next / 32);
+    // The rest of the first word, then whole words at a time.
+    uint32_t bits = words[word] & (~0u << (next % 32));
+    while (!bits) {
+        if (++word == wordCount) return -1;
+        bits = words[word];
+    }
+    return word * 32 + __builtin_ctz(bits);
+}
+
 int utf8ToAnsiInPlace(char* text, int room) {
     if (!text || room <= 0) return 0;
     // The ANSI code page is UTF-8, so the round trip through UTF-16 gives back every

@@ -137,6 +137,8 @@ void aintForEach(int** handle, void (*visit)(int* element, void* userData), void
 // Bit n is bit n % 32 of word n / 32.
 void bitArraySet(int bit, uint32_t* words);
 bool bitArrayTest(int bit, const uint32_t* words);
+// The lowest set bit above bit (which may be -1) and below 32 x wordCount; -1 when none.
+int bitArrayNextSet(int wordCount, int bit, const uint32_t* words);
 // Rewrites UTF-8 text (at most 19,999 UTF-16 units) in the ANSI code page, which is UTF-8
 // here, within room bytes, terminated; text that is not valid UTF-8 becomes empty. Answers
 // the bytes written.

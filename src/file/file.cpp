@@ -354,13 +354,16 @@ int64_t gzipTransfer(GzipStream* g, void* buffer, std::size_t bytes, bool write)
     return int64_t(done);
 }
 
-// Game files that the OS utilities read (the branch file) come through the layer.
+// Game files that the OS utilities read (the branch file) come through the layer, read whole
+// as regular files only: a FIFO of that name must not hold the reader.
 int readGameFile(const char* path, char* buffer, int size) {
-    FileWrapper* f = fileOpen(path, "rb");
-    if (!f) return -1;
-    size_t got = size > 0 ? x_fread(buffer, 1, size_t(size), f) : 0;
-    x_fclose(f);
-    return int(got);
+    int length = 0;
+    char* text = static_cast<char*>(fileAlloc(path, &length));
+    if (!text) return -1;
+    int got = size > 0 ? std::min(size, length) : 0;
+    if (got) std::memcpy(buffer, text, std::size_t(got));
+    std::free(text);
+    return got;
 }
 
 const bool g_readHookInstalled = (osSetGameFileReadHook(&readGameFile), true);

@@ -53,6 +53,9 @@ constexpr int kBatchWaitMs = 50;
 constexpr int kBatchWaitSteps = 10;
 constexpr int64_t kBatchVersionFloor = 2;
 constexpr uint32_t kDeleteIndexMask = 0x7FFFFFF;
+// A new archive's temporary file left this long, and not locked by its writer, is a dead
+// creation's: removed when the archive is next created or opened for writing.
+constexpr int kStaleTempSeconds = 60;
 
 // Record sizes of the operation journal.
 constexpr uint32_t kJournalDeleteSize = 12;
@@ -1152,6 +1155,8 @@ int openArchive(HogFile* hog, const char* name, HogOpenError* error, bool borrow
         if (!hog->file) {
             hog->readOnly = true;
             hog->file = x_fopen(located, "rb~");
+        } else if (!borrowMutex) {
+            fioRemoveStaleTempFiles(located, kStaleTempSeconds);
         }
         if (!hog->file) fail(kOpenErrOpen, "Error opening hog file");
         int64_t length = fileSize64(located);
@@ -2232,7 +2237,9 @@ int hogFileModifyAdd(HogFile* hog, const char* name, uint8_t* data, uint32_t siz
         if (hog->rebuildFreeSpace) hogBuildFreeSpace(hog);
         if (int e = hogFitFileList(hog)) result = e * 16 + 1;
         else if (int e2 = hogFitEAList(hog)) result = e2 * 16 + 2;
-        // The place is chosen before any table changes, so that a failure leaves nothing behind.
+        // The place is chosen before any table changes, so that a failure leaves nothing behind,
+        // and goes into the file table at once: the name list change below may rewrite
+        // "?DataList", which rebuilds the free-space map from that table.
         uint64_t offset = 0;
         if (!result && size) {
             offset = hogFileAllocSpace(hog, size, hogSlackForName(name, size));
@@ -2243,16 +2250,17 @@ int hogFileModifyAdd(HogFile* hog, const char* name, uint8_t* data, uint32_t siz
             hogReleaseMutex(hog, false);
             return result;
         }
-        DataListDiff diff{};
-        int nameId = dataListAdd(&hog->names, name, static_cast<int>(std::strlen(name) + 1), true, &diff);
-        int headerId = headerData ? dataListAdd(&hog->names, headerData, static_cast<int>(headerDataLength), false, &diff) : -1;
-        if (int e = hogFileModifyDataListDiff(hog, &diff)) result = e * 16 + 3;
-        dataListDiffFree(&diff);
         int index = hogFileAllocFileSlot(hog);
         FileEntry* e = &hog->files[index];
         e->rec.size = size;
         e->rec.timestamp = timestamp;
         e->rec.offset = offset;
+        DataListDiff diff{};
+        int nameId = dataListAdd(&hog->names, name, static_cast<int>(std::strlen(name) + 1), true, &diff);
+        int headerId = headerData ? dataListAdd(&hog->names, headerData, static_cast<int>(headerDataLength), false, &diff) : -1;
+        if (int err = hogFileModifyDataListDiff(hog, &diff)) result = err * 16 + 3;
+        dataListDiffFree(&diff);
+        e = &hog->files[index];
         const char* key = dataListGetString(&hog->names, nameId);
         if (key) stashAddInt(hog->nameTable, key, index, true);
         int eaId = hogFileAllocEA(hog, e);
@@ -2325,22 +2333,32 @@ int hogFileReplaceEntry(HogFile* hog, int index, const std::string& name, NewPig
             e = entryOrFail(hog, index);   // growing the lists may have moved the tables
             if (!result) hogFileAllocEA(hog, e);
         }
-        uint64_t to = 0;
-        if (!result && stored) {
-            to = hogFileAllocSpace(hog, stored, hogSlackForName(name.c_str(), stored));
-            if (!to) result = 1;
-        }
         if (result) {
             std::free(bytes);
             hogReleaseMutex(hog, false);
             return result;
         }
+        // The new header data goes in before the new place is chosen: its name list change may
+        // rewrite "?DataList", which rebuilds the free-space map from the file table, and that
+        // table shows the new place only from the switch below.
         EAEntry* ea = eaOf(hog, e);
         uint32_t oldHeaderId = ea->rec.header_data_id;
         DataListDiff diff{};
         int headerId = hd ? dataListAdd(&hog->names, header.data(), static_cast<int>(hdLength), false, &diff) : -1;
         if (int err = hogFileModifyDataListDiff(hog, &diff)) result = err * 16 + 3;
         dataListDiffFree(&diff);
+        e = entryOrFail(hog, index);
+        ea = eaOf(hog, e);
+        uint64_t to = 0;
+        if (stored) {
+            to = hogFileAllocSpace(hog, stored, hogSlackForName(name.c_str(), stored));
+            if (!to) {
+                // The header entry just added is left to the next open, which prunes it.
+                std::free(bytes);
+                hogReleaseMutex(hog, false);
+                return 1;
+            }
+        }
         HOGLOG(hog, "Mod:Replace file %d Offs:%" PRIu64 "->%" PRIu64 ", size:%u->%u", index, e->rec.offset, to,
                e->rec.size, stored);
         hogFileFreeSpace(hog, e->rec.offset, e->rec.size);
@@ -2554,6 +2572,8 @@ bool writeZeros(FileWrapper* f, uint64_t count) {
 int hogFileWriteNew(const char* path, HogFile* image) {
     FileWrapper* f = x_fopen(path, "wb~");
     if (!f) return 0;
+    // Held until the file is closed: a file beside the archive that nobody holds is stale.
+    x_flock(f, kFileLockExclusive);
     Hold file(image->fileLock);
     Hold data(image->dataLock);
     uint32_t now = static_cast<uint32_t>(std::time(nullptr));
@@ -2637,6 +2657,7 @@ int hogFileCreateFromEntries(NewPigEntry* entries, int count, const char* path) 
     // complete and on the disk: a failed write never leaves a broken archive at path.
     char temp[kFileDiskPathSize];
     int ok = 0;
+    fioRemoveStaleTempFiles(located, kStaleTempSeconds);
     if (fioMakeTempFileBeside(located, temp, sizeof temp)) {
         ok = hogFileWriteNew(temp, image);
         if (ok && !fioReplaceFile(temp, located)) ok = 0;

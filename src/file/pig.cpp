@@ -873,17 +873,8 @@ const uint8_t* pigGetHeaderData(NewPigEntry* entry, uint32_t* length) {
 }
 
 char* fileLoadClientChecksums(int* length) {
-    if (length) *length = 0;
-    FileWrapper* f = x_fopen("./client.chksum", "rb~");
-    if (!f) return nullptr;
-    int64_t size = x_fsize(f);
-    if (size < 0) size = 0;
-    auto* text = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
-    size_t got = x_fread(text, 1, static_cast<size_t>(size), f);
-    x_fclose(f);
-    text[got] = 0;
-    if (length) *length = static_cast<int>(got);
-    return text;
+    // A regular file only, read no further than its size: a FIFO must not hold the client.
+    return static_cast<char*>(fileAlloc("./client.chksum", length));
 }
 
 // ---- The pig set ----

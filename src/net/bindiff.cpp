@@ -1,30 +1,15 @@
 // Byte-level diffs built with a rolling block checksum, and their application.
 #include "net/bindiff.h"
 
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/stashtable.h"
 #include "net/endian.h"
+#include "net/rollsum.h"
 
 namespace {
-
-// Any fixed table serves: the diff carries no checksums, so only one build must agree with
-// itself. Filled by a 32-bit xorshift so that neighbouring byte values land far apart.
-constexpr std::array<uint16_t, 256> makeChecksumTable() {
-    std::array<uint16_t, 256> table{};
-    uint32_t x = 0x9E3779B9u;
-    for (auto& v : table) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        v = static_cast<uint16_t>(x >> 8);
-    }
-    return table;
-}
-constexpr std::array<uint16_t, 256> kChecksumTable = makeChecksumTable();
 
 constexpr int64_t kMaxMatchBytes = INT32_MAX;  // the whole match stays below 2^31 bytes
 
@@ -34,11 +19,6 @@ struct Operation {
 };
 
 thread_local BinDiffStats tlsStats{};
-
-inline uint32_t packChecksum(uint16_t a, uint16_t b) {
-    return static_cast<uint32_t>(b & 0xFF) << 16 | a;
-}
-
 
 }  // namespace
 
@@ -51,44 +31,20 @@ struct BinDiffBuilder {
     int newLength = 0;
     std::vector<Operation> operations;
     std::vector<uint8_t> literals;
-    uint16_t a = 0;
-    uint16_t b = 0;
+    RollsumState sum{0, 0};   // of the window at the scan position
     const uint32_t* oldChecksums = nullptr;
     int oldBlockCount = 0;
 };
 
 uint32_t bindiffBlockChecksum(BinDiffBuilder* state, int length, const uint8_t* bytes) {
-    uint16_t a = 0, b = 0;
-    for (int i = 0; i < length; ++i) {
-        a = static_cast<uint16_t>(a + kChecksumTable[bytes[i]]);
-        b = static_cast<uint16_t>(b + a);
-    }
-    if (state) {
-        state->a = a;
-        state->b = b;
-    }
-    return packChecksum(a, b);
+    return rollsumStart(state ? &state->sum : nullptr, length, bytes);
 }
 
 uint32_t* bindiffBlockChecksums(int blockSize, const uint8_t* bytes, int length) {
-    if (blockSize <= 0 || length < blockSize) return nullptr;
-    int count = length / blockSize;
-    auto* sums = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * count));
-    if (!sums) return nullptr;
-    for (int i = 0; i < count; ++i)
-        sums[i] = bindiffBlockChecksum(nullptr, blockSize, bytes + static_cast<int64_t>(i) * blockSize);
-    return sums;
+    return rollsumBlocks(blockSize, bytes, length);
 }
 
 namespace {
-
-// Rolls the window one byte on: out leaves at the front, in joins at the back.
-inline uint32_t rollChecksum(BinDiffBuilder* s, uint8_t out, uint8_t in) {
-    uint16_t tOut = kChecksumTable[out];
-    s->a = static_cast<uint16_t>(s->a + kChecksumTable[in] - tOut);
-    s->b = static_cast<uint16_t>(s->b + s->a - static_cast<uint32_t>(s->blockSize) * tOut);
-    return packChecksum(s->a, s->b);
-}
 
 void appendLiteral(BinDiffBuilder* s, int start, int end) {
     if (end <= start) return;
@@ -160,7 +116,7 @@ void bindiffMatch(BinDiffBuilder* s) {
             }
         }
         if (static_cast<int64_t>(pos) + n + 1 <= s->newLength)
-            sum = rollChecksum(s, s->newData[pos], s->newData[pos + n]);
+            sum = rollsumSlide(&s->sum, s->newData + pos + 1, n);
         ++pos;
     }
     appendLiteral(s, literalStart, s->newLength);

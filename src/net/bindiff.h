@@ -18,8 +18,7 @@ inline constexpr int kBinDiffChecksumOnlyMinBlocks = 3;
 // two running sums in it so that a caller can roll the checksum on.
 struct BinDiffBuilder;
 
-// The 24-bit checksum of one block: a = sum of T[byte], b = sum of the running values of a,
-// both modulo 2^16; (b & 0xFF) << 16 | a. state may be null when nothing rolls on.
+// The rolling checksum of one block (net/rollsum.h). state may be null when nothing rolls on.
 uint32_t bindiffBlockChecksum(BinDiffBuilder* state, int length, const uint8_t* bytes);
 // One checksum per whole block of the buffer (length / blockSize entries; a partial last block
 // is left out), in a new array that the caller frees with free(). Null for no whole block.

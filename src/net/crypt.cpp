@@ -215,7 +215,8 @@ int cryptDhSetGroup(const char* groupDerHex) {
 }
 
 void cryptMD5Init() {
-    lazy(t_crypt.md5);
+    // A message abandoned half way (a cancelled check) must not leak into the next digest.
+    lazy(t_crypt.md5).Restart();
 }
 
 void cryptMD5Update(const void* bytes, size_t length) {

@@ -408,9 +408,17 @@ int netLinkOpenSocket(int port, const char* host, NetLink* link, int tcp) {
 
 // ---- connecting
 
+namespace {
+bool (*g_peekWindowMessage)() = nullptr;
+}  // namespace
+
+void netSetMessagePeekHook(bool (*peekWindowMessage)()) { g_peekWindowMessage = peekWindowMessage; }
+
 int netConnect(NetLink* link, const char* host, int port, int transport, float timeoutSeconds,
                NetConnectProgress progress, int pumpMessages) {
-    (void)pumpMessages;  // the client's window messages are pumped by its own loop
+    auto pump = [&] {
+        if (pumpMessages && g_peekWindowMessage) g_peekWindowMessage();
+    };
     char hostCopy[kLinkHostNameMax + 1];
     std::snprintf(hostCopy, sizeof(hostCopy), "%s", host ? host : "");
     if (link->flags & kLinkFlagConnected) return 0;
@@ -433,6 +441,7 @@ int netConnect(NetLink* link, const char* host, int port, int transport, float t
         while (!netLinkOpenSocket(port, hostCopy, link, tcp ? 1 : 0)) {
             if (timedOut()) return 0;
             report();
+            pump();
             threadSleepMs(1);
         }
         link->flags &= ~(kLinkFlagDisconnected | kLinkFlagCompressionAllowed | kLinkFlagCompressPackets |
@@ -450,6 +459,7 @@ int netConnect(NetLink* link, const char* host, int port, int transport, float t
             }
             if (r == -2) break;
             report();
+            pump();
             netLinkSendIdle(link, 1, kConnectIdleSeconds, nowTicks());
         }
         const uint32_t keepFlags = link->flags & kLinkFlagRetransmit;

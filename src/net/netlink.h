@@ -258,8 +258,12 @@ void netLinkClear(NetLink* link);
 void netLinkSetProtocolVersion(NetLink* link, int version);
 
 // Blocking connect with the handshake: 1 connected, 0 failed or timed out (0: no time-out).
+// With pumpMessages the window's message queue is looked at between tries and rounds (through
+// the hook the shell installs), so the desktop keeps hearing from the window meanwhile.
 int netConnect(NetLink* link, const char* host, int port, int transport, float timeoutSeconds,
                NetConnectProgress progress, int pumpMessages);
+// Whether a window message waits, without taking it; the shell installs it (unset: nothing).
+void netSetMessagePeekHook(bool (*peekWindowMessage)());
 int netConnectSimple(NetLink* link, const char* host, int port, int transport, float timeoutSeconds);
 // TCP only: 1 started. Poll: 1 connected, 0 in progress, -1 failed.
 int netConnectAsync(NetLink* link, const char* host, int port, int transport, float timeoutSeconds);

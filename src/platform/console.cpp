@@ -83,3 +83,20 @@ int consoleReadKey() {
     if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     return n == 1 ? int(c) : -1;
 }
+
+int consolePollKey() {
+    termios saved{};
+    if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &saved) != 0) return -1;
+    termios keys = saved;
+    keys.c_lflag &= tcflag_t(~(ICANON | ECHO));
+    keys.c_cc[VMIN] = 0;   // answer at once, with or without a key
+    keys.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &keys);
+    unsigned char c = 0;
+    ssize_t n;
+    do {
+        n = read(STDIN_FILENO, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    return n == 1 ? int(c) : -1;
+}

@@ -19,3 +19,6 @@ bool consoleTerminalSize(int* width, int* height);
 // One key from standard input: on a terminal it is read at once, without waiting for Enter and
 // without echo; otherwise the next byte of the input. -1 at the end of the input.
 int consoleReadKey();
+// A key already typed on the terminal behind standard input, without waiting and without echo;
+// -1 when none was typed or standard input is no terminal (redirected input is left alone).
+int consolePollKey();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -72,6 +73,21 @@ bool cpuSetAffinity(const CpuMask& mask) {
 }
 
 void cpuYield() { sched_yield(); }
+
+int cpuCountCores(const CpuMask& among, const char* cpuFolder) {
+    const std::string base = std::string(cpuFolder ? cpuFolder : kSysCpuFolder) + "/cpu";
+    // Logical processors of one core list the same siblings; the list names the core.
+    std::set<std::string> cores;
+    for (int cpu = 0; cpu < kCpuMaskBits; ++cpu) {
+        if (!cpuMaskHas(among, cpu)) continue;
+        std::string topology = base + std::to_string(cpu) + "/topology/";
+        std::string siblings = firstLine(topology + "core_cpus_list");
+        if (siblings.empty()) siblings = firstLine(topology + "thread_siblings_list");
+        if (siblings.empty()) return 0;
+        cores.insert(siblings);
+    }
+    return static_cast<int>(cores.size());
+}
 
 int cpuDataCacheLineSize(const char* cpuFolder) {
     std::string base = std::string(cpuFolder ? cpuFolder : kSysCpuFolder) + "/cpu0/cache/index";

@@ -32,6 +32,11 @@ bool cpuSetAffinity(const CpuMask& mask);
 // Gives up the processor once, so that a thread just restricted moves where it may run.
 void cpuYield();
 
+// The number of physical cores the processors of the set run on, as the system's processor
+// folder groups logical processors into cores (cpuFolder null: /sys/devices/system/cpu); 0 when
+// the topology of one of them cannot be read.
+int cpuCountCores(const CpuMask& among, const char* cpuFolder = nullptr);
+
 // The largest line size of the data caches of processor 0, as the system's processor folder
 // reports them (cpuFolder null: /sys/devices/system/cpu, then the C library's answer); 0 when
 // nothing reports one.

@@ -3,6 +3,7 @@
 // the exclusive-read test, temporary files, free space and the open-file limit.
 #include "platform/fileio.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -22,7 +24,10 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;   // narrowed by the process's umask
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 
-int openChecked(const char* path, unsigned access, FioCreate creation, FioHint hint, int64_t* size) {
+// regularOnly: refuse what is not a regular file, opened without waiting on a FIFO's writer.
+int openChecked(const char* path, unsigned access, FioCreate creation, FioHint hint, int64_t* size,
+                bool regularOnly = false, bool* notRegular = nullptr) {
+    if (notRegular) *notRegular = false;
     if (!path || !*path) {
         errno = ENOENT;
         return -1;
@@ -31,6 +36,7 @@ int openChecked(const char* path, unsigned access, FioCreate creation, FioHint h
     bool read = access & kFioRead, write = access & (kFioWrite | kFioAppend);
     flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     if (access & kFioAppend) flags |= O_APPEND;
+    if (regularOnly) flags |= O_NONBLOCK;
     switch (creation) {
     case FioCreate::OpenExisting: break;
     case FioCreate::CreateAlways: flags |= O_CREAT | O_TRUNC; break;
@@ -48,6 +54,15 @@ int openChecked(const char* path, unsigned access, FioCreate creation, FioHint h
         errno = EISDIR;
         return -1;
     }
+    if (regularOnly) {
+        if (!S_ISREG(st.st_mode)) {
+            close(fd);
+            if (notRegular) *notRegular = true;
+            errno = EINVAL;
+            return -1;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
     if (size) *size = int64_t(st.st_size);
     if (hint == FioHint::Sequential) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     else if (hint == FioHint::Random) posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
@@ -60,8 +75,8 @@ int fioOpen(const char* path, unsigned access, FioCreate creation, FioHint hint)
     return openChecked(path, access, creation, hint, nullptr);
 }
 
-int fioOpenRead(const char* path, FioHint hint, int64_t* size) {
-    return openChecked(path, kFioRead, FioCreate::OpenExisting, hint, size);
+int fioOpenRead(const char* path, FioHint hint, int64_t* size, bool* notRegular) {
+    return openChecked(path, kFioRead, FioCreate::OpenExisting, hint, size, true, notRegular);
 }
 
 int fioClose(int fd) {
@@ -168,19 +183,31 @@ bool fioMakeTempFile(const char* folder, const char* prefix, char* path, std::si
     return true;
 }
 
+namespace {
+
+// The suffix of fioMakeTempFileBeside's names.
+constexpr char kTempLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr std::size_t kTempSuffixLength = 6;
+
+// The folder of a path and its last component.
+void splitPath(const std::string& name, std::string* folder, std::string* base) {
+    std::size_t slash = name.rfind('/');
+    *folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    *base = slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
 bool fioMakeTempFileBeside(const char* target, char* path, std::size_t size) {
     if (!target || !*target || !size) return false;
     path[0] = '\0';
-    std::string name = target;
-    std::size_t slash = name.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string folder, base;
+    splitPath(target, &folder, &base);
     for (int attempt = 0; attempt < 100; ++attempt) {
         uint64_t bits = 0;
         if (getrandom(&bits, sizeof bits, 0) != sizeof bits) bits = uint64_t(getpid()) * 2654435761u + uint64_t(attempt);
         std::string suffix;
-        for (int i = 0; i < 6; ++i, bits /= 62) suffix += kLetters[bits % 62];
+        for (std::size_t i = 0; i < kTempSuffixLength; ++i, bits /= 62) suffix += kTempLetters[bits % 62];
         std::string candidate = folder + "/." + base + "." + suffix;
         if (candidate.size() >= size) return false;
         // O_EXCL with the ordinary creation mode: the umask decides the permissions, as it
@@ -196,6 +223,34 @@ bool fioMakeTempFileBeside(const char* target, char* path, std::size_t size) {
         if (errno != EEXIST) return false;
     }
     return false;
+}
+
+int fioRemoveStaleTempFiles(const char* target, int minAgeSeconds) {
+    if (!target || !*target) return 0;
+    std::string folder, base;
+    splitPath(target, &folder, &base);
+    const std::string prefix = "." + base + ".";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    const time_t now = time(nullptr);
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.find_first_not_of(kTempLetters, prefix.size()) != std::string::npos)
+            continue;
+        std::string path = folder + "/" + name;
+        int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0) continue;
+        struct stat st{};
+        // Only the writer's own kind of file, left alone long enough, and not locked by it.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= minAgeSeconds &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(path.c_str()) == 0)
+            ++removed;
+        close(fd);
+    }
+    closedir(dir);
+    return removed;
 }
 
 bool fioReplaceFile(const char* from, const char* to) {

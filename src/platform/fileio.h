@@ -25,8 +25,10 @@ enum class FioHint { None, Sequential, Random };
 // A descriptor (>= 0), or -1 with the system's error in osLastError. Other descriptors and
 // processes may open the same file at the same time; descriptors are closed on exec.
 int fioOpen(const char* path, unsigned access, FioCreate creation, FioHint hint);
-// fioOpen of an existing file for reading that also tells its size, from the same look at it.
-int fioOpenRead(const char* path, FioHint hint, int64_t* size);
+// fioOpen of an existing regular file for reading that also tells its size, from the same look
+// at it. The open never waits: a FIFO, a device or a socket is refused (*notRegular, which may
+// be null, is then set), as a folder is, since a read of one could block or never end.
+int fioOpenRead(const char* path, FioHint hint, int64_t* size, bool* notRegular = nullptr);
 int fioClose(int fd);   // 0, or -1
 // A second descriptor of the same open file (closed on exec); -1 on failure.
 int fioDuplicate(int fd);
@@ -65,6 +67,11 @@ bool fioMakeTempFile(const char* folder, const char* prefix, char* path, std::si
 // written in full and then put in target's place with fioReplaceFile; false when it could
 // not be made or its path does not fit.
 bool fioMakeTempFileBeside(const char* target, char* path, std::size_t size);
+// Removes the files fioMakeTempFileBeside made for target whose writer died before putting
+// them in place: those nobody holds the lock of (fioLock) and that nobody wrote to for
+// minAgeSeconds. A writer takes the lock on its file as soon as it has opened it, and the age
+// covers the moment before. Answers how many were removed.
+int fioRemoveStaleTempFiles(const char* target, int minAgeSeconds);
 // Renames from over to and syncs the folder, so that after a crash to is either the old file
 // or the whole new one (from must have been synced first); false when the rename failed.
 bool fioReplaceFile(const char* from, const char* to);

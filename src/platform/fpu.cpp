@@ -23,6 +23,27 @@ void fpuSetSinglePrecision() {
 #endif
 }
 
+uint16_t fpuSetFullPrecision() {
+#if defined(__x86_64__) || defined(__i386__)
+    fpu_control_t saved;
+    _FPU_GETCW(saved);
+    fpu_control_t word = (saved & ~fpu_control_t(_FPU_EXTENDED)) | _FPU_EXTENDED;
+    _FPU_SETCW(word);
+    return uint16_t(saved);
+#else
+    return 0;
+#endif
+}
+
+void fpuRestoreControlWord(uint16_t word) {
+#if defined(__x86_64__) || defined(__i386__)
+    fpu_control_t restored = word;
+    _FPU_SETCW(restored);
+#else
+    (void)word;
+#endif
+}
+
 uint16_t fpuControlWord() {
 #if defined(__x86_64__) || defined(__i386__)
     fpu_control_t word;

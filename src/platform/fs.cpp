@@ -121,6 +121,11 @@ bool fsStat(const char* path, FsInfo* info) {
     return statAt(AT_FDCWD, path, 0, info ? info : &scratch);
 }
 
+bool fsIsRegularFile(const char* path) {
+    struct stat st{};
+    return path && *path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool fsSetTimes(const char* path, int64_t accessTime, int64_t modifyTime) {
     if (!path || !*path) return false;
     timespec times[2] = {};

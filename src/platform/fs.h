@@ -19,6 +19,9 @@ struct FsInfo {
 
 // Status of the path, following symbolic links; false when it does not exist.
 bool fsStat(const char* path, FsInfo* info);
+// True for a regular file (following symbolic links): never a folder, pipe, socket or device,
+// which a reader of whole files could wait on for ever. Asking never opens the path.
+bool fsIsRegularFile(const char* path);
 // Sets the access and modification times; false when the system refused.
 bool fsSetTimes(const char* path, int64_t accessTime, int64_t modifyTime);
 

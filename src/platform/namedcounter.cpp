@@ -58,15 +58,23 @@ bool writeCount(int fd, int64_t value) {
 }
 
 // Runs under the file's lock: reads the count (initial when the file is new), adds delta and
-// writes it back when delta is not 0 or the file was new.
-int64_t update(int fd, int64_t delta, int64_t initial) {
-    if (!lockWhole(fd, F_WRLCK)) return -1;
+// writes it back when delta is not 0 or the file was new. False on a system failure; any
+// count, negative ones too, is a count.
+bool update(int fd, int64_t delta, int64_t initial, int64_t* result) {
+    if (!lockWhole(fd, F_WRLCK)) return false;
     int64_t value = initial;
     bool present = readCount(fd, &value);
-    int64_t result = value + delta;
-    if ((delta != 0 || !present) && !writeCount(fd, result)) result = -1;
+    // Any process of the user may have written the file: the count wraps, never overflows.
+    *result = static_cast<int64_t>(static_cast<uint64_t>(value) + static_cast<uint64_t>(delta));
+    bool ok = (delta == 0 && present) || writeCount(fd, *result);
     lockWhole(fd, F_UNLCK);
-    return result;
+    return ok;
+}
+
+// The count after adding delta, -1 on a system failure.
+int64_t updateOr(NamedCounter* counter, int64_t delta) {
+    int64_t value = 0;
+    return counter && update(counter->fd, delta, 0, &value) ? value : -1;
 }
 
 }  // namespace
@@ -81,7 +89,8 @@ NamedCounter* namedCounterOpen(const char* name, int64_t initial) {
     do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return nullptr;
-    if (update(fd, 0, initial) < 0) {
+    int64_t ignored = 0;
+    if (!update(fd, 0, initial, &ignored)) {
         ::close(fd);
         return nullptr;
     }
@@ -94,7 +103,7 @@ NamedCounter* namedCounterOpen(const char* name, int64_t initial) {
 }
 
 int64_t namedCounterRead(NamedCounter* counter) {
-    return counter ? update(counter->fd, 0, 0) : -1;
+    return updateOr(counter, 0);
 }
 
 int64_t namedCounterPeek(NamedCounter* counter) {
@@ -112,7 +121,7 @@ int64_t namedCounterPeek(NamedCounter* counter) {
 }
 
 int64_t namedCounterAdd(NamedCounter* counter, int64_t delta) {
-    return counter ? update(counter->fd, delta, 0) : -1;
+    return updateOr(counter, delta);
 }
 
 void namedCounterClose(NamedCounter* counter) {

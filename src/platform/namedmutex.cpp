@@ -12,6 +12,7 @@
 
 #include "platform/safename.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,9 +216,10 @@ void namedMutexDestroy(NamedMutex* m) {
     namedMutexClose(m);
 }
 
-int namedMutexProbe(const char* name) {
-    std::string path;
-    if (!pathFor(name, &path)) return -1;
+namespace {
+
+// As namedMutexProbe, for the lock file at path: what nobody holds is removed.
+int probePath(std::string path) {
     NamedMutex m;
     m.path = std::move(path);
     m.fd = openLockFile(m.path, false);
@@ -234,6 +236,33 @@ int namedMutexProbe(const char* name) {
     unlockFile(m.fd);
     ::close(m.fd);
     return 0;
+}
+
+}  // namespace
+
+int namedMutexProbe(const char* name) {
+    std::string path;
+    if (!pathFor(name, &path)) return -1;
+    return probePath(std::move(path));
+}
+
+int namedMutexRemoveUnheld(const char* prefix) {
+    std::string folder;
+    if (!prefix || std::strlen(prefix) > kSafeNameKeep || !lockFolder(&folder)) return 0;
+    // Each byte of a short name is written on its own, so the file of a name that begins with
+    // prefix begins with the prefix's file name.
+    const std::string start = safeNameFor(prefix);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    while (dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, start.c_str(), start.size()) != 0) continue;
+        std::string path = folder + "/" + entry->d_name;
+        struct stat st{};
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && probePath(path) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
 }
 
 const char* namedMutexFolder(char* buf, std::size_t size) {

@@ -34,6 +34,11 @@ void namedMutexDestroy(NamedMutex* mutex);
 // left behind is removed), -1 when the system cannot tell.
 int namedMutexProbe(const char* name);
 
+// Removes every mark whose name begins with prefix (of at most kSafeNameKeep bytes) and that
+// nobody holds: what holders that died, or ended without namedMutexDestroy, left behind.
+// Answers how many were removed.
+int namedMutexRemoveUnheld(const char* prefix);
+
 // The folder of the lock files: $XDG_RUNTIME_DIR/vtr, or /tmp/vtr-<uid> when that is unset;
 // made when missing (mode 0700). Empty when it cannot be made or is not the user's own.
 const char* namedMutexFolder(char* buf, std::size_t size);

@@ -9,7 +9,9 @@
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "system/error.h"
+#include "system/log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -25,6 +27,18 @@ constexpr uint32_t kRetryWaitMs = 100;
 
 void clientCountName(uint32_t processId, char* out, std::size_t size) {
     std::snprintf(out, size, "%s%u", kClientCountMutexPrefix, processId);
+}
+
+// Without the lock folder no mark can be made or looked at; said once, not at every count.
+bool lockFolderUsable() {
+    char folder[512];
+    if (*namedMutexFolder(folder, sizeof folder)) return true;
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true))
+        logPrintf(kLogError, 0, kLogOptionStderr,
+                  "The lock folder ($XDG_RUNTIME_DIR/vtr, or /tmp/vtr-<uid>) cannot be made or is not this user's "
+                  "own: running clients are not counted");
+    return false;
 }
 
 }  // namespace
@@ -63,20 +77,27 @@ NamedMutex* clientCountMutexOpen(int processId) {
     uint32_t id = processId == -1 ? processCurrentId() : uint32_t(processId);
     char name[64];
     clientCountName(id, name, sizeof(name));
-    return namedMutexCreateHeld(name, nullptr);
+    bool held = false;
+    NamedMutex* mark = namedMutexCreateHeld(name, &held);
+    if (!mark && !held) lockFolderUsable();
+    return mark;
 }
 
 void clientCountMutexClose(NamedMutex* mutex) { namedMutexDestroy(mutex); }
 
 int clientCountRunning() {
+    if (!lockFolderUsable()) return 0;
+    // The marks of clients that ended go first: every start would otherwise leave one more.
+    namedMutexRemoveUnheld(kClientCountMutexPrefix);
     std::vector<uint32_t> ids;
     if (!processListIds(&ids)) return 0;
     int running = 0;
     char name[64];
     for (uint32_t id : ids) {
         clientCountName(id, name, sizeof(name));
-        // Looking makes nothing, so a process that is no client leaves no trace.
-        if (namedMutexProbe(name) != 0) ++running;
+        // Looking makes nothing, so a process that is no client leaves no trace; a mark that
+        // cannot be looked at says nothing either way.
+        if (namedMutexProbe(name) == 1) ++running;
     }
     return running;
 }

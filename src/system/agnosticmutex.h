@@ -29,5 +29,7 @@ NamedMutex* clientCountMutexOpen(int processId);
 // Releases and removes a mutex made by clientCountMutexOpen.
 void clientCountMutexClose(NamedMutex* mutex);
 // The clients running now, the calling one included when it holds its mutex; 0 when the
-// processes cannot be listed. A process whose mutex cannot be checked counts as running.
+// processes cannot be listed or the lock folder cannot be used (said once). Only a mutex seen
+// held counts; one that cannot be checked does not. The marks that ended clients left are
+// removed on the way.
 int clientCountRunning();

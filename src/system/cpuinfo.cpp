@@ -1,4 +1,5 @@
-// Processor information: usable and real processor counts, hyper-threading and the cache line.
+// Processor information: usable and real processor counts, hyper-threading, the vector-instruction
+// features and the cache line.
 #include "system/cpuinfo.h"
 
 #include <atomic>
@@ -11,24 +12,28 @@ constexpr uint32_t kLeafFeatures = 1;
 constexpr uint32_t kHyperThreadingBit = 1u << 28;  // fourth word of leaf 1
 constexpr uint32_t kNetBurstFamily = 15;
 constexpr int kNoApicId = 0xFF;
+// Leaf 1 feature bits: SSE and SSE2 in the fourth word, the later ones in the third.
+constexpr uint32_t kEdxSse = 1u << 25, kEdxSse2 = 1u << 26;
+constexpr uint32_t kEcxSse3 = 1u << 0, kEcxSsse3 = 1u << 9, kEcxSse41 = 1u << 19, kEcxSse42 = 1u << 20;
 constexpr int kDefaultCacheLine = 64;
 
 int realDataCacheLineSize() { return cpuDataCacheLineSize(); }
+int realCountCores(const CpuMask& among) { return cpuCountCores(among); }
 
-constexpr CpuProbe kRealProbe = {cpuidRead, cpuGetAffinity, cpuSetAffinity, cpuYield,
-                                 realDataCacheLineSize};
+constexpr CpuProbe kRealProbe = {cpuidRead, cpuGetAffinity, realCountCores, realDataCacheLineSize};
 
 std::atomic<const CpuProbe*> g_probe{&kRealProbe};
 // 0 means not yet computed; concurrent first calls compute the same answer.
 std::atomic<int> g_usable{0};
 std::atomic<int> g_real{0};
 std::atomic<int> g_cacheLine{0};
+std::atomic<uint32_t> g_features{0};
 
 const CpuProbe& probe() { return *g_probe.load(std::memory_order_acquire); }
 
 }  // namespace
 
-int cpuHTSupported() {
+int cpuHasHyperThreading() {
     CpuidRegs vendor, features;
     if (!probe().cpuid(kLeafVendor, &vendor) || !probe().cpuid(kLeafFeatures, &features)) return 0;
     char id[13];
@@ -43,11 +48,34 @@ int cpuHTSupported() {
     return int(features.edx & kHyperThreadingBit);
 }
 
-int cpuApicId() {
+int cpuLogicalPerPackage() {
     CpuidRegs features;
-    if (!cpuHTSupported() || !probe().cpuid(kLeafFeatures, &features)) return kNoApicId;
+    if (!cpuHasHyperThreading() || !probe().cpuid(kLeafFeatures, &features)) return 1;
+    return int((features.ebx >> 16) & 0xFF);
+}
+
+int cpuInitialApicId() {
+    CpuidRegs features;
+    if (!cpuHasHyperThreading() || !probe().cpuid(kLeafFeatures, &features)) return kNoApicId;
     return int(features.ebx >> 24);
 }
+
+uint32_t cpuDetectFeatures() {
+    CpuidRegs r;
+    uint32_t flags = 0;
+    if (probe().cpuid(kLeafFeatures, &r)) {
+        if (r.edx & kEdxSse) flags |= kCpuFeatureSse;
+        if (r.edx & kEdxSse2) flags |= kCpuFeatureSse2;
+        if (r.ecx & kEcxSse3) flags |= kCpuFeatureSse3;
+        if (r.ecx & kEcxSsse3) flags |= kCpuFeatureSsse3;
+        if (r.ecx & kEcxSse41) flags |= kCpuFeatureSse41;
+        if (r.ecx & kEcxSse42) flags |= kCpuFeatureSse42;
+    }
+    g_features.store(flags, std::memory_order_relaxed);
+    return flags;
+}
+
+uint32_t cpuFeatureFlags() { return g_features.load(std::memory_order_relaxed); }
 
 int getNumUsableProcessors() {
     int n = g_usable.load(std::memory_order_relaxed);
@@ -61,31 +89,13 @@ int getNumUsableProcessors() {
 }
 
 bool cpuHyperThreadingActive() {
-    if (!cpuHTSupported()) return false;
-    CpuidRegs features;
-    if (!probe().cpuid(kLeafFeatures, &features)) return false;
-    int logicalPerPackage = int((features.ebx >> 16) & 0xFF);
-    if (getNumUsableProcessors() < logicalPerPackage || logicalPerPackage <= 1) return false;
-
-    // The APIC id's low bits number the logical processors of a package: one bit for every
-    // doubling needed to reach logicalPerPackage.
-    int shift = 0;
-    for (int reach = 1; reach < logicalPerPackage; reach *= 2) ++shift;
-    int physicalMask = (0xFF << shift) & 0xFF;
-
-    CpuMask saved;
-    if (!probe().getAffinity(&saved)) return false;
-    bool active = false;
-    for (int cpu = 0; cpu < kCpuMaskBits && !active; ++cpu) {
-        if (!cpuMaskHas(saved, cpu)) continue;
-        CpuMask one;
-        cpuMaskAdd(&one, cpu);
-        if (!probe().setAffinity(one)) continue;
-        probe().yield();
-        if (cpuApicId() & ~physicalMask & 0xFF) active = true;
-    }
-    probe().setAffinity(saved);
-    return active;
+    // The identification instruction's package fields say what a package could hold, not which
+    // logical processors share a core here; the kernel's topology does.
+    CpuMask usable;
+    if (!probe().getAffinity(&usable)) return false;
+    int logical = cpuMaskCount(usable);
+    int cores = probe().countCores(usable);
+    return cores > 0 && cores < logical;
 }
 
 int getNumRealProcessors() {
@@ -111,4 +121,5 @@ void cpuSetProbeForTest(const CpuProbe* p) {
     g_usable.store(0);
     g_real.store(0);
     g_cacheLine.store(0);
+    g_features.store(0);
 }

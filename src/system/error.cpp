@@ -245,6 +245,8 @@ void errorDuplicatef(const char* kind, const char* name, const char* firstFile, 
                    secondFile, status);
 }
 
+const char* errorLastAuthorStatus() { return versionControlStatus(); }
+
 void errorLogFileError(const char* path) { consolePrint("ERRORLOG FILEERROR: %s\n", path ? path : ""); }
 
 void errorLogFileReload(const char* path) { consolePrint("ERRORLOG FILERELOAD: %s\n", path ? path : ""); }

@@ -37,6 +37,8 @@ void errorFilenameVf(const char* path, const char* format, va_list args);
 // A definition of the given kind and name found in two files.
 void errorDuplicatef(const char* kind, const char* name, const char* firstFile, const char* secondFile);
 void errorLogFileError(const char* path);
+// The last-author status that data-file errors show for a file ("checked in by" texts).
+const char* errorLastAuthorStatus();
 void errorLogFileReload(const char* path);
 // Start-of-run housekeeping of the error log.
 void errorLogStart();

@@ -5,9 +5,12 @@
 
 #include "core/nocase.h"
 #include "platform/clock.h"
+#include "platform/fileio.h"
 #include "platform/fs.h"
+#include "system/log.h"
 #include "system/osutil.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -155,6 +158,29 @@ uint16_t fileModeFromAttributes(const char* path, uint32_t attributes) {
 }
 
 bool isWindowsNT() { return isNTPlatform(); }
+
+char* fsReadRegularFile(const char* path, std::size_t limit, std::size_t* length) {
+    if (length) *length = 0;
+    if (!path || !*path) return nullptr;
+    bool notRegular = false;
+    int64_t size = 0;
+    int fd = fioOpenRead(path, FioHint::Sequential, &size, &notRegular);
+    if (fd < 0) {
+        if (notRegular) logPrintf(kLogError, 0, kLogOptionStderr, "%s is not a regular file: not read", path);
+        return nullptr;
+    }
+    std::size_t want = size < 0 ? 0 : std::size_t(size) < limit ? std::size_t(size) : limit;
+    auto* data = static_cast<char*>(std::malloc(want + 1));
+    int64_t got = data ? fioRead(fd, data, want) : -1;
+    fioClose(fd);
+    if (got < 0) {
+        std::free(data);
+        return nullptr;
+    }
+    data[got] = '\0';
+    if (length) *length = std::size_t(got);
+    return data;
+}
 
 int fileStatWin32(FileStat32* st, const char* path) {
     if (!path || !*path) return -1;

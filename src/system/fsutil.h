@@ -76,6 +76,12 @@ bool findNextFileSafe(int slotId, FindFileData* data);
 // Ends the search; an id already closed, or never given, is ignored.
 void findCloseSafe(int slotId);
 
+// The whole of a regular file followed by a zero byte, in memory the caller frees, and its
+// length; at most limit bytes, and never more than the file held when it was opened (a file
+// that grows meanwhile is cut there). Null when it is missing or cannot be read; a FIFO, a
+// device or a socket is refused without waiting on it and logged once per call.
+char* fsReadRegularFile(const char* path, std::size_t limit, std::size_t* length);
+
 // The path made absolute, with '/' separators, "." dropped, ".." taking away the component
 // before it (never the root), and repeated and trailing separators removed. Roots: "X:/" for a
 // drive letter, "//" for a server path (the server is the first component), "/" for a path

@@ -9,12 +9,14 @@
 #include "platform/debugger.h"
 #include "platform/fs.h"
 #include "platform/spawn.h"
+#include "system/fsutil.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -112,10 +114,11 @@ bool isProtectedBy(const std::string& candidate, const char* keep) {
 
 int readBranchFile(char* buf, int size) {
     if (auto hook = g_readGameFile.load(std::memory_order_acquire)) return hook(kBranchFile, buf, size);
-    std::FILE* f = std::fopen(kBranchFile, "rb");
-    if (!f) return -1;
-    std::size_t n = std::fread(buf, 1, std::size_t(size), f);
-    std::fclose(f);
+    std::size_t n = 0;
+    char* text = fsReadRegularFile(kBranchFile, size > 0 ? std::size_t(size) : 0, &n);
+    if (!text) return -1;
+    std::memcpy(buf, text, n);
+    std::free(text);
     return int(n);
 }
 
@@ -339,15 +342,19 @@ bool readFirstLine(int size, char* buffer, const char* fileName) {
     if (!buffer || size <= 0) return false;
     buffer[0] = '\0';
     if (!fileName) return false;
-    std::FILE* f = std::fopen(fileName, "rb");
-    if (!f) return false;
-    bool ok = std::fgets(buffer, size, f) != nullptr;
-    std::fclose(f);
-    if (!ok) {
-        buffer[0] = '\0';
+    // As fgets reads it: up to size - 1 bytes, ending after the first line feed.
+    std::size_t got = 0;
+    char* text = fsReadRegularFile(fileName, std::size_t(size - 1), &got);
+    if (!text || got == 0) {
+        std::free(text);
         return false;
     }
-    std::size_t len = std::strlen(buffer);
+    const char* feed = static_cast<const char*>(std::memchr(text, '\n', got));
+    std::size_t len = feed ? std::size_t(feed - text) + 1 : got;
+    std::memcpy(buffer, text, len);
+    buffer[len] = '\0';
+    std::free(text);
+    len = std::strlen(buffer);
     // CR LF is one line end, as a text-mode read gives it.
     if (len >= 2 && buffer[len - 2] == '\r' && buffer[len - 1] == '\n') {
         buffer[len - 2] = ' ';

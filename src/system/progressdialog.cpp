@@ -15,6 +15,7 @@ constexpr std::size_t kPathShownMax = 48;
 constexpr char kNoGuiMessage[] = "Dialog boxes not supported when running with -nogui.\n";
 
 bool g_running = false;
+bool g_cancelled = false;
 int g_lastPercent = -1;
 
 // Keeps the start and the end of a long path, as a dialog compacts it to its width.
@@ -28,19 +29,31 @@ std::string compactPath(const char* path) {
 
 }  // namespace
 
-void progressDialogStart(const char* title) {
+bool progressDialogStart(const char* title) {
     if (isNoGuiMode()) {
         consolePrintf("%s", kNoGuiMessage);
-        return;
+        return false;
     }
     g_running = true;
+    g_cancelled = false;
     g_lastPercent = -1;
-    consolePrintf("%s\n", title ? title : "");
+    if (consoleIsTerminal())
+        consolePrintf("%s (Esc to cancel)\n", title ? title : "");
+    else
+        consolePrintf("%s\n", title ? title : "");
     std::fflush(stdout);
+    return true;
 }
 
 bool progressDialogUpdate(uint64_t done, uint64_t total, const char* line1, const char* line2) {
     if (!g_running) return false;
+    // Every key typed since the last update is taken, so that none is left for later readers.
+    for (int key = consolePollKey(); key >= 0; key = consolePollKey())
+        if (key == kProgressCancelKey) g_cancelled = true;
+    if (g_cancelled) {
+        line1 = kProgressCancelText;
+        line2 = "";
+    }
     int percent = total ? int(double(done > total ? total : done) * 100.0 / double(total)) : 0;
     std::string path = compactPath(line2);
     if (consoleIsTerminal()) {
@@ -52,7 +65,7 @@ bool progressDialogUpdate(uint64_t done, uint64_t total, const char* line1, cons
     }
     g_lastPercent = percent;
     std::fflush(stdout);
-    return false;
+    return g_cancelled;
 }
 
 void progressDialogStop() {

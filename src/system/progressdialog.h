@@ -3,9 +3,16 @@
 
 #include <cstdint>
 
-// Starts showing progress under the title. In no-GUI mode nothing is shown.
-void progressDialogStart(const char* title);
+// Shown in place of the progress once the user asked to cancel.
+inline constexpr const char* kProgressCancelText = "Cancel Requested";
+// The key that asks to cancel, on a terminal.
+inline constexpr int kProgressCancelKey = 27;   // Escape
+
+// Starts showing progress under the title; false in no-GUI mode, where nothing is shown. On a
+// terminal the title line tells that Escape cancels.
+bool progressDialogStart(const char* title);
 // Shows done out of total with two lines of text (the second, a path, shortened from the
-// middle to fit). True when the user asked to cancel, which a console line cannot offer.
+// middle to fit). True once the user asked to cancel (Escape typed on the terminal), from then
+// on until the next start; redirected input never cancels.
 bool progressDialogUpdate(uint64_t done, uint64_t total, const char* line1, const char* line2);
 void progressDialogStop();

@@ -106,6 +106,19 @@ void regSetAppInt(int value, const char* name) {
     regReaderSetInt(appKey(), name, value);
 }
 
+bool regFindAppInt(const char* name, int* value) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    int found = 0;
+    if (!regReaderGetInt(appKey(), name, &found)) return false;
+    if (value) *value = found;
+    return true;
+}
+
+void regDeleteAppValue(const char* name) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    regReaderDeleteValue(appKey(), name);
+}
+
 const char* regGetCurrentVersion(const char* appName) {
     return cachedVersion(g_currentVersion, appName, kCurrentVersionName);
 }

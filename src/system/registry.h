@@ -18,6 +18,10 @@ void regSetAppString(const char* text, const char* name);
 // The 32-bit value; 0 when it or the key is absent.
 int regGetAppInt(const char* name);
 void regSetAppInt(int value, const char* name);
+// True when the value exists as a 32-bit number, which goes to *value (may be null).
+bool regFindAppInt(const char* name, int* value);
+// Removes the value, whatever its type; nothing when it is absent.
+void regDeleteAppValue(const char* name);
 
 // "CurrentVersion" / "LastVersion" of an application, or null when the key or a string value
 // is missing; kept per application name until regClearCache.

@@ -7,12 +7,14 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "system/appname.h"
+#include "system/fsutil.h"
 #include "system/registry.h"
 #include "system/strprintf.h"
 #include "system/sysinfo.h"
 
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,30 +40,16 @@ const VersionHooks* hooks() {
 // The whole of a file, terminated by a zero byte, in memory the caller frees; null when it
 // cannot be read. Game files are read from the working folder until the file layer serves them.
 char* readWholeFile(const char* path, std::size_t* length) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return nullptr;
-    std::size_t capacity = 4096, size = 0;
-    char* data = static_cast<char*>(std::malloc(capacity + 1));
-    while (data) {
-        size += std::fread(data + size, 1, capacity - size, f);
-        if (size < capacity) break;
-        capacity *= 2;
-        char* grown = static_cast<char*>(std::realloc(data, capacity + 1));
-        if (!grown) std::free(data);
-        data = grown;
-    }
-    bool failed = std::ferror(f);
-    std::fclose(f);
-    if (!data || failed) {
-        std::free(data);
-        return nullptr;
-    }
-    data[size] = '\0';
-    if (length) *length = size;
-    return data;
+    return fsReadRegularFile(path, SIZE_MAX, length);
 }
 
-// The word after the key as "%s" reads it: blanks skipped, then up to the next blank.
+void toForwardSlashes(char* path) {
+    for (char* p = path; *p; ++p)
+        if (*p == '\\') *p = '/';
+}
+
+}  // namespace
+
 bool readVersionEntry(const char* text, char* out, std::size_t size) {
     const char* p = std::strstr(text, kVersionIniKey);
     if (!p) return false;
@@ -76,13 +64,6 @@ bool readVersionEntry(const char* text, char* out, std::size_t size) {
     out[n] = '\0';
     return true;
 }
-
-void toForwardSlashes(char* path) {
-    for (char* p = path; *p; ++p)
-        if (*p == '\\') *p = '/';
-}
-
-}  // namespace
 
 void setExecutableName(const char* name) {
     std::lock_guard<std::mutex> guard(g_lock);

@@ -24,6 +24,9 @@ void setVersionOverride(const char* text);
 // The word after "Version=" in "version.ini" of the working folder, read on the first call
 // only; null when the file or the entry was missing then.
 const char* getVersionIniString();
+// The word after "Version=" in the text of a "version.ini", as "%s" reads it (blanks skipped,
+// then up to the next blank), cut to size - 1 characters; false when there is none.
+bool readVersionEntry(const char* text, char* out, std::size_t size);
 // Whether the program runs from the installation folder that the installer registered (both
 // compared with '/' separators, without regard to case). No registered folder: false, and the
 // question is asked again next time.

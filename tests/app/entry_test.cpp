@@ -2,7 +2,11 @@
 // passes with their blanking, the command-line commands and the start-up sequence.
 #include "app/entry.h"
 #include "app/gameprogress.h"
+#include "app/services.h"
+#include "app/splash.h"
 #include "app/startstages.h"
+#include "app/verify.h"
+#include "app/window.h"
 #include "core/language/locale.h"
 #include "core/language/menumessages.h"
 #include "core/language/msgstore.h"
@@ -18,6 +22,9 @@
 #include "servicedoubles.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,12 +79,44 @@ TEST(AppBuildArgs, MergesCmdlineFileInFrontOfTheCommandLine) {
     }
 }
 
+// A real argument holding a double quote opened a quoted span that swallowed the arguments
+// after it, or, left open, every word of the line.
+TEST(AppBuildArgs, ARealArgumentIsOneWordWhateverItHolds) {
+    struct Case { Words real; Words expect; };
+    const Case cases[] = {
+        {{"a\"b", "-quillan"}, {"a\"b", "-quillan"}},
+        {{"\"open", "-project", "Sample"}, {"\"open", "-project", "Sample"}},
+        {{"say \"hi\" now", "-quillan"}, {"\"say \"hi\" now\"", "-quillan"}},
+        {{"\"Two Words\"", "x"}, {"\"Two Words\"", "x"}},
+        {{"\"", "-quillan"}, {"\"", "-quillan"}},
+        {{"line\nbreak", "\t"}, {"\"line break\"", "\"\t\""}},
+    };
+    for (const Case& c : cases) {
+        AppArgs* a = build("-console", c.real);
+        Words expect = {"-console"};
+        expect.insert(expect.end(), c.expect.begin(), c.expect.end());
+        EXPECT_EQ(words(*a), expect) << c.real[0];
+        EXPECT_EQ(a->droppedArgs, 0);
+    }
+}
+
 TEST(AppBuildArgs, CutsTheTextAtItsBufferAndTheWordsAt999) {
     // A 1500-character first line fills the buffer; the real arguments no longer fit.
     std::string longLine = "-x" + std::string(1498, 'a');
     AppArgs* a = build(longLine.c_str(), {"-quillan"});
     ASSERT_EQ(a->argc, 2);
     EXPECT_EQ(std::string(a->argv[1]).size(), std::size_t(kCmdLineTextSize - 1));
+    EXPECT_EQ(a->droppedArgs, 1);
+
+    // Real arguments are kept or left out whole, and after the first left out none is kept:
+    // 990 + 1 + "-project" + 1 fill the 1000 characters exactly.
+    std::string line990 = "-x" + std::string(988, 'a');
+    a = build(line990.c_str(), {"-project", "Sample", "s"});
+    EXPECT_EQ(words(*a), (Words{line990, "-project"}));
+    EXPECT_EQ(a->droppedArgs, 2);
+    a = build(line990.c_str(), {"-project9", "s"});
+    EXPECT_EQ(words(*a), (Words{line990}));
+    EXPECT_EQ(a->droppedArgs, 2);
 
     // 600 words of "a " = 1200 characters: the text keeps the first 500 words.
     std::string many;
@@ -88,7 +127,8 @@ TEST(AppBuildArgs, CutsTheTextAtItsBufferAndTheWordsAt999) {
     // 1200 one-letter arguments would exceed the buffer too: never more than 999 words.
     std::vector<std::string> real(1200, "b");
     a = build(nullptr, real);
-    EXPECT_LE(a->argc, kMaxArgs);
+    EXPECT_EQ(a->argc, 501);
+    EXPECT_EQ(a->droppedArgs, 700);
     EXPECT_EQ(a->argv[a->argc], nullptr);
 }
 
@@ -140,6 +180,8 @@ TEST(CheckLauncherArgs, ProjectReplacesTheShortName) {
 }
 
 #ifdef VTR_CLIENT_PATH
+// No desktop: the game window is made on the video system's headless driver.
+const std::vector<std::string> kHeadless = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy"};
 constexpr const char* kRefusal =
     "You can't run this program directly, please run Dovrik Launcher instead.\n"
     "Vous ne pouvez pas lancer ce programme directement. Veuillez d'abord ex\xC3\xA9" "cuter le lanceur Dovrik.\n"
@@ -150,7 +192,7 @@ TEST(VtrClient, RefusesToRunUnlessLaunchedAndExitsWithZero) {
     for (const Words& args : {Words{}, Words{"-console"}, Words{"-project"}}) {
         Words argv = {VTR_CLIENT_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        auto r = vtrtest::runProcess(argv, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+        auto r = vtrtest::runProcess(argv, dir.path(), kHeadless);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, kRefusal);
         EXPECT_EQ(r.out.find("Running"), std::string::npos);
@@ -163,19 +205,58 @@ TEST(VtrClient, StartsWithEachPermittedForm) {
                               Words{"demos/x.vtrdemo"}}) {
         Words argv = {VTR_CLIENT_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        auto r = vtrtest::runProcess(argv, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+        auto r = vtrtest::runProcess(argv, dir.path(), kHeadless);
         EXPECT_EQ(r.exitCode, 0) << args[0];
         EXPECT_EQ(r.err, "") << args[0];
         EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
     }
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), {"DISPLAY="});
+    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), kHeadless);
     EXPECT_NE(r.out.find("Application: Sample\n"), std::string::npos) << r.out;
+}
+
+// A cut that took "-project NAME" away was refused as a start without the launcher.
+TEST(VtrClient, ACommandLineCutShortSaysSo) {
+    vtrtest::TempDir dir;
+    dir.write("cmdline.txt", "-x" + std::string(988, 'a') + "\n");
+    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), kHeadless);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err.find("Dovrik Launcher"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("its last 1 argument(s) are left out"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The command line is too long"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Running"), std::string::npos);
+
+    // Permitted all the same: one line, and the start goes on.
+    r = vtrtest::runProcess({VTR_CLIENT_PATH, "-quillan", "-a", "-b"}, dir.path(), kHeadless);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.err.find("its last 2 argument(s) are left out"), std::string::npos) << r.err;
+}
+
+// A FIFO named "cmdline.txt" held the client in open() for ever; it, a folder of that name and
+// a file that cannot be read are skipped with one line. The timeout turns a hang into a failure.
+TEST(VtrClient, ACmdlineTxtThatCannotBeReadIsSkippedWithOneLine) {
+    for (const char* kind : {"fifo", "folder", "unreadable"}) {
+        vtrtest::TempDir dir;
+        std::string path = dir.file("cmdline.txt");
+        if (std::string(kind) == "fifo") ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else if (std::string(kind) == "folder") ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+        else {
+            dir.write("cmdline.txt", "-project FromFile\n");
+            ASSERT_EQ(chmod(path.c_str(), 0), 0);
+            if (access(path.c_str(), R_OK) == 0) continue;   // root reads it anyway
+        }
+        auto r = vtrtest::runProcess({"/usr/bin/timeout", "20", VTR_CLIENT_PATH, "-quillan"}, dir.path(), kHeadless);
+        EXPECT_EQ(r.exitCode, 0) << kind;
+        const std::string line = "cmdline.txt cannot be read: its arguments are not used\n";
+        EXPECT_EQ(r.err.substr(0, line.size()), line) << kind;
+        EXPECT_EQ(r.err.find(line, 1), std::string::npos) << kind;
+        EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << kind;
+    }
 }
 
 TEST(VtrClient, ReadsCmdlineTxtFromTheGameFolder) {
     vtrtest::TempDir dir;
     dir.write("cmdline.txt", "-project FromFile\nnoExceptionHandler\n");
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-extra"}, dir.path(), {"DISPLAY="});
+    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-extra"}, dir.path(), kHeadless);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("Application: FromFile\n"), std::string::npos) << r.out;
     // The file's words come first, then the real command line.
@@ -214,6 +295,8 @@ Words leftWords(const AppArgs& a) {
 
 void resetStartup() {
     startupResetSwitches();
+    g_verifySwitches = {};
+    winSetProductVariant(0);
     locSetRegion(LOCREGION_DEFAULT);
     menuMessagesSetUiSkin(kUiSkinHero);
     apptest::installDoubles();
@@ -239,14 +322,14 @@ TEST(ParseEarlyArgs, ConsumesItsOptionsAndTheirValues) {
         std::string label = c.file ? c.file : c.real[0];
         parseEarlyArgs(a->argv, a->argc);
         EXPECT_EQ(leftWords(*a), c.left) << label;
-        EXPECT_EQ(g_startup.productVariant, c.variant) << label;
+        EXPECT_EQ(winProductVariant(), c.variant) << label;
         EXPECT_EQ(menuMessagesGetUiSkin(), c.variant) << label;
         EXPECT_EQ(locGetRegion(), c.region) << label;
         EXPECT_STREQ(g_startup.progressTestText, c.testText) << label;
         EXPECT_EQ(g_startup.crashCheck, c.crashCheck) << label;
         // The second run, after the console pass, finds nothing left to take.
         parseEarlyArgs(a->argv, a->argc);
-        EXPECT_EQ(g_startup.productVariant, c.variant) << label;
+        EXPECT_EQ(winProductVariant(), c.variant) << label;
     }
     resetStartup();
 }
@@ -284,60 +367,36 @@ TEST(ParseConsoleArgs, NoGuiTurnsPopupsOffAndLeavesTheWordsForTheCommandTable) {
     EXPECT_EQ(r.out, "1111 3") << r.err;
 }
 
-// A processor of `logical` processors, hyper-threaded in pairs when asked.
+// A processor of `logical` processors on `cores` cores.
 struct FakeCpu {
     int logical = 1;
-    bool hyperThreaded = false;
-    CpuMask affinity;
-    int current = 0;
+    int cores = 1;
 };
 FakeCpu g_fakeCpu;
 
-bool fakeCpuid(uint32_t leaf, CpuidRegs* r) {
-    *r = CpuidRegs();
-    if (leaf == 0) {
-        r->eax = 1;
-        std::memcpy(&r->ebx, "Genu", 4);
-        std::memcpy(&r->edx, "ineI", 4);
-        std::memcpy(&r->ecx, "ntel", 4);
-        return true;
-    }
-    if (leaf != 1) return false;
-    r->eax = 15u << 8;
-    r->ebx = (2u << 16) | (uint32_t(g_fakeCpu.current) << 24);   // APIC id = processor number
-    r->edx = g_fakeCpu.hyperThreaded ? 1u << 28 : 0;
-    return true;
-}
 bool fakeGetAffinity(CpuMask* out) {
     *out = CpuMask();
     for (int cpu = 0; cpu < g_fakeCpu.logical; ++cpu) cpuMaskAdd(out, cpu);
     return true;
 }
-bool fakeSetAffinity(const CpuMask& mask) {
-    for (int cpu = 0; cpu < kCpuMaskBits; ++cpu)
-        if (cpuMaskHas(mask, cpu)) {
-            g_fakeCpu.current = cpu;
-            break;
-        }
-    return true;
-}
-constexpr CpuProbe kFakeProbe = {fakeCpuid, fakeGetAffinity, fakeSetAffinity, [] {}, [] { return 64; }};
+constexpr CpuProbe kFakeProbe = {[](uint32_t, CpuidRegs*) { return false; }, fakeGetAffinity,
+                                 [](const CpuMask&) { return g_fakeCpu.cores; }, [] { return 64; }};
 
 TEST(ParseStartupArgs, TheProcessorCountChoosesTheRenderThreadUnlessAnOptionDoes) {
-    struct Case { int logical; bool ht; Words args; const char* line; int mode; };
+    struct Case { int logical; int cores; Words args; const char* line; int mode; };
     const Case cases[] = {
-        {4, true, {}, "num cpus = 2 / 4\n", kRenderThreadAuto},   // two cores seen as four
-        {1, false, {}, "num cpus = 1 / 1\n", kRenderThreadOff},
-        {1, false, {"-renderthread"}, "num cpus = 1 / 1\n", kRenderThreadForced},
-        {4, true, {"-renderthread", "0"}, "num cpus = 2 / 4\n", kRenderThreadOff},
-        {4, false, {"-renderthread", "1"}, "num cpus = 4 / 4\n", kRenderThreadForced},
-        {4, true, {"-norenderthread"}, "num cpus = 2 / 4\n", kRenderThreadOff},
+        {4, 2, {}, "num cpus = 2 / 4\n", kRenderThreadAuto},   // two cores seen as four
+        {1, 1, {}, "num cpus = 1 / 1\n", kRenderThreadOff},
+        {1, 1, {"-renderthread"}, "num cpus = 1 / 1\n", kRenderThreadForced},
+        {4, 2, {"-renderthread", "0"}, "num cpus = 2 / 4\n", kRenderThreadOff},
+        {4, 4, {"-renderthread", "1"}, "num cpus = 4 / 4\n", kRenderThreadForced},
+        {4, 2, {"-norenderthread"}, "num cpus = 2 / 4\n", kRenderThreadOff},
     };
     for (const Case& c : cases) {
         // The count is the process's, computed once: every case gets a process of its own.
         vtrtest::ProcessResult r = vtrtest::runChild([&c]() -> int {
             g_fakeCpu.logical = c.logical;
-            g_fakeCpu.hyperThreaded = c.ht;
+            g_fakeCpu.cores = c.cores;
             cpuSetProbeForTest(&kFakeProbe);
             AppArgs* a = build(nullptr, c.args);
             parseStartupArgs(a->argv, a->argc);
@@ -356,7 +415,8 @@ TEST(ParseStartupArgs, SetsTheSwitchesAndConsumesWhatTheTableSays) {
         {{"-nopopups", "word", "-x"}, {"-x"}, "10000000000"},
         {{"-nopopups", "-console"}, {"-console"}, "10000000000"},
         {{"-launcher", "-verify", "-noverify"}, {}, "01110000000"},
-        {{"-launchedFromSteam", "x", "-lwc"}, {}, "00001100000"},
+        {{"-launchedFromSteam", "x"}, {}, "00001000000"},
+        {{"-lwc"}, {}, "00010100000"},   // the launcher's pipe: it has checked the files
         {{"-noperforce", "p4", "-ignoreBadDriver", "y", "-z"}, {"-z"}, "00000000000"},
         {{"-emailOnAssert", "dev@example.org", "[tag]", "more", "-y"}, {"-y"}, "00000000000"},
         {{"-emailOnAssert", "-y"}, {"-emailOnAssert", "-y"}, "00000000000"},
@@ -373,8 +433,8 @@ TEST(ParseStartupArgs, SetsTheSwitchesAndConsumesWhatTheTableSays) {
         parseStartupArgs(a->argv, a->argc);
         testing::internal::GetCapturedStdout();
         std::string switches;
-        for (bool on : {g_noPopup != 0, g_startup.launcher, g_startup.verifyRequested, g_startup.skipVerify,
-                        g_startup.steamRequested, g_startup.launcherPipe, g_safeMode != 0, g_createBins != 0,
+        for (bool on : {g_noPopup != 0, g_verifySwitches.launcher, g_verifySwitches.verify, g_verifySwitches.noVerify,
+                        g_startup.launchedFromSteam, g_startup.launcherPipe, g_safeMode != 0, g_createBins != 0,
                         g_noVbos != 0, g_noPBuffers != 0, std::strcmp(g_texWordEditorName, "1") == 0})
             switches += on ? '1' : '0';
         EXPECT_EQ(leftWords(*a), c.left) << c.args[0];
@@ -471,7 +531,7 @@ TEST(OptionPasses, AnOptionConsumedByAnEarlierPassNeverBecomesACommand) {
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(apptest::doubles().calls,
               (Words{"runCommand console 1 at level 0", "runCommand quillan 1 at level 0", "runCommand maxfps 30 at level 0"}));
-    EXPECT_EQ(g_startup.productVariant, kProductSister);
+    EXPECT_EQ(winProductVariant(), kUiSkinVillain);
     EXPECT_EQ(locGetRegion(), LOCREGION_EU);
     resetStartup();
 }
@@ -500,6 +560,10 @@ StartRun runStart(Words args, const std::function<void()>& prepare = [] {}) {
         vtrtest::ScopedSettingsFolder folder;
         resetStartup();
         prepare();
+        // The game window on the headless desktop, without its splash thread.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        winSetSplashEnabled(false);
+        winRegisterClass();
         AppArgs* a = build(nullptr, args);
         int code = clientMain(a->argc, a->argv);
         std::printf("\n@@\n");
@@ -521,18 +585,18 @@ StartRun runStart(Words args, const std::function<void()>& prepare = [] {}) {
 TEST(ClientMain, RunsTheStartUpStepsInOrder) {
     StartRun run = runStart({"-quillan", "+mtu", "1000"}, [] {
         // The command table is a double too: it knows "mtu" alone.
-        ShellPartServices shell = appShellParts();
-        shell.runCommand = [](const char* line) {
+        ShellServices shell = svcShell();
+        shell.runCommand = [](const char* line, int, int) {
             apptest::note(std::string("runCommand ") + line);
             if (std::strncmp(line, "mtu ", 4) == 0) g_mtu = std::atoi(line + 4);
             return 1;
         };
-        appSetShellPartServices(shell);
+        svcSetShell(shell);
     });
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.calls, (Words{"createWindow", "verify quick", "renderThread.start at INIT: Before renderThreadStart",
-                                "runCommand quillan 1", "runCommand mtu 1000", "startHardwareLights", "loadStateBits",
-                                "clearInput", "resumeInfoLoad", "packets 1000"}));
+    EXPECT_EQ(run.calls, (Words{"renderThread.start at INIT: Before renderThreadStart", "runCommand quillan 1",
+                                "runCommand mtu 1000", "startLights", "loadStateBits", "resumeInfoLoad", "mainLoop",
+                                "packets 1000"}));
     for (const char* line : {"Running Vantara\n", "Vantara client count: ", "Preloading DLLs...done.",
                              "Initializing hardware lights...done", "Networking startup...done", "Done loading."})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
@@ -553,16 +617,16 @@ TEST(ClientMain, RefusesToStartUnlessLaunched) {
 }
 
 TEST(ClientMain, FailedVerificationEndsTheStartWithZero) {
-    StartRun run = runStart({"-quillan", "-verify"}, [] { apptest::doubles().verifyResult = kVerifyFailed; });
+    // "-verify" with no "client.chksum" to check against.
+    StartRun run = runStart({"-quillan", "-verify"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.calls, (Words{"createWindow", "verify requested", "packets 0"}));
+    EXPECT_EQ(run.calls, (Words{"packets 0"}));
     EXPECT_NE(run.err.find("please run the \"Repair\" option in Dovrik Launcher"), std::string::npos) << run.err;
 
-    // A cancelled check lets the client start; "-noverify" skips it.
-    run = runStart({"-quillan"}, [] { apptest::doubles().verifyResult = kVerifyCancelled; });
-    EXPECT_NE(run.out.find("Done loading."), std::string::npos);
-    run = runStart({"-quillan", "-noverify"});
-    EXPECT_EQ(std::count(run.calls.begin(), run.calls.end(), "verify quick"), 0);
+    // "-noverify" skips the check the launcher asked for, and the client starts.
+    run = runStart({"-quillan", "-launcher", "-noverify"});
+    EXPECT_NE(run.out.find("Skipping verify step"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Done loading."), std::string::npos) << run.out;
 }
 
 TEST(ClientMain, CreateBinsAndCostumeDiffEndTheStartEarly) {
@@ -580,19 +644,12 @@ TEST(ClientMain, CreateBinsAndCostumeDiffEndTheStartEarly) {
     EXPECT_EQ(run.out.find("Done loading."), std::string::npos);
 }
 
-TEST(ClientMain, SteamStartsWhenAskedAndTheLoopTakesOver) {
-    StartRun run = runStart({"-quillan", "-launchedFromSteam"}, [] {
-        apptest::doubles().steamStarts = true;
-        ShellPartServices shell = appShellParts();
-        shell.mainLoop = [](int) { apptest::note("mainLoop"); };
-        appSetShellPartServices(shell);
-    });
-    EXPECT_NE(run.out.find("Steam API initialized\n"), std::string::npos) << run.out;
-    EXPECT_EQ(std::count(run.calls.begin(), run.calls.end(), "startSteam"), 1);
-    ASSERT_GE(run.calls.size(), 2u);
-    EXPECT_EQ(run.calls[run.calls.size() - 2], "mainLoop");
-    // Only without the loop does start-up say what it loaded.
-    EXPECT_EQ(run.out.find("Application:"), std::string::npos);
+TEST(ClientMain, WithoutSteamTheStartGoesOn) {
+    StartRun run = runStart({"-quillan", "-launchedFromSteam"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find("Steam API initialized"), std::string::npos) << run.out;
+    EXPECT_NE(std::find(run.calls.begin(), run.calls.end(), "mainLoop"), run.calls.end());
+    EXPECT_FALSE(svcShell().steamActive());
 }
 
 TEST(ClientMain, AsksTheDevelopersQuestionsItsSettingsAskFor) {
@@ -614,7 +671,7 @@ namespace {
 vtrtest::ProcessResult runClient(const Words& args, const std::string& cwd, const std::string& config) {
     Words argv = {VTR_CLIENT_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return vtrtest::runProcess(argv, cwd, {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_CONFIG_HOME=" + config});
+    return vtrtest::runProcess(argv, cwd, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy", "XDG_CONFIG_HOME=" + config});
 }
 
 TEST(VtrClient, QuillanAloneStartsAndOptionsBecomeCommands) {

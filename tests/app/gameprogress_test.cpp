@@ -184,7 +184,8 @@ namespace {
 
 TEST(VtrClient, ACrashDuringLoadingIsReportedAtTheNextStart) {
     vtrtest::TempDir dir;
-    std::vector<std::string> env = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_CONFIG_HOME=" + dir.file("config")};
+    std::vector<std::string> env = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy",
+                                    "XDG_CONFIG_HOME=" + dir.file("config")};
     auto crashed = vtrtest::runProcess(
         {VTR_CLIENT_PATH, "-quillan", "-forceCrashCheck", "-testgameprogress", kBeforeRenderThreadStep}, dir.path(), env);
     EXPECT_NE(crashed.exitCode, 0) << crashed.out << crashed.err;

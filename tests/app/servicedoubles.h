@@ -2,7 +2,7 @@
 // through: each member notes its call in one journal, in order.
 #pragma once
 
-#include "app/appservices.h"
+#include "app/services.h"
 #include "app/startup.h"
 #include "file/regreader.h"
 #include "system/registry.h"
@@ -15,12 +15,9 @@ namespace apptest {
 struct Doubles {
     std::vector<std::string> calls;
     bool onRenderThread = false;
-    int commandResult = 1;              // what runCommand answers
-    int verifyResult = kVerifyPassed;
-    bool steamStarts = false;
+    int commandResult = 1;   // what runCommand answers
     int costumeDiffResult = 7;
     std::vector<std::pair<int, void*>> posted;   // what the render thread handed over
-    bool mainLoopInstalled = false;
 };
 
 inline Doubles& doubles() {
@@ -40,40 +37,32 @@ inline std::string storedStep() {
     return text;
 }
 
-// Every table filled with members that note their calls.
+// The tables start-up and the boxes use, filled with members that note their calls.
 inline void installDoubles() {
+    svcResetAll();
     doubles() = Doubles();
-    appSetRenderThreadServices({
-        [] { note("renderThread.start at " + storedStep()); },
-        [] { return doubles().onRenderThread; },
-        [](int type, void* record) { doubles().posted.push_back({type, record}); },
+    svcSetRenderQueue({
+        .onRenderThread = [] { return doubles().onRenderThread; },
+        .start = [] { note("renderThread.start at " + storedStep()); },
+        .postToMainThread = [](int type, void* record) { doubles().posted.push_back({type, record}); },
     });
-    appSetAnimationServices({[] { note("loadStateBits"); }});
-    appSetCostumeServices({[](const char* value) {
+    svcSetAnimation({[] { note("loadStateBits"); }});
+    svcSetCostumes({[](const char* value) {
         note(std::string("buildDiff ") + value);
         return doubles().costumeDiffResult;
     }});
-    appSetHudServices({[] { note("loadMapDefs"); }});
-    appSetConnectionServices({nullptr, [] { note("resumeInfoLoad"); }});
-    ShellPartServices shell{};
-    shell.registerWindowClass = [] { note("registerWindowClass"); };
-    shell.createWindow = [] { note("createWindow"); };
-    shell.clearInput = [] { note("clearInput"); };
-    shell.runCommand = [](const char* line) {
-        note(std::string("runCommand ") + line + " at level " + std::to_string(g_startupAccessLevel));
-        return doubles().commandResult;
-    };
-    shell.verifyInstalledFiles = [](bool requested) {
-        note(std::string("verify ") + (requested ? "requested" : "quick"));
-        return doubles().verifyResult;
-    };
-    shell.startLauncherPipe = [] { note("startLauncherPipe"); };
-    shell.startSteam = [] {
-        note("startSteam");
-        return doubles().steamStarts;
-    };
-    shell.startHardwareLights = [] { note("startHardwareLights"); };
-    appSetShellPartServices(shell);
+    svcSetHud({[] { note("loadMapDefs"); }});
+    svcSetConnections({.resumeInfoLoad = [] { note("resumeInfoLoad"); }});
+    svcSetShell({
+        .runCommand =
+            [](const char* line, int, int) {
+                note(std::string("runCommand ") + line + " at level " + std::to_string(g_startupAccessLevel));
+                return doubles().commandResult;
+            },
+        .startLights = [] { note("startLights"); },
+        .startLauncherPipe = [] { note("startLauncherPipe"); },
+        .mainLoop = [](int) { note("mainLoop"); },
+    });
 }
 
 }  // namespace apptest

@@ -3,7 +3,9 @@
 // helper's arguments and answers.
 #include "app/winmsg.h"
 
-#include "app/appservices.h"
+#include "app/input.h"
+#include "app/renderqueue.h"
+#include "app/services.h"
 #include "app/startup.h"
 #include "core/estring.h"
 #include "system/error.h"
@@ -109,22 +111,33 @@ vtrtest::ProcessResult withBoxes(Body body) {
     });
 }
 
-std::string journal() {
-    std::string out;
-    for (const std::string& call : apptest::doubles().calls) out += call + ";";
-    return out;
+// A key held down while a box is open, and whether it still counts as held once the box has
+// closed: "clear;" when the box cleared the input state, "held;" when it did not.
+std::string g_keys;
+void holdKey() { inpKeyEvent(INP_A, kInpKeyDown, 0, 0, 0); }
+void noteKey() { g_keys += inpLevel(INP_A) ? "held;" : "clear;"; }
+template <typename F>
+auto withKeyHeld(F box) {
+    holdKey();
+    auto result = box();
+    noteKey();
+    return result;
 }
+const char* keys() { return g_keys.c_str(); }
 
 TEST(WinMsgQuestions, AnswerWithTheButtonPressedAndClearTheKeysHeldMeanwhile) {
     auto r = withBoxes([] {
         g_press = 0;
-        int yes = winMsgYesNo("Veraviri?");
-        int ok = winMsgOkCancel("Proceed?");
+        int yes = withKeyHeld([] { return winMsgYesNo("Veraviri?"); });
+        int ok = withKeyHeld([] { return winMsgOkCancel("Proceed?"); });
         g_press = 1;
-        int no = winMsgYesNo("Veraviri?");
-        int cancel = winMsgOkCancel("Proceed?");
-        winMsgError("It failed.");
-        std::printf("%d%d%d%d %s|", yes, ok, no, cancel, journal().c_str());
+        int no = withKeyHeld([] { return winMsgYesNo("Veraviri?"); });
+        int cancel = withKeyHeld([] { return winMsgOkCancel("Proceed?"); });
+        withKeyHeld([] {
+            winMsgError("It failed.");
+            return 0;
+        });
+        std::printf("%d%d%d%d %s|", yes, ok, no, cancel, keys());
         for (const Box& b : g_boxes) {
             std::printf("%s/%s/%d/", b.caption.c_str(), b.text.c_str(), int(b.icon));
             for (int id : b.buttons) std::printf("%d", id);
@@ -133,7 +146,7 @@ TEST(WinMsgQuestions, AnswerWithTheButtonPressedAndClearTheKeysHeldMeanwhile) {
         return 0;
     });
     EXPECT_EQ(r.out,
-              "1100 clearInput;clearInput;clearInput;clearInput;clearInput;|"
+              "1100 clear;clear;clear;clear;clear;|"
               "Vantara Prompt/Veraviri?/4/67 Vantara Prompt/Proceed?/0/12 Vantara Prompt/Veraviri?/4/67 "
               "Vantara Prompt/Proceed?/0/12 Vantara Prompt/It failed./3/1 ")
         << r.err;
@@ -142,14 +155,19 @@ TEST(WinMsgQuestions, AnswerWithTheButtonPressedAndClearTheKeysHeldMeanwhile) {
 TEST(WinMsgQuestions, NoGuiAnswersNoWithoutWaitingAndPrintsInstead) {
     auto r = withBoxes([] {
         setNoGuiMode(true);
-        int answers = winMsgYesNo("Do you want to DISABLE SOUND?") + winMsgOkCancel("Proceed?");
-        winMsgError("It failed.");
-        std::printf("%d %zu %s", answers, g_boxes.size(), journal().c_str());
+        int answers = withKeyHeld([] { return winMsgYesNo("Do you want to DISABLE SOUND?"); }) +
+                      withKeyHeld([] { return winMsgOkCancel("Proceed?"); });
+        withKeyHeld([] {
+            winMsgError("It failed.");
+            return 0;
+        });
+        std::printf("%d %zu %s", answers, g_boxes.size(), keys());
         return 0;
     });
+    // The questions clear the keys even when they only printed; the error line does not.
     EXPECT_EQ(r.out,
               "winMsgYesNo: Do you want to DISABLE SOUND?\nwinMsgOkCancel: Proceed?\nwinMsgError: It failed.\n"
-              "0 0 clearInput;clearInput;")
+              "0 0 clear;clear;held;")
         << r.err;
 }
 
@@ -162,26 +180,29 @@ TEST(WinMsgAlerts, PrintInsteadOfShowingWhenPopupsAreOffOrShiftIsHeld) {
         dialogSetShiftHeldHook([] { return true; });
         winErrorPrint(nullptr, "Shifted.", "Error", nullptr);
         dialogSetShiftHeldHook(nullptr);
-        ShellPartServices shell = appShellParts();
+        ShellServices shell = svcShell();
         shell.imageServerRunning = [] { return true; };
-        appSetShellPartServices(shell);
+        svcSetShell(shell);
         winErrorPrint(nullptr, "Serving images.", "Error", nullptr);
-        std::printf("%zu %s", g_boxes.size(), journal().c_str());
+        std::printf("%zu", g_boxes.size());
         return 0;
     });
     EXPECT_EQ(r.out,
-              "winMsgAlert: Cannot start.\nERROR: A file is missing.\nERROR: Shifted.\nERROR: Serving images.\n0 ")
+              "winMsgAlert: Cannot start.\nERROR: A file is missing.\nERROR: Shifted.\nERROR: Serving images.\n0")
         << r.err;
 }
 
 TEST(WinMsgAlerts, AnErrorReportOpensTheDialogWithItsSourceLine) {
     auto r = withBoxes([] {
-        winErrorPrint("owner", "Bad value.", "Data Error", "data/x.txt is Responsible");
+        withKeyHeld([] {
+            winErrorPrint("owner", "Bad value.", "Data Error", "data/x.txt is Responsible");
+            return 0;
+        });
         const Box& b = g_boxes.at(0);
-        std::printf("%s|%s %s", b.caption.c_str(), b.text.c_str(), journal().c_str());
+        std::printf("%s|%s %s", b.caption.c_str(), b.text.c_str(), keys());
         return 0;
     });
-    EXPECT_EQ(r.out, "Data Error|Bad value. clearInput;") << r.err;
+    EXPECT_EQ(r.out, "Data Error|Bad value. clear;") << r.err;
 }
 
 TEST(WinMsgAlerts, TheRenderThreadHandsItsBoxesToTheMainThread) {
@@ -193,7 +214,7 @@ TEST(WinMsgAlerts, TheRenderThreadHandsItsBoxesToTheMainThread) {
         std::printf("posted %zu, printed nothing yet\n", apptest::doubles().posted.size());
         apptest::doubles().onRenderThread = false;
         for (auto& [type, record] : apptest::doubles().posted) {
-            auto* r = static_cast<WinMsgPosted*>(record);
+            auto* r = static_cast<RenderMessage*>(record);
             std::printf("%d %s|%s|%s|%s\n", type, r->owner ? r->owner : "-", r->text, r->title,
                         r->source ? r->source : "-");
             winMsgShowPosted(type, r);   // shows it here and frees the copies
@@ -241,11 +262,11 @@ TEST(WinMsgDialogs, TheTextEntryKeepsTo255UnitsEachWay) {
     auto r = withBoxes([&] {
         helper.use();
         char value[1024] = "Roreduzaro <b>";
-        bool ok = winEnterTextDialog(longPrompt.c_str(), value, sizeof value);
-        std::printf("%d %zu %s %s", ok, std::strlen(value), std::string(value).substr(250).c_str(), journal().c_str());
+        bool ok = withKeyHeld([&] { return winEnterTextDialog(longPrompt.c_str(), value, sizeof value); });
+        std::printf("%d %zu %s %s", ok, std::strlen(value), std::string(value).substr(250).c_str(), keys());
         return 0;
     });
-    EXPECT_EQ(r.out, "1 254 aaaa clearInput;") << r.err;
+    EXPECT_EQ(r.out, "1 254 aaaa clear;") << r.err;
     EXPECT_EQ(helper.args(), "--entry\n--title=Enter Text\n--text=" + std::string(255, 'p') +
                                  "\n--entry-text=Roreduzaro <b>\n");
 }
@@ -256,17 +277,17 @@ TEST(WinMsgDialogs, CancelOrNoHelperLeavesTheValueAlone) {
     auto r = withBoxes([&] {
         helper.use();
         char value[32] = "kept";
-        bool cancelled = winEnterTextDialog("Name?", value, sizeof value);
+        bool cancelled = withKeyHeld([&] { return winEnterTextDialog("Name?", value, sizeof value); });
         setenv("PATH", "/nonexistent", 1);
-        bool missing = winEnterTextDialog("Name?", value, sizeof value);
+        bool missing = withKeyHeld([&] { return winEnterTextDialog("Name?", value, sizeof value); });
         char* grown = nullptr;
         estrCopyCString(&grown, "old");
         bool edited = winEditValueDialog(&grown);
-        std::printf("%d%d%d %s %s %s", cancelled, missing, edited, value, grown, journal().c_str());
+        std::printf("%d%d%d %s %s %s", cancelled, missing, edited, value, grown, keys());
         estrDestroy(&grown);
         return 0;
     });
-    EXPECT_EQ(r.out, "000 kept old clearInput;clearInput;clearInput;") << r.err;
+    EXPECT_EQ(r.out, "000 kept old clear;clear;") << r.err;
 }
 
 TEST(WinMsgDialogs, TheValueEditorGrowsItsString) {
@@ -293,17 +314,18 @@ TEST(WinMsgDialogs, FileAndFolderChoosers) {
     auto r = withBoxes([&] {
         helper.use();
         char path[256] = "costumes/new.costume";
-        const char* chosen = winFileDialog(path, "Costumes\0*.costume;*.txt\0All files\0*.*\0\0", true);
+        const char* chosen =
+            withKeyHeld([&] { return winFileDialog(path, "Costumes\0*.costume;*.txt\0All files\0*.*\0\0", true); });
         std::printf("%s|", chosen == path ? path : "(none)");
         std::printf("%s|", helper.args().c_str());
-        const char* folder = winChooseFolderDialog();
-        std::printf("%s %s", folder ? folder : "(none)", journal().c_str());
+        const char* folder = withKeyHeld([] { return winChooseFolderDialog(); });
+        std::printf("%s %s", folder ? folder : "(none)", keys());
         return 0;
     });
     EXPECT_EQ(r.out,
               "/home/player/costumes/Veraviri.costume|--file-selection\n--save\n--confirm-overwrite\n"
               "--filename=costumes/new.costume\n--file-filter=Costumes | *.costume *.txt\n--file-filter=All files | *.*\n|"
-              "/home/player/costumes/Veraviri.costume clearInput;")
+              "/home/player/costumes/Veraviri.costume clear;held;")
         << r.err;
     // The folder chooser is the one box that leaves the input state as it is.
     EXPECT_EQ(helper.args(), "--file-selection\n--directory\n--title=Choose a new working directory.\n");

@@ -45,4 +45,32 @@ TEST(LinkList, NewMembersGoAtTheHeadAndAreCounted) {
     EXPECT_EQ(listAddNewMember(static_cast<ListMember**>(nullptr), 16), nullptr);
 }
 
+TEST(LinkList, UnlinkedMembersKeepTheirBlockAndCount) {
+    int before = listMemberCount();
+    Callback* head = nullptr;
+    Callback* a = listAddNewMember(&head, sizeof(Callback));
+    EXPECT_EQ(head, a);
+    EXPECT_EQ(a->next, nullptr);
+    EXPECT_EQ(a->previous, nullptr);
+    Callback* b = listAddNewMember(&head, sizeof(Callback));
+    Callback* c = listAddNewMember(&head, sizeof(Callback));
+
+    listUnlink(b, &head);  // from the middle
+    EXPECT_EQ(c->next, a);
+    EXPECT_EQ(a->previous, c);
+    EXPECT_EQ(b->next, nullptr);
+    EXPECT_EQ(b->previous, nullptr);
+    listUnlink(c, &head);  // the head
+    EXPECT_EQ(head, a);
+    EXPECT_EQ(a->previous, nullptr);
+    listUnlink(static_cast<Callback*>(nullptr), &head);
+    EXPECT_EQ(head, a);
+    EXPECT_EQ(listMemberCount(), before + 3);
+    listFreeMember(&head, a);
+    listFreeMember(static_cast<Callback**>(nullptr), b);
+    listFreeMember(static_cast<Callback**>(nullptr), c);
+    EXPECT_EQ(head, nullptr);
+    EXPECT_EQ(listMemberCount(), before);
+}
+
 }  // namespace

@@ -226,6 +226,24 @@ TEST(BitArray, WordsAndBits) {
     EXPECT_FALSE(bitArrayTest(34, words));
 }
 
+TEST(BitArray, NextSetBitSkipsToTheNextOneOrGivesMinusOne) {
+    const uint32_t bit40[2] = {0, 1u << 8};
+    const uint32_t spread[4] = {0x80000001u, 0, 0, 0x80000000u};
+    struct Case {
+        const uint32_t* words;
+        int count, from, next;
+    };
+    const Case cases[] = {
+        {bit40, 2, -1, 40}, {bit40, 2, 39, 40}, {bit40, 2, 40, -1}, {bit40, 2, 63, -1}, {bit40, 2, 64, -1},
+        {bit40, 1, -1, -1},   // the set bit lies beyond the words given
+        {spread, 4, -1, 0},   {spread, 4, 0, 31}, {spread, 4, 31, 127}, {spread, 4, 126, 127},
+        {spread, 4, 127, -1}, {spread, 0, -1, -1}, {spread, 4, -100, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bitArrayNextSet(c.count, c.from, c.words), c.next) << c.from << " of " << c.count;
+    }
+}
+
 TEST(Utf8ToAnsi, ValidTextStaysInvalidEmpties) {
     struct Case { const char* in; int room; const char* out; };
     const Case cases[] = {

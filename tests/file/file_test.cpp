@@ -7,10 +7,14 @@
 #include "file/foldercache.h"
 #include "file/gamefolder.h"
 #include "file/memarchive.h"
+#include "file/pig.h"
 #include "system/osutil.h"
 #include "system/timing.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -364,6 +368,24 @@ TEST_F(FileLayer, WholeFilesAndQueries) {
     std::free(bytes);
     EXPECT_EQ(fileAlloc("missing.txt", &length), nullptr);
     EXPECT_EQ(fileAlloc("folder", &length), nullptr);
+    // A FIFO held the read in open() for ever (the alarm ends the program if it still does); a
+    // link to a device is no file either. The same goes for the files read whole through the
+    // layer: the branch file and "client.chksum".
+    ASSERT_EQ(mkfifo(dir.file("data/pipe.txt").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("data/zero.txt").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("data/Which Branch Is This.txt").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.file("client.chksum").c_str(), 0600), 0);
+    fileResetForTests();
+    start();
+    ASSERT_EQ(fileExists("pipe.txt"), 1);
+    alarm(20);
+    EXPECT_EQ(fileAlloc("pipe.txt", &length), nullptr);
+    EXPECT_EQ(fileAlloc("zero.txt", &length), nullptr);
+    char branch[kBranchNameSize] = "test";
+    getBranchName(branch);
+    EXPECT_STREQ(branch, "test");
+    EXPECT_EQ(fileLoadClientChecksums(&length), nullptr);
+    alarm(0);
 
     EXPECT_EQ(fileExists("folder"), 0);
     EXPECT_EQ(dirExists("folder"), 1);

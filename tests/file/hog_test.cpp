@@ -736,6 +736,43 @@ TEST(HogChange, ANewArchiveThatCannotBeWrittenLeavesTheOldOneInPlace) {
     EXPECT_EQ(leftovers, 0);
 }
 
+// A creation killed while it wrote left ".test.hogg.XXXXXX" beside the archive for good. The
+// child dies of the file-size limit's signal in the middle of its write; the leftover is made
+// old enough to count as a dead writer's, and the next creation or open for writing removes it.
+TEST(HogChange, AKilledCreationsTemporaryFileGoesWithTheNextCreationOrWritingOpen) {
+    for (bool byCreation : {true, false}) {
+        SCOPED_TRACE(byCreation);
+        HogScratch scratch;
+        ASSERT_TRUE(hogMake(scratch.path(), {{"small.txt", "x"}}));
+        vtrtest::ProcessResult result = vtrtest::runChild([&] {
+            signal(SIGXFSZ, SIG_DFL);
+            struct rlimit limit{8192, 8192};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+            hogMake(scratch.path(), {{"big.txt", textOf(50000, 'g')}});
+            return 11;
+        });
+        ASSERT_EQ(result.exitCode, 128 + SIGXFSZ) << result.err;
+        auto leftovers = [&] {
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::directory_iterator(scratch.dir.path()))
+                if (e.path().filename() != "test.hogg") names.push_back(e.path().string());
+            return names;
+        };
+        std::vector<std::string> left = leftovers();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(std::filesystem::path(left[0]).filename().string().rfind(".test.hogg.", 0), 0u);
+        std::filesystem::last_write_time(left[0], std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+        if (byCreation) {
+            ASSERT_TRUE(hogMake(scratch.path(), {{"again.txt", "y"}}));
+        } else {
+            HogFile* hog = hogOpen(scratch.path());
+            ASSERT_NE(hog, nullptr);
+            hogFileDestroy(hog);
+        }
+        EXPECT_TRUE(leftovers().empty());
+    }
+}
+
 TEST(HogPigSet, HogsAmongThePigsAreReadThroughTheHogModule) {
     HogScratch scratch;
     hogInit();

@@ -79,6 +79,14 @@ TEST(CryptMD5, Rfc1321Suite) {
     cryptMD5Init();
     cryptMD5Final(digest);  // nothing fed: the empty message
     EXPECT_EQ(hex(digest, sizeof(digest)), cases[0].digest);
+
+    // A message left unfinished is dropped by the next start.
+    cryptMD5Init();
+    cryptMD5Update("abandoned", 9);
+    cryptMD5Init();
+    cryptMD5Update("abc", 3);
+    cryptMD5Final(digest);
+    EXPECT_EQ(hex(digest, sizeof(digest)), cases[2].digest);
 }
 
 TEST(CryptSHA512, WordsComeOutLittleEndian) {

@@ -482,8 +482,19 @@ TEST(LinkHandshake, AConnectThatTimesOutFails) {
     SocketAddress address{};
     const SocketHandle silent = vtrtest::bindLoopback(false, &address);
     NetLink* client = netLinkAlloc();
+    static int peeks = 0;
+    peeks = 0;
+    netSetMessagePeekHook([] {
+        ++peeks;
+        return false;
+    });
     EXPECT_EQ(netConnectSimple(client, "127.0.0.1", netPortOf(&address), kNetLinkTypeUdp, 0.2f), 0);
     EXPECT_EQ(client->type, kNetLinkTypeNone);
+    EXPECT_EQ(peeks, 0);
+    // Asked to pump, the wait looks at the window's messages round by round.
+    EXPECT_EQ(netConnect(client, "127.0.0.1", netPortOf(&address), kNetLinkTypeUdp, 0.2f, nullptr, 1), 0);
+    EXPECT_GT(peeks, 0);
+    netSetMessagePeekHook(nullptr);
     netLinkFree(client);
     osSocketClose(silent);
 }

@@ -63,6 +63,23 @@ TEST(PlatformConsole, SizeAndKeysFromTheTerminal) {
     EXPECT_EQ(r.out, "132x43 qY");   // keys arrive one by one, without echo
 }
 
+TEST(PlatformConsole, PollTakesTypedKeysWithoutWaiting) {
+    vtrtest::ProcessResult r = vtrtest::runChildInTerminal(
+        [] {
+            int a = consolePollKey();
+            int b = consolePollKey();
+            std::printf("%d %d", a, b);   // the second poll answers at once: nothing is left
+            return 0;
+        },
+        "\x1b");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "27 -1");
+    // Redirected input is never taken by a poll.
+    vtrtest::ProcessResult piped = vtrtest::runChild(
+        [] { return consolePollKey() == -1 && consoleReadKey() == 'k' ? 0 : 1; }, "k");
+    EXPECT_EQ(piped.exitCode, 0);
+}
+
 TEST(PlatformConsole, NothingWhenNotATerminal) {
     vtrtest::ProcessResult r = vtrtest::runChild(
         [] {

@@ -30,6 +30,39 @@ TEST(Cpuid, DataCacheLineIsTheLargestDataCacheOfProcessor0) {
     EXPECT_EQ(cpuDataCacheLineSize((sys.path() + "/missing").c_str()), 0);
 }
 
+CpuMask maskOf(std::initializer_list<int> cpus) {
+    CpuMask m;
+    for (int cpu : cpus) cpuMaskAdd(&m, cpu);
+    return m;
+}
+
+TEST(Cpuid, CoresAreCountedFromTheSiblingLists) {
+    // Two cores of two threads (0 with 2, 1 with 3), one core of one thread (4), the newer
+    // file name on some processors and the older on others.
+    vtrtest::TempDir sys;
+    const char* siblings[] = {"0,2\n", "1,3\n", "0,2\n", "1,3\n", "4\n"};
+    for (int cpu = 0; cpu < 5; ++cpu) {
+        std::string file = cpu % 2 ? "thread_siblings_list" : "core_cpus_list";
+        sys.write("cpu" + std::to_string(cpu) + "/topology/" + file, siblings[cpu]);
+    }
+    struct Case {
+        CpuMask among;
+        int cores;
+    };
+    const Case cases[] = {
+        {maskOf({0, 1, 2, 3, 4}), 3}, {maskOf({0, 2}), 1}, {maskOf({0, 1}), 2},
+        {maskOf({4}), 1},             {maskOf({0, 5}), 0},   // no topology for 5
+        {CpuMask(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cpuCountCores(c.among, sys.path().c_str()), c.cores);
+
+    CpuMask mine;
+    ASSERT_TRUE(cpuGetAffinity(&mine));
+    int cores = cpuCountCores(mine);
+    EXPECT_GE(cores, 0);
+    EXPECT_LE(cores, cpuMaskCount(mine));
+}
+
 TEST(Cpuid, IdentificationAndAffinityOnThisMachine) {
 #if defined(__x86_64__) || defined(__i386__)
     CpuidRegs vendor;

@@ -2,13 +2,18 @@
 // exclusive-read test, temporary files and free space.
 #include "platform/fileio.h"
 
+#include "support/child.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -36,6 +41,39 @@ TEST(FileIo, CreationRules) {
     fioClose(fd);
     // A folder is never a file.
     EXPECT_EQ(fioOpen(dir.path().c_str(), kFioRead, FioCreate::OpenExisting, FioHint::None), -1);
+}
+
+// A FIFO with no writer held the reader in open() for ever, and a link to /dev/zero never
+// ended: only regular files open for a whole read. The child's alarm turns a hang into a failure.
+TEST(FileIo, OpenReadTakesOnlyRegularFilesAndNeverWaits) {
+    vtrtest::TempDir dir;
+    dir.write("plain.txt", "abc");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("plain.txt").c_str(), dir.file("link.txt").c_str()), 0);
+    struct Case {
+        std::string path;
+        bool opens, notRegular;
+    };
+    const Case cases[] = {
+        {dir.file("plain.txt"), true, false}, {dir.file("link.txt"), true, false}, {dir.file("fifo"), false, true},
+        {dir.file("zero"), false, true},      {"/dev/null", false, true},          {dir.path(), false, false},
+        {dir.file("missing"), false, false},
+    };
+    vtrtest::ProcessResult r = vtrtest::runChild([&] {
+        alarm(10);
+        int wrong = 0;
+        for (const Case& c : cases) {
+            int64_t size = -1;
+            bool notRegular = !c.notRegular;
+            int fd = fioOpenRead(c.path.c_str(), FioHint::None, &size, &notRegular);
+            bool ok = (fd >= 0) == c.opens && notRegular == c.notRegular && (!c.opens || size == 3);
+            if (fd >= 0) fioClose(fd);
+            if (!ok) std::fprintf(stderr, "%s\n", c.path.c_str()), ++wrong;
+        }
+        return wrong;
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 TEST(FileIo, ReadSeekTruncate) {
@@ -90,6 +128,45 @@ TEST(FileIo, LocksAndExclusiveReads) {
     EXPECT_TRUE(fioLock(b));
     fioClose(a);
     fioClose(b);
+}
+
+// A writer killed before it renamed its temporary file left it for good; only files of that
+// name, old enough and not locked by a live writer, are removed.
+TEST(FileIo, StaleTemporaryFilesBesideATargetAreRemoved) {
+    vtrtest::TempDir dir;
+    const std::string target = dir.file("a.hogg");
+    char made[512];
+    ASSERT_TRUE(fioMakeTempFileBeside(target.c_str(), made, sizeof made));
+    struct Case {
+        std::string name;
+        bool old, locked, removed;
+    };
+    const Case cases[] = {
+        {made + dir.path().size() + 1, true, false, true},
+        {".a.hogg.AbC123", true, false, true},
+        {".a.hogg.XyZ789", true, true, false},    // its writer lives
+        {".a.hogg.new001", false, false, false},  // just made: its writer may not hold it yet
+        {".a.hogg.toolong7", true, false, false},
+        {".a.hogg.ab-123", true, false, false},
+        {".b.hogg.AbC123", true, false, false},   // another archive's
+        {"a.hogg", true, false, false},
+    };
+    std::vector<int> held;
+    for (const Case& c : cases) {
+        if (c.name != cases[0].name) dir.write(c.name, "x");
+        if (c.old) {
+            struct timespec times[2] = {{1000, 0}, {1000, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, dir.file(c.name).c_str(), times, 0), 0);
+        }
+        if (c.locked) {
+            held.push_back(fioOpen(dir.file(c.name).c_str(), kFioRead, FioCreate::OpenExisting, FioHint::None));
+            ASSERT_TRUE(fioLock(held.back()));
+        }
+    }
+    EXPECT_EQ(fioRemoveStaleTempFiles(target.c_str(), 60), 2);
+    for (const Case& c : cases) EXPECT_EQ(access(dir.file(c.name).c_str(), F_OK) != 0, c.removed) << c.name;
+    for (int fd : held) fioClose(fd);
+    EXPECT_EQ(fioRemoveStaleTempFiles(dir.file("none/a.hogg").c_str(), 0), 0);
 }
 
 TEST(FileIo, TemporaryFilesSpaceAndPermissions) {

@@ -28,6 +28,19 @@ TEST(Fpu, SinglePrecisionNearestAndMasked) {
     asm volatile("fldcw %0" : : "m"(x87Before));
     asm volatile("ldmxcsr %0" : : "m"(sseBefore));
 }
+
+TEST(Fpu, FullPrecisionForACallAndBack) {
+    uint16_t before = fpuControlWord();
+    fpuSetSinglePrecision();
+    uint16_t single = fpuControlWord();
+    uint16_t saved = fpuSetFullPrecision();
+    EXPECT_EQ(saved, single);
+    EXPECT_EQ(fpuControlWord() & 0x300, 0x300);              // 64-bit mantissa
+    EXPECT_EQ(fpuControlWord() & ~0x300, single & ~0x300);   // rounding and masks kept
+    fpuRestoreControlWord(saved);
+    EXPECT_EQ(fpuControlWord(), single);
+    fpuRestoreControlWord(before);
+}
 #endif
 
 }  // namespace

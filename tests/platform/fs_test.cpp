@@ -117,6 +117,21 @@ TEST(PlatformFs, ListingsStatusAndTimes) {
     EXPECT_FALSE(fsSetTimes(dir.file("none").c_str(), 1, 1));
 }
 
+TEST(PlatformFs, RegularFilesOnly) {
+    vtrtest::TempDir dir;
+    dir.write("plain", "x");
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("plain", dir.file("link").c_str()), 0);
+    EXPECT_TRUE(fsIsRegularFile(dir.file("plain").c_str()));
+    EXPECT_TRUE(fsIsRegularFile(dir.file("link").c_str()));
+    // A pipe without a writer would hold up an open for reading: it is refused unopened.
+    EXPECT_FALSE(fsIsRegularFile(dir.file("pipe").c_str()));
+    EXPECT_FALSE(fsIsRegularFile(dir.path().c_str()));
+    EXPECT_FALSE(fsIsRegularFile("/dev/null"));
+    EXPECT_FALSE(fsIsRegularFile(dir.file("none").c_str()));
+    EXPECT_FALSE(fsIsRegularFile(""));
+}
+
 TEST(PlatformFs, FoldersAndSharedFiles) {
     vtrtest::TempDir dir;
     std::string sub = dir.file("made");

@@ -144,4 +144,25 @@ TEST(NamedMutex, ProbingMakesNothingAndClearsWhatTheDeadLeft) {
     EXPECT_TRUE(lockFiles().empty());
 }
 
+TEST(NamedMutex, UnheldMarksOfAPrefixAreRemoved) {
+    removeLockFiles();
+    NamedMutex* live = namedMutexCreateHeld("Mark\\live", nullptr);
+    ASSERT_NE(live, nullptr);
+    vtrtest::ProcessResult r = vtrtest::runChild([] {
+        bool made = namedMutexCreateHeld("Mark\\dead1", nullptr) && namedMutexCreateHeld("Mark\\dead2", nullptr) &&
+                    namedMutexCreateHeld("Other\\dead", nullptr);
+        return made ? 0 : 2;   // ends without removing them
+    });
+    ASSERT_EQ(r.exitCode, 0);
+    NamedMutex* open = namedMutexOpen("Mark\\open");   // a mutex that is not held
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(lockFiles().size(), 5u);
+    EXPECT_EQ(namedMutexRemoveUnheld("Mark\\"), 3);
+    EXPECT_EQ(lockFiles(), (std::set<std::string>{"Mark%5Clive", "Other%5Cdead"}));
+    namedMutexClose(open);
+    namedMutexDestroy(live);
+    EXPECT_EQ(namedMutexRemoveUnheld("Other"), 1);
+    EXPECT_TRUE(lockFiles().empty());
+}
+
 }  // namespace

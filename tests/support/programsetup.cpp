@@ -8,6 +8,8 @@ const char* __asan_default_options() {
 }
 const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
 const char* __tsan_default_options() { return "halt_on_error=1:second_deadlock_stack=1"; }
+// The desktop's libraries keep a few buffers of their own until the process ends.
+const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n"; }
 }
 
 namespace {

@@ -4,10 +4,12 @@
 
 #include "support/child.h"
 #include "support/lockfolder.h"
+#include "support/scopedcwd.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,6 +163,47 @@ TEST(ClientCount, AProcessThatIsNoClientLeavesNoTrace) {
     kill(other, SIGKILL);
     int status = 0;
     waitpid(other, &status, 0);
+}
+
+// Every start left its mark behind (81 after 81 starts): the marks of clients that ended are
+// removed by the next count, those of running clients stay.
+TEST(ClientCount, TheMarksOfEndedClientsGoWithTheNextCount) {
+    EXPECT_EQ(clientCountRunning(), 0);
+    for (int i = 0; i < 3; ++i) {
+        vtrtest::ProcessResult ended = vtrtest::runChild([] { return clientCountMutexOpen(-1) ? 0 : 2; });
+        ASSERT_EQ(ended.exitCode, 0);
+    }
+    EXPECT_EQ(clientMarkCount(), 3);
+    NamedMutex* mine = clientCountMutexOpen(-1);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(clientCountRunning(), 1);
+    EXPECT_EQ(clientMarkCount(), 1);
+    clientCountMutexClose(mine);
+    EXPECT_EQ(clientMarkCount(), 0);
+}
+
+// An unusable lock folder answered "cannot tell" for every process, and each was counted. The
+// count is now 0, said once, and the client's own mark is not made.
+TEST(ClientCount, AnUnusableLockFolderCountsNoneAndSaysSoOnce) {
+    vtrtest::TempDir scratch;
+    scratch.write("not-a-folder", "x");
+    for (const std::string& runtime : {scratch.file("not-a-folder"), scratch.path()}) {
+        if (runtime == scratch.path()) {
+            // A folder that others may enter is not the user's private one.
+            ASSERT_EQ(mkdir(scratch.file("vtr").c_str(), 0777), 0);
+            ASSERT_EQ(chmod(scratch.file("vtr").c_str(), 0777), 0);
+        }
+        vtrtest::ProcessResult r = vtrtest::runChild([&] {
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            vtrtest::ScopedCwd inScratch(scratch.path());   // the log folder goes there
+            if (clientCountMutexOpen(-1)) return 2;
+            return clientCountRunning() == 0 && clientCountRunning() == 0 ? 0 : 3;
+        });
+        EXPECT_EQ(r.exitCode, 0) << runtime;
+        const std::string line = "The lock folder";
+        EXPECT_EQ(r.err.find(line), 0u) << r.err;
+        EXPECT_EQ(r.err.find(line, 1), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

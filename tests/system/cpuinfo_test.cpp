@@ -15,15 +15,18 @@ struct FakeCpu {
     uint32_t extendedFamily = 0;
     bool htBit = true;
     int logicalPerPackage = 2;
-    std::vector<int> apicIds;  // by processor number
+    int apicId = 0;
+    uint32_t ecx = 0, edx = 0;   // feature words, besides the hyper-threading bit
+    bool answers = true;         // the identification instruction exists
     CpuMask affinity;
-    int current = 0;
+    int cores = 0;               // what the topology says; 0 nothing
     int cacheLine = 0;
 };
 FakeCpu g_cpu;
 
 bool fakeCpuid(uint32_t leaf, CpuidRegs* r) {
     *r = CpuidRegs();
+    if (!g_cpu.answers) return false;
     if (leaf == 0) {
         r->eax = 1;
         std::memcpy(&r->ebx, g_cpu.vendor, 4);
@@ -33,35 +36,24 @@ bool fakeCpuid(uint32_t leaf, CpuidRegs* r) {
     }
     if (leaf != 1) return false;
     r->eax = (g_cpu.family << 8) | (g_cpu.extendedFamily << 20);
-    int apic = g_cpu.current < int(g_cpu.apicIds.size()) ? g_cpu.apicIds[size_t(g_cpu.current)] : 0;
-    r->ebx = (uint32_t(g_cpu.logicalPerPackage) << 16) | (uint32_t(apic) << 24);
-    r->edx = g_cpu.htBit ? 1u << 28 : 0;
+    r->ebx = (uint32_t(g_cpu.logicalPerPackage) << 16) | (uint32_t(g_cpu.apicId) << 24);
+    r->ecx = g_cpu.ecx;
+    r->edx = g_cpu.edx | (g_cpu.htBit ? 1u << 28 : 0);
     return true;
 }
 bool fakeGetAffinity(CpuMask* out) {
     *out = g_cpu.affinity;
     return true;
 }
-bool fakeSetAffinity(const CpuMask& mask) {
-    g_cpu.affinity = mask;
-    for (int cpu = 0; cpu < kCpuMaskBits; ++cpu)
-        if (cpuMaskHas(mask, cpu)) {
-            g_cpu.current = cpu;
-            break;
-        }
-    return true;
-}
-void fakeYield() {}
+int fakeCountCores(const CpuMask&) { return g_cpu.cores; }
 int fakeCacheLine() { return g_cpu.cacheLine; }
-constexpr CpuProbe kFakeProbe = {fakeCpuid, fakeGetAffinity, fakeSetAffinity, fakeYield, fakeCacheLine};
+constexpr CpuProbe kFakeProbe = {fakeCpuid, fakeGetAffinity, fakeCountCores, fakeCacheLine};
 
 CpuMask maskOf(std::initializer_list<int> cpus) {
     CpuMask m;
     for (int cpu : cpus) cpuMaskAdd(&m, cpu);
     return m;
 }
-
-bool sameMask(const CpuMask& a, const CpuMask& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class CpuInfo : public ::testing::Test {
 protected:
@@ -72,60 +64,76 @@ protected:
     void TearDown() override { cpuSetProbeForTest(nullptr); }
 };
 
-TEST_F(CpuInfo, HyperThreadingIsFoundOnlyWhereTheRulesAllow) {
+TEST_F(CpuInfo, HyperThreadingIsWhereCoresHoldTwoUsableProcessors) {
     struct Case {
         const char* why;
-        const char* vendor;
-        uint32_t family, extendedFamily;
-        bool htBit;
-        int logical;
         CpuMask mask;
-        std::vector<int> apicIds;
+        int cores;
         bool active;
         int usable, real;
     };
     const Case cases[] = {
-        {"hyper-threaded package, four usable", "GenuineIntel", 15, 0, true, 2, maskOf({0, 1, 2, 3}),
-         {0, 1, 6, 7}, true, 4, 2},
-        {"a single usable processor", "GenuineIntel", 15, 0, true, 2, maskOf({0}), {0, 1}, false, 1, 1},
-        {"another vendor", "AuthenticAMD", 15, 0, true, 2, maskOf({0, 1, 2, 3}), {0, 1, 2, 3}, false, 4, 4},
-        {"family 6 is not asked", "GenuineIntel", 6, 0, true, 2, maskOf({0, 1}), {0, 1}, false, 2, 2},
-        {"an extended family is asked", "GenuineIntel", 6, 1, true, 2, maskOf({0, 1}), {0, 1}, true, 2, 1},
-        {"no feature bit", "GenuineIntel", 15, 0, false, 2, maskOf({0, 1}), {0, 1}, false, 2, 2},
-        {"only first logical processors usable", "GenuineIntel", 15, 0, true, 2, maskOf({0, 2}),
-         {0, 1, 2, 3}, false, 2, 2},
-        {"four logical per package", "GenuineIntel", 15, 0, true, 4, maskOf({4, 5, 6, 7}),
-         {0, 0, 0, 0, 8, 9, 10, 11}, true, 4, 2},
-        {"fewer usable than one package holds", "GenuineIntel", 15, 0, true, 4, maskOf({0, 1}), {0, 1},
-         false, 2, 2},
+        {"two cores of two threads", maskOf({0, 1, 2, 3}), 2, true, 4, 2},
+        {"four cores of one thread", maskOf({0, 1, 2, 3}), 4, false, 4, 4},
+        {"a single usable processor", maskOf({0}), 1, false, 1, 1},
+        {"one core of two threads", maskOf({0, 1}), 1, true, 2, 1},
+        {"odd counts halve down", maskOf({0, 1, 2, 3, 4}), 3, true, 5, 2},
+        {"no topology", maskOf({0, 1}), 0, false, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         g_cpu = FakeCpu();
+        g_cpu.affinity = c.mask;
+        g_cpu.cores = c.cores;
+        cpuSetProbeForTest(&kFakeProbe);
+        EXPECT_EQ(cpuHyperThreadingActive(), c.active);
+        EXPECT_EQ(getNumUsableProcessors(), c.usable);
+        EXPECT_EQ(getNumRealProcessors(), c.real);
+    }
+}
+
+TEST_F(CpuInfo, IdentificationAnswersFollowTheVendorAndFamilyRules) {
+    struct Case {
+        const char* why;
+        const char* vendor;
+        uint32_t family, extendedFamily;
+        bool htBit, answers;
+        int ht, logical, apic;
+    };
+    const Case cases[] = {
+        {"hyper-threaded family 15", "GenuineIntel", 15, 0, true, true, 0x10000000, 4, 0x2b},
+        {"an extended family", "GenuineIntel", 6, 1, true, true, 0x10000000, 4, 0x2b},
+        {"family 6 is not asked", "GenuineIntel", 6, 0, true, true, 0, 1, 0xFF},
+        {"another vendor", "AuthenticAMD", 15, 0, true, true, 0, 1, 0xFF},
+        {"no feature bit", "GenuineIntel", 15, 0, false, true, 0, 1, 0xFF},
+        {"no identification instruction", "GenuineIntel", 15, 0, true, false, 0, 1, 0xFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
         g_cpu.vendor = c.vendor;
         g_cpu.family = c.family;
         g_cpu.extendedFamily = c.extendedFamily;
         g_cpu.htBit = c.htBit;
-        g_cpu.logicalPerPackage = c.logical;
-        g_cpu.apicIds = c.apicIds;
-        g_cpu.affinity = c.mask;
-        cpuSetProbeForTest(&kFakeProbe);
-        EXPECT_EQ(cpuHyperThreadingActive(), c.active);
-        EXPECT_TRUE(sameMask(g_cpu.affinity, c.mask));
-        EXPECT_EQ(getNumUsableProcessors(), c.usable);
-        EXPECT_EQ(getNumRealProcessors(), c.real);
-        EXPECT_TRUE(sameMask(g_cpu.affinity, c.mask));
+        g_cpu.answers = c.answers;
+        g_cpu.logicalPerPackage = 4;
+        g_cpu.apicId = 0x2b;
+        EXPECT_EQ(cpuHasHyperThreading(), c.ht);
+        EXPECT_EQ(cpuLogicalPerPackage(), c.logical);
+        EXPECT_EQ(cpuInitialApicId(), c.apic);
     }
 }
 
-TEST_F(CpuInfo, ApicIdNeedsHyperThreadingSupport) {
-    g_cpu.apicIds = {0, 0, 0x2b};
-    g_cpu.current = 2;
-    EXPECT_NE(cpuHTSupported(), 0);
-    EXPECT_EQ(cpuApicId(), 0x2b);
-    g_cpu.vendor = "AuthenticAMD";
-    EXPECT_EQ(cpuHTSupported(), 0);
-    EXPECT_EQ(cpuApicId(), 0xFF);
+TEST_F(CpuInfo, FeatureFlagsComeFromLeafOne) {
+    EXPECT_EQ(cpuFeatureFlags(), 0u);
+    g_cpu.edx = (1u << 25) | (1u << 26);
+    g_cpu.ecx = (1u << 0) | (1u << 9) | (1u << 19) | (1u << 20);
+    EXPECT_EQ(cpuDetectFeatures(), 0x3Fu);
+    EXPECT_EQ(cpuFeatureFlags(), 0x3Fu);
+    g_cpu.edx = 1u << 26;
+    g_cpu.ecx = 1u << 19;
+    EXPECT_EQ(cpuDetectFeatures(), kCpuFeatureSse2 | kCpuFeatureSse41);
+    g_cpu.answers = false;
+    EXPECT_EQ(cpuDetectFeatures(), 0u);
 }
 
 TEST_F(CpuInfo, CountsAreComputedOnce) {
@@ -154,19 +162,23 @@ TEST(CpuInfoOnThisMachine, AnswersArePlausible) {
     int real = getNumRealProcessors();
     EXPECT_GE(real, 1);
     EXPECT_LE(real, usable);
-    cpuHyperThreadingActive();
-    CpuMask after;
-    ASSERT_TRUE(cpuGetAffinity(&after));
-    EXPECT_TRUE(sameMask(before, after));
+    if (usable == 1) {
+        EXPECT_FALSE(cpuHyperThreadingActive());
+    }
     int line = cpuCacheLineSize();
     EXPECT_GE(line, 16);
     EXPECT_LE(line, 1024);
     EXPECT_EQ(line & (line - 1), 0);
-    int apic = cpuApicId();
+    int apic = cpuInitialApicId();
     EXPECT_TRUE(apic >= 0 && apic <= 0xFF);
-    if (!cpuHTSupported()) {
+    if (!cpuHasHyperThreading()) {
         EXPECT_EQ(apic, 0xFF);
+        EXPECT_EQ(cpuLogicalPerPackage(), 1);
     }
+#if defined(__x86_64__)
+    // Every 64-bit x86 processor has SSE and SSE2.
+    EXPECT_EQ(cpuDetectFeatures() & (kCpuFeatureSse | kCpuFeatureSse2), kCpuFeatureSse | kCpuFeatureSse2);
+#endif
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "system/fsutil.h"
 
 #include "platform/clock.h"
+#include "support/child.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -24,6 +27,46 @@ std::string currentDir() {
 std::string parentOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+TEST(FsReadRegularFile, ReadsAtMostTheLimitAndRefusesWhatIsNotARegularFile) {
+    vtrtest::TempDir dir;
+    dir.write("plain.txt", "0123456789");
+    dir.write("empty.txt", "");
+    struct Case {
+        std::string name;
+        std::size_t limit;
+        const char* expected;   // null: refused
+    };
+    const Case cases[] = {
+        {"plain.txt", SIZE_MAX, "0123456789"}, {"plain.txt", 4, "0123"}, {"empty.txt", SIZE_MAX, ""},
+        {"missing.txt", SIZE_MAX, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::size_t length = 99;
+        char* text = fsReadRegularFile(dir.file(c.name).c_str(), c.limit, &length);
+        if (!c.expected) {
+            EXPECT_EQ(text, nullptr) << c.name;
+            EXPECT_EQ(length, 0u);
+            continue;
+        }
+        ASSERT_NE(text, nullptr) << c.name;
+        EXPECT_EQ(std::string(text, length), c.expected);
+        EXPECT_EQ(text[length], '\0');
+        std::free(text);
+    }
+    // Only a file that is there but cannot be a file of the game is worth a line.
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    vtrtest::ProcessResult r = vtrtest::runChild([&] {
+        alarm(10);
+        vtrtest::ScopedCwd inDir(dir.path());   // the log folder goes there
+        bool refused = !fsReadRegularFile(dir.file("fifo").c_str(), SIZE_MAX, nullptr) &&
+                       !fsReadRegularFile(dir.path().c_str(), SIZE_MAX, nullptr) &&
+                       !fsReadRegularFile(dir.file("missing.txt").c_str(), SIZE_MAX, nullptr);
+        return refused ? 0 : 1;
+    });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, dir.file("fifo") + " is not a regular file: not read\n");
 }
 
 TEST(FsCanonicalPath, Normalises) {

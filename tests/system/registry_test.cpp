@@ -57,6 +57,26 @@ TEST(Registry, AppValuesAreEmptyWithoutTheKeyAndRoundTrip) {
     EXPECT_EQ(storedType("SOFTWARE\\Quillan\\VtR", "Home"), kSettingsExpandString);
 }
 
+TEST(Registry, FindTellsAbsentFromZeroAndDeleteRemovesAnyType) {
+    ScopedSettingsFolder folder;
+    int value = 7;
+    EXPECT_FALSE(regFindAppInt("Verify", &value));
+    regDeleteAppValue("Verify");   // absent: nothing happens
+    EXPECT_EQ(value, 7);
+    regSetAppInt(0, "Verify");
+    EXPECT_TRUE(regFindAppInt("Verify", &value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(regFindAppInt("Verify", nullptr));
+    storeRaw("SOFTWARE\\Quillan\\VtR", "Said", kSettingsString, "1");
+    EXPECT_FALSE(regFindAppInt("Said", &value));   // a text is no number
+
+    regDeleteAppValue("Verify");
+    regDeleteAppValue("Said");
+    folder.reload();
+    EXPECT_EQ(storedType("SOFTWARE\\Quillan\\VtR", "Verify"), kSettingsNone);
+    EXPECT_EQ(storedType("SOFTWARE\\Quillan\\VtR", "Said"), kSettingsNone);
+}
+
 TEST(Registry, TheKeyPathFollowsTheNameButTheOpenedKeyStays) {
     ScopedSettingsFolder folder;
     EXPECT_STREQ(regGetAppKeyPath(), "HKEY_CURRENT_USER\\SOFTWARE\\Quillan\\VtR");

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -82,6 +85,28 @@ TEST(Version, VersionIniIsReadOnceAndNotAtAllWhileOverridden) {
         return std::strcmp(getVersionIniString(), "1.2.3") == 0 ? 0 : 3;
     });
     EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A "version.ini" that was a FIFO held the client in open() for ever; one linked to /dev/zero
+// was read until memory ran out. Both are refused at once with one line, and the registry's
+// version answers.
+TEST(Version, AVersionIniThatIsNotARegularFileIsRefusedAtOnce) {
+    ScopedSettingsFolder settings;
+    storeVersion("VtR", "from registry");
+    for (bool fifo : {true, false}) {
+        vtrtest::TempDir game;
+        std::string ini = game.file(kVersionIniFile);
+        ASSERT_EQ(fifo ? mkfifo(ini.c_str(), 0600) : symlink("/dev/zero", ini.c_str()), 0);
+        vtrtest::ProcessResult r = vtrtest::runChild([&] {
+            alarm(10);
+            vtrtest::ScopedCwd inGame(game.path());
+            std::printf("%s", getClientVersion("VtR"));
+            return 0;
+        });
+        EXPECT_EQ(r.exitCode, 0) << fifo;
+        EXPECT_EQ(r.out, "from registry");
+        EXPECT_NE(r.err.find(std::string(kVersionIniFile) + " is not a regular file: not read"), std::string::npos) << r.err;
+    }
 }
 
 TEST(Version, ExecutableNameIsCut) {

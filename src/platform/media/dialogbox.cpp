@@ -1,6 +1,7 @@
 // Modal boxes with buttons of the caller's choosing, and the desktop's clipboard.
 #include "platform/media/dialogbox.h"
 
+#include "platform/media/mediainternal.h"
 #include "platform/media/msgbox.h"
 
 #include <SDL.h>
@@ -69,6 +70,9 @@ bool platClipboardSetText(const char* text) {
     if (!platDisplayAvailable()) return false;
     // The clipboard belongs to the video subsystem. It stays up once started: on X11 the text
     // is served by SDL's own window and would vanish with it.
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        mediaSetHints();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    }
     return SDL_SetClipboardText(text ? text : "") == 0;
 }

@@ -1,0 +1,463 @@
+// The desktop's events turned into the game's records, with the table from the keyboard's
+// physical keys to the game's key codes (the numbering of the classic PC keyboard scan codes,
+// extended keys 128 above their base code).
+#include "platform/media/events.h"
+
+#include "platform/clock.h"
+#include "platform/media/mediainternal.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+
+namespace {
+
+struct KeyRow {
+    SDL_Scancode scancode;
+    int key;
+};
+
+constexpr KeyRow kKeyRows[] = {
+    {SDL_SCANCODE_ESCAPE, 1},
+    {SDL_SCANCODE_1, 2},
+    {SDL_SCANCODE_2, 3},
+    {SDL_SCANCODE_3, 4},
+    {SDL_SCANCODE_4, 5},
+    {SDL_SCANCODE_5, 6},
+    {SDL_SCANCODE_6, 7},
+    {SDL_SCANCODE_7, 8},
+    {SDL_SCANCODE_8, 9},
+    {SDL_SCANCODE_9, 10},
+    {SDL_SCANCODE_0, 11},
+    {SDL_SCANCODE_MINUS, 12},
+    {SDL_SCANCODE_EQUALS, 13},
+    {SDL_SCANCODE_BACKSPACE, 14},
+    {SDL_SCANCODE_TAB, 15},
+    {SDL_SCANCODE_Q, 16},
+    {SDL_SCANCODE_W, 17},
+    {SDL_SCANCODE_E, 18},
+    {SDL_SCANCODE_R, 19},
+    {SDL_SCANCODE_T, 20},
+    {SDL_SCANCODE_Y, 21},
+    {SDL_SCANCODE_U, 22},
+    {SDL_SCANCODE_I, 23},
+    {SDL_SCANCODE_O, 24},
+    {SDL_SCANCODE_P, 25},
+    {SDL_SCANCODE_LEFTBRACKET, 26},
+    {SDL_SCANCODE_RIGHTBRACKET, 27},
+    {SDL_SCANCODE_RETURN, 28},
+    {SDL_SCANCODE_LCTRL, 29},
+    {SDL_SCANCODE_A, 30},
+    {SDL_SCANCODE_S, 31},
+    {SDL_SCANCODE_D, 32},
+    {SDL_SCANCODE_F, 33},
+    {SDL_SCANCODE_G, 34},
+    {SDL_SCANCODE_H, 35},
+    {SDL_SCANCODE_J, 36},
+    {SDL_SCANCODE_K, 37},
+    {SDL_SCANCODE_L, 38},
+    {SDL_SCANCODE_SEMICOLON, 39},
+    {SDL_SCANCODE_APOSTROPHE, 40},
+    {SDL_SCANCODE_GRAVE, 41},
+    {SDL_SCANCODE_LSHIFT, 42},
+    {SDL_SCANCODE_BACKSLASH, 43},
+    {SDL_SCANCODE_NONUSHASH, 43},
+    {SDL_SCANCODE_Z, 44},
+    {SDL_SCANCODE_X, 45},
+    {SDL_SCANCODE_C, 46},
+    {SDL_SCANCODE_V, 47},
+    {SDL_SCANCODE_B, 48},
+    {SDL_SCANCODE_N, 49},
+    {SDL_SCANCODE_M, 50},
+    {SDL_SCANCODE_COMMA, 51},
+    {SDL_SCANCODE_PERIOD, 52},
+    {SDL_SCANCODE_SLASH, 53},
+    {SDL_SCANCODE_RSHIFT, 54},
+    {SDL_SCANCODE_KP_MULTIPLY, 55},
+    {SDL_SCANCODE_LALT, 56},
+    {SDL_SCANCODE_SPACE, 57},
+    {SDL_SCANCODE_CAPSLOCK, 58},
+    {SDL_SCANCODE_F1, 59},
+    {SDL_SCANCODE_F2, 60},
+    {SDL_SCANCODE_F3, 61},
+    {SDL_SCANCODE_F4, 62},
+    {SDL_SCANCODE_F5, 63},
+    {SDL_SCANCODE_F6, 64},
+    {SDL_SCANCODE_F7, 65},
+    {SDL_SCANCODE_F8, 66},
+    {SDL_SCANCODE_F9, 67},
+    {SDL_SCANCODE_F10, 68},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 69},
+    {SDL_SCANCODE_SCROLLLOCK, 70},
+    {SDL_SCANCODE_KP_7, 71},
+    {SDL_SCANCODE_KP_8, 72},
+    {SDL_SCANCODE_KP_9, 73},
+    {SDL_SCANCODE_KP_MINUS, 74},
+    {SDL_SCANCODE_KP_4, 75},
+    {SDL_SCANCODE_KP_5, 76},
+    {SDL_SCANCODE_KP_6, 77},
+    {SDL_SCANCODE_KP_PLUS, 78},
+    {SDL_SCANCODE_KP_1, 79},
+    {SDL_SCANCODE_KP_2, 80},
+    {SDL_SCANCODE_KP_3, 81},
+    {SDL_SCANCODE_KP_0, 82},
+    {SDL_SCANCODE_KP_PERIOD, 83},
+    {SDL_SCANCODE_NONUSBACKSLASH, 86},
+    {SDL_SCANCODE_F11, 87},
+    {SDL_SCANCODE_F12, 88},
+    {SDL_SCANCODE_F13, 100},
+    {SDL_SCANCODE_F14, 101},
+    {SDL_SCANCODE_F15, 102},
+    {SDL_SCANCODE_INTERNATIONAL2, 112},  // kana
+    {SDL_SCANCODE_INTERNATIONAL1, 115},  // the Brazilian and Japanese extra slash key
+    {SDL_SCANCODE_INTERNATIONAL4, 121},  // convert
+    {SDL_SCANCODE_INTERNATIONAL5, 123},  // no convert
+    {SDL_SCANCODE_INTERNATIONAL3, 125},  // yen
+    {SDL_SCANCODE_KP_EQUALS, 141},
+    {SDL_SCANCODE_AUDIOPREV, 144},
+    {SDL_SCANCODE_AUDIONEXT, 153},
+    {SDL_SCANCODE_KP_ENTER, 156},
+    {SDL_SCANCODE_RCTRL, 157},
+    {SDL_SCANCODE_AUDIOMUTE, 160},
+    {SDL_SCANCODE_MUTE, 160},
+    {SDL_SCANCODE_CALCULATOR, 161},
+    {SDL_SCANCODE_AUDIOPLAY, 162},
+    {SDL_SCANCODE_AUDIOSTOP, 164},
+    {SDL_SCANCODE_VOLUMEDOWN, 174},
+    {SDL_SCANCODE_VOLUMEUP, 176},
+    {SDL_SCANCODE_AC_HOME, 178},
+    {SDL_SCANCODE_WWW, 178},
+    {SDL_SCANCODE_KP_COMMA, 179},
+    {SDL_SCANCODE_KP_DIVIDE, 181},
+    {SDL_SCANCODE_PRINTSCREEN, 183},
+    {SDL_SCANCODE_RALT, 184},
+    {SDL_SCANCODE_PAUSE, 197},
+    {SDL_SCANCODE_HOME, 199},
+    {SDL_SCANCODE_UP, 200},
+    {SDL_SCANCODE_PAGEUP, 201},
+    {SDL_SCANCODE_LEFT, 203},
+    {SDL_SCANCODE_RIGHT, 205},
+    {SDL_SCANCODE_END, 207},
+    {SDL_SCANCODE_DOWN, 208},
+    {SDL_SCANCODE_PAGEDOWN, 209},
+    {SDL_SCANCODE_INSERT, 210},
+    {SDL_SCANCODE_DELETE, 211},
+    {SDL_SCANCODE_LGUI, 219},
+    {SDL_SCANCODE_RGUI, 220},
+    {SDL_SCANCODE_APPLICATION, 221},
+    {SDL_SCANCODE_POWER, 222},
+    {SDL_SCANCODE_SLEEP, 223},
+    {SDL_SCANCODE_AC_SEARCH, 229},
+    {SDL_SCANCODE_AC_BOOKMARKS, 230},
+    {SDL_SCANCODE_AC_REFRESH, 231},
+    {SDL_SCANCODE_AC_STOP, 232},
+    {SDL_SCANCODE_AC_FORWARD, 233},
+    {SDL_SCANCODE_AC_BACK, 234},
+    {SDL_SCANCODE_COMPUTER, 235},
+    {SDL_SCANCODE_MAIL, 236},
+    {SDL_SCANCODE_MEDIASELECT, 237},
+};
+
+struct KeyTable {
+    unsigned char codes[SDL_NUM_SCANCODES] = {};
+    constexpr KeyTable() {
+        for (const KeyRow& row : kKeyRows)
+            codes[row.scancode] = static_cast<unsigned char>(row.key);
+    }
+};
+constexpr KeyTable kKeyTable;
+
+int keyCode(SDL_Scancode scancode) {
+    return (scancode >= 0 && scancode < SDL_NUM_SCANCODES) ? kKeyTable.codes[scancode] : 0;
+}
+
+int keySymbol(SDL_Keycode sym) {
+    if (sym < 32 || sym > 126) return 0;
+    return (sym >= 'A' && sym <= 'Z') ? sym - 'A' + 'a' : int(sym);
+}
+
+constexpr int kWindowViewMax = 4096;
+
+std::deque<PlatEvent> g_windowView;
+std::deque<PlatKeyEvent> g_keyView;
+std::deque<PlatMouseEvent> g_mouseView;
+bool g_inputOpen = false;
+std::size_t g_keyViewMax = 0;
+std::size_t g_mouseViewMax = 0;
+
+// Motion is counted from the last position seen, and from the warp target after a warp: the
+// desktop reports the warp itself as motion, which is not the player's.
+bool g_havePointer = false;
+Uint32 g_pointerWindow = 0;
+int g_pointerX = 0, g_pointerY = 0;
+
+// SDL stamps events with its own millisecond count; the game's clock is another.
+uint32_t gameTime(Uint32 sdlTime) {
+    uint32_t offset = clockMilliseconds() - SDL_GetTicks();
+    return sdlTime + offset;
+}
+
+// A device reports only to the window that has the keyboard, as a foreground device does.
+bool devicesListen(Uint32 windowId) {
+    if (!g_inputOpen) return false;
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    return focus && (windowId == 0 || SDL_GetWindowID(focus) == windowId);
+}
+
+void pushWindow(const PlatEvent& event) {
+    if (g_windowView.size() >= kWindowViewMax) g_windowView.pop_front();
+    g_windowView.push_back(event);
+}
+
+void pushKey(Uint32 windowId, const PlatKeyEvent& event) {
+    if (devicesListen(windowId) && g_keyView.size() < g_keyViewMax) g_keyView.push_back(event);
+}
+
+void pushMouse(Uint32 windowId, const PlatMouseEvent& event) {
+    if (devicesListen(windowId) && g_mouseView.size() < g_mouseViewMax)
+        g_mouseView.push_back(event);
+}
+
+PlatEvent windowEvent(PlatEventKind kind, Uint32 windowId, Uint32 time) {
+    PlatEvent event = {};
+    event.kind = kind;
+    event.window = windowId;
+    event.time = gameTime(time);
+    return event;
+}
+
+void copyText(char* out, const char* text) {
+    std::strncpy(out, text, kPlatEventTextSize - 1);
+    out[kPlatEventTextSize - 1] = '\0';
+}
+
+void sizeEvent(const SDL_WindowEvent& w, PlatSizeKind kind, bool zero) {
+    PlatEvent event = windowEvent(PlatEventKind::Size, w.windowID, w.timestamp);
+    event.sizeKind = kind;
+    if (!zero) {
+        if (SDL_Window* sdl = SDL_GetWindowFromID(w.windowID))
+            SDL_GetWindowSize(sdl, &event.x, &event.y);
+    }
+    pushWindow(event);
+}
+
+void translateWindowEvent(const SDL_WindowEvent& w) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            pushWindow(windowEvent(PlatEventKind::Close, w.windowID, w.timestamp));
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            pushWindow(windowEvent(PlatEventKind::Exposed, w.windowID, w.timestamp));
+            break;
+        case SDL_WINDOWEVENT_MOVED: {
+            PlatEvent event = windowEvent(PlatEventKind::Moved, w.windowID, w.timestamp);
+            event.x = w.data1;
+            event.y = w.data2;
+            pushWindow(event);
+            break;
+        }
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            SDL_Window* sdl = SDL_GetWindowFromID(w.windowID);
+            bool maximized = sdl && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_MAXIMIZED);
+            sizeEvent(w, maximized ? PlatSizeKind::Maximized : PlatSizeKind::Restored, false);
+            break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED:
+            sizeEvent(w, PlatSizeKind::Minimized, true);
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            sizeEvent(w, PlatSizeKind::Maximized, false);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            sizeEvent(w, PlatSizeKind::Restored, false);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            pushWindow(windowEvent(PlatEventKind::FocusGained, w.windowID, w.timestamp));
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            pushWindow(windowEvent(PlatEventKind::FocusLost, w.windowID, w.timestamp));
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+            pushWindow(windowEvent(PlatEventKind::MouseEnter, w.windowID, w.timestamp));
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            pushWindow(windowEvent(PlatEventKind::MouseLeave, w.windowID, w.timestamp));
+            break;
+        default:
+            break;
+    }
+}
+
+void translateKey(const SDL_KeyboardEvent& k) {
+    bool down = k.type == SDL_KEYDOWN;
+    int key = keyCode(k.keysym.scancode);
+    PlatEvent event =
+        windowEvent(down ? PlatEventKind::KeyDown : PlatEventKind::KeyUp, k.windowID, k.timestamp);
+    event.key = key;
+    event.symbol = keySymbol(k.keysym.sym);
+    event.repeat = k.repeat != 0;
+    pushWindow(event);
+    if (key && !k.repeat) pushKey(k.windowID, {key, down, event.time});
+}
+
+// SDL numbers the buttons left, middle, right, side; the game numbers them left, right,
+// middle, side.
+int gameButton(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        default:
+            return button - 1;  // X1 is 3, X2 is 4
+    }
+}
+
+void translate(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            pushWindow(windowEvent(PlatEventKind::Quit, 0, e.quit.timestamp));
+            break;
+        case SDL_WINDOWEVENT:
+            translateWindowEvent(e.window);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            translateKey(e.key);
+            break;
+        case SDL_TEXTINPUT: {
+            PlatEvent event = windowEvent(PlatEventKind::Text, e.text.windowID, e.text.timestamp);
+            copyText(event.text, e.text.text);
+            pushWindow(event);
+            break;
+        }
+        case SDL_TEXTEDITING: {
+            PlatEvent event =
+                windowEvent(PlatEventKind::TextEditing, e.edit.windowID, e.edit.timestamp);
+            copyText(event.text, e.edit.text);
+            pushWindow(event);
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            bool same = g_havePointer && g_pointerWindow == e.motion.windowID;
+            int dx = same ? e.motion.x - g_pointerX : 0;
+            int dy = same ? e.motion.y - g_pointerY : 0;
+            g_havePointer = true;
+            g_pointerWindow = e.motion.windowID;
+            g_pointerX = e.motion.x;
+            g_pointerY = e.motion.y;
+            if (dx || dy)
+                pushMouse(e.motion.windowID, {PlatMouseEventKind::Motion, dx, dy, 0, false, 0,
+                                              gameTime(e.motion.timestamp)});
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            pushMouse(e.button.windowID,
+                      {PlatMouseEventKind::Button, 0, 0, gameButton(e.button.button),
+                       e.type == SDL_MOUSEBUTTONDOWN, 0, gameTime(e.button.timestamp)});
+            break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            float notches = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            int amount = int(notches * 120.0f + (notches < 0 ? -0.5f : 0.5f));
+            if (amount)
+                pushMouse(e.wheel.windowID, {PlatMouseEventKind::Wheel, 0, 0, 0, false, amount,
+                                             gameTime(e.wheel.timestamp)});
+            break;
+        }
+        case SDL_JOYDEVICEREMOVED:
+            mediaControllerDeviceRemoved(e.jdevice.which);
+            break;
+        default:
+            break;
+    }
+}
+
+template <class T>
+int takeFrom(std::deque<T>& view, T* out, int max) {
+    int n = 0;
+    while (n < max && !view.empty()) {
+        out[n++] = view.front();
+        view.pop_front();
+    }
+    return n;
+}
+
+}  // namespace
+
+void mediaMouseWarped(int x, int y) {
+    SDL_Window* focus = SDL_GetMouseFocus();
+    g_havePointer = focus != nullptr;
+    g_pointerWindow = focus ? SDL_GetWindowID(focus) : 0;
+    g_pointerX = x;
+    g_pointerY = y;
+}
+
+void platEventsPump() {
+    MediaVideoLock lock(mediaVideoMutex());
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        translate(e);
+}
+
+bool platWindowEventPeek() {
+    platEventsPump();
+    return !g_windowView.empty();
+}
+
+bool platWindowEventNext(PlatEvent* event) {
+    if (g_windowView.empty()) return false;
+    *event = g_windowView.front();
+    g_windowView.pop_front();
+    return true;
+}
+
+void platInputOpen(int keyboardBufferSize, int mouseBufferSize) {
+    g_keyView.clear();
+    g_mouseView.clear();
+    g_keyViewMax = std::size_t(std::max(keyboardBufferSize, 0));
+    g_mouseViewMax = std::size_t(std::max(mouseBufferSize, 0));
+    g_inputOpen = true;
+}
+
+void platInputClose() {
+    g_inputOpen = false;
+    g_keyView.clear();
+    g_mouseView.clear();
+}
+
+int platKeyboardRead(PlatKeyEvent* out, int max) {
+    platEventsPump();
+    return takeFrom(g_keyView, out, max);
+}
+
+int platMouseRead(PlatMouseEvent* out, int max) {
+    platEventsPump();
+    return takeFrom(g_mouseView, out, max);
+}
+
+bool platShiftHeld() {
+    MediaVideoLock lock(mediaVideoMutex());
+    return SDL_WasInit(SDL_INIT_VIDEO) && (SDL_GetModState() & KMOD_SHIFT) != 0;
+}
+
+bool platNumLockOn() {
+    MediaVideoLock lock(mediaVideoMutex());
+    return SDL_WasInit(SDL_INIT_VIDEO) && (SDL_GetModState() & KMOD_NUM) != 0;
+}
+
+int platDoubleClickMs() {
+    const char* hint = SDL_GetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_TIME);
+    int ms = hint ? std::atoi(hint) : 0;
+    return ms > 0 ? ms : 500;
+}

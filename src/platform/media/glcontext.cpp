@@ -1,0 +1,48 @@
+// OpenGL contexts over SDL.
+#include "platform/media/glcontext.h"
+
+#include "platform/media/mediainternal.h"
+
+#include <SDL.h>
+
+struct PlatGlContext {
+    SDL_GLContext sdl;
+};
+
+PlatGlContext* platGlContextCreate(PlatWindow* window) {
+    if (!window || !window->openGl) return nullptr;
+    MediaVideoLock lock(mediaVideoMutex());
+    SDL_GLContext sdl = SDL_GL_CreateContext(window->sdl);
+    if (!sdl) {
+        mediaSetError("Cannot create the OpenGL context");
+        return nullptr;
+    }
+    return new PlatGlContext{sdl};
+}
+
+void platGlContextDestroy(PlatGlContext* context) {
+    if (!context) return;
+    MediaVideoLock lock(mediaVideoMutex());
+    SDL_GL_DeleteContext(context->sdl);
+    delete context;
+}
+
+bool platGlMakeCurrent(PlatWindow* window, PlatGlContext* context) {
+    // The drawing thread must not wait for the main thread's event pump: no video lock.
+    if (SDL_GL_MakeCurrent(window ? window->sdl : nullptr, context ? context->sdl : nullptr) == 0)
+        return true;
+    mediaSetError("Cannot make the OpenGL context current");
+    return false;
+}
+
+void platGlSwap(PlatWindow* window) {
+    if (window) SDL_GL_SwapWindow(window->sdl);
+}
+
+bool platGlSetSwapInterval(int interval) {
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+void* platGlProcAddress(const char* name) {
+    return SDL_GL_GetProcAddress(name);
+}

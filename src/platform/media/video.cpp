@@ -1,0 +1,77 @@
+// The desktop's video system: SDL's video, events and joystick sides, started with our hints.
+#include "platform/media/video.h"
+
+#include "platform/media/mediainternal.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+
+bool g_started = false;
+char g_error[512] = "";
+
+}  // namespace
+
+std::recursive_mutex& mediaVideoMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+void mediaSetHints() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The close button asks the game, which decides whether to quit.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The game refuses the screen saver while its window has focus, and only then.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
+void mediaSetError(const char* what) {
+    std::snprintf(g_error, sizeof g_error, "%s: %s", what, SDL_GetError());
+}
+
+bool platVideoStart() {
+    MediaVideoLock lock(mediaVideoMutex());
+    if (g_started) return true;
+    mediaSetHints();
+    if (SDL_InitSubSystem(kSubsystems) != 0) {
+        mediaSetError("Cannot start the video system");
+        return false;
+    }
+    g_started = true;
+    g_error[0] = '\0';
+    return true;
+}
+
+void platVideoStop() {
+    MediaVideoLock lock(mediaVideoMutex());
+    if (!g_started) return;
+    SDL_QuitSubSystem(kSubsystems);
+    g_started = false;
+}
+
+bool platVideoStarted() {
+    return g_started;
+}
+
+const char* platVideoError() {
+    return g_error;
+}
+
+const char* platVideoDriverName() {
+    MediaVideoLock lock(mediaVideoMutex());
+    const char* name = g_started ? SDL_GetCurrentVideoDriver() : nullptr;
+    return name ? name : "";
+}
+
+void platScreenSaverAllow(bool allow) {
+    MediaVideoLock lock(mediaVideoMutex());
+    if (!g_started) return;
+    if (allow)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
