@@ -2,17 +2,13 @@
 // and the frames-in-flight throttle shared with the render thread.
 #include "app/renderqueue.h"
 
-#include "app/input.h"
 #include "app/services.h"
 #include "app/window.h"
 #include "app/winmsg.h"
 #include "platform/event.h"
 #include "platform/thread.h"
-#include "system/errordialog.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 
 int g_maxRtFrames = 0;
 
