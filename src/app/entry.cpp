@@ -40,6 +40,7 @@
 #include "system/osutil.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
+#include "textparser/textparser.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -519,6 +520,7 @@ int clientMain(int argc, char** argv) {
     appBuildCrashCommandLine(argc, argv);
     fpuSetSinglePrecision();
     winMsgInstallErrorHandlers();
+    parserInstallHooks();
     autoTimerTickBegin();
 
     parseConsoleArgs(argv, argc);
