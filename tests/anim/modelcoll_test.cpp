@@ -82,6 +82,7 @@ class ModelCollTest : public ::testing::Test {
 protected:
     ModelCollTest() : cwd(dir.path()) {
         fileResetForTests();
+        errorResetCallSites();
         geoResetForTests();
         trickResetForTests();
         trickSetLoader(&kTrickLoader);
