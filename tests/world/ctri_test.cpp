@@ -100,6 +100,18 @@ double segmentTriangleDistSq(const Vec3 s, const Vec3 e, const Vec3 t[3]) {
 
 float uniform(std::mt19937& rng, float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
 
+// A random triangle in the cube of side 10 and its corners as the record holds them (a nearly
+// level one is snapped level); false for a degenerate one.
+bool randomTriangle(std::mt19937& rng, CTri* ct, Vec3 corners[3]) {
+    V c[3];
+    for (V& v : c) v = {uniform(rng, -5, 5), uniform(rng, -5, 5), uniform(rng, -5, 5)};
+    testing::internal::CaptureStderr();
+    bool ok = make(ct, c[0], c[1], c[2]);
+    testing::internal::GetCapturedStderr();
+    if (ok) ctriGetVerts(ct, corners);
+    return ok;
+}
+
 TEST(CtriCreate, DegenerateTrianglesFailAndNearlyCoincidentCornersSayBogus) {
     struct Case {
         const char* what;
@@ -242,16 +254,9 @@ TEST(CtriCollideSegment, RandomSegmentsMatchABruteForceDistance) {
     std::mt19937 rng(20240611);
     int contacts = 0, misses = 0;
     for (int iter = 0; iter < 4000; ++iter) {
-        V c[3];
-        for (V& v : c) v = {uniform(rng, -5, 5), uniform(rng, -5, 5), uniform(rng, -5, 5)};
         CTri ct;
-        testing::internal::CaptureStderr();
-        bool ok = make(&ct, c[0], c[1], c[2]);
-        testing::internal::GetCapturedStderr();
-        if (!ok) continue;
-        // The triangle as the record holds it: a nearly level one is snapped level.
         Vec3 verts[3];
-        ctriGetVerts(&ct, verts);
+        if (!randomTriangle(rng, &ct, verts)) continue;
         V s = {uniform(rng, -8, 8), uniform(rng, -8, 8), uniform(rng, -8, 8)};
         V e = {uniform(rng, -8, 8), uniform(rng, -8, 8), uniform(rng, -8, 8)};
         if (iter % 4 == 0) e = {s.x + uniform(rng, -0.0005f, 0.0005f), e.y, s.z};   // along y
@@ -420,15 +425,9 @@ TEST(CtriEdgeApproach, FindsTheTrianglePointFurthestBackWithinTheRadius) {
     std::mt19937 rng(5);
     int checked = 0;
     for (int iter = 0; iter < 300; ++iter) {
-        V c[3];
-        for (V& v : c) v = {uniform(rng, -5, 5), uniform(rng, -5, 5), uniform(rng, -5, 5)};
         CTri ct;
-        testing::internal::CaptureStderr();
-        bool ok = make(&ct, c[0], c[1], c[2]);
-        testing::internal::GetCapturedStderr();
-        if (!ok) continue;
         Vec3 corners[3];
-        ctriGetVerts(&ct, corners);
+        if (!randomTriangle(rng, &ct, corners)) continue;
         Vec3 start, end, d;
         for (int i = 0; i < 3; ++i) {
             start[i] = uniform(rng, -10, 10);
