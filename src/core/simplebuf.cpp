@@ -3,6 +3,7 @@
 #include "core/simplebuf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +130,20 @@ size_t writeLe(SimpleBuf* buffer, T value) {
 
 template <class T>
 size_t readLe(SimpleBuf* buffer, T* value) {
+    // Bin files are read a word at a time: the whole word in view is the common case.
+    if (buffer && buffer->size >= sizeof(T) && buffer->position <= buffer->size - sizeof(T)) {
+        const unsigned char* at = buffer->data + buffer->position;
+        T v = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, at, sizeof v);
+        } else {
+            for (size_t i = 0; i < sizeof(T); ++i)
+                v |= T(at[i]) << (8 * i);
+        }
+        buffer->position += sizeof(T);
+        if (value) *value = v;
+        return sizeof(T);
+    }
     unsigned char bytes[sizeof(T)] = {};
     size_t got = SimpleBufRead(buffer, sizeof bytes, bytes);
     T v = 0;

@@ -262,7 +262,10 @@ bool ParserReadBinaryTable(SimpleBuf* buffer, const ParseTableRow* table, void* 
     int data = 0;
     for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
         if (table[i].type & REDUNDANTNAME) continue;
-        TokenReadBinFn op = tokenWalker(table[i].type).readbin;
+        // A single field goes straight to its type's reader, as its walker would send it.
+        TokenReadBinFn op = tokenHandlerFamily(table[i].type) == kTokenFamilySingle
+                                ? tokenTypeOfRow(table[i]).ops.readbin
+                                : tokenWalker(table[i].type).readbin;
         if (op && !op(buffer, table, i, rec, 0, &data)) {
             errorPrintf("ParserReadBinaryTable: unexpected end of file\n");
             return false;
