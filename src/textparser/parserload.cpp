@@ -281,9 +281,10 @@ int nameRow(const ParseTableRow* table) {
 }
 
 // Records taken out of a loaded set by a reload: whatever still points at them stays valid.
+// Kept for the whole run, never destroyed.
 std::vector<void*>& retiredRecords() {
-    static std::vector<void*> retired;
-    return retired;
+    static auto* retired = new std::vector<void*>;
+    return *retired;
 }
 
 void mergeTable(const ParseTableRow* table, void* loaded, void* fresh, const std::string& path);

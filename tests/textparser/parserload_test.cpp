@@ -403,6 +403,103 @@ TEST_F(ParserLoad, WithoutSharedMemoryASharedSetLoadsPrivately) {
     EXPECT_NE(r.out.find("shared=0 postloads=1 fixups=1 inshared=0"), std::string::npos) << r.out;
 }
 
+// ---- Reloading one file ----
+
+struct Def {
+    char* name;
+    int32_t value;
+    char* file;
+};
+const ParseTableRow kDef[] = {
+    {"Name", TOK_FIXEDSTRING | INDIRECT | STRUCTPARAM, offsetof(Def, name), 0, nullptr, 0},
+    {"{", TOK_START, 0, 0, nullptr, 0},
+    {"Value", TOK_INT, offsetof(Def, value), 0, nullptr, 0},
+    {"File", TOK_CURRENTFILE_X | INDIRECT, offsetof(Def, file), 0, nullptr, 0},
+    {"}", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+struct Defs {
+    Def** defs;
+};
+const ParseTableRow kDefs[] = {
+    {"Def", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Defs, defs), sizeof(Def), kDef, 0},
+    {},
+};
+
+Def* findDef(const Defs& set, const char* name) {
+    for (int i = 0; i < eaSize(&set.defs); ++i)
+        if (std::strcmp(set.defs[i]->name, name) == 0) return set.defs[i];
+    return nullptr;
+}
+
+TEST_F(ParserLoad, AReloadUpdatesInPlaceAddsAndPrunes) {
+    if (!tokenTypeInfo(TOK_EMBEDDEDSTRUCT)->ops.parse) GTEST_SKIP() << "nested records not read yet";
+    put("data/defs/a.def", "Def Kept\n{\n\tValue 1\n}\nDef Gone\n{\n\tValue 2\n}\n");
+    put("data/defs/b.def", "Def Other\n{\n\tValue 9\n}\n");
+    fileDataDirInit();
+    Defs set;
+    StructInitFields(sizeof set, &set, kDefs);
+    ASSERT_TRUE(ParserLoadFiles("defs", ".def", nullptr, 0, kDefs, &set, nullptr, nullptr, nullptr));
+    ASSERT_EQ(eaSize(&set.defs), 3);
+    Def* kept = findDef(set, "Kept");
+    Def* other = findDef(set, "Other");
+    ASSERT_TRUE(kept && other);
+    EXPECT_STREQ(kept->file, "DEFS/A.DEF");
+
+    put("data/defs/a.def", "Def Kept\n{\n\tValue 5\n}\nDef Fresh\n{\n\tValue 3\n}\n");
+    bool reloaded = false;
+    std::string out = verboseOutput(
+        [&] { reloaded = ParserReloadFile("/defs\\a.def", kDefs, &set, sizeof set, nullptr); });
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(findDef(set, "Kept"), kept);  // the same record, with the file's new value
+    EXPECT_EQ(kept->value, 5);
+    EXPECT_EQ(findDef(set, "Other"), other);
+    EXPECT_EQ(findDef(set, "Gone"), nullptr);
+    ASSERT_NE(findDef(set, "Fresh"), nullptr);
+    EXPECT_EQ(findDef(set, "Fresh")->value, 3);
+    EXPECT_EQ(eaSize(&set.defs), 3);
+    EXPECT_NE(out.find("Reload: updating existing structure named: Kept\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Reload: adding new structure named: Fresh\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Reload: pruning 1 structures deleted from DEFS/A.DEF: Gone \n"),
+              std::string::npos)
+        << out;
+
+    // A file that no longer parses changes nothing.
+    put("data/defs/a.def", "");
+    ErrorCapture errors;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ParserReloadFile("defs/a.def", kDefs, &set, sizeof set, nullptr));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(errors.saw("is empty"));
+    EXPECT_EQ(eaSize(&set.defs), 3);
+    StructClearFields(kDefs, &set);
+}
+
+TEST_F(ParserLoad, AReloadWarnsOfWhatItCannotMerge) {
+    struct Mixed {
+        Flat* flat;
+        int32_t count;
+    };
+    const ParseTableRow kMixed[] = {
+        {"Flat", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Mixed, flat), sizeof(Flat), kFlat,
+         0},
+        {"Count", TOK_INT, offsetof(Mixed, count), 0, nullptr, 0},
+        {},
+    };
+    put("data/defs/m.def", "Count 3\n");
+    fileDataDirInit();
+    Mixed set{};
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(ParserReloadFile("defs/m.def", kMixed, &set, sizeof set, nullptr));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "Warning: reload called on structure with its substructures missing a "
+              "TOK_CURRENTFILE field\n"
+              "Warning: reload called on structure with unsupported high-level elements\n");
+    EXPECT_EQ(set.count, 0);
+}
+
 }  // namespace
 
 // ---- Until the record reader arrives: field lines of a flat record, one keyword a line ----
