@@ -396,6 +396,45 @@ TEST_F(ParserLoadShared, ACopyOfAnotherLayoutFailsAndLaterSetsLoadPrivately) {
         << other.out;
 }
 
+// The power dictionary's way: attach, or fill and publish the block itself.
+int attachOrPublishPowers() {
+    sharedPowersSetTable(kFlat, sizeof(Flat));
+    SharedMemoryHandle* handle = nullptr;
+    Flat f;
+    StructInitFields(sizeof f, &f, kFlat);
+    bool attached = sharedPowersAttach(&f, &handle, "SM_POWERS");
+    if (!attached) {
+        CHILD_CHECK(handle && handle->lockState == kSharedLockFirstCaller);
+        eaPush(&f.names, strdup("Flight"));
+        CHILD_CHECK(sharedPowersPublish(handle, &f, 0));
+        sharedMemoryUnlock(handle);
+    }
+    CHILD_CHECK(eaSize(&f.names) == 1 && std::strcmp(f.names[0], "Flight") == 0);
+    CHILD_CHECK(sharedMemoryIsAddress(f.names));
+    std::printf("attached=%d names=%zx\n", int(attached), std::size_t(uintptr_t(f.names)));
+    std::fflush(stdout);
+    g_kept = f;
+    return 0;
+}
+
+TEST_F(ParserLoadShared, ThePowerDictionaryIsPublishedOnceAndAttachedAfter) {
+    Child first([] {
+        if (int failed = attachOrPublishPowers()) return failed;
+        std::fprintf(stderr, "published\n");
+        shmtest::waitForParent();
+        return 0;
+    });
+    ASSERT_TRUE(first.waitForErr("published"));
+    ProcessResult second = runChild(attachOrPublishPowers);
+    ProcessResult one = first.finish();
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(one.out.find("attached=0"), std::string::npos);
+    EXPECT_NE(second.out.find("attached=1"), std::string::npos);
+    EXPECT_EQ(shmtest::printedAddress(second.out, "names"),
+              shmtest::printedAddress(one.out, "names"));
+}
+
 TEST_F(ParserLoad, WithoutSharedMemoryASharedSetLoadsPrivately) {
     writeBin("data/bin/flat.bin", "Shared");
     ProcessResult r = runChild([] { return loadShared(kFlat, true); });
