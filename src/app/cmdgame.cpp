@@ -174,17 +174,17 @@ void listTables(CmdContext* c, const char* filter, bool header, bool usage) {
 }
 
 // A file the player names: only inside the player's folder unless a trusted caller asks.
-void loadBindFile(bool silent) {
+void loadBindFile(const char* name, bool silent) {
     char path[kCmdArgTextSize];
-    if (!cmdResolvePlayerFile(g_cmdArgs.text1, path, sizeof path)) {
-        if (!silent) svcChat().systemMessage(localizedPrintf("CantReadKeybind", g_cmdArgs.text1), kKeyBindChatError);
+    if (!cmdResolvePlayerFile(name, path, sizeof path)) {
+        if (!silent) svcChat().systemMessage(localizedPrintf("CantReadKeybind", name), kKeyBindChatError);
         return;
     }
     keybind_loadFile(path, silent);
 }
-void saveBindFile(bool silent) {
+void saveBindFile(const char* name, bool silent) {
     char path[kCmdArgTextSize];
-    if (!cmdResolvePlayerFile(g_cmdArgs.text1, path, sizeof path)) {
+    if (!cmdResolvePlayerFile(name, path, sizeof path)) {
         if (!silent) svcChat().systemMessage(localizedPrintf("UnableKeybindSave"), kKeyBindChatError);
         return;
     }
@@ -196,45 +196,54 @@ bool profilerNameAllowed(const char* name) {
     return cmdCallerTrusted() || cmdPlayerFileNameSafe(name);
 }
 
+// The stored argument of slot i: whichever variable the row binds it to.
+int intArg(const Cmd* row, int i) {
+    const CmdParam& p = row->params[i];
+    return p.ptr && (p.type == CMDTYPE_INT || p.type == CMDTYPE_UINT) ? *static_cast<const int32_t*>(p.ptr) : 0;
+}
+const char* textArg(const Cmd* row, int i) {
+    const CmdParam& p = row->params[i];
+    return p.ptr && (p.type == CMDTYPE_STRING || p.type == CMDTYPE_SENTENCE) ? static_cast<const char*>(p.ptr) : "";
+}
+
 void runOwnCommand(Cmd* row, CmdContext* c) {
-    CmdSharedArgs& a = g_cmdArgs;
     switch (row->id) {
         case kIdStateLoad: configFileExecute(); break;
         case kIdStateInit: cmdGameInit(); break;
-        case kIdCmds: listTables(c, a.text1, true, false); break;
+        case kIdCmds: listTables(c, textArg(row, 0), true, false); break;
         case kIdCmdList:
             listTables(c, nullptr, false, false);
             // Unknown here, so it goes to the map server, which appends its own list.
             cmdParseDefault("scmdlist");
             break;
         case kIdCmdMs: conPrintf("Client Commands saved.\n"); break;
-        case kIdCmdUsage: listTables(c, a.text1, false, true); break;
-        case kIdVar: cmdStringVarSet(a.int1, a.text1); break;
-        case kCmdIdBind: keybind_bindf(a.text1, a.text2, true); break;
-        case kIdShowBind: keybind_showBind(a.text1); break;
-        case kIdUnbind: keybind_bindf(a.text1, nullptr, true); break;
+        case kIdCmdUsage: listTables(c, textArg(row, 0), false, true); break;
+        case kIdVar: cmdStringVarSet(intArg(row, 0), textArg(row, 1)); break;
+        case kCmdIdBind: keybind_bindf(textArg(row, 0), textArg(row, 1), true); break;
+        case kIdShowBind: keybind_showBind(textArg(row, 0)); break;
+        case kIdUnbind: keybind_bindf(textArg(row, 0), nullptr, true); break;
         case kIdBindLoad: keybind_loadFile(nullptr, false); break;
-        case kIdBindLoadFile: loadBindFile(false); break;
-        case kIdBindLoadFileSilent: loadBindFile(true); break;
+        case kIdBindLoadFile: loadBindFile(textArg(row, 0), false); break;
+        case kIdBindLoadFileSilent: loadBindFile(textArg(row, 0), true); break;
         case kIdBindSave: keybind_saveFile(nullptr, false); break;
-        case kIdBindSaveFile: saveBindFile(false); break;
-        case kIdBindSaveFileSilent: saveBindFile(true); break;
+        case kIdBindSaveFile: saveBindFile(textArg(row, 0), false); break;
+        case kIdBindSaveFileSilent: saveBindFile(textArg(row, 0), true); break;
         case kIdKeyBindReset: keybind_reset(); break;
         case kIdFontCacheClear: svcFonts().clearSizeCache(); break;
-        case kIdFontTestMode: svcFonts().setTestMode(a.int1); break;
-        case kIdRichTextDebugBoxes: svcFonts().setDebugBoxes(a.int1); break;
+        case kIdFontTestMode: svcFonts().setTestMode(intArg(row, 0)); break;
+        case kIdRichTextDebugBoxes: svcFonts().setDebugBoxes(intArg(row, 0)); break;
         case kIdProfilerRecord:
-            if (profilerNameAllowed(a.text1)) profilerRequestRecording(a.text1);
+            if (profilerNameAllowed(textArg(row, 0))) profilerRequestRecording(textArg(row, 0));
             break;
         case kIdProfilerStop: profilerRequestStop(); break;
         case kIdProfilerPlay:
-            if (svcEntities().playerExists() && svcEntities().playerAccessLevel() >= 1 && profilerNameAllowed(a.text1))
-                profilerRequestPlayback(a.text1);
+            if (svcEntities().playerExists() && svcEntities().playerAccessLevel() >= 1 && profilerNameAllowed(textArg(row, 0)))
+                profilerRequestPlayback(textArg(row, 0));
             break;
-        case kIdSteamDebug: steamCmdDebug(a.int1); break;
-        case kIdSteamGrant: steamCmdSetAchievement(a.text1); break;
-        case kIdSteamRevoke: steamCmdClearAchievement(a.text1); break;
-        case kIdSteamCheck: steamCmdCheckAchievement(a.text1); break;
+        case kIdSteamDebug: steamCmdDebug(intArg(row, 0)); break;
+        case kIdSteamGrant: steamCmdSetAchievement(textArg(row, 0)); break;
+        case kIdSteamRevoke: steamCmdClearAchievement(textArg(row, 0)); break;
+        case kIdSteamCheck: steamCmdCheckAchievement(textArg(row, 0)); break;
         case kIdSteamRevokeAll: steamCmdClearAllAchievements(); break;
         case kIdSteamUserName: steamCmdGetUserName(); break;
         case kIdSteamTicket: steamCmdGenerateAuthSessionTicket(); break;

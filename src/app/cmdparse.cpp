@@ -208,15 +208,26 @@ bool cmdPlayerFileNameSafe(const char* name) {
     return true;
 }
 
+namespace {
+std::string g_playerFolder;
+}  // namespace
+
+const char* cmdPlayerFolder() {
+    if (g_playerFolder.empty()) {
+        char folder[kCmdSettingTextSize];
+        getExecutableDir(folder, sizeof folder);
+        return g_playerFolder.assign(folder).c_str();
+    }
+    return g_playerFolder.c_str();
+}
+
+void cmdSetPlayerFolder(const char* path) { g_playerFolder = path ? path : ""; }
+
 bool cmdResolvePlayerFile(const char* name, char* out, int size) {
     if (!out || size <= 0) return false;
     out[0] = '\0';
     if (!name || !*name) return false;
-    if (cmdPlayerFileNameSafe(name)) {
-        char folder[kCmdSettingTextSize];
-        getExecutableDir(folder, sizeof folder);
-        return bufPrintf(out, size, "%s/%s", folder, name) < size;
-    }
+    if (cmdPlayerFileNameSafe(name)) return bufPrintf(out, size, "%s/%s", cmdPlayerFolder(), name) < size;
     if (!cmdCallerTrusted()) return false;
     return bufPrintf(out, size, "%s", name) < size;
 }

@@ -39,6 +39,9 @@ bool cmdIsCommandLineOnly(const Cmd* row);
 // commands then take any path.
 bool cmdCallerTrusted();
 
+// The player's folder: the program's, unless set (tests).
+const char* cmdPlayerFolder();
+void cmdSetPlayerFolder(const char* path);  // null: the program's again
 // File names that file commands take from the player: relative, without ".." and without a
 // drive or archive part.
 bool cmdPlayerFileNameSafe(const char* name);

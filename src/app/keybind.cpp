@@ -18,7 +18,6 @@
 #include "system/error.h"
 #include "system/loadprogress.h"
 #include "system/strprintf.h"
-#include "system/sysinfo.h"
 #include "system/timing.h"
 
 #include <algorithm>
@@ -488,11 +487,7 @@ void bindCheckKeysReleased() {
 
 // ---- Files ----
 
-void keybindDefaultPath(char* out, int size) {
-    char folder[4096];
-    getExecutableDir(folder, sizeof folder);
-    bufPrintf(out, size, "%s/%s", folder, kKeyBindFileName);
-}
+void keybindDefaultPath(char* out, int size) { bufPrintf(out, size, "%s/%s", cmdPlayerFolder(), kKeyBindFileName); }
 
 bool keybind_saveFile(const char* path, bool silent) {
     char defaultPath[4096];
@@ -523,11 +518,34 @@ bool keybind_saveFile(const char* path, bool silent) {
     return true;
 }
 
+namespace {
+
+struct LoadDepth {
+    LoadDepth() { ++g_loadDepth; }
+    ~LoadDepth() { --g_loadDepth; }
+};
+
+// Lines as a reader of 995 characters at a time hands them out: a longer one in pieces, and a
+// NUL ends what is read of its line.
+void runLines(const char* text, size_t size, bool silent) {
+    char line[kKeyBindFileLineMax + 1];
+    for (size_t at = 0; at < size;) {
+        size_t n = 0;
+        while (at + n < size && n < size_t(kKeyBindFileLineMax) && (n == 0 || text[at + n - 1] != '\n')) ++n;
+        std::memcpy(line, text + at, n);
+        line[n] = '\0';
+        at += n;
+        if (g_loadDepth > kKeyBindFileDepthMax) continue;
+        std::string command = "bind ";
+        command += line;
+        if (!cmdParseDefault(command.c_str()) && !silent) chat(command.c_str(), kKeyBindChatError);
+    }
+}
+
+}  // namespace
+
 bool keybind_loadFile(const char* path, bool silent) {
-    struct Depth {
-        Depth() { ++g_loadDepth; }
-        ~Depth() { --g_loadDepth; }
-    } depth;
+    LoadDepth depth;
     char defaultPath[4096];
     const char* open = path;
     if (!open) {
@@ -539,16 +557,18 @@ bool keybind_loadFile(const char* path, bool silent) {
         if (path && !silent) chat(localizedPrintf("CantReadKeybind", path), kKeyBindChatError);
         return false;
     }
-    char line[kKeyBindFileLineMax + 1];
-    while (std::fgets(line, sizeof line, f)) {
-        if (g_loadDepth > kKeyBindFileDepthMax) continue;
-        std::string command = "bind ";
-        command += line;
-        if (!cmdParseDefault(command.c_str()) && !silent) chat(command.c_str(), kKeyBindChatError);
-    }
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
     std::fclose(f);
+    runLines(text.data(), text.size(), silent);
     if (!silent) chat(localizedPrintf("KeybindLoaded", open), kKeyBindChatInfo);
     return true;
+}
+
+void keybindRunText(const char* text, bool silent) {
+    LoadDepth depth;
+    if (text) runLines(text, std::strlen(text), silent);
 }
 
 // ---- Default sets ----

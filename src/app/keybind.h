@@ -125,13 +125,15 @@ void bindCheckKeysReleased();
 
 // ---- Files ----
 
-// "<program folder>/keybinds.txt".
+// "<player folder>/keybinds.txt" (the program's folder).
 void keybindDefaultPath(char* out, int size);
 // Writes every profile's bindings, bottom first, through a temporary file that replaces the
 // old one only once complete. Null path: the default path. True when written.
 bool keybind_saveFile(const char* path, bool silent);
 // Runs each line as "bind <line>"; nested loads stop running lines past depth 5.
 bool keybind_loadFile(const char* path, bool silent);
+// The lines of a bindings file already read, as keybind_loadFile runs them.
+void keybindRunText(const char* text, bool silent);
 
 // ---- Default sets ----
 
