@@ -55,5 +55,5 @@ const char* boneNameFromId(int id) {
     if (id >= kBoneCount) return nullptr;
     // Entry id of the list (after its marker row) carries id itself.
     if (id >= 0) return kBoneNames[id];
-    return StaticDefineIntRevLookup(boneIdDefines(), id);
+    return StaticDefineIntRevLookupOrNumber(boneIdDefines(), id);
 }

@@ -6,18 +6,16 @@
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "app/services.h"
+#include "app/startup.h"
 #include "app/winmsg.h"
 #include "core/nocase.h"
 #include "file/conprint.h"
 #include "file/regreader.h"
 #include "net/sock.h"
 #include "platform/cyclecounter.h"
-#include "platform/media/msgbox.h"
 #include "system/appname.h"
 #include "system/error.h"
-#include "system/errordialog.h"
 #include "system/loadprogress.h"
-#include "system/osutil.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
 
@@ -46,11 +44,7 @@ uint32_t g_clientErrorTime = 0;
 bool g_clientErrorSet = false;
 
 void defaultErrorWindow(const char* text, const char* title, const char* responsible) {
-    if (g_gameVars.nopopup || isNoGuiMode() || !platDisplayAvailable()) {
-        consolePrintf("ERROR: %s\n", text);
-        return;
-    }
-    errorDialog(title, text, responsible, false);
+    winErrorPrint(nullptr, text, title, responsible);
 }
 
 void showAlert(const char* text) {
@@ -73,7 +67,7 @@ bool onTestNetwork(const char* address) {
 bool popupsWanted(int level) {
     if (level > 0) return true;
     if (onTestNetwork(svcConnections().charServerAddress())) return true;
-    if (g_gameVars.localmapserver) return true;
+    if (g_localMapServer) return true;
     if (g_gameVars.db[0]) {
         uint32_t ip = ipFromString(g_gameVars.db);
         if (ip && onTestNetwork(ipToString(ip))) return true;

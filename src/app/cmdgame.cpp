@@ -8,6 +8,7 @@
 #include "app/keybind.h"
 #include "app/lights.h"
 #include "app/services.h"
+#include "app/startup.h"
 #include "app/steam.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
@@ -58,6 +59,7 @@ constexpr int kTableControl = 1;
 constexpr int kTableControlDebug = 2;
 
 CmdList g_gameList;
+bool g_commandLinePassOver = false;
 int* g_firstPerson;
 CmdGameIdHandler g_handlers[kGameCmdMaxId + 1];
 char g_sceneFile[kCmdSettingTextSize];
@@ -117,7 +119,7 @@ void storeDefaults() {
     v.normalscale = 0.5f;
     v.reduceMin = 16;
     v.meshIndex = v.shaderOptimization = -1;
-    v.mtu = 548;
+    g_mtu = kDefaultMtu;
     v.maxSoundChannels = 32;
     v.maxSoundSpheres = 16;
     v.maxOggToPcm = 40000;
@@ -138,9 +140,9 @@ void storeDefaults() {
           "charsInCubemap", "cubemapUpdate4Faces", "cubemapUpdate3Faces"})
         setInt(name, 0);
     v.reflectionDebugName[0] = '\0';
-    v.shaderCache = v.safemode ? 0 : 1;
+    v.shaderCache = g_safeMode ? 0 : 1;
     v.stopinactivedisplay = debugRegistryStopInactiveDisplay() != 0 ? 1 : 0;
-    v.useNewColorPicker = v.texwordeditor[0] == '\0' ? 1 : 0;
+    v.useNewColorPicker = g_texWordEditorName[0] == '\0' ? 1 : 0;
 
     static const struct {
         const char* name;
@@ -322,8 +324,16 @@ void cmdGameInstallShellServices() {
     ShellServices shell = svcShell();
     shell.bindKey = &keybind_dispatch;
     shell.boundToGameReturn = &keybind_isReturnKey;
-    shell.runCommand = [](const char* text, int x, int y) { cmdParse(text, x, y); };
+    // Start-up runs the command line before it starts the lights; what runs through here until
+    // then comes from the command line.
+    shell.runCommand = [](const char* text, int x, int y) {
+        return g_commandLinePassOver ? cmdParse(text, x, y) : cmdParseCommandLine(text, x, y);
+    };
     shell.releaseLights = &lightsRelease;
+    shell.startLights = [] {
+        g_commandLinePassOver = true;
+        lightsStartup();
+    };
     svcSetShell(shell);
 }
 
@@ -333,6 +343,7 @@ void cmdGameResetForTests() {
     if (g_gameList.index) stashTableDestroy(g_gameList.index);
     g_gameList = CmdList{};
     g_firstPerson = nullptr;
+    g_commandLinePassOver = false;
     for (CmdGameIdHandler& h : g_handlers) h = nullptr;
     for (Cmd* row = g_gameCmdTable; row->name; ++row) {
         row->useCount = 0;

@@ -5,8 +5,8 @@
 
 #include "app/cmdgamevars.h"
 #include "app/displaymode.h"
-#include "app/entry.h"
 #include "app/renderqueue.h"
+#include "app/startup.h"
 #include "app/window.h"
 
 namespace {
@@ -15,6 +15,7 @@ constexpr CmdParam pInt(int32_t* v) { return {CMDTYPE_INT, v, 0}; }
 constexpr CmdParam pFloat(float* v) { return {CMDTYPE_FLOAT, v, 0}; }
 constexpr CmdParam pStr(char* v) { return {CMDTYPE_STRING, v, kCmdArgTextSize}; }
 constexpr CmdParam pStrN(char* v, int size) { return {CMDTYPE_STRING, v, size}; }
+constexpr CmdParam pTextN(char* v, int size) { return {CMDTYPE_SENTENCE, v, size}; }
 constexpr CmdParam pText(char* v) { return {CMDTYPE_SENTENCE, v, kCmdArgTextSize}; }
 constexpr CmdParam pVec(float* v) { return {CMDTYPE_VEC3, v, 0}; }
 
@@ -243,7 +244,7 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {9, "lod_scale", 0, {pFloat(&g_gameVars.lodScale)}, 0, "Renderer setting."},
     {9, "lod_fade_range", 0, {pFloat(&g_gameVars.lodFadeRange)}, 0, "Renderer setting."},
     {0, "nopixshaders", 0, {pInt(&g_gameVars.nopixshaders)}, 0, "Renderer setting."},
-    {0, "novbos", 186, {pInt(&g_gameVars.novbos)}, 0, "Turns vertex buffers off."},
+    {0, "novbos", 186, {pInt(&g_noVbos)}, 0, "Turns vertex buffers off."},
     {0, "maxtexunits", 187, {pInt(&g_gameVars.maxtexunits)}, 0, "Limits the texture units used."},
     {0, "shaderDetail", 188, {pInt(&g_gameVars.shaderDetail)}, 0, "Sets the shader detail level."},
     {9, "oldvid", 189, {pInt(&g_gameVars.oldvid)}, 0, "Runs 'maxTexUnits 4' when its variable is set, else 'maxTexUnits 16'."},
@@ -273,7 +274,7 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {9, "useChipDebug", 0, {pInt(&g_gameVars.useChipDebug)}, 0, "Renderer setting."},
     {0, "noSunFlare", 0, {pInt(&g_gameVars.noSunFlare)}, 0, "Renderer setting."},
     {9, "noNP2", 0, {pInt(&g_gameVars.noNP2)}, 0, "Renderer setting."},
-    {0, "noPBuffers", 0, {pInt(&g_gameVars.noPBuffers)}, 0, "Renderer setting."},
+    {0, "noPBuffers", 0, {pInt(&g_noPBuffers)}, 0, "Renderer setting."},
     {0, "usePBuffers", 0, {pInt(&g_gameVars.usePBuffers)}, 0, "Renderer setting."},
     {0, "useFBOs", 0, {pInt(&g_gameVars.useFBOs)}, 0, "Renderer setting."},
     {0, "useCg", 199, {pInt(&g_gameVars.useCg)}, 0, "Shader path switch."},
@@ -284,7 +285,7 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {0, "shader_optimization", 191, {pInt(&g_gameVars.shaderOptimization)}, 0, "Shader optimisation level; reloads the shaders."},
     {0, "hardconsts", 0, {pInt(&g_gameVars.hardconsts)}, 0, "Renderer setting."},
     {0, "prevshaders", 191, {pInt(&g_gameVars.prevshaders)}, 0, "Uses the previous shaders; reloads them."},
-    {0, "nopopup", 0, {pInt(&g_gameVars.nopopup)}, CMDF_HIDDEN, "Alerts and error reports print on the console instead of popping up."},
+    {0, "nopopup", 0, {pInt(&g_noPopup)}, CMDF_HIDDEN, "Alerts and error reports print on the console instead of popping up."},
     {0, "useMRTs", 191, {pInt(&g_gameVars.useMRTs)}, 0, "Multiple render targets; reloads the shaders."},
     {0, "noBump", 191, {pInt(&g_gameVars.noBump)}, 0, "No bump mapping; reloads the shaders."},
     {9, "diffuseOnly", 193, {pInt(&g_gameVars.diffuseOnly)}, 0, "Shader debug channel 1 to 4 (0 when the argument is 0), written back to the argument; shaders reload on change."},
@@ -395,24 +396,24 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {9, "entdebugclient", 0, {pInt(&g_gameVars.entdebugclient)}, 0, "World, editor and map setting."},
     {9, "debugcollision", 0, {pInt(&g_gameVars.debugcollision)}, 0, "World, editor and map setting."},
     {9, "quillan", 0, {pInt(&g_gameVars.quillan)}, CMDF_HIDDEN, "Start-up, login and server setting."},
-    {9, "localmapserver", 0, {pInt(&g_gameVars.localmapserver)}, CMDF_HIDDEN, "Connect to a map server on this machine."},
+    {9, "localmapserver", 0, {pInt(&g_localMapServer)}, CMDF_HIDDEN, "Connect to a map server on this machine."},
     {9, "iamanartist", 0, {pInt(&g_gameVars.iamanartist)}, CMDF_HIDDEN, "Start-up, login and server setting."},
     {9, "imanartist", 0, {pInt(&g_gameVars.iamanartist)}, CMDF_HIDDEN, "Start-up, login and server setting."},
     {9, "noversioncheck", 0, {pInt(&g_gameVars.noversioncheck)}, CMDF_HIDDEN, "Start-up, login and server setting."},
-    {9, "asklocalmapserver", 0, {pInt(&g_gameVars.asklocalmapserver)}, CMDF_HIDDEN, "Start-up, login and server setting."},
+    {9, "asklocalmapserver", 0, {pInt(&g_askLocalMapServer)}, CMDF_HIDDEN, "Start-up, login and server setting."},
     {9, "editnpc", 0, {pInt(&g_gameVars.editnpc)}, CMDF_HIDDEN, "World, editor and map setting."},
-    {9, "asknoaudio", 0, {pInt(&g_gameVars.asknoaudio)}, CMDF_HIDDEN, "Sound setting."},
-    {9, "askquicklogin", 0, {pInt(&g_gameVars.askquicklogin)}, CMDF_HIDDEN, "Start-up, login and server setting."},
+    {9, "asknoaudio", 0, {pInt(&g_askNoAudio)}, CMDF_HIDDEN, "Sound setting."},
+    {9, "askquicklogin", 0, {pInt(&g_askQuickLogin)}, CMDF_HIDDEN, "Start-up, login and server setting."},
     {0, "db", 0, {pStr(g_gameVars.db)}, CMDF_HIDDEN, "Character server to connect to."},
     {0, "cs", 0, {pStr(g_gameVars.cs)}, CMDF_HIDDEN, "Character server to connect to."},
     {0, "auth", 0, {pStr(g_gameVars.auth)}, CMDF_HIDDEN, "Account server to connect to."},
-    {9, "createbins", 0, {pInt(&g_gameVars.createbins)}, CMDF_HIDDEN, "Start-up, login and server setting."},
+    {9, "createbins", 0, {pInt(&g_createBins)}, CMDF_HIDDEN, "Start-up, login and server setting."},
     {9, "nogui", 0, {pInt(&g_gameVars.nogui)}, CMDF_HIDDEN, "Start-up, login and server setting."},
-    {9, "costume_build_diff", 0, {pStr(g_gameVars.costumeBuildDiff)}, CMDF_HIDDEN, "Effects, animation and costume setting."},
-    {9, "noaudio", 0, {pInt(&g_gameVars.noaudio)}, CMDF_HIDDEN, "Sound setting."},
+    {9, "costume_build_diff", 0, {pStrN(g_costumeBuildDiff, kSettingTextSize)}, CMDF_HIDDEN, "Effects, animation and costume setting."},
+    {9, "noaudio", 0, {pInt(&g_noAudio)}, CMDF_HIDDEN, "Sound setting."},
     {9, "server", 0, {pStr(g_gameVars.server)}, CMDF_HIDDEN, "Map server address for local play."},
     {0, "console", 120, {pInt(&g_gameVars.console)}, CMDF_HIDDEN, "Shows or hides the process console."},
-    {9, "quicklogin", 0, {pInt(&g_gameVars.quicklogin)}, CMDF_HIDDEN, "Start-up, login and server setting."},
+    {9, "quicklogin", 0, {pInt(&g_quickLogin)}, CMDF_HIDDEN, "Start-up, login and server setting."},
     {0, "nolastauthor", 0, {pInt(&g_gameVars.nolastauthor)}, 0, "Network and diagnostics setting."},
     {0, "profiling_memory", 0, {pInt(&g_gameVars.profilingMemory)}, 0, "Network and diagnostics setting."},
     {0, "profile", 0, {pInt(&g_gameVars.profile)}, 0, "Network and diagnostics setting."},
@@ -422,7 +423,7 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {0, "noreport", 123, {pInt(&g_gameVars.noreport)}, CMDF_HIDDEN, "No crash reports."},
     {9, "packetdebug", 124, {pInt(&g_gameVars.packetdebug)}, 0, "Packet debugging."},
     {9, "packetlogging", 125, {pInt(&g_gameVars.packetlogging)}, 0, "Set the respective flags (logfileaccess to 1)."},
-    {0, "mtu", 0, {pInt(&g_gameVars.mtu)}, 0, "Network and diagnostics setting."},
+    {0, "mtu", 0, {pInt(&g_mtu)}, 0, "Network and diagnostics setting."},
     {0, "mouse_look", 139, {pInt(&g_gameVars.mouseLook)}, 0, "Mouse look on or off."},
     {0, "info", 140, {}, 0, "Shows information about your target, or yourself."},
     {0, "info_tab", 141, {pInt(&g_cmdArgs.int1)}, 0, "Shows that tab of your target's information."},
@@ -498,7 +499,7 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {9, "timestepscale", 219, {pFloat(&g_cmdArgs.float1)}, 0, "Connected to a map server: the line goes to the server; otherwise the local time-step scale is set."},
     {9, "texwordsload", 221, {pText(g_cmdArgs.text1)}, 0, "Loads the texture-words data of a locale and selects it."},
     {9, "texlocale", 221, {pText(g_cmdArgs.text1)}, 0, "Loads the texture-words data of a locale and selects it."},
-    {0, "texwordeditor", 222, {pText(g_gameVars.texwordeditor)}, CMDF_HIDDEN, "Stores the texture name and opens the texture-words editor when allowed."},
+    {0, "texwordeditor", 222, {pTextN(g_texWordEditorName, kSettingTextSize)}, CMDF_HIDDEN, "Stores the texture name and opens the texture-words editor when allowed."},
     {9, "texwordflush", 223, {}, 0, "Sets the flush flag."},
     {9, "texwordverbose", 0, {pInt(&g_gameVars.texwordverbose)}, 0, "Renderer setting."},
     {9, "texwordpps", 0, {pInt(&g_gameVars.texwordpps)}, 0, "Renderer setting."},
@@ -775,7 +776,7 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {0, "petrename_name", 447, {pStr(g_cmdArgs.text1), pStr(g_cmdArgs.text2)}, 0, "Renames the named pet."},
     {1, "console_scale", 0, {pFloat(&g_gameVars.consoleScale)}, 0, "World, editor and map setting."},
     {9, "forcelod", 0, {pInt(&g_gameVars.forcelod)}, 0, "Renderer setting."},
-    {0, "safemode", 0, {pInt(&g_gameVars.safemode)}, CMDF_HIDDEN, "Renderer setting."},
+    {0, "safemode", 0, {pInt(&g_safeMode)}, CMDF_HIDDEN, "Renderer setting."},
     {0, "nooverride", 0, {pInt(&g_gameVars.nooverride)}, CMDF_HIDDEN, "Start-up, login and server setting."},
     {0, "createHero", 450, {}, CMDF_HIDDEN, "Return the login screen to its start (loginReset)."},
     {0, "createVillain", 451, {}, CMDF_HIDDEN, "Return the login screen to its start (loginReset)."},

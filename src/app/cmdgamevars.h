@@ -172,7 +172,6 @@ struct GameCmdVars {
     float lodScale;
     float lodFadeRange;
     int32_t nopixshaders;
-    int32_t novbos;
     int32_t maxtexunits;
     int32_t shaderDetail;
     int32_t oldvid;
@@ -201,7 +200,6 @@ struct GameCmdVars {
     int32_t useChipDebug;
     int32_t noSunFlare;
     int32_t noNP2;
-    int32_t noPBuffers;
     int32_t usePBuffers;
     int32_t useFBOs;
     int32_t useCg;
@@ -212,7 +210,6 @@ struct GameCmdVars {
     int32_t shaderOptimization;
     int32_t hardconsts;
     int32_t prevshaders;
-    int32_t nopopup;
     int32_t useMRTs;
     int32_t noBump;
     int32_t diffuseOnly;
@@ -309,23 +306,15 @@ struct GameCmdVars {
     int32_t entdebugclient;
     int32_t debugcollision;
     int32_t quillan;
-    int32_t localmapserver;
     int32_t iamanartist;
     int32_t noversioncheck;
-    int32_t asklocalmapserver;
     int32_t editnpc;
-    int32_t asknoaudio;
-    int32_t askquicklogin;
     char db[kCmdSettingTextSize];
     char cs[kCmdSettingTextSize];
     char auth[kCmdSettingTextSize];
-    int32_t createbins;
     int32_t nogui;
-    char costumeBuildDiff[kCmdSettingTextSize];
-    int32_t noaudio;
     char server[kCmdSettingTextSize];
     int32_t console;
-    int32_t quicklogin;
     int32_t nolastauthor;
     int32_t profilingMemory;
     int32_t profile;
@@ -335,7 +324,6 @@ struct GameCmdVars {
     int32_t noreport;
     int32_t packetdebug;
     int32_t packetlogging;
-    int32_t mtu;
     int32_t mouseLook;
     int32_t placeentity;
     int32_t debugCamera;
@@ -351,7 +339,6 @@ struct GameCmdVars {
     int32_t verbose;
     int32_t nowinio;
     int32_t showLoadMemUsage;
-    char texwordeditor[kCmdSettingTextSize];
     int32_t texwordverbose;
     int32_t texwordpps;
     int32_t showCustomErrors;
@@ -415,7 +402,6 @@ struct GameCmdVars {
     int32_t autoperf;
     float consoleScale;
     int32_t forcelod;
-    int32_t safemode;
     int32_t nooverride;
     int32_t baseHiddenDetails;
     int32_t hidetrans;

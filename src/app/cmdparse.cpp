@@ -9,6 +9,7 @@
 #include "app/input.h"
 #include "app/keybind.h"
 #include "app/services.h"
+#include "app/startup.h"
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
 #include "core/nocase.h"
@@ -34,7 +35,6 @@ namespace {
 constexpr const char* kSeparator = "$$";
 constexpr const char* kWordBreaks = " \t\n,";
 
-int g_startupAccessLevel = 0;
 bool g_fromCommandLine = false;
 uint32_t g_commandTime = 0;
 
@@ -151,9 +151,9 @@ int cmdGameHandle(const char* line) {
     return 1;
 }
 
-int cmdParseCommandLine(const char* line) {
+int cmdParseCommandLine(const char* line, int x, int y) {
     FlagScope scope(&g_fromCommandLine, true);
-    return cmdParseDefault(line);
+    return cmdParse(line, x, y);
 }
 
 int cmdParseRestricted(const char* line, const int* allowedIds, int count) {
@@ -242,8 +242,6 @@ int accessLevel() {
     int own = entities.playerExists() ? entities.playerAccessLevel() : g_startupAccessLevel;
     return std::max(devAccessLevel(), own);
 }
-
-void cmdSetStartupAccessLevel(int level) { g_startupAccessLevel = level; }
 
 // ---- Developer access ----
 

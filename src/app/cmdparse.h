@@ -26,8 +26,8 @@ int cmdParsef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int cmdGameHandle(const char* line);
 
 // Lines of the command line at start-up: the commands reserved to it may run (see
-// cmdIsCommandLineOnly); answers like cmdParseDefault.
-int cmdParseCommandLine(const char* line);
+// cmdIsCommandLineOnly); answers like cmdParse.
+int cmdParseCommandLine(const char* line, int x, int y);
 // Text that came from a server or another player: each piece runs at access level 0 and only
 // when its command's id is one of the given ones; nothing is forwarded to the server. 1 when
 // every piece ran.
@@ -53,11 +53,9 @@ bool cmdResolvePlayerFile(const char* name, char* out, int size);
 void cmdSetCommandTime(uint32_t time);
 uint32_t cmdCommandTime();
 
-// The larger of devAccessLevel and the player entity's level (the start-up level without a
-// player entity).
+// The larger of devAccessLevel and the player entity's level (start-up's access level,
+// g_startupAccessLevel, without a player entity).
 int accessLevel();
-// The level console commands run at while there is no player entity (start-up sets it).
-void cmdSetStartupAccessLevel(int level);
 
 // ---- Developer access ----
 

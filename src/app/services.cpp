@@ -1,6 +1,8 @@
 // The stand-ins of the shell's services and the installed tables.
 #include "app/services.h"
 
+#include "app/renderqueue.h"
+#include "app/winmsg.h"
 #include "core/estring.h"
 
 #include <cstdint>
@@ -23,8 +25,11 @@ int nextRunningId() {
     return int(id);
 }
 
+// Without a render thread nothing is on it: a record shows where it stands.
+void showPosted(int type, void* record) { winMsgShowPosted(type, static_cast<RenderMessage*>(record)); }
+
 const RenderQueueServices kRenderQueue = {
-    &no, [](int, const void*, int) {}, &none, &none, &none, &no,
+    &no, [](int, const void*, int) {}, &none, &none, &none, &no, &none, &showPosted,
 };
 const TextureServices kTextures = {
     [](const char*) -> void* { return nullptr; },
@@ -62,6 +67,9 @@ const WidgetServices kWidgets = {
 };
 const OptionServices kOptions = {[](int id) { return id == kOptionEnableJoystick ? 1 : 0; }};
 const SoundServices kSound = {&none};
+const AnimationServices kAnimation = {&none};
+const CostumeServices kCostumes = {[](const char*) { return 0; }};
+const HudServices kHud = {&none, [](float) { return 0.0f; }};
 const EntityServices kEntities = {
     &no, &no, &zero, []() -> KeyBindStore* { return nullptr; },
     [](PlayerLightsInfo*) { return false; },
@@ -72,13 +80,12 @@ const FontServices kFonts = {
     [](int) {},
     [](int) {},
 };
-const HudServices kHud = {[](float) { return 0.0f; }};
 const ChatServices kChat = {[](const char*, int) {}};
 const ShellServices kShell = {
     [](int, bool, uint32_t, int, int) {},
     [](int) { return false; },
     &no,
-    [](const char*, int, int) {},
+    [](const char*, int, int) { return 1; },
     [] { return -1; },
     [] { return 0.0f; },
     [] { return 0; },
@@ -87,6 +94,10 @@ const ShellServices kShell = {
     &no,
     &none,
     &none,
+    &none,
+    &none,
+    &no,
+    [](int) {},
     &no,
     &no,
     [] { return 0.0f; },
@@ -99,6 +110,8 @@ const ConnectionServices kConnections = {
     &none,
     &none,
     &none,
+    &none,
+    [](MapLinkCrashInfo*) { return false; },
     &none,
     &no,
     [](const char*) {},
@@ -115,11 +128,13 @@ UiServices g_ui = kUi;
 WidgetServices g_widgets = kWidgets;
 OptionServices g_options = kOptions;
 SoundServices g_sound = kSound;
+AnimationServices g_animation = kAnimation;
+CostumeServices g_costumes = kCostumes;
+HudServices g_hud = kHud;
 EntityServices g_entities = kEntities;
 ShellServices g_shell = kShell;
 ConnectionServices g_connections = kConnections;
 FontServices g_fonts = kFonts;
-HudServices g_hud = kHud;
 ChatServices g_chat = kChat;
 
 // Copies the table, each null member replaced by the stand-in's.
@@ -134,7 +149,7 @@ void install(Table& slot, const Table& table, const Table& defaults, Members Tab
 void svcSetRenderQueue(const RenderQueueServices& t) {
     using T = RenderQueueServices;
     install(g_renderQueue, t, kRenderQueue, &T::exists, &T::send, &T::flush, &T::wake,
-            &T::processMessages, &T::onRenderThread);
+            &T::processMessages, &T::onRenderThread, &T::start, &T::postToMainThread);
 }
 void svcSetTextures(const TextureServices& t) {
     using T = TextureServices;
@@ -163,6 +178,15 @@ void svcSetOptions(const OptionServices& t) {
 void svcSetSound(const SoundServices& t) {
     install(g_sound, t, kSound, &SoundServices::freeAll);
 }
+void svcSetAnimation(const AnimationServices& t) {
+    install(g_animation, t, kAnimation, &AnimationServices::loadStateBits);
+}
+void svcSetCostumes(const CostumeServices& t) {
+    install(g_costumes, t, kCostumes, &CostumeServices::buildDiff);
+}
+void svcSetHud(const HudServices& t) {
+    install(g_hud, t, kHud, &HudServices::loadMapDefs, &HudServices::lowHealthHeartbeat);
+}
 void svcSetEntities(const EntityServices& t) {
     using T = EntityServices;
     install(g_entities, t, kEntities, &T::playerExists, &T::cutsceneRunning, &T::playerAccessLevel,
@@ -172,23 +196,21 @@ void svcSetShell(const ShellServices& t) {
     using T = ShellServices;
     install(g_shell, t, kShell, &T::bindKey, &T::boundToGameReturn, &T::keyCaptureRunning,
             &T::runCommand, &T::frameNumber, &T::lastFrameSeconds, &T::maxFps, &T::editorRunning,
-            &T::stopDemo, &T::steamActive, &T::steamShutdown, &T::releaseLights, &T::demoPlaying,
+            &T::stopDemo, &T::steamActive, &T::steamShutdown, &T::releaseLights, &T::startLights,
+            &T::startLauncherPipe, &T::imageServerRunning, &T::mainLoop, &T::demoPlaying,
             &T::gameLoading, &T::timestep, &T::keymapSlot, &T::keymapClearChanges);
 }
 void svcSetConnections(const ConnectionServices& t) {
     using T = ConnectionServices;
     install(g_connections, t, kConnections, &T::quitRequest, &T::writeResume, &T::saveSettings,
-            &T::disconnectMap, &T::logoutAccount, &T::logoutCharServer, &T::mapLinkUp,
-            &T::sendCmdString, &T::sendThird, &T::sendKeyBind, &T::sendKeyBindReset,
-            &T::charServerAddress);
+            &T::disconnectMap, &T::logoutAccount, &T::logoutCharServer, &T::mapLinkCrashInfo,
+            &T::resumeInfoLoad, &T::mapLinkUp, &T::sendCmdString, &T::sendThird, &T::sendKeyBind,
+            &T::sendKeyBindReset, &T::charServerAddress);
 }
 void svcSetFonts(const FontServices& t) {
     using T = FontServices;
     install(g_fonts, t, kFonts, &T::encodeSpaces, &T::clearSizeCache, &T::setTestMode,
             &T::setDebugBoxes);
-}
-void svcSetHud(const HudServices& t) {
-    install(g_hud, t, kHud, &HudServices::lowHealthHeartbeat);
 }
 void svcSetChat(const ChatServices& t) {
     install(g_chat, t, kChat, &ChatServices::systemMessage);
@@ -202,11 +224,13 @@ void svcResetAll() {
     g_widgets = kWidgets;
     g_options = kOptions;
     g_sound = kSound;
+    g_animation = kAnimation;
+    g_costumes = kCostumes;
+    g_hud = kHud;
     g_entities = kEntities;
     g_shell = kShell;
     g_connections = kConnections;
     g_fonts = kFonts;
-    g_hud = kHud;
     g_chat = kChat;
 }
 
@@ -231,6 +255,15 @@ const OptionServices& svcOptions() {
 const SoundServices& svcSound() {
     return g_sound;
 }
+const AnimationServices& svcAnimation() {
+    return g_animation;
+}
+const CostumeServices& svcCostumes() {
+    return g_costumes;
+}
+const HudServices& svcHud() {
+    return g_hud;
+}
 const EntityServices& svcEntities() {
     return g_entities;
 }
@@ -242,9 +275,6 @@ const ConnectionServices& svcConnections() {
 }
 const FontServices& svcFonts() {
     return g_fonts;
-}
-const HudServices& svcHud() {
-    return g_hud;
 }
 const ChatServices& svcChat() {
     return g_chat;

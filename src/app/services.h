@@ -19,6 +19,12 @@ struct RenderQueueServices {
     void (*processMessages)() =
         nullptr;  // runs what the render thread posted back to the main thread
     bool (*onRenderThread)() = nullptr;
+    // Creates the queue (threaded while the render-thread mode is non-zero) and starts its
+    // worker: start-up's step between its two progress records.
+    void (*start)() = nullptr;
+    // Hands a record (kRenderMsgError or kRenderMsgAlert, renderqueue.h) to the main thread
+    // through the queue's return ring. The stand-in shows it at once.
+    void (*postToMainThread)(int type, void* record) = nullptr;
 };
 
 // A texture's pixels as the cursor builder reads them. data holds an 8-byte header (width and
@@ -114,6 +120,25 @@ struct SoundServices {
     void (*freeAll)() = nullptr;
 };
 
+// Geometry and animation.
+struct AnimationServices {
+    void (*loadStateBits)() = nullptr;  // the sequencer's state bits, "seqstatebits.bin"
+};
+
+// Costumes and NPC definitions.
+struct CostumeServices {
+    // The costume difference build the "costume_build_diff" setting names; its result ends the
+    // start as the exit code. The stand-in answers 0.
+    int (*buildDiff)(const char* value) = nullptr;
+};
+
+// HUD and navigation.
+struct HudServices {
+    void (*loadMapDefs)() = nullptr;  // the map definitions, loaded by "-createbins" runs
+    // The low-health heartbeat for a hit-point ratio: 0..1, beating faster as health drops.
+    float (*lowHealthHeartbeat)(float ratio) = nullptr;
+};
+
 // What the keyboard lights show of the player.
 struct PlayerLightsInfo {
     int sideClass;      // 0, 3, 6: one side; 1, 2: the other
@@ -142,12 +167,6 @@ struct FontServices {
     void (*setDebugBoxes)(int value) = nullptr;  // the rich-text renderer's debug boxes
 };
 
-// HUD and navigation.
-struct HudServices {
-    // The low-health heartbeat for a hit-point ratio: 0..1, beating faster as health drops.
-    float (*lowHealthHeartbeat)(float ratio) = nullptr;
-};
-
 // Chat and social.
 struct ChatServices {
     // A system line in the chat windows of that chat type (3 information, 15 notices, 16 the
@@ -156,14 +175,16 @@ struct ChatServices {
 };
 
 // The shell's own parts still to come: key bindings and the key-mapping page, the command
-// parser, the frame loop, demos, Steam and the keyboard lights.
+// parser, the frame loop, demos, the launcher pipe, Steam's tick and the keyboard lights.
 struct ShellServices {
     // The key-binding stack gets a press or release, with the mouse position.
     void (*bindKey)(int code, bool down, uint32_t time, int x, int y) = nullptr;
     // The code is bound to "gamereturn" or "windowcloseextra" in an active profile.
     bool (*boundToGameReturn)(int code) = nullptr;
     bool (*keyCaptureRunning)() = nullptr;
-    void (*runCommand)(const char* text, int x, int y) = nullptr;
+    // Runs a console command line with the mouse position; non-zero when it was handled. The
+    // stand-in runs nothing and answers 1.
+    int (*runCommand)(const char* text, int x, int y) = nullptr;
     int (*frameNumber)() = nullptr;  // the frame counter; -1 without a frame loop
     float (*lastFrameSeconds)() = nullptr;
     int (*maxFps)() = nullptr;
@@ -172,6 +193,12 @@ struct ShellServices {
     bool (*steamActive)() = nullptr;
     void (*steamShutdown)() = nullptr;  // cancels a held ticket, then shuts Steam down
     void (*releaseLights)() = nullptr;
+    void (*startLights)() = nullptr;         // the keyboard lights at start-up
+    void (*startLauncherPipe)() = nullptr;   // "-lwc"
+    bool (*imageServerRunning)() = nullptr;  // the console's image-server mode
+    // The frame loop, given the load timer; it ends the process itself. The stand-in returns
+    // at once, and start-up then ends.
+    void (*mainLoop)(int loadTimer) = nullptr;
     bool (*demoPlaying)() = nullptr;
     bool (*gameLoading)() = nullptr;
     float (*timestep)() = nullptr;  // the last frame in thirtieths of a second; unset: 0
@@ -179,6 +206,14 @@ struct ShellServices {
     // slot a new binding of the command takes (0 primary, 1 alternate).
     int (*keymapSlot)(const char* command) = nullptr;
     void (*keymapClearChanges)() = nullptr;
+};
+
+// What a crash report says about the map-server link.
+struct MapLinkCrashInfo {
+    char map[128];
+    uint32_t serverIp;
+    int serverPort;
+    uint32_t clientIp;
 };
 
 // Server connections and game protocol.
@@ -189,6 +224,9 @@ struct ConnectionServices {
     void (*disconnectMap)() = nullptr;
     void (*logoutAccount)() = nullptr;  // when the account link is up
     void (*logoutCharServer)() = nullptr;
+    // True, with the record filled, while a map-server link is up.
+    bool (*mapLinkCrashInfo)(MapLinkCrashInfo* out) = nullptr;
+    void (*resumeInfoLoad)() = nullptr;  // the saved auto-resume login, at start-up
     bool (*mapLinkUp)() = nullptr;
     void (*sendCmdString)(const char* line) = nullptr;  // a console line for the map server
     void (*sendThird)(int firstPerson) = nullptr;
@@ -205,11 +243,13 @@ void svcSetUi(const UiServices& table);
 void svcSetWidgets(const WidgetServices& table);
 void svcSetOptions(const OptionServices& table);
 void svcSetSound(const SoundServices& table);
+void svcSetAnimation(const AnimationServices& table);
+void svcSetCostumes(const CostumeServices& table);
+void svcSetHud(const HudServices& table);
 void svcSetEntities(const EntityServices& table);
 void svcSetShell(const ShellServices& table);
 void svcSetConnections(const ConnectionServices& table);
 void svcSetFonts(const FontServices& table);
-void svcSetHud(const HudServices& table);
 void svcSetChat(const ChatServices& table);
 // Every table back to its stand-in.
 void svcResetAll();
@@ -221,9 +261,11 @@ const UiServices& svcUi();
 const WidgetServices& svcWidgets();
 const OptionServices& svcOptions();
 const SoundServices& svcSound();
+const AnimationServices& svcAnimation();
+const CostumeServices& svcCostumes();
+const HudServices& svcHud();
 const EntityServices& svcEntities();
 const ShellServices& svcShell();
 const ConnectionServices& svcConnections();
 const FontServices& svcFonts();
-const HudServices& svcHud();
 const ChatServices& svcChat();

@@ -2,6 +2,7 @@
 // bytes appended at a position and written out to a file when the buffer is closed.
 #include "core/simplebuf.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +97,126 @@ size_t SimpleBufWrite(SimpleBuf* buffer, size_t n, const void* source) {
     buffer->position = end;
     if (end > buffer->size) buffer->size = end;
     return n;
+}
+
+namespace {
+
+template <class T>
+size_t writeLe(SimpleBuf* buffer, T value) {
+    unsigned char bytes[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    return SimpleBufWrite(buffer, sizeof bytes, bytes);
+}
+
+template <class T>
+size_t readLe(SimpleBuf* buffer, T* value) {
+    unsigned char bytes[sizeof(T)] = {};
+    size_t got = SimpleBufRead(buffer, sizeof bytes, bytes);
+    T v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        v |= T(bytes[i]) << (8 * i);
+    if (value) *value = v;
+    return got;
+}
+
+constexpr size_t pascalPadding(size_t length) {
+    return (4 - (2 + length) % 4) % 4;
+}
+
+}  // namespace
+
+size_t SimpleBufWriteU16(SimpleBuf* buffer, uint16_t value) {
+    return writeLe(buffer, value);
+}
+size_t SimpleBufReadU16(SimpleBuf* buffer, uint16_t* value) {
+    return readLe(buffer, value);
+}
+size_t SimpleBufWriteU32(SimpleBuf* buffer, uint32_t value) {
+    return writeLe(buffer, value);
+}
+size_t SimpleBufReadU32(SimpleBuf* buffer, uint32_t* value) {
+    return readLe(buffer, value);
+}
+size_t SimpleBufWriteU64(SimpleBuf* buffer, uint64_t value) {
+    return writeLe(buffer, value);
+}
+size_t SimpleBufReadU64(SimpleBuf* buffer, uint64_t* value) {
+    return readLe(buffer, value);
+}
+
+size_t SimpleBufWriteF32(SimpleBuf* buffer, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return writeLe(buffer, bits);
+}
+
+size_t SimpleBufReadF32(SimpleBuf* buffer, float* value) {
+    uint32_t bits = 0;
+    size_t got = readLe(buffer, &bits);
+    if (value) std::memcpy(value, &bits, sizeof bits);
+    return got;
+}
+
+void SimpleBufSeek(SimpleBuf* buffer, long offset, int origin) {
+    if (!buffer) return;
+    long base = origin == SEEK_CUR   ? long(buffer->position)
+                : origin == SEEK_END ? long(buffer->size)
+                                     : 0;
+    long target = base + offset;
+    if (target < 0) target = 0;
+    size_t position = size_t(target);
+    if (position > buffer->size) {
+        if (SimpleBufReserve(buffer, position) < position) return;
+        std::memset(buffer->data + buffer->size, 0, position - buffer->size);
+        buffer->size = position;
+    }
+    buffer->position = position;
+}
+
+size_t SimpleBufRemaining(const SimpleBuf* buffer) {
+    if (!buffer || buffer->position >= buffer->size) return 0;
+    return buffer->size - buffer->position;
+}
+
+size_t WritePascalString(SimpleBuf* buffer, const char* text) {
+    if (!text) text = "";
+    size_t length = std::strlen(text);
+    if (length > UINT16_MAX) length = UINT16_MAX;
+    static const unsigned char zeros[4] = {};
+    size_t written = SimpleBufWriteU16(buffer, uint16_t(length));
+    written += SimpleBufWrite(buffer, length, text);
+    written += SimpleBufWrite(buffer, pascalPadding(length), zeros);
+    return written;
+}
+
+size_t ReadPascalString(SimpleBuf* buffer, char* destination, size_t size, bool* complete) {
+    if (complete) *complete = false;
+    if (destination && size) destination[0] = '\0';
+    uint16_t length = 0;
+    if (SimpleBufReadU16(buffer, &length) != 2) {
+        errorPrintf("ReadPascalString: couldn't read len\n");
+        return 0;
+    }
+    size_t taken = 2;
+    size_t padding = pascalPadding(length);
+    if (!destination || length >= size) {
+        errorPrintf("ReadPascalString: string read too long for size\n");
+        size_t skip = std::min(SimpleBufRemaining(buffer), size_t(length) + padding);
+        buffer->position += skip;
+        return taken + skip;
+    }
+    size_t got = SimpleBufRead(buffer, length, destination);
+    destination[got] = '\0';
+    taken += got;
+    if (got != length) {
+        errorPrintf("ReadPascalString: couldn't read entire string\n");
+        return taken;
+    }
+    size_t skip = std::min(SimpleBufRemaining(buffer), padding);
+    buffer->position += skip;
+    if (complete) *complete = true;
+    return taken + skip;
 }
 
 size_t SimpleBufReserve(SimpleBuf* buffer, size_t n) {

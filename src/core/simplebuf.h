@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 struct SimpleBuf {
     unsigned char* data;
@@ -27,6 +28,33 @@ size_t SimpleBufRead(SimpleBuf* buffer, size_t n, void* destination);
 // Copies n bytes to the position, growing the buffer, and advances; returns n (0 when the
 // buffer cannot grow).
 size_t SimpleBufWrite(SimpleBuf* buffer, size_t n, const void* source);
+// Little-endian fixed-width values at the position; reads answer the bytes actually read
+// (short at the end of the data, the value then 0 in its missing bytes).
+size_t SimpleBufWriteU16(SimpleBuf* buffer, uint16_t value);
+size_t SimpleBufReadU16(SimpleBuf* buffer, uint16_t* value);
+size_t SimpleBufWriteU32(SimpleBuf* buffer, uint32_t value);
+size_t SimpleBufReadU32(SimpleBuf* buffer, uint32_t* value);
+size_t SimpleBufWriteU64(SimpleBuf* buffer, uint64_t value);  // low word first
+size_t SimpleBufReadU64(SimpleBuf* buffer, uint64_t* value);
+size_t SimpleBufWriteF32(SimpleBuf* buffer, float value);  // its bit pattern as a u32
+size_t SimpleBufReadF32(SimpleBuf* buffer, float* value);
+// Moves the position relative to the start (SEEK_SET), the position (SEEK_CUR) or the end of
+// the valid bytes (SEEK_END). Below 0 becomes 0; past the valid bytes extends them (zeroed).
+void SimpleBufSeek(SimpleBuf* buffer, long offset, int origin);
+// The bytes between the position and the end of the valid bytes.
+size_t SimpleBufRemaining(const SimpleBuf* buffer);
+
+// Pascal strings: a u16 length L (null is written as ""), the L bytes, then zeros up to a
+// multiple of 4 (2 + L + padding). Both answer the bytes taken.
+size_t WritePascalString(SimpleBuf* buffer, const char* text);
+// Into a destination of size bytes: L < size copies and terminates the text; otherwise the text
+// is skipped with "ReadPascalString: string read too long for size\n" and the destination left
+// empty. A missing length reports "ReadPascalString: couldn't read len\n" (0 taken), text cut
+// short "ReadPascalString: couldn't read entire string\n". *complete (when given) tells whether
+// the whole string was read into the destination.
+size_t ReadPascalString(SimpleBuf* buffer, char* destination, size_t size,
+                        bool* complete = nullptr);
+
 // Makes the capacity at least n: raised to at least 100, then doubled until it reaches n.
 // Returns the capacity (below n only when memory ran out).
 size_t SimpleBufReserve(SimpleBuf* buffer, size_t n);

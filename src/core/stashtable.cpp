@@ -738,6 +738,14 @@ void stashForEachElement(StashTable table, StashElementFunc fn) {
         });
 }
 
+void stashForEachValue(StashTable table, StashValueFunc fn) {
+    if (fn)
+        forEachLive(table, [fn](StashElementImp* e) {
+            fn(stashElementGetValue(e));
+            return true;
+        });
+}
+
 void stashForEachElementUntil(StashTable table, StashElementUntilFunc fn) {
     if (fn) forEachLive(table, [fn](StashElementImp* e) { return fn(e) != 0; });
 }

@@ -158,6 +158,8 @@ struct StashTableIterator {
     uint32_t position;
 };
 void stashForEachElement(StashTable table, StashElementFunc fn);
+// fn(value) for every stored value.
+void stashForEachValue(StashTable table, StashValueFunc fn);
 void stashForEachElementUntil(StashTable table, StashElementUntilFunc fn);
 void stashForEachElementEx(StashTable table, StashElementExFunc fn, void* userData);
 void stashGetIterator(StashTable table, StashTableIterator* iterator);

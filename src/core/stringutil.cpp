@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -327,6 +328,16 @@ int utf16StrLen(const char16_t* text) {
     int n = 0;
     for (; *text; text += utf16CharUnits(text)) ++n;
     return n;
+}
+
+char* strDupN(int n, const char* text) {
+    if (!text) return nullptr;
+    size_t length = n < 0 ? std::strlen(text) : strnlen(text, size_t(n));
+    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
 }
 
 const char* strnchr(const char* text, char c, size_t n) {

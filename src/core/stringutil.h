@@ -33,6 +33,9 @@ void utf8RemoveChars(int from, char* text, int to);
 int utf16CharUnits(const char16_t* p);
 int utf16StrLen(const char16_t* text);
 
+// A heap copy of the first n characters (all of them when n < 0, or when the text is shorter);
+// null for a null text.
+char* strDupN(int n, const char* text);
 // The first occurrence of c within the first n bytes.
 const char* strnchr(const char* text, char c, size_t n);
 char* strnchr(char* text, char c, size_t n);

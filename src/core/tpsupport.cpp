@@ -3,11 +3,11 @@
 #include "core/tpsupport.h"
 
 #include <atomic>
-#include <bit>
 #include <cstdlib>
 
 #include "core/earray.h"
 #include "core/stringcache.h"
+#include "system/rand.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ std::atomic<ShFreeSampleDataFn> g_freeSampleData{nullptr};
 // null when the index lies outside the array.
 char** stringSlot(const ParseTableRow& row, void* record, int index, StorageKind kind) {
     char* field = static_cast<char*>(record) + row.offset;
-    if (kind == kStoragePointer) return reinterpret_cast<char**>(field);
+    if (kind == STORE_PTR_SINGLE) return reinterpret_cast<char**>(field);
     char*** array = reinterpret_cast<char***>(field);
     if (index < 0 || index >= eaSize(array)) return nullptr;
     return &(*array)[index];
@@ -27,11 +27,11 @@ void emptyString(int row, const ParseTableRow* table, void* record, int index, b
     if (!table || !record || row < 0) return;
     const ParseTableRow& r = table[row];
     StorageKind kind = tokenStoreGetStorageKind(r.type);
-    if (kind == kStorageDirect) {
+    if (kind == STORE_SINGLE) {
         static_cast<char*>(record)[r.offset] = '\0';
         return;
     }
-    if (kind != kStoragePointer && kind != kStoragePointerEArray) return;
+    if (kind != STORE_PTR_SINGLE && kind != STORE_PTR_EARRAY) return;
     char** slot = stringSlot(r, record, index, kind);
     if (!slot) return;
     // Pooled texts belong to the string cache.
@@ -42,9 +42,9 @@ void emptyString(int row, const ParseTableRow* table, void* record, int index, b
 }  // namespace
 
 StorageKind tokenStoreGetStorageKind(uint32_t type) {
-    int kind = (type & FIXED_ARRAY) ? kStorageFixedArray
-               : (type & EARRAY)    ? kStorageEArray
-                                    : kStorageDirect;
+    int kind = (type & FIXED_ARRAY) ? STORE_FIXED
+               : (type & EARRAY)    ? STORE_EARRAY
+                                    : STORE_SINGLE;
     if (type & INDIRECT) kind *= 8;
     return StorageKind(kind);
 }
@@ -81,8 +81,4 @@ const char* scriptVarName(const ScriptVar* variable) {
     return variable->tokens[0];
 }
 
-unsigned scriptVarRandom(unsigned state, unsigned n) {
-    uint32_t s = state;
-    uint32_t r = std::rotr(s, 1) ^ (std::rotl(s, 1) | s);
-    return n ? r % n : 0;
-}
+unsigned scriptVarRandom(unsigned state, unsigned n) { return n ? rule30Step(state) % n : 0; }

@@ -7,13 +7,14 @@
 #include "file/parsetable.h"
 
 // How a field is stored, from the option bits of its row's type word.
+// The values are the bits of a token type's storage mask.
 enum StorageKind : int {
-    kStorageDirect = 1,              // a value in the record
-    kStorageFixedArray = 2,          // a fixed array in the record
-    kStorageEArray = 4,              // a growable array of values
-    kStoragePointer = 8,             // a pointer (a string field: a heap or cached text)
-    kStoragePointerFixedArray = 16,  // a fixed array of pointers
-    kStoragePointerEArray = 32,      // a growable array of pointers
+    STORE_SINGLE = 1,       // a value in the record
+    STORE_FIXED = 2,        // param values in the record
+    STORE_EARRAY = 4,       // a growable array of values
+    STORE_PTR_SINGLE = 8,   // a pointer (a string field: a heap or cached text)
+    STORE_PTR_FIXED = 16,   // param pointers in the record (no token type allows it)
+    STORE_PTR_EARRAY = 32,  // a growable array of pointers
 };
 
 // FIXED_ARRAY wins over EARRAY; INDIRECT multiplies by 8.

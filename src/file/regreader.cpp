@@ -161,14 +161,6 @@ void recentListSave(RecentList* list) {
     }
 }
 
-TokenHandlerFamily familyOf(uint32_t type) {
-    if (type & EARRAY) return kTokenFamilyEArray;
-    if (type & FIXED_ARRAY) return kTokenFamilyFixedArray;
-    return kTokenFamilySingle;
-}
-
-bool endOfTable(const ParseTableRow& row) { return (!row.name || !row.name[0]) && row.type == 0; }
-
 // The reader of a record's key, or null with a report when the text parser is not installed.
 RegReader* openRecordKey(const char* caller, const char* key, const ParseTableRow* table,
                          const void* structure, TokenTextOpsLookup* lookup) {
@@ -193,7 +185,7 @@ RegReader* openRecordKey(const char* caller, const char* key, const ParseTableRo
 // The text operations for a row that is stored, or null.
 const TokenTextOps* rowOps(TokenTextOpsLookup lookup, const ParseTableRow& row) {
     if ((row.type & REDUNDANTNAME) || !row.name || !row.name[0]) return nullptr;
-    return lookup(familyOf(row.type), int(row.type & kTokenTypeMask));
+    return lookup(tokenHandlerFamily(row.type), int(row.type & kTokenTypeMask));
 }
 
 const char* const kPerforceErrorTexts[] = {
@@ -432,11 +424,11 @@ int ParserWriteRegistry(const char* key, const ParseTableRow* table, void* struc
     if (!reader) return 0;
     {
         SettingsBatch batch;
-        for (int i = 0; !endOfTable(table[i]); ++i) {
+        for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
             const TokenTextOps* ops = rowOps(lookup, table[i]);
-            if (!ops || !ops->writeText) continue;
+            if (!ops || !ops->toString) continue;
             char text[kRegValueTextSize] = "";
-            if (!ops->writeText(table, i, structure, 0, text, sizeof text)) continue;
+            if (!ops->toString(table, i, structure, 0, text, sizeof text)) continue;
             text[sizeof text - 1] = '\0';
             regReaderSetString(reader, table[i].name, text);
         }
@@ -449,11 +441,11 @@ int ParserReadRegistry(const char* key, const ParseTableRow* table, void* struct
     TokenTextOpsLookup lookup = nullptr;
     RegReader* reader = openRecordKey("ParserReadRegistry", key, table, structure, &lookup);
     if (!reader) return 0;
-    for (int i = 0; !endOfTable(table[i]); ++i) {
+    for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
         const TokenTextOps* ops = rowOps(lookup, table[i]);
         char text[kRegValueTextSize];
-        if (ops && ops->readText && regReaderGetString(reader, table[i].name, text, sizeof text))
-            ops->readText(table, i, structure, 0, text);
+        if (ops && ops->fromString && regReaderGetString(reader, table[i].name, text, sizeof text))
+            ops->fromString(table, i, structure, 0, text);
     }
     regReaderClose(reader);
     return 1;

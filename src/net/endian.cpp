@@ -10,16 +10,6 @@ namespace {
 
 std::atomic<TokenEndianSwapFn> g_swapHandlers[3] = {nullptr, nullptr, nullptr};
 
-TokenHandlerFamily rowFamily(uint32_t type) {
-    if (type & FIXED_ARRAY) return kTokenFamilyFixedArray;
-    if (type & EARRAY) return kTokenFamilyEArray;
-    return kTokenFamilySingle;
-}
-
-bool rowEndsTable(const ParseTableRow& row) {
-    return (!row.name || !row.name[0]) && row.type == 0;
-}
-
 inline uint16_t byteSwap(uint16_t v) { return __builtin_bswap16(v); }
 inline uint32_t byteSwap(uint32_t v) { return __builtin_bswap32(v); }
 inline uint64_t byteSwap(uint64_t v) { return __builtin_bswap64(v); }
@@ -35,10 +25,10 @@ void swapInPlace(void* at) {
 // What stands in for the text parser's direct handler until it is installed.
 void swapIntegerField(const ParseTableRow* table, int row, void* record, int) {
     void* at = static_cast<uint8_t*>(record) + table[row].offset;
-    switch (static_cast<int>(table[row].type & kTokenTypeMask)) {
-        case kEndianTokenInt16: swapInPlace<uint16_t>(at); break;
-        case kEndianTokenInt32: swapInPlace<uint32_t>(at); break;
-        case kEndianTokenInt64: swapInPlace<uint64_t>(at); break;
+    switch (tokenTypeOf(table[row].type)) {
+        case TOK_INT16: swapInPlace<uint16_t>(at); break;
+        case TOK_INT: swapInPlace<uint32_t>(at); break;
+        case TOK_INT64: swapInPlace<uint64_t>(at); break;
         default: break;
     }
 }
@@ -54,9 +44,9 @@ void structSetEndianSwapHandlers(TokenEndianSwapFn single, TokenEndianSwapFn fix
 
 void StructEndianSwap(const ParseTableRow* table, void* record) {
     if (!table || !record) return;
-    for (int i = 0; !rowEndsTable(table[i]); ++i) {
+    for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
         if (table[i].type & REDUNDANTNAME) continue;
-        TokenHandlerFamily family = rowFamily(table[i].type);
+        TokenHandlerFamily family = tokenHandlerFamily(table[i].type);
         TokenEndianSwapFn handler = g_swapHandlers[family].load();
         if (!handler && family == kTokenFamilySingle) handler = swapIntegerField;
         if (handler) handler(table, i, record, 0);

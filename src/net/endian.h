@@ -26,16 +26,11 @@ inline void endianWriteLe32(uint8_t* p, uint32_t v) {
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-// Token types of the fixed-width integers that the archive record tables use.
-inline constexpr int kEndianTokenInt16 = 4;
-inline constexpr int kEndianTokenInt32 = 5;
-inline constexpr int kEndianTokenInt64 = 6;
-
 // The text parser's endian-swap handler of one storage family (tokenTypeEndianSwap and its
 // siblings), called with (table, row, record, 0); it reverses the row's field in place.
 using TokenEndianSwapFn = void (*)(const ParseTableRow* table, int row, void* record, int index);
 // The text parser installs its three handlers at start-up (null: none for that family). Until
-// then directly stored fields of the three integer types above are swapped here, which is all
+// then directly stored TOK_INT16, TOK_INT and TOK_INT64 fields are swapped here, which is all
 // the archive tables need, and other rows are left as they are.
 void structSetEndianSwapHandlers(TokenEndianSwapFn single, TokenEndianSwapFn fixedArray,
                                  TokenEndianSwapFn earray);

@@ -291,6 +291,10 @@ void pktAlignBitsArrayRaw(Packet* packet) {
     else bsAlignByte(bsOf(packet));
 }
 
+void pktAlignBitsToByte(Packet* packet) {
+    bsAlignByte(bsOf(packet));
+}
+
 int pktIndexBits(StashTable table) {
     const uint32_t slots = stashGetMaxSize(table);
     int n = 1;

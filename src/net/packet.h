@@ -135,6 +135,8 @@ void pktSkipPrefix(Packet* packet);
 int pktGetLengthBitsPack(const Packet* packet, uint32_t value);
 // Reading: in a typed packet first a bit-array header, then alignment to a byte.
 void pktAlignBitsArrayRaw(Packet* packet);
+// Moves the read position to the next byte boundary (nothing when it is on one).
+void pktAlignBitsToByte(Packet* packet);
 // The smallest n with 2^n at least the table's slot count (at least 1).
 int pktIndexBits(StashTable table);
 

@@ -44,9 +44,12 @@ int g_serverIndexHighest;
 
 int wordsOf(int type) {
     switch (type) {
-        case CMDTYPE_MAT4: return 12;
-        case CMDTYPE_VEC3: return 3;
-        default: return 1;
+        case CMDTYPE_MAT4:
+            return 12;
+        case CMDTYPE_VEC3:
+            return 3;
+        default:
+            return 1;
     }
 }
 
@@ -70,7 +73,8 @@ void stripUnderscores(char* out, size_t size, const char* text) {
 
 // ---- Messages ----
 
-__attribute__((format(printf, 3, 4))) void appendf(char* buffer, int size, const char* format, ...) {
+__attribute__((format(printf, 3, 4))) void appendf(char* buffer, int size, const char* format,
+                                                   ...) {
     int used = int(std::strlen(buffer));
     if (used >= size - 1) return;
     va_list args;
@@ -94,7 +98,8 @@ void setMessage(CmdContext* c, const char* key, ...) {
 // hexadecimal forms, which would otherwise slip into settings as odd floats.
 float decimalAtof(const char* text) {
     const char* p = text;
-    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
     const char* q = p + (*p == '+' || *p == '-');
     bool digit = std::isdigit(static_cast<unsigned char>(*q)) ||
                  (*q == '.' && std::isdigit(static_cast<unsigned char>(q[1])));
@@ -107,13 +112,17 @@ int32_t load32(const void* p) {
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-void store32(void* p, int32_t v) { std::memcpy(p, &v, sizeof v); }
+void store32(void* p, int32_t v) {
+    std::memcpy(p, &v, sizeof v);
+}
 float loadFloat(const void* p) {
     float v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-void storeFloat(void* p, float v) { std::memcpy(p, &v, sizeof v); }
+void storeFloat(void* p, float v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 void copyText(char* out, int size, const char* text) {
     if (size <= 0) return;
@@ -145,7 +154,9 @@ uint32_t angleToBits(float angle) {
     if (v > kAngleSteps - 1) v = kAngleSteps - 1;
     return uint32_t(v);
 }
-float bitsToAngle(uint32_t bits) { return float(bits * (2 * kPi) / kAngleSteps - kPi); }
+float bitsToAngle(uint32_t bits) {
+    return float(bits * (2 * kPi) / kAngleSteps - kPi);
+}
 
 void freeRecord(const ParseTableRow* table, void* record) {
     if (!record) return;
@@ -183,8 +194,10 @@ void indexTable(CmdList* list, int t) {
 void buildIndex(CmdList* list) {
     int rows = 0;
     for (const CmdListEntry& e : list->entries)
-        for (int r = 0; e.table && e.table[r].name; ++r) ++rows;
-    list->index = stashTableCreateWithStringKeys(rows * kIndexSlotsPerRow, kStashCreateCopyKeys, __FILE__, __LINE__);
+        for (int r = 0; e.table && e.table[r].name; ++r)
+            ++rows;
+    list->index = stashTableCreateWithStringKeys(rows * kIndexSlotsPerRow, kStashCreateCopyKeys,
+                                                 __FILE__, __LINE__);
     for (int t = 0; t < kCmdListTables; ++t)
         if (list->entries[t].table) indexTable(list, t);
 }
@@ -199,13 +212,16 @@ const char* translateName(const char* name) {
 
 // ---- Words ----
 
-char* cutWord(char** cursor) { return strTokQuoted(kWordDelimiters, nullptr, cursor, kWordDelimiters); }
+char* cutWord(char** cursor) {
+    return strTokQuoted(kWordDelimiters, nullptr, cursor, kWordDelimiters);
+}
 
 // The rest of the line after leading blanks and line feeds, up to the next line feed, without
 // trailing blanks and one pair of surrounding quotes.
 char* takeSentence(char** cursor) {
     char* p = *cursor;
-    while (*p == ' ' || *p == '\n') ++p;
+    while (*p == ' ' || *p == '\n')
+        ++p;
     if (!*p) {
         *cursor = p;
         return nullptr;
@@ -218,7 +234,8 @@ char* takeSentence(char** cursor) {
         *cursor = p + std::strlen(p);
     }
     size_t n = std::strlen(p);
-    while (n && p[n - 1] == ' ') p[--n] = '\0';
+    while (n && p[n - 1] == ' ')
+        p[--n] = '\0';
     if (n >= 2 && p[0] == '"' && p[n - 1] == '"') {
         p[n - 1] = '\0';
         ++p;
@@ -245,10 +262,13 @@ void storeInteger(const Cmd* row, const CmdParam& p, void* target, const char* w
     int32_t old = load32(target);
     int32_t value;
     if (toggle) {
-        bool past = p.type == CMDTYPE_UINT ? uint64_t(uint32_t(old)) + 1 > uint64_t(uint32_t(p.maxValue))
-                                           : int64_t(old) + 1 > int64_t(p.maxValue);
-        if (p.maxValue == 0) value = old == 0 ? 1 : 0;
-        else value = past ? 0 : int32_t(uint32_t(old) + 1);
+        bool past = p.type == CMDTYPE_UINT
+                        ? uint64_t(uint32_t(old)) + 1 > uint64_t(uint32_t(p.maxValue))
+                        : int64_t(old) + 1 > int64_t(p.maxValue);
+        if (p.maxValue == 0)
+            value = old == 0 ? 1 : 0;
+        else
+            value = past ? 0 : int32_t(uint32_t(old) + 1);
     } else {
         if (word[0] == '!') {
             ++word;
@@ -258,7 +278,8 @@ void storeInteger(const Cmd* row, const CmdParam& p, void* target, const char* w
         if (*complement) value = ~value;
         if (mode == kCmdModeAnd || mode == kCmdModeOr) {
             if (c) c->previousValue = uint32_t(old);
-            if (row->flags & CMDF_BITWISE) value = mode == kCmdModeAnd ? (old & value) : (old | value);
+            if (row->flags & CMDF_BITWISE)
+                value = mode == kCmdModeAnd ? (old & value) : (old | value);
         }
     }
     store32(target, value);
@@ -269,8 +290,10 @@ void storeFloatParam(const CmdParam& p, void* target, const char* word, bool tog
     float value;
     if (toggle) {
         float old = loadFloat(target);
-        if (p.maxValue == 0) value = old == 0.0f ? 1.0f : 0.0f;
-        else value = old + 1.0f > float(p.maxValue) ? 0.0f : old + 1.0f;
+        if (p.maxValue == 0)
+            value = old == 0.0f ? 1.0f : 0.0f;
+        else
+            value = old + 1.0f > float(p.maxValue) ? 0.0f : old + 1.0f;
     } else {
         value = decimalAtof(word);
     }
@@ -279,8 +302,8 @@ void storeFloatParam(const CmdParam& p, void* target, const char* word, bool tog
 }
 
 // Stores every parameter from its words (the count is known to be right).
-void storeParams(Cmd* row, CmdContext* c, const char* const* args, int given, bool noHandler, bool toggle,
-                 int32_t mode, Scratch* scratch) {
+void storeParams(Cmd* row, CmdContext* c, const char* const* args, int given, bool noHandler,
+                 bool toggle, int32_t mode, Scratch* scratch) {
     const bool fillArgs = c && !noHandler;
     // A first argument "!..." complements every integer of the line, whatever its type.
     bool complement = given > 0 && args[0][0] == '!';
@@ -301,7 +324,8 @@ void storeParams(Cmd* row, CmdContext* c, const char* const* args, int given, bo
                 break;
             case CMDTYPE_VEC3: {
                 float v[3];
-                for (float& x : v) x = decimalAtof(args[w++]);
+                for (float& x : v)
+                    x = decimalAtof(args[w++]);
                 std::memcpy(target, v, sizeof v);
                 if (arg) arg->p = target;
                 break;
@@ -309,8 +333,10 @@ void storeParams(Cmd* row, CmdContext* c, const char* const* args, int given, bo
             case CMDTYPE_MAT4: {
                 // Translation first on the line, last in the matrix.
                 float m[12];
-                for (int k = 0; k < 3; ++k) m[9 + k] = decimalAtof(args[w++]);
-                for (int k = 0; k < 9; ++k) m[k] = decimalAtof(args[w++]);
+                for (int k = 0; k < 3; ++k)
+                    m[9 + k] = decimalAtof(args[w++]);
+                for (int k = 0; k < 9; ++k)
+                    m[k] = decimalAtof(args[w++]);
                 std::memcpy(target, m, sizeof m);
                 if (arg) arg->p = target;
                 break;
@@ -331,8 +357,10 @@ void storeParams(Cmd* row, CmdContext* c, const char* const* args, int given, bo
                 const char* text = args[w++];
                 if (!c) break;
                 void* record = readRecord(p, text);
-                if (arg) arg->p = record;
-                else freeRecord(static_cast<const ParseTableRow*>(p.ptr), record);
+                if (arg)
+                    arg->p = record;
+                else
+                    freeRecord(static_cast<const ParseTableRow*>(p.ptr), record);
                 break;
             }
             default:
@@ -345,12 +373,13 @@ void storeParams(Cmd* row, CmdContext* c, const char* const* args, int given, bo
 void usageMessage(const Cmd* row, CmdContext* c, const char* typed, int given) {
     setMessage(c, "IncorrectUsage", typed, row->wordCount, given, row->help ? row->help : "");
     appendf(c->message, kCmdMessageSize, "\n %s", typed);
-    static const char* const kUsageWords[] = {"",         " <int>",    " <unsignedint>", " <float>",
-                                              " <float>", " <vec3>",   " <mat4>",        " <string>",
-                                              " <string>", " <tpblock>"};
+    static const char* const kUsageWords[] = {
+        "",        " <int>",  " <unsignedint>", " <float>",  " <float>",
+        " <vec3>", " <mat4>", " <string>",      " <string>", " <tpblock>"};
     for (int i = 0; i < row->wordCount && i < kCmdMaxParams; ++i) {
         int type = row->params[i].type;
-        if (type > 0 && type <= CMDTYPE_TPBLOCK) appendf(c->message, kCmdMessageSize, "%s", kUsageWords[type]);
+        if (type > 0 && type <= CMDTYPE_TPBLOCK)
+            appendf(c->message, kCmdMessageSize, "%s", kUsageWords[type]);
     }
 }
 
@@ -361,7 +390,8 @@ void usageMessage(const Cmd* row, CmdContext* c, const char* typed, int given) {
 void cmdOldInitTable(Cmd* table) {
     for (Cmd* row = table; row && row->name; ++row) {
         int words = 0;
-        for (int i = 0; i < kCmdMaxParams && row->params[i].type; ++i) words += wordsOf(row->params[i].type);
+        for (int i = 0; i < kCmdMaxParams && row->params[i].type; ++i)
+            words += wordsOf(row->params[i].type);
         row->wordCount = words;
     }
 }
@@ -388,8 +418,8 @@ Cmd* cmdOldLookup(CmdList* list, const char* name, const char* prefix, CmdHandle
     return &e.table[value & 0xFFFF];
 }
 
-Cmd* cmdOldParse(const char* nsPrefix, CmdList* list, const char* line, CmdContext* c, bool noHandler,
-                 bool checkOnly) {
+Cmd* cmdOldParse(const char* nsPrefix, CmdList* list, const char* line, CmdContext* c,
+                 bool noHandler, bool checkOnly) {
     if (!line || !list) return nullptr;
     int32_t mode = kCmdModePlain;
     if (c) {
@@ -502,21 +532,32 @@ void cmdOldPrintValues(const Cmd* row, char* buffer, int size) {
         value[0] = '\0';
         const float* f = static_cast<const float*>(p.ptr);
         switch (p.type) {
-            case CMDTYPE_INT: bufPrintf(value, sizeof value, " %d", load32(p.ptr)); break;
-            case CMDTYPE_UINT: bufPrintf(value, sizeof value, " %u", uint32_t(load32(p.ptr))); break;
+            case CMDTYPE_INT:
+                bufPrintf(value, sizeof value, " %d", load32(p.ptr));
+                break;
+            case CMDTYPE_UINT:
+                bufPrintf(value, sizeof value, " %u", uint32_t(load32(p.ptr)));
+                break;
             case CMDTYPE_FLOAT:
-            case CMDTYPE_ANGLE: bufPrintf(value, sizeof value, " %f", double(f[0])); break;
+            case CMDTYPE_ANGLE:
+                bufPrintf(value, sizeof value, " %f", double(f[0]));
+                break;
             case CMDTYPE_VEC3:
-                bufPrintf(value, sizeof value, " %f %f %f", double(f[0]), double(f[1]), double(f[2]));
+                bufPrintf(value, sizeof value, " %f %f %f", double(f[0]), double(f[1]),
+                          double(f[2]));
                 break;
             case CMDTYPE_MAT4:
-                bufPrintf(value, sizeof value, " %f %f %f, %f %f %f, %f %f %f, %f %f %f", double(f[9]),
-                          double(f[10]), double(f[11]), double(f[0]), double(f[1]), double(f[2]), double(f[3]),
-                          double(f[4]), double(f[5]), double(f[6]), double(f[7]), double(f[8]));
+                bufPrintf(value, sizeof value, " %f %f %f, %f %f %f, %f %f %f, %f %f %f",
+                          double(f[9]), double(f[10]), double(f[11]), double(f[0]), double(f[1]),
+                          double(f[2]), double(f[3]), double(f[4]), double(f[5]), double(f[6]),
+                          double(f[7]), double(f[8]));
                 break;
             case CMDTYPE_STRING:
-            case CMDTYPE_SENTENCE: bufPrintf(value, sizeof value, " \"%s\"", static_cast<const char*>(p.ptr)); break;
-            default: break;
+            case CMDTYPE_SENTENCE:
+                bufPrintf(value, sizeof value, " \"%s\"", static_cast<const char*>(p.ptr));
+                break;
+            default:
+                break;
         }
         appendf(buffer, size, "%s", value);
     }
@@ -557,15 +598,16 @@ namespace {
 struct StringVars {
     char text[kCmdStringVars][kCmdStringVarSize];
 };
-// The text parser's in-place string token: `param` holds the buffer's size.
-constexpr uint32_t kFixedStringToken = 9;
-
-#define VTR_STRING_VAR_ROW(n) \
-    {"var" #n, kFixedStringToken, uint32_t(offsetof(StringVars, text) + n * kCmdStringVarSize), kCmdStringVarSize, nullptr, 0}
+#define VTR_STRING_VAR_ROW(n)                                                                    \
+    {                                                                                            \
+        "var" #n, TOK_FIXEDSTRING, uint32_t(offsetof(StringVars, text) + n * kCmdStringVarSize), \
+            kCmdStringVarSize, nullptr, 0                                                        \
+    }
 const ParseTableRow kStringVarTable[] = {
-    VTR_STRING_VAR_ROW(0), VTR_STRING_VAR_ROW(1), VTR_STRING_VAR_ROW(2), VTR_STRING_VAR_ROW(3),
-    VTR_STRING_VAR_ROW(4), VTR_STRING_VAR_ROW(5), VTR_STRING_VAR_ROW(6), VTR_STRING_VAR_ROW(7),
-    VTR_STRING_VAR_ROW(8), VTR_STRING_VAR_ROW(9), {nullptr, 0, 0, 0, nullptr, 0},
+    VTR_STRING_VAR_ROW(0), VTR_STRING_VAR_ROW(1),          VTR_STRING_VAR_ROW(2),
+    VTR_STRING_VAR_ROW(3), VTR_STRING_VAR_ROW(4),          VTR_STRING_VAR_ROW(5),
+    VTR_STRING_VAR_ROW(6), VTR_STRING_VAR_ROW(7),          VTR_STRING_VAR_ROW(8),
+    VTR_STRING_VAR_ROW(9), {nullptr, 0, 0, 0, nullptr, 0},
 };
 #undef VTR_STRING_VAR_ROW
 
@@ -619,10 +661,16 @@ int cmdServerIndexFind(const char* name) {
     return 0;
 }
 
-int cmdServerIndexHighest() { return g_serverIndexHighest; }
+int cmdServerIndexHighest() {
+    return g_serverIndexHighest;
+}
 
-void cmdSetControlDebugTable(Cmd* table) { g_controlDebugTable = table; }
-void cmdSetServerValueList(CmdList* list) { g_serverValueList = list; }
+void cmdSetControlDebugTable(Cmd* table) {
+    g_controlDebugTable = table;
+}
+void cmdSetServerValueList(CmdList* list) {
+    g_serverValueList = list;
+}
 
 bool cmdOldSendValues(Packet* pak, const Cmd* row) {
     if (!pak || !row || !row->name) return false;
@@ -636,15 +684,25 @@ bool cmdOldSendValues(Packet* pak, const Cmd* row) {
         if (!f) f = kZero;
         switch (p.type) {
             case CMDTYPE_INT:
-            case CMDTYPE_UINT: pktSendBitsPack(pak, 1, uint32_t(p.ptr ? load32(p.ptr) : 0)); break;
-            case CMDTYPE_FLOAT: pktSendF32(pak, f[0]); break;
-            case CMDTYPE_ANGLE: pktSendBits(pak, kCmdAngleBits, angleToBits(f[0])); break;
+            case CMDTYPE_UINT:
+                pktSendBitsPack(pak, 1, uint32_t(p.ptr ? load32(p.ptr) : 0));
+                break;
+            case CMDTYPE_FLOAT:
+                pktSendF32(pak, f[0]);
+                break;
+            case CMDTYPE_ANGLE:
+                pktSendBits(pak, kCmdAngleBits, angleToBits(f[0]));
+                break;
             case CMDTYPE_VEC3:
-                for (int k = 0; k < 3; ++k) pktSendF32(pak, f[k]);
+                for (int k = 0; k < 3; ++k)
+                    pktSendF32(pak, f[k]);
                 break;
             case CMDTYPE_STRING:
-            case CMDTYPE_SENTENCE: pktSendString(pak, p.ptr ? static_cast<const char*>(p.ptr) : ""); break;
-            default: break;  // matrices and records do not travel
+            case CMDTYPE_SENTENCE:
+                pktSendString(pak, p.ptr ? static_cast<const char*>(p.ptr) : "");
+                break;
+            default:
+                break;  // matrices and records do not travel
         }
     }
     return true;
@@ -659,7 +717,8 @@ bool cmdSendChangedControlDebug(Packet* pak) {
 }
 
 void cmdFlagControlDebug(int value) {
-    for (Cmd* row = g_controlDebugTable; row && row->name; ++row) row->changed = value;
+    for (Cmd* row = g_controlDebugTable; row && row->name; ++row)
+        row->changed = value;
 }
 
 bool cmdReceiveValues(Packet* pak, CmdContext* c) {
@@ -671,7 +730,8 @@ bool cmdReceiveValues(Packet* pak, CmdContext* c) {
     if (!row) {
         // Without the row its fields cannot be read, so nothing after them can be either.
         errorTrackCallSite(__FILE__, __LINE__);
-        errorPrintf("Server set the command \"%s\" (index %d), which this client does not have", e.name, index);
+        errorPrintf("Server set the command \"%s\" (index %d), which this client does not have",
+                    e.name, index);
         return false;
     }
     const bool apply = (c ? c->accessLevel : 0) >= row->accessLevel;
@@ -697,17 +757,21 @@ bool cmdReceiveValues(Packet* pak, CmdContext* c) {
             }
             case CMDTYPE_VEC3: {
                 float v[3];
-                for (float& x : v) x = pktGetF32(pak);
+                for (float& x : v)
+                    x = pktGetF32(pak);
                 if (target) std::memcpy(target, v, sizeof v);
                 break;
             }
             case CMDTYPE_STRING:
             case CMDTYPE_SENTENCE: {
                 const char* text = pktGetString(pak);
-                if (target) copyText(static_cast<char*>(target), p.maxValue, cmdStringVarGet(text ? text : ""));
+                if (target)
+                    copyText(static_cast<char*>(target), p.maxValue,
+                             cmdStringVarGet(text ? text : ""));
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return true;
@@ -718,7 +782,9 @@ bool cmdReceiveValues(Packet* pak, CmdContext* c) {
 namespace {
 
 CmdList g_registry[kCmdRegistryLists];
-int runRegistered(const char* line) { return cmdRegistryRun(line) != nullptr; }
+int runRegistered(const char* line) {
+    return cmdRegistryRun(line) != nullptr;
+}
 std::atomic<CmdExecHook> g_execHook{runRegistered};
 
 // "namespace.command": the namespace is what stands before the first full stop of the first
@@ -727,7 +793,8 @@ const char* splitNamespace(const char* text, char (&ns)[kCmdNamespaceSize]) {
     ns[0] = '\0';
     const char* dot = std::strchr(text, '.');
     const char* blank = std::strpbrk(text, kWordDelimiters);
-    if (!dot || dot == text || (blank && blank < dot) || dot - text >= kCmdNamespaceSize) return text;
+    if (!dot || dot == text || (blank && blank < dot) || dot - text >= kCmdNamespaceSize)
+        return text;
     std::memcpy(ns, text, size_t(dot - text));
     ns[dot - text] = '\0';
     return dot + 1;
@@ -781,7 +848,9 @@ bool cmdRegistryCheck(CmdList* list, const char* text) {
     return cmdOldParse(ns[0] ? ns : nullptr, list, command, &c, true, true) && !c.message[0];
 }
 
-void cmdRegistrySetExecHook(CmdExecHook hook) { g_execHook.store(hook ? hook : runRegistered); }
+void cmdRegistrySetExecHook(CmdExecHook hook) {
+    g_execHook.store(hook ? hook : runRegistered);
+}
 
 int cmdRegistryRunf(const char* format, ...) {
     char line[kCmdFormattedLineSize];
@@ -797,7 +866,8 @@ const char* cmdRegistryComplete(const char* typed, int* position, bool backwards
     std::vector<const char*> matches;
     for (const CmdListEntry& e : g_registry[0].entries)
         for (const Cmd* row = e.table; row && row->name; ++row)
-            if (!(row->flags & CMDF_HIDDEN) && nocase::startsWith(row->name, typed)) matches.push_back(row->name);
+            if (!(row->flags & CMDF_HIDDEN) && nocase::startsWith(row->name, typed))
+                matches.push_back(row->name);
     if (matches.empty()) return nullptr;
     int count = int(matches.size());
     int at = *position;

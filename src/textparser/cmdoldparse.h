@@ -18,8 +18,8 @@ using CmdHandler = void (*)(Cmd* row, CmdContext* context);
 // Parameter types; a row's list ends at the first slot of type 0.
 enum CmdType : int32_t {
     CMDTYPE_NONE = 0,
-    CMDTYPE_INT = 1,       // int32
-    CMDTYPE_UINT = 2,      // 32-bit word, read as CMDTYPE_INT
+    CMDTYPE_INT = 1,   // int32
+    CMDTYPE_UINT = 2,  // 32-bit word, read as CMDTYPE_INT
     CMDTYPE_FLOAT = 3,
     CMDTYPE_ANGLE = 4,     // float radians; 14 bits on the wire
     CMDTYPE_VEC3 = 5,      // float[3], three words
@@ -70,15 +70,15 @@ struct CmdParam {
 
 // One command row; a table ends at a row whose name is null.
 struct Cmd {
-    int32_t accessLevel = 0;      // the caller's level must be at least this
-    const char* name = nullptr;   // compared without regard to case and underscores
-    int32_t id = 0;               // what the table's owner switches on; 0 only sets variables
+    int32_t accessLevel = 0;     // the caller's level must be at least this
+    const char* name = nullptr;  // compared without regard to case and underscores
+    int32_t id = 0;              // what the table's owner switches on; 0 only sets variables
     CmdParam params[kCmdMaxParams] = {};
     int32_t flags = 0;
     const char* help = nullptr;
     CmdHandler handler = nullptr;
-    int32_t changed = 0;          // set by every parse past the access check; cleared by the owner
-    int32_t wordCount = 0;        // computed by cmdOldInitTable
+    int32_t changed = 0;    // set by every parse past the access check; cleared by the owner
+    int32_t wordCount = 0;  // computed by cmdOldInitTable
     int32_t useCount = 0;
 };
 
@@ -113,14 +113,14 @@ union CmdArg {
 // The state of one execution; the caller zeroes it for every line.
 struct CmdContext {
     int32_t mode;
-    uint32_t previousValue;  // an integer variable's value before an "&" or "|" assignment
+    uint32_t previousValue;         // an integer variable's value before an "&" or "|" assignment
     char message[kCmdMessageSize];  // the reply for the user; empty when all went well
-    uint8_t found;           // the name was found and the access level allowed it
+    uint8_t found;                  // the name was found and the access level allowed it
     int32_t accessLevel;
     CmdArg args[kCmdMaxParams];  // filled only when handlers are called
     CmdRedirect redirects[kCmdMaxRedirects];
     int32_t redirectCount;
-    const char* line;        // the line being executed, while the handler runs
+    const char* line;  // the line being executed, while the handler runs
 };
 
 // ---- Tables and parsing ----
@@ -149,7 +149,8 @@ bool cmdContextAddRedirect(CmdContext* context, void* start, int length, void* r
 // readTextEscaped reads the first "<&" ... "&>" record after *cursor into the zeroed record and
 // moves the cursor past it; clearFields frees what the record's fields own. Until then a block
 // argument gives a zeroed record.
-using CmdReadTextEscapedFn = bool (*)(const char** cursor, const ParseTableRow* table, void* record);
+using CmdReadTextEscapedFn = bool (*)(const char** cursor, const ParseTableRow* table,
+                                      void* record);
 using CmdClearFieldsFn = void (*)(const ParseTableRow* table, void* record);
 struct CmdTextParserHooks {
     CmdReadTextEscapedFn readTextEscaped;

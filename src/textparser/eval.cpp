@@ -38,8 +38,12 @@ std::atomic<EvalFunc> g_charAttributeReader{nullptr};
 // ---- Cells: a whole number and a float's bits are kept zero-extended, so that no value can
 // look like the hash tables' removed marker when it is stored there. ----
 
-void* intCell(int value) { return reinterpret_cast<void*>(uintptr_t(uint32_t(value))); }
-int cellInt(const void* cell) { return int(uint32_t(reinterpret_cast<uintptr_t>(cell))); }
+void* intCell(int value) {
+    return reinterpret_cast<void*>(uintptr_t(uint32_t(value)));
+}
+int cellInt(const void* cell) {
+    return int(uint32_t(reinterpret_cast<uintptr_t>(cell)));
+}
 void* floatCell(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -52,7 +56,9 @@ float cellFloat(const void* cell) {
     return value;
 }
 
-int stackSize(const EvalContext* c) { return eaSize(&c->types); }
+int stackSize(const EvalContext* c) {
+    return eaSize(&c->types);
+}
 int topType(const EvalContext* c) {
     int n = stackSize(c);
     return n ? c->types[n - 1] : kEvalNothing;
@@ -69,7 +75,9 @@ int popRaw(EvalContext* c, void** cell) {
     return eaiPop(&c->types);
 }
 
-const char* currentToken(const EvalContext* c) { return c->current ? c->current : ""; }
+const char* currentToken(const EvalContext* c) {
+    return c->current ? c->current : "";
+}
 
 __attribute__((format(printf, 2, 3))) void addError(EvalContext* c, const char* format, ...) {
     va_list args;
@@ -92,7 +100,9 @@ EvalFunc handlerOf(EvalContext* c, const char* name) {
     return entry ? entry->handler : nullptr;
 }
 
-void freeEntry(void* entry) { mpFree(g_functionPool, entry); }
+void freeEntry(void* entry) {
+    mpFree(g_functionPool, entry);
+}
 
 // A word on top becomes a number through the first of the conversion functions registered.
 void convertTopToNumber(EvalContext* c) {
@@ -122,7 +132,9 @@ int readInt(EvalContext* c, bool pop) {
     convertTopToNumber(c);
     int n = stackSize(c);
     if (!n) {
-        addError(c, "\nThe evaluator expected a whole number but found nothing. It found this while analyzing '%s'.",
+        addError(c,
+                 "\nThe evaluator expected a whole number but found nothing. It found this while "
+                 "analyzing '%s'.",
                  currentToken(c));
         return 0;
     }
@@ -136,7 +148,9 @@ int readInt(EvalContext* c, bool pop) {
             break;
         default:
             // A word's cell is a pointer, whose bits mean nothing as a number.
-            addError(c, "\nThe evaluator expected a whole number but found the word '%s'. It found this while analyzing '%s'.",
+            addError(c,
+                     "\nThe evaluator expected a whole number but found the word '%s'. It found "
+                     "this while analyzing '%s'.",
                      static_cast<const char*>(c->values[n - 1]), currentToken(c));
             break;
     }
@@ -151,7 +165,9 @@ float readFloat(EvalContext* c, bool pop) {
     convertTopToNumber(c);
     int n = stackSize(c);
     if (!n) {
-        addError(c, "\nThe evaluator expected a decimal number but found nothing. It found this while analyzing '%s'.",
+        addError(c,
+                 "\nThe evaluator expected a decimal number but found nothing. It found this while "
+                 "analyzing '%s'.",
                  currentToken(c));
         return 0.0f;
     }
@@ -164,7 +180,9 @@ float readFloat(EvalContext* c, bool pop) {
             value = float(cellInt(c->values[n - 1]));
             break;
         default:
-            addError(c, "\nThe evaluator expected a decimal number but found the word '%s'. It found this while analyzing '%s'.",
+            addError(c,
+                     "\nThe evaluator expected a decimal number but found the word '%s'. It found "
+                     "this while analyzing '%s'.",
                      static_cast<const char*>(c->values[n - 1]), currentToken(c));
             break;
     }
@@ -181,10 +199,18 @@ bool readTruth(EvalContext* c, bool pop) {
     const void* cell = c->values[n - 1];
     bool truth;
     switch (c->types[n - 1]) {
-        case kEvalInt: truth = cellInt(cell) != 0; break;
-        case kEvalFloat: truth = cellFloat(cell) != 0.0f; break;
-        case kEvalString: truth = cell && *static_cast<const char*>(cell); break;
-        default: truth = false; break;
+        case kEvalInt:
+            truth = cellInt(cell) != 0;
+            break;
+        case kEvalFloat:
+            truth = cellFloat(cell) != 0.0f;
+            break;
+        case kEvalString:
+            truth = cell && *static_cast<const char*>(cell);
+            break;
+        default:
+            truth = false;
+            break;
     }
     if (pop) {
         void* dropped;
@@ -254,13 +280,18 @@ bool findCell(StashTable table, const char* name, void** cell) {
 
 void storeVar(EvalContext* c, const char* name, int type, void* cell) {
     switch (type) {
-        case kEvalInt: stashAddPointer(c->intVars, name, cell, true); break;
-        case kEvalFloat: stashAddPointer(c->floatVars, name, cell, true); break;
+        case kEvalInt:
+            stashAddPointer(c->intVars, name, cell, true);
+            break;
+        case kEvalFloat:
+            stashAddPointer(c->floatVars, name, cell, true);
+            break;
         case kEvalString:
             stashAddPointer(c->stringVars, name,
                             const_cast<char*>(keepWord(c, static_cast<const char*>(cell))), true);
             break;
-        default: break;  // nothing was on the stack
+        default:
+            break;  // nothing was on the stack
     }
 }
 
@@ -277,9 +308,15 @@ bool twoWords(const EvalContext* c) {
 }
 
 // Whole numbers wrap as 32-bit machine arithmetic does.
-int wrapAdd(int a, int b) { return int(uint32_t(a) + uint32_t(b)); }
-int wrapSub(int a, int b) { return int(uint32_t(a) - uint32_t(b)); }
-int wrapMul(int a, int b) { return int(uint32_t(a) * uint32_t(b)); }
+int wrapAdd(int a, int b) {
+    return int(uint32_t(a) + uint32_t(b));
+}
+int wrapSub(int a, int b) {
+    return int(uint32_t(a) - uint32_t(b));
+}
+int wrapMul(int a, int b) {
+    return int(uint32_t(a) * uint32_t(b));
+}
 
 template <class IntOp, class FloatOp>
 void arithmetic(EvalContext* c, IntOp intOp, FloatOp floatOp) {
@@ -317,11 +354,21 @@ void opOr(EvalContext* c) {
     int left = evalPopInt(c);
     evalPushBool(c, left || right);
 }
-void opNot(EvalContext* c) { evalPushBool(c, evalPopInt(c) == 0); }
-void opGreater(EvalContext* c) { comparison(c, [](auto l, auto r) { return l > r; }); }
-void opLess(EvalContext* c) { comparison(c, [](auto l, auto r) { return l < r; }); }
-void opGreaterEqual(EvalContext* c) { comparison(c, [](auto l, auto r) { return l >= r; }); }
-void opLessEqual(EvalContext* c) { comparison(c, [](auto l, auto r) { return l <= r; }); }
+void opNot(EvalContext* c) {
+    evalPushBool(c, evalPopInt(c) == 0);
+}
+void opGreater(EvalContext* c) {
+    comparison(c, [](auto l, auto r) { return l > r; });
+}
+void opLess(EvalContext* c) {
+    comparison(c, [](auto l, auto r) { return l < r; });
+}
+void opGreaterEqual(EvalContext* c) {
+    comparison(c, [](auto l, auto r) { return l >= r; });
+}
+void opLessEqual(EvalContext* c) {
+    comparison(c, [](auto l, auto r) { return l <= r; });
+}
 
 void equalWords(EvalContext* c) {
     const char* right = evalPopString(c);
@@ -347,9 +394,15 @@ void opEqual(EvalContext* c) {
     comparison(c, [](auto l, auto r) { return l == r; });
 }
 
-void opAdd(EvalContext* c) { arithmetic(c, wrapAdd, [](float l, float r) { return l + r; }); }
-void opSub(EvalContext* c) { arithmetic(c, wrapSub, [](float l, float r) { return l - r; }); }
-void opMul(EvalContext* c) { arithmetic(c, wrapMul, [](float l, float r) { return l * r; }); }
+void opAdd(EvalContext* c) {
+    arithmetic(c, wrapAdd, [](float l, float r) { return l + r; });
+}
+void opSub(EvalContext* c) {
+    arithmetic(c, wrapSub, [](float l, float r) { return l - r; });
+}
+void opMul(EvalContext* c) {
+    arithmetic(c, wrapMul, [](float l, float r) { return l * r; });
+}
 void opDiv(EvalContext* c) {
     float right = evalPopFloat(c);
     float left = evalPopFloat(c);
@@ -422,7 +475,9 @@ void opGetVar(EvalContext* c) {
         evalPushString(c, name);
     }
 }
-void opForget(EvalContext* c) { evalPopString(c); }
+void opForget(EvalContext* c) {
+    evalPopString(c);
+}
 void opDup(EvalContext* c) {
     int n = stackSize(c);
     if (n) push(c, c->types[n - 1], c->values[n - 1]);
@@ -433,13 +488,16 @@ void opDrop(EvalContext* c) {
 }
 void opNothing(EvalContext*) {}
 
-const char* tokenAt(const EvalContext* c, int i) { return c->tokens[i] ? c->tokens[i] : ""; }
+const char* tokenAt(const EvalContext* c, int i) {
+    return c->tokens[i] ? c->tokens[i] : "";
+}
 
 void opThen(EvalContext* c) {
     if (evalPopTruth(c)) return;
     // Blocks do not nest: the first "endif" closes.
     int i = c->position;
-    while (i < c->tokenCount && !nocase::equal(tokenAt(c, i), "endif")) ++i;
+    while (i < c->tokenCount && !nocase::equal(tokenAt(c, i), "endif"))
+        ++i;
     c->position = i;
 }
 void jumpTo(EvalContext* c, const char* label) {
@@ -450,7 +508,9 @@ void jumpTo(EvalContext* c, const char* label) {
         }
     }
 }
-void opGoto(EvalContext* c) { jumpTo(c, evalPopString(c)); }
+void opGoto(EvalContext* c) {
+    jumpTo(c, evalPopString(c));
+}
 void opGotoIf(EvalContext* c) {
     const char* label = evalPopString(c);
     if (evalPopTruth(c)) jumpTo(c, label);
@@ -464,17 +524,17 @@ struct BuiltIn {
 };
 // In registration order.
 constexpr BuiltIn kBuiltIns[] = {
-    {"&&", opAnd, 2, 1},        {"||", opOr, 2, 1},          {"!", opNot, 1, 1},
-    {">", opGreater, 2, 1},     {"<", opLess, 2, 1},         {">=", opGreaterEqual, 2, 1},
-    {"<=", opLessEqual, 2, 1},  {"==", opEqual, 2, 1},       {"eq", opEq, 2, 1},
-    {"+", opAdd, 2, 1},         {"*", opMul, 2, 1},          {"/", opDiv, 2, 1},
-    {"%", opMod, 2, 1},         {"-", opSub, 2, 1},          {"pow", opPow, 2, 1},
-    {"negate", opNegate, 1, 1}, {"rand", opRand, 0, 1},      {"minmax", opMinMax, 3, 1},
-    {"date>", opDate, 1, 1},    {">var", opSetVar, 2, 0},    {">var+", opAddVar, 2, 0},
-    {"var>", opGetVar, 1, 1},   {"auto>", opGetVar, 1, 1},   {"forget", opForget, 1, 0},
-    {"dup", opDup, 1, 2},       {"drop", opDrop, 1, 0},      {"if", opNothing, 0, 0},
-    {"then", opThen, 1, 0},     {"endif", opNothing, 0, 0},  {"label", opDrop, 1, 0},
-    {":", opDrop, 1, 0},        {"goto", opGoto, 1, 0},      {"gotoif", opGotoIf, 2, 0},
+    {"&&", opAnd, 2, 1},        {"||", opOr, 2, 1},         {"!", opNot, 1, 1},
+    {">", opGreater, 2, 1},     {"<", opLess, 2, 1},        {">=", opGreaterEqual, 2, 1},
+    {"<=", opLessEqual, 2, 1},  {"==", opEqual, 2, 1},      {"eq", opEq, 2, 1},
+    {"+", opAdd, 2, 1},         {"*", opMul, 2, 1},         {"/", opDiv, 2, 1},
+    {"%", opMod, 2, 1},         {"-", opSub, 2, 1},         {"pow", opPow, 2, 1},
+    {"negate", opNegate, 1, 1}, {"rand", opRand, 0, 1},     {"minmax", opMinMax, 3, 1},
+    {"date>", opDate, 1, 1},    {">var", opSetVar, 2, 0},   {">var+", opAddVar, 2, 0},
+    {"var>", opGetVar, 1, 1},   {"auto>", opGetVar, 1, 1},  {"forget", opForget, 1, 0},
+    {"dup", opDup, 1, 2},       {"drop", opDrop, 1, 0},     {"if", opNothing, 0, 0},
+    {"then", opThen, 1, 0},     {"endif", opNothing, 0, 0}, {"label", opDrop, 1, 0},
+    {":", opDrop, 1, 0},        {"goto", opGoto, 1, 0},     {"gotoif", opGotoIf, 2, 0},
 };
 static_assert(sizeof kBuiltIns / sizeof kBuiltIns[0] == 33, "33 built-in operators");
 
@@ -485,7 +545,8 @@ void clearFunctions(EvalContext* c) {
 void reportErrors(EvalContext* c) {
     char* report = nullptr;
     estrConcatf(&report, "Error evaluating expression:\n");
-    for (int i = 0; i < c->tokenCount; ++i) estrConcatf(&report, "%s ", tokenAt(c, i));
+    for (int i = 0; i < c->tokenCount; ++i)
+        estrConcatf(&report, "%s ", tokenAt(c, i));
     estrConcatf(&report, "\n\nError messages:%s", c->error);
     errorTrackCallSite(__FILE__, __LINE__);
     if (c->sourceName)
@@ -519,14 +580,17 @@ void evalInit(EvalContext* c) {
     if (!c->types) {
         eaCreateWithCapacity(&c->values, 1);
         eaiCreateWithCapacity(&c->types, 1);
-        c->intVars = stashTableCreateWithStringKeys(kVarTableSlots, kStashCreateCopyKeys, __FILE__, __LINE__);
-        c->pointerVars = stashTableCreateWithStringKeys(kVarTableSlots, kStashCreateCopyKeys, __FILE__, __LINE__);
-        c->stringVars = stashTableCreateWithStringKeys(kVarTableSlots, kStashCreateCopyKeys, __FILE__, __LINE__);
-        c->floatVars = stashTableCreateWithStringKeys(kVarTableSlots, kStashCreateCopyKeys, __FILE__, __LINE__);
+        c->intVars = stashTableCreateWithStringKeys(kVarTableSlots, kStashCreateCopyKeys, __FILE__,
+                                                    __LINE__);
+        c->pointerVars = stashTableCreateWithStringKeys(kVarTableSlots, kStashCreateCopyKeys,
+                                                        __FILE__, __LINE__);
+        c->stringVars = stashTableCreateWithStringKeys(kVarTableSlots, kStashCreateCopyKeys,
+                                                       __FILE__, __LINE__);
+        c->floatVars = stashTableCreateWithStringKeys(kVarTableSlots, kStashCreateCopyKeys,
+                                                      __FILE__, __LINE__);
         c->functions = stashTableCreateWithStringKeys(kFunctionTableSlots, 0, __FILE__, __LINE__);
-        c->words = stashTableCreateWithStringKeys(kVarTableSlots,
-                                                  kStashCreateCopyKeys | kStashCreateCaseSensitive,
-                                                  __FILE__, __LINE__);
+        c->words = stashTableCreateWithStringKeys(
+            kVarTableSlots, kStashCreateCopyKeys | kStashCreateCaseSensitive, __FILE__, __LINE__);
     } else {
         evalClearStacks(c);
         stashTableClear(c->intVars);
@@ -536,7 +600,8 @@ void evalInit(EvalContext* c) {
         stashTableClear(c->words);
         clearFunctions(c);
     }
-    for (const BuiltIn& b : kBuiltIns) evalAddFunction(c, b.name, b.handler, b.argCount, b.resultCount, 0);
+    for (const BuiltIn& b : kBuiltIns)
+        evalAddFunction(c, b.name, b.handler, b.argCount, b.resultCount, 0);
     c->singleResult = 0;
 }
 
@@ -555,8 +620,8 @@ void evalDestroy(EvalContext* c) {
     mpFree(g_contextPool, c);
 }
 
-void evalAddFunction(EvalContext* c, const char* name, EvalFunc handler, int argCount, int resultCount,
-                     int flags) {
+void evalAddFunction(EvalContext* c, const char* name, EvalFunc handler, int argCount,
+                     int resultCount, int flags) {
     if (!c || !name) return;
     evalRemoveFunction(c, name);
     auto* entry = static_cast<EvalFunction*>(mpAlloc(g_functionPool));
@@ -583,11 +648,19 @@ const char* evalFunctionExists(EvalContext* c, const char* name) {
     return entry ? entry->name : nullptr;
 }
 
-EvalFunc evalFindFunction(EvalContext* c, const char* name) { return handlerOf(c, name); }
+EvalFunc evalFindFunction(EvalContext* c, const char* name) {
+    return handlerOf(c, name);
+}
 
-void evalSetTrace(EvalContext* c, bool on) { c->trace = on; }
-void evalSetSourceName(EvalContext* c, const char* name) { c->sourceName = name; }
-void evalSetSingleResult(EvalContext* c, bool on) { c->singleResult = on; }
+void evalSetTrace(EvalContext* c, bool on) {
+    c->trace = on;
+}
+void evalSetSourceName(EvalContext* c, const char* name) {
+    c->sourceName = name;
+}
+void evalSetSingleResult(EvalContext* c, bool on) {
+    c->singleResult = on;
+}
 
 void evalClearStacks(EvalContext* c) {
     eaSetSize(&c->values, 0);
@@ -662,7 +735,9 @@ int evalExecute(EvalContext* c, const char* const* tokens, int count) {
     for (int steps = 0; c->position < c->tokenCount && !c->stop; ++steps) {
         const char* t = tokenAt(c, c->position);
         if (steps == kEvalMaxSteps) {
-            addError(c, "\nThe evaluator stopped after %d steps: the expression does not end. It found this while analyzing '%s'.",
+            addError(c,
+                     "\nThe evaluator stopped after %d steps: the expression does not end. It "
+                     "found this while analyzing '%s'.",
                      kEvalMaxSteps, t);
             break;
         }
@@ -698,7 +773,8 @@ int evalExecute(EvalContext* c, const char* const* tokens, int count) {
 
     int result = uint8_t(floatTruncToInt(evalPeekFloat(c)));
     if (c->singleResult && stackSize(c) != 1)
-        addError(c, "\nEvaluator found %d items on the stack after evaluating, expects 1.", stackSize(c));
+        addError(c, "\nEvaluator found %d items on the stack after evaluating, expects 1.",
+                 stackSize(c));
     if (c->error) reportErrors(c);
     c->current = nullptr;
     return result;
@@ -708,7 +784,8 @@ int evalExecuteArray(EvalContext* c, const char* const* tokens) {
     return evalExecute(c, tokens, eaSize(&tokens));
 }
 
-bool evalValidate(EvalContext* c, const char* exprName, const char* const* tokens, const char** messageOut) {
+bool evalValidate(EvalContext* c, const char* exprName, const char* const* tokens,
+                  const char** messageOut) {
     static thread_local char message[kEvalValidateMessageSize];
     message[0] = '\0';
     int count = eaSize(&tokens);
@@ -723,7 +800,8 @@ bool evalValidate(EvalContext* c, const char* exprName, const char* const* token
             continue;
         }
         if (depth < f->argCount) {
-            bufPrintf(message, sizeof message, "Bad eval for %s: Not enough operands for %s!\n", exprName, t);
+            bufPrintf(message, sizeof message, "Bad eval for %s: Not enough operands for %s!\n",
+                      exprName, t);
             break;
         }
         depth += f->resultCount - f->argCount;
@@ -733,7 +811,8 @@ bool evalValidate(EvalContext* c, const char* exprName, const char* const* token
             bufPrintf(message, sizeof message, "Bad eval for %s: No result!\n", exprName);
         else if (depth >= 2)
             bufPrintf(message, sizeof message,
-                      "Bad eval for %s: Multiple items (%d) left on stack! (probably means invalid function name)\n",
+                      "Bad eval for %s: Multiple items (%d) left on stack! (probably means invalid "
+                      "function name)\n",
                       exprName, depth);
     }
     if (!message[0]) return true;
@@ -748,31 +827,51 @@ bool evalValidate(EvalContext* c, const char* exprName, const char* const* token
 
 // ---- Stack operations ----
 
-void evalPushInt(EvalContext* c, int value) { push(c, kEvalInt, intCell(value)); }
-void evalPushBool(EvalContext* c, bool value) { evalPushInt(c, value ? 1 : 0); }
-void evalPushFloat(EvalContext* c, float value) { push(c, kEvalFloat, floatCell(value)); }
+void evalPushInt(EvalContext* c, int value) {
+    push(c, kEvalInt, intCell(value));
+}
+void evalPushBool(EvalContext* c, bool value) {
+    evalPushInt(c, value ? 1 : 0);
+}
+void evalPushFloat(EvalContext* c, float value) {
+    push(c, kEvalFloat, floatCell(value));
+}
 void evalPushString(EvalContext* c, const char* text) {
     push(c, kEvalString, const_cast<char*>(text));
 }
 
-int evalPopInt(EvalContext* c) { return readInt(c, true); }
-int evalPeekInt(EvalContext* c) { return readInt(c, false); }
-float evalPopFloat(EvalContext* c) { return readFloat(c, true); }
-float evalPeekFloat(EvalContext* c) { return readFloat(c, false); }
+int evalPopInt(EvalContext* c) {
+    return readInt(c, true);
+}
+int evalPeekInt(EvalContext* c) {
+    return readInt(c, false);
+}
+float evalPopFloat(EvalContext* c) {
+    return readFloat(c, true);
+}
+float evalPeekFloat(EvalContext* c) {
+    return readFloat(c, false);
+}
 
 const char* evalPopString(EvalContext* c) {
     void* cell;
     switch (popRaw(c, &cell)) {
         case kEvalNothing:
-            addError(c, "\nThe evaluator expected a word but found nothing. It found this while analyzing '%s'.",
+            addError(c,
+                     "\nThe evaluator expected a word but found nothing. It found this while "
+                     "analyzing '%s'.",
                      currentToken(c));
             return "*empty stack*";
         case kEvalInt:
-            addError(c, "\nThe evaluator expected a word but found the whole number '%i'. It found this while analyzing '%s'.",
+            addError(c,
+                     "\nThe evaluator expected a word but found the whole number '%i'. It found "
+                     "this while analyzing '%s'.",
                      cellInt(cell), currentToken(c));
             return "*integer*";
         case kEvalFloat:
-            addError(c, "\nThe evaluator expected a word but found the decimal number '%f'. It found this while analyzing '%s'.",
+            addError(c,
+                     "\nThe evaluator expected a word but found the decimal number '%f'. It found "
+                     "this while analyzing '%s'.",
                      double(cellFloat(cell)), currentToken(c));
             return "*float*";
         default:
@@ -780,18 +879,33 @@ const char* evalPopString(EvalContext* c) {
     }
 }
 
-bool evalPopTruth(EvalContext* c) { return readTruth(c, true); }
-bool evalPeekTruth(EvalContext* c) { return readTruth(c, false); }
-bool evalStackEmpty(EvalContext* c) { return stackSize(c) == 0; }
+bool evalPopTruth(EvalContext* c) {
+    return readTruth(c, true);
+}
+bool evalPeekTruth(EvalContext* c) {
+    return readTruth(c, false);
+}
+bool evalStackEmpty(EvalContext* c) {
+    return stackSize(c) == 0;
+}
 
 void evalDumpStack(EvalContext* c) {
     for (int i = stackSize(c) - 1; i >= 0; --i) {
         const void* cell = c->values[i];
         switch (c->types[i]) {
-            case kEvalInt: consolePrintf("    %2d: int: %d\n", i, cellInt(cell)); break;
-            case kEvalString: consolePrintf("    %2d: str: <%s>\n", i, static_cast<const char*>(cell)); break;
-            case kEvalFloat: consolePrintf("    %2d: flt: %f\n", i, double(cellFloat(cell))); break;
-            default: consolePrintf("    %2d: ???: <%08x>\n", i, unsigned(reinterpret_cast<uintptr_t>(cell))); break;
+            case kEvalInt:
+                consolePrintf("    %2d: int: %d\n", i, cellInt(cell));
+                break;
+            case kEvalString:
+                consolePrintf("    %2d: str: <%s>\n", i, static_cast<const char*>(cell));
+                break;
+            case kEvalFloat:
+                consolePrintf("    %2d: flt: %f\n", i, double(cellFloat(cell)));
+                break;
+            default:
+                consolePrintf("    %2d: ???: <%08x>\n", i,
+                              unsigned(reinterpret_cast<uintptr_t>(cell)));
+                break;
         }
     }
 }

@@ -31,29 +31,29 @@ inline constexpr uint32_t kEvalRandStart = 0xF244F343u;
 struct EvalFunction {
     const char* name;  // the registrant's string, not copied
     EvalFunc handler;
-    int argCount;      // both counts only serve evalValidate
+    int argCount;  // both counts only serve evalValidate
     int resultCount;
     int flags;
 };
 
 // One evaluator; owned by its creator, used by one thread.
 struct EvalContext {
-    char* error;           // EString of this run's messages; null while there are none
-    uint8_t trace;         // print every step on the console
-    void** values;         // EArray of cells: a whole number, a float's bits or a word pointer
-    int* types;            // EArray of EvalType, parallel to values
-    StashTable intVars;    // the four variable tables copy their names
+    char* error;         // EString of this run's messages; null while there are none
+    uint8_t trace;       // print every step on the console
+    void** values;       // EArray of cells: a whole number, a float's bits or a word pointer
+    int* types;          // EArray of EvalType, parallel to values
+    StashTable intVars;  // the four variable tables copy their names
     StashTable pointerVars;
     StashTable stringVars;
-    StashTable floatVars;  // float bits
-    StashTable functions;  // name -> EvalFunction*
-    StashTable words;      // this context's copies of word-variable values, freed with it
+    StashTable floatVars;       // float bits
+    StashTable functions;       // name -> EvalFunction*
+    StashTable words;           // this context's copies of word-variable values, freed with it
     const char* const* tokens;  // borrowed for the run
     int tokenCount;
-    int position;          // index of the next token
-    const char* current;   // the token being run, named in messages; null outside a run
+    int position;         // index of the next token
+    const char* current;  // the token being run, named in messages; null outside a run
     uint8_t stop;
-    uint8_t singleResult;  // a run must leave exactly one value
+    uint8_t singleResult;    // a run must leave exactly one value
     const char* sourceName;  // the expression's data file, for error reports; may be null
 };
 

@@ -628,6 +628,10 @@ const char* tokenizerGetPart(Tokenizer* t, int* length) {
 
 const char* tokenizerFileName(const Tokenizer* t) { return t && t->source ? t->source->path : ""; }
 
+int tokenizerLine(const Tokenizer* t) { return t && t->source ? t->source->tokenLine : 0; }
+
+bool tokenizerReadsFile(const Tokenizer* t) { return t && t->source && !t->source->isString; }
+
 const char* tokenizerLocation(const Tokenizer* t) {
     if (!t || !t->source) {
         g_location[0] = '\0';

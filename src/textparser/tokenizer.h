@@ -61,6 +61,10 @@ const char* tokenizerGetPart(Tokenizer* tokenizer, int* length);
 const char* tokenizerFileName(const Tokenizer* tokenizer);
 // "path, line n" of the current token, in one buffer shared by every tokenizer.
 const char* tokenizerLocation(const Tokenizer* tokenizer);
+// The line of the current token (1 for the first line), and whether the current source is a
+// file rather than a string (records read from text take their line only from files).
+int tokenizerLine(const Tokenizer* tokenizer);
+bool tokenizerReadsFile(const Tokenizer* tokenizer);
 
 // The load's define context, searched first for every plain token (null lookup: none).
 void tokenizerSetDefineContext(Tokenizer* tokenizer, TokenizerDefineLookup lookup, const void* context);

@@ -152,7 +152,7 @@ TEST_F(ClientErrorTest, TestNetworksAndTheLocalMapServerShowPopUpsToPlayers) {
     Errorf("db on the test network");
     EXPECT_EQ(g_shown.windows.size(), 2u);
     g_gameVars.db[0] = '\0';
-    g_gameVars.localmapserver = 1;
+    g_localMapServer = 1;
     Errorf("local map server");
     EXPECT_EQ(g_shown.windows.size(), 3u);
 }

@@ -10,6 +10,7 @@
 #include "app/input.h"
 #include "app/keybind.h"
 #include "app/services.h"
+#include "app/startup.h"
 #include "file/conprint.h"
 #include "support/settingsfolder.h"
 #include "support/testutil.h"
@@ -66,7 +67,7 @@ protected:
         conResetForTests();
         cmdServerNamesClear();
         cmdCompletionSetPosition(0);
-        cmdSetStartupAccessLevel(0);
+        startupResetSwitches();
         inpClear();
         installDoubles();
         cmdGameInit();

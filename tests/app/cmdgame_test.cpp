@@ -115,7 +115,7 @@ TEST_F(GameCmdTest, StartupStoresTheDefaults) {
     EXPECT_EQ(v.screenSize[1], 600);
     EXPECT_FLOAT_EQ(v.fov, 55);
     EXPECT_FLOAT_EQ(v.nearz, 0.73f);
-    EXPECT_EQ(v.mtu, 548);
+    EXPECT_EQ(g_mtu, 548);
     EXPECT_EQ(v.meshIndex, -1);
     EXPECT_STREQ(v.server, "127.0.0.1");
     EXPECT_EQ(v.useHQ, 1);
@@ -125,7 +125,7 @@ TEST_F(GameCmdTest, StartupStoresTheDefaults) {
     EXPECT_FLOAT_EQ(v.cubemapAttenuationSkinEnd, 8);
     EXPECT_STREQ(cmdSceneFile(), "scene.txt");
 
-    g_gameVars.safemode = 1;
+    g_safeMode = 1;
     cmdGameInit();  // "stateinit": again, keeping the game profile where it is
     EXPECT_EQ(g_gameVars.shaderCache, 0);
     int count = 0;

@@ -101,7 +101,7 @@ TEST_F(CmdParseTest, VariablesSetQueryAndTheFirstPersonFlagIsSent) {
 
 TEST_F(CmdParseTest, AccessLevelIsTheLargerOfDeveloperAndPlayerOrStartup) {
     EXPECT_EQ(accessLevel(), 0);
-    cmdSetStartupAccessLevel(10);
+    g_startupAccessLevel = 10;
     EXPECT_EQ(accessLevel(), 10);
     rec().playerExists = true;
     rec().playerLevel = 2;
@@ -122,7 +122,7 @@ TEST_F(CmdParseTest, ReservedCommandsRunOnlyFromTheCommandLineOrForDevelopers) {
     EXPECT_EQ(g_gameVars.auth[0], '\0');
     EXPECT_EQ(g_winExitCommand[0], '\0');
 
-    EXPECT_EQ(cmdParseCommandLine("auth 192.0.2.7"), 1);
+    EXPECT_EQ(cmdParseCommandLine("auth 192.0.2.7", 0, 0), 1);
     EXPECT_STREQ(g_gameVars.auth, "192.0.2.7");
     rec().playerExists = true;
     rec().playerLevel = 9;

@@ -332,7 +332,7 @@ TEST_F(KeyBindTest, LoadingReportsRejectedLinesAndStopsNestingAtDepthFive) {
     // A relative name lies in the program's folder; the test uses its full path from the
     // command line, which may name any file.
     std::string line = "bind_load_file " + path;
-    cmdParseCommandLine(line.c_str());
+    cmdParseCommandLine(line.c_str(), 0, 0);
     EXPECT_STREQ(bound(61, 0), "nop");
     // The empty line is no binding: echoed as it ran.
     EXPECT_TRUE(cmdtest::contains(rec().chat, "15:bind \n"));
@@ -344,7 +344,7 @@ TEST_F(KeyBindTest, LoadingReportsRejectedLinesAndStopsNestingAtDepthFive) {
     }
     rec().chat.clear();
     std::string deepLine = "bind_load_file " + deep;
-    cmdParseCommandLine(deepLine.c_str());
+    cmdParseCommandLine(deepLine.c_str(), 0, 0);
     int loaded = 0;
     for (const std::string& m : rec().chat) loaded += m.find("KeybindLoaded") != std::string::npos;
     EXPECT_EQ(loaded, 6);  // depths 1 to 6; the sixth runs none of its lines

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/errorcapture.h"
@@ -38,6 +39,89 @@ TEST(SimpleBuf, WritesRaiseTheSizeAndReadsStopThere) {
     EXPECT_EQ(SimpleBufRead(r, 16, out + 3), 5u);
     EXPECT_EQ(SimpleBufRead(r, 1, out), 0u);
     EXPECT_STREQ(out, "heLLO!!!");
+    SimpleBufClose(r);
+    SimpleBufClose(b);
+}
+
+std::string bytesOf(const SimpleBuf* b) {
+    return std::string(reinterpret_cast<char*>(b->data), b->size);
+}
+
+TEST(SimpleBuf, FixedWidthValuesAreLittleEndian) {
+    SimpleBuf* b = SimpleBufOpenWrite(nullptr);
+    SimpleBufWriteU16(b, 0x0102);
+    SimpleBufWriteU32(b, 0x03040506);
+    SimpleBufWriteU64(b, 0x0708090A0B0C0D0Eull);
+    SimpleBufWriteF32(b, 1.0f);
+    EXPECT_EQ(bytesOf(b), std::string("\x02\x01\x06\x05\x04\x03\x0E\x0D\x0C\x0B\x0A\x09\x08\x07"
+                                      "\x00\x00\x80\x3F",
+                                      18));
+    SimpleBuf* r = SimpleBufSetData(b->data, b->size);
+    uint16_t u16 = 0;
+    uint32_t u32 = 0;
+    uint64_t u64 = 0;
+    float f = 0;
+    EXPECT_EQ(SimpleBufReadU16(r, &u16), 2u);
+    EXPECT_EQ(SimpleBufReadU32(r, &u32), 4u);
+    EXPECT_EQ(SimpleBufReadU64(r, &u64), 8u);
+    EXPECT_EQ(SimpleBufReadF32(r, &f), 4u);
+    EXPECT_EQ(u16, 0x0102);
+    EXPECT_EQ(u32, 0x03040506u);
+    EXPECT_EQ(u64, 0x0708090A0B0C0D0Eull);
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_EQ(SimpleBufReadU32(r, &u32), 0u);  // at the end: short
+
+    SimpleBufSeek(r, -100, SEEK_CUR);
+    EXPECT_EQ(r->position, 0u);
+    SimpleBufSeek(r, -4, SEEK_END);
+    EXPECT_EQ(SimpleBufRemaining(r), 4u);
+    SimpleBufSeek(b, 20, SEEK_SET);  // past the data: the valid bytes grow, zeroed
+    EXPECT_EQ(b->size, 20u);
+    EXPECT_EQ(b->data[19], 0);
+    SimpleBufClose(r);
+    SimpleBufClose(b);
+}
+
+TEST(SimpleBuf, PascalStringsTakeWholeWords) {
+    SimpleBuf* b = SimpleBufOpenWrite(nullptr);
+    struct Case {
+        const char* text;
+        size_t bytes;
+    };
+    for (Case c :
+         {Case{"", 4}, {nullptr, 4}, {"ab", 4}, {"abc", 8}, {"abcdef", 8}, {"abcdefg", 12}})
+        EXPECT_EQ(WritePascalString(b, c.text), c.bytes) << (c.text ? c.text : "null");
+    EXPECT_EQ(b->size, 40u);
+    EXPECT_EQ(bytesOf(b).substr(8, 4), std::string("\x02\x00"
+                                                   "ab",
+                                                   4));
+
+    SimpleBuf* r = SimpleBufSetData(b->data, b->size);
+    char text[8];
+    bool complete = false;
+    for (const char* expected : {"", "", "ab", "abc", "abcdef"}) {
+        ReadPascalString(r, text, sizeof text, &complete);
+        EXPECT_TRUE(complete);
+        EXPECT_STREQ(text, expected);
+    }
+    // Seven characters do not fit a destination of seven bytes: skipped, left empty.
+    vtrtest::ErrorCapture errors;
+    EXPECT_EQ(ReadPascalString(r, text, 7, &complete), 12u);
+    EXPECT_FALSE(complete);
+    EXPECT_STREQ(text, "");
+    EXPECT_TRUE(errors.saw("ReadPascalString: string read too long for size"));
+    EXPECT_EQ(SimpleBufRemaining(r), 0u);
+    EXPECT_EQ(ReadPascalString(r, text, sizeof text, &complete), 0u);
+    EXPECT_TRUE(errors.saw("ReadPascalString: couldn't read len"));
+    SimpleBufClose(r);
+
+    const char cut[] =
+        "\x05\x00"
+        "abc";
+    r = SimpleBufSetData(cut, 5);
+    EXPECT_EQ(ReadPascalString(r, text, sizeof text, &complete), 5u);
+    EXPECT_FALSE(complete);
+    EXPECT_TRUE(errors.saw("ReadPascalString: couldn't read entire string"));
     SimpleBufClose(r);
     SimpleBufClose(b);
 }

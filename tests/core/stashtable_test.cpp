@@ -293,6 +293,10 @@ TEST(StashTable, IterationVisitsOnlyLiveElements) {
     stashForEachElementEx(
         t, [](void* c, StashElement) { return ++*static_cast<int*>(c), 1; }, &count);
     EXPECT_EQ(count, 3);
+    static int valueSum;
+    valueSum = 0;
+    stashForEachValue(t, [](void* v) { valueSum += int(value(v)); });
+    EXPECT_EQ(valueSum, 3);  // the three live values, each 1
 
     int keysAtIndex = 0;
     for (uint32_t i = 0; i < stashGetMaxSize(t); ++i) {

@@ -169,6 +169,16 @@ TEST_F(StringUtil, SmallTextFunctions) {
     char padded[] = "name \t  ";
     strTrimTrailingBlanks(padded);
     EXPECT_STREQ(padded, "name \t");
+
+    struct Case {
+        int n;
+        const char* expected;
+    };
+    for (Case c : {Case{3, "abc"}, {-1, "abcdef"}, {0, ""}, {40, "abcdef"}}) {
+        std::unique_ptr<char, decltype(&std::free)> copy(strDupN(c.n, text), &std::free);
+        EXPECT_STREQ(copy.get(), c.expected) << c.n;
+    }
+    EXPECT_EQ(strDupN(2, nullptr), nullptr);
 }
 
 TEST_F(StringUtil, Hexadecimal) {

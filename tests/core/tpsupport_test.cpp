@@ -18,14 +18,14 @@ TEST(TokenStore, StorageKindFromTheTypeWord) {
         StorageKind kind;
     };
     const uint32_t token = 0x15;  // the low byte is the token type and changes nothing here
-    for (Case c : {Case{token, kStorageDirect},
-                   {token | FIXED_ARRAY, kStorageFixedArray},
-                   {token | EARRAY, kStorageEArray},
-                   {token | INDIRECT, kStoragePointer},
-                   {FIXED_ARRAY | INDIRECT, kStoragePointerFixedArray},
-                   {EARRAY | INDIRECT, kStoragePointerEArray},
-                   {FIXED_ARRAY | EARRAY, kStorageFixedArray},
-                   {FIXED_ARRAY | EARRAY | INDIRECT | POOL_STRING, kStoragePointerFixedArray}}) {
+    for (Case c : {Case{token, STORE_SINGLE},
+                   {token | FIXED_ARRAY, STORE_FIXED},
+                   {token | EARRAY, STORE_EARRAY},
+                   {token | INDIRECT, STORE_PTR_SINGLE},
+                   {FIXED_ARRAY | INDIRECT, STORE_PTR_FIXED},
+                   {EARRAY | INDIRECT, STORE_PTR_EARRAY},
+                   {FIXED_ARRAY | EARRAY, STORE_FIXED},
+                   {FIXED_ARRAY | EARRAY | INDIRECT | POOL_STRING, STORE_PTR_FIXED}}) {
         EXPECT_EQ(tokenStoreGetStorageKind(c.type), c.kind) << std::hex << c.type;
     }
 }

@@ -20,10 +20,10 @@ struct Record {
 };
 
 const ParseTableRow kRecordTable[] = {
-    {"flag", kEndianTokenInt32, offsetof(Record, flag), 0, nullptr, 0},
-    {"version", kEndianTokenInt16, offsetof(Record, version), 0, nullptr, 0},
-    {"offset", kEndianTokenInt64, offsetof(Record, offset), 0, nullptr, 0},
-    {"alias", kEndianTokenInt32 | REDUNDANTNAME, offsetof(Record, flag), 0, nullptr, 0},
+    {"flag", TOK_INT, offsetof(Record, flag), 0, nullptr, 0},
+    {"version", TOK_INT16, offsetof(Record, version), 0, nullptr, 0},
+    {"offset", TOK_INT64, offsetof(Record, offset), 0, nullptr, 0},
+    {"alias", TOK_INT | REDUNDANTNAME, offsetof(Record, flag), 0, nullptr, 0},
     {"ratio", 9, offsetof(Record, ratio), 0, nullptr, 0},
     {"", 0, 0, 0, nullptr, 0},
 };
@@ -52,10 +52,10 @@ void recordCall(const ParseTableRow*, int row, void*, int index) {
 
 TEST(Endian, InstalledHandlersAreCalledByStorageKind) {
     const ParseTableRow table[] = {
-        {"single", kEndianTokenInt32, 0, 0, nullptr, 0},
-        {"fixed", kEndianTokenInt32 | FIXED_ARRAY, 4, 0, nullptr, 0},
-        {"skipped", kEndianTokenInt32 | REDUNDANTNAME, 0, 0, nullptr, 0},
-        {"earray", kEndianTokenInt32 | EARRAY, 8, 0, nullptr, 0},
+        {"single", TOK_INT, 0, 0, nullptr, 0},
+        {"fixed", TOK_INT | FIXED_ARRAY, 4, 0, nullptr, 0},
+        {"skipped", TOK_INT | REDUNDANTNAME, 0, 0, nullptr, 0},
+        {"earray", TOK_INT | EARRAY, 8, 0, nullptr, 0},
         {nullptr, 0, 0, 0, nullptr, 0},
     };
     uint32_t record[4] = {1, 2, 3, 4};

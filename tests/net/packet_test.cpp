@@ -374,6 +374,19 @@ TEST_F(PacketTest, ReadsPastTheEndFailAndLeaveTheEndFlag) {
     EXPECT_TRUE(pktEnd(s.get()));
 }
 
+TEST_F(PacketTest, AligningToAByteSkipsToTheNextWholeByte) {
+    PacketPtr p = newPacket();
+    pktSendBitsRaw(p.get(), 3, 5);
+    pktSendBitsRaw(p.get(), 5, 0);
+    pktSendBitsRaw(p.get(), 8, 0xA7);
+    PacketPtr r = copyOf(p);
+    EXPECT_EQ(pktGetBits(r.get(), 3), 5u);
+    pktAlignBitsToByte(r.get());
+    EXPECT_EQ(pktGetBits(r.get(), 8), 0xA7u);
+    pktAlignBitsToByte(r.get());  // already on a boundary: nothing moves
+    EXPECT_TRUE(pktEnd(r.get()));
+}
+
 TEST_F(PacketTest, TypedReaderStopsAtTheFirstWrongField) {
     pktSetDebugInfo(1);
     PacketPtr p = newPacket();

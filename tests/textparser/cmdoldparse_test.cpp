@@ -38,7 +38,8 @@ struct Block {
     int value;
     char* text;  // owned: freed by the stand-in field clearer
 };
-const ParseTableRow kBlockTable[] = {{"value", 5, 0, 0, nullptr, 0}, {nullptr, 0, 0, 0, nullptr, 0}};
+const ParseTableRow kBlockTable[] = {{"value", 5, 0, 0, nullptr, 0},
+                                     {nullptr, 0, 0, 0, nullptr, 0}};
 
 struct Seen {
     int calls = 0;
@@ -83,11 +84,28 @@ Cmd gameTable[] = {
     {0, "must", 16, {{CMDTYPE_INT, &v.must}}, CMDF_ARGS_REQUIRED, "Needs a value"},
     {0, "quiet", 17, {{CMDTYPE_INT, &v.quiet}}, CMDF_QUIET_USAGE, "Quiet"},
     {0, "mask", 18, {{CMDTYPE_UINT, &v.mask}}, 0, "Unsigned"},
-    {0, "block", 19, {{CMDTYPE_TPBLOCK, const_cast<ParseTableRow*>(kBlockTable), int(sizeof(Block))}}, 0, "Record",
+    {0,
+     "block",
+     19,
+     {{CMDTYPE_TPBLOCK, const_cast<ParseTableRow*>(kBlockTable), int(sizeof(Block))}},
+     0,
+     "Record",
      rememberBlock},
-    {0, "echo", 20, {{CMDTYPE_INT, nullptr}, {CMDTYPE_STRING, nullptr, 16}}, 0, "Handler only", rememberEcho},
-    {0, "tag_block", 21, {{CMDTYPE_STRING, v.name, 8}, {CMDTYPE_TPBLOCK, const_cast<ParseTableRow*>(kBlockTable),
-                                                         int(sizeof(Block))}}, 0, "Word and record", rememberBlock},
+    {0,
+     "echo",
+     20,
+     {{CMDTYPE_INT, nullptr}, {CMDTYPE_STRING, nullptr, 16}},
+     0,
+     "Handler only",
+     rememberEcho},
+    {0,
+     "tag_block",
+     21,
+     {{CMDTYPE_STRING, v.name, 8},
+      {CMDTYPE_TPBLOCK, const_cast<ParseTableRow*>(kBlockTable), int(sizeof(Block))}},
+     0,
+     "Word and record",
+     rememberBlock},
     {0, nullptr},
 };
 Cmd controlTable[] = {
@@ -144,15 +162,17 @@ protected:
     void SetUp() override {
         v = Vars{};
         seen = Seen{};
-        for (Cmd* row = gameTable; row->name; ++row) row->useCount = row->changed = 0;
+        for (Cmd* row = gameTable; row->name; ++row)
+            row->useCount = row->changed = 0;
         cmdOldInitTable(gameTable);
         cmdOldInitTable(controlTable);
         list.entries[0].table = gameTable;
         list.entries[1].table = controlTable;
         initMessageStore(store.get(), 0, nullptr);
-        msLoadFromMemory(store.get(),
-                         "\"UnknownCommandString\", \"Unknown command: {Line}\"\r\n"
-                         "\"IncorrectUsage\", \"{Name} takes {Count} and got {Given} ({Help})\"\r\n");
+        msLoadFromMemory(
+            store.get(),
+            "\"UnknownCommandString\", \"Unknown command: {Line}\"\r\n"
+            "\"IncorrectUsage\", \"{Name} takes {Count} and got {Given} ({Help})\"\r\n");
         msReadTypesFromMemory(store.get(),
                               "\"UnknownCommandString\" {Line, %s}\n"
                               "\"IncorrectUsage\" {Name, %s}{Count, %d}{Given, %d}{Help, %s}\n");
@@ -260,11 +280,9 @@ TEST_F(CmdParseTest, PrefixesTogglesAndBitFields) {
         int plainBits;
         int mode;
     } cases[] = {
-        {"&bits 6", 12, 4, 12, kCmdModeAnd},
-        {"|bits 1", 12, 13, 12, kCmdModeOr},
+        {"&bits 6", 12, 4, 12, kCmdModeAnd},       {"|bits 1", 12, 13, 12, kCmdModeOr},
         {"&plain_bits 6", 12, 12, 6, kCmdModeAnd},  // not bitwise: the value is stored as given
-        {"bits !0", 12, -1, 12, kCmdModePlain},
-        {"&bits !4", 12, 8, 12, kCmdModeAnd},
+        {"bits !0", 12, -1, 12, kCmdModePlain},    {"&bits !4", 12, 8, 12, kCmdModeAnd},
     };
     for (const Case& c : cases) {
         v.bits = v.plainBits = c.start;
@@ -346,8 +364,10 @@ TEST_F(CmdParseTest, ValueQueriesAndUsage) {
     v.place[3][0] = 7;
     v.place[0][0] = 1;
     exec("place");
-    EXPECT_EQ(msg, "place  7.000000 0.000000 0.000000, 1.000000 0.000000 0.000000, 0.000000 0.000000 0.000000, "
-                   "0.000000 0.000000 0.000000");
+    EXPECT_EQ(msg,
+              "place  7.000000 0.000000 0.000000, 1.000000 0.000000 0.000000, 0.000000 0.000000 "
+              "0.000000, "
+              "0.000000 0.000000 0.000000");
     // No variable to show: no message. A record block is never shown.
     exec("echo");
     EXPECT_EQ(msg, "");
@@ -372,7 +392,8 @@ TEST_F(CmdParseTest, ValueQueriesAndUsage) {
 
     // Words past 128 are not collected: the count is then wrong.
     std::string many = "pair";
-    for (int i = 0; i < 200; ++i) many += " 1";
+    for (int i = 0; i < 200; ++i)
+        many += " 1";
     EXPECT_EQ(exec(many.c_str()), nullptr);
     EXPECT_NE(msg.find("takes 2 and got 127"), std::string::npos);
 }
@@ -442,7 +463,7 @@ TEST_F(CmdParseTest, RedirectsSendStoresToACopy) {
     EXPECT_TRUE(cmdContextAddRedirect(&c, &a, 4, &b));
     EXPECT_TRUE(cmdContextAddRedirect(&c, &d, 4, &e));
     EXPECT_TRUE(cmdContextAddRedirect(&c, &e, 4, &f));
-    EXPECT_FALSE(cmdContextAddRedirect(&c, &f, 4, &a));  // four in use
+    EXPECT_FALSE(cmdContextAddRedirect(&c, &f, 4, &a));             // four in use
     EXPECT_TRUE(cmdContextAddRedirect(&c, &v, int(sizeof v), &v));  // same start: replaced
     EXPECT_EQ(c.redirectCount, 4);
     cmdOldExecute(&c, &list, "toggle 1");
@@ -455,7 +476,8 @@ TEST_F(CmdParseTest, StringVariablesLiveInTheRegistry) {
     cmdStringVarSet(4, "Veraviri");
     EXPECT_STREQ(cmdStringVarGet("%3"), "Roreduzaro");
     EXPECT_STREQ(cmdStringVarGet("%4"), "Veraviri");
-    for (const char* word : {"%", "%33", "3", "%a", "x%3"}) EXPECT_STREQ(cmdStringVarGet(word), word);
+    for (const char* word : {"%", "%33", "3", "%a", "x%3"})
+        EXPECT_STREQ(cmdStringVarGet(word), word);
 
     exec("say %3");
     EXPECT_STREQ(v.say, "Roreduzaro");
@@ -484,9 +506,11 @@ protected:
         cmdSetServerValueList(&serverList);
         cmdSetControlDebugTable(gameTable);
         cmdServerIndexClear();
-        const char* names[] = {"forward", "Speed", "yaw", "pos", "say", "god_mode", "mask", "place", "cycle"};
+        const char* names[] = {"forward",  "Speed", "yaw",   "pos",  "say",
+                               "god_mode", "mask",  "place", "cycle"};
         int index = 1;
-        for (const char* n : names) EXPECT_TRUE(cmdServerIndexSet(index++, n));
+        for (const char* n : names)
+            EXPECT_TRUE(cmdServerIndexSet(index++, n));
     }
     void TearDown() override {
         cmdSetServerValueList(nullptr);
@@ -522,7 +546,8 @@ TEST_F(CmdServerValuesTest, ChangedRowsTravelAndComeBack) {
     CmdContext c{};
     c.accessLevel = 11;
     int rows = 0;
-    while (cmdReceiveValues(in, &c)) ++rows;
+    while (cmdReceiveValues(in, &c))
+        ++rows;
     EXPECT_EQ(rows, 8);
     EXPECT_EQ(v.forward, -3);
     EXPECT_EQ(v.speed, 1.5f);
@@ -553,7 +578,7 @@ TEST_F(CmdServerValuesTest, AnglesTravelInFourteenBits) {
     } cases[] = {
         // The float nearest pi lies just above it, so it wraps to the bottom of the range.
         {0.0f, 8192}, {-3.14159265f, 16383}, {3.14159265f, 0}, {3.0f, 16014},
-        {-3.0f, 369}, {7.0f, 10061}, {NAN, 8192}, {INFINITY, 8192},
+        {-3.0f, 369}, {7.0f, 10061},         {NAN, 8192},      {INFINITY, 8192},
     };
     for (const Case& c : cases) {
         v.yaw = c.angle;
@@ -614,7 +639,9 @@ TEST_F(CmdServerValuesTest, ReceivingChecksTheIndexAndTheAccessLevel) {
 
 int g_level, g_ran;
 float g_scale;
-void countRun(Cmd*, CmdContext*) { ++g_ran; }
+void countRun(Cmd*, CmdContext*) {
+    ++g_ran;
+}
 Cmd registryTable[] = {
     {0, "level", 1, {{CMDTYPE_INT, &g_level}}, 0, "Level"},
     {0, "scale", 2, {{CMDTYPE_FLOAT, &g_scale}}, 0, "Scale"},

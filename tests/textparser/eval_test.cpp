@@ -26,8 +26,10 @@ struct Words {
     std::vector<const char*> at;
     explicit Words(const std::string& expression) {
         std::istringstream in(expression);
-        for (std::string w; in >> w;) text.push_back(w);
-        for (const std::string& w : text) at.push_back(w.c_str());
+        for (std::string w; in >> w;)
+            text.push_back(w);
+        for (const std::string& w : text)
+            at.push_back(w.c_str());
     }
     const char* const* data() const { return at.data(); }
     int size() const { return int(at.size()); }
@@ -39,9 +41,12 @@ std::vector<std::string> drain(EvalContext* c) {
     while (!evalStackEmpty(c)) {
         int type = c->types[eaSize(&c->types) - 1];
         std::ostringstream s;
-        if (type == kEvalInt) s << "i:" << evalPopInt(c);
-        else if (type == kEvalFloat) s << "f:" << evalPopFloat(c);
-        else s << "s:" << evalPopString(c);
+        if (type == kEvalInt)
+            s << "i:" << evalPopInt(c);
+        else if (type == kEvalFloat)
+            s << "f:" << evalPopFloat(c);
+        else
+            s << "s:" << evalPopString(c);
         out.insert(out.begin(), s.str());
     }
     return out;
@@ -118,7 +123,8 @@ TEST_F(EvalTest, OperatorsAndLiterals) {
         {"@nowhere goto 1", {"i:1"}},  // no such word: no jump
         {"junk forget 4", {"i:4"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(run(c.expression), c.stack) << c.expression;
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.expression), c.stack) << c.expression;
 }
 
 TEST_F(EvalTest, GotoJumpsToTheFirstEqualWord) {
@@ -157,25 +163,29 @@ TEST_F(EvalTest, TypeErrorsAreReportedOnceWithTheExpression) {
     run("1 drop");
     ASSERT_EQ(errors.count(), 1u);
     EXPECT_EQ(errors.texts()[0],
-              "Error evaluating expression:\n1 drop \n\nError messages:\nThe evaluator expected a decimal number "
+              "Error evaluating expression:\n1 drop \n\nError messages:\nThe evaluator expected a "
+              "decimal number "
               "but found nothing. It found this while analyzing 'drop'.");
 
     errors.clear();
     EXPECT_EQ(run("5 forget 2.5 forget forget"), Stack{});
     ASSERT_EQ(errors.count(), 1u);
-    EXPECT_NE(errors.texts()[0].find("\nThe evaluator expected a word but found the whole number '5'. It found "
-                                     "this while analyzing 'forget'."
-                                     "\nThe evaluator expected a word but found the decimal number '2.500000'."),
+    EXPECT_NE(errors.texts()[0].find(
+                  "\nThe evaluator expected a word but found the whole number '5'. It found "
+                  "this while analyzing 'forget'."
+                  "\nThe evaluator expected a word but found the decimal number '2.500000'."),
               std::string::npos);
     EXPECT_TRUE(errors.saw("\nThe evaluator expected a word but found nothing."));
 
     // A word where a number belongs yields 0; the run goes on.
     errors.clear();
     EXPECT_EQ(run("abc 1 +"), Stack{"f:1"});
-    EXPECT_TRUE(errors.saw("expected a decimal number but found the word 'abc'. It found this while analyzing '+'."));
+    EXPECT_TRUE(errors.saw(
+        "expected a decimal number but found the word 'abc'. It found this while analyzing '+'."));
     errors.clear();
     EXPECT_EQ(run("abc !"), Stack{"i:1"});
-    EXPECT_TRUE(errors.saw("expected a whole number but found the word 'abc'. It found this while analyzing '!'."));
+    EXPECT_TRUE(errors.saw(
+        "expected a whole number but found the word 'abc'. It found this while analyzing '!'."));
 
     // A later run starts without the earlier messages.
     errors.clear();
@@ -284,7 +294,9 @@ TEST_F(EvalTest, VariablesOfEachType) {
     EXPECT_FALSE(evalGetStringVar(c, "who", &s));
 }
 
-void pushEleven(EvalContext* c) { evalPushInt(c, 11); }
+void pushEleven(EvalContext* c) {
+    evalPushInt(c, 11);
+}
 
 TEST_F(EvalTest, VocabularyRegistration) {
     EvalContext* c = ctx.get();
@@ -373,8 +385,9 @@ TEST_F(EvalTest, TracePrintsEveryStep) {
 
     testing::internal::CaptureStdout();
     run("1 2 eq");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Found an eq comparing two non-strings.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        testing::internal::GetCapturedStdout().find("Found an eq comparing two non-strings.\n"),
+        std::string::npos);
     evalSetTrace(ctx.get(), false);
     testing::internal::CaptureStdout();
     run("1 2 eq");
@@ -391,16 +404,22 @@ TEST_F(EvalTest, ValidateChecksStackBalance) {
         {"@x $y +", nullptr},
         {"1 2 3 minmax", nullptr},
         {"1 +", "Bad eval for Req: Not enough operands for +!\n"},
-        {"1 2", "Bad eval for Req: Multiple items (2) left on stack! (probably means invalid function name)\n"},
+        {"1 2",
+         "Bad eval for Req: Multiple items (2) left on stack! (probably means invalid function "
+         "name)\n"},
         {"1 drop", "Bad eval for Req: No result!\n"},
-        {"5 dup", "Bad eval for Req: Multiple items (2) left on stack! (probably means invalid function name)\n"},
+        {"5 dup",
+         "Bad eval for Req: Multiple items (2) left on stack! (probably means invalid function "
+         "name)\n"},
     };
     for (const Case& c : cases) {
         Words w(c.expression);
         const char** list = nullptr;
-        for (const char* word : w.at) eaPush(&list, word);
+        for (const char* word : w.at)
+            eaPush(&list, word);
         const char* message = nullptr;
-        EXPECT_EQ(evalValidate(ctx.get(), "Req", list, &message), c.message == nullptr) << c.expression;
+        EXPECT_EQ(evalValidate(ctx.get(), "Req", list, &message), c.message == nullptr)
+            << c.expression;
         if (c.message) {
             EXPECT_STREQ(message, c.message) << c.expression;
         }

@@ -695,7 +695,8 @@ bool ParseAttrCond(MessageStore* store, const char* clauseText, MsgParamValue va
         }
         int attribValue;
         std::memcpy(&attribValue, context.scratch + store->attribOffsets[attribIndex], sizeof attribValue);
-        copyOut(output, outputSize, StaticDefineIntRevLookup(store->attribValues[attribIndex], attribValue));
+        copyOut(output, outputSize,
+                StaticDefineIntRevLookupOrNumber(store->attribValues[attribIndex], attribValue));
     }
 
     if (hasCond) {

@@ -1,0 +1,282 @@
+// The token types' element handlers, for the token-type table (tokentable.cpp) only.
+#pragma once
+
+#include "textparser/textparser.h"
+
+namespace tp {
+
+// ---- Numbers, booleans, flags, angles, colours (tpnumeric.cpp) ----
+
+int fieldMeaningNumeric(const ParseTableRow* table, int row, int which);
+
+void u8SetDefault(const ParseTableRow* table, int row, void* rec, int elem);
+bool u8WriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                int* bytes, uint32_t include, uint32_t exclude);
+bool u8ReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem, int* bytes);
+void u8SendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                uint32_t include, uint32_t exclude);
+void u8RecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                bool absolute, ParseRecvSlot* slot);
+bool u8ToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer, int size);
+bool u8FromString(const ParseTableRow* table, int row, void* rec, int elem, const char* text);
+int u8Compare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+void u8Layout(ParseTableRow* table, int row, uint32_t* offset);
+void u8Copy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+            StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+
+void int16SetDefault(const ParseTableRow* table, int row, void* rec, int elem);
+bool int16WriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                   int* bytes, uint32_t include, uint32_t exclude);
+bool int16ReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                  int* bytes);
+void int16SendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                   const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                   uint32_t include, uint32_t exclude);
+void int16RecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                   bool absolute, ParseRecvSlot* slot);
+bool int16ToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer,
+                   int size);
+bool int16FromString(const ParseTableRow* table, int row, void* rec, int elem, const char* text);
+int int16Compare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+void int16Layout(ParseTableRow* table, int row, uint32_t* offset);
+void int16Copy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+               StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+void int16ByteSwap(const ParseTableRow* table, int row, void* rec, int elem);
+
+void intSetDefault(const ParseTableRow* table, int row, void* rec, int elem);
+bool intWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                 int* bytes, uint32_t include, uint32_t exclude);
+bool intReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                int* bytes);
+void intSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                 const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                 uint32_t include, uint32_t exclude);
+void intRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                 bool absolute, ParseRecvSlot* slot);
+bool intToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer, int size);
+bool intFromString(const ParseTableRow* table, int row, void* rec, int elem, const char* text);
+int intCompare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+void intLayout(ParseTableRow* table, int row, uint32_t* offset);
+void intCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+             StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+void intByteSwap(const ParseTableRow* table, int row, void* rec, int elem);
+
+void int64SetDefault(const ParseTableRow* table, int row, void* rec, int elem);
+bool int64WriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                   int* bytes, uint32_t include, uint32_t exclude);
+bool int64ReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                  int* bytes);
+void int64SendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                   const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                   uint32_t include, uint32_t exclude);
+void int64RecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                   bool absolute, ParseRecvSlot* slot);
+bool int64ToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer,
+                   int size);
+bool int64FromString(const ParseTableRow* table, int row, void* rec, int elem, const char* text);
+int int64Compare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+void int64Layout(ParseTableRow* table, int row, uint32_t* offset);
+void int64Copy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+               StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+void int64ByteSwap(const ParseTableRow* table, int row, void* rec, int elem);
+
+void f32SetDefault(const ParseTableRow* table, int row, void* rec, int elem);
+bool f32WriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                 int* bytes, uint32_t include, uint32_t exclude);
+bool f32ReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                int* bytes);
+void f32SendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                 const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                 uint32_t include, uint32_t exclude);
+void f32RecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                 bool absolute, ParseRecvSlot* slot);
+bool f32ToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer, int size);
+bool f32FromString(const ParseTableRow* table, int row, void* rec, int elem, const char* text);
+int f32Compare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+void f32Layout(ParseTableRow* table, int row, uint32_t* offset);
+void f32Copy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+             StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+
+bool degreesToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer,
+                     int size);
+bool degreesFromString(const ParseTableRow* table, int row, void* rec, int elem, const char* text);
+
+bool matPyrWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                    int* bytes, uint32_t include, uint32_t exclude);
+bool matPyrReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                   int* bytes);
+void matPyrSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                    const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                    uint32_t include, uint32_t exclude);
+void matPyrRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                    bool absolute, ParseRecvSlot* slot);
+
+void u8WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                 int show, int indent, uint32_t include, uint32_t exclude);
+void int16WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                    int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void intWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                  int show, int indent, uint32_t include, uint32_t exclude);
+void int64WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                    int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void f32WriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                  int show, int indent, uint32_t include, uint32_t exclude);
+void degreesWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                      int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void boolFlagWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                       int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void flagsWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                    int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void flagArrayWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                        int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void quatPyrWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                      int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void matPyrWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                     int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void condRgbWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                      int elem, int show, int indent, uint32_t include, uint32_t exclude);
+
+int u8Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+            ParserUnknownTokenFn cb);
+int boolParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+              ParserUnknownTokenFn cb);
+int int16Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+               ParserUnknownTokenFn cb);
+int intParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+             ParserUnknownTokenFn cb);
+int int64Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+               ParserUnknownTokenFn cb);
+int f32Parse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+             ParserUnknownTokenFn cb);
+int degreesParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                 ParserUnknownTokenFn cb);
+int boolFlagParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                  ParserUnknownTokenFn cb);
+int flagsParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+               ParserUnknownTokenFn cb);
+int flagArrayParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                   ParserUnknownTokenFn cb);
+int quatPyrParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                 ParserUnknownTokenFn cb);
+int matPyrParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                ParserUnknownTokenFn cb);
+int condRgbParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                 ParserUnknownTokenFn cb);
+// TIMESTAMP, LINENUM, USEDFIELD and STASHTABLE keywords in text: reported and skipped.
+int unparsableParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                    ParserUnknownTokenFn cb);
+void timestampPreRead(const ParseTableRow* table, int row, void* rec, Tokenizer* tok);
+void lineNumPreRead(const ParseTableRow* table, int row, void* rec, Tokenizer* tok);
+
+// ---- Text, raw bytes, pointers and the types that store nothing (tptext.cpp) ----
+
+int fieldMeaningIgnore(const ParseTableRow* table, int row, int which);
+int fieldMeaningString(const ParseTableRow* table, int row, int which);
+int fieldMeaningRaw(const ParseTableRow* table, int row, int which);
+int fieldMeaningPointer(const ParseTableRow* table, int row, int which);
+int fieldMeaningLink(const ParseTableRow* table, int row, int which);
+int fieldMeaningReference(const ParseTableRow* table, int row, int which);
+int fieldMeaningStruct(const ParseTableRow* table, int row, int which);
+
+int endParse(Tokenizer* tokenizer, const ParseTableRow* table, int row, void* rec, int elem,
+             ParserUnknownTokenFn callback);
+
+void stringSetDefault(const ParseTableRow* table, int row, void* rec, int elem);
+void stringDestroy(const ParseTableRow* table, int row, void* rec, int elem);
+bool stringWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                    int* bytes, uint32_t include, uint32_t exclude);
+bool stringReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                   int* bytes);
+void stringSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                    const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                    uint32_t include, uint32_t exclude);
+void stringRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                    bool absolute, ParseRecvSlot* slot);
+bool stringToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer,
+                    int size);
+bool stringFromString(const ParseTableRow* table, int row, void* rec, int elem, const char* text);
+int stringCompare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+size_t stringMemSize(const ParseTableRow* table, int row, const void* rec, int elem);
+void stringLayout(ParseTableRow* table, int row, uint32_t* offset);
+void stringCopyAlloc(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+                     StructAllocator allocator, void* context);
+void stringCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+                StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+
+bool fileNameToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer,
+                      int size);
+bool fileNameFromString(const ParseTableRow* table, int row, void* rec, int elem, const char* text);
+
+void fixedCharSetDefault(const ParseTableRow* table, int row, void* rec, int elem);
+bool rawWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                 int* bytes, uint32_t include, uint32_t exclude);
+bool rawReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                int* bytes);
+void rawSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                 const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                 uint32_t include, uint32_t exclude);
+void rawRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                 bool absolute, ParseRecvSlot* slot);
+int rawCompare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+void rawLayout(ParseTableRow* table, int row, uint32_t* offset);
+void rawCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+             StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+
+void pointerDestroy(const ParseTableRow* table, int row, void* rec, int elem);
+bool pointerWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                     int* bytes, uint32_t include, uint32_t exclude);
+bool pointerReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                    int* bytes);
+void pointerSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                     const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                     uint32_t include, uint32_t exclude);
+void pointerRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                     bool absolute, ParseRecvSlot* slot);
+int pointerCompare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+size_t pointerMemSize(const ParseTableRow* table, int row, const void* rec, int elem);
+void pointerLayout(ParseTableRow* table, int row, uint32_t* offset);
+void pointerCopyAlloc(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+                      StructAllocator allocator, void* context);
+void pointerCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+                 StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+
+void usedFieldPreRead(const ParseTableRow* table, int row, void* rec, Tokenizer* tokenizer);
+
+void stashDestroy(const ParseTableRow* table, int row, void* rec, int elem);
+size_t stashMemSize(const ParseTableRow* table, int row, const void* rec, int elem);
+void stashLayout(ParseTableRow* table, int row, uint32_t* offset);
+void stashCopyAlloc(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+                    StructAllocator allocator, void* context);
+void stashCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+               StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+
+void stringWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                     int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void fixedCharWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                        int elem, int show, int indent, uint32_t include, uint32_t exclude);
+void rawWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                  int show, int indent, uint32_t include, uint32_t exclude);
+void pointerWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                      int elem, int show, int indent, uint32_t include, uint32_t exclude);
+
+int ignoreParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                ParserUnknownTokenFn cb);
+int deprecatedParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                    ParserUnknownTokenFn cb);
+int stringParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                ParserUnknownTokenFn cb);
+int fileNameParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                  ParserUnknownTokenFn cb);
+int fixedCharParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                   ParserUnknownTokenFn cb);
+int rawParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+             ParserUnknownTokenFn cb);
+int pointerParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                 ParserUnknownTokenFn cb);
+void currentFilePreRead(const ParseTableRow* table, int row, void* rec, Tokenizer* tok);
+
+// Aligns *offset to a pointer and gives the row that offset (layout of every pointer field).
+void pointerSlotLayout(ParseTableRow* table, int row, uint32_t* offset);
+
+}  // namespace tp
