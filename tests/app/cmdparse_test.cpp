@@ -3,6 +3,7 @@
 #include "app/cmdparse.h"
 
 #include "app/console.h"
+#include "app/entry.h"
 #include "app/window.h"
 #include "cmdfixture.h"
 #include "file/regreader.h"
@@ -128,6 +129,19 @@ TEST_F(CmdParseTest, ReservedCommandsRunOnlyFromTheCommandLineOrForDevelopers) {
     rec().playerLevel = 9;
     EXPECT_EQ(cmdParseDefault("db 192.0.2.8"), 1);
     EXPECT_STREQ(g_gameVars.db, "192.0.2.8");
+}
+
+TEST_F(CmdParseTest, StartupsCommandLinePassMayUseTheReservedCommandsUntilTheLightsStart) {
+    char a0[] = "vtrclient", a1[] = "-auth", a2[] = "192.0.2.9", a3[] = "-cs", a4[] = "192.0.2.10";
+    char* argv[] = {a0, a1, a2, a3, a4, nullptr};
+    testing::internal::CaptureStdout();
+    runCommandLineCommands(5, argv);
+    testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(g_gameVars.auth, "192.0.2.9");
+    EXPECT_STREQ(g_gameVars.cs, "192.0.2.10");
+    svcShell().startLights();
+    EXPECT_EQ(svcShell().runCommand("auth 198.51.100.3", 0, 0), 0);
+    EXPECT_STREQ(g_gameVars.auth, "192.0.2.9");
 }
 
 TEST_F(CmdParseTest, TextFromServersRunsOnlyAllowedCommandsAtLevelZero) {
