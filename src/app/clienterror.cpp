@@ -8,7 +8,6 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/winmsg.h"
-#include "core/nocase.h"
 #include "file/conprint.h"
 #include "file/regreader.h"
 #include "net/sock.h"
