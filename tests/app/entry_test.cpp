@@ -221,6 +221,17 @@ TEST(VtrClient, StartsWithEachPermittedForm) {
     EXPECT_NE(stored.find(R"("GameProgress"=sz:"game_mainLoop")"), std::string::npos) << stored;
 }
 
+// Without a desktop the client says so and ends with 0 rather than running unseen.
+TEST(VtrClient, WithoutADesktopItSaysSoAndEnds) {
+    vtrtest::TempDir dir;
+    auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-quillan"}, dir.path(),
+                                           {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("no desktop to show windows on"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Couldn't Create Window"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Done loading."), std::string::npos) << r.out;
+}
+
 // A cut that took "-project NAME" away was refused as a start without the launcher.
 TEST(VtrClient, ACommandLineCutShortSaysSo) {
     vtrtest::TempDir dir;
