@@ -11,7 +11,6 @@
 #include "app/window.h"
 #include "file/foldercache.h"
 #include "file/pig.h"
-#include "platform/process.h"
 #include "platform/thread.h"
 #include "system/crash.h"
 #include "system/loadprogress.h"
@@ -66,7 +65,7 @@ bool idleWhileInactive() {
 }
 
 void applyPriority() {
-    auto wanted = ProcessPriority(mainWantedPriority());
+    ProcessPriority wanted = mainWantedPriority();
     if (wanted != processPriority()) processSetPriority(wanted);
 }
 
@@ -222,9 +221,9 @@ int mainFrameLimit() {
     return g_gameWindow.inactive && g_maxInactiveFps ? g_maxInactiveFps : g_maxFps;
 }
 
-int mainWantedPriority() {
-    if (g_gameWindow.inactive) return int(ProcessPriority::BelowNormal);
-    return int(g_priorityBoost ? ProcessPriority::AboveNormal : ProcessPriority::Normal);
+ProcessPriority mainWantedPriority() {
+    if (g_gameWindow.inactive) return ProcessPriority::BelowNormal;
+    return g_priorityBoost ? ProcessPriority::AboveNormal : ProcessPriority::Normal;
 }
 
 void engine_update_net() {

@@ -4,6 +4,8 @@
 // state live here, as does the quit request every way out of a session goes through.
 #pragma once
 
+#include "platform/process.h"
+
 #include <cstdint>
 
 // Game time runs in thirtieths of a second.
@@ -89,8 +91,9 @@ void mainServeEditorMenus();
 // The frame limit: "maxInactiveFps" while the window is inactive and that setting is not 0,
 // else "maxfps".
 int mainFrameLimit();
-// The process priority a frame asks for.
-int mainWantedPriority();  // a ProcessPriority value (platform/process.h)
+// The process priority a frame asks for: below normal while the window is inactive, else
+// above normal with "priorityBoost".
+ProcessPriority mainWantedPriority();
 
 // Game states 1 and 2 switch the player's showcase on and off.
 void setGameState(int state);

@@ -288,8 +288,9 @@ struct DevToolsServices {
     void (*routeRebuild)() = nullptr;
 };
 
-// The shell's own parts still to come: key bindings and the key-mapping page, the command
-// parser, the frame loop, demos, the launcher pipe, Steam's tick and the keyboard lights.
+// The shell's own parts still to come (key bindings and the key-mapping page, the command
+// parser, the console, demos, pop-up help, the launcher pipe, the control commands, Steam and
+// the keyboard lights), and the frame loop's answers, which mainLoopInstall puts in.
 struct ShellServices {
     // The key-binding stack gets a press or release, with the mouse position.
     void (*bindKey)(int code, bool down, uint32_t time, int x, int y) = nullptr;

@@ -15,7 +15,6 @@
 #include "core/language/msgstore.h"
 #include "platform/media/events.h"
 #include "platform/media/window.h"
-#include "platform/process.h"
 #include "support/child.h"
 #include "system/timing.h"
 
@@ -458,11 +457,11 @@ TEST_F(FrameLoop, TheFrameClockSumsTheTimestepsAndTheRenderClockWraps) {
 }
 
 TEST_F(FrameLoop, TheProcessYieldsWhileTheWindowIsInactive) {
-    EXPECT_EQ(mainWantedPriority(), int(ProcessPriority::Normal));
+    EXPECT_EQ(mainWantedPriority(), ProcessPriority::Normal);
     g_priorityBoost = 1;
-    EXPECT_EQ(mainWantedPriority(), int(ProcessPriority::AboveNormal));
+    EXPECT_EQ(mainWantedPriority(), ProcessPriority::AboveNormal);
     g_gameWindow.inactive = true;
-    EXPECT_EQ(mainWantedPriority(), int(ProcessPriority::BelowNormal));
+    EXPECT_EQ(mainWantedPriority(), ProcessPriority::BelowNormal);
 }
 
 TEST_F(FrameLoop, TheFirstGameViewReportsTheLoadTimeOnce) {
