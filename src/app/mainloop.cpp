@@ -13,12 +13,10 @@
 #include "file/pig.h"
 #include "platform/thread.h"
 #include "system/crash.h"
-#include "system/loadprogress.h"
 #include "system/profiler.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
 
-#include <cstdio>
 #include <cstring>
 
 float TIMESTEP = 1.0f;
