@@ -485,7 +485,9 @@ void writePackedGroups(BitStream* bs, uint32_t start, uint32_t value);
     if (off != 0) merged |= loadLE32(word) & lowMask(off);
     storeLE32(word, uint32_t(merged));
     if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
-    else if (end == 32) storeLE32(word + 4, loadLE32(word + 4) & ~0xFFu);  // only the cursor's byte
+    // The cursor's byte, which starts the next word: the next field starts that word as well,
+    // so it loads nothing of it and the byte store cannot stall it.
+    else if (end == 32) word[4] = 0;
     // The next cursor waits for one addition, not for the whole bit position.
     const uint32_t moved = bit + n;
     const uint32_t newByte = byte + (moved >> 3), newBit = moved & 7;
