@@ -514,22 +514,24 @@ inline bool writable(const BitStream* bs) { return bs->mode == kBsModeWrite && b
         return;
     }
     const uint32_t start = clampStartWidth(startWidth);
-    // One group: no look-up, and a predicted branch.
-    if (value < uint32_t(lowMask(start))) [[likely]] {
-        putField(bs, start, value);
-        countPacked(value, false, start == 1);
-        return;
+    // One group needs no look-up: the value as it is, in the start width.
+    uint32_t bits = start, field = value;
+    bool overflowed = false;
+    if (value >= uint32_t(lowMask(start))) {
+        const PackedLayout& l = kPackedLayouts[start];
+        const uint32_t k = packedGroup(l, value);
+        const uint32_t ones = l.offset[k];
+        bits = ones + l.width[k];
+        // The all-ones groups and the remainder as one field while they fit in 32 bits.
+        if (bits > 32) [[unlikely]] {
+            writePackedGroups(bs, start, value);
+            return;
+        }
+        field = uint32_t(lowMask(ones) | (uint64_t(value - l.before[k]) << ones));
+        overflowed = k != 0;
     }
-    const PackedLayout& l = kPackedLayouts[start];
-    const uint32_t k = packedGroup(l, value);
-    const uint32_t ones = l.offset[k], bits = ones + l.width[k];
-    // The all-ones groups and the remainder as one field while they fit in 32 bits.
-    if (bits > 32) [[unlikely]] {
-        writePackedGroups(bs, start, value);
-        return;
-    }
-    putField(bs, bits, uint32_t(lowMask(ones) | (uint64_t(value - l.before[k]) << ones)));
-    countPacked(value, k != 0, start == 1);
+    putField(bs, bits, field);
+    countPacked(value, overflowed, start == 1);
 }
 
 }  // namespace bitstream_detail
