@@ -332,12 +332,13 @@ inline uint32_t packedGroup(const PackedLayout& l, uint32_t value) {
     return true;
 }
 
-// The last byte at which a field of `width` bits lies inside the data whatever its first bit,
-// and has a word of buffer from it (negative when there is none).
-inline int64_t lastFastByte(uint32_t capacity, uint32_t bitLength, uint32_t width) {
-    const int64_t byData = (int64_t(bitLength) - 7 - width) >> 3;
-    const int64_t byBuffer = int64_t(capacity) - 8;
-    return byData < byBuffer ? byData : byBuffer;
+// The bytes below this one are those at which a field of `width` bits lies inside the data
+// whatever its first bit, and has a word of buffer from it.
+inline uint32_t fastBytes(uint32_t capacity, uint32_t bitLength, uint32_t width) {
+    const int64_t byData = ((int64_t(bitLength) - 7 - width) >> 3) + 1;
+    const int64_t byBuffer = int64_t(capacity) - 7;
+    const int64_t n = byData < byBuffer ? byData : byBuffer;
+    return n > 0 ? uint32_t(n) : 0;
 }
 
 // The readers load every field of the stream they use first, whatever the path: loads that
@@ -355,7 +356,7 @@ inline int64_t lastFastByte(uint32_t capacity, uint32_t bitLength, uint32_t widt
     if (error == 0) {
         // The next cursor waits for one addition, not for the whole bit position.
         const uint32_t end = bit + width;
-        if (int64_t(byte) <= lastFastByte(capacity, bitLength, width)) [[likely]] {
+        if (byte < fastBytes(capacity, bitLength, width)) [[likely]] {
             value = uint32_t((readWord(data + byte) >> bit) & lowMask(width));
             moved = end;
         } else if (width == 0) {
@@ -406,7 +407,7 @@ inline int64_t lastFastByte(uint32_t capacity, uint32_t bitLength, uint32_t widt
         const uint64_t pos = uint64_t(byte) * 8 + bit;
         bool done = false, overflowed = false;
         // The word at the cursor inside the buffer, and the first group inside the data.
-        if (int64_t(byte) <= lastFastByte(capacity, bitLength, start)) [[likely]] {
+        if (byte < fastBytes(capacity, bitLength, start)) [[likely]] {
             const uint64_t bits = readWord(data + byte) >> bit;
             const uint32_t first = uint32_t(bits & lowMask(start));
             if (first != uint32_t(lowMask(start))) [[likely]] {
