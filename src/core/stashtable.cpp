@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/nocase.h"
+#include "core/sharedrange.h"
 #include "core/strtable.h"
 #include "system/error.h"
 #include "system/hash.h"
@@ -59,6 +60,10 @@ constexpr uint32_t kRecordInBlock = 0x2;
 constexpr uint32_t kLargestSize = 0x80000000u;
 
 std::atomic<const StashSharedAllocator*> g_sharedAllocator{nullptr};
+// Every allocator installed in this process: the only ones a record's allocator may be called
+// through.
+constexpr int kKnownAllocatorsMax = 16;
+std::atomic<const StashSharedAllocator*> g_knownAllocators[kKnownAllocatorsMax];
 
 void* const kRemoved = reinterpret_cast<void*>(kStashRemovedValue);
 
@@ -108,11 +113,22 @@ void* allocate(uint32_t flags, size_t bytes, const StashSharedAllocator** from) 
     return block;
 }
 
+bool isKnownAllocator(const StashSharedAllocator* a) {
+    for (const auto& known : g_knownAllocators)
+        if (known.load(std::memory_order_acquire) == a) return true;
+    return false;
+}
+
 void release(void* block, const StashSharedAllocator* from) {
-    if (from)
-        from->release(block);
-    else
+    if (!from) {
         std::free(block);
+    } else if (isKnownAllocator(from)) {
+        from->release(block);
+    } else if (const StashSharedAllocator* here = g_sharedAllocator.load()) {
+        // Made by another client's allocator: the same shared memory, reached from here.
+        here->release(block);
+    }
+    // Otherwise nothing here can give the block back; it stays where it is.
 }
 
 StashElementImp* newSlots(StashTableImp* table, uint32_t size) {
@@ -484,7 +500,54 @@ void stashTableSetFlags(StashTable table, uint32_t createFlags) {
 }
 
 void stashSetSharedAllocator(const StashSharedAllocator* allocator) {
+    if (allocator && !isKnownAllocator(allocator)) {
+        for (auto& known : g_knownAllocators) {
+            const StashSharedAllocator* none = nullptr;
+            if (known.compare_exchange_strong(none, allocator)) break;
+        }
+    }
     g_sharedAllocator.store(allocator, std::memory_order_release);
+}
+
+// ---- Tables in memory that other clients write ----
+
+bool stashTableCheckShared(StashTable t, const SharedRange* ranges, size_t count,
+                           StashSharedValueCheck checkValue) {
+    if (!t || uintptr_t(t) % alignof(StashTableImp) != 0 ||
+        !sharedRangeHolds(ranges, count, t, sizeof *t))
+        return false;
+    StashTableImp r;
+    std::memcpy(&r, t, sizeof r);
+    if (r.keyType != kStashKeyString || r.keyLength != 0 || !(r.flags & kFlagShared) ||
+        (r.flags & (kFlagCopyKeys | kFlagWide | kFlagsBlockCopy)) || r.stringTable || r.hashFn ||
+        r.compareFn || r.userData || r.placement)
+        return false;
+    if (r.size < kStashMinSize || r.size > kLargestSize || (r.size & (r.size - 1))) return false;
+    if (uintptr_t(r.slots) % alignof(StashElementImp) != 0 ||
+        !sharedRangeHolds(ranges, count, r.slots, slotBytes(r.size)))
+        return false;
+    // Adds rebuild the table before three quarters of it is taken, so an empty slot is always
+    // left, and the quadratic probe, which visits every slot, reaches one.
+    if (r.occupied >= r.size / 2 + r.size / 4) return false;
+    const uint8_t* tags = tagsOf(&r);
+    uint32_t taken = 0, live = 0;
+    for (uint32_t i = 0; i < r.size; ++i) {
+        const StashElementImp& slot = r.slots[i];
+        if (tags[i] != kTagEmpty) ++taken;
+        // A probe compares the key of a slot whose tag matches unless it reads as removed; a
+        // walk or a rebuild reads the key of every slot that holds one.
+        bool read = slot.value != kRemoved && (slot.key || tags[i] >= kTagFirstLive);
+        if (!read) continue;
+        if (!sharedRangeHoldsText(ranges, count, slot.key)) return false;
+        if (checkValue && slot.key && !checkValue(slot.value, ranges, count)) return false;
+        if (slot.key) ++live;
+    }
+    return taken <= r.occupied && live == r.live;
+}
+
+StashTableShape stashTableShape(StashTable t) {
+    if (!t) return {};
+    return {t->slots, t->size, t->occupied, t->live};
 }
 
 // ---- Destruction and bulk changes ----
