@@ -1153,9 +1153,8 @@ private:
 }  // namespace
 
 bool sharedCheckSpace(const SharedHeapState* m, const SharedRange* ranges, std::size_t count) {
-    const Chunk* stateChunk = m ? memToChunk(m) : nullptr;
-    if (!m || !aligned(m) || !sharedRangeHolds(ranges, count, stateChunk, 2 * kWord) ||
-        !sharedRangeHolds(ranges, count, m, sizeof *m))
+    if (!m || !aligned(m) || !sharedRangeHolds(ranges, count, m, sizeof *m)) return false;
+    if (uintptr_t(m) <= 2 * kWord || !sharedRangeHolds(ranges, count, memToChunk(m), 2 * kWord))
         return false;
     std::vector<SegmentSpan> segments;
     if (!readSegments(m, ranges, count, &segments)) return false;
@@ -1169,7 +1168,7 @@ bool sharedCheckSpace(const SharedHeapState* m, const SharedRange* ranges, std::
 
 bool sharedCheckInUse(const SharedHeapState* m, const void* p, std::size_t bytes,
                       const SharedRange* ranges, std::size_t count) {
-    if (!m || !p || !aligned(p)) return false;
+    if (!m || !aligned(p) || uintptr_t(p) <= 2 * kWord) return false;
     const Chunk* c = memToChunk(p);
     if (!sharedRangeHolds(ranges, count, c, 2 * kWord)) return false;
     if (ownMapped(c)) {

@@ -187,12 +187,24 @@ void catchUpPages() {
     }
 }
 
-// A live value of the block table: a record in the pages whose name ends inside it. Whether
-// its data is sound is asked when it is acquired.
-bool blockRecordReadable(const void* value, const SharedRange* ranges, std::size_t count) {
+// A live element of the block table: a record in the pages keyed by its own name, which ends
+// inside it. Whether its data is sound is asked when it is acquired.
+bool blockElementReadable(const void* key, const void* value, const StashSharedCheck* check) {
     auto* block = static_cast<const SharedHeapBlock*>(value);
-    return sharedRangeHolds(ranges, count, block, sizeof *block) &&
-           std::memchr(block->name, 0, sizeof block->name);
+    return sharedRangeHolds(check->ranges, check->count, block, sizeof *block) &&
+           key == block->name && std::memchr(block->name, 0, sizeof block->name);
+}
+
+bool tablePartInUse(const void* p, std::size_t bytes, const StashSharedCheck* check) {
+    return sharedCheckInUse(static_cast<const SharedHeapState*>(check->userData), p, bytes,
+                            check->ranges, check->count);
+}
+
+bool checkTable(StashTable table,
+                bool (*element)(const void*, const void*, const StashSharedCheck*)) {
+    const StashSharedCheck check = {g_pageRanges.data(), g_pageRanges.size(), element,
+                                    tablePartInUse, state()};
+    return stashTableCheckShared(table, &check);
 }
 
 // Refuses a heap that fails its checks, so that it is neither read nor changed here again.
@@ -226,7 +238,7 @@ void checkHeap() {
     } else if (stashTableShape(m->table) == g_tableShape) {
         return;
     }
-    if (!stashTableCheckShared(m->table, ranges, count, blockRecordReadable)) {
+    if (!checkTable(m->table, blockElementReadable)) {
         refuseHeap("the shared heap's block table is damaged");
         return;
     }
@@ -488,8 +500,7 @@ void sharedHeapFree(void* p) {
 }
 
 bool sharedHeapCheckTable(StashTable table) {
-    return manager() && !g_damaged.load() &&
-           stashTableCheckShared(table, g_pageRanges.data(), g_pageRanges.size(), nullptr);
+    return manager() && !g_damaged.load() && checkTable(table, nullptr);
 }
 
 bool sharedHeapCheckBlock(const SharedHeapBlock* block, const char* name,
@@ -498,8 +509,9 @@ bool sharedHeapCheckBlock(const SharedHeapBlock* block, const char* name,
     if (!sharedCheckInUse(heap, block, sizeof *block, ranges, count)) return false;
     if (!std::memchr(block->name, 0, sizeof block->name)) return false;
     if (name && !nocase::equal(block->name, name)) return false;
-    // A reservation keeps its size without data.
-    return !block->data || sharedCheckInUse(heap, block->data, block->size, ranges, count);
+    // A reservation keeps its size without data. Data and record are freed one after the other.
+    if (!block->data) return true;
+    return block->data != block && sharedCheckInUse(heap, block->data, block->size, ranges, count);
 }
 
 void sharedHeapDisable(const char* reason) {

@@ -511,8 +511,10 @@ void stashSetSharedAllocator(const StashSharedAllocator* allocator) {
 
 // ---- Tables in memory that other clients write ----
 
-bool stashTableCheckShared(StashTable t, const SharedRange* ranges, size_t count,
-                           StashSharedValueCheck checkValue) {
+bool stashTableCheckShared(StashTable t, const StashSharedCheck* check) {
+    if (!check) return false;
+    const SharedRange* ranges = check->ranges;
+    size_t count = check->count;
     if (!t || uintptr_t(t) % alignof(StashTableImp) != 0 ||
         !sharedRangeHolds(ranges, count, t, sizeof *t))
         return false;
@@ -522,9 +524,20 @@ bool stashTableCheckShared(StashTable t, const SharedRange* ranges, size_t count
         (r.flags & (kFlagCopyKeys | kFlagWide | kFlagsBlockCopy)) || r.stringTable || r.hashFn ||
         r.compareFn || r.userData || r.placement)
         return false;
+    // Made in shared memory by a shared allocator, whichever client's it was; a block without
+    // one would go to this process's heap.
+    if (!r.recordFrom || !r.slotsFrom) return false;
     if (r.size < kStashMinSize || r.size > kLargestSize || (r.size & (r.size - 1))) return false;
     if (uintptr_t(r.slots) % alignof(StashElementImp) != 0 ||
         !sharedRangeHolds(ranges, count, r.slots, slotBytes(r.size)))
+        return false;
+    // Adds write the slots and the record: neither may lie over the other, nor under a key.
+    auto overlaps = [](const void* a, size_t aBytes, const void* b, size_t bBytes) {
+        return uintptr_t(a) < uintptr_t(b) + bBytes && uintptr_t(b) < uintptr_t(a) + aBytes;
+    };
+    if (overlaps(t, sizeof *t, r.slots, slotBytes(r.size))) return false;
+    if (check->inUse &&
+        (!check->inUse(t, sizeof *t, check) || !check->inUse(r.slots, slotBytes(r.size), check)))
         return false;
     // Adds rebuild the table before three quarters of it is taken, so an empty slot is always
     // left, and the quadratic probe, which visits every slot, reaches one.
@@ -533,14 +546,25 @@ bool stashTableCheckShared(StashTable t, const SharedRange* ranges, size_t count
     uint32_t taken = 0, live = 0;
     for (uint32_t i = 0; i < r.size; ++i) {
         const StashElementImp& slot = r.slots[i];
-        if (tags[i] != kTagEmpty) ++taken;
-        // A probe compares the key of a slot whose tag matches unless it reads as removed; a
-        // walk or a rebuild reads the key of every slot that holds one.
-        bool read = slot.value != kRemoved && (slot.key || tags[i] >= kTagFirstLive);
-        if (!read) continue;
+        // Each tag must say what its slot holds: probes, walks and adds read one or the other.
+        if (tags[i] == kTagEmpty) {
+            if (slot.key) return false;
+            continue;
+        }
+        ++taken;
+        if (tags[i] == kTagRemoved) {
+            if (slot.value != kRemoved) return false;
+            continue;
+        }
+        if (!slot.key || slot.value == kRemoved) return false;
         if (!sharedRangeHoldsText(ranges, count, slot.key)) return false;
-        if (checkValue && slot.key && !checkValue(slot.value, ranges, count)) return false;
-        if (slot.key) ++live;
+        size_t length = keyLengthOf(&r, slot.key);
+        if (overlaps(slot.key, length + 1, t, sizeof *t) ||
+            overlaps(slot.key, length + 1, r.slots, slotBytes(r.size)))
+            return false;
+        if (tags[i] != tagFor(hashKey(&r, slot.key, length))) return false;
+        if (check->element && !check->element(slot.key, slot.value, check)) return false;
+        ++live;
     }
     return taken <= r.occupied && live == r.live;
 }

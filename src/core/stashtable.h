@@ -75,15 +75,22 @@ void stashSetSharedAllocator(const StashSharedAllocator* allocator);
 
 // ---- Tables in memory that other clients write ----
 
-// Judges a live value of a shared table; the ranges are those given to the check.
-using StashSharedValueCheck = bool (*)(const void* value, const SharedRange* ranges, size_t count);
+// How a shared table is checked: the ranges of memory it may use, and, when given, a judge of
+// each live key and value and of whether the record and the slots are memory in use (so that
+// no allocation hands them out again).
+struct StashSharedCheck {
+    const SharedRange* ranges;
+    size_t count;
+    bool (*element)(const void* key, const void* value, const StashSharedCheck* check);
+    bool (*inUse)(const void* p, size_t bytes, const StashSharedCheck* check);
+    const void* userData;
+};
 // Whether a shared table of string keys that are neither copied nor wide can be read and
-// changed here: its record, slots and tags inside the ranges, no caller functions, counts that
-// agree with the slots, an empty slot for every probe to end at, and every key that a lookup,
-// an add or a walk reads a text ending inside the ranges. checkValue, when given, judges each
-// live value too.
-bool stashTableCheckShared(StashTable table, const SharedRange* ranges, size_t count,
-                           StashSharedValueCheck checkValue);
+// changed here: its record, slots and tags inside the ranges and apart from each other, no
+// caller functions, counts that agree with the slots, a tag that says what each slot holds, an
+// empty slot for every probe to end at, and every key that a lookup, an add or a walk reads a
+// text ending inside the ranges, under the tag of its hash.
+bool stashTableCheckShared(StashTable table, const StashSharedCheck* check);
 // What changes whenever an add, a removal or a rebuild changes a table, so that a reader sees
 // that another client changed a table since it was checked. The record must have passed.
 struct StashTableShape {
