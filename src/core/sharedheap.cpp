@@ -93,10 +93,13 @@ std::vector<SharedRange>& g_pageRanges = *new std::vector<SharedRange>;
 
 // What the checks found, under the lock: whether the allocator and the table passed since
 // this process last had reason to doubt them, whether the last holder died holding the lock,
-// and the table's shape when it was last checked or changed here.
+// the table that passed with its shape when this process last checked it or let go of the
+// mutex after changing it, and whether another client changed it since.
 bool g_heapChecked = false;
 bool g_holderDied = false;
+StashTable g_checkedTable = nullptr;
 StashTableShape g_tableShape{};
+bool g_tableStale = true;
 
 SharedHeapManager* manager() {
     return g_manager.load(std::memory_order_acquire);
@@ -130,10 +133,15 @@ void pageName(std::size_t number, char* out, int size) {
 
 // Holders clear the lock flag before they let go, so a flag still set when the mutex is taken
 // was left by a holder that died.
+// The mutex is let go in the middle of a hold too (to map or make pages), so whoever takes it
+// compares the table with what it left: a change another client made is checked before use.
 void markLocked() {
     if (SharedHeapManager* m = manager()) {
         if (m->locked) g_holderDied = true;
         m->locked = 1;
+        if (!g_checkedTable || m->table != g_checkedTable ||
+            !(stashTableShape(g_checkedTable) == g_tableShape))
+            g_tableStale = true;
     }
     g_processHolds.store(true, std::memory_order_relaxed);
 }
@@ -144,7 +152,12 @@ void takeOsMutex() {
 }
 
 void releaseOsMutex() {
-    if (SharedHeapManager* m = manager()) m->locked = 0;
+    if (SharedHeapManager* m = manager()) {
+        // What this process changed since it last took the mutex needs no check.
+        if (!g_tableStale && !g_damaged.load() && m->table == g_checkedTable)
+            g_tableShape = stashTableShape(g_checkedTable);
+        m->locked = 0;
+    }
     g_processHolds.store(false, std::memory_order_relaxed);
     if (g_mutex) namedMutexUnlock(g_mutex);
 }
@@ -235,14 +248,16 @@ void checkHeap() {
         }
         g_heapChecked = true;
         g_holderDied = false;
-    } else if (stashTableShape(m->table) == g_tableShape) {
-        return;
+        g_tableStale = true;
     }
+    if (!g_tableStale && m->table == g_checkedTable) return;
     if (!checkTable(m->table, blockElementReadable)) {
         refuseHeap("the shared heap's block table is damaged");
         return;
     }
+    g_checkedTable = m->table;
     g_tableShape = stashTableShape(m->table);
+    g_tableStale = false;
 }
 
 // The block found under a name, checked before it is used.
@@ -308,7 +323,9 @@ void makeManager(SharedMemoryHandle* h) {
                                                   __FILE__, __LINE__);
     // Made here, so it needs no check.
     g_heapChecked = true;
+    g_checkedTable = m->table;
     g_tableShape = stashTableShape(m->table);
+    g_tableStale = m->table == nullptr;
     if (m->state && m->table)
         m->ready = 1;
     else
@@ -466,9 +483,6 @@ void sharedHeapUnlock() {
     if (g_owner.load(std::memory_order_relaxed) != std::this_thread::get_id() || g_depth == 0)
         return;
     if (--g_depth == 0) {
-        // What this process changed needs no check when it next takes the lock.
-        if (SharedHeapManager* m = manager(); m && g_heapChecked && !g_damaged.load())
-            g_tableShape = stashTableShape(m->table);
         g_owner.store(std::thread::id(), std::memory_order_relaxed);
         releaseOsMutex();
     }

@@ -133,6 +133,9 @@ const char* sharedStringAdd(const char* text) {
     std::size_t bytes = std::strlen(text) + 1;
     auto* copy = static_cast<char*>(sharedHeapMalloc(bytes));
     if (!copy) return nullptr;
+    // Making a page lets go of the heap's mutex for a moment: another client may have changed
+    // the table meanwhile.
+    if (!checkedShared()) return nullptr;
     std::memcpy(copy, text, bytes);
     stashAddInt(shared->table, copy, kStashKeyPresentValue, false);
     g_sharedShape = stashTableShape(shared->table);

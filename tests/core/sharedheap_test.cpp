@@ -431,6 +431,45 @@ TEST(SharedHeap, AfterAClientDiedHoldingTheLockTheHeapIsCheckedAgain) {
     }
 }
 
+TEST(SharedHeap, ATableAnotherClientChangedIsCheckedAgain) {
+    SharedScope scope;
+    Child keeper([] {
+        if (int failed = makeBlock("Powers", 1000, "kept")) return failed;
+        std::fprintf(stderr, "made\n");
+        shmtest::waitForParent();
+        return 0;
+    });
+    ASSERT_TRUE(keeper.waitForErr("made"));
+    Child user([] {
+        SharedHeapBlock* block = nullptr;
+        CHILD_CHECK(sharedHeapAcquireEx(&block, "Powers", HERE) == kSharedHeapAttached);
+        std::fprintf(stderr, "attached\n");
+        shmtest::waitForParent();
+        std::printf("result=%d\n", sharedHeapAcquireEx(&block, "Other", HERE));
+        return 0;
+    });
+    ASSERT_TRUE(user.waitForErr("attached"));
+    // Another client adds a block, and leaves a name without its end.
+    ProcessResult changed = runChild([] {
+        SharedHeapBlock* block = nullptr;
+        CHILD_CHECK(sharedHeapAcquireEx(&block, "Powers", HERE) == kSharedHeapAttached);
+        if (int failed = makeBlock("Fresh", 10, "new")) return failed;
+        sharedHeapLock("damage", HERE);
+        std::memset(block->name, 'x', sizeof block->name);
+        sharedHeapUnlock();
+        return 0;
+    });
+    ASSERT_EQ(changed.exitCode, 0) << changed.err;
+    user.write("go\n");
+    ProcessResult u = user.finish();
+    keeper.write("bye\n");
+    EXPECT_EQ(keeper.finish().exitCode, 0);
+    EXPECT_EQ(u.out, "result=2\n") << u.err;
+    EXPECT_NE(u.err.find("Shared heap disabled: the shared heap's block table is damaged"),
+              std::string::npos)
+        << u.err;
+}
+
 TEST(SharedHeap, SelfTestAndDump) {
     SharedScope scope;
     vtrtest::TempDir dir;
