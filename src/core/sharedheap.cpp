@@ -132,9 +132,9 @@ void pageName(std::size_t number, char* out, int size) {
 }
 
 // Holders clear the lock flag before they let go, so a flag still set when the mutex is taken
-// was left by a holder that died.
-// The mutex is let go in the middle of a hold too (to map or make pages), so whoever takes it
-// compares the table with what it left: a change another client made is checked before use.
+// was left by a holder that died. The mutex is let go in the middle of a hold too (to map or
+// make pages), so the table is compared with what this process left: a change another client
+// made meanwhile is checked before it is used.
 void markLocked() {
     if (SharedHeapManager* m = manager()) {
         if (m->locked) g_holderDied = true;
