@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 20)) return 0;
     static bool setUp = [] {
         errorSetCallback(fuzz::quiet);
+        fuzz::quietConsole();
         return true;
     }();
     (void)setUp;

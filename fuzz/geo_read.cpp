@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/" + file;   // the file layer's form of an absolute disk path
     static bool setUp = [] {
         errorSetCallback(fuzz::quiet);
+        fuzz::quietConsole();
         return true;
     }();
     (void)setUp;

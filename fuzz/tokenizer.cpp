@@ -67,6 +67,7 @@ const StaticDefine kDefines[] = {staticDefineIntRows(), staticDefineInt("flagOne
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     errorSetCallback(fuzz::quiet);
+    fuzz::quietConsole();
     if (size < 1 || size > (1u << 18)) return 0;
     setUpFolder();
     const uint8_t mode = data[0];
