@@ -709,6 +709,10 @@ const char* tokenizerGetPart(Tokenizer* t, int* length) {
     return part;
 }
 
+bool tokenizerCurrentIsString(Tokenizer* t) {
+    return tokenizerPeek(t, true) && t->kind != TokenKind::Plain;
+}
+
 // ---- Places and settings ----
 
 const char* tokenizerFileName(const Tokenizer* t) { return t && t->source ? t->source->path : ""; }

@@ -59,6 +59,9 @@ const char* tokenizerPeekPart(Tokenizer* tokenizer, int* length);
 // As tokenizerPeekPart; moves on to the next part, or consumes the token (line-aware) with its
 // last part.
 const char* tokenizerGetPart(Tokenizer* tokenizer, int* length);
+// True when the current token is a quoted, multi-line or escaped string: its text is never a
+// parenthesis of a function call, whatever it holds.
+bool tokenizerCurrentIsString(Tokenizer* tokenizer);
 
 // Path of the current source ("" for a string).
 const char* tokenizerFileName(const Tokenizer* tokenizer);
