@@ -64,6 +64,7 @@ struct TokenizerSource {
 struct Tokenizer {
     TokenizerSource* source = nullptr;
     int depth = 0;                   // included sources above the first
+    int includes = 0;                // include directives followed so far
     TokenizerDefineLookup defineLookup = nullptr;
     const void* defineContext = nullptr;
     const StaticDefine* fieldDefines = nullptr;
@@ -415,6 +416,13 @@ bool scanInclude(Tokenizer* t, int at) {
         parserSetErrorFlag();
         return true;
     }
+    if (t->includes >= kTokenizerIncludeCountMax) {
+        ErrorFilenamef(s->path, "Tokenizer: too many include files, %s not read in %s, line %i\n", name,
+                       s->path, s->runningLine);
+        parserSetErrorFlag();
+        return true;
+    }
+    ++t->includes;
     TokenizerSource* child = nullptr;
     OpenResult r = openFileSource(name, &child);
     if (r == OpenResult::Empty) return true;   // nothing to read in it

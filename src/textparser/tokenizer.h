@@ -29,6 +29,9 @@ inline constexpr int kTokenizerLocationSize = 272;
 // Includes deeper than this are refused: a file that includes itself would otherwise hold one
 // open file per level until the process runs out of them.
 inline constexpr int kTokenizerIncludeDepthMax = 64;
+// And a tokenizer follows at most this many include directives: a file that includes itself
+// twice would otherwise be read 2^64 times within the depth limit.
+inline constexpr int kTokenizerIncludeCountMax = 4096;
 
 // The end-of-line token. Readers compare the pointer they get with it.
 extern const char kTokenizerEndOfLine[];

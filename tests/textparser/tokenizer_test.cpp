@@ -453,6 +453,15 @@ TEST_F(TokenizerFiles, SelfIncludesStopAtTheDepthLimit) {
     EXPECT_TRUE(errors.saw("nested too deeply"));
 }
 
+TEST_F(TokenizerFiles, IncludesThatMultiplyStopAtTheCountLimit) {
+    ErrorCapture errors;
+    put("data/twice.txt", "x\ninclude twice.txt\ninclude twice.txt\n");
+    start();
+    Tokens tokens = fileTokens("twice.txt");
+    EXPECT_EQ(tokens.size(), size_t(kTokenizerIncludeCountMax + 1));  // each file read gives an x
+    EXPECT_TRUE(errors.saw("Tokenizer: too many include files, twice.txt not read in twice.txt"));
+}
+
 TEST_F(TokenizerFiles, ExcludedIncludesAreListedButNotRead) {
     put("data/main.txt", "a\ninclude d_dev/x.txt\ninclude inc.txt\nb");
     put("data/d_dev/x.txt", "never");
