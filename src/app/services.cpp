@@ -1,6 +1,9 @@
 // The stand-ins of the shell's services and the installed tables.
 #include "app/services.h"
 
+#include "app/renderqueue.h"
+#include "app/winmsg.h"
+
 namespace {
 
 void none() {}
@@ -8,8 +11,11 @@ bool no() {
     return false;
 }
 
+// Without a render thread nothing is on it: a record shows where it stands.
+void showPosted(int type, void* record) { winMsgShowPosted(type, static_cast<RenderMessage*>(record)); }
+
 const RenderQueueServices kRenderQueue = {
-    &no, [](int, const void*, int) {}, &none, &none, &none, &no,
+    &no, [](int, const void*, int) {}, &none, &none, &none, &no, &none, &showPosted,
 };
 const TextureServices kTextures = {
     [](const char*) -> void* { return nullptr; },
@@ -27,12 +33,15 @@ const WidgetServices kWidgets = {
     [](const PlatEvent*) { return false; }, &none, &no, &no, &no, &none, &no};
 const OptionServices kOptions = {[](int id) { return id == kOptionEnableJoystick ? 1 : 0; }};
 const SoundServices kSound = {&none};
+const AnimationServices kAnimation = {&none};
+const CostumeServices kCostumes = {[](const char*) { return 0; }};
+const HudServices kHud = {&none};
 const EntityServices kEntities = {&no, &no};
 const ShellServices kShell = {
     [](int, bool, uint32_t, int, int) {},
     [](int) { return false; },
     &no,
-    [](const char*, int, int) {},
+    [](const char*, int, int) { return 1; },
     [] { return -1; },
     [] { return 0.0f; },
     [] { return 0; },
@@ -41,8 +50,14 @@ const ShellServices kShell = {
     &no,
     &none,
     &none,
+    &none,
+    &none,
+    &no,
+    [](int) {},
 };
-const ConnectionServices kConnections = {&none, &none, &none, &none, &none, &none};
+const ConnectionServices kConnections = {
+    &none, &none, &none, &none, &none, &none, [](MapLinkCrashInfo*) { return false; }, &none,
+};
 
 RenderQueueServices g_renderQueue = kRenderQueue;
 TextureServices g_textures = kTextures;
@@ -51,6 +66,9 @@ UiServices g_ui = kUi;
 WidgetServices g_widgets = kWidgets;
 OptionServices g_options = kOptions;
 SoundServices g_sound = kSound;
+AnimationServices g_animation = kAnimation;
+CostumeServices g_costumes = kCostumes;
+HudServices g_hud = kHud;
 EntityServices g_entities = kEntities;
 ShellServices g_shell = kShell;
 ConnectionServices g_connections = kConnections;
@@ -67,7 +85,7 @@ void install(Table& slot, const Table& table, const Table& defaults, Members Tab
 void svcSetRenderQueue(const RenderQueueServices& t) {
     using T = RenderQueueServices;
     install(g_renderQueue, t, kRenderQueue, &T::exists, &T::send, &T::flush, &T::wake,
-            &T::processMessages, &T::onRenderThread);
+            &T::processMessages, &T::onRenderThread, &T::start, &T::postToMainThread);
 }
 void svcSetTextures(const TextureServices& t) {
     using T = TextureServices;
@@ -94,6 +112,15 @@ void svcSetOptions(const OptionServices& t) {
 void svcSetSound(const SoundServices& t) {
     install(g_sound, t, kSound, &SoundServices::freeAll);
 }
+void svcSetAnimation(const AnimationServices& t) {
+    install(g_animation, t, kAnimation, &AnimationServices::loadStateBits);
+}
+void svcSetCostumes(const CostumeServices& t) {
+    install(g_costumes, t, kCostumes, &CostumeServices::buildDiff);
+}
+void svcSetHud(const HudServices& t) {
+    install(g_hud, t, kHud, &HudServices::loadMapDefs);
+}
 void svcSetEntities(const EntityServices& t) {
     install(g_entities, t, kEntities, &EntityServices::playerExists,
             &EntityServices::cutsceneRunning);
@@ -102,12 +129,14 @@ void svcSetShell(const ShellServices& t) {
     using T = ShellServices;
     install(g_shell, t, kShell, &T::bindKey, &T::boundToGameReturn, &T::keyCaptureRunning,
             &T::runCommand, &T::frameNumber, &T::lastFrameSeconds, &T::maxFps, &T::editorRunning,
-            &T::stopDemo, &T::steamActive, &T::steamShutdown, &T::releaseLights);
+            &T::stopDemo, &T::steamActive, &T::steamShutdown, &T::releaseLights, &T::startLights,
+            &T::startLauncherPipe, &T::imageServerRunning, &T::mainLoop);
 }
 void svcSetConnections(const ConnectionServices& t) {
     using T = ConnectionServices;
     install(g_connections, t, kConnections, &T::quitRequest, &T::writeResume, &T::saveSettings,
-            &T::disconnectMap, &T::logoutAccount, &T::logoutCharServer);
+            &T::disconnectMap, &T::logoutAccount, &T::logoutCharServer, &T::mapLinkCrashInfo,
+            &T::resumeInfoLoad);
 }
 
 void svcResetAll() {
@@ -118,6 +147,9 @@ void svcResetAll() {
     g_widgets = kWidgets;
     g_options = kOptions;
     g_sound = kSound;
+    g_animation = kAnimation;
+    g_costumes = kCostumes;
+    g_hud = kHud;
     g_entities = kEntities;
     g_shell = kShell;
     g_connections = kConnections;
@@ -143,6 +175,15 @@ const OptionServices& svcOptions() {
 }
 const SoundServices& svcSound() {
     return g_sound;
+}
+const AnimationServices& svcAnimation() {
+    return g_animation;
+}
+const CostumeServices& svcCostumes() {
+    return g_costumes;
+}
+const HudServices& svcHud() {
+    return g_hud;
 }
 const EntityServices& svcEntities() {
     return g_entities;

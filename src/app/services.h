@@ -18,6 +18,12 @@ struct RenderQueueServices {
     void (*processMessages)() =
         nullptr;  // runs what the render thread posted back to the main thread
     bool (*onRenderThread)() = nullptr;
+    // Creates the queue (threaded while the render-thread mode is non-zero) and starts its
+    // worker: start-up's step between its two progress records.
+    void (*start)() = nullptr;
+    // Hands a record (kRenderMsgError or kRenderMsgAlert, renderqueue.h) to the main thread
+    // through the queue's return ring. The stand-in shows it at once.
+    void (*postToMainThread)(int type, void* record) = nullptr;
 };
 
 // A texture's pixels as the cursor builder reads them. data holds an 8-byte header (width and
@@ -98,6 +104,23 @@ struct SoundServices {
     void (*freeAll)() = nullptr;
 };
 
+// Geometry and animation.
+struct AnimationServices {
+    void (*loadStateBits)() = nullptr;  // the sequencer's state bits, "seqstatebits.bin"
+};
+
+// Costumes and NPC definitions.
+struct CostumeServices {
+    // The costume difference build the "costume_build_diff" setting names; its result ends the
+    // start as the exit code. The stand-in answers 0.
+    int (*buildDiff)(const char* value) = nullptr;
+};
+
+// HUD and navigation.
+struct HudServices {
+    void (*loadMapDefs)() = nullptr;  // the map definitions, loaded by "-createbins" runs
+};
+
 // Entities.
 struct EntityServices {
     bool (*playerExists)() = nullptr;
@@ -105,14 +128,16 @@ struct EntityServices {
 };
 
 // The shell's own parts still to come: key bindings and the key-mapping page, the command
-// parser, the frame loop, demos, Steam and the keyboard lights.
+// parser, the frame loop, demos, the launcher pipe, Steam's tick and the keyboard lights.
 struct ShellServices {
     // The key-binding stack gets a press or release, with the mouse position.
     void (*bindKey)(int code, bool down, uint32_t time, int x, int y) = nullptr;
     // The code is bound to "gamereturn" or "windowcloseextra" in an active profile.
     bool (*boundToGameReturn)(int code) = nullptr;
     bool (*keyCaptureRunning)() = nullptr;
-    void (*runCommand)(const char* text, int x, int y) = nullptr;
+    // Runs a console command line with the mouse position; non-zero when it was handled. The
+    // stand-in runs nothing and answers 1.
+    int (*runCommand)(const char* text, int x, int y) = nullptr;
     int (*frameNumber)() = nullptr;  // the frame counter; -1 without a frame loop
     float (*lastFrameSeconds)() = nullptr;
     int (*maxFps)() = nullptr;
@@ -121,6 +146,20 @@ struct ShellServices {
     bool (*steamActive)() = nullptr;
     void (*steamShutdown)() = nullptr;  // cancels a held ticket, then shuts Steam down
     void (*releaseLights)() = nullptr;
+    void (*startLights)() = nullptr;         // the keyboard lights at start-up
+    void (*startLauncherPipe)() = nullptr;   // "-lwc"
+    bool (*imageServerRunning)() = nullptr;  // the console's image-server mode
+    // The frame loop, given the load timer; it ends the process itself. The stand-in returns
+    // at once, and start-up then ends.
+    void (*mainLoop)(int loadTimer) = nullptr;
+};
+
+// What a crash report says about the map-server link.
+struct MapLinkCrashInfo {
+    char map[128];
+    uint32_t serverIp;
+    int serverPort;
+    uint32_t clientIp;
 };
 
 // Server connections and game protocol.
@@ -131,6 +170,9 @@ struct ConnectionServices {
     void (*disconnectMap)() = nullptr;
     void (*logoutAccount)() = nullptr;  // when the account link is up
     void (*logoutCharServer)() = nullptr;
+    // True, with the record filled, while a map-server link is up.
+    bool (*mapLinkCrashInfo)(MapLinkCrashInfo* out) = nullptr;
+    void (*resumeInfoLoad)() = nullptr;  // the saved auto-resume login, at start-up
 };
 
 void svcSetRenderQueue(const RenderQueueServices& table);
@@ -140,6 +182,9 @@ void svcSetUi(const UiServices& table);
 void svcSetWidgets(const WidgetServices& table);
 void svcSetOptions(const OptionServices& table);
 void svcSetSound(const SoundServices& table);
+void svcSetAnimation(const AnimationServices& table);
+void svcSetCostumes(const CostumeServices& table);
+void svcSetHud(const HudServices& table);
 void svcSetEntities(const EntityServices& table);
 void svcSetShell(const ShellServices& table);
 void svcSetConnections(const ConnectionServices& table);
@@ -153,6 +198,9 @@ const UiServices& svcUi();
 const WidgetServices& svcWidgets();
 const OptionServices& svcOptions();
 const SoundServices& svcSound();
+const AnimationServices& svcAnimation();
+const CostumeServices& svcCostumes();
+const HudServices& svcHud();
 const EntityServices& svcEntities();
 const ShellServices& svcShell();
 const ConnectionServices& svcConnections();

@@ -3,11 +3,11 @@
 #include "core/tpsupport.h"
 
 #include <atomic>
-#include <bit>
 #include <cstdlib>
 
 #include "core/earray.h"
 #include "core/stringcache.h"
+#include "system/rand.h"
 
 namespace {
 
@@ -81,8 +81,4 @@ const char* scriptVarName(const ScriptVar* variable) {
     return variable->tokens[0];
 }
 
-unsigned scriptVarRandom(unsigned state, unsigned n) {
-    uint32_t s = state;
-    uint32_t r = std::rotr(s, 1) ^ (std::rotl(s, 1) | s);
-    return n ? r % n : 0;
-}
+unsigned scriptVarRandom(unsigned state, unsigned n) { return n ? rule30Step(state) % n : 0; }

@@ -1,10 +1,11 @@
 // The hooks through which the modules below the parser reach its operations: the registry
 // reader's text conversion, the byte-order swapper, struct history and the command tables'
-// text-block records.
+// text-block records, message formatting's script variables.
 #include "core/tpsupport.h"
 #include "net/endian.h"
 #include "textparser/cmdoldparse.h"
 #include "textparser/parserread.h"
+#include "textparser/scriptvars.h"
 #include "textparser/structhist.h"
 #include "textparser/structops.h"
 #include "textparser/textparser.h"
@@ -37,4 +38,5 @@ void parserInstallHooks() {
                                 tokenWalkerOfFamily(kTokenFamilyEArray).byteswap);
     shSetFreeSampleData(shFreeSampleData);
     cmdSetTextParserHooks(&kCommandRecords);
+    scriptVarsInstallHooks();
 }
