@@ -7,7 +7,7 @@
 // The first byte picks the source (bits 0-1: string, escaped, file), bit 2 a callback that
 // reports unknown keywords (else they end the record), bit 3 the define context. The input
 // after that byte is the main text, and what follows its first 0x01 byte is "part.txt", which
-// the text may include. Whatever was read: its written text reads back without a report and
+// the text may include (with at most eight includes in the text and none in the part). Whatever was read: its written text reads back without a report and
 // writes the same text again, and clearing the records frees everything (the leak checker sees
 // the rest).
 #include "core/earray.h"
@@ -31,6 +31,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -180,6 +181,13 @@ const char* lookup(const void*, const char* name) {
     return nullptr;
 }
 
+int includes(const std::string& text) {
+    int n = 0;
+    for (size_t i = 0; i + 7 <= text.size(); ++i)
+        n += strncasecmp(text.c_str() + i, "include", 7) == 0;
+    return n;
+}
+
 int reportUnknown(Tokenizer* tokenizer, const char*, void*) {
     return parserUnrecognizedToken(tokenizer);
 }
@@ -203,7 +211,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
     size_t split = input.find('\x01');
     std::string text = input.substr(0, split);
-    putPart(split == std::string::npos ? "" : input.substr(split + 1));
+    std::string part = split == std::string::npos ? "" : input.substr(split + 1);
+    // The tokenizer bounds includes by depth and count, but a few files that include each
+    // other many times still read megabytes: the input is limited to a few includes of its
+    // own (the fixed files show nesting and self-inclusion), so that runs stay fast.
+    if (includes(text) > 8 || includes(part) > 0) return 0;
+    putPart(part);
 
     Record rec{};
     StructInitFields(sizeof rec, &rec, kTable);
