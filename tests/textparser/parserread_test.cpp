@@ -238,6 +238,20 @@ TEST_F(ReadTest, EscapedRecordsInsideLongerTexts) {
     estrDestroy(&text);
 }
 
+TEST(ValueReaders, AddressesOfZeroOnlyAsWritten) {
+    vtrtest::ErrorCapture errors;
+    parserClearErrorFlag();
+    EXPECT_EQ(parserParseIP("0.0.0.0", nullptr), 0u);
+    EXPECT_EQ(parserParseIP("10.1.2.3", nullptr), 0x0302010Au);
+    EXPECT_EQ(errors.count(), 0u);
+    EXPECT_FALSE(parserErrorFlag());
+    // Starting with a digit, it is no host name: refused without a lookup.
+    EXPECT_EQ(parserParseIP("300.1.2.3", nullptr), 0u);
+    EXPECT_TRUE(errors.saw("Parser: got 300.1.2.3, expected IP String in the form of x.x.x.x"));
+    EXPECT_TRUE(parserErrorFlag());
+    parserClearErrorFlag();
+}
+
 class ReadFiles : public vtrtest::GameFolder {};
 
 TEST_F(ReadFiles, ErrorsInTextReadFromStringsSkipTheFileStatusLookup) {
