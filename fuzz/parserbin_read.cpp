@@ -1,7 +1,9 @@
-// Fuzzes the bin-file reader: the source-file section and a record image of every field type,
-// as a data-set load reads them after the header.
+// Fuzzes the bin-file reader: the source-file section and a record image, as a data-set load
+// reads them after the header: a record of every flat field type, or a set of nested records
+// (in arrays, optional, in place, and nesting themselves).
 //
-// The first byte picks whether the source-file section is read into a list (bit 0) or skipped.
+// The first byte picks whether the source-file section is read into a list (bit 0) or skipped,
+// and the flat record (bit 1 clear) or the nested set.
 // Whatever was read, a deep copy compares equal, a copy into one allocator takes exactly the
 // measured bytes, and clearing the record frees everything (the leak checker sees the rest).
 #include "core/arrayold.h"
@@ -73,6 +75,38 @@ const ParseTableRow kTable[] = {
     {},
 };
 
+struct Part {
+    char* name;
+    int32_t value;
+    char** tags;
+    Part* optional;
+    Part** children;
+};
+extern const ParseTableRow kPart[];
+const ParseTableRow kPart[] = {
+    {"Name", TOK_FIXEDSTRING | INDIRECT | STRUCTPARAM, offsetof(Part, name), 0, nullptr, 0},
+    {"{", TOK_START, 0, 0, nullptr, 0},
+    {"Value", TOK_INT, offsetof(Part, value), 0, nullptr, 0},
+    {"Tags", TOK_FIXEDSTRING | INDIRECT | EARRAY, offsetof(Part, tags), 0, nullptr, 0},
+    {"Optional", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(Part, optional), sizeof(Part), kPart, 0},
+    {"Child", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Part, children), sizeof(Part), kPart,
+     0},
+    {"}", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+struct Set {
+    Part embedded;
+    Part** parts;
+    Record* record;
+};
+const ParseTableRow kSet[] = {
+    {"Embedded", TOK_EMBEDDEDSTRUCT, offsetof(Set, embedded), sizeof(Part), kPart, 0},
+    {"Part", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Set, parts), sizeof(Part), kPart, 0},
+    {"Record", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(Set, record), sizeof(Record), kTable, 0},
+    {},
+};
+
 struct Arena {
     size_t total = 0;
     std::vector<void*> blocks;
@@ -99,27 +133,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     (void)started;
     if (size < 1) return 0;
     bool withList = in[0] & 1;
-    Record rec;
-    StructInitFields(sizeof rec, &rec, kTable);
+    bool nested = in[0] & 2;
+    const ParseTableRow* table = nested ? kSet : kTable;
+    size_t recSize = nested ? sizeof(Set) : sizeof(Record);
+    union {
+        Record flat;
+        Set set;
+    } rec, copy;
+    StructInitFields(recSize, &rec, table);
     FileList files = nullptr;
     SimpleBuf* buffer = SimpleBufSetData(in + 1, size - 1);
-    bool ok = ParserReadBinaryFile(nullptr, buffer, nullptr, kTable, &rec,
+    bool ok = ParserReadBinaryFile(nullptr, buffer, nullptr, table, &rec,
                                    withList ? &files : nullptr);
     if (ok && withList) fuzz::check(files != nullptr);
     for (int i = 0; i < eaSize(&files); ++i)
         fuzz::check(std::strlen(files[i]->path) < sizeof files[i]->path);
     fileListDestroy(&files);
 
-    Record copy;
-    StructInitFields(sizeof copy, &copy, kTable);
-    StructCopy(&copy, kTable, &rec, sizeof rec);
-    fuzz::check(StructCompare(kTable, &rec, &copy) == 0);
+    StructInitFields(recSize, &copy, table);
+    StructCopy(&copy, table, &rec, recSize);
+    fuzz::check(StructCompare(table, &rec, &copy) == 0);
     {
         Arena arena;
-        StructAllocInit(nullptr, sizeof rec, kTable, &rec, Arena::allocate, &arena);
-        fuzz::check(arena.total == StructGetMemoryUsage(kTable, &rec, sizeof rec));
+        StructAllocInit(nullptr, recSize, table, &rec, Arena::allocate, &arena);
+        fuzz::check(arena.total == StructGetMemoryUsage(table, &rec, recSize));
     }
-    StructClearFields(kTable, &copy);
-    StructClearFields(kTable, &rec);
+    StructClearFields(table, &copy);
+    StructClearFields(table, &rec);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "system/error.h"
 #include "system/loadprogress.h"
 #include "system/strprintf.h"
+#include "textparser/parserread.h"
 
 namespace {
 
@@ -322,7 +323,9 @@ bool ParserReadBinaryFromMemory(const void* bytes, size_t size, void* rec) {
     SimpleBuf* buffer = SimpleBufSetData(bytes, size);
     if (!buffer) return false;
     int read = 0;
+    parserNoFileLookupsBegin();  // the record is no file's
     bool ok = ParserReadBinaryTable(buffer, g_baseLayoutTable, rec, &read);
+    parserNoFileLookupsEnd();
     SimpleBufClose(buffer);
     return ok;
 }

@@ -23,12 +23,10 @@
 #include "system/loadprogress.h"
 #include "system/strprintf.h"
 #include "textparser/parserbin.h"
+#include "textparser/parserread.h"
 #include "textparser/structops.h"
 #include "textparser/tokenizer.h"
 #include "textparser/tokenstore.h"
-
-bool ParserReadTokenizer(Tokenizer* tokenizer, const ParseTableRow* table, void* rec,
-                         ParserUnknownTokenFn callback);
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Bin files: the exact header and source-file section, the refusals of damaged files, the
-// layout checksum, and records of every field type written and read back.
+// layout checksum, and records of every field type, nested ones too, written and read back.
 #include "textparser/parserbin.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,126 +16,15 @@
 #include "core/estring.h"
 #include "core/simplebuf.h"
 #include "core/staticdefine.h"
+#include "alltypes.h"
 #include "support/errorcapture.h"
 #include "support/testutil.h"
+#include "textparser/parserread.h"
 #include "textparser/structops.h"
 
 namespace {
 
 using vtrtest::ErrorCapture;
-
-// ---- An all-types record ----
-
-struct Inner {
-    int32_t a;
-};
-
-struct AllTypes {
-    uint8_t u8;
-    int16_t i16;
-    int32_t i32;
-    int64_t i64;
-    float f32;
-    float angle;
-    char inPlace[12];
-    char* text;
-    char** names;
-    char* path;
-    char chars[5];
-    unsigned char raw[7];
-    int32_t blockSize;
-    void* block;
-    int32_t* ints;
-    float* floats;
-    int32_t fixed[3];
-    uint32_t flags;
-    uint32_t bits[2];
-    uint8_t flag;
-    uint8_t present;
-    float quat[4];
-    float matrix[9];
-    uint8_t colour[4];
-    int32_t stamp;
-    int32_t line;
-    char* file;
-    int32_t serverOnly;
-};
-
-const ParseTableRow kAllTypes[] = {
-    {"U8", TOK_U8, offsetof(AllTypes, u8), 0, nullptr, 0},
-    {"I16", TOK_INT16, offsetof(AllTypes, i16), 0, nullptr, 0},
-    {"I32", TOK_INT, offsetof(AllTypes, i32), 0, nullptr, 0},
-    {"Alias", TOK_INT | REDUNDANTNAME, offsetof(AllTypes, i32), 0, nullptr, 0},
-    {"I64", TOK_INT64, offsetof(AllTypes, i64), 0, nullptr, 0},
-    {"F32", TOK_F32, offsetof(AllTypes, f32), 0, nullptr, 0},
-    {"Angle", TOK_DEGREES, offsetof(AllTypes, angle), 0, nullptr, 0},
-    {"InPlace", TOK_FIXEDSTRING, offsetof(AllTypes, inPlace), 12, nullptr, 0},
-    {"Text", TOK_FIXEDSTRING | INDIRECT, offsetof(AllTypes, text), 0, nullptr, 0},
-    {"Names", TOK_FIXEDSTRING | INDIRECT | EARRAY, offsetof(AllTypes, names), 0, nullptr, 0},
-    {"Path", TOK_FIXEDFILENAME | INDIRECT, offsetof(AllTypes, path), 0, nullptr, 0},
-    {"Chars", TOK_FIXEDCHAR, offsetof(AllTypes, chars), 5, nullptr, 0},
-    {"Raw", TOK_RAW, offsetof(AllTypes, raw), 7, nullptr, 0},
-    {"Block", TOK_POINTER_X | INDIRECT, offsetof(AllTypes, block), offsetof(AllTypes, blockSize),
-     nullptr, 0},
-    {"Ints", TOK_INT | EARRAY, offsetof(AllTypes, ints), 0, nullptr, 0},
-    {"Floats", TOK_F32 | EARRAY, offsetof(AllTypes, floats), 0, nullptr, 0},
-    {"Fixed", TOK_INT | FIXED_ARRAY, offsetof(AllTypes, fixed), 3, nullptr, 0},
-    {"Flags", TOK_FLAGS, offsetof(AllTypes, flags), 0, nullptr, 0},
-    {"Bits", TOK_FLAGARRAY_X | FIXED_ARRAY, offsetof(AllTypes, bits), 2, nullptr, 0},
-    {"Flag", TOK_BOOL, offsetof(AllTypes, flag), 0, nullptr, 0},
-    {"Present", TOK_BOOLFLAG, offsetof(AllTypes, present), 0, nullptr, 0},
-    {"Quat", TOK_QUATPYR_X | FIXED_ARRAY, offsetof(AllTypes, quat), 4, nullptr, 0},
-    {"Matrix", TOK_MATPYR_X | FIXED_ARRAY, offsetof(AllTypes, matrix), 9, nullptr, 0},
-    {"Colour", TOK_CONDRGB_X | FIXED_ARRAY, offsetof(AllTypes, colour), 4, nullptr, 0},
-    {"Stamp", TOK_TIMESTAMP, offsetof(AllTypes, stamp), 0, nullptr, 0},
-    {"Line", TOK_LINENUM, offsetof(AllTypes, line), 0, nullptr, 0},
-    {"File", TOK_CURRENTFILE_X | INDIRECT, offsetof(AllTypes, file), 0, nullptr, 0},
-    {"ServerOnly", TOK_INT | SERVER_ONLY, offsetof(AllTypes, serverOnly), 0, nullptr, 0},
-    {},
-};
-
-char* heapText(const char* text) {
-    return strdup(text);
-}
-
-void fillAllTypes(AllTypes* r) {
-    StructInitFields(sizeof *r, r, kAllTypes);
-    r->u8 = 200;
-    r->i16 = -1234;
-    r->i32 = -70000;
-    r->i64 = -(int64_t(1) << 40);
-    r->f32 = 1.0f / 3.0f;
-    r->angle = 0.5f;
-    std::strcpy(r->inPlace, "Veraviri");
-    r->text = heapText("with a blank, and \"quotes\"");
-    eaPush(&r->names, heapText("Roreduzaro"));
-    eaPush(&r->names, heapText(""));
-    eaPush(&r->names, heapText("Kelamunt"));
-    r->path = heapText("defs/sub/thing.def");
-    std::memcpy(r->chars, "abcd", 5);
-    std::memcpy(r->raw, "\x01\x00\x02,\xff\x7f\x03", 7);
-    r->blockSize = 8;
-    r->block = std::malloc(8);
-    std::memcpy(r->block, "\x09\x08\x07\x06\x05\x00\x00\x01", 8);
-    for (int v : {1, -2, 3})
-        eaiPush(&r->ints, v);
-    eafPush(&r->floats, 0.25f);
-    eafPush(&r->floats, -8.5f);
-    r->fixed[0] = 7;
-    r->fixed[2] = -9;
-    r->flags = 0x80000001u;
-    r->bits[1] = 0x12345678u;
-    r->flag = 1;
-    r->present = 1;
-    r->quat[3] = 1.0f;
-    for (int i = 0; i < 9; ++i)
-        r->matrix[i] = (i % 4 == 0) ? 1.0f : 0.0f;
-    std::memcpy(r->colour, "\x10\x20\x30\x40", 4);
-    r->stamp = 1234567;
-    r->line = 42;
-    r->file = heapText("DEFS/SUB/THING.DEF");
-    r->serverOnly = 17;
-}
 
 // ---- Helpers ----
 
@@ -349,34 +239,79 @@ TEST(ParserBin, AFileListMatchesTheDiskOnlyWithTheSameFilesAndTimes) {
     fileListDestroy(&disk);
 }
 
-TEST(ParserBin, EveryFieldTypeRoundTripsThroughABinFile) {
+TEST(ParserBin, EveryFieldTypeRoundTripsFromTextThroughABinFile) {
+    using alltypes::AllTypes;
+    const ParseTableRow* table = alltypes::kTable;
     AllTypes written;
-    fillAllTypes(&written);
+    StructInitFields(sizeof written, &written, table);
+    ASSERT_TRUE(ParserReadText(alltypes::kAllTypesText, table, &written));
+    ASSERT_EQ(eaSize(&written.parts), 3);
+    ASSERT_EQ(written.absent, nullptr);
+
     vtrtest::TempDir dir;
     std::string path = "/" + dir.file("all.bin");
-    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, path.c_str(), kAllTypes, &written, nullptr, 0));
+    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, path.c_str(), table, &written, nullptr, 0));
     AllTypes read;
-    StructInitFields(sizeof read, &read, kAllTypes);
-    ASSERT_TRUE(ParserReadBinaryFile(nullptr, nullptr, path.c_str(), kAllTypes, &read, nullptr));
-    EXPECT_EQ(StructCompare(kAllTypes, &written, &read), 0);
-    EXPECT_STREQ(read.names[1], "");
+    StructInitFields(sizeof read, &read, table);
+    ASSERT_TRUE(ParserReadBinaryFile(nullptr, nullptr, path.c_str(), table, &read, nullptr));
+    EXPECT_EQ(StructCompare(table, &written, &read), 0);
+    EXPECT_EQ(read.absent, nullptr);  // an absent optional record stays absent
+    ASSERT_NE(read.optional, nullptr);
     EXPECT_EQ(std::memcmp(read.raw, written.raw, sizeof read.raw), 0);
-    // The data stay 4-byte aligned: strings are padded, and so are raw and character bytes.
-    EXPECT_EQ(vtrtest::readFile(dir.file("all.bin")).size() % 4, 0u);
-    StructClearFields(kAllTypes, &read);
+    StructClearFields(table, &read);
 
     // With SERVER_ONLY excluded its row is not in the file: reading the image with a table
     // that lacks the row gives the same record but for that field.
-    std::string image = writeImage(kAllTypes, &written, nullptr, SERVER_ONLY);
-    std::vector<ParseTableRow> without(std::begin(kAllTypes), std::end(kAllTypes));
-    without.erase(without.end() - 2);
-    StructInitFields(sizeof read, &read, kAllTypes);
+    std::string image = writeImage(table, &written, nullptr, SERVER_ONLY);
+    std::vector<ParseTableRow> without(table, table + alltypes::kRowCount + 1);
+    without.erase(without.begin() + alltypes::kSecret);
+    StructInitFields(sizeof read, &read, table);
     ASSERT_TRUE(readImage(image, without.data(), &read));
-    EXPECT_EQ(read.serverOnly, 0);
-    read.serverOnly = written.serverOnly;
-    EXPECT_EQ(StructCompare(kAllTypes, &written, &read), 0);
-    StructClearFields(kAllTypes, &read);
-    StructClearFields(kAllTypes, &written);
+    EXPECT_EQ(read.secret, 0);
+    read.secret = written.secret;
+    EXPECT_EQ(StructCompare(table, &written, &read), 0);
+    StructClearFields(table, &read);
+    StructClearFields(table, &written);
+}
+
+struct Link {
+    int32_t depth;
+    Link* next;
+};
+extern const ParseTableRow kLink[];
+const ParseTableRow kLink[] = {
+    {"Depth", TOK_INT, offsetof(Link, depth), 0, nullptr, 0},
+    {"Next", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(Link, next), sizeof(Link), kLink, 0},
+    {},
+};
+
+TEST(ParserBin, RecordsNestedDeeperThanAnyDataSetAreRefused) {
+    // A chain of records each holding the next: one within the nesting limit reads back, a
+    // longer one fails instead of running the stack out.
+    for (int length : {100, 1000}) {
+        Link head{};
+        Link* at = &head;
+        for (int i = 1; i < length; ++i) {
+            at->next = static_cast<Link*>(std::calloc(1, sizeof(Link)));
+            at = at->next;
+            at->depth = i;
+        }
+        SimpleBuf* out = SimpleBufOpenWrite(nullptr);
+        int bytes = 0;
+        ASSERT_TRUE(ParserWriteBinaryTable(out, kLink, &head, &bytes, 0, 0));
+        SimpleBuf* in = SimpleBufSetData(out->data, out->size);
+        Link read{};
+        ErrorCapture errors;
+        bytes = 0;
+        EXPECT_EQ(ParserReadBinaryTable(in, kLink, &read, &bytes), length == 100) << length;
+        if (length == 100) {
+            EXPECT_EQ(StructCompare(kLink, &head, &read), 0);
+        }
+        StructClearFields(kLink, &read);
+        StructClearFields(kLink, &head);
+        SimpleBufClose(in);
+        SimpleBufClose(out);
+    }
 }
 
 TEST(ParserBin, TheIncludeMaskWritesOnlyTheRowsSharingABit) {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -281,6 +280,29 @@ TEST_F(ParserLoad, CreateBinsModeLeavesEverySetWithABinNameEmpty) {
     EXPECT_EQ(namesOf(flat), std::vector<std::string>{"X"});
 }
 
+// ---- A nested data set: records with a name on their opening line ----
+
+struct Def {
+    char* name;
+    int32_t value;
+    char* file;
+};
+const ParseTableRow kDef[] = {
+    {"Name", TOK_FIXEDSTRING | INDIRECT | STRUCTPARAM, offsetof(Def, name), 0, nullptr, 0},
+    {"{", TOK_START, 0, 0, nullptr, 0},
+    {"Value", TOK_INT, offsetof(Def, value), 0, nullptr, 0},
+    {"File", TOK_CURRENTFILE_X | INDIRECT, offsetof(Def, file), 0, nullptr, 0},
+    {"}", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+struct Defs {
+    Def** defs;
+};
+const ParseTableRow kDefs[] = {
+    {"Def", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Defs, defs), sizeof(Def), kDef, 0},
+    {},
+};
+
 // ---- Shared-memory copies ----
 
 // Another layout of the same set: its checksum differs.
@@ -435,6 +457,51 @@ TEST_F(ParserLoadShared, ThePowerDictionaryIsPublishedOnceAndAttachedAfter) {
               shmtest::printedAddress(one.out, "names"));
 }
 
+// Loads the nested set "DEFS_Defs" from its bin, checks that every record and text lies in
+// shared memory and prints where the records are.
+int loadSharedDefs() {
+    fileDataDirInit();
+    Defs set;
+    StructInitFields(sizeof set, &set, kDefs);
+    CHILD_CHECK(ParserLoadFilesShared("defs.bin", &set, "DEFS_Defs", nullptr, nullptr, 0, kDefs,
+                                      sizeof set, nullptr, nullptr, nullptr, nullptr));
+    CHILD_CHECK(eaSize(&set.defs) == 2);
+    CHILD_CHECK(sharedMemoryIsAddress(set.defs));
+    for (int i = 0; i < 2; ++i) {
+        CHILD_CHECK(sharedMemoryIsAddress(set.defs[i]) && sharedMemoryIsAddress(set.defs[i]->name));
+        CHILD_CHECK(uintptr_t(set.defs[i]) % alignof(std::max_align_t) == 0);
+    }
+    CHILD_CHECK(std::strcmp(set.defs[1]->name, "Irnavel") == 0 && set.defs[1]->value == 8);
+    std::printf("first=%zx\n", std::size_t(uintptr_t(set.defs[0])));
+    std::fflush(stdout);
+    return 0;
+}
+
+TEST_F(ParserLoadShared, ANestedSetIsCopiedWholeIntoTheBlock) {
+    put("data/defs/d.def", "Def Ostravin\n{\n\tValue 4\n}\nDef Irnavel\n{\n\tValue 8\n}\n");
+    fileDataDirInit();
+    Defs set;
+    StructInitFields(sizeof set, &set, kDefs);
+    ASSERT_TRUE(ParserLoadFiles(nullptr, "defs/d.def", nullptr, 0, kDefs, &set, nullptr, nullptr,
+                                nullptr));
+    std::filesystem::create_directories(dir.file("data/bin"));
+    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, ("/" + dir.file("data/bin/defs.bin")).c_str(), kDefs,
+                                      &set, nullptr, 0));
+    StructClearFields(kDefs, &set);
+    Child first([] {
+        if (int failed = loadSharedDefs()) return failed;
+        std::fprintf(stderr, "published\n");
+        shmtest::waitForParent();
+        return 0;
+    });
+    ASSERT_TRUE(first.waitForErr("published"));
+    ProcessResult second = runChild(loadSharedDefs);
+    ProcessResult one = first.finish();
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(shmtest::printedAddress(second.out, "first"), shmtest::printedAddress(one.out, "first"));
+}
+
 TEST_F(ParserLoad, WithoutSharedMemoryASharedSetLoadsPrivately) {
     writeBin("data/bin/flat.bin", "Shared");
     ProcessResult r = runChild([] { return loadShared(kFlat, true); });
@@ -444,27 +511,6 @@ TEST_F(ParserLoad, WithoutSharedMemoryASharedSetLoadsPrivately) {
 
 // ---- Reloading one file ----
 
-struct Def {
-    char* name;
-    int32_t value;
-    char* file;
-};
-const ParseTableRow kDef[] = {
-    {"Name", TOK_FIXEDSTRING | INDIRECT | STRUCTPARAM, offsetof(Def, name), 0, nullptr, 0},
-    {"{", TOK_START, 0, 0, nullptr, 0},
-    {"Value", TOK_INT, offsetof(Def, value), 0, nullptr, 0},
-    {"File", TOK_CURRENTFILE_X | INDIRECT, offsetof(Def, file), 0, nullptr, 0},
-    {"}", TOK_END, 0, 0, nullptr, 0},
-    {},
-};
-struct Defs {
-    Def** defs;
-};
-const ParseTableRow kDefs[] = {
-    {"Def", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Defs, defs), sizeof(Def), kDef, 0},
-    {},
-};
-
 Def* findDef(const Defs& set, const char* name) {
     for (int i = 0; i < eaSize(&set.defs); ++i)
         if (std::strcmp(set.defs[i]->name, name) == 0) return set.defs[i];
@@ -472,7 +518,6 @@ Def* findDef(const Defs& set, const char* name) {
 }
 
 TEST_F(ParserLoad, AReloadUpdatesInPlaceAddsAndPrunes) {
-    if (!tokenTypeInfo(TOK_EMBEDDEDSTRUCT)->ops.parse) GTEST_SKIP() << "nested records not read yet";
     put("data/defs/a.def", "Def Kept\n{\n\tValue 1\n}\nDef Gone\n{\n\tValue 2\n}\n");
     put("data/defs/b.def", "Def Other\n{\n\tValue 9\n}\n");
     fileDataDirInit();
@@ -540,27 +585,3 @@ TEST_F(ParserLoad, AReloadWarnsOfWhatItCannotMerge) {
 }
 
 }  // namespace
-
-// ---- Until the record reader arrives: field lines of a flat record, one keyword a line ----
-
-bool ParserReadTokenizer(Tokenizer* tokenizer, const ParseTableRow* table, void* rec,
-                         ParserUnknownTokenFn callback) {
-    bool ok = true;
-    while (const char* token = tokenizerPeek(tokenizer, true)) {
-        int row = -1;
-        for (int i = 0; !parseRowIsEnd(table[i]) && row < 0; ++i)
-            if (table[i].name && strcasecmp(table[i].name, token) == 0) row = i;
-        if (row < 0) {
-            ok = false;
-            if (!callback || !callback(tokenizer, token, rec)) break;
-            while (const char* rest = tokenizerPeek(tokenizer, false)) {
-                if (rest == kTokenizerEndOfLine) break;
-                tokenizerGet(tokenizer, false);
-            }
-            continue;
-        }
-        tokenizerGet(tokenizer, true);
-        tokenWalker(table[row].type).parse(tokenizer, table, row, rec, 0, callback);
-    }
-    return ok;
-}
