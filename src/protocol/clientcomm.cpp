@@ -297,11 +297,11 @@ void commSessionValue(uint8_t out[kSessionValueBytes]) {
 void commSendInput() {
     if (!hasSocket()) return;
     if (g_sendTimer == kTimerIdNone) g_sendTimer = timerAlloc(__FILE__, __LINE__);
-    if (timerElapsed(g_sendTimer) + g_remainder < kInputIntervalSeconds) return;
-    const double elapsed = timerElapsed(g_sendTimer);
-    timerStart(g_sendTimer);
+    // The slack absorbs the rounding of the carried remainder (0.25 s leaves 0.0499999...).
+    if (timerElapsed(g_sendTimer) + g_remainder + kInputPacingSlackSeconds < kInputIntervalSeconds) return;
+    const double elapsed = timerElapsedReset(g_sendTimer);
     // The remainder keeps the average at ten a second whatever the frame rate.
-    g_remainder = std::fmod(elapsed + g_remainder, kInputIntervalSeconds);
+    g_remainder = std::fmod(elapsed + g_remainder + kInputPacingSlackSeconds, kInputIntervalSeconds);
 
     const MapLinkServices& s = svc();
     const int serverPosition = s.serverPositionId();

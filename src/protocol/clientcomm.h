@@ -14,6 +14,7 @@ inline constexpr float kMapConnectTimeoutSeconds = 120.0f;
 inline constexpr double kMapReplyTimeoutSeconds = 60.0;   // connect, shortcut and scene waits
 inline constexpr int kMapSocketBufferBytes = 131072;
 inline constexpr double kInputIntervalSeconds = 0.1;      // CLIENT_INPUT at most this often
+inline constexpr double kInputPacingSlackSeconds = 1e-9;
 inline constexpr float kConnectIdleSeconds = 2.0f;        // keep-alives while connecting
 inline constexpr float kWaitIdleSeconds = 0.5f;           // and while waiting for a reply
 inline constexpr float kDisconnectWaitSeconds = 2.0f;

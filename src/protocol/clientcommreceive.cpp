@@ -361,11 +361,11 @@ bool commReceiveCommands(Packet* packet, int firstId) {
     std::vector<int> history;
     int id = firstId < 0 ? int(pktGetBitsPack(packet, 1)) : firstId;
     while (id != 0) {
+        if (history.size() < size_t(kGameCmdHistoryMax)) history.push_back(id);
         if (packet->stream.errorFlags) {
             noteStopped(history, "Truncated", id);
             return false;
         }
-        if (history.size() < size_t(kGameCmdHistoryMax)) history.push_back(id);
         commPacketTrace("SGC: %d, %s", id, getServerCmdName(id));
         GameCmdHandler handler = id >= kFirstGameCmd && id <= kLastGameCmd ? g_handlers[id] : nullptr;
         // Commands carry no lengths: past a command nobody can read, nothing can be found.
@@ -550,7 +550,8 @@ bool commPackagedEntPath(const char* folder, const char* player, char* out, int 
     char a[kPackagedNameMax + 1], b[kPackagedNameMax + 1];
     plainName(folder, a, sizeof a);
     plainName(player, b, sizeof b);
-    return bufPrintf(out, size, kPackagedEntFormat, a, b) < size;
+    const int n = std::snprintf(out, size_t(size > 0 ? size : 0), kPackagedEntFormat, a, b);
+    return n >= 0 && n < size;
 }
 
 bool commPackagedEntWrite(const char* text, const char* path) {
