@@ -5,6 +5,7 @@
 #include "app/cmdgame.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
+#include "app/mainloop.h"
 #include "app/services.h"
 #include "core/mempool.h"
 #include "platform/clock.h"
@@ -45,8 +46,8 @@ enum : int {
 
 // "+name" runs a row with 1 and "-name" with 0 (key press and release).
 Cmd g_controlCmdTable[] = {
-    {0, "canlook", 0, {pInt(&S.canlook)}, 0, "Whether the player can use the mouse to look around."},
-    {0, "camrotate", 0, {pInt(&S.camrotate)}, 0,
+    {0, "canlook", 0, {pInt(&g_canLook)}, 0, "Whether the player can use the mouse to look around."},
+    {0, "camrotate", 0, {pInt(&g_camRotate)}, 0,
      "Camrotate is bound to the PageUp key to allow controlled camera rotation around the player.\nThis command should not be invoked through the console."},
     {0, "forward_mouse", kIdForwardMouse, {pInt(&S.keyCommand)}, 0, "Move forward.  Enable autorun after 2 seconds."},
     {0, "forward", kIdForward, {pInt(&S.keyCommand)}, 0, "Move forward."},
@@ -81,7 +82,7 @@ Cmd g_controlCmdTable[] = {
 Cmd g_controlDebugCmdTable[] = {
     {9, "controldebug", 0, {pInt(&S.controldebug)}, 0, "shows control information"},
     {9, "nostrafe", 0, {pInt(&S.nostrafe)}, 0, "enables experimental no-strafe mode"},
-    {9, "alwaysmobile", 0, {pInt(&S.alwaysmobile)}, 0, "player is always mobile (can't be immobilized by powers)"},
+    {9, "alwaysmobile", 0, {pInt(&g_alwaysMobile)}, 0, "player is always mobile (can't be immobilized by powers)"},
     {9, "repredict", 0, {pInt(&S.repredict)}, 0, "client is out of sync with server, asking for new physics state info."},
     {0, "neterrorcorrection", 0, {pInt(&S.neterrorcorrection)}, CMDF_HIDDEN,
      "sets the level of error correction to use for input packets."},
@@ -241,6 +242,9 @@ void cmdControlInstall() {
     cmdGameSetHandler(kIdThird, &onThird);
     cmdGameSetHandler(kIdFirst, &onFirst);
     cmdGameSetHandler(kIdNoColl, &onNoColl);
+    ShellServices shell = svcShell();
+    shell.controlQueueClear = [] { cmdQueueClear(&g_controlState.sendQueue); };
+    svcSetShell(shell);
 }
 
 CmdList* cmdServerValueList() { return &g_serverValues; }
@@ -263,7 +267,7 @@ void cmdSetBit(int source, int bit, int on, int time) {
     if (want) cs.keyBytes[source] |= mask;
     else cs.keyBytes[source] &= uint8_t(~mask);
     const int combined = ((cs.keyBytes[0] | cs.keyBytes[1]) & mask) ? 1 : 0;
-    if (combined && !(cs.settings.nocoll || cs.settings.alwaysmobile || (cs.started && cs.inputAllowed))) return;
+    if (combined && !(cs.settings.nocoll || g_alwaysMobile || (cs.started && cs.inputAllowed))) return;
     ControlStateChange* change = cmdControlStateQueue();
     change->kind = bit;
     change->value = combined;

@@ -93,9 +93,9 @@ struct ControlLog {
     ControlLogSample samples[kControlLogSamples];
 };
 
-// The variables of the control and control-debug tables, named after their commands.
+// The variables of the control and control-debug tables, named after their commands; "canlook",
+// "camrotate" and "alwaysmobile" bind the frame loop's settings (mainloop.h).
 struct ControlSettings {
-    int32_t canlook, camrotate;
     int32_t keyCommand;   // shared by "forward" to "down" and "forward_mouse"
     int32_t nocoll, nosync;
     int32_t lag, lagVary, pl, ooPackets;
@@ -105,7 +105,7 @@ struct ControlSettings {
     int32_t autorun;
     int32_t noRagdoll;
 
-    int32_t controldebug, nostrafe, alwaysmobile, repredict;
+    int32_t controldebug, nostrafe, repredict;
     int32_t neterrorcorrection;   // the resend depth, 0..2
     float speedScale;
     int32_t svrLag, svrLagVary, svrPl, svrOoPackets;
@@ -160,8 +160,9 @@ extern Cmd g_controlCmdTable[];
 extern Cmd g_controlDebugCmdTable[];
 extern Cmd g_timeServerCmdTable[];
 
-// Installs the tables into the game command list and the parser's server-value list, and the
-// handlers of the movement commands (ids 1 to 9 and 11). Before cmdGameInit.
+// Installs the tables into the game command list and the parser's server-value list, the
+// handlers of the movement commands (ids 1 to 9 and 11) and the shell's clearing of the
+// control-state queue. Before cmdGameInit.
 void cmdControlInstall();
 // The list of the control-debug and time/server tables, which only the server sets.
 CmdList* cmdServerValueList();

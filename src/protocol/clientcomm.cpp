@@ -516,7 +516,7 @@ void commSetWaitHook(void (*step)()) { g_waitStep = step; }
 
 void commInstallServices() {
     ConnectionServices c = svcConnections();
-    c.quitRequest = [] { commSendQuitGame(0); };
+    c.quitRequest = [](bool abort) { commSendQuitGame(abort ? 1 : 0); };
     c.disconnectMap = [] { commDisconnectMapserver(); };
     c.mapLinkCrashInfo = [](MapLinkCrashInfo* out) {
         if (!hasSocket()) return false;
@@ -526,11 +526,25 @@ void commInstallServices() {
         out->clientIp = getLocalIp();
         return true;
     };
-    c.mapLinkUp = &commIsConnected;
+    c.connProblemExpire = &commConnProblemExpire;
+    c.mapLinkConnected = &commIsConnected;
+    // commSendInput paces itself; without a link nothing of a remainder is carried over.
+    c.clearSendInput = [] { g_remainder = 0; };
+    c.inputDue = &commIsConnected;
+    c.sendInput = &commSendInput;
+    c.check = [] { commCheck(0); };
+    c.takeMapserverRequest = [] {
+        if (!commMapXferPending()) return false;
+        commSetMapXferPending(false);
+        return true;
+    };
+    c.mapLoading = &commMapXferLoading;
     c.sendCmdString = &commSendCmdString;
     c.sendThird = &uiNet_sendThird;
     c.sendKeyBind = &uiNet_sendKeybind;
     c.sendKeyBindReset = &uiNet_sendKeybindReset;
+    c.reconnectMapserver = &commReconnectMapserver;
+    c.requestScene = [] { commRequestScene(0); };
     svcSetConnections(c);
     cmdGameSetHandler(10, &onNoTimeout);
 }

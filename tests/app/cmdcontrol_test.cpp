@@ -2,6 +2,7 @@
 // switch, the change queues and their pools, the control log and the reset of the state.
 #include "app/cmdcontrol.h"
 
+#include "app/mainloop.h"
 #include "cmdfixture.h"
 #include "core/mempool.h"
 #include "system/timing.h"
@@ -38,6 +39,7 @@ protected:
         g_controlState.inputAllowed = 1;
     }
     void TearDown() override {
+        g_alwaysMobile = 0;
         timerSetClock(nullptr);
         cmdControlResetForTests();
         CommandTest::TearDown();
@@ -119,7 +121,7 @@ TEST_F(ControlCommandTest, WhenAPressIsQueuedAndWhenTheKeysAreLocked) {
     run("-right");
     EXPECT_EQ(keyQueue(), std::vector<int>{30});
     // nocoll or alwaysmobile let presses through anyway.
-    g_controlState.settings.alwaysmobile = 1;
+    g_alwaysMobile = 1;
     run("+right");
     EXPECT_EQ(keyQueue(), (std::vector<int>{30, 31}));
     run("-right");

@@ -280,7 +280,7 @@ TEST_F(MapLinkFlow, TheShellsSendersWriteIntoTheInputPacket) {
     EXPECT_EQ(m.commands[3].id, CLIENTINP_KEYBIND_RESET);
     EXPECT_EQ(m.commands[4].values, (std::vector<uint32_t>{1234, 2}));
     EXPECT_EQ(m.commands[5].values, (std::vector<uint32_t>{5, 6, 7, 8, 9}));
-    EXPECT_TRUE(svcConnections().mapLinkUp());
+    EXPECT_TRUE(svcConnections().mapLinkConnected());
 }
 
 TEST_F(MapLinkFlow, ASilentServerEndsTheGameAfterSixtySecondsOrTwoMinutesWhileLoading) {

@@ -342,7 +342,7 @@ TEST_F(MapReceive, TheRelayEscapesItsArgumentsAndNeedsTheChatServer) {
     EXPECT_EQ(rec().chat, std::vector<std::string>{"15:NotConnectedToChatServer"});
     rec().chatConnected = true;
     ConnectionServices c = svcConnections();
-    c.mapLinkUp = [] { return true; };
+    c.mapLinkConnected = [] { return true; };
     svcSetConnections(c);
     shardcommSend("Tell%s%d", "Vera\"viri $$ quit", 5);
     Packet* input = vtrtest::receivedCopy(commInputPacket());
