@@ -46,6 +46,16 @@ bool isSentinel(const char* name) {
     return name == kParserIncompatibleDataType || name == kParserOutOfSyncName;
 }
 
+// A row no table could hold: a token type this side does not know, or a storage its type does
+// not allow (a raw block repeated in an array, say). Its values cannot be read in step, and some
+// would take no bits at all, so a damaged element count would never run out.
+bool describable(uint32_t type) {
+    const TokenTypeInfo* info = tokenTypeInfo(tokenTypeOf(type));
+    if (!info || ((type & EARRAY) && (type & FIXED_ARRAY))) return false;
+    uint32_t allowed = info->storage ? info->storage : uint32_t(STORE_SINGLE);
+    return (allowed & uint32_t(tokenStoreGetStorageKind(type))) != 0;
+}
+
 // Each row takes at least its name's terminator, the 32-bit type word and the param's 2-bit
 // width selector with 2 value bits: a count larger than the packet can hold is a lie, and no
 // memory is reserved for it.
@@ -105,11 +115,12 @@ ParseTableRow* recvTableDesc(const ParseTableRow* local, Packet* packet, bool by
         row.type = pktGetBits(packet, 32);
         // The sender's param went as its low 32 bits; defaults may be negative.
         row.param = intptr_t(int32_t(pktGetBitsAuto(packet)));
-        if (streamFailed(packet)) {
+        if (streamFailed(packet) || !describable(row.type)) {
             // The half-read row may look like the terminator: free it here, end the table at it.
             std::free(const_cast<char*>(row.name));
             row = ParseTableRow{};
             ParserFreeRecvTable(rows);
+            pktMarkDamaged(packet);
             return nullptr;
         }
         bool byNameOnly = false;

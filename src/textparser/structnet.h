@@ -112,8 +112,9 @@ void ParserSendTableDesc(const ParseTableRow* table, Packet* packet);
 // of the same name (ignoring case), renamed kParserOutOfSyncName; otherwise it keeps the sender's
 // type word and param and is renamed kParserIncompatibleDataType. A nested description is matched
 // against the local row's subtable. Without localTable every row is incompatible. Null, with the
-// packet marked damaged, for a description that cannot be read. The caller frees the table with
-// ParserFreeRecvTable.
+// packet marked damaged, for a description that cannot be read or that holds a row no table could
+// (an unknown token type, a storage kind the type does not allow). The caller frees the table
+// with ParserFreeRecvTable.
 ParseTableRow* ParserRecvTableDesc(const ParseTableRow* localTable, Packet* packet,
                                    bool byTypeOnly);
 

@@ -530,6 +530,16 @@ TEST_F(TableDescTest, DamagedDescriptionsAreRefused) {
         pktSendString(p, "Level");
         refused(p);
     }
+    for (uint32_t type : {uint32_t(TOK_RAW | EARRAY), uint32_t(kTokenTypeCount),
+                          uint32_t(TOK_INT | EARRAY | FIXED_ARRAY)}) {
+        SCOPED_TRACE("a row no table could hold");
+        Packet* p = fresh();
+        pktSendBitsPack(p, 1, 1);
+        pktSendString(p, "Level");
+        pktSendBits(p, 32, type);
+        pktSendBitsAuto(p, 0);
+        refused(p);
+    }
     {
         SCOPED_TRACE("nesting deeper than the limit");
         Packet* p = fresh();
