@@ -1,12 +1,49 @@
-// Fuzzes the process entry with arbitrary "cmdline.txt" contents and command-line words.
+// Fuzzes the process entry with arbitrary "cmdline.txt" contents and command-line words: the
+// argument list, every option pass with its blanking, and the command-line commands.
 #include "app/entry.h"
+#include "app/services.h"
+#include "app/startup.h"
+#include "app/verify.h"
+#include "fuzzutil.h"
+#include "platform/settingsstore.h"
+#include "system/error.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+namespace {
+
+int g_commands = 0;
+
+// Every command is bounded and comes from a word that was there; half of them are refused so
+// that the refusal path runs too.
+int checkCommand(const char* line, int, int) {
+    fuzz::check(std::strlen(line) <= std::size_t(kCommandLineCommandMax));
+    return ++g_commands % 2;
+}
+
+void setUp() {
+    fuzz::quietConsole();
+    errorSetCallback(fuzz::quiet);
+    // "-setlocale" stores the locale: keep it in a folder of the run's own.
+    static const std::string folder = [] {
+        std::filesystem::path p = std::filesystem::temp_directory_path() / "vtr-fuzz-cmdline";
+        std::filesystem::create_directories(p);
+        return p.string();
+    }();
+    settingsSetFolders(folder.c_str(), folder.c_str());
+    svcSetShell({.runCommand = checkCommand});
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = (setUp(), true);
+    (void)ready;
     // Up to the first NUL is the file; the rest, split at NULs, is the real command line.
     std::string all(reinterpret_cast<const char*>(data), size);
     std::size_t cut = all.find('\0');
@@ -22,7 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static AppArgs args;
     appBuildArgs(&args, file.c_str(), int(argv.size()), argv.data());
-    if (args.argc < 1 || args.argc > kMaxArgs || args.argv[args.argc] != nullptr) __builtin_trap();
+    fuzz::check(args.argc >= 1 && args.argc <= kMaxArgs && args.argv[args.argc] == nullptr);
+
+    startupResetSwitches();
+    g_verifySwitches = {};
+    g_noPopup = 1;   // refusals print a line rather than wait on a box
     checkLauncherArgs(args.argc, args.argv);
+    parseEarlyArgs(args.argv, args.argc);
+    parseConsoleArgs(args.argv, args.argc);
+    parseEarlyArgs(args.argv, args.argc);
+    parseStartupArgs(args.argv, args.argc);
+    g_commands = 0;
+    runCommandLineCommands(args.argc, args.argv);
+    // Each command takes at least one word of its own.
+    fuzz::check(g_commands < args.argc);
+    fuzz::check(g_startup.renderThreadMode >= kRenderThreadOff && g_startup.renderThreadMode <= kRenderThreadForced);
+    appBuildCrashCommandLine(args.argc, args.argv);
+    fuzz::check(std::strlen(appCrashCommandLine()) <= std::size_t(kCrashCommandLineMax));
     return 0;
 }

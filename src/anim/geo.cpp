@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "anim/geoloader.h"
 #include "anim/lodinfo.h"
+#include "anim/modelcoll.h"
 #include "anim/trick.h"
 #include "core/earray.h"
 #include "core/nocase.h"
@@ -36,7 +38,8 @@ StashTable g_loaded = nullptr;    // name -> GeoLoadData
 StashTable g_missing = nullptr;   // names whose file did not open
 // Records replaced by a forced read: callers may still hold their models.
 std::vector<GeoLoadData*> g_retired;
-std::atomic<const GeoRendererHooks*> g_rdrHooks{nullptr};
+const GeoRendererHooks kNoRendererHooks{};
+std::atomic<const GeoRendererHooks*> g_rdrHooks{&kNoRendererHooks};
 
 int32_t rd32(const uint8_t* p) { return static_cast<int32_t>(endianReadLe32(p)); }
 float rdf(const uint8_t* p) {
@@ -132,6 +135,7 @@ bool readLodRecord(const uint8_t* p, LODInfo** out) {
 void clearLoadData(GeoLoadData* gld) {
     for (int i = 0; i < gld->header.modelCount && gld->header.firstModel; ++i) {
         modelFreeTrickNode(&gld->header.firstModel[i]);
+        modelFreeCtris(&gld->header.firstModel[i]);
     }
     if (gld->lodInfos) {
         for (int i = 0; i < gld->header.modelCount; ++i) lodinfoDestroy(gld->lodInfos[i]);
@@ -175,20 +179,27 @@ void addMissing(const char* name) {
     stashAddInt(g_missing, name, 1, true);
 }
 
-// Reads the data area now (the loader thread serves kGeoLoadBackground the same way until it
-// exists) and takes the file over as loaded.
-void loadDataNow(GeoLoadData* gld, FileWrapper* file) {
+// Requests the data area: queued to the loader thread for a background request, else read
+// now (and so until the loader runs); a read now is waited for.
+void requestData(GeoLoadData* gld, FileWrapper* file, int loadFlags) {
     gld->loadState = kGeoStateRequested;
     for (int i = 0; i < gld->header.modelCount; ++i) gld->header.firstModel[i].loadState = kGeoStateRequested;
-    if (file) gld->file = file;
-    geoLoadModelData(gld);
-    gld->loadState = kGeoStateLoaded;
-    for (int i = 0; i < gld->header.modelCount; ++i) gld->header.firstModel[i].loadState = kGeoStateLoaded;
+    const bool now = (loadFlags & (kGeoLoadNow | kGeoLoadForce)) || !geoLoaderRunning();
+    if (now) {
+        geoRunLoadNow(gld, file);
+        geoWaitForFile(gld);
+    } else {
+        geoQueueLoad(gld, file);
+    }
 }
 
 }  // namespace
 
-void geoSetRendererHooks(const GeoRendererHooks* hooks) { g_rdrHooks.store(hooks, std::memory_order_release); }
+void geoSetRendererHooks(const GeoRendererHooks* hooks) {
+    g_rdrHooks.store(hooks ? hooks : &kNoRendererHooks, std::memory_order_release);
+}
+
+const GeoRendererHooks* geoRendererHooks() { return g_rdrHooks.load(std::memory_order_acquire); }
 
 bool geoLoadData(FileWrapper* file, GeoLoadData* gld, int useFlags) {
     uint8_t words[8];
@@ -353,8 +364,8 @@ bool geoLoadData(FileWrapper* file, GeoLoadData* gld, int useFlags) {
         }
     }
     gld->loadFlags |= useFlags;
-    const GeoRendererHooks* hooks = g_rdrHooks.load(std::memory_order_acquire);
-    if ((useFlags & kGeoUseTexBinds) && modelCount && hooks && hooks->resolveTexBinds) {
+    const GeoRendererHooks* hooks = geoRendererHooks();
+    if ((useFlags & kGeoUseTexBinds) && modelCount && hooks->resolveTexBinds) {
         for (int i = 0; i < modelCount; ++i) hooks->resolveTexBinds(&gld->header.firstModel[i]);
     }
     if (!(useFlags & kGeoUseRaw)) geoSortModels(gld);
@@ -393,6 +404,28 @@ void geoFreeLoadData(GeoLoadData* gld) {
     clearLoadData(gld);
     if (gld->file) x_fclose(gld->file);
     free(gld);
+}
+
+std::vector<GeoLoadData*> geoLoadedFiles() {
+    std::vector<GeoLoadData*> files;
+    if (g_loaded) {
+        StashTableIterator it;
+        StashElement element;
+        stashGetIterator(g_loaded, &it);
+        while (stashGetNextElement(&it, &element)) {
+            files.push_back(static_cast<GeoLoadData*>(stashElementGetValue(element)));
+        }
+    }
+    files.insert(files.end(), g_retired.begin(), g_retired.end());
+    return files;
+}
+
+void geoForgetLoaded(GeoLoadData* gld) {
+    GeoLoadData* mapped = nullptr;
+    if (g_loaded && stashFindPointer(g_loaded, gld->name, &mapped) && mapped == gld) {
+        stashRemove(g_loaded, gld->name);
+    }
+    g_retired.erase(std::remove(g_retired.begin(), g_retired.end(), gld), g_retired.end());
 }
 
 GeoLoadData* geoFindLoaded(const char* fileName) {
@@ -441,7 +474,11 @@ GeoLoadData* geoLoad(const char* fileName, int loadFlags, int useFlags) {
     FileWrapper* file = nullptr;
     if (!(loadFlags & kGeoLoadForce) && g_loaded && stashFindPointer(g_loaded, name, &gld)) {
         if (gld->loadState == kGeoStateLoaded) return gld;
-        if (gld->loadState == kGeoStateRequested) return gld;   // read at once: never left waiting
+        if (gld->loadState == kGeoStateRequested) {
+            // Queued already: never queued twice; a request that must have the data waits.
+            if (loadFlags & kGeoLoadNow) geoWaitForFile(gld);
+            return gld;
+        }
         if (loadFlags & kGeoLoadHeaderOnly) return gld;
     } else {
         file = fileOpen(name, "rb");
@@ -473,11 +510,11 @@ GeoLoadData* geoLoad(const char* fileName, int loadFlags, int useFlags) {
         }
     }
     if (!(loadFlags & kGeoLoadHeaderOnly)) {
-        loadDataNow(gld, file);
+        requestData(gld, file, loadFlags);
         file = nullptr;
         if (loadFlags & (kGeoLoadNow | kGeoLoadForce)) {
-            const GeoRendererHooks* hooks = g_rdrHooks.load(std::memory_order_acquire);
-            if (hooks && hooks->processFinishedTextures) hooks->processFinishedTextures();
+            const GeoRendererHooks* hooks = geoRendererHooks();
+            if (hooks->processFinishedTextures) hooks->processFinishedTextures();
         }
     } else if (file) {
         x_fclose(file);
@@ -500,6 +537,7 @@ Model* modelFind(const char* fileName, const char* modelName, int loadFlags, int
 }
 
 void geoResetForTests() {
+    geoLoaderResetForTests();
     if (g_loaded) {
         std::vector<GeoLoadData*> live;
         StashTableIterator it;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "anim/model.h"
 
@@ -51,6 +52,7 @@ struct GeoLoadData {
     int dataSize;
     int loadState;           // 0 not registered, then kGeoState*
     int loadFlags;           // the use flags of the first load
+    int dataRead;            // how the latest data read ended (GeoDataRead)
     FileWrapper* file;       // kept between the header read and the data read
     int useMask;
     uint8_t* headerBuffer;   // the unpacked header (owned)
@@ -87,13 +89,29 @@ void geoFreeLoadData(GeoLoadData* gld);
 // On by default; off serves background requests (load flags exactly 1) at once.
 extern bool geoBackgroundLoadSwitch;
 
-// Renderer services the loader calls: texture bindings of a model (use flag 2) and the take-over
-// of finished texture loads. Unset: nothing happens.
+// Renderer services of the geometry code. Unset (or a null member): nothing happens, no texture
+// is found and no texture load is pending.
 struct GeoRendererHooks {
-    void (*resolveTexBinds)(Model* model);
-    void (*processFinishedTextures)();
+    void (*resolveTexBinds)(Model* model);    // texture bindings (use flag 2, loose models)
+    void (*processFinishedTextures)();        // takes over textures the texture loader finished
+    int (*pendingTextureLoads)();
+    // The texture of a name, else the base texture of its binding, else none: the surface of
+    // the collision triangles that use it.
+    const void* (*surfaceForTexture)(const char* name);
+    void (*freeVbo)(Model* model);            // the render thread drops the vertex buffer
+    void (*freeUnpacked)(Model* model);       // frees model->unpack
+    void (*freeRenderSetup)(Model* model);
+    void (*redoRenderSetup)(Model* model);    // from the model's trick
 };
 void geoSetRendererHooks(const GeoRendererHooks* hooks);
+// The installed hooks, or a record of null members.
+const GeoRendererHooks* geoRendererHooks();
+
+// Every loaded record: those in the table and those a forced read replaced.
+std::vector<GeoLoadData*> geoLoadedFiles();
+// Takes a record out of the table (only when the table maps its name to it) and the replaced
+// list, before it is freed.
+void geoForgetLoaded(GeoLoadData* gld);
 
 // Frees every loaded and retired record and both tables. For tests.
 void geoResetForTests();

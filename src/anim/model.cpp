@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
 #include "anim/geo.h"
@@ -40,15 +39,18 @@ void rdBlock(const uint8_t* p, PackedBlock* block) {
     block->data = nullptr;
 }
 
-// The one inflate stream of the geometry code, shared by the main and loader threads.
-struct SharedInflate {
-    std::mutex lock;
+// One inflate stream a thread (the main and loader threads both inflate), reset for each
+// block instead of set up anew.
+struct ThreadInflate {
     z_stream stream{};
     bool ready = false;
+    ~ThreadInflate() {
+        if (ready) inflateEnd(&stream);
+    }
 };
-SharedInflate& sharedInflate() {
-    static SharedInflate* s = new SharedInflate;   // lives for the process
-    return *s;
+ThreadInflate& threadInflate() {
+    static thread_local ThreadInflate s;
+    return s;
 }
 
 // What a 2-bit code announces: its payload bytes, the mask of the little-endian word that holds
@@ -278,8 +280,7 @@ bool geoUncompress(const char* fileName, const char* modelName, void* dest, size
     (void)fileName;
     (void)modelName;
     if (destSize > 0xFFFFFFFFu || sourceSize > 0xFFFFFFFFu) return false;
-    SharedInflate& s = sharedInflate();
-    std::lock_guard<std::mutex> guard(s.lock);
+    ThreadInflate& s = threadInflate();
     if (!s.ready) {
         if (inflateInit2(&s.stream, MAX_WBITS) != Z_OK) return false;
         s.ready = true;
@@ -343,12 +344,12 @@ bool geoUnpack(const char* modelName, const PackedBlock* block, void* dest, int 
     return geoUnpackDeltas(dest, count, coded, codedSize, components, kind) >= 0;
 }
 
-bool geoLoadModelData(GeoLoadData* gld) {
-    if (gld->dataBuffer) return true;
+GeoDataRead geoReadModelData(GeoLoadData* gld) {
+    if (gld->dataBuffer) return kGeoDataReadOk;
     FileWrapper* file = gld->file;
-    if (!file) file = fileOpen(gld->name, "rb");
-    if (!file) FatalErrorf("Could not open GeoLoadData file %s", gld->name);
     gld->file = nullptr;
+    if (!file) file = fileOpen(gld->name, "rb");
+    if (!file) return kGeoDataCannotOpen;
     size_t size = static_cast<size_t>(gld->dataSize);
     uint8_t* buffer = static_cast<uint8_t*>(malloc(size ? size : 1));
     bool ok = x_fseek(file, 0, SEEK_SET) == 0 && x_fseek(file, gld->dataOffset, SEEK_SET) == 0 &&
@@ -357,8 +358,7 @@ bool geoLoadModelData(GeoLoadData* gld) {
     if (!ok) {
         // The file changed since its header was read: its models stay without data.
         free(buffer);
-        ErrorFilenamef(gld->name, "Bad file size.");
-        return false;
+        return kGeoDataShort;
     }
     gld->dataBuffer = buffer;
     for (int i = 0; i < gld->header.modelCount; ++i) {
@@ -374,5 +374,16 @@ bool geoLoadModelData(GeoLoadData* gld) {
             model->boneInfo = info;
         }
     }
-    return true;
+    return kGeoDataReadOk;
+}
+
+void geoReportDataRead(const GeoLoadData* gld, GeoDataRead result) {
+    if (result == kGeoDataCannotOpen) ErrorFilenamef(gld->name, "Could not open GeoLoadData file %s", gld->name);
+    else if (result == kGeoDataShort) ErrorFilenamef(gld->name, "Bad file size.");
+}
+
+bool geoLoadModelData(GeoLoadData* gld) {
+    GeoDataRead result = geoReadModelData(gld);
+    geoReportDataRead(gld, result);
+    return result == kGeoDataReadOk;
 }

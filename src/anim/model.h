@@ -7,8 +7,11 @@
 
 #include "system/mathutil.h"
 
+struct CTri;
 struct GeoLoadData;
 struct LODInfo;
+struct ModelCell;
+struct ModelPortals;
 struct TrickNode;
 
 // One packed array as the model record gives it (12 bytes in the file).
@@ -41,6 +44,15 @@ inline constexpr int kBoneInfoMinBytes = 72;
 inline constexpr uint8_t kGeoStateHeader = 1;
 inline constexpr uint8_t kGeoStateRequested = 2;
 inline constexpr uint8_t kGeoStateLoaded = 4;
+
+// A model's arrays as decoded by whoever unpacks them (the renderer), else none.
+struct ModelUnpacked {
+    int32_t* tris;   // 3 vertex indices a triangle
+    Vec3* verts;
+    Vec3* norms;
+    Vec2* sts;
+    Vec2* sts2;
+};
 
 struct Model {
     uint32_t flags;
@@ -85,6 +97,19 @@ struct Model {
     PackedBlock gridBlock;      // the collision cell tree, always compressed
     PackedBlock reductions;     // version 7 on
     PackedBlock reflectionQuads;   // version 8: reflectionQuadCount x 4 corners x 3 floats
+
+    ModelUnpacked unpack;
+    Model* lodParent;           // a reduced copy's source; such a copy owns its texIdx run
+
+    // Collision data, built on first need (anim/modelcoll.h).
+    CTri* ctris;                // triangleCount triangles
+    uint32_t ctriAllFlags;      // flags every triangle has
+    uint32_t ctriAnyFlags;      // flags some triangle has
+    uint32_t* ctriStamps;       // one zero-filled word a triangle, for the queries
+    ModelPortals* portals;      // with a "PORTAL" texture, else none
+    ModelCell* cellTree;        // the collision grid's root cell
+    void* collisionBuffer;      // owns the above
+    uint8_t collisionRefused;   // the collision data is damaged and is not built
 };
 
 // The model record of a version, its fields copied into the model: name and texture runs
@@ -104,8 +129,8 @@ void modelForEachBlock(Model* model, Fn fn) {
     for (PackedBlock* b : blocks) fn(b);
 }
 
-// Inflates one zlib stream into exactly destSize bytes through the one shared stream (under a
-// lock, since the loader thread shares it); false when the stream is damaged or ends short.
+// Inflates one zlib stream into exactly destSize bytes through the calling thread's stream;
+// false when the stream is damaged or ends short.
 bool geoUncompress(const char* fileName, const char* modelName, void* dest, size_t destSize,
                    const void* source, size_t sourceSize);
 // Decodes count x components values of a block into dest (4 bytes a value, 2 for kind 2):
@@ -121,7 +146,14 @@ int geoUnpackDeltas(void* dest, int count, const uint8_t* coded, size_t codedSiz
 // scale byte.
 size_t geoDeltaMinBytes(int count, int components);
 
-// Reads the file's data area and points every present block and the bone and pivot records into
-// it. The file must open (fatal otherwise); a short read reports "Bad file size." and leaves the
-// models without data (false).
+// How a data-area read ended.
+enum GeoDataRead : int { kGeoDataReadOk = 0, kGeoDataCannotOpen = 1, kGeoDataShort = 2 };
+// Reads the file's data area (through the file kept since the header read, else by name) and
+// points every present block and the bone and pivot records into it. Reports nothing, so that
+// the loader thread can run it; a file that is gone or shorter than its header said leaves the
+// models without data.
+GeoDataRead geoReadModelData(GeoLoadData* gld);
+// The report of a failed read: "Could not open GeoLoadData file %s" or "Bad file size.".
+void geoReportDataRead(const GeoLoadData* gld, GeoDataRead result);
+// Both, on the calling thread: true when the data area is there.
 bool geoLoadModelData(GeoLoadData* gld);

@@ -1,5 +1,8 @@
-// Process entry: the argument list from "cmdline.txt" and the command line, and the launch check.
+// Process entry: the argument list from "cmdline.txt" and the command line, the option passes
+// and the start-up sequence.
 #pragma once
+
+#include "app/startup.h"
 
 #include <cstddef>
 
@@ -37,13 +40,40 @@ int appJoinRealArgs(AppArgs* args, std::size_t used, int realArgc, const char* c
 // launcher is missing) and answers true: the process is to end with code 0.
 bool appReportDroppedArgs(const AppArgs* args, bool permitted);
 
+// The option passes, in the order start-up runs them: checkLauncherArgs and parseEarlyArgs
+// (entry), checkLauncherArgs, parseConsoleArgs, parseEarlyArgs, parseStartupArgs,
+// runCommandLineCommands (clientMain). An argument a pass consumes is blanked, and every later
+// pass skips blank arguments, so an option consumed early never becomes a console command.
+
 // True when the client was started in a permitted way: "-project NAME" (which also sets the
 // application short name), "-quillan", "-demoplay", or a file name ending in ".vtrdemo".
 bool checkLauncherArgs(int argc, char** argv);
 
+// Consumes the product variant ("-umb", "-uiskin N"), the locale ("-setlocale ID"), the region
+// ("-setregion WORD") and the progress test ("-testgameprogress TEXT", "-forceCrashCheck").
+void parseEarlyArgs(char** argv, int argc);
+
+// "-console", "-nogui" (which also turns "nopopup" on) and "-showLoadMemUsage". Nothing is
+// consumed: the command table sees them again as console commands.
+void parseConsoleArgs(char** argv, int argc);
+
+// The processor count and the main option pass: the render-thread mode (final afterwards), the
+// renderer, file-layer, verification, launcher and Steam switches, and the library switches.
+void parseStartupArgs(char** argv, int argc);
+
+// The processors start-up counts, halved on hyper-threading cores; computed once.
+int appProcessorCount();
+
+// Every remaining "-name" or "+name" becomes the console command of its name and the words up
+// to the next option ("-name" alone gets " 1"), a ".vtrdemo" file "demoplay", a ".texture"
+// file "texWordEditor". A command not accepted is reported in the alert keyed
+// "CommandLineErr"; the start goes on.
+inline constexpr int kCommandLineCommandMax = 999;
+void runCommandLineCommands(int argc, char** argv);
+
 // The switches the utilities library takes from the command line, applied before anything
-// loads: "-nosharedmemory", "-nowinio", "-nooverride"/"-safemode"/"-safe_mode" (unless the
-// next argument begins with '0'), "-qdv", "-nogui", "-hidetrans", "-createbins".
+// loads: "-nosharedmemory", "-nowinio", "-nooverride"/"-safemode"/"-safe_mode" and
+// "-createbins" (unless the next argument begins with '0'), "-qdv", "-nogui", "-hidetrans".
 void appApplyLibrarySwitches(int argc, char** argv);
 
 // Gives the crash reporter what the modules above it know: the memory log, this host's address
@@ -51,8 +81,17 @@ void appApplyLibrarySwitches(int argc, char** argv);
 // start-up, before anything can crash.
 void appInstallCrashHooks();
 
-// The start-up sequence as far as it exists; answers the process exit code.
-int clientMain(int argc, char** argv);
+// The command line as crash reports quote it: each argument as "\"%s\" " while the text stays
+// within 204 characters.
+inline constexpr int kCrashCommandLineMax = 204;
+void appBuildCrashCommandLine(int argc, char** argv);
+const char* appCrashCommandLine();
 
-// Set by "-project VtrTest": the client joins the training shard.
-extern int g_trainingRoom;
+// Rebuilds the crash report's connection block: the map-server link while it is up, and the
+// launcher stage while the launcher pipe runs.
+void mainUpdateCrashInfo();
+
+// The whole start-up sequence; answers the process exit code: 0 when the start was refused,
+// after "-createbins" work, or once the frame loop is not there to take over; the costume
+// difference build's result with "costume_build_diff".
+int clientMain(int argc, char** argv);

@@ -1,7 +1,11 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
 #include "app/entry.h"
+#include "app/mainloop.h"
+#include "app/window.h"
 #include "app/winmsg.h"
 #include "file/file.h"
+#include "file/foldercache.h"
+#include "system/appname.h"
 #include "system/crash.h"
 #include "system/log.h"
 
@@ -31,6 +35,8 @@ bool readCmdlineFile(std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Development folders ("d_") stay out of the data until "-qdv" lets them in.
+    FolderCacheAddExcludedPrefixes();
     winMsgInstallDialogs();
     static AppArgs args;
     std::string cmdline;
@@ -39,8 +45,16 @@ int main(int argc, char** argv) {
     // Unless "cmdline.txt" asked otherwise, every fault of the process ends in a crash report.
     if (!args.noExceptionHandler) crashHandlerInstall();
     appInstallCrashHooks();
+    appSetShortName("VtR");
     // The entry applies "-project" before anything else reads the short name.
     bool permitted = checkLauncherArgs(args.argc, args.argv);
     if (appReportDroppedArgs(&args, permitted)) return 0;
-    return clientMain(args.argc, args.argv);
+    parseEarlyArgs(args.argv, args.argc);
+    winRegisterClass();
+    // The program runs frames once start-up is done; the start-up tests run without them.
+    mainLoopInstall();
+    winQuitOnInterrupt();
+    // Whatever way start-up ends, the process leaves through the one exit routine, which also
+    // gives the desktop its window and video system back.
+    winExit(clientMain(args.argc, args.argv));
 }

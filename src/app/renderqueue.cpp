@@ -2,17 +2,13 @@
 // and the frames-in-flight throttle shared with the render thread.
 #include "app/renderqueue.h"
 
-#include "app/input.h"
 #include "app/services.h"
 #include "app/window.h"
 #include "app/winmsg.h"
 #include "platform/event.h"
 #include "platform/thread.h"
-#include "system/errordialog.h"
 
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 
 int g_maxRtFrames = 0;
 
@@ -93,19 +89,5 @@ int renderQueueFramesInFlight() {
 }
 
 void renderQueueHandleMessage(int type, void* record) {
-    if (!record) return;
-    if (type == kRenderMsgError) {
-        auto* error = static_cast<RenderErrorMessage*>(record);
-        errorDialog(error->title, error->text ? error->text : "", error->owner, false);
-        inpClear();
-        std::free(error->owner);
-        std::free(error->text);
-        std::free(error->title);
-        std::free(error->source);
-    } else if (type == kRenderMsgAlert) {
-        char* text = static_cast<char*>(record);
-        winMsgAlert(text);
-        inpClear();
-        std::free(text);
-    }
+    winMsgShowPosted(type, static_cast<RenderMessage*>(record));
 }

@@ -22,15 +22,16 @@ int renderQueueFramesInFlight();
 // "maxrtframes" (default 0).
 extern int g_maxRtFrames;
 
-// What the render thread posts back to the main thread.
-inline constexpr int kRenderMsgError = 3;  // a RenderErrorMessage
-inline constexpr int kRenderMsgAlert = 4;  // the text of an alert
-struct RenderErrorMessage {
+// What the render thread posts back to the main thread instead of opening a box itself: an
+// error report or an alert, as one malloc'd record whose texts are malloc'd copies (or null).
+inline constexpr int kRenderMsgError = 3;
+inline constexpr int kRenderMsgAlert = 4;
+struct RenderMessage {
     char* owner;
     char* text;
     char* title;
     char* source;
 };
-// Shows a message the render thread posted, on the main thread, then frees its copied texts
-// (malloc'd by the poster).
+// Shows a message the render thread posted, on the main thread (winMsgShowPosted), then frees
+// the record and its texts.
 void renderQueueHandleMessage(int type, void* record);

@@ -4,9 +4,14 @@
 // window and the input layer run without them. Installing copies the table.
 #pragma once
 
+#include "system/mathutil.h"
+
 #include <cstdint>
 
 struct PlatEvent;
+struct KeyBindStore;
+// An entity of the entities subsystem; the shell only hands it back to that subsystem's hooks.
+struct Entity;
 
 // Render thread and GL back end: the command queue the window talks to.
 struct RenderQueueServices {
@@ -18,6 +23,12 @@ struct RenderQueueServices {
     void (*processMessages)() =
         nullptr;  // runs what the render thread posted back to the main thread
     bool (*onRenderThread)() = nullptr;
+    // Creates the queue (threaded while the render-thread mode is non-zero) and starts its
+    // worker: start-up's step between its two progress records.
+    void (*start)() = nullptr;
+    // Hands a record (kRenderMsgError or kRenderMsgAlert, renderqueue.h) to the main thread
+    // through the queue's return ring. The stand-in shows it at once.
+    void (*postToMainThread)(int type, void* record) = nullptr;
 };
 
 // A texture's pixels as the cursor builder reads them. data holds an 8-byte header (width and
@@ -40,6 +51,11 @@ struct TextureServices {
     void (*release)(void* texture) = nullptr;
     void (*freeAll)() = nullptr;          // frees the GL data of every texture
     void (*resetShadowMaps)() = nullptr;  // queues the shadow-map reset with zeroed values
+    // The frame's steps of the renderer.
+    void (*processFinishedLoads)() = nullptr;  // textures the loader thread finished
+    void (*updateLighting)() = nullptr;        // the frame's ambient light and shadow maps
+    void (*sendFrameSettings)() = nullptr;     // the frame's render settings and lighting state
+    void (*clearScreen)() = nullptr;
 };
 
 // A picture of the interface atlas.
@@ -65,6 +81,46 @@ struct GraphicsServices {
     bool (*offscreenRenderActive)() = nullptr;
     void (*clearConsoleWheel)() = nullptr;  // the console used the wheel this frame: forget it
     const AtlasPicture* (*atlasPicture)(const char* name) = nullptr;
+    // The frame's 2-D debug text list: the text at (x, y) in colour rgba (red in the high
+    // byte) and scale; character 1 draws a solid block.
+    void (*debugTextAdd)(const char* text, int x, int y, uint32_t rgba, float scaleX,
+                         float scaleY) = nullptr;
+    int (*debugTextWidth)(const char* text) = nullptr;  // in the debug font at scale 1
+    void (*warningLine)(const char* text) = nullptr;    // the on-screen warning log
+    // A filled square above everything else, in screen pixels (colour ARGB).
+    void (*drawSquare)(int x, int y, int width, int height, uint32_t argb) = nullptr;
+
+    // The frame's steps of the graphics frame, in the order the frame loop runs them.
+    void (*imageServerRun)() = nullptr;
+    void (*frameDebugText)() = nullptr;  // the renderer's debug text of the frame
+    void (*clearAtlasUse)() = nullptr;   // the per-frame use flag of every texture atlas
+    bool (*loadScreenShown)() = nullptr;  // a loading screen is up (the desaturation waits)
+    bool (*detachedCamera)() = nullptr;
+    // The entity the camera follows, when its reference still resolves; else null.
+    Entity* (*cameraFollowed)() = nullptr;
+    void (*clearCameraFollow)() = nullptr;
+    void (*camSetPosition)(const Vec3 position, bool shake) = nullptr;
+    void (*camSetRotation)(const Mat3 rotation) = nullptr;
+    void (*camUpdate)() = nullptr;  // the camera's frame, then the view matrix from it
+    // The camera matrix; the stand-in answers the identity at the origin.
+    void (*cameraMatrix)(Mat4 out) = nullptr;
+    // The showcase's camera: on, it stands at the position with the identity rotation and the
+    // field of view in degrees; off, the camera is the game's again at its default field.
+    void (*cameraOverride)(bool on, const Vec3 position, float fovDegrees) = nullptr;
+    void (*skyUpdate)() = nullptr;  // sky and sun
+    // Draws the frame: the 3-D scene, the 2-D layer, the end of the frame. The stand-in
+    // clears the game window (idleframe.h).
+    void (*updateFrame)() = nullptr;
+    void (*resetRenderLists)() = nullptr;  // what an idle frame drops instead of drawing
+    // Sleeps out the rest of 1/limit seconds (0: only yields) and times the frame (TIMESTEP).
+    // The stand-in is the shell's own limiter (idleframe.h).
+    void (*waitFps)(int limit) = nullptr;
+    // Debug text at a character cell, in a colour (red in the high byte).
+    void (*xyprint)(int column, int row, uint32_t rgba, const char* text) = nullptr;
+    void (*setup2DScreen)() = nullptr;
+    void (*setViewport3D)() = nullptr;
+    void (*loadScreenStart)(const char* background) = nullptr;
+    void (*drawLoadScreen)() = nullptr;
 };
 
 // UI framework and shell.
@@ -72,6 +128,14 @@ struct UiServices {
     void (*windowsResized)(int newWidth, int newHeight, int oldWidth, int oldHeight) = nullptr;
     bool (*windowDragging)() = nullptr;  // a window is being dragged with the mouse
     bool (*gameViewActive)() = nullptr;  // the current menu is the game view
+    bool (*registerMenuActive)() = nullptr;  // the current menu is the registration menu
+    void (*serveMenus)() = nullptr;          // the current menu's frame
+    bool (*usesUniformScale)() = nullptr;
+    bool (*gameMenuSuppressed)() = nullptr;
+    // Text in the colour (red in the high byte) with the layout flags of the player's text
+    // setting.
+    void (*printText)(float x, float y, float z, float scaleX, float scaleY, uint32_t rgba,
+                      const char* text) = nullptr;
 };
 
 // UI widgets.
@@ -84,6 +148,14 @@ struct WidgetServices {
     bool (*focusTakesAllKeys)() = nullptr;
     void (*mouseReset)() = nullptr;  // drop the widgets' mouse state
     bool (*contextMenuOpen)() = nullptr;
+    void (*dialogRemove)(const char* text) = nullptr;  // every queued box with that text
+    int (*nextId)() = nullptr;  // the running id of the interface; unset: a counter of the shell
+    // Keyboard focus by owner: taking it asks the current owner first (false: refused);
+    // exclusive focus takes every key.
+    bool (*takeFocus)(const void* owner, bool exclusive) = nullptr;
+    void (*releaseFocus)(const void* owner) = nullptr;  // only when owner holds it
+    bool (*holdsFocus)(const void* owner) = nullptr;
+    void (*setCursor)(const char* texture, int hotX, int hotY) = nullptr;  // for this frame
 };
 
 // Front end: the user options, by id (unset: 1 for "EnableJoystick", else 0).
@@ -96,23 +168,185 @@ struct OptionServices {
 // Sound.
 struct SoundServices {
     void (*freeAll)() = nullptr;
+    void (*init)() = nullptr;
+    bool (*takeReloadRequest)() = nullptr;  // a sound reload was asked for (answers once)
+    void (*updateListener)(const Mat4 listener) = nullptr;
+    void (*applyEffectsVolume)() = nullptr;  // category 0 from the "fxSoundVolume" setting
+};
+
+// Geometry and animation.
+struct AnimationServices {
+    void (*loadStateBits)() = nullptr;  // the sequencer's state bits, "seqstatebits.bin"
+    void (*processBackgroundLoads)() = nullptr;  // geometry the loader thread finished
+    // The geometry, trick and level-of-detail reloads that file changes asked for.
+    void (*processReloads)() = nullptr;
+    // The frame's end for the sequencers: the random-number update flag is cleared, and the
+    // animation debug counters run when asked.
+    void (*sequencerFrameEnd)(bool debugCounters) = nullptr;
+    void (*headshots)() = nullptr;  // the head-shot pictures requested
+};
+
+// Costumes and NPC definitions.
+struct CostumeServices {
+    // The costume difference build the "costume_build_diff" setting names; its result ends the
+    // start as the exit code. The stand-in answers 0.
+    int (*buildDiff)(const char* value) = nullptr;
+};
+
+// HUD and navigation.
+struct HudServices {
+    void (*loadMapDefs)() = nullptr;  // the map definitions, loaded by "-createbins" runs
+    void (*showNeighborhoodName)() = nullptr;  // per frame
+    // The low-health heartbeat for a hit-point ratio: 0..1, beating faster as health drops.
+    float (*lowHealthHeartbeat)(float ratio) = nullptr;
+};
+
+// What the keyboard lights show of the player.
+struct PlayerLightsInfo {
+    int sideClass;      // 0, 3, 6: one side; 1, 2: the other
+    bool sideFlag;
+    int subSide;
+    bool hasCharacter;  // hit points below are valid
+    float hitPoints, maxHitPoints;
+};
+
+// Live entities by kind, live and fading out, for the developers' entity table.
+enum EntityCountKind { kEntCountPlayers, kEntCountCritters, kEntCountNpcs, kEntCountCars,
+                       kEntCountDoors, kEntCountKinds };
+struct EntityCounts {
+    int live[kEntCountKinds];
+    int fading[kEntCountKinds];
+};
+
+// The logout the map server answered a quit with, on the controlled entity.
+struct LogoutWait {
+    int timer;  // thirtieths of a second left; 0: no logout under way
+    int kind;   // 0 the desktop, 2 the character list, any other the login screen
+    uint32_t disconnectAt;  // server seconds since 2000 the map server disconnects at; 0: none
 };
 
 // Entities.
 struct EntityServices {
     bool (*playerExists)() = nullptr;
     bool (*cutsceneRunning)() = nullptr;
+    int (*playerAccessLevel)() = nullptr;           // the player entity's; unset: 0
+    KeyBindStore* (*playerKeyBinds)() = nullptr;    // the player's stored bindings, or null
+    bool (*playerLights)(PlayerLightsInfo* out) = nullptr;  // false without a player
+
+    // The override entity, else the player, else the alternate entity; null for none.
+    Entity* (*controlled)() = nullptr;
+    bool (*scriptedCamera)(Entity* entity) = nullptr;  // its player record holds one
+    void (*position)(Entity* entity, Vec3 out) = nullptr;
+    void (*rotation)(Entity* entity, Mat3 out) = nullptr;
+    const char* (*name)(Entity* entity) = nullptr;
+    void (*clearDebugFlag)() = nullptr;   // the per-frame entity-debug flag
+    void (*clientUpdateAll)() = nullptr;  // every entity's client work of the frame
+    int (*netUpdate)() = nullptr;         // network upkeep after the receive; the entity count
+    void (*countKinds)(EntityCounts* out) = nullptr;
+    // Connects to the map server the client was sent to; false (after queueing the
+    // "NoMapserverConn" box and resetting the login screen) when it failed.
+    bool (*checkMapserverLink)() = nullptr;
+    void (*doorAnimUpdate)() = nullptr;
+    void (*startGame)() = nullptr;  // the end of loading, once the first map is up
+    void (*reloadSequencers)() = nullptr;
+    // False without a controlled entity.
+    bool (*logoutWait)(LogoutWait* out) = nullptr;
+    void (*setLogoutTimer)(int timer) = nullptr;
+    // The leaving-mission countdown in seconds; below 0 it is taken away.
+    void (*leavingMissionCountdown)(int seconds) = nullptr;
+    // The player entity's quit target (its logout mode); 0, the desktop, without one.
+    int (*quitTarget)() = nullptr;
+    // The player's look shown alone.
+    void (*showAll)() = nullptr;                  // clears the hidden bits of every slot
+    void (*hideAllBut)(Entity* shown) = nullptr;  // all live ones not kept visible; shows it
+    void (*keepMatrix)(Entity* showcase, Entity* from) = nullptr;  // into its saved matrix
+    void (*setPosition)(Entity* entity, const Vec3 position) = nullptr;
+    // The quick login's character.
+    void (*createRandomCharacter)() = nullptr;
+    bool (*choosePlayer)(int slot) = nullptr;
+    void (*initPlayerEntity)() = nullptr;
 };
 
-// The shell's own parts still to come: key bindings and the key-mapping page, the command
-// parser, the frame loop, demos, Steam and the keyboard lights.
+// Fonts and rich text.
+struct FontServices {
+    // Appends text to the EString *out with repeated blanks and markup characters encoded, so
+    // that a command text keeps them. Unset: appended as it is.
+    void (*encodeSpaces)(char** out, const char* text) = nullptr;
+    void (*clearSizeCache)() = nullptr;  // frees the cached string sizes (128 entries anew)
+    void (*setTestMode)(int value) = nullptr;
+    void (*setDebugBoxes)(int value) = nullptr;  // the rich-text renderer's debug boxes
+};
+
+// Chat and social.
+struct ChatServices {
+    // A system line in the chat windows of that chat type (3 information, 15 notices, 16 the
+    // console's lines while it is closed).
+    void (*systemMessage)(const char* text, int chatType) = nullptr;
+};
+
+// Player movement and physics.
+struct MovementServices {
+    Entity* (*entForInput)() = nullptr;  // whose input is sent; null while control is suspended
+    void (*getInput)() = nullptr;        // the frame's controls become queued control commands
+    Entity* (*camEnt)() = nullptr;       // the showcase entity, made on first use
+    void (*camEntTurn)(float yaw) = nullptr;
+    void (*releaseCamEnt)() = nullptr;   // frees it; the next camEnt makes a new one
+    float (*cameraHeight)() = nullptr;   // of the controlled entity
+    Entity* (*player)() = nullptr;
+    int (*controlStateCount)() = nullptr;  // control states queued for the server
+    bool (*physicsReady)() = nullptr;      // the library, its scene and its world are there
+    void (*simulate)(float seconds) = nullptr;
+};
+
+// Effects and cloth.
+struct FxServices {
+    void (*reload)() = nullptr;  // the effects again, with the entity sequencers
+};
+
+// Front end: login, character select and options.
+inline constexpr int kSavedPasswordSize = 32;
+struct FrontendServices {
+    void (*quitToLogin)() = nullptr;
+    void (*loginToCharacterList)() = nullptr;  // the login screen, logged in again
+    // The login screen's enciphered password field (kSavedPasswordSize bytes), or null.
+    uint8_t* (*savedPassword)() = nullptr;
+    // Logs in with the saved name and password and connects to the chosen game server.
+    bool (*quickLoginConnect)() = nullptr;
+};
+
+// Missions, contacts and story arcs.
+struct MissionServices {
+    void (*updateObjectiveSound)() = nullptr;
+};
+
+// Arena, bases, raids and auction.
+struct BaseServices {
+    bool (*editMode)() = nullptr;  // the base editor is on
+    void (*editDragUpdate)() = nullptr;
+};
+
+// Developer tools.
+struct DevToolsServices {
+    bool (*editorActive)() = nullptr;  // the world editor
+    void (*editUpdate)() = nullptr;
+    void (*searchResults)() = nullptr;
+    bool (*routeServerRequested)() = nullptr;
+    void (*routeServerRun)() = nullptr;
+    void (*routeRebuild)() = nullptr;
+};
+
+// The shell's own parts still to come (key bindings and the key-mapping page, the command
+// parser, the console, demos, pop-up help, the launcher pipe, the control commands, Steam and
+// the keyboard lights), and the frame loop's answers, which mainLoopInstall puts in.
 struct ShellServices {
     // The key-binding stack gets a press or release, with the mouse position.
     void (*bindKey)(int code, bool down, uint32_t time, int x, int y) = nullptr;
     // The code is bound to "gamereturn" or "windowcloseextra" in an active profile.
     bool (*boundToGameReturn)(int code) = nullptr;
     bool (*keyCaptureRunning)() = nullptr;
-    void (*runCommand)(const char* text, int x, int y) = nullptr;
+    // Runs a console command line with the mouse position; non-zero when it was handled. The
+    // stand-in runs nothing and answers 1.
+    int (*runCommand)(const char* text, int x, int y) = nullptr;
     int (*frameNumber)() = nullptr;  // the frame counter; -1 without a frame loop
     float (*lastFrameSeconds)() = nullptr;
     int (*maxFps)() = nullptr;
@@ -121,16 +355,76 @@ struct ShellServices {
     bool (*steamActive)() = nullptr;
     void (*steamShutdown)() = nullptr;  // cancels a held ticket, then shuts Steam down
     void (*releaseLights)() = nullptr;
+    void (*startLights)() = nullptr;         // the keyboard lights at start-up
+    void (*startLauncherPipe)() = nullptr;   // "-lwc"
+    bool (*imageServerRunning)() = nullptr;  // the console's image-server mode
+    // The frame loop, given the load timer; it ends the process itself. The stand-in returns
+    // at once, and start-up then ends.
+    void (*mainLoop)(int loadTimer) = nullptr;
+    // Frame steps of the parts still to come.
+    void (*bindCheckKeysReleased)() = nullptr;
+    bool (*demoPlaying)() = nullptr;
+    bool (*gameLoading)() = nullptr;
+    float (*timestep)() = nullptr;  // the last frame in thirtieths of a second; unset: 0
+    // The key-mapping page: refreshes its categories from the game profile and answers the
+    // slot a new binding of the command takes (0 primary, 1 alternate).
+    int (*keymapSlot)(const char* command) = nullptr;
+    void (*keymapClearChanges)() = nullptr;
+    void (*demoCheckPlay)() = nullptr;
+    void (*demoRecordCamera)() = nullptr;
+    void (*conProcess)() = nullptr;  // the console window's frame
+    void (*updateLights)() = nullptr;
+    void (*popHelpCheck)() = nullptr;
+    void (*launcherTick)() = nullptr;        // the launcher pipe
+    void (*controlQueueClear)() = nullptr;   // drops the queued control-state changes
+};
+
+// What a crash report says about the map-server link.
+struct MapLinkCrashInfo {
+    char map[128];
+    uint32_t serverIp;
+    int serverPort;
+    uint32_t clientIp;
 };
 
 // Server connections and game protocol.
 struct ConnectionServices {
-    void (*quitRequest)() = nullptr;   // the quit request of the map link
+    // The quit request: sent over the map link when it is up. The stand-in is what a client
+    // without a link does: the login screen when the player entity's quit target asks for it,
+    // else the exit routine.
+    void (*quitRequest)(bool abort) = nullptr;
     void (*writeResume)() = nullptr;   // when auto-resume is armed
     void (*saveSettings)() = nullptr;  // graphics and client settings
     void (*disconnectMap)() = nullptr;
     void (*logoutAccount)() = nullptr;  // when the account link is up
     void (*logoutCharServer)() = nullptr;
+    // True, with the record filled, while a map-server link is up.
+    bool (*mapLinkCrashInfo)(MapLinkCrashInfo* out) = nullptr;
+    void (*resumeInfoLoad)() = nullptr;  // the saved auto-resume login, at start-up
+
+    // The frame's network step.
+    void (*dbLinkTick)() = nullptr;          // the character-server link's upkeep
+    void (*connProblemExpire)() = nullptr;   // the connection-problem indicator, once expired
+    bool (*mapLinkConnected)() = nullptr;
+    void (*clearSendInput)() = nullptr;      // the request to send input
+    bool (*inputDue)() = nullptr;
+    void (*sendInput)() = nullptr;
+    void (*check)() = nullptr;  // receives and dispatches what the map server sent
+    // A connection to a new map server is pending: answers true once and clears the request.
+    bool (*takeMapserverRequest)() = nullptr;
+    void (*clearLogoutPending)() = nullptr;
+    bool (*mapLoading)() = nullptr;
+    const char* (*charServerAddress)() = nullptr;  // null before one is known
+    void (*sendCmdString)(const char* line) = nullptr;  // a console line for the map server
+    void (*sendThird)(int firstPerson) = nullptr;
+    void (*sendKeyBind)(const char* profile, int code, int modifier, int slot,
+                        const char* command) = nullptr;
+    void (*sendKeyBindReset)() = nullptr;
+    // The quick login's steps on the character and map links.
+    const char* (*characterSlotName)(int slot) = nullptr;  // null when the list lacks it
+    void (*dbDisconnect)() = nullptr;
+    bool (*reconnectMapserver)() = nullptr;  // with the stored cookie
+    void (*requestScene)() = nullptr;
 };
 
 void svcSetRenderQueue(const RenderQueueServices& table);
@@ -140,7 +434,18 @@ void svcSetUi(const UiServices& table);
 void svcSetWidgets(const WidgetServices& table);
 void svcSetOptions(const OptionServices& table);
 void svcSetSound(const SoundServices& table);
+void svcSetAnimation(const AnimationServices& table);
+void svcSetCostumes(const CostumeServices& table);
+void svcSetHud(const HudServices& table);
+void svcSetFonts(const FontServices& table);
+void svcSetChat(const ChatServices& table);
 void svcSetEntities(const EntityServices& table);
+void svcSetMovement(const MovementServices& table);
+void svcSetFx(const FxServices& table);
+void svcSetFrontend(const FrontendServices& table);
+void svcSetMissions(const MissionServices& table);
+void svcSetBases(const BaseServices& table);
+void svcSetDevTools(const DevToolsServices& table);
 void svcSetShell(const ShellServices& table);
 void svcSetConnections(const ConnectionServices& table);
 // Every table back to its stand-in.
@@ -153,6 +458,17 @@ const UiServices& svcUi();
 const WidgetServices& svcWidgets();
 const OptionServices& svcOptions();
 const SoundServices& svcSound();
+const AnimationServices& svcAnimation();
+const CostumeServices& svcCostumes();
+const HudServices& svcHud();
+const FontServices& svcFonts();
+const ChatServices& svcChat();
 const EntityServices& svcEntities();
+const MovementServices& svcMovement();
+const FxServices& svcFx();
+const FrontendServices& svcFrontend();
+const MissionServices& svcMissions();
+const BaseServices& svcBases();
+const DevToolsServices& svcDevTools();
 const ShellServices& svcShell();
 const ConnectionServices& svcConnections();

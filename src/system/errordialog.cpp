@@ -154,6 +154,7 @@ bool dialogShowBox(const DialogBoxRequest* request, int* pressed) {
 }
 
 void dialogSetShiftHeldHook(bool (*query)()) { g_shiftHeld.store(query, std::memory_order_release); }
+bool dialogShiftHeld() { return shiftHeld(); }
 
 void errorDialog(const char* caption, const char* message, const char* responsible, bool highlight) {
     if (isNoGuiMode()) {

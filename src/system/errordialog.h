@@ -73,6 +73,7 @@ bool dialogShowBox(const DialogBoxRequest* request, int* pressed);
 
 // Whether Shift is held now; the input layer installs it (unset: never held).
 void dialogSetShiftHeldHook(bool (*shiftHeld)());
+bool dialogShiftHeld();
 
 // Shows the error dialog (caption null: "Program Error") with an optional responsible line,
 // highlighted in red on request, and blocks until it is closed. In no-GUI mode the text is

@@ -455,6 +455,13 @@ TEST(GeoDeltas, GoldenDecodes) {
         // e = 2: deltas are quarters; code 0 repeats the previous value of the component.
         {"float quarters, two components", {0x01 | (0x01 << 2), 0x02, 131, 125}, 2, 2, kGeoUnpackFloat,
          {1.0f, -0.5f, 1.0f, -0.5f}, {}, 4},
+        // The scale byte counts modulo 32: 33 halves.
+        {"scale exponent 33", {0x01, 33, 130}, 1, 1, kGeoUnpackFloat, {1.5f}, {}, 3},
+        // A two-byte float delta is the word less 32767, scaled.
+        {"two-byte float delta", {0x02 | (0x02 << 2), 0x01, 0x2B, 0x81, 0xFF, 0x7F}, 2, 1, kGeoUnpackFloat,
+         {150.0f, 150.0f}, {}, 6},
+        // A four-byte integer delta is the signed word, plus one.
+        {"four-byte integer delta", {0x03, 0x00, 0xFE, 0xFF, 0xFF, 0xFF}, 1, 1, kGeoUnpackInt32, {}, {-1}, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

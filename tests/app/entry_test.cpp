@@ -1,19 +1,37 @@
-// The process entry: building the argument list, the launch check and the refusal.
+// The process entry: building the argument list, the launch check and the refusal, the option
+// passes with their blanking, the command-line commands and the start-up sequence.
 #include "app/entry.h"
+#include "app/gameprogress.h"
+#include "app/services.h"
+#include "app/splash.h"
+#include "app/startstages.h"
+#include "app/verify.h"
+#include "app/window.h"
+#include "core/language/locale.h"
 #include "core/language/menumessages.h"
 #include "core/language/msgstore.h"
 #include "core/sharedmem.h"
 #include "file/foldercache.h"
+#include "net/packet.h"
 #include "system/appname.h"
+#include "system/cpuinfo.h"
+#include "system/osutil.h"
 #include "support/child.h"
+#include "support/settingsfolder.h"
 #include "support/testutil.h"
+#include "clientrun.h"
+#include "servicedoubles.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,6 +181,8 @@ TEST(CheckLauncherArgs, ProjectReplacesTheShortName) {
 }
 
 #ifdef VTR_CLIENT_PATH
+// No desktop: the game window is made on the video system's headless driver.
+const std::vector<std::string> kHeadless = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy"};
 constexpr const char* kRefusal =
     "You can't run this program directly, please run Dovrik Launcher instead.\n"
     "Vous ne pouvez pas lancer ce programme directement. Veuillez d'abord ex\xC3\xA9" "cuter le lanceur Dovrik.\n"
@@ -173,7 +193,7 @@ TEST(VtrClient, RefusesToRunUnlessLaunchedAndExitsWithZero) {
     for (const Words& args : {Words{}, Words{"-console"}, Words{"-project"}}) {
         Words argv = {VTR_CLIENT_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        auto r = vtrtest::runProcess(argv, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+        auto r = vtrtest::runProcess(argv, dir.path(), kHeadless);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, kRefusal);
         EXPECT_EQ(r.out.find("Running"), std::string::npos);
@@ -186,20 +206,37 @@ TEST(VtrClient, StartsWithEachPermittedForm) {
                               Words{"demos/x.vtrdemo"}}) {
         Words argv = {VTR_CLIENT_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        auto r = vtrtest::runProcess(argv, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+        auto r = apptest::runClientThroughLoop(argv, dir.path(), kHeadless);
         EXPECT_EQ(r.exitCode, 0) << args[0];
         EXPECT_EQ(r.err, "") << args[0];
         EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
     }
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), {"DISPLAY="});
-    EXPECT_NE(r.out.find("Application: Sample\n"), std::string::npos) << r.out;
+    // "-project" names the application, and with it the client's own settings key.
+    Words env = kHeadless;
+    env.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
+    auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string stored = apptest::storedUserSettings(dir.file("config"));
+    EXPECT_NE(stored.find(R"(["SOFTWARE\\Quillan\\Sample"])"), std::string::npos) << stored;
+    EXPECT_NE(stored.find(R"("GameProgress"=sz:"game_mainLoop")"), std::string::npos) << stored;
+}
+
+// Without a desktop the client says so and ends with 0 rather than running unseen.
+TEST(VtrClient, WithoutADesktopItSaysSoAndEnds) {
+    vtrtest::TempDir dir;
+    auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-quillan"}, dir.path(),
+                                           {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("no desktop to show windows on"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Couldn't Create Window"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Done loading."), std::string::npos) << r.out;
 }
 
 // A cut that took "-project NAME" away was refused as a start without the launcher.
 TEST(VtrClient, ACommandLineCutShortSaysSo) {
     vtrtest::TempDir dir;
     dir.write("cmdline.txt", "-x" + std::string(988, 'a') + "\n");
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), kHeadless);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.err.find("Dovrik Launcher"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("its last 1 argument(s) are left out"), std::string::npos) << r.err;
@@ -207,13 +244,14 @@ TEST(VtrClient, ACommandLineCutShortSaysSo) {
     EXPECT_EQ(r.out.find("Running"), std::string::npos);
 
     // Permitted all the same: one line, and the start goes on.
-    r = vtrtest::runProcess({VTR_CLIENT_PATH, "-quillan", "-a", "-b"}, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+    r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-quillan", "-a", "-b"}, dir.path(), kHeadless);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.err.find("its last 2 argument(s) are left out"), std::string::npos) << r.err;
 }
 
 // A FIFO named "cmdline.txt" held the client in open() for ever; it, a folder of that name and
-// a file that cannot be read are skipped with one line. The timeout turns a hang into a failure.
+// a file that cannot be read are skipped with one line. The run's time limit turns a hang into
+// a failure.
 TEST(VtrClient, ACmdlineTxtThatCannotBeReadIsSkippedWithOneLine) {
     for (const char* kind : {"fifo", "folder", "unreadable"}) {
         vtrtest::TempDir dir;
@@ -225,7 +263,7 @@ TEST(VtrClient, ACmdlineTxtThatCannotBeReadIsSkippedWithOneLine) {
             ASSERT_EQ(chmod(path.c_str(), 0), 0);
             if (access(path.c_str(), R_OK) == 0) continue;   // root reads it anyway
         }
-        auto r = vtrtest::runProcess({"/usr/bin/timeout", "20", VTR_CLIENT_PATH, "-quillan"}, dir.path(), {"DISPLAY="});
+        auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-quillan"}, dir.path(), kHeadless);
         EXPECT_EQ(r.exitCode, 0) << kind;
         const std::string line = "cmdline.txt cannot be read: its arguments are not used\n";
         EXPECT_EQ(r.err.substr(0, line.size()), line) << kind;
@@ -237,12 +275,14 @@ TEST(VtrClient, ACmdlineTxtThatCannotBeReadIsSkippedWithOneLine) {
 TEST(VtrClient, ReadsCmdlineTxtFromTheGameFolder) {
     vtrtest::TempDir dir;
     dir.write("cmdline.txt", "-project FromFile\nnoExceptionHandler\n");
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-extra"}, dir.path(), {"DISPLAY="});
+    Words env = kHeadless;
+    env.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
+    auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-extra"}, dir.path(), env);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.out.find("Application: FromFile\n"), std::string::npos) << r.out;
-    // The file's words come first, then the real command line.
-    EXPECT_NE(r.out.find("Argument 1: -project\nArgument 2: FromFile\nArgument 3: -extra\n"),
-              std::string::npos) << r.out;
+    std::string stored = apptest::storedUserSettings(dir.file("config"));
+    EXPECT_NE(stored.find(R"(["SOFTWARE\\Quillan\\FromFile"])"), std::string::npos) << stored;
+    // The file's words come first, then the real command line: so their commands run.
+    EXPECT_NE(r.out.find("\nproject FromFile\nextra 1\n"), std::string::npos) << r.out;
 }
 #endif
 
@@ -263,3 +303,408 @@ TEST(AppLibrarySwitches, EachSwitchReachesItsModule) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "Using development data (d_).\n11110");
 }
+
+namespace {
+
+// The words no pass has blanked.
+Words leftWords(const AppArgs& a) {
+    Words w;
+    for (int i = 1; i < a.argc; ++i)
+        if (a.argv[i][0]) w.push_back(a.argv[i]);
+    return w;
+}
+
+void resetStartup() {
+    startupResetSwitches();
+    g_verifySwitches = {};
+    winSetProductVariant(0);
+    locSetRegion(LOCREGION_DEFAULT);
+    menuMessagesSetUiSkin(kUiSkinHero);
+    apptest::installDoubles();
+}
+
+TEST(ParseEarlyArgs, ConsumesItsOptionsAndTheirValues) {
+    struct Case { const char* file; Words real; Words left; int variant; int region; const char* testText; bool crashCheck; };
+    const Case cases[] = {
+        {nullptr, {"-umb", "-quillan"}, {"-quillan"}, 1, 0, "", false},
+        {nullptr, {"-UISKIN", "2", "-x"}, {"-x"}, 2, 0, "", false},
+        {nullptr, {"-uiskin", "7"}, {}, 0, 0, "", false},          // out of range: the base game
+        {nullptr, {"-uiskin"}, {}, 0, 0, "", false},
+        {nullptr, {"-setregion", "NA"}, {}, 0, 0, "", false},
+        {nullptr, {"-setregion", "EU"}, {}, 0, 1, "", false},
+        {nullptr, {"-setregion", "-console"}, {"-console"}, 0, 0, "", false},   // an option is no value
+        {"-testgameprogress \"Loading powers.. \" -x", {}, {"-x"}, 0, 0, "Loading powers.. ", false},
+        {nullptr, {"-testgameprogress", "-x"}, {"-x"}, 0, 0, "", false},
+        {nullptr, {"-forceCrashCheck", "word"}, {"word"}, 0, 0, "", true},
+    };
+    for (const Case& c : cases) {
+        resetStartup();
+        AppArgs* a = build(c.file, c.real);
+        std::string label = c.file ? c.file : c.real[0];
+        parseEarlyArgs(a->argv, a->argc);
+        EXPECT_EQ(leftWords(*a), c.left) << label;
+        EXPECT_EQ(winProductVariant(), c.variant) << label;
+        EXPECT_EQ(menuMessagesGetUiSkin(), c.variant) << label;
+        EXPECT_EQ(locGetRegion(), c.region) << label;
+        EXPECT_STREQ(g_startup.progressTestText, c.testText) << label;
+        EXPECT_EQ(g_startup.crashCheck, c.crashCheck) << label;
+        // The second run, after the console pass, finds nothing left to take.
+        parseEarlyArgs(a->argv, a->argc);
+        EXPECT_EQ(winProductVariant(), c.variant) << label;
+    }
+    resetStartup();
+}
+
+TEST(ParseEarlyArgs, RemembersOnlyALocaleThePlayerMaySelect) {
+    vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
+        vtrtest::ScopedSettingsFolder folder;
+        auto stored = [] {
+            RegReader* reader = createRegReader();
+            regReaderOpen(reader, regGetAppKeyPath());
+            int value = -1;
+            bool found = regReaderGetInt(reader, kLocaleRegistryValue, &value);
+            regReaderClose(reader);
+            return found ? value : -1;
+        };
+        AppArgs* a = build(nullptr, {"-setlocale", "1031"});   // German: known, not offered
+        parseEarlyArgs(a->argv, a->argc);
+        std::printf("%d %d|", stored(), int(leftWords(*a).size()));
+        a = build(nullptr, {"-setlocale", "1033"});
+        parseEarlyArgs(a->argv, a->argc);
+        std::printf("%d", stored());
+        return 0;
+    });
+    EXPECT_EQ(r.out, "-1 0|0") << r.err;
+}
+
+TEST(ParseConsoleArgs, NoGuiTurnsPopupsOffAndLeavesTheWordsForTheCommandTable) {
+    vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
+        AppArgs* a = build(nullptr, {"-nogui", "-showLoadMemUsage", "-console"});
+        parseConsoleArgs(a->argv, a->argc);
+        std::printf("%d%d%d%d %d", isNoGuiMode(), g_noPopup, g_startup.consoleAttached, g_startup.showLoadMemUsage,
+                    int(leftWords(*a).size()));
+        return 0;
+    });
+    EXPECT_EQ(r.out, "1111 3") << r.err;
+}
+
+// A processor of `logical` processors on `cores` cores.
+struct FakeCpu {
+    int logical = 1;
+    int cores = 1;
+};
+FakeCpu g_fakeCpu;
+
+bool fakeGetAffinity(CpuMask* out) {
+    *out = CpuMask();
+    for (int cpu = 0; cpu < g_fakeCpu.logical; ++cpu) cpuMaskAdd(out, cpu);
+    return true;
+}
+constexpr CpuProbe kFakeProbe = {[](uint32_t, CpuidRegs*) { return false; }, fakeGetAffinity,
+                                 [](const CpuMask&) { return g_fakeCpu.cores; }, [] { return 64; }};
+
+TEST(ParseStartupArgs, TheProcessorCountChoosesTheRenderThreadUnlessAnOptionDoes) {
+    struct Case { int logical; int cores; Words args; const char* line; int mode; };
+    const Case cases[] = {
+        {4, 2, {}, "num cpus = 2 / 4\n", kRenderThreadAuto},   // two cores seen as four
+        {1, 1, {}, "num cpus = 1 / 1\n", kRenderThreadOff},
+        {1, 1, {"-renderthread"}, "num cpus = 1 / 1\n", kRenderThreadForced},
+        {4, 2, {"-renderthread", "0"}, "num cpus = 2 / 4\n", kRenderThreadOff},
+        {4, 4, {"-renderthread", "1"}, "num cpus = 4 / 4\n", kRenderThreadForced},
+        {4, 2, {"-norenderthread"}, "num cpus = 2 / 4\n", kRenderThreadOff},
+    };
+    for (const Case& c : cases) {
+        // The count is the process's, computed once: every case gets a process of its own.
+        vtrtest::ProcessResult r = vtrtest::runChild([&c]() -> int {
+            g_fakeCpu.logical = c.logical;
+            g_fakeCpu.cores = c.cores;
+            cpuSetProbeForTest(&kFakeProbe);
+            AppArgs* a = build(nullptr, c.args);
+            parseStartupArgs(a->argv, a->argc);
+            std::printf("mode %d", g_startup.renderThreadMode);
+            return 0;
+        });
+        EXPECT_EQ(r.out, std::string(c.line) + "mode " + std::to_string(c.mode)) << r.err;
+    }
+}
+
+TEST(ParseStartupArgs, SetsTheSwitchesAndConsumesWhatTheTableSays) {
+    struct Case { Words args; Words left; const char* switches; };
+    // Switches: nopopup, launcher, verify, noverify, steam, pipe, safemode, createbins, novbos,
+    // noPBuffers, texwordeditor.
+    const Case cases[] = {
+        {{"-nopopups", "word", "-x"}, {"-x"}, "10000000000"},
+        {{"-nopopups", "-console"}, {"-console"}, "10000000000"},
+        {{"-launcher", "-verify", "-noverify"}, {}, "01110000000"},
+        {{"-launchedFromSteam", "x"}, {}, "00001000000"},
+        {{"-lwc"}, {}, "00010100000"},   // the launcher's pipe: it has checked the files
+        {{"-noperforce", "p4", "-ignoreBadDriver", "y", "-z"}, {"-z"}, "00000000000"},
+        {{"-emailOnAssert", "dev@example.org", "[tag]", "more", "-y"}, {"-y"}, "00000000000"},
+        {{"-emailOnAssert", "-y"}, {"-emailOnAssert", "-y"}, "00000000000"},
+        {{"-safemode", "0"}, {"-safemode", "0"}, "00000000000"},
+        {{"-safe_mode"}, {"-safe_mode"}, "00000010000"},
+        {{"-createbins", "-novbos", "-noPBuffers", "-texwordeditor"},
+         {"-createbins", "-novbos", "-noPBuffers", "-texwordeditor"}, "00000001111"},
+        {{"-novbos", "0", "-noPBuffers", "0"}, {"-novbos", "0", "-noPBuffers", "0"}, "00000000000"},
+    };
+    for (const Case& c : cases) {
+        resetStartup();
+        AppArgs* a = build(nullptr, c.args);
+        testing::internal::CaptureStdout();
+        parseStartupArgs(a->argv, a->argc);
+        testing::internal::GetCapturedStdout();
+        std::string switches;
+        for (bool on : {g_noPopup != 0, g_verifySwitches.launcher, g_verifySwitches.verify, g_verifySwitches.noVerify,
+                        g_startup.launchedFromSteam, g_startup.launcherPipe, g_safeMode != 0, g_createBins != 0,
+                        g_noVbos != 0, g_noPBuffers != 0, std::strcmp(g_texWordEditorName, "1") == 0})
+            switches += on ? '1' : '0';
+        EXPECT_EQ(leftWords(*a), c.left) << c.args[0];
+        EXPECT_EQ(switches, c.switches) << c.args[0];
+        EXPECT_EQ(apptest::doubles().calls, g_startup.launcherPipe ? Words{"startLauncherPipe"} : Words{})
+            << c.args[0];
+    }
+    menuMessagesSetCreateBins(false);
+    resetStartup();
+}
+
+// The commands the double was asked to run, and the lines printed for them.
+struct Ran {
+    Words commands;
+    std::string out;
+};
+Ran runCommands(const char* file, const Words& real) {
+    AppArgs* a = build(file, real);
+    for (int i = 1; i < a->argc; ++i)
+        if (std::strcmp(a->argv[i], "<blank>") == 0) a->argv[i][0] = '\0';
+    apptest::doubles().calls.clear();
+    testing::internal::CaptureStdout();
+    runCommandLineCommands(a->argc, a->argv);
+    Ran ran{{}, testing::internal::GetCapturedStdout()};
+    for (const std::string& call : apptest::doubles().calls) ran.commands.push_back(call.substr(std::strlen("runCommand ")));
+    return ran;
+}
+
+TEST(RunCommandLineCommands, EachOptionBecomesTheCommandOfItsNameAndValues) {
+    struct Case { const char* file; Words real; Words commands; };
+    const Case cases[] = {
+        {nullptr, {"-quillan"}, {"quillan 1 at level 0"}},
+        {nullptr, {"+maxfps", "30"}, {"maxfps 30 at level 0"}},
+        {nullptr, {"+forward"}, {"forward at level 0"}},
+        {nullptr, {"-safemode", "-project", "Veraviri"}, {"safemode 1 at level 0", "project Veraviri at level 0"}},
+        {nullptr, {"-bind", "a", "b", "+c", "-d"}, {"bind a b at level 0", "c at level 0", "d 1 at level 0"}},
+        {nullptr, {"stray", "-x", "<blank>", "y"}, {"x 1 at level 0"}},   // a blanked word ends the values
+        {nullptr, {"demos/Run One.VTRDEMO"}, {"demoplay \"demos/Run One.VTRDEMO\" at level 0"}},
+        {"art/wall.texture", {}, {"texWordEditor art/wall.texture at level 0"}},
+        {nullptr, {"notes.txt"}, {}},
+    };
+    for (const Case& c : cases) {
+        resetStartup();
+        Ran ran = runCommands(c.file, c.real);
+        EXPECT_EQ(ran.commands, c.commands) << (c.file ? c.file : c.real[0]);
+    }
+    // Each option's command is printed before it runs; demo and texture files are not.
+    resetStartup();
+    EXPECT_EQ(runCommands(nullptr, {"a.vtrdemo", "+maxfps", "30", "-quillan"}).out, "maxfps 30\nquillan 1\n");
+}
+
+TEST(RunCommandLineCommands, ARefusedCommandIsReportedAndTheRestStillRun) {
+    resetStartup();
+    apptest::doubles().commandResult = 0;
+    g_noPopup = 1;
+    g_startupAccessLevel = 10;
+    Ran ran = runCommands(nullptr, {"-bogus", "-quillan"});
+    EXPECT_EQ(ran.commands, (Words{"bogus 1 at level 10", "quillan 1 at level 10"}));
+    // Without the message stores the key stands for its text.
+    EXPECT_EQ(ran.out, "bogus 1\nwinMsgAlert: CommandLineErr\nquillan 1\nwinMsgAlert: CommandLineErr\n");
+    EXPECT_EQ(g_startupAccessLevel, 0);
+    resetStartup();
+}
+
+TEST(RunCommandLineCommands, ACommandHoldsAtMost999Characters) {
+    resetStartup();
+    // Longer words than a command line of its own could hold.
+    std::vector<std::string> words = {"vtr", "-say"};
+    for (int i = 0; i < 40; ++i) words.push_back(std::string(30, char('a' + i % 26)));
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    testing::internal::CaptureStdout();
+    runCommandLineCommands(int(argv.size()), argv.data());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(apptest::doubles().calls.size(), 1u);
+    const std::string& call = apptest::doubles().calls[0];
+    std::string command = call.substr(std::strlen("runCommand "), call.rfind(" at level") - std::strlen("runCommand "));
+    EXPECT_EQ(command.size(), std::size_t(kCommandLineCommandMax));
+    EXPECT_EQ(command.substr(0, 5), "say a");
+    resetStartup();
+}
+
+TEST(OptionPasses, AnOptionConsumedByAnEarlierPassNeverBecomesACommand) {
+    resetStartup();
+    AppArgs* a = build("-umb -nopopups x -console", {"-quillan", "+maxfps", "30", "-setregion", "EU"});
+    testing::internal::CaptureStdout();
+    checkLauncherArgs(a->argc, a->argv);
+    parseEarlyArgs(a->argv, a->argc);
+    parseConsoleArgs(a->argv, a->argc);
+    parseEarlyArgs(a->argv, a->argc);
+    parseStartupArgs(a->argv, a->argc);
+    apptest::doubles().calls.clear();
+    runCommandLineCommands(a->argc, a->argv);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(apptest::doubles().calls,
+              (Words{"runCommand console 1 at level 0", "runCommand quillan 1 at level 0", "runCommand maxfps 30 at level 0"}));
+    EXPECT_EQ(winProductVariant(), kUiSkinVillain);
+    EXPECT_EQ(locGetRegion(), LOCREGION_EU);
+    resetStartup();
+}
+
+TEST(CrashInfo, QuotesTheCommandLineAndNamesTheLink) {
+    AppArgs* a = build(nullptr, {"-project", "Roreduzaro"});
+    appBuildCrashCommandLine(a->argc, a->argv);
+    EXPECT_STREQ(appCrashCommandLine(), "\"Vantara\" \"-project\" \"Roreduzaro\" ");
+    Words longArgs(40, "-abcdef");
+    a = build(nullptr, longArgs);
+    appBuildCrashCommandLine(a->argc, a->argv);
+    // "Vantara" takes 10 characters and each option 10: nineteen options fit in 204.
+    EXPECT_EQ(std::strlen(appCrashCommandLine()), 200u);
+}
+
+// Runs clientMain in a child of its own, with every table filled by doubles; the journal of
+// calls comes back one line each, after the child's own output.
+struct StartRun {
+    int exitCode;
+    Words calls;
+    std::string out;
+    std::string err;
+};
+StartRun runStart(Words args, const std::function<void()>& prepare = [] {}) {
+    vtrtest::ProcessResult r = vtrtest::runChild([&args, &prepare]() -> int {
+        vtrtest::ScopedSettingsFolder folder;
+        resetStartup();
+        prepare();
+        // The game window on the headless desktop, without its splash thread.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        winSetSplashEnabled(false);
+        winRegisterClass();
+        AppArgs* a = build(nullptr, args);
+        int code = clientMain(a->argc, a->argv);
+        std::printf("\n@@\n");
+        for (const std::string& call : apptest::doubles().calls) std::printf("%s\n", call.c_str());
+        std::printf("packets %d\n", packetIsStarted() ? packetGetMaxSize() : 0);
+        return code;
+    });
+    StartRun run{r.exitCode, {}, r.out, r.err};
+    std::size_t at = r.out.find("\n@@\n");
+    if (at != std::string::npos) {
+        run.out = r.out.substr(0, at);
+        std::string rest = r.out.substr(at + 4);
+        for (std::size_t p = 0, n; (n = rest.find('\n', p)) != std::string::npos; p = n + 1)
+            run.calls.push_back(rest.substr(p, n - p));
+    }
+    return run;
+}
+
+TEST(ClientMain, RunsTheStartUpStepsInOrder) {
+    StartRun run = runStart({"-quillan", "+mtu", "1000"}, [] {
+        // The command table is a double too: it knows "mtu" alone.
+        ShellServices shell = svcShell();
+        shell.runCommand = [](const char* line, int, int) {
+            apptest::note(std::string("runCommand ") + line);
+            if (std::strncmp(line, "mtu ", 4) == 0) g_mtu = std::atoi(line + 4);
+            return 1;
+        };
+        svcSetShell(shell);
+    });
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.calls, (Words{"renderThread.start at INIT: Before renderThreadStart", "runCommand quillan 1",
+                                "runCommand mtu 1000", "startLights", "loadStateBits", "resumeInfoLoad", "mainLoop",
+                                "packets 1000"}));
+    for (const char* line : {"Running Vantara\n", "Vantara client count: ", "Preloading DLLs...done.",
+                             "Initializing hardware lights...done", "Networking startup...done", "Done loading."})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    EXPECT_EQ(run.out.find("Steam"), std::string::npos);
+}
+
+TEST(ClientMain, TheMtuSettingSizesThePacketsByDefault) {
+    StartRun run = runStart({"-quillan"});
+    ASSERT_FALSE(run.calls.empty()) << run.err;
+    EXPECT_EQ(run.calls.back(), "packets 548");
+}
+
+TEST(ClientMain, RefusesToStartUnlessLaunched) {
+    StartRun run = runStart({"-console"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.calls.empty() || run.calls == Words{"packets 0"}) << run.calls.size();
+    EXPECT_NE(run.err.find("please run Dovrik Launcher instead."), std::string::npos) << run.err;
+}
+
+TEST(ClientMain, FailedVerificationEndsTheStartWithZero) {
+    // "-verify" with no "client.chksum" to check against.
+    StartRun run = runStart({"-quillan", "-verify"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.calls, (Words{"packets 0"}));
+    EXPECT_NE(run.err.find("please run the \"Repair\" option in Dovrik Launcher"), std::string::npos) << run.err;
+
+    // "-noverify" skips the check the launcher asked for, and the client starts.
+    run = runStart({"-quillan", "-launcher", "-noverify"});
+    EXPECT_NE(run.out.find("Skipping verify step"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Done loading."), std::string::npos) << run.out;
+}
+
+TEST(ClientMain, CreateBinsAndCostumeDiffEndTheStartEarly) {
+    StartRun run = runStart({"-quillan", "-createbins"});
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_GE(run.calls.size(), 3u);
+    EXPECT_EQ(run.calls[run.calls.size() - 3], "runCommand cmdms at level 10");
+    EXPECT_EQ(run.calls[run.calls.size() - 2], "loadMapDefs");
+    EXPECT_EQ(run.out.find("Done loading."), std::string::npos);
+
+    run = runStart({"-quillan"}, [] { std::strcpy(g_costumeBuildDiff, "Veraviri"); });
+    EXPECT_EQ(run.exitCode, 7);
+    ASSERT_GE(run.calls.size(), 2u);
+    EXPECT_EQ(run.calls[run.calls.size() - 2], "buildDiff Veraviri");
+    EXPECT_EQ(run.out.find("Done loading."), std::string::npos);
+}
+
+TEST(ClientMain, WithoutSteamTheStartGoesOn) {
+    StartRun run = runStart({"-quillan", "-launchedFromSteam"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find("Steam API initialized"), std::string::npos) << run.out;
+    EXPECT_NE(std::find(run.calls.begin(), run.calls.end(), "mainLoop"), run.calls.end());
+    EXPECT_FALSE(svcShell().steamActive());
+}
+
+TEST(ClientMain, AsksTheDevelopersQuestionsItsSettingsAskFor) {
+    StartRun run = runStart({"-quillan", "-nogui"}, [] {
+        g_askNoAudio = 1;
+        g_askQuickLogin = 1;
+    });
+    EXPECT_NE(run.out.find("winMsgYesNo: Do you want to DISABLE SOUND?\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("winMsgYesNo: Do you want to use QUICK LOGIN?\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("LOCAL MAP SERVER"), std::string::npos) << run.out;
+}
+
+}  // namespace
+
+#ifdef VTR_CLIENT_PATH
+namespace {
+
+// The real program, kept away from the user's settings.
+vtrtest::ProcessResult runClient(const Words& args, const std::string& cwd, const std::string& config) {
+    Words argv = {VTR_CLIENT_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return apptest::runClientThroughLoop(
+        argv, cwd, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy", "XDG_CONFIG_HOME=" + config});
+}
+
+TEST(VtrClient, QuillanAloneStartsAndOptionsBecomeCommands) {
+    vtrtest::TempDir dir;
+    auto r = runClient({"-quillan", "+maxfps", "30", "-renderthread", "0"}, dir.path(), dir.file("config"));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nquillan 1\nmaxfps 30\nrenderthread 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Done loading."), std::string::npos) << r.out;
+}
+
+}  // namespace
+#endif

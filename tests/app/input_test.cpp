@@ -108,7 +108,10 @@ protected:
                 },
             .boundToGameReturn = [](int code) { return code == INP_ESCAPE; },
             .keyCaptureRunning = [] { return g_keyCapture; },
-            .runCommand = [](const char* text, int, int) { g_commands.push_back(text); },
+            .runCommand = [](const char* text, int, int) {
+                g_commands.push_back(text);
+                return 1;
+            },
         });
         svcSetUi({.gameViewActive = [] { return g_gameView; }});
         svcSetWidgets({

@@ -19,10 +19,11 @@ TEST(RenderQueue, WithoutARenderQueueAFrameEndsAtOnce) {
 }
 
 TEST(RenderQueue, PostedAlertsAreShownAndFreed) {
-    char* text = static_cast<char*>(std::malloc(32));
-    std::strcpy(text, "Shader failed to compile\n");
+    auto* record = static_cast<RenderMessage*>(std::calloc(1, sizeof(RenderMessage)));
+    record->text = strdup("Shader failed to compile\n");
+    record->title = strdup("Vantara Alert");
     testing::internal::CaptureStderr();
-    renderQueueHandleMessage(kRenderMsgAlert, text);  // the leak checker sees it freed
+    renderQueueHandleMessage(kRenderMsgAlert, record);  // the leak checker sees it freed
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Shader failed to compile\n");
 }
 

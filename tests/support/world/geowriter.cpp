@@ -102,6 +102,39 @@ std::string geoEncodeIntDeltas(const std::vector<int32_t>& values, int component
     return codes + '\0' + payload;
 }
 
+std::vector<uint8_t> geoWriteCellTree(const std::vector<GeoGridCell>& cells) {
+    const size_t cellBytes = 12;
+    size_t at = cells.size() * cellBytes;
+    std::vector<uint32_t> childAt(cells.size(), 0), indexAt(cells.size(), 0);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        bool any = false;
+        for (int c : cells[i].children) any = any || c >= 0;
+        if (any) {
+            childAt[i] = static_cast<uint32_t>(at);
+            at += 32;
+        }
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].tris.empty()) continue;
+        indexAt[i] = static_cast<uint32_t>(at);
+        at += 2 * cells[i].tris.size();
+    }
+    std::string out;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        putU32(out, childAt[i]);
+        putU32(out, indexAt[i]);
+        putU32(out, static_cast<uint32_t>(cells[i].tris.size()));
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (!childAt[i]) continue;
+        for (int c : cells[i].children) putU32(out, c >= 0 ? static_cast<uint32_t>(c * cellBytes) : 0);
+    }
+    for (const GeoGridCell& cell : cells) {
+        for (uint16_t t : cell.tris) putU16(out, t);
+    }
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
 namespace {
 
 struct Block {

@@ -68,6 +68,16 @@ std::string geoAssemble(int version, const std::string& unpackedHeader, const st
 std::string geoEncodeFloatDeltas(const std::vector<float>& values, int components, int scaleExp,
                                  std::vector<float>* expected = nullptr);
 std::string geoEncodeIntDeltas(const std::vector<int32_t>& values, int components);
+// One cell of a collision grid's cell tree: its triangle indices and up to eight children
+// (indexes into the same list, -1 for none); cells[0] is the root.
+struct GeoGridCell {
+    std::vector<uint16_t> tris;
+    std::array<int, 8> children{-1, -1, -1, -1, -1, -1, -1, -1};
+};
+// The unpacked bytes of a cell tree (GeoModelSpec::gridCells): the cells, then the child arrays,
+// then the index arrays, every offset from the start.
+std::vector<uint8_t> geoWriteCellTree(const std::vector<GeoGridCell>& cells);
+
 // zlib at the default level.
 std::string geoCompress(const std::string& bytes);
 

@@ -1,0 +1,26 @@
+// Small geometry routines of the collision code: nearest points on rays and segments, segment
+// and plane crossings, rigid inverses and the triangle-triangle intersection test.
+#pragma once
+
+#include "system/mathutil.h"
+
+inline constexpr float kPlaneOnEpsilon = 1e-5f;    // an end this near a plane lies on it
+inline constexpr float kTriTriEpsilon = 1e-6f;     // plane distances below this count as 0
+
+// Inverse of a rigid transform: the transposed rotation and -R^T t.
+void invertMat4Rigid(const Mat4 m, Mat4 out);
+// The point nearest p on the ray from origin along the unit dir, clamped to [0, maxLength];
+// answers its squared distance from p.
+float rayNearestPoint(const Vec3 p, const Vec3 origin, const Vec3 dir, float maxLength, Vec3 out);
+// Squared distance from p to the segment q-r.
+float pointSegmentDistSq(const Vec3 p, const Vec3 q, const Vec3 r);
+// The projection of p on the segment a-b, clamped to it.
+void segmentNearestPoint(const Vec3 p, const Vec3 a, const Vec3 b, Vec3 out);
+// Where the segment a-b crosses the plane through point with the normal: false when both ends
+// lie strictly on one side. An end on the plane (within kPlaneOnEpsilon) is the crossing.
+bool segmentCrossPlane(const Vec3 a, const Vec3 b, const Vec3 point, const Vec3 normal, Vec3 out);
+// Whether triangles v and u intersect (Moller's interval test with the intersection segment).
+// Coplanar triangles set *coplanar and leave the segment unset; otherwise the segment's ends go
+// to isect1 and isect2.
+int triTriIntersectLine(const Vec3 v0, const Vec3 v1, const Vec3 v2, const Vec3 u0, const Vec3 u1, const Vec3 u2,
+                        int* coplanar, Vec3 isect1, Vec3 isect2);
