@@ -1244,8 +1244,9 @@ void fileResetForTests() {
     g_openHook.store(nullptr);
     g_noFolderCache.store(false);
     g_provider.store(nullptr);
-    // The pig set was read from the old game folder: the next start-up reads it afresh.
-    PigSetDestroy();
+    // The pig set was read from the old game folder: the next start-up reads it afresh, as the
+    // first of a process.
+    PigSetResetForTests();
     caseResolveForget();
 }
 

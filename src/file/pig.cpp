@@ -1067,6 +1067,12 @@ void PigSetDestroy() {
     g_loaded.store(false);
 }
 
+void PigSetResetForTests() {
+    PigSetDestroy();
+    std::lock_guard<std::recursive_mutex> hold(pigLock());
+    g_searchedOnce = false;
+}
+
 bool PigSetIsLoaded() {
     return g_loaded.load();
 }

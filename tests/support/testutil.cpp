@@ -27,9 +27,11 @@ TempDir::TempDir() {
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
     path_ = buf.data();
+    owner_ = int(getpid());
 }
 
 TempDir::~TempDir() {
+    if (int(getpid()) != owner_) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }

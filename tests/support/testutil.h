@@ -23,6 +23,9 @@ public:
 
 private:
     std::string path_;
+    // A forked child that ends through exit() runs the destructors of what it inherited: only
+    // the process that made the folder removes it.
+    int owner_ = 0;
 };
 
 struct ProcessResult {
