@@ -7,9 +7,11 @@
 
 #include "core/earray.h"
 #include "net/endian.h"
+#include "net/packet.h"
 #include "system/error.h"
 #include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
+#include "textparser/structnet.h"
 #include "textparser/structops.h"
 #include "textparser/tokenizer.h"
 #include "textparser/tokenstore.h"
@@ -178,6 +180,48 @@ void structCopy(const ParseTableRow* table, int row, void* dest, const void* src
 void structByteSwap(const ParseTableRow* table, int row, void* rec, int elem) {
     if (void* nested = elementOf(table, row, rec, elem))
         StructEndianSwap(subtableOf(table, row), nested);
+}
+
+void structSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                    const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                    uint32_t include, uint32_t exclude) {
+    const void* now = newRec ? elementOf(table, row, newRec, elem) : nullptr;
+    pktSendBits(pkt, 1, now != nullptr);
+    if (!now) return;
+    const void* before = oldRec ? elementOf(table, row, oldRec, elem) : nullptr;
+    // A record the old copy lacks has nothing to differ from: it travels whole.
+    bool whole = absolute || !before;
+    pktSendBits(pkt, 1, whole);
+    ParserSendStructDiff(pkt, subtableOf(table, row), whole ? nullptr : before, now, sendAll,
+                         whole ? false : allowDelta, include, exclude);
+}
+
+void structRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem, bool,
+                    ParseRecvSlot* slot) {
+    uint32_t present = pktGetBits(pkt, 1);
+    // A damaged packet changes nothing: an unread presence bit must not destroy the record.
+    if (bsGetErrorFlags(&pkt->stream) != kBsErrorNone) return;
+    const ParseTableRow* sub = subtableOf(table, row);
+    ParseRecvSlot** nestedIds = slot ? ParserNestedRecvIds(slot) : nullptr;
+    if (!present) {
+        ParserFreeRecvIds(sub, nestedIds);
+        if (rec) structDestroy(table, row, rec, elem);
+        return;
+    }
+    void* nested = nullptr;
+    if (rec) {
+        nested = elementOf(table, row, rec, elem);
+        // Zeroed, appended past the end of an array; without memory the values are dropped.
+        if (!nested)
+            nested = tokenStoreNewStruct(row, table, rec, elem, sizeOf(table, row), nullptr,
+                                         nullptr);
+    }
+    bool whole = pktGetBits(pkt, 1) == 1;
+    ParserRecvStructFields(sub, pkt, nested, nestedIds, !whole);
+}
+
+void structFreeRecvIds(const ParseTableRow* table, int row, ParseRecvSlot* slot) {
+    if (slot && *slot) ParserFreeRecvIds(subtableOf(table, row), ParserNestedRecvIds(slot));
 }
 
 }  // namespace tp

@@ -13,7 +13,10 @@
 #include "core/earray.h"
 #include "net/packet.h"
 #include "support/packetcopy.h"
+#include "textparser/alltypes.h"
+#include "textparser/parserread.h"
 #include "textparser/structops.h"
+#include "textparser/tokenizer.h"
 #include "textparser/tokenstore.h"
 
 namespace {
@@ -345,6 +348,212 @@ TEST_F(StructNetTest, ReceiveIdsAreMadeOnceAndFreedWhole) {
     EXPECT_EQ(ids, nullptr);
     ParserFreeRecvIds(kHero, &ids);
     ParserFreeRecvIds(kHero, nullptr);
+}
+
+// ---- Nested records ----
+
+struct Member {
+    int hp;
+    char* name;
+};
+const ParseTableRow kMember[] = {
+    {"Hp", TOK_INT, offsetof(Member, hp), 0, nullptr, 0},
+    {"Name", TOK_FIXEDSTRING | INDIRECT, offsetof(Member, name), 0, nullptr, 0},
+    {},
+};
+struct Squad {
+    Member base;
+    Member* leader;
+    Member** members;
+};
+enum SquadRow { kBase, kLeader, kMembers };
+const ParseTableRow kSquad[] = {
+    {"Base", TOK_EMBEDDEDSTRUCT, offsetof(Squad, base), sizeof(Member), kMember, 0},
+    {"Leader", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(Squad, leader), sizeof(Member), kMember, 0},
+    {"Member", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Squad, members), sizeof(Member),
+     kMember, 0},
+    {},
+};
+
+class NestedTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        packetStartup(0);
+        for (Squad* s : {&before, &after, &dest})
+            StructInitFields(sizeof(Squad), s, kSquad);
+    }
+    void TearDown() override {
+        for (Squad* s : {&before, &after, &dest})
+            StructClearFields(kSquad, s);
+        ParserFreeRecvIds(kSquad, &ids);
+    }
+    static Member* add(Squad* s, int hp) {
+        auto* m = static_cast<Member*>(
+            tokenStoreNewStruct(kMembers, kSquad, s, -1, sizeof(Member), nullptr, nullptr));
+        m->hp = hp;
+        return m;
+    }
+    static Member* lead(Squad* s, int hp) {
+        auto* m = static_cast<Member*>(
+            tokenStoreNewStruct(kLeader, kSquad, s, 0, sizeof(Member), nullptr, nullptr));
+        m->hp = hp;
+        return m;
+    }
+    // after's differences from before (deltas allowed), received as packet id into dest.
+    void update(uint32_t id, bool whole = false) {
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        ParserSendStructDiff(p, kSquad, whole ? nullptr : &before, &after, whole, true, 0, 0);
+        Packet* in = vtrtest::receivedCopy(p);
+        in->id = id;
+        ParserRecvStructFields(kSquad, in, &dest, &ids, !whole);
+        EXPECT_TRUE(pktEnd(in));
+        EXPECT_EQ(bsGetErrorFlags(&in->stream), kBsErrorNone);
+        pktFree(in);
+        pktFree(p);
+    }
+    // The nested receive ids of member i.
+    ParseRecvSlot* memberIds(int i) {
+        void** slots = *reinterpret_cast<void***>(&ids[kMembers]);
+        return static_cast<ParseRecvSlot*>(slots[i]);
+    }
+    Squad before, after, dest;
+    ParseRecvSlot* ids = nullptr;
+};
+
+TEST_F(NestedTest, ARecordTheOldCopyLacksTravelsWhole) {
+    // dest holds a leader the old copy does not: a difference would add to its 100.
+    lead(&dest, 100);
+    lead(&after, 7)->name = strdup("Veltrosa");
+    update(1);
+    ASSERT_NE(dest.leader, nullptr);
+    EXPECT_EQ(dest.leader->hp, 7);
+    EXPECT_STREQ(dest.leader->name, "Veltrosa");
+    // Present on both sides: only its difference travels.
+    StructCopy(&before, kSquad, &after, sizeof(Squad));
+    after.leader->hp = 10;
+    dest.leader->hp = 20;
+    update(2);
+    EXPECT_EQ(dest.leader->hp, 23);
+    EXPECT_NE(ids[kLeader], 0u) << "the leader's own receive ids";
+    // Gone from the new copy: one bit, and the receiver destroys it with its receive ids.
+    StructCopy(&before, kSquad, &after, sizeof(Squad));
+    tokenWalker(kSquad[kLeader].type).destroy(kSquad, kLeader, &after, 0);
+    update(3);
+    EXPECT_EQ(dest.leader, nullptr);
+    EXPECT_EQ(ids[kLeader], 0u);
+}
+
+TEST_F(NestedTest, ArraysOfRecordsGrowShrinkAndKeepTheirIds) {
+    for (int hp : {1, 2, 3, 4, 5})
+        add(&after, hp);
+    update(4, true);
+    ASSERT_EQ(tokenStoreCount(kMembers, kSquad, &dest), 5);
+    EXPECT_EQ(dest.members[4]->hp, 5);
+    ASSERT_EQ(eaSize(reinterpret_cast<void***>(&ids[kMembers])), 5);
+    EXPECT_EQ(memberIds(3)[0], 4u);
+    ParseRecvSlot* kept = memberIds(1);
+
+    // Same count: only the changed member's field travels, as a difference.
+    StructCopy(&before, kSquad, &after, sizeof(Squad));
+    after.members[1]->hp = 12;
+    update(5);
+    EXPECT_EQ(dest.members[1]->hp, 12);
+    EXPECT_EQ(memberIds(1), kept);
+
+    // 5 to 3: members 4 and 3 go with their receive ids (the leak checker sees them freed).
+    StructCopy(&before, kSquad, &after, sizeof(Squad));
+    tokenWalker(kSquad[kMembers].type).destroy(kSquad, kMembers, &after, 0);
+    for (int hp : {1, 12, 3})
+        add(&after, hp);
+    update(6);
+    ASSERT_EQ(tokenStoreCount(kMembers, kSquad, &dest), 3);
+    EXPECT_EQ(dest.members[1]->hp, 12);
+    EXPECT_EQ(eaSize(reinterpret_cast<void***>(&ids[kMembers])), 3);
+    EXPECT_EQ(memberIds(2)[0], 6u) << "a changed count sends every member whole";
+}
+
+TEST_F(NestedTest, AnOlderPacketLeavesNestedFieldsAlone) {
+    after.base.hp = 30;
+    add(&after, 9);
+    update(10, true);
+    Squad stale;
+    StructInitFields(sizeof stale, &stale, kSquad);
+    stale.base.hp = 1;
+    add(&stale, 2);
+    Packet* p = pktCreate(__FILE__, __LINE__);
+    ParserSendStructDiff(p, kSquad, nullptr, &stale, true, false, 0, 0);
+    Packet* in = vtrtest::receivedCopy(p);
+    in->id = 9;
+    ParserRecvStructFields(kSquad, in, &dest, &ids, false);
+    EXPECT_TRUE(pktEnd(in));
+    EXPECT_EQ(dest.base.hp, 30);
+    EXPECT_EQ(dest.members[0]->hp, 9);
+    pktFree(in);
+    pktFree(p);
+    StructClearFields(kSquad, &stale);
+}
+
+// Every token type the record of all types holds, sent whole and as a few differences, read
+// back directly and through a table received from the same description.
+class AllTypesOverPackets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        packetStartup(0);
+        parserClearErrorFlag();
+        for (alltypes::AllTypes* rec : {&source, &changed, &dest}) {
+            StructInitFields(sizeof *rec, rec, alltypes::kTable);
+            ASSERT_TRUE(ParserReadText(alltypes::kAllTypesText, alltypes::kTable, rec));
+        }
+        changed.i32 += 9;
+        changed.parts[1]->value = 40;
+        tokenStoreSetString(alltypes::kText, alltypes::kTable, &changed, 0, "Nerimoth", nullptr,
+                            nullptr);
+        changed.optional->weight = 3.5f;
+    }
+    void TearDown() override {
+        for (alltypes::AllTypes* rec : {&source, &changed, &dest})
+            StructClearFields(alltypes::kTable, rec);
+        ParserFreeRecvIds(table, &ids);
+        ParserFreeRecvTable(received);
+    }
+    void sendAndReceive(const alltypes::AllTypes* oldRec, const alltypes::AllTypes& newRec) {
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        ParserSendStructDiff(p, alltypes::kTable, oldRec, &newRec, false, true, 0, 0);
+        Packet* in = vtrtest::receivedCopy(p);
+        in->id = 1;
+        ParserRecvStructFields(table, in, &dest, &ids, oldRec != nullptr);
+        EXPECT_TRUE(pktEnd(in));
+        EXPECT_EQ(bsGetErrorFlags(&in->stream), kBsErrorNone);
+        pktFree(in);
+        pktFree(p);
+    }
+    alltypes::AllTypes source{}, changed{}, dest{};
+    const ParseTableRow* table = alltypes::kTable;
+    ParseTableRow* received = nullptr;
+    ParseRecvSlot* ids = nullptr;
+};
+
+TEST_F(AllTypesOverPackets, EveryTypeRoundTrips) {
+    for (bool described : {false, true}) {
+        SCOPED_TRACE(described ? "through a received table" : "directly");
+        if (described) {
+            ParserFreeRecvIds(table, &ids);
+            Packet* p = pktCreate(__FILE__, __LINE__);
+            ParserSendTableDesc(alltypes::kTable, p);
+            Packet* in = vtrtest::receivedCopy(p);
+            received = ParserRecvTableDesc(alltypes::kTable, in, false);
+            pktFree(in);
+            pktFree(p);
+            ASSERT_NE(received, nullptr);
+            table = received;
+        }
+        StructClearFields(alltypes::kTable, &dest);
+        StructInitFields(sizeof dest, &dest, alltypes::kTable);
+        sendAndReceive(nullptr, source);
+        EXPECT_EQ(StructCompare(alltypes::kTable, &dest, &source), 0);
+        sendAndReceive(&source, changed);
+        EXPECT_EQ(StructCompare(alltypes::kTable, &dest, &changed), 0);
+    }
 }
 
 // ---- Table descriptions ----
