@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/nocase.h"
+#include "core/stashtable.h"
 #include "net/packet.h"
 
 const char kParserIncompatibleDataType[] = "IncompatibleDataType";
@@ -18,6 +19,8 @@ namespace {
 bool g_inSync = true;
 // Records being received inside one another.
 int g_recvDepth = 0;
+// Received tables (by address) and the local tables their rows land in; null until the first.
+StashTable g_localOfReceived = nullptr;
 
 struct DepthScope {
     int& depth;
@@ -108,6 +111,10 @@ ParseTableRow* recvTableDesc(const ParseTableRow* local, Packet* packet, bool by
     auto* rows = static_cast<ParseTableRow*>(std::calloc(size_t(n) + 1, sizeof(ParseTableRow)));
     // A table freed earlier may have had this address; its count must not be taken for ours.
     ParserTableForgetRowCount(rows);
+    if (local) {
+        if (!g_localOfReceived) g_localOfReceived = stashTableCreateAddress(16, __FILE__, __LINE__);
+        stashAddPointer(g_localOfReceived, rows, const_cast<ParseTableRow*>(local), true);
+    }
     for (uint32_t i = 0; i < n; ++i) {
         ParseTableRow& row = rows[i];
         const char* name = pktGetString(packet);
@@ -304,7 +311,15 @@ void ParserFreeRecvTable(ParseTableRow* table) {
             ParserFreeRecvTable(static_cast<ParseTableRow*>(const_cast<void*>(row.subtable)));
     }
     ParserTableForgetRowCount(table);
+    if (g_localOfReceived) stashRemove(g_localOfReceived, table);
     std::free(table);
+}
+
+const ParseTableRow* ParserRecvTableLocal(const ParseTableRow* table) {
+    ParseTableRow* local = nullptr;
+    if (g_localOfReceived && table && stashFindPointer(g_localOfReceived, table, &local))
+        return local;
+    return table;
 }
 
 bool ParserRowsCompatible(const ParseTableRow* a, const ParseTableRow* b) {

@@ -121,6 +121,12 @@ ParseTableRow* ParserRecvTableDesc(const ParseTableRow* localTable, Packet* pack
 // Frees a table ParserRecvTableDesc built: its names, its nested tables and the rows.
 void ParserFreeRecvTable(ParseTableRow* table);
 
+// A built table serves to receive records only: its incompatible rows are the sender's, at no
+// place in the local record, and local rows the sender lacks are missing from it. Everything else
+// done to a received record (destroying it, or a nested record a packet removes) goes through
+// the local table its rows land in, which this answers; any other table answers itself.
+const ParseTableRow* ParserRecvTableLocal(const ParseTableRow* table);
+
 // Same name ignoring case, same precision byte, same FIXED_ARRAY and EARRAY bits, for fixed
 // arrays the same element count, and the same token type or both among U8, INT16, INT and BOOL
 // (the integer types that share a wire form).

@@ -82,7 +82,8 @@ void structSetDefault(const ParseTableRow* table, int row, void* rec, int elem) 
 void structDestroy(const ParseTableRow* table, int row, void* rec, int elem) {
     void* nested = elementOf(table, row, rec, elem);
     if (!nested) return;
-    StructClearFields(subtableOf(table, row), nested);
+    // Through a table received from a peer (a record a packet removes), the local one's rows.
+    StructClearFields(ParserRecvTableLocal(subtableOf(table, row)), nested);
     if (onHeap(table, row)) tokenStoreFreeElement(row, table, rec, elem);
 }
 
@@ -205,7 +206,12 @@ void structRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec,
     ParseRecvSlot** nestedIds = slot ? ParserNestedRecvIds(slot) : nullptr;
     if (!present) {
         ParserFreeRecvIds(sub, nestedIds);
-        if (rec) structDestroy(table, row, rec, elem);
+        if (!rec) return;
+        structDestroy(table, row, rec, elem);
+        // An absent record inside an array keeps its place, so that the later ones keep theirs.
+        if (tokenStoreKind(row, table) == STORE_PTR_EARRAY &&
+            elem >= tokenStoreCount(row, table, rec))
+            tokenStoreSetPointer(row, table, rec, elem, nullptr);
         return;
     }
     void* nested = nullptr;

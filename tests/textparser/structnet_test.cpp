@@ -472,6 +472,18 @@ TEST_F(NestedTest, ArraysOfRecordsGrowShrinkAndKeepTheirIds) {
     EXPECT_EQ(memberIds(2)[0], 6u) << "a changed count sends every member whole";
 }
 
+TEST_F(NestedTest, AnAbsentRecordInAnArrayKeepsItsPlace) {
+    add(&after, 1);
+    add(&after, 2);
+    add(&after, 3);
+    tokenStoreFreeElement(kMembers, kSquad, &after, 1);  // a hole the array keeps
+    update(1, true);
+    ASSERT_EQ(tokenStoreCount(kMembers, kSquad, &dest), 3);
+    EXPECT_EQ(dest.members[1], nullptr);
+    EXPECT_EQ(dest.members[2]->hp, 3);
+    EXPECT_EQ(StructCompare(kSquad, &dest, &after), 0);
+}
+
 TEST_F(NestedTest, AnOlderPacketLeavesNestedFieldsAlone) {
     after.base.hp = 30;
     add(&after, 9);
@@ -788,6 +800,53 @@ TEST_F(TableDescTest, APeersSizesNeverReachPastItsPacket) {
         EXPECT_TRUE(pktEnd(in));
         EXPECT_NE(bsGetErrorFlags(&in->stream), kBsErrorNone);
     }
+}
+
+TEST_F(TableDescTest, RecordsAPacketRemovesGoThroughTheLocalTable) {
+    // The sender's members carry a field this side lacks, and lack one this side has: what a
+    // shrinking array destroys must be destroyed by the local member table.
+    struct PeerMember {
+        int hp;
+        int mood;
+    };
+    static const ParseTableRow kPeerMember[] = {
+        {"Mood", TOK_INT, offsetof(PeerMember, mood), 0, nullptr, 0},
+        {"Hp", TOK_INT, offsetof(PeerMember, hp), 0, nullptr, 0},
+        {},
+    };
+    struct PeerSquad {
+        PeerMember** members;
+    };
+    static const ParseTableRow kPeerSquad[] = {
+        {"Member", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(PeerSquad, members),
+         sizeof(PeerMember), kPeerMember, 0},
+        {},
+    };
+    received = exchange(kPeerSquad, kSquad, false);
+    ASSERT_NE(received, nullptr);
+    const auto* inner = static_cast<const ParseTableRow*>(received[0].subtable);
+    EXPECT_EQ(ParserRecvTableLocal(received), kSquad);
+    EXPECT_EQ(ParserRecvTableLocal(inner), kMember);
+    EXPECT_EQ(ParserRecvTableLocal(kSquad), kSquad);
+
+    Squad squad;
+    StructInitFields(sizeof squad, &squad, kSquad);
+    PeerSquad peer{};
+    PeerMember first{4, 9}, second{5, 9};
+    tokenStoreSetPointer(0, kPeerSquad, &peer, -1, &first);
+    tokenStoreSetPointer(0, kPeerSquad, &peer, -1, &second);
+    for (int members : {2, 1}) {
+        tokenStoreSetPointerArraySize(0, kPeerSquad, &peer, members);
+        Packet* p = fresh();
+        ParserSendStructDiff(p, kPeerSquad, nullptr, &peer, true, false, 0, 0);
+        EXPECT_TRUE(ParserRecvStruct(received, receivedAs(p, 1), &squad, &peerIds));
+        ASSERT_EQ(tokenStoreCount(kMembers, kSquad, &squad), members);
+        EXPECT_EQ(squad.members[0]->hp, 4);
+        // A local-only field the destroy must free.
+        if (members == 2) squad.members[1]->name = strdup("Talvoren");
+    }
+    StructClearFields(kSquad, &squad);
+    tokenStoreFreeArray(0, kPeerSquad, &peer);
 }
 
 TEST_F(TableDescTest, ATableThatHoldsItselfIsDescribedOnce) {
