@@ -38,7 +38,7 @@ int g_debugInfo = 0;
 int g_editNpc = 0;
 int g_canLook = 0;
 int g_camRotate = 0;
-int g_cameraShake = 0;
+float g_cameraShake = 0.0f;
 int g_alwaysMobile = 0;
 int g_noDebug = 0;
 int g_reloadSeqsRequested = 0;
@@ -153,14 +153,14 @@ void listenerStep() {
     const SoundServices& sound = svcSound();
     Mat4 listener;
     if (svcBases().editMode()) {
-        g_cameraShake = 0;
+        g_cameraShake = 0.0f;
         listenerFromCamera(listener);
         sound.updateListener(listener);
         sound.applyEffectsVolume();
         svcBases().editDragUpdate();
         inpMouseCapture(g_canLook != 0);
     } else if (editorActive()) {
-        g_cameraShake = 0;
+        g_cameraShake = 0.0f;
         mainServeEditorMenus();
         listenerFromCamera(listener);
         sound.updateListener(listener);
@@ -380,7 +380,8 @@ void mainLoopReset() {
     std::memset(g_testVecs, 0, sizeof g_testVecs);
     g_maxFps = g_maxInactiveFps = g_priorityBoost = g_stopInactiveDisplay = g_testDisplay = 0;
     g_missionControl = g_searchVisible = g_animDebug = g_debugInfo = g_editNpc = 0;
-    g_canLook = g_camRotate = g_cameraShake = g_alwaysMobile = g_noDebug = g_reloadSeqsRequested = 0;
+    g_canLook = g_camRotate = g_alwaysMobile = g_noDebug = g_reloadSeqsRequested = 0;
+    g_cameraShake = 0.0f;
     g_gamma = 1.0f;
     g_loadTimer = kTimerIdNone;
     windowResizeToggleReset();

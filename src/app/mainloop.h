@@ -72,7 +72,7 @@ extern int g_debugInfo;           // "debug_info"
 extern int g_editNpc;             // "editnpc"
 extern int g_canLook;             // "canlook"
 extern int g_camRotate;           // "camrotate"
-extern int g_cameraShake;         // "camera_shake"
+extern float g_cameraShake;       // "camera_shake": the camera shakes by it
 extern int g_alwaysMobile;        // "alwaysmobile"
 extern int g_noDebug;             // "nodebug": start-up keeps the system keys for the game
 extern int g_reloadSeqsRequested; // set by "reloadSeqs": the next frame reloads the sequencers

@@ -256,6 +256,8 @@ struct EntityServices {
     void (*leavingMissionCountdown)(int seconds) = nullptr;
     // The player entity's quit target (its logout mode); 0, the desktop, without one.
     int (*quitTarget)() = nullptr;
+    // Sets the player entity's quit target; nothing without a player entity.
+    void (*setQuitTarget)(int target) = nullptr;
     // The player's look shown alone.
     void (*showAll)() = nullptr;                  // clears the hidden bits of every slot
     void (*hideAllBut)(Entity* shown) = nullptr;  // all live ones not kept visible; shows it

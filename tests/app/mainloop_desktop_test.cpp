@@ -37,7 +37,7 @@ TEST(DesktopClient, ItsWindowShowsFramesAndItsCloseButtonEndsTheLoop) {
     unsigned long window = 0;
     bool drew = false, closed = false, killed = false;
     uint8_t pixel[3] = {};
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-quillan"}, dir.path(), env,
+    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "VtR"}, dir.path(), env,
                                  [&](const vtrtest::ProcessResult& sofar) {
         if (std::chrono::steady_clock::now() > deadline) {
             if (killed) return 0;
