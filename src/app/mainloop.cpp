@@ -366,6 +366,7 @@ void mainLoopInstall() {
     // Before the first frame every question about the client size goes to the desktop.
     shell.frameNumber = [] { return g_frame.frameCount > 0 ? g_frame.frameCount : -1; };
     shell.lastFrameSeconds = [] { return TIMESTEP / kTimestepsPerSecond; };
+    shell.timestep = [] { return TIMESTEP; };
     shell.maxFps = [] { return g_maxFps; };
     shell.editorRunning = [] { return svcDevTools().editorActive() || g_startup.texWordEditor; };
     shell.mainLoop = &game_mainLoop;

@@ -107,7 +107,7 @@ void quickLogin();
 void mainQuitRequest(bool abort);
 
 // Makes this loop the shell's frame loop and answers the shell's frame questions (frame
-// number, last frame's seconds, "maxfps", editors) from it. The program calls it before
+// number, last frame's length, "maxfps", editors) from it. The program calls it before
 // start-up.
 void mainLoopInstall();
 

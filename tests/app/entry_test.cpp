@@ -279,6 +279,19 @@ TEST(VtrClient, ACmdlineTxtThatCannotBeReadIsSkippedWithOneLine) {
     }
 }
 
+// "+quit" reaches the command table like every option's command: the client ends at once, with
+// code 0, before its start-up is done.
+TEST(VtrClient, QuitOnTheCommandLineEndsTheStart) {
+    vtrtest::TempDir dir;
+    Words env = kHeadless;
+    env.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
+    auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-project", "Veraviri", "+quit"}, dir.path(), env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("\nproject Veraviri\nquit\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Done loading."), std::string::npos) << r.out;
+}
+
 TEST(VtrClient, ReadsCmdlineTxtFromTheGameFolder) {
     vtrtest::TempDir dir;
     dir.write("cmdline.txt", "-project FromFile\nnoExceptionHandler\n");
