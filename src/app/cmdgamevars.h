@@ -21,7 +21,9 @@ struct CmdSharedArgs {
 };
 extern CmdSharedArgs g_cmdArgs;
 
-// One member per setting, named after its command.
+// One member per setting, named after its command. The settings that the frame loop and
+// start-up read are their own variables (mainloop.h, displaymode.h, startup.h), which the
+// table's rows bind directly.
 struct GameCmdVars {
     int32_t fullscreenToggle;
     int32_t disable2D;

@@ -4,6 +4,8 @@
 // states, the quick login and the quit request.
 #include "app/mainloop.h"
 
+#include "app/cmdgame.h"
+#include "app/cmdparse.h"
 #include "app/displaymode.h"
 #include "app/framesteps.h"
 #include "app/idleframe.h"
