@@ -1,6 +1,7 @@
 // Process entry: the argument list from "cmdline.txt" and the command line, the option passes
 // and the start-up sequence.
 #include "app/entry.h"
+#include "app/subsystems.h"
 
 #include "app/clienterror.h"
 #include "app/cmdparse.h"
@@ -528,6 +529,7 @@ int clientMain(int argc, char** argv) {
     fpuSetSinglePrecision();
     clientErrorInstallHandlers();
     parserInstallHooks();
+    appInstallSubsystems();
     autoTimerTickBegin();
 
     parseConsoleArgs(argv, argc);
