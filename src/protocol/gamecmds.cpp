@@ -1,0 +1,32 @@
+// Installs the game-command handlers of the server connections' own modules.
+#include "protocol/gamecmds.h"
+
+#include "protocol/combatmsg.h"
+#include "protocol/contactcmds.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/groups.h"
+#include "protocol/offers.h"
+#include "protocol/scenecmds.h"
+#include "protocol/scriptui.h"
+#include "protocol/servertext.h"
+
+void gameCmdsInstall() {
+    serverTextInstallHandlers();
+    offersInstallHandlers();
+    combatInstallHandlers();
+    groupsInstallHandlers();
+    scriptUiInstallHandlers();
+    contactCmdsInstallHandlers();
+    sceneCmdsInstallHandlers();
+}
+
+void gameCmdsResetForTests() {
+    serverTextResetForTests();
+    offersResetForTests();
+    groupsResetForTests();
+    scriptUiClearAll();
+    scriptUiSetChanged(false);
+    contactCmdsResetForTests();
+    sceneCmdsResetForTests();
+    commResetGameCmdServices();
+}

@@ -1,0 +1,187 @@
+// What the map server's game-command handlers reach in the subsystems above the server
+// connections: chat and social windows, the interface and its dialogs, the front end, entities
+// and player movement, characters and powers, costumes, sound, the HUD and the graphics frame,
+// missions, the arena and bases, and the shell's pop-up help and demo recorder. One table in
+// sections by owner; each owner fills in its members once at start-up (main thread). A member
+// left null, and every member before anything is installed, does nothing and answers the
+// neutral value given with it, so the handlers and their tests run without the owners.
+// Installing copies the table and keeps the members already installed that the new table
+// leaves null.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+struct Packet;
+struct PlayerGroups;
+struct ContactDialog;
+struct ContactFinder;
+struct VisitedMap;
+
+// SERVER_SEND_FLOATING_DAMAGE for the floater code: minus the amount, or the text when the
+// amount is 0, over the target.
+struct FloatNumber {
+    int source;       // for colouring
+    int target;
+    int amount;
+    const char* text;
+    bool hasPosition;
+    float position[3];
+    int flag;
+};
+
+// A floating text over an entity (the floater code's entAddFloater).
+struct FloaterSpec {
+    int entity;
+    const char* text;
+    int colours[3];   // plain floaters: 255, -1, 255; combat notices: the colour, 0, 0
+    uint32_t colour;  // combat notices; plain floaters 0
+    float size;       // the size factor (combat notices) or the default floater size
+    float scale;
+    float duration;
+    bool combat;
+};
+
+// The floater code's defaults.
+struct FloaterScales {
+    float ownScale;     // over the player's own controlled entity
+    float otherScale;   // over any other
+    float defaultSize;  // plain floaters
+};
+
+// The message keys a combat line is worded from.
+struct PowerCombatTexts {
+    const char* displayName;  // the power's name
+    const char* attackerHit;  // the power's own, or the attribute-modifier template's
+    const char* victimHit;
+};
+
+struct GameCmdServices {
+    // ---- Chat and social. Neutral: nothing.
+    // A chat line with its source (a map-server id for chat types 4, 5, 6 and 33, else a
+    // database id), the value and the pair (a, b), as the chat router takes them.
+    void (*chatMessage)(const char* text, int chatType, float value, int source, const float* pair) = nullptr;
+    void (*plaquePopup)(const char* text) = nullptr;  // refused when the same text is queued
+    void (*titleSelectOpen)(int a, int b) = nullptr;
+    void (*leagueWindowRefresh)() = nullptr;
+    void (*leagueWindowFree)() = nullptr;  // the league window's member list
+    void (*supergroupModeSwitch)() = nullptr;
+    void (*sgRegistrationReset)() = nullptr;
+    void (*friendWindowSelectTab)(const char* name) = nullptr;
+    // Remembers the friends window's selected entry and flags the friends and leveling-pact
+    // lists for rebuild.
+    void (*friendListsRebuild)() = nullptr;
+
+    // ---- UI framework, widgets and front end. Neutral: nothing, false, null.
+    void (*windowOpen)(int window) = nullptr;  // windowSetMode with the opening mode
+    void (*startMenu)(int menu) = nullptr;
+    bool (*sgRegistrationMenu)() = nullptr;  // the supergroup-registration menu is current
+    bool (*sgCostumeMenu)() = nullptr;       // the supergroup-costume menu is current
+    // When a contact opened the costume window: it and its children shrink, and with sendState
+    // its state goes to the server (wdwbase_Send).
+    void (*contactCostumeWindowShrink)(bool sendState) = nullptr;
+    // Every queued box whose first and second buttons run these.
+    void (*dialogRemoveByButtons)(void (*first)(), void (*second)()) = nullptr;
+    void (*dialogClearQueue)(int dialogClass) = nullptr;
+    // The moral-choice box; an empty image name takes the box's own image.
+    void (*moralChoice)(const char* left, const char* right, const char* firstImage, const char* secondImage,
+                        void (*onLeft)(), void (*onRight)()) = nullptr;
+    const char* (*dialogEditText)() = nullptr;  // the shared entry field; null: none
+    void (*badLocalCharacter)() = nullptr;      // its box returns to the login screen
+    void (*priorityAlert)(const char* text, uint32_t colour) = nullptr;
+    void (*attentionText)(const char* text, uint32_t colour, int style) = nullptr;
+    void (*levelUpDisplayAtLeast)(int state) = nullptr;
+    void (*supportArticle)(int id) = nullptr;  // in the embedded browser
+    void (*setOption)(int id, int value) = nullptr;  // and saves the options
+    // uiNet_sendOptions from a dialog's check box: the options table to the server.
+    void (*sendOptions)() = nullptr;
+
+    // ---- Entities and player movement. Neutral: no player, no entity.
+    PlayerGroups* (*playerGroups)() = nullptr;  // the player entity's team, league and supergroup
+    int (*playerDbId)() = nullptr;              // 0 without a player
+    int (*playerOfferFlag)() = nullptr;         // the flag of the player's own update
+    int (*playerSide)() = nullptr;              // the player's side (0 the first)
+    bool (*playerIsVillain)() = nullptr;
+    bool (*entityExists)(int index) = nullptr;
+    bool (*isControlled)(int index) = nullptr;  // the player's own controlled entity
+    // The name of the entity of that database id on this map; null when it is not here.
+    const char* (*entityNameByDbId)(int dbId) = nullptr;
+    void (*floatNumber)(const FloatNumber* number) = nullptr;
+    void (*addFloater)(const FloaterSpec* floater) = nullptr;
+    // Neutral: 1, 1, 1.
+    void (*floaterScales)(FloaterScales* out) = nullptr;
+    void (*faceEntity)(int index) = nullptr;  // 0: stop facing
+    void (*faceLocation)(const float position[3]) = nullptr;
+    // The client state and its flag changed (clientStateCurrent has them).
+    void (*clientStateChanged)(int state, int flag) = nullptr;
+
+    // ---- Characters and powers. Neutral: no character, no power.
+    int (*characterLevel)() = nullptr;  // -1 without a character
+    bool (*canBuyPower)(int level) = nullptr;
+    bool (*canAssignBoost)(int level) = nullptr;
+    void (*preparePowerSelection)() = nullptr;
+    // character_SelectBuild, then the character's level field.
+    void (*selectBuild)(int build, int level) = nullptr;
+    // The texts of the base power of that id; modIndex -1 takes the power's own hit texts,
+    // else those of its attribute-modifier template. False for an unknown power or index.
+    bool (*powerCombatTexts)(uint32_t powerId, int modIndex, PowerCombatTexts* out) = nullptr;
+
+    // ---- Costumes. Neutral: a costume cannot be read.
+    // Reads a costume into the supergroup registration costume (made when missing) or the
+    // player's supergroup costume; false when it could not be read.
+    bool (*receiveSgCostume)(Packet* packet, bool registration) = nullptr;
+    void (*restorePlayerCostume)() = nullptr;
+
+    // ---- Sound. Neutral: silence.
+    bool (*soundDisabled)() = nullptr;
+    void (*play)(const char* name, int owner, float volume) = nullptr;  // sndPlayEx, mode 3
+    void (*fadeOwner)(int owner, float seconds) = nullptr;  // a queued stop request
+    // sndPlaySpatial with the five parameters.
+    void (*playSpatial)(const char* name, int owner, const int parameters[5]) = nullptr;
+    int (*soundFlags)(const char* name) = nullptr;  // the sound definition's flags; 0 unknown
+
+    // ---- HUD, navigation and graphics. Neutral: nothing.
+    void (*waypointsResend)() = nullptr;  // both destinations when set, and every stored one
+    void (*waypointMove)(int id, const float position[3]) = nullptr;
+    void (*staticMapFog)(const uint32_t* words, int bits) = nullptr;  // mode 1, the current map
+    void (*visitedMapApply)(const VisitedMap* map) = nullptr;
+    void (*visitedMapSave)(const VisitedMap* map) = nullptr;
+    void (*missionDisplayRefresh)() = nullptr;
+    void (*badgeDisplayRefresh)() = nullptr;
+    void (*tooltipFree)(void* tooltip) = nullptr;  // a script-UI widget's
+    void (*desaturate)(float delay, float current, float target, float fade) = nullptr;
+
+    // ---- Missions and contacts. Neutral: nothing.
+    void (*contactDialogOpen)(const ContactDialog* dialog) = nullptr;
+    void (*contactDialogClose)() = nullptr;
+    void (*contactFinderOpen)(const ContactFinder* finder) = nullptr;
+
+    // ---- Arena, bases and raids.
+    // arenaRequestKioskList with the window's list settings: CLIENTINP_ARENA_REQKIOSK, the
+    // event list emptied. Neutral: nothing.
+    void (*arenaRequestKioskList)() = nullptr;
+    uint32_t (*baseRentPeriod)() = nullptr;  // seconds; neutral 0
+
+    // ---- Shell: pop-up help and the demo recorder. Neutral: nothing.
+    void (*popHelpTrigger)(const char* tag) = nullptr;
+    void (*popHelpActivate)(uint32_t entry) = nullptr;
+    // "floatdmg" and "float" lines of a recording demo, for the entity (the recorder writes
+    // them in its own format).
+    void (*demoRecordFloatDamage)(int source, int target, int amount, const char* text) = nullptr;
+    void (*demoRecordFloat)(int entity, int kind, const char* text, int time) = nullptr;
+};
+
+void commSetGameCmdServices(const GameCmdServices& table);
+const GameCmdServices& commGameCmdServices();
+void commResetGameCmdServices();
+
+// Calls a member of the installed table; a null member answers R{} (0, false, null).
+template <class R, class... P, class... A>
+inline R gameCall(R (*GameCmdServices::*member)(P...), A... args) {
+    R (*fn)(P...) = commGameCmdServices().*member;
+    if constexpr (std::is_void_v<R>) {
+        if (fn) fn(args...);
+    } else {
+        return fn ? fn(args...) : R{};
+    }
+}
