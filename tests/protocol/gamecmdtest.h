@@ -78,8 +78,6 @@ inline bool called(const std::string& line) {
     return false;
 }
 
-inline std::string str(const char* s) { return s ? s : "(null)"; }
-
 inline void installGameDoubles() {
     GameCmdServices s;
     s.chatMessage = [](const char* text, int type, float value, int source, const float* pair) {

@@ -14,7 +14,7 @@
 namespace gcw {
 
 struct Field {
-    enum Kind { kBits, kPack, kAuto, kStr, kF32, kOptPack } kind;
+    enum Kind { kBits, kPack, kAuto, kStr, kF32, kOptPack, kArray32 } kind;
     int width = 0;
     uint32_t value = 0;
     float real = 0;
@@ -29,6 +29,8 @@ inline Field str(const std::string& s) { return Field{Field::kStr, 0, 0, 0, s}; 
 inline Field f32(float x) { return Field{Field::kF32, 0, 0, x, {}}; }
 // A presence bit and, when the value is not 0, the packed value.
 inline Field optPack(int n, uint32_t v) { return Field{Field::kOptPack, n, v, 0, {}}; }
+// A bit array of 32 bits: from the next byte boundary, the word's bytes low first.
+inline Field array32(uint32_t v) { return Field{Field::kArray32, 32, v, 0, {}}; }
 
 inline void put(Packet* p, const Fields& fields) {
     for (const Field& f : fields) {
@@ -42,6 +44,12 @@ inline void put(Packet* p, const Fields& fields) {
                 pktSendBits(p, 1, f.value ? 1 : 0);
                 if (f.value) pktSendBitsPack(p, f.width, f.value);
                 break;
+            case Field::kArray32: {
+                const uint8_t bytes[4] = {uint8_t(f.value), uint8_t(f.value >> 8), uint8_t(f.value >> 16),
+                                          uint8_t(f.value >> 24)};
+                pktSendBitsArray(p, 32, bytes);
+                break;
+            }
         }
     }
 }
@@ -326,7 +334,7 @@ struct Member {
     uint32_t id;
     bool knownHere;
     bool details = false;
-    std::string name, map;
+    std::string name = {}, map = {};
 };
 inline Fields member(const Member& m) {
     Fields f = {bits(32, m.id), bits(1, m.knownHere ? 1 : 0)};
@@ -373,7 +381,7 @@ struct SgStatsEntry {
     uint32_t id, rank, level, lastOnline, online;
     std::string archetype, origin;
     uint32_t joined, prestige, side;
-    std::string zone;
+    std::string zone = {};
 };
 struct SgBlock {
     uint32_t influence = 0, fieldC = 0, prestige = 0, fieldD = 0, fieldE = 0, rent = 0, rentDue = 0, type = 0;
@@ -410,7 +418,7 @@ inline Fields supergroupBlock(const SgBlock& b) {
                   pack(1, b.colour2), pack(1, b.valueH), pack(1, b.mounts), bits(32, b.demote)}});
     for (int i = 0; i < 7; ++i) {
         f.push_back(str(b.rankTitles[i]));
-        f.push_back(bits(32, b.rankPermissions[i]));  // a 32-bit array is the word, low byte first
+        f.push_back(array32(b.rankPermissions[i]));
     }
     f.push_back(au(b.baseEntry));
     f.push_back(pack(1, uint32_t(b.roster.size())));
