@@ -18,7 +18,7 @@ namespace {
     X(receiveSgCostume) X(restorePlayerCostume) X(soundDisabled) X(play) X(fadeOwner) \
     X(playSpatial) X(soundFlags) X(waypointsResend) X(waypointMove) X(staticMapFog) \
     X(visitedMapApply) X(visitedMapSave) X(missionDisplayRefresh) X(badgeDisplayRefresh) \
-    X(tooltipFree) X(desaturate) X(contactDialogOpen) X(contactDialogClose) X(contactFinderOpen) \
+    X(tooltipFree) X(contactDialogOpen) X(contactDialogClose) X(contactFinderOpen) \
     X(arenaRequestKioskList) X(baseRentPeriod) X(popHelpTrigger) X(popHelpActivate) \
     X(demoRecordFloatDamage) X(demoRecordFloat)
 

@@ -1,7 +1,6 @@
 // What the map server's game-command handlers reach in the subsystems above the server
 // connections: chat and social windows, the interface and its dialogs, the front end, entities
-// and player movement, characters and powers, costumes, sound, the HUD and the graphics frame,
-// missions, the arena and bases, and the shell's pop-up help and demo recorder. One table in
+// and player movement, characters and powers, costumes, sound, the HUD, missions, the arena and bases, and the shell's pop-up help and demo recorder. One table in
 // sections by owner; each owner fills in its members once at start-up (main thread). A member
 // left null, and every member before anything is installed, does nothing and answers the
 // neutral value given with it, so the handlers and their tests run without the owners.
@@ -140,7 +139,7 @@ struct GameCmdServices {
     void (*playSpatial)(const char* name, int owner, const int parameters[5]) = nullptr;
     int (*soundFlags)(const char* name) = nullptr;  // the sound definition's flags; 0 unknown
 
-    // ---- HUD, navigation and graphics. Neutral: nothing.
+    // ---- HUD and navigation. Neutral: nothing.
     void (*waypointsResend)() = nullptr;  // both destinations when set, and every stored one
     void (*waypointMove)(int id, const float position[3]) = nullptr;
     void (*staticMapFog)(const uint32_t* words, int bits) = nullptr;  // mode 1, the current map
@@ -149,7 +148,6 @@ struct GameCmdServices {
     void (*missionDisplayRefresh)() = nullptr;
     void (*badgeDisplayRefresh)() = nullptr;
     void (*tooltipFree)(void* tooltip) = nullptr;  // a script-UI widget's
-    void (*desaturate)(float delay, float current, float target, float fade) = nullptr;
 
     // ---- Missions and contacts. Neutral: nothing.
     void (*contactDialogOpen)(const ContactDialog* dialog) = nullptr;

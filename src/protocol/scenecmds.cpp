@@ -2,6 +2,7 @@
 // facing and the client state.
 #include "protocol/scenecmds.h"
 
+#include "app/framesteps.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "core/nocase.h"
@@ -144,10 +145,13 @@ void receiveFadeSound(Packet* packet, int) {
     if (!gameCall(&GameCmdServices::soundDisabled)) gameCall(&GameCmdServices::fadeOwner, owner, fade);
 }
 
+// After the delay the value moves to the target over the fade time (the frame loop runs it).
 void receiveDesaturateInfo(Packet* packet, int) {
-    float v[4];
-    for (float& x : v) x = pktGetF32(packet);
-    gameCall(&GameCmdServices::desaturate, v[0], v[1], v[2], v[3]);
+    const float delay = pktGetF32(packet);
+    const float current = pktGetF32(packet);
+    const float target = pktGetF32(packet);
+    const float fade = pktGetF32(packet);
+    desaturateSet(delay, current, target, fade);
 }
 
 void receiveFaceEntity(Packet* packet, int) {
@@ -318,7 +322,7 @@ void sceneCmdsInstallHandlers() {
 void floaterShow(int entity, const char* text, float duration, uint32_t colour, int kind) {
     if (!gcmdEntityIndexValid(entity)) return;
     if (!text) text = "";
-    gameCall(&GameCmdServices::demoRecordFloat, entity, kind, text, int(duration * kDemoFloatTimeScale));
+    gameCall(&GameCmdServices::demoRecordFloat, entity, kind, text, pktTruncToInt(double(duration) * kDemoFloatTimeScale));
     switch (kind) {
         case kFloaterKindPlain:
         case kFloaterKindPlainToo: {

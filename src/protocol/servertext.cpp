@@ -113,7 +113,10 @@ void receiveTeamLevelChange(Packet* packet, int) {
     gameCall(&GameCmdServices::dialogRemoveByButtons, &serverTextLeaveTeam, &uiNet_sendAcceptTeamlevel);
     const int above = svcOptions().get(kOptionAutoAcceptTeamLevelAbove);
     const int below = svcOptions().get(kOptionAutoAcceptTeamLevelBelow);
-    const char* text = localizedPrintf("TeamLevelChange", level + 1, other + 1, above, below);
+    // Shown counted from 1; the server's values may be anything, and wrap rather than overflow.
+    const int shownLevel = int(uint32_t(level) + 1u);
+    const int shownOther = int(uint32_t(other) + 1u);
+    const char* text = localizedPrintf("TeamLevelChange", shownLevel, shownOther, above, below);
     MapDialog d{kMapDialogTwoButtons, text, "QuitTeamString", &serverTextLeaveTeam, kMapDialogFlagKeep};
     d.secondButton = "AcceptNow";
     d.onNo = &uiNet_sendAcceptTeamlevel;

@@ -9,6 +9,7 @@
 #include "core/language/msgstore.h"
 #include "gamecmdwriter.h"
 #include "maplinktest.h"
+#include "protocol/contactcmds.h"
 #include "protocol/gamecmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
@@ -201,13 +202,13 @@ inline void installGameDoubles() {
     s.missionDisplayRefresh = [] { note("missionRefresh"); };
     s.badgeDisplayRefresh = [] { note("badgeRefresh"); };
     s.tooltipFree = [](void*) { note("tooltipFree"); };
-    s.desaturate = [](float a, float b, float c, float d) {
-        note("desaturate " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
-             std::to_string(d));
-    };
     s.contactDialogOpen = [](const ContactDialog*) { note("contactOpen"); };
     s.contactDialogClose = [] { note("contactClose"); };
-    s.contactFinderOpen = [](const ContactFinder*) { note("contactFinder"); };
+    s.contactFinderOpen = [](const ContactFinder* f) {
+        note("contactFinder " + std::to_string(f->npc) + " " + f->texts[0] + "|" + f->texts[1] + "|" + f->texts[2] +
+             "|" + f->texts[3] + " " + std::to_string(f->unknownContact) + " " + std::to_string(f->b) + " " +
+             std::to_string(f->c));
+    };
     s.arenaRequestKioskList = [] { note("arenaKiosk"); };
     s.baseRentPeriod = [] { return game().rentPeriod; };
     s.popHelpTrigger = [](const char* t) { note(std::string("popHelp ") + t); };
