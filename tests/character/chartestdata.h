@@ -11,8 +11,17 @@
 #include "character/origins.h"
 #include "core/earray.h"
 #include "entity/entservices.h"
+#include "support/errorcapture.h"
+#include "system/error.h"
 
 namespace chartest {
+
+// Collects error reports with fresh call-site counts, so that a test reaching many report
+// sites still sees every text (the counter gives up after ten sites).
+class Reports : public vtrtest::ErrorCapture {
+public:
+    Reports() { errorResetCallSites(); }
+};
 
 // Strings that live as long as the holder; records point into it.
 class Texts {
