@@ -3,12 +3,26 @@
 
 #include "app/renderqueue.h"
 #include "app/winmsg.h"
+#include "core/estring.h"
+
+#include <cstdint>
 
 namespace {
 
 void none() {}
 bool no() {
     return false;
+}
+int zero() {
+    return 0;
+}
+
+// Skips 0, as the interface's own counter does.
+int nextRunningId() {
+    static uint32_t id = 0;
+    ++id;
+    if (id == 0) ++id;
+    return int(id);
 }
 
 // Without a render thread nothing is on it: a record shows where it stands.
@@ -25,18 +39,48 @@ const TextureServices kTextures = {
     &none,
 };
 const GraphicsServices kGraphics = {
-    &none, &none, [](const ScreenSettings*) {},
-    &no,   &none, [](const char*) -> const AtlasPicture* { return nullptr; },
+    &none,
+    &none,
+    [](const ScreenSettings*) {},
+    &no,
+    &none,
+    [](const char*) -> const AtlasPicture* { return nullptr; },
+    [](const char*, int, int, uint32_t, float, float) {},
+    [](const char*) { return 0; },
+    [](const char*) {},
+    [](int, int, int, int, uint32_t) {},
 };
 const UiServices kUi = {[](int, int, int, int) {}, &no, &no};
 const WidgetServices kWidgets = {
-    [](const PlatEvent*) { return false; }, &none, &no, &no, &no, &none, &no};
+    [](const PlatEvent*) { return false; },
+    &none,
+    &no,
+    &no,
+    &no,
+    &none,
+    &no,
+    &nextRunningId,
+    [](const void*, bool) { return true; },
+    [](const void*) {},
+    [](const void*) { return false; },
+    [](const char*, int, int) {},
+};
 const OptionServices kOptions = {[](int id) { return id == kOptionEnableJoystick ? 1 : 0; }};
 const SoundServices kSound = {&none};
 const AnimationServices kAnimation = {&none};
 const CostumeServices kCostumes = {[](const char*) { return 0; }};
-const HudServices kHud = {&none};
-const EntityServices kEntities = {&no, &no};
+const HudServices kHud = {&none, [](float) { return 0.0f; }};
+const EntityServices kEntities = {
+    &no, &no, &zero, []() -> KeyBindStore* { return nullptr; },
+    [](PlayerLightsInfo*) { return false; },
+};
+const FontServices kFonts = {
+    [](char** out, const char* text) { estrAppendCString(out, text); },
+    &none,
+    [](int) {},
+    [](int) {},
+};
+const ChatServices kChat = {[](const char*, int) {}};
 const ShellServices kShell = {
     [](int, bool, uint32_t, int, int) {},
     [](int) { return false; },
@@ -54,9 +98,27 @@ const ShellServices kShell = {
     &none,
     &no,
     [](int) {},
+    &no,
+    &no,
+    [] { return 0.0f; },
+    [](const char*) { return 0; },
+    &none,
 };
 const ConnectionServices kConnections = {
-    &none, &none, &none, &none, &none, &none, [](MapLinkCrashInfo*) { return false; }, &none,
+    &none,
+    &none,
+    &none,
+    &none,
+    &none,
+    &none,
+    [](MapLinkCrashInfo*) { return false; },
+    &none,
+    &no,
+    [](const char*) {},
+    [](int) {},
+    [](const char*, int, int, int, const char*) {},
+    &none,
+    [] { return ""; },
 };
 
 RenderQueueServices g_renderQueue = kRenderQueue;
@@ -72,6 +134,8 @@ HudServices g_hud = kHud;
 EntityServices g_entities = kEntities;
 ShellServices g_shell = kShell;
 ConnectionServices g_connections = kConnections;
+FontServices g_fonts = kFonts;
+ChatServices g_chat = kChat;
 
 // Copies the table, each null member replaced by the stand-in's.
 template <class Table, class... Members>
@@ -95,7 +159,8 @@ void svcSetTextures(const TextureServices& t) {
 void svcSetGraphics(const GraphicsServices& t) {
     using T = GraphicsServices;
     install(g_graphics, t, kGraphics, &T::resized, &T::saveDefaultSettings, &T::storeScreenSettings,
-            &T::offscreenRenderActive, &T::clearConsoleWheel, &T::atlasPicture);
+            &T::offscreenRenderActive, &T::clearConsoleWheel, &T::atlasPicture, &T::debugTextAdd,
+            &T::debugTextWidth, &T::warningLine, &T::drawSquare);
 }
 void svcSetUi(const UiServices& t) {
     using T = UiServices;
@@ -104,7 +169,8 @@ void svcSetUi(const UiServices& t) {
 void svcSetWidgets(const WidgetServices& t) {
     using T = WidgetServices;
     install(g_widgets, t, kWidgets, &T::imeEvent, &T::freeCursorCaches, &T::mouseInputBlocked,
-            &T::focusHeld, &T::focusTakesAllKeys, &T::mouseReset, &T::contextMenuOpen);
+            &T::focusHeld, &T::focusTakesAllKeys, &T::mouseReset, &T::contextMenuOpen, &T::nextId,
+            &T::takeFocus, &T::releaseFocus, &T::holdsFocus, &T::setCursor);
 }
 void svcSetOptions(const OptionServices& t) {
     install(g_options, t, kOptions, &OptionServices::get);
@@ -119,24 +185,35 @@ void svcSetCostumes(const CostumeServices& t) {
     install(g_costumes, t, kCostumes, &CostumeServices::buildDiff);
 }
 void svcSetHud(const HudServices& t) {
-    install(g_hud, t, kHud, &HudServices::loadMapDefs);
+    install(g_hud, t, kHud, &HudServices::loadMapDefs, &HudServices::lowHealthHeartbeat);
 }
 void svcSetEntities(const EntityServices& t) {
-    install(g_entities, t, kEntities, &EntityServices::playerExists,
-            &EntityServices::cutsceneRunning);
+    using T = EntityServices;
+    install(g_entities, t, kEntities, &T::playerExists, &T::cutsceneRunning, &T::playerAccessLevel,
+            &T::playerKeyBinds, &T::playerLights);
 }
 void svcSetShell(const ShellServices& t) {
     using T = ShellServices;
     install(g_shell, t, kShell, &T::bindKey, &T::boundToGameReturn, &T::keyCaptureRunning,
             &T::runCommand, &T::frameNumber, &T::lastFrameSeconds, &T::maxFps, &T::editorRunning,
             &T::stopDemo, &T::steamActive, &T::steamShutdown, &T::releaseLights, &T::startLights,
-            &T::startLauncherPipe, &T::imageServerRunning, &T::mainLoop);
+            &T::startLauncherPipe, &T::imageServerRunning, &T::mainLoop, &T::demoPlaying,
+            &T::gameLoading, &T::timestep, &T::keymapSlot, &T::keymapClearChanges);
 }
 void svcSetConnections(const ConnectionServices& t) {
     using T = ConnectionServices;
     install(g_connections, t, kConnections, &T::quitRequest, &T::writeResume, &T::saveSettings,
             &T::disconnectMap, &T::logoutAccount, &T::logoutCharServer, &T::mapLinkCrashInfo,
-            &T::resumeInfoLoad);
+            &T::resumeInfoLoad, &T::mapLinkUp, &T::sendCmdString, &T::sendThird, &T::sendKeyBind,
+            &T::sendKeyBindReset, &T::charServerAddress);
+}
+void svcSetFonts(const FontServices& t) {
+    using T = FontServices;
+    install(g_fonts, t, kFonts, &T::encodeSpaces, &T::clearSizeCache, &T::setTestMode,
+            &T::setDebugBoxes);
+}
+void svcSetChat(const ChatServices& t) {
+    install(g_chat, t, kChat, &ChatServices::systemMessage);
 }
 
 void svcResetAll() {
@@ -153,6 +230,8 @@ void svcResetAll() {
     g_entities = kEntities;
     g_shell = kShell;
     g_connections = kConnections;
+    g_fonts = kFonts;
+    g_chat = kChat;
 }
 
 const RenderQueueServices& svcRenderQueue() {
@@ -193,4 +272,10 @@ const ShellServices& svcShell() {
 }
 const ConnectionServices& svcConnections() {
     return g_connections;
+}
+const FontServices& svcFonts() {
+    return g_fonts;
+}
+const ChatServices& svcChat() {
+    return g_chat;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct PlatEvent;
+struct KeyBindStore;
 
 // Render thread and GL back end: the command queue the window talks to.
 struct RenderQueueServices {
@@ -71,6 +72,14 @@ struct GraphicsServices {
     bool (*offscreenRenderActive)() = nullptr;
     void (*clearConsoleWheel)() = nullptr;  // the console used the wheel this frame: forget it
     const AtlasPicture* (*atlasPicture)(const char* name) = nullptr;
+    // The frame's 2-D debug text list: the text at (x, y) in colour rgba (red in the high
+    // byte) and scale; character 1 draws a solid block.
+    void (*debugTextAdd)(const char* text, int x, int y, uint32_t rgba, float scaleX,
+                         float scaleY) = nullptr;
+    int (*debugTextWidth)(const char* text) = nullptr;  // in the debug font at scale 1
+    void (*warningLine)(const char* text) = nullptr;    // the on-screen warning log
+    // A filled square above everything else, in screen pixels (colour ARGB).
+    void (*drawSquare)(int x, int y, int width, int height, uint32_t argb) = nullptr;
 };
 
 // UI framework and shell.
@@ -90,6 +99,13 @@ struct WidgetServices {
     bool (*focusTakesAllKeys)() = nullptr;
     void (*mouseReset)() = nullptr;  // drop the widgets' mouse state
     bool (*contextMenuOpen)() = nullptr;
+    int (*nextId)() = nullptr;  // the running id of the interface; unset: a counter of the shell
+    // Keyboard focus by owner: taking it asks the current owner first (false: refused);
+    // exclusive focus takes every key.
+    bool (*takeFocus)(const void* owner, bool exclusive) = nullptr;
+    void (*releaseFocus)(const void* owner) = nullptr;  // only when owner holds it
+    bool (*holdsFocus)(const void* owner) = nullptr;
+    void (*setCursor)(const char* texture, int hotX, int hotY) = nullptr;  // for this frame
 };
 
 // Front end: the user options, by id (unset: 1 for "EnableJoystick", else 0).
@@ -119,12 +135,43 @@ struct CostumeServices {
 // HUD and navigation.
 struct HudServices {
     void (*loadMapDefs)() = nullptr;  // the map definitions, loaded by "-createbins" runs
+    // The low-health heartbeat for a hit-point ratio: 0..1, beating faster as health drops.
+    float (*lowHealthHeartbeat)(float ratio) = nullptr;
+};
+
+// What the keyboard lights show of the player.
+struct PlayerLightsInfo {
+    int sideClass;      // 0, 3, 6: one side; 1, 2: the other
+    bool sideFlag;
+    int subSide;
+    bool hasCharacter;  // hit points below are valid
+    float hitPoints, maxHitPoints;
 };
 
 // Entities.
 struct EntityServices {
     bool (*playerExists)() = nullptr;
     bool (*cutsceneRunning)() = nullptr;
+    int (*playerAccessLevel)() = nullptr;           // the player entity's; unset: 0
+    KeyBindStore* (*playerKeyBinds)() = nullptr;    // the player's stored bindings, or null
+    bool (*playerLights)(PlayerLightsInfo* out) = nullptr;  // false without a player
+};
+
+// Fonts and rich text.
+struct FontServices {
+    // Appends text to the EString *out with repeated blanks and markup characters encoded, so
+    // that a command text keeps them. Unset: appended as it is.
+    void (*encodeSpaces)(char** out, const char* text) = nullptr;
+    void (*clearSizeCache)() = nullptr;  // frees the cached string sizes (128 entries anew)
+    void (*setTestMode)(int value) = nullptr;
+    void (*setDebugBoxes)(int value) = nullptr;  // the rich-text renderer's debug boxes
+};
+
+// Chat and social.
+struct ChatServices {
+    // A system line in the chat windows of that chat type (3 information, 15 notices, 16 the
+    // console's lines while it is closed).
+    void (*systemMessage)(const char* text, int chatType) = nullptr;
 };
 
 // The shell's own parts still to come: key bindings and the key-mapping page, the command
@@ -152,6 +199,13 @@ struct ShellServices {
     // The frame loop, given the load timer; it ends the process itself. The stand-in returns
     // at once, and start-up then ends.
     void (*mainLoop)(int loadTimer) = nullptr;
+    bool (*demoPlaying)() = nullptr;
+    bool (*gameLoading)() = nullptr;
+    float (*timestep)() = nullptr;  // the last frame in thirtieths of a second; unset: 0
+    // The key-mapping page: refreshes its categories from the game profile and answers the
+    // slot a new binding of the command takes (0 primary, 1 alternate).
+    int (*keymapSlot)(const char* command) = nullptr;
+    void (*keymapClearChanges)() = nullptr;
 };
 
 // What a crash report says about the map-server link.
@@ -173,6 +227,13 @@ struct ConnectionServices {
     // True, with the record filled, while a map-server link is up.
     bool (*mapLinkCrashInfo)(MapLinkCrashInfo* out) = nullptr;
     void (*resumeInfoLoad)() = nullptr;  // the saved auto-resume login, at start-up
+    bool (*mapLinkUp)() = nullptr;
+    void (*sendCmdString)(const char* line) = nullptr;  // a console line for the map server
+    void (*sendThird)(int firstPerson) = nullptr;
+    void (*sendKeyBind)(const char* profile, int code, int modifier, int slot,
+                        const char* command) = nullptr;
+    void (*sendKeyBindReset)() = nullptr;
+    const char* (*charServerAddress)() = nullptr;  // the one in use, dotted; unset: ""
 };
 
 void svcSetRenderQueue(const RenderQueueServices& table);
@@ -188,6 +249,8 @@ void svcSetHud(const HudServices& table);
 void svcSetEntities(const EntityServices& table);
 void svcSetShell(const ShellServices& table);
 void svcSetConnections(const ConnectionServices& table);
+void svcSetFonts(const FontServices& table);
+void svcSetChat(const ChatServices& table);
 // Every table back to its stand-in.
 void svcResetAll();
 
@@ -204,3 +267,5 @@ const HudServices& svcHud();
 const EntityServices& svcEntities();
 const ShellServices& svcShell();
 const ConnectionServices& svcConnections();
+const FontServices& svcFonts();
+const ChatServices& svcChat();
