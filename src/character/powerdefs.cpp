@@ -544,7 +544,7 @@ const ParseTableRow ParseBasePowerSet[] = {
     {"ShowInManage", kBool, offsetof(BasePowerSet, bShowInManage), 1, ParseBool, 0},
     {"ShowInInfo", kBool, offsetof(BasePowerSet, bShowInInfo), 1, ParseBool, 0},
     {"SpecializeAt", kInt, offsetof(BasePowerSet, iSpecializeAt), 0, nullptr, 0},
-    {"SpecializeRequires", kStringArray, offsetof(BasePowerSet, ppSpecializeRequires), 0, nullptr,
+    {"SpecializeRequires", kStringArray, offsetof(BasePowerSet, ppchSpecializeRequires), 0, nullptr,
      0},
     {"Powers", kStringArray, offsetof(BasePowerSet, ppPowerNames), 0, nullptr, 0},
     {"", kResolvedList, offsetof(BasePowerSet, ppPowers), 0, nullptr, 0},

@@ -407,7 +407,7 @@ struct BasePowerSet {
     uint8_t bShowInManage;
     uint8_t bShowInInfo;
     int iSpecializeAt;
-    const char** ppSpecializeRequires;
+    const char** ppchSpecializeRequires;
     const char** ppchSetBuyRequires;
     const char* pchSetBuyRequiresFailedText;
     BasePower** ppPowers;          // ppPowerList: the member powers, resolved by loading
