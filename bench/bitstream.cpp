@@ -1,11 +1,13 @@
-// Bit streams side by side with protobuf's coded streams: raw bit fields, packed integers
-// against varints, strings against length-prefixed strings.
+// Bit streams side by side with memcpy and protobuf's coded streams: raw bit fields against
+// copying the same bytes, packed integers against varints, strings against length-prefixed
+// strings.
 #include "net/bitstream.h"
 
 #include <benchmark/benchmark.h>
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -41,6 +43,18 @@ void newStream(BitStream* bs, std::vector<uint8_t>& buffer) {
 }
 
 // ---- raw bit fields
+
+// The memory speed that raw fields are measured against: the same 64 KB copied whole.
+void BM_Memcpy(benchmark::State& state) {
+    std::vector<uint8_t> from(kBufferBytes, 0x5A), to(kBufferBytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), kBufferBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBufferBytes);
+}
+BENCHMARK(BM_Memcpy);
 
 void BM_RawBitsWrite(benchmark::State& state) {
     const int width = int(state.range(0));

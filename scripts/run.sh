@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the client and starts it in the game folder.
+# Installs what is missing, builds the client and starts it in the game folder; it runs until
+# its window is closed.
 # Usage: scripts/run.sh [client arguments...]   (VTR_GAME_DIR, VTR_PROJECT override the defaults)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# The client lives in its game window: without a desktop there is nothing to show it on.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+  echo "run.sh: no desktop to show the game window on (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
+  echo "run.sh: start it from a desktop session, or point DISPLAY at an X server." >&2
+  exit 0
+fi
 "$here/setup.sh" build
 source "$here/env.sh"
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 int g_noResTexFree = 0;
+ScreenRequest g_screen = kScreenRequestDefault;
 
 namespace {
 

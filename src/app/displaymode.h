@@ -39,6 +39,19 @@ const char* winDisplayChangeFailureKey(PlatModeChange result);
 // "norestexfree": keep the textures' GL data over a mode change.
 extern int g_noResTexFree;
 
+// The screen the client asks for: the graphics settings' size, refresh and window position,
+// and the "fullscreen" and "maximize" settings. Start-up applies it, the frame loop follows
+// the console's changes to it, and what the display-mode code falls back to is stored here
+// (the stand-in of the graphics settings' store).
+struct ScreenRequest {
+    int width, height, refresh;
+    int x, y;
+    int fullScreen;  // "fullscreen"
+    int maximized;   // "maximize"
+};
+inline constexpr ScreenRequest kScreenRequestDefault = {800, 600, 60, 100, 100, 0, 0};
+extern ScreenRequest g_screen;
+
 // Where the modes and the mode changes come from: the desktop by default. Setting it (or null,
 // the desktop again) forgets the cached list.
 struct DisplayDriver {

@@ -1,7 +1,10 @@
 // The stand-ins of the shell's services and the installed tables.
 #include "app/services.h"
 
+#include "app/displaymode.h"
+#include "app/idleframe.h"
 #include "app/renderqueue.h"
+#include "app/window.h"
 #include "app/winmsg.h"
 #include "core/estring.h"
 
@@ -32,33 +35,77 @@ const RenderQueueServices kRenderQueue = {
     &no, [](int, const void*, int) {}, &none, &none, &none, &no, &none, &showPosted,
 };
 const TextureServices kTextures = {
-    [](const char*) -> void* { return nullptr; },
-    [](void*, TextureRawPixels*) { return false; },
-    [](void*) {},
-    &none,
-    &none,
+    .find = [](const char*) -> void* { return nullptr; },
+    .loadRaw = [](void*, TextureRawPixels*) { return false; },
+    .release = [](void*) {},
+    .freeAll = &none,
+    .resetShadowMaps = &none,
+    .processFinishedLoads = &none,
+    .updateLighting = &none,
+    .sendFrameSettings = &none,
+    .clearScreen = &none,
 };
+
+// Until the graphics settings exist, what the display-mode code stores is the screen asked for.
+void storeScreen(const ScreenSettings* s) {
+    g_screen.width = s->width;
+    g_screen.height = s->height;
+    g_screen.refresh = s->refresh;
+    g_screen.fullScreen = s->fullScreen;
+    if (s->x != kScreenKeepX) g_screen.x = s->x;
+}
+
+void identityMatrix(Mat4 out) {
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 3; ++col) out[row][col] = row == col ? 1.0f : 0.0f;
+}
+
 const GraphicsServices kGraphics = {
-    &none,
-    &none,
-    [](const ScreenSettings*) {},
-    &no,
-    &none,
-    [](const char*) -> const AtlasPicture* { return nullptr; },
-    [](const char*, int, int, uint32_t, float, float) {},
-    [](const char*) { return 0; },
-    [](const char*) {},
-    [](int, int, int, int, uint32_t) {},
+    .resized = &none,
+    .saveDefaultSettings = &none,
+    .storeScreenSettings = &storeScreen,
+    .offscreenRenderActive = &no,
+    .clearConsoleWheel = &none,
+    .atlasPicture = [](const char*) -> const AtlasPicture* { return nullptr; },
+    .debugTextAdd = [](const char*, int, int, uint32_t, float, float) {},
+    .debugTextWidth = [](const char*) { return 0; },
+    .warningLine = [](const char*) {},
+    .drawSquare = [](int, int, int, int, uint32_t) {},
+    .imageServerRun = &none,
+    .frameDebugText = &none,
+    .clearAtlasUse = &none,
+    .loadScreenShown = &no,
+    .detachedCamera = &no,
+    .cameraFollowed = []() -> Entity* { return nullptr; },
+    .clearCameraFollow = &none,
+    .camSetPosition = [](const Vec3, bool) {},
+    .camSetRotation = [](const Mat3) {},
+    .camUpdate = &none,
+    .cameraMatrix = &identityMatrix,
+    .cameraOverride = [](bool, const Vec3, float) {},
+    .skyUpdate = &none,
+    .updateFrame = &idleFrameDraw,
+    .resetRenderLists = &none,
+    .waitFps = &idleFrameWaitFps,
+    .xyprint = [](int, int, uint32_t, const char*) {},
+    .setup2DScreen = &none,
+    .setViewport3D = &none,
+    .loadScreenStart = [](const char*) {},
+    .drawLoadScreen = &none,
 };
-const UiServices kUi = {[](int, int, int, int) {}, &no, &no};
+const UiServices kUi = {
+    .windowsResized = [](int, int, int, int) {},
+    .windowDragging = &no,
+    .gameViewActive = &no,
+    .registerMenuActive = &no,
+    .serveMenus = &none,
+    .usesUniformScale = &no,
+    .gameMenuSuppressed = &no,
+    .printText = [](float, float, float, float, float, uint32_t, const char*) {},
+};
 const WidgetServices kWidgets = {
-    [](const PlatEvent*) { return false; },
-    &none,
-    &no,
-    &no,
-    &no,
-    &none,
-    &no,
+    [](const PlatEvent*) { return false; }, &none, &no, &no, &no, &none, &no,
+    [](const char*) {},
     &nextRunningId,
     [](const void*, bool) { return true; },
     [](const void*) {},
@@ -66,13 +113,60 @@ const WidgetServices kWidgets = {
     [](const char*, int, int) {},
 };
 const OptionServices kOptions = {[](int id) { return id == kOptionEnableJoystick ? 1 : 0; }};
-const SoundServices kSound = {&none};
-const AnimationServices kAnimation = {&none};
+const SoundServices kSound = {
+    .freeAll = &none,
+    .init = &none,
+    .takeReloadRequest = &no,
+    .updateListener = [](const Mat4) {},
+    .applyEffectsVolume = &none,
+};
+const AnimationServices kAnimation = {
+    .loadStateBits = &none,
+    .processBackgroundLoads = &none,
+    .processReloads = &none,
+    .sequencerFrameEnd = [](bool) {},
+    .headshots = &none,
+};
 const CostumeServices kCostumes = {[](const char*) { return 0; }};
-const HudServices kHud = {&none, [](float) { return 0.0f; }};
+const HudServices kHud = {&none, &none, [](float) { return 0.0f; }};
+
+Entity* noEntity() {
+    return nullptr;
+}
+
 const EntityServices kEntities = {
-    &no, &no, &zero, []() -> KeyBindStore* { return nullptr; },
-    [](PlayerLightsInfo*) { return false; },
+    .playerExists = &no,
+    .cutsceneRunning = &no,
+    .playerAccessLevel = &zero,
+    .playerKeyBinds = []() -> KeyBindStore* { return nullptr; },
+    .playerLights = [](PlayerLightsInfo*) { return false; },
+    .controlled = &noEntity,
+    .scriptedCamera = [](Entity*) { return false; },
+    .position = [](Entity*, Vec3 out) { out[0] = out[1] = out[2] = 0.0f; },
+    .rotation = [](Entity*, Mat3 out) {
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) out[row][col] = row == col ? 1.0f : 0.0f;
+    },
+    .name = [](Entity*) -> const char* { return nullptr; },
+    .clearDebugFlag = &none,
+    .clientUpdateAll = &none,
+    .netUpdate = [] { return 0; },
+    .countKinds = [](EntityCounts* out) { *out = {}; },
+    .checkMapserverLink = &no,
+    .doorAnimUpdate = &none,
+    .startGame = &none,
+    .reloadSequencers = &none,
+    .logoutWait = [](LogoutWait*) { return false; },
+    .setLogoutTimer = [](int) {},
+    .leavingMissionCountdown = [](int) {},
+    .quitTarget = [] { return 0; },
+    .showAll = &none,
+    .hideAllBut = [](Entity*) {},
+    .keepMatrix = [](Entity*, Entity*) {},
+    .setPosition = [](Entity*, const Vec3) {},
+    .createRandomCharacter = &none,
+    .choosePlayer = [](int) { return false; },
+    .initPlayerEntity = &none,
 };
 const FontServices kFonts = {
     [](char** out, const char* text) { estrAppendCString(out, text); },
@@ -81,44 +175,96 @@ const FontServices kFonts = {
     [](int) {},
 };
 const ChatServices kChat = {[](const char*, int) {}};
-const ShellServices kShell = {
-    [](int, bool, uint32_t, int, int) {},
-    [](int) { return false; },
-    &no,
-    [](const char*, int, int) { return 1; },
-    [] { return -1; },
-    [] { return 0.0f; },
-    [] { return 0; },
-    &no,
-    &none,
-    &no,
-    &none,
-    &none,
-    &none,
-    &none,
-    &no,
-    [](int) {},
-    &no,
-    &no,
-    [] { return 0.0f; },
-    [](const char*) { return 0; },
-    &none,
+const MovementServices kMovement = {
+    .entForInput = &noEntity,
+    .getInput = &none,
+    .camEnt = &noEntity,
+    .camEntTurn = [](float) {},
+    .releaseCamEnt = &none,
+    .cameraHeight = [] { return 0.0f; },
+    .player = &noEntity,
+    .controlStateCount = [] { return 0; },
+    .physicsReady = &no,
+    .simulate = [](float) {},
 };
+const FxServices kFx = {&none};
+const FrontendServices kFrontend = {
+    .quitToLogin = &none,
+    .loginToCharacterList = &none,
+    .savedPassword = []() -> uint8_t* { return nullptr; },
+    .quickLoginConnect = &no,
+};
+const MissionServices kMissions = {&none};
+const BaseServices kBases = {&no, &none};
+const DevToolsServices kDevTools = {&no, &none, &none, &no, &none, &none};
+const ShellServices kShell = {
+    .bindKey = [](int, bool, uint32_t, int, int) {},
+    .boundToGameReturn = [](int) { return false; },
+    .keyCaptureRunning = &no,
+    .runCommand = [](const char*, int, int) { return 1; },
+    .frameNumber = [] { return -1; },
+    .lastFrameSeconds = [] { return 0.0f; },
+    .maxFps = [] { return 0; },
+    .editorRunning = &no,
+    .stopDemo = &none,
+    .steamActive = &no,
+    .steamShutdown = &none,
+    .releaseLights = &none,
+    .startLights = &none,
+    .startLauncherPipe = &none,
+    .imageServerRunning = &no,
+    .mainLoop = [](int) {},
+    .bindCheckKeysReleased = &none,
+    .demoPlaying = &no,
+    .gameLoading = &no,
+    .timestep = [] { return 0.0f; },
+    .keymapSlot = [](const char*) { return 0; },
+    .keymapClearChanges = &none,
+    .demoCheckPlay = &none,
+    .demoRecordCamera = &none,
+    .conProcess = &none,
+    .updateLights = &none,
+    .popHelpCheck = &none,
+    .launcherTick = &none,
+    .controlQueueClear = &none,
+};
+
+// Without a map link a quit goes straight to where the player entity's quit target points.
+void quitWithoutLink(bool) {
+    if (svcEntities().quitTarget() != 0)
+        svcFrontend().quitToLogin();
+    else
+        winExit(0);
+}
+
 const ConnectionServices kConnections = {
-    &none,
-    &none,
-    &none,
-    &none,
-    &none,
-    &none,
-    [](MapLinkCrashInfo*) { return false; },
-    &none,
-    &no,
-    [](const char*) {},
-    [](int) {},
-    [](const char*, int, int, int, const char*) {},
-    &none,
-    [] { return ""; },
+    .quitRequest = &quitWithoutLink,
+    .writeResume = &none,
+    .saveSettings = &none,
+    .disconnectMap = &none,
+    .logoutAccount = &none,
+    .logoutCharServer = &none,
+    .mapLinkCrashInfo = [](MapLinkCrashInfo*) { return false; },
+    .resumeInfoLoad = &none,
+    .dbLinkTick = &none,
+    .connProblemExpire = &none,
+    .mapLinkConnected = &no,
+    .clearSendInput = &none,
+    .inputDue = &no,
+    .sendInput = &none,
+    .check = &none,
+    .takeMapserverRequest = &no,
+    .clearLogoutPending = &none,
+    .mapLoading = &no,
+    .charServerAddress = []() -> const char* { return nullptr; },
+    .sendCmdString = [](const char*) {},
+    .sendThird = [](int) {},
+    .sendKeyBind = [](const char*, int, int, int, const char*) {},
+    .sendKeyBindReset = &none,
+    .characterSlotName = [](int) -> const char* { return nullptr; },
+    .dbDisconnect = &none,
+    .reconnectMapserver = &no,
+    .requestScene = &none,
 };
 
 RenderQueueServices g_renderQueue = kRenderQueue;
@@ -131,15 +277,23 @@ SoundServices g_sound = kSound;
 AnimationServices g_animation = kAnimation;
 CostumeServices g_costumes = kCostumes;
 HudServices g_hud = kHud;
-EntityServices g_entities = kEntities;
-ShellServices g_shell = kShell;
-ConnectionServices g_connections = kConnections;
 FontServices g_fonts = kFonts;
 ChatServices g_chat = kChat;
+EntityServices g_entities = kEntities;
+MovementServices g_movement = kMovement;
+FxServices g_fx = kFx;
+FrontendServices g_frontend = kFrontend;
+MissionServices g_missions = kMissions;
+BaseServices g_bases = kBases;
+DevToolsServices g_devTools = kDevTools;
+ShellServices g_shell = kShell;
+ConnectionServices g_connections = kConnections;
 
 // Copies the table, each null member replaced by the stand-in's.
 template <class Table, class... Members>
 void install(Table& slot, const Table& table, const Table& defaults, Members Table::*... members) {
+    // Every member is a function pointer: a table whose list here misses one would keep a null.
+    static_assert(sizeof(Table) == sizeof...(Members) * sizeof(void (*)()), "a member is not listed");
     slot = table;
     ((slot.*members = slot.*members ? slot.*members : defaults.*members), ...);
 }
@@ -154,58 +308,52 @@ void svcSetRenderQueue(const RenderQueueServices& t) {
 void svcSetTextures(const TextureServices& t) {
     using T = TextureServices;
     install(g_textures, t, kTextures, &T::find, &T::loadRaw, &T::release, &T::freeAll,
-            &T::resetShadowMaps);
+            &T::resetShadowMaps, &T::processFinishedLoads, &T::updateLighting,
+            &T::sendFrameSettings, &T::clearScreen);
 }
 void svcSetGraphics(const GraphicsServices& t) {
     using T = GraphicsServices;
     install(g_graphics, t, kGraphics, &T::resized, &T::saveDefaultSettings, &T::storeScreenSettings,
             &T::offscreenRenderActive, &T::clearConsoleWheel, &T::atlasPicture, &T::debugTextAdd,
-            &T::debugTextWidth, &T::warningLine, &T::drawSquare);
+            &T::debugTextWidth, &T::warningLine, &T::drawSquare, &T::imageServerRun,
+            &T::frameDebugText, &T::clearAtlasUse, &T::loadScreenShown, &T::detachedCamera,
+            &T::cameraFollowed, &T::clearCameraFollow, &T::camSetPosition, &T::camSetRotation,
+            &T::camUpdate, &T::cameraMatrix, &T::cameraOverride, &T::skyUpdate, &T::updateFrame,
+            &T::resetRenderLists, &T::waitFps, &T::xyprint, &T::setup2DScreen, &T::setViewport3D,
+            &T::loadScreenStart, &T::drawLoadScreen);
 }
 void svcSetUi(const UiServices& t) {
     using T = UiServices;
-    install(g_ui, t, kUi, &T::windowsResized, &T::windowDragging, &T::gameViewActive);
+    install(g_ui, t, kUi, &T::windowsResized, &T::windowDragging, &T::gameViewActive,
+            &T::registerMenuActive, &T::serveMenus, &T::usesUniformScale, &T::gameMenuSuppressed,
+            &T::printText);
 }
 void svcSetWidgets(const WidgetServices& t) {
     using T = WidgetServices;
     install(g_widgets, t, kWidgets, &T::imeEvent, &T::freeCursorCaches, &T::mouseInputBlocked,
-            &T::focusHeld, &T::focusTakesAllKeys, &T::mouseReset, &T::contextMenuOpen, &T::nextId,
-            &T::takeFocus, &T::releaseFocus, &T::holdsFocus, &T::setCursor);
+            &T::focusHeld, &T::focusTakesAllKeys, &T::mouseReset, &T::contextMenuOpen,
+            &T::dialogRemove, &T::nextId, &T::takeFocus, &T::releaseFocus, &T::holdsFocus,
+            &T::setCursor);
 }
 void svcSetOptions(const OptionServices& t) {
     install(g_options, t, kOptions, &OptionServices::get);
 }
 void svcSetSound(const SoundServices& t) {
-    install(g_sound, t, kSound, &SoundServices::freeAll);
+    using T = SoundServices;
+    install(g_sound, t, kSound, &T::freeAll, &T::init, &T::takeReloadRequest, &T::updateListener,
+            &T::applyEffectsVolume);
 }
 void svcSetAnimation(const AnimationServices& t) {
-    install(g_animation, t, kAnimation, &AnimationServices::loadStateBits);
+    using T = AnimationServices;
+    install(g_animation, t, kAnimation, &T::loadStateBits, &T::processBackgroundLoads,
+            &T::processReloads, &T::sequencerFrameEnd, &T::headshots);
 }
 void svcSetCostumes(const CostumeServices& t) {
     install(g_costumes, t, kCostumes, &CostumeServices::buildDiff);
 }
 void svcSetHud(const HudServices& t) {
-    install(g_hud, t, kHud, &HudServices::loadMapDefs, &HudServices::lowHealthHeartbeat);
-}
-void svcSetEntities(const EntityServices& t) {
-    using T = EntityServices;
-    install(g_entities, t, kEntities, &T::playerExists, &T::cutsceneRunning, &T::playerAccessLevel,
-            &T::playerKeyBinds, &T::playerLights);
-}
-void svcSetShell(const ShellServices& t) {
-    using T = ShellServices;
-    install(g_shell, t, kShell, &T::bindKey, &T::boundToGameReturn, &T::keyCaptureRunning,
-            &T::runCommand, &T::frameNumber, &T::lastFrameSeconds, &T::maxFps, &T::editorRunning,
-            &T::stopDemo, &T::steamActive, &T::steamShutdown, &T::releaseLights, &T::startLights,
-            &T::startLauncherPipe, &T::imageServerRunning, &T::mainLoop, &T::demoPlaying,
-            &T::gameLoading, &T::timestep, &T::keymapSlot, &T::keymapClearChanges);
-}
-void svcSetConnections(const ConnectionServices& t) {
-    using T = ConnectionServices;
-    install(g_connections, t, kConnections, &T::quitRequest, &T::writeResume, &T::saveSettings,
-            &T::disconnectMap, &T::logoutAccount, &T::logoutCharServer, &T::mapLinkCrashInfo,
-            &T::resumeInfoLoad, &T::mapLinkUp, &T::sendCmdString, &T::sendThird, &T::sendKeyBind,
-            &T::sendKeyBindReset, &T::charServerAddress);
+    install(g_hud, t, kHud, &HudServices::loadMapDefs, &HudServices::showNeighborhoodName,
+            &HudServices::lowHealthHeartbeat);
 }
 void svcSetFonts(const FontServices& t) {
     using T = FontServices;
@@ -214,6 +362,60 @@ void svcSetFonts(const FontServices& t) {
 }
 void svcSetChat(const ChatServices& t) {
     install(g_chat, t, kChat, &ChatServices::systemMessage);
+}
+void svcSetEntities(const EntityServices& t) {
+    using T = EntityServices;
+    install(g_entities, t, kEntities, &T::playerExists, &T::cutsceneRunning, &T::playerAccessLevel,
+            &T::playerKeyBinds, &T::playerLights, &T::controlled,
+            &T::scriptedCamera, &T::position, &T::rotation, &T::name, &T::clearDebugFlag,
+            &T::clientUpdateAll, &T::netUpdate, &T::countKinds, &T::checkMapserverLink,
+            &T::doorAnimUpdate, &T::startGame, &T::reloadSequencers, &T::logoutWait,
+            &T::setLogoutTimer, &T::leavingMissionCountdown, &T::quitTarget, &T::showAll,
+            &T::hideAllBut, &T::keepMatrix, &T::setPosition, &T::createRandomCharacter, &T::choosePlayer, &T::initPlayerEntity);
+}
+void svcSetMovement(const MovementServices& t) {
+    using T = MovementServices;
+    install(g_movement, t, kMovement, &T::entForInput, &T::getInput, &T::camEnt, &T::camEntTurn,
+            &T::releaseCamEnt, &T::cameraHeight, &T::player, &T::controlStateCount, &T::physicsReady, &T::simulate);
+}
+void svcSetFx(const FxServices& t) {
+    install(g_fx, t, kFx, &FxServices::reload);
+}
+void svcSetFrontend(const FrontendServices& t) {
+    using T = FrontendServices;
+    install(g_frontend, t, kFrontend, &T::quitToLogin, &T::loginToCharacterList,
+            &T::savedPassword, &T::quickLoginConnect);
+}
+void svcSetMissions(const MissionServices& t) {
+    install(g_missions, t, kMissions, &MissionServices::updateObjectiveSound);
+}
+void svcSetBases(const BaseServices& t) {
+    install(g_bases, t, kBases, &BaseServices::editMode, &BaseServices::editDragUpdate);
+}
+void svcSetDevTools(const DevToolsServices& t) {
+    using T = DevToolsServices;
+    install(g_devTools, t, kDevTools, &T::editorActive, &T::editUpdate, &T::searchResults,
+            &T::routeServerRequested, &T::routeServerRun, &T::routeRebuild);
+}
+void svcSetShell(const ShellServices& t) {
+    using T = ShellServices;
+    install(g_shell, t, kShell, &T::bindKey, &T::boundToGameReturn, &T::keyCaptureRunning,
+            &T::runCommand, &T::frameNumber, &T::lastFrameSeconds, &T::maxFps, &T::editorRunning,
+            &T::stopDemo, &T::steamActive, &T::steamShutdown, &T::releaseLights, &T::startLights,
+            &T::startLauncherPipe, &T::imageServerRunning, &T::mainLoop, &T::bindCheckKeysReleased,
+            &T::demoPlaying, &T::gameLoading, &T::timestep, &T::keymapSlot,
+            &T::keymapClearChanges, &T::demoCheckPlay, &T::demoRecordCamera, &T::conProcess,
+            &T::updateLights, &T::popHelpCheck, &T::launcherTick, &T::controlQueueClear);
+}
+void svcSetConnections(const ConnectionServices& t) {
+    using T = ConnectionServices;
+    install(g_connections, t, kConnections, &T::quitRequest, &T::writeResume, &T::saveSettings,
+            &T::disconnectMap, &T::logoutAccount, &T::logoutCharServer, &T::mapLinkCrashInfo,
+            &T::resumeInfoLoad, &T::dbLinkTick, &T::connProblemExpire, &T::mapLinkConnected,
+            &T::clearSendInput, &T::inputDue, &T::sendInput, &T::check, &T::takeMapserverRequest,
+            &T::clearLogoutPending, &T::mapLoading, &T::charServerAddress, &T::sendCmdString,
+            &T::sendThird, &T::sendKeyBind, &T::sendKeyBindReset, &T::characterSlotName,
+            &T::dbDisconnect, &T::reconnectMapserver, &T::requestScene);
 }
 
 void svcResetAll() {
@@ -227,11 +429,17 @@ void svcResetAll() {
     g_animation = kAnimation;
     g_costumes = kCostumes;
     g_hud = kHud;
-    g_entities = kEntities;
-    g_shell = kShell;
-    g_connections = kConnections;
     g_fonts = kFonts;
     g_chat = kChat;
+    g_entities = kEntities;
+    g_movement = kMovement;
+    g_fx = kFx;
+    g_frontend = kFrontend;
+    g_missions = kMissions;
+    g_bases = kBases;
+    g_devTools = kDevTools;
+    g_shell = kShell;
+    g_connections = kConnections;
 }
 
 const RenderQueueServices& svcRenderQueue() {
@@ -261,21 +469,39 @@ const AnimationServices& svcAnimation() {
 const CostumeServices& svcCostumes() {
     return g_costumes;
 }
+const FontServices& svcFonts() {
+    return g_fonts;
+}
+const ChatServices& svcChat() {
+    return g_chat;
+}
 const HudServices& svcHud() {
     return g_hud;
 }
 const EntityServices& svcEntities() {
     return g_entities;
 }
+const MovementServices& svcMovement() {
+    return g_movement;
+}
+const FxServices& svcFx() {
+    return g_fx;
+}
+const FrontendServices& svcFrontend() {
+    return g_frontend;
+}
+const MissionServices& svcMissions() {
+    return g_missions;
+}
+const BaseServices& svcBases() {
+    return g_bases;
+}
+const DevToolsServices& svcDevTools() {
+    return g_devTools;
+}
 const ShellServices& svcShell() {
     return g_shell;
 }
 const ConnectionServices& svcConnections() {
     return g_connections;
-}
-const FontServices& svcFonts() {
-    return g_fonts;
-}
-const ChatServices& svcChat() {
-    return g_chat;
 }

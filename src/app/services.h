@@ -4,10 +4,14 @@
 // window and the input layer run without them. Installing copies the table.
 #pragma once
 
+#include "system/mathutil.h"
+
 #include <cstdint>
 
 struct PlatEvent;
 struct KeyBindStore;
+// An entity of the entities subsystem; the shell only hands it back to that subsystem's hooks.
+struct Entity;
 
 // Render thread and GL back end: the command queue the window talks to.
 struct RenderQueueServices {
@@ -47,6 +51,11 @@ struct TextureServices {
     void (*release)(void* texture) = nullptr;
     void (*freeAll)() = nullptr;          // frees the GL data of every texture
     void (*resetShadowMaps)() = nullptr;  // queues the shadow-map reset with zeroed values
+    // The frame's steps of the renderer.
+    void (*processFinishedLoads)() = nullptr;  // textures the loader thread finished
+    void (*updateLighting)() = nullptr;        // the frame's ambient light and shadow maps
+    void (*sendFrameSettings)() = nullptr;     // the frame's render settings and lighting state
+    void (*clearScreen)() = nullptr;
 };
 
 // A picture of the interface atlas.
@@ -80,6 +89,38 @@ struct GraphicsServices {
     void (*warningLine)(const char* text) = nullptr;    // the on-screen warning log
     // A filled square above everything else, in screen pixels (colour ARGB).
     void (*drawSquare)(int x, int y, int width, int height, uint32_t argb) = nullptr;
+
+    // The frame's steps of the graphics frame, in the order the frame loop runs them.
+    void (*imageServerRun)() = nullptr;
+    void (*frameDebugText)() = nullptr;  // the renderer's debug text of the frame
+    void (*clearAtlasUse)() = nullptr;   // the per-frame use flag of every texture atlas
+    bool (*loadScreenShown)() = nullptr;  // a loading screen is up (the desaturation waits)
+    bool (*detachedCamera)() = nullptr;
+    // The entity the camera follows, when its reference still resolves; else null.
+    Entity* (*cameraFollowed)() = nullptr;
+    void (*clearCameraFollow)() = nullptr;
+    void (*camSetPosition)(const Vec3 position, bool shake) = nullptr;
+    void (*camSetRotation)(const Mat3 rotation) = nullptr;
+    void (*camUpdate)() = nullptr;  // the camera's frame, then the view matrix from it
+    // The camera matrix; the stand-in answers the identity at the origin.
+    void (*cameraMatrix)(Mat4 out) = nullptr;
+    // The showcase's camera: on, it stands at the position with the identity rotation and the
+    // field of view in degrees; off, the camera is the game's again at its default field.
+    void (*cameraOverride)(bool on, const Vec3 position, float fovDegrees) = nullptr;
+    void (*skyUpdate)() = nullptr;  // sky and sun
+    // Draws the frame: the 3-D scene, the 2-D layer, the end of the frame. The stand-in
+    // clears the game window (idleframe.h).
+    void (*updateFrame)() = nullptr;
+    void (*resetRenderLists)() = nullptr;  // what an idle frame drops instead of drawing
+    // Sleeps out the rest of 1/limit seconds (0: only yields) and times the frame (TIMESTEP).
+    // The stand-in is the shell's own limiter (idleframe.h).
+    void (*waitFps)(int limit) = nullptr;
+    // Debug text at a character cell, in a colour (red in the high byte).
+    void (*xyprint)(int column, int row, uint32_t rgba, const char* text) = nullptr;
+    void (*setup2DScreen)() = nullptr;
+    void (*setViewport3D)() = nullptr;
+    void (*loadScreenStart)(const char* background) = nullptr;
+    void (*drawLoadScreen)() = nullptr;
 };
 
 // UI framework and shell.
@@ -87,6 +128,14 @@ struct UiServices {
     void (*windowsResized)(int newWidth, int newHeight, int oldWidth, int oldHeight) = nullptr;
     bool (*windowDragging)() = nullptr;  // a window is being dragged with the mouse
     bool (*gameViewActive)() = nullptr;  // the current menu is the game view
+    bool (*registerMenuActive)() = nullptr;  // the current menu is the registration menu
+    void (*serveMenus)() = nullptr;          // the current menu's frame
+    bool (*usesUniformScale)() = nullptr;
+    bool (*gameMenuSuppressed)() = nullptr;
+    // Text in the colour (red in the high byte) with the layout flags of the player's text
+    // setting.
+    void (*printText)(float x, float y, float z, float scaleX, float scaleY, uint32_t rgba,
+                      const char* text) = nullptr;
 };
 
 // UI widgets.
@@ -99,6 +148,7 @@ struct WidgetServices {
     bool (*focusTakesAllKeys)() = nullptr;
     void (*mouseReset)() = nullptr;  // drop the widgets' mouse state
     bool (*contextMenuOpen)() = nullptr;
+    void (*dialogRemove)(const char* text) = nullptr;  // every queued box with that text
     int (*nextId)() = nullptr;  // the running id of the interface; unset: a counter of the shell
     // Keyboard focus by owner: taking it asks the current owner first (false: refused);
     // exclusive focus takes every key.
@@ -118,11 +168,22 @@ struct OptionServices {
 // Sound.
 struct SoundServices {
     void (*freeAll)() = nullptr;
+    void (*init)() = nullptr;
+    bool (*takeReloadRequest)() = nullptr;  // a sound reload was asked for (answers once)
+    void (*updateListener)(const Mat4 listener) = nullptr;
+    void (*applyEffectsVolume)() = nullptr;  // category 0 from the "fxSoundVolume" setting
 };
 
 // Geometry and animation.
 struct AnimationServices {
     void (*loadStateBits)() = nullptr;  // the sequencer's state bits, "seqstatebits.bin"
+    void (*processBackgroundLoads)() = nullptr;  // geometry the loader thread finished
+    // The geometry, trick and level-of-detail reloads that file changes asked for.
+    void (*processReloads)() = nullptr;
+    // The frame's end for the sequencers: the random-number update flag is cleared, and the
+    // animation debug counters run when asked.
+    void (*sequencerFrameEnd)(bool debugCounters) = nullptr;
+    void (*headshots)() = nullptr;  // the head-shot pictures requested
 };
 
 // Costumes and NPC definitions.
@@ -135,6 +196,7 @@ struct CostumeServices {
 // HUD and navigation.
 struct HudServices {
     void (*loadMapDefs)() = nullptr;  // the map definitions, loaded by "-createbins" runs
+    void (*showNeighborhoodName)() = nullptr;  // per frame
     // The low-health heartbeat for a hit-point ratio: 0..1, beating faster as health drops.
     float (*lowHealthHeartbeat)(float ratio) = nullptr;
 };
@@ -148,6 +210,21 @@ struct PlayerLightsInfo {
     float hitPoints, maxHitPoints;
 };
 
+// Live entities by kind, live and fading out, for the developers' entity table.
+enum EntityCountKind { kEntCountPlayers, kEntCountCritters, kEntCountNpcs, kEntCountCars,
+                       kEntCountDoors, kEntCountKinds };
+struct EntityCounts {
+    int live[kEntCountKinds];
+    int fading[kEntCountKinds];
+};
+
+// The logout the map server answered a quit with, on the controlled entity.
+struct LogoutWait {
+    int timer;  // thirtieths of a second left; 0: no logout under way
+    int kind;   // 0 the desktop, 2 the character list, any other the login screen
+    uint32_t disconnectAt;  // server seconds since 2000 the map server disconnects at; 0: none
+};
+
 // Entities.
 struct EntityServices {
     bool (*playerExists)() = nullptr;
@@ -155,6 +232,39 @@ struct EntityServices {
     int (*playerAccessLevel)() = nullptr;           // the player entity's; unset: 0
     KeyBindStore* (*playerKeyBinds)() = nullptr;    // the player's stored bindings, or null
     bool (*playerLights)(PlayerLightsInfo* out) = nullptr;  // false without a player
+
+    // The override entity, else the player, else the alternate entity; null for none.
+    Entity* (*controlled)() = nullptr;
+    bool (*scriptedCamera)(Entity* entity) = nullptr;  // its player record holds one
+    void (*position)(Entity* entity, Vec3 out) = nullptr;
+    void (*rotation)(Entity* entity, Mat3 out) = nullptr;
+    const char* (*name)(Entity* entity) = nullptr;
+    void (*clearDebugFlag)() = nullptr;   // the per-frame entity-debug flag
+    void (*clientUpdateAll)() = nullptr;  // every entity's client work of the frame
+    int (*netUpdate)() = nullptr;         // network upkeep after the receive; the entity count
+    void (*countKinds)(EntityCounts* out) = nullptr;
+    // Connects to the map server the client was sent to; false (after queueing the
+    // "NoMapserverConn" box and resetting the login screen) when it failed.
+    bool (*checkMapserverLink)() = nullptr;
+    void (*doorAnimUpdate)() = nullptr;
+    void (*startGame)() = nullptr;  // the end of loading, once the first map is up
+    void (*reloadSequencers)() = nullptr;
+    // False without a controlled entity.
+    bool (*logoutWait)(LogoutWait* out) = nullptr;
+    void (*setLogoutTimer)(int timer) = nullptr;
+    // The leaving-mission countdown in seconds; below 0 it is taken away.
+    void (*leavingMissionCountdown)(int seconds) = nullptr;
+    // The player entity's quit target (its logout mode); 0, the desktop, without one.
+    int (*quitTarget)() = nullptr;
+    // The player's look shown alone.
+    void (*showAll)() = nullptr;                  // clears the hidden bits of every slot
+    void (*hideAllBut)(Entity* shown) = nullptr;  // all live ones not kept visible; shows it
+    void (*keepMatrix)(Entity* showcase, Entity* from) = nullptr;  // into its saved matrix
+    void (*setPosition)(Entity* entity, const Vec3 position) = nullptr;
+    // The quick login's character.
+    void (*createRandomCharacter)() = nullptr;
+    bool (*choosePlayer)(int slot) = nullptr;
+    void (*initPlayerEntity)() = nullptr;
 };
 
 // Fonts and rich text.
@@ -174,8 +284,60 @@ struct ChatServices {
     void (*systemMessage)(const char* text, int chatType) = nullptr;
 };
 
-// The shell's own parts still to come: key bindings and the key-mapping page, the command
-// parser, the frame loop, demos, the launcher pipe, Steam's tick and the keyboard lights.
+// Player movement and physics.
+struct MovementServices {
+    Entity* (*entForInput)() = nullptr;  // whose input is sent; null while control is suspended
+    void (*getInput)() = nullptr;        // the frame's controls become queued control commands
+    Entity* (*camEnt)() = nullptr;       // the showcase entity, made on first use
+    void (*camEntTurn)(float yaw) = nullptr;
+    void (*releaseCamEnt)() = nullptr;   // frees it; the next camEnt makes a new one
+    float (*cameraHeight)() = nullptr;   // of the controlled entity
+    Entity* (*player)() = nullptr;
+    int (*controlStateCount)() = nullptr;  // control states queued for the server
+    bool (*physicsReady)() = nullptr;      // the library, its scene and its world are there
+    void (*simulate)(float seconds) = nullptr;
+};
+
+// Effects and cloth.
+struct FxServices {
+    void (*reload)() = nullptr;  // the effects again, with the entity sequencers
+};
+
+// Front end: login, character select and options.
+inline constexpr int kSavedPasswordSize = 32;
+struct FrontendServices {
+    void (*quitToLogin)() = nullptr;
+    void (*loginToCharacterList)() = nullptr;  // the login screen, logged in again
+    // The login screen's enciphered password field (kSavedPasswordSize bytes), or null.
+    uint8_t* (*savedPassword)() = nullptr;
+    // Logs in with the saved name and password and connects to the chosen game server.
+    bool (*quickLoginConnect)() = nullptr;
+};
+
+// Missions, contacts and story arcs.
+struct MissionServices {
+    void (*updateObjectiveSound)() = nullptr;
+};
+
+// Arena, bases, raids and auction.
+struct BaseServices {
+    bool (*editMode)() = nullptr;  // the base editor is on
+    void (*editDragUpdate)() = nullptr;
+};
+
+// Developer tools.
+struct DevToolsServices {
+    bool (*editorActive)() = nullptr;  // the world editor
+    void (*editUpdate)() = nullptr;
+    void (*searchResults)() = nullptr;
+    bool (*routeServerRequested)() = nullptr;
+    void (*routeServerRun)() = nullptr;
+    void (*routeRebuild)() = nullptr;
+};
+
+// The shell's own parts still to come (key bindings and the key-mapping page, the command
+// parser, the console, demos, pop-up help, the launcher pipe, the control commands, Steam and
+// the keyboard lights), and the frame loop's answers, which mainLoopInstall puts in.
 struct ShellServices {
     // The key-binding stack gets a press or release, with the mouse position.
     void (*bindKey)(int code, bool down, uint32_t time, int x, int y) = nullptr;
@@ -199,6 +361,8 @@ struct ShellServices {
     // The frame loop, given the load timer; it ends the process itself. The stand-in returns
     // at once, and start-up then ends.
     void (*mainLoop)(int loadTimer) = nullptr;
+    // Frame steps of the parts still to come.
+    void (*bindCheckKeysReleased)() = nullptr;
     bool (*demoPlaying)() = nullptr;
     bool (*gameLoading)() = nullptr;
     float (*timestep)() = nullptr;  // the last frame in thirtieths of a second; unset: 0
@@ -206,6 +370,13 @@ struct ShellServices {
     // slot a new binding of the command takes (0 primary, 1 alternate).
     int (*keymapSlot)(const char* command) = nullptr;
     void (*keymapClearChanges)() = nullptr;
+    void (*demoCheckPlay)() = nullptr;
+    void (*demoRecordCamera)() = nullptr;
+    void (*conProcess)() = nullptr;  // the console window's frame
+    void (*updateLights)() = nullptr;
+    void (*popHelpCheck)() = nullptr;
+    void (*launcherTick)() = nullptr;        // the launcher pipe
+    void (*controlQueueClear)() = nullptr;   // drops the queued control-state changes
 };
 
 // What a crash report says about the map-server link.
@@ -218,7 +389,10 @@ struct MapLinkCrashInfo {
 
 // Server connections and game protocol.
 struct ConnectionServices {
-    void (*quitRequest)() = nullptr;   // the quit request of the map link
+    // The quit request: sent over the map link when it is up. The stand-in is what a client
+    // without a link does: the login screen when the player entity's quit target asks for it,
+    // else the exit routine.
+    void (*quitRequest)(bool abort) = nullptr;
     void (*writeResume)() = nullptr;   // when auto-resume is armed
     void (*saveSettings)() = nullptr;  // graphics and client settings
     void (*disconnectMap)() = nullptr;
@@ -227,13 +401,30 @@ struct ConnectionServices {
     // True, with the record filled, while a map-server link is up.
     bool (*mapLinkCrashInfo)(MapLinkCrashInfo* out) = nullptr;
     void (*resumeInfoLoad)() = nullptr;  // the saved auto-resume login, at start-up
-    bool (*mapLinkUp)() = nullptr;
+
+    // The frame's network step.
+    void (*dbLinkTick)() = nullptr;          // the character-server link's upkeep
+    void (*connProblemExpire)() = nullptr;   // the connection-problem indicator, once expired
+    bool (*mapLinkConnected)() = nullptr;
+    void (*clearSendInput)() = nullptr;      // the request to send input
+    bool (*inputDue)() = nullptr;
+    void (*sendInput)() = nullptr;
+    void (*check)() = nullptr;  // receives and dispatches what the map server sent
+    // A connection to a new map server is pending: answers true once and clears the request.
+    bool (*takeMapserverRequest)() = nullptr;
+    void (*clearLogoutPending)() = nullptr;
+    bool (*mapLoading)() = nullptr;
+    const char* (*charServerAddress)() = nullptr;  // null before one is known
     void (*sendCmdString)(const char* line) = nullptr;  // a console line for the map server
     void (*sendThird)(int firstPerson) = nullptr;
     void (*sendKeyBind)(const char* profile, int code, int modifier, int slot,
                         const char* command) = nullptr;
     void (*sendKeyBindReset)() = nullptr;
-    const char* (*charServerAddress)() = nullptr;  // the one in use, dotted; unset: ""
+    // The quick login's steps on the character and map links.
+    const char* (*characterSlotName)(int slot) = nullptr;  // null when the list lacks it
+    void (*dbDisconnect)() = nullptr;
+    bool (*reconnectMapserver)() = nullptr;  // with the stored cookie
+    void (*requestScene)() = nullptr;
 };
 
 void svcSetRenderQueue(const RenderQueueServices& table);
@@ -246,11 +437,17 @@ void svcSetSound(const SoundServices& table);
 void svcSetAnimation(const AnimationServices& table);
 void svcSetCostumes(const CostumeServices& table);
 void svcSetHud(const HudServices& table);
-void svcSetEntities(const EntityServices& table);
-void svcSetShell(const ShellServices& table);
-void svcSetConnections(const ConnectionServices& table);
 void svcSetFonts(const FontServices& table);
 void svcSetChat(const ChatServices& table);
+void svcSetEntities(const EntityServices& table);
+void svcSetMovement(const MovementServices& table);
+void svcSetFx(const FxServices& table);
+void svcSetFrontend(const FrontendServices& table);
+void svcSetMissions(const MissionServices& table);
+void svcSetBases(const BaseServices& table);
+void svcSetDevTools(const DevToolsServices& table);
+void svcSetShell(const ShellServices& table);
+void svcSetConnections(const ConnectionServices& table);
 // Every table back to its stand-in.
 void svcResetAll();
 
@@ -264,8 +461,14 @@ const SoundServices& svcSound();
 const AnimationServices& svcAnimation();
 const CostumeServices& svcCostumes();
 const HudServices& svcHud();
-const EntityServices& svcEntities();
-const ShellServices& svcShell();
-const ConnectionServices& svcConnections();
 const FontServices& svcFonts();
 const ChatServices& svcChat();
+const EntityServices& svcEntities();
+const MovementServices& svcMovement();
+const FxServices& svcFx();
+const FrontendServices& svcFrontend();
+const MissionServices& svcMissions();
+const BaseServices& svcBases();
+const DevToolsServices& svcDevTools();
+const ShellServices& svcShell();
+const ConnectionServices& svcConnections();

@@ -3,12 +3,21 @@
 // Each runs the steps whose subsystems exist so far.
 #include "app/startstages.h"
 
+#include "app/cursor.h"
+#include "app/displaymode.h"
+#include "app/framesteps.h"
 #include "app/gameprogress.h"
 #include "app/input.h"
+#include "app/mainloop.h"
+#include "app/renderqueue.h"
 #include "app/services.h"
 #include "app/startup.h"
+#include "app/window.h"
+#include "core/language/locale.h"
+#include "core/language/msgformat.h"
 #include "net/packet.h"
 #include "net/sock.h"
+#include "system/error.h"
 #include "system/loadprogress.h"
 #include "system/osutil.h"
 #include "system/timing.h"
@@ -19,6 +28,7 @@
 namespace {
 
 constexpr const char* kDoneLoading = "Done loading.";
+constexpr int kRegionUk = 1;
 
 }  // namespace
 
@@ -31,9 +41,32 @@ void initCoreServices() {
     recordGameProgress(nullptr, kAfterRenderThreadStep, kProgressDialogInfo);
 }
 
-bool initEngine() { return false; }
+bool initEngine() {
+    inpClear();
+    g_frame.gameState = kGameStateEngineStart;
+    return g_screen.fullScreen != 0;
+}
 
-void initDisplayAndInput(bool) {}
+void initDisplayAndInput(bool fullScreen) {
+    ScreenRequest& screen = g_screen;
+    winSetDisplayMode(&screen.width, &screen.height, &screen.refresh, screen.x, screen.y, fullScreen);
+    mainSetupViews();
+    if (inpInit() != 0) FatalErrorf("%s", localizedPrintf("DirectInputDied"));
+    if (g_noDebug) inpBlockSystemKeys();
+    if (g_createBins) return;
+    svcGraphics().loadScreenStart(locGetRegion() == kRegionUk ? "VTR_LogInScreen_Background_UK"
+                                                               : "VTR_LogInScreen_Background");
+    winShowMainWindow(g_gameWindow.fullScreen, screen.maximized != 0);
+    const TextureServices& textures = svcTextures();
+    textures.sendFrameSettings();
+    for (int i = 0; i < 2; ++i) {
+        textures.clearScreen();
+        renderQueueFlush();
+    }
+    mainSetupViews();
+    for (int i = 0; i < 2; ++i) svcGraphics().drawLoadScreen();
+    cursorChooseSize();
+}
 
 void initNetworking() {
     loadStartProgress(kNetworkingStep);
@@ -46,8 +79,11 @@ void initNetworking() {
 void loadGameData() {}
 
 void finishLoading(int loadTimer) {
+    g_frame.frameCount = 1;
+    quickLogin();
     std::printf("%s", kDoneLoading);
     for (int column = int(std::strlen(kDoneLoading)); column < kLoadTimeColumn; ++column) std::putchar(' ');
     printfColor(kConsoleBrightGreen, "(%0.2f)\n", timerElapsed(loadTimer));
     std::fflush(stdout);
+    if (renderQueueExists()) winReapplyGamma();
 }

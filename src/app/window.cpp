@@ -3,6 +3,7 @@
 
 #include "app/cursor.h"
 #include "app/input.h"
+#include "app/mainloop.h"
 #include "app/renderqueue.h"
 #include "app/services.h"
 #include "app/splash.h"
@@ -12,10 +13,13 @@
 #include "platform/media/events.h"
 #include "platform/media/video.h"
 #include "platform/media/window.h"
+#include "platform/interrupt.h"
+#include "platform/thread.h"
 #include "system/osutil.h"
 #include "system/utf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,6 +40,17 @@ constexpr const char* kVariantTitles[] = {"Vantara", "Umbrath", "Vantara: Driftf
 constexpr int kIconSize = 32;
 
 int g_variant = 0;
+
+// The session asked the program to end; the pump answers it.
+std::atomic<bool> g_quitAsked{false};
+constexpr int kInterruptWaitMs = 5000;
+
+// On the interrupt thread: the main thread's pump ends the process meanwhile; should it not
+// come, the interrupt takes its usual course.
+void askQuit() {
+    g_quitAsked.store(true);
+    for (int waited = 0; waited < kInterruptWaitMs; waited += 10) threadSleepMs(10);
+}
 
 // The per-frame size cache.
 int g_cachedFrame = -1;
@@ -216,7 +231,8 @@ void winProcessEvent(const PlatEvent* e) {
     GameWindowState& w = g_gameWindow;
     switch (e->kind) {
         case PlatEventKind::Close:
-            svcConnections().quitRequest();
+            // The window stays: the quit request decides (without a map link it ends the loop).
+            mainQuitRequest(false);
             break;
         case PlatEventKind::Size:
             handleSize(e);
@@ -259,10 +275,16 @@ void winProcessEvent(const PlatEvent* e) {
 }
 
 void winPumpMessages() {
+    if (g_quitAsked.load()) winExit(0);
     platEventsPump();
     PlatEvent event;
     while (platWindowEventNext(&event))
         winProcessEvent(&event);
+}
+
+void winQuitOnInterrupt() {
+    static const bool added = interruptAddHandler(&askQuit);
+    (void)added;
 }
 
 bool peekWindowMessage() {

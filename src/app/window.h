@@ -67,6 +67,11 @@ void winDestroyWindow();
 void winProcessEvent(const PlatEvent* event);
 // Handles every event the desktop has queued. Once a frame, and during mode changes.
 void winPumpMessages();
+// The Linux desktop session, a terminal's Ctrl-C or a closed terminal ask a program to end
+// with a signal: from the call on, the next pump answers it as the session's request to quit
+// (winExit with 0). A client that does not pump within a few seconds (a long load, a blocking
+// wait) ends the way the signal ends any program.
+void winQuitOnInterrupt();
 // Whether an event waits for the window, without taking it.
 bool peekWindowMessage();
 

@@ -13,14 +13,17 @@
 #include "core/sharedalloc.h"
 
 #include "core/sharedheap.h"
+#include "core/sharedrange.h"
 #include "platform/clock.h"
 #include "platform/shm.h"
 #include "system/strprintf.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -976,4 +979,224 @@ int sharedTrackLargeChunks(SharedHeapState* state, int enable) {
 
 void sharedAllocSetSystemHook(SharedAllocSystemHook hook) {
     g_systemHook.store(hook, std::memory_order_release);
+}
+
+// ---- Checks of a state other clients wrote ----
+
+namespace {
+
+// More segments than pages could ever hold: a longer list has met a cycle.
+constexpr std::size_t kSegmentsMax = 1 << 16;
+
+// A segment record read from the state, with where its chunks run.
+struct SegmentSpan {
+    const char* base;
+    const char* end;
+    const char* first;  // the first chunk
+    const char* foot;   // the chunk holding the record
+};
+
+inline bool aligned(const void* p) {
+    return (uintptr_t(p) & kAlignMask) == 0;
+}
+
+// The record at s when it and its segment are sound: the segment lies in one range, and its
+// record sits in the foot chunk at its end.
+bool readSegment(const Segment* s, const SharedRange* ranges, std::size_t count, SegmentSpan* out) {
+    if (!sharedRangeHolds(ranges, count, s, sizeof(Segment)) || !aligned(s)) return false;
+    Segment seg;
+    std::memcpy(&seg, s, sizeof seg);
+    if (seg.size < kFootSize + kMinChunkSize ||
+        !sharedRangeHolds(ranges, count, seg.base, seg.size))
+        return false;
+    const char* end = seg.base + seg.size;
+    const char* foot = reinterpret_cast<const char*>(footOf(s));
+    const char* first = reinterpret_cast<const char*>(seg.firstChunk);
+    if (foot < seg.base || std::size_t(end - foot) < kFootSize) return false;
+    if (first < seg.base || first > foot || !aligned(first)) return false;
+    if ((reinterpret_cast<const Chunk*>(foot)->head & ~kPinuse) != (kFootSize | kCinuse))
+        return false;
+    *out = {seg.base, end, first, foot};
+    return true;
+}
+
+// The segments in list order; false when the list leaves the ranges, loops or overlaps itself.
+bool readSegments(const SharedHeapState* m, const SharedRange* ranges, std::size_t count,
+                  std::vector<SegmentSpan>* out) {
+    for (const Segment* s = m->segments; s;) {
+        SegmentSpan span;
+        if (out->size() >= kSegmentsMax || !readSegment(s, ranges, count, &span)) return false;
+        if (span.base < m->leastAddress) return false;
+        for (const SegmentSpan& other : *out)
+            if (span.base < other.end && other.base < span.end) return false;
+        out->push_back(span);
+        s = s->next;
+    }
+    return !out->empty();
+}
+
+class SpaceCheck {
+public:
+    explicit SpaceCheck(const SharedHeapState* m) : m_(m) {}
+
+    // Walks a segment's chunks end to end, noting its free chunks.
+    bool walk(const SegmentSpan& seg, bool holdsTop) {
+        const char* q = seg.first;
+        bool prevInUse = true;
+        std::size_t prevSize = 0;
+        const char* stateChunk = reinterpret_cast<const char*>(memToChunk(m_));
+        while (q != seg.foot) {
+            if (std::size_t(seg.foot - q) < 2 * kWord) return false;
+            const Chunk* c = reinterpret_cast<const Chunk*>(q);
+            std::size_t size = chunkSize(c);
+            if ((c->head & kOwnMapping) || pinuse(c) != prevInUse) return false;
+            if (!prevInUse && c->prevFoot != prevSize) return false;
+            if (c == m_->top) {
+                // The top runs to the foot of the first segment.
+                if (!holdsTop || sawTop_ || cinuse(c) || size != m_->topSize) return false;
+                if (size == 0 || size != std::size_t(seg.foot - q)) return false;
+                sawTop_ = true;
+                return true;
+            }
+            if (size < kAlign || (size & kAlignMask) || size > std::size_t(seg.foot - q))
+                return false;
+            if (!cinuse(c)) {
+                // Free chunks hold their links, and free neighbours are always joined.
+                if (size < kMinChunkSize || !prevInUse) return false;
+                free_.push_back(uintptr_t(c));
+            } else if (q == stateChunk) {
+                sawState_ = size == kStateSize;
+            }
+            prevInUse = cinuse(c);
+            prevSize = size;
+            q += size;
+        }
+        const Chunk* foot = reinterpret_cast<const Chunk*>(seg.foot);
+        if (pinuse(foot) != prevInUse || (!prevInUse && foot->prevFoot != prevSize)) return false;
+        return !holdsTop;  // the first segment ends in the top
+    }
+
+    bool finishWalks() {
+        if (!sawTop_ || !sawState_) return false;
+        std::sort(free_.begin(), free_.end());
+        taken_.assign(free_.size(), 0);
+        return true;
+    }
+
+    // Marks a free chunk found through a link; false when the link leads anywhere else, or to
+    // a chunk some other link already led to.
+    bool take(const void* chunk) {
+        auto it = std::lower_bound(free_.begin(), free_.end(), uintptr_t(chunk));
+        if (it == free_.end() || *it != uintptr_t(chunk)) return false;
+        uint8_t& t = taken_[std::size_t(it - free_.begin())];
+        if (t) return false;
+        t = 1;
+        ++takenCount_;
+        return true;
+    }
+
+    bool victim() {
+        if (m_->dvSize == 0) return m_->dv == nullptr;
+        return take(m_->dv) && chunkSize(m_->dv) == m_->dvSize;
+    }
+
+    bool smallBins() {
+        for (unsigned i = 0; i < unsigned(kSmallBins); ++i) {
+            const Chunk* head = m_->smallBins[i];
+            if (bool(m_->smallMap & bitFor(i)) != (head != nullptr)) return false;
+            const Chunk* before = nullptr;
+            for (const Chunk* c = head; c; before = c, c = c->fd)
+                if (!take(c) || chunkSize(c) != smallIndexSize(i) || c->bk != before) return false;
+        }
+        return true;
+    }
+
+    bool treeBins() {
+        std::vector<std::pair<const TreeChunk*, const TreeChunk*>> stack;  // node, parent
+        for (unsigned i = 0; i < unsigned(kTreeBins); ++i) {
+            const TreeChunk* root = m_->treeBins[i];
+            if (bool(m_->treeMap & bitFor(i)) != (root != nullptr)) return false;
+            if (root) stack.push_back({root, nullptr});
+            while (!stack.empty()) {
+                auto [t, parent] = stack.back();
+                stack.pop_back();
+                if (!take(t)) return false;
+                std::size_t size = chunkSize(t);
+                if (size < kMinLargeSize || treeIndex(size) != i) return false;
+                if (t->index != i || t->inTree != 1 || t->parent != parent) return false;
+                // The ring of chunks of the same size, which hang off the trie node.
+                const TreeChunk* before = t;
+                for (const TreeChunk* u = t->fd; u != t; before = u, u = u->fd) {
+                    if (!take(u) || chunkSize(u) != size || u->bk != before || u->inTree != 0 ||
+                        u->child[0] || u->child[1])
+                        return false;
+                }
+                if (t->bk != before) return false;
+                for (const TreeChunk* child : t->child)
+                    if (child) stack.push_back({child, t});
+            }
+        }
+        return true;
+    }
+
+    bool everyFreeChunkTaken() const { return takenCount_ == free_.size(); }
+
+private:
+    const SharedHeapState* m_;
+    std::vector<uintptr_t> free_;
+    std::vector<uint8_t> taken_;
+    std::size_t takenCount_ = 0;
+    bool sawTop_ = false;
+    bool sawState_ = false;
+};
+
+}  // namespace
+
+bool sharedCheckSpace(const SharedHeapState* m, const SharedRange* ranges, std::size_t count) {
+    if (!m || !aligned(m) || !sharedRangeHolds(ranges, count, m, sizeof *m)) return false;
+    if (uintptr_t(m) <= 2 * kWord || !sharedRangeHolds(ranges, count, memToChunk(m), 2 * kWord))
+        return false;
+    std::vector<SegmentSpan> segments;
+    if (!readSegments(m, ranges, count, &segments)) return false;
+    SpaceCheck check(m);
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (!check.walk(segments[i], i == 0)) return false;
+    // Links are followed only once every chunk they may lead to is known to be whole.
+    return check.finishWalks() && check.victim() && check.smallBins() && check.treeBins() &&
+           check.everyFreeChunkTaken();
+}
+
+bool sharedCheckInUse(const SharedHeapState* m, const void* p, std::size_t bytes,
+                      const SharedRange* ranges, std::size_t count) {
+    if (!m || !aligned(p) || uintptr_t(p) <= 2 * kWord) return false;
+    const Chunk* c = memToChunk(p);
+    if (!sharedRangeHolds(ranges, count, c, 2 * kWord)) return false;
+    if (ownMapped(c)) {
+        // Its fence follows it: a head of one word, in use.
+        std::size_t size = chunkSize(c);
+        if (!cinuse(c) || size < kOwnMappingOverhead || size > SIZE_MAX - 2 * kWord) return false;
+        if (!sharedRangeHolds(ranges, count, c, size + 2 * kWord)) return false;
+        if (plusOffset(c, size)->head != (kWord | kCinuse)) return false;
+        return size - kOwnMappingOverhead >= bytes;
+    }
+    std::size_t segments = 0;
+    for (const Segment* s = m->segments; s && segments < kSegmentsMax; s = s->next, ++segments) {
+        SegmentSpan seg;
+        if (!readSegment(s, ranges, count, &seg)) return false;
+        const char* at = reinterpret_cast<const char*>(c);
+        if (at < seg.first || at >= seg.foot) continue;
+        for (const char* q = seg.first; q <= at && std::size_t(seg.foot - q) >= 2 * kWord;) {
+            const Chunk* chunk = reinterpret_cast<const Chunk*>(q);
+            std::size_t size = chunkSize(chunk);
+            if (q == at)
+                return chunk != m->top && cinuse(chunk) && size >= kMinChunkSize &&
+                       size - kChunkOverhead >= bytes;
+            if (chunk == m->top || size < kAlign || (size & kAlignMask) ||
+                size > std::size_t(seg.foot - q))
+                return false;
+            q += size;
+        }
+        return false;
+    }
+    return false;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct SharedHeapState;
+struct SharedRange;
 
 // Settings, as every client fills them in at first use.
 inline constexpr std::size_t kSharedAllocGranularity = 0x1000000;  // size unit of system requests
@@ -60,6 +61,17 @@ int sharedMallopt(int value, int parameter);
 // While enabled, large requests stay in the segments instead of getting system requests of
 // their own; answers whether that was so before.
 int sharedTrackLargeChunks(SharedHeapState* state, int enable);
+
+// The checks of a state that other clients write. A state passes only when everything the
+// allocator follows lies inside the ranges: the state, every segment and its chunks end to end,
+// the top chunk, the designated victim, and every bin holding exactly the free chunks of its
+// size with sound links; so that allocating and freeing in it never runs outside them.
+bool sharedCheckSpace(const SharedHeapState* state, const SharedRange* ranges, std::size_t count);
+// Whether p is the memory of a chunk in use with at least bytes usable bytes: a chunk of one of
+// the state's segments, met by walking the segment's chunks, or one with a system request of
+// its own. A state that passed sharedCheckSpace is assumed.
+bool sharedCheckInUse(const SharedHeapState* state, const void* p, std::size_t bytes,
+                      const SharedRange* ranges, std::size_t count);
 
 // Where new segments come from: the shared heap's next page (sharedHeapAllocPage) unless a test
 // puts in memory of its own (null restores the pages).

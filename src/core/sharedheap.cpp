@@ -5,11 +5,18 @@
 // Lock order across processes: a shared-memory block's mutexes before the heap's. Whoever holds
 // the heap's mutex lets go of it before acquiring a page and takes it again afterwards; the
 // threads of this process stay excluded meanwhile by the process's own lock.
+//
+// Every client writes the heap, so what this process reads of it is checked before it is used:
+// the allocator's state and the block table once the pages are first mapped and again after a
+// client died holding the lock (it may have left a change half made), the block table whenever
+// another client changed it, and each named block when it is acquired. A heap that fails is
+// turned off here and left as it is: callers load their data into ordinary memory.
 #include "core/sharedheap.h"
 
 #include "core/nocase.h"
 #include "core/sharedalloc.h"
 #include "core/sharedmem.h"
+#include "core/sharedrange.h"
 #include "core/stashtable.h"
 #include "platform/namedmutex.h"
 #include "platform/process.h"
@@ -17,6 +24,7 @@
 #include "system/error.h"
 #include "system/strprintf.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +41,7 @@ constexpr uint32_t kManagerLayout =
     0x0100 | uint32_t(sizeof(void*)) | uint32_t(sizeof(SharedHeapBlock) << 16);
 constexpr std::size_t kRingTextSize = 256;
 constexpr char kNoHandleGiven[] = "no handle given";
+constexpr char kMutexShortName[] = "sharedHeapMemoryManagerMutex";
 constexpr uint32_t kReadyPollMs = 10;
 // A manager that is published but never becomes ready has lost its maker.
 constexpr int kReadyPollsMax = 500;
@@ -64,6 +73,8 @@ struct SharedHeapManager {
 };
 
 std::atomic<bool> g_enabled{true};
+// Set when the heap failed its checks: nothing here reads or changes it any more.
+std::atomic<bool> g_damaged{false};
 std::atomic<SharedHeapManager*> g_manager{nullptr};
 SharedMemoryHandle* g_managerHandle = nullptr;
 NamedMutex* g_mutex = nullptr;
@@ -75,9 +86,20 @@ std::atomic<std::thread::id> g_owner{};
 int g_depth = 0;
 std::atomic<bool> g_processHolds{false};
 
-// Pages mapped here, in page order; used only under the lock. Never destroyed: the pages stay
-// mapped for the whole run.
+// Pages mapped here, in page order, and their ranges; used only under the lock. Never
+// destroyed: the pages stay mapped for the whole run.
 std::vector<SharedMemoryHandle*>& g_pages = *new std::vector<SharedMemoryHandle*>;
+std::vector<SharedRange>& g_pageRanges = *new std::vector<SharedRange>;
+
+// What the checks found, under the lock: whether the allocator and the table passed since
+// this process last had reason to doubt them, whether the last holder died holding the lock,
+// the table that passed with its shape when this process last checked it or let go of the
+// mutex after changing it, and whether another client changed it since.
+bool g_heapChecked = false;
+bool g_holderDied = false;
+StashTable g_checkedTable = nullptr;
+StashTableShape g_tableShape{};
+bool g_tableStale = true;
 
 SharedHeapManager* manager() {
     return g_manager.load(std::memory_order_acquire);
@@ -85,21 +107,57 @@ SharedHeapManager* manager() {
 
 SharedHeapState* state() {
     SharedHeapManager* m = manager();
-    return m ? m->state : nullptr;
+    return m && !g_damaged.load() ? m->state : nullptr;
+}
+
+// Pages that follow each other make one range: the allocator joins them into one segment.
+void addPage(SharedMemoryHandle* h) {
+    g_pages.push_back(h);
+    std::vector<SharedRange>& r = g_pageRanges;
+    r.push_back({uintptr_t(h->base), h->size});
+    std::sort(r.begin(), r.end(),
+              [](const SharedRange& a, const SharedRange& b) { return a.base < b.base; });
+    std::size_t kept = 0;
+    for (std::size_t i = 1; i < r.size(); ++i) {
+        if (r[kept].base + r[kept].size == r[i].base)
+            r[kept].size += r[i].size;
+        else
+            r[++kept] = r[i];
+    }
+    r.resize(kept + 1);
 }
 
 void pageName(std::size_t number, char* out, int size) {
     bufPrintf(out, size, "%s%d", kSharedHeapPagePrefix, int(number));
 }
 
-void takeOsMutex() {
-    if (g_mutex) namedMutexLock(g_mutex);
-    if (SharedHeapManager* m = manager()) m->locked = 1;
+// Holders clear the lock flag before they let go, so a flag still set when the mutex is taken
+// was left by a holder that died. The mutex is let go in the middle of a hold too (to map or
+// make pages), so the table is compared with what this process left: a change another client
+// made meanwhile is checked before it is used.
+void markLocked() {
+    if (SharedHeapManager* m = manager()) {
+        if (m->locked) g_holderDied = true;
+        m->locked = 1;
+        if (!g_checkedTable || m->table != g_checkedTable ||
+            !(stashTableShape(g_checkedTable) == g_tableShape))
+            g_tableStale = true;
+    }
     g_processHolds.store(true, std::memory_order_relaxed);
 }
 
+void takeOsMutex() {
+    if (g_mutex) namedMutexLock(g_mutex);
+    markLocked();
+}
+
 void releaseOsMutex() {
-    if (SharedHeapManager* m = manager()) m->locked = 0;
+    if (SharedHeapManager* m = manager()) {
+        // What this process changed since it last took the mutex needs no check.
+        if (!g_tableStale && !g_damaged.load() && m->table == g_checkedTable)
+            g_tableShape = stashTableShape(g_checkedTable);
+        m->locked = 0;
+    }
     g_processHolds.store(false, std::memory_order_relaxed);
     if (g_mutex) namedMutexUnlock(g_mutex);
 }
@@ -138,8 +196,73 @@ void catchUpPages() {
             sharedHeapDisable("Failed to acquire shared heap page handle");
             return;
         }
-        g_pages.push_back(h);
+        addPage(h);
     }
+}
+
+// A live element of the block table: a record in the pages keyed by its own name, which ends
+// inside it. Whether its data is sound is asked when it is acquired.
+bool blockElementReadable(const void* key, const void* value, const StashSharedCheck* check) {
+    auto* block = static_cast<const SharedHeapBlock*>(value);
+    return sharedRangeHolds(check->ranges, check->count, block, sizeof *block) &&
+           key == block->name && std::memchr(block->name, 0, sizeof block->name);
+}
+
+bool tablePartInUse(const void* p, std::size_t bytes, const StashSharedCheck* check) {
+    return sharedCheckInUse(static_cast<const SharedHeapState*>(check->userData), p, bytes,
+                            check->ranges, check->count);
+}
+
+bool checkTable(StashTable table,
+                bool (*element)(const void*, const void*, const StashSharedCheck*)) {
+    const StashSharedCheck check = {g_pageRanges.data(), g_pageRanges.size(), element,
+                                    tablePartInUse, state()};
+    return stashTableCheckShared(table, &check);
+}
+
+// Refuses a heap that fails its checks, so that it is neither read nor changed here again.
+void refuseHeap(const char* reason) {
+    g_damaged.store(true);
+    sharedHeapDisable(reason);
+}
+
+// The checks made under the lock before anything of the heap is used.
+void checkHeap() {
+    SharedHeapManager* m = manager();
+    if (!m || !g_enabled.load() || g_damaged.load()) return;
+    const SharedRange* ranges = g_pageRanges.data();
+    std::size_t count = g_pageRanges.size();
+    if (!g_heapChecked || g_holderDied) {
+        if (g_holderDied)
+            Errorf(
+                "A process crashed while holding the shared memory mutex \"%s\", incorrect "
+                "behavior may occur",
+                kMutexShortName);
+        // The state lies in the first page.
+        SharedRange first = {};
+        if (!g_pages.empty()) first = {uintptr_t(g_pages[0]->base), g_pages[0]->size};
+        if (!sharedRangeHolds(&first, 1, m->state, 1) ||
+            !sharedCheckSpace(m->state, ranges, count)) {
+            refuseHeap("the shared heap's allocator is damaged");
+            return;
+        }
+        g_heapChecked = true;
+        g_holderDied = false;
+        g_tableStale = true;
+    }
+    if (!g_tableStale && m->table == g_checkedTable) return;
+    if (!checkTable(m->table, blockElementReadable)) {
+        refuseHeap("the shared heap's block table is damaged");
+        return;
+    }
+    g_checkedTable = m->table;
+    g_tableShape = stashTableShape(m->table);
+    g_tableStale = false;
+}
+
+// The block found under a name, checked before it is used.
+bool blockIsSound(const SharedHeapBlock* block, const char* name) {
+    return sharedHeapCheckBlock(block, name, state(), g_pageRanges.data(), g_pageRanges.size());
 }
 
 bool containsNoCase(const char* text, const char* piece) {
@@ -156,12 +279,12 @@ void* tableAllocate(std::size_t bytes) {
     return s ? sharedMalloc(bytes, s) : std::calloc(1, bytes);
 }
 
+// A block of a refused heap stays where it is.
 void tableRelease(void* block) {
-    SharedHeapState* s = state();
-    if (s && sharedMemoryIsAddress(block))
-        sharedFree(s, block);
-    else
+    if (!sharedMemoryIsAddress(block))
         std::free(block);
+    else if (SharedHeapState* s = state())
+        sharedFree(s, block);
 }
 
 const StashSharedAllocator kTableAllocator = {tableAllocate, tableRelease};
@@ -198,6 +321,11 @@ void makeManager(SharedMemoryHandle* h) {
     if (m->state)
         m->table = stashTableCreateWithStringKeys(kSharedHeapTableSize, kStashCreateSharedMemory,
                                                   __FILE__, __LINE__);
+    // Made here, so it needs no check.
+    g_heapChecked = true;
+    g_checkedTable = m->table;
+    g_tableShape = stashTableShape(m->table);
+    g_tableStale = m->table == nullptr;
     if (m->state && m->table)
         m->ready = 1;
     else
@@ -273,6 +401,13 @@ int sharedHeapAcquireEx(SharedHeapBlock** block, const char* name, const char* f
     }
     SharedHeapBlock* found = nullptr;
     if (stashFindPointer(m->table, name, &found)) {
+        if (!blockIsSound(found, name)) {
+            char reason[kSharedHeapNameSize + 64];
+            bufPrintf(reason, sizeof reason, "the shared block \"%s\" is damaged", name);
+            refuseHeap(reason);
+            sharedHeapUnlock();
+            return kSharedHeapUnavailable;
+        }
         ++found->refCount;
         *block = found;
         sharedHeapUnlock();
@@ -310,7 +445,7 @@ bool sharedHeapAllocMemory(SharedHeapBlock* block, std::size_t size) {
 
 void sharedHeapReleaseMemory(SharedHeapBlock* block) {
     SharedHeapManager* m = manager();
-    if (!block || !m) return;
+    if (!block || !m || g_damaged.load()) return;
     if (block->refCount > 0 && --block->refCount > 0) return;
     m->allocatedBytes -= block->size;
     stashRemovePointer(m->table, block->name, nullptr);
@@ -324,6 +459,7 @@ void sharedHeapLock(const char* purpose, const char* file, int line) {
     if (g_depth++ == 0) takeOsMutex();
     writeRing(purpose, file, line);
     catchUpPages();
+    checkHeap();
 }
 
 bool sharedHeapTryLock(const char* purpose, const char* file, int line) {
@@ -333,13 +469,13 @@ bool sharedHeapTryLock(const char* purpose, const char* file, int line) {
             g_threadLock.unlock();
             return false;
         }
-        if (SharedHeapManager* m = manager()) m->locked = 1;
-        g_processHolds.store(true, std::memory_order_relaxed);
+        markLocked();
     }
     g_owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
     ++g_depth;
     writeRing(purpose, file, line);
     catchUpPages();
+    checkHeap();
     return true;
 }
 
@@ -375,6 +511,21 @@ void* sharedHeapCalloc(std::size_t count, std::size_t size) {
 
 void sharedHeapFree(void* p) {
     sharedFree(state(), p);
+}
+
+bool sharedHeapCheckTable(StashTable table) {
+    return manager() && !g_damaged.load() && checkTable(table, nullptr);
+}
+
+bool sharedHeapCheckBlock(const SharedHeapBlock* block, const char* name,
+                          const SharedHeapState* heap, const SharedRange* ranges,
+                          std::size_t count) {
+    if (!sharedCheckInUse(heap, block, sizeof *block, ranges, count)) return false;
+    if (!std::memchr(block->name, 0, sizeof block->name)) return false;
+    if (name && !nocase::equal(block->name, name)) return false;
+    // A reservation keeps its size without data. Data and record are freed one after the other.
+    if (!block->data) return true;
+    return block->data != block && sharedCheckInUse(heap, block->data, block->size, ranges, count);
 }
 
 void sharedHeapDisable(const char* reason) {
@@ -416,7 +567,7 @@ void* sharedHeapAllocPage(std::size_t size) {
         }
         // Another client made the page meanwhile; mapped here already, it serves as this page,
         // since a second view of it could not take its place.
-        g_pages.push_back(h);
+        addPage(h);
         if (m->pageCount <= number) {
             // Made by a client that died before counting it: counted now as an unused page, so
             // that the numbering stays without gaps and the loop moves on.
@@ -433,7 +584,7 @@ void* sharedHeapAllocPage(std::size_t size) {
         return nullptr;
     }
     ++m->pageCount;
-    g_pages.push_back(h);
+    addPage(h);
     sharedMemoryUnlock(h);
     if (sharedMemoryGetMode() != kSharedMemoryOff) sharedMemoryMakeWritable(h);
     return base;
@@ -463,7 +614,7 @@ std::size_t sharedHeapReserve(std::size_t size) {
 
 void sharedHeapDump() {
     SharedHeapManager* m = manager();
-    if (!m || !m->state) {
+    if (!m || !state()) {
         consolePrintf("No shared heap MSPACE, means no info!\n");
         return;
     }

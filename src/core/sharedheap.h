@@ -11,6 +11,8 @@
 #include <cstdint>
 
 struct SharedHeapState;
+struct SharedRange;
+typedef struct StashTableImp* StashTable;
 
 inline constexpr char kSharedHeapManagerName[] = "sharedHeapMemoryManager";
 inline constexpr char kSharedHeapMutexName[] = "Global\\sharedHeapMemoryManagerMutex";
@@ -59,6 +61,17 @@ bool sharedHeapIsEnabled();
 void* sharedHeapMalloc(std::size_t size);
 void* sharedHeapCalloc(std::size_t count, std::size_t size);
 void sharedHeapFree(void* p);
+
+// Whether a table of string keys made in the heap with kStashCreateSharedMemory, which other
+// clients change too, can be read and changed here (stashTableCheckShared over the pages this
+// process mapped). The caller holds the lock.
+bool sharedHeapCheckTable(StashTable table);
+// The check of a named block found under name (null: any name) before it is used: a record in
+// use in the heap whose name ends inside it and matches, and data, when it has some, in use
+// with room for its size. Every acquire makes it; a block that fails turns the heap off.
+bool sharedHeapCheckBlock(const SharedHeapBlock* block, const char* name,
+                          const SharedHeapState* heap, const SharedRange* ranges,
+                          std::size_t count);
 
 // Turns the heap off for the run; later acquires answer 2.
 void sharedHeapDisable(const char* reason);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/nocase.h"
+#include "core/sharedrange.h"
 #include "core/strtable.h"
 #include "system/error.h"
 #include "system/hash.h"
@@ -59,6 +60,10 @@ constexpr uint32_t kRecordInBlock = 0x2;
 constexpr uint32_t kLargestSize = 0x80000000u;
 
 std::atomic<const StashSharedAllocator*> g_sharedAllocator{nullptr};
+// Every allocator installed in this process: the only ones a record's allocator may be called
+// through.
+constexpr int kKnownAllocatorsMax = 16;
+std::atomic<const StashSharedAllocator*> g_knownAllocators[kKnownAllocatorsMax];
 
 void* const kRemoved = reinterpret_cast<void*>(kStashRemovedValue);
 
@@ -108,11 +113,22 @@ void* allocate(uint32_t flags, size_t bytes, const StashSharedAllocator** from) 
     return block;
 }
 
+bool isKnownAllocator(const StashSharedAllocator* a) {
+    for (const auto& known : g_knownAllocators)
+        if (known.load(std::memory_order_acquire) == a) return true;
+    return false;
+}
+
 void release(void* block, const StashSharedAllocator* from) {
-    if (from)
-        from->release(block);
-    else
+    if (!from) {
         std::free(block);
+    } else if (isKnownAllocator(from)) {
+        from->release(block);
+    } else if (const StashSharedAllocator* here = g_sharedAllocator.load()) {
+        // Made by another client's allocator: the same shared memory, reached from here.
+        here->release(block);
+    }
+    // Otherwise nothing here can give the block back; it stays where it is.
 }
 
 StashElementImp* newSlots(StashTableImp* table, uint32_t size) {
@@ -484,7 +500,78 @@ void stashTableSetFlags(StashTable table, uint32_t createFlags) {
 }
 
 void stashSetSharedAllocator(const StashSharedAllocator* allocator) {
+    if (allocator && !isKnownAllocator(allocator)) {
+        for (auto& known : g_knownAllocators) {
+            const StashSharedAllocator* none = nullptr;
+            if (known.compare_exchange_strong(none, allocator)) break;
+        }
+    }
     g_sharedAllocator.store(allocator, std::memory_order_release);
+}
+
+// ---- Tables in memory that other clients write ----
+
+bool stashTableCheckShared(StashTable t, const StashSharedCheck* check) {
+    if (!check) return false;
+    const SharedRange* ranges = check->ranges;
+    size_t count = check->count;
+    if (!t || uintptr_t(t) % alignof(StashTableImp) != 0 ||
+        !sharedRangeHolds(ranges, count, t, sizeof *t))
+        return false;
+    StashTableImp r;
+    std::memcpy(&r, t, sizeof r);
+    if (r.keyType != kStashKeyString || r.keyLength != 0 || !(r.flags & kFlagShared) ||
+        (r.flags & (kFlagCopyKeys | kFlagWide | kFlagsBlockCopy)) || r.stringTable || r.hashFn ||
+        r.compareFn || r.userData || r.placement)
+        return false;
+    // Made in shared memory by a shared allocator, whichever client's it was; a block without
+    // one would go to this process's heap.
+    if (!r.recordFrom || !r.slotsFrom) return false;
+    if (r.size < kStashMinSize || r.size > kLargestSize || (r.size & (r.size - 1))) return false;
+    if (uintptr_t(r.slots) % alignof(StashElementImp) != 0 ||
+        !sharedRangeHolds(ranges, count, r.slots, slotBytes(r.size)))
+        return false;
+    // Adds write the slots and the record: neither may lie over the other, nor under a key.
+    auto overlaps = [](const void* a, size_t aBytes, const void* b, size_t bBytes) {
+        return uintptr_t(a) < uintptr_t(b) + bBytes && uintptr_t(b) < uintptr_t(a) + aBytes;
+    };
+    if (overlaps(t, sizeof *t, r.slots, slotBytes(r.size))) return false;
+    if (check->inUse &&
+        (!check->inUse(t, sizeof *t, check) || !check->inUse(r.slots, slotBytes(r.size), check)))
+        return false;
+    // Adds rebuild the table before three quarters of it is taken, so an empty slot is always
+    // left, and the quadratic probe, which visits every slot, reaches one.
+    if (r.occupied >= r.size / 2 + r.size / 4) return false;
+    const uint8_t* tags = tagsOf(&r);
+    uint32_t taken = 0, live = 0;
+    for (uint32_t i = 0; i < r.size; ++i) {
+        const StashElementImp& slot = r.slots[i];
+        // Each tag must say what its slot holds: probes, walks and adds read one or the other.
+        if (tags[i] == kTagEmpty) {
+            if (slot.key) return false;
+            continue;
+        }
+        ++taken;
+        if (tags[i] == kTagRemoved) {
+            if (slot.value != kRemoved) return false;
+            continue;
+        }
+        if (!slot.key || slot.value == kRemoved) return false;
+        if (!sharedRangeHoldsText(ranges, count, slot.key)) return false;
+        size_t length = keyLengthOf(&r, slot.key);
+        if (overlaps(slot.key, length + 1, t, sizeof *t) ||
+            overlaps(slot.key, length + 1, r.slots, slotBytes(r.size)))
+            return false;
+        if (tags[i] != tagFor(hashKey(&r, slot.key, length))) return false;
+        if (check->element && !check->element(slot.key, slot.value, check)) return false;
+        ++live;
+    }
+    return taken <= r.occupied && live == r.live;
+}
+
+StashTableShape stashTableShape(StashTable t) {
+    if (!t) return {};
+    return {t->slots, t->size, t->occupied, t->live};
 }
 
 // ---- Destruction and bulk changes ----

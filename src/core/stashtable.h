@@ -11,6 +11,7 @@
 
 typedef struct StashTableImp* StashTable;
 typedef struct StashElementImp* StashElement;
+struct SharedRange;
 struct StringTable;
 
 enum StashKeyType : uint32_t {
@@ -67,7 +68,41 @@ struct StashSharedAllocator {
     void* (*allocate)(size_t bytes);
     void (*release)(void* block);
 };
+// A table's record remembers where its memory came from, but an allocator another client
+// installed is an address of that process: blocks of a shared table made elsewhere go back
+// through the allocator installed here.
 void stashSetSharedAllocator(const StashSharedAllocator* allocator);
+
+// ---- Tables in memory that other clients write ----
+
+// How a shared table is checked: the ranges of memory it may use, and, when given, a judge of
+// each live key and value and of whether the record and the slots are memory in use (so that
+// no allocation hands them out again).
+struct StashSharedCheck {
+    const SharedRange* ranges;
+    size_t count;
+    bool (*element)(const void* key, const void* value, const StashSharedCheck* check);
+    bool (*inUse)(const void* p, size_t bytes, const StashSharedCheck* check);
+    const void* userData;
+};
+// Whether a shared table of string keys that are neither copied nor wide can be read and
+// changed here: its record, slots and tags inside the ranges and apart from each other, no
+// caller functions, counts that agree with the slots, a tag that says what each slot holds, an
+// empty slot for every probe to end at, and every key that a lookup, an add or a walk reads a
+// text ending inside the ranges, under the tag of its hash.
+bool stashTableCheckShared(StashTable table, const StashSharedCheck* check);
+// What changes whenever an add, a removal or a rebuild changes a table, so that a reader sees
+// that another client changed a table since it was checked. The record must have passed.
+struct StashTableShape {
+    const void* slots;
+    uint32_t size;
+    uint32_t occupied;
+    uint32_t live;
+};
+StashTableShape stashTableShape(StashTable table);
+inline bool operator==(const StashTableShape& a, const StashTableShape& b) {
+    return a.slots == b.slots && a.size == b.size && a.occupied == b.occupied && a.live == b.live;
+}
 
 // ---- Destruction and bulk changes ----
 

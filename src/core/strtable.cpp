@@ -267,6 +267,46 @@ StringTable* strTableCopyToBlock(size_t bytes, void* block, const StringTable* s
     return copy;
 }
 
+bool strTableCheckPacked(const void* image, size_t bytes) {
+    constexpr size_t kHeader = sizeof(StringTable) + sizeof(StringTableBlock);
+    if (!image || uintptr_t(image) % alignof(StringTable) != 0 || bytes < kHeader) return false;
+    StringTable table;
+    StringTableBlock only;
+    std::memcpy(&table, image, sizeof table);
+    std::memcpy(&only, static_cast<const char*>(image) + sizeof table, sizeof only);
+    auto* start = static_cast<const char*>(image);
+    auto* items = reinterpret_cast<void* const*>(start + kHeader);
+    if (table.flags != (kStrTableIndexed | kStrTableReadOnly) &&
+        table.flags != (kStrTableIndexed | kStrTableReadOnly | kStrTableWide))
+        return false;
+    if (table.placement != (kPackedRecord | kPackedIndex) || table.sharedHandle ||
+        reinterpret_cast<const char*>(table.newest) != start + sizeof table || only.older ||
+        table.index.items != items || table.index.count < 0 ||
+        table.index.count != table.index.capacity)
+        return false;
+    size_t count = size_t(table.index.count);
+    if (count > (bytes - kHeader) / sizeof(void*)) return false;
+    const char* data = start + kHeader + count * sizeof(void*);
+    size_t room = size_t(start + bytes - data);
+    if (only.data != data || only.capacity > room || only.used != only.capacity) return false;
+    bool wide = table.flags & kStrTableWide;
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (items[i] != data + at || at >= only.used) return false;
+        size_t left = only.used - at;
+        size_t need = 0;
+        if (wide) {
+            for (size_t k = 0; k + 1 < left && !need; k += 2)
+                if (data[at + k] == 0 && data[at + k + 1] == 0) need = k + 2;
+        } else if (const void* end = std::memchr(data + at, 0, left)) {
+            need = size_t(static_cast<const char*>(end) - (data + at)) + 1;
+        }
+        if (!need) return false;
+        at += need;
+    }
+    return at == only.used;
+}
+
 StashTable strTableMakeIndexTable(const StringTable* table) {
     if (!table || !isIndexed(table)) return nullptr;
     StashTable map = stashTableCreateWithStringKeys(

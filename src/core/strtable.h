@@ -51,6 +51,11 @@ size_t strTableGetPackedSize(const StringTable* table);
 // (zeroed first); null otherwise. It stays usable: growth goes to new heap blocks, and
 // strTableDestroy frees only those.
 StringTable* strTableCopyToBlock(size_t bytes, void* block, const StringTable* source);
+// Whether bytes at image hold a read-only packed copy, as strTableCopyToBlock made it and
+// strTableSetReadOnly marked it, that can be read in place: its record, block and index where
+// the layout puts them inside the bytes, and its texts back to back in index order, each ending
+// with its terminator inside the block. Such copies are placed where other clients write.
+bool strTableCheckPacked(const void* image, size_t bytes);
 // Each indexed text to its index, in a table of string keys that are not copied and compare
 // without regard to case; null for a table that is not indexed.
 StashTable strTableMakeIndexTable(const StringTable* table);

@@ -830,6 +830,17 @@ int x_fseek(FileWrapper* f, int64_t offset, int origin) {
     return -1;
 }
 
+size_t x_freadAt(void* buffer, size_t count, FileWrapper* f, int64_t offset) {
+    if (!f || !buffer || !count) return 0;
+    int64_t got;
+    switch (f->kind) {
+    case kFileKindStream: got = fioStreamReadAt(streamOf(f), buffer, count, offset); break;
+    case kFileKindDescriptor: got = fioReadAt(fdOf(f), buffer, count, offset); break;
+    default: return x_fseek(f, offset, SEEK_SET) == 0 ? x_fread(buffer, 1, count, f) : 0;
+    }
+    return got > 0 ? size_t(got) : 0;
+}
+
 int64_t x_ftell(FileWrapper* f) {
     if (!f) return -1;
     switch (f->kind) {
@@ -1233,8 +1244,9 @@ void fileResetForTests() {
     g_openHook.store(nullptr);
     g_noFolderCache.store(false);
     g_provider.store(nullptr);
-    // The pig set was read from the old game folder: the next start-up reads it afresh.
-    PigSetDestroy();
+    // The pig set was read from the old game folder: the next start-up reads it afresh, as the
+    // first of a process.
+    PigSetResetForTests();
     caseResolveForget();
 }
 

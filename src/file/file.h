@@ -170,6 +170,9 @@ size_t x_fread(void* buffer, size_t size, size_t count, FileWrapper* f);
 size_t x_fwrite(const void* buffer, size_t size, size_t count, FileWrapper* f);
 char* x_fgets(char* buffer, int n, FileWrapper* f);
 int x_fseek(FileWrapper* f, int64_t offset, int origin);
+// Reads count bytes at offset: the bytes read. Runtime streams and descriptors read there in one
+// system call and keep their position; the other kinds seek and read.
+size_t x_freadAt(void* buffer, size_t count, FileWrapper* f, int64_t offset);
 int64_t x_ftell(FileWrapper* f);
 int x_fflush(FileWrapper* f);
 int x_fsync(FileWrapper* f);

@@ -251,16 +251,20 @@ unsigned addr(const void* p) {
 
 // The memory log takes no lock and two writers a ring apart may share a line; the archive's
 // lines come from every thread at once, so they are written one at a time.
+void hogLogLine(const void* hog, const char* text) {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    memlogPrintf(&g_hogLog, "0x%08x: %s", addr(hog), text);
+}
+
 void hogLogf(const void* hog, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void hogLogf(const void* hog, const char* format, ...) {
-    static std::mutex lock;
     char text[kMemLogLineSize];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    std::lock_guard<std::mutex> hold(lock);
-    memlogPrintf(&g_hogLog, "0x%08x: %s", addr(hog), text);
+    hogLogLine(hog, text);
 }
 
 #define HOGLOG(hog, format, ...) hogLogf(hog, format, ##__VA_ARGS__)
@@ -1509,7 +1513,7 @@ void hogFileSetCallbacks(HogFile* hog, void* user, HogDeletedCallback deleted, H
 void hogAcquireMutex(HogFile* hog) {
     Hold data(hog->dataLock);
     if (hog->mutexDepth == 0 && !hog->mutexBorrowed) {
-        HOGLOG(hog, "hogAcquireMutex:acquireThreadAgnosticMutex()");
+        hogLogLine(hog, "hogAcquireMutex:acquireThreadAgnosticMutex()");  // with every read: formatted once
         if (!hog->mutex) {
             char key[kAgnosticMutexNameMax + 1];
             agnosticMutexName(hog->mutexName.c_str(), key);
@@ -1549,7 +1553,7 @@ void hogReleaseMutex(HogFile* hog, bool finished) {
             // A reader left the file as the acquire found it: nothing new to note.
             if (!hog->path.empty()) hog->lastChanged = fileLastChanged(hog->path.c_str());
         }
-        HOGLOG(hog, "hogReleaseMutex:releaseThreadAgnosticMutex()");
+        hogLogLine(hog, "hogReleaseMutex:releaseThreadAgnosticMutex()");  // with every read: formatted once
         if (hog->mutexHeld) namedMutexUnlock(hog->mutex);
         hog->mutexHeld = false;
     }
@@ -1663,8 +1667,21 @@ void hogFileDoneWithFile(HogFile* hog) {
 
 int hogFileFind(HogFile* hog, const char* name) {
     if (!hog || !name) return -1;
-    hogAcquireMutex(hog);
-    hogReleaseMutex(hog, false);
+    // A find takes the mutex only to reload what another process changed, and every writer
+    // raises the change count before it lets the mutex go. So while the count in shared memory
+    // is the one last seen (a look, no system call) there is nothing to reload, and the mutex
+    // is taken only when it moved; a change that did not move it (a writer that died, a file
+    // put in place by another program) is found by the next read, which takes the mutex.
+    bool unchanged;
+    {
+        Hold data(hog->dataLock);
+        unchanged = hog->mutexDepth > 0 || hog->mutexBorrowed ||
+                    (hog->archiveSize != 0 && hog->counter && namedCounterPeek(hog->counter) == hog->lastVersion);
+    }
+    if (!unchanged) {
+        hogAcquireMutex(hog);
+        hogReleaseMutex(hog, false);
+    }
     Hold data(hog->dataLock);
     int index = -1;
     if (!hog->nameTable || !stashFindInt(hog->nameTable, name, &index)) return -1;

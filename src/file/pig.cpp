@@ -610,21 +610,20 @@ uint32_t pigReadEntryBytes(FileWrapper* file, const void* keyObject, int keyInde
     if (count == 0) return 0;
     auto* out = static_cast<uint8_t*>(buffer);
     std::lock_guard<std::recursive_mutex> hold(pigLock());
-    if (!packSize) {
-        if (x_fseek(file, static_cast<int64_t>(dataOffset + position), SEEK_SET) != 0) return 0;
-        return x_fread(out, 1, count, file) == count ? count : 0;
-    }
+    if (!packSize) return x_freadAt(out, count, file, static_cast<int64_t>(dataOffset + position)) == count ? count : 0;
     if (g_unpackCache.bytes && g_unpackCache.keyObject == keyObject && g_unpackCache.keyIndex == keyIndex &&
         g_unpackCache.size == size) {
         std::memcpy(out, g_unpackCache.bytes + position, count);
         return count;
     }
     if (!unpackedSizePossible(size, packSize)) return 0;
-    if (x_fseek(file, static_cast<int64_t>(dataOffset), SEEK_SET) != 0) return 0;
-    if (random) return inflateRange(file, packSize, out, position, count) ? count : 0;
+    if (random) {
+        if (x_fseek(file, static_cast<int64_t>(dataOffset), SEEK_SET) != 0) return 0;
+        return inflateRange(file, packSize, out, position, count) ? count : 0;
+    }
 
     uint8_t* packed = threadScratch(packSize, 0);
-    if (x_fread(packed, 1, packSize, file) != packSize) return 0;
+    if (x_freadAt(packed, packSize, file, static_cast<int64_t>(dataOffset)) != packSize) return 0;
     if (position == 0 && count == size) return inflateWhole(packed, packSize, out, size) ? count : 0;
     bool keep = size > static_cast<uint32_t>(kUnpackScratchLimit);
     uint8_t* whole = keep ? static_cast<uint8_t*>(std::malloc(size)) : threadScratch(size, 1);
@@ -1066,6 +1065,12 @@ void PigSetDestroy() {
     std::free(g_unpackCache.bytes);
     g_unpackCache = {};
     g_loaded.store(false);
+}
+
+void PigSetResetForTests() {
+    PigSetDestroy();
+    std::lock_guard<std::recursive_mutex> hold(pigLock());
+    g_searchedOnce = false;
 }
 
 bool PigSetIsLoaded() {

@@ -150,6 +150,9 @@ int PigSetAddNew();
 PigFile* PigSetFindByName(const char* path);
 void PigSetSetDisabled(bool disabled);
 void PigSetDestroy();
+// The set forgotten and the piggs folder not yet searched, as at the start of a process; the
+// file layer's test reset calls it.
+void PigSetResetForTests();
 bool PigSetIsLoaded();
 int PigSetGetNumPigs();
 PigFile* PigSetGetPigFile(int number);

@@ -100,15 +100,6 @@ namespace bitstream_detail {
     return true;
 }
 
-uint64_t peekBitsSlow(const BitStream* bs, uint32_t n) {
-    const uint64_t endBit = cursorPos(bs) + n;
-    const uint64_t endByte = (endBit + 7) >> 3;
-    if (endBit > bs->bitLength || endByte > bs->capacity) return 0;
-    uint8_t tmp[8] = {};
-    std::memcpy(tmp, bs->data + bs->cursorByte, size_t(endByte - bs->cursorByte));
-    return (uint64_t(1) << 32) | ((loadLE64(tmp) >> bs->cursorBit) & lowMask(n));
-}
-
 }  // namespace bitstream_detail
 
 namespace {
@@ -282,30 +273,6 @@ void typedHeader(BitStream* bs, int tag, int width) {
     bsWriteBits(bs, kTagBits, uint32_t(tag));
     bsWriteBitsPack(bs, kTypedWidthStart, uint32_t(width));
 }
-
-}  // namespace
-
-namespace bitstream_detail {
-
-// Reads a packed value group by group; for values that reach past one load or past the data.
-[[gnu::cold]] uint32_t readPackedGroupwise(BitStream* bs, uint32_t start) {
-    uint32_t w = start, sum = 0, group;
-    bool overflowed = false;
-    for (;;) {
-        if (!takeBits(bs, w, &group)) return kReadFailed;
-        if (w == 32 || group != uint32_t(lowMask(w))) break;
-        sum += group;
-        overflowed = true;
-        w = std::min<uint32_t>(w * 2, 32);
-    }
-    uint32_t value = group + sum;
-    countPacked(value, overflowed, start == 1);
-    return value;
-}
-
-}  // namespace bitstream_detail
-
-namespace {
 
 // The zlib allocators over the C heap.
 voidpf zlibAllocCallback(voidpf, uInt items, uInt size) { return std::calloc(items, size); }

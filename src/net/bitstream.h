@@ -86,10 +86,10 @@ int bsBitsNeeded(uint32_t v);
 
 // Writing: nothing happens in read mode or once an error is set. n and widths above 32 count
 // as 32; start widths below 1 count as 1.
-inline void bsWriteBits(BitStream* bs, int n, uint32_t value);
+[[gnu::always_inline]] inline void bsWriteBits(BitStream* bs, int n, uint32_t value);
 // The start width doubles while the value does not fit: start 4, value 20 is 15 in 4 bits,
 // then 5 in 8. In byte-aligned mode a plain 32-bit field.
-inline void bsWriteBitsPack(BitStream* bs, int startWidth, uint32_t value);
+[[gnu::always_inline]] inline void bsWriteBitsPack(BitStream* bs, int startWidth, uint32_t value);
 // Aligns, then copies (nbits + 7) / 8 bytes. 1, or 0 when nothing was written.
 int bsWriteBitsArray(BitStream* bs, int nbits, const void* bytes);
 // The text and its terminating zero as 8-bit fields at the cursor (null writes "").
@@ -99,8 +99,8 @@ void bsWriteF32(BitStream* bs, float x);
 
 // Reading: a failed read sets kBsErrorReadOverflow; bit and packed reads then answer
 // 0xFFFFFFFF, arrays 0 and strings "(null)".
-inline uint32_t bsReadBits(BitStream* bs, int n);
-inline uint32_t bsReadBitsPack(BitStream* bs, int startWidth);
+[[gnu::always_inline]] inline uint32_t bsReadBits(BitStream* bs, int n);
+[[gnu::always_inline]] inline uint32_t bsReadBitsPack(BitStream* bs, int startWidth);
 int bsReadBitsArray(BitStream* bs, int nbits, void* out);
 // The string copied into the calling thread's buffer, valid until its next bsReadString.
 const char* bsReadString(BitStream* bs, int* length);
@@ -158,9 +158,13 @@ int bsGetStrictErrors();
 // Answers the previous callback.
 BitStreamErrorCallback bsSetErrorCallback(BitStreamErrorCallback fn);
 
-// ---- The hot paths, inline: every message field of every link goes through them. The common
-// case runs in the caller; a field that needs the grow callback, the last bytes of the buffer
-// or the end of the data, and a packed value wider than one word, leave it.
+// ---- The hot paths, inline: every message field of every link goes through them.
+//
+// Reads run wholly in the caller, the last bytes of the buffer and packed values read group by
+// group included, and call nothing: a run of reads then lets the compiler keep the cursor, the
+// error and the limits in registers for the whole run and store them once after it. Writes
+// leave the caller for the grow callback and the last bytes of the buffer, and for packed values
+// wider than one field.
 namespace bitstream_detail {
 
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
@@ -170,8 +174,11 @@ inline constexpr uint32_t kReadFailed = 0xFFFFFFFFu;
 // The wire is little-endian whatever the host.
 template <typename T>
 inline T toLittle(T v) {
-    if constexpr (std::endian::native == std::endian::big)
-        return sizeof(T) == 8 ? T(__builtin_bswap64(v)) : T(__builtin_bswap32(uint32_t(v)));
+    if constexpr (std::endian::native == std::endian::big) {
+        if constexpr (sizeof(T) == 8) return T(__builtin_bswap64(v));
+        if constexpr (sizeof(T) == 4) return T(__builtin_bswap32(v));
+        return T(__builtin_bswap16(v));
+    }
     return v;
 }
 
@@ -193,22 +200,50 @@ inline void storeLE64(uint8_t* p, uint64_t v) { storeLE(p, v); }
 inline uint32_t loadLE32(const uint8_t* p) { return loadLE<uint32_t>(p); }
 inline void storeLE32(uint8_t* p, uint32_t v) { storeLE(p, v); }
 
+// The readers load the buffer as 64-bit words and, in a buffer shorter than a word, as char8_t:
+// types that no field of the stream record has (ints, uint32_ts and pointers), and that are not
+// the byte types which may stand for anything. So the compiler knows that those loads cannot
+// read the record, and may keep its fields in registers across them. The buffer is only ever
+// written through bytes, which stay ordered with every load.
+typedef uint64_t UnalignedWord __attribute__((aligned(1)));
+
+inline uint64_t readWord(const uint8_t* p) { return toLittle(*reinterpret_cast<const UnalignedWord*>(p)); }
+
 // n is at most 63.
 inline uint64_t lowMask(uint32_t n) { return (1ull << n) - 1; }
 
 inline uint32_t clampWidth(int n) { return n > 32 ? 32u : uint32_t(n); }
 inline uint32_t clampStartWidth(int w) { return w < 1 ? 1u : w > 32 ? 32u : uint32_t(w); }
 
-// The packed-value counters are shown by a debug overlay only; a lost increment when two
-// threads race does not matter, so no locked instruction is spent on them.
-inline void bumpStat(std::atomic<uint32_t>* table, uint32_t value) {
-    std::atomic<uint32_t>& c = table[value <= 1 ? 1 : 32 - std::countl_zero(value)];
-    c.store(c.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+// The packed-value counters are shown by a debug overlay only: two threads that race may lose an
+// increment, which does not matter there. A relaxed atomic load and store would cost the
+// processor no more than this plain add, but the compiler treats every atomic operation as a
+// barrier, and a run of packed reads would then store and reload the stream for every value. The
+// add goes through a record type of its own, so that the compiler also knows it cannot change a
+// field of the stream. A thread-sanitized build keeps the atomic operations.
+struct PackedCount {
+    uint32_t n;
+};
+
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kAtomicPackedCounts = true;
+#elif defined(__has_feature)
+inline constexpr bool kAtomicPackedCounts = __has_feature(thread_sanitizer);
+#else
+inline constexpr bool kAtomicPackedCounts = false;
+#endif
+
+inline void bumpCounter(std::atomic<uint32_t>& c) {
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(PackedCount));
+    if constexpr (kAtomicPackedCounts) c.store(c.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    else reinterpret_cast<PackedCount*>(&c)->n++;
 }
 
+// Counted once per value, by its significant bits (1 for 0 and 1).
 inline void countPacked(uint32_t value, bool overflowed, bool pack1) {
-    bumpStat(overflowed ? bsStatsPackedOverflow : bsStatsPackedFirstFit, value);
-    if (pack1) bumpStat(bsStatsPackedPack1, value);
+    const int bits = (31 ^ std::countl_zero(value | 1u)) + 1;  // the bit width, as one scan and one add
+    bumpCounter((overflowed ? bsStatsPackedOverflow : bsStatsPackedFirstFit)[bits]);
+    if (pack1) bumpCounter(bsStatsPackedPack1[bits]);
 }
 
 // The groups of packed values with one start width: group j is width[j] bits wide, starts
@@ -255,163 +290,262 @@ constexpr std::array<PackedLayout, 33> makePackedLayouts() {
 
 inline constexpr std::array<PackedLayout, 33> kPackedLayouts = makePackedLayouts();
 
+// Every last group starts within 57 bits of its value (49 at most, for start width 7): one load
+// at the value's byte, shifted to its bit, shows which group ends the value, and the last group
+// lies in the 16 bytes from that byte.
+static_assert([] {
+    for (uint32_t s = 1; s <= 32; s++)
+        if (kPackedLayouts[s].offset[kPackedLayouts[s].last] > 57) return false;
+    return true;
+}());
+
 // The group that ends a packed value: the number of groups ahead of it. The values of one
 // bit width end in at most two neighbouring groups (the widths double), so one comparison
 // after a look-up by width decides.
 inline uint32_t packedGroup(const PackedLayout& l, uint32_t value) {
-    const uint32_t k = l.groupOfWidth[32 - std::countl_zero(value)];
+    const uint32_t k = l.groupOfWidth[std::bit_width(value)];
     return k + (value >= l.before[k + 1] ? 1 : 0);
 }
 
-// Out of line: near the end of the buffer, and packed values that need more than one word.
+// ---- reading
+
+// 64 bits of the buffer from byte `byte` on (byte < capacity), the bytes past its end as 0: one
+// word that ends at the last byte, or byte by byte in a buffer shorter than a word.
+[[gnu::always_inline]] inline uint64_t readTail(const uint8_t* data, uint32_t capacity, uint32_t byte) {
+    if (capacity >= 8) {
+        const uint32_t from = byte < capacity - 8 ? byte : capacity - 8;
+        return readWord(data + from) >> ((byte - from) * 8);
+    }
+    const auto* bytes = reinterpret_cast<const char8_t*>(data);
+    uint64_t v = 0;
+    for (uint32_t i = byte; i < capacity; i++) v |= uint64_t(bytes[i]) << ((i - byte) * 8);
+    return v;
+}
+
+// The n (1..32) bits at bit `bit` of byte `byte`, when they lie inside the data and the buffer.
+[[gnu::always_inline]] inline bool peekField(const uint8_t* data, uint32_t capacity, uint32_t bitLength,
+                                             uint32_t byte, uint32_t bit, uint32_t n, uint32_t* out) {
+    const uint64_t end = uint64_t(byte) * 8 + bit + n;
+    if (end > bitLength || end > uint64_t(capacity) * 8) return false;
+    const uint64_t bits = uint64_t(byte) + 8 <= capacity ? readWord(data + byte) : readTail(data, capacity, byte);
+    *out = uint32_t((bits >> bit) & lowMask(n));
+    return true;
+}
+
+// The bytes below this one are those at which a field of `width` bits lies inside the data
+// whatever its first bit, and has a word of buffer from it.
+inline uint32_t fastBytes(uint32_t capacity, uint32_t bitLength, uint32_t width) {
+    const int64_t byData = ((int64_t(bitLength) - 7 - width) >> 3) + 1;
+    const int64_t byBuffer = int64_t(capacity) - 7;
+    const int64_t n = byData < byBuffer ? byData : byBuffer;
+    return n > 0 ? uint32_t(n) : 0;
+}
+
+// The readers load every field of the stream they use first, whatever the path: loads that
+// always happen may leave a loop of reads; and every way out stores the cursor and the error,
+// changed or not, so that those stores may leave it too. In a loop the bound of the fast path
+// is then one comparison of the cursor byte with a number worked out before the loop.
+[[gnu::always_inline]] inline uint32_t readBits(BitStream* bs, int n) {
+    const uint8_t* const data = bs->data;
+    const uint32_t byte = bs->cursorByte, bit = bs->cursorBit;
+    const uint32_t capacity = bs->capacity, bitLength = bs->bitLength;
+    uint32_t width = n <= 0 ? 0 : clampWidth(n);
+    if (bs->byteAligned) width = (width + 7) & ~7u;
+    int error = bs->errorFlags;
+    uint32_t value = kReadFailed, moved = bit;
+    if (error == 0) {
+        // The next cursor waits for one addition, not for the whole bit position.
+        const uint32_t end = bit + width;
+        if (byte < fastBytes(capacity, bitLength, width)) [[likely]] {
+            value = uint32_t((readWord(data + byte) >> bit) & lowMask(width));
+            moved = end;
+        } else if (width == 0) {
+            value = 0;
+        } else if (peekField(data, capacity, bitLength, byte, bit, width, &value)) {
+            moved = end;
+        } else {
+            value = kReadFailed;
+            error = kBsErrorReadOverflow;
+        }
+    }
+    bs->cursorByte = byte + (moved >> 3);
+    bs->cursorBit = moved & 7;
+    bs->errorFlags = error;
+    return value;
+}
+
+// A packed value group by group, for the end of the data and of the buffer. After a failed group
+// the cursor stays behind the last whole one.
+[[gnu::always_inline]] inline bool readPackedGroupwise(const uint8_t* data, uint32_t capacity, uint32_t bitLength,
+                                                       uint32_t start, uint32_t& byte, uint32_t& bit, uint32_t* value,
+                                                       bool* overflowed) {
+    uint32_t w = start, sum = 0, group = 0;
+    *overflowed = false;
+    for (;;) {
+        if (!peekField(data, capacity, bitLength, byte, bit, w, &group)) return false;
+        byte += (bit + w) >> 3;
+        bit = (bit + w) & 7;
+        if (w == 32 || group != uint32_t(lowMask(w))) break;
+        sum += group;
+        *overflowed = true;
+        w = w * 2 < 32 ? w * 2 : 32;
+    }
+    *value = group + sum;
+    return true;
+}
+
+[[gnu::always_inline]] inline uint32_t readPacked(BitStream* bs, int startWidth) {
+    if (bs->byteAligned) return readBits(bs, 32);
+    const uint8_t* const data = bs->data;
+    uint32_t byte = bs->cursorByte, bit = bs->cursorBit;
+    const uint32_t capacity = bs->capacity, bitLength = bs->bitLength;
+    int error = bs->errorFlags;
+    uint32_t value = kReadFailed;
+    if (error == 0) {
+        const uint32_t start = clampStartWidth(startWidth);
+        const PackedLayout& l = kPackedLayouts[start];
+        const uint64_t pos = uint64_t(byte) * 8 + bit;
+        bool done = false, overflowed = false;
+        // The word at the cursor inside the buffer, and the first group inside the data.
+        if (byte < fastBytes(capacity, bitLength, start)) [[likely]] {
+            const uint64_t bits = readWord(data + byte) >> bit;
+            const uint32_t first = uint32_t(bits & lowMask(start));
+            if (first != uint32_t(lowMask(start))) [[likely]] {
+                // One group: a predicted branch lets the cursor move on without waiting for the
+                // data.
+                value = first;
+                bit += start;
+                done = true;
+            } else {
+                // The leading run of 1-bits tells which group ends the value; the cursor moves
+                // on as soon as the run is counted.
+                const uint32_t run = uint32_t(std::countr_one(bits));
+                const uint32_t k = l.groupOfRun[run], used = l.bitsOfRun[run];
+                // Past the data the group-wise reader takes over, and fails at the right place.
+                if (pos + used <= bitLength) {
+                    if (bit + used <= 64) {
+                        value = uint32_t(((bits >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
+                        done = true;
+                    } else if (uint64_t(byte) + 16 <= capacity) {
+                        const uint32_t at = bit + l.offset[k];
+                        value = uint32_t(((readWord(data + byte + (at >> 3)) >> (at & 7)) & lowMask(l.width[k])) +
+                                         l.before[k]);
+                        done = true;
+                    }
+                }
+                if (done) {
+                    overflowed = k != 0;
+                    bit += used;
+                }
+            }
+            byte += bit >> 3;
+            bit &= 7;
+        }
+        if (!done) done = readPackedGroupwise(data, capacity, bitLength, start, byte, bit, &value, &overflowed);
+        if (done) {
+            countPacked(value, overflowed, start == 1);
+        } else {
+            value = kReadFailed;
+            error = kBsErrorReadOverflow;
+        }
+    }
+    bs->cursorByte = byte;
+    bs->cursorBit = bit;
+    bs->errorFlags = error;
+    return value;
+}
+
+// ---- writing
+
+// Out of line: the grow callback and the last bytes of the buffer, and packed values that need
+// more than one field.
 bool writeFieldSlow(BitStream* bs, uint32_t n, uint32_t value);
-// A read the fast path cannot make (near the end of the data or of the buffer): the field in
-// the low 32 bits and bit 32 set, or 0 when it lies past the data. It only reads, so that a
-// run of reads keeps the stream's limits in registers instead of loading them for every field.
-[[gnu::pure]] uint64_t peekBitsSlow(const BitStream* bs, uint32_t n);
 void writePackedGroups(BitStream* bs, uint32_t start, uint32_t value);
-uint32_t readPackedGroupwise(BitStream* bs, uint32_t start);
 
 // Fields go into aligned 32-bit little-endian words: the bits below the cursor stay, and
 // everything after the new bits up to the end of the last word touched becomes 0; when the
 // field ends on a byte boundary the byte at the new cursor is cleared too. So the bytes past
 // the data are always clean, and a rewrite inside the stream touches no word beyond its own.
 //
-// Writes n (1..32) bits; false when they did not fit. The normal path loads and stores whole
-// words only: a byte store followed by a word load of the same place would stall the next field.
-// Size and bit length are read before the first byte is stored: a store through the byte
-// pointer could change them as far as the compiler knows, and reading them after it would make
-// each field wait for the last one's stores.
-inline bool writeField(BitStream* bs, uint32_t n, uint32_t value) {
-    if (bs->byteAligned) {
-        value = uint32_t(value & lowMask(n));
-        n = (n + 7) & ~7u;
-    }
-    const uint32_t byte = bs->cursorByte;
-    const uint32_t wordStart = byte & ~3u;
-    // Both words inside the buffer: that also holds every byte the field reaches into.
-    if (uint64_t(wordStart) + 8 > bs->capacity) [[unlikely]]
-        return writeFieldSlow(bs, n, value);
-    uint8_t* const word = bs->data + wordStart;
+// Writes the n (1..32) bits of `bits`, a value below 2^n; false when they did not fit. The words
+// are loaded and stored whole: a byte store followed by a word load of the same place would
+// stall the next field. The fields of the stream are all read before the first store, since the
+// compiler must assume that a store into the buffer may change them.
+[[gnu::always_inline]] inline bool putField(BitStream* bs, uint32_t n, uint32_t bits) {
+    const uint32_t byte = bs->cursorByte, bit = bs->cursorBit;
     const uint32_t size = bs->size, bitLength = bs->bitLength;
-    const uint32_t off = ((byte & 3u) << 3) + bs->cursorBit;  // 0..31
-    const uint32_t end = off + n;                             // 1..63
-    uint64_t merged = (uint64_t(value) & lowMask(n)) << off;
+    uint8_t* const data = bs->data;
+    // Both words inside the buffer: that also holds every byte the field reaches into.
+    if (uint64_t(byte) + 8 > bs->capacity) [[unlikely]]
+        return writeFieldSlow(bs, n, bits);
+    uint8_t* const word = data + (byte & ~3u);
+    const uint32_t off = ((byte & 3u) << 3) + bit;  // 0..31
+    const uint32_t end = off + n;                    // 1..63
+    uint64_t merged = uint64_t(bits) << off;
     // A field that starts a word keeps nothing of it, so it need not wait for the last store.
     if (off != 0) merged |= loadLE32(word) & lowMask(off);
     storeLE32(word, uint32_t(merged));
     if (end > 32) storeLE32(word + 4, uint32_t(merged >> 32));
-    else if (end == 32) storeLE32(word + 4, loadLE32(word + 4) & ~0xFFu);  // only the cursor's byte
-    // The same as wordStart + end / 8, but the next field's cursor waits for one addition only.
-    const uint32_t moved = bs->cursorBit + n;
-    const uint32_t newByte = byte + (moved >> 3);
+    // The cursor's byte, which starts the next word: the next field starts that word as well,
+    // so it loads nothing of it and the byte store cannot stall it.
+    else if (end == 32) word[4] = 0;
+    // The next cursor waits for one addition, not for the whole bit position.
+    const uint32_t moved = bit + n;
+    const uint32_t newByte = byte + (moved >> 3), newBit = moved & 7;
+    const uint32_t newPos = newByte * 8 + newBit;
     bs->cursorByte = newByte;
-    bs->cursorBit = moved & 7;
+    bs->cursorBit = newBit;
     bs->size = size > newByte ? size : newByte;
-    const uint32_t newBit = newByte * 8 + (moved & 7);
-    bs->bitLength = bitLength > newBit ? bitLength : newBit;
+    bs->bitLength = bitLength > newPos ? bitLength : newPos;
     return true;
 }
 
-// Reads n (1..32) bits at the cursor; false (and kBsErrorReadOverflow) past the data.
-inline bool takeBits(BitStream* bs, uint32_t n, uint32_t* out) {
-    const uint32_t byte = bs->cursorByte, bit = bs->cursorBit;
-    const uint32_t moved = bit + n;
-    if (uint64_t(byte) * 8 + moved > bs->bitLength || uint64_t(byte) + 8 > bs->capacity) [[unlikely]] {
-        const uint64_t slow = peekBitsSlow(bs, n);
-        if (!(slow >> 32)) {
-            bs->errorFlags = kBsErrorReadOverflow;
-            return false;
-        }
-        *out = uint32_t(slow);
-    } else {
-        *out = uint32_t((loadLE64(bs->data + byte) >> bit) & lowMask(n));
-    }
-    // The next read's cursor waits for one addition, not for the whole bit position.
-    bs->cursorByte = byte + (moved >> 3);
-    bs->cursorBit = moved & 7;
-    return true;
+// Writes the low n (1..32) bits of value; in byte-aligned mode they take whole bytes.
+[[gnu::always_inline]] inline bool writeField(BitStream* bs, uint32_t n, uint32_t value) {
+    value = uint32_t(value & lowMask(n));
+    if (bs->byteAligned) n = (n + 7) & ~7u;
+    return putField(bs, n, value);
 }
 
 inline bool writable(const BitStream* bs) { return bs->mode == kBsModeWrite && bs->errorFlags == 0; }
 
-inline uint32_t readPacked(BitStream* bs, int startWidth) {
-    if (bs->errorFlags) return kReadFailed;
+[[gnu::always_inline]] inline void writePacked(BitStream* bs, int startWidth, uint32_t value) {
     if (bs->byteAligned) {
-        uint32_t v;
-        return takeBits(bs, 32, &v) ? v : kReadFailed;
+        putField(bs, 32, value);
+        return;
     }
     const uint32_t start = clampStartWidth(startWidth);
-    const uint32_t byte = bs->cursorByte, bit = bs->cursorBit;
-    if (uint64_t(byte) + 8 <= bs->capacity) {
-        // Decode the value out of one load when it lies inside it (at least 57 bits): the
-        // leading run of 1-bits tells which group ends it.
-        const uint64_t bits = loadLE64(bs->data + byte) >> bit;
-        const uint32_t first = uint32_t(bits & lowMask(start));
-        if (first != uint32_t(lowMask(start))) [[likely]] {
-            // One group: a predicted branch lets the cursor move on without waiting for the data.
-            const uint32_t moved = bit + start;
-            if (uint64_t(byte) * 8 + moved <= bs->bitLength) {
-                bs->cursorByte = byte + (moved >> 3);
-                bs->cursorBit = moved & 7;
-                countPacked(first, false, start == 1);
-                return first;
-            }
-        }
+    // One group needs no look-up: the value as it is, in the start width.
+    uint32_t bits = start, field = value;
+    bool overflowed = false;
+    if (value >= uint32_t(lowMask(start))) {
         const PackedLayout& l = kPackedLayouts[start];
-        // The cursor moves on as soon as the run is counted; the value is not on its way.
-        const uint32_t run = uint32_t(std::countr_one(bits));
-        const uint32_t used = l.bitsOfRun[run];
-        const uint32_t k = l.groupOfRun[run];
-        const uint32_t moved = bit + used;
-        // Past the load or the data, the group-wise reader takes over (and fails at the right
-        // place).
-        if (moved <= 64 && uint64_t(byte) * 8 + moved <= bs->bitLength) {
-            bs->cursorByte = byte + (moved >> 3);
-            bs->cursorBit = moved & 7;
-            const uint32_t value = uint32_t(((bits >> l.offset[k]) & lowMask(l.width[k])) + l.before[k]);
-            countPacked(value, k != 0, start == 1);
-            return value;
+        const uint32_t k = packedGroup(l, value);
+        const uint32_t ones = l.offset[k];
+        bits = ones + l.width[k];
+        // The all-ones groups and the remainder as one field while they fit in 32 bits.
+        if (bits > 32) [[unlikely]] {
+            writePackedGroups(bs, start, value);
+            return;
         }
+        field = uint32_t(lowMask(ones) | (uint64_t(value - l.before[k]) << ones));
+        overflowed = k != 0;
     }
-    return readPackedGroupwise(bs, start);
+    putField(bs, bits, field);
+    countPacked(value, overflowed, start == 1);
 }
 
 }  // namespace bitstream_detail
 
-inline void bsWriteBits(BitStream* bs, int n, uint32_t value) {
+[[gnu::always_inline]] inline void bsWriteBits(BitStream* bs, int n, uint32_t value) {
     if (!bitstream_detail::writable(bs) || n <= 0) return;
     bitstream_detail::writeField(bs, bitstream_detail::clampWidth(n), value);
 }
 
-inline void bsWriteBitsPack(BitStream* bs, int startWidth, uint32_t value) {
-    using namespace bitstream_detail;
-    if (!writable(bs)) return;
-    if (bs->byteAligned) {
-        writeField(bs, 32, value);
-        return;
-    }
-    const uint32_t start = clampStartWidth(startWidth);
-    const PackedLayout& l = kPackedLayouts[start];
-    const uint32_t k = value < uint32_t(lowMask(start)) ? 0 : packedGroup(l, value);
-    const uint32_t ones = l.offset[k];
-    // The all-ones groups and the remainder as one field while they fit in 32 bits.
-    if (ones + l.width[k] > 32) [[unlikely]] {
-        writePackedGroups(bs, start, value);
-        return;
-    }
-    writeField(bs, ones + l.width[k], uint32_t(lowMask(ones) | (uint64_t(value - l.before[k]) << ones)));
-    countPacked(value, k != 0, start == 1);
+[[gnu::always_inline]] inline void bsWriteBitsPack(BitStream* bs, int startWidth, uint32_t value) {
+    if (bitstream_detail::writable(bs)) bitstream_detail::writePacked(bs, startWidth, value);
 }
 
-inline uint32_t bsReadBits(BitStream* bs, int n) {
-    using namespace bitstream_detail;
-    if (bs->errorFlags) return kReadFailed;
-    if (n <= 0) return 0;
-    uint32_t width = clampWidth(n);
-    if (bs->byteAligned) width = (width + 7) & ~7u;
-    uint32_t v;
-    return takeBits(bs, width, &v) ? v : kReadFailed;
-}
+[[gnu::always_inline]] inline uint32_t bsReadBits(BitStream* bs, int n) { return bitstream_detail::readBits(bs, n); }
 
-inline uint32_t bsReadBitsPack(BitStream* bs, int startWidth) { return bitstream_detail::readPacked(bs, startWidth); }
+[[gnu::always_inline]] inline uint32_t bsReadBitsPack(BitStream* bs, int startWidth) { return bitstream_detail::readPacked(bs, startWidth); }

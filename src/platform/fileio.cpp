@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <stdio_ext.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,6 +98,26 @@ int64_t fioRead(int fd, void* buf, std::size_t n) {
         done += std::size_t(got);
     }
     return int64_t(done);
+}
+
+int64_t fioReadAt(int fd, void* buf, std::size_t n, int64_t offset) {
+    if (offset < 0) return -1;
+    auto* out = static_cast<char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t got = pread(fd, out + done, n - done, off_t(offset) + off_t(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return done ? int64_t(done) : -1;
+        if (got == 0) break;
+        done += std::size_t(got);
+    }
+    return int64_t(done);
+}
+
+int64_t fioStreamReadAt(FILE* stream, void* buf, std::size_t n, int64_t offset) {
+    if (!stream) return -1;
+    if (__fpending(stream) != 0 && std::fflush(stream) != 0) return -1;
+    return fioReadAt(fileno(stream), buf, n, offset);
 }
 
 int64_t fioWrite(int fd, const void* buf, std::size_t n) {

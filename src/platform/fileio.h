@@ -35,6 +35,13 @@ int fioDuplicate(int fd);
 // Reads until n bytes came or the file ended: the count, or -1 when the system failed before
 // anything was read.
 int64_t fioRead(int fd, void* buf, std::size_t n);
+// Reads at offset until n bytes came or the file ended, leaving the descriptor's position where
+// it was: one system call where a seek and a read take two. The count, or -1 as fioRead.
+int64_t fioReadAt(int fd, void* buf, std::size_t n, int64_t offset);
+// The same for the descriptor under a runtime stream. What the stream holds for writing goes to
+// the system first, so that the read sees it; its position and what it buffered stay as they
+// were.
+int64_t fioStreamReadAt(FILE* stream, void* buf, std::size_t n, int64_t offset);
 // Writes all n bytes unless the system fails: the count written, -1 when nothing was.
 int64_t fioWrite(int fd, const void* buf, std::size_t n);
 // origin 0: from the start, 1: from the current position, 2: from the end. The new position,

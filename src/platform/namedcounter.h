@@ -12,8 +12,9 @@ struct NamedCounter;
 NamedCounter* namedCounterOpen(const char* name, int64_t initial);
 // The count; -1 on a system failure.
 int64_t namedCounterRead(NamedCounter* counter);
-// The count read without the file's lock (from a shared mapping of the file, no system call),
-// for a caller that excludes every writer by a lock of its own; -1 on a system failure.
+// The count read without the file's lock (from a shared mapping of the file, no system call):
+// exact for a caller that excludes every writer by a lock of its own, and without one enough
+// to tell whether the count moved since an earlier look; -1 on a system failure.
 int64_t namedCounterPeek(NamedCounter* counter);
 // Adds delta and answers the new count; -1 on a system failure.
 int64_t namedCounterAdd(NamedCounter* counter, int64_t delta);

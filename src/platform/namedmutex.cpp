@@ -105,11 +105,12 @@ void unlockFile(int fd) {
     }
 }
 
-// True when the path still leads to the open file (nobody removed it since it was opened).
-bool stillNamed(int fd, const std::string& path) {
-    struct stat open{}, named{};
-    if (fstat(fd, &open) != 0 || stat(path.c_str(), &named) != 0) return false;
-    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+// True when the path still leads to the open file (nobody removed it since it was opened). Lock
+// files are only ever removed, never renamed or linked elsewhere, so a file that still has a
+// name has this one: a look at the open file answers without walking the path.
+bool stillNamed(int fd) {
+    struct stat open{};
+    return fstat(fd, &open) == 0 && open.st_nlink > 0;
 }
 
 // The lock is invisible to the thread sanitizer; one object per file stands in for it.
@@ -149,7 +150,7 @@ int take(NamedMutex* m, bool wait, bool create) {
     for (;;) {
         int result = lockFile(m->fd, wait);
         if (result != 0) return result;
-        if (stillNamed(m->fd, m->path)) {
+        if (stillNamed(m->fd)) {
             noteAcquired(m);
             return 0;
         }

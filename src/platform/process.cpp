@@ -3,7 +3,11 @@
 #include "platform/process.h"
 
 #include <dirent.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,3 +58,50 @@ bool processMemoryUse(ProcessMemoryUse* out) {
     *out = {};
     return false;
 }
+
+namespace {
+
+ProcessPriority g_priority = ProcessPriority::Normal;
+
+// The nice value the process started with: normal is that, above normal one better.
+int startNice() {
+    static const int nice = [] {
+        errno = 0;
+        int value = getpriority(PRIO_PROCESS, 0);
+        return errno ? 0 : value;
+    }();
+    return nice;
+}
+
+// Linux schedules threads, not processes: each thread of /proc/self/task is set. A nice value
+// once raised cannot be lowered again without privileges, so below normal is the batch policy
+// (which any thread may leave again) rather than a higher nice value.
+bool setThread(pid_t tid, ProcessPriority priority, int nice) {
+    sched_param param = {};
+    int policy = priority == ProcessPriority::BelowNormal ? SCHED_BATCH : SCHED_OTHER;
+    bool ok = sched_setscheduler(tid, policy, &param) == 0;
+    // Refused above normal leaves the thread at normal, which is no failure.
+    setpriority(PRIO_PROCESS, id_t(tid), nice);
+    return ok;
+}
+
+}  // namespace
+
+bool processSetPriority(ProcessPriority priority) {
+    int nice = startNice() - (priority == ProcessPriority::AboveNormal ? 1 : 0);
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return setThread(0, priority, nice);
+    bool ok = true;
+    while (dirent* entry = readdir(tasks)) {
+        char* end = nullptr;
+        long tid = std::strtol(entry->d_name, &end, 10);
+        if (tid <= 0 || *end != '\0') continue;
+        // A thread that ended since the listing is no failure.
+        if (!setThread(pid_t(tid), priority, nice) && errno != ESRCH) ok = false;
+    }
+    closedir(tasks);
+    g_priority = priority;
+    return ok;
+}
+
+ProcessPriority processPriority() { return g_priority; }

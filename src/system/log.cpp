@@ -361,10 +361,9 @@ void errorWriteHook(const char* text) { logPrintf(kLogError, 0, 0, "%s", text); 
 void shutdownHook() { logShutdown(); }
 const ErrorLogHooks kErrorHooks = {logGetDir, logIsEnabled, categoryWriteHook, shutdownHook};
 const SockLogHooks kSockHooks = {logIsEnabled, categoryWriteHook, logGetDir};
-std::atomic<bool> g_hooksInstalled{false};
-
+// Installed again by every set-up of the log, so that a log set up after the hooks were taken
+// away (by a test of the modules below) still receives their reports.
 void installHooks() {
-    if (g_hooksInstalled.exchange(true)) return;
     errorSetLogHooks(&kErrorHooks);
     sockSetLogHooks(&kSockHooks);
     rsaSetLogHook(errorWriteHook);

@@ -4,6 +4,7 @@
 #include "core/tpsupport.h"
 #include "net/endian.h"
 #include "textparser/cmdoldparse.h"
+#include "textparser/parserread.h"
 #include "textparser/scriptvars.h"
 #include "textparser/structhist.h"
 #include "textparser/structops.h"
@@ -25,8 +26,8 @@ const TokenTextOps* textOps(TokenHandlerFamily family, int tokenType) {
     return &kByFamily[family];
 }
 
-// Records given to commands as text blocks: reading them waits for the record reader.
-constexpr CmdTextParserHooks kCommandRecords = {nullptr, StructClearFields};
+// Records given to commands as text blocks.
+constexpr CmdTextParserHooks kCommandRecords = {ParserReadTextEscaped, StructClearFields};
 
 }  // namespace
 

@@ -12,10 +12,11 @@
 //   LINK, REFERENCE, FUNCTIONCALL, UNPARSED: only fieldmeaning so far; their handlers fill the
 //     rest of their rows (the field storage accessors of tokenstore.h hold the reference and
 //     pointer-array rules, structops.h the function-call trees).
-//   EMBEDDEDSTRUCT: only fieldmeaning so far; its handlers delegate to the structure-level
-//     operations of the nested table (structops.h, the text reader and writer, the binary
-//     cache, struct differences). The growing-array walker already hands it, FUNCTIONCALL and
-//     UNPARSED whole fields where they read or write their elements themselves.
+//   EMBEDDEDSTRUCT (tpstruct.cpp): its handlers delegate to the structure-level operations of
+//     the nested table (structops.h, the text reader and writer); its binary forms and struct
+//     differences wait for the table-level binary reader and writer and for the packet
+//     differences. The growing-array walker hands it, FUNCTIONCALL and UNPARSED whole fields
+//     where they read or write their elements themselves.
 // The walkers (tokenwalk.cpp) implement every operation but fieldmeaning and preread for all
 // three storage families, so the structure-level code never looks at element indices.
 #pragma once

@@ -64,6 +64,7 @@ struct TokenizerSource {
 struct Tokenizer {
     TokenizerSource* source = nullptr;
     int depth = 0;                   // included sources above the first
+    int includes = 0;                // include directives followed so far
     TokenizerDefineLookup defineLookup = nullptr;
     const void* defineContext = nullptr;
     const StaticDefine* fieldDefines = nullptr;
@@ -85,20 +86,55 @@ struct Tokenizer {
     const char* token = nullptr;
     int tokenEnd = 0;                // where consuming it moves the scan position
 
-    char window[kTokenizerWindowSize + 1];
-    char escaped[kTokenizerWindowSize + 1];
+    // The window and the buffer of unescaped text, each capacity + 1 bytes. The capacity starts
+    // at kTokenizerWindowSize and grows only for a single token that does not fit in it.
+    int capacity = 0;
+    char* window = nullptr;
+    char* escaped = nullptr;
+    // The line the current token starts on, taken as the source's token line when it is
+    // consumed: a token peeked after a line break does not move the place messages name.
+    int scannedLine = 1;
+
+    ~Tokenizer() {
+        delete[] window;
+        delete[] escaped;
+    }
 };
 
 namespace {
 
 int64_t absoluteOffset(const Tokenizer* t, int index) { return t->source->windowOffset + index; }
 
-int windowCapacity(const TokenizerSource* s) {
-    return s->isString ? kTokenizerStringCopyMax : kTokenizerWindowSize;
-}
+// A string source copies one byte less than a file reads.
+int windowCapacity(const Tokenizer* t) { return t->source->isString ? t->capacity - 1 : t->capacity; }
 
 // The window holds as much as a refill brings, so the source may go on past its end.
-bool windowFull(const Tokenizer* t) { return t->valid >= windowCapacity(t->source); }
+bool windowFull(const Tokenizer* t) { return t->valid >= windowCapacity(t); }
+
+bool allocateWindow(Tokenizer* t, int capacity) {
+    char* window = new (std::nothrow) char[static_cast<size_t>(capacity) + 1];
+    char* escaped = new (std::nothrow) char[static_cast<size_t>(capacity) + 1];
+    if (!window || !escaped) {
+        delete[] window;
+        delete[] escaped;
+        return false;
+    }
+    if (t->window) std::memcpy(window, t->window, static_cast<size_t>(t->valid) + 1);
+    delete[] t->window;
+    delete[] t->escaped;
+    t->window = window;
+    t->escaped = escaped;
+    t->capacity = capacity;
+    return true;
+}
+
+// A token longer than the window: the text the writer produces for a long value must read back
+// whole, so the window doubles (up to kTokenizerWindowMax) until the token fits.
+bool growWindow(Tokenizer* t) {
+    if (t->capacity >= kTokenizerWindowMax) return false;
+    int capacity = t->capacity > kTokenizerWindowMax / 2 ? kTokenizerWindowMax : 2 * t->capacity;
+    return allocateWindow(t, capacity);
+}
 
 size_t readFully(FileWrapper* f, char* out, size_t n) {
     size_t got = 0;
@@ -120,7 +156,7 @@ void refill(Tokenizer* t, int at, bool fresh = false) {
         if (s->length < 0) s->length = static_cast<int64_t>(std::strlen(s->text));
         int64_t n = s->length - start;
         if (n < 0) n = 0;
-        if (n > kTokenizerStringCopyMax) n = kTokenizerStringCopyMax;
+        if (n > windowCapacity(t)) n = windowCapacity(t);
         if (n) std::memmove(t->window, s->text + start, static_cast<size_t>(n));
         t->valid = static_cast<int>(n);
     } else {
@@ -135,7 +171,7 @@ void refill(Tokenizer* t, int at, bool fresh = false) {
         }
         size_t got = 0;
         if (s->readOffset >= 0)
-            got = readFully(s->file, t->window + kept, static_cast<size_t>(kTokenizerWindowSize - kept));
+            got = readFully(s->file, t->window + kept, static_cast<size_t>(t->capacity - kept));
         if (s->readOffset >= 0) s->readOffset += static_cast<int64_t>(got);
         t->valid = kept + static_cast<int>(got);
     }
@@ -212,39 +248,53 @@ void setToken(Tokenizer* t, TokenKind kind, const char* text, int end) {
     t->source->tokenSeen = true;
 }
 
-// A quoted string whose text starts at index start (just after its opening quote). False when
-// it has no closing quote on its line: reported, and scanning resumes at that line feed.
-bool scanQuoted(Tokenizer* t, int start) {
+// Lexical errors name the line of the token being scanned, which is not yet the token line.
+const char* scanLocation(const Tokenizer* t) {
+    std::snprintf(g_location, sizeof g_location, "%s, line %i", t->source->path, t->scannedLine);
+    return g_location;
+}
+
+// Found: the token is current. Failed: reported, and scanning resumes where the error put it.
+// NeedRoom: the window ended before the token did while the source goes on; nothing reported.
+enum class Scan { Found, Failed, NeedRoom };
+
+void reportNoEndOfString(Tokenizer* t) {
+    ErrorFilenamef(t->source->path, "Tokenizer: no end of string found in %s\n", scanLocation(t));
+    parserSetErrorFlag();
+}
+
+// A quoted string whose text starts at index start (just after its opening quote). Failed when
+// it has no closing quote on its line: scanning resumes at that line feed.
+Scan scanQuoted(Tokenizer* t, int start) {
     char* begin = t->window + start;
     char* limit = t->window + t->valid;
     for (char* p = begin; p < limit; ++p) {
         if (*p == '"') {
             *p = '\0';
             setToken(t, TokenKind::Quoted, begin, static_cast<int>(p - t->window) + 1);
-            return true;
+            return Scan::Found;
         }
         if (*p == '\n') {
-            ErrorFilenamef(t->source->path, "Tokenizer: no end of string found in %s\n", tokenizerLocation(t));
-            parserSetErrorFlag();
+            reportNoEndOfString(t);
             t->pos = static_cast<int>(p - t->window);
-            return false;
+            return Scan::Failed;
         }
     }
-    ErrorFilenamef(t->source->path, "Tokenizer: no end of string found in %s\n", tokenizerLocation(t));
-    parserSetErrorFlag();
+    if (windowFull(t)) return Scan::NeedRoom;
+    reportNoEndOfString(t);
     t->pos = t->valid;
-    return false;
+    return Scan::Failed;
 }
 
 void reportUnclosed(Tokenizer* t) {
     ErrorFilenamef(t->source->path, "Tokenizer: no end of multi-line string started on %s, line %i\n",
-                   t->source->path, t->source->tokenLine);
+                   t->source->path, t->scannedLine);
     parserSetErrorFlag();
     t->pos = t->valid;
 }
 
 // "<<" at index at: the text up to ">>", without one line break right after the opening pair.
-bool scanMultiLine(Tokenizer* t, int at) {
+Scan scanMultiLine(Tokenizer* t, int at) {
     int i = at + 2;
     if (t->window[i] == '\n') {
         passLineFeed(t, i);
@@ -262,11 +312,10 @@ bool scanMultiLine(Tokenizer* t, int at) {
             t->window[i] = '\0';
             t->window[i + 1] = '\0';
             setToken(t, TokenKind::MultiLine, t->window + begin, i + 2);
-            return true;
+            return Scan::Found;
         }
     }
-    reportUnclosed(t);
-    return false;
+    return Scan::NeedRoom;
 }
 
 // Backslash pairs decoded from [in, end) into out; answers the length written.
@@ -290,7 +339,7 @@ int unescapeRange(char* out, const char* in, const char* end) {
 }
 
 // "<&" at index at: the text up to the first "&>", unescaped into the second buffer.
-bool scanEscaped(Tokenizer* t, int at) {
+Scan scanEscaped(Tokenizer* t, int at) {
     for (int i = at + 2; i < t->valid; ++i) {
         char c = t->window[i];
         if (c == '\n') {
@@ -298,11 +347,22 @@ bool scanEscaped(Tokenizer* t, int at) {
         } else if (c == '&' && t->window[i + 1] == '>') {
             unescapeRange(t->escaped, t->window + at + 2, t->window + i);
             setToken(t, TokenKind::Escaped, t->escaped, i + 2);
-            return true;
+            return Scan::Found;
         }
     }
-    reportUnclosed(t);
-    return false;
+    return Scan::NeedRoom;
+}
+
+// Brings a token starting at index at that runs past the window's end into view whole: the
+// window moves to its start, or, when it starts there already, grows. False when it cannot.
+bool makeRoom(Tokenizer* t, int at) {
+    if (at > 0) {
+        refill(t, at);
+        return true;
+    }
+    if (!growWindow(t)) return false;
+    refill(t, 0);
+    return true;
 }
 
 bool atLineStart(const Tokenizer* t, int index) {
@@ -356,6 +416,13 @@ bool scanInclude(Tokenizer* t, int at) {
         parserSetErrorFlag();
         return true;
     }
+    if (t->includes >= kTokenizerIncludeCountMax) {
+        ErrorFilenamef(s->path, "Tokenizer: too many include files, %s not read in %s, line %i\n", name,
+                       s->path, s->runningLine);
+        parserSetErrorFlag();
+        return true;
+    }
+    ++t->includes;
     TokenizerSource* child = nullptr;
     OpenResult r = openFileSource(name, &child);
     if (r == OpenResult::Empty) return true;   // nothing to read in it
@@ -383,9 +450,8 @@ bool scan(Tokenizer* t) {
             if (t->valid == 0) {
                 if (t->quoteStartsHere) {
                     t->quoteStartsHere = false;
-                    ErrorFilenamef(t->source->path, "Tokenizer: no end of string found in %s\n",
-                                   tokenizerLocation(t));
-                    parserSetErrorFlag();
+                    t->scannedLine = t->source->runningLine;
+                    reportNoEndOfString(t);
                 }
                 if (popSource(t)) continue;
                 t->inComment = false;
@@ -396,8 +462,18 @@ bool scan(Tokenizer* t) {
             // The previous token ended at this string's opening quote.
             t->quoteStartsHere = false;
             if (t->pos > kTokenizerQuotedLimit) refill(t, t->pos);
-            t->source->tokenLine = t->source->runningLine;
-            if (scanQuoted(t, t->pos)) return true;
+            t->scannedLine = t->source->runningLine;
+            Scan r = scanQuoted(t, t->pos);
+            if (r == Scan::Found) return true;
+            if (r == Scan::NeedRoom) {
+                // The window moves to the text; its opening quote stays behind the position.
+                if (makeRoom(t, t->pos)) {
+                    t->quoteStartsHere = true;
+                    continue;
+                }
+                reportNoEndOfString(t);
+                t->pos = t->valid;
+            }
             continue;
         }
         if (t->inComment) {
@@ -436,8 +512,13 @@ bool scan(Tokenizer* t) {
                 refill(t, at);
                 at = 0;
             }
-            t->source->tokenLine = t->source->runningLine;
-            if (scanQuoted(t, at + 1)) return true;
+            t->scannedLine = t->source->runningLine;
+            Scan r = scanQuoted(t, at + 1);
+            if (r == Scan::Found) return true;
+            if (r == Scan::NeedRoom && !makeRoom(t, at)) {
+                reportNoEndOfString(t);
+                t->pos = t->valid;
+            }
             continue;
         }
         if (c == '<' && (next == '<' || next == '&')) {
@@ -445,9 +526,19 @@ bool scan(Tokenizer* t) {
                 refill(t, at);
                 at = 0;
             }
-            t->source->tokenLine = t->source->runningLine;
-            bool ok = next == '<' ? scanMultiLine(t, at) : scanEscaped(t, at);
-            if (ok) return true;
+            TokenizerSource* s = t->source;
+            t->scannedLine = s->runningLine;
+            int lines = s->runningLine;
+            int64_t lastLineFeed = s->lastLineFeed;
+            Scan r = next == '<' ? scanMultiLine(t, at) : scanEscaped(t, at);
+            if (r == Scan::Found) return true;
+            if (windowFull(t) && makeRoom(t, at)) {
+                // Scanned again from its start: the line feeds inside count once.
+                s->runningLine = lines;
+                s->lastLineFeed = lastLineFeed;
+                continue;
+            }
+            reportUnclosed(t);
             continue;
         }
         if (c == '#' || (c == '/' && next == '/')) {
@@ -461,15 +552,12 @@ bool scan(Tokenizer* t) {
         }
 
         // A plain token.
-        t->source->tokenLine = t->source->runningLine;
+        t->scannedLine = t->source->runningLine;
         int end = at;
         while (!endsPlain(static_cast<unsigned char>(t->window[end]))) ++end;
         if (end >= t->valid && windowFull(t)) {
-            if (at > 0) {
-                refill(t, at);   // read it whole from the window's start
-                continue;
-            }
-            ErrorFilenamef(t->source->path, "Tokenizer: token too long in %s\n", tokenizerLocation(t));
+            if (makeRoom(t, at)) continue;   // read it whole from the window's start
+            ErrorFilenamef(t->source->path, "Tokenizer: token too long in %s\n", scanLocation(t));
             parserSetErrorFlag();
             t->pos = t->valid;
             continue;
@@ -516,7 +604,8 @@ Tokenizer* tokenizerCreateFile(const char* path, bool quiet) {
     case OpenResult::Unicode: return nullptr;
     }
     auto* t = new (std::nothrow) Tokenizer;
-    if (!t) {
+    if (!t || !allocateWindow(t, kTokenizerWindowSize)) {
+        delete t;
         destroySource(s);
         return nullptr;
     }
@@ -531,7 +620,10 @@ Tokenizer* TokenizerCreateString(const char* text, int length) {
         return nullptr;
     }
     auto* t = new (std::nothrow) Tokenizer;
-    if (!t) return nullptr;
+    if (!t || !allocateWindow(t, kTokenizerWindowSize)) {
+        delete t;
+        return nullptr;
+    }
     auto* s = new TokenizerSource;
     s->isString = true;
     s->text = text;
@@ -569,6 +661,7 @@ const char* tokenizerGet(Tokenizer* t, bool ignoreLineBreaks) {
     }
     t->pos = t->tokenEnd;
     t->haveToken = false;
+    t->source->tokenLine = t->scannedLine;
     t->partOffset = 0;
     t->lineBreakPassed = t->lineBreakPending;
     t->quoteStartsHere = t->quotePending;
@@ -622,6 +715,10 @@ const char* tokenizerGetPart(Tokenizer* t, int* length) {
         t->partOffset += n;
     }
     return part;
+}
+
+bool tokenizerCurrentIsString(Tokenizer* t) {
+    return tokenizerPeek(t, true) && t->kind != TokenKind::Plain;
 }
 
 // ---- Places and settings ----

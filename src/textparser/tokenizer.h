@@ -14,6 +14,9 @@ struct Tokenizer;
 inline constexpr int kTokenizerWindowSize = 24000;
 // A string source copies at most this much a refill (one byte less than a file read).
 inline constexpr int kTokenizerStringCopyMax = 23999;
+// A single token longer than the window (a long text value, a large raw block) doubles the
+// window until it fits, up to this size; a longer one is reported as too long.
+inline constexpr int kTokenizerWindowMax = 8 << 20;
 // A scan that starts past this index moves the window first, so that at least 302 bytes of a
 // token are in view.
 inline constexpr int kTokenizerScanLimit = 23698;
@@ -26,6 +29,9 @@ inline constexpr int kTokenizerLocationSize = 272;
 // Includes deeper than this are refused: a file that includes itself would otherwise hold one
 // open file per level until the process runs out of them.
 inline constexpr int kTokenizerIncludeDepthMax = 64;
+// And a tokenizer follows at most this many include directives: a file that includes itself
+// twice would otherwise be read 2^64 times within the depth limit.
+inline constexpr int kTokenizerIncludeCountMax = 4096;
 
 // The end-of-line token. Readers compare the pointer they get with it.
 extern const char kTokenizerEndOfLine[];
@@ -56,13 +62,17 @@ const char* tokenizerPeekPart(Tokenizer* tokenizer, int* length);
 // As tokenizerPeekPart; moves on to the next part, or consumes the token (line-aware) with its
 // last part.
 const char* tokenizerGetPart(Tokenizer* tokenizer, int* length);
+// True when the current token is a quoted, multi-line or escaped string: its text is never a
+// parenthesis of a function call, whatever it holds.
+bool tokenizerCurrentIsString(Tokenizer* tokenizer);
 
 // Path of the current source ("" for a string).
 const char* tokenizerFileName(const Tokenizer* tokenizer);
-// "path, line n" of the current token, in one buffer shared by every tokenizer.
+// "path, line n" of the token line, in one buffer shared by every tokenizer.
 const char* tokenizerLocation(const Tokenizer* tokenizer);
-// The line of the current token (1 for the first line), and whether the current source is a
-// file rather than a string (records read from text take their line only from files).
+// The token line: the line of the last token consumed (1 before the first), so that a token
+// peeked on the next line does not move it. And whether the current source is a file rather
+// than a string (records read from text take their line only from files).
 int tokenizerLine(const Tokenizer* tokenizer);
 bool tokenizerReadsFile(const Tokenizer* tokenizer);
 

@@ -199,8 +199,22 @@ constexpr TokenOps kStashOps = {
     .copy = stashCopy,
 };
 
-// LINK, REFERENCE, FUNCTIONCALL, UNPARSED and EMBEDDEDSTRUCT have only their field meanings
-// so far: their other slots give the neutral results until their handlers fill them.
+// Nested records: every operation hands the record to the nested table's own.
+constexpr TokenOps kStructOps = {
+    .setdefault = structSetDefault,
+    .destroy = structDestroy,
+    .parse = structParse,
+    .writetext = structWriteText,
+    .compare = structCompare,
+    .memsize = structMemSize,
+    .layout = structLayout,
+    .copyalloc = structCopyAlloc,
+    .copy = structCopy,
+    .byteswap = structByteSwap,
+};
+
+// LINK, REFERENCE, FUNCTIONCALL and UNPARSED have only their field meanings so far: their
+// other slots give the neutral results until their handlers fill them.
 constexpr TokenTypeInfo kTokenTypes[kTokenTypeCount] = {
     {TOK_IGNORE, 0, {}, fieldMeaningIgnore, nullptr, withParse(kNoOps, ignoreParse)},
     {TOK_START, 0, {}, fieldMeaningIgnore, nullptr, kNoOps},
@@ -357,7 +371,7 @@ constexpr TokenTypeInfo kTokenTypes[kTokenTypeCount] = {
      {"EMBEDDEDSTRUCT", nullptr, nullptr, "OPTIONALSTRUCT", nullptr, "STRUCT"},
      fieldMeaningStruct,
      nullptr,
-     kNoOps},
+     kStructOps},
     {TOK_STASHTABLE_X,
      0x8,
      {nullptr, nullptr, nullptr, "STASHTABLE"},

@@ -279,4 +279,24 @@ void currentFilePreRead(const ParseTableRow* table, int row, void* rec, Tokenize
 // Aligns *offset to a pointer and gives the row that offset (layout of every pointer field).
 void pointerSlotLayout(ParseTableRow* table, int row, uint32_t* offset);
 
+// ---- Nested records: EMBEDDEDSTRUCT, OPTIONALSTRUCT, STRUCT (tpstruct.cpp) ----
+
+// Records read from text nest at most this deep; a deeper one is reported and not read.
+inline constexpr int kStructNestingMax = 128;
+
+void structSetDefault(const ParseTableRow* table, int row, void* rec, int elem);
+void structDestroy(const ParseTableRow* table, int row, void* rec, int elem);
+int structParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                ParserUnknownTokenFn cb);
+void structWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                     int elem, int show, int indent, uint32_t include, uint32_t exclude);
+int structCompare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+size_t structMemSize(const ParseTableRow* table, int row, const void* rec, int elem);
+void structLayout(ParseTableRow* table, int row, uint32_t* offset);
+void structCopyAlloc(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+                     StructAllocator allocator, void* context);
+void structCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+                StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+void structByteSwap(const ParseTableRow* table, int row, void* rec, int elem);
+
 }  // namespace tp

@@ -19,6 +19,7 @@
 #include "support/child.h"
 #include "support/settingsfolder.h"
 #include "support/testutil.h"
+#include "clientrun.h"
 #include "servicedoubles.h"
 
 #include <gtest/gtest.h>
@@ -205,13 +206,30 @@ TEST(VtrClient, StartsWithEachPermittedForm) {
                               Words{"demos/x.vtrdemo"}}) {
         Words argv = {VTR_CLIENT_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        auto r = vtrtest::runProcess(argv, dir.path(), kHeadless);
+        auto r = apptest::runClientThroughLoop(argv, dir.path(), kHeadless);
         EXPECT_EQ(r.exitCode, 0) << args[0];
         EXPECT_EQ(r.err, "") << args[0];
         EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
     }
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), kHeadless);
-    EXPECT_NE(r.out.find("Application: Sample\n"), std::string::npos) << r.out;
+    // "-project" names the application, and with it the client's own settings key.
+    Words env = kHeadless;
+    env.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
+    auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-project", "Sample"}, dir.path(), env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string stored = apptest::storedUserSettings(dir.file("config"));
+    EXPECT_NE(stored.find(R"(["SOFTWARE\\Quillan\\Sample"])"), std::string::npos) << stored;
+    EXPECT_NE(stored.find(R"("GameProgress"=sz:"game_mainLoop")"), std::string::npos) << stored;
+}
+
+// Without a desktop the client says so and ends with 0 rather than running unseen.
+TEST(VtrClient, WithoutADesktopItSaysSoAndEnds) {
+    vtrtest::TempDir dir;
+    auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-quillan"}, dir.path(),
+                                           {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("no desktop to show windows on"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Couldn't Create Window"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Done loading."), std::string::npos) << r.out;
 }
 
 // A cut that took "-project NAME" away was refused as a start without the launcher.
@@ -226,13 +244,14 @@ TEST(VtrClient, ACommandLineCutShortSaysSo) {
     EXPECT_EQ(r.out.find("Running"), std::string::npos);
 
     // Permitted all the same: one line, and the start goes on.
-    r = vtrtest::runProcess({VTR_CLIENT_PATH, "-quillan", "-a", "-b"}, dir.path(), kHeadless);
+    r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-quillan", "-a", "-b"}, dir.path(), kHeadless);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.err.find("its last 2 argument(s) are left out"), std::string::npos) << r.err;
 }
 
 // A FIFO named "cmdline.txt" held the client in open() for ever; it, a folder of that name and
-// a file that cannot be read are skipped with one line. The timeout turns a hang into a failure.
+// a file that cannot be read are skipped with one line. The run's time limit turns a hang into
+// a failure.
 TEST(VtrClient, ACmdlineTxtThatCannotBeReadIsSkippedWithOneLine) {
     for (const char* kind : {"fifo", "folder", "unreadable"}) {
         vtrtest::TempDir dir;
@@ -244,7 +263,7 @@ TEST(VtrClient, ACmdlineTxtThatCannotBeReadIsSkippedWithOneLine) {
             ASSERT_EQ(chmod(path.c_str(), 0), 0);
             if (access(path.c_str(), R_OK) == 0) continue;   // root reads it anyway
         }
-        auto r = vtrtest::runProcess({"/usr/bin/timeout", "20", VTR_CLIENT_PATH, "-quillan"}, dir.path(), kHeadless);
+        auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-quillan"}, dir.path(), kHeadless);
         EXPECT_EQ(r.exitCode, 0) << kind;
         const std::string line = "cmdline.txt cannot be read: its arguments are not used\n";
         EXPECT_EQ(r.err.substr(0, line.size()), line) << kind;
@@ -256,12 +275,14 @@ TEST(VtrClient, ACmdlineTxtThatCannotBeReadIsSkippedWithOneLine) {
 TEST(VtrClient, ReadsCmdlineTxtFromTheGameFolder) {
     vtrtest::TempDir dir;
     dir.write("cmdline.txt", "-project FromFile\nnoExceptionHandler\n");
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-extra"}, dir.path(), kHeadless);
+    Words env = kHeadless;
+    env.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
+    auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-extra"}, dir.path(), env);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_NE(r.out.find("Application: FromFile\n"), std::string::npos) << r.out;
-    // The file's words come first, then the real command line.
-    EXPECT_NE(r.out.find("Argument 1: -project\nArgument 2: FromFile\nArgument 3: -extra\n"),
-              std::string::npos) << r.out;
+    std::string stored = apptest::storedUserSettings(dir.file("config"));
+    EXPECT_NE(stored.find(R"(["SOFTWARE\\Quillan\\FromFile"])"), std::string::npos) << stored;
+    // The file's words come first, then the real command line: so their commands run.
+    EXPECT_NE(r.out.find("\nproject FromFile\nextra 1\n"), std::string::npos) << r.out;
 }
 #endif
 
@@ -671,7 +692,8 @@ namespace {
 vtrtest::ProcessResult runClient(const Words& args, const std::string& cwd, const std::string& config) {
     Words argv = {VTR_CLIENT_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
-    return vtrtest::runProcess(argv, cwd, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy", "XDG_CONFIG_HOME=" + config});
+    return apptest::runClientThroughLoop(
+        argv, cwd, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy", "XDG_CONFIG_HOME=" + config});
 }
 
 TEST(VtrClient, QuillanAloneStartsAndOptionsBecomeCommands) {

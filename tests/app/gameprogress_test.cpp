@@ -10,6 +10,7 @@
 #include "system/registry.h"
 #include "support/child.h"
 #include "support/settingsfolder.h"
+#include "clientrun.h"
 #include "servicedoubles.h"
 
 #include <gtest/gtest.h>
@@ -193,13 +194,13 @@ TEST(VtrClient, ACrashDuringLoadingIsReportedAtTheNextStart) {
     EXPECT_EQ(crashed.out.find("Done loading."), std::string::npos);
 
     // Without a desktop the prompt is a console line, answered No.
-    auto next = vtrtest::runProcess({VTR_CLIENT_PATH, "-quillan"}, dir.path(), env);
+    auto next = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-quillan"}, dir.path(), env);
     EXPECT_EQ(next.exitCode, 0) << next.err;
     EXPECT_NE(next.out.find("CrashDialogTitle: CrashPromptSafeMode\n"), std::string::npos) << next.out;
     EXPECT_NE(next.out.find("Done loading."), std::string::npos);
 
     // That run got through its steps: the one after it asks nothing.
-    auto third = vtrtest::runProcess({VTR_CLIENT_PATH, "-quillan"}, dir.path(), env);
+    auto third = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-quillan"}, dir.path(), env);
     EXPECT_EQ(third.out.find("CrashDialogTitle"), std::string::npos) << third.out;
 }
 

@@ -151,12 +151,16 @@ TEST_F(WindowProcedure, GammaWaitsWhileInactiveAndDeactivationRestoresTheDesktop
 }
 
 TEST_F(WindowProcedure, TheCloseButtonAsksTheQuitRequestAndKeepsTheWindow) {
-    static int quits = 0;
-    quits = 0;
-    svcSetConnections({.quitRequest = [] { ++quits; }});
+    static int quits = 0, aborts = 0;
+    quits = aborts = 0;
+    svcSetConnections({.quitRequest = [](bool abort) {
+        ++quits;
+        aborts += abort;
+    }});
     PlatEvent close = event(PlatEventKind::Close);
     winProcessEvent(&close);
     EXPECT_EQ(quits, 1);
+    EXPECT_EQ(aborts, 0);
     EXPECT_NE(g_gameWindow.window, nullptr);
 }
 

@@ -21,7 +21,7 @@ void say(const char* step) {
 
 void installSteps() {
     svcSetConnections({
-        .quitRequest = [] { say("quit"); },
+        .quitRequest = [](bool) { say("quit"); },
         .writeResume = [] { say("resume"); },
         .saveSettings = [] { say("settings"); },
         .disconnectMap = [] { say("map"); },

@@ -1,7 +1,10 @@
 // The shared heap's allocator over memory of the test's own: chunk sizes and alignment, a
 // random workload checked against what it wrote, growth by whole granules, the integrity
-// aborts, and the realloc, memalign, independent and settings entry points.
+// aborts, the realloc, memalign, independent and settings entry points, and the checks of a
+// state other clients wrote.
 #include "core/sharedalloc.h"
+
+#include "core/sharedrange.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +66,13 @@ protected:
         g_arena = nullptr;
     }
 
+    bool sound() const { return sharedCheckSpace(state_, ranges_, 1); }
+    bool inUse(const void* p, std::size_t bytes) const {
+        return sharedCheckInUse(state_, p, bytes, ranges_, 1);
+    }
+
     Arena arena_{10 * kSharedAllocGranularity};
+    SharedRange ranges_[1] = {{uintptr_t(arena_.base()), 10 * kSharedAllocGranularity}};
     SharedHeapState* state_ = nullptr;
 };
 
@@ -150,6 +159,12 @@ TEST_F(SharedAlloc, ARandomWorkloadKeepsEveryBlockIntact) {
         if (b.size) p[b.size - 1] = uint8_t(b.fill + b.size - 1);
     };
     for (int op = 0; op < 6000; ++op) {
+        // Whatever the workload made, the check of a state others wrote takes it.
+        if (op % 500 == 0) {
+            ASSERT_TRUE(sound()) << op;
+            for (const auto& [p, b] : live)
+                ASSERT_TRUE(inUse(p, b.size)) << op;
+        }
         unsigned what = rng() % 10;
         if (what < 5 || live.empty()) {
             Block b{pickSize(), uint8_t(rng())};
@@ -188,6 +203,7 @@ TEST_F(SharedAlloc, ARandomWorkloadKeepsEveryBlockIntact) {
     }
     for (const auto& [p, b] : live)
         sharedFree(state_, p);
+    EXPECT_TRUE(sound());
     // Everything freed comes together again into one top chunk over all the pages.
     std::size_t pages = arena_.requests().size();
     EXPECT_NE(sharedMalloc(sharedFootprint(state_) - 65536, state_), nullptr);
@@ -334,6 +350,94 @@ TEST_F(SharedAlloc, SettingsAreCheckedBeforeTheyAreTaken) {
     EXPECT_EQ(sharedMallopt(int(kSharedAllocTrimThreshold), kSharedMalloptTrimThreshold), 1);
 }
 
+// A chunk's head: its size and flags, the word before its memory.
+std::size_t& headOf(void* p) {
+    return static_cast<std::size_t*>(p)[-1];
+}
+// A free chunk's first link, in its memory.
+uintptr_t& linkOf(void* p) {
+    return *static_cast<uintptr_t*>(p);
+}
+
+TEST_F(SharedAlloc, AStateOtherClientsDamagedIsRefused) {
+    // Free chunks in a small bin, in a tree bin with a ring of two and as the designated
+    // victim, over two segments. Freed chunks have chunks in use on both sides.
+    void* used[12];
+    for (int i = 0; i < 12; ++i)
+        used[i] = sharedMalloc(i % 2 ? 100 : 2000, state_);
+    arena_.leaveGaps(true);
+    ASSERT_NE(sharedMalloc(kSharedAllocGranularity, state_), nullptr);
+    for (int i : {1, 3, 6, 10})
+        sharedFree(state_, used[i]);
+    ASSERT_NE(sharedMalloc(40, state_), nullptr);  // splits used[3]: the rest is the victim
+    void* small = used[1];
+    void* large = used[6];
+    void* ring = used[10];
+    ASSERT_TRUE(sound());
+
+    void* live = used[4];
+    auto word = [](void* p, int n) { return &static_cast<uintptr_t*>(p)[n]; };
+    struct Case {
+        const char* damage;
+        uintptr_t* word;
+        uintptr_t value;
+    };
+    const Case cases[] = {
+        {"a bin link leaving the heap", &linkOf(small), 0x1000},
+        {"a bin link into the middle of a chunk", &linkOf(small), uintptr_t(live) + 48},
+        {"a bin link to a chunk in use", &linkOf(small), uintptr_t(live) - 16},
+        {"a trie child that is its parent", word(large, 2), uintptr_t(large) - 16},
+        {"a ring link back that leads elsewhere", word(ring, 1), uintptr_t(small) - 16},
+        {"a size past the segment", &headOf(live), (std::size_t(1) << 40) | 3},
+        {"a size that misses the next chunk", &headOf(live), headOf(live) + 16},
+        {"an unaligned size", &headOf(live), headOf(live) + 8},
+        {"a chunk in use marked free and in no bin", &headOf(live), headOf(live) & ~2u},
+        {"a free chunk marked in use", &headOf(large), headOf(large) | 2},
+        {"a chunk with a system request of its own inside a segment", &headOf(live),
+         headOf(live) | 4},
+    };
+    for (const Case& c : cases) {
+        uintptr_t kept = *c.word;
+        *c.word = c.value;
+        EXPECT_FALSE(sound()) << c.damage;
+        *c.word = kept;
+    }
+    EXPECT_TRUE(sound());
+
+    // The ranges must hold everything: the far segment lies outside this one.
+    const SharedRange pageZero = {uintptr_t(arena_.base()), kSharedAllocGranularity};
+    EXPECT_FALSE(sharedCheckSpace(state_, &pageZero, 1));
+    EXPECT_FALSE(sharedCheckSpace(nullptr, ranges_, 1));
+    EXPECT_FALSE(sharedCheckSpace(
+        reinterpret_cast<SharedHeapState*>(reinterpret_cast<char*>(state_) + 8), ranges_, 1));
+}
+
+TEST_F(SharedAlloc, OnlyMemoryInUseWithRoomPassesAsABlocksData) {
+    void* a = sharedMalloc(100, state_);
+    void* b = sharedMalloc(5000, state_);
+    void* freed = sharedMalloc(300, state_);
+    sharedFree(state_, freed);
+    ASSERT_TRUE(sound());
+    struct Case {
+        const void* p;
+        std::size_t bytes;
+        bool passes;
+    };
+    const Case cases[] = {
+        {a, 100, true},
+        {a, sharedUsableSize(a), true},
+        {a, sharedUsableSize(a) + 1, false},
+        {b, 5000, true},
+        {freed, 0, false},
+        {static_cast<char*>(b) + 16, 16, false},  // inside a chunk
+        {static_cast<char*>(a) + 1, 0, false},
+        {nullptr, 0, false},
+        {reinterpret_cast<void*>(0x1000), 0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(inUse(c.p, c.bytes), c.passes) << c.p << " " << c.bytes;
+}
+
 TEST_F(SharedAlloc, LargeRequestsGetRequestsOfTheirOwnUnlessTracked) {
     ASSERT_EQ(sharedMallopt(1 << 20, kSharedMalloptOwnMappingThreshold), 1);
     constexpr std::size_t kLarge = 20 << 20;  // more than the top holds
@@ -341,6 +445,10 @@ TEST_F(SharedAlloc, LargeRequestsGetRequestsOfTheirOwnUnlessTracked) {
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(arena_.requests().size(), 2u);
     EXPECT_GE(sharedUsableSize(own), kLarge);
+    // Outside every segment, with its fence after it.
+    EXPECT_TRUE(inUse(own, kLarge));
+    EXPECT_FALSE(inUse(own, sharedUsableSize(own) + 1));
+    EXPECT_TRUE(sound());
     std::size_t footprint = sharedFootprint(state_);
     sharedFree(state_, own);  // cannot be given back: the next one needs a request again
     EXPECT_EQ(sharedFootprint(state_), footprint);

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -295,7 +297,7 @@ TEST(SharedHeap, TheLockWaitsForAnotherClient) {
         std::fprintf(stderr, "holding\n");
         shmtest::waitForParent();
         sharedHeapUnlock();
-        shmtest::waitForParent();   // its pages live while it does
+        shmtest::waitForParent();  // its pages live while it does
         return 0;
     });
     ASSERT_TRUE(holder.waitForErr("holding"));
@@ -312,6 +314,160 @@ TEST(SharedHeap, TheLockWaitsForAnotherClient) {
     holder.write("bye\n");
     EXPECT_EQ(w.out, "result=0\n") << w.err;
     EXPECT_EQ(holder.finish().exitCode, 0);
+}
+
+// A chunk of the heap that is free and in a bin, with a chunk in use after it; under the lock.
+void* binnedFreeChunk() {
+    void* freed = sharedHeapMalloc(100);
+    sharedHeapMalloc(100);
+    sharedHeapFree(freed);
+    return freed;
+}
+
+// Writes over the first link of a free chunk, as a stray write of a client would.
+void damageAFreeChunk(SharedHeapBlock*) {
+    *static_cast<uintptr_t*>(binnedFreeChunk()) = 0x1000;
+}
+
+// The next client to use "Powers" after another left the heap damaged: refused, with the reason
+// said, and nothing of the heap is used any more.
+int useDamagedHeap() {
+    SharedHeapBlock* block = nullptr;
+    CHILD_CHECK(sharedHeapAcquireEx(&block, "Powers", HERE) == kSharedHeapUnavailable);
+    CHILD_CHECK(!sharedHeapIsEnabled() && !sharedHeapIsLocked());
+    CHILD_CHECK(sharedHeapAcquireEx(&block, "Other", HERE) == kSharedHeapUnavailable);
+    sharedHeapLock("after", HERE);
+    CHILD_CHECK(sharedHeapMalloc(10) == nullptr);
+    sharedHeapUnlock();
+    sharedHeapDump();
+    return 0;
+}
+
+TEST(SharedHeap, AHeapAnotherClientDamagedIsRefusedAndLeftAlone) {
+    SharedScope scope;
+    struct Case {
+        const char* damage;
+        void (*apply)(SharedHeapBlock* block);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"data outside the pages",
+         [](SharedHeapBlock* b) { b->data = reinterpret_cast<void*>(0x1000); },
+         "the shared block \"Powers\" is damaged"},
+        {"data inside another chunk",
+         [](SharedHeapBlock* b) { b->data = static_cast<char*>(b->data) + 16; },
+         "the shared block \"Powers\" is damaged"},
+        {"data larger than its chunk", [](SharedHeapBlock* b) { b->size = 5000; },
+         "the shared block \"Powers\" is damaged"},
+        {"a name without its end",
+         [](SharedHeapBlock* b) { std::memset(b->name, 'x', sizeof b->name); },
+         "the shared heap's block table is damaged"},
+        {"a free chunk's link", damageAFreeChunk, "the shared heap's allocator is damaged"},
+    };
+    for (const Case& c : cases) {
+        Child keeper([&] {
+            if (int failed = makeBlock("Powers", 1000, "from the first client")) return failed;
+            SharedHeapBlock* block = nullptr;
+            CHILD_CHECK(sharedHeapAcquireEx(&block, "Powers", HERE) == kSharedHeapAttached);
+            sharedHeapLock("damage", HERE);
+            c.apply(block);
+            sharedHeapUnlock();
+            std::fprintf(stderr, "damaged\n");
+            shmtest::waitForParent();  // its pages live while it does
+            return 0;
+        });
+        ASSERT_TRUE(keeper.waitForErr("damaged")) << c.damage;
+        ProcessResult r = runChild(useDamagedHeap);
+        EXPECT_EQ(r.exitCode, 0) << c.damage << r.err;
+        EXPECT_NE(r.err.find(std::string("Shared heap disabled: ") + c.reason), std::string::npos)
+            << c.damage << r.err;
+        EXPECT_NE(r.out.find("No shared heap MSPACE"), std::string::npos) << c.damage;
+        EXPECT_EQ(keeper.finish().exitCode, 0) << c.damage;
+    }
+}
+
+TEST(SharedHeap, AfterAClientDiedHoldingTheLockTheHeapIsCheckedAgain) {
+    SharedScope scope;
+    for (bool damaged : {false, true}) {
+        Child keeper([] {
+            if (int failed = makeBlock("Powers", 1000, "kept")) return failed;
+            std::fprintf(stderr, "made\n");
+            shmtest::waitForParent();
+            return 0;
+        });
+        ASSERT_TRUE(keeper.waitForErr("made"));
+        // Attached and checked before the other client dies.
+        Child user([] {
+            SharedHeapBlock* block = nullptr;
+            CHILD_CHECK(sharedHeapAcquireEx(&block, "Powers", HERE) == kSharedHeapAttached);
+            std::fprintf(stderr, "attached\n");
+            shmtest::waitForParent();
+            std::printf("result=%d\n", sharedHeapAcquireEx(&block, "Powers", HERE));
+            return 0;
+        });
+        ASSERT_TRUE(user.waitForErr("attached"));
+        ProcessResult died = runChild([damaged] {
+            SharedHeapBlock* block = nullptr;
+            CHILD_CHECK(sharedHeapAcquireEx(&block, "Powers", HERE) == kSharedHeapAttached);
+            sharedHeapLock("dying", HERE);
+            if (damaged) damageAFreeChunk(block);
+            std::_Exit(0);  // with the lock held, halfway through a change
+        });
+        ASSERT_EQ(died.exitCode, 0) << died.err;
+        user.write("go\n");
+        ProcessResult u = user.finish();
+        keeper.write("bye\n");
+        EXPECT_EQ(keeper.finish().exitCode, 0);
+        EXPECT_NE(u.err.find("A process crashed while holding the shared memory mutex "
+                             "\"sharedHeapMemoryManagerMutex\", incorrect behavior may occur"),
+                  std::string::npos)
+            << u.err;
+        EXPECT_EQ(u.out, damaged ? "result=2\n" : "result=0\n") << u.err;
+        if (damaged) {
+            EXPECT_NE(u.err.find("Shared heap disabled: the shared heap's allocator is damaged"),
+                      std::string::npos)
+                << u.err;
+        }
+    }
+}
+
+TEST(SharedHeap, ATableAnotherClientChangedIsCheckedAgain) {
+    SharedScope scope;
+    Child keeper([] {
+        if (int failed = makeBlock("Powers", 1000, "kept")) return failed;
+        std::fprintf(stderr, "made\n");
+        shmtest::waitForParent();
+        return 0;
+    });
+    ASSERT_TRUE(keeper.waitForErr("made"));
+    Child user([] {
+        SharedHeapBlock* block = nullptr;
+        CHILD_CHECK(sharedHeapAcquireEx(&block, "Powers", HERE) == kSharedHeapAttached);
+        std::fprintf(stderr, "attached\n");
+        shmtest::waitForParent();
+        std::printf("result=%d\n", sharedHeapAcquireEx(&block, "Other", HERE));
+        return 0;
+    });
+    ASSERT_TRUE(user.waitForErr("attached"));
+    // Another client adds a block, and leaves a name without its end.
+    ProcessResult changed = runChild([] {
+        SharedHeapBlock* block = nullptr;
+        CHILD_CHECK(sharedHeapAcquireEx(&block, "Powers", HERE) == kSharedHeapAttached);
+        if (int failed = makeBlock("Fresh", 10, "new")) return failed;
+        sharedHeapLock("damage", HERE);
+        std::memset(block->name, 'x', sizeof block->name);
+        sharedHeapUnlock();
+        return 0;
+    });
+    ASSERT_EQ(changed.exitCode, 0) << changed.err;
+    user.write("go\n");
+    ProcessResult u = user.finish();
+    keeper.write("bye\n");
+    EXPECT_EQ(keeper.finish().exitCode, 0);
+    EXPECT_EQ(u.out, "result=2\n") << u.err;
+    EXPECT_NE(u.err.find("Shared heap disabled: the shared heap's block table is damaged"),
+              std::string::npos)
+        << u.err;
 }
 
 TEST(SharedHeap, SelfTestAndDump) {

@@ -1,5 +1,7 @@
 // Threads of one client using the shared heap at once: the heap's lock keeps them apart as it
-// keeps processes apart, and every reference they take is given back.
+// keeps processes apart, and every reference they take is given back. The client is a forked
+// child, as in the other shared-memory tests, so that this program's own state stays untouched
+// for the tests after it.
 #include "core/sharedheap.h"
 
 #include "shmtestutil.h"
@@ -29,8 +31,7 @@ constexpr uintptr_t kHeapAddress = 0x007000000000;
 constexpr uintptr_t kHeapAddress = kSharedMemoryDefaultAddress;
 #endif
 
-TEST(SharedHeapThreads, ThreadsAcquireAndReleaseTheSameNamesSafely) {
-    shmtest::SharedScope scope;
+int threadsAcquireAndRelease() {
     sharedMemorySetDesiredAddress(kHeapAddress);
     constexpr int kThreads = 4;
     constexpr int kRounds = 150;
@@ -68,19 +69,26 @@ TEST(SharedHeapThreads, ThreadsAcquireAndReleaseTheSameNamesSafely) {
     }
     for (std::thread& thread : threads)
         thread.join();
-    EXPECT_EQ(unavailable.load(), 0);
-    EXPECT_EQ(wrong.load(), 0);
-    EXPECT_EQ(made + attached, kThreads * kRounds);
-    EXPECT_GE(made.load(), kNames);
+    CHILD_CHECK(unavailable.load() == 0);
+    CHILD_CHECK(wrong.load() == 0);
+    CHILD_CHECK(made + attached == kThreads * kRounds);
+    CHILD_CHECK(made.load() >= kNames);
     // Every reference went back, so every name is gone.
     for (int i = 0; i < kNames; ++i) {
         SharedHeapBlock* block = nullptr;
         std::string name = "block" + std::to_string(i);
-        EXPECT_EQ(sharedHeapAcquireEx(&block, name.c_str(), __FILE__, __LINE__),
-                  kSharedHeapFirstCaller);
+        CHILD_CHECK(sharedHeapAcquireEx(&block, name.c_str(), __FILE__, __LINE__) ==
+                    kSharedHeapFirstCaller);
         sharedHeapUnlock();
     }
-    EXPECT_FALSE(sharedHeapIsLocked());
+    CHILD_CHECK(!sharedHeapIsLocked());
+    return 0;
+}
+
+TEST(SharedHeapThreads, ThreadsAcquireAndReleaseTheSameNamesSafely) {
+    shmtest::SharedScope scope;
+    vtrtest::ProcessResult r = vtrtest::runChild(threadsAcquireAndRelease);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
 }  // namespace

@@ -92,6 +92,52 @@ TEST(SharedStringTables, EveryClientGetsTheSameCopyOfAName) {
     EXPECT_EQ(printedAddress(second.out, "name"), printedAddress(one.out, "name"));
 }
 
+TEST(SharedStringTables, DamagedTablesAreRefusedAndCallersKeepTheirOwn) {
+    SharedScope scope;
+    Child first([] {
+        StringTable* copy = strTableCopyToShared(names({"alpha", "Beta", "gamma"}), "SM_NAMES");
+        CHILD_CHECK(copy);
+        // The last text loses its end, as a stray write would take it.
+        reinterpret_cast<char*>(copy)[strTableGetPackedSize(copy) - 1] = 'x';
+        sharedStringTableInit(100);
+        sharedHeapLock("names", __FILE__, __LINE__);
+        CHILD_CHECK(sharedStringAdd("Fire Blast"));
+        // The record of "sharedStringTable" begins with its table.
+        SharedHeapBlock* block = nullptr;
+        CHILD_CHECK(sharedHeapAcquireEx(&block, kSharedStringTableName, __FILE__, __LINE__) ==
+                    kSharedHeapAttached);
+        *static_cast<uintptr_t*>(block->data) = 0x1000;
+        sharedHeapUnlock();
+        std::fprintf(stderr, "damaged\n");
+        shmtest::waitForParent();
+        return 0;
+    });
+    ASSERT_TRUE(first.waitForErr("damaged"));
+    ProcessResult second = runChild([] {
+        StringTable* own = names({"alpha", "Beta", "gamma"});
+        CHILD_CHECK(!strTableCopyToShared(own, "SM_NAMES"));
+        CHILD_CHECK(!strTableAcquireShared("SM_NAMES"));
+        sharedStringTableInit(100);
+        sharedHeapLock("names", __FILE__, __LINE__);
+        CHILD_CHECK(!sharedStringAdd("Fire Blast"));
+        sharedHeapUnlock();
+        // The heap itself is sound: other blocks are still shared.
+        CHILD_CHECK(sharedHeapIsEnabled());
+        CHILD_CHECK(strTableCopyToShared(names({"delta"}), "SM_OTHER"));
+        return 0;
+    });
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.err.find("The shared string table \"SM_NAMES\" is damaged; a private copy "
+                              "is used"),
+              std::string::npos)
+        << second.err;
+    EXPECT_NE(second.err.find("The shared string table \"sharedStringTable\" is damaged; names "
+                              "are not shared"),
+              std::string::npos)
+        << second.err;
+    EXPECT_EQ(first.finish().exitCode, 0);
+}
+
 TEST(SharedStringTables, WithoutTheHeapThereIsNothingShared) {
     SharedScope scope;
     ProcessResult r = runChild([] {

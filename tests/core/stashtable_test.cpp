@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/sharedrange.h"
 #include "core/strtable.h"
 
 namespace {
@@ -218,7 +219,7 @@ TEST(StashTable, AddressKeysHashTheWholePointer) {
         const void* key = reinterpret_cast<const void*>(high << 32 | 0x5A5A1000u);
         int at = -1, removed = -1;
         ASSERT_FALSE(stashFindIndex(t, key, sizeof(void*), &at, &removed));
-        homes.insert(at);   // an empty table: the probe stops at the key's first slot
+        homes.insert(at);  // an empty table: the probe stops at the key's first slot
     }
     EXPECT_GT(homes.size(), 48u);
     stashTableDestroy(t);
@@ -733,13 +734,169 @@ struct TwoSharedHeaps {
 };
 
 TEST(StashTable, BlocksGoBackToTheAllocatorThatGaveThem) {
-    static const StashSharedAllocator first{&TwoSharedHeaps::allocFirst, &TwoSharedHeaps::freeFirst};
-    static const StashSharedAllocator other{&TwoSharedHeaps::allocOther, &TwoSharedHeaps::freeOther};
+    static const StashSharedAllocator first{&TwoSharedHeaps::allocFirst,
+                                            &TwoSharedHeaps::freeFirst};
+    static const StashSharedAllocator other{&TwoSharedHeaps::allocOther,
+                                            &TwoSharedHeaps::freeOther};
     stashSetSharedAllocator(&first);
     StashTable shared = stringTable(0, kStashCreateSharedMemory);
     EXPECT_EQ(TwoSharedHeaps::firstLive, 2);  // record and slots
     stashSetSharedAllocator(&other);
     stashTableDestroy(shared);
     EXPECT_EQ(TwoSharedHeaps::firstLive, 0);
+    stashSetSharedAllocator(nullptr);
+}
+
+// ---- Tables in memory that other clients write ----
+
+namespace {
+
+// Shared memory of the test's own: consecutive pieces of one buffer that are never given back,
+// and the keys' texts back to back in another.
+struct ArenaHeap {
+    alignas(16) static inline uint8_t bytes[1 << 16];
+    static inline size_t used = 0;
+    static inline int released = 0;
+    static inline char texts[4096];
+    static inline size_t textsUsed = 0;
+    static void* allocate(size_t n) {
+        n = (n + 15) & ~size_t(15);
+        if (n > sizeof bytes - used) return nullptr;
+        void* p = bytes + used;
+        used += n;
+        return p;
+    }
+    static void release(void*) { ++released; }
+    static const char* keep(const std::string& text) {
+        char* p = texts + textsUsed;
+        std::memcpy(p, text.c_str(), text.size() + 1);
+        textsUsed += text.size() + 1;
+        return p;
+    }
+    // Every aligned word of the arena holding value.
+    static std::vector<uintptr_t*> wordsHolding(uintptr_t value) {
+        std::vector<uintptr_t*> found;
+        for (size_t at = 0; at + sizeof(uintptr_t) <= used; at += sizeof(uintptr_t)) {
+            auto* word = reinterpret_cast<uintptr_t*>(bytes + at);
+            if (*word == value) found.push_back(word);
+        }
+        return found;
+    }
+};
+
+using ElementCheck = bool (*)(const void* key, const void* value, const StashSharedCheck* check);
+bool checked(StashTable t, const SharedRange* ranges, size_t count,
+             ElementCheck element = nullptr) {
+    const StashSharedCheck check = {ranges, count, element, nullptr, nullptr};
+    return stashTableCheckShared(t, &check);
+}
+
+}  // namespace
+
+TEST(StashTable, ASharedTableIsCheckedBeforeAnotherClientUsesIt) {
+    static const StashSharedAllocator arena{&ArenaHeap::allocate, &ArenaHeap::release};
+    stashSetSharedAllocator(&arena);
+    ArenaHeap::used = ArenaHeap::textsUsed = 0;
+    StashTable t = stringTable(8, kStashCreateSharedMemory);
+    std::vector<const char*> keys;
+    for (int i = 0; i < 20; ++i) {  // rebuilt twice, with removed slots
+        keys.push_back(ArenaHeap::keep("Veraviri" + std::to_string(i)));
+        ASSERT_TRUE(stashAddInt(t, keys.back(), i, false));
+        if (i % 4 == 1) stashRemove(t, keys.back());
+    }
+    const char* last = ArenaHeap::keep("Roreduzaro");
+    ASSERT_TRUE(stashAddInt(t, last, 99, false));
+    const SharedRange ranges[2] = {{uintptr_t(ArenaHeap::bytes), ArenaHeap::used},
+                                   {uintptr_t(ArenaHeap::texts), ArenaHeap::textsUsed}};
+    const SharedRange* arenaRange = ranges;
+    EXPECT_TRUE(checked(t, ranges, 2));
+    EXPECT_FALSE(checked(t, ranges, 1));  // the keys lie outside
+
+    // A value check sees every live value.
+    static int values = 0;
+    values = 0;
+    auto countValue = [](const void*, const void*, const StashSharedCheck*) {
+        ++values;
+        return true;
+    };
+    EXPECT_TRUE(checked(t, ranges, 2, countValue));
+    EXPECT_EQ(values, int(stashGetValidElementCount(t)));
+    EXPECT_FALSE(checked(t, ranges, 2,
+                         [](const void*, const void*, const StashSharedCheck*) { return false; }));
+    // Neither the record nor the slots may lie in memory that is not in use.
+    const StashSharedCheck freed = {
+        ranges, 2, nullptr, [](const void*, size_t, const StashSharedCheck*) { return false; },
+        nullptr};
+    EXPECT_FALSE(stashTableCheckShared(t, &freed));
+
+    // The slots of the last rebuild are the newest words holding a key's address.
+    std::vector<uintptr_t*> holding = ArenaHeap::wordsHolding(uintptr_t(keys[3]));
+    ASSERT_FALSE(holding.empty());
+    uintptr_t* slotOfKey3 = holding.back();
+    struct Case {
+        const char* damage;
+        uintptr_t value;
+    };
+    const Case cases[] = {
+        {"a key outside the ranges", 0x1000},
+        {"a key that is another key, under the other's tag", uintptr_t(keys[4])},
+        {"no key in a live slot", 0},
+    };
+    for (const Case& c : cases) {
+        *slotOfKey3 = c.value;
+        EXPECT_FALSE(checked(t, ranges, 2)) << c.damage;
+        *slotOfKey3 = uintptr_t(keys[3]);
+    }
+    // The last key ends where its range does; without its zero it runs past it.
+    ArenaHeap::texts[ArenaHeap::textsUsed - 1] = 'x';
+    EXPECT_FALSE(checked(t, ranges, 2));
+    ArenaHeap::texts[ArenaHeap::textsUsed - 1] = 0;
+    EXPECT_TRUE(checked(t, ranges, 2));
+    EXPECT_FALSE(checked(t, nullptr, 0));
+    EXPECT_FALSE(checked(nullptr, arenaRange, 2));
+
+    // The shape moves with adds, removals and rebuilds, and only with them.
+    StashTableShape before = stashTableShape(t);
+    stashFindPointerReturn(t, keys[0]);
+    EXPECT_TRUE(stashTableShape(t) == before);
+    stashRemove(t, keys[0]);
+    EXPECT_FALSE(stashTableShape(t) == before);
+    before = stashTableShape(t);
+    stashAddInt(t, ArenaHeap::keep("Tisomara"), 1, false);
+    EXPECT_FALSE(stashTableShape(t) == before);
+    stashSetSharedAllocator(nullptr);
+
+    // Only tables of keys that are neither copied nor wide, made for sharing, pass.
+    const SharedRange everything = {0, SIZE_MAX};
+    for (uint32_t flags : {0u, kStashCreateSharedMemory | kStashCreateCopyKeys,
+                           kStashCreateSharedMemory | kStashCreateWideKeys}) {
+        StashTable other = stringTable(8, flags);
+        EXPECT_FALSE(checked(other, &everything, 1)) << flags;
+        stashTableDestroy(other);
+    }
+    StashTable ints = stashTableCreateInt(8, __FILE__, __LINE__);
+    EXPECT_FALSE(checked(ints, &everything, 1));
+    stashTableDestroy(ints);
+}
+
+TEST(StashTable, BlocksAnotherClientsAllocatorGaveGoBackThroughTheOneInstalledHere) {
+    static const StashSharedAllocator arena{&ArenaHeap::allocate, &ArenaHeap::release};
+    // Stands for the other client's allocator: an address that means nothing in this process.
+    static const StashSharedAllocator elsewhere{&TwoSharedHeaps::allocOther,
+                                                &TwoSharedHeaps::freeOther};
+    stashSetSharedAllocator(&arena);
+    ArenaHeap::used = ArenaHeap::textsUsed = 0;
+    ArenaHeap::released = 0;
+    StashTable t = stringTable(8, kStashCreateSharedMemory);
+    // The record names the allocator of its record and of its slots.
+    std::vector<uintptr_t*> named = ArenaHeap::wordsHolding(uintptr_t(&arena));
+    ASSERT_EQ(named.size(), 2u);
+    for (uintptr_t* word : named)
+        *word = uintptr_t(&elsewhere);
+    for (int i = 0; i < 10; ++i)  // a rebuild lets the old slots go
+        stashAddInt(t, ArenaHeap::keep("Veraviri" + std::to_string(i)), i, false);
+    EXPECT_EQ(ArenaHeap::released, 1);
+    stashTableDestroy(t);
+    EXPECT_EQ(ArenaHeap::released, 3);
     stashSetSharedAllocator(nullptr);
 }

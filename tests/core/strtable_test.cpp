@@ -181,6 +181,59 @@ TEST(StringTable, PackedCopyHoldsEveryTextInOneBlockAndStaysUsable) {
     strTableDestroy(empty);
 }
 
+TEST(StringTable, APackedCopyIsCheckedBeforeItIsReadInPlace) {
+    for (bool wide : {false, true}) {
+        StringTable* src = strTableCreate(kStrTableIndexed | (wide ? kStrTableWide : 0));
+        for (const char* text : {"Veraviri", "", "Roreduzaro", "Tisomara"}) {
+            if (wide) {
+                std::u16string w(text, text + std::strlen(text));
+                strTableAddIndexed(src, w.c_str());
+            } else {
+                strTableAddIndexed(src, text);
+            }
+        }
+        size_t packed = strTableGetPackedSize(src);
+        std::vector<uintptr_t> storage(packed / sizeof(uintptr_t) + 2);
+        auto* block = reinterpret_cast<uint8_t*>(storage.data());
+        StringTable* copy = strTableCopyToBlock(packed, block, src);
+        ASSERT_NE(copy, nullptr);
+        strTableDestroy(src);
+        EXPECT_FALSE(strTableCheckPacked(block, packed)) << "not marked read-only yet";
+        strTableSetReadOnly(copy);
+        ASSERT_TRUE(strTableCheckPacked(block, packed)) << wide;
+        EXPECT_FALSE(strTableCheckPacked(block, packed - 1));
+        EXPECT_FALSE(strTableCheckPacked(block + 8, packed - 8));
+        EXPECT_FALSE(strTableCheckPacked(nullptr, packed));
+
+        // The index is the only place holding the texts' addresses.
+        const char* third = strTableGetString(copy, 2);
+        uintptr_t* entry = nullptr;
+        for (uintptr_t& word : storage)
+            if (word == uintptr_t(third)) entry = &word;
+        ASSERT_NE(entry, nullptr);
+        struct Case {
+            const char* damage;
+            uintptr_t value;
+        };
+        const Case cases[] = {
+            {"a text inside another", uintptr_t(third) + 2},
+            {"a text outside the block", 0x1000},
+            {"the texts out of order", uintptr_t(strTableGetString(copy, 3))},
+        };
+        for (const Case& c : cases) {
+            *entry = c.value;
+            EXPECT_FALSE(strTableCheckPacked(block, packed)) << c.damage << " " << wide;
+            *entry = uintptr_t(third);
+        }
+        // The last text loses its terminator.
+        block[packed - 1] = 'x';
+        EXPECT_FALSE(strTableCheckPacked(block, packed)) << wide;
+        block[packed - 1] = 0;
+        EXPECT_TRUE(strTableCheckPacked(block, packed));
+        strTableDestroy(copy);
+    }
+}
+
 // ---- Serial form ----
 
 std::string serial(uint32_t count, uint32_t bytes, const std::string& texts) {

@@ -283,6 +283,38 @@ TEST_F(FileLayer, TruncateLocksAndLargeSeeks) {
     x_fclose(z);
 }
 
+// A read at an offset sees every byte written before it, whether the stream handed it to the
+// system yet or not, and the writes go on where they were; kinds without one read seek instead.
+TEST_F(FileLayer, ReadsAtAnOffsetSeeEveryWriteAndKeepThePosition) {
+    put("data/.keep", "");
+    start();
+    for (const char* mode : {"w+b~", "w+b"}) {   // a runtime stream, a descriptor
+        FileWrapper* f = x_fopen("./data/at.bin", mode);
+        ASSERT_NE(f, nullptr) << mode;
+        EXPECT_EQ(x_fwrite("0123456789", 1, 10, f), 10u);
+        char buf[8] = {};
+        EXPECT_EQ(x_freadAt(buf, 4, f, 3), 4u) << mode;
+        EXPECT_EQ(std::string(buf, 4), "3456") << mode;
+        EXPECT_EQ(x_ftell(f), 10) << mode;
+        EXPECT_EQ(x_freadAt(buf, 8, f, 7), 3u) << mode;   // short at the end of the file
+        EXPECT_EQ(x_freadAt(buf, 1, f, 10), 0u) << mode;
+        EXPECT_EQ(x_fwrite("ab", 1, 2, f), 2u);
+        EXPECT_EQ(x_freadAt(buf, 4, f, 9), 3u) << mode;
+        EXPECT_EQ(std::string(buf, 3), "9ab") << mode;
+        x_fclose(f);
+    }
+    FileWrapper* z = x_fopen("./data/at.gz", "wbz");
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(x_fwrite("0123456789", 1, 10, z), 10u);
+    x_fclose(z);
+    z = x_fopen("./data/at.gz", "rbz");
+    ASSERT_NE(z, nullptr);
+    char buf[4] = {};
+    EXPECT_EQ(x_freadAt(buf, 3, z, 2), 3u);
+    EXPECT_EQ(std::string(buf, 3), "234");
+    x_fclose(z);
+}
+
 TEST_F(FileLayer, StuffBuffKind) {
     StuffBuff sb{};
     FileWrapper* f = fileOpenStuffBuff(&sb);

@@ -11,10 +11,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "file/hogdatalist.h"
@@ -340,6 +343,49 @@ TEST(HogProcesses, TwoWritersBothSeeTheUnionAndTheReloadReportsEachChangeOnce) {
     });
     EXPECT_EQ(check.exitCode, 0) << check.err;
     EXPECT_EQ(mine.size(), kBase.size() + 3);
+    hogFileDestroy(hog);
+}
+
+// A find takes the archive mutex only to reload, so only when the change count moved: while
+// another process holds the mutex and has changed nothing, a find answers at once. A read still
+// waits for the mutex, and then reads the whole file.
+TEST(HogProcesses, AFindWaitsForTheMutexOnlyWhenTheChangeCountMovedAndAReadAlways) {
+    HogScratch scratch;
+    const std::string path = scratch.path();
+    ASSERT_TRUE(hogMake(path, kBase));
+    HogFile* hog = hogOpen(path);
+    ASSERT_NE(hog, nullptr);
+    const int index = hogFileFind(hog, "bin/powers.bin");
+    ASSERT_GE(index, 0);
+    vtrtest::Child holder([&] {
+        HogFile* theirs = hogOpen(path);
+        if (!theirs) return 2;
+        hogAcquireMutex(theirs);
+        std::fputs("held\n", stderr);
+        std::fflush(stderr);
+        char line[8];
+        (void)!fgets(line, sizeof line, stdin);
+        hogReleaseMutex(theirs, false);
+        hogFileDestroy(theirs);
+        return 0;
+    });
+    ASSERT_TRUE(holder.waitForErr("held"));
+
+    std::atomic<int> found{-2};
+    std::thread finding([&] { found = hogFileFind(hog, "bin/powers.bin"); });
+    for (int i = 0; i < 500 && found == -2; i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(found.load(), index) << "the find waited for the mutex";
+    std::string text(2500, '?');
+    std::atomic<uint32_t> read{0};
+    std::thread reading([&] { read = hogFileReadEntry(hog, index, text.data(), 0, 2500); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(read.load(), 0u) << "the read did not wait for the mutex";
+    holder.write("go\n");
+    finding.join();
+    reading.join();
+    EXPECT_EQ(read.load(), 2500u);
+    EXPECT_EQ(text, textOf(2500, 'b'));
+    EXPECT_EQ(holder.finish().exitCode, 0);
     hogFileDestroy(hog);
 }
 

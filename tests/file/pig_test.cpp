@@ -284,6 +284,9 @@ TEST(PigArchive, APackedEntryClaimingMoreThanItCanHoldIsNeverGivenItsSize) {
     EXPECT_FALSE(PigFileVerifyChecksums(a.pig));
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("File read error for b.txt in ./test.pigg"), std::string::npos) << printed;
+    // A child started afresh: the archive thread of an earlier test would be a thread that a
+    // forked child lacks.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             fatalErrorSetCallback([](const char* text) { std::fprintf(stderr, "FATAL[%s]\n", text); });
@@ -332,6 +335,7 @@ TEST(PigArchive, HogMagicIsHandedToTheHogReader) {
 }
 
 TEST(PigArchive, FatalReportCarriesTheCodeAndTheAdvice) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             fatalErrorSetCallback([](const char* text) { std::fprintf(stderr, "FATAL[%s]\n", text); });

@@ -290,12 +290,17 @@ TEST(PigWriterTypes, OnlyTheKnownTypesWrite) {
 }
 
 // Both archive kinds made from one list hold its entries in the same order, with the same bytes.
+// A hog answers names through the string cache, which keeps the first spelling the program gave
+// a name: these names are this test's own, so that their spelling is the one written here.
 TEST(PigWriterTypes, APigAndAHogOfOneListAgree) {
     Scratch at;
     std::vector<std::string> order;
+    const std::vector<std::string> sorted = {"Agree/A.txt", "Agree/ab.txt", "Agree/a_b.txt",
+                                             "Agree/b.txt", "Z/packs.txt"};
     for (int kind : {kPigArchiveTypePig, kPigArchiveTypeHog}) {
         Entries entries;
-        for (const char* name : {"b.txt", "A.txt", "a_b.txt", "ab.txt", "Z/packs.txt"})
+        for (const char* name :
+             {"Agree/b.txt", "Agree/A.txt", "Agree/a_b.txt", "Agree/ab.txt", "Z/packs.txt"})
             entries.add(name, name[0] == 'Z' ? vtrtest::packableText(50000, 1) : std::string("bytes of ") + name);
         std::string path = kind == kPigArchiveTypePig ? "./both.pigg" : "./both.hogg";
         ASSERT_EQ(pigWriteArchiveOfType(kind, entries.list.data(), 5, path.c_str()), 1);
@@ -304,7 +309,7 @@ TEST(PigWriterTypes, APigAndAHogOfOneListAgree) {
             ReadBack back(path.c_str());
             ASSERT_EQ(back.result, 0);
             for (int i = 0; i < PigFileGetNumFiles(back.pig); ++i) order.push_back(PigFileGetFileName(back.pig, i));
-            EXPECT_EQ(order, (std::vector<std::string>{"A.txt", "ab.txt", "a_b.txt", "b.txt", "Z/packs.txt"}));
+            EXPECT_EQ(order, sorted);
             continue;
         }
         HogFile* hog = hogFileAlloc();
@@ -321,7 +326,7 @@ TEST(PigWriterTypes, APigAndAHogOfOneListAgree) {
             std::free(bytes);
         }
         hogFileDestroy(hog);
-        EXPECT_EQ(hogOrder, (std::vector<std::string>{"A.txt", "ab.txt", "a_b.txt", "b.txt", "Z/packs.txt"}));
+        EXPECT_EQ(hogOrder, sorted);
     }
 }
 

@@ -194,6 +194,13 @@ TEST(TfcRate, BytesPerSecondOverWindowsLongerThanThreeSeconds) {
     Folder at;
     TimerClock clock{testCounter, 1000, nullptr, nullptr, nullptr};
     timerSetClock(&clock);
+    // The window is the process's, and earlier tests may have left one open, timed on another
+    // clock: from far past any start it may have, it closes; an empty one after it leaves the
+    // rate at 0, as at the first query of a run.
+    g_ticks = int64_t(1) << 60;
+    tfcGetCopyRate();
+    g_ticks += 3001;
+    ASSERT_EQ(tfcGetCopyRate(), 0);
     at.dir.write("a.bin", vtrtest::randomBytes(10000, 3));
     EXPECT_EQ(tfcGetCopyRate(), 0);
     copyNow("./a.bin", "./b.bin");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/thread.h"
+#include "support/child.h"
 #include "support/randombytes.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
@@ -54,7 +55,17 @@ void waitFor(const std::atomic<int>& counter, int value) {
     for (int i = 0; i < 10000 && counter.load() < value; ++i) threadSleepMs(1);
 }
 
+// Workers, once started, live until the process ends, and the slots' counts name every one:
+// in a process of its own, where no test started a fourth worker before.
 TEST(TfcWorkers, RequestsGoToTheLeastLoadedSlotThenOverflowPastFive) {
+    vtrtest::ProcessResult r = vtrtest::runTestInFreshProcess(
+        "TfcWorkersFresh.RequestsGoToTheLeastLoadedSlotThenOverflowPastFive");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+}
+
+TEST(TfcWorkersFresh, RequestsGoToTheLeastLoadedSlotThenOverflowPastFive) {
+    if (!vtrtest::inFreshProcess()) GTEST_SKIP() << "run by the test above in a process of its own";
     Folder at;
     at.dir.write("a.bin", "bytes");
     tfcInit(3);

@@ -353,6 +353,259 @@ TEST(BitStreamRoundTrip, PackedBitsEqualOneFieldPerGroup) {
     }
 }
 
+// ---- a bit-by-bit model of raw and packed fields
+
+// The three tables of packed-value counters.
+struct PackedCounts {
+    uint32_t firstFit[kBsStatsPackedSize] = {}, overflow[kBsStatsPackedSize] = {}, pack1[kBsStatsPackedSize] = {};
+
+    static PackedCounts now() {
+        PackedCounts c;
+        for (int b = 0; b < kBsStatsPackedSize; b++) {
+            c.firstFit[b] = bsStatsPackedFirstFit[b].load();
+            c.overflow[b] = bsStatsPackedOverflow[b].load();
+            c.pack1[b] = bsStatsPackedPack1[b].load();
+        }
+        return c;
+    }
+    void add(const PackedCounts& more) {
+        for (int b = 0; b < kBsStatsPackedSize; b++) {
+            firstFit[b] += more.firstFit[b];
+            overflow[b] += more.overflow[b];
+            pack1[b] += more.pack1[b];
+        }
+    }
+};
+
+// The stream as the wire rules state it, one bit at a time: fields go into aligned 32-bit words
+// whose bits after the field become 0, the byte at a byte-aligned cursor is cleared, reads fail
+// past the bit length or the buffer, and a packed read stops at the first group that fails.
+struct BitModel {
+    Bytes bytes;
+    uint32_t byte = 0, bit = 0, size = 0, bitLength = 0;
+    int error = 0;
+    bool aligned = false, writing = true;
+    PackedCounts counts;
+
+    uint64_t pos() const { return uint64_t(byte) * 8 + bit; }
+    uint64_t bits() const { return uint64_t(bytes.size()) * 8; }
+    void setBit(uint64_t k, bool on) { bytes[k / 8] = uint8_t((bytes[k / 8] & ~(1u << (k % 8))) | (uint32_t(on) << (k % 8))); }
+    void moveTo(uint64_t k) {
+        byte = uint32_t(k / 8);
+        bit = uint32_t(k % 8);
+    }
+
+    // Whether a write of n bits at the cursor fits; a full stream fails with error 1.
+    bool room(uint32_t n) {
+        if (uint64_t(byte) + (bit + n + 7) / 8 <= bytes.size()) return true;
+        error = kBsErrorWriteOverflow;
+        return false;
+    }
+    void put(uint32_t n, uint64_t value) {
+        const uint64_t from = pos(), end = from + n;
+        for (uint32_t i = 0; i < n; i++) setBit(from + i, i < 64 && (value >> i) & 1);
+        for (uint64_t k = end; k < std::min(((end - 1) / 32 + 1) * 32, bits()); k++) setBit(k, false);
+        moveTo(end);
+        if (bit == 0 && byte < bytes.size()) bytes[byte] = 0;
+        size = std::max(size, byte);
+        bitLength = std::max<uint32_t>(bitLength, uint32_t(end));
+    }
+    void writeBits(int n, uint32_t value) {
+        if (!writing || error || n <= 0) return;
+        uint32_t w = std::min(n, 32);
+        if (aligned) {
+            if (w < 32) value &= (1u << w) - 1;
+            w = (w + 7) & ~7u;
+        }
+        if (room(w)) put(w, w < 32 ? value & ((1u << w) - 1) : value);
+    }
+    // The groups of a packed value as one bit string (the writer sends them together when they
+    // all fit, which is all this model is asked to write).
+    std::pair<uint32_t, uint64_t> packedBits(uint32_t w, uint32_t value) {
+        uint32_t n = 0;
+        uint64_t out = 0;
+        for (uint64_t m = (1ull << w) - 1; value >= m && w < 32; m = (1ull << w) - 1) {
+            out |= m << n;
+            n += w;
+            value -= uint32_t(m);
+            w = std::min<uint32_t>(w * 2, 32);
+        }
+        return {n + w, n + w <= 64 ? out | uint64_t(value) << n : 0};
+    }
+    void count(uint32_t value, bool over, bool one) {
+        const int b = bsBitsNeeded(value);
+        (over ? counts.overflow : counts.firstFit)[b]++;
+        if (one) counts.pack1[b]++;
+    }
+    void writePacked(int start, uint32_t value) {
+        if (!writing || error) return;
+        if (aligned) return writeBits(32, value);
+        const uint32_t w = uint32_t(std::clamp(start, 1, 32));
+        const auto [n, groups] = packedBits(w, value);
+        // Counted as written, whether or not it fits.
+        count(value, value >= (1ull << w) - 1 && w < 32, w == 1);
+        if (room(n)) put(n, groups);
+    }
+    uint32_t readBits(int n) {
+        if (error) return 0xFFFFFFFF;
+        if (n <= 0) return 0;
+        uint32_t w = std::min(n, 32);
+        if (aligned) w = (w + 7) & ~7u;
+        if (pos() + w > bitLength || pos() + w > bits()) {
+            error = kBsErrorReadOverflow;
+            return 0xFFFFFFFF;
+        }
+        uint32_t v = 0;
+        for (uint32_t i = 0; i < w; i++) v |= uint32_t(bytes[(pos() + i) / 8] >> ((pos() + i) % 8) & 1) << i;
+        moveTo(pos() + w);
+        return v;
+    }
+    uint32_t readPacked(int start) {
+        if (error) return 0xFFFFFFFF;
+        if (aligned) return readBits(32);
+        const uint32_t first = uint32_t(std::clamp(start, 1, 32));
+        uint32_t w = first, sum = 0, group;
+        for (;;) {
+            group = readBits(int(w));
+            if (error) return 0xFFFFFFFF;
+            if (w == 32 || group != uint32_t((1ull << w) - 1)) break;
+            sum += group;
+            w = std::min<uint32_t>(w * 2, 32);
+        }
+        count(group + sum, w != first, first == 1);
+        return group + sum;
+    }
+};
+
+// Random runs of raw and packed fields over exact buffers of every small size, in both modes:
+// every value read, every byte of the buffer and every field of the stream must be the model's
+// after each step, at every bit position, at the end of the data and at the end of the buffer.
+TEST(BitStreamModel, FieldsAtEveryPositionAgreeWithABitByBitModel) {
+    std::mt19937 rng(7411);
+    PackedCounts expected = PackedCounts::now();
+    BitModel model;
+    const auto value = [&] {
+        const uint32_t magnitude = rng() % 33;
+        return magnitude == 32 ? uint32_t(rng()) : uint32_t(rng()) & ((1u << magnitude) - 1);
+    };
+    for (uint32_t capacity : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 11u, 15u, 16u, 17u, 24u, 33u}) {
+        for (bool aligned : {false, true}) {
+            for (int round = 0; round < 12; round++) {
+                // Leftovers of an earlier message: a write may change only the words it touches.
+                Bytes buffer(capacity);
+                for (auto& b : buffer) b = uint8_t(rng());
+                BitStream bs;
+                initBitStream(&bs, buffer.data(), capacity, aligned, nullptr);
+                model = BitModel{};
+                model.bytes = buffer;
+                model.aligned = aligned;
+                std::fill(model.bytes.begin(), model.bytes.begin() + std::min(capacity, 4u), 0);
+                const auto check = [&](const char* step, uint32_t got, uint32_t expected) {
+                    SCOPED_TRACE(testing::Message() << step << ", capacity " << capacity << ", aligned " << aligned
+                                                    << ", round " << round);
+                    ASSERT_EQ(got, expected);
+                    ASSERT_EQ(buffer, model.bytes);
+                    ASSERT_EQ(bs.cursorByte, model.byte);
+                    ASSERT_EQ(bs.cursorBit, model.bit);
+                    ASSERT_EQ(bs.size, model.size);
+                    ASSERT_EQ(bs.bitLength, model.bitLength);
+                    ASSERT_EQ(bs.errorFlags, model.error);
+                };
+                // Writes, with rewrites inside what is written now and then.
+                for (int step = 0; step < 40 && !model.error; step++) {
+                    if (rng() % 8 == 0) {
+                        const uint32_t at = uint32_t(rng() % (model.bitLength + 1));
+                        bsSetCursorBitPosition(&bs, at);
+                        model.moveTo(at);
+                    } else if (rng() % 3 == 0) {
+                        const int start = int(rng() % 34);
+                        const uint32_t v = value();
+                        // Only values whose groups fit: the model does not split a packed value.
+                        const uint32_t w = uint32_t(std::clamp(start, 1, 32));
+                        if (!aligned && model.packedBits(w, v).first > 32) continue;
+                        bsWriteBitsPack(&bs, start, v);
+                        model.writePacked(start, v);
+                        ASSERT_NO_FATAL_FAILURE(check("packed write", 0, 0));
+                    } else {
+                        const int n = int(rng() % 35);  // includes 0 and widths above 32
+                        const uint32_t v = uint32_t(rng());
+                        bsWriteBits(&bs, n, v);
+                        model.writeBits(n, v);
+                        ASSERT_NO_FATAL_FAILURE(check("write", 0, 0));
+                    }
+                }
+                // Reads from anywhere, against a data end anywhere in the buffer.
+                bs.bitLength = model.bitLength = uint32_t(rng() % (capacity * 8 + 1));
+                bsChangeMode(&bs, kBsModeRead);
+                model.writing = false;
+                model.error = 0;
+                model.moveTo(0);
+                for (int step = 0; step < 60; step++) {
+                    if (rng() % 6 == 0 || model.error) {
+                        // Often just before the data end, where fields start to pass it.
+                        const uint32_t near = model.bitLength - std::min(model.bitLength, uint32_t(rng() % 40));
+                        const uint32_t at = rng() % 2 ? near : uint32_t(rng() % (capacity * 8 + 1));
+                        bsRewind(&bs);
+                        bsSetCursorBitPosition(&bs, at);
+                        model.error = 0;
+                        model.moveTo(at);
+                    } else if (rng() % 2) {
+                        // Small start widths often, so that values of many groups come up.
+                        const int start = int(rng() % 2 ? 1 + rng() % 4 : rng() % 34);
+                        ASSERT_NO_FATAL_FAILURE(check("packed read", bsReadBitsPack(&bs, start), model.readPacked(start)));
+                    } else {
+                        const int n = int(rng() % 35);
+                        ASSERT_NO_FATAL_FAILURE(check("read", bsReadBits(&bs, n), model.readBits(n)));
+                    }
+                }
+                expected.add(model.counts);
+            }
+        }
+    }
+    // Packed values cut by one bit or whole, of every group count and start width, behind every
+    // lead, in a buffer with room to spare and in one that ends with the value.
+    for (int start = 1; start <= 32; start++) {
+        for (uint32_t v : {0u, 1000u, 0x12345u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+            for (uint32_t lead = 0; lead < 8; lead++) {
+                TestStream t(32, false, false);
+                bsWriteBits(&t.bs, int(lead), 0);
+                bsWriteBitsPack(&t.bs, start, v);
+                model = BitModel{};
+                model.count(v, v >= (1ull << start) - 1 && start < 32, start == 1);
+                expected.add(model.counts);
+                const uint32_t end = t.bs.bitLength;
+                for (uint32_t capacity : {32u, (end + 7) / 8})
+                    for (uint32_t cut : {0u, 1u}) {
+                        Bytes buffer(capacity);
+                        BitStream bs;
+                        initBitStream(&bs, buffer.data(), capacity, 0, nullptr);  // clears 4 bytes
+                        std::memcpy(buffer.data(), t.buffer.data(), capacity);
+                        bs.bitLength = end - cut;
+                        bsChangeMode(&bs, kBsModeRead);
+                        model = BitModel{};
+                        model.bytes = buffer;
+                        model.bitLength = end - cut;
+                        bsSetCursorBitPosition(&bs, lead);
+                        model.moveTo(lead);
+                        SCOPED_TRACE(testing::Message() << "start " << start << ", value " << v << ", lead " << lead
+                                                        << ", capacity " << capacity << ", cut " << cut);
+                        ASSERT_EQ(bsReadBitsPack(&bs, start), model.readPacked(start));
+                        ASSERT_EQ(bsGetCursorBitPosition(&bs), uint32_t(model.pos()));
+                        ASSERT_EQ(bs.errorFlags, cut ? kBsErrorReadOverflow : 0);
+                        expected.add(model.counts);
+                    }
+            }
+        }
+    }
+    // Every packed value is counted once, by its significant bits, whichever path read it.
+    const PackedCounts counted = PackedCounts::now();
+    for (int b = 0; b < kBsStatsPackedSize; b++) {
+        EXPECT_EQ(counted.firstFit[b], expected.firstFit[b]) << b;
+        EXPECT_EQ(counted.overflow[b], expected.overflow[b]) << b;
+        EXPECT_EQ(counted.pack1[b], expected.pack1[b]) << b;
+    }
+}
+
 // ---- reads that fail
 
 TEST(BitStreamRead, FailuresSetStickyErrors) {

@@ -389,21 +389,27 @@ TEST(CryptDh, GroupsAreCheckedBeforeTheyAreTaken) {
 
 }  // namespace
 
+// The group setting is read once per process, before the first thread sets up: in a process of
+// its own, since a forked child would have the group the tests before it set.
 TEST(CryptDhSetting, ARefusedGroupSettingKeepsTheBuiltInGroup) {
-    vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
-        vtrtest::ScopedSettingsFolder folder;
-        regSetAppString("3046024100", "DhGroup");
-        static std::string seen;
-        errorSetCallback([](const char* text) { seen += text; });
-        uint8_t privA[kCryptDhValueBytes], pubA[kCryptDhValueBytes], privB[kCryptDhValueBytes],
-            pubB[kCryptDhValueBytes], agreedA[kCryptDhValueBytes], agreedB[kCryptDhValueBytes];
-        cryptDhGenerateKeyPair(privA, pubA);
-        cryptDhGenerateKeyPair(privB, pubB);
-        int ok = cryptDhAgree(agreedA, privA, pubB) && cryptDhAgree(agreedB, privB, pubA) &&
-                 std::memcmp(agreedA, agreedB, sizeof agreedA) == 0;
-        std::printf("%d|%d", seen.find("cryptDhSetGroup: group refused") != std::string::npos, ok);
-        return 0;
-    });
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "1|1");
+    vtrtest::ProcessResult r =
+        vtrtest::runTestInFreshProcess("CryptDhSettingFresh.ARefusedGroupSettingKeepsTheBuiltInGroup");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("result=1|1\n"), std::string::npos) << r.out;
+}
+
+TEST(CryptDhSettingFresh, ARefusedGroupSettingKeepsTheBuiltInGroup) {
+    if (!vtrtest::inFreshProcess()) GTEST_SKIP() << "run by the test above in a process of its own";
+    vtrtest::ScopedSettingsFolder folder;
+    regSetAppString("3046024100", "DhGroup");
+    static std::string seen;
+    errorSetCallback([](const char* text) { seen += text; });
+    uint8_t privA[kCryptDhValueBytes], pubA[kCryptDhValueBytes], privB[kCryptDhValueBytes],
+        pubB[kCryptDhValueBytes], agreedA[kCryptDhValueBytes], agreedB[kCryptDhValueBytes];
+    cryptDhGenerateKeyPair(privA, pubA);
+    cryptDhGenerateKeyPair(privB, pubB);
+    int ok = cryptDhAgree(agreedA, privA, pubB) && cryptDhAgree(agreedB, privB, pubA) &&
+             std::memcmp(agreedA, agreedB, sizeof agreedA) == 0;
+    errorSetCallback(nullptr);
+    std::printf("result=%d|%d\n", seen.find("cryptDhSetGroup: group refused") != std::string::npos, ok);
 }

@@ -307,15 +307,20 @@ TEST_F(Rsa, AccountStatusBodyCarriesTheCredentials) {
 
 }  // namespace
 
+// The keys are read from the settings once per process: in a process of its own, since a forked
+// child would have the keys the tests before it read.
 TEST(RsaSettings, AccountStatusKeysComeFromTheSettings) {
-    vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
-        vtrtest::ScopedSettingsFolder folder;
-        regSetAppString("00:01:02", "AccountStatusKey0");   // not a key: the default stays
-        regSetAppString(kTestModulus, "AccountStatusKey1");
-        std::printf("%d%d", std::strcmp(rsaAccountStatusKey(0), kRsaAccountStatusDefaultKeys[0]) == 0,
-                    std::strcmp(rsaAccountStatusKey(1), kTestModulus) == 0);
-        return 0;
-    });
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "11");
+    vtrtest::ProcessResult r =
+        vtrtest::runTestInFreshProcess("RsaSettingsFresh.AccountStatusKeysComeFromTheSettings");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("result=11\n"), std::string::npos) << r.out;
+}
+
+TEST(RsaSettingsFresh, AccountStatusKeysComeFromTheSettings) {
+    if (!vtrtest::inFreshProcess()) GTEST_SKIP() << "run by the test above in a process of its own";
+    vtrtest::ScopedSettingsFolder folder;
+    regSetAppString("00:01:02", "AccountStatusKey0");   // not a key: the default stays
+    regSetAppString(kTestModulus, "AccountStatusKey1");
+    std::printf("result=%d%d\n", std::strcmp(rsaAccountStatusKey(0), kRsaAccountStatusDefaultKeys[0]) == 0,
+                std::strcmp(rsaAccountStatusKey(1), kTestModulus) == 0);
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -91,6 +92,27 @@ TEST(NamedMutex, HandlesExcludeEachOtherAndCaseCounts) {
     namedMutexClose(b);
     EXPECT_EQ(namedMutexProbe("Exclusive"), 0);
     namedMutexClose(a);
+}
+
+// A handle that opened the file which its holder then removed takes the mutex of the name's new
+// file, not the removed one: a second taker is refused.
+TEST(NamedMutex, AWaiterWhoseFileWasRemovedTakesTheNamesNewFile) {
+    removeLockFiles();
+    NamedMutex* holder = namedMutexCreateHeld("Renewed", nullptr);
+    ASSERT_NE(holder, nullptr);
+    NamedMutex* waiter = namedMutexOpen("Renewed");
+    ASSERT_NE(waiter, nullptr);
+    std::thread taking([&] { EXPECT_TRUE(namedMutexLock(waiter)); });
+    namedMutexDestroy(holder);   // removes the file while the waiter has it open
+    taking.join();
+    EXPECT_EQ(lockFiles().size(), 1u);
+    NamedMutex* other = namedMutexOpen("Renewed");
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(namedMutexTryLock(other));
+    namedMutexUnlock(waiter);
+    EXPECT_TRUE(namedMutexTryLock(other));
+    namedMutexClose(other);
+    namedMutexClose(waiter);
 }
 
 TEST(NamedMutex, AHolderThatDiesFreesTheMutex) {

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <algorithm>
 #include <cstring>
@@ -53,6 +58,37 @@ TEST(Process, MemoryUseFollowsWhatIsTouched) {
     EXPECT_GE(after.peakResident, after.resident);
     EXPECT_GE(after.addressSpace, before.addressSpace + kBlock / 2);
     EXPECT_EQ(block[kBlock - 1], 1);
+}
+
+TEST(Process, PriorityReachesEveryThreadAndComesBack) {
+    int niceAtStart = getpriority(PRIO_PROCESS, 0);
+    std::atomic<pid_t> worker{0};
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        worker = gettid();
+        while (!stop) sched_yield();
+    });
+    while (!worker) sched_yield();
+
+    // Below normal, and back: a lowered process that could not come back would stay slow
+    // after its window once lost the focus.
+    EXPECT_TRUE(processSetPriority(ProcessPriority::BelowNormal));
+    EXPECT_EQ(processPriority(), ProcessPriority::BelowNormal);
+    EXPECT_EQ(sched_getscheduler(0), SCHED_BATCH);
+    EXPECT_EQ(sched_getscheduler(worker), SCHED_BATCH);
+    EXPECT_TRUE(processSetPriority(ProcessPriority::Normal));
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
+    EXPECT_EQ(sched_getscheduler(worker), SCHED_OTHER);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, id_t(worker.load())), niceAtStart);
+
+    // Above normal may be refused without privileges; normal afterwards is where it started.
+    EXPECT_TRUE(processSetPriority(ProcessPriority::AboveNormal));
+    EXPECT_LE(getpriority(PRIO_PROCESS, 0), niceAtStart);
+    EXPECT_TRUE(processSetPriority(ProcessPriority::Normal));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), niceAtStart);
+    EXPECT_EQ(processPriority(), ProcessPriority::Normal);
+    stop = true;
+    other.join();
 }
 
 }  // namespace

@@ -9,9 +9,29 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace vtrtest {
+
+namespace {
+
+constexpr char kFreshProcessVariable[] = "VTR_TEST_FRESH_PROCESS";
+
+}  // namespace
+
+ProcessResult runTestInFreshProcess(const std::string& test, const std::vector<std::string>& extraEnv) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::vector<std::string> env = extraEnv;
+    env.push_back(std::string(kFreshProcessVariable) + "=1");
+    return runProcess({n > 0 ? std::string(self, std::size_t(n)) : std::string(), "--gtest_filter=" + test}, {},
+                      env);
+}
+
+bool inFreshProcess() {
+    return std::getenv(kFreshProcessVariable) != nullptr;
+}
 
 Child::Child(const std::function<int()>& body) {
     int inPipe[2], outPipe[2], errPipe[2];

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace vtrtest {
@@ -37,5 +38,13 @@ private:
 
 // Runs body in a child with the given standard input and waits for it.
 ProcessResult runChild(const std::function<int()>& body, const std::string& input = {});
+
+// A forked child inherits what the program did before it. Where a test needs a process in
+// which nothing ran first (state read once per process), the program is started again running
+// only the named test ("Suite.Name"), which inFreshProcess tells apart; anywhere else that test
+// skips itself.
+ProcessResult runTestInFreshProcess(const std::string& test,
+                                    const std::vector<std::string>& extraEnv = {});
+bool inFreshProcess();
 
 }  // namespace vtrtest

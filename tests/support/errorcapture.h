@@ -10,11 +10,14 @@
 namespace vtrtest {
 
 // While one exists, every Errorf text is kept here; the previous handler is not restored
-// (tests run with none installed).
+// (tests run with none installed). The call sites recorded are forgotten too: the error module
+// gives up once per process after ten of them, and its one-time text would otherwise land in
+// whichever test reports next.
 class ErrorCapture {
 public:
     ErrorCapture() {
         clear();
+        errorResetCallSites();
         errorSetCallback(&ErrorCapture::record);
     }
     ~ErrorCapture() { errorSetCallback(nullptr); }

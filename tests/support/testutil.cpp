@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,9 +27,11 @@ TempDir::TempDir() {
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
     path_ = buf.data();
+    owner_ = int(getpid());
 }
 
 TempDir::~TempDir() {
+    if (int(getpid()) != owner_) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
 }
@@ -42,7 +45,7 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
 }
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                         const std::vector<std::string>& extraEnv) {
+                         const std::vector<std::string>& extraEnv, const ProcessWatch& watch) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
 
@@ -79,7 +82,12 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     close(errPipe[1]);
 
     ProcessResult r;
-    drainPipes(outPipe[0], errPipe[0], r.out, r.err);
+    std::function<void()> tick;
+    if (watch)
+        tick = [&] {
+            if (int signo = watch(r)) kill(pid, signo);
+        };
+    drainPipes(outPipe[0], errPipe[0], r.out, r.err, tick);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -87,10 +95,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     return r;
 }
 
-void drainPipes(int outFd, int errFd, std::string& out, std::string& err) {
+void drainPipes(int outFd, int errFd, std::string& out, std::string& err, const std::function<void()>& tick) {
+    constexpr int kTickMs = 50;
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        if (poll(fds, 2, -1) < 0) {
+        if (tick) tick();
+        int ready = poll(fds, 2, tick ? kTickMs : -1);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }

@@ -1,6 +1,7 @@
 // Shared test fixtures: scratch folders and child processes with captured output.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ public:
 
 private:
     std::string path_;
+    // A forked child that ends through exit() runs the destructors of what it inherited: only
+    // the process that made the folder removes it.
+    int owner_ = 0;
 };
 
 struct ProcessResult {
@@ -30,13 +34,19 @@ struct ProcessResult {
     std::string err;        // everything written to stderr
 };
 
+// Looks at a running program's output so far (exitCode not yet set): after each read and
+// about every 50 ms. Answers a signal to send it, or 0.
+using ProcessWatch = std::function<int(const ProcessResult& sofar)>;
+
 // Runs argv[0] with the arguments in cwd (empty: the current folder) and waits for it.
 // extraEnv entries "NAME=value" replace NAME in the environment; an entry "NAME=" removes it.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& cwd = {},
-                         const std::vector<std::string>& extraEnv = {});
+                         const std::vector<std::string>& extraEnv = {}, const ProcessWatch& watch = {});
 
-// Reads both descriptors until each reports its end, closing them.
-void drainPipes(int outFd, int errFd, std::string& out, std::string& err);
+// Reads both descriptors until each reports its end, closing them; tick (when given) runs
+// after each read and about every 50 ms.
+void drainPipes(int outFd, int errFd, std::string& out, std::string& err,
+                const std::function<void()>& tick = {});
 // The exit status of a waitpid status, or 128 + signal number when killed by a signal.
 int exitCodeFromStatus(int status);
 

@@ -3,6 +3,7 @@
 #include "system/error.h"
 
 #include "support/child.h"
+#include "support/sanitizernotes.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -190,17 +191,29 @@ TEST_F(Errors, ConsoleLinesForFileErrors) {
                                      s + ")");
 }
 
+// A forked child has the handlers earlier tests installed: each child here says which it has.
+void noFatalHandlers() {
+    fatalErrorSetCallback(nullptr);
+    errorSetLogHooks(nullptr);
+}
+
 TEST(FatalError, WithoutHandlerWaitsForOneLineAndExitsMinusOne) {
-    vtrtest::Child child([]() -> int { fatalErrorPrintf("cannot go on: %d", 7); });
+    vtrtest::Child child([]() -> int {
+        noFatalHandlers();
+        fatalErrorPrintf("cannot go on: %d", 7);
+    });
     ASSERT_TRUE(child.waitForErr("hit return to exit..\n"));
     EXPECT_TRUE(child.running());   // waiting for the line
     child.write("\n");
     vtrtest::ProcessResult r = child.finish();
     EXPECT_EQ(r.exitCode, 255);
-    EXPECT_EQ(r.err, "\n\ncannot go on: 7\nhit return to exit..\n");
+    EXPECT_EQ(vtrtest::withoutSanitizerNotes(r.err), "\n\ncannot go on: 7\nhit return to exit..\n");
 
     // An input that ends without a line break ends the wait too.
-    r = vtrtest::runChild([]() -> int { FatalErrorf("eof"); });
+    r = vtrtest::runChild([]() -> int {
+        noFatalHandlers();
+        FatalErrorf("eof");
+    });
     EXPECT_EQ(r.exitCode, 255);
 }
 
@@ -237,13 +250,14 @@ TEST(FatalError, FileTextIsLoggedBeforeShutdown) {
                 [](int category, int, const char* text) { std::printf("log %d: %s\n", category, text); },
                 [] { std::printf("log stopped\n"); },
             };
+            noFatalHandlers();
             errorSetLogHooks(&hooks);
             fatalErrorFilenamef("defs/x.def", "broken %s", "badly");
         },
         "\n");
     EXPECT_EQ(r.exitCode, 255);
     std::string text = std::string("File: defs/x.def\nLast Author/Status:") + kFailedStatus + "\n\nbroken badly";
-    EXPECT_EQ(r.err, "\n\n" + text + "\nhit return to exit..\n");
+    EXPECT_EQ(vtrtest::withoutSanitizerNotes(r.err), "\n\n" + text + "\nhit return to exit..\n");
     EXPECT_EQ(r.out, "log 0: Shutting down from fatal error \"" + text + "\"\nlog stopped\n");
 }
 
@@ -268,6 +282,7 @@ TEST(ErrorLog, StartRemovesALargeLogAndListsIgnoredPrefixes) {
     }
 
     vtrtest::ProcessResult r = vtrtest::runChild([] {
+        errorSetLogHooks(nullptr);
         errorSetIgnoreListHook([](const char* const** prefixes) {
             static const std::string big(100, 'p');
             static const char* const list[] = {big.c_str(), big.c_str()};
@@ -279,6 +294,9 @@ TEST(ErrorLog, StartRemovesALargeLogAndListsIgnoredPrefixes) {
     });
     EXPECT_EQ(r.out, "ERRORLOG STARTING IGNORE:" + std::string(100, 'p') + "," + std::string(26, 'p') + "\n");
     r = vtrtest::runChild([] {
+        // No list, whatever an earlier test of this program installed.
+        errorSetLogHooks(nullptr);
+        errorSetIgnoreListHook(nullptr);
         errorLogStart();
         return 0;
     });

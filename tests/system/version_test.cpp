@@ -116,25 +116,32 @@ TEST(Version, ExecutableNameIsCut) {
     EXPECT_STREQ(getExecutableName(), "Vantara.exe");
 }
 
+// The installation folder, once found, and the answer are kept for the process: in a process of
+// its own, since a forked child would have what the tests before it found.
 TEST(Version, RunningFromTheInstallDirIsAskedUntilThereIsAnAnswer) {
+    vtrtest::ProcessResult r = vtrtest::runTestInFreshProcess(
+        "VersionFresh.RunningFromTheInstallDirIsAskedUntilThereIsAnAnswer");
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+}
+
+TEST(VersionFresh, RunningFromTheInstallDirIsAskedUntilThereIsAnAnswer) {
+    if (!vtrtest::inFreshProcess()) GTEST_SKIP() << "run by the test above in a process of its own";
     ScopedSettingsFolder settings;
-    vtrtest::ProcessResult r = vtrtest::runChild([] {
-        if (isRunningFromInstallDir()) return 1;  // nothing registered yet
-        char dir[kExecutablePathSize];
-        getExecutableDir(dir, sizeof dir);
-        std::string registered = dir;
-        for (char& ch : registered) {
-            if (ch == '/')
-                ch = '\\';
-            else
-                ch = char(std::toupper(static_cast<unsigned char>(ch)));
-        }
-        regSetInstallDir(registered.c_str());
-        if (!isRunningFromInstallDir()) return 2;
-        regSetInstallDir("/elsewhere");
-        return isRunningFromInstallDir() ? 0 : 3;  // the answer is kept
-    });
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(isRunningFromInstallDir());  // nothing registered yet
+    char dir[kExecutablePathSize];
+    getExecutableDir(dir, sizeof dir);
+    std::string registered = dir;
+    for (char& ch : registered) {
+        if (ch == '/')
+            ch = '\\';
+        else
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    regSetInstallDir(registered.c_str());
+    EXPECT_TRUE(isRunningFromInstallDir());
+    regSetInstallDir("/elsewhere");
+    EXPECT_TRUE(isRunningFromInstallDir());  // the answer is kept
 }
 
 int g_dataDirLoads = 0;

@@ -136,6 +136,7 @@ std::atomic<int> g_woken{0};
 TEST(WorkerThreadRing, ASleepingWorkerWakesForEveryCommand) {
     // No flush and no wake: the command alone must rouse the worker, every time, including
     // the times it arrives just as the worker is going to sleep.
+    g_woken = 0;  // the test after this one counts on it too
     WorkerThread* wt = startedQueue(64, [](void*, int, void*) { g_woken.fetch_add(1); });
     for (int i = 1; i <= 2000; ++i) {
         wtQueueCmd(kWtCmdFirstUser, wt, nullptr, 0);

@@ -11,11 +11,19 @@
 #include <string>
 
 #include "core/earray.h"
+#include "core/estring.h"
 #include "core/staticdefine.h"
 #include "core/stuffbuff.h"
 #include "file/file.h"
 #include "system/mathutil.h"
+#include "support/errorcapture.h"
+#include "support/testutil.h"
+#include "system/error.h"
+#include "textparser/alltypes.h"
+#include "textparser/parserread.h"
+#include "textparser/structops.h"
 #include "textparser/textparser.h"
+#include "textparser/tokenizer.h"
 #include "textparser/tokenstore.h"
 
 namespace {
@@ -259,6 +267,169 @@ TEST(TextForm, RawDataDigits) {
         parserEncodeRaw(int(c.bytes.size()), w.file(), c.bytes.data());
         EXPECT_EQ(w.text(), c.text);
     }
+}
+
+// ---- Records ----
+
+struct Pair {
+    int a;
+    int b;
+    int secret;
+    char* name;
+};
+const ParseTableRow kPlain[] = {
+    {"A", TOK_INT, offsetof(Pair, a), 0, nullptr, 0},
+    {"B", TOK_INT | PERSIST, offsetof(Pair, b), 0, nullptr, 0},
+    {"Secret", TOK_INT | SERVER_ONLY, offsetof(Pair, secret), 0, nullptr, 0},
+    {"AlsoA", TOK_INT | REDUNDANTNAME, offsetof(Pair, a), 0, nullptr, 0},
+    {},
+};
+const ParseTableRow kBraced[] = {
+    {"Name", TOK_FIXEDSTRING | INDIRECT | STRUCTPARAM, offsetof(Pair, name), 0, nullptr, 0},
+    {"{", TOK_START, 0, 0, nullptr, 0},
+    {"A", TOK_INT, offsetof(Pair, a), 0, nullptr, 0},
+    {"}", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+const ParseTableRow kOneLine[] = {
+    {"A", TOK_INT | STRUCTPARAM, offsetof(Pair, a), 0, nullptr, 0},
+    {"Name", TOK_FIXEDSTRING | INDIRECT | STRUCTPARAM, offsetof(Pair, name), 0, nullptr, 0},
+    {"\n", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+struct Holder {
+    Pair braced;
+    Pair* line;
+};
+const ParseTableRow kHolder[] = {
+    {"Child", TOK_EMBEDDEDSTRUCT, offsetof(Holder, braced), sizeof(Pair), kBraced, 0},
+    {"Line", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(Holder, line), sizeof(Pair), kOneLine, 0},
+    {},
+};
+
+std::string textOf(const ParseTableRow* table, const void* rec, uint32_t include = 0,
+                   uint32_t exclude = 0) {
+    Written w;
+    EXPECT_EQ(ParserWriteText(w.file(), table, rec, -1, include, exclude), 1);
+    return w.text();
+}
+
+TEST(RecordText, LayoutOfLinesAndBraces) {
+    Pair p{3, 4, 0, nullptr};
+    // No braces: one line a field, then an empty line; an alias is never written.
+    EXPECT_EQ(textOf(kPlain, &p), "A 3\r\nB 4\r\n\r\n");
+    // Its own START row at the top: the text begins with an empty line.
+    p.name = strdup("Kovari");
+    EXPECT_EQ(textOf(kBraced, &p), " Kovari\r\n{\r\nA 3\r\n}\r\n\r\n");
+    p.name[0] = '\0';
+    std::free(p.name);
+
+    // A nested record: keyword line, braces at its depth, fields one tab deeper, then the
+    // nested record's empty line and one more; a one-line record is its keyword line.
+    Holder h{};
+    h.braced.a = 5;
+    h.line = static_cast<Pair*>(std::calloc(1, sizeof(Pair)));
+    h.line->a = 6;
+    h.line->name = strdup("two words");
+    EXPECT_EQ(textOf(kHolder, &h),
+              "Child \"\"\r\n{\r\n\tA 5\r\n}\r\n\r\n\r\nLine 6 \"two words\"\r\n\r\n");
+    StructClearFields(kHolder, &h);
+    EXPECT_EQ(h.line, nullptr);
+}
+
+TEST(RecordText, MasksChooseTheRows) {
+    Pair p{1, 2, 3, nullptr};
+    EXPECT_EQ(textOf(kPlain, &p), "A 1\r\nB 2\r\nSecret 3\r\n\r\n");
+    EXPECT_EQ(textOf(kPlain, &p, 0, SERVER_ONLY), "A 1\r\nB 2\r\n\r\n");
+    EXPECT_EQ(textOf(kPlain, &p, PERSIST), "B 2\r\n\r\n");
+    EXPECT_EQ(textOf(kPlain, &p, PERSIST | SERVER_ONLY, SERVER_ONLY), "B 2\r\n\r\n");
+}
+
+// Reads text into a fresh record of the all-types table, with no report expected.
+void readAll(const char* text, alltypes::AllTypes* rec) {
+    vtrtest::ErrorCapture errors;
+    StructInitFields(sizeof *rec, rec, alltypes::kTable);
+    parserClearErrorFlag();
+    EXPECT_TRUE(ParserReadText(text, alltypes::kTable, rec));
+    EXPECT_FALSE(parserErrorFlag());
+    for (const std::string& e : errors.texts())
+        ADD_FAILURE() << e;
+}
+
+std::string allText(const alltypes::AllTypes* rec) {
+    char* text = nullptr;
+    ParserWriteTextString(&text, alltypes::kTable, rec);
+    std::string s = text ? std::string(text, size_t(estrLength(&text))) : "";
+    estrDestroy(&text);
+    return s;
+}
+
+TEST(RecordText, EveryTypeReadsBackFromItsText) {
+    using namespace alltypes;
+    AllTypes first{}, second{};
+    readAll(kAllTypesText, &first);
+    // Spot checks that the fixture sets what it claims.
+    EXPECT_EQ(first.ranked, 7);
+    EXPECT_EQ(first.rounded, 2.25f);
+    EXPECT_STREQ(first.escaped, "say \"hi\"\nthen go");
+    EXPECT_STREQ(first.path, "DEFS/POWERS/BLAST.TXT");
+    ASSERT_EQ(first.blockSize, 9);
+    EXPECT_EQ(static_cast<unsigned char*>(first.block)[8], 7);
+    EXPECT_EQ(first.raw[8], 0x2C);
+    EXPECT_EQ(first.present, 1);
+    EXPECT_STREQ(first.embedded.name, "Zoravel");
+    ASSERT_NE(first.embedded.inner, nullptr);
+    EXPECT_STREQ(first.embedded.inner->label, "Velisar");
+    ASSERT_NE(first.optional, nullptr);
+    EXPECT_EQ(eaSize(&first.optional->tags), 2);
+    EXPECT_EQ(first.absent, nullptr);
+    ASSERT_EQ(eaSize(&first.parts), 3);  // one record a keyword, in file order
+    EXPECT_STREQ(first.parts[1]->inner->label, "Mirel Dovanti");
+    EXPECT_STREQ(first.parts[2]->name, "Tavoru");
+    ASSERT_EQ(eaSize(&first.lines), 2);
+    EXPECT_EQ(first.lines[1]->count, 5);
+
+    std::string written = allText(&first);
+    readAll(written.c_str(), &second);
+    EXPECT_EQ(StructCompare(kTable, &first, &second), 0) << written;
+    EXPECT_EQ(allText(&second), written);  // the writer is stable
+    EXPECT_EQ(second.absent, nullptr);
+    StructClearFields(kTable, &first);
+    StructClearFields(kTable, &second);
+}
+
+TEST(RecordText, TextsReadBackUnchanged) {
+    // Blanks and a leading '#' are quoted, quotes and line breaks escaped; texts longer than
+    // the tokenizer's window read back whole.
+    std::string words;
+    while (words.size() < 30000) words += "many words, ";
+    std::string lines;
+    while (lines.size() < 30000) lines += "a \"line\"\r\n";
+    for (const std::string& text : {std::string("two words"), std::string("#sign"),
+                                    std::string("say \"so\""), std::string("<<not a string"),
+                                    words, lines, std::string(40000, 'w')}) {
+        SCOPED_TRACE(text.substr(0, 20));
+        alltypes::AllTypes rec{}, back{};
+        StructInitFields(sizeof rec, &rec, alltypes::kTable);
+        rec.text = strdup(text.c_str());
+        readAll(allText(&rec).c_str(), &back);
+        EXPECT_EQ(back.text ? std::string(back.text) : "", text);
+        StructClearFields(alltypes::kTable, &rec);
+        StructClearFields(alltypes::kTable, &back);
+    }
+}
+
+TEST(RecordText, FilesAreReplacedWholeOrNotAtAll) {
+    vtrtest::TempDir dir;
+    std::string path = "/" + dir.file("rec.txt");  // two slashes: a disk path
+    Pair p{3, 0, 0, nullptr};
+    EXPECT_EQ(ParserWriteTextFile(path.c_str(), kPlain, &p), 1);
+    EXPECT_EQ(vtrtest::readFile(dir.file("rec.txt")), "A 3\r\n\r\n");
+
+    // A file that cannot be written is reported as a failure.
+    vtrtest::ErrorCapture errors;
+    std::string missing = "/" + dir.file("no/such/folder/rec.txt");
+    EXPECT_EQ(ParserWriteTextFile(missing.c_str(), kPlain, &p), 0);
 }
 
 }  // namespace

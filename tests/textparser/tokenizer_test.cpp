@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -190,14 +191,18 @@ TEST(Tokenizer, LexicalErrorsAreReportedAndReadingGoesOn) {
     }
 }
 
-TEST(Tokenizer, LocationNamesTheCurrentTokensLine) {
+TEST(Tokenizer, LocationNamesTheLastConsumedTokensLine) {
     ErrorCapture errors;
     Tokenizer* t = TokenizerCreateString("a\n\nb <<x\ny>>\n  bad\n", -1);
     EXPECT_STREQ(tokenizerGet(t, true), "a");
     EXPECT_STREQ(tokenizerLocation(t), ", line 1");
+    // A token peeked on a later line does not move the place: a value missing from the end of
+    // a line is reported on that line.
+    EXPECT_STREQ(tokenizerPeek(t, false), kTokenizerEndOfLine);
     EXPECT_STREQ(tokenizerPeek(t, true), "b");
-    EXPECT_STREQ(tokenizerLocation(t), ", line 3");
+    EXPECT_EQ(tokenizerLine(t), 1);
     tokenizerGet(t, true);
+    EXPECT_EQ(tokenizerLine(t), 3);
     EXPECT_STREQ(tokenizerGet(t, true), "x\ny");
     EXPECT_STREQ(tokenizerLocation(t), ", line 3");
     parserClearErrorFlag();
@@ -268,14 +273,60 @@ TEST(Tokenizer, TokensAcrossTheRefillLimitsReadWhole) {
     }
 }
 
-TEST(Tokenizer, OverlongTokensAreReported) {
+// Text whose single token is longer than the window, of each kind; the line after it.
+struct LongToken {
+    const char* why;
+    std::string text;
+    std::string expected;
+    int lines;  // line feeds inside
+};
+std::vector<LongToken> longTokens() {
+    std::string lines;
+    for (int i = 0; lines.size() < 70000; ++i) lines += "line " + std::to_string(i) + " & >\n";
+    std::string escaped(2 * lines.size() + 5, '\0');
+    escaped.resize(size_t(tokenizerEscape(escaped.data(), lines.c_str())));
+    int feeds = int(std::count(lines.begin(), lines.end(), '\n'));
+    std::string words;
+    while (words.size() < 50000) words += "two words, ";
+    return {
+        {"plain", std::string(30000, 'z'), std::string(30000, 'z'), 0},
+        {"quoted", "\"" + words + "\"", words, 0},
+        {"quoted after a word", "w\"" + words + "\"", words, 0},
+        {"multi-line", "<<" + lines + ">>", lines, feeds},
+        {"escaped", escaped, lines, 0},  // its line feeds are written as \n
+    };
+}
+
+TEST(Tokenizer, TokensLongerThanTheWindowReadWhole) {
+    for (const LongToken& c : longTokens()) {
+        SCOPED_TRACE(c.why);
+        ErrorCapture errors;
+        parserClearErrorFlag();
+        std::string text = "a\n" + std::string(23000, ' ') + c.text + "\nb";
+        Tokens tokens = tokensOf(text);
+        if (std::string(c.why) == "quoted after a word") tokens.erase(tokens.begin() + 1);
+        ASSERT_EQ(tokens.size(), 3u);
+        EXPECT_EQ(tokens[1], c.expected);
+        EXPECT_EQ(tokens[2], "b");
+        EXPECT_EQ(errors.count(), 0u);
+        EXPECT_FALSE(parserErrorFlag());
+        Tokenizer* t = TokenizerCreateString(text.c_str(), -1);
+        int lineOfB = 0;
+        while (const char* token = tokenizerGet(t, true))
+            lineOfB = std::strcmp(token, "b") == 0 ? tokenizerLine(t) : lineOfB;
+        EXPECT_EQ(lineOfB, 3 + c.lines);
+        tokenizerDestroy(t);
+    }
+}
+
+TEST(Tokenizer, TokensBeyondTheLargestWindowAreReported) {
     ErrorCapture errors;
-    std::string text = "a " + std::string(30000, 'z') + " b";
+    std::string text = "a " + std::string(size_t(kTokenizerWindowMax) + 10, 'z') + " b";
     Tokens tokens = tokensOf(text);
     // The window's worth of it is dropped; reading goes on after it.
     ASSERT_EQ(tokens.size(), 3u);
     EXPECT_EQ(tokens[0], "a");
-    EXPECT_EQ(tokens[1], std::string(30000 - kTokenizerStringCopyMax, 'z'));
+    EXPECT_EQ(tokens[1], std::string(11, 'z'));
     EXPECT_EQ(tokens[2], "b");
     EXPECT_TRUE(errors.saw("Tokenizer: token too long in"));
 }
@@ -376,6 +427,22 @@ TEST_F(TokenizerFiles, AMissingIncludeIsReportedOnceAndTheRestIsRead) {
     EXPECT_TRUE(parserErrorFlag());
 }
 
+TEST_F(TokenizerFiles, TokensLongerThanTheWindowReadWholeFromFiles) {
+    std::string text = "a\n";
+    std::vector<std::string> expected = {"a"};
+    for (const LongToken& c : longTokens()) {
+        if (std::string(c.why) == "quoted after a word") continue;
+        text += c.text + "\n";
+        expected.push_back(c.expected);
+    }
+    put("data/long.txt", text + "b");
+    start();
+    expected.push_back("b");
+    ErrorCapture errors;
+    EXPECT_EQ(fileTokens("long.txt"), expected);
+    EXPECT_EQ(errors.count(), 0u);
+}
+
 TEST_F(TokenizerFiles, SelfIncludesStopAtTheDepthLimit) {
     ErrorCapture errors;
     put("data/loop.txt", "x\ninclude loop.txt\ny");
@@ -384,6 +451,15 @@ TEST_F(TokenizerFiles, SelfIncludesStopAtTheDepthLimit) {
     EXPECT_EQ(tokens.size(), size_t(2 * (kTokenizerIncludeDepthMax + 1)));
     EXPECT_EQ(errors.count(), 1u) << errors.texts()[0];
     EXPECT_TRUE(errors.saw("nested too deeply"));
+}
+
+TEST_F(TokenizerFiles, IncludesThatMultiplyStopAtTheCountLimit) {
+    ErrorCapture errors;
+    put("data/twice.txt", "x\ninclude twice.txt\ninclude twice.txt\n");
+    start();
+    Tokens tokens = fileTokens("twice.txt");
+    EXPECT_EQ(tokens.size(), size_t(kTokenizerIncludeCountMax + 1));  // each file read gives an x
+    EXPECT_TRUE(errors.saw("Tokenizer: too many include files, twice.txt not read in twice.txt"));
 }
 
 TEST_F(TokenizerFiles, ExcludedIncludesAreListedButNotRead) {

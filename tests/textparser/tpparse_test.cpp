@@ -356,7 +356,7 @@ TEST_F(PreRead, AutomaticFieldsComeFromTheSource) {
     std::string path = "Sub\\Record.txt";
     Tokenizer* tok = tokenizerCreateFile(path.c_str(), false);
     ASSERT_NE(tok, nullptr);
-    tokenizerPeek(tok, true);  // the reader stands at the record's first token
+    tokenizerGet(tok, true);  // a nested record's reader stands after its keyword
     Auto a{};
     preread(&a, tok);
     EXPECT_STREQ(a.file, "SUB/RECORD.TXT");  // upper case, forward slashes

@@ -4,6 +4,7 @@
 #include "platform/media/mediainternal.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 struct PlatGlContext {
     SDL_GLContext sdl;
@@ -41,6 +42,11 @@ void platGlSwap(PlatWindow* window) {
 
 bool platGlSetSwapInterval(int interval) {
     return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+void platGlClear(float red, float green, float blue) {
+    glClearColor(red, green, blue, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void* platGlProcAddress(const char* name) {

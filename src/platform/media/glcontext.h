@@ -15,5 +15,7 @@ bool platGlMakeCurrent(PlatWindow* window, PlatGlContext* context);
 void platGlSwap(PlatWindow* window);
 // 0 presents at once, 1 waits for the screen's refresh; false when the driver refused.
 bool platGlSetSwapInterval(int interval);
+// Fills the whole drawing buffer of the current context with one colour (components 0 to 1).
+void platGlClear(float red, float green, float blue);
 // An entry point of the driver, for the extension loader; null when unknown.
 void* platGlProcAddress(const char* name);

@@ -23,6 +23,8 @@ void mediaSetHints();
 
 // Keeps "what: SDL's reason" for platVideoError.
 void mediaSetError(const char* what);
+// The same without SDL's own error after it.
+void mediaSetErrorText(const char* text);
 
 // The pointer was moved by the game: motion deltas count from (x, y) of the focused window.
 void mediaMouseWarped(int x, int y);

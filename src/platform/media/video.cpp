@@ -33,12 +33,28 @@ void mediaSetError(const char* what) {
     std::snprintf(g_error, sizeof g_error, "%s: %s", what, SDL_GetError());
 }
 
+void mediaSetErrorText(const char* text) {
+    std::snprintf(g_error, sizeof g_error, "%s", text);
+}
+
 bool platVideoStart() {
     MediaVideoLock lock(mediaVideoMutex());
     if (g_started) return true;
     mediaSetHints();
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         mediaSetError("Cannot start the video system");
+        return false;
+    }
+    // With no desktop to reach the video system falls back to drivers that show nothing; a
+    // program whose windows nobody would see must be told so, unless it asked for one of them.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    bool invisible = driver && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+    if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+        SDL_QuitSubSystem(kSubsystems);
+        mediaSetErrorText(
+            "Cannot start the video system: no desktop to show windows on (DISPLAY and "
+            "WAYLAND_DISPLAY name none that can be reached)");
         return false;
     }
     g_started = true;

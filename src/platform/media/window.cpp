@@ -2,6 +2,7 @@
 #include "platform/media/window.h"
 
 #include "platform/media/mediainternal.h"
+#include "platform/media/video.h"
 
 #include <SDL.h>
 
@@ -18,6 +19,11 @@ int sdlPosition(int v) {
 PlatWindow* platWindowCreate(const char* title, int x, int y, int width, int height,
                              unsigned flags) {
     MediaVideoLock lock(mediaVideoMutex());
+    // SDL would start a video driver of its own choosing, one that shows nothing among them.
+    if (!platVideoStarted()) {
+        mediaSetErrorText("Cannot create a window: the video system is not started");
+        return nullptr;
+    }
     Uint32 sdlFlags = 0;
     if (flags & kPlatWindowHidden) sdlFlags |= SDL_WINDOW_HIDDEN;
     if (flags & kPlatWindowResizable) sdlFlags |= SDL_WINDOW_RESIZABLE;

@@ -45,6 +45,27 @@ TEST_F(DesktopWindow, ContextMadeOnTheMainThreadDrawsOnAnother) {
     platWindowDestroy(window);
 }
 
+TEST_F(DesktopWindow, ClearFillsTheWholeWindow) {
+    PlatWindow* window = platWindowCreate("Veraviri", 100, 100, 64, 48, kPlatWindowOpenGl);
+    ASSERT_NE(window, nullptr) << platVideoError();
+    PlatGlContext* context = platGlContextCreate(window);
+    ASSERT_NE(context, nullptr) << platVideoError();
+    // A viewport smaller than the window leaves no corner uncleared.
+    glViewport(0, 0, 8, 8);
+    platGlClear(0.0f, 1.0f, 1.0f);
+    glFinish();
+    unsigned char corner[4] = {}, far[4] = {};
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
+    glReadPixels(63, 47, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, far);
+    for (const unsigned char* pixel : {corner, far}) {
+        EXPECT_EQ(pixel[0], 0);
+        EXPECT_EQ(pixel[1], 255);
+        EXPECT_EQ(pixel[2], 255);
+    }
+    platGlContextDestroy(context);
+    platWindowDestroy(window);
+}
+
 TEST_F(DesktopWindow, SizePlaceAndStateAsAsked) {
     PlatWindow* window = platWindowCreate("Veraviri", 120, 90, 320, 200, kPlatWindowHidden);
     ASSERT_NE(window, nullptr);

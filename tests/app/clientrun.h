@@ -1,0 +1,45 @@
+// The real program, for the tests that start it: once start-up is over its frame loop runs
+// until something ends it, so these runs end it the way the desktop session ends a program.
+#pragma once
+
+#include "support/testutil.h"
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+inline constexpr int kClientRunTimeoutMs = 30000;
+inline constexpr const char* kDoneLoading = "Done loading.";
+
+// Runs the client; once its output says "Done loading." it is sent SIGTERM, which it answers
+// with its orderly exit (code 0). A client still running after 30 s is killed (code 137), so
+// a hang fails the test instead of holding it.
+inline vtrtest::ProcessResult runClientThroughLoop(const std::vector<std::string>& argv,
+                                                   const std::string& cwd,
+                                                   const std::vector<std::string>& env) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClientRunTimeoutMs);
+    bool asked = false, killed = false;
+    return vtrtest::runProcess(argv, cwd, env, [=](const vtrtest::ProcessResult& sofar) mutable {
+        if (!asked && sofar.out.find(kDoneLoading) != std::string::npos) {
+            asked = true;
+            return SIGTERM;
+        }
+        if (!killed && std::chrono::steady_clock::now() > deadline) {
+            killed = true;
+            return SIGKILL;
+        }
+        return 0;
+    });
+}
+
+// What the client stored for the current user, under the settings home given as
+// $XDG_CONFIG_HOME.
+inline std::string storedUserSettings(const std::string& configHome) {
+    return vtrtest::readFile(configHome + "/vtr/HKEY_CURRENT_USER.reg");
+}
+
+}  // namespace apptest

@@ -1,0 +1,68 @@
+// The real client on a private X server: it opens its game window, draws frames into it and
+// ends with code 0 when the window manager's close request arrives.
+#include "clientrun.h"
+#include "xclient.h"
+
+#include "app/idleframe.h"
+#include "support/testutil.h"
+#include "support/xdisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#ifdef VTR_CLIENT_PATH
+namespace {
+
+// The window shows the frames' clear colour (one step of rounding either way).
+bool showsTheClearColour(const uint8_t rgb[3]) {
+    const float expected[3] = {kIdleFrameRed, kIdleFrameGreen, kIdleFrameBlue};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(rgb[i]) - int(std::lround(expected[i] * 255))) > 1) return false;
+    return true;
+}
+
+TEST(DesktopClient, ItsWindowShowsFramesAndItsCloseButtonEndsTheLoop) {
+    vtrtest::VirtualDisplay display;
+    VTR_SKIP_WITHOUT_DISPLAY(display);
+    vtrtest::TempDir dir;
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "DISPLAY=" + display.name(),
+                                    "XDG_CONFIG_HOME=" + dir.file("config")};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    unsigned long window = 0;
+    bool drew = false, closed = false, killed = false;
+    uint8_t pixel[3] = {};
+    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-quillan"}, dir.path(), env,
+                                 [&](const vtrtest::ProcessResult& sofar) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            if (killed) return 0;
+            killed = true;
+            return SIGKILL;
+        }
+        if (closed || sofar.out.find(apptest::kDoneLoading) == std::string::npos) return 0;
+        if (!window) window = apptest::xFindWindow("Vantara");
+        // Frames run: the window holds their picture. Then the user closes it.
+        if (window && apptest::xWindowPixel(window, 400, 300, pixel) && showsTheClearColour(pixel)) {
+            drew = true;
+            closed = apptest::xSendDeleteWindow(window);
+        }
+        return 0;
+    });
+    EXPECT_NE(window, 0u) << r.out << r.err;
+    EXPECT_TRUE(drew) << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find(apptest::kDoneLoading), std::string::npos) << r.out;
+    // The loop recorded itself as the last loading step, so the next start asks nothing.
+    EXPECT_NE(apptest::storedUserSettings(dir.file("config")).find(R"("GameProgress"=sz:"game_mainLoop")"),
+              std::string::npos);
+}
+
+}  // namespace
+#endif
