@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "core/earray.h"
+#include "core/simplebuf.h"
 #include "net/endian.h"
 #include "system/error.h"
+#include "textparser/parserbin.h"
 #include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
 #include "textparser/structops.h"
@@ -100,6 +102,34 @@ int structParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, 
     // The nested END row ends only the nested record; what was read stays when it fails.
     if (!ParserReadTokenizer(tok, sub, nested, callback)) parserSetErrorFlag();
     return 0;
+}
+
+bool structWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                    int* bytes, uint32_t include, uint32_t exclude) {
+    void* nested = elementOf(table, row, rec, elem);
+    if (tokenStoreKind(row, table) == STORE_PTR_SINGLE) {
+        size_t n = SimpleBufWriteU32(out, nested ? 1 : 0);
+        *bytes += int(n);
+        if (n != 4) return false;
+    }
+    if (!nested) return true;
+    return ParserWriteBinaryTable(out, subtableOf(table, row), nested, bytes, include, exclude);
+}
+
+bool structReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                   int* bytes) {
+    NestedRead depth;
+    if (depth.tooDeep()) return false;
+    if (tokenStoreKind(row, table) == STORE_PTR_SINGLE) {
+        uint32_t present = 0;
+        size_t n = SimpleBufReadU32(in, &present);
+        *bytes += int(n);
+        if (n != 4) return false;
+        if (!present) return true;
+    }
+    void* nested = newElement(table, row, rec, elem);
+    if (!nested) return false;
+    return ParserReadBinaryTable(in, subtableOf(table, row), nested, bytes);
 }
 
 void structWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,

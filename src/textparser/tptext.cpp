@@ -168,11 +168,11 @@ bool stringWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const v
 
 bool stringReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
                    int* bytes) {
-    char* text = static_cast<char*>(std::malloc(kBinStringMax));
+    // One buffer per thread for texts read from bin files, not a heap block for each text.
+    thread_local char text[kBinStringMax];
     bool complete = false;
     *bytes += int(ReadPascalString(in, text, kBinStringMax, &complete));
     if (complete) tokenStoreSetString(row, table, rec, elem, text, nullptr, nullptr);
-    std::free(text);
     return complete;
 }
 
