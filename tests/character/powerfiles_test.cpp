@@ -1,5 +1,6 @@
 // The definition files read through their tables: invented attribute names and origins feed the
-// defines, which the power files then read their words through.
+// defines, which the power files then read their words through; each file's records survive
+// their binary cache unchanged.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,9 @@
 #include "character/powerdict.h"
 #include "chartestdata.h"
 #include "core/earray.h"
+#include "core/simplebuf.h"
+#include "support/testutil.h"
+#include "textparser/parserbin.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
 
@@ -25,6 +29,24 @@ std::string dataFile(const std::string& name) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The record read back from its binary image, compared field by field with the original.
+template <class Record>
+void expectBinRoundTrip(const ParseTableRow* table, const Record* rec) {
+    SimpleBuf* out = SimpleBufOpenWrite(nullptr);
+    int written = 0;
+    ASSERT_TRUE(ParserWriteBinaryTable(out, table, rec, &written, 0, 0));
+    SimpleBuf* in = SimpleBufSetData(out->data, out->size);
+    SimpleBufClose(out);
+    Record back{};
+    StructInitFields(sizeof back, &back, table);
+    int read = 0;
+    EXPECT_TRUE(ParserReadBinaryTable(in, table, &back, &read));
+    SimpleBufClose(in);
+    EXPECT_EQ(read, written);
+    EXPECT_EQ(StructCompare(table, rec, &back), 0);
+    StructClearFields(table, &back);
 }
 
 // Attribute names, origins and the defines built from them, then the three power files.
@@ -305,6 +327,30 @@ TEST_F(PowerFiles, SecondKeywordsDefaultsAndBoosts) {
     // The case-only duplicate is a record of its own with the same id.
     EXPECT_EQ(basePower_CRC(power("arcane_blast.flame.SCORCH")),
               basePower_CRC(power("Arcane_Blast.Flame.Scorch")));
+}
+
+TEST_F(PowerFiles, EveryFileSurvivesItsBinaryForm) {
+    expectBinRoundTrip(ParsePowerDictionary, &s_dict);
+    expectBinRoundTrip(ParseAttribNames, &g_AttribNames);
+    expectBinRoundTrip(ParseCharacterOrigins, &g_CharacterOrigins);
+
+    // The three caches, each its file's one list, with the header and layout checksum.
+    vtrtest::TempDir dir;
+    for (const auto& [name, table] :
+         {std::pair{"powercats.bin", ParsePowerCategoryList},
+          std::pair{"powersets.bin", ParseBasePowerSetList}, std::pair{"powers.bin", ParseBasePowerList}}) {
+        std::string path = "/" + dir.file(name);
+        ASSERT_TRUE(ParserWriteBinaryFile(nullptr, path.c_str(), table, &s_dict, nullptr, 0));
+        SimpleBuf* checked = SerializeReadOpen(path.c_str(), ParserTableChecksum(nullptr, table), false);
+        ASSERT_NE(checked, nullptr) << name;
+        PowerDictionary back{};
+        EXPECT_TRUE(ParserReadBinaryFile(nullptr, checked, path.c_str(), table, &back, nullptr));
+        EXPECT_EQ(StructCompare(table, &s_dict, &back), 0) << name;
+        StructClearFields(table, &back);
+    }
+    // The schema checksum covers the row order: the three lists differ from one another.
+    EXPECT_NE(ParserTableChecksum(nullptr, ParseBasePowerList),
+              ParserTableChecksum(nullptr, ParseBasePowerSetList));
 }
 
 }  // namespace
