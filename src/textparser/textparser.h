@@ -14,7 +14,7 @@
 //     pointer-array rules, structops.h the function-call trees).
 //   EMBEDDEDSTRUCT (tpstruct.cpp): its handlers delegate to the structure-level operations of
 //     the nested table (structops.h, the text reader and writer, the bin-file record reader and
-//     writer of parserbin.h); its struct differences wait for the packet differences. The
+//     writer of parserbin.h, the struct differences of structnet.h). The
 //     growing-array walker hands it, FUNCTIONCALL and UNPARSED whole fields where they read or
 //     write their elements themselves.
 // The walkers (tokenwalk.cpp) implement every operation but fieldmeaning and preread for all

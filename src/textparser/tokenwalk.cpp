@@ -258,7 +258,8 @@ void fixedRecvDiff(Packet* pkt, const ParseTableRow* t, int r, void* rec, int, b
     if (slot && !*slot && count)
         *slot = reinterpret_cast<ParseRecvSlot>(std::calloc(size_t(count), sizeof(ParseRecvSlot)));
     ParseRecvSlot* slots = slot ? fixedSlots(slot) : nullptr;
-    for (int i = 0; i < count; ++i)
+    // A count from a peer's table description may be damaged: the packet's data ends it.
+    for (int i = 0; i < count && !pktEnd(pkt); ++i)
         op(pkt, t, r, rec, i, abs, slots ? &slots[i] : nullptr);
 }
 

@@ -304,5 +304,11 @@ void structCopyAlloc(const ParseTableRow* table, int row, void* dest, const void
 void structCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
                 StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
 void structByteSwap(const ParseTableRow* table, int row, void* rec, int elem);
+void structSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                    const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                    uint32_t include, uint32_t exclude);
+void structRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                    bool absolute, ParseRecvSlot* slot);
+void structFreeRecvIds(const ParseTableRow* table, int row, ParseRecvSlot* slot);
 
 }  // namespace tp
