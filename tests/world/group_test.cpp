@@ -392,6 +392,21 @@ TEST_F(GroupTest, ChecksumsCoverNamesAndEmptySlots) {
     EXPECT_EQ(groupChecksumDefNames(), one);
 }
 
+TEST_F(GroupTest, AnotherWorldRecordIsDestroyedOnItsOwn) {
+    GroupDef* mine = kitCube("grpVeraviri", 1);
+    GroupInfo other{};
+    groupInfoSetCurrent(&other);
+    GroupDef* theirs = kitCube("grpRoreduzaro", 1);
+    kitRoot(theirs, 0, 0, 0);
+    EXPECT_EQ(groupDefFind("grpVeraviri"), nullptr) << "a separate name table";
+    EXPECT_EQ(theirs->version, 0) << "only the world's own record stamps new defs";
+    groupInfoDestroy(&other);
+    EXPECT_EQ(groupInfo(), groupWorldInfo()) << "the world's own record is current again";
+    EXPECT_EQ(other.fileCount, 0);
+    EXPECT_EQ(other.defPool, nullptr);
+    EXPECT_EQ(groupDefFind("grpVeraviri"), mine);
+}
+
 // What a world reset asks of its neighbours, in order.
 std::vector<std::string> g_calls;
 

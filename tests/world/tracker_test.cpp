@@ -444,6 +444,62 @@ TEST_F(TrackerTest, UnopenedRootsOpenWhenAQueryReachesThem) {
     crate->model = nullptr;
 }
 
+TEST_F(TrackerTest, RemovingATreeClosesItWithoutTheRestOfClosing) {
+    static int softDeletes;
+    softDeletes = 0;
+    WorldEffectServices fx;
+    fx.deleteSoft = [](int) { ++softDeletes; };
+    worldSvcSetEffects(fx);
+    Model solid = collidingModel(true);
+    GroupDef* crate = kitCube("grpCrate", 2);
+    crate->model = &solid;
+    GroupDef* yard = kitCube("grpYard", 1);
+    kitPlace(yard, crate, -50, 0, 0);
+    kitPlace(yard, crate, 50, 0, 0);
+    kitFinish(yard);
+    DefTracker* root = kitRoot(yard, 0, 0, 0);
+    root->fx = 5;
+    trackerGridAddRef(root);
+    void* found[4];
+    const Vec3 east = {50, 0, 0};
+    ASSERT_EQ(gridFindNear(worldGrid(), east, 1, found, 4), 1);
+    const int open = trackerOpenCount;
+    trackerGridRemoveTree(root, worldGrid());
+    EXPECT_EQ(root->entries, nullptr);
+    EXPECT_EQ(root->count, 0);
+    EXPECT_EQ(trackerOpenCount, open - 2);
+    EXPECT_EQ(gridFindNear(worldGrid(), east, 1, found, 4), 0);
+    EXPECT_EQ(root->fx, 5) << "the effect is the rest of closing";
+    EXPECT_EQ(softDeletes, 0);
+    crate->model = nullptr;
+}
+
+TEST_F(TrackerTest, RenderDataGoesBackThroughTheRenderer) {
+    static std::vector<std::string> released;
+    static bool baseCaches;
+    released.clear();
+    baseCaches = false;
+    WorldGraphicsServices gfx;
+    gfx.releaseRenderData = [](void* entry) { released.push_back(static_cast<const char*>(entry)); };
+    worldSvcSetGraphics(gfx);
+    WorldBaseServices bases;
+    bases.freeRenderCaches = [] { baseCaches = true; };
+    worldSvcSetBases(bases);
+    GroupDef* leaf = kitCube("grpLeaf", 1);
+    GroupDef* top = kitCube("grpTop", 4);
+    kitPlace(top, leaf, 0, 0, 0);
+    DefTracker* root = kitRoot(top, 0, 0, 0);
+    trackerOpen(root);
+    static char rootData[] = "root", childData[] = "child";
+    eaPush(&root->renderData, static_cast<void*>(rootData));
+    eaPush(&root->entries[0].renderData, static_cast<void*>(childData));
+    trackerFreeAllRenderData();
+    EXPECT_EQ(released, (std::vector<std::string>{"root", "child"}));
+    EXPECT_EQ(root->renderData, nullptr);
+    EXPECT_EQ(root->entries[0].renderData, nullptr);
+    EXPECT_TRUE(baseCaches);
+}
+
 TEST_F(TrackerTest, RegridFilesEveryRootOnce) {
     Model solid = collidingModel(true);
     GroupDef* def = kitCube("grpVeraviri", 5);
