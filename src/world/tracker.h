@@ -86,6 +86,8 @@ TrackerEditInfo* trackerGetEditInfo(DefTracker* tracker);
 void trackerFreeRenderData(DefTracker* tracker);
 
 // ---- Filing in collision grids ----
+// A tracker's grid entries belong to the world grid (closing removes them from there); only
+// the world grid holds unopened trackers.
 
 void trackerGridAdd(DefTracker* tracker, GroupDef* def, Grid* grid, int type);
 void trackerGridAddRef(DefTracker* tracker);
