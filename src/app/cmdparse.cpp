@@ -135,7 +135,7 @@ int cmdGameHandle(const char* line) {
     Cmd* row = cmdOldExecute(&c, list, line);
     if (firstPerson && *firstPerson != firstBefore) svcConnections().sendThird(*firstPerson);
     if (c.message[0]) {
-        if (!row && !c.found && svcConnections().mapLinkUp())
+        if (!row && !c.found && svcConnections().mapLinkConnected())
             svcConnections().sendCmdString(line);
         else
             conPrintf("%s", c.message);

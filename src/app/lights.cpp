@@ -28,7 +28,7 @@ bool chooseColour(uint32_t* colour) {
     }
     PlayerLightsInfo player{};
     bool havePlayer = svcEntities().playerLights(&player);
-    if (havePlayer && player.hasCharacter && (svcConnections().mapLinkUp() || svcShell().gameLoading()) &&
+    if (havePlayer && player.hasCharacter && (svcConnections().mapLinkConnected() || svcShell().gameLoading()) &&
         player.maxHitPoints > 0 && player.hitPoints <= kLightsLowHealth * player.maxHitPoints) {
         float beat = svcHud().lowHealthHeartbeat(player.hitPoints / player.maxHitPoints);
         *colour = argb(255, uint32_t(beat * kHeartbeatScale * 255), 0, 0);

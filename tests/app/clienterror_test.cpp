@@ -279,7 +279,7 @@ TEST_F(LightsTest, LowHealthBeatsRedAndAPulseRisesInGreen) {
     run(0.2f);
     EXPECT_EQ(lightsState()->lastColour, 0xFF00F0F0u);  // not while disconnected
     ConnectionServices net = svcConnections();
-    net.mapLinkUp = [] { return true; };
+    net.mapLinkConnected = [] { return true; };
     svcSetConnections(net);
     run(0.2f);
     EXPECT_FLOAT_EQ(asked, 0.1f);

@@ -29,7 +29,7 @@ struct Recorded {
     std::vector<std::string> toServer;  // lines forwarded to the map server
     std::vector<std::string> commands;  // what the recording profile was offered
     std::vector<int> thirdSent;
-    bool mapLinkUp = false;
+    bool mapLinkConnected = false;
     bool playerExists = false;
     int playerLevel = 0;
     KeyBindStore store{};
@@ -93,7 +93,7 @@ protected:
             rec().chat.push_back(std::to_string(type) + ":" + text);
         }});
         svcSetConnections({
-            .mapLinkUp = [] { return rec().mapLinkUp; },
+            .mapLinkConnected = [] { return rec().mapLinkConnected; },
             .sendCmdString = [](const char* line) { rec().toServer.emplace_back(line); },
             .sendThird = [](int v) { rec().thirdSent.push_back(v); },
         });

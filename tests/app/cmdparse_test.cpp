@@ -67,7 +67,7 @@ TEST_F(CmdParseTest, UnknownCommandsGoToTheMapServerWhileTheLinkIsUp) {
     EXPECT_TRUE(rec().toServer.empty());
 
     rec().console.clear();
-    rec().mapLinkUp = true;
+    rec().mapLinkConnected = true;
     EXPECT_EQ(cmdGameHandle("sg_invite Veraviri"), 0);
     EXPECT_EQ(rec().toServer, (std::vector<std::string>{"sg_invite Veraviri"}));
     EXPECT_TRUE(rec().console.empty());
@@ -116,7 +116,7 @@ TEST_F(CmdParseTest, ReservedCommandsRunOnlyFromTheCommandLineOrForDevelopers) {
     for (const char* line : {"auth 192.0.2.7", "db 192.0.2.7", "cs 192.0.2.7", "project Elsewhere",
                              "exitlaunch /bin/sh"}) {
         rec().toServer.clear();
-        rec().mapLinkUp = true;
+        rec().mapLinkConnected = true;
         EXPECT_EQ(cmdParseDefault(line), 0) << line;
         EXPECT_TRUE(rec().toServer.empty()) << line;
     }
