@@ -9,6 +9,7 @@
 #include "core/estring.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,7 @@ const TextureServices kTextures = {
     .updateLighting = &none,
     .sendFrameSettings = &none,
     .clearScreen = &none,
+    .sysSpecsCsv = []() -> const char* { return ""; },
 };
 
 // Until the graphics settings exist, what the display-mode code stores is the screen asked for.
@@ -53,6 +55,41 @@ void storeScreen(const ScreenSettings* s) {
     g_screen.refresh = s->refresh;
     g_screen.fullScreen = s->fullScreen;
     if (s->x != kScreenKeepX) g_screen.x = s->x;
+}
+
+void screenIntoSettings(GfxSettings* out) {
+    out->screenX = g_screen.width;
+    out->screenY = g_screen.height;
+    out->refreshRate = g_screen.refresh;
+    out->screenXPos = g_screen.x;
+    out->screenYPos = g_screen.y;
+    out->fullScreen = g_screen.fullScreen;
+    out->maximized = g_screen.maximized;
+}
+
+// Plausible values for what start-up checks, until the graphics frame knows this machine.
+void standInDefaults(GfxSettings* out) {
+    *out = GfxSettings{};
+    screenIntoSettings(out);
+    out->worldDetailLevel = out->entityDetailLevel = 1.0f;
+    out->gamma = 1.0f;
+    out->fxSoundVolume = out->musicSoundVolume = out->voiceoverSoundVolume = 1.0f;
+    out->graphicsQuality = 0.6f;
+    out->renderScaleX = out->renderScaleY = 1.0f;
+    out->bloomMagnitude = out->dofMagnitude = 1.0f;
+    out->ambientOptionScale = 1.0f;
+    out->maxParticleFill = 1.0f;
+}
+
+void applyStandIn(const GfxSettings* s) {
+    g_screen.width = s->screenX;
+    g_screen.height = s->screenY;
+    g_screen.refresh = s->refreshRate;
+    g_screen.x = s->screenXPos;
+    g_screen.y = s->screenYPos;
+    g_screen.fullScreen = s->fullScreen;
+    g_screen.maximized = s->maximized;
+    svcConnections().saveSettings();
 }
 
 void identityMatrix(Mat4 out) {
@@ -92,6 +129,11 @@ const GraphicsServices kGraphics = {
     .setViewport3D = &none,
     .loadScreenStart = [](const char*) {},
     .drawLoadScreen = &none,
+    .getSavedSettings = &screenIntoSettings,
+    .getDefaultSettings = &standInDefaults,
+    .applySettings = &applyStandIn,
+    .settingsUpgrade = [](GfxSettings*) {},
+    .safeModeSettings = [](GfxSettings*) {},
 };
 const UiServices kUi = {
     .windowsResized = [](int, int, int, int) {},
@@ -112,13 +154,17 @@ const WidgetServices kWidgets = {
     [](const void*) { return false; },
     [](const char*, int, int) {},
 };
-const OptionServices kOptions = {[](int id) { return id == kOptionEnableJoystick ? 1 : 0; }};
+const OptionServices kOptions = {
+    .get = [](int id) { return id == kOptionEnableJoystick ? 1 : 0; },
+    .setUnsaved = [](int, int) {},
+};
 const SoundServices kSound = {
     .freeAll = &none,
     .init = &none,
     .takeReloadRequest = &no,
     .updateListener = [](const Mat4) {},
     .applyEffectsVolume = &none,
+    .applySwitches = [](int, int) {},
 };
 const AnimationServices kAnimation = {
     .loadStateBits = &none,
@@ -265,6 +311,7 @@ const ConnectionServices kConnections = {
     .dbDisconnect = &none,
     .reconnectMapserver = &no,
     .requestScene = &none,
+    .gameSettingsLoad = [](GfxSettings*) { return 1; },
 };
 
 RenderQueueServices g_renderQueue = kRenderQueue;
@@ -309,7 +356,7 @@ void svcSetTextures(const TextureServices& t) {
     using T = TextureServices;
     install(g_textures, t, kTextures, &T::find, &T::loadRaw, &T::release, &T::freeAll,
             &T::resetShadowMaps, &T::processFinishedLoads, &T::updateLighting,
-            &T::sendFrameSettings, &T::clearScreen);
+            &T::sendFrameSettings, &T::clearScreen, &T::sysSpecsCsv);
 }
 void svcSetGraphics(const GraphicsServices& t) {
     using T = GraphicsServices;
@@ -320,7 +367,8 @@ void svcSetGraphics(const GraphicsServices& t) {
             &T::cameraFollowed, &T::clearCameraFollow, &T::camSetPosition, &T::camSetRotation,
             &T::camUpdate, &T::cameraMatrix, &T::cameraOverride, &T::skyUpdate, &T::updateFrame,
             &T::resetRenderLists, &T::waitFps, &T::xyprint, &T::setup2DScreen, &T::setViewport3D,
-            &T::loadScreenStart, &T::drawLoadScreen);
+            &T::loadScreenStart, &T::drawLoadScreen, &T::getSavedSettings, &T::getDefaultSettings,
+            &T::applySettings, &T::settingsUpgrade, &T::safeModeSettings);
 }
 void svcSetUi(const UiServices& t) {
     using T = UiServices;
@@ -336,12 +384,12 @@ void svcSetWidgets(const WidgetServices& t) {
             &T::setCursor);
 }
 void svcSetOptions(const OptionServices& t) {
-    install(g_options, t, kOptions, &OptionServices::get);
+    install(g_options, t, kOptions, &OptionServices::get, &OptionServices::setUnsaved);
 }
 void svcSetSound(const SoundServices& t) {
     using T = SoundServices;
     install(g_sound, t, kSound, &T::freeAll, &T::init, &T::takeReloadRequest, &T::updateListener,
-            &T::applyEffectsVolume);
+            &T::applyEffectsVolume, &T::applySwitches);
 }
 void svcSetAnimation(const AnimationServices& t) {
     using T = AnimationServices;
@@ -415,7 +463,7 @@ void svcSetConnections(const ConnectionServices& t) {
             &T::clearSendInput, &T::inputDue, &T::sendInput, &T::check, &T::takeMapserverRequest,
             &T::clearLogoutPending, &T::mapLoading, &T::charServerAddress, &T::sendCmdString,
             &T::sendThird, &T::sendKeyBind, &T::sendKeyBindReset, &T::characterSlotName,
-            &T::dbDisconnect, &T::reconnectMapserver, &T::requestScene);
+            &T::dbDisconnect, &T::reconnectMapserver, &T::requestScene, &T::gameSettingsLoad);
 }
 
 void svcResetAll() {
@@ -504,4 +552,21 @@ const ShellServices& svcShell() {
 }
 const ConnectionServices& svcConnections() {
     return g_connections;
+}
+
+namespace {
+
+std::vector<void (*)()>& installers() {
+    static std::vector<void (*)()> list;
+    return list;
+}
+
+}  // namespace
+
+void svcRegisterInstaller(void (*install)()) {
+    if (install) installers().push_back(install);
+}
+
+void svcRunInstallers() {
+    for (void (*install)() : installers()) install();
 }

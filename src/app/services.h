@@ -4,6 +4,7 @@
 // window and the input layer run without them. Installing copies the table.
 #pragma once
 
+#include "app/gfxsettings.h"
 #include "system/mathutil.h"
 
 #include <cstdint>
@@ -56,6 +57,8 @@ struct TextureServices {
     void (*updateLighting)() = nullptr;        // the frame's ambient light and shadow maps
     void (*sendFrameSettings)() = nullptr;     // the frame's render settings and lighting state
     void (*clearScreen)() = nullptr;
+    // The system description as comma-separated text, for the character server; unset: "".
+    const char* (*sysSpecsCsv)() = nullptr;
 };
 
 // A picture of the interface atlas.
@@ -121,6 +124,15 @@ struct GraphicsServices {
     void (*setViewport3D)() = nullptr;
     void (*loadScreenStart)(const char* background) = nullptr;
     void (*drawLoadScreen)() = nullptr;
+    // The graphics settings record. The stand-ins keep the screen of g_screen in it: the current
+    // settings (the current window unless full-screen or maximized), this machine's defaults,
+    // applying (the screen asked for, then the settings are saved); the version upgrade and the
+    // safe-mode overrides change nothing.
+    void (*getSavedSettings)(GfxSettings* out) = nullptr;
+    void (*getDefaultSettings)(GfxSettings* out) = nullptr;
+    void (*applySettings)(const GfxSettings* settings) = nullptr;
+    void (*settingsUpgrade)(GfxSettings* settings) = nullptr;  // a version below 5 becomes 5
+    void (*safeModeSettings)(GfxSettings* settings) = nullptr;
 };
 
 // UI framework and shell.
@@ -163,6 +175,7 @@ inline constexpr int kOptionMouseButtonReverse = 75;
 inline constexpr int kOptionEnableJoystick = 82;
 struct OptionServices {
     int (*get)(int id) = nullptr;
+    void (*setUnsaved)(int id, int value) = nullptr;  // neither saved nor sent to the server
 };
 
 // Sound.
@@ -172,6 +185,8 @@ struct SoundServices {
     bool (*takeReloadRequest)() = nullptr;  // a sound reload was asked for (answers once)
     void (*updateListener)(const Mat4 listener) = nullptr;
     void (*applyEffectsVolume)() = nullptr;  // category 0 from the "fxSoundVolume" setting
+    // The saved settings' switches the sound system reads.
+    void (*applySwitches)(int forceSoftwareAudio, int enable3DSound) = nullptr;
 };
 
 // Geometry and animation.
@@ -425,6 +440,9 @@ struct ConnectionServices {
     void (*dbDisconnect)() = nullptr;
     bool (*reconnectMapserver)() = nullptr;  // with the stored cookie
     void (*requestScene)() = nullptr;
+    // Overlays the saved settings on the record of this machine's defaults and clamps them;
+    // the stand-in leaves the defaults as they are. Answers 1.
+    int (*gameSettingsLoad)(GfxSettings* defaults) = nullptr;
 };
 
 void svcSetRenderQueue(const RenderQueueServices& table);
@@ -450,6 +468,12 @@ void svcSetShell(const ShellServices& table);
 void svcSetConnections(const ConnectionServices& table);
 // Every table back to its stand-in.
 void svcResetAll();
+
+// Subsystems above the shell register the function that installs their members (from a static
+// object of theirs; the program links those libraries whole); the program's entry runs them
+// once, in the order they registered.
+void svcRegisterInstaller(void (*install)());
+void svcRunInstallers();
 
 const RenderQueueServices& svcRenderQueue();
 const TextureServices& svcTextures();

@@ -1,0 +1,53 @@
+// The shell's members of the login, the character-server link and the stored settings.
+#include "protocol/loginservices.h"
+
+#include "app/cmdgamevars.h"
+#include "app/services.h"
+#include "core/earray.h"
+#include "protocol/authclient.h"
+#include "protocol/dbclient.h"
+#include "protocol/gamesettings.h"
+#include "protocol/loginfields.h"
+#include "protocol/resumeinfo.h"
+
+namespace {
+
+void writeResume() {
+    if (g_gameVars.quillan) resumeInfoSave();
+}
+
+void logoutAccount() {
+    if (!authLink()->socket) return;
+    authSendLogout();
+    authDisconnect();
+}
+
+const char* characterSlotName(int slot) {
+    const DbCharacterList& list = dbState()->list;
+    if (slot < 0 || slot >= eaSize(&list.slots)) return nullptr;
+    return list.slots[slot]->name;
+}
+
+// The program's entry runs it with the other installers.
+[[maybe_unused]] const bool kRegistered = (svcRegisterInstaller(&loginInstallServices), true);
+
+}  // namespace
+
+void loginInstallServices() {
+    ConnectionServices net = svcConnections();
+    net.writeResume = &writeResume;
+    net.saveSettings = [] { gameSettingsSave(); };
+    net.logoutAccount = &logoutAccount;
+    net.logoutCharServer = &dbLogout;
+    net.resumeInfoLoad = [] { resumeInfoLoad(); };
+    net.dbLinkTick = &dbLinkTick;
+    net.charServerAddress = &dbServerAddress;
+    net.characterSlotName = &characterSlotName;
+    net.dbDisconnect = &dbDisconnect;
+    net.gameSettingsLoad = &gameSettingsLoad;
+    svcSetConnections(net);
+
+    FrontendServices frontend = svcFrontend();
+    frontend.savedPassword = [] { return loginFields()->password; };
+    svcSetFrontend(frontend);
+}
