@@ -19,6 +19,14 @@ struct Scrubbed {
     }
 };
 
+// Whether the line has a line end; *next is where the line after it starts.
+bool endsLine(char* line, char** next) {
+    char* end = line + std::strcspn(line, "\r\n");
+    if (!*end) return false;
+    *next = end + (end[0] == '\r' && end[1] == '\n' ? 2 : 1);
+    return true;
+}
+
 }  // namespace
 
 void resumeInfoSave() {
@@ -40,15 +48,14 @@ int resumeInfoLoad() {
     Scrubbed file;
     if (!userPrivateFileRead(kResumeInfoFile, &file.text)) return 0;
     char* words[kResumeInfoWords];
-    char* rest = nullptr;
-    int count = tokenizeLine(file.text.data(), words, kResumeInfoWords, &rest);
-    if (!rest) return 0;
-    if (count > 0) loginFieldsSetAccountName(words[0]);
+    char* line = file.text.data();
+    char* next = nullptr;
+    if (!endsLine(line, &next)) return 0;
+    if (tokenizeLine(line, words, kResumeInfoWords, nullptr) > 0) loginFieldsSetAccountName(words[0]);
 
-    char* line = rest;
-    count = tokenizeLine(line, words, kResumeInfoWords, &rest);
-    if (!rest) return 0;
-    if (count > 0) {
+    line = next;
+    if (!endsLine(line, &next)) return 0;
+    if (tokenizeLine(line, words, kResumeInfoWords, nullptr) > 0) {
         char password[kSavedPasswordSize] = {};
         // A protected block this user cannot open (another key, a changed file) leaves the
         // password empty; only a word of another shape is the older plain form.
