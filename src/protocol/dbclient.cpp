@@ -83,6 +83,17 @@ void copyText(char* out, int size, const char* text) {
     bufPrintf(out, size, "%s", text ? text : "");
 }
 
+// A string field; a read that failed gives "".
+std::string getText(Packet* p) {
+    const char* text = pktGetString(p);
+    return text ? text : "";
+}
+
+const char* getInterned(Packet* p) {
+    const char* text = pktGetString(p);
+    return stringCacheAdd(text ? text : "");
+}
+
 // ---- Messages
 
 Packet* message(int command) {
@@ -238,7 +249,7 @@ void runListCommand(const char* line) {
 
 int receiveCharacterList(Packet* p) {
     const uint32_t accountId = pktGetBitsAuto(p);
-    const std::string command = pktGetString(p);
+    const std::string command = getText(p);
     int flags[3];
     for (int& f : flags) f = int(pktGetBits(p, 1));
     DbCharacterList fresh{};
@@ -298,11 +309,11 @@ int receiveSlotCostume(Packet* p) {
     for (uint32_t i = 0; i < parts && !p->stream.errorFlags; ++i) {
         DbCostumePart part{};
         const uint32_t partIndex = pktGetBits(p, 32);
-        part.geometry = stringCacheAdd(pktGetString(p));
-        part.texture1 = stringCacheAdd(pktGetString(p));
-        part.texture2 = stringCacheAdd(pktGetString(p));
-        part.textureExtra = stringCacheAdd(pktGetString(p));
-        part.fxName = stringCacheAdd(pktGetString(p));
+        part.geometry = getInterned(p);
+        part.texture1 = getInterned(p);
+        part.texture2 = getInterned(p);
+        part.textureExtra = getInterned(p);
+        part.fxName = getInterned(p);
         for (uint32_t& color : part.colors) color = pktGetBits(p, 32);
         if (costume && !p->stream.errorFlags && partIndex < uint32_t(costume->partCount))
             costume->parts[partIndex] = part;
@@ -348,8 +359,8 @@ int receiveSlotCostume(Packet* p) {
 
 int receiveSlotDetails(Packet* p) {
     const int index = int(pktGetBitsPack(p, 1));
-    const std::string a = pktGetString(p);
-    const std::string b = pktGetString(p);
+    const std::string a = getText(p);
+    const std::string b = getText(p);
     if (cutShort(p, DBSERVER_SLOT_DETAILS)) return -1;
     if (DbSlot* slot = slotAt(index)) {
         copyText(slot->detailA, sizeof slot->detailA, a.c_str());
@@ -512,7 +523,7 @@ int dbReceiveCommand(Packet* p, int command) {
         case DBSERVER_CHARACTER_LIST:
             return receiveCharacterList(p);
         case DBSERVER_ERROR_TEXT: {
-            const std::string text = pktGetString(p);
+            const std::string text = getText(p);
             if (cutShort(p, command)) return -1;
             receiveErrorText(text.c_str());
             return -1;
@@ -532,18 +543,18 @@ int dbReceiveCommand(Packet* p, int command) {
         case DBSERVER_WEB_AUTH_A:
         case DBSERVER_WEB_AUTH_B: {
             const int value = int(pktGetBitsAuto(p));
-            const std::string text = pktGetString(p);
+            const std::string text = getText(p);
             if (cutShort(p, command)) return -1;
             if (g_hooks.webAuthReply) g_hooks.webAuthReply(command, value, text.c_str());
             return 1;
         }
         case DBSERVER_CONSOLE_TEXT: {
-            const std::string text = pktGetString(p);
+            const std::string text = getText(p);
             if (!cutShort(p, command)) conPrintf("%s", text.c_str());
             return -1;
         }
         case DBSERVER_ERROR_DIALOG: {
-            const std::string text = pktGetString(p);
+            const std::string text = getText(p);
             if (cutShort(p, command)) return -1;
             if (g_hooks.errorDialog) g_hooks.errorDialog(text.c_str());
             return 1;
