@@ -40,6 +40,7 @@
 #include "system/osutil.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
+#include "textparser/parserload.h"
 #include "textparser/textparser.h"
 
 #include <algorithm>
@@ -306,7 +307,10 @@ bool applyStartupOption(int argc, char** argv, int i) {
     } else if (nocase::equal(arg, "-verbose")) {
         if (on) verboseSetLevel(1);
     } else if (nocase::equal(arg, "-createbins")) {
-        if (on) g_createBins = 1;
+        if (on) {
+            g_createBins = 1;
+            parserSetCreateBins(true);
+        }
     } else if (nocase::equal(arg, "-emailOnAssert")) {
         if (isValue(nextArg(argc, argv, i))) consumeUpToNextOption(argc, argv, i);
     } else if (nocase::equal(arg, "-nopopups")) {

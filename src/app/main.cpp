@@ -1,4 +1,5 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
+#include "app/cmdcontrol.h"
 #include "app/entry.h"
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     winRegisterClass();
     // The program runs frames once start-up is done; the start-up tests run without them.
     mainLoopInstall();
+    // The movement and control tables join the game command list before its set-up.
+    cmdControlInstall();
     // The connections and the other subsystems above the shell put in their members.
     svcRunInstallers();
     winQuitOnInterrupt();

@@ -19,6 +19,7 @@
 #include "net/sock.h"
 #include "platform/fileio.h"
 #include "protocol/authlogin.h"
+#include "protocol/clientcomm.h"
 #include "system/error.h"
 #include "system/loadprogress.h"
 #include "system/registry.h"
@@ -50,7 +51,7 @@ double g_lastKeepAlive = 0;
 // The work a character list leaves for after its dispatch: the first slot's costume.
 bool g_listPending = false;
 bool g_inPendingWork = false;
-DbMapConnectFn g_mapConnect = nullptr;
+DbMapConnectFn g_mapConnect = &commConnectMapserver;
 void (*g_waitHook)() = nullptr;
 
 double systemSeconds() {
@@ -790,13 +791,12 @@ bool dbReadMapAddress(Packet* p, DbMapAddress* out) {
 // ---- The hand-off to a map server
 
 void dbSetMapConnect(DbMapConnectFn connect) {
-    g_mapConnect = connect;
+    g_mapConnect = connect ? connect : &commConnectMapserver;
 }
 
 bool dbConnectToMapserver() {
     const DbMapAddress address = g_state.mapAddress;
     dbDisconnect();
-    if (!g_mapConnect) return false;
     char ip[16];
     copyText(ip, sizeof ip, ipToString(address.ip));
     return g_mapConnect(ip, address.port, address.cookie);
@@ -825,7 +825,7 @@ void dbResetForTests() {
     g_lastKeepAlive = 0;
     g_listPending = false;
     g_inPendingWork = false;
-    g_mapConnect = nullptr;
+    g_mapConnect = &commConnectMapserver;
     g_waitHook = nullptr;
     g_seconds = &systemSeconds;
 }

@@ -224,7 +224,7 @@ bool dbReadMapAddress(Packet* packet, DbMapAddress* out);
 
 // Connects the map link; answers whether it came up.
 using DbMapConnectFn = bool (*)(const char* ip, int port, uint32_t cookie);
-void dbSetMapConnect(DbMapConnectFn connect);  // null: no map link, which fails
+void dbSetMapConnect(DbMapConnectFn connect);  // null: the map-server link (commConnectMapserver)
 // After a choose: this link is closed and the map link opened with the address and cookie.
 bool dbConnectToMapserver();
 

@@ -16,6 +16,7 @@
 #include "system/appname.h"
 #include "system/cpuinfo.h"
 #include "system/osutil.h"
+#include "textparser/parserload.h"
 #include "support/child.h"
 #include "support/settingsfolder.h"
 #include "support/testutil.h"
@@ -460,6 +461,7 @@ TEST(ParseStartupArgs, SetsTheSwitchesAndConsumesWhatTheTableSays) {
             switches += on ? '1' : '0';
         EXPECT_EQ(leftWords(*a), c.left) << c.args[0];
         EXPECT_EQ(switches, c.switches) << c.args[0];
+        EXPECT_EQ(parserCreateBins(), g_createBins != 0) << c.args[0];  // data sets see it too
         EXPECT_EQ(apptest::doubles().calls, g_startup.launcherPipe ? Words{"startLauncherPipe"} : Words{})
             << c.args[0];
     }

@@ -1,8 +1,10 @@
 // The whole way in: the account server's login and play grant, the character server's list
-// and choice, and the hand-off to the map server.
+// and choice, and the hand-off to the map server over the map-server link.
 #include "accountserver.h"
 #include "app/cmdgamevars.h"
 #include "charserver.h"
+#include "mapserver.h"
+#include "maplinktest.h"
 #include "core/earray.h"
 #include "net/sock.h"
 #include "protocol/authlogin.h"
@@ -20,31 +22,31 @@ constexpr uint32_t kGrantCookie = 0x5EED1234;
 constexpr uint32_t kGrantAccount = 777;
 constexpr uint32_t kMapCookie = 0x0000CAFE;
 
-std::string g_mapConnect;
-
-class LoginFlowTest : public authtest::AuthLinkTest {
+class LoginFlowTest : public maptest::MapLinkTest {
 protected:
     void SetUp() override {
-        AuthLinkTest::SetUp();
+        MapLinkTest::SetUp();
+        resetLinks();
         (void)vtrtest::kSettingsHomeIsolated;
         regSetAppString("", kAuthServerKeySetting);
-        dbResetForTests();
-        g_mapConnect.clear();
-        dbSetMapConnect([](const char* ip, int port, uint32_t cookie) {
-            g_mapConnect = std::string(ip) + ":" + std::to_string(port) + " cookie " + std::to_string(cookie);
-            return true;
-        });
     }
     void TearDown() override {
-        dbResetForTests();
+        resetLinks();
         g_gameVars.auth[0] = '\0';
-        AuthLinkTest::TearDown();
+        MapLinkTest::TearDown();
+    }
+    static void resetLinks() {
+        authDisconnect();
+        authSetServerPort(0);
+        dbResetForTests();
     }
 };
 
 TEST_F(LoginFlowTest, LoginCharacterListChoiceAndMapConnect) {
     using namespace authtest;
-    dbtest::CharServer charServer([](dbtest::Session& s) {
+    maptest::MapServer mapServer;
+    const int mapPort = mapServer.port();
+    dbtest::CharServer charServer([mapPort](dbtest::Session& s) {
         if (!s.takeConnect()) return;
         s.sendList({dbtest::SlotSpec{.name = "EMPTY", .className = "", .originName = ""},
                     dbtest::SlotSpec{.name = "Roreduzaro"}});
@@ -53,7 +55,7 @@ TEST_F(LoginFlowTest, LoginCharacterListChoiceAndMapConnect) {
             pktGetBitsPack(p, 1);
             s.note("choose %u %s", index, pktGetString(p));
             pktFree(p);
-            s.sendMapAddress(0x0100007F, 7400, kMapCookie);
+            s.sendMapAddress(0x0100007F, mapPort, kMapCookie);
         }
         s.serve(2000);
         s.note(s.gone() ? "closed" : "open");
@@ -96,7 +98,11 @@ TEST_F(LoginFlowTest, LoginCharacterListChoiceAndMapConnect) {
     ASSERT_EQ(eaSize(&dbState()->list.slots), 2);
     ASSERT_TRUE(dbChoosePlayer(1, 0, 0, 5.0));
     ASSERT_TRUE(dbConnectToMapserver());
-    EXPECT_EQ(g_mapConnect, "127.0.0.1:7400 cookie " + std::to_string(kMapCookie));
+    EXPECT_TRUE(commIsConnected());
+    const std::vector<maptest::Received> hello = mapServer.of(CLIENT_CONNECT);
+    ASSERT_EQ(hello.size(), 1u);
+    EXPECT_EQ(hello[0].values.at(0), kMapCookie);
+    EXPECT_EQ(commMapServerAddress()->port, mapPort);
 
     const std::vector<std::string> notes = charServer.finish();
     const std::string connectLine = dbtest::noteStartingWith(notes, "connect ");

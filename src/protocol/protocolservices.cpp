@@ -1,10 +1,11 @@
-// The shell's members of the login, the character-server link and the stored settings.
-#include "protocol/loginservices.h"
+// The shell's members of the protocol's links and of the stored settings.
+#include "protocol/protocolservices.h"
 
 #include "app/cmdgamevars.h"
 #include "app/services.h"
 #include "core/earray.h"
 #include "protocol/authclient.h"
+#include "protocol/clientcomm.h"
 #include "protocol/dbclient.h"
 #include "protocol/gamesettings.h"
 #include "protocol/loginfields.h"
@@ -29,11 +30,12 @@ const char* characterSlotName(int slot) {
 }
 
 // The program's entry runs it with the other installers.
-[[maybe_unused]] const bool kRegistered = (svcRegisterInstaller(&loginInstallServices), true);
+[[maybe_unused]] const bool kRegistered = (svcRegisterInstaller(&protocolInstallServices), true);
 
 }  // namespace
 
-void loginInstallServices() {
+void protocolInstallServices() {
+    commInstallServices();
     ConnectionServices net = svcConnections();
     net.writeResume = &writeResume;
     net.saveSettings = [] { gameSettingsSave(); };
