@@ -1,8 +1,6 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
-#include "app/cmdcontrol.h"
 #include "app/entry.h"
 #include "app/mainloop.h"
-#include "app/services.h"
 #include "app/window.h"
 #include "app/winmsg.h"
 #include "file/file.h"
@@ -55,10 +53,6 @@ int main(int argc, char** argv) {
     winRegisterClass();
     // The program runs frames once start-up is done; the start-up tests run without them.
     mainLoopInstall();
-    // The movement and control tables join the game command list before its set-up.
-    cmdControlInstall();
-    // The connections and the other subsystems above the shell put in their members.
-    svcRunInstallers();
     winQuitOnInterrupt();
     // Whatever way start-up ends, the process leaves through the one exit routine, which also
     // gives the desktop its window and video system back.

@@ -9,7 +9,6 @@
 #include "core/estring.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace {
 
@@ -206,6 +205,7 @@ const EntityServices kEntities = {
     .setLogoutTimer = [](int) {},
     .leavingMissionCountdown = [](int) {},
     .quitTarget = [] { return 0; },
+    .setQuitTarget = [](int) {},
     .showAll = &none,
     .hideAllBut = [](Entity*) {},
     .keepMatrix = [](Entity*, Entity*) {},
@@ -418,7 +418,7 @@ void svcSetEntities(const EntityServices& t) {
             &T::scriptedCamera, &T::position, &T::rotation, &T::name, &T::clearDebugFlag,
             &T::clientUpdateAll, &T::netUpdate, &T::countKinds, &T::checkMapserverLink,
             &T::doorAnimUpdate, &T::startGame, &T::reloadSequencers, &T::logoutWait,
-            &T::setLogoutTimer, &T::leavingMissionCountdown, &T::quitTarget, &T::showAll,
+            &T::setLogoutTimer, &T::leavingMissionCountdown, &T::quitTarget, &T::setQuitTarget, &T::showAll,
             &T::hideAllBut, &T::keepMatrix, &T::setPosition, &T::createRandomCharacter, &T::choosePlayer, &T::initPlayerEntity);
 }
 void svcSetMovement(const MovementServices& t) {
@@ -552,21 +552,4 @@ const ShellServices& svcShell() {
 }
 const ConnectionServices& svcConnections() {
     return g_connections;
-}
-
-namespace {
-
-std::vector<void (*)()>& installers() {
-    static std::vector<void (*)()> list;
-    return list;
-}
-
-}  // namespace
-
-void svcRegisterInstaller(void (*install)()) {
-    if (install) installers().push_back(install);
-}
-
-void svcRunInstallers() {
-    for (void (*install)() : installers()) install();
 }

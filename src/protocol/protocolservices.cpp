@@ -29,9 +29,6 @@ const char* characterSlotName(int slot) {
     return list.slots[slot]->name;
 }
 
-// The program's entry runs it with the other installers.
-[[maybe_unused]] const bool kRegistered = (svcRegisterInstaller(&protocolInstallServices), true);
-
 }  // namespace
 
 void protocolInstallServices() {

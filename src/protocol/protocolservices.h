@@ -3,5 +3,5 @@
 #pragma once
 
 // Installs them (main thread, at start-up); the members other owners installed stay. The
-// program's entry runs it through the shell's installer list.
+// subsystem's registrar (install.cpp) hands it to start-up.
 void protocolInstallServices();
