@@ -44,6 +44,11 @@ void protocolInstallServices() {
     net.characterSlotName = &characterSlotName;
     net.dbDisconnect = &dbDisconnect;
     net.gameSettingsLoad = &gameSettingsLoad;
+    net.newInputPacket = &commNewInputPacket;
+    net.prepareMapLink = [] {
+        commAddLoadingDepth(-commLoadingDepth());
+        commResetLinkState();
+    };
     svcSetConnections(net);
 
     FrontendServices frontend = svcFrontend();
