@@ -269,14 +269,21 @@ TEST_F(DbLinkTest, TheQueueKeepsItsSmallestPosition) {
 }
 
 TEST_F(DbLinkTest, SilenceAndAMissingServerTimeOut) {
+    // The wait's clock moves a tenth of a second at every look: the time-out ends it whatever
+    // the load on the machine, long before the server stops serving.
+    static double s_now;
+    s_now = 0;
+    dbSetClock([] { return s_now += 0.1; });
     CharServer silent([](Session& s) {
-        if (s.takeConnect()) s.serve(800);
+        if (s.takeConnect()) s.serve(5000);
+        s.note(s.gone() ? "left" : "still there");
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(connect(silent, 0.3f), kDbConnectFailed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+    EXPECT_EQ(connect(silent, 2.0f), kDbConnectFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     dbDisconnect();
-    silent.finish();
+    EXPECT_EQ(silent.finish().back(), "left");
+    dbSetClock(nullptr);
 
     SocketAddress bound;
     const SocketHandle nobody = vtrtest::bindLoopback(false, &bound);
