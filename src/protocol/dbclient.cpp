@@ -456,6 +456,12 @@ const char* dbServerAddress() {
 int dbConnect(const char* address, int port, uint32_t accountId, uint32_t cookie, int versionCheckFlag,
               float timeoutSeconds, int noTimeoutFlag) {
     if (!address) address = "";
+    // The map servers' session value comes from the play grant, which the account link wipes
+    // when it closes after this connect: keep it now.
+    uint8_t session[kSessionValueBytes];
+    commSetSessionValue(nullptr);
+    commSessionValue(session);
+    commSetSessionValue(session);
     loadStartPrintf("Connecting to DbServer %s:%d (UDP) cookie: %x..", address, port, cookie);
     const uint32_t ip = ipFromString(address);
     copyText(g_state.serverAddress, sizeof g_state.serverAddress, ipToString(ip));

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -93,6 +94,11 @@ TEST_F(LoginFlowTest, LoginCharacterListChoiceAndMapConnect) {
               kDbConnectList);
     authDisconnect();
     account.join();
+    // The map servers' session value outlives the account link that granted it.
+    uint8_t session[kSessionValueBytes];
+    commSessionValue(session);
+    const uint8_t granted[kSessionValueBytes] = {1, 0, 0, 0, 2, 0, 0, 0, 0x09, 0x03, 0, 0, 0x34, 0x12, 0xED, 0x5E};
+    EXPECT_EQ(std::memcmp(session, granted, sizeof session), 0);
 
     // The empty slot came first: it is never asked for.
     ASSERT_EQ(eaSize(&dbState()->list.slots), 2);
