@@ -510,7 +510,25 @@ struct ColumnBuilder {
     }
 
     // A row no handler could hold is refused: a storage its type does not allow would have
-    // the walkers treat the field as something it is not.
+    // the walkers treat the field as something it is not. And param and subtable keep only
+    // what the final type reads there: options given under an earlier type name of the column
+    // (the names are ORed) must not become a text pointer, a define list or a sub-table.
+    void finish(const char* tableName) {
+        checkType(tableName);
+        auto defaultText = reinterpret_cast<intptr_t>(extra->defaultText);
+        if (tokenFieldMeaning(rows, row, 0) == FIELD_DEFAULT_STRING) {
+            if (r().param != defaultText) r().param = 0;
+        } else if (extra->defaultText && r().param == defaultText) {
+            r().param = 0;
+        }
+        r().subtable =
+            tokenFieldMeaning(rows, row, 1) == FIELD_DICTIONARYNAME ? extra->dictionary : nullptr;
+        if (tokenTypeOf(r().type) != TOK_EMBEDDEDSTRUCT) {
+            std::free(extra->subtableName);
+            extra->subtableName = nullptr;
+        }
+    }
+
     void checkType(const char* tableName) {
         uint32_t type = r().type;
         const TokenTypeInfo* info = tokenTypeInfo(tokenTypeOf(type));
@@ -521,9 +539,6 @@ struct ColumnBuilder {
         Errorf("Invalid type for column %d of %s in ParseInfoFromTable", row + 1, tableName);
         r().type = TOK_IGNORE | (type & ~(kTokenTypeMask | kTokenStorageFlags));
         r().param = 0;
-        r().subtable = nullptr;
-        std::free(extra->subtableName);
-        extra->subtableName = nullptr;
     }
 };
 
@@ -546,7 +561,7 @@ ParseTableRow* ParseInfoFromTable(const ParseInfo* info) {
         const ParseInfoColumn* source = info->columns[i];
         for (int j = 0, n = source ? eaSize(&source->options) : 0; j < n; ++j)
             if (source->options[j]) column.option(source->options[j]);
-        column.checkType(tableName);
+        column.finish(tableName);
     }
     ParserTableForgetRowCount(rows);
     return rows;
@@ -603,8 +618,11 @@ class Layout {
 public:
     Layout(std::unordered_map<const ParseTableRow*, std::string> names) : names_(std::move(names)) {}
 
-    bool run(ParseTableRow* table) {
-        if (!lay(table)) return false;
+    // The root first; then the tables it does not reach, so that every table built is safe to
+    // use (fields left at offset 0 would overlap).
+    bool run(const std::vector<ParseTableRow*>& tables) {
+        for (ParseTableRow* table : tables)
+            if (!lay(table)) return false;
         // Rows of structures that hold themselves through a pointer learn the size last.
         for (auto& [t, state] : states_) {
             ParseTableRow* rows = const_cast<ParseTableRow*>(t);
@@ -816,7 +834,7 @@ bool ParseInfoFromDescriptor(const ParseInfoDescriptor* descriptor, ParseTableRo
 
     // 4. Offsets, sub-tables before the rows that embed them.
     Layout layout(names);
-    if (!layout.run(built[0])) return fail();
+    if (!layout.run(built)) return fail();
 
     // 5. Aliases share the storage of the row they name.
     for (ParseTableRow* t : built)

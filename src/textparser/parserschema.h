@@ -71,7 +71,9 @@ ParseTableRow* ParseInfoFromTable(const ParseInfo* info);
 // Builds every table of the schema, the "root" table first in *tables (a growing array the
 // caller frees with ParseInfoFreeTables), links sub-tables by name, lays the rows out through
 // their types' layout (sub-tables first, each structure's size rounded up to its largest
-// alignment) and gives REDUNDANTNAME rows the storage of the row they name. *rootSize gets the
+// alignment; tables the root does not reach too) and gives REDUNDANTNAME rows the storage of the
+// row they name. A column's param and subtable keep only what its final type reads there (type
+// names given twice are ORed). *rootSize gets the
 // root structure's size. False, with nothing left built, when a record has no columns, there is
 // no root, a sub-table is missing, a field's size is out of range (or a structure holds itself
 // in place), or a REDUNDANTNAME row names no field with storage like its own.

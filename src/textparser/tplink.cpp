@@ -321,7 +321,11 @@ int callParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, in
 void callWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int,
                    int show, int indent, uint32_t, uint32_t) {
     FunctionCallNode** nodes = *callsOf(table, row, rec);
-    if (!eaSize(&nodes)) return;
+    // Nodes without text are never written: a field of only such nodes writes no line at all.
+    bool any = false;
+    for (int i = 0, n = eaSize(&nodes); i < n && !any; ++i)
+        any = nodes[i] && nodes[i]->text && nodes[i]->text[0];
+    if (!any) return;
     if (show) parserWriteLine(indent + 1, out, table[row].name, false);
     // Also without the keyword: a value on an opening line starts with its own blank.
     parserWriteRawText(out, " ");

@@ -285,6 +285,23 @@ TEST(Schemas, BadOptionsAreReportedAndLeftOut) {
     EXPECT_EQ(quiet.root()[0].type, uint32_t(TOK_INT));
 }
 
+TEST(Schemas, OptionsGivenUnderAnEarlierTypeNameDoNotOutliveIt) {
+    // Type names are ORed: what an earlier one let the column set must not become a default
+    // text, a define list or a dictionary of the final type.
+    Built built(
+        "ParseInfo root\n{\nColumn NAME( A ), INT, DEFAULT( 3 ), STRING\n"
+        "Column NAME( B ), REFERENCE, DICTIONARYNAME( Zones ), INT16\n}\n");
+    ASSERT_TRUE(built.ok);
+    const ParseTableRow* root = built.root();
+    EXPECT_EQ(tokenTypeOf(root[0].type), TOK_CURRENTFILE_X);  // INT | STRING
+    EXPECT_EQ(root[0].param, 0);
+    EXPECT_EQ(tokenTypeOf(root[1].type), TOK_STASHTABLE_X);  // REFERENCE | INT16
+    EXPECT_EQ(root[1].subtable, nullptr);
+    std::vector<char> rec(built.size);
+    StructInitFields(built.size, rec.data(), root);  // no default text to read
+    StructClearFields(root, rec.data());
+}
+
 TEST(Schemas, SchemasThatCannotBeBuiltFailWhole) {
     struct Case {
         const char* text;
