@@ -9,6 +9,7 @@
 #include "core/earray.h"
 #include "core/estring.h"
 #include "fuzzutil.h"
+#include "recordfuzz.h"
 #include "system/error.h"
 #include "textparser/parserread.h"
 #include "textparser/parserschema.h"
@@ -22,25 +23,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace {
-
-struct Arena {
-    size_t total = 0;
-    std::vector<void*> blocks;
-    static void* allocate(void* self, size_t size) {
-        auto* arena = static_cast<Arena*>(self);
-        arena->total += size;
-        arena->blocks.push_back(std::calloc(1, size ? size : 1));
-        return arena->blocks.back();
-    }
-    ~Arena() {
-        for (void* b : blocks)
-            std::free(b);
-    }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     errorSetCallback(fuzz::quiet);
@@ -84,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         // No dictionary of this program knows any name, so no reference is set: the copy holds
         // no handle the reference system would keep after its memory goes.
-        Arena arena;
-        StructAllocInit(nullptr, rootSize, root, rec, Arena::allocate, &arena);
+        fuzz::CountingArena arena;
+        StructAllocInit(nullptr, rootSize, root, rec, fuzz::CountingArena::allocate, &arena);
         fuzz::check(arena.total == StructGetMemoryUsage(root, rec, rootSize));
     }
     StructClearFields(root, copy);
