@@ -61,7 +61,7 @@ bool ParserWriteSchema(const ParseTableRow* table, const char* path);
 // ---- Tables built from schemas ----
 
 // Built structures, and each size a built row gives its field, are at most this large.
-inline constexpr uint32_t kParseInfoSizeMax = 1u << 20;
+inline constexpr uint32_t kParseInfoSizeMax = 1u << 16;
 
 // A new table of one row per column and the terminator; null for a record without columns.
 // Errors in options are reported and the option left out; a column whose type word names no

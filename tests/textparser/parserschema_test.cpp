@@ -325,7 +325,7 @@ TEST(Schemas, SchemasThatCannotBeBuiltFailWhole) {
          "ParseInfoFromDescriptor: field A of root has an invalid size 2000000"},
         {"ParseInfo root\n{\nColumn NAME( A ), FIXEDSTRING\n}\n",
          "ParseInfoFromDescriptor: field A of root has an invalid size 0"},
-        {"ParseInfo root\n{\nColumn NAME( A ), INTFIXEDARRAY, NUM_ELEMENTS( 300000 )\n}\n",
+        {"ParseInfo root\n{\nColumn NAME( A ), INTFIXEDARRAY, NUM_ELEMENTS( 20000 )\n}\n",
          "ParseInfoFromDescriptor: structure root is too large"},
         {"ParseInfo root\n{\nColumn NAME( A ), INT\n}\nParseInfo root.Empty\n{\n}\n",
          "ParseInfoFromDescriptor: table root.Empty has no columns"},
