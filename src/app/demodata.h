@@ -97,6 +97,14 @@ struct DemoData {
     int64_t firstTime = 0, lastTime = 0;
 };
 
+// The lines after a demo text's version-2 header as the reader takes them: each of at least
+// three words with its running time (1 plus three times the steps so far) and its subject (a
+// server id, or a kDemoSubject value for "CAM", "DYNGROUPS" and "SKYFILE"). The text is cut
+// into words in place. False, with the file named in an error report, when the header is not
+// "Version 2".
+using DemoLineFn = void (*)(int64_t time, int subject, char* const* words, int count, void* context);
+bool demoForEachLine(char* text, int length, const char* name, DemoLineFn fn, void* context);
+
 // The demo read last (empty before any).
 DemoData& demoData();
 void demoDataClear();

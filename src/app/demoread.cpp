@@ -414,8 +414,7 @@ void demoDataClear() {
     d.firstTime = d.lastTime = 0;
 }
 
-bool demoReadText(char* text, int length, const char* name) {
-    demoDataClear();
+bool demoForEachLine(char* text, int length, const char* name, DemoLineFn fn, void* context) {
     if (!text || length < 0) return false;
     char* cursor = text;
     char* end = text + length;
@@ -426,30 +425,43 @@ bool demoReadText(char* text, int length, const char* name) {
         errorFilenamef(name ? name : "", "%s", kBadHeader);
         return false;
     }
-    DemoData& d = g_data;
-    ReadState rs;
     int64_t t = 1;
     while (nextLine(&cursor, end, &line)) {
         if (line.count < 3) continue;
         int subject = subjectOf(line.word(1));
         t = std::clamp<int64_t>(t + int64_t(3) * toInt(line.word(0)), -kTimeLimit, kTimeLimit);
+        fn(t, subject, line.words, line.count, context);
+    }
+    return true;
+}
+
+bool demoReadText(char* text, int length, const char* name) {
+    demoDataClear();
+    ReadState rs;
+    bool ok = demoForEachLine(text, length, name, [](int64_t t, int subject, char* const* words, int count, void* context) {
+        ReadState& rs = *static_cast<ReadState*>(context);
+        Line line;
+        std::copy(words, words + count, line.words);
+        line.count = count;
         if (!isEntityOrSpecial(subject)) {
             readWholeDemoLine(line, subject, t);
-            continue;
+            return;
         }
         if (nocase::equal(line.word(2), "Player")) {
-            d.playerId = subject;
-            continue;
+            g_data.playerId = subject;
+            return;
         }
         if (rs.scaleLook) {
             if (line.count == 3 && digitsAndPoints(line.word(2))) {
                 if (rs.nextScale < kDemoScales) rs.scaleLook->scales[rs.nextScale++] = toReal(line.word(2));
-                continue;
+                return;
             }
             rs.scaleLook = nullptr;
         }
         readSubjectLine(rs, line, subject, t);
-    }
+    }, &rs);
+    if (!ok) return false;
+    DemoData& d = g_data;
     bool any = false;
     for (auto& s : d.subjects) {
         fillForward(s.get());

@@ -189,13 +189,20 @@ void writeEntity(Entity* entity, void*) {
 
 void writeFile() {
     std::vector<RecordedLine>& lines = g_rec.lines;
-    // The special subjects count as the demo itself; equal keys keep their recording order.
-    std::stable_sort(lines.begin(), lines.end(), [](const RecordedLine& a, const RecordedLine& b) {
-        if (a.time != b.time) return a.time < b.time;
+    uint32_t first = 0;
+    if (!lines.empty())
+        first = std::min_element(lines.begin(), lines.end(), [](const RecordedLine& a, const RecordedLine& b) {
+                    return a.time < b.time;
+                })->time;
+    // Ordered by the millisecond the file gives each line, so that the order is the one a reader
+    // of the file sees again: within one the special subjects count as the demo itself, then
+    // entities by id; equal keys keep their recording order.
+    auto step = [first](const RecordedLine& l) { return (l.time - first) / 3; };
+    std::stable_sort(lines.begin(), lines.end(), [&](const RecordedLine& a, const RecordedLine& b) {
+        if (step(a) != step(b)) return step(a) < step(b);
         return std::max(a.subject, 0) < std::max(b.subject, 0);
     });
     std::string out;
-    uint32_t first = lines.empty() ? 0 : lines.front().time;
     uint32_t previous = 0;
     char head[64];
     for (const RecordedLine& l : lines) {
