@@ -208,7 +208,7 @@ DemoLookData* newLook(DemoKeyframe* k, int kind) {
 void readRagdoll(const Line& line, DemoKeyframe* k) {
     const char* values = line.word(6);
     // No more bones than the values word holds: a count alone never sizes anything.
-    int64_t held = (int64_t(std::strlen(values)) + kHexPerValue * kValuesPerBone - 1) / (kHexPerValue * kValuesPerBone);
+    int64_t held = int64_t(std::strlen(values)) / (kHexPerValue * kValuesPerBone);
     int count = int(std::clamp<int64_t>(toInt(line.word(3)), 0, held));
     k->hasRagdoll = true;
     k->ragdollCount = count;
@@ -422,7 +422,7 @@ bool demoForEachLine(char* text, int length, const char* name, DemoLineFn fn, vo
     if (!nextLine(&cursor, end, &line) || line.count != 4 || !nocase::equal(line.word(2), "Version") ||
         toInt(line.word(3)) != kDemoVersion) {
         // A file of another kind or version is refused; nothing of it is played.
-        errorFilenamef(name ? name : "", "%s", kBadHeader);
+        errorPrintf("%s: %s", name ? name : "", kBadHeader);
         return false;
     }
     int64_t t = 1;

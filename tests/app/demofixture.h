@@ -81,6 +81,26 @@ inline std::string num(float v) {
 
 inline int64_t testCounter() { return world().ticks; }
 
+// A keyboard and mouse that report nothing, with the window focused.
+inline const InputDevices kQuietDevices = {
+    .open = [](int, int) { return true; },
+    .close = [] {},
+    .hasFocus = [] { return true; },
+    .readKeyboard = [](PlatKeyEvent*, int) { return 0; },
+    .readMouse = [](PlatMouseEvent*, int) { return 0; },
+    .openController = [] { return false; },
+    .closeController = [] {},
+    .pollController = [](PlatControllerState*) { return false; },
+    .cursorPosition = [](int* x, int* y) { *x = *y = 0; },
+    .warpCursor = [](int, int) {},
+    .showCursor = [](bool) {},
+    .shiftHeld = [] { return false; },
+    .numLock = [] { return false; },
+    .doubleClickMs = [] { return 500; },
+    .nowMs = [] { return uint32_t(1000); },
+    .debuggerAttached = [] { return false; },
+};
+
 // The frame's wait moves the clock on by the frame's length.
 inline void frameWait(int) { world().ticks += world().ticksPerFrame; }
 
@@ -238,6 +258,9 @@ protected:
         TimerClock clock{&testCounter, 1000, nullptr, nullptr, nullptr};
         timerSetClock(&clock);
         installWorld();
+        demoInstall();
+        inpSetDevices(&kQuietDevices);
+        ASSERT_EQ(inpInit(), 0);
         inpClear();
         cwd_ = std::make_unique<vtrtest::ScopedCwd>(dir_.path());
     }
@@ -245,6 +268,8 @@ protected:
         cwd_.reset();
         demoResetForTests();
         inpClear();
+        inpShutdown();
+        inpSetDevices(nullptr);
         timerSetClock(nullptr);
         svcResetAll();
         mainLoopReset();
