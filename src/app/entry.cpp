@@ -1,7 +1,10 @@
 // Process entry: the argument list from "cmdline.txt" and the command line, the option passes
 // and the start-up sequence.
 #include "app/entry.h"
+#include "app/subsystems.h"
 
+#include "app/clienterror.h"
+#include "app/cmdparse.h"
 #include "app/gameprogress.h"
 #include "app/input.h"
 #include "app/services.h"
@@ -40,6 +43,7 @@
 #include "system/osutil.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
+#include "textparser/parserload.h"
 #include "textparser/textparser.h"
 
 #include <algorithm>
@@ -306,7 +310,10 @@ bool applyStartupOption(int argc, char** argv, int i) {
     } else if (nocase::equal(arg, "-verbose")) {
         if (on) verboseSetLevel(1);
     } else if (nocase::equal(arg, "-createbins")) {
-        if (on) g_createBins = 1;
+        if (on) {
+            g_createBins = 1;
+            parserSetCreateBins(true);
+        }
     } else if (nocase::equal(arg, "-emailOnAssert")) {
         if (isValue(nextArg(argc, argv, i))) consumeUpToNextOption(argc, argv, i);
     } else if (nocase::equal(arg, "-nopopups")) {
@@ -369,11 +376,12 @@ void appendCommand(std::string& text, const char* part) {
     text.append(part, std::min(room, std::strlen(part)));
 }
 
-// A console command at the mouse's position, as typed ones run.
-int runConsoleCommand(const char* line) {
+// A command of the command line, at the mouse's position as typed ones run. Only this pass
+// may use the commands reserved to the command line.
+int runCommandLineCommand(const char* line) {
     int x = 0, y = 0;
     inpMousePos(&x, &y);
-    return svcShell().runCommand(line, x, y);
+    return cmdParseCommandLine(line, x, y);
 }
 
 bool isOption(const char* arg) { return arg[0] == '-' || arg[0] == '+'; }
@@ -391,12 +399,12 @@ void runCommandLineCommands(int argc, char** argv) {
         if (endsWithQuoted(arg, ".vtrdemo")) {
             appendCommand(text, "demoplay ");
             appendCommand(text, arg);
-            runConsoleCommand(text.c_str());
+            runCommandLineCommand(text.c_str());
             ++i;
         } else if (endsWithQuoted(arg, ".texture")) {
             appendCommand(text, "texWordEditor ");
             appendCommand(text, arg);
-            runConsoleCommand(text.c_str());
+            runCommandLineCommand(text.c_str());
             ++i;
         } else if (isOption(arg)) {
             appendCommand(text, arg + 1);
@@ -409,7 +417,7 @@ void runCommandLineCommands(int argc, char** argv) {
             if (last[0] == '-') appendCommand(text, " 1");
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
-            if (!runConsoleCommand(text.c_str())) winMsgAlert(localizedPrintf("CommandLineErr", text.c_str()));
+            if (!runCommandLineCommand(text.c_str())) winMsgAlert(localizedPrintf("CommandLineErr", text.c_str()));
         } else {
             ++i;
         }
@@ -519,8 +527,9 @@ int clientMain(int argc, char** argv) {
     }
     appBuildCrashCommandLine(argc, argv);
     fpuSetSinglePrecision();
-    winMsgInstallErrorHandlers();
+    clientErrorInstallHandlers();
     parserInstallHooks();
+    appInstallSubsystems();
     autoTimerTickBegin();
 
     parseConsoleArgs(argv, argc);
@@ -558,6 +567,7 @@ int clientMain(int argc, char** argv) {
     ShellServices shell = svcShell();
     shell.steamActive = [] { return VTRSteam_GetState()->active; };
     shell.steamShutdown = &steamExitShutdown;
+    shell.gameLoading = [] { return g_startup.loadingInProgress; };
     svcSetShell(shell);
     runCommandLineCommands(argc, argv);
     g_startup.loadingInProgress = true;
@@ -575,7 +585,7 @@ int clientMain(int argc, char** argv) {
 
     if (g_createBins) {
         g_startupAccessLevel = kCreateBinsAccessLevel;
-        runConsoleCommand("cmdms");
+        cmdParseDefault("cmdms");
         svcHud().loadMapDefs();
         return 0;
     }

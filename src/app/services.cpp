@@ -164,6 +164,7 @@ const EntityServices kEntities = {
     .setLogoutTimer = [](int) {},
     .leavingMissionCountdown = [](int) {},
     .quitTarget = [] { return 0; },
+    .setQuitTarget = [](int) {},
     .showAll = &none,
     .hideAllBut = [](Entity*) {},
     .keepMatrix = [](Entity*, Entity*) {},
@@ -450,7 +451,7 @@ void svcSetEntities(const EntityServices& t) {
             &T::scriptedCamera, &T::position, &T::rotation, &T::name, &T::clearDebugFlag,
             &T::clientUpdateAll, &T::netUpdate, &T::countKinds, &T::checkMapserverLink,
             &T::doorAnimUpdate, &T::startGame, &T::reloadSequencers, &T::logoutWait,
-            &T::setLogoutTimer, &T::leavingMissionCountdown, &T::quitTarget, &T::showAll,
+            &T::setLogoutTimer, &T::leavingMissionCountdown, &T::quitTarget, &T::setQuitTarget, &T::showAll,
             &T::hideAllBut, &T::keepMatrix, &T::setPosition, &T::createRandomCharacter, &T::choosePlayer, &T::initPlayerEntity);
 }
 void svcSetMovement(const MovementServices& t) {

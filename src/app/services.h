@@ -257,6 +257,8 @@ struct EntityServices {
     void (*leavingMissionCountdown)(int seconds) = nullptr;
     // The player entity's quit target (its logout mode); 0, the desktop, without one.
     int (*quitTarget)() = nullptr;
+    // Sets the player entity's quit target; nothing without a player entity.
+    void (*setQuitTarget)(int target) = nullptr;
     // The player's look shown alone.
     void (*showAll)() = nullptr;                  // clears the hidden bits of every slot
     void (*hideAllBut)(Entity* shown) = nullptr;  // all live ones not kept visible; shows it
@@ -336,9 +338,11 @@ struct DevToolsServices {
     void (*routeRebuild)() = nullptr;
 };
 
-// The shell's own parts still to come (key bindings and the key-mapping page, the command
-// parser, the console, demos, pop-up help, the launcher pipe, the control commands, Steam and
-// the keyboard lights), and the frame loop's answers, which mainLoopInstall puts in.
+// What the window, the input layer and the frame loop reach in the shell's other parts. Start-up
+// installs the key bindings, the command parser, the console and the keyboard lights
+// (cmdGameInstallShellServices) and Steam and the loading flag (clientMain); the frame loop's
+// answers come from mainLoopInstall. The key-mapping page, demos, pop-up help, the launcher
+// pipe and the control commands install theirs when they exist.
 struct ShellServices {
     // The key-binding stack gets a press or release, with the mouse position.
     void (*bindKey)(int code, bool down, uint32_t time, int x, int y) = nullptr;

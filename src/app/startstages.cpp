@@ -3,11 +3,17 @@
 // Each runs the steps whose subsystems exist so far.
 #include "app/startstages.h"
 
+#include "app/cmdcontrol.h"
+
+#include "app/cmdgame.h"
+#include "app/cmdparse.h"
+#include "app/console.h"
 #include "app/cursor.h"
 #include "app/displaymode.h"
 #include "app/framesteps.h"
 #include "app/gameprogress.h"
 #include "app/input.h"
+#include "app/keybind.h"
 #include "app/mainloop.h"
 #include "app/renderqueue.h"
 #include "app/services.h"
@@ -30,10 +36,21 @@ namespace {
 constexpr const char* kDoneLoading = "Done loading.";
 constexpr int kRegionUk = 1;
 
+// The command tables, then the variables "config.txt" sets (of its lines only "bind" acts).
+void prepareCommandTables() {
+    // The movement commands' control and control-debug tables (and the time and server
+    // table) join the game command list here, before cmdGameInit flags their rows.
+    cmdControlInstall();
+    cmdGameInit();
+    cmdGameInstallShellServices();
+    configFileExecute();
+}
+
 }  // namespace
 
 void initCoreServices() {
     checkCrashPrompt();
+    prepareCommandTables();
     // A driver that cannot bring up the render thread's context ends the process here: the
     // next start offers safe mode.
     recordGameProgress(kCrashPromptSafeMode, kBeforeRenderThreadStep, kProgressDialogYesNo);
@@ -44,6 +61,7 @@ void initCoreServices() {
 bool initEngine() {
     inpClear();
     g_frame.gameState = kGameStateEngineStart;
+    conInit();
     return g_screen.fullScreen != 0;
 }
 
@@ -76,7 +94,9 @@ void initNetworking() {
     inpClear();
 }
 
-void loadGameData() {}
+void loadGameData() {
+    keybind_loadDefaults(g_createBins != 0);
+}
 
 void finishLoading(int loadTimer) {
     g_frame.frameCount = 1;

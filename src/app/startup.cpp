@@ -1,6 +1,8 @@
 // Start-up switches set by the option passes, and the console settings start-up reads.
 #include "app/startup.h"
 
+#include "textparser/parserload.h"
+
 StartupSwitches g_startup{};
 
 int g_noPopup = 0;
@@ -27,4 +29,5 @@ void startupResetSwitches() {
     g_mtu = kDefaultMtu;
     g_texWordEditorName[0] = g_costumeBuildDiff[0] = '\0';
     g_startupAccessLevel = 0;
+    parserSetCreateBins(false);
 }

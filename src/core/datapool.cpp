@@ -20,28 +20,6 @@ std::mutex g_nameIndexLock;
 
 std::atomic<bool> g_sharedDebug{false};
 
-// A block lives while some client holds it: the handles of the pools this process published or
-// attached are kept for the whole run.
-std::mutex g_sharedHandlesLock;
-std::vector<SharedMemoryHandle*>& sharedHandles() {
-    static std::vector<SharedMemoryHandle*> handles;
-    return handles;
-}
-
-void keepHandle(SharedMemoryHandle* h) {
-    std::lock_guard<std::mutex> hold(g_sharedHandlesLock);
-    sharedHandles().push_back(h);
-}
-
-// The block of that name this process holds already: read again, a pool is taken from it, since
-// the block cannot be mapped a second time at its address.
-SharedMemoryHandle* heldHandle(const char* name) {
-    std::lock_guard<std::mutex> hold(g_sharedHandlesLock);
-    for (SharedMemoryHandle* h : sharedHandles())
-        if (std::strcmp(h->name, name) == 0) return h;
-    return nullptr;
-}
-
 // What lies in shared memory belongs to every client and is never freed here.
 void freeOwned(void* p) {
     if (p && !sharedMemoryIsAddress(p)) std::free(p);
@@ -177,7 +155,9 @@ int dataPoolRead(FileWrapper* file, DataPool* pool) {
 
 int dataPoolReadShared(const char* sharedName, FileWrapper* file, DataPool* pool) {
     dataPoolDestroy(pool);
-    SharedMemoryHandle* held = sharedName ? heldHandle(sharedName) : nullptr;
+    // The block of that name this process holds already: read again, a pool is taken from it,
+    // since the block cannot be mapped a second time at its address.
+    SharedMemoryHandle* held = sharedName ? sharedMemoryKeptHandle(sharedName) : nullptr;
     SharedMemoryHandle* h = held;
     int acquired = held ? SMAR_DataAcquired : sharedName ? sharedMemoryAcquire(&h, sharedName) : SMAR_Error;
     if (acquired == SMAR_Error) {
@@ -194,7 +174,7 @@ int dataPoolReadShared(const char* sharedName, FileWrapper* file, DataPool* pool
             return got;
         }
         sharedMemoryUnlock(h);
-        keepHandle(h);
+        sharedMemoryKeepHandle(h);
         return got;
     }
     DataPool shared{};
@@ -204,7 +184,7 @@ int dataPoolReadShared(const char* sharedName, FileWrapper* file, DataPool* pool
     }
     if (debug) consolePrintf("Acquired data pool %s from shared memory\n", sharedName);
     *pool = shared;
-    if (!held) keepHandle(h);
+    if (!held) sharedMemoryKeepHandle(h);
     return dataPoolFileSize(pool);
 }
 

@@ -20,6 +20,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -610,6 +612,71 @@ void sharedMemoryDestroy(SharedMemoryHandle* h) {
     if (h->mapping) shmClose(h->mapping);
     if (h->mutex) namedMutexClose(h->mutex);
     std::free(h);
+}
+
+namespace {
+
+struct KeptHandle {
+    SharedMemoryHandle* handle;
+    int uses;
+};
+std::mutex g_keptLock;
+std::vector<KeptHandle>& keptHandles() {
+    static std::vector<KeptHandle> kept;
+    return kept;
+}
+
+bool holds(const SharedMemoryHandle* h, uintptr_t a) {
+    uintptr_t base = uintptr_t(h->base);
+    return base && a >= base && a - base <= h->size;
+}
+
+}  // namespace
+
+void sharedMemoryKeepHandle(SharedMemoryHandle* h) {
+    if (!h) return;
+    std::lock_guard<std::mutex> hold(g_keptLock);
+    for (KeptHandle& k : keptHandles()) {
+        if (k.handle == h) {
+            ++k.uses;
+            return;
+        }
+    }
+    keptHandles().push_back({h, 1});
+}
+
+SharedMemoryHandle* sharedMemoryKeptHandle(const char* name) {
+    if (!name) return nullptr;
+    std::lock_guard<std::mutex> hold(g_keptLock);
+    for (const KeptHandle& k : keptHandles())
+        if (std::strcmp(k.handle->name, name) == 0) return k.handle;
+    return nullptr;
+}
+
+SharedMemoryHandle* sharedMemoryKeptHandleAt(const void* address) {
+    std::lock_guard<std::mutex> hold(g_keptLock);
+    for (const KeptHandle& k : keptHandles())
+        if (holds(k.handle, uintptr_t(address))) return k.handle;
+    return nullptr;
+}
+
+void sharedMemoryReleaseAt(const void* address) {
+    SharedMemoryHandle* last = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(g_keptLock);
+        auto& kept = keptHandles();
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (!holds(it->handle, uintptr_t(address))) continue;
+            if (--it->uses == 0) {
+                last = it->handle;
+                kept.erase(it);
+            }
+            break;
+        }
+    }
+    if (!last) return;
+    detach(last);
+    sharedMemoryDestroy(last);
 }
 
 bool sharedMemoryIsAddress(const void* address) {

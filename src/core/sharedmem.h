@@ -92,6 +92,17 @@ uint32_t sharedMemoryGetSize(const SharedMemoryHandle* handle);  // 0 for null
 // Ends this process's use of the block through the handle and frees it; the view stays mapped.
 void sharedMemoryDestroy(SharedMemoryHandle* handle);
 
+// The handles of the blocks this process uses, kept for the run so that a block is mapped once
+// however often its data are loaded: keeping a handle again counts one more use of it.
+void sharedMemoryKeepHandle(SharedMemoryHandle* handle);
+// The kept handle of that name, or of the block that holds the address; null for none.
+SharedMemoryHandle* sharedMemoryKeptHandle(const char* name);
+SharedMemoryHandle* sharedMemoryKeptHandleAt(const void* address);
+// One use less of the kept block that holds the address (nothing when none does); after the
+// last one the block's view is unmapped and its handle freed, and the name can be acquired
+// again. The caller no longer refers to anything in the block.
+void sharedMemoryReleaseAt(const void* address);
+
 // True when the address lies in a shared block (its end address included). Owners of records
 // that live either in shared memory or on the heap ask before freeing.
 bool sharedMemoryIsAddress(const void* address);

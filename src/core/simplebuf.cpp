@@ -3,16 +3,20 @@
 #include "core/simplebuf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "file/file.h"
+#include "platform/fileio.h"
 #include "system/error.h"
 
 namespace {
 
-constexpr size_t kReadChunk = 64 * 1024;
+// Writes to the disk go in pieces of at most this many bytes.
+constexpr size_t kWritePiece = 64 * 1024;
 
 SimpleBuf* newBuffer(bool writing, const char* fileName) {
     auto* buffer = static_cast<SimpleBuf*>(std::calloc(1, sizeof(SimpleBuf)));
@@ -34,33 +38,46 @@ void freeBuffer(SimpleBuf* buffer) {
     std::free(buffer);
 }
 
+// The buffer's valid bytes written to a temporary file beside the target, which then replaces
+// the target: a reader never sees half a file, and a failure leaves the old one.
+bool writeWhole(const SimpleBuf* buffer) {
+    char located[kFilePathSize * 2];
+    if (!fileLocateWrite(buffer->fileName, located, sizeof located)) return false;
+    char target[kFileDiskPathSize];
+    fileDiskPath(located, target, sizeof target);
+    if (buffer->makeWritable) fioSetWritable(target, true, nullptr);
+    char temp[kFileDiskPathSize];
+    if (!fioMakeTempFileBeside(target, temp, sizeof temp)) return false;
+    int fd = fioOpen(temp, kFioWrite, FioCreate::CreateAlways, FioHint::Sequential);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < buffer->size;) {
+        size_t n = std::min(kWritePiece, buffer->size - done);
+        ok = fioWrite(fd, buffer->data + done, n) == int64_t(n);
+        done += n;
+    }
+    ok = ok && fioSync(fd) == 0;
+    if (fd >= 0 && fioClose(fd) != 0) ok = false;
+    ok = ok && fioReplaceFile(temp, target);
+    if (!ok) std::remove(temp);
+    return ok;
+}
+
 }  // namespace
 
 SimpleBuf* SimpleBufOpenRead(const char* fileName) {
     if (!fileName) return nullptr;
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (!file) return nullptr;
+    int length = 0;
+    auto* bytes = static_cast<unsigned char*>(fileAlloc(fileName, &length));
+    if (!bytes) return nullptr;
     SimpleBuf* buffer = newBuffer(false, fileName);
-    bool ok = buffer != nullptr;
-    // Read in chunks rather than trusting a size taken beforehand: the file may be a pipe or
-    // change while it is read.
-    while (ok) {
-        if (SimpleBufReserve(buffer, buffer->size + kReadChunk) < buffer->size + kReadChunk) {
-            ok = false;
-            break;
-        }
-        size_t got = std::fread(buffer->data + buffer->size, 1, kReadChunk, file);
-        buffer->size += got;
-        if (got < kReadChunk) {
-            ok = !std::ferror(file);
-            break;
-        }
-    }
-    std::fclose(file);
-    if (!ok) {
-        if (buffer) freeBuffer(buffer);
+    if (!buffer) {
+        std::free(bytes);
         return nullptr;
     }
+    // The file layer's block (with its terminating zero) becomes the buffer's data.
+    buffer->data = bytes;
+    buffer->size = size_t(length);
+    buffer->capacity = size_t(length) + 1;
     return buffer;
 }
 
@@ -76,8 +93,10 @@ SimpleBuf* SimpleBufSetData(const void* data, size_t size) {
     return buffer;
 }
 
-SimpleBuf* SimpleBufOpenWrite(const char* fileName) {
-    return newBuffer(true, fileName);
+SimpleBuf* SimpleBufOpenWrite(const char* fileName, bool makeWritable) {
+    SimpleBuf* buffer = newBuffer(true, fileName);
+    if (buffer) buffer->makeWritable = makeWritable;
+    return buffer;
 }
 
 size_t SimpleBufRead(SimpleBuf* buffer, size_t n, void* destination) {
@@ -111,6 +130,20 @@ size_t writeLe(SimpleBuf* buffer, T value) {
 
 template <class T>
 size_t readLe(SimpleBuf* buffer, T* value) {
+    // Bin files are read a word at a time: the whole word in view is the common case.
+    if (buffer && buffer->size >= sizeof(T) && buffer->position <= buffer->size - sizeof(T)) {
+        const unsigned char* at = buffer->data + buffer->position;
+        T v = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&v, at, sizeof v);
+        } else {
+            for (size_t i = 0; i < sizeof(T); ++i)
+                v |= T(at[i]) << (8 * i);
+        }
+        buffer->position += sizeof(T);
+        if (value) *value = v;
+        return sizeof(T);
+    }
     unsigned char bytes[sizeof(T)] = {};
     size_t got = SimpleBufRead(buffer, sizeof bytes, bytes);
     T v = 0;
@@ -239,10 +272,7 @@ bool SimpleBufClose(SimpleBuf* buffer) {
     if (!buffer) return true;
     bool ok = true;
     if (buffer->writing && buffer->fileName) {
-        std::FILE* file = std::fopen(buffer->fileName, "wb");
-        ok = file &&
-             (!buffer->size || std::fwrite(buffer->data, 1, buffer->size, file) == buffer->size);
-        if (file && std::fclose(file) != 0) ok = false;
+        ok = writeWhole(buffer);
         if (!ok) Errorf("SimpleBufClose: couldn't write to %s", buffer->fileName);
     }
     freeBuffer(buffer);

@@ -41,14 +41,6 @@ void emptyString(int row, const ParseTableRow* table, void* record, int index, b
 
 }  // namespace
 
-StorageKind tokenStoreGetStorageKind(uint32_t type) {
-    int kind = (type & FIXED_ARRAY) ? STORE_FIXED
-               : (type & EARRAY)    ? STORE_EARRAY
-                                    : STORE_SINGLE;
-    if (type & INDIRECT) kind *= 8;
-    return StorageKind(kind);
-}
-
 void tokenStoreFreeString(int row, const ParseTableRow* table, void* record, int index) {
     emptyString(row, table, record, index, true);
 }

@@ -17,8 +17,13 @@ enum StorageKind : int {
     STORE_PTR_EARRAY = 32,  // a growable array of pointers
 };
 
-// FIXED_ARRAY wins over EARRAY; INDIRECT multiplies by 8.
-StorageKind tokenStoreGetStorageKind(uint32_t type);
+// FIXED_ARRAY wins over EARRAY; INDIRECT multiplies by 8. Every field access asks it, so it is
+// inline.
+inline StorageKind tokenStoreGetStorageKind(uint32_t type) {
+    int kind = (type & FIXED_ARRAY) ? STORE_FIXED : (type & EARRAY) ? STORE_EARRAY : STORE_SINGLE;
+    if (type & INDIRECT) kind *= 8;
+    return StorageKind(kind);
+}
 // Empties a string field: a character array gets a 0 first character; a pointer (or element
 // index of a pointer array) becomes null after its text is freed, unless it is a POOL_STRING.
 void tokenStoreFreeString(int row, const ParseTableRow* table, void* record, int index);

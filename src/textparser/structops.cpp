@@ -41,7 +41,11 @@ void StructApplyDefaults(const ParseTableRow* table, void* rec) {
 void StructClearFields(const ParseTableRow* table, void* rec) {
     if (!rec || !table) return;
     for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
-        if (TokenDestroyFn op = tokenWalker(table[i].type).destroy) op(table, i, rec, 0);
+        // A single field goes straight to its type, which for most types owns nothing.
+        TokenDestroyFn op = tokenHandlerFamily(table[i].type) == kTokenFamilySingle
+                                ? tokenTypeOfRow(table[i]).ops.destroy
+                                : tokenWalker(table[i].type).destroy;
+        if (op) op(table, i, rec, 0);
     }
 }
 

@@ -13,10 +13,10 @@
 //     rest of their rows (the field storage accessors of tokenstore.h hold the reference and
 //     pointer-array rules, structops.h the function-call trees).
 //   EMBEDDEDSTRUCT (tpstruct.cpp): its handlers delegate to the structure-level operations of
-//     the nested table (structops.h, the text reader and writer); its binary forms and struct
-//     differences wait for the table-level binary reader and writer and for the packet
-//     differences. The growing-array walker hands it, FUNCTIONCALL and UNPARSED whole fields
-//     where they read or write their elements themselves.
+//     the nested table (structops.h, the text reader and writer, the bin-file record reader and
+//     writer of parserbin.h, the struct differences of structnet.h). The
+//     growing-array walker hands it, FUNCTIONCALL and UNPARSED whole fields where they read or
+//     write their elements themselves.
 // The walkers (tokenwalk.cpp) implement every operation but fieldmeaning and preread for all
 // three storage families, so the structure-level code never looks at element indices.
 #pragma once

@@ -347,6 +347,24 @@ size_t tokenStoreArrayMemSize(int row, const ParseTableRow* table, const void* r
     }
 }
 
+void tokenStoreReserveArray(int row, const ParseTableRow* table, void* record, int count) {
+    if (count < 1) return;
+    switch (tokenStoreKind(row, table)) {
+        case STORE_EARRAY: {
+            auto* array = reinterpret_cast<int**>(fieldOf(row, table, record));
+            if (!*array) eaiCreateWithCapacity(array, count);
+            break;
+        }
+        case STORE_PTR_EARRAY: {
+            void*** array = pointerArray(row, table, record);
+            if (!*array) eaCreateWithCapacity(array, count);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 void tokenStoreSetArraySize(int row, const ParseTableRow* table, void* record, int count) {
     switch (tokenStoreKind(row, table)) {
         case STORE_EARRAY:

@@ -84,6 +84,9 @@ void tokenStoreRemoveElement(int row, const ParseTableRow* table, void* record, 
 
 // The array's own bytes (header and slots) for growing storage, 0 otherwise or when absent.
 size_t tokenStoreArrayMemSize(int row, const ParseTableRow* table, const void* record);
+// An absent growing array (values or pointers) is created with room for count elements; a
+// present one is left as it is.
+void tokenStoreReserveArray(int row, const ParseTableRow* table, void* record, int count);
 // Integer, float and pointer arrays take count elements (new ones zeroed).
 void tokenStoreSetArraySize(int row, const ParseTableRow* table, void* record, int count);
 // A pointer array is cut to count (never below 0); an absent one is created with that capacity.

@@ -1,5 +1,6 @@
 // The three element walkers (single, fixed array, growing array) through which every
 // structure-level operation reaches the token types, and field access by keyword for editors.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -257,7 +258,8 @@ void fixedRecvDiff(Packet* pkt, const ParseTableRow* t, int r, void* rec, int, b
     if (slot && !*slot && count)
         *slot = reinterpret_cast<ParseRecvSlot>(std::calloc(size_t(count), sizeof(ParseRecvSlot)));
     ParseRecvSlot* slots = slot ? fixedSlots(slot) : nullptr;
-    for (int i = 0; i < count; ++i)
+    // A count from a peer's table description may be damaged: the packet's data ends it.
+    for (int i = 0; i < count && !pktEnd(pkt); ++i)
         op(pkt, t, r, rec, i, abs, slots ? &slots[i] : nullptr);
 }
 
@@ -390,8 +392,10 @@ bool earrayReadBin(SimpleBuf* in, const ParseTableRow* t, int r, void* rec, int 
     if (n != 4) return false;
     auto op = typeOps(t, r).readbin;
     if (!op) return true;
-    // The array grows element by element, so a damaged count cannot ask for more memory than
-    // the data that follows fills.
+    // Every element takes at least 4 bytes of the data, so room is made at once for no more
+    // elements than the data that follows can hold: a damaged count cannot ask for more memory.
+    size_t room = std::min(size_t(count), SimpleBufRemaining(in) / 4);
+    if (room > 1) tokenStoreReserveArray(r, t, rec, int(std::min(room, size_t(INT32_MAX))));
     for (uint32_t i = 0; i < count; ++i)
         if (i > INT32_MAX || !op(in, t, r, rec, int(i), bytes)) return false;
     return true;

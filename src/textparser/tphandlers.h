@@ -288,6 +288,12 @@ void structSetDefault(const ParseTableRow* table, int row, void* rec, int elem);
 void structDestroy(const ParseTableRow* table, int row, void* rec, int elem);
 int structParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
                 ParserUnknownTokenFn cb);
+// Binary form: OPTIONALSTRUCT first writes a presence word (1 or 0, nothing more for 0); then
+// the record through the nested table's writer. Reading makes a new zeroed record for it.
+bool structWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                    int* bytes, uint32_t include, uint32_t exclude);
+bool structReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                   int* bytes);
 void structWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
                      int elem, int show, int indent, uint32_t include, uint32_t exclude);
 int structCompare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
@@ -298,5 +304,11 @@ void structCopyAlloc(const ParseTableRow* table, int row, void* dest, const void
 void structCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
                 StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
 void structByteSwap(const ParseTableRow* table, int row, void* rec, int elem);
+void structSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                    const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                    uint32_t include, uint32_t exclude);
+void structRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                    bool absolute, ParseRecvSlot* slot);
+void structFreeRecvIds(const ParseTableRow* table, int row, ParseRecvSlot* slot);
 
 }  // namespace tp

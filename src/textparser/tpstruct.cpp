@@ -6,10 +6,14 @@
 #include <cstring>
 
 #include "core/earray.h"
+#include "core/simplebuf.h"
 #include "net/endian.h"
+#include "net/packet.h"
 #include "system/error.h"
+#include "textparser/parserbin.h"
 #include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
+#include "textparser/structnet.h"
 #include "textparser/structops.h"
 #include "textparser/tokenizer.h"
 #include "textparser/tokenstore.h"
@@ -80,7 +84,8 @@ void structSetDefault(const ParseTableRow* table, int row, void* rec, int elem) 
 void structDestroy(const ParseTableRow* table, int row, void* rec, int elem) {
     void* nested = elementOf(table, row, rec, elem);
     if (!nested) return;
-    StructClearFields(subtableOf(table, row), nested);
+    // Through a table received from a peer (a record a packet removes), the local one's rows.
+    StructClearFields(ParserRecvTableLocal(subtableOf(table, row)), nested);
     if (onHeap(table, row)) tokenStoreFreeElement(row, table, rec, elem);
 }
 
@@ -100,6 +105,34 @@ int structParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, 
     // The nested END row ends only the nested record; what was read stays when it fails.
     if (!ParserReadTokenizer(tok, sub, nested, callback)) parserSetErrorFlag();
     return 0;
+}
+
+bool structWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                    int* bytes, uint32_t include, uint32_t exclude) {
+    void* nested = elementOf(table, row, rec, elem);
+    if (tokenStoreKind(row, table) == STORE_PTR_SINGLE) {
+        size_t n = SimpleBufWriteU32(out, nested ? 1 : 0);
+        *bytes += int(n);
+        if (n != 4) return false;
+    }
+    if (!nested) return true;
+    return ParserWriteBinaryTable(out, subtableOf(table, row), nested, bytes, include, exclude);
+}
+
+bool structReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                   int* bytes) {
+    NestedRead depth;
+    if (depth.tooDeep()) return false;
+    if (tokenStoreKind(row, table) == STORE_PTR_SINGLE) {
+        uint32_t present = 0;
+        size_t n = SimpleBufReadU32(in, &present);
+        *bytes += int(n);
+        if (n != 4) return false;
+        if (!present) return true;
+    }
+    void* nested = newElement(table, row, rec, elem);
+    if (!nested) return false;
+    return ParserReadBinaryTable(in, subtableOf(table, row), nested, bytes);
 }
 
 void structWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
@@ -178,6 +211,53 @@ void structCopy(const ParseTableRow* table, int row, void* dest, const void* src
 void structByteSwap(const ParseTableRow* table, int row, void* rec, int elem) {
     if (void* nested = elementOf(table, row, rec, elem))
         StructEndianSwap(subtableOf(table, row), nested);
+}
+
+void structSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                    const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                    uint32_t include, uint32_t exclude) {
+    const void* now = newRec ? elementOf(table, row, newRec, elem) : nullptr;
+    pktSendBits(pkt, 1, now != nullptr);
+    if (!now) return;
+    const void* before = oldRec ? elementOf(table, row, oldRec, elem) : nullptr;
+    // A record the old copy lacks has nothing to differ from: it travels whole.
+    bool whole = absolute || !before;
+    pktSendBits(pkt, 1, whole);
+    ParserSendStructDiff(pkt, subtableOf(table, row), whole ? nullptr : before, now, sendAll,
+                         whole ? false : allowDelta, include, exclude);
+}
+
+void structRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem, bool,
+                    ParseRecvSlot* slot) {
+    uint32_t present = pktGetBits(pkt, 1);
+    // A damaged packet changes nothing: an unread presence bit must not destroy the record.
+    if (bsGetErrorFlags(&pkt->stream) != kBsErrorNone) return;
+    const ParseTableRow* sub = subtableOf(table, row);
+    ParseRecvSlot** nestedIds = slot ? ParserNestedRecvIds(slot) : nullptr;
+    if (!present) {
+        ParserFreeRecvIds(sub, nestedIds);
+        if (!rec) return;
+        structDestroy(table, row, rec, elem);
+        // An absent record inside an array keeps its place, so that the later ones keep theirs.
+        if (tokenStoreKind(row, table) == STORE_PTR_EARRAY &&
+            elem >= tokenStoreCount(row, table, rec))
+            tokenStoreSetPointer(row, table, rec, elem, nullptr);
+        return;
+    }
+    void* nested = nullptr;
+    if (rec) {
+        nested = elementOf(table, row, rec, elem);
+        // Zeroed, appended past the end of an array; without memory the values are dropped.
+        if (!nested)
+            nested = tokenStoreNewStruct(row, table, rec, elem, sizeOf(table, row), nullptr,
+                                         nullptr);
+    }
+    bool whole = pktGetBits(pkt, 1) == 1;
+    ParserRecvStructFields(sub, pkt, nested, nestedIds, !whole);
+}
+
+void structFreeRecvIds(const ParseTableRow* table, int row, ParseRecvSlot* slot) {
+    if (slot && *slot) ParserFreeRecvIds(subtableOf(table, row), ParserNestedRecvIds(slot));
 }
 
 }  // namespace tp

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <vector>
 #include <string>
 
 #include "support/errorcapture.h"
@@ -126,30 +128,53 @@ TEST(SimpleBuf, PascalStringsTakeWholeWords) {
     SimpleBufClose(b);
 }
 
+// Disk paths as the file layer writes them: "//tmp/x" is /tmp/x.
+std::string diskPath(const vtrtest::TempDir& dir, const std::string& name) {
+    return "/" + dir.file(name);
+}
+
 TEST(SimpleBuf, FilesAreReadWholeAndWrittenOnClose) {
     vtrtest::TempDir dir;
-    EXPECT_EQ(SimpleBufOpenRead(dir.file("missing.bin").c_str()), nullptr);
+    EXPECT_EQ(SimpleBufOpenRead(diskPath(dir, "missing.bin").c_str()), nullptr);
     EXPECT_EQ(SimpleBufOpenRead(nullptr), nullptr);
 
     std::string big(200000, '\0');
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = char(i * 7);
     dir.write("in.bin", big);
-    SimpleBuf* in = SimpleBufOpenRead(dir.file("in.bin").c_str());
+    SimpleBuf* in = SimpleBufOpenRead(diskPath(dir, "in.bin").c_str());
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(in->data), in->size), big);
     EXPECT_EQ(in->position, 0u);
     EXPECT_TRUE(SimpleBufClose(in));  // read buffers write nothing
 
-    SimpleBuf* out = SimpleBufOpenWrite(dir.file("out.bin").c_str());
-    SimpleBufWrite(out, 3, "abc");
+    // More than one write piece, replacing a file that was there.
+    dir.write("out.bin", "old");
+    SimpleBuf* out = SimpleBufOpenWrite(diskPath(dir, "out.bin").c_str());
+    SimpleBufWrite(out, big.size(), big.data());
     EXPECT_TRUE(SimpleBufClose(out));
-    EXPECT_EQ(vtrtest::readFile(dir.file("out.bin")), "abc");
+    EXPECT_EQ(vtrtest::readFile(dir.file("out.bin")), big);
 
     vtrtest::ErrorCapture errors;
-    std::string bad = dir.file("no/such/folder/out.bin");
+    std::string bad = diskPath(dir, "no/such/folder/out.bin");
     EXPECT_FALSE(SimpleBufClose(SimpleBufOpenWrite(bad.c_str())));
     EXPECT_TRUE(errors.saw("SimpleBufClose: couldn't write to " + bad));
+}
+
+TEST(SimpleBuf, AFailedReplaceKeepsWhatWasThereAndLeavesNoTemporaryFile) {
+    vtrtest::TempDir dir;
+    // A folder where the file should go: the temporary file is written but cannot replace it.
+    dir.write("out.bin/inside", "kept");
+    vtrtest::ErrorCapture errors;
+    SimpleBuf* out = SimpleBufOpenWrite(diskPath(dir, "out.bin").c_str());
+    SimpleBufWrite(out, 3, "new");
+    EXPECT_FALSE(SimpleBufClose(out));
+    EXPECT_TRUE(errors.saw("SimpleBufClose: couldn't write to "));
+    EXPECT_EQ(vtrtest::readFile(dir.file("out.bin/inside")), "kept");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"out.bin"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "net/crypt.h"
 #include "support/errorcapture.h"
 #include "support/hexbytes.h"
+#include "support/lockfolder.h"
 #include "support/settingsfolder.h"
 #include "system/agnosticmutex.h"
 #include "system/registry.h"
@@ -417,6 +418,8 @@ protected:
     void SetUp() override {
         AuthLinkTest::SetUp();
         (void)vtrtest::kSettingsHomeIsolated;
+        // The login names the count of running clients: other test programs must not change it.
+        (void)vtrtest::kLockRuntimeIsolated;
         regSetAppString("", kAuthServerKeySetting);
     }
 };

@@ -190,6 +190,19 @@ TEST_F(WalkerTest, BinaryFormOfArrays) {
     EXPECT_EQ(bytes, 6);
     SimpleBufClose(in);
     SimpleBufClose(out);
+
+    // A growing array is made at once with room for the count, but never for more elements
+    // than the data left can hold: a damaged count of a billion with two words behind it.
+    EXPECT_EQ(eaiCapacity(&b.list), 2);
+    const unsigned char damaged[] = {0, 0xCA, 0x9A, 0x3B, 1, 0, 0, 0, 2, 0, 0, 0};
+    Record d{};
+    in = SimpleBufSetData(damaged, sizeof damaged);
+    bytes = 0;
+    EXPECT_FALSE(walkerOf(kList).readbin(in, kTable, kList, &d, 0, &bytes));
+    EXPECT_EQ(eaSize(&d.list), 2);
+    EXPECT_LE(eaiCapacity(&d.list), 2);
+    SimpleBufClose(in);
+    walkerOf(kList).destroy(kTable, kList, &d, 0);
 }
 
 // Sends the list of b against a, receives it into dest with slot, and answers the bits used.

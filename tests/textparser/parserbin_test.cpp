@@ -1,0 +1,465 @@
+// Bin files: the exact header and source-file section, the refusals of damaged files, the
+// layout checksum, and records of every field type, nested ones too, written and read back.
+#include "textparser/parserbin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/earray.h"
+#include "core/estring.h"
+#include "core/simplebuf.h"
+#include "core/staticdefine.h"
+#include "alltypes.h"
+#include "support/errorcapture.h"
+#include "support/testutil.h"
+#include "textparser/parserread.h"
+#include "textparser/structops.h"
+
+namespace {
+
+using vtrtest::ErrorCapture;
+
+// ---- Helpers ----
+
+// "51 75 ..." for bytes, and back.
+std::string hexOf(const std::string& bytes) {
+    std::string out;
+    char piece[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(piece, sizeof piece, "%02X", c);
+        if (!out.empty()) out += ' ';
+        out += piece;
+    }
+    return out;
+}
+std::string fromHex(const std::string& spaced) {
+    std::string out;
+    for (size_t i = 0; i + 1 < spaced.size(); i += 3)
+        out += char(std::stoul(spaced.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+std::string bytesOf(const SimpleBuf* b) {
+    return std::string(reinterpret_cast<const char*>(b->data), b->size);
+}
+
+std::string writeImage(const ParseTableRow* table, const void* rec, FileList* files = nullptr,
+                       uint32_t exclude = 0) {
+    SimpleBuf* out = SerializeWriteOpen(nullptr, ParserTableChecksum(nullptr, table));
+    EXPECT_TRUE(ParserWriteFileList(out, files));
+    int bytes = 0;
+    EXPECT_TRUE(ParserWriteBinaryTable(out, table, rec, &bytes, 0, exclude));
+    std::string image = bytesOf(out);
+    out->writing = false;
+    SimpleBufClose(out);
+    return image;
+}
+
+// Reads an image as a bin file (after the header) into rec.
+bool readImage(const std::string& image, const ParseTableRow* table, void* rec,
+               FileList* files = nullptr) {
+    SimpleBuf* in = SimpleBufSetData(image.data(), image.size());
+    char head[20];
+    SimpleBufRead(in, 12, head);
+    ReadPascalString(in, head, sizeof head);
+    return ParserReadBinaryFile(nullptr, in, nullptr, table, rec, files);
+}
+
+const ParseTableRow kEmpty[] = {{}};
+
+constexpr const char* kEmptyBinHex =
+    "51 75 69 6C 6C 61 6E 53 00 00 00 01 06 00 50 61 72 73 65 36 06 00 46 69 6C 65 73 31"
+    " 04 00 00 00 00 00 00 00 00 00 00 00";
+
+TEST(ParserBin, AnEmptyTableWithNoFilesGivesTheFortyByteFile) {
+    vtrtest::TempDir dir;
+    std::string path = "/" + dir.file("empty.bin");
+    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, path.c_str(), kEmpty, nullptr, nullptr, 0));
+    std::string file = vtrtest::readFile(dir.file("empty.bin"));
+    EXPECT_EQ(hexOf(file), kEmptyBinHex);
+    // And it reads back, trusting the layout or checking it.
+    EXPECT_TRUE(ParserReadBinaryFile(nullptr, nullptr, path.c_str(), kEmpty, nullptr, nullptr));
+    SimpleBuf* checked = SerializeReadOpen(path.c_str(), ParserTableChecksum(nullptr, kEmpty), false);
+    ASSERT_NE(checked, nullptr);
+    EXPECT_EQ(checked->position, 20u);
+    SimpleBufClose(checked);
+}
+
+TEST(ParserBin, DamagedHeadersAreRefused) {
+    vtrtest::TempDir dir;
+    std::string good = fromHex(kEmptyBinHex);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool trust;
+        bool opens;
+    };
+    std::string otherMagic = good, otherVersion = good, longerVersion = good;
+    otherMagic[7] = 's';
+    otherVersion[19] = '7';
+    longerVersion.replace(12, 8, std::string("\x07\x00Parse6x", 9) + std::string(3, '\0'));
+    const Case cases[] = {
+        {"as written", good, false, true},
+        {"another magic, trusting the layout", otherMagic, true, false},
+        {"another version text", otherVersion, true, false},
+        {"a longer version text", longerVersion, true, false},
+        {"another checksum, checked", good.substr(0, 8) + "\x01\x02\x03\x04" + good.substr(12),
+         false, false},
+        {"another checksum, trusted", good.substr(0, 8) + "\x01\x02\x03\x04" + good.substr(12),
+         true, true},
+        {"cut inside the magic", good.substr(0, 5), true, false},
+    };
+    for (const Case& c : cases) {
+        dir.write("x.bin", c.bytes);
+        std::string path = "/" + dir.file("x.bin");
+        SimpleBuf* in =
+            SerializeReadOpen(path.c_str(), ParserTableChecksum(nullptr, kEmpty), c.trust);
+        EXPECT_EQ(in != nullptr, c.opens) << c.what;
+        SimpleBufClose(in);
+    }
+}
+
+TEST(ParserBin, TheFileMustEndWithTheRecordAndTheSectionSizeMustBeExact) {
+    std::string good = fromHex(kEmptyBinHex);
+    ErrorCapture errors;
+    EXPECT_TRUE(readImage(good, kEmpty, nullptr));
+
+    EXPECT_FALSE(readImage(good + std::string(1, '\0'), kEmpty, nullptr));
+    EXPECT_TRUE(errors.saw("ParserReadBinaryFile: unexpected end of file\n"));
+
+    // The source-file section's size word, one too large and one too small, read into a list.
+    for (uint8_t size : {uint8_t(5), uint8_t(3)}) {
+        std::string bad = good;
+        bad[28] = char(size);
+        FileList files = nullptr;
+        EXPECT_FALSE(readImage(bad, kEmpty, nullptr, &files)) << int(size);
+        fileListDestroy(&files);
+    }
+    // A record whose data length disagrees with what its rows took.
+    std::string longer = good;
+    longer[36] = 4;
+    errors.clear();
+    EXPECT_FALSE(readImage(longer + std::string(4, '\0'), kEmpty, nullptr));
+    EXPECT_TRUE(errors.saw("ParserReadBinaryTable: datasum length not correct\n"));
+    errors.clear();
+    EXPECT_FALSE(readImage(good.substr(0, 38), kEmpty, nullptr));
+    EXPECT_TRUE(errors.saw("ParserReadBinaryTable: unexpected end of file\n"));
+}
+
+TEST(ParserBin, SourceFilesRoundTripAndBadSectionsFail) {
+    FileList files = nullptr;
+    fileListCreate(&files);
+    for (const char* p : {"defs/a.def", "defs/sub/bb.def", "defs/ccc.def"}) {
+        auto* e = static_cast<BinFileEntry*>(std::calloc(1, sizeof(BinFileEntry)));
+        std::strcpy(e->path, p);
+        e->time = int32_t(std::strlen(p)) * 1000;
+        eaPush(&files, e);
+    }
+    std::string image = writeImage(kEmpty, nullptr, &files);
+    // Each entry is its padded path (2 + 10 -> 12, 2 + 15 -> 20, 2 + 12 -> 16) and a time word.
+    EXPECT_EQ(image.size(), 40u + 12 + 4 + 20 + 4 + 16 + 4);
+    FileList read = nullptr;
+    ASSERT_TRUE(readImage(image, kEmpty, nullptr, &read));
+    ASSERT_EQ(eaSize(&read), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(read[i]->path, files[i]->path);
+        EXPECT_EQ(read[i]->time, files[i]->time);
+    }
+    fileListDestroy(&read);
+    // Skipped when no list is asked for.
+    EXPECT_TRUE(readImage(image, kEmpty, nullptr));
+
+    ErrorCapture errors;
+    struct Case {
+        const char* what;
+        std::string section;  // from the section name on, before the record
+    };
+    auto word = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    std::string name = std::string("\x06\x00", 2) + "Files1";
+    const Case bad[] = {
+        {"another section name", std::string("\x06\x00", 2) + "Files2" + word(4) + word(0)},
+        {"a size of zero", name + word(0)},
+        {"a negative count", name + word(4) + word(0xFFFFFFFFu)},
+        {"a count beyond the entries", name + word(4) + word(1)},
+        {"a time cut short", name + word(12) + word(1) + std::string("\x02\x00" "ab", 4)},
+        {"no size word", name},
+    };
+    std::string console;
+    for (const Case& c : bad) {
+        SimpleBuf* in = SimpleBufSetData(c.section.data(), c.section.size());
+        FileList list = nullptr;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(ParserReadFileList(&list, in)) << c.what;
+        console += testing::internal::GetCapturedStdout();
+        fileListDestroy(&list);
+        SimpleBufClose(in);
+    }
+    EXPECT_EQ(console,
+              "SerializeReadData: failed reading data\nSerializeReadHeader: failed reading size\n");
+    fileListDestroy(&files);
+}
+
+TEST(ParserBin, AFileListMatchesTheDiskOnlyWithTheSameFilesAndTimes) {
+    auto make = [](std::vector<std::pair<const char*, int32_t>> entries) {
+        FileList list = nullptr;
+        fileListCreate(&list);
+        for (auto& [path, time] : entries) {
+            auto* e = static_cast<BinFileEntry*>(std::calloc(1, sizeof(BinFileEntry)));
+            std::strcpy(e->path, path);
+            e->time = time;
+            eaPush(&list, e);
+        }
+        return list;
+    };
+    FileList disk = make({{"object_library/a.txt", 5}, {"object_library/b.txt", 6}});
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int32_t>> bin;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"the same", {{"object_library/a.txt", 5}, {"object_library/b.txt", 6}}, true},
+        {"backslashes", {{"object_library\\a.txt", 5}, {"object_library/b.txt", 6}}, true},
+        {"another time", {{"object_library/a.txt", 5}, {"object_library/b.txt", 7}}, false},
+        {"a file gone", {{"object_library/a.txt", 5}, {"object_library/c.txt", 6}}, false},
+        {"one file fewer", {{"object_library/a.txt", 5}}, false},
+    };
+    for (const Case& c : cases) {
+        FileList bin = make(c.bin);
+        EXPECT_EQ(binFileListMatchesDisk(&bin, &disk), c.matches) << c.what;
+        fileListDestroy(&bin);
+    }
+    fileListDestroy(&disk);
+}
+
+TEST(ParserBin, EveryFieldTypeRoundTripsFromTextThroughABinFile) {
+    using alltypes::AllTypes;
+    const ParseTableRow* table = alltypes::kTable;
+    AllTypes written;
+    StructInitFields(sizeof written, &written, table);
+    ASSERT_TRUE(ParserReadText(alltypes::kAllTypesText, table, &written));
+    ASSERT_EQ(eaSize(&written.parts), 3);
+    ASSERT_EQ(written.absent, nullptr);
+
+    vtrtest::TempDir dir;
+    std::string path = "/" + dir.file("all.bin");
+    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, path.c_str(), table, &written, nullptr, 0));
+    AllTypes read;
+    StructInitFields(sizeof read, &read, table);
+    ASSERT_TRUE(ParserReadBinaryFile(nullptr, nullptr, path.c_str(), table, &read, nullptr));
+    EXPECT_EQ(StructCompare(table, &written, &read), 0);
+    EXPECT_EQ(read.absent, nullptr);  // an absent optional record stays absent
+    ASSERT_NE(read.optional, nullptr);
+    EXPECT_EQ(std::memcmp(read.raw, written.raw, sizeof read.raw), 0);
+    StructClearFields(table, &read);
+
+    // With SERVER_ONLY excluded its row is not in the file: reading the image with a table
+    // that lacks the row gives the same record but for that field.
+    std::string image = writeImage(table, &written, nullptr, SERVER_ONLY);
+    std::vector<ParseTableRow> without(table, table + alltypes::kRowCount + 1);
+    without.erase(without.begin() + alltypes::kSecret);
+    StructInitFields(sizeof read, &read, table);
+    ASSERT_TRUE(readImage(image, without.data(), &read));
+    EXPECT_EQ(read.secret, 0);
+    read.secret = written.secret;
+    EXPECT_EQ(StructCompare(table, &written, &read), 0);
+    StructClearFields(table, &read);
+    StructClearFields(table, &written);
+}
+
+struct Link {
+    int32_t depth;
+    Link* next;
+};
+extern const ParseTableRow kLink[];
+const ParseTableRow kLink[] = {
+    {"Depth", TOK_INT, offsetof(Link, depth), 0, nullptr, 0},
+    {"Next", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(Link, next), sizeof(Link), kLink, 0},
+    {},
+};
+
+TEST(ParserBin, RecordsNestedDeeperThanAnyDataSetAreRefused) {
+    // A chain of records each holding the next: one within the nesting limit reads back, a
+    // longer one fails instead of running the stack out.
+    for (int length : {100, 1000}) {
+        Link head{};
+        Link* at = &head;
+        for (int i = 1; i < length; ++i) {
+            at->next = static_cast<Link*>(std::calloc(1, sizeof(Link)));
+            at = at->next;
+            at->depth = i;
+        }
+        SimpleBuf* out = SimpleBufOpenWrite(nullptr);
+        int bytes = 0;
+        ASSERT_TRUE(ParserWriteBinaryTable(out, kLink, &head, &bytes, 0, 0));
+        SimpleBuf* in = SimpleBufSetData(out->data, out->size);
+        Link read{};
+        ErrorCapture errors;
+        bytes = 0;
+        EXPECT_EQ(ParserReadBinaryTable(in, kLink, &read, &bytes), length == 100) << length;
+        if (length == 100) {
+            EXPECT_EQ(StructCompare(kLink, &head, &read), 0);
+        }
+        StructClearFields(kLink, &read);
+        StructClearFields(kLink, &head);
+        SimpleBufClose(in);
+        SimpleBufClose(out);
+    }
+}
+
+TEST(ParserBin, TheIncludeMaskWritesOnlyTheRowsSharingABit) {
+    struct Two {
+        int32_t a, b;
+    } rec{3, 4};
+    const ParseTableRow table[] = {
+        {"A", TOK_INT | USEROPTIONBIT_1, offsetof(Two, a), 0, nullptr, 0},
+        {"B", TOK_INT, offsetof(Two, b), 0, nullptr, 0},
+        {},
+    };
+    SimpleBuf* out = SimpleBufOpenWrite(nullptr);
+    int bytes = 0;
+    ASSERT_TRUE(ParserWriteBinaryTable(out, table, &rec, &bytes, USEROPTIONBIT_1, 0));
+    EXPECT_EQ(hexOf(bytesOf(out)), "04 00 00 00 03 00 00 00");
+    EXPECT_EQ(bytes, 8);
+    SimpleBufClose(out);
+}
+
+// ---- The layout checksum ----
+
+const StaticDefine kColours[] = {
+    staticDefineIntRows(),
+    staticDefineInt("Red", 1),
+    staticDefineInt("Blue", 2),
+    staticDefineEnd(),
+};
+const StaticDefine kOtherColours[] = {
+    staticDefineIntRows(),
+    staticDefineInt("Red", 1),
+    staticDefineInt("Blue", 3),
+    staticDefineEnd(),
+};
+
+struct Sub {
+    int32_t x;
+};
+const ParseTableRow kSub[] = {{"X", TOK_INT, offsetof(Sub, x), 0, nullptr, 0}, {}};
+const ParseTableRow kSubOther[] = {{"Y", TOK_INT, offsetof(Sub, x), 0, nullptr, 0}, {}};
+
+struct Layout {
+    int32_t count;
+    int32_t fixed[3];
+    char name[16];
+    Sub sub;
+    int32_t colour;
+};
+
+std::vector<ParseTableRow> baseLayout() {
+    return {
+        {"Count", TOK_INT, offsetof(Layout, count), 5, nullptr, 0},
+        {"Fixed", TOK_INT | FIXED_ARRAY, offsetof(Layout, fixed), 3, nullptr, 0},
+        {"Name", TOK_FIXEDSTRING, offsetof(Layout, name), 16, nullptr, 0},
+        {"Sub", TOK_EMBEDDEDSTRUCT, offsetof(Layout, sub), sizeof(Sub), kSub, 0},
+        {"Colour", TOK_INT, offsetof(Layout, colour), 0, kColours, 0},
+        {},
+    };
+}
+
+uint32_t checksumOf(const std::vector<ParseTableRow>& rows) {
+    return ParserTableChecksum(nullptr, rows.data());
+}
+
+TEST(ParserBin, TheLayoutChecksumFollowsTheLayoutAndNothingElse) {
+    const uint32_t base = checksumOf(baseLayout());
+    EXPECT_EQ(ParserTableChecksum(nullptr, kEmpty), 0x01000000u);  // digest 00 00 00 01
+
+    struct Change {
+        const char* what;
+        void (*apply)(std::vector<ParseTableRow>&);
+        bool changes;
+    };
+    const Change changes[] = {
+        {"an alias row added",
+         [](auto& t) {
+             t.insert(t.begin() + 1, {"Alias", TOK_INT | REDUNDANTNAME, 0, 0, nullptr, 0});
+         },
+         false},
+        {"an offset", [](auto& t) { t[0].offset = 40; }, false},
+        {"a format word", [](auto& t) { t[0].format = FORMAT_IP; }, false},
+        {"a name", [](auto& t) { t[0].name = "Counter"; }, true},
+        {"a type word", [](auto& t) { t[0].type = TOK_INT | SERVER_ONLY; }, true},
+        {"a default", [](auto& t) { t[0].param = 6; }, true},
+        {"an element count", [](auto& t) { t[1].param = 4; }, true},
+        {"a string length", [](auto& t) { t[2].param = 15; }, true},
+        {"a nested table", [](auto& t) { t[3].subtable = kSubOther; }, true},
+        {"a define list", [](auto& t) { t[4].subtable = kOtherColours; }, true},
+    };
+    for (const Change& c : changes) {
+        std::vector<ParseTableRow> table = baseLayout();
+        c.apply(table);
+        EXPECT_EQ(checksumOf(table) != base, c.changes) << c.what;
+    }
+
+    // A define context given with the data set is part of it.
+    const StaticDefine sizes[] = {staticDefineInt("Large", 3), staticDefineEnd()};
+    DefineContext* context = defineContextCreate(nullptr);
+    DefineAddIntList(sizes, context);
+    EXPECT_NE(ParserTableChecksum(context, baseLayout().data()), base);
+    defineContextDestroy(context);
+}
+
+struct Node {
+    Node** children;
+    Node* partner;
+};
+extern const ParseTableRow kNodeA[];
+extern const ParseTableRow kNodeB[];
+const ParseTableRow kNodeA[] = {
+    {"Child", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Node, children), sizeof(Node), kNodeA,
+     0},
+    {"Partner", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(Node, partner), sizeof(Node), kNodeB, 0},
+    {},
+};
+const ParseTableRow kNodeB[] = {
+    {"Back", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(Node, partner), sizeof(Node), kNodeA, 0},
+    {},
+};
+
+TEST(ParserBin, TablesThatReferToThemselvesEndTheChecksum) {
+    // kNodeA holds itself and kNodeB, which holds kNodeA again.
+    uint32_t a = ParserTableChecksum(nullptr, kNodeA);
+    EXPECT_EQ(a, ParserTableChecksum(nullptr, kNodeA));
+    EXPECT_NE(a, ParserTableChecksum(nullptr, kNodeB));
+}
+
+TEST(ParserBin, TheBaseLayoutRecordGoesThroughMemoryOnceItsTableIsRegistered) {
+    struct Two {
+        int32_t a, b;
+    } rec{3, -4}, back{};
+    const ParseTableRow table[] = {
+        {"A", TOK_INT, offsetof(Two, a), 0, nullptr, 0},
+        {"B", TOK_INT, offsetof(Two, b), 0, nullptr, 0},
+        {},
+    };
+    char* image = nullptr;
+    estrCopyCString(&image, "head");
+    EXPECT_FALSE(ParserWriteBinaryToMemory(&image, &rec));
+    parserBinSetBaseLayoutTable(table);
+    ASSERT_TRUE(ParserWriteBinaryToMemory(&image, &rec));
+    ASSERT_EQ(estrLength(&image), 4 + 12);
+    EXPECT_TRUE(ParserReadBinaryFromMemory(image + 4, 12, &back));
+    EXPECT_EQ(back.a, 3);
+    EXPECT_EQ(back.b, -4);
+    ErrorCapture errors;
+    EXPECT_FALSE(ParserReadBinaryFromMemory(image + 4, 10, &back));
+    parserBinSetBaseLayoutTable(nullptr);
+    estrDestroy(&image);
+}
+
+}  // namespace
