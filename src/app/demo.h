@@ -122,14 +122,14 @@ void demoFreeCamera();
 // averages of every run but the first, shows the results and ends the process.
 void demoWriteResults();
 
-// The loop that replaces the frame loop: its start (loading the demo and its map), then one
-// pass of it at a time.
+// The loop that replaces the frame loop when start-up ends with a demo named: its start
+// (loading the demo and its map), then one pass of it at a time.
 void demoPlayStart();
 void demoPlayFrame();
 [[noreturn]] void demoPlayLoop();
 
-// The demo commands' handlers, the shell's demo members, and the frame loop handing over to
-// the playback loop when "demoplay" names a demo. Once at start-up, before the command tables.
+// The demo commands' handlers and the shell's demo members (stopping, the playback step, the
+// recorder's camera step). Once at start-up, before the command tables.
 void demoInstall();
 
 // Everything back to a fresh process (tests).

@@ -354,6 +354,7 @@ bool demoLoad(const char* name) {
     if (!ok) {
         demoDataClear();
         std::printf("Couldn't load demo %s\n", name ? name : "");
+        std::fflush(stdout);
         return false;
     }
     g_play.time = demoData().firstTime;
@@ -636,22 +637,12 @@ void runDemoCommand(Cmd* row, CmdContext*) {
     }
 }
 
-void (*g_frameLoop)(int loadTimer) = nullptr;
-
-// Start-up ends in the frame loop; with a demo named it plays that instead.
-void mainLoopOrDemo(int loadTimer) {
-    if (g_demoSettings.play[0]) demoPlayLoop();
-    if (g_frameLoop) g_frameLoop(loadTimer);
-}
-
 }  // namespace
 
 void demoInstall() {
     for (int id : {kCmdIdDemoRecord, kCmdIdDemoRecordAuto, kCmdIdDemoStop, kCmdIdDemoDumpTga})
         cmdGameSetHandler(id, &runDemoCommand);
     ShellServices shell = svcShell();
-    if (shell.mainLoop != &mainLoopOrDemo) g_frameLoop = shell.mainLoop;
-    shell.mainLoop = &mainLoopOrDemo;
     shell.stopDemo = &demoStop;
     shell.demoPlaying = &demoPlaying;
     shell.demoCheckPlay = &demoCheckPlay;
@@ -670,5 +661,4 @@ void demoResetForTests() {
     g_play = Playback{};
     demoDataClear();
     g_demoSettings = DemoSettings{};
-    g_frameLoop = nullptr;
 }

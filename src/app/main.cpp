@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     winRegisterClass();
     // The program runs frames once start-up is done; the start-up tests run without them.
     mainLoopInstall();
-    // Demo commands and playback, which takes the frame loop's place when a demo is named.
+    // The demo commands, and playback's and the recorder's steps of the frame.
     demoInstall();
     winQuitOnInterrupt();
     // Whatever way start-up ends, the process leaves through the one exit routine, which also

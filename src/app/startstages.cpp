@@ -9,6 +9,7 @@
 #include "app/cmdparse.h"
 #include "app/console.h"
 #include "app/cursor.h"
+#include "app/demo.h"
 #include "app/displaymode.h"
 #include "app/framesteps.h"
 #include "app/gameprogress.h"
@@ -99,6 +100,8 @@ void loadGameData() {
 }
 
 void finishLoading(int loadTimer) {
+    // A demo named at start-up plays in place of the frame loop, to the end of the process.
+    if (g_demoSettings.play[0]) demoPlayLoop();
     g_frame.frameCount = 1;
     quickLogin();
     std::printf("%s", kDoneLoading);

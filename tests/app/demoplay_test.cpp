@@ -26,7 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cmath>
 #include <cstddef>
@@ -542,5 +545,44 @@ TEST_F(DemoCommands, RecordStopAndTheSettings) {
         automatic = automatic || entry.path().filename().string().rfind("demo-", 0) == 0;
     EXPECT_TRUE(automatic);
 }
+
+#ifdef VTR_CLIENT_PATH
+// The real program without a desktop: a demo written by hand in the game folder's data plays
+// two timed passes, ends by itself and leaves its results file.
+TEST(VtrClient, AHandWrittenDemoPlaysHeadlessAndEndsWithItsResults) {
+    vtrtest::TempDir dir;
+    dir.write("data/demos/duel.vtrdemo",
+              "1   0   Version 2\n"
+              "0   0   Map maps/Zurvaneth.txt\n"
+              "0   0   Time 8.000000\n"
+              "0   CAM POS 0 10 0\n"
+              "0   5   NEW \"Veraviri Roreduzaro\"\n"
+              "0   5   SEQ male\n"
+              "0   5   POS 0 0 0\n"
+              "500 5   POS 10 0 0\n"
+              "0   CAM POS 0 10 10\n"
+              "500 5   DEL\n");
+    bool killed = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    vtrtest::ProcessResult r = vtrtest::runProcess(
+        {VTR_CLIENT_PATH, "-nogui", "-demoplay", "duel", "-demoloop", "2", "-demofps", "30"}, dir.path(),
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy", "XDG_CONFIG_HOME=" + dir.file("config")},
+        [&](const vtrtest::ProcessResult&) {
+            if (killed || std::chrono::steady_clock::now() < deadline) return 0;
+            killed = true;
+            return SIGKILL;
+        });
+    EXPECT_FALSE(killed) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Performance Results:\nDemo:\t\tduel\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n* Note that first run is not used to compute average."), std::string::npos) << r.out;
+    std::string results = vtrtest::readFile(dir.file("client_demos/results/duel_1.vtrstats"));
+    EXPECT_EQ(results.rfind("Demo:\t\tduel\nScreen:\t\t", 0), 0u) << results;
+    // 1000 ms of demo at 30 frames a second: 30 frames with a record in each pass.
+    EXPECT_NE(results.find("\n1\t"), std::string::npos) << results;
+    EXPECT_NE(results.find("\t30\t"), std::string::npos) << results;
+    EXPECT_NE(results.find("\n2\t"), std::string::npos) << results;
+}
+#endif
 
 }  // namespace
