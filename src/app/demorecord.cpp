@@ -84,7 +84,7 @@ void vline(const char* format, va_list args) {
     if (!g_rec.recording) return;
     char* text = nullptr;
     estrConcatfv(&text, format, args);
-    RecordedLine line{g_rec.timeBase + svcDemo().absTime(), g_rec.subject, joinWords(text ? text : nullptr)};
+    RecordedLine line{g_rec.timeBase + svcDemo().absTime(), g_rec.subject, joinWords(text)};
     estrDestroy(&text);
     g_rec.lines.push_back(std::move(line));
 }

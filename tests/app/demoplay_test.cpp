@@ -447,6 +447,8 @@ TEST_F(DemoTest, AFullLookOnAnEntityThatCannotHoldItIsReported) {
 // average of the second and third and ends the process.
 TEST_F(DemoTest, ThreeLoopsAverageTheSecondAndThirdRun) {
     dir_.write("client_demos/loop.vtrdemo", "1 0 Version 2\n0 CAM POS 0 0 0\n100 CAM POS 1 0 0\n");
+    // An earlier run of the program wrote the first name; this one takes the next.
+    dir_.write("client_demos/results/loop_1.vtrstats", "earlier");
     vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
         alarm(20);
         setNoGuiMode(true);
@@ -464,7 +466,8 @@ TEST_F(DemoTest, ThreeLoopsAverageTheSecondAndThirdRun) {
         demoPlayLoop();
     });
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    std::string results = vtrtest::readFile(dir_.file("client_demos/results/loop_1.vtrstats"));
+    EXPECT_EQ(vtrtest::readFile(dir_.file("client_demos/results/loop_1.vtrstats")), "earlier");
+    std::string results = vtrtest::readFile(dir_.file("client_demos/results/loop_2.vtrstats"));
     EXPECT_EQ(results.rfind("Demo:\t\tloop\nScreen:\t\t", 0), 0u) << results;
     EXPECT_NE(results.find("\nRun\tAvg\tMin\tMax\tFrames\tTime\n1\t"), std::string::npos) << results;
     EXPECT_EQ(results.find("Avg*"), std::string::npos) << results;
@@ -495,8 +498,25 @@ TEST_F(DemoTest, ThreeLoopsAverageTheSecondAndThirdRun) {
     EXPECT_NEAR(run[3][4], 0.16, 0.006);
     for (int c = 0; c < 5; ++c) EXPECT_NEAR(avg[c], (run[2][c] + run[3][c]) / 2, c == 3 ? 0.6 : 0.06) << c;
     EXPECT_NE(r.out.find("\n* Note that first run is not used to compute average."), std::string::npos);
-    // The next run of the program takes the next name.
-    EXPECT_TRUE(vtrtest::readFile(dir_.file("client_demos/results/loop_2.vtrstats")).empty());
+}
+
+// "demodump": a picture of every frame under the demo's name, and the end after one pass.
+TEST_F(DemoTest, DumpingTakesAPictureOfEveryFrameAndEndsAfterOnePass) {
+    dir_.write("client_demos/dump.vtrdemo", "1 0 Version 2\n0 CAM POS 0 0 0\n100 CAM POS 1 0 0\n");
+    vtrtest::ProcessResult r = vtrtest::runChild([]() -> int {
+        alarm(20);
+        setNoGuiMode(true);
+        std::strcpy(g_demoSettings.play, "dump.vtrdemo");
+        g_demoSettings.fps = 30;
+        g_demoSettings.dump = g_demoSettings.dumpTga = 1;
+        DemoServices d = svcDemo();
+        d.screenshot = [](const char* name, bool tga) { std::printf("picture %s %d\n", name, tga ? 1 : 0); };
+        svcSetDemo(d);
+        demoPlayLoop();
+    });
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string picture = "picture client_demos/screens/dump 1\n";
+    EXPECT_EQ(r.out, picture + picture + picture);
 }
 
 // ---- Commands ----
