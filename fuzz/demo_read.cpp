@@ -25,7 +25,9 @@ const ParseTableRow kFuzzBase[] = {
 };
 FuzzBase g_base;
 
-Entity* fakeEntity(int id) { return reinterpret_cast<Entity*>(uintptr_t(0x10000) + uintptr_t(id) * 16); }
+Entity* fakeEntity(int id) {
+    return reinterpret_cast<Entity*>(uintptr_t(0x10000) + uintptr_t(id) * 16);
+}
 
 bool setUp() {
     fuzz::quietConsole();
@@ -69,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DemoData& d = demoData();
     fuzz::check(d.firstTime <= d.lastTime);
     for (auto& s : d.subjects) {
-        for (size_t i = 1; i < s->keys.size(); ++i) fuzz::check(s->keys[i - 1].time < s->keys[i].time);
+        for (size_t i = 1; i < s->keys.size(); ++i)
+            fuzz::check(s->keys[i - 1].time < s->keys[i].time);
         for (const DemoKeyframe& k : s->keys) {
             fuzz::check(k.ragdollValues.size() == size_t(k.ragdollCount) * 3);
             fuzz::check(!(k.flags & kDemoKeyLook) || k.look);

@@ -35,15 +35,15 @@ inline constexpr const char* kDemoResultsCaption = "Performance Results";
 
 // The console settings of playback; the game command table binds its rows to them.
 struct DemoSettings {
-    char play[1000];    // "demoplay": the demo start-up plays
-    int loop;           // "demoloop": passes before the process ends; 0 loops for ever
-    int frameStats;     // "demoframestats": per-frame lines in the results
-    int pause;          // "demopause": milliseconds into the demo where playback holds
-    float speedScale;   // "demospeedscale": 0 counts as 1
-    int fps;            // "demofps": a fixed frame rate; 0 plays in real time
-    int dump;           // "demodump": a picture of every frame, one pass, then the end
-    int dumpTga;        // "demodumptga": the pictures as TGA
-    int hideNames;      // "demohidenames" and the three below: read by the interface
+    char play[1000];   // "demoplay": the demo start-up plays
+    int loop;          // "demoloop": passes before the process ends; 0 loops for ever
+    int frameStats;    // "demoframestats": per-frame lines in the results
+    int pause;         // "demopause": milliseconds into the demo where playback holds
+    float speedScale;  // "demospeedscale": 0 counts as 1
+    int fps;           // "demofps": a fixed frame rate; 0 plays in real time
+    int dump;          // "demodump": a picture of every frame, one pass, then the end
+    int dumpTga;       // "demodumptga": the pictures as TGA
+    int hideNames;     // "demohidenames" and the three below: read by the interface
     int hideDamage;
     int hideChat;
     int hideAllEntityUi;

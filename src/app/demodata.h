@@ -87,7 +87,7 @@ struct DemoSubject {
 
 struct DemoData {
     std::vector<std::unique_ptr<DemoSubject>> subjects;  // in the order first seen
-    DemoSubject* byId[kDemoEntityIds] = {};               // entity subjects
+    DemoSubject* byId[kDemoEntityIds] = {};              // entity subjects
     DemoSubject* camera = nullptr;
     DemoSubject* dynGroups = nullptr;
     DemoSubject* sky = nullptr;
@@ -102,7 +102,8 @@ struct DemoData {
 // server id, or a kDemoSubject value for "CAM", "DYNGROUPS" and "SKYFILE"). The text is cut
 // into words in place. False, with the file named in an error report, when the header is not
 // "Version 2".
-using DemoLineFn = void (*)(int64_t time, int subject, char* const* words, int count, void* context);
+using DemoLineFn = void (*)(int64_t time, int subject, char* const* words, int count,
+                            void* context);
 bool demoForEachLine(char* text, int length, const char* name, DemoLineFn fn, void* context);
 
 // The demo read last (empty before any).

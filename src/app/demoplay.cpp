@@ -27,14 +27,14 @@
 #include "system/timing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,9 +89,13 @@ int timer(int* slot) {
     return *slot;
 }
 
-bool realSubject(int id) { return id >= 1 && id < kDemoEntityIds; }
+bool realSubject(int id) {
+    return id >= 1 && id < kDemoEntityIds;
+}
 
-Entity* entityOf(int id) { return realSubject(id) ? g_entities[id] : nullptr; }
+Entity* entityOf(int id) {
+    return realSubject(id) ? g_entities[id] : nullptr;
+}
 
 void releaseEntity(int id) {
     Entity*& e = g_entities[id];
@@ -113,7 +117,10 @@ void fillLook(const DemoLookData& data, std::vector<DemoCostumePart>& parts, Dem
     std::copy(std::begin(data.scales), std::end(data.scales), look->scales);
     parts.clear();
     for (const DemoPartData& p : data.parts)
-        parts.push_back({p.geometry.c_str(), p.texture1.c_str(), p.texture2.c_str(), p.effect.c_str(),
+        parts.push_back({p.geometry.c_str(),
+                         p.texture1.c_str(),
+                         p.texture2.c_str(),
+                         p.effect.c_str(),
                          {p.colors[0], p.colors[1], p.colors[2], p.colors[3]}});
     look->parts = parts.data();
     look->partCount = int(parts.size());
@@ -137,11 +144,13 @@ void applyKeyframe(Entity* entity, DemoSubject* s, int index, bool justCreated, 
         std::vector<DemoCostumePart> parts;
         fillLook(*k.look, parts, &look);
         if (!svc.applyLook(entity, &look))
-            std::printf("DEMO ERROR: Costume with parts being applied to non-player entity (%d).\n", s->id);
+            std::printf("DEMO ERROR: Costume with parts being applied to non-player entity (%d).\n",
+                        s->id);
     }
     if (!k.dynLib.empty()) svc.setDynLib(entity, k.dynLib.c_str());
     if (k.hitPoints >= 0 || k.maxHitPoints >= 0)
-        svc.setHitPoints(entity, k.hitPoints >= 0 ? k.hitPoints : -1, k.maxHitPoints >= 0 ? k.maxHitPoints : -1);
+        svc.setHitPoints(entity, k.hitPoints >= 0 ? k.hitPoints : -1,
+                         k.maxHitPoints >= 0 ? k.maxHitPoints : -1);
     if (!k.move.empty()) svc.restartMove(entity, k.move.c_str(), k.moveNumber);
     for (DemoFxEvent& e : k.fx) {
         if (e.kind == kDemoFxNone) continue;
@@ -164,9 +173,11 @@ void applyKeyframe(Entity* entity, DemoSubject* s, int index, bool justCreated, 
         }
     }
     for (const DemoDamageEvent& d : k.damage)
-        if (Entity* named = entityOf(d.entityId)) svc.floatDamage(entity, named, -d.amount, d.text.c_str());
+        if (Entity* named = entityOf(d.entityId))
+            svc.floatDamage(entity, named, -d.amount, d.text.c_str());
     if (k.hasRagdoll && !svc.noRagdoll()) {
-        DemoRagdoll r{k.ragdollCount, k.ragdollValues.data(), k.ragdollFirst, k.ragdollSecond, k.ragdollDelta};
+        DemoRagdoll r{k.ragdollCount, k.ragdollValues.data(), k.ragdollFirst, k.ragdollSecond,
+                      k.ragdollDelta};
         svc.ragdollStart(entity, &r, int(std::clamp<int64_t>(sinceKey, INT32_MIN, INT32_MAX)));
     }
 }
@@ -187,7 +198,8 @@ void applySubject(DemoSubject* s) {
             DemoData& d = demoData();
             char name[kNameMax + 1];
             bufPrintf(name, sizeof name, "%s", st.key->name.c_str());
-            DemoEntitySetup setup{id, !st.key->look->parts.empty() || id == d.playerId, id == d.playerId, name};
+            DemoEntitySetup setup{id, !st.key->look->parts.empty() || id == d.playerId,
+                                  id == d.playerId, name};
             if (Entity* e = svc.create(&setup)) {
                 g_entities[id] = e;
                 g_generations[id] = st.key->generation;
@@ -206,16 +218,21 @@ void applySubject(DemoSubject* s) {
     s->lastApplied = st.index;
 }
 
+int smallInt(const char* text) {
+    return int(std::clamp<long long>(std::strtoll(text, nullptr, 10), INT32_MIN, INT32_MAX));
+}
+
 // "|health,flag" pairs in object order.
 void applyDynArray(const std::string& text) {
     const DemoServices& svc = svcDemo();
     int count = svc.dynGroupCount();
     int index = 0;
-    for (const char* p = std::strchr(text.c_str(), '|'); p && index < count; p = std::strchr(p + 1, '|'), ++index) {
-        int health = std::atoi(p + 1);
+    for (const char* p = std::strchr(text.c_str(), '|'); p && index < count;
+         p = std::strchr(p + 1, '|'), ++index) {
+        int health = smallInt(p + 1);
         const char* comma = std::strchr(p + 1, ',');
         const char* next = std::strchr(p + 1, '|');
-        int flag = comma && (!next || comma < next) ? std::atoi(comma + 1) : 0;
+        int flag = comma && (!next || comma < next) ? smallInt(comma + 1) : 0;
         svc.setDynGroup(index, health & 0x7f, flag & 1);
     }
 }
@@ -229,13 +246,18 @@ void walkKeys(DemoSubject* s, int* last, Apply apply) {
     }
 }
 
-void cameraRotation(const Vec3 pyr, Mat3 out) { createMat3PYR(out, pyr); }
+void cameraRotation(const Vec3 pyr, Mat3 out) {
+    createMat3PYR(out, pyr);
+}
 
-double ratio(double a, double b) { return b > 0 ? a / b : 0; }
+double ratio(double a, double b) {
+    return b > 0 ? a / b : 0;
+}
 
 void appendText(const char* text) {
     std::string& r = g_play.resultsText;
-    std::size_t room = kDemoResultsTextMax > int(r.size()) ? size_t(kDemoResultsTextMax) - r.size() : 0;
+    std::size_t room =
+        kDemoResultsTextMax > int(r.size()) ? size_t(kDemoResultsTextMax) - r.size() : 0;
     r.append(text, std::min(room, std::strlen(text)));
 }
 
@@ -251,41 +273,60 @@ void headerLine(std::string& header, const char* format, ...) {
 }
 
 template <std::size_t N>
-void namedLine(std::string& h, const char* label, int value, int lowest, const char* const (&names)[N]) {
+void namedLine(std::string& h, const char* label, int value, int lowest,
+               const char* const (&names)[N]) {
     int i = value - lowest;
-    if (i >= 0 && i < int(N)) headerLine(h, "%s:\t%s\n", label, names[i]);
-    else headerLine(h, "%s:\t%d\n", label, lowest == -1 ? value + 1 : value);
+    if (i >= 0 && i < int(N))
+        headerLine(h, "%s:\t%s\n", label, names[i]);
+    else
+        headerLine(h, "%s:\t%d\n", label, lowest == -1 ? value + 1 : value);
 }
 
 std::string resultsHeader() {
     std::string h;
     headerLine(h, "Demo:\t\t%s\n", g_play.name.c_str());
     const ScreenRequest& s = g_screen;
-    if (s.fullScreen) headerLine(h, "Screen:\t\t%dx%d (%d Hz) %s\n", s.width, s.height, s.refresh, "Fullscreen");
-    else if (s.maximized) headerLine(h, "Screen:\t\tWindowed, Maximized\n");
-    else headerLine(h, "Screen:\t\t%dx%d (%d Hz) %s\n", s.width, s.height, s.refresh, "Windowed");
+    if (s.fullScreen)
+        headerLine(h, "Screen:\t\t%dx%d (%d Hz) %s\n", s.width, s.height, s.refresh, "Fullscreen");
+    else if (s.maximized)
+        headerLine(h, "Screen:\t\tWindowed, Maximized\n");
+    else
+        headerLine(h, "Screen:\t\t%dx%d (%d Hz) %s\n", s.width, s.height, s.refresh, "Windowed");
     DemoSystemFacts f{};
     svcDemo().systemFacts(&f);
-    f.cpuName[sizeof f.cpuName - 1] = f.videoCard[sizeof f.videoCard - 1] = f.renderFeatures[sizeof f.renderFeatures - 1] = '\0';
-    if (f.cpuMhz > 0) headerLine(h, "CPU:\t\t%d x %0.0f Mhz %s\n", f.cpuCount, f.cpuMhz, f.cpuName[0] ? f.cpuName : "Unknown");
-    else headerLine(h, "CPU:\t\tUnable to determine\n");
-    if (f.memoryMb) headerLine(h, "Memory:\t%u MB\n", f.memoryMb);
-    else headerLine(h, "Memory:\tUnable to determine\n");
-    if (f.videoCard[0]) headerLine(h, "Video Card:\t%s\n", f.videoCard);
-    else headerLine(h, "Video Card:\tUnable to identify your video card.\n");
+    f.cpuName[sizeof f.cpuName - 1] = f.videoCard[sizeof f.videoCard - 1] =
+        f.renderFeatures[sizeof f.renderFeatures - 1] = '\0';
+    if (f.cpuMhz > 0)
+        headerLine(h, "CPU:\t\t%d x %0.0f Mhz %s\n", f.cpuCount, f.cpuMhz,
+                   f.cpuName[0] ? f.cpuName : "Unknown");
+    else
+        headerLine(h, "CPU:\t\tUnable to determine\n");
+    if (f.memoryMb)
+        headerLine(h, "Memory:\t%u MB\n", f.memoryMb);
+    else
+        headerLine(h, "Memory:\tUnable to determine\n");
+    if (f.videoCard[0])
+        headerLine(h, "Video Card:\t%s\n", f.videoCard);
+    else
+        headerLine(h, "Video Card:\tUnable to identify your video card.\n");
     static const char* const kTexture[] = {"Very High", "High", "Medium", "Low", "Very Low"};
     static const char* const kShadows[] = {"None", "Stencil", "Shadow Maps"};
-    static const char* const kCubemaps[] = {"None", "Low Quality", "Medium Quality", "High Quality", "Ultra Quality"};
+    static const char* const kCubemaps[] = {"None", "Low Quality", "Medium Quality", "High Quality",
+                                            "Ultra Quality"};
     static const char* const kPhysics[] = {"None", "Low", "Medium", "High", "VeryHigh"};
     namedLine(h, "Texture", f.mipLevel, -1, kTexture);
     namedLine(h, "Shadows", f.shadowMode, 0, kShadows);
     namedLine(h, "Cubemaps", f.cubemapMode, 0, kCubemaps);
     // Physics counts from -1 like the texture levels, but a number outside prints as it is.
     int p = f.physicsQuality + 1;
-    if (p >= 0 && p < int(std::size(kPhysics))) headerLine(h, "Physics:\t%s\n", kPhysics[p]);
-    else headerLine(h, "Physics:\t%d\n", f.physicsQuality);
-    headerLine(h, "WorldDetail:\t%1.2f\t\tEntityDetail:\t%1.2f\n", double(f.worldDetail), double(f.entityDetail));
-    headerLine(h, "MaxParticles:\t%d\t\tParticleFill:\t%1.2f\n", f.maxParticles, double(f.particleFill));
+    if (p >= 0 && p < int(std::size(kPhysics)))
+        headerLine(h, "Physics:\t%s\n", kPhysics[p]);
+    else
+        headerLine(h, "Physics:\t%d\n", f.physicsQuality);
+    headerLine(h, "WorldDetail:\t%1.2f\t\tEntityDetail:\t%1.2f\n", double(f.worldDetail),
+               double(f.entityDetail));
+    headerLine(h, "MaxParticles:\t%d\t\tParticleFill:\t%1.2f\n", f.maxParticles,
+               double(f.particleFill));
     headerLine(h, "Render features:\t%s\n", f.renderFeatures);
     headerLine(h, "\nRun\tAvg\tMin\tMax\tFrames\tTime\n");
     return h;
@@ -309,7 +350,8 @@ void openResults() {
 
 void writeResultsFile() {
     if (g_play.resultsPath.empty()) return;
-    fileWriteReplacing(g_play.resultsPath.c_str(), g_play.resultsFile.data(), g_play.resultsFile.size());
+    fileWriteReplacing(g_play.resultsPath.c_str(), g_play.resultsFile.data(),
+                       g_play.resultsFile.size());
 }
 
 void showResults() {
@@ -329,15 +371,26 @@ void processFileChanges() {
 }  // namespace
 
 void demoPlaybackStop() {
-    for (int id = 1; id < kDemoEntityIds; ++id) releaseEntity(id);
+    for (int id = 1; id < kDemoEntityIds; ++id)
+        releaseEntity(id);
     g_play.time = 0;
 }
 
-int64_t demoTime() { return g_play.time; }
-void demoSetTime(int64_t time) { g_play.time = time; }
-int64_t demoFirstTime() { return demoData().firstTime; }
-int64_t demoLastTime() { return demoData().lastTime; }
-bool demoPlaying() { return g_play.playing; }
+int64_t demoTime() {
+    return g_play.time;
+}
+void demoSetTime(int64_t time) {
+    g_play.time = time;
+}
+int64_t demoFirstTime() {
+    return demoData().firstTime;
+}
+int64_t demoLastTime() {
+    return demoData().lastTime;
+}
+bool demoPlaying() {
+    return g_play.playing;
+}
 
 bool demoLoad(const char* name) {
     demoStop();
@@ -397,7 +450,8 @@ void demoCheckPlay() {
 }
 
 void demoApplyEntities() {
-    for (auto& s : demoData().subjects) applySubject(s.get());
+    for (auto& s : demoData().subjects)
+        applySubject(s.get());
 }
 
 void demoApplyDynGroups() {
@@ -488,11 +542,13 @@ void demoFreeCamera() {
     static constexpr struct {
         int key, axis;
         float direction;
-    } kMoves[] = {{kKeyD, 0, -1}, {INP_A, 0, 1}, {INP_X, 1, -1}, {kKeySpace, 1, 1}, {kKeyW, 2, -1}, {kKeyS, 2, 1}};
+    } kMoves[] = {{kKeyD, 0, -1},    {INP_A, 0, 1},  {INP_X, 1, -1},
+                  {kKeySpace, 1, 1}, {kKeyW, 2, -1}, {kKeyS, 2, 1}};
     float distance = TIMESTEP * svcDemo().speedScale();
     for (const auto& m : kMoves)
         if (inpLevel(m.key) > 0)
-            for (int i = 0; i < 3; ++i) g_play.freePosition[i] += rotation[m.axis][i] * distance * m.direction;
+            for (int i = 0; i < 3; ++i)
+                g_play.freePosition[i] += rotation[m.axis][i] * distance * m.direction;
     svcGraphics().camSetRotation(rotation);
     svcGraphics().camSetPosition(g_play.freePosition, false);
 }
@@ -515,9 +571,11 @@ void demoWriteResults() {
     }
     double seconds = timerElapsed(timer(&p.passTimer));
     int frames = int(p.frames.size());
-    double average = ratio(frames, seconds), lowest = ratio(1, longest), highest = ratio(1, shortest);
+    double average = ratio(frames, seconds), lowest = ratio(1, longest),
+           highest = ratio(1, shortest);
     char run[256];
-    bufPrintf(run, sizeof run, "%1d\t%1.1f\t%1.1f\t%1.1f\t%d\t%1.2f\n", p.runs, average, lowest, highest, frames, seconds);
+    bufPrintf(run, sizeof run, "%1d\t%1.1f\t%1.1f\t%1.1f\t%d\t%1.2f\n", p.runs, average, lowest,
+              highest, frames, seconds);
     appendText(run);
     p.resultsFile += run;
     if (p.runs >= 2) {
@@ -541,8 +599,8 @@ void demoWriteResults() {
     if (p.runs > 1) {
         double n = p.runs - 1;
         appendText("-----\n");
-        bufPrintf(run, sizeof run, "Avg*\t%1.1f\t%1.1f\t%1.1f\t%d\t%1.2f\n", p.sumAverage / n, p.sumLowest / n,
-                  p.sumHighest / n, int(p.sumFrames / n), p.sumSeconds / n);
+        bufPrintf(run, sizeof run, "Avg*\t%1.1f\t%1.1f\t%1.1f\t%d\t%1.2f\n", p.sumAverage / n,
+                  p.sumLowest / n, p.sumHighest / n, int(p.sumFrames / n), p.sumSeconds / n);
         appendText(run);
         appendText("\n* Note that first run is not used to compute average.");
     }
@@ -603,7 +661,8 @@ void demoPlayFrame() {
         p.frames.push_back({timerElapsed(p.frameTimer), before});
         if (g_demoSettings.dump) {
             std::string name = p.name.substr(0, p.name.rfind('.'));
-            svcDemo().screenshot(("client_demos/screens/" + name).c_str(), g_demoSettings.dumpTga != 0);
+            svcDemo().screenshot(("client_demos/screens/" + name).c_str(),
+                                 g_demoSettings.dumpTga != 0);
         }
     }
     autoTimerTickEnd();
@@ -611,29 +670,39 @@ void demoPlayFrame() {
 
 void demoPlayLoop() {
     demoPlayStart();
-    for (;;) demoPlayFrame();
+    for (;;)
+        demoPlayFrame();
 }
 
 namespace {
 
 const char* textArg(const Cmd* row) {
     const CmdParam& p = row->params[0];
-    return p.ptr && (p.type == CMDTYPE_STRING || p.type == CMDTYPE_SENTENCE) ? static_cast<const char*>(p.ptr) : "";
+    return p.ptr && (p.type == CMDTYPE_STRING || p.type == CMDTYPE_SENTENCE)
+               ? static_cast<const char*>(p.ptr)
+               : "";
 }
 
 void runDemoCommand(Cmd* row, CmdContext*) {
     switch (row->id) {
-    case kCmdIdDemoRecord: demoRecordStart(textArg(row)); break;
-    case kCmdIdDemoRecordAuto: {
-        char when[64], name[80];
-        timeLocalNowFileString(when, sizeof when);
-        bufPrintf(name, sizeof name, "demo-%s", when);
-        demoRecordStart(name);
-        break;
-    }
-    case kCmdIdDemoStop: demoStop(); break;
-    case kCmdIdDemoDumpTga: g_demoSettings.dump = 1; break;
-    default: break;
+        case kCmdIdDemoRecord:
+            demoRecordStart(textArg(row));
+            break;
+        case kCmdIdDemoRecordAuto: {
+            char when[64], name[80];
+            timeLocalNowFileString(when, sizeof when);
+            bufPrintf(name, sizeof name, "demo-%s", when);
+            demoRecordStart(name);
+            break;
+        }
+        case kCmdIdDemoStop:
+            demoStop();
+            break;
+        case kCmdIdDemoDumpTga:
+            g_demoSettings.dump = 1;
+            break;
+        default:
+            break;
     }
 }
 

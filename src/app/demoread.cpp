@@ -97,10 +97,14 @@ bool isEntityOrSpecial(int subject) {
 DemoSubject* findSubject(int id, bool create) {
     DemoData& d = g_data;
     DemoSubject** slot = nullptr;
-    if (id == kDemoSubjectCamera) slot = &d.camera;
-    else if (id == kDemoSubjectDynGroups) slot = &d.dynGroups;
-    else if (id == kDemoSubjectSky) slot = &d.sky;
-    else if (id >= 1 && id < kDemoEntityIds) slot = &d.byId[id];
+    if (id == kDemoSubjectCamera)
+        slot = &d.camera;
+    else if (id == kDemoSubjectDynGroups)
+        slot = &d.dynGroups;
+    else if (id == kDemoSubjectSky)
+        slot = &d.sky;
+    else if (id >= 1 && id < kDemoEntityIds)
+        slot = &d.byId[id];
     if (!slot) return nullptr;
     if (!*slot && create) {
         d.subjects.push_back(std::make_unique<DemoSubject>());
@@ -134,9 +138,10 @@ void readBase(const char* word) {
     bool ok = false;
     if (packedLength >= kBaseLengthSize) {
         const auto* b = reinterpret_cast<const uint8_t*>(packed);
-        uint32_t n = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-        ok = n >= 1 && n <= kBaseTextMax && estrUncompress(&text, &packed) && estrLength(&text) == int(n) &&
-             text[n - 1] == '\0';
+        uint32_t n =
+            uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        ok = n >= 1 && n <= kBaseTextMax && estrUncompress(&text, &packed) &&
+             estrLength(&text) == int(n) && text[n - 1] == '\0';
     }
     const ParseTableRow* table = svc.baseTable();
     void* record = ok && table ? svc.baseForRead() : nullptr;
@@ -160,7 +165,8 @@ void readWholeDemoLine(const Line& line, int subject, int64_t t) {
     } else if (nocase::equal(command, "Time")) {
         d.timeOfDay = toReal(line.word(3));
     } else if (nocase::equal(command, "Del")) {
-        for (auto& s : d.subjects) keyframeAt(s.get(), t)->flags |= kDemoKeyRemoved;
+        for (auto& s : d.subjects)
+            keyframeAt(s.get(), t)->flags |= kDemoKeyRemoved;
     } else if (nocase::equal(command, "Chat") || nocase::equal(command, "EntRagdoll") ||
                nocase::equal(command, "GlobalAbsTime")) {
     } else if (subject < 1) {
@@ -172,7 +178,8 @@ DemoFxPlace readPlace(const Line& line) {
     DemoFxPlace place{};
     if (nocase::equal(line.word(3), "pos")) {
         place.kind = kDemoFxPlacePosition;
-        for (int i = 0; i < 3; ++i) place.position[i] = toReal(line.word(4 + i));
+        for (int i = 0; i < 3; ++i)
+            place.position[i] = toReal(line.word(4 + i));
     } else {
         place.kind = kDemoFxPlaceEntity;
         place.entity = toInt(line.word(4));
@@ -193,7 +200,8 @@ struct ReadState {
 };
 
 DemoFxEvent* lastFx(ReadState& rs, DemoSubject* s, DemoKeyframe* k) {
-    if (rs.fxSubject != s || rs.fxTime != k->time || rs.fxIndex < 0 || rs.fxIndex >= int(k->fx.size()))
+    if (rs.fxSubject != s || rs.fxTime != k->time || rs.fxIndex < 0 ||
+        rs.fxIndex >= int(k->fx.size()))
         return nullptr;
     return &k->fx[size_t(rs.fxIndex)];
 }
@@ -224,7 +232,8 @@ void readSubjectLine(ReadState& rs, const Line& line, int subject, int64_t t) {
     DemoSubject* s = findSubject(subject, true);
     DemoKeyframe* k = keyframeAt(s, t);
     if (nocase::equal(command, "POS")) {
-        for (int i = 0; i < 3; ++i) k->position[i] = toReal(line.word(3 + i));
+        for (int i = 0; i < 3; ++i)
+            k->position[i] = toReal(line.word(3 + i));
         k->flags |= kDemoKeyPosition;
         if (!(k->flags & kDemoKeyOrientation)) {
             copyVec3(k->pyr, s->lastPyr);
@@ -232,7 +241,8 @@ void readSubjectLine(ReadState& rs, const Line& line, int subject, int64_t t) {
         }
         copyVec3(s->lastPosition, k->position);
     } else if (nocase::equal(command, "PYR")) {
-        for (int i = 0; i < 3; ++i) k->pyr[i] = toReal(line.word(3 + i));
+        for (int i = 0; i < 3; ++i)
+            k->pyr[i] = toReal(line.word(3 + i));
         k->flags |= kDemoKeyOrientation;
         copyVec3(s->lastPyr, k->pyr);
     } else if (nocase::equal(command, "NEW")) {
@@ -267,7 +277,8 @@ void readSubjectLine(ReadState& rs, const Line& line, int subject, int64_t t) {
         DemoLookData* look = newLook(k, kDemoLookCostume);
         look->bodyType = toInt(line.word(3));
         look->skinColor = toColor(line.word(4));
-        for (int i = 5, n = 0; i < line.count && n < kDemoScales; ++i, ++n) look->scales[n] = toReal(line.word(i));
+        for (int i = 5, n = 0; i < line.count && n < kDemoScales; ++i, ++n)
+            look->scales[n] = toReal(line.word(i));
         rs.scaleLook = look;
         rs.nextScale = 0;
     } else if (nocase::equal(command, "PARTSNAME")) {
@@ -276,7 +287,8 @@ void readSubjectLine(ReadState& rs, const Line& line, int subject, int64_t t) {
         part.geometry = line.word(3);
         part.texture1 = line.word(4);
         part.texture2 = line.word(5);
-        for (int c = 0; c < 4 && 6 + c < line.count; ++c) part.colors[c] = toColor(line.word(6 + c));
+        for (int c = 0; c < 4 && 6 + c < line.count; ++c)
+            part.colors[c] = toColor(line.word(6 + c));
         if (line.count >= 11) part.effect = line.word(10);
         k->look->parts.push_back(std::move(part));
     } else if (nocase::equal(command, "FX")) {
@@ -285,7 +297,9 @@ void readSubjectLine(ReadState& rs, const Line& line, int subject, int64_t t) {
         if (definition == 0) return;
         DemoFxEvent e{};
         const char* kind = line.word(3);
-        e.kind = nocase::equal(kind, "OneShot") ? kDemoFxOneShot : nocase::equal(kind, "Maintained") ? kDemoFxMaintained : kDemoFxNone;
+        e.kind = nocase::equal(kind, "OneShot")      ? kDemoFxOneShot
+                 : nocase::equal(kind, "Maintained") ? kDemoFxMaintained
+                                                     : kDemoFxNone;
         e.id = toInt(line.word(4));
         e.definition = definition;
         e.value = toInt(line.word(6));
@@ -349,7 +363,8 @@ void readSubjectLine(ReadState& rs, const Line& line, int subject, int64_t t) {
 
 // A position between the last recorded one and the next, by time, when the gap is short.
 template <class Interp>
-void fillBetween(std::vector<DemoKeyframe>& keys, uint32_t flag, Vec3 DemoKeyframe::*field, Interp interp) {
+void fillBetween(std::vector<DemoKeyframe>& keys, uint32_t flag, Vec3 DemoKeyframe::*field,
+                 Interp interp) {
     int last = -1;
     for (int i = 0; i < int(keys.size()); ++i) {
         DemoKeyframe& k = keys[size_t(i)];
@@ -360,7 +375,8 @@ void fillBetween(std::vector<DemoKeyframe>& keys, uint32_t flag, Vec3 DemoKeyfra
         if (last < 0) continue;
         const DemoKeyframe& from = keys[size_t(last)];
         int next = i + 1;
-        while (next < int(keys.size()) && !(keys[size_t(next)].flags & flag)) ++next;
+        while (next < int(keys.size()) && !(keys[size_t(next)].flags & flag))
+            ++next;
         if (next < int(keys.size()) && k.time - from.time < kDemoInterpolateMax) {
             const DemoKeyframe& to = keys[size_t(next)];
             int64_t span = to.time - from.time;
@@ -382,26 +398,33 @@ void fillForward(DemoSubject* s) {
         if (k.flags & kDemoKeyCreated) ++generation;
         k.generation = generation;
         if (k.flags & kDemoKeyRemoved) ++generation;
-        if (k.look) look = k.look;
-        else k.look = look;
+        if (k.look)
+            look = k.look;
+        else
+            k.look = look;
         if (k.hasRagdoll) {
             // Differences of 32-bit counters, as the recorder's own wrap.
-            k.ragdollDelta = int(uint32_t(k.ragdollFirst) - uint32_t(haveRagdoll ? previousFirst : k.ragdollSecond));
+            k.ragdollDelta = int(uint32_t(k.ragdollFirst) -
+                                 uint32_t(haveRagdoll ? previousFirst : k.ragdollSecond));
             previousFirst = k.ragdollFirst;
             haveRagdoll = true;
         }
     }
     fillBetween(keys, kDemoKeyPosition, &DemoKeyframe::position,
                 [](const Vec3 from, const Vec3 to, float f, Vec3 out) {
-                    for (int i = 0; i < 3; ++i) out[i] = from[i] + (to[i] - from[i]) * f;
+                    for (int i = 0; i < 3; ++i)
+                        out[i] = from[i] + (to[i] - from[i]) * f;
                 });
-    fillBetween(keys, kDemoKeyOrientation, &DemoKeyframe::pyr,
-                [](const Vec3 from, const Vec3 to, float f, Vec3 out) { interpPYR(to, from, out, f); });
+    fillBetween(
+        keys, kDemoKeyOrientation, &DemoKeyframe::pyr,
+        [](const Vec3 from, const Vec3 to, float f, Vec3 out) { interpPYR(to, from, out, f); });
 }
 
 }  // namespace
 
-DemoData& demoData() { return g_data; }
+DemoData& demoData() {
+    return g_data;
+}
 
 void demoDataClear() {
     DemoData& d = g_data;
@@ -419,8 +442,8 @@ bool demoForEachLine(char* text, int length, const char* name, DemoLineFn fn, vo
     char* cursor = text;
     char* end = text + length;
     Line line;
-    if (!nextLine(&cursor, end, &line) || line.count != 4 || !nocase::equal(line.word(2), "Version") ||
-        toInt(line.word(3)) != kDemoVersion) {
+    if (!nextLine(&cursor, end, &line) || line.count != 4 ||
+        !nocase::equal(line.word(2), "Version") || toInt(line.word(3)) != kDemoVersion) {
         // A file of another kind or version is refused; nothing of it is played.
         errorPrintf("%s: %s", name ? name : "", kBadHeader);
         return false;
@@ -438,28 +461,32 @@ bool demoForEachLine(char* text, int length, const char* name, DemoLineFn fn, vo
 bool demoReadText(char* text, int length, const char* name) {
     demoDataClear();
     ReadState rs;
-    bool ok = demoForEachLine(text, length, name, [](int64_t t, int subject, char* const* words, int count, void* context) {
-        ReadState& rs = *static_cast<ReadState*>(context);
-        Line line;
-        std::copy(words, words + count, line.words);
-        line.count = count;
-        if (!isEntityOrSpecial(subject)) {
-            readWholeDemoLine(line, subject, t);
-            return;
-        }
-        if (nocase::equal(line.word(2), "Player")) {
-            g_data.playerId = subject;
-            return;
-        }
-        if (rs.scaleLook) {
-            if (line.count == 3 && digitsAndPoints(line.word(2))) {
-                if (rs.nextScale < kDemoScales) rs.scaleLook->scales[rs.nextScale++] = toReal(line.word(2));
+    bool ok = demoForEachLine(
+        text, length, name,
+        [](int64_t t, int subject, char* const* words, int count, void* context) {
+            ReadState& rs = *static_cast<ReadState*>(context);
+            Line line;
+            std::copy(words, words + count, line.words);
+            line.count = count;
+            if (!isEntityOrSpecial(subject)) {
+                readWholeDemoLine(line, subject, t);
                 return;
             }
-            rs.scaleLook = nullptr;
-        }
-        readSubjectLine(rs, line, subject, t);
-    }, &rs);
+            if (nocase::equal(line.word(2), "Player")) {
+                g_data.playerId = subject;
+                return;
+            }
+            if (rs.scaleLook) {
+                if (line.count == 3 && digitsAndPoints(line.word(2))) {
+                    if (rs.nextScale < kDemoScales)
+                        rs.scaleLook->scales[rs.nextScale++] = toReal(line.word(2));
+                    return;
+                }
+                rs.scaleLook = nullptr;
+            }
+            readSubjectLine(rs, line, subject, t);
+        },
+        &rs);
     if (!ok) return false;
     DemoData& d = g_data;
     bool any = false;
@@ -491,7 +518,8 @@ bool demoFindState(DemoSubject* s, int64_t t, DemoState* out) {
     if (keys.empty() || t < keys.front().time) return false;
     int k = s->lastFound;
     if (k < 0 || k >= int(keys.size()) || keys[size_t(k)].time > t) k = 0;
-    while (k + 1 < int(keys.size()) && keys[size_t(k) + 1].time < t) ++k;
+    while (k + 1 < int(keys.size()) && keys[size_t(k) + 1].time < t)
+        ++k;
     s->lastFound = k;
     const DemoKeyframe& key = keys[size_t(k)];
     out->key = &key;
@@ -504,7 +532,8 @@ bool demoFindState(DemoSubject* s, int64_t t, DemoState* out) {
         int64_t gap = next.time - key.time;
         if (gap >= 1 && gap <= kDemoInterpolateMax) {
             float f = float(double(t - key.time) / double(gap));
-            for (int i = 0; i < 3; ++i) out->position[i] = key.position[i] + (next.position[i] - key.position[i]) * f;
+            for (int i = 0; i < 3; ++i)
+                out->position[i] = key.position[i] + (next.position[i] - key.position[i]) * f;
             interpPYR(next.pyr, key.pyr, out->pyr, f);
         }
     }

@@ -99,8 +99,10 @@ void line(const char* format, ...) {
 
 // Six hexadecimal digits for an opaque colour, eight otherwise.
 const char* colorText(uint32_t color, char* out, int size) {
-    if ((color >> 24) == 0xffu) bufPrintf(out, size, "%06x", color & 0xffffffu);
-    else bufPrintf(out, size, "%08x", color);
+    if ((color >> 24) == 0xffu)
+        bufPrintf(out, size, "%06x", color & 0xffffffu);
+    else
+        bufPrintf(out, size, "%08x", color);
     return out;
 }
 
@@ -121,7 +123,9 @@ void entityPyr(Entity* entity, Vec3 pyr) {
 }
 
 // Angles written once count as changed at any difference.
-bool sameVec3(const Vec3 a, const Vec3 b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+bool sameVec3(const Vec3 a, const Vec3 b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
 
 bool controlledIsSubject() {
     Entity* controlled = svcEntities().controlled();
@@ -133,20 +137,25 @@ void writeFx(const DemoFxEvent* e) {
         line("FXDESTROY %d", e->id);
         return;
     }
-    const char* kind = e->kind == kDemoFxOneShot ? "OneShot" : e->kind == kDemoFxMaintained ? "Maintained" : "";
+    const char* kind = e->kind == kDemoFxOneShot      ? "OneShot"
+                       : e->kind == kDemoFxMaintained ? "Maintained"
+                                                      : "";
     // An unknown definition writes "(null)", which no reader finds: playback drops it.
     line("FX \"%s\" %d \"%s\" %d", kind, e->id, svcDemo().fxName(e->definition), e->value);
-    if (e->scale != 0 || e->scaleNumber != 0) line("FXSCALE %f %d", double(e->scale), e->scaleNumber);
+    if (e->scale != 0 || e->scaleNumber != 0)
+        line("FXSCALE %f %d", double(e->scale), e->scaleNumber);
     if (e->debris) line("FXDEBRIS %d", e->debris);
     if (e->tinted) line("FXTINT %d %d", e->tint[0], e->tint[1]);
     const DemoFxPlace& o = e->origin;
     if (o.kind == kDemoFxPlacePosition)
-        line("ORIGIN POS %f %f %f", double(o.position[0]), double(o.position[1]), double(o.position[2]));
+        line("ORIGIN POS %f %f %f", double(o.position[0]), double(o.position[1]),
+             double(o.position[2]));
     else if (o.kind == kDemoFxPlaceEntity)
         line("ORIGIN ENT %d %d", o.entity, o.bone);
     const DemoFxPlace& t = e->target;
     if (t.kind == kDemoFxPlacePosition)
-        line("TARGET POS %f %f %f", double(t.position[0]), double(t.position[1]), double(t.position[2]));
+        line("TARGET POS %f %f %f", double(t.position[0]), double(t.position[1]),
+             double(t.position[2]));
     else if (t.kind == kDemoFxPlaceEntity)
         line("TARGET ENT %d %d", t.entity, 0);
 }
@@ -183,7 +192,8 @@ void writeEntity(Entity* entity, void*) {
     const char* move = nullptr;
     int number = 0;
     if (svc.currentMove(entity, &move, &number) && move) line("MOV \"%s\" %d", move, number);
-    svc.forEachActiveFx(entity, [](const DemoFxEvent* e, void*) { writeFx(e); }, nullptr);
+    svc.forEachActiveFx(
+        entity, [](const DemoFxEvent* e, void*) { writeFx(e); }, nullptr);
     demoRecordHp(entity);
 }
 
@@ -191,9 +201,10 @@ void writeFile() {
     std::vector<RecordedLine>& lines = g_rec.lines;
     uint32_t first = 0;
     if (!lines.empty())
-        first = std::min_element(lines.begin(), lines.end(), [](const RecordedLine& a, const RecordedLine& b) {
-                    return a.time < b.time;
-                })->time;
+        first = std::min_element(
+                    lines.begin(), lines.end(),
+                    [](const RecordedLine& a, const RecordedLine& b) { return a.time < b.time; })
+                    ->time;
     // Ordered by the millisecond the file gives each line, so that the order is the one a reader
     // of the file sees again: within one the special subjects count as the demo itself, then
     // entities by id; equal keys keep their recording order.
@@ -210,10 +221,18 @@ void writeFile() {
         int step = int(value - previous);
         previous = value;
         switch (l.subject) {
-        case kDemoSubjectCamera: bufPrintf(head, sizeof head, "%-3d CAM ", step); break;
-        case kDemoSubjectDynGroups: bufPrintf(head, sizeof head, "%-3d DYNGROUPS ", step); break;
-        case kDemoSubjectSky: bufPrintf(head, sizeof head, "%-3d SKYFILE ", step); break;
-        default: bufPrintf(head, sizeof head, "%-3d %-3d ", step, l.subject); break;
+            case kDemoSubjectCamera:
+                bufPrintf(head, sizeof head, "%-3d CAM ", step);
+                break;
+            case kDemoSubjectDynGroups:
+                bufPrintf(head, sizeof head, "%-3d DYNGROUPS ", step);
+                break;
+            case kDemoSubjectSky:
+                bufPrintf(head, sizeof head, "%-3d SKYFILE ", step);
+                break;
+            default:
+                bufPrintf(head, sizeof head, "%-3d %-3d ", step, l.subject);
+                break;
         }
         out += head;
         out += l.text;
@@ -251,7 +270,8 @@ bool demoPath(const char* name, char* out) {
     folder = slash == std::string::npos ? "." : folder.substr(0, slash);
     if (folder.empty()) folder = ".";
     const char* extension = std::strchr(name, '.') ? "" : kDemoExtension;
-    if (bufPrintf(out, kDemoPathSize, "%s/%s/%s%s", folder.c_str(), kDemoFolder, name, extension) >= kDemoPathSize) {
+    if (bufPrintf(out, kDemoPathSize, "%s/%s/%s%s", folder.c_str(), kDemoFolder, name, extension) >=
+        kDemoPathSize) {
         out[0] = '\0';
         return false;
     }
@@ -265,7 +285,8 @@ void demoRecordStart(const char* name) {
     char path[kDemoPathSize];
     if (!demoPath(name, path) || !fileCanWriteBeside(path)) {
         char alert[kDemoPathSize + 64];
-        bufPrintf(alert, sizeof alert, "can't open %s for writing!", path[0] ? path : (name ? name : ""));
+        bufPrintf(alert, sizeof alert, "can't open %s for writing!",
+                  path[0] ? path : (name ? name : ""));
         winMsgAlert(alert);
         g_rec.starting = false;
         return;
@@ -297,11 +318,17 @@ void demoStop() {
     demoPlaybackStop();
 }
 
-bool demoIsRecording() { return g_rec.recording; }
+bool demoIsRecording() {
+    return g_rec.recording;
+}
 
-void demoSetSubject(int subject) { g_rec.subject = subject; }
+void demoSetSubject(int subject) {
+    g_rec.subject = subject;
+}
 
-void demoSetEntity(Entity* entity) { g_rec.subject = entity ? svcDemo().serverId(entity) : kDemoSubjectWhole; }
+void demoSetEntity(Entity* entity) {
+    g_rec.subject = entity ? svcDemo().serverId(entity) : kDemoSubjectWhole;
+}
 
 void demoPrintf(const char* format, ...) {
     va_list args;
@@ -318,23 +345,28 @@ void demoRecordCostume(Entity* entity) {
     char color[4][16];
     if (look.kind == kDemoLookNpc) {
         const char* npc = look.npcName ? look.npcName : "";
-        if (look.costumeNumber) line("NPC \"%s\" %d", npc, look.costumeNumber);
-        else line("NPC \"%s\"", npc);
+        if (look.costumeNumber)
+            line("NPC \"%s\" %d", npc, look.costumeNumber);
+        else
+            line("NPC \"%s\"", npc);
     } else if (look.kind == kDemoLookCostume && look.partCount > 0 && look.parts) {
         char* text = nullptr;
-        estrConcatf(&text, "COSTUME %d %s", look.bodyType, colorText(look.skinColor, color[0], sizeof color[0]));
-        for (float scale : look.scales) estrConcatf(&text, " %f", double(scale));
+        estrConcatf(&text, "COSTUME %d %s", look.bodyType,
+                    colorText(look.skinColor, color[0], sizeof color[0]));
+        for (float scale : look.scales)
+            estrConcatf(&text, " %f", double(scale));
         line("%s", text);
         estrDestroy(&text);
         for (int i = 0; i < look.partCount; ++i) {
             const DemoCostumePart& p = look.parts[i];
-            for (int c = 0; c < 4; ++c) colorText(p.colors[c], color[c], sizeof color[c]);
+            for (int c = 0; c < 4; ++c)
+                colorText(p.colors[c], color[c], sizeof color[c]);
             const char* g = p.geometry ? p.geometry : "";
             const char* t1 = p.texture1 ? p.texture1 : "";
             const char* t2 = p.texture2 ? p.texture2 : "";
             if (p.effect && *p.effect && !nocase::equal(p.effect, "none"))
-                line("PARTSNAME \"%s\" \"%s\" \"%s\" %s %s %s %s \"%s\"", g, t1, t2, color[0], color[1], color[2],
-                     color[3], p.effect);
+                line("PARTSNAME \"%s\" \"%s\" \"%s\" %s %s %s %s \"%s\"", g, t1, t2, color[0],
+                     color[1], color[2], color[3], p.effect);
             else
                 line("PARTSNAME \"%s\" \"%s\" \"%s\" %s %s", g, t1, t2, color[0], color[1]);
         }
@@ -362,7 +394,8 @@ void demoRecordFx(const DemoFxEvent* event) {
 
 void demoRecordMove(Entity* entity, int moveIndex, int number) {
     if (!g_rec.recording || !entity) return;
-    if (const char* name = svcDemo().moveName(entity, moveIndex)) line("MOV \"%s\" %d", name, number);
+    if (const char* name = svcDemo().moveName(entity, moveIndex))
+        line("MOV \"%s\" %d", name, number);
 }
 
 // Under prediction the camera step writes the controlled entity's motion.
@@ -437,7 +470,9 @@ void demoRecordCamera() {
     g_rec.timeBase = 0;
 }
 
-void demoForgetEntity(Entity* entity) { g_rec.hitPoints.erase(entity); }
+void demoForgetEntity(Entity* entity) {
+    g_rec.hitPoints.erase(entity);
+}
 
 void demoRecorderResetForTests() {
     g_rec.recording = g_rec.starting = false;

@@ -57,8 +57,12 @@ inline World& world() {
     return w;
 }
 
-inline Entity* asEntity(FakeEntity* e) { return reinterpret_cast<Entity*>(e); }
-inline FakeEntity* fake(Entity* e) { return reinterpret_cast<FakeEntity*>(e); }
+inline Entity* asEntity(FakeEntity* e) {
+    return reinterpret_cast<Entity*>(e);
+}
+inline FakeEntity* fake(Entity* e) {
+    return reinterpret_cast<FakeEntity*>(e);
+}
 
 inline FakeEntity* addEntity(int id, const char* name) {
     auto e = std::make_unique<FakeEntity>();
@@ -71,7 +75,9 @@ inline FakeEntity* addEntity(int id, const char* name) {
     return world().entities.back().get();
 }
 
-inline void note(const std::string& line) { world().journal.push_back(line); }
+inline void note(const std::string& line) {
+    world().journal.push_back(line);
+}
 
 inline std::string num(float v) {
     char text[32];
@@ -79,7 +85,9 @@ inline std::string num(float v) {
     return text;
 }
 
-inline int64_t testCounter() { return world().ticks; }
+inline int64_t testCounter() {
+    return world().ticks;
+}
 
 // A keyboard and mouse that report nothing, with the window focused.
 inline const InputDevices kQuietDevices = {
@@ -102,30 +110,38 @@ inline const InputDevices kQuietDevices = {
 };
 
 // The frame's wait moves the clock on by the frame's length.
-inline void frameWait(int) { world().ticks += world().ticksPerFrame; }
+inline void frameWait(int) {
+    world().ticks += world().ticksPerFrame;
+}
 
 inline void installWorld() {
     svcSetEntities({
-        .controlled = []() -> Entity* { return world().controlled ? asEntity(world().controlled) : nullptr; },
+        .controlled = []() -> Entity* {
+            return world().controlled ? asEntity(world().controlled) : nullptr;
+        },
         .position = [](Entity* e, Vec3 out) { copyVec3(out, fake(e)->position); },
         .rotation = [](Entity* e, Mat3 out) { createMat3PYR(out, fake(e)->pyr); },
         .name = [](Entity* e) { return fake(e)->name.c_str(); },
     });
     svcSetGraphics({
-        .camSetPosition = [](const Vec3 p, bool) {
-            copyVec3(world().camera[3], p);
-            note("camera " + num(p[0]) + " " + num(p[1]) + " " + num(p[2]));
-        },
+        .camSetPosition =
+            [](const Vec3 p, bool) {
+                copyVec3(world().camera[3], p);
+                note("camera " + num(p[0]) + " " + num(p[1]) + " " + num(p[2]));
+            },
         .camSetRotation = [](const Mat3 m) { copyMat3(world().camera, m); },
-        .cameraMatrix = [](Mat4 out) {
-            for (int r = 0; r < 4; ++r) copyVec3(out[r], world().camera[r]);
-        },
+        .cameraMatrix =
+            [](Mat4 out) {
+                for (int r = 0; r < 4; ++r)
+                    copyVec3(out[r], world().camera[r]);
+            },
         .waitFps = &frameWait,
     });
     DemoServices d = {};
     d.serverId = [](Entity* e) { return fake(e)->id; };
     d.forEachEntity = [](void (*visit)(Entity*, void*), void* context) {
-        for (auto& e : world().entities) visit(asEntity(e.get()), context);
+        for (auto& e : world().entities)
+            visit(asEntity(e.get()), context);
     };
     d.look = [](Entity* e, DemoEntityLook* out) {
         FakeEntity* f = fake(e);
@@ -141,7 +157,8 @@ inline void installWorld() {
     };
     d.moveName = [](Entity*, int index) -> const char* { return index == 4 ? "READY" : nullptr; };
     d.forEachActiveFx = [](Entity* e, void (*visit)(const DemoFxEvent*, void*), void* context) {
-        for (const DemoFxEvent& fx : fake(e)->fx) visit(&fx, context);
+        for (const DemoFxEvent& fx : fake(e)->fx)
+            visit(&fx, context);
     };
     d.hitPoints = [](Entity* e, float* hp, float* max) {
         *hp = fake(e)->hitPoints;
@@ -152,8 +169,8 @@ inline void installWorld() {
     d.setAbsTime = [](uint32_t t) { world().absTime = t; };
     d.create = [](const DemoEntitySetup* s) {
         FakeEntity* e = addEntity(s->serverId, s->name);
-        note("create " + std::to_string(s->serverId) + " " + s->name + (s->playerKind ? " player" : " critter") +
-             (s->demoPlayer ? " controlled" : ""));
+        note("create " + std::to_string(s->serverId) + " " + s->name +
+             (s->playerKind ? " player" : " critter") + (s->demoPlayer ? " controlled" : ""));
         return asEntity(e);
     };
     d.release = [](Entity* e) {
@@ -172,7 +189,8 @@ inline void installWorld() {
     d.applyLook = [](Entity* e, const DemoLook* look) {
         std::string text = "look " + std::to_string(fake(e)->id) + " " + std::to_string(look->kind);
         if (look->kind == kDemoLookSequencer) text += std::string(" ") + look->sequencer;
-        if (look->kind == kDemoLookNpc) text += std::string(" ") + look->npcName + " " + std::to_string(look->costumeNumber);
+        if (look->kind == kDemoLookNpc)
+            text += std::string(" ") + look->npcName + " " + std::to_string(look->costumeNumber);
         if (look->kind == kDemoLookCostume) text += " parts " + std::to_string(look->partCount);
         note(text);
         return look->kind != kDemoLookCostume || fake(e)->holdsParts;
@@ -189,7 +207,8 @@ inline void installWorld() {
         return false;
     };
     d.addPendingFx = [](Entity* e, const DemoFxEvent* fx) {
-        note("fx " + std::to_string(fake(e)->id) + " " + std::to_string(fx->kind) + " " + std::to_string(fx->id));
+        note("fx " + std::to_string(fake(e)->id) + " " + std::to_string(fx->kind) + " " +
+             std::to_string(fx->id));
         if (fx->kind == kDemoFxDestroy) {
             auto& list = fake(e)->fx;
             for (auto it = list.begin(); it != list.end(); ++it)
@@ -201,12 +220,14 @@ inline void installWorld() {
             fake(e)->fx.push_back(*fx);
         }
     };
-    d.setHidden = [](Entity* e, bool hidden) { note((hidden ? "hide " : "show ") + std::to_string(fake(e)->id)); };
+    d.setHidden = [](Entity* e, bool hidden) {
+        note((hidden ? "hide " : "show ") + std::to_string(fake(e)->id));
+    };
     d.predicting = [] { return world().predicting; };
     d.predictionLead = [] { return world().predictionLead; };
     d.floatDamage = [](Entity* e, Entity* named, float amount, const char* text) {
-        note("damage " + std::to_string(fake(e)->id) + " " + std::to_string(fake(named)->id) + " " + num(amount) + " " +
-             text);
+        note("damage " + std::to_string(fake(e)->id) + " " + std::to_string(fake(named)->id) + " " +
+             num(amount) + " " + text);
     };
     d.fxName = [](int definition) -> const char* {
         static const char* const kNames[] = {nullptr, "fx/Blast.fx", "fx/Glow aura.fx"};
@@ -231,7 +252,8 @@ inline void installWorld() {
     };
     d.setDynGroup = [](int i, int health, int flag) {
         world().dynGroups[size_t(i)] = {health, flag};
-        note("dyn " + std::to_string(i) + " " + std::to_string(health) + " " + std::to_string(flag));
+        note("dyn " + std::to_string(i) + " " + std::to_string(health) + " " +
+             std::to_string(flag));
     };
     d.timeOfDay = [] { return world().timeOfDay; };
     d.setTimeOfDay = [](float t) { note("timeOfDay " + num(t)); };
@@ -284,7 +306,9 @@ protected:
         return vtrtest::readFile(dir_.file("client_demos/" + name + ".vtrdemo"));
     }
     // Reads a demo from text.
-    static bool readText(std::string text) { return demoReadText(text.data(), int(text.size()), "test.vtrdemo"); }
+    static bool readText(std::string text) {
+        return demoReadText(text.data(), int(text.size()), "test.vtrdemo");
+    }
     static std::vector<std::string>& journal() { return world().journal; }
     static void press(int code) { inpKeyEvent(code, kInpKeyDown, 0, 0, 0); }
 

@@ -45,7 +45,9 @@ namespace {
 using demotest::DemoTest;
 using demotest::world;
 
-DemoSubject* subject(int id) { return id > 0 ? demoData().byId[id] : id == kDemoSubjectCamera ? demoData().camera : nullptr; }
+DemoSubject* subject(int id) {
+    return id > 0 ? demoData().byId[id] : id == kDemoSubjectCamera ? demoData().camera : nullptr;
+}
 
 bool journalHas(const std::string& line) {
     for (const std::string& l : world().journal)
@@ -82,18 +84,19 @@ TEST_F(DemoTest, OnlyAVersionTwoHeaderIsRead) {
 }
 
 TEST_F(DemoTest, LinesOfOneSubjectAndTimeMakeOneKeyframe) {
-    ASSERT_TRUE(readText("1   0   Version 2\r\n"
-                         "0   0   Map \"maps/City of Rain.txt\"\r\n"
-                         "0   0   Time 6.25\n"
-                         "0   5   NEW Zelbari\n"
-                         "0   5   POS 1 2 3\n"
-                         "10  5   HP 40\n"
-                         "0   5   HPMAX 50\n"
-                         "short line\n"
-                         "\n"
-                         "5   CAM POS 4 5 6\n"
-                         "0   7   Player\n"
-                         "1   10240 POS 1 1 1\n"));
+    ASSERT_TRUE(
+        readText("1   0   Version 2\r\n"
+                 "0   0   Map \"maps/City of Rain.txt\"\r\n"
+                 "0   0   Time 6.25\n"
+                 "0   5   NEW Zelbari\n"
+                 "0   5   POS 1 2 3\n"
+                 "10  5   HP 40\n"
+                 "0   5   HPMAX 50\n"
+                 "short line\n"
+                 "\n"
+                 "5   CAM POS 4 5 6\n"
+                 "0   7   Player\n"
+                 "1   10240 POS 1 1 1\n"));
     DemoData& d = demoData();
     EXPECT_STREQ(d.map, "maps/City of Rain.txt");
     EXPECT_FLOAT_EQ(d.timeOfDay, 6.25f);
@@ -103,7 +106,8 @@ TEST_F(DemoTest, LinesOfOneSubjectAndTimeMakeOneKeyframe) {
     ASSERT_TRUE(s);
     ASSERT_EQ(s->keys.size(), 2u);
     EXPECT_EQ(s->keys[0].time, 1);
-    EXPECT_EQ(s->keys[0].flags & (kDemoKeyCreated | kDemoKeyPosition), kDemoKeyCreated | kDemoKeyPosition);
+    EXPECT_EQ(s->keys[0].flags & (kDemoKeyCreated | kDemoKeyPosition),
+              kDemoKeyCreated | kDemoKeyPosition);
     EXPECT_EQ(s->keys[0].name, "Zelbari");
     EXPECT_EQ(s->keys[1].time, 31);
     EXPECT_FLOAT_EQ(s->keys[1].hitPoints, 40);
@@ -118,9 +122,11 @@ TEST_F(DemoTest, LinesOfOneSubjectAndTimeMakeOneKeyframe) {
 // After "COSTUME", lines of one number each go on filling its scales, up to the thirtieth.
 TEST_F(DemoTest, ScaleLinesContinueACostume) {
     std::string text = "1 0 Version 2\n0 5 COSTUME 2 abcdef 9 9\n0 5 1.5\n0 5 2\n0 5 .25\n";
-    for (int i = 3; i < 32; ++i) text += "0 5 7\n";
-    text += "0 5 -1\n0 5 PARTSNAME geo t1 t2 ff0000 10203040\n"
-            "0 5 PARTSNAME g2 \"\" t3 1 2 3 4 fx/Sparkle.fx\n";
+    for (int i = 3; i < 32; ++i)
+        text += "0 5 7\n";
+    text +=
+        "0 5 -1\n0 5 PARTSNAME geo t1 t2 ff0000 10203040\n"
+        "0 5 PARTSNAME g2 \"\" t3 1 2 3 4 fx/Sparkle.fx\n";
     testing::internal::CaptureStdout();
     ASSERT_TRUE(readText(text));
     std::string out = testing::internal::GetCapturedStdout();
@@ -148,18 +154,20 @@ TEST_F(DemoTest, ScaleLinesContinueACostume) {
 }
 
 TEST_F(DemoTest, KeyframesAreFilledForwardAfterReading) {
-    ASSERT_TRUE(readText("1 0 Version 2\n"
-                         "0 5 NEW Zelbari\n0 5 SEQ male\n0 5 POS 0 0 0\n0 5 PYR 0 3 0\n"
-                         "100 5 HP 10\n"    // 301: 300 units on, between two positions 1500 apart
-                         "400 5 POS 10 0 0\n0 5 PYR 0 -3 0\n"  // 1501
-                         "100 5 DEL\n"      // 1801
-                         "100 5 NEW Zelbari\n"  // 2101
-                         "2000 5 HP 20\n"   // 8101: 6600 after the last position
-                         "100 5 POS 20 0 0\n"));  // 8401
+    ASSERT_TRUE(
+        readText("1 0 Version 2\n"
+                 "0 5 NEW Zelbari\n0 5 SEQ male\n0 5 POS 0 0 0\n0 5 PYR 0 3 0\n"
+                 "100 5 HP 10\n"  // 301: 300 units on, between two positions 1500 apart
+                 "400 5 POS 10 0 0\n0 5 PYR 0 -3 0\n"  // 1501
+                 "100 5 DEL\n"                         // 1801
+                 "100 5 NEW Zelbari\n"                 // 2101
+                 "2000 5 HP 20\n"                      // 8101: 6600 after the last position
+                 "100 5 POS 20 0 0\n"));               // 8401
     const std::vector<DemoKeyframe>& keys = subject(5)->keys;
     ASSERT_EQ(keys.size(), 7u);
     std::vector<int> generations;
-    for (const DemoKeyframe& k : keys) generations.push_back(k.generation);
+    for (const DemoKeyframe& k : keys)
+        generations.push_back(k.generation);
     EXPECT_EQ(generations, (std::vector<int>{1, 1, 1, 1, 3, 3, 3}));
     for (const DemoKeyframe& k : keys) {
         ASSERT_TRUE(k.look);
@@ -173,8 +181,9 @@ TEST_F(DemoTest, KeyframesAreFilledForwardAfterReading) {
 }
 
 TEST_F(DemoTest, PositionsTwoSecondsApartAreNotInterpolated) {
-    ASSERT_TRUE(readText("1 0 Version 2\n0 5 POS 0 0 0\n500 5 POS 10 0 0\n"  // 0.5 s
-                         "0 6 POS 0 0 0\n2000 6 POS 10 0 0\n"));             // 2 s
+    ASSERT_TRUE(
+        readText("1 0 Version 2\n0 5 POS 0 0 0\n500 5 POS 10 0 0\n"  // 0.5 s
+                 "0 6 POS 0 0 0\n2000 6 POS 10 0 0\n"));             // 2 s
     DemoState st{};
     ASSERT_TRUE(demoFindState(subject(5), 751, &st));
     EXPECT_FLOAT_EQ(st.position[0], 5.0f);
@@ -187,16 +196,18 @@ TEST_F(DemoTest, PositionsTwoSecondsApartAreNotInterpolated) {
 
 TEST_F(DemoTest, EffectLinesFillTheEffectTheyFollow) {
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(readText("1 0 Version 2\n"
-                         "0 5 FX OneShot 4 fx/Blast.fx 7\n0 5 FXSCALE 2.5 3\n0 5 FXDEBRIS 6\n"
-                         "0 5 FXTINT 11 -12\n0 5 ORIGIN pos 1 2 3\n0 5 TARGET ENT 9 0\n"
-                         "0 5 FX Maintained 5 fx/Missing.fx 0\n0 5 FXSCALE 9 9\n"  // dropped, and its scale too
-                         "0 5 FXDESTROY 4\n"
-                         "0 5 EntRagdoll 1000000 70 60 0000000A0000000B0000000C0000000D\n"
-                         "0 5 XLU 9\n0 5 Float 2 \"Out of reach\"\n0 5 Chat 3 4 hello\n"
-                         "0 5 FloatDmg 6 25 \"\"\n0 5 Blink 1\n0 0 Blink 2\n0 0 Chat ignored\n"
-                         "1 5 EntRagdoll 0 75 0\n"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown command: Blink\nUnknown command: Blink\n");
+    ASSERT_TRUE(readText(
+        "1 0 Version 2\n"
+        "0 5 FX OneShot 4 fx/Blast.fx 7\n0 5 FXSCALE 2.5 3\n0 5 FXDEBRIS 6\n"
+        "0 5 FXTINT 11 -12\n0 5 ORIGIN pos 1 2 3\n0 5 TARGET ENT 9 0\n"
+        "0 5 FX Maintained 5 fx/Missing.fx 0\n0 5 FXSCALE 9 9\n"  // dropped, and its scale too
+        "0 5 FXDESTROY 4\n"
+        "0 5 EntRagdoll 1000000 70 60 0000000A0000000B0000000C0000000D\n"
+        "0 5 XLU 9\n0 5 Float 2 \"Out of reach\"\n0 5 Chat 3 4 hello\n"
+        "0 5 FloatDmg 6 25 \"\"\n0 5 Blink 1\n0 0 Blink 2\n0 0 Chat ignored\n"
+        "1 5 EntRagdoll 0 75 0\n"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Unknown command: Blink\nUnknown command: Blink\n");
     const DemoKeyframe& k = subject(5)->keys.at(0);
     ASSERT_EQ(k.fx.size(), 2u);
     const DemoFxEvent& blast = k.fx[0];
@@ -245,7 +256,8 @@ TestBase g_readBase;
 void installBase(bool loaded) {
     DemoServices d = svcDemo();
     d.baseTable = [] { return kTestBase; };
-    d.baseRecord = loaded ? []() -> const void* { return &g_recordedBase; } : []() -> const void* { return nullptr; };
+    d.baseRecord = loaded ? []() -> const void* { return &g_recordedBase; }
+                          : []() -> const void* { return nullptr; };
     d.baseForRead = []() -> void* {
         g_readBase = {};
         return &g_readBase;
@@ -268,14 +280,16 @@ TEST_F(DemoTest, TheBaseTravelsAsOneWordAndItsLengthIsBounded) {
     ASSERT_TRUE(readText(text));
     EXPECT_EQ(g_readBase.rooms, 12);
     EXPECT_STREQ(g_readBase.name, "Ankoru Hall");
-    EXPECT_EQ(world().journal, (std::vector<std::string>{"scene scenes/default_base.txt", "baseSetUp"}));
+    EXPECT_EQ(world().journal,
+              (std::vector<std::string>{"scene scenes/default_base.txt", "baseSetUp"}));
 
     // A length prefix far beyond any base text is refused before anything is made for it.
     for (uint32_t length : {0xfffffff0u, 0u, 3u}) {
         int packedLength = 0;
         void* packed = zipData(4, "abc", &packedLength);
         std::string block(4, '\0');
-        for (int i = 0; i < 4; ++i) block[size_t(i)] = char(length >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            block[size_t(i)] = char(length >> (8 * i));
         block.append(static_cast<const char*>(packed), size_t(packedLength));
         std::free(packed);
         std::string word = escapeStringLen(int(block.size()), block.data());
@@ -290,19 +304,21 @@ TEST_F(DemoTest, TheBaseTravelsAsOneWordAndItsLengthIsBounded) {
 // ---- Playback ----
 
 TEST_F(DemoTest, NewDelNewFreesTheEntityAndMakesANewGeneration) {
-    ASSERT_TRUE(readText("1 0 Version 2\n"
-                         "0 5 NEW Zelbari\n0 5 NPC Thugzor 3\n0 5 POS 1 2 3\n0 5 HP 30\n0 5 MOV READY 2\n"
-                         "100 5 DEL\n"              // 301
-                         "100 5 NEW Zelbari\n"      // 601
-                         "0 5 POS 4 5 6\n"
-                         "100 CAM POS 0 0 0\n"));  // 901
+    ASSERT_TRUE(
+        readText("1 0 Version 2\n"
+                 "0 5 NEW Zelbari\n0 5 NPC Thugzor 3\n0 5 POS 1 2 3\n0 5 HP 30\n0 5 MOV READY 2\n"
+                 "100 5 DEL\n"          // 301
+                 "100 5 NEW Zelbari\n"  // 601
+                 "0 5 POS 4 5 6\n"
+                 "100 CAM POS 0 0 0\n"));  // 901
     for (int64_t t : {1, 200, 302, 400, 602, 700}) {
         demoSetTime(t);
         demoApplyEntities();
     }
-    EXPECT_EQ(world().journal, (std::vector<std::string>{
-                                   "create 5 Zelbari critter", "look 5 2 Thugzor 3", "hp 5 30 -1", "move 5 READY 2",
-                                   "release 5", "create 5 Zelbari critter", "look 5 2 Thugzor 3"}));
+    EXPECT_EQ(world().journal,
+              (std::vector<std::string>{"create 5 Zelbari critter", "look 5 2 Thugzor 3",
+                                        "hp 5 30 -1", "move 5 READY 2", "release 5",
+                                        "create 5 Zelbari critter", "look 5 2 Thugzor 3"}));
     ASSERT_EQ(world().entities.size(), 1u);
     EXPECT_FLOAT_EQ(world().entities[0]->position[0], 4);
     demoStop();
@@ -340,7 +356,8 @@ TEST_F(DemoTest, PauseHoldsAtItsPointAndPTogglesIt) {
     loadLongDemo(dir_);
     g_demoSettings.fps = 30;
     g_demoSettings.pause = 5000;  // 5 s: 15000 units
-    for (int i = 0; i < 160; ++i) demoCheckPlay();
+    for (int i = 0; i < 160; ++i)
+        demoCheckPlay();
     EXPECT_EQ(demoTime(), 15000);
     EXPECT_FLOAT_EQ(TIMESTEP, 0.0f);
     press(25);  // P: playing again
@@ -368,33 +385,36 @@ TEST_F(DemoTest, TheSpeedKeysDoubleAndHalve) {
 }
 
 TEST_F(DemoTest, EffectsTextsAndDamageReachTheirEntity) {
-    ASSERT_TRUE(readText("1 0 Version 2\n"
-                         "0 5 NEW Zelbari\n0 5 SEQ male\n0 6 NEW Quillomar\n0 6 SEQ male\n"
-                         "10 5 FXDESTROY 9\n"                          // never had it
-                         "10 5 FX OneShot 9 fx/Blast.fx 0\n"           // so this start is gone
-                         "0 5 FX OneShot 8 fx/Blast.fx 0\n"
-                         "10 5 FX OneShot 8 fx/Blast.fx 0\n"           // already running
-                         "0 5 Float 2 \"Out of reach\"\n0 5 Chat 3 4 hello\n0 5 FloatDmg 6 25 ouch\n"
-                         "10 5 FXDESTROY 8\n"
-                         "10 CAM POS 0 0 0\n"));
+    ASSERT_TRUE(
+        readText("1 0 Version 2\n"
+                 "0 5 NEW Zelbari\n0 5 SEQ male\n0 6 NEW Quillomar\n0 6 SEQ male\n"
+                 "10 5 FXDESTROY 9\n"                 // never had it
+                 "10 5 FX OneShot 9 fx/Blast.fx 0\n"  // so this start is gone
+                 "0 5 FX OneShot 8 fx/Blast.fx 0\n"
+                 "10 5 FX OneShot 8 fx/Blast.fx 0\n"  // already running
+                 "0 5 Float 2 \"Out of reach\"\n0 5 Chat 3 4 hello\n0 5 FloatDmg 6 25 ouch\n"
+                 "10 5 FXDESTROY 8\n"
+                 "10 CAM POS 0 0 0\n"));
     for (int64_t t = 1; t <= 150; t += 10) {
         demoSetTime(t);
         demoApplyEntities();
     }
     std::vector<std::string> fx;
     for (const std::string& l : world().journal)
-        if (l.rfind("fx ", 0) == 0 || l.rfind("float", 0) == 0 || l.rfind("chat", 0) == 0 || l.rfind("damage", 0) == 0)
+        if (l.rfind("fx ", 0) == 0 || l.rfind("float", 0) == 0 || l.rfind("chat", 0) == 0 ||
+            l.rfind("damage", 0) == 0)
             fx.push_back(l);
     EXPECT_EQ(fx, (std::vector<std::string>{"fx 5 1 8", "float 5 2 Out of reach", "chat 5 3 hello",
                                             "damage 5 6 -25 ouch", "fx 5 3 8"}));
 }
 
 TEST_F(DemoTest, TheCameraFollowsItsSubjectAndThePlayerHidesNearIt) {
-    ASSERT_TRUE(readText("1 0 Version 2\n"
-                         "0 5 Player\n0 5 NEW Veraviri\n0 5 SEQ male\n0 5 POS 0 -5.5 0\n"
-                         "0 CAM POS 0 0 0\n0 CAM PYR 0 1 0\n"
-                         "500 CAM POS 30 0 0\n"                        // 1501: 0.5 s on
-                         "2000 CAM POS 0 0 0\n"));                     // 7501: 2 s on
+    ASSERT_TRUE(
+        readText("1 0 Version 2\n"
+                 "0 5 Player\n0 5 NEW Veraviri\n0 5 SEQ male\n0 5 POS 0 -5.5 0\n"
+                 "0 CAM POS 0 0 0\n0 CAM PYR 0 1 0\n"
+                 "500 CAM POS 30 0 0\n"     // 1501: 0.5 s on
+                 "2000 CAM POS 0 0 0\n"));  // 7501: 2 s on
     demoSetTime(1);
     demoApplyEntities();
     demoCameraUpdate();
@@ -414,10 +434,11 @@ TEST_F(DemoTest, TheCameraFollowsItsSubjectAndThePlayerHidesNearIt) {
 
 TEST_F(DemoTest, DynamicObjectsAndSkyFollowTheirLines) {
     world().dynGroups = {{0, 0}, {0, 0}};
-    ASSERT_TRUE(readText("1 0 Version 2\n"
-                         "0 DYNGROUPS DYNARRAY |100,1|3,0|9,1\n"
-                         "10 SKYFILE SKY 1 2 0.5\n"
-                         "10 DYNGROUPS DYNARRAY |200,0\n"));
+    ASSERT_TRUE(
+        readText("1 0 Version 2\n"
+                 "0 DYNGROUPS DYNARRAY |100,1|3,0|9,1\n"
+                 "10 SKYFILE SKY 1 2 0.5\n"
+                 "10 DYNGROUPS DYNARRAY |200,0\n"));
     demoSetTime(2);
     demoApplyDynGroups();
     demoApplySky();
@@ -430,8 +451,9 @@ TEST_F(DemoTest, DynamicObjectsAndSkyFollowTheirLines) {
 }
 
 TEST_F(DemoTest, AFullLookOnAnEntityThatCannotHoldItIsReported) {
-    ASSERT_TRUE(readText("1 0 Version 2\n0 5 NEW Zelbari\n0 5 COSTUME 1 ffffff\n0 5 PARTSNAME g t1 t2 1 2\n"
-                         "10 CAM POS 0 0 0\n"));
+    ASSERT_TRUE(
+        readText("1 0 Version 2\n0 5 NEW Zelbari\n0 5 COSTUME 1 ffffff\n0 5 PARTSNAME g t1 t2 1 2\n"
+                 "10 CAM POS 0 0 0\n"));
     DemoServices d = svcDemo();
     d.applyLook = [](Entity*, const DemoLook*) { return false; };
     svcSetDemo(d);
@@ -469,7 +491,8 @@ TEST_F(DemoTest, ThreeLoopsAverageTheSecondAndThirdRun) {
     EXPECT_EQ(vtrtest::readFile(dir_.file("client_demos/results/loop_1.vtrstats")), "earlier");
     std::string results = vtrtest::readFile(dir_.file("client_demos/results/loop_2.vtrstats"));
     EXPECT_EQ(results.rfind("Demo:\t\tloop\nScreen:\t\t", 0), 0u) << results;
-    EXPECT_NE(results.find("\nRun\tAvg\tMin\tMax\tFrames\tTime\n1\t"), std::string::npos) << results;
+    EXPECT_NE(results.find("\nRun\tAvg\tMin\tMax\tFrames\tTime\n1\t"), std::string::npos)
+        << results;
     EXPECT_EQ(results.find("Avg*"), std::string::npos) << results;
     std::size_t shown = r.out.find("Performance Results:\n");
     ASSERT_NE(shown, std::string::npos) << r.out;
@@ -478,11 +501,16 @@ TEST_F(DemoTest, ThreeLoopsAverageTheSecondAndThirdRun) {
     for (std::string line; std::getline(in, line);) {
         int n = 0;
         double* into = nullptr;
-        if (std::sscanf(line.c_str(), "%d\t", &n) == 1 && n >= 1 && n <= 3) into = run[n];
-        else if (line.rfind("Avg*\t", 0) == 0) into = avg;
+        if (std::sscanf(line.c_str(), "%d\t", &n) == 1 && n >= 1 && n <= 3)
+            into = run[n];
+        else if (line.rfind("Avg*\t", 0) == 0)
+            into = avg;
         if (!into) continue;
         const char* values = std::strchr(line.c_str(), '\t') + 1;
-        ASSERT_EQ(std::sscanf(values, "%lf %lf %lf %lf %lf", &into[0], &into[1], &into[2], &into[3], &into[4]), 5) << line;
+        ASSERT_EQ(std::sscanf(values, "%lf %lf %lf %lf %lf", &into[0], &into[1], &into[2], &into[3],
+                              &into[4]),
+                  5)
+            << line;
         // The run lines go to the file as well; the averages only to what is shown.
         if (into != avg) {
             EXPECT_NE(results.find(line + "\n"), std::string::npos) << line;
@@ -496,8 +524,10 @@ TEST_F(DemoTest, ThreeLoopsAverageTheSecondAndThirdRun) {
     EXPECT_NEAR(run[3][1], 25, 0.06);
     EXPECT_EQ(run[3][3], 3);
     EXPECT_NEAR(run[3][4], 0.16, 0.006);
-    for (int c = 0; c < 5; ++c) EXPECT_NEAR(avg[c], (run[2][c] + run[3][c]) / 2, c == 3 ? 0.6 : 0.06) << c;
-    EXPECT_NE(r.out.find("\n* Note that first run is not used to compute average."), std::string::npos);
+    for (int c = 0; c < 5; ++c)
+        EXPECT_NEAR(avg[c], (run[2][c] + run[3][c]) / 2, c == 3 ? 0.6 : 0.06) << c;
+    EXPECT_NE(r.out.find("\n* Note that first run is not used to compute average."),
+              std::string::npos);
 }
 
 // "demodump": a picture of every frame under the demo's name, and the end after one pass.
@@ -510,7 +540,9 @@ TEST_F(DemoTest, DumpingTakesAPictureOfEveryFrameAndEndsAfterOnePass) {
         g_demoSettings.fps = 30;
         g_demoSettings.dump = g_demoSettings.dumpTga = 1;
         DemoServices d = svcDemo();
-        d.screenshot = [](const char* name, bool tga) { std::printf("picture %s %d\n", name, tga ? 1 : 0); };
+        d.screenshot = [](const char* name, bool tga) {
+            std::printf("picture %s %d\n", name, tga ? 1 : 0);
+        };
         svcSetDemo(d);
         demoPlayLoop();
     });
@@ -541,7 +573,8 @@ protected:
 };
 
 TEST_F(DemoCommands, RecordStopAndTheSettings) {
-    dir_.write("client_demos/long.vtrdemo", "1 0 Version 2\n0 CAM POS 0 0 0\n10000 CAM POS 0 0 0\n");
+    dir_.write("client_demos/long.vtrdemo",
+               "1 0 Version 2\n0 CAM POS 0 0 0\n10000 CAM POS 0 0 0\n");
     ASSERT_TRUE(demoLoad("long"));
     // Setting the frame rate leaves a playing demo playing.
     EXPECT_EQ(cmdParseDefault("demofps 30"), 1);
@@ -557,7 +590,9 @@ TEST_F(DemoCommands, RecordStopAndTheSettings) {
     EXPECT_EQ(demoTime(), 0);  // recording stopped the playback
     EXPECT_EQ(cmdParseDefault("demostop"), 1);
     EXPECT_FALSE(demoIsRecording());
-    EXPECT_EQ(vtrtest::readFile(dir_.file("client_demos/duel.vtrdemo")).rfind("1   0   Version 2\n", 0), 0u);
+    EXPECT_EQ(
+        vtrtest::readFile(dir_.file("client_demos/duel.vtrdemo")).rfind("1   0   Version 2\n", 0),
+        0u);
     EXPECT_EQ(cmdParseDefault("demorecord_auto"), 1);
     EXPECT_EQ(cmdParseDefault("demostop"), 1);
     bool automatic = false;
@@ -585,8 +620,10 @@ TEST(VtrClient, AHandWrittenDemoPlaysHeadlessAndEndsWithItsResults) {
     bool killed = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     vtrtest::ProcessResult r = vtrtest::runProcess(
-        {VTR_CLIENT_PATH, "-nogui", "-demoplay", "duel", "-demoloop", "2", "-demofps", "30"}, dir.path(),
-        {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy", "XDG_CONFIG_HOME=" + dir.file("config")},
+        {VTR_CLIENT_PATH, "-nogui", "-demoplay", "duel", "-demoloop", "2", "-demofps", "30"},
+        dir.path(),
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy",
+         "XDG_CONFIG_HOME=" + dir.file("config")},
         [&](const vtrtest::ProcessResult&) {
             if (killed || std::chrono::steady_clock::now() < deadline) return 0;
             killed = true;
@@ -595,7 +632,9 @@ TEST(VtrClient, AHandWrittenDemoPlaysHeadlessAndEndsWithItsResults) {
     EXPECT_FALSE(killed) << r.out;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Performance Results:\nDemo:\t\tduel\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\n* Note that first run is not used to compute average."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n* Note that first run is not used to compute average."),
+              std::string::npos)
+        << r.out;
     std::string results = vtrtest::readFile(dir.file("client_demos/results/duel_1.vtrstats"));
     EXPECT_EQ(results.rfind("Demo:\t\tduel\nScreen:\t\t", 0), 0u) << results;
     // 1000 ms of demo at 30 frames a second: 30 frames with a record in each pass.

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <sys/stat.h>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,8 +36,13 @@ void buildScene() {
     player->look.look.skinColor = 0xff112233;
     player->look.look.scales[0] = 0.25f;
     player->look.look.scales[29] = -1;
-    player->parts.push_back({"Hips_Slim", "Tex_A", "Tex_B", nullptr, {0xff0000ff, 0x80ffffff, 0, 0}});
-    player->parts.push_back({"Cape_01", "Tex Cape", "none", "fx/Sparkle.fx", {0xff00ff00, 0xff000000, 0x01020304, 0xffabcdef}});
+    player->parts.push_back(
+        {"Hips_Slim", "Tex_A", "Tex_B", nullptr, {0xff0000ff, 0x80ffffff, 0, 0}});
+    player->parts.push_back({"Cape_01",
+                             "Tex Cape",
+                             "none",
+                             "fx/Sparkle.fx",
+                             {0xff00ff00, 0xff000000, 0x01020304, 0xffabcdef}});
     player->hasCharacter = true;
     player->hitPoints = 80;
     player->maxHitPoints = 100;
@@ -82,42 +87,46 @@ TEST_F(DemoTest, TheStartWritesTheSceneSortedByTimeAndSubject) {
     EXPECT_FALSE(demoIsRecording());
     // Everything at one time: the demo's own lines and the special subjects in recording
     // order, then the entities by id. The first line's step is 1, every later one 0.
-    EXPECT_EQ(written("scene"),
-              "1   0   Version 2\n"
-              "0   0   Map maps/Zurvaneth.txt\n"
-              "0   0   Time 12.500000\n"
-              "0   DYNGROUPS DYNARRAY |127,1|5,0\n"
-              "0   CAM POS 1 2 3\n"
-              "0   CAM PYR 0 0 -0\n"
-              "0   3   NEW \"\"\n"
-              "0   3   NPC Thugzor 2\n"
-              "0   3   DYNLIB lib_a\n"
-              "0   3   XLU 0.500000\n"
-              "0   3   POS 0 0 0\n"
-              "0   3   PYR 0 0 0\n"
-              "0   7   Player\n"
-              "0   7   NEW \"Veraviri Roreduzaro\"\n"
-              "0   7   COSTUME 1 112233 0.250000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
-              "0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
-              "0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 -1.000000\n"
-              "0   7   PARTSNAME Hips_Slim Tex_A Tex_B 0000ff 80ffffff\n"
-              "0   7   PARTSNAME Cape_01 \"Tex Cape\" none 00ff00 000000 01020304 abcdef fx/Sparkle.fx\n"
-              "0   7   POS 10 0 -5.5\n"
-              "0   7   PYR 0 1.5 0\n"
-              "0   7   MOV RUN 12\n"
-              "0   7   FX Maintained 44 \"fx/Glow aura.fx\" 9\n"
-              "0   7   FXSCALE 1.500000 3\n"
-              "0   7   FXTINT 5 -6\n"
-              "0   7   ORIGIN ENT 7 2\n"
-              "0   7   TARGET POS 1.000000 2.000000 3.000000\n"
-              "0   7   HP 80.00\n"
-              "0   7   HPMAX 100.00\n"
-              "0   12  NEW Quillomar\n"
-              "0   12  SEQ male\n"
-              "0   12  POS 0 0 0\n"
-              "0   12  PYR 0 0 0\n"
-              "0   12  HP 10.00\n"
-              "0   12  HPMAX 10.00\n");
+    EXPECT_EQ(
+        written("scene"),
+        "1   0   Version 2\n"
+        "0   0   Map maps/Zurvaneth.txt\n"
+        "0   0   Time 12.500000\n"
+        "0   DYNGROUPS DYNARRAY |127,1|5,0\n"
+        "0   CAM POS 1 2 3\n"
+        "0   CAM PYR 0 0 -0\n"
+        "0   3   NEW \"\"\n"
+        "0   3   NPC Thugzor 2\n"
+        "0   3   DYNLIB lib_a\n"
+        "0   3   XLU 0.500000\n"
+        "0   3   POS 0 0 0\n"
+        "0   3   PYR 0 0 0\n"
+        "0   7   Player\n"
+        "0   7   NEW \"Veraviri Roreduzaro\"\n"
+        "0   7   COSTUME 1 112233 0.250000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
+        "0.000000 "
+        "0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
+        "0.000000 "
+        "0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 "
+        "-1.000000\n"
+        "0   7   PARTSNAME Hips_Slim Tex_A Tex_B 0000ff 80ffffff\n"
+        "0   7   PARTSNAME Cape_01 \"Tex Cape\" none 00ff00 000000 01020304 abcdef fx/Sparkle.fx\n"
+        "0   7   POS 10 0 -5.5\n"
+        "0   7   PYR 0 1.5 0\n"
+        "0   7   MOV RUN 12\n"
+        "0   7   FX Maintained 44 \"fx/Glow aura.fx\" 9\n"
+        "0   7   FXSCALE 1.500000 3\n"
+        "0   7   FXTINT 5 -6\n"
+        "0   7   ORIGIN ENT 7 2\n"
+        "0   7   TARGET POS 1.000000 2.000000 3.000000\n"
+        "0   7   HP 80.00\n"
+        "0   7   HPMAX 100.00\n"
+        "0   12  NEW Quillomar\n"
+        "0   12  SEQ male\n"
+        "0   12  POS 0 0 0\n"
+        "0   12  PYR 0 0 0\n"
+        "0   12  HP 10.00\n"
+        "0   12  HPMAX 10.00\n");
 }
 
 TEST_F(DemoTest, AnEmptySceneStillHasItsHeaderMapTimeAndCamera) {
@@ -139,29 +148,30 @@ TEST_F(DemoTest, LaterLinesStepByMillisecondsAndWriteOnlyChanges) {
     critter->hasCharacter = true;
     critter->hitPoints = critter->maxHitPoints = 10;
     demoRecordStart("later");
-    std::string start = "1   0   Version 2\n"
-                        "0   0   Map maps/Zurvaneth.txt\n"
-                        "0   0   Time 12.500000\n"
-                        "0   CAM POS 0 0 0\n"
-                        "0   CAM PYR 0 0 -0\n"
-                        "0   12  NEW Quillomar\n"
-                        "0   12  SEQ male\n"
-                        "0   12  POS 0 0 0\n"
-                        "0   12  PYR 0 0 0\n"
-                        "0   12  HP 10.00\n"
-                        "0   12  HPMAX 10.00\n";
+    std::string start =
+        "1   0   Version 2\n"
+        "0   0   Map maps/Zurvaneth.txt\n"
+        "0   0   Time 12.500000\n"
+        "0   CAM POS 0 0 0\n"
+        "0   CAM PYR 0 0 -0\n"
+        "0   12  NEW Quillomar\n"
+        "0   12  SEQ male\n"
+        "0   12  POS 0 0 0\n"
+        "0   12  PYR 0 0 0\n"
+        "0   12  HP 10.00\n"
+        "0   12  HPMAX 10.00\n";
     demotest::DemoTest::advance(250);
     demoSetEntity(demotest::asEntity(critter));
     critter->hitPoints = 4;
     demoRecordHp(demotest::asEntity(critter));  // the maximum stays: one line
     demoRecordHp(demotest::asEntity(critter));  // nothing changed: none
-    world().absTime += 2;                        // less than a millisecond later
+    world().absTime += 2;                       // less than a millisecond later
     demoRecordMove(demotest::asEntity(critter), 4, 2);
     demoRecordMove(demotest::asEntity(critter), 5, 2);  // not in its list: nothing
     world().absTime += 1;
     demoPrintf("float %d \"%s\"", 3, "");
-    demoRecordCamera();                          // the camera did not move
-    demotest::DemoTest::advance(10);             // within 1/60 s
+    demoRecordCamera();               // the camera did not move
+    demotest::DemoTest::advance(10);  // within 1/60 s
     world().camera[3][0] = 4;
     demoRecordCamera();
     demotest::DemoTest::advance(10);
@@ -228,7 +238,7 @@ TEST(DemoPath, NamesStayInsideTheGameFolder) {
         }
     }
     EXPECT_TRUE(vtrtest::readFile(dir.file("client_demos")).empty());
-    struct stat info{};
+    struct stat info {};
     EXPECT_EQ(stat(dir.file("client_demos/results").c_str(), &info), 0);
 }
 
@@ -279,16 +289,18 @@ TEST_F(DemoTest, ARecordedDemoReadAndWrittenAgainIsTheSameFile) {
     world().absTime = 1;
     demoRecordStart("second");
     std::string copy = first;
-    ASSERT_TRUE(demoForEachLine(copy.data(), int(copy.size()), "first",
-                                [](int64_t t, int subject, char* const* words, int count, void*) {
-                                    if (t == 1) return;
-                                    world().absTime = uint32_t(t);
-                                    demoSetSubject(subject);
-                                    std::string text;
-                                    for (int i = 2; i < count; ++i) text += std::string(i > 2 ? " \"" : "\"") + words[i] + "\"";
-                                    demoPrintf("%s", text.c_str());
-                                },
-                                nullptr));
+    ASSERT_TRUE(demoForEachLine(
+        copy.data(), int(copy.size()), "first",
+        [](int64_t t, int subject, char* const* words, int count, void*) {
+            if (t == 1) return;
+            world().absTime = uint32_t(t);
+            demoSetSubject(subject);
+            std::string text;
+            for (int i = 2; i < count; ++i)
+                text += std::string(i > 2 ? " \"" : "\"") + words[i] + "\"";
+            demoPrintf("%s", text.c_str());
+        },
+        nullptr));
     demoStop();
     EXPECT_EQ(written("second"), first);
 }
