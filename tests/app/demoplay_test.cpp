@@ -384,6 +384,44 @@ TEST_F(DemoTest, TheSpeedKeysDoubleAndHalve) {
     EXPECT_FLOAT_EQ(g_demoSettings.speedScale, 2.0f);
 }
 
+// F2 frees the camera from the demo's: the movement keys then move it along its own axes.
+TEST_F(DemoTest, TheFreeCameraMovesWithTheKeys) {
+    loadLongDemo(dir_);
+    world().journal.clear();
+    TIMESTEP = 2;
+    press(60);  // F2
+    press(17);  // W: forward, along the camera's -z
+    demoKeys();
+    EXPECT_TRUE(journalHas("camera 0 0 -2")) << ::testing::PrintToString(world().journal);
+    world().journal.clear();
+    demoCameraUpdate();  // the demo's camera stays out of it
+    EXPECT_TRUE(world().journal.empty());
+    inpClear();
+    press(60);
+    demoKeys();
+    demoCameraUpdate();
+    EXPECT_TRUE(journalHas("camera 0 0 0"));
+}
+
+// Escape asks before playback ends; without a desktop the answer is no, and the time the
+// question took is not played.
+TEST_F(DemoTest, EscapeAsksAndTheQuestionsTimeIsNotPlayed) {
+    loadLongDemo(dir_);
+    demoCheckPlay();  // the step's clock runs from here
+    setNoGuiMode(true);
+    press(INP_ESCAPE);
+    world().ticks += 500;
+    testing::internal::CaptureStdout();
+    demoPlayFrame();
+    std::string out = testing::internal::GetCapturedStdout();
+    setNoGuiMode(false);
+    EXPECT_EQ(out, "winMsgYesNo: Are you sure you want to exit demo playback?\n");
+    EXPECT_EQ(demoTime(), 1);
+    world().ticks += 100;
+    demoPlayFrame();
+    EXPECT_EQ(demoTime(), 301);
+}
+
 TEST_F(DemoTest, EffectsTextsAndDamageReachTheirEntity) {
     ASSERT_TRUE(
         readText("1 0 Version 2\n"
