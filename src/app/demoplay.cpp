@@ -716,6 +716,10 @@ void demoInstall() {
     shell.demoPlaying = &demoPlaying;
     shell.demoCheckPlay = &demoCheckPlay;
     shell.demoRecordCamera = &demoRecordCamera;
+    // Start-up's end plays a named demo in place of the frame loop.
+    shell.demoPlayLoop = [] {
+        if (g_demoSettings.play[0]) demoPlayLoop();
+    };
     svcSetShell(shell);
 }
 

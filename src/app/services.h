@@ -4,6 +4,7 @@
 // window and the input layer run without them. Installing copies the table.
 #pragma once
 
+#include "app/gfxsettings.h"
 #include "system/mathutil.h"
 
 #include <cstdint>
@@ -57,6 +58,27 @@ struct TextureServices {
     void (*updateLighting)() = nullptr;        // the frame's ambient light and shadow maps
     void (*sendFrameSettings)() = nullptr;     // the frame's render settings and lighting state
     void (*clearScreen)() = nullptr;
+    // The system description as comma-separated text, for the character server; unset: "".
+    const char* (*sysSpecsCsv)() = nullptr;
+    // Start-up's steps of the renderer.
+    void (*sysSpecsRebuild)() = nullptr;   // the system-specification text for crash reports
+    void (*sysSpecsPrint)() = nullptr;
+    void (*checkOldDriver)() = nullptr;    // the old-driver warning
+    // The video driver's date (seconds since 2000) and version; 0 and "" while unknown.
+    uint32_t (*driverDate)() = nullptr;
+    const char* (*driverVersion)() = nullptr;
+    // Queues the renderer's initialisation and the two render-thread settings.
+    void (*rendererInit)() = nullptr;
+    uint32_t (*featureFlags)() = nullptr;  // the render features in force
+    const char* (*featuresText)(uint32_t flags) = nullptr;
+    void (*startTexWordThread)() = nullptr;
+    void (*setTexWordLocale)(int locale) = nullptr;
+    void (*sendLightingState)() = nullptr;
+    // Reads every texture header; false when they cannot be read (a broken installation). The
+    // stand-in has none to read and answers true.
+    bool (*loadHeaders)() = nullptr;
+    void (*loadBuiltinTextures)() = nullptr;  // and the composite "font.tga" with its layers
+    void (*texWordsEditor)() = nullptr;       // the text-on-texture editor's loop
 };
 
 // A picture of the interface atlas.
@@ -122,6 +144,19 @@ struct GraphicsServices {
     void (*setViewport3D)() = nullptr;
     void (*loadScreenStart)(const char* background) = nullptr;
     void (*drawLoadScreen)() = nullptr;
+    // The graphics settings record. The stand-ins keep the screen of g_screen in it: the current
+    // settings (the current window unless full-screen or maximized), this machine's defaults,
+    // applying (the screen asked for, then the settings are saved); the version upgrade and the
+    // safe-mode overrides change nothing.
+    void (*getSavedSettings)(GfxSettings* out) = nullptr;
+    void (*getDefaultSettings)(GfxSettings* out) = nullptr;
+    void (*applySettings)(const GfxSettings* settings) = nullptr;
+    void (*settingsUpgrade)(GfxSettings* settings) = nullptr;  // a version below 5 becomes 5
+    void (*safeModeSettings)(GfxSettings* settings) = nullptr;
+    void (*getSettings)(GfxSettings* out) = nullptr;  // the live settings; the stand-in: the screen
+    void (*loadUpdate)(const char* text) = nullptr;  // a loading-screen update, no byte count
+    void (*resetScene)() = nullptr;
+    void (*setLoadingTip)(int tip) = nullptr;
 };
 
 // UI framework and shell.
@@ -137,6 +172,11 @@ struct UiServices {
     // setting.
     void (*printText)(float x, float y, float z, float scaleX, float scaleY, uint32_t rgba,
                       const char* text) = nullptr;
+    // Start-up's steps of the interface.
+    void (*setup2DText)() = nullptr;
+    void (*fontsLoad)() = nullptr;
+    void (*helpLoad)() = nullptr;
+    void (*windowInitAll)() = nullptr;  // every window from the default table
 };
 
 // UI widgets.
@@ -164,6 +204,7 @@ inline constexpr int kOptionMouseButtonReverse = 75;
 inline constexpr int kOptionEnableJoystick = 82;
 struct OptionServices {
     int (*get)(int id) = nullptr;
+    void (*setUnsaved)(int id, int value) = nullptr;  // neither saved nor sent to the server
 };
 
 // Sound.
@@ -173,6 +214,8 @@ struct SoundServices {
     bool (*takeReloadRequest)() = nullptr;  // a sound reload was asked for (answers once)
     void (*updateListener)(const Mat4 listener) = nullptr;
     void (*applyEffectsVolume)() = nullptr;  // category 0 from the "fxSoundVolume" setting
+    // The saved settings' switches the sound system reads.
+    void (*applySwitches)(int forceSoftwareAudio, int enable3DSound) = nullptr;
 };
 
 // Geometry and animation.
@@ -185,6 +228,13 @@ struct AnimationServices {
     // animation debug counters run when asked.
     void (*sequencerFrameEnd)(bool debugCounters) = nullptr;
     void (*headshots)() = nullptr;  // the head-shot pictures requested
+    // Start-up's steps of geometry and animation.
+    void (*startLoaderThread)() = nullptr;
+    void (*loadTricks)() = nullptr;
+    void (*loadLodInfos)() = nullptr;
+    void (*loadGraphicsTrees)() = nullptr;
+    void (*loadSequencers)() = nullptr;
+    void (*preloadPlayerAnimations)() = nullptr;  // the sequencer "player.txt"
 };
 
 // Costumes and NPC definitions.
@@ -192,6 +242,9 @@ struct CostumeServices {
     // The costume difference build the "costume_build_diff" setting names; its result ends the
     // start as the exit code. The stand-in answers 0.
     int (*buildDiff)(const char* value) = nullptr;
+    void (*loadMenus)() = nullptr;          // the costume menus
+    void (*loadGeometryLinks)() = nullptr;  // costume-to-geometry links
+    void (*loadSets)() = nullptr;           // costume sets
 };
 
 // HUD and navigation.
@@ -268,6 +321,11 @@ struct EntityServices {
     void (*createRandomCharacter)() = nullptr;
     bool (*choosePlayer)(int slot) = nullptr;
     void (*initPlayerEntity)() = nullptr;
+    // Start-up's steps of the entities: the data folders of definitions, menus and player
+    // animations cached, the client's lock, the client game data.
+    void (*cacheFolders)() = nullptr;
+    void (*createClientLock)() = nullptr;
+    void (*loadClientGameData)() = nullptr;
 };
 
 // Fonts and rich text.
@@ -285,6 +343,9 @@ struct ChatServices {
     // A system line in the chat windows of that chat type (3 information, 15 notices, 16 the
     // console's lines while it is closed).
     void (*systemMessage)(const char* text, int chatType) = nullptr;
+    void (*initWindows)() = nullptr;  // the chat windows
+    void (*profanityLoad)() = nullptr;
+    void (*titlesLoad)() = nullptr;
 };
 
 // Player movement and physics.
@@ -301,9 +362,46 @@ struct MovementServices {
     void (*simulate)(float seconds) = nullptr;
 };
 
+// World model and collision: start-up's steps.
+struct WorldServices {
+    void (*allocCollisionScratch)() = nullptr;  // the collision grid's scratch tables
+    void (*groupInfoInit)() = nullptr;          // world group information
+    void (*loadLibraryIndex)() = nullptr;       // the object-library index
+    void (*loadObjectLibraries)() = nullptr;
+};
+
+// Characters, attributes and powers: start-up's steps.
+struct CharacterServices {
+    void (*registerRequiresOperators)() = nullptr;
+    void (*registerCombatOperators)() = nullptr;
+    void (*loadDefs)() = nullptr;  // the character definitions: powers, classes, origins
+    void (*loadPowerCustomization)() = nullptr;
+};
+
+// Inventory, enhancements and economy: start-up's steps.
+struct EconomyServices {
+    void (*loadStores)() = nullptr;
+    void (*clearStoreCache)() = nullptr;  // the 80-byte store cache
+    void (*setItemDataLoaded)() = nullptr;
+    void (*loadSalvageCards)() = nullptr;
+    void (*auctionInitCatalog)() = nullptr;
+};
+
+// Character creation and costume editor: start-up's steps.
+struct CharCreateServices {
+    void (*defaultBodyCfgLoad)() = nullptr;  // the default body configuration
+    void (*menuAnimationsLoad)() = nullptr;
+    void (*setSkinColors)() = nullptr;  // the interface colour scheme of the product variant
+};
+
 // Effects and cloth.
 struct FxServices {
     void (*reload)() = nullptr;  // the effects again, with the entity sequencers
+    void (*initHandles)() = nullptr;       // the effect handle table
+    void (*engineInitialize)() = nullptr;  // particle systems and the effect engine
+    void (*loadClothInfo)() = nullptr;     // cloth wind and collision information
+    void (*preloadParticles)() = nullptr;
+    void (*preloadGeometry)() = nullptr;
 };
 
 // Front end: login, character select and options.
@@ -320,6 +418,9 @@ struct FrontendServices {
 // Missions, contacts and story arcs.
 struct MissionServices {
     void (*updateObjectiveSound)() = nullptr;
+    void (*missionMapLoad)() = nullptr;
+    void (*pnpcLoadDefs)() = nullptr;          // persistent NPCs
+    void (*loadPlayerCreatedData)() = nullptr;  // the story-arc editor's definitions
 };
 
 // Arena, bases, raids and auction.
@@ -382,6 +483,10 @@ struct ShellServices {
     void (*popHelpCheck)() = nullptr;
     void (*launcherTick)() = nullptr;        // the launcher pipe
     void (*controlQueueClear)() = nullptr;   // drops the queued control-state changes
+    // When "demoplay" named a demo, its playback loop, which never returns; else (and unset)
+    // returns at once.
+    void (*demoPlayLoop)() = nullptr;
+    void (*loadCommandCategories)() = nullptr;  // the key-mapping page's command categories
 };
 
 // What a crash report says about the map-server link.
@@ -430,6 +535,15 @@ struct ConnectionServices {
     void (*dbDisconnect)() = nullptr;
     bool (*reconnectMapserver)() = nullptr;  // with the stored cookie
     void (*requestScene)() = nullptr;
+    // Overlays the saved settings on the record of this machine's defaults and clamps them;
+    // the stand-in leaves the defaults as they are. Answers 1.
+    int (*gameSettingsLoad)(GfxSettings* defaults) = nullptr;
+    // Start-up's steps of the links: the pending map-server packet freed and a new client input
+    // packet made; the chat-server handler table; the loading counter cleared and the map link's
+    // state made ready.
+    void (*newInputPacket)() = nullptr;
+    void (*chatClientInit)() = nullptr;
+    void (*prepareMapLink)() = nullptr;
 };
 
 // ---- Demos ----
@@ -634,6 +748,10 @@ void svcSetFonts(const FontServices& table);
 void svcSetChat(const ChatServices& table);
 void svcSetEntities(const EntityServices& table);
 void svcSetMovement(const MovementServices& table);
+void svcSetWorld(const WorldServices& table);
+void svcSetCharacters(const CharacterServices& table);
+void svcSetEconomy(const EconomyServices& table);
+void svcSetCharCreate(const CharCreateServices& table);
 void svcSetFx(const FxServices& table);
 void svcSetFrontend(const FrontendServices& table);
 void svcSetMissions(const MissionServices& table);
@@ -659,6 +777,10 @@ const FontServices& svcFonts();
 const ChatServices& svcChat();
 const EntityServices& svcEntities();
 const MovementServices& svcMovement();
+const WorldServices& svcWorld();
+const CharacterServices& svcCharacters();
+const EconomyServices& svcEconomy();
+const CharCreateServices& svcCharCreate();
 const FxServices& svcFx();
 const FrontendServices& svcFrontend();
 const MissionServices& svcMissions();

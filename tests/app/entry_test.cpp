@@ -16,6 +16,7 @@
 #include "core/language/menumessages.h"
 #include "core/language/msgstore.h"
 #include "core/sharedmem.h"
+#include "file/file.h"
 #include "file/foldercache.h"
 #include "net/packet.h"
 #include "system/appname.h"
@@ -605,8 +606,16 @@ struct StartRun {
 StartRun runStart(Words args, const std::function<void()>& prepare = [] {}) {
     vtrtest::ProcessResult r = vtrtest::runChild([&args, &prepare]() -> int {
         vtrtest::ScopedSettingsFolder folder;
+        // A game folder of the run's own (prepare may choose another): start-up writes its logs
+        // there.
+        vtrtest::TempDir game;
+        if (chdir(game.path().c_str()) != 0) return 99;
         resetStartup();
         prepare();
+        // The file layer as a fresh process has it, for the game folder prepare chose: start-up
+        // turns the folder cache's tree on.
+        fileResetForTests();
+        FolderCacheResetForTests();
         // The game window on the headless desktop, without its splash thread.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         winSetSplashEnabled(false);
