@@ -1,14 +1,18 @@
 // The stand-ins of the shell's services and the installed tables.
 #include "app/services.h"
 
+#include "app/clienterror.h"
 #include "app/displaymode.h"
 #include "app/idleframe.h"
 #include "app/renderqueue.h"
 #include "app/window.h"
 #include "app/winmsg.h"
 #include "core/estring.h"
+#include "system/cpuinfo.h"
+#include "system/sysinfo.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -354,6 +358,81 @@ const ConnectionServices kConnections = {
     .prepareMapLink = &none,
 };
 
+// Without a renderer the results header still names what the system services know.
+void systemFacts(DemoSystemFacts* out) {
+    *out = {};
+    out->cpuCount = getNumRealProcessors();
+    out->cpuMhz = double(cpuSpeedHz()) / 1e6;
+    std::strcpy(out->cpuName, "Unknown");
+    uint64_t total = 0;
+    getPhysicalMemory(&total, nullptr);
+    out->memoryMb = uint32_t(total >> 20);
+}
+
+const DemoServices kDemo = {
+    .serverId = [](Entity*) { return 0; },
+    .forEachEntity = [](void (*)(Entity*, void*), void*) {},
+    .look = [](Entity*, DemoEntityLook*) { return false; },
+    .currentMove = [](Entity*, const char**, int*) { return false; },
+    .moveName = [](Entity*, int) -> const char* { return nullptr; },
+    .forEachActiveFx = [](Entity*, void (*)(const DemoFxEvent*, void*), void*) {},
+    .hitPoints = [](Entity*, float*, float*) { return false; },
+    .absTime = []() -> uint32_t { return 0; },
+    .setAbsTime = [](uint32_t) {},
+    .create = [](const DemoEntitySetup*) -> Entity* { return nullptr; },
+    .release = [](Entity*) {},
+    .place = [](Entity*, const Vec3, const Vec3) {},
+    .applyLook = [](Entity*, const DemoLook*) { return true; },
+    .setDynLib = [](Entity*, const char*) {},
+    .setHitPoints = [](Entity*, float, float) {},
+    .restartMove = [](Entity*, const char*, int) {},
+    .hasFx = [](Entity*, int) { return false; },
+    .addPendingFx = [](Entity*, const DemoFxEvent*) {},
+    .ragdollStart = [](Entity*, const DemoRagdoll*, int) {},
+    .setHidden = [](Entity*, bool) {},
+    .pickUnderMouse = [](float) -> Entity* { return nullptr; },
+    .setDebugCameraEntity = [](Entity*) {},
+    .npcFind = [](const char*) { return -1; },
+    .predicting = &no,
+    .setPredicting = [](bool) {},
+    .predictionLead = &zero,
+    .noRagdoll = &no,
+    .speedScale = [] { return 1.0f; },
+    .floatDamage = [](Entity*, Entity*, float, const char*) {},
+    .fxName = [](int) -> const char* { return nullptr; },
+    .fxFind = [](const char*) { return 0; },
+    .floaterShow = [](Entity*, int, const char*) {},
+    .chatEntityMessage = [](const char*, int, int) {},
+    .mapName = [] { return ""; },
+    .loadMap = [](const char*) {},
+    .loadScene = [](const char*) {},
+    .buildDynList = &none,
+    .dynGroupCount = &zero,
+    .dynGroup = [](int, int* health, int* flag) { *health = *flag = 0; },
+    .setDynGroup = [](int, int, int) {},
+    .timeOfDay = [] { return 0.0f; },
+    .setTimeOfDay = [](float) {},
+    .setSky = [](int, int, float) {},
+    .cameraOverride = [](bool) {},
+    .setCameraTarget = [](const Mat4) {},
+    .cutSceneCamera = &no,
+    .addLoading = [](int) {},
+    .resetLoadProgress = &none,
+    .preloadTextures = &none,
+    .screenshot = [](const char*, bool) {},
+    .wakeTextureLoader = &none,
+    .flushTextureLoads = &none,
+    .systemFacts = &systemFacts,
+    .waitForGeometry = &none,
+    .showGameMenu = &none,
+    .mouseSpeed = [] { return 1.0f; },
+    .baseTable = []() -> const ParseTableRow* { return nullptr; },
+    .baseRecord = []() -> const void* { return nullptr; },
+    .baseNumber = &zero,
+    .baseForRead = []() -> void* { return nullptr; },
+    .baseSetUp = &no,
+};
+
 RenderQueueServices g_renderQueue = kRenderQueue;
 TextureServices g_textures = kTextures;
 GraphicsServices g_graphics = kGraphics;
@@ -379,6 +458,7 @@ BaseServices g_bases = kBases;
 DevToolsServices g_devTools = kDevTools;
 ShellServices g_shell = kShell;
 ConnectionServices g_connections = kConnections;
+DemoServices g_demo = kDemo;
 
 // Copies the table, each null member replaced by the stand-in's.
 template <class Table, class... Members>
@@ -547,6 +627,23 @@ void svcSetConnections(const ConnectionServices& t) {
             &T::newInputPacket, &T::chatClientInit, &T::prepareMapLink);
 }
 
+void svcSetDemo(const DemoServices& t) {
+    using T = DemoServices;
+    install(g_demo, t, kDemo, &T::serverId, &T::forEachEntity, &T::look, &T::currentMove, &T::moveName,
+            &T::forEachActiveFx, &T::hitPoints, &T::absTime, &T::setAbsTime, &T::create, &T::release,
+            &T::place, &T::applyLook, &T::setDynLib, &T::setHitPoints, &T::restartMove, &T::hasFx,
+            &T::addPendingFx, &T::ragdollStart, &T::setHidden, &T::pickUnderMouse,
+            &T::setDebugCameraEntity, &T::npcFind, &T::predicting, &T::setPredicting,
+            &T::predictionLead, &T::noRagdoll, &T::speedScale, &T::floatDamage, &T::fxName, &T::fxFind,
+            &T::floaterShow, &T::chatEntityMessage, &T::mapName, &T::loadMap, &T::loadScene,
+            &T::buildDynList, &T::dynGroupCount, &T::dynGroup, &T::setDynGroup, &T::timeOfDay,
+            &T::setTimeOfDay, &T::setSky, &T::cameraOverride, &T::setCameraTarget, &T::cutSceneCamera,
+            &T::addLoading, &T::resetLoadProgress, &T::preloadTextures, &T::screenshot,
+            &T::wakeTextureLoader, &T::flushTextureLoads, &T::systemFacts, &T::waitForGeometry,
+            &T::showGameMenu, &T::mouseSpeed, &T::baseTable, &T::baseRecord, &T::baseNumber,
+            &T::baseForRead, &T::baseSetUp);
+}
+
 void svcResetAll() {
     g_renderQueue = kRenderQueue;
     g_textures = kTextures;
@@ -573,6 +670,7 @@ void svcResetAll() {
     g_devTools = kDevTools;
     g_shell = kShell;
     g_connections = kConnections;
+    g_demo = kDemo;
 }
 
 const RenderQueueServices& svcRenderQueue() {
@@ -649,4 +747,7 @@ const ShellServices& svcShell() {
 }
 const ConnectionServices& svcConnections() {
     return g_connections;
+}
+const DemoServices& svcDemo() {
+    return g_demo;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct PlatEvent;
+struct ParseTableRow;
 struct KeyBindStore;
 // An entity of the entities subsystem; the shell only hands it back to that subsystem's hooks.
 struct Entity;
@@ -545,6 +546,194 @@ struct ConnectionServices {
     void (*prepareMapLink)() = nullptr;
 };
 
+// ---- Demos ----
+// What demo recording and playback reach above the shell. Demo time counts 1/3000 second.
+
+inline constexpr int kDemoScales = 30;
+
+// A look as a demo holds it: the entity type's sequencer alone, an NPC definition with a
+// costume number, or a full appearance with its parts. Colours carry alpha in the high byte.
+// The texts belong to whoever filled the record and stay valid until its next call.
+enum DemoLookKind : int { kDemoLookNone = 0, kDemoLookSequencer = 1, kDemoLookNpc = 2, kDemoLookCostume = 3 };
+struct DemoCostumePart {
+    const char* geometry;
+    const char* texture1;
+    const char* texture2;
+    const char* effect;  // null or "none": the part has no effect
+    uint32_t colors[4];
+};
+struct DemoLook {
+    int kind;
+    const char* sequencer;  // kDemoLookSequencer
+    int npcIndex;           // kDemoLookNpc: the definition's index (-1 unknown) and its name
+    const char* npcName;
+    int costumeNumber;
+    int bodyType;  // kDemoLookCostume
+    uint32_t skinColor;
+    float scales[kDemoScales];
+    const DemoCostumePart* parts;
+    int partCount;
+};
+// What the recorder writes of an entity's appearance.
+struct DemoEntityLook {
+    DemoLook look;
+    const char* dynLib;  // the dynamic geometry library's name, or null
+    float translucency;  // 1 when opaque
+};
+
+// An effect event in the form of the entity's network effect records, so that playback hands
+// a recorded one back as it came.
+enum DemoFxKind : int { kDemoFxNone = 0, kDemoFxOneShot = 1, kDemoFxMaintained = 2, kDemoFxDestroy = 3 };
+enum DemoFxPlaceKind : int { kDemoFxPlaceNone = 0, kDemoFxPlacePosition = 1, kDemoFxPlaceEntity = 2 };
+struct DemoFxPlace {
+    int kind;
+    Vec3 position;
+    int entity;  // a server id
+    int bone;
+};
+struct DemoFxEvent {
+    int kind;
+    int id;          // the effect instance
+    int definition;  // 1-based index of the effect definition; 0 unknown
+    int value;       // the further value the entity update delivered
+    float scale;
+    int scaleNumber;  // 0..15
+    int debris;
+    int tint[2];
+    bool tinted;
+    DemoFxPlace origin, target;
+};
+
+struct DemoRagdoll {
+    int boneCount;
+    const uint32_t* values;  // boneCount x 3
+    int first, second;       // the two numbers recorded with it
+    int firstDelta;          // first less the previous ragdoll's first (or less second)
+};
+
+// A client entity made for a demo subject.
+struct DemoEntitySetup {
+    int serverId;
+    bool playerKind;  // a player (else a critter): the look has parts, or it is the demo's player
+    bool demoPlayer;  // becomes the player entity
+    const char* name;  // at most 127 characters are kept
+};
+
+// What a performance run's results header says of the machine and the graphics settings.
+// Shadow modes count from 0 (none, stencil, shadow maps), cube-map modes from 0 (none, low,
+// medium, high, ultra).
+struct DemoSystemFacts {
+    int cpuCount;     // hyper-threading halved
+    double cpuMhz;    // 0: unknown
+    char cpuName[128];
+    uint32_t memoryMb;  // 0: unknown
+    char videoCard[256];  // empty: unidentified
+    int mipLevel;
+    int shadowMode;
+    int cubemapMode;
+    int physicsQuality;
+    float worldDetail, entityDetail;
+    int maxParticles;
+    float particleFill;
+    char renderFeatures[512];
+};
+
+// Installed member by member by their owners (copy svcDemo(), set the members, svcSetDemo):
+// the entities with the characters, costumes, sequencers and effects they carry; movement;
+// effects; the map-server handlers of the protocol; chat; the world; the graphics frame; the
+// renderer; the interface; the options; the bases.
+struct DemoServices {
+    // Entities: what the recorder reads.
+    int (*serverId)(Entity* entity) = nullptr;  // 0 without one
+    // Every live entity.
+    void (*forEachEntity)(void (*visit)(Entity* entity, void* context), void* context) = nullptr;
+    bool (*look)(Entity* entity, DemoEntityLook* out) = nullptr;  // false: nothing to write
+    // The current move when its sequencer knows it.
+    bool (*currentMove)(Entity* entity, const char** name, int* number) = nullptr;
+    // The name of the move at the index of its sequencer's list; null outside it.
+    const char* (*moveName)(Entity* entity, int index) = nullptr;
+    void (*forEachActiveFx)(Entity* entity, void (*visit)(const DemoFxEvent* event, void* context),
+                            void* context) = nullptr;
+    bool (*hitPoints)(Entity* entity, float* hitPoints, float* maxHitPoints) = nullptr;  // false: no character
+    // The client's absolute time in demo units.
+    uint32_t (*absTime)() = nullptr;
+    void (*setAbsTime)(uint32_t time) = nullptr;
+    // Entities: what playback does. The stand-in creates none.
+    Entity* (*create)(const DemoEntitySetup* setup) = nullptr;
+    // Frees it; when it is the player entity, there is none after.
+    void (*release)(Entity* entity) = nullptr;
+    void (*place)(Entity* entity, const Vec3 position, const Vec3 pyr) = nullptr;
+    // False: a full look on an entity without an appearance of its own that holds parts.
+    bool (*applyLook)(Entity* entity, const DemoLook* look) = nullptr;
+    void (*setDynLib)(Entity* entity, const char* name) = nullptr;
+    // A value below 0 leaves that one as it is.
+    void (*setHitPoints)(Entity* entity, float hitPoints, float maxHitPoints) = nullptr;
+    // The move of that name restarted (the first one when its sequencer has none such); a
+    // number of -1 leaves the move number alone.
+    void (*restartMove)(Entity* entity, const char* name, int number) = nullptr;
+    // The effect is among its active network effects or its pending ones.
+    bool (*hasFx)(Entity* entity, int id) = nullptr;
+    void (*addPendingFx)(Entity* entity, const DemoFxEvent* event) = nullptr;
+    void (*ragdollStart)(Entity* entity, const DemoRagdoll* ragdoll, int elapsed) = nullptr;
+    void (*setHidden)(Entity* entity, bool hidden) = nullptr;
+    Entity* (*pickUnderMouse)(float distance) = nullptr;
+    void (*setDebugCameraEntity)(Entity* entity) = nullptr;  // null: none
+    int (*npcFind)(const char* name) = nullptr;  // the definition's index; -1 unknown
+    // Player movement.
+    bool (*predicting)() = nullptr;  // the control setting "predict"
+    void (*setPredicting)(bool on) = nullptr;
+    // The controlled entity's prediction lead in demo units (truncated).
+    int (*predictionLead)() = nullptr;
+    bool (*noRagdoll)() = nullptr;     // the control setting "no_ragdoll"
+    float (*speedScale)() = nullptr;   // the control setting "speed_scale"; unset: 1
+    // A damage number over the entity, with the entity the event names.
+    void (*floatDamage)(Entity* entity, Entity* named, float amount, const char* text) = nullptr;
+    // Effects.
+    const char* (*fxName)(int definition) = nullptr;  // null for 0 or an index beyond the list
+    int (*fxFind)(const char* name) = nullptr;         // 0 unknown
+    // The map-server handlers (server connections and game protocol).
+    void (*floaterShow)(Entity* entity, int kind, const char* text) = nullptr;
+    // Chat.
+    void (*chatEntityMessage)(const char* text, int channel, int entityId) = nullptr;
+    // World model.
+    const char* (*mapName)() = nullptr;
+    void (*loadMap)(const char* name) = nullptr;
+    void (*loadScene)(const char* name) = nullptr;  // nothing when it is the current scene
+    void (*buildDynList)() = nullptr;
+    int (*dynGroupCount)() = nullptr;
+    void (*dynGroup)(int index, int* health, int* flag) = nullptr;  // 7-bit health, flag bit
+    void (*setDynGroup)(int index, int health, int flag) = nullptr;
+    // Graphics frame and camera.
+    float (*timeOfDay)() = nullptr;
+    void (*setTimeOfDay)(float time) = nullptr;
+    void (*setSky)(int sky1, int sky2, float fade) = nullptr;
+    void (*cameraOverride)(bool on) = nullptr;  // the camera follows what playback sets
+    void (*setCameraTarget)(const Mat4 target) = nullptr;  // what camSetPosition sets in play
+    bool (*cutSceneCamera)() = nullptr;  // a cut-scene camera placed the camera this frame
+    void (*addLoading)(int delta) = nullptr;  // the loading counter
+    void (*resetLoadProgress)() = nullptr;
+    void (*preloadTextures)() = nullptr;  // those around the camera
+    // A numbered picture of the frame under the name (TGA or JPEG).
+    void (*screenshot)(const char* name, bool tga) = nullptr;
+    // The renderer; the stand-in of systemFacts answers what the system services know.
+    void (*wakeTextureLoader)() = nullptr;
+    void (*flushTextureLoads)() = nullptr;
+    void (*systemFacts)(DemoSystemFacts* out) = nullptr;
+    // Geometry and animation.
+    void (*waitForGeometry)() = nullptr;
+    // UI framework: the game view becomes the current menu.
+    void (*showGameMenu)() = nullptr;
+    // Front end: the mouse speed option; unset: 1.
+    float (*mouseSpeed)() = nullptr;
+    // Bases: the loaded base and its parse table (null without one); a record cleared for
+    // reading one in, and its set-up once read (false when it failed).
+    const ParseTableRow* (*baseTable)() = nullptr;
+    const void* (*baseRecord)() = nullptr;
+    int (*baseNumber)() = nullptr;
+    void* (*baseForRead)() = nullptr;
+    bool (*baseSetUp)() = nullptr;
+};
+
 void svcSetRenderQueue(const RenderQueueServices& table);
 void svcSetTextures(const TextureServices& table);
 void svcSetGraphics(const GraphicsServices& table);
@@ -570,6 +759,7 @@ void svcSetBases(const BaseServices& table);
 void svcSetDevTools(const DevToolsServices& table);
 void svcSetShell(const ShellServices& table);
 void svcSetConnections(const ConnectionServices& table);
+void svcSetDemo(const DemoServices& table);
 // Every table back to its stand-in.
 void svcResetAll();
 
@@ -598,3 +788,4 @@ const BaseServices& svcBases();
 const DevToolsServices& svcDevTools();
 const ShellServices& svcShell();
 const ConnectionServices& svcConnections();
+const DemoServices& svcDemo();

@@ -214,8 +214,12 @@ TEST(VtrClient, StartsWithEachPermittedForm) {
                               Words{"demos/x.vtrdemo"}}) {
         Words argv = {VTR_CLIENT_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        auto r = apptest::runClientThroughLoop(argv, dir.path(), kHeadless);
+        // A demo named plays in place of the frame loop, here one that is not there.
+        bool demo = args[0] == "-demoplay" || args[0] == "demos/x.vtrdemo";
+        auto r = apptest::runClientThroughLoop(argv, dir.path(), kHeadless,
+                                               demo ? "Couldn't load demo" : apptest::kDoneLoading);
         EXPECT_EQ(r.exitCode, 0) << args[0];
+        EXPECT_EQ(r.out.find(apptest::kDoneLoading) == std::string::npos, demo) << r.out;
         // "quillan" is a developer's command: a player's command line is told it is unknown.
         EXPECT_EQ(r.err, args[0] == "-quillan" ? "CommandLineErr" : "") << args[0];
         EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
