@@ -19,8 +19,7 @@ namespace {
     X(playSpatial) X(soundFlags) X(waypointsResend) X(waypointMove) X(staticMapFog) \
     X(visitedMapApply) X(visitedMapSave) X(missionDisplayRefresh) X(badgeDisplayRefresh) \
     X(tooltipFree) X(contactDialogOpen) X(contactDialogClose) X(contactFinderOpen) \
-    X(arenaRequestKioskList) X(baseRentPeriod) X(popHelpTrigger) X(popHelpActivate) \
-    X(demoRecordFloatDamage) X(demoRecordFloat)
+    X(arenaRequestKioskList) X(baseRentPeriod) X(popHelpTrigger) X(popHelpActivate)
 
 #define COUNT_MEMBER(member) +1
 static_assert(sizeof(GameCmdServices) == (0 GAME_CMD_SERVICE_MEMBERS(COUNT_MEMBER)) * sizeof(void*),

@@ -1,7 +1,7 @@
 // What the map server's game-command handlers reach in the subsystems above the server
 // connections: chat and social windows, the interface and its dialogs, the front end, entities
-// and player movement, characters and powers, costumes, sound, the HUD, missions, the arena and bases, and the shell's pop-up help and demo recorder. One table in
-// sections by owner; each owner fills in its members once at start-up (main thread). A member
+// and player movement, characters and powers, costumes, sound, the HUD, missions, the arena
+// and bases, and the shell's pop-up help. One table in sections by owner; each owner fills in its members once at start-up (main thread). A member
 // left null, and every member before anything is installed, does nothing and answers the
 // neutral value given with it, so the handlers and their tests run without the owners.
 // Installing copies the table and keeps the members already installed that the new table
@@ -160,13 +160,9 @@ struct GameCmdServices {
     void (*arenaRequestKioskList)() = nullptr;
     uint32_t (*baseRentPeriod)() = nullptr;  // seconds; neutral 0
 
-    // ---- Shell: pop-up help and the demo recorder. Neutral: nothing.
+    // ---- Shell: pop-up help. Neutral: nothing.
     void (*popHelpTrigger)(const char* tag) = nullptr;
     void (*popHelpActivate)(uint32_t entry) = nullptr;
-    // "floatdmg" and "float" lines of a recording demo, for the entity (the recorder writes
-    // them in its own format).
-    void (*demoRecordFloatDamage)(int source, int target, int amount, const char* text) = nullptr;
-    void (*demoRecordFloat)(int entity, int kind, const char* text, int time) = nullptr;
 };
 
 void commSetGameCmdServices(const GameCmdServices& table);

@@ -2,6 +2,7 @@
 // facing and the client state.
 #include "protocol/scenecmds.h"
 
+#include "app/demo.h"
 #include "app/framesteps.h"
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -113,7 +114,10 @@ void receiveFloatingDamage(Packet* packet, int) {
     number.flag = int(pktGetBits(packet, 1));
     if (!gcmdEntityIndexValid(target) || !gameCall(&GameCmdServices::entityExists, target)) return;
     if (amount == 0 && text.empty()) return;
-    gameCall(&GameCmdServices::demoRecordFloatDamage, source, target, amount, text.c_str());
+    if (demoIsRecording()) {
+        demoSetSubject(source);
+        demoPrintf("floatdmg %d %d \"%s\"", target, amount, text.c_str());
+    }
     number.source = source;
     number.target = target;
     number.amount = amount;
@@ -322,7 +326,10 @@ void sceneCmdsInstallHandlers() {
 void floaterShow(int entity, const char* text, float duration, uint32_t colour, int kind) {
     if (!gcmdEntityIndexValid(entity)) return;
     if (!text) text = "";
-    gameCall(&GameCmdServices::demoRecordFloat, entity, kind, text, pktTruncToInt(double(duration) * kDemoFloatTimeScale));
+    if (demoIsRecording()) {
+        demoSetSubject(entity);
+        demoPrintf("float %d \"%s\"", kind, text);
+    }
     switch (kind) {
         case kFloaterKindPlain:
         case kFloaterKindPlainToo: {

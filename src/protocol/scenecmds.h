@@ -17,7 +17,6 @@ inline constexpr int kSoundOwnerMusic = 100000;
 inline constexpr int kSoundOwnerInterface = 100001;
 inline constexpr uint32_t kCombatNoticeColour = 0x90c8ea00;
 inline constexpr uint32_t kFoundTextColour = 0xffff00ff;
-inline constexpr int kDemoFloatTimeScale = 180000;  // a floater's duration in demo time units
 inline constexpr int kFocusTime = 300000;
 inline constexpr float kFocusNearFactor = 0.3f;
 inline constexpr float kFocusFarFactor = 2.0f;

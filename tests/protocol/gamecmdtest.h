@@ -213,12 +213,6 @@ inline void installGameDoubles() {
     s.baseRentPeriod = [] { return game().rentPeriod; };
     s.popHelpTrigger = [](const char* t) { note(std::string("popHelp ") + t); };
     s.popHelpActivate = [](uint32_t n) { note("popHelpN " + std::to_string(n)); };
-    s.demoRecordFloatDamage = [](int s2, int t, int a, const char* text) {
-        note("demo floatdmg " + std::to_string(s2) + " " + std::to_string(t) + " " + std::to_string(a) + " " + text);
-    };
-    s.demoRecordFloat = [](int e, int k, const char* text, int time) {
-        note("demo float " + std::to_string(e) + " " + std::to_string(k) + " " + text + " " + std::to_string(time));
-    };
     commSetGameCmdServices(s);
     svcSetOptions({.get = [](int id) {
         auto it = game().options.find(id);

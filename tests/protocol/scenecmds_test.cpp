@@ -2,9 +2,12 @@
 // waypoints and cutscenes.
 #include "protocol/scenecmds.h"
 
+#include "app/demo.h"
 #include "app/mainloop.h"
 #include "gamecmdtest.h"
 #include "mapserver.h"
+#include "support/scopedcwd.h"
+#include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +31,8 @@ TEST_F(Scene, FloatingDamageOverAnEntityThatIsHere) {
     const float pos[3] = {1.5f, -2, 3};
     runOk({floatingDamage(3, 2, 30, "", nullptr, 0), floatingDamage(3, 2, 0, "Miss", pos, 1),
            floatingDamage(3, 9, 30, "", nullptr, 0), floatingDamage(3, 2, 0, "", nullptr, 0)});
-    EXPECT_EQ(game().calls, (std::vector<std::string>{
-                                "demo floatdmg 3 2 30 ", "floatNumber 3 2 30  0", "demo floatdmg 3 2 0 Miss",
-                                "floatNumber 3 2 0 Miss 1 1.500000 -2.000000 3.000000"}));
+    EXPECT_EQ(game().calls, (std::vector<std::string>{"floatNumber 3 2 30  0",
+                                                      "floatNumber 3 2 0 Miss 1 1.500000 -2.000000 3.000000"}));
 }
 
 TEST_F(Scene, FloatersByKind) {
@@ -60,8 +62,25 @@ TEST_F(Scene, FloatersByKind) {
     EXPECT_FLOAT_EQ(taunted.size, 3.6f);
     EXPECT_FLOAT_EQ(taunted.scale, 3.75f);
     EXPECT_TRUE(called("alert Watch out 4278190335"));
-    EXPECT_TRUE(called("demo float 3 1 Hello 360000"));
-    EXPECT_FALSE(called("demo float 0 1 nobody 360000"));
+}
+
+// A recording demo gets the damage numbers for their source and the floating texts for their
+// entity; what is not shown is not recorded.
+TEST_F(Scene, DemosRecordDamageAndFloatingTexts) {
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    demoRecordStart("floats");
+    ASSERT_TRUE(demoIsRecording());
+    runOk({floatingDamage(3, 2, 30, "", nullptr, 0), floatingDamage(3, 2, 0, "Miss", nullptr, 0),
+           floatingDamage(3, 9, 30, "", nullptr, 0), floatingInfo(3, "Two words", kFloaterKindPlain, 2, 0),
+           floatingInfo(0, "nobody", kFloaterKindPlain, 2, 0)});
+    demoStop();
+    const std::string demo = vtrtest::readFile(dir.file("client_demos/floats.vtrdemo"));
+    EXPECT_NE(demo.find("3   floatdmg 2 30 \"\"\n"), std::string::npos) << demo;
+    EXPECT_NE(demo.find("3   floatdmg 2 0 Miss\n"), std::string::npos) << demo;
+    EXPECT_NE(demo.find("3   float 1 \"Two words\"\n"), std::string::npos) << demo;
+    EXPECT_EQ(demo.find("floatdmg 9"), std::string::npos) << demo;
+    EXPECT_EQ(demo.find("nobody"), std::string::npos) << demo;
 }
 
 TEST_F(Scene, FoundTextsByKey) {
@@ -87,7 +106,6 @@ TEST_F(Scene, FoundTextsByKey) {
         SCOPED_TRACE(c.key);
         game().calls.clear();
         runOk({floatingInfo(3, c.key, kFloaterKindFound, 1, c.sent)});
-        std::erase_if(game().calls, [](const std::string& s) { return s.rfind("demo ", 0) == 0; });
         EXPECT_EQ(game().calls, c.calls);
     }
     // The player's side picks the mission sound; a full list the player hid shows nothing.
