@@ -10,8 +10,10 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
 #include "protocol/mapservices.h"
+#include "protocol/playersettings.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace fuzz {
 
@@ -32,6 +34,22 @@ inline void press(void (*button)()) {
     pressing() = true;
     button();
     pressing() = false;
+}
+
+// An options table of every width the readers meet: floats, single bits and wider values.
+inline UserOption* fuzzOption(int id) {
+    static UserOption table[kUserOptionCount];
+    static const bool ready = [] {
+        for (int i = 0; i < kUserOptionCount; ++i) table[i] = UserOption{i + 1, "", 0, 0, i % 7 == 0 ? -1 : i % 5};
+        return true;
+    }();
+    (void)ready;
+    return id >= 1 && id <= kUserOptionCount ? &table[id - 1] : nullptr;
+}
+
+inline std::vector<uint32_t>& fuzzWindowColours() {
+    static std::vector<uint32_t> colours = {0, 1, 0xff, 1};
+    return colours;
 }
 
 inline void installGameCmdStandIns() {
@@ -62,6 +80,11 @@ inline void installGameCmdStandIns() {
         press(right);
     };
     s.sgRegistrationMenu = [] { return true; };
+    s.userOption = &fuzzOption;
+    s.windowStateCount = [] { return int(fuzzWindowColours().size()); };
+    s.windowColour = [](int w) { return fuzzWindowColours()[size_t(w)]; };
+    s.windowSetColour = [](int w, uint32_t c) { fuzzWindowColours()[size_t(w)] = c; };
+    s.windowSendFields = [](Packet* p, int w) { pktSendBitsPack(p, 1, uint32_t(w)); };
     commSetGameCmdServices(s);
 
     MapLinkServices m;

@@ -6,6 +6,7 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
 #include "protocol/offers.h"
+#include "protocol/playersettings.h"
 #include "protocol/scenecmds.h"
 #include "protocol/scriptui.h"
 #include "protocol/servertext.h"
@@ -18,6 +19,7 @@ void gameCmdsInstall() {
     scriptUiInstallHandlers();
     contactCmdsInstallHandlers();
     sceneCmdsInstallHandlers();
+    playerSettingsInstallHandlers();
 }
 
 void gameCmdsResetForTests() {

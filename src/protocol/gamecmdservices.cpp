@@ -10,7 +10,8 @@ namespace {
     X(friendListsRebuild) X(windowOpen) X(startMenu) X(sgRegistrationMenu) X(sgCostumeMenu) \
     X(contactCostumeWindowShrink) X(dialogRemoveByButtons) X(dialogClearQueue) X(moralChoice) \
     X(dialogEditText) X(badLocalCharacter) X(priorityAlert) X(attentionText) \
-    X(levelUpDisplayAtLeast) X(supportArticle) X(setOption) X(sendOptions) X(playerGroups) \
+    X(levelUpDisplayAtLeast) X(supportArticle) X(setOption) X(userOption) X(dividersSet) X(dividersGet) \
+    X(windowStateCount) X(windowColour) X(windowSetColour) X(windowSendFields) X(playerGroups) \
     X(playerDbId) X(playerOfferFlag) X(playerSide) X(playerIsVillain) X(entityExists) \
     X(isControlled) X(entityNameByDbId) X(floatNumber) X(addFloater) X(floaterScales) \
     X(faceEntity) X(faceLocation) X(clientStateChanged) X(characterLevel) X(canBuyPower) \

@@ -16,6 +16,7 @@ struct PlayerGroups;
 struct ContactDialog;
 struct ContactFinder;
 struct VisitedMap;
+struct UserOption;
 
 // SERVER_SEND_FLOATING_DAMAGE for the floater code: minus the amount, or the text when the
 // amount is 0, over the target.
@@ -92,8 +93,17 @@ struct GameCmdServices {
     void (*levelUpDisplayAtLeast)(int state) = nullptr;
     void (*supportArticle)(int id) = nullptr;  // in the embedded browser
     void (*setOption)(int id, int value) = nullptr;  // and saves the options
-    // uiNet_sendOptions from a dialog's check box: the options table to the server.
-    void (*sendOptions)() = nullptr;
+    // The front end's options table (built on first use); null without one.
+    UserOption* (*userOption)(int id) = nullptr;
+    // The list views' column dividers: stored (and re-read by the views), and read back.
+    void (*dividersSet)(const int positions[8]) = nullptr;
+    void (*dividersGet)(int positions[8]) = nullptr;
+    // The saved window states by index, 0 to windowStateCount - 1; windowSendFields writes
+    // one window's state fields (wdwbase_SendFields).
+    int (*windowStateCount)() = nullptr;
+    uint32_t (*windowColour)(int window) = nullptr;
+    void (*windowSetColour)(int window, uint32_t colour) = nullptr;
+    void (*windowSendFields)(Packet* packet, int window) = nullptr;
 
     // ---- Entities and player movement. Neutral: no player, no entity.
     PlayerGroups* (*playerGroups)() = nullptr;  // the player entity's team, league and supergroup

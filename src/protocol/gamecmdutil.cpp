@@ -8,6 +8,7 @@
 #include "protocol/clientcomm.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
+#include "protocol/playersettings.h"
 #include "system/log.h"
 #include "system/strprintf.h"
 
@@ -31,7 +32,7 @@ int formatWithoutArgs(char* buffer, int size, const char* key, ...) {
 
 void gcmdQueueDialog(const MapDialog& dialog) { commMapServices().dialogQueue(&dialog); }
 
-void gcmdSendOptions() { gameCall(&GameCmdServices::sendOptions); }
+void gcmdSendOptions() { uiNet_sendOptions(true); }
 
 std::string gcmdTranslateKey(const char* key) {
     std::string out;

@@ -74,14 +74,13 @@ TEST_F(Contacts, TheTeamCompletePromptAndItsNeverAskBox) {
     EXPECT_EQ(d.checks[0].flag, teamCompleteNeverAsk());
     d.onNo();
     EXPECT_EQ(sentBits(), bitsOf({{CLIENTINP_TEAMCOMPLETE_RESPONSE, {bits(1, 0), bits(1, 0)}}}));
-    EXPECT_FALSE(called("sendOptions"));
 
     clearSent();
     *d.checks[0].flag = 1;
     d.onYes();
-    EXPECT_EQ(sentBits(), bitsOf({{CLIENTINP_TEAMCOMPLETE_RESPONSE, {bits(1, 1), bits(1, 1)}}}));
     EXPECT_TRUE(called("setOption 35 1"));
-    EXPECT_TRUE(called("sendOptions"));
+    // The answer, then the options with the new answer in them.
+    EXPECT_EQ(sentBits(), bitsOf({{CLIENTINP_TEAMCOMPLETE_RESPONSE, {bits(1, 1), bits(1, 1)}}, optionsCommand()}));
     EXPECT_EQ(lastDialog().text, "TeamCompleteCanChange");
 }
 

@@ -13,6 +13,7 @@
 #include "protocol/gamecmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
+#include "protocol/playersettings.h"
 #include "support/packetcopy.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,25 @@ struct Game {
     void (*moralLeft)() = nullptr;
     void (*moralRight)() = nullptr;
     std::vector<std::string> contactResponses;
+    // The options table: option i + 1 has bit count optionBits[i] (-1 a float option).
+    bool hasOptionTable = true;
+    std::vector<UserOption> userOptions;
+    int dividers[8] = {};
+    std::vector<uint32_t> windowColours;
 };
+
+// A table of 113 options, one bit wide each but for a few wider and two float ones.
+inline std::vector<UserOption> defaultUserOptions() {
+    std::vector<UserOption> table;
+    for (int id = 1; id <= kUserOptionCount; ++id) {
+        int bits = 1;
+        if (id == 1 || id == 2) bits = -1;
+        if (id == 35) bits = 2;
+        if (id == 89 || id == 90) bits = 7;
+        table.push_back(UserOption{id, "", 0, 0, bits});
+    }
+    return table;
+}
 
 inline Game& game() {
     static Game g;
@@ -77,6 +96,14 @@ inline bool called(const std::string& line) {
     for (const std::string& c : game().calls)
         if (c == line) return true;
     return false;
+}
+
+// CLIENTINP_OPTIONS of the current table.
+inline gcw::Command optionsCommand() {
+    gcw::Fields fields;
+    for (const UserOption& o : game().userOptions)
+        fields.push_back(o.bitCount < 0 ? gcw::f32(o.floatValue) : gcw::bits(o.bitCount, uint32_t(o.value)));
+    return {CLIENTINP_OPTIONS, fields};
 }
 
 inline void installGameDoubles() {
@@ -121,9 +148,23 @@ inline void installGameDoubles() {
     s.supportArticle = [](int id) { note("support " + std::to_string(id)); };
     s.setOption = [](int id, int v) {
         game().options[id] = v;
+        if (id >= 1 && id <= int(game().userOptions.size())) game().userOptions[size_t(id - 1)].value = v;
         note("setOption " + std::to_string(id) + " " + std::to_string(v));
     };
-    s.sendOptions = [] { note("sendOptions"); };
+    s.userOption = [](int id) -> UserOption* {
+        auto& t = game().userOptions;
+        if (!game().hasOptionTable || id < 1 || id > int(t.size())) return nullptr;
+        return &t[size_t(id - 1)];
+    };
+    s.dividersSet = [](const int p[8]) {
+        std::memcpy(game().dividers, p, sizeof game().dividers);
+        note("dividers");
+    };
+    s.dividersGet = [](int p[8]) { std::memcpy(p, game().dividers, sizeof game().dividers); };
+    s.windowStateCount = [] { return int(game().windowColours.size()); };
+    s.windowColour = [](int w) { return game().windowColours[size_t(w)]; };
+    s.windowSetColour = [](int w, uint32_t c) { game().windowColours[size_t(w)] = c; };
+    s.windowSendFields = [](Packet* p, int w) { pktSendBitsPack(p, 1, uint32_t(w)); };
     s.playerGroups = []() -> PlayerGroups* { return game().hasGroups ? &game().groups : nullptr; };
     s.playerDbId = [] { return game().dbId; };
     s.playerOfferFlag = [] { return game().offerFlag; };
@@ -232,6 +273,7 @@ protected:
     void SetUp() override {
         MapLinkTest::SetUp();
         game() = Game{};
+        game().userOptions = defaultUserOptions();
         gameCmdsResetForTests();
         gameCmdsInstall();
         installGameDoubles();

@@ -44,8 +44,9 @@ TEST_F(ServerText, AnIgnorablePromptCarriesItsCheckBoxUnlessSwitchedOff) {
     EXPECT_EQ(d.checks[0].caption, "HideCoopPrompt");
     EXPECT_EQ(d.checks[0].optionId, kOptionHidePromptCoop);
     EXPECT_EQ(d.checks[0].flag, nullptr);
+    clearSent();
     d.checks[0].onChange();
-    EXPECT_TRUE(called("sendOptions"));
+    EXPECT_EQ(sentBits(), bitsOf({optionsCommand()}));
 
     // Out of the table, switched off, or without a text: nothing, and the next command is read.
     rec().dialogs.clear();
