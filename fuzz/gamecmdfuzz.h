@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/services.h"
+#include "core/staticdefine.h"
 #include "net/packet.h"
 #include "protocol/gamecmds.h"
 #include "protocol/gamecmdservices.h"
@@ -81,6 +82,12 @@ inline void installGameCmdStandIns() {
     };
     s.sgRegistrationMenu = [] { return true; };
     s.userOption = &fuzzOption;
+    s.windowMode = [](int w) { return w % 5; };
+    s.salvageFind = [](const char* name) -> const void* { return name[0] ? name : nullptr; };
+    s.itemKinds = []() -> const StaticDefine* {
+        static const StaticDefine kinds[] = {staticDefineIntRows(), staticDefineInt("Salvage", 1), staticDefineEnd()};
+        return kinds;
+    };
     s.windowStateCount = [] { return int(fuzzWindowColours().size()); };
     s.windowColour = [](int w) { return fuzzWindowColours()[size_t(w)]; };
     s.windowSetColour = [](int w, uint32_t c) { fuzzWindowColours()[size_t(w)] = c; };

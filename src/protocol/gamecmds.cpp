@@ -3,6 +3,7 @@
 
 #include "protocol/combatmsg.h"
 #include "protocol/contactcmds.h"
+#include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
 #include "protocol/offers.h"
@@ -20,6 +21,7 @@ void gameCmdsInstall() {
     contactCmdsInstallHandlers();
     sceneCmdsInstallHandlers();
     playerSettingsInstallHandlers();
+    economyCmdsInstallHandlers();
 }
 
 void gameCmdsResetForTests() {
@@ -30,5 +32,6 @@ void gameCmdsResetForTests() {
     scriptUiSetChanged(false);
     contactCmdsResetForTests();
     sceneCmdsResetForTests();
+    economyCmdsResetForTests();
     commResetGameCmdServices();
 }

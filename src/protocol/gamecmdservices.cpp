@@ -11,7 +11,12 @@ namespace {
     X(contactCostumeWindowShrink) X(dialogRemoveByButtons) X(dialogClearQueue) X(moralChoice) \
     X(dialogEditText) X(badLocalCharacter) X(priorityAlert) X(attentionText) \
     X(levelUpDisplayAtLeast) X(supportArticle) X(setOption) X(userOption) X(dividersSet) X(dividersGet) \
-    X(windowStateCount) X(windowColour) X(windowSetColour) X(windowSendFields) X(playerGroups) \
+    X(windowStateCount) X(windowColour) X(windowSetColour) X(windowSendFields) X(windowMode) \
+    X(windowStartShrinking) X(windowSend) X(tradeInit) X(tradeCancelled) X(tradeClose) X(combineResult) \
+    X(storeOpen) X(salvageUseStatus) X(salvageFind) X(salvageOpenConfirm) X(salvageOpenSelect) \
+    X(salvageOpenAddResult) X(itemKinds) X(respecTooLow) X(trayAdd) X(rewardTokenSet) \
+    X(playerShapeshifted) X(tailorSetFullMode) X(canChooseBodyType) X(villainCostumeEditing) \
+    X(villainCostumeEdit) X(playerGroups) \
     X(playerDbId) X(playerOfferFlag) X(playerSide) X(playerIsVillain) X(entityExists) \
     X(isControlled) X(entityNameByDbId) X(floatNumber) X(addFloater) X(floaterScales) \
     X(faceEntity) X(faceLocation) X(clientStateChanged) X(characterLevel) X(canBuyPower) \

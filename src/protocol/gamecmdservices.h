@@ -17,6 +17,8 @@ struct ContactDialog;
 struct ContactFinder;
 struct VisitedMap;
 struct UserOption;
+struct TrayObject;
+struct StaticDefine;
 
 // SERVER_SEND_FLOATING_DAMAGE for the floater code: minus the amount, or the text when the
 // amount is 0, over the target.
@@ -104,6 +106,12 @@ struct GameCmdServices {
     uint32_t (*windowColour)(int window) = nullptr;
     void (*windowSetColour)(int window, uint32_t colour) = nullptr;
     void (*windowSendFields)(Packet* packet, int window) = nullptr;
+    // A window's mode (1 growing, 2 open, 3 shrinking, 4 closed; 0 unknown); the start of its
+    // shrinking (the shrink timer from how far it had grown, its open children shrinking, its
+    // mode 3); its state to the server (wdwbase_Send).
+    int (*windowMode)(int window) = nullptr;
+    void (*windowStartShrinking)(int window) = nullptr;
+    void (*windowSend)(int window) = nullptr;
 
     // ---- Entities and player movement. Neutral: no player, no entity.
     PlayerGroups* (*playerGroups)() = nullptr;  // the player entity's team, league and supergroup
@@ -158,6 +166,33 @@ struct GameCmdServices {
     void (*missionDisplayRefresh)() = nullptr;
     void (*badgeDisplayRefresh)() = nullptr;
     void (*tooltipFree)(void* tooltip) = nullptr;  // a script-UI widget's
+
+    // ---- Inventory, enhancements and economy. Neutral: nothing, null, false.
+    void (*tradeInit)(int partner) = nullptr;  // the trade state cleared, the partner kept
+    void (*tradeCancelled)() = nullptr;        // the window closed and the state cleared
+    void (*tradeClose)() = nullptr;
+    void (*combineResult)(int side, int success) = nullptr;
+    // The store's list replaced by copies of the names.
+    void (*storeOpen)(int entity, int count, const char* const* names) = nullptr;
+    void (*salvageUseStatus)(const char* name, int status, const char* message) = nullptr;
+    const void* (*salvageFind)(const char* name) = nullptr;      // the salvage definition
+    void (*salvageOpenConfirm)(const void* salvage) = nullptr;   // null: an unknown salvage
+    void (*salvageOpenSelect)(const char* name) = nullptr;
+    void (*salvageOpenAddResult)(const char* item, const char* kind, int amount) = nullptr;
+    const StaticDefine* (*itemKinds)() = nullptr;  // the item-kind list
+    // The respec screen's check: too low, it cancels the respec itself and says so.
+    bool (*respecTooLow)() = nullptr;
+    void (*trayAdd)(const TrayObject* object) = nullptr;  // into the first empty slot
+    // The player's reward token of that name (added when missing) in the second list or the
+    // first takes the value; nothing without a player.
+    void (*rewardTokenSet)(const char* name, int value, bool secondList) = nullptr;
+
+    // ---- Character creation and costumes. Neutral: false, nothing.
+    bool (*playerShapeshifted)() = nullptr;
+    void (*tailorSetFullMode)() = nullptr;
+    bool (*canChooseBodyType)() = nullptr;
+    bool (*villainCostumeEditing)(uint32_t index) = nullptr;  // that costume is in the editor
+    void (*villainCostumeEdit)(uint32_t index) = nullptr;
 
     // ---- Missions and contacts. Neutral: nothing.
     void (*contactDialogOpen)(const ContactDialog* dialog) = nullptr;

@@ -7,9 +7,11 @@
 
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
+#include "core/staticdefine.h"
 #include "gamecmdwriter.h"
 #include "maplinktest.h"
 #include "protocol/contactcmds.h"
+#include "protocol/economycmds.h"
 #include "protocol/gamecmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
@@ -70,6 +72,10 @@ struct Game {
     std::vector<UserOption> userOptions;
     int dividers[8] = {};
     std::vector<uint32_t> windowColours;
+    std::map<int, int> windowModes;  // by window; missing: closed
+    bool shapeshifted = false, bodyTypeChoice = false, respecTooLow = false;
+    std::set<std::string> salvage;   // known salvage names
+    int villainEdited = -1;
 };
 
 // A table of 113 options, one bit wide each but for a few wider and two float ones.
@@ -165,6 +171,56 @@ inline void installGameDoubles() {
     s.windowColour = [](int w) { return game().windowColours[size_t(w)]; };
     s.windowSetColour = [](int w, uint32_t c) { game().windowColours[size_t(w)] = c; };
     s.windowSendFields = [](Packet* p, int w) { pktSendBitsPack(p, 1, uint32_t(w)); };
+    s.windowMode = [](int w) {
+        auto it = game().windowModes.find(w);
+        return it == game().windowModes.end() ? kWindowModeClosed : it->second;
+    };
+    s.windowStartShrinking = [](int w) {
+        game().windowModes[w] = kWindowModeShrinking;
+        note("windowShrink " + std::to_string(w));
+    };
+    s.windowSend = [](int w) { note("windowSend " + std::to_string(w)); };
+    s.tradeInit = [](int partner) { note("tradeInit " + std::to_string(partner)); };
+    s.tradeCancelled = [] { note("tradeCancelled"); };
+    s.tradeClose = [] { note("tradeClose"); };
+    s.combineResult = [](int side, int ok) { note("combine " + std::to_string(side) + " " + std::to_string(ok)); };
+    s.storeOpen = [](int e, int n, const char* const* names) {
+        std::string line = "store " + std::to_string(e) + " " + std::to_string(n);
+        for (int i = 0; i < n; ++i) line += std::string(" ") + names[i];
+        note(line);
+    };
+    s.salvageUseStatus = [](const char* n, int st, const char* m) {
+        note(std::string("salvageStatus ") + n + " " + std::to_string(st) + " " + m);
+    };
+    s.salvageFind = [](const char* n) -> const void* {
+        auto it = game().salvage.find(n);
+        return it == game().salvage.end() ? nullptr : &*it;
+    };
+    s.salvageOpenConfirm = [](const void* sv) {
+        note(std::string("salvageConfirm ") + (sv ? static_cast<const std::string*>(sv)->c_str() : "(none)"));
+    };
+    s.salvageOpenSelect = [](const char* n) { note(std::string("salvageSelect ") + n); };
+    s.salvageOpenAddResult = [](const char* item, const char* kind, int amount) {
+        note(std::string("salvageResult ") + item + " " + (kind ? kind : "(none)") + " " + std::to_string(amount));
+    };
+    s.itemKinds = []() -> const StaticDefine* {
+        static const StaticDefine kinds[] = {staticDefineIntRows(), staticDefineInt("Salvage", 1),
+                                             staticDefineInt("Recipe", 2), staticDefineEnd()};
+        return kinds;
+    };
+    s.respecTooLow = [] { return game().respecTooLow; };
+    s.trayAdd = [](const TrayObject* o) {
+        note("trayAdd " + std::to_string(o->kind) + " " + std::to_string(o->powerSet) + " " + std::to_string(o->power) +
+             " " + std::to_string(o->scale));
+    };
+    s.rewardTokenSet = [](const char* n, int v, bool second) {
+        note(std::string("token ") + n + " " + std::to_string(v) + " " + (second ? "1" : "0"));
+    };
+    s.playerShapeshifted = [] { return game().shapeshifted; };
+    s.tailorSetFullMode = [] { note("tailorFull"); };
+    s.canChooseBodyType = [] { return game().bodyTypeChoice; };
+    s.villainCostumeEditing = [](uint32_t i) { return game().villainEdited == int(i); };
+    s.villainCostumeEdit = [](uint32_t i) { note("villainEdit " + std::to_string(i)); };
     s.playerGroups = []() -> PlayerGroups* { return game().hasGroups ? &game().groups : nullptr; };
     s.playerDbId = [] { return game().dbId; };
     s.playerOfferFlag = [] { return game().offerFlag; };
