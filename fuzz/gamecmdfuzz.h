@@ -12,6 +12,7 @@
 #include "protocol/groups.h"
 #include "protocol/mapservices.h"
 #include "protocol/playersettings.h"
+#include "protocol/socialcmds.h"
 
 #include <cstdint>
 #include <vector>
@@ -83,6 +84,16 @@ inline void installGameCmdStandIns() {
     s.sgRegistrationMenu = [] { return true; };
     s.userOption = &fuzzOption;
     s.windowMode = [](int w) { return w % 5; };
+    s.playerFriends = []() -> FriendList* {
+        static FriendList list;
+        return &list;
+    };
+    s.className = [](int i) -> const char* { return i == 0 ? "Blaster" : nullptr; };
+    s.infoReceivePlayer = [](Packet* p) {
+        pktGetBitsPack(p, 1);
+        return true;
+    };
+    s.infoReceiveSalvageDrops = [](Packet* p) { return pktGetBits(p, 1) != 0; };
     s.salvageFind = [](const char* name) -> const void* { return name[0] ? name : nullptr; };
     s.itemKinds = []() -> const StaticDefine* {
         static const StaticDefine kinds[] = {staticDefineIntRows(), staticDefineInt("Salvage", 1), staticDefineEnd()};

@@ -11,6 +11,7 @@
 #include "protocol/scenecmds.h"
 #include "protocol/scriptui.h"
 #include "protocol/servertext.h"
+#include "protocol/socialcmds.h"
 
 void gameCmdsInstall() {
     serverTextInstallHandlers();
@@ -22,6 +23,7 @@ void gameCmdsInstall() {
     sceneCmdsInstallHandlers();
     playerSettingsInstallHandlers();
     economyCmdsInstallHandlers();
+    socialCmdsInstallHandlers();
 }
 
 void gameCmdsResetForTests() {
@@ -33,5 +35,6 @@ void gameCmdsResetForTests() {
     contactCmdsResetForTests();
     sceneCmdsResetForTests();
     economyCmdsResetForTests();
+    socialCmdsResetForTests();
     commResetGameCmdServices();
 }

@@ -16,7 +16,12 @@ namespace {
     X(storeOpen) X(salvageUseStatus) X(salvageFind) X(salvageOpenConfirm) X(salvageOpenSelect) \
     X(salvageOpenAddResult) X(itemKinds) X(respecTooLow) X(trayAdd) X(rewardTokenSet) \
     X(playerShapeshifted) X(tailorSetFullMode) X(canChooseBodyType) X(villainCostumeEditing) \
-    X(villainCostumeEdit) X(playerGroups) \
+    X(villainCostumeEdit) X(friendWindowRefresh) X(emailListChanged) X(emailAddHeader) \
+    X(emailSetMessage) X(emailSendResult) X(lfgClear) X(lfgSetTotal) X(lfgAddResult) X(windowSetMode) \
+    X(kioskBrowserSetText) X(playerFriends) X(entitySetPetState) X(setBaseInteractTarget) X(className) \
+    X(originName) X(combatStatsSet) X(storeClose) X(infoReceivePlayer) X(infoReceiveSalvageDrops) \
+    X(infoNotFound) X(infoSetStatsText) X(contactTaskforceTimeLimits) X(contactFlashbackDetails) \
+    X(baseEditSetMode) X(petWindowUpdate) X(playerGroups) \
     X(playerDbId) X(playerOfferFlag) X(playerSide) X(playerIsVillain) X(entityExists) \
     X(isControlled) X(entityNameByDbId) X(floatNumber) X(addFloater) X(floaterScales) \
     X(faceEntity) X(faceLocation) X(clientStateChanged) X(characterLevel) X(canBuyPower) \

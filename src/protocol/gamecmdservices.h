@@ -19,6 +19,8 @@ struct VisitedMap;
 struct UserOption;
 struct TrayObject;
 struct StaticDefine;
+struct FriendList;
+struct LfgResult;
 
 // SERVER_SEND_FLOATING_DAMAGE for the floater code: minus the amount, or the text when the
 // amount is 0, over the target.
@@ -73,6 +75,19 @@ struct GameCmdServices {
     // Remembers the friends window's selected entry and flags the friends and leveling-pact
     // lists for rebuild.
     void (*friendListsRebuild)() = nullptr;
+    void (*friendWindowRefresh)() = nullptr;  // keeps its selection and rebuilds
+    // The e-mail window: its selection saved and its list flagged as changed; a header; the
+    // open message; the compose window closed after a sent message.
+    void (*emailListChanged)() = nullptr;
+    void (*emailAddHeader)(uint32_t id, uint32_t time, const char* sender, const char* subject, uint32_t value,
+                           int flag) = nullptr;
+    void (*emailSetMessage)(uint32_t id, const char* body, const char* recipients) = nullptr;
+    void (*emailSendResult)() = nullptr;
+    // The looking-for-group window's results; a result whose class or origin is outside its
+    // list is dropped there.
+    void (*lfgClear)() = nullptr;
+    void (*lfgSetTotal)(int total, bool more) = nullptr;
+    void (*lfgAddResult)(const LfgResult* result) = nullptr;
 
     // ---- UI framework, widgets and front end. Neutral: nothing, false, null.
     void (*windowOpen)(int window) = nullptr;  // windowSetMode with the opening mode
@@ -112,6 +127,9 @@ struct GameCmdServices {
     int (*windowMode)(int window) = nullptr;
     void (*windowStartShrinking)(int window) = nullptr;
     void (*windowSend)(int window) = nullptr;
+    void (*windowSetMode)(int window, int mode) = nullptr;
+    // The kiosk browser view (made on first use) shows the text and is flagged as changed.
+    void (*kioskBrowserSetText)(const char* text) = nullptr;
 
     // ---- Entities and player movement. Neutral: no player, no entity.
     PlayerGroups* (*playerGroups)() = nullptr;  // the player entity's team, league and supergroup
@@ -131,8 +149,16 @@ struct GameCmdServices {
     void (*faceLocation)(const float position[3]) = nullptr;
     // The client state and its flag changed (clientStateCurrent has them).
     void (*clientStateChanged)(int state, int flag) = nullptr;
+    FriendList* (*playerFriends)() = nullptr;  // null without a player entity
+    void (*entitySetPetState)(int index, int state) = nullptr;
+    void (*setBaseInteractTarget)(int target) = nullptr;  // in the player's record
 
     // ---- Characters and powers. Neutral: no character, no power.
+    // The names of the class and origin lists (string-cache texts); null outside the lists.
+    const char* (*className)(int index) = nullptr;
+    const char* (*originName)(int index) = nullptr;
+    // The player's ten monitored combat attributes and their values.
+    void (*combatStatsSet)(const int attributes[10], const int values[10]) = nullptr;
     int (*characterLevel)() = nullptr;  // -1 without a character
     bool (*canBuyPower)(int level) = nullptr;
     bool (*canAssignBoost)(int level) = nullptr;
@@ -166,6 +192,8 @@ struct GameCmdServices {
     void (*missionDisplayRefresh)() = nullptr;
     void (*badgeDisplayRefresh)() = nullptr;
     void (*tooltipFree)(void* tooltip) = nullptr;  // a script-UI widget's
+    // The pet window's entry of that pet entity takes both values.
+    void (*petWindowUpdate)(int pet, int stance, int action) = nullptr;
 
     // ---- Inventory, enhancements and economy. Neutral: nothing, null, false.
     void (*tradeInit)(int partner) = nullptr;  // the trade state cleared, the partner kept
@@ -187,6 +215,14 @@ struct GameCmdServices {
     // first takes the value; nothing without a player.
     void (*rewardTokenSet)(const char* name, int value, bool secondList) = nullptr;
 
+    void (*storeClose)() = nullptr;
+    // The information window: it reads its own blocks (false when it could not); a player that
+    // was not found; one line of the statistics text.
+    bool (*infoReceivePlayer)(Packet* packet) = nullptr;
+    bool (*infoReceiveSalvageDrops)(Packet* packet) = nullptr;
+    void (*infoNotFound)() = nullptr;
+    void (*infoSetStatsText)(int flag, const char* label, const char* text) = nullptr;
+
     // ---- Character creation and costumes. Neutral: false, nothing.
     bool (*playerShapeshifted)() = nullptr;
     void (*tailorSetFullMode)() = nullptr;
@@ -198,12 +234,15 @@ struct GameCmdServices {
     void (*contactDialogOpen)(const ContactDialog* dialog) = nullptr;
     void (*contactDialogClose)() = nullptr;
     void (*contactFinderOpen)(const ContactFinder* finder) = nullptr;
+    void (*contactTaskforceTimeLimits)(int a, int b, int c) = nullptr;
+    void (*contactFlashbackDetails)(const char* a, const char* b, const char* c) = nullptr;
 
     // ---- Arena, bases and raids.
     // arenaRequestKioskList with the window's list settings: CLIENTINP_ARENA_REQKIOSK, the
     // event list emptied. Neutral: nothing.
     void (*arenaRequestKioskList)() = nullptr;
     uint32_t (*baseRentPeriod)() = nullptr;  // seconds; neutral 0
+    void (*baseEditSetMode)(int mode) = nullptr;
 
     // ---- Shell: pop-up help. Neutral: nothing.
     void (*popHelpTrigger)(const char* tag) = nullptr;

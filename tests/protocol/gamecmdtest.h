@@ -16,6 +16,7 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
 #include "protocol/playersettings.h"
+#include "protocol/socialcmds.h"
 #include "support/packetcopy.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,9 @@ struct Game {
     bool shapeshifted = false, bodyTypeChoice = false, respecTooLow = false;
     std::set<std::string> salvage;   // known salvage names
     int villainEdited = -1;
+    FriendList friends;
+    bool hasFriends = true;
+    bool infoReadable = true;
 };
 
 // A table of 113 options, one bit wide each but for a few wider and two float ones.
@@ -221,6 +225,70 @@ inline void installGameDoubles() {
     s.canChooseBodyType = [] { return game().bodyTypeChoice; };
     s.villainCostumeEditing = [](uint32_t i) { return game().villainEdited == int(i); };
     s.villainCostumeEdit = [](uint32_t i) { note("villainEdit " + std::to_string(i)); };
+    s.friendWindowRefresh = [] { note("friendRefresh"); };
+    s.emailListChanged = [] { note("emailChanged"); };
+    s.emailAddHeader = [](uint32_t id, uint32_t time, const char* sender, const char* subject, uint32_t value, int flag) {
+        note("emailHeader " + std::to_string(id) + " " + std::to_string(time) + " " + sender + "|" + subject + " " +
+             std::to_string(value) + " " + std::to_string(flag));
+    };
+    s.emailSetMessage = [](uint32_t id, const char* body, const char* to) {
+        note("emailMessage " + std::to_string(id) + " " + body + "|" + to);
+    };
+    s.emailSendResult = [] { note("emailSent"); };
+    s.lfgClear = [] { note("lfgClear"); };
+    s.lfgSetTotal = [](int total, bool more) { note("lfgTotal " + std::to_string(total) + (more ? " more" : "")); };
+    s.lfgAddResult = [](const LfgResult* r) {
+        note(std::string("lfg ") + r->name + " " + std::to_string(r->lfgStatus) + " " + std::to_string(r->teamSize) +
+             " " + std::to_string(r->leagueSize) + " " + std::to_string(r->classIndex) + " " +
+             std::to_string(r->originIndex) + " " + std::to_string(r->level) + " " + std::to_string(r->valueJ) + " " +
+             std::to_string(r->valueP) + " " + r->comment + "|" + r->mapName);
+    };
+    s.windowSetMode = [](int w, int m) {
+        game().windowModes[w] = m;
+        note("windowMode " + std::to_string(w) + " " + std::to_string(m));
+    };
+    s.kioskBrowserSetText = [](const char* t) { note(std::string("browser ") + t); };
+    s.playerFriends = []() -> FriendList* { return game().hasFriends ? &game().friends : nullptr; };
+    s.entitySetPetState = [](int e, int st) { note("petState " + std::to_string(e) + " " + std::to_string(st)); };
+    s.setBaseInteractTarget = [](int t) { note("baseTarget " + std::to_string(t)); };
+    s.className = [](int i) -> const char* {
+        static const char* const names[] = {"Blaster", "Tanker"};
+        return i >= 0 && i < 2 ? names[i] : nullptr;
+    };
+    s.originName = [](int i) -> const char* {
+        static const char* const names[] = {"Science", "Magic"};
+        return i >= 0 && i < 2 ? names[i] : nullptr;
+    };
+    s.combatStatsSet = [](const int* a, const int* v) {
+        std::string line = "combatStats";
+        for (int i = 0; i < 10; ++i) line += " " + std::to_string(a[i]) + ":" + std::to_string(v[i]);
+        note(line);
+    };
+    s.storeClose = [] { note("storeClose"); };
+    // The window's own blocks: one pack(1) each in these doubles.
+    s.infoReceivePlayer = [](Packet* p) {
+        if (!game().infoReadable) return false;
+        note("infoPlayer " + std::to_string(pktGetBitsPack(p, 1)));
+        return true;
+    };
+    s.infoReceiveSalvageDrops = [](Packet* p) {
+        note("infoSalvage " + std::to_string(pktGetBitsPack(p, 1)));
+        return true;
+    };
+    s.infoNotFound = [] { note("infoNotFound"); };
+    s.infoSetStatsText = [](int flag, const char* label, const char* text) {
+        note("infoText " + std::to_string(flag) + " " + label + "|" + text);
+    };
+    s.contactTaskforceTimeLimits = [](int a, int b, int c) {
+        note("tfLimits " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+    };
+    s.contactFlashbackDetails = [](const char* a, const char* b, const char* c) {
+        note(std::string("flashbackDetails ") + a + "|" + b + "|" + c);
+    };
+    s.baseEditSetMode = [](int m) { note("baseMode " + std::to_string(m)); };
+    s.petWindowUpdate = [](int pet, int stance, int action) {
+        note("petWindow " + std::to_string(pet) + " " + std::to_string(stance) + " " + std::to_string(action));
+    };
     s.playerGroups = []() -> PlayerGroups* { return game().hasGroups ? &game().groups : nullptr; };
     s.playerDbId = [] { return game().dbId; };
     s.playerOfferFlag = [] { return game().offerFlag; };
