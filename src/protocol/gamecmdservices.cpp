@@ -21,7 +21,8 @@ namespace {
     X(kioskBrowserSetText) X(playerFriends) X(entitySetPetState) X(setBaseInteractTarget) X(className) \
     X(originName) X(combatStatsSet) X(storeClose) X(infoReceivePlayer) X(infoReceiveSalvageDrops) \
     X(infoNotFound) X(infoSetStatsText) X(contactTaskforceTimeLimits) X(contactFlashbackDetails) \
-    X(baseEditSetMode) X(petWindowUpdate) X(playerGroups) \
+    X(baseEditSetMode) X(petWindowUpdate) X(namePromptDone) X(newFeatureVersion) \
+    X(characterApplyLevelUp) X(playerGroups) \
     X(playerDbId) X(playerOfferFlag) X(playerSide) X(playerIsVillain) X(entityExists) \
     X(isControlled) X(entityNameByDbId) X(floatNumber) X(addFloater) X(floaterScales) \
     X(faceEntity) X(faceLocation) X(clientStateChanged) X(characterLevel) X(canBuyPower) \

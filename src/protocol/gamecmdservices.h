@@ -104,6 +104,8 @@ struct GameCmdServices {
     void (*moralChoice)(const char* left, const char* right, const char* firstImage, const char* secondImage,
                         void (*onLeft)(), void (*onRight)()) = nullptr;
     const char* (*dialogEditText)() = nullptr;  // the shared entry field; null: none
+    // After the name prompt's answer: its entry field goes and the prompt may show again.
+    void (*namePromptDone)() = nullptr;
     void (*badLocalCharacter)() = nullptr;      // its box returns to the login screen
     void (*priorityAlert)(const char* text, uint32_t colour) = nullptr;
     void (*attentionText)(const char* text, uint32_t colour, int style) = nullptr;
@@ -150,6 +152,7 @@ struct GameCmdServices {
     // The client state and its flag changed (clientStateCurrent has them).
     void (*clientStateChanged)(int state, int flag) = nullptr;
     FriendList* (*playerFriends)() = nullptr;  // null without a player entity
+    bool (*newFeatureVersion)(int* version) = nullptr;  // false without a player record
     void (*entitySetPetState)(int index, int state) = nullptr;
     void (*setBaseInteractTarget)(int target) = nullptr;  // in the player's record
 
@@ -159,6 +162,8 @@ struct GameCmdServices {
     const char* (*originName)(int index) = nullptr;
     // The player's ten monitored combat attributes and their values.
     void (*combatStatsSet)(const int attributes[10], const int values[10]) = nullptr;
+    // The character one level up, its build's level with it, the automatic powers granted.
+    void (*characterApplyLevelUp)() = nullptr;
     int (*characterLevel)() = nullptr;  // -1 without a character
     bool (*canBuyPower)(int level) = nullptr;
     bool (*canAssignBoost)(int level) = nullptr;

@@ -5,7 +5,7 @@
 #include "app/services.h"
 #include "core/language/msgformat.h"
 #include "net/packet.h"
-#include "protocol/clientcomm.h"
+#include "protocol/clientcmds.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
@@ -287,7 +287,7 @@ void receiveBaseInteract(Packet* packet, int) {
     for (const auto& row : kWindows) {
         if (row.kind != kind) continue;
         if (active && !gcmdWindowShown(row.window)) {
-            if (row.window == kWindowRecipe) pktSendBitsPack(commInputPacket(), 1, CLIENTINP_ARCHITECTKIOSK_REQUESTINVENTORY);
+            if (row.window == kWindowRecipe) uiNet_sendArchitectkioskRequestinventory();
             gameCall(&GameCmdServices::windowOpen, row.window);
         } else {
             gameCall(&GameCmdServices::windowSetMode, row.window, kWindowModeShrinking);

@@ -80,6 +80,7 @@ struct Game {
     FriendList friends;
     bool hasFriends = true;
     bool infoReadable = true;
+    int featureVersion = -1;  // -1: no player record
 };
 
 // A table of 113 options, one bit wide each but for a few wider and two float ones.
@@ -286,6 +287,13 @@ inline void installGameDoubles() {
         note(std::string("flashbackDetails ") + a + "|" + b + "|" + c);
     };
     s.baseEditSetMode = [](int m) { note("baseMode " + std::to_string(m)); };
+    s.namePromptDone = [] { note("namePromptDone"); };
+    s.newFeatureVersion = [](int* v) {
+        if (game().featureVersion < 0) return false;
+        *v = game().featureVersion;
+        return true;
+    };
+    s.characterApplyLevelUp = [] { note("levelUp"); };
     s.petWindowUpdate = [](int pet, int stance, int action) {
         note("petWindow " + std::to_string(pet) + " " + std::to_string(stance) + " " + std::to_string(action));
     };
