@@ -6,6 +6,7 @@
 #include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
+#include "protocol/missionserver.h"
 #include "protocol/offers.h"
 #include "protocol/playersettings.h"
 #include "protocol/scenecmds.h"
@@ -24,6 +25,7 @@ void gameCmdsInstall() {
     playerSettingsInstallHandlers();
     economyCmdsInstallHandlers();
     socialCmdsInstallHandlers();
+    missionServerInstallHandlers();
 }
 
 void gameCmdsResetForTests() {

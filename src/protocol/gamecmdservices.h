@@ -21,6 +21,8 @@ struct TrayObject;
 struct StaticDefine;
 struct FriendList;
 struct LfgResult;
+struct MissionArcHeader;
+struct ArchitectInventory;
 
 // SERVER_SEND_FLOATING_DAMAGE for the floater code: minus the amount, or the text when the
 // amount is 0, over the target.
@@ -130,6 +132,7 @@ struct GameCmdServices {
     void (*windowStartShrinking)(int window) = nullptr;
     void (*windowSend)(int window) = nullptr;
     void (*windowSetMode)(int window, int mode) = nullptr;
+    void (*interfaceChanged)() = nullptr;  // the interface's changed flag
     // The kiosk browser view (made on first use) shows the text and is flagged as changed.
     void (*kioskBrowserSetText)(const char* text) = nullptr;
 
@@ -241,6 +244,36 @@ struct GameCmdServices {
     void (*contactFinderOpen)(const ContactFinder* finder) = nullptr;
     void (*contactTaskforceTimeLimits)(int a, int b, int c) = nullptr;
     void (*contactFlashbackDetails)(const char* a, const char* b, const char* c) = nullptr;
+    // The mission-server search window: a page begins (not for category -1), the comments of
+    // every arc or of one go, a comment is added (author null unless by one), an arc is set,
+    // a text line joins a category's results, the page ends; a known arc turns unavailable.
+    void (*missionSearchBegin)(int category, const char* context, int first, int second) = nullptr;
+    void (*missionCommentsClearAll)() = nullptr;
+    void (*missionCommentsClear)(int arcId) = nullptr;
+    void (*missionCommentAdd)(int arcId, int flagA, int kind, const char* author, const char* text) = nullptr;
+    void (*missionSearchSetArc)(const MissionArcHeader* header) = nullptr;
+    void (*missionSearchAddText)(int category, const char* text) = nullptr;
+    void (*missionSearchEnd)(int category) = nullptr;
+    void (*missionArcUnavailable)(int arcId) = nullptr;
+    // A downloaded arc's text kept by the search window; the arc whose file the player asked
+    // for (0 none) and its clearing.
+    void (*missionSaveArcLocally)(int arcId, const char* text) = nullptr;
+    int (*missionPendingDownload)() = nullptr;
+    void (*missionClearPendingDownload)() = nullptr;
+    // The player's arcs folder; an arc's text written to a file (read with the story-arc parse
+    // table when asked, else built by the arc model): kArcSave*.
+    const char* (*playerArcFolder)() = nullptr;
+    int (*playerArcWrite)(const char* text, const char* path, bool parseTable) = nullptr;
+    void (*architectOpenWindow)() = nullptr;
+    int (*missionPlayingArc)() = nullptr;  // the arc being played; 0 none
+    void (*missionArcSetCompleted)() = nullptr;
+    // The souvenir added or replaced (copies) and the list saved.
+    void (*souvenirSet)(int id, const char* title, const char* text) = nullptr;
+    // The player's architect inventory, made on first use; null without a player entity.
+    ArchitectInventory* (*playerArchitectInventory)() = nullptr;
+    void (*playerArcUnlockKey)(const char* key) = nullptr;
+    // Either count not 0: the invalid-arcs notice, at most once a day.
+    void (*missionSearchInvalidArcs)(int f, int g) = nullptr;
 
     // ---- Arena, bases and raids.
     // arenaRequestKioskList with the window's list settings: CLIENTINP_ARENA_REQKIOSK, the
