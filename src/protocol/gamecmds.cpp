@@ -1,6 +1,7 @@
 // Installs the game-command handlers of the server connections' own modules.
 #include "protocol/gamecmds.h"
 
+#include "protocol/chatclient.h"
 #include "protocol/combatmsg.h"
 #include "protocol/contactcmds.h"
 #include "protocol/economycmds.h"
@@ -26,6 +27,7 @@ void gameCmdsInstall() {
     economyCmdsInstallHandlers();
     socialCmdsInstallHandlers();
     missionServerInstallHandlers();
+    chatClientInit();
 }
 
 void gameCmdsResetForTests() {
@@ -38,5 +40,6 @@ void gameCmdsResetForTests() {
     sceneCmdsResetForTests();
     economyCmdsResetForTests();
     socialCmdsResetForTests();
+    chatClientResetForTests();
     commResetGameCmdServices();
 }

@@ -27,7 +27,10 @@ namespace {
     X(missionArcUnavailable) X(missionSaveArcLocally) X(missionPendingDownload) X(missionClearPendingDownload) \
     X(playerArcFolder) X(playerArcWrite) X(architectOpenWindow) X(missionPlayingArc) X(missionArcSetCompleted) \
     X(souvenirSet) X(playerArchitectInventory) X(playerArcUnlockKey) X(missionSearchInvalidArcs) \
-    X(interfaceChanged) X(playerGroups) \
+    X(interfaceChanged) X(chatChannelLine) X(chatChannelSystemLine) X(chatChannelMessage) \
+    X(channelLineCreate) X(channelSearchRefresh) X(chatSettingsResend) X(chatSetDefaultChannel) \
+    X(chatTabsUpdate) X(chatTabsRemoveChannel) X(chatHandleChangedDialog) X(chatHandleChangeAgainDialog) \
+    X(privateChatLogWrite) X(gmailAddHeader) X(gmailClaim) X(arenaInEvent) X(playerGroups) \
     X(playerDbId) X(playerOfferFlag) X(playerSide) X(playerIsVillain) X(entityExists) \
     X(isControlled) X(entityNameByDbId) X(floatNumber) X(addFloater) X(floaterScales) \
     X(faceEntity) X(faceLocation) X(clientStateChanged) X(characterLevel) X(canBuyPower) \

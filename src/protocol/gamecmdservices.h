@@ -78,6 +78,26 @@ struct GameCmdServices {
     // lists for rebuild.
     void (*friendListsRebuild)() = nullptr;
     void (*friendWindowRefresh)() = nullptr;  // keeps its selection and rebuilds
+    // The chat windows' side of the chat service: a line in a channel's tab (of that type), a
+    // channel message, a channel search result, the search refreshed, the chat settings sent
+    // again, a tab's default channel, the tabs updated or a channel taken off them, the rename
+    // confirmation and the choose-another-handle dialog, the private log lines waiting for a
+    // handle's name, and global mail.
+    void (*chatChannelLine)(const char* channel, const char* text) = nullptr;
+    void (*chatChannelSystemLine)(const char* channel, const char* text, int chatType) = nullptr;
+    void (*chatChannelMessage)(const char* channel, const char* sender, const char* text) = nullptr;
+    void (*channelLineCreate)(const char* channel, int a, int b, const char* description) = nullptr;
+    void (*channelSearchRefresh)() = nullptr;
+    void (*chatSettingsResend)() = nullptr;
+    void (*chatSetDefaultChannel)(const char* channel) = nullptr;
+    void (*chatTabsUpdate)() = nullptr;
+    void (*chatTabsRemoveChannel)(const char* channel) = nullptr;
+    void (*chatHandleChangedDialog)() = nullptr;
+    void (*chatHandleChangeAgainDialog)(const char* handle) = nullptr;
+    void (*privateChatLogWrite)(const char* handle, const char* name) = nullptr;
+    // A global mail header: the seven arguments of the chat service's "Gmail".
+    void (*gmailAddHeader)(const char* const* args) = nullptr;
+    void (*gmailClaim)(int mailId, const char* attachment) = nullptr;
     // The e-mail window: its selection saved and its list flagged as changed; a header; the
     // open message; the compose window closed after a sent message.
     void (*emailListChanged)() = nullptr;
@@ -281,6 +301,7 @@ struct GameCmdServices {
     void (*arenaRequestKioskList)() = nullptr;
     uint32_t (*baseRentPeriod)() = nullptr;  // seconds; neutral 0
     void (*baseEditSetMode)(int mode) = nullptr;
+    bool (*arenaInEvent)() = nullptr;  // the player takes part in an arena event
 
     // ---- Shell: pop-up help. Neutral: nothing.
     void (*popHelpTrigger)(const char* tag) = nullptr;

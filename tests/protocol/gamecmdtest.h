@@ -337,6 +337,19 @@ inline void installGameDoubles() {
     s.playerArcUnlockKey = [](const char* k) { note(std::string("unlock ") + k); };
     s.missionSearchInvalidArcs = [](int f, int g) { note("invalidArcs " + std::to_string(f) + " " + std::to_string(g)); };
     s.interfaceChanged = [] { note("interfaceChanged"); };
+    s.chatChannelLine = [](const char* c, const char* t) { note(std::string("channelLine ") + c + " " + t); };
+    s.chatChannelSystemLine = [](const char* c, const char* t, int type) {
+        note(std::string("channelSystem ") + c + " " + t + " " + std::to_string(type));
+    };
+    s.chatChannelMessage = [](const char* c, const char* s2, const char* t) {
+        note(std::string("channelMessage ") + c + " " + s2 + " " + t);
+    };
+    s.channelSearchRefresh = [] {};
+    s.chatSettingsResend = [] { note("chatSettings"); };
+    s.chatSetDefaultChannel = [](const char* c) { note(std::string("defaultChannel ") + c); };
+    s.chatTabsUpdate = [] { note("chatTabsUpdate"); };
+    s.chatTabsRemoveChannel = [](const char* c) { note(std::string("chatTabsRemove ") + c); };
+    s.chatHandleChangedDialog = [] { note("handleChanged"); };
     s.petWindowUpdate = [](int pet, int stance, int action) {
         note("petWindow " + std::to_string(pet) + " " + std::to_string(stance) + " " + std::to_string(action));
     };
