@@ -133,6 +133,13 @@ struct GameCmdServices {
     void (*attentionText)(const char* text, uint32_t colour, int style) = nullptr;
     void (*levelUpDisplayAtLeast)(int state) = nullptr;
     void (*supportArticle)(int id) = nullptr;  // in the embedded browser
+    // The browser's web authorisation: the key text enciphered into its buffer, a response
+    // handed to the pending request.
+    void (*webAuthEncrypt)(int requestId, const char* keyText) = nullptr;
+    void (*webAuthResponseReceived)(int requestId, const char* response) = nullptr;
+    // Character creation's name check: its state and its change with the answer's time.
+    int (*nameCheckState)() = nullptr;
+    void (*nameCheckSet)(int state, uint32_t answeredAt) = nullptr;
     void (*setOption)(int id, int value) = nullptr;  // and saves the options
     // The front end's options table (built on first use); null without one.
     UserOption* (*userOption)(int id) = nullptr;

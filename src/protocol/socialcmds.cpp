@@ -14,6 +14,7 @@
 #include "protocol/mapservices.h"
 #include "system/strprintf.h"
 #include "system/textutil.h"
+#include "system/timing.h"
 
 #include <cstring>
 #include <string>
@@ -343,6 +344,17 @@ void receiveFriends(Packet* packet, FriendList* list) {
         received.packetId = packet->id;
         e = received;
     }
+}
+
+void uiDbWebAuthReply(bool keyText, int requestId, const char* text) {
+    if (keyText) gameCall(&GameCmdServices::webAuthEncrypt, requestId, text);
+    else gameCall(&GameCmdServices::webAuthResponseReceived, requestId, text);
+}
+
+void uiDbNameCheckResult(int flag, int state) {
+    const int current = gameCall(&GameCmdServices::nameCheckState);
+    const int next = current == kNameCheckWaiting && flag == 0 ? kNameCheckUnavailable : state;
+    gameCall(&GameCmdServices::nameCheckSet, next, timerSecondsSince2000());
 }
 
 void socialCmdsInstallHandlers() {
