@@ -9,6 +9,7 @@
 #include "protocol/groups.h"
 #include "protocol/missionserver.h"
 #include "protocol/offers.h"
+#include "protocol/playercmds.h"
 #include "protocol/playersettings.h"
 #include "protocol/scenecmds.h"
 #include "protocol/scriptui.h"
@@ -28,6 +29,7 @@ void gameCmdsInstall() {
     socialCmdsInstallHandlers();
     missionServerInstallHandlers();
     chatClientInit();
+    playerCmdsInstallHandlers();
 }
 
 void gameCmdsResetForTests() {
@@ -41,5 +43,6 @@ void gameCmdsResetForTests() {
     economyCmdsResetForTests();
     socialCmdsResetForTests();
     chatClientResetForTests();
+    commResetPlayerCmdServices();
     commResetGameCmdServices();
 }
