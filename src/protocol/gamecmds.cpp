@@ -15,6 +15,7 @@
 #include "protocol/scriptui.h"
 #include "protocol/servertext.h"
 #include "protocol/socialcmds.h"
+#include "protocol/uicmds.h"
 
 void gameCmdsInstall() {
     serverTextInstallHandlers();
@@ -30,6 +31,7 @@ void gameCmdsInstall() {
     missionServerInstallHandlers();
     chatClientInit();
     playerCmdsInstallHandlers();
+    uiCmdsInstallHandlers();
 }
 
 void gameCmdsResetForTests() {

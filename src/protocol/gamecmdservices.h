@@ -319,13 +319,19 @@ void commSetGameCmdServices(const GameCmdServices& table);
 const GameCmdServices& commGameCmdServices();
 void commResetGameCmdServices();
 
-// Calls a member of the installed table; a null member answers R{} (0, false, null).
-template <class R, class... P, class... A>
-inline R gameCall(R (*GameCmdServices::*member)(P...), A... args) {
-    R (*fn)(P...) = commGameCmdServices().*member;
+// Calls a member of a service table; a null member answers R{} (0, false, null).
+template <class T, class R, class... P, class... A>
+inline R serviceCall(const T& table, R (*T::*member)(P...), A... args) {
+    R (*fn)(P...) = table.*member;
     if constexpr (std::is_void_v<R>) {
         if (fn) fn(args...);
     } else {
         return fn ? fn(args...) : R{};
     }
+}
+
+// A member of the installed table.
+template <class R, class... P, class... A>
+inline R gameCall(R (*GameCmdServices::*member)(P...), A... args) {
+    return serviceCall(commGameCmdServices(), member, args...);
 }

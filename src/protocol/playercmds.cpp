@@ -20,7 +20,6 @@
 #include <cmath>
 #include <numbers>
 #include <string>
-#include <type_traits>
 
 namespace {
 
@@ -35,7 +34,9 @@ namespace {
     X(trayAltToggle) X(traySetSticky) X(trayClear) X(trayMacro) X(showNewTray) X(petCommand) X(petSay)          \
     X(petRename) X(petOptionsOpen) X(infoEntity) X(costumeChangeSlot) X(costumeChangeEmoteAllowed)             \
     X(playerDefeated) X(closeDoorChoice) X(doorChoiceBaseMode) X(enterDoor)                  \
-    X(enterBaseChoice) X(quickPlaceOnMe)
+    X(enterBaseChoice) X(quickPlaceOnMe) X(playerPosition) X(controlPyr) X(mapFileName) X(mapNameShown) \
+    X(screenshotJpeg) X(screenshotTga) X(hideWord) X(hideOptionsOpen) X(chatOptionsOpen) X(systemSpecs) \
+    X(memorySummary) X(petitionOpen)
 
 #define COUNT_MEMBER(member) +1
 static_assert(sizeof(PlayerCmdServices) == (0 PLAYER_CMD_MEMBERS(COUNT_MEMBER)) * sizeof(void*),
@@ -46,12 +47,7 @@ PlayerCmdServices g_services;
 
 template <class R, class... P, class... A>
 R call(R (*PlayerCmdServices::*member)(P...), A... args) {
-    R (*fn)(P...) = g_services.*member;
-    if constexpr (std::is_void_v<R>) {
-        if (fn) fn(args...);
-    } else {
-        return fn ? fn(args...) : R{};
-    }
+    return serviceCall(g_services, member, args...);
 }
 
 CmdSharedArgs& args() { return g_cmdArgs; }

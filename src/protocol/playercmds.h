@@ -6,6 +6,8 @@
 // live with the server connections because many of them end in a client command.
 #pragma once
 
+#include "protocol/gamecmdservices.h"
+
 #include <cstdint>
 
 struct Packet;
@@ -104,11 +106,33 @@ struct PlayerCmdServices {
     void (*enterDoor)(const float* position, const char* destination) = nullptr;  // position null: the volume
     void (*enterBaseChoice)(int supergroup, const char* name) = nullptr;
     void (*quickPlaceOnMe)() = nullptr;
+
+    // ---- The interface's commands: the player and the map as reports and tags name them,
+    // the screen, hide options, chat options and the petition window
+    bool (*playerPosition)(float out[3]) = nullptr;  // false without a player
+    void (*controlPyr)(float out[3]) = nullptr;
+    const char* (*mapFileName)() = nullptr;
+    const char* (*mapNameShown)() = nullptr;  // translated
+    // A JPEG of the screen into "screenshots" carrying the APP13 block; a TGA without tags.
+    void (*screenshotJpeg)(const uint8_t* app13, int size) = nullptr;
+    void (*screenshotTga)() = nullptr;
+    int (*hideWord)() = nullptr;  // the player's
+    void (*hideOptionsOpen)() = nullptr;
+    void (*chatOptionsOpen)(int window) = nullptr;
+    const char* (*systemSpecs)() = nullptr;    // the system description line
+    const char* (*memorySummary)() = nullptr;  // the largest users; may be empty
+    void (*petitionOpen)(bool bug, const char* text) = nullptr;
 };
 
 void commSetPlayerCmdServices(const PlayerCmdServices& table);
 const PlayerCmdServices& commPlayerCmdServices();
 void commResetPlayerCmdServices();
+
+// Calls a member of the installed table (see serviceCall).
+template <class R, class... P, class... A>
+inline R playerCall(R (*PlayerCmdServices::*member)(P...), A... args) {
+    return serviceCall(commPlayerCmdServices(), member, args...);
+}
 
 // Installs the handlers into the game command table.
 void playerCmdsInstallHandlers();

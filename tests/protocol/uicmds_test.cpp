@@ -1,0 +1,151 @@
+// The interface's commands that end in the server connections: the screenshot's tag block byte
+// for byte, hide bits, chat options, bug_internal texts and the global chat requests.
+#include "protocol/uicmds.h"
+
+#include "app/cmdgame.h"
+#include "app/cmdparse.h"
+#include "app/services.h"
+#include "gamecmdtest.h"
+#include "protocol/chatclient.h"
+#include "protocol/playercmds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace gctest;
+using maptest::rec;
+
+namespace {
+
+std::vector<std::string>& lines() {
+    static std::vector<std::string> l;
+    return l;
+}
+
+class UiCmds : public GameCmdTest {
+protected:
+    void SetUp() override {
+        GameCmdTest::SetUp();
+        cmdGameInit();
+        lines().clear();
+        ConnectionServices net = svcConnections();
+        net.mapLinkConnected = [] { return true; };
+        net.sendCmdString = [](const char* line) { lines().emplace_back(line); };
+        svcSetConnections(net);
+        PlayerCmdServices s;
+        s.hideWord = [] { return hide_; };
+        s.chatOptionsOpen = [](int w) { note("chatOptions " + std::to_string(w)); };
+        commSetPlayerCmdServices(s);
+    }
+    void TearDown() override {
+        commResetPlayerCmdServices();
+        cmdGameResetForTests();
+        GameCmdTest::TearDown();
+    }
+    static void run(const char* line) { ASSERT_EQ(cmdGameHandle(line), 1) << line; }
+    static inline int hide_ = 0;
+};
+
+std::vector<uint8_t> bytes(std::initializer_list<int> list) {
+    std::vector<uint8_t> out;
+    for (int b : list) out.push_back(uint8_t(b));
+    return out;
+}
+
+void append(std::vector<uint8_t>* out, const std::string& s) { out->insert(out->end(), s.begin(), s.end()); }
+
+void dataset(std::vector<uint8_t>* out, int number, const std::string& value) {
+    const std::vector<uint8_t> head = bytes({0x1C, 0x02, number, int(value.size() >> 8), int(value.size() & 0xFF)});
+    out->insert(out->end(), head.begin(), head.end());
+    append(out, value);
+}
+
+TEST(ScreenshotTags, TheBlockIsByteExact) {
+    ScreenshotTags tags;
+    tags.position[0] = 1234.6f;
+    tags.position[1] = -5.2f;
+    tags.position[2] = 0;
+    tags.mapFile = "maps/City_Zones/City_01_01/City_01_01.txt";
+    tags.mapNameShown = "Ixatrel Bay";
+    tags.title = "Harbour at dusk";
+    tags.teamNames = {"Veraviri", "Roreduzaro"};
+    tags.playerName = "Veraviri";
+
+    std::vector<uint8_t> iptc = bytes({0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x02});
+    for (const char* k : {"Vantara", "vtr", "vtrtagged", "vtr:x=1235\n", "vtr:y=-5\n", "vtr:z=0\n",
+                          "vtr:zone=City_01_01\n", "Ixatrel Bay"})
+        dataset(&iptc, 25, k);
+    dataset(&iptc, 5, "Harbour at dusk");
+    dataset(&iptc, 120, "Veraviri, Roreduzaro");
+
+    std::vector<uint8_t> expected;
+    append(&expected, std::string("Photoshop 3.0", 14));
+    append(&expected, "8BIM");
+    const std::vector<uint8_t> resource = bytes({0x04, 0x04, 0x00, 0x00, 0, 0, int(iptc.size() >> 8), int(iptc.size() & 0xFF)});
+    expected.insert(expected.end(), resource.begin(), resource.end());
+    expected.insert(expected.end(), iptc.begin(), iptc.end());
+    if (iptc.size() % 2) expected.push_back(0);
+    EXPECT_EQ(screenshotTagBlock(tags), expected);
+    EXPECT_EQ(screenshotTagBlock(tags).size() % 2, 0u);
+
+    // Alone, the caption is the player's name; a map name with a "/" is left out; no title
+    // takes the date.
+    tags.teamNames = {"Veraviri"};
+    tags.mapNameShown = "a/b";
+    tags.title.clear();
+    const std::vector<uint8_t> alone = screenshotTagBlock(tags);
+    const std::string text(alone.begin(), alone.end());
+    EXPECT_EQ(text.find("a/b"), std::string::npos);
+    EXPECT_NE(text.find(std::string("\x1C\x02\x78\x00\x08Veraviri", 13)), std::string::npos);
+}
+
+TEST_F(UiCmds, HideBitsSetAndClear) {
+    hide_ = 0x05;
+    run("hide_invite");
+    run("unhide_invite");
+    run("hide_search");
+    run("unhide_tell");
+    run("hide_all");
+    run("unhide_all");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"hideset 69", "hideset 5", "hideset 5", "hideset 5", "hideset 127",
+                                                 "hideset 0"}));
+}
+
+TEST_F(UiCmds, ChatOptionsOnlyForTheFiveWindows) {
+    run("chatoptions 4");
+    EXPECT_TRUE(called("chatOptions 4"));
+    run("chatoptions 5");
+    EXPECT_EQ(rec().chat.back(), "15:BadWindowRange");
+}
+
+TEST_F(UiCmds, BugInternalNeedsItsThreeTags) {
+    std::string text;
+    EXPECT_TRUE(bugInternalText("<cat=3><summary=Door stuck><desc=It will not open>", &text));
+    EXPECT_EQ(text, "Category: 3\nSummary: Door stuck\nDescription: It will not open\n");
+    for (const char* bad : {"<cat=3><summary=Door stuck>", "<summary=a><desc=b>", "<cat=1><summary=a><desc=b", ""})
+        EXPECT_FALSE(bugInternalText(bad, &text)) << bad;
+    rec().chat.clear();
+    run("bug_internal 1 <cat=3><summary=Door stuck>");
+    EXPECT_TRUE(rec().chat.empty()) << "nothing sent, nothing said";
+}
+
+TEST_F(UiCmds, GlobalChatRequests) {
+    const char* login[] = {"Login", "0", "Veraviri", "Ixatrel"};
+    ASSERT_TRUE(chatReceiveMessage(const_cast<char**>(login), 4));
+    lines().clear();
+    run("chan_leave Harbour Watch");
+    run("chan_invitedeny Harbour Quillan");
+    run("chan_timeout Harbour 30");
+    run("watching");
+    run("change_handle Veravira");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"shardcomm leave \"Harbour Watch\"",
+                                                 "shardcomm denyinvite \"Harbour\" \"Quillan\"",
+                                                 "shardcomm ChanSetTimeout \"Harbour\" \"30\"", "shardcomm watching",
+                                                 "shardcomm name \"Veravira\""}));
+    run("myhandle");
+    EXPECT_EQ(rec().chat.back(), "3:YourChatHandleIs");
+}
+
+}  // namespace
