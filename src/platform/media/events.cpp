@@ -197,9 +197,10 @@ int g_pointerX = 0, g_pointerY = 0;
 // SDL stamps events with its own millisecond count; the game's clock is another. The offset
 // between the two is taken once a pump, from a reading of the game's clock that two equal
 // readings of SDL's count enclose, so that the thread being put off between two readings
-// cannot skew it. The two counts round at different instants, so the offset still moves by a
-// millisecond from one pump to the next: no event is stamped before the one converted ahead of
-// it, and the desktop's order holds (a release never comes before its press).
+// cannot skew it. The two counts round at different instants, so the offset is still a
+// millisecond off now and then: no event is stamped before the one converted ahead of it (a
+// release never comes before its press), nor after the game's clock (an event is never newer
+// than the frame that reads it).
 uint32_t g_timeOffset = 0;
 uint32_t g_lastEventTime = 0;
 bool g_anyEventTime = false;
@@ -219,7 +220,9 @@ uint32_t measureTimeOffset() {
 
 uint32_t gameTime(Uint32 sdlTime) {
     uint32_t time = sdlTime + g_timeOffset;
-    // Compared as a difference: the millisecond counts wrap.
+    // Compared as differences: the millisecond counts wrap.
+    const uint32_t now = clockMilliseconds();
+    if (int32_t(time - now) > 0) time = now;
     if (g_anyEventTime && int32_t(time - g_lastEventTime) < 0) time = g_lastEventTime;
     g_lastEventTime = time;
     g_anyEventTime = true;

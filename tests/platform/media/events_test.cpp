@@ -183,8 +183,8 @@ TEST_F(DesktopEvents, DeviceViewsKeepOnlyWhatTheirBuffersHold) {
 class HeadlessEvents : public mediatest::HeadlessVideo {};
 
 // SDL's count and the game's clock round to milliseconds at different instants: converted over
-// several milliseconds and pumps, the times still keep SDL's order, each within a millisecond
-// of the game's clock at the time it was queued and read.
+// several milliseconds and pumps, the times still keep SDL's order, each on the game's clock
+// between a millisecond before it was queued and the time it was read.
 TEST_F(HeadlessEvents, EventTimesKeepSdlsOrderOnTheGamesClock) {
     constexpr int kRounds = 20;
     constexpr int kEventsARound = 1000;
@@ -205,7 +205,7 @@ TEST_F(HeadlessEvents, EventTimesKeepSdlsOrderOnTheGamesClock) {
         PlatEvent e;
         while (platWindowEventNext(&e)) {
             if (seen > 0 && int32_t(e.time - last) < 0) ++backwards;
-            if (int32_t(e.time - (before - 1)) < 0 || int32_t(after + 1 - e.time) < 0) ++outside;
+            if (int32_t(e.time - (before - 1)) < 0 || int32_t(after - e.time) < 0) ++outside;
             last = e.time;
             ++seen;
         }
