@@ -14,8 +14,6 @@ namespace {
 thread_local char t_valueText[kStaticDefineValueBufferSize];
 thread_local char t_numberText[16];
 
-constexpr int kContextInitialSize = 16;
-
 bool isEndRow(const StaticDefine* row) {
     return !row->key && !row->kind;
 }
@@ -69,13 +67,6 @@ const StaticDefine* revByInt(const StaticDefine* list, int value, const char* te
         contextName);
 }
 
-void addDefine(DefineContext* context, const char* name, const char* text) {
-    if (!context || !name || !name[0] || !text) return;
-    char* copy = strdup(text);
-    // A name already defined keeps its first value.
-    if (!stashAddPointer(context->table, name, copy, false)) std::free(copy);
-}
-
 }  // namespace
 
 const char* StaticDefineLookup(const StaticDefine* list, const char* name) {
@@ -126,10 +117,10 @@ const char* StaticDefineIntRevLookupExtra(const StaticDefine* list, int value) {
     return row ? row->extra : contextName;
 }
 
-DefineContext* defineContextCreate(DefineContext* next) {
+DefineContext* defineContextCreate(DefineContext* next, int initialSize) {
     auto* context = static_cast<DefineContext*>(std::calloc(1, sizeof(DefineContext)));
-    context->table = stashTableCreateWithStringKeys(kContextInitialSize, kStashCreateCopyKeys,
-                                                    __FILE__, __LINE__);
+    context->table =
+        stashTableCreateWithStringKeys(initialSize, kStashCreateCopyKeys, __FILE__, __LINE__);
     context->next = next;
     return context;
 }
@@ -164,16 +155,24 @@ const char* defineContextRevLookup(const DefineContext* chain, const char* text)
     return nullptr;
 }
 
+bool defineContextAdd(DefineContext* context, const char* name, const char* text) {
+    if (!context || !name || !name[0] || !text) return false;
+    char* copy = strdup(text);
+    if (stashAddPointer(context->table, name, copy, false)) return true;
+    std::free(copy);  // the first value stays
+    return false;
+}
+
 void DefineAddIntList(const StaticDefine* list, DefineContext* context) {
     if (!list) return;
     for (const StaticDefine* row = list; row->key && row->key[0]; ++row)
-        addDefine(context, row->key, DecimalText(row->value).text);
+        defineContextAdd(context, row->key, DecimalText(row->value).text);
 }
 
 void DefineAddStrList(const StaticDefine* list, DefineContext* context) {
     if (!list) return;
     for (const StaticDefine* row = list; row->key && row->key[0]; ++row)
-        addDefine(context, row->key, row->text);
+        defineContextAdd(context, row->key, row->text);
 }
 
 void defineContextChecksum(const DefineContext* chain) {

@@ -73,8 +73,11 @@ const char* StaticDefineIntRevLookupExtra(const StaticDefine* list, int value);
 
 // ---- Dynamic define contexts ----
 
-// A new link with an empty table; next may be null.
-DefineContext* defineContextCreate(DefineContext* next);
+inline constexpr int kDefineContextDefaultSize = 16;
+
+// A new link with an empty table of initialSize slots (rounded up as hash tables round); next
+// may be null.
+DefineContext* defineContextCreate(DefineContext* next, int initialSize = kDefineContextDefaultSize);
 // Frees the link's value texts, its table and the link (not the rest of the chain).
 void defineContextDestroy(DefineContext* context);
 // Each link in turn, by hash lookup.
@@ -82,6 +85,9 @@ const char* defineContextLookup(const DefineContext* chain, const char* name);
 // Each link in turn, every entry in storage order: the first name whose value text equals the
 // text without regard to case.
 const char* defineContextRevLookup(const DefineContext* chain, const char* text);
+// Adds one name with a copy of its value text. A name already present keeps its first value;
+// false then, and for a missing context, an empty name or a missing text.
+bool defineContextAdd(DefineContext* context, const char* name, const char* text);
 // Adds every row of an integer define list (name rows only, ended by a row without a name) as
 // decimal text. A name already present keeps its first value.
 void DefineAddIntList(const StaticDefine* list, DefineContext* context);

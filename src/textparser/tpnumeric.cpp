@@ -36,14 +36,6 @@ uint32_t minBits(const ParseTableRow& r) {
     return bits ? bits : 1;
 }
 
-// A value from a packet older than the one that last set the field is read and dropped.
-bool olderThanSlot(const Packet* pkt, const ParseRecvSlot* slot) {
-    return slot && pkt->id < *slot;
-}
-void takePacketId(const Packet* pkt, ParseRecvSlot* slot) {
-    if (slot) *slot = pkt->id;
-}
-
 uint32_t align(uint32_t offset, uint32_t alignment) {
     return (offset + alignment - 1) / alignment * alignment;
 }
@@ -121,11 +113,11 @@ void recvInt(const IntAccess& a, Packet* pkt, const ParseTableRow* table, int ro
              int elem, bool absolute, ParseRecvSlot* slot) {
     uint32_t v =
         absolute ? pktGetBitsPack(pkt, int(minBits(table[row]))) : uint32_t(pktGetSignedDelta(pkt));
-    if (!rec || olderThanSlot(pkt, slot)) return;
+    if (!rec || parserRecvDropped(pkt, slot)) return;
     // A difference is added to the value in the field, keeping the element's width.
     int32_t value = absolute ? int32_t(v) : int32_t(uint32_t(a.get(row, table, rec, elem)) + v);
     a.set(row, table, rec, elem, value);
-    if (absolute) takePacketId(pkt, slot);
+    if (absolute) parserRecvTakeId(pkt, slot);
 }
 
 // Exactly one number by %d, inside [low, high]; nothing is stored otherwise.
@@ -470,12 +462,12 @@ void int64RecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, 
     } else {
         uint32_t low = uint32_t(pktGetSignedDelta(pkt));
         int64_t high = pktGetSignedDelta(pkt);
-        if (!rec || olderThanSlot(pkt, slot)) return;
+        if (!rec || parserRecvDropped(pkt, slot)) return;
         value = uint64_t(tokenStoreGetInt64(row, table, rec, elem)) + low + (uint64_t(high) << 32);
     }
-    if (!rec || olderThanSlot(pkt, slot)) return;
+    if (!rec || parserRecvDropped(pkt, slot)) return;
     tokenStoreSetInt64(row, table, rec, elem, int64_t(value));
-    if (absolute) takePacketId(pkt, slot);
+    if (absolute) parserRecvTakeId(pkt, slot);
 }
 bool int64ToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer,
                    int size) {
@@ -552,20 +544,20 @@ void f32RecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, in
     float value;
     if (!r) {
         value = pktGetF32(pkt);
-        if (!rec || olderThanSlot(pkt, slot)) return;
+        if (!rec || parserRecvDropped(pkt, slot)) return;
     } else if (absolute) {
         int32_t q = int32_t(pktGetBitsPack(pkt, floatAccuracyBits(r)));
-        if (!rec || olderThanSlot(pkt, slot)) return;
+        if (!rec || parserRecvDropped(pkt, slot)) return;
         value = floatAccuracyToFloat(r, q);
     } else {
         int32_t delta = pktGetSignedDelta(pkt);
         if (pktIsTyped(pkt)) pktGetBitsPack(pkt, 1);
-        if (!rec || olderThanSlot(pkt, slot)) return;
+        if (!rec || parserRecvDropped(pkt, slot)) return;
         int32_t current = floatAccuracyFromFloat(r, tokenStoreGetFloat(row, table, rec, elem));
         value = floatAccuracyToFloat(r, int32_t(uint32_t(current) + uint32_t(delta)));
     }
     tokenStoreSetFloat(row, table, rec, elem, value);
-    if (absolute) takePacketId(pkt, slot);
+    if (absolute) parserRecvTakeId(pkt, slot);
 }
 bool f32ToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer, int size) {
     return printed(std::snprintf(buffer, size_t(size), "%f",
@@ -665,9 +657,9 @@ void matPyrRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec,
     Vec3 pyr;
     for (float& angle : pyr)
         angle = pktGetF32(pkt);
-    if (!rec || olderThanSlot(pkt, slot)) return;
+    if (!rec || parserRecvDropped(pkt, slot)) return;
     storeAngles(table, row, rec, pyr);
-    takePacketId(pkt, slot);
+    parserRecvTakeId(pkt, slot);
 }
 
 }  // namespace tp

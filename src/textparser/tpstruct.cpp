@@ -8,10 +8,12 @@
 #include "core/earray.h"
 #include "core/simplebuf.h"
 #include "net/endian.h"
+#include "net/packet.h"
 #include "system/error.h"
 #include "textparser/parserbin.h"
 #include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
+#include "textparser/structnet.h"
 #include "textparser/structops.h"
 #include "textparser/tokenizer.h"
 #include "textparser/tokenstore.h"
@@ -82,7 +84,8 @@ void structSetDefault(const ParseTableRow* table, int row, void* rec, int elem) 
 void structDestroy(const ParseTableRow* table, int row, void* rec, int elem) {
     void* nested = elementOf(table, row, rec, elem);
     if (!nested) return;
-    StructClearFields(subtableOf(table, row), nested);
+    // Through a table received from a peer (a record a packet removes), the local one's rows.
+    StructClearFields(ParserRecvTableLocal(subtableOf(table, row)), nested);
     if (onHeap(table, row)) tokenStoreFreeElement(row, table, rec, elem);
 }
 
@@ -208,6 +211,53 @@ void structCopy(const ParseTableRow* table, int row, void* dest, const void* src
 void structByteSwap(const ParseTableRow* table, int row, void* rec, int elem) {
     if (void* nested = elementOf(table, row, rec, elem))
         StructEndianSwap(subtableOf(table, row), nested);
+}
+
+void structSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                    const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                    uint32_t include, uint32_t exclude) {
+    const void* now = newRec ? elementOf(table, row, newRec, elem) : nullptr;
+    pktSendBits(pkt, 1, now != nullptr);
+    if (!now) return;
+    const void* before = oldRec ? elementOf(table, row, oldRec, elem) : nullptr;
+    // A record the old copy lacks has nothing to differ from: it travels whole.
+    bool whole = absolute || !before;
+    pktSendBits(pkt, 1, whole);
+    ParserSendStructDiff(pkt, subtableOf(table, row), whole ? nullptr : before, now, sendAll,
+                         whole ? false : allowDelta, include, exclude);
+}
+
+void structRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem, bool,
+                    ParseRecvSlot* slot) {
+    uint32_t present = pktGetBits(pkt, 1);
+    // A damaged packet changes nothing: an unread presence bit must not destroy the record.
+    if (bsGetErrorFlags(&pkt->stream) != kBsErrorNone) return;
+    const ParseTableRow* sub = subtableOf(table, row);
+    ParseRecvSlot** nestedIds = slot ? ParserNestedRecvIds(slot) : nullptr;
+    if (!present) {
+        ParserFreeRecvIds(sub, nestedIds);
+        if (!rec) return;
+        structDestroy(table, row, rec, elem);
+        // An absent record inside an array keeps its place, so that the later ones keep theirs.
+        if (tokenStoreKind(row, table) == STORE_PTR_EARRAY &&
+            elem >= tokenStoreCount(row, table, rec))
+            tokenStoreSetPointer(row, table, rec, elem, nullptr);
+        return;
+    }
+    void* nested = nullptr;
+    if (rec) {
+        nested = elementOf(table, row, rec, elem);
+        // Zeroed, appended past the end of an array; without memory the values are dropped.
+        if (!nested)
+            nested = tokenStoreNewStruct(row, table, rec, elem, sizeOf(table, row), nullptr,
+                                         nullptr);
+    }
+    bool whole = pktGetBits(pkt, 1) == 1;
+    ParserRecvStructFields(sub, pkt, nested, nestedIds, !whole);
+}
+
+void structFreeRecvIds(const ParseTableRow* table, int row, ParseRecvSlot* slot) {
+    if (slot && *slot) ParserFreeRecvIds(subtableOf(table, row), ParserNestedRecvIds(slot));
 }
 
 }  // namespace tp

@@ -31,13 +31,6 @@ constexpr size_t kBinStringMax = 12000;
 // Dropped raw values up to this size are read into the stack.
 constexpr size_t kScratchOnStack = 1024;
 
-bool olderThanSlot(const Packet* pkt, const ParseRecvSlot* slot) {
-    return slot && pkt->id < *slot;
-}
-void takePacketId(const Packet* pkt, ParseRecvSlot* slot) {
-    if (slot) *slot = pkt->id;
-}
-
 uint32_t align(uint32_t offset, uint32_t alignment) {
     return (offset + alignment - 1) / alignment * alignment;
 }
@@ -185,9 +178,9 @@ void stringSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void
 void stringRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem, bool,
                     ParseRecvSlot* slot) {
     const char* text = parserRecvString(pkt);
-    if (!rec || olderThanSlot(pkt, slot)) return;
+    if (!rec || parserRecvDropped(pkt, slot)) return;
     tokenStoreSetString(row, table, rec, elem, text, nullptr, nullptr);
-    takePacketId(pkt, slot);
+    parserRecvTakeId(pkt, slot);
 }
 
 bool stringToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer,
@@ -304,10 +297,15 @@ void rawSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void*, 
 void rawRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int, bool,
                  ParseRecvSlot* slot) {
     size_t size = size_t(table[row].param);
+    // A size from a peer's table description may be damaged: never more than the packet holds.
+    if (uint64_t(size) * 8 > pktBitsLeft(pkt)) {
+        pktMarkDamaged(pkt);
+        return;
+    }
     int bits = int(size * 8);
-    if (rec && !olderThanSlot(pkt, slot)) {
+    if (rec && !parserRecvDropped(pkt, slot)) {
         pktGetBitsArray(pkt, bits, tokenStoreField(row, table, rec));
-        takePacketId(pkt, slot);
+        parserRecvTakeId(pkt, slot);
         return;
     }
     unsigned char stack[kScratchOnStack];
@@ -384,7 +382,7 @@ void pointerRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec
     // A size the packet cannot hold comes from a damaged packet: nothing is allocated for it
     // and the field is left alone.
     if (uint64_t(size) * 8 > pktBitsLeft(pkt)) return;
-    bool keep = rec && !olderThanSlot(pkt, slot);
+    bool keep = rec && !parserRecvDropped(pkt, slot);
     if (!keep) {
         void* scratch = size ? std::malloc(size) : nullptr;
         if (size) pktGetBitsArray(pkt, int(size * 8), scratch);
@@ -393,7 +391,7 @@ void pointerRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec
     }
     resizeBlock(table, row, rec, size);
     if (size) pktGetBitsArray(pkt, int(size * 8), *blockOf(table, row, rec));
-    takePacketId(pkt, slot);
+    parserRecvTakeId(pkt, slot);
 }
 
 int pointerCompare(const ParseTableRow* table, int row, const void* a, const void* b, int) {

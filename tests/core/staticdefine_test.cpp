@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/stashtable.h"
 #include "net/crypt.h"
 
 namespace {
@@ -98,6 +99,22 @@ TEST_F(ContextTest, AddingKeepsTheFirstValueAndChainsSearchInOrder) {
     EXPECT_STREQ(defineContextRevLookup(outer, "VERAVIRI"), "Shade");
     EXPECT_EQ(defineContextRevLookup(outer, "nothing"), nullptr);
     defineContextDestroy(outer);
+}
+
+TEST(DefineContext, SingleAddsKeepTheFirstValueInATableOfTheAskedSize) {
+    DefineContext* context = defineContextCreate(nullptr, 100);
+    EXPECT_EQ(stashGetMaxSize(context->table), 128u);
+    EXPECT_TRUE(defineContextAdd(context, "kRuzirare", "92"));
+    EXPECT_FALSE(defineContextAdd(context, "KRUZIRARE", "5"));
+    EXPECT_STREQ(defineContextLookup(context, "kruzirare"), "92");
+    EXPECT_FALSE(defineContextAdd(context, "", "1"));
+    EXPECT_FALSE(defineContextAdd(context, "kNone", nullptr));
+    EXPECT_FALSE(defineContextAdd(nullptr, "kNone", "1"));
+    EXPECT_EQ(stashGetValidElementCount(context->table), 1u);
+    defineContextDestroy(context);
+    DefineContext* plain = defineContextCreate(nullptr);
+    EXPECT_EQ(stashGetMaxSize(plain->table), 16u);
+    defineContextDestroy(plain);
 }
 
 TEST_F(ContextTest, ChecksumFeedsNamesThenValues) {

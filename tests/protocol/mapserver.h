@@ -1,0 +1,440 @@
+// A stand-in map server on 127.0.0.1 for the map-link tests, with a clock the tests move by
+// hand. It accepts the client's link the way a map server's link list does, answers the
+// connect, shortcut, scene and entity requests with scripted replies, sends any message a
+// test writes, and decodes every message the client sends with readers of its own, down to
+// each bit of CLIENT_INPUT. Everything runs on the test's thread: the server is pumped from the
+// link's wait hook while the client blocks, and by the test otherwise.
+#pragma once
+
+#include "net/netlink.h"
+#include "net/packet.h"
+#include "net/sock.h"
+#include "protocol/clientcomm.h"
+#include "protocol/mapcmds.h"
+#include "support/netfixtures.h"
+#include "system/timing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace maptest {
+
+// ---- A clock moved by hand; each reading may also step it on, so that waits on the clock
+// inside the link layer (a disconnect's answer) end without real time passing.
+
+class TestClock {
+public:
+    TestClock() {
+        nanos() = 1000000000LL * 1000;
+        step() = 0;
+        static const TimerClock clock = {&TestClock::counter, 1000000000, nullptr, &TestClock::fileTime,
+                                         &TestClock::fileTime};
+        timerSetClock(&clock);
+    }
+    ~TestClock() { timerSetClock(nullptr); }
+    TestClock(const TestClock&) = delete;
+    TestClock& operator=(const TestClock&) = delete;
+
+    static void advanceMs(int64_t ms) { nanos() += ms * 1000000; }
+    static void advanceSeconds(double s) { nanos() += int64_t(s * 1e9); }
+    // Every reading moves the clock on this much (0: it stands still between advances).
+    static void stepPerReadingMs(int64_t ms) { step() = ms * 1000000; }
+
+private:
+    static int64_t& nanos() {
+        static int64_t n = 0;
+        return n;
+    }
+    static int64_t& step() {
+        static int64_t s = 0;
+        return s;
+    }
+    static int64_t counter() { return nanos() += step(); }
+    // 2020-01-01 plus the counter's seconds, as file time.
+    static int64_t fileTime() { return 132223104000000000LL + nanos() / 100; }
+};
+
+// ---- Readers of what the client sends
+
+inline uint64_t readVarU64(Packet* p) {
+    const int bytes = int(pktGetBits(p, 3)) + 1;
+    if (bytes >= 5) {
+        const uint64_t low = pktGetBits(p, 32);
+        const uint64_t high = pktGetBits(p, 8 * (bytes - 4));
+        return low | (high << 32);
+    }
+    return pktGetBits(p, 8 * bytes);
+}
+
+struct Change {
+    int kind = -1;
+    bool shortDelta = false;
+    int delta = 0;
+    int32_t value = 0;        // keys: pressed; angles; step A; ack id; collision level
+    int32_t second = 0;       // step B
+    int optional = 255;
+    int controlsIgnored = 0;
+};
+
+struct Controls {
+    bool present = false;   // false: the block is the single 0 bit
+    bool hasList = false;
+    int width = 0;
+    uint16_t firstId = 0;
+    std::vector<Change> changes;
+    uint8_t keys = 0;
+    bool angles = false;
+    int pitch = 0, yaw = 0;
+};
+
+inline Controls readControls(Packet* p) {
+    Controls c;
+    c.present = pktGetBits(p, 1) != 0;
+    if (!c.present) return c;
+    c.hasList = pktGetBits(p, 1) != 0;
+    if (c.hasList) {
+        c.width = int(pktGetBits(p, 5)) + 1;
+        c.firstId = uint16_t(pktGetBits(p, 16));
+        bool stepSeen = false;
+        int32_t stepA = 0, stepB = 0;
+        do {
+            Change ch;
+            ch.kind = pktGetBits(p, 1) ? 8 : int(pktGetBits(p, 4));
+            ch.shortDelta = pktGetBits(p, 1) != 0;
+            ch.delta = ch.shortDelta ? 32 + int(pktGetBits(p, 2)) : int(pktGetBits(p, c.width));
+            switch (ch.kind) {
+                case 0: case 1: case 2: case 3: case 4: case 5: ch.value = int32_t(pktGetBits(p, 1)); break;
+                case 6: case 7: ch.value = int32_t(pktGetBits(p, 11)); break;
+                case 8:
+                    ch.controlsIgnored = int(pktGetBits(p, 1));
+                    if (stepSeen) {
+                        ch.value = int32_t(uint32_t(stepA) + pktGetBitsPack(p, 8));
+                        ch.second = int32_t(uint32_t(stepB) + pktGetBitsPack(p, 8));
+                    } else {
+                        ch.value = int32_t(pktGetBits(p, 32));
+                        ch.second = int32_t(uint32_t(ch.value) - pktGetBitsPack(p, 10));
+                        stepSeen = true;
+                    }
+                    stepA = ch.value;
+                    stepB = ch.second;
+                    ch.optional = pktGetBits(p, 1) ? int(pktGetBits(p, 8)) : 255;
+                    break;
+                case 9: ch.value = int32_t(pktGetBits(p, 8)); break;
+                case 10: ch.value = int32_t(pktGetBits(p, 2)); break;
+                default: ADD_FAILURE() << "change kind " << ch.kind; return c;
+            }
+            c.changes.push_back(ch);
+        } while (pktGetBits(p, 1) && !p->stream.errorFlags);
+    }
+    for (int i = 0; i < 6; ++i) c.keys |= uint8_t(pktGetBits(p, 1) << i);
+    c.angles = pktGetBits(p, 1) != 0;
+    if (c.angles) {
+        c.pitch = int(pktGetBits(p, 11));
+        c.yaw = int(pktGetBits(p, 11));
+    }
+    return c;
+}
+
+struct Sample {
+    uint32_t wall = 0, ms = 0;
+    float frame = 0, raw = 0;
+    uint64_t counter = 0, frequency = 0;
+};
+
+inline std::vector<Sample> readSamples(Packet* p) {
+    std::vector<Sample> out;
+    while (pktGetBits(p, 1) && !p->stream.errorFlags) {
+        Sample s;
+        const bool first = out.empty();
+        const Sample prev = first ? Sample{} : out.back();
+        if (first) {
+            s.wall = pktGetBits(p, 32);
+            s.ms = pktGetBits(p, 32);
+        } else {
+            s.wall = prev.wall + pktGetBitsPack(p, 1);
+            s.ms = prev.ms + pktGetBitsPack(p, 1);
+        }
+        s.frame = pktGetF32(p);
+        s.raw = pktGetBits(p, 1) ? pktGetF32(p) : s.frame;
+        if (first) {
+            s.counter = readVarU64(p);
+            s.frequency = readVarU64(p);
+        } else {
+            s.counter = prev.counter + readVarU64(p);
+            s.frequency = pktGetBits(p, 1) ? prev.frequency + readVarU64(p) : prev.frequency;
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+// A client command of the client input packet, with the fields this server knows.
+struct ClientCommand {
+    int id = -1;
+    std::string text;
+    std::vector<uint32_t> values;
+};
+
+// The value types of a control-debug row by the index the shortcuts gave it: 'i' packed, 'f'
+// a float.
+using IndexTypes = std::map<uint32_t, std::string>;
+
+struct InputMessage {
+    uint32_t packetId = 0;
+    Controls controls;
+    bool hasTarget = false;
+    uint32_t target = 0;
+    std::vector<Sample> samples;
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> values;  // index, then the raw words
+    uint32_t inputBits = 0;
+    std::vector<ClientCommand> commands;
+    bool exact = false;  // every bit read, none left over
+};
+
+inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bits) {
+    std::vector<ClientCommand> out;
+    while (bsGetCursorBitPosition(&inner->stream) < bits && !inner->stream.errorFlags) {
+        ClientCommand c;
+        c.id = int(pktGetBitsPack(inner, 1));
+        switch (c.id) {
+            case CLIENTINP_SVRCMD: c.text = pktGetString(inner); break;
+            case CLIENTINP_LINK_PACKET_ID:
+            case CLIENTINP_ACK_FULL_UPDATE: c.values.push_back(pktGetBitsPack(inner, 1)); break;
+            case CLIENTINP_KEYBIND:
+                c.text = pktGetString(inner);
+                c.values.push_back(pktGetBits(inner, 32));
+                c.values.push_back(pktGetBits(inner, 32));
+                c.values.push_back(pktGetBits(inner, 1));
+                if (c.values.back()) c.text += std::string("|") + pktGetString(inner);
+                break;
+            case CLIENTINP_KEYBIND_RESET: break;
+            case CLIENTINP_THIRD: c.values.push_back(pktGetBits(inner, 1)); break;
+            case CLIENTINP_POP_HELP_N:
+                c.values.push_back(pktGetBitsPack(inner, 30));
+                c.values.push_back(pktGetBitsPack(inner, 2));
+                break;
+            case CLIENTINP_POP_HELP_LATEST:
+                for (int i = 0; i < 5; ++i) c.values.push_back(pktGetBitsPack(inner, 32));
+                break;
+            default: ADD_FAILURE() << "client command " << c.id << " unknown to the test server"; return out;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// The message after its id.
+inline InputMessage readInput(Packet* p, const IndexTypes& types) {
+    InputMessage m;
+    m.packetId = p->id;
+    m.controls = readControls(p);
+    m.hasTarget = pktGetBits(p, 1) != 0;
+    m.target = pktGetBitsPack(p, 14);
+    m.samples = readSamples(p);
+    for (uint32_t index = pktGetBitsPack(p, 1); index && !p->stream.errorFlags; index = pktGetBitsPack(p, 1)) {
+        auto it = types.find(index);
+        if (it == types.end()) {
+            ADD_FAILURE() << "value of unknown index " << index;
+            return m;
+        }
+        std::vector<uint32_t> words;
+        for (char t : it->second) words.push_back(t == 'f' ? pktGetBits(p, 32) : pktGetBitsPack(p, 1));
+        m.values.emplace_back(index, words);
+    }
+    m.inputBits = pktGetBitsPack(p, 1);
+    const uint32_t aligned = (bsGetCursorBitPosition(&p->stream) + 7) & ~7u;
+    std::vector<uint8_t> bytes((m.inputBits + 7) / 8 + 1);
+    pktGetBitsArray(p, int(m.inputBits), bytes.data());
+    m.exact = !p->stream.errorFlags && p->stream.bitLength == aligned + m.inputBits;
+    Packet* inner = pktCreate(__FILE__, __LINE__);
+    while (inner->stream.capacity < bytes.size()) pktGrowBuffer(&inner->stream);
+    std::memcpy(inner->stream.data, bytes.data(), bytes.size());
+    inner->stream.bitLength = m.inputBits;
+    inner->stream.size = uint32_t(bytes.size());
+    inner->flags = 0;
+    bsChangeMode(&inner->stream, kBsModeRead);
+    m.commands = readClientCommands(inner, m.inputBits);
+    m.exact = m.exact && !inner->stream.errorFlags;
+    pktFree(inner);
+    return m;
+}
+
+// ---- The server
+
+struct Received {
+    int command;
+    uint32_t packetId;
+    std::vector<uint32_t> values;
+    std::string text;
+    std::vector<uint8_t> bytes;
+};
+
+class MapServer {
+public:
+    MapServer() {
+        packetStartup(0);
+        server = netLinkAlloc();
+        listener_ = vtrtest::bindLoopback(false, &address_);
+        current() = this;
+        commSetWaitHook(&MapServer::pumpCurrent);
+    }
+    ~MapServer() {
+        commSetWaitHook(nullptr);
+        current() = nullptr;
+        if (server->type == kNetLinkTypeUdp) server->socket = 0;  // the listener's, closed below
+        netLinkFree(server);
+        osSocketClose(listener_);
+    }
+    MapServer(const MapServer&) = delete;
+    MapServer& operator=(const MapServer&) = delete;
+
+    int port() const { return netPortOf(&address_); }
+
+    // Everything the client has sent so far is handled; answers how many messages came.
+    int pump() {
+        acceptIfNeeded();
+        if (server->type == kNetLinkTypeNone) return 0;
+        const size_t before = received.size();
+        // Loopback datagrams are waiting as soon as the client's send returned.
+        for (int round = 0; round < 2 && server->type != kNetLinkTypeNone; ++round)
+            lnkReceiveAndDispatch(server, 0, 0, &MapServer::handle);
+        // Acknowledged at once, so that nothing of the client's waits for an answer.
+        if (server->type != kNetLinkTypeNone) netLinkSendAckPacket(server);
+        return int(received.size() - before);
+    }
+
+    // Sends a message: the writer adds the fields after the id.
+    void send(int command, const std::function<void(Packet*)>& write = {}) {
+        Packet* p = pktCreateEx(server, command);
+        if (write) write(p);
+        pktSend(&p, server);
+        lnkFlush(server);
+    }
+
+    // The messages of one kind, in order.
+    std::vector<Received> of(int command) const {
+        std::vector<Received> out;
+        for (const Received& r : received)
+            if (r.command == command) out.push_back(r);
+        return out;
+    }
+
+    // Replies.
+    bool answerConnect = true;
+    bool connectOk = true;
+    std::string refusal = "Veraviri may not enter this zone";
+    float timeOffset = 12.5f;
+    bool answerShortcuts = true;
+    std::vector<std::pair<uint32_t, std::string>> shortcuts;
+    std::vector<std::string> serverNames = {"roreduzaro_wave"};
+    bool answerScene = true;
+    bool answerEntities = true;
+    uint32_t fullUpdateId = 4242;
+    // Runs after a reply is sent (a test can add a message behind it).
+    std::function<void(int command)> afterReply;
+
+    IndexTypes types;
+    std::vector<Received> received;
+    std::vector<InputMessage> inputs;
+    NetLink* server = nullptr;
+
+private:
+    static MapServer*& current() {
+        static MapServer* s = nullptr;
+        return s;
+    }
+    static void pumpCurrent() {
+        if (current()) current()->pump();
+    }
+
+    void acceptIfNeeded() {
+        if (server->type != kNetLinkTypeNone) return;
+        NetLink* client = commMapLink();
+        SocketAddress local{};
+        if (client->socket <= 0 || !osSocketLocalAddress(client->socket, &local)) return;
+        sockSetNonBlocking(listener_);
+        server->socket = listener_;
+        sockAddrInit(&server->address, kIpLoopback, netPortOf(&local));
+        server->type = kNetLinkTypeUdp;
+        server->flags |= kLinkFlagRetransmit;
+        server->ioMode = kNetLinkIoSynchronous;
+        netLinkInitQueues(server);
+        server->flags &= ~kLinkFlagDisconnected;
+    }
+
+    void reply(int command, const std::function<void(Packet*)>& write) {
+        send(command, write);
+        if (afterReply) afterReply(command);
+    }
+
+    static int handle(Packet* p, int command, NetLink*) {
+        MapServer& s = *current();
+        Received r{command, p->id, {}, {}, {}};
+        switch (command) {
+            case CLIENT_CONNECT:
+                r.values.push_back(pktGetBitsPack(p, 1));  // cookie
+                r.values.push_back(pktGetBits(p, 1));      // development data
+                r.values.push_back(pktGetBits(p, 1));      // new character
+                if (s.answerConnect)
+                    s.reply(SERVER_CONNECT_MSG, [&](Packet* out) {
+                        pktSendBitsPack(out, 1, s.connectOk ? 1 : 0);
+                        if (s.connectOk) pktSendF32(out, s.timeOffset);
+                        else pktSendString(out, s.refusal.c_str());
+                    });
+                break;
+            case CLIENT_REQ_SHORTCUTS:
+                if (s.answerShortcuts)
+                    s.reply(SERVER_CMDSHORTCUTS, [&](Packet* out) {
+                        for (const auto& e : s.shortcuts) {
+                            pktSendBitsPack(out, 1, e.first);
+                            pktSendString(out, e.second.c_str());
+                        }
+                        pktSendBitsPack(out, 1, 0x80000000u);
+                        pktSendBitsPack(out, 1, uint32_t(s.serverNames.size()));
+                        for (const std::string& n : s.serverNames) pktSendString(out, n.c_str());
+                    });
+                break;
+            case CLIENT_REQ_SCENE:
+                r.values.push_back(pktGetBits(p, 1));
+                if (s.answerScene) s.reply(SERVER_GROUPS, {});
+                break;
+            case CLIENT_REQ_ALLENTS:
+                if (s.answerEntities)
+                    s.reply(SERVER_ALLENTS, [&](Packet* out) {
+                        pktSendBitsPack(out, 1, s.fullUpdateId);
+                        pktSendBitsPack(out, 1, 0);  // the entity block of the test's reader, then no commands
+                    });
+                break;
+            case CLIENT_READY: {
+                r.values.push_back(pktGetBitsPack(p, 1));  // cookie
+                r.values.push_back(pktGetBitsPack(p, 1));  // console flag
+                r.bytes.resize(16);
+                pktGetBitsArray(p, 128, r.bytes.data());
+                r.values.push_back(pktGetBitsAuto(p));  // entry value
+                break;
+            }
+            case CLIENT_QUIT:
+                r.values.push_back(pktGetBitsPack(p, 1));
+                r.values.push_back(pktGetBitsPack(p, 2));
+                break;
+            case CLIENT_NOTICE: r.values.push_back(pktGetBitsAuto(p)); break;
+            case CLIENT_ERROR_REPORT: r.text = pktGetString(p); break;
+            case CLIENT_INPUT: s.inputs.push_back(readInput(p, s.types)); break;
+            default: break;
+        }
+        if (p->stream.errorFlags) ADD_FAILURE() << "message " << command << " cut short";
+        s.received.push_back(r);
+        return 1;
+    }
+
+    SocketHandle listener_;
+    SocketAddress address_{};
+};
+
+}  // namespace maptest
