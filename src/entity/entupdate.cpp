@@ -227,8 +227,8 @@ void receiveStatusEffects(Packet* packet, Entity* e) {
     entComponentTouch(e, kEntPktStatusEffects, packet);
 }
 
+// After the presence bit.
 void receiveBuffs(Packet* packet, Entity* e) {
-    if (!pktGetBits(packet, 1)) return;
     const EntHudServices& hud = entSvcHud();
     const bool older = entComponentOlder(e, kEntPktBuffs, packet);
     const bool clearAll = pktGetBits(packet, 1) == 1;
