@@ -316,6 +316,7 @@ Entity* checkEntCreate(Packet* packet, int64_t serverId) {
             chosen = created;
             madeHere = true;
             entFromServerId[id] = created;
+            created->serverId = id;
             created->typeSeed = b.typeSeed;
             created->lastPkt[kEntPktCreation] = pktId;
             entTypes[created->slot].kind = b.kind;
