@@ -1,7 +1,7 @@
 // Fuzzes the process entry with arbitrary "cmdline.txt" contents and command-line words: the
 // argument list, every option pass with its blanking, and the command-line commands.
 #include "app/entry.h"
-#include "app/services.h"
+#include "app/keybind.h"
 #include "app/startup.h"
 #include "app/verify.h"
 #include "fuzzutil.h"
@@ -36,7 +36,10 @@ void setUp() {
         return p.string();
     }();
     settingsSetFolders(folder.c_str(), folder.c_str());
-    svcSetShell({.runCommand = checkCommand});
+    // The commands go down the key-profile stack, where this profile alone takes them.
+    static KeyBindProfile profile;
+    profile.handler = &checkCommand;
+    keybind_pushProfile(&profile);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include "app/clienterror.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
+#include "app/console.h"
+#include "app/displaymode.h"
 #include "app/keybind.h"
 #include "app/lights.h"
+#include "app/mainloop.h"
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/steam.h"
@@ -39,6 +42,7 @@ enum : int {
     kIdBindSaveFile = 54,
     kIdBindSaveFileSilent = 55,
     kIdFontCacheClear = 99,
+    kIdQuit = 100,
     kIdProfilerRecord = 154,
     kIdProfilerStop = 155,
     kIdProfilerPlay = 156,
@@ -58,8 +62,9 @@ constexpr int kTableGame = 0;
 constexpr int kTableControl = 1;
 constexpr int kTableControlDebug = 2;
 
+constexpr int kQuitToDesktop = 0;
+
 CmdList g_gameList;
-bool g_commandLinePassOver = false;
 int* g_firstPerson;
 CmdGameIdHandler g_handlers[kGameCmdMaxId + 1];
 char g_sceneFile[kCmdSettingTextSize];
@@ -110,8 +115,8 @@ void setFloat(const char* name, float value) {
 
 void storeDefaults() {
     GameCmdVars& v = g_gameVars;
-    v.screenSize[0] = 800;
-    v.screenSize[1] = 600;
+    g_screen.width = 800;
+    g_screen.height = 600;
     v.fov = v.fov3rd = 55;
     v.nearz = 0.73f;
     v.farz = 20000;
@@ -141,7 +146,7 @@ void storeDefaults() {
         setInt(name, 0);
     v.reflectionDebugName[0] = '\0';
     v.shaderCache = g_safeMode ? 0 : 1;
-    v.stopinactivedisplay = debugRegistryStopInactiveDisplay() != 0 ? 1 : 0;
+    g_stopInactiveDisplay = debugRegistryStopInactiveDisplay() != 0 ? 1 : 0;
     v.useNewColorPicker = g_texWordEditorName[0] == '\0' ? 1 : 0;
 
     static const struct {
@@ -232,6 +237,10 @@ void runOwnCommand(Cmd* row, CmdContext* c) {
         case kIdBindSaveFileSilent: saveBindFile(textArg(row, 0), true); break;
         case kIdKeyBindReset: keybind_reset(); break;
         case kIdFontCacheClear: svcFonts().clearSizeCache(); break;
+        case kIdQuit:
+            svcEntities().setQuitTarget(kQuitToDesktop);
+            mainQuitRequest(false);
+            break;
         case kIdFontTestMode: svcFonts().setTestMode(intArg(row, 0)); break;
         case kIdRichTextDebugBoxes: svcFonts().setDebugBoxes(intArg(row, 0)); break;
         case kIdProfilerRecord:
@@ -258,7 +267,7 @@ void installOwnHandlers() {
         kIdStateLoad,      kIdStateInit,       kIdCmds,          kIdCmdList,           kIdCmdMs,
         kIdCmdUsage,       kIdVar,             kCmdIdBind,       kIdShowBind,          kIdUnbind,
         kIdBindLoad,       kIdBindLoadFile,    kIdBindLoadFileSilent, kIdBindSave,     kIdBindSaveFile,
-        kIdBindSaveFileSilent, kIdKeyBindReset, kIdFontCacheClear, kIdFontTestMode,    kIdRichTextDebugBoxes,
+        kIdBindSaveFileSilent, kIdKeyBindReset, kIdFontCacheClear, kIdQuit, kIdFontTestMode, kIdRichTextDebugBoxes,
         kIdProfilerRecord, kIdProfilerStop,    kIdProfilerPlay,  kIdSteamDebug,        kIdSteamGrant,
         kIdSteamRevoke,    kIdSteamCheck,      kIdSteamRevokeAll, kIdSteamUserName,    kIdSteamTicket,
     };
@@ -324,16 +333,14 @@ void cmdGameInstallShellServices() {
     ShellServices shell = svcShell();
     shell.bindKey = &keybind_dispatch;
     shell.boundToGameReturn = &keybind_isReturnKey;
-    // Start-up runs the command line before it starts the lights; what runs through here until
-    // then comes from the command line.
-    shell.runCommand = [](const char* text, int x, int y) {
-        return g_commandLinePassOver ? cmdParse(text, x, y) : cmdParseCommandLine(text, x, y);
-    };
+    shell.bindCheckKeysReleased = &bindCheckKeysReleased;
+    // The command line's own pass runs through cmdParseCommandLine: what comes through here
+    // never gets its trust.
+    shell.runCommand = &cmdParse;
+    shell.conProcess = &conProcess;
+    shell.startLights = &lightsStartup;
+    shell.updateLights = &lightsUpdate;
     shell.releaseLights = &lightsRelease;
-    shell.startLights = [] {
-        g_commandLinePassOver = true;
-        lightsStartup();
-    };
     svcSetShell(shell);
 }
 
@@ -343,7 +350,6 @@ void cmdGameResetForTests() {
     if (g_gameList.index) stashTableDestroy(g_gameList.index);
     g_gameList = CmdList{};
     g_firstPerson = nullptr;
-    g_commandLinePassOver = false;
     for (CmdGameIdHandler& h : g_handlers) h = nullptr;
     for (Cmd* row = g_gameCmdTable; row->name; ++row) {
         row->useCount = 0;

@@ -1,6 +1,6 @@
 // The game command list (the game table, then the control and control-debug tables), its
 // start-up, the handlers of the command ids, and the commands of the bindings, listings,
-// profiler, fonts and Steam that this module runs itself.
+// profiler, fonts, Steam and "quit" that this module runs itself.
 #pragma once
 
 #include "textparser/cmdoldparse.h"
@@ -35,8 +35,10 @@ using CmdGameIdHandler = void (*)(Cmd* row, CmdContext* context);
 void cmdGameSetHandler(int id, CmdGameIdHandler handler);
 CmdGameIdHandler cmdGameHandler(int id);
 
-// Hands the window's key events to the key bindings, its commands to cmdParse and the exit
-// routine's light release to the lights, keeping the rest of the shell's services as they are.
+// Hands the window's key events and the frame's released keys to the key bindings, its
+// commands to cmdParse, the frame's console step to the console and the lights' start, frame
+// and release to the lights, keeping the rest of the shell's services as they are. Start-up
+// installs them right after cmdGameInit.
 void cmdGameInstallShellServices();
 
 // The scene file the world loads (no command sets it).

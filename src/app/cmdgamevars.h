@@ -21,15 +21,13 @@ struct CmdSharedArgs {
 };
 extern CmdSharedArgs g_cmdArgs;
 
-// One member per setting, named after its command.
+// One member per setting, named after its command. The settings that the frame loop and
+// start-up read are their own variables (mainloop.h, displaymode.h, startup.h), which the
+// table's rows bind directly.
 struct GameCmdVars {
-    int32_t fullscreen;
     int32_t fullscreenToggle;
-    int32_t maximize;
     int32_t disable2D;
     int32_t ortho;
-    int32_t screenSize[2];
-    int32_t debugInfo;
     int32_t seqInfo;
     float fov;
     float fov3rd;
@@ -43,8 +41,6 @@ struct GameCmdVars {
     int32_t netgraph;
     int32_t bitgraph;
     int32_t netfloaters;
-    int32_t maxfps;
-    int32_t maxInactiveFps;
     int32_t showfps;
     int32_t showActiveVolume;
     int32_t graphfps;
@@ -74,11 +70,9 @@ struct GameCmdVars {
     int32_t cameraDebugPos;
     int32_t selectionDebug;
     int32_t maxparticles;
-    int32_t animdebug;
     int32_t frameGrab;
     int32_t frameGrabShow;
     int32_t renderdump;
-    float gamma;
     int32_t hdrthumb;
     int32_t showalpha;
     int32_t showoccluders;
@@ -117,42 +111,19 @@ struct GameCmdVars {
     float camdist;
     int32_t triHist;
     float triCutoff;
-    int32_t demoplay;
-    int32_t demoloop;
-    int32_t demoframestats;
-    int32_t demopause;
-    float demospeedscale;
-    int32_t demodump;
-    int32_t demodumptga;
-    int32_t demofps;
-    int32_t demohidenames;
-    int32_t demohidedamage;
-    int32_t demohidechat;
-    int32_t demohideallentityui;
     int32_t maptest;
     int32_t canEdit;
-    int32_t test1;
     int32_t test1flicker;
-    int32_t test2;
     int32_t test2flicker;
-    int32_t test3;
     int32_t test3flicker;
-    int32_t test4;
     int32_t test4flicker;
-    int32_t test5;
     int32_t test5flicker;
-    int32_t test6;
     int32_t test6flicker;
-    int32_t test7;
     int32_t test7flicker;
-    int32_t test8;
     int32_t test8flicker;
-    int32_t test9;
     int32_t test9flicker;
-    int32_t test10;
     int32_t test10flicker;
     int32_t testInt1;
-    int32_t testDisplay;
     int32_t clothDebug;
     float clothWindMax;
     float clothRipplePeriod;
@@ -231,7 +202,6 @@ struct GameCmdVars {
     float bloomWeight;
     float bloomScale;
     float dofWeight;
-    float desaturate;
     int32_t useTexEnvCombine;
     int32_t compatibleCursors;
     int32_t enablevbos;
@@ -285,7 +255,6 @@ struct GameCmdVars {
     char mapname[kCmdSettingTextSize];
     int32_t seeEverything;
     float beaconRadius;
-    float cameraShake;
     float cameraShakeFalloff;
     float cameraBlur;
     float cameraBlurFalloff;
@@ -302,13 +271,11 @@ struct GameCmdVars {
     int32_t ignoreSoundRamp;
     char soundDebugName[kCmdSettingTextSize];
     char startupexec[kCmdSettingTextSize];
-    int32_t stopinactivedisplay;
     int32_t entdebugclient;
     int32_t debugcollision;
     int32_t quillan;
     int32_t iamanartist;
     int32_t noversioncheck;
-    int32_t editnpc;
     char db[kCmdSettingTextSize];
     char cs[kCmdSettingTextSize];
     char auth[kCmdSettingTextSize];
@@ -319,7 +286,6 @@ struct GameCmdVars {
     int32_t profilingMemory;
     int32_t profile;
     int32_t profileSpikes;
-    int32_t nodebug;
     int32_t nominidump;
     int32_t noreport;
     int32_t packetdebug;
@@ -408,9 +374,7 @@ struct GameCmdVars {
     int32_t nowelding;
     int32_t showportals;
     int32_t editorMouseInvert;
-    int32_t missioncontrol;
     int32_t debugtex;
-    int32_t searchVisible;
     int32_t transformToolbar;
     int32_t uiRegionSquish;
     char urlEnv[kCmdSettingTextSize];
@@ -451,7 +415,6 @@ struct GameCmdVars {
     int32_t supportHardwareLights;
     int32_t enableHardwareLights;
     int32_t emulateHardwareLights;
-    int32_t priorityBoost;
     int32_t skipeula;
     int32_t forceNDA;
     int32_t lwcdebug;

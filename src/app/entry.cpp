@@ -1,7 +1,10 @@
 // Process entry: the argument list from "cmdline.txt" and the command line, the option passes
 // and the start-up sequence.
 #include "app/entry.h"
+#include "app/subsystems.h"
 
+#include "app/clienterror.h"
+#include "app/cmdparse.h"
 #include "app/gameprogress.h"
 #include "app/input.h"
 #include "app/services.h"
@@ -373,11 +376,12 @@ void appendCommand(std::string& text, const char* part) {
     text.append(part, std::min(room, std::strlen(part)));
 }
 
-// A console command at the mouse's position, as typed ones run.
-int runConsoleCommand(const char* line) {
+// A command of the command line, at the mouse's position as typed ones run. Only this pass
+// may use the commands reserved to the command line.
+int runCommandLineCommand(const char* line) {
     int x = 0, y = 0;
     inpMousePos(&x, &y);
-    return svcShell().runCommand(line, x, y);
+    return cmdParseCommandLine(line, x, y);
 }
 
 bool isOption(const char* arg) { return arg[0] == '-' || arg[0] == '+'; }
@@ -395,12 +399,12 @@ void runCommandLineCommands(int argc, char** argv) {
         if (endsWithQuoted(arg, ".vtrdemo")) {
             appendCommand(text, "demoplay ");
             appendCommand(text, arg);
-            runConsoleCommand(text.c_str());
+            runCommandLineCommand(text.c_str());
             ++i;
         } else if (endsWithQuoted(arg, ".texture")) {
             appendCommand(text, "texWordEditor ");
             appendCommand(text, arg);
-            runConsoleCommand(text.c_str());
+            runCommandLineCommand(text.c_str());
             ++i;
         } else if (isOption(arg)) {
             appendCommand(text, arg + 1);
@@ -413,7 +417,7 @@ void runCommandLineCommands(int argc, char** argv) {
             if (last[0] == '-') appendCommand(text, " 1");
             std::printf("%s\n", text.c_str());
             std::fflush(stdout);
-            if (!runConsoleCommand(text.c_str())) winMsgAlert(localizedPrintf("CommandLineErr", text.c_str()));
+            if (!runCommandLineCommand(text.c_str())) winMsgAlert(localizedPrintf("CommandLineErr", text.c_str()));
         } else {
             ++i;
         }
@@ -523,8 +527,9 @@ int clientMain(int argc, char** argv) {
     }
     appBuildCrashCommandLine(argc, argv);
     fpuSetSinglePrecision();
-    winMsgInstallErrorHandlers();
+    clientErrorInstallHandlers();
     parserInstallHooks();
+    appInstallSubsystems();
     autoTimerTickBegin();
 
     parseConsoleArgs(argv, argc);
@@ -562,6 +567,7 @@ int clientMain(int argc, char** argv) {
     ShellServices shell = svcShell();
     shell.steamActive = [] { return VTRSteam_GetState()->active; };
     shell.steamShutdown = &steamExitShutdown;
+    shell.gameLoading = [] { return g_startup.loadingInProgress; };
     svcSetShell(shell);
     runCommandLineCommands(argc, argv);
     g_startup.loadingInProgress = true;
@@ -579,7 +585,7 @@ int clientMain(int argc, char** argv) {
 
     if (g_createBins) {
         g_startupAccessLevel = kCreateBinsAccessLevel;
-        runConsoleCommand("cmdms");
+        cmdParseDefault("cmdms");
         svcHud().loadMapDefs();
         return 0;
     }

@@ -66,8 +66,9 @@ int appProcessorCount();
 
 // Every remaining "-name" or "+name" becomes the console command of its name and the words up
 // to the next option ("-name" alone gets " 1"), a ".vtrdemo" file "demoplay", a ".texture"
-// file "texWordEditor". A command not accepted is reported in the alert keyed
-// "CommandLineErr"; the start goes on.
+// file "texWordEditor". They run through the command line's own pass (cmdParseCommandLine),
+// the one way to the commands reserved to it. A command not accepted is reported in the alert
+// keyed "CommandLineErr"; the start goes on.
 inline constexpr int kCommandLineCommandMax = 999;
 void runCommandLineCommands(int argc, char** argv);
 

@@ -38,7 +38,7 @@ int g_debugInfo = 0;
 int g_editNpc = 0;
 int g_canLook = 0;
 int g_camRotate = 0;
-int g_cameraShake = 0;
+float g_cameraShake = 0.0f;
 int g_alwaysMobile = 0;
 int g_noDebug = 0;
 int g_reloadSeqsRequested = 0;
@@ -153,14 +153,14 @@ void listenerStep() {
     const SoundServices& sound = svcSound();
     Mat4 listener;
     if (svcBases().editMode()) {
-        g_cameraShake = 0;
+        g_cameraShake = 0.0f;
         listenerFromCamera(listener);
         sound.updateListener(listener);
         sound.applyEffectsVolume();
         svcBases().editDragUpdate();
         inpMouseCapture(g_canLook != 0);
     } else if (editorActive()) {
-        g_cameraShake = 0;
+        g_cameraShake = 0.0f;
         mainServeEditorMenus();
         listenerFromCamera(listener);
         sound.updateListener(listener);
@@ -366,6 +366,7 @@ void mainLoopInstall() {
     // Before the first frame every question about the client size goes to the desktop.
     shell.frameNumber = [] { return g_frame.frameCount > 0 ? g_frame.frameCount : -1; };
     shell.lastFrameSeconds = [] { return TIMESTEP / kTimestepsPerSecond; };
+    shell.timestep = [] { return TIMESTEP; };
     shell.maxFps = [] { return g_maxFps; };
     shell.editorRunning = [] { return svcDevTools().editorActive() || g_startup.texWordEditor; };
     shell.mainLoop = &game_mainLoop;
@@ -380,7 +381,8 @@ void mainLoopReset() {
     std::memset(g_testVecs, 0, sizeof g_testVecs);
     g_maxFps = g_maxInactiveFps = g_priorityBoost = g_stopInactiveDisplay = g_testDisplay = 0;
     g_missionControl = g_searchVisible = g_animDebug = g_debugInfo = g_editNpc = 0;
-    g_canLook = g_camRotate = g_cameraShake = g_alwaysMobile = g_noDebug = g_reloadSeqsRequested = 0;
+    g_canLook = g_camRotate = g_alwaysMobile = g_noDebug = g_reloadSeqsRequested = 0;
+    g_cameraShake = 0.0f;
     g_gamma = 1.0f;
     g_loadTimer = kTimerIdNone;
     windowResizeToggleReset();

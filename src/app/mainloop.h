@@ -72,7 +72,7 @@ extern int g_debugInfo;           // "debug_info"
 extern int g_editNpc;             // "editnpc"
 extern int g_canLook;             // "canlook" (the control table)
 extern int g_camRotate;           // "camrotate" (the control table)
-extern int g_cameraShake;         // "camera_shake"
+extern float g_cameraShake;       // "camera_shake": the camera shakes by it
 extern int g_alwaysMobile;        // "alwaysmobile" (the control-debug table)
 extern int g_noDebug;             // "nodebug": start-up keeps the system keys for the game
 extern int g_reloadSeqsRequested; // set by "reloadSeqs": the next frame reloads the sequencers
@@ -107,7 +107,7 @@ void quickLogin();
 void mainQuitRequest(bool abort);
 
 // Makes this loop the shell's frame loop and answers the shell's frame questions (frame
-// number, last frame's seconds, "maxfps", editors) from it. The program calls it before
+// number, last frame's length, "maxfps", editors) from it. The program calls it before
 // start-up.
 void mainLoopInstall();
 

@@ -67,42 +67,6 @@ void winMsgInstallDialogs() {
 
 namespace {
 
-constexpr const char kAuthorStatus[] = "Last Author/Status:";
-constexpr std::size_t kResponsibleMax = 199;
-constexpr std::size_t kResponsibleNameMax = 14;
-
-// The responsibility line of a data-file error: a short author name is named as responsible,
-// a longer status stands as it is; empty without one.
-std::string responsibleLine(const char* text) {
-    const char* at = std::strstr(text, kAuthorStatus);
-    if (!at) return {};
-    at += sizeof kAuthorStatus - 1;
-    std::string rest(at, std::min(std::strcspn(at, "\r\n"), kResponsibleMax));
-    return rest.size() > kResponsibleNameMax ? rest : rest + " is Responsible";
-}
-
-// Every error is a console line; while its call site has not used up its pop-ups, it is also
-// shown in a box on a desktop.
-void clientError(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    std::fflush(stderr);
-    if (!errorWantsPopup(text) || isNoGuiMode() || !platDisplayAvailable()) return;
-    std::string responsible = responsibleLine(text);
-    errorDialog("Error", text, responsible.empty() ? nullptr : responsible.c_str(), false);
-}
-
-// The fatal path ends the process with -1 once the box is closed.
-void clientFatalError(const char* text) { errorDialog("Fatal Error", text, nullptr, false); }
-
-}  // namespace
-
-void winMsgInstallErrorHandlers() {
-    errorSetCallback(&clientError);
-    fatalErrorSetCallback(&clientFatalError);
-}
-
-namespace {
-
 constexpr int kIdYes = 6;   // the ids a desktop box answers with, numbered as the system's own
 constexpr int kIdNo = 7;
 constexpr const char* kTextEntryTitle = "Enter Text";

@@ -21,11 +21,6 @@ inline constexpr int kFolderPathMax = 260;
 // at start-up.
 void winMsgInstallDialogs();
 
-// The client's error handlers in place of the library's defaults: an error is a console line;
-// a fatal error is shown in a box titled "Fatal Error" (or on the console without a desktop)
-// before the process ends.
-void winMsgInstallErrorHandlers();
-
 // Shows text to the user. With "nopopup" it prints "winMsgAlert: <text>"; otherwise the text
 // goes to stderr and, where a desktop is reachable, into the alert box. From the render
 // thread it is posted to the main thread instead.

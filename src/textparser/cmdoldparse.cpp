@@ -25,6 +25,7 @@
 #include "core/tokenize.h"
 #include "file/regreader.h"
 #include "net/packet.h"
+#include "net/pktfield.h"
 #include "system/error.h"
 #include "system/strprintf.h"
 
@@ -33,8 +34,6 @@ namespace {
 constexpr const char* kWordDelimiters = " \n,\t";
 constexpr int kIndexSlotsPerRow = 2;
 constexpr int kRowsPerTableMax = 0xFFFF;  // row numbers share the index value with the table's
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kAngleSteps = 1 << kCmdAngleBits;
 
 std::atomic<const CmdTextParserHooks*> g_textParser{nullptr};
 Cmd* g_controlDebugTable;
@@ -145,17 +144,10 @@ void* redirected(const CmdContext* c, void* variable) {
     return variable;
 }
 
-// (-pi, pi] onto 0..16383.
+// A variable's angle may lie any number of turns out (and one that is not finite counts as 0):
+// it is wrapped by whole turns first, and the 14-bit code is then the network's own.
 uint32_t angleToBits(float angle) {
-    double a = std::isfinite(angle) ? std::remainder(double(angle), 2 * kPi) : 0.0;
-    if (a <= -kPi) a += 2 * kPi;
-    double v = (a + kPi) * kAngleSteps / (2 * kPi);
-    if (!(v >= 0)) v = 0;
-    if (v > kAngleSteps - 1) v = kAngleSteps - 1;
-    return uint32_t(v);
-}
-float bitsToAngle(uint32_t bits) {
-    return float(bits * (2 * kPi) / kAngleSteps - kPi);
+    return uint32_t(quantizeAngle14(std::isfinite(angle) ? std::remainder(angle, kTwoPi) : 0.0f));
 }
 
 void freeRecord(const ParseTableRow* table, void* record) {
@@ -751,7 +743,7 @@ bool cmdReceiveValues(Packet* pak, CmdContext* c) {
                 break;
             }
             case CMDTYPE_ANGLE: {
-                float v = bitsToAngle(pktGetBits(pak, kCmdAngleBits));
+                float v = unquantizeAngle14(int(pktGetBits(pak, kCmdAngleBits)));
                 if (target) storeFloat(target, v);
                 break;
             }

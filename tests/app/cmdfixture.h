@@ -9,6 +9,7 @@
 #include "app/console.h"
 #include "app/input.h"
 #include "app/keybind.h"
+#include "app/mainloop.h"
 #include "app/services.h"
 #include "app/startup.h"
 #include "file/conprint.h"
@@ -84,6 +85,8 @@ protected:
         keybindResetForTests();
         cmdGameResetForTests();
         conResetForTests();
+        // The frame loop's settings the commands set.
+        mainLoopReset();
         svcResetAll();
     }
 

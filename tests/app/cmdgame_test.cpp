@@ -2,6 +2,8 @@
 // module runs itself.
 #include "app/cmdgame.h"
 
+#include "app/displaymode.h"
+#include "app/mainloop.h"
 #include "app/steam.h"
 #include "cmdfixture.h"
 #include "core/nocase.h"
@@ -36,7 +38,9 @@ TEST(GameCmdTable, RowsLevelsAndIdsAreThoseOfTheClient) {
         EXPECT_TRUE(row->id == 0 || row->id >= 38) << row->name;
     }
     EXPECT_EQ(rows, kGameCmdRows);
-    EXPECT_EQ(idZero, 364);
+    // 364 of the client's own, and "demofps", which shared the id of "demostop" and so stopped
+    // a playing demo whenever it was set: here it only sets its variable.
+    EXPECT_EQ(idZero, 365);
     EXPECT_EQ(ids.size(), 510u);
     EXPECT_EQ(levels, (std::map<int, int>{{0, 408}, {1, 25}, {2, 8}, {3, 1}, {4, 1}, {8, 3}, {9, 468}}));
     EXPECT_GT(hidden, 0);
@@ -111,8 +115,8 @@ TEST_F(GameCmdTest, TheRequiredPassCoversTheMovementTablesToo) {
 
 TEST_F(GameCmdTest, StartupStoresTheDefaults) {
     const GameCmdVars& v = g_gameVars;
-    EXPECT_EQ(v.screenSize[0], 800);
-    EXPECT_EQ(v.screenSize[1], 600);
+    EXPECT_EQ(g_screen.width, 800);
+    EXPECT_EQ(g_screen.height, 600);
     EXPECT_FLOAT_EQ(v.fov, 55);
     EXPECT_FLOAT_EQ(v.nearz, 0.73f);
     EXPECT_EQ(g_mtu, 548);
@@ -131,6 +135,62 @@ TEST_F(GameCmdTest, StartupStoresTheDefaults) {
     int count = 0;
     keybindStack(&count);
     EXPECT_EQ(count, 1);
+}
+
+TEST_F(GameCmdTest, EachSettingIsTheVariableItsReaderReads) {
+    rec().playerExists = true;
+    rec().playerLevel = 9;
+    struct IntCase {
+        const char* line;
+        const int* reader;
+        int value;
+    };
+    const IntCase ints[] = {
+        {"fullscreen 1", &g_screen.fullScreen, 1}, {"maximize 1", &g_screen.maximized, 1},
+        {"maxfps 31", &g_maxFps, 31},              {"maxInactiveFps 9", &g_maxInactiveFps, 9},
+        {"priorityBoost 1", &g_priorityBoost, 1},  {"stopinactivedisplay 1", &g_stopInactiveDisplay, 1},
+        {"testDisplay 1", &g_testDisplay, 1},      {"missioncontrol 1", &g_missionControl, 1},
+        {"search_visible 1", &g_searchVisible, 1}, {"animdebug 3", &g_animDebug, 3},
+        {"debug_info 1", &g_debugInfo, 1},         {"editnpc 1", &g_editNpc, 1},
+        {"nodebug 1", &g_noDebug, 1},              {"quicklogin 2", &g_quickLogin, 2},
+        {"mtu 900", &g_mtu, 900},                  {"norestexfree 1", &g_noResTexFree, 1},
+    };
+    for (const IntCase& c : ints) {
+        EXPECT_EQ(cmdGameHandle(c.line), 1) << c.line;
+        EXPECT_EQ(*c.reader, c.value) << c.line;
+    }
+    EXPECT_EQ(cmdGameHandle("screen 1024 768"), 1);
+    EXPECT_EQ(g_screen.width, 1024);
+    EXPECT_EQ(g_screen.height, 768);
+    // Fractions stay: these are floats.
+    struct FloatCase {
+        const char* line;
+        const float* reader;
+        float value;
+    };
+    const FloatCase floats[] = {
+        {"gamma 1.5", &g_gamma, 1.5f},
+        {"camera_shake 0.25", &g_cameraShake, 0.25f},
+        {"desaturate 0.5", &g_desaturate.target, 0.5f},
+        {"test3 2.75", &g_testValues[2], 2.75f},
+    };
+    for (const FloatCase& c : floats) {
+        EXPECT_EQ(cmdGameHandle(c.line), 1) << c.line;
+        EXPECT_FLOAT_EQ(*c.reader, c.value) << c.line;
+    }
+}
+
+TEST_F(GameCmdTest, QuitSetsThePlayersQuitTargetAndAsksToQuit) {
+    static std::vector<std::string> asked;
+    asked.clear();
+    EntityServices entities = svcEntities();
+    entities.setQuitTarget = [](int target) { asked.push_back("target " + std::to_string(target)); };
+    svcSetEntities(entities);
+    ConnectionServices net = svcConnections();
+    net.quitRequest = [](bool abort) { asked.push_back(abort ? "quit, abort" : "quit"); };
+    svcSetConnections(net);
+    EXPECT_EQ(cmdParseDefault("quit"), 1);
+    EXPECT_EQ(asked, (std::vector<std::string>{"target 0", "quit"}));
 }
 
 TEST_F(GameCmdTest, ProfilerCommandsReachTheProfilersRequests) {

@@ -131,7 +131,10 @@ TEST_F(CmdParseTest, ReservedCommandsRunOnlyFromTheCommandLineOrForDevelopers) {
     EXPECT_STREQ(g_gameVars.db, "192.0.2.8");
 }
 
-TEST_F(CmdParseTest, StartupsCommandLinePassMayUseTheReservedCommandsUntilTheLightsStart) {
+TEST_F(CmdParseTest, OnlyStartUpsCommandLinePassMayUseTheReservedCommands) {
+    // The shell's command hook trusts no line, not even one that comes before the command line.
+    EXPECT_EQ(svcShell().runCommand("auth 198.51.100.3", 0, 0), 0);
+    EXPECT_EQ(g_gameVars.auth[0], '\0');
     char a0[] = "vtrclient", a1[] = "-auth", a2[] = "192.0.2.9", a3[] = "-cs", a4[] = "192.0.2.10";
     char* argv[] = {a0, a1, a2, a3, a4, nullptr};
     testing::internal::CaptureStdout();
@@ -139,9 +142,8 @@ TEST_F(CmdParseTest, StartupsCommandLinePassMayUseTheReservedCommandsUntilTheLig
     testing::internal::GetCapturedStdout();
     EXPECT_STREQ(g_gameVars.auth, "192.0.2.9");
     EXPECT_STREQ(g_gameVars.cs, "192.0.2.10");
-    svcShell().startLights();
-    EXPECT_EQ(svcShell().runCommand("auth 198.51.100.3", 0, 0), 0);
-    EXPECT_STREQ(g_gameVars.auth, "192.0.2.9");
+    EXPECT_EQ(svcShell().runCommand("cs 198.51.100.4", 0, 0), 0);
+    EXPECT_STREQ(g_gameVars.cs, "192.0.2.10");
 }
 
 TEST_F(CmdParseTest, TextFromServersRunsOnlyAllowedCommandsAtLevelZero) {
@@ -172,7 +174,7 @@ TEST_F(CmdParseTest, ConfigTextSetsVariablesBindsKeysAndRunsNothingElse) {
         "nosuchcommand 3\n"
         "nofx 1\n");
     EXPECT_EQ(quits, 0);
-    EXPECT_EQ(g_gameVars.maxfps, 45);
+    EXPECT_EQ(g_maxFps, 45);
     EXPECT_STREQ(bound(67, 0), "say hello there");
     EXPECT_EQ(g_winExitCommand[0], '\0');
     EXPECT_EQ(g_gameVars.nofx, 0);  // above the player's level
@@ -192,7 +194,7 @@ TEST_F(CmdParseTest, ConfigFileOfTheDataFoldersIsOptional) {
         f << "maxInactiveFps 7\r\n" << std::string(1500, 'x') << "\n";
     }
     configFileExecute();
-    EXPECT_EQ(g_gameVars.maxInactiveFps, 7);
+    EXPECT_EQ(g_maxInactiveFps, 7);
 }
 
 // ---- Developer access ----

@@ -1,7 +1,12 @@
 // The process entry: building the argument list, the launch check and the refusal, the option
 // passes with their blanking, the command-line commands and the start-up sequence.
 #include "app/entry.h"
+#include "app/cmdparse.h"
+#include "app/console.h"
 #include "app/gameprogress.h"
+#include "app/keybind.h"
+#include "app/lights.h"
+#include "app/mainloop.h"
 #include "app/services.h"
 #include "app/splash.h"
 #include "app/startstages.h"
@@ -11,10 +16,12 @@
 #include "core/language/menumessages.h"
 #include "core/language/msgstore.h"
 #include "core/sharedmem.h"
+#include "file/file.h"
 #include "file/foldercache.h"
 #include "net/packet.h"
 #include "system/appname.h"
 #include "system/cpuinfo.h"
+#include "system/error.h"
 #include "system/osutil.h"
 #include "textparser/parserload.h"
 #include "support/child.h"
@@ -207,9 +214,14 @@ TEST(VtrClient, StartsWithEachPermittedForm) {
                               Words{"demos/x.vtrdemo"}}) {
         Words argv = {VTR_CLIENT_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        auto r = apptest::runClientThroughLoop(argv, dir.path(), kHeadless);
+        // A demo named plays in place of the frame loop, here one that is not there.
+        bool demo = args[0] == "-demoplay" || args[0] == "demos/x.vtrdemo";
+        auto r = apptest::runClientThroughLoop(argv, dir.path(), kHeadless,
+                                               demo ? "Couldn't load demo" : apptest::kDoneLoading);
         EXPECT_EQ(r.exitCode, 0) << args[0];
-        EXPECT_EQ(r.err, "") << args[0];
+        EXPECT_EQ(r.out.find(apptest::kDoneLoading) == std::string::npos, demo) << r.out;
+        // "quillan" is a developer's command: a player's command line is told it is unknown.
+        EXPECT_EQ(r.err, args[0] == "-quillan" ? "CommandLineErr" : "") << args[0];
         EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
     }
     // "-project" names the application, and with it the client's own settings key.
@@ -271,6 +283,19 @@ TEST(VtrClient, ACmdlineTxtThatCannotBeReadIsSkippedWithOneLine) {
         EXPECT_EQ(r.err.find(line, 1), std::string::npos) << kind;
         EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << kind;
     }
+}
+
+// "+quit" reaches the command table like every option's command: the client ends at once, with
+// code 0, before its start-up is done.
+TEST(VtrClient, QuitOnTheCommandLineEndsTheStart) {
+    vtrtest::TempDir dir;
+    Words env = kHeadless;
+    env.push_back("XDG_CONFIG_HOME=" + dir.file("config"));
+    auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH, "-project", "Veraviri", "+quit"}, dir.path(), env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("\nproject Veraviri\nquit\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Done loading."), std::string::npos) << r.out;
 }
 
 TEST(VtrClient, ReadsCmdlineTxtFromTheGameFolder) {
@@ -469,7 +494,7 @@ TEST(ParseStartupArgs, SetsTheSwitchesAndConsumesWhatTheTableSays) {
     resetStartup();
 }
 
-// The commands the double was asked to run, and the lines printed for them.
+// The commands the recording profile was offered, and the lines printed for them.
 struct Ran {
     Words commands;
     std::string out;
@@ -482,7 +507,7 @@ Ran runCommands(const char* file, const Words& real) {
     testing::internal::CaptureStdout();
     runCommandLineCommands(a->argc, a->argv);
     Ran ran{{}, testing::internal::GetCapturedStdout()};
-    for (const std::string& call : apptest::doubles().calls) ran.commands.push_back(call.substr(std::strlen("runCommand ")));
+    for (const std::string& call : apptest::doubles().calls) ran.commands.push_back(call.substr(std::strlen("command ")));
     return ran;
 }
 
@@ -534,7 +559,7 @@ TEST(RunCommandLineCommands, ACommandHoldsAtMost999Characters) {
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(apptest::doubles().calls.size(), 1u);
     const std::string& call = apptest::doubles().calls[0];
-    std::string command = call.substr(std::strlen("runCommand "), call.rfind(" at level") - std::strlen("runCommand "));
+    std::string command = call.substr(std::strlen("command "), call.rfind(" at level") - std::strlen("command "));
     EXPECT_EQ(command.size(), std::size_t(kCommandLineCommandMax));
     EXPECT_EQ(command.substr(0, 5), "say a");
     resetStartup();
@@ -553,7 +578,7 @@ TEST(OptionPasses, AnOptionConsumedByAnEarlierPassNeverBecomesACommand) {
     runCommandLineCommands(a->argc, a->argv);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(apptest::doubles().calls,
-              (Words{"runCommand console 1 at level 0", "runCommand quillan 1 at level 0", "runCommand maxfps 30 at level 0"}));
+              (Words{"command console 1 at level 0", "command quillan 1 at level 0", "command maxfps 30 at level 0"}));
     EXPECT_EQ(winProductVariant(), kUiSkinVillain);
     EXPECT_EQ(locGetRegion(), LOCREGION_EU);
     resetStartup();
@@ -581,8 +606,16 @@ struct StartRun {
 StartRun runStart(Words args, const std::function<void()>& prepare = [] {}) {
     vtrtest::ProcessResult r = vtrtest::runChild([&args, &prepare]() -> int {
         vtrtest::ScopedSettingsFolder folder;
+        // A game folder of the run's own (prepare may choose another): start-up writes its logs
+        // there.
+        vtrtest::TempDir game;
+        if (chdir(game.path().c_str()) != 0) return 99;
         resetStartup();
         prepare();
+        // The file layer as a fresh process has it, for the game folder prepare chose: start-up
+        // turns the folder cache's tree on.
+        fileResetForTests();
+        FolderCacheResetForTests();
         // The game window on the headless desktop, without its splash thread.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         winSetSplashEnabled(false);
@@ -606,24 +639,48 @@ StartRun runStart(Words args, const std::function<void()>& prepare = [] {}) {
 }
 
 TEST(ClientMain, RunsTheStartUpStepsInOrder) {
-    StartRun run = runStart({"-quillan", "+mtu", "1000"}, [] {
-        // The command table is a double too: it knows "mtu" alone.
+    // "+mtu" reaches the game command table, whose "mtu" sizes the packets.
+    StartRun run = runStart({"-project", "Veraviri", "+mtu", "1000"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.calls, (Words{"renderThread.start at INIT: Before renderThreadStart", "loadStateBits",
+                                "resumeInfoLoad", "keybind defaults menu/Defaultkey kb.bin", "mainLoop",
+                                "packets 1000"}));
+    for (const char* line : {"Running Vantara\n", "Vantara client count: ", "Preloading DLLs...done.",
+                             "\nproject Veraviri\nmtu 1000\n", "Initializing hardware lights...done",
+                             "Networking startup...done", "Done loading."})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    EXPECT_EQ(run.out.find("Steam"), std::string::npos);
+}
+
+// "config.txt" sets variables and binds keys before the command line runs (whose values then
+// win), and runs nothing else; the frame loop starts with the console made, its steps and the
+// error handler joined to their modules.
+TEST(ClientMain, TheCommandLayerIsReadyBeforeTheCommandLine) {
+    vtrtest::TempDir dir;
+    dir.write("config.txt", "maxfps 20\nmaxInactiveFps 5\nbind q quit\nquit\n");
+    StartRun run = runStart({"-project", "Veraviri", "+maxfps", "30"}, [&dir] {
+        if (chdir(dir.path().c_str()) != 0) std::abort();
+        svcSetGraphics({.warningLine = [](const char* text) { apptest::note(std::string("warning ") + text); }});
         ShellServices shell = svcShell();
-        shell.runCommand = [](const char* line, int, int) {
-            apptest::note(std::string("runCommand ") + line);
-            if (std::strncmp(line, "mtu ", 4) == 0) g_mtu = std::atoi(line + 4);
-            return 1;
+        shell.mainLoop = [](int) {
+            apptest::note("maxfps " + std::to_string(g_maxFps) + ", inactive " + std::to_string(g_maxInactiveFps));
+            const char* q = keybindGameProfile()->keys[keyNameToCode("Q")].command[0];
+            apptest::note(std::string("q: ") + (q ? q : "nothing"));
+            apptest::note(conState() ? "console made" : "no console");
+            const ShellServices& now = svcShell();
+            bool joined = now.bindCheckKeysReleased == &bindCheckKeysReleased && now.conProcess == &conProcess &&
+                          now.updateLights == &lightsUpdate && now.runCommand == &cmdParse;
+            apptest::note(joined ? "frame steps joined" : "frame steps apart");
+            Errorf("Veraviri.txt: a bad value");
         };
         svcSetShell(shell);
     });
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.calls, (Words{"renderThread.start at INIT: Before renderThreadStart", "runCommand quillan 1",
-                                "runCommand mtu 1000", "startLights", "loadStateBits", "resumeInfoLoad", "mainLoop",
-                                "packets 1000"}));
-    for (const char* line : {"Running Vantara\n", "Vantara client count: ", "Preloading DLLs...done.",
-                             "Initializing hardware lights...done", "Networking startup...done", "Done loading."})
-        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
-    EXPECT_EQ(run.out.find("Steam"), std::string::npos);
+    EXPECT_EQ(run.calls, (Words{"renderThread.start at INIT: Before renderThreadStart", "loadStateBits",
+                                "resumeInfoLoad", "keybind defaults menu/Defaultkey kb.bin", "maxfps 30, inactive 5",
+                                "q: quit", "console made", "frame steps joined", "warning Veraviri.txt: a bad value",
+                                "packets 548"}));
 }
 
 TEST(ClientMain, TheMtuSettingSizesThePacketsByDefault) {
@@ -653,10 +710,16 @@ TEST(ClientMain, FailedVerificationEndsTheStartWithZero) {
 }
 
 TEST(ClientMain, CreateBinsAndCostumeDiffEndTheStartEarly) {
-    StartRun run = runStart({"-quillan", "-createbins"});
+    StartRun run = runStart({"-quillan", "-createbins"}, [] {
+        svcSetChat({.systemMessage = [](const char* text, int) { apptest::note(std::string("chat ") + text); }});
+    });
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_GE(run.calls.size(), 3u);
-    EXPECT_EQ(run.calls[run.calls.size() - 3], "runCommand cmdms at level 10");
+    ASSERT_GE(run.calls.size(), 5u);
+    // The build-time cache mode loads both sets of default bindings.
+    EXPECT_EQ(run.calls[run.calls.size() - 5], "keybind defaults menu/Koreakey kbkorea.bin");
+    EXPECT_EQ(run.calls[run.calls.size() - 4], "keybind defaults menu/Defaultkey kb.bin");
+    // "cmdms" runs at level 10 and says so in the console's lines.
+    EXPECT_EQ(run.calls[run.calls.size() - 3], "chat Client Commands saved.");
     EXPECT_EQ(run.calls[run.calls.size() - 2], "loadMapDefs");
     EXPECT_EQ(run.out.find("Done loading."), std::string::npos);
 
@@ -702,9 +765,11 @@ TEST(VtrClient, QuillanAloneStartsAndOptionsBecomeCommands) {
     vtrtest::TempDir dir;
     auto r = runClient({"-quillan", "+maxfps", "30", "-renderthread", "0"}, dir.path(), dir.file("config"));
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "CommandLineErr");
     EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nquillan 1\nmaxfps 30\nrenderthread 0\n"), std::string::npos) << r.out;
+    // Each reaches the game command table, which knows "quillan" only at a developer's level.
+    EXPECT_NE(r.out.find("\nquillan 1\nUnknownCommandString\nmaxfps 30\nrenderthread 0\n"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Done loading."), std::string::npos) << r.out;
 }
 

@@ -37,7 +37,7 @@ TEST(DesktopClient, ItsWindowShowsFramesAndItsCloseButtonEndsTheLoop) {
     unsigned long window = 0;
     bool drew = false, closed = false, killed = false;
     uint8_t pixel[3] = {};
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-quillan"}, dir.path(), env,
+    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "VtR"}, dir.path(), env,
                                  [&](const vtrtest::ProcessResult& sofar) {
         if (std::chrono::steady_clock::now() > deadline) {
             if (killed) return 0;
@@ -62,6 +62,24 @@ TEST(DesktopClient, ItsWindowShowsFramesAndItsCloseButtonEndsTheLoop) {
     // The loop recorded itself as the last loading step, so the next start asks nothing.
     EXPECT_NE(apptest::storedUserSettings(dir.file("config")).find(R"("GameProgress"=sz:"game_mainLoop")"),
               std::string::npos);
+}
+
+// "quit" from "cmdline.txt" reaches the command table, and the client ends by itself with code 0
+// before its start-up is done. (Typed or bound keys cannot carry it here: a player's access
+// level keeps the console shut, and the bindings take keys only in the interface's game view.)
+TEST(DesktopClient, QuitInCmdlineTxtEndsTheClient) {
+    vtrtest::VirtualDisplay display;
+    VTR_SKIP_WITHOUT_DISPLAY(display);
+    vtrtest::TempDir dir;
+    dir.write("cmdline.txt", "-project VtR +quit\n");
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "DISPLAY=" + display.name(),
+                                    "XDG_CONFIG_HOME=" + dir.file("config")};
+    auto r = apptest::runClientThroughLoop({VTR_CLIENT_PATH}, dir.path(), env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nproject VtR\nquit\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(apptest::kDoneLoading), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // states, the quick login and the quit request.
 #include "app/mainloop.h"
 
+#include "app/cmdgame.h"
+#include "app/cmdparse.h"
 #include "app/displaymode.h"
 #include "app/framesteps.h"
 #include "app/idleframe.h"
@@ -456,6 +458,16 @@ TEST_F(FrameLoop, TheFrameClockSumsTheTimestepsAndTheRenderClockWraps) {
     EXPECT_FLOAT_EQ(g_frame.renderClock, 65536.0f);
 }
 
+TEST_F(FrameLoop, TheShellAsksTheLoopForItsFrameValues) {
+    mainLoopInstall();
+    TIMESTEP = 3.0f;
+    g_maxFps = 40;
+    EXPECT_FLOAT_EQ(svcShell().timestep(), 3.0f);
+    EXPECT_FLOAT_EQ(svcShell().lastFrameSeconds(), 0.1f);
+    EXPECT_EQ(svcShell().maxFps(), 40);
+    EXPECT_EQ(svcShell().frameNumber(), -1);  // before the first frame
+}
+
 TEST_F(FrameLoop, TheProcessYieldsWhileTheWindowIsInactive) {
     EXPECT_EQ(mainWantedPriority(), ProcessPriority::Normal);
     g_priorityBoost = 1;
@@ -683,8 +695,11 @@ protected:
         g_screen = kScreenRequestDefault;
         g_modes = {};
         winSetDisplayDriver(&kModes);
+        // The console's commands set the screen.
+        cmdOldInitTable(g_gameCmdTable);
     }
     void TearDown() override {
+        cmdGameResetForTests();
         winSetDisplayDriver(nullptr);
         g_screen = kScreenRequestDefault;
         mainLoopReset();
@@ -707,18 +722,17 @@ TEST_F(FullScreenWindow, AltEnterAndTheSettingSwitchOnTheNextFrame) {
 
     // The console's "fullscreen 0": back to a window.
     g_modes.calls.clear();
-    g_screen.fullScreen = 0;
+    EXPECT_EQ(cmdGameHandle("fullscreen 0"), 1);
     windowResizeToggle();
     EXPECT_EQ(g_modes.calls, (Words{"leave"}));
     EXPECT_FALSE(g_gameWindow.fullScreen);
     EXPECT_FALSE(g_gameWindow.fullScreenWanted);
 
     // A new size while full screen is applied too, through the desktop's own mode.
-    g_screen.fullScreen = 1;
+    EXPECT_EQ(cmdGameHandle("fullscreen 1"), 1);
     windowResizeToggle();
     g_modes.calls.clear();
-    g_screen.width = 1024;
-    g_screen.height = 768;
+    EXPECT_EQ(cmdGameHandle("screen 1024 768"), 1);
     windowResizeToggle();
     EXPECT_EQ(g_modes.calls, (Words{"leave", "enter 1024x768"}));
     windowResizeToggle();

@@ -2,6 +2,7 @@
 // through: each member notes its call in one journal, in order.
 #pragma once
 
+#include "app/keybind.h"
 #include "app/services.h"
 #include "app/startup.h"
 #include "file/regreader.h"
@@ -15,7 +16,7 @@ namespace apptest {
 struct Doubles {
     std::vector<std::string> calls;
     bool onRenderThread = false;
-    int commandResult = 1;   // what runCommand answers
+    int commandResult = 1;   // what the recording profile answers
     int costumeDiffResult = 7;
     std::vector<std::pair<int, void*>> posted;   // what the render thread handed over
 };
@@ -37,10 +38,34 @@ inline std::string storedStep() {
     return text;
 }
 
-// The tables start-up and the boxes use, filled with members that note their calls.
+// Stands in for the command table: a key profile that takes every command it is offered and
+// notes it with the access level it runs at. Start-up's own game profile goes above it.
+inline KeyBindProfile& recordingProfile() {
+    static KeyBindProfile profile;
+    return profile;
+}
+
+// The default key bindings load from no data: the load is noted and gives an empty set.
+inline bool noteDefaultsLoad(const char* folder, const char* binFile, KeyProfileSet*) {
+    note(std::string("keybind defaults ") + folder + " " + binFile);
+    return true;
+}
+
+// The tables start-up and the boxes use, filled with members that note their calls; the key
+// bindings hold only the recording profile.
 inline void installDoubles() {
     svcResetAll();
     doubles() = Doubles();
+    keybindResetForTests();
+    keybindSetDefaultsLoader(&noteDefaultsLoad);
+    KeyBindProfile& recorder = recordingProfile();
+    recorder = KeyBindProfile{};
+    recorder.name = "Recorder";
+    recorder.handler = [](const char* line, int, int) {
+        note(std::string("command ") + line + " at level " + std::to_string(g_startupAccessLevel));
+        return doubles().commandResult;
+    };
+    keybind_pushProfile(&recorder);
     svcSetRenderQueue({
         .onRenderThread = [] { return doubles().onRenderThread; },
         .start = [] { note("renderThread.start at " + storedStep()); },
@@ -54,12 +79,6 @@ inline void installDoubles() {
     svcSetHud({[] { note("loadMapDefs"); }});
     svcSetConnections({.resumeInfoLoad = [] { note("resumeInfoLoad"); }});
     svcSetShell({
-        .runCommand =
-            [](const char* line, int, int) {
-                note(std::string("runCommand ") + line + " at level " + std::to_string(g_startupAccessLevel));
-                return doubles().commandResult;
-            },
-        .startLights = [] { note("startLights"); },
         .startLauncherPipe = [] { note("startLauncherPipe"); },
         .mainLoop = [](int) { note("mainLoop"); },
     });

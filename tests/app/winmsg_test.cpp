@@ -3,6 +3,7 @@
 // helper's arguments and answers.
 #include "app/winmsg.h"
 
+#include "app/clienterror.h"
 #include "app/input.h"
 #include "app/renderqueue.h"
 #include "app/services.h"
@@ -39,15 +40,15 @@ TEST(WinMsg, HeadlessDesktopPrintsInsteadOfShowing) {
 }
 
 TEST(WinMsg, ClientErrorHandlersPrintAndFatalErrorsEndTheProcess) {
-    winMsgInstallErrorHandlers();
-    testing::internal::CaptureStderr();
+    clientErrorInstallHandlers();
+    testing::internal::CaptureStdout();
     errorPrintf("NO LIMIT: a data file is missing");
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("NO LIMIT: a data file is missing\n"), std::string::npos) << err;
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("NO LIMIT: a data file is missing\n"), std::string::npos) << out;
     EXPECT_EXIT(
         {
             winMsgInstallDialogs();
-            winMsgInstallErrorHandlers();
+            clientErrorInstallHandlers();
             FatalErrorf("Out of %s", "disk");
         },
         testing::ExitedWithCode(255), "errorDialog: Fatal Error Out of disk");
@@ -66,16 +67,22 @@ TEST(WinMsg, ErrorPopupsNameWhoIsResponsibleAndStopAfterFourASite) {
                 return true;
             },
             nullptr};
-        winMsgInstallErrorHandlers();
+        // A player connected to a map server on this machine sees them.
+        g_localMapServer = 1;
+        clientErrorInstallHandlers();
         dialogSetPresenter(&presenter);
         for (int i = 0; i < 5; ++i) Errorf("File: a.txt\nLast Author/Status:ana\nbad value");
         Errorf("File: b.txt\nLast Author/Status:Perforce failed to connect to Perforce.\nbad");
-        std::printf("%s", shown.c_str());
+        std::printf("\n@@%s", shown.c_str());
         return 0;
     });
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "ana is Responsible|ana is Responsible|ana is Responsible|ana is Responsible|"
-                     "Perforce failed to connect to Perforce.|");
+    // The console has every error; the boxes are the once-a-run notice, then four of a site.
+    EXPECT_NE(r.out.find("File: b.txt\n"), std::string::npos) << r.out;
+    ASSERT_NE(r.out.find("\n@@"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.find("\n@@") + 3),
+              "-|ana is Responsible|ana is Responsible|ana is Responsible|ana is Responsible|"
+              "Perforce failed to connect to Perforce.|");
 }
 
 }  // namespace

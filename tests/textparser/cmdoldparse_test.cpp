@@ -576,8 +576,8 @@ TEST_F(CmdServerValuesTest, AnglesTravelInFourteenBits) {
         float angle;
         uint32_t bits;
     } cases[] = {
-        // The float nearest pi lies just above it, so it wraps to the bottom of the range.
-        {0.0f, 8192}, {-3.14159265f, 16383}, {3.14159265f, 0}, {3.0f, 16014},
+        // Pi and -pi, which comes round to pi, take the top code; whole turns are wrapped off.
+        {0.0f, 8192}, {-3.14159265f, 16383}, {3.14159265f, 16383}, {3.0f, 16014},
         {-3.0f, 369}, {7.0f, 10061},         {NAN, 8192},      {INFINITY, 8192},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,15 @@
+// The subsystems above the shell install their services into it at start-up. Each registers
+// its install function from a static registrar in its own library; the program links those
+// libraries whole, so the registrars run before main without the shell naming them.
+#pragma once
+
+using SubsystemInstallFn = void (*)();
+
+// Called by static initialisers only. Lower order numbers install first (the subsystem's own
+// number does: a higher subsystem may replace what a lower one installed).
+void appRegisterSubsystem(const char* name, int order, SubsystemInstallFn install);
+// Runs every registered install function once, in order; start-up calls it before its stages.
+void appInstallSubsystems();
+// The names registered, in install order, for the start-up line and the tests.
+int appSubsystemCount();
+const char* appSubsystemName(int index);
