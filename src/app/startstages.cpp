@@ -13,6 +13,7 @@
 #include "app/displaymode.h"
 #include "app/framesteps.h"
 #include "app/gameprogress.h"
+#include "app/pophelp.h"
 #include "app/input.h"
 #include "app/keybind.h"
 #include "app/mainloop.h"
@@ -96,6 +97,7 @@ void prepareCommandTables() {
     cmdControlInstall();
     cmdGameInit();
     cmdGameInstallShellServices();
+    popHelpInstall();
     // "config.txt" only sets variables; of its lines only "bind" acts.
     configFileExecute();
 }
