@@ -5,6 +5,7 @@
 #include "app/startstages.h"
 
 #include "app/cmdcontrol.h"
+#include "app/cmddebug.h"
 #include "app/cmdgame.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
@@ -98,6 +99,7 @@ void prepareCommandTables() {
     cmdGameInit();
     cmdGameInstallShellServices();
     popHelpInstall();
+    cmdDebugInstall();
     // "config.txt" only sets variables; of its lines only "bind" acts.
     configFileExecute();
 }
