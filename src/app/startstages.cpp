@@ -14,6 +14,7 @@
 #include "app/displaymode.h"
 #include "app/framesteps.h"
 #include "app/gameprogress.h"
+#include "app/keymap.h"
 #include "app/pophelp.h"
 #include "app/input.h"
 #include "app/keybind.h"
@@ -100,6 +101,7 @@ void prepareCommandTables() {
     cmdGameInstallShellServices();
     popHelpInstall();
     cmdDebugInstall();
+    keymapInstall();
     // "config.txt" only sets variables; of its lines only "bind" acts.
     configFileExecute();
 }
