@@ -22,6 +22,7 @@ inline constexpr int kGeoLoadUnregistered = 0x10;   // header only, without crea
 // Use flags.
 inline constexpr int kGeoUseTexBinds = 0x2;      // resolve texture bindings after the header
 inline constexpr int kGeoUseOwnerMask = 0xC;     // ownership bits kept in useMask
+inline constexpr int kGeoUseWorld = 0x4;         // the world's owner bit
 inline constexpr int kGeoUseCharacters = 0x8;    // the character-and-effect tree's owner bit
 inline constexpr int kGeoUseRaw = 0x10;          // no tricks, models unsorted
 

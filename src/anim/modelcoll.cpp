@@ -348,3 +348,7 @@ void modelFreeCtris(Model* model) {
     model->portals = nullptr;
     model->ctriAllFlags = model->ctriAnyFlags = 0;
 }
+
+bool modelHasCollisionData(const Model* model) {
+    return model && model->triangleCount > 0 && model->gridBlock.unpackedSize > 0 && !model->collisionRefused;
+}

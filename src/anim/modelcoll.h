@@ -37,5 +37,8 @@ int modelCreateCtris(Model* model);
 // first when flags are to be set). Triangles that cannot collide (flags 0) stay 0.
 void modelSetCtriFlags(uint32_t setMask, Model* model, int first, int count, uint32_t clearMask);
 void modelFreeCtris(Model* model);
+// Whether the model can collide at all: it has triangles and a collision grid, and its collision
+// data was not found damaged.
+bool modelHasCollisionData(const Model* model);
 // Bytes of collision grids unpacked so far.
 int64_t modelCollisionGridBytes();

@@ -232,6 +232,28 @@ const char* fsHomeDir() {
     return fromAccount.c_str();
 }
 
+bool fsStateDir(char* buf, std::size_t size) {
+    std::string base;
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    if (xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = fsHomeDir();
+        if (!home) return false;
+        base = std::string(home) + "/.local/state";
+    }
+    const std::string folder = base + "/vtr";
+    // Every level, so that a fresh account's missing ~/.local/state is made too.
+    for (std::size_t at = 1; at <= folder.size(); ++at) {
+        if (at < folder.size() && folder[at] != '/') continue;
+        const std::string part = folder.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    FsInfo info;
+    if (!fsStat(folder.c_str(), &info) || !info.isDirectory) return false;
+    return copyOut(folder, buf, size);
+}
+
 int fsOpenShared(const char* path) {
     if (!path || !*path) return -1;
     return open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);

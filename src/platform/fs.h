@@ -56,6 +56,9 @@ bool fsCurrentDir(char* buf, std::size_t size);
 const char* fsStartDir();
 // The user's home folder ($HOME, or the account's folder); null when there is none.
 const char* fsHomeDir();
+// The program's state folder, $XDG_STATE_HOME/vtr (by default ~/.local/state/vtr), made when
+// missing; false when there is no such folder and it cannot be made.
+bool fsStateDir(char* buf, std::size_t size);
 
 // Opens (creating when missing, never truncating) for reading and writing; -1 on failure.
 // Other processes may open the same file at the same time.

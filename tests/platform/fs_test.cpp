@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -158,6 +159,51 @@ TEST(PlatformFs, FoldersAndSharedFiles) {
     char cwd[4096];
     EXPECT_TRUE(fsCurrentDir(cwd, sizeof(cwd)));
     EXPECT_EQ(std::string(cwd), std::string(fsStartDir()));
+}
+
+
+// Sets an environment variable for one scope, restoring (or removing) it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (old) old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    std::string old_;
+};
+
+TEST(PlatformFs, StateFolderFollowsXdgAndIsMade) {
+    vtrtest::TempDir dir;
+    char folder[4096];
+    {
+        ScopedEnv state("XDG_STATE_HOME", dir.file("state").c_str());
+        ASSERT_TRUE(fsStateDir(folder, sizeof folder));
+        EXPECT_EQ(std::string(folder), dir.file("state") + "/vtr");
+        FsInfo info;
+        EXPECT_TRUE(fsStat(folder, &info) && info.isDirectory);
+    }
+    // A relative value is no base folder: the home folder's default takes its place.
+    ScopedEnv home("HOME", dir.file("home").c_str());
+    ScopedEnv relative("XDG_STATE_HOME", "relative/state");
+    ASSERT_TRUE(fsStateDir(folder, sizeof folder));
+    EXPECT_EQ(std::string(folder), dir.file("home") + "/.local/state/vtr");
+    char tiny[8];
+    EXPECT_FALSE(fsStateDir(tiny, sizeof tiny));
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+// What the world model reaches in the subsystems above it (graphics frame and renderer, effects,
+// bases, the world editor, entities, physics) and in the modules of its own target still to come
+// (map loading, the object-library index, def properties, bounds and texture swaps, dynamic
+// objects). Each owner installs its table once at start-up (main thread); a member it leaves
+// null, and every member before anything is installed, does nothing and answers the neutral value
+// given with it. Installing copies the table.
+#pragma once
+
+struct DefTracker;
+struct GroupDef;
+struct GroupFile;
+struct VisTray;
+
+// Graphics frame and renderer.
+struct WorldGraphicsServices {
+    // The vis-tray defs of a tracker subtree into, or out of, the vis-tray grid.
+    void (*vistrayAddTracker)(DefTracker* tracker) = nullptr;
+    void (*vistrayRemoveTracker)(DefTracker* tracker) = nullptr;
+    // Takes the tracker out of the lists of the tray that lists it, clears its tray pointer and
+    // closes it again.
+    void (*vistrayRemoveListedTracker)(DefTracker* tracker, VisTray* tray) = nullptr;
+    // The vis-tray records made for a vis-tray tracker.
+    void (*vistrayDestroyForTracker)(DefTracker* tracker) = nullptr;
+    void (*vistrayResetAll)() = nullptr;
+    void (*vistrayFree)() = nullptr;   // every tray, and the tray table emptied
+    void (*freeTrayData)(DefTracker* tracker) = nullptr;   // a vis-tray tracker's tray data
+    // One render-data entry of a tracker, through the release of the current drawing mode.
+    void (*releaseRenderData)(void* entry) = nullptr;
+    // The world changed: the drawing code's generation counters move and its cached tracker
+    // pointers (the vis-tray code's among them) are cleared.
+    void (*worldChanged)() = nullptr;
+};
+
+// Effects.
+struct WorldEffectServices {
+    void (*deleteSoft)(int handle) = nullptr;   // lets the effect fade out
+};
+
+// Arena, bases, raids and auction.
+struct WorldBaseServices {
+    void (*freeRenderCaches)() = nullptr;   // the base editor's cached render lists
+    void (*clearCachedBase)() = nullptr;    // the process-wide base pointers, at a world reset
+};
+
+// The world editor's state that refreshing and closing trackers read and write. The world owns
+// the record (editTrackerState); the editor keeps it up to date.
+struct EditTrackerState {
+    int selectedCount;
+    DefTracker* selected;          // the single selected tracker (selectedCount 1)
+    DefTracker* remembered[2];     // two remembered trackers
+    int rememberedRootId[2];       // the root id of each one's tree
+    DefTracker* third;             // a tracker pointer cleared when its tracker closes
+    bool selectionRestored;        // set when a refresh put a selection back
+    DefTracker** moved;            // EArray: trackers whose matrix the editor changed
+    bool active;
+    bool panelHasKeyboard;
+};
+EditTrackerState& editTrackerState();
+
+// Developer tools: the world editor.
+struct WorldEditorServices {
+    // A closed tracker that is part of the edit selection: the editor leaves that state.
+    void (*onTrackerClose)(DefTracker* tracker) = nullptr;
+    // Makes a tracker the editor's selection again after a refresh or a world update.
+    void (*layerList)(DefTracker* tracker, int rootId, int a, int b) = nullptr;
+};
+
+// Entities.
+struct WorldEntityServices {
+    void (*freeAllCollision)() = nullptr;   // the private collision groups of all live entities
+    void (*clearWorldLinks)() = nullptr;    // world-object links of world-object entities
+};
+
+// Client physics and the world's physics shapes.
+struct WorldPhysicsServices {
+    // Whether a physics scene, the SDK wrapper and the core are all present. Neutral: false.
+    bool (*scenePresent)() = nullptr;
+    // Shuts the scene down; true on success.
+    bool (*shutdownScene)() = nullptr;
+    void (*releaseDefShape)(GroupDef* def) = nullptr;   // a def's world physics shape
+    void (*clearCachedWorld)() = nullptr;               // the cached physics-world pointers
+};
+
+// Map and library loading and the object-library index.
+struct WorldLoaderServices {
+    // A def's library file read when it is known by name only.
+    void (*ensureLoaded)(GroupDef* def) = nullptr;
+    // Reads a group file by its full name; false when it could not.
+    bool (*loadFile)(GroupFile* file) = nullptr;
+    // A file the loader has already opened under that name. Neutral: none.
+    GroupFile* (*openedFile)(const char* name) = nullptr;
+    // The library file (as the index names it) of a def the index knows. Neutral: none.
+    const char* (*libraryFileOf)(const char* defName) = nullptr;
+    void (*addLibraryDef)(GroupDef* def) = nullptr;       // enters an object-library def
+    void (*checkBounds)(const char* defName) = nullptr;   // the library's bounds cache
+    void (*clearLoadedFlags)() = nullptr;                 // of every index entry
+    void (*extraTrackersReset)() = nullptr;               // the extra tracked trackers
+    void (*clearCachedValues)() = nullptr;                // cached world values, at a reset
+};
+
+// Def properties, bounds and flags, texture swaps and texture words, dynamic objects.
+struct WorldDefServices {
+    void (*freeProperties)(GroupDef* def) = nullptr;
+    void (*copyProperties)(GroupDef* dst, const GroupDef* src) = nullptr;   // deep copy
+    void (*freeTexSwaps)(GroupDef* def) = nullptr;
+    void (*copyTexSwaps)(GroupDef* dst, const GroupDef* src) = nullptr;     // new records
+    void (*releaseComposite)(GroupDef* def) = nullptr;   // the texture-word composite
+    void (*minimapTextures)(GroupDef* copy) = nullptr;   // the minimap rule for a duplicate
+    void (*setBounds)(GroupDef* def) = nullptr;
+    void (*recalcFlags)(GroupDef* def) = nullptr;
+    void (*recalcFile)(GroupFile* file) = nullptr;       // bounds and flags of every def
+    void (*rebuildDynamicList)() = nullptr;
+};
+
+void worldSvcSetGraphics(const WorldGraphicsServices& table);
+void worldSvcSetEffects(const WorldEffectServices& table);
+void worldSvcSetBases(const WorldBaseServices& table);
+void worldSvcSetEditor(const WorldEditorServices& table);
+void worldSvcSetEntities(const WorldEntityServices& table);
+void worldSvcSetPhysics(const WorldPhysicsServices& table);
+void worldSvcSetLoader(const WorldLoaderServices& table);
+void worldSvcSetDefs(const WorldDefServices& table);
+const WorldGraphicsServices& worldSvcGraphics();
+const WorldEffectServices& worldSvcEffects();
+const WorldBaseServices& worldSvcBases();
+const WorldEditorServices& worldSvcEditor();
+const WorldEntityServices& worldSvcEntities();
+const WorldPhysicsServices& worldSvcPhysics();
+const WorldLoaderServices& worldSvcLoader();
+const WorldDefServices& worldSvcDefs();
