@@ -12,7 +12,6 @@ MemoryPool* pool() {
     static MemoryPool* s_pool = [] {
         MemoryPool* p = createMemoryPool("Boost", __FILE__, __LINE__);
         initMemoryPool(p, sizeof(Boost), kBoostPoolChunk);
-        memPoolRegister(p);
         return p;
     }();
     return s_pool;

@@ -22,7 +22,6 @@ namespace {
 MemoryPool* makePool(const char* name, size_t size, size_t chunk) {
     MemoryPool* p = createMemoryPool(name, __FILE__, __LINE__);
     initMemoryPool(p, size, chunk);
-    memPoolRegister(p);
     return p;
 }
 
