@@ -149,6 +149,9 @@ Power Arcane_Blast.Flame.Sear
 	Radius 20
 	BoostsAllowed 7
 	MaxBoosts 2
+	CustomFX Frost
+		AttackFX fx/frost/sear.fx
+	End
 }
 Power Arcane_Guard.Ward.Ward_Shell
 {
