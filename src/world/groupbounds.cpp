@@ -20,11 +20,11 @@ constexpr float kHalf = 0.5f;
 constexpr uint32_t kModelFlagNotLargest = 0x4;
 
 // Content bits a recalculation derives afresh (the others are the def's own or stay set).
-constexpr uint32_t kDerivedContent = kGroupContentDynamic | kGroupContentDynamicBelow | kGroupContentVisTrayBelow |
-                                     kGroupContentAmbientBelow | kGroupContentLightBelow | kGroupContentFogBelow |
-                                     kGroupContentVolumeBelow | kGroupContentBeaconBelow |
-                                     kGroupContentPropertiesBelow | kGroupContentNoFogClipBelow |
-                                     kGroupContentVolumeTriggerBelow | kGroupContentWelding;
+constexpr uint32_t kDerivedContent =
+    kGroupContentDynamic | kGroupContentDynamicBelow | kGroupContentVisTrayBelow |
+    kGroupContentAmbientBelow | kGroupContentLightBelow | kGroupContentFogBelow |
+    kGroupContentVolumeBelow | kGroupContentBeaconBelow | kGroupContentPropertiesBelow |
+    kGroupContentNoFogClipBelow | kGroupContentVolumeTriggerBelow | kGroupContentWelding;
 
 // A child's content bits and the bits they set in the parent, in the order they are applied.
 struct Propagation {
@@ -32,7 +32,8 @@ struct Propagation {
     uint32_t parentBits;
 };
 constexpr Propagation kPropagation[] = {
-    {kGroupContentAmbient | kGroupContentAmbientBelow, kGroupContentAmbientBelow | kGroupContentNeedsTracker},
+    {kGroupContentAmbient | kGroupContentAmbientBelow,
+     kGroupContentAmbientBelow | kGroupContentNeedsTracker},
     {kGroupContentBeacon | kGroupContentBeaconBelow, kGroupContentBeaconBelow},
     {kGroupContentOmni | kGroupContentLightBelow, kGroupContentLightBelow},
     {kGroupContentCubemap | kGroupContentCubemapBelow, kGroupContentCubemapBelow},
@@ -43,10 +44,13 @@ constexpr Propagation kPropagation[] = {
     {kGroupContentVisTray, kGroupContentNeedsTracker},
     {kGroupContentNeedsTracker, kGroupContentNeedsTracker},
     {kGroupContentVisTray | kGroupContentVisTrayBelow, kGroupContentVisTrayBelow},
-    {kGroupContentDynamic | kGroupContentDynamicBelow, kGroupContentDynamicBelow | kGroupContentNeedsTracker},
+    {kGroupContentDynamic | kGroupContentDynamicBelow,
+     kGroupContentDynamicBelow | kGroupContentNeedsTracker},
 };
 
-bool notLoaded(const GroupDef* def) { return def->stateFlags & kGroupStateNotLoaded; }
+bool notLoaded(const GroupDef* def) {
+    return def->stateFlags & kGroupStateNotLoaded;
+}
 
 void setUnset(Vec3 min, Vec3 max) {
     setVec3(min, kBoundsUnset, kBoundsUnset, kBoundsUnset);
@@ -84,11 +88,17 @@ float placedMidDistance(const Vec3 p, const Mat4 mat, const GroupDef* child) {
     return distance3(p, mid);
 }
 
-const char* modelName(const Model* m) { return m && m->name ? m->name : ""; }
+const char* modelName(const Model* m) {
+    return m && m->name ? m->name : "";
+}
 
-uint32_t modelTrickFlags(const Model* m) { return m && m->trick ? m->trick->flags1 : 0; }
+uint32_t modelTrickFlags(const Model* m) {
+    return m && m->trick ? m->trick->flags1 : 0;
+}
 
-bool isFxType(const GroupDef* def) { return def->type && nocase::endsWith(def->type, ".fx"); }
+bool isFxType(const GroupDef* def) {
+    return def->type && nocase::endsWith(def->type, ".fx");
+}
 
 void recalc(GroupDef* def, uint32_t walk) {
     if (def->editFlags & kGroupEditRecalcDone) return;
@@ -153,7 +163,8 @@ void groupTreeBounds(const GroupDef* def, const Mat4 mat, Vec3 min, Vec3 max) {
         static void run(const GroupDef* d, const Mat4 m, Vec3 lo, Vec3 hi, uint32_t walk) {
             if (d->stateFlags & kGroupStateVolumeTrigger) return;
             const Model* model = d->model;
-            if (model && !nocase::endsWith(modelName(model), "__PARTICLE") && !(modelTrickFlags(model) & kTrickNoColl))
+            if (model && !nocase::endsWith(modelName(model), "__PARTICLE") &&
+                !(modelTrickFlags(model) & kTrickNoColl))
                 growBox(m, model->min, model->max, lo, hi);
             for (int i = 0; i < d->count; ++i) {
                 GroupDef* child = d->entries[i].def;
@@ -212,13 +223,16 @@ void groupSetBounds(GroupDef* def) {
     copyVec3(def->min, min);
     copyVec3(def->max, max);
     def->radius = halfDiagonal(min, max);
-    for (int a = 0; a < 3; ++a) def->mid[a] = min[a] + kHalf * (max[a] - min[a]);
+    for (int a = 0; a < 3; ++a)
+        def->mid[a] = min[a] + kHalf * (max[a] - min[a]);
 
     if (!(def->contentFlags & kGroupContentVolume) && def->count > 0) {
         float reach = 0;
         for (int i = 0; i < def->count; ++i) {
             const GroupEnt& ent = def->entries[i];
-            if (ent.def) reach = std::max(reach, placedMidDistance(def->mid, *ent.mat, ent.def) + ent.def->radius);
+            if (ent.def)
+                reach = std::max(reach,
+                                 placedMidDistance(def->mid, *ent.mat, ent.def) + ent.def->radius);
         }
         if (reach != 0) def->radius = reach;
     }
@@ -233,9 +247,12 @@ void groupDefRecalcFlags(GroupDef* def) {
     def->subtreeCount = def->count;
     def->largestChild = -1;
 
-    constexpr uint32_t kNotDrawnContent = kGroupContentCubemap | kGroupContentFog | kGroupContentVolume | kGroupContentOmni;
-    bool nothingDrawable = !def->model || (def->contentFlags & kNotDrawnContent) || (def->stateFlags & kGroupStateSound);
-    if (!nothingDrawable) nothingDrawable = modelTrickFlags(def->model) & (kTrickNoDraw | kTrickEditorVisible);
+    constexpr uint32_t kNotDrawnContent =
+        kGroupContentCubemap | kGroupContentFog | kGroupContentVolume | kGroupContentOmni;
+    bool nothingDrawable = !def->model || (def->contentFlags & kNotDrawnContent) ||
+                           (def->stateFlags & kGroupStateSound);
+    if (!nothingDrawable)
+        nothingDrawable = modelTrickFlags(def->model) & (kTrickNoDraw | kTrickEditorVisible);
     if (def->stateFlags & kGroupStateFx) nothingDrawable = false;
     if (nothingDrawable)
         def->contentFlags |= kGroupContentNothingDrawable;
@@ -259,7 +276,8 @@ void groupDefRecalcFlags(GroupDef* def) {
         if (!c) continue;
         const float d = placedMidDistance(def->mid, *ent.mat, c);
         if (const Model* m = c->model) {
-            if (!(m->flags & kModelFlagNotLargest) && !(modelTrickFlags(m) & kTrickAdditive) && c->lodNear == 0 && m->radius > largestModel) {
+            if (!(m->flags & kModelFlagNotLargest) && !(modelTrickFlags(m) & kTrickAdditive) &&
+                c->lodNear == 0 && m->radius > largestModel) {
                 def->largestChild = i;
                 largestModel = m->radius;
             }
@@ -270,13 +288,17 @@ void groupDefRecalcFlags(GroupDef* def) {
 
         for (const Propagation& p : kPropagation)
             if (c->contentFlags & p.childBits) def->contentFlags |= p.parentBits;
-        if ((c->stateFlags & kGroupStateVolumeTrigger) || (c->contentFlags & kGroupContentVolumeTriggerBelow))
+        if ((c->stateFlags & kGroupStateVolumeTrigger) ||
+            (c->contentFlags & kGroupContentVolumeTriggerBelow))
             def->contentFlags |= kGroupContentVolumeTriggerBelow;
-        if (!(c->contentFlags & kGroupContentNothingDrawable)) def->contentFlags &= ~kGroupContentNothingDrawable;
+        if (!(c->contentFlags & kGroupContentNothingDrawable))
+            def->contentFlags &= ~kGroupContentNothingDrawable;
 
-        if ((c->editFlags & (kGroupEditParentFade | kGroupEditParentFadeBelow)) && !(c->editFlags & kGroupEditFadeNodeMask))
+        if ((c->editFlags & (kGroupEditParentFade | kGroupEditParentFadeBelow)) &&
+            !(c->editFlags & kGroupEditFadeNodeMask))
             def->editFlags |= kGroupEditParentFadeBelow;
-        if ((c->editFlags & kGroupEditKeyLight) && (def->contentFlags & kGroupContentOmni)) def->editFlags |= kGroupEditKeyLight;
+        if ((c->editFlags & kGroupEditKeyLight) && (def->contentFlags & kGroupContentOmni))
+            def->editFlags |= kGroupEditKeyLight;
         def->subtreeCount += c->subtreeCount;
     }
 
@@ -303,7 +325,8 @@ void groupRecalcDef(GroupDef* def) {
 void groupRecalcAll() {
     clearDoneMarks();
     GroupInfo* g = groupInfo();
-    for (int f = 0; f < g->fileCount; ++f) recalcFileDefs(g->files[f]);
+    for (int f = 0; f < g->fileCount; ++f)
+        recalcFileDefs(g->files[f]);
 }
 
 void groupRecalcFile(GroupFile* file) {

@@ -9,7 +9,7 @@ struct GroupDef;
 struct GroupFile;
 
 inline constexpr float kBoundsWorldUnset = 8e16f;
-inline constexpr float kBoundsUnset = 8e8f;           // a def box before anything grows it
+inline constexpr float kBoundsUnset = 8e8f;  // a def box before anything grows it
 inline constexpr float kVolumeVisDist = 3000.0f;
 
 // The world box of def's box under mat: the extremes of its eight transformed corners.

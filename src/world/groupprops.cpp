@@ -31,7 +31,9 @@ MemoryPool* pool() {
 // The fewest bits one received entry takes: two empty strings and the kind bit.
 constexpr uint64_t kEntryMinBits = 8 + 8 + 1;
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
 
 // The live records of a table in slot order.
 std::vector<PropertyEnt*> entries(StashTable table) {
@@ -39,7 +41,8 @@ std::vector<PropertyEnt*> entries(StashTable table) {
     StashTableIterator it;
     stashGetIterator(table, &it);
     StashElement element;
-    while (stashGetNextElement(&it, &element)) out.push_back(static_cast<PropertyEnt*>(stashElementGetValue(element)));
+    while (stashGetNextElement(&it, &element))
+        out.push_back(static_cast<PropertyEnt*>(stashElementGetValue(element)));
     return out;
 }
 
@@ -76,7 +79,8 @@ void propertyEntSet(PropertyEnt* prop, const char* name, const char* value, int 
 // ---- Tables ----
 
 StashTable groupPropertiesCreate(int slots) {
-    return stashTableCreateWithStringKeys(std::max(slots, kPropertyTableMinSlots), 0, __FILE__, __LINE__);
+    return stashTableCreateWithStringKeys(std::max(slots, kPropertyTableMinSlots), 0, __FILE__,
+                                          __LINE__);
 }
 
 StashTable groupPropertiesCopy(StashTable table) {
@@ -92,7 +96,8 @@ StashTable groupPropertiesCopy(StashTable table) {
 
 void groupPropertiesDestroy(StashTable table) {
     if (!table) return;
-    for (PropertyEnt* p : entries(table)) destroyPropertyEnt(p);
+    for (PropertyEnt* p : entries(table))
+        destroyPropertyEnt(p);
     stashTableDestroy(table);
 }
 
@@ -135,7 +140,9 @@ void groupPropertiesSend(Packet* pkt, StashTable table) {
 void groupPropertiesWrite(StashTable table, FileWrapper* file) {
     if (!table || !file) return;
     std::vector<PropertyEnt*> list = entries(table);
-    std::sort(list.begin(), list.end(), [](const PropertyEnt* a, const PropertyEnt* b) { return std::strcmp(a->name, b->name) < 0; });
+    std::sort(list.begin(), list.end(), [](const PropertyEnt* a, const PropertyEnt* b) {
+        return std::strcmp(a->name, b->name) < 0;
+    });
     for (const PropertyEnt* p : list) {
         if (nocase::equal(p->name, "SharedFrom")) continue;
         filePrintf(file, "\tProperty\t\"%s\"\t\"%s\"\t%i\n", p->name, orEmpty(p->value), p->kind);
@@ -146,7 +153,8 @@ char* groupPropertiesToText(StashTable table) {
     char* text = nullptr;
     const std::vector<PropertyEnt*> list = table ? entries(table) : std::vector<PropertyEnt*>{};
     estrPrintf(&text, "%d\n", int(list.size()));
-    for (const PropertyEnt* p : list) estrConcatf(&text, "%s\n%s\n%d\n", p->name, orEmpty(p->value), p->kind);
+    for (const PropertyEnt* p : list)
+        estrConcatf(&text, "%s\n%s\n%d\n", p->name, orEmpty(p->value), p->kind);
     return text;
 }
 
@@ -175,11 +183,21 @@ const char* groupDefFindPropertyValue(const GroupDef* def, const char* name) {
     return p ? orEmpty(p->value) : nullptr;
 }
 
-bool groupDefIsSpawnArea(const GroupDef* def) { return groupDefHasProperty(def, "SpawnArea"); }
-bool groupDefIsScenario(const GroupDef* def) { return groupDefHasProperty(def, "Scenario"); }
-bool groupDefIsGenerator(const GroupDef* def) { return groupDefHasProperty(def, "Generator"); }
-bool groupDefIsGeneratorGroup(const GroupDef* def) { return groupDefHasProperty(def, "GeneratorGroup"); }
-bool groupDefIsActivateScenario(const GroupDef* def) { return groupDefHasProperty(def, "ActivateScenario"); }
+bool groupDefIsSpawnArea(const GroupDef* def) {
+    return groupDefHasProperty(def, "SpawnArea");
+}
+bool groupDefIsScenario(const GroupDef* def) {
+    return groupDefHasProperty(def, "Scenario");
+}
+bool groupDefIsGenerator(const GroupDef* def) {
+    return groupDefHasProperty(def, "Generator");
+}
+bool groupDefIsGeneratorGroup(const GroupDef* def) {
+    return groupDefHasProperty(def, "GeneratorGroup");
+}
+bool groupDefIsActivateScenario(const GroupDef* def) {
+    return groupDefHasProperty(def, "ActivateScenario");
+}
 
 bool groupDefIsDoorGenerator(const GroupDef* def, const PropertyEnt* prop) {
     return groupDefIsGenerator(def) && prop && prop->value && strstri(prop->value, "Door");
@@ -212,5 +230,10 @@ void groupDefFreeProperties(GroupDef* def) {
 
 void groupDefCopyProperties(GroupDef* dst, const GroupDef* src) {
     if (!dst || !src) return;
+    // A def has its flag exactly when it has a table.
     dst->properties = groupPropertiesCopy(src->properties);
+    if (dst->properties)
+        dst->contentFlags |= kGroupContentProperties;
+    else
+        dst->contentFlags &= ~kGroupContentProperties;
 }

@@ -12,7 +12,7 @@ struct FileWrapper;
 struct GroupDef;
 struct Packet;
 
-inline constexpr int kPropertyNameSize = 64;          // 63 characters and the terminator
+inline constexpr int kPropertyNameSize = 64;  // 63 characters and the terminator
 inline constexpr int kPropertyPoolChunk = 1024;
 inline constexpr int kPropertyTableMinSlots = 16;
 // A received list longer than this is refused: no def carries more than a few dozen.
@@ -20,8 +20,8 @@ inline constexpr uint32_t kPropertyReceiveMax = 4096;
 
 struct PropertyEnt {
     char name[kPropertyNameSize];
-    char* value;          // EString
-    int32_t kind;         // one bit on the wire; 0 for properties the client makes itself
+    char* value;   // EString
+    int32_t kind;  // one bit on the wire; 0 for properties the client makes itself
 };
 
 // A zeroed record from the pool "createPropertyEnt", and its return (its value freed).

@@ -16,7 +16,9 @@ void groupPrebuildCollision() {
             GroupDef* def = file->defs[i];
             if (!groupDefInUse(def) || !def->model) continue;
             const TrickNode* trick = def->model->trick;
-            if (trick && ((trick->info && trick->info->lodNear > 0) || (trick->flags1 & kTrickNoColl))) continue;
+            if (trick &&
+                ((trick->info && trick->info->lodNear > 0) || (trick->flags1 & kTrickNoColl)))
+                continue;
             modelCreateCtris(def->model);
         }
     }

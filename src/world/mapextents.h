@@ -16,8 +16,8 @@ struct MapExtents {
     int32_t kind;
     Vec3 min;
     Vec3 max;
-    int32_t width;     // x, world units
-    int32_t height;    // z
+    int32_t width;   // x, world units
+    int32_t height;  // z
     float scale;
     Vec2 offset;
 };

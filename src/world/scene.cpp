@@ -11,8 +11,8 @@
 #include "core/earray.h"
 #include "file/conprint.h"
 #include "file/file.h"
-#include "file/foldercache.h"
 #include "file/fileutil.h"
+#include "file/foldercache.h"
 #include "system/error.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
@@ -33,7 +33,9 @@ SceneSettings g_scene;
 char g_fileName[kSceneFileNameSize];
 bool g_watching;
 
-int reportUnknown(Tokenizer* tokenizer, const char*, void*) { return parserUnrecognizedToken(tokenizer); }
+int reportUnknown(Tokenizer* tokenizer, const char*, void*) {
+    return parserUnrecognizedToken(tokenizer);
+}
 
 // False when the file cannot be read as text at all.
 bool readFile(const char* path, SceneSettings* scene) {
@@ -50,7 +52,9 @@ void scaleColor(Vec3 c) {
     scaleVec3(c, 1 / kColorScale, c);
 }
 
-bool named(const char* text) { return text && *text; }
+bool named(const char* text) {
+    return text && *text;
+}
 
 // Drops, last to first, the swaps without both names.
 void dropHalfNamed(SceneSwap*** list, const char* path, const char* message) {
@@ -62,7 +66,9 @@ void dropHalfNamed(SceneSwap*** list, const char* path, const char* message) {
     }
 }
 
-void onSceneFileChanged(const char* path, int) { sceneReloadOnChange(path); }
+void onSceneFileChanged(const char* path, int) {
+    sceneReloadOnChange(path);
+}
 
 }  // namespace
 
@@ -86,9 +92,12 @@ const ParseTableRow ParseSceneColorSwap[] = {
     {},
 };
 
-#define SCENE_F32(key, field) {key, kF32, offsetof(SceneSettings, field), 0, nullptr, 0}
-#define SCENE_INT(key, field) {key, kInt, offsetof(SceneSettings, field), 0, nullptr, 0}
-#define SCENE_VEC3(key, field) {key, kF32s, offsetof(SceneSettings, field), 3, nullptr, 0}
+#define SCENE_F32(key, field) \
+    { key, kF32, offsetof(SceneSettings, field), 0, nullptr, 0 }
+#define SCENE_INT(key, field) \
+    { key, kInt, offsetof(SceneSettings, field), 0, nullptr, 0 }
+#define SCENE_VEC3(key, field) \
+    { key, kF32s, offsetof(SceneSettings, field), 3, nullptr, 0 }
 
 const ParseTableRow ParseSceneSettings[] = {
     {"CubeMap", kString, offsetof(SceneSettings, cubeMap), 0, nullptr, 0},
@@ -97,9 +106,12 @@ const ParseTableRow ParseSceneSettings[] = {
     SCENE_F32("FogRampColor", fogRampColor),
     SCENE_F32("FogRampDistance", fogRampDistance),
     SCENE_F32("ScaleSpecularity", scaleSpecularity),
-    {"TexSwap", kStructList, offsetof(SceneSettings, texSwaps), sizeof(SceneSwap), ParseSceneSwap, 0},
-    {"MaterialSwap", kStructList, offsetof(SceneSettings, materialSwaps), sizeof(SceneSwap), ParseSceneSwap, 0},
-    {"ColorSwap", kStructList, offsetof(SceneSettings, colorSwaps), sizeof(SceneColorSwap), ParseSceneColorSwap, 0},
+    {"TexSwap", kStructList, offsetof(SceneSettings, texSwaps), sizeof(SceneSwap), ParseSceneSwap,
+     0},
+    {"MaterialSwap", kStructList, offsetof(SceneSettings, materialSwaps), sizeof(SceneSwap),
+     ParseSceneSwap, 0},
+    {"ColorSwap", kStructList, offsetof(SceneSettings, colorSwaps), sizeof(SceneColorSwap),
+     ParseSceneColorSwap, 0},
     SCENE_F32("MaxHeight", maxHeight),
     SCENE_F32("MinHeight", minHeight),
     SCENE_F32("FallingDamagePercent", fallingDamagePercent),
@@ -135,8 +147,12 @@ const ParseTableRow ParseSceneSettings[] = {
 #undef SCENE_INT
 #undef SCENE_VEC3
 
-SceneSettings* sceneSettings() { return &g_scene; }
-const char* sceneFileName() { return g_fileName; }
+SceneSettings* sceneSettings() {
+    return &g_scene;
+}
+const char* sceneFileName() {
+    return g_fileName;
+}
 
 void sceneSetDefaults(SceneSettings* s) {
     StructClearFields(ParseSceneSettings, s);
@@ -155,11 +171,17 @@ void sceneSetDefaults(SceneSettings* s) {
     s->bloomWeight = 1.0f;
     s->skyFadeRate = 0.02f;
     s->ambientOcclusionWeight = 1.0f;
-    float* shadow[] = {&s->shadowMapsModulationClampAmbient, &s->shadowMapsModulationClampDiffuse,
-                       &s->shadowMapsModulationClampSpecular, &s->shadowMapsModulationClampVertexLit,
-                       &s->shadowMapsModulationClampNdotLRolloff, &s->shadowMapsLastCascadeFade,
-                       &s->shadowMapsDistance, &s->shadowMapsSplitLambda, &s->shadowMapsMaxSunAngleDegrees};
-    for (float* f : shadow) *f = kSceneShadowUnset;
+    float* shadow[] = {&s->shadowMapsModulationClampAmbient,
+                       &s->shadowMapsModulationClampDiffuse,
+                       &s->shadowMapsModulationClampSpecular,
+                       &s->shadowMapsModulationClampVertexLit,
+                       &s->shadowMapsModulationClampNdotLRolloff,
+                       &s->shadowMapsLastCascadeFade,
+                       &s->shadowMapsDistance,
+                       &s->shadowMapsSplitLambda,
+                       &s->shadowMapsMaxSunAngleDegrees};
+    for (float* f : shadow)
+        *f = kSceneShadowUnset;
 }
 
 void sceneLoad(const char* fileName) {
@@ -197,8 +219,10 @@ void sceneLoad(const char* fileName) {
     else if (worldSvcGraphics().skyLoad)
         worldSvcGraphics().skyLoad(s->sky);
 
-    dropHalfNamed(&s->materialSwaps, path, "MaterialSwap is missing either a source or destination material name.");
-    dropHalfNamed(&s->texSwaps, path, "TexSwap is missing either a source or destination material name.");
+    dropHalfNamed(&s->materialSwaps, path,
+                  "MaterialSwap is missing either a source or destination material name.");
+    dropHalfNamed(&s->texSwaps, path,
+                  "TexSwap is missing either a source or destination material name.");
 
     std::snprintf(g_fileName, sizeof g_fileName, "%s", path);
     if (!g_watching && FolderCacheGetMode() != kPigModeFileSystem) {

@@ -10,8 +10,8 @@
 struct ParseTableRow;
 
 inline constexpr float kSceneUnset = -8e8f;              // not given (fog, ambient colours)
-inline constexpr float kSceneShadowUnset = -1.0f;         // not given (shadow-map settings)
-inline constexpr float kSceneDefaultMaxHeight = 900.0f;   // what a MaxHeight of 0 stands for
+inline constexpr float kSceneShadowUnset = -1.0f;        // not given (shadow-map settings)
+inline constexpr float kSceneDefaultMaxHeight = 900.0f;  // what a MaxHeight of 0 stands for
 inline constexpr int kRenderCmdSetScene = 65;
 inline constexpr char kSceneDefaultFile[] = "scenes/default_scene.txt";
 inline constexpr int kSceneFileNameSize = 260;
@@ -36,7 +36,7 @@ struct SceneColorSwap {
 // Fields in the order of the file's keys; texts and lists are owned by the record.
 struct SceneSettings {
     char* cubeMap;
-    char** sky;                   // EArray of sky file names
+    char** sky;  // EArray of sky file names
     int32_t clipFoggedGeometry;
     float fogRampColor;
     float fogRampDistance;
@@ -47,11 +47,11 @@ struct SceneSettings {
     float maxHeight;
     float minHeight;
     float fallingDamagePercent;
-    Vec3 fogColor;                // 0..1 once loaded; [0] kSceneUnset when not given
+    Vec3 fogColor;  // 0..1 once loaded; [0] kSceneUnset when not given
     Vec3 ambientColor;
     float fogNear;
     float fogFar;
-    float drawValues[kSceneDrawValues];   // no key: the drawing code's
+    float drawValues[kSceneDrawValues];  // no key: the drawing code's
     Vec3 characterMinAmbient;
     Vec3 characterAmbientScale;
     int32_t colorFogNodes;

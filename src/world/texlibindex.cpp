@@ -7,8 +7,8 @@
 #include "core/nocase.h"
 #include "core/stashtable.h"
 #include "file/file.h"
-#include "file/foldercache.h"
 #include "file/fileutil.h"
+#include "file/foldercache.h"
 #include "system/fsutil.h"
 #include "world/group.h"
 #include "world/groupprops.h"
@@ -30,21 +30,26 @@ bool indexName(const char* name, char* out, size_t size) {
     std::snprintf(out, size, "%s", base);
     const size_t n = std::strlen(out), m = std::strlen(kExtension);
     if (n > m && nocase::equal(out + n - m, kExtension)) out[n - m] = 0;
-    for (char* c = out; *c; ++c) *c = char(nocase::fold(static_cast<unsigned char>(*c)));
+    for (char* c = out; *c; ++c)
+        *c = char(nocase::fold(static_cast<unsigned char>(*c)));
     return *out != 0;
 }
 
 int scanEntry(const char*, FileScanData* data) {
-    if (data->name[0] == '_') return 0;   // nor anything inside such a folder
+    if (data->name[0] == '_') return 0;  // nor anything inside such a folder
     if (data->attributes & kFileAttributeDirectory) return kFileScanDescend;
     if (nocase::endsWith(data->name, kExtension)) texLibraryIndexAdd(data->name);
     return 0;
 }
 
-void onChange(const char* path, int) { texLibraryIndexFileChanged(path); }
+void onChange(const char* path, int) {
+    texLibraryIndexFileChanged(path);
+}
 
 StashTable index() {
-    if (!g_index) g_index = stashTableCreateWithStringKeys(kTexLibraryIndexSlots, kStashCreateCopyKeys, __FILE__, __LINE__);
+    if (!g_index)
+        g_index = stashTableCreateWithStringKeys(kTexLibraryIndexSlots, kStashCreateCopyKeys,
+                                                 __FILE__, __LINE__);
     return g_index;
 }
 
@@ -54,7 +59,8 @@ void texLibraryIndexInit() {
     index();
     fileScanAllDataDirs(kFolder, scanEntry);
     if (!g_watching && FolderCacheGetMode() != kPigModeFileSystem) {
-        FolderCacheSetCallback(kFolderCacheReasonUpdated | kFolderCacheReasonDeleted, "texture_library/*.texture", onChange);
+        FolderCacheSetCallback(kFolderCacheReasonUpdated | kFolderCacheReasonDeleted,
+                               "texture_library/*.texture", onChange);
         g_watching = true;
     }
 }
@@ -91,13 +97,15 @@ void texLibraryIndexResetForTests() {
 }
 
 void groupDefAddMinimapTexture(GroupDef* dst, const GroupDef* src) {
-    if (!dst || !src || !(src->contentFlags & kGroupContentVisTray) || !src->name || !*src->name) return;
+    if (!dst || !src || !(src->contentFlags & kGroupContentVisTray) || !src->name || !*src->name)
+        return;
     if (groupDefHasProperty(src, "MinimapTextureName")) return;
     const char* name = src->name[0] == '_' ? src->name + 1 : src->name;
     char key[kFilePathSize];
     // The index keeps names in lower case; a name with a '/' is never a def's.
     std::snprintf(key, sizeof key, "%s", name);
-    for (char* c = key; *c; ++c) *c = char(nocase::fold(static_cast<unsigned char>(*c)));
+    for (char* c = key; *c; ++c)
+        *c = char(nocase::fold(static_cast<unsigned char>(*c)));
     if (!*key || std::strchr(key, '/') || !texLibraryIndexHas(key)) return;
     groupDefSetProperty(dst, "MinimapTextureName", key);
 }

@@ -17,7 +17,9 @@
 
 namespace {
 
-char* dup(const char* text) { return text ? strdup(text) : nullptr; }
+char* dup(const char* text) {
+    return text ? strdup(text) : nullptr;
+}
 
 bool isCubemap(const BasicTexture* tex) {
     const WorldTextureServices& t = worldSvcTextures();
@@ -30,19 +32,26 @@ uint32_t bindTarget(const BasicTexture* tex) {
 }
 
 // Whether two found textures may stand for each other; reports why not.
-bool kindsAgree(const char* source, const char* dest, const BasicTexture* s, const BasicTexture* d, bool plain) {
+bool kindsAgree(const char* source, const char* dest, const BasicTexture* s, const BasicTexture* d,
+                bool plain) {
     const bool sCube = isCubemap(s), dCube = isCubemap(d);
     if (sCube && !dCube) {
-        Errorf("TexSwap Error: Cannot swap a cubemap texture '%s' with a non-cubemap texture '%s'\n", source, dest);
+        Errorf(
+            "TexSwap Error: Cannot swap a cubemap texture '%s' with a non-cubemap texture '%s'\n",
+            source, dest);
         return false;
     }
     if (!sCube && dCube) {
-        Errorf("TexSwap Error: Cannot swap a non-cubemap texture '%s' with a cubemap texture '%s'\n", source, dest);
+        Errorf(
+            "TexSwap Error: Cannot swap a non-cubemap texture '%s' with a cubemap texture '%s'\n",
+            source, dest);
         return false;
     }
     if (plain && bindTarget(s) != bindTarget(d)) {
-        Errorf("TexSwap Error: OpenGL bind target for target texture '%s' (0x%04X) does not match swap texture '%s' (0x%04X)\n",
-               source, bindTarget(s), dest, bindTarget(d));
+        Errorf(
+            "TexSwap Error: OpenGL bind target for target texture '%s' (0x%04X) does not match "
+            "swap texture '%s' (0x%04X)\n",
+            source, bindTarget(s), dest, bindTarget(d));
         return false;
     }
     return true;
@@ -100,7 +109,8 @@ TexSwap* copyTexSwap(const TexSwap* swap) {
 
 void groupDefFreeTexSwaps(GroupDef* def) {
     if (!def) return;
-    for (int i = 0; i < eaSize(&def->texSwaps); ++i) destroyTexSwap(def->texSwaps[i]);
+    for (int i = 0; i < eaSize(&def->texSwaps); ++i)
+        destroyTexSwap(def->texSwaps[i]);
     eaDestroy(&def->texSwaps);
 }
 
@@ -135,14 +145,16 @@ void groupDefTexWordParams(const GroupDef* def, TexWordParams* params) {
 
 void texWordParamsClear(TexWordParams* params) {
     if (!params) return;
-    for (int i = 0; i < eaSize(&params->parameters); ++i) estrDestroy(&params->parameters[i]);
+    for (int i = 0; i < eaSize(&params->parameters); ++i)
+        estrDestroy(&params->parameters[i]);
     eaDestroy(&params->parameters);
     params->layoutName = nullptr;
 }
 
 void groupDefReleaseComposite(GroupDef* def) {
     if (!def) return;
-    if (def->compositeTex && worldSvcTextures().wordsFreeTexture) worldSvcTextures().wordsFreeTexture(def->compositeTex);
+    if (def->compositeTex && worldSvcTextures().wordsFreeTexture)
+        worldSvcTextures().wordsFreeTexture(def->compositeTex);
     def->compositeTex = nullptr;
 }
 
@@ -170,12 +182,15 @@ void groupDefSetTexWords(GroupDef* def) {
             }
         }
         // A text-on-texture binding made earlier goes; the same binding handed out again stays.
-        if (def->compositeTex && def->compositeTex != bind && t.wordsFreeTexture) t.wordsFreeTexture(def->compositeTex);
+        if (def->compositeTex && def->compositeTex != bind && t.wordsFreeTexture)
+            t.wordsFreeTexture(def->compositeTex);
         def->compositeTex = bind;
-        if (BasicTexture* base = bind && t.bindBase ? t.bindBase(bind) : nullptr) def->baseTex = base;
+        if (BasicTexture* base = bind && t.bindBase ? t.bindBase(bind) : nullptr)
+            def->baseTex = base;
     }
     if ((def->stateFlags & kGroupStateReplaceTex1) && t.loadByName)
-        def->baseTex = t.loadByName(def->replaceTex[1] ? def->replaceTex[1] : "", kTexWordUseFlags, 0);
+        def->baseTex =
+            t.loadByName(def->replaceTex[1] ? def->replaceTex[1] : "", kTexWordUseFlags, 0);
 }
 
 void groupReapplyTexWords() {

@@ -7,22 +7,22 @@
 
 struct GroupDef;
 
-inline constexpr int kTexWordParamsMax = 10;   // "TexWordParam1" .. "TexWordParam10"
+inline constexpr int kTexWordParamsMax = 10;  // "TexWordParam1" .. "TexWordParam10"
 // Use flags of the textures a def requests.
 inline constexpr int kTexWordUseFlags = 4 | 8;
 
 struct TexSwap {
-    char* source;         // own copies
+    char* source;  // own copies
     char* dest;
-    int32_t composite;    // 1: both are composite bindings, 0: plain textures
-    void* sourceTex;      // the TexBind (composite) or BasicTexture found at creation, or none
+    int32_t composite;  // 1: both are composite bindings, 0: plain textures
+    void* sourceTex;    // the TexBind (composite) or BasicTexture found at creation, or none
     void* destTex;
 };
 
 // A text-on-texture parameter set as the renderer is handed it.
 struct TexWordParams {
-    const char* layoutName;   // interned
-    char** parameters;        // EArray of EStrings; empty ones stand for missing parameters
+    const char* layoutName;  // interned
+    char** parameters;       // EArray of EStrings; empty ones stand for missing parameters
 };
 
 // None when either name is missing. A swap whose two textures are found and disagree in kind

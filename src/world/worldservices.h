@@ -1,8 +1,9 @@
 // What the world model reaches in the subsystems above it (graphics frame and renderer, effects,
 // bases, the world editor, entities, physics) and in the modules of its own target still to come
-// (map loading, the object-library index, dynamic objects). Each owner installs its table once at start-up (main thread); a member it leaves
-// null, and every member before anything is installed, does nothing and answers the neutral value
-// given with it. Installing copies the table.
+// (map loading, the object-library index, dynamic objects). Each owner installs its table once
+// at start-up (main thread); a member it leaves null, and every member before anything is
+// installed, does nothing and answers the neutral value given with it. Installing copies the
+// table.
 #pragma once
 
 #include <cstdint>
