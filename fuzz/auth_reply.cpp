@@ -1,6 +1,7 @@
 // Fuzzes the account-server reply reader: bytes arriving on the account link in pieces of any
 // size, framed, deciphered in the chosen mode and acted on reply by reply.
 #include "fuzzutil.h"
+#include "scratchsettings.h"
 #include "net/sock.h"
 #include "platform/settingsstore.h"
 #include "protocol/authclient.h"
@@ -22,23 +23,10 @@ struct Stream {
     SocketHandle receiver = kSocketInvalid;
 };
 
-std::string g_folder;
-
-void removeFolder() {
-    const std::string file = settingsFilePath(SettingsRoot::CurrentUser);
-    unlink(file.c_str());
-    unlink((file + ".lock").c_str());
-    rmdir(g_folder.c_str());
-}
-
 // Settings in a folder of the run's own, with a pin in place so that the server keys the
 // input offers are only compared, never written.
 void setUp() {
-    char tmpl[] = "/tmp/vtr-fuzz-XXXXXX";
-    fuzz::check(mkdtemp(tmpl) != nullptr);
-    g_folder = tmpl;
-    settingsSetFolders(g_folder.c_str(), g_folder.c_str());
-    std::atexit(removeFolder);
+    fuzz::useScratchSettingsFolder();
     regSetAppString(std::string(128, 'a').c_str(), kAuthServerKeySetting);
     errorSetCallback(fuzz::quiet);
 }

@@ -10,6 +10,7 @@
 #include "core/earray.h"
 #include "core/simplebuf.h"
 #include "fuzzutil.h"
+#include "recordfuzz.h"
 #include "system/error.h"
 #include "textparser/parserbin.h"
 #include "textparser/structops.h"
@@ -107,21 +108,6 @@ const ParseTableRow kSet[] = {
     {},
 };
 
-struct Arena {
-    size_t total = 0;
-    std::vector<void*> blocks;
-    static void* allocate(void* self, size_t size) {
-        auto* arena = static_cast<Arena*>(self);
-        arena->total += size;
-        arena->blocks.push_back(std::calloc(1, size ? size : 1));
-        return arena->blocks.back();
-    }
-    ~Arena() {
-        for (void* b : blocks)
-            std::free(b);
-    }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
@@ -154,8 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     StructCopy(&copy, table, &rec, recSize);
     fuzz::check(StructCompare(table, &rec, &copy) == 0);
     {
-        Arena arena;
-        StructAllocInit(nullptr, recSize, table, &rec, Arena::allocate, &arena);
+        fuzz::CountingArena arena;
+        StructAllocInit(nullptr, recSize, table, &rec, fuzz::CountingArena::allocate, &arena);
         fuzz::check(arena.total == StructGetMemoryUsage(table, &rec, recSize));
     }
     StructClearFields(table, &copy);

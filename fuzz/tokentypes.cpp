@@ -8,6 +8,7 @@
 // bytes, and clearing the record frees everything (the leak checker sees the rest).
 #include "core/simplebuf.h"
 #include "fuzzutil.h"
+#include "recordfuzz.h"
 #include "net/packet.h"
 #include "system/error.h"
 #include "textparser/structops.h"
@@ -87,48 +88,6 @@ const ParseTableRow kTable[] = {
 };
 constexpr int kRows = int(sizeof kTable / sizeof kTable[0]) - 1;
 
-struct Arena {
-    size_t total = 0;
-    std::vector<void*> blocks;
-    static void* allocate(void* self, size_t size) {
-        auto* arena = static_cast<Arena*>(self);
-        arena->total += size;
-        arena->blocks.push_back(std::calloc(1, size ? size : 1));
-        return arena->blocks.back();
-    }
-    ~Arena() {
-        for (void* b : blocks)
-            std::free(b);
-    }
-};
-
-void readBinary(Record* rec, const uint8_t* data, size_t size) {
-    SimpleBuf* in = SimpleBufSetData(data, size);
-    int bytes = 0;
-    for (int row = 0; row < kRows; ++row)
-        if (!tokenWalker(kTable[row].type).readbin(in, kTable, row, rec, 0, &bytes)) break;
-    fuzz::check(bytes >= 0 && size_t(bytes) <= size);
-    SimpleBufClose(in);
-}
-
-void readPacket(Record* rec, const uint8_t* data, size_t size, bool deltas, bool slots) {
-    Packet* pkt = pktCreate(__FILE__, __LINE__);
-    while (pkt->stream.capacity < size)
-        pktGrowBuffer(&pkt->stream);
-    if (size) std::memcpy(pkt->stream.data, data, size);
-    pkt->stream.size = uint32_t(size);
-    pkt->stream.bitLength = uint32_t(size * 8);
-    bsChangeMode(&pkt->stream, kBsModeRead);
-    pkt->id = 5;
-    ParseRecvSlot ids[kRows] = {};
-    for (int row = 0; row < kRows && !pktEnd(pkt); ++row)
-        tokenWalker(kTable[row].type)
-            .recvdiff(pkt, kTable, row, rec, 0, !deltas, slots ? &ids[row] : nullptr);
-    for (int row = 0; row < kRows; ++row)
-        tokenWalker(kTable[row].type).freerecvids(kTable, row, &ids[row]);
-    pktFree(pkt);
-}
-
 // One line a row, in row order, after its keyword (as the record reader stands).
 void readText(Record* rec, const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -163,10 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     StructInitFields(sizeof rec, &rec, kTable);
     switch (mode & 3) {
         case 0:
-            readBinary(&rec, in + 1, size - 1);
+            fuzz::readRowsBinary(kTable, kRows, &rec, in + 1, size - 1);
             break;
         case 1:
-            readPacket(&rec, in + 1, size - 1, mode & 4, mode & 8);
+            fuzz::readRowsPacket(kTable, kRows, &rec, in + 1, size - 1, mode & 4, mode & 8);
             break;
         default:
             readText(&rec, in + 1, size - 1);
@@ -179,8 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     StructCopy(&copy, kTable, &rec, sizeof rec);
     fuzz::check(StructCompare(kTable, &rec, &copy) == 0);
     {
-        Arena arena;
-        StructAllocInit(nullptr, sizeof rec, kTable, &rec, Arena::allocate, &arena);
+        fuzz::CountingArena arena;
+        StructAllocInit(nullptr, sizeof rec, kTable, &rec, fuzz::CountingArena::allocate, &arena);
         fuzz::check(arena.total == StructGetMemoryUsage(kTable, &rec, sizeof rec));
     }
     StructClearFields(kTable, &copy);

@@ -4,6 +4,7 @@
 #include "app/cmdgame.h"
 
 #include "app/cmdgamevars.h"
+#include "app/demo.h"
 #include "app/displaymode.h"
 #include "app/mainloop.h"
 #include "app/renderqueue.h"
@@ -185,21 +186,21 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {9, "tri_hist", 0, {pInt(&g_gameVars.triHist)}, 0, "Network and diagnostics setting."},
     {9, "tri_cutoff", 0, {pFloat(&g_gameVars.triCutoff)}, 0, "Network and diagnostics setting."},
     {0, "camreset", 97, {}, 0, "Puts the camera back behind you."},
-    {0, "demoplay", 268, {pInt(&g_gameVars.demoplay)}, CMDF_HIDDEN, "Plays the named demo."},
-    {0, "demoloop", 0, {pInt(&g_gameVars.demoloop)}, 0, "Demo playback setting."},
-    {0, "demoframestats", 0, {pInt(&g_gameVars.demoframestats)}, 0, "Demo playback setting."},
-    {0, "demopause", 0, {pInt(&g_gameVars.demopause)}, 0, "Demo playback setting."},
-    {0, "demospeedscale", 0, {pFloat(&g_gameVars.demospeedscale)}, 0, "Demo playback setting."},
+    {0, "demoplay", 268, {pStrN(g_demoSettings.play, int(sizeof g_demoSettings.play))}, CMDF_HIDDEN, "Plays the named demo."},
+    {0, "demoloop", 0, {pInt(&g_demoSettings.loop)}, 0, "Demo playback setting."},
+    {0, "demoframestats", 0, {pInt(&g_demoSettings.frameStats)}, 0, "Demo playback setting."},
+    {0, "demopause", 0, {pInt(&g_demoSettings.pause)}, 0, "Demo playback setting."},
+    {0, "demospeedscale", 0, {pFloat(&g_demoSettings.speedScale)}, 0, "Demo playback setting."},
     {0, "demorecord", 269, {pStr(g_cmdArgs.text1)}, 0, "Records a demo under the name."},
     {0, "demorecord_auto", 270, {}, 0, "Records a demo named after the date and time."},
     {0, "demostop", 271, {}, 0, "Stops recording or playing a demo."},
-    {0, "demodump", 0, {pInt(&g_gameVars.demodump)}, 0, "Demo playback setting."},
-    {0, "demodumptga", 272, {pInt(&g_gameVars.demodumptga)}, CMDF_HIDDEN, "Stores the TGA switch and sets demodump to 1."},
-    {0, "demofps", 271, {pInt(&g_gameVars.demofps)}, CMDF_HIDDEN, "Stores the playback frame rate that playback reads."},
-    {0, "demohidenames", 0, {pInt(&g_gameVars.demohidenames)}, 0, "Demo playback setting."},
-    {0, "demohidedamage", 0, {pInt(&g_gameVars.demohidedamage)}, 0, "Demo playback setting."},
-    {0, "demohidechat", 0, {pInt(&g_gameVars.demohidechat)}, 0, "Demo playback setting."},
-    {0, "demohideallentityui", 0, {pInt(&g_gameVars.demohideallentityui)}, 0, "Demo playback setting."},
+    {0, "demodump", 0, {pInt(&g_demoSettings.dump)}, 0, "Demo playback setting."},
+    {0, "demodumptga", 272, {pInt(&g_demoSettings.dumpTga)}, CMDF_HIDDEN, "Stores the TGA switch and sets demodump to 1."},
+    {0, "demofps", 0, {pInt(&g_demoSettings.fps)}, CMDF_HIDDEN, "Stores the playback frame rate that playback reads."},
+    {0, "demohidenames", 0, {pInt(&g_demoSettings.hideNames)}, 0, "Demo playback setting."},
+    {0, "demohidedamage", 0, {pInt(&g_demoSettings.hideDamage)}, 0, "Demo playback setting."},
+    {0, "demohidechat", 0, {pInt(&g_demoSettings.hideChat)}, 0, "Demo playback setting."},
+    {0, "demohideallentityui", 0, {pInt(&g_demoSettings.hideAllEntityUi)}, 0, "Demo playback setting."},
     {9, "maptest", 0, {pInt(&g_gameVars.maptest)}, 0, "World, editor and map setting."},
     {9, "can_edit", 0, {pInt(&g_gameVars.canEdit)}, 0, "World, editor and map setting."},
     {9, "cttc", 99, {}, CMDF_HIDDEN, "Empties the font size cache."},

@@ -111,18 +111,6 @@ struct GameCmdVars {
     float camdist;
     int32_t triHist;
     float triCutoff;
-    int32_t demoplay;
-    int32_t demoloop;
-    int32_t demoframestats;
-    int32_t demopause;
-    float demospeedscale;
-    int32_t demodump;
-    int32_t demodumptga;
-    int32_t demofps;
-    int32_t demohidenames;
-    int32_t demohidedamage;
-    int32_t demohidechat;
-    int32_t demohideallentityui;
     int32_t maptest;
     int32_t canEdit;
     int32_t test1flicker;

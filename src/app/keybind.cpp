@@ -14,7 +14,7 @@
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
 #include "file/conprint.h"
-#include "platform/fileio.h"
+#include "file/fileops.h"
 #include "system/error.h"
 #include "system/loadprogress.h"
 #include "system/strprintf.h"
@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kStaleTempSeconds = 60;
 
 // Keyboard rows carry the scan code of the key's name; mouse and controller rows the input
 // layer's codes; 2049..2051 are either side of a modifier.
@@ -204,24 +203,6 @@ void runRelease(KeyBindProfile* profile, int code, int modifier) {
     std::string text(command);
     text[0] = '-';
     cmdParseDefault(text.c_str());
-}
-
-bool writeWholeFile(const char* path, const std::string& text) {
-    fioRemoveStaleTempFiles(path, kStaleTempSeconds);
-    char temp[4096];
-    if (!fioMakeTempFileBeside(path, temp, sizeof temp)) return false;
-    int fd = fioOpen(temp, kFioWrite, FioCreate::OpenExisting, FioHint::Sequential);
-    bool ok = fd >= 0;
-    if (ok) {
-        // Held while writing, so that a stale-file sweep of another client leaves it alone.
-        fioLock(fd);
-        ok = fioWrite(fd, text.data(), text.size()) == int64_t(text.size()) && fioSync(fd) == 0;
-        fioClose(fd);
-    }
-    // The old file is replaced only by a complete new one.
-    ok = ok && fioReplaceFile(temp, path);
-    if (!ok) std::remove(temp);
-    return ok;
 }
 
 void chat(const char* text, int type) { svcChat().systemMessage(text, type); }
@@ -510,7 +491,7 @@ bool keybind_saveFile(const char* path, bool silent) {
             }
         }
     }
-    if (!writeWholeFile(path, text)) {
+    if (!fileWriteReplacing(path, text.data(), text.size())) {
         if (!silent) chat(localizedPrintf("UnableKeybindSave"), kKeyBindChatError);
         return false;
     }

@@ -1,4 +1,5 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
+#include "app/demo.h"
 #include "app/entry.h"
 #include "app/mainloop.h"
 #include "app/window.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
     winRegisterClass();
     // The program runs frames once start-up is done; the start-up tests run without them.
     mainLoopInstall();
+    // The demo commands, and playback's and the recorder's steps of the frame.
+    demoInstall();
     winQuitOnInterrupt();
     // Whatever way start-up ends, the process leaves through the one exit routine, which also
     // gives the desktop its window and video system back.

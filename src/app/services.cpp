@@ -1,14 +1,18 @@
 // The stand-ins of the shell's services and the installed tables.
 #include "app/services.h"
 
+#include "app/clienterror.h"
 #include "app/displaymode.h"
 #include "app/idleframe.h"
 #include "app/renderqueue.h"
 #include "app/window.h"
 #include "app/winmsg.h"
 #include "core/estring.h"
+#include "system/cpuinfo.h"
+#include "system/sysinfo.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -44,6 +48,21 @@ const TextureServices kTextures = {
     .updateLighting = &none,
     .sendFrameSettings = &none,
     .clearScreen = &none,
+    .sysSpecsCsv = []() -> const char* { return ""; },
+    .sysSpecsRebuild = &none,
+    .sysSpecsPrint = &none,
+    .checkOldDriver = &none,
+    .driverDate = [] { return uint32_t(0); },
+    .driverVersion = []() -> const char* { return ""; },
+    .rendererInit = &none,
+    .featureFlags = [] { return uint32_t(0); },
+    .featuresText = [](uint32_t) -> const char* { return ""; },
+    .startTexWordThread = &none,
+    .setTexWordLocale = [](int) {},
+    .sendLightingState = &none,
+    .loadHeaders = [] { return true; },
+    .loadBuiltinTextures = &none,
+    .texWordsEditor = &none,
 };
 
 // Until the graphics settings exist, what the display-mode code stores is the screen asked for.
@@ -53,6 +72,41 @@ void storeScreen(const ScreenSettings* s) {
     g_screen.refresh = s->refresh;
     g_screen.fullScreen = s->fullScreen;
     if (s->x != kScreenKeepX) g_screen.x = s->x;
+}
+
+void screenIntoSettings(GfxSettings* out) {
+    out->screenX = g_screen.width;
+    out->screenY = g_screen.height;
+    out->refreshRate = g_screen.refresh;
+    out->screenXPos = g_screen.x;
+    out->screenYPos = g_screen.y;
+    out->fullScreen = g_screen.fullScreen;
+    out->maximized = g_screen.maximized;
+}
+
+// Plausible values for what start-up checks, until the graphics frame knows this machine.
+void standInDefaults(GfxSettings* out) {
+    *out = GfxSettings{};
+    screenIntoSettings(out);
+    out->worldDetailLevel = out->entityDetailLevel = 1.0f;
+    out->gamma = 1.0f;
+    out->fxSoundVolume = out->musicSoundVolume = out->voiceoverSoundVolume = 1.0f;
+    out->graphicsQuality = 0.6f;
+    out->renderScaleX = out->renderScaleY = 1.0f;
+    out->bloomMagnitude = out->dofMagnitude = 1.0f;
+    out->ambientOptionScale = 1.0f;
+    out->maxParticleFill = 1.0f;
+}
+
+void applyStandIn(const GfxSettings* s) {
+    g_screen.width = s->screenX;
+    g_screen.height = s->screenY;
+    g_screen.refresh = s->refreshRate;
+    g_screen.x = s->screenXPos;
+    g_screen.y = s->screenYPos;
+    g_screen.fullScreen = s->fullScreen;
+    g_screen.maximized = s->maximized;
+    svcConnections().saveSettings();
 }
 
 void identityMatrix(Mat4 out) {
@@ -92,6 +146,15 @@ const GraphicsServices kGraphics = {
     .setViewport3D = &none,
     .loadScreenStart = [](const char*) {},
     .drawLoadScreen = &none,
+    .getSavedSettings = &screenIntoSettings,
+    .getDefaultSettings = &standInDefaults,
+    .applySettings = &applyStandIn,
+    .settingsUpgrade = [](GfxSettings*) {},
+    .safeModeSettings = [](GfxSettings*) {},
+    .getSettings = &standInDefaults,
+    .loadUpdate = [](const char*) {},
+    .resetScene = &none,
+    .setLoadingTip = [](int) {},
 };
 const UiServices kUi = {
     .windowsResized = [](int, int, int, int) {},
@@ -102,6 +165,10 @@ const UiServices kUi = {
     .usesUniformScale = &no,
     .gameMenuSuppressed = &no,
     .printText = [](float, float, float, float, float, uint32_t, const char*) {},
+    .setup2DText = &none,
+    .fontsLoad = &none,
+    .helpLoad = &none,
+    .windowInitAll = &none,
 };
 const WidgetServices kWidgets = {
     [](const PlatEvent*) { return false; }, &none, &no, &no, &no, &none, &no,
@@ -112,13 +179,17 @@ const WidgetServices kWidgets = {
     [](const void*) { return false; },
     [](const char*, int, int) {},
 };
-const OptionServices kOptions = {[](int id) { return id == kOptionEnableJoystick ? 1 : 0; }};
+const OptionServices kOptions = {
+    .get = [](int id) { return id == kOptionEnableJoystick ? 1 : 0; },
+    .setUnsaved = [](int, int) {},
+};
 const SoundServices kSound = {
     .freeAll = &none,
     .init = &none,
     .takeReloadRequest = &no,
     .updateListener = [](const Mat4) {},
     .applyEffectsVolume = &none,
+    .applySwitches = [](int, int) {},
 };
 const AnimationServices kAnimation = {
     .loadStateBits = &none,
@@ -126,8 +197,14 @@ const AnimationServices kAnimation = {
     .processReloads = &none,
     .sequencerFrameEnd = [](bool) {},
     .headshots = &none,
+    .startLoaderThread = &none,
+    .loadTricks = &none,
+    .loadLodInfos = &none,
+    .loadGraphicsTrees = &none,
+    .loadSequencers = &none,
+    .preloadPlayerAnimations = &none,
 };
-const CostumeServices kCostumes = {[](const char*) { return 0; }};
+const CostumeServices kCostumes = {[](const char*) { return 0; }, &none, &none, &none};
 const HudServices kHud = {&none, &none, [](float) { return 0.0f; }};
 
 Entity* noEntity() {
@@ -168,6 +245,9 @@ const EntityServices kEntities = {
     .createRandomCharacter = &none,
     .choosePlayer = [](int) { return false; },
     .initPlayerEntity = &none,
+    .cacheFolders = &none,
+    .createClientLock = &none,
+    .loadClientGameData = &none,
 };
 const FontServices kFonts = {
     [](char** out, const char* text) { estrAppendCString(out, text); },
@@ -175,7 +255,7 @@ const FontServices kFonts = {
     [](int) {},
     [](int) {},
 };
-const ChatServices kChat = {[](const char*, int) {}};
+const ChatServices kChat = {[](const char*, int) {}, &none, &none, &none};
 const MovementServices kMovement = {
     .entForInput = &noEntity,
     .getInput = &none,
@@ -188,14 +268,18 @@ const MovementServices kMovement = {
     .physicsReady = &no,
     .simulate = [](float) {},
 };
-const FxServices kFx = {&none};
+const WorldServices kWorld = {&none, &none, &none, &none};
+const CharacterServices kCharacters = {&none, &none, &none, &none};
+const EconomyServices kEconomy = {&none, &none, &none, &none, &none};
+const CharCreateServices kCharCreate = {&none, &none, &none};
+const FxServices kFx = {&none, &none, &none, &none, &none, &none};
 const FrontendServices kFrontend = {
     .quitToLogin = &none,
     .loginToCharacterList = &none,
     .savedPassword = []() -> uint8_t* { return nullptr; },
     .quickLoginConnect = &no,
 };
-const MissionServices kMissions = {&none};
+const MissionServices kMissions = {&none, &none, &none, &none};
 const BaseServices kBases = {&no, &none};
 const DevToolsServices kDevTools = {&no, &none, &none, &no, &none, &none};
 const ShellServices kShell = {
@@ -228,6 +312,8 @@ const ShellServices kShell = {
     .popHelpCheck = &none,
     .launcherTick = &none,
     .controlQueueClear = &none,
+    .demoPlayLoop = &none,
+    .loadCommandCategories = &none,
 };
 
 // Without a map link a quit goes straight to where the player entity's quit target points.
@@ -266,6 +352,85 @@ const ConnectionServices kConnections = {
     .dbDisconnect = &none,
     .reconnectMapserver = &no,
     .requestScene = &none,
+    .gameSettingsLoad = [](GfxSettings*) { return 1; },
+    .newInputPacket = &none,
+    .chatClientInit = &none,
+    .prepareMapLink = &none,
+};
+
+// Without a renderer the results header still names what the system services know.
+void systemFacts(DemoSystemFacts* out) {
+    *out = {};
+    out->cpuCount = getNumRealProcessors();
+    out->cpuMhz = double(cpuSpeedHz()) / 1e6;
+    std::strcpy(out->cpuName, "Unknown");
+    uint64_t total = 0;
+    getPhysicalMemory(&total, nullptr);
+    out->memoryMb = uint32_t(total >> 20);
+}
+
+const DemoServices kDemo = {
+    .serverId = [](Entity*) { return 0; },
+    .forEachEntity = [](void (*)(Entity*, void*), void*) {},
+    .look = [](Entity*, DemoEntityLook*) { return false; },
+    .currentMove = [](Entity*, const char**, int*) { return false; },
+    .moveName = [](Entity*, int) -> const char* { return nullptr; },
+    .forEachActiveFx = [](Entity*, void (*)(const DemoFxEvent*, void*), void*) {},
+    .hitPoints = [](Entity*, float*, float*) { return false; },
+    .absTime = []() -> uint32_t { return 0; },
+    .setAbsTime = [](uint32_t) {},
+    .create = [](const DemoEntitySetup*) -> Entity* { return nullptr; },
+    .release = [](Entity*) {},
+    .place = [](Entity*, const Vec3, const Vec3) {},
+    .applyLook = [](Entity*, const DemoLook*) { return true; },
+    .setDynLib = [](Entity*, const char*) {},
+    .setHitPoints = [](Entity*, float, float) {},
+    .restartMove = [](Entity*, const char*, int) {},
+    .hasFx = [](Entity*, int) { return false; },
+    .addPendingFx = [](Entity*, const DemoFxEvent*) {},
+    .ragdollStart = [](Entity*, const DemoRagdoll*, int) {},
+    .setHidden = [](Entity*, bool) {},
+    .pickUnderMouse = [](float) -> Entity* { return nullptr; },
+    .setDebugCameraEntity = [](Entity*) {},
+    .npcFind = [](const char*) { return -1; },
+    .predicting = &no,
+    .setPredicting = [](bool) {},
+    .predictionLead = &zero,
+    .noRagdoll = &no,
+    .speedScale = [] { return 1.0f; },
+    .floatDamage = [](Entity*, Entity*, float, const char*) {},
+    .fxName = [](int) -> const char* { return nullptr; },
+    .fxFind = [](const char*) { return 0; },
+    .floaterShow = [](Entity*, int, const char*) {},
+    .chatEntityMessage = [](const char*, int, int) {},
+    .mapName = [] { return ""; },
+    .loadMap = [](const char*) {},
+    .loadScene = [](const char*) {},
+    .buildDynList = &none,
+    .dynGroupCount = &zero,
+    .dynGroup = [](int, int* health, int* flag) { *health = *flag = 0; },
+    .setDynGroup = [](int, int, int) {},
+    .timeOfDay = [] { return 0.0f; },
+    .setTimeOfDay = [](float) {},
+    .setSky = [](int, int, float) {},
+    .cameraOverride = [](bool) {},
+    .setCameraTarget = [](const Mat4) {},
+    .cutSceneCamera = &no,
+    .addLoading = [](int) {},
+    .resetLoadProgress = &none,
+    .preloadTextures = &none,
+    .screenshot = [](const char*, bool) {},
+    .wakeTextureLoader = &none,
+    .flushTextureLoads = &none,
+    .systemFacts = &systemFacts,
+    .waitForGeometry = &none,
+    .showGameMenu = &none,
+    .mouseSpeed = [] { return 1.0f; },
+    .baseTable = []() -> const ParseTableRow* { return nullptr; },
+    .baseRecord = []() -> const void* { return nullptr; },
+    .baseNumber = &zero,
+    .baseForRead = []() -> void* { return nullptr; },
+    .baseSetUp = &no,
 };
 
 RenderQueueServices g_renderQueue = kRenderQueue;
@@ -282,6 +447,10 @@ FontServices g_fonts = kFonts;
 ChatServices g_chat = kChat;
 EntityServices g_entities = kEntities;
 MovementServices g_movement = kMovement;
+WorldServices g_world = kWorld;
+CharacterServices g_characters = kCharacters;
+EconomyServices g_economy = kEconomy;
+CharCreateServices g_charCreate = kCharCreate;
 FxServices g_fx = kFx;
 FrontendServices g_frontend = kFrontend;
 MissionServices g_missions = kMissions;
@@ -289,6 +458,7 @@ BaseServices g_bases = kBases;
 DevToolsServices g_devTools = kDevTools;
 ShellServices g_shell = kShell;
 ConnectionServices g_connections = kConnections;
+DemoServices g_demo = kDemo;
 
 // Copies the table, each null member replaced by the stand-in's.
 template <class Table, class... Members>
@@ -310,7 +480,11 @@ void svcSetTextures(const TextureServices& t) {
     using T = TextureServices;
     install(g_textures, t, kTextures, &T::find, &T::loadRaw, &T::release, &T::freeAll,
             &T::resetShadowMaps, &T::processFinishedLoads, &T::updateLighting,
-            &T::sendFrameSettings, &T::clearScreen);
+            &T::sendFrameSettings, &T::clearScreen, &T::sysSpecsCsv, &T::sysSpecsRebuild,
+            &T::sysSpecsPrint, &T::checkOldDriver, &T::driverDate, &T::driverVersion,
+            &T::rendererInit, &T::featureFlags, &T::featuresText, &T::startTexWordThread,
+            &T::setTexWordLocale, &T::sendLightingState, &T::loadHeaders, &T::loadBuiltinTextures,
+            &T::texWordsEditor);
 }
 void svcSetGraphics(const GraphicsServices& t) {
     using T = GraphicsServices;
@@ -321,13 +495,15 @@ void svcSetGraphics(const GraphicsServices& t) {
             &T::cameraFollowed, &T::clearCameraFollow, &T::camSetPosition, &T::camSetRotation,
             &T::camUpdate, &T::cameraMatrix, &T::cameraOverride, &T::skyUpdate, &T::updateFrame,
             &T::resetRenderLists, &T::waitFps, &T::xyprint, &T::setup2DScreen, &T::setViewport3D,
-            &T::loadScreenStart, &T::drawLoadScreen);
+            &T::loadScreenStart, &T::drawLoadScreen, &T::getSavedSettings, &T::getDefaultSettings,
+            &T::applySettings, &T::settingsUpgrade, &T::safeModeSettings, &T::getSettings,
+            &T::loadUpdate, &T::resetScene, &T::setLoadingTip);
 }
 void svcSetUi(const UiServices& t) {
     using T = UiServices;
     install(g_ui, t, kUi, &T::windowsResized, &T::windowDragging, &T::gameViewActive,
             &T::registerMenuActive, &T::serveMenus, &T::usesUniformScale, &T::gameMenuSuppressed,
-            &T::printText);
+            &T::printText, &T::setup2DText, &T::fontsLoad, &T::helpLoad, &T::windowInitAll);
 }
 void svcSetWidgets(const WidgetServices& t) {
     using T = WidgetServices;
@@ -337,20 +513,23 @@ void svcSetWidgets(const WidgetServices& t) {
             &T::setCursor);
 }
 void svcSetOptions(const OptionServices& t) {
-    install(g_options, t, kOptions, &OptionServices::get);
+    install(g_options, t, kOptions, &OptionServices::get, &OptionServices::setUnsaved);
 }
 void svcSetSound(const SoundServices& t) {
     using T = SoundServices;
     install(g_sound, t, kSound, &T::freeAll, &T::init, &T::takeReloadRequest, &T::updateListener,
-            &T::applyEffectsVolume);
+            &T::applyEffectsVolume, &T::applySwitches);
 }
 void svcSetAnimation(const AnimationServices& t) {
     using T = AnimationServices;
     install(g_animation, t, kAnimation, &T::loadStateBits, &T::processBackgroundLoads,
-            &T::processReloads, &T::sequencerFrameEnd, &T::headshots);
+            &T::processReloads, &T::sequencerFrameEnd, &T::headshots, &T::startLoaderThread,
+            &T::loadTricks, &T::loadLodInfos, &T::loadGraphicsTrees, &T::loadSequencers,
+            &T::preloadPlayerAnimations);
 }
 void svcSetCostumes(const CostumeServices& t) {
-    install(g_costumes, t, kCostumes, &CostumeServices::buildDiff);
+    install(g_costumes, t, kCostumes, &CostumeServices::buildDiff, &CostumeServices::loadMenus,
+            &CostumeServices::loadGeometryLinks, &CostumeServices::loadSets);
 }
 void svcSetHud(const HudServices& t) {
     install(g_hud, t, kHud, &HudServices::loadMapDefs, &HudServices::showNeighborhoodName,
@@ -362,25 +541,50 @@ void svcSetFonts(const FontServices& t) {
             &T::setDebugBoxes);
 }
 void svcSetChat(const ChatServices& t) {
-    install(g_chat, t, kChat, &ChatServices::systemMessage);
+    install(g_chat, t, kChat, &ChatServices::systemMessage, &ChatServices::initWindows,
+            &ChatServices::profanityLoad, &ChatServices::titlesLoad);
 }
 void svcSetEntities(const EntityServices& t) {
     using T = EntityServices;
     install(g_entities, t, kEntities, &T::playerExists, &T::cutsceneRunning, &T::playerAccessLevel,
-            &T::playerKeyBinds, &T::playerLights, &T::controlled,
-            &T::scriptedCamera, &T::position, &T::rotation, &T::name, &T::clearDebugFlag,
-            &T::clientUpdateAll, &T::netUpdate, &T::countKinds, &T::checkMapserverLink,
-            &T::doorAnimUpdate, &T::startGame, &T::reloadSequencers, &T::logoutWait,
-            &T::setLogoutTimer, &T::leavingMissionCountdown, &T::quitTarget, &T::setQuitTarget, &T::showAll,
-            &T::hideAllBut, &T::keepMatrix, &T::setPosition, &T::createRandomCharacter, &T::choosePlayer, &T::initPlayerEntity);
+            &T::playerKeyBinds, &T::playerLights, &T::controlled, &T::scriptedCamera, &T::position,
+            &T::rotation, &T::name, &T::clearDebugFlag, &T::clientUpdateAll, &T::netUpdate,
+            &T::countKinds, &T::checkMapserverLink, &T::doorAnimUpdate, &T::startGame,
+            &T::reloadSequencers, &T::logoutWait, &T::setLogoutTimer, &T::leavingMissionCountdown,
+            &T::quitTarget, &T::setQuitTarget, &T::showAll, &T::hideAllBut, &T::keepMatrix,
+            &T::setPosition, &T::createRandomCharacter, &T::choosePlayer, &T::initPlayerEntity,
+            &T::cacheFolders, &T::createClientLock, &T::loadClientGameData);
 }
 void svcSetMovement(const MovementServices& t) {
     using T = MovementServices;
     install(g_movement, t, kMovement, &T::entForInput, &T::getInput, &T::camEnt, &T::camEntTurn,
-            &T::releaseCamEnt, &T::cameraHeight, &T::player, &T::controlStateCount, &T::physicsReady, &T::simulate);
+            &T::releaseCamEnt, &T::cameraHeight, &T::player, &T::controlStateCount,
+            &T::physicsReady, &T::simulate);
+}
+void svcSetWorld(const WorldServices& t) {
+    using T = WorldServices;
+    install(g_world, t, kWorld, &T::allocCollisionScratch, &T::groupInfoInit, &T::loadLibraryIndex,
+            &T::loadObjectLibraries);
+}
+void svcSetCharacters(const CharacterServices& t) {
+    using T = CharacterServices;
+    install(g_characters, t, kCharacters, &T::registerRequiresOperators,
+            &T::registerCombatOperators, &T::loadDefs, &T::loadPowerCustomization);
+}
+void svcSetEconomy(const EconomyServices& t) {
+    using T = EconomyServices;
+    install(g_economy, t, kEconomy, &T::loadStores, &T::clearStoreCache, &T::setItemDataLoaded,
+            &T::loadSalvageCards, &T::auctionInitCatalog);
+}
+void svcSetCharCreate(const CharCreateServices& t) {
+    using T = CharCreateServices;
+    install(g_charCreate, t, kCharCreate, &T::defaultBodyCfgLoad, &T::menuAnimationsLoad,
+            &T::setSkinColors);
 }
 void svcSetFx(const FxServices& t) {
-    install(g_fx, t, kFx, &FxServices::reload);
+    install(g_fx, t, kFx, &FxServices::reload, &FxServices::initHandles,
+            &FxServices::engineInitialize, &FxServices::loadClothInfo,
+            &FxServices::preloadParticles, &FxServices::preloadGeometry);
 }
 void svcSetFrontend(const FrontendServices& t) {
     using T = FrontendServices;
@@ -388,7 +592,9 @@ void svcSetFrontend(const FrontendServices& t) {
             &T::savedPassword, &T::quickLoginConnect);
 }
 void svcSetMissions(const MissionServices& t) {
-    install(g_missions, t, kMissions, &MissionServices::updateObjectiveSound);
+    install(g_missions, t, kMissions, &MissionServices::updateObjectiveSound,
+            &MissionServices::missionMapLoad, &MissionServices::pnpcLoadDefs,
+            &MissionServices::loadPlayerCreatedData);
 }
 void svcSetBases(const BaseServices& t) {
     install(g_bases, t, kBases, &BaseServices::editMode, &BaseServices::editDragUpdate);
@@ -404,9 +610,10 @@ void svcSetShell(const ShellServices& t) {
             &T::runCommand, &T::frameNumber, &T::lastFrameSeconds, &T::maxFps, &T::editorRunning,
             &T::stopDemo, &T::steamActive, &T::steamShutdown, &T::releaseLights, &T::startLights,
             &T::startLauncherPipe, &T::imageServerRunning, &T::mainLoop, &T::bindCheckKeysReleased,
-            &T::demoPlaying, &T::gameLoading, &T::timestep, &T::keymapSlot,
-            &T::keymapClearChanges, &T::demoCheckPlay, &T::demoRecordCamera, &T::conProcess,
-            &T::updateLights, &T::popHelpCheck, &T::launcherTick, &T::controlQueueClear);
+            &T::demoPlaying, &T::gameLoading, &T::timestep, &T::keymapSlot, &T::keymapClearChanges,
+            &T::demoCheckPlay, &T::demoRecordCamera, &T::conProcess, &T::updateLights,
+            &T::popHelpCheck, &T::launcherTick, &T::controlQueueClear, &T::demoPlayLoop,
+            &T::loadCommandCategories);
 }
 void svcSetConnections(const ConnectionServices& t) {
     using T = ConnectionServices;
@@ -416,7 +623,25 @@ void svcSetConnections(const ConnectionServices& t) {
             &T::clearSendInput, &T::inputDue, &T::sendInput, &T::check, &T::takeMapserverRequest,
             &T::clearLogoutPending, &T::mapLoading, &T::charServerAddress, &T::sendCmdString,
             &T::sendThird, &T::sendKeyBind, &T::sendKeyBindReset, &T::characterSlotName,
-            &T::dbDisconnect, &T::reconnectMapserver, &T::requestScene);
+            &T::dbDisconnect, &T::reconnectMapserver, &T::requestScene, &T::gameSettingsLoad,
+            &T::newInputPacket, &T::chatClientInit, &T::prepareMapLink);
+}
+
+void svcSetDemo(const DemoServices& t) {
+    using T = DemoServices;
+    install(g_demo, t, kDemo, &T::serverId, &T::forEachEntity, &T::look, &T::currentMove, &T::moveName,
+            &T::forEachActiveFx, &T::hitPoints, &T::absTime, &T::setAbsTime, &T::create, &T::release,
+            &T::place, &T::applyLook, &T::setDynLib, &T::setHitPoints, &T::restartMove, &T::hasFx,
+            &T::addPendingFx, &T::ragdollStart, &T::setHidden, &T::pickUnderMouse,
+            &T::setDebugCameraEntity, &T::npcFind, &T::predicting, &T::setPredicting,
+            &T::predictionLead, &T::noRagdoll, &T::speedScale, &T::floatDamage, &T::fxName, &T::fxFind,
+            &T::floaterShow, &T::chatEntityMessage, &T::mapName, &T::loadMap, &T::loadScene,
+            &T::buildDynList, &T::dynGroupCount, &T::dynGroup, &T::setDynGroup, &T::timeOfDay,
+            &T::setTimeOfDay, &T::setSky, &T::cameraOverride, &T::setCameraTarget, &T::cutSceneCamera,
+            &T::addLoading, &T::resetLoadProgress, &T::preloadTextures, &T::screenshot,
+            &T::wakeTextureLoader, &T::flushTextureLoads, &T::systemFacts, &T::waitForGeometry,
+            &T::showGameMenu, &T::mouseSpeed, &T::baseTable, &T::baseRecord, &T::baseNumber,
+            &T::baseForRead, &T::baseSetUp);
 }
 
 void svcResetAll() {
@@ -434,6 +659,10 @@ void svcResetAll() {
     g_chat = kChat;
     g_entities = kEntities;
     g_movement = kMovement;
+    g_world = kWorld;
+    g_characters = kCharacters;
+    g_economy = kEconomy;
+    g_charCreate = kCharCreate;
     g_fx = kFx;
     g_frontend = kFrontend;
     g_missions = kMissions;
@@ -441,6 +670,7 @@ void svcResetAll() {
     g_devTools = kDevTools;
     g_shell = kShell;
     g_connections = kConnections;
+    g_demo = kDemo;
 }
 
 const RenderQueueServices& svcRenderQueue() {
@@ -485,6 +715,18 @@ const EntityServices& svcEntities() {
 const MovementServices& svcMovement() {
     return g_movement;
 }
+const WorldServices& svcWorld() {
+    return g_world;
+}
+const CharacterServices& svcCharacters() {
+    return g_characters;
+}
+const EconomyServices& svcEconomy() {
+    return g_economy;
+}
+const CharCreateServices& svcCharCreate() {
+    return g_charCreate;
+}
 const FxServices& svcFx() {
     return g_fx;
 }
@@ -505,4 +747,7 @@ const ShellServices& svcShell() {
 }
 const ConnectionServices& svcConnections() {
     return g_connections;
+}
+const DemoServices& svcDemo() {
+    return g_demo;
 }

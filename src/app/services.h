@@ -4,11 +4,13 @@
 // window and the input layer run without them. Installing copies the table.
 #pragma once
 
+#include "app/gfxsettings.h"
 #include "system/mathutil.h"
 
 #include <cstdint>
 
 struct PlatEvent;
+struct ParseTableRow;
 struct KeyBindStore;
 // An entity of the entities subsystem; the shell only hands it back to that subsystem's hooks.
 struct Entity;
@@ -56,6 +58,27 @@ struct TextureServices {
     void (*updateLighting)() = nullptr;        // the frame's ambient light and shadow maps
     void (*sendFrameSettings)() = nullptr;     // the frame's render settings and lighting state
     void (*clearScreen)() = nullptr;
+    // The system description as comma-separated text, for the character server; unset: "".
+    const char* (*sysSpecsCsv)() = nullptr;
+    // Start-up's steps of the renderer.
+    void (*sysSpecsRebuild)() = nullptr;   // the system-specification text for crash reports
+    void (*sysSpecsPrint)() = nullptr;
+    void (*checkOldDriver)() = nullptr;    // the old-driver warning
+    // The video driver's date (seconds since 2000) and version; 0 and "" while unknown.
+    uint32_t (*driverDate)() = nullptr;
+    const char* (*driverVersion)() = nullptr;
+    // Queues the renderer's initialisation and the two render-thread settings.
+    void (*rendererInit)() = nullptr;
+    uint32_t (*featureFlags)() = nullptr;  // the render features in force
+    const char* (*featuresText)(uint32_t flags) = nullptr;
+    void (*startTexWordThread)() = nullptr;
+    void (*setTexWordLocale)(int locale) = nullptr;
+    void (*sendLightingState)() = nullptr;
+    // Reads every texture header; false when they cannot be read (a broken installation). The
+    // stand-in has none to read and answers true.
+    bool (*loadHeaders)() = nullptr;
+    void (*loadBuiltinTextures)() = nullptr;  // and the composite "font.tga" with its layers
+    void (*texWordsEditor)() = nullptr;       // the text-on-texture editor's loop
 };
 
 // A picture of the interface atlas.
@@ -121,6 +144,19 @@ struct GraphicsServices {
     void (*setViewport3D)() = nullptr;
     void (*loadScreenStart)(const char* background) = nullptr;
     void (*drawLoadScreen)() = nullptr;
+    // The graphics settings record. The stand-ins keep the screen of g_screen in it: the current
+    // settings (the current window unless full-screen or maximized), this machine's defaults,
+    // applying (the screen asked for, then the settings are saved); the version upgrade and the
+    // safe-mode overrides change nothing.
+    void (*getSavedSettings)(GfxSettings* out) = nullptr;
+    void (*getDefaultSettings)(GfxSettings* out) = nullptr;
+    void (*applySettings)(const GfxSettings* settings) = nullptr;
+    void (*settingsUpgrade)(GfxSettings* settings) = nullptr;  // a version below 5 becomes 5
+    void (*safeModeSettings)(GfxSettings* settings) = nullptr;
+    void (*getSettings)(GfxSettings* out) = nullptr;  // the live settings; the stand-in: the screen
+    void (*loadUpdate)(const char* text) = nullptr;  // a loading-screen update, no byte count
+    void (*resetScene)() = nullptr;
+    void (*setLoadingTip)(int tip) = nullptr;
 };
 
 // UI framework and shell.
@@ -136,6 +172,11 @@ struct UiServices {
     // setting.
     void (*printText)(float x, float y, float z, float scaleX, float scaleY, uint32_t rgba,
                       const char* text) = nullptr;
+    // Start-up's steps of the interface.
+    void (*setup2DText)() = nullptr;
+    void (*fontsLoad)() = nullptr;
+    void (*helpLoad)() = nullptr;
+    void (*windowInitAll)() = nullptr;  // every window from the default table
 };
 
 // UI widgets.
@@ -163,6 +204,7 @@ inline constexpr int kOptionMouseButtonReverse = 75;
 inline constexpr int kOptionEnableJoystick = 82;
 struct OptionServices {
     int (*get)(int id) = nullptr;
+    void (*setUnsaved)(int id, int value) = nullptr;  // neither saved nor sent to the server
 };
 
 // Sound.
@@ -172,6 +214,8 @@ struct SoundServices {
     bool (*takeReloadRequest)() = nullptr;  // a sound reload was asked for (answers once)
     void (*updateListener)(const Mat4 listener) = nullptr;
     void (*applyEffectsVolume)() = nullptr;  // category 0 from the "fxSoundVolume" setting
+    // The saved settings' switches the sound system reads.
+    void (*applySwitches)(int forceSoftwareAudio, int enable3DSound) = nullptr;
 };
 
 // Geometry and animation.
@@ -184,6 +228,13 @@ struct AnimationServices {
     // animation debug counters run when asked.
     void (*sequencerFrameEnd)(bool debugCounters) = nullptr;
     void (*headshots)() = nullptr;  // the head-shot pictures requested
+    // Start-up's steps of geometry and animation.
+    void (*startLoaderThread)() = nullptr;
+    void (*loadTricks)() = nullptr;
+    void (*loadLodInfos)() = nullptr;
+    void (*loadGraphicsTrees)() = nullptr;
+    void (*loadSequencers)() = nullptr;
+    void (*preloadPlayerAnimations)() = nullptr;  // the sequencer "player.txt"
 };
 
 // Costumes and NPC definitions.
@@ -191,6 +242,9 @@ struct CostumeServices {
     // The costume difference build the "costume_build_diff" setting names; its result ends the
     // start as the exit code. The stand-in answers 0.
     int (*buildDiff)(const char* value) = nullptr;
+    void (*loadMenus)() = nullptr;          // the costume menus
+    void (*loadGeometryLinks)() = nullptr;  // costume-to-geometry links
+    void (*loadSets)() = nullptr;           // costume sets
 };
 
 // HUD and navigation.
@@ -267,6 +321,11 @@ struct EntityServices {
     void (*createRandomCharacter)() = nullptr;
     bool (*choosePlayer)(int slot) = nullptr;
     void (*initPlayerEntity)() = nullptr;
+    // Start-up's steps of the entities: the data folders of definitions, menus and player
+    // animations cached, the client's lock, the client game data.
+    void (*cacheFolders)() = nullptr;
+    void (*createClientLock)() = nullptr;
+    void (*loadClientGameData)() = nullptr;
 };
 
 // Fonts and rich text.
@@ -284,6 +343,9 @@ struct ChatServices {
     // A system line in the chat windows of that chat type (3 information, 15 notices, 16 the
     // console's lines while it is closed).
     void (*systemMessage)(const char* text, int chatType) = nullptr;
+    void (*initWindows)() = nullptr;  // the chat windows
+    void (*profanityLoad)() = nullptr;
+    void (*titlesLoad)() = nullptr;
 };
 
 // Player movement and physics.
@@ -300,9 +362,46 @@ struct MovementServices {
     void (*simulate)(float seconds) = nullptr;
 };
 
+// World model and collision: start-up's steps.
+struct WorldServices {
+    void (*allocCollisionScratch)() = nullptr;  // the collision grid's scratch tables
+    void (*groupInfoInit)() = nullptr;          // world group information
+    void (*loadLibraryIndex)() = nullptr;       // the object-library index
+    void (*loadObjectLibraries)() = nullptr;
+};
+
+// Characters, attributes and powers: start-up's steps.
+struct CharacterServices {
+    void (*registerRequiresOperators)() = nullptr;
+    void (*registerCombatOperators)() = nullptr;
+    void (*loadDefs)() = nullptr;  // the character definitions: powers, classes, origins
+    void (*loadPowerCustomization)() = nullptr;
+};
+
+// Inventory, enhancements and economy: start-up's steps.
+struct EconomyServices {
+    void (*loadStores)() = nullptr;
+    void (*clearStoreCache)() = nullptr;  // the 80-byte store cache
+    void (*setItemDataLoaded)() = nullptr;
+    void (*loadSalvageCards)() = nullptr;
+    void (*auctionInitCatalog)() = nullptr;
+};
+
+// Character creation and costume editor: start-up's steps.
+struct CharCreateServices {
+    void (*defaultBodyCfgLoad)() = nullptr;  // the default body configuration
+    void (*menuAnimationsLoad)() = nullptr;
+    void (*setSkinColors)() = nullptr;  // the interface colour scheme of the product variant
+};
+
 // Effects and cloth.
 struct FxServices {
     void (*reload)() = nullptr;  // the effects again, with the entity sequencers
+    void (*initHandles)() = nullptr;       // the effect handle table
+    void (*engineInitialize)() = nullptr;  // particle systems and the effect engine
+    void (*loadClothInfo)() = nullptr;     // cloth wind and collision information
+    void (*preloadParticles)() = nullptr;
+    void (*preloadGeometry)() = nullptr;
 };
 
 // Front end: login, character select and options.
@@ -319,6 +418,9 @@ struct FrontendServices {
 // Missions, contacts and story arcs.
 struct MissionServices {
     void (*updateObjectiveSound)() = nullptr;
+    void (*missionMapLoad)() = nullptr;
+    void (*pnpcLoadDefs)() = nullptr;          // persistent NPCs
+    void (*loadPlayerCreatedData)() = nullptr;  // the story-arc editor's definitions
 };
 
 // Arena, bases, raids and auction.
@@ -381,6 +483,10 @@ struct ShellServices {
     void (*popHelpCheck)() = nullptr;
     void (*launcherTick)() = nullptr;        // the launcher pipe
     void (*controlQueueClear)() = nullptr;   // drops the queued control-state changes
+    // When "demoplay" named a demo, its playback loop, which never returns; else (and unset)
+    // returns at once.
+    void (*demoPlayLoop)() = nullptr;
+    void (*loadCommandCategories)() = nullptr;  // the key-mapping page's command categories
 };
 
 // What a crash report says about the map-server link.
@@ -429,6 +535,203 @@ struct ConnectionServices {
     void (*dbDisconnect)() = nullptr;
     bool (*reconnectMapserver)() = nullptr;  // with the stored cookie
     void (*requestScene)() = nullptr;
+    // Overlays the saved settings on the record of this machine's defaults and clamps them;
+    // the stand-in leaves the defaults as they are. Answers 1.
+    int (*gameSettingsLoad)(GfxSettings* defaults) = nullptr;
+    // Start-up's steps of the links: the pending map-server packet freed and a new client input
+    // packet made; the chat-server handler table; the loading counter cleared and the map link's
+    // state made ready.
+    void (*newInputPacket)() = nullptr;
+    void (*chatClientInit)() = nullptr;
+    void (*prepareMapLink)() = nullptr;
+};
+
+// ---- Demos ----
+// What demo recording and playback reach above the shell. Demo time counts 1/3000 second.
+
+inline constexpr int kDemoScales = 30;
+
+// A look as a demo holds it: the entity type's sequencer alone, an NPC definition with a
+// costume number, or a full appearance with its parts. Colours carry alpha in the high byte.
+// The texts belong to whoever filled the record and stay valid until its next call.
+enum DemoLookKind : int { kDemoLookNone = 0, kDemoLookSequencer = 1, kDemoLookNpc = 2, kDemoLookCostume = 3 };
+struct DemoCostumePart {
+    const char* geometry;
+    const char* texture1;
+    const char* texture2;
+    const char* effect;  // null or "none": the part has no effect
+    uint32_t colors[4];
+};
+struct DemoLook {
+    int kind;
+    const char* sequencer;  // kDemoLookSequencer
+    int npcIndex;           // kDemoLookNpc: the definition's index (-1 unknown) and its name
+    const char* npcName;
+    int costumeNumber;
+    int bodyType;  // kDemoLookCostume
+    uint32_t skinColor;
+    float scales[kDemoScales];
+    const DemoCostumePart* parts;
+    int partCount;
+};
+// What the recorder writes of an entity's appearance.
+struct DemoEntityLook {
+    DemoLook look;
+    const char* dynLib;  // the dynamic geometry library's name, or null
+    float translucency;  // 1 when opaque
+};
+
+// An effect event in the form of the entity's network effect records, so that playback hands
+// a recorded one back as it came.
+enum DemoFxKind : int { kDemoFxNone = 0, kDemoFxOneShot = 1, kDemoFxMaintained = 2, kDemoFxDestroy = 3 };
+enum DemoFxPlaceKind : int { kDemoFxPlaceNone = 0, kDemoFxPlacePosition = 1, kDemoFxPlaceEntity = 2 };
+struct DemoFxPlace {
+    int kind;
+    Vec3 position;
+    int entity;  // a server id
+    int bone;
+};
+struct DemoFxEvent {
+    int kind;
+    int id;          // the effect instance
+    int definition;  // 1-based index of the effect definition; 0 unknown
+    int value;       // the further value the entity update delivered
+    float scale;
+    int scaleNumber;  // 0..15
+    int debris;
+    int tint[2];
+    bool tinted;
+    DemoFxPlace origin, target;
+};
+
+struct DemoRagdoll {
+    int boneCount;
+    const uint32_t* values;  // boneCount x 3
+    int first, second;       // the two numbers recorded with it
+    int firstDelta;          // first less the previous ragdoll's first (or less second)
+};
+
+// A client entity made for a demo subject.
+struct DemoEntitySetup {
+    int serverId;
+    bool playerKind;  // a player (else a critter): the look has parts, or it is the demo's player
+    bool demoPlayer;  // becomes the player entity
+    const char* name;  // at most 127 characters are kept
+};
+
+// What a performance run's results header says of the machine and the graphics settings.
+// Shadow modes count from 0 (none, stencil, shadow maps), cube-map modes from 0 (none, low,
+// medium, high, ultra).
+struct DemoSystemFacts {
+    int cpuCount;     // hyper-threading halved
+    double cpuMhz;    // 0: unknown
+    char cpuName[128];
+    uint32_t memoryMb;  // 0: unknown
+    char videoCard[256];  // empty: unidentified
+    int mipLevel;
+    int shadowMode;
+    int cubemapMode;
+    int physicsQuality;
+    float worldDetail, entityDetail;
+    int maxParticles;
+    float particleFill;
+    char renderFeatures[512];
+};
+
+// Installed member by member by their owners (copy svcDemo(), set the members, svcSetDemo):
+// the entities with the characters, costumes, sequencers and effects they carry; movement;
+// effects; the map-server handlers of the protocol; chat; the world; the graphics frame; the
+// renderer; the interface; the options; the bases.
+struct DemoServices {
+    // Entities: what the recorder reads.
+    int (*serverId)(Entity* entity) = nullptr;  // 0 without one
+    // Every live entity.
+    void (*forEachEntity)(void (*visit)(Entity* entity, void* context), void* context) = nullptr;
+    bool (*look)(Entity* entity, DemoEntityLook* out) = nullptr;  // false: nothing to write
+    // The current move when its sequencer knows it.
+    bool (*currentMove)(Entity* entity, const char** name, int* number) = nullptr;
+    // The name of the move at the index of its sequencer's list; null outside it.
+    const char* (*moveName)(Entity* entity, int index) = nullptr;
+    void (*forEachActiveFx)(Entity* entity, void (*visit)(const DemoFxEvent* event, void* context),
+                            void* context) = nullptr;
+    bool (*hitPoints)(Entity* entity, float* hitPoints, float* maxHitPoints) = nullptr;  // false: no character
+    // The client's absolute time in demo units.
+    uint32_t (*absTime)() = nullptr;
+    void (*setAbsTime)(uint32_t time) = nullptr;
+    // Entities: what playback does. The stand-in creates none.
+    Entity* (*create)(const DemoEntitySetup* setup) = nullptr;
+    // Frees it; when it is the player entity, there is none after.
+    void (*release)(Entity* entity) = nullptr;
+    void (*place)(Entity* entity, const Vec3 position, const Vec3 pyr) = nullptr;
+    // False: a full look on an entity without an appearance of its own that holds parts.
+    bool (*applyLook)(Entity* entity, const DemoLook* look) = nullptr;
+    void (*setDynLib)(Entity* entity, const char* name) = nullptr;
+    // A value below 0 leaves that one as it is.
+    void (*setHitPoints)(Entity* entity, float hitPoints, float maxHitPoints) = nullptr;
+    // The move of that name restarted (the first one when its sequencer has none such); a
+    // number of -1 leaves the move number alone.
+    void (*restartMove)(Entity* entity, const char* name, int number) = nullptr;
+    // The effect is among its active network effects or its pending ones.
+    bool (*hasFx)(Entity* entity, int id) = nullptr;
+    void (*addPendingFx)(Entity* entity, const DemoFxEvent* event) = nullptr;
+    void (*ragdollStart)(Entity* entity, const DemoRagdoll* ragdoll, int elapsed) = nullptr;
+    void (*setHidden)(Entity* entity, bool hidden) = nullptr;
+    Entity* (*pickUnderMouse)(float distance) = nullptr;
+    void (*setDebugCameraEntity)(Entity* entity) = nullptr;  // null: none
+    int (*npcFind)(const char* name) = nullptr;  // the definition's index; -1 unknown
+    // Player movement.
+    bool (*predicting)() = nullptr;  // the control setting "predict"
+    void (*setPredicting)(bool on) = nullptr;
+    // The controlled entity's prediction lead in demo units (truncated).
+    int (*predictionLead)() = nullptr;
+    bool (*noRagdoll)() = nullptr;     // the control setting "no_ragdoll"
+    float (*speedScale)() = nullptr;   // the control setting "speed_scale"; unset: 1
+    // A damage number over the entity, with the entity the event names.
+    void (*floatDamage)(Entity* entity, Entity* named, float amount, const char* text) = nullptr;
+    // Effects.
+    const char* (*fxName)(int definition) = nullptr;  // null for 0 or an index beyond the list
+    int (*fxFind)(const char* name) = nullptr;         // 0 unknown
+    // The map-server handlers (server connections and game protocol).
+    void (*floaterShow)(Entity* entity, int kind, const char* text) = nullptr;
+    // Chat.
+    void (*chatEntityMessage)(const char* text, int channel, int entityId) = nullptr;
+    // World model.
+    const char* (*mapName)() = nullptr;
+    void (*loadMap)(const char* name) = nullptr;
+    void (*loadScene)(const char* name) = nullptr;  // nothing when it is the current scene
+    void (*buildDynList)() = nullptr;
+    int (*dynGroupCount)() = nullptr;
+    void (*dynGroup)(int index, int* health, int* flag) = nullptr;  // 7-bit health, flag bit
+    void (*setDynGroup)(int index, int health, int flag) = nullptr;
+    // Graphics frame and camera.
+    float (*timeOfDay)() = nullptr;
+    void (*setTimeOfDay)(float time) = nullptr;
+    void (*setSky)(int sky1, int sky2, float fade) = nullptr;
+    void (*cameraOverride)(bool on) = nullptr;  // the camera follows what playback sets
+    void (*setCameraTarget)(const Mat4 target) = nullptr;  // what camSetPosition sets in play
+    bool (*cutSceneCamera)() = nullptr;  // a cut-scene camera placed the camera this frame
+    void (*addLoading)(int delta) = nullptr;  // the loading counter
+    void (*resetLoadProgress)() = nullptr;
+    void (*preloadTextures)() = nullptr;  // those around the camera
+    // A numbered picture of the frame under the name (TGA or JPEG).
+    void (*screenshot)(const char* name, bool tga) = nullptr;
+    // The renderer; the stand-in of systemFacts answers what the system services know.
+    void (*wakeTextureLoader)() = nullptr;
+    void (*flushTextureLoads)() = nullptr;
+    void (*systemFacts)(DemoSystemFacts* out) = nullptr;
+    // Geometry and animation.
+    void (*waitForGeometry)() = nullptr;
+    // UI framework: the game view becomes the current menu.
+    void (*showGameMenu)() = nullptr;
+    // Front end: the mouse speed option; unset: 1.
+    float (*mouseSpeed)() = nullptr;
+    // Bases: the loaded base and its parse table (null without one); a record cleared for
+    // reading one in, and its set-up once read (false when it failed).
+    const ParseTableRow* (*baseTable)() = nullptr;
+    const void* (*baseRecord)() = nullptr;
+    int (*baseNumber)() = nullptr;
+    void* (*baseForRead)() = nullptr;
+    bool (*baseSetUp)() = nullptr;
 };
 
 void svcSetRenderQueue(const RenderQueueServices& table);
@@ -445,6 +748,10 @@ void svcSetFonts(const FontServices& table);
 void svcSetChat(const ChatServices& table);
 void svcSetEntities(const EntityServices& table);
 void svcSetMovement(const MovementServices& table);
+void svcSetWorld(const WorldServices& table);
+void svcSetCharacters(const CharacterServices& table);
+void svcSetEconomy(const EconomyServices& table);
+void svcSetCharCreate(const CharCreateServices& table);
 void svcSetFx(const FxServices& table);
 void svcSetFrontend(const FrontendServices& table);
 void svcSetMissions(const MissionServices& table);
@@ -452,6 +759,7 @@ void svcSetBases(const BaseServices& table);
 void svcSetDevTools(const DevToolsServices& table);
 void svcSetShell(const ShellServices& table);
 void svcSetConnections(const ConnectionServices& table);
+void svcSetDemo(const DemoServices& table);
 // Every table back to its stand-in.
 void svcResetAll();
 
@@ -469,6 +777,10 @@ const FontServices& svcFonts();
 const ChatServices& svcChat();
 const EntityServices& svcEntities();
 const MovementServices& svcMovement();
+const WorldServices& svcWorld();
+const CharacterServices& svcCharacters();
+const EconomyServices& svcEconomy();
+const CharCreateServices& svcCharCreate();
 const FxServices& svcFx();
 const FrontendServices& svcFrontend();
 const MissionServices& svcMissions();
@@ -476,3 +788,4 @@ const BaseServices& svcBases();
 const DevToolsServices& svcDevTools();
 const ShellServices& svcShell();
 const ConnectionServices& svcConnections();
+const DemoServices& svcDemo();

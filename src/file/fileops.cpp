@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::size_t kCopyPiece = 1 << 20;
 constexpr int kMaxNumberedBackup = 999;
+constexpr int kStaleTempSeconds = 60;
 
 std::string disk(const char* path) {
     char buf[kFileDiskPathSize];
@@ -152,6 +153,31 @@ int fileForceRemove(const char* path) {
     bool denied = false;
     if (!fioSetWritable(name.c_str(), true, &denied) && !denied) return -1;
     return std::remove(name.c_str()) == 0 ? 0 : -1;
+}
+
+bool fileWriteReplacing(const char* path, const void* bytes, std::size_t size) {
+    fioRemoveStaleTempFiles(path, kStaleTempSeconds);
+    char temp[kFileDiskPathSize];
+    if (!fioMakeTempFileBeside(path, temp, sizeof temp)) return false;
+    int fd = fioOpen(temp, kFioWrite, FioCreate::OpenExisting, FioHint::Sequential);
+    bool ok = fd >= 0;
+    if (ok) {
+        // Held while writing, so that a stale-file sweep of another process leaves it alone.
+        fioLock(fd);
+        ok = (size == 0 || fioWrite(fd, bytes, size) == int64_t(size)) && fioSync(fd) == 0;
+        fioClose(fd);
+    }
+    // The old file is replaced only by a complete new one.
+    ok = ok && fioReplaceFile(temp, path);
+    if (!ok) std::remove(temp);
+    return ok;
+}
+
+bool fileCanWriteBeside(const char* path) {
+    char temp[kFileDiskPathSize];
+    if (!fioMakeTempFileBeside(path, temp, sizeof temp)) return false;
+    std::remove(temp);
+    return true;
 }
 
 int fileRenameToBak(const char* path) {

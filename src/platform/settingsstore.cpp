@@ -924,6 +924,11 @@ void settingsSetFolders(const char* user, const char* game) {
     for (RootState& rs : g_roots) rs = RootState();
 }
 
+std::string settingsUserFolder() {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    return userFolder();
+}
+
 std::string settingsFilePath(SettingsRoot root) {
     if (!validRoot(root)) return std::string();
     std::lock_guard<std::recursive_mutex> lock(g_mutex);

@@ -76,6 +76,8 @@ void settingsSetReportCallback(SettingsReportFn report);
 void settingsSetFolders(const char* userFolder, const char* gameFolder);
 // The file a root is read from (for messages and tests).
 std::string settingsFilePath(SettingsRoot root);
+// The user's settings folder as settingsSetFolders left it; "" when there is none (no home).
+std::string settingsUserFolder();
 
 // Test hook: runs after the new contents are durable in the temporary file and before it
 // replaces the old file.

@@ -762,6 +762,14 @@ void authSetClock(const AuthClock* clock) {
     g_clock = clock ? *clock : AuthClock{&systemSeconds, &threadSleepMs};
 }
 
+double authClockSeconds() {
+    return now();
+}
+
+void authClockSleepMs(uint32_t ms) {
+    sleepMs(ms);
+}
+
 void authSetTimeouts(double replySeconds, double connectSeconds) {
     g_replyTimeout = replySeconds > 0 ? replySeconds : kAuthReplyTimeoutSeconds;
     g_connectTimeout = connectSeconds > 0 ? connectSeconds : kAuthConnectTimeoutSeconds;

@@ -256,6 +256,9 @@ struct AuthClock {
     void (*sleepMs)(uint32_t ms);
 };
 void authSetClock(const AuthClock* clock);
+// The clock in force, for the waits built on this link (the login retry).
+double authClockSeconds();
+void authClockSleepMs(uint32_t ms);
 // Time-outs of the reply wait and of the connection; 0 restores 45 s and 10 s.
 void authSetTimeouts(double replySeconds, double connectSeconds);
 // The account server's port; 0 restores 2106.

@@ -5,8 +5,11 @@
 #include <cstring>
 
 #include "core/earray.h"
+#include "core/nocase.h"
 #include "core/simplebuf.h"
 #include "net/packet.h"
+#include "textparser/parserread.h"
+#include "textparser/structnet.h"
 
 namespace {
 
@@ -108,6 +111,45 @@ size_t StructGetMemoryUsage(const ParseTableRow* table, const void* rec, size_t 
     return size;
 }
 
+namespace {
+
+// The used-field bit of a row: set when the record's text named it.
+bool rowUsed(const uint32_t* words, int32_t bytes, int row) {
+    return words && row / 32 < bytes / 4 && ((words[row / 32] >> (row % 32)) & 1);
+}
+
+bool keptFromText(int token) {
+    return token == TOK_CURRENTFILE_X || token == TOK_TIMESTAMP || token == TOK_LINENUM ||
+           token == TOK_USEDFIELD_X;
+}
+
+}  // namespace
+
+bool StructApplyDefaultsFrom(const ParseTableRow* table, void* rec, const void* defaults) {
+    if (!table || !rec || !defaults) return false;
+    int usedRow = -1;
+    for (int i = 0; !parseRowIsEnd(table[i]) && usedRow < 0; ++i)
+        if (tokenTypeOf(table[i].type) == TOK_USEDFIELD_X) usedRow = i;
+    if (usedRow < 0) return false;
+    const char* base = static_cast<const char*>(rec);
+    const uint32_t* words = *reinterpret_cast<uint32_t* const*>(base + table[usedRow].offset);
+    int32_t bytes = *reinterpret_cast<const int32_t*>(base + table[usedRow].param);
+    for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
+        uint32_t type = table[i].type;
+        if ((type & REDUNDANTNAME) || keptFromText(tokenTypeOf(type))) continue;
+        // A field named in the text through a second name of its storage was specified too.
+        bool used = rowUsed(words, bytes, i);
+        for (int j = 0; !used && !parseRowIsEnd(table[j]); ++j)
+            used = (table[j].type & REDUNDANTNAME) && table[j].offset == table[i].offset &&
+                   tokenTypeOf(table[j].type) == tokenTypeOf(type) && rowUsed(words, bytes, j);
+        if (used) continue;
+        const TokenOps& walker = tokenWalker(type);
+        if (walker.destroy) walker.destroy(table, i, rec, 0);
+        if (walker.copy) walker.copy(table, i, rec, defaults, 0, nullptr, nullptr, 0, 0);
+    }
+    return true;
+}
+
 // ---- Function-call trees ----
 
 void FunctionCallFree(FunctionCallNode* node) {
@@ -169,7 +211,12 @@ bool FunctionCallWriteBin(SimpleBuf* out, FunctionCallNode* const* nodes, int* b
     return true;
 }
 
-bool FunctionCallReadBin(SimpleBuf* in, FunctionCallNode*** nodes, int* bytes) {
+namespace {
+
+bool readCallsBin(SimpleBuf* in, FunctionCallNode*** nodes, int* bytes, int depth) {
+    // A tree nested deeper than text can write it comes from a damaged file; the limit keeps
+    // the reader (and everything that walks the tree later) off the end of the stack.
+    if (depth > kFunctionCallDepthMax) return false;
     uint32_t count = 0;
     size_t n = SimpleBufReadU32(in, &count);
     *bytes += int(n);
@@ -184,7 +231,7 @@ bool FunctionCallReadBin(SimpleBuf* in, FunctionCallNode*** nodes, int* bytes) {
             break;
         }
         auto* node = static_cast<FunctionCallNode*>(std::calloc(1, sizeof(FunctionCallNode)));
-        ok = FunctionCallReadBin(in, &node->children, bytes);
+        ok = readCallsBin(in, &node->children, bytes, depth + 1);
         if (text[0] && ok) {
             node->text = strdup(text);
             eaPush(nodes, node);
@@ -194,6 +241,28 @@ bool FunctionCallReadBin(SimpleBuf* in, FunctionCallNode*** nodes, int* bytes) {
     }
     std::free(text);
     return ok;
+}
+
+void recvCalls(Packet* pkt, FunctionCallNode*** nodes, int depth) {
+    FunctionCallFreeArray(nodes);
+    if (depth > kFunctionCallDepthMax) {
+        pktMarkDamaged(pkt);
+        return;
+    }
+    uint32_t count = pktGetBitsAuto(pkt);
+    // Each node takes at least two bits: a count beyond that is a damaged packet.
+    for (uint32_t i = 0; i < count && !pktEnd(pkt); ++i) {
+        auto* node = static_cast<FunctionCallNode*>(std::calloc(1, sizeof(FunctionCallNode)));
+        node->text = strdup(parserRecvString(pkt));
+        recvCalls(pkt, &node->children, depth + 1);
+        eaPush(nodes, node);
+    }
+}
+
+}  // namespace
+
+bool FunctionCallReadBin(SimpleBuf* in, FunctionCallNode*** nodes, int* bytes) {
+    return readCallsBin(in, nodes, bytes, 0);
 }
 
 void FunctionCallSend(Packet* pkt, FunctionCallNode* const* nodes) {
@@ -206,15 +275,19 @@ void FunctionCallSend(Packet* pkt, FunctionCallNode* const* nodes) {
 }
 
 void FunctionCallRecv(Packet* pkt, FunctionCallNode*** nodes) {
-    FunctionCallFreeArray(nodes);
-    uint32_t count = pktGetBitsAuto(pkt);
-    // Each node takes at least two bits: a count beyond that is a damaged packet.
-    for (uint32_t i = 0; i < count && !pktEnd(pkt); ++i) {
-        auto* node = static_cast<FunctionCallNode*>(std::calloc(1, sizeof(FunctionCallNode)));
-        node->text = strdup(parserRecvString(pkt));
-        FunctionCallRecv(pkt, &node->children);
-        eaPush(nodes, node);
-    }
+    recvCalls(pkt, nodes, 0);
+}
+
+int FunctionCallCompare(const FunctionCallNode* a, const FunctionCallNode* b) {
+    if (!a || !b) return (a != nullptr) - (b != nullptr);
+    const char* x = a->text ? a->text : "";
+    const char* y = b->text ? b->text : "";
+    if (int c = nocase::compare(x, y)) return c;
+    int na = eaSize(&a->children), nb = eaSize(&b->children);
+    if (na != nb) return na - nb;
+    for (int i = 0; i < na; ++i)
+        if (int c = FunctionCallCompare(a->children[i], b->children[i])) return c;
+    return 0;
 }
 
 int bytesCompare(const void* a, int n, const void* b) {

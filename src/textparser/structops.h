@@ -34,6 +34,12 @@ int StructCompare(const ParseTableRow* table, const void* a, const void* b);
 // size plus every non-REDUNDANTNAME row's memsize: the bytes a deep copy into one allocator takes.
 size_t StructGetMemoryUsage(const ParseTableRow* table, const void* rec, size_t size);
 
+// Gives every field that rec's text did not name (by its USEDFIELD row's bits; no bits: none
+// was named) a deep copy of defaults' field, after freeing rec's own; the source file, its time,
+// the line number and the used-field bits stay. False, nothing changed, for a table without a
+// USEDFIELD row.
+bool StructApplyDefaultsFrom(const ParseTableRow* table, void* rec, const void* defaults);
+
 // ---- Function-call trees ----
 
 struct FunctionCallNode {
@@ -52,12 +58,16 @@ size_t FunctionCallMemSize(const FunctionCallNode* node);
 // form. Adds the bytes written to *bytes.
 bool FunctionCallWriteBin(SimpleBuf* out, FunctionCallNode* const* nodes, int* bytes);
 // The reverse, appending to *nodes; texts up to 11,999 characters. A node whose text is empty is
-// not kept: its children are read and dropped with it.
+// not kept: its children are read and dropped with it. False past kFunctionCallDepthMax levels.
 bool FunctionCallReadBin(SimpleBuf* in, FunctionCallNode*** nodes, int* bytes);
 // Node count with pktSendBitsAuto, then each node's text and its children in the same form.
 void FunctionCallSend(Packet* pkt, FunctionCallNode* const* nodes);
-// Frees what *nodes held and reads the same form.
+// Frees what *nodes held and reads the same form; past kFunctionCallDepthMax levels the packet is
+// marked damaged.
 void FunctionCallRecv(Packet* pkt, FunctionCallNode*** nodes);
+// Absent nodes first; then the texts without regard to case, the child counts (a's less b's)
+// and the children in order: the first difference decides.
+int FunctionCallCompare(const FunctionCallNode* a, const FunctionCallNode* b);
 // Frees every node of the array and the array.
 void FunctionCallFreeArray(FunctionCallNode*** nodes);
 

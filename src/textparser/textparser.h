@@ -9,14 +9,14 @@
 //     file names, CURRENTFILE, FIXEDCHAR, RAW, POINTER, USEDFIELD, STASHTABLE and the types
 //     that store nothing (tptext.cpp): every slot of the type's row in the operation matrix.
 //     Their text forms go through the value readers and writers (parserread.h, parserwrite.h).
-//   LINK, REFERENCE, FUNCTIONCALL, UNPARSED: only fieldmeaning so far; their handlers fill the
-//     rest of their rows (the field storage accessors of tokenstore.h hold the reference and
-//     pointer-array rules, structops.h the function-call trees).
+//   LINK, REFERENCE, FUNCTIONCALL, UNPARSED (tplink.cpp): every slot of their rows; links go
+//     through the link paths of parserlink.h, references through the field storage accessors
+//     of tokenstore.h, function-call trees through structops.h.
 //   EMBEDDEDSTRUCT (tpstruct.cpp): its handlers delegate to the structure-level operations of
 //     the nested table (structops.h, the text reader and writer, the bin-file record reader and
 //     writer of parserbin.h, the struct differences of structnet.h). The
 //     growing-array walker hands it, FUNCTIONCALL and UNPARSED whole fields where they read or
-//     write their elements themselves.
+//     write their elements themselves (and FUNCTIONCALL and UNPARSED their packet forms).
 // The walkers (tokenwalk.cpp) implement every operation but fieldmeaning and preread for all
 // three storage families, so the structure-level code never looks at element indices.
 #pragma once

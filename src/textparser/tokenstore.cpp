@@ -454,10 +454,14 @@ void tokenStoreClearRef(int row, const ParseTableRow* table, void* record, int i
 
 void tokenStoreCopyRef(int row, const ParseTableRow* table, void* dest, const void* src,
                        int index) {
-    tokenStoreClearRef(row, table, dest, index);
+    // dest's element exists afterwards also when src's holds nothing, so that an array copied
+    // element by element keeps every element's place.
+    void** to = refSlot(row, table, dest, index, true);
+    if (!to) return;
+    refClearHandle(to);
+    *to = nullptr;
     void** from = pointerSlot(row, table, src, index, false);
-    if (!from || !refHandleIsSet(from)) return;
-    if (void** to = refSlot(row, table, dest, index, true)) refCopyHandle(to, from);
+    if (from && refHandleIsSet(from)) refCopyHandle(to, from);
 }
 
 bool tokenStoreGetRefString(int row, const ParseTableRow* table, const void* record, int index,

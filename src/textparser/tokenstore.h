@@ -108,7 +108,8 @@ bool tokenStoreSetRef(int row, const ParseTableRow* table, void* record, int ind
                       const char* name);
 // Releases the element's reference and clears it.
 void tokenStoreClearRef(int row, const ParseTableRow* table, void* record, int index);
-// Releases dest's element, then copies src's when src holds a valid reference.
+// Releases dest's element, then copies src's when src holds a valid reference. A growing array's
+// element past dest's size is appended, empty when src's holds none.
 void tokenStoreCopyRef(int row, const ParseTableRow* table, void* dest, const void* src, int index);
 // The referenced name cut to size - 1 characters; false and "" when there is none.
 bool tokenStoreGetRefString(int row, const ParseTableRow* table, const void* record, int index,

@@ -218,8 +218,68 @@ constexpr TokenOps kStructOps = {
     .byteswap = structByteSwap,
 };
 
-// LINK, REFERENCE, FUNCTIONCALL and UNPARSED have only their field meanings so far: their
-// other slots give the neutral results until their handlers fill them.
+// LINK: the target is owned by its data set, so nothing is destroyed, measured or deep-copied.
+constexpr TokenOps kLinkOps = {
+    .setdefault = linkSetDefault,
+    .parse = linkParse,
+    .writetext = linkWriteText,
+    .writebin = linkWriteBin,
+    .readbin = linkReadBin,
+    .senddiff = linkSendDiff,
+    .recvdiff = linkRecvDiff,
+    .tostring = linkToString,
+    .fromstring = linkFromString,
+    .compare = linkCompare,
+    .layout = linkLayout,
+    .copy = linkCopy,
+};
+
+constexpr TokenOps kRefOps = {
+    .setdefault = refSetDefault,
+    .destroy = refDestroy,
+    .parse = refParse,
+    .writetext = refWriteText,
+    .writebin = refWriteBin,
+    .readbin = refReadBin,
+    .senddiff = refSendDiff,
+    .recvdiff = refRecvDiff,
+    .tostring = refToString,
+    .fromstring = refFromString,
+    .compare = refCompare,
+    .layout = refLayout,
+    .copyalloc = refCopyAlloc,
+    .copy = refCopy,
+};
+
+// FUNCTIONCALL and UNPARSED are growing arrays only: the array walker lays them out.
+constexpr TokenOps kCallOps = {
+    .destroy = callDestroy,
+    .parse = callParse,
+    .writetext = callWriteText,
+    .writebin = callWriteBin,
+    .readbin = callReadBin,
+    .senddiff = callSendDiff,
+    .recvdiff = callRecvDiff,
+    .compare = callCompare,
+    .memsize = callMemSize,
+    .copyalloc = callCopyAlloc,
+    .copy = callCopy,
+};
+
+constexpr TokenOps kUnparsedOps = {
+    .destroy = unparsedDestroy,
+    .parse = unparsedParse,
+    .writetext = unparsedWriteText,
+    .writebin = unparsedWriteBin,
+    .readbin = unparsedReadBin,
+    .senddiff = unparsedSendDiff,
+    .recvdiff = unparsedRecvDiff,
+    .compare = unparsedCompare,
+    .memsize = unparsedMemSize,
+    .copyalloc = unparsedCopyAlloc,
+    .copy = unparsedCopy,
+};
+
 constexpr TokenTypeInfo kTokenTypes[kTokenTypeCount] = {
     {TOK_IGNORE, 0, {}, fieldMeaningIgnore, nullptr, withParse(kNoOps, ignoreParse)},
     {TOK_START, 0, {}, fieldMeaningIgnore, nullptr, kNoOps},
@@ -352,25 +412,25 @@ constexpr TokenTypeInfo kTokenTypes[kTokenTypeCount] = {
      {nullptr, nullptr, nullptr, "LINK", nullptr, "LINKARRAY"},
      fieldMeaningLink,
      nullptr,
-     kNoOps},
+     kLinkOps},
     {TOK_REFERENCE_X,
      0x28,
      {nullptr, nullptr, nullptr, "REFERENCE", nullptr, "REFARRAY"},
      fieldMeaningReference,
      nullptr,
-     kNoOps},
+     kRefOps},
     {TOK_FUNCTIONCALL_X,
      0x20,
      {nullptr, nullptr, nullptr, nullptr, nullptr, "FUNCTIONCALL"},
      fieldMeaningIgnore,
      nullptr,
-     kNoOps},
+     kCallOps},
     {TOK_UNPARSED_X,
      0x20,
      {nullptr, nullptr, nullptr, nullptr, nullptr, "UNPARSED"},
      fieldMeaningIgnore,
      nullptr,
-     kNoOps},
+     kUnparsedOps},
     {TOK_EMBEDDEDSTRUCT,
      0x29,
      {"EMBEDDEDSTRUCT", nullptr, nullptr, "OPTIONALSTRUCT", nullptr, "STRUCT"},

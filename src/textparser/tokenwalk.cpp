@@ -41,6 +41,11 @@ bool earrayWholeText(int type) {
 bool earrayWholeBin(int type) {
     return type == TOK_FUNCTIONCALL_X;
 }
+// Types that send and receive their whole growing array (or refuse to: an element count alone
+// would leave the receiver looping over elements that carry nothing).
+bool earrayWholeDiff(int type) {
+    return type == TOK_FUNCTIONCALL_X || type == TOK_UNPARSED_X;
+}
 
 int fixedCount(const ParseTableRow* table, int row) {
     intptr_t n = table[row].param;
@@ -403,7 +408,7 @@ bool earrayReadBin(SimpleBuf* in, const ParseTableRow* t, int r, void* rec, int 
 
 void earraySendDiff(Packet* pkt, const ParseTableRow* t, int r, const void* o, const void* n, int e,
                     bool abs, bool all, bool delta, uint32_t inc, uint32_t exc) {
-    if (earrayWholeBin(typeOf(t, r))) {
+    if (earrayWholeDiff(typeOf(t, r))) {
         singleSendDiff(pkt, t, r, o, n, e, abs, all, delta, inc, exc);
         return;
     }
@@ -425,7 +430,7 @@ void earraySendDiff(Packet* pkt, const ParseTableRow* t, int r, const void* o, c
 
 void earrayRecvDiff(Packet* pkt, const ParseTableRow* t, int r, void* rec, int e, bool abs,
                     ParseRecvSlot* slot) {
-    if (earrayWholeBin(typeOf(t, r))) {
+    if (earrayWholeDiff(typeOf(t, r))) {
         singleRecvDiff(pkt, t, r, rec, e, abs, slot);
         return;
     }
@@ -464,7 +469,7 @@ void earrayRecvDiff(Packet* pkt, const ParseTableRow* t, int r, void* rec, int e
 }
 
 void earrayFreeRecvIds(const ParseTableRow* t, int r, ParseRecvSlot* slot) {
-    if (earrayWholeBin(typeOf(t, r))) {
+    if (earrayWholeDiff(typeOf(t, r))) {
         singleFreeRecvIds(t, r, slot);
         return;
     }

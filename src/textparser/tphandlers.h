@@ -311,4 +311,97 @@ void structRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec,
                     bool absolute, ParseRecvSlot* slot);
 void structFreeRecvIds(const ParseTableRow* table, int row, ParseRecvSlot* slot);
 
+// ---- Links, references, function calls, unparsed lines (tplink.cpp) ----
+
+// LINK: a pointer to a record of another data set, its text the link path (parserlink.h).
+void linkSetDefault(const ParseTableRow* table, int row, void* rec, int elem);
+int linkParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+              ParserUnknownTokenFn cb);
+void linkWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                   int elem, int show, int indent, uint32_t include, uint32_t exclude);
+bool linkWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                  int* bytes, uint32_t include, uint32_t exclude);
+bool linkReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                 int* bytes);
+void linkSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                  const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                  uint32_t include, uint32_t exclude);
+void linkRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                  bool absolute, ParseRecvSlot* slot);
+bool linkToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer, int size);
+bool linkFromString(const ParseTableRow* table, int row, void* rec, int elem, const char* text);
+int linkCompare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+void linkLayout(ParseTableRow* table, int row, uint32_t* offset);
+void linkCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+              StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+
+// REFERENCE: a handle of the reference dictionary the row's subtable names.
+void refSetDefault(const ParseTableRow* table, int row, void* rec, int elem);
+void refDestroy(const ParseTableRow* table, int row, void* rec, int elem);
+int refParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+             ParserUnknownTokenFn cb);
+void refWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                  int show, int indent, uint32_t include, uint32_t exclude);
+bool refWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                 int* bytes, uint32_t include, uint32_t exclude);
+bool refReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                int* bytes);
+void refSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                 const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                 uint32_t include, uint32_t exclude);
+void refRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                 bool absolute, ParseRecvSlot* slot);
+bool refToString(const ParseTableRow* table, int row, void* rec, int elem, char* buffer, int size);
+bool refFromString(const ParseTableRow* table, int row, void* rec, int elem, const char* text);
+int refCompare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+void refLayout(ParseTableRow* table, int row, uint32_t* offset);
+void refCopyAlloc(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+                  StructAllocator allocator, void* context);
+void refCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+             StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+
+// FUNCTIONCALL: text, binary and packet forms of the whole field; the rest per top-level node.
+int callParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+              ParserUnknownTokenFn cb);
+void callWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                   int elem, int show, int indent, uint32_t include, uint32_t exclude);
+bool callWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
+                  int* bytes, uint32_t include, uint32_t exclude);
+bool callReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                 int* bytes);
+void callSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                  const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                  uint32_t include, uint32_t exclude);
+void callRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                  bool absolute, ParseRecvSlot* slot);
+void callDestroy(const ParseTableRow* table, int row, void* rec, int elem);
+int callCompare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+size_t callMemSize(const ParseTableRow* table, int row, const void* rec, int elem);
+void callCopyAlloc(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+                   StructAllocator allocator, void* context);
+void callCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+              StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+
+// UNPARSED: text forms and the refused packet forms of the whole field; the rest per line.
+int unparsedParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
+                  ParserUnknownTokenFn cb);
+void unparsedWriteText(FileWrapper* out, const ParseTableRow* table, int row, const void* rec,
+                       int elem, int show, int indent, uint32_t include, uint32_t exclude);
+bool unparsedWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec,
+                      int elem, int* bytes, uint32_t include, uint32_t exclude);
+bool unparsedReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
+                     int* bytes);
+void unparsedSendDiff(Packet* pkt, const ParseTableRow* table, int row, const void* oldRec,
+                      const void* newRec, int elem, bool absolute, bool sendAll, bool allowDelta,
+                      uint32_t include, uint32_t exclude);
+void unparsedRecvDiff(Packet* pkt, const ParseTableRow* table, int row, void* rec, int elem,
+                      bool absolute, ParseRecvSlot* slot);
+void unparsedDestroy(const ParseTableRow* table, int row, void* rec, int elem);
+int unparsedCompare(const ParseTableRow* table, int row, const void* a, const void* b, int elem);
+size_t unparsedMemSize(const ParseTableRow* table, int row, const void* rec, int elem);
+void unparsedCopyAlloc(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+                       StructAllocator allocator, void* context);
+void unparsedCopy(const ParseTableRow* table, int row, void* dest, const void* src, int elem,
+                  StructAllocator allocator, void* context, uint32_t include, uint32_t exclude);
+
 }  // namespace tp

@@ -15,16 +15,17 @@ namespace apptest {
 inline constexpr int kClientRunTimeoutMs = 30000;
 inline constexpr const char* kDoneLoading = "Done loading.";
 
-// Runs the client; once its output says "Done loading." it is sent SIGTERM, which it answers
-// with its orderly exit (code 0). A client still running after 30 s is killed (code 137), so
-// a hang fails the test instead of holding it.
+// Runs the client; once its output says "Done loading." (or the ready text given) it is sent
+// SIGTERM, which it answers with its orderly exit (code 0). A client still running after 30 s
+// is killed (code 137), so a hang fails the test instead of holding it.
 inline vtrtest::ProcessResult runClientThroughLoop(const std::vector<std::string>& argv,
                                                    const std::string& cwd,
-                                                   const std::vector<std::string>& env) {
+                                                   const std::vector<std::string>& env,
+                                                   const std::string& ready = kDoneLoading) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClientRunTimeoutMs);
     bool asked = false, killed = false;
     return vtrtest::runProcess(argv, cwd, env, [=](const vtrtest::ProcessResult& sofar) mutable {
-        if (!asked && sofar.out.find(kDoneLoading) != std::string::npos) {
+        if (!asked && sofar.out.find(ready) != std::string::npos) {
             asked = true;
             return SIGTERM;
         }

@@ -38,7 +38,9 @@ TEST(GameCmdTable, RowsLevelsAndIdsAreThoseOfTheClient) {
         EXPECT_TRUE(row->id == 0 || row->id >= 38) << row->name;
     }
     EXPECT_EQ(rows, kGameCmdRows);
-    EXPECT_EQ(idZero, 364);
+    // 364 of the client's own, and "demofps", which shared the id of "demostop" and so stopped
+    // a playing demo whenever it was set: here it only sets its variable.
+    EXPECT_EQ(idZero, 365);
     EXPECT_EQ(ids.size(), 510u);
     EXPECT_EQ(levels, (std::map<int, int>{{0, 408}, {1, 25}, {2, 8}, {3, 1}, {4, 1}, {8, 3}, {9, 468}}));
     EXPECT_GT(hidden, 0);

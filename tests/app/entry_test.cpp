@@ -16,6 +16,7 @@
 #include "core/language/menumessages.h"
 #include "core/language/msgstore.h"
 #include "core/sharedmem.h"
+#include "file/file.h"
 #include "file/foldercache.h"
 #include "net/packet.h"
 #include "system/appname.h"
@@ -213,8 +214,12 @@ TEST(VtrClient, StartsWithEachPermittedForm) {
                               Words{"demos/x.vtrdemo"}}) {
         Words argv = {VTR_CLIENT_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
-        auto r = apptest::runClientThroughLoop(argv, dir.path(), kHeadless);
+        // A demo named plays in place of the frame loop, here one that is not there.
+        bool demo = args[0] == "-demoplay" || args[0] == "demos/x.vtrdemo";
+        auto r = apptest::runClientThroughLoop(argv, dir.path(), kHeadless,
+                                               demo ? "Couldn't load demo" : apptest::kDoneLoading);
         EXPECT_EQ(r.exitCode, 0) << args[0];
+        EXPECT_EQ(r.out.find(apptest::kDoneLoading) == std::string::npos, demo) << r.out;
         // "quillan" is a developer's command: a player's command line is told it is unknown.
         EXPECT_EQ(r.err, args[0] == "-quillan" ? "CommandLineErr" : "") << args[0];
         EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
@@ -601,8 +606,16 @@ struct StartRun {
 StartRun runStart(Words args, const std::function<void()>& prepare = [] {}) {
     vtrtest::ProcessResult r = vtrtest::runChild([&args, &prepare]() -> int {
         vtrtest::ScopedSettingsFolder folder;
+        // A game folder of the run's own (prepare may choose another): start-up writes its logs
+        // there.
+        vtrtest::TempDir game;
+        if (chdir(game.path().c_str()) != 0) return 99;
         resetStartup();
         prepare();
+        // The file layer as a fresh process has it, for the game folder prepare chose: start-up
+        // turns the folder cache's tree on.
+        fileResetForTests();
+        FolderCacheResetForTests();
         // The game window on the headless desktop, without its splash thread.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         winSetSplashEnabled(false);

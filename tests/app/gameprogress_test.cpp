@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -57,6 +59,9 @@ template <typename Body>
 vtrtest::ProcessResult inChild(Body body) {
     return vtrtest::runChild([&body]() -> int {
         vtrtest::ScopedSettingsFolder folder;
+        // A game folder of the run's own: start-up writes its logs there.
+        vtrtest::TempDir game;
+        if (chdir(game.path().c_str()) != 0) return 99;
         startupResetSwitches();
         gameProgressReset();
         apptest::installDoubles();
@@ -149,8 +154,10 @@ TEST(CheckCrashPrompt, AnOversizedOrForeignKeyIsShownAsItStands) {
 
 TEST(RecordGameProgress, TheCrashCheckDiesInTheNamedStepAndLeavesItsRecord) {
     vtrtest::ScopedSettingsFolder folder;
-    vtrtest::ProcessResult r = vtrtest::runChild([&folder] {
+    vtrtest::TempDir game;
+    vtrtest::ProcessResult r = vtrtest::runChild([&folder, &game] {
         settingsSetFolders(folder.path().c_str(), folder.gameFolder().c_str());
+        if (chdir(game.path().c_str()) != 0) return 99;
         crashHandlerInstall();
         apptest::installDoubles();
         g_startup.crashCheck = true;
@@ -174,8 +181,10 @@ TEST(InitCoreServices, TheRenderThreadStartsInsideItsSafeModeStep) {
         std::printf("%s %s %d", after.step.c_str(), after.userString.c_str(), after.dialogType);
         return 0;
     });
-    EXPECT_EQ(r.out, "renderThread.start at INIT: Before renderThreadStart|INIT: After renderThreadStart - 0")
-        << r.err;
+    // The stage's earlier steps print their lines first.
+    const std::string tail = "\nrenderThread.start at INIT: Before renderThreadStart|INIT: After renderThreadStart - 0";
+    ASSERT_GE(r.out.size(), tail.size()) << r.out << r.err;
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out << r.err;
 }
 
 }  // namespace

@@ -287,6 +287,21 @@ TEST_F(FormatTest, HandlersPrintObjectsAndTheirAttributes) {
     EXPECT_TRUE(errors.saw("Found conditional but no rest; String: Pet.Mood=calm"));
 }
 
+// Parameters from outside may only go where the message reads text.
+TEST_F(FormatTest, OnlyKeysWhoseParametersAreTextTakeOutsideTexts) {
+    StorePtr store = makeStore(
+        "\"Plain\", \"no parameters\"\r\n\"Texts\", \"{A} {B}\"\r\n\"Number\", \"{A} {N}\"\r\n"
+        "\"Real\", \"{R}\"\r\n\"Object\", \"{Pet}\"\r\n",
+        "\"Texts\" {A, %s}{B, %r}\n\"Number\" {A, %s}{N, %d}\n\"Real\" {R, %f}\n\"Object\" {Pet, %K}\n");
+    ASSERT_TRUE(msSetTypeHandler(store.get(), 'K', creatureHandler));
+    EXPECT_TRUE(msParamsAreText(store.get(), "Plain"));
+    EXPECT_TRUE(msParamsAreText(store.get(), "Texts"));
+    EXPECT_TRUE(msParamsAreText(store.get(), "NotInTheStore"));
+    EXPECT_FALSE(msParamsAreText(store.get(), "Number"));
+    EXPECT_FALSE(msParamsAreText(store.get(), "Real"));
+    EXPECT_FALSE(msParamsAreText(store.get(), "Object"));
+}
+
 TEST_F(FormatTest, TypeLettersThatCannotBeTaken) {
     StorePtr store = makeStore("");
     for (char letter : {'s', 'r', 'f', 'g', 'G', 'a', '1', '{'}) {

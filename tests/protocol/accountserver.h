@@ -186,7 +186,7 @@ public:
     AccountServer() {
         SocketAddress bound;
         listener_ = vtrtest::bindLoopback(true, &bound);
-        EXPECT_TRUE(osSocketListen(listener_, 1));
+        EXPECT_TRUE(osSocketListen(listener_, 4));
         port_ = ntohsPort(bound.port);
     }
     ~AccountServer() {
@@ -329,6 +329,25 @@ public:
     void closeClient() {
         osSocketClose(client_);
         client_ = kSocketInvalid;
+    }
+
+    // Whether another client is waiting to be accepted within the time.
+    bool anotherConnects(int milliseconds) {
+        SocketSet read;
+        osSocketSetClear(&read);
+        osSocketSetAdd(&read, listener_);
+        return osSocketSelect(&read, nullptr, nullptr, int64_t(milliseconds) * 1000) == 1;
+    }
+
+    // Closes this client and accepts the next one, with the cipher state of a new connection;
+    // false when none connects within two seconds.
+    bool acceptAnother() {
+        if (client_ != kSocketInvalid) closeClient();
+        block_ = false;
+        sendKey_ = receiveKey_ = 0;
+        if (!vtrtest::waitReadable(listener_)) return false;
+        client_ = osSocketAccept(listener_, nullptr);
+        return client_ != kSocketInvalid;
     }
 
 private:

@@ -433,6 +433,19 @@ void formatToString(MessageStore* store, const char* key, ArrayOld* params, Scri
 
 }  // namespace
 
+bool msParamsAreText(MessageStore* store, const char* key) {
+    if (!store || !key) return true;
+    const MessageEntry* entry = findWithPrefixes(store, key, 0);
+    if (!entry || !entry->params) return true;
+    for (int i = 0; i < entry->params->count; ++i) {
+        const int nameIndex = int(reinterpret_cast<intptr_t>(entry->params->items[i]));
+        const char* format = nameIndex >= 0 ? strTableGetString(store->paramNames, nameIndex + 1) : nullptr;
+        const char type = typeLetterOf(format);
+        if (handlerOf(store, type) || kindOf(store, type, format ? format : "") != kMsgArgPointer) return false;
+    }
+    return true;
+}
+
 int msVFormatToString(MessageStore* store, std::string* result, const char* key, int flags, va_list args) {
     va_list copy;
     va_copy(copy, args);

@@ -75,6 +75,10 @@ int localizedVPrintfBuf(char* buffer, int size, const char* key, va_list args);
 const char* localizedVPrintf(int flags, const char* key, va_list args);
 const char* localizedPrintf(const char* key, ...);
 const char* localizedPrintfEx(int flags, const char* key, ...);
+// Whether every parameter the key declares reads its argument as text, with no type handler
+// that would take it for an object: only then may texts from outside (a server's parameters)
+// be passed for them. True for a key without parameters or not in the store.
+bool msParamsAreText(MessageStore* store, const char* key);
 
 // "{Hero, %E}{Count, %d}" as a new list of MessageParamType; free with msDestroyParamTypes.
 ArrayOld* msParseParamTypes(const char* description);

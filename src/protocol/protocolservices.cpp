@@ -1,0 +1,57 @@
+// The shell's members of the protocol's links and of the stored settings.
+#include "protocol/protocolservices.h"
+
+#include "app/cmdgamevars.h"
+#include "app/services.h"
+#include "core/earray.h"
+#include "protocol/authclient.h"
+#include "protocol/clientcomm.h"
+#include "protocol/dbclient.h"
+#include "protocol/gamesettings.h"
+#include "protocol/loginfields.h"
+#include "protocol/resumeinfo.h"
+
+namespace {
+
+void writeResume() {
+    if (g_gameVars.quillan) resumeInfoSave();
+}
+
+void logoutAccount() {
+    if (!authLink()->socket) return;
+    authSendLogout();
+    authDisconnect();
+}
+
+const char* characterSlotName(int slot) {
+    const DbCharacterList& list = dbState()->list;
+    if (slot < 0 || slot >= eaSize(&list.slots)) return nullptr;
+    return list.slots[slot]->name;
+}
+
+}  // namespace
+
+void protocolInstallServices() {
+    commInstallServices();
+    ConnectionServices net = svcConnections();
+    net.writeResume = &writeResume;
+    net.saveSettings = [] { gameSettingsSave(); };
+    net.logoutAccount = &logoutAccount;
+    net.logoutCharServer = &dbLogout;
+    net.resumeInfoLoad = [] { resumeInfoLoad(); };
+    net.dbLinkTick = &dbLinkTick;
+    net.charServerAddress = &dbServerAddress;
+    net.characterSlotName = &characterSlotName;
+    net.dbDisconnect = &dbDisconnect;
+    net.gameSettingsLoad = &gameSettingsLoad;
+    net.newInputPacket = &commNewInputPacket;
+    net.prepareMapLink = [] {
+        commAddLoadingDepth(-commLoadingDepth());
+        commResetLinkState();
+    };
+    svcSetConnections(net);
+
+    FrontendServices frontend = svcFrontend();
+    frontend.savedPassword = [] { return loginFields()->password; };
+    svcSetFrontend(frontend);
+}
