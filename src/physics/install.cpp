@@ -26,7 +26,9 @@ void releaseDefShape(GroupDef* def) {
     def->physicsShape = nullptr;
 }
 
-void install() {
+}  // namespace
+
+void nwInstall() {
     MovementServices movement = svcMovement();
     movement.physicsReady = &nwIsActive;
     movement.simulate = [](float seconds) { nwEngineUpdate(seconds); };
@@ -57,8 +59,6 @@ void install() {
     cmdGameSetHandler(kCmdNxRemoteDebugger, [](Cmd*, CmdContext*) { nwConnectRemoteDebugger(); });
 }
 
-}  // namespace
-
 // The program asks the linker for this symbol, so this registrar is linked in although nothing
 // calls it.
-extern "C" const bool vtrSubsystemPhysics = (appRegisterSubsystem("physics", 12, &install), true);
+extern "C" const bool vtrSubsystemPhysics = (appRegisterSubsystem("physics", 12, &nwInstall), true);

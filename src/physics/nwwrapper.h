@@ -63,6 +63,8 @@ struct NwServices {
     void (*drawTriangle)(const Vec3 a, const Vec3 b, const Vec3 c, uint32_t colour) = nullptr;
 };
 void nwSetServices(const NwServices& services);
+// The shell services, console handlers and world hooks of client physics (start-up runs it).
+void nwInstall();
 const NwServices& nwServices();
 
 // ---- Core ----

@@ -172,6 +172,20 @@ void expand(NxActorSpore* spore) {
     if (!def->physicsShape) freeSpore(spore);
 }
 
+// The grid answers by cells, which reach past the sphere: a spore is near when its world box is.
+bool withinReach(const NxActorSpore* spore, const Vec3 pos) {
+    Mat4 mat;
+    groupSporeMat(spore, mat);
+    Vec3 max, min;
+    trackerGetBounds(mat, max, min, spore->def);
+    float d2 = 0;
+    for (int k = 0; k < 3; ++k) {
+        const float c = pos[k] < min[k] ? min[k] - pos[k] : pos[k] > max[k] ? pos[k] - max[k] : 0;
+        d2 += c * c;
+    }
+    return d2 <= kSporeReach * kSporeReach;
+}
+
 void releaseGrown(NxGrownSpore* grown) {
     if (grown->spore && grown->spore->def) --grown->spore->def->physicsGrown;
     if (worldSvcPhysics().queueActorRelease) worldSvcPhysics().queueActorRelease(grown->actor);
@@ -254,7 +268,7 @@ void groupUpdateActorSpores(int slot) {
         nearList.clear();
         for (int i = 0; i < n; ++i) {
             NxActorSpore* spore = static_cast<NxActorSpore*>(s.results[i]);
-            if (stashAddPointer(s.nearSet, spore, spore, false)) nearList.push_back(spore);
+            if (withinReach(spore, pos) && stashAddPointer(s.nearSet, spore, spore, false)) nearList.push_back(spore);
         }
         bool expanded = false;
         for (NxActorSpore* spore : nearList) {
