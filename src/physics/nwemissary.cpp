@@ -187,7 +187,7 @@ void nwContactNotify(const PxContactPair& pair, uint32_t events) {
                 subVec3(pos, point, towards);
                 if (dotVec3(towards, normal) < 0) scaleVec3(normal, -1, normal);
             }
-            scaleAddVec3(normal, kNwImpactOffset, point, point);
+            scaleAddVec3(point, kNwImpactOffset, normal, point);
             for (float& c : point) c += signedDraw() * kNwImpactJitter;
         }
         for (NwEmissary* em : ems) recordImpact(em, impact, pair.hasPoint, point, normal);
@@ -368,8 +368,8 @@ void nwApplyForceField(const Vec3 centre, PxBody* actor, float radius, float pow
             scaleVec3(tangent, falloff * strength, change);
             if (centripetal != 0) {
                 Vec3 radial;
-                scaleAddVec3(axis, -dotVec3(dir, axis), dir, radial);
-                scaleAddVec3(radial, -centripetal * strength, change, change);
+                scaleAddVec3(dir, -dotVec3(dir, axis), axis, radial);
+                scaleAddVec3(change, -centripetal * strength, radial, change);
             }
         }
         scaleVec3(axis, falloff * strength, spin);
