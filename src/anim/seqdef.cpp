@@ -185,6 +185,8 @@ std::string belowSequencers(const char* path) {
     return at == std::string::npos ? p.substr(1) : p.substr(at + std::strlen(kSeqFolderMark));
 }
 
+// The string cache folds case (an equal name cached earlier keeps its spelling), so every use
+// of these names compares without regard to case.
 const char* upperCached(const char* text) {
     std::string u(text ? text : "");
     for (char& c : u) {

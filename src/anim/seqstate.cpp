@@ -3,6 +3,7 @@
 #include "anim/seqstate.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -10,7 +11,6 @@
 
 #include "core/earray.h"
 #include "core/staticdefine.h"
-#include "core/stringcache.h"
 #include "entity/entservices.h"
 #include "system/error.h"
 #include "system/strprintf.h"
@@ -88,9 +88,12 @@ const ParseTableRow kStateBitLine[] = {
 // The table: the states by number and the end record, and the index sorted by name.
 std::vector<StateBit> g_states;
 std::vector<const StateBit*> g_index;
+// The loaded names in upper case (the string cache folds case, so it cannot hold them).
+std::deque<std::string> g_loadedNames;
 int g_count = 0;
 
 void resetToBuiltins() {
+    g_loadedNames.clear();
     g_states.assign(kBuiltins, kBuiltins + kSeqBuiltinStateCount);
     g_count = kSeqBuiltinStateCount;
 }
@@ -168,7 +171,8 @@ void seqLoadStateBits() {
             FatalErrorf("MAXSTATES needs to be increased above %d (to at least %d) -- let a programmer know ASAP!",
                         g_count, loaded + kSeqBuiltinStateCount + 1);
         }
-        g_states.push_back({stringCacheAdd(name.c_str()), g_count, f->flags & ~kStateBitBuiltin});
+        g_loadedNames.push_back(name);
+        g_states.push_back({g_loadedNames.back().c_str(), g_count, f->flags & ~kStateBitBuiltin});
         ++g_count;
     }
     StructClearFields(ParseStateBitFiles, &files);

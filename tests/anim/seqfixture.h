@@ -49,6 +49,7 @@ protected:
     template <class Root>
     void makeBin(const ParseTableRow* table, const char* folder, const char* ending, const char* bin,
                  void (*each)(Root*) = nullptr) {
+        fileResetForTests();
         fileDataDirInit();
         Root root;
         StructInitFields(sizeof root, &root, table);
