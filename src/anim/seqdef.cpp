@@ -433,6 +433,45 @@ void seqPreprocessSequencer(Sequencer* seq) {
     numberInterrupts(seq);
 }
 
+bool seqCheckCachedSequencer(Sequencer* seq) {
+    const int moveCount = eaSize(&seq->moves);
+    bool intact = true;
+    for (int i = 0; i < moveCount; ++i) {
+        SeqMove* m = seq->moves[i];
+        bool bad = m->index != uint16_t(i);
+        m->index = uint16_t(i);
+        if (m->nextCount < 1 || m->nextCount > kSeqMaxNextMoves) {
+            m->nextCount = m->nextCount ? kSeqMaxNextMoves : 1;
+            bad = true;
+        }
+        for (int j = 0; j < m->nextCount; ++j) {
+            if (m->next[j] >= moveCount) m->next[j] = 0, bad = true;
+        }
+        if (m->cycleCount > kSeqMaxCycleMoves) m->cycleCount = kSeqMaxCycleMoves, bad = true;
+        for (int j = 0; j < m->cycleCount; ++j) {
+            if (m->cycle[j] >= moveCount) m->cycle[j] = 0, bad = true;
+        }
+        if (m->requiresCount < 0 || m->requiresCount > kSeqMaxRequires) {
+            m->requiresCount = m->requiresCount < 0 ? 0 : kSeqMaxRequires;
+            bad = true;
+        }
+        int kept = 0;
+        for (int j = 0; j < m->requiresCount; ++j) {
+            if (m->requiresList[j] < kSeqStateBits) m->requiresList[kept++] = m->requiresList[j];
+            else bad = true;
+        }
+        m->requiresCount = kept;
+        if (bad) {
+            ErrorFilenamef(seqFile(seq), "Move %s in seq %s has damaged cached data", m->name ? m->name : "",
+                           seq->name ? seq->name : "");
+            intact = false;
+        }
+    }
+    // The index is built here, never taken from a file.
+    seq->processed = 0;
+    return intact;
+}
+
 void seqBindMoveTypeAnim(const Sequencer* seq, const SeqMove* move, MoveType* type) {
     const int count = eaSize(&type->anims);
     if (count != 1) {
@@ -451,11 +490,19 @@ void seqBindMoveTypeAnim(const Sequencer* seq, const SeqMove* move, MoveType* ty
 }
 
 void seqLoadSequencers() {
+    SequencerList loaded;
+    StructInitFields(sizeof loaded, &loaded, ParseSequencerList);
+    ParserLoadFiles("sequencers", ".txt", "sequencers.bin", 0, ParseSequencerList, &loaded, nullptr, nullptr, nullptr);
+    seqFinishLoad(&loaded);
+}
+
+void seqFinishLoad(SequencerList* loaded) {
     clearAll();
-    StructInitFields(sizeof g_list, &g_list, ParseSequencerList);
+    g_list = *loaded;
+    *loaded = {};
     g_listInit = true;
-    ParserLoadFiles("sequencers", ".txt", "sequencers.bin", 0, ParseSequencerList, &g_list, nullptr, nullptr, nullptr);
     const int count = eaSize(&g_list.sequencers);
+    for (int i = 0; i < count; ++i) seqCheckCachedSequencer(g_list.sequencers[i]);
     if (!g_onDemand) {
         for (int i = 0; i < count; ++i) {
             Sequencer* seq = g_list.sequencers[i];

@@ -144,9 +144,16 @@ extern const ParseTableRow ParseSequencerList[];
 // The processing of one sequencer, before its cache is written (fatal with more than 446
 // distinct interrupt names).
 void seqPreprocessSequencer(Sequencer* seq);
+// The cache is a file like any other: counts and indices that lie outside the sequencer are
+// reported and mended (to move 0, the limits, or dropped) before anything follows them.
+// False when something was mended.
+bool seqCheckCachedSequencer(Sequencer* seq);
 // Start-up ("loading sequencers..."): loads "sequencers.bin", binds animations, builds the
 // name table and interrupt indices and binds winds.
 void seqLoadSequencers();
+// The steps after the read, on a list loaded elsewhere, which the sequencers take over (the
+// list is left empty).
+void seqFinishLoad(SequencerList* loaded);
 // Moves bound only when an instance first attaches to them (off by default).
 void seqSetBindAnimsOnDemand(bool onDemand);
 bool seqBindAnimsOnDemand();

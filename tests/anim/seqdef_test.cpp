@@ -269,6 +269,36 @@ TEST_F(Sequencers, FxNamesAreCheckedWhenAsked) {
     EXPECT_TRUE(errors.saw("FX sparks.fx used by move READY with no CONSTANT flag, but has no lifespan"));
 }
 
+TEST_F(Sequencers, ADamagedCacheIsMendedBeforeAnythingFollowsIt) {
+    put("data/sequencers/player.txt", "Sequencer\nMove A\nRequires JUMP\nMEnd\nMove B\nMEnd\nSeqEnd\n");
+    static auto damage = [](SequencerList* list) {
+        preprocessAll(list);
+        SeqMove* a = list->sequencers[0]->moves[0];
+        a->nextCount = 9;
+        a->next[1] = 2;
+        a->cycleCount = 200;
+        a->requiresCount = 2;
+        a->requiresList[1] = 60000;
+        list->sequencers[0]->moves[1]->index = 7;
+        list->sequencers[0]->processed = 1;
+    };
+    makeBin<SequencerList>(ParseSequencerList, "sequencers", ".txt", "sequencers.bin", +[](SequencerList* l) { damage(l); });
+    seqLoadSequencers();
+    const Sequencer* seq = seqFindSeqInfo("player.txt");
+    ASSERT_NE(seq, nullptr);
+    const SeqMove* a = seq->moves[0];
+    EXPECT_EQ(a->nextCount, kSeqMaxNextMoves);
+    EXPECT_EQ(a->next[1], 0);
+    EXPECT_EQ(a->cycleCount, kSeqMaxCycleMoves);
+    ASSERT_EQ(a->requiresCount, 1);
+    EXPECT_EQ(a->requiresList[0], kStateJump);
+    EXPECT_EQ(seq->moves[1]->index, 1);
+    EXPECT_EQ(seq->processed, 1);   // its index was built here
+    ASSERT_NE(seq->irqIndex, nullptr);
+    EXPECT_TRUE(errors.saw("Move A in seq player.txt has damaged cached data"));
+    EXPECT_TRUE(errors.saw("Move B in seq player.txt has damaged cached data"));
+}
+
 // A sequencer whose moves name count distinct interrupts.
 std::string interruptNames(int count) {
     std::string text = "Sequencer\nMove Many\n";
