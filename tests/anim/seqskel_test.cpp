@@ -210,6 +210,32 @@ TEST_F(Skeleton, ADamagedHierarchyBuildsEachEntryOnce) {
     animFreeTrack(skel);
 }
 
+TEST_F(Skeleton, ARebuildReusesTheModelsOfTheOldSkeleton) {
+    Model* real = modelFind("costume/chest.geo", "Chest_Big", kGeoLoadBackground, kGeoUseSkeleton);
+    ASSERT_NE(real, nullptr);
+    Model* neck = modelFind("costume/chest.geo", "Neck_Thin", kGeoLoadBackground, kGeoUseSkeleton);
+    // The old node's model, as the skeleton being replaced carried it.
+    Model old{};
+    old.fileName = "costume/chest.geo";
+    old.name = "Chest_Big";
+    old.nameLength = 9;
+    old.owner = real->owner;
+    GfxNode node{};
+    node.model = &old;
+    seqRecordForReuse(&node);   // no rebuild running: not kept
+    EXPECT_EQ(seqModelWithReuse("costume/chest.geo", "Chest_Big"), real);
+    seqReuseBegin();
+    seqRecordForReuse(&node);
+    EXPECT_EQ(seqModelWithReuse("costume/chest.geo", "chest_big"), &old);
+    EXPECT_EQ(seqModelWithReuse("costume/chest.geo", "Neck_Thin"), neck);   // from the same file
+    EXPECT_STREQ(seqModelWithReuse("gfx/body.geo", "GEO_HEAD")->name, "GEO_HEAD");   // another file
+    geoBackgroundLoadSwitch = false;
+    EXPECT_EQ(seqModelWithReuse("costume/chest.geo", "Chest_Big"), real);
+    geoBackgroundLoadSwitch = true;
+    seqReuseEnd();
+    EXPECT_EQ(seqModelWithReuse("costume/chest.geo", "Chest_Big"), real);
+}
+
 TEST_F(Skeleton, TheReadyMoveAndUsageWalks) {
     Sequencer seq{};
     SeqMove idle{}, ready{};
