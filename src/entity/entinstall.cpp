@@ -15,7 +15,7 @@ void entInstall() {
     map.receiveEntities = [](Packet* packet, bool full) { return entReceiveAll(packet, full); };
     commSetMapServices(map);
 
-    EntityServices shell{};
+    EntityServices shell = svcEntities();
     shell.playerExists = [] { return entPlayerPtr() != nullptr; };
     shell.playerAccessLevel = [] {
         const Entity* own = entOwnPlayer();
