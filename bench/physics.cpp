@@ -60,6 +60,9 @@ void wrapperScene(benchmark::State& state) {
     nwEngineUpdate(kFrame);
     for (auto _ : state) nwEngineUpdate(kFrame);
     state.counters["bodies"] = nwCounters().dynamicActors + nwCounters().staticActors;
+    int awake = 0;
+    for (int i = 0; i < pxWorldBodyCount(nwScene(0)); ++i) awake += !pxBodySleeping(pxWorldBody(nwScene(0), i));
+    state.counters["awake"] = awake;
     nwCoreDeinit();
     groupResetWorld();
     g_gameVars.physics = 0;
@@ -79,6 +82,11 @@ void bulletScene(benchmark::State& state) {
     btBvhTriangleMeshShape mesh(&array, true);
     mesh.setMargin(0.1f);
     btRigidBody ground(0, nullptr, &mesh);
+    // The wrapper's default material (restitution 0.5, friction 0.5, averaged): Bullet
+    // multiplies, so each side carries the square root.
+    const float side = 0.70710678f;
+    ground.setRestitution(side);
+    ground.setFriction(side);
     world.addRigidBody(&ground, 1, ~0);
     btSphereShape sphere(0.5f);
     std::vector<std::unique_ptr<btRigidBody>> bodies;
@@ -91,11 +99,16 @@ void bulletScene(benchmark::State& state) {
         info.m_startWorldTransform.setOrigin(btVector3(debrisX(i), debrisY(i), debrisZ(i)));
         bodies.push_back(std::make_unique<btRigidBody>(info));
         bodies.back()->setAngularFactor(0);
+        bodies.back()->setRestitution(side);
+        bodies.back()->setFriction(side);
         world.addRigidBody(bodies.back().get(), 2, ~0);
     }
     world.stepSimulation(kFrame, 8, 1.0f / 60);
     for (auto _ : state) world.stepSimulation(kFrame, 8, 1.0f / 60);
     state.counters["bodies"] = float(bodies.size() + 1);
+    int awake = 0;
+    for (auto& b : bodies) awake += b->isActive();
+    state.counters["awake"] = awake;
     for (auto& b : bodies) world.removeRigidBody(b.get());
     world.removeRigidBody(&ground);
 }
