@@ -140,6 +140,13 @@ CostumePart* partAt(const Costume* costume, int slot) {
 
 CostumePart* newPart() { return static_cast<CostumePart*>(std::calloc(1, sizeof(CostumePart))); }
 
+// The text form holds three bytes of each colour; the alpha byte goes along too, or every copy
+// would turn the colours transparent.
+void copyPart(CostumePart* to, const CostumePart* from) {
+    StructCopyFields(ParseCostumePart, from, to, 0, 0);
+    std::memcpy(to->color, from->color, sizeof to->color);
+}
+
 // Copies the fields in front of the part list; the destination keeps its own list.
 void copyHeader(Costume* to, const Costume* from) {
     CostumePart** parts = to->parts;
@@ -184,7 +191,7 @@ Costume* costume_Clone(const Costume* costume) {
     copyHeader(copy, costume);
     const int count = std::min(eaSize(&copy->parts), eaSize(&costume->parts));
     for (int i = 0; i < count; ++i) {
-        StructCopyFields(ParseCostumePart, costume->parts[i], copy->parts[i], 0, 0);
+        copyPart(copy->parts[i], costume->parts[i]);
         std::memcpy(copy->parts[i]->words, costume->parts[i]->words, sizeof copy->parts[i]->words);
     }
     return copy;
@@ -315,8 +322,7 @@ void costume_SetPartFromTemplate(Costume* costume, const CostumePart* part) {
     if (!part) return;
     const int slot = costume_PartIndexFromName(part->name);
     if (slot < 0 || slot >= costume->numParts) return;
-    if (CostumePart* target = partAt(costume, slot))
-        StructCopyFields(ParseCostumePart, part, target, 0, 0);
+    if (CostumePart* target = partAt(costume, slot)) copyPart(target, part);
 }
 
 int costume_PartIndexFromName(const char* name) {
@@ -381,7 +387,7 @@ void costume_MakeDiff(const Costume* base, const Costume* costume, CostumeDiff* 
         entry->index = differ[i];
         if (const CostumePart* part = partAt(costume, differ[i])) {
             entry->part = newPart();
-            StructCopyFields(ParseCostumePart, part, entry->part, 0, 0);
+            copyPart(entry->part, part);
         }
         eaPush(&diff->diffParts, entry);
     }
