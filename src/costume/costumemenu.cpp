@@ -279,6 +279,9 @@ constexpr int kPairedRegions = 3;
 CostumeMenuTables g_tables;
 CostumeEditorHooks g_editorHooks;
 bool g_gloveReported = false;
+// Set while a reload reads the menu file: the folder cache may report that very file's change
+// from inside the read, and loads do not nest (the running reload reads the new text anyway).
+bool g_reloading = false;
 
 template <class T>
 int countOf(T* const* list) {
@@ -575,6 +578,7 @@ void destroyTables() {
 // ---- Loading
 
 void menuFileChanged(const char* path, int) {
+    if (g_reloading) return;
     fileWaitForExclusiveAccess(path);
     consolePrintf("ERRORLOG FILERELOAD: %s\n", path);
     const int editNpc = g_editNpc;
@@ -768,8 +772,11 @@ bool costumeMenu_LoadInto(CostumeMenuList* list) {
 void costumeMenu_Reload() {
     consolePrintf("Reloading Costume...");
     CostumeMenuList fresh{};
-    if (!ParserLoadFiles(nullptr, menuFileName(), nullptr, 0, ParseCostumeMenuList, &fresh,
-                         nullptr, nullptr, nullptr)) {
+    g_reloading = true;
+    const bool read = ParserLoadFiles(nullptr, menuFileName(), nullptr, 0, ParseCostumeMenuList,
+                                      &fresh, nullptr, nullptr, nullptr);
+    g_reloading = false;
+    if (!read) {
         // The menus in use stay: a broken edit must not empty every costume choice.
         consolePrintf("Couldn't reload costume!!\n");
         clearMenuList(&fresh);

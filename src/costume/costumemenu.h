@@ -210,12 +210,12 @@ const char* costumeMenu_EntTypeOfSet(const char* bodySetName);
 // A palette colour's table key: bytes red, green, blue truncated toward zero, and 255.
 uint32_t costumeMenu_ColorKey(const PaletteColor* color);
 
-// The costume editor's services (installed by the character-creation subsystem): whether the
-// body, gender, costume or tailor screen is shown, and the two refreshes of the costume being
-// edited; the entities' looks rebuilt elsewhere.
+// What a costume menu reload refreshes: in the body, gender, costume and tailor screens the
+// costume editor applies the edited costume's choices again (costumeMenuReapplyParts, installed
+// by the character-creation subsystem); elsewhere every entity's looks are rebuilt (installed by
+// the costume application). Members left null do nothing.
 struct CostumeEditorHooks {
     bool (*editScreenShown)() = nullptr;
-    void (*refreshParts)(int flag) = nullptr;
     void (*reapplyParts)() = nullptr;
     void (*resetAllGraphics)() = nullptr;
 };
