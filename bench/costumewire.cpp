@@ -54,8 +54,8 @@ std::string menuText() {
             t += "    GeoSet\n     BodyPart Part" + std::to_string(part) + "\n";
             for (int style = 0; style < 4; ++style) {
                 const std::string n = std::to_string(part) + "_Style" + std::to_string(style);
-                t += "     Info\n      Geo \"male_Part" + std::to_string(part) + ".geo/GEO_Part" + n +
-                     "\"\n      Tex1 \"Vrx_Pattern_" + std::to_string(draw(20)) +
+                t += "     Info\n      Geo \"male_Part" + std::to_string(part) + ".geo/GEO_Part" +
+                     n + "\"\n      Tex1 \"Vrx_Pattern_" + std::to_string(draw(20)) +
                      ".tga\"\n      Tex2 \"Vrx_Detail_" + std::to_string(draw(12)) +
                      ".tga\"\n     EndTex\n";
             }
@@ -94,12 +94,14 @@ Costume* playerCostume() {
     const CostumeOriginSet* origin = g_CostumeMenu.bodySets[0]->origins[0];
     const ColorPalette* palette = origin->bodyColors[0];
     uint32_t picks[3];
-    for (uint32_t& pick : picks) pick = costumeMenu_ColorKey(palette->colors[draw(64)]);
+    for (uint32_t& pick : picks)
+        pick = costumeMenu_ColorKey(palette->colors[draw(64)]);
     Costume* c = costume_Create(kBodyPartMax);
     c->entTypeFile = stringCacheAdd("male");
     c->skinColor = costumeColor(224, 172, 105);
     c->scales[kCostumeScale] = 4.0f;
-    for (int i = 2; i < kCostumeScaleCount; ++i) c->scales[i] = float(int(draw(201)) - 100) / 100.0f;
+    for (int i = 2; i < kCostumeScaleCount; ++i)
+        c->scales[i] = float(int(draw(201)) - 100) / 100.0f;
     for (int i = 0; i < kBodyPartMax; ++i) {
         const CostumeRegion* region = origin->regions[i < 15 ? 0 : 1];
         const CostumeTexSet* info = region->boneSets[0]->geo[i]->info[draw(4)];

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     costume_ClearKeys(1);
     costume_AddKey("Sentinel", 0);
     fuzz::FuzzPacket packet(in, size);
-    if (!costume_ReceiveKeys(player, packet.packet)) fuzz::check(costume_HasUnlockedKey("Sentinel", 0));
+    if (!costume_ReceiveKeys(player, packet.packet))
+        fuzz::check(costume_HasUnlockedKey("Sentinel", 0));
     return 0;
 }

@@ -73,8 +73,10 @@ struct FuzzPacket {
 inline Packet* readBack(const Packet* sent) {
     Packet* p = pktCreate(__FILE__, __LINE__);
     const uint32_t bytes = (sent->stream.bitLength + 7) / 8;
-    while (p->stream.capacity < bytes) pktGrowBuffer(&p->stream);
-    for (uint32_t i = 0; i < bytes; ++i) p->stream.data[i] = sent->stream.data[i];
+    while (p->stream.capacity < bytes)
+        pktGrowBuffer(&p->stream);
+    for (uint32_t i = 0; i < bytes; ++i)
+        p->stream.data[i] = sent->stream.data[i];
     p->stream.bitLength = sent->stream.bitLength;
     p->stream.size = bytes;
     bsChangeMode(&p->stream, kBsModeRead);

@@ -72,8 +72,8 @@ void bodyParts_FixUp(BodyPartList* list) {
 
 void load_BodyParts() {
     bodyParts_Clear();
-    ParserLoadFilesShared("BodyParts.bin", &g_BodyPartList, "SM_BodyParts.bin", "Defs/UI", ".bp",
-                          0, ParseBodyPartList, sizeof g_BodyPartList, nullptr, nullptr,
+    ParserLoadFilesShared("BodyParts.bin", &g_BodyPartList, "SM_BodyParts.bin", "Defs/UI", ".bp", 0,
+                          ParseBodyPartList, sizeof g_BodyPartList, nullptr, nullptr,
                           &fixUpCallback, nullptr);
 }
 
@@ -95,7 +95,9 @@ int bodyPartIndexFromName(const char* name) {
     return -1;
 }
 
-int bodyPartCount() { return eaSize(&g_BodyPartList.bodyParts); }
+int bodyPartCount() {
+    return eaSize(&g_BodyPartList.bodyParts);
+}
 
 const BodyPart* bodyPartAt(int index) {
     return index >= 0 && index < bodyPartCount() ? g_BodyPartList.bodyParts[index] : nullptr;

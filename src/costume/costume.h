@@ -9,12 +9,12 @@
 
 struct Entity;
 
-inline constexpr int kCostumePartSlots = 30;  // part records per costume, whatever its count
+inline constexpr int kCostumePartSlots = 30;   // part records per costume, whatever its count
 inline constexpr int kCostumeScaleCount = 30;  // Scale, BoneScale, 7 region, 7 x 3 face values
 inline constexpr int kCostumeFaceScaleSets = 7;
 inline constexpr int kCostumeSgColorSets = 6;
 inline constexpr int kCostumeSgMaskKinds = 6;
-inline constexpr int kCostumeBodyTypeCount = 9;  // 0..8
+inline constexpr int kCostumeBodyTypeCount = 9;        // 0..8
 inline constexpr int kCostumeBodyTypeFromEntType = 6;  // takes its names from the costume
 
 // Scale value indices (the wire form and the scale tools address them this way).

@@ -5,5 +5,9 @@ namespace {
 CostumeCharacterHooks g_character;
 }  // namespace
 
-void costumeSetCharacterHooks(const CostumeCharacterHooks& hooks) { g_character = hooks; }
-const CostumeCharacterHooks& costumeCharacterHooks() { return g_character; }
+void costumeSetCharacterHooks(const CostumeCharacterHooks& hooks) {
+    g_character = hooks;
+}
+const CostumeCharacterHooks& costumeCharacterHooks() {
+    return g_character;
+}

@@ -20,7 +20,9 @@ namespace {
 constexpr int kKeyTableSlots = 20;
 StashTable g_keys[kCostumeKeyTables];
 
-StashTable* tableOf(int selector) { return &g_keys[selector ? 1 : 0]; }
+StashTable* tableOf(int selector) {
+    return &g_keys[selector ? 1 : 0];
+}
 
 StashTable ensureTable(int selector) {
     StashTable* table = tableOf(selector);
@@ -41,7 +43,8 @@ void forEachPowerSet(const Entity* e, void (*fn)(const char*, int), int selector
     const CostumeCharacterHooks& hooks = costumeCharacterHooks();
     if (!hooks.powerSetCount || !hooks.powerSetAt) return;
     const int count = hooks.powerSetCount(e->pchar);
-    for (int i = 0; i < count; ++i) forEachKey(hooks.powerSetAt(e->pchar, i), fn, selector);
+    for (int i = 0; i < count; ++i)
+        forEachKey(hooks.powerSetAt(e->pchar, i), fn, selector);
 }
 
 }  // namespace
@@ -78,7 +81,9 @@ bool costume_IsKeyLocked(const char* const* keys, int selector) {
     return !costume_IsKeyUnlocked(keys, selector);
 }
 
-int costume_KeySelector() { return playerGetAltMode() > 0 ? 1 : 0; }
+int costume_KeySelector() {
+    return playerGetAltMode() > 0 ? 1 : 0;
+}
 
 void costume_AddKeysFromPower(const Entity* e, const BasePowerSet* set, int selector) {
     if (e && e->pchar) forEachKey(set, &costume_AddKey, selector);
@@ -121,8 +126,10 @@ bool costume_ReceiveKeys(Entity* e, Packet* packet) {
     if (!e || !e->pl) return true;
     costume_ClearKeys(0);
     ensureTable(0);
-    for (const std::string& key : player) costume_AddKey(key.c_str(), 0);
-    for (const std::string& key : alternate) costume_AddKey(key.c_str(), 1);
+    for (const std::string& key : player)
+        costume_AddKey(key.c_str(), 0);
+    for (const std::string& key : alternate)
+        costume_AddKey(key.c_str(), 1);
     return true;
 }
 

@@ -275,6 +275,7 @@ constexpr int kGeoDataSlots = 1024;
 // Only the first regions of an origin set pair plain and masked textures and must keep a
 // usable bone set.
 constexpr int kPairedRegions = 3;
+constexpr size_t kGeoScratchSize = 64;
 
 CostumeMenuTables g_tables;
 CostumeEditorHooks g_editorHooks;
@@ -288,7 +289,9 @@ int countOf(T* const* list) {
     return eaSize(&list);
 }
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
+const char* orEmpty(const char* text) {
+    return text ? text : "";
+}
 
 bool sameName(const char* a, const char* b) {
     if (!a || !b) return a == b;
@@ -361,7 +364,7 @@ void resolveGeoSet(CostumeGeoSet* geo, const Path& at, int regionIndex, int sele
     geo->maskCount = countOf(geo->mask);
     geo->faceCount = countOf(geo->faces);
     geo->unusable = 0;
-    if (geo->scratch) std::memset(geo->scratch, 0, sizeof(int32_t));
+    if (geo->scratch) std::memset(geo->scratch, 0, kGeoScratchSize);
     if (!geo->bodyPartName && geo->faceCount == 0) {
         Errorf("Costume Error, GeoSet Missing BodyPart Name :(%s -> %s -> %s -> %s -> %s)",
                orEmpty(at.body->name), orEmpty(at.origin->name), orEmpty(at.region->name),
@@ -384,17 +387,19 @@ void resolveGeoSet(CostumeGeoSet* geo, const Path& at, int regionIndex, int sele
                             orEmpty(geo->displayName)};
     if (geo->infoCount > 0 && !anyInfo) {
         if (g_editNpc)
-            Errorf("VTR/UMB will not work right with current costume files.  Costume GeoSet (%s -> "
-                   "%s -> %s -> %s -> %s) has texset with no valid entries",
-                   names[0], names[1], names[2], names[3], names[4]);
+            Errorf(
+                "VTR/UMB will not work right with current costume files.  Costume GeoSet (%s -> "
+                "%s -> %s -> %s -> %s) has texset with no valid entries",
+                names[0], names[1], names[2], names[3], names[4]);
         else
             geo->unusable = 1;
     }
     if (geo->maskCount > 0 && !anyMask) {
         if (g_editNpc)
-            Errorf("VTR/UMB will not work right with current costume files.  Costume GeoSet (%s -> "
-                   "%s -> %s -> %s -> %s) has maskset with no valid masks",
-                   names[0], names[1], names[2], names[3], names[4]);
+            Errorf(
+                "VTR/UMB will not work right with current costume files.  Costume GeoSet (%s -> "
+                "%s -> %s -> %s -> %s) has maskset with no valid masks",
+                names[0], names[1], names[2], names[3], names[4]);
         else
             geo->unusable = 1;
     }
@@ -424,8 +429,8 @@ void resolveRegion(CostumeRegion* region, int regionIndex, const Path& outer, in
             for (int other = 0; other < b && bs->name; ++other)
                 if (sameName(region->boneSets[other]->name, bs->name)) {
                     Errorf("Costume Error, Duplicate Bone Set Name :(%s -> %s -> %s -> %s)",
-                           orEmpty(at.body->name), orEmpty(at.origin->name),
-                           orEmpty(region->name), bs->name);
+                           orEmpty(at.body->name), orEmpty(at.origin->name), orEmpty(region->name),
+                           bs->name);
                     break;
                 }
         }
@@ -439,9 +444,10 @@ void resolveRegion(CostumeRegion* region, int regionIndex, const Path& outer, in
         if (!bs->unusable) anyUsable = true;
     }
     if (!g_editNpc && regionIndex < kPairedRegions && !anyUsable)
-        Errorf("UMB and VTR will not work right with curent costume files. Costume Region Set has "
-               "no viable bonesets: %s -> %s -> %s",
-               orEmpty(at.body->name), orEmpty(at.origin->name), orEmpty(region->name));
+        Errorf(
+            "UMB and VTR will not work right with curent costume files. Costume Region Set has "
+            "no viable bonesets: %s -> %s -> %s",
+            orEmpty(at.body->name), orEmpty(at.origin->name), orEmpty(region->name));
 }
 
 // ---- The tables
@@ -468,7 +474,8 @@ void addPalette(const ColorPalette* palette) {
 }
 
 void addPalettes(ColorPalette* const* palettes) {
-    for (int i = 0; i < countOf(palettes); ++i) addPalette(palettes[i]);
+    for (int i = 0; i < countOf(palettes); ++i)
+        addPalette(palettes[i]);
 }
 
 std::string tagKey(const char* tag, int bodyType) {
@@ -489,7 +496,8 @@ void addTag(const char* tag, int bodyType, const CostumeRegion* region, const Co
     preset->maskIndex = maskIndex;
     CostumePart& part = preset->part;
     part.name = geo->bodyPartName;
-    for (uint32_t& color : part.color) color = 0xFFFFFFFFu;
+    for (uint32_t& color : part.color)
+        color = 0xFFFFFFFFu;
     part.geometry = info ? info->geo : nullptr;
     part.texture1 = info ? info->texName1 : nullptr;
     part.texture2 = maskName ? maskName : info ? info->texName2 : nullptr;
@@ -551,7 +559,8 @@ void addGeoSet(const CostumeGeoSet* geo, int bodyType, const CostumeRegion* regi
         for (int t = 0; t < countOf(info->tags); ++t)
             addTag(info->tags[t], bodyType, region, bs, geo, i, -1, nullptr);
     }
-    for (int i = 0; i < countOf(geo->masks); ++i) addName(g_tables.partNames, geo->masks[i]);
+    for (int i = 0; i < countOf(geo->masks); ++i)
+        addName(g_tables.partNames, geo->masks[i]);
     for (int m = 0; m < countOf(geo->mask); ++m) {
         const CostumeMask* mask = geo->mask[m];
         addName(g_tables.partNames, mask->name);
@@ -569,8 +578,8 @@ void destroyTag(void* value) {
 
 void destroyTables() {
     if (g_tables.tags) stashTableDestroyEx(g_tables.tags, &destroyTag);
-    for (StashTable table : {g_tables.partNames, g_tables.setNames, g_tables.colors,
-                             g_tables.keys, g_tables.geoData})
+    for (StashTable table :
+         {g_tables.partNames, g_tables.setNames, g_tables.colors, g_tables.keys, g_tables.geoData})
         if (table) stashTableDestroy(table);
     g_tables = CostumeMenuTables{};
 }
@@ -587,8 +596,8 @@ void menuFileChanged(const char* path, int) {
     g_editNpc = editNpc;
 }
 
-bool loadOne(const char* file, const char* bin, const ParseTableRow* table, void* root,
-             size_t size, const char* failure) {
+bool loadOne(const char* file, const char* bin, const ParseTableRow* table, void* root, size_t size,
+             const char* failure) {
     StructClearAndZero(table, root, size);
     const bool ok = ParserLoadFiles(nullptr, file, bin, 0, table, root, nullptr, nullptr, nullptr);
     if (!ok) consolePrintf("%s", failure);
@@ -617,7 +626,9 @@ void clearMenuList(CostumeMenuList* list) {
 
 }  // namespace
 
-const CostumeMenuTables& costumeMenuTables() { return g_tables; }
+const CostumeMenuTables& costumeMenuTables() {
+    return g_tables;
+}
 
 uint32_t costumeMenu_ColorKey(const PaletteColor* color) {
     auto byte = [](float v) -> uint32_t {
@@ -629,17 +640,17 @@ uint32_t costumeMenu_ColorKey(const PaletteColor* color) {
 }
 
 int costumeMenu_BodyTypeOfSet(const char* name) {
-    static const char* const kSets[] = {"Male", "Female", "BasicMale", "BasicFemale", "Huge",
-                                        "Villain"};
+    static const char* const kSets[] = {"Male",        "Female", "BasicMale",
+                                        "BasicFemale", "Huge",   "Villain"};
     for (int i = 0; i < 6; ++i)
         if (name && nocase::equal(name, kSets[i])) return i;
     return 0;
 }
 
 const char* costumeMenu_EntTypeOfSet(const char* name) {
-    static const char* const kSets[][2] = {{"Male", "male"},       {"Female", "fem"},
-                                           {"Huge", "huge"},       {"BasicMale", "bm"},
-                                           {"BasicFemale", "bf"},  {"Villain", "enemy"}};
+    static const char* const kSets[][2] = {{"Male", "male"},      {"Female", "fem"},
+                                           {"Huge", "huge"},      {"BasicMale", "bm"},
+                                           {"BasicFemale", "bf"}, {"Villain", "enemy"}};
     for (const auto& row : kSets)
         if (name && nocase::equal(name, row[0])) return row[1];
     return "male";
@@ -651,7 +662,8 @@ void costumeMenu_FixUpAfterRead(CostumeMenuList* list) {
         for (int o = 0; o < countOf(list->bodySets[b]->origins); ++o) {
             CostumeOriginSet* origin = list->bodySets[b]->origins[o];
             for (int g = 0; g < countOf(origin->geoData); ++g)
-                for (float& angle : origin->geoData[g]->shieldPyr) angle *= kDegrees;
+                for (float& angle : origin->geoData[g]->shieldPyr)
+                    angle *= kDegrees;
             for (int r = 0; r < countOf(origin->regions); ++r)
                 for (int s = 0; s < countOf(origin->regions[r]->boneSets); ++s) {
                     CostumeBoneSet* bs = origin->regions[r]->boneSets[s];
@@ -684,7 +696,8 @@ void costumeMenu_Resolve(CostumeMenuList* list) {
                 for (int s = 0; s < countOf(origin->regions[r]->boneSets); ++s) {
                     CostumeBoneSet* bs = origin->regions[r]->boneSets[s];
                     for (int g = 0; g < countOf(bs->geo); ++g)
-                        if (!bs->geo[g]->scratch) bs->geo[g]->scratch = std::calloc(1, 64);
+                        if (!bs->geo[g]->scratch)
+                            bs->geo[g]->scratch = std::calloc(1, kGeoScratchSize);
                 }
                 resolveRegion(origin->regions[r], r, Path{body, origin, nullptr, nullptr},
                               selector);
@@ -699,8 +712,10 @@ void costumeMenu_BuildTables() {
     if (!g_tables.colors) g_tables.colors = stashTableCreateInt(kColorSlots, __FILE__, __LINE__);
     if (!g_tables.keys) g_tables.keys = makeStringTable(kKeySlots, kStashCreateCopyKeys);
     if (!g_tables.tags) g_tables.tags = makeStringTable(kTagSlots, kStashCreateCopyKeys);
-    if (g_tables.geoData) stashTableClear(g_tables.geoData);
-    else g_tables.geoData = makeStringTable(kGeoDataSlots, kStashCreateCopyKeys);
+    if (g_tables.geoData)
+        stashTableClear(g_tables.geoData);
+    else
+        g_tables.geoData = makeStringTable(kGeoDataSlots, kStashCreateCopyKeys);
 
     addPalette(&g_SupergroupColors);
     for (int b = countOf(g_CostumeMenu.bodySets) - 1; b >= 0; --b) {
@@ -726,6 +741,10 @@ void costumeMenu_BuildTables() {
             }
         }
     }
+}
+
+void costumeMenu_FreeList(CostumeMenuList* list) {
+    clearMenuList(list);
 }
 
 void costumeMenu_Clear() {
@@ -832,4 +851,6 @@ bool costumeMenu_KeyExists(const char* key) {
     return key && g_tables.keys && stashFindInt(g_tables.keys, key, &value);
 }
 
-void costumeMenuSetEditorHooks(const CostumeEditorHooks& hooks) { g_editorHooks = hooks; }
+void costumeMenuSetEditorHooks(const CostumeEditorHooks& hooks) {
+    g_editorHooks = hooks;
+}

@@ -196,6 +196,8 @@ bool costumeMenu_LoadInto(CostumeMenuList* list);
 void costumeMenu_FixUpAfterRead(CostumeMenuList* list);
 void costumeMenu_Resolve(CostumeMenuList* list);
 void costumeMenu_BuildTables();
+// Frees a list costumeMenu_LoadInto filled, with the check pass's scratch records.
+void costumeMenu_FreeList(CostumeMenuList* list);
 // Frees the loaded menus and the tables (tests).
 void costumeMenu_Clear();
 

@@ -23,7 +23,9 @@ constexpr int kSgColorSetBits = 3;
 constexpr int kNpcEntryBits = 6;
 constexpr int kNpcEntryMax = (1 << kNpcEntryBits) - 1;
 
-bool readFailed(const Packet* packet) { return bsGetErrorFlags(&packet->stream) != kBsErrorNone; }
+bool readFailed(const Packet* packet) {
+    return bsGetErrorFlags(&packet->stream) != kBsErrorNone;
+}
 
 // Entries in first-sent order and the bits that address them.
 template <class T>
@@ -76,7 +78,9 @@ int receiveReference(Packet* packet, const History<T>& history) {
     return index < uint32_t(history.count) ? int(index) : -1;
 }
 
-bool fourColors(const char* fx) { return fx && !nocase::equal(fx, "None"); }
+bool fourColors(const char* fx) {
+    return fx && !nocase::equal(fx, "None");
+}
 
 }  // namespace
 
@@ -150,12 +154,14 @@ void costume_Send(Packet* packet, const Costume* costume) {
     pktSendBits(packet, kSgColorSetBits, uint32_t(costume->sgColorSet));
     pktSendBits(packet, 1, 1);  // full format
     for (const auto& set : costume->sgColorMasks)
-        for (uint32_t mask : set) pktSendBits(packet, 32, mask);
-    for (float scale : costume->scales) pktSendF32(packet, scale);
+        for (uint32_t mask : set)
+            pktSendBits(packet, 32, mask);
+    for (float scale : costume->scales)
+        pktSendF32(packet, scale);
 
     // Receivers refuse more parts than body parts, and the histories could not hold them.
-    const int count = std::max(
-        0, std::min({costume->numParts, bodyPartCount(), eaSize(&costume->parts)}));
+    const int count =
+        std::max(0, std::min({costume->numParts, bodyPartCount(), eaSize(&costume->parts)}));
     if (count == bodyPartCount()) {
         pktSendBits(packet, 1, 0);
     } else {
@@ -170,7 +176,8 @@ void costume_Send(Packet* packet, const Costume* costume) {
         costume_SendHistoryString(packet, part->fx);
         const bool four = fourColors(part->fx);
         pktSendBits(packet, 1, four ? 1 : 0);
-        for (int c = 0; c < (four ? 4 : 2); ++c) costume_SendHistoryColor(packet, part->color[c]);
+        for (int c = 0; c < (four ? 4 : 2); ++c)
+            costume_SendHistoryColor(packet, part->color[c]);
         pktSendIndexedString(packet, part->regionName, setNames);
         pktSendIndexedString(packet, part->bodySetName, setNames);
     }
@@ -189,7 +196,8 @@ int costume_Receive(Packet* packet, Costume* costume) {
     in.sgColorSet = int32_t(pktGetBits(packet, kSgColorSetBits));
     const bool full = pktGetBits(packet, 1) == 1;
     for (auto& set : in.sgColorMasks)
-        for (uint32_t& mask : set) mask = pktGetBits(packet, 32);
+        for (uint32_t& mask : set)
+            mask = pktGetBits(packet, 32);
     in.scales[0] = pktGetF32(packet);
     for (int i = 1; i < kCostumeScaleCount; ++i)
         in.scales[i] = full ? pktGetF32(packet) : pktGetUnitFloat6(packet);
@@ -205,8 +213,8 @@ int costume_Receive(Packet* packet, Costume* costume) {
     const char* none = stringCacheAdd("None");
     for (int i = 0; i < in.numParts; ++i) {
         CostumePart& part = parts[i];
-        if (!readName(&part.geometry) || !readName(&part.texture1) ||
-            !readName(&part.texture2) || !readName(&part.fx))
+        if (!readName(&part.geometry) || !readName(&part.texture1) || !readName(&part.texture2) ||
+            !readName(&part.fx))
             return 0;
         const int colors = pktGetBits(packet, 1) == 1 ? 4 : 2;
         for (int c = 0; c < colors; ++c)
@@ -254,7 +262,8 @@ void npcCostume_Send(Packet* packet, const CustomNPCCostume* overrides) {
         pktSendBits(packet, 32, overrides->parts[i]->color1);
         pktSendBits(packet, 32, overrides->parts[i]->color2);
     }
-    for (int i = 0; i < count; ++i) pktSendString(packet, overrides->parts[i]->region);
+    for (int i = 0; i < count; ++i)
+        pktSendString(packet, overrides->parts[i]->region);
 }
 
 int npcCostume_Receive(Packet* packet, CustomNPCCostume* overrides) {
@@ -271,7 +280,8 @@ int npcCostume_Receive(Packet* packet, CustomNPCCostume* overrides) {
     }
     for (int i = 0; i < eaSize(&overrides->parts); ++i) {
         const char* region = pktGetString(packet);
-        overrides->parts[i]->region = readFailed(packet) || !region ? nullptr : stringCacheAdd(region);
+        overrides->parts[i]->region =
+            readFailed(packet) || !region ? nullptr : stringCacheAdd(region);
     }
     return 1;
 }

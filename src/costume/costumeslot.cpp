@@ -10,7 +10,9 @@
 
 namespace {
 
-void notify(const char* text) { svcChat().systemMessage(text, kCostumeChatType); }
+void notify(const char* text) {
+    svcChat().systemMessage(text, kCostumeChatType);
+}
 
 // Steps 1 to 4 of a change: 0 refused (with its message), 1 allowed, 2 already current.
 int checkChange(const Entity* e, int slot) {

@@ -4,7 +4,7 @@
 
 struct Entity;
 
-inline constexpr int kCostumeSlotMax = 10;         // slots 0 .. 9
+inline constexpr int kCostumeSlotMax = 10;  // slots 0 .. 9
 inline constexpr int kCostumeChangeWaitSeconds = 30;
 inline constexpr int kCostumeChatType = 15;
 inline constexpr int kCostumeNoWaitAccessLevel = 9;

@@ -14,7 +14,9 @@ const DetailRecipe* findRecipe(const char* name) {
 }
 }  // namespace
 
-void recipeSetHooks(const RecipeHooks& hooks) { g_hooks = hooks; }
+void recipeSetHooks(const RecipeHooks& hooks) {
+    g_hooks = hooks;
+}
 
 bool workshopCraftRecipe(const char* name, const Character* c, int count, int option) {
     const DetailRecipe* recipe = c ? findRecipe(name) : nullptr;

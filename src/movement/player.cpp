@@ -32,7 +32,9 @@ PlayerGlobals g_player;
 PlayerHooks g_hooks;
 
 // The entity the camera entity copies: the alternate one in alternate mode, else the player.
-Entity* camSource() { return g_player.altMode > 0 ? g_player.alt : g_player.player; }
+Entity* camSource() {
+    return g_player.altMode > 0 ? g_player.alt : g_player.player;
+}
 
 // The entity currently in control other than by default: the override, or the alternate one.
 Entity* currentlyControlled() {
@@ -55,14 +57,20 @@ Entity* playerGetEntForInput() {
     return g_player.player;
 }
 
-Entity* playerGetEnt() { return g_player.altMode > 0 ? g_player.alt : g_player.player; }
-
-void playerSetEnt(Entity* e) {
-    if (g_player.altMode > 0) g_player.alt = e;
-    else g_player.player = e;
+Entity* playerGetEnt() {
+    return g_player.altMode > 0 ? g_player.alt : g_player.player;
 }
 
-Entity* playerGetOverrideEnt() { return g_player.override; }
+void playerSetEnt(Entity* e) {
+    if (g_player.altMode > 0)
+        g_player.alt = e;
+    else
+        g_player.player = e;
+}
+
+Entity* playerGetOverrideEnt() {
+    return g_player.override;
+}
 
 void playerSetControlledEnt(Entity* e, Packet* packet, bool takesInput) {
     if (!g_player.player) return;
@@ -86,12 +94,24 @@ void playerClearControlled() {
     g_player.overrideTakesInput = false;
 }
 
-void playerSetInputSuspended(bool suspended) { g_player.inputSuspended = suspended; }
-bool playerIsInputSuspended() { return g_player.inputSuspended; }
-void playerSetAltMode(int mode) { g_player.altMode = mode; }
-int playerGetAltMode() { return g_player.altMode; }
-void playerSetAltEnt(Entity* e) { g_player.alt = e; }
-Entity* playerGetAltEnt() { return g_player.alt; }
+void playerSetInputSuspended(bool suspended) {
+    g_player.inputSuspended = suspended;
+}
+bool playerIsInputSuspended() {
+    return g_player.inputSuspended;
+}
+void playerSetAltMode(int mode) {
+    g_player.altMode = mode;
+}
+int playerGetAltMode() {
+    return g_player.altMode;
+}
+void playerSetAltEnt(Entity* e) {
+    g_player.alt = e;
+}
+Entity* playerGetAltEnt() {
+    return g_player.alt;
+}
 
 void playerGetPos(Vec3 out) {
     if (Entity* e = playerPtr()) copyVec3(out, e->mat[3]);
@@ -108,8 +128,10 @@ void playerSetMat(const Mat4 mat) {
 void playerSetNoCollision(bool on) {
     Entity* e = playerPtr();
     if (!e) return;
-    if (on) e->moveFlags |= kMoveFlagNoCollision;
-    else e->moveFlags &= uint8_t(~kMoveFlagNoCollision);
+    if (on)
+        e->moveFlags |= kMoveFlagNoCollision;
+    else
+        e->moveFlags &= uint8_t(~kMoveFlagNoCollision);
 }
 
 void playerSetSlotDisplayBits(int value) {
@@ -140,7 +162,9 @@ Entity* playerGetCamEnt(bool create) {
     return cam;
 }
 
-void playerClearCamEnt() { g_player.camEnt = nullptr; }
+void playerClearCamEnt() {
+    g_player.camEnt = nullptr;
+}
 
 void playerCamEntTurn(float degrees) {
     if (degrees == 0.0f) setVec3(g_player.camPyr, 0.0f, kPlayerCamEntResetYaw, 0.0f);
@@ -153,7 +177,9 @@ void playerCamEntTurn(float degrees) {
     entSetMat(cam, rotation);
 }
 
-float playerCamEntGetYaw() { return g_player.camPyr[1] * 180.0f / kPi; }
+float playerCamEntGetYaw() {
+    return g_player.camPyr[1] * 180.0f / kPi;
+}
 
 float playerGetCameraHeight() {
     const Entity* e = playerPtr();
@@ -169,7 +195,9 @@ float playerDefaultCameraPitch(float zoomDistance) {
     return -(2.0f + 0.36f * zoomDistance) * kPi / 180.0f;
 }
 
-void playerSetHooks(const PlayerHooks& hooks) { g_hooks = hooks; }
+void playerSetHooks(const PlayerHooks& hooks) {
+    g_hooks = hooks;
+}
 
 void playerResetForTests() {
     g_player = PlayerGlobals{};

@@ -10,7 +10,7 @@ struct Packet;
 struct SeqInst;
 
 // The camera entity's angles before the first turn, and after a turn by exactly 0 degrees.
-inline constexpr float kPlayerCamEntStartYaw = 3.4906585f;  // 200 degrees
+inline constexpr float kPlayerCamEntStartYaw = 3.4906585f;   // 200 degrees
 inline constexpr float kPlayerCamEntResetYaw = 0.34906585f;  // 20 degrees
 // The camera height of an entity without a sequencer or entity type, and of a type giving 0.
 inline constexpr float kPlayerDefaultCameraHeight = 6.0f;

@@ -52,7 +52,8 @@ BodyPartList listOf(int count, int boneCount) {
 }
 
 void freeList(BodyPartList* list) {
-    for (int i = 0; i < eaSize(&list->bodyParts); ++i) std::free(list->bodyParts[i]);
+    for (int i = 0; i < eaSize(&list->bodyParts); ++i)
+        std::free(list->bodyParts[i]);
     eaDestroy(&list->bodyParts);
 }
 

@@ -63,8 +63,9 @@ TEST(CostumeNames, NoneIsInternedOnceAndComparesAsNothing) {
         bool equal;
     };
     const Case cases[] = {
-        {nullptr, "None", true}, {"", "none", true},       {"None", "Veraviri", false},
-        {"Veraviri", nullptr, false}, {"VERAVIRI", "veraviri", true}, {"Ab", "Ac", false},
+        {nullptr, "None", true},        {"", "none", true},
+        {"None", "Veraviri", false},    {"Veraviri", nullptr, false},
+        {"VERAVIRI", "veraviri", true}, {"Ab", "Ac", false},
     };
     for (const Case& c2 : cases)
         EXPECT_EQ(costume_CompareNames(c2.a, c2.b) == 0, c2.equal)
@@ -137,7 +138,7 @@ TEST(CostumeScales, BytesTruncateClampAndCarryTheSign) {
     };
     const Case cases[] = {
         {0.999f, 99, 0.99f}, {-2.0f, 0x80 | 100, -1.0f}, {0.0f, 0, 0.0f},
-        {-0.005f, 0, 0.0f},  {1.0f, 100, 1.0f},           {-0.5f, 0x80 | 50, -0.5f},
+        {-0.005f, 0, 0.0f},  {1.0f, 100, 1.0f},          {-0.5f, 0x80 | 50, -0.5f},
     };
     for (const Case& c : cases) {
         const uint32_t word = costume_PackScale(c.value, 0.0f, c.value);
@@ -152,7 +153,8 @@ TEST(CostumeScales, BytesTruncateClampAndCarryTheSign) {
     EXPECT_FLOAT_EQ(x, 1.0f);  // 1.27 clamped
 
     Costume* costume = costume_Create(1);
-    for (int i = 0; i < 21; ++i) costume->scales[kCostumeFaceScales + i] = float(i % 7) * 0.1f - 0.3f;
+    for (int i = 0; i < 21; ++i)
+        costume->scales[kCostumeFaceScales + i] = float(i % 7) * 0.1f - 0.3f;
     costume_PackFaceScales(costume);
     Costume* back = costume_Create(1);
     std::memcpy(back->packedFaceScales, costume->packedFaceScales, sizeof back->packedFaceScales);
@@ -171,9 +173,9 @@ TEST(CostumeScales, TheOldPhysiqueSpreadsOverTheRegionScales) {
         float bone, shoulder, chest, waist;
     };
     const Case cases[] = {
-        {0, 0.5f, 0.0f, 0.175f, 0.07f, 0.0f},    {0, -0.5f, -0.325f, 0.0f, -0.34f, -0.295f},
-        {1, 1.0f, 0.0f, 0.41f, 0.22f, 0.0f},     {1, -1.0f, -0.85f, 0.0f, -0.53f, -0.78f},
-        {4, 1.0f, 0.0f, 0.52f, 0.37f, 0.0f},     {7, -1.0f, -0.72f, 0.0f, -0.75f, -0.74f},
+        {0, 0.5f, 0.0f, 0.175f, 0.07f, 0.0f}, {0, -0.5f, -0.325f, 0.0f, -0.34f, -0.295f},
+        {1, 1.0f, 0.0f, 0.41f, 0.22f, 0.0f},  {1, -1.0f, -0.85f, 0.0f, -0.53f, -0.78f},
+        {4, 1.0f, 0.0f, 0.52f, 0.37f, 0.0f},  {7, -1.0f, -0.72f, 0.0f, -0.75f, -0.74f},
     };
     for (const Case& c : cases) {
         Costume* costume = costume_Create(1);
@@ -205,10 +207,18 @@ TEST(CostumeBodyTypes, NamesMatchByTheTextBeforeTheirFirstUnderscore) {
         int bodyType;
     };
     const Case cases[] = {
-        {"enemy2_Roreduzaro", 7}, {"fem", 1}, {"FEM_tall", 1}, {"huge", 4}, {"enemy", 5},
-        {"enemy3", 8},            {"_x", 0},  {"zorblax", 0},  {"bf_x", 3},
+        {"enemy2_Roreduzaro", 7},
+        {"fem", 1},
+        {"FEM_tall", 1},
+        {"huge", 4},
+        {"enemy", 5},
+        {"enemy3", 8},
+        {"_x", 0},
+        {"zorblax", 0},
+        {"bf_x", 3},
     };
-    for (const Case& c : cases) EXPECT_EQ(costume_BodyTypeFromName(c.name), c.bodyType) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(costume_BodyTypeFromName(c.name), c.bodyType) << c.name;
     EXPECT_STREQ(costume_BodyTypeRow("enemy2_x").texturePrefix, "EY");
 
     Costume* c = costume_Create(1);

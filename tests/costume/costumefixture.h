@@ -26,16 +26,16 @@ inline std::string dataFile(const std::string& name) {
 
 inline void loadBodyParts() {
     bodyParts_Clear();
-    ASSERT_TRUE(ParserReadText(dataFile("bodyparts.bp").c_str(), ParseBodyPartList,
-                               &g_BodyPartList));
+    ASSERT_TRUE(
+        ParserReadText(dataFile("bodyparts.bp").c_str(), ParseBodyPartList, &g_BodyPartList));
     bodyParts_FixUp(&g_BodyPartList);
 }
 
 // The costume menu load's steps, from text instead of the bin.
 inline void loadMenus() {
     costumeMenu_Clear();
-    ASSERT_TRUE(ParserReadText(dataFile("costume.ctm").c_str(), ParseCostumeMenuList,
-                               &g_CostumeMenu));
+    ASSERT_TRUE(
+        ParserReadText(dataFile("costume.ctm").c_str(), ParseCostumeMenuList, &g_CostumeMenu));
     costumeMenu_FixUpAfterRead(&g_CostumeMenu);
     costumeMenu_Resolve(&g_CostumeMenu);
     ASSERT_TRUE(ParserReadText(dataFile("supergroupColors.ctm").c_str(), ParseColorPalette,

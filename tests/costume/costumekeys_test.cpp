@@ -23,7 +23,8 @@ using costumetest::CostumeData;
 struct KeyList {
     const char** keys = nullptr;
     KeyList(std::initializer_list<const char*> names) {
-        for (const char* n : names) eaPush(&keys, n);
+        for (const char* n : names)
+            eaPush(&keys, n);
     }
     ~KeyList() { eaDestroy(&keys); }
 };

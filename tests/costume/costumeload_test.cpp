@@ -70,7 +70,8 @@ TEST_F(CostumeLoad, TheMenusComeFromTheirBinsAndAReloadRebuildsTheTables) {
     EXPECT_NE(out.find("Couldn't load Tailor Data!!\n"), std::string::npos);
     EXPECT_EQ(bodyPartCount(), 6);
     ASSERT_EQ(eaSize(&g_CostumeMenu.bodySets), 2);
-    const CostumeTexSet* info = g_CostumeMenu.bodySets[0]->origins[0]->regions[0]->boneSets[0]->geo[0]->info[0];
+    const CostumeTexSet* info =
+        g_CostumeMenu.bodySets[0]->origins[0]->regions[0]->boneSets[0]->geo[0]->info[0];
     EXPECT_STREQ(info->texName1, "Veraviri_01");  // the steps after reading ran on the bin too
     EXPECT_TRUE(costumeMenu_KeyExists("Zamorek"));
     EXPECT_EQ(stashGetValidElementCount(costumeMenuTables().colors), 5u);
@@ -100,6 +101,19 @@ TEST_F(CostumeLoad, TheMenusComeFromTheirBinsAndAReloadRebuildsTheTables) {
     EXPECT_NE(reload().find("Couldn't reload costume!!\n"), std::string::npos);
     EXPECT_EQ(eaSize(&g_CostumeMenu.bodySets), 2);
     EXPECT_TRUE(costumeMenu_KeyExists("Novakari"));
+}
+
+TEST_F(CostumeLoad, TheDevelopersCopyIsReadFromTextIntoAListOfItsOwn) {
+    put("data/Menu/Costume/costume.ctm", dataFile("costume.ctm"));
+    start();
+    CostumeMenuList list{};
+    EXPECT_TRUE(costumeMenu_LoadInto(&list));
+    ASSERT_EQ(eaSize(&list.bodySets), 2);
+    EXPECT_EQ(list.bodySets[0]->origins[0]->regionCount, 2);
+    EXPECT_STREQ(list.bodySets[0]->origins[0]->regions[0]->boneSets[0]->geo[0]->info[0]->texName1,
+                 "Veraviri_01");
+    EXPECT_EQ(eaSize(&g_CostumeMenu.bodySets), 0);  // the loaded menus are not touched
+    costumeMenu_FreeList(&list);
 }
 
 TEST_F(CostumeLoad, WithoutItsBinTheMenuStaysEmpty) {

@@ -17,7 +17,9 @@ namespace {
 using costumetest::CostumeData;
 using vtrtest::ErrorCapture;
 
-const CostumeOriginSet* originOf(int body) { return g_CostumeMenu.bodySets[body]->origins[0]; }
+const CostumeOriginSet* originOf(int body) {
+    return g_CostumeMenu.bodySets[body]->origins[0];
+}
 const CostumeGeoSet* geoSet(int body, int region, int boneSet, int geo) {
     return originOf(body)->regions[region]->boneSets[boneSet]->geo[geo];
 }
@@ -59,8 +61,9 @@ TEST_F(CostumeData, TheCheckPassPairsMaskedTexturesAndFlagsWhatCannotBeChosen) {
     EXPECT_EQ(originOf(0)->regions[0]->boneSets[0]->unusable, 1);
     // A geo set with neither a body part nor faces is always reported.
     EXPECT_EQ(geoSet(0, 0, 1, 0)->unusable, 1);
-    EXPECT_TRUE(errors.saw("Costume Error, GeoSet Missing BodyPart Name :(Male -> All -> Upper -> "
-                           "Armor -> Faceless)"));
+    EXPECT_TRUE(
+        errors.saw("Costume Error, GeoSet Missing BodyPart Name :(Male -> All -> Upper -> "
+                   "Armor -> Faceless)"));
     EXPECT_TRUE(errors.saw("Costume Region Set has no viable bonesets: Male -> All -> Upper"));
     EXPECT_FALSE(errors.saw("Male -> All -> Lower"));
     // A developers' choice is never offered.
@@ -96,17 +99,18 @@ TEST(CostumeMenuNames, ABoneSetNameRepeatsAcrossRegionsButNotWithinOne) {
     EXPECT_TRUE(errors.saw("Duplicate Bone Set Name :(Male -> All -> Upper -> Tights)"));
     EXPECT_TRUE(errors.saw("Costume Error, Missing Region Set Name :(Male -> All -> )"));
     EXPECT_TRUE(errors.saw("Costume Error, Missing Bone Set Name :(Male -> All ->  -> )"));
-    StructClearFields(ParseCostumeMenuList, &list);
+    costumeMenu_FreeList(&list);
 }
 
 TEST_F(CostumeData, TheNameTablesHoldEveryNameOnceAndColoursByTheirTruncatedBytes) {
     const CostumeMenuTables& t = costumeMenuTables();
     EXPECT_EQ(stashGetValidElementCount(t.partNames), 12u);  // "mask" is a texture name too
-    EXPECT_GE(slotOf(t.partNames, "veraviri_01"), 0);  // case ignored; entered once
+    EXPECT_GE(slotOf(t.partNames, "veraviri_01"), 0);        // case ignored; entered once
     EXPECT_GE(slotOf(t.partNames, "Stripes"), 0);
     EXPECT_GE(slotOf(t.partNames, "Dots"), 0);  // a mask name the geo set lists
     EXPECT_EQ(slotOf(t.partNames, "Veraviri_01.tga"), -1);
-    EXPECT_EQ(stashGetValidElementCount(t.setNames), 6u);  // Male, Female, Upper, Lower, Tights, Armor
+    EXPECT_EQ(stashGetValidElementCount(t.setNames),
+              6u);  // Male, Female, Upper, Lower, Tights, Armor
     // (255.9, 0, 0) is red 255; colours repeated across palettes count once.
     EXPECT_GE(colorSlot(costumeColor(255, 0, 0)), 0);
     EXPECT_EQ(stashGetValidElementCount(t.colors), 5u);
@@ -126,7 +130,8 @@ TEST_F(CostumeData, TaggedPresetsAreMadeFromTheirChoice) {
     EXPECT_STREQ(plain->regionName, "Upper");
     EXPECT_STREQ(plain->bodySetName, "Tights");
     EXPECT_STREQ(plain->displayName, "Chest");
-    for (uint32_t color : plain->color) EXPECT_EQ(color, 0xFFFFFFFFu);
+    for (uint32_t color : plain->color)
+        EXPECT_EQ(color, 0xFFFFFFFFu);
     EXPECT_STREQ(costumeMenu_TaggedCostumePart(1, "Plain")->geometry, "GEO_Chest_Fem");
     const CostumeTaggedPart* striped = costumeMenu_TaggedPart("Striped", 0, false);
     ASSERT_NE(striped, nullptr);
@@ -177,9 +182,9 @@ std::vector<std::pair<std::string, int>> slotList() {
         out.emplace_back(name, slotOf(t.partNames, name));
     for (const char* name : {"Male", "Female", "Upper", "Lower", "Tights", "Armor"})
         out.emplace_back(name, slotOf(t.setNames, name));
-    for (uint32_t color : {costumeColor(200, 100, 50), costumeColor(0, 0, 255),
-                           costumeColor(1, 2, 3), costumeColor(255, 0, 0),
-                           costumeColor(10, 20, 30)})
+    for (uint32_t color :
+         {costumeColor(200, 100, 50), costumeColor(0, 0, 255), costumeColor(1, 2, 3),
+          costumeColor(255, 0, 0), costumeColor(10, 20, 30)})
         out.emplace_back(std::to_string(color), colorSlot(color));
     return out;
 }
@@ -190,12 +195,28 @@ TEST_F(CostumeData, TheSlotNumbersAreTheSameInEveryBuildAndMatchTheGoldenList) {
     costumetest::loadMenus();
     EXPECT_EQ(slotList(), first);
     const std::vector<std::pair<std::string, int>> golden = {
-        {"object_library/chest.geo/GEO_Chest_Tights", 2556}, {"Veraviri_01", 3909},
-        {"none", 3970}, {"GEO_Chest_Armor", 4074}, {"Roreduzaro_02", 736},
-        {"fx/capes/glow.fx", 2031}, {"Stripes", 2717}, {"Dots", 3916}, {"GEO_Broken", 1861},
-        {"GEO_Pants", 3699}, {"GEO_Chest_Fem", 3249}, {"Male", 220}, {"Female", 78},
-        {"Upper", 97}, {"Lower", 119}, {"Tights", 201}, {"Armor", 139}, {"4281492680", 22},
-        {"4294901760", 9}, {"4278387201", 123}, {"4278190335", 28}, {"4280161290", 118},
+        {"object_library/chest.geo/GEO_Chest_Tights", 2556},
+        {"Veraviri_01", 3909},
+        {"none", 3970},
+        {"GEO_Chest_Armor", 4074},
+        {"Roreduzaro_02", 736},
+        {"fx/capes/glow.fx", 2031},
+        {"Stripes", 2717},
+        {"Dots", 3916},
+        {"GEO_Broken", 1861},
+        {"GEO_Pants", 3699},
+        {"GEO_Chest_Fem", 3249},
+        {"Male", 220},
+        {"Female", 78},
+        {"Upper", 97},
+        {"Lower", 119},
+        {"Tights", 201},
+        {"Armor", 139},
+        {"4281492680", 22},
+        {"4294901760", 9},
+        {"4278387201", 123},
+        {"4278190335", 28},
+        {"4280161290", 118},
     };
     EXPECT_EQ(first, golden);
 }

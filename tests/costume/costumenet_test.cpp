@@ -67,19 +67,21 @@ TEST_F(CostumeWire, HistoryRepeatsCostOneThenTwoThenThreeBits) {
     };
     const Step steps[] = {
         {"VERAVIRI_01", 1},  // the only entry: the flag alone
-        {"GEO_Pants", 0},    {"veraviri_01", 2}, {"GEO_Pants", 2},
-        {"Dots", 0},         {"Veraviri_01", 3}, {"Dots", 3},
+        {"GEO_Pants", 0},   {"veraviri_01", 2}, {"GEO_Pants", 2},
+        {"Dots", 0},        {"Veraviri_01", 3}, {"Dots", 3},
     };
     for (const Step& s : steps) {
         at = bits();
         costume_SendHistoryString(out, s.text);
-        if (s.cost) EXPECT_EQ(bits() - at, s.cost) << s.text;
-        else EXPECT_GT(bits() - at, 3u) << s.text;
+        if (s.cost)
+            EXPECT_EQ(bits() - at, s.cost) << s.text;
+        else
+            EXPECT_GT(bits() - at, 3u) << s.text;
     }
     // The receiver mirrors it, names from the table coming back as the table spells them.
     Packet* p = received();
     costume_ResetHistories();
-    const char* expected[] = {"Veraviri_01", "Veraviri_01", "GEO_Pants", "Veraviri_01",
+    const char* expected[] = {"Veraviri_01", "Veraviri_01", "GEO_Pants",   "Veraviri_01",
                               "GEO_Pants",   "Dots",        "Veraviri_01", "Dots"};
     for (const char* want : expected) {
         const char* got = nullptr;
@@ -102,9 +104,8 @@ TEST_F(CostumeWire, APlainCostumeHasItsExactSize) {
     const uint32_t header = 1 + 1 + sizeOf([](Packet* p) { pktSendBitsPack(p, 6, 0); }) + 32 + 1 +
                             3 + 1 + 36 * 32 + 30 * 32;
     const uint32_t none = 1 + sizeOf([&](Packet* p) { pktSendIndexedString(p, "None", names); });
-    const uint32_t black = 1 + sizeOf([](Packet* p) {
-                               pktSendIndexedValue(p, 0, costumeMenuTables().colors);
-                           });
+    const uint32_t black =
+        1 + sizeOf([](Packet* p) { pktSendIndexedValue(p, 0, costumeMenuTables().colors); });
     // A null geometry goes as "None"; the effect "None" means two colours; no set names.
     const uint32_t firstPart = none + 3 + 1 + black + 1 + 1 + 1;
     const uint32_t laterPart = 4 + 1 + 2 + 2;
@@ -131,7 +132,8 @@ TEST_F(CostumeWire, EveryFieldRoundTrips) {
     c->skinColor = costumeColor(255, 0, 0);
     c->sgColorSet = 5;
     c->sgColorMasks[5][5] = 0xDEADBEEFu;
-    for (int i = 0; i < kCostumeScaleCount; ++i) c->scales[i] = float(i) * 0.03125f - 0.5f;
+    for (int i = 0; i < kCostumeScaleCount; ++i)
+        c->scales[i] = float(i) * 0.03125f - 0.5f;
     costume_SetPart("object_library/chest.geo/GEO_Chest_Tights", "Veraviri_01", "mask", c, 1,
                     costumeColor(10, 20, 30), costumeColor(0, 0, 255));
     costume_SetPartFx("fx/capes/glow.fx", c, 1);
@@ -152,7 +154,8 @@ TEST_F(CostumeWire, EveryFieldRoundTrips) {
     EXPECT_EQ(back->skinColor, c->skinColor);
     EXPECT_EQ(back->sgColorSet, 5);
     EXPECT_EQ(back->sgColorMasks[5][5], 0xDEADBEEFu);
-    for (int i = 0; i < kCostumeScaleCount; ++i) EXPECT_FLOAT_EQ(back->scales[i], c->scales[i]);
+    for (int i = 0; i < kCostumeScaleCount; ++i)
+        EXPECT_FLOAT_EQ(back->scales[i], c->scales[i]);
     for (int slot : {1, 4}) {
         EXPECT_FALSE(costume_PartsDiffer(back->parts[slot], c->parts[slot]) &&
                      back->parts[slot]->name == c->parts[slot]->name)
@@ -218,8 +221,10 @@ TEST_F(CostumeWire, ARefusedCostumeIsLeftAsItWas) {
         pktSendBits(p, 1, 1);
         pktSendBits(p, 3, 0);
         pktSendBits(p, 1, 1);
-        for (int i = 0; i < 36; ++i) pktSendBits(p, 32, 0);
-        for (int i = 0; i < 30; ++i) pktSendF32(p, 0.0f);
+        for (int i = 0; i < 36; ++i)
+            pktSendBits(p, 32, 0);
+        for (int i = 0; i < 30; ++i)
+            pktSendF32(p, 0.0f);
         pktSendBits(p, 1, 1);
         pktSendBitsPack(p, 4, count);
     };

@@ -17,7 +17,9 @@
 namespace {
 
 std::atomic<int64_t> g_ms{0};
-int64_t testCounter() { return g_ms.load(); }
+int64_t testCounter() {
+    return g_ms.load();
+}
 std::vector<std::string> g_messages;
 
 class CostumeSlots : public ::testing::Test {
@@ -33,8 +35,9 @@ protected:
         svcSetChat(chat);
         store = msCreate(false);
         initMessageStore(store, 0, nullptr);
-        msLoadFromMemory(store, "\"CostumeWait\", \"Wait {Seconds} s\"\r\n"
-                                "\"CostumeCannotChange\", \"Not now\"\r\n");
+        msLoadFromMemory(store,
+                         "\"CostumeWait\", \"Wait {Seconds} s\"\r\n"
+                         "\"CostumeCannotChange\", \"Not now\"\r\n");
         msReadTypesFromMemory(store, "\"CostumeWait\" {Seconds, %d}\n");
         localizedSetMainStore(store);
         entResetForTests();
@@ -75,8 +78,8 @@ TEST_F(CostumeSlots, ASwitchWaitsThirtySecondsAfterTheLastOne) {
     EXPECT_EQ(costume_CheckSlotChange(e, 1), 0);
     advance(1);
     EXPECT_EQ(costume_CheckSlotChange(e, 1), 1);  // exactly 30 seconds: allowed
-    EXPECT_EQ(e->pl->curCostume, 2);  // the emote form leaves the switch to the server
-    EXPECT_EQ(costume_ChangeSlot(e, 1), 0);  // but it restarted the wait
+    EXPECT_EQ(e->pl->curCostume, 2);              // the emote form leaves the switch to the server
+    EXPECT_EQ(costume_ChangeSlot(e, 1), 0);       // but it restarted the wait
     advance(30);
     EXPECT_EQ(costume_ChangeSlot(e, 1), 1);
     EXPECT_EQ(e->gender, kGenderMale);
@@ -108,8 +111,8 @@ TEST_F(CostumeSlots, BlockedChangesBadSlotsAndDevelopers) {
         e->pl->lastCostumeChange = c.recent ? timerCpuSeconds() : 0;
         e->accessLevel = c.accessLevel;
         EXPECT_EQ(costume_ChangeSlot(e, c.slot), c.result) << c.slot;
-        EXPECT_EQ(g_messages, c.message ? std::vector<std::string>{c.message}
-                                        : std::vector<std::string>{})
+        EXPECT_EQ(g_messages,
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
             << c.slot;
     }
     EXPECT_EQ(costume_ChangeSlot(nullptr, 0), 0);

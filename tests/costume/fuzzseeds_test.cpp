@@ -33,7 +33,8 @@ struct Seed {
     std::vector<uint8_t> bytes;
 };
 
-std::vector<uint8_t> written(uint8_t mode, bool withMode, const std::function<void(Packet*)>& write) {
+std::vector<uint8_t> written(uint8_t mode, bool withMode,
+                             const std::function<void(Packet*)>& write) {
     Packet* p = pktCreate(__FILE__, __LINE__);
     write(p);
     std::vector<uint8_t> out;
@@ -64,12 +65,14 @@ TEST_F(CostumeData, TheFuzzSeedsAreMessagesTheReadersTakeWhole) {
     auto costumeSeed = [&](const char* name, const std::function<void(Costume*)>& change) {
         Costume* c = richCostume();
         change(c);
-        seeds.push_back({"costume_wire", name, written(0, true, [&](Packet* p) { costume_Send(p, c); })});
+        seeds.push_back(
+            {"costume_wire", name, written(0, true, [&](Packet* p) { costume_Send(p, c); })});
         costume_Destroy(c);
     };
     costumeSeed("rich", [](Costume*) {});
     costumeSeed("plain", [](Costume* c) {
-        for (int i = 0; i < 30; ++i) costume_SetPart(nullptr, nullptr, nullptr, c, i, 0, 0);
+        for (int i = 0; i < 30; ++i)
+            costume_SetPart(nullptr, nullptr, nullptr, c, i, 0, 0);
     });
     costumeSeed("three_parts", [](Costume* c) { c->numParts = 3; });
     CustomNPCCostume npc{};
@@ -78,7 +81,8 @@ TEST_F(CostumeData, TheFuzzSeedsAreMessagesTheReadersTakeWhole) {
     entry->region = stringCacheAdd("Chest");
     entry->color1 = costumeColor(9, 9, 9);
     eaPush(&npc.parts, entry);
-    seeds.push_back({"costume_wire", "npc", written(1, true, [&](Packet* p) { npcCostume_Send(p, &npc); })});
+    seeds.push_back(
+        {"costume_wire", "npc", written(1, true, [&](Packet* p) { npcCostume_Send(p, &npc); })});
     StructClearFields(ParseCustomNPCCostume, &npc);
 
     const char** player = nullptr;
@@ -86,8 +90,9 @@ TEST_F(CostumeData, TheFuzzSeedsAreMessagesTheReadersTakeWhole) {
     eaPush(&player, "Zamorek");
     eaPush(&player, "Unlisted");
     eaPush(&alternate, "Pelidune");
-    seeds.push_back({"costume_keys", "two_lists",
-                     written(0, false, [&](Packet* p) { costume_SendKeys(p, player, alternate); })});
+    seeds.push_back({"costume_keys", "two_lists", written(0, false, [&](Packet* p) {
+                         costume_SendKeys(p, player, alternate);
+                     })});
     seeds.push_back({"costume_keys", "empty",
                      written(0, false, [&](Packet* p) { costume_SendKeys(p, nullptr, nullptr); })});
     eaDestroy(&player);
@@ -98,7 +103,8 @@ TEST_F(CostumeData, TheFuzzSeedsAreMessagesTheReadersTakeWhole) {
     for (const Seed& s : seeds) {
         Packet* p = pktCreate(__FILE__, __LINE__);
         const bool mode = s.program == "costume_wire";
-        for (size_t i = mode ? 1 : 0; i < s.bytes.size(); ++i) pktSendBits(p, 8, s.bytes[i]);
+        for (size_t i = mode ? 1 : 0; i < s.bytes.size(); ++i)
+            pktSendBits(p, 8, s.bytes[i]);
         Packet* in = vtrtest::receivedCopy(p);
         if (!mode) {
             EXPECT_TRUE(costume_ReceiveKeys(e, in)) << s.name;
@@ -122,7 +128,8 @@ TEST_F(CostumeData, TheFuzzSeedsAreMessagesTheReadersTakeWhole) {
         for (const Seed& s : seeds) {
             std::filesystem::create_directories(std::string(dir) + "/" + s.program);
             std::ofstream out(std::string(dir) + "/" + s.program + "/" + s.name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(s.bytes.data()), std::streamsize(s.bytes.size()));
+            out.write(reinterpret_cast<const char*>(s.bytes.data()),
+                      std::streamsize(s.bytes.size()));
         }
     }
 }

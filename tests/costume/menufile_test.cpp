@@ -91,7 +91,8 @@ TEST_F(MenuFiles, ItemsKeepTheirKindsAndTheirFileOrder) {
     const int kinds[] = {kMenuItemTitle, kMenuItemOption, kMenuItemDivider, kMenuItemOption,
                          kMenuItemMenu};
     ASSERT_EQ(eaSize(&menu->children), 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(menu->children[i]->type, kinds[i]) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(menu->children[i]->type, kinds[i]) << i;
     EXPECT_STREQ(menu->children[3]->command, "say Zamorek");
     EXPECT_EQ(eaSize(&menu->children[3]->costumeKeys), 2);
     // The later of two menus of one name is found.
@@ -103,7 +104,7 @@ TEST_F(MenuFiles, AContextMenuIsBuiltOnceAndLocksShowThroughItsStates) {
     MenuFileItem* menu = g_MenuFiles.items[0];
     ContextMenu* built = menuFiles_BuildContextMenu(menu);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"title Greetings", "option Hello", "divider",
-                                                  "option Secret", "option Bye", "menu More 2"}));
+                                                 "option Secret", "option Bye", "menu More 2"}));
     EXPECT_EQ(menuFiles_BuildContextMenu(menu), built);
     EXPECT_EQ(g_created, 2);
     ASSERT_EQ(g_options.size(), 3u);

@@ -45,9 +45,9 @@ TEST_F(Recipes, PurchasesRespectTheInventoryAndTheRecipesLimit) {
         bool bought;
     };
     const Case cases[] = {
-        {-1, 50, 3, 0, true},  // no limit: bought again while there is room
-        {10, 9, 0, 0, true},   {10, 10, 0, 0, false},  // a full inventory refuses every one
-        {10, 2, 2, 3, true},   {10, 2, 3, 3, false},   {0, 0, 0, 0, false},
+        {-1, 50, 3, 0, true},                         // no limit: bought again while there is room
+        {10, 9, 0, 0, true},  {10, 10, 0, 0, false},  // a full inventory refuses every one
+        {10, 2, 2, 3, true},  {10, 2, 3, 3, false},  {0, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         g_capacity = c.capacity;
@@ -88,12 +88,13 @@ TEST(TintColors, OnlyTheLastSixDigitsCountAndOtherCharactersAreZeros) {
         uint32_t color;
     };
     const Case cases[] = {
-        {"FF0000", costumeColor(255, 0, 0)}, {"ff0000", costumeColor(255, 0, 0)},
-        {"80", costumeColor(0, 0, 128)},     {"", costumeColor(0, 0, 0)},
-        {"#80", costumeColor(0, 0, 128)},    {"1234567", costumeColor(0x23, 0x45, 0x67)},
+        {"FF0000", costumeColor(255, 0, 0)},  {"ff0000", costumeColor(255, 0, 0)},
+        {"80", costumeColor(0, 0, 128)},      {"", costumeColor(0, 0, 0)},
+        {"#80", costumeColor(0, 0, 128)},     {"1234567", costumeColor(0x23, 0x45, 0x67)},
         {"1 2", costumeColor(0, 0x01, 0x02)},
     };
-    for (const Case& c : cases) EXPECT_EQ(powerCust_ColorFromHex(c.text), c.color) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(powerCust_ColorFromHex(c.text), c.color) << c.text;
     EXPECT_EQ(powerCust_ColorFromHex(nullptr), costumeColor(0, 0, 0));
 }
 

@@ -200,7 +200,8 @@ TEST_F(Player, TheCameraEntityTakesThePlayersCostumeAndTurnsFromItsOwnAngles) {
     Mat3 fromQuat;
     quatToMat3(cam->netQuat, fromQuat);
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(fromQuat[r][c], cam->mat[r][c], 1e-5f);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(fromQuat[r][c], cam->mat[r][c], 1e-5f);
     playerCamEntTurn(0.0f);  // reset, then the reset angles applied
     EXPECT_NEAR(yawOf(cam), 20.0f * kPi / 180.0f, 1e-4f);
 
@@ -219,9 +220,9 @@ TEST_F(Player, TheCameraHeightIsTheTypesTimesTheVerticalScale) {
         return true;
     };
     playerSetHooks(hooks);
-    EXPECT_FLOAT_EQ(playerGetCameraHeight(), 6.0f);  // no sequencer
+    EXPECT_FLOAT_EQ(playerGetCameraHeight(), 6.0f);    // no sequencer
     player->seq = reinterpret_cast<SeqInst*>(player);  // any sequencer: the hook reads it
-    EXPECT_FLOAT_EQ(playerGetCameraHeight(), 9.0f);  // a height of 0 counts as 6
+    EXPECT_FLOAT_EQ(playerGetCameraHeight(), 9.0f);    // a height of 0 counts as 6
     hooks.seqCameraHeight = [](const SeqInst*, float* height, float* scale) {
         *height = 4.0f;
         *scale = 0.5f;
