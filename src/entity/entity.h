@@ -121,6 +121,8 @@ struct Entity {
     // The own player's account name. Never logged or written to a demo.
     char authName[kEntAuthNameSize];
     int32_t accessLevel;
+    // 2 male, 3 female: the voice and the words sounds, emotes and names use.
+    int32_t gender, nameGender;
     Supergroup* supergroup;
     SupergroupStats* sgStats;
     Teamup* teamup;
