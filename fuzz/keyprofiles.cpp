@@ -8,10 +8,9 @@
 
 #include "app/keybind.h"
 #include "core/earray.h"
-#include "core/simplebuf.h"
 #include "fuzzutil.h"
+#include "recordfuzz.h"
 #include "system/error.h"
-#include "textparser/parserbin.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
 
@@ -36,10 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     g_read = KeyProfileSet{};
     if (data[0] & 1) {
-        SimpleBuf* in = SimpleBufSetData(data + 1, size - 1);
-        int bytes = 0;
-        ParserReadBinaryTable(in, kKeyProfileSetTable, &g_read, &bytes);
-        SimpleBufClose(in);
+        fuzz::readTableImage(kKeyProfileSetTable, data + 1, size - 1, &g_read);
     } else {
         std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
         ParserReadText(text.c_str(), kKeyProfileSetTable, &g_read);
