@@ -3,6 +3,7 @@
 
 #include "anim/lodinfo.h"
 #include "anim/trick.h"
+#include "app/services.h"
 #include "core/earray.h"
 #include "core/staticdefine.h"
 #include "textparser/parserload.h"
@@ -352,3 +353,11 @@ bool trickReloadFromData(const char* path, TrickLists* lists) {
 }
 
 const TrickLoader* trickDataLoader() { return &kDataLoader; }
+
+void trickInstall() {
+    trickSetLoader(&kDataLoader);
+    AnimationServices anim = svcAnimation();
+    anim.loadTricks = &trickLoad;
+    anim.stagedTricksLoad = &trickOnLWCAdvanceStage;
+    svcSetAnimation(anim);
+}

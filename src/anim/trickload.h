@@ -29,3 +29,7 @@ bool trickLoadAllFromData(TrickLists* lists);
 bool trickReloadFromData(const char* path, TrickLists* lists);
 // The two as the loader trickSetLoader takes.
 const TrickLoader* trickDataLoader();
+
+// Start-up's part: the loader, the trick load step and the staged-data trick step in the
+// shell's animation services.
+void trickInstall();

@@ -206,15 +206,8 @@ bool profilerNameAllowed(const char* name) {
     return cmdCallerTrusted() || cmdPlayerFileNameSafe(name);
 }
 
-// The stored argument of slot i: whichever variable the row binds it to.
-int intArg(const Cmd* row, int i) {
-    const CmdParam& p = row->params[i];
-    return p.ptr && (p.type == CMDTYPE_INT || p.type == CMDTYPE_UINT) ? *static_cast<const int32_t*>(p.ptr) : 0;
-}
-const char* textArg(const Cmd* row, int i) {
-    const CmdParam& p = row->params[i];
-    return p.ptr && (p.type == CMDTYPE_STRING || p.type == CMDTYPE_SENTENCE) ? static_cast<const char*>(p.ptr) : "";
-}
+int intArg(const Cmd* row, int i) { return cmdArgInt(row, i); }
+const char* textArg(const Cmd* row, int i) { return cmdArgText(row, i); }
 
 void runOwnCommand(Cmd* row, CmdContext* c) {
     switch (row->id) {
@@ -285,6 +278,19 @@ void installOwnHandlers() {
 }
 
 }  // namespace
+
+int cmdArgInt(const Cmd* row, int i) {
+    const CmdParam& p = row->params[i];
+    return p.ptr && (p.type == CMDTYPE_INT || p.type == CMDTYPE_UINT) ? *static_cast<const int32_t*>(p.ptr) : 0;
+}
+float cmdArgFloat(const Cmd* row, int i) {
+    const CmdParam& p = row->params[i];
+    return p.ptr && (p.type == CMDTYPE_FLOAT || p.type == CMDTYPE_ANGLE) ? *static_cast<const float*>(p.ptr) : 0.0f;
+}
+const char* cmdArgText(const Cmd* row, int i) {
+    const CmdParam& p = row->params[i];
+    return p.ptr && (p.type == CMDTYPE_STRING || p.type == CMDTYPE_SENTENCE) ? static_cast<const char*>(p.ptr) : "";
+}
 
 CmdList* cmdGameList() {
     if (!g_gameList.entries[kTableGame].table) setTable(kTableGame, g_gameCmdTable);
