@@ -1,8 +1,11 @@
 // The parse tables of the trick files and the loader over the data-set loader.
 #include "anim/trickload.h"
 
+#include "anim/gfxtree.h"
 #include "anim/lodinfo.h"
+#include "anim/seqstate.h"
 #include "anim/trick.h"
+#include "app/launcher.h"
 #include "app/services.h"
 #include "core/earray.h"
 #include "core/staticdefine.h"
@@ -356,6 +359,16 @@ const TrickLoader* trickDataLoader() { return &kDataLoader; }
 
 void trickInstall() {
     trickSetLoader(&kDataLoader);
+    // What the tricks reach in this target and in the shell; the renderer's members stay empty
+    // until it exists.
+    static TrickServices services{};
+    services.stagedDataMissing = &lwcIsStagedDataMissing;
+    services.stateBitFromName = &seqGetStateNumberFromName;
+    services.refreshGfxTreeTricks = [] {
+        gfxTreeRefreshTricks(gfxTreeCharacters()->root);
+        gfxTreeRefreshTricks(gfxTreeSky()->root);
+    };
+    trickSetServices(&services);
     AnimationServices anim = svcAnimation();
     anim.loadTricks = &trickLoad;
     anim.stagedTricksLoad = &trickOnLWCAdvanceStage;
