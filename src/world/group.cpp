@@ -318,7 +318,7 @@ GroupDef* groupDefAtIndex(GroupDef* def, GroupFile* file, int index) {
     return d;
 }
 
-void groupDefAddName(const char* name, const char* fileName, GroupDef* def) {
+void groupDefSetName(const char* name, GroupDef* def) {
     if (!def || !name) return;
     GroupInfo* g = current();
     const char* base = groupBaseName(name);
@@ -329,6 +329,12 @@ void groupDefAddName(const char* name, const char* fileName, GroupDef* def) {
     else
         stashAddPointerAndGetElement(g->defNames, base, def, &element);
     if (element) def->name = static_cast<const char*>(stashElementGetKey(element));
+}
+
+void groupDefAddName(const char* name, const char* fileName, GroupDef* def) {
+    if (!def || !name) return;
+    GroupInfo* g = current();
+    groupDefSetName(name, def);
 
     GroupFile* target = fileName ? groupFileFindOrCreate(fileName) : firstFile(g);
     if (def->file != target) {
@@ -632,6 +638,18 @@ GroupFile* groupFileNew() {
     file->index = g->fileCount;
     g->files[g->fileCount++] = file;
     return file;
+}
+
+GroupFile* groupPlaceholderFile() {
+    GroupInfo* g = current();
+    if (!g->placeholderFile) {
+        auto* file = static_cast<GroupFile*>(std::calloc(1, sizeof(GroupFile)));
+        file->receivedIndex = -1;
+        file->index = -1;
+        file->flags = kGroupFileNotLoaded;
+        g->placeholderFile = file;
+    }
+    return g->placeholderFile;
 }
 
 GroupFile* groupFileFind(const char* name) {
