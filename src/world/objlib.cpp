@@ -24,6 +24,7 @@
 #include "system/error.h"
 #include "system/fsutil.h"
 #include "system/loadprogress.h"
+#include "system/osutil.h"
 #include "textparser/parserbin.h"
 #include "textparser/structops.h"
 #include "world/group.h"
@@ -295,7 +296,7 @@ bool UpdateObjectLibraryBin(bool scan) {
         for (int i = 0; i < fileListSize(&found); ++i) scanFile(found[i]->path);
         sortNames();
         char disk[kFilePathSize];
-        if (fileLocateWrite(kObjLibBinPath, disk, sizeof disk))
+        if (fileLocateWrite(kObjLibBinPath, disk, sizeof disk) && makeDirectoriesForFile(disk))
             ParserWriteBinaryFile(nullptr, kObjLibBinPath, ParseObjectLibraryIndex, &g_index,
                                   &found, 0);
     }
@@ -453,10 +454,13 @@ bool objectLibraryLoadBounds(const char* path, uint32_t expected) {
         blocks[size_t(i)] = b.entries[i]->bounds;
         names[size_t(i)] = b.entries[i]->name;
     }
-    file->boundsChecksum = objectLibraryBoundsChecksum(blocks.data(), names.data(), n);
-    const bool match = file->boundsChecksum == expected;
-    if (match)
+    // The checksum is kept only once the bounds were taken: a kept checksum means "copied", and
+    // a cache that did not match must not pass for copied at the next call.
+    const bool match = objectLibraryBoundsChecksum(blocks.data(), names.data(), n) == expected;
+    if (match) {
+        file->boundsChecksum = expected;
         for (int i = 0; i < n; ++i) objectLibrarySetBounds(names[size_t(i)], blocks[size_t(i)]);
+    }
     StructClearFields(ParseObjectLibraryBounds, &b);
     return match;
 }

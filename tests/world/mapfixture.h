@@ -11,6 +11,7 @@
 #include "anim/geo.h"
 #include "anim/model.h"
 #include "core/earray.h"
+#include "core/estring.h"
 #include "file/file.h"
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"
