@@ -29,7 +29,8 @@ struct Piece {
 // each under the product of the matrices, or the entry itself.
 void expand(GroupDef* def, const Mat4 mat, std::vector<Piece>* out, uint32_t walk) {
     uint32_t saved;
-    if (!def || !groupCanFlatten(def) || def->count == 0 || !groupWalkEnter(def, nullptr, walk, &saved)) {
+    if (!def || !groupCanFlatten(def) || def->count == 0 ||
+        !groupWalkEnter(def, nullptr, walk, &saved)) {
         Piece p{def, {}};
         copyMat4(p.mat, mat);
         out->push_back(p);
@@ -67,13 +68,19 @@ DefTracker* rootSlot() {
     return t;
 }
 
-void worldMid(const DefTracker* t, Vec3 out) { mulVecMat4(t->mat, t->def->mid, out); }
+void worldMid(const DefTracker* t, Vec3 out) {
+    mulVecMat4(t->mat, t->def->mid, out);
+}
 
-DefTracker* split(const Vec3 c, const Vec3 h, float limit, std::vector<DefTracker*> list, int depth) {
-    const bool small = h[0] <= kAutoGroupSmallHalf && h[1] <= kAutoGroupSmallHalf && h[2] <= kAutoGroupSmallHalf;
-    const bool medium = h[0] <= kAutoGroupMediumHalf && h[1] <= kAutoGroupMediumHalf && h[2] <= kAutoGroupMediumHalf;
+DefTracker* split(const Vec3 c, const Vec3 h, float limit, std::vector<DefTracker*> list,
+                  int depth) {
+    const bool small =
+        h[0] <= kAutoGroupSmallHalf && h[1] <= kAutoGroupSmallHalf && h[2] <= kAutoGroupSmallHalf;
+    const bool medium = h[0] <= kAutoGroupMediumHalf && h[1] <= kAutoGroupMediumHalf &&
+                        h[2] <= kAutoGroupMediumHalf;
     const int n = int(list.size());
-    if (n < kAutoGroupFewPieces || small || (n < kAutoGroupMediumPieces && medium) || depth >= kAutoGroupMaxDepth) {
+    if (n < kAutoGroupFewPieces || small || (n < kAutoGroupMediumPieces && medium) ||
+        depth >= kAutoGroupMaxDepth) {
         if (n == 1) return list[0];
         return n ? groupMakeAutoGroup(list.data(), n) : nullptr;
     }
@@ -81,7 +88,8 @@ DefTracker* split(const Vec3 c, const Vec3 h, float limit, std::vector<DefTracke
     for (DefTracker* t : list) {
         if (!t->def) continue;
         bool fits = true;
-        for (int a = 0; a < 3; ++a) fits = fits && (t->def->max[a] - t->def->min[a]) * 0.5f < limit;
+        for (int a = 0; a < 3; ++a)
+            fits = fits && (t->def->max[a] - t->def->min[a]) * 0.5f < limit;
         if (!fits) {
             results.push_back(t);
             continue;
@@ -98,7 +106,8 @@ DefTracker* split(const Vec3 c, const Vec3 h, float limit, std::vector<DefTracke
             hh[a] = h[a] * 0.5f;
             hc[a] = c[a] + ((o >> a) & 1 ? hh[a] : -hh[a]);
         }
-        if (DefTracker* r = split(hc, hh, limit * 0.5f, octants[o], depth + 1)) results.push_back(r);
+        if (DefTracker* r = split(hc, hh, limit * 0.5f, octants[o], depth + 1))
+            results.push_back(r);
     }
     if (results.size() == 1) return results[0];
     return results.empty() ? nullptr : groupMakeAutoGroup(results.data(), int(results.size()));
@@ -107,21 +116,25 @@ DefTracker* split(const Vec3 c, const Vec3 h, float limit, std::vector<DefTracke
 }  // namespace
 
 bool groupCanFlatten(const GroupDef* def) {
-    if (!def || def->model || def->properties || def->texSwaps || !def->name || !nocase::startsWith(def->name, "grp"))
+    if (!def || def->model || def->properties || def->texSwaps || !def->name ||
+        !nocase::startsWith(def->name, "grp"))
         return false;
-    constexpr uint32_t kStates = kGroupStateTint | kGroupStateReplaceTex0 | kGroupStateReplaceTex1 | kGroupStateAlpha |
-                                 kGroupStateSound | kGroupStateFx | kGroupStateVisWindow | (0x7Fu << 5) |
-                                 kGroupStateVisBlocker | kGroupStateVisAngleBlocker | kGroupStateVisDoorFrame |
+    constexpr uint32_t kStates = kGroupStateTint | kGroupStateReplaceTex0 | kGroupStateReplaceTex1 |
+                                 kGroupStateAlpha | kGroupStateSound | kGroupStateFx |
+                                 kGroupStateVisWindow | (0x7Fu << 5) | kGroupStateVisBlocker |
+                                 kGroupStateVisAngleBlocker | kGroupStateVisDoorFrame |
                                  kGroupStateVisOutside;
-    constexpr uint32_t kContent = kGroupContentDynamic | kGroupContentVisTray | kGroupContentAmbient |
-                                  kGroupContentOmni | kGroupContentCubemap | kGroupContentFog | kGroupContentBeacon |
-                                  kGroupContentNoFogClip | kGroupContentNoColl;
+    constexpr uint32_t kContent = kGroupContentDynamic | kGroupContentVisTray |
+                                  kGroupContentAmbient | kGroupContentOmni | kGroupContentCubemap |
+                                  kGroupContentFog | kGroupContentBeacon | kGroupContentNoFogClip |
+                                  kGroupContentNoColl;
     if ((def->stateFlags & kStates) || (def->contentFlags & kContent)) return false;
     const uint32_t fade = (def->editFlags & kGroupEditFadeNodeMask) >> kGroupEditFadeNodeShift;
     if (fade == 2 || def->lodScale != 1.0f) return false;
     if (fade == 1)
         for (int i = 0; i < def->count; ++i)
-            if (def->entries[i].def && (def->entries[i].def->editFlags & kGroupEditParentFade)) return false;
+            if (def->entries[i].def && (def->entries[i].def->editFlags & kGroupEditParentFade))
+                return false;
     return true;
 }
 
@@ -141,7 +154,8 @@ DefTracker* groupMakeAutoGroup(DefTracker** trackers, int count) {
     groupSetBounds(def);
     Vec3 mid;
     copyVec3(mid, def->mid);
-    for (int i = 0; i < def->count; ++i) subVec3((*def->entries[i].mat)[3], mid, (*def->entries[i].mat)[3]);
+    for (int i = 0; i < def->count; ++i)
+        subVec3((*def->entries[i].mat)[3], mid, (*def->entries[i].mat)[3]);
     subVec3(def->min, mid, def->min);
     subVec3(def->max, mid, def->max);
     zeroVec3(def->mid);
@@ -186,9 +200,12 @@ void groupAutoGroup(DefTracker* tracker) {
         else
             kept.push_back(p);
     }
-    while (def->count) groupDefRemoveChild(def, def->count - 1);
-    for (const Piece& p : kept) groupDefAddChild(def, p.def, p.mat);
-    for (const Piece& p : added) groupDefAddChild(def, p.def, p.mat);
+    while (def->count)
+        groupDefRemoveChild(def, def->count - 1);
+    for (const Piece& p : kept)
+        groupDefAddChild(def, p.def, p.mat);
+    for (const Piece& p : added)
+        groupDefAddChild(def, p.def, p.mat);
     groupDefStamp(def);
     groupRecalcAll();
     trackerGridAddRef(tracker);
@@ -196,7 +213,8 @@ void groupAutoGroup(DefTracker* tracker) {
     conPrintf("ungrouped to %d groups.. ", tracker->count);
 
     std::vector<DefTracker*> children;
-    for (int i = 0; i < tracker->count; ++i) children.push_back(&tracker->entries[i]);
+    for (int i = 0; i < tracker->count; ++i)
+        children.push_back(&tracker->entries[i]);
     Vec3 c, h;
     for (int a = 0; a < 3; ++a) {
         c[a] = (def->min[a] + def->max[a]) * 0.5f + tracker->mat[3][a];
@@ -213,7 +231,8 @@ void groupAutoGroup(DefTracker* tracker) {
         const bool madeRoot = !result->parent;
         if (madeRoot) result->def = nullptr;
         closeTracker(tracker);
-        while (def->count) groupDefRemoveChild(def, def->count - 1);
+        while (def->count)
+            groupDefRemoveChild(def, def->count - 1);
         groupDefAddChild(def, top, nullptr);
         copyMat4(tracker->mat, at);
         groupDefStamp(def);

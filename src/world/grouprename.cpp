@@ -32,7 +32,8 @@ RenameContext* renameContextCreate(const char* filePath) {
 
 void renameContextFree(RenameContext* c) {
     if (!c) return;
-    for (int i = 0; i < eaSize(&c->newNames); ++i) std::free(c->newNames[i]);
+    for (int i = 0; i < eaSize(&c->newNames); ++i)
+        std::free(c->newNames[i]);
     eaDestroy(&c->newNames);
     stashTableDestroy(c->oldToNew);
     std::free(c);

@@ -11,8 +11,8 @@ inline constexpr int kRenameTableSlots = 5000;
 inline constexpr int kRenameFolderSize = 1000;
 
 struct RenameContext {
-    char** newNames;          // EArray of owned copies
-    StashTable oldToNew;      // old name (any case) -> index in newNames + 1
+    char** newNames;      // EArray of owned copies
+    StashTable oldToNew;  // old name (any case) -> index in newNames + 1
     char folder[kRenameFolderSize];
 };
 

@@ -90,9 +90,12 @@ const ParseTableRow ParseMapBeacon[] = {
     {},
 };
 const ParseTableRow ParseMapFog[] = {
-    LINE(MapFogText, radius, TOK_F32, 0),   LINE(MapFogText, nearDist, TOK_F32, 0),
-    LINE(MapFogText, farDist, TOK_F32, 0),  LINE(MapFogText, rgb1, kInts, 3),
-    LINE(MapFogText, rgb2, kInts, 3),       LINE(MapFogText, speed, TOK_F32, 0),
+    LINE(MapFogText, radius, TOK_F32, 0),
+    LINE(MapFogText, nearDist, TOK_F32, 0),
+    LINE(MapFogText, farDist, TOK_F32, 0),
+    LINE(MapFogText, rgb1, kInts, 3),
+    LINE(MapFogText, rgb2, kInts, 3),
+    LINE(MapFogText, speed, TOK_F32, 0),
     kLineEnd,
     {},
 };
@@ -201,4 +204,6 @@ const ParseTableRow ParseMapDependencies[] = {
     {},
 };
 
-uint32_t mapFormatChecksum() { return ParserTableChecksum(nullptr, ParseMapFile); }
+uint32_t mapFormatChecksum() {
+    return ParserTableChecksum(nullptr, ParseMapFile);
+}

@@ -28,8 +28,8 @@ inline constexpr float kMapCubemapTime = 12;
 struct MapPlaceText {
     char* name;
     Vec3 pos;
-    Vec3 pyr;   // degrees
-    Vec3 rot;   // radians, the same rotation (read only)
+    Vec3 pyr;  // degrees
+    Vec3 rot;  // radians, the same rotation (read only)
     int32_t flags;
 };
 
@@ -39,16 +39,16 @@ struct MapPropertyText {
     int32_t type;
 };
 
-struct MapColorsText {   // TintColor: two colours
+struct MapColorsText {  // TintColor: two colours
     int32_t rgb[6];
 };
-struct MapColorText {    // Ambient
+struct MapColorText {  // Ambient
     int32_t rgb[3];
 };
 struct MapOmniText {
     int32_t rgb[3];
     float radius;
-    char* word;          // "Negative" or none
+    char* word;  // "Negative" or none
 };
 struct MapCubemapText {
     int32_t size;
@@ -63,8 +63,8 @@ struct MapSoundText {
     char* name;
     float volume;
     float radius;
-    float ramp;          // feet
-    char* word;          // "Exclude" or none
+    float ramp;  // feet
+    char* word;  // "Exclude" or none
 };
 struct MapReplaceTexText {
     int32_t slot;
@@ -89,7 +89,7 @@ struct MapLodText {
     float farDist;
     float farFade;
     float scale;
-    float nearDist;   // written for hand-set near distances, read back so a save round-trips
+    float nearDist;  // written for hand-set near distances, read back so a save round-trips
 };
 
 // One "Def" or "RootMod" block (both keywords fill one list, in file order).

@@ -44,7 +44,7 @@ namespace {
 
 constexpr float kSoundVolumeSteps = 128.0f;
 constexpr int kSoundVolumeMax = 255;
-constexpr float kLodFarSteps = 10.0f;   // an automatic far distance: ten times the reach
+constexpr float kLodFarSteps = 10.0f;  // an automatic far distance: ten times the reach
 constexpr float kLodFarMargin = 10.0f;
 
 int g_depth;
@@ -78,7 +78,8 @@ void readText(const char* path, MapFileText* rec) {
 void placeMatrix(const MapPlaceText* p, Mat4 out) {
     Vec3 angles;
     const bool pyr = p->pyr[0] != 0 || p->pyr[1] != 0 || p->pyr[2] != 0;
-    for (int a = 0; a < 3; ++a) angles[a] = pyr ? p->pyr[a] * float(M_PI / 180.0) : p->rot[a];
+    for (int a = 0; a < 3; ++a)
+        angles[a] = pyr ? p->pyr[a] * float(M_PI / 180.0) : p->rot[a];
     identityMat4(out);
     if (angles[0] != 0 || angles[1] != 0 || angles[2] != 0) createMat3PYR(out, angles);
     copyVec3(out[3], p->pos);
@@ -97,19 +98,21 @@ GroupDef* findOrPlaceholder(const char* name) {
 }
 
 bool isPlaceholder(const GroupDef* def) {
-    return def && ((def->stateFlags & kGroupStateNotLoaded) || (def->file && def->file->flags & kGroupFileNotLoaded));
+    return def && ((def->stateFlags & kGroupStateNotLoaded) ||
+                   (def->file && def->file->flags & kGroupFileNotLoaded));
 }
 
 std::string trimmed(const char* text) {
     std::string s = text ? text : "";
     const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return s;   // blanks only are kept as they are
+    if (a == std::string::npos) return s;  // blanks only are kept as they are
     const size_t b = s.find_last_not_of(" \t");
     return s.substr(a, b - a + 1);
 }
 
 void setColor(uint8_t slot[4], const int32_t* rgb) {
-    for (int i = 0; i < 3; ++i) slot[i] = uint8_t(std::clamp(rgb[i], 0, 255));
+    for (int i = 0; i < 3; ++i)
+        slot[i] = uint8_t(std::clamp(rgb[i], 0, 255));
 }
 
 void addGroups(RenameContext* ctx, GroupDef* def, const MapDefText* text) {
@@ -145,8 +148,12 @@ void addProperties(GroupDef* def, const MapDefText* text) {
 
 void applyFlags(GroupDef* def, int flags) {
     if (flags & kMapFlagUngroupable) def->editFlags |= kGroupEditUngroupable;
-    if (flags & kMapFlagFadeNode) def->editFlags = (def->editFlags & ~kGroupEditFadeNodeMask) | (1u << kGroupEditFadeNodeShift);
-    if (flags & kMapFlagFadeNode2) def->editFlags = (def->editFlags & ~kGroupEditFadeNodeMask) | (2u << kGroupEditFadeNodeShift);
+    if (flags & kMapFlagFadeNode)
+        def->editFlags =
+            (def->editFlags & ~kGroupEditFadeNodeMask) | (1u << kGroupEditFadeNodeShift);
+    if (flags & kMapFlagFadeNode2)
+        def->editFlags =
+            (def->editFlags & ~kGroupEditFadeNodeMask) | (2u << kGroupEditFadeNodeShift);
     if (flags & kMapFlagNoFogClip) def->contentFlags |= kGroupContentNoFogClip;
     if (flags & kMapFlagNoColl) def->contentFlags |= kGroupContentNoColl;
     if (flags & kMapFlagNoOcclusion) def->loadFlags |= kGroupLoadNoOcclusion;
@@ -177,7 +184,8 @@ void applyFeatures(GroupDef* def, const MapDefText* t) {
     for (int i = 0; i < eaSize(&t->texSwaps); ++i) {
         const MapTexSwapText* s = t->texSwaps[i];
         if (!s->source || !s->dest) continue;
-        if (TexSwap* swap = createTexSwap(s->source, s->dest, s->composite)) eaPush(&def->texSwaps, swap);
+        if (TexSwap* swap = createTexSwap(s->source, s->dest, s->composite))
+            eaPush(&def->texSwaps, swap);
     }
     if (eaSize(&t->tints)) {
         setColor(def->color[0], t->tints[0]->rgb);
@@ -211,7 +219,8 @@ void applyFeatures(GroupDef* def, const MapDefText* t) {
         def->soundRadius = s->radius;
         def->soundRamp = s->ramp;
         def->stateFlags |= kGroupStateSound;
-        if (s->word && nocase::equal(s->word, "Exclude")) def->stateFlags |= kGroupStateSoundExclude;
+        if (s->word && nocase::equal(s->word, "Exclude"))
+            def->stateFlags |= kGroupStateSoundExclude;
     }
     if (t->soundScript) groupSetString(&def->soundScript, t->soundScript);
     if (eaSize(&t->omnis)) {
@@ -239,7 +248,8 @@ void applyFeatures(GroupDef* def, const MapDefText* t) {
     if (t->type) groupSetString(&def->type, t->type);
     def->alpha = t->alpha;
     if (t->alpha != 0) def->stateFlags |= kGroupStateAlpha;
-    if (def->name && nocase::startsWith(def->name, "grpa")) def->contentFlags |= kGroupContentAutoGrouped;
+    if (def->name && nocase::startsWith(def->name, "grpa"))
+        def->contentFlags |= kGroupContentAutoGrouped;
 }
 
 bool onLoadStack(const std::string& path) {
@@ -325,8 +335,12 @@ void groupRootNamesPath(const char* path, char* out, size_t size) {
     std::snprintf(out, size, "%s.rootnames", p.substr(0, dot).c_str());
 }
 
-void groupLoadSetWholeFileMode(bool on) { g_wholeFile = on; }
-void groupLoadSetNoAutoGroup(bool on) { g_noAutoGroup = on; }
+void groupLoadSetWholeFileMode(bool on) {
+    g_wholeFile = on;
+}
+void groupLoadSetNoAutoGroup(bool on) {
+    g_noAutoGroup = on;
+}
 
 void groupDefRecalcLod(GroupDef* def) {
     if (!def) return;
@@ -417,10 +431,11 @@ void groupSetTrickFlags(GroupDef* def) {
                                     kGroupStateSewerWaterVolume | kGroupStateRedWaterVolume |
                                     kGroupStateDoorVolume;
     if (def->stateFlags & kMaterials) def->stateFlags |= kGroupStateSpecialVolume;
-    if ((def->stateFlags & (kGroupStateVisBlocker | kGroupStateVisOutside)) || (gf & kGroupVisTray) ||
-        groupDefHasProperty(def, "VisTray"))
+    if ((def->stateFlags & (kGroupStateVisBlocker | kGroupStateVisOutside)) ||
+        (gf & kGroupVisTray) || groupDefHasProperty(def, "VisTray"))
         def->contentFlags |= kGroupContentVisTray;
-    if (def->lodNear != 0 || def->lodFar != 0 || def->lodNearFade != 0 || def->lodFarFade != 0 || scale != 0) {
+    if (def->lodNear != 0 || def->lodFar != 0 || def->lodNearFade != 0 || def->lodFarFade != 0 ||
+        scale != 0) {
         def->stateFlags |= kGroupStateLodFromTrick;
         def->stateFlags &= ~kGroupStateAutoLod;
     } else {
@@ -456,7 +471,8 @@ GroupDef* addDef(RenameContext* ctx, GroupFile* file, MapDefText* t, const char*
     groupDefAddName(name, file->fullName, def);
     def->stateFlags &= ~kGroupStateNotLoaded;
     // A def filled again starts from an empty child list.
-    while (def->count) groupDefRemoveChild(def, def->count - 1);
+    while (def->count)
+        groupDefRemoveChild(def, def->count - 1);
     addGroups(ctx, def, t);
     for (int i = def->count - 1; i >= 0; --i)
         if (!def->entries[i].def) groupDefRemoveChild(def, i);
@@ -505,7 +521,8 @@ GroupFile* groupLoadInternal(const char* rawPath, GroupFile* file) {
         // The cache's dependency list no longer describes its sources.
         char dep[kGroupPathSize], disk[kFilePathSize];
         groupDependencyPath(path.c_str(), dep, sizeof dep);
-        if (dep[0] && fileExists(dep) && fileLocateWrite(dep, disk, sizeof disk)) fileForceRemove(disk);
+        if (dep[0] && fileExists(dep) && fileLocateWrite(dep, disk, sizeof disk))
+            fileForceRemove(disk);
     }
     GroupInfo* g = groupInfo();
     if (text.sceneFile) std::snprintf(g->sceneFile, sizeof g->sceneFile, "%s", text.sceneFile);
@@ -548,7 +565,8 @@ GroupFile* groupLoadInternal(const char* rawPath, GroupFile* file) {
         const char* name = text.imports[i];
         if (!name || !*name) continue;
         bool seen = false;
-        for (const std::string& s : imported) seen = seen || nocase::equal(s.c_str(), name);
+        for (const std::string& s : imported)
+            seen = seen || nocase::equal(s.c_str(), name);
         if (seen) continue;
         imported.emplace_back(name);
         // A file importing itself, directly or round about, would load for ever.
@@ -561,7 +579,9 @@ GroupFile* groupLoadInternal(const char* rawPath, GroupFile* file) {
     return file;
 }
 
-GroupFile* groupLoadMap(const char* path) { return groupLoadInternal(path, nullptr); }
+GroupFile* groupLoadMap(const char* path) {
+    return groupLoadInternal(path, nullptr);
+}
 
 GroupFile* groupLoadRawMem(const char* text) {
     if (!text || !*text) return nullptr;
@@ -572,7 +592,8 @@ GroupFile* groupLoadRawMem(const char* text) {
     GroupFile* file = groupFileNew();
     groupFileSetName(file, kGroupMemoryMapName);
     RenameContext* ctx = renameContextCreate(kGroupMemoryMapName);
-    for (int i = 0; i < eaSize(&rec.defs); ++i) addDef(ctx, file, rec.defs[i], "");
+    for (int i = 0; i < eaSize(&rec.defs); ++i)
+        addDef(ctx, file, rec.defs[i], "");
     for (int i = 0; i < eaSize(&rec.refs); ++i) {
         char name[kGroupStringSize * 2];
         groupRenameName(rec.refs[i]->name, ctx, name, sizeof name);
@@ -638,7 +659,8 @@ bool groupLoadLibGeometry(GroupDef* def) {
         } else {
             geoLoad(f->path, kGroupLoadModelFlags, kGroupLoadModelUse);
             for (int i = 0; i < def->count; ++i)
-                if (def->entries[i].def && def->entries[i].def != def) groupLoadLibGeometry(def->entries[i].def);
+                if (def->entries[i].def && def->entries[i].def != def)
+                    groupLoadLibGeometry(def->entries[i].def);
         }
     }
     return true;
@@ -722,7 +744,8 @@ void setTrickFlagsAll() {
 }  // namespace
 
 void groupResetAll(int flags) {
-    if (flags & (kGroupResetTrickFlags | kGroupResetGeometry)) geoFinishLoading((flags & kGroupResetGeometry) != 0);
+    if (flags & (kGroupResetTrickFlags | kGroupResetGeometry))
+        geoFinishLoading((flags & kGroupResetGeometry) != 0);
     GroupInfo* g = groupInfo();
     groupForEachTracker(g, dropFromGridAndTrays, nullptr);
     if (flags & kGroupResetTrickFlags) setTrickFlagsAll();

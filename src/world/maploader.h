@@ -13,8 +13,8 @@ struct MapDefText;
 struct RenameContext;
 struct WorldLoaderServices;
 
-inline constexpr int kGroupLoadModelFlags = 2;   // geometry loaded now
-inline constexpr int kGroupLoadModelUse = 6;     // the world's, with texture bindings
+inline constexpr int kGroupLoadModelFlags = 2;  // geometry loaded now
+inline constexpr int kGroupLoadModelUse = 6;    // the world's, with texture bindings
 // Bits of groupResetAll and groupResetTracker.
 inline constexpr int kGroupResetTrickFlags = 1;
 inline constexpr int kGroupResetBounds = 4;

@@ -33,7 +33,7 @@ constexpr float kIdentityTolerance = 1e-32f;
 constexpr float kScaleTolerance = 1e-4f;
 constexpr float kSoundVolumeSteps = 128.0f;
 constexpr const char* kLayerPrefixes[] = {"grpsound", "grplite", "grpcubemap", "grpvolume",
-                                          "grpfog", "grpa", "grp"};
+                                          "grpfog",   "grpa",    "grp"};
 
 // "%f" without trailing zeros or a trailing '.'; non-finite values print as 0.
 std::string number(float v) {
@@ -42,7 +42,8 @@ std::string number(float v) {
     std::snprintf(buf, sizeof buf, "%f", double(v));
     std::string s = buf;
     if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0') s.pop_back();
+        while (!s.empty() && s.back() == '0')
+            s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();
     }
     if (s == "-0") s = "0";
@@ -64,8 +65,8 @@ std::string afterFirstSlash(const std::string& p) {
 }
 
 std::string relativeTo(const std::string& path, const std::string& folder) {
-    if (!folder.empty() && path.size() > folder.size() && nocase::startsWith(path.c_str(), folder.c_str()) &&
-        path[folder.size()] == '/')
+    if (!folder.empty() && path.size() > folder.size() &&
+        nocase::startsWith(path.c_str(), folder.c_str()) && path[folder.size()] == '/')
         return path.substr(folder.size() + 1);
     return path;
 }
@@ -81,7 +82,8 @@ std::string libraryDefPath(const GroupDef* def) {
     const char* file = def->file ? def->file->fullName : nullptr;
     if (!file) file = objectLibraryPathOf(def->name);
     std::string folder = folderOf(file ? file : "");
-    if (const char* at = strstri(folder.c_str(), "object_library/")) folder = at + std::strlen("object_library/");
+    if (const char* at = strstri(folder.c_str(), "object_library/"))
+        folder = at + std::strlen("object_library/");
     return folder.empty() ? std::string(def->name) : folder + "/" + def->name;
 }
 
@@ -93,15 +95,19 @@ bool libraryName(const GroupDef* def) {
 
 std::string libraryFolder(const GroupFile* file) {
     std::string folder = folderOf(file ? file->fullName : "");
-    if (const char* at = strstri(folder.c_str(), "object_library/")) return at + std::strlen("object_library/");
+    if (const char* at = strstri(folder.c_str(), "object_library/"))
+        return at + std::strlen("object_library/");
     return folder;
 }
 
 bool libraryRootDef(const GroupDef* def) {
-    return groupDefIsObjectLibrary(def) && def->model && nocase::equal(cutLod(def->model->name).c_str(), def->name);
+    return groupDefIsObjectLibrary(def) && def->model &&
+           nocase::equal(cutLod(def->model->name).c_str(), def->name);
 }
 
-void writeRgb(char** text, const uint8_t* c) { estrConcatf(text, "%d %d %d", c[0], c[1], c[2]); }
+void writeRgb(char** text, const uint8_t* c) {
+    estrConcatf(text, "%d %d %d", c[0], c[1], c[2]);
+}
 
 }  // namespace
 
@@ -121,25 +127,28 @@ void groupWriteMat(char** text, const float mat[4][3], int tabs) {
         for (int r = 0; r < 3; ++r) {
             const float len = lengthVec3(mat[r]);
             for (int c = 0; c < 3; ++c)
-                m[r][c] = (std::fabs(len - 1) > kScaleTolerance && len > 0) ? mat[r][c] / len : mat[r][c];
+                m[r][c] =
+                    (std::fabs(len - 1) > kScaleTolerance && len > 0) ? mat[r][c] / len : mat[r][c];
         }
         Vec3 pyr;
         getMat3PYR(m, pyr);
         estrConcatf(text, "%sPYR", indent.c_str());
-        for (float a : pyr) estrConcatf(text, " %s", number(a * float(180.0 / M_PI)).c_str());
+        for (float a : pyr)
+            estrConcatf(text, " %s", number(a * float(180.0 / M_PI)).c_str());
         estrConcatf(text, "\n");
     }
     const float* p = mat[3];
     if (p[0] * p[0] + p[1] * p[1] + p[2] * p[2] > kIdentityTolerance) {
         estrConcatf(text, "%sPos", indent.c_str());
-        for (int a = 0; a < 3; ++a) estrConcatf(text, " %s", number(p[a]).c_str());
+        for (int a = 0; a < 3; ++a)
+            estrConcatf(text, " %s", number(p[a]).c_str());
         estrConcatf(text, "\n");
     }
 }
 
 void groupWriteDef(char** text, GroupDef* def, bool fullName) {
     if (!def || !def->name) return;
-    (void)fullName;   // a def's path less its own file's folder is its name
+    (void)fullName;  // a def's path less its own file's folder is its name
     const std::string ownFolder = libraryFolder(def->file);
     if (libraryRootDef(def)) {
         estrConcatf(text, "RootMod %s\n", def->name);
@@ -148,18 +157,20 @@ void groupWriteDef(char** text, GroupDef* def, bool fullName) {
         if (def->model) {
             std::string geo = afterFirstSlash(def->model->fileName ? def->model->fileName : "");
             const std::string folder = folderOf(geo.c_str());
-            const std::string path = (folder.empty() ? "" : folder + "/") + cutLod(def->model->name);
+            const std::string path =
+                (folder.empty() ? "" : folder + "/") + cutLod(def->model->name);
             estrConcatf(text, "\tObj %s\n", relativeTo(path, ownFolder).c_str());
         }
     }
     for (int i = 0; i < def->count; ++i) {
         const GroupEnt& e = def->entries[i];
         if (!groupDefInUse(e.def) || !e.def->name) continue;
-        const std::string child =
-            libraryName(e.def) ? relativeTo(libraryDefPath(e.def), ownFolder) : std::string(e.def->name);
+        const std::string child = libraryName(e.def) ? relativeTo(libraryDefPath(e.def), ownFolder)
+                                                     : std::string(e.def->name);
         estrConcatf(text, "\tGroup %s\n", child.c_str());
         groupWriteMat(text, *e.mat, 2);
-        if (def->loadFlags & kGroupLoadNoPlanarReflections) estrConcatf(text, "\t\tFlags DisablePlanarReflections\n");
+        if (def->loadFlags & kGroupLoadNoPlanarReflections)
+            estrConcatf(text, "\t\tFlags DisablePlanarReflections\n");
         estrConcatf(text, "\tEnd\n");
     }
     if (def->stateFlags & kGroupStateTint) {
@@ -170,8 +181,8 @@ void groupWriteDef(char** text, GroupDef* def, bool fullName) {
         estrConcatf(text, "\n");
     }
     for (int slot = 0; slot < 2; ++slot)
-        if ((def->stateFlags & (slot ? kGroupStateReplaceTex1 : kGroupStateReplaceTex0)) && def->replaceTex[slot] &&
-            *def->replaceTex[slot])
+        if ((def->stateFlags & (slot ? kGroupStateReplaceTex1 : kGroupStateReplaceTex0)) &&
+            def->replaceTex[slot] && *def->replaceTex[slot])
             estrConcatf(text, "\tReplaceTex %d %s\n", slot, def->replaceTex[slot]);
     if (def->stateFlags & kGroupStateAlpha) estrConcatf(text, "\tAlpha %f\n", double(def->alpha));
     if (def->type && *def->type) estrConcatf(text, "\tType %s\n", def->type);
@@ -181,7 +192,8 @@ void groupWriteDef(char** text, GroupDef* def, bool fullName) {
     std::string lod;
     char line[128];
     if (def->model && !fromModel && !automatic) {
-        std::snprintf(line, sizeof line, "\t\tFar %f\n\t\tFarFade %f\n", double(def->lodFar), double(def->lodFarFade));
+        std::snprintf(line, sizeof line, "\t\tFar %f\n\t\tFarFade %f\n", double(def->lodFar),
+                      double(def->lodFarFade));
         lod += line;
     }
     if (def->model && def->lodNear != 0 && !fromModel) {
@@ -202,21 +214,25 @@ void groupWriteDef(char** text, GroupDef* def, bool fullName) {
     if (def->contentFlags & kGroupContentOmni) {
         estrConcatf(text, "\tOmni ");
         writeRgb(text, def->color[0]);
-        estrConcatf(text, " %f %s\n", double(def->lightRadius), (def->color[0][3] & 1) ? "Negative" : "");
+        estrConcatf(text, " %f %s\n", double(def->lightRadius),
+                    (def->color[0][3] & 1) ? "Negative" : "");
     }
     if (def->contentFlags & kGroupContentCubemap)
         estrConcatf(text, "\tCubemap %d %d %f %f\n", def->cubemapSize, def->cubemapCaptureSize,
                     double(def->cubemapBlur), double(def->cubemapTime));
     if (def->contentFlags & kGroupContentVolume)
-        estrConcatf(text, "\tVolume %f %f %f\n", double(def->volumeSize[0]), double(def->volumeSize[1]),
-                    double(def->volumeSize[2]));
+        estrConcatf(text, "\tVolume %f %f %f\n", double(def->volumeSize[0]),
+                    double(def->volumeSize[1]), double(def->volumeSize[2]));
     if (def->stateFlags & kGroupStateSound)
         estrConcatf(text, "\tSound %s %f %f %f %s\n", def->soundName ? def->soundName : "",
-                    double(def->soundVolume / kSoundVolumeSteps), double(def->soundRadius), double(def->soundRamp),
+                    double(def->soundVolume / kSoundVolumeSteps), double(def->soundRadius),
+                    double(def->soundRamp),
                     (def->stateFlags & kGroupStateSoundExclude) ? "Exclude" : "");
     const uint32_t fade = (def->editFlags & kGroupEditFadeNodeMask) >> kGroupEditFadeNodeShift;
-    const bool anyFlag = (def->editFlags & kGroupEditUngroupable) || fade || (def->contentFlags & kGroupContentNoFogClip) ||
-                         (def->contentFlags & kGroupContentNoColl) || (def->loadFlags & kGroupLoadNoOcclusion);
+    const bool anyFlag = (def->editFlags & kGroupEditUngroupable) || fade ||
+                         (def->contentFlags & kGroupContentNoFogClip) ||
+                         (def->contentFlags & kGroupContentNoColl) ||
+                         (def->loadFlags & kGroupLoadNoOcclusion);
     if (anyFlag) {
         estrConcatf(text, "\tFlags");
         if (def->editFlags & kGroupEditUngroupable) estrConcatf(text, " Ungroupable");
@@ -228,14 +244,16 @@ void groupWriteDef(char** text, GroupDef* def, bool fullName) {
         estrConcatf(text, "\n");
     }
     if (def->contentFlags & kGroupContentFog) {
-        estrConcatf(text, "\tFog %f %f %f  ", double(def->fogRadius), double(def->fogNear), double(def->fogFar));
+        estrConcatf(text, "\tFog %f %f %f  ", double(def->fogRadius), double(def->fogNear),
+                    double(def->fogFar));
         writeRgb(text, def->color[0]);
         estrConcatf(text, "  ");
         writeRgb(text, def->color[1]);
         estrConcatf(text, "  %f\n", double(def->fogSpeed));
     }
     if (def->contentFlags & kGroupContentBeacon)
-        estrConcatf(text, "\tBeacon %s %f\n", def->beaconName ? def->beaconName : "", double(def->beaconRadius));
+        estrConcatf(text, "\tBeacon %s %f\n", def->beaconName ? def->beaconName : "",
+                    double(def->beaconRadius));
     if (def->properties) {
         // The property lines of the file form.
         char* lines = groupPropertiesLines(def->properties);
@@ -245,7 +263,8 @@ void groupWriteDef(char** text, GroupDef* def, bool fullName) {
     for (int i = 0; i < eaSize(&def->texSwaps); ++i)
         estrConcatf(text, "\tTexSwap %s %s %i\n", def->texSwaps[i]->source, def->texSwaps[i]->dest,
                     def->texSwaps[i]->composite);
-    if (def->soundScript && *def->soundScript) estrConcatf(text, "\tSoundScript %s\n", def->soundScript);
+    if (def->soundScript && *def->soundScript)
+        estrConcatf(text, "\tSoundScript %s\n", def->soundScript);
     estrConcatf(text, "End\n\n");
     def->stateFlags |= kGroupStateUnchanged | kGroupStateWritten;
 }
@@ -264,8 +283,9 @@ void writeTree(char** text, GroupDef* def, uint32_t walk) {
         return;
     uint32_t saved;
     if (!groupWalkEnter(def, nullptr, walk, &saved)) return;
-    def->stateFlags |= kGroupStateWritten;   // each def once, even when placed inside itself
-    for (int i = 0; i < def->count; ++i) writeTree(text, def->entries[i].def, walk);
+    def->stateFlags |= kGroupStateWritten;  // each def once, even when placed inside itself
+    for (int i = 0; i < def->count; ++i)
+        writeTree(text, def->entries[i].def, walk);
     def->stateFlags &= ~kGroupStateWritten;
     groupWalkLeave(def, saved);
     groupWriteDef(text, def, false);
@@ -284,7 +304,8 @@ std::string layerName(const char* name) {
     const char* n = name ? name : "";
     for (const char* prefix : kLayerPrefixes) {
         const size_t len = std::strlen(prefix);
-        for (const char* start = n; start; start = std::strchr(start, '/') ? std::strchr(start, '/') + 1 : nullptr)
+        for (const char* start = n; start;
+             start = std::strchr(start, '/') ? std::strchr(start, '/') + 1 : nullptr)
             if (nocase::compareN(start, prefix, len) == 0 && start[len] == '_' && start[len + 1]) {
                 std::string rest = start + len + 1;
                 return rest.substr(0, rest.find('/'));
@@ -314,7 +335,9 @@ void reserveLayer(std::vector<LayerOut>* layers, DefTracker* root, const char* m
     const std::string map = mapPathWithoutSave(mapPath, &autosave, &clientsave);
     std::string name = layerName(root->def->name);
     if (name.empty()) {
-        Errorf("The Group %s is tagged as a layer, but you didn't name it. Do that, and save it again", root->def->name);
+        Errorf(
+            "The Group %s is tagged as a layer, but you didn't name it. Do that, and save it again",
+            root->def->name);
         name = "RenameMe";
     }
     const char* kind = autosave ? "autosaving" : clientsave ? "clientsaving" : "saving";
@@ -325,25 +348,38 @@ void reserveLayer(std::vector<LayerOut>* layers, DefTracker* root, const char* m
         const char* mapsAt = strstri(mapNoTxt.c_str(), "maps/");
         const std::string ownMaps = mapsAt ? mapsAt : mapNoTxt;
         if (!layerAt) {
-            Errorf("Something weird happened.  It looks like a non-layer was imported as a shared layer (%s does not "
-                   "contain _layer_).  Please report this to a programmer.  Saving the layer locally instead.",
-                   shared);
+            Errorf(
+                "Something weird happened.  It looks like a non-layer was imported as a shared "
+                "layer (%s does not "
+                "contain _layer_).  Please report this to a programmer.  Saving the layer locally "
+                "instead.",
+                shared);
         } else if (nocase::startsWith(shared, ownMaps.c_str())) {
-            Errorf("Something weird happened.  It looks like a local layer was imported as a shared layer (Layer: %s  "
-                   "Map: %s).  Please report this to a programmer.  Saving the layer locally instead.",
-                   shared, map.c_str());
+            Errorf(
+                "Something weird happened.  It looks like a local layer was imported as a shared "
+                "layer (Layer: %s  "
+                "Map: %s).  Please report this to a programmer.  Saving the layer locally instead.",
+                shared, map.c_str());
         } else if (!nocase::startsWith(layerAt + std::strlen("_layer_"), name.c_str())) {
-            Errorf("Changing the name of SharedLayers is not supported (File: %s  New Name: %s).  Saving the layer "
-                   "locally instead. You may want to delete the layer and re-import it or get a programmer.",
-                   shared, name.c_str());
+            Errorf(
+                "Changing the name of SharedLayers is not supported (File: %s  New Name: %s).  "
+                "Saving the layer "
+                "locally instead. You may want to delete the layer and re-import it or get a "
+                "programmer.",
+                shared, name.c_str());
         } else {
             const char* mapsInPath = strstri(map.c_str(), "maps/");
-            file = (mapsInPath ? map.substr(0, size_t(mapsInPath - map.c_str())) : std::string()) + shared;
-            if (autosave || clientsave) file = withoutTxt(file) + (autosave ? ".autosave.txt" : ".clientsave.txt");
+            file = (mapsInPath ? map.substr(0, size_t(mapsInPath - map.c_str())) : std::string()) +
+                   shared;
+            if (autosave || clientsave)
+                file = withoutTxt(file) + (autosave ? ".autosave.txt" : ".clientsave.txt");
         }
     }
     if (file.empty())
-        file = withoutTxt(map) + "_layer_" + name + (autosave ? ".autosave.txt" : clientsave ? ".clientsave.txt" : ".txt");
+        file = withoutTxt(map) + "_layer_" + name +
+               (autosave     ? ".autosave.txt"
+                : clientsave ? ".clientsave.txt"
+                             : ".txt");
     conPrintf("%s layer %s\n", kind, file.c_str());
     LayerOut out{root, {}, nullptr};
     std::snprintf(out.path, sizeof out.path, "%s", file.c_str());
@@ -370,7 +406,8 @@ bool groupWriteTextFile(const char* path, char** text) {
     char disk[kFilePathSize];
     if (!path || !fileLocateWrite(path, disk, sizeof disk)) {
         Errorf("Couldn't open %s for writing\n", path ? path : "");
-        conPrintf("%s:\n  Couldn't open for writing. (ignore if you weren't editing it)\n", path ? path : "");
+        conPrintf("%s:\n  Couldn't open for writing. (ignore if you weren't editing it)\n",
+                  path ? path : "");
     } else {
         if (fileExists(disk)) fileMakeDatedBackup(path);
         makeDirectoriesForFile(disk);
@@ -378,15 +415,20 @@ bool groupWriteTextFile(const char* path, char** text) {
         errno = 0;
         if (!fileCanWriteBeside(disk)) {
             Errorf("Couldn't open %s for writing\n", path);
-            conPrintf("%s:\n  Couldn't open for writing. (ignore if you weren't editing it)\n", path);
+            conPrintf("%s:\n  Couldn't open for writing. (ignore if you weren't editing it)\n",
+                      path);
         } else if (!fileWriteReplacing(disk, text && *text ? *text : "", size_t(length))) {
-            Errorf("%s", ("Failed to save " + std::string(path) + ".  lastWinErr()=" + std::strerror(errno)).c_str());
+            Errorf("%s", ("Failed to save " + std::string(path) +
+                          ".  lastWinErr()=" + std::strerror(errno))
+                             .c_str());
         } else {
             ok = true;
             const uint32_t now = uint32_t(std::time(nullptr));
             const uint32_t changed = fileLastChanged(disk);
             if (now > changed + kMapSaveTimestampSlack) {
-                Errorf("%s", ("Failed to save " + std::string(path) + ".  Timestamp did not change after saving.").c_str());
+                Errorf("%s", ("Failed to save " + std::string(path) +
+                              ".  Timestamp did not change after saving.")
+                                 .c_str());
                 ok = false;
             }
         }
@@ -399,14 +441,16 @@ int groupSave(char** out, const char* path, DefTracker** refs, int count) {
     GroupInfo* g = groupInfo();
     if (!out) return -1;
     if (!*out) estrCreate(out);
-    if (path && !strstri(path, ".autosave") && !strstri(path, ".clientsave") && worldSvcLoader().minimapBuild)
+    if (path && !strstri(path, ".autosave") && !strstri(path, ".clientsave") &&
+        worldSvcLoader().minimapBuild)
         worldSvcLoader().minimapBuild();
     if (!g->fileCount) groupFileNew();
     const bool split = path && !strstri(path, "_layer_");
     std::vector<LayerOut> layers;
     if (split)
         for (int i = 0; i < count; ++i)
-            if (refs[i] && refs[i]->def && groupDefHasProperty(refs[i]->def, "Layer")) reserveLayer(&layers, refs[i], path);
+            if (refs[i] && refs[i]->def && groupDefHasProperty(refs[i]->def, "Layer"))
+                reserveLayer(&layers, refs[i], path);
     clearWritten();
     estrConcatf(out, "Version 2\n");
     if (g->sceneFile[0]) estrConcatf(out, "Scenefile %s\n\n", g->sceneFile);
@@ -429,18 +473,21 @@ int groupSave(char** out, const char* path, DefTracker** refs, int count) {
     }
     const std::string mapFolder = path ? folderOf(path) : std::string();
     std::string mapLib = mapFolder;
-    if (const char* at = strstri(mapLib.c_str(), "object_library/")) mapLib = at + std::strlen("object_library/");
+    if (const char* at = strstri(mapLib.c_str(), "object_library/"))
+        mapLib = at + std::strlen("object_library/");
     for (int i = 0; i < count; ++i) {
         DefTracker* ref = refs[i];
         if (!ref || !groupDefInUse(ref->def) || !ref->def->name) continue;
-        LayerOut* layer = split && groupDefHasProperty(ref->def, "Layer") ? layerOf(layers, ref) : nullptr;
+        LayerOut* layer =
+            split && groupDefHasProperty(ref->def, "Layer") ? layerOf(layers, ref) : nullptr;
         char** target = layer ? &layer->text : out;
         estrConcatf(target, "Ref %s\n", refName(ref->def, mapLib).c_str());
         groupWriteMat(target, ref->mat, 1);
         estrConcatf(target, "End\n\n");
     }
     bool ok = true;
-    for (LayerOut& l : layers) ok = groupWriteTextFile(l.path, &l.text) && ok;
+    for (LayerOut& l : layers)
+        ok = groupWriteTextFile(l.path, &l.text) && ok;
     estrConcatf(out, "\n\n");
     const int length = estrLength(out);
     if (path) {
@@ -472,23 +519,26 @@ int groupFileSaveLib(GroupFile* file) {
     const uint32_t walk = groupWalkBegin();
     struct Step {
         static void visit(GroupDef* d, GroupFile* f, std::vector<GroupDef*>* order, uint32_t walk) {
-            if (!groupDefInUse(d) || d->file != f || (d->stateFlags & kGroupStateWritten) || !d->name ||
-                nocase::startsWith(d->name, "grp") || nocase::endsWith(d->name, "&"))
+            if (!groupDefInUse(d) || d->file != f || (d->stateFlags & kGroupStateWritten) ||
+                !d->name || nocase::startsWith(d->name, "grp") || nocase::endsWith(d->name, "&"))
                 return;
             uint32_t saved;
             if (!groupWalkEnter(d, nullptr, walk, &saved)) return;
             d->stateFlags |= kGroupStateWritten;
-            for (int i = 0; i < d->count; ++i) visit(d->entries[i].def, f, order, walk);
+            for (int i = 0; i < d->count; ++i)
+                visit(d->entries[i].def, f, order, walk);
             groupWalkLeave(d, saved);
             order->push_back(d);
         }
     };
     for (int i = 0; i < file->count; ++i)
         if (file->defs[i]) file->defs[i]->stateFlags &= ~kGroupStateWritten;
-    for (int i = 0; i < file->count; ++i) Step::visit(file->defs[i], file, &order, walk);
+    for (int i = 0; i < file->count; ++i)
+        Step::visit(file->defs[i], file, &order, walk);
     char* text = nullptr;
     estrCreate(&text);
-    for (GroupDef* d : order) groupWriteDef(&text, d, false);
+    for (GroupDef* d : order)
+        groupWriteDef(&text, d, false);
     const int size = estrLength(&text);
     if (!groupWriteTextFile(file->fullName, &text)) return 0;
     return size;

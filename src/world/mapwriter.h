@@ -9,7 +9,7 @@ struct DefTracker;
 struct GroupDef;
 struct GroupFile;
 
-inline constexpr uint32_t kMapSaveTimestampSlack = 30;   // seconds
+inline constexpr uint32_t kMapSaveTimestampSlack = 30;  // seconds
 inline constexpr int kMapLayerPathSize = 256;
 
 // One def in the file format, appended to the EString *text.

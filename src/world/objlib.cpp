@@ -49,22 +49,20 @@ const ParseTableRow ParseLibFile[] = {
 };
 const ParseTableRow ParseLibName[] = {
     {"Name", kString | STRUCTPARAM, offsetof(ObjectLibraryName, name), 0, nullptr, 0},
-    {"FileAndRoot", TOK_INT | STRUCTPARAM, offsetof(ObjectLibraryName, fileAndRoot), 0, nullptr,
-     0},
+    {"FileAndRoot", TOK_INT | STRUCTPARAM, offsetof(ObjectLibraryName, fileAndRoot), 0, nullptr, 0},
     {"\n", TOK_END, 0, 0, nullptr, 0},
     {},
 };
 const ParseTableRow ParseBoundsEntry[] = {
     {"Name", kString | STRUCTPARAM, offsetof(ObjectLibraryBoundsEntry, name), 0, nullptr, 0},
-    {"Bounds", TOK_RAW, offsetof(ObjectLibraryBoundsEntry, bounds), kGroupBoundsBytes, nullptr,
-     0},
+    {"Bounds", TOK_RAW, offsetof(ObjectLibraryBoundsEntry, bounds), kGroupBoundsBytes, nullptr, 0},
     {"End", TOK_END, 0, 0, nullptr, 0},
     {},
 };
 
 Index g_index;
-StashTable g_fileHash;   // path -> file index + 1
-StashTable g_nameHash;   // name -> ObjectLibraryName*
+StashTable g_fileHash;  // path -> file index + 1
+StashTable g_nameHash;  // name -> ObjectLibraryName*
 bool g_loaded;
 
 // The lookup form of a def name: after its last '/', before its first "__".
@@ -200,9 +198,11 @@ void scanFile(const char* path) {
         std::vector<std::string> words;
         const char* q = p;
         while (q < eol && words.size() < 3) {
-            while (q < eol && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
+            while (q < eol && (*q == ' ' || *q == '\t' || *q == '\r'))
+                ++q;
             const char* w = q;
-            while (q < eol && *q != ' ' && *q != '\t' && *q != '\r') ++q;
+            while (q < eol && *q != ' ' && *q != '\t' && *q != '\r')
+                ++q;
             if (q > w) words.emplace_back(w, size_t(q - w));
         }
         if (words.size() == 2 && nocase::equal(words[0].c_str(), "Def") && words[1].back() != '&')
@@ -230,7 +230,8 @@ void buildHashes() {
     stashTableDestroy(g_nameHash);
     g_nameHash = nullptr;
     nameHash();
-    for (int i = eaSize(&g_index.names) - 1; i >= 0; --i) hashName(g_index.names[i]);
+    for (int i = eaSize(&g_index.names) - 1; i >= 0; --i)
+        hashName(g_index.names[i]);
 }
 
 ObjectLibraryName* findName(const char* defName) {
@@ -246,7 +247,9 @@ ObjectLibraryName* findName(const char* defName) {
     return n;
 }
 
-const char* libraryFileOfHook(const char* defName) { return objectLibraryPathOf(defName); }
+const char* libraryFileOfHook(const char* defName) {
+    return objectLibraryPathOf(defName);
+}
 
 }  // namespace
 
@@ -279,9 +282,8 @@ bool UpdateObjectLibraryBin(bool scan) {
         FileList stored = nullptr;
         fileListCreate(&stored);
         SimpleBuf* buffer = SerializeReadOpen(kObjLibBinPath, checksum, false);
-        if (!buffer ||
-            !ParserReadBinaryFile(nullptr, buffer, kObjLibBinPath, ParseObjectLibraryIndex,
-                                  &g_index, &stored)) {
+        if (!buffer || !ParserReadBinaryFile(nullptr, buffer, kObjLibBinPath,
+                                             ParseObjectLibraryIndex, &g_index, &stored)) {
             conPrintf("UpdateObjectLibraryBin: binfile %s is the incorrect version, rebuilding\n",
                       kObjLibBinPath);
         } else if (!scan || binFileListMatchesDisk(&stored, &found)) {
@@ -293,7 +295,8 @@ bool UpdateObjectLibraryBin(bool scan) {
         conPrintf("UpdateObjectLibraryBin: file %s not found, rebuilding\n", kObjLibBinPath);
     }
     if (!read) {
-        for (int i = 0; i < fileListSize(&found); ++i) scanFile(found[i]->path);
+        for (int i = 0; i < fileListSize(&found); ++i)
+            scanFile(found[i]->path);
         sortNames();
         char disk[kFilePathSize];
         if (fileLocateWrite(kObjLibBinPath, disk, sizeof disk) && makeDirectoriesForFile(disk))
@@ -333,14 +336,18 @@ ObjectLibraryFile* objectLibraryFileOf(const char* path) {
     return g_index.files[index];
 }
 
-int objectLibraryNameCount() { return eaSize(&g_index.names); }
+int objectLibraryNameCount() {
+    return eaSize(&g_index.names);
+}
 const char* objectLibraryNameAt(int i) {
     return i >= 0 && i < eaSize(&g_index.names) ? g_index.names[i]->name : nullptr;
 }
 const char* objectLibraryNamePathAt(int i) {
     return i >= 0 && i < eaSize(&g_index.names) ? filePathOf(g_index.names[i]) : nullptr;
 }
-int objectLibraryFileCount() { return eaSize(&g_index.files); }
+int objectLibraryFileCount() {
+    return eaSize(&g_index.files);
+}
 ObjectLibraryFile* objectLibraryFileAt(int i) {
     return i >= 0 && i < eaSize(&g_index.files) ? g_index.files[i] : nullptr;
 }
@@ -355,8 +362,8 @@ void objectLibraryAddDef(const char* defPath) {
     const size_t last = folder.rfind('/');
     const std::string geo =
         folder + "/" + (last == std::string::npos ? folder : folder.substr(last + 1)) + ".geo";
-    ObjectLibraryName* n = newName(name.c_str(), addFile(libraryPath(geo.c_str(), ".geo").c_str()),
-                                   false);
+    ObjectLibraryName* n =
+        newName(name.c_str(), addFile(libraryPath(geo.c_str(), ".geo").c_str()), false);
     hashName(n);
     const char* shown = strstri(defPath, "object_library/");
     if (worldSvcEditor().libraryMenuAdd)
@@ -370,7 +377,8 @@ void objectLibraryRemoveDef(const char* defPath) {
     if (g_nameHash) stashRemove(g_nameHash, lookupName(name).c_str());
     const char* shown = strstri(defPath, "object_library/");
     if (worldSvcEditor().libraryMenuRemove)
-        worldSvcEditor().libraryMenuRemove(shown ? shown + std::strlen("object_library/") : defPath);
+        worldSvcEditor().libraryMenuRemove(shown ? shown + std::strlen("object_library/")
+                                                 : defPath);
 }
 
 void objectLibraryUpdateFile(const char* geoPath, char** rootNames, int count) {
@@ -459,7 +467,8 @@ bool objectLibraryLoadBounds(const char* path, uint32_t expected) {
     const bool match = objectLibraryBoundsChecksum(blocks.data(), names.data(), n) == expected;
     if (match) {
         file->boundsChecksum = expected;
-        for (int i = 0; i < n; ++i) objectLibrarySetBounds(names[size_t(i)], blocks[size_t(i)]);
+        for (int i = 0; i < n; ++i)
+            objectLibrarySetBounds(names[size_t(i)], blocks[size_t(i)]);
     }
     StructClearFields(ParseObjectLibraryBounds, &b);
     return match;
@@ -475,15 +484,16 @@ void objectLibraryCheckBounds(GroupFile* file) {
         if (!groupDefInUse(def) || !def->name || nocase::startsWith(def->name, "grp") ||
             nocase::endsWith(def->name, "&") || !strstri(file->fullName, "object_library"))
             continue;
-        blocks.push_back(def);   // the block is the def's first fifteen words
+        blocks.push_back(def);  // the block is the def's first fifteen words
         names.push_back(def->name);
     }
-    objectLibraryLoadBounds(file->fullName, objectLibraryBoundsChecksum(
-                                                blocks.data(), names.data(), int(blocks.size())));
+    objectLibraryLoadBounds(file->fullName, objectLibraryBoundsChecksum(blocks.data(), names.data(),
+                                                                        int(blocks.size())));
 }
 
 void objectLibraryClearLoaded() {
-    for (int i = 0; i < eaSize(&g_index.files); ++i) g_index.files[i]->loaded = 0;
+    for (int i = 0; i < eaSize(&g_index.files); ++i)
+        g_index.files[i]->loaded = 0;
 }
 
 void objectLibraryRegisterBasePieces() {

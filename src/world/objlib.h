@@ -16,19 +16,23 @@ inline constexpr int kObjLibNameHashSlots = 16384;
 inline constexpr char kObjLibBinPath[] = "bin/defnames.bin";
 
 struct ObjectLibraryFile {
-    char* path;               // from "object_library" on, extension ".geo"
+    char* path;  // from "object_library" on, extension ".geo"
     uint8_t loaded;
     uint32_t boundsChecksum;  // of the ".bounds" cache as last read; 0 until then
 };
 
 struct ObjectLibraryName {
     char* name;
-    uint32_t fileAndRoot;     // file index in the low 16 bits, 1 in the high 16 for a root name
+    uint32_t fileAndRoot;  // file index in the low 16 bits, 1 in the high 16 for a root name
     uint8_t bounds[kGroupBoundsBytes];
 };
 
-inline int objectLibraryNameFile(const ObjectLibraryName* n) { return int(n->fileAndRoot & 0xFFFF); }
-inline bool objectLibraryNameIsRoot(const ObjectLibraryName* n) { return (n->fileAndRoot >> 16) != 0; }
+inline int objectLibraryNameFile(const ObjectLibraryName* n) {
+    return int(n->fileAndRoot & 0xFFFF);
+}
+inline bool objectLibraryNameIsRoot(const ObjectLibraryName* n) {
+    return (n->fileAndRoot >> 16) != 0;
+}
 
 // Loads the index once per process.
 void groupLoadLibs();
@@ -60,7 +64,8 @@ bool objectLibraryLoadBounds(const char* libraryPath, uint32_t expected);
 // The checksum of a loaded library group file's defs, then objectLibraryLoadBounds with it.
 void objectLibraryCheckBounds(GroupFile* file);
 // The checksum the ".bounds" form gives entries (60 bytes, then the name), in order.
-uint32_t objectLibraryBoundsChecksum(const void* const* bounds, const char* const* names, int count);
+uint32_t objectLibraryBoundsChecksum(const void* const* bounds, const char* const* names,
+                                     int count);
 void objectLibraryClearLoaded();
 // Every "_base_" name to the base definitions, then lets them finish.
 void objectLibraryRegisterBasePieces();

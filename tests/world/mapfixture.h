@@ -84,7 +84,8 @@ inline std::string num(float v) {
 inline std::string mat(const float m[4][3]) {
     std::string s;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c) s += num(m[r][c]) + " ";
+        for (int c = 0; c < 3; ++c)
+            s += num(m[r][c]) + " ";
     return s;
 }
 
@@ -101,15 +102,18 @@ inline std::string picture() {
                 s += " [" + std::string(d->entries[e].def ? d->entries[e].def->name : "?") + " " +
                      mat(*d->entries[e].mat) + "]";
             s += " c=" + std::to_string(d->contentFlags & ~(kGroupContentNothingDrawable)) +
-                 " e=" + std::to_string(d->editFlags & 0x3F) +
-                 " st=" + std::to_string(d->stateFlags & ~(kGroupStateUnchanged | kGroupStateWritten)) +
-                 " snd=" + std::to_string(d->soundVolume) + "," + num(d->soundRadius) + "," + num(d->soundRamp) +
-                 " col=" + std::to_string(d->color[0][0]) + "," + std::to_string(d->color[0][1]) + "," +
-                 std::to_string(d->color[0][3]) + "," + std::to_string(d->color[1][2]) +
-                 " fog=" + num(d->fogNear) + "," + num(d->fogSpeed) + " light=" + num(d->lightRadius) +
-                 " vol=" + num(d->volumeSize[1]) + " lod=" + num(d->lodFar) + "," + num(d->lodScale) +
-                 " alpha=" + num(d->alpha) + " type=" + (d->type ? d->type : "") +
-                 " rt=" + (d->replaceTex[1] ? d->replaceTex[1] : "") + " swaps=" + std::to_string(eaSize(&d->texSwaps));
+                 " e=" + std::to_string(d->editFlags & 0x3F) + " st=" +
+                 std::to_string(d->stateFlags & ~(kGroupStateUnchanged | kGroupStateWritten)) +
+                 " snd=" + std::to_string(d->soundVolume) + "," + num(d->soundRadius) + "," +
+                 num(d->soundRamp) + " col=" + std::to_string(d->color[0][0]) + "," +
+                 std::to_string(d->color[0][1]) + "," + std::to_string(d->color[0][3]) + "," +
+                 std::to_string(d->color[1][2]) + " fog=" + num(d->fogNear) + "," +
+                 num(d->fogSpeed) + " light=" + num(d->lightRadius) +
+                 " vol=" + num(d->volumeSize[1]) + " lod=" + num(d->lodFar) + "," +
+                 num(d->lodScale) + " alpha=" + num(d->alpha) +
+                 " type=" + (d->type ? d->type : "") +
+                 " rt=" + (d->replaceTex[1] ? d->replaceTex[1] : "") +
+                 " swaps=" + std::to_string(eaSize(&d->texSwaps));
             if (d->properties) {
                 char* lines = groupPropertiesLines(d->properties);
                 s += " props=" + std::string(lines ? lines : "");
@@ -119,7 +123,8 @@ inline std::string picture() {
         }
     std::sort(defs.begin(), defs.end());
     std::string out;
-    for (const std::string& d : defs) out += d + "\n";
+    for (const std::string& d : defs)
+        out += d + "\n";
     for (int i = 0; i < g->refCount; ++i) {
         const DefTracker* r = g->refs[i];
         if (r && r->def) out += "ref " + std::string(r->def->name) + " " + mat(r->mat) + "\n";

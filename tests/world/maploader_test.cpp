@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "core/estring.h"
 #include "core/nocase.h"
@@ -21,9 +21,9 @@
 #include "world/autogroup.h"
 #include "world/grid.h"
 #include "world/grouprename.h"
+#include "world/mapfixture.h"
 #include "world/mapformat.h"
 #include "world/mapwriter.h"
-#include "world/mapfixture.h"
 
 namespace {
 
@@ -83,12 +83,15 @@ TEST_F(MapTest, TheGrammarReadsEveryKeyword) {
     StructClearFields(ParseMapFile, &f);
 
     MapFileText d{};
-    ASSERT_TRUE(ParserReadText("Def grpA\n\tCubemap 128\nDefEnd\nRootMod crate\n\tLod\n\t\tFar 50\n\t\tScale 2\n\tEnd\nEnd\n",
-                               ParseMapFile, &d));
+    ASSERT_TRUE(
+        ParserReadText("Def grpA\n\tCubemap 128\nDefEnd\nRootMod crate\n\tLod\n\t\tFar "
+                       "50\n\t\tScale 2\n\tEnd\nEnd\n",
+                       ParseMapFile, &d));
     ASSERT_EQ(eaSize(&d.defs), 2) << "RootMod fills the same list, in file order";
     EXPECT_STREQ(d.defs[1]->name, "crate");
     EXPECT_EQ(d.defs[0]->cubemaps[0]->size, 128);
-    EXPECT_EQ(d.defs[0]->cubemaps[0]->captureSize, kMapCubemapCaptureSize) << "defaults for what is left out";
+    EXPECT_EQ(d.defs[0]->cubemaps[0]->captureSize, kMapCubemapCaptureSize)
+        << "defaults for what is left out";
     EXPECT_EQ(d.defs[0]->cubemaps[0]->time, kMapCubemapTime);
     EXPECT_EQ(d.defs[1]->lods[0]->farDist, 50);
     StructClearFields(ParseMapFile, &d);
@@ -116,13 +119,15 @@ TEST_F(MapTest, LoadingBuildsDefsWithTheirFeatures) {
     EXPECT_TRUE(street->stateFlags & kGroupStateFx);
     EXPECT_TRUE(street->contentFlags & kGroupContentVolume);
     EXPECT_EQ(street->visDist, 3000);
-    EXPECT_STREQ(groupDefFindPropertyValue(street, "Layer"), "Street") << "trimmed, and the first of a name kept";
+    EXPECT_STREQ(groupDefFindPropertyValue(street, "Layer"), "Street")
+        << "trimmed, and the first of a name kept";
     EXPECT_EQ(eaSize(&street->texSwaps), 1);
     ASSERT_EQ(street->count, 2);
     GroupDef* crate = groupDefFind("crate");
     ASSERT_NE(crate, nullptr);
     EXPECT_EQ(street->entries[1].def, crate);
-    EXPECT_TRUE(crate->stateFlags & kGroupStateNotLoaded) << "a library child waits as a placeholder";
+    EXPECT_TRUE(crate->stateFlags & kGroupStateNotLoaded)
+        << "a library child waits as a placeholder";
     groupDefEnsureLoaded(crate);
     EXPECT_EQ(groupDefFind("crate"), crate);
     EXPECT_NE(crate->model, nullptr);
@@ -132,7 +137,8 @@ TEST_F(MapTest, LoadingBuildsDefsWithTheirFeatures) {
     EXPECT_EQ(lamp->color[0][3] & 1, 1);
     EXPECT_EQ((lamp->editFlags & kGroupEditFadeNodeMask) >> kGroupEditFadeNodeShift, 1u);
     EXPECT_TRUE(lamp->contentFlags & kGroupContentNoColl);
-    EXPECT_EQ(groupDefFind("grpEmpty"), nullptr) << "a def with neither children nor a model is dropped";
+    EXPECT_EQ(groupDefFind("grpEmpty"), nullptr)
+        << "a def with neither children nor a model is dropped";
 
     GroupInfo* g = groupInfo();
     ASSERT_EQ(g->refCount, 2);
@@ -151,16 +157,18 @@ TEST_F(MapTest, ACachedMapReadsLikeItsText) {
     MapFileText rec{};
     ASSERT_TRUE(ParserReadText(kFixtureMap, ParseMapFile, &rec));
     dir.write("geobin/maps/Veraviri/Veraviri.bin", "");
-    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, "geobin/maps/Veraviri/Veraviri.bin", ParseMapFile, &rec, nullptr, 0));
+    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, "geobin/maps/Veraviri/Veraviri.bin", ParseMapFile,
+                                      &rec, nullptr, 0));
     StructClearFields(ParseMapFile, &rec);
-    dir.write("maps/Veraviri/Veraviri.txt", "Version 2\n");   // the cache alone must serve
+    dir.write("maps/Veraviri/Veraviri.txt", "Version 2\n");  // the cache alone must serve
     dir.write("geobin/maps/Veraviri/Veraviri.dep", "Version 1\n");
 
     groupResetWorld();
     fileResetForTests();
     groupLoadMap("maps/Veraviri/Veraviri.txt");
     EXPECT_EQ(picture(), fromText);
-    EXPECT_TRUE(fileExists("geobin/maps/Veraviri/Veraviri.dep")) << "a cache read keeps the dependency file";
+    EXPECT_TRUE(fileExists("geobin/maps/Veraviri/Veraviri.dep"))
+        << "a cache read keeps the dependency file";
 
     // A cache of another layout is refused: the text is read and the dependency file deleted.
     dir.write("geobin/maps/Veraviri/Veraviri.bin", "QuillanS\x01\x02\x03\x04 stale");
@@ -180,7 +188,8 @@ TEST_F(MapTest, CachePaths) {
     } cases[] = {
         {"maps/City/City.txt", "geobin/maps/City/City.bin", ""},
         {"./data\\maps\\City\\City.txt", "geobin/maps/City/City.bin", ""},
-        {"object_library/Props/props.txt", "geobin/object_library/Props/props.bin", "object_library/Props/props.rootnames"},
+        {"object_library/Props/props.txt", "geobin/object_library/Props/props.bin",
+         "object_library/Props/props.rootnames"},
         {"BACKUPS/maps/City/City.txt.3", "", ""},
         {"elsewhere/City.txt", "", ""},
         {"maps/City/noext", "geobin/maps/City/noext.bin", ""},
@@ -220,9 +229,12 @@ TEST_F(MapTest, PlaceholdersKeepTheirAddressWhenTheirFileLoads) {
 }
 
 TEST_F(MapTest, ImportsLoadOnceAndCyclesEnd) {
-    dir.write("maps/A.txt", "Version 2\nImport maps/B.txt\nImport MAPS/b.TXT\nImport maps/A.txt\n"
-                            "Def grpA\n\tGroup grpB\n\tEnd\n\tObj Props/crate\nEnd\nRef grpA\nEnd\n");
-    dir.write("maps/B.txt", "Version 2\nImport maps/A.txt\nDef grpB\n\tObj Props/crate\n\tVolume 2 2 2\nEnd\nRef grpB\n\tPos 9 0 0\nEnd\n");
+    dir.write("maps/A.txt",
+              "Version 2\nImport maps/B.txt\nImport MAPS/b.TXT\nImport maps/A.txt\n"
+              "Def grpA\n\tGroup grpB\n\tEnd\n\tObj Props/crate\nEnd\nRef grpA\nEnd\n");
+    dir.write("maps/B.txt",
+              "Version 2\nImport maps/A.txt\nDef grpB\n\tObj Props/crate\n\tVolume 2 2 2\nEnd\nRef "
+              "grpB\n\tPos 9 0 0\nEnd\n");
     GroupFile* file = groupLoadMap("maps/A.txt");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(groupInfo()->refCount, 2) << "B once, and A not again through B";
@@ -230,9 +242,10 @@ TEST_F(MapTest, ImportsLoadOnceAndCyclesEnd) {
 }
 
 TEST_F(MapTest, LoadingTheSameMapTwiceRenamesTheSecondCopy) {
-    dir.write("maps/Twice.txt", "Version 2\nDef grpChild\n\tObj Props/crate\nEnd\n"
-                                "Def grpParent\n\tGroup some/folder/grpChild\n\t\tPos 3 0 0\n\tEnd\nEnd\n"
-                                "Ref grpParent\nEnd\n");
+    dir.write("maps/Twice.txt",
+              "Version 2\nDef grpChild\n\tObj Props/crate\nEnd\n"
+              "Def grpParent\n\tGroup some/folder/grpChild\n\t\tPos 3 0 0\n\tEnd\nEnd\n"
+              "Ref grpParent\nEnd\n");
     groupLoadMap("maps/Twice.txt");
     groupLoadMap("maps/Twice.txt");
     GroupInfo* g = groupInfo();
@@ -242,17 +255,20 @@ TEST_F(MapTest, LoadingTheSameMapTwiceRenamesTheSecondCopy) {
     ASSERT_NE(first, second);
     EXPECT_STREQ(first->name, "grpParent");
     EXPECT_STRNE(second->name, "grpParent");
-    EXPECT_NE(second->entries[0].def, first->entries[0].def) << "the copy's child is the renamed child";
+    EXPECT_NE(second->entries[0].def, first->entries[0].def)
+        << "the copy's child is the renamed child";
     EXPECT_STRNE(second->entries[0].def->name, "grpChild");
 
     RenameContext* ctx = renameContextCreate("object_library/Props/Walls/walls.txt");
     EXPECT_STREQ(ctx->folder, "Props/Walls");
     char out[256];
-    EXPECT_STREQ(groupRenameName("a/b/crate", ctx, out, sizeof out), "crate") << "library names stay";
+    EXPECT_STREQ(groupRenameName("a/b/crate", ctx, out, sizeof out), "crate")
+        << "library names stay";
     EXPECT_STREQ(groupRenameName("grpNew", ctx, out, sizeof out), "grpNew") << "no collision";
     const std::string renamed = groupRenameName("x\\grpChild", ctx, out, sizeof out);
     EXPECT_NE(renamed, "grpChild");
-    EXPECT_EQ(std::string(groupRenameName("GRPCHILD", ctx, out, sizeof out)), renamed) << "one mapping a file";
+    EXPECT_EQ(std::string(groupRenameName("GRPCHILD", ctx, out, sizeof out)), renamed)
+        << "one mapping a file";
     renameContextFree(ctx);
 }
 
@@ -266,7 +282,8 @@ TEST_F(MapTest, PruningRemovesAnUnreferencedChainPassByPass) {
     vtrtest::kitPlace(b, c, 0, 0, 0);
     vtrtest::kitPlace(holder, kept, 0, 0, 0);
     EXPECT_EQ(groupPruneDefs(false), 3);
-    for (GroupDef* d : {a, b, c}) EXPECT_FALSE(groupDefInUse(d));
+    for (GroupDef* d : {a, b, c})
+        EXPECT_FALSE(groupDefInUse(d));
     EXPECT_TRUE(groupDefInUse(kept));
 }
 
@@ -307,9 +324,12 @@ TEST_F(MapTest, AWrittenWorldReadsBackEqual) {
 
     char* text = nullptr;
     ASSERT_GT(groupSaveAllToString(&text), 0);
-    EXPECT_NE(std::strstr(text, "\tSound bells 1.992188 40.000000 5.000000 Exclude\n"), nullptr) << text;
+    EXPECT_NE(std::strstr(text, "\tSound bells 1.992188 40.000000 5.000000 Exclude\n"), nullptr)
+        << text;
     EXPECT_NE(std::strstr(text, "\tGroup Props/crate\n\t\tPos 1 0 0\n\tEnd\n"), nullptr) << text;
-    EXPECT_NE(std::strstr(text, "\tGroup grpLamp\n\t\tPYR 0 90 0\n\t\tPos 10 0 -4\n\tEnd\n"), nullptr) << text;
+    EXPECT_NE(std::strstr(text, "\tGroup grpLamp\n\t\tPYR 0 90 0\n\t\tPos 10 0 -4\n\tEnd\n"),
+              nullptr)
+        << text;
     EXPECT_EQ(std::strstr(text, "Def crate"), nullptr) << "library defs stay in their library";
     EXPECT_EQ(std::strstr(text, "Second"), nullptr);
     dir.write("maps/Again/Again.txt", text);
@@ -325,11 +345,12 @@ TEST_F(MapTest, AWrittenWorldReadsBackEqual) {
 }
 
 TEST_F(MapTest, LayersSplitIntoTheirFiles) {
-    dir.write("maps/City/City.txt", "Version 2\n"
-                                    "Def grp_Street\n\tObj Props/crate\n\tProperty\t\"Layer\"\t\"1\"\t0\nEnd\n"
-                                    "Def grpUnnamed\n\tObj Props/crate\n\tProperty\t\"Layer\"\t\"1\"\t0\nEnd\n"
-                                    "Def grpPlain\n\tObj Props/crate\nEnd\n"
-                                    "Ref grp_Street\nEnd\nRef grpUnnamed\nEnd\nRef grpPlain\nEnd\n");
+    dir.write("maps/City/City.txt",
+              "Version 2\n"
+              "Def grp_Street\n\tObj Props/crate\n\tProperty\t\"Layer\"\t\"1\"\t0\nEnd\n"
+              "Def grpUnnamed\n\tObj Props/crate\n\tProperty\t\"Layer\"\t\"1\"\t0\nEnd\n"
+              "Def grpPlain\n\tObj Props/crate\nEnd\n"
+              "Ref grp_Street\nEnd\nRef grpUnnamed\nEnd\nRef grpPlain\nEnd\n");
     groupLoadMap("maps/City/City.txt");
     ASSERT_EQ(groupSaveAllToPath("maps/City/City.txt") > 0, true);
     int length = 0;
@@ -382,7 +403,8 @@ TEST_F(MapTest, AFailedWriteIsReported) {
     EXPECT_FALSE(groupWriteTextFile("maps/Locked/Blocked.txt", &text));
     EXPECT_EQ(text, nullptr) << "the text is freed in every case";
     EXPECT_FALSE(errors.texts().empty());
-    dir.write("maps/Locked/Root.txt", "Version 2\nDef grpA\n\tObj Props/crate\nEnd\nRef grpA\nEnd\n");
+    dir.write("maps/Locked/Root.txt",
+              "Version 2\nDef grpA\n\tObj Props/crate\nEnd\nRef grpA\nEnd\n");
     groupLoadMap("maps/Locked/Root.txt");
     EXPECT_EQ(groupSaveAllToPath("maps/Locked/Blocked.txt"), -1) << "not the text's length";
 }
@@ -390,7 +412,8 @@ TEST_F(MapTest, AFailedWriteIsReported) {
 // A save killed at any moment leaves the old map or the new one, never a part.
 TEST_F(MapTest, KilledSavesLeaveTheOldOrTheNewFile) {
     std::string old = "Version 2\n";
-    for (int i = 0; i < 2000; ++i) old += "Def grpOld" + std::to_string(i) + "\n\tObj Props/crate\nEnd\n\n";
+    for (int i = 0; i < 2000; ++i)
+        old += "Def grpOld" + std::to_string(i) + "\n\tObj Props/crate\nEnd\n\n";
     dir.write("maps/Big/Big.txt", old);
     groupLoadMap("maps/Big/Big.txt");
     for (int i = 0; i < 2000; ++i) {
@@ -405,7 +428,8 @@ TEST_F(MapTest, KilledSavesLeaveTheOldOrTheNewFile) {
     for (int round = 0; round < 6; ++round) {
         const pid_t pid = fork();
         if (pid == 0) {
-            for (;;) groupSaveAllToPath("maps/Big/Big.txt");
+            for (;;)
+                groupSaveAllToPath("maps/Big/Big.txt");
         }
         usleep(useconds_t(20000 + round * 7000));
         kill(pid, SIGKILL);
@@ -415,16 +439,19 @@ TEST_F(MapTest, KilledSavesLeaveTheOldOrTheNewFile) {
         ASSERT_NE(now, nullptr);
         const std::string got(now, size_t(length));
         std::free(now);
-        EXPECT_TRUE(got == old || got == fresh) << "round " << round << ": " << got.size() << " bytes";
+        EXPECT_TRUE(got == old || got == fresh)
+            << "round " << round << ": " << got.size() << " bytes";
     }
 }
 
 TEST_F(MapTest, AutoGroupingFlattensAndSplits) {
     // Four small pieces under a flattenable group: one "grpa" group holding all four.
-    std::string few = "Version 2\nDef grpPiece\n\tObj Props/crate\nEnd\n"
-                      "Def grpInner\n\tGroup grpPiece\n\t\tPos 1 0 0\n\tEnd\n\tGroup grpPiece\n\t\tPos 2 0 0\n\tEnd\nEnd\n"
-                      "Def grp_Geometry\n\tGroup grpInner\n\tEnd\n\tGroup grpPiece\n\t\tPos 3 0 0\n\tEnd\n"
-                      "\tGroup grpPiece\n\t\tPos 4 0 0\n\tEnd\nEnd\nRef grp_Geometry\nEnd\n";
+    std::string few =
+        "Version 2\nDef grpPiece\n\tObj Props/crate\nEnd\n"
+        "Def grpInner\n\tGroup grpPiece\n\t\tPos 1 0 0\n\tEnd\n\tGroup grpPiece\n\t\tPos 2 0 "
+        "0\n\tEnd\nEnd\n"
+        "Def grp_Geometry\n\tGroup grpInner\n\tEnd\n\tGroup grpPiece\n\t\tPos 3 0 0\n\tEnd\n"
+        "\tGroup grpPiece\n\t\tPos 4 0 0\n\tEnd\nEnd\nRef grp_Geometry\nEnd\n";
     dir.write("maps/Few.txt", few);
     groupLoadMap("maps/Few.txt");
     GroupDef* geo = groupDefFind("grp_Geometry");
@@ -439,8 +466,8 @@ TEST_F(MapTest, AutoGroupingFlattensAndSplits) {
     groupResetWorld();
     std::string many = "Version 2\nDef grpPiece\n\tObj Props/crate\nEnd\nDef grp_Geometry\n";
     for (int i = 0; i < 100; ++i)
-        many += "\tGroup grpPiece\n\t\tPos " + std::to_string((i % 10) * 100) + " 0 " + std::to_string((i / 10) * 100) +
-                "\n\tEnd\n";
+        many += "\tGroup grpPiece\n\t\tPos " + std::to_string((i % 10) * 100) + " 0 " +
+                std::to_string((i / 10) * 100) + "\n\tEnd\n";
     many += "End\nRef grp_Geometry\nEnd\n";
     dir.write("maps/Many.txt", many);
     groupLoadMap("maps/Many.txt");
@@ -451,7 +478,8 @@ TEST_F(MapTest, AutoGroupingFlattensAndSplits) {
         static void run(const GroupDef* d, int* leaves, int* pieces) {
             bool leaf = true;
             for (int i = 0; i < d->count; ++i)
-                if (d->entries[i].def && nocase::startsWith(d->entries[i].def->name, "grpa")) leaf = false;
+                if (d->entries[i].def && nocase::startsWith(d->entries[i].def->name, "grpa"))
+                    leaf = false;
             if (!leaf) {
                 for (int i = 0; i < d->count; ++i) {
                     const GroupDef* c = d->entries[i].def;
@@ -465,7 +493,8 @@ TEST_F(MapTest, AutoGroupingFlattensAndSplits) {
             ++*leaves;
             *pieces += d->count;
             const float hx = (d->max[0] - d->min[0]) / 2, hz = (d->max[2] - d->min[2]) / 2;
-            const bool ok = d->count < 5 || (hx <= 8 && hz <= 8) || (d->count < 20 && hx <= 64 && hz <= 64);
+            const bool ok =
+                d->count < 5 || (hx <= 8 && hz <= 8) || (d->count < 20 && hx <= 64 && hz <= 64);
             EXPECT_TRUE(ok) << d->name << " holds " << d->count << " over " << hx << " x " << hz;
         }
     };
@@ -477,11 +506,13 @@ TEST_F(MapTest, AutoGroupingFlattensAndSplits) {
     GroupDef* lamp = vtrtest::kitCube("grpLamp", 1);
     lamp->contentFlags |= kGroupContentOmni;
     EXPECT_FALSE(groupCanFlatten(lamp));
-    EXPECT_TRUE(groupCanFlatten(groupDefFind("grpPiece")) == false) << "volumes are not groups to flatten";
+    EXPECT_TRUE(groupCanFlatten(groupDefFind("grpPiece")) == false)
+        << "volumes are not groups to flatten";
 }
 
 TEST_F(MapTest, MapTextFromMemory) {
-    GroupFile* file = groupLoadRawMem("Version 2\nDef grpA\n\tObj Props/crate\nEnd\nRef grpA\n\tPos 1 2 3\nEnd\n");
+    GroupFile* file = groupLoadRawMem(
+        "Version 2\nDef grpA\n\tObj Props/crate\nEnd\nRef grpA\n\tPos 1 2 3\nEnd\n");
     ASSERT_NE(file, nullptr);
     ASSERT_NE(groupDefFind("grpA"), nullptr);
     EXPECT_EQ(groupInfo()->refCount, 1);
@@ -489,7 +520,8 @@ TEST_F(MapTest, MapTextFromMemory) {
 }
 
 TEST_F(MapTest, ResetAllRecomputesAndRefiles) {
-    dir.write("maps/R.txt", "Version 2\nDef grpA\n\tGroup crate\n\tEnd\n\tVolume 2 2 2\nEnd\nRef grpA\nEnd\n");
+    dir.write("maps/R.txt",
+              "Version 2\nDef grpA\n\tGroup crate\n\tEnd\n\tVolume 2 2 2\nEnd\nRef grpA\nEnd\n");
     groupLoadMap("maps/R.txt");
     GroupDef* a = groupDefFind("grpA");
     const int generation = worldGrid()->generation;

@@ -30,7 +30,7 @@ TEST_F(MapTest, TheIndexFollowsTheLibraryLines) {
     EXPECT_FALSE(UpdateObjectLibraryBin(true)) << "no stored index: rebuilt";
     struct Case {
         const char* name;
-        const char* file;   // none: not indexed
+        const char* file;  // none: not indexed
     } cases[] = {
         {"Veraviri_wall", "object_library/Walls/walls.geo"},
         {"roreduzaro_ARCH", "object_library/Walls/walls.geo"},
@@ -52,7 +52,8 @@ TEST_F(MapTest, TheIndexFollowsTheLibraryLines) {
     }
     // Sorted by file, then by name.
     EXPECT_STREQ(objectLibraryNameAt(0), "crate");
-    EXPECT_STREQ(objectLibraryNamePathAt(objectLibraryNameCount() - 1), "object_library/Walls/walls.geo");
+    EXPECT_STREQ(objectLibraryNamePathAt(objectLibraryNameCount() - 1),
+                 "object_library/Walls/walls.geo");
 
     // The stored index serves the next start, unless the library changed.
     objectLibraryResetForTests();
@@ -84,7 +85,8 @@ TEST_F(MapTest, ADuplicateInAnotherFileStops) {
 
 TEST_F(MapTest, BoundsCachesCountOnlyWhenTheirChecksumMatches) {
     uint8_t block[kGroupBoundsBytes];
-    for (int i = 0; i < kGroupBoundsBytes; ++i) block[i] = uint8_t(i * 3);
+    for (int i = 0; i < kGroupBoundsBytes; ++i)
+        block[i] = uint8_t(i * 3);
     ObjectLibraryBoundsEntry entry{};
     char name[] = "crate";
     entry.name = name;
