@@ -2,7 +2,10 @@
 #include "entity/entinstall.h"
 
 #include "app/services.h"
+#include "character/charlinks.h"
 #include "entity/entclient.h"
+#include "entity/entplayer.h"
+#include "entity/entref.h"
 #include "entity/entity.h"
 #include "entity/entrecv.h"
 #include "protocol/mapservices.h"
@@ -24,4 +27,19 @@ void entInstall() {
     shell.name = [](Entity* e) -> const char* { return e->name; };
     shell.setPosition = [](Entity* e, const Vec3 position) { entSetPos(e, position); };
     svcSetEntities(shell);
+
+    // The character rules reach the entity records through these.
+    CharEntityLinks links = charEntityLinks();
+    links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
+    links.setCharacter = [](Entity* e, Character* c) {
+        if (e) e->pchar = c;
+    };
+    links.isPlayer = [](const Entity* e) { return entKind(e) == kEntKindPlayer; };
+    links.ownerRef = [](const Entity* e) -> CharEntityRef { return e ? e->erOwner : 0; };
+    links.creatorRef = [](const Entity* e) -> CharEntityRef { return e ? e->erCreator : 0; };
+    links.fromRef = [](CharEntityRef ref) { return erGetEnt(ref); };
+    links.controlledPlayer = [] { return entPlayerPtr(); };
+    links.primarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->primarySetName : nullptr; };
+    links.secondarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->secondarySetName : nullptr; };
+    charSetEntityLinks(links);
 }

@@ -508,6 +508,7 @@ void groupDefCopy(GroupDef* dst, const GroupDef* src) {
     GroupInfo* g = current();
     *dst = *src;
     dst->physicsShape = nullptr;
+    dst->physicsGrown = 0;
     dst->walkMark = 0;
     copyEntries(g, dst, src);
     dst->properties = nullptr;
@@ -534,6 +535,7 @@ GroupDef* groupDefDuplicate(GroupDef* def) {
     copy->file = file;
     copy->name = nullptr;
     copy->physicsShape = nullptr;
+    copy->physicsGrown = 0;
     copy->walkMark = 0;
     copy->properties = nullptr;
     copy->texSwaps = nullptr;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "system/mathutil.h"
+
 struct BasicTexture;
 struct DefTracker;
 struct GroupDef;
@@ -38,6 +40,8 @@ struct WorldGraphicsServices {
     void (*skyLoad)(char** names) = nullptr;
     // Flags the scene's texture swaps for the world's trackers and applies them.
     void (*applyWorldTexSwaps)() = nullptr;
+    // Loading progress: a step's name and its weight in bytes.
+    void (*loadUpdate)(const char* step, int64_t weight) = nullptr;
 };
 
 // Renderer: textures and texture bindings. What the world keeps of them is the pointers these
@@ -118,8 +122,18 @@ struct WorldPhysicsServices {
     bool (*scenePresent)() = nullptr;
     // Shuts the scene down; true on success.
     bool (*shutdownScene)() = nullptr;
-    void (*releaseDefShape)(GroupDef* def) = nullptr;   // a def's world physics shape
+    // A def's world physics shape: its mesh released and the shape forgotten.
+    void (*releaseDefShape)(GroupDef* def) = nullptr;
     void (*clearCachedWorld)() = nullptr;               // the cached physics-world pointers
+    // A triangle-mesh shape cooked from vertices and index triples. Neutral: none.
+    void* (*cookTriangleMesh)(const Vec3* vertices, int vertexCount, const uint32_t* triangles,
+                              int triangleCount) = nullptr;
+    // A static actor of the shape at the pose, made at once. Neutral: none.
+    void* (*uploadShape)(const Mat4 pose, const GroupDef* def, void* shape) = nullptr;
+    void (*queueActorRelease)(void* actor) = nullptr;   // leaves the scene at the next step
+    void (*freeCookingBuffer)() = nullptr;              // once every world shape is cooked
+    // The controlled entity that world actors grow around, and its position. Neutral: none.
+    const void* (*controlledEntity)(Vec3 position) = nullptr;
 };
 
 // Map and library loading and the object-library index.
