@@ -7,12 +7,14 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <string>
 
 #include "core/estring.h"
 #include "core/nocase.h"
+#include "anim/trick.h"
 #include "core/stringutil.h"
 #include "file/conprint.h"
 #include "textparser/parserbin.h"
@@ -533,6 +535,136 @@ TEST_F(MapTest, ResetAllRecomputesAndRefiles) {
     a->volumeSize[1] = 20;
     groupResetAll(0);
     EXPECT_FLOAT_EQ(a->max[1], 8) << "without bit 4 the box stays";
+}
+
+}  // namespace
+
+namespace {
+
+Model boxModel(const char* name) {
+    Model m{};
+    setVec3(m.min, -1, -1, -1);
+    setVec3(m.max, 1, 1, 1);
+    m.radius = std::sqrt(3.f);
+    m.name = name;
+    m.fileName = "object_library/Props/props.geo";
+    return m;
+}
+
+std::string defText(GroupDef* def) {
+    char* text = nullptr;
+    estrCreate(&text);
+    groupWriteDef(&text, def, false);
+    std::string s = text;
+    estrDestroy(&text);
+    return s;
+}
+
+TEST_F(MapTest, TrickFlagsAndLodComeFromTheModel) {
+    Model model = boxModel("Veraviri_gate");
+    TrickInfo info{};
+    info.groupFlags = kGroupVisBlocker | kGroupWaterVolume | kGroupKeyLight | kGroupStackableWall;
+    info.lodFar = 300;
+    TrickNode trick{};
+    trick.info = &info;
+    model.trick = &trick;
+    GroupDef* def = vtrtest::kitCube("grpGate", 1);
+    def->model = &model;
+    groupDefSetProperty(def, "SoundOccluder", "1");
+    groupSetTrickFlags(def);
+    EXPECT_TRUE(def->stateFlags & kGroupStateVisBlocker);
+    EXPECT_TRUE(def->stateFlags & kGroupStateWaterVolume);
+    EXPECT_TRUE(def->stateFlags & kGroupStateSpecialVolume) << "any material volume is a special volume";
+    EXPECT_TRUE(def->stateFlags & kGroupStateSoundOccluder) << "set by the property too";
+    EXPECT_TRUE(def->contentFlags & kGroupContentVisTray) << "a vis blocker is a vis tray";
+    EXPECT_TRUE(def->editFlags & kGroupEditKeyLight);
+    EXPECT_TRUE(def->editFlags & kGroupEditStackableWall);
+    EXPECT_TRUE(def->stateFlags & kGroupStateLodFromTrick);
+    EXPECT_EQ(def->lodFar, 300);
+    EXPECT_EQ(def->lodFarFade, 0) << "no automatic fade for a model's own distances";
+
+    // Without trick distances the far distance is worked out and flagged automatic.
+    info = TrickInfo{};
+    info.shadowDist = 5;
+    groupSetTrickFlags(def);
+    EXPECT_FALSE(def->stateFlags & (kGroupStateLodFromTrick | kGroupStateWaterVolume));
+    EXPECT_TRUE(def->stateFlags & kGroupStateAutoLod);
+    EXPECT_FLOAT_EQ(def->lodFar, (std::sqrt(12.f) / 2 + 5 + 10) * 10);
+    EXPECT_FLOAT_EQ(def->lodFarFade, def->lodFar / 4);
+
+    // Without a model only the key light goes.
+    def->model = nullptr;
+    def->stateFlags |= kGroupStateVisBlocker;
+    groupSetTrickFlags(def);
+    EXPECT_FALSE(def->editFlags & kGroupEditKeyLight);
+    EXPECT_TRUE(def->stateFlags & kGroupStateVisBlocker);
+}
+
+TEST_F(MapTest, WriterLodBlocksAndFlags) {
+    Model model = boxModel("crate__hi");
+    GroupDef* def = vtrtest::kitCube("grpBox", 1);
+    def->model = &model;
+    def->lodScale = 1;
+    groupDefRecalcLod(def);   // as a load leaves it: worked-out distances
+    EXPECT_TRUE(def->stateFlags & kGroupStateAutoLod);
+    EXPECT_EQ(defText(def).find("Lod"), std::string::npos) << "nothing set by hand: no block";
+    def->stateFlags &= ~kGroupStateAutoLod;
+    def->lodFar = 120;
+    def->lodFarFade = 30;
+    def->lodScale = 2;
+    EXPECT_NE(defText(def).find("\tLod\n\t\tFar 120.000000\n\t\tFarFade 30.000000\n\t\tScale 2.000000\n\tEnd\n"),
+              std::string::npos)
+        << defText(def);
+    EXPECT_NE(defText(def).find("\tObj Props/crate\n"), std::string::npos) << "the model by its library name";
+    def->stateFlags |= kGroupStateLodFromTrick;
+    EXPECT_EQ(defText(def).find("Lod"), std::string::npos) << "the model's own distances are not written";
+
+    def->editFlags |= kGroupEditUngroupable | (2u << kGroupEditFadeNodeShift);
+    def->contentFlags |= kGroupContentNoFogClip | kGroupContentNoColl;
+    def->loadFlags |= kGroupLoadNoOcclusion;
+    EXPECT_NE(defText(def).find("\tFlags Ungroupable FadeNode2 NoFogClip NoColl NoOcclusion\n"), std::string::npos);
+    EXPECT_TRUE(def->stateFlags & kGroupStateUnchanged) << "written";
+    def->model = nullptr;
+}
+
+TEST_F(MapTest, LibraryFilesSaveChildrenFirst) {
+    const char* lib = "object_library/Benches/benches.txt";
+    Model model = boxModel("Seat");
+    GroupDef* parent = vtrtest::kitCube("Veraviri_bench", 1, lib);
+    GroupDef* child = vtrtest::kitCube("Seat", 1, lib);
+    child->model = &model;
+    vtrtest::kitPlace(parent, child, 0, 1, 0);
+    vtrtest::kitCube("grpLocal", 1, lib);
+    vtrtest::kitCube("Veraviri_bench_2&", 1, lib);
+    GroupFile* file = groupFileFind(lib);
+    ASSERT_NE(file, nullptr);
+    file->flags |= kGroupFileModified;
+    const int size = groupSaveLibs();
+    EXPECT_GT(size, 0);
+    EXPECT_FALSE(file->flags & kGroupFileModified);
+    int length = 0;
+    char* text = static_cast<char*>(fileAlloc(lib, &length));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(length, size);
+    const std::string saved = text;
+    std::free(text);
+    EXPECT_LT(saved.find("Seat"), saved.find("Def Veraviri_bench")) << saved;
+    EXPECT_NE(saved.find("\tGroup Seat\n\t\tPos 0 1 0\n\tEnd\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("grpLocal"), std::string::npos);
+    EXPECT_EQ(saved.find("&"), std::string::npos);
+    EXPECT_EQ(groupSaveLibs(), 0) << "nothing modified any more";
+    child->model = nullptr;
+}
+
+TEST_F(MapTest, ResetAllRederivesTrickFlags) {
+    dir.write("maps/T.txt", "Version 2\nDef grpA\n\tObj Props/crate\n\tGroup crate\n\tEnd\nEnd\nRef grpA\nEnd\n");
+    groupLoadMap("maps/T.txt");
+    GroupDef* a = groupDefFind("grpA");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->model, nullptr);
+    a->stateFlags |= kGroupStateVisBlocker;
+    groupResetAll(kGroupResetTrickFlags);
+    EXPECT_FALSE(a->stateFlags & kGroupStateVisBlocker) << "bit 1 derives the flags from the model again";
 }
 
 }  // namespace
