@@ -136,6 +136,7 @@ void releaseFeatures(GroupDef* def) {
     groupDefFreeProperties(def);
     groupDefFreeTexSwaps(def);
     for (void**& list : def->drawLists) eaDestroy(&list);
+    eaDestroy(&def->lodModels);
     if (def->physicsShape && worldSvcPhysics().releaseDefShape) worldSvcPhysics().releaseDefShape(def);
 }
 
@@ -514,6 +515,8 @@ void groupDefCopy(GroupDef* dst, const GroupDef* src) {
     dst->properties = nullptr;
     if (src->contentFlags & kGroupContentProperties) groupDefCopyProperties(dst, src);
     groupDefCopyTexSwaps(dst, src);
+    dst->lodModels = nullptr;
+    if (src->lodModels) eaCopy(reinterpret_cast<void***>(&dst->lodModels), reinterpret_cast<void***>(const_cast<Model***>(&src->lodModels)));
 }
 
 void groupDefFreeCopy(GroupDef* def) {
@@ -522,6 +525,7 @@ void groupDefFreeCopy(GroupDef* def) {
     freeEntries(g, def);
     groupDefFreeProperties(def);
     groupDefFreeTexSwaps(def);
+    eaDestroy(&def->lodModels);
 }
 
 GroupDef* groupDefDuplicate(GroupDef* def) {
@@ -539,6 +543,8 @@ GroupDef* groupDefDuplicate(GroupDef* def) {
     copy->walkMark = 0;
     copy->properties = nullptr;
     copy->texSwaps = nullptr;
+    copy->lodModels = nullptr;
+    if (def->lodModels) eaCopy(reinterpret_cast<void***>(&copy->lodModels), reinterpret_cast<void***>(&def->lodModels));
     for (void**& list : copy->drawLists) list = nullptr;
     copyEntries(g, copy, def);
     copy->stateFlags &= ~kGroupStateDuplicateClear;

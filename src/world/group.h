@@ -167,6 +167,7 @@ struct GroupDef {
     float shadowDist;       // the model trick's "ShadowDist"
     uint32_t loadFlags;     // kGroupLoad*
     ObjectLibraryFile* libFile;   // looked up once by groupLoadLibGeometry
+    Model** lodModels;      // EArray: the model of each automatic level of detail, in order
 };
 
 // Map-loader flags of a def.

@@ -393,6 +393,18 @@ void groupSetTrickFlags(GroupDef* def) {
         def->lodNearFade = lods[0]->lodNearFade;
         def->lodFar = lods[n - 1]->lodFar;
         def->lodFarFade = lods[n - 1]->lodFarFade;
+        eaSetSize(&def->lodModels, 0);
+        for (int i = 0; i < n; ++i) {
+            const AutoLOD* level = lods[i];
+            Model* m = def->model;
+            if (level->modelName) {
+                const char* geo = level->geoFileName ? level->geoFileName : def->model->fileName;
+                if (Model* named = modelFind(geo, level->modelName, kGroupLoadModelFlags, kGroupLoadModelUse))
+                    m = named;
+            }
+            // A reduced level draws the full model until reductions are built.
+            eaPush(&def->lodModels, m);
+        }
     }
     const uint32_t gf = info ? info->groupFlags : 0;
     struct Bit {

@@ -14,6 +14,7 @@
 
 #include "core/estring.h"
 #include "core/nocase.h"
+#include "anim/lodinfo.h"
 #include "anim/trick.h"
 #include "core/stringutil.h"
 #include "file/conprint.h"
@@ -591,6 +592,25 @@ TEST_F(MapTest, TrickFlagsAndLodComeFromTheModel) {
     EXPECT_TRUE(def->stateFlags & kGroupStateAutoLod);
     EXPECT_FLOAT_EQ(def->lodFar, (std::sqrt(12.f) / 2 + 5 + 10) * 10);
     EXPECT_FLOAT_EQ(def->lodFarFade, def->lodFar / 4);
+
+    // Automatic levels give near from the first, far from the last, and a model for each; a
+    // reduced level draws the full model for now.
+    LODInfo* bands = lodinfoCreate();
+    for (float e : {0.0f, 0.5f}) {
+        AutoLOD* level = autoLodCreate();
+        level->allowedError = e;
+        level->lodNear = e * 100;
+        level->lodFar = 100 + e * 400;
+        eaPush(&bands->lods, level);
+    }
+    model.lodInfo = bands;
+    groupSetTrickFlags(def);
+    EXPECT_EQ(def->lodNear, 0);
+    EXPECT_EQ(def->lodFar, 300);
+    ASSERT_EQ(eaSize(&def->lodModels), 2);
+    EXPECT_EQ(def->lodModels[1], &model);
+    model.lodInfo = nullptr;
+    lodinfoDestroy(bands);
 
     // Without a model only the key light goes.
     def->model = nullptr;
