@@ -247,3 +247,22 @@ void groupAutoGroup(DefTracker* tracker) {
     }
     loadEndPrintf("done");
 }
+
+void groupAutoGroupExpand(DefTracker* tracker) {
+    if (!tracker || !tracker->def || !(tracker->def->contentFlags & kGroupContentAutoGrouped)) return;
+    GroupDef* def = tracker->def;
+    Mat4 at;
+    copyMat4(at, tracker->mat);
+    closeTracker(tracker);
+    // The root keeps its def until the pieces have slots of their own, so none takes its slot.
+    for (int i = 0; i < def->count; ++i) {
+        if (!def->entries[i].def) continue;
+        DefTracker* ref = rootSlot();
+        ref->def = def->entries[i].def;
+        ref->defVersion = ref->def->version;
+        mulMat4Swapped(at, *def->entries[i].mat, ref->mat);
+        trackerUpdateMidRadius(ref);
+        trackerGridAddRef(ref);
+    }
+    tracker->def = nullptr;
+}

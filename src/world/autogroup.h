@@ -20,3 +20,5 @@ bool groupCanFlatten(const GroupDef* def);
 // by a new root reference that puts the pieces back where they were; the trackers are closed.
 DefTracker* groupMakeAutoGroup(DefTracker** trackers, int count);
 void groupAutoGroup(DefTracker* tracker);
+// Replaces an auto group's root by its pieces again, each a root reference of its own.
+void groupAutoGroupExpand(DefTracker* tracker);

@@ -21,6 +21,8 @@
 #include "file/conprint.h"
 #include "file/file.h"
 #include "file/fileops.h"
+#include "file/fileutil.h"
+#include "system/fsutil.h"
 #include "system/error.h"
 #include "textparser/parserbin.h"
 #include "textparser/parserread.h"
@@ -711,6 +713,30 @@ GroupFile* groupLoadFull(const char* fileName) {
     groupRecalcFile(file);
     objectLibraryCheckBounds(file);
     return file;
+}
+
+// ---- Map images ----
+
+namespace {
+
+int binMapImage(const char* folder, FileScanData* data) {
+    std::string path = std::string(folder) + "/" + data->name;
+    if (data->name[0] == '_' || strstri(path.c_str(), "/_")) return 0;
+    if (data->attributes & kFileAttributeDirectory) return kFileScanDescend;
+    if (!nocase::endsWith(data->name, ".txt")) return 0;
+    for (const char* word : {"_audio", "mapstats", "_layer_", "autosave", "clientsave", "city name guide",
+                             "in this dir"})
+        if (strstri(data->name, word)) return 0;
+    if (worldSvcGraphics().mapImage) worldSvcGraphics().mapImage(path.c_str());
+    return 0;
+}
+
+}  // namespace
+
+void groupBinMapImages(const char* folder) {
+    conPrintf("Binning map images..\n");
+    fileScanAllDataDirs(folder && *folder ? folder : "maps", binMapImage);
+    conPrintf("\n");
 }
 
 // ---- World resets ----

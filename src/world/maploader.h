@@ -49,6 +49,10 @@ GroupDef* addDef(RenameContext* context, GroupFile* file, MapDefText* text, cons
 void groupSetTrickFlags(GroupDef* def);
 void groupDefRecalcLod(GroupDef* def);
 
+// The map-image step for every map file under folder ("maps" when none): files and folders
+// beginning with '_' and layer, autosave and similar files are left out.
+void groupBinMapImages(const char* folder);
+
 void groupResetAll(int flags);
 void groupResetTracker(DefTracker* tracker, int flags);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/geoloader.h"
 #include "anim/lodinfo.h"
 #include "core/arrayold.h"
 #include "core/earray.h"
@@ -29,6 +30,7 @@
 #include "textparser/structops.h"
 #include "world/group.h"
 #include "world/groupbounds.h"
+#include "world/maploader.h"
 #include "world/worldservices.h"
 
 namespace {
@@ -315,6 +317,9 @@ void groupLoadLibs() {
     // Shared memory is not used on this platform: every client reads the index itself.
     UpdateObjectLibraryBin(false);
     lodinfoSetLibraryFileLookup(&libraryFileOfHook);
+    // Releasing geometry rebuilds the world's references through the loader's reset.
+    static const GeoReleaseHooks release = {[](int mode) { groupResetAll(mode); }, nullptr};
+    geoSetReleaseHooks(&release);
     loadEndPrintf("%d files, %d names", eaSize(&g_index.files), eaSize(&g_index.names));
 }
 

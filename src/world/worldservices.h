@@ -40,6 +40,8 @@ struct WorldGraphicsServices {
     void (*skyLoad)(char** names) = nullptr;
     // Flags the scene's texture swaps for the world's trackers and applies them.
     void (*applyWorldTexSwaps)() = nullptr;
+    // Loads a map and builds its minimap pictures (the "Binning map images" walk).
+    void (*mapImage)(const char* mapPath) = nullptr;
     // Loading progress: a step's name and its weight in bytes.
     void (*loadUpdate)(const char* step, int64_t weight) = nullptr;
 };

@@ -688,3 +688,55 @@ TEST_F(MapTest, ResetAllRederivesTrickFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_images;
+
+TEST_F(MapTest, BinningMapImagesSkipsLayersSavesAndUnderscores) {
+    for (const char* f : {"maps/City/City.txt", "maps/City/City_layer_Street.txt", "maps/_Old/Old.txt",
+                          "maps/City/_draft.txt", "maps/Town/Town.autosave.txt", "maps/Town/Town.txt",
+                          "maps/Town/notes.doc", "maps/Town/Town_audio.txt"})
+        dir.write(f, "Version 2\n");
+    g_images.clear();
+    WorldGraphicsServices gfx;
+    gfx.mapImage = [](const char* path) { g_images.emplace_back(path); };
+    worldSvcSetGraphics(gfx);
+    groupBinMapImages(nullptr);
+    std::sort(g_images.begin(), g_images.end());
+    ASSERT_EQ(g_images.size(), 2u);
+    EXPECT_NE(g_images[0].find("maps/City/City.txt"), std::string::npos);
+    EXPECT_NE(g_images[1].find("maps/Town/Town.txt"), std::string::npos);
+    worldSvcSetGraphics({});
+}
+
+TEST_F(MapTest, AnAutoGroupExpandsBackIntoItsPieces) {
+    dir.write("maps/Few.txt", "Version 2\nDef grpPiece\n\tObj Props/crate\nEnd\n"
+                              "Def grp_Geometry\n\tGroup grpPiece\n\t\tPos 1 0 0\n\tEnd\n\tGroup grpPiece\n\t\tPos 3 0 0\n\tEnd\n"
+                              "End\nRef grp_Geometry\n\tPos 0 0 50\nEnd\n");
+    groupLoadMap("maps/Few.txt");
+    GroupDef* geo = groupDefFind("grp_Geometry");
+    ASSERT_EQ(geo->count, 1);
+    GroupDef* top = geo->entries[0].def;
+    ASSERT_TRUE(top->contentFlags & kGroupContentAutoGrouped);
+    Mat4 at;
+    DefTracker* probe = groupInfo()->refs[0];
+    mulMat4Swapped(probe->mat, *geo->entries[0].mat, at);
+    DefTracker* root = vtrtest::kitRoot(top, at[3][0], at[3][1], at[3][2]);
+    groupAutoGroupExpand(root);
+    EXPECT_EQ(root->def, nullptr);
+    std::vector<float> xs;
+    for (int i = 0; i < groupInfo()->refCount; ++i) {
+        const DefTracker* r = groupInfo()->refs[i];
+        if (r && r->def == groupDefFind("grpPiece")) {
+            xs.push_back(r->mat[3][0]);
+            EXPECT_NEAR(r->mat[3][2], 50, 1e-4);
+        }
+    }
+    std::sort(xs.begin(), xs.end());
+    ASSERT_EQ(xs.size(), 2u);
+    EXPECT_NEAR(xs[0], 1, 1e-4);
+    EXPECT_NEAR(xs[1], 3, 1e-4);
+}
+
+}  // namespace
