@@ -249,7 +249,8 @@ void groupAutoGroup(DefTracker* tracker) {
 }
 
 void groupAutoGroupExpand(DefTracker* tracker) {
-    if (!tracker || !tracker->def || !(tracker->def->contentFlags & kGroupContentAutoGrouped)) return;
+    if (!tracker || !tracker->def || !(tracker->def->contentFlags & kGroupContentAutoGrouped))
+        return;
     GroupDef* def = tracker->def;
     Mat4 at;
     copyMat4(at, tracker->mat);

@@ -22,8 +22,8 @@
 #include "file/file.h"
 #include "file/fileops.h"
 #include "file/fileutil.h"
-#include "system/fsutil.h"
 #include "system/error.h"
+#include "system/fsutil.h"
 #include "textparser/parserbin.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
@@ -401,7 +401,8 @@ void groupSetTrickFlags(GroupDef* def) {
             Model* m = def->model;
             if (level->modelName) {
                 const char* geo = level->geoFileName ? level->geoFileName : def->model->fileName;
-                if (Model* named = modelFind(geo, level->modelName, kGroupLoadModelFlags, kGroupLoadModelUse))
+                if (Model* named =
+                        modelFind(geo, level->modelName, kGroupLoadModelFlags, kGroupLoadModelUse))
                     m = named;
             }
             // A reduced level draws the full model until reductions are built.
@@ -724,8 +725,8 @@ int binMapImage(const char* folder, FileScanData* data) {
     if (data->name[0] == '_' || strstri(path.c_str(), "/_")) return 0;
     if (data->attributes & kFileAttributeDirectory) return kFileScanDescend;
     if (!nocase::endsWith(data->name, ".txt")) return 0;
-    for (const char* word : {"_audio", "mapstats", "_layer_", "autosave", "clientsave", "city name guide",
-                             "in this dir"})
+    for (const char* word : {"_audio", "mapstats", "_layer_", "autosave", "clientsave",
+                             "city name guide", "in this dir"})
         if (strstri(data->name, word)) return 0;
     if (worldSvcGraphics().mapImage) worldSvcGraphics().mapImage(path.c_str());
     return 0;

@@ -1,9 +1,11 @@
 // The map writer.
 #include "world/mapwriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -17,8 +19,10 @@
 #include "file/conprint.h"
 #include "file/file.h"
 #include "file/fileops.h"
+#include "platform/fs.h"
 #include "system/error.h"
 #include "system/osutil.h"
+#include "system/registry.h"
 #include "world/group.h"
 #include "world/groupprops.h"
 #include "world/groupwalk.h"
@@ -400,6 +404,62 @@ std::string refName(const GroupDef* def, const std::string& mapFolder) {
 
 }  // namespace
 
+const char* groupMapBackupFolder() {
+    static std::string folder;
+    char setting[kRegAppStringSize];
+    regGetAppString(setting, kMapBackupSetting);
+    if (*setting) {
+        folder = setting;
+    } else if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
+        folder = std::string(data) + "/vtr/BACKUPS";
+    } else {
+        const char* home = fsHomeDir();
+        folder = std::string(home ? home : ".") + "/.local/share/vtr/BACKUPS";
+    }
+    return folder.c_str();
+}
+
+bool groupMapBackup(const char* path) {
+    char disk[kFilePathSize];
+    if (!path || !fileLocateRead(path, disk, sizeof disk) || !fileExists(disk)) return false;
+    std::string game = path;
+    for (char& c : game)
+        if (c == '\\') c = '/';
+    while (!game.empty() && (game[0] == '/' || game[0] == '.'))
+        game.erase(0, 1);
+    // The copy keeps the game path below the folder, never a path that climbs out of it.
+    if (game.empty() || game.find("..") != std::string::npos || game.find(':') != std::string::npos)
+        return false;
+    const std::string stem = std::string(groupMapBackupFolder()) + "/" + game + ".";
+    if (!makeDirectoriesForFile(stem.c_str())) return false;
+    // The file layer takes an absolute disk path with one more leading '/'.
+    const std::string layer = stem[0] == '/' ? "/" + stem : stem;
+    const std::string folder = layer.substr(0, layer.rfind('/'));
+    const std::string prefix = stem.substr(stem.rfind('/') + 1);
+    int count = 0, next = 1;
+    const uint32_t oldest = uint32_t(std::time(nullptr)) - kMapBackupKeepSeconds;
+    if (char** list = fileGetDirList(folder.c_str(), kDirListFiles, &count)) {
+        for (int i = 0; i < count; ++i) {
+            const char* name = std::strrchr(list[i], '/');
+            name = name ? name + 1 : list[i];
+            if (std::strncmp(name, prefix.c_str(), prefix.size()) == 0) {
+                const char* digits = name + prefix.size();
+                char* end = nullptr;
+                const long n = std::strtol(digits, &end, 10);
+                if (end != digits && !*end) {
+                    if (fileLastChanged(list[i]) < oldest)
+                        fileForceRemove(list[i]);
+                    else
+                        next = std::max(next, int(n) + 1);
+                }
+            }
+            std::free(list[i]);
+        }
+        std::free(list);
+    }
+    return fileCopy(disk, (layer + std::to_string(next)).c_str()) == 0;
+}
+
 bool groupWriteTextFile(const char* path, char** text) {
     const int length = text ? estrLength(text) : 0;
     bool ok = false;
@@ -409,7 +469,7 @@ bool groupWriteTextFile(const char* path, char** text) {
         conPrintf("%s:\n  Couldn't open for writing. (ignore if you weren't editing it)\n",
                   path ? path : "");
     } else {
-        if (fileExists(disk)) fileMakeDatedBackup(path);
+        if (fileExists(disk)) groupMapBackup(path);
         makeDirectoriesForFile(disk);
         // A temporary file renamed over the old one: a crash leaves the old file or the new.
         errno = 0;

@@ -11,6 +11,15 @@ struct GroupFile;
 
 inline constexpr uint32_t kMapSaveTimestampSlack = 30;  // seconds
 inline constexpr int kMapLayerPathSize = 256;
+inline constexpr uint32_t kMapBackupKeepSeconds = 14 * 86400;
+// The setting that names the folder of map backups; by default $XDG_DATA_HOME/vtr/BACKUPS
+// (~/.local/share/vtr/BACKUPS).
+inline constexpr char kMapBackupSetting[] = "MapBackupFolder";
+
+// The backup folder, and a numbered copy of a file there ("<folder>/<path>.<n>", n one above the
+// highest), removing that file's copies older than 14 days. False when nothing was copied.
+const char* groupMapBackupFolder();
+bool groupMapBackup(const char* path);
 
 // One def in the file format, appended to the EString *text.
 void groupWriteDef(char** text, GroupDef* def, bool fullName);

@@ -15,6 +15,7 @@
 #include "file/file.h"
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"
+#include "support/settingsfolder.h"
 #include "support/testutil.h"
 #include "support/world/geowriter.h"
 #include "support/world/worldkit.h"
@@ -30,6 +31,8 @@ namespace maptest {
 class MapTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Map backups go below the test's folder, never the user's.
+        setenv("XDG_DATA_HOME", (dir.path() + "/xdgdata").c_str(), 1);
         fileResetForTests();
         geoResetForTests();
         objectLibraryResetForTests();
@@ -45,6 +48,7 @@ protected:
         fileResetForTests();
     }
     vtrtest::WorldScope world;
+    vtrtest::ScopedSettingsFolder settings;
     vtrtest::TempDir dir;
     vtrtest::ScopedCwd cwd{dir.path()};
     vtrtest::ErrorCapture errors;

@@ -7,17 +7,21 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
-#include "core/estring.h"
-#include "core/nocase.h"
 #include "anim/lodinfo.h"
 #include "anim/trick.h"
+#include "core/estring.h"
+#include "core/nocase.h"
 #include "core/stringutil.h"
 #include "file/conprint.h"
+#include "system/registry.h"
 #include "textparser/parserbin.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
@@ -575,7 +579,8 @@ TEST_F(MapTest, TrickFlagsAndLodComeFromTheModel) {
     groupSetTrickFlags(def);
     EXPECT_TRUE(def->stateFlags & kGroupStateVisBlocker);
     EXPECT_TRUE(def->stateFlags & kGroupStateWaterVolume);
-    EXPECT_TRUE(def->stateFlags & kGroupStateSpecialVolume) << "any material volume is a special volume";
+    EXPECT_TRUE(def->stateFlags & kGroupStateSpecialVolume)
+        << "any material volume is a special volume";
     EXPECT_TRUE(def->stateFlags & kGroupStateSoundOccluder) << "set by the property too";
     EXPECT_TRUE(def->contentFlags & kGroupContentVisTray) << "a vis blocker is a vis tray";
     EXPECT_TRUE(def->editFlags & kGroupEditKeyLight);
@@ -625,24 +630,28 @@ TEST_F(MapTest, WriterLodBlocksAndFlags) {
     GroupDef* def = vtrtest::kitCube("grpBox", 1);
     def->model = &model;
     def->lodScale = 1;
-    groupDefRecalcLod(def);   // as a load leaves it: worked-out distances
+    groupDefRecalcLod(def);  // as a load leaves it: worked-out distances
     EXPECT_TRUE(def->stateFlags & kGroupStateAutoLod);
     EXPECT_EQ(defText(def).find("Lod"), std::string::npos) << "nothing set by hand: no block";
     def->stateFlags &= ~kGroupStateAutoLod;
     def->lodFar = 120;
     def->lodFarFade = 30;
     def->lodScale = 2;
-    EXPECT_NE(defText(def).find("\tLod\n\t\tFar 120.000000\n\t\tFarFade 30.000000\n\t\tScale 2.000000\n\tEnd\n"),
+    EXPECT_NE(defText(def).find(
+                  "\tLod\n\t\tFar 120.000000\n\t\tFarFade 30.000000\n\t\tScale 2.000000\n\tEnd\n"),
               std::string::npos)
         << defText(def);
-    EXPECT_NE(defText(def).find("\tObj Props/crate\n"), std::string::npos) << "the model by its library name";
+    EXPECT_NE(defText(def).find("\tObj Props/crate\n"), std::string::npos)
+        << "the model by its library name";
     def->stateFlags |= kGroupStateLodFromTrick;
-    EXPECT_EQ(defText(def).find("Lod"), std::string::npos) << "the model's own distances are not written";
+    EXPECT_EQ(defText(def).find("Lod"), std::string::npos)
+        << "the model's own distances are not written";
 
     def->editFlags |= kGroupEditUngroupable | (2u << kGroupEditFadeNodeShift);
     def->contentFlags |= kGroupContentNoFogClip | kGroupContentNoColl;
     def->loadFlags |= kGroupLoadNoOcclusion;
-    EXPECT_NE(defText(def).find("\tFlags Ungroupable FadeNode2 NoFogClip NoColl NoOcclusion\n"), std::string::npos);
+    EXPECT_NE(defText(def).find("\tFlags Ungroupable FadeNode2 NoFogClip NoColl NoOcclusion\n"),
+              std::string::npos);
     EXPECT_TRUE(def->stateFlags & kGroupStateUnchanged) << "written";
     def->model = nullptr;
 }
@@ -677,14 +686,16 @@ TEST_F(MapTest, LibraryFilesSaveChildrenFirst) {
 }
 
 TEST_F(MapTest, ResetAllRederivesTrickFlags) {
-    dir.write("maps/T.txt", "Version 2\nDef grpA\n\tObj Props/crate\n\tGroup crate\n\tEnd\nEnd\nRef grpA\nEnd\n");
+    dir.write("maps/T.txt",
+              "Version 2\nDef grpA\n\tObj Props/crate\n\tGroup crate\n\tEnd\nEnd\nRef grpA\nEnd\n");
     groupLoadMap("maps/T.txt");
     GroupDef* a = groupDefFind("grpA");
     ASSERT_NE(a, nullptr);
     ASSERT_NE(a->model, nullptr);
     a->stateFlags |= kGroupStateVisBlocker;
     groupResetAll(kGroupResetTrickFlags);
-    EXPECT_FALSE(a->stateFlags & kGroupStateVisBlocker) << "bit 1 derives the flags from the model again";
+    EXPECT_FALSE(a->stateFlags & kGroupStateVisBlocker)
+        << "bit 1 derives the flags from the model again";
 }
 
 }  // namespace
@@ -694,9 +705,10 @@ namespace {
 std::vector<std::string> g_images;
 
 TEST_F(MapTest, BinningMapImagesSkipsLayersSavesAndUnderscores) {
-    for (const char* f : {"maps/City/City.txt", "maps/City/City_layer_Street.txt", "maps/_Old/Old.txt",
-                          "maps/City/_draft.txt", "maps/Town/Town.autosave.txt", "maps/Town/Town.txt",
-                          "maps/Town/notes.doc", "maps/Town/Town_audio.txt"})
+    for (const char* f :
+         {"maps/City/City.txt", "maps/City/City_layer_Street.txt", "maps/_Old/Old.txt",
+          "maps/City/_draft.txt", "maps/Town/Town.autosave.txt", "maps/Town/Town.txt",
+          "maps/Town/notes.doc", "maps/Town/Town_audio.txt"})
         dir.write(f, "Version 2\n");
     g_images.clear();
     WorldGraphicsServices gfx;
@@ -711,9 +723,11 @@ TEST_F(MapTest, BinningMapImagesSkipsLayersSavesAndUnderscores) {
 }
 
 TEST_F(MapTest, AnAutoGroupExpandsBackIntoItsPieces) {
-    dir.write("maps/Few.txt", "Version 2\nDef grpPiece\n\tObj Props/crate\nEnd\n"
-                              "Def grp_Geometry\n\tGroup grpPiece\n\t\tPos 1 0 0\n\tEnd\n\tGroup grpPiece\n\t\tPos 3 0 0\n\tEnd\n"
-                              "End\nRef grp_Geometry\n\tPos 0 0 50\nEnd\n");
+    dir.write("maps/Few.txt",
+              "Version 2\nDef grpPiece\n\tObj Props/crate\nEnd\n"
+              "Def grp_Geometry\n\tGroup grpPiece\n\t\tPos 1 0 0\n\tEnd\n\tGroup grpPiece\n\t\tPos "
+              "3 0 0\n\tEnd\n"
+              "End\nRef grp_Geometry\n\tPos 0 0 50\nEnd\n");
     groupLoadMap("maps/Few.txt");
     GroupDef* geo = groupDefFind("grp_Geometry");
     ASSERT_EQ(geo->count, 1);
@@ -737,6 +751,32 @@ TEST_F(MapTest, AnAutoGroupExpandsBackIntoItsPieces) {
     ASSERT_EQ(xs.size(), 2u);
     EXPECT_NEAR(xs[0], 1, 1e-4);
     EXPECT_NEAR(xs[1], 3, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapTest, SavesKeepNumberedBackups) {
+    dir.write("maps/K/K.txt", "Version 2\nDef grpA\n\tGroup crate\n\tEnd\nEnd\nRef grpA\nEnd\n");
+    groupLoadMap("maps/K/K.txt");
+    EXPECT_EQ(std::string(groupMapBackupFolder()), dir.path() + "/xdgdata/vtr/BACKUPS");
+    ASSERT_GT(groupSaveAllToPath("maps/K/K.txt"), 0);
+    ASSERT_GT(groupSaveAllToPath("maps/K/K.txt"), 0);
+    const std::string stem = dir.path() + "/xdgdata/vtr/BACKUPS/maps/K/K.txt.";
+    EXPECT_TRUE(std::filesystem::exists(stem + "1"));
+    EXPECT_TRUE(std::filesystem::exists(stem + "2"));
+
+    // Copies older than 14 days go; the setting names another folder.
+    std::filesystem::last_write_time(
+        stem + "1", std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 15));
+    regSetAppString((dir.path() + "/elsewhere").c_str(), kMapBackupSetting);
+    EXPECT_EQ(std::string(groupMapBackupFolder()), dir.path() + "/elsewhere");
+    regSetAppString("", kMapBackupSetting);
+    ASSERT_GT(groupSaveAllToPath("maps/K/K.txt"), 0);
+    EXPECT_FALSE(std::filesystem::exists(stem + "1"));
+    EXPECT_TRUE(std::filesystem::exists(stem + "3"));
+    EXPECT_FALSE(groupMapBackup("../outside.txt")) << "nothing climbs out of the folder";
 }
 
 }  // namespace
