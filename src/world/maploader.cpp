@@ -118,8 +118,6 @@ void setColor(uint8_t slot[4], const int32_t* rgb) {
 }
 
 void addGroups(RenameContext* ctx, GroupDef* def, const MapDefText* text) {
-    GroupInfo* g = groupInfo();
-    (void)g;
     for (int i = 0; i < eaSize(&text->groups); ++i) {
         const MapPlaceText* p = text->groups[i];
         char name[kGroupStringSize * 2];
@@ -505,10 +503,69 @@ GroupDef* addDef(RenameContext* ctx, GroupFile* file, MapDefText* t, const char*
     return def;
 }
 
+namespace {
+
+// Steps shared by files and text from memory: names, defs, layer marks, roots, automatic
+// grouping and imports.
+GroupFile* buildFile(MapFileText* text, const std::string& path, GroupFile* file) {
+    const bool layer = strstri(path.c_str(), "_layer_") != nullptr;
+    GroupInfo* g = groupInfo();
+    if (text->sceneFile) std::snprintf(g->sceneFile, sizeof g->sceneFile, "%s", text->sceneFile);
+    if (text->loadScreen) std::snprintf(g->loadScreen, sizeof g->loadScreen, "%s", text->loadScreen);
+
+    RenameContext* ctx = renameContextCreate(path.c_str());
+    if (!file) {
+        file = groupFileNew();
+        groupFileSetName(file, path.c_str());
+    }
+    GroupDef* last = nullptr;
+    for (int i = 0; i < eaSize(&text->defs); ++i)
+        if (GroupDef* def = addDef(ctx, file, text->defs[i], path.c_str())) last = def;
+    if (layer && last) markLayerSource(file, last, path);
+
+    for (int i = 0; i < eaSize(&text->refs); ++i) {
+        const MapPlaceText* r = text->refs[i];
+        char name[kGroupStringSize * 2];
+        groupRenameName(r->name, ctx, name, sizeof name);
+        if (!*name) continue;
+        DefTracker* ref = groupRefNew();
+        ref->def = findOrPlaceholder(name);
+        ref->defVersion = ref->def->version;
+        placeMatrix(r, ref->mat);
+        trackerGridAddRef(ref);
+    }
+    renameContextFree(ctx);
+
+    if (!g_noAutoGroup && !strstri(path.c_str(), "object_library")) {
+        for (int i = 0; i < g->refCount; ++i) {
+            DefTracker* ref = g->refs[i];
+            if (!isAutoGroupRoot(ref)) continue;
+            groupAutoGroup(ref);
+            groupRecalcAll();
+        }
+    }
+
+    std::vector<std::string> imported;
+    for (int i = 0; i < eaSize(&text->imports); ++i) {
+        const char* name = text->imports[i];
+        if (!name || !*name) continue;
+        bool seen = false;
+        for (const std::string& s : imported)
+            seen = seen || nocase::equal(s.c_str(), name);
+        if (seen) continue;
+        imported.emplace_back(name);
+        // A file importing itself, directly or round about, would load for ever.
+        if (onLoadStack(normalised(name))) continue;
+        groupLoadInternal(name, file);
+    }
+    return file;
+}
+
+}  // namespace
+
 GroupFile* groupLoadInternal(const char* rawPath, GroupFile* file) {
     const std::string path = normalised(rawPath);
     if (path.empty() || int(g_loadStack.size()) >= kGroupLoadMaxDepth) return file;
-    const bool layer = strstri(path.c_str(), "_layer_") != nullptr;
     if (ObjectLibraryFile* entry = objectLibraryFileOf(path.c_str())) entry->loaded = 1;
     ++g_depth;
     g_loadStack.push_back(path);
@@ -539,55 +596,7 @@ GroupFile* groupLoadInternal(const char* rawPath, GroupFile* file) {
         if (dep[0] && fileExists(dep) && fileLocateWrite(dep, disk, sizeof disk))
             fileForceRemove(disk);
     }
-    GroupInfo* g = groupInfo();
-    if (text.sceneFile) std::snprintf(g->sceneFile, sizeof g->sceneFile, "%s", text.sceneFile);
-    if (text.loadScreen) std::snprintf(g->loadScreen, sizeof g->loadScreen, "%s", text.loadScreen);
-
-    RenameContext* ctx = renameContextCreate(path.c_str());
-    if (!file) {
-        file = groupFileNew();
-        groupFileSetName(file, path.c_str());
-    }
-    GroupDef* last = nullptr;
-    for (int i = 0; i < eaSize(&text.defs); ++i)
-        if (GroupDef* def = addDef(ctx, file, text.defs[i], path.c_str())) last = def;
-    if (layer && last) markLayerSource(file, last, path);
-
-    for (int i = 0; i < eaSize(&text.refs); ++i) {
-        const MapPlaceText* r = text.refs[i];
-        char name[kGroupStringSize * 2];
-        groupRenameName(r->name, ctx, name, sizeof name);
-        if (!*name) continue;
-        DefTracker* ref = groupRefNew();
-        ref->def = findOrPlaceholder(name);
-        ref->defVersion = ref->def->version;
-        placeMatrix(r, ref->mat);
-        trackerGridAddRef(ref);
-    }
-    renameContextFree(ctx);
-
-    if (!g_noAutoGroup && !strstri(path.c_str(), "object_library")) {
-        for (int i = 0; i < g->refCount; ++i) {
-            DefTracker* ref = g->refs[i];
-            if (!isAutoGroupRoot(ref)) continue;
-            groupAutoGroup(ref);
-            groupRecalcAll();
-        }
-    }
-
-    std::vector<std::string> imported;
-    for (int i = 0; i < eaSize(&text.imports); ++i) {
-        const char* name = text.imports[i];
-        if (!name || !*name) continue;
-        bool seen = false;
-        for (const std::string& s : imported)
-            seen = seen || nocase::equal(s.c_str(), name);
-        if (seen) continue;
-        imported.emplace_back(name);
-        // A file importing itself, directly or round about, would load for ever.
-        if (onLoadStack(normalised(name))) continue;
-        groupLoadInternal(name, file);
-    }
+    file = buildFile(&text, path, file);
     StructClearFields(ParseMapFile, &text);
     g_loadStack.pop_back();
     --g_depth;
@@ -600,29 +609,12 @@ GroupFile* groupLoadMap(const char* path) {
 
 GroupFile* groupLoadRawMem(const char* text) {
     if (!text || !*text) return nullptr;
+    // Parsed from memory: no temporary file whose name another process could take over.
     MapFileText rec{};
     ParserReadText(text, ParseMapFile, &rec);
-    // Parsed from memory: no temporary file whose name another process could take over.
-    GroupInfo* g = groupInfo();
-    GroupFile* file = groupFileNew();
-    groupFileSetName(file, kGroupMemoryMapName);
-    RenameContext* ctx = renameContextCreate(kGroupMemoryMapName);
-    for (int i = 0; i < eaSize(&rec.defs); ++i)
-        addDef(ctx, file, rec.defs[i], "");
-    for (int i = 0; i < eaSize(&rec.refs); ++i) {
-        char name[kGroupStringSize * 2];
-        groupRenameName(rec.refs[i]->name, ctx, name, sizeof name);
-        if (!*name) continue;
-        DefTracker* ref = groupRefNew();
-        ref->def = findOrPlaceholder(name);
-        ref->defVersion = ref->def->version;
-        placeMatrix(rec.refs[i], ref->mat);
-        trackerGridAddRef(ref);
-    }
-    renameContextFree(ctx);
-    for (int i = 0; i < eaSize(&rec.imports); ++i)
-        if (rec.imports[i] && *rec.imports[i]) groupLoadInternal(rec.imports[i], file);
-    if (rec.sceneFile) std::snprintf(g->sceneFile, sizeof g->sceneFile, "%s", rec.sceneFile);
+    g_loadStack.emplace_back(kGroupMemoryMapName);
+    GroupFile* file = buildFile(&rec, kGroupMemoryMapName, nullptr);
+    g_loadStack.pop_back();
     StructClearFields(ParseMapFile, &rec);
     return file;
 }
