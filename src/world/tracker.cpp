@@ -47,8 +47,12 @@ bool sameDefAbove(const DefTracker* t, const GroupDef* def) {
 }
 
 void loadIfNotLoaded(GroupDef* def) {
-    if (def && (def->stateFlags & kGroupStateNotLoaded) && worldSvcLoader().loadFile && def->file)
-        worldSvcLoader().loadFile(def->file);
+    if (!def || !(def->stateFlags & kGroupStateNotLoaded)) return;
+    const WorldLoaderServices& loader = worldSvcLoader();
+    if (loader.ensureLoaded)
+        loader.ensureLoaded(def);
+    else if (loader.loadFile && def->file)
+        loader.loadFile(def->file);
 }
 
 int childIndex(const DefTracker* t) { return int(t - t->parent->entries); }
@@ -471,9 +475,8 @@ DefTracker* groupCreateCollisionTracker(const char* geoFile, GroupDef* prepared,
         def->model = model;
         def->largestChild = -1;
     }
-    const WorldDefServices& svc = worldSvcDefs();
-    if (svc.setBounds) svc.setBounds(def);
-    if (svc.recalcFlags) svc.recalcFlags(def);
+    groupSetBounds(def);
+    groupDefRecalcFlags(def);
     def->stateFlags |= kGroupStateEntCollision;
     auto* t = static_cast<DefTracker*>(std::calloc(1, sizeof(DefTracker)));
     t->def = def;
