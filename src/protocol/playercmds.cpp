@@ -36,7 +36,8 @@ namespace {
     X(playerDefeated) X(closeDoorChoice) X(doorChoiceBaseMode) X(enterDoor)                  \
     X(enterBaseChoice) X(quickPlaceOnMe) X(playerPosition) X(controlPyr) X(mapFileName) X(mapNameShown) \
     X(screenshotJpeg) X(screenshotTga) X(hideWord) X(hideOptionsOpen) X(chatOptionsOpen) X(systemSpecs) \
-    X(memorySummary) X(petitionOpen)
+    X(memorySummary) X(petitionOpen) X(chatChannelNameRefused) X(mailboxFull) X(windowShowByName) \
+    X(windowCloseByName) X(windowToggleByName)
 
 #define COUNT_MEMBER(member) +1
 static_assert(sizeof(PlayerCmdServices) == (0 PLAYER_CMD_MEMBERS(COUNT_MEMBER)) * sizeof(void*),

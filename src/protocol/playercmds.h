@@ -122,6 +122,13 @@ struct PlayerCmdServices {
     const char* (*systemSpecs)() = nullptr;    // the system description line
     const char* (*memorySummary)() = nullptr;  // the largest users; may be empty
     void (*petitionOpen)(bool bug, const char* text) = nullptr;
+    // The chat windows' channel-name checks before a create or join; true when refused (they
+    // said why).
+    bool (*chatChannelNameRefused)(const char* name) = nullptr;
+    bool (*mailboxFull)() = nullptr;
+    void (*windowShowByName)(const char* name) = nullptr;
+    void (*windowCloseByName)(const char* name) = nullptr;
+    void (*windowToggleByName)(const char* name) = nullptr;
 };
 
 void commSetPlayerCmdServices(const PlayerCmdServices& table);

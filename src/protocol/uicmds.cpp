@@ -8,9 +8,11 @@
 #include "app/services.h"
 #include "core/language/msgformat.h"
 #include "file/conprint.h"
+#include "file/file.h"
 #include "net/netlink.h"
 #include "net/packet.h"
 #include "protocol/chatclient.h"
+#include "protocol/clientcmds.h"
 #include "protocol/clientcomm.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/gamecmdservices.h"
@@ -36,6 +38,7 @@ constexpr uint8_t kIptcRecord = 2;
 constexpr uint8_t kIptcKeyword = 25;
 constexpr uint8_t kIptcObjectName = 5;
 constexpr uint8_t kIptcCaption = 120;
+constexpr int kOptionChatLog = 24;
 
 const char* text1() { return g_cmdArgs.text1; }
 const char* text2() { return g_cmdArgs.text2; }
@@ -51,8 +54,14 @@ struct ChatRequest {
 };
 
 const ChatRequest kChatRequests[] = {
-    {346, [](Cmd*, CmdContext*) { shardcommSend("create%s", text1()); }},
-    {347, [](Cmd*, CmdContext*) { shardcommSend("join%s", text1()); }},
+    {346, [](Cmd*, CmdContext*) {
+         if (playerCall(&PlayerCmdServices::chatChannelNameRefused, text1())) return;
+         shardcommSend("create%s", text1());
+     }},
+    {347, [](Cmd*, CmdContext*) {
+         if (playerCall(&PlayerCmdServices::chatChannelNameRefused, text1())) return;
+         shardcommSend("join%s", text1());
+     }},
     {348, [](Cmd*, CmdContext*) { shardcommSend("leave%s", text1()); }},
     {349, [](Cmd*, CmdContext*) { shardcommSend("denyinvite%s%s", text1(), text2()); }},
     {350, [](Cmd*, CmdContext*) { shardcommSend("usermode%s%s%s", text1(), text2(), text3()); }},
@@ -69,6 +78,49 @@ const ChatRequest kChatRequests[] = {
     {364, [](Cmd*, CmdContext*) { shardcommSend("GetLocalLeagueInvite%s", text1()); }},
 };
 
+
+// Channel invitations: the channel and 1, then each member's database id or friend's handle.
+void chanInviteTeam(Cmd*, CmdContext*) {
+    const char* channel = text1();
+    if (!chatChannelCheckInvite(channel)) return;
+    const PlayerGroups* groups = gameCall(&GameCmdServices::playerGroups);
+    if (!groups || !groups->teamup) {
+        line(localizedPrintf("CommandRequiresTeamOrTaskForce"), kChatTypeError);
+        return;
+    }
+    const int own = gameCall(&GameCmdServices::playerDbId);
+    std::vector<std::string> words = {channel, "1"};
+    for (int i = 0; i < groups->teamup->memberCount; ++i)
+        if (groups->teamup->memberIds[i] != own) words.push_back(std::to_string(groups->teamup->memberIds[i]));
+    if (words.size() == 2) {
+        line(localizedPrintf("NoTeamMembersToInvite"), kChatTypeError);
+        return;
+    }
+    std::vector<const char*> args;
+    for (const std::string& w : words) args.push_back(w.c_str());
+    shardcommSendWords("Invite", args.data(), int(args.size()));
+}
+
+void chanInviteFriends(Cmd*, CmdContext*) {
+    const char* channel = text1();
+    if (!chatChannelCheckInvite(channel)) return;
+    const ChatClientState* chat = chatClientState();
+    const ChatChannel* joined = nullptr;
+    for (const ChatChannel& c : chat->channels)
+        if (c.name == channel) joined = &c;
+    std::vector<const char*> args = {channel, "1"};
+    for (const ChatFriend& f : chat->friends) {
+        bool member = false;
+        if (joined)
+            for (const ChatMember& m : joined->members) member = member || m.handle == f.handle;
+        if (!member) args.push_back(f.handle.c_str());
+    }
+    if (args.size() == 2) {
+        line(localizedPrintf("NoGlobalFriendsToInvite"), kChatTypeError);
+        return;
+    }
+    shardcommSendWords("Invite", args.data(), int(args.size()));
+}
 
 void gfriends(Cmd*, CmdContext*) {
     conPrintf("%s\n", localizedPrintf("GlobalFriendsListStr"));
@@ -208,6 +260,66 @@ void loc(Cmd*, CmdContext*) {
     line(text, kChatTypeReport);
 }
 
+void showVersion(Cmd*, CmdContext*) {
+    const char* version = getClientVersionDefault();
+    if (version && *version && std::strcmp(version, kNoVersionText) != 0) conPrintf("%s\n", version);
+}
+
+void showInfo(Cmd*, CmdContext*) {
+    conPrintf("dbid: %d\n", gameCall(&GameCmdServices::playerDbId));
+    const PlayerGroups* groups = gameCall(&GameCmdServices::playerGroups);
+    if (!groups || !groups->supergroup) return;
+    conPrintf("sgid: %d\n", groups->supergroupId);
+    conPrintf("rank: %d\n", groups->ownStats.rank);
+}
+
+void comeToMe(Cmd*, CmdContext*) {
+    float p[3] = {};
+    if (!playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p))) return;
+    cmdParseDefault("b @accesslevel 9");
+    cmdParsef("b @setpos %1.3f %1.3f %1.3f", double(p[0]), double(p[1]), double(p[2]));
+}
+
+// A command file from the data folders, as typed or with ".txt"; lines beginning with "#" are
+// comments.
+void execFile(Cmd*, CmdContext*) {
+    int length = 0;
+    char* text = static_cast<char*>(fileAlloc(text1(), &length));
+    if (!text) {
+        const std::string withTxt = std::string(text1()) + ".txt";
+        text = static_cast<char*>(fileAlloc(withTxt.c_str(), &length));
+    }
+    if (!text) {
+        conPrintf("Can't exec command file: %s\n", text1());
+        return;
+    }
+    std::string all(text, size_t(length));
+    std::free(text);
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = all.size();
+        const std::string one = all.substr(start, end - start);
+        if (!one.empty() && one[0] != '#') cmdParseDefault(one.c_str());
+        start = end + 1;
+    }
+}
+
+void emailSend(Cmd*, CmdContext* c) {
+    if (playerCall(&PlayerCmdServices::mailboxFull)) {
+        MapDialog d{kMapDialogOk, localizedPrintf("EmailInboxFull"), nullptr, nullptr, 0};
+        commMapServices().dialogQueue(&d);
+        return;
+    }
+    if (c && c->line) commSendCmdString(c->line);
+}
+
+void logChat(Cmd*, CmdContext*) {
+    const int on = svcOptions().get(kOptionChatLog) ? 0 : 1;
+    gameCall(&GameCmdServices::setOption, kOptionChatLog, on);
+    line(localizedPrintf(on ? "ChatNowLogging" : "ChatNotLogging"), kChatTypeInfoLine);
+}
+
 void localTime(Cmd*, CmdContext*) { line(localizedPrintf("LocalTime", timeCurrentDateString()), kChatTypeInfoLine); }
 
 void iptcDataset(std::vector<uint8_t>* out, uint8_t number, const std::string& value) {
@@ -301,5 +413,34 @@ void uiCmdsInstallHandlers() {
     cmdGameSetHandler(449, [](Cmd*, CmdContext*) { screenshot(text1()); });
     cmdGameSetHandler(345, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::screenshotTga); });
     cmdGameSetHandler(234, &loc);
+    cmdGameSetHandler(353, &chanInviteTeam);
+    cmdGameSetHandler(354, &chanInviteFriends);
+    cmdGameSetHandler(420, &showVersion);
+    cmdGameSetHandler(540, &showInfo);
+    cmdGameSetHandler(233, &comeToMe);
+    cmdGameSetHandler(119, &execFile);
+    cmdGameSetHandler(550, &emailSend);
+    cmdGameSetHandler(551, &emailSend);
+    cmdGameSetHandler(376, &logChat);
+    // The architect's searches of kinds 3 to 6 and its file request.
+    for (int id = 529; id <= 532; ++id)
+        cmdGameSetHandler(id, [](Cmd* row, CmdContext*) {
+            char text[kCmdArgTextSize + 16];
+            bufPrintf(text, sizeof text, "%d %s", int(g_cmdArgs.int1), text1());
+            uiNet_sendMissionserverSearchpage(row->id - 529 + 3, text, 0, 0, 0, 0);
+        });
+    cmdGameSetHandler(533, [](Cmd*, CmdContext*) { uiNet_sendMissionserverArcdataViewarc(g_cmdArgs.int1); });
+    // Windows toggled by name.
+    cmdGameSetHandler(308, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "chat"); });
+    cmdGameSetHandler(309, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "tray"); });
+    cmdGameSetHandler(310, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "target"); });
+    cmdGameSetHandler(311, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "nav"); });
+    cmdGameSetHandler(312, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "map"); });
+    cmdGameSetHandler(316, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "powerlist"); });
+    cmdGameSetHandler(541, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "help"); });
+    cmdGameSetHandler(539, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "cvg"); });
+    cmdGameSetHandler(301, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowShowByName, text1()); });
+    cmdGameSetHandler(303, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowCloseByName, text1()); });
+    cmdGameSetHandler(304, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, text1()); });
     cmdGameSetHandler(436, &localTime);
 }

@@ -7,7 +7,12 @@
 #include "app/services.h"
 #include "gamecmdtest.h"
 #include "protocol/chatclient.h"
+#include "protocol/groups.h"
 #include "protocol/playercmds.h"
+#include "support/scopedcwd.h"
+#include "support/testutil.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +151,52 @@ TEST_F(UiCmds, GlobalChatRequests) {
                                                  "shardcomm name \"Veravira\""}));
     run("myhandle");
     EXPECT_EQ(rec().chat.back(), "3:YourChatHandleIs");
+}
+
+TEST_F(UiCmds, ChannelInvitationsNameTheOthers) {
+    const char* login[] = {"Login", "0", "Veraviri", "Ixatrel"};
+    ASSERT_TRUE(chatReceiveMessage(const_cast<char**>(login), 4));
+    const char* join[] = {"Join", "Harbour", "Veraviri", "1", "jo", "1"};
+    ASSERT_TRUE(chatReceiveMessage(const_cast<char**>(join), 6));
+    const char* gfriend[] = {"Friend", "Quillan", "5", "", "Ixatrel"};
+    ASSERT_TRUE(chatReceiveMessage(const_cast<char**>(gfriend), 5));
+    lines().clear();
+    rec().chat.clear();
+
+    run("chan_invite_team Harbour");
+    EXPECT_EQ(rec().chat.back(), "15:CommandRequiresTeamOrTaskForce");
+    game().dbId = 100;
+    game().groups.teamup = teamupCreate();
+    Teamup* team = game().groups.teamup;
+    team->memberCount = 1;
+    team->memberIds[0] = 100;
+    run("chan_invite_team Harbour");
+    EXPECT_EQ(rec().chat.back(), "15:NoTeamMembersToInvite");
+    team->memberCount = 3;
+    team->memberIds[1] = 7;
+    team->memberIds[2] = 8;
+    run("chan_invite_team Harbour");
+    run("chan_invite_gf Harbour");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"shardcomm Invite \"Harbour\" \"1\" \"7\" \"8\"",
+                                                 "shardcomm Invite \"Harbour\" \"1\" \"Quillan\""}));
+    // Not an operator of the channel: refused before anything is sent.
+    lines().clear();
+    run("chan_invite_team Docks");
+    EXPECT_TRUE(lines().empty());
+}
+
+// A command file runs line by line, found with ".txt" added, comments skipped.
+TEST_F(UiCmds, ExecRunsACommandFile) {
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    std::ofstream(dir.file("orders.txt")) << "# not this\nhide_invite\r\nunhide_all\n";
+    svcSetEntities({.playerExists = [] { return true; }, .playerAccessLevel = [] { return 9; }});  // a developer's
+    hide_ = 0;
+    run("exec ./orders");
+    EXPECT_EQ(lines(), (std::vector<std::string>{"hideset 64", "hideset 0"}));
+    run("exec ./missing");
+    ASSERT_FALSE(rec().console.empty());
+    EXPECT_EQ(rec().console.back(), "Can't exec command file: ./missing");
 }
 
 }  // namespace
