@@ -37,7 +37,10 @@ namespace {
     X(enterBaseChoice) X(quickPlaceOnMe) X(playerPosition) X(controlPyr) X(mapFileName) X(mapNameShown) \
     X(screenshotJpeg) X(screenshotTga) X(hideWord) X(hideOptionsOpen) X(chatOptionsOpen) X(systemSpecs) \
     X(memorySummary) X(petitionOpen) X(chatChannelNameRefused) X(mailboxFull) X(windowShowByName) \
-    X(windowCloseByName) X(windowToggleByName)
+    X(windowCloseByName) X(windowToggleByName) X(windowSetScale) X(screenWidth) X(currentMenu) \
+    X(uiSkin) X(setUISkin) X(remoteAuctionUnavailable) X(contextMenuActivate) X(returnToGame) \
+    X(architectSetValidationSwitch) X(mmScrollSet) X(sgKickConfirm) X(levelingPactLeaveConfirm) \
+    X(serverNameShown) X(mapZoneName)
 
 #define COUNT_MEMBER(member) +1
 static_assert(sizeof(PlayerCmdServices) == (0 PLAYER_CMD_MEMBERS(COUNT_MEMBER)) * sizeof(void*),

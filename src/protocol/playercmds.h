@@ -33,6 +33,12 @@ inline constexpr int kTrayPages = 10;
 inline constexpr int kTrayModeServer = 0;        // in the character's tray modes: the server tray
 inline constexpr int kQuitToLogin = 1;           // the player's quit targets
 inline constexpr int kQuitToCharacterSelect = 2;
+inline constexpr int kMenuWebBrowser = 28;
+inline constexpr int kMenuManage = 12;
+inline constexpr int kMenuTailorSg = 15;
+inline constexpr int kMenuLevel = 9;
+inline constexpr float kWindowScaleMin = 0.65f;
+inline constexpr float kWindowScalePerPixel = 0.00112f;  // above 800 pixels of screen width
 
 // Target selection: what and which.
 enum class TargetSet { Enemy, Friend, Custom };
@@ -129,6 +135,20 @@ struct PlayerCmdServices {
     void (*windowShowByName)(const char* name) = nullptr;
     void (*windowCloseByName)(const char* name) = nullptr;
     void (*windowToggleByName)(const char* name) = nullptr;
+    void (*windowSetScale)(const char* name, float scale) = nullptr;  // scalable windows only
+    int (*screenWidth)() = nullptr;
+    int (*currentMenu)() = nullptr;
+    int (*uiSkin)() = nullptr;
+    void (*setUISkin)(int skin) = nullptr;
+    bool (*remoteAuctionUnavailable)() = nullptr;
+    void (*contextMenuActivate)(int entry) = nullptr;
+    void (*returnToGame)() = nullptr;
+    void (*architectSetValidationSwitch)(int word) = nullptr;
+    void (*mmScrollSet)(bool toggleRegion, const char* name) = nullptr;
+    void (*sgKickConfirm)(const char* name) = nullptr;
+    void (*levelingPactLeaveConfirm)() = nullptr;
+    const char* (*serverNameShown)() = nullptr;  // translated
+    const char* (*mapZoneName)() = nullptr;
 };
 
 void commSetPlayerCmdServices(const PlayerCmdServices& table);

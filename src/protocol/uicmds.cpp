@@ -11,6 +11,7 @@
 #include "file/file.h"
 #include "net/netlink.h"
 #include "net/packet.h"
+#include "net/sock.h"
 #include "protocol/chatclient.h"
 #include "protocol/clientcmds.h"
 #include "protocol/clientcomm.h"
@@ -24,6 +25,7 @@
 #include "system/timing.h"
 #include "system/version.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -320,6 +322,62 @@ void logChat(Cmd*, CmdContext*) {
     line(localizedPrintf(on ? "ChatNowLogging" : "ChatNotLogging"), kChatTypeInfoLine);
 }
 
+// ---- Windows and menus
+
+void windowScale(Cmd*, CmdContext*) {
+    const int width = playerCall(&PlayerCmdServices::screenWidth);
+    const float max = 1 + float(width - 800) * kWindowScalePerPixel;
+    const float scale = std::max(kWindowScaleMin, std::min(g_cmdArgs.float1, max));
+    playerCall(&PlayerCmdServices::windowSetScale, text1(), scale);
+}
+
+void uiSkin(Cmd*, CmdContext*) {
+    const int skin = g_cmdArgs.int1;
+    if (skin >= 0 && skin <= 2 && skin != playerCall(&PlayerCmdServices::uiSkin))
+        playerCall(&PlayerCmdServices::setUISkin, skin);
+}
+
+void auctionHouse(Cmd*, CmdContext*) {
+    if (!commMapServices().playerName()) return;
+    if (playerCall(&PlayerCmdServices::remoteAuctionUnavailable)) {
+        line(localizedPrintf("RemoteAuctionUnavailable"), kChatTypeError);
+        return;
+    }
+    playerCall(&PlayerCmdServices::windowToggleByName, "auction");
+}
+
+void webMenu(Cmd*, CmdContext*) {
+    if (playerCall(&PlayerCmdServices::currentMenu) != kMenuWebBrowser) gameCall(&GameCmdServices::startMenu, kMenuWebBrowser);
+}
+
+// An odd value sets the switch with bit value 2 added; an even one clears it.
+void architectValidation(Cmd*, CmdContext*) {
+    const int v = g_cmdArgs.int1;
+    playerCall(&PlayerCmdServices::architectSetValidationSwitch, v & 1 ? v | 2 : 0);
+}
+
+void mmScrollSet(Cmd* row, CmdContext*) {
+    std::string name = text1();
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos) name.resize(dot);
+    playerCall(&PlayerCmdServices::mmScrollSet, row->id == 522, name.c_str());
+}
+
+void whereAmI(Cmd*, CmdContext*) {
+    const char* server = playerCall(&PlayerCmdServices::serverNameShown);
+    const char* zone = playerCall(&PlayerCmdServices::mapZoneName);
+    char text[1024];
+    int n = bufPrintf(text, sizeof text, "Server: %s\nZone/Mission: %s\n", server ? server : "", zone ? zone : "");
+    float p[3] = {};
+    if (accessLevel() >= 1 && n > 0 && n < int(sizeof text)) {
+        playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p));
+        const MapServerAddress* a = commMapServerAddress();
+        bufPrintf(text + n, sizeof text - size_t(n), "Position: %1.1f %1.1f %1.1f\nServer IP: %s:%d", double(p[0]),
+                  double(p[1]), double(p[2]), ipToString(a->ip), a->port);
+    }
+    line(text, kChatTypeInfoLine);
+}
+
 void localTime(Cmd*, CmdContext*) { line(localizedPrintf("LocalTime", timeCurrentDateString()), kChatTypeInfoLine); }
 
 void iptcDataset(std::vector<uint8_t>* out, uint8_t number, const std::string& value) {
@@ -346,6 +404,70 @@ std::string zoneOf(const std::string& map) {
     if (dot != std::string::npos) name.resize(dot);
     return name;
 }
+
+struct HandlerRow {
+    int id;
+    CmdGameIdHandler handler;
+};
+
+// The commands whose handler is one call, by id.
+const HandlerRow kHandlers[] = {
+    {361, &gfriends},
+    {365, &myHandle},
+    {501, &hideAll},
+    {502, &hideAll},
+    {489, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::hideOptionsOpen); }},
+    {314, &chatOptions},
+    {320, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::petitionOpen, true, text1()); }},
+    {339, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::petitionOpen, false, text1()); }},
+    {321, &bugInternal},
+    {322, &cbug},
+    {324, &qaBug},
+    {277, [](Cmd*, CmdContext*) { screenshot(nullptr); }},
+    {449, [](Cmd*, CmdContext*) { screenshot(text1()); }},
+    {345, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::screenshotTga); }},
+    {234, &loc},
+    {353, &chanInviteTeam},
+    {354, &chanInviteFriends},
+    {420, &showVersion},
+    {540, &showInfo},
+    {233, &comeToMe},
+    {119, &execFile},
+    {550, &emailSend},
+    {551, &emailSend},
+    {376, &logChat},
+    {533, [](Cmd*, CmdContext*) { uiNet_sendMissionserverArcdataViewarc(g_cmdArgs.int1); }},
+    {375, &windowScale},
+    {546, &uiSkin},
+    {258, &auctionHouse},
+    {244, &webMenu},
+    {535, &architectValidation},
+    {521, &mmScrollSet},
+    {522, &mmScrollSet},
+    {235, &whereAmI},
+    {241, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::startMenu, int(g_cmdArgs.int1)); }},
+    {179, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::startMenu, kMenuLevel); }},
+    {276, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::startMenu, kMenuManage); }},
+    {478, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowShowByName, "storedsalvage"); }},
+    {259, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::architectOpenWindow); }},
+    {239, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::contextMenuActivate, int(g_cmdArgs.int1)); }},
+    {466, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::returnToGame); }},
+    {236, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::contactDialogClose); }},
+    {508, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::sgKickConfirm, text1()); }},
+    {523, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::levelingPactLeaveConfirm); }},
+    {308, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "chat"); }},
+    {309, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "tray"); }},
+    {310, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "target"); }},
+    {311, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "nav"); }},
+    {312, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "map"); }},
+    {316, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "powerlist"); }},
+    {541, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "help"); }},
+    {539, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "cvg"); }},
+    {301, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowShowByName, text1()); }},
+    {303, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowCloseByName, text1()); }},
+    {304, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, text1()); }},
+    {436, &localTime},
+};
 
 }  // namespace
 
@@ -396,32 +518,9 @@ bool bugInternalText(const char* argument, std::string* text) {
 }
 
 void uiCmdsInstallHandlers() {
+    for (const HandlerRow& row : kHandlers) cmdGameSetHandler(row.id, row.handler);
     for (const ChatRequest& r : kChatRequests) cmdGameSetHandler(r.id, r.send);
-    cmdGameSetHandler(361, &gfriends);
-    cmdGameSetHandler(365, &myHandle);
     for (int id : {490, 491, 492, 493, 494, 496, 497, 498, 499, 500, 503, 504, 505, 506}) cmdGameSetHandler(id, &hideSet);
-    cmdGameSetHandler(501, &hideAll);
-    cmdGameSetHandler(502, &hideAll);
-    cmdGameSetHandler(489, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::hideOptionsOpen); });
-    cmdGameSetHandler(314, &chatOptions);
-    cmdGameSetHandler(320, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::petitionOpen, true, text1()); });
-    cmdGameSetHandler(339, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::petitionOpen, false, text1()); });
-    cmdGameSetHandler(321, &bugInternal);
-    cmdGameSetHandler(322, &cbug);
-    cmdGameSetHandler(324, &qaBug);
-    cmdGameSetHandler(277, [](Cmd*, CmdContext*) { screenshot(nullptr); });
-    cmdGameSetHandler(449, [](Cmd*, CmdContext*) { screenshot(text1()); });
-    cmdGameSetHandler(345, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::screenshotTga); });
-    cmdGameSetHandler(234, &loc);
-    cmdGameSetHandler(353, &chanInviteTeam);
-    cmdGameSetHandler(354, &chanInviteFriends);
-    cmdGameSetHandler(420, &showVersion);
-    cmdGameSetHandler(540, &showInfo);
-    cmdGameSetHandler(233, &comeToMe);
-    cmdGameSetHandler(119, &execFile);
-    cmdGameSetHandler(550, &emailSend);
-    cmdGameSetHandler(551, &emailSend);
-    cmdGameSetHandler(376, &logChat);
     // The architect's searches of kinds 3 to 6 and its file request.
     for (int id = 529; id <= 532; ++id)
         cmdGameSetHandler(id, [](Cmd* row, CmdContext*) {
@@ -429,18 +528,8 @@ void uiCmdsInstallHandlers() {
             bufPrintf(text, sizeof text, "%d %s", int(g_cmdArgs.int1), text1());
             uiNet_sendMissionserverSearchpage(row->id - 529 + 3, text, 0, 0, 0, 0);
         });
-    cmdGameSetHandler(533, [](Cmd*, CmdContext*) { uiNet_sendMissionserverArcdataViewarc(g_cmdArgs.int1); });
-    // Windows toggled by name.
-    cmdGameSetHandler(308, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "chat"); });
-    cmdGameSetHandler(309, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "tray"); });
-    cmdGameSetHandler(310, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "target"); });
-    cmdGameSetHandler(311, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "nav"); });
-    cmdGameSetHandler(312, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "map"); });
-    cmdGameSetHandler(316, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "powerlist"); });
-    cmdGameSetHandler(541, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "help"); });
-    cmdGameSetHandler(539, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, "cvg"); });
-    cmdGameSetHandler(301, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowShowByName, text1()); });
-    cmdGameSetHandler(303, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowCloseByName, text1()); });
-    cmdGameSetHandler(304, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, text1()); });
-    cmdGameSetHandler(436, &localTime);
+    cmdGameSetHandler(242, [](Cmd*, CmdContext*) {
+        gameCall(&GameCmdServices::startMenu, kMenuTailorSg);
+        uiNet_sendRequestSgColors();
+    });
 }

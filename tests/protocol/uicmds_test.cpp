@@ -199,4 +199,33 @@ TEST_F(UiCmds, ExecRunsACommandFile) {
     EXPECT_EQ(rec().console.back(), "Can't exec command file: ./missing");
 }
 
+TEST_F(UiCmds, WindowsMenusSkinsAndSwitches) {
+    static std::vector<std::string> seen;
+    seen.clear();
+    PlayerCmdServices s;
+    s.screenWidth = [] { return 1300; };  // scales up to 1 + 500 x 0.00112 = 1.56
+    s.windowSetScale = [](const char* n, float v) { seen.push_back(std::string(n) + " " + std::to_string(v)); };
+    s.uiSkin = [] { return 1; };
+    s.setUISkin = [](int v) { seen.push_back("skin " + std::to_string(v)); };
+    s.remoteAuctionUnavailable = [] { return true; };
+    s.currentMenu = [] { return 28; };
+    s.architectSetValidationSwitch = [](int v) { seen.push_back("validation " + std::to_string(v)); };
+    s.mmScrollSet = [](bool toggle, const char* n) { seen.push_back(std::string(toggle ? "toggle " : "view ") + n); };
+    commSetPlayerCmdServices(s);
+    MapLinkServices m = commMapServices();
+    m.playerName = []() -> const char* { return "Veraviri"; };
+    commSetMapServices(m);
+    svcSetEntities({.playerExists = [] { return true; }, .playerAccessLevel = [] { return 9; }});
+
+    for (const char* c : {"window_scale chat 0.2", "window_scale chat 3", "window_scale chat 1.2", "uiskin 1", "uiskin 2",
+                          "uiskin 3", "architect_ignore_unlockable_validation 5",
+                          "architect_ignore_unlockable_validation 4", "mmscrollsetViewList Heroes.Blaster",
+                          "mmscrollsetToggleRegion Bay", "web", "auctionhouse"})
+        run(c);
+    EXPECT_EQ(seen, (std::vector<std::string>{"chat 0.650000", "chat 1.560000", "chat 1.200000", "skin 2",
+                                              "validation 7", "validation 0", "view Heroes", "toggle Bay"}));
+    EXPECT_FALSE(called("startMenu 28")) << "already in the browser";
+    EXPECT_EQ(rec().chat.back(), "15:RemoteAuctionUnavailable");
+}
+
 }  // namespace
