@@ -40,7 +40,9 @@ namespace {
     X(windowCloseByName) X(windowToggleByName) X(windowSetScale) X(screenWidth) X(currentMenu) \
     X(uiSkin) X(setUISkin) X(remoteAuctionUnavailable) X(contextMenuActivate) X(returnToGame) \
     X(architectSetValidationSwitch) X(mmScrollSet) X(sgKickConfirm) X(levelingPactLeaveConfirm) \
-    X(serverNameShown) X(mapZoneName)
+    X(serverNameShown) X(mapZoneName) X(chatStartInput) X(chatSendInput) X(chatStartTellReply) \
+    X(chatCycleChannel) X(chatSetChannel) X(chatResizePrimary) X(chatCopyTab) X(chatClear) X(quickChatBlocked) \
+    X(contextMenuOpen) X(chatTabCreate) X(chatTabClose) X(chatTabSelect) X(chatTabToggle) X(chatTabStep)
 
 #define COUNT_MEMBER(member) +1
 static_assert(sizeof(PlayerCmdServices) == (0 PLAYER_CMD_MEMBERS(COUNT_MEMBER)) * sizeof(void*),

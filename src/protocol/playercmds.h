@@ -149,6 +149,23 @@ struct PlayerCmdServices {
     void (*levelingPactLeaveConfirm)() = nullptr;
     const char* (*serverNameShown)() = nullptr;  // translated
     const char* (*mapZoneName)() = nullptr;
+
+    // ---- Chat input and tabs (chat windows)
+    void (*chatStartInput)(const char* text) = nullptr;  // null: empty
+    void (*chatSendInput)(const char* text) = nullptr;   // the tab's default channel
+    void (*chatStartTellReply)() = nullptr;
+    void (*chatCycleChannel)() = nullptr;
+    void (*chatSetChannel)(const char* letter) = nullptr;
+    void (*chatResizePrimary)() = nullptr;
+    void (*chatCopyTab)(const char* tab) = nullptr;
+    void (*chatClear)() = nullptr;
+    bool (*quickChatBlocked)() = nullptr;
+    void (*contextMenuOpen)(const char* name, bool atQuickChat) = nullptr;  // else at the mouse
+    void (*chatTabCreate)(int window, int flags, const char* name) = nullptr;
+    void (*chatTabClose)(const char* name) = nullptr;
+    void (*chatTabSelect)(const char* name) = nullptr;
+    void (*chatTabToggle)() = nullptr;
+    void (*chatTabStep)(int window, int direction) = nullptr;  // window -1: over all windows
 };
 
 void commSetPlayerCmdServices(const PlayerCmdServices& table);

@@ -412,6 +412,32 @@ struct HandlerRow {
 
 // The commands whose handler is one call, by id.
 const HandlerRow kHandlers[] = {
+    // Chat input and tabs
+    {144, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatStartInput, (const char*)nullptr); }},
+    {145, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatStartInput, text1()); }},
+    {147, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatStartInput, "/"); }},
+    {146, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatSendInput, text1()); }},
+    {255, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatStartTellReply); }},
+    {342, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatCycleChannel); }},
+    {343, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatSetChannel, text1()); }},
+    {344, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatResizePrimary); }},
+    {319, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatCopyTab, text1()); }},
+    {467, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatClear); }},
+    {257, [](Cmd*, CmdContext*) {
+         if (!playerCall(&PlayerCmdServices::quickChatBlocked))
+             playerCall(&PlayerCmdServices::contextMenuOpen, "QuickChat", true);
+     }},
+    {256, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::contextMenuOpen, text1(), false); }},
+    {366, [](Cmd*, CmdContext*) {
+         playerCall(&PlayerCmdServices::chatTabCreate, int(g_cmdArgs.int1), int(g_cmdArgs.int2), text1());
+     }},
+    {367, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabClose, text1()); }},
+    {373, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabSelect, text1()); }},
+    {368, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabToggle); }},
+    {369, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabStep, int(g_cmdArgs.int1), 1); }},
+    {370, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabStep, int(g_cmdArgs.int1), -1); }},
+    {371, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabStep, -1, 1); }},
+    {372, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatTabStep, -1, -1); }},
     {361, &gfriends},
     {365, &myHandle},
     {501, &hideAll},

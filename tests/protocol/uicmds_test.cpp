@@ -51,6 +51,7 @@ protected:
     }
     static void run(const char* line) { ASSERT_EQ(cmdGameHandle(line), 1) << line; }
     static inline int hide_ = 0;
+    static inline bool blocked_ = false;
 };
 
 std::vector<uint8_t> bytes(std::initializer_list<int> list) {
@@ -226,6 +227,24 @@ TEST_F(UiCmds, WindowsMenusSkinsAndSwitches) {
                                               "validation 7", "validation 0", "view Heroes", "toggle Bay"}));
     EXPECT_FALSE(called("startMenu 28")) << "already in the browser";
     EXPECT_EQ(rec().chat.back(), "15:RemoteAuctionUnavailable");
+}
+
+TEST_F(UiCmds, ChatInputAndTabs) {
+    PlayerCmdServices s;
+    s.chatStartInput = [](const char* t) { note(std::string("input ") + (t ? t : "(none)")); };
+    s.chatSendInput = [](const char* t) { note(std::string("send ") + t); };
+    s.quickChatBlocked = [] { return blocked_; };
+    s.contextMenuOpen = [](const char* n, bool quick) { note(std::string("menu ") + n + (quick ? " quick" : "")); };
+    s.chatTabStep = [](int w, int d) { note("tab " + std::to_string(w) + " " + std::to_string(d)); };
+    commSetPlayerCmdServices(s);
+    for (const char* c : {"startchat", "beginchat hello there", "slashchat", "say on my way", "quickchat", "popmenu Emotes",
+                          "tabnext 2", "tabglobalprev"})
+        run(c);
+    blocked_ = true;
+    run("quickchat");
+    blocked_ = false;
+    EXPECT_EQ(game().calls, (std::vector<std::string>{"input (none)", "input hello there", "input /", "send on my way",
+                                                      "menu QuickChat quick", "menu Emotes", "tab 2 1", "tab -1 -1"}));
 }
 
 }  // namespace
