@@ -12,6 +12,7 @@
 #include "net/netlink.h"
 #include "net/packet.h"
 #include "net/sock.h"
+#include "platform/media/dialogbox.h"
 #include "protocol/chatclient.h"
 #include "protocol/clientcmds.h"
 #include "protocol/clientcomm.h"
@@ -378,6 +379,21 @@ void whereAmI(Cmd*, CmdContext*) {
     line(text, kChatTypeInfoLine);
 }
 
+// The lines that bring a developer back to this place.
+void copyDebugPos(Cmd*, CmdContext*) {
+    float p[3] = {};
+    float pyr[3] = {};
+    playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p));
+    playerCall(&PlayerCmdServices::controlPyr, static_cast<float*>(pyr));
+    const char* map = playerCall(&PlayerCmdServices::mapFileName);
+    const int* firstPerson = cmdFirstPersonFlag();
+    char text[1024];
+    bufPrintf(text, sizeof text, "loadmap %s\nsetpospyr %1.2f %1.2f %1.2f %1.4f %1.4f %1.4f\ncamdist %1.4f\nthird %d\n",
+              map ? map : "", double(p[0]), double(p[1]), double(p[2]), double(pyr[0]), double(pyr[1]), double(pyr[2]),
+              double(g_gameVars.camdist), firstPerson && *firstPerson ? 0 : 1);
+    platClipboardSetText(text);
+}
+
 void localTime(Cmd*, CmdContext*) { line(localizedPrintf("LocalTime", timeCurrentDateString()), kChatTypeInfoLine); }
 
 void iptcDataset(std::vector<uint8_t>* out, uint8_t number, const std::string& value) {
@@ -413,6 +429,7 @@ struct HandlerRow {
 // The commands whose handler is one call, by id.
 const HandlerRow kHandlers[] = {
     // Chat input and tabs
+    {153, &copyDebugPos},
     {144, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatStartInput, (const char*)nullptr); }},
     {145, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatStartInput, text1()); }},
     {147, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::chatStartInput, "/"); }},
