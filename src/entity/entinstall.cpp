@@ -2,8 +2,11 @@
 #include "entity/entinstall.h"
 
 #include "app/services.h"
+#include "entity/entappear.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entparts.h"
+#include "entity/entpos.h"
 #include "entity/entrecv.h"
 #include "protocol/mapservices.h"
 
@@ -23,5 +26,12 @@ void entInstall() {
     shell.rotation = [](Entity* e, Mat3 out) { copyMat3(out, e->mat); };
     shell.name = [](Entity* e) -> const char* { return e->name; };
     shell.setPosition = [](Entity* e, const Vec3 position) { entSetPos(e, position); };
+    shell.clientUpdateAll = &entClientProcess;
+    shell.netUpdate = &entNetUpdate;
+    shell.reloadSequencers = &entReloadAllSequencers;
     svcSetEntities(shell);
+
+    EntPartHooks parts = entParts();
+    parts.receivePosUpdate = &entReceivePosUpdate;
+    entSetPartHooks(parts);
 }

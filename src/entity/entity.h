@@ -37,6 +37,8 @@ inline constexpr int kEntAuthNameSize = 32;
 inline constexpr int kEntTriggeredMoveMax = 20;
 inline constexpr int kEntSgNameSize = 64;
 inline constexpr int kEntSgEmblemSize = 128;
+inline constexpr int kEntPosHistory = 64;
+inline constexpr int kEntStateWords = 28;  // a sequencer state set
 
 // The 24-bit fixed-point form of a received coordinate 0.
 inline constexpr int32_t kEntNetPosZero = 0x800000;
@@ -100,6 +102,14 @@ struct TriggeredMove {
     int32_t delay;
     int32_t targetServerId;
     int32_t move;
+};
+
+// One received position: server time in 1/3,000 s.
+struct EntPosSample {
+    Vec3 pos;
+    Quat quat;
+    uint32_t time;
+    uint32_t spare;
 };
 
 struct Entity {
@@ -196,6 +206,20 @@ struct Entity {
     // Client fields of the per-frame walk.
     Vec3 lastPos;
     float currOpacity;
+    Vec3 lastVel;
+    int32_t physicsActor;
+    uint8_t localPreview;  // a preview made by a creation screen: moves of its own, not interpolated
+    Vec3 lastLightPos;
+    // The server's two sticky state sets, each ORed into the sequencer while present.
+    uint32_t stickyState[2][kEntStateWords];
+    uint8_t stickyPresent[2];
+    // The sequencer drive: the move in effect and its hand bits.
+    int32_t appliedMove;
+    uint16_t appliedMoveBits;
+    uint8_t newMove;
+    // The position history: a ring of the last samples, posHistoryIdx the newest.
+    EntPosSample posHistory[kEntPosHistory];
+    int32_t posHistoryIdx;
 };
 
 // One slot's kind and flags, cleared when the slot is taken.

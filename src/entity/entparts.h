@@ -79,6 +79,18 @@ struct EntPartHooks {
     // The world-object clean-up of an entity whose sequencer came from the world.
     void (*worldEntityFreed)(Entity* e) = nullptr;
 
+    // ---- The per-frame walk
+    // The selection and visibility rule: switches fadeState between fading in and out.
+    void (*applyVisibility)(Entity* e) = nullptr;
+    // The entity's collision capsule as a matrix (axis along row 1), radius and length.
+    bool (*capsuleMat)(Entity* e, float mat[4][3], float* radius, float* length) = nullptr;
+    void (*netFxUpdate)(Entity* e) = nullptr;  // queued network effects, then the trackers
+    void (*netFxFreed)(Entity* e) = nullptr;   // running maintained effects soft-deleted
+    void (*lookupLights)(Entity* e) = nullptr;
+    void (*updateCollGrid)(Entity* e) = nullptr;  // doors and library pieces
+    void (*seqDebugOverlay)(Entity* e) = nullptr;
+    void (*powerInfoTick)(PowerInfo* info, float seconds) = nullptr;  // recharge countdown
+
     // ---- Game start
     // A create block named the player's own entity.
     void (*ownEntityCreated)() = nullptr;
