@@ -145,6 +145,11 @@ SeqDoubles::SeqDoubles() {
     seq.setMoveImmediate = [](SeqInst* s, int move, float time, bool newMove) {
         FakeSeq* f = fake(s);
         f->log.push_back(fmt("set %g %g", move, time) + (newMove ? " new" : ""));
+        if (f->autoNext >= 0) {
+            f->data.curMove = f->autoNext;
+            f->autoNext = -1;
+            return true;
+        }
         const bool changed = newMove || f->data.curMove != move;
         f->data.curMove = move;
         return changed;

@@ -51,6 +51,7 @@ struct FakeSeq {
     bool mayInterrupt = true;
     bool loading = false;
     int selectResult = -1;  // the move selectMove picks; -1 keeps the current one
+    int autoNext = -1;      // the move the next setMoveImmediate arrives at by itself, once
     int attached = 0;
     float advanced = 0;  // frames advanced in all
     std::vector<std::string> log;
