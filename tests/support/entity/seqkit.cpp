@@ -1,6 +1,7 @@
 // The fake sequencer and the per-frame walk's stand-ins.
 #include "support/entity/seqkit.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +28,11 @@ std::string fmt(const char* format, double a, double b = 0) {
     char text[96];
     std::snprintf(text, sizeof text, format, a, b);
     return text;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
 }
 
 BasicTexture* texHandle(int n) { return reinterpret_cast<BasicTexture*>(&g_texSlots[n]); }
@@ -171,8 +177,12 @@ SeqDoubles::SeqDoubles() {
     };
     seq.fireAnimFx = [](SeqInst* s, bool newMove, Entity*) { fake(s)->log.push_back(newMove ? "fx new" : "fx"); };
     seq.updateHealthFx = [](SeqInst* s, float h) { fake(s)->log.push_back(fmt("health %g", h)); };
+    // Names are found without regard to case, as the folder cache finds them.
     seq.modelFind = [](const char* path, const char* model) {
-        return g_models.count(std::string(path) + "|" + model) != 0;
+        const std::string key = lower(std::string(path) + "|" + model);
+        for (const std::string& m : g_models)
+            if (lower(m) == key) return true;
+        return false;
     };
     seq.applyBoneScale = [](SeqInst* s, const char* fat, const char* skinny, float amount) {
         fake(s)->log.push_back(std::string("bonescale ") + (fat ? fat : "-") + " " + (skinny ? skinny : "-") +
