@@ -326,7 +326,6 @@ const EntClientFrame& entClientFrame() { return g_walk; }
 EntClientDebug& entClientDebug() { return g_debug; }
 
 void entClientUpdate(Entity* e) {
-    Entity* player = playerFor(e);
     if (entParts().applyVisibility) entParts().applyVisibility(e);
     EntSeqData* seq = entSeqData(e->seq);
     advanceFade(e, seq);
@@ -336,6 +335,7 @@ void entClientUpdate(Entity* e) {
     }
     ++g_walk.updated;
     if (!e->seq || !seq) return;
+    Entity* player = playerFor(e);
 
     placeRoot(e, seq);
     findGround(e, seq);
@@ -396,6 +396,7 @@ void entClientProcess() {
         if ((entInUse[slot] & 1) && entities[slot]) entClientUpdate(entities[slot]);
 
     const EntSeqServices& svc = entSvcSeq();
+    const bool sequencers = svc.data != nullptr;
     if (svc.forEachSeq && fx.refreshSeqStates)
         svc.forEachSeq(
             [](SeqInst* s, void*) {
@@ -404,7 +405,7 @@ void entClientProcess() {
             },
             nullptr);
     if (fx.triggerListClear) fx.triggerListClear();
-    for (int slot = 1; slot < entitiesMax; ++slot) {
+    for (int slot = 1; sequencers && slot < entitiesMax; ++slot) {
         if (!(entInUse[slot] & 1) || !entities[slot]) continue;
         if (EntSeqData* d = entSeqData(entities[slot]->seq)) std::memset(d->requested, 0, sizeof d->requested);
     }

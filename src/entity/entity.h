@@ -122,6 +122,19 @@ struct Entity {
     EntPlayer* pl;
     int32_t stateMode;
     Mat4 mat;
+    // What every frame's interpolation and client walk touch, kept together.
+    Quat drawQuat;
+    int32_t posHistoryIdx;
+    int32_t fadeState;
+    uint8_t fadeByte;
+    uint8_t localPreview;  // a preview made by a creation screen: moves of its own, not interpolated
+    int32_t deleteFlags;
+    float alpha;
+    float currOpacity;
+    Vec3 lastPos;  // client walk: the position at the end of the previous update
+    float logoutTimer;
+    Ragdoll* ragdoll;
+    float ragdollTimer;
     uint32_t typeSeed;
     int32_t uniqueId;
     int32_t dbId;  // players only; 0 or less otherwise
@@ -144,15 +157,11 @@ struct Entity {
     int32_t netPosRaw[3];
     NetFx* netFx;
     int32_t netFxCount, netFxMax;
-    float logoutTimer;
     int32_t npcIndex, npcVariant;
     char* displayName;
-    float alpha;
     Friend* friends;
     int32_t friendCount;
-    Ragdoll* ragdoll;
     int32_t* ragdollBones;
-    float ragdollTimer;
     Costume* costume;  // in use; owned only when it is ownedCostume
     PowerCustList* powerCust;
     Character* pchar;
@@ -171,10 +180,8 @@ struct Entity {
     uint32_t allyMask;
     int32_t allyMode, allyExtra;
     Quat netQuat;
-    Quat drawQuat;
     int32_t serverId;  // -1 after a delete
     Vec3 ragdollOffset;
-    uint8_t fadeByte;
     int32_t curMove;
     uint16_t curMoveBits;
     int32_t taskforceValue, taskforceActive, taskforceValue2, taskforceValue3;
@@ -184,8 +191,6 @@ struct Entity {
     char* debugName1;
     char* debugName2;
     float fadeLevel;
-    int32_t fadeState;
-    int32_t deleteFlags;
     int32_t pvpTimestamp, pvpValue;
     int32_t randomNumber;
     uint32_t lastPkt[kEntPktGroupCount];
@@ -203,12 +208,8 @@ struct Entity {
     uint32_t entFlags;
     // The status-effect component's 10-bit value.
     int32_t statusValue;
-    // Client fields of the per-frame walk.
-    Vec3 lastPos;
-    float currOpacity;
     Vec3 lastVel;
     int32_t physicsActor;
-    uint8_t localPreview;  // a preview made by a creation screen: moves of its own, not interpolated
     Vec3 lastLightPos;
     // The server's two sticky state sets, each ORed into the sequencer while present.
     uint32_t stickyState[2][kEntStateWords];
@@ -219,7 +220,6 @@ struct Entity {
     uint8_t newMove;
     // The position history: a ring of the last samples, posHistoryIdx the newest.
     EntPosSample posHistory[kEntPosHistory];
-    int32_t posHistoryIdx;
 };
 
 // One slot's kind and flags, cleared when the slot is taken.

@@ -238,13 +238,12 @@ void entPosHistoryInterp(uint32_t t, Entity* e, Mat4 outMat, Quat outQuat) {
         const EntPosSample& s = sampleAt(e, newest - k);
         const EntPosSample& n = sampleAt(e, newest - k + 1);
         const float h = float(uint32_t(t - s.time)) / float(uint32_t(n.time - s.time));
-        const EntPhysicsServices& phys = entSvcPhysics();
         uint32_t rs = 0, re = 0;
-        if (e->ragdoll && phys.ragdollInterval && phys.ragdollInterval(e->ragdoll, &rs, &re) && rs >= s.time &&
-            re <= n.time) {
+        if (e->ragdoll && entSvcPhysics().ragdollInterval &&
+            entSvcPhysics().ragdollInterval(e->ragdoll, &rs, &re) && rs >= s.time && re <= n.time) {
             entLerp3(s.pos, n.pos, h, pos);
             addVec3(pos, e->ragdollOffset, pos);
-            if (phys.ragdollBaseQuat) phys.ragdollBaseQuat(e->ragdoll, outQuat);
+            if (entSvcPhysics().ragdollBaseQuat) entSvcPhysics().ragdollBaseQuat(e->ragdoll, outQuat);
             else copyVec4(outQuat, n.quat);
         } else if (e->ragdollTimer > 0) {
             const EntPosSample& last = sampleAt(e, newest);

@@ -104,6 +104,7 @@ FakeSeq* SeqDoubles::attach(Entity* e, const char* typeName) {
 }
 
 FakeSeq* SeqDoubles::of(Entity* e) { return e ? fake(e->seq) : nullptr; }
+void SeqDoubles::dropAll() { g_seqs.clear(); }
 std::vector<std::string>& SeqDoubles::log() { return g_log; }
 std::set<std::string>& SeqDoubles::loadedTypes() { return g_types; }
 std::set<std::string>& SeqDoubles::models() { return g_models; }

@@ -69,6 +69,8 @@ public:
     // A new sequencer of a type with the default move table, installed on the entity.
     static FakeSeq* attach(Entity* e, const char* typeName = "Vekkori_Tall");
     static FakeSeq* of(Entity* e);
+    // Frees every fake sequencer; no entity may hold one any more.
+    static void dropAll();
     static std::vector<std::string>& log();  // neighbours' calls as text, in order
     static std::set<std::string>& loadedTypes();
     static std::set<std::string>& models();  // "path|model" pairs that modelFind knows
