@@ -1,8 +1,13 @@
-// The origin records' parse tables and the two loaded lists.
+// The origin records' parse tables, the two loaded lists, their loader and look-up.
 #include "character/origins.h"
 
 #include <cstddef>
+#include <cstdio>
 
+#include "character/defnames.h"
+#include "core/earray.h"
+#include "core/nocase.h"
+#include "textparser/parserload.h"
 #include "textparser/textparser.h"
 
 namespace {
@@ -28,3 +33,21 @@ const ParseTableRow ParseCharacterOrigins[] = {
 
 CharacterOrigins g_CharacterOrigins;
 CharacterOrigins g_VillainOrigins;
+
+bool load_OriginDefs(const char* path, CharacterOrigins* set) {
+    if (!path || !set) return false;
+    char binName[kDefBinNameSize];
+    std::snprintf(binName, sizeof binName, "%s", makeBinName(path));
+    return ParserLoadFilesShared(binName, set, makeSharedName(binName), nullptr, path, 0,
+                                 ParseCharacterOrigins, sizeof *set, nullptr, nullptr, nullptr,
+                                 nullptr);
+}
+
+const CharacterOrigin* origins_GetPtrFromName(const CharacterOrigins* list, const char* name) {
+    if (!list || !name) return nullptr;
+    for (int i = eaSize(&list->ppOrigins) - 1; i >= 0; --i) {
+        const CharacterOrigin* origin = list->ppOrigins[i];
+        if (origin && origin->pchName && nocase::equal(origin->pchName, name)) return origin;
+    }
+    return nullptr;
+}

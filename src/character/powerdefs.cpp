@@ -307,7 +307,7 @@ constexpr uint32_t kStructList = TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY;
 // The resolved member lists: pointers to records the dictionary owns. A pointer-sized list
 // type, so that a copy of the record (the shared one) gets a list of its own that relinking
 // refills in place.
-constexpr uint32_t kResolvedList = TOK_LINK_X | EARRAY;
+constexpr uint32_t kResolvedList = TOK_LINK_X | INDIRECT | EARRAY;
 constexpr uint32_t kAlias = REDUNDANTNAME;
 // A BOOL default of -1 stores kBoolNotGiven.
 constexpr intptr_t kNotGiven = -1;

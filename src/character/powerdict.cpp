@@ -17,6 +17,7 @@
 #include "textparser/textparser.h"
 
 PowerDictionary g_PowerDictionary;
+const BasePowerSet** g_SharedPowerSets;
 
 namespace {
 constexpr uint32_t kStructList = TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY;
@@ -116,6 +117,19 @@ struct DottedText {
 }  // namespace
 
 // ---- Indexes ----
+
+void powerdict_BuildSharedSetList(const PowerDictionary* dict) {
+    eaDestroy(&g_SharedPowerSets);
+    if (!dict) return;
+    for (int i = 0; i < eaSize(&dict->ppPowerSets); ++i) {
+        const BasePowerSet* set = dict->ppPowerSets[i];
+        if (set && set->bIsShared) eaPush(&g_SharedPowerSets, set);
+    }
+}
+
+int powerdict_SharedSetCount() {
+    return eaSize(&g_SharedPowerSets);
+}
 
 void powerdict_FreeIndexes(PowerDictionary* dict) {
     if (!dict) return;

@@ -47,6 +47,14 @@ extern const ParseTableRow ParsePowerDictionary[];
 bool powerdict_BuildIndexes(PowerDictionary* dict, bool inSharedHeap);
 void powerdict_FreeIndexes(PowerDictionary* dict);
 
+// ---- Shared sets ----
+
+// Every set with Shared set, in the dictionary's order: the first sets of every character's
+// build lists. Rebuilt when the powers load; a null dictionary empties it.
+extern const BasePowerSet** g_SharedPowerSets;
+void powerdict_BuildSharedSetList(const PowerDictionary* dict);
+int powerdict_SharedSetCount();
+
 // ---- By name, full name and numeric id ----
 
 const PowerCategory* powerdict_GetCategoryByName(const PowerDictionary* dict, const char* name,

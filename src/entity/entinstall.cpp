@@ -2,8 +2,11 @@
 #include "entity/entinstall.h"
 
 #include "app/services.h"
+#include "character/charlinks.h"
 #include "entity/entappear.h"
 #include "entity/entclient.h"
+#include "entity/entplayer.h"
+#include "entity/entref.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
 #include "entity/entpos.h"
@@ -34,4 +37,19 @@ void entInstall() {
     EntPartHooks parts = entParts();
     parts.receivePosUpdate = &entReceivePosUpdate;
     entSetPartHooks(parts);
+
+    // The character rules reach the entity records through these.
+    CharEntityLinks links = charEntityLinks();
+    links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
+    links.setCharacter = [](Entity* e, Character* c) {
+        if (e) e->pchar = c;
+    };
+    links.isPlayer = [](const Entity* e) { return entKind(e) == kEntKindPlayer; };
+    links.ownerRef = [](const Entity* e) -> CharEntityRef { return e ? e->erOwner : 0; };
+    links.creatorRef = [](const Entity* e) -> CharEntityRef { return e ? e->erCreator : 0; };
+    links.fromRef = [](CharEntityRef ref) { return erGetEnt(ref); };
+    links.controlledPlayer = [] { return entPlayerPtr(); };
+    links.primarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->primarySetName : nullptr; };
+    links.secondarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->secondarySetName : nullptr; };
+    charSetEntityLinks(links);
 }

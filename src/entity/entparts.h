@@ -55,8 +55,6 @@ struct EntPartHooks {
     // none, and the statistics are then not read.
     const ParseTableRow* (*statsTable)() = nullptr;
     const ParseTableRow* (*fullStatsTable)() = nullptr;
-    void (*levelFinalize)(Character* c, bool grantAutoIssue) = nullptr;
-    void (*grantAutoIssuePowers)(Character* c) = nullptr;
     // An entry of the class list (0 the first list, 1 the second); null out of range.
     const CharacterClass* (*classFromIndex)(int list, int index) = nullptr;
     const CharacterClass* (*classByName)(const char* name) = nullptr;

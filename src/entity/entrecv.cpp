@@ -7,6 +7,7 @@
 
 #include "app/mainloop.h"
 #include "character/character.h"
+#include "character/charlinks.h"
 #include "core/mempool.h"
 #include "core/stashtable.h"
 #include "entity/entclient.h"
@@ -126,7 +127,7 @@ void receiveOwnCharacterStats(Packet* packet, Entity* target) {
     if (!table) return;
     Character* c = target->pchar;
     ParserRecvStruct(table, packet, c, c ? &target->fullPktIds : nullptr);
-    if (c && !failed(packet) && parts.levelFinalize) parts.levelFinalize(c, true);
+    if (c && !failed(packet) && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(c, true);
 }
 
 // Fields 1 to 29 of the body, stopping at the first failed read.

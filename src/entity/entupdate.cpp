@@ -9,6 +9,7 @@
 
 #include "app/mainloop.h"
 #include "character/character.h"
+#include "character/charlinks.h"
 #include "character/charattribs.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -151,7 +152,7 @@ bool receiveCharacterStats(Packet* packet, Entity* e) {
             Character* c = entComponentOlder(e, kEntPktCharStats, packet) ? nullptr : e->pchar;
             ParserRecvStruct(table, packet, c, c ? &e->statsPktIds : nullptr);
             if (failed(packet)) return false;
-            if (c && parts.levelFinalize) parts.levelFinalize(c, false);
+            if (c && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(c, false);
         }
         entComponentTouch(e, kEntPktCharStats, packet);
     }

@@ -1,18 +1,26 @@
-// Invented definition data for the character tests, filled in code: attribute names, origins,
-// a stand-in sequencer, and records whose strings the fixture owns.
+// Invented definition data for the character tests: attribute names, origins, a stand-in
+// sequencer, records whose strings the fixture owns, and the data files with the defines built
+// from them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <deque>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "character/attribnames.h"
 #include "character/origins.h"
+#include "character/powerdefines.h"
 #include "core/earray.h"
 #include "entity/entservices.h"
 #include "support/errorcapture.h"
 #include "system/error.h"
+#include "textparser/parserread.h"
+#include "textparser/structops.h"
 
 namespace chartest {
 
@@ -105,5 +113,30 @@ public:
     };
     static constexpr Bit kBits[] = {{"COMBAT", 3}, {"GUN", 17}, {"FLY", 40}, {"CLAW", 9}};
 };
+
+// A file of tests/data/character/defs, whole.
+inline std::string dataFile(const std::string& name) {
+    std::ifstream in(std::string(VTR_TEST_DATA_DIR) + "/character/defs/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The invented attribute names and origins read into their globals, and the defines built from
+// them; undone by destroyDataDefines.
+inline void buildDataDefines() {
+    ASSERT_TRUE(ParserReadText(dataFile("attrib_names.def").c_str(), ParseAttribNames,
+                               &g_AttribNames));
+    ASSERT_TRUE(ParserReadText(dataFile("origins.def").c_str(), ParseCharacterOrigins,
+                               &g_CharacterOrigins));
+    StandInSequencer sequencer;
+    powerDefines_Build();
+}
+
+inline void destroyDataDefines() {
+    StructClearFields(ParseAttribNames, &g_AttribNames);
+    StructClearFields(ParseCharacterOrigins, &g_CharacterOrigins);
+    powerDefines_Destroy();
+}
 
 }  // namespace chartest

@@ -24,12 +24,7 @@
 
 namespace {
 
-std::string dataFile(const std::string& name) {
-    std::ifstream in(std::string(VTR_TEST_DATA_DIR) + "/character/defs/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using chartest::dataFile;
 
 // The record read back from its binary image, compared field by field with the original.
 template <class Record>
@@ -53,14 +48,7 @@ void expectBinRoundTrip(const ParseTableRow* table, const Record* rec) {
 class PowerFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ASSERT_TRUE(ParserReadText(dataFile("attrib_names.def").c_str(), ParseAttribNames,
-                                   &g_AttribNames));
-        ASSERT_TRUE(ParserReadText(dataFile("origins.def").c_str(), ParseCharacterOrigins,
-                                   &g_CharacterOrigins));
-        {
-            chartest::StandInSequencer sequencer;
-            powerDefines_Build();
-        }
+        chartest::buildDataDefines();
         s_dict = PowerDictionary{};
         chartest::Reports reports;
         EXPECT_TRUE(ParserReadText(dataFile("powers/vtrtest.categories").c_str(),
@@ -73,9 +61,7 @@ protected:
     }
     static void TearDownTestSuite() {
         StructClearFields(ParsePowerDictionary, &s_dict);
-        StructClearFields(ParseAttribNames, &g_AttribNames);
-        StructClearFields(ParseCharacterOrigins, &g_CharacterOrigins);
-        powerDefines_Destroy();
+        chartest::destroyDataDefines();
     }
 
     static const BasePower* power(const char* fullName) {

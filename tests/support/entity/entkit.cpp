@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "character/character.h"
+#include "character/charlinks.h"
 #include "character/powerdefs.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -450,8 +451,10 @@ Doubles::Doubles() {
     parts.basePowerReceive = [](Packet* p, Entity* e) { return Doubles::power(logHook(p, kHookPower, e)); };
     parts.statsTable = &enttest::statsTable;
     parts.fullStatsTable = &enttest::fullStatsTable;
-    parts.levelFinalize = [](Character*, bool grant) { g_notes.push_back(grant ? "finalize grant" : "finalize"); };
-    parts.grantAutoIssuePowers = [](Character*) { g_notes.push_back("grant"); };
+    CharRuleLinks rules = charRuleLinks();
+    rules.levelFinalize = [](Character*, bool grant) { g_notes.push_back(grant ? "finalize grant" : "finalize"); };
+    rules.grantAutoIssuePowers = [](Character*) { g_notes.push_back("grant"); };
+    charSetRuleLinks(rules);
     parts.classFromIndex = [](int list, int index) -> const CharacterClass* {
         if (index < 0 || index >= 4) return nullptr;
         return reinterpret_cast<const CharacterClass*>(&g_classes[list ? 1 : 0][index]);

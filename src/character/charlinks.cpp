@@ -1,0 +1,68 @@
+// The installed links of the character rules and the small walks through them.
+#include "character/charlinks.h"
+
+namespace {
+
+CharEntityLinks g_entity;
+CharRuleLinks g_rules;
+CharServices g_services;
+
+}  // namespace
+
+void charSetEntityLinks(const CharEntityLinks& links) {
+    g_entity = links;
+}
+
+void charSetRuleLinks(const CharRuleLinks& links) {
+    g_rules = links;
+}
+
+void charSetServices(const CharServices& services) {
+    g_services = services;
+}
+
+const CharEntityLinks& charEntityLinks() {
+    return g_entity;
+}
+
+const CharRuleLinks& charRuleLinks() {
+    return g_rules;
+}
+
+const CharServices& charServices() {
+    return g_services;
+}
+
+Character* charEntCharacter(Entity* e) {
+    return e && g_entity.character ? g_entity.character(e) : nullptr;
+}
+
+bool charEntIsPlayer(const Entity* e) {
+    return e && g_entity.isPlayer && g_entity.isPlayer(e);
+}
+
+namespace {
+
+Entity* resolve(CharEntityRef ref) {
+    return ref && g_entity.fromRef ? g_entity.fromRef(ref) : nullptr;
+}
+
+}  // namespace
+
+Entity* charEntCreator(const Entity* e) {
+    return e && g_entity.creatorRef ? resolve(g_entity.creatorRef(e)) : nullptr;
+}
+
+Entity* charEntOwner(const Entity* e) {
+    return e && g_entity.ownerRef ? resolve(g_entity.ownerRef(e)) : nullptr;
+}
+
+bool charEntHasOwner(const Entity* e) {
+    return e && g_entity.ownerRef && g_entity.ownerRef(e) != 0;
+}
+
+bool charIsControlledPlayer(const Character* c) {
+    if (!c || !g_entity.controlledPlayer) return false;
+    Entity* player = g_entity.controlledPlayer();
+    return player && charEntCharacter(player) == c;
+}
