@@ -12,6 +12,7 @@
 #include "core/nocase.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
+#include "entity/entnetfx.h"
 #include "entity/entparts.h"
 #include "entity/entplayer.h"
 #include "entity/entrecv.h"
@@ -251,7 +252,7 @@ void entFree(Entity* e) {
     if (entSvcMovement().playerPtr && entSvcMovement().playerPtr() == e && entSvcMovement().setControlledEnt)
         entSvcMovement().setControlledEnt(nullptr);
     if (entSvcMovement().previewFreed) entSvcMovement().previewFreed(e);
-    if (entParts().netFxFreed) entParts().netFxFreed(e);
+    entNetFxSoftDeleteAll(e);
     if (entSlotInUse(e->slot)) entInUse[e->slot] &= uint8_t(~1u);
     entFreePlayerVars(e);
     if (entSvcShell().demoEntityFreed) entSvcShell().demoEntityFreed(e);
@@ -369,7 +370,9 @@ void entClientUpdate(Entity* e) {
     seq->loadingLastFrame = loading;
     if (svc.fireAnimFx) svc.fireAnimFx(e->seq, setMove >= 0, e);
     if (svc.updateHealthFx) svc.updateHealthFx(e->seq, healthFraction(e));
-    if (entParts().netFxUpdate) entParts().netFxUpdate(e);
+    entProcessNetFx(e);
+    entUpdateFxTrackers(e);
+    entPrintFxTrackers(e);
     if (entParts().lookupLights) entParts().lookupLights(e);
     seq->fxAlpha = 255;
     setVec3(seq->fxColorScale, 1, 1, 1);

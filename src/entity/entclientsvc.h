@@ -9,6 +9,7 @@
 #include "system/quat.h"
 
 struct BasicTexture;
+struct EntFxParams;
 struct Entity;
 struct Ragdoll;
 struct SeqInst;
@@ -21,6 +22,12 @@ struct EntFxServices {
     void (*clothFrameFlagReset)() = nullptr;  // the cloth layer's one-frame flag back to 0
     void (*refreshSeqStates)(SeqInst* seq) = nullptr;
     void (*triggerListClear)() = nullptr;  // the travelling-effect hits of the last walk
+    // Whether this frame's trigger list holds the id with the flags.
+    bool (*triggerListHas)(uint32_t netId, uint32_t flags) = nullptr;
+    int (*create)(const EntFxParams* params, const char* name) = nullptr;  // 0: none made
+    bool (*hasCameraSpaceEvent)(const char* name) = nullptr;
+    // The effect name list, 1-based; null past its end.
+    const char* (*name)(int handle) = nullptr;
 };
 
 // Physics proxies and ragdolls (the physics wrapper of the movement subsystem).

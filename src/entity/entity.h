@@ -19,6 +19,7 @@ struct League;
 struct LevelingPact;
 struct MotionState;
 struct NetFx;
+struct NetFxTracker;
 struct NpcCostumeParts;
 struct PowerCustList;
 struct PowerInfo;
@@ -218,6 +219,12 @@ struct Entity {
     int32_t appliedMove;
     uint16_t appliedMoveBits;
     uint8_t newMove;
+    // Network effects: the trackers (count: one past the last in use) and the destroys that
+    // came before their effects.
+    NetFxTracker* fxTrackers;
+    int32_t fxTrackerCount, fxTrackerMax;
+    NetFx* pendingDestroys;
+    int32_t pendingDestroyCount, pendingDestroyMax;
     // The position history: a ring of the last samples, posHistoryIdx the newest.
     EntPosSample posHistory[kEntPosHistory];
 };

@@ -82,8 +82,6 @@ struct EntPartHooks {
     void (*applyVisibility)(Entity* e) = nullptr;
     // The entity's collision capsule as a matrix (axis along row 1), radius and length.
     bool (*capsuleMat)(Entity* e, float mat[4][3], float* radius, float* length) = nullptr;
-    void (*netFxUpdate)(Entity* e) = nullptr;  // queued network effects, then the trackers
-    void (*netFxFreed)(Entity* e) = nullptr;   // running maintained effects soft-deleted
     void (*lookupLights)(Entity* e) = nullptr;
     void (*updateCollGrid)(Entity* e) = nullptr;  // doors and library pieces
     void (*seqDebugOverlay)(Entity* e) = nullptr;

@@ -55,6 +55,13 @@ struct EntSeqType {
     const char* boneScaleFat;  // animation names, null when not named
     const char* boneScaleSkinny;
     bool randomBoneScale;
+    int32_t rejectContinuingFx;  // 1 all, 2 from other entities
+    Vec3 capsuleSize;
+    Vec3 capsuleOffset;
+    float bounciness;
+    bool bigMonster;
+    bool pushable;
+    int32_t selection;
 };
 
 // One move of a sequencer's definition.
@@ -116,6 +123,10 @@ struct EntSeqData {
     int32_t staticLightState;
     int32_t pendingFx[kSeqPendingFx];
     void* curMoveRecord;
+    // What network effects aim the head at: a server id, else a position.
+    int32_t aimEnt;
+    Vec3 aimPos;
+    bool aimAtPos;
     EntSeqBone bones[kSeqBoneSlots];
 };
 
@@ -150,6 +161,7 @@ struct EntSeqServices {
     void (*clearNodeLighting)(SeqInst* seq) = nullptr;
     void (*forEachSeq)(void (*fn)(SeqInst* seq, void* context), void* context) = nullptr;
     bool (*isDebugSelected)(const SeqInst* seq) = nullptr;  // neutral: false
+    int (*nodeId)(const SeqInst* seq) = nullptr;  // its graphics root's id; neutral: 0
 };
 
 void entSvcSetSeq(const EntSeqServices& table);

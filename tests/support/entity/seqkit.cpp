@@ -8,6 +8,7 @@
 #include "entity/entclientsvc.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entnetfx.h"
 #include "entity/entservices.h"
 
 namespace enttest {
@@ -96,6 +97,12 @@ int SeqDoubles::gameState;
 bool SeqDoubles::inGameMenu;
 bool SeqDoubles::predicting;
 float SeqDoubles::shield[2][3];
+int SeqDoubles::nextFx;
+std::set<uint32_t> SeqDoubles::triggers;
+std::vector<std::string>& SeqDoubles::created() {
+    static std::vector<std::string> list;
+    return list;
+}
 
 FakeSeq* SeqDoubles::attach(Entity* e, const char* typeName) {
     FakeSeq* s = makeSeq(typeName);
@@ -123,6 +130,9 @@ SeqDoubles::SeqDoubles() {
     gameState = 1;
     inGameMenu = predicting = false;
     std::memset(shield, 0, sizeof shield);
+    nextFx = 100;
+    triggers.clear();
+    created().clear();
 
     EntSeqServices seq;
     seq.data = [](SeqInst* s) { return &fake(s)->data; };
@@ -206,6 +216,16 @@ SeqDoubles::SeqDoubles() {
     fx.refreshSeqStates = [](SeqInst* s) { g_log.push_back("refresh " + fake(s)->typeName); };
     fx.triggerListClear = [] { g_log.push_back("triggers cleared"); };
     fx.fxDelete = [](int handle, bool hard) { g_log.push_back(fmt(hard ? "fx hard %g" : "fx soft %g", handle)); };
+    fx.name = [](int handle) -> const char* {
+        static const char* names[] = {nullptr, "Zapor_Burst", "Zapor_Aura", "Zapor_Screen"};
+        return handle >= 1 && handle <= 3 ? names[handle] : nullptr;
+    };
+    fx.hasCameraSpaceEvent = [](const char* name) { return std::strcmp(name, "Zapor_Screen") == 0; };
+    fx.triggerListHas = [](uint32_t id, uint32_t flags) { return flags == 8 && triggers.count(id) != 0; };
+    fx.create = [](const EntFxParams* params, const char* name) {
+        created().push_back(std::string(name ? name : "-") + " " + std::to_string(params->netId));
+        return nextFx++;
+    };
     entSvcSetFx(fx);
 
     EntPhysicsServices phys;

@@ -88,6 +88,11 @@ public:
     static bool inGameMenu;
     static bool predicting;
     static float shield[2][3];
+    // Effects: names 1 "Zapor_Burst", 2 "Zapor_Aura", 3 "Zapor_Screen" (a CameraSpace event);
+    // created effects get handles 100, 101, ...; the trigger list holds these NetIDs.
+    static int nextFx;
+    static std::set<uint32_t> triggers;
+    static std::vector<std::string>& created();  // "<name> <NetID>"
 };
 
 }  // namespace enttest
