@@ -11,6 +11,7 @@
 #include "character/character.h"
 #include "core/nocase.h"
 #include "entity/entclientsvc.h"
+#include "entity/entcoll.h"
 #include "entity/entity.h"
 #include "entity/entnetfx.h"
 #include "entity/entparts.h"
@@ -179,9 +180,11 @@ void updateProxy(Entity* e, const EntSeqData* seq, float focusDistance) {
         releaseProxy(e);
         return;
     }
+    const EntityCapsule* cap = entCapsule(e);
+    if (!cap) return;
     Mat4 m;
-    float radius = 0, length = 0;
-    if (!entParts().capsuleMat || !entParts().capsuleMat(e, m, &radius, &length)) return;
+    entCapsuleGetMat(m, e->mat, cap);
+    const float radius = cap->radius, length = cap->length;
     scaleAddVec3(m[3], length * 0.5f, m[1], m[3]);
     if (e->physicsActor) {
         if (phys.actorValid && phys.actorValid(e->physicsActor) && phys.moveActor) phys.moveActor(e->physicsActor, m);

@@ -80,9 +80,8 @@ struct EntPartHooks {
     // ---- The per-frame walk
     // The selection and visibility rule: switches fadeState between fading in and out.
     void (*applyVisibility)(Entity* e) = nullptr;
-    // The entity's collision capsule as a matrix (axis along row 1), radius and length.
-    bool (*capsuleMat)(Entity* e, float mat[4][3], float* radius, float* length) = nullptr;
     void (*lookupLights)(Entity* e) = nullptr;
+    bool (*visionPhasesMatch)(const Entity* a, const Entity* b) = nullptr;  // neutral: they match
     void (*updateCollGrid)(Entity* e) = nullptr;  // doors and library pieces
     void (*seqDebugOverlay)(Entity* e) = nullptr;
     void (*powerInfoTick)(PowerInfo* info, float seconds) = nullptr;  // recharge countdown

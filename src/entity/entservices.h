@@ -7,12 +7,15 @@
 // lengths, so a reader that reads less or more puts everything after it out of step.
 #pragma once
 
+#include <cstdint>
+
 #include "entity/entref.h"
 #include "system/mathutil.h"
 
 struct BasePower;
 struct BasicTexture;
 struct Costume;
+struct EntCollHit;
 struct Entity;
 struct Packet;
 struct SeqInst;
@@ -57,6 +60,11 @@ struct EntWorldServices {
     bool (*groundRay)(const Vec3 start, const Vec3 end, BasicTexture** tex, const void** group) = nullptr;
     const void* (*groupParent)(const void* group) = nullptr;  // null at the outermost
     BasicTexture* (*groupSwapTexture)(const void* group, BasicTexture* tex) = nullptr;
+    // A segment (radius 0) or swept sphere against the world grid. Neutral: no hit.
+    bool (*collide)(const Vec3 start, const Vec3 end, float radius, uint32_t flags, EntCollHit* hit) = nullptr;
+    float (*ceilingHeight)() = nullptr;  // neutral: none (no ceiling)
+    float (*floorHeight)() = nullptr;    // neutral: none
+    float (*libraryPieceRadius)(const Entity* e) = nullptr;  // neutral: 0, none
 };
 
 // Player movement and physics.
@@ -88,6 +96,7 @@ struct EntMovementServices {
     Entity* (*camEnt)() = nullptr;        // the detached-camera (preview) entity, not created
     void (*previewFreed)(Entity* e) = nullptr;  // forgets e when it is the preview entity
     void (*checkVolumeTrigger)(Entity* e) = nullptr;
+    bool (*replaying)() = nullptr;  // steps replayed after a correction: no sequencer states
 };
 
 // Geometry and animation: the sequencer's state-bit names and the entity's sequencer.

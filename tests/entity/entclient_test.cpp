@@ -229,17 +229,9 @@ TEST_F(EntWalk, TheGroundIsLookedUpOnlyAfterAMove) {
 
 TEST_F(EntWalk, PhysicsProxiesLiveNearTheFocusOnly) {
     SeqDoubles::physicsRunning = SeqDoubles::proxiesOn = true;
-    EntPartHooks parts = entParts();
-    parts.capsuleMat = [](Entity* e, float m[4][3], float* radius, float* length) {
-        identityMat4(m);
-        copyVec3(m[3], e->mat[3]);
-        *radius = 1.5f;
-        *length = 0;
-        return true;
-    };
-    entSetPartHooks(parts);
     FakeSeq* seq = nullptr;
     Entity* e = critterAt(10, 0, 0, &seq);
+    setVec3(seq->type.capsuleSize, 3, 3, 3);  // radius 1.5, no straight part
     frame();
     ASSERT_NE(e->physicsActor, 0);
     const int actor = e->physicsActor;
