@@ -17,7 +17,7 @@ namespace {
 constexpr float kWallSweepTop = 6.0f;
 constexpr float kWallSweepBottom = 1.5f;
 constexpr float kWallClearance = 1.05f;
-constexpr float kWallStraightBelow = 1e-4f;
+constexpr float kWallStraightBelow = 1e-6f;
 constexpr int kWallTries = 3;
 constexpr float kWallLineHeight = 3.5f;
 constexpr float kWallLineRadius = 0.667f;
@@ -92,11 +92,9 @@ bool wallsClear(Entity* e, const Vec3 L, Vec3 P) {
         Vec3 top = {P[0], P[1] + kWallSweepTop, P[2]}, bottom = {P[0], P[1] + kWallSweepBottom, P[2]};
         EntCollHit hit{};
         bool wall = collide(top, bottom, 1.0f, 0, &hit);
-        const float dx = P[0] - hit.pos[0], dz = P[2] - hit.pos[2];
-        const float len = std::sqrt(dx * dx + dz * dz);
-        // A hit straight below the column is the floor's and one above it the ceiling's: no
-        // horizontal push could clear them, and their own steps deal with them.
-        if (wall && len < kWallStraightBelow) wall = false;
+        // A floor-like or ceiling-like hit is the floor's or the ceiling's to deal with: no
+        // horizontal push clears it.
+        if (wall && std::fabs(hit.normal[1]) >= kSteepFloor) wall = false;
         if (!wall) {
             Vec3 d;
             subVec3(P, L, d);
@@ -104,6 +102,15 @@ bool wallsClear(Entity* e, const Vec3 L, Vec3 P) {
             const Vec3 a = {L[0], L[1] + kWallLineHeight, L[2]}, b = {P[0], P[1] + kWallLineHeight, P[2]};
             EntCollHit line{};
             return !collide(a, b, kWallLineRadius, 0, &line);
+        }
+        float dx = P[0] - hit.pos[0], dz = P[2] - hit.pos[2];
+        float len = std::sqrt(dx * dx + dz * dz);
+        if (len < kWallStraightBelow) {
+            // In contact at the column itself: away along the wall's normal.
+            dx = hit.normal[0];
+            dz = hit.normal[2];
+            len = std::sqrt(dx * dx + dz * dz);
+            if (len < kWallStraightBelow) dx = 1, dz = 0, len = 1;
         }
         if (len < kWallClearance) {
             P[0] = hit.pos[0] + dx / len * kWallClearance;

@@ -210,6 +210,7 @@ struct Entity {
     // The status-effect component's 10-bit value.
     int32_t statusValue;
     Vec3 lastVel;
+    float stepScale;  // the movement step's length in ticks; 0 counts as a full tick
     int32_t physicsActor;
     Vec3 lastLightPos;
     // The server's two sticky state sets, each ORed into the sequencer while present.

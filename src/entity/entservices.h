@@ -121,6 +121,8 @@ struct EntGraphicsServices {
     EntityRef (*cameraFollow)() = nullptr;            // the camera's follow reference
     bool (*detachedCameraPos)(Vec3 out) = nullptr;    // false unless the detached camera is on
     void (*xyprintf)(int column, int row, const char* text) = nullptr;  // debug text
+    // A landing's camera shake, when the options allow it.
+    void (*cameraShake)(float amount, float second) = nullptr;
 };
 
 // HUD and navigation.
