@@ -12,6 +12,7 @@
 #include "core/nocase.h"
 #include "entity/entclientsvc.h"
 #include "entity/entcoll.h"
+#include "entity/entmotion.h"
 #include "entity/entity.h"
 #include "entity/entnetfx.h"
 #include "entity/entparts.h"
@@ -379,9 +380,10 @@ void entClientUpdate(Entity* e) {
     if (entParts().lookupLights) entParts().lookupLights(e);
     seq->fxAlpha = 255;
     setVec3(seq->fxColorScale, 1, 1, 1);
-    if (entParts().updateCollGrid && seq->type &&
-        (seq->type->collisionType == kEntCollisionDoor || seq->type->collisionType == kEntCollisionLibraryPiece))
-        entParts().updateCollGrid(e);
+    if (seq->type &&
+        (seq->type->collisionType == kEntCollisionDoor || seq->type->collisionType == kEntCollisionLibraryPiece) &&
+        (!e->collActive || e->collGroup))
+        entMotionUpdateCollGrid(e);
     copyVec3(e->lastPos, e->mat[3]);
     if (costumeChanged) reapplyCostume(e, seq);
     if (entParts().seqDebugOverlay) entParts().seqDebugOverlay(e);

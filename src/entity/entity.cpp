@@ -7,6 +7,7 @@
 #include "core/mempool.h"
 #include "core/stashtable.h"
 #include "entity/entclient.h"
+#include "entity/entmotion.h"
 #include "entity/entnetfx.h"
 #include "entity/entplayer.h"
 #include "entity/entservices.h"
@@ -91,6 +92,7 @@ Entity* entAlloc() {
 
 int entFreeCommon(Entity* e) {
     entUntrackDbId(e);
+    entFreeCollision(e);
     entSetSeq(e, nullptr);
     entNetFxFree(e);
     motionStateFree(e->motion);

@@ -211,6 +211,8 @@ struct Entity {
     int32_t statusValue;
     Vec3 lastVel;
     float stepScale;  // the movement step's length in ticks; 0 counts as a full tick
+    void* collGroup;  // the private collision group of a door or library piece
+    uint8_t collActive;
     int32_t physicsActor;
     Vec3 lastLightPos;
     // The server's two sticky state sets, each ORed into the sequencer while present.

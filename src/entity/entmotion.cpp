@@ -328,3 +328,52 @@ void entMotionUpdate(Entity* e) {
     copyVec3(m->last_pos, e->mat[3]);
     zeroVec3(m->input_vel);
 }
+
+void entMotionUpdateCollGrid(Entity* e) {
+    const EntWorldServices& w = entSvcWorld();
+    if (w.collisionReloading && w.collisionReloading()) return;
+    EntSeqData* d = entSeqData(e->seq);
+    if (!d || !d->type) return;
+    const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
+    if ((move && (move->flags & kSeqMoveNoCollision)) || e->ragdoll) {
+        e->collActive = 0;
+        const char* name = d->type->sequencer ? d->type->sequencer : "";
+        const bool train = nocase::compare(name, "door_train") == 0 || nocase::compare(name, "door_subwaytrain") == 0;
+        if (e->collGroup && !train && w.setGroupEnabled) w.setGroupEnabled(e->collGroup, false);
+        return;
+    }
+    if (!e->collGroup && w.createCollisionGroup) {
+        if (d->type->collisionType == kCollDoor) {
+            e->collGroup = w.createCollisionGroup(d->type->graphics, nullptr, e->mat, e->serverId);
+        } else {
+            const auto piece = entSvcSeq().libraryPiece;
+            const void* lib = piece ? piece(e->seq, e, true) : nullptr;
+            if (lib) e->collGroup = w.createCollisionGroup(nullptr, lib, e->mat, e->serverId);
+        }
+    }
+    if (!e->collGroup) return;
+    e->collActive = 1;
+    if (w.setGroupEnabled) w.setGroupEnabled(e->collGroup, true);
+}
+
+void entFreeCollision(Entity* e) {
+    if (!e) return;
+    if (e->collGroup && entSvcWorld().freeCollisionGroup) entSvcWorld().freeCollisionGroup(e->collGroup);
+    e->collGroup = nullptr;
+    e->collActive = 0;
+}
+
+void entClearWorldLinks() {
+    const auto forget = entSvcSeq().forgetLibraryPiece;
+    for (int slot = 1; slot < entitiesMax; ++slot) {
+        Entity* e = entities[slot];
+        if (!(entInUse[slot] & 1) || !e) continue;
+        const EntSeqData* d = entSeqData(e->seq);
+        if (forget && d && d->type && d->type->collisionType == kCollLibraryPiece) forget(e->seq);
+    }
+}
+
+void entFreeAllCollision() {
+    for (int slot = 1; slot < entitiesMax; ++slot)
+        if ((entInUse[slot] & 1) && entities[slot]) entFreeCollision(entities[slot]);
+}

@@ -30,6 +30,11 @@ inline constexpr float kEntGroundSurface[5] = {1.0f, 0.45f, 0.01f, 0.065f, 1.0f}
 inline constexpr float kEntAirSurface[5] = {0.02f, 0.01f, 0.0f, 0.065f, 1.0f};
 
 void entMotionUpdate(Entity* e);
+// Doors and library pieces: the private collision group follows the animation.
+void entMotionUpdateCollGrid(Entity* e);
+void entFreeCollision(Entity* e);
+void entClearWorldLinks();
+void entFreeAllCollision();
 void entSurfaceParams(Entity* e, float out[5]);
 void entWorldMoveMe(Entity* e, float s);
 // The sub-steps of a tick of scale s at a speed: their count and each one's scale.

@@ -82,7 +82,6 @@ struct EntPartHooks {
     void (*applyVisibility)(Entity* e) = nullptr;
     void (*lookupLights)(Entity* e) = nullptr;
     bool (*visionPhasesMatch)(const Entity* a, const Entity* b) = nullptr;  // neutral: they match
-    void (*updateCollGrid)(Entity* e) = nullptr;  // doors and library pieces
     void (*seqDebugOverlay)(Entity* e) = nullptr;
     void (*powerInfoTick)(PowerInfo* info, float seconds) = nullptr;  // recharge countdown
 

@@ -34,6 +34,7 @@ inline constexpr uint32_t kSeqMovePredictable = 1u << 21;  // set by the loader
 inline constexpr uint32_t kSeqMoveDoNotDelay = 1u << 23;
 inline constexpr uint32_t kSeqMoveCostumeChange = 1u << 26;  // set by the loader
 inline constexpr uint32_t kSeqMoveNoProxy = 0x20000;
+inline constexpr uint32_t kSeqMoveNoCollision = 0x40000;
 
 // Entity-type values.
 inline constexpr int kEntTypePlacementSetBack = 0;
@@ -62,6 +63,8 @@ struct EntSeqType {
     bool bigMonster;
     bool pushable;
     int32_t selection;
+    const char* graphics;   // a door's collision geometry
+    const char* sequencer;  // the sequencer's name ("door_train" keeps its collision)
 };
 
 // One move of a sequencer's definition.
@@ -162,6 +165,9 @@ struct EntSeqServices {
     void (*forEachSeq)(void (*fn)(SeqInst* seq, void* context), void* context) = nullptr;
     bool (*isDebugSelected)(const SeqInst* seq) = nullptr;  // neutral: false
     int (*nodeId)(const SeqInst* seq) = nullptr;  // its graphics root's id; neutral: 0
+    // The sequencer's library piece, made first when create is set and it has none.
+    const void* (*libraryPiece)(SeqInst* seq, Entity* e, bool create) = nullptr;
+    void (*forgetLibraryPiece)(SeqInst* seq) = nullptr;
 };
 
 void entSvcSetSeq(const EntSeqServices& table);

@@ -65,6 +65,14 @@ struct EntWorldServices {
     float (*ceilingHeight)() = nullptr;  // neutral: none (no ceiling)
     float (*floorHeight)() = nullptr;    // neutral: none
     float (*libraryPieceRadius)(const Entity* e) = nullptr;  // neutral: 0, none
+    // Private collision groups of doors and library pieces, tagged with the server id.
+    void* (*createCollisionGroup)(const char* geometry, const void* libraryPiece, const float mat[4][3],
+                                  int serverId) = nullptr;
+    void (*setGroupEnabled)(void* group, bool enabled) = nullptr;  // the group and its children
+    // Out of the grid, its "GEO_Collision" definition and the group freed, the grid's change
+    // counter advanced.
+    void (*freeCollisionGroup)(void* group) = nullptr;
+    bool (*collisionReloading)() = nullptr;
 };
 
 // Player movement and physics.

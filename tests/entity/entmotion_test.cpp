@@ -1,11 +1,14 @@
 // The motion tick: rest, sub-steps, jumps and their cooldown, surfaces, and the wedged stand.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/mainloop.h"
 #include "entfixture.h"
 #include "entity/entcoll.h"
 #include "entity/entmotion.h"
 #include "entity/entseq.h"
+#include "entity/entservices.h"
 #include "entity/motion.h"
 #include "support/entity/seqkit.h"
 #include "support/entity/worldkit.h"
@@ -160,6 +163,47 @@ TEST_F(EntMotion, FallingEntitiesLandAndGetTheirStates) {
     for (int i = 0; i < 10 && (m->flags & kMotionInAir); ++i) entMotionUpdate(e);
     EXPECT_FALSE(m->flags & kMotionInAir);
     EXPECT_FLOAT_EQ(e->mat[3][1], 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> g_groupLog;
+int g_group;
+
+TEST_F(EntMotion, DoorsKeepAPrivateCollisionGroup) {
+    g_groupLog.clear();
+    EntWorldServices w = entSvcWorld();
+    w.createCollisionGroup = [](const char* geometry, const void*, const float (*)[3], int id) -> void* {
+        g_groupLog.push_back(std::string("create ") + (geometry ? geometry : "-") + " " + std::to_string(id));
+        return &g_group;
+    };
+    w.setGroupEnabled = [](void*, bool on) { g_groupLog.push_back(on ? "enable" : "disable"); };
+    w.freeCollisionGroup = [](void*) { g_groupLog.push_back("free"); };
+    entSvcSetWorld(w);
+    FakeSeq* s = SeqDoubles::of(e);
+    s->type.collisionType = kCollDoor;
+    s->type.graphics = "Dr_Vekkori_Gate";
+    s->type.sequencer = "door_swing";
+    e->serverId = 31;
+    entMotionUpdateCollGrid(e);
+    EXPECT_EQ(g_groupLog, (std::vector<std::string>{"create Dr_Vekkori_Gate 31", "enable"}));
+    EXPECT_TRUE(e->collActive);
+
+    s->data.curMove = kMoveAttack;
+    s->moves[kMoveAttack].flags |= kSeqMoveNoCollision;
+    s->rebuildViews();
+    entMotionUpdateCollGrid(e);
+    EXPECT_EQ(g_groupLog.back(), "disable");
+    EXPECT_FALSE(e->collActive);
+    s->type.sequencer = "DOOR_TRAIN";  // a train's group stays
+    g_groupLog.clear();
+    entMotionUpdateCollGrid(e);
+    EXPECT_TRUE(g_groupLog.empty());
+
+    entFree(e);
+    EXPECT_EQ(g_groupLog.back(), "free");
 }
 
 }  // namespace
