@@ -377,7 +377,8 @@ void entClientUpdate(Entity* e) {
     entProcessNetFx(e);
     entUpdateFxTrackers(e);
     entPrintFxTrackers(e);
-    if (entParts().lookupLights) entParts().lookupLights(e);
+    // The static lights, looked up once the models have loaded.
+    if (seq->staticLightState == 0 && !loading && svc.lookupStaticLights) svc.lookupStaticLights(e->seq);
     seq->fxAlpha = 255;
     setVec3(seq->fxColorScale, 1, 1, 1);
     if (seq->type &&

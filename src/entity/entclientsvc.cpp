@@ -11,6 +11,7 @@ EntTextureServices g_textures;
 EntRenderServices g_render;
 EntScreenServices g_screens;
 EntSeqServices g_seq;
+EntDrawServices g_draw;
 
 }  // namespace
 
@@ -20,6 +21,7 @@ void entSvcSetTextures(const EntTextureServices& t) { g_textures = t; }
 void entSvcSetRender(const EntRenderServices& t) { g_render = t; }
 void entSvcSetScreens(const EntScreenServices& t) { g_screens = t; }
 void entSvcSetSeq(const EntSeqServices& t) { g_seq = t; }
+void entSvcSetDraw(const EntDrawServices& t) { g_draw = t; }
 
 void entSvcResetClient() {
     g_fx = {};
@@ -28,6 +30,7 @@ void entSvcResetClient() {
     g_render = {};
     g_screens = {};
     g_seq = {};
+    g_draw = {};
 }
 
 const EntFxServices& entSvcFx() { return g_fx; }
@@ -36,6 +39,7 @@ const EntTextureServices& entSvcTextures() { return g_textures; }
 const EntRenderServices& entSvcRender() { return g_render; }
 const EntScreenServices& entSvcScreens() { return g_screens; }
 const EntSeqServices& entSvcSeq() { return g_seq; }
+const EntDrawServices& entSvcDraw() { return g_draw; }
 
 EntSeqData* entSeqData(SeqInst* seq) { return seq && g_seq.data ? g_seq.data(seq) : nullptr; }
 

@@ -41,6 +41,37 @@ struct EntPhysicsServices {
     // The server-time interval the ragdoll's recording covers; false without one.
     bool (*ragdollInterval)(const Ragdoll* ragdoll, uint32_t* start, uint32_t* end) = nullptr;
     void (*ragdollBaseQuat)(const Ragdoll* ragdoll, Quat out) = nullptr;
+    float (*ragdollTime)(const Ragdoll* ragdoll) = nullptr;  // its physics time, seconds
+    float (*clock)() = nullptr;                              // the physics clock, seconds
+    bool (*paused)() = nullptr;
+    void (*ragdollStepTo)(Ragdoll* ragdoll, float time) = nullptr;
+    void (*ragdollPose)(Ragdoll* ragdoll, SeqInst* seq) = nullptr;  // its pose into the skeleton
+    // Blends the ragdoll's root and bones into the animated skeleton with weight w.
+    void (*ragdollBlend)(Ragdoll* ragdoll, SeqInst* seq, float w) = nullptr;
+    void (*ragdollDestroy)(Ragdoll* ragdoll) = nullptr;
+};
+
+// Graphics frame: camera space, view tests, levels of detail, lights and splats.
+struct EntDrawServices {
+    void (*toCameraSpace)(const Vec3 world, Vec3 out) = nullptr;  // neutral: the world position
+    // 0 outside the view; else 64, plus 16 when it reaches the near plane. Neutral: 64.
+    int (*sphereInView)(const Vec3 centre, float radius) = nullptr;
+    bool (*occlusionCulling)() = nullptr;
+    bool (*zoIsVisible)(const Vec3 centre, float radius) = nullptr;  // neutral: visible
+    int (*selectLod)(SeqInst* seq, float cameraDistance) = nullptr;
+    int (*renderPassAlpha)(const SeqInst* seq) = nullptr;  // neutral: 255
+    void (*lightEnt)(SeqInst* seq, const Vec3 pos, float minimumAmbient, float scale) = nullptr;
+    float (*entityLightScale)() = nullptr;  // neutral: 0 (the default 0.2 applies)
+    int (*frameNumber)() = nullptr;         // the rendered frame's number
+    float (*entityDrawDistance)() = nullptr;  // neutral: no limit
+    bool (*simpleShadows)() = nullptr;
+    float (*shadowAlpha)() = nullptr;  // the global shadow alpha 0..1; neutral 1
+    // The ground splat: made with the two texture names, updated with centre, size, alpha and
+    // quality, freed.
+    void* (*splatCreate)(const char* baseTexture, const char* texture) = nullptr;
+    void (*splatUpdate)(void* splat, const Vec3 centre, const Vec3 size, float alpha, float quality,
+                        bool rebuild) = nullptr;
+    void (*splatFree)(void* splat) = nullptr;
 };
 
 // Renderer: textures.
@@ -78,6 +109,7 @@ void entSvcSetPhysics(const EntPhysicsServices& table);
 void entSvcSetTextures(const EntTextureServices& table);
 void entSvcSetRender(const EntRenderServices& table);
 void entSvcSetScreens(const EntScreenServices& table);
+void entSvcSetDraw(const EntDrawServices& table);
 // These tables and the sequencer's back to nothing installed.
 void entSvcResetClient();
 
@@ -86,3 +118,4 @@ const EntPhysicsServices& entSvcPhysics();
 const EntTextureServices& entSvcTextures();
 const EntRenderServices& entSvcRender();
 const EntScreenServices& entSvcScreens();
+const EntDrawServices& entSvcDraw();

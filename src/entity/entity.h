@@ -211,6 +211,7 @@ struct Entity {
     int32_t statusValue;
     Vec3 lastVel;
     float stepScale;  // the movement step's length in ticks; 0 counts as a full tick
+    float ragdollBlendTotal;  // seconds; ragdollTimer is what is left of it
     void* collGroup;  // the private collision group of a door or library piece
     uint8_t collActive;
     int32_t physicsActor;

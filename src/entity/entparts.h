@@ -80,7 +80,6 @@ struct EntPartHooks {
     // ---- The per-frame walk
     // The selection and visibility rule: switches fadeState between fading in and out.
     void (*applyVisibility)(Entity* e) = nullptr;
-    void (*lookupLights)(Entity* e) = nullptr;
     bool (*visionPhasesMatch)(const Entity* a, const Entity* b) = nullptr;  // neutral: they match
     void (*seqDebugOverlay)(Entity* e) = nullptr;
     void (*powerInfoTick)(PowerInfo* info, float seconds) = nullptr;  // recharge countdown

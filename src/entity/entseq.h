@@ -65,6 +65,17 @@ struct EntSeqType {
     int32_t selection;
     const char* graphics;   // a door's collision geometry
     const char* sequencer;  // the sequencer's name ("door_train" keeps its collision)
+    // Drawing.
+    float fadeOutStart, fadeOutFinish;
+    float maxAlpha;  // 0..255
+    float reverseFadeOutDist;
+    float visSphereRadius;
+    int32_t shadowType;  // 0 none, 1 splat
+    const char* shadowTexture;
+    int32_t shadowQuality;  // 1 low, 2 medium, 3 high
+    Vec3 shadowSize;
+    Vec3 shadowOffset;
+    float minimumAmbient;
 };
 
 // One move of a sequencer's definition.
@@ -75,6 +86,11 @@ struct EntSeqMove {
     float typeMoveRate;  // its move type's; 0 when the type names none
     int32_t related[4];  // move indices; -1 for none
     const uint32_t* requiredStates;  // kSeqStateWords words, or null
+    bool hide;           // the entity is not drawn while it plays
+    bool pitchToTarget;  // the aim pitches the body while it plays
+    float pitchAngle, pitchRate, pitchStart, pitchEnd;  // its move type's; pitchEnd -1: the last frame
+    float smoothSprint;  // its move type's; 0 none
+    float lastFrame;     // the animation's last frame
 };
 
 struct EntSeqBone {
@@ -130,6 +146,18 @@ struct EntSeqData {
     int32_t aimEnt;
     Vec3 aimPos;
     bool aimAtPos;
+    // The graphics pass.
+    int32_t visibility, prevVisibility;  // 0 visible, 1 occluded, 2 not in front, 3 hidden
+    uint8_t alphaByte;
+    int32_t lod;
+    int32_t lastFrameAnimated;
+    float occludedTime;
+    bool seenBefore;
+    void* shadowNode;
+    float shadowStrength;
+    Vec3 shadowCentre, shadowExtent;  // of the splat's last rebuild
+    float pitch[2];
+    bool isRagdoll;
     EntSeqBone bones[kSeqBoneSlots];
 };
 
@@ -168,6 +196,15 @@ struct EntSeqServices {
     // The sequencer's library piece, made first when create is set and it has none.
     const void* (*libraryPiece)(SeqInst* seq, Entity* e, bool create) = nullptr;
     void (*forgetLibraryPiece)(SeqInst* seq) = nullptr;
+    // The world position of a bone; false when the skeleton has none.
+    bool (*bonePos)(const SeqInst* seq, int bone, Vec3 out) = nullptr;
+    void (*setBoneY)(SeqInst* seq, int bone, float y) = nullptr;
+    void (*animate)(SeqInst* seq) = nullptr;
+    void (*finishFrame)(SeqInst* seq) = nullptr;
+    void (*setHidden)(SeqInst* seq, Entity* e, bool hidden) = nullptr;  // root node and library piece
+    // The library piece's bounding sphere (entity space centre); false without one.
+    bool (*librarySphere)(const SeqInst* seq, Vec3 centre, float* radius) = nullptr;
+    void (*lookupStaticLights)(SeqInst* seq) = nullptr;  // 1 found, 2 none, into staticLightState
 };
 
 void entSvcSetSeq(const EntSeqServices& table);

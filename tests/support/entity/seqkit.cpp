@@ -40,14 +40,22 @@ BasicTexture* texHandle(int n) { return reinterpret_cast<BasicTexture*>(&g_texSl
 
 std::vector<FakeMove> defaultMoves() {
     std::vector<FakeMove> m(kMoveCount);
-    m[kMoveReady] = {"READY", kSeqMoveCycle | kSeqMovePredictable, 0, 0, -1, {}};
-    m[kMoveRun] = {"RUN", kSeqMoveMoveScale, 1.0f, 0, -1, {}};
-    m[kMoveAttack] = {"ATTACK", kSeqMovePredictable, 0, 0, -1, {}};
-    m[kMoveHitReact] = {"HIT_REACT", 0, 0, 0, -1, {kSeqStateHit}};
-    m[kMoveHitCycle] = {"Hit_Cycle_Ready", 0, 0, 0, -1, {}};
-    m[kMoveNoDelay] = {"NODELAY", kSeqMoveDoNotDelay, 0, 0, -1, {}};
-    m[kMoveEmote] = {"EMOTE_CHANGE", kSeqMoveCostumeChange, 0, 0, -1, {}};
-    m[kMoveLongAnim] = {"LONG_ANIM", 0, 0, 0, -1, {}};
+    auto move = [](const char* name, uint32_t flags, float rate = 0, std::vector<int> states = {}) {
+        FakeMove f;
+        f.name = name;
+        f.flags = flags;
+        f.moveRate = rate;
+        f.requiredStates = std::move(states);
+        return f;
+    };
+    m[kMoveReady] = move("READY", kSeqMoveCycle | kSeqMovePredictable);
+    m[kMoveRun] = move("RUN", kSeqMoveMoveScale, 1.0f);
+    m[kMoveAttack] = move("ATTACK", kSeqMovePredictable);
+    m[kMoveHitReact] = move("HIT_REACT", 0, 0, {kSeqStateHit});
+    m[kMoveHitCycle] = move("Hit_Cycle_Ready", 0);
+    m[kMoveNoDelay] = move("NODELAY", kSeqMoveDoNotDelay);
+    m[kMoveEmote] = move("EMOTE_CHANGE", kSeqMoveCostumeChange);
+    m[kMoveLongAnim] = move("LONG_ANIM", 0);
     return m;
 }
 
@@ -79,8 +87,23 @@ void FakeSeq::rebuildViews() {
     }
     for (size_t i = 0; i < moves.size(); ++i) {
         const FakeMove& m = moves[i];
-        views.push_back({m.name.c_str(), m.flags, m.moveRate, m.typeMoveRate, {m.related0, -1, -1, -1},
-                         m.requiredStates.empty() ? nullptr : required[i].data()});
+        EntSeqMove v{};
+        v.name = m.name.c_str();
+        v.flags = m.flags;
+        v.moveRate = m.moveRate;
+        v.typeMoveRate = m.typeMoveRate;
+        v.related[0] = m.related0;
+        v.related[1] = v.related[2] = v.related[3] = -1;
+        v.requiredStates = m.requiredStates.empty() ? nullptr : required[i].data();
+        v.hide = m.hide;
+        v.pitchToTarget = m.pitchToTarget;
+        v.pitchAngle = m.pitchAngle;
+        v.pitchRate = m.pitchRate;
+        v.pitchStart = m.pitchStart;
+        v.pitchEnd = m.pitchEnd;
+        v.smoothSprint = m.smoothSprint;
+        v.lastFrame = m.lastFrame;
+        views.push_back(v);
     }
 }
 

@@ -25,6 +25,8 @@ struct FakeMove {
     float moveRate = 0, typeMoveRate = 0;
     int related0 = -1;
     std::vector<int> requiredStates;  // state numbers
+    bool hide = false, pitchToTarget = false;
+    float pitchAngle = 0, pitchRate = 0, pitchStart = 0, pitchEnd = 0, smoothSprint = 0, lastFrame = 30;
 };
 
 // The default move table.
