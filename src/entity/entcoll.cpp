@@ -302,10 +302,17 @@ int checkEntColl(Entity* e, bool apply) {
         return 0;
     const EntSeqType* ownType = typeOf(e);
     const bool isPlayer = kind == kEntKindPlayer;
-    std::vector<Entity*> candidates;
+    EntityCapsule* cap = entCapsule(e);
+    // Kept between calls: the test runs for every moving entity every tick.
+    static std::vector<Entity*> candidates;
+    candidates.clear();
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* c = entities[slot];
-        if (!(entInUse[slot] & 1) || !c || c == e || !c->seq) continue;
+        if (!(entInUse[slot] & 1) || !c || c == e || !c->seq || !c->motion) continue;
+        // Far apart whatever their capsules' placing: the segment starts lie within each
+        // capsule's range of its entity.
+        const float farAway = 2 * (cap->range + c->motion->capsule.range);
+        if (c->motion->capsule.range > 0 && distance3Squared(e->mat[3], c->mat[3]) > farAway * farAway) continue;
         const int ck = entKind(c), ct = collisionType(c);
         if (ck == kEntKindNoCollide6 || ck == kEntKindNoCollide8 || ct == kCollDoor || ct == kCollLibraryPiece ||
             ct == kCollNone)
@@ -320,7 +327,6 @@ int checkEntColl(Entity* e, bool apply) {
     if (isPlayer)
         std::sort(candidates.begin(), candidates.end(), [](const Entity* a, const Entity* b) { return a->serverId < b->serverId; });
 
-    EntityCapsule* cap = entCapsule(e);
     MotionState* m = e->motion;
     Mat4 mat;
     copyMat3(mat, e->mat);
