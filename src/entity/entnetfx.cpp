@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "app/mainloop.h"
+#include "character/character.h"
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
+#include "entity/entparts.h"
 #include "entity/entseq.h"
 #include "entity/entservices.h"
 #include "file/conprint.h"
@@ -149,6 +151,17 @@ int entStartNetFx(const NetFx* r, Entity* e, NetFxTracker* tracker) {
                                  uint8_t(typed ? ((r->typeFlags & 0x1) ? 255 : 0) : 5), 255};
         std::memcpy(params.tint, tint, sizeof tint);
         params.hasTint = true;
+        // Between two players of one side whom the player is not teamed with: red.
+        Entity* player = entPlayerPtr();
+        Entity* origin = r->originType == kNetFxTargetEntity ? (r->originEnt ? entFromId(r->originEnt) : e) : nullptr;
+        const auto teamed = entParts().onTeamOf;
+        if (r->typeFlags && !(r->typeFlags & kNetFxTypeNoPlayerRule) && e != player && origin && target &&
+            entKind(origin) == kEntKindPlayer && entKind(target) == kEntKindPlayer && origin->pchar && target->pchar &&
+            (origin->pchar->playerTypeByLocation & 1) == (target->pchar->playerTypeByLocation & 1) &&
+            !(teamed && (teamed(player, origin) || teamed(player, target)))) {
+            const uint8_t red[4] = {255, 0, 0, 255};
+            std::memcpy(params.tint, red, sizeof red);
+        }
     }
     params.duration = r->duration;
     params.radius = r->radius;

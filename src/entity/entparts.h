@@ -81,6 +81,7 @@ struct EntPartHooks {
     // The selection and visibility rule: switches fadeState between fading in and out.
     void (*applyVisibility)(Entity* e) = nullptr;
     bool (*visionPhasesMatch)(const Entity* a, const Entity* b) = nullptr;  // neutral: they match
+    bool (*onTeamOf)(const Entity* member, const Entity* e) = nullptr;  // neutral: not on it
     void (*seqDebugOverlay)(Entity* e) = nullptr;
     void (*powerInfoTick)(PowerInfo* info, float seconds) = nullptr;  // recharge countdown
 

@@ -5,6 +5,7 @@
 #include "app/mainloop.h"
 #include "entfixture.h"
 #include "entity/entnetfx.h"
+#include "entity/entplayer.h"
 #include "entity/entseq.h"
 #include "support/entity/seqkit.h"
 
@@ -166,6 +167,43 @@ TEST_F(EntNetFx, AimingAtTheTarget) {
     EXPECT_EQ(seq->data.aimEnt, 0);
     EXPECT_TRUE(seq->data.aimAtPos);
     EXPECT_FLOAT_EQ(seq->data.aimPos[2], 3);
+}
+
+TEST_F(EntNetFx, TheDeveloperTintByType) {
+    entNetFxDebug().tintByType = true;
+    NetFx r = request(kNetFxOneShot, 70);
+    r.typeFlags = 0x1;
+    run({r});
+    EXPECT_EQ(SeqDoubles::lastTint[1], 0);
+    EXPECT_EQ(SeqDoubles::lastTint[2], 255);
+    r.typeFlags = 0;
+    r.netId = 71;
+    run({r});
+    EXPECT_EQ(SeqDoubles::lastTint[2], 5);
+
+    // Between two players of the same side, the player teamed with neither: red.
+    Entity* a = entCreate();
+    Entity* b = entCreate();
+    for (Entity* p : {a, b}) {
+        entTypes[p->slot].kind = kEntKindPlayer;
+        entInitPlayerVars(kEntKindPlayer, p);
+        SeqDoubles::attach(p);
+    }
+    a->serverId = 15;
+    b->serverId = 16;
+    entFromServerId[15] = a;
+    entFromServerId[16] = b;
+    NetFx pvp = request(kNetFxOneShot, 72);
+    pvp.typeFlags = 0x2;
+    pvp.originEnt = 15;
+    pvp.targetEnt = 16;
+    run({pvp});
+    EXPECT_EQ(SeqDoubles::lastTint[0], 255);
+    pvp.netId = 73;
+    pvp.typeFlags = 0x2 | kNetFxTypeNoPlayerRule;
+    run({pvp});
+    EXPECT_EQ(SeqDoubles::lastTint[0], 0);
+    entNetFxDebug() = {};
 }
 
 TEST_F(EntNetFx, FreeingTheEntitySoftDeletesRunningEffects) {

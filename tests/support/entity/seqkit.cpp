@@ -121,6 +121,7 @@ bool SeqDoubles::inGameMenu;
 bool SeqDoubles::predicting;
 float SeqDoubles::shield[2][3];
 int SeqDoubles::nextFx;
+uint8_t SeqDoubles::lastTint[4];
 std::set<uint32_t> SeqDoubles::triggers;
 std::vector<std::string>& SeqDoubles::created() {
     static std::vector<std::string> list;
@@ -247,6 +248,7 @@ SeqDoubles::SeqDoubles() {
     fx.triggerListHas = [](uint32_t id, uint32_t flags) { return flags == 8 && triggers.count(id) != 0; };
     fx.create = [](const EntFxParams* params, const char* name) {
         created().push_back(std::string(name ? name : "-") + " " + std::to_string(params->netId));
+        std::memcpy(lastTint, params->tint, sizeof lastTint);
         return nextFx++;
     };
     entSvcSetFx(fx);

@@ -95,6 +95,7 @@ public:
     static int nextFx;
     static std::set<uint32_t> triggers;
     static std::vector<std::string>& created();  // "<name> <NetID>"
+    static uint8_t lastTint[4];                   // the tint of the last effect made
 };
 
 }  // namespace enttest
