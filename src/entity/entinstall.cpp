@@ -3,10 +3,13 @@
 
 #include "app/services.h"
 #include "character/charlinks.h"
+#include "entity/entappear.h"
 #include "entity/entclient.h"
 #include "entity/entplayer.h"
 #include "entity/entref.h"
 #include "entity/entity.h"
+#include "entity/entparts.h"
+#include "entity/entpos.h"
 #include "entity/entrecv.h"
 #include "protocol/mapservices.h"
 
@@ -26,7 +29,14 @@ void entInstall() {
     shell.rotation = [](Entity* e, Mat3 out) { copyMat3(out, e->mat); };
     shell.name = [](Entity* e) -> const char* { return e->name; };
     shell.setPosition = [](Entity* e, const Vec3 position) { entSetPos(e, position); };
+    shell.clientUpdateAll = &entClientProcess;
+    shell.netUpdate = &entNetUpdate;
+    shell.reloadSequencers = &entReloadAllSequencers;
     svcSetEntities(shell);
+
+    EntPartHooks parts = entParts();
+    parts.receivePosUpdate = &entReceivePosUpdate;
+    entSetPartHooks(parts);
 
     // The character rules reach the entity records through these.
     CharEntityLinks links = charEntityLinks();
