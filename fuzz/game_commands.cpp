@@ -1,17 +1,22 @@
 // Fuzzes what the map server sends over the map link: the first byte picks the message (0 runs
-// the game-command loop on its own), the rest is the packet. The link's own game commands and
-// two handlers of one packed field stand in for the subsystems that install theirs.
+// the game-command loop on its own), the rest is the packet. The loop has the link's own game
+// commands and every handler of the server connections' modules (text, dialogs, offers,
+// combat, script widgets, groups, contacts, levels, travel, floaters, sound, map, cutscenes,
+// state), with stand-ins for the subsystems above.
 #include "protocol/clientcommreceive.h"
 
 #include "app/cmdcontrol.h"
 #include "app/cmdgame.h"
 #include "app/cmdparse.h"
 #include "fuzzutil.h"
+#include "gamecmdfuzz.h"
 #include "net/bitstream.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
+#include "protocol/gamecmds.h"
 #include "protocol/mapcmds.h"
 #include "protocol/mapservices.h"
+#include "protocol/scriptui.h"
 #include "system/error.h"
 #include "system/log.h"
 #include "textparser/cmdoldparse.h"
@@ -31,8 +36,6 @@ constexpr int kMessages[] = {SERVER_UPDATE,        SERVER_ALLENTS,          SERV
                              SERVER_GAME_CMDS,     SERVER_PERFORMANCE_UPDATE, SERVER_CSR_BUG_REPORT,
                              SERVER_LARGE_PACKET};
 
-void onePacked(Packet* p, int) { pktGetBitsPack(p, 1); }
-
 void setUp() {
     errorSetCallback(fuzz::quiet);
     logSetCallback([](int, const char*) {});
@@ -47,8 +50,8 @@ void setUp() {
         return true;
     };
     commSetMapServices(s);
-    commSetGameCmdHandler(SERVER_TEAM_OFFER, &onePacked);
-    commSetGameCmdHandler(SERVER_SEND_CHAT_MSG, &onePacked);
+    gameCmdsInstall();
+    fuzz::installGameCmdStandIns();
 }
 
 }  // namespace
@@ -73,6 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(commHandleMapserverPacket(packet, kMessages[pick - 1], nullptr) >= 0);
     }
     fuzz::check(std::memchr(commDoorCommand(), 0, kDoorCommandMax + 1) != nullptr);
+    const PlayerGroups& groups = fuzz::fuzzGroups();
+    fuzz::check(!groups.teamup && !groups.league);  // only the update's readers make them
+    int widgets = 0;
+    ScriptUiWidget* const* list = scriptUiWidgets(&widgets);
+    for (int i = 0; i < widgets; ++i) fuzz::check(list[i]->paramCount >= 0);
     pktFree(packet);
 
     // What a packet leaves behind does not pile up from one input to the next.
@@ -81,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cmdServerNamesClear();
     cmdQueueClear(&g_controlState.sendQueue);
     commSetMapXferPending(false);
+    fuzz::resetGameCmds();
     return 0;
 }

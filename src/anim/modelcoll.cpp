@@ -208,6 +208,15 @@ void trickPass(Model* model) {
 
 int64_t modelCollisionGridBytes() { return g_gridBytes; }
 
+size_t modelCollisionScratchBytes() {
+    return g_triScratch.capacity() * sizeof(int32_t) + g_vertScratch.capacity() * sizeof(float);
+}
+
+void modelFreeCollisionScratch() {
+    std::vector<int32_t>().swap(g_triScratch);
+    std::vector<float>().swap(g_vertScratch);
+}
+
 int modelCreateCtris(Model* model) {
     if (model->triangleCount <= 0 || model->ctris || !model->gridBlock.unpackedSize || model->collisionRefused) {
         return 0;

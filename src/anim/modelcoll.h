@@ -3,6 +3,7 @@
 // thread only (the decoding scratch arrays are shared).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "system/mathutil.h"
@@ -42,3 +43,7 @@ void modelFreeCtris(Model* model);
 bool modelHasCollisionData(const Model* model);
 // Bytes of collision grids unpacked so far.
 int64_t modelCollisionGridBytes();
+// The decoding scratch arrays shared by every build: their size, and their release once a batch
+// of builds is done.
+size_t modelCollisionScratchBytes();
+void modelFreeCollisionScratch();

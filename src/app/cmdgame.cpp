@@ -17,8 +17,10 @@
 #include "core/nocase.h"
 #include "core/stashtable.h"
 #include "file/conprint.h"
+#include "file/file.h"
 #include "system/profiler.h"
 #include "system/version.h"
+#include "textparser/parsertest.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -47,6 +49,7 @@ enum : int {
     kIdProfilerStop = 155,
     kIdProfilerPlay = 156,
     kIdFontTestMode = 318,
+    kIdTextParserDebug = 459,
     kIdKeyBindReset = 468,
     kIdRichTextDebugBoxes = 536,
     kIdSteamDebug = 577,
@@ -203,15 +206,8 @@ bool profilerNameAllowed(const char* name) {
     return cmdCallerTrusted() || cmdPlayerFileNameSafe(name);
 }
 
-// The stored argument of slot i: whichever variable the row binds it to.
-int intArg(const Cmd* row, int i) {
-    const CmdParam& p = row->params[i];
-    return p.ptr && (p.type == CMDTYPE_INT || p.type == CMDTYPE_UINT) ? *static_cast<const int32_t*>(p.ptr) : 0;
-}
-const char* textArg(const Cmd* row, int i) {
-    const CmdParam& p = row->params[i];
-    return p.ptr && (p.type == CMDTYPE_STRING || p.type == CMDTYPE_SENTENCE) ? static_cast<const char*>(p.ptr) : "";
-}
+int intArg(const Cmd* row, int i) { return cmdArgInt(row, i); }
+const char* textArg(const Cmd* row, int i) { return cmdArgText(row, i); }
 
 void runOwnCommand(Cmd* row, CmdContext* c) {
     switch (row->id) {
@@ -247,6 +243,12 @@ void runOwnCommand(Cmd* row, CmdContext* c) {
             if (profilerNameAllowed(textArg(row, 0))) profilerRequestRecording(textArg(row, 0));
             break;
         case kIdProfilerStop: profilerRequestStop(); break;
+        case kIdTextParserDebug: {
+            // The run's files go to the game's scratch folder beside the data folder.
+            char folder[kFileSiblingDirSize];
+            ParserRunSelfTest(fileMakeDataSiblingDir(folder, sizeof folder, "tmp"));
+            break;
+        }
         case kIdProfilerPlay:
             if (svcEntities().playerExists() && svcEntities().playerAccessLevel() >= 1 && profilerNameAllowed(textArg(row, 0)))
                 profilerRequestPlayback(textArg(row, 0));
@@ -276,6 +278,19 @@ void installOwnHandlers() {
 }
 
 }  // namespace
+
+int cmdArgInt(const Cmd* row, int i) {
+    const CmdParam& p = row->params[i];
+    return p.ptr && (p.type == CMDTYPE_INT || p.type == CMDTYPE_UINT) ? *static_cast<const int32_t*>(p.ptr) : 0;
+}
+float cmdArgFloat(const Cmd* row, int i) {
+    const CmdParam& p = row->params[i];
+    return p.ptr && (p.type == CMDTYPE_FLOAT || p.type == CMDTYPE_ANGLE) ? *static_cast<const float*>(p.ptr) : 0.0f;
+}
+const char* cmdArgText(const Cmd* row, int i) {
+    const CmdParam& p = row->params[i];
+    return p.ptr && (p.type == CMDTYPE_STRING || p.type == CMDTYPE_SENTENCE) ? static_cast<const char*>(p.ptr) : "";
+}
 
 CmdList* cmdGameList() {
     if (!g_gameList.entries[kTableGame].table) setTable(kTableGame, g_gameCmdTable);

@@ -34,6 +34,11 @@ void cmdSetArgsRequired();
 using CmdGameIdHandler = void (*)(Cmd* row, CmdContext* context);
 void cmdGameSetHandler(int id, CmdGameIdHandler handler);
 CmdGameIdHandler cmdGameHandler(int id);
+// The stored argument of a row's slot i, from whichever variable the row binds it to; 0 or ""
+// when the slot is of another type or binds none.
+int cmdArgInt(const Cmd* row, int i);
+float cmdArgFloat(const Cmd* row, int i);
+const char* cmdArgText(const Cmd* row, int i);
 
 // Hands the window's key events and the frame's released keys to the key bindings, its
 // commands to cmdParse, the frame's console step to the console and the lights' start, frame

@@ -594,6 +594,14 @@ void keybind_loadDefaults(bool buildCacheMode) {
 
 const KeyProfileSet* keybindDefaults() { return &g_defaults; }
 
+int keybindNewStamp() { return newStamp(); }
+void keybindSetCommand(KeyBind* kb, int modifier, const char* command) {
+    if (kb && modifier >= 0 && modifier < kKeyBindVariants) setCommand(*kb, modifier, command);
+}
+void keybindStoreBinding(KeyBindStore* store, int code, int modifier, const char* command, int slot) {
+    if (store) storeBinding(store, code, modifier, command, slot);
+}
+
 void keybindResetForTests() {
     g_stack.clear();
     keybindClearProfile(&g_gameProfile);

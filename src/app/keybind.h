@@ -148,6 +148,13 @@ const KeyProfileSet* keybindDefaults();
 // Frees a set's records and empties it.
 void keybindFreeProfileSet(KeyProfileSet* set);
 
+// For the key-mapping page, which edits the game profile and the stored copy directly: the
+// running stamp of changes, a key's command text for one variant (null empties it; at most 255
+// characters are kept), and the stored copy following a binding as a sent one does.
+int keybindNewStamp();
+void keybindSetCommand(KeyBind* kb, int modifier, const char* command);
+void keybindStoreBinding(KeyBindStore* store, int code, int modifier, const char* command, int slot);
+
 // Everything back to a fresh process (tests): the stack empty, the game profile and the
 // defaults cleared, the table unsorted, the loader removed.
 void keybindResetForTests();

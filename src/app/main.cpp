@@ -1,7 +1,9 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
 #include "app/demo.h"
 #include "app/entry.h"
+#include "app/launcher.h"
 #include "app/mainloop.h"
+#include "app/serverdebug.h"
 #include "app/window.h"
 #include "app/winmsg.h"
 #include "file/file.h"
@@ -56,6 +58,9 @@ int main(int argc, char** argv) {
     mainLoopInstall();
     // The demo commands, and playback's and the recorder's steps of the frame.
     demoInstall();
+    // The launcher's pipe for "-lwc", and the map server's debug lines.
+    lwcInstall();
+    serverDebugInstall();
     winQuitOnInterrupt();
     // Whatever way start-up ends, the process leaves through the one exit routine, which also
     // gives the desktop its window and video system back.

@@ -178,6 +178,7 @@ const WidgetServices kWidgets = {
     [](const void*) {},
     [](const void*) { return false; },
     [](const char*, int, int) {},
+    [](const char*) {},
 };
 const OptionServices kOptions = {
     .get = [](int id) { return id == kOptionEnableJoystick ? 1 : 0; },
@@ -190,6 +191,7 @@ const SoundServices kSound = {
     .updateListener = [](const Mat4) {},
     .applyEffectsVolume = &none,
     .applySwitches = [](int, int) {},
+    .reloadData = &none,
 };
 const AnimationServices kAnimation = {
     .loadStateBits = &none,
@@ -203,6 +205,8 @@ const AnimationServices kAnimation = {
     .loadGraphicsTrees = &none,
     .loadSequencers = &none,
     .preloadPlayerAnimations = &none,
+    .stagedTricksLoad = [](int) {},
+    .clearGeoNameCache = &none,
 };
 const CostumeServices kCostumes = {[](const char*) { return 0; }, &none, &none, &none};
 const HudServices kHud = {&none, &none, [](float) { return 0.0f; }};
@@ -248,6 +252,8 @@ const EntityServices kEntities = {
     .cacheFolders = &none,
     .createClientLock = &none,
     .loadClientGameData = &none,
+    .playerLauncherStage = [](LauncherPlayerIds*) { return false; },
+    .setPlayerLauncherStage = [](int) {},
 };
 const FontServices kFonts = {
     [](char** out, const char* text) { estrAppendCString(out, text); },
@@ -278,10 +284,13 @@ const FrontendServices kFrontend = {
     .loginToCharacterList = &none,
     .savedPassword = []() -> uint8_t* { return nullptr; },
     .quickLoginConnect = &no,
+    .webBrowserBusy = &no,
 };
 const MissionServices kMissions = {&none, &none, &none, &none};
 const BaseServices kBases = {&no, &none};
-const DevToolsServices kDevTools = {&no, &none, &none, &no, &none, &none};
+const DevToolsServices kDevTools = {&no,   &none, &none, &no, &none, &none,
+                                    [](const Vec3, const Vec3, uint32_t) {},
+                                    [](Packet*) {}};
 const ShellServices kShell = {
     .bindKey = [](int, bool, uint32_t, int, int) {},
     .boundToGameReturn = [](int) { return false; },
@@ -356,6 +365,8 @@ const ConnectionServices kConnections = {
     .newInputPacket = &none,
     .chatClientInit = &none,
     .prepareMapLink = &none,
+    .connProblemPending = &no,
+    .mapLink = []() -> NetLink* { return nullptr; },
 };
 
 // Without a renderer the results header still names what the system services know.
@@ -510,7 +521,7 @@ void svcSetWidgets(const WidgetServices& t) {
     install(g_widgets, t, kWidgets, &T::imeEvent, &T::freeCursorCaches, &T::mouseInputBlocked,
             &T::focusHeld, &T::focusTakesAllKeys, &T::mouseReset, &T::contextMenuOpen,
             &T::dialogRemove, &T::nextId, &T::takeFocus, &T::releaseFocus, &T::holdsFocus,
-            &T::setCursor);
+            &T::setCursor, &T::dialogOk);
 }
 void svcSetOptions(const OptionServices& t) {
     install(g_options, t, kOptions, &OptionServices::get, &OptionServices::setUnsaved);
@@ -518,14 +529,14 @@ void svcSetOptions(const OptionServices& t) {
 void svcSetSound(const SoundServices& t) {
     using T = SoundServices;
     install(g_sound, t, kSound, &T::freeAll, &T::init, &T::takeReloadRequest, &T::updateListener,
-            &T::applyEffectsVolume, &T::applySwitches);
+            &T::applyEffectsVolume, &T::applySwitches, &T::reloadData);
 }
 void svcSetAnimation(const AnimationServices& t) {
     using T = AnimationServices;
     install(g_animation, t, kAnimation, &T::loadStateBits, &T::processBackgroundLoads,
             &T::processReloads, &T::sequencerFrameEnd, &T::headshots, &T::startLoaderThread,
             &T::loadTricks, &T::loadLodInfos, &T::loadGraphicsTrees, &T::loadSequencers,
-            &T::preloadPlayerAnimations);
+            &T::preloadPlayerAnimations, &T::stagedTricksLoad, &T::clearGeoNameCache);
 }
 void svcSetCostumes(const CostumeServices& t) {
     install(g_costumes, t, kCostumes, &CostumeServices::buildDiff, &CostumeServices::loadMenus,
@@ -553,7 +564,8 @@ void svcSetEntities(const EntityServices& t) {
             &T::reloadSequencers, &T::logoutWait, &T::setLogoutTimer, &T::leavingMissionCountdown,
             &T::quitTarget, &T::setQuitTarget, &T::showAll, &T::hideAllBut, &T::keepMatrix,
             &T::setPosition, &T::createRandomCharacter, &T::choosePlayer, &T::initPlayerEntity,
-            &T::cacheFolders, &T::createClientLock, &T::loadClientGameData);
+            &T::cacheFolders, &T::createClientLock, &T::loadClientGameData,
+            &T::playerLauncherStage, &T::setPlayerLauncherStage);
 }
 void svcSetMovement(const MovementServices& t) {
     using T = MovementServices;
@@ -589,7 +601,7 @@ void svcSetFx(const FxServices& t) {
 void svcSetFrontend(const FrontendServices& t) {
     using T = FrontendServices;
     install(g_frontend, t, kFrontend, &T::quitToLogin, &T::loginToCharacterList,
-            &T::savedPassword, &T::quickLoginConnect);
+            &T::savedPassword, &T::quickLoginConnect, &T::webBrowserBusy);
 }
 void svcSetMissions(const MissionServices& t) {
     install(g_missions, t, kMissions, &MissionServices::updateObjectiveSound,
@@ -602,7 +614,8 @@ void svcSetBases(const BaseServices& t) {
 void svcSetDevTools(const DevToolsServices& t) {
     using T = DevToolsServices;
     install(g_devTools, t, kDevTools, &T::editorActive, &T::editUpdate, &T::searchResults,
-            &T::routeServerRequested, &T::routeServerRun, &T::routeRebuild);
+            &T::routeServerRequested, &T::routeServerRun, &T::routeRebuild, &T::markTrackerAt,
+            &T::aStarRecordingReceive);
 }
 void svcSetShell(const ShellServices& t) {
     using T = ShellServices;
@@ -624,7 +637,8 @@ void svcSetConnections(const ConnectionServices& t) {
             &T::clearLogoutPending, &T::mapLoading, &T::charServerAddress, &T::sendCmdString,
             &T::sendThird, &T::sendKeyBind, &T::sendKeyBindReset, &T::characterSlotName,
             &T::dbDisconnect, &T::reconnectMapserver, &T::requestScene, &T::gameSettingsLoad,
-            &T::newInputPacket, &T::chatClientInit, &T::prepareMapLink);
+            &T::newInputPacket, &T::chatClientInit, &T::prepareMapLink, &T::connProblemPending,
+            &T::mapLink);
 }
 
 void svcSetDemo(const DemoServices& t) {

@@ -14,6 +14,8 @@ struct ParseTableRow;
 struct KeyBindStore;
 // An entity of the entities subsystem; the shell only hands it back to that subsystem's hooks.
 struct Entity;
+struct NetLink;
+struct Packet;
 
 // Render thread and GL back end: the command queue the window talks to.
 struct RenderQueueServices {
@@ -197,6 +199,7 @@ struct WidgetServices {
     void (*releaseFocus)(const void* owner) = nullptr;  // only when owner holds it
     bool (*holdsFocus)(const void* owner) = nullptr;
     void (*setCursor)(const char* texture, int hotX, int hotY) = nullptr;  // for this frame
+    void (*dialogOk)(const char* text) = nullptr;  // queues an OK box showing the text
 };
 
 // Front end: the user options, by id (unset: 1 for "EnableJoystick", else 0).
@@ -216,6 +219,7 @@ struct SoundServices {
     void (*applyEffectsVolume)() = nullptr;  // category 0 from the "fxSoundVolume" setting
     // The saved settings' switches the sound system reads.
     void (*applySwitches)(int forceSoftwareAudio, int enable3DSound) = nullptr;
+    void (*reloadData)() = nullptr;  // the sound data again: more archives were read
 };
 
 // Geometry and animation.
@@ -235,6 +239,10 @@ struct AnimationServices {
     void (*loadGraphicsTrees)() = nullptr;
     void (*loadSequencers)() = nullptr;
     void (*preloadPlayerAnimations)() = nullptr;  // the sequencer "player.txt"
+    // The launcher's data of that stage (2 to 4) arrived: the tricks that waited for its
+    // textures are made, and the geometry name cache is cleared.
+    void (*stagedTricksLoad)(int stage) = nullptr;
+    void (*clearGeoNameCache)() = nullptr;
 };
 
 // Costumes and NPC definitions.
@@ -277,6 +285,13 @@ struct LogoutWait {
     int timer;  // thirtieths of a second left; 0: no logout under way
     int kind;   // 0 the desktop, 2 the character list, any other the login screen
     uint32_t disconnectAt;  // server seconds since 2000 the map server disconnects at; 0: none
+};
+
+// The player's part of the launcher's staged-data report.
+struct LauncherPlayerIds {
+    int dbId;
+    uint32_t uniqueId;
+    int stage;  // the 3-bit stage field of the player record
 };
 
 // Entities.
@@ -326,6 +341,10 @@ struct EntityServices {
     void (*cacheFolders)() = nullptr;
     void (*createClientLock)() = nullptr;
     void (*loadClientGameData)() = nullptr;
+    // The player entity's ids and launcher stage; false without a player entity that has a
+    // player record. Setting does nothing without one.
+    bool (*playerLauncherStage)(LauncherPlayerIds* out) = nullptr;
+    void (*setPlayerLauncherStage)(int stage) = nullptr;
 };
 
 // Fonts and rich text.
@@ -413,6 +432,7 @@ struct FrontendServices {
     uint8_t* (*savedPassword)() = nullptr;
     // Logs in with the saved name and password and connects to the chosen game server.
     bool (*quickLoginConnect)() = nullptr;
+    bool (*webBrowserBusy)() = nullptr;  // the embedded browser is loading or busy
 };
 
 // Missions, contacts and story arcs.
@@ -437,6 +457,11 @@ struct DevToolsServices {
     bool (*routeServerRequested)() = nullptr;
     void (*routeServerRun)() = nullptr;
     void (*routeRebuild)() = nullptr;
+    // The map server's debug data: the tracker the ray (collision flags 192) hits, when its
+    // parent's definition has flag 0x4000, is shown in the layer list with its group in the
+    // colour (24 bits); and a recorded path search read from the packet.
+    void (*markTrackerAt)(const Vec3 start, const Vec3 end, uint32_t rgb) = nullptr;
+    void (*aStarRecordingReceive)(Packet* packet) = nullptr;
 };
 
 // What the window, the input layer and the frame loop reach in the shell's other parts. Start-up
@@ -544,6 +569,9 @@ struct ConnectionServices {
     void (*newInputPacket)() = nullptr;
     void (*chatClientInit)() = nullptr;
     void (*prepareMapLink)() = nullptr;
+    // The connection-problem indicator of the map link has an expiry time set.
+    bool (*connProblemPending)() = nullptr;
+    NetLink* (*mapLink)() = nullptr;  // the map-server link (null: none to send on)
 };
 
 // ---- Demos ----

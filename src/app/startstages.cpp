@@ -5,6 +5,7 @@
 #include "app/startstages.h"
 
 #include "app/cmdcontrol.h"
+#include "app/cmddebug.h"
 #include "app/cmdgame.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
@@ -13,6 +14,8 @@
 #include "app/displaymode.h"
 #include "app/framesteps.h"
 #include "app/gameprogress.h"
+#include "app/keymap.h"
+#include "app/pophelp.h"
 #include "app/input.h"
 #include "app/keybind.h"
 #include "app/mainloop.h"
@@ -96,6 +99,9 @@ void prepareCommandTables() {
     cmdControlInstall();
     cmdGameInit();
     cmdGameInstallShellServices();
+    popHelpInstall();
+    cmdDebugInstall();
+    keymapInstall();
     // "config.txt" only sets variables; of its lines only "bind" acts.
     configFileExecute();
 }

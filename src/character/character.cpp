@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/powers.h"
+#include "character/origins.h"
 #include "core/earray.h"
+#include "core/mempool.h"
 #include "core/nocase.h"
 #include "core/stashtable.h"
 #include "system/error.h"
@@ -29,6 +32,18 @@ constexpr const char* kIncarnateCategory = "Incarnate";
 constexpr float kTrayPowerScale = 1.0f;
 
 // A player's record has its eight build lists from creation on; nothing else has any.
+
+MemoryPool* g_pool;
+
+MemoryPool* characterPool() {
+    if (!g_pool) {
+        g_pool = createMemoryPool("Character", __FILE__, __LINE__);
+        initMemoryPool(g_pool, sizeof(Character), kCharacterPoolChunk);
+    }
+    return g_pool;
+}
+
+const CharacterOrigins& originList(int list) { return list ? g_VillainOrigins : g_CharacterOrigins; }
 bool hasBuilds(const Character* c) {
     return c && c->buildPowerSets[0];
 }
@@ -166,6 +181,12 @@ void clearPowerPointersInto(Character* c, const PowerSet* set, const BasePowerSe
 }  // namespace
 
 // ---- Life ----
+
+Character* character_Alloc() { return static_cast<Character*>(mpAlloc(characterPool())); }
+
+void character_Free(Character* c) {
+    if (c) mpFree(characterPool(), c);
+}
 
 void character_Create(Character* c, Entity* e, const CharacterOrigin* origin,
                       const CharacterClass* characterClass) {
@@ -603,4 +624,37 @@ void character_BaseAttribs(const Character* c, CharacterAttributes* out) {
         out->fEndurance = max->fEndurance;
     }
     out->fAbsorb = 0.0f;
+}
+
+void character_SetStatusEffects(Character* c, const char* const* names, int count) {
+    const int had = eaSize(&c->statusEffects);
+    // Names that did not change keep their copies: the steady stream of updates allocates
+    // nothing.
+    for (int i = 0; i < count; ++i) {
+        const char* name = names[i] ? names[i] : "";
+        if (i < had) {
+            if (std::strcmp(c->statusEffects[i], name) == 0) continue;
+            std::free(c->statusEffects[i]);
+            c->statusEffects[i] = strdup(name);
+        } else {
+            eaPush(&c->statusEffects, strdup(name));
+        }
+    }
+    for (int i = had - 1; i >= count; --i) std::free(eaRemove(&c->statusEffects, i));
+}
+
+const CharacterOrigin* origin_FromName(int list, const char* name) {
+    if (!name) return nullptr;
+    const CharacterOrigins& origins = originList(list);
+    for (int i = 0; i < eaSize(&origins.ppOrigins); ++i) {
+        const CharacterOrigin* o = origins.ppOrigins[i];
+        if (o && o->pchName && nocase::equal(o->pchName, name)) return o;
+    }
+    return nullptr;
+}
+
+const CharacterOrigin* origin_FromIndex(int list, int index) {
+    const CharacterOrigins& origins = originList(list);
+    if (index < 0 || index >= eaSize(&origins.ppOrigins)) return nullptr;
+    return origins.ppOrigins[index];
 }

@@ -25,6 +25,7 @@ struct PowerSet;
 struct RewardToken;
 
 inline constexpr int kCharacterBuilds = 8;
+inline constexpr int kCharacterPoolChunk = 16;
 inline constexpr int kCharacterBuildListRoom = 4;
 inline constexpr int kInspirationColsMax = 5;
 inline constexpr int kInspirationRowsMax = 4;
@@ -110,6 +111,10 @@ struct Character {
 
 // ---- Life ----
 
+// A cleared record from the pool "Character", and its return (after character_Destroy).
+Character* character_Alloc();
+void character_Free(Character* c);
+
 // Destroys what the record holds, clears it and builds it for the entity: the build lists of
 // a player, the shared and inherent sets, then the level finalisation.
 void character_Create(Character* c, Entity* e, const CharacterOrigin* origin,
@@ -186,3 +191,11 @@ bool character_IsPvPActive(const Character* c);
 // The class's first base record with hit points and endurance from its maximums at
 // combatLevel, absorb 0. Zeros without a character or class.
 void character_BaseAttribs(const Character* c, CharacterAttributes* out);
+
+// Replaces the status-effect names with copies of names (count of them).
+void character_SetStatusEffects(Character* c, const char* const* names, int count);
+
+// The origin of that name in the hero (list 0) or villain (list 1) origins; case ignored.
+const CharacterOrigin* origin_FromName(int list, const char* name);
+// The origin at a position of a list; null out of range.
+const CharacterOrigin* origin_FromIndex(int list, int index);

@@ -2,9 +2,69 @@
 // neighbour. Each owner installs its table once at start-up (main thread); a member it leaves
 // null, and every member before anything is installed, does nothing and answers the neutral
 // value given with it. Installing copies the table.
+//
+// Members that read a block of the entity update must read all of it: the update has no
+// lengths, so a reader that reads less or more puts everything after it out of step.
 #pragma once
 
-// Geometry and animation: the sequencer's state-bit names.
+struct BasePower;
+struct Costume;
+struct Entity;
+struct Packet;
+struct SeqInst;
+
+// Shell: demo recording. Every member is called only while demoRecording answers true.
+struct EntShellServices {
+    bool (*demoRecording)() = nullptr;  // neutral: false
+    void (*demoRecordCreate)(Entity* e) = nullptr;  // the entity's name, after its creation
+    void (*demoRecordFree)(Entity* e) = nullptr;    // freed for a re-create
+    void (*demoRecordDelete)(Entity* e) = nullptr;  // "DEL"
+    void (*demoRecordHp)(Entity* e) = nullptr;
+    // The move and its delay in 1/3,000 s.
+    void (*demoRecordMove)(Entity* e, int move, int delay) = nullptr;
+    void (*demoRecordSkyFade)(float weight, int sky1, int sky2) = nullptr;
+};
+
+// Costumes and NPC definitions.
+struct EntCostumeServices {
+    int (*bodyPartCount)() = nullptr;  // neutral: 0
+    Costume* (*create)(int partCount) = nullptr;  // neutral: null, no costume
+    Costume* (*clone)(const Costume* costume) = nullptr;  // neutral: null
+    void (*destroy)(Costume* costume) = nullptr;  // clears its fields and frees it
+};
+
+// World model and collision.
+struct EntWorldServices {
+    void (*groupDynReceive)(Packet* packet) = nullptr;  // the dynamic world-object block
+};
+
+// Player movement and physics.
+struct EntMovementServices {
+    // The controlled entity: the override, else the player entity, else the alternate one.
+    // Neutral: the own player entity the entity update created.
+    Entity* (*playerPtr)() = nullptr;
+    // The own entity of a create block becomes the player entity; null forgets it.
+    void (*setPlayerEntity)(Entity* e) = nullptr;
+    // A full update: the controlled-entity pointer in use and the per-map pointers cleared.
+    void (*clearControlled)() = nullptr;
+    // Control back to the player (null) or to an entity.
+    void (*setControlledEnt)(Entity* e) = nullptr;
+    // The controlled entity was placed at once: its last-known position.
+    void (*setLastKnownPos)(const float pos[3]) = nullptr;
+    void (*receiveFuturePushList)(Packet* packet) = nullptr;
+    void (*forwardFuturePushes)() = nullptr;
+    void (*receiveServerPhysicsPositions)(Packet* packet) = nullptr;
+    void (*receiveServerControlState)(Packet* packet) = nullptr;
+    void (*receiveBadgeUpdate)(Packet* packet, Entity* e) = nullptr;
+    void (*receiveBadgeMonitorUpdate)(Packet* packet, Entity* e) = nullptr;
+    void (*receiveGenericInventoryUpdate)(Packet* packet, Entity* e) = nullptr;
+    void (*setMoveValues)(const float values[3]) = nullptr;
+    void (*netUpdateHook)() = nullptr;              // after each entity update message
+    void (*entityUpdateHook)(Entity* e) = nullptr;  // after each entity's update
+    void (*addFloater)(Entity* e, const char* text, float seconds) = nullptr;
+};
+
+// Geometry and animation: the sequencer's state-bit names and the entity's sequencer.
 struct EntAnimationServices {
     // Calls fn with every state bit of the sequencer tables in table order: its name and its
     // number. Neutral: no bits.
@@ -14,7 +74,71 @@ struct EntAnimationServices {
     // gives for a name it does not know is its own answer. Neutral: nothing installed, and
     // callers that need a number then add none.
     int (*stateBitFromName)(const char* name) = nullptr;
+    // The entity's sequencer changes from old to next (either may be null): the kept body-part
+    // effects move to the new graphics, then old is freed.
+    void (*seqReplace)(Entity* e, SeqInst* old, SeqInst* next) = nullptr;
+    void (*setAnimList)(Entity* e, const char* name) = nullptr;
+    bool (*moveInstantly)(const SeqInst* seq) = nullptr;  // neutral: false
 };
 
+// Graphics frame and camera.
+struct EntGraphicsServices {
+    void (*skyFade)(float weight, int sky1, int sky2) = nullptr;
+};
+
+// HUD and navigation.
+struct EntHudServices {
+    void (*buffListBegin)(Entity* e) = nullptr;  // starts an update and empties the list
+    // A buff added or refreshed: attribute offsets and their values, count of each.
+    void (*buffListAdd)(int effectId, Entity* e, const BasePower* power, int flag,
+                        const int* attribs, const float* values, int count) = nullptr;
+    void (*buffListRemove)(Entity* e, int effectId) = nullptr;
+    void (*buffListEnd)(Entity* e) = nullptr;
+    bool (*isPlayerPet)(Entity* e) = nullptr;  // neutral: false
+    void (*petWindowRefreshEntry)(int serverId) = nullptr;
+    void (*targetCycleClear)() = nullptr;  // the player's target list changed
+    void (*entityFreed)(Entity* e) = nullptr;  // clears the selection when it is e
+    void (*trayPendingClear)() = nullptr;  // the tray code's pending tray objects
+};
+
+// Chat and social.
+struct EntChatServices {
+    // A player's chat handle came with its creation (the player-notes log).
+    void (*playerNoteHandle)(const char* name, const char* chatHandle) = nullptr;
+};
+
+// Missions, contacts and story arcs.
+struct EntMissionServices {
+    const void* (*pnpcFindByName)(const char* name) = nullptr;  // neutral: none
+};
+
+// Developer tools.
+struct EntDevServices {
+    void (*debugReceiveEntity)(Entity* e, Packet* packet) = nullptr;
+    void (*debugReceiveButtons)(Packet* packet) = nullptr;
+    bool (*entityNetDebug)() = nullptr;  // the entity network debug display; neutral: off
+};
+
+void entSvcSetShell(const EntShellServices& table);
+void entSvcSetCostume(const EntCostumeServices& table);
+void entSvcSetWorld(const EntWorldServices& table);
+void entSvcSetMovement(const EntMovementServices& table);
 void entSvcSetAnimation(const EntAnimationServices& table);
+void entSvcSetGraphics(const EntGraphicsServices& table);
+void entSvcSetHud(const EntHudServices& table);
+void entSvcSetChat(const EntChatServices& table);
+void entSvcSetMission(const EntMissionServices& table);
+void entSvcSetDev(const EntDevServices& table);
+// Every table back to nothing installed.
+void entSvcResetAll();
+
+const EntShellServices& entSvcShell();
+const EntCostumeServices& entSvcCostume();
+const EntWorldServices& entSvcWorld();
+const EntMovementServices& entSvcMovement();
 const EntAnimationServices& entSvcAnimation();
+const EntGraphicsServices& entSvcGraphics();
+const EntHudServices& entSvcHud();
+const EntChatServices& entSvcChat();
+const EntMissionServices& entSvcMission();
+const EntDevServices& entSvcDev();

@@ -41,6 +41,9 @@ constexpr int kErrorRunMax = 1000;
 constexpr int kZlibWindowBits = 15;
 // A split message whose pieces stopped coming this long ago is given up: its pieces are lost
 // (unreliable ones are never resent) and would otherwise be held for the life of the link.
+// Ordered messages are reliable and are never given up: the pieces held were acknowledged,
+// so the message could never be whole again, and every later ordered message would wait for
+// it for good. The sender resends the missing pieces until they arrive or the link drops.
 constexpr uint32_t kSplitGroupExpirySeconds = 60;
 constexpr int kGrowthPerSecond = 16;
 
@@ -1023,7 +1026,7 @@ void expireSiblingGroups(NetLink* link) {
     link->lastGroupExpirySeconds = now;
     for (int g = 0; g < eaSize(&link->siblingGroups); ++g) {
         Packet** group = link->siblingGroups[g];
-        if (eaSize(&group) == 0) continue;
+        if (eaSize(&group) == 0 || (group[0]->flags & kPacketFlagOrdered)) continue;
         int32_t newest = group[0]->creationTime;
         for (int i = 1; i < eaSize(&group); ++i) newest = std::max(newest, group[i]->creationTime);
         if (int64_t(now) - int64_t(newest) <= int64_t(kSplitGroupExpirySeconds)) continue;

@@ -545,6 +545,8 @@ void commInstallServices() {
     c.sendKeyBindReset = &uiNet_sendKeybindReset;
     c.reconnectMapserver = &commReconnectMapserver;
     c.requestScene = [] { commRequestScene(0); };
+    c.connProblemPending = [] { return commConnProblemExpiry() != 0; };
+    c.mapLink = []() -> NetLink* { return commIsConnected() ? commMapLink() : nullptr; };
     svcSetConnections(c);
     cmdGameSetHandler(10, &onNoTimeout);
 }

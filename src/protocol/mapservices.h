@@ -15,15 +15,40 @@ struct ControlStateChange;
 inline constexpr int kMapDialogYesNo = 0;
 inline constexpr int kMapDialogOk = 1;
 inline constexpr int kMapDialogOneButton = 2;
-// Kept when the dialog queue is cleared for a map change.
+inline constexpr int kMapDialogTwoButtons = 3;    // the captions button and secondButton
+inline constexpr int kMapDialogTextEntry = 7;     // OK takes the shared entry field's text
+inline constexpr int kMapDialogAcceptCancel = 10; // the captions given, else "AcceptString"/"CancelString"
+// Kept when the dialog queue is cleared for a map change (class 0).
 inline constexpr int kMapDialogFlagKeep = 1;
+// The button shows the remaining whole seconds plus one and cannot be pressed before the
+// timer has run out; without it a "TimeRemaining" line counts down and the time-out runs.
+inline constexpr int kMapDialogFlagNag = 4;
+inline constexpr int kMapDialogFlagRequest = 8;   // the style of the power-request box
+inline constexpr int kMapDialogChecksMax = 2;
+
+// A check box of a dialog: it toggles the flag, or the option of that id when the flag is null;
+// onChange runs after every change.
+struct MapDialogCheck {
+    const char* caption;  // message key
+    int* flag;
+    int optionId;
+    void (*onChange)();
+};
 
 struct MapDialog {
     int kind;                 // kMapDialog*
     const char* text;         // shown as given (already translated)
-    const char* button;       // kMapDialogOneButton: the button's message key
-    void (*onYes)();          // yes, OK or the one button
+    const char* button;       // kMapDialogOneButton, kinds 3 and 10: the (first) button's message key
+    void (*onYes)();          // yes, OK, accept or the first button
     int flags;                // kMapDialogFlag*
+    const char* secondButton = nullptr;  // kinds 3 and 10: the second button's message key
+    void (*onNo)() = nullptr;            // no, cancel or the second button
+    // Runs when the timer passes 0 (without kMapDialogFlagNag); null runs onNo.
+    void (*onTimeout)() = nullptr;
+    float timerSeconds = 0;   // 0: no timer
+    float width = 0;          // 0: the queue's own width
+    MapDialogCheck checks[kMapDialogChecksMax] = {};
+    int checkCount = 0;
 };
 
 struct MapLinkServices {

@@ -2,6 +2,7 @@
 #include "protocol/protocolservices.h"
 
 #include "app/cmdgamevars.h"
+#include "app/serverdebug.h"
 #include "app/services.h"
 #include "core/earray.h"
 #include "protocol/authclient.h"
@@ -9,6 +10,7 @@
 #include "protocol/dbclient.h"
 #include "protocol/gamesettings.h"
 #include "protocol/loginfields.h"
+#include "protocol/mapservices.h"
 #include "protocol/resumeinfo.h"
 
 namespace {
@@ -50,6 +52,10 @@ void protocolInstallServices() {
         commResetLinkState();
     };
     svcSetConnections(net);
+
+    MapLinkServices map{};
+    map.serverDebugCmd = &commReceiveDebugCmd;
+    commSetMapServices(map);
 
     FrontendServices frontend = svcFrontend();
     frontend.savedPassword = [] { return loginFields()->password; };

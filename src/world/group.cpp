@@ -17,7 +17,11 @@
 #include "net/crypt.h"
 #include "system/error.h"
 #include "world/grid.h"
+#include "world/groupbounds.h"
+#include "world/groupprops.h"
 #include "world/groupwalk.h"
+#include "world/texlibindex.h"
+#include "world/texswap.h"
 #include "world/tracker.h"
 #include "world/worldservices.h"
 
@@ -128,10 +132,9 @@ void copyEntries(GroupInfo* g, GroupDef* dst, const GroupDef* src) {
 // What a freed def gives back besides its placements: texture-word composite, properties,
 // texture swaps, drawing lists and physics shape.
 void releaseFeatures(GroupDef* def) {
-    const WorldDefServices& svc = worldSvcDefs();
-    if (def->compositeTex && svc.releaseComposite) svc.releaseComposite(def);
-    if (def->properties && svc.freeProperties) svc.freeProperties(def);
-    if (def->texSwaps && svc.freeTexSwaps) svc.freeTexSwaps(def);
+    groupDefReleaseComposite(def);
+    groupDefFreeProperties(def);
+    groupDefFreeTexSwaps(def);
     for (void**& list : def->drawLists) eaDestroy(&list);
     if (def->physicsShape && worldSvcPhysics().releaseDefShape) worldSvcPhysics().releaseDefShape(def);
 }
@@ -380,7 +383,7 @@ GroupDef* groupDefFindWithLoad(const char* name) {
     std::strcat(text, ".txt");
     GroupFile* file = groupFileFindOrCreate(text);
     if (loader.loadFile) loader.loadFile(file);
-    if (worldSvcDefs().recalcFile) worldSvcDefs().recalcFile(file);
+    groupRecalcFile(file);
     if (loader.checkBounds) loader.checkBounds(groupBaseName(name));
     return groupDefFind(name);
 }
@@ -499,24 +502,20 @@ void groupDefCopy(GroupDef* dst, const GroupDef* src) {
     GroupInfo* g = current();
     *dst = *src;
     dst->physicsShape = nullptr;
+    dst->physicsGrown = 0;
     dst->walkMark = 0;
     copyEntries(g, dst, src);
-    const WorldDefServices& svc = worldSvcDefs();
     dst->properties = nullptr;
-    if ((src->contentFlags & kGroupContentProperties) && src->properties && svc.copyProperties) svc.copyProperties(dst, src);
-    dst->texSwaps = nullptr;
-    if (src->texSwaps && svc.copyTexSwaps) svc.copyTexSwaps(dst, src);
+    if (src->contentFlags & kGroupContentProperties) groupDefCopyProperties(dst, src);
+    groupDefCopyTexSwaps(dst, src);
 }
 
 void groupDefFreeCopy(GroupDef* def) {
     if (!def) return;
     GroupInfo* g = current();
     freeEntries(g, def);
-    const WorldDefServices& svc = worldSvcDefs();
-    if (def->properties && svc.freeProperties) svc.freeProperties(def);
-    if (def->texSwaps && svc.freeTexSwaps) svc.freeTexSwaps(def);
-    def->properties = nullptr;
-    def->texSwaps = nullptr;
+    groupDefFreeProperties(def);
+    groupDefFreeTexSwaps(def);
 }
 
 GroupDef* groupDefDuplicate(GroupDef* def) {
@@ -530,6 +529,7 @@ GroupDef* groupDefDuplicate(GroupDef* def) {
     copy->file = file;
     copy->name = nullptr;
     copy->physicsShape = nullptr;
+    copy->physicsGrown = 0;
     copy->walkMark = 0;
     copy->properties = nullptr;
     copy->texSwaps = nullptr;
@@ -557,10 +557,9 @@ GroupDef* groupDefDuplicate(GroupDef* def) {
     groupMakeUniqueName(name, sizeof name, prefix, def->name);
     groupDefAddName(name, nullptr, copy);
     groupDefStamp(copy);
-    const WorldDefServices& svc = worldSvcDefs();
-    if ((def->contentFlags & kGroupContentProperties) && def->properties && svc.copyProperties) svc.copyProperties(copy, def);
-    if (def->texSwaps && svc.copyTexSwaps) svc.copyTexSwaps(copy, def);
-    if (svc.minimapTextures) svc.minimapTextures(copy);
+    if (def->contentFlags & kGroupContentProperties) groupDefCopyProperties(copy, def);
+    groupDefCopyTexSwaps(copy, def);
+    groupDefAddMinimapTexture(copy, def);
     return copy;
 }
 

@@ -155,6 +155,7 @@ struct GroupDef {
     StashTable properties;
     GroupFile* file;
     void* physicsShape;     // never copied
+    int32_t physicsGrown;   // actors of that shape in the physics scene now; never copied
     char* soundScript;
     Vec3 volumeSize;
     int32_t cubemapSize, cubemapCaptureSize;

@@ -471,9 +471,8 @@ DefTracker* groupCreateCollisionTracker(const char* geoFile, GroupDef* prepared,
         def->model = model;
         def->largestChild = -1;
     }
-    const WorldDefServices& svc = worldSvcDefs();
-    if (svc.setBounds) svc.setBounds(def);
-    if (svc.recalcFlags) svc.recalcFlags(def);
+    groupSetBounds(def);
+    groupDefRecalcFlags(def);
     def->stateFlags |= kGroupStateEntCollision;
     auto* t = static_cast<DefTracker*>(std::calloc(1, sizeof(DefTracker)));
     t->def = def;

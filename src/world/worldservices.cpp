@@ -4,6 +4,7 @@
 namespace {
 
 WorldGraphicsServices g_graphics;
+WorldTextureServices g_textures;
 WorldEffectServices g_effects;
 WorldBaseServices g_bases;
 WorldEditorServices g_editor;
@@ -18,6 +19,7 @@ EditTrackerState g_editState;
 EditTrackerState& editTrackerState() { return g_editState; }
 
 void worldSvcSetGraphics(const WorldGraphicsServices& table) { g_graphics = table; }
+void worldSvcSetTextures(const WorldTextureServices& table) { g_textures = table; }
 void worldSvcSetEffects(const WorldEffectServices& table) { g_effects = table; }
 void worldSvcSetBases(const WorldBaseServices& table) { g_bases = table; }
 void worldSvcSetEditor(const WorldEditorServices& table) { g_editor = table; }
@@ -27,6 +29,7 @@ void worldSvcSetLoader(const WorldLoaderServices& table) { g_loader = table; }
 void worldSvcSetDefs(const WorldDefServices& table) { g_defs = table; }
 
 const WorldGraphicsServices& worldSvcGraphics() { return g_graphics; }
+const WorldTextureServices& worldSvcTextures() { return g_textures; }
 const WorldEffectServices& worldSvcEffects() { return g_effects; }
 const WorldBaseServices& worldSvcBases() { return g_bases; }
 const WorldEditorServices& worldSvcEditor() { return g_editor; }

@@ -1,14 +1,21 @@
 // What the world model reaches in the subsystems above it (graphics frame and renderer, effects,
 // bases, the world editor, entities, physics) and in the modules of its own target still to come
-// (map loading, the object-library index, def properties, bounds and texture swaps, dynamic
-// objects). Each owner installs its table once at start-up (main thread); a member it leaves
-// null, and every member before anything is installed, does nothing and answers the neutral value
-// given with it. Installing copies the table.
+// (map loading, the object-library index, dynamic objects). Each owner installs its table once
+// at start-up (main thread); a member it leaves null, and every member before anything is
+// installed, does nothing and answers the neutral value given with it. Installing copies the
+// table.
 #pragma once
 
+#include <cstdint>
+
+#include "system/mathutil.h"
+
+struct BasicTexture;
 struct DefTracker;
 struct GroupDef;
 struct GroupFile;
+struct TexBind;
+struct TexWordParams;
 struct VisTray;
 
 // Graphics frame and renderer.
@@ -29,6 +36,38 @@ struct WorldGraphicsServices {
     // The world changed: the drawing code's generation counters move and its cached tracker
     // pointers (the vis-tray code's among them) are cleared.
     void (*worldChanged)() = nullptr;
+    // The sky from the scene's list of sky file names (an EArray; none for an empty list).
+    void (*skyLoad)(char** names) = nullptr;
+    // Flags the scene's texture swaps for the world's trackers and applies them.
+    void (*applyWorldTexSwaps)() = nullptr;
+    // Loading progress: a step's name and its weight in bytes.
+    void (*loadUpdate)(const char* step, int64_t weight) = nullptr;
+};
+
+// Renderer: textures and texture bindings. What the world keeps of them is the pointers these
+// hand out; it never looks inside.
+struct WorldTextureServices {
+    // The texture header of a name (a leading '!' ignored), nothing loaded. Neutral: none.
+    BasicTexture* (*find)(const char* name) = nullptr;
+    // The binding of a name after the scene's texture swaps. Neutral: none.
+    TexBind* (*findComposite)(const char* name) = nullptr;
+    // A header's flag word (kTexCubemap marks a cube map) and its OpenGL bind target.
+    uint32_t (*flags)(const BasicTexture* texture) = nullptr;
+    uint32_t (*bindTarget)(const BasicTexture* texture) = nullptr;
+    // A binding's base texture, or none.
+    BasicTexture* (*bindBase)(const TexBind* bind) = nullptr;
+    // The texture of a name with a load request; the white texture when unknown.
+    BasicTexture* (*loadByName)(const char* name, int useFlags, int flags) = nullptr;
+    // Adds use flags to a binding and requests its layer textures.
+    void (*bindLoadLayers)(TexBind* bind, int useFlags, int flags) = nullptr;
+    TexBind* (*whiteBind)() = nullptr;
+    // The dynamic binding of a text-on-texture layout with its parameters; the renderer copies
+    // what it keeps of params.
+    TexBind* (*wordsGetTexture)(const TexWordParams* params, int useFlags, int flags) = nullptr;
+    // Frees a binding made for a text-on-texture layout: true when bind was one.
+    bool (*wordsFreeTexture)(TexBind* bind) = nullptr;
+    // Applies the scene's texture swap list to the texture table.
+    void (*applySwaps)() = nullptr;
 };
 
 // Effects.
@@ -77,8 +116,18 @@ struct WorldPhysicsServices {
     bool (*scenePresent)() = nullptr;
     // Shuts the scene down; true on success.
     bool (*shutdownScene)() = nullptr;
-    void (*releaseDefShape)(GroupDef* def) = nullptr;   // a def's world physics shape
+    // A def's world physics shape: its mesh released and the shape forgotten.
+    void (*releaseDefShape)(GroupDef* def) = nullptr;
     void (*clearCachedWorld)() = nullptr;               // the cached physics-world pointers
+    // A triangle-mesh shape cooked from vertices and index triples. Neutral: none.
+    void* (*cookTriangleMesh)(const Vec3* vertices, int vertexCount, const uint32_t* triangles,
+                              int triangleCount) = nullptr;
+    // A static actor of the shape at the pose, made at once. Neutral: none.
+    void* (*uploadShape)(const Mat4 pose, const GroupDef* def, void* shape) = nullptr;
+    void (*queueActorRelease)(void* actor) = nullptr;   // leaves the scene at the next step
+    void (*freeCookingBuffer)() = nullptr;              // once every world shape is cooked
+    // The controlled entity that world actors grow around, and its position. Neutral: none.
+    const void* (*controlledEntity)(Vec3 position) = nullptr;
 };
 
 // Map and library loading and the object-library index.
@@ -96,23 +145,17 @@ struct WorldLoaderServices {
     void (*clearLoadedFlags)() = nullptr;                 // of every index entry
     void (*extraTrackersReset)() = nullptr;               // the extra tracked trackers
     void (*clearCachedValues)() = nullptr;                // cached world values, at a reset
+    // A def's level-of-detail distances from its text values, model and trick.
+    void (*recalcLod)(GroupDef* def) = nullptr;
 };
 
-// Def properties, bounds and flags, texture swaps and texture words, dynamic objects.
+// Dynamic objects.
 struct WorldDefServices {
-    void (*freeProperties)(GroupDef* def) = nullptr;
-    void (*copyProperties)(GroupDef* dst, const GroupDef* src) = nullptr;   // deep copy
-    void (*freeTexSwaps)(GroupDef* def) = nullptr;
-    void (*copyTexSwaps)(GroupDef* dst, const GroupDef* src) = nullptr;     // new records
-    void (*releaseComposite)(GroupDef* def) = nullptr;   // the texture-word composite
-    void (*minimapTextures)(GroupDef* copy) = nullptr;   // the minimap rule for a duplicate
-    void (*setBounds)(GroupDef* def) = nullptr;
-    void (*recalcFlags)(GroupDef* def) = nullptr;
-    void (*recalcFile)(GroupFile* file) = nullptr;       // bounds and flags of every def
     void (*rebuildDynamicList)() = nullptr;
 };
 
 void worldSvcSetGraphics(const WorldGraphicsServices& table);
+void worldSvcSetTextures(const WorldTextureServices& table);
 void worldSvcSetEffects(const WorldEffectServices& table);
 void worldSvcSetBases(const WorldBaseServices& table);
 void worldSvcSetEditor(const WorldEditorServices& table);
@@ -121,6 +164,7 @@ void worldSvcSetPhysics(const WorldPhysicsServices& table);
 void worldSvcSetLoader(const WorldLoaderServices& table);
 void worldSvcSetDefs(const WorldDefServices& table);
 const WorldGraphicsServices& worldSvcGraphics();
+const WorldTextureServices& worldSvcTextures();
 const WorldEffectServices& worldSvcEffects();
 const WorldBaseServices& worldSvcBases();
 const WorldEditorServices& worldSvcEditor();

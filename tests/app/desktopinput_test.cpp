@@ -54,8 +54,9 @@ protected:
         svcResetAll();
         apptest::resetWindowState();
     }
-    // Frames as the frame loop runs them, until done() holds after one.
-    bool frames(const std::function<bool()>& done, int timeoutMs = 3000) {
+    // Frames as the frame loop runs them, until done() holds after one (or a time that only
+    // a desktop that never answers reaches: the X server is another process).
+    bool frames(const std::function<bool()>& done, int timeoutMs = 20000) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
             inpUpdate();

@@ -714,10 +714,12 @@ TEST(ClientMain, CreateBinsAndCostumeDiffEndTheStartEarly) {
         svcSetChat({.systemMessage = [](const char* text, int) { apptest::note(std::string("chat ") + text); }});
     });
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_GE(run.calls.size(), 5u);
-    // The build-time cache mode loads both sets of default bindings.
-    EXPECT_EQ(run.calls[run.calls.size() - 5], "keybind defaults menu/Koreakey kbkorea.bin");
-    EXPECT_EQ(run.calls[run.calls.size() - 4], "keybind defaults menu/Defaultkey kb.bin");
+    ASSERT_GE(run.calls.size(), 6u);
+    // The build-time cache mode loads both sets of default bindings; the key-mapping page's
+    // categories come from their bin alone, which such a run does not read.
+    EXPECT_EQ(run.calls[run.calls.size() - 6], "keybind defaults menu/Koreakey kbkorea.bin");
+    EXPECT_EQ(run.calls[run.calls.size() - 5], "keybind defaults menu/Defaultkey kb.bin");
+    EXPECT_EQ(run.calls[run.calls.size() - 4], "chat Couldn't load default keybindings!");
     // "cmdms" runs at level 10 and says so in the console's lines.
     EXPECT_EQ(run.calls[run.calls.size() - 3], "chat Client Commands saved.");
     EXPECT_EQ(run.calls[run.calls.size() - 2], "loadMapDefs");

@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,7 +97,10 @@ class TrafficTest : public ::testing::TestWithParam<TrafficCase> {};
 
 TEST_P(TrafficTest, EveryMessageArrivesOnceInOrderAndIntact) {
     const TrafficCase c = GetParam();
-    FastClock clock(40);  // retransmission waits pass forty times faster
+    // Every round of the loop is kRoundMs of the links' time, so retransmission waits, ping
+    // times and the age of split messages count rounds, not the machine's speed.
+    FastClock clock(FastClock::kStill);
+    constexpr int kRoundMs = 10;
     LinkPair pair(c.tcp, c.encrypt);
     ASSERT_TRUE(pair.connect());
     g_traffic = {};
@@ -108,19 +110,17 @@ TEST_P(TrafficTest, EveryMessageArrivesOnceInOrderAndIntact) {
         lnkSetSimulation(pair.server, 0, 0, c.lossPercent, 1);
         pair.client->sendHook = duplicateSome;
     }
-    const auto start = std::chrono::steady_clock::now();
     const int window = 1500;
     uint32_t sent = 0;
+    int rounds = 0;
     while (g_traffic.expected < c.messages) {
         while (sent < c.messages && eaSize(&pair.client->awaiting) + queueGetCount(pair.client->sendQueue) < window)
             sendData(pair.client, sent++);
-        const uint32_t before = g_traffic.expected;
         ASSERT_NE(lnkReceiveAndDispatch(pair.client, 0, 0, nullptr), -2);
         ASSERT_NE(pair.pumpServer(checkData), -2);
         netLinkSendAckPacket(pair.server);
-        if (g_traffic.expected == before) threadSleepMs(1);
-        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60))
-            << "stalled at " << g_traffic.expected << " of " << c.messages;
+        FastClock::advanceMilliseconds(kRoundMs);
+        ASSERT_LT(++rounds, 20000) << "stalled at " << g_traffic.expected << " of " << c.messages;
     }
     EXPECT_EQ(g_traffic.bad, 0u) << g_traffic.firstFault;
     EXPECT_EQ(g_traffic.expected, c.messages);
@@ -510,32 +510,46 @@ TEST(LinkDatagram, DatagramsFromAnotherAddressAreDropped) {
     osSocketClose(stranger);
 }
 
-TEST(LinkSplit, AnIncompleteGroupExpires) {
-    FastClock clock(1);
-    vtrtest::ManualUdpPair pair;
-    Diverted diverted(pair.a);
-    const uint32_t limit = uint32_t(packetGetMaxSize() - kLinkSplitReserve);
-    Packet* p = messageOfBytes(pair.a, limit + 1, 0);
-    p->flags &= ~kPacketFlagReliable;
-    pktSend(&p, pair.a);
-    lnkFlush(pair.a);
-    ASSERT_EQ(g_captured.size(), 2u);
-    diverted.deliver(g_captured[0]);
-    ASSERT_TRUE(vtrtest::waitReadable(pair.b->socket));
-    std::vector<Packet*> got = receiveAll(pair.b);
-    EXPECT_TRUE(got.empty());
-    ASSERT_EQ(eaSize(&pair.b->siblingGroups), 1);
-    EXPECT_EQ(eaSize(&pair.b->siblingGroups[0]), 1);
-    FastClock::advanceSeconds(30);
-    EXPECT_EQ(lnkReceiveAndDispatch(pair.b, 0, 0, nullptr), 0);
-    EXPECT_EQ(eaSize(&pair.b->siblingGroups[0]), 1);
-    FastClock::advanceSeconds(31);
-    EXPECT_EQ(lnkReceiveAndDispatch(pair.b, 0, 0, nullptr), 0);
-    EXPECT_EQ(eaSize(&pair.b->siblingGroups[0]), 0);
+// An unordered message missing a piece is given up after a minute; an ordered one is kept until
+// its piece comes, however late, since every later ordered message waits for it.
+TEST(LinkSplit, AnIncompleteGroupExpiresUnlessItIsOrdered) {
+    for (const bool ordered : {false, true}) {
+        SCOPED_TRACE(ordered ? "ordered" : "unordered");
+        FastClock clock(FastClock::kStill);
+        vtrtest::ManualUdpPair pair;
+        Diverted diverted(pair.a);
+        const uint32_t limit = uint32_t(packetGetMaxSize() - kLinkSplitReserve);
+        Packet* p = messageOfBytes(pair.a, limit + 1, 0);
+        if (ordered) pktSetOrdered(p, 1);
+        else p->flags &= ~kPacketFlagReliable;
+        pktSend(&p, pair.a);
+        lnkFlush(pair.a);
+        ASSERT_EQ(g_captured.size(), 2u);
+        diverted.deliver(g_captured[0]);
+        ASSERT_TRUE(vtrtest::waitReadable(pair.b->socket));
+        std::vector<Packet*> got = receiveAll(pair.b);
+        EXPECT_TRUE(got.empty());
+        ASSERT_EQ(eaSize(&pair.b->siblingGroups), 1);
+        EXPECT_EQ(eaSize(&pair.b->siblingGroups[0]), 1);
+        FastClock::advanceSeconds(30);
+        EXPECT_EQ(lnkReceiveAndDispatch(pair.b, 0, 0, nullptr), 0);
+        EXPECT_EQ(eaSize(&pair.b->siblingGroups[0]), 1);
+        FastClock::advanceSeconds(31);
+        EXPECT_EQ(lnkReceiveAndDispatch(pair.b, 0, 0, nullptr), 0);
+        EXPECT_EQ(eaSize(&pair.b->siblingGroups[0]), ordered ? 1 : 0);
+        if (!ordered) continue;
+        diverted.deliver(g_captured[1]);
+        ASSERT_TRUE(vtrtest::waitReadable(pair.b->socket));
+        got = receiveAll(pair.b);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0]->orderedId, 1u);
+        EXPECT_EQ(got[0]->stream.bitLength, (limit + 1) * 8);
+        freeAll(got);
+    }
 }
 
 TEST(LinkThrottle, ABudgetAboveTheMaximumIsHeldAtTheMaximum) {
-    FastClock clock(1);
+    FastClock clock(FastClock::kStill);
     vtrtest::ManualUdpPair pair;
     NetLink* a = pair.a;
     a->flags |= kLinkFlagThrottle;
@@ -567,7 +581,7 @@ TEST(LinkUnresponsive, AUdpLinkSilentWithAnOldUnansweredPacketIsDropped) {
     };
     const Case cases[] = {{200, false, false}, {300, false, true}, {300, true, false}};
     for (const Case& c : cases) {
-        FastClock clock(1);
+        FastClock clock(FastClock::kStill);
         vtrtest::ManualUdpPair pair;
         queueBytes(pair.b, 4, 0);
         lnkFlush(pair.b);
@@ -810,7 +824,7 @@ TEST(LinkQueue, AFullSendQueueRefusesNewMessagesButNotLaterPieces) {
 }
 
 TEST(LinkSocketBuffers, GrowByDoublingUpToTheMaximumAtMostSixteenTimesASecond) {
-    FastClock clock(1);
+    FastClock clock(FastClock::kStill);
     vtrtest::ManualUdpPair pair;
     NetLink* a = pair.a;
     EXPECT_EQ(a->socketSendSize, kLinkSocketBufferStart);
@@ -829,7 +843,7 @@ TEST(LinkSocketBuffers, GrowByDoublingUpToTheMaximumAtMostSixteenTimesASecond) {
 }
 
 TEST(LinkSimulation, LaggedPacketsWaitUntilDue) {
-    FastClock clock(1);
+    FastClock clock(FastClock::kStill);
     vtrtest::ManualUdpPair pair;
     lnkSetSimulation(pair.a, 2000, 0, 0, 0);
     EXPECT_TRUE(pair.a->flags & kLinkFlagSimulate);

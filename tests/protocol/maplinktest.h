@@ -27,12 +27,31 @@
 
 namespace maptest {
 
+struct DialogCheck {
+    std::string caption;
+    int* flag;
+    int optionId;
+    void (*onChange)();
+};
+
 struct Dialog {
-    int kind;
+    int kind = 0;
     std::string text;
     std::string button;
-    void (*onYes)();
-    int flags;
+    void (*onYes)() = nullptr;
+    int flags = 0;
+    std::string secondButton;
+    void (*onNo)() = nullptr;
+    void (*onTimeout)() = nullptr;
+    float timer = 0;
+    float width = 0;
+    std::vector<DialogCheck> checks;
+
+    // What the queue runs when the timer passes 0.
+    void timeOut() const {
+        if (onTimeout) onTimeout();
+        else if (onNo) onNo();
+    }
 };
 
 struct Recorded {
@@ -126,8 +145,21 @@ protected:
         s.quitToLogin = [] { ++rec().quitToLogin; };
         s.loginMessage = [](const char* text) { rec().loginMessages.emplace_back(text); };
         s.dialogQueue = [](const MapDialog* d) {
-            rec().dialogs.push_back(
-                Dialog{d->kind, d->text ? d->text : "", d->button ? d->button : "", d->onYes, d->flags});
+            Dialog r{};
+            r.kind = d->kind;
+            r.text = d->text ? d->text : "";
+            r.button = d->button ? d->button : "";
+            r.onYes = d->onYes;
+            r.flags = d->flags;
+            r.secondButton = d->secondButton ? d->secondButton : "";
+            r.onNo = d->onNo;
+            r.onTimeout = d->onTimeout;
+            r.timer = d->timerSeconds;
+            r.width = d->width;
+            for (int i = 0; i < d->checkCount && i < kMapDialogChecksMax; ++i)
+                r.checks.push_back(DialogCheck{d->checks[i].caption ? d->checks[i].caption : "", d->checks[i].flag,
+                                               d->checks[i].optionId, d->checks[i].onChange});
+            rec().dialogs.push_back(r);
         };
         s.doorExit = [] { rec().calls.emplace_back("doorExit"); };
         s.setControlSuspended = [](bool on) { rec().calls.push_back(std::string("suspend ") + (on ? "1" : "0")); };

@@ -12,9 +12,63 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 
 namespace vtrtest {
+
+// A tick clock running `speed` times faster than the real one, so that retransmission waits
+// pass quickly; or, at kStill, one that stands until the test moves it, so that the waits a
+// test sees come after as many steps of its own, however busy the machine is.
+class FastClock {
+public:
+    static constexpr int64_t kStill = 0;
+
+    explicit FastClock(int64_t speed) {
+        speedRef() = speed;
+        baseRef() = std::chrono::steady_clock::now();
+        manualRef() = 0;
+        clock_ = TimerClock{&FastClock::counter, 1000000000, nullptr, nullptr, nullptr};
+        timerSetClock(&clock_);
+        liveRef() = true;
+    }
+    ~FastClock() {
+        liveRef() = false;
+        timerSetClock(nullptr);
+    }
+    FastClock(const FastClock&) = delete;
+    FastClock& operator=(const FastClock&) = delete;
+    // Moves the clock on.
+    static void advanceSeconds(int64_t seconds) { advanceMilliseconds(seconds * 1000); }
+    static void advanceMilliseconds(int64_t ms) { manualRef() += ms * 1000000; }
+    // Whether a clock that only moves by hand is in use.
+    static bool still() { return liveRef() && speedRef() == kStill; }
+
+private:
+    // Atomic: threads of the code under test read the clock while the test moves it.
+    static std::atomic<int64_t>& speedRef() {
+        static std::atomic<int64_t> speed{1};
+        return speed;
+    }
+    static std::atomic<int64_t>& manualRef() {
+        static std::atomic<int64_t> manual{0};
+        return manual;
+    }
+    static std::atomic<bool>& liveRef() {
+        static std::atomic<bool> live{false};
+        return live;
+    }
+    static std::chrono::steady_clock::time_point& baseRef() {
+        static std::chrono::steady_clock::time_point base;
+        return base;
+    }
+    static int64_t counter() {
+        const auto elapsed = std::chrono::steady_clock::now() - baseRef();
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() * speedRef() + manualRef() +
+               1000000000;
+    }
+    TimerClock clock_{};
+};
 
 class LinkPair {
 public:
@@ -65,6 +119,9 @@ private:
         return pair;
     }
     static void progress(NetLink*, float) {
+        // A clock that stands still moves a millisecond a round, so that the handshake's
+        // resends and time-out come after as many rounds as they would milliseconds.
+        if (FastClock::still()) FastClock::advanceMilliseconds(1);
         if (current()) current()->pumpServer();
     }
     void acceptIfNeeded() {
@@ -138,44 +195,6 @@ private:
         link->flags |= kLinkFlagRetransmit | kLinkFlagConnected;
         link->flags &= ~kLinkFlagDisconnected;
     }
-};
-
-// A tick clock running `speed` times faster than the real one, so that retransmission waits
-// pass quickly; or one the test moves by hand.
-class FastClock {
-public:
-    explicit FastClock(int64_t speed) {
-        speedRef() = speed;
-        baseRef() = std::chrono::steady_clock::now();
-        manualRef() = 0;
-        clock_ = TimerClock{&FastClock::counter, 1000000000, nullptr, nullptr, nullptr};
-        timerSetClock(&clock_);
-    }
-    ~FastClock() { timerSetClock(nullptr); }
-    FastClock(const FastClock&) = delete;
-    FastClock& operator=(const FastClock&) = delete;
-    // Moves the clock on by whole seconds.
-    static void advanceSeconds(int64_t seconds) { manualRef() += seconds * 1000000000; }
-
-private:
-    static int64_t& speedRef() {
-        static int64_t speed = 1;
-        return speed;
-    }
-    static int64_t& manualRef() {
-        static int64_t manual = 0;
-        return manual;
-    }
-    static std::chrono::steady_clock::time_point& baseRef() {
-        static std::chrono::steady_clock::time_point base;
-        return base;
-    }
-    static int64_t counter() {
-        const auto elapsed = std::chrono::steady_clock::now() - baseRef();
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() * speedRef() + manualRef() +
-               1000000000;
-    }
-    TimerClock clock_{};
 };
 
 }  // namespace vtrtest

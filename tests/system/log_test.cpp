@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "net/rsa.h"
 #include "platform/process.h"
+#include "platform/threadid.h"
 #include "support/errorcapture.h"
 #include "support/testutil.h"
 #include "system/error.h"
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <set>
@@ -588,6 +591,14 @@ void expectPassed(const vtrtest::ProcessResult& r) {
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out << r.err;
 }
 
+// Whether the thread sleeps in clock_nanosleep: a producer does so only while it waits for
+// room in the ring (its lock is a futex, the writer's file a pipe).
+bool sleepingInWait(uint32_t threadId) {
+    std::ifstream file("/proc/self/task/" + std::to_string(threadId) + "/syscall");
+    long number = -1;
+    return file >> number && number == SYS_clock_nanosleep;
+}
+
 int itemsInUse() {
     int used = 0;
     logGetStats(nullptr, &used, nullptr, nullptr, nullptr);
@@ -692,11 +703,15 @@ TEST(LogHelper, TheQueueSizeSetsTheRingAndItsLimit) {
     for (int i = 0; i < 4095; ++i) logQueueText((std::to_string(i) + "\n").c_str(), "full");
     EXPECT_EQ(itemsInUse(), 4095);
     std::atomic<bool> queued{false};
+    std::atomic<uint32_t> lateId{0};
     std::thread late([&] {
+        lateId = threadCurrentId();
         logQueueText("4095\n", "full");
         queued = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The writer may go on only once the message waits for room: one that came after the drain
+    // would find room and leave the ring as it is.
+    ASSERT_TRUE(waitFor([&] { return lateId != 0 && sleepingInWait(lateId); }));
     EXPECT_FALSE(queued.load());
     stuck.release();
     late.join();

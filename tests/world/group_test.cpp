@@ -177,17 +177,13 @@ TEST_F(GroupTest, FindWithLoadReadsTheLibraryFileTheIndexNames) {
     };
     loader.checkBounds = [](const char* name) { calls.push_back(std::string("bounds ") + name); };
     worldSvcSetLoader(loader);
-    WorldDefServices defs;
-    defs.recalcFile = [](GroupFile* f) { calls.push_back(std::string("recalc ") + f->fullName); };
-    worldSvcSetDefs(defs);
-
     EXPECT_EQ(groupDefFindWithLoad("Barrel"), nullptr);
     GroupDef* crate = groupDefFindWithLoad("some/path/Crate");
     ASSERT_NE(crate, nullptr);
     EXPECT_STREQ(crate->name, "Crate");
-    const std::vector<std::string> want = {"load object_library/Props/props.txt",
-                                           "recalc object_library/Props/props.txt", "bounds Crate"};
+    const std::vector<std::string> want = {"load object_library/Props/props.txt", "bounds Crate"};
     EXPECT_EQ(calls, want);
+    EXPECT_TRUE(crate->editFlags & kGroupEditRecalcDone) << "the loaded file's bounds are recalculated";
     calls.clear();
     EXPECT_EQ(groupDefFindWithLoad("Crate"), crate);
     EXPECT_TRUE(calls.empty()) << "a known def is not loaded again";

@@ -519,14 +519,6 @@ TEST_F(TrackerTest, RegridFilesEveryRootOnce) {
 }
 
 TEST_F(TrackerTest, CollisionTrackersComeFromTheCollisionModel) {
-    WorldDefServices defs;
-    defs.setBounds = [](GroupDef* d) {
-        copyVec3(d->min, d->model->min);
-        copyVec3(d->max, d->model->max);
-        for (int a = 0; a < 3; ++a) d->mid[a] = (d->min[a] + d->max[a]) * 0.5f;
-        d->radius = 8;
-    };
-    worldSvcSetDefs(defs);
     vtrtest::TempDir dir;
     vtrtest::ScopedCwd cwd(dir.path());
     fileResetForTests();

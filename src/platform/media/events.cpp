@@ -194,10 +194,39 @@ bool g_havePointer = false;
 Uint32 g_pointerWindow = 0;
 int g_pointerX = 0, g_pointerY = 0;
 
-// SDL stamps events with its own millisecond count; the game's clock is another.
+// SDL stamps events with its own millisecond count; the game's clock is another. The offset
+// between the two is taken once a pump, from a reading of the game's clock that two equal
+// readings of SDL's count enclose, so that the thread being put off between two readings
+// cannot skew it. The two counts round at different instants, so the offset is still a
+// millisecond off now and then: no event is stamped before the one converted ahead of it (a
+// release never comes before its press), nor after the game's clock (an event is never newer
+// than the frame that reads it).
+uint32_t g_timeOffset = 0;
+uint32_t g_lastEventTime = 0;
+bool g_anyEventTime = false;
+
+uint32_t measureTimeOffset() {
+    constexpr int kAttempts = 4;
+    uint32_t offset = 0;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const Uint32 before = SDL_GetTicks();
+        const uint32_t game = clockMilliseconds();
+        const Uint32 after = SDL_GetTicks();
+        offset = game - after;
+        if (before == after) break;
+    }
+    return offset;
+}
+
 uint32_t gameTime(Uint32 sdlTime) {
-    uint32_t offset = clockMilliseconds() - SDL_GetTicks();
-    return sdlTime + offset;
+    uint32_t time = sdlTime + g_timeOffset;
+    // Compared as differences: the millisecond counts wrap.
+    const uint32_t now = clockMilliseconds();
+    if (int32_t(time - now) > 0) time = now;
+    if (g_anyEventTime && int32_t(time - g_lastEventTime) < 0) time = g_lastEventTime;
+    g_lastEventTime = time;
+    g_anyEventTime = true;
+    return time;
 }
 
 // A device reports only to the window that has the keyboard, as a foreground device does.
@@ -405,6 +434,7 @@ void mediaMouseWarped(int x, int y) {
 void platEventsPump() {
     MediaVideoLock lock(mediaVideoMutex());
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    g_timeOffset = measureTimeOffset();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         translate(e);

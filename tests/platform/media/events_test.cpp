@@ -3,8 +3,10 @@
 #include "platform/media/events.h"
 
 #include "mediatest.h"
+#include "platform/clock.h"
 #include "platform/media/window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -169,8 +171,48 @@ TEST_F(DesktopEvents, DeviceViewsKeepOnlyWhatTheirBuffersHold) {
     EXPECT_EQ(keys[1].key, 48);  // b up; the rest was lost while the buffer was full
     platInputClose();
     ASSERT_TRUE(vtrtest::xdotool({"key", "e"}));
-    threadSleepMs(100);
+    // Once the window view has the key, so would the keyboard view, were it open.
+    ASSERT_TRUE(pumpUntil([&] {
+        drainWindowView();
+        return !windowEvents_.empty() && windowEvents_.back().kind == PlatEventKind::KeyUp &&
+               windowEvents_.back().key == 18;
+    }));
     EXPECT_EQ(platKeyboardRead(keys, 8), 0);
+}
+
+class HeadlessEvents : public mediatest::HeadlessVideo {};
+
+// SDL's count and the game's clock round to milliseconds at different instants: converted over
+// several milliseconds and pumps, the times still keep SDL's order, each on the game's clock
+// between a millisecond before it was queued and the time it was read.
+TEST_F(HeadlessEvents, EventTimesKeepSdlsOrderOnTheGamesClock) {
+    constexpr int kRounds = 20;
+    constexpr int kEventsARound = 1000;
+    int seen = 0;
+    int backwards = 0;
+    int outside = 0;
+    uint32_t last = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const uint32_t before = clockMilliseconds();
+        for (int i = 0; i < kEventsARound; ++i) {
+            SDL_Event e = {};
+            e.type = i % 2 ? SDL_KEYUP : SDL_KEYDOWN;
+            e.key.keysym.scancode = SDL_SCANCODE_A;
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        }
+        platEventsPump();
+        const uint32_t after = clockMilliseconds();
+        PlatEvent e;
+        while (platWindowEventNext(&e)) {
+            if (seen > 0 && int32_t(e.time - last) < 0) ++backwards;
+            if (int32_t(e.time - (before - 1)) < 0 || int32_t(after - e.time) < 0) ++outside;
+            last = e.time;
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, kRounds * kEventsARound);
+    EXPECT_EQ(backwards, 0);
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace

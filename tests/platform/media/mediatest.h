@@ -15,8 +15,10 @@
 
 namespace mediatest {
 
-// Pumps the desktop's events until done() holds or the time is up.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000) {
+// Pumps the desktop's events until done() holds or the time is up. The limit only ends a
+// wait that would never end: the X server and xdotool are other processes, and on a busy
+// machine they may take seconds to be scheduled.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
         platEventsPump();

@@ -1,0 +1,45 @@
+// The entity subsystem's members of the map link's and the shell's service tables.
+#include "entity/entinstall.h"
+
+#include "app/services.h"
+#include "character/charlinks.h"
+#include "entity/entclient.h"
+#include "entity/entplayer.h"
+#include "entity/entref.h"
+#include "entity/entity.h"
+#include "entity/entrecv.h"
+#include "protocol/mapservices.h"
+
+void entInstall() {
+    MapLinkServices map{};
+    map.receiveEntities = [](Packet* packet, bool full) { return entReceiveAll(packet, full); };
+    commSetMapServices(map);
+
+    EntityServices shell = svcEntities();
+    shell.playerExists = [] { return entPlayerPtr() != nullptr; };
+    shell.playerAccessLevel = [] {
+        const Entity* own = entOwnPlayer();
+        return own ? int(own->accessLevel) : 0;
+    };
+    shell.controlled = [] { return entPlayerPtr(); };
+    shell.position = [](Entity* e, Vec3 out) { copyVec3(out, e->mat[3]); };
+    shell.rotation = [](Entity* e, Mat3 out) { copyMat3(out, e->mat); };
+    shell.name = [](Entity* e) -> const char* { return e->name; };
+    shell.setPosition = [](Entity* e, const Vec3 position) { entSetPos(e, position); };
+    svcSetEntities(shell);
+
+    // The character rules reach the entity records through these.
+    CharEntityLinks links = charEntityLinks();
+    links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
+    links.setCharacter = [](Entity* e, Character* c) {
+        if (e) e->pchar = c;
+    };
+    links.isPlayer = [](const Entity* e) { return entKind(e) == kEntKindPlayer; };
+    links.ownerRef = [](const Entity* e) -> CharEntityRef { return e ? e->erOwner : 0; };
+    links.creatorRef = [](const Entity* e) -> CharEntityRef { return e ? e->erCreator : 0; };
+    links.fromRef = [](CharEntityRef ref) { return erGetEnt(ref); };
+    links.controlledPlayer = [] { return entPlayerPtr(); };
+    links.primarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->primarySetName : nullptr; };
+    links.secondarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->secondarySetName : nullptr; };
+    charSetEntityLinks(links);
+}

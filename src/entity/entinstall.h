@@ -1,0 +1,6 @@
+// Start-up wiring of the entity subsystem: what the map link and the shell call.
+#pragma once
+
+// Installs the entity reader into the map link's services and the entity members of the
+// shell's services. Once, on the main thread, before the first map connection.
+void entInstall();

@@ -1,0 +1,107 @@
+// Player data and entity strings: the records an entity carries by kind (player data for
+// players, a character for players, critters and kind 3, power information for all), the
+// friend list, and the two texts a player writes about the character.
+#pragma once
+
+#include <cstdint>
+
+#include "entity/entref.h"
+
+struct Costume;
+struct Entity;
+struct KeyBindProfile;
+struct Packet;
+struct PowerCustList;
+struct Tray;
+
+inline constexpr int kEntCostumeSlots = 10;
+inline constexpr int kEntPowerCustSlots = 10;
+inline constexpr int kEntFriendMax = 25;
+inline constexpr int kEntDescriptionSize = 1024;
+inline constexpr int kEntBattleCrySize = 128;
+inline constexpr int kEntPopHelpWords = 128;
+inline constexpr int kEntPopHelpExtraWords = 5;
+inline constexpr int kEntAccountDataBytes = 128;  // the 1,024-bit block of the full update
+
+struct EntPlayer {
+    int32_t playerType;     // 0 or 1
+    int32_t playerSubtype;  // 2 bits
+    int32_t roreduzaroProgress;  // 3 bits
+    Tray* tray;
+    int32_t titleFlag;
+    int32_t titleFlag2;
+    int32_t fullUpdateValue;
+    int32_t tenBitValues[2];
+    char comment[128];
+    int32_t sgMode, sgBit2;
+    int32_t titleValue1;
+    int32_t curCostume;
+    int32_t curPowerCust;
+    int32_t slotCount;
+    int32_t numCostumes;
+    Costume* costumes[kEntCostumeSlots];
+    PowerCustList* powerCustLists[kEntPowerCustSlots];
+    Costume* sgCostume;
+    int32_t costumeChangeTarget;
+    Costume* pendingCostume;
+    uint32_t costumeChangeStart, costumeChangeEnd;
+    int32_t titleNumber;
+    char titlePrefix[10];
+    char commonTitle[32];
+    char originTitle[32];
+    char specialTitle[128];
+    uint32_t badgeTitle;
+    int32_t titleColor1, titleColor2;
+    char costumeFx[128];
+    // Stored as it arrives; never logged or written to a demo.
+    uint8_t accountData[kEntAccountDataBytes];
+    char afkMessage[48];
+    uint32_t popHelpState[kEntPopHelpWords];
+    uint32_t popHelpExtra[kEntPopHelpExtraWords];
+    int32_t pvpSwitch, pvpBit2;
+    int32_t fullUpdateFlag;
+    char workshop[32];
+    char chatHandle[32];
+    char primarySetName[128];
+    char secondarySetName[128];
+    void** rewardList1;  // EArrays of reward entries
+    void** rewardList2;
+    int32_t titleValue2, titleValue3, titleValue4;
+    KeyBindProfile* keyProfile;  // owns its texts
+    uint8_t altLists;
+    int32_t afk;  // bit 0: away
+    // The server's entity list of the controlled player and its third reference.
+    EntityRef* targetList;
+    int32_t targetCount, targetMax;
+    EntityRef thirdRef;
+};
+
+// The friend list of a player entity; the friends handler fills it.
+struct FriendEntry {
+    int32_t dbId;
+    int32_t online;
+    char* name;  // owned
+    char* where;  // owned
+};
+struct Friend {
+    FriendEntry entries[kEntFriendMax];
+};
+
+struct EntStrings {
+    char description[kEntDescriptionSize];
+    char battleCry[kEntBattleCrySize];
+};
+
+void entInitPlayerVars(int kind, Entity* e);
+void entFreePlayerVars(Entity* e);
+// Whether the entity holds per-kind records from entInitPlayerVars.
+bool entHasPlayerVars(const Entity* e);
+
+EntStrings* entStrings_Alloc();
+void entStrings_Clear(EntStrings* strings);
+void entStrings_Free(EntStrings* strings);
+void entStrings_Send(Packet* packet, const EntStrings* strings);
+void entStrings_Receive(EntStrings* strings, Packet* packet);
+
+// Copies text into a fixed field of size bytes, cut to size - 1 and terminated.
+void entCopyField(char* field, int size, const char* text);

@@ -1,0 +1,295 @@
+// The frame of the entity update: clock, interpolation settings, the entity list, the debug,
+// movement and delete blocks, and the sections of the own player.
+#include "entity/entrecv.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/mainloop.h"
+#include "character/character.h"
+#include "character/charlinks.h"
+#include "core/mempool.h"
+#include "core/stashtable.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entparts.h"
+#include "entity/entplayer.h"
+#include "entity/entservices.h"
+#include "file/conprint.h"
+#include "net/packet.h"
+#include "system/timing.h"
+#include "textparser/cmdoldparse.h"
+#include "textparser/structnet.h"
+
+namespace {
+
+constexpr int kDeletedPoolChunk = 64;
+
+EntReceiveState makeState() {
+    EntReceiveState s{};
+    s.interpDelay = kEntInterpDelayStart;
+    s.interpLevel = 2;
+    s.interpBits = 1;
+    return s;
+}
+
+EntReceiveState g_state = makeState();
+StashTable g_deleted;
+MemoryPool* g_deletedPool;
+
+bool failed(const Packet* packet) { return packet->stream.errorFlags != 0; }
+
+MemoryPool* deletedPool() {
+    if (!g_deletedPool) {
+        g_deletedPool = createMemoryPool("EntDeleted", __FILE__, __LINE__);
+        initMemoryPool(g_deletedPool, sizeof(EntDeleted), kDeletedPoolChunk);
+    }
+    return g_deletedPool;
+}
+
+// Server-set values: only the rows of the server-value list, stored up to access level 11.
+// The receiver stores variables and never runs a command.
+void receiveServerValues(Packet* packet) {
+    CmdContext context{};
+    context.accessLevel = kEntServerValueAccessLevel;
+    while (cmdReceiveValues(packet, &context) && !failed(packet)) {}
+}
+
+// Moves the server-time base so that the newest server time maps onto the client's clock
+// now, when the two are more than 0.1 s apart.
+void alignClock(EntReceiveState& s) {
+    const double now = double(s.clientSeconds) + double(TIMESTEP) / kTimestepsPerSecond;
+    const double mapped = double(uint32_t(s.absTime - s.serverTimeBase)) / kEntServerTicksPerSecond;
+    const double d = mapped - now;
+    if (std::fabs(d) > kEntClockSlackSeconds)
+        s.serverTimeBase = uint32_t(int64_t(s.serverTimeBase) + int64_t(std::trunc(d * kEntServerTicksPerSecond)));
+}
+
+void adaptInterpDelay(EntReceiveState& s) {
+    const uint32_t ticks = s.absTime - s.prevAbsTime;
+    const float gap = float(double(ticks) / kEntServerTicksPerSecond);
+    if (s.interpDelay < gap) ++s.lateCount;
+    if (gap + kEntInterpDelayStep < s.interpDelay) ++s.earlyCount;
+    if (s.earlyCount - s.lateCount > kEntInterpCountLimit) {
+        s.interpDelay -= kEntInterpDelayStep;
+        s.earlyCount = s.lateCount = 0;
+    }
+    if (s.lateCount - s.earlyCount > kEntInterpCountLimit) {
+        s.interpDelay += kEntInterpDelayStep;
+        s.earlyCount = s.lateCount = 0;
+    }
+    s.packetIntervals[s.packetIntervalNext] = float(double(ticks) * 0.01);
+    s.packetIntervalNext = (s.packetIntervalNext + 1) % kEntPacketIntervals;
+}
+
+void receiveSkyFade(Packet* packet) {
+    float weight = 0;
+    int sky1 = 0, sky2 = 1;
+    if (pktGetBits(packet, 1)) {
+        weight = pktGetF32(packet);
+        sky1 = int(pktGetBitsPack(packet, 2));
+        sky2 = int(pktGetBitsPack(packet, 2));
+    }
+    if (failed(packet)) return;
+    g_state.skyWeight = weight;
+    g_state.sky1 = sky1;
+    g_state.sky2 = sky2;
+    if (entSvcGraphics().skyFade) entSvcGraphics().skyFade(weight, sky1, sky2);
+    if (g_state.demoRecording && entSvcShell().demoRecordSkyFade) entSvcShell().demoRecordSkyFade(weight, sky1, sky2);
+}
+
+void receiveDebugBlocks(Packet* packet) {
+    const EntDevServices& dev = entSvcDev();
+    for (;;) {
+        const uint32_t id = pktGetBitsPack(packet, 10);
+        if (failed(packet) || id == 0) break;
+        Entity* e = entServerIdValid(id) ? entFromServerId[id] : nullptr;
+        if (dev.debugReceiveEntity) dev.debugReceiveEntity(e ? e : entScratch(), packet);
+    }
+    if (!failed(packet) && dev.debugReceiveButtons) dev.debugReceiveButtons(packet);
+}
+
+void recordDelete(uint32_t packetId, int serverId, int value) {
+    if (!g_deleted) g_deleted = stashTableCreateInt(kEntDeletedIndexStart, __FILE__, __LINE__);
+    EntDeleted* record = nullptr;
+    if (stashIntFindPointer(g_deleted, serverId, &record) && record) {
+        if (packetId > record->packetId) *record = {packetId, serverId, value};
+        return;
+    }
+    record = static_cast<EntDeleted*>(mpAlloc(deletedPool()));
+    *record = {packetId, serverId, value};
+    stashIntAddPointer(g_deleted, serverId, record, true);
+}
+
+void receiveOwnCharacterStats(Packet* packet, Entity* target) {
+    const EntPartHooks& parts = entParts();
+    const ParseTableRow* table = parts.fullStatsTable ? parts.fullStatsTable() : nullptr;
+    if (!table) return;
+    Character* c = target->pchar;
+    ParserRecvStruct(table, packet, c, c ? &target->fullPktIds : nullptr);
+    if (c && !failed(packet) && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(c, true);
+}
+
+// Fields 1 to 29 of the body, stopping at the first failed read.
+bool readBody(Packet* packet, bool full) {
+    EntReceiveState& s = g_state;
+    const EntMovementServices& move = entSvcMovement();
+    const EntPartHooks& parts = entParts();
+
+    const bool oddSendUpdate = pktGetBits(packet, 1) != 0;
+    receiveServerValues(packet);
+    const uint32_t absTime = pktGetBits(packet, 32);
+    const uint32_t dbTime = pktGetBits(packet, 32);
+    if (failed(packet)) return false;
+    s.prevAbsTime = s.absTime;
+    s.absTime = absTime;
+    timerSetServerTime(dbTime);
+    std::snprintf(s.dbTimeText, sizeof s.dbTimeText, "%u", dbTime);
+    alignClock(s);
+    adaptInterpDelay(s);
+
+    if (pktGetBits(packet, 1)) {
+        s.interpLevel = 2;
+        s.interpBits = 1;
+        s.entDebugFollows = false;
+    } else {
+        const bool debugFollows = pktGetBits(packet, 1) != 0;
+        const bool hasInterp = pktGetBits(packet, 1) != 0;
+        int level = 0, bits = s.interpBits;
+        if (hasInterp) {
+            level = int(pktGetBits(packet, 2));
+            bits = int(pktGetBits(packet, 2));
+        }
+        if (failed(packet)) return false;
+        s.entDebugFollows = debugFollows;
+        s.interpLevel = level;
+        s.interpBits = bits;
+    }
+    if (failed(packet)) return false;
+    if (packet->id >= s.maxPacketIdSeen) s.maxPacketIdSeen = packet->id;
+
+    // The running id may run past the table: such entries are read into the scratch entity.
+    int64_t id = -1;
+    for (;;) {
+        const uint32_t delta = pktGetBitsPack(packet, 1);
+        if (failed(packet)) return false;
+        id += int64_t(delta) + 1;
+        if (!entReceiveUpdate(packet, id, oddSendUpdate)) break;
+        if (failed(packet)) return false;
+    }
+    if (failed(packet)) return false;
+
+    if (s.entDebugFollows) receiveDebugBlocks(packet);
+    if (failed(packet)) return false;
+    if (move.receiveFuturePushList) move.receiveFuturePushList(packet);
+    if (move.forwardFuturePushes) move.forwardFuturePushes();
+    if (move.receiveServerPhysicsPositions) move.receiveServerPhysicsPositions(packet);
+    if (move.receiveServerControlState) move.receiveServerControlState(packet);
+    if (failed(packet)) return false;
+    entReceiveDeletes(packet);
+    if (failed(packet)) return false;
+
+    // The own player's sections; without a controlled entity they are read into the scratch.
+    Entity* player = entPlayerPtr();
+    Entity* target = player ? player : entScratch();
+    if (full) {
+        if (parts.receivePlayerFull) parts.receivePlayerFull(packet, target);
+    } else {
+        receiveOwnCharacterStats(packet, target);
+    }
+    if (failed(packet)) return false;
+    if (parts.receivePowerInfoUpdate) parts.receivePowerInfoUpdate(target, packet);
+    if (parts.receivePowerModeUpdate) parts.receivePowerModeUpdate(target, packet);
+    if (move.receiveBadgeUpdate) move.receiveBadgeUpdate(packet, target);
+    if (full && move.receiveBadgeMonitorUpdate) move.receiveBadgeMonitorUpdate(packet, target);
+    if (move.receiveGenericInventoryUpdate) move.receiveGenericInventoryUpdate(packet, target);
+    if (parts.receiveInventionUpdate) parts.receiveInventionUpdate(packet, target);
+    if (failed(packet)) return false;
+    const char* workshop = pktGetString(packet);
+    if (failed(packet)) return false;
+    if (target->pl) entCopyField(target->pl->workshop, int(sizeof target->pl->workshop), workshop);
+    if (!pktGetBits(packet, 1) && !failed(packet) && parts.receiveTeamList) parts.receiveTeamList(packet, target);
+    if (failed(packet)) return false;
+    if (parts.receiveSuperStats) parts.receiveSuperStats(packet, target);
+    if (!pktGetBits(packet, 1) && !failed(packet) && parts.receiveLeague) parts.receiveLeague(packet, target);
+    if (failed(packet)) return false;
+    if (pktGetBits(packet, 1) && !failed(packet) && parts.receiveAttribDescription)
+        parts.receiveAttribDescription(target, packet);
+    if (failed(packet)) return false;
+    if (entSvcWorld().groupDynReceive) entSvcWorld().groupDynReceive(packet);
+    if (failed(packet)) return false;
+    receiveSkyFade(packet);
+    if (failed(packet)) return false;
+    if (pktGetBits(packet, 1)) {
+        float values[3];
+        for (float& v : values) v = pktGetF32(packet);
+        if (failed(packet)) return false;
+        if (move.setMoveValues) move.setMoveValues(values);
+    }
+    return !failed(packet);
+}
+
+}  // namespace
+
+EntReceiveState* entReceiveState() { return &g_state; }
+
+bool entReceiveAll(Packet* packet, bool full) {
+    g_state.demoRecording = entSvcShell().demoRecording && entSvcShell().demoRecording();
+    if (full) {
+        entClientFreeAll();
+        if (entSvcMovement().clearControlled) entSvcMovement().clearControlled();
+    }
+    const bool read = readBody(packet, full);
+    if (entSvcMovement().netUpdateHook) entSvcMovement().netUpdateHook();
+    g_state.demoRecording = false;
+    return read;
+}
+
+void entReceiveDeletes(Packet* packet) {
+    const uint32_t count = pktGetBitsPack(packet, 1);
+    for (uint32_t i = 0; i < count && !pktEnd(packet); ++i) {
+        const uint32_t serverId = pktGetBitsPack(packet, 12);
+        const uint32_t value = pktGetBitsPack(packet, 12);
+        if (failed(packet)) return;
+        // An id outside the table names no entity and is not kept.
+        if (!entServerIdValid(serverId)) continue;
+        recordDelete(packet->id, int(serverId), int(value));
+        Entity* e = entFromServerId[serverId];
+        if (!e || e->lastPkt[kEntPktCreation] >= packet->id) continue;
+        if (e == entOwnPlayer()) conPrintf("WARNING: Freeing owned player entity.\n");
+        if (e == entPlayerPtr()) conPrintf("WARNING: Freeing controlled player entity.\n");
+        e->deleteFlags |= kEntDeletedByServer;
+        e->fadeState = kEntFadeOut;
+        if (entServerIdValid(e->serverId) && entFromServerId[e->serverId] == e) entFromServerId[e->serverId] = nullptr;
+        entFromServerId[serverId] = nullptr;
+        e->serverId = -1;
+        if (g_state.demoRecording && entSvcShell().demoRecordDelete) entSvcShell().demoRecordDelete(e);
+    }
+}
+
+const EntDeleted* entDeletedRecord(int serverId) {
+    if (!g_deleted || !entServerIdValid(serverId)) return nullptr;
+    EntDeleted* record = nullptr;
+    return stashIntFindPointer(g_deleted, serverId, &record) ? record : nullptr;
+}
+
+void entDeletedClear() {
+    if (!g_deleted) return;
+    stashForEachValue(g_deleted, [](void* value) { mpFree(deletedPool(), value); });
+    stashTableClear(g_deleted);
+}
+
+bool entComponentOlder(const Entity* e, int group, const Packet* packet) {
+    return packet->id < e->lastPkt[group];
+}
+
+void entComponentTouch(Entity* e, int group, const Packet* packet) {
+    if (packet->id > e->lastPkt[group]) e->lastPkt[group] = packet->id;
+}
+
+void entReceiveResetTables() { g_state.maxPacketIdSeen = 0; }
+
+void entReceiveStateReset() {
+    entDeletedClear();
+    g_state = makeState();
+}

@@ -1,0 +1,165 @@
+// The seed corpora of the entity fuzz programs, written by the kit's writer. The test reads
+// every body it would write (so a seed is always a body the reader takes whole); with
+// VTR_ENT_SEED_DIR set it also writes them there, one folder per fuzz program.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "entfixture.h"
+#include "support/packetcopy.h"
+
+using namespace enttest;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const Packet* p) {
+    return std::vector<uint8_t>(p->stream.data, p->stream.data + (p->stream.bitLength + 7) / 8);
+}
+
+struct Seed {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+FrameSpec richFrame() {
+    FrameSpec f;
+    f.absTime = 90000;
+    f.dbTime = 777;
+    f.defaultInterp = false;
+    f.entDebugFollows = true;
+    f.hasInterp = true;
+    f.interpLevel = 3;
+    f.interpBits = 2;
+    UpdateSpec me = creating(player(3001, true, "Veraviri"));
+    me.create.accessLevel = 1;
+    me.create.hasPlayerInfo = true;
+    me.create.chatHandle = "Veravirichat";
+    me.create.commonTitle = "Wanderer";
+    me.hasRareBits = me.hasSeqData = me.hasRareBlock = true;
+    me.stateModePresent = true;
+    me.stateMode = 2;
+    me.seqMovePresent = true;
+    me.move = 12;
+    me.moveDelay = 3;
+    me.triggered = {{4, 5, true, 2}};
+    me.xlucency = 40;
+    me.titlesPresent = true;
+    me.titleName = "Veraviri";
+    me.hasCharData = me.hasNetFx = true;
+    me.statsPresent = me.statsChanged = true;
+    me.statsNew.level = 9;
+    me.targetsPresent = true;
+    me.target = 2;
+    me.targetList = {2, 5};
+    me.listChanged = true;
+    me.statusPresent = true;
+    me.statusNames = {"Hovering"};
+    me.controlled = true;
+    me.buffsPresent = true;
+    me.buffs = {BuffEntry{false, 2, true, 0, 41, true, {{100, 84}}}};
+    f.entities.push_back({1, me});
+    UpdateSpec pet = creating(critter(22, "Sparkel"));
+    pet.create.kindFlag = true;
+    pet.create.ownerId = 1;
+    pet.create.creatingPower = 3;
+    pet.create.petName = "Sparkel";
+    pet.create.hasRankInfo = true;
+    pet.create.rankName = "Minion";
+    f.entities.push_back({2, pet});
+    f.entities.push_back({40, creating(player(3002, false, "Roreduzaro"))});
+    f.debugBlocks = {{2, 1}};
+    f.deletes = {{40, 0}, {9, 1}};
+    f.workshop = "Teloru";
+    f.hasTeamList = f.hasLeague = f.hasAttribDescription = f.hasSkyFade = f.hasMoveValues = true;
+    f.skyWeight = 0.5f;
+    return f;
+}
+
+std::vector<Seed> updateSeeds() {
+    std::vector<Seed> seeds;
+    auto add = [&](const std::string& name, uint8_t mode, const FrameSpec& f, bool full) {
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        writeFrame(p, f, full);
+        std::vector<uint8_t> bytes = bytesOf(p);
+        bytes.insert(bytes.begin(), mode);
+        seeds.push_back({name, bytes});
+        pktFree(p);
+    };
+    add("empty_incremental", 0, FrameSpec{}, false);
+    add("rich_full", 1, richFrame(), true);
+    add("rich_full_then_older", 3, richFrame(), true);
+    FrameSpec inc = richFrame();
+    inc.entities.resize(1);
+    inc.entities[0].update.create = CreateSpec{};
+    inc.entities[0].update.controlled = false;  // read into the scratch entity on a fresh table
+    inc.ownNew.level = 4;
+    add("incremental_known", 2, inc, false);
+    FrameSpec far;
+    far.entities.push_back({kEntMaxSlot, creating(critter(1))});
+    far.entities.push_back({kEntTableSize + 5, creating(critter(2))});
+    add("ids_past_table", 0, far, false);
+    return seeds;
+}
+
+std::vector<Seed> createSeeds() {
+    std::vector<Seed> seeds;
+    auto add = [&](const std::string& name, uint8_t id, uint8_t pkt, const std::vector<CreateSpec>& blocks) {
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        for (const CreateSpec& c : blocks) writeCreate(p, c);
+        std::vector<uint8_t> bytes = bytesOf(p);
+        bytes.insert(bytes.begin(), {id, pkt});
+        seeds.push_back({name, bytes});
+        pktFree(p);
+    };
+    CreateSpec pet = critter(5, "Fluvoro");
+    pet.kindFlag = true;
+    pet.creatingPower = 2;
+    pet.petName = "Fluvoro";
+    CreateSpec me = player(77, true, "Mavotine");
+    me.hasPlayerInfo = true;
+    me.titlePrefix = "Dame";
+    CreateSpec door = critter(9, "Doorway");
+    door.kind = 1;
+    door.hasAnimList = true;
+    door.animList = "Swing";
+    door.hasPnpcName = true;
+    door.pnpcName = "Keeper";
+    add("kinds", 0, 10, {critter(1, "Tarimoru"), pet, me, door});
+    add("recreate", 1, 12, {critter(1), critter(2), critter(3), CreateSpec{}});
+    CreateSpec end;
+    end.create = end.listEnd = true;
+    add("list_end", 2, 3, {end});
+    return seeds;
+}
+
+void writeSeeds(const std::string& folder, const std::vector<Seed>& seeds) {
+    for (const Seed& s : seeds) {
+        std::ofstream out(folder + "/" + s.name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(s.bytes.data()), std::streamsize(s.bytes.size()));
+    }
+}
+
+using FuzzSeeds = EntTest;
+
+TEST_F(FuzzSeeds, UpdateSeedsReadWhole) {
+    for (const Seed& s : updateSeeds()) {
+        entResetForTests();
+        Packet* p = receivedFrom(20, [&](Packet* w) {
+            for (size_t i = 1; i < s.bytes.size(); ++i) pktSendBits(w, 8, s.bytes[i]);
+        });
+        EXPECT_TRUE(entReceiveAll(p, s.bytes[0] & 1)) << s.name;
+        EXPECT_FALSE(Doubles::desynced()) << s.name;
+        EXPECT_LT(int64_t(p->stream.bitLength) - int64_t(bsGetCursorBitPosition(&p->stream)), 8) << s.name;
+        pktFree(p);
+    }
+    if (const char* dir = std::getenv("VTR_ENT_SEED_DIR")) {
+        writeSeeds(std::string(dir) + "/entity_update", updateSeeds());
+        writeSeeds(std::string(dir) + "/entity_create", createSeeds());
+        std::ofstream(std::string(dir) + "/entity_ref_text/player") << "8000041200000002";
+        std::ofstream(std::string(dir) + "/entity_ref_text/critter") << "6f00000001";
+        std::ofstream(std::string(dir) + "/entity_ref_text/null") << "0";
+    }
+}
+
+}  // namespace
