@@ -16,6 +16,7 @@
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/powers.h"
+#include "character/rewardtoken.h"
 #include "character/origins.h"
 #include "core/earray.h"
 #include "core/mempool.h"
@@ -267,8 +268,7 @@ void character_Destroy(Character* c) {
     for (int i = 0; i < eaSize(&c->statusEffects); ++i) std::free(c->statusEffects[i]);
     eaDestroy(&c->statusEffects);
     for (int i = 0; i < eaSize(&c->rewardTokens); ++i) {
-        if (charRuleLinks().destroyRewardToken) charRuleLinks().destroyRewardToken(c->rewardTokens[i]);
-        else std::free(c->rewardTokens[i]);
+        rewardtoken_Destroy(c->rewardTokens[i]);
     }
     eaDestroy(&c->rewardTokens);
 }

@@ -37,6 +37,7 @@ struct CharEntityFacts {
     int32_t supergroupRank;
     uint8_t taskForceActive;
     float position[3];  // the translation of the entity's matrix
+    RewardToken* const* supergroupTokens;  // the supergroup's token list (EArray), if any
 };
 
 // What they read of an entity's player data.
@@ -114,7 +115,6 @@ struct CharRuleLinks {
     void (*registerRequiresOperators)(EvalContext* context) = nullptr;
     // Frees the item inventories and the auction inventory the character holds.
     void (*freeInventories)(Character* c) = nullptr;
-    void (*destroyRewardToken)(RewardToken* token) = nullptr;  // neutral: the token is freed
     // Whether buying the power again stays within its stacking caps. Neutral: false.
     bool (*canStackPower)(const Character* c, const BasePower* power) = nullptr;
     // Whether target is a friend of source. Neutral: false.

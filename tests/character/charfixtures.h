@@ -299,7 +299,7 @@ struct TestEntity {
     };
     std::vector<Customisation> customisations;
     bool gone = false;
-    CharEntityFacts facts{0, 0, 0, 0, 0, 0, 0, 0, -1, 0, {0, 0, 0}};
+    CharEntityFacts facts{0, 0, 0, 0, 0, 0, 0, 0, -1, 0, {0, 0, 0}, nullptr};
     bool hasPlayer = false;
     CharPlayerFacts playerData{};
     std::string refText;
