@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/mainloop.h"
 #include "entity/entclient.h"
@@ -29,6 +30,12 @@ constexpr float kShadowSizeChange = 0.001f;
 constexpr float kShadowQuality[4] = {0.02f, 0.02f, 0.2f, 0.8f};
 constexpr const char* kShadowBase = "white";
 constexpr const char* kShadowDefault = "PlayerShadowCircle";
+constexpr const char* kVisibilityNames[] = {"ENT_VISIBLE", "ENT_OCCLUDED", "ENT_NOT_IN_FRONT_OF_CAMERA",
+                                            "ENT_INTENTIONALLY_HIDDEN"};
+constexpr int kListColumn = 25;
+constexpr int kListRow = 10;
+constexpr int kStateColumn = 10;
+constexpr int kStateRow = 14;
 
 EntGfxFrame g_gfx;
 
@@ -334,11 +341,43 @@ void entClientGfxUpdate(Entity* e) {
         d->lastFrameAnimated = frame;
         ragdollStep(e, d, false);
     }
+    entPrintDebugLine(e);
+}
+
+void entPrintDebugLine(Entity* e) {
+    const auto print = entSvcGraphics().xyprintf;
+    EntSeqData* d = entSeqData(e->seq);
+    if (!g_gfx.entityList || !print || !d) return;
+    const auto selectedFn = entSvcSeq().isDebugSelected;
+    const bool selected = selectedFn && selectedFn(e->seq);
+    bool anySelected = false;
+    for (int slot = 1; selectedFn && slot < entitiesMax && !anySelected; ++slot)
+        anySelected = (entInUse[slot] & 1) && entities[slot] && entities[slot]->seq && selectedFn(entities[slot]->seq);
+    if (anySelected && !selected && e != entPlayerPtr()) return;
+    const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
+    char text[256];
+    std::snprintf(text, sizeof text, "%3i %10.30s: FRAME % -5.1f  SEQ: %s LOD: %d VIS: %s ALPHA: %d CURRX: %3.2f X: %3.2f TRAY: %d",
+                  e->slot, d->type && d->type->name ? d->type->name : "", double(d->animFrame),
+                  move && move->name ? move->name : "", d->lod, kVisibilityNames[std::clamp(d->visibility, 0, 3)],
+                  int(d->alphaByte), double(e->currOpacity), double(e->alpha), 0);
+    print(kListColumn, g_gfx.listRow--, text);
+    if (!selected || !entSvcAnimation().forEachStateBit) return;
+    struct Rows {
+        const uint32_t* state;
+        int row;
+    } rows{d->state, kStateRow};
+    entSvcAnimation().forEachStateBit(
+        [](const char* name, int number, void* context) {
+            auto* r = static_cast<Rows*>(context);
+            if (entSeqStateTest(r->state, number)) entSvcGraphics().xyprintf(kStateColumn, r->row++, name);
+        },
+        &rows);
 }
 
 void entClientGfxUpdateAll() {
     if (!entPlayerPtr()) return;
     g_gfx.drawn = 0;
+    g_gfx.listRow = kListRow;
     for (int slot = 1; slot < entitiesMax; ++slot)
         if ((entInUse[slot] & 1) && entities[slot]) entClientGfxUpdate(entities[slot]);
 }

@@ -32,6 +32,10 @@ float entRagdollBlendWeight(float left, float total);
 
 struct EntGfxFrame {
     int drawn;
-    bool hideAll;  // the debug switch that hides every entity
+    bool hideAll;     // the debug switch that hides every entity
+    bool entityList;  // the entity list display
+    int listRow;      // its next row this frame
 };
+// The entity list display's line of one entity (and, for the selected one, its state names).
+void entPrintDebugLine(Entity* e);
 EntGfxFrame& entGfxFrame();

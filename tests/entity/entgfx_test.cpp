@@ -9,6 +9,7 @@
 #include "entity/entclientsvc.h"
 #include "entity/entgfx.h"
 #include "entity/entseq.h"
+#include "entity/entservices.h"
 #include "support/entity/seqkit.h"
 
 using namespace enttest;
@@ -178,6 +179,42 @@ TEST_F(EntGfx, SplatShadows) {
     // Beyond 16.67 x 4 + 40 it has faded out.
     entUpdateSimpleShadow(e, 16.67f * 4 + 40);
     EXPECT_EQ(g_splats.back(), "update 20 0 80");
+}
+
+TEST_F(EntGfx, TheEntityListDisplay) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    EntGraphicsServices g = entSvcGraphics();
+    g.xyprintf = [](int column, int row, const char* text) {
+        lines.push_back(std::to_string(column) + "," + std::to_string(row) + " " + text);
+    };
+    entSvcSetGraphics(g);
+    EntAnimationServices a = entSvcAnimation();
+    a.forEachStateBit = [](void (*fn)(const char*, int, void*), void* context) {
+        fn("PLAYER", kSeqStatePlayer, context);
+        fn("GROUND", kSeqStateGround, context);
+    };
+    entSvcSetAnimation(a);
+    FakeSeq* s = nullptr;
+    Entity* e = critter(3, &s);
+    entGfxFrame().entityList = true;
+    entClientGfxUpdateAll();
+    ASSERT_EQ(lines.size(), 2u);  // the player and the critter: none selected
+    EXPECT_EQ(lines[1].rfind("25,9 ", 0), 0u) << lines[1];
+    EXPECT_NE(lines[1].find("Vekkori_Tall: FRAME  0.0   SEQ: READY LOD: 0 VIS: ENT_VISIBLE ALPHA: 255"), std::string::npos)
+        << lines[1];
+    // One selected: only it and the player, with its states.
+    EntSeqServices svc = entSvcSeq();
+    static const SeqInst* chosen;
+    chosen = e->seq;
+    svc.isDebugSelected = [](const SeqInst* q) { return q == chosen; };
+    entSvcSetSeq(svc);
+    entSeqStateSet(s->data.state, kSeqStateGround);
+    lines.clear();
+    entClientGfxUpdateAll();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "10,14 GROUND");
+    entGfxFrame() = {};
 }
 
 TEST_F(EntGfx, FindAtPos) {
