@@ -1,0 +1,198 @@
+// Sequencer instances: loading for an entity type, handles, attachment to the base skeleton,
+// health FX ranges, triggered moves and the bone nodes' FX use counts.
+#include "anim/seqinst.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "anim/animtrack.h"
+#include "anim/enttype.h"
+#include "anim/seqdef.h"
+#include "seqinstfixture.h"
+
+namespace {
+
+using vtrtest::FxDouble;
+
+class Instances : public vtrtest::SeqBody {};
+
+constexpr char kIdle[] = "Move Idle\nFlags Cycle\nType Zavori\nAnim zavori/stand 0 0\nTEnd\nMEnd\n";
+
+TEST_F(Instances, LoadingSetsTypeMoveZeroAndScale) {
+    load(kIdle, "GeomScale 1 2 1\nGeomScaleMax 1.5 3 2\nFx Zapor/Hum.fx\n");
+    SeqInst* a = create("Zavori", 7);
+    ASSERT_NE(a->type, nullptr);
+    EXPECT_STREQ(a->typeName, "Zavori");
+    EXPECT_STREQ(moveName(a->anim.move), "Idle");
+    EXPECT_EQ(a->anim.frame, 0);
+    EXPECT_EQ(a->anim.prevFrame, -1);
+    EXPECT_EQ(a->cycleSeed, kSeqCycleSeedStart);
+    EXPECT_EQ(a->lastHealth, -1);
+    // One draw r in [0, 1) spreads every component between GeomScale and GeomScaleMax alike.
+    const float r = (a->geomScale[1] - 2) / 1;
+    EXPECT_GE(r, 0);
+    EXPECT_LT(r, 1);
+    EXPECT_FLOAT_EQ(a->geomScale[0], 1 + r * 0.5f);
+    EXPECT_FLOAT_EQ(a->geomScale[2], 1 + r * 1);
+    EXPECT_FLOAT_EQ(a->sizeFactor, 1 / a->geomScale[1]);
+    SeqInst* b = create("Zavori", 7);
+    EXPECT_FLOAT_EQ(b->geomScale[1], a->geomScale[1]);   // the same seed, the same size
+    EXPECT_EQ(std::count(FxDouble::made.begin(), FxDouble::made.end(), "Zapor/Hum.fx"), 2);
+    EXPECT_EQ(seqLiveInstCount(), 2);
+}
+
+TEST_F(Instances, AZeroMaxComponentDisablesTheRandomSize) {
+    load(kIdle, "GeomScale 1 2 1\nGeomScaleMax 3 0 3\n");
+    SeqInst* a = create("Zavori", 12345);
+    EXPECT_FLOAT_EQ(a->geomScale[0], 1);
+    EXPECT_FLOAT_EQ(a->geomScale[1], 2);
+    EXPECT_FLOAT_EQ(a->sizeFactor, 0.5f);
+}
+
+TEST_F(Instances, AnUnknownTypeFallsBackToMale) {
+    load(kIdle);
+    SeqInst* a = create("Nobody_Here");
+    EXPECT_TRUE(errors.saw("SEQ: !!!Bad ent_type!! Nobody_Here  Using MALE instead"));
+    EXPECT_STREQ(a->typeName, "Male");
+    EXPECT_STREQ(moveName(a->anim.move), "Idle");
+}
+
+TEST_F(Instances, FreedHandlesResolveToNothing) {
+    load(kIdle);
+    SeqInst* a = create();
+    const uint32_t h = a->handle;
+    EXPECT_EQ(seqHandleLookup(h), a);
+    release(a);
+    EXPECT_EQ(seqHandleLookup(h), nullptr);
+    SeqInst* b = create();
+    EXPECT_NE(b->handle, h);   // the slot comes back with a new serial
+    EXPECT_EQ(seqHandleLookup(h), nullptr);
+    EXPECT_EQ(seqHandleLookup(b->handle), b);
+    EXPECT_EQ(seqLiveInstCount(), 1);
+}
+
+TEST_F(Instances, AttachmentBuildsTheSkeletonAndBindsTracks) {
+    // Half animates HIPS and WAIST only: CHEST and NECK take the base skeleton's track.
+    load("Move Idle\nType Zavori\nAnim zavori/half 0 0\nTEnd\nMEnd\n");
+    SeqInst* a = create();
+    GfxNode* hips = seqFindBoneNode(a, kBoneHips, false);
+    GfxNode* chest = seqFindBoneNode(a, kBoneChest, false);
+    GfxNode* neck = seqFindBoneNode(a, kBoneNeck, false);
+    ASSERT_TRUE(hips && chest && neck);
+    EXPECT_EQ(hips->parent, a->gfxRoot);
+    EXPECT_EQ(a->gfxRoot->boneId, kBoneInvalid);
+    EXPECT_FALSE(hips->flags & kGfxNodeBaseSkeletonTrack);
+    EXPECT_TRUE(chest->flags & kGfxNodeBaseSkeletonTrack);
+    EXPECT_TRUE(neck->flags & kGfxNodeBaseSkeletonTrack);
+    // Base positions add up along the chain: bone i sits at y = i in its parent.
+    EXPECT_FLOAT_EQ(a->basePos[kBoneNeck][1], 0 + 1 + 2 + 3);
+    EXPECT_FLOAT_EQ(chest->mat[3][1], 2);
+    ASSERT_NE(a->lastBones, nullptr);
+    // Every bone built eases in.
+    EXPECT_TRUE(a->rotBlendPending[0] & (1u << kBoneNeck));
+    // Nothing carries a model: no bone is posed.
+    EXPECT_EQ(neck->usageFlags, 0u);
+}
+
+TEST_F(Instances, FxUseCountsFlagTheChainAndSaturate) {
+    load(kIdle);
+    SeqInst* a = create();
+    GfxNode* neck = seqFindBoneNode(a, kBoneNeck, false);
+    GfxNode* hips = seqFindBoneNode(a, kBoneHips, false);
+    gfxNodeAddFxUse(neck);
+    EXPECT_EQ(neck->usageFlags, kGfxUseHasFx);
+    EXPECT_EQ(hips->usageFlags, kGfxUseAbove);
+    gfxNodeRemoveFxUse(neck);
+    EXPECT_EQ(neck->usageFlags, 0u);
+    EXPECT_EQ(hips->usageFlags, 0u);
+
+    gfxFxErrorClear();
+    gfxNodeRemoveFxUse(neck);   // below zero
+    EXPECT_TRUE(gfxFxErrorRaised());
+    EXPECT_TRUE(errors.saw("FxError"));
+    neck->fxUseCount = 200;
+    gfxNodeAddFxUse(neck);
+    gfxNodeRemoveFxUse(neck);
+    EXPECT_EQ(neck->fxUseCount, 200);
+}
+
+TEST_F(Instances, HealthRangesStartAndStopTheirFx) {
+    load(kIdle,
+         "HealthFx\nRange 0 0\nOneShotFx Zero/Burst.fx\nContinuingFx Zero/Smoke.fx\nEnd\n"
+         "HealthFx\nRange 50 100\nOneShotFx Top/Burst.fx\nContinuingFx Top/Glow.fx\nLibraryPiece Kesuno_Wreck\nFlags NoCollision\nEnd\n");
+    SeqInst* a = create();
+    auto count = [](const char* n) { return std::count(FxDouble::made.begin(), FxDouble::made.end(), n); };
+    // The first update starts continuing FX and pieces, not one-shots; 1 lies in [0.5, 1].
+    seqManageHealthFx(a, 1, 3);
+    EXPECT_EQ(count("Top/Glow.fx"), 1);
+    EXPECT_EQ(count("HardCoded/WorldGroup/WorldGroup.fx"), 1);
+    EXPECT_EQ(count("Top/Burst.fx"), 0);
+    EXPECT_EQ(a->healthNoCollision, 1);
+    seqManageHealthFx(a, 0.7f, 3);   // inside still: nothing again
+    EXPECT_EQ(count("Top/Glow.fx"), 1);
+    // Leaving fades both; 0 lies in [0, 0] and starts once.
+    seqManageHealthFx(a, 0, 3);
+    EXPECT_NE(std::find(FxDouble::deleted.begin(), FxDouble::deleted.end(), "Top/Glow.fx soft"), FxDouble::deleted.end());
+    EXPECT_EQ(a->healthNoCollision, 0);
+    EXPECT_EQ(count("Zero/Burst.fx"), 1);
+    EXPECT_EQ(count("Zero/Smoke.fx"), 1);
+    seqManageHealthFx(a, 0, 3);
+    EXPECT_EQ(count("Zero/Smoke.fx"), 1);
+    EXPECT_EQ(count("Zero/Burst.fx"), 1);
+    // Back up: a one-shot now that there was an update before.
+    seqManageHealthFx(a, 0.9f, 3);
+    EXPECT_EQ(count("Top/Burst.fx"), 1);
+}
+
+TEST_F(Instances, TriggeredMovesWaitForTheirDelayOrFx) {
+    load(kIdle);
+    SeqInst* a = create();
+    SeqTriggerRequest queue[6] = {{3, 2, 0}, {4, 0, 55}, {5, 1, 0}, {6, 0, 0}, {7, 1, 0}, {8, 1, 0}};
+    int n = 6;
+    seqQueueTriggeredMoves(a, queue, &n);
+    EXPECT_EQ(n, 0);   // the extra entries are dropped with the queue
+    static bool gone = false;
+    auto destroyed = [](int fx) { return fx == 55 && gone; };
+    EXPECT_EQ(seqUpdateTriggeredMoves(a, 1, destroyed), 5);    // delay 1 has elapsed
+    EXPECT_EQ(seqUpdateTriggeredMoves(a, 1, destroyed), 3);    // delay 2
+    EXPECT_EQ(seqUpdateTriggeredMoves(a, 50, destroyed), -1);  // delay 0 never fires; the FX lives
+    gone = true;
+    EXPECT_EQ(seqUpdateTriggeredMoves(a, 1, destroyed), 4);
+    int bad = 21;
+    seqQueueTriggeredMoves(a, queue, &bad);
+    EXPECT_EQ(bad, 21);
+}
+
+TEST_F(Instances, SkinnyCostumeHalvesTheTableDeviation) {
+    load(kIdle);
+    SeqInst* a = create();
+    // A skinny table giving every bone (0.5, 0.8, 1) as its first position key.
+    vtrtest::AnimFileSpec spec;
+    spec.name = "ZAVORI/SKINNY";
+    spec.baseName = spec.name;
+    spec.length = 1;
+    for (int b : {kBoneHips, kBoneWaist, kBoneChest}) {
+        vtrtest::AnimTrackSpec t = track(b, 1, 0, {0.5f, 0.8f, 1});
+        spec.tracks.push_back(t);
+    }
+    put(std::string("data/") + kAnimFolder + "ZAVORI/SKINNY.anim", vtrtest::animWriteFile(spec));
+    a->skinnyTable = animGetAnimTrack("ZAVORI/SKINNY", kAnimLoadPrivate, "test");
+    ASSERT_NE(a->skinnyTable, nullptr);
+    SeqCostumeScales cs{};
+    cs.bodyType = 0;
+    cs.boneScale = -0.5f;
+    seqApplyCostumeScales(a, &cs);
+    EXPECT_FLOAT_EQ(a->skinnyAmount, -0.5f);
+    EXPECT_FLOAT_EQ(a->boneScales[kBoneHips][0], 0.75f);
+    EXPECT_FLOAT_EQ(a->boneScales[kBoneHips][1], 0.9f);
+    EXPECT_FLOAT_EQ(a->boneScales[kBoneHips][2], 1);
+    EXPECT_FLOAT_EQ(a->boneScales[kBoneWaist][0], 1);   // the waist takes WaistScale (0)
+    EXPECT_FLOAT_EQ(a->boneScales[kBoneChest][0], 1);   // and the chest ChestScale on this body
+    EXPECT_EQ(a->boneScalesChanged, 1);
+    seqSetBoneScale(a, -1);
+    EXPECT_FLOAT_EQ(a->boneScales[kBoneWaist][0], 0.5f);
+}
+
+}  // namespace
