@@ -11,6 +11,7 @@
 #include "anim/seqdef.h"
 #include "anim/seqinst.h"
 #include "anim/seqstate.h"
+#include "core/nocase.h"
 #include "system/osutil.h"
 
 namespace {
@@ -35,6 +36,15 @@ void out(int color, const char* text) {
     consoleResetColor();
 }
 
+// Type names are kept in upper case and typed in any: the fragment is matched without case.
+bool containsNoCase(const char* text, const char* part) {
+    const size_t n = std::strlen(part);
+    for (const char* p = text; *p; ++p) {
+        if (nocase::compareN(p, part, n) == 0) return true;
+    }
+    return n == 0;
+}
+
 int countTree(const GfxNode* n) {
     int c = 0;
     for (; n; n = n->next) c += 1 + countTree(n->child);
@@ -55,7 +65,7 @@ void seqDebugSetTextHook(void (*text)(int, int, const char*)) { g_text = text; }
 bool seqIsDebugSelected(const SeqInst* inst) {
     if (!inst) return false;
     if (!std::strstr(g_name, "selected"))
-        return inst->type && inst->type->name && std::strstr(inst->type->name, g_name) != nullptr;
+        return inst->type && inst->type->name && containsNoCase(inst->type->name, g_name);
     return g_selected && g_selected() == inst;
 }
 

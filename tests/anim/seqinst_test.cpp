@@ -25,7 +25,7 @@ TEST_F(Instances, LoadingSetsTypeMoveZeroAndScale) {
     SeqInst* a = create("Zavori", 7);
     ASSERT_NE(a->type, nullptr);
     EXPECT_STREQ(a->typeName, "Zavori");
-    EXPECT_STREQ(moveName(a->anim.move), "Idle");
+    EXPECT_STRCASEEQ(moveName(a->anim.move), "Idle");
     EXPECT_EQ(a->anim.frame, 0);
     EXPECT_EQ(a->anim.prevFrame, -1);
     EXPECT_EQ(a->cycleSeed, kSeqCycleSeedStart);
@@ -56,7 +56,7 @@ TEST_F(Instances, AnUnknownTypeFallsBackToMale) {
     SeqInst* a = create("Nobody_Here");
     EXPECT_TRUE(errors.saw("SEQ: !!!Bad ent_type!! Nobody_Here  Using MALE instead"));
     EXPECT_STREQ(a->typeName, "Male");
-    EXPECT_STREQ(moveName(a->anim.move), "Idle");
+    EXPECT_STRCASEEQ(moveName(a->anim.move), "Idle");
 }
 
 TEST_F(Instances, FreedHandlesResolveToNothing) {

@@ -1,0 +1,224 @@
+// Move selection, the frame advance and speed scale, move FX, posing with its blend, and the
+// sequencer trace.
+#include "anim/seqmove.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "anim/seqpose.h"
+#include "seqinstfixture.h"
+
+namespace {
+
+using vtrtest::FxDouble;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+class Selection : public vtrtest::SeqBody {
+protected:
+    void setState(SeqInst* i, std::initializer_list<int> states) {
+        seqClearAllStates(i->state);
+        for (int s : states) seqSetState(i->state, s);
+    }
+    const SeqMove* move(SeqInst* i, const char* name) { return i->info->moves[moveIndex(i, name)]; }
+};
+
+constexpr char kMoves[] =
+    "Move Idle\nFlags Cycle\nType Zavori\nAnim zavori/stand 0 0\nPlayFx Zapor/Start.fx 0\nTEnd\nMEnd\n"
+    "Move HitA\nRequires HIT\nInterrupts Idle\nPriority 2\nNextMove Idle\nType Zavori\nAnim zavori/half 0 0\nTEnd\nMEnd\n"
+    "Move HitB\nRequires HIT\nInterrupts Idle\nPriority 2\nNextMove Idle\nType Zavori\nAnim zavori/half 0 0\nTEnd\nMEnd\n"
+    "Move Walk\nFlags Cycle FinishCycle\nRequires FORWARD\nNextMove Idle\nType Zavori\nAnim zavori/walk 0 0\nTEnd\nMEnd\n"
+    "Move Fall\nNextMove Idle\nType Zavori\nAnim zavori/stand 0 0\nRagdoll 20\nTEnd\nMEnd\n"
+    "Move Sized\nFlags AlwaysSizeScale\nType Zavori\nAnim zavori/stand 0 0\nTEnd\nMEnd\n"
+    "Move Full\nFlags AlwaysSizeScale FullSizeScale\nType Zavori\nAnim zavori/stand 0 0\nTEnd\nMEnd\n"
+    "Move Stroll\nFlags Cycle\nInterpolate 5\nType Zavori\nAnim zavori/walk 0 0\nTEnd\nMEnd\n";
+
+TEST_F(Selection, EqualInterruptsTakeTurns) {
+    load(kMoves);
+    SeqInst* a = create();
+    setState(a, {kStateHit});
+    const SeqMove* idle = move(a, "Idle");
+    std::string seen;
+    for (int i = 0; i < 4; ++i) seen += lower(moveName(seqFindInterrupt(a, idle, a->state)));
+    EXPECT_TRUE(seen == "hitahitbhitahitb" || seen == "hitbhitahitbhita") << seen;
+    // The selection takes one of them and the interrupt bit of Idle lets it in.
+    const SeqMove* chosen = seqSelectMove(a, 1);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(lower(chosen->name).rfind("hit", 0), 0u);
+    // Unchanged state and move: no new test, the hit plays on.
+    EXPECT_EQ(seqSelectMove(a, 1), nullptr);
+    // Without HIT nothing interrupts Idle.
+    setState(a, {});
+    EXPECT_EQ(seqFindInterrupt(a, idle, a->state), nullptr);
+}
+
+TEST_F(Selection, FinishCycleKeepsPlayingUntilTheCycleEnds) {
+    load(kMoves);
+    SeqInst* a = create();
+    seqSetMove(move(a, "Walk"), a, false);
+    setState(a, {});   // FORWARD is gone
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(seqSelectMove(a, 1), nullptr) << i;
+    EXPECT_STRCASEEQ(moveName(seqSelectMove(a, 1)), "Idle");   // frame 21 is past the last (20)
+}
+
+TEST_F(Selection, RagdollFrameEndsTheMove) {
+    load(kMoves);
+    SeqInst* a = create();
+    a->ragdollAllowed = 1;
+    seqSetMove(move(a, "Fall"), a, false);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(seqSelectMove(a, 1), nullptr) << i;
+    EXPECT_STRCASEEQ(moveName(seqSelectMove(a, 1)), "Idle");   // past 20: the last frame + 0.1
+    EXPECT_TRUE(a->anim.goneLimp);
+
+    SeqInst* b = create();
+    seqSetMove(move(b, "Fall"), b, false);
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(seqSelectMove(b, 1), nullptr) << i;   // plays to 30
+    EXPECT_STRCASEEQ(moveName(seqSelectMove(b, 1)), "Idle");
+}
+
+TEST_F(Selection, SizeScalesTheSpeedWithinHalfToOneAndAHalf) {
+    load(kMoves, "AnimScale 2\nGeomScale 1 3.3333333 1\n");
+    SeqInst* a = create();
+    EXPECT_NEAR(a->sizeFactor, 0.3f, 1e-5);
+    struct Case {
+        const char* move;
+        float want;
+    } cases[] = {{"HitA", 2}, {"Sized", 1}, {"Full", 0.6f}};
+    for (const Case& c : cases) {
+        seqSetMove(move(a, c.move), a, false);
+        EXPECT_NEAR(seqGetAnimScale(a), c.want, 1e-5) << c.move;
+    }
+    a->sizeFactor = 4;
+    seqSetMove(move(a, "Sized"), a, false);
+    EXPECT_NEAR(seqGetAnimScale(a), 3, 1e-5);
+}
+
+TEST_F(Selection, CyclingMovesHandOverTheFrame) {
+    load(kMoves);
+    SeqInst* a = create();
+    a->anim.frame = 10;
+    seqSetMove(move(a, "Stroll"), a, false);   // 0..20 holds 10
+    EXPECT_EQ(a->anim.frame, 10);
+    seqSetMove(move(a, "Idle"), a, false);
+    a->anim.frame = 25;
+    seqSetMove(move(a, "Stroll"), a, false);   // 25 lies outside: restart
+    EXPECT_EQ(a->anim.frame, 0);
+    EXPECT_EQ(a->anim.prevFrame, -1);
+    EXPECT_STRCASEEQ(moveName(a->anim.prevMove), "Idle");
+}
+
+TEST_F(Selection, PlayFxAtFrameZeroFiresWhenTheMoveStarts) {
+    load(kMoves);
+    SeqInst* a = create();
+    seqProcessMoveFx(a, true, nullptr);
+    EXPECT_EQ(std::count(FxDouble::made.begin(), FxDouble::made.end(), "Zapor/Start.fx"), 1);
+    seqSelectMove(a, 1);
+    seqProcessMoveFx(a, false, nullptr);   // 0 is behind now
+    EXPECT_EQ(std::count(FxDouble::made.begin(), FxDouble::made.end(), "Zapor/Start.fx"), 1);
+}
+
+TEST_F(Selection, BlendFactorsRiseToOne) {
+    const float want[] = {1 / 5.f, 1 / 4.f, 1 / 3.f, 1 / 2.f, 1, 1};
+    for (int t = 1; t <= 6; ++t) EXPECT_FLOAT_EQ(seqBlendFactor(5, float(t)), want[t - 1]) << t;
+}
+
+// The z angle of a node's rotation.
+float zAngle(const GfxNode* n) { return std::atan2(-n->mat[0][1], n->mat[0][0]); }
+
+TEST_F(Selection, PosesSampleTheTrackAndEaseIntoTheNextMove) {
+    load(kMoves);
+    SeqInst* a = create();
+    GfxNode* neck = seqFindBoneNode(a, kBoneNeck, false);
+    GfxNode* waist = seqFindBoneNode(a, kBoneWaist, false);
+    gfxNodeAddFxUse(neck);   // something hangs on the neck: its chain is posed
+    seqSelectMove(a, 3);
+    seqAnimate(a);
+    // Stand turns 0.1 a frame; the first pose is the raw sample.
+    EXPECT_NEAR(zAngle(waist), 0.3f, 1e-4);
+    EXPECT_NEAR(waist->mat[3][1], 1, 1e-5);
+    // Stroll turns 0.2 a frame: the next pose starts from the last shown one.
+    seqSetMove(move(a, "Stroll"), a, false);
+    seqAttachAnimations(a, false);
+    waist = seqFindBoneNode(a, kBoneWaist, false);
+    gfxNodeAddFxUse(seqFindBoneNode(a, kBoneNeck, false));
+    float prev = 0.3f;
+    for (int tick = 1; tick <= 6; ++tick) {
+        seqSelectMove(a, 1);
+        seqAnimate(a);
+        const float raw = 0.2f * a->anim.frame;
+        if (tick < 5) {
+            EXPECT_LT(std::fabs(zAngle(waist) - raw), std::fabs(prev - raw) + 1e-6f) << tick;
+            EXPECT_GT(std::fabs(zAngle(waist) - raw), 1e-3f) << tick;
+        } else {
+            EXPECT_NEAR(zAngle(waist), raw, 1e-4) << tick;
+        }
+        prev = zAngle(waist);
+    }
+    // A node marked off keeps its matrix.
+    waist->flags |= kGfxNodeNoPose;
+    waist->mat[3][1] = 42;
+    seqSelectMove(a, 1);
+    seqAnimate(a);
+    EXPECT_EQ(waist->mat[3][1], 42);
+}
+
+TEST_F(Selection, LegScaleStretchesThighsAndShrinksHips) {
+    load(kMoves, "LegScaleRatio 0.5\n");
+    SeqInst* a = create();
+    gfxNodeAddFxUse(seqFindBoneNode(a, kBoneNeck, false));
+    a->legScale = 0.2f;
+    seqSelectMove(a, 0);
+    seqAnimate(a);
+    GfxNode* hips = seqFindBoneNode(a, kBoneHips, false);
+    Vec3 s;
+    getMat3Scale(hips->mat, s);
+    EXPECT_NEAR(s[1], 1 / 1.1f, 1e-4);
+    EXPECT_NEAR(s[0], 1, 1e-4);
+}
+
+class Trace : public Selection {
+protected:
+    void SetUp() override {
+        Selection::SetUp();
+        lines.clear();
+        seqDebugSetPrintHook([](int, const char* t) { lines += t; });
+    }
+    static inline std::string lines;
+};
+
+TEST_F(Trace, SixtyFramesThenAndSoOn) {
+    load(kMoves);
+    SeqInst* a = create();
+    seqDebugSetSelection("avor", true);   // a fragment of the type name
+    ASSERT_TRUE(seqIsDebugSelected(a));
+    for (int i = 0; i < 61; ++i) seqSetMoveImmediate(0, a, 0.1f, false);
+    const std::string frames = lines.substr(0, lines.find("..."));
+    const int numbers = int(std::count(frames.begin(), frames.end(), ' '));
+    EXPECT_EQ(numbers, 60);
+    EXPECT_EQ(lines.find("...and so on"), lines.rfind("...and so on"));
+    EXPECT_NE(lines.find("...and so on"), std::string::npos);
+    lines.clear();
+    setState(a, {kStateHit});
+    seqSelectMove(a, 1);
+    EXPECT_NE(lower(lines).find("\t interrupted idle"), std::string::npos) << lines;
+
+    lines.clear();
+    seqDebugPrintState(a, a->state);
+    EXPECT_NE(lines.find("HIT \n"), std::string::npos);
+    lines.clear();
+    seqDebugPrintState(a, a->state);   // unchanged: nothing
+    EXPECT_EQ(lines, "");
+    EXPECT_EQ(seqStateNamesText(a->state), "HIT, ");
+
+    seqDebugSetSelection("Kesuno", true);
+    EXPECT_FALSE(seqIsDebugSelected(a));
+}
+
+}  // namespace
