@@ -48,6 +48,9 @@ struct GfxNode {
     uint32_t drawWord;
     Mat4 mat;                // relative to the parent
     Vec3 basePos;
+    // Beside the matrix: posing reads them with it for every bone each frame.
+    Vec3 restOffset;         // the track's rest position less the base skeleton's
+    const BoneAnimTrack* animTrack;   // the bone's track in the current animation
     uint32_t drawWords[4];
     void* splat;             // owned
     void* clothObject;       // owned
@@ -66,8 +69,6 @@ struct GfxNode {
     uint32_t drawWords2[2];
     GfxNode* parent;
     GfxNode* prev;
-    const BoneAnimTrack* animTrack;   // the bone's track in the current animation
-    Vec3 restOffset;         // the track's rest position less the base skeleton's
     uint8_t fxUseCount;      // FX attached to the bone; 200 and above saturate
 };
 
