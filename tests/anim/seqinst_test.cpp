@@ -196,3 +196,97 @@ TEST_F(Instances, SkinnyCostumeHalvesTheTableDeviation) {
 }
 
 }  // namespace
+
+namespace {
+
+class BodyFx : public vtrtest::SeqBody {
+protected:
+    static inline int updates = 0;
+    void SetUp() override {
+        SeqBody::SetUp();
+        updates = 0;
+        svc.fxUpdateParams = [](int, const SeqFxParams*) { ++updates; };
+        svc.entityIsPlayer = [](const Entity*) { return true; };
+        svc.entityRoreduzaro = [](const Entity* e) { return int(reinterpret_cast<intptr_t>(e) >> 4); };
+        svc.entityVillain = [](const Entity* e) { return (reinterpret_cast<intptr_t>(e) & 1) != 0; };
+        seqSetInstServices(&svc);
+    }
+};
+
+TEST_F(BodyFx, CostumeFxAreKeptUpdatedOrRemade) {
+    load(kIdle);
+    SeqInst* a = create();
+    const uint8_t red[1][4] = {{255, 0, 0, 255}}, blue[1][4] = {{0, 0, 255, 255}};
+    SeqCostumePartFx part{"Zapor/Cape.fx", 1, red, "Tex_A", "Tex_B", false, "Geo_Cape", true};
+    EXPECT_EQ(addCostumeFx(a, &part, 3, false, nullptr), 1);
+    EXPECT_EQ(addCostumeFx(a, &part, 3, false, nullptr), 0);   // the same: kept
+    EXPECT_EQ(FxDouble::made.size(), 1u);
+    part.colors = blue;
+    EXPECT_EQ(addCostumeFx(a, &part, 3, false, nullptr), 0);   // colours: changed in place
+    EXPECT_EQ(updates, 1);
+    part.texture2Flag1 = true;
+    part.texture2 = "Tex_C";
+    EXPECT_EQ(addCostumeFx(a, &part, 3, false, nullptr), 1);   // the flag differs: made again
+    EXPECT_EQ(FxDouble::deleted.back(), "Zapor/Cape.fx hard");
+    part.fxName = "None";
+    EXPECT_EQ(addCostumeFx(a, &part, 3, false, nullptr), 0);
+    EXPECT_TRUE(FxDouble::live.empty());
+    EXPECT_EQ(addCostumeFx(nullptr, &part, 0, false, nullptr), 0);
+    EXPECT_TRUE(errors.saw("addCostumeFx called on garbage entity"));
+}
+
+TEST_F(BodyFx, CapeHarnessNames) {
+    static const char* const links[] = {"Chest_A", "Chest_B"};
+    auto onlyB = [](const char* n) { return std::string(n).find("Chest_B") != std::string::npos; };
+    auto none = [](const char*) { return false; };
+    EXPECT_STREQ(seqCapeHarnessName("geo_cape_x", true, links, 2, onlyB), "geo_cape_x");
+    EXPECT_STREQ(seqCapeHarnessName("Cape_X", false, links, 2, onlyB), "Cape_X");
+    EXPECT_STREQ(seqCapeHarnessName("Cape_X", true, links, 2, onlyB), "Geo_CapeHarness_Chest_B_Cape_X");
+    EXPECT_STREQ(seqCapeHarnessName("none", true, links, 2, none), "Geo_CapeHarness_Chest_B");   // the last tried
+    EXPECT_STREQ(seqCapeHarnessName("", true, links, 1, none), "Geo_CapeHarness_Chest_A");
+}
+
+TEST_F(BodyFx, PlayerBodiesTakeTheirSidesPrefix) {
+    load(kIdle);
+    struct Case {
+        intptr_t entity;   // progress in the high bits, villain in bit 0
+        const char* want;
+    } cases[] = {{0x10 | 1, "L_Male"}, {0x20, "P_Male"}, {0x1, "V_Male"}, {0x30, "Male"}, {0x02, "Male"}};
+    for (const Case& c : cases) {
+        SeqInst* i = seqCreateInst(nullptr, "male", 1, reinterpret_cast<Entity*>(c.entity));
+        made.push_back(i);
+        EXPECT_STREQ(i->typeName, c.want) << std::hex << c.entity;
+    }
+}
+
+TEST_F(BodyFx, WaterVolumesSplashRippleAndDrip) {
+    load(kIdle);
+    SeqInst* a = create();
+    const Vec3 vel = {1, -2, 0}, pos = {0, 0, 0}, prev = {0, 1, 0};
+    seqSetState(a->state, kStateInWater);
+    seqUpdateWaterFx(vel, a, pos, prev);
+    EXPECT_EQ(FxDouble::made, (std::vector<std::string>{"Volumes/water/Ripple/Ripple.fx", "Volumes/water/ShallowSplash/ShallowSplash.fx"}));
+    seqSetState(a->state, kStateInDeep);
+    seqUpdateWaterFx(vel, a, pos, prev);
+    seqUpdateWaterFx(vel, a, pos, prev);   // the deep splash once
+    EXPECT_EQ(std::count(FxDouble::made.begin(), FxDouble::made.end(), "Volumes/water/DeepSplash/DeepSplash.fx"), 1);
+    seqClearAllStates(a->state);
+    seqUpdateWaterFx(vel, a, pos, prev);
+    EXPECT_EQ(FxDouble::made.back(), "Volumes/water/ExitDrops/ExitDrops.fx");
+    EXPECT_EQ(FxDouble::deleted.back(), "Volumes/water/Ripple/Ripple.fx soft");
+    EXPECT_EQ(a->fx[kSeqFxRipple], 0);
+}
+
+TEST_F(BodyFx, NoDeepSplashSilencesEveryWaterFx) {
+    load(kIdle, "Flags NoDeepSplash\n");
+    SeqInst* a = create();
+    const Vec3 vel = {0, -1, 0}, pos = {0, 0, 0};
+    seqSetState(a->state, kStateInLava);
+    seqSetState(a->state, kStateInDeep);
+    seqUpdateWaterFx(vel, a, pos, pos);
+    seqClearAllStates(a->state);
+    seqUpdateWaterFx(vel, a, pos, pos);
+    EXPECT_TRUE(FxDouble::made.empty());
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "anim/seqpose.h"
@@ -38,7 +39,8 @@ constexpr char kMoves[] =
     "Move Fall\nNextMove Idle\nType Zavori\nAnim zavori/stand 0 0\nRagdoll 20\nTEnd\nMEnd\n"
     "Move Sized\nFlags AlwaysSizeScale\nType Zavori\nAnim zavori/stand 0 0\nTEnd\nMEnd\n"
     "Move Full\nFlags AlwaysSizeScale FullSizeScale\nType Zavori\nAnim zavori/stand 0 0\nTEnd\nMEnd\n"
-    "Move Stroll\nFlags Cycle\nInterpolate 5\nType Zavori\nAnim zavori/walk 0 0\nTEnd\nMEnd\n";
+    "Move Stroll\nFlags Cycle\nInterpolate 5\nType Zavori\nAnim zavori/walk 0 0\nTEnd\nMEnd\n"
+    "Move Raw\nFlags Cycle NoInterp\nType Zavori\nAnim zavori/walk 0 0\nTEnd\nMEnd\n";
 
 TEST_F(Selection, EqualInterruptsTakeTurns) {
     load(kMoves);
@@ -167,6 +169,25 @@ TEST_F(Selection, PosesSampleTheTrackAndEaseIntoTheNextMove) {
     seqSelectMove(a, 1);
     seqAnimate(a);
     EXPECT_EQ(waist->mat[3][1], 42);
+}
+
+TEST_F(Selection, NoInterpShowsRawSamplesAndKeepsTheLastPose) {
+    load(kMoves);
+    SeqInst* a = create();
+    gfxNodeAddFxUse(seqFindBoneNode(a, kBoneNeck, false));
+    seqSelectMove(a, 2);
+    seqAnimate(a);
+    Quat before;
+    std::memcpy(before, a->lastBones->rot[kBoneWaist], sizeof before);
+    seqSetMove(move(a, "Raw"), a, false);
+    seqAttachAnimations(a, false);
+    GfxNode* waist = seqFindBoneNode(a, kBoneWaist, false);
+    gfxNodeAddFxUse(seqFindBoneNode(a, kBoneNeck, false));
+    a->anim.frame = 3.5f;   // whole frames only: key 3
+    a->timeStep = 1;
+    seqAnimate(a);
+    EXPECT_NEAR(zAngle(waist), 0.2f * 3, 1e-4);
+    EXPECT_EQ(std::memcmp(before, a->lastBones->rot[kBoneWaist], sizeof before), 0);
 }
 
 TEST_F(Selection, LegScaleStretchesThighsAndShrinksHips) {
