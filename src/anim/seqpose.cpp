@@ -38,10 +38,11 @@ void diag(Mat3 m, float x, float y, float z, bool local) {
     else scaleMat3Vec3(m, v);         // the parent's frame
 }
 
-// Rotation about a unit axis, as a matrix for row vectors.
+// Right-handed rotation about a unit axis, as a matrix for row vectors (the quaternion's own
+// matrix turns rows the other way, so its angle is negated).
 void axisAngleMat(const Vec3 axis, float angle, Mat3 out) {
-    const float s = std::sin(angle / 2);
-    Quat q = {axis[0] * s, axis[1] * s, axis[2] * s, std::cos(angle / 2)};
+    const float s = std::sin(-angle / 2);
+    Quat q = {axis[0] * s, axis[1] * s, axis[2] * s, std::cos(-angle / 2)};
     quatToMat3(q, out);
 }
 
@@ -119,6 +120,12 @@ void fixArm(SeqInst* inst, GfxNode* chest, bool left) {
     cosHave = cosHave < -1 ? -1 : cosHave > 1 ? 1 : cosHave;
     crossVec3(se, eh, normal);
     float nl = lengthVec3(normal);
+    if (nl <= 1e-6f * upper * lower) {
+        // A straight arm spans no plane: bend it about any axis across it.
+        const Vec3 up = {0, 1, 0}, side = {0, 0, 1};
+        crossVec3(se, std::fabs(se[1]) < 0.9f * upper ? up : side, normal);
+        nl = lengthVec3(normal);
+    }
     if (nl > 1e-6f) {
         scaleVec3(normal, 1 / nl, normal);
         // Opening the elbow turns the lower arm about the plane's normal.

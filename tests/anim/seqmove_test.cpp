@@ -243,3 +243,109 @@ TEST_F(Trace, SixtyFramesThenAndSoOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Arms: CHEST > COL > UARM > LARM > HAND > WEP on each side, bent a little at the elbow.
+class Arms : public vtrtest::SeqBody {
+protected:
+    void putArmAnim(const std::string& name, bool skeleton) {
+        vtrtest::AnimFileSpec spec;
+        spec.name = name;
+        spec.baseName = "ZAVORI/ARMSKEL";
+        spec.length = 1;
+        struct B {
+            int bone;
+            std::array<float, 3> pos;
+        };
+        const B bones[] = {{kBoneHips, {0, 0, 0}}, {kBoneWaist, {0, 1, 0}}, {kBoneChest, {0, 1, 0}},
+                           {kBoneColL, {-1, 0, 0}}, {kBoneUArmL, {-1, 0, 0}}, {kBoneLArmL, {-2, 0, 0}},
+                           {kBoneHandL, {-2, 0, -0.5f}}, {kBoneWepL, {-0.5f, 0, 0}},
+                           {kBoneColR, {1, 0, 0}}, {kBoneUArmR, {1, 0, 0}}, {kBoneLArmR, {2, 0, 0}},
+                           {kBoneHandR, {2, 0, -0.5f}}, {kBoneWepR, {0.5f, 0, 0}}};
+        for (const B& b : bones) spec.tracks.push_back(track(b.bone, 2, 0, b.pos));
+        if (skeleton) {
+            spec.hasHierarchy = true;
+            // 0 HIPS 1 WAIST 2 CHEST; 3..7 the left chain, 8..12 the right, both under CHEST.
+            spec.hierarchy.entries = {{1, -1, kBoneHips}, {2, -1, kBoneWaist}, {3, -1, kBoneChest},
+                                      {4, 8, kBoneColL}, {5, -1, kBoneUArmL}, {6, -1, kBoneLArmL},
+                                      {7, -1, kBoneHandL}, {-1, -1, kBoneWepL},
+                                      {9, -1, kBoneColR}, {10, -1, kBoneUArmR}, {11, -1, kBoneLArmR},
+                                      {12, -1, kBoneHandR}, {-1, -1, kBoneWepR}};
+        }
+        put(std::string("data/") + kAnimFolder + name + ".anim", vtrtest::animWriteFile(spec));
+    }
+    void loadArms() {
+        putArmAnim("ZAVORI/ARMSKEL", true);
+        putArmAnim("ZAVORI/REACH", false);
+        put("data/sequencers/player.txt", "Sequencer\nMove Idle\nMEnd\nSeqEnd\n");
+        put("data/sequencers/arms.txt",
+            "Sequencer\nTypeDef Arms\nBaseSkeleton zavori/armskel\nTypeDefEnd\n"
+            "Move Reach\nFlags Cycle FixArmReg\nType Arms\nAnim zavori/reach 0 0\nTEnd\nMEnd\n"
+            "Move Sheathe\nFlags HideWeapon\nType Arms\nAnim zavori/reach 0 0\nTEnd\nMEnd\nSeqEnd\n");
+        loadSequencers();
+        put("data/ent_types/arms.txt", "Type\nSequencer arms.txt\nSequencerType Arms\nShoulderScaleFat 1 0 0\nEnd\n");
+        makeBin<EntTypeList>(ParseEntTypeList, "ent_types", ".txt", "ent_types.bin");
+        entTypeLoadAll();
+    }
+    SeqInst* posed(float shoulder, float arm) {
+        SeqInst* a = create("Arms");
+        for (int b : {kBoneHandL, kBoneHandR}) gfxNodeAddFxUse(seqFindBoneNode(a, b, false));
+        a->shoulderScale = shoulder;
+        a->armScale = arm;
+        seqSelectMove(a, 1);
+        seqAnimate(a);   // the arm fix weight reaches 1 in one tick
+        seqFixRegistration(a);
+        return a;
+    }
+    static void worldPos(const SeqInst* a, int bone, Vec3 out) {
+        Mat4 m;
+        gfxTreeFindWorldSpaceMat(seqFindBoneNode(a, bone, false), m);
+        copyVec3(out, m[3]);
+    }
+};
+
+TEST_F(Arms, BroadShouldersKeepTheHandsWhereTheAnimationPutThem) {
+    loadArms();
+    SeqInst* plain = posed(0, 0);
+    SeqInst* broad = posed(0.8f, 0);
+    EXPECT_FLOAT_EQ(broad->armFixWeight, 1);
+    for (int side : {kBoneHandL, kBoneHandR}) {
+        Vec3 want, got, collar, collarPlain;
+        worldPos(plain, side, want);
+        worldPos(broad, side, got);
+        EXPECT_NEAR(got[0], want[0], 1e-3) << side;
+        EXPECT_NEAR(got[1], want[1], 1e-3) << side;
+        EXPECT_NEAR(got[2], want[2], 1e-3) << side;
+        // The shoulders themselves did move out.
+        worldPos(plain, side == kBoneHandL ? kBoneColL : kBoneColR, collarPlain);
+        worldPos(broad, side == kBoneHandL ? kBoneColL : kBoneColR, collar);
+        EXPECT_NEAR(std::fabs(collar[0]) - std::fabs(collarPlain[0]), 0.8f, 1e-4);
+    }
+}
+
+TEST_F(Arms, TinyShoulderScaleLeavesTheArmsAlone) {
+    loadArms();
+    SeqInst* a = create("Arms");
+    for (int b : {kBoneHandL, kBoneHandR}) gfxNodeAddFxUse(seqFindBoneNode(a, b, false));
+    a->shoulderScale = 0.005f;
+    seqSelectMove(a, 1);
+    seqAnimate(a);
+    GfxNode* uarm = seqFindBoneNode(a, kBoneUArmL, false);
+    Mat4 before;
+    std::memcpy(before, uarm->mat, sizeof before);
+    seqFixRegistration(a);
+    EXPECT_EQ(std::memcmp(before, uarm->mat, sizeof before), 0);
+}
+
+TEST_F(Arms, HideWeaponHidesBothWeaponBones) {
+    loadArms();
+    SeqInst* a = create("Arms");
+    EXPECT_FALSE(seqFindBoneNode(a, kBoneWepL, false)->flags & kGfxNodeHidden);
+    seqSetMove(a->info->moves[1], a, false);
+    seqAttachAnimations(a, false);
+    EXPECT_TRUE(seqFindBoneNode(a, kBoneWepL, false)->flags & kGfxNodeHidden);
+    EXPECT_TRUE(seqFindBoneNode(a, kBoneWepR, false)->flags & kGfxNodeHidden);
+}
+
+}  // namespace
