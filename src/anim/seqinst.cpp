@@ -172,8 +172,8 @@ float segSegDistance(const Vec3 p, const Vec3 d1, const Vec3 q, const Vec3 d2, V
         }
     }
     Vec3 c1, c2, d;
-    scaleAddVec3(d1, s, p, c1);
-    scaleAddVec3(d2, t, q, c2);
+    scaleAddVec3(p, s, d1, c1);
+    scaleAddVec3(q, t, d2, c2);
     copyVec3(onSecond, c2);
     subVec3(c1, c2, d);
     return lengthVec3(d);
@@ -781,7 +781,7 @@ float seqBoneCapsuleDistance(const Vec3 point, const Vec3 dir, float length, flo
             segSegDistance(pos, seg, point, line, onLine);
             subVec3(onLine, onBone, toward);
             const float tl = lengthVec3(toward);
-            if (tl > 0) scaleAddVec3(toward, cap->radius / tl, onBone, nearest);
+            if (tl > 0) scaleAddVec3(onBone, cap->radius / tl, toward, nearest);
             else copyVec3(nearest, onBone);
         }
     }

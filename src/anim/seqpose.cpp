@@ -100,7 +100,7 @@ void fixArm(SeqInst* inst, GfxNode* chest, bool left) {
         copyVec3(c.col->mat[3], saved);
         Vec3 d;
         subVec3(plain[endIndex][3], shaped[endIndex][3], d);
-        scaleAddVec3(d, inst->armFixWeight, shaped[endIndex][3], target);
+        scaleAddVec3(shaped[endIndex][3], inst->armFixWeight, d, target);
     }
     // The arm scale is taken out of the lengths: the chain is solved as the unscaled arm.
     Vec3 s, e, h, se, eh, st;

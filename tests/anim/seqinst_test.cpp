@@ -290,3 +290,77 @@ TEST_F(BodyFx, NoDeepSplashSilencesEveryWaterFx) {
 }
 
 }  // namespace
+
+namespace {
+
+class BodyQueries : public vtrtest::SeqBody {};
+
+TEST_F(BodyQueries, BoneCapsulesMeasureFromALine) {
+    load(kIdle, "BoneCapsule WAIST 0.5\nBoneCapsule NECK 0\nCapsuleSize 1 6 1\n");
+    SeqInst* a = create();
+    Vec3 pos, dir;
+    float len;
+    ASSERT_TRUE(seqGetBoneSegment(a, kBoneWaist, pos, dir, &len));
+    EXPECT_FLOAT_EQ(pos[1], 1);
+    EXPECT_FLOAT_EQ(dir[1], 1);
+    EXPECT_FLOAT_EQ(len, 2);   // WAIST at 1, CHEST at 3
+    EXPECT_FALSE(seqGetBoneSegment(a, kBoneNeck, pos, dir, &len));   // no child
+    EXPECT_EQ(len, 0);
+
+    const Vec3 from = {5, 2, -10}, along = {0, 0, 1};
+    Vec3 nearest;
+    EXPECT_NEAR(seqBoneCapsuleDistance(from, along, 20, 1, a, nearest), 5 - 1 - 0.5f, 1e-5);
+    EXPECT_NEAR(nearest[0], 0.5f, 1e-5);
+    EXPECT_NEAR(nearest[1], 2, 1e-5);
+    EXPECT_NEAR(nearest[2], 0, 1e-5);
+    const Vec3 through = {0.2f, 2, -10};
+    EXPECT_EQ(seqBoneCapsuleDistance(through, along, 20, 1, a, nearest), 0);   // inside: not below 0
+    Vec3 size, offset;
+    seqGetCapsule(a, size, offset);
+    EXPECT_EQ(size[1], 6);
+}
+
+TEST_F(BodyQueries, ReloadKeepsCostumeFxAndRemakesTheTypeFx) {
+    load(kIdle, "Fx Zapor/Hum.fx\n");
+    SeqInst* a = create();
+    const uint8_t red[1][4] = {{255, 0, 0, 255}};
+    SeqCostumePartFx part{"Zapor/Belt.fx", 1, red, "", "", false, "", false};
+    ASSERT_EQ(addCostumeFx(a, &part, 0, false, nullptr), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(seqReloadInst(a, 7, nullptr), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("...reloading ZAVORI "), std::string::npos) << out;
+    EXPECT_EQ(FxDouble::deleted, std::vector<std::string>{"Zapor/Hum.fx soft"});
+    EXPECT_EQ(std::count(FxDouble::made.begin(), FxDouble::made.end(), "Zapor/Hum.fx"), 2);
+    EXPECT_EQ(FxDouble::live.size(), 2u);   // the belt and the new hum
+    EXPECT_EQ(seqLiveInstCount(), 1);
+    GfxNode* root = a->gfxRoot;
+    ASSERT_NE(seqFindBoneNode(a, kBoneNeck, false), nullptr);
+    release(a);
+    EXPECT_TRUE(FxDouble::live.empty());   // everything goes with the body
+    EXPECT_EQ(seqLiveInstCount(), 0);
+    EXPECT_NE(gfxTreeCharacters()->root, root);
+}
+
+TEST_F(BodyQueries, DynamicLibraryPiecesAreWornInTheirSlot) {
+    load(kIdle, "Flags UseDynamicLibraryPiece\n");
+    static int freed = 0;
+    freed = 0;
+    svc.entityLibraryPiece = [](const Entity*) { return "Kesuno_Wreck"; };
+    svc.freeEntityCollision = [](Entity*) { ++freed; };
+    seqSetInstServices(&svc);
+    SeqInst* a = seqCreateInst(nullptr, "Zavori", 1, reinterpret_cast<Entity*>(0x40));
+    made.push_back(a);
+    EXPECT_NE(a->libraryPiece, nullptr);
+    EXPECT_NE(a->fx[kSeqFxLibraryPiece], 0);
+    EXPECT_EQ(FxDouble::made.back(), "HardCoded/WorldGroup/WorldGroup.fx");
+    EXPECT_EQ(freed, 1);
+    svc.entityLibraryPiece = [](const Entity*) { return "Missing_Piece"; };
+    seqSetInstServices(&svc);
+    SeqInst* b = seqCreateInst(nullptr, "Zavori", 1, reinterpret_cast<Entity*>(0x40));
+    made.push_back(b);
+    EXPECT_EQ(b->libraryPiece, nullptr);
+    EXPECT_TRUE(errors.saw("The library piece Missing_Piece is not loaded or doesn't exist, but the enttype ZAVORI wants to make it."));
+}
+
+}  // namespace

@@ -288,12 +288,12 @@ protected:
         makeBin<EntTypeList>(ParseEntTypeList, "ent_types", ".txt", "ent_types.bin");
         entTypeLoadAll();
     }
-    SeqInst* posed(float shoulder, float arm) {
+    SeqInst* posed(float shoulder, float arm, float step = 1) {
         SeqInst* a = create("Arms");
         for (int b : {kBoneHandL, kBoneHandR}) gfxNodeAddFxUse(seqFindBoneNode(a, b, false));
         a->shoulderScale = shoulder;
         a->armScale = arm;
-        seqSelectMove(a, 1);
+        seqSelectMove(a, step);
         seqAnimate(a);   // the arm fix weight reaches 1 in one tick
         seqFixRegistration(a);
         return a;
@@ -322,6 +322,14 @@ TEST_F(Arms, BroadShouldersKeepTheHandsWhereTheAnimationPutThem) {
         worldPos(broad, side == kBoneHandL ? kBoneColL : kBoneColR, collar);
         EXPECT_NEAR(std::fabs(collar[0]) - std::fabs(collarPlain[0]), 0.8f, 1e-4);
     }
+    // Half the weight: the hand lands halfway between the shaped and the unshaped place.
+    SeqInst* half = posed(0.8f, 0, 0.5f);
+    EXPECT_FLOAT_EQ(half->armFixWeight, 0.5f);
+    Vec3 want, got;
+    worldPos(plain, kBoneHandR, want);
+    worldPos(half, kBoneHandR, got);
+    EXPECT_NEAR(got[0], want[0] + 0.4f, 1e-3);
+    EXPECT_NEAR(got[2], want[2], 1e-3);
 }
 
 TEST_F(Arms, TinyShoulderScaleLeavesTheArmsAlone) {
