@@ -59,6 +59,11 @@ TEST_F(Selection, EqualInterruptsTakeTurns) {
     // Without HIT nothing interrupts Idle.
     setState(a, {});
     EXPECT_EQ(seqFindInterrupt(a, idle, a->state), nullptr);
+    // The previews' pick ignores the interrupt rule: HIT gives a hit even from Walk.
+    seqSetMove(move(a, "Walk"), a, false);
+    setState(a, {kStateHit});
+    EXPECT_EQ(lower(moveName(seqPickMoveForState(a, a->state))).rfind("hit", 0), 0u);
+    EXPECT_EQ(seqFindInterrupt(a, a->anim.move, a->state), nullptr);
 }
 
 TEST_F(Selection, FinishCycleKeepsPlayingUntilTheCycleEnds) {
@@ -238,8 +243,40 @@ TEST_F(Trace, SixtyFramesThenAndSoOn) {
     EXPECT_EQ(lines, "");
     EXPECT_EQ(seqStateNamesText(a->state), "HIT, ");
 
+    lines.clear();
+    seqSetMoveImmediate(moveIndex(a, "Walk"), a, 0, true);
+    EXPECT_NE(lines.find("(light)"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\t move commanded from on high"), std::string::npos) << lines;
+
     seqDebugSetSelection("Kesuno", true);
     EXPECT_FALSE(seqIsDebugSelected(a));
+    // "selected" follows the entity the client selected.
+    static SeqInst* chosen = nullptr;
+    chosen = a;
+    seqDebugSetSelectedHook([] { return chosen; });
+    seqDebugSetSelection("selected", true);
+    EXPECT_TRUE(seqIsDebugSelected(a));
+    chosen = nullptr;
+    EXPECT_FALSE(seqIsDebugSelected(a));
+}
+
+TEST_F(Trace, BoneCountersCountPosedAndRejectedNodes) {
+    load(kMoves);
+    SeqInst* a = create();
+    static std::vector<std::string> shown;
+    shown.clear();
+    seqDebugSetTextHook([](int, int, const char* t) { shown.push_back(t); });
+    seqDebugSetBoneInst(a);
+    gfxNodeAddFxUse(seqFindBoneNode(a, kBoneWaist, false));   // HIPS and WAIST posed; CHEST > NECK not
+    seqSelectMove(a, 1);
+    seqAnimate(a);
+    seqDebugBoneCounters();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Animated: 1 WAIST"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "BonesAnimated: 2  NodesProcessed: 2 "), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "BonesRejected: 1  NodesRejected:  2 "), shown.end());
+    shown.clear();
+    seqDebugBoneCounters();   // reset once shown
+    EXPECT_EQ(shown[0], "BonesAnimated: 0  NodesProcessed: 0 ");
 }
 
 }  // namespace
