@@ -124,6 +124,8 @@ struct WorldPhysicsServices {
     bool (*scenePresent)() = nullptr;
     // Shuts the scene down; true on success.
     bool (*shutdownScene)() = nullptr;
+    // Starts the scene again for a new world; true on success.
+    bool (*restartScene)() = nullptr;
     // A def's world physics shape: its mesh released and the shape forgotten.
     void (*releaseDefShape)(GroupDef* def) = nullptr;
     void (*clearCachedWorld)() = nullptr;               // the cached physics-world pointers
@@ -159,7 +161,7 @@ struct WorldLoaderServices {
     void (*minimapBuild)() = nullptr;
 };
 
-// Dynamic objects.
+// Dynamic objects (the table starts out holding groupDynBuildList).
 struct WorldDefServices {
     void (*rebuildDynamicList)() = nullptr;
 };
