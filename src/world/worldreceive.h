@@ -55,7 +55,6 @@ struct WorldReceiveServices {
     void (*fogReset)() = nullptr;
     void (*visTraysDetail)() = nullptr;
     int (*weld)(DefTracker* tracker) = nullptr;   // welds under a world group; the welds made
-    bool (*dynHidden)(DefTracker* tracker) = nullptr;   // part of a destroyed dynamic object
     // Shell.
     void (*windowTitle)() = nullptr;
     void (*crashText)(const char* mapFile) = nullptr;

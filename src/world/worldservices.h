@@ -42,6 +42,8 @@ struct WorldGraphicsServices {
     void (*applyWorldTexSwaps)() = nullptr;
     // Loads a map and builds its minimap pictures (the "Binning map images" walk).
     void (*mapImage)(const char* mapPath) = nullptr;
+    // Whether the tracker is drawn hidden as part of a destroyed dynamic object. Neutral: false.
+    bool (*hiddenDynamic)(DefTracker* tracker) = nullptr;
     // Loading progress: a step's name and its weight in bytes.
     void (*loadUpdate)(const char* step, int64_t weight) = nullptr;
 };
@@ -84,6 +86,9 @@ struct WorldBaseServices {
     // The object library's "_base_" pieces, one at a time, then the end of the list.
     void (*registerPiece)(const char* name) = nullptr;
     void (*finishPieces)() = nullptr;
+    // The current base's room def at a position, and the base's root tracker. Neutral: none.
+    const GroupDef* (*roomDefAt)(const Vec3 pos) = nullptr;
+    DefTracker* (*rootTracker)() = nullptr;
 };
 
 // The world editor's state that refreshing and closing trackers read and write. The world owns
