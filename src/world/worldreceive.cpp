@@ -45,7 +45,6 @@ constexpr uint64_t kStringBits = 8;
 constexpr uint64_t kChildBits = kStringBits + 1;
 constexpr uint64_t kSwapBits = 2 * kStringBits + 1;
 constexpr uint64_t kBaseEntryBits = 3 * 32;
-constexpr int kPathSize = 260;
 
 WorldMapState g_map;
 WorldReceiveServices g_svc;
