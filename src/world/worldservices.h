@@ -1,9 +1,10 @@
 // What the world model reaches in the subsystems above it (graphics frame and renderer, effects,
-// bases, the world editor, entities, physics) and in the modules of its own target still to come
-// (dynamic objects). Each owner installs its table once at start-up (main thread); a member it
+// bases, the world editor, entities, physics) and in modules of its own target (the map loader,
+// dynamic objects). Each owner installs its table once at start-up (main thread); a member it
 // leaves null, and every member before anything is installed, does nothing and answers the
-// neutral value given with it. Installing copies the table. The loader table alone starts out
-// holding the map loader's own members (groupLoaderServices, maploader.h); tests replace it.
+// neutral value given with it. Installing copies the table. The loader table and the defs table
+// start out holding the world's own members (groupLoaderServices in maploader.h,
+// groupDynBuildList in groupdyn.h); tests replace them.
 #pragma once
 
 #include <cstdint>
