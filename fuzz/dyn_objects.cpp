@@ -1,10 +1,8 @@
 // Fuzzes the dynamic-object block of the entity update over arbitrary packet bytes against a
-// world of three dynamic objects: the state array is the list's length or a full block's, and
-// entries never write beyond it.
+// world of three dynamic objects: the state array keeps the list's length whatever the block.
 #include <cstddef>
 #include <cstdint>
 
-#include "net/pktfield.h"
 #include "world/group.h"
 #include "world/tracker.h"
 #include "worldfuzz.h"
@@ -24,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     groupDynReceive(pkt);
     pktFree(pkt);
     fuzz::check(groupDynCount() == 3);
-    fuzz::check(groupDynStateCount() == 3 || uint32_t(groupDynStateCount()) <= kPktMaxBlockBytes);
+    fuzz::check(groupDynStateCount() == 3);
     for (int i = 1; i <= 3; ++i) fuzz::check(groupDynTracker(i) && groupDynTracker(i)->dynIndex == i);
     groupResetWorld();
     return 0;

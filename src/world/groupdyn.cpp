@@ -1,6 +1,7 @@
 // Dynamic world objects: the list, its state bytes and their update from the map server.
 #include "world/groupdyn.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -58,7 +59,10 @@ void groupDynReceive(Packet* packet) {
         int size = 0;
         void* bytes = pktGetZipped(&size, packet);
         if (!bytes) return;   // the stream's error is set; the fresh states stay
-        g_states.assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
+        // One byte per listed object: a longer block names objects this world does not have,
+        // a shorter one leaves the rest fresh.
+        const size_t n = std::min(g_states.size(), size_t(size));
+        std::memcpy(g_states.data(), bytes, n);
         std::free(bytes);
     } else {
         if (count > pktBitsLeft(packet) / kEntryBits) {

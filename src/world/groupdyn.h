@@ -22,7 +22,7 @@ void groupDynBuildList();
 void groupDynReceive(Packet* packet);
 
 int groupDynCount();                 // listed trackers
-int groupDynStateCount();            // bytes of the state array (the last full block's length)
+int groupDynStateCount();            // bytes of the state array: one per listed object
 const uint8_t* groupDynStates();
 // By 1-based dynamic index; none (or 0) beyond the list or the array.
 DefTracker* groupDynTracker(int index);

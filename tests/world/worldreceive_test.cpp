@@ -299,18 +299,29 @@ TEST_F(DynObjects, EntriesWriteOnlyTheirOwnBytes) {
     EXPECT_EQ(states(), (std::vector<int>{100, 40 | 0x80, 100}));
 }
 
-TEST_F(DynObjects, FullBlockReplacesTheWholeArray) {
-    Writer first;
-    first.pack(1, 1).pack(16, 0).bits(7, 1).bits(1, 0);
-    receive(first, &groupDynReceive);
-    const uint8_t bytes[] = {7, 8, 0x89, 10};
-    Writer w;
-    w.pack(1, kAllOnes);
-    pktSendZipped(w.p, bytes, int(sizeof bytes));
-    receive(w, &groupDynReceive);
-    EXPECT_EQ(states(), (std::vector<int>{7, 8, 0x89, 10})) << "the inflated length is the array's";
-    EXPECT_EQ(groupDynState(3), 0x89);
-    EXPECT_EQ(groupDynState(5), 0) << "beyond the array";
+TEST_F(DynObjects, FullBlockReplacesTheWholeArrayCappedAtTheList) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> block;
+        std::vector<int> want;
+    } cases[] = {
+        {"as long as the list", {7, 8, 0x89}, {7, 8, 0x89}},
+        {"longer: the extra bytes name no object here", {7, 8, 0x89, 10}, {7, 8, 0x89}},
+        {"shorter: the rest start fresh", {7}, {7, 100, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Writer first;
+        first.pack(1, 1).pack(16, 2).bits(7, 1).bits(1, 0);
+        receive(first, &groupDynReceive);
+        Writer w;
+        w.pack(1, kAllOnes);
+        pktSendZipped(w.p, c.block.data(), int(c.block.size()));
+        receive(w, &groupDynReceive);
+        EXPECT_EQ(states(), c.want);
+    }
+    EXPECT_EQ(groupDynState(1), 7);
+    EXPECT_EQ(groupDynState(4), 0) << "beyond the array";
 }
 
 TEST_F(DynObjects, CountBeyondThePacketIsDamage) {
