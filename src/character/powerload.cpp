@@ -1,0 +1,439 @@
+// Linking, finishing and the category rules of the power definitions.
+#include "character/powerload.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "character/charattribs.h"
+#include "character/powerdefs.h"
+#include "character/powerdict.h"
+#include "core/earray.h"
+#include "core/nocase.h"
+#include "system/error.h"
+#include "system/osutil.h"
+#include "textparser/crc32c.h"
+#include "textparser/structops.h"
+#include "textparser/textparser.h"
+
+namespace {
+
+constexpr double kDegreesToRadians = 3.141592653589793 * 0.005555555555555556;
+constexpr float kAttackTimeTolerance = 0.01f;
+
+// A report about a record, against its file, counted at its call site.
+#define POWER_REPORT(file, ...)                                   \
+    do {                                                          \
+        errorTrackCallSite(__FILE__, __LINE__);                   \
+        errorFilenamef((file) ? (file) : "", __VA_ARGS__);        \
+    } while (0)
+
+const char* nameOf(const BasePower* p) {
+    return p && p->pchFullName ? p->pchFullName : "(null)";
+}
+
+char* copyText(const char* text) {
+    return text ? strdup(text) : nullptr;
+}
+
+bool containsNoCase(const char* text, const char* word) {
+    if (!text || !word) return false;
+    const size_t n = std::strlen(word);
+    for (const char* p = text; *p; ++p) {
+        if (nocase::compareN(p, word, n) == 0) return true;
+    }
+    return false;
+}
+
+bool anyWord(const char* const* list, std::initializer_list<const char*> words) {
+    for (int i = 0; i < eaSize(&list); ++i) {
+        for (const char* w : words) {
+            if (containsNoCase(list[i], w)) return true;
+        }
+    }
+    return false;
+}
+
+constexpr std::initializer_list<const char*> kToHitWords = {"@ToHit", "@ToHitRoll", "@AlwaysHit",
+                                                           "@ForceHit"};
+constexpr std::initializer_list<const char*> kResultWords = {"@Value", "@Scale", "@Effectiveness",
+                                                            "@Strength", "@StdResult"};
+constexpr std::initializer_list<const char*> kChanceWords = {"@Chance", "@ChanceMods"};
+
+// The flags a list of expression words sets: to-hit, result, custom effect, targets hit and
+// chance words.
+int flagsOf(const char* const* list) {
+    int flags = 0;
+    if (anyWord(list, kToHitWords)) flags |= kEvalFlag_ToHit;
+    if (anyWord(list, kResultWords)) flags |= kEvalFlag_Result;
+    if (anyWord(list, {"@CustomFX"})) flags |= kEvalFlag_CustomFX;
+    if (anyWord(list, {"@TargetsHit"})) flags |= kEvalFlag_TargetsHit;
+    if (anyWord(list, kChanceWords)) flags |= kEvalFlag_Chance;
+    return flags;
+}
+
+uint8_t notGivenOr(uint8_t value, uint8_t fallback) {
+    return value == kBoolNotGiven ? fallback : value;
+}
+
+// The combat-modifier and resistance switches a modifier takes when its file did not say.
+void defaultSwitches(AttribModTemplate* mod) {
+    const bool durationType = mod->eType == kModType_Duration || mod->eType == kModType_Constant ||
+                              (mod->eType == kModType_Expression && eaSize(&mod->ppchDuration));
+    const bool magnitudeType = mod->eType == kModType_Magnitude || mod->eType == kModType_Constant ||
+                               mod->eType == kModType_SkillMagnitude ||
+                               (mod->eType == kModType_Expression && eaSize(&mod->ppchMagnitude));
+    mod->bUseDurationCombatMods =
+        notGivenOr(mod->bUseDurationCombatMods, durationType ? mod->bAllowCombatMods : 0);
+    mod->bUseMagnitudeCombatMods =
+        notGivenOr(mod->bUseMagnitudeCombatMods, magnitudeType ? mod->bAllowCombatMods : 0);
+    mod->bUseDurationResistance =
+        notGivenOr(mod->bUseDurationResistance, durationType ? mod->bAllowResistance : 0);
+    mod->bUseMagnitudeResistance =
+        notGivenOr(mod->bUseMagnitudeResistance, magnitudeType ? mod->bAllowResistance : 0);
+}
+
+void finishModEvalFlags(AttribModTemplate* mod, const BasePower* power) {
+    mod->iEvalFlags = 0;
+    if (mod->offAttrib == kSpecialAttrib_PowerRedirect) {
+        if (anyWord(mod->ppchApplicationRequires, kToHitWords) ||
+            anyWord(mod->ppchApplicationRequires, kResultWords) ||
+            anyWord(mod->ppchApplicationRequires, {"@TargetsHit"}) ||
+            anyWord(mod->ppchApplicationRequires, kChanceWords))
+            POWER_REPORT(power->pchSourceFile,
+                         "Power (%s) uses PowerRedirection illegal eval operands in an "
+                         "ApplicationRequires.\n",
+                         nameOf(power));
+        if (anyWord(mod->ppchApplicationRequires, {"@CustomFX"})) mod->iEvalFlags |= kEvalFlag_CustomFX;
+    } else {
+        int flags = flagsOf(mod->ppchApplicationRequires);
+        if (flags & kEvalFlag_Result)
+            POWER_REPORT(power->pchSourceFile,
+                         "Power (%s) uses Expression-only operands in an ApplicationRequires.\n",
+                         nameOf(power));
+        mod->iEvalFlags |= flags & ~kEvalFlag_Result;
+    }
+    mod->iEvalFlags |= flagsOf(mod->ppchMagnitude) | flagsOf(mod->ppchDuration);
+}
+
+// Step 9 of finishing a power: one modifier. Answers whether it lasts until shut off.
+bool finishModifier(AttribModTemplate* mod, BasePower* power, bool* allNearGround) {
+    bool untilShutOff = false;
+    if (mod->fDuration >= kUntilShutOffDuration) {
+        if (mod->eApplicationType != kModApplicationType_OnActivate)
+            POWER_REPORT(power->pchSourceFile,
+                         "kUntilShutOff AttribMod not set to ApplicationType OnActivate in power "
+                         "(%s).\n",
+                         nameOf(power));
+        mod->eApplicationType = kModApplicationType_OnActivate;
+        untilShutOff = true;
+    }
+    if (mod->pchPriorityListPassive) {
+        if (!mod->pchPriorityListOffense) mod->pchPriorityListOffense = copyText(mod->pchPriorityListPassive);
+        if (!mod->pchPriorityListDefense) mod->pchPriorityListDefense = copyText(mod->pchPriorityListPassive);
+    }
+    defaultSwitches(mod);
+    if (!mod->bNearGround) *allNearGround = false;
+    if (power->bShowBuffIcon == kBoolNotGiven)
+        power->bShowBuffIcon =
+            mod->eTarget != kModTarget_Caster && mod->offAttrib == kSpecialAttrib_EntCreate ? 0 : 1;
+    finishModEvalFlags(mod, power);
+    if (mod->offAttrib == kSpecialAttrib_SetSZEValue && !eaSize(&mod->ppchPrimaryStringList))
+        POWER_REPORT(power->pchSourceFile,
+                     "Power (%s) has a SetSZEValue attrib mod without a ppchPrimaryStringList.\n",
+                     nameOf(power));
+    if ((mod->iEvalFlags & kEvalFlag_TargetsHit) && !mod->bDelayEval)
+        POWER_REPORT(power->pchSourceFile, "Power (%s) uses @TargetsHit but does not have DelayEval.\n",
+                     nameOf(power));
+    if (mod->bDelayEval && mod->eStack == kStackType_Maximize)
+        POWER_REPORT(power->pchSourceFile, "Power (%s) uses kStackType_Maximize and has DelayEval.\n",
+                     nameOf(power));
+    if (mod->bDelayEval && mod->eStack == kStackType_Suppress)
+        POWER_REPORT(power->pchSourceFile, "Power (%s) uses kStackType_Suppress and has DelayEval.\n",
+                     nameOf(power));
+    if (mod->offAttrib == int(offsetof(CharacterAttributes, fAbsorb)) &&
+        mod->eStack == kStackType_Suppress) {
+        POWER_REPORT(power->pchSourceFile,
+                     "Power (%s) uses kStackType_Suppress on an Absorb mod, this isn't supported. "
+                     "Changing to kStackType_Stack.\n",
+                     nameOf(power));
+        mod->eStack = kStackType_Stack;
+    }
+    return untilShutOff;
+}
+
+bool isOnlyCaster(const int* list) {
+    return eaSize(&list) == 1 && list[0] == kTargetType_Caster;
+}
+
+// The composed full name a set gives a power it lists.
+std::string composedName(const BasePowerSet* set, const BasePower* power) {
+    return std::string(set->pchFullName ? set->pchFullName : "") + "." +
+           (power->pchName ? power->pchName : "");
+}
+
+BasePower* copyFor(PowerDictionary* dict, const BasePower* listed, const std::string& fullName) {
+    auto* copy = static_cast<BasePower*>(
+        StructAllocInit(nullptr, sizeof(BasePower), ParseBasePower, listed, nullptr, nullptr));
+    if (!copy) return nullptr;
+    std::free(const_cast<char*>(copy->pchSourceName));
+    copy->pchSourceName = copyText(listed->pchFullName);
+    std::free(const_cast<char*>(copy->pchFullName));
+    copy->pchFullName = copyText(fullName.c_str());
+    eaPush(&dict->ppPowers, copy);
+    return copy;
+}
+
+BasePower* findComposed(PowerDictionary* dict, const std::string& name) {
+    // Copies are not in the id index until it is rebuilt: look among them too.
+    if (auto* p = const_cast<BasePower*>(powerdict_GetBasePowerByFullName(dict, name.c_str(), false)))
+        return p;
+    for (int i = eaSize(&dict->ppPowers) - 1; i >= 0; --i) {
+        BasePower* p = dict->ppPowers[i];
+        if (p && p->pchFullName && nocase::equal(p->pchFullName, name.c_str())) return p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void powers_Link(PowerDictionary* dict, bool textForm) {
+    if (!dict) return;
+    for (int c = 0; c < eaSize(&dict->ppPowerCategories); ++c) {
+        PowerCategory* category = dict->ppPowerCategories[c];
+        if (!category) continue;
+        eaSetSize(&category->ppPowerSets, 0);
+        for (int n = 0; n < eaSize(&category->ppPowerSetNames); ++n) {
+            const char* setName = category->ppPowerSetNames[n];
+            auto* set = const_cast<BasePowerSet*>(powerdict_GetBasePowerSetByFullName(dict, setName, true));
+            if (!set) {
+                POWER_REPORT(category->pchSourceFile,
+                             "Power Category %s contains reference to nonexistent PowerSet %s!",
+                             category->pchName ? category->pchName : "(null)", setName ? setName : "(null)");
+                continue;
+            }
+            eaSetSize(&set->ppPowers, 0);
+            for (int p = 0; p < eaSize(&set->ppPowerNames); ++p) {
+                const char* powerName = set->ppPowerNames[p];
+                auto* power =
+                    const_cast<BasePower*>(powerdict_GetBasePowerByFullName(dict, powerName, true));
+                if (!power) {
+                    POWER_REPORT(set->pchSourceFile,
+                                 "Powerset %s contains reference to nonexistent power %s! This "
+                                 "breaks the available levels of powers!",
+                                 set->pchFullName ? set->pchFullName : "(null)",
+                                 powerName ? powerName : "(null)");
+                    continue;
+                }
+                const std::string own = composedName(set, power);
+                if (!power->pchFullName || !nocase::equal(power->pchFullName, own.c_str())) {
+                    BasePower* listed = power;
+                    power = findComposed(dict, own);
+                    if (!power) {
+                        errorTrackCallSite(__FILE__, __LINE__);
+                        Errorf("Power full name not found: <%s>\n", own.c_str());
+                        if (!textForm) {
+                            POWER_REPORT(set->pchSourceFile,
+                                         "Powerset %s is missing power %s (duplicate of %s). Rebuild "
+                                         "your bins, and get a programmer if that fails",
+                                         set->pchFullName, own.c_str(), nameOf(listed));
+                            continue;
+                        }
+                        power = copyFor(dict, listed, own);
+                        if (!power) continue;
+                    }
+                } else if (!power->pchSourceName) {
+                    power->pchSourceName = copyText(power->pchFullName);
+                }
+                eaPush(&set->ppPowers, power);
+            }
+            eaPush(&category->ppPowerSets, set);
+        }
+    }
+}
+
+void powerFX_Finish(PowerFX* fx, const BasePower* power) {
+    if (!fx || !power) return;
+    if (fx->iFramesBeforeHit == -1) {
+        if (fx->iAttackFrames > kDefaultAttackFrames)
+            POWER_REPORT(power->pchSourceFile,
+                         "Power (%s) has a long attack animation (%d frames) but no "
+                         "FramesBeforeHit: using %d\n",
+                         nameOf(power), fx->iAttackFrames, kDefaultFramesBeforeHit);
+        fx->iFramesBeforeHit = kDefaultFramesBeforeHit;
+    }
+    if (fx->iInitialFramesBeforeHit == -1) fx->iInitialFramesBeforeHit = fx->iFramesBeforeHit;
+    if ((!fx->pchInitialAttackFX || !fx->pchInitialAttackFX[0]) && fx->pchAttackFX) {
+        std::free(const_cast<char*>(fx->pchInitialAttackFX));
+        fx->pchInitialAttackFX = copyText(fx->pchAttackFX);
+    }
+    if (!eaSize(&fx->piInitialAttackBits) && eaSize(&fx->piAttackBits))
+        eaiCopy(&fx->piInitialAttackBits, &fx->piAttackBits);
+    if (fx->iAttackFrames == -1) {
+        fx->iAttackFrames = kDefaultAttackFrames;
+    } else if (power->eType == kPowerType_Click || power->eType == kPowerType_Toggle) {
+        const float activate = power->fTimeToActivate - power->fInterruptTime;
+        const float frames = float(fx->iAttackFrames) / kPowerFramesPerSecond;
+        const bool off = std::fabs(activate - frames) > kAttackTimeTolerance;
+        const bool ignoring = fx->pchIgnoreAttackTimeErrors && fx->pchIgnoreAttackTimeErrors[0];
+        if (off && !ignoring)
+            POWER_REPORT(power->pchSourceFile,
+                         "(%s)\n  TimeToActivate (%1.2fs) != FramesAttack (%1.2fs)\nIf you are "
+                         "certain that this is correct, you may ignore this error by putting "
+                         "\"IgnoreAttackTimeErrors %s\" in the power definition.\n",
+                         nameOf(power), double(activate), double(frames), getUserName());
+        else if (!off && ignoring)
+            POWER_REPORT(power->pchSourceFile,
+                         "(%s) %s used IgnoreAttackTimeErrors and didn't need to!  It should be "
+                         "removed.\n",
+                         nameOf(power), fx->pchIgnoreAttackTimeErrors);
+    }
+    if (!fx->bDelayedHit) fx->fProjectileSpeed = FLT_MAX;
+    else if (fx->fProjectileSpeed == 0.0f) fx->fProjectileSpeed = kDelayedHitProjectileSpeed;
+}
+
+void basePower_Finish(BasePower* power) {
+    if (!power) return;
+    power->crcFullName = int(fileNameCrc(power->pchFullName ? power->pchFullName : ""));
+    power->fArc = float(double(power->fArc) * kDegreesToRadians);
+    power->fPositionYaw = float(double(power->fPositionYaw) * kDegreesToRadians);
+
+    if (eaSize(&power->ppVars) > kPowerVarMax) {
+        POWER_REPORT(power->pchSourceFile, "Too many vars defined for power (%s).\n", nameOf(power));
+        while (eaSize(&power->ppVars) > kPowerVarMax) StructDestroy(ParsePowerVar, eaPop(&power->ppVars));
+    }
+    for (int i = 0; i < eaSize(&power->ppVars); ++i) {
+        PowerVar* var = power->ppVars[i];
+        if (var && var->iIndex > kPowerVarMax - 1) {
+            POWER_REPORT(power->pchSourceFile, "Invalid index for vars on power (%s).\n", nameOf(power));
+            var->iIndex = -1;
+        }
+    }
+
+    powerFX_Finish(&power->fx, power);
+    for (int i = 0; i < eaSize(&power->ppCustomFX); ++i) {
+        if (power->ppCustomFX[i]) powerFX_Finish(&power->ppCustomFX[i]->fx, power);
+    }
+    std::sort(power->pBoostsAllowed, power->pBoostsAllowed + eaSize(&power->pBoostsAllowed),
+              std::greater<int>());
+
+    if (power->iNumAllowed > 1) {
+        if (power->eType == kPowerType_GlobalBoost) {
+            POWER_REPORT(power->pchSourceFile,
+                         "GlobalBoost (%s) has NumAllowed %d which should be 1\nYou cannot have two "
+                         "copies of the same GlobalBoost\n",
+                         nameOf(power), power->iNumAllowed);
+            power->iNumAllowed = 1;
+        } else if (!containsNoCase(power->pchFullName, "Temporary_Powers") && !power->bDoNotSave) {
+            POWER_REPORT(power->pchSourceFile,
+                         "Power (%s) has NumAllowed %d, but isn't allowed to have more than one.  "
+                         "NumAllowed only works for powers in the Temporary Powers category or "
+                         "DoNotSave kTrue.\n",
+                         nameOf(power), power->iNumAllowed);
+            power->iNumAllowed = 1;
+        }
+    }
+    if (power->bIsEnvironmentHit && power->eAIReport != kAIReport_Never) {
+        POWER_REPORT(power->pchSourceFile,
+                     "Power (%s) IsEnvironmentHit but not set to AIReport Never.\nThis will cause "
+                     "unexpected AI results because hits will be counted as attacks.\nPower is "
+                     "being automatically changed to AIReport Never, please adjust data so this "
+                     "change is explict.",
+                     nameOf(power));
+        power->eAIReport = kAIReport_Never;
+    }
+    if (power->bShowBuffIcon == kBoolNotGiven && isOnlyCaster(power->pAffected)) power->bShowBuffIcon = 1;
+
+    bool anyUntilShutOff = false, anyOther = false, allNearGround = true;
+    for (int i = 0; i < eaSize(&power->ppTemplates); ++i) {
+        AttribModTemplate* mod = power->ppTemplates[i];
+        if (!mod) continue;
+        if (finishModifier(mod, power, &allNearGround)) anyUntilShutOff = true;
+        else anyOther = true;
+    }
+    if (anyOther) {
+        if (power->fActivatePeriod >= kUntilShutOffPeriod)
+            POWER_REPORT(power->pchSourceFile,
+                         "Power (%s) has non kUntilShutOff AttribMods and a very long "
+                         "ActivatePeriod.\n",
+                         nameOf(power));
+    } else if (power->fActivatePeriod < kUntilShutOffPeriod) {
+        POWER_REPORT(power->pchSourceFile,
+                     "ActivatePeriod too short for power (%s) which only has kUntilShutOff "
+                     "AttribMods.\n",
+                     nameOf(power));
+        power->fActivatePeriod = kUntilShutOffPeriod;
+    }
+    if (anyUntilShutOff && power->eType != kPowerType_Auto && power->eType != kPowerType_Toggle)
+        POWER_REPORT(power->pchSourceFile, "kUntilShutOff AttribMods in non-Auto or Toggle power (%s).\n",
+                     nameOf(power));
+    if (power->bTargetNearGround == kBoolNotGiven) power->bTargetNearGround = allNearGround;
+}
+
+void powers_ApplyCategoryRules(PowerDictionary* dict) {
+    if (!dict) return;
+    for (int c = 0; c < eaSize(&dict->ppPowerCategories); ++c) {
+        const PowerCategory* category = dict->ppPowerCategories[c];
+        if (!category) continue;
+        const bool inherent = category->pchName && nocase::equal(category->pchName, "Inherent");
+        const bool temporary = category->pchName && nocase::equal(category->pchName, "Temporary_Powers");
+        for (int s = 0; s < eaSize(&category->ppPowerSets); ++s) {
+            const BasePowerSet* set = category->ppPowerSets[s];
+            for (int p = 0; set && p < eaSize(&set->ppPowers); ++p) {
+                BasePower* power = set->ppPowers[p];
+                if (!power) {
+                    errorTrackCallSite(__FILE__, __LINE__);
+                    Errorf("Set %s.%s has empty power. Check set itself as well.",
+                           category->pchName ? category->pchName : "", set->pchName ? set->pchName : "");
+                    continue;
+                }
+                power->eSystem = set->eSystem;
+                if (inherent || (power->pchName && nocase::equal(power->pchName, "Inherent"))) {
+                    power->bAutoIssue = 1;
+                    power->bFree = 1;
+                }
+                if (temporary) {
+                    power->iMaxBoosts = 0;
+                    if (power->eType != kPowerType_Boost && power->eType != kPowerType_GlobalBoost)
+                        eaiSetSize(&power->pBoostsAllowed, 0);
+                    power->bFree = 1;
+                }
+                if (power->bAutoIssue && !power->bFree) {
+                    POWER_REPORT(power->pchSourceFile,
+                                 "AutoIssue power (%s.%s.%s) not marked as free. It should be "
+                                 "marked with \"Free  kTrue\".",
+                                 category->pchName, set->pchName, power->pchName);
+                    power->bFree = 1;
+                }
+            }
+        }
+    }
+}
+
+void powers_SetBackPointers(PowerDictionary* dict) {
+    if (!dict) return;
+    for (int c = 0; c < eaSize(&dict->ppPowerCategories); ++c) {
+        PowerCategory* category = dict->ppPowerCategories[c];
+        for (int s = 0; category && s < eaSize(&category->ppPowerSets); ++s) {
+            BasePowerSet* set = category->ppPowerSets[s];
+            if (!set) continue;
+            set->pcatParent = category;
+            for (int p = 0; p < eaSize(&set->ppPowers); ++p) {
+                BasePower* power = set->ppPowers[p];
+                if (!power) continue;
+                power->psetParent = set;
+                power->id = BasePowerRef{c, s, p};
+                for (int m = 0; m < eaSize(&power->ppTemplates); ++m) {
+                    if (!power->ppTemplates[m]) continue;
+                    power->ppTemplates[m]->ppowBase = power;
+                    power->ppTemplates[m]->iPowerIdx = m;
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,291 @@
+// Completing power definitions: linking with and without copies, finishing a power (NumAllowed,
+// activation periods, attack timing, hit frames, until-shut-off modifiers, vars, enhancement
+// order, angles), the category rules and the back pointers, over invented definition text.
+#include "character/powerload.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "character/powerdict.h"
+#include "chartestdata.h"
+#include "core/earray.h"
+#include "textparser/parserread.h"
+#include "textparser/structops.h"
+
+namespace {
+
+using chartest::Reports;
+
+constexpr char kCategories[] = R"(
+PowerCategory Arcane
+{
+	PowerSets Arcane.Flame Arcane.Frost
+}
+PowerCategory Inherent
+{
+	PowerSets Inherent.Inherent
+}
+PowerCategory Temporary_Powers
+{
+	PowerSets Temporary_Powers.Temporary_Powers
+}
+)";
+
+constexpr char kSets[] = R"(
+PowerSet Arcane.Flame
+{
+	Name Flame
+	Powers Arcane.Flame.Scorch Arcane.Flame.Nimbo
+}
+PowerSet Arcane.Frost
+{
+	Name Frost
+	Powers Arcane.Frost.Rime Arcane.Flame.Scorch
+}
+PowerSet Inherent.Inherent
+{
+	Name Inherent
+	Powers Inherent.Inherent.Rest
+}
+PowerSet Temporary_Powers.Temporary_Powers
+{
+	Name Temporary_Powers
+	Powers Temporary_Powers.Temporary_Powers.Ruzo_Jetpack Temporary_Powers.Temporary_Powers.Vell_Charm
+}
+)";
+
+constexpr char kPowers[] = R"(
+Power Arcane.Flame.Scorch
+{
+	Name Scorch
+	Type kClick
+	Arc 90
+	TimeToActivate 1.5
+	InterruptTime 0.5
+	AttackFrames 30
+	BoostsAllowed 3 9 5
+	AttribMod
+	{
+		Attrib kHitPoints
+		Duration 3
+	}
+}
+Power Arcane.Frost.Rime
+{
+	Name Rime
+	Type kClick
+	TimeToActivate 1.5
+	InterruptTime 0.5
+	AttackFrames 33
+	NumAllowed 3
+	ActivatePeriod 4
+	AttribMod
+	{
+		Attrib kHitPoints
+		Duration kUntilShutOff
+		ApplicationType kOnTick
+	}
+}
+Power Inherent.Inherent.Rest
+{
+	Name Rest
+	Type kToggle
+	TimeToActivate 1
+	AttackFrames 30
+	IgnoreAttackTimeErrors Veraviri
+	FramesBeforeHit 12
+}
+Power Temporary_Powers.Temporary_Powers.Ruzo_Jetpack
+{
+	Name Ruzo_Jetpack
+	Type kClick
+	NumAllowed 3
+	MaxBoosts 6
+	BoostsAllowed 4
+}
+Power Temporary_Powers.Temporary_Powers.Vell_Charm
+{
+	Name Vell_Charm
+	Type kGlobalBoost
+	NumAllowed 3
+	AutoIssue true
+	BoostsAllowed 4
+}
+)";
+
+class PowerCompletion : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { chartest::buildDataDefines(); }
+    static void TearDownTestSuite() { chartest::destroyDataDefines(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(ParserReadText(kCategories, ParsePowerCategoryList, &dict));
+        ASSERT_TRUE(ParserReadText(kSets, ParseBasePowerSetList, &dict));
+        ASSERT_TRUE(ParserReadText(kPowers, ParseBasePowerList, &dict));
+        ASSERT_TRUE(powerdict_BuildIndexes(&dict, false));
+    }
+    void TearDown() override {
+        powerdict_FreeIndexes(&dict);
+        StructClearFields(ParsePowerDictionary, &dict);
+    }
+    BasePower* power(const char* fullName) {
+        for (int i = 0; i < eaSize(&dict.ppPowers); ++i) {
+            if (std::string(dict.ppPowers[i]->pchFullName) == fullName) return dict.ppPowers[i];
+        }
+        ADD_FAILURE() << fullName;
+        return nullptr;
+    }
+    std::vector<std::string> members(const char* setFullName) {
+        std::vector<std::string> names;
+        for (int i = 0; i < eaSize(&dict.ppPowerSets); ++i) {
+            const BasePowerSet* set = dict.ppPowerSets[i];
+            if (std::string(set->pchFullName) != setFullName) continue;
+            for (int p = 0; p < eaSize(&set->ppPowers); ++p) names.push_back(set->ppPowers[p]->pchFullName);
+        }
+        return names;
+    }
+
+    PowerDictionary dict{};
+};
+
+TEST_F(PowerCompletion, ASetListingAnotherSetsPowerGetsACopyFromTextAndAReportFromCaches) {
+    Reports reports;
+    powers_Link(&dict, true);
+    EXPECT_EQ(members("Arcane.Frost"),
+              (std::vector<std::string>{"Arcane.Frost.Rime", "Arcane.Frost.Scorch"}));
+    const BasePower* copy = power("Arcane.Frost.Scorch");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->pchSourceName, "Arcane.Flame.Scorch");
+    EXPECT_EQ(copy->crcFullName, power("Arcane.Flame.Scorch")->crcFullName);  // kept as listed
+    EXPECT_FLOAT_EQ(copy->fTimeToActivate, 1.5f);
+    EXPECT_STREQ(power("Arcane.Flame.Scorch")->pchSourceName, "Arcane.Flame.Scorch");
+    // The missing power of Flame is reported and left out.
+    EXPECT_EQ(members("Arcane.Flame"), std::vector<std::string>{"Arcane.Flame.Scorch"});
+    EXPECT_TRUE(reports.saw("Powerset Arcane.Flame contains reference to nonexistent power "
+                            "Arcane.Flame.Nimbo! This breaks the available levels of powers!"));
+    EXPECT_TRUE(reports.saw("Power full name not found: <Arcane.Frost.Scorch>\n"));
+
+    // Linking again finds the copy; a cache without it reports and leaves the entry out.
+    const int powers = eaSize(&dict.ppPowers);
+    powers_Link(&dict, true);
+    EXPECT_EQ(eaSize(&dict.ppPowers), powers);
+    StructDestroy(ParseBasePower, eaPop(&dict.ppPowers));
+    reports.clear();
+    powers_Link(&dict, false);
+    EXPECT_EQ(members("Arcane.Frost"), std::vector<std::string>{"Arcane.Frost.Rime"});
+    EXPECT_TRUE(reports.saw("Powerset Arcane.Frost is missing power Arcane.Frost.Scorch (duplicate "
+                            "of Arcane.Flame.Scorch). Rebuild your bins"));
+}
+
+TEST_F(PowerCompletion, FinishingRepairsWhatTheFilesGotWrongAndReportsIt) {
+    Reports reports;
+    for (int i = 0; i < eaSize(&dict.ppPowers); ++i) basePower_Finish(dict.ppPowers[i]);
+
+    BasePower* scorch = power("Arcane.Flame.Scorch");
+    EXPECT_FLOAT_EQ(scorch->fArc, 1.5707964f);
+    EXPECT_EQ((std::vector<int>(scorch->pBoostsAllowed, scorch->pBoostsAllowed + 3)),
+              (std::vector<int>{9, 5, 3}));
+    EXPECT_EQ(scorch->fx.iFramesBeforeHit, 15);
+    EXPECT_EQ(scorch->fx.iInitialFramesBeforeHit, 15);
+    EXPECT_EQ(scorch->fx.fProjectileSpeed, FLT_MAX);
+    EXPECT_EQ(scorch->bTargetNearGround, 0);
+    EXPECT_NE(scorch->crcFullName, 0);
+
+    const BasePower* rime = power("Arcane.Frost.Rime");
+    EXPECT_EQ(rime->iNumAllowed, 1);
+    EXPECT_FLOAT_EQ(rime->fActivatePeriod, 99999.0f);
+    EXPECT_EQ(rime->ppTemplates[0]->eApplicationType, kModApplicationType_OnActivate);
+    EXPECT_EQ(power("Temporary_Powers.Temporary_Powers.Ruzo_Jetpack")->iNumAllowed, 3);
+    EXPECT_EQ(power("Temporary_Powers.Temporary_Powers.Vell_Charm")->iNumAllowed, 1);
+    EXPECT_EQ(power("Inherent.Inherent.Rest")->fx.iInitialFramesBeforeHit, 12);
+
+    const std::vector<std::string> expected = {
+        // Scorch: 1.5 - 0.5 against 30 frames passes; it has one timed modifier and period 0.
+        // Rime: 33 frames, NumAllowed, the modifier's application type, the short period, the
+        // until-shut-off modifier in a click power.
+        "(Arcane.Frost.Rime)\n  TimeToActivate (1.00s) != FramesAttack (1.10s)",
+        "Power (Arcane.Frost.Rime) has NumAllowed 3, but isn't allowed to have more than one.",
+        "kUntilShutOff AttribMod not set to ApplicationType OnActivate in power (Arcane.Frost.Rime).",
+        "ActivatePeriod too short for power (Arcane.Frost.Rime) which only has kUntilShutOff",
+        "kUntilShutOff AttribMods in non-Auto or Toggle power (Arcane.Frost.Rime).",
+        // Rest ignores a timing error it does not have.
+        "(Inherent.Inherent.Rest) Veraviri used IgnoreAttackTimeErrors and didn't need to!",
+        // A kGlobalBoost may hold one copy, whatever its category.
+        "GlobalBoost (Temporary_Powers.Temporary_Powers.Vell_Charm) has NumAllowed 3",
+    };
+    for (const std::string& text : expected) EXPECT_TRUE(reports.saw(text)) << text;
+    // Powers without modifiers are reported for their short periods too.
+    EXPECT_TRUE(reports.saw("ActivatePeriod too short for power (Temporary_Powers.Temporary_Powers.Ruzo_Jetpack)"));
+    EXPECT_FALSE(reports.saw("ActivatePeriod too short for power (Arcane.Flame.Scorch)"));
+    EXPECT_FALSE(reports.saw("(Arcane.Flame.Scorch)\n  TimeToActivate"));
+}
+
+TEST_F(PowerCompletion, AttackFramesAndEffectDefaults) {
+    const struct {
+        int attackFrames, framesBeforeHit, initialFrames;
+        int attack, hit, initial;
+    } cases[] = {
+        {-1, -1, -1, 35, 15, 15},  // nothing given
+        {20, -1, -1, 20, 15, 15},
+        {40, 10, -1, 40, 10, 10},
+        {40, 10, 4, 40, 10, 4},
+    };
+    for (const auto& c : cases) {
+        BasePower p{};
+        p.eType = kPowerType_Auto;
+        p.fx.iAttackFrames = c.attackFrames;
+        p.fx.iFramesBeforeHit = c.framesBeforeHit;
+        p.fx.iInitialFramesBeforeHit = c.initialFrames;
+        powerFX_Finish(&p.fx, &p);
+        EXPECT_EQ(p.fx.iAttackFrames, c.attack);
+        EXPECT_EQ(p.fx.iFramesBeforeHit, c.hit);
+        EXPECT_EQ(p.fx.iInitialFramesBeforeHit, c.initial);
+    }
+    BasePower p{};
+    p.fx.iAttackFrames = p.fx.iFramesBeforeHit = p.fx.iInitialFramesBeforeHit = -1;
+    p.fx.bDelayedHit = 1;
+    p.fx.pchAttackFX = strdup("fx/ember/attack.fx");
+    eaiPush(&p.fx.piAttackBits, 17);
+    powerFX_Finish(&p.fx, &p);
+    EXPECT_FLOAT_EQ(p.fx.fProjectileSpeed, 60.0f);
+    EXPECT_STREQ(p.fx.pchInitialAttackFX, "fx/ember/attack.fx");
+    ASSERT_EQ(eaSize(&p.fx.piInitialAttackBits), 1);
+    EXPECT_EQ(p.fx.piInitialAttackBits[0], 17);
+    StructClearFields(ParseBasePower, &p);
+}
+
+TEST_F(PowerCompletion, CategoryRulesAndBackPointers) {
+    Reports reports;
+    powers_Link(&dict, true);
+    powers_ApplyCategoryRules(&dict);
+    powers_SetBackPointers(&dict);
+    const BasePower* rest = power("Inherent.Inherent.Rest");
+    EXPECT_EQ(rest->bAutoIssue, 1);
+    EXPECT_EQ(rest->bFree, 1);
+    const BasePower* jetpack = power("Temporary_Powers.Temporary_Powers.Ruzo_Jetpack");
+    EXPECT_EQ(jetpack->iMaxBoosts, 0);
+    EXPECT_EQ(eaSize(&jetpack->pBoostsAllowed), 0);
+    EXPECT_EQ(jetpack->bFree, 1);
+    EXPECT_EQ(eaSize(&power("Temporary_Powers.Temporary_Powers.Vell_Charm")->pBoostsAllowed), 1);
+    EXPECT_FALSE(reports.saw("not marked as free"));  // the category rule made them free
+
+    const BasePower* copy = power("Arcane.Frost.Scorch");
+    EXPECT_STREQ(copy->psetParent->pchFullName, "Arcane.Frost");
+    EXPECT_EQ(copy->id.iset, 1);
+    EXPECT_EQ(copy->id.ipow, 1);
+    EXPECT_EQ(power("Arcane.Frost.Rime")->ppTemplates[0]->ppowBase, power("Arcane.Frost.Rime"));
+    EXPECT_STREQ(power("Arcane.Flame.Scorch")->psetParent->pcatParent->pchName, "Arcane");
+
+    // AutoIssue outside those categories without Free.
+    BasePower* scorch = power("Arcane.Flame.Scorch");
+    scorch->bAutoIssue = 1;
+    scorch->bFree = 0;
+    powers_ApplyCategoryRules(&dict);
+    EXPECT_TRUE(reports.saw("AutoIssue power (Arcane.Flame.Scorch) not marked as free."));
+    EXPECT_EQ(scorch->bFree, 1);
+}
+
+}  // namespace
