@@ -4,20 +4,31 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
 
+#include "character/characcrual.h"
 #include "character/charattribs.h"
+#include "character/charlinks.h"
+#include "character/combateval.h"
+#include "character/powerdefines.h"
+#include "character/replacepowernames.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/sharedmem.h"
+#include "core/staticdefine.h"
+#include "file/file.h"
 #include "system/error.h"
 #include "system/osutil.h"
 #include "textparser/crc32c.h"
+#include "textparser/eval.h"
+#include "textparser/parserload.h"
 #include "textparser/structops.h"
 #include "textparser/textparser.h"
 
@@ -436,4 +447,373 @@ void powers_SetBackPointers(PowerDictionary* dict) {
             }
         }
     }
+}
+
+// ---- Validation, completion and the whole load ----
+
+int g_modeRaidAttacker = -1;
+int g_modeRaidDefender = -1;
+int g_modeCoOpTeam = -1;
+
+namespace {
+
+bool g_sharedLoad;
+
+const char* applicationName(int type) {
+    const char* name = StaticDefineIntRevLookup(ParseModApplicationType, type);
+    return name ? name : "?";
+}
+
+bool holds(const int* list, int value) {
+    for (int i = 0; i < eaSize(&list); ++i) {
+        if (list[i] == value) return true;
+    }
+    return false;
+}
+
+bool sameCurve(DimReturn* const* a, DimReturn* const* b) {
+    if (eaSize(&a) != eaSize(&b)) return false;
+    for (int i = 0; i < eaSize(&a); ++i) {
+        if (!a[i] || !b[i]) {
+            if (a[i] != b[i]) return false;
+            continue;
+        }
+        if (a[i]->fStart != b[i]->fStart || a[i]->fHandicap != b[i]->fHandicap ||
+            a[i]->fBasis != b[i]->fBasis)
+            return false;
+    }
+    return true;
+}
+
+// The curve slot of an attribute code (its offset; special codes have none).
+DimReturn* const** curveSlot(BasePower* power, int code) {
+    if (code < 0 || code >= int(sizeof(CharacterAttributes)) || code % int(sizeof(float))) return nullptr;
+    return &power->appDimReturns[code / int(sizeof(float))];
+}
+
+void validateModifiers(BasePower* power) {
+    const PowerCategory* category = power->psetParent ? power->psetParent->pcatParent : nullptr;
+    const bool setBonus = category && category->pchName && nocase::equal(category->pchName, "Set_Bonus");
+    for (int i = eaSize(&power->ppTemplates) - 1; i >= 0; --i) {
+        const AttribModTemplate* mod = power->ppTemplates[i];
+        if (!mod) continue;
+        const int type = mod->eApplicationType;
+        const char* name = applicationName(type);
+        const char* file = power->pchSourceFile;
+        if (type == kModApplicationType_OnActivate || type == kModApplicationType_OnDeactivate ||
+            type == kModApplicationType_OnExpire || type == kModApplicationType_OnEnable ||
+            type == kModApplicationType_OnDisable) {
+            if (setBonus)
+                POWER_REPORT(file, "Power (%s) cannot have a %s attrib mod on a set bonus power!", nameOf(power), name);
+            if (power->eType == kPowerType_Boost)
+                POWER_REPORT(file, "Power (%s) cannot have a %s attrib mod on a boost!", nameOf(power), name);
+            if (power->eType == kPowerType_GlobalBoost)
+                POWER_REPORT(file, "Power (%s) cannot have a %s attrib mod on a global boost!", nameOf(power), name);
+            if (mod->eTarget != kModTarget_Caster && mod->eTarget != kModTarget_CastersOwnerAndAllPets)
+                POWER_REPORT(file, "Power (%s) cannot have a %s attrib mod that doesn't target the caster!",
+                             nameOf(power), name);
+            if (!holds(power->pAutoHit, kTargetType_Caster))
+                POWER_REPORT(file,
+                             "Power (%s) cannot have a %s attrib mod on a power that doesn't auto-hit "
+                             "the caster!",
+                             nameOf(power), name);
+        }
+        const bool ends = type == kModApplicationType_OnDeactivate || type == kModApplicationType_OnExpire;
+        if ((type == kModApplicationType_OnActivate || ends) && power->iTimeToConfirm >= 1)
+            POWER_REPORT(file,
+                         "Power (%s) cannot have a %s attrib mod on a power that requires confirmation!",
+                         nameOf(power), name);
+        if (ends) {
+            if (power->eTargetType == kTargetType_Location)
+                POWER_REPORT(file, "Power (%s) cannot have a %s attrib mod on a TargetType Location power!",
+                             nameOf(power), name);
+            else if (power->eTargetType == kTargetType_Teleport)
+                POWER_REPORT(file, "Power (%s) cannot have a %s attrib mod on a TargetType Teleport power!",
+                             nameOf(power), name);
+            else if (power->eTargetType == kTargetType_Position)
+                POWER_REPORT(file, "Power (%s) cannot have a %s attrib mod on a TargetType Position power!",
+                             nameOf(power), name);
+        }
+        if ((ends || type == kModApplicationType_OnDisable) && power->bDoNotSave)
+            POWER_REPORT(file, "Power (%s) cannot have a %s attrib mod on a DoNotSave power!", nameOf(power), name);
+        if ((type == kModApplicationType_OnEnable || type == kModApplicationType_OnDisable) &&
+            power->eType == kPowerType_Inspiration)
+            POWER_REPORT(file, "Power (%s) cannot have a %s attrib mod on an inspiration!", nameOf(power), name);
+    }
+}
+
+void assignCurves(BasePower* power, const DimReturnSet* defaultSet) {
+    for (int s = 0; s < eaSize(&g_DimReturnList.ppSets); ++s) {
+        const DimReturnSet* set = g_DimReturnList.ppSets[s];
+        if (!set || set == defaultSet) continue;
+        bool boosted = false;
+        for (int b = 0; b < eaSize(&set->piBoosts); ++b) boosted |= holds(power->pBoostsAllowed, set->piBoosts[b]);
+        if (!boosted) continue;
+        for (int a = 0; a < eaSize(&set->ppAttribReturnSets); ++a) {
+            const DimAttribReturnSet* attribs = set->ppAttribReturnSets[a];
+            if (!attribs) continue;
+            if (attribs->iDefault) {
+                errorTrackCallSite(__FILE__, __LINE__);
+                errorFilenamef("defs/dim_returns.def",
+                               "Illegal AttribReturnSet marked as default. Only one AttribReturnSet "
+                               "can be\nmarked as default, and this set must be in the Default "
+                               "ReturnSet.");
+            }
+            for (int k = 0; k < eaSize(&attribs->piAttribs); ++k) {
+                DimReturn* const** slot = curveSlot(power, attribs->piAttribs[k]);
+                if (!slot) continue;
+                if (*slot && *slot != attribs->ppReturns && !sameCurve(*slot, attribs->ppReturns)) {
+                    errorTrackCallSite(__FILE__, __LINE__);
+                    errorFilenamef("defs/dim_returns.def",
+                                   "Power (%s) has conflicting diminishing return info!", nameOf(power));
+                }
+                *slot = attribs->ppReturns;
+            }
+        }
+    }
+    if (!defaultSet) return;
+    const DimAttribReturnSet* fallback = nullptr;
+    for (int a = 0; a < eaSize(&defaultSet->ppAttribReturnSets); ++a) {
+        const DimAttribReturnSet* attribs = defaultSet->ppAttribReturnSets[a];
+        if (!attribs) continue;
+        if (attribs->iDefault) {
+            fallback = attribs;
+            continue;
+        }
+        for (int k = 0; k < eaSize(&attribs->piAttribs); ++k) {
+            DimReturn* const** slot = curveSlot(power, attribs->piAttribs[k]);
+            if (slot && !*slot) *slot = attribs->ppReturns;
+        }
+    }
+    if (!fallback) return;
+    for (DimReturn* const*& slot : power->appDimReturns) {
+        if (!slot) slot = fallback->ppReturns;
+    }
+}
+
+const DimReturnSet* defaultReturnSet() {
+    for (int s = 0; s < eaSize(&g_DimReturnList.ppSets); ++s) {
+        if (g_DimReturnList.ppSets[s] && g_DimReturnList.ppSets[s]->iDefault) return g_DimReturnList.ppSets[s];
+    }
+    return nullptr;
+}
+
+void setDelays(PowerFX* fx) {
+    constexpr float kTick = 1.0f / kPowerFramesPerSecond;
+    fx->fInitialHitDelay = float(fx->iInitialFramesBeforeHit) * kTick;
+    fx->fHitDelay = float(fx->iFramesBeforeHit) * kTick;
+    fx->fInitialBlockDelay = float(fx->iInitialFramesBeforeBlock) * kTick;
+    fx->fBlockDelay = float(fx->iFramesBeforeBlock) * kTick;
+}
+
+void resolveMode(const char* define, const char* name, int* out) {
+    const char* value = defineContextLookup(g_PowerDefines, define);
+    if (!value) {
+        errorTrackCallSite(__FILE__, __LINE__);
+        errorFilenamef("Defs/attrib_names.def", "Unable to find required mode: %s\n", name);
+        return;
+    }
+    *out = std::atoi(value);
+}
+
+// The after-parse step of the ".powers" text: indexes, evaluator names, every power finished,
+// linked with copies, the category rules.
+void completeParsedPowers(PowerDictionary* dict) {
+    powerdict_FreeIndexes(dict);
+    powerdict_BuildIndexes(dict, false);
+    combateval_RegisterOperators();
+    if (EvalContext* ctx = combateval_GetContext()) {
+        evalSetStringVar(ctx, "CustomFX", "");
+        evalSetIntVar(ctx, "TargetsHit", 0);
+    }
+    for (int i = 0; i < eaSize(&dict->ppPowers); ++i) basePower_Finish(dict->ppPowers[i]);
+    powers_Link(dict, true);
+    powers_ApplyCategoryRules(dict);
+}
+
+// One file kind: its cache in "bin/" when there is one, else every text file of its ending.
+bool loadKind(PowerDictionary* dict, const ParseTableRow* table, const char* ending, const char* bin,
+              int flags, bool* fromText) {
+    char located[1024];
+    const std::string cache = std::string(kParserBinFolder) + bin;
+    const bool haveCache = fileLocateRead(cache.c_str(), located, sizeof located);
+    int textLoaded = 0;
+    const bool ok = ParserLoadFiles(haveCache ? nullptr : kPowersFolder, ending, haveCache ? bin : nullptr,
+                                    flags | PARSER_OPTIONALFILES, table, dict, nullptr, &textLoaded,
+                                    nullptr);
+    *fromText = textLoaded != 0;
+    return ok;
+}
+
+}  // namespace
+
+void basePower_Validate(PowerDictionary* dict, BasePower* power, const DimReturnSet* defaultSet) {
+    if (!power) return;
+    if (!power->psetParent || !power->psetParent->pcatParent) {
+        int same = 0;
+        for (int i = 0; dict && i < eaSize(&dict->ppPowers); ++i) {
+            const BasePower* other = dict->ppPowers[i];
+            if (other && other->pchFullName && power->pchFullName &&
+                nocase::equal(other->pchFullName, power->pchFullName))
+                ++same;
+        }
+        if (same > 1)
+            POWER_REPORT(power->pchSourceFile,
+                         "Power (%s) is a duplicate of another power with the same name! Delete one "
+                         "of these powers.",
+                         nameOf(power));
+        else
+            POWER_REPORT(power->pchSourceFile,
+                         "Power (%s) is not in a power set or category. This probably means the "
+                         ".powers file needs to be removed",
+                         nameOf(power));
+        return;
+    }
+    const struct {
+        const char* name;
+        const char* what;
+    } links[] = {{power->pchChainIntoPower, "ChainIntoPower"},
+                 {power->pchBoostCatalystConversion, "BoostCatalystConversion"},
+                 {power->pchRewardFallback, "RewardFallback"}};
+    for (const auto& l : links) {
+        if (l.name && !powerdict_GetBasePowerByFullName(dict, l.name, false))
+            POWER_REPORT(power->pchSourceFile, "Power (%s) links to non-existent %s (%s)", nameOf(power),
+                         l.what, l.name);
+    }
+    const bool positionTarget =
+        power->eTargetType == kTargetType_Position || power->eTargetTypeSecondary == kTargetType_Position;
+    const bool noPosition = power->ePositionCenter == 0 && power->fPositionDistance == 0 &&
+                            power->fPositionHeight == 0 && power->fPositionYaw == 0;
+    if (positionTarget || noPosition) {
+        if (power->ePositionCenter != kModTarget_Caster && power->ePositionCenter != kModTarget_Focus)
+            POWER_REPORT(power->pchSourceFile, "Power (%s) has an invalid PositionCenter!", nameOf(power));
+    } else {
+        POWER_REPORT(power->pchSourceFile,
+                     "Power (%s) has Position information but does not have a Position target!",
+                     nameOf(power));
+    }
+    validateModifiers(power);
+    power->bHasUseLimit = power->iNumCharges >= 1 || power->fUsageTime > 0;
+    power->bHasLifetime = power->fLifetime > 0 || power->fLifetimeInGame > 0;
+    if (power->bStackingUsage && power->iNumAllowed >= 2)
+        POWER_REPORT(power->pchSourceFile,
+                     "Power (%s) has StackingUsage with time limits set but allows more than one copy "
+                     "of the power.",
+                     nameOf(power));
+    assignCurves(power, defaultSet);
+    for (int m = 0; m < eaSize(&power->ppTemplates); ++m) {
+        AttribModTemplate* mod = power->ppTemplates[m];
+        if (!mod) continue;
+        mod->iIdx = m;
+        mod->iVarIndex = basePower_GetVarIndex(power, mod->pchTable);
+    }
+}
+
+void powers_CompleteDictionary(PowerDictionary* dict) {
+    if (!dict) return;
+    if (eaSize(&dict->ppPowerCategories) && !eaSize(&dict->ppPowerCategories[0]->ppPowerSets)) {
+        powerdict_FreeIndexes(dict);
+        powerdict_BuildIndexes(dict, false);
+        powers_Link(dict, false);
+    }
+    const DimReturnSet* defaultSet = defaultReturnSet();
+    if (!defaultSet) {
+        errorTrackCallSite(__FILE__, __LINE__);
+        errorFilenamef("defs/dim_returns.def", "No default ReturnSet defined!");
+    }
+    std::sort(dict->ppPowerCategories, dict->ppPowerCategories + eaSize(&dict->ppPowerCategories),
+              [](const PowerCategory* a, const PowerCategory* b) {
+                  return std::strcmp(a && a->pchName ? a->pchName : "", b && b->pchName ? b->pchName : "") < 0;
+              });
+    powers_SetBackPointers(dict);
+    for (int i = 0; i < eaSize(&dict->ppPowers); ++i) {
+        BasePower* power = dict->ppPowers[i];
+        if (!power) continue;
+        setDelays(&power->fx);
+        for (int c = 0; c < eaSize(&power->ppCustomFX); ++c) {
+            if (power->ppCustomFX[c]) setDelays(&power->ppCustomFX[c]->fx);
+        }
+        power->stats = BasePowerStats{};
+    }
+    for (int i = 0; i < eaSize(&dict->ppPowers); ++i) basePower_Validate(dict, dict->ppPowers[i], defaultSet);
+    powerdict_FreeIndexes(dict);
+    powerdict_BuildIndexes(dict, false);
+    powers_Link(dict, false);
+    powers_SetBackPointers(dict);
+}
+
+void powers_SetSharedLoad(bool on) {
+    g_sharedLoad = on;
+}
+
+bool load_AllPowers(PowerDictionary* dict, bool privateLoad, PowersAfterLoad afterLoad) {
+    if (!dict) return false;
+    bool ok = true;
+    const bool shared = !privateLoad && g_sharedLoad;
+    SharedMemoryHandle* handle = nullptr;
+    bool attached = false;
+    char sharedName[128];
+    std::snprintf(sharedName, sizeof sharedName, kParserSharedNameFormat, kPowersSharedName);
+    if (shared) {
+        sharedPowersSetTable(ParsePowerDictionary, sizeof *dict);
+        attached = sharedPowersAttach(dict, &handle, sharedName);
+    }
+    if (!attached) {
+        const int flags = privateLoad ? PARSER_NOSHAREDMEMORY : 0;
+        bool fromText = false;
+        ok &= loadKind(dict, ParsePowerCategoryList, ".categories", "powercats.bin", flags, &fromText);
+        ok &= loadKind(dict, ParseBasePowerSetList, ".powersets", "powersets.bin", flags, &fromText);
+        // Sets read from text make the powers' cache stale.
+        const int powerFlags = flags | (fromText ? PARSER_NOSHAREDMEMORY : 0);
+        ok &= loadKind(dict, ParseBasePowerList, ".powers", "powers.bin", powerFlags, &fromText);
+        if (fromText) completeParsedPowers(dict);
+        powers_CompleteDictionary(dict);
+        if (handle) {
+            sharedPowersPublish(handle, dict, 0);
+            sharedMemoryUnlock(handle);
+        }
+    }
+    powerdict_BuildSharedSetList(dict);
+    resolveMode("kRaid_Attacker_Mode", "Raid_Attacker_Mode", &g_modeRaidAttacker);
+    resolveMode("kRaid_Defender_Mode", "Raid_Defender_Mode", &g_modeRaidDefender);
+    resolveMode("kCoOpTeam", "CoOpTeam", &g_modeCoOpTeam);
+    load_ReplacePowerNames();
+    if (afterLoad) afterLoad(dict, privateLoad);
+    return ok;
+}
+
+void powers_CheckEntCreateModsOfPower(const BasePower* power) {
+    if (!power) return;
+    bool (*exists)(const char*) = charServices().critterDefExists;
+    for (int m = 0; m < eaSize(&power->ppTemplates); ++m) {
+        const AttribModTemplate* mod = power->ppTemplates[m];
+        if (!mod) continue;
+        const char* file = power->pchSourceFile;
+        if (mod->offAttrib == kSpecialAttrib_EntCreate) {
+            if (!mod->pchEntityDef)
+                POWER_REPORT(file, "Power (%s) contains an EntCreate attrib mod with no EntityDef.\nIt won't create anything.",
+                             nameOf(power));
+            else if (!mod->pchPriorityListPassive)
+                POWER_REPORT(file,
+                             "Power (%s) contains an EntCreate attrib mod with no spawn Behavior "
+                             "String.\nIt won't create anything.",
+                             nameOf(power));
+            else if (!containsNoCase(mod->pchEntityDef, "DDDoppelganger") &&
+                     !(exists && exists(mod->pchEntityDef)))
+                POWER_REPORT(file,
+                             "Power (%s) contains EntCreate with EntityDef (%s) which is not a valid "
+                             "VillainDef.\nIt won't create anything.",
+                             nameOf(power), mod->pchEntityDef);
+        } else {
+            if (mod->pchEntityDef)
+                POWER_REPORT(file, "Power (%s) contains EntityDef for a non EntCreate attrib mod.", nameOf(power));
+            if (mod->pchPriorityListPassive)
+                POWER_REPORT(file, "Power (%s) contains spawn Behavior for a non EntCreate attrib mod.",
+                             nameOf(power));
+        }
+    }
+}
+
+void powers_CheckEntCreateMods(PowerDictionary* dict) {
+    for (int i = 0; dict && i < eaSize(&dict->ppPowers); ++i) powers_CheckEntCreateModsOfPower(dict->ppPowers[i]);
 }

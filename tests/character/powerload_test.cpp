@@ -289,3 +289,114 @@ TEST_F(PowerCompletion, CategoryRulesAndBackPointers) {
 }
 
 }  // namespace
+
+// ---- The whole load, from the text files and from the caches they make ----
+
+#include <filesystem>
+#include <fstream>
+
+#include "character/replacepowernames.h"
+#include "file/gamefolder.h"
+#include "textparser/parserbin.h"
+
+namespace {
+
+class PowerLoad : public vtrtest::GameFolder {
+protected:
+    static void SetUpTestSuite() { chartest::buildDataDefines(); }
+    static void TearDownTestSuite() { chartest::destroyDataDefines(); }
+    void SetUp() override {
+        GameFolder::SetUp();
+        for (const char* name : {"vtrtest.categories", "vtrtest.powersets", "vtrtest.powers"})
+            put(std::string("data/defs/powers/") + name, chartest::dataFile(std::string("powers/") + name));
+        s_calls = 0;
+    }
+    void TearDown() override {
+        for (PowerDictionary* d : {&text, &cached}) {
+            powerdict_BuildSharedSetList(nullptr);
+            powerdict_FreeIndexes(d);
+            StructClearFields(ParsePowerDictionary, d);
+        }
+        replacePowerNames_Clear(&g_ReplacePowerNames);
+        GameFolder::TearDown();
+    }
+    static std::vector<std::string> members(const PowerDictionary& d, const char* set) {
+        std::vector<std::string> names;
+        const BasePowerSet* s = powerdict_GetBasePowerSetByFullName(&d, set, false);
+        for (int i = 0; s && i < eaSize(&s->ppPowers); ++i) names.push_back(s->ppPowers[i]->pchFullName);
+        return names;
+    }
+    void writeCache(const char* bin, const ParseTableRow* table, const PowerDictionary* d) {
+        std::filesystem::create_directories(dir.file("data/bin"));
+        const std::string path = "/" + dir.file(std::string("data/bin/") + bin);
+        ASSERT_TRUE(ParserWriteBinaryFile(nullptr, path.c_str(), table, d, nullptr, 0));
+    }
+
+    static inline int s_calls = 0;
+    PowerDictionary text{};
+    PowerDictionary cached{};
+};
+
+TEST_F(PowerLoad, TheTextFilesLoadCompleteAndTheirCachesLoadTheSame) {
+    start();
+    chartest::Reports reports;
+    EXPECT_TRUE(load_AllPowers(&text, true, [](PowerDictionary*, bool privateLoad) {
+        EXPECT_TRUE(privateLoad);
+        ++s_calls;
+    }));
+    EXPECT_EQ(s_calls, 1);
+    // Gliding lists Leaping's Bound: a copy named for Gliding.
+    EXPECT_EQ(members(text, "Pool.Gliding"), std::vector<std::string>{"Pool.Gliding.Bound"});
+    const BasePower* copy = powerdict_GetBasePowerByFullName(&text, "Pool.Gliding.Bound", false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->pchSourceName, "Pool.Leaping.Bound");
+    EXPECT_STREQ(copy->psetParent->pchFullName, "Pool.Gliding");
+    // Categories sorted by name, with their indices in every power.
+    EXPECT_STREQ(text.ppPowerCategories[0]->pchName, "Arcane_Blast");
+    EXPECT_EQ(copy->id.icat, 4);
+    EXPECT_EQ(g_modeCoOpTeam, 2);
+    EXPECT_EQ(g_modeRaidAttacker, 0);
+    EXPECT_FALSE(reports.saw("Unable to find required mode"));
+    EXPECT_TRUE(reports.saw("No default ReturnSet defined!"));
+    const BasePower* scorch = powerdict_GetBasePowerByFullName(&text, "Arcane_Blast.Flame.Scorch", false);
+    ASSERT_NE(scorch, nullptr);
+    EXPECT_FLOAT_EQ(scorch->fx.fHitDelay, float(scorch->fx.iFramesBeforeHit) / 30.0f);
+
+    // The caches of what was read (the resolved lists are not cached: loading links again),
+    // loaded back: the same members, the copy found, none made again.
+    const std::vector<std::string> gliding = members(text, "Pool.Gliding");
+    const std::vector<std::string> flame = members(text, "Arcane_Blast.Flame");
+    for (int i = 0; i < eaSize(&text.ppPowerCategories); ++i) eaSetSize(&text.ppPowerCategories[i]->ppPowerSets, 0);
+    for (int i = 0; i < eaSize(&text.ppPowerSets); ++i) eaSetSize(&text.ppPowerSets[i]->ppPowers, 0);
+    fileResetForTests();  // the caches are written as the tools write them, outside the game
+    writeCache("powercats.bin", ParsePowerCategoryList, &text);
+    writeCache("powersets.bin", ParseBasePowerSetList, &text);
+    writeCache("powers.bin", ParseBasePowerList, &text);
+    start();
+    reports.clear();
+    EXPECT_TRUE(load_AllPowers(&cached, true, nullptr));
+    EXPECT_EQ(eaSize(&cached.ppPowers), eaSize(&text.ppPowers));
+    EXPECT_EQ(members(cached, "Pool.Gliding"), gliding);
+    EXPECT_EQ(members(cached, "Arcane_Blast.Flame"), flame);
+    EXPECT_FALSE(reports.saw("Rebuild your bins"));
+    EXPECT_EQ(powerdict_SharedSetCount(), 1);  // Temporary_Powers
+}
+
+TEST_F(PowerLoad, CachesWithoutACopyReportItAndLeaveItOut) {
+    PowerDictionary raw{};
+    ASSERT_TRUE(ParserReadText(chartest::dataFile("powers/vtrtest.categories").c_str(), ParsePowerCategoryList, &raw));
+    ASSERT_TRUE(ParserReadText(chartest::dataFile("powers/vtrtest.powersets").c_str(), ParseBasePowerSetList, &raw));
+    ASSERT_TRUE(ParserReadText(chartest::dataFile("powers/vtrtest.powers").c_str(), ParseBasePowerList, &raw));
+    writeCache("powercats.bin", ParsePowerCategoryList, &raw);
+    writeCache("powersets.bin", ParseBasePowerSetList, &raw);
+    writeCache("powers.bin", ParseBasePowerList, &raw);
+    StructClearFields(ParsePowerDictionary, &raw);
+    start();
+    chartest::Reports reports;
+    load_AllPowers(&cached, true, nullptr);
+    EXPECT_TRUE(reports.saw("Powerset Pool.Gliding is missing power Pool.Gliding.Bound (duplicate of "
+                            "Pool.Leaping.Bound). Rebuild your bins"));
+    EXPECT_EQ(members(cached, "Pool.Gliding"), std::vector<std::string>{});
+}
+
+}  // namespace
