@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "character/charlinks.h"
 #include "character/powerdict.h"
 #include "chartestdata.h"
 #include "core/earray.h"
@@ -397,6 +398,126 @@ TEST_F(PowerLoad, CachesWithoutACopyReportItAndLeaveItOut) {
     EXPECT_TRUE(reports.saw("Powerset Pool.Gliding is missing power Pool.Gliding.Bound (duplicate of "
                             "Pool.Leaping.Bound). Rebuild your bins"));
     EXPECT_EQ(members(cached, "Pool.Gliding"), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// One power in a set of one category, validated after its own fields are set by the caller.
+struct LonePower {
+    PowerCategory category{};
+    BasePowerSet set{};
+    BasePower power{};
+    AttribModTemplate mod{};
+    PowerDictionary dict{};
+    LonePower(const char* categoryName) {
+        category.pchName = categoryName;
+        set.pcatParent = &category;
+        set.pchFullName = "Nimo.Set";
+        power.psetParent = &set;
+        power.pchFullName = "Nimo.Set.Power";
+        eaPush(&power.ppTemplates, &mod);
+        mod.eTarget = kModTarget_Caster;
+    }
+    ~LonePower() {
+        eaDestroy(&power.ppTemplates);
+        eaiDestroy(&power.pAutoHit);
+    }
+};
+
+TEST(PowerValidation, ApplicationTypesAndPositionsAreCheckedAgainstThePower) {
+    const struct {
+        const char* category;
+        PowerType type;
+        ModApplicationType application;
+        bool autoHitsCaster, confirm, doNotSave;
+        TargetType target;
+        std::vector<std::string> reports;
+    } cases[] = {
+        {"Arcane", kPowerType_Click, kModApplicationType_OnActivate, true, false, false,
+         kTargetType_Caster, {}},
+        {"Set_Bonus", kPowerType_Auto, kModApplicationType_OnActivate, true, false, false,
+         kTargetType_Caster, {"cannot have a kOnActivate attrib mod on a set bonus power!"}},
+        {"Arcane", kPowerType_Boost, kModApplicationType_OnEnable, false, false, false,
+         kTargetType_Caster,
+         {"on a boost!", "on a power that doesn't auto-hit the caster!"}},
+        {"Arcane", kPowerType_Click, kModApplicationType_OnExpire, true, true, true,
+         kTargetType_Teleport,
+         {"on a power that requires confirmation!", "on a TargetType Teleport power!",
+          "on a DoNotSave power!"}},
+        {"Arcane", kPowerType_Inspiration, kModApplicationType_OnDisable, true, false, false,
+         kTargetType_Caster, {"cannot have a kOnDisable attrib mod on an inspiration!"}},
+        {"Arcane", kPowerType_Click, kModApplicationType_OnTick, false, true, true,
+         kTargetType_Location, {}},
+    };
+    for (const auto& c : cases) {
+        LonePower p(c.category);
+        p.power.eType = c.type;
+        p.mod.eApplicationType = c.application;
+        if (c.autoHitsCaster) eaiPush(&p.power.pAutoHit, kTargetType_Caster);
+        p.power.iTimeToConfirm = c.confirm ? 1 : 0;
+        p.power.bDoNotSave = c.doNotSave;
+        p.power.eTargetType = c.target;
+        Reports reports;
+        basePower_Validate(&p.dict, &p.power, nullptr);
+        EXPECT_EQ(reports.count(), c.reports.size()) << c.application << " " << c.type;
+        for (const std::string& r : c.reports) EXPECT_TRUE(reports.saw(r)) << r;
+    }
+
+    LonePower p("Arcane");
+    p.power.fPositionDistance = 5;  // position values without a position target
+    p.power.pchChainIntoPower = "Nimo.Set.Missing";
+    p.power.iNumCharges = 2;
+    p.power.bStackingUsage = 1;
+    p.power.iNumAllowed = 2;
+    p.mod.pchTable = "Melee_Damage";
+    Reports reports;
+    basePower_Validate(&p.dict, &p.power, nullptr);
+    EXPECT_TRUE(reports.saw("Power (Nimo.Set.Power) has Position information but does not have a Position target!"));
+    EXPECT_TRUE(reports.saw("links to non-existent ChainIntoPower (Nimo.Set.Missing)"));
+    EXPECT_TRUE(reports.saw("has StackingUsage with time limits set but allows more than one copy"));
+    EXPECT_EQ(p.power.bHasUseLimit, 1);
+    EXPECT_EQ(p.power.bHasLifetime, 0);
+    EXPECT_EQ(p.mod.iIdx, 0);
+    EXPECT_EQ(p.mod.iVarIndex, -1);
+
+    BasePower loose{};
+    loose.pchFullName = "Nimo.Set.Power";
+    reports.clear();
+    basePower_Validate(&p.dict, &loose, nullptr);
+    EXPECT_TRUE(reports.saw("is not in a power set or category"));
+}
+
+TEST(PowerValidation, EntityCreationModifiersNeedADefinitionABehaviourAndAKnownCritter) {
+    CharServices services;
+    services.critterDefExists = [](const char* name) { return std::string(name) == "Vilo_Brute"; };
+    charSetServices(services);
+    const struct {
+        int attrib;
+        const char* entityDef;
+        const char* behaviour;
+        const char* report;
+    } cases[] = {
+        {kSpecialAttrib_EntCreate, nullptr, nullptr, "EntCreate attrib mod with no EntityDef"},
+        {kSpecialAttrib_EntCreate, "Vilo_Brute", nullptr, "with no spawn Behavior String"},
+        {kSpecialAttrib_EntCreate, "Zilo_Nobody", "Wander", "(Zilo_Nobody) which is not a valid VillainDef"},
+        {kSpecialAttrib_EntCreate, "Vilo_Brute", "Wander", nullptr},
+        {kSpecialAttrib_EntCreate, "My_dddoppelganger_Copy", "Wander", nullptr},
+        {int(offsetof(CharacterAttributes, fHitPoints)), "Vilo_Brute", nullptr, "EntityDef for a non EntCreate"},
+        {int(offsetof(CharacterAttributes, fHitPoints)), nullptr, "Wander", "spawn Behavior for a non EntCreate"},
+    };
+    for (const auto& c : cases) {
+        LonePower p("Arcane");
+        p.mod.offAttrib = c.attrib;
+        p.mod.pchEntityDef = c.entityDef;
+        p.mod.pchPriorityListPassive = c.behaviour;
+        Reports reports;
+        powers_CheckEntCreateModsOfPower(&p.power);
+        if (c.report) EXPECT_TRUE(reports.saw(c.report)) << c.report;
+        else EXPECT_EQ(reports.count(), 0u) << (c.entityDef ? c.entityDef : "");
+    }
+    charSetServices(CharServices{});
 }
 
 }  // namespace
