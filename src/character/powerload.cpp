@@ -10,6 +10,8 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "character/characcrual.h"
 #include "character/charattribs.h"
@@ -816,4 +818,129 @@ void powers_CheckEntCreateModsOfPower(const BasePower* power) {
 
 void powers_CheckEntCreateMods(PowerDictionary* dict) {
     for (int i = 0; dict && i < eaSize(&dict->ppPowers); ++i) powers_CheckEntCreateModsOfPower(dict->ppPowers[i]);
+}
+
+// ---- Overlay ----
+
+namespace {
+
+template <class T>
+void take(T& live, T& fresh) {
+    std::swap(live, fresh);
+}
+
+// The fresh power's deep copy gives its fields to the live power; what the live power held
+// goes with the copy.
+void overlayPower(BasePower* live, const BasePower* fresh) {
+    auto* copy = static_cast<BasePower*>(
+        StructAllocInit(nullptr, sizeof(BasePower), ParseBasePower, fresh, nullptr, nullptr));
+    if (!copy) return;
+    take(live->fx, copy->fx);
+    take(live->ppCustomFX, copy->ppCustomFX);
+    live->eType = copy->eType;
+    live->fAccuracy = copy->fAccuracy;
+    live->bNearGround = copy->bNearGround;
+    live->eEffectArea = copy->eEffectArea;
+    live->fRadius = copy->fRadius;
+    live->fArc = copy->fArc;
+    live->fRange = copy->fRange;
+    live->fTimeToActivate = copy->fTimeToActivate;
+    live->fRechargeTime = copy->fRechargeTime;
+    live->fInterruptTime = copy->fInterruptTime;
+    live->fActivatePeriod = copy->fActivatePeriod;
+    live->fEnduranceCost = copy->fEnduranceCost;
+    take(live->pchName, copy->pchName);
+    take(live->pchDisplayName, copy->pchDisplayName);
+    take(live->pchDisplayHelp, copy->pchDisplayHelp);
+    take(live->pchDisplayShortHelp, copy->pchDisplayShortHelp);
+    take(live->pchDisplayAttackerHit, copy->pchDisplayAttackerHit);
+    take(live->pchDisplayVictimHit, copy->pchDisplayVictimHit);
+    take(live->pchIconName, copy->pchIconName);
+    take(live->pAffected, copy->pAffected);
+    take(live->pAutoHit, copy->pAutoHit);
+    take(live->pBoostsAllowed, copy->pBoostsAllowed);
+    take(live->pStrengthsDisallowed, copy->pStrengthsDisallowed);
+    eaDestroy(&live->ppCachedList);
+    const int count = eaSize(&live->ppTemplates);
+    if (count != eaSize(&copy->ppTemplates)) {
+        errorTrackCallSite(__FILE__, __LINE__);
+        errorPrintf("Unmatched number of attib mods for power %s.", nameOf(live));
+    } else {
+        for (int m = 0; m < count; ++m) {
+            AttribModTemplate*& mine = live->ppTemplates[m];
+            AttribModTemplate*& theirs = copy->ppTemplates[m];
+            if (!mine || !theirs) continue;
+            if (!theirs->pchName || !theirs->pchName[0]) {
+                errorTrackCallSite(__FILE__, __LINE__);
+                errorPrintf("Attrib mod name is empty!");
+            } else if (!mine->pchName || !nocase::equal(mine->pchName, theirs->pchName)) {
+                errorTrackCallSite(__FILE__, __LINE__);
+                errorPrintf("Unmatched attib mod name %s.", theirs->pchName);
+            } else {
+                std::swap(mine, theirs);
+                mine->ppowBase = live;
+                mine->iIdx = theirs->iIdx;
+                mine->iPowerIdx = theirs->iPowerIdx;
+            }
+        }
+    }
+    StructDestroy(ParseBasePower, copy);
+}
+
+template <class Record>
+void overlayTexts(Record* live, const Record* fresh, const ParseTableRow* table) {
+    auto* copy = static_cast<Record*>(StructAllocInit(nullptr, sizeof(Record), table, fresh, nullptr, nullptr));
+    if (!copy) return;
+    // A category's Name is the key its index holds (the very string): it was found by it.
+    if constexpr (!std::is_same_v<Record, PowerCategory>) take(live->pchName, copy->pchName);
+    take(live->pchDisplayName, copy->pchDisplayName);
+    take(live->pchDisplayHelp, copy->pchDisplayHelp);
+    take(live->pchDisplayShortHelp, copy->pchDisplayShortHelp);
+    if constexpr (std::is_same_v<Record, BasePowerSet>) {
+        take(live->pchIconName, copy->pchIconName);
+        take(live->piAvailable, copy->piAvailable);
+    }
+    StructDestroy(table, copy);
+}
+
+}  // namespace
+
+void powers_OverlayDictionary(PowerDictionary* live, PowerCategory* const* fresh) {
+    if (!live) return;
+    for (int c = 0; c < eaSize(&fresh); ++c) {
+        const PowerCategory* newCategory = fresh[c];
+        if (!newCategory || !newCategory->pchName) continue;
+        auto* category = const_cast<PowerCategory*>(
+            powerdict_GetCategoryByName(live, newCategory->pchName, false));
+        if (!category) {
+            errorTrackCallSite(__FILE__, __LINE__);
+            errorPrintf("Can't find old category named %s.", newCategory->pchName);
+            continue;
+        }
+        for (int s = 0; s < eaSize(&newCategory->ppPowerSets); ++s) {
+            const BasePowerSet* newSet = newCategory->ppPowerSets[s];
+            if (!newSet || !newSet->pchName) continue;
+            auto* set = const_cast<BasePowerSet*>(
+                powerdict_GetBasePowerSetByName(live, category->pchName, newSet->pchName, false));
+            if (!set) {
+                errorTrackCallSite(__FILE__, __LINE__);
+                errorPrintf("Can't find old power set named %s.", newSet->pchName);
+                continue;
+            }
+            for (int p = 0; p < eaSize(&newSet->ppPowers); ++p) {
+                const BasePower* newPower = newSet->ppPowers[p];
+                if (!newPower || !newPower->pchName) continue;
+                auto* power = const_cast<BasePower*>(powerdict_GetBasePowerByName(
+                    live, category->pchName, set->pchName, newPower->pchName, false));
+                if (!power) {
+                    errorTrackCallSite(__FILE__, __LINE__);
+                    errorPrintf("Can't find old power named %s.", newPower->pchName);
+                    continue;
+                }
+                overlayPower(power, newPower);
+            }
+            overlayTexts(set, newSet, ParseBasePowerSet);
+        }
+        overlayTexts(category, newCategory, ParsePowerCategory);
+    }
 }

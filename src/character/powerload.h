@@ -6,6 +6,7 @@
 
 struct BasePower;
 struct DimReturnSet;
+struct PowerCategory;
 struct PowerDictionary;
 struct PowerFX;
 
@@ -65,3 +66,8 @@ void basePower_Validate(PowerDictionary* dict, BasePower* power, const DimReturn
 // The entity-creation modifiers of every power, or of one, against the critter definitions.
 void powers_CheckEntCreateMods(PowerDictionary* dict);
 void powers_CheckEntCreateModsOfPower(const BasePower* power);
+
+// Copies the presentation and tuning fields of a freshly loaded dictionary's categories (and
+// their sets and powers) onto the live records of the same names; modifiers are copied whole
+// when both powers have as many and their names match. Misses are reported.
+void powers_OverlayDictionary(PowerDictionary* live, PowerCategory* const* fresh);

@@ -521,3 +521,73 @@ TEST(PowerValidation, EntityCreationModifiersNeedADefinitionABehaviourAndAKnownC
 }
 
 }  // namespace
+
+namespace {
+
+// Two dictionaries of the same text, linked: the live one and a fresh one edited.
+class Overlay : public PowerCompletion {
+protected:
+    void SetUp() override {
+        PowerCompletion::SetUp();
+        ASSERT_TRUE(ParserReadText(kCategories, ParsePowerCategoryList, &fresh));
+        ASSERT_TRUE(ParserReadText(kSets, ParseBasePowerSetList, &fresh));
+        ASSERT_TRUE(ParserReadText(kPowers, ParseBasePowerList, &fresh));
+        ASSERT_TRUE(powerdict_BuildIndexes(&fresh, false));
+        Reports quiet;
+        powers_Link(&dict, true);
+        powers_Link(&fresh, true);
+    }
+    void TearDown() override {
+        powerdict_FreeIndexes(&fresh);
+        StructClearFields(ParsePowerDictionary, &fresh);
+        PowerCompletion::TearDown();
+    }
+    BasePower* freshPower(const char* fullName) {
+        return const_cast<BasePower*>(powerdict_GetBasePowerByFullName(&fresh, fullName, false));
+    }
+    PowerDictionary fresh{};
+};
+
+TEST_F(Overlay, TuningAndTextsMoveOntoTheLiveRecordsOfTheSameNames) {
+    BasePower* newScorch = freshPower("Arcane.Flame.Scorch");
+    newScorch->fRechargeTime = 12;
+    newScorch->fx.iAttackFrames = 44;
+    std::free(const_cast<char*>(newScorch->pchDisplayName));
+    newScorch->pchDisplayName = strdup("PWR_Scorch_New");
+    newScorch->ppTemplates[0]->fScale = 2.5f;
+    std::free(const_cast<char*>(fresh.ppPowerSets[0]->pchDisplayName));
+    fresh.ppPowerSets[0]->pchDisplayName = strdup("SET_Flame_New");
+    // A fresh power with an extra modifier cannot give its modifiers.
+    BasePower* newRime = freshPower("Arcane.Frost.Rime");
+    eaPush(&newRime->ppTemplates, static_cast<AttribModTemplate*>(StructAllocInit(
+                                      nullptr, sizeof(AttribModTemplate), ParseAttribModTemplate,
+                                      newRime->ppTemplates[0], nullptr, nullptr)));
+    BasePower* liveScorch = power("Arcane.Flame.Scorch");
+    AttribModTemplate* liveMod = liveScorch->ppTemplates[0];
+    Reports reports;
+    powers_OverlayDictionary(&dict, fresh.ppPowerCategories);
+    EXPECT_FLOAT_EQ(liveScorch->fRechargeTime, 12.0f);
+    EXPECT_EQ(liveScorch->fx.iAttackFrames, 44);
+    EXPECT_STREQ(liveScorch->pchDisplayName, "PWR_Scorch_New");
+    // Both modifiers are unnamed: reported, the live one kept.
+    EXPECT_EQ(liveScorch->ppTemplates[0], liveMod);
+    EXPECT_TRUE(reports.saw("Attrib mod name is empty!"));
+    EXPECT_TRUE(reports.saw("Unmatched number of attib mods for power Arcane.Frost.Rime."));
+    EXPECT_STREQ(dict.ppPowerSets[0]->pchDisplayName, "SET_Flame_New");
+
+    // Named modifiers are copied whole and keep the live owner.
+    liveMod->pchName = strdup("Burn");
+    newScorch->ppTemplates[0]->pchName = strdup("Burn");
+    powers_OverlayDictionary(&dict, fresh.ppPowerCategories);
+    EXPECT_FLOAT_EQ(liveScorch->ppTemplates[0]->fScale, 2.5f);
+    EXPECT_EQ(liveScorch->ppTemplates[0]->ppowBase, liveScorch);
+
+    // A category the live dictionary lacks.
+    std::free(const_cast<char*>(fresh.ppPowerCategories[0]->pchName));
+    fresh.ppPowerCategories[0]->pchName = strdup("Nimbaro");
+    reports.clear();
+    powers_OverlayDictionary(&dict, fresh.ppPowerCategories);
+    EXPECT_TRUE(reports.saw("Can't find old category named Nimbaro."));
+}
+
+}  // namespace
