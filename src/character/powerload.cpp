@@ -26,6 +26,7 @@
 #include "core/sharedmem.h"
 #include "core/staticdefine.h"
 #include "file/file.h"
+#include "file/fileutil.h"
 #include "system/error.h"
 #include "system/osutil.h"
 #include "textparser/crc32c.h"
@@ -943,4 +944,67 @@ void powers_OverlayDictionary(PowerDictionary* live, PowerCategory* const* fresh
         }
         overlayTexts(category, newCategory, ParsePowerCategory);
     }
+}
+
+// ---- Reloading one file ----
+
+namespace {
+
+bool fromFile(const BasePower* power, const char* file) {
+    return power && power->pchSourceFile && file && nocase::equal(power->pchSourceFile, file);
+}
+
+bool isLinkCopy(const BasePower* power) {
+    return power && power->pchSourceName && power->pchFullName &&
+           !nocase::equal(power->pchSourceName, power->pchFullName);
+}
+
+}  // namespace
+
+bool powers_ReloadFile(const char* fileName) {
+    if (!fileName) return false;
+    PowerDictionary* dict = &g_PowerDictionary;
+    errorLogFileReload(fileName);
+    fileWaitForExclusiveAccess(fileName);
+    // The copies linking made of this file's powers go first: linking makes them again, and
+    // the reload matches records by name, which a copy shares with the power it copies.
+    for (int i = eaSize(&dict->ppPowers) - 1; i >= 0; --i) {
+        BasePower* power = dict->ppPowers[i];
+        if (!isLinkCopy(power) || !fromFile(power, fileName)) continue;
+        eaRemove(&dict->ppPowers, i);
+        StructDestroy(ParseBasePower, power);
+    }
+    powerdict_FreeIndexes(dict);
+    if (!ParserReloadFile(fileName, ParseBasePowerList, dict, sizeof *dict, nullptr)) {
+        errorTrackCallSite(__FILE__, __LINE__);
+        errorPrintf("Unable to reload %s\n", fileName);
+        powerdict_BuildIndexes(dict, false);
+        powers_Link(dict, false);
+        powers_SetBackPointers(dict);
+        return false;
+    }
+    combateval_RegisterOperators();
+    if (EvalContext* ctx = combateval_GetContext()) {
+        evalSetStringVar(ctx, "CustomFX", "");
+        evalSetIntVar(ctx, "TargetsHit", 0);
+    }
+    // Only the records read again are finished again: finishing turns degrees into radians.
+    for (int i = 0; i < eaSize(&dict->ppPowers); ++i) {
+        BasePower* power = dict->ppPowers[i];
+        if (!fromFile(power, fileName)) continue;
+        basePower_Finish(power);
+        powers_CheckEntCreateModsOfPower(power);
+    }
+    powerdict_BuildIndexes(dict, false);
+    powers_Link(dict, true);
+    powers_ApplyCategoryRules(dict);
+    powerdict_FreeIndexes(dict);
+    powerdict_BuildIndexes(dict, false);
+    powers_Link(dict, false);
+    powers_SetBackPointers(dict);
+    const DimReturnSet* defaultSet = defaultReturnSet();
+    for (int i = 0; i < eaSize(&dict->ppPowers); ++i) {
+        if (fromFile(dict->ppPowers[i], fileName)) basePower_Validate(dict, dict->ppPowers[i], defaultSet);
+    }
+    return true;
 }

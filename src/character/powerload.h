@@ -71,3 +71,8 @@ void powers_CheckEntCreateModsOfPower(const BasePower* power);
 // their sets and powers) onto the live records of the same names; modifiers are copied whole
 // when both powers have as many and their names match. Misses are reported.
 void powers_OverlayDictionary(PowerDictionary* live, PowerCategory* const* fresh);
+
+// Reads one changed ".powers" file again into the live dictionary: its records are updated in
+// place, finished again, relinked (copies included), given the category rules, validated and
+// checked for entity creation. False when the file could not be read.
+bool powers_ReloadFile(const char* fileName);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -588,6 +589,50 @@ TEST_F(Overlay, TuningAndTextsMoveOntoTheLiveRecordsOfTheSameNames) {
     reports.clear();
     powers_OverlayDictionary(&dict, fresh.ppPowerCategories);
     EXPECT_TRUE(reports.saw("Can't find old category named Nimbaro."));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PowerLoad, AChangedPowerFileIsReadAgainIntoTheLiveDictionary) {
+    put("data/defs/powers/extra.powers",
+        "Power Arcane_Blast.Frost.Hail\n{\n\tName Hail\n\tType kAuto\n\tArc 180\n}\n");
+    start();
+    chartest::Reports reports;
+    ASSERT_TRUE(load_AllPowers(&g_PowerDictionary, true, nullptr));
+    const BasePower* hail = powerdict_GetBasePowerByFullName(&g_PowerDictionary, "Arcane_Blast.Frost.Hail", false);
+    ASSERT_NE(hail, nullptr);
+    const float hailArc = hail->fArc;
+    const int powers = eaSize(&g_PowerDictionary.ppPowers);
+
+    std::string text = chartest::dataFile("powers/vtrtest.powers");
+    const std::string from = "Power Arcane_Blast.Flame.Scorch\n{\n";
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    const size_t recharge = text.find("\tRechargeTime 4\n", at);
+    ASSERT_NE(recharge, std::string::npos);
+    text.replace(recharge, std::strlen("\tRechargeTime 4\n"), "\tRechargeTime 42\n");
+    put("data/defs/powers/vtrtest.powers", text);
+    reports.clear();
+    EXPECT_TRUE(powers_ReloadFile("defs/powers/vtrtest.powers"));
+    // Records are updated in place; the file's case-only duplicate of Scorch matches either
+    // record (the reload compares names without case), so look for the exact name.
+    const BasePower* again = nullptr;
+    for (int i = 0; i < eaSize(&g_PowerDictionary.ppPowers); ++i) {
+        if (std::strcmp(g_PowerDictionary.ppPowers[i]->pchFullName, "Arcane_Blast.Flame.Scorch") == 0)
+            again = g_PowerDictionary.ppPowers[i];
+    }
+    ASSERT_NE(again, nullptr);
+    EXPECT_FLOAT_EQ(again->fRechargeTime, 42.0f);
+    EXPECT_FLOAT_EQ(again->fArc, 1.5707964f);  // finished once
+    EXPECT_FLOAT_EQ(hail->fArc, hailArc);  // another file's power is not finished twice
+    EXPECT_EQ(eaSize(&g_PowerDictionary.ppPowers), powers);  // the copy made again, once
+    EXPECT_EQ(members(g_PowerDictionary, "Pool.Gliding"), std::vector<std::string>{"Pool.Gliding.Bound"});
+    powerdict_BuildSharedSetList(nullptr);
+    powerdict_FreeIndexes(&g_PowerDictionary);
+    StructClearFields(ParsePowerDictionary, &g_PowerDictionary);
+    g_PowerDictionary = PowerDictionary{};
 }
 
 }  // namespace
