@@ -12,6 +12,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "character/characcrual.h"
 #include "character/charattribs.h"
@@ -1007,4 +1008,24 @@ bool powers_ReloadFile(const char* fileName) {
         if (fromFile(dict->ppPowers[i], fileName)) basePower_Validate(dict, dict->ppPowers[i], defaultSet);
     }
     return true;
+}
+
+int powers_ReloadFxFile(const char* fxFile) {
+    if (!fxFile) return 0;
+    std::vector<std::string> files;
+    auto plays = [&](const PowerFX& fx) { return fx.pchSourceFile && nocase::equal(fx.pchSourceFile, fxFile); };
+    for (int i = 0; i < eaSize(&g_PowerDictionary.ppPowers); ++i) {
+        const BasePower* power = g_PowerDictionary.ppPowers[i];
+        if (!power || !power->pchSourceFile) continue;
+        bool uses = plays(power->fx);
+        for (int c = 0; !uses && c < eaSize(&power->ppCustomFX); ++c)
+            uses = power->ppCustomFX[c] && plays(power->ppCustomFX[c]->fx);
+        if (!uses) continue;
+        const bool known = std::any_of(files.begin(), files.end(), [&](const std::string& f) {
+            return nocase::equal(f.c_str(), power->pchSourceFile);
+        });
+        if (!known) files.push_back(power->pchSourceFile);
+    }
+    for (const std::string& file : files) powers_ReloadFile(file.c_str());
+    return int(files.size());
 }

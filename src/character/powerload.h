@@ -76,3 +76,6 @@ void powers_OverlayDictionary(PowerDictionary* live, PowerCategory* const* fresh
 // place, finished again, relinked (copies included), given the category rules, validated and
 // checked for entity creation. False when the file could not be read.
 bool powers_ReloadFile(const char* fileName);
+// Reloads every power file one of whose powers plays the effect file (its VisualFX or a
+// theme's SourceFile, compared without regard to case); the number of files reloaded.
+int powers_ReloadFxFile(const char* fxFile);

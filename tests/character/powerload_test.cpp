@@ -629,6 +629,18 @@ TEST_F(PowerLoad, AChangedPowerFileIsReadAgainIntoTheLiveDictionary) {
     EXPECT_FLOAT_EQ(hail->fArc, hailArc);  // another file's power is not finished twice
     EXPECT_EQ(eaSize(&g_PowerDictionary.ppPowers), powers);  // the copy made again, once
     EXPECT_EQ(members(g_PowerDictionary, "Pool.Gliding"), std::vector<std::string>{"Pool.Gliding.Bound"});
+
+    // An effect file that changed reloads the power files that play it, each once.
+    put("data/defs/powers/extra.powers",
+        "Power Arcane_Blast.Frost.Hail\n{\n\tName Hail\n\tType kAuto\n\tArc 180\n\tVisualFX "
+        "fx/hail/hail.fx\n\tRechargeTime 7\n}\n");
+    ASSERT_EQ(powers_ReloadFile("defs/powers/extra.powers"), true);
+    put("data/defs/powers/extra.powers",
+        "Power Arcane_Blast.Frost.Hail\n{\n\tName Hail\n\tType kAuto\n\tArc 180\n\tVisualFX "
+        "fx/hail/hail.fx\n\tRechargeTime 9\n}\n");
+    EXPECT_EQ(powers_ReloadFxFile("FX/HAIL/HAIL.FX"), 1);
+    EXPECT_FLOAT_EQ(hail->fRechargeTime, 9.0f);
+    EXPECT_EQ(powers_ReloadFxFile("fx/nothing.fx"), 0);
     powerdict_BuildSharedSetList(nullptr);
     powerdict_FreeIndexes(&g_PowerDictionary);
     StructClearFields(ParsePowerDictionary, &g_PowerDictionary);
