@@ -461,8 +461,6 @@ int g_modeCoOpTeam = -1;
 
 namespace {
 
-bool g_sharedLoad;
-
 const char* applicationName(int type) {
     const char* name = StaticDefineIntRevLookup(ParseModApplicationType, type);
     return name ? name : "?";
@@ -746,37 +744,19 @@ void powers_CompleteDictionary(PowerDictionary* dict) {
     powers_SetBackPointers(dict);
 }
 
-void powers_SetSharedLoad(bool on) {
-    g_sharedLoad = on;
-}
-
 bool load_AllPowers(PowerDictionary* dict, bool privateLoad, PowersAfterLoad afterLoad) {
     if (!dict) return false;
     bool ok = true;
-    const bool shared = !privateLoad && g_sharedLoad;
-    SharedMemoryHandle* handle = nullptr;
-    bool attached = false;
-    char sharedName[128];
-    std::snprintf(sharedName, sizeof sharedName, kParserSharedNameFormat, kPowersSharedName);
-    if (shared) {
-        sharedPowersSetTable(ParsePowerDictionary, sizeof *dict);
-        attached = sharedPowersAttach(dict, &handle, sharedName);
-    }
-    if (!attached) {
-        const int flags = privateLoad ? PARSER_NOSHAREDMEMORY : 0;
-        bool fromText = false;
-        ok &= loadKind(dict, ParsePowerCategoryList, ".categories", "powercats.bin", flags, &fromText);
-        ok &= loadKind(dict, ParseBasePowerSetList, ".powersets", "powersets.bin", flags, &fromText);
-        // Sets read from text make the powers' cache stale.
-        const int powerFlags = flags | (fromText ? PARSER_NOSHAREDMEMORY : 0);
-        ok &= loadKind(dict, ParseBasePowerList, ".powers", "powers.bin", powerFlags, &fromText);
-        if (fromText) completeParsedPowers(dict);
-        powers_CompleteDictionary(dict);
-        if (handle) {
-            sharedPowersPublish(handle, dict, 0);
-            sharedMemoryUnlock(handle);
-        }
-    }
+    // Every load is private: a published copy would carry the resolved member lists and the
+    // indexes, which are made in the publishing process's own heap and cannot be followed from
+    // another process.
+    const int flags = PARSER_NOSHAREDMEMORY;
+    bool fromText = false;
+    ok &= loadKind(dict, ParsePowerCategoryList, ".categories", "powercats.bin", flags, &fromText);
+    ok &= loadKind(dict, ParseBasePowerSetList, ".powersets", "powersets.bin", flags, &fromText);
+    ok &= loadKind(dict, ParseBasePowerList, ".powers", "powers.bin", flags, &fromText);
+    if (fromText) completeParsedPowers(dict);
+    powers_CompleteDictionary(dict);
     powerdict_BuildSharedSetList(dict);
     resolveMode("kRaid_Attacker_Mode", "Raid_Attacker_Mode", &g_modeRaidAttacker);
     resolveMode("kRaid_Defender_Mode", "Raid_Defender_Mode", &g_modeRaidDefender);

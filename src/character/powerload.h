@@ -39,8 +39,6 @@ void powers_ApplyCategoryRules(PowerDictionary* dict);
 // Each set's category, each power's set and indices, each modifier's power and index.
 void powers_SetBackPointers(PowerDictionary* dict);
 
-// The published copy's name (formatted into "DEFS_%s") and the three caches.
-inline constexpr char kPowersSharedName[] = "SM_POWERS";
 inline constexpr char kPowersFolder[] = "defs/powers/";
 
 // The mode numbers the rest of the system reads; -1 until the powers load.
@@ -48,15 +46,10 @@ extern int g_modeRaidAttacker;
 extern int g_modeRaidDefender;
 extern int g_modeCoOpTeam;
 
-// Whether the live load may attach to, and publish, the copy in shared memory; off by default
-// (another process's block is then never followed), on by a setting.
-void powers_SetSharedLoad(bool on);
-
 using PowersAfterLoad = void (*)(PowerDictionary* dict, bool privateLoad);
-// The whole load: the shared copy when allowed and published with this layout, else the three
-// file kinds (each from its cache in "bin/" when there is one, else the text files), completed,
-// validated and published; then the shared-set list, the required modes, the replacement names
-// and the callback. False when a file kind could not be read at all.
+// The whole load, always private: the three file kinds (each from its cache in "bin/" when there
+// is one, else the text files), completed and validated; then the shared-set list, the required
+// modes, the replacement names and the callback. False when a file kind could not be read.
 bool load_AllPowers(PowerDictionary* dict, bool privateLoad, PowersAfterLoad afterLoad);
 // The completion after the files are read: back pointers, delays, run-time fields cleared,
 // every power validated, indexes rebuilt and linked without copies.
