@@ -23,6 +23,7 @@
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "core/earray.h"
+#include "core/language/msgstore.h"
 #include "core/nocase.h"
 #include "core/sharedmem.h"
 #include "core/staticdefine.h"
@@ -180,6 +181,19 @@ bool finishModifier(AttribModTemplate* mod, BasePower* power, bool* allNearGroun
         mod->eStack = kStackType_Stack;
     }
     return untilShutOff;
+}
+
+// A key whose translation is the key itself (the store knows no text for it), unless the
+// checks are switched off ("-hidetrans") or no store is loaded (then nothing is translated).
+void checkTranslation(const char* file, const char* key, const char* label, const char* kind,
+                      const char* recordName, int labelWidth) {
+    MessageStore* store = localizedGetMainStore();
+    if (!key || !key[0] || !store || msGetHideErrors()) return;
+    const char* text = msFindMessage(store, key);
+    if (!text || !nocase::equal(text, key)) return;
+    const std::string quoted = std::string("'") + key + "'";
+    POWER_REPORT(file, "BAD TRANSLATION: %14s in field %-*s of %s %s\n", quoted.c_str(), labelWidth,
+                 label, kind, recordName ? recordName : "(null)");
 }
 
 bool isOnlyCaster(const int* list) {
@@ -388,6 +402,42 @@ void basePower_Finish(BasePower* power) {
         POWER_REPORT(power->pchSourceFile, "kUntilShutOff AttribMods in non-Auto or Toggle power (%s).\n",
                      nameOf(power));
     if (power->bTargetNearGround == kBoolNotGiven) power->bTargetNearGround = allNearGround;
+
+    const struct {
+        const char* key;
+        const char* label;
+    } texts[] = {
+        {power->pchDisplayAttackerAttackFloater, "ppow->pchDisplayAttackerAttackFloater"},
+        {power->pchDisplayAttackerAttack, "ppow->pchDisplayAttackerAttack"},
+        {power->pchDisplayAttackerHit, "ppow->pchDisplayAttackerHit"},
+        {power->pchDisplayHelp, "ppow->pchDisplayHelp"},
+        {power->pchDisplayName, "ppow->pchDisplayName"},
+        {power->pchDisplayShortHelp, "ppow->pchDisplayShortHelp"},
+        {power->pchDisplayVictimHit, "ppow->pchDisplayVictimHit"},
+    };
+    for (const auto& t : texts)
+        checkTranslation(power->pchSourceFile, t.key, t.label, "power", power->pchFullName, 30);
+}
+
+void powers_CheckSetTexts(PowerDictionary* dict) {
+    for (int c = 0; dict && c < eaSize(&dict->ppPowerCategories); ++c) {
+        const PowerCategory* cat = dict->ppPowerCategories[c];
+        if (!cat) continue;
+        checkTranslation(cat->pchSourceFile, cat->pchDisplayHelp, "pcat->pchDisplayHelp", "category", cat->pchName, 20);
+        checkTranslation(cat->pchSourceFile, cat->pchDisplayName, "pcat->pchDisplayName", "category", cat->pchName, 20);
+        checkTranslation(cat->pchSourceFile, cat->pchDisplayShortHelp, "pcat->pchDisplayShortHelp", "category",
+                         cat->pchName, 20);
+    }
+    for (int s = 0; dict && s < eaSize(&dict->ppPowerSets); ++s) {
+        const BasePowerSet* set = dict->ppPowerSets[s];
+        if (!set) continue;
+        checkTranslation(set->pchSourceFile, set->pchDisplayHelp, "pset->pchDisplayHelp", "power set",
+                         set->pchFullName, 20);
+        checkTranslation(set->pchSourceFile, set->pchDisplayName, "pset->pchDisplayName", "power set",
+                         set->pchFullName, 20);
+        checkTranslation(set->pchSourceFile, set->pchDisplayShortHelp, "pset->pchDisplayShortHelp", "power set",
+                         set->pchFullName, 20);
+    }
 }
 
 void powers_ApplyCategoryRules(PowerDictionary* dict) {
@@ -754,6 +804,7 @@ bool load_AllPowers(PowerDictionary* dict, bool privateLoad, PowersAfterLoad aft
     bool fromText = false;
     ok &= loadKind(dict, ParsePowerCategoryList, ".categories", "powercats.bin", flags, &fromText);
     ok &= loadKind(dict, ParseBasePowerSetList, ".powersets", "powersets.bin", flags, &fromText);
+    if (fromText) powers_CheckSetTexts(dict);
     ok &= loadKind(dict, ParseBasePowerList, ".powers", "powers.bin", flags, &fromText);
     if (fromText) completeParsedPowers(dict);
     powers_CompleteDictionary(dict);

@@ -34,6 +34,9 @@ void powers_Link(PowerDictionary* dict, bool textForm);
 void basePower_Finish(BasePower* power);
 // The same for a power's effect block.
 void powerFX_Finish(PowerFX* fx, const BasePower* power);
+// The display keys of every category and set that have no translation in the main message
+// store (none is checked without a store or with "-hidetrans").
+void powers_CheckSetTexts(PowerDictionary* dict);
 // Inherent, Temporary_Powers and auto-issue rules over every linked power.
 void powers_ApplyCategoryRules(PowerDictionary* dict);
 // Each set's category, each power's set and indices, each modifier's power and index.

@@ -648,3 +648,45 @@ TEST_F(PowerLoad, AChangedPowerFileIsReadAgainIntoTheLiveDictionary) {
 }
 
 }  // namespace
+
+#include "core/language/msgstore.h"
+
+namespace {
+
+TEST(PowerTexts, KeysWithoutATranslationAreReportedUnlessTheChecksAreOff) {
+    MessageStore* store = msCreate(false);
+    ASSERT_TRUE(msAddMessage(store, "P_Known", "Known text", nullptr));
+    MessageStore* before = localizedGetMainStore();
+    localizedSetMainStore(store);
+    BasePower p{};
+    p.pchFullName = "Nimo.Set.Power";
+    p.pchDisplayName = "P_Known";
+    p.pchDisplayHelp = "P_Missing_Help";
+    p.fActivatePeriod = 99999;
+    Reports reports;
+    basePower_Finish(&p);
+    EXPECT_EQ(reports.texts().size(), 1u);
+    EXPECT_TRUE(reports.saw(std::string("BAD TRANSLATION: 'P_Missing_Help' in field ppow->pchDisplayHelp") +
+                            std::string(10, ' ') + " of power Nimo.Set.Power\n"))
+        << ::testing::PrintToString(reports.texts());
+    reports.clear();
+    msSetHideErrors(true);
+    basePower_Finish(&p);
+    EXPECT_EQ(reports.count(), 0u);
+    msSetHideErrors(false);
+
+    PowerDictionary dict{};
+    BasePowerSet set{};
+    set.pchFullName = "Nimo.Set";
+    set.pchDisplayName = "S_Missing";
+    eaPush(&dict.ppPowerSets, &set);
+    powers_CheckSetTexts(&dict);
+    // The key padded to 14, the label to 20.
+    EXPECT_TRUE(reports.saw("BAD TRANSLATION:    'S_Missing' in field pset->pchDisplayName of power set Nimo.Set\n"))
+        << ::testing::PrintToString(reports.texts());
+    eaDestroy(&dict.ppPowerSets);
+    localizedSetMainStore(before);
+    destroyMessageStore(store);
+}
+
+}  // namespace
