@@ -42,4 +42,5 @@ void entInstall() {
     links.primarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->primarySetName : nullptr; };
     links.secondarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->secondarySetName : nullptr; };
     charSetEntityLinks(links);
+    entLookInstall();
 }

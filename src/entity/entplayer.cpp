@@ -14,6 +14,7 @@
 #include "entity/entparts.h"
 #include "entity/entservices.h"
 #include "entity/enttext.h"
+#include "entity/grouprecords.h"
 #include "net/packet.h"
 #include "textparser/structnet.h"
 
@@ -173,6 +174,9 @@ void entFreePlayerVars(Entity* e) {
     e->supergroup = nullptr;
     if (e->league && parts.leagueDestroy) parts.leagueDestroy(e->league);
     e->league = nullptr;
+    levelingPact_Free(e->levelingPact);
+    e->levelingPact = nullptr;
+    e->levelingPactId = 0;
     if (parts.worldEntityFreed) parts.worldEntityFreed(e);
     std::free(e->netFx);
     e->netFx = nullptr;

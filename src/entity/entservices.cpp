@@ -1,6 +1,8 @@
 // The installed service tables of the entity and character subsystems' neighbours.
 #include "entity/entservices.h"
 
+#include "entity/entlooksvc.h"
+
 namespace {
 
 EntShellServices g_shell;
@@ -38,6 +40,7 @@ void entSvcResetAll() {
     g_chat = {};
     g_mission = {};
     g_dev = {};
+    entLookResetAll();
 }
 
 const EntShellServices& entSvcShell() { return g_shell; }

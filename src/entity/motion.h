@@ -12,6 +12,9 @@ inline constexpr uint32_t kMotionRising = 0x4;
 inline constexpr uint32_t kMotionOnSurface = 0x800;
 inline constexpr int kMotionPoolChunk = 64;
 
+// fly_flags bits.
+inline constexpr uint32_t kMotionNoCollision = 0x4;
+
 struct MotionState {
     Vec3 vel;
     Vec3 last_pos;
@@ -22,6 +25,7 @@ struct MotionState {
     float jump_start_y;
     float highest_y;
     float floor_y;
+    uint32_t fly_flags;
 };
 
 // A cleared record from the pool.
