@@ -50,13 +50,6 @@ void readCostume(Packet* packet, Costume* costume) {
     if (entLookCostume().receive) entLookCostume().receive(packet, costume);
 }
 
-// A costume read into a record of its own; null when no record can be made (read and dropped).
-Costume* readNewCostume(Packet* packet) {
-    Costume* costume = newCostume();
-    readCostume(packet, costume);
-    return costume;
-}
-
 void applyCostume(Entity* e, bool received) {
     if (entLookCostume().apply) entLookCostume().apply(e, received);
 }
@@ -199,7 +192,8 @@ void receivePlayerCostumes(Packet* packet, Entity* e, bool older) {
     // The supergroup costume comes before the mode that says where it goes.
     const bool hasSg = pktGetBits(packet, 1) == 1;
     if (hasSg) {
-        Costume* sg = readNewCostume(packet);
+        Costume* sg = keep ? newCostume() : nullptr;
+        readCostume(packet, sg ? sg : entScratchCostume());
         const int mode = int(pktGetBits(packet, 1));
         const int bit2 = int(pktGetBits(packet, 1));
         if (failed(packet) || !keep) {
@@ -243,7 +237,8 @@ void receivePlayerCostumes(Packet* packet, Entity* e, bool older) {
 }
 
 void receiveOwnedCostume(Packet* packet, Entity* e, bool older) {
-    Costume* costume = readNewCostume(packet);
+    Costume* costume = older ? nullptr : newCostume();
+    readCostume(packet, costume ? costume : entScratchCostume());
     if (failed(packet) || older || !costume) {
         destroyCostume(costume);
         return;

@@ -11,6 +11,7 @@
 #include "core/mempool.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entlooksvc.h"
 #include "entity/entparts.h"
 #include "entity/entservices.h"
 #include "entity/enttext.h"
@@ -150,6 +151,7 @@ void entFreePlayerVars(Entity* e) {
         if (e->powerCust == e->ownedPowerCust) e->powerCust = nullptr;
         destroyPowerCust(e->ownedPowerCust);
     }
+    if (e->npcCostumeParts && entLookCostume().npcPartsFree) entLookCostume().npcPartsFree(e->npcCostumeParts);
     e->npcCostumeParts = nullptr;
     e->ownedAppearance = nullptr;
     if (e->friends) {
@@ -180,6 +182,8 @@ void entFreePlayerVars(Entity* e) {
     if (parts.worldEntityFreed) parts.worldEntityFreed(e);
     std::free(e->netFx);
     e->netFx = nullptr;
+    std::free(e->ragdollBones);
+    e->ragdollBones = nullptr;
     e->netFxCount = e->netFxMax = 0;
     entTextFree(e->displayName);
     e->displayName = nullptr;
