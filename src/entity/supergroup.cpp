@@ -217,7 +217,7 @@ void sgHasIoP(EvalContext* context) {
 void tfWithArgument(EvalContext* context) {
     void* e = nullptr;
     evalGetPointerVar(context, "entity", &e);
-    evalPopString(context);
+    evalPopTruth(context);  // a word or a number: only dropped
     evalPushInt(context, 0);
 }
 
