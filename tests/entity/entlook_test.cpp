@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/mainloop.h"
+#include "character/character.h"
 #include "character/powercust.h"
 #include "core/earray.h"
 #include "entfixture.h"
@@ -13,6 +14,7 @@
 #include "entity/entlooksvc.h"
 #include "entity/entnetfx.h"
 #include "entity/entplayer.h"
+#include "entity/entpowercust.h"
 #include "entity/entrare.h"
 #include "support/entity/lookkit.h"
 #include "support/errorcapture.h"
@@ -351,6 +353,40 @@ TEST_F(EntLook, RagdollBonesGrowTheirRoomAndZeroBonesBlendOut) {
     EXPECT_EQ(LookDoubles::log().back(), "ragdoll end");
     e->seq = nullptr;
     e->ragdoll = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EntLook, ThePlayersListsAndTheEntityForms) {
+    Entity* e = ownPlayer();
+    EntPlayer* pl = e->pl;
+    e->pchar->characterClass = nullptr;  // the kit's stand-in class has no categories
+    // A received unknown id in every slot; the default fill of all slots drops them all and
+    // puts the list in use back.
+    for (PowerCustList*& list : pl->powerCustLists) {
+        if (!list) list = powerCustList_Create();
+        const uint8_t c[4] = {1, 2, 3, 255};
+        powerCustList_Insert(list, powerCust_Create(nullptr, c, c, "Ember"));
+    }
+    pl->curPowerCust = 4;
+    EXPECT_EQ(entPlayer_CurrentPowerCustList(e), pl->powerCustLists[4]);
+    PowerCustList* inUse = e->powerCust;
+    powerCust_FillDefaultsAllSlots(e);
+    EXPECT_EQ(e->powerCust, inUse);
+    for (PowerCustList* list : pl->powerCustLists) EXPECT_EQ(eaSize(&list->ppPowerCust), 0);
+
+    // The validity of an entity's entries uses its costume's palettes: an entry with no
+    // definition is never valid, an empty list always is.
+    PowerCustList* list = pl->powerCustLists[0];
+    EXPECT_TRUE(powerCustList_IsValid(e, list));
+    const uint8_t c[4] = {255, 0, 0, 255};
+    powerCustList_Insert(list, powerCust_Create(nullptr, c, c, nullptr));
+    EXPECT_FALSE(powerCustList_IsValid(e, list));
+
+    // Without a tailor list nothing has changed and nothing costs.
+    EXPECT_EQ(powerCust_TotalCost(e, list), 0);
 }
 
 }  // namespace
