@@ -196,26 +196,28 @@ void receivePlayerCostumes(Packet* packet, Entity* e, bool older) {
         readCostume(packet, sg ? sg : entScratchCostume());
         const int mode = int(pktGetBits(packet, 1));
         const int bit2 = int(pktGetBits(packet, 1));
-        if (failed(packet) || !keep) {
+        if (failed(packet)) {
             destroyCostume(sg);
             return;
         }
-        anyCostume = true;
-        if (emote && !menuActive() && mode != pl->sgMode && !editing) {
-            destroyCostume(pl->pendingCostume);
-            pl->pendingCostume = sg;
-            pl->costumeChangeStart = now + kCostumeChangeStartSeconds;
-            pl->costumeChangeEnd = now + kCostumeChangeEndSeconds;
-            pl->costumeChangeTarget |= kCostumeChangeSupergroup;
-        } else {
-            if (e->costume == pl->sgCostume && sg) e->costume = sg;
-            destroyCostume(pl->sgCostume);
-            pl->sgCostume = sg;
+        if (keep) {
+            anyCostume = true;
+            if (emote && !menuActive() && mode != pl->sgMode && !editing) {
+                destroyCostume(pl->pendingCostume);
+                pl->pendingCostume = sg;
+                pl->costumeChangeStart = now + kCostumeChangeStartSeconds;
+                pl->costumeChangeEnd = now + kCostumeChangeEndSeconds;
+                pl->costumeChangeTarget |= kCostumeChangeSupergroup;
+            } else {
+                if (e->costume == pl->sgCostume && sg) e->costume = sg;
+                destroyCostume(pl->sgCostume);
+                pl->sgCostume = sg;
+            }
+            pl->sgMode = mode;
+            pl->sgBit2 = bit2;
+            if (!menuActive() && pl->sgMode && !editing && pl->costumeChangeTarget == 0 && pl->sgCostume)
+                entSetCostume(e, pl->sgCostume);
         }
-        pl->sgMode = mode;
-        pl->sgBit2 = bit2;
-        if (!menuActive() && pl->sgMode && !editing && pl->costumeChangeTarget == 0 && pl->sgCostume)
-            entSetCostume(e, pl->sgCostume);
     }
 
     const bool hasFx = pktGetBits(packet, 1) == 1;
