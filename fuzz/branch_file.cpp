@@ -25,7 +25,7 @@ int readInput(const char*, char* buf, int size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string file = (std::filesystem::temp_directory_path() / "vtr_fuzz_branch.txt").string();
+    static const std::string file = (fuzz::tempPath("vtr_fuzz_branch.txt")).string();
     static const bool hooked = (osSetGameFileReadHook(readInput), true);
     (void)hooked;
     g_data = data;

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Both files are read from the working folder: a scratch folder while the input runs (the
     // fuzzer's own paths are relative to the folder it started in).
     static const std::string folder = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() / "vtr_fuzz_checksums";
+        std::filesystem::path p = fuzz::tempPath("vtr_fuzz_checksums");
         std::filesystem::create_directories(p);
         errorSetCallback(fuzz::quiet);
         return p.string();

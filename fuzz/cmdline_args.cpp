@@ -31,7 +31,7 @@ void setUp() {
     errorSetCallback(fuzz::quiet);
     // "-setlocale" stores the locale: keep it in a folder of the run's own.
     static const std::string folder = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() / "vtr-fuzz-cmdline";
+        std::filesystem::path p = fuzz::tempPath("vtr-fuzz-cmdline");
         std::filesystem::create_directories(p);
         return p.string();
     }();

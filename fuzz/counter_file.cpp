@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A runtime folder of this run's own, private as the lock folder must be.
     static const std::string file = [] {
-        std::filesystem::path runtime = std::filesystem::temp_directory_path() / "vtr_fuzz_counter_file";
+        std::filesystem::path runtime = fuzz::tempPath("vtr_fuzz_counter_file");
         std::filesystem::create_directories(runtime);
         std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);

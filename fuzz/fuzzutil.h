@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 namespace fuzz {
 
@@ -13,6 +17,12 @@ inline void quiet(const char*) {}
 inline void quietConsole() {
     static const bool done = std::freopen("/dev/null", "w", stdout) != nullptr;
     (void)done;
+}
+
+// A scratch path of this process in the temporary folder: runs of the same target side by side
+// (from several checkouts on one machine) must not share their files.
+inline std::filesystem::path tempPath(const char* name) {
+    return std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(getpid()));
 }
 
 inline void check(bool ok) {

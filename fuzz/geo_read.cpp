@@ -76,7 +76,7 @@ void unpackBlock(const Model* m, const PackedBlock& block, int components, int64
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 20)) return 0;
-    static const std::string file = (std::filesystem::temp_directory_path() / "vtr_fuzz_geo_read.geo").string();
+    static const std::string file = (fuzz::tempPath("vtr_fuzz_geo_read.geo")).string();
     static const std::string path = "/" + file;   // the file layer's form of an absolute disk path
     static bool setUp = [] {
         errorSetCallback(fuzz::quiet);

@@ -46,7 +46,7 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string file =
-        (std::filesystem::temp_directory_path() / "vtr_fuzz_hog_changes.hogg").string();
+        (fuzz::tempPath("vtr_fuzz_hog_changes.hogg")).string();
     static const bool quiet = (errorSetCallback(fuzz::quiet), true);
     (void)quiet;
     InputDraw draw(data, size);

@@ -17,7 +17,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 20)) return 0;
     static const std::string file =
-        (std::filesystem::temp_directory_path() / "vtr_fuzz_hog_open.hogg").string();
+        (fuzz::tempPath("vtr_fuzz_hog_open.hogg")).string();
     static const std::string path = "/" + file;   // the file layer's form of an absolute disk path
     static const bool quiet = (errorSetCallback(fuzz::quiet), true);
     (void)quiet;

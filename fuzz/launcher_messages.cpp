@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         errorSetCallback(fuzz::quiet);  // answers find no pipe to write to
         fuzz::quietConsole();
-        lwcStart();
+        // The stages without the pipe: a fuzz run leaves no socket behind.
+        lwcSetDesiredStage(1);
         return true;
     }();
     (void)ready;

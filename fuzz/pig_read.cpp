@@ -2,6 +2,7 @@
 // answered with an error code, never a crash, and every entry of an accepted archive reads
 // without reaching outside the file, stored or packed, whole or in random ranges.
 #include "file/pig.h"
+#include "fuzzutil.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 20)) return 0;
     static const std::string file =
-        (std::filesystem::temp_directory_path() / "vtr_fuzz_pig_read.pigg").string();
+        (fuzz::tempPath("vtr_fuzz_pig_read.pigg")).string();
     static const std::string path = "/" + file;   // the file layer's form of an absolute disk path
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return 0;

@@ -33,7 +33,7 @@ struct Input {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16)) return 0;
     static const std::string file =
-        (std::filesystem::temp_directory_path() / "vtr_fuzz_pig_write.pigg").string();
+        (fuzz::tempPath("vtr_fuzz_pig_write.pigg")).string();
     static const std::string path = "/" + file;   // the file layer's form of an absolute disk path
     Input in{data, size};
     std::vector<std::string> names, contents;

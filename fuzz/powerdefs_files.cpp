@@ -19,6 +19,7 @@
 #include "core/earray.h"
 #include "core/simplebuf.h"
 #include "fuzzutil.h"
+#include "recordfuzz.h"
 #include "system/error.h"
 #include "textparser/parserbin.h"
 #include "textparser/parserread.h"
@@ -67,21 +68,10 @@ void buildDefines() {
     eaDestroy(&g_CharacterOrigins.ppOrigins);
 }
 
-std::vector<unsigned char> binImage(const Table& t, const void* rec) {
-    SimpleBuf* out = SimpleBufOpenWrite(nullptr);
-    int bytes = 0;
-    fuzz::check(ParserWriteBinaryTable(out, t.rows, rec, &bytes, 0, 0));
-    std::vector<unsigned char> image(out->data, out->data + out->size);
-    SimpleBufClose(out);
-    return image;
-}
+std::vector<unsigned char> binImage(const Table& t, const void* rec) { return fuzz::tableImage(t.rows, rec); }
 
 bool readImage(const Table& t, const unsigned char* data, size_t size, void* rec) {
-    SimpleBuf* in = SimpleBufSetData(data, size);
-    int bytes = 0;
-    bool ok = ParserReadBinaryTable(in, t.rows, rec, &bytes);
-    SimpleBufClose(in);
-    return ok;
+    return fuzz::readTableImage(t.rows, data, size, rec);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/simplebuf.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
+#include "textparser/parserbin.h"
 #include "textparser/textparser.h"
 
 #include <cstddef>
@@ -64,6 +65,25 @@ inline void readRowsPacket(const ParseTableRow* table, int rows, void* rec, cons
     for (int row = 0; row < rows; ++row)
         tokenWalker(table[row].type).freerecvids(table, row, &ids[size_t(row)]);
     pktFree(pkt);
+}
+
+// The record's image as a bin file holds it after the header; every record must have one.
+inline std::vector<unsigned char> tableImage(const ParseTableRow* table, const void* rec) {
+    SimpleBuf* out = SimpleBufOpenWrite(nullptr);
+    int bytes = 0;
+    check(ParserWriteBinaryTable(out, table, rec, &bytes, 0, 0));
+    std::vector<unsigned char> image(out->data, out->data + out->size);
+    SimpleBufClose(out);
+    return image;
+}
+
+// Reads a record image into rec (initialised by the caller); false when it is refused.
+inline bool readTableImage(const ParseTableRow* table, const unsigned char* data, size_t size, void* rec) {
+    SimpleBuf* in = SimpleBufSetData(data, size);
+    int bytes = 0;
+    bool ok = ParserReadBinaryTable(in, table, rec, &bytes);
+    SimpleBufClose(in);
+    return ok;
 }
 
 }  // namespace fuzz

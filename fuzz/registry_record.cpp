@@ -68,7 +68,7 @@ const ParseTableRow kTable[] = {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string folder = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() / "vtr_fuzz_registry_record";
+        std::filesystem::path p = fuzz::tempPath("vtr_fuzz_registry_record");
         std::filesystem::create_directories(p / "game");
         errorSetCallback(fuzz::quiet);
         settingsSetReportCallback(fuzz::quiet);

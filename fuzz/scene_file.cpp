@@ -28,7 +28,7 @@ void checkSwaps(SceneSwap** list) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1 << 16)) return 0;
     static const std::string file =
-        (std::filesystem::temp_directory_path() / "vtr_fuzz_scene.txt").string();
+        (fuzz::tempPath("vtr_fuzz_scene.txt")).string();
     static const std::string path = "/" + file;  // the file layer's form of an absolute disk path
     static bool setUp = [] {
         errorSetCallback(fuzz::quiet);

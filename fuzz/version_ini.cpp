@@ -15,7 +15,7 @@
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string file = (std::filesystem::temp_directory_path() / "vtr_fuzz_version.ini").string();
+    static const std::string file = (fuzz::tempPath("vtr_fuzz_version.ini")).string();
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

@@ -295,6 +295,9 @@ TextureTrick* textureTrickCreate() {
     for (float* v : {t->diffuseScaleVec, t->ambientScaleVec, t->fallback.diffuseScaleVec, t->fallback.ambientScaleVec}) {
         v[0] = v[1] = v[2] = 1.0f;
     }
+    for (float* one : {&t->ambientScaleOne, &t->diffuseScaleOne, &t->ambientMinOne, &t->fallback.ambientScaleOne,
+                       &t->fallback.diffuseScaleOne, &t->fallback.ambientMinOne})
+        *one = kTrickValueNotGiven;
     return t;
 }
 
@@ -309,6 +312,8 @@ void textureTrickDestroy(TextureTrick* t) {
     free(t->fallback.base);
     free(t->fallback.blend);
     free(t->fallback.bumpMap);
+    free(t->fallback.usedFields);
+    free(t->usedFields);
     free(t);
 }
 

@@ -219,7 +219,14 @@ struct TexTrickFallback {
     float diffuseScaleVec[3];   // AmbientScale, DiffuseScale and AmbientMin write element 0
     float ambientScaleVec[3];
     float ambientMinVec[3];
+    // What the file named: the loader gives every other field its default.
+    uint32_t* usedFields;
+    int32_t usedFieldsSize;
+    float ambientScaleOne, diffuseScaleOne, ambientMinOne;  // as read; kTrickValueNotGiven when not
 };
+
+// What a single-value keyword of a vector holds when the file did not name it.
+inline constexpr float kTrickValueNotGiven = -2147483648.0f;
 
 struct TextureTrick {
     char* fileName;
@@ -259,6 +266,9 @@ struct TextureTrick {
     float ambientScaleVec[3];
     float ambientMinVec[3];
     TexTrickFallback fallback;
+    uint32_t* usedFields;   // as in the fallback
+    int32_t usedFieldsSize;
+    float ambientScaleOne, diffuseScaleOne, ambientMinOne;
 };
 
 // ---- Records ----

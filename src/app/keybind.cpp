@@ -19,8 +19,11 @@
 #include "system/loadprogress.h"
 #include "system/strprintf.h"
 #include "system/timing.h"
+#include "textparser/parserload.h"
+#include "textparser/structops.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -556,21 +559,38 @@ void keybindRunText(const char* text, bool silent) {
 
 void keybindSetDefaultsLoader(KeyProfileLoader loader) { g_loader = loader; }
 
+namespace {
+
+const ParseTableRow kKeyBindDefTable[] = {
+    {"key", TOK_FIXEDSTRING | INDIRECT, offsetof(KeyBindDef, key), 0, nullptr, 0},
+    {"command", TOK_FIXEDSTRING | INDIRECT, offsetof(KeyBindDef, command), 0, nullptr, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+const ParseTableRow kKeyProfileDefTable[] = {
+    {"DisplayName", TOK_FIXEDSTRING | INDIRECT, offsetof(KeyProfileDef, displayName), 0, nullptr, 0},
+    {"Name", TOK_FIXEDSTRING | INDIRECT, offsetof(KeyProfileDef, name), 0, nullptr, 0},
+    {"KeyBind", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(KeyProfileDef, keyBinds), sizeof(KeyBindDef),
+     kKeyBindDefTable, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+}  // namespace
+
+const ParseTableRow kKeyProfileSetTable[] = {
+    {"KeyProfile", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(KeyProfileSet, profiles), sizeof(KeyProfileDef),
+     kKeyProfileDefTable, 0},
+    {},
+};
+
 void keybindFreeProfileSet(KeyProfileSet* set) {
-    if (!set) return;
-    for (int p = 0; p < eaSize(&set->profiles); ++p) {
-        KeyProfileDef* def = set->profiles[p];
-        for (int b = 0; b < eaSize(&def->keyBinds); ++b) {
-            std::free(def->keyBinds[b]->key);
-            std::free(def->keyBinds[b]->command);
-            std::free(def->keyBinds[b]);
-        }
-        eaDestroy(&def->keyBinds);
-        std::free(def->displayName);
-        std::free(def->name);
-        std::free(def);
-    }
-    eaDestroy(&set->profiles);
+    if (set) StructClearFields(kKeyProfileSetTable, set);
+}
+
+bool keybindLoadProfileSet(const char* folder, const char* binFile, KeyProfileSet* set) {
+    return ParserLoadFiles(folder, kKeyProfileFileEnding, binFile, 0, kKeyProfileSetTable, set, nullptr, nullptr,
+                           nullptr);
 }
 
 void keybind_loadDefaults(bool buildCacheMode) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct ParseTableRow;
+
 inline constexpr int kKeyNameRows = 194;
 inline constexpr int kKeyBindKeys = 256;
 inline constexpr int kKeyBindVariants = 4;  // 0 the key alone, 1 with Ctrl, 2 Shift, 3 Alt
@@ -147,6 +149,15 @@ void keybind_loadDefaults(bool buildCacheMode);
 const KeyProfileSet* keybindDefaults();
 // Frees a set's records and empties it.
 void keybindFreeProfileSet(KeyProfileSet* set);
+
+// The definition files' form: a list of "KeyProfile" blocks, each with its "KeyBind" blocks,
+// every block closed by "End".
+extern const ParseTableRow kKeyProfileSetTable[];
+inline constexpr const char* kKeyProfileFileEnding = ".kb";
+// The data-set loader's way: the set from its bin file alone, as every load naming a bin
+// reads it (the ".kb" files of the folder are the bin's source, which the client never
+// parses). False, with the set empty, when the bin is missing or refused.
+bool keybindLoadProfileSet(const char* folder, const char* binFile, KeyProfileSet* set);
 
 // For the key-mapping page, which edits the game profile and the stored copy directly: the
 // running stamp of changes, a key's command text for one variant (null empties it; at most 255

@@ -1,6 +1,7 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
 #include "app/demo.h"
 #include "app/entry.h"
+#include "app/keybind.h"
 #include "app/launcher.h"
 #include "app/mainloop.h"
 #include "app/serverdebug.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     // The launcher's pipe for "-lwc", and the map server's debug lines.
     lwcInstall();
     serverDebugInstall();
+    keybindSetDefaultsLoader(&keybindLoadProfileSet);
     winQuitOnInterrupt();
     // Whatever way start-up ends, the process leaves through the one exit routine, which also
     // gives the desktop its window and video system back.

@@ -16,6 +16,7 @@
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/powers.h"
+#include "character/rewardtoken.h"
 #include "character/origins.h"
 #include "core/earray.h"
 #include "core/mempool.h"
@@ -233,17 +234,21 @@ void character_Destroy(Character* c) {
     c->aucInv = nullptr;
 
     if (hasBuilds(c)) {
-        storeCurrentBuild(c);
-        // The shared sets are on every build's list and owned by build 0's: each set goes
-        // exactly once, whatever the lists came to hold.
+        // The shared sets are on every build's list and owned by build 0's: each set and each
+        // list goes exactly once, whatever the lists and the current build came to hold.
+        std::unordered_set<PowerSet**> lists;
         std::unordered_set<PowerSet*> gone;
-        for (int b = 0; b < kCharacterBuilds; ++b) {
-            PowerSet**& list = c->buildPowerSets[b];
+        PowerSet** all[kCharacterBuilds + 1];
+        std::copy(std::begin(c->buildPowerSets), std::end(c->buildPowerSets), all);
+        all[kCharacterBuilds] = c->powerSets;
+        for (PowerSet** list : all) {
+            if (!list || !lists.insert(list).second) continue;
             for (int i = eaSize(&list) - 1; i >= 0; --i) {
                 if (list[i] && gone.insert(list[i]).second) powerset_Destroy(list[i]);
             }
             eaDestroy(&list);
         }
+        for (PowerSet**& list : c->buildPowerSets) list = nullptr;
         c->powerSets = nullptr;
     } else {
         for (int i = eaSize(&c->powerSets) - 1; i >= 0; --i) powerset_Destroy(c->powerSets[i]);
@@ -263,8 +268,7 @@ void character_Destroy(Character* c) {
     for (int i = 0; i < eaSize(&c->statusEffects); ++i) std::free(c->statusEffects[i]);
     eaDestroy(&c->statusEffects);
     for (int i = 0; i < eaSize(&c->rewardTokens); ++i) {
-        if (charRuleLinks().destroyRewardToken) charRuleLinks().destroyRewardToken(c->rewardTokens[i]);
-        else std::free(c->rewardTokens[i]);
+        rewardtoken_Destroy(c->rewardTokens[i]);
     }
     eaDestroy(&c->rewardTokens);
 }
@@ -491,6 +495,19 @@ Power* character_OwnsPower(const Character* c, const BasePower* base) {
         }
     }
     return nullptr;
+}
+
+int character_CountOwnedPower(const Character* c, const BasePower* base) {
+    if (!c || !base) return 0;
+    int count = 0;
+    for (int i = 0; i < eaSize(&c->powerSets); ++i) {
+        const PowerSet* set = c->powerSets[i];
+        if (!set || set->pDefinition != base->psetParent) continue;
+        for (int p = 0; p < eaSize(&set->ppPowerList); ++p) {
+            if (set->ppPowerList[p] && set->ppPowerList[p]->pDefinition == base) ++count;
+        }
+    }
+    return count;
 }
 
 // ---- Builds ----

@@ -32,6 +32,12 @@ inline constexpr int kInspirationRowsMax = 4;
 inline constexpr int kCharacterBoostSlots = 70;
 inline constexpr int kPowerEventCount = 34;
 
+// A node of a list of powers (the running toggles): the next node first.
+struct CharPowerListItem {
+    CharPowerListItem* next;
+    Power* power;
+};
+
 struct Character {
     int32_t level;         // 0-based
     int32_t currentBuild;  // the build powerSets shows
@@ -63,7 +69,7 @@ struct Character {
     int32_t ignoreCombatModsLevelShift;
     PowerSet** powerSets;  // the current build's list
     PowerSet** buildPowerSets[kCharacterBuilds];  // players only
-    void* activeToggles;  // singly linked, each node beginning with the next
+    CharPowerListItem* activeToggles;  // the running toggle powers; not owned here
     Power* stancePower;
     uint8_t watchedFlag;
     uint8_t plainFlag;
@@ -147,6 +153,8 @@ void character_AddInherentPowerSets(Character* c);
 void character_FillEmptyBuilds(Character* c);
 // An owned power of the base power in the current build (reports null arguments).
 Power* character_OwnsPower(const Character* c, const BasePower* base);
+// The owned instances of the base power over the current build's sets of its parent set.
+int character_CountOwnedPower(const Character* c, const BasePower* base);
 
 // ---- Builds ----
 

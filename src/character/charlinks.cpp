@@ -66,3 +66,20 @@ bool charIsControlledPlayer(const Character* c) {
     Entity* player = g_entity.controlledPlayer();
     return player && charEntCharacter(player) == c;
 }
+
+CharEntityFacts charEntFacts(const Entity* e) {
+    CharEntityFacts facts{};
+    facts.supergroupRank = -1;
+    if (e && g_entity.entityFacts && !g_entity.entityFacts(e, &facts)) {
+        facts = CharEntityFacts{};
+        facts.supergroupRank = -1;
+    }
+    return facts;
+}
+
+bool charPlayerFacts(const Entity* e, CharPlayerFacts* out) {
+    *out = CharPlayerFacts{};
+    if (e && g_entity.playerFacts && g_entity.playerFacts(e, out)) return true;
+    *out = CharPlayerFacts{};
+    return false;
+}

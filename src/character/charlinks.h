@@ -20,6 +20,54 @@ struct RewardToken;
 // An entity reference as the entity table names entities (0: none).
 using CharEntityRef = uint64_t;
 
+inline constexpr int kEntityKindCritter = 4;
+
+// What the field words and the requires vocabulary read of an entity.
+struct CharEntityFacts {
+    int32_t kind;  // kEntityKindCritter for a critter
+    int32_t levelingPactId;
+    int32_t accessLevel;
+    int32_t supergroupId;
+    int32_t gender;     // 0 undefined, 1 neuter, 2 male, 3 female
+    int32_t alignment;  // the entity's alignment code
+    uint8_t hasCostume;
+    int32_t costumeBodyType;  // of the entity's costume
+    // The rank of the supergroup member record whose id is the entity's db id; -1 when the
+    // entity has no supergroup record or is not in its member list.
+    int32_t supergroupRank;
+    uint8_t taskForceActive;
+    float position[3];  // the translation of the entity's matrix
+    RewardToken* const* supergroupTokens;  // the supergroup's token list (EArray), if any
+};
+
+// What they read of an entity's player data.
+struct CharPlayerFacts {
+    int32_t taskForceState;
+    int32_t playerType;     // 0 hero, 1 villain
+    int32_t playerSubType;  // 0 normal, 1 vestral, 2 rogue
+    int32_t dizavozirnProgress;
+    int32_t supergroupMode;
+    uint8_t hasCostume;  // the costume in use
+    int32_t costumeBodyType;
+    uint32_t flags;  // bit 0x40: a free respecification
+    // The badge states by badge index; the top bit of a state is the owned bit.
+    const uint32_t* badgeStates;
+    int32_t badgeStateCount;
+    // The two reward-token lists (EArrays), searched in this order.
+    RewardToken* const* tokenLists[2];
+};
+
+inline constexpr uint32_t kPlayerFlagFreeRespec = 0x40;
+inline constexpr uint32_t kBadgeOwnedBit = 0x80000000u;
+
+// One badge definition as the badge test reads it.
+struct CharBadgeDef {
+    const char* name;
+    int32_t index;
+    int32_t category;
+    uint8_t doNotCount;
+};
+
 // The entity table, its references and the player data.
 struct CharEntityLinks {
     Character* (*character)(Entity* e) = nullptr;  // neutral: none
@@ -44,6 +92,16 @@ struct CharEntityLinks {
     void (*trayAddPower)(Entity* e, int build, int setIndex, int powerIndex, float scale,
                          const char* powerName, const char* setName,
                          const char* categoryName) = nullptr;
+    // The entity's facts; false (and the record left zeroed) when nothing is known.
+    bool (*entityFacts)(const Entity* e, CharEntityFacts* out) = nullptr;
+    // The entity's player data's facts; false without player data.
+    bool (*playerFacts)(const Entity* e, CharPlayerFacts* out) = nullptr;
+    // The reference's text form (Part of the references module). Neutral: "".
+    void (*refToString)(const Entity* e, char* out, int size) = nullptr;
+    // The supergroup and task-force words, registered on a requires context.
+    void (*registerGroupOperators)(EvalContext* context) = nullptr;
+    // The reward token of that name on the entity's task-force record's architect table.
+    bool (*architectTokenOwned)(const Entity* e, const char* name) = nullptr;
 };
 
 // Character rules installed by their own modules.
@@ -53,11 +111,14 @@ struct CharRuleLinks {
     void (*grantAutoIssuePowers)(Character* c) = nullptr;
     // Recomputes the set-bonus grants of a power.
     void (*recalcSetBonuses)(Power* power) = nullptr;
-    // The whole requires vocabulary, registered on a context.
+    // A vocabulary for the slot-requirement evaluator in place of the requires vocabulary.
     void (*registerRequiresOperators)(EvalContext* context) = nullptr;
     // Frees the item inventories and the auction inventory the character holds.
     void (*freeInventories)(Character* c) = nullptr;
-    void (*destroyRewardToken)(RewardToken* token) = nullptr;  // neutral: the token is freed
+    // Whether buying the power again stays within its stacking caps. Neutral: false.
+    bool (*canStackPower)(const Character* c, const BasePower* power) = nullptr;
+    // Whether target is a friend of source. Neutral: false.
+    bool (*targetIsFriend)(const Character* target, const Character* source) = nullptr;
 };
 
 // The subsystems above.
@@ -72,6 +133,20 @@ struct CharServices {
     void (*trayRefreshServerTrayPowers)() = nullptr;
     // Economy: frees the display record an enhancement window made for a boost.
     void (*boostFreeDisplay)(Boost* boost) = nullptr;
+    // Movement: the badge definitions (count and one by position) and the highest index.
+    int (*badgeDefCount)() = nullptr;
+    bool (*badgeDef)(int position, CharBadgeDef* out) = nullptr;
+    int (*highestBadgeIndex)() = nullptr;  // neutral: -1
+    // Costumes: the all-keys mode and the entity's unlocked costume keys.
+    bool (*costumeAllKeys)() = nullptr;
+    bool (*costumeKeyUnlocked)(const Entity* e, const char* key) = nullptr;
+    // Connections: the architect-map flag, the character server's beta-shard flag and the
+    // base-beta value of the player's full update.
+    bool (*architectMap)() = nullptr;
+    bool (*betaShard)() = nullptr;
+    int (*betaBase)() = nullptr;
+    // Character creation: the power-customisation screen's preview target. Neutral: none.
+    Entity* (*customizationPreviewTarget)() = nullptr;
 };
 
 void charSetEntityLinks(const CharEntityLinks& links);
@@ -93,6 +168,9 @@ Entity* charEntOwner(const Entity* e);
 bool charEntHasOwner(const Entity* e);
 // Whether c is the character of the controlled player's entity.
 bool charIsControlledPlayer(const Character* c);
+// The entity's facts (zeroed, rank -1, when unknown) and its player data's (false without).
+CharEntityFacts charEntFacts(const Entity* e);
+bool charPlayerFacts(const Entity* e, CharPlayerFacts* out);
 
 // Walks up a chain of characters without looping: owner and creator links can form a cycle
 // (bad server data), so a walk stops at a character it has seen or after this many steps.

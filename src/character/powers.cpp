@@ -6,6 +6,7 @@
 
 #include "character/boost.h"
 #include "character/character.h"
+#include "character/chareval.h"
 #include "character/charlinks.h"
 #include "character/powerdefs.h"
 #include "character/schedules.h"
@@ -293,8 +294,11 @@ Entity* power_OwnerEntity(const Power* power) {
 // ---- Slot requirements ----
 
 EvalContext* boost_SlotRequiresContext() {
-    void (*vocabulary)(EvalContext*) = charRuleLinks().registerRequiresOperators;
-    // The vocabulary may be installed after the first use: the context is then made again.
+    // The whole requires vocabulary unless a test installs another; one installed after the
+    // first use makes the context again.
+    void (*vocabulary)(EvalContext*) = charRuleLinks().registerRequiresOperators
+                                           ? charRuleLinks().registerRequiresOperators
+                                           : chareval_RegisterOperators;
     if (g_slotEval && g_slotEvalVocabulary == vocabulary) return g_slotEval;
     if (!g_slotEval) g_slotEval = evalCreate();
     else evalInit(g_slotEval);

@@ -1,16 +1,241 @@
-// Client entities: made and freed here for the update reader and the interface.
+// Client entities: made and freed here for the update reader and the interface, and brought
+// up to date once a frame.
 #include "entity/entclient.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "app/mainloop.h"
+#include "character/character.h"
+#include "core/nocase.h"
+#include "entity/entclientsvc.h"
+#include "entity/entcoll.h"
+#include "entity/entmotion.h"
 #include "entity/entity.h"
+#include "entity/entnetfx.h"
+#include "entity/entparts.h"
 #include "entity/entplayer.h"
 #include "entity/entrecv.h"
+#include "entity/entseq.h"
+#include "entity/entseqdrive.h"
 #include "entity/entservices.h"
+#include "entity/motion.h"
 
 namespace {
 
+constexpr int kGameStatePreview = 2;
+constexpr int kMaxGroupDepth = 64;
+constexpr int kBodyShapeColumn = 10;
+constexpr int kBodyShapeRow = 20;
+
 Entity* g_ownPlayer;
+EntClientFrame g_walk;
+EntClientDebug g_debug;
+
+void copyMat4(Mat4 dst, const Mat4 src) { std::memcpy(dst, src, sizeof(Mat4)); }
+
+bool inPreviewState() {
+    return entSvcShell().gameState && entSvcShell().gameState() == kGameStatePreview;
+}
+
+Entity* camEnt() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
+
+// The entity compared with the player for e: the preview entity stands in for it in the
+// preview state.
+Entity* playerFor(const Entity* e) {
+    Entity* cam = camEnt();
+    if (inPreviewState() && cam && e == cam) return cam;
+    return entPlayerPtr();
+}
+
+float horizontalDistance(const Vec3 a, const Vec3 b) {
+    const float dx = a[0] - b[0], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+void advanceFade(Entity* e, const EntSeqData* seq) {
+    const int startState = e->fadeState;
+    int a = e->fadeByte;
+    if (e->fadeState == kEntFadeIn) {
+        if (a == 255) {
+            e->fadeState = kEntFadeSettled;
+        } else {
+            float step = std::ceil(TIMESTEP * kEntFadeInPerTick);
+            if (g_walk.playerSpeed > 1) step *= 3 * g_walk.playerSpeed;
+            a = int(std::min(255.0f, float(a) + step));
+        }
+    } else if (e->fadeState == kEntFadeOut) {
+        const float ticks = seq && seq->type ? seq->type->ticksToFadeAwayAfterDeath : 0;
+        if (ticks > 0) a = std::max(0, a - int(std::ceil(255.0f / ticks * TIMESTEP)));
+        else a = 0;
+    } else {
+        a = 255;
+    }
+    e->fadeByte = uint8_t(a);
+    if (startState == kEntFadeSettled) {
+        const float step = TIMESTEP * kEntOpacityPerTick;
+        const float d = e->alpha - e->currOpacity;
+        if (std::fabs(d) < step) e->currOpacity = e->alpha;
+        else e->currOpacity += d > 0 ? step : -step;
+    } else {
+        e->currOpacity = e->alpha;
+    }
+}
+
+void placeRoot(Entity* e, EntSeqData* seq) {
+    copyMat4(seq->prevRootMat, seq->rootMat);
+    Mat4 m;
+    copyMat4(m, e->mat);
+    if (entKind(e) == kEntKindPlayer) {
+        for (int c = 0; c < 3; ++c) m[3][c] -= kEntPlayerPivotHeight * m[1][c];
+        m[3][1] += kEntPlayerPivotHeight;
+    }
+    for (int r = 0; r < 3; ++r) scaleVec3(m[r], seq->geomScale[r], m[r]);
+    if (seq->legScale != 0) {
+        const float ratio = seq->type ? seq->type->legScaleRatio : 0;
+        scaleVec3(m[1], 1 + ratio * seq->legScale, m[1]);
+    }
+    const bool setBack = !seq->type || seq->type->placement == kEntTypePlacementSetBack;
+    if (setBack && entSvcShell().inGameMenu && entSvcShell().inGameMenu())
+        scaleAddVec3(m[3], -kEntSetBackDistance, m[2], m[3]);
+    // Step smoothing: a rise is followed over a few frames, a fall at once.
+    const float y = m[3][1];
+    if (seq->smoothedValid && y > seq->smoothedPos[1]) {
+        const float y0 = seq->smoothedPos[1];
+        if (TIMESTEP > 0) {
+            const float rise = y - y0;
+            const float h = std::max(0.0f, 1 - horizontalDistance(m[3], seq->prevRootMat[3]) / (2 * TIMESTEP));
+            const float s = std::max(std::min(rise * TIMESTEP * kEntStepLagPerTick, rise), rise - h);
+            m[3][1] = y0 + s;
+        } else {
+            // A paused frame moves nothing.
+            m[3][1] = y0;
+        }
+    }
+    copyVec3(seq->smoothedPos, m[3]);
+    seq->smoothedValid = true;
+    copyMat4(seq->rootMat, m);
+}
+
+BasicTexture* groundTexture(BasicTexture* tex, const void* group) {
+    const EntTextureServices& texs = entSvcTextures();
+    if (texs.globalSwap) tex = texs.globalSwap(tex);
+    if (texs.compositeSwap) tex = texs.compositeSwap(tex);
+    const EntWorldServices& world = entSvcWorld();
+    if (!world.groupSwapTexture) return tex;
+    const void* chain[kMaxGroupDepth];
+    int n = 0;
+    for (const void* g = group; g && n < kMaxGroupDepth; g = world.groupParent ? world.groupParent(g) : nullptr)
+        chain[n++] = g;
+    while (n > 0) tex = world.groupSwapTexture(chain[--n], tex);
+    return tex;
+}
+
+void findGround(Entity* e, EntSeqData* seq) {
+    const int kind = entKind(e);
+    if (kind == 1 || kind == kEntKindNoExtrapolate || !entPlayerPtr()) return;
+    const float* pos = e->mat[3];
+    if (distance3Squared(pos, e->lastPos) < kEntGroundMoveMin * kEntGroundMoveMin) {
+        if (seq->surfaceState) entSeqStateSet(seq->state, seq->surfaceState);
+        return;
+    }
+    Vec3 top, bottom;
+    copyVec3(top, pos);
+    copyVec3(bottom, pos);
+    top[1] += 1;
+    bottom[1] -= 1;
+    BasicTexture* tex = nullptr;
+    const void* group = nullptr;
+    const EntWorldServices& world = entSvcWorld();
+    if (!world.groundRay || !world.groundRay(top, bottom, &tex, &group)) {
+        seq->surfaceState = 0;
+        return;
+    }
+    tex = groundTexture(tex, group);
+    const EntTextureServices& texs = entSvcTextures();
+    int state = tex && texs.baseSurfaceState ? texs.baseSurfaceState(tex) : 0;
+    if (!state && tex && texs.surfaceState) state = texs.surfaceState(tex);
+    if (!state) state = kSeqStateConcrete;
+    seq->surfaceState = state;
+    entSeqStateSet(seq->state, state);
+    entSeqStateSet(seq->state, kSeqStateGround);
+}
+
+void releaseProxy(Entity* e) {
+    if (e->physicsActor && entSvcPhysics().releaseActor) entSvcPhysics().releaseActor(e->physicsActor);
+    e->physicsActor = 0;
+}
+
+void updateProxy(Entity* e, const EntSeqData* seq, float focusDistance) {
+    const EntPhysicsServices& phys = entSvcPhysics();
+    if (!phys.running || !phys.running()) {
+        e->physicsActor = 0;
+        return;
+    }
+    const EntSeqMove* move = entSeqMove(e->seq, seq ? seq->curMove : -1);
+    const bool proxiesOn = phys.proxiesOn && phys.proxiesOn();
+    if (!seq || e->ragdoll || (seq->type && seq->type->collisionType == kEntCollisionNone) ||
+        (move && (move->flags & kSeqMoveNoProxy)) || focusDistance > kEntProxyRange || !proxiesOn) {
+        releaseProxy(e);
+        return;
+    }
+    const EntityCapsule* cap = entCapsule(e);
+    if (!cap) return;
+    Mat4 m;
+    entCapsuleGetMat(m, e->mat, cap);
+    const float radius = cap->radius, length = cap->length;
+    scaleAddVec3(m[3], length * 0.5f, m[1], m[3]);
+    if (e->physicsActor) {
+        if (phys.actorValid && phys.actorValid(e->physicsActor) && phys.moveActor) phys.moveActor(e->physicsActor, m);
+        return;
+    }
+    if (phys.createCapsule) e->physicsActor = phys.createCapsule(m, radius, length > 0 ? length : kEntProxyMinLength);
+}
+
+float focusDistance(Entity* e, Entity* player) {
+    Vec3 focus;
+    Vec3 fixed;
+    const EntGraphicsServices& gfx = entSvcGraphics();
+    Entity* followed = gfx.cameraFollow ? erGetEnt(gfx.cameraFollow()) : nullptr;
+    Entity* f = followed ? followed : player;
+    if (gfx.detachedCameraPos && gfx.detachedCameraPos(fixed)) copyVec3(focus, fixed);
+    else if (f) copyVec3(focus, f->mat[3]);
+    else return 0;
+    return std::sqrt(distance3Squared(e->mat[3], focus));
+}
+
+float healthFraction(const Entity* e) {
+    if (!e->pchar || e->pchar->attrMax.fHitPoints <= 0) return 1.0f;
+    return e->pchar->attrCur.fHitPoints / e->pchar->attrMax.fHitPoints;
+}
+
+void reapplyCostume(Entity* e, EntSeqData* seq) {
+    int fx[kSeqPendingFx];
+    std::memcpy(fx, seq->pendingFx, sizeof fx);
+    void* record = seq->curMoveRecord;
+    if (entSvcCostume().apply) entSvcCostume().apply(e);
+    // The costume may have replaced the sequencer: the kept values go to the one in use.
+    if (EntSeqData* now = entSeqData(e->seq)) {
+        std::memcpy(now->pendingFx, fx, sizeof fx);
+        now->curMoveRecord = record;
+    }
+    if (entReceiveState()->demoRecording || (entSvcShell().demoRecording && entSvcShell().demoRecording()))
+        if (entSvcShell().demoRecordCostume) entSvcShell().demoRecordCostume(e);
+}
+
+void printBodyShape() {
+    const auto print = entSvcGraphics().xyprintf;
+    if (!print) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "Shoulder Scale: %f", double(g_debug.shoulderScale));
+    print(kBodyShapeColumn, kBodyShapeRow, text);
+    std::snprintf(text, sizeof text, "Arm Fix %s", g_debug.armFix ? "On" : "OFF");
+    print(kBodyShapeColumn, kBodyShapeRow + 1, text);
+    std::snprintf(text, sizeof text, "Leg Fix %s", g_debug.legFix ? "On" : "OFF");
+    print(kBodyShapeColumn, kBodyShapeRow + 2, text);
+}
 
 }  // namespace
 
@@ -30,12 +255,22 @@ void entFree(Entity* e) {
     if (entSvcHud().entityFreed) entSvcHud().entityFreed(e);
     if (entSvcMovement().playerPtr && entSvcMovement().playerPtr() == e && entSvcMovement().setControlledEnt)
         entSvcMovement().setControlledEnt(nullptr);
+    if (entSvcMovement().previewFreed) entSvcMovement().previewFreed(e);
+    entNetFxSoftDeleteAll(e);
     if (entSlotInUse(e->slot)) entInUse[e->slot] &= uint8_t(~1u);
     entFreePlayerVars(e);
+    if (entSvcShell().demoEntityFreed) entSvcShell().demoEntityFreed(e);
+    if (entSvcPhysics().running && entSvcPhysics().running()) releaseProxy(e);
     entFreeCommon(e);
 }
 
 void entClientFreeAll() {
+    const EntScreenServices& screens = entSvcScreens();
+    if (screens.friendListsFree) screens.friendListsFree();
+    if (screens.sgWindowResetList) screens.sgWindowResetList();
+    if (screens.pictureBrowserFreeEntities) screens.pictureBrowserFreeEntities();
+    if (screens.powerCustClearPreview) screens.powerCustClearPreview();
+    if (screens.powerCustRefresh) screens.powerCustRefresh();
     std::memset(entFromServerId, 0, sizeof entFromServerId);
     for (int slot = 1; slot < entitiesMax; ++slot)
         if ((entInUse[slot] & 1) && entities[slot]) entFree(entities[slot]);
@@ -67,6 +302,15 @@ Entity* entFromIdValid(int serverId) {
     return e && entSlotInUse(e->slot) ? e : nullptr;
 }
 
+const char* entFindByPlayerName(const char* name) {
+    if (!name) return nullptr;
+    for (int slot = 1; slot < entitiesMax; ++slot) {
+        Entity* e = entities[slot];
+        if ((entInUse[slot] & 1) && e && e->pl && nocase::compare(e->name, name) == 0) return e->pl->chatHandle;
+    }
+    return nullptr;
+}
+
 Entity* entPlayerPtr() {
     if (entSvcMovement().playerPtr) return entSvcMovement().playerPtr();
     return g_ownPlayer;
@@ -83,10 +327,108 @@ void entForgetPlayer(Entity* e) {
     if (e && e == g_ownPlayer) entSetOwnPlayer(nullptr);
 }
 
+const EntClientFrame& entClientFrame() { return g_walk; }
+EntClientDebug& entClientDebug() { return g_debug; }
+
+void entClientUpdate(Entity* e) {
+    if (entParts().applyVisibility) entParts().applyVisibility(e);
+    EntSeqData* seq = entSeqData(e->seq);
+    advanceFade(e, seq);
+    if ((e->deleteFlags & kEntDeletedByServer) && e->fadeByte == 0) {
+        entFree(e);
+        return;
+    }
+    ++g_walk.updated;
+    if (!e->seq || !seq) return;
+    Entity* player = playerFor(e);
+
+    placeRoot(e, seq);
+    findGround(e, seq);
+    const int kind = entKind(e);
+    if (kind != 1 && kind != kEntKindNoExtrapolate && kind != 8) {
+        if (entSvcMovement().checkVolumeTrigger) entSvcMovement().checkVolumeTrigger(e);
+    }
+    if (entSvcSeq().manageVolumeFx) entSvcSeq().manageVolumeFx(e->mat[3], e->seq, e->lastPos);
+    if (e->motion) copyVec3(e->lastVel, e->motion->vel);
+    seq->animCountdown -= TIMESTEP;
+    seq->prevAnimFrame = seq->animFrame;
+
+    updateProxy(e, seq, focusDistance(e, player));
+
+    if (seq->type)
+        for (int w = 0; w < kSeqStateWords; ++w) seq->state[w] |= seq->type->constantState[w];
+    for (int k = 0; k < 2; ++k)
+        if (e->stickyPresent[k]) entSeqOrStates(seq->state, e->stickyState[k]);
+    if (kind == kEntKindPlayer) entSeqStateSet(seq->state, kSeqStatePlayer);
+
+    bool costumeChanged = false;
+    const int setMove = entSeqUpdate(e, &costumeChanged);
+    seq = entSeqData(e->seq);
+    if (!seq) return;
+    const EntSeqServices& svc = entSvcSeq();
+    const bool loading = svc.modelsLoading && svc.modelsLoading(e->seq);
+    if (setMove >= 0 || (seq->loadingLastFrame && !loading) || seq->reattach) {
+        if (svc.attachAnimations) svc.attachAnimations(e->seq);
+        seq->reattach = false;
+    }
+    seq->loadingLastFrame = loading;
+    if (svc.fireAnimFx) svc.fireAnimFx(e->seq, setMove >= 0, e);
+    if (svc.updateHealthFx) svc.updateHealthFx(e->seq, healthFraction(e));
+    entProcessNetFx(e);
+    entUpdateFxTrackers(e);
+    entPrintFxTrackers(e);
+    // The static lights, looked up once the models have loaded.
+    if (seq->staticLightState == 0 && !loading && svc.lookupStaticLights) svc.lookupStaticLights(e->seq);
+    seq->fxAlpha = 255;
+    setVec3(seq->fxColorScale, 1, 1, 1);
+    if (seq->type &&
+        (seq->type->collisionType == kEntCollisionDoor || seq->type->collisionType == kEntCollisionLibraryPiece) &&
+        (!e->collActive || e->collGroup))
+        entMotionUpdateCollGrid(e);
+    copyVec3(e->lastPos, e->mat[3]);
+    if (costumeChanged) reapplyCostume(e, seq);
+    if (entParts().seqDebugOverlay) entParts().seqDebugOverlay(e);
+}
+
+void entClientProcess() {
+    Entity* player = entPlayerPtr();
+    if (!player) return;
+    const float moved = std::sqrt(distance3Squared(player->mat[3], player->lastPos));
+    g_walk.playerSpeed = TIMESTEP > 0 ? moved / TIMESTEP : moved;
+    g_walk.updated = 0;
+    const EntFxServices& fx = entSvcFx();
+    if (fx.clothWindUpdate) fx.clothWindUpdate();
+    if (fx.clothFrameFlagReset) fx.clothFrameFlagReset();
+    if (g_debug.bodyShape) printBodyShape();
+
+    for (int slot = 1; slot < entitiesMax; ++slot)
+        if ((entInUse[slot] & 1) && entities[slot]) entClientUpdate(entities[slot]);
+
+    const EntSeqServices& svc = entSvcSeq();
+    const bool sequencers = svc.data != nullptr;
+    if (svc.forEachSeq && fx.refreshSeqStates)
+        svc.forEachSeq(
+            [](SeqInst* s, void*) {
+                const EntSeqData* d = entSeqData(s);
+                if (d && d->hasAnimStateFx) entSvcFx().refreshSeqStates(s);
+            },
+            nullptr);
+    if (fx.triggerListClear) fx.triggerListClear();
+    for (int slot = 1; sequencers && slot < entitiesMax; ++slot) {
+        if (!(entInUse[slot] & 1) || !entities[slot]) continue;
+        if (EntSeqData* d = entSeqData(entities[slot]->seq)) std::memset(d->requested, 0, sizeof d->requested);
+    }
+    player = entPlayerPtr();
+    if (player && player->powerInfo && entParts().powerInfoTick)
+        entParts().powerInfoTick(player->powerInfo, TIMESTEP / kTimestepsPerSecond);
+}
+
 void entResetForTests() {
     entClientFreeAll();
     entReceiveResetForTests();
     g_ownPlayer = nullptr;
+    g_walk = {};
+    g_debug = {};
     // The records stay with their slots; the scans start from the bottom again.
     entitiesMax = 1;
     std::memset(entTypes, 0, sizeof entTypes);

@@ -1,12 +1,17 @@
 // The entity subsystem's members of the map link's and the shell's service tables.
 #include "entity/entinstall.h"
 
+#include <cstdio>
+
 #include "app/services.h"
 #include "character/charlinks.h"
+#include "entity/entappear.h"
 #include "entity/entclient.h"
 #include "entity/entplayer.h"
 #include "entity/entref.h"
 #include "entity/entity.h"
+#include "entity/entparts.h"
+#include "entity/entpos.h"
 #include "entity/entrecv.h"
 #include "protocol/mapservices.h"
 
@@ -26,7 +31,14 @@ void entInstall() {
     shell.rotation = [](Entity* e, Mat3 out) { copyMat3(out, e->mat); };
     shell.name = [](Entity* e) -> const char* { return e->name; };
     shell.setPosition = [](Entity* e, const Vec3 position) { entSetPos(e, position); };
+    shell.clientUpdateAll = &entClientProcess;
+    shell.netUpdate = &entNetUpdate;
+    shell.reloadSequencers = &entReloadAllSequencers;
     svcSetEntities(shell);
+
+    EntPartHooks parts = entParts();
+    parts.receivePosUpdate = &entReceivePosUpdate;
+    entSetPartHooks(parts);
 
     // The character rules reach the entity records through these.
     CharEntityLinks links = charEntityLinks();
@@ -41,6 +53,29 @@ void entInstall() {
     links.controlledPlayer = [] { return entPlayerPtr(); };
     links.primarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->primarySetName : nullptr; };
     links.secondarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->secondarySetName : nullptr; };
+    // What the field words read; the costume's body type and the supergroup's rank are the
+    // costume and supergroup modules' to add.
+    links.entityFacts = [](const Entity* e, CharEntityFacts* out) {
+        if (!e) return false;
+        out->kind = entKind(e);
+        out->levelingPactId = e->levelingPactId;
+        out->accessLevel = e->accessLevel;
+        out->alignment = entGetAlignment(e);
+        out->taskForceActive = e->taskforceActive != 0;
+        copyVec3(out->position, e->mat[3]);
+        return true;
+    };
+    links.playerFacts = [](const Entity* e, CharPlayerFacts* out) {
+        if (!e || !e->pl) return false;
+        out->playerType = e->pl->playerType;
+        out->playerSubType = e->pl->playerSubtype;
+        out->dizavozirnProgress = e->pl->roreduzaroProgress;
+        out->supergroupMode = e->pl->sgMode;
+        return true;
+    };
+    links.refToString = [](const Entity* e, char* out, int size) {
+        std::snprintf(out, size_t(size), "%s", erToString(e));
+    };
     charSetEntityLinks(links);
     entLookInstall();
 }

@@ -7,6 +7,8 @@
 #include "core/mempool.h"
 #include "core/stashtable.h"
 #include "entity/entclient.h"
+#include "entity/entmotion.h"
+#include "entity/entnetfx.h"
 #include "entity/entplayer.h"
 #include "entity/entservices.h"
 #include "entity/enttext.h"
@@ -90,7 +92,9 @@ Entity* entAlloc() {
 
 int entFreeCommon(Entity* e) {
     entUntrackDbId(e);
+    entFreeCollision(e);
     entSetSeq(e, nullptr);
+    entNetFxFree(e);
     motionStateFree(e->motion);
     e->motion = nullptr;
     entTextFree(e->petName);

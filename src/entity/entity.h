@@ -19,6 +19,7 @@ struct League;
 struct LevelingPact;
 struct MotionState;
 struct NetFx;
+struct NetFxTracker;
 struct NpcCostumeParts;
 struct PowerCustList;
 struct PowerInfo;
@@ -37,6 +38,8 @@ inline constexpr int kEntAuthNameSize = 32;
 inline constexpr int kEntTriggeredMoveMax = 20;
 inline constexpr int kEntSgNameSize = 64;
 inline constexpr int kEntSgEmblemSize = 128;
+inline constexpr int kEntPosHistory = 64;
+inline constexpr int kEntStateWords = 28;  // a sequencer state set
 
 // The 24-bit fixed-point form of a received coordinate 0.
 inline constexpr int32_t kEntNetPosZero = 0x800000;
@@ -102,6 +105,14 @@ struct TriggeredMove {
     int32_t move;
 };
 
+// One received position: server time in 1/3,000 s.
+struct EntPosSample {
+    Vec3 pos;
+    Quat quat;
+    uint32_t time;
+    uint32_t spare;
+};
+
 struct Entity {
     char* nameText;  // always this record's own name
     int32_t slot;
@@ -112,6 +123,19 @@ struct Entity {
     EntPlayer* pl;
     int32_t stateMode;
     Mat4 mat;
+    // What every frame's interpolation and client walk touch, kept together.
+    Quat drawQuat;
+    int32_t posHistoryIdx;
+    int32_t fadeState;
+    uint8_t fadeByte;
+    uint8_t localPreview;  // a preview made by a creation screen: moves of its own, not interpolated
+    int32_t deleteFlags;
+    float alpha;
+    float currOpacity;
+    Vec3 lastPos;  // client walk: the position at the end of the previous update
+    float logoutTimer;
+    Ragdoll* ragdoll;
+    float ragdollTimer;
     uint32_t typeSeed;
     int32_t uniqueId;
     int32_t dbId;  // players only; 0 or less otherwise
@@ -121,6 +145,8 @@ struct Entity {
     // The own player's account name. Never logged or written to a demo.
     char authName[kEntAuthNameSize];
     int32_t accessLevel;
+    // 2 male, 3 female: the voice and the words sounds, emotes and names use.
+    int32_t gender, nameGender;
     Supergroup* supergroup;
     SupergroupStats* sgStats;
     Teamup* teamup;
@@ -134,15 +160,11 @@ struct Entity {
     int32_t netPosRaw[3];
     NetFx* netFx;
     int32_t netFxCount, netFxMax;
-    float logoutTimer;
     int32_t npcIndex, npcVariant;
     char* displayName;
-    float alpha;
     Friend* friends;
     int32_t friendCount;
-    Ragdoll* ragdoll;
     int32_t* ragdollBones;
-    float ragdollTimer;
     Costume* costume;  // in use; owned only when it is ownedCostume
     PowerCustList* powerCust;
     Character* pchar;
@@ -161,14 +183,11 @@ struct Entity {
     uint32_t allyMask;
     int32_t allyMode, allyExtra;
     Quat netQuat;
-    Quat drawQuat;
     int32_t serverId;  // -1 after a delete
     Vec3 ragdollOffset;
-    uint8_t fadeByte;
     int32_t curMove;
     uint16_t curMoveBits;
     int32_t taskforceValue, taskforceActive, taskforceValue2, taskforceValue3;
-    float ragdollTimer2;  // the second timer of a ragdoll's blend-out
     int32_t supergroupId;  // 0: in no supergroup
     int32_t rankBonus;
     char* rankName;
@@ -176,8 +195,6 @@ struct Entity {
     char* debugName1;
     char* debugName2;
     float fadeLevel;
-    int32_t fadeState;
-    int32_t deleteFlags;
     int32_t pvpTimestamp, pvpValue;
     int32_t randomNumber;
     uint32_t lastPkt[kEntPktGroupCount];
@@ -195,9 +212,28 @@ struct Entity {
     uint32_t entFlags;
     // The status-effect component's 10-bit value.
     int32_t statusValue;
-    // Client fields of the per-frame walk.
-    Vec3 lastPos;
-    float currOpacity;
+    Vec3 lastVel;
+    float stepScale;  // the movement step's length in ticks; 0 counts as a full tick
+    float ragdollBlendTotal;  // seconds; ragdollTimer is what is left of it
+    void* collGroup;  // the private collision group of a door or library piece
+    uint8_t collActive;
+    int32_t physicsActor;
+    Vec3 lastLightPos;
+    // The server's two sticky state sets, each ORed into the sequencer while present.
+    uint32_t stickyState[2][kEntStateWords];
+    uint8_t stickyPresent[2];
+    // The sequencer drive: the move in effect and its hand bits.
+    int32_t appliedMove;
+    uint16_t appliedMoveBits;
+    uint8_t newMove;
+    // Network effects: the trackers (count: one past the last in use) and the destroys that
+    // came before their effects.
+    NetFxTracker* fxTrackers;
+    int32_t fxTrackerCount, fxTrackerMax;
+    NetFx* pendingDestroys;
+    int32_t pendingDestroyCount, pendingDestroyMax;
+    // The position history: a ring of the last samples, posHistoryIdx the newest.
+    EntPosSample posHistory[kEntPosHistory];
 };
 
 // One slot's kind and flags, cleared when the slot is taken.

@@ -10,6 +10,7 @@
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
 #include "entity/entclient.h"
+#include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entlooksvc.h"
 #include "entity/entnetfx.h"
@@ -433,7 +434,7 @@ void entReceiveNetFx(Packet* packet, Entity* e) {
             entLookUi().demoRecordNetFx(e, &fx, uint32_t(fx.clientTimer * 3000.0f / 30.0f));
         if (entLookUi().debugFollows && entLookUi().debugFollows(e)) {
             const char* seq = entLookAnim().seqName ? entLookAnim().seqName(e->seq) : nullptr;
-            const char* name = entLookAnim().fxName ? entLookAnim().fxName(fx.handle) : nullptr;
+            const char* name = entSvcFx().name ? entSvcFx().name(fx.handle) : nullptr;
             const char* command = fx.command == kNetFxOneShot     ? "ONESHOT   "
                                   : fx.command == kNetFxMaintained ? "MAINTAINED"
                                                                    : "DESTROY   ";
@@ -470,7 +471,7 @@ void applyRagdoll(Entity* e, int n, const int32_t* codes, uint32_t absTime, uint
     }
     if (e->ragdoll && e->ragdollTimer <= 0) {
         e->ragdollTimer = kRagdollBlendOutSeconds;
-        e->ragdollTimer2 = kRagdollBlendOutSeconds;
+        e->ragdollBlendTotal = kRagdollBlendOutSeconds;
         e->ragdollOffset[0] = e->ragdollOffset[1] = e->ragdollOffset[2] = 0;
         if (anim.ragdollEnd) anim.ragdollEnd(e);
     }

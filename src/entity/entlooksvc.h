@@ -77,7 +77,7 @@ struct EntLookUiServices {
     bool (*debugFollows)(const Entity* e) = nullptr;
 };
 
-// Geometry and animation (subsystem 13), movement and physics (subsystem 12), effects (17).
+// Geometry and animation (subsystem 13), movement and physics (subsystem 12).
 struct EntLookAnimServices {
     SeqInst* (*seqForEntType)(const char* typeName, uint32_t seed, Entity* e) = nullptr;
     void (*seqSetPlayerType)(SeqInst* seq, int playerType, bool tutorial, bool isPlayer) = nullptr;
@@ -87,7 +87,6 @@ struct EntLookAnimServices {
     // n x 3 angle codes applied to the ragdoll at a time.
     void (*ragdollApply)(Entity* e, const int32_t* codes, int n, uint32_t time) = nullptr;
     void (*ragdollEnd)(Entity* e) = nullptr;  // ended on the sequencer's skeleton
-    const char* (*fxName)(int handle) = nullptr;  // 1-based; neutral: none
     const char* (*seqName)(const SeqInst* seq) = nullptr;  // neutral: none
 };
 

@@ -77,6 +77,14 @@ struct EntPartHooks {
     // The world-object clean-up of an entity whose sequencer came from the world.
     void (*worldEntityFreed)(Entity* e) = nullptr;
 
+    // ---- The per-frame walk
+    // The selection and visibility rule: switches fadeState between fading in and out.
+    void (*applyVisibility)(Entity* e) = nullptr;
+    bool (*visionPhasesMatch)(const Entity* a, const Entity* b) = nullptr;  // neutral: they match
+    bool (*onTeamOf)(const Entity* member, const Entity* e) = nullptr;  // neutral: not on it
+    void (*seqDebugOverlay)(Entity* e) = nullptr;
+    void (*powerInfoTick)(PowerInfo* info, float seconds) = nullptr;  // recharge countdown
+
     // ---- Game start
     // A create block named the player's own entity.
     void (*ownEntityCreated)() = nullptr;

@@ -39,6 +39,9 @@ struct EntPlayer {
     int32_t curPowerCust;
     int32_t slotCount;
     int32_t numCostumes;
+    int32_t curCostumeShown;       // the slot shown: a copy of curCostume
+    int32_t costumeChangeBlocked;  // non-zero while slot changes are not allowed
+    uint32_t lastCostumeChange;    // process-clock seconds of the last slot change; 0: none yet
     Costume* costumes[kEntCostumeSlots];
     PowerCustList* powerCustLists[kEntPowerCustSlots];
     Costume* sgCostume;

@@ -27,6 +27,7 @@ struct EntReceiveState {
     uint32_t serverTimeBase;  // server time = base + client seconds x 3,000
     float clientSeconds;      // advanced each frame by the position history
     uint32_t interpTime;      // the position history's interpolation time of this frame
+    uint32_t oddInterpTime;   // the same for entities sent on odd updates only
     float interpDelay;        // seconds
     int interpLevel;
     int interpBits;

@@ -1,6 +1,7 @@
 // The installed service tables of the entity and character subsystems' neighbours.
 #include "entity/entservices.h"
 
+#include "entity/entclientsvc.h"
 #include "entity/entlooksvc.h"
 
 namespace {
@@ -40,6 +41,7 @@ void entSvcResetAll() {
     g_chat = {};
     g_mission = {};
     g_dev = {};
+    entSvcResetClient();
     entLookResetAll();
 }
 

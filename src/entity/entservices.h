@@ -7,8 +7,15 @@
 // lengths, so a reader that reads less or more puts everything after it out of step.
 #pragma once
 
+#include <cstdint>
+
+#include "entity/entref.h"
+#include "system/mathutil.h"
+
 struct BasePower;
+struct BasicTexture;
 struct Costume;
+struct EntCollHit;
 struct Entity;
 struct Packet;
 struct SeqInst;
@@ -23,6 +30,15 @@ struct EntShellServices {
     // The move and its delay in 1/3,000 s.
     void (*demoRecordMove)(Entity* e, int move, int delay) = nullptr;
     void (*demoRecordSkyFade)(float weight, int sky1, int sky2) = nullptr;
+    void (*demoRecordPos)(Entity* e) = nullptr;      // "POS"
+    void (*demoRecordPyr)(Entity* e) = nullptr;      // "PYR"
+    void (*demoRecordCostume)(Entity* e) = nullptr;  // the costume lines
+    // Not gated by recording: the entity's demo record goes back to its pool.
+    void (*demoEntityFreed)(Entity* e) = nullptr;
+    bool (*demoDriven)(const Entity* e) = nullptr;  // moved by demo playback; neutral: false
+    int (*gameState)() = nullptr;                   // neutral: 1, normal play
+    bool (*inGameMenu)() = nullptr;                 // neutral: false
+    bool (*localMapServer)() = nullptr;             // neutral: false
 };
 
 // Costumes and NPC definitions.
@@ -31,11 +47,32 @@ struct EntCostumeServices {
     Costume* (*create)(int partCount) = nullptr;  // neutral: null, no costume
     Costume* (*clone)(const Costume* costume) = nullptr;  // neutral: null
     void (*destroy)(Costume* costume) = nullptr;  // clears its fields and frees it
+    void (*apply)(Entity* e) = nullptr;           // the entity's costume to its sequencer
+    // The costume geometry data's two shield offsets of a geometry; zero when it gives none.
+    void (*geoShieldOffsets)(Vec3 out[2], const char* geometryName) = nullptr;
 };
 
 // World model and collision.
 struct EntWorldServices {
     void (*groupDynReceive)(Packet* packet) = nullptr;  // the dynamic world-object block
+    // A ray from start to end against the world; on a hit the hit triangle's texture and the
+    // group it belongs to. Neutral: no hit.
+    bool (*groundRay)(const Vec3 start, const Vec3 end, BasicTexture** tex, const void** group) = nullptr;
+    const void* (*groupParent)(const void* group) = nullptr;  // null at the outermost
+    BasicTexture* (*groupSwapTexture)(const void* group, BasicTexture* tex) = nullptr;
+    // A segment (radius 0) or swept sphere against the world grid. Neutral: no hit.
+    bool (*collide)(const Vec3 start, const Vec3 end, float radius, uint32_t flags, EntCollHit* hit) = nullptr;
+    float (*ceilingHeight)() = nullptr;  // neutral: none (no ceiling)
+    float (*floorHeight)() = nullptr;    // neutral: none
+    float (*libraryPieceRadius)(const Entity* e) = nullptr;  // neutral: 0, none
+    // Private collision groups of doors and library pieces, tagged with the server id.
+    void* (*createCollisionGroup)(const char* geometry, const void* libraryPiece, const float mat[4][3],
+                                  int serverId) = nullptr;
+    void (*setGroupEnabled)(void* group, bool enabled) = nullptr;  // the group and its children
+    // Out of the grid, its "GEO_Collision" definition and the group freed, the grid's change
+    // counter advanced.
+    void (*freeCollisionGroup)(void* group) = nullptr;
+    bool (*collisionReloading)() = nullptr;
 };
 
 // Player movement and physics.
@@ -62,6 +99,12 @@ struct EntMovementServices {
     void (*netUpdateHook)() = nullptr;              // after each entity update message
     void (*entityUpdateHook)(Entity* e) = nullptr;  // after each entity's update
     void (*addFloater)(Entity* e, const char* text, float seconds) = nullptr;
+    bool (*paused)() = nullptr;           // neutral: false
+    bool (*predictsLocally)() = nullptr;  // client prediction on and not suspended; neutral: false
+    Entity* (*camEnt)() = nullptr;        // the detached-camera (preview) entity, not created
+    void (*previewFreed)(Entity* e) = nullptr;  // forgets e when it is the preview entity
+    void (*checkVolumeTrigger)(Entity* e) = nullptr;
+    bool (*replaying)() = nullptr;  // steps replayed after a correction: no sequencer states
 };
 
 // Geometry and animation: the sequencer's state-bit names and the entity's sequencer.
@@ -78,12 +121,16 @@ struct EntAnimationServices {
     // effects move to the new graphics, then old is freed.
     void (*seqReplace)(Entity* e, SeqInst* old, SeqInst* next) = nullptr;
     void (*setAnimList)(Entity* e, const char* name) = nullptr;
-    bool (*moveInstantly)(const SeqInst* seq) = nullptr;  // neutral: false
 };
 
 // Graphics frame and camera.
 struct EntGraphicsServices {
     void (*skyFade)(float weight, int sky1, int sky2) = nullptr;
+    EntityRef (*cameraFollow)() = nullptr;            // the camera's follow reference
+    bool (*detachedCameraPos)(Vec3 out) = nullptr;    // false unless the detached camera is on
+    void (*xyprintf)(int column, int row, const char* text) = nullptr;  // debug text
+    // A landing's camera shake, when the options allow it.
+    void (*cameraShake)(float amount, float second) = nullptr;
 };
 
 // HUD and navigation.

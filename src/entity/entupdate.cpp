@@ -16,6 +16,7 @@
 #include "entity/entparts.h"
 #include "entity/entplayer.h"
 #include "entity/entrecv.h"
+#include "entity/entseq.h"
 #include "entity/entservices.h"
 #include "net/packet.h"
 #include "system/rand.h"
@@ -361,7 +362,7 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
     }
     if (!scratch && entSvcHud().isPlayerPet && entSvcHud().isPlayerPet(e) && entSvcHud().petWindowRefreshEntry)
         entSvcHud().petWindowRefreshEntry(e->serverId);
-    if (e->seq && entSvcAnimation().moveInstantly && entSvcAnimation().moveInstantly(e->seq) && e->moveTimer > 0)
-        e->moveTimer = 0;
+    const EntSeqData* seq = entSeqData(e->seq);
+    if (seq && seq->moveInstantly && e->moveTimer > 0) e->moveTimer = 0;
     return 1;
 }

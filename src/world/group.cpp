@@ -136,6 +136,7 @@ void releaseFeatures(GroupDef* def) {
     groupDefFreeProperties(def);
     groupDefFreeTexSwaps(def);
     for (void**& list : def->drawLists) eaDestroy(&list);
+    eaDestroy(&def->lodModels);
     if (def->physicsShape && worldSvcPhysics().releaseDefShape) worldSvcPhysics().releaseDefShape(def);
 }
 
@@ -318,7 +319,7 @@ GroupDef* groupDefAtIndex(GroupDef* def, GroupFile* file, int index) {
     return d;
 }
 
-void groupDefAddName(const char* name, const char* fileName, GroupDef* def) {
+void groupDefSetName(const char* name, GroupDef* def) {
     if (!def || !name) return;
     GroupInfo* g = current();
     const char* base = groupBaseName(name);
@@ -329,6 +330,12 @@ void groupDefAddName(const char* name, const char* fileName, GroupDef* def) {
     else
         stashAddPointerAndGetElement(g->defNames, base, def, &element);
     if (element) def->name = static_cast<const char*>(stashElementGetKey(element));
+}
+
+void groupDefAddName(const char* name, const char* fileName, GroupDef* def) {
+    if (!def || !name) return;
+    GroupInfo* g = current();
+    groupDefSetName(name, def);
 
     GroupFile* target = fileName ? groupFileFindOrCreate(fileName) : firstFile(g);
     if (def->file != target) {
@@ -508,6 +515,8 @@ void groupDefCopy(GroupDef* dst, const GroupDef* src) {
     dst->properties = nullptr;
     if (src->contentFlags & kGroupContentProperties) groupDefCopyProperties(dst, src);
     groupDefCopyTexSwaps(dst, src);
+    dst->lodModels = nullptr;
+    if (src->lodModels) eaCopy(reinterpret_cast<void***>(&dst->lodModels), reinterpret_cast<void***>(const_cast<Model***>(&src->lodModels)));
 }
 
 void groupDefFreeCopy(GroupDef* def) {
@@ -516,6 +525,7 @@ void groupDefFreeCopy(GroupDef* def) {
     freeEntries(g, def);
     groupDefFreeProperties(def);
     groupDefFreeTexSwaps(def);
+    eaDestroy(&def->lodModels);
 }
 
 GroupDef* groupDefDuplicate(GroupDef* def) {
@@ -533,6 +543,8 @@ GroupDef* groupDefDuplicate(GroupDef* def) {
     copy->walkMark = 0;
     copy->properties = nullptr;
     copy->texSwaps = nullptr;
+    copy->lodModels = nullptr;
+    if (def->lodModels) eaCopy(reinterpret_cast<void***>(&copy->lodModels), reinterpret_cast<void***>(&def->lodModels));
     for (void**& list : copy->drawLists) list = nullptr;
     copyEntries(g, copy, def);
     copy->stateFlags &= ~kGroupStateDuplicateClear;
@@ -634,6 +646,18 @@ GroupFile* groupFileNew() {
     file->index = g->fileCount;
     g->files[g->fileCount++] = file;
     return file;
+}
+
+GroupFile* groupPlaceholderFile() {
+    GroupInfo* g = current();
+    if (!g->placeholderFile) {
+        auto* file = static_cast<GroupFile*>(std::calloc(1, sizeof(GroupFile)));
+        file->receivedIndex = -1;
+        file->index = -1;
+        file->flags = kGroupFileNotLoaded;
+        g->placeholderFile = file;
+    }
+    return g->placeholderFile;
 }
 
 GroupFile* groupFileFind(const char* name) {

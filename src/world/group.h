@@ -18,6 +18,7 @@ struct DefTracker;
 struct GroupFile;
 struct MemoryPool;
 struct Model;
+struct ObjectLibraryFile;
 struct TexBind;
 struct TexSwap;
 
@@ -161,7 +162,21 @@ struct GroupDef {
     int32_t cubemapSize, cubemapCaptureSize;
     float cubemapBlur, cubemapTime;
     uint32_t walkMark;      // the recursive walk that has the def in progress (groupwalk.h)
+    // Kept by the map loader and writer.
+    float textLodFar, textLodFarFade, textLodScale, textLodNear;   // a "Lod" block's values
+    float shadowDist;       // the model trick's "ShadowDist"
+    uint32_t loadFlags;     // kGroupLoad*
+    ObjectLibraryFile* libFile;   // looked up once by groupLoadLibGeometry
+    Model** lodModels;      // EArray: the model of each automatic level of detail, in order
 };
+
+// Map-loader flags of a def.
+inline constexpr uint32_t kGroupLoadTextLod = 1u << 0;        // a "Lod" block was read
+inline constexpr uint32_t kGroupLoadNoOcclusion = 1u << 1;
+inline constexpr uint32_t kGroupLoadNoPlanarReflections = 1u << 2;
+inline constexpr uint32_t kGroupLoadFromFile = 1u << 3;
+inline constexpr uint32_t kGroupLoadChildrenLoaded = 1u << 4;
+inline constexpr uint32_t kGroupLoadLibLooked = 1u << 5;      // libFile holds the answer
 
 struct GroupFile {
     int32_t stamp;          // the last def stamp
@@ -184,6 +199,7 @@ struct GroupInfo {
     int32_t refCount, refMax;
     int32_t modCounter;       // survives groupInfoInit
     int32_t loadCounter;      // its value at the last load
+    int32_t saveCounter;      // grows with every map save
     char sceneFile[kGroupPathSize];
     char loadScreen[kGroupPathSize];
     StashTable defNames;      // name (no path) -> GroupDef, keys copied
@@ -219,6 +235,8 @@ GroupDef* groupDefNew(GroupFile* file);
 GroupDef* groupDefAtIndex(GroupDef* def, GroupFile* file, int index);
 // Names def (the path cut) and moves it into the file of that name (the first file when none).
 void groupDefAddName(const char* name, const char* fileName, GroupDef* def);
+// Enters def in the def-name table under name (the path cut) without moving it.
+void groupDefSetName(const char* name, GroupDef* def);
 GroupDef* groupDefFind(const char* name);
 // groupDefFind, else loads the object-library file the index names and looks again.
 GroupDef* groupDefFindWithLoad(const char* name);
@@ -257,6 +275,9 @@ GroupFile* groupFileFindOrCreate(const char* name);
 void groupFileSetName(GroupFile* file, const char* name);
 // A new file appended to the world record (unnamed).
 GroupFile* groupFileNew();
+// The file that owns every placeholder def (defs known by name only), made on first need; it is
+// not in the world's file list.
+GroupFile* groupPlaceholderFile();
 // The received index of every file against the world update's name table (in its order).
 void groupSetReceivedNames(const char* const* names, int count);
 

@@ -35,6 +35,9 @@ struct SporeState {
     MemoryPool* sporePool = nullptr;
     MemoryPool* grownPool = nullptr;
     int withShape = 0;
+    // What the near set was last filled with: emptying it key by key costs far less than
+    // clearing its 8,192 slots every step.
+    std::vector<void*> lastNear;
 };
 
 SporeState& state() {
@@ -264,11 +267,16 @@ void groupUpdateActorSpores(int slot) {
     std::vector<NxActorSpore*> nearList;
     for (;;) {
         const int n = gridFindNear(s.grid, pos, kSporeReach, s.results.data(), kSporeQueryMax);
-        stashTableClear(s.nearSet);
+        void* unused = nullptr;
+        for (void* key : s.lastNear) stashRemovePointer(s.nearSet, key, &unused);
+        s.lastNear.clear();
         nearList.clear();
         for (int i = 0; i < n; ++i) {
             NxActorSpore* spore = static_cast<NxActorSpore*>(s.results[i]);
-            if (withinReach(spore, pos) && stashAddPointer(s.nearSet, spore, spore, false)) nearList.push_back(spore);
+            if (withinReach(spore, pos) && stashAddPointer(s.nearSet, spore, spore, false)) {
+                nearList.push_back(spore);
+                s.lastNear.push_back(spore);
+            }
         }
         bool expanded = false;
         for (NxActorSpore* spore : nearList) {

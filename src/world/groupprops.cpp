@@ -137,16 +137,26 @@ void groupPropertiesSend(Packet* pkt, StashTable table) {
     }
 }
 
-void groupPropertiesWrite(StashTable table, FileWrapper* file) {
-    if (!table || !file) return;
+char* groupPropertiesLines(StashTable table) {
+    if (!table) return nullptr;
     std::vector<PropertyEnt*> list = entries(table);
     std::sort(list.begin(), list.end(), [](const PropertyEnt* a, const PropertyEnt* b) {
         return std::strcmp(a->name, b->name) < 0;
     });
+    char* text = nullptr;
+    estrCreate(&text);
     for (const PropertyEnt* p : list) {
         if (nocase::equal(p->name, "SharedFrom")) continue;
-        filePrintf(file, "\tProperty\t\"%s\"\t\"%s\"\t%i\n", p->name, orEmpty(p->value), p->kind);
+        estrConcatf(&text, "\tProperty\t\"%s\"\t\"%s\"\t%i\n", p->name, orEmpty(p->value), p->kind);
     }
+    return text;
+}
+
+void groupPropertiesWrite(StashTable table, FileWrapper* file) {
+    if (!table || !file) return;
+    char* text = groupPropertiesLines(table);
+    if (estrLength(&text)) filePrintf(file, "%s", text);
+    estrDestroy(&text);
 }
 
 char* groupPropertiesToText(StashTable table) {

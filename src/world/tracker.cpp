@@ -47,8 +47,12 @@ bool sameDefAbove(const DefTracker* t, const GroupDef* def) {
 }
 
 void loadIfNotLoaded(GroupDef* def) {
-    if (def && (def->stateFlags & kGroupStateNotLoaded) && worldSvcLoader().loadFile && def->file)
-        worldSvcLoader().loadFile(def->file);
+    if (!def || !(def->stateFlags & kGroupStateNotLoaded)) return;
+    const WorldLoaderServices& loader = worldSvcLoader();
+    if (loader.ensureLoaded)
+        loader.ensureLoaded(def);
+    else if (loader.loadFile && def->file)
+        loader.loadFile(def->file);
 }
 
 int childIndex(const DefTracker* t) { return int(t - t->parent->entries); }

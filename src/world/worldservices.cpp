@@ -1,6 +1,8 @@
 // The service tables of the world model and the editor state it owns.
 #include "world/worldservices.h"
 
+#include "world/maploader.h"
+
 namespace {
 
 WorldGraphicsServices g_graphics;
@@ -10,7 +12,7 @@ WorldBaseServices g_bases;
 WorldEditorServices g_editor;
 WorldEntityServices g_entities;
 WorldPhysicsServices g_physics;
-WorldLoaderServices g_loader;
+WorldLoaderServices g_loader = groupLoaderServices();
 WorldDefServices g_defs;
 EditTrackerState g_editState;
 

@@ -1,9 +1,9 @@
 // What the world model reaches in the subsystems above it (graphics frame and renderer, effects,
 // bases, the world editor, entities, physics) and in the modules of its own target still to come
-// (map loading, the object-library index, dynamic objects). Each owner installs its table once
-// at start-up (main thread); a member it leaves null, and every member before anything is
-// installed, does nothing and answers the neutral value given with it. Installing copies the
-// table.
+// (dynamic objects). Each owner installs its table once at start-up (main thread); a member it
+// leaves null, and every member before anything is installed, does nothing and answers the
+// neutral value given with it. Installing copies the table. The loader table alone starts out
+// holding the map loader's own members (groupLoaderServices, maploader.h); tests replace it.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +40,8 @@ struct WorldGraphicsServices {
     void (*skyLoad)(char** names) = nullptr;
     // Flags the scene's texture swaps for the world's trackers and applies them.
     void (*applyWorldTexSwaps)() = nullptr;
+    // Loads a map and builds its minimap pictures (the "Binning map images" walk).
+    void (*mapImage)(const char* mapPath) = nullptr;
     // Loading progress: a step's name and its weight in bytes.
     void (*loadUpdate)(const char* step, int64_t weight) = nullptr;
 };
@@ -79,6 +81,9 @@ struct WorldEffectServices {
 struct WorldBaseServices {
     void (*freeRenderCaches)() = nullptr;   // the base editor's cached render lists
     void (*clearCachedBase)() = nullptr;    // the process-wide base pointers, at a world reset
+    // The object library's "_base_" pieces, one at a time, then the end of the list.
+    void (*registerPiece)(const char* name) = nullptr;
+    void (*finishPieces)() = nullptr;
 };
 
 // The world editor's state that refreshing and closing trackers read and write. The world owns
@@ -102,6 +107,9 @@ struct WorldEditorServices {
     void (*onTrackerClose)(DefTracker* tracker) = nullptr;
     // Makes a tracker the editor's selection again after a refresh or a world update.
     void (*layerList)(DefTracker* tracker, int rootId, int a, int b) = nullptr;
+    // The library menu's item of a library def path (without "object_library/").
+    void (*libraryMenuAdd)(const char* path) = nullptr;
+    void (*libraryMenuRemove)(const char* path) = nullptr;
 };
 
 // Entities.
@@ -147,6 +155,8 @@ struct WorldLoaderServices {
     void (*clearCachedValues)() = nullptr;                // cached world values, at a reset
     // A def's level-of-detail distances from its text values, model and trick.
     void (*recalcLod)(GroupDef* def) = nullptr;
+    // The map's minimap description and extents, before a map save.
+    void (*minimapBuild)() = nullptr;
 };
 
 // Dynamic objects.

@@ -5,6 +5,12 @@
 #include "cmdfixture.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "file/file.h"
+#include "file/foldercache.h"
+#include "support/scopedcwd.h"
+#include "textparser/parserbin.h"
+#include "textparser/parserread.h"
+#include "textparser/structops.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -458,6 +464,53 @@ TEST_F(KeyBindTest, MissingDefaultsLeaveEmptyBindings) {
     keybind_loadProfileByName("default", nullptr);
     for (const KeyBind& kb : keybindGameProfile()->keys)
         for (const char* c : kb.command) EXPECT_EQ(c, nullptr);
+}
+
+// The sets come from their bin file, made here from text by the parser's writer; the ".kb"
+// source beside it says otherwise and is never read. A damaged or missing bin leaves no sets.
+TEST_F(KeyBindTest, DefaultSetsLoadFromTheirBinFileAlone) {
+    vtrtest::TempDir game;
+    vtrtest::ScopedCwd cwd(game.path());
+    fileResetForTests();
+    const char* text =
+        "KeyProfile\n\tDisplayName \"Classic keys\"\n\tName default\n"
+        "\tKeyBind\n\t\tkey W\n\t\tcommand \"+forward\"\n\tEnd\n"
+        "\tKeyBind\n\t\tkey CTRL+F\n\t\tcommand \"powexec_name Tivuzar\"\n\tEnd\n"
+        "End\n"
+        "KeyProfile\n\tName Ulvenar\n\tKeyBind\n\t\tkey F\n\t\tcommand target_enemy_next\n\tEnd\nEnd\n";
+    KeyProfileSet source{};
+    ASSERT_TRUE(ParserReadText(text, kKeyProfileSetTable, &source));
+    std::filesystem::create_directories(game.file("data/bin"));
+    const std::string bin = "/" + game.file("data/bin/kb.bin");
+    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, bin.c_str(), kKeyProfileSetTable, &source, nullptr, 0));
+    game.write("data/menu/Defaultkey/default.kb",
+               "KeyProfile\n\tName default\n\tKeyBind\n\t\tkey W\n\t\tcommand jump\n\tEnd\nEnd\n");
+    FolderCacheSetMode(kPigModeSemiProduction);
+    fileDataDirInit();
+
+    keybindSetDefaultsLoader(&keybindLoadProfileSet);
+    keybind_loadDefaults(false);
+    ASSERT_EQ(eaSize(&keybindDefaults()->profiles), 2);
+    EXPECT_EQ(StructCompare(kKeyProfileSetTable, keybindDefaults(), &source), 0);
+    EXPECT_STREQ(keybindDefaults()->profiles[0]->displayName, "Classic keys");
+    keybind_loadProfileByName("default", nullptr);
+    EXPECT_STREQ(bound(17, 0), "+forward");
+    EXPECT_STREQ(bound(33, 1), "powexec_name Tivuzar");
+    keybind_loadProfileByName("ulvenar", nullptr);
+    EXPECT_STREQ(bound(33, 0), "target_enemy_next");
+    EXPECT_EQ(bound(17, 0), nullptr);
+    keybindFreeProfileSet(&source);
+
+    std::filesystem::resize_file(game.file("data/bin/kb.bin"), std::filesystem::file_size(game.file("data/bin/kb.bin")) - 3);
+    for (int round = 0; round < 2; ++round) {
+        testing::internal::CaptureStdout();
+        keybind_loadDefaults(false);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("Couldn't load default keybindings!\n"), std::string::npos)
+            << round;
+        EXPECT_EQ(eaSize(&keybindDefaults()->profiles), 0) << round;
+        std::filesystem::remove(game.file("data/bin/kb.bin"));
+    }
+    fileResetForTests();
 }
 
 TEST_F(KeyBindTest, ShowBindReportsTheVariantOfTheKeyText) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -298,6 +299,10 @@ struct TestEntity {
     };
     std::vector<Customisation> customisations;
     bool gone = false;
+    CharEntityFacts facts{0, 0, 0, 0, 0, 0, 0, 0, -1, 0, {0, 0, 0}, nullptr};
+    bool hasPlayer = false;
+    CharPlayerFacts playerData{};
+    std::string refText;
 };
 
 struct TrayEntry {
@@ -344,6 +349,18 @@ public:
                                 const char* categoryName) {
             s_world->tray.push_back({build, set, power, scale, powerName ? powerName : "",
                                      setName ? setName : "", categoryName ? categoryName : ""});
+        };
+        links.entityFacts = [](const Entity* e, CharEntityFacts* out) {
+            *out = at(e).facts;
+            return true;
+        };
+        links.playerFacts = [](const Entity* e, CharPlayerFacts* out) {
+            if (!at(e).hasPlayer) return false;
+            *out = at(e).playerData;
+            return true;
+        };
+        links.refToString = [](const Entity* e, char* out, int size) {
+            std::snprintf(out, size_t(size), "%s", at(e).refText.c_str());
         };
         charSetEntityLinks(links);
         CharServices services;

@@ -349,7 +349,7 @@ TEST_F(EntLook, RagdollBonesGrowTheirRoomAndZeroBonesBlendOut) {
     EXPECT_EQ(e->ragdollBones[92], 92);
     ragdoll(6, {});
     EXPECT_FLOAT_EQ(e->ragdollTimer, kRagdollBlendOutSeconds);
-    EXPECT_FLOAT_EQ(e->ragdollTimer2, kRagdollBlendOutSeconds);
+    EXPECT_FLOAT_EQ(e->ragdollBlendTotal, kRagdollBlendOutSeconds);
     EXPECT_EQ(LookDoubles::log().back(), "ragdoll end");
     e->seq = nullptr;
     e->ragdoll = nullptr;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "entfixture.h"
+#include "entity/entparts.h"
+#include "entity/entpos.h"
+#include "support/entity/poskit.h"
 #include "support/packetcopy.h"
 
 using namespace enttest;
@@ -133,6 +136,51 @@ std::vector<Seed> createSeeds() {
     return seeds;
 }
 
+std::vector<uint8_t> bytesOfBits(const Bits& bits) {
+    Packet* p = pktCreate(__FILE__, __LINE__);
+    writeBits(p, bits);
+    std::vector<uint8_t> bytes = bytesOf(p);
+    pktFree(p);
+    return bytes;
+}
+
+// The position fuzz program's inputs: a settings byte, then components read one after another.
+std::vector<Seed> posSeeds() {
+    std::vector<Seed> seeds;
+    auto add = [&](const std::string& name, int level, int bits, const std::vector<PosSpec>& specs) {
+        Bits all;
+        for (const PosSpec& s : specs) {
+            const Bits b = posBits(s, level, bits);
+            all.insert(all.end(), b.begin(), b.end());
+        }
+        std::vector<uint8_t> bytes = bytesOfBits(all);
+        bytes.insert(bytes.begin(), uint8_t(level | (bits << 2)));
+        seeds.push_back({name, bytes});
+    };
+    PosSpec moved = absolutePos(12, 3, -40);
+    moved.hasExtras = true;
+    moved.both = true;
+    for (PointSpec& p : moved.points) p = {true, true, 3, -2, 5};
+    moved.oriMask = 5;
+    moved.codes[0] = 300;
+    moved.codes[2] = 100;
+    PosSpec rel;
+    rel.posCode = 4;
+    rel.v[0] = 200;
+    rel.v[1] = 1;
+    rel.v[2] = 77;
+    rel.hasExtras = true;
+    rel.yOnly = true;
+    rel.points[0] = {true, false, 6, 0, 0};
+    rel.points[2] = {true, false, -1, 0, 0};
+    PosSpec instant = absolutePos(-5, 0, 5);
+    instant.hasExtras = instant.moveInstantly = true;
+    add("absolute_then_points", 3, 2, {absolutePos(0, 0, 0), moved, moved});
+    add("relative_y_only", 2, 1, {absolutePos(100, 10, 100), rel, instant});
+    add("level_zero", 0, 0, {moved, rel});
+    return seeds;
+}
+
 void writeSeeds(const std::string& folder, const std::vector<Seed>& seeds) {
     for (const Seed& s : seeds) {
         std::ofstream out(folder + "/" + s.name, std::ios::binary);
@@ -141,6 +189,30 @@ void writeSeeds(const std::string& folder, const std::vector<Seed>& seeds) {
 }
 
 using FuzzSeeds = EntTest;
+
+TEST_F(FuzzSeeds, PosSeedsReadWhole) {
+    EntPartHooks parts = entParts();
+    parts.receivePosUpdate = &entReceivePosUpdate;
+    entSetPartHooks(parts);
+    for (const Seed& s : posSeeds()) {
+        entResetForTests();
+        EntReceiveState* rs = entReceiveState();
+        rs->interpLevel = s.bytes[0] & 3;
+        rs->interpBits = (s.bytes[0] >> 2) & 3;
+        Entity* e = entCreate();
+        Packet* p = receivedFrom(50, [&](Packet* w) {
+            for (size_t i = 1; i < s.bytes.size(); ++i) pktSendBits(w, 8, s.bytes[i]);
+        });
+        int read = 0;
+        while (int64_t(p->stream.bitLength) - int64_t(bsGetCursorBitPosition(&p->stream)) >= 8) {
+            entReceivePosUpdate(p, e, false);
+            ++read;
+        }
+        EXPECT_EQ(p->stream.errorFlags, 0u) << s.name;
+        EXPECT_GE(read, 2) << s.name;
+        pktFree(p);
+    }
+}
 
 TEST_F(FuzzSeeds, UpdateSeedsReadWhole) {
     for (const Seed& s : updateSeeds()) {
@@ -156,6 +228,10 @@ TEST_F(FuzzSeeds, UpdateSeedsReadWhole) {
     if (const char* dir = std::getenv("VTR_ENT_SEED_DIR")) {
         writeSeeds(std::string(dir) + "/entity_update", updateSeeds());
         writeSeeds(std::string(dir) + "/entity_create", createSeeds());
+        writeSeeds(std::string(dir) + "/entity_pos", posSeeds());
+        std::ofstream(std::string(dir) + "/entity_appearance/names")
+            << "Vekkori_Arms.GEO_Rarm_Plain\nNONE\nVekkori_Tall\n../x.GEO_A\nC:/x.GEO\nUlanthe_Small";
+        std::ofstream(std::string(dir) + "/entity_appearance/larm") << "Vekk.GEO_Larm_A\n/abs.G\n\n.G";
         std::ofstream(std::string(dir) + "/entity_ref_text/player") << "8000041200000002";
         std::ofstream(std::string(dir) + "/entity_ref_text/critter") << "6f00000001";
         std::ofstream(std::string(dir) + "/entity_ref_text/null") << "0";

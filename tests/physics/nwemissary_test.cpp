@@ -204,4 +204,53 @@ TEST_F(EmissaryTest, AJointHoldsThePieceUntilItsForce) {
     }
 }
 
+TEST_F(EmissaryTest, APieceBornInACapsuleIgnoresItForThirtyFrames) {
+    Mat4 pose;
+    identityMat4(pose);
+    pose[3][1] = 200;
+    const int capsule = nwCreateCapsuleActor(pose, 2, 4);
+    frames(1);
+    PxBody* cap = nwEmissaryGetActor(capsule);
+    ASSERT_NE(cap, nullptr);
+    NwEmissary* piece = sphereAt(0, 200, 0);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_TRUE(pxWorldPairIgnored(nwScene(0), cap, piece->actor));
+    EXPECT_EQ(piece->ignorePartner, nwEmissaryFind(capsule)->actorGuid);
+    frames(kNwIgnoreFrames);
+    EXPECT_FALSE(pxWorldPairIgnored(nwScene(0), cap, piece->actor));
+    EXPECT_EQ(piece->ignorePartner, 0);
+
+    NwEmissary* found[4];
+    const Vec3 centre = {0, 200, 0};
+    EXPECT_GE(nwOverlapEmissaries(centre, 3, found, 4, 0), 1);
+}
+
+TEST_F(EmissaryTest, DragAndPushingPiecesSlowOthers) {
+    NwEmissary* em = sphereAt(0, 500, 0);
+    const Vec3 fast = {1, 0, 0};
+    nwSetLinearVelocity(em->actor, fast);
+    em->drag = 0.5f;
+    frames(1);
+    Vec3 v;
+    nwActorGetVelocity(em->actor, v);
+    EXPECT_NEAR(v[0], 0.5f, 0.01f);
+
+    // A pushing piece at x = 20 and one moving towards it: slowed by 0.9 each touch.
+    em->drag = 0;
+    NwEmissary* pusher = sphereAt(20, 500, 0, -1);
+    pusher->flags |= kNwEmSlowsToucher;
+    nwSetLinearVelocity(em->actor, fast);
+    PxContactPair pair{};
+    pair.bodies[0] = pusher->actor;
+    pair.bodies[1] = em->actor;
+    nwContactNotify(pair, kPxNotifyTouch);
+    nwActorGetVelocity(em->actor, v);
+    EXPECT_NEAR(v[0], 0.9f, 1e-3f);
+    const Vec3 away = {-1, 0, 0};
+    nwSetLinearVelocity(em->actor, away);
+    nwContactNotify(pair, kPxNotifyTouch);
+    nwActorGetVelocity(em->actor, v);
+    EXPECT_NEAR(v[0], -1, 1e-3f) << "moving away is not slowed";
+}
+
 }  // namespace

@@ -7,10 +7,13 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "physics/nwstream.h"
+#include "file/conprint.h"
+#include "support/testutil.h"
 #include "support/world/kitfloor.h"
 #include "support/world/worldkit.h"
 #include "world/groupnovodex.h"
@@ -267,6 +270,53 @@ TEST_F(PhysicsTest, ThreadedPosesWaitForTheNextStep) {
     EXPECT_EQ(nwPendingDeferred(), 0);
     frames(1);
     EXPECT_NEAR(actorY(nwActorGuidFind(actorGuid)), 60, 1e-3f);
+}
+
+std::string g_console;
+
+TEST_F(PhysicsTest, StatusBannerAndCookedBuffers) {
+    addFloor();
+    ASSERT_TRUE(nwCoreInit());
+    frames(1);
+    g_console.clear();
+    conSetLinePrinter([](const char* line) { g_console += std::string(line) + "\n"; });
+    nwPrintInfo();
+    conSetLinePrinter(nullptr);
+    EXPECT_NE(g_console.find("|  SOFTWARE MODE"), std::string::npos) << g_console;
+    EXPECT_NE(g_console.find("|  Mesh Shapes: 1"), std::string::npos);
+    EXPECT_NE(g_console.find("|  Static Actors:      1"), std::string::npos);
+    EXPECT_NE(g_console.find("|  Actor Spores:      1"), std::string::npos);
+
+    const Vec3 verts[] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    const uint32_t tris[] = {0, 1, 2};
+    uint32_t size = 0;
+    uint8_t* bytes = nullptr;
+    ASSERT_TRUE(nwCookTriangleMeshToBuffer(verts, 3, tris, 1, 0, &size, &bytes));
+    NwTriMeshShape* shape = nwCreateTriangleMeshShape(bytes, size);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(nwCounters().meshShapes, 2);
+    EXPECT_EQ(nwCreateTriangleMeshShape(bytes, size - 1), nullptr) << "cut short";
+    nwFreeTriangleMeshShape(shape);
+    EXPECT_EQ(nwCounters().meshShapes, 1);
+    std::free(bytes);
+}
+
+TEST(NwStream, FileStreamRoundTrip) {
+    vtrtest::TempDir dir;
+    const std::string path = dir.file("mesh.bin");
+    {
+        NwStream out(path.c_str(), false);
+        ASSERT_TRUE(out.valid());
+        out.storeDword(7).storeFloat(2.5f).storeByte(9);
+    }
+    NwStream in(path.c_str(), true);
+    EXPECT_EQ(in.readDword(), 7u);
+    EXPECT_EQ(in.readFloat(), 2.5f);
+    EXPECT_EQ(in.readByte(), 9);
+    EXPECT_FALSE(in.readFailed());
+    EXPECT_EQ(in.readWord(), 0);
+    EXPECT_TRUE(in.readFailed());
+    EXPECT_FALSE(NwStream(dir.file("missing").c_str(), true).valid());
 }
 
 TEST(NwSharedStream, GrowsReadsBackAndStopsAtTheEnd) {

@@ -115,12 +115,26 @@ struct PxWorld {
     std::vector<Report> starts;
     std::map<std::pair<PxBody*, PxBody*>, Report> touching;
     std::vector<JointBreak> breaks;
+    // Whether a touch-reporting pair of actor groups has bodies on both sides (set when a step
+    // starts): without one, and without fresh contacts, a sub-step has nothing to report.
+    bool touchPossible = false;
+    int groupBodies[kPxGroups] = {};
+
+    // Spheres and capsules of one size share their shape (debris comes in few sizes).
+    struct SharedShape {
+        btCollisionShape* shape;
+        int users;
+    };
+    std::map<std::pair<int, std::pair<float, float>>, SharedShape> primitives;
 
     PxWorld() : dw(new btDiscreteDynamicsWorld(&dispatcher, &broadphase, &solver, &config)) {
         for (auto& row : groupCollide)
             for (bool& c : row) c = true;
     }
-    ~PxWorld() { delete dw; }
+    ~PxWorld() {
+        delete dw;
+        for (auto& [key, shared] : primitives) delete shared.shape;
+    }
 };
 
 namespace {
@@ -164,6 +178,26 @@ void whenFree(PxWorld* w, std::function<void()> op) {
         op();
 }
 
+btCollisionShape* primitiveAcquire(PxWorld* w, int type, float radius, float height) {
+    auto& shared = w->primitives[{type, {radius, height}}];
+    if (!shared.shape)
+        shared.shape = type == kPxShapeSphere ? static_cast<btCollisionShape*>(new btSphereShape(radius))
+                                              : new btCapsuleShape(radius, height);
+    ++shared.users;
+    return shared.shape;
+}
+
+void primitiveRelease(PxWorld* w, const btCollisionShape* shape) {
+    for (auto it = w->primitives.begin(); it != w->primitives.end(); ++it) {
+        if (it->second.shape != shape) continue;
+        if (--it->second.users == 0) {
+            delete it->second.shape;
+            w->primitives.erase(it);
+        }
+        return;
+    }
+}
+
 void takeSnapshot(PxBody* b) {
     b->pose = b->rb->getWorldTransform();
     b->lin = b->rb->getLinearVelocity();
@@ -176,6 +210,7 @@ void addToWorld(PxBody* b) {
     w->dw->addRigidBody(b->rb, int(1u << b->shapeGroup), groupMask(w, b->shapeGroup));
     b->inWorld = true;
     w->bodies.push_back(b);
+    ++w->groupBodies[b->actorGroup];
 }
 
 void refilter(PxBody* b) {
@@ -201,10 +236,14 @@ void destroyBody(PxBody* b) {
     if (b->inWorld) {
         w->dw->removeRigidBody(b->rb);
         std::erase(w->bodies, b);
+        --w->groupBodies[b->actorGroup];
     }
     delete b->rb;
     delete b->motion;
-    if (!b->mesh || b->shapeType != kPxShapeMesh) delete b->shape;
+    if (b->shapeType == kPxShapeSphere || b->shapeType == kPxShapeCapsule)
+        primitiveRelease(w, b->shape);
+    else if (b->shapeType != kPxShapeMesh)
+        delete b->shape;
     if (b->mesh) {
         --b->mesh->users;
         meshDrop(b->mesh);
@@ -264,7 +303,7 @@ void contactEnded(btPersistentManifold* const& m) {
 void afterSubStep(btDynamicsWorld* dw, btScalar dt) {
     PxWorld* w = static_cast<PxWorld*>(dw->getWorldUserInfo());
     const float inv = dt > 0 ? 1.0f / dt : 0;
-    const int n = w->dispatcher.getNumManifolds();
+    const int n = w->fresh.empty() && !w->touchPossible ? 0 : w->dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = w->dispatcher.getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
@@ -273,7 +312,7 @@ void afterSubStep(btDynamicsWorld* dw, btScalar dt) {
         PxBody* b = static_cast<PxBody*>(m->getBody1()->getUserPointer());
         if (!a || !b) continue;
         const uint32_t flags = w->pairFlags[a->actorGroup][b->actorGroup];
-        const bool start = (flags & kPxNotifyStartTouch) && w->fresh.count(m);
+        const bool start = (flags & kPxNotifyStartTouch) && !w->fresh.empty() && w->fresh.count(m);
         const bool touch = flags & kPxNotifyTouch;
         if (!start && !touch) continue;
         Report r{};
@@ -507,6 +546,11 @@ bool pxWorldSimulate(PxWorld* w, float seconds, bool threaded) {
     if (w->stepping) return false;
     w->stepping = true;
     w->seconds = seconds;
+    w->touchPossible = false;
+    for (int a = 0; a < kPxGroups; ++a)
+        for (int b = a; b < kPxGroups; ++b)
+            if ((w->pairFlags[a][b] & kPxNotifyTouch) && w->groupBodies[a] && w->groupBodies[b] && (a != b || w->groupBodies[a] > 1))
+                w->touchPossible = true;
     if (!threaded) {
         runStep(w);
         return true;
@@ -529,7 +573,8 @@ int pxWorldFetch(PxWorld* w) {
     w->stepping = false;
     bool sound = true;
     for (PxBody* b : w->bodies) {
-        if (b->kind == kPxBodyStatic) continue;
+        // A body that slept through the step has not moved since its last copy.
+        if (b->kind == kPxBodyStatic || (b->sleeping && !b->rb->isActive())) continue;
         takeSnapshot(b);
         if (!finite(b->pose.getOrigin()) || !finite(b->lin) || !finite(b->ang) || !finite(b->pose.getBasis()[0]) ||
             !finite(b->pose.getBasis()[1]) || !finite(b->pose.getBasis()[2]))
@@ -654,12 +699,12 @@ PxBody* pxBodyCreate(PxWorld* w, const PxBodyDesc& desc) {
     switch (s.type) {
     case kPxShapeSphere:
         if (!(s.radius > 0)) return nullptr;
-        shape = new btSphereShape(s.radius);
+        shape = primitiveAcquire(w, kPxShapeSphere, s.radius, 0);
         volume = 4.0f / 3 * kPi * s.radius * s.radius * s.radius;
         break;
     case kPxShapeCapsule:
         if (!(s.radius > 0) || !(s.height >= 0)) return nullptr;
-        shape = new btCapsuleShape(s.radius, s.height);
+        shape = primitiveAcquire(w, kPxShapeCapsule, s.radius, s.height);
         volume = kPi * s.radius * s.radius * s.height + 4.0f / 3 * kPi * s.radius * s.radius * s.radius;
         break;
     case kPxShapeConvex:
@@ -677,7 +722,10 @@ PxBody* pxBodyCreate(PxWorld* w, const PxBodyDesc& desc) {
     }
     float mass = desc.kind == kPxBodyStatic ? 0 : desc.density * volume;
     if (desc.kind != kPxBodyStatic && !(mass > 0 && std::isfinite(mass))) {
-        if (s.type != kPxShapeMesh) delete shape;
+        if (s.type == kPxShapeSphere || s.type == kPxShapeCapsule)
+            primitiveRelease(w, shape);
+        else if (s.type != kPxShapeMesh)
+            delete shape;
         return nullptr;
     }
     PxBody* b = new PxBody;

@@ -90,6 +90,10 @@ void writeHook(Packet* packet, Hook hook, uint32_t value) {
     pktSendBitsPack(packet, 8, value);
 }
 
+void writeBits(Packet* packet, const std::vector<std::pair<int, uint32_t>>& bits) {
+    for (const auto& [width, value] : bits) pktSendBits(packet, width, value);
+}
+
 void sendOptionalPacked(Packet* packet, int startWidth, uint32_t value) {
     pktSendBits(packet, 1, value != 0);
     if (value) pktSendBitsPack(packet, startWidth, value);
@@ -189,7 +193,8 @@ void writeUpdate(Packet* p, const UpdateSpec& u, const Layout& layout) {
         pktSendBits(p, 1, u.stateModePresent);
         if (u.stateModePresent) sendOptionalPacked(p, 3, u.stateMode);
     }
-    if (hooks) writeHook(p, kHookPos, u.pos);
+    if (!u.posBlock.empty()) writeBits(p, u.posBlock);
+    else if (hooks) writeHook(p, kHookPos, u.pos);
     if (u.hasRareBits) {
         pktSendBits(p, 1, u.seqMovePresent);
         if (u.seqMovePresent) {

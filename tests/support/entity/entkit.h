@@ -61,6 +61,8 @@ struct Call {
 // ---- Bits of the test layout and the field forms the update uses
 
 void writeHook(Packet* packet, Hook hook, uint32_t value);
+// Raw fields {width, value}, in order.
+void writeBits(Packet* packet, const std::vector<std::pair<int, uint32_t>>& bits);
 void sendOptionalPacked(Packet* packet, int startWidth, uint32_t value);  // 0: absent
 void sendOptionalBits(Packet* packet, int n, uint32_t value);              // 0: absent
 
@@ -137,6 +139,8 @@ struct UpdateSpec {
     uint32_t stateMode = 0;
     bool hasPos = true;  // the position stand-in's block (when its stand-in is installed)
     uint32_t pos = 0;
+    // A real position component (see poskit.h) written in place of the stand-in's block.
+    std::vector<std::pair<int, uint32_t>> posBlock;
     bool seqMovePresent = false;
     uint32_t move = 0, moveDelay = 0, moveBits = 0;
     struct Triggered {

@@ -19,12 +19,6 @@ namespace {
 
 std::vector<std::string> g_log;
 
-struct KitToken {
-    char name[64];
-    int value;
-    int value2;
-};
-
 struct KitItem {
     const char* name;
     int type;
@@ -383,29 +377,9 @@ LookDoubles::LookDoubles() {
         note("pose " + std::to_string(n) + " " + std::to_string(codes[0]));
     };
     anim.ragdollEnd = [](Entity*) { note("ragdoll end"); };
-    anim.fxName = [](int handle) -> const char* { return handle == 1 ? "fx/kit/spark.fx" : nullptr; };
     entLookSetAnim(anim);
 
     EntLookRuleServices rules;
-    rules.rewardTokenAward = [](RewardToken*** list, const char* name, int value) {
-        for (int i = 0; i < eaSize(list); ++i)
-            if (nocase::equal(reinterpret_cast<KitToken*>((*list)[i])->name, name)) return i;
-        auto* t = static_cast<KitToken*>(std::calloc(1, sizeof(KitToken)));
-        std::strncpy(t->name, name, sizeof t->name - 1);
-        t->value = value;
-        return eaPush(list, reinterpret_cast<RewardToken*>(t));
-    };
-    rules.rewardTokenSetValues = [](RewardToken* t, int value, int value2) {
-        reinterpret_cast<KitToken*>(t)->value = value;
-        reinterpret_cast<KitToken*>(t)->value2 = value2;
-    };
-    rules.rewardTokenFind = [](RewardToken* const* list, const char* name) -> RewardToken* {
-        for (int i = 0; i < eaSize(&list); ++i)
-            if (nocase::equal(reinterpret_cast<KitToken*>(list[i])->name, name)) return list[i];
-        return nullptr;
-    };
-    rules.rewardTokenValue = [](const RewardToken* t) { return reinterpret_cast<const KitToken*>(t)->value; };
-    rules.rewardTokenDestroy = [](RewardToken* t) { std::free(t); };
     rules.recipeFind = [](const char* name) { return static_cast<const DetailRecipe*>(LookDoubles::recipe(name)); };
     rules.itemFind = [](const char* name) -> const void* {
         for (const KitItem& item : kItems)

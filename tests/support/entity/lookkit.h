@@ -153,7 +153,8 @@ struct RareSpec {
 void writeRare(Packet* p, const RareSpec& r);
 
 // Test services behind the readers: the costume, NPC parts, palettes, costume screens, UI,
-// ragdoll and rule services of the appearance modules, each logging what it was asked.
+// ragdoll, recipe, item and badge services of the appearance modules, each logging what it was
+// asked (the reward tokens are the real ones entLookInstall puts in).
 class LookDoubles {
 public:
     LookDoubles();

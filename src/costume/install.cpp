@@ -1,0 +1,47 @@
+// Start-up wiring of the costume subsystem: the costume records the entity code makes and frees,
+// and the shell's loading step of the body parts, costume menus and menu text files.
+#include "app/cmddebug.h"
+#include "app/services.h"
+#include "app/subsystems.h"
+#include "costume/bodypart.h"
+#include "costume/costume.h"
+#include "costume/costumemenu.h"
+#include "costume/menufile.h"
+#include "costume/reciperequest.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entservices.h"
+
+namespace {
+
+void costumeInstall() {
+    EntCostumeServices ent = entSvcCostume();
+    ent.bodyPartCount = &bodyPartCount;
+    ent.create = &costume_Create;
+    ent.clone = &costume_Clone;
+    ent.destroy = &costume_Destroy;
+    entSvcSetCostume(ent);
+
+    CostumeServices shell = svcCostumes();
+    shell.loadMenus = [] {
+        load_BodyParts();
+        load_CostumeMenus();
+        menuFiles_Load();
+    };
+    svcSetCostumes(shell);
+
+    // "base_recipe_craft": the workshop request for the player's character.
+    DevCmdServices dev = devCmdServices();
+    dev.baseCraft = [](const char* name) {
+        const Entity* player = entPlayerPtr();
+        return workshopCraftRecipe(name, player ? player->pchar : nullptr, kRecipeConsoleCraftCount, 0);
+    };
+    devCmdSetServices(dev);
+}
+
+}  // namespace
+
+// The program asks the linker for this symbol, so this registrar is linked in although nothing
+// calls it.
+extern "C" const bool vtrSubsystemCostume =
+    (appRegisterSubsystem("costume", 10, &costumeInstall), true);

@@ -1,0 +1,51 @@
+// Base recipe craft and purchase requests.
+#include "costume/reciperequest.h"
+
+#include "net/packet.h"
+#include "protocol/clientcomm.h"
+#include "protocol/mapcmds.h"
+#include "system/strprintf.h"
+
+namespace {
+RecipeHooks g_hooks;
+
+const DetailRecipe* findRecipe(const char* name) {
+    return name && g_hooks.find ? g_hooks.find(name) : nullptr;
+}
+}  // namespace
+
+void recipeSetHooks(const RecipeHooks& hooks) {
+    g_hooks = hooks;
+}
+
+bool workshopCraftRecipe(const char* name, const Character* c, int count, int option) {
+    const DetailRecipe* recipe = c ? findRecipe(name) : nullptr;
+    if (!recipe || !g_hooks.canCraft || !g_hooks.canCraft(recipe, c)) return false;
+    Packet* packet = commInputPacket();
+    pktSendBitsPack(packet, 1, CLIENTINP_WORKSHOP_CREATE);
+    pktSendString(packet, name);
+    pktSendBitsPack(packet, 1, uint32_t(count));
+    pktSendBitsPack(packet, 1, uint32_t(option));
+    return true;
+}
+
+bool recipeBuy(const Character* c, const char* name) {
+    const DetailRecipe* recipe = c ? findRecipe(name) : nullptr;
+    if (!recipe) return false;
+    const int capacity = g_hooks.inventoryCapacity ? g_hooks.inventoryCapacity(c) : -1;
+    const int count = g_hooks.inventoryCount ? g_hooks.inventoryCount(c) : 0;
+    if (capacity >= 0 && count + 1 > capacity) return false;
+    const int held = g_hooks.heldCount ? g_hooks.heldCount(c, recipe) : 0;
+    const int limit = g_hooks.limit ? g_hooks.limit(recipe) : 0;
+    if (held > 0 && limit != 0 && limit < held + 1) return false;
+    Packet* packet = commInputPacket();
+    pktSendBitsPack(packet, 1, CLIENTINP_BUY_RECIPE);
+    pktSendString(packet, name);
+    return true;
+}
+
+bool recipeConsoleCraft(const char* name, const Character* c) {
+    if (workshopCraftRecipe(name, c, kRecipeConsoleCraftCount, 0)) return true;
+    consolePrintf("can't invent '%s'", name ? name : "");
+    return false;
+}
