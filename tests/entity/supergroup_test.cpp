@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "character/charlinks.h"
+#include "character/rewardtoken.h"
 #include "core/earray.h"
 #include "entity/entclient.h"
 #include "entity/entinstall.h"
@@ -229,6 +231,30 @@ TEST_F(SupergroupRules, TheSupergroupWords) {
     EXPECT_EQ(eval({"type", "sgrp>"}), "0");
     EXPECT_EQ(eval({"sg.EmptyIoPMounts"}), "0");
     e->supergroup = sg;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SupergroupRules, TheFieldWordsReadTheSupergroupsIdRankAndTokens) {
+    rewardtoken_Award(&e->supergroup->tokens, "Vosatoken", 3);
+    CharEntityFacts facts{};
+    ASSERT_TRUE(charEntityLinks().entityFacts);
+    ASSERT_TRUE(charEntityLinks().entityFacts(e, &facts));
+    EXPECT_EQ(facts.supergroupId, 17);
+    EXPECT_EQ(facts.supergroupRank, 4);
+    EXPECT_EQ(facts.supergroupTokens, e->supergroup->tokens);
+    e->dbId = 1;
+    ASSERT_TRUE(charEntityLinks().entityFacts(e, &facts));
+    EXPECT_EQ(facts.supergroupRank, -1);
+    // The requires vocabulary gets the group words through the links.
+    EvalContext* context = evalCreate();
+    ASSERT_TRUE(charEntityLinks().registerGroupOperators);
+    charEntityLinks().registerGroupOperators(context);
+    EXPECT_NE(evalFindFunction(context, "sg.TokenVal"), nullptr);
+    EXPECT_NE(evalFindFunction(context, "TFChallenge.timeLimit"), nullptr);
+    evalDestroy(context);
 }
 
 }  // namespace
