@@ -503,6 +503,7 @@ const ParseTableRow ParsePowerCustomFX[] = {
     {"Category", kString | POOL_STRING, offsetof(PowerCustomFX, pchCategory), 0, nullptr, 0},
     {"DisplayName", kString, offsetof(PowerCustomFX, pchDisplayName), 0, nullptr, 0},
     POWERFX_ROWS(PowerCustomFX),
+    {"Palette", kString, offsetof(PowerCustomFX, pchPalette), 0, nullptr, 0},
     {"End", TOK_END, 0, 0, nullptr, 0},
     {},
 };

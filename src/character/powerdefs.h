@@ -290,6 +290,7 @@ struct PowerCustomFX {
     const char** ppchAltThemes;
     const char* pchCategory;  // pooled
     PowerFX fx;
+    const char* pchPalette;  // the colour palette the theme's tints are checked against
 };
 
 inline constexpr int kPowerVarMax = 4;

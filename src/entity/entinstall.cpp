@@ -77,4 +77,5 @@ void entInstall() {
         std::snprintf(out, size_t(size), "%s", erToString(e));
     };
     charSetEntityLinks(links);
+    entLookInstall();
 }

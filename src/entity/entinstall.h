@@ -4,3 +4,7 @@
 // Installs the entity reader into the map link's services and the entity members of the
 // shell's services. Once, on the main thread, before the first map connection.
 void entInstall();
+
+// The appearance components, the rare block, power customisation and supergroups; entInstall
+// runs it.
+void entLookInstall();

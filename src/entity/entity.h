@@ -188,6 +188,7 @@ struct Entity {
     int32_t curMove;
     uint16_t curMoveBits;
     int32_t taskforceValue, taskforceActive, taskforceValue2, taskforceValue3;
+    int32_t supergroupId;  // 0: in no supergroup
     int32_t rankBonus;
     char* rankName;
     char* classDisplayName;

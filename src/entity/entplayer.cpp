@@ -11,9 +11,11 @@
 #include "core/mempool.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entlooksvc.h"
 #include "entity/entparts.h"
 #include "entity/entservices.h"
 #include "entity/enttext.h"
+#include "entity/grouprecords.h"
 #include "net/packet.h"
 #include "textparser/structnet.h"
 
@@ -149,6 +151,7 @@ void entFreePlayerVars(Entity* e) {
         if (e->powerCust == e->ownedPowerCust) e->powerCust = nullptr;
         destroyPowerCust(e->ownedPowerCust);
     }
+    if (e->npcCostumeParts && entLookCostume().npcPartsFree) entLookCostume().npcPartsFree(e->npcCostumeParts);
     e->npcCostumeParts = nullptr;
     e->ownedAppearance = nullptr;
     if (e->friends) {
@@ -173,9 +176,14 @@ void entFreePlayerVars(Entity* e) {
     e->supergroup = nullptr;
     if (e->league && parts.leagueDestroy) parts.leagueDestroy(e->league);
     e->league = nullptr;
+    levelingPact_Free(e->levelingPact);
+    e->levelingPact = nullptr;
+    e->levelingPactId = 0;
     if (parts.worldEntityFreed) parts.worldEntityFreed(e);
     std::free(e->netFx);
     e->netFx = nullptr;
+    std::free(e->ragdollBones);
+    e->ragdollBones = nullptr;
     e->netFxCount = e->netFxMax = 0;
     entTextFree(e->displayName);
     e->displayName = nullptr;

@@ -2,6 +2,7 @@
 #include "entity/entservices.h"
 
 #include "entity/entclientsvc.h"
+#include "entity/entlooksvc.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void entSvcResetAll() {
     g_mission = {};
     g_dev = {};
     entSvcResetClient();
+    entLookResetAll();
 }
 
 const EntShellServices& entSvcShell() { return g_shell; }

@@ -51,6 +51,7 @@ T* poolAlloc(MemoryPool** pool, const char* name) {
 MemoryPool* g_teamupPool = nullptr;
 MemoryPool* g_leaguePool = nullptr;
 MemoryPool* g_supergroupPool = nullptr;
+void (*g_sgContentsFree)(Supergroup* sg) = nullptr;
 
 void copyCut(char* out, int size, const char* text) { bufPrintf(out, size, "%s", text ? text : ""); }
 
@@ -347,8 +348,11 @@ void leagueDestroy(League* league) {
 
 Supergroup* supergroupCreate() { return poolAlloc<Supergroup>(&g_supergroupPool, "Supergroup"); }
 
+void supergroupSetContentsFree(void (*freeContents)(Supergroup* sg)) { g_sgContentsFree = freeContents; }
+
 void supergroupDestroy(Supergroup* sg) {
     if (!sg) return;
+    if (g_sgContentsFree) g_sgContentsFree(sg);
     freeRoster(sg);
     mpFree(g_supergroupPool, sg);
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 struct Packet;
+struct RecipeInvItem;
+struct RewardToken;
 
 inline constexpr int kTeamMembersMax = 8;
 inline constexpr int kLeagueMembersMax = 48;
@@ -93,6 +95,12 @@ struct Supergroup {
     SupergroupAlly allies[kSupergroupAllies];
     SupergroupMemberInfo** roster;  // EArray
     int baseEntryPermissions;       // bit 1 coalition, bit 2 the leader's teammates
+    // Kept by the entities' supergroup rules and freed through supergroupSetContentsFree.
+    RewardToken** tokens;
+    void** specialItems;
+    int* badges;  // int EArray, by badge index; the top bit: owned
+    RecipeInvItem** recipeItems;
+    void* taskStatus;
 };
 
 struct SupergroupStats {
@@ -142,6 +150,8 @@ League* leagueCreate();  // every member's team -1, flag B 0
 void leagueDestroy(League* league);
 Supergroup* supergroupCreate();
 void supergroupDestroy(Supergroup* sg);
+// What frees the contents the entities keep in a supergroup, run by supergroupDestroy first.
+void supergroupSetContentsFree(void (*freeContents)(Supergroup* sg));
 void sgStatsListFree(SupergroupStats*** list);
 // Frees every record and clears the ids.
 void groupsFree(PlayerGroups* groups);

@@ -155,7 +155,7 @@ TEST(PowerTables, RowsKeepTheOrderTheCacheSchemaCovers) {
          "IgnoreToggleMaxDistance ServerTrayPriority AbusiveBuff PositionCenter "
          "PositionDistance PositionHeight PositionYaw FaceTarget VisualFX " +
              fx + " CustomFX"},
-        {ParsePowerCustomFX, "Token AltTheme SourceFile Category DisplayName " + fx},
+        {ParsePowerCustomFX, "Token AltTheme SourceFile Category DisplayName " + fx + " Palette"},
         {ParsePowerVar, "Index Name Min Max"},
         {ParseAttribModTemplate,
          "Name DisplayAttackerHit DisplayVictimHit DisplayFloat DisplayAttribDefenseFloat "

@@ -216,13 +216,18 @@ void writeUpdate(Packet* p, const UpdateSpec& u, const Layout& layout) {
     }
     pktSendBits(p, 1, u.hasCharData);
     pktSendBits(p, 1, u.hasNetFx);
-    if (u.hasCharData && u.hasNetFx && hooks) writeHook(p, kHookNetFx, u.netFx);
+    if (u.hasCharData && u.hasNetFx) {
+        if (u.netFxBlock) u.netFxBlock(p);
+        else if (hooks) writeHook(p, kHookNetFx, u.netFx);
+    }
     if (seq) {
-        if (hooks) writeHook(p, kHookCostume, u.costume);
+        if (u.costumeBlock) u.costumeBlock(p);
+        else if (hooks) writeHook(p, kHookCostume, u.costume);
         sendOptionalBits(p, 8, u.xlucency);
     }
     if (rare) {
-        if (hooks) writeHook(p, kHookPowerCust, u.powerCust);
+        if (u.powerCustBlock) u.powerCustBlock(p);
+        else if (hooks) writeHook(p, kHookPowerCust, u.powerCust);
         pktSendBits(p, 1, u.titlesPresent);
         if (u.titlesPresent) {
             pktSendString(p, u.titleName.c_str());
@@ -242,7 +247,8 @@ void writeUpdate(Packet* p, const UpdateSpec& u, const Layout& layout) {
             pktSendBitsAuto(p, u.titleValue4);
         }
     }
-    if (hooks) writeHook(p, kHookRagdoll, u.ragdoll);
+    if (u.ragdollBlock) u.ragdollBlock(p);
+    else if (hooks) writeHook(p, kHookRagdoll, u.ragdoll);
     if (u.hasCharData) {
         pktSendBits(p, 1, u.statsPresent);
         if (u.statsPresent) {
@@ -275,7 +281,8 @@ void writeUpdate(Packet* p, const UpdateSpec& u, const Layout& layout) {
         }
         if (u.controlled && hooks) writeHook(p, kHookInvSizes, u.invSizes);
     }
-    if (rare && hooks) writeHook(p, kHookRare, u.rare);
+    if (rare && u.rareBlock) u.rareBlock(p);
+    else if (rare && hooks) writeHook(p, kHookRare, u.rare);
     pktSendBits(p, 1, u.buffsPresent);
     if (u.buffsPresent) {
         pktSendBits(p, 1, u.buffsClearAll);

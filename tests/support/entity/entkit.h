@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,9 @@ struct UpdateSpec {
     uint32_t rare = 0;
     bool buffsPresent = false, buffsClearAll = false, buffsPartial = false;
     std::vector<BuffEntry> buffs;
+    // Real component blocks, written in place of the stand-ins' when set (their readers are
+    // then the ones installed).
+    std::function<void(Packet*)> netFxBlock, costumeBlock, powerCustBlock, ragdollBlock, rareBlock;
 };
 
 struct ServerValue {
