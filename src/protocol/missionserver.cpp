@@ -157,11 +157,16 @@ void receiveArchitectInventory(Packet* packet, int) {
         inv->invalidArcsG = v[6];
         inv->h = v[7];
         inv->keys.clear();
+        if (!inv->keyTable.table)
+            inv->keyTable.table =
+                stashTableCreateWithStringKeys(kArchitectKeyTableSlots, kStashCreateCopyKeys, __FILE__, __LINE__);
+        stashTableClear(inv->keyTable.table);
     }
     for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) {
         const std::string key = gcmdGetString(packet);
         if (!inv || packet->stream.errorFlags) continue;
         inv->keys.push_back(key);
+        stashAddKey(inv->keyTable.table, inv->keys.back().c_str(), nullptr);
         gameCall(&GameCmdServices::playerArcUnlockKey, key.c_str());
     }
     gameCall(&GameCmdServices::interfaceChanged);
@@ -170,6 +175,11 @@ void receiveArchitectInventory(Packet* packet, int) {
 }
 
 }  // namespace
+
+bool architectInventoryHasKey(const ArchitectInventory* inventory, const char* key) {
+    void* unused = nullptr;
+    return inventory && inventory->keyTable.table && key && stashFindPointer(inventory->keyTable.table, key, &unused);
+}
 
 void missionServerInstallHandlers() {
     commSetGameCmdHandler(SERVER_MISSIONSERVER_SEARCHPAGE, &receiveSearchPage);

@@ -42,7 +42,16 @@ namespace {
     X(architectSetValidationSwitch) X(mmScrollSet) X(sgKickConfirm) X(levelingPactLeaveConfirm) \
     X(serverNameShown) X(mapZoneName) X(chatStartInput) X(chatSendInput) X(chatStartTellReply) \
     X(chatCycleChannel) X(chatSetChannel) X(chatResizePrimary) X(chatCopyTab) X(chatClear) X(quickChatBlocked) \
-    X(contextMenuOpen) X(chatTabCreate) X(chatTabClose) X(chatTabSelect) X(chatTabToggle) X(chatTabStep)
+    X(contextMenuOpen) X(chatTabCreate) X(chatTabClose) X(chatTabSelect) X(chatTabToggle) X(chatTabStep) \
+    X(windowShowDebug) X(windowListNames) X(windowResetDefaults) X(windowSetAllColors) X(windowAddChildButton) \
+    X(simpleStatsToggle) X(dockMenuOpen) X(customWindowCreate) X(customWindowToggle) X(dialogAnswer) \
+    X(optionList) X(optionSetByName) X(optionToggleByName) X(tailorCommand) X(browserOpenUrl) \
+    X(webBrowserStarted) X(webBrowserInit) X(webGetResetData) X(newFeaturesWebResetDataReceived) \
+    X(playerNoteOpen) X(textLinkInteract) X(textLinkOpenInfo) X(textLinkInteractGlobal) X(textLinkChannel) \
+    X(emailView) X(turnstileRequestEventList) X(turnstileQueueForEvents) X(turnstileLeaveQueue) \
+    X(turnstileSendAccept) X(combatMonitorAttribute) X(missionMakerEnter) X(architectFileNamePrompt) \
+    X(architectEditorAction) X(architectSetCompressedCostumes) X(windowsLoad) X(windowsSave) \
+    X(chatLoadSettings) X(chatSaveSettings) X(optionsLoad) X(optionsSave)
 
 #define COUNT_MEMBER(member) +1
 static_assert(sizeof(PlayerCmdServices) == (0 PLAYER_CMD_MEMBERS(COUNT_MEMBER)) * sizeof(void*),

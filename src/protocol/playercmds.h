@@ -39,6 +39,14 @@ inline constexpr int kMenuTailorSg = 15;
 inline constexpr int kMenuLevel = 9;
 inline constexpr float kWindowScaleMin = 0.65f;
 inline constexpr float kWindowScalePerPixel = 0.00112f;  // above 800 pixels of screen width
+inline constexpr int kDialogAnswerYes = 0;
+inline constexpr int kDialogAnswerNo = 1;
+inline constexpr int kDialogAnswerText = 2;
+inline constexpr int kArchitectFixErrors = 0;
+inline constexpr int kArchitectExit = 1;
+inline constexpr int kArchitectRepublish = 2;
+inline constexpr int kArchitectPromptTest = 1;  // the file-name prompt's modes
+inline constexpr int kArchitectPromptExit = 4;
 
 // Target selection: what and which.
 enum class TargetSet { Enemy, Friend, Custom };
@@ -166,6 +174,57 @@ struct PlayerCmdServices {
     void (*chatTabSelect)(const char* name) = nullptr;
     void (*chatTabToggle)() = nullptr;
     void (*chatTabStep)(int window, int direction) = nullptr;  // window -1: over all windows
+
+    // ---- Windows, menus, dialogs and options (interface)
+    void (*windowShowDebug)(const char* name) = nullptr;
+    void (*windowListNames)() = nullptr;
+    void (*windowResetDefaults)() = nullptr;
+    void (*windowSetAllColors)(int red, int green, int blue, int alpha) = nullptr;
+    void (*windowAddChildButton)(const char* window, const char* button) = nullptr;
+    void (*simpleStatsToggle)() = nullptr;
+    void (*dockMenuOpen)() = nullptr;
+    void (*customWindowCreate)(const char* name) = nullptr;
+    void (*customWindowToggle)(const char* name) = nullptr;
+    void (*dialogAnswer)(int answer, const char* text) = nullptr;  // kDialogAnswer*; text for the last
+    void (*optionList)() = nullptr;
+    void (*optionSetByName)(const char* name, const char* value) = nullptr;
+    void (*optionToggleByName)(const char* name) = nullptr;
+    // The creator's tailor commands: the command's id and its number (0 without one).
+    void (*tailorCommand)(int command, int value) = nullptr;
+    // The embedded browser: an address opened in its window; the library started once; the web
+    // reset data of an address fetched, the answer handed to received.
+    void (*browserOpenUrl)(const char* url) = nullptr;
+    bool (*webBrowserStarted)() = nullptr;
+    void (*webBrowserInit)() = nullptr;
+    void (*webGetResetData)(const char* address, void (*received)(int item, const char* name)) = nullptr;
+    void (*newFeaturesWebResetDataReceived)(int item, const char* name) = nullptr;
+
+    // ---- Social windows, chat links, the event queue and the combat monitor
+    void (*playerNoteOpen)(const char* name, bool global) = nullptr;
+    void (*textLinkInteract)(const char* text) = nullptr;
+    void (*textLinkOpenInfo)(const char* text) = nullptr;
+    void (*textLinkInteractGlobal)(const char* text) = nullptr;
+    void (*textLinkChannel)(const char* channel, const char* text) = nullptr;
+    void (*emailView)(const char* message) = nullptr;
+    void (*turnstileRequestEventList)() = nullptr;
+    void (*turnstileQueueForEvents)(const char* events) = nullptr;
+    void (*turnstileLeaveQueue)() = nullptr;
+    void (*turnstileSendAccept)(const char* answer) = nullptr;
+    void (*combatMonitorAttribute)(const char* name, bool add) = nullptr;
+
+    // ---- The architect's editor
+    void (*missionMakerEnter)() = nullptr;
+    void (*architectFileNamePrompt)(int mode) = nullptr;
+    void (*architectEditorAction)(int action) = nullptr;  // kArchitect*
+    void (*architectSetCompressedCostumes)(int on) = nullptr;
+
+    // ---- Settings files: path null loads or saves the default file, else a resolved path
+    bool (*windowsLoad)(const char* path) = nullptr;
+    bool (*windowsSave)(const char* path) = nullptr;
+    bool (*chatLoadSettings)(const char* path) = nullptr;
+    bool (*chatSaveSettings)(const char* path) = nullptr;
+    bool (*optionsLoad)(const char* path) = nullptr;
+    bool (*optionsSave)(const char* path) = nullptr;
 };
 
 void commSetPlayerCmdServices(const PlayerCmdServices& table);

@@ -22,11 +22,15 @@
 #include "protocol/mapservices.h"
 #include "protocol/mapcmds.h"
 #include "protocol/playercmds.h"
+#include "protocol/authclient.h"
+#include "system/osutil.h"
 #include "system/strprintf.h"
+#include "system/sysinfo.h"
 #include "system/timing.h"
 #include "system/version.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -421,6 +425,113 @@ std::string zoneOf(const std::string& map) {
     return name;
 }
 
+
+// ---- CSR bug reports on another player
+
+bool sameName(const char* a, const char* b) {
+    if (!a || !b) return false;
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+// Line breaks and angle brackets become spaces, and so do quotes: the three texts travel as
+// quoted arguments of one command line.
+std::string csrFlattened(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n' || c == '<' || c == '>' || c == '"') c = ' ';
+    return text;
+}
+
+void csrBug(Cmd*, CmdContext*) {
+    const char* own = commMapServices().playerName();
+    if (sameName(text1(), own)) {
+        line(localizedPrintf("UseCSROnOther"), kChatTypeError);
+        return;
+    }
+    float p[3] = {};
+    float pyr[3] = {};
+    playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p));
+    playerCall(&PlayerCmdServices::controlPyr, static_cast<float*>(pyr));
+    const char* zone = playerCall(&PlayerCmdServices::mapZoneName);
+    const char* map = playerCall(&PlayerCmdServices::mapFileName);
+    const int* firstPerson = cmdFirstPersonFlag();
+    std::string info = std::string(localizedPrintf("PlayerNameColon")) + " " + (own ? own : "") + "\n";
+    info += std::string(localizedPrintf("AuthNameColon")) + " " + authLastAccountName() + "\n";
+    char position[1024];
+    bufPrintf(position, sizeof position,
+              "\n%s\nloadmap %s\nsetpospyr %1.2f %1.2f %1.2f %1.4f %1.4f %1.4f\ncamdist %1.4f\nthird %d\n",
+              zone ? zone : "", map ? map : "", double(p[0]), double(p[1]), double(p[2]), double(pyr[0]),
+              double(pyr[1]), double(pyr[2]), double(g_gameVars.camdist), firstPerson && *firstPerson ? 0 : 1);
+    info += std::string(localizedPrintf("PositionColon")) + position;
+    cmdParsef("csrbug_internal \"%s\" \"%s\" \"%s\"", csrFlattened(text1()).c_str(), csrFlattened(info).c_str(),
+              csrFlattened(text2()).c_str());
+}
+
+// ---- The process console: a terminal has no window, so showing it makes the output unbuffered
+// and titles it.
+
+void console(Cmd*, CmdContext*) {
+    if (isTransgaming()) return;
+    if (g_gameVars.console) {
+        newConsoleWindow();
+        showConsoleWindow();
+        char title[kConsoleTitleMax + 1];
+        bufPrintf(title, sizeof title, "VTR Console: %s", getExecutablePath());
+        setConsoleTitle(title);
+    } else {
+        hideConsoleWindow();
+    }
+}
+
+// ---- The embedded browser's web reset data, handed to the new-features window
+
+void webResetDataReceived(int item, const char* name) {
+    playerCall(&PlayerCmdServices::newFeaturesWebResetDataReceived, item, name);
+}
+
+void webResetData(Cmd*, CmdContext*) {
+    if (!playerCall(&PlayerCmdServices::webBrowserStarted)) playerCall(&PlayerCmdServices::webBrowserInit);
+    playerCall(&PlayerCmdServices::webGetResetData, text1(), &webResetDataReceived);
+}
+
+// ---- Settings files. A named file lies in the player's folder unless a trusted caller names
+// another; without a name the owner's default file is used.
+
+using SettingsFileFn = bool (*PlayerCmdServices::*)(const char*);
+
+struct SettingsFileRow {
+    int id;
+    SettingsFileFn fn;
+    bool named;
+};
+
+const SettingsFileRow kSettingsFiles[] = {
+    {56, &PlayerCmdServices::windowsLoad, false},      {57, &PlayerCmdServices::windowsLoad, true},
+    {58, &PlayerCmdServices::windowsSave, false},      {59, &PlayerCmdServices::windowsSave, true},
+    {60, &PlayerCmdServices::chatLoadSettings, false}, {61, &PlayerCmdServices::chatLoadSettings, true},
+    {62, &PlayerCmdServices::chatSaveSettings, false}, {63, &PlayerCmdServices::chatSaveSettings, true},
+    {64, &PlayerCmdServices::optionsLoad, false},      {65, &PlayerCmdServices::optionsLoad, true},
+    {66, &PlayerCmdServices::optionsSave, false},      {67, &PlayerCmdServices::optionsSave, true},
+};
+
+void settingsFile(Cmd* row, CmdContext*) {
+    for (const SettingsFileRow& r : kSettingsFiles) {
+        if (r.id != row->id) continue;
+        if (!r.named) {
+            playerCall(r.fn, (const char*)nullptr);
+            return;
+        }
+        char path[kCmdArgTextSize];
+        if (!cmdResolvePlayerFile(text1(), path, sizeof path)) {
+            conPrintf("Not a file in your game folder: %s\n", text1());
+            return;
+        }
+        playerCall(r.fn, static_cast<const char*>(path));
+        return;
+    }
+}
+
 struct HandlerRow {
     int id;
     CmdGameIdHandler handler;
@@ -510,6 +621,57 @@ const HandlerRow kHandlers[] = {
     {303, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowCloseByName, text1()); }},
     {304, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowToggleByName, text1()); }},
     {436, &localTime},
+    {323, &csrBug},
+    {120, &console},
+    {246, &webResetData},
+    {302, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowShowDebug, text1()); }},
+    {306, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowListNames); }},
+    {300, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowResetDefaults); }},
+    {307, [](Cmd*, CmdContext*) {
+         const int32_t* c = g_gameVars.windowColor;
+         playerCall(&PlayerCmdServices::windowSetAllColors, int(c[0]), int(c[1]), int(c[2]), int(c[3]));
+     }},
+    {431, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::simpleStatsToggle); }},
+    {313, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::dockMenuOpen); }},
+    {243, [](Cmd* row, CmdContext*) { playerCall(&PlayerCmdServices::tailorCommand, row->id, 0); }},
+    {537, [](Cmd* row, CmdContext*) { playerCall(&PlayerCmdServices::tailorCommand, row->id, int(g_cmdArgs.int1)); }},
+    {245, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::browserOpenUrl, text1()); }},
+    {419, [](Cmd*, CmdContext*) {
+         if (g_cmdArgs.int1) playerCall(&PlayerCmdServices::windowAddChildButton, "inventory", "Inventory");
+     }},
+    {518, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::customWindowCreate, text1()); }},
+    {519, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::customWindowToggle, text1()); }},
+    {380, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::dialogAnswer, kDialogAnswerYes, (const char*)nullptr); }},
+    {381, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::dialogAnswer, kDialogAnswerNo, (const char*)nullptr); }},
+    {382, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::dialogAnswer, kDialogAnswerText, text1()); }},
+    {512, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::optionList); }},
+    {513, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::optionSetByName, text1(), text2()); }},
+    {514, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::optionToggleByName, text1()); }},
+    {575, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::windowShowByName, "options"); }},
+    {260, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::missionMakerEnter); }},
+    {261, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::missionMakerEnter); }},
+    {240, [](Cmd*, CmdContext*) { gameCall(&GameCmdServices::supergroupModeSwitch); }},
+    {515, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::playerNoteOpen, text1(), true); }},
+    {516, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::playerNoteOpen, text1(), false); }},
+    {484, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::textLinkInteract, text1()); }},
+    {485, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::textLinkOpenInfo, text1()); }},
+    {487, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::textLinkInteractGlobal, text1()); }},
+    {488, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::textLinkChannel, text1(), text2()); }},
+    {305, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::emailView, text1()); }},
+    {552, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::turnstileRequestEventList); }},
+    {553, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::turnstileQueueForEvents, text1()); }},
+    {554, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::turnstileLeaveQueue); }},
+    {555, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::turnstileSendAccept, text1()); }},
+    {480, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::combatMonitorAttribute, text1(), true); }},
+    {481, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::combatMonitorAttribute, text1(), false); }},
+    {524, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::architectFileNamePrompt, kArchitectPromptTest); }},
+    {525, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::architectFileNamePrompt, kArchitectPromptExit); }},
+    {526, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::architectEditorAction, kArchitectFixErrors); }},
+    {527, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::architectEditorAction, kArchitectExit); }},
+    {528, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::architectEditorAction, kArchitectRepublish); }},
+    {534, [](Cmd*, CmdContext*) {
+         playerCall(&PlayerCmdServices::architectSetCompressedCostumes, int(g_gameVars.architectSaveCompressedCostumes));
+     }},
 };
 
 }  // namespace
@@ -563,6 +725,7 @@ bool bugInternalText(const char* argument, std::string* text) {
 void uiCmdsInstallHandlers() {
     for (const HandlerRow& row : kHandlers) cmdGameSetHandler(row.id, row.handler);
     for (const ChatRequest& r : kChatRequests) cmdGameSetHandler(r.id, r.send);
+    for (const SettingsFileRow& r : kSettingsFiles) cmdGameSetHandler(r.id, &settingsFile);
     for (int id : {490, 491, 492, 493, 494, 496, 497, 498, 499, 500, 503, 504, 505, 506}) cmdGameSetHandler(id, &hideSet);
     // The architect's searches of kinds 3 to 6 and its file request.
     for (int id = 529; id <= 532; ++id)

@@ -1,5 +1,7 @@
 // The game commands of the interface that end in the server connections: global chat
-// requests, hide settings, chat options, bug reports, tagged screenshots and location reports.
+// requests, hide settings, chat options, bug reports, tagged screenshots and location reports,
+// and the window, dialog, option, browser, editor and settings-file commands that hand their
+// arguments to the interface (named settings files resolved inside the player's folder).
 // The screenshot's tag block and the bug report message are built here in full; the pieces of
 // the player, the map and the screen they need come through the player commands' services.
 #pragma once

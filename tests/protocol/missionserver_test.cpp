@@ -127,6 +127,13 @@ TEST_F(MissionServer, KioskCompletionSouvenirsAndInventory) {
     EXPECT_EQ(inv.published, 4);
     EXPECT_EQ(inv.h, 8);
     EXPECT_EQ(inv.keys, (std::vector<std::string>{"key_a", "key_b"}));
+    EXPECT_TRUE(architectInventoryHasKey(&inv, "key_b"));
+    EXPECT_FALSE(architectInventoryHasKey(&inv, "key_c"));
+
+    // The next inventory replaces the keys in the table as well.
+    runOk({{SERVER_ARCHITECT_INVENTORY, {au(0), au(0), au(0), au(0), au(0), au(0), au(0), au(0), au(1), str("key_c")}}});
+    EXPECT_FALSE(architectInventoryHasKey(&inv, "key_a"));
+    EXPECT_TRUE(architectInventoryHasKey(&inv, "key_c"));
 
     // Without a player the keys are read and nothing is kept.
     game().calls.clear();

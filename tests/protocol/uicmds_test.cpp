@@ -8,10 +8,12 @@
 #include "gamecmdtest.h"
 #include "protocol/chatclient.h"
 #include "protocol/groups.h"
+#include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -245,6 +247,193 @@ TEST_F(UiCmds, ChatInputAndTabs) {
     blocked_ = false;
     EXPECT_EQ(game().calls, (std::vector<std::string>{"input (none)", "input hello there", "input /", "send on my way",
                                                       "menu QuickChat quick", "menu Emotes", "tab 2 1", "tab -1 -1"}));
+}
+
+// The one-call commands reach the owner with the arguments as the table gives them.
+TEST_F(UiCmds, WindowsDialogsOptionsAndEditorsForward) {
+    PlayerCmdServices s;
+    s.windowShowDebug = [](const char* n) { note(std::string("debugShow ") + n); };
+    s.windowListNames = [] { note("names"); };
+    s.windowResetDefaults = [] { note("reset"); };
+    s.windowSetAllColors = [](int r, int g, int b, int a) {
+        note("colours " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + " " + std::to_string(a));
+    };
+    s.windowAddChildButton = [](const char* w, const char* b) { note(std::string("child ") + w + " " + b); };
+    s.windowShowByName = [](const char* n) { note(std::string("show ") + n); };
+    s.simpleStatsToggle = [] { note("simplestats"); };
+    s.dockMenuOpen = [] { note("dock"); };
+    s.tailorCommand = [](int c, int v) { note("tailor " + std::to_string(c) + " " + std::to_string(v)); };
+    s.browserOpenUrl = [](const char* u) { note(std::string("url ") + u); };
+    s.customWindowCreate = [](const char* n) { note(std::string("custom ") + n); };
+    s.customWindowToggle = [](const char* n) { note(std::string("customToggle ") + n); };
+    s.dialogAnswer = [](int a, const char* t) { note("answer " + std::to_string(a) + (t ? std::string(" ") + t : "")); };
+    s.optionList = [] { note("options"); };
+    s.optionSetByName = [](const char* n, const char* v) { note(std::string("option ") + n + "=" + v); };
+    s.optionToggleByName = [](const char* n) { note(std::string("flip ") + n); };
+    s.missionMakerEnter = [] { note("maker"); };
+    s.playerNoteOpen = [](const char* n, bool g) { note(std::string(g ? "note " : "localNote ") + n); };
+    s.textLinkInteract = [](const char* t) { note(std::string("link ") + t); };
+    s.textLinkOpenInfo = [](const char* t) { note(std::string("linkInfo ") + t); };
+    s.textLinkInteractGlobal = [](const char* t) { note(std::string("linkGlobal ") + t); };
+    s.textLinkChannel = [](const char* c, const char* t) { note(std::string("linkChannel ") + c + "|" + t); };
+    s.emailView = [](const char* m) { note(std::string("mail ") + m); };
+    s.turnstileRequestEventList = [] { note("events"); };
+    s.turnstileQueueForEvents = [](const char* e) { note(std::string("queue ") + e); };
+    s.turnstileLeaveQueue = [] { note("leaveQueue"); };
+    s.turnstileSendAccept = [](const char* a) { note(std::string("accept ") + a); };
+    s.combatMonitorAttribute = [](const char* n, bool add) { note(std::string(add ? "monitor " : "unmonitor ") + n); };
+    s.architectFileNamePrompt = [](int m) { note("prompt " + std::to_string(m)); };
+    s.architectEditorAction = [](int a) { note("editor " + std::to_string(a)); };
+    s.architectSetCompressedCostumes = [](int on) { note("compressed " + std::to_string(on)); };
+    commSetPlayerCmdServices(s);
+    svcSetEntities({.playerExists = [] { return true; }, .playerAccessLevel = [] { return 9; }});
+
+    const struct {
+        const char* command;
+        const char* call;  // null: nothing is called
+    } kCases[] = {
+        {"showdbg tray", "debugShow tray"},
+        {"window_names", "names"},
+        {"window_resetall", "reset"},
+        {"window_color 10 20 30 240", "colours 10 20 30 240"},
+        {"windowcolor 1 2 3 4", "colours 1 2 3 4"},
+        {"uiinventory_show 0", nullptr},
+        {"uiinventory_show 1", "child inventory Inventory"},
+        {"showoptions", "show options"},
+        {"simplestats", "simplestats"},
+        {"menu", "dock"},
+        {"ultra_tailor", "tailor 243 0"},
+        {"gender 2", "tailor 537 2"},
+        {"url https://example.org/news", "url https://example.org/news"},
+        {"custom_window Roster", "custom Roster"},
+        {"custom_window_toggle Night Patrol", "customToggle Night Patrol"},
+        {"dialog_yes", "answer 0"},
+        {"dialog_no", "answer 1"},
+        {"dialog_answer Veravira the Bold", "answer 2 Veravira the Bold"},
+        {"option_list", "options"},
+        {"option_set MouseSpeed 0.5", "option MouseSpeed=0.5"},
+        {"option_toggle MouseInvert", "flip MouseInvert"},
+        {"missionmake", "maker"},
+        {"mmentry", "maker"},
+        {"register", "sgMode"},
+        {"playernote Quillan", "note Quillan"},
+        {"playernotelocal Quillan", "localNote Quillan"},
+        {"link_interact Quillan", "link Quillan"},
+        {"link_info Fire Blast", "linkInfo Fire Blast"},
+        {"link_interact_global @Quillan", "linkGlobal @Quillan"},
+        {"link_channel Harbour hello all", "linkChannel Harbour|hello all"},
+        {"mailview 17", "mail 17"},
+        {"lfg_request_event_list", "events"},
+        {"lfg_queue_for_events 3 4", "queue 3 4"},
+        {"lfg_remove_from_queue", "leaveQueue"},
+        {"lfg_event_response yes", "accept yes"},
+        {"monitor_attribute Defense", "monitor Defense"},
+        {"stop_monitor_attribute Defense", "unmonitor Defense"},
+        {"architectsaveandtest", "prompt 1"},
+        {"architectsaveandexit", "prompt 4"},
+        {"architectfixerrors", "editor 0"},
+        {"architectexit", "editor 1"},
+        {"architectrepublish", "editor 2"},
+        {"architect_save_compressed_costumes 1", "compressed 1"},
+    };
+    for (const auto& c : kCases) {
+        game().calls.clear();
+        run(c.command);
+        EXPECT_EQ(game().calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.command;
+    }
+}
+
+// The browser library starts only once; its answer goes to the new-features window.
+TEST_F(UiCmds, WebResetDataStartsTheBrowserOnce) {
+    static bool started = false;
+    started = false;
+    PlayerCmdServices s;
+    s.webBrowserStarted = [] { return started; };
+    s.webBrowserInit = [] {
+        started = true;
+        note("init");
+    };
+    s.webGetResetData = [](const char* a, void (*received)(int, const char*)) {
+        note(std::string("fetch ") + a);
+        received(4, "Tidewalker Pack");
+    };
+    s.newFeaturesWebResetDataReceived = [](int item, const char* n) { note("received " + std::to_string(item) + " " + n); };
+    commSetPlayerCmdServices(s);
+    svcSetEntities({.playerExists = [] { return true; }, .playerAccessLevel = [] { return 9; }});
+    run("get_web_reset_data https://example.org/reset");
+    run("get_web_reset_data https://example.org/reset");
+    EXPECT_EQ(game().calls, (std::vector<std::string>{"init", "fetch https://example.org/reset", "received 4 Tidewalker Pack",
+                                                      "fetch https://example.org/reset", "received 4 Tidewalker Pack"}));
+}
+
+// Named settings files stay inside the player's folder unless a developer names another.
+TEST_F(UiCmds, SettingsFilesStayInThePlayersFolder) {
+    vtrtest::TempDir folder;
+    cmdSetPlayerFolder(folder.path().c_str());
+    PlayerCmdServices s;
+    auto log = [](const char* what, const char* path) {
+        note(std::string(what) + " " + (path ? path : "(default)"));
+        return true;
+    };
+    static decltype(log) logged = log;
+    s.windowsLoad = [](const char* p) { return logged("windowsLoad", p); };
+    s.windowsSave = [](const char* p) { return logged("windowsSave", p); };
+    s.chatLoadSettings = [](const char* p) { return logged("chatLoad", p); };
+    s.chatSaveSettings = [](const char* p) { return logged("chatSave", p); };
+    s.optionsLoad = [](const char* p) { return logged("optionsLoad", p); };
+    s.optionsSave = [](const char* p) { return logged("optionsSave", p); };
+    commSetPlayerCmdServices(s);
+    const std::string in = folder.path() + "/";
+    for (const char* c : {"wdw_load", "wdw_save_file layout.txt", "chat_load_file sets/chat.txt", "chat_save",
+                          "option_load_file opts.txt", "option_save"})
+        run(c);
+    EXPECT_EQ(game().calls, (std::vector<std::string>{"windowsLoad (default)", "windowsSave " + in + "layout.txt",
+                                                      "chatLoad " + in + "sets/chat.txt", "chatSave (default)",
+                                                      "optionsLoad " + in + "opts.txt", "optionsSave (default)"}));
+
+    game().calls.clear();
+    for (const char* c : {"wdw_load_file ../../etc/passwd", "chat_save_file /tmp/chat.txt", "option_save_file c:opts.txt"})
+        run(c);
+    EXPECT_TRUE(game().calls.empty());
+    EXPECT_EQ(rec().console.back(), "Not a file in your game folder: c:opts.txt");
+
+    svcSetEntities({.playerExists = [] { return true; }, .playerAccessLevel = [] { return 9; }});
+    run("chat_save_file /tmp/chat.txt");
+    EXPECT_EQ(game().calls, (std::vector<std::string>{"chatSave /tmp/chat.txt"}));
+    cmdSetPlayerFolder(nullptr);
+}
+
+// A CSR report on someone else: the player's own name is refused in any case; the texts go to
+// the server flattened so that each stays one quoted argument.
+TEST_F(UiCmds, CsrBugNamesAnotherPlayer) {
+    PlayerCmdServices s;
+    s.playerPosition = [](float* p) {
+        p[0] = 1.5f;
+        p[1] = 2;
+        p[2] = -3;
+        return true;
+    };
+    s.mapZoneName = []() -> const char* { return "Ixatrel Bay"; };
+    s.mapFileName = []() -> const char* { return "maps/bay.txt"; };
+    commSetPlayerCmdServices(s);
+    MapLinkServices m = commMapServices();
+    m.playerName = []() -> const char* { return "Veraviri"; };
+    commSetMapServices(m);
+    svcSetEntities({.playerExists = [] { return true; }, .playerAccessLevel = [] { return 2; }});
+
+    run("csrbug veraVIRI stuck in a wall");
+    EXPECT_EQ(rec().chat.back(), "15:UseCSROnOther");
+    EXPECT_TRUE(lines().empty());
+
+    run("csrbug Quillan says \"<b>hi</b>\" often");
+    ASSERT_EQ(lines().size(), 1u);
+    const std::string& sent = lines()[0];
+    EXPECT_EQ(sent.rfind("csrbug_internal \"Quillan\" \"PlayerNameColon Veraviri AuthNameColon ", 0), 0u) << sent;
+    EXPECT_NE(sent.find("PositionColon Ixatrel Bay loadmap maps/bay.txt setpospyr 1.50 2.00 -3.00 "), std::string::npos)
+        << sent;
+    EXPECT_NE(sent.find("\" \"says   b hi /b   often\""), std::string::npos) << sent;
+    EXPECT_EQ(sent.find('\n'), std::string::npos);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), '"'), 6);
 }
 
 }  // namespace
