@@ -1,10 +1,10 @@
 // Map files: one invented city map read from its text (the tokenizer and the parse table, as the
 // loader reads a map without a cache) and from its "geobin" cache (the bin file of the same
 // records), beside cereal's binary archive reading the same records into plain C++ structs.
-// Each read starts from the file on disk and frees what it read. The map is built with the
-// world test kit (blocks of boxes with lights, sounds, tints and properties, placed and rotated
-// under root references) and written by the map writer. Counters: defs per second, file bytes
-// per second.
+// Each read starts from the file on disk; what it read is freed inside the timing or outside it.
+// The map is built with the world test kit (blocks of boxes with lights, sounds, tints and
+// properties, placed and rotated under root references) and written by the map writer.
+// Counters: defs per second, file bytes per second.
 #include <benchmark/benchmark.h>
 
 #include <cereal/archives/binary.hpp>
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -406,41 +407,50 @@ void report(benchmark::State& state, const char* path) {
     state.counters["file_KB"] = double(std::filesystem::file_size(path)) / 1024.0;
 }
 
-void BM_MapText(benchmark::State& state) {
+// With the argument freed:1 the records are freed inside the timing, as a load does once it has
+// built the world from them; with freed:0 outside it, the read alone.
+template <class Read>
+void readMap(benchmark::State& state, const char* path, Read&& read) {
+    const bool timedFree = state.range(0) != 0;
     for (auto _ : state) {
         MapFileText rec{};
-        if (!readMapText(&rec) || eaSize(&rec.defs) != files().defs)
-            state.SkipWithError("text read failed");
+        if (!read(&rec) || eaSize(&rec.defs) != files().defs) state.SkipWithError("read failed");
+        if (!timedFree) state.PauseTiming();
         StructClearFields(ParseMapFile, &rec);
+        if (!timedFree) state.ResumeTiming();
     }
-    report(state, kMapPath);
+    report(state, path);
+}
+
+void BM_MapText(benchmark::State& state) {
+    readMap(state, kMapPath, readMapText);
 }
 
 void BM_MapCache(benchmark::State& state) {
-    for (auto _ : state) {
-        MapFileText rec{};
-        if (!readMapCache(&rec) || eaSize(&rec.defs) != files().defs)
-            state.SkipWithError("cache read failed");
-        StructClearFields(ParseMapFile, &rec);
-    }
-    report(state, kCachePath);
+    readMap(state, kCachePath, readMapCache);
 }
 
 void BM_CerealBinary(benchmark::State& state) {
+    const bool timedFree = state.range(0) != 0;
     for (auto _ : state) {
-        std::istringstream in(readWhole(kCerealPath));
-        cereal::BinaryInputArchive archive(in);
-        CFile file;
-        archive(file);
-        if (int(file.defs.size()) != files().defs) state.SkipWithError("cereal read failed");
-        benchmark::DoNotOptimize(file);
+        auto file = std::make_unique<CFile>();
+        {
+            std::istringstream in(readWhole(kCerealPath));
+            cereal::BinaryInputArchive archive(in);
+            archive(*file);
+        }
+        if (int(file->defs.size()) != files().defs) state.SkipWithError("cereal read failed");
+        benchmark::DoNotOptimize(file.get());
+        if (!timedFree) state.PauseTiming();
+        file.reset();
+        if (!timedFree) state.ResumeTiming();
     }
     report(state, kCerealPath);
 }
 
-BENCHMARK(BM_MapText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapCache)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CerealBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapText)->ArgName("freed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapCache)->ArgName("freed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CerealBinary)->ArgName("freed")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
