@@ -249,6 +249,12 @@ bool readRecords(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, in
             if (readHeapText(in, reinterpret_cast<char**>(field), bytes)) return true;
             break;
         case RowStep::kRecords:
+            // Most arrays of a record are empty: their count is read here.
+            if (bytesLeft(in) >= 4 && std::memcmp(in->data + in->position, "\0\0\0\0", 4) == 0) {
+                in->position += 4;
+                *bytes += 4;
+                return true;
+            }
             return readRecords(plans, in, table, step.row, rec, bytes);
         case RowStep::kReader:
             break;
