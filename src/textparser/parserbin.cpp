@@ -267,7 +267,7 @@ bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
                 const RowSteps* steps, void* rec, int* bytes) {
     uint32_t length = 0;
     if (!takeU32(in, &length)) {
-        SimpleBufReadU32(in, &length);  // takes what is left, as a read of a whole file does
+        SimpleBufReadU32(in, &length);  // a short word still takes the bytes that are left
         errorPrintf("ParserReadBinaryTable: unexpected end of file\n");
         return false;
     }
