@@ -2,9 +2,13 @@
 // reader, and the layout checksum of parse tables.
 #include "textparser/parserbin.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <forward_list>
+#include <utility>
 #include <vector>
 
 #include "core/earray.h"
@@ -16,6 +20,8 @@
 #include "system/loadprogress.h"
 #include "system/strprintf.h"
 #include "textparser/parserread.h"
+#include "textparser/tokenstore.h"
+#include "textparser/tphandlers.h"
 
 namespace {
 
@@ -108,6 +114,215 @@ void feedTable(const ParseTableRow* table, std::vector<const ParseTableRow*>& op
 }
 
 const ParseTableRow* g_baseLayoutTable = nullptr;
+
+// ---- The table reader ----
+// Most of a bin file is 32-bit integers and floats (alone or in fixed arrays), heap texts and
+// growing arrays of nested records. The table reader reads these itself: the words and texts go
+// straight from the buffer into their fields (their types' readers take a word at a time through
+// the buffer and the field store), and the records of an array follow the steps made for their
+// table once per read rather than a walk of the table's rows for every record. The values
+// stored, the reports and the failures are the types' readers', which read everything else and
+// every word or text field whose bytes are not all in the buffer.
+
+struct RowStep {
+    enum Kind : uint8_t { kReader, kWords, kText, kRecords };
+    Kind kind;
+    int row;
+    uint32_t offset;    // the field's, in the record
+    uint32_t words;     // kWords: how many
+    TokenReadBinFn op;  // the type's reader (or its walker); null reads nothing
+};
+using RowSteps = std::vector<RowStep>;
+
+RowStep stepOf(const ParseTableRow* table, int i) {
+    const ParseTableRow& row = table[i];
+    // A single field goes straight to its type's reader, as its walker would send it.
+    const TokenReadBinFn typeOp = tokenTypeOfRow(row).ops.readbin;
+    RowStep step{RowStep::kReader, i, row.offset, 0,
+                 tokenHandlerFamily(row.type) == kTokenFamilySingle ? typeOp
+                                                                    : tokenWalker(row.type).readbin};
+    const StorageKind store = tokenStoreGetStorageKind(row.type);
+    const bool littleEndian = std::endian::native == std::endian::little;
+    if ((typeOp == tp::intReadBin || typeOp == tp::f32ReadBin) && littleEndian) {
+        if (store == STORE_SINGLE) {
+            step.kind = RowStep::kWords;
+            step.words = 1;
+        } else if (store == STORE_FIXED && row.param <= intptr_t(INT32_MAX / 4)) {
+            step.kind = RowStep::kWords;
+            step.words = row.param > 0 ? uint32_t(row.param) : 0;
+        }
+    } else if (typeOp == tp::stringReadBin && store == STORE_PTR_SINGLE &&
+               !(row.type & POOL_STRING)) {
+        step.kind = RowStep::kText;
+    } else if (typeOp == tp::structReadBin && store == STORE_PTR_EARRAY && row.subtable) {
+        step.kind = RowStep::kRecords;
+    }
+    return step;
+}
+
+// The steps of every table whose records one read has met, made when first needed; they stay
+// where they are while more are made.
+class ReadPlans {
+public:
+    const RowSteps& of(const ParseTableRow* table) {
+        for (const auto& [t, steps] : plans_)
+            if (t == table) return steps;
+        RowSteps steps;
+        for (int i = 0; !parseRowIsEnd(table[i]); ++i)
+            if (!(table[i].type & REDUNDANTNAME)) steps.push_back(stepOf(table, i));
+        plans_.emplace_front(table, std::move(steps));
+        return plans_.front().second;
+    }
+
+private:
+    std::forward_list<std::pair<const ParseTableRow*, RowSteps>> plans_;
+};
+
+inline size_t bytesLeft(const SimpleBuf* in) {
+    return in->position < in->size ? in->size - in->position : 0;
+}
+
+// A little-endian word; false, nothing taken, when fewer than 4 bytes are left.
+inline bool takeU32(SimpleBuf* in, uint32_t* value) {
+    if (bytesLeft(in) < 4) return false;
+    const unsigned char* at = in->data + in->position;
+    *value = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+    in->position += 4;
+    return true;
+}
+
+// count little-endian 4-byte words into field; false, nothing taken, when fewer are left.
+[[gnu::always_inline]] inline bool readWords(SimpleBuf* in, void* field, uint32_t count,
+                                             int* bytes) {
+    const size_t n = size_t(count) * 4;
+    if (bytesLeft(in) < n) return false;
+    const unsigned char* at = in->data + in->position;
+    // One value and the three of a vector are nearly all of them.
+    if (n == 4)
+        std::memcpy(field, at, 4);
+    else if (n == 12)
+        std::memcpy(field, at, 12);
+    else if (n)
+        std::memcpy(field, at, n);
+    in->position += n;
+    *bytes += int(n);
+    return true;
+}
+
+// A Pascal string into the heap text at *slot, the old text freed: the bytes up to the first
+// zero byte, and none for "". False, nothing taken, when the string with its padding is not all
+// in the buffer or is too long for the string reader.
+bool readHeapText(SimpleBuf* in, char** slot, int* bytes) {
+    const size_t left = bytesLeft(in);
+    if (left < 2) return false;
+    const unsigned char* at = in->data + in->position;
+    const size_t length = size_t(at[0]) | size_t(at[1]) << 8;
+    const size_t taken = (2 + length + 3) / 4 * 4;
+    if (length >= tp::kBinStringMax || taken > left) return false;
+    const char* text = reinterpret_cast<const char*>(at + 2);
+    const size_t n = strnlen(text, length);
+    char* copy = nullptr;
+    if (n && (copy = static_cast<char*>(std::malloc(n + 1)))) {
+        std::memcpy(copy, text, n);
+        copy[n] = '\0';
+    }
+    std::free(*slot);
+    *slot = copy;
+    in->position += taken;
+    *bytes += int(taken);
+    return true;
+}
+
+bool readRecords(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table, int row, void* rec,
+                 int* bytes);
+
+// Inlined into the record loop: a call for each field would cost more than most fields' reads.
+[[gnu::always_inline]] inline bool readRow(ReadPlans& plans, SimpleBuf* in,
+                                           const ParseTableRow* table, const RowStep& step,
+                                           void* rec, int* bytes) {
+    char* field = static_cast<char*>(rec) + step.offset;
+    switch (step.kind) {
+        case RowStep::kWords:
+            if (readWords(in, field, step.words, bytes)) return true;
+            break;
+        case RowStep::kText:
+            if (readHeapText(in, reinterpret_cast<char**>(field), bytes)) return true;
+            break;
+        case RowStep::kRecords:
+            // Most arrays of a record are empty: their count is read here.
+            if (bytesLeft(in) >= 4 && std::memcmp(in->data + in->position, "\0\0\0\0", 4) == 0) {
+                in->position += 4;
+                *bytes += 4;
+                return true;
+            }
+            return readRecords(plans, in, table, step.row, rec, bytes);
+        case RowStep::kReader:
+            break;
+    }
+    return !step.op || step.op(in, table, step.row, rec, 0, bytes);
+}
+
+// One record image: through the table's steps when given, else row by row.
+bool readRecord(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
+                const RowSteps* steps, void* rec, int* bytes) {
+    uint32_t length = 0;
+    if (!takeU32(in, &length)) {
+        SimpleBufReadU32(in, &length);  // a short word still takes the bytes that are left
+        errorPrintf("ParserReadBinaryTable: unexpected end of file\n");
+        return false;
+    }
+    int data = 0;
+    bool ok = true;
+    if (steps) {
+        for (auto s = steps->begin(); ok && s != steps->end(); ++s)
+            ok = readRow(plans, in, table, *s, rec, &data);
+    } else {
+        for (int i = 0; ok && !parseRowIsEnd(table[i]); ++i)
+            if (!(table[i].type & REDUNDANTNAME))
+                ok = readRow(plans, in, table, stepOf(table, i), rec, &data);
+    }
+    if (!ok) {
+        errorPrintf("ParserReadBinaryTable: unexpected end of file\n");
+        return false;
+    }
+    if (bytes) *bytes += 4 + data;
+    if (uint32_t(data) != length) {
+        errorPrintf("ParserReadBinaryTable: datasum length not correct\n");
+        return false;
+    }
+    return true;
+}
+
+// A growing array of nested records, as the array walker and the nested-record reader read it:
+// the count, room for no more records than the data left can hold, then each record appended.
+// Kept out of line so that the word and text reads above stay small.
+[[gnu::noinline]] bool readRecords(ReadPlans& plans, SimpleBuf* in, const ParseTableRow* table,
+                                   int row, void* rec, int* bytes) {
+    uint32_t count = 0;
+    if (!takeU32(in, &count)) {
+        *bytes += int(SimpleBufReadU32(in, &count));
+        return false;
+    }
+    *bytes += 4;
+    if (!count) return true;
+    const size_t room = std::min(size_t(count), bytesLeft(in) / 4);
+    if (room > 1) tokenStoreReserveArray(row, table, rec, int(std::min(room, size_t(INT32_MAX))));
+    const auto* sub = static_cast<const ParseTableRow*>(table[row].subtable);
+    const size_t size = table[row].param > 0 ? size_t(table[row].param) : 0;
+    const RowSteps& steps = plans.of(sub);
+    void*** array = static_cast<void***>(tokenStoreField(row, table, rec));
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i > INT32_MAX) return false;
+        tp::NestedRead depth;
+        if (depth.tooDeep()) return false;
+        // A zeroed record appended to the array, as the field store makes one.
+        void* nested = std::calloc(1, size ? size : 1);
+        if (!nested) return false;
+        eaPush(array, nested);
+        if (!readRecord(plans, in, sub, &steps, nested, bytes)) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -255,29 +470,8 @@ bool ParserWriteBinaryTable(SimpleBuf* buffer, const ParseTableRow* table, const
 }
 
 bool ParserReadBinaryTable(SimpleBuf* buffer, const ParseTableRow* table, void* rec, int* bytes) {
-    uint32_t length = 0;
-    if (SimpleBufReadU32(buffer, &length) != 4) {
-        errorPrintf("ParserReadBinaryTable: unexpected end of file\n");
-        return false;
-    }
-    int data = 0;
-    for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
-        if (table[i].type & REDUNDANTNAME) continue;
-        // A single field goes straight to its type's reader, as its walker would send it.
-        TokenReadBinFn op = tokenHandlerFamily(table[i].type) == kTokenFamilySingle
-                                ? tokenTypeOfRow(table[i]).ops.readbin
-                                : tokenWalker(table[i].type).readbin;
-        if (op && !op(buffer, table, i, rec, 0, &data)) {
-            errorPrintf("ParserReadBinaryTable: unexpected end of file\n");
-            return false;
-        }
-    }
-    if (bytes) *bytes += 4 + data;
-    if (uint32_t(data) != length) {
-        errorPrintf("ParserReadBinaryTable: datasum length not correct\n");
-        return false;
-    }
-    return true;
+    ReadPlans plans;
+    return readRecord(plans, buffer, table, nullptr, rec, bytes);
 }
 
 bool ParserWriteBinaryFile(const DefineContext* context, const char* path,

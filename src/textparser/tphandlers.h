@@ -1,4 +1,5 @@
-// The token types' element handlers, for the token-type table (tokentable.cpp) only.
+// The token types' element handlers, for the token-type table (tokentable.cpp) and the bin
+// reader, which reads the fields of the plainest of them itself.
 #pragma once
 
 #include "textparser/textparser.h"
@@ -182,6 +183,9 @@ int fieldMeaningStruct(const ParseTableRow* table, int row, int which);
 int endParse(Tokenizer* tokenizer, const ParseTableRow* table, int row, void* rec, int elem,
              ParserUnknownTokenFn callback);
 
+// Strings read from bin files are shorter than this.
+inline constexpr size_t kBinStringMax = 12000;
+
 void stringSetDefault(const ParseTableRow* table, int row, void* rec, int elem);
 void stringDestroy(const ParseTableRow* table, int row, void* rec, int elem);
 bool stringWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const void* rec, int elem,
@@ -283,6 +287,19 @@ void pointerSlotLayout(ParseTableRow* table, int row, uint32_t* offset);
 
 // Records read from text nest at most this deep; a deeper one is reported and not read.
 inline constexpr int kStructNestingMax = 128;
+
+// Records nest through their own readers (text and binary): a file or a bin image that nests
+// deeper than any data set does is refused before it exhausts the stack. One per record being
+// read on this thread.
+inline thread_local int t_nestedReadDepth = 0;
+class NestedRead {
+public:
+    NestedRead() { ++t_nestedReadDepth; }
+    ~NestedRead() { --t_nestedReadDepth; }
+    NestedRead(const NestedRead&) = delete;
+    NestedRead& operator=(const NestedRead&) = delete;
+    bool tooDeep() const { return t_nestedReadDepth > kStructNestingMax; }
+};
 
 void structSetDefault(const ParseTableRow* table, int row, void* rec, int elem);
 void structDestroy(const ParseTableRow* table, int row, void* rec, int elem);

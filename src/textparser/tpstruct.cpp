@@ -37,19 +37,6 @@ bool onHeap(const ParseTableRow* table, int row) {
     return tokenStoreKind(row, table) != STORE_SINGLE;
 }
 
-// Records nest through their own readers: a file (or a bin image) that nests deeper than any
-// data set does is refused before it exhausts the stack.
-thread_local int t_depth = 0;
-
-class NestedRead {
-public:
-    NestedRead() { ++t_depth; }
-    ~NestedRead() { --t_depth; }
-    NestedRead(const NestedRead&) = delete;
-    NestedRead& operator=(const NestedRead&) = delete;
-    bool tooDeep() const { return t_depth > tp::kStructNestingMax; }
-};
-
 // A fresh nested record for element elem: the in-place one emptied, the optional one replaced
 // (the old one freed), a new one appended to the array. Zeroed; null when memory ran out.
 void* newElement(const ParseTableRow* table, int row, void* rec, int elem) {
@@ -91,7 +78,7 @@ void structDestroy(const ParseTableRow* table, int row, void* rec, int elem) {
 
 int structParse(Tokenizer* tok, const ParseTableRow* table, int row, void* rec, int elem,
                 ParserUnknownTokenFn callback) {
-    NestedRead depth;
+    tp::NestedRead depth;
     if (depth.tooDeep()) {
         ErrorFilenamef(tokenizerFileName(tok), "Parser: records nested too deeply in %s\n",
                        tokenizerLocation(tok));
@@ -121,7 +108,7 @@ bool structWriteBin(SimpleBuf* out, const ParseTableRow* table, int row, const v
 
 bool structReadBin(SimpleBuf* in, const ParseTableRow* table, int row, void* rec, int elem,
                    int* bytes) {
-    NestedRead depth;
+    tp::NestedRead depth;
     if (depth.tooDeep()) return false;
     if (tokenStoreKind(row, table) == STORE_PTR_SINGLE) {
         uint32_t present = 0;

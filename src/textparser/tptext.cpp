@@ -26,8 +26,6 @@
 
 namespace {
 
-// Strings read from bin files are at most this long.
-constexpr size_t kBinStringMax = 12000;
 // Dropped raw values up to this size are read into the stack.
 constexpr size_t kScratchOnStack = 1024;
 

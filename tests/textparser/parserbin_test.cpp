@@ -1,5 +1,6 @@
 // Bin files: the exact header and source-file section, the refusals of damaged files, the
-// layout checksum, and records of every field type, nested ones too, written and read back.
+// layout checksum, records of every field type, nested ones too, written and read back, and the
+// table reader's own reads of plain fields agreeing with the types' readers.
 #include "textparser/parserbin.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 #include "support/testutil.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
+#include "textparser/tokenstore.h"
+#include "textparser/tphandlers.h"
 
 namespace {
 
@@ -277,40 +280,281 @@ TEST(ParserBin, EveryFieldTypeRoundTripsFromTextThroughABinFile) {
 struct Link {
     int32_t depth;
     Link* next;
+    Link** more;
 };
 extern const ParseTableRow kLink[];
 const ParseTableRow kLink[] = {
     {"Depth", TOK_INT, offsetof(Link, depth), 0, nullptr, 0},
     {"Next", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(Link, next), sizeof(Link), kLink, 0},
+    {"More", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Link, more), sizeof(Link), kLink, 0},
     {},
 };
 
 TEST(ParserBin, RecordsNestedDeeperThanAnyDataSetAreRefused) {
-    // A chain of records each holding the next: one within the nesting limit reads back, a
-    // longer one fails instead of running the stack out.
-    for (int length : {100, 1000}) {
-        Link head{};
-        Link* at = &head;
-        for (int i = 1; i < length; ++i) {
-            at->next = static_cast<Link*>(std::calloc(1, sizeof(Link)));
-            at = at->next;
-            at->depth = i;
+    // A chain of records each holding the next, behind a pointer or as the one record of an
+    // array: one within the nesting limit reads back, a longer one fails instead of running the
+    // stack out.
+    for (bool inArray : {false, true}) {
+        for (int length : {100, 1000}) {
+            Link head{};
+            Link* at = &head;
+            for (int i = 1; i < length; ++i) {
+                auto* next = static_cast<Link*>(std::calloc(1, sizeof(Link)));
+                next->depth = i;
+                if (inArray)
+                    eaPush(&at->more, next);
+                else
+                    at->next = next;
+                at = next;
+            }
+            SimpleBuf* out = SimpleBufOpenWrite(nullptr);
+            int bytes = 0;
+            ASSERT_TRUE(ParserWriteBinaryTable(out, kLink, &head, &bytes, 0, 0));
+            SimpleBuf* in = SimpleBufSetData(out->data, out->size);
+            Link read{};
+            ErrorCapture errors;
+            bytes = 0;
+            EXPECT_EQ(ParserReadBinaryTable(in, kLink, &read, &bytes), length == 100)
+                << length << (inArray ? " in arrays" : " behind pointers");
+            if (length == 100) {
+                EXPECT_EQ(StructCompare(kLink, &head, &read), 0);
+            }
+            StructClearFields(kLink, &read);
+            StructClearFields(kLink, &head);
+            SimpleBufClose(in);
+            SimpleBufClose(out);
         }
-        SimpleBuf* out = SimpleBufOpenWrite(nullptr);
-        int bytes = 0;
-        ASSERT_TRUE(ParserWriteBinaryTable(out, kLink, &head, &bytes, 0, 0));
-        SimpleBuf* in = SimpleBufSetData(out->data, out->size);
-        Link read{};
-        ErrorCapture errors;
-        bytes = 0;
-        EXPECT_EQ(ParserReadBinaryTable(in, kLink, &read, &bytes), length == 100) << length;
-        if (length == 100) {
-            EXPECT_EQ(StructCompare(kLink, &head, &read), 0);
+    }
+}
+
+// ---- The table reader's own reads ----
+
+// A record image read as the types' readers alone read it: every row through its type's reader
+// (or its walker), arrays of nested records appended and read the same way.
+bool readByTypeReaders(SimpleBuf* in, const ParseTableRow* table, void* rec, int* bytes) {
+    uint32_t length = 0;
+    if (SimpleBufReadU32(in, &length) != 4) return false;
+    int data = 0;
+    for (int i = 0; !parseRowIsEnd(table[i]); ++i) {
+        const ParseTableRow& row = table[i];
+        if (row.type & REDUNDANTNAME) continue;
+        bool ok = true;
+        if (tokenTypeOf(row.type) == TOK_EMBEDDEDSTRUCT &&
+            tokenStoreGetStorageKind(row.type) == STORE_PTR_EARRAY) {
+            uint32_t count = 0;
+            size_t n = SimpleBufReadU32(in, &count);
+            data += int(n);
+            ok = n == 4;
+            for (uint32_t k = 0; ok && k < count; ++k) {
+                void* nested = std::calloc(1, size_t(row.param));
+                eaPush(static_cast<void***>(tokenStoreField(i, table, rec)), nested);
+                ok = readByTypeReaders(in, static_cast<const ParseTableRow*>(row.subtable),
+                                       nested, &data);
+            }
+        } else {
+            TokenReadBinFn op = tokenHandlerFamily(row.type) == kTokenFamilySingle
+                                    ? tokenTypeOfRow(row).ops.readbin
+                                    : tokenWalker(row.type).readbin;
+            ok = !op || op(in, table, i, rec, 0, &data);
         }
-        StructClearFields(kLink, &read);
-        StructClearFields(kLink, &head);
-        SimpleBufClose(in);
-        SimpleBufClose(out);
+        if (!ok) return false;
+    }
+    *bytes += 4 + data;
+    return uint32_t(data) == length;
+}
+
+// What one read did: its answer, where it left the buffer, the types' reports, and the record.
+struct ReadOutcome {
+    bool ok;
+    size_t position;
+    std::vector<std::string> reports;
+};
+
+template <class Read>
+ReadOutcome readWith(Read&& read, const std::string& image, const ParseTableRow* table, void* rec,
+                     size_t size) {
+    StructInitFields(size, rec, table);
+    SimpleBuf* in = SimpleBufSetData(image.data(), image.size());
+    ErrorCapture errors;
+    int bytes = 0;
+    ReadOutcome out{read(in, table, rec, &bytes), in->position, {}};
+    for (const std::string& t : errors.texts())
+        if (t.rfind("ParserReadBinaryTable:", 0) != 0) out.reports.push_back(t);
+    SimpleBufClose(in);
+    return out;
+}
+
+// Reads image with the table reader and with the types' readers into fresh records, and expects
+// the same outcome and equal records. The table reader's record stays in *kept when given; its
+// answer is returned.
+template <class Rec>
+bool expectSameRead(const std::string& image, const ParseTableRow* table, const std::string& what,
+                    Rec* kept = nullptr) {
+    Rec ours, theirs;
+    ReadOutcome a = readWith(ParserReadBinaryTable, image, table, &ours, sizeof ours);
+    ReadOutcome b = readWith(readByTypeReaders, image, table, &theirs, sizeof theirs);
+    EXPECT_EQ(a.ok, b.ok) << what;
+    EXPECT_EQ(a.position, b.position) << what;
+    EXPECT_EQ(a.reports, b.reports) << what;
+    EXPECT_EQ(StructCompare(table, &ours, &theirs), 0) << what;
+    StructClearFields(table, &theirs);
+    if (kept)
+        *kept = ours;
+    else
+        StructClearFields(table, &ours);
+    return a.ok;
+}
+
+std::string recordImage(const ParseTableRow* table, const void* rec) {
+    SimpleBuf* out = SimpleBufOpenWrite(nullptr);
+    int bytes = 0;
+    EXPECT_TRUE(ParserWriteBinaryTable(out, table, rec, &bytes, 0, 0));
+    std::string image = bytesOf(out);
+    SimpleBufClose(out);
+    return image;
+}
+
+// The shapes of a map cache: placements (a name, vectors of floats, a word) in arrays inside
+// defs, a text with a default and a pooled one.
+struct Place {
+    char* name;
+    float pos[3];
+    float pyr[3];
+    int32_t flags;
+};
+const ParseTableRow kPlace[] = {
+    {"Name", TOK_FIXEDSTRING | INDIRECT | STRUCTPARAM, offsetof(Place, name), 0, nullptr, 0},
+    {"Pos", TOK_F32 | FIXED_ARRAY, offsetof(Place, pos), 3, nullptr, 0},
+    {"PYR", TOK_F32 | FIXED_ARRAY, offsetof(Place, pyr), 3, nullptr, 0},
+    {"Flags", TOK_INT, offsetof(Place, flags), 0, nullptr, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+struct Def {
+    char* name;
+    Place** groups;
+    char* type;
+    float alpha;
+    char* sound;
+    Place** more;
+};
+const ParseTableRow kDef[] = {
+    {"Def", TOK_FIXEDSTRING | INDIRECT | STRUCTPARAM, offsetof(Def, name), 0, nullptr, 0},
+    {"Group", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Def, groups), sizeof(Place), kPlace,
+     0},
+    {"Type", TOK_FIXEDSTRING | INDIRECT, offsetof(Def, type), intptr_t("Veravi.fx"), nullptr, 0},
+    {"Alpha", TOK_F32, offsetof(Def, alpha), 0, nullptr, 0},
+    {"Sound", TOK_FIXEDSTRING | INDIRECT | POOL_STRING, offsetof(Def, sound), 0, nullptr, 0},
+    {"More", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Def, more), sizeof(Place), kPlace, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+struct Map {
+    int32_t version;
+    Def** defs;
+};
+const ParseTableRow kMap[] = {
+    {"Version", TOK_INT, offsetof(Map, version), 0, nullptr, 0},
+    {"Def", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(Map, defs), sizeof(Def), kDef, 0},
+    {},
+};
+constexpr char kMapText[] =
+    "Version 2\n"
+    "Def grpKelvari\n"
+    "\tGroup grpOrun\n\t\tPos 1 2 3\n\t\tPYR 0 90 0\n\t\tFlags 1\n\tEnd\n"
+    "\tGroup grpTesk\n\tEnd\n"
+    "\tType \"\"\n"
+    "\tAlpha 0.5\n"
+    "\tSound Veravi_bells\n"
+    "End\n"
+    "Def grpOrun\n"
+    "\tMore grpTesk\n\t\tPos -4 0 8.5\n\tEnd\n"
+    "End\n"
+    "Def grpTesk\n"
+    "End\n";
+
+TEST(ParserBin, TheTableReaderReadsWhatTheTypeReadersRead) {
+    // Every field type, and the shapes of a map cache, from the whole image and from every
+    // shorter piece of it: the same answer, the same bytes taken, the same reports and the same
+    // record, whichever field the image stops in.
+    alltypes::AllTypes all;
+    StructInitFields(sizeof all, &all, alltypes::kTable);
+    ASSERT_TRUE(ParserReadText(alltypes::kAllTypesText, alltypes::kTable, &all));
+    const std::string allImage = recordImage(alltypes::kTable, &all);
+    StructClearFields(alltypes::kTable, &all);
+    Map map;
+    StructInitFields(sizeof map, &map, kMap);
+    ASSERT_TRUE(ParserReadText(kMapText, kMap, &map));
+    ASSERT_EQ(eaSize(&map.defs), 3);
+    const std::string mapImage = recordImage(kMap, &map);
+    StructClearFields(kMap, &map);
+
+    for (size_t cut = 0; cut <= allImage.size(); ++cut)
+        expectSameRead<alltypes::AllTypes>(allImage.substr(0, cut), alltypes::kTable,
+                                           "every type, " + std::to_string(cut) + " bytes");
+    for (size_t cut = 0; cut <= mapImage.size(); ++cut)
+        expectSameRead<Map>(mapImage.substr(0, cut), kMap, "map, " + std::to_string(cut) + " bytes");
+
+    Map back{};
+    expectSameRead<Map>(mapImage, kMap, "whole map", &back);
+    ASSERT_EQ(eaSize(&back.defs), 3);
+    const Def* d = back.defs[0];
+    ASSERT_EQ(eaSize(&d->groups), 2);
+    EXPECT_STREQ(d->groups[0]->name, "grpOrun");
+    EXPECT_EQ(d->groups[0]->pyr[1], 90);
+    EXPECT_EQ(d->groups[0]->flags, 1);
+    EXPECT_EQ(d->type, nullptr) << "an empty text replaces the default with none";
+    EXPECT_EQ(d->alpha, 0.5f);
+    EXPECT_STREQ(d->sound, "Veravi_bells");
+    EXPECT_STREQ(back.defs[1]->type, "Veravi.fx");
+    EXPECT_EQ(back.defs[1]->more[0]->pos[2], 8.5f);
+    StructClearFields(kMap, &back);
+}
+
+// A one-text record image: the length word, then the text as a Pascal string of its bytes with
+// padding bytes after it (all of them unless cut).
+struct TextRec {
+    char* text;
+};
+const ParseTableRow kTextRec[] = {
+    {"Text", TOK_FIXEDSTRING | INDIRECT, offsetof(TextRec, text), intptr_t("Sorvani"), nullptr, 0},
+    {},
+};
+std::string textImage(const std::string& text, size_t paddingCut = 0) {
+    const size_t padding = (4 - (2 + text.size()) % 4) % 4 - paddingCut;
+    const uint32_t data = uint32_t(2 + text.size() + padding);
+    std::string image(reinterpret_cast<const char*>(&data), 4);
+    image += char(text.size() & 0xFF);
+    image += char(text.size() >> 8);
+    return image + text + std::string(padding, '\0');
+}
+
+TEST(ParserBin, TextsReadAsTheStringReaderReadsThem) {
+    const std::string longest(tp::kBinStringMax - 1, 'v');
+    const struct {
+        const char* what;
+        std::string image;
+        bool ok;
+        const char* text;  // null: none
+    } cases[] = {
+        {"a text", textImage("Ulvarin"), true, "Ulvarin"},
+        {"an empty text", textImage(""), true, nullptr},
+        {"a text with a zero byte", textImage(std::string("Ka\0rel", 6)), true, "Ka"},
+        {"a zero byte first", textImage(std::string("\0Karel", 6)), true, nullptr},
+        {"padding cut off at the end", textImage("Qel", 1), true, "Qel"},
+        {"the longest text", textImage(longest), true, longest.c_str()},
+        {"one byte too long", textImage(longest + "v"), false, "Sorvani"},
+        {"text cut short", textImage("Ulvarin").substr(0, 9), false, "Sorvani"},
+        {"length cut short", textImage("Ulvarin").substr(0, 5), false, "Sorvani"},
+    };
+    for (const auto& c : cases) {
+        TextRec rec{};
+        EXPECT_EQ(expectSameRead<TextRec>(c.image, kTextRec, c.what, &rec), c.ok) << c.what;
+        if (c.text)
+            EXPECT_STREQ(rec.text, c.text) << c.what;
+        else
+            EXPECT_EQ(rec.text, nullptr) << c.what;
+        StructClearFields(kTextRec, &rec);
     }
 }
 
