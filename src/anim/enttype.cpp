@@ -333,6 +333,11 @@ EntType* entTypeFind(const char* name) {
     return type;
 }
 
+bool entTypeIsLoaded(const char* name) {
+    void* found = nullptr;
+    return g_table && name && stashFindPointer(g_table, name, &found);
+}
+
 const char* entTypeGetVar(const EntType* type, const char* name) {
     if (!type || !name || !*name || !type->varTable) return nullptr;
     void* value = nullptr;

@@ -18,7 +18,7 @@ inline constexpr float kEntTypeFarLod = 100000.0f;
 inline constexpr int kEntTypeNoShallowSplash = 0x1;
 inline constexpr int kEntTypeNoDeepSplash = 0x3;   // suppresses shallow splashes too
 inline constexpr int kEntTypeUseNormalTargeting = 0x4;
-inline constexpr int kEntTypeUseDynamicLibraryPiece = 0x8;
+// kEntTypeUseDynamicLibraryPiece (0x8) is the entity code's, through seqstate.h.
 inline constexpr int kEntTypeUseCapsuleForRangeFinding = 0x10;
 
 enum EntShadowType : int { kShadowNone = 0, kShadowSplat = 1 };
@@ -144,6 +144,8 @@ void entTypeLoadAll();
 // again next time). Names come from the server: only bare names (no folder, no "..") are
 // looked up in files.
 EntType* entTypeFind(const char* name);
+// Whether the table holds a type of that name; never reads a file.
+bool entTypeIsLoaded(const char* name);
 // Loads the one type of a file; none (reported against the file) for any other count.
 EntType* entTypeLoadFile(const char* fileName);
 const char* entTypeGetVar(const EntType* type, const char* name);

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "entity/entseq.h"  // kSeqStateWords: the entity code shares the set size
+
 struct ParseTableRow;
 
-inline constexpr int kSeqStateWords = 28;              // 896 bits a set
 inline constexpr int kSeqStateBits = kSeqStateWords * 32;
 inline constexpr int kSeqMaxStates = 875;
 inline constexpr int kSeqBuiltinStateCount = 111;

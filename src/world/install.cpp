@@ -1,5 +1,7 @@
 // The world target's subsystems install their start-up steps when the program starts: the
-// sequencer data, the material tricks and the world's handlers of the map link.
+// sequencer data, the entity code's sequencer table, the material tricks and the world's
+// handlers of the map link.
+#include "anim/entseqadapter.h"
 #include "anim/seqinstall.h"
 #include "anim/trickload.h"
 #include "app/subsystems.h"
@@ -9,6 +11,7 @@ namespace {
 
 void worldInstall() {
     seqInstall();
+    entSeqAdapterInstall();
     trickInstall();
     worldReceiveInstall();
 }

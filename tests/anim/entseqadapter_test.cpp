@@ -1,0 +1,180 @@
+// The entity code's sequencer table over real instances: an entity gets a sequencer by type
+// name, the per-frame walk drives it, and the entity's states and moves reach the instance.
+#include "anim/entseqadapter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "anim/seqpose.h"
+#include "app/mainloop.h"
+#include "entity/entappear.h"
+#include "entity/entclient.h"
+#include "entity/entclientsvc.h"
+#include "entity/entity.h"
+#include "entity/entseq.h"
+#include "entity/entseqdrive.h"
+#include "seqinstfixture.h"
+
+namespace {
+
+constexpr char kMoves[] =
+    "Move Idle\nFlags Cycle\nType Zavori\nAnim zavori/stand 0 0\nTEnd\nMEnd\n"
+    "Move HitA\nRequires HIT\nInterrupts Idle\nPriority 2\nNextMove Idle\nType Zavori\nAnim zavori/half 0 0\nTEnd\nMEnd\n"
+    "Move Walk\nFlags Cycle MoveScale\nMoveRate 4\nNextMove Idle\nType Zavori\nAnim zavori/walk 0 0\nTEnd\nMEnd\n";
+
+class EntSeqAdapter : public vtrtest::SeqBody {
+protected:
+    void SetUp() override {
+        SeqBody::SetUp();
+        entResetForTests();
+        entSeqAdapterInstall();
+        TIMESTEP = 1;
+        load(kMoves);
+    }
+    void TearDown() override {
+        // The entities free their sequencers through the installed swap.
+        entResetForTests();
+        entSeqAdapterResetForTests();
+        entSvcResetClient();
+        SeqBody::TearDown();
+    }
+    Entity* critter(const char* type = "Zavori") {
+        Entity* e = entCreate();
+        entTypes[e->slot].kind = kEntKindCritter;
+        entSetSeqByName(e, type);
+        return e;
+    }
+    static const char* curName(const SeqInst* s) {
+        const EntSeqData* d = entSeqData(const_cast<SeqInst*>(s));
+        const EntSeqMove* m = d ? entSeqMove(s, d->curMove) : nullptr;
+        return m ? m->name : "(none)";
+    }
+};
+
+TEST_F(EntSeqAdapter, AnEntityGetsARealSequencerAndItsViews) {
+    const int live = seqLiveInstCount();
+    Entity* e = critter();
+    ASSERT_NE(e->seq, nullptr);
+    EXPECT_EQ(seqLiveInstCount(), live + 1);
+    EXPECT_EQ(e->seq->entity, e);
+    const EntSeqData* d = entSeqData(e->seq);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->type, nullptr);
+    EXPECT_STRCASEEQ(d->type->name, "zavori");
+    EXPECT_STRCASEEQ(curName(e->seq), "Idle");
+
+    // The moves as the entity code reads them: flags, rates, next moves, required states and
+    // the last frame of the animation the instance's type plays.
+    ASSERT_EQ(entSeqMoveCount(e->seq), 3);
+    const EntSeqMove* hit = entSeqMove(e->seq, moveIndex(e->seq, "HitA"));
+    ASSERT_NE(hit, nullptr);
+    ASSERT_NE(hit->requiredStates, nullptr);
+    EXPECT_TRUE(entSeqStateTest(hit->requiredStates, kStateHit));
+    EXPECT_FALSE(entSeqStateTest(hit->requiredStates, kStateForward));
+    EXPECT_EQ(hit->related[0], moveIndex(e->seq, "Idle"));
+    EXPECT_EQ(hit->lastFrame, 10.0f);
+    const EntSeqMove* walk = entSeqMove(e->seq, moveIndex(e->seq, "Walk"));
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->requiredStates, nullptr);
+    EXPECT_TRUE(walk->flags & kSeqMoveCycle);
+    EXPECT_TRUE(walk->flags & kSeqMoveMoveScale);
+    EXPECT_EQ(walk->moveRate, 4.0f);
+    EXPECT_EQ(entSeqMove(e->seq, 3), nullptr);
+    EXPECT_EQ(entSeqMove(e->seq, -1), nullptr);
+
+    // Replacing the sequencer frees the old instance with its record.
+    SeqInst* old = e->seq;
+    entSetSeq(e, nullptr);
+    EXPECT_EQ(seqLiveInstCount(), live);
+    EXPECT_EQ(entSeqData(old), nullptr);
+}
+
+TEST_F(EntSeqAdapter, OnlyLoadedTypesMakeSequencers) {
+    const EntSeqServices& svc = entSvcSeq();
+    EXPECT_TRUE(svc.typeLoaded("ZAVORI"));  // case ignored
+    // An unknown name is refused, not replaced by the fallback body.
+    for (const char* name : {"Roreduzaro", "", "../zavori"}) {
+        EXPECT_FALSE(svc.typeLoaded(name)) << name;
+        EXPECT_EQ(svc.load(name, 1, nullptr), nullptr) << name;
+        EXPECT_EQ(critter(name)->seq, nullptr) << name;
+    }
+}
+
+TEST_F(EntSeqAdapter, TheWalkDrivesTheServerMoveAndPlacesTheBody) {
+    Entity* e = critter();
+    SeqInst* s = e->seq;
+    setVec3(e->mat[3], 5, 2, -3);
+    copyVec3(e->lastPos, e->mat[3]);
+    e->curMove = moveIndex(s, "Walk");
+    e->moveTimer = 0;
+    entClientUpdate(e);
+    EntSeqData* d = entSeqData(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STRCASEEQ(curName(s), "Walk");
+    EXPECT_STRCASEEQ(s->anim.move->name, "Walk");
+    EXPECT_EQ(e->appliedMove, d->curMove);
+    // The entity placed the root; the sequencer's graphics root follows it.
+    EXPECT_EQ(s->gfxRoot->mat[3][0], 5.0f);
+    EXPECT_EQ(s->gfxRoot->mat[3][2], -3.0f);
+
+    // Frames advance the animation the record reports.
+    const float before = d->animFrame;
+    entClientUpdate(e);
+    EXPECT_GT(d->animFrame, before);
+    EXPECT_EQ(d->prevAnimFrame, before);
+
+    // Posing puts the bones below the placed root.
+    entSvcSeq().animate(s);
+    entSvcSeq().finishFrame(s);
+    Vec3 neck;
+    ASSERT_TRUE(entSvcSeq().bonePos(s, kBoneNeck, neck));
+    EXPECT_NEAR(neck[0], 5.0f, 3.0f);
+    EXPECT_NEAR(neck[2], -3.0f, 3.0f);
+    EXPECT_FALSE(entSvcSeq().bonePos(s, kBoneHandL, neck));
+}
+
+TEST_F(EntSeqAdapter, TheFramesStatesReachTheSelectionAndStartAfresh) {
+    Entity* e = critter();
+    SeqInst* s = e->seq;
+    EntSeqData* d = entSeqData(s);
+    const EntSeqServices& svc = entSvcSeq();
+    // HIT lets HitA interrupt Idle.
+    entSeqStateSet(d->state, kStateHit);
+    EXPECT_TRUE(svc.selectMove(s, 1));
+    EXPECT_STRCASEEQ(curName(s), "HitA");
+    EXPECT_TRUE(seqGetState(s->state, kStateHit));
+    // The set was consumed: the frames after it choose without HIT, so once the hit has
+    // played out, Idle stays rather than being interrupted by a HIT of long ago.
+    EXPECT_FALSE(entSeqStateTest(d->state, kStateHit));
+    int frames = 0;
+    while (!svc.selectMove(s, 1) && ++frames < 50) {
+    }
+    EXPECT_FALSE(seqGetState(s->state, kStateHit));
+    EXPECT_STRCASEEQ(curName(s), "Idle");
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(svc.selectMove(s, 1)) << i;
+    EXPECT_STRCASEEQ(curName(s), "Idle");
+}
+
+TEST_F(EntSeqAdapter, TriggeredMovesAndInterrupts) {
+    Entity* e = critter();
+    SeqInst* s = e->seq;
+    const EntSeqServices& svc = entSvcSeq();
+    const int idle = moveIndex(s, "Idle"), hit = moveIndex(s, "HitA"), walk = moveIndex(s, "Walk");
+    struct {
+        int move, current;
+        bool may;
+    } cases[] = {{hit, idle, true}, {walk, idle, false}, {idle, hit, false}, {hit, -1, true}, {99, idle, false}};
+    for (const auto& c : cases) EXPECT_EQ(svc.mayInterrupt(s, c.move, c.current), c.may) << c.move << " over " << c.current;
+
+    // A triggered move waits its delay, counted in frames.
+    TriggeredMove t{};
+    t.move = hit;
+    t.delay = 2;
+    svc.queueTriggeredMoves(s, &t, 1);
+    EXPECT_EQ(svc.nextTriggeredMove(s), -1);
+    EXPECT_EQ(svc.nextTriggeredMove(s), hit);
+    EXPECT_EQ(svc.nextTriggeredMove(s), -1);
+}
+
+}  // namespace
