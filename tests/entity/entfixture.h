@@ -19,7 +19,7 @@ protected:
     void SetUp() override { entResetForTests(); }
     void TearDown() override { entResetForTests(); }
 
-    // Reads a body written from the spec as packet id; answers entReceiveAll's result and
+    // Reads a body written from the frame record as packet id; answers entReceiveAll's result and
     // checks that the body was read to its last bit.
     bool receive(uint32_t id, const FrameSpec& frame, bool full = false, const Layout& layout = {}) {
         Packet* p = receivedFrom(id, [&](Packet* w) { writeFrame(w, frame, full, layout); });
