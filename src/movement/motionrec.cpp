@@ -15,7 +15,7 @@
 namespace {
 
 struct PendingEntry {
-    MotionRecord** array;
+    MotionRecord*** array;  // the table's cell: the array itself moves as it grows
     int index;
     ControlStateChange* step;
 };
@@ -66,7 +66,7 @@ void motionRecordBefore(Entity* e, const char* label, ControlStateChange* step) 
             g_pendingMax = g_pendingMax ? g_pendingMax * 2 : 16;
             g_pending = static_cast<PendingEntry*>(std::realloc(g_pending, sizeof(PendingEntry) * size_t(g_pendingMax)));
         }
-        g_pending[g_pendingCount++] = PendingEntry{*cell, index, step};
+        g_pending[g_pendingCount++] = PendingEntry{cell, index, step};
     }
 }
 
@@ -80,15 +80,23 @@ void motionRecordAfter(Entity* e, const char* label) {
 }
 
 void motionRecordNoteSent(ControlStateChange* step) {
-    if (!step || g_pendingCount == 0) return;
-    // Entries are dropped as they are examined; the one of this step takes its id.
+    // A message sends every record not yet sent, so what is still pending at its end names
+    // records that were dropped unsent.
+    if (!step) {
+        g_pendingCount = 0;
+        return;
+    }
+    int kept = 0;
     for (int i = 0; i < g_pendingCount; ++i) {
         const PendingEntry& p = g_pending[i];
-        if (p.step != step) continue;
-        MotionRecord** array = p.array;
-        if (p.index >= 0 && p.index < eaSize(&array) && array[p.index]->stepId == 0) array[p.index]->stepId = step->id;
+        if (p.step != step) {
+            g_pending[kept++] = p;
+            continue;
+        }
+        MotionRecord** array = *p.array;
+        if (p.index < eaSize(&array) && array[p.index]->stepId == 0) array[p.index]->stepId = step->id;
     }
-    g_pendingCount = 0;
+    g_pendingCount = kept;
 }
 
 void motionRecordReceive(Packet* packet, Entity* e) {
@@ -109,8 +117,9 @@ void motionRecordReceive(Packet* packet, Entity* e) {
         std::memcpy(scratch.posBefore, scratch.serverBefore, sizeof(Vec3));
         std::memcpy(scratch.posAfter, scratch.serverAfter, sizeof(Vec3));
         if (!cell) continue;
+        // Before the first record of a later packet: a packet's own records keep their order.
         int at = 0;
-        while (at < eaSize(cell) && (*cell)[at]->packetId < packetId) ++at;
+        while (at < eaSize(cell) && (*cell)[at]->packetId <= packetId) ++at;
         MotionRecord* r = newRecord();
         *r = scratch;
         eaInsert(cell, r, at);
