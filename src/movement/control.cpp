@@ -348,8 +348,13 @@ MovementState& movementState() { return g_move; }
 void movementSetHooks(const MovementHooks& hooks) { g_hooks = hooks; }
 
 int controlAngleCode(float angle) {
-    const float code = (angle + kPi) * 2048.0f / kTwoPi;
-    return int(std::floor(code + 0.5f)) & 2047;
+    if (!std::isfinite(angle)) return 0;
+    // Wrapped before the conversion: a server angle may lie far outside one turn.
+    const float single = (angle + kPi) * 2048.0f / kTwoPi;
+    const double wide = std::isfinite(single) ? double(single) : (double(angle) + kPi) * 2048.0 / kTwoPi;
+    double code = std::fmod(std::floor(wide + 0.5), 2048.0);
+    if (code < 0) code += 2048.0;
+    return int(code) & 2047;
 }
 
 float controlAngleFromCode(int code) { return float(code & 2047) * kTwoPi / 2048.0f - kPi; }

@@ -633,6 +633,18 @@ TEST_F(Movement, APlacementAppliesAtTheNextFrameAndAnOlderOneIsIgnored) {
     EXPECT_EQ(e->mat[3][0], 10.0f);
 }
 
+TEST_F(Movement, AngleCodesWrapAtAnySize) {
+    const struct {
+        float angle;
+        int code;
+    } cases[] = {{0, 1024}, {-kPi, 0}, {kPi - 0.0001f, 0}, {kPi / 2, 1536}, {3 * kPi, 0}};
+    for (const auto& c : cases) EXPECT_EQ(controlAngleCode(c.angle), c.code) << c.angle;
+    EXPECT_EQ(controlAngleCode(NAN), 0);
+    // A placement's yaw far outside one turn still gives a code.
+    const int far = controlAngleCode(-3.4e38f);
+    EXPECT_TRUE(far >= 0 && far < 2048);
+}
+
 // ---- Future pushes
 
 TEST_F(Movement, PushApplyKeepsOnlyTheComponentAlongAFasterVelocity) {
