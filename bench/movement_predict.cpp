@@ -9,6 +9,7 @@
 #include "app/mainloop.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entmotion.h"
 #include "movement/control.h"
 #include "movement/player.h"
 #include "net/packet.h"
@@ -17,6 +18,7 @@
 namespace {
 
 uint32_t g_now = 0;
+int64_t g_ticks = 0;  // motion ticks run
 uint32_t nowMs() { return g_now; }
 
 void sendAll() {
@@ -50,15 +52,26 @@ void BM_PredictAndRepredict(benchmark::State& state) {
     cmdControlResetForTests();
     movementResetForTests();
     movementInstall();
+    MovementHooks hooks;
+    hooks.motionStep = [](Entity* e) {
+        ++g_ticks;
+        entMotionUpdate(e);
+    };
+    movementSetHooks(hooks);
     cmdControlSetClock(&nowMs);
     g_now = 100000;
     Entity* e = entCreate();
+    entTypes[e->slot].kind = kEntKindPlayer;
+    e->moveFlags |= kEntMovePhysics;  // under client physics: the full motion tick
     playerSetEnt(e);
     g_controlState.started = 1;
     g_controlState.inputAllowed = 1;
     g_controlState.heldKeys = 1u << kControlKeyForward;
+    g_controlState.settings.predict = 1;
+    g_controlState.settings.velscale = 1.0f;
     g_controlState.timeNow = int32_t(g_now);
     uint32_t packetId = 1;
+    int64_t replayed = 0, subSteps = 0;
     for (auto _ : state) {
         state.PauseTiming();
         // 100 sent steps waiting for their acknowledgement.
@@ -77,13 +90,19 @@ void BM_PredictAndRepredict(benchmark::State& state) {
         TIMESTEP = 15;
         g_now += 500;
         playerGetInput();
-        receiveServerPhysicsPositions(ack);
+        const int64_t before = g_ticks;
+        playerReceiveControlState(ack);
+        benchmark::DoNotOptimize(movementState().predPos[0]);
+        subSteps += g_ticks - before;
+        ++replayed;
 
         state.PauseTiming();
         pktFree(ack);
         cmdQueueClear(&g_controlState.sendQueue);
         state.ResumeTiming();
     }
+    // Motion ticks of each re-prediction: one a replayed record.
+    state.counters["replayedSteps"] = replayed ? double(subSteps) / double(replayed) : 0;
 }
 BENCHMARK(BM_PredictAndRepredict)->Unit(benchmark::kMicrosecond);
 

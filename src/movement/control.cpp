@@ -125,7 +125,8 @@ void queueAngle(int kind, int code, int time) {
     cmdQueueAppend(&cs.sendQueue, c, true);
 }
 
-void quantiseAngles(int time) {
+void quantiseAngles() {
+    const int time = g_controlState.timeNow;
     ControlState& cs = g_controlState;
     cs.pyr[2] = 0;
     const bool pitchFree = (g_move.block.flags & kBlockFlying) || cs.settings.nocoll;
@@ -294,7 +295,7 @@ void stepLoop(Entity* e) {
         g_move.stepAccumulator -= 1;
         const bool last = g_move.stepAccumulator < 1;
         applyPendingKeys(time);
-        quantiseAngles(time);
+        quantiseAngles();
         Vec3 local = {0, 0, 0};
         if (g_hooks.inputVelocity) g_hooks.inputVelocity(e, local);
         else defaultInputVelocity(local);
@@ -352,7 +353,8 @@ int controlAngleCode(float angle) {
     // Wrapped before the conversion: a server angle may lie far outside one turn.
     const float single = (angle + kPi) * 2048.0f / kTwoPi;
     const double wide = std::isfinite(single) ? double(single) : (double(angle) + kPi) * 2048.0 / kTwoPi;
-    double code = std::fmod(std::floor(wide + 0.5), 2048.0);
+    // Plus 0.5 and truncated, as the server codes it; only the low 11 bits count.
+    double code = std::fmod(std::trunc(wide + 0.5), 2048.0);
     if (code < 0) code += 2048.0;
     return int(code) & 2047;
 }
