@@ -11,6 +11,7 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
 #include "protocol/mapservices.h"
+#include "protocol/missionserver.h"
 #include "protocol/playersettings.h"
 #include "protocol/socialcmds.h"
 
@@ -84,6 +85,12 @@ inline void installGameCmdStandIns() {
     s.sgRegistrationMenu = [] { return true; };
     s.userOption = &fuzzOption;
     s.windowMode = [](int w) { return w % 5; };
+    s.missionPendingDownload = [] { return 44; };
+    s.playerArcWrite = [](const char* text, const char*, bool) { return text[0] ? 1 : -1; };
+    s.playerArchitectInventory = []() -> ArchitectInventory* {
+        static ArchitectInventory inventory;
+        return &inventory;
+    };
     s.playerFriends = []() -> FriendList* {
         static FriendList list;
         return &list;

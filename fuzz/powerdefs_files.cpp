@@ -5,7 +5,8 @@
 // The first byte picks the table (low three bits) and the form (bit 3: the binary image a cache
 // holds, else text); the rest is the file. Whatever was read has a deep copy equal to it and
 // comes back whole from its own binary image, and clearing the records frees everything (the
-// leak checker sees the rest).
+// leak checker sees the rest). A dictionary read from text is then linked, finished and given
+// the category rules, as its loader does.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@
 #include "character/origins.h"
 #include "character/powerdefines.h"
 #include "character/powerdict.h"
+#include "character/powerload.h"
 #include "core/earray.h"
 #include "core/simplebuf.h"
 #include "fuzzutil.h"
@@ -107,6 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(StructCompare(t.rows, rec.data(), again.data()) == 0);
     fuzz::check(binImage(t, again.data()) == image);
 
+    // A whole dictionary read from text is completed as its loader completes it.
+    if (!binary && t.size == sizeof(PowerDictionary)) {
+        auto* dict = reinterpret_cast<PowerDictionary*>(rec.data());
+        powerdict_BuildIndexes(dict, false);
+        for (int i = 0; i < eaSize(&dict->ppPowers); ++i) basePower_Finish(dict->ppPowers[i]);
+        powers_Link(dict, true);
+        powers_ApplyCategoryRules(dict);
+        powers_SetBackPointers(dict);
+        powerdict_FreeIndexes(dict);
+    }
     StructClearFields(t.rows, rec.data());
     StructClearFields(t.rows, copy.data());
     StructClearFields(t.rows, again.data());

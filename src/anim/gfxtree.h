@@ -9,6 +9,7 @@
 #include "anim/bones.h"
 #include "system/mathutil.h"
 
+struct BoneAnimTrack;
 struct MemoryPool;
 struct Model;
 struct TrickNode;
@@ -20,6 +21,7 @@ inline constexpr uint16_t kGfxNodeSkeletonA = 0x20;    // on every skeleton node
 inline constexpr uint16_t kGfxNodeSkeletonB = 0x40;
 inline constexpr uint16_t kGfxNodeBaseSkeletonTrack = 0x80;
 inline constexpr uint16_t kGfxNodeLightAsDoor = 0x100;
+inline constexpr uint16_t kGfxNodeNoPose = 0x8000;      // posing leaves the node alone
 
 // Usage bits of a bone node.
 inline constexpr uint32_t kGfxUseSkinnedBone = 1;
@@ -46,6 +48,9 @@ struct GfxNode {
     uint32_t drawWord;
     Mat4 mat;                // relative to the parent
     Vec3 basePos;
+    // Beside the matrix: posing reads them with it for every bone each frame.
+    Vec3 restOffset;         // the track's rest position less the base skeleton's
+    const BoneAnimTrack* animTrack;   // the bone's track in the current animation
     uint32_t drawWords[4];
     void* splat;             // owned
     void* clothObject;       // owned
@@ -64,6 +69,7 @@ struct GfxNode {
     uint32_t drawWords2[2];
     GfxNode* parent;
     GfxNode* prev;
+    uint8_t fxUseCount;      // FX attached to the bone; 200 and above saturate
 };
 
 // A tree: its pool and its first and last top-level nodes.

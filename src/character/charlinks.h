@@ -145,6 +145,8 @@ struct CharServices {
     bool (*architectMap)() = nullptr;
     bool (*betaShard)() = nullptr;
     int (*betaBase)() = nullptr;
+    // Costumes and NPC definitions: whether a critter definition of that name exists.
+    bool (*critterDefExists)(const char* name) = nullptr;  // neutral: false
     // Character creation: the power-customisation screen's preview target. Neutral: none.
     Entity* (*customizationPreviewTarget)() = nullptr;
 };

@@ -37,6 +37,7 @@ void nwInstall() {
     WorldPhysicsServices world = worldSvcPhysics();
     world.scenePresent = &nwIsActive;
     world.shutdownScene = &nwCoreDeinit;
+    world.restartScene = &nwRestart;
     world.releaseDefShape = &releaseDefShape;
     world.cookTriangleMesh = [](const Vec3* v, int nv, const uint32_t* t, int nt) -> void* {
         return nwCookTriangleMesh(v, nv, t, nt);

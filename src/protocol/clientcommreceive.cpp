@@ -411,11 +411,31 @@ void commSetPacketTraceCallback(void (*callback)(const char* line)) { g_traceCal
 
 // ---- The chat-server relay
 
+namespace {
+
+bool shardcommConnected() {
+    if (svc().chatConnected()) return true;
+    svcChat().systemMessage(localizedPrintf("NotConnectedToChatServer"), kChatTypeNotice);
+    return false;
+}
+
+// One argument of a request: quoted, escaped.
+void shardcommAppend(std::string* line, const char* text) {
+    *line += " \"";
+    *line += escapeStringLen(int(std::strlen(text)), text);
+    *line += '"';
+}
+
+void shardcommRun(std::string line) {
+    if (line.size() > size_t(kShardcommLineMax)) line.resize(size_t(kShardcommLineMax));
+    if (g_gameVars.chatdebug) conPrintf("SEND--> %s", line.c_str());
+    cmdParseDefault(line.c_str());
+}
+
+}  // namespace
+
 void shardcommSend(const char* format, ...) {
-    if (!svc().chatConnected()) {
-        svcChat().systemMessage(localizedPrintf("NotConnectedToChatServer"), kChatTypeNotice);
-        return;
-    }
+    if (!shardcommConnected()) return;
     std::string line = "shardcomm ";
     va_list args;
     va_start(args, format);
@@ -423,21 +443,24 @@ void shardcommSend(const char* format, ...) {
         if (p[0] == '%' && p[1] == 's') {
             const char* text = va_arg(args, const char*);
             if (!text) break;
-            line += " \"";
-            line += escapeStringLen(int(std::strlen(text)), text);
-            line += '"';
+            shardcommAppend(&line, text);
             ++p;
         } else if (p[0] == '%' && p[1] == 'd') {
-            line += " \"" + std::to_string(va_arg(args, int)) + "\"";
+            shardcommAppend(&line, std::to_string(va_arg(args, int)).c_str());
             ++p;
         } else {
             line += *p;
         }
     }
     va_end(args);
-    if (line.size() > size_t(kShardcommLineMax)) line.resize(size_t(kShardcommLineMax));
-    if (g_gameVars.chatdebug) conPrintf("SEND--> %s", line.c_str());
-    cmdParseDefault(line.c_str());
+    shardcommRun(std::move(line));
+}
+
+void shardcommSendWords(const char* word, const char* const* args, int count) {
+    if (!shardcommConnected()) return;
+    std::string line = std::string("shardcomm ") + word;
+    for (int i = 0; i < count && line.size() < size_t(kShardcommLineMax); ++i) shardcommAppend(&line, args[i]);
+    shardcommRun(std::move(line));
 }
 
 // ---- State

@@ -54,6 +54,8 @@ void commSetPacketTraceCallback(void (*callback)(const char* line));
 // "shardcomm " and the format, each %s an escaped argument in double quotes and each %d a
 // number in double quotes, run as a console command (which forwards it to the map server).
 void shardcommSend(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same with a list of arguments after the request word, each quoted and escaped.
+void shardcommSendWords(const char* word, const char* const* args, int count);
 
 // ---- State the link's messages leave
 

@@ -1,6 +1,8 @@
 // The character-server link.
 #include "protocol/dbclient.h"
 
+#include "protocol/socialcmds.h"
+
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "app/services.h"
@@ -20,6 +22,7 @@
 #include "platform/fileio.h"
 #include "protocol/authlogin.h"
 #include "protocol/clientcomm.h"
+#include "protocol/socialcmds.h"
 #include "system/error.h"
 #include "system/loadprogress.h"
 #include "system/registry.h"
@@ -550,10 +553,17 @@ int dbReceiveCommand(Packet* p, int command) {
         case DBSERVER_WEB_AUTH_A:
         case DBSERVER_WEB_AUTH_B: {
             const int value = int(pktGetBitsAuto(p));
-            const std::string text = getText(p);
-            if (cutShort(p, command)) return -1;
-            if (g_hooks.webAuthReply) g_hooks.webAuthReply(command, value, text.c_str());
-            return 1;
+            // The key text of the first is handed on where it lies and wiped there: no copy of
+            // it stays behind.
+            char* text = const_cast<char*>(pktGetString(p));
+            const bool whole = !cutShort(p, command);
+            if (whole) {
+                uiDbWebAuthReply(command == DBSERVER_WEB_AUTH_A, value, text);
+                if (g_hooks.webAuthReply) g_hooks.webAuthReply(command, value, text);
+            }
+            // A cut-short read answers a constant text, which is not the buffer to wipe.
+            if (whole && command == DBSERVER_WEB_AUTH_A && text) std::memset(text, 0, std::strlen(text));
+            return whole ? 1 : -1;
         }
         case DBSERVER_CONSOLE_TEXT: {
             const std::string text = getText(p);
@@ -570,6 +580,7 @@ int dbReceiveCommand(Packet* p, int command) {
             const int first = int(pktGetBitsAuto(p));
             const int second = int(pktGetBitsAuto(p));
             if (cutShort(p, command)) return -1;
+            uiDbNameCheckResult(first, second);
             if (g_hooks.reservationResult) g_hooks.reservationResult(first, second);
             return 1;
         }

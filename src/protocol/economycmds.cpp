@@ -6,6 +6,7 @@
 #include "core/language/msgformat.h"
 #include "core/staticdefine.h"
 #include "net/packet.h"
+#include "protocol/clientcmds.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/contactcmds.h"
 #include "protocol/gamecmdservices.h"
@@ -62,6 +63,7 @@ void receiveStoreOpen(Packet* packet, int) {
     for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) names.push_back(gcmdGetString(packet));
     std::vector<const char*> pointers;
     for (const std::string& n : names) pointers.push_back(n.c_str());
+    clientCmdsSetStoreEntity(entity);
     gameCall(&GameCmdServices::storeOpen, entity, int(pointers.size()),
              static_cast<const char* const*>(pointers.data()));
     gameCall(&GameCmdServices::windowOpen, kWindowStore);
@@ -217,4 +219,5 @@ void economyCmdsResetForTests() {
     g_auctionBanned = false;
     g_tailor = TailorState{};
     g_reward = RewardChoice{};
+    clientCmdsSetStoreEntity(0);
 }

@@ -21,7 +21,17 @@ namespace {
     X(kioskBrowserSetText) X(playerFriends) X(entitySetPetState) X(setBaseInteractTarget) X(className) \
     X(originName) X(combatStatsSet) X(storeClose) X(infoReceivePlayer) X(infoReceiveSalvageDrops) \
     X(infoNotFound) X(infoSetStatsText) X(contactTaskforceTimeLimits) X(contactFlashbackDetails) \
-    X(baseEditSetMode) X(petWindowUpdate) X(playerGroups) \
+    X(baseEditSetMode) X(petWindowUpdate) X(namePromptDone) X(newFeatureVersion) \
+    X(characterApplyLevelUp) X(missionSearchBegin) X(missionCommentsClearAll) X(missionCommentsClear) \
+    X(missionCommentAdd) X(missionSearchSetArc) X(missionSearchAddText) X(missionSearchEnd) \
+    X(missionArcUnavailable) X(missionSaveArcLocally) X(missionPendingDownload) X(missionClearPendingDownload) \
+    X(playerArcFolder) X(playerArcWrite) X(architectOpenWindow) X(missionPlayingArc) X(missionArcSetCompleted) \
+    X(souvenirSet) X(playerArchitectInventory) X(playerArcUnlockKey) X(missionSearchInvalidArcs) \
+    X(interfaceChanged) X(chatChannelLine) X(chatChannelSystemLine) X(chatChannelMessage) \
+    X(channelLineCreate) X(channelSearchRefresh) X(chatSettingsResend) X(chatSetDefaultChannel) \
+    X(chatTabsUpdate) X(chatTabsRemoveChannel) X(chatHandleChangedDialog) X(chatHandleChangeAgainDialog) \
+    X(privateChatLogWrite) X(gmailAddHeader) X(gmailClaim) X(arenaInEvent) X(webAuthEncrypt) \
+    X(webAuthResponseReceived) X(nameCheckState) X(nameCheckSet) X(playerGroups) \
     X(playerDbId) X(playerOfferFlag) X(playerSide) X(playerIsVillain) X(entityExists) \
     X(isControlled) X(entityNameByDbId) X(floatNumber) X(addFloater) X(floaterScales) \
     X(faceEntity) X(faceLocation) X(clientStateChanged) X(characterLevel) X(canBuyPower) \

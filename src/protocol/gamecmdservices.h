@@ -21,6 +21,8 @@ struct TrayObject;
 struct StaticDefine;
 struct FriendList;
 struct LfgResult;
+struct MissionArcHeader;
+struct ArchitectInventory;
 
 // SERVER_SEND_FLOATING_DAMAGE for the floater code: minus the amount, or the text when the
 // amount is 0, over the target.
@@ -76,6 +78,26 @@ struct GameCmdServices {
     // lists for rebuild.
     void (*friendListsRebuild)() = nullptr;
     void (*friendWindowRefresh)() = nullptr;  // keeps its selection and rebuilds
+    // The chat windows' side of the chat service: a line in a channel's tab (of that type), a
+    // channel message, a channel search result, the search refreshed, the chat settings sent
+    // again, a tab's default channel, the tabs updated or a channel taken off them, the rename
+    // confirmation and the choose-another-handle dialog, the private log lines waiting for a
+    // handle's name, and global mail.
+    void (*chatChannelLine)(const char* channel, const char* text) = nullptr;
+    void (*chatChannelSystemLine)(const char* channel, const char* text, int chatType) = nullptr;
+    void (*chatChannelMessage)(const char* channel, const char* sender, const char* text) = nullptr;
+    void (*channelLineCreate)(const char* channel, int a, int b, const char* description) = nullptr;
+    void (*channelSearchRefresh)() = nullptr;
+    void (*chatSettingsResend)() = nullptr;
+    void (*chatSetDefaultChannel)(const char* channel) = nullptr;
+    void (*chatTabsUpdate)() = nullptr;
+    void (*chatTabsRemoveChannel)(const char* channel) = nullptr;
+    void (*chatHandleChangedDialog)() = nullptr;
+    void (*chatHandleChangeAgainDialog)(const char* handle) = nullptr;
+    void (*privateChatLogWrite)(const char* handle, const char* name) = nullptr;
+    // A global mail header: the seven arguments of the chat service's "Gmail".
+    void (*gmailAddHeader)(const char* const* args) = nullptr;
+    void (*gmailClaim)(int mailId, const char* attachment) = nullptr;
     // The e-mail window: its selection saved and its list flagged as changed; a header; the
     // open message; the compose window closed after a sent message.
     void (*emailListChanged)() = nullptr;
@@ -104,11 +126,20 @@ struct GameCmdServices {
     void (*moralChoice)(const char* left, const char* right, const char* firstImage, const char* secondImage,
                         void (*onLeft)(), void (*onRight)()) = nullptr;
     const char* (*dialogEditText)() = nullptr;  // the shared entry field; null: none
+    // After the name prompt's answer: its entry field goes and the prompt may show again.
+    void (*namePromptDone)() = nullptr;
     void (*badLocalCharacter)() = nullptr;      // its box returns to the login screen
     void (*priorityAlert)(const char* text, uint32_t colour) = nullptr;
     void (*attentionText)(const char* text, uint32_t colour, int style) = nullptr;
     void (*levelUpDisplayAtLeast)(int state) = nullptr;
     void (*supportArticle)(int id) = nullptr;  // in the embedded browser
+    // The browser's web authorisation: the key text enciphered into its buffer, a response
+    // handed to the pending request.
+    void (*webAuthEncrypt)(int requestId, const char* keyText) = nullptr;
+    void (*webAuthResponseReceived)(int requestId, const char* response) = nullptr;
+    // Character creation's name check: its state and its change with the answer's time.
+    int (*nameCheckState)() = nullptr;
+    void (*nameCheckSet)(int state, uint32_t answeredAt) = nullptr;
     void (*setOption)(int id, int value) = nullptr;  // and saves the options
     // The front end's options table (built on first use); null without one.
     UserOption* (*userOption)(int id) = nullptr;
@@ -128,6 +159,7 @@ struct GameCmdServices {
     void (*windowStartShrinking)(int window) = nullptr;
     void (*windowSend)(int window) = nullptr;
     void (*windowSetMode)(int window, int mode) = nullptr;
+    void (*interfaceChanged)() = nullptr;  // the interface's changed flag
     // The kiosk browser view (made on first use) shows the text and is flagged as changed.
     void (*kioskBrowserSetText)(const char* text) = nullptr;
 
@@ -150,6 +182,7 @@ struct GameCmdServices {
     // The client state and its flag changed (clientStateCurrent has them).
     void (*clientStateChanged)(int state, int flag) = nullptr;
     FriendList* (*playerFriends)() = nullptr;  // null without a player entity
+    bool (*newFeatureVersion)(int* version) = nullptr;  // false without a player record
     void (*entitySetPetState)(int index, int state) = nullptr;
     void (*setBaseInteractTarget)(int target) = nullptr;  // in the player's record
 
@@ -159,6 +192,8 @@ struct GameCmdServices {
     const char* (*originName)(int index) = nullptr;
     // The player's ten monitored combat attributes and their values.
     void (*combatStatsSet)(const int attributes[10], const int values[10]) = nullptr;
+    // The character one level up, its build's level with it, the automatic powers granted.
+    void (*characterApplyLevelUp)() = nullptr;
     int (*characterLevel)() = nullptr;  // -1 without a character
     bool (*canBuyPower)(int level) = nullptr;
     bool (*canAssignBoost)(int level) = nullptr;
@@ -236,6 +271,36 @@ struct GameCmdServices {
     void (*contactFinderOpen)(const ContactFinder* finder) = nullptr;
     void (*contactTaskforceTimeLimits)(int a, int b, int c) = nullptr;
     void (*contactFlashbackDetails)(const char* a, const char* b, const char* c) = nullptr;
+    // The mission-server search window: a page begins (not for category -1), the comments of
+    // every arc or of one go, a comment is added (author null unless by one), an arc is set,
+    // a text line joins a category's results, the page ends; a known arc turns unavailable.
+    void (*missionSearchBegin)(int category, const char* context, int first, int second) = nullptr;
+    void (*missionCommentsClearAll)() = nullptr;
+    void (*missionCommentsClear)(int arcId) = nullptr;
+    void (*missionCommentAdd)(int arcId, int flagA, int kind, const char* author, const char* text) = nullptr;
+    void (*missionSearchSetArc)(const MissionArcHeader* header) = nullptr;
+    void (*missionSearchAddText)(int category, const char* text) = nullptr;
+    void (*missionSearchEnd)(int category) = nullptr;
+    void (*missionArcUnavailable)(int arcId) = nullptr;
+    // A downloaded arc's text kept by the search window; the arc whose file the player asked
+    // for (0 none) and its clearing.
+    void (*missionSaveArcLocally)(int arcId, const char* text) = nullptr;
+    int (*missionPendingDownload)() = nullptr;
+    void (*missionClearPendingDownload)() = nullptr;
+    // The player's arcs folder; an arc's text written to a file (read with the story-arc parse
+    // table when asked, else built by the arc model): kArcSave*.
+    const char* (*playerArcFolder)() = nullptr;
+    int (*playerArcWrite)(const char* text, const char* path, bool parseTable) = nullptr;
+    void (*architectOpenWindow)() = nullptr;
+    int (*missionPlayingArc)() = nullptr;  // the arc being played; 0 none
+    void (*missionArcSetCompleted)() = nullptr;
+    // The souvenir added or replaced (copies) and the list saved.
+    void (*souvenirSet)(int id, const char* title, const char* text) = nullptr;
+    // The player's architect inventory, made on first use; null without a player entity.
+    ArchitectInventory* (*playerArchitectInventory)() = nullptr;
+    void (*playerArcUnlockKey)(const char* key) = nullptr;
+    // Either count not 0: the invalid-arcs notice, at most once a day.
+    void (*missionSearchInvalidArcs)(int f, int g) = nullptr;
 
     // ---- Arena, bases and raids.
     // arenaRequestKioskList with the window's list settings: CLIENTINP_ARENA_REQKIOSK, the
@@ -243,6 +308,7 @@ struct GameCmdServices {
     void (*arenaRequestKioskList)() = nullptr;
     uint32_t (*baseRentPeriod)() = nullptr;  // seconds; neutral 0
     void (*baseEditSetMode)(int mode) = nullptr;
+    bool (*arenaInEvent)() = nullptr;  // the player takes part in an arena event
 
     // ---- Shell: pop-up help. Neutral: nothing.
     void (*popHelpTrigger)(const char* tag) = nullptr;
@@ -253,13 +319,19 @@ void commSetGameCmdServices(const GameCmdServices& table);
 const GameCmdServices& commGameCmdServices();
 void commResetGameCmdServices();
 
-// Calls a member of the installed table; a null member answers R{} (0, false, null).
-template <class R, class... P, class... A>
-inline R gameCall(R (*GameCmdServices::*member)(P...), A... args) {
-    R (*fn)(P...) = commGameCmdServices().*member;
+// Calls a member of a service table; a null member answers R{} (0, false, null).
+template <class T, class R, class... P, class... A>
+inline R serviceCall(const T& table, R (*T::*member)(P...), A... args) {
+    R (*fn)(P...) = table.*member;
     if constexpr (std::is_void_v<R>) {
         if (fn) fn(args...);
     } else {
         return fn ? fn(args...) : R{};
     }
+}
+
+// A member of the installed table.
+template <class R, class... P, class... A>
+inline R gameCall(R (*GameCmdServices::*member)(P...), A... args) {
+    return serviceCall(commGameCmdServices(), member, args...);
 }

@@ -3,6 +3,7 @@
 
 #include "core/language/msgformat.h"
 #include "net/packet.h"
+#include "protocol/clientcmds.h"
 #include "protocol/clientcomm.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/gamecmdservices.h"
@@ -286,11 +287,7 @@ void offerLeagueKick() {
 void offerQuit() { gcmdSendServerLine("team_quit_internal"); }
 
 void offerArenaJoin() {
-    Packet* packet = commInputPacket();
-    pktSendBitsPack(packet, 1, CLIENTINP_ARENA_REQ_JOIN);
-    pktSendBitsPack(packet, 6, g_extras.arenaEventId);
-    pktSendBitsPack(packet, 6, g_extras.arenaEventUniqueId);
-    pktSendBits(packet, 1, 1);
+    uiNet_sendArenaReqJoin(g_extras.arenaEventId, g_extras.arenaEventUniqueId, true);
     gameCall(&GameCmdServices::arenaRequestKioskList);
 }
 

@@ -5,7 +5,7 @@
 #include "app/services.h"
 #include "core/language/msgformat.h"
 #include "net/packet.h"
-#include "protocol/clientcomm.h"
+#include "protocol/clientcmds.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
@@ -14,6 +14,7 @@
 #include "protocol/mapservices.h"
 #include "system/strprintf.h"
 #include "system/textutil.h"
+#include "system/timing.h"
 
 #include <cstring>
 #include <string>
@@ -287,7 +288,7 @@ void receiveBaseInteract(Packet* packet, int) {
     for (const auto& row : kWindows) {
         if (row.kind != kind) continue;
         if (active && !gcmdWindowShown(row.window)) {
-            if (row.window == kWindowRecipe) pktSendBitsPack(commInputPacket(), 1, CLIENTINP_ARCHITECTKIOSK_REQUESTINVENTORY);
+            if (row.window == kWindowRecipe) uiNet_sendArchitectkioskRequestinventory();
             gameCall(&GameCmdServices::windowOpen, row.window);
         } else {
             gameCall(&GameCmdServices::windowSetMode, row.window, kWindowModeShrinking);
@@ -343,6 +344,17 @@ void receiveFriends(Packet* packet, FriendList* list) {
         received.packetId = packet->id;
         e = received;
     }
+}
+
+void uiDbWebAuthReply(bool keyText, int requestId, const char* text) {
+    if (keyText) gameCall(&GameCmdServices::webAuthEncrypt, requestId, text);
+    else gameCall(&GameCmdServices::webAuthResponseReceived, requestId, text);
+}
+
+void uiDbNameCheckResult(int flag, int state) {
+    const int current = gameCall(&GameCmdServices::nameCheckState);
+    const int next = current == kNameCheckWaiting && flag == 0 ? kNameCheckUnavailable : state;
+    gameCall(&GameCmdServices::nameCheckSet, next, timerSecondsSince2000());
 }
 
 void socialCmdsInstallHandlers() {

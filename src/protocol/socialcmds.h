@@ -91,4 +91,12 @@ const std::vector<ArenaPet>& arenaPetList(int which);  // 1 the choosable pets, 
 int arenaPetPickerState();  // 0 closed, 1 open, 2 close asked for
 void arenaPetPickerSetState(int state);
 
+// The character server's answers for the interface: a web authorisation's key text (first) or
+// response handed to the browser, and the name check of character creation, which turns
+// unavailable when it was waiting and the flag is 0, and otherwise takes the state sent.
+inline constexpr int kNameCheckWaiting = 2;
+inline constexpr int kNameCheckUnavailable = 4;
+void uiDbWebAuthReply(bool keyText, int requestId, const char* text);
+void uiDbNameCheckResult(int flag, int state);
+
 void socialCmdsResetForTests();

@@ -26,10 +26,13 @@ void quatZAxis(const Quat q, Vec3 out) {
 }
 
 void quatToMat3(const Quat q, Mat3 out) {
-    Quat c = {q[0], q[1], q[2], q[3]};
-    quatXAxis(c, out[0]);
-    quatYAxis(c, out[1]);
-    quatZAxis(c, out[2]);
+    // The three axes at once (the per-frame posing of every bone comes through here).
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z, xw = x * w, yw = y * w,
+                zw = z * w;
+    setVec3(out[0], 1 - 2 * (yy + zz), 2 * (xy - zw), 2 * (xz + yw));
+    setVec3(out[1], 2 * (xy + zw), 1 - 2 * (xx + zz), 2 * (yz - xw));
+    setVec3(out[2], 2 * (xz - yw), 2 * (yz + xw), 1 - 2 * (xx + yy));
 }
 
 // The trace branch yields w < 0, the negation of the usual choice: the same rotation, and

@@ -218,6 +218,7 @@ GroupInfo* groupInfo();
 void groupInfoSetCurrent(GroupInfo* info);   // null: the world's own
 
 // Bits of the world's group-change word.
+inline constexpr uint32_t kGroupChangedWorld = 1u << 0;    // a world update changed a placement
 inline constexpr uint32_t kGroupChangedVisTray = 1u << 1;
 extern uint32_t groupChangeFlags;
 

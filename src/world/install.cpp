@@ -1,14 +1,16 @@
 // The world target's subsystems install their start-up steps when the program starts: the
-// sequencer data and the material tricks.
+// sequencer data, the material tricks and the world's handlers of the map link.
 #include "anim/seqinstall.h"
 #include "anim/trickload.h"
 #include "app/subsystems.h"
+#include "world/worldreceive.h"
 
 namespace {
 
 void worldInstall() {
     seqInstall();
     trickInstall();
+    worldReceiveInstall();
 }
 
 }  // namespace

@@ -619,6 +619,8 @@ GroupFile* groupLoadRawMem(const char* text) {
     return file;
 }
 
+GroupDef* groupPlaceholderDef(const char* name) { return placeholderFor(name); }
+
 bool groupFileLoadFromName(const char* defName) {
     ObjectLibraryFile* entry = objectLibraryFindEntry(defName);
     if (!entry) return false;

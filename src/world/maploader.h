@@ -37,6 +37,8 @@ GroupFile* groupLoadMap(const char* path);
 // A map given as text, parsed from memory.
 GroupFile* groupLoadRawMem(const char* text);
 bool groupFileLoadFromName(const char* defName);
+// A not-loaded def known by name only, in the placeholder file; it loads later from the library.
+GroupDef* groupPlaceholderDef(const char* name);
 void groupDefEnsureLoaded(GroupDef* def);
 bool groupLoadLibGeometry(GroupDef* def);
 void groupLoadSetWholeFileMode(bool on);

@@ -1,6 +1,7 @@
 // The service tables of the world model and the editor state it owns.
 #include "world/worldservices.h"
 
+#include "world/groupdyn.h"
 #include "world/maploader.h"
 
 namespace {
@@ -13,7 +14,7 @@ WorldEditorServices g_editor;
 WorldEntityServices g_entities;
 WorldPhysicsServices g_physics;
 WorldLoaderServices g_loader = groupLoaderServices();
-WorldDefServices g_defs;
+WorldDefServices g_defs = {&groupDynBuildList};
 EditTrackerState g_editState;
 
 }  // namespace

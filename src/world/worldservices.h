@@ -1,9 +1,10 @@
 // What the world model reaches in the subsystems above it (graphics frame and renderer, effects,
-// bases, the world editor, entities, physics) and in the modules of its own target still to come
-// (dynamic objects). Each owner installs its table once at start-up (main thread); a member it
+// bases, the world editor, entities, physics) and in modules of its own target (the map loader,
+// dynamic objects). Each owner installs its table once at start-up (main thread); a member it
 // leaves null, and every member before anything is installed, does nothing and answers the
-// neutral value given with it. Installing copies the table. The loader table alone starts out
-// holding the map loader's own members (groupLoaderServices, maploader.h); tests replace it.
+// neutral value given with it. Installing copies the table. The loader table and the defs table
+// start out holding the world's own members (groupLoaderServices in maploader.h,
+// groupDynBuildList in groupdyn.h); tests replace them.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,8 @@ struct WorldGraphicsServices {
     void (*applyWorldTexSwaps)() = nullptr;
     // Loads a map and builds its minimap pictures (the "Binning map images" walk).
     void (*mapImage)(const char* mapPath) = nullptr;
+    // Whether the tracker is drawn hidden as part of a destroyed dynamic object. Neutral: false.
+    bool (*hiddenDynamic)(DefTracker* tracker) = nullptr;
     // Loading progress: a step's name and its weight in bytes.
     void (*loadUpdate)(const char* step, int64_t weight) = nullptr;
 };
@@ -84,6 +87,9 @@ struct WorldBaseServices {
     // The object library's "_base_" pieces, one at a time, then the end of the list.
     void (*registerPiece)(const char* name) = nullptr;
     void (*finishPieces)() = nullptr;
+    // The current base's room def at a position, and the base's root tracker. Neutral: none.
+    const GroupDef* (*roomDefAt)(const Vec3 pos) = nullptr;
+    DefTracker* (*rootTracker)() = nullptr;
 };
 
 // The world editor's state that refreshing and closing trackers read and write. The world owns
@@ -124,6 +130,8 @@ struct WorldPhysicsServices {
     bool (*scenePresent)() = nullptr;
     // Shuts the scene down; true on success.
     bool (*shutdownScene)() = nullptr;
+    // Starts the scene again for a new world; true on success.
+    bool (*restartScene)() = nullptr;
     // A def's world physics shape: its mesh released and the shape forgotten.
     void (*releaseDefShape)(GroupDef* def) = nullptr;
     void (*clearCachedWorld)() = nullptr;               // the cached physics-world pointers
@@ -159,7 +167,7 @@ struct WorldLoaderServices {
     void (*minimapBuild)() = nullptr;
 };
 
-// Dynamic objects.
+// Dynamic objects (the table starts out holding groupDynBuildList).
 struct WorldDefServices {
     void (*rebuildDynamicList)() = nullptr;
 };

@@ -9,10 +9,13 @@
 #include "core/language/msgstore.h"
 #include "file/conprint.h"
 #include "protocol/authlogin.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/socialcmds.h"
 #include "support/errorcapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -377,6 +380,61 @@ TEST_F(DbLinkTest, DeletingStartChoicesAndCommandsTheClientDoesNotKnow) {
     const std::vector<std::string> notes = server.finish();
     EXPECT_NE(noteStartingWith(notes, "delete 0 Veraviri"), "");
     EXPECT_NE(noteStartingWith(notes, "start choice 6"), "");
+}
+
+// The browser's web authorisation and the name check of character creation answer through the
+// interface; the key text is wiped where the packet left it.
+TEST_F(DbLinkTest, WebAuthorisationAndNameCheckReachTheInterface) {
+    static const char* keyBuffer = nullptr;
+    static int nameCheck = kNameCheckWaiting;
+    GameCmdServices s;
+    s.webAuthEncrypt = [](int id, const char* text) {
+        keyBuffer = text;
+        g_events.push_back("encrypt " + std::to_string(id) + " " + text);
+    };
+    s.webAuthResponseReceived = [](int id, const char* text) {
+        g_events.push_back("response " + std::to_string(id) + " " + text);
+    };
+    s.nameCheckState = [] { return nameCheck; };
+    s.nameCheckSet = [](int state, uint32_t) { nameCheck = state; };
+    commSetGameCmdServices(s);
+    CharServer server([](Session& session) {
+        if (!session.takeConnect()) return;
+        session.sendList(kSlots);
+        session.answerFirstSlot();
+        if (Packet* p = session.expect(DBCLIENT_START_CHOICE)) {
+            pktFree(p);
+            Packet* a = session.message(DBSERVER_WEB_AUTH_A);
+            pktSendBitsAuto(a, 7);
+            pktSendString(a, "ZZZZZZZZZZZZ");
+            session.send(a);
+            Packet* b = session.message(DBSERVER_WEB_AUTH_B);
+            pktSendBitsAuto(b, 8);
+            pktSendString(b, "ok");
+            session.send(b);
+            Packet* r = session.message(DBSERVER_RESERVATION_RESULT);
+            pktSendBitsAuto(r, 0);
+            pktSendBitsAuto(r, 1);
+            session.send(r);
+            Packet* v = session.message(DBSERVER_REPLY_VALUE);
+            pktSendBitsPack(v, 1, 33);
+            session.send(v);
+        }
+        noteUntilLogout(session);
+    });
+    ASSERT_EQ(connect(server), kDbConnectList);
+    EXPECT_EQ(dbSendStartChoice(6, 5.0), 33);
+    dbLogout();
+    server.finish();
+    EXPECT_NE(std::find(g_events.begin(), g_events.end(), "encrypt 7 ZZZZZZZZZZZZ"), g_events.end());
+    EXPECT_NE(std::find(g_events.begin(), g_events.end(), "response 8 ok"), g_events.end());
+    ASSERT_NE(keyBuffer, nullptr);
+    // The later, shorter text overwrote the start; the rest of the key is gone too.
+    EXPECT_EQ(std::memchr(keyBuffer, 'Z', 12), nullptr);
+    EXPECT_EQ(nameCheck, kNameCheckUnavailable) << "waiting, flag 0: unavailable";
+    uiDbNameCheckResult(0, 1);
+    EXPECT_EQ(nameCheck, 1) << "not waiting: the state sent";
+    commResetGameCmdServices();
 }
 
 // Indices from the server outside the list or the costume change nothing.

@@ -15,6 +15,7 @@
 #include "protocol/gamecmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
+#include "protocol/missionserver.h"
 #include "protocol/playersettings.h"
 #include "protocol/socialcmds.h"
 #include "support/packetcopy.h"
@@ -80,6 +81,11 @@ struct Game {
     FriendList friends;
     bool hasFriends = true;
     bool infoReadable = true;
+    int featureVersion = -1;  // -1: no player record
+    int pendingDownload = 0, playingArc = 0;
+    int arcWriteResult = kArcSaveWritten;
+    bool hasArchitect = true;
+    ArchitectInventory architect{};
 };
 
 // A table of 113 options, one bit wide each but for a few wider and two float ones.
@@ -286,6 +292,64 @@ inline void installGameDoubles() {
         note(std::string("flashbackDetails ") + a + "|" + b + "|" + c);
     };
     s.baseEditSetMode = [](int m) { note("baseMode " + std::to_string(m)); };
+    s.namePromptDone = [] { note("namePromptDone"); };
+    s.newFeatureVersion = [](int* v) {
+        if (game().featureVersion < 0) return false;
+        *v = game().featureVersion;
+        return true;
+    };
+    s.characterApplyLevelUp = [] { note("levelUp"); };
+    s.missionSearchBegin = [](int c, const char* ctx, int a, int b) {
+        note("searchBegin " + std::to_string(c) + " " + ctx + " " + std::to_string(a) + " " + std::to_string(b));
+    };
+    s.missionCommentsClearAll = [] { note("commentsClearAll"); };
+    s.missionCommentsClear = [](int id) { note("commentsClear " + std::to_string(id)); };
+    s.missionCommentAdd = [](int id, int flagA, int kind, const char* author, const char* text) {
+        note("comment " + std::to_string(id) + " " + std::to_string(flagA) + " " + std::to_string(kind) + " " +
+             (author ? author : "(none)") + "|" + text);
+    };
+    s.missionSearchSetArc = [](const MissionArcHeader* h) {
+        std::string line = "arc " + std::to_string(h->arcId) + " " + std::to_string(h->category) + " " +
+                           std::to_string(h->flagA) + std::to_string(h->flagB);
+        for (int v : h->values) line += " " + std::to_string(v);
+        note(line + " " + h->text);
+    };
+    s.missionSearchAddText = [](int c, const char* t) { note("searchText " + std::to_string(c) + " " + t); };
+    s.missionSearchEnd = [](int c) { note("searchEnd " + std::to_string(c)); };
+    s.missionArcUnavailable = [](int id) { note("unavailable " + std::to_string(id)); };
+    s.missionSaveArcLocally = [](int id, const char* t) { note("saveLocally " + std::to_string(id) + " " + t); };
+    s.missionPendingDownload = [] { return game().pendingDownload; };
+    s.missionClearPendingDownload = [] { game().pendingDownload = 0; };
+    s.playerArcFolder = []() -> const char* { return "arcs"; };
+    s.playerArcWrite = [](const char* text, const char* path, bool parse) {
+        note(std::string("arcWrite ") + path + (parse ? " parsed " : " built ") + text);
+        return game().arcWriteResult;
+    };
+    s.architectOpenWindow = [] { note("architectOpen"); };
+    s.missionPlayingArc = [] { return game().playingArc; };
+    s.missionArcSetCompleted = [] { note("arcCompleted"); };
+    s.souvenirSet = [](int id, const char* title, const char* text) {
+        note("souvenir " + std::to_string(id) + " " + title + "|" + text);
+    };
+    s.playerArchitectInventory = []() -> ArchitectInventory* {
+        return game().hasArchitect ? &game().architect : nullptr;
+    };
+    s.playerArcUnlockKey = [](const char* k) { note(std::string("unlock ") + k); };
+    s.missionSearchInvalidArcs = [](int f, int g) { note("invalidArcs " + std::to_string(f) + " " + std::to_string(g)); };
+    s.interfaceChanged = [] { note("interfaceChanged"); };
+    s.chatChannelLine = [](const char* c, const char* t) { note(std::string("channelLine ") + c + " " + t); };
+    s.chatChannelSystemLine = [](const char* c, const char* t, int type) {
+        note(std::string("channelSystem ") + c + " " + t + " " + std::to_string(type));
+    };
+    s.chatChannelMessage = [](const char* c, const char* s2, const char* t) {
+        note(std::string("channelMessage ") + c + " " + s2 + " " + t);
+    };
+    s.channelSearchRefresh = [] {};
+    s.chatSettingsResend = [] { note("chatSettings"); };
+    s.chatSetDefaultChannel = [](const char* c) { note(std::string("defaultChannel ") + c); };
+    s.chatTabsUpdate = [] { note("chatTabsUpdate"); };
+    s.chatTabsRemoveChannel = [](const char* c) { note(std::string("chatTabsRemove ") + c); };
+    s.chatHandleChangedDialog = [] { note("handleChanged"); };
     s.petWindowUpdate = [](int pet, int stance, int action) {
         note("petWindow " + std::to_string(pet) + " " + std::to_string(stance) + " " + std::to_string(action));
     };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "net/packet.h"
+#include "net/pktfield.h"
 #include "protocol/mapcmds.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@
 namespace gcw {
 
 struct Field {
-    enum Kind { kBits, kPack, kAuto, kStr, kF32, kOptPack, kArray32 } kind;
+    enum Kind { kBits, kPack, kAuto, kStr, kF32, kOptPack, kArray32, kZipped, kByteBlock } kind;
     int width = 0;
     uint32_t value = 0;
     float real = 0;
@@ -31,6 +32,10 @@ inline Field f32(float x) { return Field{Field::kF32, 0, 0, x, {}}; }
 inline Field optPack(int n, uint32_t v) { return Field{Field::kOptPack, n, v, 0, {}}; }
 // A bit array of 32 bits: from the next byte boundary, the word's bytes low first.
 inline Field array32(uint32_t v) { return Field{Field::kArray32, 32, v, 0, {}}; }
+// A byte block of the zlib stream of the text, tagged with its size.
+inline Field zipped(const std::string& text) { return Field{Field::kZipped, 0, 0, 0, text}; }
+// A byte block of the bytes as they are, with the tag given.
+inline Field byteBlock(const std::string& bytes, uint32_t tag) { return Field{Field::kByteBlock, 0, tag, 0, bytes}; }
 
 inline void put(Packet* p, const Fields& fields) {
     for (const Field& f : fields) {
@@ -44,6 +49,8 @@ inline void put(Packet* p, const Fields& fields) {
                 pktSendBits(p, 1, f.value ? 1 : 0);
                 if (f.value) pktSendBitsPack(p, f.width, f.value);
                 break;
+            case Field::kZipped: pktSendZipped(p, f.text.data(), int(f.text.size())); break;
+            case Field::kByteBlock: pktSendByteBlock(p, f.text.data(), int(f.text.size()), int(f.value)); break;
             case Field::kArray32: {
                 const uint8_t bytes[4] = {uint8_t(f.value), uint8_t(f.value >> 8), uint8_t(f.value >> 16),
                                           uint8_t(f.value >> 24)};

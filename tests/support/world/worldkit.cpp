@@ -4,6 +4,8 @@
 #include "core/earray.h"
 
 #include "world/grid.h"
+#include "world/groupdyn.h"
+#include "world/worldreceive.h"
 #include "world/group.h"
 #include "world/groupbounds.h"
 #include "world/tracker.h"
@@ -21,7 +23,8 @@ void clearServices() {
     worldSvcSetEntities({});
     worldSvcSetPhysics({});
     worldSvcSetLoader({});
-    worldSvcSetDefs({});
+    worldSvcSetDefs({&groupDynBuildList});
+    worldReceiveResetForTests();
     EditTrackerState& edit = editTrackerState();
     eaDestroy(&edit.moved);
     edit = EditTrackerState{};

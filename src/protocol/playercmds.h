@@ -1,0 +1,185 @@
+// The game commands a player binds to keys and tray buttons: the camera, target selection,
+// powers and inspirations from the trays, tray paging, pet commands, costume slots, quitting
+// and doors. Each handler takes its arguments from the shared argument variables and calls the
+// subsystem that owns the work; the trays, targets, pets, camera offsets, information window,
+// costumes and doors are reached through the table below, which their owners install. They
+// live with the server connections because many of them end in a client command.
+#pragma once
+
+#include "protocol/gamecmdservices.h"
+
+#include <cstdint>
+
+struct Packet;
+
+inline constexpr float kCamResetDistance = 10;
+inline constexpr float kCamDistanceMax = 120;
+inline constexpr float kCamDistanceBaseMax = 800;
+inline constexpr float kCamWheelMax = 80;
+inline constexpr float kCamWheelBaseModeThreeMax = 1500;
+inline constexpr int kCamWheelStep = -3;
+inline constexpr int kMapZoomPerStep = 10;
+inline constexpr int kOptionMouseSpeed = 1;      // float
+inline constexpr int kOptionSpeedTurn = 2;       // float
+inline constexpr int kOptionMouseInvert = 3;
+inline constexpr int kOptionClickToMove = 27;
+inline constexpr int kTrayMain = 0;
+inline constexpr int kTraySecond = 1;
+inline constexpr int kTrayThird = 2;
+inline constexpr int kTrayFourth = 3;
+inline constexpr int kTrayKindBlockedA = 6;      // not used from a key while the trays flag is set
+inline constexpr int kTrayKindBlockedB = 17;
+inline constexpr int kTrayPages = 10;
+inline constexpr int kTrayModeServer = 0;        // in the character's tray modes: the server tray
+inline constexpr int kQuitToLogin = 1;           // the player's quit targets
+inline constexpr int kQuitToCharacterSelect = 2;
+inline constexpr int kMenuWebBrowser = 28;
+inline constexpr int kMenuManage = 12;
+inline constexpr int kMenuTailorSg = 15;
+inline constexpr int kMenuLevel = 9;
+inline constexpr float kWindowScaleMin = 0.65f;
+inline constexpr float kWindowScalePerPixel = 0.00112f;  // above 800 pixels of screen width
+
+// Target selection: what and which.
+enum class TargetSet { Enemy, Friend, Custom };
+enum class TargetPick { Near, Far, Next, Prev };
+
+struct PlayerCmdServices {
+    // ---- The camera and the player's facing (graphics frame, player movement)
+    void (*camClearOffsets)() = nullptr;  // pitch, yaw and the third offset word
+    float (*camYawOffset)() = nullptr;
+    void (*camClearYawOffset)() = nullptr;
+    void (*playerAddYaw)(float radians) = nullptr;  // wrapped into -pi..pi
+    bool (*cameraLocked)() = nullptr;
+    int (*mouseWheelDelta)() = nullptr;  // this frame's
+    bool (*mapZoomMode)() = nullptr;
+    void (*mapZoomAdd)(float amount) = nullptr;
+    int (*baseEditingMode)() = nullptr;  // 0 none, 1 to 3
+    int (*followedEntity)() = nullptr;   // 0 none
+    void (*playerSetFollow)(int entity) = nullptr;  // 0 stops
+    void (*playerStickyUpdate)() = nullptr;
+    void (*cameraFollowSelected)() = nullptr;
+    void (*detachCamera)(int detach) = nullptr;
+
+    // ---- Targets (HUD)
+    void (*targetSelect)(TargetSet set, TargetPick pick, const char* words) = nullptr;
+    void (*targetClear)(bool alsoPrevious) = nullptr;
+    void (*targetAssist)(const char* name) = nullptr;  // null: the target's target
+    void (*targetByName)(const char* name) = nullptr;
+    void (*teamSelectMember)(int position) = nullptr;
+    void (*petSelect)(int position, const char* name) = nullptr;  // name null: by position
+    void (*toggleSelectAnyEntity)() = nullptr;
+    void (*setConfusionFactor)(float factor) = nullptr;
+
+    // ---- Trays and powers (HUD, characters). Slots, trays and pages 0-based.
+    bool (*trayLayoutSwitch)() = nullptr;
+    bool (*traysFlag)() = nullptr;
+    int (*traySlotKind)(int tray, int slot) = nullptr;  // 0 empty or outside
+    bool (*characterHasTrayMode)(int mode) = nullptr;
+    void (*trayExecSlot)(int tray, int slot) = nullptr;
+    void (*trayExecServerSlot)(int slot) = nullptr;
+    void (*trayExecPowerByName)(const char* name) = nullptr;
+    void (*trayTogglePower)(const char* name, int direction) = nullptr;  // +1 on, -1 off
+    void (*traySetAutoPower)(const char* name) = nullptr;                // null clears it
+    void (*trayClearQueuedPower)() = nullptr;
+    void (*clearDefaultPower)() = nullptr;
+    void (*inspExec)(int row, int column) = nullptr;
+    void (*inspExecName)(const char* name) = nullptr;
+    void (*inspGivePet)(const char* pet, const char* inspiration) = nullptr;  // pet null: the target
+    void (*inspDelete)(const char* name) = nullptr;
+    void (*inspCombine)(const char* first, const char* second) = nullptr;
+    void (*trayCycle)(int tray, int direction) = nullptr;
+    void (*trayGoto)(int tray, int page) = nullptr;
+    void (*trayAltToggle)(int mode, int held) = nullptr;
+    void (*traySetSticky)(int tray, int sticky) = nullptr;  // -1 flips
+    void (*trayClear)() = nullptr;
+    void (*trayMacro)(const char* name, const char* command, int slot) = nullptr;  // -1 first free
+    void (*showNewTray)() = nullptr;
+
+    // ---- Pets (HUD): kinds 0 current, 1 by name, 2 by power, 3 all
+    void (*petCommand)(int kind, const char* name, const char* text) = nullptr;
+    void (*petSay)(int kind, const char* name, const char* text) = nullptr;
+    void (*petRename)(const char* pet, const char* name) = nullptr;  // pet null: the current
+    void (*petOptionsOpen)() = nullptr;
+
+    // ---- Information, costumes, doors, world editor
+    void (*infoEntity)(bool self, int tab) = nullptr;  // self, or the target (self without one)
+    bool (*costumeChangeSlot)(int slot) = nullptr;
+    bool (*costumeChangeEmoteAllowed)(const char* emote) = nullptr;
+    bool (*playerDefeated)() = nullptr;
+    void (*closeDoorChoice)() = nullptr;
+    bool (*doorChoiceBaseMode)() = nullptr;
+    void (*enterDoor)(const float* position, const char* destination) = nullptr;  // position null: the volume
+    void (*enterBaseChoice)(int supergroup, const char* name) = nullptr;
+    void (*quickPlaceOnMe)() = nullptr;
+
+    // ---- The interface's commands: the player and the map as reports and tags name them,
+    // the screen, hide options, chat options and the petition window
+    bool (*playerPosition)(float out[3]) = nullptr;  // false without a player
+    void (*controlPyr)(float out[3]) = nullptr;
+    const char* (*mapFileName)() = nullptr;
+    const char* (*mapNameShown)() = nullptr;  // translated
+    // A JPEG of the screen into "screenshots" carrying the APP13 block; a TGA without tags.
+    void (*screenshotJpeg)(const uint8_t* app13, int size) = nullptr;
+    void (*screenshotTga)() = nullptr;
+    int (*hideWord)() = nullptr;  // the player's
+    void (*hideOptionsOpen)() = nullptr;
+    void (*chatOptionsOpen)(int window) = nullptr;
+    const char* (*systemSpecs)() = nullptr;    // the system description line
+    const char* (*memorySummary)() = nullptr;  // the largest users; may be empty
+    void (*petitionOpen)(bool bug, const char* text) = nullptr;
+    // The chat windows' channel-name checks before a create or join; true when refused (they
+    // said why).
+    bool (*chatChannelNameRefused)(const char* name) = nullptr;
+    bool (*mailboxFull)() = nullptr;
+    void (*windowShowByName)(const char* name) = nullptr;
+    void (*windowCloseByName)(const char* name) = nullptr;
+    void (*windowToggleByName)(const char* name) = nullptr;
+    void (*windowSetScale)(const char* name, float scale) = nullptr;  // scalable windows only
+    int (*screenWidth)() = nullptr;
+    int (*currentMenu)() = nullptr;
+    int (*uiSkin)() = nullptr;
+    void (*setUISkin)(int skin) = nullptr;
+    bool (*remoteAuctionUnavailable)() = nullptr;
+    void (*contextMenuActivate)(int entry) = nullptr;
+    void (*returnToGame)() = nullptr;
+    void (*architectSetValidationSwitch)(int word) = nullptr;
+    void (*mmScrollSet)(bool toggleRegion, const char* name) = nullptr;
+    void (*sgKickConfirm)(const char* name) = nullptr;
+    void (*levelingPactLeaveConfirm)() = nullptr;
+    const char* (*serverNameShown)() = nullptr;  // translated
+    const char* (*mapZoneName)() = nullptr;
+
+    // ---- Chat input and tabs (chat windows)
+    void (*chatStartInput)(const char* text) = nullptr;  // null: empty
+    void (*chatSendInput)(const char* text) = nullptr;   // the tab's default channel
+    void (*chatStartTellReply)() = nullptr;
+    void (*chatCycleChannel)() = nullptr;
+    void (*chatSetChannel)(const char* letter) = nullptr;
+    void (*chatResizePrimary)() = nullptr;
+    void (*chatCopyTab)(const char* tab) = nullptr;
+    void (*chatClear)() = nullptr;
+    bool (*quickChatBlocked)() = nullptr;
+    void (*contextMenuOpen)(const char* name, bool atQuickChat) = nullptr;  // else at the mouse
+    void (*chatTabCreate)(int window, int flags, const char* name) = nullptr;
+    void (*chatTabClose)(const char* name) = nullptr;
+    void (*chatTabSelect)(const char* name) = nullptr;
+    void (*chatTabToggle)() = nullptr;
+    void (*chatTabStep)(int window, int direction) = nullptr;  // window -1: over all windows
+};
+
+void commSetPlayerCmdServices(const PlayerCmdServices& table);
+const PlayerCmdServices& commPlayerCmdServices();
+void commResetPlayerCmdServices();
+
+// Calls a member of the installed table (see serviceCall).
+template <class R, class... P, class... A>
+inline R playerCall(R (*PlayerCmdServices::*member)(P...), A... args) {
+    return serviceCall(commPlayerCmdServices(), member, args...);
+}
+
+// Installs the handlers into the game command table.
+void playerCmdsInstallHandlers();
+
+// A slot of that tray may be used from a key (the trays flag blocks two kinds).
+bool cmdTrayPowerAllowed(int tray, int slot);

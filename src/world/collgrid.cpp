@@ -1,0 +1,684 @@
+// World collision queries over the collision grid and the models' triangle octrees.
+#include "world/collgrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "anim/model.h"
+#include "anim/modelcoll.h"
+#include "anim/trick.h"
+#include "core/earray.h"
+#include "world/collgeom.h"
+#include "world/ctri.h"
+#include "world/grid.h"
+#include "world/gridcache.h"
+#include "world/group.h"
+#include "world/groupprops.h"
+#include "world/tracker.h"
+#include "world/worldservices.h"
+
+namespace {
+
+constexpr float kVolumeValueMax = 1e11f;
+constexpr float kUpNormal = 0.999999f;
+constexpr uint32_t kModelNoCollideFlag = 0x10000;
+constexpr uint32_t kClassCamera = kCtriNoCameraCollide;
+constexpr uint32_t kClassVolume = kCtriVolume;
+// Trackers skipped by every query, and the inherited no-collision mark.
+constexpr uint32_t kSkipTrackerFlags = kTrackerNoCollide;
+
+std::vector<DefTracker*> g_candidates;
+bool g_started = false;
+int g_probeMode = kCollProbeNone;
+uint32_t g_triStamp = 0;   // one value per tracker test: per-triangle stamps compare against it
+
+// A segment clipped to an axis-aligned box (centre c, half side e); false when nothing is left.
+bool clipSegment(const Vec3 p, const Vec3 q, const Vec3 c, float e, Vec3 outP, Vec3 outQ) {
+    float t0 = 0, t1 = 1;
+    for (int a = 0; a < 3; ++a) {
+        const float lo = c[a] - e, hi = c[a] + e;
+        const float d = q[a] - p[a];
+        if (d == 0) {
+            if (p[a] < lo || p[a] > hi) return false;
+            continue;
+        }
+        float ta = (lo - p[a]) / d, tb = (hi - p[a]) / d;
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    for (int a = 0; a < 3; ++a) {
+        const float d = q[a] - p[a];
+        outP[a] = p[a] + d * t0;
+        outQ[a] = p[a] + d * t1;
+    }
+    return true;
+}
+
+// The children of a cell the clipped segment can reach, in visiting order.
+constexpr int kChildOrder[8] = {0, 2, 1, 3, 4, 6, 5, 7};
+
+uint32_t reachableChildren(uint32_t mask, const Vec3 p, const Vec3 q, const Vec3 c, float r) {
+    static constexpr uint32_t kUpper[3] = {0xAA, 0xF0, 0xCC};   // x: bit 0, y: bit 2, z: bit 1
+    for (int a = 0; a < 3; ++a) {
+        if (p[a] > c[a] + r && q[a] > c[a] + r) mask &= kUpper[a];
+        else if (p[a] < c[a] - r && q[a] < c[a] - r) mask &= ~kUpper[a];
+    }
+    return mask;
+}
+
+void childCentre(const Vec3 c, float h, int i, Vec3 out) {
+    const float q = h * 0.5f;
+    out[0] = c[0] + ((i & 1) ? q : -q);
+    out[1] = c[1] + ((i & 4) ? q : -q);
+    out[2] = c[2] + ((i & 2) ? q : -q);
+}
+
+void setSegment(CollInfo* ci) {
+    subVec3(ci->end, ci->start, ci->dir);
+    ci->length = lengthVec3(ci->dir);
+    if (ci->length > 0) scaleVec3(ci->dir, 1.0f / ci->length, ci->dir);
+    ci->invLength = ci->length > 0 ? 1.0f / ci->length : 1.0f;
+    ci->halfLength = ci->length * 0.5f;
+    ci->length2 = ci->length;
+    ci->cullBack = !(ci->flags & (kCollBothSides | kCollBothSides2));
+}
+
+bool boundsTest(const CollInfo* ci, const DefTracker* t) {
+    const float R = t->radius + ci->radius;
+    Vec3 d;
+    subVec3(t->mid, ci->start, d);
+    const float d2 = dotVec3(d, d);
+    if (d2 > (R + ci->length) * (R + ci->length)) return false;
+    const float s = dotVec3(d, ci->dir);
+    if (s < -R || s > R + ci->length) return false;
+    return d2 - s * s < R * R;
+}
+
+bool volumeCandidate(const DefTracker* t) {
+    const GroupDef* def = t->def;
+    if (!def) return false;
+    if (def->contentFlags & (kGroupContentVolume | kGroupContentVisTray)) return true;
+    return (def->stateFlags & kGroupStateVolumeTrigger) && !t->visTray;
+}
+
+void walkGrid(CollInfo* ci, Grid* grid, GridCell* cell, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
+    Vec3 cp, cq;
+    if (!clipSegment(p, q, c, 2 * h + ci->radius, cp, cq)) return;
+    const uint32_t flags = ci->flags;
+restart:
+    for (GridEntBlock* b = cell->entries; b; b = b->next) {
+        for (uintptr_t& slot : b->slots) {
+            const uintptr_t v = slot;
+            if (!v) continue;
+            auto* t = reinterpret_cast<DefTracker*>(v & ~kGridUnopened);
+            if (!(flags & kCollFilterOnly)) {
+                if (v & kGridUnopened) {
+                    trackerGridRemove(t, grid);
+                    trackerGridExpand(t, grid);
+                    goto restart;
+                }
+                if (t->collStamp == grid->queryStamp) continue;
+                t->collStamp = grid->queryStamp;
+            }
+            if ((flags & kCollTrackerFilter) && ci->filter && !ci->filter(t, ci->sideByte)) continue;
+            if (flags & kCollFilterOnly) continue;
+            if ((flags & kCollVolumes) && !volumeCandidate(t)) continue;
+            if (!boundsTest(ci, t)) continue;
+            g_candidates.push_back(t);
+        }
+    }
+    if (!cell->children) return;
+    const uint32_t mask = reachableChildren(cell->childMask, cp, cq, c, ci->radius);
+    for (int i : kChildOrder) {
+        if (!(mask & (1u << i)) || !cell->children[i]) continue;
+        Vec3 cc;
+        childCentre(c, h, i, cc);
+        walkGrid(ci, grid, cell->children[i], cp, cq, cc, h * 0.5f);
+    }
+}
+
+// ---- Triangle and model tests (segment in tracker space)
+
+struct TrackerSpace {
+    DefTracker* t;
+    Model* model;
+    Vec3 start, end;   // the segment in tracker space
+};
+
+float worldNormalY(const Mat4 m, const Vec3 n) {
+    if (n[1] > kUpNormal) return m[1][1];
+    if (n[1] < -kUpNormal) return -m[1][1];
+    return n[0] * m[0][1] + n[1] * m[1][1] + n[2] * m[2][1];
+}
+
+// 1 when the query is to end here.
+int recordHit(CollInfo* ci, DefTracker* t, const Vec3 localHit, float d, const CTri* ct, int index) {
+    Vec3 hit;
+    mulVecMat4(t->mat, localHit, hit);
+    float v = d;
+    if (ci->flags & kCollDistFromStart) {
+        Vec3 dv;
+        subVec3(hit, ci->start, dv);
+        const float along = std::sqrt(std::max(0.0f, dotVec3(dv, dv) - d));
+        const float w = along + (1 - worldNormalY(t->mat, ct->norm)) * kCollWallBias;
+        v = w * w;
+    }
+    if (!(v < ci->dist)) return 0;
+    copyVec3(ci->mat[3], hit);
+    ci->dist = v;
+    ci->ctri = ct;
+    ci->tracker = t;
+    ci->triIndex = index;
+    ci->backSide = ci->sideByte;
+    ci->surface = ct->surface;
+    return (ci->flags & kCollAnyHit) && !ci->keepGoing;
+}
+
+int triangleTest(CollInfo* ci, TrackerSpace* ts, int index) {
+    Model* m = ts->model;
+    const CTri* ct = &m->ctris[index];
+    const uint32_t flags = ci->flags;
+    if ((flags & kCollTriFilter) && ci->triFilter && !ci->triFilter(ts->t, ct)) return 0;
+    if (flags & kCollCameraRules) {
+        if (ct->flags & kClassCamera) return 0;
+        if ((ct->flags & kClassVolume) && !(ts->t->def->stateFlags & kGroupStateWaterVolume)) return 0;
+    }
+    if (!(ct->flags & flags)) return 0;
+    m->ctriStamps[index] = g_triStamp;
+    CtriSeg seg{ci->invLength, ci->halfLength, ci->length, 0, ci->cullBack};
+    Vec3 hit;
+    float d = ctriCollideSegment(ts->start, ct, &seg, ts->end, hit, ci->radius);
+    if (d == -1) return 0;
+    ci->sideByte = seg.backSide;
+    Vec3 corners[3];
+    if (flags & (kCollLineThrough | kCollEdgeApproach | kCollGatherHits)) ctriGetVerts(ct, corners);
+    if (flags & kCollLineThrough) {
+        float distSq = 0;
+        const int through = ctriLineThrough(corners, ts->start, hit, ts->end, ci->radius, &distSq);
+        if (through == 0) return 0;
+        if (through > 0 && (flags & kCollDistFromStart)) d = distSq;
+    }
+    if (flags & kCollEdgeApproach) {
+        Vec3 nearest;
+        copyVec3(nearest, hit);
+        d = ctriEdgeApproach(ts->end, nearest, ts->start, ci->radius, corners, ct->norm, hit);
+    }
+    if (flags & kCollGatherHits) {
+        auto* h = static_cast<CollHit*>(std::calloc(1, sizeof(CollHit)));
+        h->tracker = ts->t;
+        h->triIndex = index;
+        Mat3 frame;
+        ctriGetMat3(frame, ct->norm, ct->normInvXZ);
+        for (int i = 0; i < 3; ++i) mulVecMat3(ts->t->mat, frame[i], h->mat[i]);
+        mulVecMat4(ts->t->mat, hit, h->pos);
+        for (int i = 0; i < 3; ++i) mulVecMat4(ts->t->mat, corners[i], h->corners[i]);
+        eaPush(&ci->hits, h);
+    }
+    return recordHit(ci, ts->t, hit, d, ct, index);
+}
+
+int octreeWalk(CollInfo* ci, TrackerSpace* ts, const ModelCell* cell, const Vec3 p, const Vec3 q, const Vec3 c, float h) {
+    if (!cell) return 0;
+    Vec3 cp, cq;
+    if (!clipSegment(p, q, c, h + ci->radius + h, cp, cq)) return 0;
+    for (int k = 0; k < cell->triCount; ++k) {
+        const int index = cell->tris[k];
+        if (index >= ts->model->triangleCount || ts->model->ctriStamps[index] == g_triStamp) continue;
+        if (triangleTest(ci, ts, index)) return 1;
+    }
+    if (!cell->children) return 0;
+    for (int i : kChildOrder) {
+        if (!cell->children[i]) continue;
+        Vec3 cc;
+        childCentre(c, h, i, cc);
+        if (octreeWalk(ci, ts, cell->children[i], cp, cq, cc, h * 0.5f)) return 1;
+    }
+    return 0;
+}
+
+float gridWordFloat(const Model* m, int word) {
+    float f;
+    std::memcpy(&f, &m->grid[word], sizeof f);
+    return f;
+}
+
+// The trigger volume as a box (def box, segment in tracker space).
+int volumeBoxTest(CollInfo* ci, TrackerSpace* ts) {
+    const GroupDef* def = ts->t->def;
+    float best = kVolumeValueMax;
+    Vec3 bestPoint = {0, 0, 0};
+    const float r2 = ci->radius * ci->radius;
+    for (int face = 0; face < 6; ++face) {
+        const int axis = face / 2;
+        Vec3 normal = {0, 0, 0}, point;
+        normal[axis] = (face & 1) ? -1.0f : 1.0f;
+        copyVec3(point, def->mid);
+        point[axis] = (face & 1) ? def->min[axis] : def->max[axis];
+        Vec3 cross;
+        if (!segmentCrossPlane(ts->start, ts->end, point, normal, cross)) continue;
+        cross[axis] = point[axis];   // on the face: rounding must not put it a hair outside
+        float boxD2 = 0;
+        for (int a = 0; a < 3; ++a) {
+            const float o = std::max({def->min[a] - cross[a], 0.0f, cross[a] - def->max[a]});
+            boxD2 += o * o;
+        }
+        if (boxD2 > r2) continue;
+        float value = boxD2;
+        if (ci->flags & kCollDistFromStart) {
+            Vec3 w, dv;
+            mulVecMat4(ts->t->mat, cross, w);
+            subVec3(w, ci->start, dv);
+            value = dotVec3(dv, dv) - boxD2;
+        }
+        if (value < best) {
+            best = value;
+            copyVec3(bestPoint, cross);
+        }
+    }
+    if (!(best < kVolumeValueMax) || !(best < ci->dist)) return 0;
+    mulVecMat4(ts->t->mat, bestPoint, ci->mat[3]);
+    ci->ctri = nullptr;
+    ci->dist = best;
+    DefTracker* t = ts->t;
+    trackerOpen(t);
+    ci->tracker = t->count > 0 ? &t->entries[0] : t;
+    ci->triIndex = 0;
+    bool inside = true;
+    for (int a = 0; a < 3; ++a) inside = inside && ts->start[a] >= def->min[a] && ts->start[a] <= def->max[a];
+    ci->backSide = inside;
+    ci->surface = nullptr;
+    return (ci->flags & kCollAnyHit) && !ci->keepGoing;
+}
+
+int trackerTest(CollInfo* ci, DefTracker* t) {
+    if (t->flags & kSkipTrackerFlags) return 0;
+    if ((t->flags & kTrackerNoColl) && !(ci->flags & kCollHitNoColl)) return 0;
+    GroupDef* def = t->def;
+    if (!def) return 0;
+    const bool volume = (def->contentFlags & kGroupContentVolume) != 0;
+    Model* model = nullptr;
+    if (!volume) {
+        model = def->model;
+        if (!model || gridWordFloat(model, kModelGridSizeWord) <= 0) return 0;
+        if (!model->ctris) modelCreateCtris(model);
+        if (!model->ctris || !model->ctriStamps || !model->cellTree) return 0;
+        if ((ci->flags & kCollSkipHidden) &&
+            ((model->flags & kModelNoCollideFlag) || (model->trick && (model->trick->flags1 & kTrickNoDraw))))
+            return 0;
+        if ((ci->flags & kCollDensity) && model->radius > 0 &&
+            float(model->triangleCount) / (4 * float(M_PI) * model->radius * model->radius) > ci->maxDensity)
+            return 0;
+        if (!(model->ctriAnyFlags & ci->flags)) return 0;
+        ++g_triStamp;
+    }
+    Mat4 inv;
+    invertMat4Rigid(t->mat, inv);
+    TrackerSpace ts{t, model, {}, {}};
+    mulVecMat4(inv, ci->start, ts.start);
+    mulVecMat4(inv, ci->end, ts.end);
+
+    const bool volumeMode = (ci->flags & kCollVolumes) != 0;
+    CollInfo saved;
+    if (volumeMode) {
+        if (ci->flags & kCollNearestCentre) {
+            Vec3 d;
+            subVec3(t->mid, ci->start, d);
+            const float d2 = dotVec3(d, d);
+            if (d2 < ci->dist) {
+                ci->dist = d2;
+                ci->tracker = t;
+                ci->ctri = nullptr;
+            }
+            return 0;
+        }
+        const float r = volume ? t->radius : model->radius;
+        Vec3 ext, far;
+        subVec3(ci->end, ci->start, ext);
+        scaleVec3(ext, 2 * r, ext);
+        addVec3(ci->end, ext, far);
+        mulVecMat4(inv, far, ts.end);
+        saved = *ci;
+        ci->dist = kCollNoHit;
+    }
+    int result = 0;
+    if (volume) {
+        if (ci->flags & (kCollVolumes | kCollHitNoColl)) result = volumeBoxTest(ci, &ts);
+    } else {
+        Vec3 corner, p, q;
+        for (int a = 0; a < 3; ++a) corner[a] = gridWordFloat(model, 1 + a);
+        const float half = gridWordFloat(model, kModelGridSizeWord) * 0.5f;
+        subVec3(ts.start, corner, p);
+        subVec3(ts.end, corner, q);
+        const Vec3 c = {half, half, half};
+        result = octreeWalk(ci, &ts, model->cellTree, p, q, c, half);
+    }
+    if (volumeMode) {
+        const bool keep = ci->dist < kCollNoHit && !(ci->filter && !ci->filter(t, uint8_t(ci->backSide))) &&
+                          !(ci->dist > saved.dist);
+        if (!keep) {
+            *ci = saved;
+            return 0;
+        }
+        return (ci->flags & kCollAnyHit) ? result : 0;
+    }
+    return result;
+}
+
+void addSubtree(DefTracker* t) {
+    trackerOpen(t);
+    g_candidates.push_back(t);
+    for (int i = 0; i < t->count; ++i) addSubtree(&t->entries[i]);
+}
+
+bool cacheable(Grid* grid, uint32_t flags) {
+    return grid == worldGrid() && !(flags & (kCollTrackerFilter | kCollVolumes | kCollTriFilter | kCollGatherHits |
+                                             kCollCallerList));
+}
+
+}  // namespace
+
+void collInfoFreeHits(CollInfo* ci) {
+    for (int i = 0; i < eaSize(&ci->hits); ++i) std::free(ci->hits[i]);
+    eaDestroy(&ci->hits);
+}
+
+int collCandidateCount() { return int(g_candidates.size()); }
+
+int collGrid(Grid* grid, const Vec3 start, const Vec3 end, CollInfo* ci, float radius, uint32_t flags) {
+    flags |= kCollNormalTris;
+    if (!grid) grid = worldGrid();
+    if (!g_started) {
+        g_candidates.reserve(64);
+        gridCacheInit();
+        g_started = true;
+    }
+    const bool list = (flags & kCollCallerList) != 0;
+    if (list) {
+        g_candidates.clear();
+        for (int i = 0; i < ci->trackerCount; ++i)
+            if (ci->trackers && ci->trackers[i]) addSubtree(ci->trackers[i]);
+    } else {
+        ci->trackers = nullptr;
+        ci->trackerCount = 0;
+    }
+    const bool cache = cacheable(grid, flags);
+    GridResultKey key{};
+    copyVec3(key.start, start);
+    copyVec3(key.end, end);
+    key.radius = radius;
+    key.flags = flags;
+    key.probeMode = g_probeMode;
+    if (cache && gridCacheFindResult(&key, grid->generation, ci)) return ci->dist < kCollNoHit;
+
+    for (int i = 0; i < eaSize(&ci->hits); ++i) std::free(ci->hits[i]);
+    if (ci->hits) eaSetSize(&ci->hits, 0);
+    ci->dist = kCollNoHit;
+    ci->ctri = nullptr;
+    ci->tracker = nullptr;
+    ci->surface = nullptr;
+    ci->backSide = 0;
+    ci->triIndex = 0;
+    ci->radius = radius;
+    ci->flags = flags;
+    copyVec3(ci->start, start);
+    copyVec3(ci->end, end);
+    ci->grid = grid;
+    ci->generation = grid->generation;
+
+    DefTracker* const* columnList = nullptr;
+    int columnCount = 0;
+    bool columnHit = false, widened = false;
+    if (!list) {
+        columnHit = grid == worldGrid() && gridColumnFind(start, end, flags, grid->generation, &columnList, &columnCount);
+        if (!columnHit && grid == worldGrid() && gridColumnQualifies(start, end, radius)) {
+            gridColumnWiden(ci->start, ci->end, &ci->radius);
+            widened = true;
+        }
+    }
+    setSegment(ci);
+    ci->keepGoing = 0;
+    ++grid->queryStamp;
+
+    if (columnHit) {
+        g_candidates.assign(columnList, columnList + columnCount);
+    } else if (!list) {
+        g_candidates.clear();
+        if (grid->cells) {
+            Vec3 p, q;
+            subVec3(ci->start, grid->origin, p);
+            subVec3(ci->end, grid->origin, q);
+            const float h = grid->size * 0.5f;
+            const Vec3 c = {h, h, h};
+            walkGrid(ci, grid, grid->cells, p, q, c, h);
+        }
+    }
+    const bool boundsFirst = widened || columnHit;
+    if (widened) {
+        gridColumnStore(start, ci->start[1], ci->end[1], flags, grid->generation, g_candidates.data(),
+                        int(g_candidates.size()));
+        copyVec3(ci->start, start);
+        copyVec3(ci->end, end);
+        ci->radius = radius;
+        setSegment(ci);
+    }
+    // The list may grow while testing (a volume box opens its tracker): index, never iterate.
+    const std::vector<DefTracker*> candidates = g_candidates;
+    for (DefTracker* t : candidates) {
+        if (boundsFirst && !boundsTest(ci, t)) continue;
+        if (trackerTest(ci, t)) break;
+    }
+    if (!(ci->dist < kCollNoHit)) {
+        if (cache) gridCacheStoreResult(&key, ci);
+        return 0;
+    }
+    DefTracker* t = ci->tracker;
+    if (!ci->ctri) {
+        if (t) std::memcpy(ci->mat, t->mat, sizeof(Mat4));
+        return 1;
+    }
+    Mat3 frame;
+    ctriGetMat3(frame, ci->ctri->norm, ci->ctri->normInvXZ);
+    for (int i = 0; i < 3; ++i) mulVecMat3(t->mat, frame[i], ci->mat[i]);
+    if (flags & kCollNearestVertex) {
+        Vec3 corners[3], local;
+        ctriGetVerts(ci->ctri, corners);
+        Mat4 inv;
+        invertMat4Rigid(t->mat, inv);
+        mulVecMat4(inv, ci->mat[3], local);
+        int best = 0;
+        float bestD = 3e38f;
+        for (int i = 0; i < 3; ++i) {
+            Vec3 d;
+            subVec3(corners[i], local, d);
+            if (dotVec3(d, d) < bestD) {
+                bestD = dotVec3(d, d);
+                best = i;
+            }
+        }
+        mulVecMat4(t->mat, corners[best], ci->mat[3]);
+    }
+    if (cache) gridCacheStoreResult(&key, ci);
+    return 1;
+}
+
+int collTracker(const Vec3 end, const Vec3 start, CollInfo* ci, DefTracker* tracker) {
+    DefTracker* list[1] = {tracker};
+    ci->trackers = list;
+    ci->trackerCount = 1;
+    const int hit = collGrid(nullptr, start, end, ci, 0, kCollTrackerLineFlags | kCollCallerList);
+    ci->trackers = nullptr;
+    ci->trackerCount = 0;
+    return hit;
+}
+
+DefTracker* groupFindOnLine(const Vec3 start, Vec3 end, uint8_t* hit, Mat4 hitMat, bool selectOnlyClass) {
+    CollInfo ci{};
+    const uint32_t flags = kCollOnLineFlags | (selectOnlyClass ? kCtriNotSelectable : 0u);
+    if (!collGrid(nullptr, start, end, &ci, 0, flags)) {
+        if (hit) *hit = 0;
+        return nullptr;
+    }
+    copyVec3(end, ci.mat[3]);
+    if (hit) *hit = 1;
+    if (hitMat) std::memcpy(hitMat, ci.mat, sizeof(Mat4));
+    for (DefTracker* t = ci.tracker; t; t = t->parent)
+        if (t->def && (t->def->properties || (t->def->contentFlags & kGroupContentDynamic))) return t;
+    return nullptr;
+}
+
+// ---- Volume probes
+
+namespace {
+
+VolumeList* g_probeList;
+bool g_probeChanged;
+int g_neighborhood, g_material, g_indoor;
+const GroupDef* g_materialDef;   // the def whose "MaterialVolume" chose the material entry
+bool g_materialCandidate, g_refused;
+const VolumeEntry kEmptyEntry{};
+
+bool hasValue(const GroupDef* def, const char* name) {
+    const char* v = groupDefFindPropertyValue(def, name);
+    return v && *v;
+}
+
+int probeFilter(DefTracker* t, uint8_t back) {
+    const GroupDef* def = t ? t->def : nullptr;
+    if (!def) return 0;
+    if (g_probeMode == kCollProbeInside) {
+        if (def->contentFlags & kGroupContentVisTray) return back == 0;
+        if (!(def->contentFlags & kGroupContentVolume) || !back) return 0;
+        trackerOpen(t);
+        return t->count > 0 && t->entries[0].def && (t->entries[0].def->contentFlags & kGroupContentVisTray);
+    }
+    if (!((def->stateFlags & kGroupStateVolumeTrigger) || (def->contentFlags & kGroupContentVolume)) || !back) return 0;
+    if (worldSvcGraphics().hiddenDynamic && worldSvcGraphics().hiddenDynamic(t)) return 0;
+    VolumeList* list = g_probeList;
+    if (!list) return 1;
+    for (int i = 0; i < list->count; ++i)
+        if (list->entries[i].volume == t) return 0;
+    if (list->count == list->capacity) {
+        list->capacity = std::max(4, list->capacity * 2);
+        list->entries = static_cast<VolumeEntry*>(std::realloc(list->entries, sizeof(VolumeEntry) * size_t(list->capacity)));
+    }
+    const int at = list->count++;
+    list->entries[at] = VolumeEntry{t, nullptr};
+    if (at >= list->previousCount || list->previous[at].volume != t) g_probeChanged = true;
+    bool candidate = false;
+    for (DefTracker* a = t; a; a = a->parent) {
+        const GroupDef* d = a->def;
+        if (a != t && d && (d->stateFlags & kGroupStateVolumeTrigger)) break;
+        if (!d || !d->properties) continue;
+        if (hasValue(d, "NamedVolume")) list->entries[at].named = a;
+        if (hasValue(d, "NHoodName") || hasValue(d, "SonicFencing")) {
+            list->entries[at].named = a;
+            g_neighborhood = at;
+        }
+        if (hasValue(d, "IndoorLighting")) {
+            list->entries[at].named = a;
+            g_indoor = at;
+        }
+        if (hasValue(d, "MaterialVolume")) {
+            candidate = true;
+            g_materialCandidate = true;
+            bool wins = true;
+            if (g_material >= 0) {
+                const char* mine = groupDefFindPropertyValue(d, "MaterialPriority");
+                const char* theirs = g_materialDef ? groupDefFindPropertyValue(g_materialDef, "MaterialPriority") : nullptr;
+                if (mine && theirs && !(std::atoi(theirs) < std::atoi(mine))) wins = false;
+            }
+            if (wins) {
+                g_material = at;
+                g_materialDef = d;
+            } else {
+                g_refused = true;
+            }
+        }
+    }
+    if (!candidate && !g_materialCandidate && !g_refused && (def->stateFlags & kGroupStateSpecialVolume)) {
+        g_material = at;
+        g_materialDef = nullptr;
+    }
+    return 1;
+}
+
+DefTracker* probe(const Vec3 pos, int mode) {
+    Vec3 top;
+    copyVec3(top, pos);
+    top[1] += 1;
+    CollInfo ci{};
+    ci.filter = &probeFilter;
+    g_probeMode = mode;
+    const int hit = collGrid(nullptr, pos, top, &ci, 0, kCollVolumeProbeFlags);
+    g_probeMode = kCollProbeNone;
+    return hit ? ci.tracker : nullptr;
+}
+
+}  // namespace
+
+void volumeListFree(VolumeList* list) {
+    std::free(list->entries);
+    std::free(list->previous);
+    *list = VolumeList{};
+}
+
+VolumeList* worldVolumeList() {
+    static VolumeList list;
+    return &list;
+}
+
+DefTracker* groupFindVolumes(const Vec3 pos, bool* changed, int mode, VolumeList* list) {
+    g_probeList = list;
+    g_probeChanged = false;
+    g_neighborhood = g_material = g_indoor = -1;
+    g_materialDef = nullptr;
+    g_materialCandidate = g_refused = false;
+    if (list) {
+        std::swap(list->entries, list->previous);
+        std::swap(list->capacity, list->previousCapacity);
+        list->previousCount = list->count;
+        list->count = 0;
+        list->neighborhood = list->material = &kEmptyEntry;
+        list->indoorLighting = nullptr;
+    }
+    DefTracker* hit = probe(pos, mode);
+    if (list) {
+        if (list->count != list->previousCount) g_probeChanged = true;
+        if (g_neighborhood >= 0) list->neighborhood = &list->entries[g_neighborhood];
+        if (g_material >= 0) list->material = &list->entries[g_material];
+        list->indoorLighting = g_indoor >= 0 ? &list->entries[g_indoor] : nullptr;
+    }
+    if (changed) *changed = g_probeChanged;
+    g_probeList = nullptr;
+    return hit;
+}
+
+DefTracker* groupFindInside(const Vec3 pos) {
+    DefTracker* result = nullptr;
+    DefTracker* inside = probe(pos, kCollProbeInside);
+    if (inside && inside->def && (inside->def->contentFlags & kGroupContentAmbient)) return inside;
+    VolumeList* list = worldVolumeList();
+    groupFindVolumes(pos, nullptr, kCollProbeVolumes, list);
+    result = inside;
+    if (list->indoorLighting && list->indoorLighting->named) {
+        for (DefTracker* t = list->indoorLighting->named; t; t = t->parent)
+            if (t->lightGrid) return t;
+    }
+    if (result) return result;
+    const WorldBaseServices& bases = worldSvcBases();
+    if (bases.roomDefAt && bases.rootTracker) {
+        const GroupDef* room = bases.roomDefAt(pos);
+        DefTracker* root = bases.rootTracker();
+        if (room && root) {
+            trackerOpen(root);
+            for (int i = root->count - 1; i >= 0; --i)
+                if (root->entries[i].def == room) return &root->entries[i];
+        }
+    }
+    return nullptr;
+}
