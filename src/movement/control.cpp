@@ -20,6 +20,9 @@
 #include "movement/motionrec.h"
 #include "movement/movestates.h"
 #include "movement/player.h"
+#include "movement/ragdoll.h"
+#include "entity/entclientsvc.h"
+#include "entity/entparts.h"
 #include "net/packet.h"
 #include "protocol/controlencode.h"
 #include "protocol/mapservices.h"
@@ -749,6 +752,19 @@ void movementInstall() {
     s.receiveServerControlState = &receiveServerControlState;
     s.replaying = [] { return g_replaying; };
     entSvcSetMovement(s);
+    // Ragdoll poses: the component reader, and the entity code's release of a faded ragdoll.
+    EntPartHooks parts = entParts();
+    parts.receiveRagdoll = &ragdollReceive;
+    entSetPartHooks(parts);
+    EntPhysicsServices phys = entSvcPhysics();
+    phys.ragdollDestroy = &ragdollDestroy;
+    phys.ragdollInterval = [](const Ragdoll* r, uint32_t* start, uint32_t* end) {
+        if (!r || r->historyTimes[r->historyIndex] == 0) return false;
+        *start = ragdollOldestTime(r);
+        *end = r->historyTimes[r->historyIndex];
+        return true;
+    };
+    entSvcSetPhysics(phys);
     MapLinkServices map{};
     map.noteSent = &motionRecordNoteSent;
     map.serverPositionId = [] { return g_move.placement.id; };
