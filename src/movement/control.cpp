@@ -21,6 +21,7 @@
 #include "movement/movestates.h"
 #include "movement/player.h"
 #include "movement/ragdoll.h"
+#include "movement/badges.h"
 #include "entity/entclientsvc.h"
 #include "entity/entparts.h"
 #include "net/packet.h"
@@ -751,6 +752,8 @@ void movementInstall() {
     s.receiveServerPhysicsPositions = &receiveServerPhysicsPositions;
     s.receiveServerControlState = &receiveServerControlState;
     s.replaying = [] { return g_replaying; };
+    s.receiveBadgeUpdate = &badgeReceiveUpdate;
+    s.receiveBadgeMonitorUpdate = &badgeReceiveMonitorUpdate;
     entSvcSetMovement(s);
     // Ragdoll poses: the component reader, and the entity code's release of a faded ragdoll.
     EntPartHooks parts = entParts();
