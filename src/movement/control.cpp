@@ -22,6 +22,7 @@
 #include "movement/player.h"
 #include "movement/ragdoll.h"
 #include "movement/badges.h"
+#include "movement/floaters.h"
 #include "entity/entclientsvc.h"
 #include "entity/entparts.h"
 #include "net/packet.h"
@@ -754,6 +755,12 @@ void movementInstall() {
     s.replaying = [] { return g_replaying; };
     s.receiveBadgeUpdate = &badgeReceiveUpdate;
     s.receiveBadgeMonitorUpdate = &badgeReceiveMonitorUpdate;
+    s.netUpdateHook = &floaterQueueAge;
+    s.entityUpdateHook = &floaterQueueDeliver;
+    s.addFloater = [](Entity* e, const char* text, float seconds) {
+        static constexpr uint32_t kWhite[3] = {0xffffffffu, 0xffffffffu, 0xffffffffu};
+        if (e) entAddFloater(e->serverId, text, kWhite, 1.0f, seconds * 30.0f, 0, 0, nullptr);
+    };
     entSvcSetMovement(s);
     // Ragdoll poses: the component reader, and the entity code's release of a faded ragdoll.
     EntPartHooks parts = entParts();
