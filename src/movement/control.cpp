@@ -18,6 +18,7 @@
 #include "entity/entseq.h"
 #include "entity/entservices.h"
 #include "movement/motionrec.h"
+#include "movement/moveinput.h"
 #include "movement/movestates.h"
 #include "movement/player.h"
 #include "movement/ragdoll.h"
@@ -102,16 +103,17 @@ void releaseHead(ControlChangeQueue* q) { cmdQueuePopFree(q); }
 
 // ---- Keys and angles of a step
 
-void applyPendingKeys(int time) {
+// Changes due by the step's time (or implausibly far ahead of it) are applied in order.
+void applyPendingKeys(int time, MotionState* motion) {
     ControlState& cs = g_controlState;
-    while (cs.keyQueue.head && cs.keyQueue.head->time <= time) {
+    const uint8_t atStart = moveKeys().keysThisStep;
+    while (cs.keyQueue.head &&
+           (cs.keyQueue.head->time <= time || int64_t(cs.keyQueue.head->time) - time > kKeyFutureDueMs)) {
         ControlStateChange* c = cs.keyQueue.head;
         cs.keyQueue.head = c->next;
         if (!cs.keyQueue.head) cs.keyQueue.tail = nullptr;
         --cs.keyQueue.count;
-        const uint8_t mask = uint8_t(1u << c->kind);
-        if (c->value & 1) cs.heldKeys |= mask;
-        else cs.heldKeys &= uint8_t(~mask);
+        moveKeyApply(c, atStart, motion);
         if (cs.inputAllowed) cmdQueueAppend(&cs.sendQueue, c, true);
         else cmdControlStateFree(c);
     }
@@ -142,21 +144,6 @@ void quantiseAngles() {
     g_move.sentPyr[0] = pitchFree ? controlAngleFromCode(pitch) : 0.0f;
     g_move.sentPyr[1] = controlAngleFromCode(yaw);
     g_move.sentPyr[2] = 0;
-}
-
-void defaultInputVelocity(Vec3 out) {
-    const uint8_t k = g_controlState.heldKeys;
-    const auto axis = [k](int plus, int minus) {
-        return float(((k >> plus) & 1) - ((k >> minus) & 1));
-    };
-    out[0] = axis(kControlKeyRight, kControlKeyLeft);
-    out[1] = axis(kControlKeyUp, kControlKeyDown);
-    out[2] = axis(kControlKeyForward, kControlKeyBackward);
-    const float len = std::sqrt(out[0] * out[0] + out[2] * out[2]);
-    if (len > 1) {
-        out[0] /= len;
-        out[2] /= len;
-    }
 }
 
 // ---- Pushes
@@ -299,15 +286,18 @@ void stepLoop(Entity* e) {
         const int32_t time = now - elapsed + int32_t(std::floor(double(elapsed) * (i + 1) / n + 0.5));
         g_move.stepAccumulator -= 1;
         const bool last = g_move.stepAccumulator < 1;
-        applyPendingKeys(time);
+        g_move.controlsIgnored = !cs.settings.nocoll && !g_alwaysMobile &&
+                                 ((g_move.block.flags & kBlockControlsIgnored) || g_move.controlCountdown > 0);
+        applyPendingKeys(time, e->motion);
         quantiseAngles();
-        Vec3 local = {0, 0, 0};
-        if (g_hooks.inputVelocity) g_hooks.inputVelocity(e, local);
-        else defaultInputVelocity(local);
+        moveKeyHoldTimes(time, g_move.controlsIgnored, e->motion);
         cs.settings.velscale = std::clamp(cs.settings.velscale, 0.0f, 1.0f);
         const int speedByte = int(cs.settings.velscale * 255);
-        g_move.inputSpeedScale = float(speedByte) / 255.0f;
-        g_move.controlsIgnored = (g_move.block.flags & kBlockControlsIgnored) || g_move.controlCountdown > 0;
+        const float speed = float(speedByte) / 255.0f;
+        Vec3 local = {0, 0, 0};
+        g_move.inputSpeedScale = speed;
+        if (g_hooks.inputVelocity) g_hooks.inputVelocity(e, local);
+        else moveInputVelocity(g_move.block, speed, g_move.controlsIgnored, e->motion, local, &g_move.inputSpeedScale);
         if (g_move.controlsIgnored) zeroVec3(local);
         if (last) {
             g_move.lastStepTime = time;
@@ -344,6 +334,7 @@ void stepLoop(Entity* e) {
         c->optionalByte = uint8_t(speedByte);
         if (g_move.catchup.cursor) c->stepFlags |= kStepNotPredicted;
         appendStep(c);
+        moveKeyEndStep(time);
         ++g_move.stepsThisFrame;
     }
 }
@@ -377,7 +368,10 @@ int controlStateCountSteps(ControlStateChange* from) {
     return n;
 }
 
-void controlStateReset() { g_move = MovementState{}; }
+void controlStateReset() {
+    g_move = MovementState{};
+    moveKeysReset();
+}
 
 // ---- Frame
 
@@ -784,6 +778,7 @@ void movementInstall() {
 
 void movementResetForTests() {
     g_move = MovementState{};
+    moveKeysReset();
     g_hooks = MovementHooks{};
     g_replaying = false;
     motionRecordClear();

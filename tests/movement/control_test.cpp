@@ -37,6 +37,20 @@ void sharedStep(Vec3 pos, Vec3 vel, const Vec3 input, float speed) {
     }
 }
 
+// Input straight from the held keys (the hold times have their own tests).
+void keysInput(Entity*, Vec3 out) {
+    const uint8_t k = g_controlState.heldKeys;
+    const auto axis = [k](int plus, int minus) { return float(((k >> plus) & 1) - ((k >> minus) & 1)); };
+    out[0] = axis(kControlKeyRight, kControlKeyLeft);
+    out[1] = axis(kControlKeyUp, kControlKeyDown);
+    out[2] = axis(kControlKeyForward, kControlKeyBackward);
+    const float len = std::sqrt(out[0] * out[0] + out[2] * out[2]);
+    if (len > 1) {
+        out[0] /= len;
+        out[2] /= len;
+    }
+}
+
 void clientStep(Entity* e) {
     Vec3 pos;
     copyVec3(pos, e->mat[3]);
@@ -159,6 +173,7 @@ protected:
         movementInstall();
         MovementHooks hooks;
         hooks.motionStep = &clientStep;
+    hooks.inputVelocity = &keysInput;
         movementSetHooks(hooks);
         g_now = 100000;
         cmdControlSetClock(&nowMs);
@@ -563,6 +578,7 @@ TEST_F(Movement, AgainstAFakeServerTheClientConverges) {
     int misses = 0;
     MovementHooks hooks;
     hooks.motionStep = &clientStep;
+    hooks.inputVelocity = &keysInput;
     static int* missCount;
     missCount = &misses;
     hooks.missed = [](uint16_t, const Vec3, const Vec3) { ++*missCount; };
