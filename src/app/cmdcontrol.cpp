@@ -131,6 +131,8 @@ namespace {
 CmdList g_serverValues;
 uint32_t (*g_clock)() = &clockMilliseconds;
 void (*g_cameraAlign)() = nullptr;
+void (*g_freeStep)(ControlStateChange*) = nullptr;
+void (*g_movementReset)() = nullptr;
 int g_autorunTimer = kTimerIdNone;
 
 // The pools may be shared with player movement's threads.
@@ -292,6 +294,8 @@ void cmdControlStateFree(ControlStateChange* change) {
         push->nextAttached = nullptr;
         push = next;
     }
+    change->pushes = nullptr;
+    if (change->stepData && g_freeStep) g_freeStep(change);
     std::lock_guard<std::mutex> lock(g_poolLock);
     mpFree(g_changePool, change);
 }
@@ -400,6 +404,12 @@ void cmdControlStateReset() {
     cs.settings.speedScale = 1.0f;
     cs.settings.velscale = 1.0f;
     cs.settings.predict = 1;
+    if (g_movementReset) g_movementReset();
+}
+
+void cmdControlSetMovementHooks(void (*freeStep)(ControlStateChange* change), void (*reset)()) {
+    g_freeStep = freeStep;
+    g_movementReset = reset;
 }
 
 void cmdControlResetForTests() {
@@ -410,6 +420,8 @@ void cmdControlResetForTests() {
     g_serverTimeValues = ServerTimeValues{};
     g_clock = &clockMilliseconds;
     g_cameraAlign = nullptr;
+    g_freeStep = nullptr;
+    g_movementReset = nullptr;
     if (g_autorunTimer != kTimerIdNone) timerFree(g_autorunTimer);
     g_autorunTimer = kTimerIdNone;
     for (Cmd* table : {g_controlCmdTable, g_controlDebugCmdTable, g_timeServerCmdTable})

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct FuturePush;
+struct ControlStepData;
 
 // Change kinds: the key bits, the two view angles, a physics step, the acknowledgement of the
 // server's control block and the collision setting.
@@ -56,6 +57,7 @@ struct ControlStateChange {
     uint8_t optionalByte;   // kind 8; kControlNoOptionalByte for none
     uint32_t stepFlags;     // kind 8; bit 2 travels
     FuturePush* pushes;     // attached pushes, chained by nextAttached, each pointing back here
+    ControlStepData* stepData;  // kind 8: what player movement keeps of the step; freed by its hook
 };
 
 // A forced movement the server scheduled, from the pool "FuturePush".
@@ -197,6 +199,10 @@ void cmdFuturePushClear(ControlState* state);
 void cmdTimeLogSample(ControlState* state);
 // Starts the log for that many seconds from now.
 void cmdTimeLogEnable(ControlState* state, int seconds);
+
+// Player movement's parts of freeing a change (its step data) and of a reset (its own state);
+// null for none.
+void cmdControlSetMovementHooks(void (*freeStep)(ControlStateChange* change), void (*reset)());
 
 // Empties the queues and pushes and clears the record, keeping "neterrorcorrection",
 // "notimeout" and "nostrafe"; "speed_scale" and "velscale" return to 1, "predict" to 1.

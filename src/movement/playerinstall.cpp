@@ -5,6 +5,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entservices.h"
+#include "movement/control.h"
 #include "movement/player.h"
 #include "protocol/mapservices.h"
 
@@ -36,6 +37,7 @@ void playerInstallServices() {
     shell.cameraHeight = &playerGetCameraHeight;
     shell.player = &playerPtr;
     svcSetMovement(shell);
+    movementInstall();
 }
 
 // The program asks the linker for this symbol, so this registrar is linked in although nothing

@@ -218,6 +218,26 @@ TEST_F(ControlCommandTest, FreeingAChangeDetachesItsPushes) {
     EXPECT_EQ(g_controlState.futurePushes, nullptr);
 }
 
+namespace movementhooks {
+int freed = 0, resets = 0;
+}
+
+TEST_F(ControlCommandTest, MovementHooksFreeStepDataAndFollowAReset) {
+    movementhooks::freed = movementhooks::resets = 0;
+    cmdControlSetMovementHooks([](ControlStateChange* c) { ++movementhooks::freed; c->stepData = nullptr; },
+                               [] { ++movementhooks::resets; });
+    static int fakeData;
+    ControlStateChange* withData = cmdControlStateQueue();
+    withData->stepData = reinterpret_cast<ControlStepData*>(&fakeData);
+    cmdQueueAppend(&g_controlState.sendQueue, withData, false);
+    cmdQueueAppend(&g_controlState.sendQueue, cmdControlStateQueue(), false);
+    cmdControlStateReset();
+    EXPECT_EQ(movementhooks::freed, 1);  // only the change that had step data
+    EXPECT_EQ(movementhooks::resets, 1);
+    EXPECT_EQ(g_controlState.sendQueue.count, 0);
+    cmdControlSetMovementHooks(nullptr, nullptr);
+}
+
 TEST_F(ControlCommandTest, TheLogKeepsAHundredSamplesAndStopsAfterItsDuration) {
     g_controlState.frameStep = 1.0f;
     g_controlState.rawFrameStep = 1.25f;

@@ -1,0 +1,110 @@
+// Badges: the definition sets with their lookups, the player's status word per badge and the
+// texts that go with it, the server's badge updates, the recent list and the monitor list the
+// player watches. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+struct Entity;
+struct Packet;
+typedef struct StashTableImp* StashTable;
+
+inline constexpr int kBadgeMax = 4096;
+inline constexpr int kSgBadgeMax = 1050;
+inline constexpr int kSgBadgeWords = 2000;
+inline constexpr int kBadgeMonitorMax = 10;
+inline constexpr int kBadgeRecentMax = 50;
+inline constexpr int kBadgeMonitorCommand = 177;
+
+inline constexpr uint32_t kBadgeWordOwned = 0xe00fffffu;
+inline constexpr uint32_t kBadgeOwned = 1u << 31;
+inline constexpr uint32_t kBadgeVisible = 1u << 30;
+inline constexpr uint32_t kBadgeHinted = 1u << 29;
+inline constexpr uint32_t kBadgeDefined = 1u << 28;
+inline constexpr uint32_t kBadgeCleared = 1u << 27;
+inline constexpr uint32_t kBadgeProgress = 0xfffffu;
+inline constexpr int32_t kBadgeMonitorSupergroup = 1 << 16;
+
+enum BadgeCollection : int { kBadge, kMarket, kSuperPack, kIncarnate, kSupergroup };
+
+struct BadgeDef {
+    int32_t index;
+    const char* name;
+    int32_t collection;
+    int32_t category;
+    const char* displayText;
+    const char* displayTextVillain;
+    const char* displayHint;
+    const char* displayHintVillain;
+    const char* displayButton;
+    const char* steamExport;
+};
+
+struct BadgeDefSet {
+    const BadgeDef* const* defs;  // EArray, owned by the loader
+    StashTable byName;
+    StashTable byIndex;
+    int32_t maxIndex;
+    int32_t limit;
+    bool loadedCleanly;
+};
+
+// The two sets: the player's badges and the supergroup's.
+BadgeDefSet& badgeDefs();
+BadgeDefSet& badgeSgDefs();
+// Builds a set's lookups over defs (numbers at or above the limit are reported once and mark
+// the set as not loaded cleanly), then rebuilds the player's words.
+void badgeDefSetBuild(BadgeDefSet* set, const BadgeDef* const* defs, int limit);
+void badgeDefSetClear(BadgeDefSet* set);
+
+struct BadgeMonitorEntry {
+    int32_t id;  // bit 16: a supergroup badge; 0: empty
+    int32_t order;
+};
+struct BadgeRecent {
+    uint16_t id;
+    uint32_t time;
+};
+
+struct BadgeState {
+    uint32_t words[kBadgeMax];
+    uint32_t sgWords[kSgBadgeWords];
+    char* displayText[kBadgeMax];  // EStrings
+    char* buttonText[kBadgeMax];
+    char* awardText[kBadgeMax];
+    char* sgDisplayText[kSgBadgeMax];
+    char* sgAwardText[kSgBadgeMax];
+    int32_t windowValue;
+    BadgeRecent recent[kBadgeRecentMax];
+    BadgeMonitorEntry monitor[kBadgeMonitorMax];
+};
+BadgeState& badgeState();
+
+// Texts and the side the player is on, from the subsystems above. Null members: a key is its
+// own text, and heroes.
+struct BadgeHooks {
+    const char* (*translate)(const char* key) = nullptr;
+    bool (*isVillain)(const Entity* e) = nullptr;
+};
+void badgeSetHooks(const BadgeHooks& hooks);
+
+void badgeReceiveUpdate(Packet* packet, Entity* e);
+void badgeReceiveMonitorUpdate(Packet* packet, Entity* e);
+void badgeMonitorSend(Packet* packet);
+bool badgeMonitorAdd(int id, bool supergroup);
+bool badgeMonitorContains(int id, bool supergroup);
+bool badgeIsMonitorable(int id, bool supergroup);
+void badgeMonitorTidy();
+// All words cleared, then the defined bit for every definition.
+void badgeRebuildWords();
+
+const BadgeDef* badgeFromName(const BadgeDefSet* set, const char* name);
+const BadgeDef* badgeFromIndex(const BadgeDefSet* set, int index);
+int badgeGetIdxFromName(const char* name);  // -1 for none
+bool badgeExists(const char* name);
+bool badgeOwnedByName(const char* name);
+const char* badgeGetCategoryText(int collection, int category, bool villain);
+const char* badgeGetCollectionText(int collection);
+
+// Frees the texts and clears the state and the sets (tests, map changes).
+void badgeResetForTests();

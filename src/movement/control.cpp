@@ -1,0 +1,785 @@
+// Movement prediction, the server movement block, acknowledgements and re-prediction,
+// placements, future pushes and the catch-up. The step records are the shell's change records
+// (cmdcontrol.h); what a physics step keeps beyond its wire fields hangs off each one as its
+// ControlStepData, freed through the shell's free hook.
+#include "movement/control.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/cmdcontrol.h"
+#include "app/mainloop.h"
+#include "core/mempool.h"
+#include "entity/entity.h"
+#include "entity/entmotion.h"
+#include "entity/entpos.h"
+#include "entity/entrecv.h"
+#include "entity/entseq.h"
+#include "entity/entservices.h"
+#include "movement/motionrec.h"
+#include "movement/moveinput.h"
+#include "movement/movestates.h"
+#include "movement/player.h"
+#include "movement/ragdoll.h"
+#include "movement/badges.h"
+#include "movement/floaters.h"
+#include "entity/entclientsvc.h"
+#include "entity/entparts.h"
+#include "net/packet.h"
+#include "protocol/controlencode.h"
+#include "protocol/mapservices.h"
+
+static_assert(kStepControlsIgnored == kControlStepFlagSent, "the writer sends bit 2 as controls ignored");
+
+namespace {
+
+MovementState g_move;
+MovementHooks g_hooks;
+MemoryPool* g_stepPool = nullptr;
+bool g_replaying = false;
+
+bool failed(const Packet* p) { return p->stream.errorFlags != 0; }
+
+ControlStepData* stepData(ControlStateChange* c) {
+    if (!c->stepData) {
+        if (!g_stepPool) {
+            g_stepPool = createMemoryPool("ControlStepData", __FILE__, __LINE__);
+            initMemoryPool(g_stepPool, sizeof(ControlStepData), kControlPoolChunk);
+        }
+        c->stepData = static_cast<ControlStepData*>(mpAlloc(g_stepPool));
+        std::memset(c->stepData, 0, sizeof(ControlStepData));
+    }
+    return c->stepData;
+}
+
+void freeStepData(ControlStateChange* c) {
+    if (g_stepPool && c->stepData) mpFree(g_stepPool, c->stepData);
+    c->stepData = nullptr;
+}
+
+bool isStep(const ControlStateChange* c) { return c && c->kind == kControlChangeStep; }
+
+void entPos(const Entity* e, Vec3 out) { copyVec3(out, e->mat[3]); }
+
+void placeEntity(Entity* e, const Vec3 pos) {
+    if (!entSetPos(e, pos)) return;
+    if (e->motion) copyVec3(e->motion->last_pos, pos);
+}
+
+void runMotion(Entity* e) {
+    e->stepScale = 1.0f;
+    if (g_hooks.motionStep) g_hooks.motionStep(e);
+    else entMotionUpdate(e);
+}
+
+// A replayed step: the other entities at the step's interpolation time, the replay flag on.
+void replayStep(Entity* e, ControlStateChange* c, const char* label) {
+    const uint32_t a = uint32_t(c->value);
+    for (int i = 1; i < entitiesMax; ++i) {
+        if (!entSlotInUse(i) || entities[i] == e) continue;
+        Mat4 m;
+        Quat q;
+        entPosHistoryInterp(a, entities[i], m, q);
+        entSetPos(entities[i], m[3]);
+    }
+    motionRecordBefore(e, label, c);
+    g_replaying = true;
+    runMotion(e);
+    g_replaying = false;
+    motionRecordAfter(e, label);
+}
+
+// Copies the inputs of a saved motion state into a live one.
+void takeInputs(MotionState* to, const MotionState& from) {
+    copyVec3(to->input_vel, from.input_vel);
+    to->speed_scale = from.speed_scale;
+    to->max_jump_height = from.max_jump_height;
+    to->fly_flags = from.fly_flags;
+}
+
+
+void releaseHead(ControlChangeQueue* q) { cmdQueuePopFree(q); }
+
+// ---- Keys and angles of a step
+
+// Changes due by the step's time (or implausibly far ahead of it) are applied in order.
+void applyPendingKeys(int time, MotionState* motion) {
+    ControlState& cs = g_controlState;
+    const uint8_t atStart = moveKeys().keysThisStep;
+    while (cs.keyQueue.head &&
+           (cs.keyQueue.head->time <= time || int64_t(cs.keyQueue.head->time) - time > kKeyFutureDueMs)) {
+        ControlStateChange* c = cs.keyQueue.head;
+        cs.keyQueue.head = c->next;
+        if (!cs.keyQueue.head) cs.keyQueue.tail = nullptr;
+        --cs.keyQueue.count;
+        moveKeyApply(c, atStart, motion);
+        if (cs.inputAllowed) cmdQueueAppend(&cs.sendQueue, c, true);
+        else cmdControlStateFree(c);
+    }
+}
+
+void queueAngle(int kind, int code, int time) {
+    ControlState& cs = g_controlState;
+    const int i = kind - kControlChangePitch;
+    if (cs.angleCodes[i] == code) return;
+    cs.angleCodes[i] = code;
+    if (!cs.inputAllowed) return;
+    ControlStateChange* c = cmdControlStateQueue();
+    c->kind = kind;
+    c->value = code;
+    c->time = time;
+    cmdQueueAppend(&cs.sendQueue, c, true);
+}
+
+void quantiseAngles() {
+    const int time = g_controlState.timeNow;
+    ControlState& cs = g_controlState;
+    cs.pyr[2] = 0;
+    const bool pitchFree = (g_move.block.flags & kBlockFlying) || cs.settings.nocoll;
+    const int pitch = pitchFree ? controlAngleCode(cs.pyr[0]) : controlAngleCode(0);
+    const int yaw = controlAngleCode(cs.pyr[1]);
+    queueAngle(kControlChangePitch, pitch, time);
+    queueAngle(kControlChangeYaw, yaw, time);
+    g_move.sentPyr[0] = pitchFree ? controlAngleFromCode(pitch) : 0.0f;
+    g_move.sentPyr[1] = controlAngleFromCode(yaw);
+    g_move.sentPyr[2] = 0;
+}
+
+// ---- Pushes
+
+void attachPush(FuturePush* p, ControlStateChange* c) {
+    p->step = c;
+    p->nextAttached = c->pushes;
+    c->pushes = p;
+}
+
+void unlinkPush(FuturePush* push) {
+    FuturePush** at = &g_controlState.futurePushes;
+    while (*at && *at != push) at = &(*at)->next;
+    if (*at) *at = push->next;
+    push->next = nullptr;
+}
+
+void detachAllPushes() {
+    for (FuturePush* p = g_controlState.futurePushes; p; p = p->next) pushDetach(p);
+}
+
+// Finishes a running catch-up at once: every record from the cursor up to (not including)
+// stop is re-simulated in one go, and the live motion state keeps only its position.
+void finishCatchupNow(Entity* e, ControlStateChange* stop) {
+    CatchupState& cu = g_move.catchup;
+    addVec3(g_move.prevPos, cu.pushOffset, g_move.prevPos);
+    addVec3(g_move.predPos, cu.pushOffset, g_move.predPos);
+    if (!e->motion) return;
+    const MotionState live = *e->motion;
+    MotionState running = stepData(cu.cursor)->motion;
+    Vec3 pos;
+    copyVec3(pos, stepData(cu.cursor)->posBefore);
+    for (ControlStateChange* c = cu.cursor; c && c != stop; c = c->next) {
+        if (!isStep(c)) continue;
+        ControlStepData* d = stepData(c);
+        const MotionState inputs = d->motion;
+        takeInputs(&running, inputs);
+        d->motion = running;
+        copyVec3(d->posBefore, pos);
+        *e->motion = running;
+        placeEntity(e, pos);
+        replayStep(e, c, "pushClear");
+        entPos(e, d->posAfter);
+        copyVec3(d->velAfter, e->motion->vel);
+        running = *e->motion;
+        copyVec3(pos, d->posAfter);
+    }
+    *e->motion = live;
+    placeEntity(e, g_move.predPos);
+}
+
+void checkPushes(Entity* e) {
+    forwardFuturePushes();
+    const uint32_t a = entReceiveState()->interpTime;
+    for (FuturePush* p = g_controlState.futurePushes; p;) {
+        FuturePush* next = p->next;
+        if ((p->flags & kPushApplied) || int32_t(uint32_t(p->time) - a) >= 0) {
+            p = next;
+            continue;
+        }
+        p->flags |= kPushApplied;
+        if (p->flags & kPushKnockback) {
+            movementMarkState(e, kMoveStateHit);
+            movementMarkState(e, kMoveStateKnockback);
+        }
+        if (e->motion) pushApply(p, e->motion);
+        const int stepsAfter = p->stepsAfter;
+        ControlStateChange* at = pushDetach(p);
+        if (at && stepsAfter == 0) {
+            CatchupState& cu = g_move.catchup;
+            if (cu.cursor) finishCatchupNow(e, at);
+            const int count = controlStateCountSteps(at);
+            cu.progress = -1;
+            cu.cursor = at;
+            zeroVec3(cu.pushOffset);
+            cu.blendDuration = kCatchupBlendPerStep * float(count);
+            cu.blendElapsed = 0;
+            pushApply(p, &stepData(at)->motion);
+        }
+        unlinkPush(p);
+        cmdFuturePushFree(p);
+        p = next;
+    }
+}
+
+// ---- Steps
+
+void predictionStep(Entity* e, ControlStateChange* c, const Vec3 worldVel) {
+    copyVec3(g_move.prevPos, g_move.predPos);
+    placeEntity(e, g_move.predPos);
+    e->stepScale = 1.0f;
+    MotionState* m = e->motion;
+    copyVec3(m->input_vel, worldVel);
+    m->speed_scale = g_move.inputSpeedScale;
+    m->max_jump_height = 4.0f * g_move.block.jumpHeight;
+    if (g_move.block.flags & kBlockSlowed) m->fly_flags |= kMotionCannotJump;
+    else m->fly_flags &= ~kMotionCannotJump;
+    if (g_move.controlCountdown > 0) --g_move.controlCountdown;
+    ControlStepData* d = stepData(c);
+    d->motion = *m;
+    entPos(e, d->posBefore);
+    checkPushes(e);
+    motionRecordBefore(e, "client", c);
+    runMotion(e);
+    motionRecordAfter(e, "client");
+    entPos(e, g_move.predPos);
+}
+
+void appendStep(ControlStateChange* c) {
+    ControlState& cs = g_controlState;
+    if (!cs.inputAllowed) {
+        cmdControlStateFree(c);
+        return;
+    }
+    // Ids are 16 bits: past half their range the oldest record goes, and the server is asked
+    // for fresh state.
+    while (cs.sendQueue.count >= kControlSendQueueMax && cs.sendQueue.head) {
+        if (cs.sendQueue.head == g_move.catchup.cursor) g_move.catchup.cursor = nullptr;
+        releaseHead(&cs.sendQueue);
+        cs.settings.repredict = 1;
+    }
+    cmdQueueAppend(&cs.sendQueue, c, true);
+}
+
+void stepLoop(Entity* e) {
+    ControlState& cs = g_controlState;
+    const float ticks = std::clamp(TIMESTEP, 0.0f, float(kControlMaxTicksPerFrame));
+    g_move.stepAccumulator += ticks;
+    g_move.stepsThisFrame = 0;
+    if (g_move.stepAccumulator < 1) return;
+    const float n = g_move.stepAccumulator;
+    const int32_t now = int32_t(cmdControlClockMs());
+    if (!g_move.haveLastStepTime) {
+        g_move.lastStepTime = now;
+        g_move.haveLastStepTime = true;
+    }
+    const int32_t elapsed = std::clamp(now - g_move.lastStepTime, 0, kControlMaxFrameSpreadMs);
+    const EntReceiveState* rs = entReceiveState();
+    for (int i = 0; g_move.stepAccumulator >= 1; ++i) {
+        const int32_t time = now - elapsed + int32_t(std::floor(double(elapsed) * (i + 1) / n + 0.5));
+        g_move.stepAccumulator -= 1;
+        const bool last = g_move.stepAccumulator < 1;
+        g_move.controlsIgnored = !cs.settings.nocoll && !g_alwaysMobile &&
+                                 ((g_move.block.flags & kBlockControlsIgnored) || g_move.controlCountdown > 0);
+        applyPendingKeys(time, e->motion);
+        quantiseAngles();
+        moveKeyHoldTimes(time, g_move.controlsIgnored, e->motion);
+        cs.settings.velscale = std::clamp(cs.settings.velscale, 0.0f, 1.0f);
+        const int speedByte = int(cs.settings.velscale * 255);
+        const float speed = float(speedByte) / 255.0f;
+        Vec3 local = {0, 0, 0};
+        g_move.inputSpeedScale = speed;
+        if (g_hooks.inputVelocity) g_hooks.inputVelocity(e, local);
+        else moveInputVelocity(g_move.block, speed, g_move.controlsIgnored, e->motion, local, &g_move.inputSpeedScale);
+        if (g_move.controlsIgnored) zeroVec3(local);
+        if (last) {
+            g_move.lastStepTime = time;
+            copyVec3(g_move.lastInputVel, local);
+        }
+        Vec3 right, up, forward, world;
+        pyrToRight(g_move.sentPyr, right);
+        pyrToUp(g_move.sentPyr, up);
+        pyrToForward(g_move.sentPyr, forward);
+        for (int k = 0; k < 3; ++k) world[k] = right[k] * local[0] + up[k] * local[1] + forward[k] * local[2];
+
+        ControlStateChange* c = cmdControlStateQueue();
+        ControlStepData* d = stepData(c);
+        if (cs.settings.predict && !(g_move.block.flags & kBlockNoSimulation) && e->motion) {
+            predictionStep(e, c, world);
+        } else {
+            if (!cs.settings.predict) {
+                c->stepFlags |= kStepNotPredicted;
+                entPos(e, g_move.prevPos);
+                entPos(e, g_move.predPos);
+                detachAllPushes();
+                cmdFuturePushClear(&cs);
+            }
+            if (e->motion) d->motion = *e->motion;
+            entPos(e, d->posBefore);
+        }
+        entPos(e, d->posAfter);
+        if (e->motion) copyVec3(d->velAfter, e->motion->vel);
+        c->kind = kControlChangeStep;
+        c->time = time;
+        if (g_move.controlsIgnored) c->stepFlags |= kStepControlsIgnored;
+        c->value = int32_t(rs->interpTime);
+        c->secondValue = int32_t(rs->oddInterpTime);
+        c->optionalByte = uint8_t(speedByte);
+        if (g_move.catchup.cursor) c->stepFlags |= kStepNotPredicted;
+        appendStep(c);
+        moveKeyEndStep(time);
+        ++g_move.stepsThisFrame;
+    }
+}
+
+}  // namespace
+
+MovementState& movementState() { return g_move; }
+void movementSetHooks(const MovementHooks& hooks) { g_hooks = hooks; }
+
+int controlAngleCode(float angle) {
+    if (!std::isfinite(angle)) return 0;
+    // Wrapped before the conversion: a server angle may lie far outside one turn.
+    const float single = (angle + kPi) * 2048.0f / kTwoPi;
+    const double wide = std::isfinite(single) ? double(single) : (double(angle) + kPi) * 2048.0 / kTwoPi;
+    // Plus 0.5 and truncated, as the server codes it; only the low 11 bits count.
+    double code = std::fmod(std::trunc(wide + 0.5), 2048.0);
+    if (code < 0) code += 2048.0;
+    return int(code) & 2047;
+}
+
+float controlAngleFromCode(int code) { return float(code & 2047) * kTwoPi / 2048.0f - kPi; }
+
+ControlStateChange* controlStateNextStep(ControlStateChange* from) {
+    while (from && !isStep(from)) from = from->next;
+    return from;
+}
+
+int controlStateCountSteps(ControlStateChange* from) {
+    int n = 0;
+    for (; from; from = from->next) n += isStep(from);
+    return n;
+}
+
+void controlStateReset() {
+    g_move = MovementState{};
+    moveKeysReset();
+}
+
+// ---- Frame
+
+void playerGetInput() {
+    ControlState& cs = g_controlState;
+    cmdTimeLogSample(&cs);
+    if (!cs.settings.nocoll && !cs.started) return;
+    Entity* controlled = playerPtr();
+    if (controlled && g_hooks.doorAnimating && g_hooks.doorAnimating(controlled)) return;
+    Entity* e = playerGetEntForInput();
+    if (!e) return;
+    serverPlacementApply(e);
+    if (!cs.inputAllowed && !cs.settings.nocoll && !g_alwaysMobile) return;
+    if (!cs.keyLock) cmdSetBit(kControlSourceAutorun, kControlKeyForward, cs.settings.autorun, cs.timeNow);
+    stepLoop(e);
+    pushCatchup(e);
+    pushInterp(e);
+    movementSetStateBits(e);
+}
+
+// ---- Reading
+
+void playerReceiveControlState(Packet* packet) {
+    receiveFuturePushList(packet);
+    forwardFuturePushes();
+    receiveServerPhysicsPositions(packet);
+    receiveServerControlState(packet);
+}
+
+void receiveFuturePushList(Packet* packet) {
+    ControlState& cs = g_controlState;
+    while (pktGetBits(packet, 1) == 1 && !failed(packet)) {
+        FuturePush scratch{};
+        scratch.stepId = uint16_t(pktGetBits(packet, 16));
+        scratch.stepsAfter = int16_t(pktGetBitsPack(packet, 5));
+        scratch.time = int32_t(pktGetBits(packet, 32));
+        for (float& v : scratch.velocity) v = pktGetF32(packet);
+        if (pktGetBits(packet, 1)) scratch.flags |= kPushKnockback;
+        if (failed(packet) || !std::isfinite(scratch.velocity[0]) || !std::isfinite(scratch.velocity[1]) ||
+            !std::isfinite(scratch.velocity[2]))
+            break;
+        FuturePush* p = cmdFuturePushAppend(&cs);
+        FuturePush* link = p->next;
+        *p = scratch;
+        p->next = link;
+        for (ControlStateChange* c = cs.sendQueue.head; c && (c->sent & 1); c = c->next) {
+            if (c->id != p->stepId) continue;
+            if (isStep(c)) attachPush(p, c);
+            break;
+        }
+    }
+}
+
+void forwardFuturePushes() {
+    for (FuturePush* p = g_controlState.futurePushes; p; p = p->next) {
+        ControlStateChange* at = pushDetach(p);
+        if (!at) continue;
+        while (p->stepsAfter > 0) {
+            ControlStateChange* later = controlStateNextStep(at->next);
+            if (!later) break;
+            at = later;
+            --p->stepsAfter;
+        }
+        attachPush(p, at);
+    }
+}
+
+void receiveServerPhysicsPositions(Packet* packet) {
+    ControlState& cs = g_controlState;
+    const bool hasPos = pktGetBits(packet, 1);
+    const bool hasId = hasPos || pktGetBits(packet, 1);
+    uint16_t id = 0;
+    Vec3 pos = {0, 0, 0}, vel = {0, 0, 0};
+    if (hasId) id = uint16_t(pktGetBits(packet, 16));
+    if (hasPos) {
+        for (float& v : pos) v = pktGetF32(packet);
+        for (float& v : vel) v = pktGetOptionalF32(packet);
+    }
+    Entity* e = playerPtr();
+    if (pktGetBits(packet, 1)) motionRecordReceive(packet, e);
+    if (failed(packet) || !hasId) return;
+    if (packet->id <= g_move.lastPhysicsPacket) return;
+    if (!hasPos && !g_move.historyAny) return;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(pos[k]) || !std::isfinite(vel[k])) return;
+    g_move.lastPhysicsPacket = packet->id;
+
+    ServerSample& s = g_move.history[g_move.historyIndex];
+    if (hasPos) {
+        copyVec3(s.pos, pos);
+        copyVec3(s.vel, vel);
+    } else {
+        const ServerSample& prev =
+            g_move.history[(g_move.historyIndex + kControlServerHistory - 1) % kControlServerHistory];
+        copyVec3(s.pos, prev.pos);
+        copyVec3(s.vel, prev.vel);
+        copyVec3(pos, prev.pos);
+        copyVec3(vel, prev.vel);
+    }
+    s.id = id;
+    g_move.historyAny = true;
+    if (!g_serverTimeValues.pause) g_move.historyIndex = (g_move.historyIndex + 1) % kControlServerHistory;
+
+    // Release up to the acknowledged step, unless something at or before it is pinned.
+    bool pinned = false;
+    ControlStateChange* acked = nullptr;
+    for (ControlStateChange* c = cs.sendQueue.head; c && (c->sent & 1); c = c->next) {
+        if (c->pushes || c == g_move.catchup.cursor) pinned = true;
+        if (isStep(c) && c->id == id) {
+            acked = c;
+            c->stepFlags |= kStepAcked;
+            ControlStepData* d = stepData(c);
+            copyVec3(d->serverPos, pos);
+            copyVec3(d->serverVel, vel);
+            if (ControlStateChange* next = controlStateNextStep(c->next)) {
+                ControlStepData* nd = stepData(next);
+                copyVec3(nd->posBefore, pos);
+                copyVec3(nd->motion.vel, vel);
+            }
+            break;
+        }
+    }
+    // A pin (a step with pushes, the catch-up cursor) keeps every record for the re-simulation.
+    if (acked && !pinned) {
+        while (cs.sendQueue.head && cs.sendQueue.head != acked && !cs.sendQueue.head->pushes &&
+               cs.sendQueue.head != g_move.catchup.cursor)
+            releaseHead(&cs.sendQueue);
+    }
+    if (pinned || !acked) return;
+    if (!e || !e->motion || cs.settings.nosync) return;
+    if (g_hooks.doorAnimating && g_hooks.doorAnimating(e)) return;
+    if (acked->stepFlags & kStepNotPredicted) return;
+    const ControlStepData* d = stepData(acked);
+    if (d->serverPos[0] == d->posAfter[0] && d->serverPos[1] == d->posAfter[1] && d->serverPos[2] == d->posAfter[2])
+        return;
+    if (g_hooks.missed) g_hooks.missed(id, d->serverPos, d->posAfter);
+    ControlStateChange* from = acked->next;
+    if (cs.sendQueue.head == acked) releaseHead(&cs.sendQueue);
+    repredict(from, e);
+}
+
+void repredict(ControlStateChange* first, Entity* e) {
+    if (!e || !e->motion) return;
+    bool firstStep = true;
+    for (ControlStateChange* c = first; c; c = c->next) {
+        if (!isStep(c) || (c->stepFlags & kStepNotPredicted)) continue;
+        ControlStepData* d = stepData(c);
+        if (firstStep) {
+            *e->motion = d->motion;
+            placeEntity(e, d->posBefore);
+            firstStep = false;
+        } else {
+            takeInputs(e->motion, d->motion);
+        }
+        copyVec3(g_move.prevPos, g_move.predPos);
+        replayStep(e, c, "repredict");
+        entPos(e, g_move.predPos);
+    }
+}
+
+void receiveServerControlState(Packet* packet) {
+    ControlState& cs = g_controlState;
+    if (pktGetBits(packet, 1)) {
+        ServerMoveBlock b{};
+        const uint8_t id = uint8_t(pktGetBits(packet, 8));
+        for (float& v : b.speed) v = pktGetF32(packet);
+        b.back = pktGetF32(packet);
+        pktGetBitsArray(packet, kControlMotionParamBytes * 8, b.params);
+        b.jumpHeight = pktGetF32(packet);
+        for (int bit : kBlockFlagWireOrder)
+            if (pktGetBits(packet, 1)) b.flags |= 1u << bit;
+        if (!failed(packet) && packet->id > g_move.lastBlockPacket) {
+            g_move.lastBlockPacket = packet->id;
+            g_move.blockId = id;
+            g_move.block = b;
+            Entity* e = playerPtr();
+            MotionState* m = e ? e->motion : nullptr;
+            if (m) {
+                static_assert(sizeof m->ground_scale + sizeof m->air_scale == kControlMotionParamBytes);
+                std::memcpy(m->ground_scale, b.params, sizeof m->ground_scale);
+                std::memcpy(m->air_scale, b.params + sizeof m->ground_scale, sizeof m->air_scale);
+                m->fly_flags = (m->fly_flags & ~kMotionNoCollision) | ((b.flags & kBlockNoEntCollision) ? kMotionNoCollision : 0);
+                const bool fly = b.flags & kBlockFlying;
+                if (fly != bool(m->fly_flags & kMotionFlying)) {
+                    if (fly) {
+                        m->fly_flags |= kMotionFlying;
+                        m->flags &= ~(kMotionInAir | kMotionRising);
+                    } else {
+                        m->fly_flags &= ~kMotionFlying;
+                        m->flags |= kMotionInAir;
+                    }
+                }
+                if (b.flags & kBlockStumble) {
+                    m->flags |= kMotionStumble;
+                    m->slow = 1.0f;
+                    movementMarkState(e, kMoveStateStumble);
+                }
+            }
+            if (cs.started) {
+                ControlStateChange* c = cmdControlStateQueue();
+                c->kind = kControlChangeServerAck;
+                c->value = id;
+                c->time = cs.timeNow;
+                cmdQueueAppend(&cs.sendQueue, c, true);
+            }
+        }
+    }
+
+    if (!pktGetBits(packet, 1) || failed(packet)) return;
+    PendingPlacement pl{};
+    pl.id = int(pktGetBitsPack(packet, 1));
+    for (float& v : pl.pos) v = pktGetF32(packet);
+    for (float& v : pl.vel) v = pktGetOptionalF32(packet);
+    (void)pktGetOptionalF32(packet);
+    const bool hasYaw = pktGetBits(packet, 1);
+    const float yaw = hasYaw ? pktGetF32(packet) : 0.0f;
+    const bool hasRoll = pktGetBits(packet, 1);
+    const float roll = hasRoll ? pktGetF32(packet) : 0.0f;
+    pl.flags = pktGetBitsPack(packet, 1);
+    if (failed(packet)) return;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(pl.pos[k]) || !std::isfinite(pl.vel[k])) return;
+    if (!std::isfinite(yaw) || !std::isfinite(roll)) return;
+    if (packet->id > g_move.lastPlacementPacket) {
+        g_move.lastPlacementPacket = packet->id;
+        pl.pending = true;
+        g_move.placement = pl;
+        if (!cs.settings.nosync) {
+            cs.pyr[1] = yaw;
+            cs.pyr[2] = roll;
+            for (int i = 0; i < 3; ++i) cs.angleCodes[i] = cs.sentAngleCodes[i] = controlAngleCode(cs.pyr[i]);
+        }
+    }
+}
+
+void serverPlacementApply(Entity* e) {
+    PendingPlacement& pl = g_move.placement;
+    if (!pl.pending) return;
+    pl.pending = false;
+    ControlState& cs = g_controlState;
+    if (cs.settings.nosync || !e) return;
+    g_move.catchup = CatchupState{};
+    if (e->seq)
+        if (EntSeqData* d = entSeqData(e->seq)) d->moveInstantly = true;
+    placeEntity(e, pl.pos);
+    if (e->motion) {
+        copyVec3(e->motion->vel, pl.vel);
+        e->motion->flags = (e->motion->flags & ~kMotionInAir) | (pl.flags & 1 ? kMotionInAir : 0);
+    }
+    copyVec3(g_move.prevPos, pl.pos);
+    copyVec3(g_move.predPos, pl.pos);
+    const Vec3 pyr = {0, cs.pyr[1], cs.pyr[2]};
+    Mat3 m;
+    createMat3PYR(m, pyr);
+    for (int r = 0; r < 3; ++r) copyVec3(e->mat[r], m[r]);
+    if (g_hooks.placed) g_hooks.placed(e);
+}
+
+// ---- Pushes
+
+void pushApply(const FuturePush* push, MotionState* m) {
+    m->flags &= ~(kMotionOnSurface | kMotionSurface1);
+    m->flags |= kMotionInAir;
+    m->jump_hold = kPushCounterTicks;
+    const float vp = dotVec3(m->vel, push->velocity);
+    const float pp = dotVec3(push->velocity, push->velocity);
+    if (vp > 0 && pp > 0 && vp / std::sqrt(pp) >= std::sqrt(pp)) {
+        scaleVec3(push->velocity, vp / pp, m->vel);
+    } else {
+        copyVec3(m->vel, push->velocity);
+    }
+}
+
+ControlStateChange* pushDetach(FuturePush* push) {
+    ControlStateChange* c = push->step;
+    if (!c) return nullptr;
+    FuturePush** at = &c->pushes;
+    while (*at && *at != push) at = &(*at)->nextAttached;
+    if (*at) *at = push->nextAttached;
+    push->step = nullptr;
+    push->nextAttached = nullptr;
+    return c;
+}
+
+void pushCatchup(Entity* e) {
+    CatchupState& cu = g_move.catchup;
+    if (!cu.cursor || !e || !e->motion) return;
+    ControlStateChange* current = nullptr;
+    if (cu.progress < 0) {
+        cu.progress = 1;
+        cu.motion = stepData(cu.cursor)->motion;
+    } else {
+        current = cu.cursor;
+    }
+    cu.progress += kCatchupRate * std::max(TIMESTEP, 0.0f);
+    // The catch-up never disturbs the live prediction until it ends.
+    const MotionState live = *e->motion;
+    Vec3 livePos;
+    entPos(e, livePos);
+    bool ended = false;
+    while (cu.progress >= 1) {
+        ControlStateChange* next = current ? controlStateNextStep(current->next) : cu.cursor;
+        if (!next) {
+            ended = true;
+            break;
+        }
+        cu.progress -= 1;
+        ControlStepData* d = stepData(next);
+        if (current) {
+            copyVec3(d->posBefore, stepData(current)->posAfter);
+            takeInputs(&cu.motion, d->motion);
+            d->motion = cu.motion;
+        }
+        cu.cursor = next;
+        next->stepFlags |= kStepNotPredicted;
+        *e->motion = cu.motion;
+        placeEntity(e, d->posBefore);
+        replayStep(e, next, "pushCatchup");
+        entPos(e, d->posAfter);
+        copyVec3(d->velAfter, e->motion->vel);
+        cu.motion = *e->motion;
+        current = next;
+    }
+    *e->motion = live;
+    placeEntity(e, livePos);
+    if (!ended) return;
+    const ControlStepData* d = stepData(cu.cursor);
+    *e->motion = cu.motion;
+    takeInputs(e->motion, live);
+    copyVec3(g_move.prevPos, d->posBefore);
+    copyVec3(g_move.predPos, d->posAfter);
+    placeEntity(e, d->posAfter);
+    copyVec3(e->motion->vel, d->velAfter);
+    cu.cursor = nullptr;
+}
+
+void pushInterp(Entity* e) {
+    if (!e) return;
+    Vec3 shown;
+    const float frac = std::clamp(g_move.stepAccumulator, 0.0f, 1.0f);
+    for (int k = 0; k < 3; ++k) shown[k] = g_move.prevPos[k] + (g_move.predPos[k] - g_move.prevPos[k]) * frac;
+    entSetPos(e, shown);
+    CatchupState& cu = g_move.catchup;
+    if (cu.cursor && cu.progress >= 0 && cu.progress <= 1 && cu.blendDuration > 0) {
+        cu.blendElapsed = std::min(cu.blendElapsed + std::max(TIMESTEP, 0.0f), cu.blendDuration);
+        const ControlStepData* d = stepData(cu.cursor);
+        Vec3 target;
+        for (int k = 0; k < 3; ++k) target[k] = d->posBefore[k] + cu.progress * (d->posAfter[k] - d->posBefore[k]);
+        const float t = cu.blendElapsed / cu.blendDuration;
+        for (int k = 0; k < 3; ++k) cu.pushOffset[k] = (target[k] - shown[k]) * t;
+        Vec3 blended;
+        addVec3(shown, cu.pushOffset, blended);
+        motionRecordBefore(e, "pushInterp", nullptr);
+        entSetPos(e, blended);
+        motionRecordAfter(e, "pushInterp");
+    }
+    entPos(e, g_move.shownPos);
+}
+
+uint32_t* movementSeqStates(Entity* e) {
+    if (!e || !e->seq) return nullptr;
+    EntSeqData* d = entSeqData(e->seq);
+    return d ? d->state : nullptr;
+}
+
+// ---- Wiring
+
+void movementInstall() {
+    cmdControlSetMovementHooks(&freeStepData, &controlStateReset);
+    EntMovementServices s = entSvcMovement();
+    s.receiveFuturePushList = &receiveFuturePushList;
+    s.forwardFuturePushes = &forwardFuturePushes;
+    s.receiveServerPhysicsPositions = &receiveServerPhysicsPositions;
+    s.receiveServerControlState = &receiveServerControlState;
+    s.replaying = [] { return g_replaying; };
+    s.receiveBadgeUpdate = &badgeReceiveUpdate;
+    s.receiveBadgeMonitorUpdate = &badgeReceiveMonitorUpdate;
+    s.netUpdateHook = &floaterQueueAge;
+    s.entityUpdateHook = &floaterQueueDeliver;
+    s.addFloater = [](Entity* e, const char* text, float seconds) {
+        static constexpr uint32_t kWhite[3] = {0xffffffffu, 0xffffffffu, 0xffffffffu};
+        if (e) entAddFloater(e->serverId, text, kWhite, 1.0f, seconds * 30.0f, 0, 0, nullptr);
+    };
+    entSvcSetMovement(s);
+    // Ragdoll poses: the component reader, and the entity code's release of a faded ragdoll.
+    EntPartHooks parts = entParts();
+    parts.receiveRagdoll = &ragdollReceive;
+    entSetPartHooks(parts);
+    EntPhysicsServices phys = entSvcPhysics();
+    phys.ragdollDestroy = &ragdollDestroy;
+    phys.ragdollInterval = [](const Ragdoll* r, uint32_t* start, uint32_t* end) {
+        if (!r || r->historyTimes[r->historyIndex] == 0) return false;
+        *start = ragdollOldestTime(r);
+        *end = r->historyTimes[r->historyIndex];
+        return true;
+    };
+    entSvcSetPhysics(phys);
+    MapLinkServices map{};
+    map.noteSent = &motionRecordNoteSent;
+    map.serverPositionId = [] { return g_move.placement.id; };
+    map.serverPositionPending = [] { return g_move.placement.pending; };
+    commSetMapServices(map);
+}
+
+void movementResetForTests() {
+    g_move = MovementState{};
+    moveKeysReset();
+    g_hooks = MovementHooks{};
+    g_replaying = false;
+    motionRecordClear();
+}

@@ -1,0 +1,77 @@
+// Ragdoll poses the map server streams for a knocked-out or defeated character: the rotations of
+// eleven body bones as 10-bit codes, kept as a short history per bone and interpolated at the
+// time the other entities are shown. The client simulates no ragdoll of its own. Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "system/quat.h"
+
+struct Entity;
+struct Packet;
+
+inline constexpr int kRagdollBoneCount = 11;
+inline constexpr int kRagdollHistory = 64;
+inline constexpr int kRagdollCodeBits = 10;
+inline constexpr int kRagdollCountBits = 5;
+inline constexpr int kRagdollMaxCodedBones = (1 << kRagdollCountBits) - 1;
+inline constexpr int kRagdollMaxBoneId = 92;
+inline constexpr float kRagdollFadeStart = 0.8f;
+
+// The driven bones: hips, chest, head, upper and lower arms, upper and lower legs.
+inline constexpr int kRagdollBoneIds[kRagdollBoneCount] = {0, 2, 4, 7, 8, 9, 10, 23, 24, 25, 26};
+
+struct Ragdoll {
+    Ragdoll* firstChild;
+    Ragdoll* nextSibling;
+    Ragdoll* parent;
+    int32_t boneId;
+    uint8_t boneCount;  // on the root: the nodes of the tree
+    Quat rotation;      // relative to the parent
+    uint8_t historyIndex;
+    Quat history[kRagdollHistory];
+    uint32_t historyTimes[kRagdollHistory];  // 0: empty
+    // On the root: the codes of the last update, sized for the most any update can carry.
+    int32_t lastCodes[3 * kRagdollMaxCodedBones];
+    int32_t lastCodeCount;
+};
+
+bool ragdollIsBone(int boneId);
+
+// One bone of a skeleton, in skeleton order (a parent before its children; -1 for the root's
+// parent), with its current rotation.
+struct RagdollSkeletonBone {
+    int32_t boneId;
+    int32_t parentBoneId;
+    Quat rotation;
+};
+
+// The tree of the skeleton's ragdoll bones, each under its nearest ragdoll ancestor; null when
+// the skeleton has no ragdoll bone.
+Ragdoll* ragdollCreate(const RagdollSkeletonBone* bones, int count);
+// From the entity's skeleton (the hook), else the standard body; the root takes the entity's
+// orientation.
+Ragdoll* ragdollCreateForEnt(Entity* e);
+void ragdollDestroy(Ragdoll* root);
+
+// Codes in walk order (children before their parent), three per node; answers the count written
+// (at most max).
+int ragdollPackBoneRotations(const Ragdoll* root, int32_t* codes, int max);
+// Reads count codes into the history stamped with time; nodes past the codes keep theirs.
+void ragdollUnpackBoneRotations(Ragdoll* root, const int32_t* codes, int count, uint32_t time);
+void ragdollInterpolate(Ragdoll* root, uint32_t time);
+uint32_t ragdollOldestTime(const Ragdoll* root);
+uint32_t ragdollSecondOldestTime(const Ragdoll* root);
+// Calls fn for every node in walk order.
+void ragdollForEach(Ragdoll* root, void (*fn)(Ragdoll* node, void* context), void* context);
+
+// The ragdoll component of an entity update.
+void ragdollReceive(Packet* packet, Entity* e);
+
+// What the ragdoll code needs above it: the entity's skeleton (count written, at most max; 0
+// for none) and a demo line. Null members: the standard body, no recording.
+struct RagdollHooks {
+    int (*skeleton)(Entity* e, RagdollSkeletonBone* out, int max) = nullptr;
+    void (*demoRecord)(Entity* e, const char* line) = nullptr;
+};
+void ragdollSetHooks(const RagdollHooks& hooks);

@@ -1,0 +1,182 @@
+// Ragdoll poses: the bone tree, codes in walk order, the history and its interpolation, and the
+// component reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entrecv.h"
+#include "movement/ragdoll.h"
+#include "net/packet.h"
+#include "net/pktfield.h"
+#include "support/packetcopy.h"
+#include "system/quat.h"
+
+namespace {
+
+class RagdollTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        entResetForTests();
+        ragdollSetHooks(RagdollHooks{});
+        *entReceiveState() = EntReceiveState{};
+    }
+    void TearDown() override {
+        for (int i = 1; i < kEntTableSize; ++i)
+            if (entities[i] && entities[i]->ragdoll) {
+                ragdollDestroy(entities[i]->ragdoll);
+                entities[i]->ragdoll = nullptr;
+            }
+        entResetForTests();
+    }
+    static Packet* component(int n, const std::vector<int>& codes, bool present = true) {
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        pktSendBits(p, 1, present);
+        if (present) {
+            pktSendBits(p, kRagdollCountBits, uint32_t(n));
+            for (int c : codes) pktSendBits(p, kRagdollCodeBits, uint32_t(c));
+        }
+        Packet* r = vtrtest::receivedCopy(p);
+        pktFree(p);
+        return r;
+    }
+    static void read(Entity* e, int n, const std::vector<int>& codes, bool present = true) {
+        Packet* p = component(n, codes, present);
+        ragdollReceive(p, e);
+        EXPECT_EQ(p->stream.errorFlags, 0u);
+        EXPECT_EQ(bsGetCursorBitPosition(&p->stream), p->stream.bitLength);
+        pktFree(p);
+    }
+};
+
+TEST_F(RagdollTest, OnlyTheElevenBodyBonesAreRagdollBones) {
+    int count = 0;
+    for (int id = -1; id < 100; ++id) count += ragdollIsBone(id);
+    EXPECT_EQ(count, kRagdollBoneCount);
+    EXPECT_TRUE(ragdollIsBone(0));
+    EXPECT_TRUE(ragdollIsBone(26));
+    EXPECT_FALSE(ragdollIsBone(13));
+    EXPECT_FALSE(ragdollIsBone(93));
+}
+
+TEST_F(RagdollTest, TheTreeSkipsOtherBonesAndIsWalkedChildrenFirst) {
+    // hips > waist(1) > chest > neck(3) > head; chest > upper arm > forearm > hand(11)
+    const RagdollSkeletonBone bones[] = {
+        {0, -1, {0, 0, 0, 1}}, {1, 0, {0, 0, 0, 1}}, {2, 1, {0, 0, 0, 1}}, {3, 2, {0, 0, 0, 1}},
+        {4, 3, {0, 0, 0, 1}},  {7, 2, {0, 0, 0, 1}}, {9, 7, {0, 0, 0, 1}}, {11, 9, {0, 0, 0, 1}},
+    };
+    Ragdoll* root = ragdollCreate(bones, 8);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->boneId, 0);
+    EXPECT_EQ(root->boneCount, 5);
+    ASSERT_NE(root->firstChild, nullptr);
+    EXPECT_EQ(root->firstChild->boneId, 2);  // the waist is skipped
+    std::vector<int> order;
+    ragdollForEach(root, [](Ragdoll* n, void* c) { static_cast<std::vector<int>*>(c)->push_back(n->boneId); }, &order);
+    EXPECT_EQ(order, (std::vector<int>{4, 9, 7, 2, 0}));
+    ragdollDestroy(root);
+}
+
+struct Rotation {
+    float axis[3];
+    float angle;
+};
+const Rotation* g_rotation = nullptr;
+
+TEST_F(RagdollTest, RotationsSurviveTheCodesWithinOneCode) {
+    Entity* e = entCreate();
+    Ragdoll* root = ragdollCreateForEnt(e);
+    ASSERT_EQ(root->boneCount, kRagdollBoneCount);
+    // Beyond +-pi the rotation's w is negative: it is sent as -q.
+    const Rotation cases[] = {{{1, 0, 0}, 0.3f}, {{0, 1, 0}, -1.2f}, {{0, 0, 1}, 2.5f},
+                              {{0.6f, 0.8f, 0}, 3.6f}, {{0.48f, 0.6f, 0.64f}, -4.0f}};
+    uint32_t time = 100;
+    for (const Rotation& c : cases) {
+        g_rotation = &c;
+        ragdollForEach(root, [](Ragdoll* n, void*) {
+            const float h = g_rotation->angle * 0.5f * (1 + 0.05f * float(n->boneId % 5));
+            for (int k = 0; k < 3; ++k) n->rotation[k] = g_rotation->axis[k] * std::sin(h);
+            n->rotation[3] = std::cos(h);
+        }, nullptr);
+        std::vector<int32_t> codes(3 * kRagdollBoneCount), again(3 * kRagdollBoneCount);
+        ASSERT_EQ(ragdollPackBoneRotations(root, codes.data(), int(codes.size())), 3 * kRagdollBoneCount);
+        ragdollUnpackBoneRotations(root, codes.data(), int(codes.size()), time);
+        ragdollInterpolate(root, time++);
+        ragdollPackBoneRotations(root, again.data(), int(again.size()));
+        for (size_t k = 0; k < codes.size(); ++k) EXPECT_NEAR(again[k], codes[k], 1) << "code " << k;
+    }
+    ragdollDestroy(root);
+}
+
+TEST_F(RagdollTest, InterpolationSlerpsBetweenTheSamplesAroundTheTime) {
+    const RagdollSkeletonBone one[] = {{0, -1, {0, 0, 0, 1}}};
+    Ragdoll* r = ragdollCreate(one, 1);
+    const int32_t identity[3] = {512, 512, 512};  // sin(0) on each axis
+    ragdollUnpackBoneRotations(r, identity, 3, 1000);
+    // 90 degrees about y: y = sin 45.
+    const int32_t quarter[3] = {512, quantizeSinAngle(kRagdollCodeBits, std::sqrt(0.5f)), 512};
+    ragdollUnpackBoneRotations(r, quarter, 3, 2000);
+    ragdollInterpolate(r, 1500);
+    Vec3 axis;
+    float angle = 0;
+    quatToAxisAngle(r->rotation, axis, &angle);
+    EXPECT_NEAR(angle, 3.14159265f / 4, 0.01f);
+    ragdollInterpolate(r, 1250);  // a quarter of the way: a quarter of the angle (spherical)
+    quatToAxisAngle(r->rotation, axis, &angle);
+    EXPECT_NEAR(angle, 3.14159265f / 8, 0.005f);
+    ragdollInterpolate(r, 500);  // before every sample: the newest
+    EXPECT_NEAR(r->rotation[1], std::sqrt(0.5f), 0.01f);
+    ragdollInterpolate(r, 9000);  // after the newest: the newest
+    EXPECT_NEAR(r->rotation[1], std::sqrt(0.5f), 0.01f);
+    EXPECT_EQ(ragdollOldestTime(r), 1000u);
+    EXPECT_EQ(ragdollSecondOldestTime(r), 2000u);
+    for (uint32_t t = 3000; t < 3000 + 100; ++t) ragdollUnpackBoneRotations(r, identity, 3, t);
+    EXPECT_EQ(ragdollOldestTime(r), 3000u + 100 - kRagdollHistory);  // the ring keeps 64
+    ragdollDestroy(r);
+}
+
+TEST_F(RagdollTest, TheComponentCreatesBlendsInKeepsEveryUpdateAndFades) {
+    Entity* e = entCreate();
+    read(e, 0, {}, false);
+    read(e, 0, {});
+    EXPECT_EQ(e->ragdoll, nullptr);  // n = 0 without a ragdoll does nothing
+
+    entReceiveState()->interpTime = 400;
+    entReceiveState()->absTime = 700;
+    std::vector<int> codes(3 * kRagdollBoneCount, 512);
+    codes[0] = 700;
+    read(e, kRagdollBoneCount, codes);
+    ASSERT_NE(e->ragdoll, nullptr);
+    // The shown pose at A, then the received one: the first pose is blended in.
+    EXPECT_EQ(ragdollOldestTime(e->ragdoll), 400u);
+    EXPECT_EQ(ragdollSecondOldestTime(e->ragdoll), 700u);
+    EXPECT_EQ(e->ragdoll->lastCodeCount, 3 * kRagdollBoneCount);
+
+    std::vector<int> more(3 * 31, 300);
+    entReceiveState()->absTime = 800;
+    read(e, 31, more);  // more bones than the first update: kept whole
+    EXPECT_EQ(e->ragdoll->lastCodeCount, 93);
+    EXPECT_EQ(e->ragdoll->lastCodes[92], 300);
+
+    read(e, 0, {});
+    EXPECT_FLOAT_EQ(e->ragdollTimer, kRagdollFadeStart);
+    EXPECT_FLOAT_EQ(e->ragdollBlendTotal, kRagdollFadeStart);
+}
+
+TEST_F(RagdollTest, ADemoLineCarriesTheCodes) {
+    static std::string line;
+    RagdollHooks hooks;
+    hooks.demoRecord = [](Entity*, const char* text) { line = text; };
+    ragdollSetHooks(hooks);
+    Entity* e = entCreate();
+    entReceiveState()->absTime = 90;
+    entReceiveState()->interpTime = 80;
+    read(e, 1, {1, 2, 3});
+    EXPECT_EQ(line, "EntRagdoll 1 90 80 1 2 3");
+    read(e, 0, {});
+    EXPECT_EQ(line, "EntRagdoll 0 90 80 ");
+}
+
+}  // namespace
