@@ -261,6 +261,11 @@ void entFree(Entity* e) {
     entFreePlayerVars(e);
     if (entSvcShell().demoEntityFreed) entSvcShell().demoEntityFreed(e);
     if (entSvcPhysics().running && entSvcPhysics().running()) releaseProxy(e);
+    // A ragdoll still blending out goes with its entity.
+    if (e->ragdoll) {
+        if (entSvcPhysics().ragdollDestroy) entSvcPhysics().ragdollDestroy(e->ragdoll);
+        e->ragdoll = nullptr;
+    }
     entFreeCommon(e);
 }
 

@@ -302,6 +302,21 @@ TEST_F(EntWalk, FreeingTheControlledOrPreviewEntity) {
     EXPECT_EQ(SeqDoubles::camEnt, nullptr);
 }
 
+TEST_F(EntWalk, AFreedEntityTakesItsRagdollWithIt) {
+    static int destroyed;
+    destroyed = 0;
+    EntPhysicsServices phys = entSvcPhysics();
+    phys.ragdollDestroy = [](Ragdoll*) { ++destroyed; };
+    entSvcSetPhysics(phys);
+    Entity* e = entCreate();
+    alignas(16) static unsigned char fakeRagdoll[16];
+    e->ragdoll = reinterpret_cast<Ragdoll*>(fakeRagdoll);
+    entFree(e);
+    EXPECT_EQ(destroyed, 1);
+    entFree(entCreate());  // without a ragdoll nothing is destroyed
+    EXPECT_EQ(destroyed, 1);
+}
+
 TEST_F(EntWalk, PlayerNamesAreFoundWithoutRegardToCase) {
     Entity* e = entCreate();
     entTypes[e->slot].kind = kEntKindPlayer;
