@@ -5,12 +5,14 @@
 #include "app/subsystems.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
+#include "costume/costumeapply.h"
 #include "costume/costumemenu.h"
 #include "costume/menufile.h"
 #include "costume/reciperequest.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entservices.h"
+#include "movement/player.h"
 
 namespace {
 
@@ -20,15 +22,25 @@ void costumeInstall() {
     ent.create = &costume_Create;
     ent.clone = &costume_Clone;
     ent.destroy = &costume_Destroy;
+    ent.apply = &costume_Apply;
+    ent.geoShieldOffsets = [](Vec3 out[2], const char* name) {
+        if (!costumeMenu_GeoData(name, out[0], out[1])) zeroVec3(out[0]), zeroVec3(out[1]);
+    };
     entSvcSetCostume(ent);
 
     CostumeServices shell = svcCostumes();
     shell.loadMenus = [] {
         load_BodyParts();
         load_CostumeMenus();
+        chestGeoLink_Load();
         menuFiles_Load();
     };
     svcSetCostumes(shell);
+
+    // The camera entity of the preview screens takes its body type from here.
+    PlayerHooks player = playerHooks();
+    player.changeBodyType = &costume_ChangeBodyType;
+    playerSetHooks(player);
 
     // "base_recipe_craft": the workshop request for the player's character.
     DevCmdServices dev = devCmdServices();
