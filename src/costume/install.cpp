@@ -6,6 +6,9 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
+#include "costume/costumesg.h"
+#include "costume/npcdef.h"
+#include "costume/villaindef.h"
 #include "costume/costumemenu.h"
 #include "costume/menufile.h"
 #include "costume/reciperequest.h"
@@ -13,6 +16,8 @@
 #include "entity/entity.h"
 #include "entity/entservices.h"
 #include "movement/player.h"
+#include "protocol/clientcommreceive.h"
+#include "protocol/mapcmds.h"
 
 namespace {
 
@@ -33,6 +38,8 @@ void costumeInstall() {
         load_BodyParts();
         load_CostumeMenus();
         chestGeoLink_Load();
+        load_NPCs();
+        load_VillainDefs();
         menuFiles_Load();
     };
     svcSetCostumes(shell);
@@ -41,6 +48,9 @@ void costumeInstall() {
     PlayerHooks player = playerHooks();
     player.changeBodyType = &costume_ChangeBodyType;
     playerSetHooks(player);
+
+    commSetGameCmdHandler(SERVER_SG_COLOR_DATA, [](Packet* packet, int) { sgColor_Receive(packet); });
+    commSetGameCmdHandler(SERVER_HIDE_EMBLEM_UPDATE, [](Packet* packet, int) { sgEmblem_Receive(packet); });
 
     // "base_recipe_craft": the workshop request for the player's character.
     DevCmdServices dev = devCmdServices();
