@@ -2,7 +2,14 @@
 // the supergroup-mode costume with its emblem.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/earray.h"
 #include "costume/costume.h"
@@ -188,6 +195,47 @@ TEST_F(SgCostume, EmblemMessageRoundTrip) {
     EXPECT_EQ(g_edited->parts[0]->color[1], 0xFFE3E3E3u);
     costume_Destroy(g_edited);
     costume_Destroy(sent);
+}
+
+}  // namespace
+
+namespace {
+
+// The seeds of the supergroup message fuzz program: a mode byte (0 colour sets, 1 emblem
+// parts), then the message as the senders write it. With VTR_COSTUME_SEED_DIR set they are
+// written to its "sg_messages" folder.
+TEST_F(SgCostume, FuzzSeedsReadWhole) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+    auto add = [&](const char* name, uint8_t mode, const std::function<void(Packet*)>& write) {
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        write(p);
+        Packet* in = vtrtest::receivedCopy(p);
+        mode == 0 ? sgColor_Receive(in) : sgEmblem_Receive(in);
+        EXPECT_FALSE(in->stream.errorFlags) << name;
+        std::vector<uint8_t> bytes{mode};
+        bytes.insert(bytes.end(), p->stream.data, p->stream.data + (p->stream.bitLength + 7) / 8);
+        seeds.emplace_back(name, bytes);
+        pktFree(in);
+        pktFree(p);
+    };
+    add("color_sets", 0, [](Packet* p) {
+        pktSendBits(p, 5, 3);
+        for (int w = 0; w < 36; ++w) pktSendBits(p, 32, w % 7 ? 0x5555AAFFu : 0u);
+    });
+    add("emblem_parts", 1, [](Packet* p) {
+        Costume* c = costume_Create(bodyPartCount());
+        costume_SetPart("tight", "base", "Veraviri_01", c, bodyPartIndexFromName("ChestDetail"), 0, 0);
+        sgEmblem_Send(c, p);
+        costume_Destroy(c);
+    });
+    if (const char* dir = std::getenv("VTR_COSTUME_SEED_DIR")) {
+        const std::filesystem::path folder = std::filesystem::path(dir) / "sg_messages";
+        std::filesystem::create_directories(folder);
+        for (const auto& [name, bytes] : seeds) {
+            std::ofstream out(folder / name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+    }
 }
 
 }  // namespace
