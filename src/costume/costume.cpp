@@ -33,22 +33,34 @@ constexpr size_t scaleAt(int i) { return offsetof(Costume, scales) + sizeof(floa
 
 }  // namespace
 
+#define COSTUME_PART_ROWS \
+    {"Name", kPool | STRUCTPARAM, offsetof(CostumePart, name), 0, nullptr, 0}, \
+    {"Color1", kRgb, colorAt(0), 3, nullptr, 0}, \
+    {"Color2", kRgb, colorAt(1), 3, nullptr, 0}, \
+    {"Color3", kRgb, colorAt(2), 3, nullptr, 0}, \
+    {"Color4", kRgb, colorAt(3), 3, nullptr, 0}, \
+    {"Texture1", kPool, offsetof(CostumePart, texture1), 0, nullptr, 0}, \
+    {"Texture2", kPool, offsetof(CostumePart, texture2), 0, nullptr, 0}, \
+    {"Geometry", kPool, offsetof(CostumePart, geometry), 0, nullptr, 0}, \
+    {"Fx", kPool, offsetof(CostumePart, fx), 0, nullptr, 0}, \
+    {"FxName", kPool | REDUNDANTNAME, offsetof(CostumePart, fx), 0, nullptr, 0}, \
+    {"DisplayName", kPool, offsetof(CostumePart, displayName), 0, nullptr, 0}, \
+    {"RegionName", kPool, offsetof(CostumePart, regionName), 0, nullptr, 0}, \
+    {"BodySetName", kPool, offsetof(CostumePart, bodySetName), 0, nullptr, 0}, \
+    {"CostumeNum", TOK_INT, offsetof(CostumePart, costumeNum), 0, nullptr, 0}, \
+    {"SourceFile", kCurrentFile, offsetof(CostumePart, sourceFile), 0, nullptr, 0}
+
 const ParseTableRow ParseCostumePart[] = {
-    {"Name", kPool | STRUCTPARAM, offsetof(CostumePart, name), 0, nullptr, 0},
-    {"Color1", kRgb, colorAt(0), 3, nullptr, 0},
-    {"Color2", kRgb, colorAt(1), 3, nullptr, 0},
-    {"Color3", kRgb, colorAt(2), 3, nullptr, 0},
-    {"Color4", kRgb, colorAt(3), 3, nullptr, 0},
-    {"Texture1", kPool, offsetof(CostumePart, texture1), 0, nullptr, 0},
-    {"Texture2", kPool, offsetof(CostumePart, texture2), 0, nullptr, 0},
-    {"Geometry", kPool, offsetof(CostumePart, geometry), 0, nullptr, 0},
-    {"Fx", kPool, offsetof(CostumePart, fx), 0, nullptr, 0},
-    {"FxName", kPool | REDUNDANTNAME, offsetof(CostumePart, fx), 0, nullptr, 0},
-    {"DisplayName", kPool, offsetof(CostumePart, displayName), 0, nullptr, 0},
-    {"RegionName", kPool, offsetof(CostumePart, regionName), 0, nullptr, 0},
-    {"BodySetName", kPool, offsetof(CostumePart, bodySetName), 0, nullptr, 0},
-    {"CostumeNum", TOK_INT, offsetof(CostumePart, costumeNum), 0, nullptr, 0},
-    {"SourceFile", kCurrentFile, offsetof(CostumePart, sourceFile), 0, nullptr, 0},
+    COSTUME_PART_ROWS,
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+// The block form of definition files: "{" ... "}" (the plain form's "End" closes it too).
+const ParseTableRow ParseCostumePartBlock[] = {
+    COSTUME_PART_ROWS,
+    {"{", TOK_START, 0, 0, nullptr, 0},
+    {"}", TOK_END, 0, 0, nullptr, 0},
     {"End", TOK_END, 0, 0, nullptr, 0},
     {},
 };
@@ -82,6 +94,16 @@ const ParseTableRow ParseCostume[] = {
     COSTUME_HEADER_ROWS(0),
     {"CostumePart", kStructList, offsetof(Costume, parts), sizeof(CostumePart), ParseCostumePart,
      0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+const ParseTableRow ParseCostumeBlock[] = {
+    COSTUME_HEADER_ROWS(0),
+    {"CostumePart", kStructList, offsetof(Costume, parts), sizeof(CostumePart),
+     ParseCostumePartBlock, 0},
+    {"{", TOK_START, 0, 0, nullptr, 0},
+    {"}", TOK_END, 0, 0, nullptr, 0},
     {"End", TOK_END, 0, 0, nullptr, 0},
     {},
 };

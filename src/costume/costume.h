@@ -94,6 +94,9 @@ struct CustomNPCCostume {
 
 extern const ParseTableRow ParseCostumePart[];
 extern const ParseTableRow ParseCostume[];
+// The same records in the block form ("{" ... "}") of definition files.
+extern const ParseTableRow ParseCostumePartBlock[];
+extern const ParseTableRow ParseCostumeBlock[];
 extern const ParseTableRow ParseDiffCostumePart[];
 extern const ParseTableRow ParseCostumeDiff[];
 extern const ParseTableRow ParseCustomNPCCostumePart[];

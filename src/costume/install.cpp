@@ -5,12 +5,19 @@
 #include "app/subsystems.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
+#include "costume/costumeapply.h"
+#include "costume/costumesg.h"
+#include "costume/npcdef.h"
+#include "costume/villaindef.h"
 #include "costume/costumemenu.h"
 #include "costume/menufile.h"
 #include "costume/reciperequest.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entservices.h"
+#include "movement/player.h"
+#include "protocol/clientcommreceive.h"
+#include "protocol/mapcmds.h"
 
 namespace {
 
@@ -20,15 +27,30 @@ void costumeInstall() {
     ent.create = &costume_Create;
     ent.clone = &costume_Clone;
     ent.destroy = &costume_Destroy;
+    ent.apply = &costume_Apply;
+    ent.geoShieldOffsets = [](Vec3 out[2], const char* name) {
+        if (!costumeMenu_GeoData(name, out[0], out[1])) zeroVec3(out[0]), zeroVec3(out[1]);
+    };
     entSvcSetCostume(ent);
 
     CostumeServices shell = svcCostumes();
     shell.loadMenus = [] {
         load_BodyParts();
         load_CostumeMenus();
+        chestGeoLink_Load();
+        load_NPCs();
+        load_VillainDefs();
         menuFiles_Load();
     };
     svcSetCostumes(shell);
+
+    // The camera entity of the preview screens takes its body type from here.
+    PlayerHooks player = playerHooks();
+    player.changeBodyType = &costume_ChangeBodyType;
+    playerSetHooks(player);
+
+    commSetGameCmdHandler(SERVER_SG_COLOR_DATA, [](Packet* packet, int) { sgColor_Receive(packet); });
+    commSetGameCmdHandler(SERVER_HIDE_EMBLEM_UPDATE, [](Packet* packet, int) { sgEmblem_Receive(packet); });
 
     // "base_recipe_craft": the workshop request for the player's character.
     DevCmdServices dev = devCmdServices();

@@ -45,6 +45,8 @@ struct EntPlayer {
     Costume* costumes[kEntCostumeSlots];
     PowerCustList* powerCustLists[kEntPowerCustSlots];
     Costume* sgCostume;
+    uint32_t sgColorMasks[6];  // the supergroup colour codes in use
+    int32_t hideEmblem;
     int32_t costumeChangeTarget;
     Costume* pendingCostume;
     uint32_t costumeChangeStart, costumeChangeEnd;

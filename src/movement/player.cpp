@@ -195,6 +195,8 @@ float playerDefaultCameraPitch(float zoomDistance) {
     return -(2.0f + 0.36f * zoomDistance) * kPi / 180.0f;
 }
 
+const PlayerHooks& playerHooks() { return g_hooks; }
+
 void playerSetHooks(const PlayerHooks& hooks) {
     g_hooks = hooks;
 }

@@ -71,6 +71,7 @@ struct PlayerHooks {
     bool (*seqCameraHeight)(const SeqInst* seq, float* typeHeight, float* verticalScale) = nullptr;
 };
 void playerSetHooks(const PlayerHooks& hooks);
+const PlayerHooks& playerHooks();
 
 // Installs the accessors into the entity, map-link and shell service tables.
 void playerInstallServices();

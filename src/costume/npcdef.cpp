@@ -1,0 +1,226 @@
+// NPC definitions: loading, the debug entry, the name index, lookups and reloads.
+#include "costume/npcdef.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "character/character.h"
+#include "character/classes.h"
+#include "character/origins.h"
+#include "core/earray.h"
+#include "core/nocase.h"
+#include "core/sharedmem.h"
+#include "core/stashtable.h"
+#include "core/staticdefine.h"
+#include "costume/costume.h"
+#include "costume/costumeapply.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "file/fileutil.h"
+#include "file/foldercache.h"
+#include "net/packet.h"
+#include "system/error.h"
+#include "system/strprintf.h"
+#include "textparser/parserload.h"
+#include "textparser/structops.h"
+
+namespace {
+
+constexpr uint32_t kPool = TOK_FIXEDSTRING | INDIRECT | POOL_STRING;
+constexpr const char* kDebugName = "debug";
+
+NpcHooks g_hooks;
+StashTable g_index;
+bool g_debugInFront;  // index 0 repeats an entry further on
+
+void dropDebugEntry() {
+    if (g_debugInFront && eaSize(&g_NPCDefList.npcDefs) > 0) eaRemove(&g_NPCDefList.npcDefs, 0);
+    g_debugInFront = false;
+}
+
+void completeCostumes() {
+    for (int i = g_debugInFront ? 1 : 0; i < eaSize(&g_NPCDefList.npcDefs); ++i) {
+        NPCDef* def = g_NPCDefList.npcDefs[i];
+        for (int c = 0; c < eaSize(&def->costumes); ++c) {
+            Costume* costume = def->costumes[c];
+            costume->bodyType = costume_BodyTypeFromName(costume->entTypeFile);
+            const int parts = eaSize(&costume->parts);
+            for (int p = 0; p < parts; ++p)
+                for (int k = 0; k < 2; ++k) costume->parts[p]->color[k] |= 0xFFu << 24;
+            costume->numParts = parts;
+        }
+    }
+}
+
+void buildIndex() {
+    if (g_index) stashTableDestroy(g_index);
+    const int count = eaSize(&g_NPCDefList.npcDefs);
+    g_index = stashTableCreateWithStringKeys(std::max(count * 3 / 2, 16), 0, __FILE__, __LINE__);
+    for (int i = 1; i < count; ++i) {
+        const NPCDef* def = g_NPCDefList.npcDefs[i];
+        if (!def->name) continue;
+        int other = 0;
+        if (stashFindInt(g_index, def->name, &other)) {
+            const NPCDef* prior = g_NPCDefList.npcDefs[other];
+            ErrorFilenamef(def->fileName, "Duplicate NPC named '%s' found in:\n  %s\nand\n  %s\n", def->name,
+                           def->fileName ? def->fileName : "", prior->fileName ? prior->fileName : "");
+        }
+        stashAddInt(g_index, def->name, i, true);
+    }
+}
+
+void sortAndFront() {
+    NPCDef** list = g_NPCDefList.npcDefs;
+    const int count = eaSize(&g_NPCDefList.npcDefs);
+    std::stable_sort(list, list + count, [](const NPCDef* a, const NPCDef* b) {
+        return nocase::compare(a->name ? a->name : "", b->name ? b->name : "") < 0;
+    });
+    if (!count) return;
+    // Without a "debug" definition the first one stands in for it.
+    NPCDef* front = list[0];
+    for (int i = 0; i < count; ++i)
+        if (list[i]->name && nocase::equal(list[i]->name, kDebugName)) {
+            front = list[i];
+            break;
+        }
+    eaInsert(&g_NPCDefList.npcDefs, front, 0);
+    g_debugInFront = true;
+}
+
+void refreshAfterReload() {
+    sortAndFront();
+    completeCostumes();
+    buildIndex();
+    npcRefreshEntityCostumes();
+}
+
+void npcFileChanged(const char* path, int) {
+    if (!path) return;
+    fileWaitForExclusiveAccess(path);
+    consolePrintf("ERRORLOG FILERELOAD: %s\n", path);
+    dropDebugEntry();
+    if (ParserReloadFile(path, ParseNPCDefList, &g_NPCDefList, sizeof g_NPCDefList, nullptr)) {
+        refreshAfterReload();
+        consolePrintf("Villain costumes reloaded.\n");
+    } else {
+        sortAndFront();
+        buildIndex();
+        Errorf("Error reloading villain costume: %s\n", path);
+    }
+}
+
+}  // namespace
+
+const ParseTableRow ParseNPCDef[] = {
+    {"Name", kPool | STRUCTPARAM, offsetof(NPCDef, name), 0, nullptr, 0},
+    {"{", TOK_START, 0, 0, nullptr, 0},
+    {"DisplayName", kPool, offsetof(NPCDef, displayName), 0, nullptr, 0},
+    {"Class", TOK_IGNORE, 0, 0, nullptr, 0},
+    {"Level", TOK_IGNORE, 0, 0, nullptr, 0},
+    {"Rank", TOK_IGNORE, 0, 0, nullptr, 0},
+    {"XP", TOK_IGNORE, 0, 0, nullptr, 0},
+    {"Costume", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(NPCDef, costumes), sizeof(Costume),
+     ParseCostumeBlock, 0},
+    {"FileName", TOK_CURRENTFILE_X | INDIRECT, offsetof(NPCDef, fileName), 0, nullptr, 0},
+    {"}", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+const ParseTableRow ParseNPCDefList[] = {
+    {"NPC", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(NPCDefList, npcDefs), sizeof(NPCDef), ParseNPCDef,
+     0},
+    {},
+};
+
+NPCDefList g_NPCDefList;
+
+void npcSetHooks(const NpcHooks& hooks) { g_hooks = hooks; }
+
+DefineContext* npc_CreateRankDefines() {
+    DefineContext* defines = defineContextCreate(nullptr, 100);
+    defineContextAdd(defines, "MINION", "2");
+    defineContextAdd(defines, "LIEUTENAENT", "3");
+    defineContextAdd(defines, "BOSS", "5");
+    return defines;
+}
+
+void load_NPCs() {
+    npc_Clear();
+    DefineContext* defines = npc_CreateRankDefines();
+    ParserLoadFiles("Defs", ".nd", "VillainCostume.bin", 0, ParseNPCDefList, &g_NPCDefList, defines, nullptr,
+                    nullptr);
+    npc_FinishLoad();
+    defineContextDestroy(defines);
+    if (sharedMemoryGetMode() != kSharedMemoryOn) FolderCacheSetCallback(kFolderCacheReasonUpdated, "Defs/*.nd", &npcFileChanged);
+}
+
+void npc_FinishLoad() {
+    dropDebugEntry();
+    sortAndFront();
+    completeCostumes();
+    buildIndex();
+}
+
+void npc_Clear() {
+    dropDebugEntry();
+    StructClearAndZero(ParseNPCDefList, &g_NPCDefList, sizeof g_NPCDefList);
+    if (g_index) stashTableDestroy(g_index);
+    g_index = nullptr;
+}
+
+int npcDefCount() { return eaSize(&g_NPCDefList.npcDefs); }
+
+const NPCDef* npcDefFromIndex(int index) {
+    return index >= 0 && index < npcDefCount() ? g_NPCDefList.npcDefs[index] : nullptr;
+}
+
+const Costume* npcGetDef(int index, int costumeIndex, const NPCDef** out) {
+    if (out) *out = nullptr;
+    if (g_hooks.customContactCostume)
+        if (const Costume* custom = g_hooks.customContactCostume(index)) return custom;
+    if (!npcDefCount()) return nullptr;
+    const NPCDef* def = npcDefFromIndex(index);
+    if (!def) def = g_NPCDefList.npcDefs[0];
+    if (out) *out = def;
+    if (def->fixedCostume) return def->fixedCostume;
+    const int count = eaSize(&def->costumes);
+    if (costumeIndex >= 0 && costumeIndex < count) return def->costumes[costumeIndex];
+    return count ? def->costumes[0] : nullptr;
+}
+
+const NPCDef* npcFindByName(const char* name, int* index) {
+    int found = 0;
+    const bool known = name && g_index && stashFindInt(g_index, name, &found);
+    if (index) *index = known ? found : 0;
+    return known ? npcDefFromIndex(found) : nullptr;
+}
+
+bool npcInitClassOrigin(Entity* e, const char* className) {
+    if (!e || !e->pchar) return false;
+    const CharacterClass* cls = classes_GetPtrFromName(&g_VillainClasses, className);
+    if (!cls) cls = classes_GetPtrFromName(&g_CharacterClasses, className);
+    const CharacterOrigin* origin = origins_GetPtrFromName(&g_VillainOrigins, "Villain_Origin");
+    if (!origin) origin = origins_GetPtrFromName(&g_CharacterOrigins, "Villain_Origin");
+    if (!cls || !origin) return false;
+    character_CreateAndGrant(e->pchar, e, origin, cls);
+    return true;
+}
+
+void npcRefreshEntityCostumes() {
+    for (int slot = 1; slot < entitiesMax; ++slot) {
+        if (!entSlotInUse(slot)) continue;
+        Entity* e = entities[slot];
+        if (!e || !e->npcIndex) continue;
+        const Costume* costume = npcGetDef(e->npcIndex, e->npcVariant, nullptr);
+        entDropCostume(e);
+        entSetCostumeShared(e, const_cast<Costume*>(costume));
+        if (e->seq) costume_Apply(e);
+    }
+}
+
+const char* pktGetStringLogged(Packet* packet) {
+    if (pktTraceGet) consolePrintf("getting string\n");
+    return pktGetString(packet);
+}
