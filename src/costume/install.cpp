@@ -2,6 +2,9 @@
 // and the shell's loading step of the body parts, costume menus and menu text files.
 #include "app/cmddebug.h"
 #include "app/services.h"
+#include "character/charlinks.h"
+#include "character/powerdict.h"
+#include "character/powerload.h"
 #include "app/subsystems.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
@@ -40,9 +43,15 @@ void costumeInstall() {
         chestGeoLink_Load();
         load_NPCs();
         load_VillainDefs();
+        // Powers that create entities name villain definitions: checked against the new set.
+        powers_CheckEntCreateMods(&g_PowerDictionary);
         menuFiles_Load();
     };
     svcSetCostumes(shell);
+
+    CharServices characters = charServices();
+    characters.critterDefExists = [](const char* name) { return villainFindByName(name) != nullptr; };
+    charSetServices(characters);
 
     // The camera entity of the preview screens takes its body type from here.
     PlayerHooks player = playerHooks();
