@@ -1,17 +1,25 @@
-// Enhancement records: creation and destruction.
+// Enhancement records: creation and destruction, how strongly they work by level, boosters,
+// combine chances, the exemplar handicap, origin and type entries, components and the tables.
 #include "character/boost.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <utility>
 
-#include "character/charlinks.h"
 #include "character/character.h"
+#include "character/charlinks.h"
+#include "character/defnames.h"
 #include "character/origins.h"
 #include "character/powerdefs.h"
 #include "character/rewardtoken.h"
 #include "core/earray.h"
+#include "core/mempool.h"
 #include "core/nocase.h"
 #include "file/conprint.h"
-#include "core/mempool.h"
+#include "textparser/parserload.h"
+#include "textparser/structops.h"
+#include "textparser/textparser.h"
 
 namespace {
 
@@ -238,4 +246,64 @@ bool boost_AddComponent(Boost* boost, const RewardSlot* slot) {
         return true;
     }
     return false;
+}
+
+const ParseTableRow ParseBoostEffectiveness[] = {
+    {"Effectiveness", TOK_F32 | EARRAY, offsetof(BoostTableFile, pfValues), 0, nullptr, 0},
+    {},
+};
+const ParseTableRow ParseCombineChances[] = {
+    {"CombineChances", TOK_F32 | EARRAY, offsetof(BoostTableFile, pfValues), 0, nullptr, 0},
+    {},
+};
+const ParseTableRow ParseExemplarHandicaps[] = {
+    {"Limits", TOK_F32 | EARRAY, offsetof(ExemplarHandicapFile, pfLimits), 0, nullptr, 0},
+    {"Weights", TOK_F32 | EARRAY, offsetof(ExemplarHandicapFile, pfWeights), 0, nullptr, 0},
+    {"PreClamp", TOK_F32 | EARRAY, offsetof(ExemplarHandicapFile, pfPreClamp), 0, nullptr, 0},
+    {"PostClamp", TOK_F32 | EARRAY, offsetof(ExemplarHandicapFile, pfPostClamp), 0, nullptr, 0},
+    {},
+};
+
+namespace {
+
+std::vector<float> valuesOf(float* const* list) {
+    const int n = eaSize(list);
+    return n ? std::vector<float>(*list, *list + n) : std::vector<float>{};
+}
+
+template <class Record>
+bool loadTable(const char* path, const ParseTableRow* table, Record* rec) {
+    char binName[kDefBinNameSize];
+    std::snprintf(binName, sizeof binName, "%s", makeBinName(path));
+    return ParserLoadFiles(nullptr, path, binName, 0, table, rec, nullptr, nullptr, nullptr);
+}
+
+bool loadList(const char* path, const ParseTableRow* table, std::vector<float>* out) {
+    BoostTableFile file{};
+    const bool ok = loadTable(path, table, &file);
+    *out = valuesOf(&file.pfValues);
+    StructClearFields(table, &file);
+    return ok;
+}
+
+}  // namespace
+
+bool load_BoostTables() {
+    BoostTables t;
+    std::vector<float> unread;  // the general combine chances have no reader here
+    bool ok = loadList("defs/combine_chances.def", ParseCombineChances, &unread);
+    ok &= loadList("defs/combine_same_set_chances.def", ParseCombineChances, &t.combineSameSet);
+    ok &= loadList("defs/boost_effect_above.def", ParseBoostEffectiveness, &t.effectAbove);
+    ok &= loadList("defs/boost_effect_below.def", ParseBoostEffectiveness, &t.effectBelow);
+    ok &= loadList("defs/combine_booster_chances.def", ParseCombineChances, &t.combineBooster);
+    ok &= loadList("defs/boost_effect_boosters.def", ParseBoostEffectiveness, &t.effectBoosters);
+    ExemplarHandicapFile handicaps{};
+    ok &= loadTable("defs/exemplar_handicaps.def", ParseExemplarHandicaps, &handicaps);
+    t.limits = valuesOf(&handicaps.pfLimits);
+    t.weights = valuesOf(&handicaps.pfWeights);
+    t.preClamp = valuesOf(&handicaps.pfPreClamp);
+    t.postClamp = valuesOf(&handicaps.pfPostClamp);
+    StructClearFields(ParseExemplarHandicaps, &handicaps);
+    boostTables() = std::move(t);
+    return ok;
 }

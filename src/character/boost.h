@@ -96,3 +96,25 @@ int boost_CountComponents(const BoostComponent* components);
 void boost_ClearComponent(BoostComponent* component);
 // Into the first invalid slot; false when all ten are valid.
 bool boost_AddComponent(Boost* boost, const RewardSlot* slot);
+
+// ---- Loading the tables ----
+
+// One list of floats: "Effectiveness" or "CombineChances".
+struct BoostTableFile {
+    float* pfValues;
+};
+// Four lists: "Limits", "Weights", "PreClamp", "PostClamp".
+struct ExemplarHandicapFile {
+    float* pfLimits;
+    float* pfWeights;
+    float* pfPreClamp;
+    float* pfPostClamp;
+};
+struct ParseTableRow;
+extern const ParseTableRow ParseBoostEffectiveness[];
+extern const ParseTableRow ParseCombineChances[];
+extern const ParseTableRow ParseExemplarHandicaps[];
+
+// The effect and combine tables through their binary caches, then the exemplar handicaps; a
+// set that fails to load stays empty. False when one failed.
+bool load_BoostTables();
