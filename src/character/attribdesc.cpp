@@ -15,6 +15,7 @@
 #include "entity/entclient.h"
 #include "net/packet.h"
 #include "system/error.h"
+#include "textparser/parserload.h"
 #include "textparser/textparser.h"
 
 namespace {
@@ -315,4 +316,15 @@ void receiveCombatMonitorStats(CombatMonitorStat* stats, Packet* packet) {
         stats[i].iKey = int(pktGetOptionalBitsPack(packet, 8));
         stats[i].iOrder = int(pktGetOptionalBits(packet, 4));
     }
+}
+
+bool load_AttribDescriptions() {
+    int textLoaded = 0;
+    const bool ok = ParserLoadFiles(nullptr, "defs/attrib_descriptions.def", "attrib_descriptions.bin",
+                                    0, ParseAttribCategoryList, &g_AttribCategoryList, nullptr,
+                                    &textLoaded, nullptr);
+    if (textLoaded) attribdesc_FillOffsets(&g_AttribCategoryList);
+    attribdesc_BuildIndex(&g_AttribCategoryList);
+    attribdesc_InitNames();
+    return ok;
 }

@@ -96,3 +96,7 @@ Entity* attribdesc_DescribedEntity();
 // The combat monitor list, both ways.
 void attribdesc_Send(const CombatMonitorStat* stats, Packet* packet);
 void receiveCombatMonitorStats(CombatMonitorStat* stats, Packet* packet);
+
+// "defs/attrib_descriptions.def" through "attrib_descriptions.bin" (offsets filled when the text
+// is read), then the key index and the names. False when the load failed.
+bool load_AttribDescriptions();

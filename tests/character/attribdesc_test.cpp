@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "character/charlinks.h"
 #include "character/powerdefs.h"
 #include "core/earray.h"
+#include "file/gamefolder.h"
 #include "support/errorcapture.h"
 #include "net/packet.h"
 #include "support/packetcopy.h"
+#include "textparser/parserbin.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
 
@@ -243,6 +246,33 @@ TEST_F(AttribDescriptions, CombatMonitorListRoundTrips) {
     }
     pktFree(in);
     pktFree(out);
+}
+
+// The cache holds the offsets filled when it was made; the load indexes them.
+class AttribDescriptionLoad : public vtrtest::GameFolder {
+protected:
+    void TearDown() override {
+        attribdesc_Clear(&g_AttribCategoryList);
+        StructClearFields(ParseAttribCategoryList, &g_AttribCategoryList);
+        GameFolder::TearDown();
+    }
+};
+
+TEST_F(AttribDescriptionLoad, TheCacheLoadsAndIsIndexed) {
+    AttribCategoryList made{};
+    ASSERT_TRUE(ParserReadText(kFile, ParseAttribCategoryList, &made));
+    attribdesc_FillOffsets(&made);
+    std::filesystem::create_directories(dir.file("data/bin"));
+    const std::string path = "/" + dir.file("data/bin/attrib_descriptions.bin");
+    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, path.c_str(), ParseAttribCategoryList, &made,
+                                      nullptr, 0));
+    StructClearFields(ParseAttribCategoryList, &made);
+    start();
+    ASSERT_TRUE(load_AttribDescriptions());
+    ASSERT_NE(attribdesc_FindByKey(1460), nullptr);
+    EXPECT_STREQ(attribdesc_FindByKey(1460)->pchDisplayName, "AttrVeraviriHp");
+    EXPECT_NE(attribdesc_FindByKey(6 * 460 + 486), nullptr);
+    EXPECT_STREQ(attribName(80), "HitPoints");
 }
 
 }  // namespace
