@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct BasePower;
 struct Power;
+struct Entity;
+struct RewardSlot;
 
 inline constexpr int kBoostVarCount = 4;
 inline constexpr int kBoostComponentCount = 10;
@@ -35,3 +38,83 @@ Boost* boost_Create(const BasePower* base, int slot, Power* parent, int level, i
                     int componentCount);
 // Frees the display record, if any, and returns the record to its pool. Null: nothing.
 void boost_Destroy(Boost* boost);
+
+// A copy of every field but the display record; null for null.
+Boost* boost_Clone(const Boost* boost);
+
+// ---- Effectiveness and slot windows ----
+
+// The enhancement tables loaded with the definitions: each a list of floats.
+struct BoostTables {
+    std::vector<float> effectAbove;     // by level - level used, when at or above
+    std::vector<float> effectBelow;     // by level used - level, when below
+    std::vector<float> effectBoosters;  // multiplier by boosters applied
+    std::vector<float> combineSameSet;  // combine chance by level difference
+    std::vector<float> combineBooster;  // booster success by boosters already applied
+    // The exemplar handicap.
+    std::vector<float> limits, weights, preClamp, postClamp;
+};
+// The live tables; the definition load replaces them.
+BoostTables& boostTables();
+
+// d = level - levelUsed: the above table at d, or the below table at -d; 0 outside a table.
+float boost_EffectivenessByLevelDiff(int level, int levelUsed);
+// How strongly the boost works at a level; ignoreRange lifts the slot window of a boost that
+// ignores effectiveness.
+float boost_GetEffectiveness(const Entity* e, const Boost* boost, int levelUsed, bool ignoreRange);
+// Within the definition's slot levels and working at that level.
+bool boost_UsableAtLevel(const Boost* boost, int level, const Entity* e, bool ignoreRange);
+int boost_GetMinSlotLevel(int level, const BasePower* base);
+int boost_GetMaxSlotLevel(const BasePower* base, int level);
+// 0 for no boost; 1.0 unless boostable; else the boosters table at the combines (1.0 outside).
+float boost_BoosterEffect(const Boost* boost);
+bool boost_CanBeBoosted(const Entity* e, const Boost* boost);
+float boost_SameSetCombineChance(const Boost* a, const Boost* b);
+float boost_BoosterCombineChance(const Boost* boost);
+
+// The exemplar handicap of magnitude x between level indexes i and j.
+float Handicap(int i, int j, float x);
+// Prints each step of Handicap to the console (a debug switch).
+extern bool g_bHandicapTrace;
+
+// ---- Origins and types ----
+
+// The definition lets an origin of that name (case ignored).
+bool boost_AllowsOrigin(const BasePower* base, const char* originName);
+// One of origin numbers 0..4 is missing from the definition's allowed list.
+bool boost_LacksSomeOrigin(const BasePower* base);
+// requiredType 0, or one of the item definition's allowed entries.
+bool boost_HasRequiredType(int requiredType, const BasePower* item);
+// One of the boost's enhancement types (origins skipped) is allowed in the power.
+bool boost_AllowedInPower(const BasePower* power, const BasePower* boost);
+
+// ---- Powerup components ----
+
+bool boost_ComponentValid(const BoostComponent* component);
+// Valid slots before the first invalid one.
+int boost_CountComponents(const BoostComponent* components);
+void boost_ClearComponent(BoostComponent* component);
+// Into the first invalid slot; false when all ten are valid.
+bool boost_AddComponent(Boost* boost, const RewardSlot* slot);
+
+// ---- Loading the tables ----
+
+// One list of floats: "Effectiveness" or "CombineChances".
+struct BoostTableFile {
+    float* pfValues;
+};
+// Four lists: "Limits", "Weights", "PreClamp", "PostClamp".
+struct ExemplarHandicapFile {
+    float* pfLimits;
+    float* pfWeights;
+    float* pfPreClamp;
+    float* pfPostClamp;
+};
+struct ParseTableRow;
+extern const ParseTableRow ParseBoostEffectiveness[];
+extern const ParseTableRow ParseCombineChances[];
+extern const ParseTableRow ParseExemplarHandicaps[];
+
+// The effect and combine tables through their binary caches, then the exemplar handicaps; a
+// set that fails to load stays empty. False when one failed.
+bool load_BoostTables();

@@ -10,6 +10,7 @@
 
 struct AtlasTex;
 struct BasePower;
+struct Packet;
 struct Boost;
 struct Character;
 struct Entity;
@@ -149,6 +150,10 @@ struct CharServices {
     bool (*critterDefExists)(const char* name) = nullptr;  // neutral: false
     // Character creation: the power-customisation screen's preview target. Neutral: none.
     Entity* (*customizationPreviewTarget)() = nullptr;
+    // The power wire form: a power definition read for an entity. Neutral: reads nothing, none.
+    const BasePower* (*basePowerReceive)(Packet* packet, Entity* e) = nullptr;
+    // Shell: opens the combat numbers window when it is not open. Neutral: nothing.
+    void (*openCombatNumbersWindow)() = nullptr;
 };
 
 void charSetEntityLinks(const CharEntityLinks& links);
