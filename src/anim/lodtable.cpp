@@ -239,8 +239,7 @@ int lodtableAddFromFile(LODInfo** infos, int count) {
                            "Duplicate LOD info: %s\n1st %s (checked in by: %s)\n2nd %s (checked in by: %s)\n\n",
                            key.c_str(), first->fileName ? first->fileName : "", status,
                            info->fileName ? info->fileName : "", status);
-            consolePrintf("ERRORLOG FILEERROR: %s\n", first->fileName ? first->fileName : "");
-            consolePrintf("ERRORLOG FILEERROR: %s\n", info->fileName ? info->fileName : "");
+            errorLogFileError(first->fileName);   // the report names the second file itself
             lodinfoDestroy(info);
             continue;
         }

@@ -1,8 +1,11 @@
 // The world target's subsystems install their start-up steps when the program starts: the
-// sequencer data, the material tricks and the world's handlers of the map link.
+// sequencer data, the material tricks, the LOD infos and the world's handlers of the map link.
+#include "anim/lodload.h"
+#include "anim/lodtable.h"
 #include "anim/seqinstall.h"
 #include "anim/trickload.h"
 #include "app/subsystems.h"
+#include "world/maploader.h"
 #include "world/worldreceive.h"
 
 namespace {
@@ -10,6 +13,9 @@ namespace {
 void worldInstall() {
     seqInstall();
     trickInstall();
+    lodinfoInstall();
+    // Changed bands reach the world through a reset of its tricks and geometry.
+    lodtableSetWorldRefresh([] { groupResetAll(kGroupResetTrickFlags | kGroupResetGeometry); });
     worldReceiveInstall();
 }
 
