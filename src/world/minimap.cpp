@@ -4,6 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "core/earray.h"
+#include "core/nocase.h"
+#include "textparser/parserschema.h"
+#include "textparser/structops.h"
+#include "system/strprintf.h"
 
 namespace {
 
@@ -134,3 +141,122 @@ int mapRegionCount() { return g_regionCount; }
 MapExtents* mapCurrentExtents() { return &g_extents; }
 MapMarker* mapMarkers() { return g_markers; }
 int mapMarkerCount() { return g_markerCount; }
+
+// ---- The minimap description ----
+
+namespace {
+
+constexpr uint32_t kText = TOK_FIXEDSTRING | INDIRECT;
+constexpr uint32_t kPlaceAdditive = 0x1;   // the flag of minimapAddElement kept as "Additive"
+
+}  // namespace
+
+const ParseTableRow kMinimapPlaceTable[] = {
+    {"X", TOK_F32, offsetof(MinimapPlace, x), 0, nullptr, 0},
+    {"Y", TOK_F32, offsetof(MinimapPlace, y), 0, nullptr, 0},
+    {"Z", TOK_F32, offsetof(MinimapPlace, z), 0, nullptr, 0},
+    {"XScale", TOK_F32, offsetof(MinimapPlace, xScale), 0, nullptr, 0},
+    {"YScale", TOK_F32, offsetof(MinimapPlace, yScale), 0, nullptr, 0},
+    {"Angle", TOK_F32, offsetof(MinimapPlace, angle), 0, nullptr, 0},
+    {"Color", TOK_INT, offsetof(MinimapPlace, color), 0, nullptr, 0},
+    {"TextBackgroundColor", TOK_INT, offsetof(MinimapPlace, textBackgroundColor), 0, nullptr, 0},
+    {"Additive", TOK_U8, offsetof(MinimapPlace, additive), 0, nullptr, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+const ParseTableRow kMinimapComponentTable[] = {
+    {"MapImage", kText, offsetof(MinimapComponent, mapImage), 0, nullptr, 0},
+    {"TextNotImage", TOK_INT, offsetof(MinimapComponent, textNotImage), 0, nullptr, 0},
+    {"defaultXScale", TOK_F32, offsetof(MinimapComponent, defaultXScale), 0, nullptr, 0},
+    {"defaultYScale", TOK_F32, offsetof(MinimapComponent, defaultYScale), 0, nullptr, 0},
+    {"ImageLocation", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MinimapComponent, places),
+     sizeof(MinimapPlace), kMinimapPlaceTable, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+const ParseTableRow kMinimapSubMapTable[] = {
+    {"Floor", TOK_INT, offsetof(MinimapSubMap, floor), 0, nullptr, 0},
+    {"defaultXScale", TOK_F32, offsetof(MinimapSubMap, defaultXScale), 0, nullptr, 0},
+    {"defaultYScale", TOK_F32, offsetof(MinimapSubMap, defaultYScale), 0, nullptr, 0},
+    {"MapImage", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MinimapSubMap, components),
+     sizeof(MinimapComponent), kMinimapComponentTable, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+const ParseTableRow kMinimapHeaderTable[] = {
+    {"Map", kText, offsetof(MinimapHeader, mapName), 0, nullptr, 0},
+    {"FloorMap", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MinimapHeader, floorMaps), sizeof(MinimapSubMap),
+     kMinimapSubMapTable, 0},
+    {"ItemMap", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MinimapHeader, itemMaps), sizeof(MinimapSubMap),
+     kMinimapSubMapTable, 0},
+    {"SpawnMap", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MinimapHeader, spawnMaps), sizeof(MinimapSubMap),
+     kMinimapSubMapTable, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+void minimapRegisterTables() {
+    static const bool done = [] {
+        ParserRegisterTableInfo(kMinimapHeaderTable, sizeof(MinimapHeader), "ArchitectMapHeader");
+        ParserRegisterTableInfo(kMinimapSubMapTable, sizeof(MinimapSubMap), "ArchitectMapSubMap");
+        ParserRegisterTableInfo(kMinimapComponentTable, sizeof(MinimapComponent), "ArchitectMapComponent");
+        ParserRegisterTableInfo(kMinimapPlaceTable, sizeof(MinimapPlace), "ArchitectMapComponentPlace");
+        return true;
+    }();
+    (void)done;
+}
+
+void minimapAddElement(MinimapSubMap* sub, const char* name, float x, float y, float z, float xScale,
+                       float yScale, uint32_t flags, float angle, bool textNotImage, int32_t color,
+                       int32_t textBackgroundColor) {
+    if (!sub || !name) return;
+    int32_t text = textNotImage ? 1 : 0;
+    int count = eaSize(&sub->components);
+    int at = 0;
+    MinimapComponent* comp = nullptr;
+    for (; at < count; ++at) {
+        MinimapComponent* c = sub->components[at];
+        int order = nocase::compare(c->mapImage ? c->mapImage : "", name);
+        if (order == 0 && c->textNotImage == text) {
+            comp = c;
+            break;
+        }
+        if (order > 0) break;
+    }
+    if (!comp) {
+        comp = static_cast<MinimapComponent*>(calloc(1, sizeof(MinimapComponent)));
+        comp->mapImage = strdup(name);
+        comp->textNotImage = text;
+        comp->defaultXScale = xScale;
+        comp->defaultYScale = yScale;
+        eaInsert(&sub->components, comp, at);
+    }
+    MinimapPlace* place = static_cast<MinimapPlace*>(calloc(1, sizeof(MinimapPlace)));
+    place->x = x;
+    place->y = y;
+    place->z = z;
+    place->xScale = xScale != comp->defaultXScale ? xScale : 0;
+    place->yScale = yScale != comp->defaultYScale ? yScale : 0;
+    place->angle = angle;
+    place->color = color;
+    if (textNotImage) place->textBackgroundColor = textBackgroundColor;
+    place->additive = (flags & kPlaceAdditive) ? 1 : 0;
+    eaPush(&comp->places, place);
+}
+
+void minimapHeaderFree(MinimapHeader* header) {
+    if (!header) return;
+    StructClearFields(kMinimapHeaderTable, header);
+}
+
+void minimapFileName(const char* mapPath, char* out, int size) {
+    std::string name(mapPath ? mapPath : "");
+    size_t slash = name.find_last_of("/\\");
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+    name += ".minimap";
+    bufPrintf(out, size, "%s", name.c_str());
+}

@@ -51,3 +51,54 @@ int mapRegionCount();
 MapExtents* mapCurrentExtents();
 MapMarker* mapMarkers();
 int mapMarkerCount();
+
+// ---- The minimap description (the ".minimap" records) ----
+
+struct ParseTableRow;
+
+struct MinimapPlace {
+    float x, y, z;
+    float xScale, yScale;   // 0 when equal to the component's defaults
+    float angle;
+    int32_t color;
+    int32_t textBackgroundColor;
+    uint8_t additive;
+};
+
+struct MinimapComponent {
+    char* mapImage;         // picture or text (owned)
+    int32_t textNotImage;
+    float defaultXScale, defaultYScale;
+    MinimapPlace** places;  // EArray, owned
+};
+
+struct MinimapSubMap {
+    int32_t floor;
+    float defaultXScale, defaultYScale;
+    MinimapComponent** components;   // EArray, owned, sorted by name (any case)
+};
+
+struct MinimapHeader {
+    char* mapName;          // the map path from "maps" on (owned)
+    MinimapSubMap** floorMaps;   // EArrays, owned, one per region
+    MinimapSubMap** itemMaps;
+    MinimapSubMap** spawnMaps;
+};
+
+extern const ParseTableRow kMinimapHeaderTable[];
+extern const ParseTableRow kMinimapSubMapTable[];
+extern const ParseTableRow kMinimapComponentTable[];
+extern const ParseTableRow kMinimapPlaceTable[];
+// Registers the four tables by their record names, once.
+void minimapRegisterTables();
+
+// Adds one placed picture or text to a sub-map: the component of that name and text flag is
+// found or made (its first element sets its default scales); the place keeps its scales only
+// where they differ from those defaults; a text place also keeps its background colour.
+void minimapAddElement(MinimapSubMap* sub, const char* name, float x, float y, float z, float xScale,
+                       float yScale, uint32_t flags, float angle, bool textNotImage, int32_t color,
+                       int32_t textBackgroundColor);
+// Frees a description made by the builder or the reader.
+void minimapHeaderFree(MinimapHeader* header);
+// The description's file name: the map path with its extension replaced by ".minimap".
+void minimapFileName(const char* mapPath, char* out, int size);

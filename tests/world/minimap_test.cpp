@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/earray.h"
+#include "textparser/parserschema.h"
+#include "textparser/structops.h"
+
 namespace {
 
 class MapRegions : public ::testing::Test {
@@ -92,6 +96,42 @@ TEST_F(MapRegions, FindingARegionSearchesFromTheLast) {
     EXPECT_FLOAT_EQ(mapCurrentExtents()->min[1], 0);
     Vec3 outside = {150, 5, 50};
     EXPECT_FALSE(mapFindRegion(outside, false));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Minimap, ElementsGroupIntoSortedComponentsWithDefaultScales) {
+    MinimapSubMap sub{};
+    minimapAddElement(&sub, "map_tavorin", 1, 2, 0, 0.5f, 0.5f, 0, 0, false, 7, 9);
+    minimapAddElement(&sub, "X", 3, 4, 0, 1, 1, 0, 0, true, 1, 2);
+    minimapAddElement(&sub, "MAP_Tavorin", 5, 6, 0, 0.5f, 0.25f, 1, 0.5f, false, 7, 9);
+    minimapAddElement(&sub, "X", 7, 8, 0, 1, 1, 0, 0, false, 0, 0);   // the same name as a picture
+    ASSERT_EQ(eaSize(&sub.components), 3);
+    EXPECT_STREQ(sub.components[0]->mapImage, "map_tavorin");
+    EXPECT_STREQ(sub.components[1]->mapImage, "X");
+    EXPECT_STREQ(sub.components[2]->mapImage, "X");
+    MinimapComponent* picture = sub.components[0];
+    ASSERT_EQ(eaSize(&picture->places), 2);
+    EXPECT_FLOAT_EQ(picture->defaultXScale, 0.5f);
+    EXPECT_FLOAT_EQ(picture->places[0]->xScale, 0);      // equal to the default
+    EXPECT_FLOAT_EQ(picture->places[1]->yScale, 0.25f);  // differs
+    EXPECT_EQ(picture->places[0]->textBackgroundColor, 0);   // pictures keep none
+    EXPECT_EQ(picture->places[1]->additive, 1);
+    MinimapComponent* text = sub.components[1];
+    ASSERT_EQ(text->textNotImage, 1);
+    EXPECT_EQ(sub.components[2]->textNotImage, 0);
+    EXPECT_EQ(text->places[0]->textBackgroundColor, 2);
+
+    minimapRegisterTables();
+    ASSERT_NE(ParserTableInfo(kMinimapPlaceTable), nullptr);
+    EXPECT_STREQ(ParserTableInfo(kMinimapPlaceTable)->name, "ArchitectMapComponentPlace");
+    StructClearFields(kMinimapSubMapTable, &sub);
+
+    char name[64];
+    minimapFileName("maps/city/zone_a.txt", name, sizeof name);
+    EXPECT_STREQ(name, "maps/city/zone_a.minimap");
 }
 
 }  // namespace
