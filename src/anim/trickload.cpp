@@ -167,6 +167,8 @@ const ParseTableRow kStAnimTable[] = {
     {},
 };
 
+}  // namespace
+
 const ParseTableRow kAutoLodTable[] = {
     {"AllowedError", TOK_F32, offsetof(AutoLOD, allowedError), 0, nullptr, 0},
     {"LodNear", TOK_F32, offsetof(AutoLOD, lodNear), 0, nullptr, 0},
@@ -178,6 +180,8 @@ const ParseTableRow kAutoLodTable[] = {
     {"End", TOK_END, 0, 0, nullptr, 0},
     {},
 };
+
+namespace {
 
 // The name row comes first: a reload matches records by their first text field.
 const ParseTableRow kTrickInfoTable[] = {

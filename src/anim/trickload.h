@@ -15,6 +15,8 @@ inline constexpr const char* kTrickBinFile = "tricks.bin";
 // The file's form: "Texture" and "Trick" blocks, each opened by its keyword and the record's
 // name and closed by "End". The root record is a TrickLists.
 extern const ParseTableRow kTrickListsTable[];
+// An "AutoLOD" block (a trick's bands and a LOD-info file's).
+extern const ParseTableRow kAutoLodTable[];
 
 // Gives every texture-trick field the file did not name its default (the parser's own defaults
 // cover single values only: vectors and layer scales start at 1) and puts single-value

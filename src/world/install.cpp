@@ -1,10 +1,13 @@
 // The world target's subsystems install their start-up steps when the program starts: the
-// sequencer data, the entity code's sequencer table, the material tricks and the world's
-// handlers of the map link.
+// sequencer data, the entity code's sequencer table, the material tricks, the LOD infos and the
+// world's handlers of the map link.
 #include "anim/entseqadapter.h"
+#include "anim/lodload.h"
+#include "anim/lodtable.h"
 #include "anim/seqinstall.h"
 #include "anim/trickload.h"
 #include "app/subsystems.h"
+#include "world/maploader.h"
 #include "world/worldreceive.h"
 
 namespace {
@@ -13,6 +16,9 @@ void worldInstall() {
     seqInstall();
     entSeqAdapterInstall();
     trickInstall();
+    lodinfoInstall();
+    // Changed bands reach the world through a reset of its tricks and geometry.
+    lodtableSetWorldRefresh([] { groupResetAll(kGroupResetTrickFlags | kGroupResetGeometry); });
     worldReceiveInstall();
 }
 

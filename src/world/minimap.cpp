@@ -1,0 +1,262 @@
+// Map regions, marker pairs and the zone map's picture scale.
+#include "world/minimap.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/earray.h"
+#include "core/nocase.h"
+#include "textparser/parserschema.h"
+#include "textparser/structops.h"
+#include "system/strprintf.h"
+
+namespace {
+
+MapRegion g_regions[kMapRegionMax];
+int g_regionCount = 0;
+MapMarker g_markers[kMapRegionMax];
+int g_markerCount = 0;
+MapExtents g_extents{};
+
+void spanBoth(const Vec3 aMin, const Vec3 aMax, const Vec3 bMin, const Vec3 bMax, Vec3 outMin, Vec3 outMax) {
+    for (int i = 0; i < 3; ++i) {
+        outMin[i] = std::min(aMin[i], bMin[i]);
+        outMax[i] = std::max(aMax[i], bMax[i]);
+    }
+}
+
+void clearRegion(MapRegion* r) {
+    free(r->pictureName);
+    *r = MapRegion{};
+}
+
+}  // namespace
+
+void mapExtentsComputeScale(MapExtents* e) {
+    e->width = static_cast<int32_t>(e->max[0] - e->min[0]);
+    e->height = static_cast<int32_t>(e->max[2] - e->min[2]);
+    if (e->width == 0 || e->height == 0) {
+        e->scale = 1;
+    } else {
+        e->scale = std::min(kMapPictureSize / static_cast<float>(e->width),
+                            kMapPictureSize / static_cast<float>(e->height));
+    }
+    e->offset[0] = e->scale * -(static_cast<float>(e->width) / 2) + kMapPictureCentre;
+    e->offset[1] = e->scale * -(static_cast<float>(e->height) / 2) + kMapPictureCentre;
+}
+
+bool mapRegionAdd(const Vec3 min, const Vec3 max, int group, const char* pictureName) {
+    if (g_regionCount >= kMapRegionMax) return false;
+    MapRegion* r = &g_regions[g_regionCount++];
+    clearRegion(r);
+    copyVec3(r->min, min);
+    copyVec3(r->max, max);
+    r->group = group;
+    r->pictureName = pictureName ? strdup(pictureName) : nullptr;
+    return true;
+}
+
+void mapRegionsMerge() {
+    for (int i = 0; i < g_regionCount; ++i) {
+        for (int j = g_regionCount - 1; j > i; --j) {
+            if (g_regions[j].group != g_regions[i].group) continue;
+            spanBoth(g_regions[i].min, g_regions[i].max, g_regions[j].min, g_regions[j].max, g_regions[i].min,
+                     g_regions[i].max);
+            if (!g_regions[i].pictureName && g_regions[j].pictureName) {
+                g_regions[i].pictureName = g_regions[j].pictureName;
+                g_regions[j].pictureName = nullptr;
+            }
+            clearRegion(&g_regions[j]);
+            // Keep the table dense: the last region moves into the freed slot.
+            if (j != g_regionCount - 1) {
+                g_regions[j] = g_regions[g_regionCount - 1];
+                g_regions[g_regionCount - 1] = MapRegion{};
+            }
+            --g_regionCount;
+        }
+    }
+}
+
+void mapExtentsFromRegions() {
+    MapExtents& e = g_extents;
+    for (int i = 0; i < 3; ++i) {
+        e.min[i] = kMapUnionStart;
+        e.max[i] = -kMapUnionStart;
+    }
+    for (int r = 0; r < g_regionCount; ++r)
+        spanBoth(e.min, e.max, g_regions[r].min, g_regions[r].max, e.min, e.max);
+    e.kind = kMapExtentsFromMarkers;
+    mapExtentsComputeScale(&e);
+}
+
+bool mapMarkerAdd(const Mat4 mat, int group) {
+    if (g_markerCount >= kMapRegionMax) return false;
+    MapMarker* m = &g_markers[g_markerCount++];
+    std::memcpy(m->mat, mat, sizeof(Mat4));
+    m->group = group;
+    return true;
+}
+
+int mapMarkersToRegions() {
+    int made = 0;
+    bool used[kMapRegionMax] = {};
+    for (int i = 0; i < g_markerCount; ++i) {
+        if (used[i]) continue;
+        for (int j = i + 1; j < g_markerCount; ++j) {
+            if (used[j] || g_markers[j].group != g_markers[i].group) continue;
+            used[i] = used[j] = true;
+            Vec3 min, max;
+            spanBoth(g_markers[i].mat[3], g_markers[i].mat[3], g_markers[j].mat[3], g_markers[j].mat[3], min, max);
+            if (mapRegionAdd(min, max, g_markers[i].group, nullptr)) ++made;
+            break;
+        }
+    }
+    return made;
+}
+
+void mapRegionsClear() {
+    for (MapRegion& r : g_regions) clearRegion(&r);
+    g_regionCount = 0;
+}
+
+void mapMarkersClear() { g_markerCount = 0; }
+
+bool mapFindRegion(const Vec3 p, bool testHeight) {
+    for (int i = g_regionCount - 1; i >= 0; --i) {
+        const MapRegion& r = g_regions[i];
+        if (p[0] < r.min[0] || p[0] > r.max[0] || p[2] < r.min[2] || p[2] > r.max[2]) continue;
+        if (testHeight && (p[1] < r.min[1] || p[1] > r.max[1])) continue;
+        copyVec3(g_extents.min, r.min);
+        copyVec3(g_extents.max, r.max);
+        mapExtentsComputeScale(&g_extents);
+        return true;
+    }
+    return false;
+}
+
+MapRegion* mapRegions() { return g_regions; }
+int mapRegionCount() { return g_regionCount; }
+MapExtents* mapCurrentExtents() { return &g_extents; }
+MapMarker* mapMarkers() { return g_markers; }
+int mapMarkerCount() { return g_markerCount; }
+
+// ---- The minimap description ----
+
+namespace {
+
+constexpr uint32_t kText = TOK_FIXEDSTRING | INDIRECT;
+constexpr uint32_t kPlaceAdditive = 0x1;   // the flag of minimapAddElement kept as "Additive"
+
+}  // namespace
+
+const ParseTableRow kMinimapPlaceTable[] = {
+    {"X", TOK_F32, offsetof(MinimapPlace, x), 0, nullptr, 0},
+    {"Y", TOK_F32, offsetof(MinimapPlace, y), 0, nullptr, 0},
+    {"Z", TOK_F32, offsetof(MinimapPlace, z), 0, nullptr, 0},
+    {"XScale", TOK_F32, offsetof(MinimapPlace, xScale), 0, nullptr, 0},
+    {"YScale", TOK_F32, offsetof(MinimapPlace, yScale), 0, nullptr, 0},
+    {"Angle", TOK_F32, offsetof(MinimapPlace, angle), 0, nullptr, 0},
+    {"Color", TOK_INT, offsetof(MinimapPlace, color), 0, nullptr, 0},
+    {"TextBackgroundColor", TOK_INT, offsetof(MinimapPlace, textBackgroundColor), 0, nullptr, 0},
+    {"Additive", TOK_U8, offsetof(MinimapPlace, additive), 0, nullptr, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+const ParseTableRow kMinimapComponentTable[] = {
+    {"MapImage", kText, offsetof(MinimapComponent, mapImage), 0, nullptr, 0},
+    {"TextNotImage", TOK_INT, offsetof(MinimapComponent, textNotImage), 0, nullptr, 0},
+    {"defaultXScale", TOK_F32, offsetof(MinimapComponent, defaultXScale), 0, nullptr, 0},
+    {"defaultYScale", TOK_F32, offsetof(MinimapComponent, defaultYScale), 0, nullptr, 0},
+    {"ImageLocation", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MinimapComponent, places),
+     sizeof(MinimapPlace), kMinimapPlaceTable, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+const ParseTableRow kMinimapSubMapTable[] = {
+    {"Floor", TOK_INT, offsetof(MinimapSubMap, floor), 0, nullptr, 0},
+    {"defaultXScale", TOK_F32, offsetof(MinimapSubMap, defaultXScale), 0, nullptr, 0},
+    {"defaultYScale", TOK_F32, offsetof(MinimapSubMap, defaultYScale), 0, nullptr, 0},
+    {"MapImage", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MinimapSubMap, components),
+     sizeof(MinimapComponent), kMinimapComponentTable, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+const ParseTableRow kMinimapHeaderTable[] = {
+    {"Map", kText, offsetof(MinimapHeader, mapName), 0, nullptr, 0},
+    {"FloorMap", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MinimapHeader, floorMaps), sizeof(MinimapSubMap),
+     kMinimapSubMapTable, 0},
+    {"ItemMap", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MinimapHeader, itemMaps), sizeof(MinimapSubMap),
+     kMinimapSubMapTable, 0},
+    {"SpawnMap", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(MinimapHeader, spawnMaps), sizeof(MinimapSubMap),
+     kMinimapSubMapTable, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+void minimapRegisterTables() {
+    static const bool done = [] {
+        ParserRegisterTableInfo(kMinimapHeaderTable, sizeof(MinimapHeader), "ArchitectMapHeader");
+        ParserRegisterTableInfo(kMinimapSubMapTable, sizeof(MinimapSubMap), "ArchitectMapSubMap");
+        ParserRegisterTableInfo(kMinimapComponentTable, sizeof(MinimapComponent), "ArchitectMapComponent");
+        ParserRegisterTableInfo(kMinimapPlaceTable, sizeof(MinimapPlace), "ArchitectMapComponentPlace");
+        return true;
+    }();
+    (void)done;
+}
+
+void minimapAddElement(MinimapSubMap* sub, const char* name, float x, float y, float z, float xScale,
+                       float yScale, uint32_t flags, float angle, bool textNotImage, int32_t color,
+                       int32_t textBackgroundColor) {
+    if (!sub || !name) return;
+    int32_t text = textNotImage ? 1 : 0;
+    int count = eaSize(&sub->components);
+    int at = 0;
+    MinimapComponent* comp = nullptr;
+    for (; at < count; ++at) {
+        MinimapComponent* c = sub->components[at];
+        int order = nocase::compare(c->mapImage ? c->mapImage : "", name);
+        if (order == 0 && c->textNotImage == text) {
+            comp = c;
+            break;
+        }
+        if (order > 0) break;
+    }
+    if (!comp) {
+        comp = static_cast<MinimapComponent*>(calloc(1, sizeof(MinimapComponent)));
+        comp->mapImage = strdup(name);
+        comp->textNotImage = text;
+        comp->defaultXScale = xScale;
+        comp->defaultYScale = yScale;
+        eaInsert(&sub->components, comp, at);
+    }
+    MinimapPlace* place = static_cast<MinimapPlace*>(calloc(1, sizeof(MinimapPlace)));
+    place->x = x;
+    place->y = y;
+    place->z = z;
+    place->xScale = xScale != comp->defaultXScale ? xScale : 0;
+    place->yScale = yScale != comp->defaultYScale ? yScale : 0;
+    place->angle = angle;
+    place->color = color;
+    if (textNotImage) place->textBackgroundColor = textBackgroundColor;
+    place->additive = (flags & kPlaceAdditive) ? 1 : 0;
+    eaPush(&comp->places, place);
+}
+
+void minimapHeaderFree(MinimapHeader* header) {
+    if (!header) return;
+    StructClearFields(kMinimapHeaderTable, header);
+}
+
+void minimapFileName(const char* mapPath, char* out, int size) {
+    std::string name(mapPath ? mapPath : "");
+    size_t slash = name.find_last_of("/\\");
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
+    name += ".minimap";
+    bufPrintf(out, size, "%s", name.c_str());
+}

@@ -1,0 +1,173 @@
+// Geometry hot reload: the name rule, the request queue and its duplicates, the reload pass
+// through its hooks, files never loaded, and the exporter lock.
+#include "anim/georeload.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "anim/geo.h"
+#include "anim/trick.h"
+#include "file/file.h"
+#include "platform/namedmutex.h"
+#include "support/errorcapture.h"
+#include "support/scopedcwd.h"
+#include "support/testutil.h"
+#include "support/world/geowriter.h"
+
+namespace {
+
+std::vector<std::string> g_calls;
+bool g_suffixMatch = false;
+
+const GeoReloadHooks kHooks = {
+    [] { g_calls.emplace_back("free lods"); },
+    [](const char* path, bool* suffixOnly) {
+        g_calls.emplace_back(std::string("reload ") + path);
+        *suffixOnly = g_suffixMatch;
+        return true;
+    },
+    [](const char* path) { g_calls.emplace_back(std::string("names ") + path); },
+    [] { g_calls.emplace_back("character tricks"); },
+    [] { g_calls.emplace_back("derive lods"); },
+    [](const char* text) { g_calls.emplace_back(std::string("screen ") + text); },
+};
+
+class GeoReload : public ::testing::Test {
+protected:
+    GeoReload() : cwd(dir.path()) {
+        fileResetForTests();
+        geoResetForTests();
+        trickResetForTests();
+        geoReloadResetForTests();
+        geoReloadSetHooks(&kHooks);
+        geoReloadSetWatchingForTests(true);
+        getvrmlSetLockNames(lockName.c_str(), exporterName.c_str());
+        g_calls.clear();
+        g_suffixMatch = false;
+    }
+    ~GeoReload() override {
+        geoReloadResetForTests();
+        getvrmlSetLockNames(nullptr, nullptr);
+        geoResetForTests();
+        trickResetForTests();
+    }
+    // Names of this process alone: test programs of other checkouts may run beside this one.
+    std::string lockName = "getvrml.lock." + std::to_string(getpid());
+    std::string exporterName = "GetVrml." + std::to_string(getpid());
+    // A one-model file, loaded.
+    void loadFile(const std::string& name) {
+        vtrtest::GeoFileSpec spec;
+        spec.texNames = {"white"};
+        vtrtest::GeoModelSpec model;
+        model.name = "Veraviri";
+        model.verts = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+        model.tris = {0, 1, 2};
+        model.texRuns = {{0, 1}};
+        spec.models = {model};
+        dir.write(name, vtrtest::geoWriteFile(spec));
+        ASSERT_NE(geoLoad(name.c_str(), kGeoLoadNow, 0), nullptr);
+    }
+    std::string pass() {
+        testing::internal::CaptureStdout();
+        geoReloadCheck();
+        return testing::internal::GetCapturedStdout();
+    }
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd;
+    vtrtest::ErrorCapture errors;
+};
+
+TEST(GeoReloadNames, EqualOrOnlyASuffixMore) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+        bool suffixOnly;
+    } cases[] = {
+        {"Veraviri", "Veraviri", true, false},
+        {"Veraviri", "Veraviri__Glow", true, true},
+        {"Veraviri__Glow", "Veraviri", true, true},
+        {"Veraviri", "Veraviri_Glow", false, false},
+        {"Veraviri__Glow", "Veraviri__Dim", false, false},
+        {"veraviri", "Veraviri", false, false},
+    };
+    for (const Case& c : cases) {
+        bool suffix = !c.suffixOnly;
+        EXPECT_EQ(geoReloadNamesEqual(c.a, c.b, &suffix), c.equal) << c.a << " " << c.b;
+        EXPECT_EQ(suffix, c.suffixOnly) << c.a << " " << c.b;
+    }
+}
+
+TEST_F(GeoReload, APassReloadsEachRequestOnceUnderTheLock) {
+    loadFile("object_library/city.geo");
+    loadFile("player_library/hero.geo");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(geoReloadQueue("object_library/_scratch/city.geo", kGeoReloadObjectLibrary));
+    EXPECT_TRUE(geoReloadQueue("/object_library/city.geo", kGeoReloadObjectLibrary));
+    EXPECT_TRUE(geoReloadQueue("object_library/city.geo", kGeoReloadObjectLibrary));
+    EXPECT_TRUE(geoReloadQueue("player_library/hero.geo", kGeoReloadPlayerLibrary));
+    EXPECT_TRUE(geoReloadQueue("player_library/hero.anim", kGeoReloadPlayerAnim));
+    std::string queued = testing::internal::GetCapturedStdout();
+    EXPECT_NE(queued.find("ERRORLOG FILERELOAD: object_library/city.geo\n"), std::string::npos) << queued;
+    ASSERT_TRUE(geoReloadPending());
+    g_suffixMatch = true;
+
+    std::string out = pass();
+    EXPECT_NE(out.find("Don't do duplicates!"), std::string::npos) << out;
+    EXPECT_NE(out.find("Reloading Library Anim..."), std::string::npos);
+    EXPECT_NE(out.find("waitForGetvrmlToFinish"), std::string::npos);
+    EXPECT_LT(out.find("waitForGetvrmlToFinish"), out.find("releaseGetvrmlLock"));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{
+                           "free lods",
+                           "reload object_library/city.geo",
+                           "names object_library/city.geo",
+                           "screen Model reloaded: object_library/city.geo\n",
+                           "reload player_library/hero.geo",
+                           "character tricks",
+                           "screen Model reloaded: player_library/hero.geo\n",
+                           "screen Model reloaded: player_library/hero.anim\n",
+                           "derive lods",
+                       }));
+    EXPECT_FALSE(geoReloadPending());
+    // The lock is free again for the exporter.
+    EXPECT_TRUE(getvrmlLockTry());
+    releaseGetvrmlLock();
+}
+
+TEST_F(GeoReload, AFileNeverLoadedIsNotReloaded) {
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(geoReloadFile("object_library/nowhere.geo"));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("did not appear to previously have been loaded"), std::string::npos) << out;
+    EXPECT_TRUE(g_calls.empty());
+    // Nothing pending, or watching not started: the pass does nothing.
+    EXPECT_EQ(geoReloadCheck(), 0);
+    geoReloadQueue("object_library/nowhere.geo", kGeoReloadObjectLibrary);
+    geoReloadSetWatchingForTests(false);
+    EXPECT_EQ(geoReloadCheck(), 0);
+}
+
+TEST_F(GeoReload, TheExporterLockExcludesAndTheExporterMarkIsSeen) {
+    ASSERT_TRUE(getvrmlLockTry());
+    NamedMutex* other = namedMutexOpen(lockName.c_str());
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(namedMutexTryLock(other));   // the exporter would wait
+    testing::internal::CaptureStdout();
+    releaseGetvrmlLock();
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(namedMutexTryLock(other));
+    namedMutexClose(other);
+
+    EXPECT_FALSE(getvrmlRunning());
+    bool held = false;
+    NamedMutex* exporter = namedMutexCreateHeld(exporterName.c_str(), &held);
+    ASSERT_NE(exporter, nullptr);
+    EXPECT_TRUE(getvrmlRunning());
+    namedMutexDestroy(exporter);
+    EXPECT_FALSE(getvrmlRunning());
+}
+
+}  // namespace
