@@ -150,7 +150,8 @@ bool numberDefinitions(const ParseTableRow*, void* root) {
     StashTable names = stashTableCreateWithStringKeys(256, kStashCreateCopyKeys, __FILE__, __LINE__);
     int highest = readAttributeFile(g_numbering.attributeFile, names);
     g_numbering.opened = highest != -2;
-    highest = std::max(highest, -1);
+    // Number 0 is the number table's empty key, so unnumbered badges start at 1.
+    highest = std::max(highest, 0);
     for (int i = 0; i < eaSize(&list->defs); ++i) {
         BadgeDef* d = list->defs[i];
         int number = -1;

@@ -95,11 +95,13 @@ TEST_F(BadgeDefs, TextFileFieldsAndNumbersFromTheAttributeFile) {
 }
 
 TEST_F(BadgeDefs, MissingAttributeFileAndTheFallbackFolder) {
-    // Without the file (and no fallback set) the error is printed and numbering starts at 0.
+    // Without the file (and no fallback set) the error is printed and numbering starts at 1
+    // (0 cannot be found by number).
     loadText(nullptr);
     EXPECT_TRUE(sawConsole("ERROR: Can't open server/db/templates/badges.attribute"));
-    EXPECT_EQ(badgeGetIdxFromName("Padrovi"), 0);
-    EXPECT_EQ(badgeGetIdxFromName("Zuvarima"), 2);
+    EXPECT_EQ(badgeGetIdxFromName("Padrovi"), 1);
+    EXPECT_EQ(badgeGetIdxFromName("Zuvarima"), 3);
+    EXPECT_NE(badgeFromIndex(&badgeDefs(), 1), nullptr);
 
     // The fallback folder is read only once it is set.
     vtrtest::TempDir fallback;
