@@ -15,11 +15,24 @@
 
 namespace {
 
+BadgeDef def(int index, const char* name, int collection, const char* text, const char* textVillain,
+            const char* hint, const char* button) {
+    BadgeDef d{};
+    d.index = index;
+    d.name = name;
+    d.collection = collection;
+    d.displayText = text;
+    d.displayTextVillain = textVillain;
+    d.displayHint = hint;
+    d.displayButton = button;
+    return d;
+}
+
 BadgeDef g_defs[] = {
-    {1, "Tesmavi", kBadge, 1, "TesmaviText", nullptr, "TesmaviHint", nullptr, "TesmaviButton", nullptr},
-    {40, "Kurodane", kBadge, 4, "KurodaneText", "KurodaneTextV", nullptr, nullptr, nullptr, nullptr},
+    def(1, "Tesmavi", kBadge, "TesmaviText", nullptr, "TesmaviHint", "TesmaviButton"),
+    def(40, "Kurodane", kBadge, "KurodaneText", "KurodaneTextV", nullptr, nullptr),
 };
-BadgeDef g_sgDef = {3, "Omuvela", kSupergroup, 2, "OmuvelaText", nullptr, nullptr, nullptr, nullptr, nullptr};
+BadgeDef g_sgDef = def(3, "Omuvela", kSupergroup, "OmuvelaText", nullptr, nullptr, nullptr);
 
 }  // namespace
 

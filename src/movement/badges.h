@@ -8,6 +8,7 @@
 struct Entity;
 struct Packet;
 typedef struct StashTableImp* StashTable;
+struct ParseTableRow;
 
 inline constexpr int kBadgeMax = 4096;
 inline constexpr int kSgBadgeMax = 1050;
@@ -38,7 +39,33 @@ struct BadgeDef {
     const char* displayHintVillain;
     const char* displayButton;
     const char* steamExport;
+    // The rest of the file record; this client keeps them for the badge window.
+    const char* fileName;
+    const char* displayTitle;
+    const char* displayTitleVillain;
+    const char* icon;
+    const char* villainIcon;
+    const char* reward;
+    const char* hinted;
+    const char* visible;
+    const char* requirement;
+    const char* meter;
+    const char* revoke;
+    const char* buttonReward;
+    int32_t doNotCount;
+    const char* displayPopup;
+    const char* awardText;
+    int32_t awardTextColor[4];
+    const char* contacts;
+    int32_t badgeValues;
 };
+
+// A definition file's records.
+struct BadgeDefList {
+    BadgeDef** defs;
+};
+extern const ParseTableRow ParseBadgeDef[];
+extern const ParseTableRow ParseBadgeDefList[];
 
 struct BadgeDefSet {
     const BadgeDef* const* defs;  // EArray, owned by the loader
@@ -105,6 +132,19 @@ bool badgeExists(const char* name);
 bool badgeOwnedByName(const char* name);
 const char* badgeGetCategoryText(int collection, int category, bool villain);
 const char* badgeGetCollectionText(int collection);
+
+// Folder tried for an attribute file that the game data lacks (a developer's local copy), e.g.
+// "c:/vtr_data/attributes". Null (the default): none.
+void badgeSetAttributeFallbackFolder(const char* folder);
+// Loads one set from its bin (binName; null: the text file defFile) through the shared block
+// "DEFS_<binName>", numbers it from attributeFile ("number name" per line, as the other attribute files; a definition the file
+// lacks gets the next number after the largest read; "ERROR: Can't open %s\n" when neither the
+// file nor its fallback opens) and builds the set's lookups. True when the file loaded and every
+// number fits.
+bool badgeLoadDefSet(BadgeDefSet* set, BadgeDefList* list, const char* defFile, const char* binName,
+                     const char* attributeFile, int limit);
+// Both sets: "defs/badges.def" and "defs/supergroup_badges.def".
+bool badgeLoadDefs();
 
 // Frees the texts and clears the state and the sets (tests, map changes).
 void badgeResetForTests();

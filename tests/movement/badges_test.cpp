@@ -40,14 +40,30 @@ void writeItems(Packet* p, const std::vector<Item>& items) {
     pktSendBits(p, 1, 0);
 }
 
+BadgeDef mk(int index, const char* name, int collection, int category, const char* text, const char* textVillain,
+             const char* hint, const char* hintVillain, const char* button, const char* steam) {
+    BadgeDef d{};
+    d.index = index;
+    d.name = name;
+    d.collection = collection;
+    d.category = category;
+    d.displayText = text;
+    d.displayTextVillain = textVillain;
+    d.displayHint = hint;
+    d.displayHintVillain = hintVillain;
+    d.displayButton = button;
+    d.steamExport = steam;
+    return d;
+}
+
 class Badges : public ::testing::Test {
 protected:
     BadgeDef defs[3] = {
-        {5, "Padrovi", kBadge, 1, "PadroviText", "PadroviTextV", "PadroviHint", nullptr, "PadroviButton", nullptr},
-        {4095, "Lasenuka", kBadge, 3, "LasenukaText", nullptr, "LasenukaHint", nullptr, nullptr, nullptr},
-        {4096, "Toomany", kBadge, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+        mk(5, "Padrovi", kBadge, 1, "PadroviText", "PadroviTextV", "PadroviHint", nullptr, "PadroviButton", nullptr),
+        mk(4095, "Lasenuka", kBadge, 3, "LasenukaText", nullptr, "LasenukaHint", nullptr, nullptr, nullptr),
+        mk(4096, "Toomany", kBadge, 3, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
     };
-    BadgeDef sgDef = {7, "Velmoru", kSupergroup, 2, "VelmoruText", nullptr, nullptr, nullptr, nullptr, nullptr};
+    BadgeDef sgDef = mk(7, "Velmoru", kSupergroup, 2, "VelmoruText", nullptr, nullptr, nullptr, nullptr, nullptr);
     BadgeDef** list = nullptr;
     BadgeDef** sgList = nullptr;
     Entity* e = nullptr;
