@@ -34,9 +34,8 @@ void loaddef_SetHooks(const LoadDefHooks& hooks) { s_hooks = hooks; }
 void load_def() {
     // Step 1, "loading attrib names..": the attribute names have no loader yet, and with them
     // the "Can't find Heal attrib." check waits.
-    step("loading vision phase names...", [] {
-        if (load_VisionPhaseNames()) visionphases_Check(&g_VisionPhaseNames);
-    });
+    // Both lists, with the size check of the ordinary one.
+    step("loading vision phase names...", [] { load_VisionPhaseNames(); });
     step("loading character origins...", [] {
         load_OriginDefs("defs/origins.def", &g_CharacterOrigins);
         step("loading villain origins..", [] { load_OriginDefs("defs/villain_origins.def", &g_VillainOrigins); });

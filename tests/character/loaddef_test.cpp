@@ -59,6 +59,14 @@ TEST_F(LoadDef, TheStepsRunInOrderAndAFolderWithoutPowersIsStopped) {
     std::filesystem::create_directories(dir.file("data/bin"));
     const std::string bin = "/" + dir.file("data/bin/origins.bin");
     ASSERT_TRUE(ParserWriteBinaryFile(nullptr, bin.c_str(), ParseCharacterOrigins, &parsed, nullptr, 0));
+    // 33 ordinary vision phases: said once, although the sequence checks them on its way.
+    std::string phases;
+    for (int i = 0; i < 33; ++i) phases += "VisionPhaseName Roreduz" + std::to_string(i) + "\n";
+    VisionPhaseNames parsedPhases{};
+    ASSERT_TRUE(ParserReadText(phases.c_str(), ParseVisionPhaseNames, &parsedPhases));
+    const std::string phaseBin = "/" + dir.file("data/bin/visionPhases.bin");
+    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, phaseBin.c_str(), ParseVisionPhaseNames, &parsedPhases, nullptr, 0));
+    StructClearFields(ParseVisionPhaseNames, &parsedPhases);
     start();
 
     s_popHelpCalls = 0;
@@ -90,6 +98,11 @@ TEST_F(LoadDef, TheStepsRunInOrderAndAFolderWithoutPowersIsStopped) {
     std::size_t dones = 0;
     for (std::size_t p = out.find("done"); p != std::string::npos; p = out.find("done", p + 1)) ++dones;
     EXPECT_EQ(dones, steps.size());
+    std::size_t tooMany = 0;
+    for (const std::string& t : errors.texts())
+        tooMany += t.find("Too many vision phases in definition file!") != std::string::npos;
+    EXPECT_EQ(tooMany, 1u);
+    EXPECT_EQ(eaSize(&g_VisionPhaseNames.ppchNames), 33);
 
     // The origins were there before the pop-up help; the powers and classes never came.
     EXPECT_EQ(s_popHelpCalls, 1);
