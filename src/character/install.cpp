@@ -1,16 +1,34 @@
 // The characters subsystem installs its start-up steps into the shell when the program starts:
 // the requires and combat contexts are made before the power definitions load.
+#include "app/pophelp.h"
 #include "app/services.h"
+#include "app/startup.h"
 #include "app/subsystems.h"
 #include "character/chareval.h"
 #include "character/combateval.h"
+#include "character/loaddef.h"
+#include "system/error.h"
 
 namespace {
+
+// A start whose data holds definitions but no powers, classes or origins cannot make a single
+// character: stop here, naming the set, rather than refuse every character from the server later.
+// A start without any game data, and the cache build, go on.
+void loadCharacterDefs() {
+    LoadDefHooks hooks;
+    hooks.popHelpLoad = popHelpLoad;
+    loaddef_SetHooks(hooks);
+    load_def();
+    const char* missing = loaddef_MissingSet();
+    if (missing && !g_createBins && loaddef_HaveDefinitions())
+        FatalErrorf("No %s were loaded from the character definitions.", missing);
+}
 
 void charactersInstallServices() {
     CharacterServices table = svcCharacters();
     table.registerRequiresOperators = chareval_Init;
     table.registerCombatOperators = combateval_RegisterOperators;
+    table.loadDefs = loadCharacterDefs;
     svcSetCharacters(table);
 }
 

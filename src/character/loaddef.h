@@ -1,0 +1,21 @@
+// The start-up load of every character definition set, in its fixed order, and the check that
+// the sets a character cannot do without were filled.
+#pragma once
+
+// Steps owned by subsystems above this one; each does nothing until its owner installs it.
+struct LoadDefHooks {
+    void (*popHelpLoad)() = nullptr;
+};
+void loaddef_SetHooks(const LoadDefHooks& hooks);
+
+// Runs the whole sequence once, each step on its own progress line. A set that fails to load
+// stays empty and the sequence goes on.
+void load_def();
+
+// After load_def: the name of the first of the powers, the hero classes and the hero origins that
+// is empty, or null when all three hold something. Without it every character from the server
+// would be refused much later, far from the cause.
+const char* loaddef_MissingSet();
+// Whether the data folders hold any character definitions at all ("defs/" or its caches): a
+// start without game data must still come up, so only a start with definitions is stopped.
+bool loaddef_HaveDefinitions();
