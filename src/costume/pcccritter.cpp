@@ -1,0 +1,153 @@
+// Player-made critters: titles, load-error names and the field checks.
+#include "costume/pcccritter.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/language/msgformat.h"
+#include "core/nocase.h"
+#include "core/stringcache.h"
+
+namespace {
+
+char* dupOrNull(const char* text) { return text ? strdup(text) : nullptr; }
+
+struct FlagName {
+    uint32_t flag;
+    const char* name;
+};
+
+constexpr FlagName kFlagNames[] = {
+    {PCC_LE_NULL, "PCC_LE_NULL"},
+    {PCC_LE_NO_FILE, "PCC_LE_NO_FILE"},
+    {PCC_LE_BAD_PARSE, "PCC_LE_BAD_PARSE"},
+    {PCC_LE_INVALID_NAME, "PCC_LE_INVALID_NAME"},
+    {PCC_LE_INVALID_VILLAIN_GROUP, "PCC_LE_INVALID_VILLAIN_GROUP"},
+    {PCC_LE_INVALID_RANGED, "PCC_LE_INVALID_RANGED"},
+    {PCC_LE_INVALID_PRIMARY_POWER, "PCC_LE_INVALID_PRIMARY_POWER"},
+    {PCC_LE_INVALID_DIFFICULTY, "PCC_LE_INVALID_DIFFICULTY"},
+    {PCC_LE_INVALID_SELECTED_PRIMARY_POWERS, "PCC_LE_INVALID_SELECTED_PRIMARY_POWERS"},
+    {PCC_LE_INVALID_SECONDARY_POWER, "PCC_LE_INVALID_SECONDARY_POWER"},
+    {PCC_LE_INVALID_DIFFICULTY2, "PCC_LE_INVALID_DIFFICULTY2"},
+    {PCC_LE_INVALID_SELECTED_SECONDARY_POWERS, "PCC_LE_INVALID_SELECTED_SECONDARY_POWERS"},
+    {PCC_LE_INVALID_TRAVEL_POWER, "PCC_LE_INVALID_TRAVEL_POWER"},
+    {PCC_LE_CONFLICTING_POWERSETS, "PCC_LE_CONFLICTING_POWERSETS"},
+    {PCC_LE_BAD_COSTUME, "PCC_LE_BAD_COSTUME"},
+    {PCC_LE_INACCESSIBLE_COSTUME, "PCC_LE_INACCESSIBLE_COSTUME"},
+    {PCC_LE_INVALID_RANK, "PCC_LE_INVALID_RANK"},
+    {PCC_LE_FAILED_TO_REMOVE, "PCC_LE_FAILED_TO_REMOVE"},
+    {PCC_LE_PROFANITY_NAME, "PCC_LE_PROFANITY_NAME"},
+    {PCC_LE_PROFANITY_VG, "PCC_LE_PROFANITY_VG"},
+    {PCC_LE_PROFANITY_DESC, "PCC_LE_PROFANITY_DESC"},
+    {PCC_LE_INVALID_DESC, "PCC_LE_INVALID_DESC"},
+};
+
+constexpr const char* kRankKeys[kPccRankCount] = {"PCCMinionTitle",      "PCCLtTitle",
+                                                  "PCCBossTitle",        "PCCEliteBossTitle",
+                                                  "PCCArchVillainTitle", "PCCContactTitle"};
+
+struct DifficultyKey {
+    int difficulty;
+    const char* key;
+};
+
+constexpr DifficultyKey kDifficultyKeys[] = {{kPccStandard, "PCCStandardDifficultyTitle"},
+                                             {kPccHard, "PCCHardDifficultyTitle"},
+                                             {kPccExtreme, "PCCExtremeDifficultyTitle"},
+                                             {kPccCustom, "PCCCustomDifficultyTitle"}};
+
+const char* localizedCached(const char* key) { return stringCacheAdd(localizedPrintf(key)); }
+
+bool emptyText(const char* text) { return !text || !text[0]; }
+
+}  // namespace
+
+PCC_Critter* pcc_Create() { return static_cast<PCC_Critter*>(calloc(1, sizeof(PCC_Critter))); }
+
+PCC_Critter* pcc_Clone(const PCC_Critter* critter) {
+    if (!critter) return nullptr;
+    PCC_Critter* copy = pcc_Create();
+    *copy = *critter;
+    copy->referenceFile = dupOrNull(critter->referenceFile);
+    copy->name = dupOrNull(critter->name);
+    copy->description = dupOrNull(critter->description);
+    copy->villainGroup = dupOrNull(critter->villainGroup);
+    copy->primaryPower = dupOrNull(critter->primaryPower);
+    copy->secondaryPower = dupOrNull(critter->secondaryPower);
+    copy->travelPower = dupOrNull(critter->travelPower);
+    copy->rank = dupOrNull(critter->rank);
+    return copy;
+}
+
+void pcc_Destroy(PCC_Critter* critter) {
+    if (!critter) return;
+    for (char* text : {critter->referenceFile, critter->name, critter->description, critter->villainGroup,
+                       critter->primaryPower, critter->secondaryPower, critter->travelPower, critter->rank})
+        free(text);
+    free(critter);
+}
+
+std::string& pcc_PrintLoadErrors(uint32_t flags, std::string& text) {
+    for (const FlagName& entry : kFlagNames) {
+        if (!(flags & entry.flag)) continue;
+        text += localizedPrintf(entry.name);
+        text += ' ';
+    }
+    return text;
+}
+
+const char* pcc_GetRankTitle(int rank) {
+    if (rank < 0 || rank >= kPccRankCount) return "BadSelection";
+    return localizedCached(kRankKeys[rank]);
+}
+
+const char* pcc_GetDifficultyTitle(int difficulty) {
+    for (const DifficultyKey& entry : kDifficultyKeys)
+        if (entry.difficulty == difficulty) return localizedCached(entry.key);
+    return "BadSelection";
+}
+
+int pcc_RankFromTitle(const char* title) {
+    if (!title) return kPccRankCount;
+    for (int rank = 0; rank < kPccRankCount; ++rank)
+        if (!nocase::compare(title, pcc_GetRankTitle(rank))) return rank;
+    return kPccRankCount;
+}
+
+int pcc_DifficultyFromTitle(const char* title) {
+    if (!title) return kPccStandard;
+    for (const DifficultyKey& entry : kDifficultyKeys)
+        if (!nocase::compare(title, pcc_GetDifficultyTitle(entry.difficulty))) return entry.difficulty;
+    return kPccDifficultyUnknown;
+}
+
+int pcc_RankFromOldText(const char* rank) {
+    static constexpr struct {
+        const char* text;
+        int rank;
+    } kOld[] = {{"Minion", kPccMinion},         {"Lieutenant", kPccLieutenant},    {"Boss", kPccBoss},
+                {"Elite Boss", kPccEliteBoss}, {"Arch Villain", kPccArchVillain}, {"Contact", kPccContact},
+                {"Person", kPccContact}};
+    if (!rank) return kPccMinion;
+    for (const auto& entry : kOld)
+        if (!strcmp(rank, entry.text)) return entry.rank;
+    return kPccMinion;
+}
+
+uint32_t pcc_ValidateFields(PCC_Critter* critter) {
+    if (!critter) return PCC_LE_NULL;
+    uint32_t flags = 0;
+    if (critter->rank) {
+        critter->designation = pcc_RankFromOldText(critter->rank);
+        free(critter->rank);
+        critter->rank = nullptr;
+    }
+    if (emptyText(critter->name)) flags |= PCC_LE_INVALID_NAME;
+    if (emptyText(critter->villainGroup) || !strcmp(critter->villainGroup, localizedPrintf("NoneString")))
+        flags |= PCC_LE_INVALID_VILLAIN_GROUP;
+    if (critter->difficulty < -1 || critter->difficulty > 3) flags |= PCC_LE_INVALID_DIFFICULTY;
+    if (critter->difficulty2 < -1 || critter->difficulty2 > 3) flags |= PCC_LE_INVALID_DIFFICULTY2;
+    if (critter->ranged != 0 && critter->ranged != 1) flags |= PCC_LE_INVALID_RANGED;
+    if (critter->designation < 0 || critter->designation > 5) flags |= PCC_LE_INVALID_RANK;
+    return flags;
+}
