@@ -5,12 +5,33 @@
 #include <cstring>
 
 #include "core/language/msgformat.h"
+#include "core/estring.h"
 #include "core/nocase.h"
+#include "core/staticdefine.h"
 #include "core/stringcache.h"
+#include "costume/costume.h"
+#include "textparser/parserread.h"
+#include "textparser/parserwrite.h"
+#include "textparser/structops.h"
 
 namespace {
 
-char* dupOrNull(const char* text) { return text ? strdup(text) : nullptr; }
+constexpr uint32_t kText = TOK_FIXEDSTRING | INDIRECT;
+
+const StaticDefine kDifficulty[] = {
+    staticDefineIntRows(),          staticDefineInt("Standard", kPccStandard), staticDefineInt("Hard", kPccHard),
+    staticDefineInt("Extreme", kPccExtreme), staticDefineInt("Custom", kPccCustom), staticDefineEnd(),
+};
+const StaticDefine kDesignation[] = {
+    staticDefineIntRows(),
+    staticDefineInt("Minion", kPccMinion),
+    staticDefineInt("Lieutenant", kPccLieutenant),
+    staticDefineInt("Boss", kPccBoss),
+    staticDefineInt("EliteBoss", kPccEliteBoss),
+    staticDefineInt("ArchVillain", kPccArchVillain),
+    staticDefineInt("Contact", kPccContact),
+    staticDefineEnd(),
+};
 
 struct FlagName {
     uint32_t flag;
@@ -62,29 +83,60 @@ bool emptyText(const char* text) { return !text || !text[0]; }
 
 }  // namespace
 
-PCC_Critter* pcc_Create() { return static_cast<PCC_Critter*>(calloc(1, sizeof(PCC_Critter))); }
+const ParseTableRow ParsePCC_Critter[] = {
+    {"ReferenceFile", kText, offsetof(PCC_Critter, referenceFile), 0, nullptr, 0},
+    {"Name", kText, offsetof(PCC_Critter, name), 0, nullptr, 0},
+    {"Description", kText, offsetof(PCC_Critter, description), 0, nullptr, 0},
+    {"VillainGroup", kText, offsetof(PCC_Critter, villainGroup), 0, nullptr, 0},
+    {"PrimaryPower", kText, offsetof(PCC_Critter, primaryPower), 0, nullptr, 0},
+    {"Difficulty", TOK_INT, offsetof(PCC_Critter, difficulty), 0, kDifficulty, 0},
+    {"SelectedPowers", TOK_INT, offsetof(PCC_Critter, selectedPowers), 0, nullptr, 0},
+    {"SecondaryPower", kText, offsetof(PCC_Critter, secondaryPower), 0, nullptr, 0},
+    {"Difficulty2", TOK_INT, offsetof(PCC_Critter, difficulty2), 0, kDifficulty, 0},
+    {"SelectedPowers2", TOK_INT, offsetof(PCC_Critter, selectedPowers2), 0, nullptr, 0},
+    {"TravelPower", kText, offsetof(PCC_Critter, travelPower), 0, nullptr, 0},
+    {"Rank", kText, offsetof(PCC_Critter, rank), 0, nullptr, 0},
+    {"Designation", TOK_INT, offsetof(PCC_Critter, designation), 0, kDesignation, 0},
+    {"Ranged", TOK_INT, offsetof(PCC_Critter, ranged), 0, nullptr, 0},
+    {"Costume", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(PCC_Critter, costume), sizeof(Costume), ParseCostume, 0},
+    {"DiffCostume", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(PCC_Critter, diffCostume), sizeof(CostumeDiff),
+     ParseCostumeDiff, 0},
+    {"SourceFile", TOK_CURRENTFILE_X | INDIRECT, offsetof(PCC_Critter, sourceFile), 0, nullptr, 0},
+    {"TimeStamp", TOK_TIMESTAMP, offsetof(PCC_Critter, timeStamp), 0, nullptr, 0},
+    {},
+};
+
+PCC_Critter* pcc_Create() {
+    auto* critter = static_cast<PCC_Critter*>(calloc(1, sizeof(PCC_Critter)));
+    StructInitFields(sizeof(PCC_Critter), critter, ParsePCC_Critter);
+    return critter;
+}
 
 PCC_Critter* pcc_Clone(const PCC_Critter* critter) {
     if (!critter) return nullptr;
-    PCC_Critter* copy = pcc_Create();
-    *copy = *critter;
-    copy->referenceFile = dupOrNull(critter->referenceFile);
-    copy->name = dupOrNull(critter->name);
-    copy->description = dupOrNull(critter->description);
-    copy->villainGroup = dupOrNull(critter->villainGroup);
-    copy->primaryPower = dupOrNull(critter->primaryPower);
-    copy->secondaryPower = dupOrNull(critter->secondaryPower);
-    copy->travelPower = dupOrNull(critter->travelPower);
-    copy->rank = dupOrNull(critter->rank);
-    return copy;
+    return static_cast<PCC_Critter*>(
+        StructAllocInit(nullptr, sizeof(PCC_Critter), ParsePCC_Critter, critter, nullptr, nullptr));
 }
 
 void pcc_Destroy(PCC_Critter* critter) {
-    if (!critter) return;
-    for (char* text : {critter->referenceFile, critter->name, critter->description, critter->villainGroup,
-                       critter->primaryPower, critter->secondaryPower, critter->travelPower, critter->rank})
-        free(text);
-    free(critter);
+    if (critter) StructDestroy(ParsePCC_Critter, critter);
+}
+
+PCC_Critter* pcc_ReadText(const char* text) {
+    PCC_Critter* critter = pcc_Create();
+    if (!text || !ParserReadText(text, ParsePCC_Critter, critter)) {
+        pcc_Destroy(critter);
+        return nullptr;
+    }
+    return critter;
+}
+
+std::string pcc_WriteText(const PCC_Critter* critter) {
+    char* text = nullptr;
+    ParserWriteTextString(&text, ParsePCC_Critter, critter);
+    std::string out = text ? text : "";
+    estrDestroy(&text);
+    return out;
 }
 
 std::string& pcc_PrintLoadErrors(uint32_t flags, std::string& text) {

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "file/parsetable.h"
+
+struct Costume;
+struct CostumeDiff;
+
 enum PCCRank {
     kPccMinion = 0,
     kPccLieutenant = 1,
@@ -51,7 +56,7 @@ enum PCCLoadError : uint32_t {
 // Flags below this make a critter unusable; the others are problems to show.
 constexpr uint32_t kPccFatalLimit = 64;
 
-// The fields the checks below read; the full record (powers, costume, file) builds on this.
+// One ".critter" file; the texts are owned by the record (ParsePCC_Critter).
 struct PCC_Critter {
     char* referenceFile;
     char* name;
@@ -67,7 +72,18 @@ struct PCC_Critter {
     char* rank;  // old form of the rank, converted into designation and dropped
     int designation;
     int ranged;
+    Costume* costume;
+    CostumeDiff* diffCostume;
+    char* sourceFile;
+    int32_t timeStamp;
 };
+
+extern const ParseTableRow ParsePCC_Critter[];
+
+// A fresh record from a critter file's text; null (and an error report) when it does not parse.
+PCC_Critter* pcc_ReadText(const char* text);
+// The record as the text of a ".critter" file.
+std::string pcc_WriteText(const PCC_Critter* critter);
 
 PCC_Critter* pcc_Create();
 PCC_Critter* pcc_Clone(const PCC_Critter* critter);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "costume/pcccritter.h"
+#include "support/errorcapture.h"
 
 namespace {
 
@@ -114,6 +115,57 @@ TEST(PccClone, CopiesTextsApart) {
     EXPECT_EQ(copy->description, nullptr);
     pcc_Destroy(copy);
     EXPECT_EQ(pcc_Clone(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kCritterText =
+    "ReferenceFile Zorvathi.critter\n"
+    "Name \"Zorvathi Kel\"\n"
+    "VillainGroup \"Roreduzaro Pack\"\n"
+    "PrimaryPower Zenthari_Blast\n"
+    "Difficulty Custom\n"
+    "SelectedPowers 511\n"
+    "SecondaryPower Quorix_Shield\n"
+    "Difficulty2 Hard\n"
+    "TravelPower None\n"
+    "Rank \"Elite Boss\"\n"
+    "Ranged 1\n";
+
+TEST(PccFile, ReadsKeywordsAndWritesBackWithoutTheOldRank) {
+    PCC_Critter* c = pcc_ReadText(kCritterText);
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c->name, "Zorvathi Kel");
+    EXPECT_EQ(c->difficulty, kPccCustom);
+    EXPECT_EQ(c->selectedPowers, 511);
+    EXPECT_EQ(c->difficulty2, kPccHard);
+    EXPECT_EQ(c->ranged, 1);
+    EXPECT_EQ(pcc_ValidateFields(c), 0u);
+    EXPECT_EQ(c->designation, kPccEliteBoss);
+
+    const std::string written = pcc_WriteText(c);
+    EXPECT_EQ(written.find("Rank "), std::string::npos) << written;
+    PCC_Critter* again = pcc_ReadText(written.c_str());
+    ASSERT_NE(again, nullptr) << written;
+    EXPECT_EQ(again->designation, kPccEliteBoss);
+    EXPECT_EQ(again->difficulty, kPccCustom);
+    EXPECT_STREQ(again->travelPower, "None");
+    EXPECT_EQ(pcc_WriteText(again), written);
+
+    PCC_Critter* copy = pcc_Clone(again);
+    EXPECT_EQ(pcc_WriteText(copy), written);
+    pcc_Destroy(copy);
+    pcc_Destroy(again);
+    pcc_Destroy(c);
+}
+
+TEST(PccFile, MalformedTextGivesNoRecord) {
+    vtrtest::ErrorCapture errors;
+    for (const char* text : {"Name \"unclosed\n", "Bogus 3\n", "Difficulty Wobbly\n"})
+        EXPECT_EQ(pcc_ReadText(text), nullptr) << text;
+    EXPECT_EQ(pcc_ReadText(nullptr), nullptr);
 }
 
 }  // namespace
