@@ -2,6 +2,7 @@
 // checks. No message store is loaded, so every localised text is its key.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -166,6 +167,31 @@ TEST(PccFile, MalformedTextGivesNoRecord) {
     for (const char* text : {"Name \"unclosed\n", "Bogus 3\n", "Difficulty Wobbly\n"})
         EXPECT_EQ(pcc_ReadText(text), nullptr) << text;
     EXPECT_EQ(pcc_ReadText(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz seeds are real critter files: each reads, and writes a text that reads back the same.
+TEST(PccFile, FuzzSeedsRoundTrip) {
+    for (const char* seed : {"old_rank", "contact_costume"}) {
+        const std::string path = std::string(VTR_SOURCE_DIR) + "/fuzz/corpus/critter_files/" + seed;
+        FILE* file = fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr) << path;
+        std::string text;
+        char buffer[512];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+        fclose(file);
+        PCC_Critter* c = pcc_ReadText(text.c_str());
+        ASSERT_NE(c, nullptr) << seed;
+        const std::string written = pcc_WriteText(c);
+        PCC_Critter* again = pcc_ReadText(written.c_str());
+        ASSERT_NE(again, nullptr) << written;
+        EXPECT_EQ(pcc_WriteText(again), written) << seed;
+        pcc_Destroy(again);
+        pcc_Destroy(c);
+    }
 }
 
 }  // namespace
