@@ -83,26 +83,36 @@ bool emptyText(const char* text) { return !text || !text[0]; }
 
 }  // namespace
 
-const ParseTableRow ParsePCC_Critter[] = {
-    {"ReferenceFile", kText, offsetof(PCC_Critter, referenceFile), 0, nullptr, 0},
-    {"Name", kText, offsetof(PCC_Critter, name), 0, nullptr, 0},
-    {"Description", kText, offsetof(PCC_Critter, description), 0, nullptr, 0},
-    {"VillainGroup", kText, offsetof(PCC_Critter, villainGroup), 0, nullptr, 0},
-    {"PrimaryPower", kText, offsetof(PCC_Critter, primaryPower), 0, nullptr, 0},
-    {"Difficulty", TOK_INT, offsetof(PCC_Critter, difficulty), 0, kDifficulty, 0},
-    {"SelectedPowers", TOK_INT, offsetof(PCC_Critter, selectedPowers), 0, nullptr, 0},
-    {"SecondaryPower", kText, offsetof(PCC_Critter, secondaryPower), 0, nullptr, 0},
-    {"Difficulty2", TOK_INT, offsetof(PCC_Critter, difficulty2), 0, kDifficulty, 0},
-    {"SelectedPowers2", TOK_INT, offsetof(PCC_Critter, selectedPowers2), 0, nullptr, 0},
-    {"TravelPower", kText, offsetof(PCC_Critter, travelPower), 0, nullptr, 0},
-    {"Rank", kText, offsetof(PCC_Critter, rank), 0, nullptr, 0},
-    {"Designation", TOK_INT, offsetof(PCC_Critter, designation), 0, kDesignation, 0},
-    {"Ranged", TOK_INT, offsetof(PCC_Critter, ranged), 0, nullptr, 0},
-    {"Costume", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(PCC_Critter, costume), sizeof(Costume), ParseCostume, 0},
-    {"DiffCostume", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(PCC_Critter, diffCostume), sizeof(CostumeDiff),
-     ParseCostumeDiff, 0},
-    {"SourceFile", TOK_CURRENTFILE_X | INDIRECT, offsetof(PCC_Critter, sourceFile), 0, nullptr, 0},
+#define PCC_CRITTER_ROWS \
+    {"ReferenceFile", kText, offsetof(PCC_Critter, referenceFile), 0, nullptr, 0}, \
+    {"Name", kText, offsetof(PCC_Critter, name), 0, nullptr, 0}, \
+    {"Description", kText, offsetof(PCC_Critter, description), 0, nullptr, 0}, \
+    {"VillainGroup", kText, offsetof(PCC_Critter, villainGroup), 0, nullptr, 0}, \
+    {"PrimaryPower", kText, offsetof(PCC_Critter, primaryPower), 0, nullptr, 0}, \
+    {"Difficulty", TOK_INT, offsetof(PCC_Critter, difficulty), 0, kDifficulty, 0}, \
+    {"SelectedPowers", TOK_INT, offsetof(PCC_Critter, selectedPowers), 0, nullptr, 0}, \
+    {"SecondaryPower", kText, offsetof(PCC_Critter, secondaryPower), 0, nullptr, 0}, \
+    {"Difficulty2", TOK_INT, offsetof(PCC_Critter, difficulty2), 0, kDifficulty, 0}, \
+    {"SelectedPowers2", TOK_INT, offsetof(PCC_Critter, selectedPowers2), 0, nullptr, 0}, \
+    {"TravelPower", kText, offsetof(PCC_Critter, travelPower), 0, nullptr, 0}, \
+    {"Rank", kText, offsetof(PCC_Critter, rank), 0, nullptr, 0}, \
+    {"Designation", TOK_INT, offsetof(PCC_Critter, designation), 0, kDesignation, 0}, \
+    {"Ranged", TOK_INT, offsetof(PCC_Critter, ranged), 0, nullptr, 0}, \
+    {"Costume", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(PCC_Critter, costume), sizeof(Costume), ParseCostume, 0}, \
+    {"DiffCostume", TOK_EMBEDDEDSTRUCT | INDIRECT, offsetof(PCC_Critter, diffCostume), sizeof(CostumeDiff), \
+     ParseCostumeDiff, 0}, \
+    {"SourceFile", TOK_CURRENTFILE_X | INDIRECT, offsetof(PCC_Critter, sourceFile), 0, nullptr, 0}, \
     {"TimeStamp", TOK_TIMESTAMP, offsetof(PCC_Critter, timeStamp), 0, nullptr, 0},
+
+const ParseTableRow ParsePCC_Critter[] = {
+    PCC_CRITTER_ROWS
+    {},
+};
+
+const ParseTableRow ParsePCC_CritterBlock[] = {
+    {"{", TOK_START, 0, 0, nullptr, 0},
+    PCC_CRITTER_ROWS
+    {"}", TOK_END, 0, 0, nullptr, 0},
     {},
 };
 

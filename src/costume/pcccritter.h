@@ -79,6 +79,8 @@ struct PCC_Critter {
 };
 
 extern const ParseTableRow ParsePCC_Critter[];
+// The same rows as a "{" ... "}" entry of a villain group file.
+extern const ParseTableRow ParsePCC_CritterBlock[];
 
 // A fresh record from a critter file's text; null (and an error report) when it does not parse.
 PCC_Critter* pcc_ReadText(const char* text);
