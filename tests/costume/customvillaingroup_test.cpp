@@ -2,6 +2,8 @@
 // and duplicate checks. No message store is loaded, so localised texts are their keys.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/earray.h"
@@ -82,6 +84,22 @@ TEST_F(Groups, NameAndDuplicateChecks) {
         cvg_Destroy(group);
     }
     EXPECT_EQ(cvg_ValidateNames(nullptr), kCvgNoName);
+}
+
+// The fuzz seed is a whole group file with a recoloured costume; it reads and writes back the same.
+TEST_F(Groups, FuzzSeedRoundTrips) {
+    std::ifstream in(std::string(VTR_SOURCE_DIR) + "/fuzz/corpus/cvg_files/full_group", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    CustomVillainGroup* group = cvg_ReadText(text.str().c_str());
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->existingVillains[0]->costume, nullptr);
+    const std::string written = cvg_WriteText(group);
+    CustomVillainGroup* again = cvg_ReadText(written.c_str());
+    ASSERT_NE(again, nullptr) << written;
+    EXPECT_EQ(cvg_WriteText(again), written);
+    cvg_Destroy(again);
+    cvg_Destroy(group);
 }
 
 }  // namespace
