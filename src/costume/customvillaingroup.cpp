@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "core/earray.h"
 #include "core/estring.h"
@@ -11,6 +12,7 @@
 #include "core/nocase.h"
 #include "costume/costume.h"
 #include "costume/pcccritter.h"
+#include "system/sysinfo.h"
 #include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
 #include "textparser/structops.h"
@@ -67,6 +69,15 @@ std::string cvg_WriteText(const CustomVillainGroup* group) {
 
 void cvg_Destroy(CustomVillainGroup* group) {
     if (group) StructDestroy(ParseCustomVillainGroup, group);
+}
+
+const char* cvg_GetDir() {
+    static const std::string dir = [] {
+        char exe[1024];
+        getExecutableDir(exe, sizeof exe);
+        return std::string(exe) + "/CustomVillainGroup";
+    }();
+    return dir.c_str();
 }
 
 int cvg_FindIndex(const char* name) {

@@ -52,6 +52,8 @@ std::string cvg_WriteText(const CustomVillainGroup* group);
 void cvg_Destroy(CustomVillainGroup* group);
 
 int cvg_FindIndex(const char* name);
+// The running program's folder followed by "/CustomVillainGroup", worked out once.
+const char* cvg_GetDir();
 PCC_Critter* cvg_FindCritterByName(const char* fileName);
 
 // The display-name checks (1, 2) and the duplicate existing-villain key (0x100).

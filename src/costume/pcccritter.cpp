@@ -10,6 +10,7 @@
 #include "core/staticdefine.h"
 #include "core/stringcache.h"
 #include "costume/costume.h"
+#include "system/sysinfo.h"
 #include "textparser/parserread.h"
 #include "textparser/parserwrite.h"
 #include "textparser/structops.h"
@@ -115,6 +116,15 @@ const ParseTableRow ParsePCC_CritterBlock[] = {
     {"}", TOK_END, 0, 0, nullptr, 0},
     {},
 };
+
+const char* pcc_GetDir() {
+    static const std::string dir = [] {
+        char exe[1024];
+        getExecutableDir(exe, sizeof exe);
+        return std::string(exe) + "/Custom_Critter";
+    }();
+    return dir.c_str();
+}
 
 PCC_Critter* pcc_Create() {
     auto* critter = static_cast<PCC_Critter*>(calloc(1, sizeof(PCC_Critter)));

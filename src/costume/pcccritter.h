@@ -88,6 +88,8 @@ PCC_Critter* pcc_ReadText(const char* text);
 std::string pcc_WriteText(const PCC_Critter* critter);
 
 PCC_Critter* pcc_Create();
+// The running program's folder followed by "/Custom_Critter", worked out once.
+const char* pcc_GetDir();
 PCC_Critter* pcc_Clone(const PCC_Critter* critter);
 void pcc_Destroy(PCC_Critter* critter);
 

@@ -10,6 +10,7 @@
 #include "costume/customvillaingroup.h"
 #include "costume/pcccritter.h"
 #include "support/errorcapture.h"
+#include "system/sysinfo.h"
 
 namespace {
 
@@ -100,6 +101,14 @@ TEST_F(Groups, FuzzSeedRoundTrips) {
     EXPECT_EQ(cvg_WriteText(again), written);
     cvg_Destroy(again);
     cvg_Destroy(group);
+}
+
+TEST(CritterFolders, BesideTheProgram) {
+    char exe[1024];
+    getExecutableDir(exe, sizeof exe);
+    EXPECT_EQ(std::string(cvg_GetDir()), std::string(exe) + "/CustomVillainGroup");
+    EXPECT_EQ(std::string(pcc_GetDir()), std::string(exe) + "/Custom_Critter");
+    EXPECT_EQ(cvg_GetDir(), cvg_GetDir());  // worked out once
 }
 
 }  // namespace
