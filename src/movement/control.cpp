@@ -24,6 +24,7 @@
 #include "movement/ragdoll.h"
 #include "movement/badges.h"
 #include "movement/floaters.h"
+#include "movement/volumes.h"
 #include "entity/entclientsvc.h"
 #include "entity/entparts.h"
 #include "net/packet.h"
@@ -751,6 +752,7 @@ void movementInstall() {
     s.receiveBadgeMonitorUpdate = &badgeReceiveMonitorUpdate;
     s.netUpdateHook = &floaterQueueAge;
     s.entityUpdateHook = &floaterQueueDeliver;
+    s.checkVolumeTrigger = &entUpdateVolumes;
     s.addFloater = [](Entity* e, const char* text, float seconds) {
         static constexpr uint32_t kWhite[3] = {0xffffffffu, 0xffffffffu, 0xffffffffu};
         if (e) entAddFloater(e->serverId, text, kWhite, 1.0f, seconds * 30.0f, 0, 0, nullptr);
