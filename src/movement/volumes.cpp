@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "anim/seqstate.h"
 #include "app/pophelp.h"
 #include "entity/entity.h"
 #include "entity/motion.h"
@@ -115,26 +114,23 @@ void markLiquid(Entity* e, EntVolumes* v, const Vec3 pos) {
     if (v->list->count <= 0) return;
     DefTracker* t = v->list->entries[0].volume;
     if (!t || !t->def) return;
-    const uint32_t flags = t->def->stateFlags;
-    uint32_t* st = movementSeqStates(e);
-    if (!st) return;
-    bool water = false;
-    if (flags & kGroupStateWaterVolume) seqSetState(st, kStateInWater), water = true;
-    if (flags & kGroupStateSewerWaterVolume) seqSetState(st, kStateInSewerWater), water = true;
-    if (flags & kGroupStateRedWaterVolume) seqSetState(st, kStateInRedWater), water = true;
-    if (flags & kGroupStateLavaVolume) seqSetState(st, kStateInLava);
-    if (!water) return;
-    float height = 6.0f;
-    if (e->motion) height = e->motion->capsule.length + 2.0f * e->motion->capsule.radius;
-    const Vec3 start = {pos[0], pos[1] + 2.0f * height, pos[2]};
-    Mat4 surface;
-    if (!surfaceHit(t, start, pos, surface)) return;
-    std::memcpy(v->previousSurface, v->surface, sizeof(Mat4));
-    std::memcpy(v->surface, surface, sizeof(Mat4));
-    if (surface[3][1] - pos[1] > kVolumeSwimDepth) {
-        seqSetState(st, kStateSwim);
-        seqSetState(st, kStateInDeep);
+    constexpr uint32_t kSwimmable =
+        kGroupStateWaterVolume | kGroupStateSewerWaterVolume | kGroupStateRedWaterVolume;
+    const uint32_t flags = t->def->stateFlags & (kSwimmable | kGroupStateLavaVolume);
+    if (!flags) return;
+    bool deep = false;
+    if (flags & kSwimmable) {
+        float height = 6.0f;
+        if (e->motion) height = e->motion->capsule.length + 2.0f * e->motion->capsule.radius;
+        const Vec3 start = {pos[0], pos[1] + 2.0f * height, pos[2]};
+        Mat4 surface;
+        if (surfaceHit(t, start, pos, surface)) {
+            std::memcpy(v->previousSurface, v->surface, sizeof(Mat4));
+            std::memcpy(v->surface, surface, sizeof(Mat4));
+            deep = surface[3][1] - pos[1] > kVolumeSwimDepth;
+        }
     }
+    movementMarkLiquid(e, flags, deep);
 }
 
 }  // namespace
