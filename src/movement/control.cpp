@@ -10,6 +10,7 @@
 
 #include "app/cmdcontrol.h"
 #include "app/mainloop.h"
+#include "app/services.h"
 #include "core/mempool.h"
 #include "entity/entity.h"
 #include "entity/entmotion.h"
@@ -758,6 +759,9 @@ void movementInstall() {
         if (e) entAddFloater(e->serverId, text, kWhite, 1.0f, seconds * 30.0f, 0, 0, nullptr);
     };
     entSvcSetMovement(s);
+    MovementServices shell = svcMovement();
+    shell.loadBadgeDefs = [] { badgeLoadDefs(); };
+    svcSetMovement(shell);
     // Ragdoll poses: the component reader, and the entity code's release of a faded ragdoll.
     EntPartHooks parts = entParts();
     parts.receiveRagdoll = &ragdollReceive;
