@@ -20,7 +20,6 @@ namespace {
 VolumeNamedState g_state;
 VolumeHooks g_hooks;
 EntVolumes* g_ents[kEntTableSize];
-int g_worldVersion = 0;
 
 const char* prop(const DefTracker* t, const char* name) {
     return t && t->def ? groupDefFindPropertyValue(t->def, name) : nullptr;
@@ -136,14 +135,12 @@ void markLiquid(Entity* e, EntVolumes* v, const Vec3 pos) {
 }  // namespace
 
 EntVolumes* entVolumes(const Entity* e) { return volumesFor(e, false); }
-void volumeWorldChanged() { ++g_worldVersion; }
-int volumeWorldVersion() { return g_worldVersion; }
 
 void entUpdateVolumes(Entity* e) {
     EntVolumes* v = volumesFor(e, true);
     if (!v) return;
     const float* pos = e->mat[3];
-    const bool stale = v->builtVersion != g_worldVersion;
+    const bool stale = v->builtVersion != groupWorldVersion();
     if (stale) emptyList(v);
     float d2 = 0.0f;
     for (int i = 0; i < 3; ++i) d2 += (pos[i] - v->builtAt[i]) * (pos[i] - v->builtAt[i]);
@@ -159,7 +156,7 @@ void entUpdateVolumes(Entity* e) {
         volumeNamedUpdate(l->previous, l->previousCount, l->entries, l->count, e == playerPtr());
     v->inside = (g_hooks.findInside ? g_hooks.findInside : groupFindInside)(pos);
     std::memcpy(v->builtAt, pos, sizeof(Vec3));
-    v->builtVersion = g_worldVersion;
+    v->builtVersion = groupWorldVersion();
     v->built = true;
     markLiquid(e, v, pos);
 }
@@ -167,7 +164,7 @@ void entUpdateVolumes(Entity* e) {
 bool neighborhoodForEnt(Entity* e, const char** name, const char** sound) {
     EntVolumes* v = volumesFor(e, false);
     if (!v) return false;
-    if (v->builtVersion != g_worldVersion) emptyList(v);
+    if (v->builtVersion != groupWorldVersion()) emptyList(v);
     if (v->list->count <= 0) return false;
     return neighborhoodGetProperties(v->list->entries[0].volume, name, sound, nullptr, nullptr, nullptr, nullptr);
 }
@@ -240,5 +237,4 @@ void volumeResetForTests() {
         delete v;
         v = nullptr;
     }
-    g_worldVersion = 0;
 }

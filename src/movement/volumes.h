@@ -59,12 +59,9 @@ struct EntVolumes {
 // Null before the entity's first update.
 EntVolumes* entVolumes(const Entity* e);
 
-// The world changed (reload): every list is rebuilt for the new version.
-void volumeWorldChanged();
-int volumeWorldVersion();
-
 // Per entity and frame: rebuilds the list after moving more than 0.001 or a world change, acts
-// on named volumes entered and left (player kind), and sets the liquid state bits.
+// on named volumes entered and left (player kind), and sets the liquid state bits. A list built
+// for an older world version is emptied first.
 void entUpdateVolumes(Entity* e);
 // The first volume's neighbourhood name and sound; false when it has none.
 bool neighborhoodForEnt(Entity* e, const char** name, const char** sound);

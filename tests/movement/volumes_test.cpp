@@ -218,14 +218,14 @@ TEST_F(EntityVolumes, RebuiltOnMoveOrWorldChangeAndReenteredAfterReload) {
     at(me, 5);
     EXPECT_TRUE(s.inArenaLobby);
     entClearAllVolumes();
-    volumeWorldChanged();
+    groupWorldChanged();
     EXPECT_EQ(entVolumes(me)->list->count, 0);
     at(me, 5);
     EXPECT_EQ(entVolumes(me)->list->count, 1);
     EXPECT_TRUE(s.inArenaLobby);
 
     // A world change alone also empties the list for the neighbourhood question.
-    volumeWorldChanged();
+    groupWorldChanged();
     EXPECT_FALSE(neighborhoodForEnt(me, &name, &sound));
 }
 
