@@ -10,6 +10,7 @@
 
 #include "app/cmdcontrol.h"
 #include "app/mainloop.h"
+#include "app/services.h"
 #include "core/mempool.h"
 #include "entity/entity.h"
 #include "entity/entmotion.h"
@@ -24,6 +25,7 @@
 #include "movement/ragdoll.h"
 #include "movement/badges.h"
 #include "movement/floaters.h"
+#include "movement/volumes.h"
 #include "entity/entclientsvc.h"
 #include "entity/entparts.h"
 #include "net/packet.h"
@@ -751,11 +753,15 @@ void movementInstall() {
     s.receiveBadgeMonitorUpdate = &badgeReceiveMonitorUpdate;
     s.netUpdateHook = &floaterQueueAge;
     s.entityUpdateHook = &floaterQueueDeliver;
+    s.checkVolumeTrigger = &entUpdateVolumes;
     s.addFloater = [](Entity* e, const char* text, float seconds) {
         static constexpr uint32_t kWhite[3] = {0xffffffffu, 0xffffffffu, 0xffffffffu};
         if (e) entAddFloater(e->serverId, text, kWhite, 1.0f, seconds * 30.0f, 0, 0, nullptr);
     };
     entSvcSetMovement(s);
+    MovementServices shell = svcMovement();
+    shell.loadBadgeDefs = [] { badgeLoadDefs(); };
+    svcSetMovement(shell);
     // Ragdoll poses: the component reader, and the entity code's release of a faded ragdoll.
     EntPartHooks parts = entParts();
     parts.receiveRagdoll = &ragdollReceive;

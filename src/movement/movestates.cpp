@@ -7,6 +7,20 @@
 #include "entity/entity.h"
 #include "entity/motion.h"
 #include "movement/control.h"
+#include "world/group.h"
+
+void movementMarkLiquid(Entity* e, uint32_t volumeFlags, bool deep) {
+    uint32_t* st = movementSeqStates(e);
+    if (!st) return;
+    if (volumeFlags & kGroupStateWaterVolume) seqSetState(st, kStateInWater);
+    if (volumeFlags & kGroupStateSewerWaterVolume) seqSetState(st, kStateInSewerWater);
+    if (volumeFlags & kGroupStateRedWaterVolume) seqSetState(st, kStateInRedWater);
+    if (volumeFlags & kGroupStateLavaVolume) seqSetState(st, kStateInLava);
+    if (deep) {
+        seqSetState(st, kStateSwim);
+        seqSetState(st, kStateInDeep);
+    }
+}
 
 void movementMarkState(Entity* e, MoveState state) {
     uint32_t* st = movementSeqStates(e);

@@ -12,3 +12,6 @@ enum MoveState : int { kMoveStateHit, kMoveStateKnockback, kMoveStateStumble };
 // The entity's sequencer state set; null without one.
 uint32_t* movementSeqStates(Entity* e);
 void movementMarkState(Entity* e, MoveState state);
+// The liquid bits of a volume's state flags (water, sewer and red water, lava); deep adds
+// SWIM and INDEEP.
+void movementMarkLiquid(Entity* e, uint32_t volumeFlags, bool deep);

@@ -2,8 +2,15 @@
 #include "movement/volumes.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "app/pophelp.h"
+#include "entity/entity.h"
+#include "entity/motion.h"
+#include "movement/movestates.h"
+#include "movement/player.h"
+#include "world/collinfo.h"
+#include "world/group.h"
 #include "world/collgrid.h"
 #include "world/groupprops.h"
 #include "world/tracker.h"
@@ -12,6 +19,7 @@ namespace {
 
 VolumeNamedState g_state;
 VolumeHooks g_hooks;
+EntVolumes* g_ents[kEntTableSize];
 
 const char* prop(const DefTracker* t, const char* name) {
     return t && t->def ? groupDefFindPropertyValue(t->def, name) : nullptr;
@@ -65,7 +73,116 @@ void leave(const char* named) {
     }
 }
 
+EntVolumes* volumesFor(const Entity* e, bool create) {
+    if (!e || e->slot <= 0 || e->slot >= kEntTableSize) return nullptr;
+    EntVolumes*& v = g_ents[e->slot];
+    if (v && v->uniqueId != e->uniqueId) {
+        // A new entity in the slot: nothing of the old one's lists is its own.
+        VolumeList* keep = v->list;
+        keep->count = keep->previousCount = 0;
+        *v = EntVolumes{};
+        v->list = keep;
+        v->uniqueId = e->uniqueId;
+    }
+    if (!v && create) {
+        v = new EntVolumes{};
+        v->list = new VolumeList{};
+        v->uniqueId = e->uniqueId;
+    }
+    return v;
+}
+
+void emptyList(EntVolumes* v) {
+    v->list->count = v->list->previousCount = 0;
+    v->built = false;
+}
+
+DefTracker* findVolumes(const Vec3 pos, bool* changed, int mode, VolumeList* list) {
+    return (g_hooks.findVolumes ? g_hooks.findVolumes : groupFindVolumes)(pos, changed, mode, list);
+}
+
+bool surfaceHit(DefTracker* volume, const Vec3 start, const Vec3 end, Mat4 surface) {
+    if (g_hooks.surfaceHit) return g_hooks.surfaceHit(volume, start, end, surface);
+    CollInfo ci{};
+    if (!collTracker(end, start, &ci, volume)) return false;
+    std::memcpy(surface, ci.mat, sizeof(Mat4));
+    return true;
+}
+
+void markLiquid(Entity* e, EntVolumes* v, const Vec3 pos) {
+    if (v->list->count <= 0) return;
+    DefTracker* t = v->list->entries[0].volume;
+    if (!t || !t->def) return;
+    constexpr uint32_t kSwimmable =
+        kGroupStateWaterVolume | kGroupStateSewerWaterVolume | kGroupStateRedWaterVolume;
+    const uint32_t flags = t->def->stateFlags & (kSwimmable | kGroupStateLavaVolume);
+    if (!flags) return;
+    bool deep = false;
+    if (flags & kSwimmable) {
+        float height = 6.0f;
+        if (e->motion) height = e->motion->capsule.length + 2.0f * e->motion->capsule.radius;
+        const Vec3 start = {pos[0], pos[1] + 2.0f * height, pos[2]};
+        Mat4 surface;
+        if (surfaceHit(t, start, pos, surface)) {
+            std::memcpy(v->previousSurface, v->surface, sizeof(Mat4));
+            std::memcpy(v->surface, surface, sizeof(Mat4));
+            deep = surface[3][1] - pos[1] > kVolumeSwimDepth;
+        }
+    }
+    movementMarkLiquid(e, flags, deep);
+}
+
 }  // namespace
+
+EntVolumes* entVolumes(const Entity* e) { return volumesFor(e, false); }
+
+void entUpdateVolumes(Entity* e) {
+    EntVolumes* v = volumesFor(e, true);
+    if (!v) return;
+    const float* pos = e->mat[3];
+    const bool stale = v->builtVersion != groupWorldVersion();
+    if (stale) emptyList(v);
+    float d2 = 0.0f;
+    for (int i = 0; i < 3; ++i) d2 += (pos[i] - v->builtAt[i]) * (pos[i] - v->builtAt[i]);
+    if (v->built && !stale && d2 <= 1e-6f) {
+        markLiquid(e, v, pos);
+        return;
+    }
+    const Vec3 probeAt = {pos[0], pos[1] + 0.1f, pos[2]};
+    findVolumes(probeAt, nullptr, kCollProbeVolumes, v->list);
+    VolumeList* l = v->list;
+    if (e->slot > 0 && e->slot < kEntTableSize && entTypes[e->slot].kind == kEntKindPlayer &&
+        (l->count || l->previousCount))
+        volumeNamedUpdate(l->previous, l->previousCount, l->entries, l->count, e == playerPtr());
+    v->inside = (g_hooks.findInside ? g_hooks.findInside : groupFindInside)(pos);
+    std::memcpy(v->builtAt, pos, sizeof(Vec3));
+    v->builtVersion = groupWorldVersion();
+    v->built = true;
+    markLiquid(e, v, pos);
+}
+
+bool neighborhoodForEnt(Entity* e, const char** name, const char** sound) {
+    EntVolumes* v = volumesFor(e, false);
+    if (!v) return false;
+    if (v->builtVersion != groupWorldVersion()) emptyList(v);
+    if (v->list->count <= 0) return false;
+    return neighborhoodGetProperties(v->list->entries[0].volume, name, sound, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool neighborhoodAtPoint(const Vec3 pos, const char** name, const char** sound, int* villainMin, int* villainMax,
+                         int* minTeam, int* maxTeam) {
+    VolumeList list{};
+    findVolumes(pos, nullptr, kCollProbeVolumes, &list);
+    const bool found = list.count > 0 && neighborhoodGetProperties(list.entries[0].volume, name, sound, villainMin,
+                                                                   villainMax, minTeam, maxTeam);
+    volumeListFree(&list);
+    return found;
+}
+
+void entClearAllVolumes() {
+    for (EntVolumes* v : g_ents)
+        if (v) emptyList(v);
+}
 
 VolumeNamedState& volumeNamedState() { return g_state; }
 void volumeSetHooks(const VolumeHooks& hooks) { g_hooks = hooks; }
@@ -113,4 +230,11 @@ void volumeNamedUpdate(const VolumeEntry* previous, int previousCount, const Vol
 void volumeResetForTests() {
     g_state = VolumeNamedState{};
     g_hooks = VolumeHooks{};
+    for (EntVolumes*& v : g_ents) {
+        if (!v) continue;
+        volumeListFree(v->list);
+        delete v->list;
+        delete v;
+        v = nullptr;
+    }
 }

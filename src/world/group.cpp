@@ -769,7 +769,14 @@ void groupInfoDestroy(GroupInfo* info) {
     g_current = &g_world;
 }
 
+namespace {
+int g_worldVersion = 0;
+}
+
+int groupWorldVersion() { return g_worldVersion; }
+
 void groupWorldChanged() {
+    ++g_worldVersion;
     call(worldSvcGraphics().worldChanged);
     call(worldSvcGraphics().vistrayResetAll);
     call(worldSvcLoader().extraTrackersReset);

@@ -293,8 +293,10 @@ DefTracker* groupRefFromId(int id);   // by slot 0 .. count-1, else none
 void groupInfoInit();
 void groupInfoDestroy(GroupInfo* info);
 void groupResetWorld();
-// The steps run whenever the world changed.
+// The steps run whenever the world changed; each run moves the world version on, so keepers of
+// per-world lists notice a change they were not told of.
 void groupWorldChanged();
+int groupWorldVersion();
 
 // ---- Counts ----
 
