@@ -18,7 +18,7 @@
 
 #include "anim/model.h"
 #include "anim/modelcoll.h"
-#include "world/ctri.h"
+#include "anim/ctri.h"
 #include "world/grid.h"
 #include "world/gridcache.h"
 #include "world/group.h"

@@ -36,27 +36,27 @@ std::array<float, 4> keyRot(int bone, int frame) {
 }
 
 std::string animFile() {
-    vtrtest::AnimFileSpec spec;
-    spec.name = "BENCH/WALK";
-    spec.baseName = spec.name;
-    spec.length = kFrames - 1;
-    spec.hasHierarchy = true;
+    vtrtest::AnimFileDesc desc;
+    desc.name = "BENCH/WALK";
+    desc.baseName = desc.name;
+    desc.length = kFrames - 1;
+    desc.hasHierarchy = true;
     for (int b = 0; b < kBones; ++b) {
-        vtrtest::AnimTrackSpec t;
+        vtrtest::AnimTrackDesc t;
         t.boneId = int8_t(b);
         t.flags = kAnimRotFull | kAnimPosFull;
         for (int f = 0; f < kFrames; ++f) {
             t.rotations.push_back(keyRot(b, f));
             t.positions.push_back({0, 1, 0.1f * float(f % 3)});
         }
-        spec.tracks.push_back(t);
+        desc.tracks.push_back(t);
         // A spine of ten with three limbs of ten hanging from its top.
         const int child = b + 1 < kBones && (b + 1) % 10 != 0 ? b + 1 : -1;
         const int sibling = b == 10 || b == 20 ? b + 10 : -1;
-        spec.hierarchy.entries.push_back({child, sibling, b});
+        desc.hierarchy.entries.push_back({child, sibling, b});
     }
-    spec.hierarchy.entries[9][0] = 10;
-    return vtrtest::animWriteFile(spec);
+    desc.hierarchy.entries[9][0] = 10;
+    return vtrtest::animWriteFile(desc);
 }
 
 struct World {

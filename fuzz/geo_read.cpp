@@ -17,7 +17,7 @@
 #include "file/file.h"
 #include "fuzzutil.h"
 #include "system/error.h"
-#include "world/ctri.h"
+#include "anim/ctri.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/tokenize.h"
 #include "net/endian.h"
 #include "system/error.h"
-#include "world/ctri.h"
+#include "anim/ctri.h"
 
 namespace {
 

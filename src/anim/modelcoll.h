@@ -1,4 +1,4 @@
-// Collision data of models: the triangles (world/ctri.h) built from a model's packed arrays,
+// Collision data of models: the triangles (anim/ctri.h) built from a model's packed arrays,
 // their class flags from textures and tricks, portals, and the model's triangle octree. Main
 // thread only (the decoding scratch arrays are shared).
 #pragma once

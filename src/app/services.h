@@ -63,7 +63,7 @@ struct TextureServices {
     // The system description as comma-separated text, for the character server; unset: "".
     const char* (*sysSpecsCsv)() = nullptr;
     // Start-up's steps of the renderer.
-    void (*sysSpecsRebuild)() = nullptr;   // the system-specification text for crash reports
+    void (*sysSpecsRebuild)() = nullptr;   // the machine summary that crash reports carry
     void (*sysSpecsPrint)() = nullptr;
     void (*checkOldDriver)() = nullptr;    // the old-driver warning
     // The video driver's date (seconds since 2000) and version; 0 and "" while unknown.

@@ -12,7 +12,7 @@
 #include "anim/trick.h"
 #include "core/earray.h"
 #include "world/collgeom.h"
-#include "world/ctri.h"
+#include "anim/ctri.h"
 #include "world/grid.h"
 #include "world/gridcache.h"
 #include "world/group.h"

@@ -1,6 +1,6 @@
 // Collision triangles: construction in the plane frame, the swept-sphere segment test and the
 // refinements of a contact (line-through and edge approach).
-#include "world/ctri.h"
+#include "anim/ctri.h"
 
 #include <cmath>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "core/stashtable.h"
 #include "file/conprint.h"
 #include "system/quat.h"
-#include "world/ctri.h"
+#include "anim/ctri.h"
 #include "world/grid.h"
 #include "world/group.h"
 #include "world/groupbounds.h"

@@ -19,8 +19,8 @@
 
 namespace {
 
-using vtrtest::AnimFileSpec;
-using vtrtest::AnimTrackSpec;
+using vtrtest::AnimFileDesc;
+using vtrtest::AnimTrackDesc;
 
 // Rotations of unit length with each component the largest once, and both signs.
 const std::array<float, 4> kRotations[] = {
@@ -32,8 +32,8 @@ const std::array<float, 4> kRotations[] = {
 };
 const std::array<float, 3> kPositions[] = {{0, 0, 0}, {0.75f, -0.25f, 0.5f}, {-0.5f, 0.125f, 0.9f}};
 
-AnimTrackSpec trackOf(int8_t bone, uint8_t flags) {
-    AnimTrackSpec t;
+AnimTrackDesc trackOf(int8_t bone, uint8_t flags) {
+    AnimTrackDesc t;
     t.boneId = bone;
     t.flags = flags;
     t.rotations.assign(std::begin(kRotations), std::end(kRotations));
@@ -79,12 +79,12 @@ TEST_F(AnimTest, EveryKeyEncodingRoundTrips) {
         {kAnimRotSine5 | kAnimPosFull, 0.0012f, 0.0f},
         {kAnimRotShort4, 0.0001f, 0.0f},
     };
-    AnimFileSpec spec;
-    spec.name = "ROUNDTRIP";
-    spec.baseName = "ROUNDTRIP";
-    spec.length = 4;
-    for (int i = 0; i < 4; ++i) spec.tracks.push_back(trackOf(static_cast<int8_t>(i), cases[i].flags));
-    put("RoundTrip", vtrtest::animWriteFile(spec));
+    AnimFileDesc desc;
+    desc.name = "ROUNDTRIP";
+    desc.baseName = "ROUNDTRIP";
+    desc.length = 4;
+    for (int i = 0; i < 4; ++i) desc.tracks.push_back(trackOf(static_cast<int8_t>(i), cases[i].flags));
+    put("RoundTrip", vtrtest::animWriteFile(desc));
 
     SkeletonAnimTrack* skeleton = animGetAnimTrack("roundtrip", kAnimLoadPrivate, "test");
     ASSERT_NE(skeleton, nullptr);
@@ -140,11 +140,11 @@ TEST(AnimQuat5, GoldenDecodes) {
 }
 
 TEST_F(AnimTest, NamesAreUpperCasedIntoOneEntry) {
-    AnimFileSpec spec;
-    spec.name = "VERAVIRI";
-    spec.baseName = "VERAVIRI";
-    spec.tracks.push_back(trackOf(0, kAnimRotFull));
-    put("Veraviri", vtrtest::animWriteFile(spec));   // the disk spells it in mixed case
+    AnimFileDesc desc;
+    desc.name = "VERAVIRI";
+    desc.baseName = "VERAVIRI";
+    desc.tracks.push_back(trackOf(0, kAnimRotFull));
+    put("Veraviri", vtrtest::animWriteFile(desc));   // the disk spells it in mixed case
     SkeletonAnimTrack* a = animGetAnimTrack("veraviri", kAnimLoadPrivate, "test");
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->name, "VERAVIRI");
@@ -155,7 +155,7 @@ TEST_F(AnimTest, NamesAreUpperCasedIntoOneEntry) {
 }
 
 TEST_F(AnimTest, BaseChainsAttachTheBaseSkeleton) {
-    AnimFileSpec base;
+    AnimFileDesc base;
     base.name = "SKEL";
     base.baseName = "SKEL";
     base.tracks.push_back(trackOf(0, kAnimRotFull));
@@ -163,12 +163,12 @@ TEST_F(AnimTest, BaseChainsAttachTheBaseSkeleton) {
     base.hierarchy.root = 0;
     base.hierarchy.entries = {{1, -1, 0}, {-1, -1, 2}};
     put("SKEL", vtrtest::animWriteFile(base));
-    AnimFileSpec walk = base;
+    AnimFileDesc walk = base;
     walk.name = "WALK";
     walk.hasHierarchy = false;
     put("WALK", vtrtest::animWriteFile(walk));
     // Two animations naming each other end the chain at the table.
-    AnimFileSpec ping = walk, pong = walk;
+    AnimFileDesc ping = walk, pong = walk;
     ping.baseName = "PONG";
     pong.baseName = "PING";
     put("PING", vtrtest::animWriteFile(ping));
@@ -198,10 +198,10 @@ TEST_F(AnimTest, MissingNamesAndFilesAreReported) {
     EXPECT_EQ(animGetAnimTrack("Nowhere", kAnimLoadPrivate, "seq.txt"), nullptr);
     EXPECT_TRUE(errors.saw("ANIM: animation file 'player_library/animations/NOWHERE.anim' doesn't exist!"));
     // A base that does not exist leaves the track without one.
-    AnimFileSpec spec;
-    spec.baseName = "GONE";
-    spec.tracks.push_back(trackOf(0, kAnimRotFull));
-    put("ORPHAN", vtrtest::animWriteFile(spec));
+    AnimFileDesc desc;
+    desc.baseName = "GONE";
+    desc.tracks.push_back(trackOf(0, kAnimRotFull));
+    put("ORPHAN", vtrtest::animWriteFile(desc));
     SkeletonAnimTrack* t = animGetAnimTrack("orphan", kAnimLoadPrivate, "seq.txt");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->base, nullptr);
@@ -209,12 +209,12 @@ TEST_F(AnimTest, MissingNamesAndFilesAreReported) {
 }
 
 TEST_F(AnimTest, DamagedFilesCountAsMissing) {
-    AnimFileSpec spec;
-    spec.baseName = "DAMAGED";
-    spec.tracks.push_back(trackOf(0, kAnimRotLinear5 | kAnimPosFull));
-    spec.tracks.push_back(trackOf(1, kAnimRotFull));
+    AnimFileDesc desc;
+    desc.baseName = "DAMAGED";
+    desc.tracks.push_back(trackOf(0, kAnimRotLinear5 | kAnimPosFull));
+    desc.tracks.push_back(trackOf(1, kAnimRotFull));
     vtrtest::AnimFileLayout layout;
-    const std::string good = vtrtest::animWriteFile(spec, &layout);
+    const std::string good = vtrtest::animWriteFile(desc, &layout);
     struct Case {
         const char* what;
         size_t at;
@@ -253,20 +253,20 @@ TEST_F(AnimTest, DamagedFilesCountAsMissing) {
 }
 
 TEST_F(AnimTest, SamplingClampsAtTheLastKeyAndBlendsBetweenKeys) {
-    AnimFileSpec spec;
-    spec.baseName = "SAMPLE";
-    AnimTrackSpec t = trackOf(0, kAnimRotFull | kAnimPosFull);
-    AnimTrackSpec single;
+    AnimFileDesc desc;
+    desc.baseName = "SAMPLE";
+    AnimTrackDesc t = trackOf(0, kAnimRotFull | kAnimPosFull);
+    AnimTrackDesc single;
     single.boneId = 1;
     single.flags = kAnimRotFull | kAnimPosFull;
     single.rotations = {kRotations[1]};
     single.positions = {kPositions[1]};
-    AnimTrackSpec noPos;
+    AnimTrackDesc noPos;
     noPos.boneId = 2;
     noPos.flags = kAnimRotFull;
     noPos.rotations = {kRotations[0]};
-    spec.tracks = {t, single, noPos};
-    put("SAMPLE", vtrtest::animWriteFile(spec));
+    desc.tracks = {t, single, noPos};
+    put("SAMPLE", vtrtest::animWriteFile(desc));
     SkeletonAnimTrack* s = animGetAnimTrack("sample", kAnimLoadPrivate, "test");
     ASSERT_NE(s, nullptr);
     const BoneAnimTrack* bt = animFindTrackInSkeleton(s, 0);

@@ -12,7 +12,7 @@
 #include "anim/modelcoll.h"
 #include "geoloaderfixture.h"
 #include "platform/thread.h"
-#include "world/ctri.h"
+#include "anim/ctri.h"
 
 namespace {
 

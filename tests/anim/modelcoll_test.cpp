@@ -18,7 +18,7 @@
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 #include "support/world/geowriter.h"
-#include "world/ctri.h"
+#include "anim/ctri.h"
 
 namespace {
 

@@ -39,16 +39,16 @@ protected:
         loadStateBits("StateBit Veraviri\n");
     }
     void putAnim(const std::string& name, float length) {
-        vtrtest::AnimFileSpec spec;
-        spec.name = name;
-        spec.baseName = name;
-        spec.length = length;
-        vtrtest::AnimTrackSpec track;
+        vtrtest::AnimFileDesc desc;
+        desc.name = name;
+        desc.baseName = name;
+        desc.length = length;
+        vtrtest::AnimTrackDesc track;
         track.boneId = 0;
         track.flags = kAnimRotFull;
         track.rotations = {{0, 0, 0, 1}};
-        spec.tracks.push_back(track);
-        put(std::string("data/") + kAnimFolder + name + ".anim", vtrtest::animWriteFile(spec));
+        desc.tracks.push_back(track);
+        put(std::string("data/") + kAnimFolder + name + ".anim", vtrtest::animWriteFile(desc));
     }
     const Sequencer* loadPlayer(const char* text = kPlayer) {
         put("data/sequencers/player.txt", text);

@@ -169,15 +169,15 @@ TEST_F(Instances, SkinnyCostumeHalvesTheTableDeviation) {
     load(kIdle);
     SeqInst* a = create();
     // A skinny table giving every bone (0.5, 0.8, 1) as its first position key.
-    vtrtest::AnimFileSpec spec;
-    spec.name = "ZAVORI/SKINNY";
-    spec.baseName = spec.name;
-    spec.length = 1;
+    vtrtest::AnimFileDesc desc;
+    desc.name = "ZAVORI/SKINNY";
+    desc.baseName = desc.name;
+    desc.length = 1;
     for (int b : {kBoneHips, kBoneWaist, kBoneChest}) {
-        vtrtest::AnimTrackSpec t = track(b, 1, 0, {0.5f, 0.8f, 1});
-        spec.tracks.push_back(t);
+        vtrtest::AnimTrackDesc t = track(b, 1, 0, {0.5f, 0.8f, 1});
+        desc.tracks.push_back(t);
     }
-    put(std::string("data/") + kAnimFolder + "ZAVORI/SKINNY.anim", vtrtest::animWriteFile(spec));
+    put(std::string("data/") + kAnimFolder + "ZAVORI/SKINNY.anim", vtrtest::animWriteFile(desc));
     a->skinnyTable = animGetAnimTrack("ZAVORI/SKINNY", kAnimLoadPrivate, "test");
     ASSERT_NE(a->skinnyTable, nullptr);
     SeqCostumeScales cs{};

@@ -71,8 +71,8 @@ protected:
     }
 
     // A track per bone: rotation about z by angle(frame) and a position (bone-dependent).
-    static AnimTrackSpec track(int bone, int frames, float turn, std::array<float, 3> pos) {
-        AnimTrackSpec t;
+    static AnimTrackDesc track(int bone, int frames, float turn, std::array<float, 3> pos) {
+        AnimTrackDesc t;
         t.boneId = int8_t(bone);
         t.flags = kAnimRotFull | kAnimPosFull;
         for (int f = 0; f < frames; ++f) {
@@ -84,21 +84,21 @@ protected:
     }
     // "name" with frames keys on each of the four bones; the skeleton file has the hierarchy.
     void putAnim(const std::string& name, int frames, float turn, bool skeleton = false, bool allBones = true) {
-        AnimFileSpec spec;
-        spec.name = name;
-        spec.baseName = skeleton ? name : std::string("ZAVORI/SKEL");
-        spec.length = float(frames - 1);
+        AnimFileDesc desc;
+        desc.name = name;
+        desc.baseName = skeleton ? name : std::string("ZAVORI/SKEL");
+        desc.length = float(frames - 1);
         const int bones[] = {kBoneHips, kBoneWaist, kBoneChest, kBoneNeck};
         for (int i = 0; i < 4; ++i) {
             if (!allBones && i > 1) break;
-            spec.tracks.push_back(track(bones[i], frames, turn, {0, float(i), 0}));
+            desc.tracks.push_back(track(bones[i], frames, turn, {0, float(i), 0}));
         }
         if (skeleton) {
-            spec.hasHierarchy = true;
-            spec.hierarchy.root = 0;
-            spec.hierarchy.entries = {{1, -1, kBoneHips}, {2, -1, kBoneWaist}, {3, -1, kBoneChest}, {-1, -1, kBoneNeck}};
+            desc.hasHierarchy = true;
+            desc.hierarchy.root = 0;
+            desc.hierarchy.entries = {{1, -1, kBoneHips}, {2, -1, kBoneWaist}, {3, -1, kBoneChest}, {-1, -1, kBoneNeck}};
         }
-        put(std::string("data/") + kAnimFolder + name + ".anim", animWriteFile(spec));
+        put(std::string("data/") + kAnimFolder + name + ".anim", animWriteFile(desc));
     }
     // The type "Zavori" on sequencer "zavori.txt" with the given moves.
     void load(const std::string& moves, const std::string& typeExtra = "") {

@@ -287,10 +287,10 @@ namespace {
 class Arms : public vtrtest::SeqBody {
 protected:
     void putArmAnim(const std::string& name, bool skeleton) {
-        vtrtest::AnimFileSpec spec;
-        spec.name = name;
-        spec.baseName = "ZAVORI/ARMSKEL";
-        spec.length = 1;
+        vtrtest::AnimFileDesc desc;
+        desc.name = name;
+        desc.baseName = "ZAVORI/ARMSKEL";
+        desc.length = 1;
         struct B {
             int bone;
             std::array<float, 3> pos;
@@ -300,17 +300,17 @@ protected:
                            {kBoneHandL, {-2, 0, -0.5f}}, {kBoneWepL, {-0.5f, 0, 0}},
                            {kBoneColR, {1, 0, 0}}, {kBoneUArmR, {1, 0, 0}}, {kBoneLArmR, {2, 0, 0}},
                            {kBoneHandR, {2, 0, -0.5f}}, {kBoneWepR, {0.5f, 0, 0}}};
-        for (const B& b : bones) spec.tracks.push_back(track(b.bone, 2, 0, b.pos));
+        for (const B& b : bones) desc.tracks.push_back(track(b.bone, 2, 0, b.pos));
         if (skeleton) {
-            spec.hasHierarchy = true;
+            desc.hasHierarchy = true;
             // 0 HIPS 1 WAIST 2 CHEST; 3..7 the left chain, 8..12 the right, both under CHEST.
-            spec.hierarchy.entries = {{1, -1, kBoneHips}, {2, -1, kBoneWaist}, {3, -1, kBoneChest},
+            desc.hierarchy.entries = {{1, -1, kBoneHips}, {2, -1, kBoneWaist}, {3, -1, kBoneChest},
                                       {4, 8, kBoneColL}, {5, -1, kBoneUArmL}, {6, -1, kBoneLArmL},
                                       {7, -1, kBoneHandL}, {-1, -1, kBoneWepL},
                                       {9, -1, kBoneColR}, {10, -1, kBoneUArmR}, {11, -1, kBoneLArmR},
                                       {12, -1, kBoneHandR}, {-1, -1, kBoneWepR}};
         }
-        put(std::string("data/") + kAnimFolder + name + ".anim", vtrtest::animWriteFile(spec));
+        put(std::string("data/") + kAnimFolder + name + ".anim", vtrtest::animWriteFile(desc));
     }
     void loadArms() {
         putArmAnim("ZAVORI/ARMSKEL", true);

@@ -40,10 +40,10 @@ vtrtest::GeoModelSpec modelSpec(const std::string& name) {
 }
 
 std::string geoFile(const std::vector<std::string>& names) {
-    vtrtest::GeoFileSpec spec;
-    spec.texNames = {"white"};
-    for (const std::string& n : names) spec.models.push_back(modelSpec(n));
-    return vtrtest::geoWriteFile(spec);
+    vtrtest::GeoFileSpec desc;
+    desc.texNames = {"white"};
+    for (const std::string& n : names) desc.models.push_back(modelSpec(n));
+    return vtrtest::geoWriteFile(desc);
 }
 
 const SeqSkelServices kServices = {
@@ -84,12 +84,12 @@ protected:
     }
     // A base skeleton: HIPS over CHEST (over HEAD) and ULEGR.
     SkeletonAnimTrack* skeleton(std::vector<std::array<int32_t, 3>> entries) {
-        vtrtest::AnimFileSpec spec;
-        spec.name = "SKEL";
-        spec.length = 1;
-        spec.hasHierarchy = true;
-        spec.hierarchy.entries = std::move(entries);
-        std::string bytes = vtrtest::animWriteFile(spec);
+        vtrtest::AnimFileDesc desc;
+        desc.name = "SKEL";
+        desc.length = 1;
+        desc.hasHierarchy = true;
+        desc.hierarchy.entries = std::move(entries);
+        std::string bytes = vtrtest::animWriteFile(desc);
         auto* image = static_cast<uint8_t*>(std::malloc(bytes.size()));
         std::memcpy(image, bytes.data(), bytes.size());
         return animLoadFromImage(image, bytes.size(), "SKEL");

@@ -170,12 +170,12 @@ TEST_F(TrickTest, ModelsTakeTheTrickOfTheirSuffixOrWholeName) {
     EXPECT_TRUE(errors.texts().empty());
 
     // Loaded models carry copies; a model that loses its trick keeps a cleared, white copy.
-    vtrtest::GeoFileSpec spec;
-    spec.models.resize(3);
-    spec.models[0].name = "Roreduzaro__Sway";
-    spec.models[1].name = "Alatavu";
-    spec.models[2].name = "Zorvane";
-    dir.write("object_library/t.geo", vtrtest::geoWriteFile(spec));
+    vtrtest::GeoFileSpec desc;
+    desc.models.resize(3);
+    desc.models[0].name = "Roreduzaro__Sway";
+    desc.models[1].name = "Alatavu";
+    desc.models[2].name = "Zorvane";
+    dir.write("object_library/t.geo", vtrtest::geoWriteFile(desc));
     GeoLoadData* gld = geoLoad("object_library/t.geo", kGeoLoadHeaderOnly, 0);
     ASSERT_NE(gld, nullptr);
     Model* m = geoFindModel(gld, "Roreduzaro");
@@ -406,14 +406,14 @@ TEST_F(TrickTest, EqualTricksIgnoreFileAndName) {
 }
 
 TEST_F(TrickTest, TextureScrollsTakeBonesZeroAndOneOfTheirAnimation) {
-    vtrtest::AnimFileSpec spec;
-    spec.baseName = "TSCROLL/FLOW";
-    vtrtest::AnimTrackSpec track;
+    vtrtest::AnimFileDesc desc;
+    desc.baseName = "TSCROLL/FLOW";
+    vtrtest::AnimTrackDesc track;
     track.boneId = 1;
     track.flags = kAnimRotFull;
     track.rotations = {{0, 0, 0, 1}};
-    spec.tracks = {track};
-    dir.write("player_library/animations/TSCROLL/FLOW.anim", vtrtest::animWriteFile(spec));
+    desc.tracks = {track};
+    dir.write("player_library/animations/TSCROLL/FLOW.anim", vtrtest::animWriteFile(desc));
     TrickInfo* flowing = objectTrick("Flowing");
     eaPush(&flowing->stAnims, stAnimCreate("flow", 1, 1, 0));
     TrickInfo* dry = objectTrick("Dry");

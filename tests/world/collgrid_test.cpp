@@ -13,7 +13,7 @@
 #include "anim/model.h"
 #include "anim/modelcoll.h"
 #include "support/world/worldkit.h"
-#include "world/ctri.h"
+#include "anim/ctri.h"
 #include "world/grid.h"
 #include "world/gridcache.h"
 #include "world/group.h"

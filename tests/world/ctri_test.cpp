@@ -1,6 +1,6 @@
 // Collision triangles: construction and frames, the swept segment test against a brute-force
 // distance, segment pairs, the triangle-triangle test and the contact refinements.
-#include "world/ctri.h"
+#include "anim/ctri.h"
 
 #include <gtest/gtest.h>
 

@@ -48,12 +48,12 @@ std::array<uint8_t, 5> animEncodeQuat5(const std::array<float, 4>& in, bool sine
             static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 24)};
 }
 
-std::string animWriteFile(const AnimFileSpec& spec, AnimFileLayout* layout) {
+std::string animWriteFile(const AnimFileDesc& desc, AnimFileLayout* layout) {
     constexpr size_t kHeader = 548, kTrack = 20;
     std::string keys;
     std::vector<size_t> rotAt, posAt;
-    const size_t keysStart = kHeader + kTrack * spec.tracks.size();
-    for (const AnimTrackSpec& t : spec.tracks) {
+    const size_t keysStart = kHeader + kTrack * desc.tracks.size();
+    for (const AnimTrackDesc& t : desc.tracks) {
         rotAt.push_back(keysStart + keys.size());
         for (const auto& q : t.rotations) {
             if (t.flags & 0x1) {
@@ -75,19 +75,19 @@ std::string animWriteFile(const AnimFileSpec& spec, AnimFileLayout* layout) {
         }
     }
     std::string out;
-    putName(out, spec.name);
+    putName(out, desc.name);
     putU32(out, 0);
-    putName(out, spec.baseName);
+    putName(out, desc.baseName);
     putF32(out, 0);
-    putF32(out, spec.length);
+    putF32(out, desc.length);
     putU32(out, static_cast<uint32_t>(kHeader));
-    putU32(out, static_cast<uint32_t>(spec.tracks.size()));
+    putU32(out, static_cast<uint32_t>(desc.tracks.size()));
     out.append(8, '\0');
     const size_t hierarchyAt = keysStart + keys.size();
-    putU32(out, spec.hasHierarchy ? static_cast<uint32_t>(hierarchyAt) : 0);
+    putU32(out, desc.hasHierarchy ? static_cast<uint32_t>(hierarchyAt) : 0);
     putU32(out, 0);
-    for (size_t i = 0; i < spec.tracks.size(); ++i) {
-        const AnimTrackSpec& t = spec.tracks[i];
+    for (size_t i = 0; i < desc.tracks.size(); ++i) {
+        const AnimTrackDesc& t = desc.tracks[i];
         putU32(out, static_cast<uint32_t>(rotAt[i]));
         putU32(out, static_cast<uint32_t>(posAt[i]));
         putU32(out, 0);
@@ -98,9 +98,9 @@ std::string animWriteFile(const AnimFileSpec& spec, AnimFileLayout* layout) {
         out.append(2, '\0');
     }
     out += keys;
-    if (spec.hasHierarchy) {
-        putU32(out, static_cast<uint32_t>(spec.hierarchy.root));
-        for (const auto& e : spec.hierarchy.entries) {
+    if (desc.hasHierarchy) {
+        putU32(out, static_cast<uint32_t>(desc.hierarchy.root));
+        for (const auto& e : desc.hierarchy.entries) {
             for (int32_t v : e) putU32(out, static_cast<uint32_t>(v));
         }
     }

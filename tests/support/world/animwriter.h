@@ -8,25 +8,25 @@
 
 namespace vtrtest {
 
-struct AnimTrackSpec {
+struct AnimTrackDesc {
     int8_t boneId = 0;
     uint8_t flags = 0;   // one rotation and at most one position encoding
     std::vector<std::array<float, 4>> rotations;   // x, y, z, w
     std::vector<std::array<float, 3>> positions;
 };
 
-struct AnimHierarchySpec {
+struct AnimHierarchyDesc {
     int32_t root = 0;
     std::vector<std::array<int32_t, 3>> entries;   // first child, next sibling, bone id
 };
 
-struct AnimFileSpec {
+struct AnimFileDesc {
     std::string name = "Veraviri";
     std::string baseName;
     float length = 0;
-    std::vector<AnimTrackSpec> tracks;
+    std::vector<AnimTrackDesc> tracks;
     bool hasHierarchy = false;
-    AnimHierarchySpec hierarchy;
+    AnimHierarchyDesc hierarchy;
 };
 
 // Where the track table and key runs lie, for tests that damage them.
@@ -35,7 +35,7 @@ struct AnimFileLayout {
     std::vector<size_t> rotOffsets, posOffsets;
 };
 
-std::string animWriteFile(const AnimFileSpec& spec, AnimFileLayout* layout = nullptr);
+std::string animWriteFile(const AnimFileDesc& desc, AnimFileLayout* layout = nullptr);
 // A 5-byte key: the largest component left out, the quaternion negated when it is negative.
 std::array<uint8_t, 5> animEncodeQuat5(const std::array<float, 4>& q, bool sineTable);
 

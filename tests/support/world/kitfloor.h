@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "anim/model.h"
-#include "world/ctri.h"
+#include "anim/ctri.h"
 
 namespace vtrtest {
 
