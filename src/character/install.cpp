@@ -5,6 +5,11 @@
 #include "app/startup.h"
 #include "app/subsystems.h"
 #include "character/chareval.h"
+#include "character/charlinks.h"
+#include "character/powerdict.h"
+#include "character/powerload.h"
+#include "entity/entparts.h"
+#include "entity/entservices.h"
 #include "character/combateval.h"
 #include "character/loaddef.h"
 #include "system/error.h"
@@ -30,6 +35,18 @@ void charactersInstallServices() {
     table.registerCombatOperators = combateval_RegisterOperators;
     table.loadDefs = loadCharacterDefs;
     svcSetCharacters(table);
+
+    // Powers that create entities name villain definitions, which the costume subsystem loads:
+    // the check asks it through the entity tables, and runs again once the villains are in.
+    CharServices characters = charServices();
+    characters.critterDefExists = [](const char* name) {
+        const EntCostumeServices& costumes = entSvcCostume();
+        return costumes.villainDefExists && costumes.villainDefExists(name);
+    };
+    charSetServices(characters);
+    EntPartHooks parts = entParts();
+    parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
+    entSetPartHooks(parts);
 }
 
 }  // namespace

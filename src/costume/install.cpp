@@ -2,9 +2,6 @@
 // and the shell's loading step of the body parts, costume menus and menu text files.
 #include "app/cmddebug.h"
 #include "app/services.h"
-#include "character/charlinks.h"
-#include "character/powerdict.h"
-#include "character/powerload.h"
 #include "app/subsystems.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
@@ -17,6 +14,7 @@
 #include "costume/reciperequest.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entparts.h"
 #include "entity/entservices.h"
 #include "movement/player.h"
 #include "protocol/clientcommreceive.h"
@@ -34,6 +32,7 @@ void costumeInstall() {
     ent.geoShieldOffsets = [](Vec3 out[2], const char* name) {
         if (!costumeMenu_GeoData(name, out[0], out[1])) zeroVec3(out[0]), zeroVec3(out[1]);
     };
+    ent.villainDefExists = [](const char* name) { return villainFindByName(name) != nullptr; };
     entSvcSetCostume(ent);
 
     CostumeServices shell = svcCostumes();
@@ -43,15 +42,11 @@ void costumeInstall() {
         chestGeoLink_Load();
         load_NPCs();
         load_VillainDefs();
-        // Powers that create entities name villain definitions: checked against the new set.
-        powers_CheckEntCreateMods(&g_PowerDictionary);
+        if (entParts().villainDefsLoaded) entParts().villainDefsLoaded();
         menuFiles_Load();
     };
     svcSetCostumes(shell);
 
-    CharServices characters = charServices();
-    characters.critterDefExists = [](const char* name) { return villainFindByName(name) != nullptr; };
-    charSetServices(characters);
 
     // The camera entity of the preview screens takes its body type from here.
     PlayerHooks player = playerHooks();

@@ -88,6 +88,10 @@ struct EntPartHooks {
     // ---- Game start
     // A create block named the player's own entity.
     void (*ownEntityCreated)() = nullptr;
+
+    // ---- Definitions
+    // The villain definitions were (re)loaded: whatever names them is checked again.
+    void (*villainDefsLoaded)() = nullptr;
 };
 
 void entSetPartHooks(const EntPartHooks& hooks);

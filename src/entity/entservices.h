@@ -50,6 +50,9 @@ struct EntCostumeServices {
     void (*apply)(Entity* e) = nullptr;           // the entity's costume to its sequencer
     // The costume geometry data's two shield offsets of a geometry; zero when it gives none.
     void (*geoShieldOffsets)(Vec3 out[2], const char* geometryName) = nullptr;
+    // Whether a villain definition of that name is loaded (the powers that create entities
+    // name them). Neutral: false.
+    bool (*villainDefExists)(const char* name) = nullptr;
 };
 
 // World model and collision.
