@@ -25,7 +25,6 @@
 #include "entity/entservices.h"
 #include "file/fileutil.h"
 #include "file/foldercache.h"
-#include "movement/player.h"
 #include "system/error.h"
 #include "system/strprintf.h"
 #include "textparser/parserload.h"
@@ -71,7 +70,7 @@ bool isNpc(const Entity* e) { return e->npcIndex != 0; }
 // that copy.
 Entity* mirrorTarget(Entity* e) {
     if (gameState() != kGameStatePreview || e != entPlayerPtr()) return e;
-    Entity* cam = playerGetCamEnt(true);
+    Entity* cam = entSvcMovement().makeCamEnt ? entSvcMovement().makeCamEnt() : nullptr;
     if (!cam || cam == e) return e;
     entSetCostumeShared(cam, e->costume);
     if (e->entFlags & kEntFlagOwnCostume) entMakeCostumeOwned(cam);
@@ -136,7 +135,7 @@ SeqCostumeScales shapeOf(const Costume* c) {
 
 
 void chooseSequencer(Entity* e, const Costume* c) {
-    if (g_editNpc && e == playerGetCamEnt(false)) return;
+    if (g_editNpc && entSvcMovement().camEnt && e == entSvcMovement().camEnt()) return;
     if (isPlayer(e) && !isNpc(e) && entSvcShell().inGameMenu && entSvcShell().inGameMenu() &&
         gameState() == kGameStatePlaying) {
         const float s = (c->scales[kCostumeScale] + 100) * 0.01f, cur = costumeSeqCurrentScale(e->seq);

@@ -16,7 +16,6 @@
 #include "entity/entity.h"
 #include "entity/entparts.h"
 #include "entity/entservices.h"
-#include "movement/player.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
 
@@ -32,6 +31,8 @@ void costumeInstall() {
     ent.geoShieldOffsets = [](Vec3 out[2], const char* name) {
         if (!costumeMenu_GeoData(name, out[0], out[1])) zeroVec3(out[0]), zeroVec3(out[1]);
     };
+    // The camera entity of the preview screens takes its body type from here.
+    ent.changeBodyType = &costume_ChangeBodyType;
     ent.villainDefExists = [](const char* name) { return villainFindByName(name) != nullptr; };
     entSvcSetCostume(ent);
 
@@ -48,10 +49,6 @@ void costumeInstall() {
     svcSetCostumes(shell);
 
 
-    // The camera entity of the preview screens takes its body type from here.
-    PlayerHooks player = playerHooks();
-    player.changeBodyType = &costume_ChangeBodyType;
-    playerSetHooks(player);
 
     commSetGameCmdHandler(SERVER_SG_COLOR_DATA, [](Packet* packet, int) { sgColor_Receive(packet); });
     commSetGameCmdHandler(SERVER_HIDE_EMBLEM_UPDATE, [](Packet* packet, int) { sgEmblem_Receive(packet); });

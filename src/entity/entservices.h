@@ -53,6 +53,8 @@ struct EntCostumeServices {
     // Whether a villain definition of that name is loaded (the powers that create entities
     // name them). Neutral: false.
     bool (*villainDefExists)(const char* name) = nullptr;
+    // Gives the entity the body of that entity type (the preview's camera entity starts "male").
+    void (*changeBodyType)(Entity* e, const char* entTypeName) = nullptr;
 };
 
 // World model and collision.
@@ -105,6 +107,7 @@ struct EntMovementServices {
     bool (*paused)() = nullptr;           // neutral: false
     bool (*predictsLocally)() = nullptr;  // client prediction on and not suspended; neutral: false
     Entity* (*camEnt)() = nullptr;        // the detached-camera (preview) entity, not created
+    Entity* (*makeCamEnt)() = nullptr;    // the same, made on first use; neutral: none
     void (*previewFreed)(Entity* e) = nullptr;  // forgets e when it is the preview entity
     void (*checkVolumeTrigger)(Entity* e) = nullptr;
     bool (*replaying)() = nullptr;  // steps replayed after a correction: no sequencer states

@@ -9,6 +9,7 @@
 #include "entity/entity.h"
 #include "entity/entparts.h"
 #include "entity/entplayer.h"
+#include "entity/entservices.h"
 #include "system/quat.h"
 
 namespace {
@@ -148,7 +149,7 @@ Entity* playerGetCamEnt(bool create) {
         if (cam) {
             entTypes[cam->slot].kind = kEntKindPlayer;
             entInitPlayerVars(kEntKindPlayer, cam);
-            if (g_hooks.changeBodyType) g_hooks.changeBodyType(cam, "male");
+            if (entSvcCostume().changeBodyType) entSvcCostume().changeBodyType(cam, "male");
             // Shared, never owned: freeing the camera entity leaves the player's costume alone.
             if (source && source->costume) entSetCostumeShared(cam, source->costume);
             g_player.camEnt = cam;

@@ -66,7 +66,6 @@ float playerDefaultCameraPitch(float zoomDistance);
 // change of the camera entity, and the camera height an entity's sequencer gives. Members left
 // null do nothing (no body-type change; the default height).
 struct PlayerHooks {
-    void (*changeBodyType)(Entity* e, const char* entTypeName) = nullptr;
     // The sequencer's entity-type camera height and its vertical scale; false without a type.
     bool (*seqCameraHeight)(const SeqInst* seq, float* typeHeight, float* verticalScale) = nullptr;
 };

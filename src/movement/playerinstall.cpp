@@ -15,6 +15,8 @@ void playerInstallServices() {
     ent.setPlayerEntity = [](Entity* e) { playerSetEnt(e); };
     ent.clearControlled = &playerClearControlled;
     ent.setControlledEnt = [](Entity* e) { playerSetControlledEnt(e, nullptr, false); };
+    ent.camEnt = [] { return playerGetCamEnt(false); };
+    ent.makeCamEnt = [] { return playerGetCamEnt(true); };
     entSvcSetMovement(ent);
 
     MapLinkServices map{};

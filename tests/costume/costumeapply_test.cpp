@@ -391,6 +391,11 @@ TEST_F(CostumeApply, PreviewStateAppliesToTheCameraCopy) {
     costume_SetPart("Ribbed", "Plain", "Plain", costume, 0, 0, 0);
     g_models = {"player_library/male_Vrx_Pants.geo|GEO_HIPS_Ribbed"};
     g_gameState = 2;
+    // The movement code hands out its camera entity through the entity's movement table.
+    EntMovementServices movement = entSvcMovement();
+    movement.camEnt = [] { return playerGetCamEnt(false); };
+    movement.makeCamEnt = [] { return playerGetCamEnt(true); };
+    entSvcSetMovement(movement);
     costume_Apply(e);
     Entity* cam = playerGetCamEnt(false);
     ASSERT_NE(cam, nullptr);

@@ -169,9 +169,9 @@ TEST_F(Player, TheCameraEntityTakesThePlayersCostumeAndTurnsFromItsOwnAngles) {
     EXPECT_NEAR(playerCamEntGetYaw(), 20.0f, 1e-3f);
 
     g_bodyTypes.clear();
-    PlayerHooks hooks;
-    hooks.changeBodyType = [](Entity*, const char* name) { g_bodyTypes.push_back(name); };
-    playerSetHooks(hooks);
+    EntCostumeServices costumes = entSvcCostume();
+    costumes.changeBodyType = [](Entity*, const char* name) { g_bodyTypes.push_back(name); };
+    entSvcSetCostume(costumes);
     Entity* player = newPlayer();
     player->pchar->allegiance = 4;
     player->pchar->gang = 9;
