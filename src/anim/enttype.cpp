@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "anim/bones.h"
+#include "entity/bones.h"
 #include "anim/fxpath.h"
 #include "core/earray.h"
 #include "core/nocase.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "anim/bones.h"
+#include "entity/bones.h"
 #include "system/mathutil.h"
 
 struct BoneAnimTrack;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "anim/bones.h"
+#include "entity/bones.h"
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "system/error.h"

@@ -10,9 +10,9 @@
 #include "core/earray.h"
 #include "core/stashtable.h"
 #include "costume/costumehooks.h"
+#include "entity/entservices.h"
 #include "costume/costumemenu.h"
 #include "entity/entity.h"
-#include "movement/player.h"
 #include "net/packet.h"
 
 namespace {
@@ -82,7 +82,7 @@ bool costume_IsKeyLocked(const char* const* keys, int selector) {
 }
 
 int costume_KeySelector() {
-    return playerGetAltMode() > 0 ? 1 : 0;
+    return entSvcMovement().altMode && entSvcMovement().altMode() > 0 ? 1 : 0;
 }
 
 void costume_AddKeysFromPower(const Entity* e, const BasePowerSet* set, int selector) {

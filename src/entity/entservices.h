@@ -108,6 +108,7 @@ struct EntMovementServices {
     bool (*predictsLocally)() = nullptr;  // client prediction on and not suspended; neutral: false
     Entity* (*camEnt)() = nullptr;        // the detached-camera (preview) entity, not created
     Entity* (*makeCamEnt)() = nullptr;    // the same, made on first use; neutral: none
+    int (*altMode)() = nullptr;           // the controls' alternate mode; neutral: 0
     void (*previewFreed)(Entity* e) = nullptr;  // forgets e when it is the preview entity
     void (*checkVolumeTrigger)(Entity* e) = nullptr;
     bool (*replaying)() = nullptr;  // steps replayed after a correction: no sequencer states

@@ -17,6 +17,7 @@ void playerInstallServices() {
     ent.setControlledEnt = [](Entity* e) { playerSetControlledEnt(e, nullptr, false); };
     ent.camEnt = [] { return playerGetCamEnt(false); };
     ent.makeCamEnt = [] { return playerGetCamEnt(true); };
+    ent.altMode = &playerGetAltMode;
     entSvcSetMovement(ent);
 
     MapLinkServices map{};

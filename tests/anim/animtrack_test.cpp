@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "anim/bones.h"
+#include "entity/bones.h"
 #include "file/file.h"
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "anim/bones.h"
+#include "entity/bones.h"
 #include "seqfixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "anim/bones.h"
+#include "entity/bones.h"
 #include "core/earray.h"
 #include "core/stringcache.h"
 #include "costumefixture.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "anim/bones.h"
+#include "entity/bones.h"
 #include "app/mainloop.h"
 #include "core/nocase.h"
 #include "core/stringcache.h"

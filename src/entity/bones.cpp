@@ -1,5 +1,5 @@
 // Bone ids and names.
-#include "anim/bones.h"
+#include "entity/bones.h"
 
 #include <array>
 #include <cstdlib>
