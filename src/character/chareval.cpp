@@ -12,6 +12,7 @@
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/classes.h"
+#include "character/genericinv.h"
 #include "character/inspiration.h"
 #include "character/origins.h"
 #include "character/powerdefines.h"
@@ -414,8 +415,8 @@ void opEmptySlots(EvalContext* ctx, Entity* e) {
     int count = 0;
     if (nocase::equal(category, "boost")) count = c ? emptyBoostSlots(c) : 0;
     else if (nocase::equal(category, "inspiration")) count = character_CountEmptyBoostSlots(c);
-    else if (nocase::equal(category, "recipe")) count = c ? c->recipeCapacity - c->recipeUsed : 0;
-    else if (nocase::equal(category, "salvage")) count = c ? c->salvageCapacity - c->salvageUsed : 0;
+    else if (nocase::equal(category, "recipe")) count = character_InventoryRoom(kInventoryType_Recipe, c);
+    else if (nocase::equal(category, "salvage")) count = character_InventoryRoom(kInventoryType_Salvage, c);
     else
         chareval_Report(ctx,
                         "\nThe evaluator tried to determine the number of empty slots in the "
