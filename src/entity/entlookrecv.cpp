@@ -432,16 +432,19 @@ void entReceiveNetFx(Packet* packet, Entity* e) {
 
         if (demoRecording() && entLookUi().demoRecordNetFx)
             entLookUi().demoRecordNetFx(e, &fx, uint32_t(fx.clientTimer * 3000.0f / 30.0f));
-        if (entLookUi().debugFollows && entLookUi().debugFollows(e)) {
-            const char* seq = entLookAnim().seqName ? entLookAnim().seqName(e->seq) : nullptr;
-            const char* name = entSvcFx().name ? entSvcFx().name(fx.handle) : nullptr;
-            const char* command = fx.command == kNetFxOneShot     ? "ONESHOT   "
-                                  : fx.command == kNetFxMaintained ? "MAINTAINED"
-                                                                   : "DESTROY   ";
-            conPrintf("   %s %.3d %3.1f/%.2d %s %s  ", seq ? seq : "", int(fx.netId), double(fx.clientTimer),
-                      int(fx.clientTriggerFx), command, name ? name : "");
-        }
+        entLookPrintNetFx(e, fx);
     }
+}
+
+void entLookPrintNetFx(const Entity* e, const NetFx& fx) {
+    if (!entLookUi().debugFollows || !entLookUi().debugFollows(e)) return;
+    const char* seq = entLookAnim().seqName ? entLookAnim().seqName(e->seq) : nullptr;
+    const char* name = entSvcFx().name ? entSvcFx().name(fx.handle) : nullptr;
+    const char* command = fx.command == kNetFxOneShot     ? "ONESHOT   "
+                          : fx.command == kNetFxMaintained ? "MAINTAINED"
+                                                           : "DESTROY   ";
+    conPrintf("   %s %.3d %3.1f/%.2d %s %s  ", seq ? seq : "", int(fx.netId), double(fx.clientTimer),
+              int(fx.clientTriggerFx), command, name ? name : "");
 }
 
 namespace {

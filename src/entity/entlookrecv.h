@@ -8,6 +8,7 @@
 
 struct Costume;
 struct Entity;
+struct NetFx;
 struct Packet;
 struct PowerCustList;
 
@@ -30,6 +31,8 @@ bool entReceiveCostume(Packet* packet, Entity* e, bool older);
 // Always true.
 bool entReceivePowerCust(Packet* packet, Entity* e, bool older);
 void entReceiveNetFx(Packet* packet, Entity* e);
+// The request's console line when the effect debug display follows the entity.
+void entLookPrintNetFx(const Entity* e, const NetFx& fx);
 // For an entity with a sequencer: true when bones were received.
 bool entGetRagdoll(Packet* packet, Entity* e);
 // The same block read and dropped.

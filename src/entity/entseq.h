@@ -114,6 +114,7 @@ struct EntSeqData {
     uint32_t state[kSeqStateWords];      // current
     uint32_t requested[kSeqStateWords];  // rebuilt before every frame's updates
     uint32_t predictMask[kSeqStateWords];
+    uint32_t stance[kSeqStateWords];  // the stance bits the player's stance choice sets
     int32_t curMove;
     float animScale;
     float moveScale;    // the speed factor of this frame
