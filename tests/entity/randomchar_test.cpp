@@ -1,0 +1,251 @@
+// The random character: the generator's integer and float draws, the built-in texts, the first
+// power of each category with its bounded retries, the trays' 90 places and the whole build.
+#include "entity/randomchar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "character/charfixtures.h"
+#include "character/classes.h"
+#include "character/origins.h"
+#include "entfixture.h"
+#include "entity/entplayer.h"
+#include "system/rand.h"
+
+using namespace enttest;
+
+namespace {
+
+using chartest::LivePowers;
+
+// Seeds the runtime generator so that its next two values pass the test.
+template <class Pred>
+void seedDraws(Pred pred) {
+    for (uint32_t seed = 0; seed < 1u << 22; ++seed) {
+        crtSrand(seed);
+        const int first = crtRand();
+        if (pred(first, crtRand())) {
+            crtSrand(seed);
+            return;
+        }
+    }
+    FAIL() << "no seed draws such values";
+}
+void seedNext(int v) {
+    seedDraws([v](int first, int) { return first == v; });
+}
+
+struct Calls {
+    std::vector<const BasePower*> bought;
+    bool buys = true;
+    std::vector<std::string> sets;  // refused by name
+    std::vector<std::vector<int>> trays;
+    std::vector<std::string> steps;
+    std::vector<float> scales;
+    int bodyType = -1;
+};
+Calls* g_calls = nullptr;
+
+class RandomCharacter : public EntTest {
+protected:
+    void SetUp() override {
+        EntTest::SetUp();
+        g_calls = &calls;
+        RandomCharacterHooks h;
+        h.initPlayerEntity = [](int value) { g_calls->steps.push_back("init " + std::to_string(value)); };
+        h.connectMap = [] { g_calls->steps.push_back("connect"); };
+        h.powerSetAvailable = [](Character*, const BasePowerSet* set) {
+            for (const std::string& name : g_calls->sets)
+                if (name == set->pchName) return false;
+            return true;
+        };
+        h.buyPower = [](Character* c, const BasePower* power) {
+            g_calls->bought.push_back(power);
+            if (!g_calls->buys) return false;
+            powerset_AddPower(power, character_FindPowerSet(c, power->psetParent), 0, nullptr);
+            return true;
+        };
+        h.costumeAddPowerKeys = [](Entity*) { g_calls->steps.push_back("keys"); };
+        h.costumeResetParts = [](Entity*) { g_calls->steps.push_back("reset"); };
+        h.costumeSetScales = [](Entity*, const float* s) {
+            g_calls->steps.push_back("scales");
+            g_calls->scales.assign(s, s + kRandomCharacterScales);
+        };
+        h.setBodyType = [](Entity*, int type) {
+            g_calls->steps.push_back("body");
+            g_calls->bodyType = type;
+        };
+        h.creatorRandomizeCostume = [](Entity*) { g_calls->steps.push_back("randomize"); };
+        h.trayPutPower = [](Entity*, int build, int tray, int slot, int set, int power) {
+            g_calls->trays.push_back({build, tray, slot, set, power});
+        };
+        randomCharacter_SetHooks(h);
+
+        e = entCreate();
+        entInitPlayerVars(kEntKindPlayer, e);
+        Doubles::setControlled(e);
+        cls.pchName = "Toravi";
+        cls.pcat[0] = LivePowers::category("Arcane_Blast");
+        cls.pcat[1] = LivePowers::category("Arcane_Guard");
+        origin.pchName = "Sulvoran";
+    }
+    void TearDown() override {
+        Doubles::setControlled(nullptr);
+        eaDestroy(&g_CharacterOrigins.ppOrigins);
+        eaDestroy(&g_CharacterClasses.ppClasses);
+        randomCharacter_SetHooks(RandomCharacterHooks{});
+        g_calls = nullptr;
+        EntTest::TearDown();
+    }
+    template <class Fn>
+    static std::string printed(Fn fn) {
+        testing::internal::CaptureStdout();
+        fn();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    LivePowers live;
+    Calls calls;
+    Entity* e = nullptr;
+    CharacterClass cls{};
+    CharacterOrigin origin{};
+};
+
+TEST(RandomDraws, IntegersAndFloatsFromTheRuntimeGenerator) {
+    const struct {
+        int n, rand, out;
+    } ints[] = {{3, 0, 0}, {3, 32767, 2}, {3, 10923, 1}, {2000, 32767, 1999}, {0, 500, 0}};
+    for (const auto& k : ints) {
+        seedNext(k.rand);
+        EXPECT_EQ(randomInt(k.n), k.out) << k.n << " at " << k.rand;
+    }
+    const struct {
+        float lo, hi;
+        int rand;
+        float out;
+    } floats[] = {{0, 1, 32767, 0.999f}, {0, 1, 0, 0.0f}, {-1, 0.5f, 16384, -0.25f}};
+    for (const auto& k : floats) {
+        seedNext(k.rand);
+        EXPECT_NEAR(randomFloat(k.lo, k.hi), k.out, 1e-6) << k.lo << ".." << k.hi;
+    }
+}
+
+TEST(RandomDraws, BuiltInTextsKeepTheirExactBytes) {
+    EXPECT_STREQ(randomCharacter_Name(), "RANDOMNAME");
+    const struct {
+        int rand;
+        const char* text;
+    } lines[] = {{0, "I was born to destroy newb's"},
+                 {16384, "Real players bite\n\"bite me!\""},
+                 {32767, "Bots are the\tway to go"}};
+    for (const auto& k : lines) {
+        seedNext(k.rand);
+        EXPECT_STREQ(randomCharacter_Description(), k.text);
+    }
+}
+
+TEST_F(RandomCharacter, ChoosingBuysAPowerAvailableAtOnceFromAnUnownedSet) {
+    Character* c = e->pchar;
+    character_Create(c, e, &origin, &cls);
+    seedDraws([](int, int second) { return second >= 16384; });  // the second of two powers
+    std::string out = printed([&] { EXPECT_TRUE(randomCharacter_ChoosePower(e, 0)); });
+    EXPECT_EQ(out, "Cat 0: Chose powerset Flame\nCat 0: Chose power Sear\n");
+    ASSERT_EQ(calls.bought.size(), 1u);
+    EXPECT_EQ(calls.bought[0], LivePowers::power("Arcane_Blast.Flame.Sear"));
+    EXPECT_NE(character_FindPowerSet(c, LivePowers::set("Arcane_Blast.Flame")), nullptr);
+    EXPECT_EQ(randomCharacter_Choices().powerSet[0], 0);
+    EXPECT_EQ(randomCharacter_Choices().power[0], 1);
+
+    // The set taken, no other: the choice gives up at once instead of drawing from nothing.
+    out = printed([&] { EXPECT_FALSE(randomCharacter_ChoosePower(e, 0)); });
+    EXPECT_EQ(out, "Cat 0: no power could be bought for the random character\n");
+    EXPECT_EQ(calls.bought.size(), 1u);
+}
+
+TEST_F(RandomCharacter, AFailedPurchaseRetriesWithinItsBound) {
+    character_Create(e->pchar, e, &origin, &cls);
+    calls.buys = false;
+    const std::string out = printed([&] { EXPECT_FALSE(randomCharacter_ChoosePower(e, 1)); });
+    // The set is owned after the first try, so no second candidate remains.
+    EXPECT_EQ(out,
+              "Cat 1: Chose powerset Ward\nCat 1: Chose power Ward_Shell\n"
+              "Purchasing requested power/powerset failed\n"
+              "Cat 1: no power could be bought for the random character\n");
+    EXPECT_EQ(calls.bought.size(), 1u);
+
+    // Unavailable sets, and a category or class that is missing, buy nothing.
+    calls.sets = {"Flame"};
+    printed([&] { EXPECT_FALSE(randomCharacter_ChoosePower(e, 0)); });
+    EXPECT_FALSE(randomCharacter_ChoosePower(e, 2));
+    EXPECT_FALSE(randomCharacter_ChoosePower(nullptr, 0));
+    EXPECT_EQ(calls.bought.size(), 1u);
+}
+
+TEST_F(RandomCharacter, TraysTakeNinetyPowersThatAreNotAutomatic) {
+    Character* c = e->pchar;
+    character_Create(c, e, &origin, &cls);
+    PowerSet* set = character_AddPowerSet(LivePowers::set("Arcane_Blast.Flame"), c);
+    const int setIndex = set->iIndex;
+    // 100 powers, every fifth automatic: 80 enter from this set, then 10 of a second.
+    for (int i = 0; i < 100; ++i)
+        powerset_AddPower(LivePowers::power(i % 5 == 4 ? "Pool.Leaping.Combat_Jumping"
+                                                       : "Arcane_Blast.Flame.Scorch"),
+                          set, 0, nullptr);
+    PowerSet* more = character_AddPowerSet(LivePowers::set("Arcane_Guard.Ward"), c);
+    for (int i = 0; i < 20; ++i)
+        powerset_AddPower(LivePowers::power("Arcane_Guard.Ward.Ward_Shell"), more, 0, nullptr);
+
+    randomCharacter_FillTrays(e);
+    ASSERT_EQ(calls.trays.size(), 90u);
+    int before = 0;  // the inherent sets' powers come first
+    while (before < 90 && calls.trays[size_t(before)][3] != setIndex) ++before;
+    ASSERT_LE(before, 10);
+    for (int k = 0; k < int(calls.trays.size()); ++k) {
+        EXPECT_EQ(calls.trays[size_t(k)][0], 0);
+        EXPECT_EQ(calls.trays[size_t(k)][1], k / 10);
+        EXPECT_EQ(calls.trays[size_t(k)][2], k % 10);
+    }
+    const std::vector<int>& firstOfSet = calls.trays[size_t(before)];
+    EXPECT_EQ(firstOfSet[3], setIndex);
+    EXPECT_EQ(firstOfSet[4], 0);
+    EXPECT_EQ(calls.trays[size_t(before + 4)][4], 5);  // power 4 is automatic
+    EXPECT_EQ(calls.trays.back()[3], more->iIndex);
+    EXPECT_EQ(calls.trays.back()[4], 89 - before - 80);
+}
+
+TEST_F(RandomCharacter, TheWholeBuildInOrder) {
+    eaPush(&g_CharacterOrigins.ppOrigins, &origin);
+    eaPush(&g_CharacterClasses.ppClasses, &cls);
+    crtSrand(7);
+    printed([&] { EXPECT_TRUE(initClientCreateRandomCharacter(3)); });
+    EXPECT_EQ(calls.steps, (std::vector<std::string>{"init 3", "keys", "reset", "scales", "body",
+                                                     "randomize", "connect"}));
+    EXPECT_EQ(e->pchar->characterClass, &cls);
+    EXPECT_EQ(e->pchar->origin, &origin);
+    EXPECT_EQ(calls.bought.size(), 2u);  // one of each category
+    EXPECT_STREQ(e->name, "RANDOMNAME");
+    EXPECT_STREQ(e->strings->battleCry, "RANDOMNAME");
+    EXPECT_GE(calls.bodyType, 0);
+    EXPECT_LE(calls.bodyType, 2);
+    ASSERT_EQ(calls.scales.size(), size_t(kRandomCharacterScales));
+    EXPECT_GE(calls.scales[0], -10.0f);
+    EXPECT_LE(calls.scales[0], 10.0f);
+    const float p = calls.scales[1];
+    const float lo = (p + 1) * 0.5f - 1;
+    EXPECT_GE(calls.scales[2], lo - 1e-5f);
+    EXPECT_LE(calls.scales[2], lo + 1 + 1e-5f);
+    // The two bought powers, in the first two places.
+    ASSERT_EQ(calls.trays.size(), 2u);
+    EXPECT_EQ(calls.trays[1], (std::vector<int>{0, 0, 1, calls.trays[1][3], 0}));
+
+    // Without origins there is nothing to draw from: no character, no connection.
+    eaDestroy(&g_CharacterOrigins.ppOrigins);
+    calls.steps.clear();
+    const std::string out = printed([&] { EXPECT_FALSE(initClientCreateRandomCharacter(3)); });
+    EXPECT_EQ(out, "No origins to make a random character from\n");
+    EXPECT_EQ(calls.steps, (std::vector<std::string>{"init 3"}));
+}
+
+}  // namespace
