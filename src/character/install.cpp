@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "app/subsystems.h"
 #include "character/chareval.h"
+#include "character/charlevel.h"
 #include "character/charlinks.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
@@ -12,6 +13,7 @@
 #include "entity/entservices.h"
 #include "character/combateval.h"
 #include "character/loaddef.h"
+#include "character/powerbuy.h"
 #include "system/error.h"
 
 namespace {
@@ -44,6 +46,13 @@ void charactersInstallServices() {
         return costumes.villainDefExists && costumes.villainDefExists(name);
     };
     charSetServices(characters);
+
+    CharRuleLinks rules = charRuleLinks();
+    rules.levelFinalize = character_LevelFinalize;
+    rules.grantAutoIssuePowers = character_GrantAutoIssuePowers;
+    rules.canStackPower = character_CanStackPower;
+    charSetRuleLinks(rules);
+
     EntPartHooks parts = entParts();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
     entSetPartHooks(parts);
