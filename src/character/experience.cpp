@@ -76,7 +76,8 @@ int character_CalcExperienceLevel(const Character* c) {
     if (!c) return 0;
     if (!charEntIsPlayer(c->entity)) return c->level;
     const int n = experience_TableSize();
-    if (c->level >= n) return c->level > 0 ? c->level - 1 : 0;
+    // No table, or the level at or past its end: one below the level (a negative level too).
+    if (n == 0 || c->level >= n) return c->level > 0 ? c->level - 1 : 0;
     const int i = firstAbove(c->level, c->experience);
     if (i >= 0) return i > 0 ? i - 1 : 0;
     // Past the table's last entry: a level beyond the table when the experience exceeds it.

@@ -182,6 +182,8 @@ TEST_F(CharacterLevels, ExperienceReachesLevelsWithinTheTable) {
     eaiDestroy(required());
     p.level = 0;
     EXPECT_EQ(character_CalcExperienceLevel(&p), 0);
+    p.level = -3;
+    EXPECT_EQ(character_CalcExperienceLevel(&p), 0);
     EXPECT_EQ(experience_LevelFromExperience(500), 0);
     EXPECT_EQ(character_ExperienceToNextLevel(&p), 0);
 }
