@@ -137,3 +137,11 @@ void character_LevelFinalize(Character* c, bool grantAutoIssue) {
         std::min(schedule_CountAllowed(schedules().piInspirationCol, m), kInspirationColsMax);
     if (grantAutoIssue) character_GrantAutoIssuePowers(c);
 }
+
+void charlevel_InstallRuleLinks() {
+    CharRuleLinks rules = charRuleLinks();
+    rules.levelFinalize = character_LevelFinalize;
+    rules.grantAutoIssuePowers = character_GrantAutoIssuePowers;
+    rules.canStackPower = character_CanStackPower;
+    charSetRuleLinks(rules);
+}

@@ -35,3 +35,8 @@ void character_SetMaxLevel(Character* c);
 // brought within its level's requirement and the top level's. The inspiration grid follows the
 // highest build level; with grant set the auto-issue powers up to the level are granted.
 void character_LevelFinalize(Character* c, bool grantAutoIssue);
+
+// Installs the level finalisation, the auto-issue grants and the stacking test into the rule
+// links, for the modules that reach them there (character creation, the entity update, the
+// requires vocabulary).
+void charlevel_InstallRuleLinks();

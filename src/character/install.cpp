@@ -13,7 +13,6 @@
 #include "entity/entservices.h"
 #include "character/combateval.h"
 #include "character/loaddef.h"
-#include "character/powerbuy.h"
 #include "system/error.h"
 
 namespace {
@@ -46,12 +45,7 @@ void charactersInstallServices() {
         return costumes.villainDefExists && costumes.villainDefExists(name);
     };
     charSetServices(characters);
-
-    CharRuleLinks rules = charRuleLinks();
-    rules.levelFinalize = character_LevelFinalize;
-    rules.grantAutoIssuePowers = character_GrantAutoIssuePowers;
-    rules.canStackPower = character_CanStackPower;
-    charSetRuleLinks(rules);
+    charlevel_InstallRuleLinks();
 
     EntPartHooks parts = entParts();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };

@@ -309,6 +309,24 @@ TEST_F(LevelFinalize, TheInspirationGridFollowsTheHighestBuildLevelAndFitsItsArr
     EXPECT_EQ(c.inspirationRows, kInspirationRowsMax);
 }
 
+TEST_F(LevelFinalize, InstalledRulesFinaliseEveryNewCharacterAndGrantWhenAsked) {
+    setList(&schedules().piInspirationCol, {0, 9});
+    setList(&schedules().piInspirationRow, {0});
+    charlevel_InstallRuleLinks();
+    Character made{};
+    character_CreateAndGrant(&made, world.add(true), nullptr, nullptr);
+    EXPECT_EQ(made.inspirationCols, 1);
+    EXPECT_EQ(made.inspirationRows, 1);
+    character_Destroy(&made);
+    ASSERT_NE(charRuleLinks().grantAutoIssuePowers, nullptr);
+    player.c.level = 20;
+    charRuleLinks().grantAutoIssuePowers(&player.c);
+    EXPECT_NE(character_OwnsPower(&player.c, blaze()), nullptr);
+    ASSERT_NE(charRuleLinks().canStackPower, nullptr);
+    EXPECT_TRUE(charRuleLinks().canStackPower(&player.c, blaze()));  // owned but not stacking
+    charSetRuleLinks(CharRuleLinks{});
+}
+
 class LevelFiles : public vtrtest::GameFolder {
 protected:
     void TearDown() override {
