@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "app/subsystems.h"
 #include "character/chareval.h"
+#include "character/charlevel.h"
 #include "character/charlinks.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
@@ -44,6 +45,8 @@ void charactersInstallServices() {
         return costumes.villainDefExists && costumes.villainDefExists(name);
     };
     charSetServices(characters);
+    charlevel_InstallRuleLinks();
+
     EntPartHooks parts = entParts();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
     entSetPartHooks(parts);
