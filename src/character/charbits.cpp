@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "character/character.h"
+#include "character/experience.h"
 #include "core/earray.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
@@ -42,10 +43,6 @@ int namedFxHandle(const char* name) {
 }
 
 const Teamup* teamOf(const Character* c) { return c && c->entity ? c->entity->teamup : nullptr; }
-
-int experienceLevel(const Character* c) {
-    return g_hooks.experienceLevel ? g_hooks.experienceLevel(c) : c->level;
-}
 
 // The gates the two level tests share.
 bool teamLevelTested(const Character* c, bool force) {
@@ -119,11 +116,11 @@ int character_TeamLevel(const Character* c) {
 }
 
 bool character_AboveTeamLevel(const Character* c, bool force) {
-    return teamLevelTested(c, force) && experienceLevel(c) > teamOf(c)->teamLevel;
+    return teamLevelTested(c, force) && character_CalcExperienceLevel(c) > teamOf(c)->teamLevel;
 }
 
 bool character_BelowTeamLevel(const Character* c, bool force) {
-    return teamLevelTested(c, force) && experienceLevel(c) < teamOf(c)->teamLevel - 1;
+    return teamLevelTested(c, force) && character_CalcExperienceLevel(c) < teamOf(c)->teamLevel - 1;
 }
 
 bool character_IsTeamLeader(const Character* c) {

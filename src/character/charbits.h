@@ -11,8 +11,6 @@ struct Entity;
 struct CharBitsHooks {
     // The effect's handle in the effect string table, 1-based; neutral: 0 (unknown).
     int (*fxHandleFromName)(const char* name) = nullptr;
-    // The 0-based level the character's experience reaches; neutral: its level.
-    int (*experienceLevel)(const Character* c) = nullptr;
 };
 void charBits_SetHooks(const CharBitsHooks& hooks);
 const CharBitsHooks& charBits_Hooks();

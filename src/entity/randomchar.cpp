@@ -7,6 +7,7 @@
 #include "character/character.h"
 #include "character/classes.h"
 #include "character/origins.h"
+#include "character/powerbuy.h"
 #include "character/powerdefs.h"
 #include "character/powers.h"
 #include "core/earray.h"
@@ -39,7 +40,7 @@ std::vector<int> candidateSets(const PowerCategory* category, Character* c) {
     for (int i = 0; i < eaSize(&category->ppPowerSets); ++i) {
         const BasePowerSet* set = category->ppPowerSets[i];
         if (!set || character_FindPowerSet(c, set)) continue;
-        if (g_hooks.powerSetAvailable && !g_hooks.powerSetAvailable(c, set)) continue;
+        if (!character_IsPowerSetAvailable(set, c)) continue;
         out.push_back(i);
     }
     return out;
@@ -119,8 +120,9 @@ bool randomCharacter_ChoosePower(Entity* e, int category) {
         const BasePower* power = set->ppPowers[powerIndex];
         consolePrintf("Cat %d: Chose powerset %s\n", category, set->pchName ? set->pchName : "");
         consolePrintf("Cat %d: Chose power %s\n", category, power->pchName ? power->pchName : "");
-        character_OwnPowerSet(set, c);
-        if (g_hooks.buyPower && g_hooks.buyPower(c, power)) {
+        bool granted = false;
+        character_BuyPowerEx(c, character_OwnPowerSet(set, c), power, &granted, 0, nullptr);
+        if (granted) {
             g_choices.powerSet[category] = setIndex;
             g_choices.power[category] = powerIndex;
             return true;

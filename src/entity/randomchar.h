@@ -3,9 +3,6 @@
 // come from the runtime generator (0..32767), which the creator seeds with the clock.
 #pragma once
 
-struct BasePower;
-struct BasePowerSet;
-struct Character;
 struct Entity;
 
 inline constexpr char kRandomCharacterName[] = "RANDOMNAME";
@@ -21,9 +18,6 @@ struct RandomCharacterHooks {
     // Game start: prepares the controlled player's entity, and connects to the map.
     void (*initPlayerEntity)(int value) = nullptr;
     void (*connectMap)() = nullptr;
-    // Buying rules. Neutral: every set available, no purchase succeeds.
-    bool (*powerSetAvailable)(Character* c, const BasePowerSet* set) = nullptr;
-    bool (*buyPower)(Character* c, const BasePower* power) = nullptr;
     // Costumes and the creator.
     void (*costumeAddPowerKeys)(Entity* e) = nullptr;
     void (*costumeResetParts)(Entity* e) = nullptr;
@@ -56,8 +50,9 @@ const char* randomCharacter_Name();
 // One of the three built-in lines, by randomInt(3).
 const char* randomCharacter_Description();
 
-// Buys a first power of a set of the class's category that the character may take; false (with
-// a message) when none could be bought within kRandomCharacterTries.
+// Buys a first power (available at once) of a set of the class's category that the character
+// does not own and may take; false (with a message) when none could be bought within
+// kRandomCharacterTries.
 bool randomCharacter_ChoosePower(Entity* e, int category);
 // Build 0's trays from tray 0 slot 0 on: one power entry per owned power that is not automatic,
 // sets and powers in order, until the nine trays of ten are full.

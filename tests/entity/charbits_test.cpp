@@ -194,6 +194,7 @@ TEST_F(CharBits, TeamLevelTests) {
         {25, 1, true, true, false},
         {10, 1, true, false, true},
     };
+    // A non-player's experience level is its level.
     e->teamup = &team;
     for (const auto& k : cases) {
         c.level = k.level;
@@ -203,16 +204,6 @@ TEST_F(CharBits, TeamLevelTests) {
         EXPECT_EQ(character_TeamModeIsOne(&c), k.mode == 1);
     }
     EXPECT_EQ(character_TeamLevel(&c), 20);
-
-    // The experience level comes from the experience rules once they are installed.
-    CharBitsHooks hooks = charBits_Hooks();
-    hooks.experienceLevel = [](const Character* ch) { return ch->experience; };
-    charBits_SetHooks(hooks);
-    c.level = 30;
-    c.teamLevelMode = 0;
-    c.experience = 18;
-    EXPECT_FALSE(character_AboveTeamLevel(&c, false));
-    EXPECT_TRUE(character_BelowTeamLevel(&c, false));
 
     // Leading takes a team of more than one whose leader id is the entity's.
     e->dbId = 5501;

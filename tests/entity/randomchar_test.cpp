@@ -20,6 +20,76 @@ namespace {
 
 using chartest::LivePowers;
 
+constexpr char kCategories[] = R"(
+PowerCategory Ravi_Primary
+{
+	PowerSets Ravi_Primary.Kindle
+}
+PowerCategory Ravi_Guard
+{
+	PowerSets Ravi_Guard.Ward
+}
+PowerCategory Ravi_Secondary
+{
+	PowerSets Ravi_Secondary.Bulwark
+}
+)";
+constexpr char kSets[] = R"(
+PowerSet Ravi_Primary.Kindle
+{
+	Name Kindle
+	Powers Ravi_Primary.Kindle.Spark Ravi_Primary.Kindle.Flare Ravi_Primary.Kindle.Glow Ravi_Primary.Kindle.Warmth
+	Available 0 5 0 50
+}
+PowerSet Ravi_Guard.Ward
+{
+	Name Ward
+	Powers Ravi_Guard.Ward.Shell
+}
+PowerSet Ravi_Secondary.Bulwark
+{
+	Name Bulwark
+	Powers Ravi_Secondary.Bulwark.Brace
+}
+)";
+// Brace can never be granted (none allowed).
+constexpr char kPowers[] = R"(
+Power Ravi_Primary.Kindle.Spark
+{
+	Name Spark
+	Type kClick
+	NumAllowed 200
+}
+Power Ravi_Primary.Kindle.Flare
+{
+	Name Flare
+	Type kClick
+}
+Power Ravi_Primary.Kindle.Glow
+{
+	Name Glow
+	Type kToggle
+}
+Power Ravi_Primary.Kindle.Warmth
+{
+	Name Warmth
+	Type kAuto
+	NumAllowed 200
+}
+Power Ravi_Guard.Ward.Shell
+{
+	Name Shell
+	Type kToggle
+	NumAllowed 200
+}
+Power Ravi_Secondary.Bulwark.Brace
+{
+	Name Brace
+	Type kToggle
+	NumAllowed 0
+}
+)";
+
 // Seeds the runtime generator so that its next two values pass the test.
 template <class Pred>
 void seedDraws(Pred pred) {
@@ -38,9 +108,6 @@ void seedNext(int v) {
 }
 
 struct Calls {
-    std::vector<const BasePower*> bought;
-    bool buys = true;
-    std::vector<std::string> sets;  // refused by name
     std::vector<std::vector<int>> trays;
     std::vector<std::string> steps;
     std::vector<float> scales;
@@ -56,17 +123,6 @@ protected:
         RandomCharacterHooks h;
         h.initPlayerEntity = [](int value) { g_calls->steps.push_back("init " + std::to_string(value)); };
         h.connectMap = [] { g_calls->steps.push_back("connect"); };
-        h.powerSetAvailable = [](Character*, const BasePowerSet* set) {
-            for (const std::string& name : g_calls->sets)
-                if (name == set->pchName) return false;
-            return true;
-        };
-        h.buyPower = [](Character* c, const BasePower* power) {
-            g_calls->bought.push_back(power);
-            if (!g_calls->buys) return false;
-            powerset_AddPower(power, character_FindPowerSet(c, power->psetParent), 0, nullptr);
-            return true;
-        };
         h.costumeAddPowerKeys = [](Entity*) { g_calls->steps.push_back("keys"); };
         h.costumeResetParts = [](Entity*) { g_calls->steps.push_back("reset"); };
         h.costumeSetScales = [](Entity*, const float* s) {
@@ -87,8 +143,8 @@ protected:
         entInitPlayerVars(kEntKindPlayer, e);
         Doubles::setControlled(e);
         cls.pchName = "Toravi";
-        cls.pcat[0] = LivePowers::category("Arcane_Blast");
-        cls.pcat[1] = LivePowers::category("Arcane_Guard");
+        cls.pcat[0] = LivePowers::category("Ravi_Primary");
+        cls.pcat[1] = LivePowers::category("Ravi_Guard");
         origin.pchName = "Sulvoran";
     }
     void TearDown() override {
@@ -106,7 +162,7 @@ protected:
         return testing::internal::GetCapturedStdout();
     }
 
-    LivePowers live;
+    LivePowers live{kCategories, kSets, kPowers};
     Calls calls;
     Entity* e = nullptr;
     CharacterClass cls{};
@@ -149,57 +205,51 @@ TEST(RandomDraws, BuiltInTextsKeepTheirExactBytes) {
 TEST_F(RandomCharacter, ChoosingBuysAPowerAvailableAtOnceFromAnUnownedSet) {
     Character* c = e->pchar;
     character_Create(c, e, &origin, &cls);
-    seedDraws([](int, int second) { return second >= 16384; });  // the second of two powers
+    // Spark and Glow are available at once; the second draw takes the second of them.
+    seedDraws([](int, int second) { return second >= 16384; });
     std::string out = printed([&] { EXPECT_TRUE(randomCharacter_ChoosePower(e, 0)); });
-    EXPECT_EQ(out, "Cat 0: Chose powerset Flame\nCat 0: Chose power Sear\n");
-    ASSERT_EQ(calls.bought.size(), 1u);
-    EXPECT_EQ(calls.bought[0], LivePowers::power("Arcane_Blast.Flame.Sear"));
-    EXPECT_NE(character_FindPowerSet(c, LivePowers::set("Arcane_Blast.Flame")), nullptr);
+    EXPECT_EQ(out, "Cat 0: Chose powerset Kindle\nCat 0: Chose power Glow\n");
+    EXPECT_NE(character_OwnsPower(c, LivePowers::power("Ravi_Primary.Kindle.Glow")), nullptr);
     EXPECT_EQ(randomCharacter_Choices().powerSet[0], 0);
-    EXPECT_EQ(randomCharacter_Choices().power[0], 1);
+    EXPECT_EQ(randomCharacter_Choices().power[0], 2);
 
     // The set taken, no other: the choice gives up at once instead of drawing from nothing.
     out = printed([&] { EXPECT_FALSE(randomCharacter_ChoosePower(e, 0)); });
     EXPECT_EQ(out, "Cat 0: no power could be bought for the random character\n");
-    EXPECT_EQ(calls.bought.size(), 1u);
+    EXPECT_FALSE(randomCharacter_ChoosePower(e, 2));
+    EXPECT_FALSE(randomCharacter_ChoosePower(nullptr, 0));
 }
 
 TEST_F(RandomCharacter, AFailedPurchaseRetriesWithinItsBound) {
+    cls.pcat[1] = LivePowers::category("Ravi_Secondary");
     character_Create(e->pchar, e, &origin, &cls);
-    calls.buys = false;
     const std::string out = printed([&] { EXPECT_FALSE(randomCharacter_ChoosePower(e, 1)); });
     // The set is owned after the first try, so no second candidate remains.
     EXPECT_EQ(out,
-              "Cat 1: Chose powerset Ward\nCat 1: Chose power Ward_Shell\n"
+              "Cat 1: Chose powerset Bulwark\nCat 1: Chose power Brace\n"
               "Purchasing requested power/powerset failed\n"
               "Cat 1: no power could be bought for the random character\n");
-    EXPECT_EQ(calls.bought.size(), 1u);
-
-    // Unavailable sets, and a category or class that is missing, buy nothing.
-    calls.sets = {"Flame"};
-    printed([&] { EXPECT_FALSE(randomCharacter_ChoosePower(e, 0)); });
-    EXPECT_FALSE(randomCharacter_ChoosePower(e, 2));
-    EXPECT_FALSE(randomCharacter_ChoosePower(nullptr, 0));
-    EXPECT_EQ(calls.bought.size(), 1u);
+    EXPECT_EQ(character_OwnsPower(e->pchar, LivePowers::power("Ravi_Secondary.Bulwark.Brace")),
+              nullptr);
 }
 
 TEST_F(RandomCharacter, TraysTakeNinetyPowersThatAreNotAutomatic) {
     Character* c = e->pchar;
     character_Create(c, e, &origin, &cls);
-    PowerSet* set = character_AddPowerSet(LivePowers::set("Arcane_Blast.Flame"), c);
+    PowerSet* set = character_AddPowerSet(LivePowers::set("Ravi_Primary.Kindle"), c);
     const int setIndex = set->iIndex;
-    // 100 powers, every fifth automatic: 80 enter from this set, then 10 of a second.
+    // 100 powers, every fifth automatic: 80 enter from this set, then the rest from a second.
     for (int i = 0; i < 100; ++i)
-        powerset_AddPower(LivePowers::power(i % 5 == 4 ? "Pool.Leaping.Combat_Jumping"
-                                                       : "Arcane_Blast.Flame.Scorch"),
+        powerset_AddPower(LivePowers::power(i % 5 == 4 ? "Ravi_Primary.Kindle.Warmth"
+                                                       : "Ravi_Primary.Kindle.Spark"),
                           set, 0, nullptr);
-    PowerSet* more = character_AddPowerSet(LivePowers::set("Arcane_Guard.Ward"), c);
+    PowerSet* more = character_AddPowerSet(LivePowers::set("Ravi_Guard.Ward"), c);
     for (int i = 0; i < 20; ++i)
-        powerset_AddPower(LivePowers::power("Arcane_Guard.Ward.Ward_Shell"), more, 0, nullptr);
+        powerset_AddPower(LivePowers::power("Ravi_Guard.Ward.Shell"), more, 0, nullptr);
 
     randomCharacter_FillTrays(e);
     ASSERT_EQ(calls.trays.size(), 90u);
-    int before = 0;  // the inherent sets' powers come first
+    int before = 0;  // the powers of sets made with the character come first
     while (before < 90 && calls.trays[size_t(before)][3] != setIndex) ++before;
     ASSERT_LE(before, 10);
     for (int k = 0; k < int(calls.trays.size()); ++k) {
@@ -207,12 +257,10 @@ TEST_F(RandomCharacter, TraysTakeNinetyPowersThatAreNotAutomatic) {
         EXPECT_EQ(calls.trays[size_t(k)][1], k / 10);
         EXPECT_EQ(calls.trays[size_t(k)][2], k % 10);
     }
-    const std::vector<int>& firstOfSet = calls.trays[size_t(before)];
-    EXPECT_EQ(firstOfSet[3], setIndex);
-    EXPECT_EQ(firstOfSet[4], 0);
+    EXPECT_EQ(calls.trays[size_t(before)][4], 0);
     EXPECT_EQ(calls.trays[size_t(before + 4)][4], 5);  // power 4 is automatic
     EXPECT_EQ(calls.trays.back()[3], more->iIndex);
-    EXPECT_EQ(calls.trays.back()[4], 89 - before - 80);
+    EXPECT_EQ(calls.trays.back()[4], 9 - before);
 }
 
 TEST_F(RandomCharacter, TheWholeBuildInOrder) {
@@ -224,7 +272,10 @@ TEST_F(RandomCharacter, TheWholeBuildInOrder) {
                                                      "randomize", "connect"}));
     EXPECT_EQ(e->pchar->characterClass, &cls);
     EXPECT_EQ(e->pchar->origin, &origin);
-    EXPECT_EQ(calls.bought.size(), 2u);  // one of each category
+    // One power of each category.
+    EXPECT_EQ(randomCharacter_Choices().powerSet[0], 0);
+    EXPECT_EQ(randomCharacter_Choices().powerSet[1], 0);
+    EXPECT_NE(character_OwnsPower(e->pchar, LivePowers::power("Ravi_Guard.Ward.Shell")), nullptr);
     EXPECT_STREQ(e->name, "RANDOMNAME");
     EXPECT_STREQ(e->strings->battleCry, "RANDOMNAME");
     EXPECT_GE(calls.bodyType, 0);
