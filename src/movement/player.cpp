@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "character/character.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
@@ -156,10 +155,7 @@ Entity* playerGetCamEnt(bool create) {
         }
     }
     Entity* cam = g_player.camEnt;
-    if (cam && source && source->pchar && source->pchar->allegiance && cam->pchar) {
-        cam->pchar->allegiance = source->pchar->allegiance;
-        cam->pchar->gang = 0;
-    }
+    if (cam && source && entParts().copyAllegiance) entParts().copyAllegiance(cam, source);
     return cam;
 }
 

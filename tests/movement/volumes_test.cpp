@@ -253,6 +253,10 @@ TEST_F(EntityVolumes, LiquidStateBitsAndSwimDepth) {
     EntSeqServices seq = entSvcSeq();
     seq.data = &seqData;
     entSvcSetSeq(seq);
+    // The state numbers come from the sequencer's table, as its start-up installs it.
+    EntAnimationServices anim = entSvcAnimation();
+    anim.stateBitFromName = &seqGetStateNumberFromName;
+    entSvcSetAnimation(anim);
     me->seq = reinterpret_cast<SeqInst*>(&g_seqData);
     struct Case {
         uint32_t flags;
@@ -284,6 +288,7 @@ TEST_F(EntityVolumes, LiquidStateBitsAndSwimDepth) {
     EXPECT_FLOAT_EQ(entVolumes(me)->surface[3][1], 5.0f);
     EXPECT_FLOAT_EQ(entVolumes(me)->previousSurface[3][1], 5.0f);
     me->seq = nullptr;
+    entSvcSetAnimation(EntAnimationServices{});
 }
 
 }  // namespace
