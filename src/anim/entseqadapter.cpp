@@ -66,6 +66,7 @@ void fillType(EntSeqType& v, const EntType* t) {
     v.bounciness = t->bounciness;
     v.bigMonster = t->bigMonster != 0;
     v.pushable = t->pushable != 0;
+    v.noStrafe = t->noStrafe != 0;
     v.selection = t->selection;
     v.graphics = t->graphics;
     v.sequencer = t->sequencer;

@@ -35,6 +35,7 @@ inline constexpr uint32_t kSeqMoveDoNotDelay = 1u << 23;
 inline constexpr uint32_t kSeqMoveCostumeChange = 1u << 26;  // set by the loader
 inline constexpr uint32_t kSeqMoveNoProxy = 0x20000;
 inline constexpr uint32_t kSeqMoveNoCollision = 0x40000;
+inline constexpr uint32_t kSeqMoveCantMove = 0x80000;  // the player's controls are ignored
 
 // Entity-type values.
 inline constexpr int kEntTypePlacementSetBack = 0;
@@ -62,6 +63,7 @@ struct EntSeqType {
     float bounciness;
     bool bigMonster;
     bool pushable;
+    bool noStrafe;  // the body turns towards where it moves
     int32_t selection;
     const char* graphics;   // a door's collision geometry
     const char* sequencer;  // the sequencer's name ("door_train" keeps its collision)

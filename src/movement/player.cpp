@@ -6,6 +6,7 @@
 
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entmotion.h"
 #include "entity/entparts.h"
 #include "entity/entplayer.h"
 #include "entity/entservices.h"
@@ -13,8 +14,6 @@
 
 namespace {
 
-// Bit 2 of the entity's flag byte: no collision.
-constexpr uint8_t kMoveFlagNoCollision = 0x4;
 constexpr int kSlotDisplayBits = 0x3;
 
 struct PlayerGlobals {
@@ -129,9 +128,9 @@ void playerSetNoCollision(bool on) {
     Entity* e = playerPtr();
     if (!e) return;
     if (on)
-        e->moveFlags |= kMoveFlagNoCollision;
+        e->moveFlags |= kEntMoveNoCollision;
     else
-        e->moveFlags &= uint8_t(~kMoveFlagNoCollision);
+        e->moveFlags &= uint8_t(~kEntMoveNoCollision);
 }
 
 void playerSetSlotDisplayBits(int value) {
