@@ -13,6 +13,9 @@
 #include "core/earray.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entmotion.h"
+#include "entity/entplayer.h"
+#include "entity/entseq.h"
 #include "entity/entrecv.h"
 #include "entity/entservices.h"
 #include "entity/motion.h"
@@ -252,6 +255,45 @@ TEST_F(Movement, AStallRunsFifteenStepsSpreadOverAtMostASecond) {
     EXPECT_EQ(s[1]->time, int32_t(g_now) - 1000 + 67);
     for (size_t i = 1; i < s.size(); ++i) EXPECT_GE(s[i]->time, s[i - 1]->time);
     EXPECT_GT(s[1]->time, last);
+}
+
+TEST_F(Movement, StepsSetTheEntityFlagBitsAndMovingEndsTheAwayState) {
+    entInitPlayerVars(kEntKindPlayer, e);
+    ASSERT_NE(e->pl, nullptr);
+    e->pl->afk = 1;
+    movementState().block.flags = kBlockFlying | kBlockJetpack;
+    g_controlState.settings.nocoll = 1;
+    frame(1, 33);
+    EXPECT_EQ(e->moveFlags & (kEntMoveNoJump | kEntMoveNoCollision | kEntMoveJetPack),
+              kEntMoveNoJump | kEntMoveNoCollision | kEntMoveJetPack);
+    EXPECT_EQ(e->pl->afk, 1);  // no input yet
+    hold(kControlKeyForward);
+    frame(1, 33);
+    EXPECT_EQ(e->pl->afk, 0);
+    movementState().block.flags = 0;
+    g_controlState.settings.nocoll = 0;
+    frame(1, 33);
+    EXPECT_EQ(e->moveFlags & (kEntMoveNoJump | kEntMoveNoCollision | kEntMoveJetPack), 0);
+}
+
+TEST_F(Movement, AMoveThatKeepsThePlayerInPlaceIgnoresTheControls) {
+    static EntSeqData data;
+    static EntSeqMove move;
+    data = EntSeqData{};
+    move = EntSeqMove{};
+    move.flags = kSeqMoveCantMove;
+    EntSeqServices seq = entSvcSeq();
+    seq.data = [](SeqInst*) { return &data; };
+    seq.moveCount = [](const SeqInst*) { return 1; };
+    seq.move = [](const SeqInst*, int i) -> const EntSeqMove* { return i == 0 ? &move : nullptr; };
+    entSvcSetSeq(seq);
+    e->seq = reinterpret_cast<SeqInst*>(&data);
+    frame(1, 33);
+    EXPECT_TRUE(steps().back()->stepFlags & kStepControlsIgnored);
+    move.flags = 0;
+    frame(1, 33);
+    EXPECT_FALSE(steps().back()->stepFlags & kStepControlsIgnored);
+    e->seq = nullptr;
 }
 
 TEST_F(Movement, QueueTimesNeverRunBackwards) {
