@@ -163,6 +163,13 @@ struct EntSeqData {
     EntSeqBone bones[kSeqBoneSlots];
 };
 
+// One bone of a skeleton with its rotation relative to its parent bone (x, y, z, w).
+struct EntSeqBoneRotation {
+    int32_t boneId;
+    int32_t parentBoneId;  // -1 under the root
+    float rotation[4];
+};
+
 struct EntSeqServices {
     EntSeqData* (*data)(SeqInst* seq) = nullptr;  // neutral: null
     int (*moveCount)(const SeqInst* seq) = nullptr;  // neutral: 0
@@ -201,6 +208,10 @@ struct EntSeqServices {
     // The world position of a bone; false when the skeleton has none.
     bool (*bonePos)(const SeqInst* seq, int bone, Vec3 out) = nullptr;
     void (*setBoneY)(SeqInst* seq, int bone, float y) = nullptr;
+    // The skeleton's bones, a parent before its children; answers how many (at most max).
+    int (*skeletonBones)(const SeqInst* seq, EntSeqBoneRotation* out, int max) = nullptr;
+    // The bone's rotation relative to its parent; clearOffset also puts it on its parent's origin.
+    void (*setBoneRotation)(SeqInst* seq, int bone, const float rotation[4], bool clearOffset) = nullptr;
     void (*animate)(SeqInst* seq) = nullptr;
     void (*finishFrame)(SeqInst* seq) = nullptr;
     void (*setHidden)(SeqInst* seq, Entity* e, bool hidden) = nullptr;  // root node and library piece

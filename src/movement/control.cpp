@@ -820,6 +820,15 @@ void movementInstall() {
         *end = r->historyTimes[r->historyIndex];
         return true;
     };
+    // The skeleton follows the ragdoll while its oldest sample is before interpolation time A:
+    // both times are given in seconds from A, so the comparison stays exact.
+    phys.ragdollTime = [](const Ragdoll* r) {
+        return float(double(int32_t(ragdollOldestTime(r) - entReceiveState()->interpTime)) / 3000.0);
+    };
+    phys.clock = [] { return 0.0f; };
+    phys.ragdollStepTo = [](Ragdoll* r, float) { ragdollInterpolate(r, entReceiveState()->interpTime); };
+    phys.ragdollPose = &ragdollPoseSkeleton;
+    phys.ragdollBlend = &ragdollBlend;
     entSvcSetPhysics(phys);
     // Facing and following: the server's commands and the player's camera and follow commands.
     GameCmdServices game{};
