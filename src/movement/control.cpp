@@ -40,6 +40,7 @@
 #include "protocol/mapcmds.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
+#include "world/worldservices.h"
 
 static_assert(kStepControlsIgnored == kControlStepFlagSent, "the writer sends bit 2 as controls ignored");
 
@@ -805,6 +806,9 @@ void movementInstall() {
         if (e) entAddFloater(e->serverId, text, kWhite, 1.0f, seconds * 30.0f, 0, 0, nullptr);
     };
     entSvcSetMovement(s);
+    WorldEntityServices world = worldSvcEntities();
+    world.clearVolumes = &entClearAllVolumes;
+    worldSvcSetEntities(world);
     MovementServices shell = svcMovement();
     shell.loadBadgeDefs = [] { badgeLoadDefs(); };
     svcSetMovement(shell);

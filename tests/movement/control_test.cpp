@@ -21,9 +21,17 @@
 #include "entity/motion.h"
 #include "movement/control.h"
 #include "movement/motionrec.h"
+#include "movement/follow.h"
 #include "movement/player.h"
+#include "movement/view.h"
+#include "movement/volumes.h"
+#include "world/worldservices.h"
 #include "net/packet.h"
+#include "protocol/clientcommreceive.h"
 #include "protocol/controlencode.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/mapcmds.h"
+#include "protocol/playercmds.h"
 #include "protocol/mapservices.h"
 #include "support/packetcopy.h"
 
@@ -294,6 +302,16 @@ TEST_F(Movement, AMoveThatKeepsThePlayerInPlaceIgnoresTheControls) {
     frame(1, 33);
     EXPECT_FALSE(steps().back()->stepFlags & kStepControlsIgnored);
     e->seq = nullptr;
+}
+
+TEST_F(Movement, TheInstallWiresTheWorldChangeAndTheFollowAndFacingCommands) {
+    EXPECT_EQ(worldSvcEntities().clearVolumes, &entClearAllVolumes);
+    EXPECT_NE(commGameCmdHandler(SERVER_START_FORCED_MOVEMENT), nullptr);
+    EXPECT_EQ(commPlayerCmdServices().playerStickyUpdate, &playerStickyUpdate);
+    ASSERT_NE(commGameCmdServices().faceLocation, nullptr);
+    const float east[3] = {10, 0, 0};
+    commGameCmdServices().faceLocation(east);
+    EXPECT_FLOAT_EQ(playerView().faceTime, kFaceTicks);
 }
 
 TEST_F(Movement, QueueTimesNeverRunBackwards) {
