@@ -213,7 +213,9 @@ void playerStickyUpdate() {
     subVec3(to, e->mat[3], dir);
     flatten(dir);
     const float apart = lengthVec3(dir);
-    if (apart > 0) scaleVec3(dir, 1 / apart, dir);
+    // A point too far to measure has no direction; the stuck count ends the walk.
+    if (apart > 0 && std::isfinite(apart)) scaleVec3(dir, 1 / apart, dir);
+    else zeroVec3(dir);
     float approach = 0, speed = 0;
     if (target) {
         Vec3 vel;
@@ -275,7 +277,7 @@ void playerStickyUpdate() {
     // The view turns to the target, unless a point was reached.
     const ViewHooks& vh = playerViewHooks();
     const bool viewKept = (vh.worldEditorActive && vh.worldEditorActive()) || (vh.followKeepsView && vh.followKeepsView());
-    if (!(arrived && !target) && !viewKept && apart > 0) {
+    if (!(arrived && !target) && !viewKept && lengthVec3Squared(dir) > 0) {
         const float yaw = std::atan2(dir[0], dir[2]);
         if (camFree()) cs.cameraYawOffset = addAngle(cs.cameraYawOffset, -subAngle(yaw, cs.pyr[1]));
         cs.pyr[1] = yaw;
