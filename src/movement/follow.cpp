@@ -265,13 +265,21 @@ void playerStickyUpdate() {
             velscale = 1;
             f.zone = "catchup zone";
         }
-        debug(0, "targetvel %.2f", speed);
-        debug(1, "ptargetvel %.2f", approach);
-        debug(2, "dist: %f", dist);
-        debug(3, "max speed %.2f", top);
+        if (g_hooks.debugText) {
+            debug(0, "targetvel %.2f", speed);
+            debug(1, "ptargetvel %.2f", approach);
+            debug(2, "dist: %f", dist);
+            char row[48];
+            std::snprintf(row, sizeof row, "%i, %i, %i", int(z.keepOut), int(z.tow), int(z.fallIn));
+            g_hooks.debugText(3, row);
+            g_hooks.debugText(4, f.zone);
+            debug(5, "vel scale %.2f", velscale);
+            debug(6, "max speed %.2f", top);
+            debug(7, "abs speed %.2f", e->motion ? lengthVec3(e->motion->vel) : 0.0f);
+            debug(8, "cur vel %.2f", velscale * top);
+            debug(9, "dist %.2f", dist);
+        }
     }
-    if (g_hooks.debugText) g_hooks.debugText(4, f.zone);
-    debug(5, "vel scale %.2f", velscale);
     pressForward(!arrived);
 
     // The view turns to the target, unless a point was reached.
