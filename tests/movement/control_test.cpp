@@ -709,6 +709,28 @@ TEST_F(Movement, APlacementAppliesAtTheNextFrameAndAnOlderOneIsIgnored) {
     EXPECT_EQ(e->mat[3][0], 10.0f);
 }
 
+TEST_F(Movement, OnlyAngleChangesOfAWholeCodeAreQueuedAsTypesSixAndSeven) {
+    const auto angles = [] {
+        std::vector<std::pair<int, int>> out;
+        for (ControlStateChange* c = g_controlState.sendQueue.head; c; c = c->next)
+            if (c->kind == kControlChangePitch || c->kind == kControlChangeYaw) out.emplace_back(c->kind, c->value);
+        return out;
+    };
+    g_controlState.pyr[1] = 0.001f;  // less than half of a code's 2 pi / 2048
+    g_controlState.pyr[0] = 0.3f;    // on the ground the pitch travels as level
+    frame(1, 33);
+    EXPECT_TRUE(angles().empty());
+    g_controlState.pyr[1] = 0.01f;
+    frame(1, 33);
+    const std::vector<std::pair<int, int>> yaw = {{kControlChangeYaw, controlAngleCode(0.01f)}};
+    EXPECT_EQ(angles(), yaw);
+    movementState().block.flags = kBlockFlying;
+    frame(1, 33);
+    const std::vector<std::pair<int, int>> both = {yaw[0], {kControlChangePitch, controlAngleCode(0.3f)}};
+    EXPECT_EQ(angles(), both);
+    EXPECT_NEAR(movementState().sentPyr[0], controlAngleFromCode(controlAngleCode(0.3f)), 1e-6f);
+}
+
 TEST_F(Movement, AngleCodesWrapAtAnySize) {
     const struct {
         float angle;
