@@ -275,7 +275,7 @@ bool location_IsTargetable(Vec3 p) {
     Vec3 cam;
     cameraPos(cam);
     bool hit = false;
-    if (const auto findOnLine = entSvcTarget().findOnLine) findOnLine(kTargetCollCameraLine, cam, p, &hit, nullptr);
+    if (const auto findOnLine = entSvcTarget().findOnLine) findOnLine(cam, p, &hit);
     if (headY > sceneMaxHeight() || hit) return false;
     const Vec3 above = {p[0], p[1] + kLocationHeadroom, p[2]};
     if (collide(above, p, kLocationClearance, kTargetCollClearance, nullptr)) return false;

@@ -1,9 +1,11 @@
-// Installs teams, target relations and picking into the entity and character hooks.
+// Installs teams, target relations and picking into the entity, character and command hooks.
 #include "character/charlinks.h"
 #include "character/targetrel.h"
 #include "entity/entinstall.h"
+#include "entity/entpick.h"
 #include "entity/entparts.h"
 #include "entity/teamup.h"
+#include "protocol/playercmds.h"
 
 void entTargetInstall() {
     EntPartHooks parts = entParts();
@@ -11,9 +13,14 @@ void entTargetInstall() {
     parts.leagueDestroy = &league_Free;
     parts.visionPhasesMatch = &entVisionPhasesMatch;
     parts.onTeamOf = [](const Entity* member, const Entity* e) { return teamup_EntsAreMates(member, e, false); };
+    parts.applyVisibility = [](Entity* e) { entIsSelectable(e); };
     entSetPartHooks(parts);
 
     CharRuleLinks rules = charRuleLinks();
     rules.targetIsFriend = &character_TargetIsFriend;
     charSetRuleLinks(rules);
+
+    PlayerCmdServices commands = commPlayerCmdServices();
+    commands.toggleSelectAnyEntity = &targetToggleSelectAnyEntity;
+    commSetPlayerCmdServices(commands);
 }

@@ -47,9 +47,10 @@ struct EntTargetServices {
     bool (*collide)(const Vec3 start, const Vec3 end, float radius, uint32_t flags, TargetWorldHit* hit) = nullptr;
     // A line that ignores one world object (null: none); true when it is blocked. Neutral: clear.
     bool (*lineBlocked)(const Vec3 start, const Vec3 end, uint32_t flags, const void* ignore) = nullptr;
-    // Casts a line; on a hit moves end to it, sets *hit and answers the outermost world object
-    // with properties, else the default object. Neutral: no hit, the default object.
-    const void* (*findOnLine)(uint32_t flags, const Vec3 start, Vec3 end, bool* hit, const void* defaultObject) = nullptr;
+    // Casts a line against what may be selected (the camera-line flags); on a hit moves end to
+    // it, sets *hit and answers the hit's outermost world object with properties (may be null).
+    // Neutral: no hit, none.
+    const void* (*findOnLine)(const Vec3 start, Vec3 end, bool* hit) = nullptr;
     // A world object's definition and matrix. Neutral: none, identity.
     const void* (*objectDef)(const void* object) = nullptr;
     void (*objectMat)(const void* object, float out[4][3]) = nullptr;

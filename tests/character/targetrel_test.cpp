@@ -323,12 +323,12 @@ protected:
             g_world->calls.push_back({a[0], a[1], a[2], b[0], b[1], b[2], r, float(f)});
             return g_world->collide(a, b, r, f, h);
         };
-        s.findOnLine = [](uint32_t, const Vec3, Vec3 end, bool* hit, const void* def) {
+        s.findOnLine = [](const Vec3, Vec3 end, bool* hit) -> const void* {
             if (g_world->cameraLineHits) {
                 end[1] = 1;
                 *hit = true;
             }
-            return def;
+            return nullptr;
         };
         s.sceneMaxHeight = [] { return g_world->maxHeight; };
         entSvcSetTarget(s);
