@@ -290,6 +290,12 @@ TEST_F(Picking, RayPicksTheNearestCapsule) {
     EXPECT_EQ(pickAt(2.2f, 3), 53);
     EXPECT_EQ(pickAt(3.5f, 3), 0);
     EXPECT_EQ(pickAt(0, 8), 0);  // above the capsules
+    // A lying capsule is hit at its far end, 4.5 from where the entity stands.
+    FakeSeq* lying = nullptr;
+    place(20, 0, -10, 55, kEntKindCritter, &lying);
+    setVec3(lying->type.capsuleSize, 10, 2, 2);
+    EXPECT_EQ(pickAt(24.5f, 0.5f), 55);
+    EXPECT_EQ(pickAt(25.5f, 0.5f), 0);
     // Beyond the ray's end (its distance from the camera plus the radius) nothing is picked.
     const Vec3 start = {0, 3, 50}, shortEnd = {0, 3, 25};
     EXPECT_EQ(cursorPickOnRay(start, shortEnd, nullptr, nullptr), 0);
