@@ -5,6 +5,7 @@
 #include "entity/entpick.h"
 #include "entity/entparts.h"
 #include "entity/teamup.h"
+#include "entity/tray.h"
 #include "protocol/playercmds.h"
 
 void entTargetInstall() {
@@ -14,7 +15,14 @@ void entTargetInstall() {
     parts.visionPhasesMatch = &entVisionPhasesMatch;
     parts.onTeamOf = [](const Entity* member, const Entity* e) { return teamup_EntsAreMates(member, e, false); };
     parts.applyVisibility = [](Entity* e) { entIsSelectable(e); };
+    parts.trayCreate = &tray_Create;
+    parts.trayDestroy = &tray_Destroy;
     entSetPartHooks(parts);
+
+    CharEntityLinks links = charEntityLinks();
+    links.trayClearKeepingMacros = &tray_ClearKeepingMacros;
+    links.trayAddPower = &tray_AddPower;
+    charSetEntityLinks(links);
 
     CharRuleLinks rules = charRuleLinks();
     rules.targetIsFriend = &character_TargetIsFriend;
