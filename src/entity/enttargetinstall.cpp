@@ -1,8 +1,10 @@
-// Installs teams, target relations and picking into the entity, character and command hooks.
+// Installs teams, target relations, picking, trays and power commands into the entity,
+// character and command hooks.
 #include "character/charlinks.h"
 #include "character/targetrel.h"
 #include "entity/entinstall.h"
 #include "entity/entpick.h"
+#include "entity/entpowercmd.h"
 #include "entity/entparts.h"
 #include "entity/teamup.h"
 #include "entity/tray.h"
@@ -31,4 +33,6 @@ void entTargetInstall() {
     PlayerCmdServices commands = commPlayerCmdServices();
     commands.toggleSelectAnyEntity = &targetToggleSelectAnyEntity;
     commSetPlayerCmdServices(commands);
+
+    entPowerCmdInstall();
 }

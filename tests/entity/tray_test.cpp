@@ -2,6 +2,8 @@
 // through the receiver), the scratch read of a cut set, and the clean-up of doubles.
 #include "entity/tray.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -334,6 +336,44 @@ TEST_F(Trays, DefaultTraysKeepMacros) {
     EXPECT_EQ(added->iset, 1);
     EXPECT_FLOAT_EQ(added->scale, 0.5f);
     EXPECT_STREQ(added->pchCategory, "Arcane");
+}
+
+// The seed corpus of the tray fuzz program: each set reads back whole here; with
+// VTR_ENT_SEED_DIR set they are also written to its folder "tray_receive".
+TEST_F(Trays, FuzzSeeds) {
+    Entity* from = player();
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+    auto take = [&](const char* name) {
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        tray_Send(p, from);
+        seeds.push_back({name, std::vector<uint8_t>(p->stream.data, p->stream.data + (p->stream.bitLength + 7) / 8)});
+        pktFree(p);
+    };
+    take("empty");
+    Tray* t = tray_Of(from);
+    t->curTray[3] = 7;
+    t->singleTrays = 0x12345678;
+    trayobj_InitPower(tray_GetObj(t, 1, 0, 0, 0, true), 0, 2, 0);
+    trayobj_InitPower(tray_GetObj(t, 1, 3, 1, 0, true), 0, 0, 0);
+    trayobj_InitInspiration(tray_GetObj(t, 1, 0, 1, 1, true), 1, 1);
+    trayobj_Init(true, tray_GetObj(t, 1, 7, 8, 9, true), "em bow", "Bow", "icon_bow");
+    tray_GetObj(t, 1, 5, 0, 0, true)->type = kTrayItemType_Salvage;
+    from->pchar->autoPower = from->pchar->powerSets[0]->ppPowerList[1];
+    take("full");
+    seeds.push_back({"cut", std::vector<uint8_t>(seeds.back().second.begin(), seeds.back().second.begin() + 200)});
+    for (const auto& [name, bytes] : seeds) {
+        Entity* to = player();
+        Packet* p = receivedFrom(1, [&](Packet* w) {
+            for (uint8_t b : bytes) pktSendBits(w, 8, b);
+        });
+        tray_Receive(p, to);
+        EXPECT_EQ(p->stream.errorFlags != 0, name == "cut") << name;
+        pktFree(p);
+    }
+    if (const char* dir = std::getenv("VTR_ENT_SEED_DIR"))
+        for (const auto& [name, bytes] : seeds)
+            std::ofstream(std::string(dir) + "/tray_receive/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 }  // namespace
