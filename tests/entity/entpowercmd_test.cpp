@@ -12,6 +12,7 @@
 #include "entity/entservices.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
+#include "system/timing.h"
 
 using namespace enttest;
 
@@ -116,9 +117,11 @@ TEST_F(PowerCmds, TheServersStance) {
             if (has) entPower_SendStance(w, build, iset, ipow);
             else entPower_SendNoStance(w);
         });
-        entPower_SetRequestTime(0);
+        entPower_SetRequestTime(0xdeadbeefu);
+        const uint32_t before = timerServerSecondsSince2000();
         commGameCmdHandler(SERVER_SET_STANCE)(p, SERVER_SET_STANCE);
-        EXPECT_NE(entPower_RequestTime(), 0u);
+        EXPECT_GE(entPower_RequestTime(), before);  // now, on the server's clock
+        EXPECT_LE(entPower_RequestTime(), timerServerSecondsSince2000());
         expectEnd(p);
     };
     stance(true, 0, 0, 1);
