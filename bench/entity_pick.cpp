@@ -10,7 +10,6 @@
 #include <random>
 #include <vector>
 
-#include "character/character.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entpick.h"
@@ -62,7 +61,6 @@ struct SeqRecord {
     EntSeqType type{};
 };
 std::vector<std::unique_ptr<SeqRecord>> g_records;
-Character* g_viewer = nullptr;
 
 // The entity side: the player at the camera's feet and a critter per place, each with an
 // upright capsule; the camera looks along minus z, sees everything in front of it, and the
