@@ -33,6 +33,7 @@ inline constexpr uint32_t kSeqMoveMoveScale = 1u << 8;
 inline constexpr uint32_t kSeqMovePredictable = 1u << 21;  // set by the loader
 inline constexpr uint32_t kSeqMoveDoNotDelay = 1u << 23;
 inline constexpr uint32_t kSeqMoveCostumeChange = 1u << 26;  // set by the loader
+inline constexpr uint32_t kSeqMoveNotSelectable = 0x200;
 inline constexpr uint32_t kSeqMoveNoProxy = 0x20000;
 inline constexpr uint32_t kSeqMoveNoCollision = 0x40000;
 inline constexpr uint32_t kSeqMoveCantMove = 0x80000;  // the player's controls are ignored
@@ -65,6 +66,7 @@ struct EntSeqType {
     bool pushable;
     bool noStrafe;  // the body turns towards where it moves
     int32_t selection;
+    bool notSelectable;
     const char* graphics;   // a door's collision geometry
     const char* sequencer;  // the sequencer's name ("door_train" keeps its collision)
     // Drawing.
@@ -160,6 +162,9 @@ struct EntSeqData {
     Vec3 shadowCentre, shadowExtent;  // of the splat's last rebuild
     float pitch[2];
     bool isRagdoll;
+    // Selection: hidden by its vision phase unless settled, and hidden by stealth.
+    bool phaseHidden;
+    bool stealthed;
     EntSeqBone bones[kSeqBoneSlots];
 };
 
