@@ -4,12 +4,14 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
+#include "character/character.h"
 #include "character/chareval.h"
 #include "character/charlevel.h"
 #include "character/charlinks.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
 #include "entity/entparts.h"
+#include "entity/entity.h"
 #include "entity/entservices.h"
 #include "character/combateval.h"
 #include "character/loaddef.h"
@@ -49,6 +51,12 @@ void charactersInstallServices() {
 
     EntPartHooks parts = entParts();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
+    parts.copyAllegiance = [](Entity* to, const Entity* from) {
+        if (!from->pchar || !from->pchar->allegiance || !to->pchar) return;
+        to->pchar->allegiance = from->pchar->allegiance;
+        to->pchar->gang = 0;
+    };
+    parts.isDead = [](const Entity* e) { return e->pchar && e->pchar->attrCur.fHitPoints <= 0; };
     entSetPartHooks(parts);
 }
 

@@ -8,3 +8,6 @@ void entInstall();
 // The appearance components, the rare block, power customisation and supergroups; entInstall
 // runs it.
 void entLookInstall();
+
+// Teams, target relations, picking, trays and power commands; entInstall runs it.
+void entTargetInstall();

@@ -153,6 +153,7 @@ struct Entity {
     TaskForce* taskforce;
     League* league;
     LevelingPact* levelingPact;
+    int32_t teamId, leagueId;  // 0: on no team, in no league
     float moveTimer;
     TriggeredMove triggeredMoves[kEntTriggeredMoveMax];
     int32_t triggeredMoveCount;
@@ -213,6 +214,7 @@ struct Entity {
     int32_t createAuto;
     char name[kEntNameSize];
     uint32_t entFlags;
+    uint8_t selectionBarred;  // never picked or tab-targeted, whatever the server's flags say
     // The status-effect component's 10-bit value.
     int32_t statusValue;
     Vec3 lastVel;

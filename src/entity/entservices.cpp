@@ -3,6 +3,7 @@
 
 #include "entity/entclientsvc.h"
 #include "entity/entlooksvc.h"
+#include "entity/enttargetsvc.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void entSvcResetAll() {
     g_dev = {};
     entSvcResetClient();
     entLookResetAll();
+    entSvcResetTarget();
 }
 
 const EntShellServices& entSvcShell() { return g_shell; }
