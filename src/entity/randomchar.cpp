@@ -14,6 +14,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/tray.h"
 #include "system/rand.h"
 #include "system/strprintf.h"
 
@@ -74,8 +75,9 @@ void drawScales(float out[kRandomCharacterScales]) {
 
 void randomCharacter_FillTrays(Entity* e) {
     const Character* c = e ? e->pchar : nullptr;
-    if (!c || !g_hooks.trayPutPower) return;
-    constexpr int kSlots = kRandomCharacterTrays * kRandomCharacterTraySlots;
+    Tray* tray = e && e->pl ? e->pl->tray : nullptr;
+    if (!c || !tray) return;
+    constexpr int kSlots = kTrayBuildSlots;
     int next = 0;
     for (int s = 0; s < eaSize(&c->powerSets) && next < kSlots; ++s) {
         const PowerSet* set = c->powerSets[s];
@@ -83,8 +85,9 @@ void randomCharacter_FillTrays(Entity* e) {
         for (int p = 0; p < eaSize(&set->ppPowerList) && next < kSlots; ++p) {
             const Power* power = set->ppPowerList[p];
             if (!power || !power->pDefinition || power->pDefinition->eType == kPowerType_Auto) continue;
-            g_hooks.trayPutPower(e, 0, next / kRandomCharacterTraySlots,
-                                 next % kRandomCharacterTraySlots, s, p);
+            TrayObj* obj = tray_GetObj(tray, kTrayKind_Main, 0, next / kTraySlots,
+                                       next % kTraySlots, true);
+            if (obj) trayobj_InitPower(obj, s, p, 0);
             ++next;
         }
     }

@@ -7,8 +7,6 @@ struct Entity;
 
 inline constexpr char kRandomCharacterName[] = "RANDOMNAME";
 inline constexpr int kRandomCharacterScales = 7;
-inline constexpr int kRandomCharacterTrays = 9;
-inline constexpr int kRandomCharacterTraySlots = 10;
 // A category whose sets cannot be bought stops the choice after this many tries.
 inline constexpr int kRandomCharacterTries = 64;
 
@@ -26,9 +24,6 @@ struct RandomCharacterHooks {
     void (*setBodyType)(Entity* e, int bodyType) = nullptr;
     // The creator's default body-type list applied and the costume parts randomised.
     void (*creatorRandomizeCostume)(Entity* e) = nullptr;
-    // A power entry into one slot of a build's trays.
-    void (*trayPutPower)(Entity* e, int build, int tray, int slot, int setIndex,
-                         int powerIndex) = nullptr;
 };
 void randomCharacter_SetHooks(const RandomCharacterHooks& hooks);
 

@@ -11,7 +11,9 @@
 #include "character/classes.h"
 #include "character/origins.h"
 #include "entfixture.h"
+#include "entity/entparts.h"
 #include "entity/entplayer.h"
+#include "entity/tray.h"
 #include "system/rand.h"
 
 using namespace enttest;
@@ -108,7 +110,6 @@ void seedNext(int v) {
 }
 
 struct Calls {
-    std::vector<std::vector<int>> trays;
     std::vector<std::string> steps;
     std::vector<float> scales;
     int bodyType = -1;
@@ -134,11 +135,13 @@ protected:
             g_calls->bodyType = type;
         };
         h.creatorRandomizeCostume = [](Entity*) { g_calls->steps.push_back("randomize"); };
-        h.trayPutPower = [](Entity*, int build, int tray, int slot, int set, int power) {
-            g_calls->trays.push_back({build, tray, slot, set, power});
-        };
         randomCharacter_SetHooks(h);
 
+        savedParts = entParts();
+        EntPartHooks parts = savedParts;
+        parts.trayCreate = &tray_Create;
+        parts.trayDestroy = &tray_Destroy;
+        entSetPartHooks(parts);
         e = entCreate();
         entInitPlayerVars(kEntKindPlayer, e);
         Doubles::setControlled(e);
@@ -154,6 +157,19 @@ protected:
         randomCharacter_SetHooks(RandomCharacterHooks{});
         g_calls = nullptr;
         EntTest::TearDown();
+        entSetPartHooks(savedParts);
+    }
+    // The power entries of build 0's trays, in slot order: {tray, slot, set, power}.
+    std::vector<std::vector<int>> trays() const {
+        std::vector<std::vector<int>> out;
+        for (int t = 0; t < kTrayTrays; ++t) {
+            for (int s = 0; s < kTraySlots; ++s) {
+                const TrayObj* obj = tray_GetObj(e->pl->tray, kTrayKind_Main, 0, t, s, false);
+                if (obj && obj->type == kTrayItemType_Power)
+                    out.push_back({t, s, obj->iset, obj->ipow, obj->ipowThird});
+            }
+        }
+        return out;
     }
     template <class Fn>
     static std::string printed(Fn fn) {
@@ -163,6 +179,7 @@ protected:
     }
 
     LivePowers live{kCategories, kSets, kPowers};
+    EntPartHooks savedParts;
     Calls calls;
     Entity* e = nullptr;
     CharacterClass cls{};
@@ -248,19 +265,22 @@ TEST_F(RandomCharacter, TraysTakeNinetyPowersThatAreNotAutomatic) {
         powerset_AddPower(LivePowers::power("Ravi_Guard.Ward.Shell"), more, 0, nullptr);
 
     randomCharacter_FillTrays(e);
-    ASSERT_EQ(calls.trays.size(), 90u);
+    const std::vector<std::vector<int>> placed = trays();
+    ASSERT_EQ(placed.size(), 90u);
     int before = 0;  // the powers of sets made with the character come first
-    while (before < 90 && calls.trays[size_t(before)][3] != setIndex) ++before;
+    while (before < 90 && placed[size_t(before)][2] != setIndex) ++before;
     ASSERT_LE(before, 10);
-    for (int k = 0; k < int(calls.trays.size()); ++k) {
-        EXPECT_EQ(calls.trays[size_t(k)][0], 0);
-        EXPECT_EQ(calls.trays[size_t(k)][1], k / 10);
-        EXPECT_EQ(calls.trays[size_t(k)][2], k % 10);
+    for (int k = 0; k < 90; ++k) {
+        EXPECT_EQ(placed[size_t(k)][0], k / 10);
+        EXPECT_EQ(placed[size_t(k)][1], k % 10);
+        EXPECT_EQ(placed[size_t(k)][4], 0);
     }
-    EXPECT_EQ(calls.trays[size_t(before)][4], 0);
-    EXPECT_EQ(calls.trays[size_t(before + 4)][4], 5);  // power 4 is automatic
-    EXPECT_EQ(calls.trays.back()[3], more->iIndex);
-    EXPECT_EQ(calls.trays.back()[4], 9 - before);
+    EXPECT_EQ(placed[size_t(before)][3], 0);
+    EXPECT_EQ(placed[size_t(before + 4)][3], 5);  // power 4 is automatic
+    EXPECT_EQ(placed.back()[2], more->iIndex);
+    EXPECT_EQ(placed.back()[3], 9 - before);
+    // Build 1's trays stay empty.
+    EXPECT_EQ(tray_GetObjType(e->pl->tray, 1, 0, 0), 0);
 }
 
 TEST_F(RandomCharacter, TheWholeBuildInOrder) {
@@ -288,8 +308,9 @@ TEST_F(RandomCharacter, TheWholeBuildInOrder) {
     EXPECT_GE(calls.scales[2], lo - 1e-5f);
     EXPECT_LE(calls.scales[2], lo + 1 + 1e-5f);
     // The two bought powers, in the first two places.
-    ASSERT_EQ(calls.trays.size(), 2u);
-    EXPECT_EQ(calls.trays[1], (std::vector<int>{0, 0, 1, calls.trays[1][3], 0}));
+    const std::vector<std::vector<int>> placed = trays();
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(placed[1][1], 1);
 
     // Without origins there is nothing to draw from: no character, no connection.
     eaDestroy(&g_CharacterOrigins.ppOrigins);
