@@ -12,6 +12,7 @@
 #include "character/salvage.h"
 #include "charfixtures.h"
 #include "chartestdata.h"
+#include "crtseed.h"
 #include "system/rand.h"
 #include "textparser/parserread.h"
 
@@ -87,20 +88,6 @@ Salvage
 }
 )";
 
-// Seeds the runtime generator so that its next value v passes the test.
-template <class Pred>
-int seedDrawing(Pred pred) {
-    for (uint32_t seed = 0; seed < 1u << 20; ++seed) {
-        crtSrand(seed);
-        const int v = crtRand();
-        if (pred(v)) {
-            crtSrand(seed);
-            return v;
-        }
-    }
-    ADD_FAILURE() << "no seed draws such a value";
-    return -1;
-}
 float r(int v) { return float(v) / 32768.0f; }
 
 class Combining : public ::testing::Test {
@@ -178,7 +165,7 @@ TEST_F(Combining, TheKeptOneLandsInItsPowerSlotCombinedByTheTableAtTheDifference
                                         << "+" << k.bCombines << " low " << k.low);
         BoostOperand a = slot("Boosts.Tavo.Tavo_Acc", k.aLevel, k.aCombines, power, 0);
         BoostOperand b = slot("Boosts.Tavo.Tavo_Dmg", k.bLevel, k.bCombines, nullptr, 4);
-        seedDrawing([&](int v) { return k.draw(v); });
+        chartest::seedRuntimeDraws([&](int v, int) { return k.draw(v); });
         EXPECT_EQ(boost_Combine(&c, &a, &b), k.result);
         const BoostOperand& kept = k.aKept ? a : b;
         const int combines = kept.iNumCombines + (k.result == kBoostChangeSucceeded);
@@ -194,7 +181,7 @@ TEST_F(Combining, TheKeptOneLandsInItsPowerSlotCombinedByTheTableAtTheDifference
 TEST_F(Combining, TwoSlottedEnhancementsLeaveTheConsumedSlotEmpty) {
     BoostOperand a = slot("Boosts.Tavo.Tavo_Acc", 10, 0, power, 0);
     BoostOperand b = slot("Boosts.Tavo.Tavo_Dmg", 12, 0, power, 2);
-    seedDrawing([](int) { return true; });  // difference 2 reads 0.25
+    chartest::seedRuntimeDraws([](int, int) { return true; });  // difference 2 reads 0.25
     boost_Combine(&c, &a, &b);
     EXPECT_EQ(power->ppSlots[0], nullptr);
     ASSERT_NE(power->ppSlots[2], nullptr);

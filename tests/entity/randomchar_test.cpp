@@ -9,6 +9,7 @@
 
 #include "character/charfixtures.h"
 #include "character/classes.h"
+#include "character/crtseed.h"
 #include "character/origins.h"
 #include "entfixture.h"
 #include "entity/entparts.h"
@@ -92,23 +93,6 @@ Power Ravi_Secondary.Bulwark.Brace
 }
 )";
 
-// Seeds the runtime generator so that its next two values pass the test.
-template <class Pred>
-void seedDraws(Pred pred) {
-    for (uint32_t seed = 0; seed < 1u << 22; ++seed) {
-        crtSrand(seed);
-        const int first = crtRand();
-        if (pred(first, crtRand())) {
-            crtSrand(seed);
-            return;
-        }
-    }
-    FAIL() << "no seed draws such values";
-}
-void seedNext(int v) {
-    seedDraws([v](int first, int) { return first == v; });
-}
-
 struct Calls {
     std::vector<std::string> steps;
     std::vector<float> scales;
@@ -191,7 +175,7 @@ TEST(RandomDraws, IntegersAndFloatsFromTheRuntimeGenerator) {
         int n, rand, out;
     } ints[] = {{3, 0, 0}, {3, 32767, 2}, {3, 10923, 1}, {2000, 32767, 1999}, {0, 500, 0}};
     for (const auto& k : ints) {
-        seedNext(k.rand);
+        chartest::seedRuntimeNext(k.rand);
         EXPECT_EQ(randomInt(k.n), k.out) << k.n << " at " << k.rand;
     }
     const struct {
@@ -200,7 +184,7 @@ TEST(RandomDraws, IntegersAndFloatsFromTheRuntimeGenerator) {
         float out;
     } floats[] = {{0, 1, 32767, 0.999f}, {0, 1, 0, 0.0f}, {-1, 0.5f, 16384, -0.25f}};
     for (const auto& k : floats) {
-        seedNext(k.rand);
+        chartest::seedRuntimeNext(k.rand);
         EXPECT_NEAR(randomFloat(k.lo, k.hi), k.out, 1e-6) << k.lo << ".." << k.hi;
     }
 }
@@ -214,7 +198,7 @@ TEST(RandomDraws, BuiltInTextsKeepTheirExactBytes) {
                  {16384, "Real players bite\n\"bite me!\""},
                  {32767, "Bots are the\tway to go"}};
     for (const auto& k : lines) {
-        seedNext(k.rand);
+        chartest::seedRuntimeNext(k.rand);
         EXPECT_STREQ(randomCharacter_Description(), k.text);
     }
 }
@@ -223,7 +207,7 @@ TEST_F(RandomCharacter, ChoosingBuysAPowerAvailableAtOnceFromAnUnownedSet) {
     Character* c = e->pchar;
     character_Create(c, e, &origin, &cls);
     // Spark and Glow are available at once; the second draw takes the second of them.
-    seedDraws([](int, int second) { return second >= 16384; });
+    chartest::seedRuntimeDraws([](int, int second) { return second >= 16384; });
     std::string out = printed([&] { EXPECT_TRUE(randomCharacter_ChoosePower(e, 0)); });
     EXPECT_EQ(out, "Cat 0: Chose powerset Kindle\nCat 0: Chose power Glow\n");
     EXPECT_NE(character_OwnsPower(c, LivePowers::power("Ravi_Primary.Kindle.Glow")), nullptr);
