@@ -78,4 +78,5 @@ void entInstall() {
     };
     charSetEntityLinks(links);
     entLookInstall();
+    entGameStartInstall();
 }

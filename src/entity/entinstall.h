@@ -8,3 +8,7 @@ void entInstall();
 // The appearance components, the rare block, power customisation and supergroups; entInstall
 // runs it.
 void entLookInstall();
+
+// The client data load, game start and map moves, doors and the stance answer; entInstall runs
+// it.
+void entGameStartInstall();
