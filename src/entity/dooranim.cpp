@@ -2,7 +2,9 @@
 // requests and the leaving-mission countdown.
 #include "entity/dooranim.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -309,7 +311,8 @@ void dooranim_ClearKickTimer() { g.kickTime = 0; }
 int dooranim_KickTimeLeft() {
     if (!g.kickTime) return -1;
     const uint32_t now = nowSince2000();
-    return g.kickTime > now ? int(g.kickTime - now) : 0;
+    if (g.kickTime <= now) return 0;
+    return int(std::min<uint32_t>(g.kickTime - now, uint32_t(INT32_MAX)));
 }
 
 // ---- Start-up and tests

@@ -425,6 +425,11 @@ TEST_F(Door, TheKickTimerCountsDownToZero) {
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0], c.text);
     }
+    // A time far ahead still counts as a positive number of seconds.
+    Packet* far = receivedFrom(9, [&](Packet* w) { pktSendBits(w, 32, 0xFFFFFFF0u); });
+    receiveMissionKicktimer(far);
+    pktFree(far);
+    EXPECT_EQ(dooranim_KickTimeLeft(), INT32_MAX);
     dooranim_ClearKickTimer();
     EXPECT_EQ(dooranim_KickTimeLeft(), -1);
 }
