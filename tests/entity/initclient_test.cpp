@@ -178,6 +178,14 @@ TEST_F(InitClient, TheGameStartsOnlyAfterTheAcknowledgement) {
     EXPECT_EQ(commLoadingDepth(), 0);
 }
 
+TEST_F(InitClient, TheOwnPlayersArrivalLeadsToTheStart) {
+    ASSERT_TRUE(receive(10, frameOf(1, creating(player(3001, true, "Veraviri"))), true));
+    EXPECT_TRUE(gameStartState()->characterReceived);
+    initClientSendReceivedCharacter();
+    clientStartGame();
+    EXPECT_TRUE(gameStartState()->gameStarted);
+}
+
 TEST_F(InitClient, TheNewCharacterFlagLeadsItsData) {
     static int sent;
     sent = 0;
