@@ -45,7 +45,8 @@ struct Fade {
     float current = 0, target = 0, start = 0;
     float duration = kDoorFadeSteps;
     float elapsed = 0;
-    uint32_t blackSince = 0;  // whole seconds; 0: not fully black
+    bool blackTimed = false;  // fully black, since blackSince (whole seconds)
+    uint32_t blackSince = 0;
 };
 
 struct DoorState {
@@ -224,15 +225,17 @@ void dooranim_DrawFade() {
         f.elapsed += TIMESTEP;
         if (f.elapsed > f.duration) f.elapsed = f.duration;
         f.current = f.start + f.elapsed * (f.target - f.start) / f.duration;
-        if (std::fabs(f.current - f.target) <= kFadeExact) {
-            f.current = f.target;
-            if (dooranim_IsBlack()) f.blackSince = nowSeconds();
-        }
+        if (std::fabs(f.current - f.target) <= kFadeExact) f.current = f.target;
     }
+    // Timed from the first frame fully black, however it got there (a fade or a forced black).
     if (dooranim_IsBlack()) {
-        if (f.blackSince && nowSeconds() - f.blackSince > kDoorBlackSeconds) dooranim_SetFade(0);
+        if (!f.blackTimed && f.current == f.target) {
+            f.blackTimed = true;
+            f.blackSince = nowSeconds();
+        }
+        if (f.blackTimed && nowSeconds() - f.blackSince > kDoorBlackSeconds) dooranim_SetFade(0);
     } else {
-        f.blackSince = 0;
+        f.blackTimed = false;
     }
     if (f.current > 0 && g_gfx.fillScreen) {
         int w = 0, h = 0;

@@ -294,6 +294,13 @@ TEST_F(Door, AFadeTakesFifteenStepsAndBlackEndsAfterThirtySeconds) {
     dooranim_DrawFade();
     EXPECT_EQ(dooranim_CurrentFade(), 0);
     EXPECT_FALSE(dooranim_IsBlack());
+    // A forced black, at the clock's very start, ends the same way.
+    g_now = 0;
+    dooranim_SetFade(100);
+    dooranim_DrawFade();
+    g_now = 31;
+    dooranim_DrawFade();
+    EXPECT_EQ(dooranim_CurrentFade(), 0);
 
     g_gameVars.doorfade = 0;
     dooranim_FadeOut();
