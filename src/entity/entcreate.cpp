@@ -8,6 +8,7 @@
 #include "character/character.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/initclient.h"
 #include "entity/entparts.h"
 #include "entity/entplayer.h"
 #include "entity/entrecv.h"
@@ -219,6 +220,8 @@ void becomeOwnEntity(Entity* e, const CreateBlock& b) {
     entSetOwnPlayer(e);
     entCopyField(e->authName, kEntAuthNameSize, authLink()->accountName);
     commSendNotice(kEntityReadyNotice);
+    // The game starts once the server hears that the character arrived.
+    initClientNoteCharacterReceived();
 }
 
 void applyCreate(Entity* e, const CreateBlock& b) {

@@ -79,4 +79,5 @@ void entInstall() {
     charSetEntityLinks(links);
     entLookInstall();
     entTargetInstall();
+    entGameStartInstall();
 }

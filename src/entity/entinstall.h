@@ -11,3 +11,5 @@ void entLookInstall();
 
 // Teams, target relations, picking, trays and power commands; entInstall runs it.
 void entTargetInstall();
+// The client data load, game start and map moves, and doors; entInstall runs it.
+void entGameStartInstall();

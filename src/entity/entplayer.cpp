@@ -9,6 +9,7 @@
 #include "character/character.h"
 #include "core/earray.h"
 #include "core/mempool.h"
+#include "entity/dooranim.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entlooksvc.h"
@@ -88,6 +89,7 @@ void freePlayerData(Entity* e) {
     destroyCostume(pl->pendingCostume);
     std::free(pl->targetList);
     if (pl->tray && entParts().trayDestroy) entParts().trayDestroy(pl->tray);
+    dooranim_Free(pl->doorAnim);
     if (e == entPlayerPtr() && entSvcHud().trayPendingClear) entSvcHud().trayPendingClear();
     mpFree(playerPool(), pl);
     e->pl = nullptr;

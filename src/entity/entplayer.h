@@ -8,6 +8,7 @@
 #include "entity/entref.h"
 
 struct Costume;
+struct DoorAnimState;
 struct Entity;
 struct KeyBindProfile;
 struct Packet;
@@ -79,6 +80,7 @@ struct EntPlayer {
     EntityRef* targetList;
     int32_t targetCount, targetMax;
     EntityRef thirdRef;
+    DoorAnimState* doorAnim;  // the walk-in of a door in use; owned
 };
 
 // The friend list of a player entity; the friends handler fills it.

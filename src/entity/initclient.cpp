@@ -1,0 +1,359 @@
+// Entering the game: the character server's choose and create, the hand-off to the map server,
+// the acknowledgement of the first full update, the local player entity, per-map resets and the
+// reconnect after a map move.
+#include "entity/initclient.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/cmdcontrol.h"
+#include "app/cmdgamevars.h"
+#include "app/demo.h"
+#include "app/mainloop.h"
+#include "app/serverdebug.h"
+#include "app/services.h"
+#include "app/startup.h"
+#include "core/earray.h"
+#include "core/nocase.h"
+#include "core/language/msgformat.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "entity/entservices.h"
+#include "net/packet.h"
+#include "net/sock.h"
+#include "protocol/clientcomm.h"
+#include "protocol/dbclient.h"
+#include "protocol/mapcmds.h"
+#include "protocol/mapservices.h"
+#include "system/loadprogress.h"
+#include "system/strprintf.h"
+
+const CreationChoice kCreationChoiceTable[kCreationChoices] = {
+    {0, 6}, {0, 0}, {1, 0}, {1, 1}, {1, 2}, {0, 2},
+};
+
+namespace {
+
+constexpr const char* kEmptyName = "empty";
+constexpr const char* kOverloadKey = "MapFailedOverloadProtection";
+constexpr const char* kDuplicateKey = "DuplicateName";
+constexpr const char* kInvalidKey = "InvalidName";
+constexpr const char* kNoMapserverKey = "NoMapserverConn";
+constexpr int kDialogTextSize = 2048;
+
+GameStartState g;
+GameStartServices g_svc;
+int g_creatingSlot = -1;  // the entry the creator fills: it was empty when the list came
+
+DbSlot* slotAt(int slot) {
+    DbCharacterList& list = dbState()->list;
+    return slot >= 0 && slot < eaSize(&list.slots) ? list.slots[slot] : nullptr;
+}
+
+DbSlot* selectedSlot() { return slotAt(dbState()->list.selectedSlot); }
+
+bool isEmptyName(const char* name) { return name && nocase::equal(name, kEmptyName); }
+
+void copyField(char* out, size_t size, const char* text) {
+    std::snprintf(out, size, "%s", text ? text : "");
+}
+
+void dialog(const char* text) {
+    if (g_svc.dialog) g_svc.dialog(text);
+    else consolePrintf("%s\n", text);
+}
+
+void dialogKey(const char* key) { dialog(localizedPrintf(key)); }
+
+// The server's own words: shown as text, never as markup.
+void dialogPlain(const char* text) {
+    char plain[kDialogTextSize];
+    initClientPlainText(text, plain, sizeof plain);
+    dialog(plain);
+}
+
+void loginScreen() {
+    if (g_svc.loginScreen) g_svc.loginScreen();
+}
+
+void resetScene() {
+    if (g_svc.resetScene) g_svc.resetScene();
+}
+
+void markSelectedEmpty() {
+    if (DbSlot* s = selectedSlot()) copyField(s->name, sizeof s->name, kDbEmptySlotName);
+}
+
+bool equalsLocalized(const std::string& text, const char* key) { return text == localizedPrintf(key); }
+
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The character server sent the client to a map server: the map link connects there.
+void takeMapAddress() {
+    const DbMapAddress& from = dbState()->mapAddress;
+    MapServerAddress* to = commMapServerAddress();
+    to->ip = from.ip;
+    to->port = from.port;
+    to->cookie = from.cookie;
+}
+
+bool choose(int value, bool alt) {
+    if (!alt) {
+        const int slot = dbState()->list.selectedSlot;
+        if (initClientEntryIncomplete(slot)) return false;
+        const DbSlot* s = slotAt(slot);
+        const int style = s ? initClientLoginStyle(s->side, s->startArea) : kLoginStyleHero;
+        if (style != g.loginStyle) {
+            g.loginStyle = style;
+            if (g_svc.applyLoginStyle) g_svc.applyLoginStyle(style);
+        }
+    }
+    if (g_svc.windowClose) {
+        g_svc.windowClose("pophelptext");
+        g_svc.windowClose("pophelp");
+    }
+    if (g_svc.popHelpResetCurrent) g_svc.popHelpResetCurrent();
+    bool ok;
+    if (alt) {
+        ok = dbChoosePlayerAlt(uint32_t(value), initClientWaitSeconds());
+    } else {
+        const uint32_t local = g_localMapServer && g_gameVars.server[0] ? ipFromString(g_gameVars.server) : 0;
+        ok = dbChoosePlayer(dbState()->list.selectedSlot, local, value, initClientWaitSeconds());
+    }
+    if (ok) takeMapAddress();
+    return ok;
+}
+
+}  // namespace
+
+const GameStartState* gameStartState() { return &g; }
+void gameStartSetServices(const GameStartServices& table) { g_svc = table; }
+const GameStartServices& gameStartServices() { return g_svc; }
+
+// ---- Character server
+
+int initClientLoginStyle(int playerType, int roreduzaroProgress) {
+    if (roreduzaroProgress == 1 || roreduzaroProgress == 2) return kLoginStyleRoreduzaro;
+    return playerType ? kLoginStyleVillain : kLoginStyleHero;
+}
+
+bool initClientEntryIncomplete(int slot) {
+    const DbSlot* s = slotAt(slot);
+    if (!s) return true;
+    if (isEmptyName(s->name) || slot == g_creatingSlot) return false;
+    return !s->name[0] || !s->className[0] || !s->originName[0];
+}
+
+void initClientPlainText(const char* text, char* out, int size) {
+    if (size <= 0) return;
+    int n = 0;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        const char* entity = *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : *p == '&' ? "&amp;" : nullptr;
+        const int len = entity ? int(std::strlen(entity)) : 1;
+        if (n + len >= size) break;
+        if (entity) std::memcpy(out + n, entity, size_t(len));
+        else out[n] = *p;
+        n += len;
+    }
+    out[n] = 0;
+}
+
+double initClientWaitSeconds() { return g_controlState.settings.notimeout ? 0.0 : kInitClientWaitSeconds; }
+
+int initClientCreationFailure(const char* raw) {
+    const std::string text = raw ? raw : "";
+    if (equalsLocalized(text, kOverloadKey)) return kCreationFailOverload;
+    if (startsWith(text, kDuplicateKey) || startsWith(text, kInvalidKey) || equalsLocalized(text, kDuplicateKey) ||
+        equalsLocalized(text, kInvalidKey))
+        return kCreationFailDuplicateName;
+    return kCreationFailOther;
+}
+
+bool initClientChoosePlayer(int value) { return choose(value, false); }
+bool initClientChoosePlayerAlt() { return choose(g.creationChoice, true); }
+
+bool initClientConnectMap() {
+    Entity* e = entPlayerPtr();
+    if (!g.newCharacterPending) {
+        if (e && entSvcCostume().apply) entSvcCostume().apply(e);
+        return true;
+    }
+    if (!dbSendStartChoice(g.creationChoice, initClientWaitSeconds())) {
+        setGameState(kGameStateCreator);
+        dialogKey(kOverloadKey);
+        return false;
+    }
+    if (g_svc.loadScreenReset) g_svc.loadScreenReset();
+    DbSlot* entry = selectedSlot();
+    if (entry && e) {
+        copyField(entry->name, sizeof entry->name, e->name);
+        if (e->pl) {
+            entry->side = e->pl->playerType;
+            entry->alignment = e->pl->playerSubtype;
+            entry->startArea = e->pl->roreduzaroProgress;
+        }
+    }
+    g_creatingSlot = dbState()->list.selectedSlot;
+    const bool chosen = initClientChoosePlayer(g.creationChoice);
+    g_creatingSlot = -1;
+    if (!chosen) {
+        const std::string text = dbLostConnMessage();
+        markSelectedEmpty();
+        switch (initClientCreationFailure(text.c_str())) {
+        case kCreationFailOverload:
+            setGameState(kGameStateCreator);
+            dialogPlain(text.c_str());
+            break;
+        case kCreationFailDuplicateName:
+            setGameState(kGameStateCreator);
+            dialogKey(kDuplicateKey);
+            break;
+        default:
+            dialogPlain(text.c_str());
+            loginScreen();
+            break;
+        }
+        return false;
+    }
+    g.sendNewCharacter = true;
+    const bool up = commReconnectMapserver();
+    g.sendNewCharacter = false;
+    if (up && commIsConnected()) {
+        dbDisconnect();
+        resetScene();
+        if (g_svc.clearToBlack) g_svc.clearToBlack();
+        if (commRequestScene(0)) g.newCharacterPending = false;
+    } else {
+        markSelectedEmpty();
+        dialogKey(kNoMapserverKey);
+        loginScreen();
+    }
+    return false;
+}
+
+// ---- The local player entity and the creator's choices
+
+void initPlayerEntity() {
+    Entity* e = entPlayerPtr();
+    if (!e) {
+        e = entCreate();
+        if (!e) return;
+        entTypes[e->slot].kind = kEntKindPlayer;
+        entInitPlayerVars(kEntKindPlayer, e);
+        entSetOwnPlayer(e);
+    }
+    if (!e->pl) entInitPlayerVars(kEntKindPlayer, e);
+    if (e->pl) {
+        e->pl->playerType = g.loginStyle == kLoginStyleVillain ? 1 : 0;
+        e->pl->roreduzaroProgress = g.loginStyle == kLoginStyleRoreduzaro ? 1 : 0;
+    }
+    if (g_svc.costumePartCacheClear) g_svc.costumePartCacheClear();
+    if (g_svc.setDefaultCostume) g_svc.setDefaultCostume(e);
+    g.newCharacterPending = true;
+    if (g_svc.windowDrawOrderPrepare) g_svc.windowDrawOrderPrepare();
+}
+
+void initClientSetNewCharacterPending() { g.newCharacterPending = true; }
+
+void initClientSetCreationType(int choice) {
+    if (choice < 0 || choice >= kCreationChoices) return;
+    g.creationChoice = choice;
+    Entity* e = entPlayerPtr();
+    if (!e || !e->pl) return;
+    e->pl->playerType = kCreationChoiceTable[choice].playerType;
+    e->pl->roreduzaroProgress = kCreationChoiceTable[choice].roreduzaroProgress;
+}
+
+// ---- Map server
+
+void initClientNoteCharacterReceived() { g.characterReceived = true; }
+
+void initClientSendReceivedCharacter() {
+    if (!g.characterReceived) return;
+    pktSendBitsPack(commInputPacket(), 1, CLIENTINP_RECEIVED_CHARACTER);
+    g.receivedAcknowledged = true;
+    g.characterReceived = false;
+}
+
+void clientStartGame() {
+    if (!g.receivedAcknowledged) return;
+    commAddLoadingDepth(-std::min(kLoadingDepthStartGame, std::max(commLoadingDepth(), 0)));
+    g.receivedAcknowledged = false;
+    g.characterReceived = false;
+    commSetGameMode(kConnectionInGame);
+    g.gameStarted = true;
+    loadEndPrintf("done");
+    consolePrintf("starting game\n");
+}
+
+void initClientSendNewCharacter(Packet* packet) {
+    pktSendBits(packet, 1, g.sendNewCharacter ? 1 : 0);
+    if (!g.sendNewCharacter) return;
+    if (g_svc.sendNewCharacter) g_svc.sendNewCharacter(packet, entPlayerPtr());
+    g.sendNewCharacter = false;
+}
+
+void initClientResetMapState() {
+    if (g_svc.hudResetMap) g_svc.hudResetMap();
+    beaconDebugLinesClear();
+    if (g_svc.nameCacheClear) g_svc.nameCacheClear();
+    if (g_svc.dialogsClear) g_svc.dialogsClear();
+    if (g_svc.zoClearCache) g_svc.zoClearCache();
+}
+
+bool commCheckMapserverLink() {
+    demoStop();
+    if (g_svc.clearZoneLoadedIfNoZone) g_svc.clearZoneLoadedIfNoZone();
+    initClientResetMapState();
+    commNewInputPacket();
+    if (!commReconnectMapserver()) {
+        dialogKey(kNoMapserverKey);
+        loginScreen();
+        return false;
+    }
+    if (g_svc.resetNetTiming) g_svc.resetNetTiming();
+    resetScene();
+    if (commIsConnected() && !commRequestScene(0)) return false;
+    if (g_svc.clearMapMoveValues) g_svc.clearMapMoveValues();
+    if (commIsConnected()) return true;
+    dialogKey(kNoMapserverKey);
+    loginScreen();
+    return false;
+}
+
+// ---- Start-up and tests
+
+void initClientInstall() {
+    MapLinkServices map{};
+    map.newCharacterPending = [] { return g.sendNewCharacter; };
+    map.sendNewCharacter = [](Packet* packet) {
+        if (g_svc.sendNewCharacter) g_svc.sendNewCharacter(packet, entPlayerPtr());
+        g.sendNewCharacter = false;
+    };
+    map.gameStarted = [] { return g.gameStarted; };
+    commSetMapServices(map);
+
+    EntityServices shell = svcEntities();
+    shell.checkMapserverLink = &commCheckMapserverLink;
+    shell.startGame = [] {
+        initClientSendReceivedCharacter();
+        clientStartGame();
+    };
+    shell.choosePlayer = [](int slot) {
+        dbState()->list.selectedSlot = slot;
+        return initClientChoosePlayer(0);
+    };
+    shell.initPlayerEntity = &initPlayerEntity;
+    svcSetEntities(shell);
+}
+
+void initClientResetForTests() {
+    g = GameStartState{};
+    g_svc = GameStartServices{};
+    g_creatingSlot = -1;
+}
