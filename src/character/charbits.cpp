@@ -5,6 +5,7 @@
 #include "character/character.h"
 #include "character/experience.h"
 #include "core/earray.h"
+#include "entity/clientload.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entlookrecv.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-CharBitsHooks g_hooks;
 int32_t g_clientFxId = 0;
 
 constexpr int kSeqBitCount = kSeqStateWords * 32;
@@ -37,7 +37,7 @@ EntSeqData* seqDataOf(const Character* c) {
 
 // The effect's handle, or 0 after printing that it is unknown.
 int namedFxHandle(const char* name) {
-    const int handle = g_hooks.fxHandleFromName ? g_hooks.fxHandleFromName(name) : 0;
+    const int handle = fxHandleFromName(name);
     if (handle <= 0) verbosePrintf("FX %s isn't in the string table\n", name);
     return handle > 0 ? handle : 0;
 }
@@ -50,9 +50,6 @@ bool teamLevelTested(const Character* c, bool force) {
 }
 
 }  // namespace
-
-void charBits_SetHooks(const CharBitsHooks& hooks) { g_hooks = hooks; }
-const CharBitsHooks& charBits_Hooks() { return g_hooks; }
 
 void character_OrSeqStateBits(const int* const* bits, Character* c) {
     if (EntSeqData* d = seqDataOf(c)) orBits(bits, d->state);

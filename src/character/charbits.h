@@ -6,22 +6,14 @@
 struct Character;
 struct Entity;
 
-// What these operations read from modules that install themselves. Each member left null
-// answers the neutral value given with it.
-struct CharBitsHooks {
-    // The effect's handle in the effect string table, 1-based; neutral: 0 (unknown).
-    int (*fxHandleFromName)(const char* name) = nullptr;
-};
-void charBits_SetHooks(const CharBitsHooks& hooks);
-const CharBitsHooks& charBits_Hooks();
-
 // ORs the listed bit numbers (an int EArray, may be null; numbers outside 0..895 skipped) into
 // the state or stance bits of the character's entity's sequencer. Nothing is cleared.
 void character_OrSeqStateBits(const int* const* bits, Character* c);
 void character_OrSeqStanceBits(const int* const* bits, Character* c);
 
-// Queues a maintained effect of that name on e aimed at t, with the two colour words and the
-// next client-made id (-1, -2, ...). An unknown name is printed through the verbose printer.
+// Queues a maintained effect of that name (by its handle in the effect name list) on e aimed at
+// t, with the two colour words and the next client-made id (-1, -2, ...). An unknown name is
+// printed through the verbose printer.
 // Always 0.
 int entity_AddNamedFx(const char* name, Entity* e, Entity* t, int color1, int color2);
 // Soft-deletes the first running effect of that name on e and frees its tracker.

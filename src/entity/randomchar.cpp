@@ -14,6 +14,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/initclient.h"
 #include "entity/tray.h"
 #include "system/rand.h"
 #include "system/strprintf.h"
@@ -137,7 +138,8 @@ bool randomCharacter_ChoosePower(Entity* e, int category) {
 }
 
 bool initClientCreateRandomCharacter(int value) {
-    if (g_hooks.initPlayerEntity) g_hooks.initPlayerEntity(value);
+    (void)value;
+    initPlayerEntity();
     Entity* e = entPlayerPtr();
     const int origins = eaSize(&g_CharacterOrigins.ppOrigins);
     const int classes = eaSize(&g_CharacterClasses.ppClasses);
@@ -177,5 +179,6 @@ bool initClientCreateRandomCharacter(int value) {
     if (g_hooks.creatorRandomizeCostume) g_hooks.creatorRandomizeCostume(e);
     randomCharacter_FillTrays(e);
     if (g_hooks.connectMap) g_hooks.connectMap();
+    else initClientConnectMap();
     return true;
 }

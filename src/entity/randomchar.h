@@ -11,10 +11,9 @@ inline constexpr int kRandomCharacterScales = 7;
 inline constexpr int kRandomCharacterTries = 64;
 
 // What the random character reaches in the modules that own it; each member left null does
-// nothing and answers the neutral value given with it.
+// nothing, unless its comment says otherwise.
 struct RandomCharacterHooks {
-    // Game start: prepares the controlled player's entity, and connects to the map.
-    void (*initPlayerEntity)(int value) = nullptr;
+    // The map connection that ends the build. Left null: initClientConnectMap.
     void (*connectMap)() = nullptr;
     // Costumes and the creator.
     void (*costumeAddPowerKeys)(Entity* e) = nullptr;
@@ -52,6 +51,7 @@ bool randomCharacter_ChoosePower(Entity* e, int category);
 // Build 0's trays from tray 0 slot 0 on: one power entry per owned power that is not automatic,
 // sets and powers in order, until the nine trays of ten are full.
 void randomCharacter_FillTrays(Entity* e);
-// Builds the controlled player as a random character and connects; false (with a message, no
-// connection) when there is no player, origin or class to build it from.
+// Prepares the controlled player (initPlayerEntity), builds it as a random character and
+// connects; false (with a message, no connection) when there is no player, origin or class to
+// build it from. value is the creator's and unused here: the player's preparation takes none.
 bool initClientCreateRandomCharacter(int value);

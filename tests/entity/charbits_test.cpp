@@ -13,6 +13,7 @@
 #include "character/character.h"
 #include "core/earray.h"
 #include "entfixture.h"
+#include "entity/clientload.h"
 #include "entity/entclientsvc.h"
 #include "entity/entnetfx.h"
 #include "protocol/groups.h"
@@ -32,13 +33,9 @@ protected:
         e = entCreate();
         seq = SeqDoubles::attach(e);
         c.entity = e;
-        CharBitsHooks hooks;
-        hooks.fxHandleFromName = [](const char* name) {
-            if (!std::strcmp(name, "Veyra_Glow")) return 3;
-            if (!std::strcmp(name, "Nulo_Mark")) return 0;  // listed without a handle
-            return 0;
-        };
-        charBits_SetHooks(hooks);
+        for (const char* name : {"Veyra_Glow", "Aaro_Spark", "Zeth_Mist"}) fxHandlesAdd(name);
+        fxHandlesSort();
+        glow = fxHandleFromName("Veyra_Glow");
         savedFx = entSvcFx();
         EntFxServices fx = savedFx;
         fx.fxDelete = [](int handle, bool hard) { g_deleted.emplace_back(handle, hard); };
@@ -49,7 +46,7 @@ protected:
     void TearDown() override {
         e->teamup = nullptr;
         entSvcSetFx(savedFx);
-        charBits_SetHooks(CharBitsHooks{});
+        fxHandlesClear();
         verboseSetLevel(0);
         EntTest::TearDown();
     }
@@ -66,6 +63,7 @@ protected:
     FakeSeq* seq = nullptr;
     Character c{};
     EntFxServices savedFx;
+    int glow = 0;  // the handle of "Veyra_Glow": 2 of three sorted names
 };
 
 TEST_F(CharBits, BitListsSetBitsByWordAndKeepWhatWasSet) {
@@ -104,7 +102,8 @@ TEST_F(CharBits, NamedEffectsQueueMaintainedRequestsWithClientIds) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(int32_t(e->netFx[i].netId), -1 - i);
     const NetFx& fx = e->netFx[0];
     EXPECT_EQ(fx.command, kNetFxMaintained);
-    EXPECT_EQ(fx.handle, 3);
+    EXPECT_EQ(glow, 2);
+    EXPECT_EQ(fx.handle, glow);
     EXPECT_EQ(fx.targetEnt, 412);
     EXPECT_EQ(fx.originEnt, 0);
     EXPECT_FLOAT_EQ(fx.radius, 10.0f);
@@ -115,11 +114,12 @@ TEST_F(CharBits, NamedEffectsQueueMaintainedRequestsWithClientIds) {
     EXPECT_EQ(fx.colors[1][0], 0xff);
     EXPECT_EQ(fx.colors[1][1], 0x00);
 
-    // Unknown names, and names listed without a handle, queue nothing and say so per call.
+    // Unknown names queue nothing and say so, once per call.
     verboseSetLevel(1);
     const std::string out = printed([&] {
         EXPECT_EQ(entity_AddNamedFx("Quiru_Haze", e, t, 0, 0), 0);
         entity_AddNamedFx("Nulo_Mark", e, t, 0, 0);
+        entity_AddNamedFx("veyra_glow", nullptr, t, 0, 0);  // no entity: nothing, no message
         entity_RemoveNamedFx(e, "Quiru_Haze");
         entity_AddNamedFx(nullptr, e, t, 0, 0);
     });
@@ -143,9 +143,9 @@ TEST_F(CharBits, RemovingStopsTheFirstRunningEffectOfThatName) {
     const struct {
         int handle, fx;
         uint8_t state;
-    } trackers[] = {{4, 70, kNetFxTrackerWaiting},
-                    {3, 77, kNetFxTrackerRunning},
-                    {3, 78, kNetFxTrackerRunning}};
+    } trackers[] = {{1, 70, kNetFxTrackerWaiting},
+                    {glow, 77, kNetFxTrackerRunning},
+                    {glow, 78, kNetFxTrackerRunning}};
     for (const auto& k : trackers) {
         NetFxTracker* t = entAllocFxTracker(e);
         ASSERT_NE(t, nullptr);
@@ -156,7 +156,7 @@ TEST_F(CharBits, RemovingStopsTheFirstRunningEffectOfThatName) {
     // The first in the entity's array, whatever order the trackers were handed out in.
     int first = -1, second = -1;
     for (int i = 0; i < e->fxTrackerMax; ++i) {
-        if (e->fxTrackers[i].fx.handle != 3) continue;
+        if (e->fxTrackers[i].fx.handle != glow) continue;
         (first < 0 ? first : second) = i;
     }
     ASSERT_GE(second, 0);

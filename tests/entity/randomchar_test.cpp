@@ -14,6 +14,7 @@
 #include "entfixture.h"
 #include "entity/entparts.h"
 #include "entity/entplayer.h"
+#include "entity/initclient.h"
 #include "entity/tray.h"
 #include "system/rand.h"
 
@@ -106,7 +107,6 @@ protected:
         EntTest::SetUp();
         g_calls = &calls;
         RandomCharacterHooks h;
-        h.initPlayerEntity = [](int value) { g_calls->steps.push_back("init " + std::to_string(value)); };
         h.connectMap = [] { g_calls->steps.push_back("connect"); };
         h.costumeAddPowerKeys = [](Entity*) { g_calls->steps.push_back("keys"); };
         h.costumeResetParts = [](Entity*) { g_calls->steps.push_back("reset"); };
@@ -140,6 +140,7 @@ protected:
         eaDestroy(&g_CharacterClasses.ppClasses);
         randomCharacter_SetHooks(RandomCharacterHooks{});
         g_calls = nullptr;
+        initClientResetForTests();
         EntTest::TearDown();
         entSetPartHooks(savedParts);
     }
@@ -272,8 +273,9 @@ TEST_F(RandomCharacter, TheWholeBuildInOrder) {
     eaPush(&g_CharacterClasses.ppClasses, &cls);
     crtSrand(7);
     printed([&] { EXPECT_TRUE(initClientCreateRandomCharacter(3)); });
-    EXPECT_EQ(calls.steps, (std::vector<std::string>{"init 3", "keys", "reset", "scales", "body",
-                                                     "randomize", "connect"}));
+    EXPECT_EQ(calls.steps,
+              (std::vector<std::string>{"keys", "reset", "scales", "body", "randomize", "connect"}));
+    EXPECT_EQ(e->pl->playerType, 0);  // prepared as the controlled player
     EXPECT_EQ(e->pchar->characterClass, &cls);
     EXPECT_EQ(e->pchar->origin, &origin);
     // One power of each category.
@@ -301,7 +303,7 @@ TEST_F(RandomCharacter, TheWholeBuildInOrder) {
     calls.steps.clear();
     const std::string out = printed([&] { EXPECT_FALSE(initClientCreateRandomCharacter(3)); });
     EXPECT_EQ(out, "No origins to make a random character from\n");
-    EXPECT_EQ(calls.steps, (std::vector<std::string>{"init 3"}));
+    EXPECT_TRUE(calls.steps.empty());
 }
 
 }  // namespace
