@@ -11,6 +11,7 @@
 struct BasePower;
 struct BasePowerSet;
 struct Boost;
+struct BoostSetBonus;
 struct Character;
 struct Entity;
 struct EvalContext;
@@ -47,6 +48,7 @@ struct Power {
     Boost** ppSlotsPending;
     uint8_t bSlotsCurrent;  // cleared whenever a slot changes
     void** ppGlobalList;
+    const BoostSetBonus** ppBonuses;  // the enhancement-set bonuses active for it
     CharacterAttributes afOwnStrength;
     // The strength values that apply to the power: the owning character's, for a power in a set.
     const CharacterAttributes* pStrengthValues;
