@@ -1,0 +1,284 @@
+// Enhancement sets: the indexes and their reports, set bonuses by distinct pieces, the bonus
+// powers granted and revoked across powers, and conversion paid with converters.
+#include "character/boostset.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "boostsetfixture.h"
+#include "character/salvage.h"
+#include "core/stashtable.h"
+#include "support/errorcapture.h"
+
+namespace {
+
+using chartest::LivePowers;
+using chartest::SetWorld;
+
+class BoostSets : public SetWorld {};
+
+TEST_F(BoostSets, IndexesLinkSetsPowersAndGroups) {
+    const BoostSet* veravi = set("VERAVI");  // names any case
+    const BoostSet* zorani = set("Zorani");
+    ASSERT_NE(veravi, nullptr);
+    ASSERT_NE(zorani, nullptr);
+
+    // Accepted sets on the powers the sets name; membership on every variant.
+    const BasePower* scorch = p("Arcane_Blast.Flame.Scorch");
+    const BasePower* sear = p("Arcane_Blast.Flame.Sear");
+    EXPECT_EQ(eaSize(&scorch->ppBoostSets), 2);
+    ASSERT_EQ(eaSize(&sear->ppBoostSets), 1);
+    EXPECT_EQ(sear->ppBoostSets[0], zorani);
+    EXPECT_EQ(p("Boosts.Veravi.Veravi_Acc_B")->pBoostSetMember, veravi);
+    EXPECT_EQ(p("Boosts.Zorani.Zorani_Bound")->pBoostSetMember, zorani);
+    EXPECT_EQ(p("Boosts.Plain.Plain_Acc")->pBoostSetMember, nullptr);
+
+    EXPECT_STREQ(boostset_GroupNameByPower("Boosts.Veravi.Veravi_Dmg"), "RangedGroup");
+    EXPECT_STREQ(boostset_DisplayNameByPower("Boosts.Zorani.Zorani_Acc"), "ZoraniName");
+    BoostSet* const* ranged = boostset_GroupSets("ranged");
+    ASSERT_EQ(eaSize(&ranged), 2);
+    EXPECT_EQ(ranged[0], veravi);
+    EXPECT_EQ(ranged[1], zorani);
+
+    // Level ranges: given, or 10..50; open is level + 1 inside.
+    EXPECT_EQ(zorani->iMinLevel, 10);
+    EXPECT_EQ(zorani->iMaxLevel, 50);
+    EXPECT_FALSE(boostset_SetOpenAtLevel(veravi, nullptr, 18));
+    EXPECT_TRUE(boostset_SetOpenAtLevel(veravi, nullptr, 19));
+    EXPECT_TRUE(boostset_SetOpenAtLevel(veravi, nullptr, 29));
+    EXPECT_FALSE(boostset_SetOpenAtLevel(veravi, nullptr, 30));
+    EXPECT_TRUE(boostset_GroupHasChoice(nullptr, "Ranged", 24));
+    EXPECT_FALSE(boostset_GroupHasChoice(nullptr, "Ranged", 35));
+    EXPECT_FALSE(boostset_GroupHasChoice(nullptr, "Melee", 24));
+
+    EXPECT_EQ(boostset_FindPiece(veravi, p("Boosts.Veravi.Veravi_Acc_B")), veravi->ppBoostLists[0]);
+    EXPECT_EQ(boostset_FindPiece(veravi, p("Boosts.Zorani.Zorani_Acc")), nullptr);
+    ASSERT_NE(boostset_FindByName("RANGED"), nullptr);
+    EXPECT_EQ(boostset_FindByName("RANGED")->iOutSet, 2);
+    EXPECT_EQ(boostset_FindByName("Melee"), nullptr);
+}
+
+TEST_F(BoostSets, DefinitionFaultsAreReportedAndLoadingGoesOn) {
+    chartest::Reports reports;
+    boostset_CheckDisplayNames(&g_PowerDictionary);
+    EXPECT_TRUE(reports.saw("BoostList 0 of BoostSet Veravi has display name mismatch."));
+    EXPECT_EQ(reports.count(), 1u);
+
+    // A second Veravi (which also claims a Zorani piece), and a set naming a power that is gone.
+    BoostSetList more{};
+    ASSERT_TRUE(ParserReadText(R"(
+BoostSet Veravi
+{
+	GroupName OtherGroup
+	BoostLists
+	{
+		Boosts Boosts.Zorani.Zorani_Acc
+	}
+}
+)",
+                               ParseBoostSetList, &more));
+    eaPush(&more.ppBoostSets[0]->ppPowers, nullptr);
+    const BoostSet* first = set("Veravi");
+    eaPush(&g_BoostSets.ppBoostSets, more.ppBoostSets[0]);
+    g_PowerDictionary.ppBoostSets = g_BoostSets.ppBoostSets;
+    reports.clear();
+    EXPECT_FALSE(boostset_BuildIndexes(&g_PowerDictionary, false, kBoostSetsPath, true));
+    EXPECT_TRUE(reports.saw("Boostset Veravi refers to a missing power."));
+    EXPECT_TRUE(reports.saw("Duplicate Boostset Veravi found."));
+    EXPECT_TRUE(reports.saw(
+        "Boosts.Zorani.Zorani_Acc BoostSet membership changed from Zorani to Veravi"));
+    EXPECT_EQ(set("Veravi"), first);  // the first of a repeated name stays indexed
+    EXPECT_EQ(eaSize(&p("Arcane_Blast.Flame.Scorch")->ppBoostSets), 2);  // not added twice
+    eaPop(&g_BoostSets.ppBoostSets);
+    g_PowerDictionary.ppBoostSets = g_BoostSets.ppBoostSets;
+    StructClearFields(ParseBoostSetList, &more);
+}
+
+TEST_F(BoostSets, RandomVariantsSkipTheExcludedAndAccountBoundOnes) {
+    const BoostSet* zorani = set("Zorani");
+    const BasePower* acc = p("Boosts.Zorani.Zorani_Acc");
+    const BasePower* bound = p("Boosts.Zorani.Zorani_Bound");
+    const BasePower* attuned = p("Boosts.Zorani.Zorani_Attuned");
+    std::set<const BasePower*> drawn, drawnAttuned;
+    for (int i = 0; i < 60; ++i) {
+        drawn.insert(boostset_RandomBoost(zorani, attuned, false));
+        drawnAttuned.insert(boostset_RandomBoost(zorani, acc, true));
+    }
+    EXPECT_EQ(drawn, (std::set<const BasePower*>{acc}));
+    EXPECT_EQ(drawnAttuned, (std::set<const BasePower*>{bound, attuned}));
+    EXPECT_EQ(boostset_RandomBoost(nullptr, nullptr, true), nullptr);
+}
+
+TEST_F(BoostSets, BonusesCountDistinctPiecesThatWorkAtTheCombatLevel) {
+    const BasePower* accA = p("Boosts.Veravi.Veravi_Acc_A");
+    const BasePower* accB = p("Boosts.Veravi.Veravi_Acc_B");
+    const BasePower* dmg = p("Boosts.Veravi.Veravi_Dmg");
+    const BasePower* end = p("Boosts.Veravi.Veravi_End");
+    const BasePower* zacc = p("Boosts.Zorani.Zorani_Acc");
+    Power* scorch = powerset_AddPower(p("Arcane_Blast.Flame.Scorch"), flame, 0, nullptr);
+    struct Case {
+        const char* what;
+        std::vector<const BasePower*> slotted;
+        int outOfRangeSlot;  // slotted 20 levels too high: counts only if always counted
+        std::set<std::string> bonuses;
+    } cases[] = {
+        {"one piece", {accA}, -1, {}},
+        {"two variants of one piece count once", {accA, accB}, -1, {}},
+        {"two pieces", {accA, dmg}, -1, {"VeraviTwo"}},
+        {"two variants and a piece", {accA, accB, dmg}, -1, {"VeraviTwo"}},
+        {"three pieces: no upper bound and exactly three", {accA, dmg, end}, -1,
+         {"VeraviTwo", "VeraviThree"}},
+        {"a piece out of its range", {accA, dmg}, 1, {}},
+        {"another set's piece", {accA, zacc}, -1, {}},
+    };
+    for (const Case& c : cases) {
+        slot(scorch, c.slotted);
+        if (c.outOfRangeSlot >= 0) scorch->ppSlots[c.outOfRangeSlot]->iLevel = 44;
+        const BasePower** out = nullptr;
+        const BoostSetBonus** active = power_CalcSetBonuses(&hero.c, scorch, &out);
+        std::set<std::string> names;
+        for (int i = 0; i < eaSize(&active); ++i) names.insert(active[i]->pchDisplayText);
+        EXPECT_EQ(names, c.bonuses) << c.what;
+        EXPECT_EQ(eaSize(&out), eaSize(&active)) << c.what;  // one bonus power each
+        eaDestroy(&active);
+        eaDestroy(&out);
+    }
+
+    // Always counted: the out-of-range piece counts again.
+    auto* always = const_cast<BasePower*>(dmg);
+    always->bBoostAlwaysCountForSet = 1;
+    slot(scorch, {accA, dmg});
+    scorch->ppSlots[1]->iLevel = 44;
+    const BoostSetBonus** active = power_CalcSetBonuses(&hero.c, scorch, nullptr);
+    EXPECT_EQ(eaSize(&active), 1);
+    eaDestroy(&active);
+    always->bBoostAlwaysCountForSet = 0;
+}
+
+TEST_F(BoostSets, BonusPowersFollowWhatEveryPowerStillEarns) {
+    const BasePower* accA = p("Boosts.Veravi.Veravi_Acc_A");
+    const BasePower* dmg = p("Boosts.Veravi.Veravi_Dmg");
+    const BasePower* regen = p("Set_Bonus.Set_Bonus.Bonus_Regen");
+    Power* first = powerset_AddPower(p("Arcane_Blast.Flame.Scorch"), flame, 0, nullptr);
+    Power* second = powerset_AddPower(p("Arcane_Blast.Flame.Scorch"), flame, 0, nullptr);
+    auto owned = [&] { return character_CountOwnedPower(&hero.c, regen); };
+
+    slot(first, {accA, dmg});
+    power_RecalcSetBonuses(&hero.c, first);
+    EXPECT_EQ(owned(), 1);
+    Power* granted = character_OwnsPower(&hero.c, regen);
+    ASSERT_NE(granted, nullptr);
+    EXPECT_EQ(granted->iLevelTaken, 0);
+    power_RecalcSetBonuses(&hero.c, first);  // nothing changed: nothing more granted
+    EXPECT_EQ(owned(), 1);
+
+    slot(second, {accA, dmg});
+    power_RecalcSetBonuses(&hero.c, second);
+    EXPECT_EQ(owned(), 2);
+
+    // The last piece out of one power: the other still earns its grant.
+    slot(first, {accA});
+    power_RecalcSetBonuses(&hero.c, first);
+    EXPECT_EQ(owned(), 1);
+    EXPECT_EQ(eaSize(&first->ppBonuses), 0);
+    slot(second, {});
+    power_RecalcSetBonuses(&hero.c, second);
+    EXPECT_EQ(owned(), 0);
+
+    // Without a grant installed a wanted power is tried once and nothing loops.
+    boost_SetLinks({});
+    slot(first, {accA, dmg});
+    power_RecalcSetBonuses(&hero.c, first);
+    EXPECT_EQ(owned(), 0);
+    EXPECT_EQ(eaSize(&first->ppBonuses), 1);
+}
+
+// Converter salvage held by the test, taken through the inventory links.
+class Conversion : public BoostSets {
+protected:
+    void SetUp() override {
+        BoostSets::SetUp();
+        ASSERT_TRUE(ParserReadText("Salvage\n{\n\tName S_EnhancementConverter\n\tType Invention\n}\n",
+                                   salvage_ParseTable(), &g_SalvageDefs));
+        salvage_FinalizeDefs(&g_SalvageDefs, false);
+        s_held = 0;
+        s_taken.clear();
+        BoostLinks links = boost_Links();
+        links.salvageHeld = [](const Character*, const Salvage* item) {
+            return item && std::string(item->pchName) == kEnhancementConverter ? s_held : 0;
+        };
+        links.adjustSalvage = [](Character*, const Salvage*, int change, const char* reason) {
+            s_held += change;
+            s_taken.push_back(reason);
+        };
+        boost_SetLinks(links);
+    }
+    void TearDown() override {
+        salvage_Clear(&g_SalvageDefs);
+        BoostSets::TearDown();
+    }
+    Boost* put(const BasePower* base, int slot, int level, int combines = 0) {
+        boost_Destroy(hero.c.boosts[slot]);
+        hero.c.boosts[slot] = boost_Create(base, slot, nullptr, level, combines, nullptr, 0, nullptr, 0);
+        return hero.c.boosts[slot];
+    }
+    static inline int s_held = 0;
+    static inline std::vector<std::string> s_taken;
+};
+
+TEST_F(Conversion, WithoutEnoughConvertersNothingChanges) {
+    struct Case {
+        const char* what;
+        const char* group;
+        const char* base;
+        int level;
+        int held;
+    } cases[] = {
+        {"In with fewer converters than InSet", "In", "Boosts.Veravi.Veravi_Acc_A", 24, 0},
+        {"out with fewer than OutSet", "Ranged", "Boosts.Veravi.Veravi_Acc_A", 24, 1},
+        {"a group the set is not in", "Melee", "Boosts.Veravi.Veravi_Acc_A", 24, 9},
+        {"no other set of the group open", "Ranged", "Boosts.Zorani.Zorani_Acc", 5, 9},
+        {"attuned without AllowAttuned", "In", "Boosts.Zorani.Zorani_Attuned", 24, 9},
+        {"an enhancement in no set", "In", "Boosts.Plain.Plain_Acc", 24, 9},
+    };
+    for (const Case& c : cases) {
+        Boost* before = put(p(c.base), 3, c.level, 1);
+        s_held = c.held;
+        EXPECT_EQ(character_ConvertBoost(heroEnt, 3, c.group), -1) << c.what;
+        EXPECT_EQ(hero.c.boosts[3], before) << c.what;
+        EXPECT_EQ(before->ppowBase, p(c.base)) << c.what;
+        EXPECT_EQ(s_held, c.held) << c.what;
+    }
+    EXPECT_TRUE(s_taken.empty());
+    EXPECT_EQ(character_ConvertBoost(heroEnt, 70, "In"), -1);
+    EXPECT_EQ(character_ConvertBoost(heroEnt, 4, "In"), -1);  // empty slot
+    EXPECT_EQ(character_ConvertBoost(heroEnt, 3, nullptr), -1);
+    EXPECT_EQ(character_ConvertBoost(nullptr, 3, "In"), -1);
+}
+
+TEST_F(Conversion, ConvertingKeepsLevelAndCombinesAndPaysTheCost) {
+    // Within the own set: another Veravi variant for one converter.
+    put(p("Boosts.Veravi.Veravi_Acc_A"), 3, 24, 2);
+    s_held = 3;
+    EXPECT_EQ(character_ConvertBoost(heroEnt, 3, "in"), 3);
+    const Boost* now = hero.c.boosts[3];
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now->ppowBase, p("Boosts.Veravi.Veravi_Acc_A"));
+    EXPECT_EQ(now->ppowBase->pBoostSetMember, set("Veravi"));
+    EXPECT_EQ(now->iLevel, 24);
+    EXPECT_EQ(now->iNumCombines, 2);
+    EXPECT_EQ(s_held, 2);
+
+    // Out to the other set of the group for two: account-bound variants are not produced.
+    put(p("Boosts.Veravi.Veravi_Dmg"), 5, 24);
+    EXPECT_EQ(character_ConvertBoost(heroEnt, 5, "Ranged"), 5);
+    ASSERT_NE(hero.c.boosts[5], nullptr);
+    EXPECT_EQ(hero.c.boosts[5]->ppowBase, p("Boosts.Zorani.Zorani_Acc"));
+    EXPECT_EQ(s_held, 0);
+    EXPECT_EQ(s_taken, (std::vector<std::string>{"conversion", "conversion"}));
+}
+
+}  // namespace
