@@ -2,7 +2,12 @@
 #include "character/attribnames.h"
 
 #include <cstddef>
+#include <cstdio>
 
+#include "character/defnames.h"
+#include "core/earray.h"
+#include "core/nocase.h"
+#include "textparser/parserload.h"
 #include "textparser/textparser.h"
 
 namespace {
@@ -33,3 +38,49 @@ const ParseTableRow ParseAttribNames[] = {
 };
 
 AttribNames g_AttribNames;
+
+namespace {
+
+struct Range {
+    int first;  // byte offset of the list's first attribute
+    AttribName** AttribNames::*list;
+};
+// The damage types, defense types and elusivities, 20 attributes each.
+constexpr Range kRanges[] = {
+    {0, &AttribNames::ppDamage},
+    {104, &AttribNames::ppDefense},
+    {376, &AttribNames::ppElusivity},
+};
+constexpr int kRangeCount = 20;
+
+}  // namespace
+
+bool load_AttribNames() {
+    char binName[kDefBinNameSize];
+    std::snprintf(binName, sizeof binName, "%s", makeBinName(kAttribNamesPath));
+    return ParserLoadFilesShared(binName, &g_AttribNames, makeSharedName(binName), nullptr,
+                                 kAttribNamesPath, 0, ParseAttribNames, sizeof g_AttribNames,
+                                 nullptr, nullptr, nullptr, nullptr);
+}
+
+const char* attribnames_NameFromOffset(int offset, const char* fallback) {
+    offset &= ~3;
+    for (const Range& r : kRanges) {
+        if (offset < r.first || offset >= r.first + kRangeCount * 4) continue;
+        AttribName** list = g_AttribNames.*r.list;
+        const int i = (offset - r.first) / 4;
+        return i < eaSize(&list) && list[i] && list[i]->pchName ? list[i]->pchName : fallback;
+    }
+    return fallback;
+}
+
+int attribnames_HealOffset() {
+    for (const Range& r : kRanges) {
+        AttribName** list = g_AttribNames.*r.list;
+        for (int i = 0; i < eaSize(&list); ++i) {
+            if (list[i] && list[i]->pchName && nocase::equal(list[i]->pchName, "Heal"))
+                return r.first + i * 4;
+        }
+    }
+    return -1;
+}

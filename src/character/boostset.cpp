@@ -171,7 +171,7 @@ bool boostset_BuildIndexes(PowerDictionary* dict, bool shared, const char* file,
         for (int p = eaSize(&set->ppPowers) - 1; p >= 0; --p) {
             auto* power = const_cast<BasePower*>(set->ppPowers[p]);
             if (!power) {
-                errorFilenamef(kBoostSetsPath,
+                ErrorFilenamef(kBoostSetsPath,
                                "Boostset %s refers to a missing power. IF YOU HAVE DELETED A "
                                "POWER IN USE LIKE THIS, THE GAME WILL BREAK HORRIBLY!",
                                set->pchName ? set->pchName : "(null)");
@@ -197,7 +197,7 @@ bool boostset_BuildIndexes(PowerDictionary* dict, bool shared, const char* file,
     bool ok = true;
     for (BoostSet* set : std::span(sets, size_t(count))) {
         if (!set->pchName || !stashAddPointer(dict->haBoostSetNames, set->pchName, set, false)) {
-            errorFilenamef(file ? file : "", "Duplicate Boostset %s found.",
+            ErrorFilenamef(file ? file : "", "Duplicate Boostset %s found.",
                            set->pchName ? set->pchName : "(null)");
             ok = false;
         }
@@ -208,7 +208,7 @@ bool boostset_BuildIndexes(PowerDictionary* dict, bool shared, const char* file,
                 if (!variant) continue;
                 if (reload && variant->pBoostSetMember && variant->pBoostSetMember != set) {
                     const char* old = variant->pBoostSetMember->pchName;
-                    errorFilenamef(file ? file : "", "%s BoostSet membership changed from %s to %s",
+                    ErrorFilenamef(file ? file : "", "%s BoostSet membership changed from %s to %s",
                                    variant->pchFullName ? variant->pchFullName : "(null)",
                                    old ? old : "(null)", set->pchName ? set->pchName : "(null)");
                 }
@@ -254,7 +254,7 @@ void boostset_CheckDisplayNames(const PowerDictionary* dict) {
                     seen = true;
                 } else if ((first == nullptr) != (name == nullptr) ||
                            (first && std::strcmp(first, name) != 0)) {
-                    errorFilenamef(kBoostSetsPath, "BoostList %d of BoostSet %s has display name mismatch.", l,
+                    ErrorFilenamef(kBoostSetsPath, "BoostList %d of BoostSet %s has display name mismatch.", l,
                                    set->pchName ? set->pchName : "(null)");
                     break;
                 }

@@ -4,10 +4,12 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
+#include "character/boostset.h"
 #include "character/chareval.h"
 #include "character/charlinks.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
+#include "character/powers.h"
 #include "entity/entparts.h"
 #include "entity/entservices.h"
 #include "character/combateval.h"
@@ -20,9 +22,6 @@ namespace {
 // character: stop here, naming the set, rather than refuse every character from the server later.
 // A start without any game data, and the cache build, go on.
 void loadCharacterDefs() {
-    LoadDefHooks hooks;
-    hooks.popHelpLoad = popHelpLoad;
-    loaddef_SetHooks(hooks);
     load_def();
     const char* missing = loaddef_MissingSet();
     if (missing && !g_createBins && loaddef_HaveDefinitions())
@@ -35,6 +34,12 @@ void charactersInstallServices() {
     table.registerCombatOperators = combateval_RegisterOperators;
     table.loadDefs = loadCharacterDefs;
     svcSetCharacters(table);
+    LoadDefHooks loads = loaddef_Hooks();
+    loads.popHelpLoad = popHelpLoad;
+    loaddef_SetHooks(loads);
+    CharRuleLinks rules = charRuleLinks();
+    rules.recalcSetBonuses = [](Power* power) { power_RecalcSetBonuses(power_Owner(power), power); };
+    charSetRuleLinks(rules);
 
     // Powers that create entities name villain definitions, which the costume subsystem loads:
     // the check asks it through the entity tables, and runs again once the villains are in.

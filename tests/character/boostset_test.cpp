@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "boostsetfixture.h"
 #include "character/salvage.h"
 #include "core/stashtable.h"
+#include "file/gamefolder.h"
 #include "support/errorcapture.h"
+#include "textparser/parserbin.h"
 
 namespace {
 
@@ -279,6 +281,54 @@ TEST_F(Conversion, ConvertingKeepsLevelAndCombinesAndPaysTheCost) {
     EXPECT_EQ(hero.c.boosts[5]->ppowBase, p("Boosts.Zorani.Zorani_Acc"));
     EXPECT_EQ(s_held, 0);
     EXPECT_EQ(s_taken, (std::vector<std::string>{"conversion", "conversion"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The two set files from their caches in a scratch game folder, over the live powers, the way
+// the power loader hands them over.
+class BoostSetFiles : public vtrtest::GameFolder {
+protected:
+    void TearDown() override {
+        boostset_Destroy(&g_PowerDictionary);
+        g_PowerDictionary.ppBoostSets = nullptr;
+        StructClearFields(ParseBoostSetList, &g_BoostSets);
+        StructClearFields(ParseConversionSetList, &g_ConversionSets);
+        GameFolder::TearDown();
+    }
+    template <class Root>
+    void cache(const char* bin, const ParseTableRow* table, const char* text) {
+        Root parsed{};
+        ASSERT_TRUE(ParserReadText(text, table, &parsed)) << bin;
+        std::filesystem::create_directories(dir.file("data/bin"));
+        const std::string path = "/" + dir.file(std::string("data/bin/") + bin);
+        ASSERT_TRUE(ParserWriteBinaryFile(nullptr, path.c_str(), table, &parsed, nullptr, 0)) << bin;
+        StructClearFields(table, &parsed);
+    }
+    LivePowers powers{chartest::kSetCategories, chartest::kSetSets, chartest::kSetPowers};
+};
+
+TEST_F(BoostSetFiles, TheCachesLoadAndTheIndexesAreBuiltAtTheEnd) {
+    cache<BoostSetList>("boostsets.bin", ParseBoostSetList, chartest::kBoostSets);
+    cache<ConversionSetList>("conversionsets.bin", ParseConversionSetList, chartest::kConversionSets);
+    boostset_Destroy(&g_PowerDictionary);  // the caches were written through the same links
+    start();
+    chartest::Reports reports;
+    load_BoostSetFiles(&g_PowerDictionary, true);
+
+    // The powers are linked again from their names in the cache.
+    const BoostSet* veravi = boostset_FindByNameHashed("Veravi");
+    ASSERT_NE(veravi, nullptr);
+    EXPECT_EQ(LivePowers::power("Boosts.Veravi.Veravi_Dmg")->pBoostSetMember, veravi);
+    EXPECT_EQ(eaSize(&LivePowers::power("Arcane_Blast.Flame.Scorch")->ppBoostSets), 2);
+    BoostSet* const* ranged = boostset_GroupSets("Ranged");
+    EXPECT_EQ(eaSize(&ranged), 2);
+    ASSERT_NE(boostset_FindByName("Ranged"), nullptr);
+    EXPECT_EQ(boostset_FindByName("Ranged")->iInSet, 1);
+    // The display-name check ran after the load.
+    EXPECT_TRUE(reports.saw("BoostList 0 of BoostSet Veravi has display name mismatch."));
 }
 
 }  // namespace
