@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <unordered_set>
 
 #include "character/boost.h"
 #include "character/boostlinks.h"
@@ -132,6 +133,37 @@ void destroyGroupList(void* value) {
     eaDestroy(&list);
 }
 
+// A link text that stops short of the power level names a category or a set; only addresses of
+// the dictionary's powers are powers.
+using PowerAddresses = std::unordered_set<const void*>;
+
+PowerAddresses powerAddresses(const PowerDictionary* dict) {
+    PowerAddresses powers;
+    for (int i = 0; i < eaSize(&dict->ppPowers); ++i) powers.insert(dict->ppPowers[i]);
+    return powers;
+}
+
+void dropForeign(const BasePower** list, const PowerAddresses& powers) {
+    for (int i = 0; i < eaSize(&list); ++i) {
+        if (list[i] && !powers.count(list[i])) list[i] = nullptr;
+    }
+}
+
+// Every link of the sets that names no power becomes empty, as a power that is gone.
+void dropForeignLinks(BoostSet** sets, const PowerAddresses& powers) {
+    for (int s = 0; s < eaSize(&sets); ++s) {
+        BoostSet* set = sets[s];
+        dropForeign(set->ppPowers, powers);
+        for (int l = 0; l < eaSize(&set->ppBoostLists); ++l)
+            dropForeign(set->ppBoostLists[l]->ppBoosts, powers);
+        for (int b = 0; b < eaSize(&set->ppBonuses); ++b) {
+            BoostSetBonus* bonus = set->ppBonuses[b];
+            dropForeign(bonus->ppAutoPowers, powers);
+            if (bonus->pBonusPower && !powers.count(bonus->pBonusPower)) bonus->pBonusPower = nullptr;
+        }
+    }
+}
+
 }  // namespace
 
 void boostset_Destroy(PowerDictionary* dict) {
@@ -165,6 +197,7 @@ bool boostset_BuildIndexes(PowerDictionary* dict, bool shared, const char* file,
     stashTableDestroyEx(dict->haBoostSetConversionGroups, destroyGroupList);
     BoostSet** sets = dict->ppBoostSets;
     const int count = eaSize(&sets);
+    dropForeignLinks(sets, powerAddresses(dict));
 
     for (int s = count - 1; s >= 0; --s) {
         BoostSet* set = sets[s];
@@ -239,6 +272,7 @@ bool boostset_BuildIndexes(PowerDictionary* dict, bool shared, const char* file,
 
 void boostset_CheckDisplayNames(const PowerDictionary* dict) {
     if (!dict) return;
+    const PowerAddresses powers = powerAddresses(dict);
     for (int s = 0; s < eaSize(&dict->ppBoostSets); ++s) {
         const BoostSet* set = dict->ppBoostSets[s];
         for (int l = 0; l < eaSize(&set->ppBoostLists); ++l) {
@@ -247,7 +281,7 @@ void boostset_CheckDisplayNames(const PowerDictionary* dict) {
             bool seen = false;
             for (int v = 0; v < eaSize(&piece->ppBoosts); ++v) {
                 const BasePower* variant = piece->ppBoosts[v];
-                if (!variant) continue;
+                if (!variant || !powers.count(variant)) continue;
                 const char* name = variant->pchDisplayName;
                 if (!seen) {
                     first = name;
@@ -526,6 +560,7 @@ namespace {
 
 bool checkDisplayNames(const ParseTableRow*, void* root) {
     PowerDictionary view{};
+    view.ppPowers = g_PowerDictionary.ppPowers;
     view.ppBoostSets = static_cast<BoostSetList*>(root)->ppBoostSets;
     boostset_CheckDisplayNames(&view);
     return true;

@@ -69,20 +69,25 @@ TEST_F(BoostSets, DefinitionFaultsAreReportedAndLoadingGoesOn) {
     EXPECT_TRUE(reports.saw("BoostList 0 of BoostSet Veravi has display name mismatch."));
     EXPECT_EQ(reports.count(), 1u);
 
-    // A second Veravi (which also claims a Zorani piece), and a set naming a power that is gone.
+    // A second Veravi which also claims a Zorani piece; its links that stop at a power set or a
+    // category name no power: they count as powers that are gone.
     BoostSetList more{};
     ASSERT_TRUE(ParserReadText(R"(
 BoostSet Veravi
 {
 	GroupName OtherGroup
+	Powers Boosts.Plain
 	BoostLists
 	{
-		Boosts Boosts.Zorani.Zorani_Acc
+		Boosts Boosts.Zorani.Zorani_Acc Set_Bonus
+	}
+	Bonuses
+	{
+		AutoPowers Boosts.Zorani
 	}
 }
 )",
                                ParseBoostSetList, &more));
-    eaPush(&more.ppBoostSets[0]->ppPowers, nullptr);
     const BoostSet* first = set("Veravi");
     eaPush(&g_BoostSets.ppBoostSets, more.ppBoostSets[0]);
     g_PowerDictionary.ppBoostSets = g_BoostSets.ppBoostSets;
@@ -93,6 +98,10 @@ BoostSet Veravi
     EXPECT_TRUE(reports.saw(
         "Boosts.Zorani.Zorani_Acc BoostSet membership changed from Zorani to Veravi"));
     EXPECT_EQ(set("Veravi"), first);  // the first of a repeated name stays indexed
+    const BoostSet* second = more.ppBoostSets[0];
+    EXPECT_EQ(second->ppPowers[0], nullptr);
+    EXPECT_EQ(second->ppBoostLists[0]->ppBoosts[1], nullptr);
+    EXPECT_EQ(second->ppBonuses[0]->ppAutoPowers[0], nullptr);
     EXPECT_EQ(eaSize(&p("Arcane_Blast.Flame.Scorch")->ppBoostSets), 2);  // not added twice
     eaPop(&g_BoostSets.ppBoostSets);
     g_PowerDictionary.ppBoostSets = g_BoostSets.ppBoostSets;
@@ -274,13 +283,18 @@ TEST_F(Conversion, ConvertingKeepsLevelAndCombinesAndPaysTheCost) {
     EXPECT_EQ(now->iNumCombines, 2);
     EXPECT_EQ(s_held, 2);
 
-    // Out to the other set of the group for two: account-bound variants are not produced.
-    put(p("Boosts.Veravi.Veravi_Dmg"), 5, 24);
-    EXPECT_EQ(character_ConvertBoost(heroEnt, 5, "Ranged"), 5);
-    ASSERT_NE(hero.c.boosts[5], nullptr);
-    EXPECT_EQ(hero.c.boosts[5]->ppowBase, p("Boosts.Zorani.Zorani_Acc"));
+    // Out to the other set of the group for two each: account-bound variants are not produced.
+    s_held = 2 * 12;
+    for (int i = 0; i < 12; ++i) {
+        put(p("Boosts.Veravi.Veravi_Dmg"), 5, 24);
+        EXPECT_EQ(character_ConvertBoost(heroEnt, 5, "Ranged"), 5);
+        ASSERT_NE(hero.c.boosts[5], nullptr);
+        EXPECT_EQ(hero.c.boosts[5]->ppowBase->pBoostSetMember, set("Zorani"));
+        EXPECT_NE(hero.c.boosts[5]->ppowBase, p("Boosts.Zorani.Zorani_Bound"));
+    }
     EXPECT_EQ(s_held, 0);
-    EXPECT_EQ(s_taken, (std::vector<std::string>{"conversion", "conversion"}));
+    EXPECT_EQ(s_taken.size(), 13u);
+    EXPECT_EQ(s_taken.front(), "conversion");
 }
 
 }  // namespace
