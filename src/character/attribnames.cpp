@@ -39,22 +39,6 @@ const ParseTableRow ParseAttribNames[] = {
 
 AttribNames g_AttribNames;
 
-namespace {
-
-struct Range {
-    int first;  // byte offset of the list's first attribute
-    AttribName** AttribNames::*list;
-};
-// The damage types, defense types and elusivities, 20 attributes each.
-constexpr Range kRanges[] = {
-    {0, &AttribNames::ppDamage},
-    {104, &AttribNames::ppDefense},
-    {376, &AttribNames::ppElusivity},
-};
-constexpr int kRangeCount = 20;
-
-}  // namespace
-
 bool load_AttribNames() {
     char binName[kDefBinNameSize];
     std::snprintf(binName, sizeof binName, "%s", makeBinName(kAttribNamesPath));
@@ -64,22 +48,35 @@ bool load_AttribNames() {
 }
 
 const char* attribnames_NameFromOffset(int offset, const char* fallback) {
+    if (offset < 0) return fallback;
     offset &= ~3;
-    for (const Range& r : kRanges) {
-        if (offset < r.first || offset >= r.first + kRangeCount * 4) continue;
-        AttribName** list = g_AttribNames.*r.list;
-        const int i = (offset - r.first) / 4;
-        return i < eaSize(&list) && list[i] && list[i]->pchName ? list[i]->pchName : fallback;
+    AttribName* const* list = nullptr;
+    int index = 0;
+    if (offset <= 79) {
+        list = g_AttribNames.ppDamage, index = offset / 4;
+    } else if (offset >= 104 && offset <= 183) {
+        list = g_AttribNames.ppDefense, index = (offset - 104) / 4;
+    } else if (offset >= 376 && offset <= 455) {
+        list = g_AttribNames.ppElusivity, index = (offset - 376) / 4;
+    } else {
+        return fallback;
     }
-    return fallback;
+    if (index >= eaSize(&list) || !list[index] || !list[index]->pchName) return fallback;
+    return list[index]->pchName;
 }
 
 int attribnames_HealOffset() {
-    for (const Range& r : kRanges) {
-        AttribName** list = g_AttribNames.*r.list;
-        for (int i = 0; i < eaSize(&list); ++i) {
-            if (list[i] && list[i]->pchName && nocase::equal(list[i]->pchName, "Heal"))
-                return r.first + i * 4;
+    struct List {
+        int first;
+        AttribName* const* names;
+    };
+    const List lists[] = {{0, g_AttribNames.ppDamage},
+                          {104, g_AttribNames.ppDefense},
+                          {376, g_AttribNames.ppElusivity}};
+    for (const List& l : lists) {
+        for (int i = 0; i < eaSize(&l.names); ++i) {
+            if (l.names[i] && l.names[i]->pchName && nocase::equal(l.names[i]->pchName, "Heal"))
+                return l.first + i * 4;
         }
     }
     return -1;

@@ -34,9 +34,9 @@ inline constexpr char kAttribNamesPath[] = "defs/attrib_names.def";
 // Loads the lists (through their cache and shared block); a failed load leaves them empty.
 bool load_AttribNames();
 
-// The Name of the attribute at a byte offset of the attribute record, or fallback: the offset
-// rounded down to a multiple of 4; 0..79 index the damage list, 104..183 the defense list,
-// 376..455 the elusivity list; an index past its list, or any other offset, gives fallback.
+// The Name of the attribute at a byte offset of the attribute record (rounded down to a
+// multiple of 4): 0-79 index the Damage list, 104-183 Defense, 376-455 Elusivity; an index
+// beyond its list or any other offset gives fallback.
 const char* attribnames_NameFromOffset(int offset, const char* fallback);
 // The byte offset of the attribute named "Heal" (any case): the first match among the damage,
 // then the defense, then the elusivity names; -1 for none.

@@ -6,6 +6,7 @@
 #include "app/subsystems.h"
 #include "character/boostset.h"
 #include "character/chareval.h"
+#include "character/charlevel.h"
 #include "character/charlinks.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
@@ -49,6 +50,8 @@ void charactersInstallServices() {
         return costumes.villainDefExists && costumes.villainDefExists(name);
     };
     charSetServices(characters);
+    charlevel_InstallRuleLinks();
+
     EntPartHooks parts = entParts();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
     entSetPartHooks(parts);
