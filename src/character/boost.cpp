@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "character/boostlinks.h"
 #include "character/boostset.h"
 #include "character/character.h"
 #include "character/charlinks.h"
+#include "character/experience.h"
 #include "character/itemdict.h"
 #include "character/powerdict.h"
 #include "character/powers.h"
@@ -406,7 +406,7 @@ namespace {
 int ownerLevel(Entity* e, const BasePower* base, int otherwise) {
     Character* c = e ? charEntCharacter(e) : nullptr;
     if (!c || !base->bBoostUsePlayerLevel) return otherwise;
-    return boost_Links().experienceLevel ? boost_Links().experienceLevel(c) : c->level;
+    return character_CalcExperienceLevel(c);
 }
 
 int formatHelp(char* out, int size, Entity* e, const BasePower* base, int level,

@@ -10,10 +10,13 @@
 #include <unordered_set>
 
 #include "character/boost.h"
-#include "character/boostlinks.h"
+#include "character/boostinv.h"
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/defnames.h"
+#include "character/genericinv.h"
+#include "character/itemdict.h"
+#include "character/powerbuy.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/powers.h"
@@ -28,17 +31,6 @@
 #include "textparser/parserload.h"
 #include "textparser/structops.h"
 #include "textparser/textparser.h"
-
-// ---- Links ----
-
-namespace {
-
-BoostLinks g_links;
-
-}  // namespace
-
-void boost_SetLinks(const BoostLinks& links) { g_links = links; }
-const BoostLinks& boost_Links() { return g_links; }
 
 // ---- Parse tables ----
 
@@ -490,8 +482,7 @@ void character_ReconcileSetBonusPowers(Character* c, const BasePower* const* pow
         const int wanted = wantedInstances(c, base);
         // One step per attempt, so a grant or removal that fails cannot loop.
         for (; wanted > owned; ++owned) {
-            if (!g_links.addRewardPower) continue;
-            if (Power* granted = g_links.addRewardPower(c, base)) granted->iLevelTaken = 0;
+            if (Power* granted = character_AddRewardPower(base, c)) granted->iLevelTaken = 0;
         }
         for (; owned > wanted; --owned) {
             Power* power = character_OwnsPower(c, base);
@@ -539,18 +530,13 @@ int character_ConvertBoost(Entity* e, int slot, const char* groupName) {
         variant = boostset_RandomBoost(own, base, conversion->bAllowAttuned != 0);
     }
 
-    const int held = g_links.salvageHeld && converter ? g_links.salvageHeld(c, converter) : 0;
+    const int held = converter ? character_InventoryCount(c, kInventoryType_Salvage, converter) : 0;
     if (!variant || held < cost) return -1;
     const int level = boost->iLevel;
     const int combines = boost->iNumCombines;
-    boost_Destroy(boost);
-    c->boosts[slot] = nullptr;
-    if (g_links.addBoostAtUnchecked)
-        g_links.addBoostAtUnchecked(c, variant, level, combines, slot);
-    else
-        c->boosts[slot] = boost_Create(variant, slot, nullptr, level, combines, nullptr, 0, nullptr, 0);
-    if (g_links.adjustSalvage && converter && cost > 0)
-        g_links.adjustSalvage(c, converter, -cost, "conversion");
+    character_DestroyBoost(c, slot);
+    character_AddBoostAtUnchecked(slot, c, variant, level, combines);
+    if (converter && cost) character_AdjustSalvageEx(c, converter, -cost, "conversion");
     return slot;
 }
 

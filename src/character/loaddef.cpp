@@ -13,11 +13,13 @@
 #include "character/boostset.h"
 #include "character/classes.h"
 #include "character/defsets.h"
+#include "character/experience.h"
 #include "character/itemdict.h"
 #include "character/origins.h"
 #include "character/powerdefines.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
+#include "character/schedules.h"
 #include "character/visionphases.h"
 #include "core/earray.h"
 #include "entity/entservices.h"
@@ -83,8 +85,8 @@ void load_def() {
         load_AuctionConfig();
         // The six effect and combine tables, then the exemplar handicaps.
         load_BoostTables();
-        call(s_hooks.experienceLoad);
-        call(s_hooks.schedulesLoad);
+        load_Experience();
+        load_Schedules();
         load_AttribDescriptions();
     });
     step("adding defines..", [] { powerDefines_Build(); });

@@ -7,10 +7,6 @@
 // (The badge sets load through the entity's movement table, which the movement code fills.)
 struct LoadDefHooks {
     void (*popHelpLoad)() = nullptr;
-    // The experience table ("defs/experience.def") and the level schedules
-    // ("defs/schedules.def"), with the level queries that read them.
-    void (*experienceLoad)() = nullptr;
-    void (*schedulesLoad)() = nullptr;
     void (*baseDataLoad)() = nullptr;       // the base definitions
     void (*recipesLoad)() = nullptr;        // the base detail recipes
     void (*textLinksLoad)() = nullptr;

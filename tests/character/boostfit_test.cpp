@@ -156,9 +156,7 @@ TEST_F(BoostFit, TheHelpTextShowsTheLevelTheRulesPick) {
     MessageStore* before = localizedGetMainStore();
     localizedSetMainStore(store);
     scriptVarsInstallHooks();
-    BoostLinks links;
-    links.experienceLevel = [](const Character*) { return 31; };
-    boost_SetLinks(links);
+    hero.c.level = 31;  // not a player: the level its experience reaches is its own
     auto* fixed = const_cast<BasePower*>(p("Boosts.Plain.Fixed_Acc"));
     char text[64];
     struct Case {

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "boostsetfixture.h"
+#include "character/genericinv.h"
+#include "character/itemdict.h"
 #include "character/salvage.h"
 #include "core/stashtable.h"
 #include "file/gamefolder.h"
@@ -198,16 +200,9 @@ TEST_F(BoostSets, BonusPowersFollowWhatEveryPowerStillEarns) {
     slot(second, {});
     power_RecalcSetBonuses(&hero.c, second);
     EXPECT_EQ(owned(), 0);
-
-    // Without a grant installed a wanted power is tried once and nothing loops.
-    boost_SetLinks({});
-    slot(first, {accA, dmg});
-    power_RecalcSetBonuses(&hero.c, first);
-    EXPECT_EQ(owned(), 0);
-    EXPECT_EQ(eaSize(&first->ppBonuses), 1);
 }
 
-// Converter salvage held by the test, taken through the inventory links.
+// Converters in the character's salvage inventory.
 class Conversion : public BoostSets {
 protected:
     void SetUp() override {
@@ -215,17 +210,8 @@ protected:
         ASSERT_TRUE(ParserReadText("Salvage\n{\n\tName S_EnhancementConverter\n\tType Invention\n}\n",
                                    salvage_ParseTable(), &g_SalvageDefs));
         salvage_FinalizeDefs(&g_SalvageDefs, false);
-        s_held = 0;
-        s_taken.clear();
-        BoostLinks links = boost_Links();
-        links.salvageHeld = [](const Character*, const Salvage* item) {
-            return item && std::string(item->pchName) == kEnhancementConverter ? s_held : 0;
-        };
-        links.adjustSalvage = [](Character*, const Salvage*, int change, const char* reason) {
-            s_held += change;
-            s_taken.push_back(reason);
-        };
-        boost_SetLinks(links);
+        converter = salvage_IsEnhancementBooster(kEnhancementConverter);
+        ASSERT_NE(converter, nullptr);
     }
     void TearDown() override {
         salvage_Clear(&g_SalvageDefs);
@@ -236,8 +222,12 @@ protected:
         hero.c.boosts[slot] = boost_Create(base, slot, nullptr, level, combines, nullptr, 0, nullptr, 0);
         return hero.c.boosts[slot];
     }
-    static inline int s_held = 0;
-    static inline std::vector<std::string> s_taken;
+    void hold(int n) {
+        character_AdjustSalvageEx(&hero.c, converter, n - held(), "test");
+        ASSERT_EQ(held(), n);
+    }
+    int held() { return character_InventoryCount(&hero.c, kInventoryType_Salvage, converter); }
+    const Salvage* converter = nullptr;
 };
 
 TEST_F(Conversion, WithoutEnoughConvertersNothingChanges) {
@@ -257,13 +247,12 @@ TEST_F(Conversion, WithoutEnoughConvertersNothingChanges) {
     };
     for (const Case& c : cases) {
         Boost* before = put(p(c.base), 3, c.level, 1);
-        s_held = c.held;
+        hold(c.held);
         EXPECT_EQ(character_ConvertBoost(heroEnt, 3, c.group), -1) << c.what;
         EXPECT_EQ(hero.c.boosts[3], before) << c.what;
         EXPECT_EQ(before->ppowBase, p(c.base)) << c.what;
-        EXPECT_EQ(s_held, c.held) << c.what;
+        EXPECT_EQ(held(), c.held) << c.what;
     }
-    EXPECT_TRUE(s_taken.empty());
     EXPECT_EQ(character_ConvertBoost(heroEnt, 70, "In"), -1);
     EXPECT_EQ(character_ConvertBoost(heroEnt, 4, "In"), -1);  // empty slot
     EXPECT_EQ(character_ConvertBoost(heroEnt, 3, nullptr), -1);
@@ -273,7 +262,7 @@ TEST_F(Conversion, WithoutEnoughConvertersNothingChanges) {
 TEST_F(Conversion, ConvertingKeepsLevelAndCombinesAndPaysTheCost) {
     // Within the own set: another Veravi variant for one converter.
     put(p("Boosts.Veravi.Veravi_Acc_A"), 3, 24, 2);
-    s_held = 3;
+    hold(3);
     EXPECT_EQ(character_ConvertBoost(heroEnt, 3, "in"), 3);
     const Boost* now = hero.c.boosts[3];
     ASSERT_NE(now, nullptr);
@@ -281,10 +270,10 @@ TEST_F(Conversion, ConvertingKeepsLevelAndCombinesAndPaysTheCost) {
     EXPECT_EQ(now->ppowBase->pBoostSetMember, set("Veravi"));
     EXPECT_EQ(now->iLevel, 24);
     EXPECT_EQ(now->iNumCombines, 2);
-    EXPECT_EQ(s_held, 2);
+    EXPECT_EQ(held(), 2);
 
     // Out to the other set of the group for two each: account-bound variants are not produced.
-    s_held = 2 * 12;
+    hold(2 * 12);
     for (int i = 0; i < 12; ++i) {
         put(p("Boosts.Veravi.Veravi_Dmg"), 5, 24);
         EXPECT_EQ(character_ConvertBoost(heroEnt, 5, "Ranged"), 5);
@@ -292,9 +281,7 @@ TEST_F(Conversion, ConvertingKeepsLevelAndCombinesAndPaysTheCost) {
         EXPECT_EQ(hero.c.boosts[5]->ppowBase->pBoostSetMember, set("Zorani"));
         EXPECT_NE(hero.c.boosts[5]->ppowBase, p("Boosts.Zorani.Zorani_Bound"));
     }
-    EXPECT_EQ(s_held, 0);
-    EXPECT_EQ(s_taken.size(), 13u);
-    EXPECT_EQ(s_taken.front(), "conversion");
+    EXPECT_EQ(held(), 0);
 }
 
 }  // namespace

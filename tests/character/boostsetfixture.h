@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "character/boost.h"
-#include "character/boostlinks.h"
 #include "character/boostset.h"
 #include "character/character.h"
 #include "character/powers.h"
@@ -164,6 +163,7 @@ Power Set_Bonus.Set_Bonus.Bonus_Regen
 {
 	Name Bonus_Regen
 	Type kAuto
+	NumAllowed 5
 }
 Power Set_Bonus.Set_Bonus.Bonus_Run
 {
@@ -231,8 +231,8 @@ ConversionSet Ranged
 }
 )";
 
-// The live dictionary with the sets read and indexed, the five origins, equal effectiveness
-// at every level within three of the enhancement's, and the bonus-power grant.
+// The live dictionary with the sets read and indexed, the five origins, and equal
+// effectiveness at every level within three of the enhancement's.
 class SetWorld : public ::testing::Test {
 protected:
     SetWorld()
@@ -253,17 +253,11 @@ protected:
         EXPECT_TRUE(ParserReadText(kConversionSets, ParseConversionSetList, &g_ConversionSets));
         g_PowerDictionary.ppBoostSets = g_BoostSets.ppBoostSets;
         EXPECT_TRUE(boostset_BuildIndexes(&g_PowerDictionary, false, kBoostSetsPath, false));
-        BoostLinks links;
-        links.addRewardPower = [](Character* c, const BasePower* base) {
-            return powerset_AddPower(base, character_OwnPowerSet(base->psetParent, c), 0, nullptr);
-        };
-        boost_SetLinks(links);
         hero.c.origin = g_CharacterOrigins.ppOrigins[1];
         hero.c.combatLevel = 24;
         flame = character_AddPowerSet(LivePowers::set("Arcane_Blast.Flame"), &hero.c);
     }
     void TearDown() override {
-        boost_SetLinks({});
         boostTables() = BoostTables{};
         boostset_Destroy(&g_PowerDictionary);
         g_PowerDictionary.ppBoostSets = nullptr;

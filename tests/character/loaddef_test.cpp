@@ -108,8 +108,6 @@ TEST_F(LoadDef, TheStepsRunInOrderAndAFolderWithoutPowersIsStopped) {
         s_originsAtPopHelp = eaSize(&g_CharacterOrigins.ppOrigins);
         s_calls.push_back("pophelp");
     };
-    hooks.experienceLoad = [] { s_calls.push_back("experience"); };
-    hooks.schedulesLoad = [] { s_calls.push_back("schedules"); };
     hooks.baseDataLoad = [] { s_calls.push_back("bases"); };
     hooks.recipesLoad = [] { s_calls.push_back("recipes"); };
     hooks.textLinksLoad = [] { s_calls.push_back("textLinks"); };
@@ -160,7 +158,7 @@ TEST_F(LoadDef, TheStepsRunInOrderAndAFolderWithoutPowersIsStopped) {
     const std::vector<std::string> calls = {
         "defs/badges.def server/db/templates/badges.attribute - 4096",
         "sg defs/supergroup_badges.def server/db/templates/supergroup_badges.attribute - 1050",
-        "pophelp", "experience", "schedules", "bases", "recipes", "textLinks", "arenaMaps"};
+        "pophelp", "bases", "recipes", "textLinks", "arenaMaps"};
     EXPECT_EQ(s_calls, calls);
 
     // The origins were there before the pop-up help; the powers and classes never came.
