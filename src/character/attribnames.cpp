@@ -2,12 +2,10 @@
 #include "character/attribnames.h"
 
 #include <cstddef>
-#include <cstdio>
 
 #include "character/defnames.h"
 #include "core/earray.h"
 #include "core/nocase.h"
-#include "textparser/parserload.h"
 #include "textparser/textparser.h"
 
 namespace {
@@ -40,11 +38,7 @@ const ParseTableRow ParseAttribNames[] = {
 AttribNames g_AttribNames;
 
 bool load_AttribNames() {
-    char binName[kDefBinNameSize];
-    std::snprintf(binName, sizeof binName, "%s", makeBinName(kAttribNamesPath));
-    return ParserLoadFilesShared(binName, &g_AttribNames, makeSharedName(binName), nullptr,
-                                 kAttribNamesPath, 0, ParseAttribNames, sizeof g_AttribNames,
-                                 nullptr, nullptr, nullptr, nullptr);
+    return loadDefsShared(kAttribNamesPath, ParseAttribNames, &g_AttribNames, sizeof g_AttribNames);
 }
 
 const char* attribnames_NameFromOffset(int offset, const char* fallback) {

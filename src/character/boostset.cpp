@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <span>
 #include <unordered_set>
@@ -564,22 +563,16 @@ void load_BoostSets() {
     boostset_Destroy(&g_PowerDictionary);
     g_PowerDictionary.ppBoostSets = nullptr;
     StructClearAndZero(ParseBoostSetList, &g_BoostSets, sizeof g_BoostSets);
-    char binName[kDefBinNameSize];
-    std::snprintf(binName, sizeof binName, "%s", makeBinName(kBoostSetsPath));
     // Private: the set records hold addresses of this process's power records.
-    ParserLoadFilesShared(binName, &g_BoostSets, makeSharedName(binName), nullptr, kBoostSetsPath,
-                          PARSER_NOSHAREDMEMORY, ParseBoostSetList, sizeof g_BoostSets, nullptr,
-                          nullptr, checkDisplayNames, buildIndexes);
+    loadDefsSharedEx(kBoostSetsPath, PARSER_NOSHAREDMEMORY, ParseBoostSetList, &g_BoostSets,
+                     sizeof g_BoostSets, nullptr, checkDisplayNames, buildIndexes);
     g_PowerDictionary.ppBoostSets = g_BoostSets.ppBoostSets;
 }
 
 void load_ConversionSets() {
     StructClearAndZero(ParseConversionSetList, &g_ConversionSets, sizeof g_ConversionSets);
-    char binName[kDefBinNameSize];
-    std::snprintf(binName, sizeof binName, "%s", makeBinName(kConversionSetsPath));
-    ParserLoadFilesShared(binName, &g_ConversionSets, makeSharedName(binName), nullptr,
-                          kConversionSetsPath, 0, ParseConversionSetList, sizeof g_ConversionSets,
-                          nullptr, nullptr, nullptr, nullptr);
+    loadDefsShared(kConversionSetsPath, ParseConversionSetList, &g_ConversionSets,
+                   sizeof g_ConversionSets);
 }
 
 void load_BoostSetFiles(PowerDictionary*, bool) {

@@ -2,7 +2,6 @@
 #include "character/defsets.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <span>
 
 #include "character/characcrual.h"
@@ -27,19 +26,9 @@ constexpr uint32_t kStringArray = TOK_FIXEDSTRING | INDIRECT | EARRAY;
 constexpr uint32_t kStructList = TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY;
 constexpr uint32_t kFloats = TOK_F32 | EARRAY;
 
-// The cache name of a definition path, kept while makeBinName's buffer is reused.
-struct BinName {
-    explicit BinName(const char* path) {
-        std::snprintf(text, sizeof text, "%s", makeBinName(path));
-    }
-    char text[kDefBinNameSize];
-};
-
 bool loadShared(const char* path, int flags, const ParseTableRow* table, void* root, size_t size,
                 const DefineContext* defines, ParserSharedCallback fixup) {
-    const BinName bin(path);
-    return ParserLoadFilesShared(bin.text, root, makeSharedName(bin.text), nullptr, path, flags,
-                                 table, size, defines, nullptr, nullptr, fixup);
+    return loadDefsSharedEx(path, flags, table, root, size, defines, nullptr, fixup);
 }
 
 }  // namespace
@@ -234,8 +223,7 @@ bool load_Salvage() {
 namespace {
 
 bool present(const char* path) {
-    const BinName bin(path);
-    return fileExists(bin.text) || fileExists(path);
+    return fileExists(makeBinName(path)) || fileExists(path);
 }
 
 }  // namespace
