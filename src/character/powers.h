@@ -11,6 +11,7 @@
 struct BasePower;
 struct BasePowerSet;
 struct Boost;
+struct BoostSetBonus;
 struct Character;
 struct Entity;
 struct EvalContext;
@@ -52,6 +53,7 @@ struct Power {
     Boost** ppSlotsPending;
     uint8_t bSlotsCurrent;  // cleared whenever a slot changes
     Boost** ppGlobalList;   // global enhancements, destroyed with the slotted ones
+    const BoostSetBonus** ppBonuses;  // the enhancement-set bonuses active for it
     CharacterAttributes afOwnStrength;
     // The strength values that apply to the power: the owning character's, for a power in a set.
     const CharacterAttributes* pStrengthValues;
