@@ -6,6 +6,7 @@
 #include "app/subsystems.h"
 #include "character/chareval.h"
 #include "character/charlinks.h"
+#include "character/charnet.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
 #include "entity/entparts.h"
@@ -43,8 +44,11 @@ void charactersInstallServices() {
         const EntCostumeServices& costumes = entSvcCostume();
         return costumes.villainDefExists && costumes.villainDefExists(name);
     };
+    // Power definitions travel by their numeric ids in every block that names one.
+    characters.basePowerReceive = basePower_Receive;
     charSetServices(characters);
     EntPartHooks parts = entParts();
+    parts.basePowerReceive = basePower_Receive;
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
     entSetPartHooks(parts);
 }

@@ -49,6 +49,10 @@ void entInstall() {
     links.isPlayer = [](const Entity* e) { return entKind(e) == kEntKindPlayer; };
     links.ownerRef = [](const Entity* e) -> CharEntityRef { return e ? e->erOwner : 0; };
     links.creatorRef = [](const Entity* e) -> CharEntityRef { return e ? e->erCreator : 0; };
+    links.entityIds = [](const Entity* e, int* dbId, int* uniqueId) {
+        *dbId = e->dbId;
+        *uniqueId = e->uniqueId;
+    };
     links.fromRef = [](CharEntityRef ref) { return erGetEnt(ref); };
     links.controlledPlayer = [] { return entPlayerPtr(); };
     links.primarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->primarySetName : nullptr; };
