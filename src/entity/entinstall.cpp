@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "character/charlinks.h"
 #include "entity/entappear.h"
+#include "entity/entcharnet.h"
 #include "entity/entclient.h"
 #include "entity/entplayer.h"
 #include "entity/entref.h"
@@ -82,4 +83,5 @@ void entInstall() {
     };
     charSetEntityLinks(links);
     entLookInstall();
+    entCharNetInstall();
 }

@@ -13,7 +13,7 @@
 #include "character/itemdict.h"
 #include "character/rewardtoken.h"
 #include "character/schedules.h"
-#include "charfixtures.h"
+#include "charnetkit.h"
 #include "core/earray.h"
 #include "net/packet.h"
 #include "support/packetcopy.h"
@@ -24,61 +24,13 @@ using chartest::HeldCharacter;
 using chartest::LivePowers;
 using chartest::TestWorld;
 
-constexpr uint32_t kMarker = 0xA5;
+using namespace charnettest;
 
-struct PacketDeleter {
-    void operator()(Packet* p) const { pktFree(p); }
-};
-using PacketPtr = std::unique_ptr<Packet, PacketDeleter>;
-
-PacketPtr newPacket() { return PacketPtr(pktCreate(__FILE__, __LINE__)); }
-PacketPtr readable(const PacketPtr& out) { return PacketPtr(vtrtest::receivedCopy(out.get())); }
-std::string bits(const PacketPtr& p) { return vtrtest::bitString(p.get(), p->stream.bitLength); }
-
-struct Report {
-    int dbId, uniqueId, crc;
-};
-std::vector<Report> g_reports;
-
-// The live powers with their numeric ids, as loading sets them.
-class LivePowersWithIds : public LivePowers {
-public:
-    LivePowersWithIds() {
-        for (int i = 0; i < eaSize(&g_PowerDictionary.ppPowers); ++i)
-            g_PowerDictionary.ppPowers[i]->crcFullName = basePower_CRC(g_PowerDictionary.ppPowers[i]);
-    }
-};
-
-// Salvage items for component names: ids 1 and 2 by list order.
-class Salvage {
-public:
-    Salvage() {
-        for (ItemDefHeader& d : defs_) eaPush(&g_SalvageDict.ppDefs, &d);
-        EXPECT_TRUE(itemDict_BuildIndex(&g_SalvageDict, nullptr, false));
-    }
-    ~Salvage() {
-        itemDict_Clear(&g_SalvageDict);
-        eaDestroy(&g_SalvageDict.ppDefs);
-    }
-    const char* name(int i) const { return defs_[i].name; }
-
-private:
-    ItemDefHeader defs_[2] = {{0, "Vora_Dust"}, {0, "Teli_Sap"}};
-};
+std::vector<Report>& g_reports = ReportRecorder::reports();
 
 class CharNet : public ::testing::Test {
 protected:
-    void SetUp() override {
-        g_reports.clear();
-        CharNetServices services;
-        services.sendUnknownPower = [](int dbId, int uniqueId, int crc) {
-            g_reports.push_back({dbId, uniqueId, crc});
-        };
-        charNetSetServices(services);
-        charnet_ResetUnknownPowerReports();
-    }
     void TearDown() override {
-        charNetSetServices(CharNetServices{});
         eaiDestroy(&g_Schedules.powers.piFreeBoostSlotsOnPower);
     }
 
@@ -92,6 +44,7 @@ protected:
     }
 
     LivePowersWithIds powers_;
+    ReportRecorder recorder_;
     TestWorld world_;
     Salvage salvage_;
 };
