@@ -14,6 +14,7 @@
 #include "character/powerinfo.h"
 #include "character/powers.h"
 #include "core/earray.h"
+#include "core/nocase.h"
 #include "core/language/msgstore.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
@@ -32,10 +33,17 @@ constexpr char kBadCharacterKey[] = "BadCharFromServer";
 
 bool readFailed(const Packet* packet) { return packet->stream.errorFlags != 0; }
 
+// The class of that name in the hero classes, else the villain classes; a miss in the first
+// list is no fault, so neither is reported.
 const CharacterClass* classNamed(const char* name) {
     if (!name) return nullptr;
-    const CharacterClass* cls = classes_GetPtrFromName(&g_CharacterClasses, name);
-    return cls ? cls : classes_GetPtrFromName(&g_VillainClasses, name);
+    for (const CharacterClasses* list : {&g_CharacterClasses, &g_VillainClasses}) {
+        for (int i = eaSize(&list->ppClasses) - 1; i >= 0; --i) {
+            const CharacterClass* cls = list->ppClasses[i];
+            if (cls && cls->pchName && nocase::equal(cls->pchName, name)) return cls;
+        }
+    }
+    return nullptr;
 }
 
 const CharacterOrigin* originNamed(const char* name) {
