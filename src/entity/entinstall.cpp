@@ -12,6 +12,7 @@
 #include "entity/entref.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
+#include "entity/entplayerfull.h"
 #include "entity/entpos.h"
 #include "entity/entrecv.h"
 #include "protocol/mapservices.h"
@@ -84,4 +85,5 @@ void entInstall() {
     charSetEntityLinks(links);
     entLookInstall();
     entCharNetInstall();
+    entPlayerFullInstall();
 }
