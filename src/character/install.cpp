@@ -7,6 +7,7 @@
 #include "character/chareval.h"
 #include "character/charlinks.h"
 #include "character/charnet.h"
+#include "character/concept.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
 #include "entity/entparts.h"
@@ -49,6 +50,7 @@ void charactersInstallServices() {
     charSetServices(characters);
     EntPartHooks parts = entParts();
     parts.basePowerReceive = basePower_Receive;
+    concept_Install();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
     entSetPartHooks(parts);
 }

@@ -9,6 +9,7 @@
 #include "character/charlinks.h"
 #include "character/charnet.h"
 #include "character/classes.h"
+#include "character/invnet.h"
 #include "character/origins.h"
 #include "character/powerdefs.h"
 #include "character/powerinfo.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-CharInventoriesReader g_inventories = nullptr;
 CharNetFatalHandler g_fatal = nullptr;
 
 constexpr int kLevelPack = 5;
@@ -78,7 +78,6 @@ void sendBoostRef(Packet* packet, const Boost* boost) {
 
 }  // namespace
 
-void entCharNetSetInventoriesReader(CharInventoriesReader reader) { g_inventories = reader; }
 void entCharNetSetFatalHandler(CharNetFatalHandler handler) { g_fatal = handler; }
 
 void character_Receive(Packet* packet, Character* c, Entity* e) {
@@ -103,7 +102,7 @@ void character_Receive(Packet* packet, Character* c, Entity* e) {
     character_ReceivePowers(packet, into);
     character_ReceiveInspirations(packet, into);
     character_ReceiveBoosts(packet, into);
-    if (g_inventories) g_inventories(into, packet);
+    character_ReceiveInventories(into, packet);
     if (into && charRuleLinks().grantAutoIssuePowers) charRuleLinks().grantAutoIssuePowers(into);
     if (!into) badCharacter();
 }
@@ -194,5 +193,6 @@ void entCharNetInstall() {
     parts.powerInfoCreate = &powerInfo_Create;
     parts.powerInfoDestroy = &powerInfo_Destroy;
     parts.powerInfoTick = &powerRechargeTimersUpdate;
+    parts.receiveInventorySizes = [](Packet* packet, Character* c) { character_ReceiveInventorySizes(c, packet); };
     entSetPartHooks(parts);
 }

@@ -10,11 +10,6 @@ struct Entity;
 struct Packet;
 struct Power;
 
-// The item inventories of the character head; installed by the inventory transfer. Neutral:
-// nothing read (the block cannot be read in step until it is installed).
-using CharInventoriesReader = void (*)(Character* c, Packet* packet);
-void entCharNetSetInventoriesReader(CharInventoriesReader reader);
-
 // The stop of a client that was sent a character it cannot make. Neutral: a fatal error.
 using CharNetFatalHandler = void (*)(const char* text);
 void entCharNetSetFatalHandler(CharNetFatalHandler handler);

@@ -46,7 +46,7 @@ protected:
     LivePowersWithIds powers_;
     ReportRecorder recorder_;
     TestWorld world_;
-    Salvage salvage_;
+    SalvageItems salvage_;
 };
 
 TEST_F(CharNet, DefinitionIdsTravelAndUnknownIdsAreReportedOncePerConnection) {
@@ -218,7 +218,7 @@ TEST_F(CharNet, EnhancementInventorySendsSeventySlotsAndReadsWhatItIsTold) {
 
 // A player with eight builds: shared sets (with two copies of a temporary power), a set in
 // each build, enhancements with components in slots and in the second list, an empty set.
-void buildEightBuilds(Character* c, const Salvage& salvage) {
+void buildEightBuilds(Character* c, const SalvageItems& salvage) {
     PowerSet* temp = character_FindPowerSet(c, LivePowers::set("Temporary_Powers.Temporary_Powers"));
     ASSERT_NE(temp, nullptr);
     powerset_AddPower(LivePowers::power("Temporary_Powers.Temporary_Powers.Ruzo_Jetpack"), temp, 501, nullptr);

@@ -11,6 +11,7 @@
 
 #include "character/charnet.h"
 #include "character/itemdict.h"
+#include "character/salvage.h"
 #include "charfixtures.h"
 #include "core/earray.h"
 #include "net/packet.h"
@@ -41,23 +42,28 @@ public:
     }
 };
 
-// Salvage items for component names: ids 1 and 2 by list order.
-class Salvage {
+// Salvage items for component names and inventories: ids 1 and 2 by list order, the second
+// of the Invention type.
+class SalvageItems {
 public:
-    Salvage() {
-        for (ItemDefHeader& d : defs_) eaPush(&g_SalvageDict.ppDefs, &d);
+    SalvageItems() {
+        defs_[0].pchName = "Vora_Dust";
+        defs_[1].pchName = "Teli_Sap";
+        defs_[1].type = 1;
+        for (::Salvage& d : defs_) eaPush(&g_SalvageDict.ppDefs, reinterpret_cast<ItemDefHeader*>(&d));
         EXPECT_TRUE(itemDict_BuildIndex(&g_SalvageDict, nullptr, false));
     }
-    ~Salvage() {
+    ~SalvageItems() {
         itemDict_Clear(&g_SalvageDict);
         eaDestroy(&g_SalvageDict.ppDefs);
     }
-    Salvage(const Salvage&) = delete;
-    Salvage& operator=(const Salvage&) = delete;
-    const char* name(int i) const { return defs_[i].name; }
+    SalvageItems(const SalvageItems&) = delete;
+    SalvageItems& operator=(const SalvageItems&) = delete;
+    const char* name(int i) const { return defs_[i].pchName; }
+    const ::Salvage* item(int i) const { return &defs_[i]; }
 
 private:
-    ItemDefHeader defs_[2] = {{0, "Vora_Dust"}, {0, "Teli_Sap"}};
+    ::Salvage defs_[2] = {};
 };
 
 struct Report {

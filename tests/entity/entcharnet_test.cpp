@@ -10,6 +10,7 @@
 #include "character/character.h"
 #include "character/charnetkit.h"
 #include "character/classes.h"
+#include "character/invnet.h"
 #include "character/origins.h"
 #include "core/earray.h"
 #include "net/packet.h"
@@ -65,6 +66,7 @@ void writeHead(Packet* p, const char* cls, const char* origin, int level, int bu
     basePower_Send(p, P("Inspirations.Tier1.Cala_Luck"));
     pktSendBits(p, 1, 0);
     character_SendBoosts(p, from);
+    character_SendInventories(from, p);
     pktSendBits(p, 8, kMarker);
 }
 

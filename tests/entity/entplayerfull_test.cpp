@@ -15,6 +15,7 @@
 #include "character/charlinks.h"
 #include "character/charnetkit.h"
 #include "character/classes.h"
+#include "character/invnet.h"
 #include "character/origins.h"
 #include "character/rewardtoken.h"
 #include "core/earray.h"
@@ -89,6 +90,7 @@ void writeFull(Packet* p, const FullSpec& s, Character* from) {
     pktSendBitsPack(p, 3, 0);
     pktSendBitsPack(p, 3, 0);
     character_SendBoosts(p, from);
+    character_SendInventories(from, p);
     pktSendString(p, "Flame");
     pktSendString(p, "Ward");
     pktSendBitsPack(p, 2, 1);  // ally
