@@ -114,7 +114,7 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
 
     for (char* field : {pl ? pl->primarySetName : nullptr, pl ? pl->secondarySetName : nullptr}) {
         const char* text = pktGetString(packet);
-        if (field && !readFailed(packet)) copyText(field, kPlayerFullSetNameMax + 1, text, kPlayerFullSetNameMax);
+        if (field && !readFailed(packet)) copyText(field, int(sizeof pl->primarySetName), text, kPlayerFullSetNameMax);
     }
     entReceiveAllyID(packet, e, false);
     entReceivePvP(packet, e, false);

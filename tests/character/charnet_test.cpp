@@ -216,49 +216,6 @@ TEST_F(CharNet, EnhancementInventorySendsSeventySlotsAndReadsWhatItIsTold) {
     EXPECT_TRUE(pktEnd(in2.get()));
 }
 
-// A player with eight builds: shared sets (with two copies of a temporary power), a set in
-// each build, enhancements with components in slots and in the second list, an empty set.
-void buildEightBuilds(Character* c, const SalvageItems& salvage) {
-    PowerSet* temp = character_FindPowerSet(c, LivePowers::set("Temporary_Powers.Temporary_Powers"));
-    ASSERT_NE(temp, nullptr);
-    powerset_AddPower(LivePowers::power("Temporary_Powers.Temporary_Powers.Ruzo_Jetpack"), temp, 501, nullptr);
-    powerset_AddPower(LivePowers::power("Temporary_Powers.Temporary_Powers.Ruzo_Jetpack"), temp, 502, nullptr);
-    PowerSet* leaping = character_FindPowerSet(c, LivePowers::set("Pool.Leaping"));
-    powerset_AddPower(LivePowers::power("Pool.Leaping.Combat_Jumping"), leaping, 503, nullptr);
-    for (int b = 0; b < kCharacterBuilds; ++b) {
-        entity_SwitchBuild(c->entity, b);
-        c->buildLevels[b] = 10 + b;
-        PowerSet* flame = character_OwnPowerSet(LivePowers::set("Arcane_Blast.Flame"), c);
-        flame->iLevelTaken = b;
-        Power* p = powerset_AddPower(LivePowers::power("Arcane_Blast.Flame.Scorch"), flame,
-                                     uint32_t(600 + b), nullptr);
-        p->iLevelTaken = b + 1;
-        p->iExtraSlots = 3;
-        power_SetFreeBoostSlots(p);
-        p->fRange = 40.0f + float(b);
-        p->iChargesLeft = 3;
-        p->fUsageLeft = 1.5f;
-        p->fInGameAge = 0.25f;
-        p->iCreatedAt = 0x123456;
-        p->bUsable = 1;
-        p->bDisabled = uint8_t(b & 1);
-        const float vars[4] = {1, 2, 3, float(b)};
-        BoostComponent comps[2] = {{kRewardItemType_Salvage, salvage.name(0), 1},
-                                   {kRewardItemType_Salvage, salvage.name(1), 0}};
-        Boost source{};
-        std::copy(vars, vars + 4, source.afVars);
-        std::copy(comps, comps + 2, source.aComponents);
-        power_SlotBoost(&source, p, 0, LivePowers::power("Boosts.Quenti_Set.Quenti_Acc"), 20, 1);
-        power_SlotBoost(nullptr, p, 2, LivePowers::power("Boosts.Quenti_Set.Quenti_Dmg"), 15, 0);
-        for (int i = 0; i < 2; ++i)
-            eaPush(&p->ppSlotsPending, boost_Create(LivePowers::power("Boosts.Quenti_Set.Quenti_Dmg"),
-                                                    i, p, 5 + i, 0, vars, 4, comps, 1));
-        if (b == 3) character_OwnPowerSet(LivePowers::set("Arcane_Guard.Ward"), c);
-    }
-    c->activeBuild = 3;
-    entity_SwitchBuild(c->entity, 3);
-}
-
 TEST_F(CharNet, EightBuildPowersBlockWritesReadsAndWritesTheSameBits) {
     Entity* e1 = world_.add(true);
     Entity* e2 = world_.add(true);
@@ -353,42 +310,6 @@ TEST(CharNetSlots, BoughtSlotsAreTheSlotsSentBeyondTheFreeOnes) {
         EXPECT_EQ(charnet_ExtraSlots(&c, k.base, k.sent, k.levelBought), k.extra) << k.sent << " " << k.levelBought;
     eaiDestroy(&g_Schedules.powers.piFreeBoostSlotsOnPower);
     EXPECT_EQ(charnet_ExtraSlots(&c, scorch, 5, 4), 5) << "no schedule: nothing is free";
-}
-
-// Hand-made non-player block: one set of the temporary powers with count powers of the jet pack,
-// the first with pending entries.
-PacketPtr temporaryBlock(int count, int pending, uint32_t unknownId = 0) {
-    auto out = newPacket();
-    pktSendBits(out.get(), 1, 0);
-    pktSendBitsPack(out.get(), 4, 1);
-    pktSendBitsPack(out.get(), 5, 2);
-    pktSendBitsPack(out.get(), 4, uint32_t(count));
-    for (int i = 0; i < count; ++i) {
-        if (unknownId && i == 1)
-            pktSendBitsAuto(out.get(), unknownId);
-        else
-            basePower_Send(out.get(), LivePowers::power("Temporary_Powers.Temporary_Powers.Ruzo_Jetpack"));
-        pktSendBitsPack(out.get(), 5, 1);
-        pktSendF32(out.get(), 0);
-        pktSendBitsPack(out.get(), 3, 0);
-        pktSendF32(out.get(), 0);
-        pktSendF32(out.get(), 0);
-        pktSendBitsPack(out.get(), 24, 0);
-        pktSendBitsAuto(out.get(), 1);
-        pktSendBitsAuto(out.get(), 0);
-        pktSendBitsAuto(out.get(), uint32_t(i + 1));
-        pktSendBitsPack(out.get(), 4, 0);
-        const int g = i == 0 ? pending : 0;
-        pktSendBitsAuto(out.get(), uint32_t(g));
-        for (int k = 0; k < g; ++k) {
-            Boost* b = boost_Create(LivePowers::power("Boosts.Quenti_Set.Quenti_Dmg"), 0, nullptr, k % 30,
-                                    0, nullptr, 0, nullptr, 0);
-            boost_Send(out.get(), b);
-            boost_Destroy(b);
-        }
-    }
-    pktSendBits(out.get(), 8, kMarker);
-    return out;
 }
 
 TEST_F(CharNet, WireSizedListsStopAtTheirCapsAndTheRestIsReadIntoScratch) {

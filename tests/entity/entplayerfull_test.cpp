@@ -228,6 +228,7 @@ TEST_F(PlayerFull, ReadsEveryStepIntoThePlayer) {
     Entity* e = newPlayer();
     auto out = newPacket();
     writeFull(out.get(), FullSpec{}, from->pchar);
+    writeSeed("player_full", "whole", out);
     auto in = readable(out);
     entReceivePlayerFull(in.get(), e);
     EXPECT_EQ(pktGetBits(in.get(), 8), kMarker);
@@ -281,6 +282,7 @@ TEST_F(PlayerFull, MastermindOptionIgnoresCaseAndSkinIsAppliedOnlyWhenItChanges)
         s.newName = false;
         auto out = newPacket();
         writeFull(out.get(), s, from->pchar);
+        writeSeed("player_full", k.cls, out);
         auto in = readable(out);
         seen().mastermind = !k.mastermind;
         entReceivePlayerFull(in.get(), e);
