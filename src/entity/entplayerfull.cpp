@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/cmdparse.h"
 #include "character/attribdesc.h"
 #include "character/characcrual.h"
 #include "character/charnet.h"
@@ -20,6 +21,7 @@
 #include "entity/entrare.h"
 #include "entity/entservices.h"
 #include "net/packet.h"
+#include "protocol/playersettings.h"
 #include "textparser/structnet.h"
 
 namespace {
@@ -27,6 +29,7 @@ namespace {
 EntPlayerFullServices g_services;
 int g_serverValues[kPlayerFullServerValues];
 CombatMonitorStat g_combatMonitor[kCombatMonitorCount];
+int g_trayMode = 1;
 
 constexpr char kMastermindClass[] = "Class_Mastermind";
 constexpr int kUiValuePack = 9;
@@ -213,7 +216,41 @@ void entSendNewCharacter(Packet* packet, Entity* e) {
     if (g_services.markNewCharacter) g_services.markNewCharacter(packet);
 }
 
+int entPlayerFullTrayMode() { return g_trayMode; }
+
 void entPlayerFullInstall() {
+    // The readers the connections already hold; the rest are their owners' to install.
+    EntPlayerFullServices s = g_services;
+    if (!s.trayModeReceive) s.trayModeReceive = [](Packet* packet, Entity*) { receiveTrayMode(packet, &g_trayMode); };
+    if (!s.titlesReceive) {
+        s.titlesReceive = [](Packet* packet, Entity* e) {
+            PlayerTitles t{};
+            receiveTitles(packet, &t);
+            EntPlayer* pl = e->pl;
+            if (!pl || readFailed(packet)) return;
+            pl->titleNumber = t.flags;
+            entCopyField(pl->titlePrefix, int(sizeof pl->titlePrefix), t.shortTitle);
+            entCopyField(pl->commonTitle, int(sizeof pl->commonTitle), t.title1);
+            entCopyField(pl->originTitle, int(sizeof pl->originTitle), t.title2);
+            pl->titleColor1 = int32_t(t.colour1);
+            pl->titleColor2 = int32_t(t.colour2);
+            pl->badgeTitle = t.badge;
+            entCopyField(pl->specialTitle, int(sizeof pl->specialTitle), t.longTitle);
+        };
+    }
+    if (!s.descriptionReceive) {
+        s.descriptionReceive = [](Packet* packet, Entity* e) {
+            PlayerDescription d{};
+            receivePlayerDesc(packet, &d);
+            if (!e->strings || readFailed(packet)) return;
+            entCopyField(e->strings->description, kEntDescriptionSize, d.text);
+            entCopyField(e->strings->battleCry, kEntBattleCrySize, d.second);
+        };
+    }
+    if (!s.optionsReceive) s.optionsReceive = [](Packet* packet) { receiveOptions(packet); };
+    if (!s.configExecute) s.configExecute = &configFileExecute;
+    g_services = s;
+
     EntPartHooks parts = entParts();
     parts.receivePlayerFull = &entReceivePlayerFull;
     entSetPartHooks(parts);

@@ -71,5 +71,9 @@ void entSendNewCharacter(Packet* packet, Entity* e);
 int entPlayerFullServerValue(int index);
 CombatMonitorStat* entPlayerCombatMonitor();
 
-// Installs entReceivePlayerFull into the entity update's hooks.
+// The tray mode the update last carried (the first tray's bit always set).
+int entPlayerFullTrayMode();
+
+// Installs entReceivePlayerFull into the entity update's hooks, and the readers of titles,
+// description texts, options and the tray mode the connections hold where none is installed.
 void entPlayerFullInstall();
