@@ -115,17 +115,19 @@ void character_ReceiveInspirations(Packet* packet, Character* c) {
         c->inspirationCols = int(columns < uint32_t(kInspirationColsMax) ? columns : kInspirationColsMax);
         c->inspirationRows = int(rows < uint32_t(kInspirationRowsMax) ? rows : kInspirationRowsMax);
     }
-    for (uint32_t col = 0; col < columns && !charnet_Exhausted(packet); ++col) {
-        for (uint32_t row = 0; row < rows && !charnet_Exhausted(packet); ++row) {
-            const bool present = pktGetBits(packet, 1) == 1;
-            const BasePower* power = present ? basePower_Receive(packet, c ? c->entity : nullptr) : nullptr;
-            if (!c || readFailed(packet)) continue;
-            if (int64_t(col) >= c->inspirationCols || int64_t(row) >= c->inspirationRows) continue;
-            if (present)
-                c->inspirations[col * kInspirationRowsMax + row] = power;
-            else
-                removeInspiration(c, int(col), int(row));
-        }
+    // Column by column, each row within; every position reads at least its present bit, so
+    // a grid of no rows reads nothing however many columns it claims.
+    const uint64_t positions = uint64_t(columns) * rows;
+    for (uint64_t i = 0; i < positions && !charnet_Exhausted(packet); ++i) {
+        const uint64_t col = i / rows, row = i % rows;
+        const bool present = pktGetBits(packet, 1) == 1;
+        const BasePower* power = present ? basePower_Receive(packet, c ? c->entity : nullptr) : nullptr;
+        if (!c || readFailed(packet)) continue;
+        if (int64_t(col) >= c->inspirationCols || int64_t(row) >= c->inspirationRows) continue;
+        if (present)
+            c->inspirations[col * kInspirationRowsMax + row] = power;
+        else
+            removeInspiration(c, int(col), int(row));
     }
     if (c && charNetServices().inspirationsRefresh) charNetServices().inspirationsRefresh();
 }

@@ -150,6 +150,9 @@ TEST_F(EntCharNet, InspirationGridReadsEveryPositionAndKeepsThoseInside) {
         pktSendBits(out.get(), 1, 1);
         basePower_Send(out.get(), luck);
     }
+    // A grid of no rows and a huge number of columns reads nothing more, at once.
+    pktSendBitsPack(out.get(), 3, 0xFFFFFFFu);
+    pktSendBitsPack(out.get(), 3, 0);
     pktSendBits(out.get(), 8, kMarker);
     auto in = readable(out);
     character_ReceiveInspirations(in.get(), &h.c);
@@ -162,6 +165,8 @@ TEST_F(EntCharNet, InspirationGridReadsEveryPositionAndKeepsThoseInside) {
     EXPECT_EQ(h.c.inspirationCols, 5);
     EXPECT_EQ(h.c.inspirationRows, 4);
     EXPECT_EQ(h.c.inspirations[4 * 4 + 3], luck);
+    character_ReceiveInspirations(in.get(), &h.c);
+    EXPECT_EQ(h.c.inspirationRows, 0);
     EXPECT_EQ(pktGetBits(in.get(), 8), kMarker);
 }
 
