@@ -8,6 +8,7 @@
 
 #include "character/character.h"
 #include "character/charlinks.h"
+#include "character/genericinv.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/rewardtoken.h"
@@ -73,9 +74,17 @@ void reportUnknownPower(Entity* e, int crc) {
         sendOnMapLink(dbId, uniqueId, crc);
 }
 
-void incarnateRefresh() {
-    if (g_services.incarnateRefresh) g_services.incarnateRefresh();
+}  // namespace
+
+// The incarnate window rebuilds its item tree, as the inventories tell it.
+void charnet_IncarnateRefresh() {
+    genericinv_Flags().incarnateRebuild = true;
+    if (genericinv_Services().incarnateTreeChanged) genericinv_Services().incarnateTreeChanged();
 }
+
+namespace {
+
+void incarnateRefresh() { charnet_IncarnateRefresh(); }
 
 bool hasBuilds(const Character* c) { return c && c->buildPowerSets[0]; }
 

@@ -23,8 +23,6 @@ inline constexpr int kCharNetMaxPowersPerSet = 256;
 
 // What the transfer tells the subsystems above. Each member left null does nothing.
 struct CharNetServices {
-    // Economy: the incarnate window's rebuild flag raised and its item tree rebuilt.
-    void (*incarnateRefresh)() = nullptr;
     // Economy: the inspiration windows redraw the grid; one position of it changed; the trade
     // window drops an inspiration that left that position from an open offer.
     void (*inspirationsRefresh)() = nullptr;
@@ -35,6 +33,10 @@ struct CharNetServices {
 };
 void charNetSetServices(const CharNetServices& services);
 const CharNetServices& charNetServices();
+
+// The incarnate window's rebuild flag raised and its item tree rebuilt, through the generic
+// inventories' flag and service.
+void charnet_IncarnateRefresh();
 
 // True once the packet has nothing more to read (or a read ran past its end).
 bool charnet_Exhausted(const Packet* packet);

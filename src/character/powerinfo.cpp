@@ -74,7 +74,7 @@ void forget(Character* c, const Power* power) {
 }
 
 void refresh() {
-    if (charNetServices().incarnateRefresh) charNetServices().incarnateRefresh();
+    charnet_IncarnateRefresh();
 }
 
 // The reset of step 3: the owned sets rebuilt from the class's sets. The shared sets at the

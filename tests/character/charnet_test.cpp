@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "character/boost.h"
+#include "character/genericinv.h"
 #include "character/itemdict.h"
 #include "character/rewardtoken.h"
 #include "character/schedules.h"
@@ -176,13 +177,16 @@ TEST_F(CharNet, EnhancementInventorySendsSeventySlotsAndReadsWhatItIsTold) {
     int refreshes = 0;
     static int* s_refreshes;
     s_refreshes = &refreshes;
-    CharNetServices services = charNetServices();
-    services.incarnateRefresh = [] { ++*s_refreshes; };
-    charNetSetServices(services);
+    GenericInvServices services = genericinv_Services();
+    services.incarnateTreeChanged = [] { ++*s_refreshes; };
+    genericinv_SetServices(services);
+    genericinv_Flags().incarnateRebuild = false;
     to.c.boosts[5] = boostOf("Boosts.Quenti_Set.Quenti_Dmg", 1, 0, 0);
     character_ReceiveBoosts(in.get(), &to.c);
     EXPECT_TRUE(pktEnd(in.get()));
     EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(genericinv_Flags().incarnateRebuild);
+    genericinv_SetServices(GenericInvServices{});
     ASSERT_NE(to.c.boosts[0], nullptr);
     EXPECT_EQ(to.c.boosts[0]->iLevel, 10);
     EXPECT_EQ(to.c.boosts[0]->idx, 0);
