@@ -1,18 +1,37 @@
 // Fuzzes the ragdoll component of an entity update: read repeatedly into one entity with the
-// clocks moving back and forth, each read followed by an interpolation. Every rotation stays a
-// finite unit quaternion.
+// clocks moving back and forth, each read followed by an interpolation, a posing of a small
+// skeleton and a step of the fade. Every rotation, in the tree and given to the skeleton, stays
+// a finite unit quaternion.
 #include <cmath>
 #include <cstring>
 
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entrecv.h"
+#include "entity/entseq.h"
 #include "file/conprint.h"
 #include "fuzzutil.h"
 #include "movement/ragdoll.h"
 #include "net/packet.h"
 #include "system/error.h"
 #include "system/log.h"
+
+namespace {
+
+void checkUnit(const float* q) {
+    float len = 0;
+    for (int k = 0; k < 4; ++k) {
+        fuzz::check(std::isfinite(q[k]));
+        len += q[k] * q[k];
+    }
+    fuzz::check(std::fabs(len - 1) < 1e-3f);
+}
+
+// Hips, waist, chest, a finger and the head.
+constexpr EntSeqBoneRotation kSkeleton[] = {{0, -1, {0, 0, 0, 1}}, {1, 0, {0, 0, 0, 1}}, {2, 1, {0, 0, 0, 1}},
+                                           {13, 2, {0, 0, 0, 1}}, {4, 2, {0, 0, 0, 1}}};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
@@ -21,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         conSetLinePrinter([](const char*) {});
         fuzz::quietConsole();
         packetStartup(0);
+        EntSeqServices seq;
+        seq.skeletonBones = [](const SeqInst*, EntSeqBoneRotation* out, int max) {
+            int n = 0;
+            for (const EntSeqBoneRotation& b : kSkeleton)
+                if (n < max) out[n++] = b;
+            return n;
+        };
+        seq.setBoneRotation = [](SeqInst*, int, const float q[4], bool) { checkUnit(q); };
+        entSvcSetSeq(seq);
         return true;
     }();
     (void)once;
@@ -43,14 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!e->ragdoll) continue;
         fuzz::check(e->ragdoll->lastCodeCount >= 0 && e->ragdoll->lastCodeCount <= 3 * kRagdollMaxCodedBones);
         ragdollInterpolate(e->ragdoll, rs->interpTime);
-        ragdollForEach(e->ragdoll, [](Ragdoll* n, void*) {
-            float len = 0;
-            for (float v : n->rotation) {
-                fuzz::check(std::isfinite(v));
-                len += v * v;
-            }
-            fuzz::check(std::fabs(len - 1) < 1e-3f);
-        }, nullptr);
+        ragdollForEach(e->ragdoll, [](Ragdoll* n, void*) { checkUnit(n->rotation); }, nullptr);
+        SeqInst* seq = reinterpret_cast<SeqInst*>(e);  // the skeleton above stands for it
+        ragdollPoseSkeleton(e->ragdoll, seq);
+        ragdollBlend(e->ragdoll, seq, float(round % 5) / 4.0f);
         (void)ragdollOldestTime(e->ragdoll);
         (void)ragdollSecondOldestTime(e->ragdoll);
     }

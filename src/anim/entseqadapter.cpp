@@ -24,6 +24,7 @@
 #include "entity/entity.h"
 #include "entity/entseq.h"
 #include "entity/entservices.h"
+#include "system/quat.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void fillType(EntSeqType& v, const EntType* t) {
     v.bounciness = t->bounciness;
     v.bigMonster = t->bigMonster != 0;
     v.pushable = t->pushable != 0;
+    v.noStrafe = t->noStrafe != 0;
     v.selection = t->selection;
     v.graphics = t->graphics;
     v.sequencer = t->sequencer;
@@ -324,6 +326,38 @@ void setBoneY(SeqInst* inst, int bone, float y) {
     if (GfxNode* node = seqFindBoneNode(inst, bone, false)) node->mat[3][1] = y;
 }
 
+// The instance's own skeleton nodes, depth first: effects hung on bones belong to others.
+void listBones(const GfxNode* node, uint32_t owner, int parentBone, EntSeqBoneRotation* out, int max, int* n) {
+    for (; node; node = node->next) {
+        if (node->owner != owner) continue;
+        int bone = parentBone;
+        if (node->boneId >= 0 && node->boneId < kBoneCount && *n < max) {
+            EntSeqBoneRotation& b = out[(*n)++];
+            b.boneId = node->boneId;
+            b.parentBoneId = parentBone;
+            mat3ToQuat(node->mat, b.rotation);
+            bone = node->boneId;
+        }
+        listBones(node->child, owner, bone, out, max, n);
+    }
+}
+
+int skeletonBones(const SeqInst* inst, EntSeqBoneRotation* out, int max) {
+    if (!inst || !inst->gfxRoot) return 0;
+    int n = 0;
+    listBones(inst->gfxRoot->child, inst->handle, -1, out, max, &n);
+    return n;
+}
+
+void setBoneRotation(SeqInst* inst, int bone, const float rotation[4], bool clearOffset) {
+    GfxNode* node = seqFindBoneNode(inst, bone, false);
+    if (!node) return;
+    Mat3 m;
+    quatToMat3(rotation, m);
+    for (int r = 0; r < 3; ++r) copyVec3(node->mat[r], m[r]);
+    if (clearOffset) zeroVec3(node->mat[3]);
+}
+
 void animate(SeqInst* inst) {
     Record* r = recordOf(inst);
     if (!r) return;
@@ -376,6 +410,8 @@ void entSeqAdapterInstall() {
     s.forgetLibraryPiece = &forgetLibraryPiece;
     s.bonePos = &bonePos;
     s.setBoneY = &setBoneY;
+    s.skeletonBones = &skeletonBones;
+    s.setBoneRotation = &setBoneRotation;
     s.animate = &animate;
     s.finishFrame = &finishFrame;
     s.setHidden = &setHidden;

@@ -183,6 +183,11 @@ const WidgetServices kWidgets = {
 const OptionServices kOptions = {
     .get = [](int id) { return id == kOptionEnableJoystick ? 1 : 0; },
     .setUnsaved = [](int, int) {},
+    .getf = [](int id) {
+        if (id == kOptionMouseSpeed) return 1.0f;
+        if (id == kOptionSpeedTurn) return 3.0f;
+        return float(svcOptions().get(id));
+    },
 };
 const SoundServices kSound = {
     .freeAll = &none,
@@ -525,7 +530,7 @@ void svcSetWidgets(const WidgetServices& t) {
             &T::setCursor, &T::dialogOk);
 }
 void svcSetOptions(const OptionServices& t) {
-    install(g_options, t, kOptions, &OptionServices::get, &OptionServices::setUnsaved);
+    install(g_options, t, kOptions, &OptionServices::get, &OptionServices::setUnsaved, &OptionServices::getf);
 }
 void svcSetSound(const SoundServices& t) {
     using T = SoundServices;

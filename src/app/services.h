@@ -202,12 +202,18 @@ struct WidgetServices {
     void (*dialogOk)(const char* text) = nullptr;  // queues an OK box showing the text
 };
 
-// Front end: the user options, by id (unset: 1 for "EnableJoystick", else 0).
+// Front end: the user options, by id (unset: 1 for "EnableJoystick", else 0; as floats 1.0 for
+// "MouseSpeed", 3.0 for "SpeedTurn", else the integer value).
+inline constexpr int kOptionMouseSpeed = 1;      // float
+inline constexpr int kOptionSpeedTurn = 2;       // float, degrees per tick
+inline constexpr int kOptionMouseInvert = 3;
+inline constexpr int kOptionMousePitchSetting = 69;  // 0 free, 1 spring, 2 fixed
 inline constexpr int kOptionMouseButtonReverse = 75;
 inline constexpr int kOptionEnableJoystick = 82;
 struct OptionServices {
     int (*get)(int id) = nullptr;
     void (*setUnsaved)(int id, int value) = nullptr;  // neither saved nor sent to the server
+    float (*getf)(int id) = nullptr;
 };
 
 // Sound.

@@ -150,7 +150,8 @@ void genericinv_SetItem(int index, GenericInvItem*** list, Character* c, int typ
     if (!slot) return;
     const void* old = slot->item;
     const int oldAmount = slot->amount;
-    const int newAmount = std::max(amount, 0);
+    // Without a definition nothing can be held: the slot empties whatever the amount says.
+    const int newAmount = definition ? std::max(amount, 0) : 0;
 
     switch (type) {
     case kInventoryType_Salvage: {

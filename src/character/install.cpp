@@ -4,13 +4,16 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
+#include "character/character.h"
 #include "character/chareval.h"
+#include "character/charlevel.h"
 #include "character/charlinks.h"
 #include "character/charnet.h"
 #include "character/concept.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
 #include "entity/entparts.h"
+#include "entity/entity.h"
 #include "entity/entservices.h"
 #include "character/combateval.h"
 #include "character/loaddef.h"
@@ -48,10 +51,18 @@ void charactersInstallServices() {
     // Power definitions travel by their numeric ids in every block that names one.
     characters.basePowerReceive = basePower_Receive;
     charSetServices(characters);
+    charlevel_InstallRuleLinks();
+
     EntPartHooks parts = entParts();
     parts.basePowerReceive = basePower_Receive;
     concept_Install();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
+    parts.copyAllegiance = [](Entity* to, const Entity* from) {
+        if (!from->pchar || !from->pchar->allegiance || !to->pchar) return;
+        to->pchar->allegiance = from->pchar->allegiance;
+        to->pchar->gang = 0;
+    };
+    parts.isDead = [](const Entity* e) { return e->pchar && e->pchar->attrCur.fHitPoints <= 0; };
     entSetPartHooks(parts);
 }
 

@@ -58,6 +58,10 @@ struct EntPartHooks {
     // An entry of the class list (0 the first list, 1 the second); null out of range.
     const CharacterClass* (*classFromIndex)(int list, int index) = nullptr;
     const CharacterClass* (*classByName)(const char* name) = nullptr;
+    // A character's allegiance passes to another entity's character (gang cleared), when it has
+    // one; the preview's camera entity takes the player's.
+    void (*copyAllegiance)(Entity* to, const Entity* from) = nullptr;
+    bool (*isDead)(const Entity* e) = nullptr;  // no hit points left; neutral: alive
 
     // ---- Records created and freed with the entity
     Tray* (*trayCreate)() = nullptr;

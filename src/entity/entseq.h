@@ -35,6 +35,7 @@ inline constexpr uint32_t kSeqMoveDoNotDelay = 1u << 23;
 inline constexpr uint32_t kSeqMoveCostumeChange = 1u << 26;  // set by the loader
 inline constexpr uint32_t kSeqMoveNoProxy = 0x20000;
 inline constexpr uint32_t kSeqMoveNoCollision = 0x40000;
+inline constexpr uint32_t kSeqMoveCantMove = 0x80000;  // the player's controls are ignored
 
 // Entity-type values.
 inline constexpr int kEntTypePlacementSetBack = 0;
@@ -62,6 +63,7 @@ struct EntSeqType {
     float bounciness;
     bool bigMonster;
     bool pushable;
+    bool noStrafe;  // the body turns towards where it moves
     int32_t selection;
     const char* graphics;   // a door's collision geometry
     const char* sequencer;  // the sequencer's name ("door_train" keeps its collision)
@@ -161,6 +163,13 @@ struct EntSeqData {
     EntSeqBone bones[kSeqBoneSlots];
 };
 
+// One bone of a skeleton with its rotation relative to its parent bone (x, y, z, w).
+struct EntSeqBoneRotation {
+    int32_t boneId;
+    int32_t parentBoneId;  // -1 under the root
+    float rotation[4];
+};
+
 struct EntSeqServices {
     EntSeqData* (*data)(SeqInst* seq) = nullptr;  // neutral: null
     int (*moveCount)(const SeqInst* seq) = nullptr;  // neutral: 0
@@ -199,6 +208,10 @@ struct EntSeqServices {
     // The world position of a bone; false when the skeleton has none.
     bool (*bonePos)(const SeqInst* seq, int bone, Vec3 out) = nullptr;
     void (*setBoneY)(SeqInst* seq, int bone, float y) = nullptr;
+    // The skeleton's bones, a parent before its children; answers how many (at most max).
+    int (*skeletonBones)(const SeqInst* seq, EntSeqBoneRotation* out, int max) = nullptr;
+    // The bone's rotation relative to its parent; clearOffset also puts it on its parent's origin.
+    void (*setBoneRotation)(SeqInst* seq, int bone, const float rotation[4], bool clearOffset) = nullptr;
     void (*animate)(SeqInst* seq) = nullptr;
     void (*finishFrame)(SeqInst* seq) = nullptr;
     void (*setHidden)(SeqInst* seq, Entity* e, bool hidden) = nullptr;  // root node and library piece

@@ -14,6 +14,7 @@
 #include "core/mempool.h"
 #include "entity/entity.h"
 #include "entity/entmotion.h"
+#include "entity/entplayer.h"
 #include "entity/entpos.h"
 #include "entity/entrecv.h"
 #include "entity/entseq.h"
@@ -22,15 +23,24 @@
 #include "movement/moveinput.h"
 #include "movement/movestates.h"
 #include "movement/player.h"
+#include "movement/playerstate.h"
 #include "movement/ragdoll.h"
 #include "movement/badges.h"
 #include "movement/floaters.h"
+#include "movement/follow.h"
+#include "movement/view.h"
 #include "movement/volumes.h"
+#include "entity/entclient.h"
 #include "entity/entclientsvc.h"
 #include "entity/entparts.h"
 #include "net/packet.h"
+#include "protocol/clientcommreceive.h"
 #include "protocol/controlencode.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/mapcmds.h"
 #include "protocol/mapservices.h"
+#include "protocol/playercmds.h"
+#include "world/worldservices.h"
 
 static_assert(kStepControlsIgnored == kControlStepFlagSent, "the writer sends bit 2 as controls ignored");
 
@@ -270,6 +280,28 @@ void appendStep(ControlStateChange* c) {
     cmdQueueAppend(&cs.sendQueue, c, true);
 }
 
+void markMoveFlags(Entity* e, uint8_t bit, bool on) {
+    if (on) e->moveFlags |= bit;
+    else e->moveFlags &= uint8_t(~bit);
+}
+
+// Decided at each step: the editor always ignores them; collisions off or always mobile never
+// do; otherwise the server, the countdown, an editor panel holding the keyboard, a move that
+// keeps the player in place or a door exit.
+bool controlsIgnored(Entity* e) {
+    const ControlState& cs = g_controlState;
+    const ViewHooks& vh = playerViewHooks();
+    if (vh.worldEditorActive && vh.worldEditorActive()) return true;
+    if (cs.settings.nocoll || g_alwaysMobile) return false;
+    if ((g_move.block.flags & kBlockControlsIgnored) || g_move.controlCountdown > 0) return true;
+    if (vh.editorHasKeyboard && vh.editorHasKeyboard()) return true;
+    if (const EntSeqData* d = e->seq ? entSeqData(e->seq) : nullptr) {
+        const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
+        if (move && (move->flags & kSeqMoveCantMove)) return true;
+    }
+    return g_hooks.doorExitWaiting && g_hooks.doorExitWaiting();
+}
+
 void stepLoop(Entity* e) {
     ControlState& cs = g_controlState;
     const float ticks = std::clamp(TIMESTEP, 0.0f, float(kControlMaxTicksPerFrame));
@@ -288,9 +320,9 @@ void stepLoop(Entity* e) {
         const int32_t time = now - elapsed + int32_t(std::floor(double(elapsed) * (i + 1) / n + 0.5));
         g_move.stepAccumulator -= 1;
         const bool last = g_move.stepAccumulator < 1;
-        g_move.controlsIgnored = !cs.settings.nocoll && !g_alwaysMobile &&
-                                 ((g_move.block.flags & kBlockControlsIgnored) || g_move.controlCountdown > 0);
+        g_move.controlsIgnored = controlsIgnored(e);
         applyPendingKeys(time, e->motion);
+        playerStickyUpdate();
         quantiseAngles();
         moveKeyHoldTimes(time, g_move.controlsIgnored, e->motion);
         cs.settings.velscale = std::clamp(cs.settings.velscale, 0.0f, 1.0f);
@@ -298,9 +330,15 @@ void stepLoop(Entity* e) {
         const float speed = float(speedByte) / 255.0f;
         Vec3 local = {0, 0, 0};
         g_move.inputSpeedScale = speed;
+        markMoveFlags(e, kEntMoveNoCollision, cs.settings.nocoll);
         if (g_hooks.inputVelocity) g_hooks.inputVelocity(e, local);
         else moveInputVelocity(g_move.block, speed, g_move.controlsIgnored, e->motion, local, &g_move.inputSpeedScale);
         if (g_move.controlsIgnored) zeroVec3(local);
+        // A flyer's bit is the one the motion code reads as "no jump".
+        markMoveFlags(e, kEntMoveNoJump, g_move.block.flags & kBlockFlying);
+        markMoveFlags(e, kEntMoveJetPack, g_move.block.flags & kBlockJetpack);
+        // Any movement of the player's own ends the away state.
+        if ((local[0] != 0 || local[1] != 0 || local[2] != 0) && e->pl) e->pl->afk &= ~kPlayerAwayBit;
         if (last) {
             g_move.lastStepTime = time;
             copyVec3(g_move.lastInputVel, local);
@@ -373,6 +411,7 @@ int controlStateCountSteps(ControlStateChange* from) {
 void controlStateReset() {
     g_move = MovementState{};
     moveKeysReset();
+    playerViewReset();
 }
 
 // ---- Frame
@@ -384,12 +423,20 @@ void playerGetInput() {
     Entity* controlled = playerPtr();
     if (controlled && g_hooks.doorAnimating && g_hooks.doorAnimating(controlled)) return;
     Entity* e = playerGetEntForInput();
-    if (!e) return;
+    const bool detached = svcGraphics().detachedCamera && svcGraphics().detachedCamera();
+    if (!e) {
+        if (!detached) playerCameraInput(TIMESTEP);
+        return;
+    }
     serverPlacementApply(e);
+    if (!detached) playerCameraInput(TIMESTEP);
     if (!cs.inputAllowed && !cs.settings.nocoll && !g_alwaysMobile) return;
-    if (!cs.keyLock) cmdSetBit(kControlSourceAutorun, kControlKeyForward, cs.settings.autorun, cs.timeNow);
+    // While following, the follow step owns the forward key of the autorun byte.
+    if (!playerIsFollowingAnything())
+        cmdSetBit(kControlSourceAutorun, kControlKeyForward, cs.settings.autorun, cs.timeNow);
     stepLoop(e);
     pushCatchup(e);
+    if (svcUi().gameViewActive()) playerUpdateBody(e, TIMESTEP);
     pushInterp(e);
     movementSetStateBits(e);
 }
@@ -760,6 +807,9 @@ void movementInstall() {
         if (e) entAddFloater(e->serverId, text, kWhite, 1.0f, seconds * 30.0f, 0, 0, nullptr);
     };
     entSvcSetMovement(s);
+    WorldEntityServices world = worldSvcEntities();
+    world.clearVolumes = &entClearAllVolumes;
+    worldSvcSetEntities(world);
     MovementServices shell = svcMovement();
     shell.loadBadgeDefs = [] { badgeLoadDefs(); };
     svcSetMovement(shell);
@@ -775,7 +825,47 @@ void movementInstall() {
         *end = r->historyTimes[r->historyIndex];
         return true;
     };
+    // The skeleton follows the ragdoll while its oldest sample is before interpolation time A:
+    // both times are given in seconds from A, so the comparison stays exact.
+    phys.ragdollTime = [](const Ragdoll* r) {
+        return float(double(int32_t(ragdollOldestTime(r) - entReceiveState()->interpTime)) / 3000.0);
+    };
+    phys.clock = [] { return 0.0f; };
+    phys.ragdollStepTo = [](Ragdoll* r, float) { ragdollInterpolate(r, entReceiveState()->interpTime); };
+    phys.ragdollPose = &ragdollPoseSkeleton;
+    phys.ragdollBlend = &ragdollBlend;
     entSvcSetPhysics(phys);
+    // Facing and following: the server's commands and the player's camera and follow commands.
+    GameCmdServices game{};
+    game.faceEntity = [](int id) { playerFaceEntity(id ? entFromId(id) : nullptr); };
+    game.faceLocation = [](const float pos[3]) { playerFaceLocation(pos); };
+    commSetGameCmdServices(game);
+    PlayerCmdServices player{};
+    player.camYawOffset = [] { return g_controlState.cameraYawOffset; };
+    player.camClearYawOffset = [] { g_controlState.cameraYawOffset = 0; };
+    player.playerAddYaw = [](float radians) { g_controlState.pyr[1] = addAngle(g_controlState.pyr[1], radians); };
+    player.followedEntity = [] {
+        const Entity* t = playerIsFollowingAnything() ? erGetEnt(followState().target) : nullptr;
+        return t ? t->serverId : 0;
+    };
+    player.playerSetFollow = [](int id) {
+        Entity* t = id ? entFromId(id) : nullptr;
+        if (!t) playerStopFollow();
+        else if (playerCanFollowTarget(t)) playerSetFollow(nullptr, t, 0, true, 0);
+    };
+    player.playerStickyUpdate = &playerStickyUpdate;
+    commSetPlayerCmdServices(player);
+    commSetGameCmdHandler(SERVER_START_FORCED_MOVEMENT, [](Packet* packet, int) { playerFollowToPoint(packet); });
+    PlayerStateHooks state;
+    state.windowSetMode = [](int window, int mode) {
+        if (commGameCmdServices().windowSetMode) commGameCmdServices().windowSetMode(window, mode);
+    };
+    state.controlledDead = [] {
+        Entity* e = playerPtr();
+        return e && entParts().isDead && entParts().isDead(e);
+    };
+    playerStateSetHooks(state);
+
     MapLinkServices map{};
     map.noteSent = &motionRecordNoteSent;
     map.serverPositionId = [] { return g_move.placement.id; };
@@ -786,6 +876,9 @@ void movementInstall() {
 void movementResetForTests() {
     g_move = MovementState{};
     moveKeysReset();
+    playerViewReset();
+    playerSetViewHooks(ViewHooks{});
+    followResetForTests();
     g_hooks = MovementHooks{};
     g_replaying = false;
     motionRecordClear();

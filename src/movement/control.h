@@ -44,6 +44,9 @@ inline constexpr uint32_t kBlockMagicCarpet = 1u << 15;
 inline constexpr int kBlockFlagWireOrder[kControlServerFlagBits] = {3, 4, 5, 7, 10, 11, 12, 13, 14,
                                                                     15, 16, 8, 9, 0, 1, 2, 6};
 
+// Bit 0 of the player's status byte: away from the keyboard.
+inline constexpr int32_t kPlayerAwayBit = 0x1;
+
 // Step flags of a step record.
 inline constexpr uint32_t kStepAcked = 1u << 0;
 inline constexpr uint32_t kStepNotPredicted = 1u << 1;
@@ -131,6 +134,8 @@ struct MovementHooks {
     void (*placed)(Entity* e) = nullptr;
     // A mismatch between server and client (controldebug).
     void (*missed)(uint16_t id, const Vec3 server, const Vec3 client) = nullptr;
+    // The door code's wait after a door exit: the controls are ignored meanwhile.
+    bool (*doorExitWaiting)() = nullptr;
 };
 void movementSetHooks(const MovementHooks& hooks);
 

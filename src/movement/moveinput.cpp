@@ -8,6 +8,7 @@
 #include "app/cmdcontrol.h"
 #include "app/mainloop.h"
 #include "entity/motion.h"
+#include "file/conprint.h"
 #include "movement/control.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 MoveKeys g_keys;
 
 bool held(int key) { return (g_controlState.heldKeys >> key) & 1; }
+bool logging() { return g_controlState.settings.controldebug & 1; }
 
 }  // namespace
 
@@ -22,6 +24,11 @@ MoveKeys& moveKeys() { return g_keys; }
 void moveKeysReset() { g_keys = MoveKeys{}; }
 
 int moveKeyOpposite(int key) { return key ^ 1; }
+
+const char* moveKeyName(int key) {
+    static constexpr const char* kNames[kControlKeyCount] = {"FORWARD", "BACKWARD", "LEFT", "RIGHT", "UP", "DOWN"};
+    return key >= 0 && key < kControlKeyCount ? kNames[key] : "UNKNOWN";
+}
 
 void moveKeyApply(const ControlStateChange* c, uint8_t keysAtStepStart, MotionState* m) {
     const int key = c->kind;
@@ -37,6 +44,7 @@ void moveKeyApply(const ControlStateChange* c, uint8_t keysAtStepStart, MotionSt
             g_keys.keysChanged |= mask;
         }
         g_keys.keyTimes[key] = c->time;
+        if (logging()) conPrintf("\nKeyDown: %s @ %dms\n", moveKeyName(key), int(c->time));
         return;
     }
     cs.heldKeys &= uint8_t(~mask);
@@ -45,11 +53,15 @@ void moveKeyApply(const ControlStateChange* c, uint8_t keysAtStepStart, MotionSt
         g_keys.keysChanged |= mask;
     }
     if (key == kControlKeyUp && m) m->fly_flags |= kMotionJumpRelease;
+    const int32_t before = g_keys.holds[key];
     if (!held(moveKeyOpposite(key))) {
         const int32_t added = c->time - g_keys.keyTimes[key];
         if (added > 0) g_keys.holds[key] = std::min(g_keys.holds[key] + added, kKeyHoldMax);
         if (g_keys.holds[key] == 0) g_keys.holds[key] = 1;
     }
+    if (logging())
+        conPrintf("\nKeyUp: %s @ %dms, %dms added, %dms total\n", moveKeyName(key), int(c->time),
+                  int(g_keys.holds[key] - before), int(g_keys.holds[key]));
 }
 
 void moveKeyHoldTimes(int32_t stepTime, bool controlsIgnored, const MotionState* m) {
@@ -63,6 +75,8 @@ void moveKeyHoldTimes(int32_t stepTime, bool controlsIgnored, const MotionState*
         if (!held(key) || held(moveKeyOpposite(key))) continue;
         int32_t h = g_keys.holds[key] + int32_t(uint16_t(stepTime - g_keys.keyTimes[key]));
         h = moving ? std::clamp(h, kKeyHoldMoving, kKeyHoldMax) : std::min(h, kKeyHoldMax);
+        if (logging())
+            conPrintf("\nAdding: %s += \t%dms (%dms total)\n", moveKeyName(key), int(h - g_keys.holds[key]), int(h));
         g_keys.holds[key] = h;
     }
 }

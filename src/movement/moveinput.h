@@ -29,6 +29,8 @@ struct MoveKeys {
 MoveKeys& moveKeys();
 
 int moveKeyOpposite(int key);
+// "FORWARD" .. "DOWN", "UNKNOWN" for any other index: the names of the key logs.
+const char* moveKeyName(int key);
 // An applied key change (Algorithms of the key commands): key state, hold time, step bytes.
 void moveKeyApply(const ControlStateChange* change, uint8_t keysAtStepStart, MotionState* motion);
 // Once a step after the angles.

@@ -1,32 +1,43 @@
 // Movement's state bits on the entity's sequencer (set here, never cleared).
 #include "movement/movestates.h"
 
-#include "anim/seqstate.h"
 #include "app/cmdcontrol.h"
 #include "app/mainloop.h"
 #include "entity/entity.h"
+#include "entity/entseq.h"
+#include "entity/entservices.h"
 #include "entity/motion.h"
 #include "movement/control.h"
 #include "world/group.h"
 
+namespace {
+
+// States by name through the sequencer's table: the built-in ones keep their fixed numbers, and
+// a name the tables lack (or none installed) sets nothing.
+void mark(uint32_t* st, const char* name) {
+    if (const auto number = entSvcAnimation().stateBitFromName) entSeqStateSet(st, number(name));
+}
+
+}  // namespace
+
 void movementMarkLiquid(Entity* e, uint32_t volumeFlags, bool deep) {
     uint32_t* st = movementSeqStates(e);
     if (!st) return;
-    if (volumeFlags & kGroupStateWaterVolume) seqSetState(st, kStateInWater);
-    if (volumeFlags & kGroupStateSewerWaterVolume) seqSetState(st, kStateInSewerWater);
-    if (volumeFlags & kGroupStateRedWaterVolume) seqSetState(st, kStateInRedWater);
-    if (volumeFlags & kGroupStateLavaVolume) seqSetState(st, kStateInLava);
+    if (volumeFlags & kGroupStateWaterVolume) mark(st, "INWATER");
+    if (volumeFlags & kGroupStateSewerWaterVolume) mark(st, "INSEWERWATER");
+    if (volumeFlags & kGroupStateRedWaterVolume) mark(st, "INREDWATER");
+    if (volumeFlags & kGroupStateLavaVolume) mark(st, "INLAVA");
     if (deep) {
-        seqSetState(st, kStateSwim);
-        seqSetState(st, kStateInDeep);
+        mark(st, "SWIM");
+        mark(st, "INDEEP");
     }
 }
 
 void movementMarkState(Entity* e, MoveState state) {
     uint32_t* st = movementSeqStates(e);
     if (!st) return;
-    static constexpr int kNumbers[] = {kStateHit, kStateKnockback, kStateStumble};
-    seqSetState(st, kNumbers[state]);
+    static constexpr const char* kNames[] = {"HIT", "KNOCKBACK", "STUMBLE"};
+    mark(st, kNames[state]);
 }
 
 void movementSetStateBits(Entity* e) {
@@ -37,31 +48,28 @@ void movementSetStateBits(Entity* e) {
     const uint32_t f = mv.block.flags;
     static constexpr struct {
         uint32_t flag;
-        int state;
+        const char* state;
     } kFlagStates[] = {
-        {kBlockFlying, kStateFly},           {kBlockSlowed, kStateStun},
-        {kBlockIceSlide, kStateIceSlide},    {kBlockNinjaRun, kStateNinjaRun},
-        {kBlockPlayerWalk, kStatePlayerWalk}, {kBlockBeastRun, kStateBeastRun},
-        {kBlockSteamJump, kStateSteamJump},  {kBlockHoverboard, kStateHoverboard},
-        {kBlockMagicCarpet, kStateMagicCarpet}, {kBlockMagicCarpet, kStateParkourRun},
+        {kBlockFlying, "FLY"},           {kBlockSlowed, "STUN"},
+        {kBlockIceSlide, "ICESLIDE"},    {kBlockNinjaRun, "NINJARUN"},
+        {kBlockPlayerWalk, "PLAYERWALK"}, {kBlockBeastRun, "BEASTRUN"},
+        {kBlockSteamJump, "STEAMJUMP"},  {kBlockHoverboard, "HOVERBOARD"},
+        {kBlockMagicCarpet, "MAGICCARPET"}, {kBlockMagicCarpet, "PARKOURRUN"},
+        {kBlockJetpack, "PRESTIGEJUMPJETPACK"},
     };
     for (const auto& fs : kFlagStates)
-        if (f & fs.flag) seqSetState(st, fs.state);
-    if (f & kBlockJetpack) {
-        const int n = seqGetStateNumberFromName("PRESTIGEJUMPJETPACK");
-        if (n >= 0) seqSetState(st, n);
-    }
+        if (f & fs.flag) mark(st, fs.state);
     // Motion flags: bit 2 jumping, bits 6-8 sliding, bit 9 bouncing, bit 0 airborne.
     if (const MotionState* m = e->motion) {
-        if (m->flags & kMotionRising) seqSetState(st, kStateJump);
-        if (m->flags & kMotionCounterMask) seqSetState(st, kStateSliding);
-        if (m->flags & kMotionCollided) seqSetState(st, kStateBouncing);
+        if (m->flags & kMotionRising) mark(st, "JUMP");
+        if (m->flags & kMotionCounterMask) mark(st, "SLIDING");
+        if (m->flags & kMotionCollided) mark(st, "BOUNCING");
         if (m->flags & kMotionInAir) {
-            seqSetState(st, kStateAir);
+            mark(st, "AIR");
             if (!(m->flags & kMotionCounterMask) && m->vel[1] < -0.6f && m->jump_start_y - e->mat[3][1] > 3.5f)
-                seqSetState(st, kStateBigFall);
+                mark(st, "BIGFALL");
         } else if (mv.controlCountdown > 0) {
-            seqSetState(st, kStateHeadPain);
+            mark(st, "HEADPAIN");
         }
     }
     if (!cs.settings.nocoll && !g_alwaysMobile &&
@@ -70,13 +78,13 @@ void movementSetStateBits(Entity* e) {
     const float side = mv.lastInputVel[0], fwd = mv.lastInputVel[2];
     if (side != 0) {
         if (cs.settings.nostrafe) {
-            if (fwd >= 0) seqSetState(st, kStateForward);
+            if (fwd >= 0) mark(st, "FORWARD");
         } else {
-            seqSetState(st, side > 0 ? kStateStepRight : kStateStepLeft);
+            mark(st, side > 0 ? "STEPRIGHT" : "STEPLEFT");
         }
     }
     const uint8_t up = 1u << kControlKeyUp, down = 1u << kControlKeyDown;
-    if ((f & kBlockFlying) && (cs.heldKeys & up) && !(cs.heldKeys & down)) seqSetState(st, kStateJump);
-    if (fwd > 0) seqSetState(st, kStateForward);
-    else if (fwd < 0) seqSetState(st, kStateBackward);
+    if ((f & kBlockFlying) && (cs.heldKeys & up) && !(cs.heldKeys & down)) mark(st, "JUMP");
+    if (fwd > 0) mark(st, "FORWARD");
+    else if (fwd < 0) mark(st, "BACKWARD");
 }

@@ -1,6 +1,6 @@
 // The sequencer state bits that movement sets: from the server block, the motion state and the
-// last input of the frame. Apart from the prediction code because the sequencer's own state
-// table and the entity code's view of a sequencer declare the same set size.
+// last input of the frame. The bits are named, and their numbers come from the sequencer's
+// state table through the entity's animation table (nothing is set until it is installed).
 #pragma once
 
 #include <cstdint>

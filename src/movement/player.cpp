@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "character/character.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entmotion.h"
 #include "entity/entparts.h"
 #include "entity/entplayer.h"
 #include "entity/entservices.h"
@@ -14,8 +14,6 @@
 
 namespace {
 
-// Bit 2 of the entity's flag byte: no collision.
-constexpr uint8_t kMoveFlagNoCollision = 0x4;
 constexpr int kSlotDisplayBits = 0x3;
 
 struct PlayerGlobals {
@@ -130,9 +128,9 @@ void playerSetNoCollision(bool on) {
     Entity* e = playerPtr();
     if (!e) return;
     if (on)
-        e->moveFlags |= kMoveFlagNoCollision;
+        e->moveFlags |= kEntMoveNoCollision;
     else
-        e->moveFlags &= uint8_t(~kMoveFlagNoCollision);
+        e->moveFlags &= uint8_t(~kEntMoveNoCollision);
 }
 
 void playerSetSlotDisplayBits(int value) {
@@ -156,10 +154,7 @@ Entity* playerGetCamEnt(bool create) {
         }
     }
     Entity* cam = g_player.camEnt;
-    if (cam && source && source->pchar && source->pchar->allegiance && cam->pchar) {
-        cam->pchar->allegiance = source->pchar->allegiance;
-        cam->pchar->gang = 0;
-    }
+    if (cam && source && entParts().copyAllegiance) entParts().copyAllegiance(cam, source);
     return cam;
 }
 

@@ -10,6 +10,7 @@
 #include "core/estring.h"
 #include "entity/entity.h"
 #include "entity/entrecv.h"
+#include "entity/entseq.h"
 #include "net/packet.h"
 #include "net/pktfield.h"
 
@@ -23,7 +24,7 @@ constexpr RagdollSkeletonBone kStandardBody[] = {
     {9, 7, {0, 0, 0, 1}},  {8, 2, {0, 0, 0, 1}},  {10, 8, {0, 0, 0, 1}}, {23, 0, {0, 0, 0, 1}},
     {25, 23, {0, 0, 0, 1}}, {24, 0, {0, 0, 0, 1}}, {26, 24, {0, 0, 0, 1}},
 };
-constexpr int kMaxSkeleton = 128;
+constexpr int kMaxSkeleton = kSkeletonBoneMax;
 
 // fn may free the node it is given: each link is read before the walk goes below it.
 void walk(Ragdoll* node, void (*fn)(Ragdoll*, void*), void* context) {
@@ -47,8 +48,9 @@ void appendChild(Ragdoll* parent, Ragdoll* child) {
     *at = child;
 }
 
-// Spherical interpolation the shorter way; nearly equal rotations blend linearly.
-void slerp(const Quat from, const Quat to, float t, Quat out) {
+}  // namespace
+
+void ragdollSlerp(const Quat from, const Quat to, float t, Quat out) {
     float d = from[0] * to[0] + from[1] * to[1] + from[2] * to[2] + from[3] * to[3];
     const float sign = d < 0 ? -1.0f : 1.0f;
     d *= sign;
@@ -62,6 +64,8 @@ void slerp(const Quat from, const Quat to, float t, Quat out) {
     for (int k = 0; k < 4; ++k) out[k] = a * from[k] + sign * b * to[k];
     quatNormalize(out);
 }
+
+namespace {
 
 int prevIndex(int i) { return (i + kRagdollHistory - 1) % kRagdollHistory; }
 int nextIndex(int i) { return (i + 1) % kRagdollHistory; }
@@ -126,13 +130,27 @@ Ragdoll* ragdollCreate(const RagdollSkeletonBone* bones, int count) {
 
 Ragdoll* ragdollCreateForEnt(Entity* e) {
     RagdollSkeletonBone bones[kMaxSkeleton];
-    int count = g_hooks.skeleton ? g_hooks.skeleton(e, bones, kMaxSkeleton) : 0;
+    int count = 0;
+    if (g_hooks.skeleton) {
+        count = g_hooks.skeleton(e, bones, kMaxSkeleton);
+    } else if (e && e->seq && entSvcSeq().skeletonBones) {
+        EntSeqBoneRotation list[kMaxSkeleton];
+        count = entSvcSeq().skeletonBones(e->seq, list, kMaxSkeleton);
+        for (int i = 0; i < count; ++i) {
+            bones[i].boneId = list[i].boneId;
+            bones[i].parentBoneId = list[i].parentBoneId;
+            std::memcpy(bones[i].rotation, list[i].rotation, sizeof(Quat));
+        }
+    }
     if (count <= 0) {
         count = int(sizeof kStandardBody / sizeof kStandardBody[0]);
         std::memcpy(bones, kStandardBody, sizeof kStandardBody);
     }
     Ragdoll* root = ragdollCreate(bones, count);
-    if (root && e) mat3ToQuat(e->mat, root->rotation);
+    if (root && e) {
+        mat3ToQuat(e->mat, root->rotation);
+        root->owner = e;
+    }
     return root;
 }
 
@@ -193,7 +211,7 @@ void ragdollInterpolate(Ragdoll* root, uint32_t time) {
             const int later = nextIndex(i);
             const uint32_t t1 = n->historyTimes[later];
             if (i != newest && t1 > t0) {
-                slerp(n->history[i], n->history[later], float(t - t0) / float(t1 - t0), n->rotation);
+                ragdollSlerp(n->history[i], n->history[later], float(t - t0) / float(t1 - t0), n->rotation);
             } else {
                 std::memcpy(n->rotation, n->history[i], sizeof(Quat));
             }

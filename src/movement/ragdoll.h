@@ -9,6 +9,7 @@
 
 struct Entity;
 struct Packet;
+struct SeqInst;
 
 inline constexpr int kRagdollBoneCount = 11;
 inline constexpr int kRagdollHistory = 64;
@@ -34,6 +35,7 @@ struct Ragdoll {
     // On the root: the codes of the last update, sized for the most any update can carry.
     int32_t lastCodes[3 * kRagdollMaxCodedBones];
     int32_t lastCodeCount;
+    Entity* owner;  // on the root: the entity whose body it is; freed with it
 };
 
 bool ragdollIsBone(int boneId);
@@ -49,8 +51,8 @@ struct RagdollSkeletonBone {
 // The tree of the skeleton's ragdoll bones, each under its nearest ragdoll ancestor; null when
 // the skeleton has no ragdoll bone.
 Ragdoll* ragdollCreate(const RagdollSkeletonBone* bones, int count);
-// From the entity's skeleton (the hook), else the standard body; the root takes the entity's
-// orientation.
+// From the entity's skeleton (the hook, else its sequencer's), else the standard body; the root
+// takes the entity's orientation.
 Ragdoll* ragdollCreateForEnt(Entity* e);
 void ragdollDestroy(Ragdoll* root);
 
@@ -67,6 +69,26 @@ void ragdollForEach(Ragdoll* root, void (*fn)(Ragdoll* node, void* context), voi
 
 // The ragdoll component of an entity update.
 void ragdollReceive(Packet* packet, Entity* e);
+
+// ---- Posing the skeleton (through the sequencer's bone members of the entity code)
+
+// The hand bones the ragdoll does not drive.
+inline constexpr int kRagdollHandBones[] = {13, 14, 15, 16, 17, 18, 21, 22};
+inline constexpr int kSkeletonBoneMax = 128;
+// The relaxed rotation of a bone the ragdoll does not drive: fingers curled, thumbs folded in;
+// identity for every other bone.
+void ragdollRelaxedRotation(int boneId, Quat out);
+// Non-ragdoll bones relaxed, ragdoll bones from their nodes (the root's offset cleared), and the
+// owner's orientation from the root. Nothing with "no_ragdoll".
+void ragdollPoseSkeleton(Ragdoll* root, SeqInst* seq);
+void ragdollRelaxHands(SeqInst* seq);
+// The hand bones from their relaxed rotations towards rest (by bone id) by fraction.
+void ragdollBlendHands(SeqInst* seq, const Quat* rest, float fraction);
+// The fade back to the animation: each driven bone, and the hands, from the ragdoll's pose
+// towards the animated skeleton's by fraction.
+void ragdollBlend(Ragdoll* root, SeqInst* seq, float fraction);
+// Spherical interpolation the shorter way; nearly equal rotations blend linearly.
+void ragdollSlerp(const Quat from, const Quat to, float t, Quat out);
 
 // What the ragdoll code needs above it: the entity's skeleton (count written, at most max; 0
 // for none) and a demo line. Null members: the standard body, no recording.

@@ -101,10 +101,7 @@ void camDistAdjust(Cmd*, CmdContext*) {
         d = 0;
         uiNet_sendThird(0);
     }
-    float max = kCamWheelMax;
-    if (svcBases().editMode())
-        max = call(&PlayerCmdServices::baseEditingMode) == 3 ? kCamWheelBaseModeThreeMax : kCamDistanceBaseMax;
-    d = std::clamp(d + float(step), 0.0f, max);
+    d = std::clamp(d + float(step), 0.0f, camZoomMax());
 }
 
 void camTurn(Cmd*, CmdContext*) { call(&PlayerCmdServices::camClearYawOffset); }
@@ -351,6 +348,11 @@ const Row kRows[] = {
 };
 
 }  // namespace
+
+float camZoomMax() {
+    if (!svcBases().editMode()) return kCamWheelMax;
+    return call(&PlayerCmdServices::baseEditingMode) == 3 ? kCamWheelBaseModeThreeMax : kCamDistanceBaseMax;
+}
 
 void commSetPlayerCmdServices(const PlayerCmdServices& table) {
 #define MERGE(member) \

@@ -19,9 +19,6 @@ inline constexpr float kCamWheelMax = 80;
 inline constexpr float kCamWheelBaseModeThreeMax = 1500;
 inline constexpr int kCamWheelStep = -3;
 inline constexpr int kMapZoomPerStep = 10;
-inline constexpr int kOptionMouseSpeed = 1;      // float
-inline constexpr int kOptionSpeedTurn = 2;       // float
-inline constexpr int kOptionMouseInvert = 3;
 inline constexpr int kOptionClickToMove = 27;
 inline constexpr int kTrayMain = 0;
 inline constexpr int kTraySecond = 1;
@@ -226,6 +223,9 @@ struct PlayerCmdServices {
     bool (*optionsLoad)(const char* path) = nullptr;
     bool (*optionsSave)(const char* path) = nullptr;
 };
+
+// How far the camera zooms out: 80, 800 while editing a base, 1500 in its third editing mode.
+float camZoomMax();
 
 void commSetPlayerCmdServices(const PlayerCmdServices& table);
 const PlayerCmdServices& commPlayerCmdServices();

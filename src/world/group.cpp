@@ -781,6 +781,7 @@ void groupWorldChanged() {
     call(worldSvcGraphics().vistrayResetAll);
     call(worldSvcLoader().extraTrackersReset);
     call(worldSvcEntities().clearWorldLinks);
+    call(worldSvcEntities().clearVolumes);
     call(worldSvcDefs().rebuildDynamicList);
 }
 

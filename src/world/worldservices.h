@@ -122,6 +122,7 @@ struct WorldEditorServices {
 struct WorldEntityServices {
     void (*freeAllCollision)() = nullptr;   // the private collision groups of all live entities
     void (*clearWorldLinks)() = nullptr;    // world-object links of world-object entities
+    void (*clearVolumes)() = nullptr;       // every entity's volume list, built for the old world
 };
 
 // Client physics and the world's physics shapes.

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
+#include "anim/gfxtree.h"
+#include "anim/seqinst.h"
 #include "anim/seqpose.h"
 #include "app/mainloop.h"
 #include "entity/entappear.h"
@@ -14,6 +17,7 @@
 #include "entity/entity.h"
 #include "entity/entseq.h"
 #include "entity/entseqdrive.h"
+#include "system/quat.h"
 #include "seqinstfixture.h"
 
 namespace {
@@ -132,6 +136,37 @@ TEST_F(EntSeqAdapter, TheWalkDrivesTheServerMoveAndPlacesTheBody) {
     EXPECT_NEAR(neck[0], 5.0f, 3.0f);
     EXPECT_NEAR(neck[2], -3.0f, 3.0f);
     EXPECT_FALSE(entSvcSeq().bonePos(s, kBoneHandL, neck));
+}
+
+TEST_F(EntSeqAdapter, TheSkeletonIsListedParentsFirstAndItsBonesTakeRotations) {
+    Entity* e = critter();
+    SeqInst* s = e->seq;
+    EntSeqBoneRotation bones[128];
+    const int n = entSvcSeq().skeletonBones(s, bones, 128);
+    ASSERT_GT(n, 1);
+    bool neck = false;
+    for (int i = 0; i < n; ++i) {
+        neck = neck || bones[i].boneId == kBoneNeck;
+        if (bones[i].parentBoneId < 0) continue;
+        bool before = false;  // the parent came first
+        for (int j = 0; j < i; ++j) before = before || bones[j].boneId == bones[i].parentBoneId;
+        EXPECT_TRUE(before) << bones[i].boneId;
+    }
+    EXPECT_TRUE(neck);
+    EXPECT_EQ(entSvcSeq().skeletonBones(s, bones, 1), 1);
+
+    GfxNode* node = seqFindBoneNode(s, kBoneNeck, false);
+    ASSERT_NE(node, nullptr);
+    node->mat[3][1] = 2.5f;
+    Quat q;
+    quatFromAngleY(q, 0.7f);
+    entSvcSeq().setBoneRotation(s, kBoneNeck, q, false);
+    Quat back;
+    mat3ToQuat(node->mat, back);
+    EXPECT_NEAR(std::fabs(back[0] * q[0] + back[1] * q[1] + back[2] * q[2] + back[3] * q[3]), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(node->mat[3][1], 2.5f);
+    entSvcSeq().setBoneRotation(s, kBoneNeck, q, true);
+    EXPECT_FLOAT_EQ(node->mat[3][1], 0.0f);
 }
 
 TEST_F(EntSeqAdapter, TheFramesStatesReachTheSelectionAndStartAfresh) {

@@ -25,7 +25,8 @@ namespace chartest {
 
 // The three kinds of definition text read into the live dictionary, then linked: each set to
 // its category (by the first part of its full name), each set's powers by their full names,
-// each power to the first set that lists it; the shared-set list built last.
+// each power to the first set that lists it (with its index there); the shared-set list built
+// last.
 class LivePowers {
 public:
     LivePowers(const char* categories = kCategories, const char* sets = kSets,
@@ -48,7 +49,10 @@ public:
                     powerdict_GetBasePowerByFullName(&dict, set->ppPowerNames[p], false));
                 EXPECT_NE(power, nullptr) << set->ppPowerNames[p];
                 eaPush(&set->ppPowers, power);
-                if (power && !power->psetParent) power->psetParent = set;
+                if (power && !power->psetParent) {
+                    power->psetParent = set;
+                    power->id.ipow = p;
+                }
             }
         }
         g_PowerDictionary = dict;

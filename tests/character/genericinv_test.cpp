@@ -156,6 +156,9 @@ TEST_F(Inventories, UsedCountsFollowEachSetAndOnlyInventionSalvageCounts) {
     EXPECT_EQ(c.salvageUsed, 0);
     EXPECT_EQ(c.salvageInv[0]->item, nullptr);
     EXPECT_EQ(c.salvageInv[0]->amount, 0);
+    set(kInventoryType_Salvage, 0, nullptr, 4);  // an amount of nothing holds nothing
+    EXPECT_EQ(c.salvageInv[0]->amount, 0);
+    EXPECT_EQ(c.salvageUsed, 0);
     // A negative amount empties the slot and takes only what it held.
     set(kInventoryType_Salvage, 2, &sap, 4);
     set(kInventoryType_Salvage, 2, &sap, -9);

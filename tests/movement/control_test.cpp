@@ -13,14 +13,25 @@
 #include "core/earray.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entmotion.h"
+#include "entity/entplayer.h"
+#include "entity/entseq.h"
 #include "entity/entrecv.h"
 #include "entity/entservices.h"
 #include "entity/motion.h"
 #include "movement/control.h"
 #include "movement/motionrec.h"
+#include "movement/follow.h"
 #include "movement/player.h"
+#include "movement/view.h"
+#include "movement/volumes.h"
+#include "world/worldservices.h"
 #include "net/packet.h"
+#include "protocol/clientcommreceive.h"
 #include "protocol/controlencode.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/mapcmds.h"
+#include "protocol/playercmds.h"
 #include "protocol/mapservices.h"
 #include "support/packetcopy.h"
 
@@ -252,6 +263,55 @@ TEST_F(Movement, AStallRunsFifteenStepsSpreadOverAtMostASecond) {
     EXPECT_EQ(s[1]->time, int32_t(g_now) - 1000 + 67);
     for (size_t i = 1; i < s.size(); ++i) EXPECT_GE(s[i]->time, s[i - 1]->time);
     EXPECT_GT(s[1]->time, last);
+}
+
+TEST_F(Movement, StepsSetTheEntityFlagBitsAndMovingEndsTheAwayState) {
+    entInitPlayerVars(kEntKindPlayer, e);
+    ASSERT_NE(e->pl, nullptr);
+    e->pl->afk = 1;
+    movementState().block.flags = kBlockFlying | kBlockJetpack;
+    g_controlState.settings.nocoll = 1;
+    frame(1, 33);
+    EXPECT_EQ(e->moveFlags & (kEntMoveNoJump | kEntMoveNoCollision | kEntMoveJetPack),
+              kEntMoveNoJump | kEntMoveNoCollision | kEntMoveJetPack);
+    EXPECT_EQ(e->pl->afk, 1);  // no input yet
+    hold(kControlKeyForward);
+    frame(1, 33);
+    EXPECT_EQ(e->pl->afk, 0);
+    movementState().block.flags = 0;
+    g_controlState.settings.nocoll = 0;
+    frame(1, 33);
+    EXPECT_EQ(e->moveFlags & (kEntMoveNoJump | kEntMoveNoCollision | kEntMoveJetPack), 0);
+}
+
+TEST_F(Movement, AMoveThatKeepsThePlayerInPlaceIgnoresTheControls) {
+    static EntSeqData data;
+    static EntSeqMove move;
+    data = EntSeqData{};
+    move = EntSeqMove{};
+    move.flags = kSeqMoveCantMove;
+    EntSeqServices seq = entSvcSeq();
+    seq.data = [](SeqInst*) { return &data; };
+    seq.moveCount = [](const SeqInst*) { return 1; };
+    seq.move = [](const SeqInst*, int i) -> const EntSeqMove* { return i == 0 ? &move : nullptr; };
+    entSvcSetSeq(seq);
+    e->seq = reinterpret_cast<SeqInst*>(&data);
+    frame(1, 33);
+    EXPECT_TRUE(steps().back()->stepFlags & kStepControlsIgnored);
+    move.flags = 0;
+    frame(1, 33);
+    EXPECT_FALSE(steps().back()->stepFlags & kStepControlsIgnored);
+    e->seq = nullptr;
+}
+
+TEST_F(Movement, TheInstallWiresTheWorldChangeAndTheFollowAndFacingCommands) {
+    EXPECT_EQ(worldSvcEntities().clearVolumes, &entClearAllVolumes);
+    EXPECT_NE(commGameCmdHandler(SERVER_START_FORCED_MOVEMENT), nullptr);
+    EXPECT_EQ(commPlayerCmdServices().playerStickyUpdate, &playerStickyUpdate);
+    ASSERT_NE(commGameCmdServices().faceLocation, nullptr);
+    const float east[3] = {10, 0, 0};
+    commGameCmdServices().faceLocation(east);
+    EXPECT_FLOAT_EQ(playerView().faceTime, kFaceTicks);
 }
 
 TEST_F(Movement, QueueTimesNeverRunBackwards) {
@@ -647,6 +707,28 @@ TEST_F(Movement, APlacementAppliesAtTheNextFrameAndAnOlderOneIsIgnored) {
     receive(m);
     playerGetInput();
     EXPECT_EQ(e->mat[3][0], 10.0f);
+}
+
+TEST_F(Movement, OnlyAngleChangesOfAWholeCodeAreQueuedAsTypesSixAndSeven) {
+    const auto angles = [] {
+        std::vector<std::pair<int, int>> out;
+        for (ControlStateChange* c = g_controlState.sendQueue.head; c; c = c->next)
+            if (c->kind == kControlChangePitch || c->kind == kControlChangeYaw) out.emplace_back(c->kind, c->value);
+        return out;
+    };
+    g_controlState.pyr[1] = 0.001f;  // less than half of a code's 2 pi / 2048
+    g_controlState.pyr[0] = 0.3f;    // on the ground the pitch travels as level
+    frame(1, 33);
+    EXPECT_TRUE(angles().empty());
+    g_controlState.pyr[1] = 0.01f;
+    frame(1, 33);
+    const std::vector<std::pair<int, int>> yaw = {{kControlChangeYaw, controlAngleCode(0.01f)}};
+    EXPECT_EQ(angles(), yaw);
+    movementState().block.flags = kBlockFlying;
+    frame(1, 33);
+    const std::vector<std::pair<int, int>> both = {yaw[0], {kControlChangePitch, controlAngleCode(0.3f)}};
+    EXPECT_EQ(angles(), both);
+    EXPECT_NEAR(movementState().sentPyr[0], controlAngleFromCode(controlAngleCode(0.3f)), 1e-6f);
 }
 
 TEST_F(Movement, AngleCodesWrapAtAnySize) {

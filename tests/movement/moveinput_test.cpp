@@ -1,7 +1,11 @@
 // Movement keys: the hold times a step grows, the scale a hold gives, and the input velocity.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/cmdcontrol.h"
+#include "file/conprint.h"
 #include "entity/motion.h"
 #include "movement/control.h"
 #include "movement/moveinput.h"
@@ -120,6 +124,31 @@ TEST_F(MoveInput, TheVelocityIsNormalisedScaledAndJumps) {
     step(2333, v, &f);
     EXPECT_FLOAT_EQ(v[1], 0.5f);  // the jump height
     EXPECT_TRUE(motion.fly_flags & kMotionJumpRequest);
+}
+
+std::vector<std::string> g_lines;
+
+TEST_F(MoveInput, TheControlDebugLogNamesEachKeyChangeAndHoldGrowth) {
+    g_lines.clear();
+    conSetLinePrinter([](const char* line) {
+        if (*line) g_lines.push_back(line);
+    });
+    g_controlState.settings.controldebug = 1;
+    Vec3 v;
+    float f = 0;
+    change(kControlKeyLeft, true, 100);
+    step(133, v, &f);
+    change(kControlKeyLeft, false, 150);
+    conSetLinePrinter(nullptr);
+    const std::vector<std::string> expected = {
+        "KeyDown: LEFT @ 100ms",
+        "Adding: LEFT += \t33ms (33ms total)",
+        "KeyUp: LEFT @ 150ms, 17ms added, 50ms total",
+    };
+    EXPECT_EQ(g_lines, expected);
+    EXPECT_STREQ(moveKeyName(kControlKeyDown), "DOWN");
+    EXPECT_STREQ(moveKeyName(6), "UNKNOWN");
+    EXPECT_STREQ(moveKeyName(-1), "UNKNOWN");
 }
 
 }  // namespace

@@ -172,6 +172,13 @@ TEST_F(Player, TheCameraEntityTakesThePlayersCostumeAndTurnsFromItsOwnAngles) {
     EntCostumeServices costumes = entSvcCostume();
     costumes.changeBodyType = [](Entity*, const char* name) { g_bodyTypes.push_back(name); };
     entSvcSetCostume(costumes);
+    // The characters' copy, as their start-up installs it.
+    EntPartHooks parts = entParts();
+    parts.copyAllegiance = [](Entity* to, const Entity* from) {
+        to->pchar->allegiance = from->pchar->allegiance;
+        to->pchar->gang = 0;
+    };
+    entSetPartHooks(parts);
     Entity* player = newPlayer();
     player->pchar->allegiance = 4;
     player->pchar->gang = 9;

@@ -2,12 +2,20 @@
 // component reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <vector>
 
+#include "app/cmdcontrol.h"
 #include "entity/entclient.h"
+#include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entrecv.h"
+#include "entity/entseq.h"
+#include "movement/control.h"
 #include "movement/ragdoll.h"
 #include "net/packet.h"
 #include "net/pktfield.h"
@@ -177,6 +185,171 @@ TEST_F(RagdollTest, ADemoLineCarriesTheCodes) {
     EXPECT_EQ(line, "EntRagdoll 1 90 80 1 2 3");
     read(e, 0, {});
     EXPECT_EQ(line, "EntRagdoll 0 90 80 ");
+}
+
+// ---- Posing a skeleton
+
+// A skeleton of five bones in the sequencer's terms, and what posing set on it.
+struct FakeSkeleton {
+    std::vector<EntSeqBoneRotation> bones;
+    std::map<int, std::array<float, 4>> set;
+    std::map<int, bool> cleared;
+};
+FakeSkeleton g_skel;
+
+void installSkeleton() {
+    g_skel = FakeSkeleton{};
+    // Hips at the root, the waist (not driven) and chest above, a finger and the head.
+    g_skel.bones = {{0, -1, {0, 0, 0, 1}}, {1, 0, {0, 0, 0, 1}}, {2, 1, {0, 0, 0, 1}},
+                    {13, 2, {0, 0, 0, 1}}, {4, 2, {0, 0, 0, 1}}};
+    EntSeqServices seq = entSvcSeq();
+    seq.skeletonBones = [](const SeqInst*, EntSeqBoneRotation* out, int max) {
+        const int n = std::min(max, int(g_skel.bones.size()));
+        for (int i = 0; i < n; ++i) out[i] = g_skel.bones[size_t(i)];
+        return n;
+    };
+    seq.setBoneRotation = [](SeqInst*, int bone, const float q[4], bool clear) {
+        g_skel.set[bone] = {q[0], q[1], q[2], q[3]};
+        g_skel.cleared[bone] = clear;
+    };
+    entSvcSetSeq(seq);
+}
+
+void expectQuat(const std::array<float, 4>& got, const Quat want) {
+    float d = 0;
+    for (int k = 0; k < 4; ++k) d += got[size_t(k)] * want[k];
+    EXPECT_NEAR(std::fabs(d), 1.0f, 1e-5f);
+}
+
+Ragdoll* node(Ragdoll* root, int bone) {
+    struct Find {
+        int bone;
+        Ragdoll* found;
+    } f{bone, nullptr};
+    ragdollForEach(root, [](Ragdoll* n, void* c) {
+        auto& x = *static_cast<Find*>(c);
+        if (n->boneId == x.bone) x.found = n;
+    }, &f);
+    return f.found;
+}
+
+class RagdollPose : public RagdollTest {
+protected:
+    Entity* e = nullptr;
+    Ragdoll* root = nullptr;
+    SeqInst* seq = reinterpret_cast<SeqInst*>(&g_skel);
+    void SetUp() override {
+        RagdollTest::SetUp();
+        cmdControlResetForTests();
+        installSkeleton();
+        e = entCreate();
+        e->seq = seq;
+        root = ragdollCreateForEnt(e);
+        e->ragdoll = root;
+    }
+    void TearDown() override {
+        e->seq = nullptr;
+        entSvcSetSeq(EntSeqServices{});
+        cmdControlResetForTests();
+        RagdollTest::TearDown();
+    }
+};
+
+TEST_F(RagdollPose, TheTreeComesFromTheSequencersSkeleton) {
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->boneId, 0);
+    EXPECT_EQ(root->boneCount, 3);  // hips, chest, head
+    EXPECT_EQ(root->owner, e);
+    ASSERT_NE(node(root, 2), nullptr);
+    EXPECT_EQ(node(root, 2)->parent, root);  // the waist is skipped
+    EXPECT_EQ(node(root, 4)->parent, node(root, 2));
+}
+
+TEST_F(RagdollPose, PosingDrivesTheBonesRelaxesTheRestAndTurnsTheBody) {
+    Quat lying, bent;
+    quatFromAngleX(lying, kHalfPi);
+    quatFromAngleY(bent, 0.5f);
+    std::memcpy(root->rotation, lying, sizeof(Quat));
+    std::memcpy(node(root, 2)->rotation, bent, sizeof(Quat));
+    g_controlState.settings.noRagdoll = 1;
+    ragdollPoseSkeleton(root, seq);
+    EXPECT_TRUE(g_skel.set.empty());  // stored, never posed
+    g_controlState.settings.noRagdoll = 0;
+    ragdollPoseSkeleton(root, seq);
+    static constexpr Quat kIdentity = {0, 0, 0, 1};
+    expectQuat(g_skel.set.at(0), kIdentity);
+    EXPECT_TRUE(g_skel.cleared.at(0));  // the hips sit on the body's origin
+    expectQuat(g_skel.set.at(1), kIdentity);
+    expectQuat(g_skel.set.at(2), bent);
+    EXPECT_FALSE(g_skel.cleared.at(2));
+    Quat curl;
+    ragdollRelaxedRotation(13, curl);
+    expectQuat(g_skel.set.at(13), curl);
+    Quat body;
+    mat3ToQuat(e->mat, body);
+    float d = 0;
+    for (int k = 0; k < 4; ++k) d += body[k] * lying[k];
+    EXPECT_NEAR(std::fabs(d), 1.0f, 1e-5f);
+}
+
+TEST_F(RagdollPose, TheRelaxedHandsMirrorLeftAndRight) {
+    Quat r, l, axis;
+    const struct {
+        int right, left;
+    } pairs[] = {{13, 14}, {15, 16}, {21, 22}};
+    for (const auto& p : pairs) {
+        ragdollRelaxedRotation(p.right, r);
+        ragdollRelaxedRotation(p.left, l);
+        EXPECT_GT(quatGetAngle(r), 1.0f) << p.right;
+        EXPECT_NEAR(quatGetAngle(r), quatGetAngle(l), 1e-4f) << p.right;
+        EXPECT_LT(r[0] * l[0] + r[1] * l[1] + r[2] * l[2] + r[3] * l[3], 0.999f) << p.right;
+    }
+    ragdollRelaxedRotation(17, r);
+    ragdollRelaxedRotation(18, l);
+    EXPECT_NEAR(quatGetAngle(r), kHalfPi, 1e-4f);
+    EXPECT_EQ(std::memcmp(r, l, sizeof(Quat)), 0);  // both thumbs fold the same way
+    for (int bone : {0, 11, 19, 98, 99, -1}) {
+        ragdollRelaxedRotation(bone, axis);
+        EXPECT_FLOAT_EQ(axis[3], 1.0f) << bone;
+    }
+}
+
+TEST_F(RagdollPose, TheFadeBlendsFromTheRagdollToTheAnimation) {
+    Quat bent, animated;
+    quatFromAngleY(bent, 1.0f);
+    quatFromAngleY(animated, 0.2f);
+    std::memcpy(node(root, 2)->rotation, bent, sizeof(Quat));
+    std::memcpy(g_skel.bones[2].rotation, animated, sizeof(Quat));
+    ragdollBlend(root, seq, 0.0f);
+    expectQuat(g_skel.set.at(2), bent);
+    Quat curl;
+    ragdollRelaxedRotation(13, curl);
+    expectQuat(g_skel.set.at(13), curl);
+    ragdollBlend(root, seq, 0.5f);
+    Quat half;
+    quatFromAngleY(half, 0.6f);
+    expectQuat(g_skel.set.at(2), half);
+    ragdollBlend(root, seq, 1.0f);
+    expectQuat(g_skel.set.at(2), animated);
+    expectQuat(g_skel.set.at(13), g_skel.bones[3].rotation);
+}
+
+TEST_F(RagdollPose, TheEntityFramePosesOnlyOnceTheOldestSampleIsBeforeTimeA) {
+    movementInstall();
+    const EntPhysicsServices& phys = entSvcPhysics();
+    ASSERT_TRUE(phys.ragdollTime && phys.clock && phys.ragdollStepTo && phys.ragdollPose);
+    entReceiveState()->interpTime = 5000;
+    entReceiveState()->absTime = 5300;
+    Ragdoll* fresh = ragdollCreateForEnt(e);
+    int32_t codes[9];
+    const int n = ragdollPackBoneRotations(fresh, codes, 9);
+    ragdollUnpackBoneRotations(fresh, codes, n, 5000);
+    EXPECT_FALSE(phys.ragdollTime(fresh) < phys.clock());  // at A, not before it
+    entReceiveState()->interpTime = 5001;
+    EXPECT_TRUE(phys.ragdollTime(fresh) < phys.clock());
+    ragdollDestroy(fresh);
+    entSvcSetPhysics(EntPhysicsServices{});
+    movementResetForTests();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "world/group.h"
 #include "world/groupprops.h"
 #include "world/tracker.h"
+#include "world/worldservices.h"
 
 namespace {
 
@@ -214,11 +215,16 @@ TEST_F(EntityVolumes, RebuiltOnMoveOrWorldChangeAndReenteredAfterReload) {
     at(me, 30);
     EXPECT_FALSE(s.inArenaLobby);
 
-    // A reload empties the lists; the next update without moving enters again.
+    // A reload empties the lists (the world change calls what movement installed); the next
+    // update without moving enters again.
     at(me, 5);
     EXPECT_TRUE(s.inArenaLobby);
-    entClearAllVolumes();
+    const WorldEntityServices before = worldSvcEntities();
+    WorldEntityServices world{};
+    world.clearVolumes = &entClearAllVolumes;
+    worldSvcSetEntities(world);
     groupWorldChanged();
+    worldSvcSetEntities(before);
     EXPECT_EQ(entVolumes(me)->list->count, 0);
     at(me, 5);
     EXPECT_EQ(entVolumes(me)->list->count, 1);
@@ -253,6 +259,10 @@ TEST_F(EntityVolumes, LiquidStateBitsAndSwimDepth) {
     EntSeqServices seq = entSvcSeq();
     seq.data = &seqData;
     entSvcSetSeq(seq);
+    // The state numbers come from the sequencer's table, as its start-up installs it.
+    EntAnimationServices anim = entSvcAnimation();
+    anim.stateBitFromName = &seqGetStateNumberFromName;
+    entSvcSetAnimation(anim);
     me->seq = reinterpret_cast<SeqInst*>(&g_seqData);
     struct Case {
         uint32_t flags;
@@ -284,6 +294,7 @@ TEST_F(EntityVolumes, LiquidStateBitsAndSwimDepth) {
     EXPECT_FLOAT_EQ(entVolumes(me)->surface[3][1], 5.0f);
     EXPECT_FLOAT_EQ(entVolumes(me)->previousSurface[3][1], 5.0f);
     me->seq = nullptr;
+    entSvcSetAnimation(EntAnimationServices{});
 }
 
 }  // namespace
