@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "character/boostinv.h"
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/genericinv.h"
@@ -400,18 +401,11 @@ void character_ReceiveBoostSlot(Packet* packet, Character* c) {
     BoostRecord r;
     boost_ReadRecord(packet, c ? c->entity : nullptr, &r);
     if (!c || packet->stream.errorFlags || slot >= uint32_t(kCharacterBoostSlots)) return;
-    Boost*& held = c->boosts[slot];
-    if (!r.present) {
-        boost_Destroy(held);
-        held = nullptr;
-        return;
-    }
-    if (!r.base) return;
-    Boost* boost = boost_Create(r.base, int(slot), nullptr, r.level, r.combines, r.vars,
-                                kBoostVarCount, r.components, kBoostComponentCount);
-    if (!boost) return;
-    boost_Destroy(held);
-    held = boost;
+    if (!r.present)
+        character_DestroyBoost(c, int(slot));
+    else if (r.base)
+        character_SetBoost(c, int(slot), r.base, r.level, r.combines, r.vars, kBoostVarCount, r.components,
+                           kBoostComponentCount);
 }
 
 void character_SendBoosts(Packet* packet, const Character* c) {

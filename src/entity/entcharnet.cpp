@@ -9,6 +9,7 @@
 #include "character/charlinks.h"
 #include "character/charnet.h"
 #include "character/classes.h"
+#include "character/inspiration.h"
 #include "character/invnet.h"
 #include "character/origins.h"
 #include "character/powerdefs.h"
@@ -59,11 +60,6 @@ void badCharacter() {
         return;
     }
     FatalErrorf("%s", text);
-}
-
-void removeInspiration(Character* c, int column, int row) {
-    if (c && column >= 0 && column < kInspirationColsMax && row >= 0 && row < kInspirationRowsMax)
-        c->inspirations[column * kInspirationRowsMax + row] = nullptr;
 }
 
 void sendBoostRef(Packet* packet, const Boost* boost) {
@@ -125,9 +121,9 @@ void character_ReceiveInspirations(Packet* packet, Character* c) {
         if (!c || readFailed(packet)) continue;
         if (int64_t(col) >= c->inspirationCols || int64_t(row) >= c->inspirationRows) continue;
         if (present)
-            c->inspirations[col * kInspirationRowsMax + row] = power;
+            character_SetInspiration(int(col), int(row), c, power);
         else
-            removeInspiration(c, int(col), int(row));
+            character_RemoveInspiration(c, int(col), int(row));
     }
     if (c && charNetServices().inspirationsRefresh) charNetServices().inspirationsRefresh();
 }
@@ -142,11 +138,11 @@ void character_ReceiveInspiration(Packet* packet, Character* c) {
     if (services.inspirationChanged) services.inspirationChanged(int(col), int(row));
     const bool inside = int64_t(col) < c->inspirationCols && int64_t(row) < c->inspirationRows;
     if (present) {
-        if (inside) c->inspirations[col * kInspirationRowsMax + row] = power;
+        if (inside) character_SetInspiration(int(col), int(row), c, power);
         return;
     }
     if (!inside) return;
-    removeInspiration(c, int(col), int(row));
+    character_RemoveInspiration(c, int(col), int(row));
     if (services.tradeInspirationRemoved) services.tradeInspirationRemoved(int(col), int(row));
 }
 
