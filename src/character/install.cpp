@@ -9,6 +9,8 @@
 #include "character/chareval.h"
 #include "character/charlevel.h"
 #include "character/charlinks.h"
+#include "character/charnet.h"
+#include "character/concept.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
 #include "character/powers.h"
@@ -51,10 +53,14 @@ void charactersInstallServices() {
         const EntCostumeServices& costumes = entSvcCostume();
         return costumes.villainDefExists && costumes.villainDefExists(name);
     };
+    // Power definitions travel by their numeric ids in every block that names one.
+    characters.basePowerReceive = basePower_Receive;
     charSetServices(characters);
     charlevel_InstallRuleLinks();
 
     EntPartHooks parts = entParts();
+    parts.basePowerReceive = basePower_Receive;
+    concept_Install();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
     parts.copyAllegiance = [](Entity* to, const Entity* from) {
         if (!from->pchar || !from->pchar->allegiance || !to->pchar) return;

@@ -60,6 +60,10 @@ struct Power {
     uint8_t bNoStance;
     uint8_t bRunning;
     uint8_t bUsable;
+    // Kept from the server's reports: the effective range in world units, and whether the
+    // power is disabled.
+    float fRange;
+    uint8_t bDisabled;
     // Set for a power lent by another record: destroying it leaves its enhancements, its slot
     // arrays and the tray registration alone.
     uint8_t bBorrowed;
