@@ -278,7 +278,6 @@ const MovementServices kMovement = {
     .controlStateCount = [] { return 0; },
     .physicsReady = &no,
     .simulate = [](float) {},
-    .loadBadgeDefs = &none,
 };
 const WorldServices kWorld = {&none, &none, &none, &none};
 const CharacterServices kCharacters = {&none, &none, &none, &none};
@@ -577,7 +576,7 @@ void svcSetMovement(const MovementServices& t) {
     using T = MovementServices;
     install(g_movement, t, kMovement, &T::entForInput, &T::getInput, &T::camEnt, &T::camEntTurn,
             &T::releaseCamEnt, &T::cameraHeight, &T::player, &T::controlStateCount,
-            &T::physicsReady, &T::simulate, &T::loadBadgeDefs);
+            &T::physicsReady, &T::simulate);
 }
 void svcSetWorld(const WorldServices& t) {
     using T = WorldServices;

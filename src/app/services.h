@@ -385,7 +385,6 @@ struct MovementServices {
     int (*controlStateCount)() = nullptr;  // control states queued for the server
     bool (*physicsReady)() = nullptr;      // the library, its scene and its world are there
     void (*simulate)(float seconds) = nullptr;
-    void (*loadBadgeDefs)() = nullptr;     // start-up: the player and supergroup badge definitions
 };
 
 // World model and collision: start-up's steps.

@@ -319,7 +319,6 @@ void loadGameData() {
         svcChat().profanityLoad();
     });
     loadStep("Loading powers.. ", [] { svcCharacters().loadDefs(); });
-    svcMovement().loadBadgeDefs();
     svcMissions().missionMapLoad();
     svcMissions().pnpcLoadDefs();
     loadStep("Loading items.. ", [] { svcEconomy().loadStores(); });

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 
+#include "character/defnames.h"
 #include "core/earray.h"
+#include "core/nocase.h"
 #include "textparser/textparser.h"
 
 namespace {
@@ -35,6 +37,10 @@ const ParseTableRow ParseAttribNames[] = {
 
 AttribNames g_AttribNames;
 
+bool load_AttribNames() {
+    return loadDefsShared(kAttribNamesPath, ParseAttribNames, &g_AttribNames, sizeof g_AttribNames);
+}
+
 const char* attribnames_NameFromOffset(int offset, const char* fallback) {
     if (offset < 0) return fallback;
     offset &= ~3;
@@ -51,4 +57,21 @@ const char* attribnames_NameFromOffset(int offset, const char* fallback) {
     }
     if (index >= eaSize(&list) || !list[index] || !list[index]->pchName) return fallback;
     return list[index]->pchName;
+}
+
+int attribnames_HealOffset() {
+    struct List {
+        int first;
+        AttribName* const* names;
+    };
+    const List lists[] = {{0, g_AttribNames.ppDamage},
+                          {104, g_AttribNames.ppDefense},
+                          {376, g_AttribNames.ppElusivity}};
+    for (const List& l : lists) {
+        for (int i = 0; i < eaSize(&l.names); ++i) {
+            if (l.names[i] && l.names[i]->pchName && nocase::equal(l.names[i]->pchName, "Heal"))
+                return l.first + i * 4;
+        }
+    }
+    return -1;
 }

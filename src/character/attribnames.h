@@ -1,7 +1,7 @@
 // The attribute-name lists of "defs/attrib_names.def": names of the numbered damage, defense
 // and elusivity attributes, and the enhancement kinds, power groups, modes and stacking keys
-// that the definition defines number by position. The loader comes with the character
-// definition load sequence; the define build reads the lists.
+// that the definition defines number by position. The definition load sequence loads them
+// before the defines are built, which read the lists.
 #pragma once
 
 #include "file/parsetable.h"
@@ -29,7 +29,15 @@ extern const ParseTableRow ParseAttribNames[];
 
 extern AttribNames g_AttribNames;
 
+inline constexpr char kAttribNamesPath[] = "defs/attrib_names.def";
+
+// Loads the lists (through their cache and shared block); a failed load leaves them empty.
+bool load_AttribNames();
+
 // The Name of the attribute at a byte offset of the attribute record (rounded down to a
 // multiple of 4): 0-79 index the Damage list, 104-183 Defense, 376-455 Elusivity; an index
 // beyond its list or any other offset gives fallback.
 const char* attribnames_NameFromOffset(int offset, const char* fallback);
+// The byte offset of the attribute named "Heal" (any case): the first match among the damage,
+// then the defense, then the elusivity names; -1 for none.
+int attribnames_HealOffset();

@@ -3,21 +3,31 @@
 #include "character/boost.h"
 
 #include <algorithm>
+#include <string>
 #include <cstddef>
 #include <cstdio>
 #include <utility>
 
+#include "character/boostset.h"
 #include "character/character.h"
 #include "character/charlinks.h"
+#include "character/experience.h"
+#include "character/itemdict.h"
+#include "character/powerdict.h"
+#include "character/powers.h"
+#include "character/proficiency.h"
 #include "character/defnames.h"
 #include "character/origins.h"
 #include "character/powerdefs.h"
 #include "character/rewardtoken.h"
 #include "core/earray.h"
+#include "core/language/msgformat.h"
+#include "core/language/msgstore.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "file/conprint.h"
 #include "textparser/parserload.h"
+#include "textparser/scriptvars.h"
 #include "textparser/structops.h"
 #include "textparser/textparser.h"
 
@@ -221,6 +231,123 @@ bool boost_AllowedInPower(const BasePower* power, const BasePower* boost) {
     return false;
 }
 
+// ---- Fitting, combining and catalysts ----
+
+namespace {
+
+bool isOrigin(int entry) { return entry >= 0 && entry < originCount(); }
+
+const char* originName(int entry) {
+    const CharacterOrigin* o = isOrigin(entry) ? g_CharacterOrigins.ppOrigins[entry] : nullptr;
+    return o ? o->pchName : nullptr;
+}
+
+}  // namespace
+
+bool boost_FitsPower(const Power* power, const Boost* boost) {
+    if (!power || !power->pDefinition || !boost || !boost->ppowBase) return false;
+    const BasePower* powerBase = power->pDefinition;
+    const BasePower* boostBase = boost->ppowBase;
+    if (const BoostSet* set = boostBase->pBoostSetMember) {
+        bool accepted = false;
+        for (int k = 0; k < eaSize(&powerBase->ppBoostSets); ++k)
+            accepted |= powerBase->ppBoostSets[k] == set;
+        if (!accepted) return false;
+    }
+    const Character* owner = power_Owner(power);
+    const char* ownerOrigin = owner && owner->origin ? owner->origin->pchName : nullptr;
+    bool originSeen = false;
+    bool typeSeen = false;
+    for (int i = eaSize(&powerBase->pBoostsAllowed) - 1; i >= 0; --i) {
+        for (int j = eaSize(&boostBase->pBoostsAllowed) - 1; j >= 0; --j) {
+            const int entry = boostBase->pBoostsAllowed[j];
+            if (isOrigin(entry)) {
+                const char* name = originName(entry);
+                if (name && ownerOrigin && nocase::equal(name, ownerOrigin)) originSeen = true;
+            } else if (entry == powerBase->pBoostsAllowed[i]) {
+                typeSeen = true;
+            }
+            if (originSeen && typeSeen) return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// The origin entries and, in order, the type entries of a definition's allowed list.
+void splitEntries(const BasePower* base, std::vector<int>* origins, std::vector<int>* types) {
+    for (int k = 0; k < eaSize(&base->pBoostsAllowed); ++k) {
+        const int v = base->pBoostsAllowed[k];
+        (isOrigin(v) ? origins : types)->push_back(v);
+    }
+}
+
+}  // namespace
+
+bool boost_CanCombine(const Boost* a, const Boost* b) {
+    if (!a || !b || !a->ppowBase || !b->ppowBase) return false;
+    if (!a->ppowBase->bBoostCombinable || !b->ppowBase->bBoostCombinable) return false;
+    if (a->ppowParent && b->ppowParent) {
+        if (a->ppowParent != b->ppowParent) return false;
+    } else if (a->ppowParent) {
+        if (!boost_FitsPower(a->ppowParent, b)) return false;
+    } else if (b->ppowParent) {
+        if (!boost_FitsPower(b->ppowParent, a)) return false;
+    } else {
+        return false;
+    }
+    const int levelA = a->iLevel + a->iNumCombines;
+    const int levelB = b->iLevel + b->iNumCombines;
+    const Boost* upper =
+        (levelA > levelB || (levelA == levelB && a->iNumCombines >= b->iNumCombines)) ? a : b;
+    if (upper->iNumCombines >= 2) return false;
+    std::vector<int> originsA, typesA, originsB, typesB;
+    splitEntries(a->ppowBase, &originsA, &typesA);
+    splitEntries(b->ppowBase, &originsB, &typesB);
+    if (originsA.size() != originsB.size() || typesA != typesB) return false;
+    for (int o : originsA) {
+        if (std::find(originsB.begin(), originsB.end(), o) != originsB.end()) return true;
+    }
+    return false;
+}
+
+bool boost_CanCatalyze(Boost* boost) {
+    if (!boost || !boost->ppowBase || !boost->ppowBase->pchBoostCatalystConversion) return false;
+    const BasePower* converted = powerdict_GetBasePowerByFullName(
+        &g_PowerDictionary, boost->ppowBase->pchBoostCatalystConversion, false);
+    if (!converted) return false;
+    Power* power = boost->ppowParent;
+    const int slot = boost->idx;
+    const bool slotted = power && slot >= 0 && slot < eaSize(&power->ppSlots) &&
+                         power->ppSlots[slot] == boost;
+    const uint8_t current = power ? power->bSlotsCurrent : 0;
+    // The trial is judged as the only enhancement in that slot.
+    if (slotted) power_TakeBoost(slot, power);
+    Boost* trial = boost_Create(converted, slot, power, boost->iLevel, 0, nullptr, 0, nullptr, 0);
+    const bool ok = boost_CanSlot(trial, power);
+    boost_Destroy(trial);
+    if (slotted) {
+        power->ppSlots[slot] = boost;
+        power->bSlotsCurrent = current;
+    }
+    return ok;
+}
+
+int boost_SameSetPieceSlot(const Boost* boost, const Power* power) {
+    if (!boost || !boost->ppowBase || !power) return -1;
+    const BoostSet* set = boost->ppowBase->pBoostSetMember;
+    const BoostList* piece = boostset_FindPiece(set, boost->ppowBase);
+    if (!piece) return -1;
+    for (int i = 0; i < eaSize(&power->ppSlots); ++i) {
+        const Boost* other = power->ppSlots[i];
+        if (!other || other == boost || !other->ppowBase) continue;
+        if (other->ppowBase->pBoostSetMember == set && boostset_FindPiece(set, other->ppowBase) == piece)
+            return i;
+    }
+    return -1;
+}
+
 bool boost_ComponentValid(const BoostComponent* component) {
     return component && component->pchName && rewardslot_TypeValid(component->type);
 }
@@ -246,6 +373,84 @@ bool boost_AddComponent(Boost* boost, const RewardSlot* slot) {
         return true;
     }
     return false;
+}
+
+namespace {
+
+bool componentMatches(const BoostComponent& slot, int type, const char* name, int rarity) {
+    if (slot.type != type || !slot.pchName || !name) return false;
+    if (nocase::equal(slot.pchName, name)) return true;
+    if (type != kRewardItemType_Proficiency) return false;
+    const Proficiency* wanted = proficiency_FindByName(name);
+    const Proficiency* held = proficiency_FindByName(slot.pchName);
+    return wanted && held && wanted->iOrigin == held->iOrigin && rarity == held->iRarity;
+}
+
+}  // namespace
+
+bool boost_FillComponent(Boost* boost, int type, const char* name, int rarity) {
+    if (!boost || !boost->ppowBase || !boost->ppowBase->pchName) return false;
+    if (!itemDict_Find(&g_RecipeDict, boost->ppowBase->pchName)) return false;
+    for (BoostComponent& slot : boost->aComponents) {
+        if (slot.bFilled || !componentMatches(slot, type, name, rarity)) continue;
+        slot.bFilled = 1;
+        return true;
+    }
+    return false;
+}
+
+// ---- Texts ----
+
+namespace {
+
+int ownerLevel(Entity* e, const BasePower* base, int otherwise) {
+    Character* c = e ? charEntCharacter(e) : nullptr;
+    if (!c || !base->bBoostUsePlayerLevel) return otherwise;
+    return character_CalcExperienceLevel(c);
+}
+
+int formatHelp(char* out, int size, Entity* e, const BasePower* base, int level,
+               const int* combines) {
+    if (!out || size <= 0) return 0;
+    out[0] = '\0';
+    if (!base || !base->pchDisplayHelp) return 0;
+    char levelText[16];
+    char combinesText[16];
+    std::snprintf(levelText, sizeof levelText, "%i", std::clamp(level, 0, 100));
+    ScriptVarsTable vars{};
+    scriptVarsPushTyped(&vars, "Hero", e, kScriptVarEntity);
+    scriptVarsPushTyped(&vars, "Boost", base, kScriptVarPower);
+    scriptVarsPush(&vars, "Level", levelText);
+    if (combines) {
+        std::snprintf(combinesText, sizeof combinesText, "%i", std::clamp(*combines, 0, 100));
+        scriptVarsPush(&vars, "Combines", combinesText);
+    }
+    const int n = msPrintfEx(localizedGetMainStore(), out, size, base->pchDisplayHelp, &vars, 0);
+    scriptVarsTableClear(&vars);
+    return n;
+}
+
+}  // namespace
+
+int boost_InfoText(char* out, int size, Entity* e, const Boost* boost, const BasePower* base,
+                   int level) {
+    if (!base) return formatHelp(out, size, e, base, level, nullptr);
+    int shown = 0;
+    int combines = 0;
+    if (boost) {
+        shown = base->bBoostBoostable ? boost->iLevel
+                                      : ownerLevel(e, base, boost->iLevel + boost->iNumCombines);
+        combines = boost->iNumCombines;
+    } else {
+        shown = ownerLevel(e, base, level);
+    }
+    return formatHelp(out, size, e, base, shown, &combines);
+}
+
+int boost_ShortInfoText(char* out, int size, const Boost* boost, const BasePower* base,
+                        int level) {
+    const int shown = boost ? boost->iLevel + boost->iNumCombines : level;
+    return formatHelp(out, size, nullptr, base, shown, nullptr);
 }
 
 const ParseTableRow ParseBoostEffectiveness[] = {

@@ -88,6 +88,20 @@ bool boost_HasRequiredType(int requiredType, const BasePower* item);
 // One of the boost's enhancement types (origins skipped) is allowed in the power.
 bool boost_AllowedInPower(const BasePower* power, const BasePower* boost);
 
+// ---- Fitting, combining and catalysts ----
+
+// A set enhancement only in a power that accepts its set; then one of its origin entries must
+// name the origin of the power's character and one of its type entries be allowed there.
+bool boost_FitsPower(const Power* power, const Boost* boost);
+// Both combinable, at least one slotted (both in the same power, or the other fits the one's
+// power), the upper one combined fewer than twice, and the same origin and type entries.
+bool boost_CanCombine(const Boost* a, const Boost* b);
+// Whether the catalyst's converted enhancement would pass the slot test in the boost's power;
+// the boost is back in its slot afterwards.
+bool boost_CanCatalyze(Boost* boost);
+// The slot of another enhancement in the power that is the same piece of the same set, or -1.
+int boost_SameSetPieceSlot(const Boost* boost, const Power* power);
+
 // ---- Powerup components ----
 
 bool boost_ComponentValid(const BoostComponent* component);
@@ -96,6 +110,21 @@ int boost_CountComponents(const BoostComponent* components);
 void boost_ClearComponent(BoostComponent* component);
 // Into the first invalid slot; false when all ten are valid.
 bool boost_AddComponent(Boost* boost, const RewardSlot* slot);
+
+// Fills the first unfilled component slot that matches (type and name, any case; for a
+// proficiency also one of the same origin whose rarity is the given one). False without a
+// boost, a base, its name, or a recipe of that name, or when no slot matched.
+bool boost_FillComponent(Boost* boost, int type, const char* name, int rarity);
+
+// ---- Texts ----
+
+// The definition's DisplayHelp formatted with "Hero", "Boost", "Level" and "Combines" into out
+// (size bytes); the text's length.
+int boost_InfoText(char* out, int size, Entity* e, const Boost* boost, const BasePower* base,
+                   int level);
+// The same with "Hero", "Boost" and "Level" only (the boost's level + combines, or level).
+int boost_ShortInfoText(char* out, int size, const Boost* boost, const BasePower* base,
+                        int level);
 
 // ---- Loading the tables ----
 

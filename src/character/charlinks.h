@@ -76,6 +76,8 @@ struct CharEntityLinks {
     bool (*isPlayer)(const Entity* e) = nullptr;  // of the player type; neutral: false
     CharEntityRef (*ownerRef)(const Entity* e) = nullptr;    // neutral: 0
     CharEntityRef (*creatorRef)(const Entity* e) = nullptr;  // neutral: 0
+    // The entity's database and unique ids (players have a database id). Neutral: untouched.
+    void (*entityIds)(const Entity* e, int* dbId, int* uniqueId) = nullptr;
     // The entity a reference names while its slot still holds it. Neutral: none.
     Entity* (*fromRef)(CharEntityRef ref) = nullptr;
     Entity* (*controlledPlayer)() = nullptr;  // neutral: none

@@ -29,8 +29,14 @@ const char* makeSharedName(const char* binName) {
 }
 
 bool loadDefsShared(const char* path, const ParseTableRow* table, void* root, size_t rootSize) {
+    return loadDefsSharedEx(path, 0, table, root, rootSize, nullptr, nullptr, nullptr);
+}
+
+bool loadDefsSharedEx(const char* path, int flags, const ParseTableRow* table, void* root,
+                      size_t rootSize, const DefineContext* defines, ParserLoadCallback postLoad,
+                      ParserSharedCallback fixup) {
     char binName[kDefBinNameSize];
     std::snprintf(binName, sizeof binName, "%s", makeBinName(path));
-    return ParserLoadFilesShared(binName, root, makeSharedName(binName), nullptr, path, 0, table,
-                                 rootSize, nullptr, nullptr, nullptr, nullptr);
+    return ParserLoadFilesShared(binName, root, makeSharedName(binName), nullptr, path, flags,
+                                 table, rootSize, defines, nullptr, postLoad, fixup);
 }

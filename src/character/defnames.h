@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-struct ParseTableRow;
+#include "textparser/parserload.h"
 
 inline constexpr int kDefBinNameSize = 1024;
 inline constexpr int kDefSharedNameSize = 1023;
@@ -19,3 +19,7 @@ const char* makeSharedName(const char* binName);
 // Loads one definition file into root through its binary cache and the shared block named
 // after it, with no defines and no callbacks. A failed load has reported and leaves root empty.
 bool loadDefsShared(const char* path, const ParseTableRow* table, void* root, size_t rootSize);
+// The same with loader flags, a define context and the two callbacks (any may be 0 or null).
+bool loadDefsSharedEx(const char* path, int flags, const ParseTableRow* table, void* root,
+                      size_t rootSize, const DefineContext* defines, ParserLoadCallback postLoad,
+                      ParserSharedCallback fixup);

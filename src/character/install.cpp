@@ -5,11 +5,15 @@
 #include "app/startup.h"
 #include "app/subsystems.h"
 #include "character/character.h"
+#include "character/boostset.h"
 #include "character/chareval.h"
 #include "character/charlevel.h"
 #include "character/charlinks.h"
+#include "character/charnet.h"
+#include "character/concept.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
+#include "character/powers.h"
 #include "entity/entparts.h"
 #include "entity/entity.h"
 #include "entity/entservices.h"
@@ -23,9 +27,6 @@ namespace {
 // character: stop here, naming the set, rather than refuse every character from the server later.
 // A start without any game data, and the cache build, go on.
 void loadCharacterDefs() {
-    LoadDefHooks hooks;
-    hooks.popHelpLoad = popHelpLoad;
-    loaddef_SetHooks(hooks);
     load_def();
     const char* missing = loaddef_MissingSet();
     if (missing && !g_createBins && loaddef_HaveDefinitions())
@@ -38,6 +39,12 @@ void charactersInstallServices() {
     table.registerCombatOperators = combateval_RegisterOperators;
     table.loadDefs = loadCharacterDefs;
     svcSetCharacters(table);
+    LoadDefHooks loads = loaddef_Hooks();
+    loads.popHelpLoad = popHelpLoad;
+    loaddef_SetHooks(loads);
+    CharRuleLinks rules = charRuleLinks();
+    rules.recalcSetBonuses = [](Power* power) { power_RecalcSetBonuses(power_Owner(power), power); };
+    charSetRuleLinks(rules);
 
     // Powers that create entities name villain definitions, which the costume subsystem loads:
     // the check asks it through the entity tables, and runs again once the villains are in.
@@ -46,10 +53,14 @@ void charactersInstallServices() {
         const EntCostumeServices& costumes = entSvcCostume();
         return costumes.villainDefExists && costumes.villainDefExists(name);
     };
+    // Power definitions travel by their numeric ids in every block that names one.
+    characters.basePowerReceive = basePower_Receive;
     charSetServices(characters);
     charlevel_InstallRuleLinks();
 
     EntPartHooks parts = entParts();
+    parts.basePowerReceive = basePower_Receive;
+    concept_Install();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
     parts.copyAllegiance = [](Entity* to, const Entity* from) {
         if (!from->pchar || !from->pchar->allegiance || !to->pchar) return;

@@ -2,11 +2,21 @@
 // the sets a character cannot do without were filled.
 #pragma once
 
-// Steps owned by subsystems above this one; each does nothing until its owner installs it.
+// Steps owned by other modules and by subsystems above this one; each does nothing until its
+// owner installs it. Owners change their own members only: take the table, set, put it back.
+// (The badge sets load through the entity's movement table, which the movement code fills.)
 struct LoadDefHooks {
     void (*popHelpLoad)() = nullptr;
+    void (*baseDataLoad)() = nullptr;       // the base definitions
+    void (*recipesLoad)() = nullptr;        // the base detail recipes
+    void (*textLinksLoad)() = nullptr;
+    void (*arenaMapsLoad)() = nullptr;
 };
 void loaddef_SetHooks(const LoadDefHooks& hooks);
+const LoadDefHooks& loaddef_Hooks();
+
+inline constexpr int kBadgeIdLimit = 4096;
+inline constexpr int kSupergroupBadgeIdLimit = 1050;
 
 // Runs the whole sequence once, each step on its own progress line. A set that fails to load
 // stays empty and the sequence goes on.

@@ -683,6 +683,7 @@ const ParseTableRow ParseBasePower[] = {
     {"BoostCombinable", kBool, offsetof(BasePower, bBoostCombinable), 1, ParseBool, 0},
     {"BoostBoostable", kBool, offsetof(BasePower, bBoostBoostable), 0, ParseBool, 0},
     {"BoostUsePlayerLevel", kBool, offsetof(BasePower, bBoostUsePlayerLevel), 0, ParseBool, 0},
+    {"BoostAccountBound", kBool, offsetof(BasePower, bBoostAccountBound), 0, ParseBool, 0},
     {"BoostCatalystConversion", kString, offsetof(BasePower, pchBoostCatalystConversion), 0,
      nullptr, 0},
     {"BoostLicenseLevel", kInt, offsetof(BasePower, iBoostInventionLicenseLevel), 999, nullptr, 0},

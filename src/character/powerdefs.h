@@ -533,6 +533,7 @@ struct BasePower {
     uint8_t bBoostTradeable;
     uint8_t bBoostBoostable;
     uint8_t bBoostUsePlayerLevel;
+    uint8_t bBoostAccountBound;  // the enhancement stays with the account that got it
     int iBoostInventionLicenseLevel;  // BoostLicenseLevel
     int iMinSlotLevel;
     int iMaxSlotLevel;
@@ -552,6 +553,8 @@ struct BasePower {
     PowerVar** ppVars;
     void** ppCachedList;  // a run-time list; the definition overlay drops it
     const BoostSet* pBoostSetMember;  // the enhancement set (enhancement-set loading)
+    // The enhancement sets this power accepts (enhancement-set loading; boostset_Destroy frees).
+    const BoostSet** ppBoostSets;
     AttribModTemplate** ppTemplates;  // AttribMod, in file order
     uint8_t bProcMainTargetOnly;
     uint8_t bAnimMainTargetOnly;

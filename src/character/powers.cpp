@@ -77,6 +77,7 @@ void freeSlotLists(Power* power) {
     eaDestroy(&power->ppSlots);
     eaDestroy(&power->ppSlotsPending);
     eaDestroy(&power->ppGlobalList);
+    eaDestroy(&power->ppBonuses);
 }
 
 // ---- The slot-requirement evaluator ----

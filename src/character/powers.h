@@ -11,6 +11,7 @@
 struct BasePower;
 struct BasePowerSet;
 struct Boost;
+struct BoostSetBonus;
 struct Character;
 struct Entity;
 struct EvalContext;
@@ -52,12 +53,17 @@ struct Power {
     Boost** ppSlotsPending;
     uint8_t bSlotsCurrent;  // cleared whenever a slot changes
     Boost** ppGlobalList;   // global enhancements, destroyed with the slotted ones
+    const BoostSetBonus** ppBonuses;  // the enhancement-set bonuses active for it
     CharacterAttributes afOwnStrength;
     // The strength values that apply to the power: the owning character's, for a power in a set.
     const CharacterAttributes* pStrengthValues;
     uint8_t bNoStance;
     uint8_t bRunning;
     uint8_t bUsable;
+    // Kept from the server's reports: the effective range in world units, and whether the
+    // power is disabled.
+    float fRange;
+    uint8_t bDisabled;
     // Set for a power lent by another record: destroying it leaves its enhancements, its slot
     // arrays and the tray registration alone.
     uint8_t bBorrowed;

@@ -6,6 +6,7 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
+#include "costume/costumenet.h"
 #include "costume/costumesg.h"
 #include "costume/npcdef.h"
 #include "costume/villaindef.h"
@@ -15,6 +16,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
+#include "entity/entplayerfull.h"
 #include "entity/entservices.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
@@ -48,7 +50,13 @@ void costumeInstall() {
     };
     svcSetCostumes(shell);
 
-
+    // A new character's costume goes to the map server with its other choices.
+    EntPlayerFullServices full = entPlayerFullServices();
+    full.costumeSend = [](Packet* packet, Entity* e) {
+        static const Costume blank{};  // keeps the message whole for an entity without one
+        costume_Send(packet, e && e->costume ? e->costume : &blank);
+    };
+    entPlayerFullSetServices(full);
 
     commSetGameCmdHandler(SERVER_SG_COLOR_DATA, [](Packet* packet, int) { sgColor_Receive(packet); });
     commSetGameCmdHandler(SERVER_HIDE_EMBLEM_UPDATE, [](Packet* packet, int) { sgEmblem_Receive(packet); });

@@ -6,11 +6,13 @@
 #include "app/services.h"
 #include "character/charlinks.h"
 #include "entity/entappear.h"
+#include "entity/entcharnet.h"
 #include "entity/entclient.h"
 #include "entity/entplayer.h"
 #include "entity/entref.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
+#include "entity/entplayerfull.h"
 #include "entity/entpos.h"
 #include "entity/entrecv.h"
 #include "protocol/mapservices.h"
@@ -49,6 +51,10 @@ void entInstall() {
     links.isPlayer = [](const Entity* e) { return entKind(e) == kEntKindPlayer; };
     links.ownerRef = [](const Entity* e) -> CharEntityRef { return e ? e->erOwner : 0; };
     links.creatorRef = [](const Entity* e) -> CharEntityRef { return e ? e->erCreator : 0; };
+    links.entityIds = [](const Entity* e, int* dbId, int* uniqueId) {
+        *dbId = e->dbId;
+        *uniqueId = e->uniqueId;
+    };
     links.fromRef = [](CharEntityRef ref) { return erGetEnt(ref); };
     links.controlledPlayer = [] { return entPlayerPtr(); };
     links.primarySetName = [](Entity* e) -> const char* { return e && e->pl ? e->pl->primarySetName : nullptr; };
@@ -80,4 +86,6 @@ void entInstall() {
     entLookInstall();
     entTargetInstall();
     entGameStartInstall();
+    entCharNetInstall();
+    entPlayerFullInstall();
 }

@@ -7,6 +7,7 @@
 
 #include "app/keybind.h"
 #include "character/character.h"
+#include "character/rewardtoken.h"
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "entity/dooranim.h"
@@ -74,8 +75,11 @@ void freeRecvIds(const ParseTableRow* table, ParseRecvSlot** ids) {
 void freePlayerData(Entity* e) {
     EntPlayer* pl = e->pl;
     if (!pl) return;
-    eaDestroy(&pl->rewardList1);
-    eaDestroy(&pl->rewardList2);
+    // The full update fills both lists with reward tokens.
+    for (void*** list : {&pl->rewardList1, &pl->rewardList2}) {
+        for (int i = 0; i < eaSize(list); ++i) rewardtoken_Destroy(static_cast<RewardToken*>((*list)[i]));
+        eaDestroy(list);
+    }
     if (pl->keyProfile) {
         keybindClearProfile(pl->keyProfile);
         std::free(pl->keyProfile);

@@ -146,6 +146,9 @@ void taskStatus(Packet* packet, Supergroup* sg, Entity* e, bool apply) {
 
 }  // namespace
 
+void entReceiveAllyID(Packet* packet, Entity* e, bool older) { receiveAllyId(packet, e, older); }
+void entReceivePvP(Packet* packet, Entity* e, bool older) { receivePvP(packet, e, older); }
+
 int entRareUiSkin() { return g_uiSkin; }
 void entRareResetForTests() { g_uiSkin = kUiSkinHero; }
 

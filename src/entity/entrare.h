@@ -15,6 +15,9 @@ void entReceiveRareBlock(Packet* packet, Entity* e, bool older, bool isControlle
 
 void entReceiveTaskforceParameters(Packet* packet, Entity* e, bool older);
 void entReceiveTaskforceChallenges(Packet* packet, Entity* e, bool older);
+// The allegiance and gang; the PvP switch, state, value and second bit.
+void entReceiveAllyID(Packet* packet, Entity* e, bool older);
+void entReceivePvP(Packet* packet, Entity* e, bool older);
 void entReceivePlayerType(Packet* packet, Entity* e, bool older, bool isControlled);
 void entReceivePetInfo(Packet* packet, Entity* e, bool older);
 void entReceiveOtherSupergroupInfo(Packet* packet, Entity* e);

@@ -114,6 +114,11 @@ struct EntMovementServices {
     void (*previewFreed)(Entity* e) = nullptr;  // forgets e when it is the preview entity
     void (*checkVolumeTrigger)(Entity* e) = nullptr;
     bool (*replaying)() = nullptr;  // steps replayed after a correction: no sequencer states
+    // Start-up: one badge set, the player's or the supergroup's, from its definition file,
+    // numbered by the attribute file (or that name in fallbackFolder; null: none), ids up to
+    // limit.
+    void (*loadBadgeSet)(bool supergroup, const char* defFile, const char* attributeFile,
+                         const char* fallbackFolder, int limit) = nullptr;
 };
 
 // Geometry and animation: the sequencer's state-bit names and the entity's sequencer.

@@ -184,11 +184,20 @@ bool badgeLoadDefSet(BadgeDefSet* set, BadgeDefList* list, const char* defFile, 
     return ok && set->loadedCleanly;
 }
 
-bool badgeLoadDefs() {
+bool badgeLoadDefFile(bool supergroup, const char* defFile, const char* attributeFile, int limit) {
     static BadgeDefList s_badges, s_sgBadges;
-    const bool a = badgeLoadDefSet(&badgeDefs(), &s_badges, "defs/badges.def", "badges.bin",
-                                   "server/db/templates/badges.attribute", kBadgeMax);
-    const bool b = badgeLoadDefSet(&badgeSgDefs(), &s_sgBadges, "defs/supergroup_badges.def", "supergroup_badges.bin",
-                                   "server/db/templates/supergroup_badges.attribute", kSgBadgeMax);
+    // The cache is named after the definition file: "defs/badges.def" reads "badges.bin".
+    const char* slash = defFile ? std::strrchr(defFile, '/') : nullptr;
+    std::string binName = slash ? slash + 1 : (defFile ? defFile : "");
+    if (const size_t dot = binName.rfind('.'); dot != std::string::npos) binName.resize(dot);
+    binName += ".bin";
+    return badgeLoadDefSet(supergroup ? &badgeSgDefs() : &badgeDefs(), supergroup ? &s_sgBadges : &s_badges,
+                           defFile, binName.c_str(), attributeFile, limit);
+}
+
+bool badgeLoadDefs() {
+    const bool a = badgeLoadDefFile(false, "defs/badges.def", "server/db/templates/badges.attribute", kBadgeMax);
+    const bool b = badgeLoadDefFile(true, "defs/supergroup_badges.def",
+                                    "server/db/templates/supergroup_badges.attribute", kSgBadgeMax);
     return a && b;
 }

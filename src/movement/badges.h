@@ -143,6 +143,9 @@ void badgeSetAttributeFallbackFolder(const char* folder);
 // number fits.
 bool badgeLoadDefSet(BadgeDefSet* set, BadgeDefList* list, const char* defFile, const char* binName,
                      const char* attributeFile, int limit);
+// One set from a definition file (its cache named after it) into the player's or the
+// supergroup's set, which keeps the records; the definition load calls it for each.
+bool badgeLoadDefFile(bool supergroup, const char* defFile, const char* attributeFile, int limit);
 // Both sets: "defs/badges.def" and "defs/supergroup_badges.def".
 bool badgeLoadDefs();
 

@@ -802,6 +802,12 @@ void movementInstall() {
     s.netUpdateHook = &floaterQueueAge;
     s.entityUpdateHook = &floaterQueueDeliver;
     s.checkVolumeTrigger = &entUpdateVolumes;
+    // The badge sets load in their place in the character definitions' sequence.
+    s.loadBadgeSet = [](bool supergroup, const char* defFile, const char* attributeFile,
+                        const char* fallbackFolder, int limit) {
+        badgeSetAttributeFallbackFolder(fallbackFolder);
+        badgeLoadDefFile(supergroup, defFile, attributeFile, limit);
+    };
     s.addFloater = [](Entity* e, const char* text, float seconds) {
         static constexpr uint32_t kWhite[3] = {0xffffffffu, 0xffffffffu, 0xffffffffu};
         if (e) entAddFloater(e->serverId, text, kWhite, 1.0f, seconds * 30.0f, 0, 0, nullptr);
@@ -810,9 +816,6 @@ void movementInstall() {
     WorldEntityServices world = worldSvcEntities();
     world.clearVolumes = &entClearAllVolumes;
     worldSvcSetEntities(world);
-    MovementServices shell = svcMovement();
-    shell.loadBadgeDefs = [] { badgeLoadDefs(); };
-    svcSetMovement(shell);
     // Ragdoll poses: the component reader, and the entity code's release of a faded ragdoll.
     EntPartHooks parts = entParts();
     parts.receiveRagdoll = &ragdollReceive;

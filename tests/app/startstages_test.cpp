@@ -114,9 +114,6 @@ void installStepDoubles() {
         .loadLibraryIndex = NOTE("libraryIndex"),
         .loadObjectLibraries = NOTE("objectLibraries"),
     });
-    MovementServices movement = svcMovement();
-    movement.loadBadgeDefs = NOTE("badges");
-    svcSetMovement(movement);
     svcSetCharacters({
         .registerRequiresOperators = NOTE("requiresOperators"),
         .registerCombatOperators = NOTE("combatOperators"),
@@ -188,7 +185,7 @@ Words only(const Words& calls, const Words& names) {
 
 TEST(LoadGameData, TheDataLoadsInOrderAndTheSwitchesStopItEarly) {
     const Words full = {"requiresOperators", "combatOperators", "libraryIndex", "lodInfos", "graphicsTrees",
-                        "objectLibraries", "clothInfo", "sequencers", "profanity", "powers", "badges", "missionMaps",
+                        "objectLibraries", "clothInfo", "sequencers", "profanity", "powers", "missionMaps",
                         "pnpcs", "stores", "storeCache", "itemDataLoaded", "titles", "clientGameData",
                         "particles", "costumeMenus", "powerCustomization", "costumeGeometry", "bodyConfig",
                         "costumeSets", "menuAnimations", "helpLoad", "salvageCards",

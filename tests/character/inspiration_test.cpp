@@ -262,7 +262,11 @@ protected:
     }
 
     static inline std::vector<int> s_freedDisplays;
-    BoostSet set{"Quenti_Set", nullptr, nullptr};
+    BoostSet set = [] {
+        BoostSet s{};
+        s.pchName = "Quenti_Set";
+        return s;
+    }();
     BasePower acc{};
     BasePower setPiece{};
     Character c{};

@@ -419,8 +419,13 @@ TEST(PowerDict, APowerKnowsItsNamesAndItsEnhancementSetNames) {
     EXPECT_EQ(setName, nullptr);
     EXPECT_EQ(categoryName, nullptr);
 
-    BoostSet quenti{"Quenti_Set", "QuentiSetName", "QuentiGroup"};
-    BoostSet ungrouped{"Lone_Set", "LoneSetName", nullptr};
+    BoostSet quenti{};
+    quenti.pchName = "Quenti_Set";
+    quenti.pchDisplayName = "QuentiSetName";
+    quenti.pchGroupName = "QuentiGroup";
+    BoostSet ungrouped{};
+    ungrouped.pchName = "Lone_Set";
+    ungrouped.pchDisplayName = "LoneSetName";
     acc->pBoostSetMember = &quenti;
     d.power("Boosts.Quenti_Set.Quenti_Dmg")->pBoostSetMember = &ungrouped;
     g_PowerDictionary.haBoostSetGroupNameByPower = stashTableCreateWithStringKeys(8, 0, "", 0);

@@ -1,0 +1,76 @@
+// Without the test framework, for the character fuzz programs and benchmarks: the invented
+// power definitions of the character tests loaded and linked as the loader links them, salvage
+// items of ids 1 and 2, the character links over real player entities, and unknown-id reports
+// kept off the network.
+#pragma once
+
+#include "character/character.h"
+#include "character/charlinks.h"
+#include "character/charnet.h"
+#include "character/itemdict.h"
+#include "character/powerdict.h"
+#include "character/powerload.h"
+#include "character/salvage.h"
+#include "core/earray.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "support/character/chardefs.h"
+#include "textparser/parserread.h"
+
+namespace charkit {
+
+inline Salvage g_salvage[2];
+
+inline void loadPowers() {
+    PowerDictionary dict{};
+    ParserReadText(chartest::kCategories, ParsePowerCategoryList, &dict);
+    ParserReadText(chartest::kSets, ParseBasePowerSetList, &dict);
+    ParserReadText(chartest::kPowers, ParseBasePowerList, &dict);
+    powerdict_BuildIndexes(&dict, false);
+    powers_Link(&dict, true);
+    powers_SetBackPointers(&dict);
+    for (int i = 0; i < eaSize(&dict.ppPowers); ++i) dict.ppPowers[i]->crcFullName = basePower_CRC(dict.ppPowers[i]);
+    g_PowerDictionary = dict;
+    powerdict_BuildSharedSetList(&g_PowerDictionary);
+    g_salvage[0].pchName = "Vora_Dust";
+    g_salvage[1].pchName = "Teli_Sap";
+    g_salvage[1].type = 1;
+    for (Salvage& s : g_salvage) eaPush(&g_SalvageDict.ppDefs, reinterpret_cast<ItemDefHeader*>(&s));
+    itemDict_BuildIndex(&g_SalvageDict, nullptr, false);
+}
+
+inline void installLinks() {
+    CharEntityLinks links;
+    links.character = [](Entity* e) { return e ? e->pchar : nullptr; };
+    links.isPlayer = [](const Entity* e) { return e && e->pl != nullptr; };
+    links.entityIds = [](const Entity* e, int* dbId, int* uniqueId) {
+        *dbId = e->dbId;
+        *uniqueId = e->uniqueId;
+    };
+    links.playerFacts = [](const Entity* e, CharPlayerFacts* out) {
+        *out = CharPlayerFacts{};
+        return e && e->pl != nullptr;
+    };
+    charSetEntityLinks(links);
+    CharNetServices services;
+    services.sendUnknownPower = [](int, int, int) {};
+    charNetSetServices(services);
+}
+
+// A player entity with its character built, or a critter's.
+inline Entity* newEntity(bool player) {
+    Entity* e = entCreate();
+    entInitPlayerVars(player ? kEntKindPlayer : kEntKindCritter, e);
+    character_Create(e->pchar, e, nullptr, nullptr);
+    return e;
+}
+
+inline const BasePower* power(const char* fullName) {
+    return powerdict_GetBasePowerByFullName(&g_PowerDictionary, fullName, false);
+}
+inline const BasePowerSet* set(const char* fullName) {
+    return powerdict_GetBasePowerSetByFullName(&g_PowerDictionary, fullName, false);
+}
+
+}  // namespace charkit
