@@ -18,6 +18,7 @@
 #include "entity/entity.h"
 #include "entity/entservices.h"
 #include "character/combateval.h"
+#include "character/invention.h"
 #include "character/loaddef.h"
 #include "system/error.h"
 
@@ -62,6 +63,7 @@ void charactersInstallServices() {
     parts.basePowerReceive = basePower_Receive;
     concept_Install();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
+    parts.receiveInventionUpdate = ReceiveInventionUpdate;
     parts.copyAllegiance = [](Entity* to, const Entity* from) {
         if (!from->pchar || !from->pchar->allegiance || !to->pchar) return;
         to->pchar->allegiance = from->pchar->allegiance;

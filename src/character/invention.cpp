@@ -4,7 +4,7 @@
 
 #include "character/boost.h"
 #include "character/character.h"
-#include "character/genericinv.h"
+#include "character/concept.h"
 #include "character/itemdict.h"
 #include "character/powerdefs.h"
 #include "character/rewardtoken.h"
@@ -16,8 +16,6 @@
 #include "protocol/gamecmdservices.h"
 
 namespace {
-
-InventionConceptLinks g_links;
 
 constexpr const char* kStateNames[kInventionState_Count] = {"None",     "Starting",   "Invent",
                                                             "Updating", "Finalizing", "Finished"};
@@ -34,10 +32,7 @@ MemoryPool* pool() {
 }
 
 void freeConcepts(InventionSlot* slot) {
-    const auto destroy = genericinv_Services().conceptItemDestroy;
-    for (int i = 0; i < eaSize(&slot->ppConcepts); ++i) {
-        if (destroy && slot->ppConcepts[i]) destroy(slot->ppConcepts[i]);
-    }
+    for (int i = 0; i < eaSize(&slot->ppConcepts); ++i) conceptItem_Destroy(slot->ppConcepts[i]);
     eaDestroy(&slot->ppConcepts);
 }
 
@@ -51,16 +46,15 @@ void pack(Packet* packet, int value) { pktSendBitsPack(packet, 1, uint32_t(value
 float slotTotal(const Invention* invention, int state, const char* name) {
     float total = 0.0f;
     for (const InventionSlot& slot : invention->slots) {
-        if (slot.state != state || !eaSize(&slot.ppConcepts) || !g_links.value) continue;
-        float v = 0.0f;
-        if (g_links.value(slot.ppConcepts[0], name, &v)) total += v;
+        const ConceptItem* item = eaSize(&slot.ppConcepts) ? slot.ppConcepts[0] : nullptr;
+        if (slot.state != state || !item) continue;
+        const int group = concept_FindAttribModGroup(item->def, name);
+        if (group >= 0 && group < kConceptAttribModGroupsMax) total += item->afVars[group];
     }
     return total;
 }
 
 }  // namespace
-
-void invention_SetConceptLinks(const InventionConceptLinks& links) { g_links = links; }
 
 Invention* invention_Create() {
     auto* invention = static_cast<Invention*>(mpAlloc(pool()));
@@ -189,14 +183,7 @@ void invention_Send(Packet* packet, const Character* c) {
         pack(packet, slot.state);
         const int n = eaSize(&slot.ppConcepts);
         pack(packet, n);
-        for (int i = 0; i < n; ++i) {
-            if (g_links.send) {
-                g_links.send(packet, slot.ppConcepts[i]);
-                continue;
-            }
-            pack(packet, 0);
-            for (int k = 0; k < 4; ++k) pktSendF32(packet, 0.0f);
-        }
+        for (int i = 0; i < n; ++i) conceptItem_Send(packet, slot.ppConcepts[i]);
     }
 }
 

@@ -12,7 +12,7 @@
 
 #include "character/boost.h"
 #include "character/character.h"
-#include "character/genericinv.h"
+#include "character/concept.h"
 #include "character/itemdict.h"
 #include "character/powerdefs.h"
 #include "core/earray.h"
@@ -22,56 +22,57 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
 #include "support/packetcopy.h"
+#include "textparser/parserread.h"
+#include "textparser/structops.h"
 
 namespace {
 
-// A concept item of the tests: one attribute-mod group by name and its value, and an id.
-struct FakeConcept {
-    int id;
-    const char* group;
-    float value;
-};
-ConceptItem* fakeConcept(int id, const char* group, float value) {
-    return reinterpret_cast<ConceptItem*>(new FakeConcept{id, group, value});
+// Two concepts: Rima_Sight with the groups Damage and Accuracy, Oru_Strike with Damage only.
+constexpr char kConcepts[] = R"(
+Concept
+{
+	Name Rima_Sight
+	AttribModGroup
+	{
+		Name Damage
+	}
+	AttribModGroup
+	{
+		Name Accuracy
+	}
 }
-int g_conceptsLive = 0;
+Concept
+{
+	Name Oru_Strike
+	AttribModGroup
+	{
+		Name Damage
+	}
+}
+)";
+
+ConceptItem* conceptOf(const char* name, float first, float second = 0.0f) {
+    const float values[4] = {first, second, 0.0f, 0.0f};
+    return conceptItem_Create(concept_GetByName(name)->id, values);
+}
 std::vector<int> g_windowsOpened;
 
 class Inventions : public ::testing::Test {
 protected:
     void SetUp() override {
-        GenericInvServices inv;
-        inv.conceptItemDestroy = [](ConceptItem* item) {
-            delete reinterpret_cast<FakeConcept*>(item);
-            --g_conceptsLive;
-        };
-        genericinv_SetServices(inv);
-        InventionConceptLinks links;
-        links.value = [](const ConceptItem* item, const char* name, float* out) {
-            const auto* f = reinterpret_cast<const FakeConcept*>(item);
-            if (!f->group || std::string(f->group) != name) return false;
-            *out = f->value;
-            return true;
-        };
-        links.send = [](Packet* packet, const ConceptItem* item) {
-            const auto* f = reinterpret_cast<const FakeConcept*>(item);
-            pktSendBitsPack(packet, 1, uint32_t(f->id));
-            for (int k = 0; k < 4; ++k) pktSendF32(packet, f->value + float(k));
-        };
-        invention_SetConceptLinks(links);
+        EXPECT_TRUE(ParserReadText(kConcepts, ParseConceptDictionary, &g_ConceptDefs));
+        concept_FinalizeDefs(&g_ConceptDefs, false);
         savedCmds = commGameCmdServices();
         GameCmdServices cmds = savedCmds;
         cmds.windowOpen = [](int window) { g_windowsOpened.push_back(window); };
         commSetGameCmdServices(cmds);
         g_windowsOpened.clear();
-        g_conceptsLive = 0;
         commNewInputPacket();
         c.invention = invention_Create();
         e.pchar = &c;
     }
     void TearDown() override {
         invention_Destroy(c.invention);
-        EXPECT_EQ(g_conceptsLive, 0) << "concept items left behind";
         for (Boost*& b : c.boosts) {
             boost_Destroy(b);
             b = nullptr;
@@ -79,13 +80,15 @@ protected:
         eaDestroy(&c.conceptInv);
         commFreeInputPacket();
         commSetGameCmdServices(savedCmds);
-        invention_SetConceptLinks(InventionConceptLinks{});
-        genericinv_SetServices(GenericInvServices{});
+        itemDict_Clear(&g_ConceptDict);
+        eaDestroy(&g_ConceptDict.ppDefs);
+        StructClearFields(ParseConceptDictionary, &g_ConceptDefs);
+        g_ConceptDefs = ConceptDictionary{};
     }
     void slotConcept(int slot, int state, ConceptItem* item) {
         c.invention->slots[slot].state = state;
+        ASSERT_NE(item, nullptr);
         eaPush(&c.invention->slots[slot].ppConcepts, item);
-        ++g_conceptsLive;
     }
     // The packed values written to the input packet since the test began.
     static std::vector<uint32_t> sent() {
@@ -197,30 +200,28 @@ TEST_F(Inventions, RequestsSendTheirCommandOnlyWhileEditable) {
     // A cancel while starting ends the invention here and tells the server nothing.
     commNewInputPacket();
     c.invention->state = kInventionState_Starting;
-    slotConcept(0, kInventionSlot_Slotted, fakeConcept(3, "Accuracy", 1));
+    slotConcept(0, kInventionSlot_Slotted, conceptOf("Rima_Sight", 0, 1));
     invention_Cancel(&c);
     EXPECT_EQ(c.invention, nullptr);
     EXPECT_TRUE(sent().empty());
-    EXPECT_EQ(g_conceptsLive, 0);
     invention_Cancel(&c);
     invention_SlotConcept(nullptr, 0, 0);
 }
 
 TEST_F(Inventions, VarRangeClampsHardenedThenSlottedValues) {
     PowerVar accuracy{"Accuracy", 0, 0.0f, 1.0f};
-    slotConcept(0, kInventionSlot_HardenSuccess, fakeConcept(1, "Accuracy", 0.25f));
-    slotConcept(1, kInventionSlot_Slotted, fakeConcept(2, "Accuracy", 0.5f));
-    slotConcept(2, kInventionSlot_HardenFailure, fakeConcept(3, "Accuracy", 9.0f));  // counts nowhere
-    slotConcept(3, kInventionSlot_Slotted, fakeConcept(4, "Damage", 9.0f));  // another group
+    slotConcept(0, kInventionSlot_HardenSuccess, conceptOf("Rima_Sight", 9.0f, 0.25f));
+    slotConcept(1, kInventionSlot_Slotted, conceptOf("Rima_Sight", 0.0f, 0.5f));
+    slotConcept(2, kInventionSlot_HardenFailure, conceptOf("Rima_Sight", 0.0f, 9.0f));  // nowhere
+    slotConcept(3, kInventionSlot_Slotted, conceptOf("Oru_Strike", 9.0f));  // no Accuracy group
     float lo = -1, hi = -1;
     invention_VarRange(c.invention, &accuracy, &lo, &hi);
     EXPECT_FLOAT_EQ(lo, 0.25f);
     EXPECT_FLOAT_EQ(hi, 0.75f);
 
     // Only a slot's first concept counts; a hardened total above Max is Max at both ends.
-    eaPush(&c.invention->slots[0].ppConcepts, fakeConcept(5, "Accuracy", 5.0f));
-    ++g_conceptsLive;
-    slotConcept(4, kInventionSlot_HardenSuccess, fakeConcept(6, "Accuracy", 1.0f));
+    eaPush(&c.invention->slots[0].ppConcepts, conceptOf("Rima_Sight", 0.0f, 5.0f));
+    slotConcept(4, kInventionSlot_HardenSuccess, conceptOf("Rima_Sight", 0.0f, 1.0f));
     invention_VarRange(c.invention, &accuracy, &lo, &hi);
     EXPECT_FLOAT_EQ(lo, 1.0f);
     EXPECT_FLOAT_EQ(hi, 1.0f);
@@ -238,8 +239,10 @@ TEST_F(Inventions, VarRangeClampsHardenedThenSlottedValues) {
 
     // Init empties the slots and frees their concepts.
     invention_Init(c.invention);
-    EXPECT_EQ(g_conceptsLive, 0);
-    EXPECT_EQ(c.invention->slots[0].state, kInventionSlot_Empty);
+    for (const InventionSlot& slot : c.invention->slots) {
+        EXPECT_EQ(slot.state, kInventionSlot_Empty);
+        EXPECT_EQ(eaSize(&slot.ppConcepts), 0);
+    }
 }
 
 TEST_F(Inventions, TheUpdateOpensTheWindowOnlyWhileStarting) {
@@ -313,8 +316,11 @@ TEST_F(Inventions, TheWireFormInOrder) {
     c.invention->state = kInventionState_Invent;
     c.invention->inventorySlot = 7;
     c.invention->recipe = &recipe;
-    slotConcept(2, kInventionSlot_Slotted, fakeConcept(12, "Accuracy", 0.5f));
-    slotConcept(2, kInventionSlot_Slotted, fakeConcept(13, "Accuracy", 2.0f));
+    slotConcept(2, kInventionSlot_Slotted, conceptOf("Rima_Sight", 0.5f, 0.75f));
+    slotConcept(2, kInventionSlot_Slotted, conceptOf("Oru_Strike", 2.0f));
+    const uint32_t ids[2] = {uint32_t(concept_GetByName("Rima_Sight")->id),
+                             uint32_t(concept_GetByName("Oru_Strike")->id)};
+    const float values[2][4] = {{0.5f, 0.75f, 0, 0}, {2.0f, 0, 0, 0}};
 
     for (bool active : {true, false}) {
         if (!active) c.invention->inventorySlot = 8;  // an empty slot: inactive, zeros
@@ -334,10 +340,9 @@ TEST_F(Inventions, TheWireFormInOrder) {
             EXPECT_EQ(pktGetBitsPack(r, 1), s == 2 ? 1u : 0u) << s;
             const uint32_t n = pktGetBitsPack(r, 1);
             EXPECT_EQ(n, s == 2 ? 2u : 0u) << s;
-            for (uint32_t i = 0; i < n; ++i) {
-                EXPECT_EQ(pktGetBitsPack(r, 1), 12u + i);
-                const float base = i ? 2.0f : 0.5f;
-                for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(pktGetF32(r), base + float(k));
+            for (uint32_t i = 0; i < n && i < 2; ++i) {  // the concept-item record
+                EXPECT_EQ(pktGetBitsPack(r, 5), ids[i]);
+                for (float v : values[i]) EXPECT_FLOAT_EQ(pktGetF32(r), v);
             }
         }
         EXPECT_EQ(bsGetCursorBitPosition(&r->stream), w->stream.bitLength);
