@@ -9,10 +9,10 @@
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entlookrecv.h"
+#include "entity/entlooksvc.h"
 #include "entity/entnetfx.h"
 #include "entity/entseq.h"
 #include "entity/entservices.h"
-#include "entity/entlooksvc.h"
 #include "protocol/groups.h"
 #include "system/loadprogress.h"
 
