@@ -383,6 +383,22 @@ void entSeqAdapterInstall() {
 
     EntAnimationServices anim = entSvcAnimation();
     anim.seqReplace = &seqReplace;
+    anim.applyCostumeScales = &seqApplyCostumeScales;
+    anim.addCostumeFx = &addCostumeFx;
+    anim.delCostumeFx = &seqDelCostumeFx;
+    anim.newCostumeSeq = [](const char* typeName, Entity* e) {
+        SeqInst* seq = seqAllocInst(nullptr);
+        seqLoadInst(seq, typeName, false, e->typeSeed, e);
+        return seq;
+    };
+    anim.entTypeShapeRanges = [](const char* typeName, float out[6]) {
+        const EntType* type = typeName ? entTypeFind(typeName) : nullptr;
+        if (!type) return false;
+        const float ranges[6] = {type->shoulderScaleRange, type->chestScaleRange, type->waistScaleRange,
+                                 type->hipScaleRange,      type->legScaleMin,     type->legScaleMax};
+        std::memcpy(out, ranges, sizeof ranges);
+        return true;
+    };
     entSvcSetAnimation(anim);
 }
 
