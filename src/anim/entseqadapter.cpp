@@ -399,6 +399,14 @@ void entSeqAdapterInstall() {
         std::memcpy(out, ranges, sizeof ranges);
         return true;
     };
+    anim.entTypeSkeleton = [](const char* typeName) -> const char* {
+        const EntType* type = typeName ? entTypeFind(typeName) : nullptr;
+        const Sequencer* seq = type && type->sequencer ? seqFindSeqInfo(type->sequencer) : nullptr;
+        if (!seq) return nullptr;
+        const SeqTypeDef* def = type->sequencerType ? seqFindTypeDef(seq, type->sequencerType) : nullptr;
+        if (!def && eaSize(&seq->typeDefs)) def = seq->typeDefs[0];
+        return def ? def->baseSkeleton : nullptr;
+    };
     entSvcSetAnimation(anim);
 }
 

@@ -6,6 +6,7 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
+#include "costume/costumedev.h"
 #include "costume/costumesg.h"
 #include "costume/npcdef.h"
 #include "costume/villaindef.h"
@@ -16,6 +17,7 @@
 #include "entity/entity.h"
 #include "entity/entparts.h"
 #include "entity/entservices.h"
+#include "file/file.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
 
@@ -59,6 +61,12 @@ void costumeInstall() {
         const Entity* player = entPlayerPtr();
         return workshopCraftRecipe(name, player ? player->pchar : nullptr, kRecipeConsoleCraftCount, 0);
     };
+    // The developers' costume tools (access level 9).
+    dev.costumeSave = [](const char* file) { return costume_SaveImageTool(entPlayerPtr(), file); };
+    dev.costumeLoad = [](const char* file) { return costume_LoadValidated(entPlayerPtr(), file); };
+    dev.costumeReload = &costumeMenu_Reload;
+    dev.costumeDiff = [](int replace) { costume_Diff(fileDataDirAt(0), replace != 0); };
+    dev.critterCostumeCycle = [] { npcCostume_Cycle(true); };
     devCmdSetServices(dev);
 }
 

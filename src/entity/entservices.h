@@ -142,6 +142,8 @@ struct EntAnimationServices {
     // The body-shape ranges of a loaded entity type (shoulder, chest, waist, hip, then the leg
     // minimum and maximum); false when no type of that name is loaded.
     bool (*entTypeShapeRanges)(const char* entTypeName, float out[6]) = nullptr;
+    // The base skeleton of an entity type's sequencer ("male/skel_ready2"); neutral: none.
+    const char* (*entTypeSkeleton)(const char* entTypeName) = nullptr;
 };
 
 // Characters, attributes and powers, as the costume code reads them: it sits beside the
