@@ -31,6 +31,7 @@
 #include "entity/entseq.h"
 #include "entity/entservices.h"
 #include "file/fileops.h"
+#include "platform/fs.h"
 #include "system/error.h"
 #include "system/strprintf.h"
 #include "textparser/parserread.h"
@@ -372,6 +373,8 @@ void npcCostume_Reset() {
 // ---- Dump, load and face scales
 
 bool costume_DumpVisuals(const Entity* e, const char* folder) {
+    char state[1024];
+    if (!folder && fsStateDir(state, sizeof state)) folder = state;
     if (!e || !e->costume || !folder) return false;
     Costume* clone = costume_Clone(e->costume);
     if (!clone->entTypeFile && e->seq) {

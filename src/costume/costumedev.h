@@ -45,8 +45,8 @@ void npcCostume_Reset();
 
 // ---- Other tools
 
-// The controlled entity's costume, textures resolved, as a "Costume" list in "visuals.txt" of
-// the state folder (written through "visuals.tmp"). False when it could not be written.
+// The controlled entity's costume, textures resolved, as a "Costume" list in "visuals.txt" (and
+// "visuals.tmp") of the folder, the state folder when null. False when it could not be written.
 bool costume_DumpVisuals(const Entity* e, const char* folder);
 // "costume_load": a costume of the image tool's file replaces the current slot's when it
 // passes validation; false (nothing changed) otherwise.

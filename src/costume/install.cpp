@@ -7,6 +7,8 @@
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
 #include "costume/costumedev.h"
+#include "costume/cvgload.h"
+#include "costume/pccload.h"
 #include "costume/costumesg.h"
 #include "costume/npcdef.h"
 #include "costume/villaindef.h"
@@ -47,6 +49,11 @@ void costumeInstall() {
         load_VillainDefs();
         if (entParts().villainDefsLoaded) entParts().villainDefsLoaded();
         menuFiles_Load();
+        // The player's own critters and villain groups, kept current from their folders.
+        pcc_WatchFolder();
+        cvg_WatchFolder();
+        pcc_LoadFolder();
+        cvg_LoadFolder();
     };
     svcSetCostumes(shell);
 
