@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "core/earray.h"
 #include "textparser/textparser.h"
 
 namespace {
@@ -33,3 +34,21 @@ const ParseTableRow ParseAttribNames[] = {
 };
 
 AttribNames g_AttribNames;
+
+const char* attribnames_NameFromOffset(int offset, const char* fallback) {
+    if (offset < 0) return fallback;
+    offset &= ~3;
+    AttribName* const* list = nullptr;
+    int index = 0;
+    if (offset <= 79) {
+        list = g_AttribNames.ppDamage, index = offset / 4;
+    } else if (offset >= 104 && offset <= 183) {
+        list = g_AttribNames.ppDefense, index = (offset - 104) / 4;
+    } else if (offset >= 376 && offset <= 455) {
+        list = g_AttribNames.ppElusivity, index = (offset - 376) / 4;
+    } else {
+        return fallback;
+    }
+    if (index >= eaSize(&list) || !list[index] || !list[index]->pchName) return fallback;
+    return list[index]->pchName;
+}

@@ -28,3 +28,8 @@ extern const ParseTableRow ParseAttribName[];
 extern const ParseTableRow ParseAttribNames[];
 
 extern AttribNames g_AttribNames;
+
+// The Name of the attribute at a byte offset of the attribute record (rounded down to a
+// multiple of 4): 0-79 index the Damage list, 104-183 Defense, 376-455 Elusivity; an index
+// beyond its list or any other offset gives fallback.
+const char* attribnames_NameFromOffset(int offset, const char* fallback);

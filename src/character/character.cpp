@@ -13,6 +13,7 @@
 #include "character/boost.h"
 #include "character/charlinks.h"
 #include "character/classes.h"
+#include "character/genericinv.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/powers.h"
@@ -228,9 +229,7 @@ void character_CreateAndGrant(Character* c, Entity* e, const CharacterOrigin* or
 void character_Destroy(Character* c) {
     if (!c) return;
     if (charRuleLinks().freeInventories) charRuleLinks().freeInventories(c);
-    for (GenericInvItem*** list : {&c->salvageInv, &c->storedSalvageInv, &c->baseDetailInv,
-                                   &c->recipeInv, &c->conceptInv})
-        eaDestroy(list);
+    character_InventoryFree(c);
     c->aucInv = nullptr;
 
     if (hasBuilds(c)) {

@@ -12,6 +12,8 @@
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/classes.h"
+#include "character/genericinv.h"
+#include "character/inspiration.h"
 #include "character/origins.h"
 #include "character/powerdefines.h"
 #include "character/powerdefs.h"
@@ -407,24 +409,14 @@ int emptyBoostSlots(const Character* c) {
     return empty;
 }
 
-int emptyInspirationPlaces(const Character* c) {
-    int empty = 0;
-    for (int col = 0; col < std::clamp(c->inspirationCols, 0, kInspirationColsMax); ++col) {
-        for (int row = 0; row < std::clamp(c->inspirationRows, 0, kInspirationRowsMax); ++row) {
-            if (!c->inspirations[col * kInspirationRowsMax + row]) ++empty;
-        }
-    }
-    return empty;
-}
-
 void opEmptySlots(EvalContext* ctx, Entity* e) {
     const char* category = evalPopString(ctx);
     const Character* c = characterOf(e);
     int count = 0;
     if (nocase::equal(category, "boost")) count = c ? emptyBoostSlots(c) : 0;
-    else if (nocase::equal(category, "inspiration")) count = c ? emptyInspirationPlaces(c) : 0;
-    else if (nocase::equal(category, "recipe")) count = c ? c->recipeCapacity - c->recipeUsed : 0;
-    else if (nocase::equal(category, "salvage")) count = c ? c->salvageCapacity - c->salvageUsed : 0;
+    else if (nocase::equal(category, "inspiration")) count = character_CountEmptyBoostSlots(c);
+    else if (nocase::equal(category, "recipe")) count = character_InventoryRoom(kInventoryType_Recipe, c);
+    else if (nocase::equal(category, "salvage")) count = character_InventoryRoom(kInventoryType_Salvage, c);
     else
         chareval_Report(ctx,
                         "\nThe evaluator tried to determine the number of empty slots in the "

@@ -114,7 +114,7 @@ struct CharRuleLinks {
     void (*recalcSetBonuses)(Power* power) = nullptr;
     // A vocabulary for the slot-requirement evaluator in place of the requires vocabulary.
     void (*registerRequiresOperators)(EvalContext* context) = nullptr;
-    // Frees the item inventories and the auction inventory the character holds.
+    // Frees the auction inventory the character holds (the item inventories free themselves).
     void (*freeInventories)(Character* c) = nullptr;
     // Whether buying the power again stays within its stacking caps. Neutral: false.
     bool (*canStackPower)(const Character* c, const BasePower* power) = nullptr;

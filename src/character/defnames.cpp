@@ -27,3 +27,10 @@ const char* makeSharedName(const char* binName) {
     std::snprintf(s_name, sizeof s_name, kParserSharedNameFormat, binName ? binName : "");
     return s_name;
 }
+
+bool loadDefsShared(const char* path, const ParseTableRow* table, void* root, size_t rootSize) {
+    char binName[kDefBinNameSize];
+    std::snprintf(binName, sizeof binName, "%s", makeBinName(path));
+    return ParserLoadFilesShared(binName, root, makeSharedName(binName), nullptr, path, 0, table,
+                                 rootSize, nullptr, nullptr, nullptr, nullptr);
+}

@@ -7,6 +7,7 @@
 #include "core/earray.h"
 #include "character/character.h"
 #include "character/chareval.h"
+#include "character/charlevel.h"
 #include "character/classes.h"
 #include "character/origins.h"
 #include "character/powerdefs.h"
@@ -99,6 +100,8 @@ void charactersInstallServices() {
         return costumes.villainDefExists && costumes.villainDefExists(name);
     };
     charSetServices(characters);
+    charlevel_InstallRuleLinks();
+
     EntPartHooks parts = entParts();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
     entSetPartHooks(parts);

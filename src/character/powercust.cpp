@@ -454,3 +454,17 @@ int powerCust_TotalCostIn(PowerCustPrice* price) {
     if (cost <= 0 && !price->colorCharged) return 0;
     return cost + powerCust_Interpolate(levelOf(price), &TailorPowersCostSet::iEntryFee);
 }
+
+uint32_t powerCust_ColorFromHex(const char* text) {
+    uint32_t v = 0;
+    for (const char* c = text; c && *c; ++c) {
+        v *= 16;  // bits beyond 32 are lost
+        if (*c >= '0' && *c <= '9')
+            v += uint32_t(*c - '0');
+        else if (*c >= 'a' && *c <= 'f')
+            v += uint32_t(*c - 'a' + 10);
+        else if (*c >= 'A' && *c <= 'F')
+            v += uint32_t(*c - 'A' + 10);
+    }
+    return (v >> 16 & 0xffu) | (v >> 8 & 0xffu) << 8 | (v & 0xffu) << 16 | 0xffu << 24;
+}

@@ -116,6 +116,11 @@ PowerCustomization* powerCust_Create(const BasePower* power, const uint8_t color
                                      const uint8_t color2[4], const char* token);
 void powerCust_Destroy(PowerCustomization* entry);
 
+// A tint from its text form: hexadecimal digits read as a number of which only the last six
+// count, as RRGGBB; any other character stands for a zero digit. Packed R | G << 8 | B << 16 |
+// A << 24, alpha always 255.
+uint32_t powerCust_ColorFromHex(const char* text);
+
 // True for none, empty text or "None" in any case.
 bool powerCust_TokenIsNone(const char* token);
 

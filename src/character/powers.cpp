@@ -273,7 +273,7 @@ void power_DestroyBoost(Power* power, int slot) {
 
 void power_DestroyAllBoosts(Power* power) {
     if (!power) return;
-    for (Boost** list : {power->ppSlots, power->ppSlotsPending}) {
+    for (Boost** list : {power->ppSlots, power->ppSlotsPending, power->ppGlobalList}) {
         for (int i = eaSize(&list) - 1; i >= 0; --i) {
             boost_Destroy(list[i]);
             list[i] = nullptr;

@@ -43,10 +43,15 @@ struct Power {
     float fInGameAge;
     int32_t iCreatedAt;  // seconds since 2000-01-01 on the server's clock
     int32_t iExtraSlots;  // enhancement slots bought beyond the free ones
+    // Run-time state: a timer that is 0 while the power is idle, the power switched on, and a
+    // use value that a reward copy carries over.
+    float fTimer;
+    uint8_t bActive;
+    int32_t iUseValue;
     Boost** ppSlots;      // one entry per slot; an empty slot holds nothing
     Boost** ppSlotsPending;
     uint8_t bSlotsCurrent;  // cleared whenever a slot changes
-    void** ppGlobalList;
+    Boost** ppGlobalList;   // global enhancements, destroyed with the slotted ones
     CharacterAttributes afOwnStrength;
     // The strength values that apply to the power: the owning character's, for a power in a set.
     const CharacterAttributes* pStrengthValues;
@@ -111,7 +116,7 @@ Boost* power_SlotBoostCopy(Power* power, int slot, const Boost* source);
 // Removes and returns the enhancement in the slot; out of range: nothing.
 Boost* power_TakeBoost(int slot, Power* power);
 void power_DestroyBoost(Power* power, int slot);
-// Both enhancement lists, from the last to the first.
+// Both enhancement lists and the global ones, from the last to the first.
 void power_DestroyAllBoosts(Power* power);
 
 // The character and the entity a power in a set belongs to; null for a free-standing power.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "character/defnames.h"
 #include "core/earray.h"
 #include "textparser/textparser.h"
 
@@ -37,4 +38,12 @@ int schedule_CountUpTo(const int* schedule, int level) {
     for (int count = eaSize(&schedule); n < count && schedule[n] <= level; ++n) {
     }
     return n;
+}
+
+int schedule_CountAllowed(const int* schedule, int level) {
+    return schedule_CountUpTo(schedule, level < 0 ? 0 : level);
+}
+
+void load_Schedules() {
+    loadDefsShared("defs/schedules.def", ParseLevelSchedulesFile, &g_Schedules, sizeof g_Schedules);
 }

@@ -28,3 +28,10 @@ extern LevelSchedulesFile g_Schedules;
 // How many entries of an ascending schedule are at most level, counted from the start up to
 // the first larger entry.
 int schedule_CountUpTo(const int* schedule, int level);
+// The units a schedule allows at a level: schedule_CountUpTo with a negative level counted as
+// 0. An absent schedule allows none.
+int schedule_CountAllowed(const int* schedule, int level);
+
+// "defs/schedules.def" into g_Schedules through its cache and shared block; a failed load has
+// reported and leaves every schedule absent.
+void load_Schedules();

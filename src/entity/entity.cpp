@@ -82,6 +82,7 @@ Entity* entAlloc() {
     e->alpha = 1.0f;
     e->nameText = e->name;
     e->allyMask = 1;
+    e->petDisplay = -1;
     for (int32_t& c : e->netPosRaw) c = kEntNetPosZero;
     entInitialNetQuat(e->netQuat);
     Mat3 identity;

@@ -175,6 +175,9 @@ struct Entity {
     int32_t petValue;
     char* petText;
     int32_t petFlag;
+    // 0 or more decides whether the entity shows as a pet (its low byte); -1 leaves it to the
+    // pet tests.
+    int32_t petDisplay;
     int32_t baseObjectId;
     Costume* ownedCostume;
     PowerCustList* ownedPowerCust;

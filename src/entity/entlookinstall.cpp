@@ -1,5 +1,6 @@
 // The appearance components, the rare block, power customisation and supergroups take their
 // places in the entity update, the entity records and the character links.
+#include "app/cmddebug.h"
 #include "character/charlinks.h"
 #include "character/powercust.h"
 #include "character/rewardtoken.h"
@@ -10,6 +11,7 @@
 #include "entity/entlooksvc.h"
 #include "entity/entparts.h"
 #include "entity/entpowercust.h"
+#include "entity/entpowercusttest.h"
 #include "entity/entrare.h"
 #include "entity/grouprecords.h"
 #include "entity/supergroup.h"
@@ -80,4 +82,8 @@ void entLookInstall() {
     rules.rewardTokenValue = [](const RewardToken* token) { return int(token->val); };
     rules.rewardTokenDestroy = &rewardtoken_Destroy;
     entLookSetRules(rules);
+
+    DevCmdServices dev = devCmdServices();
+    dev.testPowerCust = &entTestPowerCust;
+    devCmdSetServices(dev);
 }

@@ -103,6 +103,8 @@ struct EntMovementServices {
     void (*receiveServerControlState)(Packet* packet) = nullptr;
     void (*receiveBadgeUpdate)(Packet* packet, Entity* e) = nullptr;
     void (*receiveBadgeMonitorUpdate)(Packet* packet, Entity* e) = nullptr;
+    // Whether the own player owns the badge of that name. Neutral: no.
+    bool (*badgeOwned)(const char* name) = nullptr;
     void (*receiveGenericInventoryUpdate)(Packet* packet, Entity* e) = nullptr;
     void (*setMoveValues)(const float values[3]) = nullptr;
     void (*netUpdateHook)() = nullptr;              // after each entity update message

@@ -751,6 +751,7 @@ void movementInstall() {
     s.replaying = [] { return g_replaying; };
     s.receiveBadgeUpdate = &badgeReceiveUpdate;
     s.receiveBadgeMonitorUpdate = &badgeReceiveMonitorUpdate;
+    s.badgeOwned = &badgeOwnedByName;
     s.netUpdateHook = &floaterQueueAge;
     s.entityUpdateHook = &floaterQueueDeliver;
     s.checkVolumeTrigger = &entUpdateVolumes;

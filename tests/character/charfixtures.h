@@ -227,7 +227,8 @@ Power Inspirations.Tier1.Cala_Luck
 
 // The three kinds of definition text read into the live dictionary, then linked: each set to
 // its category (by the first part of its full name), each set's powers by their full names,
-// each power to the first set that lists it; the shared-set list built last.
+// each power to the first set that lists it (with its index there); the shared-set list built
+// last.
 class LivePowers {
 public:
     LivePowers(const char* categories = kCategories, const char* sets = kSets,
@@ -250,7 +251,10 @@ public:
                     powerdict_GetBasePowerByFullName(&dict, set->ppPowerNames[p], false));
                 EXPECT_NE(power, nullptr) << set->ppPowerNames[p];
                 eaPush(&set->ppPowers, power);
-                if (power && !power->psetParent) power->psetParent = set;
+                if (power && !power->psetParent) {
+                    power->psetParent = set;
+                    power->id.ipow = p;
+                }
             }
         }
         g_PowerDictionary = dict;

@@ -1,11 +1,10 @@
-// Base recipe requests and the tint colour text.
+// Base recipe requests.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
 #include "costume/costume.h"
-#include "costume/powercustcolor.h"
 #include "costume/reciperequest.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
@@ -80,22 +79,6 @@ TEST_F(Recipes, ACraftRequestCarriesTheRecipeCountAndOption) {
     testing::internal::CaptureStdout();
     EXPECT_FALSE(recipeConsoleCraft("Veraviri Forge", who));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "can't invent 'Veraviri Forge'");
-}
-
-TEST(TintColors, OnlyTheLastSixDigitsCountAndOtherCharactersAreZeros) {
-    struct Case {
-        const char* text;
-        uint32_t color;
-    };
-    const Case cases[] = {
-        {"FF0000", costumeColor(255, 0, 0)},  {"ff0000", costumeColor(255, 0, 0)},
-        {"80", costumeColor(0, 0, 128)},      {"", costumeColor(0, 0, 0)},
-        {"#80", costumeColor(0, 0, 128)},     {"1234567", costumeColor(0x23, 0x45, 0x67)},
-        {"1 2", costumeColor(0, 0x01, 0x02)},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(powerCust_ColorFromHex(c.text), c.color) << c.text;
-    EXPECT_EQ(powerCust_ColorFromHex(nullptr), costumeColor(0, 0, 0));
 }
 
 }  // namespace
