@@ -324,14 +324,7 @@ CustomVillainGroup* cvg_ReadFile(const char* path) {
     return group;
 }
 
-void cvg_WatchFolder() {
-    std::error_code ignored;
-    std::filesystem::create_directories(cvg_GetDir(), ignored);
-    FolderCacheAddFolder(kGroupFolderLocation, fileFolderCache(), (std::string(cvg_GetDir()) + "/").c_str());
-    FolderCacheProcessChanges();
-    if (sharedMemoryGetMode() == kSharedMemoryOn) return;
-    FolderCacheSetCallback(kFolderCacheReasonUpdated | kFolderCacheReasonDeleted, "*.cvg", &folderChanged);
-}
+void cvg_WatchFolder() { playerFolderWatch(cvg_GetDir(), kGroupFolderLocation, "*.cvg", &folderChanged); }
 
 void cvg_LoadFolder() {
     FileScanWalker walker{};

@@ -388,14 +388,7 @@ void pcc_LoadFolder() {
     sortGroups();
 }
 
-void pcc_WatchFolder() {
-    std::error_code ignored;
-    std::filesystem::create_directories(pcc_GetDir(), ignored);
-    FolderCacheAddFolder(kCritterFolderLocation, fileFolderCache(), (std::string(pcc_GetDir()) + "/").c_str());
-    FolderCacheProcessChanges();
-    if (sharedMemoryGetMode() == kSharedMemoryOn) return;
-    FolderCacheSetCallback(kFolderCacheReasonUpdated | kFolderCacheReasonDeleted, "*.critter", &folderChanged);
-}
+void pcc_WatchFolder() { playerFolderWatch(pcc_GetDir(), kCritterFolderLocation, "*.critter", &folderChanged); }
 
 // ---- The lists
 

@@ -2,9 +2,14 @@
 #include "costume/playerfile.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/estring.h"
+#include "core/sharedmem.h"
+#include "file/file.h"
+#include "file/foldercache.h"
 #include "file/fileops.h"
 #include "platform/fileio.h"
 #include "platform/fs.h"
@@ -44,6 +49,15 @@ bool playerFileRead(const char* path, const ParseTableRow* table, void* rec) {
         else if (type == TOK_TIMESTAMP) tokenStoreSetInt(row, table, rec, 0, when);
     }
     return true;
+}
+
+void playerFolderWatch(const char* folder, int location, const char* pattern, void (*changed)(const char*, int)) {
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    FolderCacheAddFolder(location, fileFolderCache(), (std::string(folder) + "/").c_str());
+    FolderCacheProcessChanges();
+    if (sharedMemoryGetMode() == kSharedMemoryOn) return;
+    FolderCacheSetCallback(kFolderCacheReasonUpdated | kFolderCacheReasonDeleted, pattern, changed);
 }
 
 bool playerFileWrite(const char* path, const ParseTableRow* table, const void* rec) {

@@ -11,3 +11,8 @@
 bool playerFileRead(const char* path, const ParseTableRow* table, void* rec);
 // The record's text in place of the file; false (the old file kept) when it could not be written.
 bool playerFileWrite(const char* path, const ParseTableRow* table, const void* rec);
+
+// Makes a player folder, adds it to the folder cache at location (above the data folders),
+// takes the changes waiting and, outside shared memory, calls changed for every change of a
+// file matching pattern ("*.critter").
+void playerFolderWatch(const char* folder, int location, const char* pattern, void (*changed)(const char*, int));
