@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/earray.h"
 #include "core/language/msgformat.h"
@@ -152,6 +153,8 @@ void folderChanged(const char*, int) {
 }
 
 Entity* g_previewEnt;
+
+void removeCritter(const char* sourceFile, bool deleteFile, std::vector<CustomVillainGroup*>* deferred);
 
 }  // namespace
 
@@ -369,7 +372,9 @@ void pcc_LoadFile(const char* folder, const char* file) {
     PCC_Critter* fresh = pcc_ReadFile(path.c_str());
     if (!fresh) return;
     const PCC_Critter* loaded = cvg_FindCritterByName(fileNameOf(path.c_str()));
-    if (loaded && loaded->timeStamp < fresh->timeStamp) pcc_RemoveCritter(path.c_str(), false);
+    std::vector<CustomVillainGroup*> deferred;
+    const bool replacing = loaded && loaded->timeStamp < fresh->timeStamp;
+    if (replacing) removeCritter(path.c_str(), false, &deferred);
     const EntMovementServices& movement = entSvcMovement();
     PCC_Critter* added = pcc_AddCritter(fresh, movement.playerPtr ? movement.playerPtr() : entPlayerPtr());
     for (int i = 0; i < eaSize(&g_CustomVillainGroups); ++i) {
@@ -378,6 +383,9 @@ void pcc_LoadFile(const char* folder, const char* file) {
         if (added && eaFind(&group->customVillains, added) < 0) eaPush(&group->customVillains, added);
         group->reAdd = 0;
     }
+    for (CustomVillainGroup* group : deferred)
+        if (eaFind(&g_CustomVillainGroups, group) >= 0) cvg_SaveFile(group);
+    if (replacing) cvg_DeleteEmptyGroups();
     pcc_Destroy(fresh);
 }
 
@@ -417,7 +425,13 @@ PCC_Critter* pcc_AddCritter(PCC_Critter* critter, Entity* e) {
     return record;
 }
 
-void pcc_RemoveCritter(const char* sourceFile, bool deleteFile) {
+namespace {
+
+// Takes the file's critters out of every group. A group that lost one and is not to take it back
+// is rewritten and, when empty, deleted; with deferred those steps wait until the caller has put
+// the file's new record in (a reload must not first rewrite a group's file without the critter
+// and delete it for being empty).
+void removeCritter(const char* sourceFile, bool deleteFile, std::vector<CustomVillainGroup*>* deferred) {
     if (!sourceFile) return;
     std::set<PCC_Critter*> removed;
     for (int g = eaSize(&g_CustomVillainGroups) - 1; g >= 0; --g) {
@@ -431,13 +445,20 @@ void pcc_RemoveCritter(const char* sourceFile, bool deleteFile) {
             changed = true;
             group->reAdd = !same(member->villainGroup, group->displayName) && !deleteFile;
         }
-        if (changed && !group->reAdd && group->sourceFile) cvg_SaveFile(group);
+        if (changed && !group->reAdd && group->sourceFile) {
+            if (deferred) deferred->push_back(group);
+            else cvg_SaveFile(group);
+        }
     }
     if (deleteFile) cvg_DeleteFileInside(pcc_GetDir(), sourceFile);
     for (PCC_Critter* critter : removed) cvg_ReleaseCritter(critter);
-    cvg_DeleteEmptyGroups();
+    if (!deferred) cvg_DeleteEmptyGroups();
     g_critterEditorSelection.critter = -1;
 }
+
+}  // namespace
+
+void pcc_RemoveCritter(const char* sourceFile, bool deleteFile) { removeCritter(sourceFile, deleteFile, nullptr); }
 
 void pcc_PurgeNonFileCritters() {
     std::set<PCC_Critter*> dropped;

@@ -345,6 +345,28 @@ TEST_F(GroupFolder, DeletingAGroupRefilesOnlyItsOwnCritters) {
     EXPECT_EQ(members("AllCritterListText"), 2);
 }
 
+// A newer critter file reloads into its group: the group's file is rewritten with the new
+// record, never first without it and then deleted for being empty.
+TEST_F(GroupFolder, AReloadedCritterKeepsItsGroupFile) {
+    const std::string path = critters.file("kel.critter");
+    critters.write("kel.critter", critterText("Zorvathi Kel", "Roreduzaro Pack"));
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(100));
+    pcc_LoadFolder();
+    groups.write("pack.cvg",
+                 "DisplayName \"Roreduzaro Pack\"\n" + critterEntry("kel.critter", "Zorvathi Kel", "Roreduzaro Pack"));
+    cvg_LoadFolder();
+    ASSERT_NE(group("Roreduzaro Pack"), nullptr);
+    ASSERT_NE(group("Roreduzaro Pack")->sourceFile, nullptr);
+
+    critters.write("kel.critter", critterText("Zorvathi Ulm", "Roreduzaro Pack"));
+    pcc_LoadFile(critters.path().c_str(), "kel.critter");
+    ASSERT_NE(group("Roreduzaro Pack"), nullptr);
+    EXPECT_NE(group("Roreduzaro Pack")->sourceFile, nullptr);
+    EXPECT_NE(member("Roreduzaro Pack", "Zorvathi Ulm"), nullptr);
+    ASSERT_TRUE(std::filesystem::exists(groups.file("pack.cvg")));
+    EXPECT_NE(readFile(groups.file("pack.cvg")).find("Zorvathi Ulm"), std::string::npos);
+}
+
 TEST_F(GroupFolder, DeletesStayInsideTheFolder) {
     vtrtest::TempDir outside;
     outside.write("keep.cvg", "x");
