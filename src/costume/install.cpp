@@ -21,6 +21,7 @@
 #include "entity/entservices.h"
 #include "file/file.h"
 #include "protocol/clientcommreceive.h"
+#include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
 
 namespace {
@@ -75,6 +76,11 @@ void costumeInstall() {
     dev.costumeDiff = [](int replace) { costume_Diff(fileDataDirAt(0), replace != 0); };
     dev.critterCostumeCycle = [] { npcCostume_Cycle(true); };
     devCmdSetServices(dev);
+
+    // The map server's request to edit a villain's costume selects that NPC's parts.
+    GameCmdServices game = commGameCmdServices();
+    game.villainCostumeEdit = [](uint32_t index) { npcCostume_Select(int(index)); };
+    commSetGameCmdServices(game);
 }
 
 }  // namespace
