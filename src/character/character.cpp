@@ -14,6 +14,7 @@
 #include "character/charlinks.h"
 #include "character/classes.h"
 #include "character/genericinv.h"
+#include "character/invention.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/powers.h"
@@ -270,6 +271,8 @@ void character_Destroy(Character* c) {
         rewardtoken_Destroy(c->rewardTokens[i]);
     }
     eaDestroy(&c->rewardTokens);
+    invention_Destroy(c->invention);
+    c->invention = nullptr;
 }
 
 void character_CopyInto(Entity* e, Character* source, Character* target) {
