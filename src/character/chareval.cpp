@@ -300,20 +300,9 @@ const RewardToken* findToken(Entity* e, const char* name) {
     return nullptr;
 }
 
-// The badge definition's index for a name, or -1.
-int badgeIndex(const char* name) {
-    const CharServices& s = charServices();
-    if (!name || !s.badgeDefCount || !s.badgeDef) return -1;
-    for (int i = 0, n = s.badgeDefCount(); i < n; ++i) {
-        CharBadgeDef def{};
-        if (s.badgeDef(i, &def) && def.name && nocase::equal(def.name, name)) return def.index;
-    }
-    return -1;
-}
-
 bool badgeOwned(const CharPlayerFacts& player, int index) {
-    return index >= 0 && index < player.badgeStateCount && player.badgeStates &&
-           (player.badgeStates[index] & kBadgeOwnedBit);
+    uint32_t state = 0;
+    return charBadgeState(player, index, &state) && (state & kBadgeOwnedBit);
 }
 
 const BasePower* powerByFullName(const char* name) {
@@ -609,7 +598,7 @@ void chareval_OpTokenTime(EvalContext* ctx, Entity* e) {
 
 void chareval_OpBadgeOwned(EvalContext* ctx, Entity* e) {
     const char* name = evalPopString(ctx);
-    const int index = badgeIndex(name);
+    const int index = charBadgeIndex(name);
     if (index < 0) {
         chareval_Report(ctx,
                         "\nThe evaluator tried to determine whether the current entity owns a "

@@ -1,6 +1,8 @@
 // The installed links of the character rules and the small walks through them.
 #include "character/charlinks.h"
 
+#include "core/nocase.h"
+
 namespace {
 
 CharEntityLinks g_entity;
@@ -82,4 +84,20 @@ bool charPlayerFacts(const Entity* e, CharPlayerFacts* out) {
     if (e && g_entity.playerFacts && g_entity.playerFacts(e, out)) return true;
     *out = CharPlayerFacts{};
     return false;
+}
+
+int charBadgeIndex(const char* name) {
+    if (!name || !g_services.badgeDefCount || !g_services.badgeDef) return -1;
+    for (int i = 0, n = g_services.badgeDefCount(); i < n; ++i) {
+        CharBadgeDef def{};
+        if (g_services.badgeDef(i, &def) && def.name && nocase::equal(def.name, name))
+            return def.index;
+    }
+    return -1;
+}
+
+bool charBadgeState(const CharPlayerFacts& player, int index, uint32_t* out) {
+    if (index < 0 || index >= player.badgeStateCount || !player.badgeStates) return false;
+    *out = player.badgeStates[index];
+    return true;
 }

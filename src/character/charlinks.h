@@ -181,6 +181,11 @@ bool charIsControlledPlayer(const Character* c);
 CharEntityFacts charEntFacts(const Entity* e);
 bool charPlayerFacts(const Entity* e, CharPlayerFacts* out);
 
+// The badge definition's index for a name (case ignored), or -1; and the player's state word
+// of a badge index, false when the player data holds none.
+int charBadgeIndex(const char* name);
+bool charBadgeState(const CharPlayerFacts& player, int index, uint32_t* out);
+
 // Walks up a chain of characters without looping: owner and creator links can form a cycle
 // (bad server data), so a walk stops at a character it has seen or after this many steps.
 inline constexpr int kCharChainMaxDepth = 16;
