@@ -14,8 +14,6 @@
 
 namespace {
 
-IncarnateLinks g_links;
-
 constexpr const char* kSetNames[kIncarnateSlots] = {"Alpha",     "Destiny",   "Genesis", "Hybrid",
                                                     "Interface", "Judgement", "Lore",    "Mind",
                                                     "Vitae",     "Omega"};
@@ -39,13 +37,9 @@ bool slotBadgeState(int slot, const Entity* e, uint32_t* state) {
 
 const Character* characterOf(const Entity* e) { return charEntCharacter(const_cast<Entity*>(e)); }
 
-bool inUse(const Power* power) {
-    return power && !(g_links.powerDisabled && g_links.powerDisabled(power));
-}
+bool inUse(const Power* power) { return power && !power->bDisabled; }
 
 }  // namespace
-
-void incarnate_SetLinks(const IncarnateLinks& links) { g_links = links; }
 
 const char* incarnate_SlotSetName(int slot) { return validSlot(slot) ? kSetNames[slot] : nullptr; }
 const char* incarnate_SlotBadgeName(int slot) {

@@ -12,13 +12,6 @@ inline constexpr int kIncarnateSlots = 10;
 inline constexpr char kIncarnateCategory[] = "Incarnate";
 inline constexpr unsigned kIncarnateProgressMask = 0xfffffu;  // units of 0.0001
 
-// What the slots read of the power state the server reports, installed by its reader.
-struct IncarnateLinks {
-    // Whether the owned power is disabled. Neutral: no.
-    bool (*powerDisabled)(const Power* power) = nullptr;
-};
-void incarnate_SetLinks(const IncarnateLinks& links);
-
 // The slot's set name and badge name; null outside 0..9.
 const char* incarnate_SlotSetName(int slot);
 const char* incarnate_SlotBadgeName(int slot);
@@ -39,7 +32,7 @@ Power* incarnate_OwnedPower(const Entity* e, const BasePower* power);
 Power* incarnate_OwnsPowerByName(const char* name, int slot, const Entity* e);
 bool incarnate_OwnsPower(const Entity* e, const BasePower* power);
 bool incarnate_OwnsPowerNamed(const char* name, int slot, const Entity* e);
-// Owned and not disabled.
+// Owned and not disabled (the power state the server reports).
 bool incarnate_PowerInUse(const Entity* e, const BasePower* power);
 // For an unlocked slot: the power "<slot set's full name>.<name>" in use.
 bool incarnate_PowerInUseByFullName(const char* name, int slot, const Entity* e);

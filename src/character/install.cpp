@@ -11,6 +11,7 @@
 #include "character/charlinks.h"
 #include "character/charnet.h"
 #include "character/concept.h"
+#include "character/invention.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
 #include "character/powers.h"
@@ -69,6 +70,7 @@ void charactersInstallServices() {
     };
     parts.isDead = [](const Entity* e) { return e->pchar && e->pchar->attrCur.fHitPoints <= 0; };
     entSetPartHooks(parts);
+    invention_Install();
 }
 
 }  // namespace

@@ -2,22 +2,23 @@
 
 #include <algorithm>
 
+#include "app/cmddebug.h"
 #include "character/boost.h"
 #include "character/character.h"
-#include "character/genericinv.h"
+#include "character/charlinks.h"
+#include "character/concept.h"
 #include "character/itemdict.h"
 #include "character/powerdefs.h"
 #include "character/rewardtoken.h"
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "entity/entity.h"
+#include "entity/entparts.h"
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
 #include "protocol/gamecmdservices.h"
 
 namespace {
-
-InventionConceptLinks g_links;
 
 constexpr const char* kStateNames[kInventionState_Count] = {"None",     "Starting",   "Invent",
                                                             "Updating", "Finalizing", "Finished"};
@@ -34,10 +35,7 @@ MemoryPool* pool() {
 }
 
 void freeConcepts(InventionSlot* slot) {
-    const auto destroy = genericinv_Services().conceptItemDestroy;
-    for (int i = 0; i < eaSize(&slot->ppConcepts); ++i) {
-        if (destroy && slot->ppConcepts[i]) destroy(slot->ppConcepts[i]);
-    }
+    for (int i = 0; i < eaSize(&slot->ppConcepts); ++i) conceptItem_Destroy(slot->ppConcepts[i]);
     eaDestroy(&slot->ppConcepts);
 }
 
@@ -51,16 +49,15 @@ void pack(Packet* packet, int value) { pktSendBitsPack(packet, 1, uint32_t(value
 float slotTotal(const Invention* invention, int state, const char* name) {
     float total = 0.0f;
     for (const InventionSlot& slot : invention->slots) {
-        if (slot.state != state || !eaSize(&slot.ppConcepts) || !g_links.value) continue;
-        float v = 0.0f;
-        if (g_links.value(slot.ppConcepts[0], name, &v)) total += v;
+        if (slot.state != state || !eaSize(&slot.ppConcepts)) continue;
+        const ConceptItem* item = slot.ppConcepts[0];
+        const int group = item ? concept_FindAttribModGroup(item->def, name) : -1;
+        if (group >= 0 && group < kConceptAttribModGroupsMax) total += item->afVars[group];
     }
     return total;
 }
 
 }  // namespace
-
-void invention_SetConceptLinks(const InventionConceptLinks& links) { g_links = links; }
 
 Invention* invention_Create() {
     auto* invention = static_cast<Invention*>(mpAlloc(pool()));
@@ -189,15 +186,56 @@ void invention_Send(Packet* packet, const Character* c) {
         pack(packet, slot.state);
         const int n = eaSize(&slot.ppConcepts);
         pack(packet, n);
-        for (int i = 0; i < n; ++i) {
-            if (g_links.send) {
-                g_links.send(packet, slot.ppConcepts[i]);
-                continue;
-            }
-            pack(packet, 0);
-            for (int k = 0; k < 4; ++k) pktSendF32(packet, 0.0f);
-        }
+        for (int i = 0; i < n; ++i) conceptItem_Send(packet, slot.ppConcepts[i]);
     }
 }
 
 float floatDifference(float a, float b) { return a - b; }
+
+namespace {
+
+Character* playerCharacter() {
+    const CharEntityLinks& links = charEntityLinks();
+    return links.controlledPlayer ? charEntCharacter(links.controlledPlayer()) : nullptr;
+}
+
+// The developers' invention commands send the server's requests as typed, without the
+// editing checks of the requests above: the server is the one that refuses them.
+void devSendInvent(int request, int a, int b) {
+    switch (request) {
+        case 412: uiNet_sendInventSlotconcept(b, a); break;  // concept index, slot
+        case 413: uiNet_sendInventUnslot(a); break;
+        case 414: uiNet_sendInventHardenslot(a); break;
+        case 415: uiNet_sendInventFinalize(); break;
+        case 416: uiNet_sendInventCancel(); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void invention_Install() {
+    EntPartHooks parts = entParts();
+    parts.receiveInventionUpdate = &ReceiveInventionUpdate;
+    entSetPartHooks(parts);
+
+    DevCmdServices dev = devCmdServices();
+    dev.hasCharacter = [] { return playerCharacter() != nullptr; };
+    dev.inventing = [] {
+        const Character* c = playerCharacter();
+        return c && invention_IsInventing(c->invention);
+    };
+    dev.inventSlot = [](int slot, DevInventSlot* out) {
+        const Character* c = playerCharacter();
+        if (!c || !c->invention || slot < 0 || slot >= kInventionSlots || !out) return false;
+        out->state = c->invention->slots[slot].state;
+        out->stateName = invention_SlotStateName(out->state);
+        return true;
+    };
+    dev.conceptCount = [] {
+        Character* c = playerCharacter();
+        return c ? eaSize(&c->conceptInv) : 0;
+    };
+    dev.sendInvent = &devSendInvent;
+    devCmdSetServices(dev);
+}

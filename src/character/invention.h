@@ -46,16 +46,6 @@ struct Invention {
     InventionSlot slots[kInventionSlots];
 };
 
-// What inventions reach of the concept rules, which install themselves (concept items are
-// destroyed through the inventories' services). Neutral: an item adds nothing and is sent as
-// id 0 with four zeros.
-struct InventionConceptLinks {
-    // The item's value for the attribute-mod group of that name; false when it has none.
-    bool (*value)(const ConceptItem* item, const char* groupName, float* out) = nullptr;
-    void (*send)(Packet* packet, const ConceptItem* item) = nullptr;
-};
-void invention_SetConceptLinks(const InventionConceptLinks& links);
-
 // From the pool "Invention", inventory slot -1, state 0.
 Invention* invention_Create();
 // Frees the ten concept lists and returns the record. Null: nothing.
@@ -97,3 +87,7 @@ void ReceiveInventionUpdate(Packet* packet, Entity* e);
 void invention_Send(Packet* packet, const Character* c);
 
 float floatDifference(float a, float b);
+
+// Installs the update reader into the entity update and the invention members of the
+// developers' commands.
+void invention_Install();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "character/charlinks.h"
 #include "charfixtures.h"
@@ -63,7 +62,6 @@ Power Incarnate.Destiny.Lumo
 // Alpha's badge at index 3 (owned, progress 5000), Destiny's at 5 (not owned, progress 1234).
 const CharBadgeDef kBadges[] = {{"IncarnateAlphaSlot", 3, 0, 0}, {"IncarnateDestinySlot", 5, 0, 0}};
 uint32_t g_states[8] = {0, 0, 0, kBadgeOwnedBit | 5000u, 0, 1234u, 0, 0};
-std::vector<const Power*> g_disabled;
 
 class Incarnate : public ::testing::Test {
 protected:
@@ -75,19 +73,10 @@ protected:
             return true;
         };
         charSetServices(services);
-        IncarnateLinks links;
-        links.powerDisabled = [](const Power* p) {
-            for (const Power* d : g_disabled)
-                if (d == p) return true;
-            return false;
-        };
-        incarnate_SetLinks(links);
-        g_disabled.clear();
         world.at(e).hasPlayer = true;
         world.at(e).playerData.badgeStates = g_states;
         world.at(e).playerData.badgeStateCount = 8;
     }
-    void TearDown() override { incarnate_SetLinks(IncarnateLinks{}); }
     Power* own(const char* fullName) {
         const BasePower* base = LivePowers::power(fullName);
         return powerset_AddPower(base, character_OwnPowerSet(base->psetParent, &held.c), 0,
@@ -173,11 +162,11 @@ TEST_F(Incarnate, OwnedInUseAndSlottedPowers) {
     // The first of the set's powers, in the set's order, owned and in use.
     EXPECT_EQ(incarnate_GetSlottedPower(0, e), owned);
     EXPECT_TRUE(incarnate_PowerInUseByFullName("Nura_Core", 0, e));
-    g_disabled = {owned};
+    owned->bDisabled = 1;  // as the server's power state sets it
     EXPECT_FALSE(incarnate_PowerInUse(e, core));
     EXPECT_FALSE(incarnate_PowerInUseByFullName("Nura_Core", 0, e));
     EXPECT_EQ(incarnate_GetSlottedPower(0, e), vesk);
-    g_disabled = {owned, vesk};
+    vesk->bDisabled = 1;
     EXPECT_EQ(incarnate_GetSlottedPower(0, e), nullptr);
 
     // A locked slot has nothing slotted or in use, even with its set's power owned.

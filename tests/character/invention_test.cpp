@@ -10,68 +10,72 @@
 #include <string>
 #include <vector>
 
+#include "app/cmddebug.h"
 #include "character/boost.h"
 #include "character/character.h"
+#include "character/charlinks.h"
+#include "character/concept.h"
 #include "character/genericinv.h"
 #include "character/itemdict.h"
 #include "character/powerdefs.h"
 #include "core/earray.h"
+#include "core/mempool.h"
 #include "entity/entity.h"
+#include "entity/entparts.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
 #include "support/packetcopy.h"
+#include "textparser/parserread.h"
+#include "textparser/structops.h"
 
 namespace {
 
-// A concept item of the tests: one attribute-mod group by name and its value, and an id.
-struct FakeConcept {
-    int id;
-    const char* group;
-    float value;
-};
-ConceptItem* fakeConcept(int id, const char* group, float value) {
-    return reinterpret_cast<ConceptItem*>(new FakeConcept{id, group, value});
+constexpr char kConcepts[] = R"(
+Concept
+{
+	Name Hesta_Focus
+	AttribModGroup
+	{
+		Name Damage
+	}
+	AttribModGroup
+	{
+		Name Accuracy
+	}
 }
-int g_conceptsLive = 0;
+Concept
+{
+	Name Pemi_Edge
+	AttribModGroup
+	{
+		Name Accuracy
+	}
+}
+)";
+
 std::vector<int> g_windowsOpened;
 
 class Inventions : public ::testing::Test {
 protected:
     void SetUp() override {
-        GenericInvServices inv;
-        inv.conceptItemDestroy = [](ConceptItem* item) {
-            delete reinterpret_cast<FakeConcept*>(item);
-            --g_conceptsLive;
-        };
-        genericinv_SetServices(inv);
-        InventionConceptLinks links;
-        links.value = [](const ConceptItem* item, const char* name, float* out) {
-            const auto* f = reinterpret_cast<const FakeConcept*>(item);
-            if (!f->group || std::string(f->group) != name) return false;
-            *out = f->value;
-            return true;
-        };
-        links.send = [](Packet* packet, const ConceptItem* item) {
-            const auto* f = reinterpret_cast<const FakeConcept*>(item);
-            pktSendBitsPack(packet, 1, uint32_t(f->id));
-            for (int k = 0; k < 4; ++k) pktSendF32(packet, f->value + float(k));
-        };
-        invention_SetConceptLinks(links);
+        ASSERT_TRUE(ParserReadText(kConcepts, ParseConceptDictionary, &g_ConceptDefs));
+        concept_FinalizeDefs(&g_ConceptDefs, false);
+        concept_Install();
+        liveBefore = conceptItemsLive();
         savedCmds = commGameCmdServices();
         GameCmdServices cmds = savedCmds;
         cmds.windowOpen = [](int window) { g_windowsOpened.push_back(window); };
         commSetGameCmdServices(cmds);
         g_windowsOpened.clear();
-        g_conceptsLive = 0;
         commNewInputPacket();
         c.invention = invention_Create();
         e.pchar = &c;
     }
     void TearDown() override {
         invention_Destroy(c.invention);
-        EXPECT_EQ(g_conceptsLive, 0) << "concept items left behind";
+        EXPECT_EQ(conceptItemsLive(), liveBefore) << "concept items left behind";
         for (Boost*& b : c.boosts) {
             boost_Destroy(b);
             b = nullptr;
@@ -79,13 +83,33 @@ protected:
         eaDestroy(&c.conceptInv);
         commFreeInputPacket();
         commSetGameCmdServices(savedCmds);
-        invention_SetConceptLinks(InventionConceptLinks{});
         genericinv_SetServices(GenericInvServices{});
+        itemDict_Clear(&g_ConceptDict);
+        eaDestroy(&g_ConceptDict.ppDefs);
+        StructClearFields(ParseConceptDictionary, &g_ConceptDefs);
+        g_ConceptDefs = ConceptDictionary{};
+    }
+    // Records out of the concept items' pool (none before the first item).
+    static int conceptItemsLive() {
+        int live = 0;
+        mpForEachMemoryPool(
+            [](MemoryPool* pool, void* out) {
+                if (std::string(mpGetName(pool) ? mpGetName(pool) : "") == "ConceptItem")
+                    *static_cast<int*>(out) += mpGetAllocatedCount(pool);
+            },
+            &live);
+        return live;
+    }
+    // A concept item of the named concept, its values one per attribute-mod group.
+    static ConceptItem* makeConcept(const char* name, float v0, float v1 = 0.0f) {
+        const float values[kConceptAttribModGroupsMax] = {v0, v1, 0.0f, 0.0f};
+        ConceptItem* item = conceptItem_Create(concept_GetByName(name)->id, values);
+        EXPECT_NE(item, nullptr) << name;
+        return item;
     }
     void slotConcept(int slot, int state, ConceptItem* item) {
         c.invention->slots[slot].state = state;
         eaPush(&c.invention->slots[slot].ppConcepts, item);
-        ++g_conceptsLive;
     }
     // The packed values written to the input packet since the test began.
     static std::vector<uint32_t> sent() {
@@ -101,6 +125,7 @@ protected:
     Entity e{};
     BasePower enhancement{};
     GameCmdServices savedCmds;
+    int liveBefore = 0;
 };
 
 TEST_F(Inventions, StateNamesAndValidity) {
@@ -197,30 +222,29 @@ TEST_F(Inventions, RequestsSendTheirCommandOnlyWhileEditable) {
     // A cancel while starting ends the invention here and tells the server nothing.
     commNewInputPacket();
     c.invention->state = kInventionState_Starting;
-    slotConcept(0, kInventionSlot_Slotted, fakeConcept(3, "Accuracy", 1));
+    slotConcept(0, kInventionSlot_Slotted, makeConcept("Pemi_Edge", 1));
     invention_Cancel(&c);
     EXPECT_EQ(c.invention, nullptr);
     EXPECT_TRUE(sent().empty());
-    EXPECT_EQ(g_conceptsLive, 0);
+    EXPECT_EQ(conceptItemsLive(), liveBefore);
     invention_Cancel(&c);
     invention_SlotConcept(nullptr, 0, 0);
 }
 
 TEST_F(Inventions, VarRangeClampsHardenedThenSlottedValues) {
     PowerVar accuracy{"Accuracy", 0, 0.0f, 1.0f};
-    slotConcept(0, kInventionSlot_HardenSuccess, fakeConcept(1, "Accuracy", 0.25f));
-    slotConcept(1, kInventionSlot_Slotted, fakeConcept(2, "Accuracy", 0.5f));
-    slotConcept(2, kInventionSlot_HardenFailure, fakeConcept(3, "Accuracy", 9.0f));  // counts nowhere
-    slotConcept(3, kInventionSlot_Slotted, fakeConcept(4, "Damage", 9.0f));  // another group
+    slotConcept(0, kInventionSlot_HardenSuccess, makeConcept("Pemi_Edge", 0.25f));
+    slotConcept(1, kInventionSlot_Slotted, makeConcept("Hesta_Focus", 0.0f, 0.5f));  // its second group
+    slotConcept(2, kInventionSlot_HardenFailure, makeConcept("Pemi_Edge", 9.0f));  // counts nowhere
+    slotConcept(3, kInventionSlot_Slotted, makeConcept("Hesta_Focus", 9.0f));  // Damage only
     float lo = -1, hi = -1;
     invention_VarRange(c.invention, &accuracy, &lo, &hi);
     EXPECT_FLOAT_EQ(lo, 0.25f);
     EXPECT_FLOAT_EQ(hi, 0.75f);
 
     // Only a slot's first concept counts; a hardened total above Max is Max at both ends.
-    eaPush(&c.invention->slots[0].ppConcepts, fakeConcept(5, "Accuracy", 5.0f));
-    ++g_conceptsLive;
-    slotConcept(4, kInventionSlot_HardenSuccess, fakeConcept(6, "Accuracy", 1.0f));
+    eaPush(&c.invention->slots[0].ppConcepts, makeConcept("Pemi_Edge", 5.0f));
+    slotConcept(4, kInventionSlot_HardenSuccess, makeConcept("Pemi_Edge", 1.0f));
     invention_VarRange(c.invention, &accuracy, &lo, &hi);
     EXPECT_FLOAT_EQ(lo, 1.0f);
     EXPECT_FLOAT_EQ(hi, 1.0f);
@@ -238,7 +262,7 @@ TEST_F(Inventions, VarRangeClampsHardenedThenSlottedValues) {
 
     // Init empties the slots and frees their concepts.
     invention_Init(c.invention);
-    EXPECT_EQ(g_conceptsLive, 0);
+    EXPECT_EQ(conceptItemsLive(), liveBefore);
     EXPECT_EQ(c.invention->slots[0].state, kInventionSlot_Empty);
 }
 
@@ -313,8 +337,8 @@ TEST_F(Inventions, TheWireFormInOrder) {
     c.invention->state = kInventionState_Invent;
     c.invention->inventorySlot = 7;
     c.invention->recipe = &recipe;
-    slotConcept(2, kInventionSlot_Slotted, fakeConcept(12, "Accuracy", 0.5f));
-    slotConcept(2, kInventionSlot_Slotted, fakeConcept(13, "Accuracy", 2.0f));
+    slotConcept(2, kInventionSlot_Slotted, makeConcept("Pemi_Edge", 0.5f));
+    slotConcept(2, kInventionSlot_Slotted, makeConcept("Pemi_Edge", 2.0f));
 
     for (bool active : {true, false}) {
         if (!active) c.invention->inventorySlot = 8;  // an empty slot: inactive, zeros
@@ -335,15 +359,72 @@ TEST_F(Inventions, TheWireFormInOrder) {
             const uint32_t n = pktGetBitsPack(r, 1);
             EXPECT_EQ(n, s == 2 ? 2u : 0u) << s;
             for (uint32_t i = 0; i < n; ++i) {
-                EXPECT_EQ(pktGetBitsPack(r, 1), 12u + i);
-                const float base = i ? 2.0f : 0.5f;
-                for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(pktGetF32(r), base + float(k));
+                // The inventory transfer's concept record: Packed(5) id, four F32.
+                EXPECT_EQ(pktGetBitsPack(r, 5), uint32_t(concept_GetByName("Pemi_Edge")->id));
+                EXPECT_FLOAT_EQ(pktGetF32(r), i ? 2.0f : 0.5f);
+                for (int k = 1; k < 4; ++k) EXPECT_FLOAT_EQ(pktGetF32(r), 0.0f);
             }
         }
         EXPECT_EQ(bsGetCursorBitPosition(&r->stream), w->stream.bitLength);
         pktFree(r);
         pktFree(w);
     }
+}
+
+// Installed: the entity update reads the block, and the developers' invention commands reach
+// the player's invention and send the requests as typed.
+TEST_F(Inventions, InstalledIntoTheUpdateAndTheDeveloperCommands) {
+    const EntPartHooks savedParts = entParts();
+    const DevCmdServices savedDev = devCmdServices();
+    const CharEntityLinks savedLinks = charEntityLinks();
+    static Entity* s_player = nullptr;
+    s_player = &e;
+    CharEntityLinks links = savedLinks;
+    links.controlledPlayer = [] { return s_player; };
+    links.character = [](Entity* ent) { return ent->pchar; };
+    charSetEntityLinks(links);
+    invention_Install();
+
+    EXPECT_EQ(entParts().receiveInventionUpdate, &ReceiveInventionUpdate);
+    const DevCmdServices& dev = devCmdServices();
+    ASSERT_TRUE(dev.hasCharacter && dev.inventing && dev.inventSlot && dev.conceptCount &&
+                dev.sendInvent);
+    EXPECT_TRUE(dev.hasCharacter());
+    eaPush(&c.conceptInv, nullptr);
+    EXPECT_EQ(dev.conceptCount(), 1);
+    c.invention->state = kInventionState_Invent;
+    EXPECT_TRUE(dev.inventing());
+    slotConcept(3, kInventionSlot_Slotted, makeConcept("Pemi_Edge", 1.0f));
+    DevInventSlot slot{};
+    ASSERT_TRUE(dev.inventSlot(3, &slot));
+    EXPECT_EQ(slot.state, kInventionSlot_Slotted);
+    EXPECT_STREQ(slot.stateName, "Slotted");
+    EXPECT_FALSE(dev.inventSlot(10, &slot));
+
+    const struct {
+        int request, a, b;
+        std::vector<uint32_t> sent;
+    } cases[] = {
+        {412, 1, 9, {CLIENTINP_INVENT_SLOTCONCEPT, 9, 1}},  // concept index, slot: slot first
+        {413, 4, 0, {CLIENTINP_INVENT_UNSLOT, 4}},
+        {414, 2, 0, {CLIENTINP_INVENT_HARDENSLOT, 2}},
+        {415, 0, 0, {CLIENTINP_INVENT_FINALIZE}},
+        {416, 0, 0, {CLIENTINP_INVENT_CANCEL}},
+        {417, 0, 0, {}},
+    };
+    for (const auto& k : cases) {
+        commNewInputPacket();
+        dev.sendInvent(k.request, k.a, k.b);
+        EXPECT_EQ(sent(), k.sent) << k.request;
+    }
+
+    s_player = nullptr;
+    EXPECT_FALSE(dev.hasCharacter());
+    EXPECT_FALSE(dev.inventing());
+    EXPECT_EQ(dev.conceptCount(), 0);
+    charSetEntityLinks(savedLinks);
+    devCmdSetServices(savedDev);
+    entSetPartHooks(savedParts);
 }
 
 }  // namespace
