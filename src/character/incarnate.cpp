@@ -11,6 +11,7 @@
 #include "core/earray.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "entity/entservices.h"
 
 namespace {
 
@@ -25,14 +26,14 @@ constexpr const char* kBadgeNames[kIncarnateSlots] = {
 
 bool validSlot(int slot) { return slot >= 0 && slot < kIncarnateSlots; }
 
-// The slot badge's state word; false outside the slots, for an unknown badge or without
-// player data.
+// The slot badge's state word from the player's badge array, which the movement code keeps;
+// false outside the slots, for an unknown badge or without player data.
 bool slotBadgeState(int slot, const Entity* e, uint32_t* state) {
     if (!validSlot(slot) || !e) return false;
-    const int index = charBadgeIndex(kBadgeNames[slot]);
-    if (index < 0) return false;
     CharPlayerFacts player;
-    return charPlayerFacts(e, &player) && charBadgeState(player, index, state);
+    if (!charPlayerFacts(e, &player)) return false;
+    const auto badgeWord = entSvcMovement().badgeWord;
+    return badgeWord && badgeWord(e, kBadgeNames[slot], state);
 }
 
 const Character* characterOf(const Entity* e) { return charEntCharacter(const_cast<Entity*>(e)); }

@@ -32,7 +32,7 @@ Power* incarnate_OwnedPower(const Entity* e, const BasePower* power);
 Power* incarnate_OwnsPowerByName(const char* name, int slot, const Entity* e);
 bool incarnate_OwnsPower(const Entity* e, const BasePower* power);
 bool incarnate_OwnsPowerNamed(const char* name, int slot, const Entity* e);
-// Owned and not disabled (the server's power state).
+// Owned and not disabled (the power state the server reports).
 bool incarnate_PowerInUse(const Entity* e, const BasePower* power);
 // For an unlocked slot: the power "<slot set's full name>.<name>" in use.
 bool incarnate_PowerInUseByFullName(const char* name, int slot, const Entity* e);

@@ -16,6 +16,7 @@
 #include "character/charlinks.h"
 #include "character/charnet.h"
 #include "character/concept.h"
+#include "character/invention.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
 #include "entity/entparts.h"
@@ -124,6 +125,7 @@ void charactersInstallServices() {
     parts.isDead = [](const Entity* e) { return e->pchar && e->pchar->attrCur.fHitPoints <= 0; };
     entSetPartHooks(parts);
     entSvcSetCharacter(costumeCharacterServices());
+    invention_Install();
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "app/cmddebug.h"
 #include "character/boost.h"
 #include "character/character.h"
+#include "character/charlinks.h"
 #include "character/concept.h"
 #include "character/itemdict.h"
 #include "character/powerdefs.h"
@@ -11,6 +13,7 @@
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "entity/entity.h"
+#include "entity/entparts.h"
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
 #include "protocol/gamecmdservices.h"
@@ -46,9 +49,9 @@ void pack(Packet* packet, int value) { pktSendBitsPack(packet, 1, uint32_t(value
 float slotTotal(const Invention* invention, int state, const char* name) {
     float total = 0.0f;
     for (const InventionSlot& slot : invention->slots) {
-        const ConceptItem* item = eaSize(&slot.ppConcepts) ? slot.ppConcepts[0] : nullptr;
-        if (slot.state != state || !item) continue;
-        const int group = concept_FindAttribModGroup(item->def, name);
+        if (slot.state != state || !eaSize(&slot.ppConcepts)) continue;
+        const ConceptItem* item = slot.ppConcepts[0];
+        const int group = item ? concept_FindAttribModGroup(item->def, name) : -1;
         if (group >= 0 && group < kConceptAttribModGroupsMax) total += item->afVars[group];
     }
     return total;
@@ -188,3 +191,51 @@ void invention_Send(Packet* packet, const Character* c) {
 }
 
 float floatDifference(float a, float b) { return a - b; }
+
+namespace {
+
+Character* playerCharacter() {
+    const CharEntityLinks& links = charEntityLinks();
+    return links.controlledPlayer ? charEntCharacter(links.controlledPlayer()) : nullptr;
+}
+
+// The developers' invention commands send the server's requests as typed, without the
+// editing checks of the requests above: the server is the one that refuses them.
+void devSendInvent(int request, int a, int b) {
+    switch (request) {
+        case 412: uiNet_sendInventSlotconcept(b, a); break;  // concept index, slot
+        case 413: uiNet_sendInventUnslot(a); break;
+        case 414: uiNet_sendInventHardenslot(a); break;
+        case 415: uiNet_sendInventFinalize(); break;
+        case 416: uiNet_sendInventCancel(); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void invention_Install() {
+    EntPartHooks parts = entParts();
+    parts.receiveInventionUpdate = &ReceiveInventionUpdate;
+    entSetPartHooks(parts);
+
+    DevCmdServices dev = devCmdServices();
+    dev.hasCharacter = [] { return playerCharacter() != nullptr; };
+    dev.inventing = [] {
+        const Character* c = playerCharacter();
+        return c && invention_IsInventing(c->invention);
+    };
+    dev.inventSlot = [](int slot, DevInventSlot* out) {
+        const Character* c = playerCharacter();
+        if (!c || !c->invention || slot < 0 || slot >= kInventionSlots || !out) return false;
+        out->state = c->invention->slots[slot].state;
+        out->stateName = invention_SlotStateName(out->state);
+        return true;
+    };
+    dev.conceptCount = [] {
+        Character* c = playerCharacter();
+        return c ? eaSize(&c->conceptInv) : 0;
+    };
+    dev.sendInvent = &devSendInvent;
+    devCmdSetServices(dev);
+}

@@ -87,3 +87,7 @@ void ReceiveInventionUpdate(Packet* packet, Entity* e);
 void invention_Send(Packet* packet, const Character* c);
 
 float floatDifference(float a, float b);
+
+// Installs the update reader into the entity update and the invention members of the
+// developers' commands.
+void invention_Install();

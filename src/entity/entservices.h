@@ -105,6 +105,10 @@ struct EntMovementServices {
     void (*receiveBadgeMonitorUpdate)(Packet* packet, Entity* e) = nullptr;
     // Whether the own player owns the badge of that name. Neutral: no.
     bool (*badgeOwned)(const char* name) = nullptr;
+    // The state word of the badge of that name in e's badge array (top bit owned; the client
+    // keeps the own player's only). False for an unknown badge or an entity whose badges are
+    // not kept. Neutral: false.
+    bool (*badgeWord)(const Entity* e, const char* name, uint32_t* word) = nullptr;
     void (*receiveGenericInventoryUpdate)(Packet* packet, Entity* e) = nullptr;
     void (*setMoveValues)(const float values[3]) = nullptr;
     void (*netUpdateHook)() = nullptr;              // after each entity update message

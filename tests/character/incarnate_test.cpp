@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
+#include <string>
 
 #include "character/charlinks.h"
+#include "entity/entservices.h"
 #include "charfixtures.h"
 
 namespace {
@@ -60,24 +61,30 @@ Power Incarnate.Destiny.Lumo
 }
 )";
 
-// Alpha's badge at index 3 (owned, progress 5000), Destiny's at 5 (not owned, progress 1234).
-const CharBadgeDef kBadges[] = {{"IncarnateAlphaSlot", 3, 0, 0}, {"IncarnateDestinySlot", 5, 0, 0}};
-uint32_t g_states[8] = {0, 0, 0, kBadgeOwnedBit | 5000u, 0, 1234u, 0, 0};
+// The player's badge array as the movement code keeps it: Alpha's badge owned with progress
+// 5000, Destiny's not owned with progress 1234; no other slot badge is known.
+uint32_t g_alphaWord = kBadgeOwnedBit | 5000u;
+uint32_t g_destinyWord = 1234u;
+const Entity* g_badgeHolder = nullptr;
 
 class Incarnate : public ::testing::Test {
 protected:
     void SetUp() override {
-        CharServices services = charServices();
-        services.badgeDefCount = [] { return int(std::size(kBadges)); };
-        services.badgeDef = [](int i, CharBadgeDef* out) {
-            *out = kBadges[i];
+        saved = entSvcMovement();
+        EntMovementServices move = saved;
+        move.badgeWord = [](const Entity* ent, const char* name, uint32_t* word) {
+            if (ent != g_badgeHolder) return false;
+            const std::string badge = name;
+            if (badge == "IncarnateAlphaSlot") *word = g_alphaWord;
+            else if (badge == "IncarnateDestinySlot") *word = g_destinyWord;
+            else return false;
             return true;
         };
-        charSetServices(services);
+        entSvcSetMovement(move);
+        g_badgeHolder = e;
         world.at(e).hasPlayer = true;
-        world.at(e).playerData.badgeStates = g_states;
-        world.at(e).playerData.badgeStateCount = 8;
     }
+    void TearDown() override { entSvcSetMovement(saved); }
     Power* own(const char* fullName) {
         const BasePower* base = LivePowers::power(fullName);
         return powerset_AddPower(base, character_OwnPowerSet(base->psetParent, &held.c), 0,
@@ -88,6 +95,7 @@ protected:
     TestWorld world;
     Entity* e = world.add(true);
     HeldCharacter held{e};
+    EntMovementServices saved;
 };
 
 TEST_F(Incarnate, SlotsReadTheirBadgesStateWord) {
@@ -108,16 +116,20 @@ TEST_F(Incarnate, SlotsReadTheirBadgesStateWord) {
     }
     EXPECT_TRUE(incarnate_AlphaUnlocked(e));
     // Bits above the progress's 20 do not count as progress.
-    g_states[5] = 0x40000000u | 0xfffffu;
+    g_destinyWord = 0x40000000u | 0xfffffu;
     EXPECT_FLOAT_EQ(incarnate_SlotProgress(1, e), float(0xfffff) * 0.0001f);
     EXPECT_FALSE(incarnate_SlotUnlocked(1, e));
-    g_states[5] = 1234u;
+    g_destinyWord = 1234u;
 
     // Without player data nothing is open.
     world.at(e).hasPlayer = false;
     EXPECT_FALSE(incarnate_SlotUnlocked(0, e));
     EXPECT_FLOAT_EQ(incarnate_SlotProgress(0, e), 0.0f);
     EXPECT_FALSE(incarnate_AlphaUnlocked(nullptr));
+    // Another player's badges are not the own player's.
+    Entity* other = world.add(true);
+    world.at(other).hasPlayer = true;
+    EXPECT_FALSE(incarnate_SlotUnlocked(0, other));
 
     EXPECT_STREQ(incarnate_SlotSetName(9), "Omega");
     EXPECT_STREQ(incarnate_SlotBadgeName(5), "IncarnateJudgementSlot");
@@ -163,7 +175,7 @@ TEST_F(Incarnate, OwnedInUseAndSlottedPowers) {
     // The first of the set's powers, in the set's order, owned and in use.
     EXPECT_EQ(incarnate_GetSlottedPower(0, e), owned);
     EXPECT_TRUE(incarnate_PowerInUseByFullName("Nura_Core", 0, e));
-    owned->bDisabled = 1;
+    owned->bDisabled = 1;  // as the server's power state sets it
     EXPECT_FALSE(incarnate_PowerInUse(e, core));
     EXPECT_FALSE(incarnate_PowerInUseByFullName("Nura_Core", 0, e));
     EXPECT_EQ(incarnate_GetSlottedPower(0, e), vesk);

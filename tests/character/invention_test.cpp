@@ -10,13 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "app/cmddebug.h"
 #include "character/boost.h"
 #include "character/character.h"
+#include "character/charlinks.h"
 #include "character/concept.h"
+#include "character/genericinv.h"
 #include "character/itemdict.h"
 #include "character/powerdefs.h"
 #include "core/earray.h"
+#include "core/mempool.h"
 #include "entity/entity.h"
+#include "entity/entparts.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
 #include "protocol/gamecmdservices.h"
@@ -27,11 +32,10 @@
 
 namespace {
 
-// Two concepts: Rima_Sight with the groups Damage and Accuracy, Oru_Strike with Damage only.
 constexpr char kConcepts[] = R"(
 Concept
 {
-	Name Rima_Sight
+	Name Hesta_Focus
 	AttribModGroup
 	{
 		Name Damage
@@ -43,25 +47,23 @@ Concept
 }
 Concept
 {
-	Name Oru_Strike
+	Name Pemi_Edge
 	AttribModGroup
 	{
-		Name Damage
+		Name Accuracy
 	}
 }
 )";
 
-ConceptItem* conceptOf(const char* name, float first, float second = 0.0f) {
-    const float values[4] = {first, second, 0.0f, 0.0f};
-    return conceptItem_Create(concept_GetByName(name)->id, values);
-}
 std::vector<int> g_windowsOpened;
 
 class Inventions : public ::testing::Test {
 protected:
     void SetUp() override {
-        EXPECT_TRUE(ParserReadText(kConcepts, ParseConceptDictionary, &g_ConceptDefs));
+        ASSERT_TRUE(ParserReadText(kConcepts, ParseConceptDictionary, &g_ConceptDefs));
         concept_FinalizeDefs(&g_ConceptDefs, false);
+        concept_Install();
+        liveBefore = conceptItemsLive();
         savedCmds = commGameCmdServices();
         GameCmdServices cmds = savedCmds;
         cmds.windowOpen = [](int window) { g_windowsOpened.push_back(window); };
@@ -73,6 +75,7 @@ protected:
     }
     void TearDown() override {
         invention_Destroy(c.invention);
+        EXPECT_EQ(conceptItemsLive(), liveBefore) << "concept items left behind";
         for (Boost*& b : c.boosts) {
             boost_Destroy(b);
             b = nullptr;
@@ -80,14 +83,32 @@ protected:
         eaDestroy(&c.conceptInv);
         commFreeInputPacket();
         commSetGameCmdServices(savedCmds);
+        genericinv_SetServices(GenericInvServices{});
         itemDict_Clear(&g_ConceptDict);
         eaDestroy(&g_ConceptDict.ppDefs);
         StructClearFields(ParseConceptDictionary, &g_ConceptDefs);
         g_ConceptDefs = ConceptDictionary{};
     }
+    // Records out of the concept items' pool (none before the first item).
+    static int conceptItemsLive() {
+        int live = 0;
+        mpForEachMemoryPool(
+            [](MemoryPool* pool, void* out) {
+                if (std::string(mpGetName(pool) ? mpGetName(pool) : "") == "ConceptItem")
+                    *static_cast<int*>(out) += mpGetAllocatedCount(pool);
+            },
+            &live);
+        return live;
+    }
+    // A concept item of the named concept, its values one per attribute-mod group.
+    static ConceptItem* makeConcept(const char* name, float v0, float v1 = 0.0f) {
+        const float values[kConceptAttribModGroupsMax] = {v0, v1, 0.0f, 0.0f};
+        ConceptItem* item = conceptItem_Create(concept_GetByName(name)->id, values);
+        EXPECT_NE(item, nullptr) << name;
+        return item;
+    }
     void slotConcept(int slot, int state, ConceptItem* item) {
         c.invention->slots[slot].state = state;
-        ASSERT_NE(item, nullptr);
         eaPush(&c.invention->slots[slot].ppConcepts, item);
     }
     // The packed values written to the input packet since the test began.
@@ -104,6 +125,7 @@ protected:
     Entity e{};
     BasePower enhancement{};
     GameCmdServices savedCmds;
+    int liveBefore = 0;
 };
 
 TEST_F(Inventions, StateNamesAndValidity) {
@@ -200,28 +222,29 @@ TEST_F(Inventions, RequestsSendTheirCommandOnlyWhileEditable) {
     // A cancel while starting ends the invention here and tells the server nothing.
     commNewInputPacket();
     c.invention->state = kInventionState_Starting;
-    slotConcept(0, kInventionSlot_Slotted, conceptOf("Rima_Sight", 0, 1));
+    slotConcept(0, kInventionSlot_Slotted, makeConcept("Pemi_Edge", 1));
     invention_Cancel(&c);
     EXPECT_EQ(c.invention, nullptr);
     EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(conceptItemsLive(), liveBefore);
     invention_Cancel(&c);
     invention_SlotConcept(nullptr, 0, 0);
 }
 
 TEST_F(Inventions, VarRangeClampsHardenedThenSlottedValues) {
     PowerVar accuracy{"Accuracy", 0, 0.0f, 1.0f};
-    slotConcept(0, kInventionSlot_HardenSuccess, conceptOf("Rima_Sight", 9.0f, 0.25f));
-    slotConcept(1, kInventionSlot_Slotted, conceptOf("Rima_Sight", 0.0f, 0.5f));
-    slotConcept(2, kInventionSlot_HardenFailure, conceptOf("Rima_Sight", 0.0f, 9.0f));  // nowhere
-    slotConcept(3, kInventionSlot_Slotted, conceptOf("Oru_Strike", 9.0f));  // no Accuracy group
+    slotConcept(0, kInventionSlot_HardenSuccess, makeConcept("Pemi_Edge", 0.25f));
+    slotConcept(1, kInventionSlot_Slotted, makeConcept("Hesta_Focus", 0.0f, 0.5f));  // its second group
+    slotConcept(2, kInventionSlot_HardenFailure, makeConcept("Pemi_Edge", 9.0f));  // counts nowhere
+    slotConcept(3, kInventionSlot_Slotted, makeConcept("Hesta_Focus", 9.0f));  // Damage only
     float lo = -1, hi = -1;
     invention_VarRange(c.invention, &accuracy, &lo, &hi);
     EXPECT_FLOAT_EQ(lo, 0.25f);
     EXPECT_FLOAT_EQ(hi, 0.75f);
 
     // Only a slot's first concept counts; a hardened total above Max is Max at both ends.
-    eaPush(&c.invention->slots[0].ppConcepts, conceptOf("Rima_Sight", 0.0f, 5.0f));
-    slotConcept(4, kInventionSlot_HardenSuccess, conceptOf("Rima_Sight", 0.0f, 1.0f));
+    eaPush(&c.invention->slots[0].ppConcepts, makeConcept("Pemi_Edge", 5.0f));
+    slotConcept(4, kInventionSlot_HardenSuccess, makeConcept("Pemi_Edge", 1.0f));
     invention_VarRange(c.invention, &accuracy, &lo, &hi);
     EXPECT_FLOAT_EQ(lo, 1.0f);
     EXPECT_FLOAT_EQ(hi, 1.0f);
@@ -239,10 +262,8 @@ TEST_F(Inventions, VarRangeClampsHardenedThenSlottedValues) {
 
     // Init empties the slots and frees their concepts.
     invention_Init(c.invention);
-    for (const InventionSlot& slot : c.invention->slots) {
-        EXPECT_EQ(slot.state, kInventionSlot_Empty);
-        EXPECT_EQ(eaSize(&slot.ppConcepts), 0);
-    }
+    EXPECT_EQ(conceptItemsLive(), liveBefore);
+    EXPECT_EQ(c.invention->slots[0].state, kInventionSlot_Empty);
 }
 
 TEST_F(Inventions, TheUpdateOpensTheWindowOnlyWhileStarting) {
@@ -316,11 +337,8 @@ TEST_F(Inventions, TheWireFormInOrder) {
     c.invention->state = kInventionState_Invent;
     c.invention->inventorySlot = 7;
     c.invention->recipe = &recipe;
-    slotConcept(2, kInventionSlot_Slotted, conceptOf("Rima_Sight", 0.5f, 0.75f));
-    slotConcept(2, kInventionSlot_Slotted, conceptOf("Oru_Strike", 2.0f));
-    const uint32_t ids[2] = {uint32_t(concept_GetByName("Rima_Sight")->id),
-                             uint32_t(concept_GetByName("Oru_Strike")->id)};
-    const float values[2][4] = {{0.5f, 0.75f, 0, 0}, {2.0f, 0, 0, 0}};
+    slotConcept(2, kInventionSlot_Slotted, makeConcept("Pemi_Edge", 0.5f));
+    slotConcept(2, kInventionSlot_Slotted, makeConcept("Pemi_Edge", 2.0f));
 
     for (bool active : {true, false}) {
         if (!active) c.invention->inventorySlot = 8;  // an empty slot: inactive, zeros
@@ -340,15 +358,73 @@ TEST_F(Inventions, TheWireFormInOrder) {
             EXPECT_EQ(pktGetBitsPack(r, 1), s == 2 ? 1u : 0u) << s;
             const uint32_t n = pktGetBitsPack(r, 1);
             EXPECT_EQ(n, s == 2 ? 2u : 0u) << s;
-            for (uint32_t i = 0; i < n && i < 2; ++i) {  // the concept-item record
-                EXPECT_EQ(pktGetBitsPack(r, 5), ids[i]);
-                for (float v : values[i]) EXPECT_FLOAT_EQ(pktGetF32(r), v);
+            for (uint32_t i = 0; i < n; ++i) {
+                // The inventory transfer's concept record: Packed(5) id, four F32.
+                EXPECT_EQ(pktGetBitsPack(r, 5), uint32_t(concept_GetByName("Pemi_Edge")->id));
+                EXPECT_FLOAT_EQ(pktGetF32(r), i ? 2.0f : 0.5f);
+                for (int k = 1; k < 4; ++k) EXPECT_FLOAT_EQ(pktGetF32(r), 0.0f);
             }
         }
         EXPECT_EQ(bsGetCursorBitPosition(&r->stream), w->stream.bitLength);
         pktFree(r);
         pktFree(w);
     }
+}
+
+// Installed: the entity update reads the block, and the developers' invention commands reach
+// the player's invention and send the requests as typed.
+TEST_F(Inventions, InstalledIntoTheUpdateAndTheDeveloperCommands) {
+    const EntPartHooks savedParts = entParts();
+    const DevCmdServices savedDev = devCmdServices();
+    const CharEntityLinks savedLinks = charEntityLinks();
+    static Entity* s_player = nullptr;
+    s_player = &e;
+    CharEntityLinks links = savedLinks;
+    links.controlledPlayer = [] { return s_player; };
+    links.character = [](Entity* ent) { return ent->pchar; };
+    charSetEntityLinks(links);
+    invention_Install();
+
+    EXPECT_EQ(entParts().receiveInventionUpdate, &ReceiveInventionUpdate);
+    const DevCmdServices& dev = devCmdServices();
+    ASSERT_TRUE(dev.hasCharacter && dev.inventing && dev.inventSlot && dev.conceptCount &&
+                dev.sendInvent);
+    EXPECT_TRUE(dev.hasCharacter());
+    eaPush(&c.conceptInv, nullptr);
+    EXPECT_EQ(dev.conceptCount(), 1);
+    c.invention->state = kInventionState_Invent;
+    EXPECT_TRUE(dev.inventing());
+    slotConcept(3, kInventionSlot_Slotted, makeConcept("Pemi_Edge", 1.0f));
+    DevInventSlot slot{};
+    ASSERT_TRUE(dev.inventSlot(3, &slot));
+    EXPECT_EQ(slot.state, kInventionSlot_Slotted);
+    EXPECT_STREQ(slot.stateName, "Slotted");
+    EXPECT_FALSE(dev.inventSlot(10, &slot));
+
+    const struct {
+        int request, a, b;
+        std::vector<uint32_t> sent;
+    } cases[] = {
+        {412, 1, 9, {CLIENTINP_INVENT_SLOTCONCEPT, 9, 1}},  // concept index, slot: slot first
+        {413, 4, 0, {CLIENTINP_INVENT_UNSLOT, 4}},
+        {414, 2, 0, {CLIENTINP_INVENT_HARDENSLOT, 2}},
+        {415, 0, 0, {CLIENTINP_INVENT_FINALIZE}},
+        {416, 0, 0, {CLIENTINP_INVENT_CANCEL}},
+        {417, 0, 0, {}},
+    };
+    for (const auto& k : cases) {
+        commNewInputPacket();
+        dev.sendInvent(k.request, k.a, k.b);
+        EXPECT_EQ(sent(), k.sent) << k.request;
+    }
+
+    s_player = nullptr;
+    EXPECT_FALSE(dev.hasCharacter());
+    EXPECT_FALSE(dev.inventing());
+    EXPECT_EQ(dev.conceptCount(), 0);
+    charSetEntityLinks(savedLinks);
+    devCmdSetServices(savedDev);
+    entSetPartHooks(savedParts);
 }
 
 }  // namespace

@@ -7,16 +7,21 @@
 #include "core/earray.h"
 #include "entfixture.h"
 #include "entity/entpowercmd.h"
+#include "system/timing.h"
 
 using namespace enttest;
 
 namespace {
+
+constexpr uint32_t kServerNow = 800000000u;
 
 class Stance : public EntTest {
 protected:
     void SetUp() override {
         EntTest::SetUp();
         entPower_SetRequestTime(0);
+        // Other tests leave the server clock where their updates put it, even at 0.
+        timerSetServerTime(kServerNow);
         player = entCreate();
         entTypes[player->slot].kind = kEntKindPlayer;
         Doubles::setControlled(player);
@@ -73,7 +78,7 @@ TEST_F(Stance, TheAnswerNamesTheStanceOrNone) {
         answer(k.has, k.build, k.set, k.power);
         EXPECT_EQ(c->stancePower, k.expected) << k.has << " " << k.build << " " << k.set << " " << k.power;
     }
-    EXPECT_NE(entPower_RequestTime(), 0u);
+    EXPECT_GE(entPower_RequestTime(), kServerNow) << "the answer's time is the server's";
     c->stancePower = &powers[0][0];
     answer(true, 0, 1, 2, 2);
     EXPECT_EQ(c->stancePower, &powers[0][0]);
