@@ -109,6 +109,23 @@ void charactersInstallServices() {
     };
     // Power definitions travel by their numeric ids in every block that names one.
     characters.basePowerReceive = basePower_Receive;
+    // The badge definitions the requires vocabulary counts are kept by the movement code.
+    characters.badgeDefCount = [] {
+        const EntMovementServices& m = entSvcMovement();
+        return m.badgeDefCount ? m.badgeDefCount() : 0;
+    };
+    characters.badgeDef = [](int position, CharBadgeDef* out) {
+        const EntMovementServices& m = entSvcMovement();
+        bool doNotCount = false;
+        if (!out || !m.badgeDefAt || !m.badgeDefAt(position, &out->name, &out->index, &out->category, &doNotCount))
+            return false;
+        out->doNotCount = doNotCount ? 1 : 0;
+        return true;
+    };
+    characters.highestBadgeIndex = [] {
+        const EntMovementServices& m = entSvcMovement();
+        return m.badgeHighestIndex ? m.badgeHighestIndex() : -1;
+    };
     charSetServices(characters);
     charlevel_InstallRuleLinks();
 

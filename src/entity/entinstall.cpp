@@ -15,6 +15,7 @@
 #include "entity/entplayerfull.h"
 #include "entity/entpos.h"
 #include "entity/entrecv.h"
+#include "entity/entservices.h"
 #include "protocol/mapservices.h"
 
 void entInstall() {
@@ -77,6 +78,10 @@ void entInstall() {
         out->playerSubType = e->pl->playerSubtype;
         out->dizavozirnProgress = e->pl->roreduzaroProgress;
         out->supergroupMode = e->pl->sgMode;
+        const EntMovementServices& move = entSvcMovement();
+        int count = 0;
+        out->badgeStates = move.badgeWords ? move.badgeWords(e, &count) : nullptr;
+        out->badgeStateCount = out->badgeStates ? count : 0;
         return true;
     };
     links.refToString = [](const Entity* e, char* out, int size) {

@@ -109,6 +109,14 @@ struct EntMovementServices {
     // keeps the own player's only). False for an unknown badge or an entity whose badges are
     // not kept. Neutral: false.
     bool (*badgeWord)(const Entity* e, const char* name, uint32_t* word) = nullptr;
+    // e's badge state words by badge index and their count; null for an entity whose badges
+    // are not kept. Neutral: null.
+    const uint32_t* (*badgeWords)(const Entity* e, int* count) = nullptr;
+    // The badge definitions: how many, one by position (its name, index, category and whether
+    // it does not count), and the highest index. Neutral: none, false, -1.
+    int (*badgeDefCount)() = nullptr;
+    bool (*badgeDefAt)(int position, const char** name, int* index, int* category, bool* doNotCount) = nullptr;
+    int (*badgeHighestIndex)() = nullptr;
     void (*receiveGenericInventoryUpdate)(Packet* packet, Entity* e) = nullptr;
     void (*setMoveValues)(const float values[3]) = nullptr;
     void (*netUpdateHook)() = nullptr;              // after each entity update message

@@ -11,6 +11,7 @@
 #include "app/cmdcontrol.h"
 #include "app/mainloop.h"
 #include "app/services.h"
+#include "core/earray.h"
 #include "core/mempool.h"
 #include "entity/entity.h"
 #include "entity/entmotion.h"
@@ -799,6 +800,30 @@ void movementInstall() {
     s.receiveBadgeUpdate = &badgeReceiveUpdate;
     s.receiveBadgeMonitorUpdate = &badgeReceiveMonitorUpdate;
     s.badgeOwned = &badgeOwnedByName;
+    // Only the own player's badges are kept.
+    s.badgeWords = [](const Entity* e, int* count) -> const uint32_t* {
+        if (!e || e != entPlayerPtr()) return nullptr;
+        if (count) *count = kBadgeMax;
+        return badgeState().words;
+    };
+    s.badgeWord = [](const Entity* e, const char* name, uint32_t* word) {
+        const int id = e && e == entPlayerPtr() && name ? badgeGetIdxFromName(name) : -1;
+        if (id < 0 || id >= kBadgeMax || !word) return false;
+        *word = badgeState().words[id];
+        return true;
+    };
+    s.badgeDefCount = [] { return eaSize(&badgeDefs().defs); };
+    s.badgeDefAt = [](int position, const char** name, int* index, int* category, bool* doNotCount) {
+        const BadgeDefSet& set = badgeDefs();
+        if (position < 0 || position >= eaSize(&set.defs) || !set.defs[position]) return false;
+        const BadgeDef* d = set.defs[position];
+        *name = d->name;
+        *index = d->index;
+        *category = d->category;
+        *doNotCount = d->doNotCount != 0;
+        return true;
+    };
+    s.badgeHighestIndex = [] { return badgeDefs().maxIndex; };
     s.netUpdateHook = &floaterQueueAge;
     s.entityUpdateHook = &floaterQueueDeliver;
     s.checkVolumeTrigger = &entUpdateVolumes;

@@ -8,7 +8,9 @@
 #include "core/earray.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entservices.h"
 #include "movement/badges.h"
+#include "movement/control.h"
 #include "movement/player.h"
 #include "net/packet.h"
 #include "support/packetcopy.h"
@@ -230,6 +232,44 @@ TEST_F(Badges, CategoryAndCollectionTexts) {
     }
     EXPECT_STREQ(badgeGetCollectionText(kIncarnate), "CollectionIncarnateString");
     EXPECT_STREQ(badgeGetCollectionText(9), "Unknown");
+}
+
+}  // namespace
+
+namespace {
+
+// What the character rules read of badges goes through the entity's movement table: only the
+// own player's words, and the definitions by position.
+TEST_F(Badges, TheCharacterRulesReadTheOwnPlayersWordsAndTheDefinitions) {
+    const EntMovementServices saved = entSvcMovement();
+    movementInstall();
+    entSetOwnPlayer(e);
+    update({{5, true}});
+    const EntMovementServices& m = entSvcMovement();
+    uint32_t word = 0;
+    ASSERT_TRUE(m.badgeWord && m.badgeWords && m.badgeDefCount && m.badgeDefAt && m.badgeHighestIndex);
+    EXPECT_TRUE(m.badgeWord(e, "padrovi", &word)) << "names are matched as the lookup matches them";
+    EXPECT_EQ(word, kBadgeWordOwned);
+    EXPECT_FALSE(m.badgeWord(e, "Nobody", &word));
+    int count = 0;
+    EXPECT_EQ(m.badgeWords(e, &count), badgeState().words);
+    EXPECT_EQ(count, kBadgeMax);
+    Entity* other = entCreate();
+    EXPECT_EQ(m.badgeWords(other, &count), nullptr) << "another player's badges are not kept";
+    EXPECT_FALSE(m.badgeWord(other, "Padrovi", &word));
+
+    EXPECT_EQ(m.badgeDefCount(), eaSize(&badgeDefs().defs));
+    const char* name = nullptr;
+    int index = -1, category = -1;
+    bool doNotCount = true;
+    ASSERT_TRUE(m.badgeDefAt(0, &name, &index, &category, &doNotCount));
+    EXPECT_STREQ(name, badgeDefs().defs[0]->name);
+    EXPECT_EQ(index, badgeDefs().defs[0]->index);
+    EXPECT_FALSE(doNotCount);
+    EXPECT_FALSE(m.badgeDefAt(m.badgeDefCount(), &name, &index, &category, &doNotCount));
+    EXPECT_EQ(m.badgeHighestIndex(), 4095);
+    entSetOwnPlayer(nullptr);
+    entSvcSetMovement(saved);
 }
 
 }  // namespace
