@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "anim/geoloader.h"
+#include "anim/georeload.h"
 #include "anim/lodinfo.h"
 #include "anim/modelcoll.h"
 #include "anim/trick.h"
@@ -18,6 +19,7 @@
 #include "file/file.h"
 #include "net/endian.h"
 #include "system/error.h"
+#include "system/loadprogress.h"
 #include "system/strprintf.h"
 #include "system/textutil.h"
 
@@ -133,13 +135,21 @@ bool readLodRecord(const uint8_t* p, LODInfo** out) {
 
 // Frees what geoLoadData gave gld, leaving the record itself.
 void clearLoadData(GeoLoadData* gld) {
-    for (int i = 0; i < gld->header.modelCount && gld->header.firstModel; ++i) {
+    for (int i = 0; i < gld->arrayCount && gld->header.firstModel; ++i) {
         modelFreeTrickNode(&gld->header.firstModel[i]);
         modelFreeCtris(&gld->header.firstModel[i]);
     }
-    if (gld->lodInfos) {
-        for (int i = 0; i < gld->header.modelCount; ++i) lodinfoDestroy(gld->lodInfos[i]);
+    for (int i = 0; i < eaSize(&gld->addedModels); ++i) {
+        modelFreeTrickNode(gld->addedModels[i]);
+        modelFreeCtris(gld->addedModels[i]);
+        free(gld->addedModels[i]);
     }
+    eaDestroy(&gld->addedModels);
+    gld->arrayCount = 0;
+    if (gld->lodInfos) {
+        for (int i = 0; i < gld->lodInfoCount; ++i) lodinfoDestroy(gld->lodInfos[i]);
+    }
+    gld->lodInfoCount = 0;
     free(gld->lodInfos);
     free(gld->header.firstModel);
     free(gld->header.models);
@@ -306,6 +316,7 @@ bool geoLoadData(FileWrapper* file, GeoLoadData* gld, int useFlags) {
         return clearLoadData(gld), badSize(gld);
     }
     gld->header.modelCount = modelCount;
+    gld->arrayCount = modelCount;
     gld->header.firstModel = static_cast<Model*>(calloc(static_cast<size_t>(modelCount) + 1, sizeof(Model)));
     gld->header.models = static_cast<Model**>(calloc(static_cast<size_t>(modelCount) + 1, sizeof(Model*)));
 
@@ -335,6 +346,7 @@ bool geoLoadData(FileWrapper* file, GeoLoadData* gld, int useFlags) {
     }
     if (hasLodBlock(version) && lodBytes) {
         gld->lodInfos = static_cast<LODInfo**>(calloc(static_cast<size_t>(modelCount) + 1, sizeof(LODInfo*)));
+        gld->lodInfoCount = modelCount;
         for (int i = 0; i < modelCount; ++i) {
             if (!readLodRecord(h + lodStart + int64_t(i) * kGeoLodInfoRecordBytes, &gld->lodInfos[i])) {
                 return clearLoadData(gld), badSize(gld);
@@ -438,7 +450,7 @@ void geoRefreshTricks() {
     auto refresh = [](GeoLoadData* gld) {
         if (gld->loadFlags & kGeoUseRaw) return;
         for (int i = 0; i < gld->header.modelCount; ++i) {
-            Model* model = &gld->header.firstModel[i];
+            Model* model = gld->header.models[i];
             modelInitTrickNodeFromName(model->name, model);
         }
     };
@@ -555,4 +567,79 @@ void geoResetForTests() {
     if (g_missing) stashTableDestroy(g_missing);
     g_missing = nullptr;
     geoBackgroundLoadSwitch = true;
+}
+
+bool geoReloadInPlace(const char* fileName, bool* suffixOnly) {
+    GeoLoadData* old = geoFindLoaded(fileName);
+    if (!old) return false;
+    GeoLoadData* fresh = geoLoad(fileName, kGeoLoadForce, old->loadFlags);
+    if (!fresh) {
+        // A file that no longer loads (half written, refused) leaves the loaded models alone.
+        consolePrintf("    %s could not be read again: its models stay as they were\n", fileName);
+        return true;
+    }
+    verbosePrintf("Reloading GeoLoadData %s/%s\n", fresh->name, fresh->header.name);
+    std::vector<bool> matched(size_t(fresh->header.modelCount), false);
+    bool deleted = false;
+    for (int i = old->header.modelCount - 1; i >= 0; --i) {
+        Model* model = old->header.models[i];
+        modelFreeCtris(model);
+        int found = -1;
+        bool suffix = false;
+        for (int n = 0; n < fresh->header.modelCount && found < 0; ++n)
+            if (!matched[size_t(n)] && geoReloadNamesEqual(model->name, fresh->header.models[n]->name, &suffix)) found = n;
+        if (found >= 0) {
+            matched[size_t(found)] = true;
+            if (suffix && suffixOnly) *suffixOnly = true;
+            verbosePrintf("  Model %s found (old: %p new: %p)\n", model->name, static_cast<void*>(model),
+                          static_cast<void*>(fresh->header.models[found]));
+            std::swap(*model, *fresh->header.models[found]);
+            continue;
+        }
+        model->lodInfo = nullptr;
+        verbosePrintf("  Model %s NOT found (old: %p)\n", model->name, static_cast<void*>(model));
+        consolePrintf("    Model %s has been deleted (leaking some data)\n", model->name);
+        std::memmove(old->header.models + i, old->header.models + i + 1,
+                     sizeof(Model*) * size_t(old->header.modelCount - i - 1));
+        --old->header.modelCount;
+        deleted = true;
+    }
+    // The records the world holds now carry the new models: the live record takes them over.
+    std::vector<Model*> live(old->header.models, old->header.models + old->header.modelCount);
+    Model** added = old->addedModels;
+    old->addedModels = nullptr;
+    for (int n = 0; n < fresh->header.modelCount; ++n) {
+        if (matched[size_t(n)]) continue;
+        Model* record = static_cast<Model*>(calloc(1, sizeof(Model)));
+        std::swap(*record, *fresh->header.models[n]);
+        verbosePrintf("  Model %s is NEW (new: %p loaded: %p)\n", record->name, static_cast<void*>(record),
+                      static_cast<void*>(fresh->header.models[n]));
+        consolePrintf("    Model %s has been added\n", record->name);
+        eaPush(&added, record);
+        live.push_back(record);
+    }
+    std::swap(old->header.firstModel, fresh->header.firstModel);
+    std::swap(old->arrayCount, fresh->arrayCount);
+    std::swap(old->header.models, fresh->header.models);
+    old->header.modelCount = fresh->header.modelCount;
+    for (int i = 0; i < old->header.modelCount; ++i) old->header.models[i]->owner = old;
+    fresh->addedModels = added;
+    free(fresh->header.models);
+    fresh->header.models = static_cast<Model**>(calloc(live.size() + 1, sizeof(Model*)));
+    std::copy(live.begin(), live.end(), fresh->header.models);
+    fresh->header.modelCount = int32_t(live.size());
+    for (Model* model : live) model->owner = fresh;
+    geoSortModels(fresh);
+    if (!deleted) {
+        if (!geoFreeFile(old)) {
+            geoForgetLoaded(old);
+            geoFreeLoadData(old);
+        }
+    } else {
+        // A vanished model's record still points into the old buffers: they stay.
+        for (int i = 0; i < old->header.modelCount; ++i) old->header.models[i]->lodInfo = nullptr;
+        for (int i = 0; i < old->lodInfoCount; ++i) lodinfoDestroy(old->lodInfos[i]);
+        old->lodInfoCount = 0;
+    }
+    return true;
 }

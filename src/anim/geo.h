@@ -63,6 +63,12 @@ struct GeoLoadData {
     LODInfo** lodInfos;      // per model from the file's LOD-info block (versions 2-5), or none
     TexId* texIds;           // every texture-index run, decoded (owned)
     int texIdCount;
+    // The model records: header.firstModel holds arrayCount of them; a reload in place keeps
+    // them and adds records of its own for new models (owned, an EArray). header.models lists
+    // the file's models, which after a reload need not be the array.
+    int arrayCount;
+    Model** addedModels;
+    int lodInfoCount;        // entries of lodInfos
 };
 
 // Loads a file's header (and, by the flags, its data area); none when the file is missing or
@@ -74,6 +80,12 @@ Model* modelFind(const char* fileName, const char* modelName, int loadFlags, int
 // Reads and checks the header of an open file into gld. Every field, block and record must lie
 // inside the header and the data area inside the file; otherwise "Bad file size." and false.
 bool geoLoadData(FileWrapper* file, GeoLoadData* gld, int useFlags);
+// Reads a loaded file again and puts the new models into the old records, so that every
+// pointer to a Model stays valid: a model of an equal name (geoReloadNamesEqual) keeps its
+// record, a new one gets a record, a vanished one leaves the list (its record stays). False
+// when the file was not loaded; *suffixOnly is set when a name matched only by a "__" suffix.
+// A file that no longer loads leaves everything as it was.
+bool geoReloadInPlace(const char* fileName, bool* suffixOnly);
 // Sorts gld's model pointers by base name (no case; a shorter name first on a tie).
 void geoSortModels(GeoLoadData* gld);
 // The model of gld with that base name, by bisection over the sorted pointers.

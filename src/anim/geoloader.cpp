@@ -69,7 +69,7 @@ void loaderThread(void* arg) {
 
 void setStates(GeoLoadData* gld, uint8_t state) {
     gld->loadState = state;
-    for (int i = 0; i < gld->header.modelCount; ++i) gld->header.firstModel[i].loadState = state;
+    for (int i = 0; i < gld->header.modelCount; ++i) gld->header.models[i]->loadState = state;
 }
 
 int pendingLodJobs() {
@@ -81,7 +81,7 @@ int pendingLodJobs() {
 template <class Fn>
 void forEachLoadedModel(Fn fn) {
     for (GeoLoadData* gld : geoLoadedFiles()) {
-        for (int i = 0; i < gld->header.modelCount; ++i) fn(&gld->header.firstModel[i]);
+        for (int i = 0; i < gld->header.modelCount; ++i) fn(gld->header.models[i]);
     }
 }
 
@@ -223,7 +223,7 @@ bool geoFreeFile(GeoLoadData* gld) {
     if (gld->loadState != kGeoStateLoaded) return false;
     const GeoRendererHooks* rdr = geoRendererHooks();
     for (int i = 0; i < gld->header.modelCount; ++i) {
-        Model* model = &gld->header.firstModel[i];
+        Model* model = gld->header.models[i];
         modelFreeAllCache(model);
         if (rdr->freeRenderSetup) rdr->freeRenderSetup(model);
     }
@@ -235,7 +235,7 @@ bool geoFreeFile(GeoLoadData* gld) {
 void geoFreeAll(int mask) {
     geoFreeUnused();
     for (GeoLoadData* gld : geoLoadedFiles()) {
-        for (int i = 0; i < gld->header.modelCount; ++i) modelFreeAllCache(&gld->header.firstModel[i]);
+        for (int i = 0; i < gld->header.modelCount; ++i) modelFreeAllCache(gld->header.models[i]);
         gld->useMask &= ~mask;
         if (!gld->useMask) geoFreeFile(gld);
     }
@@ -283,7 +283,7 @@ void geoRefreshTexBinds() {
     for (Model* model : g_looseModels) rdr->resolveTexBinds(model);
     for (GeoLoadData* gld : geoLoadedFiles()) {
         if (!(gld->loadFlags & kGeoUseTexBinds)) continue;
-        for (int i = 0; i < gld->header.modelCount; ++i) rdr->resolveTexBinds(&gld->header.firstModel[i]);
+        for (int i = 0; i < gld->header.modelCount; ++i) rdr->resolveTexBinds(gld->header.models[i]);
     }
 }
 

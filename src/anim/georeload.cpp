@@ -58,7 +58,9 @@ bool reloadLoaded(const char* path, bool* suffixOnly) {
     while (*path == '/') ++path;
     std::string name(path);
     if (name.size() > 6 && name.compare(name.size() - 6, 6, ".geolm") == 0) name.resize(name.size() - 2);
-    if (!geoFindLoaded(name.c_str()) || !hooks().reloadFile || !hooks().reloadFile(name.c_str(), suffixOnly)) {
+    // The in-place reload of the geometry code, unless a test stands in for it.
+    if (!geoFindLoaded(name.c_str()) || !(hooks().reloadFile ? hooks().reloadFile(name.c_str(), suffixOnly)
+                                                              : geoReloadInPlace(name.c_str(), suffixOnly))) {
         consolePrintf("  File was not reloaded because it did not appear to previously have been loaded\n");
         return false;
     }

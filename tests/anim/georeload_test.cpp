@@ -1,5 +1,6 @@
 // Geometry hot reload: the name rule, the request queue and its duplicates, the reload pass
-// through its hooks, files never loaded, and the exporter lock.
+// through its hooks, files never loaded, the in-place reload of a file's models, and the
+// exporter lock.
 #include "anim/georeload.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,77 @@ TEST_F(GeoReload, TheExporterLockExcludesAndTheExporterMarkIsSeen) {
     EXPECT_TRUE(getvrmlRunning());
     namedMutexDestroy(exporter);
     EXPECT_FALSE(getvrmlRunning());
+}
+
+// The in-place reload keeps every Model address: a kept model and one renamed only by a "__"
+// suffix carry the new shape in their old records, a new model gets a record of its own, a
+// vanished one leaves the list (its record stays readable), and a file that no longer loads
+// changes nothing.
+TEST_F(GeoReload, InPlaceReloadKeepsModelAddresses) {
+    auto model = [](const char* name, int triangles) {
+        vtrtest::GeoModelSpec m;
+        m.name = name;
+        for (int t = 0; t < triangles; ++t) {
+            const float x = float(t);
+            m.verts.insert(m.verts.end(), {x, 0, 0, x + 1, 0, 0, x, 1, 0});
+            m.tris.insert(m.tris.end(), {3 * t, 3 * t + 1, 3 * t + 2});
+        }
+        m.texRuns = {{0, uint16_t(triangles)}};
+        return m;
+    };
+    auto write = [&](std::vector<vtrtest::GeoModelSpec> models) {
+        vtrtest::GeoFileSpec spec;
+        spec.texNames = {"white"};
+        spec.models = std::move(models);
+        dir.write("object_library/rock.geo", vtrtest::geoWriteFile(spec));
+    };
+    write({model("Veraviri", 1), model("Pelidune", 1), model("Zamorek", 1)});
+    const char* file = "object_library/rock.geo";
+    ASSERT_NE(geoLoad(file, kGeoLoadNow, 0), nullptr);
+    Model* kept = geoFindModel(geoFindLoaded(file), "Veraviri");
+    Model* renamed = geoFindModel(geoFindLoaded(file), "Pelidune");
+    Model* gone = geoFindModel(geoFindLoaded(file), "Zamorek");
+    ASSERT_TRUE(kept && renamed && gone);
+
+    write({model("Veraviri", 3), model("Pelidune__1", 2), model("Kelvor", 1)});
+    testing::internal::CaptureStdout();
+    bool suffixOnly = false;
+    EXPECT_TRUE(geoReloadInPlace(file, &suffixOnly));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(suffixOnly);
+    GeoLoadData* live = geoFindLoaded(file);
+    EXPECT_EQ(geoFindModel(live, "Veraviri"), kept);
+    EXPECT_EQ(kept->triangleCount, 3);
+    EXPECT_EQ(kept->owner, live);
+    EXPECT_EQ(geoFindModel(live, "Pelidune"), renamed);
+    EXPECT_STREQ(renamed->name, "Pelidune__1");
+    EXPECT_EQ(renamed->triangleCount, 2);
+    Model* added = geoFindModel(live, "Kelvor");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->owner, live);
+    EXPECT_EQ(geoFindModel(live, "Zamorek"), nullptr);
+    EXPECT_STREQ(gone->name, "Zamorek");  // still readable
+    EXPECT_EQ(live->header.modelCount, 3);
+    EXPECT_NE(out.find("Model Zamorek has been deleted"), std::string::npos) << out;
+    EXPECT_NE(out.find("Model Kelvor has been added"), std::string::npos) << out;
+
+    // Again with the same models: the added record is kept too.
+    suffixOnly = false;
+    EXPECT_TRUE(geoReloadInPlace(file, &suffixOnly));
+    EXPECT_FALSE(suffixOnly);
+    EXPECT_EQ(geoFindModel(geoFindLoaded(file), "Kelvor"), added);
+    EXPECT_EQ(geoFindModel(geoFindLoaded(file), "Veraviri"), kept);
+
+    // A half-written file: nothing changes.
+    GeoLoadData* current = geoFindLoaded(file);
+    dir.write("object_library/rock.geo", "GEO");
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(geoReloadInPlace(file, nullptr));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(geoFindLoaded(file), current);
+    EXPECT_EQ(geoFindModel(geoFindLoaded(file), "Veraviri"), kept);
+    EXPECT_EQ(kept->triangleCount, 3);
+    EXPECT_FALSE(geoReloadInPlace("object_library/never.geo", nullptr));
 }
 
 }  // namespace
