@@ -11,6 +11,7 @@
 #include "anim/geoloader.h"
 #include "anim/georeload.h"
 #include "anim/lodinfo.h"
+#include "anim/modellod.h"
 #include "anim/modelcoll.h"
 #include "anim/trick.h"
 #include "core/earray.h"
@@ -136,10 +137,12 @@ bool readLodRecord(const uint8_t* p, LODInfo** out) {
 // Frees what geoLoadData gave gld, leaving the record itself.
 void clearLoadData(GeoLoadData* gld) {
     for (int i = 0; i < gld->arrayCount && gld->header.firstModel; ++i) {
+        modelFreeAllLODs(&gld->header.firstModel[i], false);
         modelFreeTrickNode(&gld->header.firstModel[i]);
         modelFreeCtris(&gld->header.firstModel[i]);
     }
     for (int i = 0; i < eaSize(&gld->addedModels); ++i) {
+        modelFreeAllLODs(gld->addedModels[i], false);
         modelFreeTrickNode(gld->addedModels[i]);
         modelFreeCtris(gld->addedModels[i]);
         free(gld->addedModels[i]);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "anim/geo.h"
+#include "anim/modellod.h"
 #include "anim/model.h"
 #include "anim/modelcoll.h"
 #include "anim/trick.h"
@@ -212,6 +213,7 @@ void modelFreeAllCache(Model* model) {
     if (rdr->freeVbo) rdr->freeVbo(model);
     if (rdr->freeUnpacked) rdr->freeUnpacked(model);
     if (release()->freeAllLods) release()->freeAllLods(model, 0);
+    else modelFreeAllLODs(model, false);
     if (model->lodParent) {
         free(const_cast<TexId*>(model->texIdx));
         model->texIdx = nullptr;

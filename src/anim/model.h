@@ -27,6 +27,8 @@ inline constexpr int kPackedBlockBytes = 12;
 enum GeoUnpackKind : int { kGeoUnpackFloat = 0, kGeoUnpackInt32 = 1, kGeoUnpackInt16 = 2 };
 
 // One run of the texture-index block: the next count triangles use texture id.
+struct LodModel;
+
 struct TexId {
     uint16_t id;
     uint16_t count;
@@ -110,6 +112,12 @@ struct Model {
     ModelCell* cellTree;        // the collision grid's root cell
     void* collisionBuffer;      // owns the above
     uint8_t collisionRefused;   // the collision data is damaged and is not built
+
+    // Reduced copies (anim/modellod.h), made on request, and the reduction range their data
+    // allows: smallest and largest error x 100, smallest and largest kept triangles x 100.
+    LodModel** lods;            // EArray, owned
+    float reductionRange[4];
+    int8_t reductionRangeKnown; // 0 not yet, 1 known, -1 no reduction data
 };
 
 // The model record of a version, its fields copied into the model: name and texture runs
