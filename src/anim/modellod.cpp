@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "anim/geo.h"
 #include "anim/geoloader.h"
+#include "anim/lodtable.h"
 #include "anim/model.h"
 #include "core/earray.h"
 #include "core/mempool.h"
@@ -120,7 +122,12 @@ void modelFreeAllLODs(Model* model, bool refresh) {
         mpFree(pool(), lod);
     }
     eaDestroy(&model->lods);
-    if (refresh) model->reductionRangeKnown = 0;
+    if (!refresh) return;
+    // A model whose file gives no LOD infos takes its bands from its reduction data again.
+    model->reductionRangeKnown = 0;
+    if (model->owner && !model->owner->lodInfos && reductionRange(model))
+        model->lodInfo = lodinfoGetForModel(model->name, model->fileName, model->radius, model->triangleCount,
+                                            model->lodDistances);
 }
 
 int modelLodCount(const Model* model) { return model ? eaSize(&model->lods) : 0; }

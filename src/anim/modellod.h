@@ -33,6 +33,7 @@ void modelSetReductionHooks(const ModelReductionHooks& hooks);
 // The model reduced to a percentage: kind 1 by error, kind 0 by triangles (100 - percentage
 // kept). The model itself outside its reduction range, or without reduction data.
 Model* modelFindLOD(Model* model, float percentage, int kind, float value);
-// Frees the model's reduced copies.
+// Frees the model's reduced copies; with refresh a model whose file has no LOD-info block and
+// that has reduction data derives its LOD info again.
 void modelFreeAllLODs(Model* model, bool refresh);
 int modelLodCount(const Model* model);

@@ -119,8 +119,10 @@ TEST_F(ModelLod, SharesAreClampedToTheRangeAndCopiesReused) {
     EXPECT_EQ(g_reductions, 3);
     EXPECT_NE(modelFindLOD(model, 49, kLodByTriangles, 0), half);  // 51 % kept
     EXPECT_EQ(modelLodCount(model), 4);
+    model->lodInfo = nullptr;
     modelFreeAllLODs(model, true);
     EXPECT_EQ(modelLodCount(model), 0);
+    EXPECT_NE(model->lodInfo, nullptr);  // derived again: the file has no LOD-info block
 }
 
 }  // namespace
