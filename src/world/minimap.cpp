@@ -9,6 +9,9 @@
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "textparser/parserschema.h"
+#include "world/group.h"
+#include "world/groupprops.h"
+#include "world/groupwalk.h"
 #include "textparser/structops.h"
 #include "system/strprintf.h"
 
@@ -259,4 +262,111 @@ void minimapFileName(const char* mapPath, char* out, int size) {
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
     name += ".minimap";
     bufPrintf(out, size, "%s", name.c_str());
+}
+
+// ---- The world walks ----
+
+namespace {
+
+const MapBaseServices* g_base = nullptr;
+
+bool isMapDef(const GroupDef* def) { return def->name && nocase::startsWith(def->name, "map_"); }
+
+// The box spanned by the def's bounds under mat (every corner, so a turned def stays inside).
+void placedBounds(const GroupDef* def, const Mat4 mat, Vec3 min, Vec3 max) {
+    for (int c = 0; c < 8; ++c) {
+        const Vec3 corner = {(c & 1) ? def->max[0] : def->min[0], (c & 2) ? def->max[1] : def->min[1],
+                             (c & 4) ? def->max[2] : def->min[2]};
+        Vec3 at;
+        mulVecMat4(mat, corner, at);
+        for (int i = 0; i < 3; ++i) {
+            min[i] = c ? std::min(min[i], at[i]) : at[i];
+            max[i] = c ? std::max(max[i], at[i]) : at[i];
+        }
+    }
+}
+
+int g_outdoorGroup = 0;
+
+int collectRegion(GroupDefTraverser* trav) {
+    const GroupDef* def = trav->def;
+    if (const char* outdoor = groupDefFindPropertyValue(def, "outdoorextentsMarkerGroup"))
+        g_outdoorGroup = std::atoi(outdoor);
+    const char* blackpoly = groupDefFindPropertyValue(def, "BlackpolyExtentsGroup");
+    if (isMapDef(def) || blackpoly) {
+        Vec3 min, max;
+        placedBounds(def, trav->mat, min, max);
+        mapRegionAdd(min, max, blackpoly ? std::atoi(blackpoly) : g_outdoorGroup,
+                     blackpoly ? groupDefFindPropertyValue(def, "MinimapTextureName") : nullptr);
+    }
+    return 1;
+}
+
+int collectMarker(GroupDefTraverser* trav) {
+    if (const char* group = groupDefFindPropertyValue(trav->def, "extentsMarkerGroup"))
+        mapMarkerAdd(trav->mat, std::atoi(group));
+    return 1;
+}
+
+int takeMapDef(GroupDefTraverser* trav) {
+    if (isMapDef(trav->def)) {
+        placedBounds(trav->def, trav->mat, g_extents.min, g_extents.max);
+        g_extents.kind = kMapExtentsFromMapDefs;
+        mapExtentsComputeScale(&g_extents);
+    }
+    return 1;
+}
+
+void walk(int (*callback)(GroupDefTraverser*)) {
+    GroupDefTraverser trav{};
+    groupTreeTraverse(&trav, groupInfo(), callback);
+}
+
+// A base grid widened by one block on each side.
+void extentsFromGrid(const MapBaseGrid& grid) {
+    g_extents.min[0] = float(grid.minX - 1) * grid.blockSize;
+    g_extents.min[2] = float(grid.minZ - 1) * grid.blockSize;
+    g_extents.max[0] = float(grid.maxX + 1) * grid.blockSize;
+    g_extents.max[2] = float(grid.maxZ + 1) * grid.blockSize;
+    g_extents.min[1] = g_extents.max[1] = grid.floorHeight;
+    g_extents.kind = kMapExtentsFixedGrid;
+    mapExtentsComputeScale(&g_extents);
+}
+
+}  // namespace
+
+void mapSetBaseServices(const MapBaseServices* services) { g_base = services; }
+
+int mapComputeExtents(bool collectRegions, bool /*collectEncounters*/) {
+    MapBaseGrid grid{};
+    if (g_base && g_base->baseGrid && g_base->baseGrid(&grid)) {
+        grid.floorHeight = 0;
+        extentsFromGrid(grid);
+        return g_extents.kind;
+    }
+    if (g_base && g_base->editorGrid && g_base->editorGrid(&grid)) {
+        const int width = int((grid.maxX - grid.minX + 2) * grid.blockSize);
+        const int height = int((grid.maxZ - grid.minZ + 2) * grid.blockSize);
+        if (g_extents.kind != kMapExtentsFixedGrid || g_extents.width != width || g_extents.height != height)
+            extentsFromGrid(grid);
+        return g_extents.kind;
+    }
+    if (collectRegions) {
+        mapMarkersClear();
+        mapRegionsClear();
+        g_outdoorGroup = 0;
+        walk(collectRegion);
+        if (g_regionCount) {
+            mapRegionsMerge();
+            mapExtentsFromRegions();
+            return g_extents.kind;
+        }
+    } else {
+        mapMarkersClear();
+        mapRegionsClear();
+        walk(collectMarker);
+        mapMarkersToRegions();
+    }
+    walk(takeMapDef);
+    return g_extents.kind;
 }

@@ -52,6 +52,30 @@ MapExtents* mapCurrentExtents();
 MapMarker* mapMarkers();
 int mapMarkerCount();
 
+// ---- The world walks ----
+
+// A supergroup base's block grid (blocks minX..maxX by minZ..maxZ, each blockSize units) at a
+// floor height.
+struct MapBaseGrid {
+    int minX, minZ, maxX, maxZ;
+    float blockSize;
+    float floorHeight;
+};
+// The bases' part (absent here): the grid of the base the player is in, and of the base editor.
+// Unset members: no base.
+struct MapBaseServices {
+    bool (*baseGrid)(MapBaseGrid* out) = nullptr;
+    bool (*editorGrid)(MapBaseGrid* out) = nullptr;
+};
+void mapSetBaseServices(const MapBaseServices* services);
+
+// Computes the loaded world's extents and answers their kind: a base's or the base editor's
+// grid widened by a block (kind 5); with collectRegions the regions of "map_" defs and defs with
+// "BlackpolyExtentsGroup", merged by group number, their union the extents (kind 0); without
+// regions (or without collectRegions, after the "extentsMarkerGroup" marker pairs made theirs) the
+// bounds of the last "map_" def (kind 3). Encounter markers are not collected here.
+int mapComputeExtents(bool collectRegions, bool collectEncounters);
+
 // ---- The minimap description (the ".minimap" records) ----
 
 struct ParseTableRow;

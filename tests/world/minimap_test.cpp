@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/earray.h"
+#include "support/world/worldkit.h"
+#include "world/group.h"
+#include "world/groupprops.h"
 #include "textparser/parserschema.h"
 #include "textparser/structops.h"
 
@@ -132,6 +135,112 @@ TEST(Minimap, ElementsGroupIntoSortedComponentsWithDefaultScales) {
     char name[64];
     minimapFileName("maps/city/zone_a.txt", name, sizeof name);
     EXPECT_STREQ(name, "maps/city/zone_a.minimap");
+}
+
+// The walks over a loaded world: marker pairs, "map_" and Blackpoly regions merged by group,
+// the last "map_" def alone, and the base grids.
+class MapWalk : public ::testing::Test {
+protected:
+    MapWalk() {
+        mapRegionsClear();
+        mapMarkersClear();
+    }
+    ~MapWalk() override {
+        mapRegionsClear();
+        mapSetBaseServices(nullptr);
+    }
+    GroupDef* place(const char* name, float half, float x, float y, float z,
+                    std::initializer_list<std::pair<const char*, const char*>> props = {}) {
+        GroupDef* def = vtrtest::kitCube(name, half);
+        for (const auto& p : props) groupDefSetProperty(def, p.first, p.second);
+        vtrtest::kitRoot(def, x, y, z);
+        return def;
+    }
+    vtrtest::WorldScope world;
+};
+
+void expectBox(const Vec3 min, const Vec3 max, std::initializer_list<float> want) {
+    const float* w = want.begin();
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(min[i], w[i]) << "min " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(max[i], w[3 + i]) << "max " << i;
+}
+
+TEST_F(MapWalk, MarkerPairsMakeRegionsAndTheLastMapDefTheExtents) {
+    place("grpMarkA", 1, 0, 0, 0, {{"extentsMarkerGroup", "1"}});
+    place("grpMarkB", 1, 100, 10, 200, {{"extentsMarkerGroup", "1"}});
+    place("grpLone", 1, 50, 0, 50, {{"extentsMarkerGroup", "2"}});
+    place("map_Veraviri", 10, 0, 0, 0);
+    place("MAP_Pelidune", 5, 300, 0, 300);   // any case; the later one holds
+    EXPECT_EQ(mapComputeExtents(false, false), kMapExtentsFromMapDefs);
+    ASSERT_EQ(mapRegionCount(), 1);
+    expectBox(mapRegions()[0].min, mapRegions()[0].max, {0, 0, 0, 100, 10, 200});
+    const MapExtents* e = mapCurrentExtents();
+    expectBox(e->min, e->max, {295, -5, 295, 305, 5, 305});
+    EXPECT_EQ(e->width, 10);
+
+    // Run again: the tables start over.
+    EXPECT_EQ(mapComputeExtents(false, false), kMapExtentsFromMapDefs);
+    EXPECT_EQ(mapRegionCount(), 1);
+}
+
+TEST_F(MapWalk, RegionsComeFromMapDefsAndBlackpolyGroupsMergedByNumber) {
+    place("grpOutdoor", 1, 0, 0, 0, {{"outdoorextentsMarkerGroup", "7"}});
+    place("map_Veraviri", 10, 0, 0, 0);   // the outdoor group
+    place("map_Pelidune", 10, 100, 0, 0);   // merges with it
+    place("grpFloorA", 5, 0, 50, 500, {{"BlackpolyExtentsGroup", "2"}, {"MinimapTextureName", "Zamorek_floor"}});
+    place("grpFloorB", 5, 40, 50, 520, {{"BlackpolyExtentsGroup", "2"}});
+    EXPECT_EQ(mapComputeExtents(true, false), kMapExtentsFromMarkers);
+    ASSERT_EQ(mapRegionCount(), 2);
+    const MapRegion* r = mapRegions();
+    expectBox(r[0].min, r[0].max, {-10, -10, -10, 110, 10, 10});
+    EXPECT_EQ(r[0].pictureName, nullptr);
+    expectBox(r[1].min, r[1].max, {-5, 45, 495, 45, 55, 525});
+    EXPECT_STREQ(r[1].pictureName, "Zamorek_floor");
+    expectBox(mapCurrentExtents()->min, mapCurrentExtents()->max, {-10, -10, -10, 110, 55, 525});
+}
+
+TEST_F(MapWalk, ATwentyFirstRegionIsIgnored) {
+    for (int i = 0; i < kMapRegionMax + 1; ++i) {
+        const std::string name = "map_Oru" + std::to_string(i);
+        const std::string group = std::to_string(i + 1);
+        place(name.c_str(), 1, float(10 * i), 0, 0, {{"BlackpolyExtentsGroup", group.c_str()}});
+    }
+    EXPECT_EQ(mapComputeExtents(true, false), kMapExtentsFromMarkers);
+    EXPECT_EQ(mapRegionCount(), kMapRegionMax);
+    EXPECT_FLOAT_EQ(mapCurrentExtents()->max[0], 10 * (kMapRegionMax - 1) + 1);
+}
+
+TEST_F(MapWalk, WithoutMarkersTheMapDefServesAndBasesUseTheirGrid) {
+    place("map_Veraviri", 128, 256, 0, 128);
+    EXPECT_EQ(mapComputeExtents(false, false), kMapExtentsFromMapDefs);
+    EXPECT_EQ(mapRegionCount(), 0);
+    const MapExtents* e = mapCurrentExtents();
+    EXPECT_EQ(e->width, 256);
+    EXPECT_FLOAT_EQ(e->scale, 255.0f / 256);
+
+    static MapBaseGrid g_grid;
+    static bool g_inBase, g_inEditor;
+    static const MapBaseServices bases = {
+        [](MapBaseGrid* out) { return g_inBase && (*out = g_grid, true); },
+        [](MapBaseGrid* out) { return g_inEditor && (*out = g_grid, true); },
+    };
+    mapSetBaseServices(&bases);
+    g_grid = {0, 0, 3, 1, 32, 16};
+    g_inBase = true;
+    EXPECT_EQ(mapComputeExtents(true, false), kMapExtentsFixedGrid);
+    expectBox(e->min, e->max, {-32, 0, -32, 128, 0, 64});
+    EXPECT_EQ(e->width, 160);
+    EXPECT_EQ(e->height, 96);
+
+    // The editor's grid at its floor height; left as it is while the size matches.
+    g_inBase = false;
+    g_inEditor = true;
+    g_grid.floorHeight = 48;
+    EXPECT_EQ(mapComputeExtents(true, false), kMapExtentsFixedGrid);
+    EXPECT_FLOAT_EQ(e->min[1], 0);
+    g_grid = {0, 0, 4, 1, 32, 48};
+    EXPECT_EQ(mapComputeExtents(true, false), kMapExtentsFixedGrid);
+    expectBox(e->min, e->max, {-32, 48, -32, 160, 48, 64});
 }
 
 }  // namespace
