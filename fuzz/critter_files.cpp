@@ -1,10 +1,12 @@
 // Fuzzes the ".critter" reader: a critter that parses passes the field checks without harm, and
-// its written text reads back into a record that writes the same text (a clone writes it too).
+// its written text reads back into a record that writes the same text (a clone writes it too);
+// the full check with repairs and the editor's error text then take it without harm.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "costume/pcccritter.h"
+#include "costume/pccload.h"
 #include "fuzzutil.h"
 #include "system/error.h"
 
@@ -25,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(pcc_WriteText(again) == written);
     PCC_Critter* copy = pcc_Clone(again);
     fuzz::check(pcc_WriteText(copy) == written);
+    uint32_t repaired = 0;
+    const uint32_t flags = pcc_ValidateCritter(nullptr, copy, true, &repaired);
+    std::string errors;
+    pcc_FormatErrors(errors, copy, flags | repaired, true, "architect");
     pcc_Destroy(copy);
     pcc_Destroy(again);
     pcc_Destroy(critter);

@@ -419,6 +419,30 @@ void entSeqAdapterInstall() {
 
     EntAnimationServices anim = entSvcAnimation();
     anim.seqReplace = &seqReplace;
+    anim.applyCostumeScales = &seqApplyCostumeScales;
+    anim.addCostumeFx = &addCostumeFx;
+    anim.delCostumeFx = &seqDelCostumeFx;
+    anim.newCostumeSeq = [](const char* typeName, Entity* e) {
+        SeqInst* seq = seqAllocInst(nullptr);
+        seqLoadInst(seq, typeName, false, e->typeSeed, e);
+        return seq;
+    };
+    anim.entTypeShapeRanges = [](const char* typeName, float out[6]) {
+        const EntType* type = typeName ? entTypeFind(typeName) : nullptr;
+        if (!type) return false;
+        const float ranges[6] = {type->shoulderScaleRange, type->chestScaleRange, type->waistScaleRange,
+                                 type->hipScaleRange,      type->legScaleMin,     type->legScaleMax};
+        std::memcpy(out, ranges, sizeof ranges);
+        return true;
+    };
+    anim.entTypeSkeleton = [](const char* typeName) -> const char* {
+        const EntType* type = typeName ? entTypeFind(typeName) : nullptr;
+        const Sequencer* seq = type && type->sequencer ? seqFindSeqInfo(type->sequencer) : nullptr;
+        if (!seq) return nullptr;
+        const SeqTypeDef* def = type->sequencerType ? seqFindTypeDef(seq, type->sequencerType) : nullptr;
+        if (!def && eaSize(&seq->typeDefs)) def = seq->typeDefs[0];
+        return def ? def->baseSkeleton : nullptr;
+    };
     entSvcSetAnimation(anim);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "entity/bones.h"
+#include "entity/entseq.h"
 #include "anim/seqstate.h"
 #include "system/mathutil.h"
 #include "system/quat.h"
@@ -238,17 +239,7 @@ float seqRandSigned(uint32_t* state);
 // ---- The body's FX ----
 
 int seqCreateTypeFx(SeqInst* inst, const char* name, Entity* e);
-// One costume part's FX. colors: count RGBA colours; hidden: the part is hidden.
-struct SeqCostumePartFx {
-    const char* fxName;
-    int colorCount;
-    const uint8_t (*colors)[4];
-    const char* texture1;
-    const char* texture2;
-    bool texture2Flag1;            // the second texture's flag 1
-    const char* geometry;          // the part's geometry
-    bool hasCape;                  // the FX definition makes a cape
-};
+// One costume part's FX (SeqCostumePartFx, entity/entseq.h); hidden: the part is hidden.
 int addCostumeFx(SeqInst* inst, const SeqCostumePartFx* part, int partIndex, bool hidden, Entity* e);
 void seqDelCostumeFx(SeqInst* inst, int from);
 // The harness model of a cape FX; exists answers whether the cape finds a model of a name.
@@ -266,12 +257,7 @@ void seqSetOnClickFx(SeqInst* inst, Entity* e);
 void seqLoadBoneScaleTables(SeqInst* inst, uint32_t seed);
 void seqSetBoneScale(SeqInst* inst, float value);
 void seqResetBoneScales(SeqInst* inst);
-// The costume's shape values.
-struct SeqCostumeScales {
-    int bodyType;
-    float boneScale, shoulderScale, hipScale, legScale, armScale, waistScale, chestScale;
-    Vec3 headScales, browScales, cheekScales, chinScales, craniumScales, jawScales, noseScales;
-};
+// The costume's shape values (SeqCostumeScales, entity/entseq.h).
 void seqApplyCostumeScales(SeqInst* inst, const SeqCostumeScales* costume);
 
 // ---- Collision queries ----

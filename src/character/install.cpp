@@ -4,16 +4,20 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
+#include "core/earray.h"
 #include "character/character.h"
 #include "character/boostset.h"
 #include "character/chareval.h"
 #include "character/charlevel.h"
+#include "character/classes.h"
+#include "character/origins.h"
+#include "character/powerdefs.h"
+#include "character/powers.h"
 #include "character/charlinks.h"
 #include "character/charnet.h"
 #include "character/concept.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
-#include "character/powers.h"
 #include "entity/entparts.h"
 #include "entity/entity.h"
 #include "entity/entservices.h"
@@ -31,6 +35,54 @@ void loadCharacterDefs() {
     const char* missing = loaddef_MissingSet();
     if (missing && !g_createBins && loaddef_HaveDefinitions())
         FatalErrorf("No %s were loaded from the character definitions.", missing);
+}
+
+// What the costume code reads of characters and power sets.
+EntCharacterServices costumeCharacterServices() {
+    EntCharacterServices t = entSvcCharacter();
+    t.powerSetCount = [](const Entity* e) { return e && e->pchar ? eaSize(&e->pchar->powerSets) : 0; };
+    t.powerSetAt = [](const Entity* e, int i) -> const BasePowerSet* {
+        if (!e || !e->pchar || i < 0 || i >= eaSize(&e->pchar->powerSets)) return nullptr;
+        const PowerSet* set = e->pchar->powerSets[i];
+        return set ? set->pDefinition : nullptr;
+    };
+    t.powerSetCostumeKeys = [](const BasePowerSet* set) -> const char* const* { return set->ppchCostumeKeys; };
+    t.powerSetCostumeParts = [](const BasePowerSet* set) -> const char* const* { return set->ppchCostumeParts; };
+    t.powerSetName = [](const BasePowerSet* set) { return set->pchName; };
+    t.powerSetDisplayName = [](const BasePowerSet* set) { return set->pchDisplayName; };
+    t.powerSetPowerCount = [](const BasePowerSet* set) { return eaSize(&set->ppPowers); };
+    t.classMatches = [](const Entity* e, const char* name) {
+        return e->pchar && e->pchar->characterClass && class_MatchesName(e->pchar->characterClass, name);
+    };
+    t.createCharacter = [](Entity* e, const char* className, const char* originName) {
+        if (!e || !e->pchar) return false;
+        const CharacterClass* cls = classes_GetPtrFromName(&g_VillainClasses, className);
+        if (!cls) cls = classes_GetPtrFromName(&g_CharacterClasses, className);
+        const CharacterOrigin* origin = origins_GetPtrFromName(&g_VillainOrigins, originName);
+        if (!origin) origin = origins_GetPtrFromName(&g_CharacterOrigins, originName);
+        if (!cls || !origin) return false;
+        character_CreateAndGrant(e->pchar, e, origin, cls);
+        return true;
+    };
+    t.powerCategory = [](const char* name) { return powerdict_GetCategoryByName(&g_PowerDictionary, name, false); };
+    t.categorySetCount = [](const PowerCategory* category) { return eaSize(&category->ppPowerSets); };
+    t.categorySetAt = [](const PowerCategory* category, int i) -> const BasePowerSet* {
+        return i >= 0 && i < eaSize(&category->ppPowerSets) ? category->ppPowerSets[i] : nullptr;
+    };
+    // The set's buy requirements, evaluated while the character holds granted with all its powers.
+    t.powerSetAvailableWith = [](Entity* e, const BasePowerSet* granted, const BasePowerSet* test) {
+        if (!e || !e->pchar || !test || !eaSize(&test->ppchSetBuyRequires)) return true;
+        Character* c = e->pchar;
+        const bool added = granted && !character_FindPowerSet(c, granted);
+        if (added) {
+            PowerSet* set = character_AddPowerSet(granted, c);
+            for (int i = 0; i < eaSize(&granted->ppPowers); ++i) powerset_AddPower(granted->ppPowers[i], set, 0, nullptr);
+        }
+        const bool ok = chareval_Eval(test->pchFullName, test->ppchSetBuyRequires, c) != 0;
+        if (added) character_RemovePowerSet(granted, c);
+        return ok;
+    };
+    return t;
 }
 
 void charactersInstallServices() {
@@ -69,6 +121,7 @@ void charactersInstallServices() {
     };
     parts.isDead = [](const Entity* e) { return e->pchar && e->pchar->attrCur.fHitPoints <= 0; };
     entSetPartHooks(parts);
+    entSvcSetCharacter(costumeCharacterServices());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "anim/seqinst.h"
 #include "app/mainloop.h"
 #include "core/earray.h"
 #include "core/nocase.h"
@@ -18,10 +17,12 @@
 #include "costume/costume.h"
 #include "costume/costumeapplyent.h"
 #include "costume/costumemenu.h"
+#include "entity/bones.h"
 #include "entity/entappear.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/entseq.h"
 #include "entity/entservices.h"
 #include "file/fileutil.h"
 #include "file/foldercache.h"
@@ -39,10 +40,18 @@ constexpr int kGameStatePlaying = 1;
 constexpr int kGameStatePreview = 2;
 constexpr float kScaleSwitchEpsilon = 0.01f;
 
+// The sequencer's side, as the animation code installs it in the entity's table.
+void applyScalesOf(SeqInst* seq, const SeqCostumeScales* scales) {
+    if (entSvcAnimation().applyCostumeScales) entSvcAnimation().applyCostumeScales(seq, scales);
+}
+int addFxOf(SeqInst* seq, const SeqCostumePartFx* part, int slot, bool hidden, Entity* e) {
+    return entSvcAnimation().addCostumeFx ? entSvcAnimation().addCostumeFx(seq, part, slot, hidden, e) : -1;
+}
+void deleteFxOf(SeqInst* seq, int from) {
+    if (entSvcAnimation().delCostumeFx) entSvcAnimation().delCostumeFx(seq, from);
+}
 SeqInst* newSequencer(const char* entTypeName, Entity* e) {
-    SeqInst* seq = seqAllocInst(nullptr);
-    seqLoadInst(seq, entTypeName, false, e->typeSeed, e);
-    return seq;
+    return entSvcAnimation().newCostumeSeq ? entSvcAnimation().newCostumeSeq(entTypeName, e) : nullptr;
 }
 
 CostumeApplyHooks g_hooks;
@@ -191,7 +200,7 @@ void chestGeoLink_Clear() {
 }
 
 CostumeApplyHooks::CostumeApplyHooks()
-    : applyScales(&seqApplyCostumeScales), addFx(&addCostumeFx), deleteFx(&seqDelCostumeFx),
+    : applyScales(&applyScalesOf), addFx(&addFxOf), deleteFx(&deleteFxOf),
       newSeq(&newSequencer) {}
 
 void costumeApplySetHooks(const CostumeApplyHooks& hooks) { g_hooks = hooks; }

@@ -41,7 +41,7 @@ struct CostumeApplyHooks {
     bool (*fxHidden)(const char* fxName, int flags) = nullptr;
     // True while an entity update is being read. Neutral: false.
     bool (*entityUpdateActive)() = nullptr;
-    // The sequencer's side; these start out as the sequencer's own functions.
+    // The sequencer's side; these start out as the entity animation table's members.
     void (*applyScales)(SeqInst* seq, const SeqCostumeScales* scales);
     int (*addFx)(SeqInst* seq, const SeqCostumePartFx* part, int slot, bool hidden, Entity* e);
     void (*deleteFx)(SeqInst* seq, int from);

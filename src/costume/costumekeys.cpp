@@ -5,11 +5,8 @@
 #include <vector>
 
 #include "app/mainloop.h"
-#include "character/character.h"
-#include "character/powerdefs.h"
 #include "core/earray.h"
 #include "core/stashtable.h"
-#include "costume/costumehooks.h"
 #include "entity/entservices.h"
 #include "costume/costumemenu.h"
 #include "entity/entity.h"
@@ -33,18 +30,19 @@ StashTable ensureTable(int selector) {
 }
 
 void forEachKey(const BasePowerSet* set, void (*fn)(const char*, int), int selector) {
-    if (!set) return;
-    for (int i = 0; i < eaSize(&set->ppchCostumeKeys); ++i)
-        if (set->ppchCostumeKeys[i]) fn(set->ppchCostumeKeys[i], selector);
+    const EntCharacterServices& chars = entSvcCharacter();
+    const char* const* keys = set && chars.powerSetCostumeKeys ? chars.powerSetCostumeKeys(set) : nullptr;
+    for (int i = 0; i < eaSize(&keys); ++i)
+        if (keys[i]) fn(keys[i], selector);
 }
 
 void forEachPowerSet(const Entity* e, void (*fn)(const char*, int), int selector) {
     if (!e || !e->pchar) return;
-    const CostumeCharacterHooks& hooks = costumeCharacterHooks();
-    if (!hooks.powerSetCount || !hooks.powerSetAt) return;
-    const int count = hooks.powerSetCount(e->pchar);
+    const EntCharacterServices& chars = entSvcCharacter();
+    if (!chars.powerSetCount || !chars.powerSetAt) return;
+    const int count = chars.powerSetCount(e);
     for (int i = 0; i < count; ++i)
-        forEachKey(hooks.powerSetAt(e->pchar, i), fn, selector);
+        forEachKey(chars.powerSetAt(e, i), fn, selector);
 }
 
 }  // namespace

@@ -743,6 +743,16 @@ void costumeMenu_BuildTables() {
     }
 }
 
+CostumeTexSet* costumeMenu_CopyTexSet(const CostumeTexSet* info) {
+    return static_cast<CostumeTexSet*>(
+        StructAllocInit(nullptr, sizeof(CostumeTexSet), ParseCostumeTexSet, info, nullptr, nullptr));
+}
+
+CostumeMask* costumeMenu_CopyMask(const CostumeMask* mask) {
+    return static_cast<CostumeMask*>(
+        StructAllocInit(nullptr, sizeof(CostumeMask), ParseCostumeMask, mask, nullptr, nullptr));
+}
+
 void costumeMenu_FreeList(CostumeMenuList* list) {
     clearMenuList(list);
 }

@@ -198,6 +198,9 @@ void costumeMenu_Resolve(CostumeMenuList* list);
 void costumeMenu_BuildTables();
 // Frees a list costumeMenu_LoadInto filled, with the check pass's scratch records.
 void costumeMenu_FreeList(CostumeMenuList* list);
+// Copies of one choice and one mask, for menus built elsewhere (freed with their list).
+CostumeTexSet* costumeMenu_CopyTexSet(const CostumeTexSet* info);
+CostumeMask* costumeMenu_CopyMask(const CostumeMask* mask);
 // Frees the loaded menus and the tables (tests).
 void costumeMenu_Clear();
 

@@ -5,11 +5,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "anim/enttype.h"
-#include "character/character.h"
-#include "character/classes.h"
-#include "character/powerdefs.h"
-#include "character/powers.h"
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "core/stringcache.h"
@@ -20,6 +15,7 @@
 #include "costume/costumemenu.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/entservices.h"
 #include "system/error.h"
 
 namespace {
@@ -42,7 +38,10 @@ bool same(const char* a, const char* b) { return a && b && nocase::equal(a, b); 
 bool emptyGeo(const char* s) { return !s || !*s || nocase::equal(s, "none"); }
 bool emptyTex(const char* s) { return emptyGeo(s) || nocase::equal(s, "base"); }
 
-const CharacterClass* classOf(const Entity* e) { return e && e->pchar ? e->pchar->characterClass : nullptr; }
+bool hasClass(const Entity* e, const char* name) {
+    const EntCharacterServices& chars = entSvcCharacter();
+    return e && e->pchar && chars.classMatches && chars.classMatches(e, name);
+}
 
 int keyTable(int critterMode) { return critterMode ? 1 : costume_KeySelector(); }
 
@@ -109,11 +108,11 @@ bool legalInGeoSet(const CostumeGeoSet* gs, const CostumePart* part, const Entit
 
 }  // namespace
 
-bool costumeMenu_OriginMatchesClass(const CharacterClass* cls, const char* originSetName, int general) {
+bool costumeMenu_OriginMatchesClass(const Entity* e, const char* originSetName, int general) {
     if (!originSetName) return false;
-    if (!general && cls) {
-        if (class_MatchesName(cls, kSoldier)) return same(originSetName, kSoldier);
-        if (class_MatchesName(cls, kWidow)) return same(originSetName, kWidow);
+    if (!general) {
+        if (hasClass(e, kSoldier)) return same(originSetName, kSoldier);
+        if (hasClass(e, kWidow)) return same(originSetName, kWidow);
     }
     return same(originSetName, "all");
 }
@@ -124,10 +123,10 @@ void costume_GetBodyTypeSetIndex(const Costume* costume, const Entity* e, int* b
     int o = -1;
     if (b >= 0) {
         const CostumeBodySet* set = g_CostumeMenu.bodySets[b];
-        const CharacterClass* cls = generalOrigin ? nullptr : classOf(e);
-        const char* want = cls && class_MatchesName(cls, kSoldier) ? kSoldier
-                           : cls && class_MatchesName(cls, kWidow) ? kWidow
-                                                                    : "All";
+        const Entity* classOwner = generalOrigin ? nullptr : e;
+        const char* want = hasClass(classOwner, kSoldier) ? kSoldier
+                           : hasClass(classOwner, kWidow) ? kWidow
+                                                          : "All";
         for (int i = countOf(set->origins) - 1; i >= 0 && o < 0; --i)
             if (same(set->origins[i]->name, want)) o = i;
         if (o < 0) o = 0;
@@ -136,16 +135,14 @@ void costume_GetBodyTypeSetIndex(const Costume* costume, const Entity* e, int* b
     if (originSet) *originSet = o;
 }
 
-int costume_CheckScaleLimits(const EntType* type, const float v[7]) {
-    if (!type) return 1;
+int costume_CheckScaleLimits(const float* ranges, const float v[7]) {
+    if (!ranges) return 1;
     const float level = v[0] + 1, k = 0.5f;
-    const float ranges[4] = {type->shoulderScaleRange, type->chestScaleRange, type->waistScaleRange,
-                             type->hipScaleRange};
     for (int i = 0; i < 4; ++i) {
         const float low = level * (2 - ranges[i]) * k - 1, high = low + ranges[i];
         if (v[1 + i] < low - kTolerance || v[1 + i] > high + kTolerance) return 0;
     }
-    if (v[5] < -(std::fabs(type->legScaleMin) + kTolerance) || v[5] > std::fabs(type->legScaleMax) + kTolerance)
+    if (v[5] < -(std::fabs(ranges[4]) + kTolerance) || v[5] > std::fabs(ranges[5]) + kTolerance)
         return 0;
     if (v[6] < -0.901f || v[6] > 5.001f) return 0;
     return 1;
@@ -195,10 +192,10 @@ int costume_PartIsAllowed(int bodyType, int slot, const CostumePart* part, const
     const int b = bodySetIndex(bodySetName(bodyType));
     if (b < 0) return 0;
     const CostumeBodySet* set = g_CostumeMenu.bodySets[b];
-    const CharacterClass* cls = critterMode ? nullptr : classOf(e);
+    const Entity* classOwner = critterMode ? nullptr : e;
     for (int o = 0; o < countOf(set->origins); ++o) {
         const CostumeOriginSet* origin = set->origins[o];
-        if (!costumeMenu_OriginMatchesClass(cls, origin->name, generalOrigin)) continue;
+        if (!costumeMenu_OriginMatchesClass(classOwner, origin->name, generalOrigin)) continue;
         for (int r = 0; r < countOf(origin->regions); ++r) {
             const CostumeRegion* region = origin->regions[r];
             if (locked(region->keys, e, critterMode)) continue;
@@ -231,12 +228,14 @@ int costume_Validate(Entity* e, Costume* costume, int generalOrigin, int** badPa
         if (std::fabs(costume->scales[i]) > 1) flags |= kCostumeBadScale;
     if (e) {
         const CostumeBodyType& row = costume_BodyTypeInfo(costume->bodyType);
-        const EntType* type = row.entTypeName ? entTypeFind(row.entTypeName) : nullptr;
+        float ranges[6];
+        const EntAnimationServices& anim = entSvcAnimation();
+        const bool typed = row.entTypeName && anim.entTypeShapeRanges && anim.entTypeShapeRanges(row.entTypeName, ranges);
         const float* s = costume->scales;
         const float values[7] = {s[kCostumeBoneScale], s[kCostumeShoulderScale], s[kCostumeChestScale],
                                  s[kCostumeWaistScale], s[kCostumeHipScale], s[kCostumeLegScale],
                                  s[kCostumeArmScale]};
-        if (!costume_CheckScaleLimits(type, values)) flags |= kCostumeBadScale;
+        if (!costume_CheckScaleLimits(typed ? ranges : nullptr, values)) flags |= kCostumeBadScale;
     }
     if (eaSize(&costume->parts) != kCostumePartSlots) return flags | kCostumeBadPartCount;
 
@@ -252,13 +251,14 @@ int costume_Validate(Entity* e, Costume* costume, int generalOrigin, int** badPa
     }
     if (!costume_CheckPalettes(e, costume, badColors)) flags |= kCostumeBadColor;
 
-    if (e && e->pchar && !critterMode) {
-        for (int i = 0; i < eaSize(&e->pchar->powerSets); ++i) {
-            const PowerSet* set = e->pchar->powerSets[i];
-            const BasePowerSet* base = set ? set->pDefinition : nullptr;
-            if (!base) continue;
-            for (int n = 0; n < eaSize(&base->ppchCostumeParts); ++n) {
-                const CostumePart* preset = costumeMenu_TaggedCostumePart(costume->bodyType, base->ppchCostumeParts[n]);
+    const EntCharacterServices& chars = entSvcCharacter();
+    if (e && e->pchar && !critterMode && chars.powerSetCount && chars.powerSetAt && chars.powerSetCostumeParts) {
+        const int setCount = chars.powerSetCount(e);
+        for (int i = 0; i < setCount; ++i) {
+            const BasePowerSet* base = chars.powerSetAt(e, i);
+            const char* const* tags = base ? chars.powerSetCostumeParts(base) : nullptr;
+            for (int n = 0; n < eaSize(&tags); ++n) {
+                const CostumePart* preset = costumeMenu_TaggedCostumePart(costume->bodyType, tags[n]);
                 if (!preset) continue;
                 const int index = bodyPartIndexFromName(preset->name);
                 if (index >= 0 && index < eaSize(&costume->parts) && costume_PartIsEmpty(costume->parts[index]))

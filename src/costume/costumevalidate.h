@@ -3,10 +3,8 @@
 // power sets demand. Illegal colours are repaired in place.
 #pragma once
 
-struct CharacterClass;
 struct Costume;
 struct CostumePart;
-struct EntType;
 struct Entity;
 
 inline constexpr int kCostumeBadColor = 1;
@@ -23,7 +21,10 @@ void costume_GetBodyTypeSetIndex(const Costume* costume, const Entity* e, int* b
                                  int generalOrigin = 0);
 int costume_CheckPalettes(const Entity* e, Costume* costume, int** badColors);
 // The seven values: BoneScale, ShoulderScale, ChestScale, WaistScale, HipScale, LegScale, ArmScale.
-int costume_CheckScaleLimits(const EntType* type, const float values[7]);
+// ranges: the entity type's shoulder, chest, waist and hip ranges, leg minimum and maximum;
+// null (no type) passes.
+int costume_CheckScaleLimits(const float* ranges, const float values[7]);
 int costume_PartIsAllowed(int bodyType, int slot, const CostumePart* part, const Entity* e, int critterMode,
                           int generalOrigin);
-bool costumeMenu_OriginMatchesClass(const CharacterClass* cls, const char* originSetName, int general);
+// Whether an origin set fits the class of the entitys character (none: only "all").
+bool costumeMenu_OriginMatchesClass(const Entity* e, const char* originSetName, int general);

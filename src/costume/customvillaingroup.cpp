@@ -68,17 +68,25 @@ std::string cvg_WriteText(const CustomVillainGroup* group) {
 }
 
 void cvg_Destroy(CustomVillainGroup* group) {
-    if (group) StructDestroy(ParseCustomVillainGroup, group);
+    if (!group) return;
+    eaiDestroy(&group->badCritters);
+    eaiDestroy(&group->badVillains);
+    StructDestroy(ParseCustomVillainGroup, group);
 }
 
-const char* cvg_GetDir() {
-    static const std::string dir = [] {
+namespace {
+std::string& groupDir() {
+    static std::string dir = [] {
         char exe[1024];
         getExecutableDir(exe, sizeof exe);
         return std::string(exe) + "/CustomVillainGroup";
     }();
-    return dir.c_str();
+    return dir;
 }
+}  // namespace
+
+const char* cvg_GetDir() { return groupDir().c_str(); }
+void cvg_SetDirForTests(const char* dir) { groupDir() = dir; }
 
 int cvg_FindIndex(const char* name) {
     if (!name) return -1;

@@ -28,6 +28,9 @@ struct CustomVillainGroup {
     char** dontAutoSpawnEV;
     char** dontAutoSpawnPCC;
     int reAdd;
+    // Not in the file: the members the last validation refused (int EArrays).
+    int* badCritters;
+    int* badVillains;
 };
 
 enum CvgFlag : uint32_t {
@@ -54,6 +57,7 @@ void cvg_Destroy(CustomVillainGroup* group);
 int cvg_FindIndex(const char* name);
 // The running program's folder followed by "/CustomVillainGroup", worked out once.
 const char* cvg_GetDir();
+void cvg_SetDirForTests(const char* dir);
 PCC_Critter* cvg_FindCritterByName(const char* fileName);
 
 // The display-name checks (1, 2) and the duplicate existing-villain key (0x100).

@@ -7,6 +7,9 @@
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
 #include "costume/costumenet.h"
+#include "costume/costumedev.h"
+#include "costume/cvgload.h"
+#include "costume/pccload.h"
 #include "costume/costumesg.h"
 #include "costume/npcdef.h"
 #include "costume/villaindef.h"
@@ -18,7 +21,9 @@
 #include "entity/entparts.h"
 #include "entity/entplayerfull.h"
 #include "entity/entservices.h"
+#include "file/file.h"
 #include "protocol/clientcommreceive.h"
+#include "protocol/gamecmdservices.h"
 #include "protocol/mapcmds.h"
 
 namespace {
@@ -47,6 +52,11 @@ void costumeInstall() {
         load_VillainDefs();
         if (entParts().villainDefsLoaded) entParts().villainDefsLoaded();
         menuFiles_Load();
+        // The player's own critters and villain groups, kept current from their folders.
+        pcc_WatchFolder();
+        cvg_WatchFolder();
+        pcc_LoadFolder();
+        cvg_LoadFolder();
     };
     svcSetCostumes(shell);
 
@@ -67,7 +77,18 @@ void costumeInstall() {
         const Entity* player = entPlayerPtr();
         return workshopCraftRecipe(name, player ? player->pchar : nullptr, kRecipeConsoleCraftCount, 0);
     };
+    // The developers' costume tools (access level 9).
+    dev.costumeSave = [](const char* file) { return costume_SaveImageTool(entPlayerPtr(), file); };
+    dev.costumeLoad = [](const char* file) { return costume_LoadValidated(entPlayerPtr(), file); };
+    dev.costumeReload = &costumeMenu_Reload;
+    dev.costumeDiff = [](int replace) { costume_Diff(fileDataDirAt(0), replace != 0); };
+    dev.critterCostumeCycle = [] { npcCostume_Cycle(true); };
     devCmdSetServices(dev);
+
+    // The map server's request to edit a villain's costume selects that NPC's parts.
+    GameCmdServices game = commGameCmdServices();
+    game.villainCostumeEdit = [](uint32_t index) { npcCostume_Select(int(index)); };
+    commSetGameCmdServices(game);
 }
 
 }  // namespace

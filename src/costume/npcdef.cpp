@@ -6,9 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "character/character.h"
-#include "character/classes.h"
-#include "character/origins.h"
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "core/sharedmem.h"
@@ -18,6 +15,7 @@
 #include "costume/costumeapply.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entservices.h"
 #include "file/fileutil.h"
 #include "file/foldercache.h"
 #include "net/packet.h"
@@ -199,13 +197,8 @@ const NPCDef* npcFindByName(const char* name, int* index) {
 
 bool npcInitClassOrigin(Entity* e, const char* className) {
     if (!e || !e->pchar) return false;
-    const CharacterClass* cls = classes_GetPtrFromName(&g_VillainClasses, className);
-    if (!cls) cls = classes_GetPtrFromName(&g_CharacterClasses, className);
-    const CharacterOrigin* origin = origins_GetPtrFromName(&g_VillainOrigins, "Villain_Origin");
-    if (!origin) origin = origins_GetPtrFromName(&g_CharacterOrigins, "Villain_Origin");
-    if (!cls || !origin) return false;
-    character_CreateAndGrant(e->pchar, e, origin, cls);
-    return true;
+    const EntCharacterServices& chars = entSvcCharacter();
+    return chars.createCharacter && chars.createCharacter(e, className, "Villain_Origin");
 }
 
 void npcRefreshEntityCostumes() {

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "core/language/msgformat.h"
 #include "core/estring.h"
@@ -117,14 +118,19 @@ const ParseTableRow ParsePCC_CritterBlock[] = {
     {},
 };
 
-const char* pcc_GetDir() {
-    static const std::string dir = [] {
+namespace {
+std::string& critterDir() {
+    static std::string dir = [] {
         char exe[1024];
         getExecutableDir(exe, sizeof exe);
         return std::string(exe) + "/Custom_Critter";
     }();
-    return dir.c_str();
+    return dir;
 }
+}  // namespace
+
+const char* pcc_GetDir() { return critterDir().c_str(); }
+void pcc_SetDirForTests(const char* dir) { critterDir() = dir; }
 
 PCC_Critter* pcc_Create() {
     auto* critter = static_cast<PCC_Critter*>(calloc(1, sizeof(PCC_Critter)));
@@ -138,8 +144,19 @@ PCC_Critter* pcc_Clone(const PCC_Critter* critter) {
         StructAllocInit(nullptr, sizeof(PCC_Critter), ParsePCC_Critter, critter, nullptr, nullptr));
 }
 
+namespace {
+std::map<const PCC_Critter*, std::vector<int>>& badPartTable() {
+    static auto* table = new std::map<const PCC_Critter*, std::vector<int>>;
+    return *table;
+}
+}  // namespace
+
+std::vector<int>& pcc_BadPartList(const PCC_Critter* critter) { return badPartTable()[critter]; }
+
 void pcc_Destroy(PCC_Critter* critter) {
-    if (critter) StructDestroy(ParsePCC_Critter, critter);
+    if (!critter) return;
+    badPartTable().erase(critter);
+    StructDestroy(ParsePCC_Critter, critter);
 }
 
 PCC_Critter* pcc_ReadText(const char* text) {

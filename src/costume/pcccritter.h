@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "file/parsetable.h"
 
@@ -90,7 +91,11 @@ std::string pcc_WriteText(const PCC_Critter* critter);
 PCC_Critter* pcc_Create();
 // The running program's folder followed by "/Custom_Critter", worked out once.
 const char* pcc_GetDir();
+void pcc_SetDirForTests(const char* dir);
 PCC_Critter* pcc_Clone(const PCC_Critter* critter);
+// The body-part slots the critter's last costume check refused (kept beside the record, and
+// dropped with it).
+std::vector<int>& pcc_BadPartList(const PCC_Critter* critter);
 void pcc_Destroy(PCC_Critter* critter);
 
 // Appends the name of every set flag followed by a blank, in the order the editor lists them.

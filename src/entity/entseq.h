@@ -175,6 +175,24 @@ struct EntSeqBoneRotation {
     float rotation[4];
 };
 
+// What a costume hands the sequencer: one part's FX (colors: count RGBA colours) and the
+// costume's shape values.
+struct SeqCostumePartFx {
+    const char* fxName;
+    int colorCount;
+    const uint8_t (*colors)[4];
+    const char* texture1;
+    const char* texture2;
+    bool texture2Flag1;            // the second texture's flag 1
+    const char* geometry;          // the part's geometry
+    bool hasCape;                  // the FX definition makes a cape
+};
+struct SeqCostumeScales {
+    int bodyType;
+    float boneScale, shoulderScale, hipScale, legScale, armScale, waistScale, chestScale;
+    Vec3 headScales, browScales, cheekScales, chinScales, craniumScales, jawScales, noseScales;
+};
+
 struct EntSeqServices {
     EntSeqData* (*data)(SeqInst* seq) = nullptr;  // neutral: null
     int (*moveCount)(const SeqInst* seq) = nullptr;  // neutral: 0

@@ -12,6 +12,7 @@ EntCostumeServices g_costume;
 EntWorldServices g_world;
 EntMovementServices g_movement;
 EntAnimationServices g_animation;
+EntCharacterServices g_character;
 EntGraphicsServices g_graphics;
 EntHudServices g_hud;
 EntChatServices g_chat;
@@ -25,6 +26,7 @@ void entSvcSetCostume(const EntCostumeServices& t) { g_costume = t; }
 void entSvcSetWorld(const EntWorldServices& t) { g_world = t; }
 void entSvcSetMovement(const EntMovementServices& t) { g_movement = t; }
 void entSvcSetAnimation(const EntAnimationServices& t) { g_animation = t; }
+void entSvcSetCharacter(const EntCharacterServices& t) { g_character = t; }
 void entSvcSetGraphics(const EntGraphicsServices& t) { g_graphics = t; }
 void entSvcSetHud(const EntHudServices& t) { g_hud = t; }
 void entSvcSetChat(const EntChatServices& t) { g_chat = t; }
@@ -37,6 +39,7 @@ void entSvcResetAll() {
     g_world = {};
     g_movement = {};
     g_animation = {};
+    g_character = {};
     g_graphics = {};
     g_hud = {};
     g_chat = {};
@@ -52,6 +55,7 @@ const EntCostumeServices& entSvcCostume() { return g_costume; }
 const EntWorldServices& entSvcWorld() { return g_world; }
 const EntMovementServices& entSvcMovement() { return g_movement; }
 const EntAnimationServices& entSvcAnimation() { return g_animation; }
+const EntCharacterServices& entSvcCharacter() { return g_character; }
 const EntGraphicsServices& entSvcGraphics() { return g_graphics; }
 const EntHudServices& entSvcHud() { return g_hud; }
 const EntChatServices& entSvcChat() { return g_chat; }

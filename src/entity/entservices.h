@@ -13,11 +13,15 @@
 #include "system/mathutil.h"
 
 struct BasePower;
+struct BasePowerSet;
 struct BasicTexture;
 struct Costume;
 struct EntCollHit;
 struct Entity;
 struct Packet;
+struct PowerCategory;
+struct SeqCostumePartFx;
+struct SeqCostumeScales;
 struct SeqInst;
 
 // Shell: demo recording. Every member is called only while demoRecording answers true.
@@ -135,6 +139,45 @@ struct EntAnimationServices {
     // effects move to the new graphics, then old is freed.
     void (*seqReplace)(Entity* e, SeqInst* old, SeqInst* next) = nullptr;
     void (*setAnimList)(Entity* e, const char* name) = nullptr;
+    // What applying a costume hands the sequencer: the body shape, one part's FX (its index;
+    // neutral -1), dropping the part FX from an index on, and a new sequencer of an entity type
+    // for the entity (neutral: none).
+    void (*applyCostumeScales)(SeqInst* seq, const SeqCostumeScales* scales) = nullptr;
+    int (*addCostumeFx)(SeqInst* seq, const SeqCostumePartFx* part, int slot, bool hidden, Entity* e) = nullptr;
+    void (*delCostumeFx)(SeqInst* seq, int from) = nullptr;
+    SeqInst* (*newCostumeSeq)(const char* entTypeName, Entity* e) = nullptr;
+    // The body-shape ranges of a loaded entity type (shoulder, chest, waist, hip, then the leg
+    // minimum and maximum); false when no type of that name is loaded.
+    bool (*entTypeShapeRanges)(const char* entTypeName, float out[6]) = nullptr;
+    // The base skeleton of an entity type's sequencer ("male/skel_ready2"); neutral: none.
+    const char* (*entTypeSkeleton)(const char* entTypeName) = nullptr;
+};
+
+// Characters, attributes and powers, as the costume code reads them: it sits beside the
+// character code and reaches it only through here. Power categories and sets are opaque.
+struct EntCharacterServices {
+    // The power sets of the entity's character, current build. Neutral: none.
+    int (*powerSetCount)(const Entity* e) = nullptr;
+    const BasePowerSet* (*powerSetAt)(const Entity* e, int index) = nullptr;
+    // A set's costume keys and costume-part tags (EArrays; neutral: none).
+    const char* const* (*powerSetCostumeKeys)(const BasePowerSet* set) = nullptr;
+    const char* const* (*powerSetCostumeParts)(const BasePowerSet* set) = nullptr;
+    const char* (*powerSetName)(const BasePowerSet* set) = nullptr;         // neutral: none
+    const char* (*powerSetDisplayName)(const BasePowerSet* set) = nullptr;  // a message key
+    int (*powerSetPowerCount)(const BasePowerSet* set) = nullptr;           // neutral: 0
+    // Whether the entity's character has a class of that name. Neutral: false.
+    bool (*classMatches)(const Entity* e, const char* className) = nullptr;
+    // Makes the entity's character of the class and origin (villain sets first, then the
+    // players'), granting the auto-issue powers; false when either is unknown or the entity
+    // has no character.
+    bool (*createCharacter)(Entity* e, const char* className, const char* originName) = nullptr;
+    // A power category by name, its sets in order. Neutral: none.
+    const PowerCategory* (*powerCategory)(const char* name) = nullptr;
+    int (*categorySetCount)(const PowerCategory* category) = nullptr;
+    const BasePowerSet* (*categorySetAt)(const PowerCategory* category, int index) = nullptr;
+    // Whether test may be taken by the entity's character once it holds granted with all its
+    // powers; the character is as it was afterwards. Neutral: true.
+    bool (*powerSetAvailableWith)(Entity* e, const BasePowerSet* granted, const BasePowerSet* test) = nullptr;
 };
 
 // Graphics frame and camera.
@@ -185,6 +228,7 @@ void entSvcSetCostume(const EntCostumeServices& table);
 void entSvcSetWorld(const EntWorldServices& table);
 void entSvcSetMovement(const EntMovementServices& table);
 void entSvcSetAnimation(const EntAnimationServices& table);
+void entSvcSetCharacter(const EntCharacterServices& table);
 void entSvcSetGraphics(const EntGraphicsServices& table);
 void entSvcSetHud(const EntHudServices& table);
 void entSvcSetChat(const EntChatServices& table);
@@ -198,6 +242,7 @@ const EntCostumeServices& entSvcCostume();
 const EntWorldServices& entSvcWorld();
 const EntMovementServices& entSvcMovement();
 const EntAnimationServices& entSvcAnimation();
+const EntCharacterServices& entSvcCharacter();
 const EntGraphicsServices& entSvcGraphics();
 const EntHudServices& entSvcHud();
 const EntChatServices& entSvcChat();

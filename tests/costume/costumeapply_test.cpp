@@ -26,19 +26,6 @@
 #include "movement/player.h"
 #include "textparser/parserread.h"
 
-// The sequencer's side as the costume layer's hooks see it; the shape and effect structs are
-// only passed through, so their declarations suffice.
-struct SeqCostumePartFx {
-    const char* fxName;
-    int colorCount;
-    const uint8_t (*colors)[4];
-    const char* texture1;
-    const char* texture2;
-    bool texture2Flag1;
-    const char* geometry;
-    bool hasCape;
-};
-
 namespace {
 
 using costumetest::dataFile;

@@ -13,6 +13,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/entservices.h"
 #include "net/packet.h"
 #include "support/packetcopy.h"
 
@@ -59,6 +60,10 @@ TEST_F(CostumeData, PowerSetsAddAndRemoveTheirKeys) {
     BasePowerSet set{};
     eaPush(&set.ppchCostumeKeys, "Veraviri");
     eaPush(&set.ppchCostumeKeys, "Pelidune");
+    // The character code's side of the entity's character table, as it installs it.
+    EntCharacterServices chars;
+    chars.powerSetCostumeKeys = [](const BasePowerSet* s) -> const char* const* { return s->ppchCostumeKeys; };
+    entSvcSetCharacter(chars);
     Entity* e = entCreate();
     costume_AddKeysFromPower(e, &set, 0);  // no character: nothing
     EXPECT_FALSE(costume_HasUnlockedKey("Veraviri", 0));
@@ -68,15 +73,14 @@ TEST_F(CostumeData, PowerSetsAddAndRemoveTheirKeys) {
 
     static const BasePowerSet* s_set;
     s_set = &set;
-    CostumeCharacterHooks hooks;
-    hooks.powerSetCount = [](const Character*) { return 1; };
-    hooks.powerSetAt = [](const Character*, int) { return s_set; };
-    costumeSetCharacterHooks(hooks);
+    chars.powerSetCount = [](const Entity*) { return 1; };
+    chars.powerSetAt = [](const Entity*, int) { return s_set; };
+    entSvcSetCharacter(chars);
     costume_AddKeysFromPowers(e, 1);
     EXPECT_TRUE(costume_HasUnlockedKey("Veraviri", 1));
     costume_RemoveKeysFromPowers(e, 0);
     EXPECT_FALSE(costume_HasUnlockedKey("Veraviri", 0));
-    costumeSetCharacterHooks(CostumeCharacterHooks{});
+    entSvcSetCharacter(EntCharacterServices{});
     eaDestroy(&set.ppchCostumeKeys);
     entFree(e);
     entResetForTests();
