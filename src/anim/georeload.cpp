@@ -18,6 +18,7 @@
 #include "core/nocase.h"
 #include "core/stringutil.h"
 #include "core/sharedheap.h"
+#include "core/sharedmem.h"
 #include "file/file.h"
 #include "file/foldercache.h"
 #include "platform/namedmutex.h"
@@ -110,7 +111,7 @@ bool geoReloadQueue(const char* path, int kind) {
 bool geoReloadPending() { return g_pending; }
 
 void geoReloadStartWatching() {
-    if (g_watching || sharedHeapIsEnabled()) return;
+    if (g_watching || sharedMemoryGetMode() == kSharedMemoryOn) return;
     FolderCacheSetCallback(kFolderCacheReasonUpdated, "object_library/*.geo", onObjectGeo);
     FolderCacheSetCallback(kFolderCacheReasonUpdated, "player_library/*.geo", onPlayerGeo);
     FolderCacheSetCallback(kFolderCacheReasonUpdated, "player_library/*.anim", onPlayerAnim);
