@@ -333,11 +333,65 @@ void extentsFromGrid(const MapBaseGrid& grid) {
     mapExtentsComputeScale(&g_extents);
 }
 
+const MapMissionServices* g_missions = nullptr;
+EncounterMarker** g_encounters = nullptr;
+
+// The kind an "EncounterSpawn" value gives a marker of the kind so far.
+int32_t spawnKind(int32_t kind, const char* value) {
+    if (nocase::equal(value, "Mission")) return kind == kEncounterAround ? kEncounterMission | kEncounterAround
+                                                                         : kEncounterMission;
+    if (nocase::equal(value, "Around")) return kind == kEncounterMission ? kEncounterMission | kEncounterAround
+                                                                        : kEncounterAround;
+    return kind;
+}
+
+bool propertiesBelow(const GroupDef* def) { return def->contentFlags & kGroupContentPropertiesBelow; }
+
+// The spawn places below an encounter group (the group itself counts too).
+void visitSpawns(GroupDef* def, EncounterMarker* marker, uint32_t walk) {
+    if (const char* spawn = groupDefFindPropertyValue(def, "EncounterSpawn")) marker->kind = spawnKind(marker->kind, spawn);
+    if (!propertiesBelow(def)) return;
+    for (int i = 0; i < def->count; ++i) {
+        GroupDef* child = def->entries[i].def;
+        uint32_t saved = 0;
+        if (!child || !groupWalkEnter(child, def, walk, &saved)) continue;
+        visitSpawns(child, marker, walk);
+        groupWalkLeave(child, saved);
+    }
+}
+
+int collectEncounter(GroupDefTraverser* trav) {
+    GroupDef* def = trav->def;
+    if (!groupDefFindPropertyValue(def, "EncounterGroup")) return propertiesBelow(def);
+    auto* marker = static_cast<EncounterMarker*>(calloc(1, sizeof(EncounterMarker)));
+    std::memcpy(marker->mat, trav->mat, sizeof(Mat4));
+    if (g_missions && g_missions->flagsAt) g_missions->flagsAt(trav->mat[3], marker->flags);
+    uint32_t saved = 0;
+    const uint32_t walk = groupWalkBegin();
+    if (groupWalkEnter(def, nullptr, walk, &saved)) {
+        visitSpawns(def, marker, walk);
+        groupWalkLeave(def, saved);
+    }
+    if (marker->kind) eaPush(&g_encounters, marker);
+    else free(marker);
+    return 0;   // its subtree was visited
+}
+
 }  // namespace
 
 void mapSetBaseServices(const MapBaseServices* services) { g_base = services; }
+void mapSetMissionServices(const MapMissionServices* services) { g_missions = services; }
+EncounterMarker** mapEncounters() { return g_encounters; }
+int mapEncounterCount() { return eaSize(&g_encounters); }
 
-int mapComputeExtents(bool collectRegions, bool /*collectEncounters*/) {
+void mapEncountersClear() {
+    for (int i = 0; i < eaSize(&g_encounters); ++i) free(g_encounters[i]);
+    eaDestroy(&g_encounters);
+}
+
+namespace {
+
+int computeExtents(bool collectRegions) {
     MapBaseGrid grid{};
     if (g_base && g_base->baseGrid && g_base->baseGrid(&grid)) {
         grid.floorHeight = 0;
@@ -369,4 +423,16 @@ int mapComputeExtents(bool collectRegions, bool /*collectEncounters*/) {
     }
     walk(takeMapDef);
     return g_extents.kind;
+}
+
+}  // namespace
+
+int mapComputeExtents(bool collectRegions, bool collectEncounters) {
+    const int kind = computeExtents(collectRegions);
+    if (collectEncounters) {
+        mapEncountersClear();
+        if (g_missions && g_missions->clearMarkers) g_missions->clearMarkers();
+        walk(collectEncounter);
+    }
+    return kind;
 }

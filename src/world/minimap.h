@@ -69,11 +69,34 @@ struct MapBaseServices {
 };
 void mapSetBaseServices(const MapBaseServices* services);
 
+// An encounter spawn place: kind 1 "Mission", 2 "Around", 3 both; the two flags of the mission
+// map's data at its position.
+struct EncounterMarker {
+    Mat4 mat;
+    int32_t kind;
+    uint8_t flags[2];
+};
+inline constexpr int kEncounterMission = 1;
+inline constexpr int kEncounterAround = 2;
+
+// The missions' map data (absent here): clearing it at the markers, and the two flags at a
+// world position. Unset members: nothing to clear, both flags 0.
+struct MapMissionServices {
+    void (*clearMarkers)() = nullptr;
+    void (*flagsAt)(const Vec3 pos, uint8_t flags[2]) = nullptr;
+};
+void mapSetMissionServices(const MapMissionServices* services);
+EncounterMarker** mapEncounters();   // EArray
+int mapEncounterCount();
+void mapEncountersClear();
+
 // Computes the loaded world's extents and answers their kind: a base's or the base editor's
 // grid widened by a block (kind 5); with collectRegions the regions of "map_" defs and defs with
 // "BlackpolyExtentsGroup", merged by group number, their union the extents (kind 0); without
 // regions (or without collectRegions, after the "extentsMarkerGroup" marker pairs made theirs) the
-// bounds of the last "map_" def (kind 3). Encounter markers are not collected here.
+// bounds of the last "map_" def (kind 3). With collectEncounters the encounter markers are
+// collected afresh: a def with "EncounterGroup" is one, its kind from the "EncounterSpawn"
+// values below it (kind 0: dropped); the visit enters only defs with properties below them.
 int mapComputeExtents(bool collectRegions, bool collectEncounters);
 
 // ---- The minimap description (the ".minimap" records) ----

@@ -199,6 +199,18 @@ TEST_F(MapWalk, RegionsComeFromMapDefsAndBlackpolyGroupsMergedByNumber) {
     expectBox(mapCurrentExtents()->min, mapCurrentExtents()->max, {-10, -10, -10, 110, 55, 525});
 }
 
+TEST_F(MapWalk, ATurnedDefsRegionHoldsEveryTurnedCorner) {
+    GroupDef* parent = place("grpTurner", 1, 0, 0, 0);
+    const Vec3 min = {0, 0, 0}, max = {10, 1, 2};
+    GroupEnt* ent = vtrtest::kitPlace(parent, vtrtest::kitDef("map_Kelvor", min, max), 0, 0, 0);
+    Mat4& m = *ent->mat;
+    identityMat4(m);
+    m[0][0] = 0, m[0][2] = -1, m[2][0] = 1, m[2][2] = 0;   // a quarter turn about y
+    EXPECT_EQ(mapComputeExtents(true, false), kMapExtentsFromMarkers);
+    ASSERT_EQ(mapRegionCount(), 1);
+    expectBox(mapRegions()[0].min, mapRegions()[0].max, {0, 0, -10, 2, 1, 0});
+}
+
 TEST_F(MapWalk, ATwentyFirstRegionIsIgnored) {
     for (int i = 0; i < kMapRegionMax + 1; ++i) {
         const std::string name = "map_Oru" + std::to_string(i);
@@ -241,6 +253,54 @@ TEST_F(MapWalk, WithoutMarkersTheMapDefServesAndBasesUseTheirGrid) {
     g_grid = {0, 0, 4, 1, 32, 48};
     EXPECT_EQ(mapComputeExtents(true, false), kMapExtentsFixedGrid);
     expectBox(e->min, e->max, {-32, 48, -32, 160, 48, 64});
+}
+
+TEST_F(MapWalk, EncounterGroupsTakeTheirKindFromTheSpawnsBelow) {
+    auto group = [&](const char* name, float x, std::initializer_list<const char*> spawns) {
+        GroupDef* def = place(name, 1, x, 0, 0, {{"EncounterGroup", "1"}});
+        def->contentFlags |= kGroupContentPropertiesBelow;
+        int n = 0;
+        for (const char* spawn : spawns) {
+            GroupDef* child = vtrtest::kitCube(std::string(name) + "_spawn" + std::to_string(n++), 1);
+            groupDefSetProperty(child, "EncounterSpawn", spawn);
+            vtrtest::kitPlace(def, child, 1, 0, 0);
+        }
+        return def;
+    };
+    group("grpBoth", 10, {"mission", "Around"});
+    group("grpAround", 20, {"AROUND"});
+    group("grpMission", 30, {"Around", "Mission"});   // Mission after Around: both
+    group("grpEmpty", 40, {"Elsewhere"});              // no known kind: dropped
+    // Below a def without properties below it: never visited.
+    GroupDef* holder = place("grpHolder", 1, 50, 0, 0);
+    GroupDef* hidden = vtrtest::kitCube("grpHidden", 1);
+    groupDefSetProperty(hidden, "EncounterGroup", "1");
+    vtrtest::kitPlace(holder, hidden, 0, 0, 0);
+
+    static int g_cleared;
+    g_cleared = 0;
+    static const MapMissionServices missions = {
+        [] { ++g_cleared; },
+        [](const Vec3 pos, uint8_t flags[2]) { flags[0] = uint8_t(pos[0]), flags[1] = 1; },
+    };
+    mapSetMissionServices(&missions);
+    mapComputeExtents(false, true);
+    ASSERT_EQ(mapEncounterCount(), 3);
+    const int kinds[] = {3, 2, 3};
+    const float xs[] = {10, 20, 30};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(mapEncounters()[i]->kind, kinds[i]) << i;
+        EXPECT_FLOAT_EQ(mapEncounters()[i]->mat[3][0], xs[i]) << i;
+        EXPECT_EQ(mapEncounters()[i]->flags[0], uint8_t(xs[i])) << i;
+    }
+    EXPECT_EQ(g_cleared, 1);
+    // Collected afresh each time; without the request nothing changes.
+    mapComputeExtents(false, true);
+    EXPECT_EQ(mapEncounterCount(), 3);
+    mapComputeExtents(false, false);
+    EXPECT_EQ(g_cleared, 2);
+    mapEncountersClear();
+    mapSetMissionServices(nullptr);
 }
 
 }  // namespace
