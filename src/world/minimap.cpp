@@ -1,19 +1,23 @@
-// Map regions, marker pairs and the zone map's picture scale.
+// Map regions, marker pairs and the zone map's picture scale; the walks over the loaded world
+// for extents and encounter markers; the minimap description.
 #include "world/minimap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "anim/model.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/tokenize.h"
+#include "system/strprintf.h"
 #include "textparser/parserschema.h"
+#include "textparser/structops.h"
 #include "world/group.h"
 #include "world/groupprops.h"
 #include "world/groupwalk.h"
-#include "textparser/structops.h"
-#include "system/strprintf.h"
 
 namespace {
 
@@ -435,4 +439,140 @@ int mapComputeExtents(bool collectRegions, bool collectEncounters) {
         walk(collectEncounter);
     }
     return kind;
+}
+
+// ---- Building the description ----
+
+namespace {
+
+constexpr float kTrayPictureScale = 2.04f;
+constexpr int32_t kMarkerColor = int32_t(0xffffffffu);
+// Spawn marker colours by the mission map's two flags (none, the first, the second, both).
+constexpr int32_t kSpawnColors[4] = {int32_t(0xffffffffu), int32_t(0xff4040ffu), int32_t(0x40ff40ffu),
+                                     int32_t(0xffff40ffu)};
+constexpr const char* kItemGlyphs[3] = {nullptr, "\xe2\x96\xb6", "\xe2\x96\xbc"};    // ▶ ▼
+constexpr const char* kSpawnGlyphs[4] = {nullptr, "X", "O", "\xe2\x97\x8f"};          // X O ●
+
+bool regionExtents() {
+    const int kind = g_extents.kind;
+    return kind == kMapExtentsFromMarkers || kind == kMapExtentsSinglePicture || kind == kMapExtentsFixedGrid;
+}
+
+// Where a world position lands in the picture.
+void pictureAt(const Vec3 pos, float* x, float* y) {
+    const MapExtents& e = g_extents;
+    *x = e.scale * (float(e.width) - (pos[0] - e.min[0])) + e.offset[0];
+    *y = e.scale * (pos[2] - e.min[2]) + e.offset[1];
+}
+
+bool inside(const Mat4 mat) { return !regionExtents() || mapExtentsContain(&g_extents, mat); }
+
+MinimapSubMap* g_floor = nullptr;
+
+int floorPicture(GroupDefTraverser* trav) {
+    const GroupDef* def = trav->def;
+    const MapExtents& e = g_extents;
+    if (def->contentFlags & kGroupContentVisTray) {
+        if (mapExtentsContain(&e, trav->mat)) {
+            const char* picture = groupDefFindPropertyValue(def, "MinimapTextureName");
+            if (!picture) picture = def->name ? def->name + (def->name[0] == '_') : "";
+            float x, y;
+            pictureAt(trav->mat[3], &x, &y);
+            float angle = std::acos(std::clamp(trav->mat[0][0], -1.0f, 1.0f));
+            if (trav->mat[0][2] > 0) angle = -angle;
+            const float scale = kTrayPictureScale * e.scale;
+            minimapAddElement(g_floor, picture, x, y, 0, scale, scale, 0, angle, false, kMarkerColor, 0);
+        }
+        return 0;
+    }
+    if (def->model && def->model->name && nocase::startsWith(def->model->name, "map_")) {
+        const float span = e.max[0] - e.min[0];
+        const float at = (span != 0 ? (trav->mat[3][0] - e.min[0]) / span * e.scale : 0) + e.offset[0];
+        minimapAddElement(g_floor, def->model->name, at, at, 0, e.scale, e.scale, 0, 0, false, kMarkerColor, 0);
+        return 0;
+    }
+    const uint32_t both = kGroupContentAmbientBelow | kGroupContentNeedsTracker;
+    return (def->contentFlags & both) == both;
+}
+
+MinimapSubMap* newSubMap(MinimapSubMap*** list, int floor) {
+    auto* sub = static_cast<MinimapSubMap*>(calloc(1, sizeof(MinimapSubMap)));
+    sub->floor = floor;
+    eaPush(list, sub);
+    return sub;
+}
+
+// The map file's name before its first '.'.
+std::string mapFileBase(const char* mapPath) {
+    std::string name(mapPath ? mapPath : "");
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return name;
+}
+
+void buildRegion(const char* mapPath, MinimapHeader* out, int index) {
+    mapExtentsComputeScale(&g_extents);
+    const MapExtents& e = g_extents;
+    g_floor = newSubMap(&out->floorMaps, index);
+    if (regionExtents()) {
+        walk(floorPicture);
+    } else {
+        const std::string picture = "map_" + mapFileBase(mapPath);
+        minimapAddElement(g_floor, picture.c_str(), e.offset[0], e.offset[1], 0, e.scale, e.scale, 0, 0, false,
+                          kMarkerColor, 0);
+    }
+    g_floor = nullptr;
+
+    MinimapSubMap* items = newSubMap(&out->itemMaps, index);
+    const int count = g_missions && g_missions->itemCount && g_missions->itemAt ? g_missions->itemCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        Vec3 pos = {};
+        int kind = 0;
+        g_missions->itemAt(i, pos, &kind);
+        if (kind != 1 && kind != 2) continue;
+        Mat4 mat;
+        identityMat4(mat);
+        copyVec3(mat[3], pos);
+        if (!inside(mat)) continue;
+        float x, y;
+        pictureAt(pos, &x, &y);
+        minimapAddElement(items, kItemGlyphs[kind], x, y, 0, 1, 1, 0, 0, true, kMarkerColor, 0);
+    }
+
+    MinimapSubMap* spawns = newSubMap(&out->spawnMaps, index);
+    for (int i = 0; i < eaSize(&g_encounters); ++i) {
+        const EncounterMarker* m = g_encounters[i];
+        if (m->kind < 1 || m->kind > 3 || !inside(m->mat)) continue;
+        float x, y;
+        pictureAt(m->mat[3], &x, &y);
+        const int32_t color = kSpawnColors[(m->flags[0] ? 1 : 0) | (m->flags[1] ? 2 : 0)];
+        minimapAddElement(spawns, kSpawnGlyphs[m->kind], x, y, 0, 1, 1, 0, 0, true, color, 0);
+    }
+}
+
+}  // namespace
+
+void minimapBuildDescription(const char* mapPath, MinimapHeader* out) {
+    if (!out) return;
+    *out = MinimapHeader{};
+    mapComputeExtents(true, true);
+    const char* maps = mapPath ? strstri(mapPath, "maps") : nullptr;
+    out->mapName = strdup(maps ? maps : (mapPath ? mapPath : ""));
+    if (!g_regionCount) {
+        buildRegion(mapPath, out, 0);
+        return;
+    }
+    for (int r = 0; r < g_regionCount; ++r) {
+        copyVec3(g_extents.min, g_regions[r].min);
+        copyVec3(g_extents.max, g_regions[r].max);
+        buildRegion(mapPath, out, r);
+    }
+}
+
+void minimapBuild(const char* mapPath) {
+    MinimapHeader header{};
+    minimapBuildDescription(mapPath, &header);
+    minimapHeaderFree(&header);
 }

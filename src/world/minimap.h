@@ -84,6 +84,9 @@ inline constexpr int kEncounterAround = 2;
 struct MapMissionServices {
     void (*clearMarkers)() = nullptr;
     void (*flagsAt)(const Vec3 pos, uint8_t flags[2]) = nullptr;
+    // The mission items of the map: their number, and one's position and kind (1 or 2).
+    int (*itemCount)() = nullptr;
+    void (*itemAt)(int index, Vec3 pos, int* kind) = nullptr;
 };
 void mapSetMissionServices(const MapMissionServices* services);
 EncounterMarker** mapEncounters();   // EArray
@@ -145,6 +148,14 @@ void minimapRegisterTables();
 void minimapAddElement(MinimapSubMap* sub, const char* name, float x, float y, float z, float xScale,
                        float yScale, uint32_t flags, float angle, bool textNotImage, int32_t color,
                        int32_t textBackgroundColor);
+// The minimap description of the loaded world for a map path: the extents with regions and
+// encounters, then per region (once without any) the floor map (the pictures of vis trays and of
+// "map_" models inside it, or for other extents the one picture "map_<map file>"), the item map
+// (mission items as text) and the spawn map (encounter markers as text). Free it with
+// minimapHeaderFree.
+void minimapBuildDescription(const char* mapPath, MinimapHeader* out);
+// Builds the description and lets it go: nothing is written.
+void minimapBuild(const char* mapPath);
 // Frees a description made by the builder or the reader.
 void minimapHeaderFree(MinimapHeader* header);
 // The description's file name: the map path with its extension replaced by ".minimap".

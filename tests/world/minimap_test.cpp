@@ -303,4 +303,81 @@ TEST_F(MapWalk, EncounterGroupsTakeTheirKindFromTheSpawnsBelow) {
     mapSetMissionServices(nullptr);
 }
 
+// The description of a one-region world: vis-tray pictures inside the region (named by their
+// property, else after the def), mission items and encounter markers as text, markers outside
+// left out; and the single picture of other extents.
+TEST_F(MapWalk, TheDescriptionPlacesPicturesItemsAndSpawnsPerRegion) {
+    GroupDef* floor = place("map_Veraviri", 128, 128, 0, 64);   // x 0..256, z -64..192
+    GroupDef* tray = vtrtest::kitCube("grpTrayA", 4);
+    tray->contentFlags |= kGroupContentVisTray;
+    groupDefSetProperty(tray, "MinimapTextureName", "Pelidune_room");
+    GroupDef* hall = vtrtest::kitCube("_Hall", 4);
+    hall->contentFlags |= kGroupContentVisTray;
+    vtrtest::kitPlace(floor, tray, -28, 0, 0);   // at (100, 0, 64)
+    vtrtest::kitPlace(floor, hall, 72, 0, 0);    // at (200, 0, 64)
+    floor->contentFlags |= kGroupContentAmbientBelow | kGroupContentNeedsTracker | kGroupContentPropertiesBelow;
+    place("grpEncounter", 1, 50, 0, 0, {{"EncounterGroup", "1"}, {"EncounterSpawn", "Mission"}});
+    place("grpFar", 1, 900, 0, 900, {{"EncounterGroup", "1"}, {"EncounterSpawn", "Around"}});   // outside
+
+    static const MapMissionServices missions = {
+        nullptr,
+        [](const Vec3, uint8_t flags[2]) { flags[0] = 1; },
+        [] { return 3; },
+        [](int i, Vec3 pos, int* kind) {
+            const float xs[] = {10, 20, 5000};
+            pos[0] = xs[i], pos[1] = 0, pos[2] = 0;
+            *kind = i + 1;   // 1, 2, then 3 (no glyph)
+        },
+    };
+    mapSetMissionServices(&missions);
+    MinimapHeader header{};
+    minimapBuildDescription("c:/game/data/maps/City/Veraviri.txt", &header);
+    EXPECT_STREQ(header.mapName, "maps/City/Veraviri.txt");
+    ASSERT_EQ(eaSize(&header.floorMaps), 1);
+    ASSERT_EQ(eaSize(&header.itemMaps), 1);
+    ASSERT_EQ(eaSize(&header.spawnMaps), 1);
+    const MapExtents* e = mapCurrentExtents();
+    EXPECT_FLOAT_EQ(e->scale, 255.0f / 256);
+
+    const MinimapSubMap* f = header.floorMaps[0];
+    ASSERT_EQ(eaSize(&f->components), 2);   // sorted by name, any case
+    EXPECT_STREQ(f->components[0]->mapImage, "Hall");
+    EXPECT_STREQ(f->components[1]->mapImage, "Pelidune_room");
+    const MinimapPlace* room = f->components[1]->places[0];
+    EXPECT_FLOAT_EQ(room->x, e->scale * (256 - 100) + e->offset[0]);
+    EXPECT_FLOAT_EQ(room->y, e->scale * (64 - -64) + e->offset[1]);
+    EXPECT_FLOAT_EQ(f->components[1]->defaultXScale, 2.04f * e->scale);
+
+    const MinimapSubMap* items = header.itemMaps[0];
+    ASSERT_EQ(eaSize(&items->components), 2);
+    EXPECT_EQ(items->components[0]->textNotImage, 1);
+    EXPECT_STREQ(items->components[0]->mapImage, "\xe2\x96\xb6");
+    EXPECT_STREQ(items->components[1]->mapImage, "\xe2\x96\xbc");
+
+    const MinimapSubMap* spawns = header.spawnMaps[0];
+    ASSERT_EQ(eaSize(&spawns->components), 1);
+    EXPECT_STREQ(spawns->components[0]->mapImage, "X");
+    ASSERT_EQ(eaSize(&spawns->components[0]->places), 1);
+    EXPECT_FLOAT_EQ(spawns->components[0]->places[0]->x, e->scale * (256 - 50) + e->offset[0]);
+    minimapHeaderFree(&header);
+    mapEncountersClear();
+    mapSetMissionServices(nullptr);
+}
+
+TEST_F(MapWalk, OtherExtentsShowThePictureOfTheMapFile) {
+    MapExtents* e = mapCurrentExtents();
+    e->kind = kMapExtentsFromMapDefs;
+    setVec3(e->min, 0, 0, 0);
+    setVec3(e->max, 512, 0, 256);
+    MinimapHeader header{};
+    minimapBuildDescription("maps/City/Pelidune.part.txt", &header);
+    ASSERT_EQ(eaSize(&header.floorMaps), 1);
+    const MinimapSubMap* f = header.floorMaps[0];
+    ASSERT_EQ(eaSize(&f->components), 1);
+    EXPECT_STREQ(f->components[0]->mapImage, "map_Pelidune");
+    EXPECT_FLOAT_EQ(f->components[0]->places[0]->x, 0);   // the offset of 512 x 256
+    EXPECT_FLOAT_EQ(f->components[0]->defaultXScale, 255.0f / 512);
+    minimapHeaderFree(&header);
+}
+
 }  // namespace
