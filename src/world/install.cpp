@@ -9,7 +9,9 @@
 #include "anim/trickload.h"
 #include "app/subsystems.h"
 #include "world/maploader.h"
+#include "world/minimap.h"
 #include "world/objlib.h"
+#include "world/worldservices.h"
 #include "world/worldreceive.h"
 
 namespace {
@@ -23,6 +25,11 @@ void worldInstall() {
     lodtableSetWorldRefresh([] { groupResetAll(kGroupResetTrickFlags | kGroupResetGeometry); });
     // Reloaded library geometry brings its root names to the object library.
     geoReloadInstall(&objectLibraryUpdateFile);
+    // A map save builds the minimap description first, which recomputes the map extents; the
+    // description is let go, so the save's path is not needed for it.
+    WorldLoaderServices loader = worldSvcLoader();
+    loader.minimapBuild = [] { minimapBuild(nullptr); };
+    worldSvcSetLoader(loader);
     worldReceiveInstall();
 }
 
