@@ -41,6 +41,9 @@ StashTable g_loaded = nullptr;    // name -> GeoLoadData
 StashTable g_missing = nullptr;   // names whose file did not open
 // Records replaced by a forced read: callers may still hold their models.
 std::vector<GeoLoadData*> g_retired;
+// Records a reload left behind because a vanished model still points into their buffers: no
+// longer loaded files (no walk frees them), kept for the rest of the run.
+std::vector<GeoLoadData*> g_abandoned;
 const GeoRendererHooks kNoRendererHooks{};
 std::atomic<const GeoRendererHooks*> g_rdrHooks{&kNoRendererHooks};
 
@@ -567,6 +570,8 @@ void geoResetForTests() {
     }
     for (GeoLoadData* gld : g_retired) geoFreeLoadData(gld);
     g_retired.clear();
+    for (GeoLoadData* gld : g_abandoned) geoFreeLoadData(gld);
+    g_abandoned.clear();
     if (g_missing) stashTableDestroy(g_missing);
     g_missing = nullptr;
     geoBackgroundLoadSwitch = true;
@@ -639,10 +644,13 @@ bool geoReloadInPlace(const char* fileName, bool* suffixOnly) {
             geoFreeLoadData(old);
         }
     } else {
-        // A vanished model's record still points into the old buffers: they stay.
+        // A vanished model's record still points into the old buffers: they stay, and the
+        // record leaves the loaded files so that no release frees them under it.
         for (int i = 0; i < old->header.modelCount; ++i) old->header.models[i]->lodInfo = nullptr;
         for (int i = 0; i < old->lodInfoCount; ++i) lodinfoDestroy(old->lodInfos[i]);
         old->lodInfoCount = 0;
+        geoForgetLoaded(old);
+        g_abandoned.push_back(old);
     }
     return true;
 }

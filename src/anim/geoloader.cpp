@@ -299,8 +299,11 @@ void geoFinishLoading(bool refresh) {
             threadSleepMs(kWaitSleepMs);
         }
     }
-    if (!release()->freeAllLods) return;
-    forEachLoadedModel([refresh](Model* model) { release()->freeAllLods(model, refresh ? 1 : 0); });
+    // The LOD cache of this target, unless another stands in.
+    forEachLoadedModel([refresh](Model* model) {
+        if (release()->freeAllLods) release()->freeAllLods(model, refresh ? 1 : 0);
+        else modelFreeAllLODs(model, refresh);
+    });
 }
 
 void geoLoaderResetForTests() {

@@ -2,14 +2,24 @@
 #include "anim/georeload.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "anim/geo.h"
+#include "anim/geoloader.h"
+#include "anim/gfxtree.h"
+#include "anim/lodload.h"
 #include "anim/trick.h"
+#include "app/services.h"
+#include "core/earray.h"
+#include "core/nocase.h"
+#include "core/stringutil.h"
 #include "core/sharedheap.h"
+#include "core/sharedmem.h"
+#include "file/file.h"
 #include "file/foldercache.h"
 #include "platform/namedmutex.h"
 #include "system/error.h"
@@ -101,7 +111,7 @@ bool geoReloadQueue(const char* path, int kind) {
 bool geoReloadPending() { return g_pending; }
 
 void geoReloadStartWatching() {
-    if (g_watching || sharedHeapIsEnabled()) return;
+    if (g_watching || sharedMemoryGetMode() == kSharedMemoryOn) return;
     FolderCacheSetCallback(kFolderCacheReasonUpdated, "object_library/*.geo", onObjectGeo);
     FolderCacheSetCallback(kFolderCacheReasonUpdated, "player_library/*.geo", onPlayerGeo);
     FolderCacheSetCallback(kFolderCacheReasonUpdated, "player_library/*.anim", onPlayerAnim);
@@ -182,6 +192,85 @@ void getvrmlSetLockNames(const char* lockName, const char* exporterName) {
     releaseLockQuietly();
     g_lockName = lockName && *lockName ? lockName : kLockName;
     g_exporterName = exporterName && *exporterName ? exporterName : kExporterMutex;
+}
+
+void geoReloadParseRootNames(const char* text, int length, char*** names) {
+    if (!text || length <= 0 || !names) return;
+    const char* p = text;
+    const char* end = text + length;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; };
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!eol) eol = end;
+        const char* word[3] = {};
+        size_t size[3] = {};
+        int words = 0;
+        for (const char* q = p; q < eol && words < 3;) {
+            while (q < eol && blank(*q)) ++q;
+            const char* w = q;
+            while (q < eol && !blank(*q)) ++q;
+            if (q > w) word[words] = w, size[words++] = size_t(q - w);
+        }
+        if (words == 2 && size[0] == 3 && nocase::compareN(word[0], "Def", 3) == 0 && word[1][size[1] - 1] != '&')
+            eaPush(names, strDupN(int(size[1]), word[1]));
+        p = eol + 1;
+    }
+}
+
+void geoReloadFreeNames(char*** names) {
+    for (int i = 0; i < eaSize(names); ++i) free((*names)[i]);
+    eaDestroy(names);
+}
+
+bool geoReloadObjectLibraryNames(const char* geoPath, GeoReloadLibraryUpdate update) {
+    if (!geoPath || !update) return false;
+    if (std::strstr(geoPath, "/_")) {
+        consolePrintf("Left from reloadObjectLibraryNames early because %s contains \"/_\"\n", geoPath);
+        return false;
+    }
+    std::string path(geoPath);
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    path.replace(dot, std::string::npos, ".rootnames");
+    int length = 0;
+    char* text = static_cast<char*>(fileAlloc(path.c_str(), &length));
+    if (!text) return false;
+    char** names = nullptr;
+    geoReloadParseRootNames(text, length, &names);
+    free(text);
+    update(geoPath, names, eaSize(&names));
+    geoReloadFreeNames(&names);
+    return true;
+}
+
+void geoReloadInstall(GeoReloadLibraryUpdate update) {
+    static GeoReloadLibraryUpdate g_update = nullptr;
+    g_update = update;
+    static const GeoReloadHooks program = {
+        .freeLodsAndLooseModels = [] {
+            geoFreeUnused();
+            geoFinishLoading(false);
+        },
+        .reloadFile = nullptr,   // the in-place reload of the geometry code
+        .refreshObjectLibraryNames = [](const char* path) { geoReloadObjectLibraryNames(path, g_update); },
+        .refreshCharacterTricks = [] { gfxTreeRefreshTricks(gfxTreeCharacters()->root); },
+        .deriveLods = [] { geoFinishLoading(true); },
+        .screenMessage = nullptr,   // the game screen is the graphics frame's
+    };
+    geoReloadSetHooks(&program);
+    AnimationServices anim = svcAnimation();
+    anim.processReloads = [] {
+        trickCheckReloads();
+        lodinfoCheckReload();
+        geoReloadCheck();
+    };
+    // The engine start of geometry: the loader thread, then (outside the shared heap) the watch
+    // of the libraries.
+    anim.startLoaderThread = [] {
+        geoLoaderStart();
+        geoReloadStartWatching();
+    };
+    svcSetAnimation(anim);
 }
 
 void geoReloadResetForTests() {

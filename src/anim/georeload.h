@@ -49,6 +49,23 @@ bool getvrmlRunning();
 // none or empty: those), for a setting or a test that must not meet another client.
 void getvrmlSetLockNames(const char* lockName, const char* exporterName);
 
+// The root names of a library's ".rootnames" text: the second word of every line of exactly two
+// words whose first is "Def" (any case), unless it ends in '&'. Names are appended to *names
+// (an EArray of malloc'ed strings; free them with geoReloadFreeNames).
+void geoReloadParseRootNames(const char* text, int length, char*** names);
+void geoReloadFreeNames(char*** names);
+// The object library's update of a reloaded library ".geo" with its new root names.
+using GeoReloadLibraryUpdate = void (*)(const char* geoPath, char** rootNames, int count);
+// Reads the ".rootnames" beside a library ".geo" (everything from the last '.' replaced) and
+// hands its names to update. A path holding "/_" stops early with a message. Answers whether
+// the names were handed over (a missing file hands over none).
+bool geoReloadObjectLibraryNames(const char* geoPath, GeoReloadLibraryUpdate update);
+
+// The program's reload services: the pass's hooks over the loader, the LOD cache, the character
+// tree and the object library (update), the frame's reload step (tricks, LOD infos, geometry)
+// and, with the loader thread, the watch at engine start.
+void geoReloadInstall(GeoReloadLibraryUpdate update);
+
 // Empties the queue, drops the lock and the hooks. For tests.
 void geoReloadResetForTests();
 // Starts the pass without the folder watch. For tests.

@@ -11,7 +11,7 @@
 #include "app/services.h"
 #include "core/earray.h"
 #include "core/nocase.h"
-#include "core/sharedheap.h"
+#include "core/sharedmem.h"
 #include "file/file.h"
 #include "file/foldercache.h"
 #include "system/error.h"
@@ -70,7 +70,7 @@ bool lodinfoLoadAll() {
     int added = lodtableAddFromFile(list.infos, eaSize(&list.infos));
     eaDestroy(&list.infos);
     lodtableSetParser(&lodinfoParseFile);
-    if (!g_watching && !sharedHeapIsEnabled()) {
+    if (!g_watching && sharedMemoryGetMode() != kSharedMemoryOn) {
         FolderCacheSetCallback(kFolderCacheReasonUpdated, "lods/*.txt", onLodFileChanged);
         g_watching = true;
     }

@@ -1,13 +1,17 @@
 // The world target's subsystems install their start-up steps when the program starts: the
-// sequencer data, the entity code's sequencer table, the material tricks, the LOD infos and the
-// world's handlers of the map link.
+// sequencer data, the entity code's sequencer table, the material tricks, the LOD infos, the
+// geometry loader and reloads, and the world's handlers of the map link.
 #include "anim/entseqadapter.h"
+#include "anim/georeload.h"
 #include "anim/lodload.h"
 #include "anim/lodtable.h"
 #include "anim/seqinstall.h"
 #include "anim/trickload.h"
 #include "app/subsystems.h"
 #include "world/maploader.h"
+#include "world/minimap.h"
+#include "world/objlib.h"
+#include "world/worldservices.h"
 #include "world/worldreceive.h"
 
 namespace {
@@ -19,6 +23,13 @@ void worldInstall() {
     lodinfoInstall();
     // Changed bands reach the world through a reset of its tricks and geometry.
     lodtableSetWorldRefresh([] { groupResetAll(kGroupResetTrickFlags | kGroupResetGeometry); });
+    // Reloaded library geometry brings its root names to the object library.
+    geoReloadInstall(&objectLibraryUpdateFile);
+    // A map save builds the minimap description first, which recomputes the map extents; the
+    // description is let go, so the save's path is not needed for it.
+    WorldLoaderServices loader = worldSvcLoader();
+    loader.minimapBuild = [] { minimapBuild(nullptr); };
+    worldSvcSetLoader(loader);
     worldReceiveInstall();
 }
 

@@ -1,16 +1,23 @@
-// Map regions, marker pairs and the zone map's picture scale.
+// Map regions, marker pairs and the zone map's picture scale; the walks over the loaded world
+// for extents and encounter markers; the minimap description.
 #include "world/minimap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "anim/model.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "core/tokenize.h"
+#include "system/strprintf.h"
 #include "textparser/parserschema.h"
 #include "textparser/structops.h"
-#include "system/strprintf.h"
+#include "world/group.h"
+#include "world/groupprops.h"
+#include "world/groupwalk.h"
 
 namespace {
 
@@ -259,4 +266,313 @@ void minimapFileName(const char* mapPath, char* out, int size) {
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) name.resize(dot);
     name += ".minimap";
     bufPrintf(out, size, "%s", name.c_str());
+}
+
+// ---- The world walks ----
+
+namespace {
+
+const MapBaseServices* g_base = nullptr;
+
+bool isMapDef(const GroupDef* def) { return def->name && nocase::startsWith(def->name, "map_"); }
+
+// The box spanned by the def's bounds under mat (every corner, so a turned def stays inside).
+void placedBounds(const GroupDef* def, const Mat4 mat, Vec3 min, Vec3 max) {
+    for (int c = 0; c < 8; ++c) {
+        const Vec3 corner = {(c & 1) ? def->max[0] : def->min[0], (c & 2) ? def->max[1] : def->min[1],
+                             (c & 4) ? def->max[2] : def->min[2]};
+        Vec3 at;
+        mulVecMat4(mat, corner, at);
+        for (int i = 0; i < 3; ++i) {
+            min[i] = c ? std::min(min[i], at[i]) : at[i];
+            max[i] = c ? std::max(max[i], at[i]) : at[i];
+        }
+    }
+}
+
+int g_outdoorGroup = 0;
+
+int collectRegion(GroupDefTraverser* trav) {
+    const GroupDef* def = trav->def;
+    if (const char* outdoor = groupDefFindPropertyValue(def, "outdoorextentsMarkerGroup"))
+        g_outdoorGroup = std::atoi(outdoor);
+    const char* blackpoly = groupDefFindPropertyValue(def, "BlackpolyExtentsGroup");
+    if (isMapDef(def) || blackpoly) {
+        Vec3 min, max;
+        placedBounds(def, trav->mat, min, max);
+        mapRegionAdd(min, max, blackpoly ? std::atoi(blackpoly) : g_outdoorGroup,
+                     blackpoly ? groupDefFindPropertyValue(def, "MinimapTextureName") : nullptr);
+    }
+    return 1;
+}
+
+int collectMarker(GroupDefTraverser* trav) {
+    if (const char* group = groupDefFindPropertyValue(trav->def, "extentsMarkerGroup"))
+        mapMarkerAdd(trav->mat, std::atoi(group));
+    return 1;
+}
+
+int takeMapDef(GroupDefTraverser* trav) {
+    if (isMapDef(trav->def)) {
+        placedBounds(trav->def, trav->mat, g_extents.min, g_extents.max);
+        g_extents.kind = kMapExtentsFromMapDefs;
+        mapExtentsComputeScale(&g_extents);
+    }
+    return 1;
+}
+
+void walk(int (*callback)(GroupDefTraverser*)) {
+    GroupDefTraverser trav{};
+    groupTreeTraverse(&trav, groupInfo(), callback);
+}
+
+// A base grid widened by one block on each side.
+void extentsFromGrid(const MapBaseGrid& grid) {
+    g_extents.min[0] = float(grid.minX - 1) * grid.blockSize;
+    g_extents.min[2] = float(grid.minZ - 1) * grid.blockSize;
+    g_extents.max[0] = float(grid.maxX + 1) * grid.blockSize;
+    g_extents.max[2] = float(grid.maxZ + 1) * grid.blockSize;
+    g_extents.min[1] = g_extents.max[1] = grid.floorHeight;
+    g_extents.kind = kMapExtentsFixedGrid;
+    mapExtentsComputeScale(&g_extents);
+}
+
+const MapMissionServices* g_missions = nullptr;
+EncounterMarker** g_encounters = nullptr;
+
+// The kind an "EncounterSpawn" value gives a marker of the kind so far.
+int32_t spawnKind(int32_t kind, const char* value) {
+    if (nocase::equal(value, "Mission")) return kind == kEncounterAround ? kEncounterMission | kEncounterAround
+                                                                         : kEncounterMission;
+    if (nocase::equal(value, "Around")) return kind == kEncounterMission ? kEncounterMission | kEncounterAround
+                                                                        : kEncounterAround;
+    return kind;
+}
+
+bool propertiesBelow(const GroupDef* def) { return def->contentFlags & kGroupContentPropertiesBelow; }
+
+// The spawn places below an encounter group (the group itself counts too).
+void visitSpawns(GroupDef* def, EncounterMarker* marker, uint32_t walk) {
+    if (const char* spawn = groupDefFindPropertyValue(def, "EncounterSpawn")) marker->kind = spawnKind(marker->kind, spawn);
+    if (!propertiesBelow(def)) return;
+    for (int i = 0; i < def->count; ++i) {
+        GroupDef* child = def->entries[i].def;
+        uint32_t saved = 0;
+        if (!child || !groupWalkEnter(child, def, walk, &saved)) continue;
+        visitSpawns(child, marker, walk);
+        groupWalkLeave(child, saved);
+    }
+}
+
+int collectEncounter(GroupDefTraverser* trav) {
+    GroupDef* def = trav->def;
+    if (!groupDefFindPropertyValue(def, "EncounterGroup")) return propertiesBelow(def);
+    auto* marker = static_cast<EncounterMarker*>(calloc(1, sizeof(EncounterMarker)));
+    std::memcpy(marker->mat, trav->mat, sizeof(Mat4));
+    if (g_missions && g_missions->flagsAt) g_missions->flagsAt(trav->mat[3], marker->flags);
+    uint32_t saved = 0;
+    const uint32_t walk = groupWalkBegin();
+    if (groupWalkEnter(def, nullptr, walk, &saved)) {
+        visitSpawns(def, marker, walk);
+        groupWalkLeave(def, saved);
+    }
+    if (marker->kind) eaPush(&g_encounters, marker);
+    else free(marker);
+    return 0;   // its subtree was visited
+}
+
+}  // namespace
+
+void mapSetBaseServices(const MapBaseServices* services) { g_base = services; }
+void mapSetMissionServices(const MapMissionServices* services) { g_missions = services; }
+EncounterMarker** mapEncounters() { return g_encounters; }
+int mapEncounterCount() { return eaSize(&g_encounters); }
+
+void mapEncountersClear() {
+    for (int i = 0; i < eaSize(&g_encounters); ++i) free(g_encounters[i]);
+    eaDestroy(&g_encounters);
+}
+
+namespace {
+
+int computeExtents(bool collectRegions) {
+    MapBaseGrid grid{};
+    if (g_base && g_base->baseGrid && g_base->baseGrid(&grid)) {
+        grid.floorHeight = 0;
+        extentsFromGrid(grid);
+        return g_extents.kind;
+    }
+    if (g_base && g_base->editorGrid && g_base->editorGrid(&grid)) {
+        const int width = int((grid.maxX - grid.minX + 2) * grid.blockSize);
+        const int height = int((grid.maxZ - grid.minZ + 2) * grid.blockSize);
+        if (g_extents.kind != kMapExtentsFixedGrid || g_extents.width != width || g_extents.height != height)
+            extentsFromGrid(grid);
+        return g_extents.kind;
+    }
+    if (collectRegions) {
+        mapMarkersClear();
+        mapRegionsClear();
+        g_outdoorGroup = 0;
+        walk(collectRegion);
+        if (g_regionCount) {
+            mapRegionsMerge();
+            mapExtentsFromRegions();
+            return g_extents.kind;
+        }
+    } else {
+        mapMarkersClear();
+        mapRegionsClear();
+        walk(collectMarker);
+        mapMarkersToRegions();
+    }
+    walk(takeMapDef);
+    return g_extents.kind;
+}
+
+}  // namespace
+
+int mapComputeExtents(bool collectRegions, bool collectEncounters) {
+    const int kind = computeExtents(collectRegions);
+    if (collectEncounters) {
+        mapEncountersClear();
+        if (g_missions && g_missions->clearMarkers) g_missions->clearMarkers();
+        walk(collectEncounter);
+    }
+    return kind;
+}
+
+// ---- Building the description ----
+
+namespace {
+
+constexpr float kTrayPictureScale = 2.04f;
+constexpr int32_t kMarkerColor = int32_t(0xffffffffu);
+// Spawn marker colours by the mission map's two flags (none, the first, the second, both).
+constexpr int32_t kSpawnColors[4] = {int32_t(0xffffffffu), int32_t(0xff4040ffu), int32_t(0x40ff40ffu),
+                                     int32_t(0xffff40ffu)};
+constexpr const char* kItemGlyphs[3] = {nullptr, "\xe2\x96\xb6", "\xe2\x96\xbc"};    // ▶ ▼
+constexpr const char* kSpawnGlyphs[4] = {nullptr, "X", "O", "\xe2\x97\x8f"};          // X O ●
+
+bool regionExtents() {
+    const int kind = g_extents.kind;
+    return kind == kMapExtentsFromMarkers || kind == kMapExtentsSinglePicture || kind == kMapExtentsFixedGrid;
+}
+
+// Where a world position lands in the picture.
+void pictureAt(const Vec3 pos, float* x, float* y) {
+    const MapExtents& e = g_extents;
+    *x = e.scale * (float(e.width) - (pos[0] - e.min[0])) + e.offset[0];
+    *y = e.scale * (pos[2] - e.min[2]) + e.offset[1];
+}
+
+bool inside(const Mat4 mat) { return !regionExtents() || mapExtentsContain(&g_extents, mat); }
+
+MinimapSubMap* g_floor = nullptr;
+
+int floorPicture(GroupDefTraverser* trav) {
+    const GroupDef* def = trav->def;
+    const MapExtents& e = g_extents;
+    if (def->contentFlags & kGroupContentVisTray) {
+        if (mapExtentsContain(&e, trav->mat)) {
+            const char* picture = groupDefFindPropertyValue(def, "MinimapTextureName");
+            if (!picture) picture = def->name ? def->name + (def->name[0] == '_') : "";
+            float x, y;
+            pictureAt(trav->mat[3], &x, &y);
+            float angle = std::acos(std::clamp(trav->mat[0][0], -1.0f, 1.0f));
+            if (trav->mat[0][2] > 0) angle = -angle;
+            const float scale = kTrayPictureScale * e.scale;
+            minimapAddElement(g_floor, picture, x, y, 0, scale, scale, 0, angle, false, kMarkerColor, 0);
+        }
+        return 0;
+    }
+    if (def->model && def->model->name && nocase::startsWith(def->model->name, "map_")) {
+        const float span = e.max[0] - e.min[0];
+        const float at = (span != 0 ? (trav->mat[3][0] - e.min[0]) / span * e.scale : 0) + e.offset[0];
+        minimapAddElement(g_floor, def->model->name, at, at, 0, e.scale, e.scale, 0, 0, false, kMarkerColor, 0);
+        return 0;
+    }
+    const uint32_t both = kGroupContentAmbientBelow | kGroupContentNeedsTracker;
+    return (def->contentFlags & both) == both;
+}
+
+MinimapSubMap* newSubMap(MinimapSubMap*** list, int floor) {
+    auto* sub = static_cast<MinimapSubMap*>(calloc(1, sizeof(MinimapSubMap)));
+    sub->floor = floor;
+    eaPush(list, sub);
+    return sub;
+}
+
+// The map file's name before its first '.'.
+std::string mapFileBase(const char* mapPath) {
+    std::string name(mapPath ? mapPath : "");
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return name;
+}
+
+void buildRegion(const char* mapPath, MinimapHeader* out, int index) {
+    mapExtentsComputeScale(&g_extents);
+    const MapExtents& e = g_extents;
+    g_floor = newSubMap(&out->floorMaps, index);
+    if (regionExtents()) {
+        walk(floorPicture);
+    } else {
+        const std::string picture = "map_" + mapFileBase(mapPath);
+        minimapAddElement(g_floor, picture.c_str(), e.offset[0], e.offset[1], 0, e.scale, e.scale, 0, 0, false,
+                          kMarkerColor, 0);
+    }
+    g_floor = nullptr;
+
+    MinimapSubMap* items = newSubMap(&out->itemMaps, index);
+    const int count = g_missions && g_missions->itemCount && g_missions->itemAt ? g_missions->itemCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        Vec3 pos = {};
+        int kind = 0;
+        g_missions->itemAt(i, pos, &kind);
+        if (kind != 1 && kind != 2) continue;
+        Mat4 mat;
+        identityMat4(mat);
+        copyVec3(mat[3], pos);
+        if (!inside(mat)) continue;
+        float x, y;
+        pictureAt(pos, &x, &y);
+        minimapAddElement(items, kItemGlyphs[kind], x, y, 0, 1, 1, 0, 0, true, kMarkerColor, 0);
+    }
+
+    MinimapSubMap* spawns = newSubMap(&out->spawnMaps, index);
+    for (int i = 0; i < eaSize(&g_encounters); ++i) {
+        const EncounterMarker* m = g_encounters[i];
+        if (m->kind < 1 || m->kind > 3 || !inside(m->mat)) continue;
+        float x, y;
+        pictureAt(m->mat[3], &x, &y);
+        const int32_t color = kSpawnColors[(m->flags[0] ? 1 : 0) | (m->flags[1] ? 2 : 0)];
+        minimapAddElement(spawns, kSpawnGlyphs[m->kind], x, y, 0, 1, 1, 0, 0, true, color, 0);
+    }
+}
+
+}  // namespace
+
+void minimapBuildDescription(const char* mapPath, MinimapHeader* out) {
+    if (!out) return;
+    *out = MinimapHeader{};
+    mapComputeExtents(true, true);
+    const char* maps = mapPath ? strstri(mapPath, "maps") : nullptr;
+    out->mapName = strdup(maps ? maps : (mapPath ? mapPath : ""));
+    if (!g_regionCount) {
+        buildRegion(mapPath, out, 0);
+        return;
+    }
+    for (int r = 0; r < g_regionCount; ++r) {
+        copyVec3(g_extents.min, g_regions[r].min);
+        copyVec3(g_extents.max, g_regions[r].max);
+        buildRegion(mapPath, out, r);
+    }
+}
+
+void minimapBuild(const char* mapPath) {
+    MinimapHeader header{};
+    minimapBuildDescription(mapPath, &header);
+    minimapHeaderFree(&header);
 }

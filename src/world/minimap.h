@@ -52,6 +52,56 @@ MapExtents* mapCurrentExtents();
 MapMarker* mapMarkers();
 int mapMarkerCount();
 
+// ---- The world walks ----
+
+// A supergroup base's block grid (blocks minX..maxX by minZ..maxZ, each blockSize units) at a
+// floor height.
+struct MapBaseGrid {
+    int minX, minZ, maxX, maxZ;
+    float blockSize;
+    float floorHeight;
+};
+// The bases' part (absent here): the grid of the base the player is in, and of the base editor.
+// Unset members: no base.
+struct MapBaseServices {
+    bool (*baseGrid)(MapBaseGrid* out) = nullptr;
+    bool (*editorGrid)(MapBaseGrid* out) = nullptr;
+};
+void mapSetBaseServices(const MapBaseServices* services);
+
+// An encounter spawn place: kind 1 "Mission", 2 "Around", 3 both; the two flags of the mission
+// map's data at its position.
+struct EncounterMarker {
+    Mat4 mat;
+    int32_t kind;
+    uint8_t flags[2];
+};
+inline constexpr int kEncounterMission = 1;
+inline constexpr int kEncounterAround = 2;
+
+// The missions' map data (absent here): clearing it at the markers, and the two flags at a
+// world position. Unset members: nothing to clear, both flags 0.
+struct MapMissionServices {
+    void (*clearMarkers)() = nullptr;
+    void (*flagsAt)(const Vec3 pos, uint8_t flags[2]) = nullptr;
+    // The mission items of the map: their number, and one's position and kind (1 or 2).
+    int (*itemCount)() = nullptr;
+    void (*itemAt)(int index, Vec3 pos, int* kind) = nullptr;
+};
+void mapSetMissionServices(const MapMissionServices* services);
+EncounterMarker** mapEncounters();   // EArray
+int mapEncounterCount();
+void mapEncountersClear();
+
+// Computes the loaded world's extents and answers their kind: a base's or the base editor's
+// grid widened by a block (kind 5); with collectRegions the regions of "map_" defs and defs with
+// "BlackpolyExtentsGroup", merged by group number, their union the extents (kind 0); without
+// regions (or without collectRegions, after the "extentsMarkerGroup" marker pairs made theirs) the
+// bounds of the last "map_" def (kind 3). With collectEncounters the encounter markers are
+// collected afresh: a def with "EncounterGroup" is one, its kind from the "EncounterSpawn"
+// values below it (kind 0: dropped); the visit enters only defs with properties below them.
+int mapComputeExtents(bool collectRegions, bool collectEncounters);
+
 // ---- The minimap description (the ".minimap" records) ----
 
 struct ParseTableRow;
@@ -98,6 +148,14 @@ void minimapRegisterTables();
 void minimapAddElement(MinimapSubMap* sub, const char* name, float x, float y, float z, float xScale,
                        float yScale, uint32_t flags, float angle, bool textNotImage, int32_t color,
                        int32_t textBackgroundColor);
+// The minimap description of the loaded world for a map path: the extents with regions and
+// encounters, then per region (once without any) the floor map (the pictures of vis trays and of
+// "map_" models inside it, or for other extents the one picture "map_<map file>"), the item map
+// (mission items as text) and the spawn map (encounter markers as text). Free it with
+// minimapHeaderFree.
+void minimapBuildDescription(const char* mapPath, MinimapHeader* out);
+// Builds the description and lets it go: nothing is written.
+void minimapBuild(const char* mapPath);
 // Frees a description made by the builder or the reader.
 void minimapHeaderFree(MinimapHeader* header);
 // The description's file name: the map path with its extension replaced by ".minimap".

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "anim/geo.h"
+#include "anim/geoloader.h"
 #include "anim/trick.h"
+#include "app/services.h"
+#include "core/earray.h"
 #include "file/file.h"
 #include "platform/namedmutex.h"
 #include "support/errorcapture.h"
@@ -222,6 +225,13 @@ TEST_F(GeoReload, InPlaceReloadKeepsModelAddresses) {
     EXPECT_EQ(live->header.modelCount, 3);
     EXPECT_NE(out.find("Model Zamorek has been deleted"), std::string::npos) << out;
     EXPECT_NE(out.find("Model Kelvor has been added"), std::string::npos) << out;
+    // The record the vanished model points into is no loaded file any more: releasing the
+    // loaded files leaves it alone.
+    for (GeoLoadData* gld : geoLoadedFiles()) {
+        EXPECT_EQ(gld, live);
+        if (gld != live) geoFreeFile(gld);
+    }
+    EXPECT_STREQ(gone->name, "Zamorek");
 
     // Again with the same models: the added record is kept too.
     suffixOnly = false;
@@ -240,6 +250,87 @@ TEST_F(GeoReload, InPlaceReloadKeepsModelAddresses) {
     EXPECT_EQ(geoFindModel(geoFindLoaded(file), "Veraviri"), kept);
     EXPECT_EQ(kept->triangleCount, 3);
     EXPECT_FALSE(geoReloadInPlace("object_library/never.geo", nullptr));
+}
+
+TEST(GeoReloadRootNames, DefLinesOfTwoWordsNameTheRoots) {
+    const std::string text =
+        "Def Veraviri\n"
+        "def\tPelidune\r\n"
+        "  DEF   Kelvor  \n"
+        "Def Zamorek&\n"           // a name ending in '&' is no root
+        "Def Oru Tafane\n"         // three words
+        "Define Lumaro\n"
+        "Group Wodaline\n"
+        "Def\n"
+        "\n"
+        "Def Irrevasi";             // no newline at the end
+    char** names = nullptr;
+    geoReloadParseRootNames(text.data(), int(text.size()), &names);
+    std::vector<std::string> got(names, names + eaSize(&names));
+    EXPECT_EQ(got, (std::vector<std::string>{"Veraviri", "Pelidune", "Kelvor", "Irrevasi"}));
+    geoReloadFreeNames(&names);
+    EXPECT_EQ(names, nullptr);
+    geoReloadParseRootNames(nullptr, 4, &names);
+    EXPECT_EQ(eaSize(&names), 0);
+}
+
+std::vector<std::string> g_updated;
+void recordUpdate(const char* geoPath, char** names, int count) {
+    g_updated.emplace_back(geoPath);
+    for (int i = 0; i < count; ++i) g_updated.emplace_back(names[i]);
+}
+
+TEST_F(GeoReload, TheRootNamesBesideALibraryGeoReachTheObjectLibrary) {
+    g_updated.clear();
+    dir.write("object_library/city/city.rootnames", "Def Veraviri\nDef Kelvor&\n");
+    EXPECT_TRUE(geoReloadObjectLibraryNames("object_library/city/city.geo", &recordUpdate));
+    EXPECT_EQ(g_updated, (std::vector<std::string>{"object_library/city/city.geo", "Veraviri"}));
+
+    g_updated.clear();
+    testing::internal::CaptureStdout();
+    dir.write("object_library/_old/city.rootnames", "Def Veraviri\n");
+    EXPECT_FALSE(geoReloadObjectLibraryNames("object_library/_old/city.geo", &recordUpdate));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Left from reloadObjectLibraryNames early because object_library/_old/city.geo contains "
+                       "\"/_\""),
+              std::string::npos)
+        << out;
+    // No companion file, or no extension: nothing is handed over.
+    EXPECT_FALSE(geoReloadObjectLibraryNames("object_library/city/harbor.geo", &recordUpdate));
+    EXPECT_FALSE(geoReloadObjectLibraryNames("object_library/city.d/harbor", &recordUpdate));
+    EXPECT_TRUE(g_updated.empty());
+}
+
+// The program's services: the frame's reload step runs the pass over the loader, the in-place
+// reload and the object library, and the engine start begins the watch.
+TEST_F(GeoReload, TheInstalledServicesReloadInPlaceFromTheFrameStep) {
+    const AnimationServices saved = svcAnimation();
+    g_updated.clear();
+    geoReloadResetForTests();
+    geoReloadInstall(&recordUpdate);
+    loadFile("object_library/city.geo");
+    Model* model = geoFindModel(geoFindLoaded("object_library/city.geo"), "Veraviri");
+    ASSERT_NE(model, nullptr);
+    dir.write("object_library/city.rootnames", "Def Veraviri\n");
+
+    // Before the engine start nothing is watched, so the pass waits.
+    geoReloadQueue("object_library/city.geo", kGeoReloadObjectLibrary);
+    svcAnimation().processReloads();
+    EXPECT_TRUE(geoReloadPending());
+    svcAnimation().startLoaderThread();
+    EXPECT_TRUE(geoLoaderRunning());
+
+    testing::internal::CaptureStdout();
+    svcAnimation().processReloads();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(geoReloadPending());
+    EXPECT_NE(out.find("Done."), std::string::npos) << out;
+    EXPECT_EQ(geoFindModel(geoFindLoaded("object_library/city.geo"), "Veraviri"), model);
+    EXPECT_EQ(model->owner, geoFindLoaded("object_library/city.geo"));
+    EXPECT_EQ(g_updated, (std::vector<std::string>{"object_library/city.geo", "Veraviri"}));
+
+    geoLoaderStopForTests();
+    svcSetAnimation(saved);
 }
 
 }  // namespace
