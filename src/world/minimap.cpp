@@ -18,6 +18,7 @@
 #include "world/group.h"
 #include "world/groupprops.h"
 #include "world/groupwalk.h"
+#include "world/worldservices.h"
 
 namespace {
 
@@ -272,7 +273,6 @@ void minimapFileName(const char* mapPath, char* out, int size) {
 
 namespace {
 
-const MapBaseServices* g_base = nullptr;
 
 bool isMapDef(const GroupDef* def) { return def->name && nocase::startsWith(def->name, "map_"); }
 
@@ -383,7 +383,6 @@ int collectEncounter(GroupDefTraverser* trav) {
 
 }  // namespace
 
-void mapSetBaseServices(const MapBaseServices* services) { g_base = services; }
 void mapSetMissionServices(const MapMissionServices* services) { g_missions = services; }
 EncounterMarker** mapEncounters() { return g_encounters; }
 int mapEncounterCount() { return eaSize(&g_encounters); }
@@ -396,13 +395,14 @@ void mapEncountersClear() {
 namespace {
 
 int computeExtents(bool collectRegions) {
+    const WorldBaseServices& bases = worldSvcBases();
     MapBaseGrid grid{};
-    if (g_base && g_base->baseGrid && g_base->baseGrid(&grid)) {
+    if (bases.baseGrid && bases.baseGrid(&grid)) {
         grid.floorHeight = 0;
         extentsFromGrid(grid);
         return g_extents.kind;
     }
-    if (g_base && g_base->editorGrid && g_base->editorGrid(&grid)) {
+    if (bases.editorGrid && bases.editorGrid(&grid)) {
         const int width = int((grid.maxX - grid.minX + 2) * grid.blockSize);
         const int height = int((grid.maxZ - grid.minZ + 2) * grid.blockSize);
         if (g_extents.kind != kMapExtentsFixedGrid || g_extents.width != width || g_extents.height != height)

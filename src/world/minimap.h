@@ -54,20 +54,8 @@ int mapMarkerCount();
 
 // ---- The world walks ----
 
-// A supergroup base's block grid (blocks minX..maxX by minZ..maxZ, each blockSize units) at a
-// floor height.
-struct MapBaseGrid {
-    int minX, minZ, maxX, maxZ;
-    float blockSize;
-    float floorHeight;
-};
-// The bases' part (absent here): the grid of the base the player is in, and of the base editor.
-// Unset members: no base.
-struct MapBaseServices {
-    bool (*baseGrid)(MapBaseGrid* out) = nullptr;
-    bool (*editorGrid)(MapBaseGrid* out) = nullptr;
-};
-void mapSetBaseServices(const MapBaseServices* services);
+// The grids of the base the player is in and of the base editor come from the world's base
+// table (`WorldBaseServices::baseGrid`, `editorGrid`); unset members: no base.
 
 // An encounter spawn place: kind 1 "Mission", 2 "Around", 3 both; the two flags of the mission
 // map's data at its position.

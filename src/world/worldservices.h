@@ -81,6 +81,14 @@ struct WorldEffectServices {
 };
 
 // Arena, bases, raids and auction.
+// A supergroup base's block grid (blocks minX..maxX by minZ..maxZ, each blockSize units) at a
+// floor height.
+struct MapBaseGrid {
+    int minX, minZ, maxX, maxZ;
+    float blockSize;
+    float floorHeight;
+};
+
 struct WorldBaseServices {
     void (*freeRenderCaches)() = nullptr;   // the base editor's cached render lists
     void (*clearCachedBase)() = nullptr;    // the process-wide base pointers, at a world reset
@@ -90,6 +98,9 @@ struct WorldBaseServices {
     // The current base's room def at a position, and the base's root tracker. Neutral: none.
     const GroupDef* (*roomDefAt)(const Vec3 pos) = nullptr;
     DefTracker* (*rootTracker)() = nullptr;
+    // The block grid of the base the player is in, and of the base editor. Neutral: no base.
+    bool (*baseGrid)(MapBaseGrid* out) = nullptr;
+    bool (*editorGrid)(MapBaseGrid* out) = nullptr;
 };
 
 // The world editor's state that refreshing and closing trackers read and write. The world owns

@@ -1,6 +1,7 @@
 // Map regions: marker pairs, the 20-region table, merging by group, the union, the picture
 // scale and finding the region of a point.
 #include "world/minimap.h"
+#include "world/worldservices.h"
 
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ protected:
     }
     ~MapWalk() override {
         mapRegionsClear();
-        mapSetBaseServices(nullptr);
+        worldSvcSetBases(WorldBaseServices{});
     }
     GroupDef* place(const char* name, float half, float x, float y, float z,
                     std::initializer_list<std::pair<const char*, const char*>> props = {}) {
@@ -232,11 +233,10 @@ TEST_F(MapWalk, WithoutMarkersTheMapDefServesAndBasesUseTheirGrid) {
 
     static MapBaseGrid g_grid;
     static bool g_inBase, g_inEditor;
-    static const MapBaseServices bases = {
-        [](MapBaseGrid* out) { return g_inBase && (*out = g_grid, true); },
-        [](MapBaseGrid* out) { return g_inEditor && (*out = g_grid, true); },
-    };
-    mapSetBaseServices(&bases);
+    WorldBaseServices bases{};
+    bases.baseGrid = [](MapBaseGrid* out) { return g_inBase && (*out = g_grid, true); };
+    bases.editorGrid = [](MapBaseGrid* out) { return g_inEditor && (*out = g_grid, true); };
+    worldSvcSetBases(bases);
     g_grid = {0, 0, 3, 1, 32, 16};
     g_inBase = true;
     EXPECT_EQ(mapComputeExtents(true, false), kMapExtentsFixedGrid);
