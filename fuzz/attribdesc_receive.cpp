@@ -9,6 +9,7 @@
 #include "character/powerdefs.h"
 #include "core/earray.h"
 #include "file/conprint.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
 #include "system/error.h"
@@ -46,17 +47,7 @@ void setUp() {
     charSetServices(services);
 }
 
-Packet* packetOver(const uint8_t* data, size_t size) {
-    Packet* packet = pktCreate(__FILE__, __LINE__);
-    const uint32_t bytes = uint32_t(size);
-    while (packet->stream.capacity < bytes + 8) pktGrowBuffer(&packet->stream);
-    if (bytes) std::memcpy(packet->stream.data, data, bytes);
-    packet->stream.bitLength = bytes * 8;
-    packet->stream.size = bytes;
-    packet->flags = 0;
-    bsChangeMode(&packet->stream, kBsModeRead);
-    return packet;
-}
+using fuzz::packetOver;
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "file/conprint.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
 #include "support/character/charkit.h"
@@ -44,18 +45,7 @@ inline void setUp() {
 inline Entity* newEntity(bool player) { return charkit::newEntity(player); }
 inline void freeEntity(Entity* e) { entFree(e); }
 
-// A plain (untyped) packet in read mode over the bytes.
-inline Packet* packetOver(const uint8_t* data, size_t size) {
-    Packet* packet = pktCreate(__FILE__, __LINE__);
-    const uint32_t bytes = uint32_t(size);
-    while (packet->stream.capacity < bytes + 8) pktGrowBuffer(&packet->stream);
-    if (bytes) std::memcpy(packet->stream.data, data, bytes);
-    packet->stream.bitLength = bytes * 8;
-    packet->stream.size = bytes;
-    packet->flags = 0;
-    bsChangeMode(&packet->stream, kBsModeRead);
-    return packet;
-}
+using fuzz::packetOver;
 
 // What the packet holds once written, read back from its start.
 inline Packet* readBack(Packet* written) {

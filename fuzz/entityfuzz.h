@@ -9,6 +9,7 @@
 #include "entity/entity.h"
 #include "entity/entrecv.h"
 #include "file/conprint.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
 #include "support/entity/entkit.h"
@@ -29,19 +30,7 @@ inline void setUp() {
     static enttest::Doubles doubles;
 }
 
-// A plain (untyped) packet in read mode over the bytes, with the given id.
-inline Packet* packetOver(const uint8_t* data, size_t size, uint32_t id) {
-    Packet* packet = pktCreate(__FILE__, __LINE__);
-    const uint32_t bytes = uint32_t(size);
-    while (packet->stream.capacity < bytes + 8) pktGrowBuffer(&packet->stream);
-    if (bytes) std::memcpy(packet->stream.data, data, bytes);
-    packet->stream.bitLength = bytes * 8;
-    packet->stream.size = bytes;
-    packet->flags = 0;
-    packet->id = id;
-    bsChangeMode(&packet->stream, kBsModeRead);
-    return packet;
-}
+using fuzz::packetOver;
 
 // The table and the map agree: every mapped entity is live and knows its id, no entity is
 // the scratch one, and the scan limit holds every live slot.

@@ -7,6 +7,7 @@
 #include "character/character.h"
 #include "character/invention.h"
 #include "entity/entity.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
 #include "protocol/gamecmdservices.h"
@@ -37,17 +38,7 @@ void setUp() {
     g_entity.pchar = &g_character;
 }
 
-Packet* packetOver(const uint8_t* data, size_t size) {
-    Packet* packet = pktCreate(__FILE__, __LINE__);
-    const uint32_t bytes = uint32_t(size);
-    while (packet->stream.capacity < bytes + 8) pktGrowBuffer(&packet->stream);
-    if (bytes) std::memcpy(packet->stream.data, data, bytes);
-    packet->stream.bitLength = bytes * 8;
-    packet->stream.size = bytes;
-    packet->flags = 0;
-    bsChangeMode(&packet->stream, kBsModeRead);
-    return packet;
-}
+using fuzz::packetOver;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "entity/entity.h"
 #include "entity/entrecv.h"
 #include "file/conprint.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "movement/control.h"
 #include "movement/player.h"
@@ -47,18 +48,7 @@ void checkQueue() {
     fuzz::check(n == q.count && last == q.tail);
 }
 
-Packet* packetOver(const uint8_t* data, size_t size, uint32_t id) {
-    Packet* packet = pktCreate(__FILE__, __LINE__);
-    const uint32_t bytes = uint32_t(size);
-    while (packet->stream.capacity < bytes + 8) pktGrowBuffer(&packet->stream);
-    if (bytes) std::memcpy(packet->stream.data, data, bytes);
-    packet->stream.bitLength = bytes * 8;
-    packet->stream.size = bytes;
-    packet->flags = 0;
-    packet->id = id;
-    bsChangeMode(&packet->stream, kBsModeRead);
-    return packet;
-}
+using fuzz::packetOver;
 
 }  // namespace
 

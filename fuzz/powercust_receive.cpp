@@ -10,6 +10,7 @@
 #include "character/powerdict.h"
 #include "core/earray.h"
 #include "file/conprint.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
 #include "system/error.h"
@@ -50,17 +51,7 @@ void setUp() {
     powerdict_BuildIndexes(&g_PowerDictionary, false);
 }
 
-Packet* packetOver(const uint8_t* data, size_t size) {
-    Packet* packet = pktCreate(__FILE__, __LINE__);
-    const uint32_t bytes = uint32_t(size);
-    while (packet->stream.capacity < bytes + 8) pktGrowBuffer(&packet->stream);
-    if (bytes) std::memcpy(packet->stream.data, data, bytes);
-    packet->stream.bitLength = bytes * 8;
-    packet->stream.size = bytes;
-    packet->flags = 0;
-    bsChangeMode(&packet->stream, kBsModeRead);
-    return packet;
-}
+using fuzz::packetOver;
 
 void checkSorted(const PowerCustList* list) {
     bool unknownSeen = false;

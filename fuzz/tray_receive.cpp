@@ -16,6 +16,7 @@
 #include "entity/entplayer.h"
 #include "entity/tray.h"
 #include "file/conprint.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
 #include "system/error.h"
@@ -62,17 +63,7 @@ Entity* makePlayer() {
     return e;
 }
 
-Packet* packetOver(const uint8_t* data, size_t size) {
-    Packet* packet = pktCreate(__FILE__, __LINE__);
-    const uint32_t bytes = uint32_t(size);
-    while (packet->stream.capacity < bytes + 8) pktGrowBuffer(&packet->stream);
-    if (bytes) std::memcpy(packet->stream.data, data, bytes);
-    packet->stream.bitLength = bytes * 8;
-    packet->stream.size = bytes;
-    packet->flags = 0;
-    bsChangeMode(&packet->stream, kBsModeRead);
-    return packet;
-}
+using fuzz::packetOver;
 
 // The set as the entity would send it, as bytes.
 std::vector<uint8_t> sentBytes(Entity* e) {
