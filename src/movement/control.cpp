@@ -30,6 +30,7 @@
 #include "movement/follow.h"
 #include "movement/view.h"
 #include "movement/volumes.h"
+#include "entity/dooranim.h"
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
 #include "entity/entparts.h"
@@ -676,6 +677,8 @@ void serverPlacementApply(Entity* e) {
     Mat3 m;
     createMat3PYR(m, pyr);
     for (int r = 0; r < 3; ++r) copyVec3(e->mat[r], m[r]);
+    // A door exit waiting on black ends with this move.
+    dooranim_OnForcedMove();
     if (g_hooks.placed) g_hooks.placed(e);
 }
 
