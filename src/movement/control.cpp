@@ -793,6 +793,10 @@ uint32_t* movementSeqStates(Entity* e) {
 
 void movementInstall() {
     cmdControlSetMovementHooks(&freeStepData, &controlStateReset);
+    // The player's door walk moves the body itself: prediction waits while its record lasts.
+    MovementHooks hooks;
+    hooks.doorAnimating = [](Entity* e) { return e->pl && e->pl->doorAnim; };
+    movementSetHooks(hooks);
     EntMovementServices s = entSvcMovement();
     s.receiveFuturePushList = &receiveFuturePushList;
     s.forwardFuturePushes = &forwardFuturePushes;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -738,6 +739,26 @@ TEST_F(Movement, AnAppliedPlacementEndsTheDoorExitWait) {
     EXPECT_EQ(dooranim_ExitState(), kDoorExitLoading);
     EXPECT_EQ(dooranim_CurrentFade(), kDoorFadeBlack);
     dooranimResetForTests();
+}
+
+// While the player's door walk runs, the frame leaves the body to it: a placement waits.
+TEST_F(Movement, ThePlayersDoorWalkHoldsTheFrame) {
+    movementInstall();
+    entInitPlayerVars(kEntKindPlayer, e);
+    ASSERT_NE(e->pl, nullptr);
+    e->pl->doorAnim = static_cast<DoorAnimState*>(std::calloc(1, sizeof(DoorAnimState)));
+    Placement pl{3, {5, 6, 7}, {0, 0, 0}, 0.0f, 0.0f, 0};
+    ServerMessage m;
+    m.placement = &pl;
+    receive(m);
+    TIMESTEP = 0;
+    playerGetInput();
+    EXPECT_TRUE(movementState().placement.pending);
+    dooranim_Free(e->pl->doorAnim);
+    e->pl->doorAnim = nullptr;
+    playerGetInput();
+    EXPECT_FALSE(movementState().placement.pending);
+    EXPECT_EQ(e->mat[3][0], 5.0f);
 }
 
 TEST_F(Movement, OnlyAngleChangesOfAWholeCodeAreQueuedAsTypesSixAndSeven) {
