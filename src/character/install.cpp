@@ -87,6 +87,7 @@ EntCharacterServices costumeCharacterServices() {
         if (added) character_RemovePowerSet(granted, c);
         return ok;
     };
+    t.experienceLevel = [](const Entity* e) { return e && e->pchar ? character_CalcExperienceLevel(e->pchar) : 0; };
     return t;
 }
 

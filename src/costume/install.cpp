@@ -4,7 +4,6 @@
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
-#include "character/experience.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
@@ -72,7 +71,10 @@ void costumeInstall() {
 
     // The tailor's price rows go by the character's experience level.
     TailorHooks tailor;
-    tailor.experienceLevel = [](const Entity* e) { return e && e->pchar ? character_CalcExperienceLevel(e->pchar) : 0; };
+    tailor.experienceLevel = [](const Entity* e) {
+        const EntCharacterServices& characters = entSvcCharacter();
+        return characters.experienceLevel ? characters.experienceLevel(e) : 0;
+    };
     costumeTailorSetHooks(tailor);
 
     // A new character's costume goes to the map server with its other choices.
