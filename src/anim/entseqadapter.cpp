@@ -68,6 +68,7 @@ void fillType(EntSeqType& v, const EntType* t) {
     v.bigMonster = t->bigMonster != 0;
     v.pushable = t->pushable != 0;
     v.noStrafe = t->noStrafe != 0;
+    v.notSelectable = t->notSelectable != 0;
     v.selection = t->selection;
     v.graphics = t->graphics;
     v.sequencer = t->sequencer;

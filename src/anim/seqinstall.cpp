@@ -6,15 +6,20 @@
 #include "anim/seqdef.h"
 #include "anim/seqstate.h"
 #include "app/services.h"
+#include "entity/clientload.h"
 
 void seqInstall() {
     AnimationServices anim = svcAnimation();
     anim.loadStateBits = &seqLoadStateBits;
-    // Sequencers name entity types and animation lists, so those load first.
+    // Sequencers name animation lists, so those load first. Entity types are only looked up
+    // when an instance is made, so they load once, in the entity data's own step.
     anim.loadSequencers = [] {
-        entTypeLoadAll();
         animListLoadAll();
         seqLoadSequencers();
     };
     svcSetAnimation(anim);
+
+    EntLoadServices load = entSvcLoad();
+    load.loadEntTypes = &entTypeLoadAll;
+    entSvcSetLoad(load);
 }

@@ -1,15 +1,20 @@
 // The characters subsystem installs its start-up steps into the shell when the program starts:
 // the requires and combat contexts are made before the power definitions load.
+#include <vector>
+
 #include "app/pophelp.h"
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
 #include "core/earray.h"
+#include "core/language/menumessages.h"
 #include "character/character.h"
+#include "character/boost.h"
 #include "character/boostset.h"
 #include "character/chareval.h"
 #include "character/charlevel.h"
 #include "character/classes.h"
+#include "character/experience.h"
 #include "character/origins.h"
 #include "character/powerdefs.h"
 #include "character/powers.h"
@@ -84,8 +89,34 @@ EntCharacterServices costumeCharacterServices() {
         if (added) character_RemovePowerSet(granted, c);
         return ok;
     };
+    t.experienceLevel = [](const Entity* e) { return e && e->pchar ? character_CalcExperienceLevel(e->pchar) : 0; };
     return t;
 }
+
+// The power parameters of the game's messages: a power's attribute scaled for the hero.
+const MenuCharacterHooks kMenuHooks = {
+    .powerInfo = [](const BasePower* power, MenuPowerInfo* info) {
+        info->name = power->pchFullName ? power->pchFullName : power->pchName;
+        info->displayNameKey = power->pchDisplayName;
+        info->isEnhancement = power->eType == kPowerType_Boost;
+        info->allowsCombining = power->bBoostCombinable != 0;
+        return true;
+    },
+    .powerFindAttribTemplate = [](const BasePower* power, const char* name, MenuAttribTemplate* out) {
+        const AttribModTemplate* mod = basePower_GetAttribMod(power, name);
+        if (!mod) return false;
+        *out = MenuAttribTemplate{mod->pchTable, mod->fScale, mod->offAttrib};
+        return true;
+    },
+    .character_CalcExperienceLevel = &character_CalcExperienceLevel,
+    .characterClass = [](const Character* c) { return c->characterClass; },
+    .class_GetNamedTableValue = &class_GetNamedTableValue,
+    .boost_EffectivenessByLevelDiff = &boost_EffectivenessByLevelDiff,
+    .boostEffectivenessByCombines = [](int combines) {
+        const std::vector<float>& table = boostTables().effectBoosters;
+        return combines >= 0 && size_t(combines) < table.size() ? table[size_t(combines)] : 1.0f;
+    },
+};
 
 void charactersInstallServices() {
     CharacterServices table = svcCharacters();
@@ -143,6 +174,7 @@ void charactersInstallServices() {
     entSetPartHooks(parts);
     entSvcSetCharacter(costumeCharacterServices());
     invention_Install();
+    menuSetCharacterHooks(&kMenuHooks);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Start-up wiring of the costume subsystem: the costume records the entity code makes and frees,
-// and the shell's loading step of the body parts, costume menus and menu text files.
+// the entity data's loading steps of villains, body parts and NPCs, and the shell's loading step
+// of the costume menus and menu text files.
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
@@ -7,6 +8,7 @@
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
 #include "costume/costumenet.h"
+#include "costume/costumetailor.h"
 #include "costume/costumedev.h"
 #include "costume/cvgload.h"
 #include "costume/pccload.h"
@@ -16,6 +18,7 @@
 #include "costume/costumemenu.h"
 #include "costume/menufile.h"
 #include "costume/reciperequest.h"
+#include "entity/clientload.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
@@ -43,14 +46,20 @@ void costumeInstall() {
     ent.villainDefExists = [](const char* name) { return villainFindByName(name) != nullptr; };
     entSvcSetCostume(ent);
 
-    CostumeServices shell = svcCostumes();
-    shell.loadMenus = [] {
-        load_BodyParts();
-        load_CostumeMenus();
-        chestGeoLink_Load();
-        load_NPCs();
+    // Villains, body parts and NPCs load in the entity data's steps, before the menus.
+    EntLoadServices load = entSvcLoad();
+    load.loadVillainDefs = [] {
         load_VillainDefs();
         if (entParts().villainDefsLoaded) entParts().villainDefsLoaded();
+    };
+    load.loadBodyParts = &load_BodyParts;
+    load.loadNpcs = &load_NPCs;
+    entSvcSetLoad(load);
+
+    CostumeServices shell = svcCostumes();
+    shell.loadMenus = [] {
+        load_CostumeMenus();
+        chestGeoLink_Load();
         menuFiles_Load();
         // The player's own critters and villain groups, kept current from their folders.
         pcc_WatchFolder();
@@ -59,6 +68,14 @@ void costumeInstall() {
         cvg_LoadFolder();
     };
     svcSetCostumes(shell);
+
+    // The tailor's price rows go by the character's experience level.
+    TailorHooks tailor;
+    tailor.experienceLevel = [](const Entity* e) {
+        const EntCharacterServices& characters = entSvcCharacter();
+        return characters.experienceLevel ? characters.experienceLevel(e) : 0;
+    };
+    costumeTailorSetHooks(tailor);
 
     // A new character's costume goes to the map server with its other choices.
     EntPlayerFullServices full = entPlayerFullServices();

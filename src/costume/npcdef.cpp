@@ -11,8 +11,10 @@
 #include "core/sharedmem.h"
 #include "core/stashtable.h"
 #include "core/staticdefine.h"
+#include "core/stringcache.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
+#include "entity/clientload.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entservices.h"
@@ -27,29 +29,41 @@
 namespace {
 
 constexpr uint32_t kPool = TOK_FIXEDSTRING | INDIRECT | POOL_STRING;
-constexpr const char* kDebugName = "debug";
-
 NpcHooks g_hooks;
 StashTable g_index;
-bool g_debugInFront;  // index 0 repeats an entry further on
+bool g_debugInFront;  // index 0 is our own copy, named "debug"
 
 void dropDebugEntry() {
-    if (g_debugInFront && eaSize(&g_NPCDefList.npcDefs) > 0) eaRemove(&g_NPCDefList.npcDefs, 0);
+    if (g_debugInFront && eaSize(&g_NPCDefList.npcDefs) > 0) {
+        NPCDef* front = g_NPCDefList.npcDefs[0];
+        eaRemove(&g_NPCDefList.npcDefs, 0);
+        StructDestroy(ParseNPCDef, front);
+    }
     g_debugInFront = false;
 }
 
-void completeCostumes() {
-    for (int i = g_debugInFront ? 1 : 0; i < eaSize(&g_NPCDefList.npcDefs); ++i) {
-        NPCDef* def = g_NPCDefList.npcDefs[i];
-        for (int c = 0; c < eaSize(&def->costumes); ++c) {
-            Costume* costume = def->costumes[c];
-            costume->bodyType = costume_BodyTypeFromName(costume->entTypeFile);
-            const int parts = eaSize(&costume->parts);
-            for (int p = 0; p < parts; ++p)
-                for (int k = 0; k < 2; ++k) costume->parts[p]->color[k] |= 0xFFu << 24;
-            costume->numParts = parts;
-        }
+// Body type from the type file, opaque part colours, the part count.
+void completeCostumes(void* npc) {
+    auto* def = static_cast<NPCDef*>(npc);
+    for (int c = eaSize(&def->costumes) - 1; c >= 0; --c) {
+        Costume* costume = def->costumes[c];
+        costume->bodyType = costume_BodyTypeFromName(costume->entTypeFile);
+        const int parts = eaSize(&costume->parts);
+        for (int p = 0; p < parts; ++p)
+            for (int k = 0; k < 2; ++k) costume->parts[p]->color[k] |= 0xFFu << 24;
+        costume->numParts = parts;
     }
+}
+
+NpcDefListView listView() {
+    NpcDefListView view;
+    view.defs = reinterpret_cast<void***>(&g_NPCDefList.npcDefs);
+    view.table = ParseNPCDef;
+    view.size = sizeof(NPCDef);
+    view.name = [](const void* def) { return static_cast<const NPCDef*>(def)->name; };
+    view.setName = [](void* def, const char* name) { static_cast<NPCDef*>(def)->name = stringCacheAdd(name); };
+    view.finishCostumes = &completeCostumes;
+    return view;
 }
 
 void buildIndex() {
@@ -69,27 +83,16 @@ void buildIndex() {
     }
 }
 
+// Sorted by name, the "debug" copy of the first in front, every costume completed.
 void sortAndFront() {
-    NPCDef** list = g_NPCDefList.npcDefs;
-    const int count = eaSize(&g_NPCDefList.npcDefs);
-    std::stable_sort(list, list + count, [](const NPCDef* a, const NPCDef* b) {
-        return nocase::compare(a->name ? a->name : "", b->name ? b->name : "") < 0;
-    });
-    if (!count) return;
-    // Without a "debug" definition the first one stands in for it.
-    NPCDef* front = list[0];
-    for (int i = 0; i < count; ++i)
-        if (list[i]->name && nocase::equal(list[i]->name, kDebugName)) {
-            front = list[i];
-            break;
-        }
-    eaInsert(&g_NPCDefList.npcDefs, front, 0);
-    g_debugInFront = true;
+    const NpcDefListView view = listView();
+    npcDefsSort(view);
+    npcDefsAddDefault(view);
+    g_debugInFront = eaSize(&g_NPCDefList.npcDefs) > 0;
 }
 
 void refreshAfterReload() {
     sortAndFront();
-    completeCostumes();
     buildIndex();
     npcRefreshEntityCostumes();
 }
@@ -157,7 +160,6 @@ void load_NPCs() {
 void npc_FinishLoad() {
     dropDebugEntry();
     sortAndFront();
-    completeCostumes();
     buildIndex();
 }
 

@@ -1,6 +1,6 @@
 // NPC definitions: named looks for critters, contacts and pedestrians, each with one or more
 // full costumes ("Defs/*.nd", bin "VillainCostume.bin"). The map server names them by index:
-// the list is sorted by name and index 0 is the "debug" definition.
+// the list is sorted by name and index 0 is "debug", a copy of the first.
 #pragma once
 
 #include "file/parsetable.h"
@@ -18,7 +18,7 @@ struct NPCDef {
 };
 
 struct NPCDefList {
-    NPCDef** npcDefs;  // index 0 repeats the "debug" definition
+    NPCDef** npcDefs;  // index 0: "debug", a copy of the first by name
 };
 
 extern const ParseTableRow ParseNPCDef[];

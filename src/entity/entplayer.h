@@ -81,6 +81,8 @@ struct EntPlayer {
     int32_t targetCount, targetMax;
     EntityRef thirdRef;
     DoorAnimState* doorAnim;  // the walk-in of a door in use; owned
+    int32_t taskforceMode;  // from the team block
+    int32_t lfgStatus;      // looking for group; from the team block
 };
 
 // The friend list of a player entity; the friends handler fills it.

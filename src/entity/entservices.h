@@ -190,6 +190,8 @@ struct EntCharacterServices {
     // Whether test may be taken by the entity's character once it holds granted with all its
     // powers; the character is as it was afterwards. Neutral: true.
     bool (*powerSetAvailableWith)(Entity* e, const BasePowerSet* granted, const BasePowerSet* test) = nullptr;
+    // The character's experience level (0 based). Neutral: 0.
+    int (*experienceLevel)(const Entity* e) = nullptr;
 };
 
 // Graphics frame and camera.

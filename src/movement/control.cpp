@@ -31,6 +31,7 @@
 #include "movement/follow.h"
 #include "movement/view.h"
 #include "movement/volumes.h"
+#include "entity/dooranim.h"
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
 #include "entity/entparts.h"
@@ -677,6 +678,8 @@ void serverPlacementApply(Entity* e) {
     Mat3 m;
     createMat3PYR(m, pyr);
     for (int r = 0; r < 3; ++r) copyVec3(e->mat[r], m[r]);
+    // A door exit waiting on black ends with this move.
+    dooranim_OnForcedMove();
     if (g_hooks.placed) g_hooks.placed(e);
 }
 
@@ -791,6 +794,10 @@ uint32_t* movementSeqStates(Entity* e) {
 
 void movementInstall() {
     cmdControlSetMovementHooks(&freeStepData, &controlStateReset);
+    // The player's door walk moves the body itself: prediction waits while its record lasts.
+    MovementHooks hooks;
+    hooks.doorAnimating = [](Entity* e) { return e->pl && e->pl->doorAnim; };
+    movementSetHooks(hooks);
     EntMovementServices s = entSvcMovement();
     s.receiveFuturePushList = &receiveFuturePushList;
     s.forwardFuturePushes = &forwardFuturePushes;

@@ -15,6 +15,7 @@
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
+#include "entity/entpick.h"
 #include "entity/entseq.h"
 #include "entity/entseqdrive.h"
 #include "system/quat.h"
@@ -210,6 +211,26 @@ TEST_F(EntSeqAdapter, TriggeredMovesAndInterrupts) {
     EXPECT_EQ(svc.nextTriggeredMove(s), -1);
     EXPECT_EQ(svc.nextTriggeredMove(s), hit);
     EXPECT_EQ(svc.nextTriggeredMove(s), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The type's NotSelectable reaches the picking rules through the entity's type view.
+TEST_F(EntSeqAdapter, ANotSelectableTypeCannotBePicked) {
+    entSetOwnPlayer(entCreate());  // the one who looks
+    Entity* plain = critter();
+    ASSERT_NE(entSeqData(plain->seq), nullptr);
+    EXPECT_FALSE(entSeqData(plain->seq)->type->notSelectable);
+    EXPECT_TRUE(entIsSelectable(plain));
+
+    load(kMoves, "NotSelectable 1\n");
+    Entity* barred = critter();
+    ASSERT_NE(entSeqData(barred->seq), nullptr);
+    EXPECT_TRUE(entSeqData(barred->seq)->type->notSelectable);
+    EXPECT_FALSE(entIsSelectable(barred));
+    entSetOwnPlayer(nullptr);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ protected:
     vtrtest::ErrorCapture errors;
 };
 
-TEST_F(NpcDefs, DebugEntryInFrontOfTheSortedList) {
+TEST_F(NpcDefs, DebugEntryInFrontIsACopyOfTheFirstByName) {
     load(costumetest::dataFile("npcs.nd"));
     ASSERT_EQ(npcDefCount(), 4);
     EXPECT_STRCASEEQ(npcDefFromIndex(0)->name, "debug");
@@ -43,14 +43,28 @@ TEST_F(NpcDefs, DebugEntryInFrontOfTheSortedList) {
     EXPECT_EQ(npcDefFromIndex(4), nullptr);
     EXPECT_EQ(npcDefFromIndex(-1), nullptr);
 
+    // Index 0 copies the first by name, even with a file's own "debug" further on: its own
+    // record and costumes, the same looks, completed like the others.
+    const NPCDef* front = npcDefFromIndex(0);
+    const NPCDef* first = npcDefFromIndex(1);
+    EXPECT_NE(front, first);
+    EXPECT_NE(front, npcDefFromIndex(2));
     const NPCDef* def = nullptr;
     const Costume* c = npcGetDef(0, 0, &def);
-    EXPECT_EQ(def, npcDefFromIndex(2));
+    EXPECT_EQ(def, front);
     ASSERT_NE(c, nullptr);
-    EXPECT_STRCASEEQ(c->entTypeFile, "male");
+    EXPECT_NE(c, first->costumes[0]);
+    EXPECT_STRCASEEQ(c->entTypeFile, "enemy2");
+    EXPECT_EQ(c->bodyType, first->costumes[0]->bodyType);
     // Unknown indexes wear the first definition.
     EXPECT_EQ(npcGetDef(99, 0, &def), c);
-    EXPECT_EQ(def, npcDefFromIndex(0));
+    EXPECT_EQ(def, front);
+
+    // A reload of the list keeps one copy in front.
+    npc_FinishLoad();
+    ASSERT_EQ(npcDefCount(), 4);
+    EXPECT_STRCASEEQ(npcDefFromIndex(0)->name, "debug");
+    EXPECT_STRCASEEQ(npcDefFromIndex(1)->name, "Aquelon");
 }
 
 TEST_F(NpcDefs, CostumeIndexFallsBackToTheFirst) {
@@ -98,20 +112,29 @@ TEST_F(NpcDefs, NameIndexSkipsTheDebugSlotAndTakesTheLaterDuplicate) {
     EXPECT_EQ(index, 0);
 }
 
-TEST_F(NpcDefs, WithoutDebugTheFirstStandsInAndEmptyHasNone) {
+TEST_F(NpcDefs, WithoutDebugTheFirstIsCopiedAndEmptyHasNoCostume) {
     load("NPC Quarn\n{\n\tCostume\n\t{\n\t\tEntTypeFile fem\n\t}\n}\nNPC Bellomir\n{\n}\n");
     ASSERT_EQ(npcDefCount(), 3);
-    EXPECT_STRCASEEQ(npcDefFromIndex(0)->name, "Bellomir");
+    EXPECT_STRCASEEQ(npcDefFromIndex(0)->name, "debug");
+    EXPECT_STRCASEEQ(npcDefFromIndex(1)->name, "Bellomir");
     const NPCDef* def = nullptr;
     EXPECT_EQ(npcGetDef(0, 0, &def), nullptr);  // no costumes
-    EXPECT_EQ(def, npcDefFromIndex(1));
+    EXPECT_EQ(def, npcDefFromIndex(0));
+    int index = 7;
+    EXPECT_EQ(npcFindByName("debug", &index), nullptr);
+    EXPECT_EQ(index, 0);
     npc_Clear();
     EXPECT_EQ(npcDefCount(), 0);
     EXPECT_EQ(npcGetDef(0, 0, &def), nullptr);
     EXPECT_EQ(def, nullptr);
-    int index = 7;
+    index = 7;
     EXPECT_EQ(npcFindByName("Quarn", &index), nullptr);
     EXPECT_EQ(index, 0);
+    // Files without a definition still give the map server's index 0, a blank one.
+    npc_FinishLoad();
+    ASSERT_EQ(npcDefCount(), 1);
+    EXPECT_STRCASEEQ(npcDefFromIndex(0)->name, "debug");
+    EXPECT_EQ(npcGetDef(0, 0, &def), nullptr);
 }
 
 TEST_F(NpcDefs, RefreshGivesNpcEntitiesTheirCostumeAgain) {

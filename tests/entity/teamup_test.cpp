@@ -3,7 +3,11 @@
 
 #include "character/character.h"
 #include "entfixture.h"
+#include "entity/entinstall.h"
+#include "entity/entparts.h"
 #include "entity/entplayer.h"
+#include "protocol/gamecmdwriter.h"
+#include "support/packetcopy.h"
 #include "protocol/groups.h"
 
 using namespace enttest;
@@ -156,6 +160,43 @@ TEST_F(Teams, RecordsDestroyTwiceAndClear) {
     league_Clear(l);
     EXPECT_EQ(l->memberCount, 0);
     league_Free(l);
+}
+
+// The own player's team and league blocks set the id together with the record, so membership
+// follows the server's word; an id of 0 drops both.
+TEST_F(Teams, TheUpdateBlocksSetTheIdsWithTheRecords) {
+    entTargetInstall();
+    Entity* me = playerEnt(100);
+    const auto read = [me](const gcw::Fields& fields, void (*reader)(Packet*, Entity*)) {
+        Packet* sent = pktCreate(__FILE__, __LINE__);
+        gcw::put(sent, fields);
+        Packet* p = vtrtest::receivedCopy(sent);
+        pktFree(sent);
+        reader(p, me);
+        EXPECT_EQ(p->stream.errorFlags, 0u);
+        EXPECT_EQ(bsGetCursorBitPosition(&p->stream), p->stream.bitLength);
+        pktFree(p);
+    };
+    read(gcw::teamBlock(55, 2, 9, 100, 20, 0, 100, {{100, true}, {200, false}}), entParts().receiveTeamList);
+    EXPECT_EQ(me->teamId, 55);
+    ASSERT_NE(me->teamup, nullptr);
+    EXPECT_TRUE(team_IsMember(me, 200));
+    EXPECT_EQ(me->pl->taskforceMode, 2);
+    EXPECT_EQ(me->pl->lfgStatus, 0);  // a team of two is no longer looking
+
+    read(gcw::leagueBlock(12, 100, {{{300, false}, 55, 0}}), entParts().receiveLeague);
+    EXPECT_EQ(me->leagueId, 12);
+    EXPECT_TRUE(league_IsMember(me, 300));
+
+    read(gcw::teamBlock(0, 0, 4, 0, 0, 0, 0, {}), entParts().receiveTeamList);
+    read(gcw::leagueBlock(0, 0, {}), entParts().receiveLeague);
+    EXPECT_EQ(me->teamId, 0);
+    EXPECT_EQ(me->teamup, nullptr);
+    EXPECT_EQ(me->pl->lfgStatus, 4);
+    EXPECT_FALSE(team_IsMember(me, 200));
+    EXPECT_EQ(me->leagueId, 0);
+    EXPECT_EQ(me->league, nullptr);
+    entSetPartHooks(EntPartHooks{});
 }
 
 }  // namespace

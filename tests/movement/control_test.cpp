@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/cmdcontrol.h"
 #include "app/mainloop.h"
 #include "core/earray.h"
+#include "entity/dooranim.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entmotion.h"
@@ -707,6 +709,56 @@ TEST_F(Movement, APlacementAppliesAtTheNextFrameAndAnOlderOneIsIgnored) {
     receive(m);
     playerGetInput();
     EXPECT_EQ(e->mat[3][0], 10.0f);
+}
+
+// A door exit that waits on a black screen ends when the server's placement is applied, not
+// when it arrives.
+TEST_F(Movement, AnAppliedPlacementEndsTheDoorExitWait) {
+    dooranimResetForTests();
+    const auto doorExit = [](uint32_t id) {
+        Packet* w = pktCreate(__FILE__, __LINE__);
+        pktSendBits(w, 1, 1);
+        Packet* r = vtrtest::receivedCopy(w);
+        r->id = id;
+        pktFree(w);
+        receiveDoorexit(r);
+        pktFree(r);
+    };
+    frame(1, 33);
+    dooranim_SetFade(kDoorFadeBlack);
+    doorExit(packetId + 1);
+    ASSERT_EQ(dooranim_ExitState(), kDoorExitWaiting);
+
+    Placement pl{3, {5, 6, 7}, {0, 0, 0}, 0.0f, 0.0f, 0};
+    ServerMessage m;
+    m.placement = &pl;
+    receive(m);
+    EXPECT_EQ(dooranim_ExitState(), kDoorExitWaiting);
+    TIMESTEP = 0;
+    playerGetInput();
+    EXPECT_EQ(dooranim_ExitState(), kDoorExitLoading);
+    EXPECT_EQ(dooranim_CurrentFade(), kDoorFadeBlack);
+    dooranimResetForTests();
+}
+
+// While the player's door walk runs, the frame leaves the body to it: a placement waits.
+TEST_F(Movement, ThePlayersDoorWalkHoldsTheFrame) {
+    movementInstall();
+    entInitPlayerVars(kEntKindPlayer, e);
+    ASSERT_NE(e->pl, nullptr);
+    e->pl->doorAnim = static_cast<DoorAnimState*>(std::calloc(1, sizeof(DoorAnimState)));
+    Placement pl{3, {5, 6, 7}, {0, 0, 0}, 0.0f, 0.0f, 0};
+    ServerMessage m;
+    m.placement = &pl;
+    receive(m);
+    TIMESTEP = 0;
+    playerGetInput();
+    EXPECT_TRUE(movementState().placement.pending);
+    dooranim_Free(e->pl->doorAnim);
+    e->pl->doorAnim = nullptr;
+    playerGetInput();
+    EXPECT_FALSE(movementState().placement.pending);
+    EXPECT_EQ(e->mat[3][0], 5.0f);
 }
 
 TEST_F(Movement, OnlyAngleChangesOfAWholeCodeAreQueuedAsTypesSixAndSeven) {
