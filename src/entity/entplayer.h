@@ -86,14 +86,14 @@ struct EntPlayer {
 };
 
 // The friend list of a player entity; the friends handler fills it.
-struct FriendEntry {
+struct EntFriendEntry {
     int32_t dbId;
     int32_t online;
     char* name;  // owned
     char* where;  // owned
 };
 struct Friend {
-    FriendEntry entries[kEntFriendMax];
+    EntFriendEntry entries[kEntFriendMax];
 };
 
 struct EntStrings {
