@@ -51,7 +51,7 @@ namespace {
 
 constexpr const char kDefSource[] = "defs/PopHelp.def";
 constexpr const char kAttributeFile[] = "server/db/templates/pophelp.attribute";
-constexpr const char kAttributeFallback[] = "c:/vtr_data/attributes/pophelp.attribute";
+constexpr const char kAttributeFileName[] = "pophelp.attribute";
 constexpr const char kIconOn[] = "Pop_Help_Icon_On_Alert";
 constexpr const char kIconOff[] = "Pop_Help_Icon_Off_Blue";
 constexpr const char kIconGlow[] = "Pop_Help_Icon_On_Alert_Glow";
@@ -61,6 +61,7 @@ constexpr int kTutorialMap = 41;
 constexpr int kChatTypeInfo = 3;
 
 PopHelpServices g_services;
+std::string g_attributeFallbackFolder;
 
 struct Client {
     bool loaded = false;
@@ -134,7 +135,10 @@ const char* nameOf(const PopHelpDef* def) {
 // (number, name) pairs from the attribute file: every line of exactly two words.
 void readAttributeFile() {
     char* bytes = static_cast<char*>(fileAlloc(kAttributeFile, nullptr));
-    if (!bytes) bytes = static_cast<char*>(fileAlloc(kAttributeFallback, nullptr));
+    if (!bytes && !g_attributeFallbackFolder.empty()) {
+        const std::string alt = g_attributeFallbackFolder + "/" + kAttributeFileName;
+        bytes = static_cast<char*>(fileAlloc(alt.c_str(), nullptr));
+    }
     if (!bytes) {
         conPrintf("ERROR: Can't open %s\n", kAttributeFile);
         return;
@@ -222,6 +226,8 @@ const char* translated(const char* key) { return key ? localizedPrintf(key) : ""
 
 const PopHelpServices& popHelpServices() { return g_services; }
 void popHelpSetServices(const PopHelpServices& table) { g_services = table; }
+
+void popHelpSetAttributeFallbackFolder(const char* folder) { g_attributeFallbackFolder = folder ? folder : ""; }
 
 void popHelpLoad() {
     if (g_client.loaded) return;
@@ -497,4 +503,5 @@ void popHelpResetForTests() {
     g_client.pending.clear();
     g_client = Client{};
     g_services = PopHelpServices{};
+    g_attributeFallbackFolder.clear();
 }

@@ -88,6 +88,10 @@ struct PopHelpServices {
 const PopHelpServices& popHelpServices();
 void popHelpSetServices(const PopHelpServices& table);
 
+// A folder (in the file layer's path form) where the attribute file is looked for when the
+// game data has none: the developers' copy. Null or empty (the default): none. Copied.
+void popHelpSetAttributeFallbackFolder(const char* folder);
+
 // Loads the definitions once ("Couldn't load pop-help.\n" on the console when it fails);
 // popHelpReload loads again.
 void popHelpLoad();

@@ -125,7 +125,10 @@ void charactersInstallServices() {
     table.loadDefs = loadCharacterDefs;
     svcSetCharacters(table);
     LoadDefHooks loads = loaddef_Hooks();
-    loads.popHelpLoad = popHelpLoad;
+    loads.popHelpLoad = [](const char* attributeFallbackFolder) {
+        popHelpSetAttributeFallbackFolder(attributeFallbackFolder);
+        popHelpLoad();
+    };
     loaddef_SetHooks(loads);
     CharRuleLinks rules = charRuleLinks();
     rules.recalcSetBonuses = [](Power* power) { power_RecalcSetBonuses(power_Owner(power), power); };

@@ -77,7 +77,7 @@ void load_def() {
         call(entSvcMovement().loadBadgeSet, true, "defs/supergroup_badges.def",
              "server/db/templates/supergroup_badges.attribute", attributeFallbackFolder(),
              kSupergroupBadgeIdLimit);
-        call(s_hooks.popHelpLoad);
+        call(s_hooks.popHelpLoad, attributeFallbackFolder());
     });
     step("loading misc..", [] {
         load_CustomCritterRewardMods();

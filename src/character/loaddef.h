@@ -6,7 +6,8 @@
 // owner installs it. Owners change their own members only: take the table, set, put it back.
 // (The badge sets load through the entity's movement table, which the movement code fills.)
 struct LoadDefHooks {
-    void (*popHelpLoad)() = nullptr;
+    // With the developers' attribute folder (null while the developer data root is unset).
+    void (*popHelpLoad)(const char* attributeFallbackFolder) = nullptr;
     void (*baseDataLoad)() = nullptr;       // the base definitions
     void (*recipesLoad)() = nullptr;        // the base detail recipes
     void (*textLinksLoad)() = nullptr;

@@ -188,6 +188,16 @@ TEST_F(PopHelp, MissingFilesAreReportedOnTheConsole) {
               world.console.end());
     EXPECT_FALSE(popHelpTrigger("CODEPH_HP"));
 
+    // The developers' copy of the attribute file is read only from the folder set for it.
+    popHelpResetForTests();
+    install();
+    std::filesystem::create_directories(dir.file("data/devdata/attributes"));
+    put("data/devdata/attributes/pophelp.attribute", "7 Solo\n");
+    writeDefs({def("Solo", "S", false)});
+    popHelpSetAttributeFallbackFolder("devdata/attributes");
+    load();
+    EXPECT_EQ(popHelpFindIndex("Solo"), 7);
+
     // Defs without the attribute file number from 1.
     popHelpResetForTests();
     install();

@@ -103,7 +103,8 @@ TEST_F(LoadDef, TheStepsRunInOrderAndAFolderWithoutPowersIsStopped) {
     s_popHelpCalls = 0;
     s_calls.clear();
     LoadDefHooks hooks;
-    hooks.popHelpLoad = [] {
+    hooks.popHelpLoad = [](const char* fallback) {
+        EXPECT_EQ(fallback, nullptr) << "no developer data root";
         ++s_popHelpCalls;
         s_originsAtPopHelp = eaSize(&g_CharacterOrigins.ppOrigins);
         s_calls.push_back("pophelp");
@@ -193,12 +194,16 @@ TEST_F(LoadDef, TheSmallSetsLoadFromTheirCachesAndTheirFaultsAreSaid) {
         s_calls.push_back(fallback ? fallback : "-");
     };
     entSvcSetMovement(movement);
+    LoadDefHooks hooks;
+    hooks.popHelpLoad = [](const char* fallback) { s_calls.push_back(fallback ? fallback : "-"); };
+    loaddef_SetHooks(hooks);
     vtrtest::ErrorCapture errors;
     testing::internal::CaptureStdout();
     load_def();
     testing::internal::GetCapturedStdout();
     dbidmaps_SetDeveloperRoot(nullptr);
-    EXPECT_EQ(s_calls, (std::vector<std::string>{"devdata/attributes", "devdata/attributes"}));
+    loaddef_SetHooks(LoadDefHooks{});
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"devdata/attributes", "devdata/attributes", "devdata/attributes"}));
 
     EXPECT_FALSE(errors.saw("Can't find Heal attrib."));
     EXPECT_EQ(attribnames_HealOffset(), 12);
