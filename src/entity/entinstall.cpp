@@ -30,6 +30,10 @@ void entInstall() {
         return own ? int(own->accessLevel) : 0;
     };
     shell.controlled = [] { return entPlayerPtr(); };
+    shell.playerKeyBinds = []() -> KeyBindStore* {
+        Entity* own = entPlayerPtr();
+        return own && own->pl ? entPlayerKeyBinds(own->pl) : nullptr;
+    };
     shell.position = [](Entity* e, Vec3 out) { copyVec3(out, e->mat[3]); };
     shell.rotation = [](Entity* e, Mat3 out) { copyMat3(out, e->mat); };
     shell.name = [](Entity* e) -> const char* { return e->name; };

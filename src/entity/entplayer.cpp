@@ -80,10 +80,8 @@ void freePlayerData(Entity* e) {
         for (int i = 0; i < eaSize(list); ++i) rewardtoken_Destroy(static_cast<RewardToken*>((*list)[i]));
         eaDestroy(list);
     }
-    if (pl->keyProfile) {
-        keybindClearProfile(pl->keyProfile);
-        std::free(pl->keyProfile);
-    }
+    std::free(pl->keyBinds);
+    pl->keyBinds = nullptr;
     // The costume in use may be one of the slots: it goes with them.
     if (!e->ownedCostume) e->costume = nullptr;
     for (Costume*& costume : pl->costumes) destroyCostume(costume);
@@ -232,4 +230,10 @@ void entStrings_Receive(EntStrings* strings, Packet* packet) {
     entCopyField(strings->description, kEntDescriptionSize, description);
     // Player-written text is shown as plain text: no tags of the formatted-text language.
     entStripAngleBrackets(strings->description);
+}
+
+KeyBindStore* entPlayerKeyBinds(EntPlayer* pl) {
+    if (!pl) return nullptr;
+    if (!pl->keyBinds) pl->keyBinds = static_cast<KeyBindStore*>(std::calloc(1, sizeof(KeyBindStore)));
+    return pl->keyBinds;
 }

@@ -10,7 +10,7 @@
 struct Costume;
 struct DoorAnimState;
 struct Entity;
-struct KeyBindProfile;
+struct KeyBindStore;
 struct Packet;
 struct PowerCustList;
 struct Tray;
@@ -73,7 +73,9 @@ struct EntPlayer {
     void** rewardList1;  // EArrays of reward entries
     void** rewardList2;
     int32_t titleValue2, titleValue3, titleValue4;
-    KeyBindProfile* keyProfile;  // owns its texts
+    // The player's stored key bindings and profile name, as the server keeps them (the full
+    // update fills it); allocated when first needed.
+    KeyBindStore* keyBinds;
     uint8_t altLists;
     int32_t afk;  // bit 0: away
     // The server's entity list of the controlled player and its third reference.
@@ -105,6 +107,8 @@ void entInitPlayerVars(int kind, Entity* e);
 void entFreePlayerVars(Entity* e);
 // Whether the entity holds per-kind records from entInitPlayerVars.
 bool entHasPlayerVars(const Entity* e);
+// The player data's stored key bindings, made (empty) when missing; null without player data.
+KeyBindStore* entPlayerKeyBinds(EntPlayer* pl);
 
 EntStrings* entStrings_Alloc();
 void entStrings_Clear(EntStrings* strings);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/cmdparse.h"
+#include "app/keybind.h"
 #include "character/attribdesc.h"
 #include "character/characcrual.h"
 #include "character/charnet.h"
@@ -25,7 +26,9 @@
 #include "entity/entservices.h"
 #include "entity/tray.h"
 #include "net/packet.h"
+#include "protocol/gamecmdservices.h"
 #include "protocol/playersettings.h"
+#include "protocol/socialcmds.h"
 #include "textparser/structnet.h"
 
 namespace {
@@ -253,6 +256,18 @@ void entPlayerFullInstall() {
     }
     if (!s.optionsReceive) s.optionsReceive = [](Packet* packet) { receiveOptions(packet); };
     if (!s.configExecute) s.configExecute = &configFileExecute;
+    // The key profile record of the player data, whose named profile becomes current; the
+    // friends list where the map link keeps it (read and dropped while nobody does).
+    if (!s.keyProfileReceive)
+        s.keyProfileReceive = [](Packet* packet, Entity* e) {
+            KeyBindStore scratch{};
+            KeyBindStore* store = e && e->pl ? entPlayerKeyBinds(e->pl) : &scratch;
+            if (!store) store = &scratch;
+            receiveKeyProfile(packet, store);
+            if (!readFailed(packet)) keybind_loadProfileByName(store->profileName, store);
+        };
+    if (!s.friendsReceive)
+        s.friendsReceive = [](Packet* packet, Entity*) { receiveFriends(packet, gameCall(&GameCmdServices::playerFriends)); };
     if (!s.trayReceive) s.trayReceive = &tray_Receive;
     if (!s.traySend) s.traySend = &tray_Send;
     if (!s.powerCustSend)

@@ -26,6 +26,9 @@
 #include "entity/entplayer.h"
 #include "entity/entrare.h"
 #include "net/packet.h"
+#include "app/keybind.h"
+#include "protocol/playersettings.h"
+#include "support/packetcopy.h"
 
 namespace {
 
@@ -340,6 +343,40 @@ TEST_F(PlayerFull, NewCharacterWritesItsChoicesInOrder) {
     pktGetString(in.get());
     EXPECT_TRUE(pktEnd(in.get()));
     EXPECT_EQ(seen().calls.back(), "marked");
+}
+
+// Without an interface of their own the key-profile and friends blocks are read by the map
+// link's readers: the profile into the player data's stored bindings (which the key bindings
+// read), the friends where the map link keeps them; either way the update stays in step.
+TEST(PlayerFullDefaults, KeyProfileAndFriendsBlocksAreReadWhole) {
+    entPlayerFullSetServices(EntPlayerFullServices{});
+    entPlayerFullInstall();
+    Entity* e = entCreate();
+    entInitPlayerVars(kEntKindPlayer, e);
+    Packet* out = pktCreate(__FILE__, __LINE__);
+    pktSendString(out, "Vemora");
+    for (int i = 0; i < kKeyProfileSlots; ++i) {
+        pktSendString(out, i == 0 ? "+forward" : "");
+        pktSendBits(out, 32, i == 0 ? 17u : 0u);
+        pktSendBits(out, 32, 0);
+    }
+    pktSendBitsPack(out, 1, 1);  // a full friends list
+    pktSendBitsPack(out, 1, 1);  // of one entry, empty
+    pktSendBits(out, 1, 0);
+    pktSendBits(out, 8, 0x5a);   // what follows stays in place
+    Packet* in = vtrtest::receivedCopy(out);
+    entPlayerFullServices().keyProfileReceive(in, e);
+    entPlayerFullServices().friendsReceive(in, e);
+    EXPECT_EQ(pktGetBits(in, 8), 0x5au);
+    EXPECT_EQ(in->stream.errorFlags, 0u);
+    ASSERT_NE(e->pl->keyBinds, nullptr);
+    EXPECT_STREQ(e->pl->keyBinds->profileName, "Vemora");
+    EXPECT_EQ(e->pl->keyBinds->count, 1);
+    EXPECT_STREQ(e->pl->keyBinds->binds[0].command, "+forward");
+    pktFree(in);
+    pktFree(out);
+    entPlayerFullSetServices(EntPlayerFullServices{});
+    entResetForTests();
 }
 
 }  // namespace
