@@ -1,5 +1,5 @@
 // Fuzzes canonical path making and directory-search patterns with arbitrary texts (paths and
-// file specs reach them from data files and commands).
+// file descs reach them from data files and commands).
 #include "system/fsutil.h"
 
 #include <unistd.h>

@@ -37,7 +37,7 @@ struct FloatNumber {
 };
 
 // A floating text over an entity (the floater code's entAddFloater).
-struct FloaterSpec {
+struct FloaterDesc {
     int entity;
     const char* text;
     int colours[3];   // plain floaters: 255, -1, 255; combat notices: the colour, 0, 0
@@ -174,7 +174,7 @@ struct GameCmdServices {
     // The name of the entity of that database id on this map; null when it is not here.
     const char* (*entityNameByDbId)(int dbId) = nullptr;
     void (*floatNumber)(const FloatNumber* number) = nullptr;
-    void (*addFloater)(const FloaterSpec* floater) = nullptr;
+    void (*addFloater)(const FloaterDesc* floater) = nullptr;
     // Neutral: 1, 1, 1.
     void (*floaterScales)(FloaterScales* out) = nullptr;
     void (*faceEntity)(int index) = nullptr;  // 0: stop facing

@@ -84,7 +84,7 @@ void combatNotice(int entity, const char* text, float duration, uint32_t colour)
                    {"FloatNoEndurance", "Energy2"}};
     const FloaterScales scales = floaterScales();
     const bool own = gameCall(&GameCmdServices::isControlled, entity);
-    FloaterSpec f{};
+    FloaterDesc f{};
     f.entity = entity;
     f.text = text;
     f.colour = colour ? colour : kCombatNoticeColour;
@@ -99,7 +99,7 @@ void combatNotice(int entity, const char* text, float duration, uint32_t colour)
         f.scale *= kStatusScaleFactor;
     }
     f.duration = duration * scales.otherScale;
-    gameCall(&GameCmdServices::addFloater, static_cast<const FloaterSpec*>(&f));
+    gameCall(&GameCmdServices::addFloater, static_cast<const FloaterDesc*>(&f));
 }
 
 void receiveFloatingDamage(Packet* packet, int) {
@@ -333,7 +333,7 @@ void floaterShow(int entity, const char* text, float duration, uint32_t colour, 
     switch (kind) {
         case kFloaterKindPlain:
         case kFloaterKindPlainToo: {
-            FloaterSpec f{};
+            FloaterDesc f{};
             f.entity = entity;
             f.text = text;
             f.colours[0] = 255;
@@ -342,7 +342,7 @@ void floaterShow(int entity, const char* text, float duration, uint32_t colour, 
             f.size = floaterScales().defaultSize;
             f.scale = 1;
             f.duration = duration;
-            gameCall(&GameCmdServices::addFloater, static_cast<const FloaterSpec*>(&f));
+            gameCall(&GameCmdServices::addFloater, static_cast<const FloaterDesc*>(&f));
             break;
         }
         case kFloaterKindCombat: combatNotice(entity, text, duration, colour); break;

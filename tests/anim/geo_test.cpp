@@ -20,19 +20,19 @@
 
 namespace {
 
-using vtrtest::GeoFileSpec;
-using vtrtest::GeoModelSpec;
+using vtrtest::GeoFileDesc;
+using vtrtest::GeoModelDesc;
 
 constexpr int kVersions[] = {0, 2, 3, 4, 5, 7, 8};
 
-GeoFileSpec sampleSpec(int version, bool compress) {
-    GeoFileSpec s;
+GeoFileDesc sampleDesc(int version, bool compress) {
+    GeoFileDesc s;
     s.version = version;
     s.compress = compress;
     s.texNames = {"Veraviri_brick", "Oluvemi_glass"};
     s.length = 12.5f;
 
-    GeoModelSpec a;
+    GeoModelDesc a;
     a.name = "Roreduzaro__Sway";
     a.radius = 4.25f;
     a.boneId = 7;
@@ -66,7 +66,7 @@ GeoFileSpec sampleSpec(int version, bool compress) {
         a.lodBands = {band, band};
     }
 
-    GeoModelSpec b;
+    GeoModelDesc b;
     b.name = "Alatavu";
     b.verts = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     b.tris = {0, 1, 2};
@@ -104,9 +104,9 @@ TEST_F(GeoTest, EveryVersionRoundTripsStoredAndCompressed) {
     for (int version : kVersions) {
         for (bool compress : {false, true}) {
             SCOPED_TRACE("version " + std::to_string(version) + (compress ? " zlib" : " stored"));
-            GeoFileSpec spec = sampleSpec(version, compress);
+            GeoFileDesc desc = sampleDesc(version, compress);
             std::string name = put("object_library/v" + std::to_string(version) + (compress ? "z" : "s") + ".geo",
-                                   vtrtest::geoWriteFile(spec));
+                                   vtrtest::geoWriteFile(desc));
             GeoLoadData* gld = geoLoad(name.c_str(), kGeoLoadNow, 0);
             ASSERT_NE(gld, nullptr);
             EXPECT_EQ(gld->version, version);
@@ -121,7 +121,7 @@ TEST_F(GeoTest, EveryVersionRoundTripsStoredAndCompressed) {
 
             Model* m = modelFind(name.c_str(), "Roreduzaro", kGeoLoadNow, 0);
             ASSERT_NE(m, nullptr);
-            const GeoModelSpec& a = spec.models[0];
+            const GeoModelDesc& a = desc.models[0];
             EXPECT_EQ(m->owner, gld);
             EXPECT_EQ(m->loadState, kGeoStateLoaded);
             EXPECT_EQ(m->baseNameLength, 10);
@@ -188,9 +188,9 @@ TEST_F(GeoTest, EveryVersionRoundTripsStoredAndCompressed) {
 TEST_F(GeoTest, RefusedVersionsNameTheirNumber) {
     for (int version : {1, 6, 9, -3}) {
         SCOPED_TRACE(version);
-        GeoFileSpec spec = sampleSpec(8, true);
-        spec.version = version;
-        std::string bytes = vtrtest::geoWriteFile(spec);
+        GeoFileDesc desc = sampleDesc(8, true);
+        desc.version = version;
+        std::string bytes = vtrtest::geoWriteFile(desc);
         std::string name = put("v" + std::to_string(version) + ".geo", bytes);
         errors.clear();
         EXPECT_EQ(geoLoad(name.c_str(), kGeoLoadNow, 0), nullptr);
@@ -202,7 +202,7 @@ TEST_F(GeoTest, RefusedVersionsNameTheirNumber) {
 TEST_F(GeoTest, TruncatedFilesAreRefusedAndNothingIsRegistered) {
     for (int version : {0, 8}) {
         vtrtest::GeoFileLayout layout;
-        std::string bytes = vtrtest::geoWriteFile(sampleSpec(version, true), &layout);
+        std::string bytes = vtrtest::geoWriteFile(sampleDesc(version, true), &layout);
         // Cuts inside the first words, the compressed header and the data area.
         for (size_t cut : {size_t(3), size_t(12), layout.dataOffset - 5, layout.dataOffset + 1, bytes.size() - 1}) {
             SCOPED_TRACE("version " + std::to_string(version) + " cut " + std::to_string(cut));
@@ -247,7 +247,7 @@ TEST_F(GeoTest, HeadersWhoseFieldsPointOutsideAreRefused) {
     for (const HeaderDamage& c : cases) {
         SCOPED_TRACE(c.what);
         vtrtest::GeoFileLayout layout;
-        vtrtest::geoWriteFile(sampleSpec(8, true), &layout);
+        vtrtest::geoWriteFile(sampleDesc(8, true), &layout);
         std::string header = layout.unpackedHeader;
         uint32_t value = c.value;
         if (!std::strcmp(c.what, "bone record at the data area's end")) value = uint32_t(layout.dataArea.size() - 8);
@@ -262,9 +262,9 @@ TEST_F(GeoTest, HeadersWhoseFieldsPointOutsideAreRefused) {
 }
 
 TEST_F(GeoTest, TextureRunsNamingMissingTexturesAndBadLodCountsAreRefused) {
-    GeoFileSpec runs = sampleSpec(8, false);
+    GeoFileDesc runs = sampleDesc(8, false);
     runs.models[1].texRuns = {{2, 1}};   // only textures 0 and 1 exist
-    GeoFileSpec lods = sampleSpec(3, false);
+    GeoFileDesc lods = sampleDesc(3, false);
     lods.models[0].lodBands.resize(6);
     vtrtest::GeoFileLayout layout;
     vtrtest::geoWriteFile(lods, &layout);
@@ -283,7 +283,7 @@ TEST_F(GeoTest, TextureRunsNamingMissingTexturesAndBadLodCountsAreRefused) {
 
 TEST_F(GeoTest, AHeaderThatDoesNotInflateIsRefused) {
     vtrtest::GeoFileLayout layout;
-    std::string bytes = vtrtest::geoWriteFile(sampleSpec(5, true), &layout);
+    std::string bytes = vtrtest::geoWriteFile(sampleDesc(5, true), &layout);
     bytes[20] = static_cast<char>(bytes[20] ^ 0x55);   // inside the compressed header
     std::string name = put("bent.geo", bytes);
     EXPECT_EQ(geoLoad(name.c_str(), kGeoLoadNow, 0), nullptr);
@@ -291,12 +291,12 @@ TEST_F(GeoTest, AHeaderThatDoesNotInflateIsRefused) {
 }
 
 TEST_F(GeoTest, AFileWithoutTextureNamesHasWhite) {
-    GeoFileSpec spec = sampleSpec(7, true);
-    spec.texNames.clear();
-    for (GeoModelSpec& m : spec.models) {
+    GeoFileDesc desc = sampleDesc(7, true);
+    desc.texNames.clear();
+    for (GeoModelDesc& m : desc.models) {
         for (auto& run : m.texRuns) run[0] = 0;
     }
-    std::string name = put("plain.geo", vtrtest::geoWriteFile(spec));
+    std::string name = put("plain.geo", vtrtest::geoWriteFile(desc));
     GeoLoadData* gld = geoLoad(name.c_str(), kGeoLoadHeaderOnly, 0);
     ASSERT_NE(gld, nullptr);
     ASSERT_EQ(gld->texNameCount, 1);
@@ -304,7 +304,7 @@ TEST_F(GeoTest, AFileWithoutTextureNamesHasWhite) {
 }
 
 TEST_F(GeoTest, AnmNamesLoadTheGeoFile) {
-    put("player_library/Dovina.geo", vtrtest::geoWriteFile(sampleSpec(8, true)));
+    put("player_library/Dovina.geo", vtrtest::geoWriteFile(sampleDesc(8, true)));
     GeoLoadData* a = geoLoad("player_library/Dovina.ANM", kGeoLoadHeaderOnly, 0);
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->name, "player_library/Dovina.geo");
@@ -312,7 +312,7 @@ TEST_F(GeoTest, AnmNamesLoadTheGeoFile) {
 }
 
 TEST_F(GeoTest, LoadStatesFollowTheFlags) {
-    std::string name = put("states.geo", vtrtest::geoWriteFile(sampleSpec(8, true)));
+    std::string name = put("states.geo", vtrtest::geoWriteFile(sampleDesc(8, true)));
     GeoLoadData* gld = geoLoad(name.c_str(), kGeoLoadHeaderOnly, 0x4);
     ASSERT_NE(gld, nullptr);
     EXPECT_EQ(gld->loadState, kGeoStateHeader);
@@ -333,14 +333,14 @@ TEST_F(GeoTest, LoadStatesFollowTheFlags) {
     EXPECT_NE(again, gld);
     EXPECT_EQ(geoFindLoaded(name.c_str()), again);
     // Background requests are served at once while no loader thread exists.
-    std::string other = put("background.geo", vtrtest::geoWriteFile(sampleSpec(2, false)));
+    std::string other = put("background.geo", vtrtest::geoWriteFile(sampleDesc(2, false)));
     GeoLoadData* bg = geoLoad(other.c_str(), kGeoLoadBackground, 0);
     ASSERT_NE(bg, nullptr);
     EXPECT_EQ(bg->loadState, kGeoStateLoaded);
 }
 
 TEST_F(GeoTest, UnregisteredHeadersStayOutOfTheTable) {
-    std::string name = put("loose.geo", vtrtest::geoWriteFile(sampleSpec(4, true)));
+    std::string name = put("loose.geo", vtrtest::geoWriteFile(sampleDesc(4, true)));
     GeoLoadData* gld = geoLoad(name.c_str(), kGeoLoadUnregistered, 0);
     ASSERT_NE(gld, nullptr);
     EXPECT_EQ(gld->loadState, 0);
@@ -350,7 +350,7 @@ TEST_F(GeoTest, UnregisteredHeadersStayOutOfTheTable) {
 
 TEST_F(GeoTest, MissingFilesAreRememberedUntilForgotten) {
     EXPECT_EQ(geoLoad("later.geo", kGeoLoadNow, 0), nullptr);
-    put("later.geo", vtrtest::geoWriteFile(sampleSpec(8, true)));
+    put("later.geo", vtrtest::geoWriteFile(sampleDesc(8, true)));
     EXPECT_EQ(geoLoad("later.geo", kGeoLoadNow, 0), nullptr);
     geoClearMissingFiles();
     EXPECT_NE(geoLoad("later.geo", kGeoLoadNow, 0), nullptr);
@@ -366,14 +366,14 @@ TEST_F(GeoTest, NamesLongerThanTheRecordHoldsAreRefused) {
 }
 
 TEST_F(GeoTest, ModelsAreFoundByBaseNameWithoutCase) {
-    GeoFileSpec spec = sampleSpec(8, true);
-    spec.models.clear();
+    GeoFileDesc desc = sampleDesc(8, true);
+    desc.models.clear();
     for (const char* n : {"brick__Alpha", "Brick", "brickwall", "Arch", "arch__Beta", "zeta", "BRICK__gamma"}) {
-        GeoModelSpec m;
+        GeoModelDesc m;
         m.name = n;
-        spec.models.push_back(m);
+        desc.models.push_back(m);
     }
-    std::string name = put("names.geo", vtrtest::geoWriteFile(spec));
+    std::string name = put("names.geo", vtrtest::geoWriteFile(desc));
     GeoLoadData* gld = geoLoad(name.c_str(), kGeoLoadHeaderOnly, 0);
     ASSERT_NE(gld, nullptr);
     // Base names compare without case; a shorter one sorts first on an equal prefix.
@@ -405,13 +405,13 @@ TEST_F(GeoTest, ModelsAreFoundByBaseNameWithoutCase) {
 }
 
 TEST_F(GeoTest, LodInfoOfTheFileIsSkippedForLodModelsAndFlaggedBands) {
-    GeoFileSpec spec = sampleSpec(2, false);
-    spec.models[1].name = "Alatavu_LOD1";
+    GeoFileDesc desc = sampleDesc(2, false);
+    desc.models[1].name = "Alatavu_LOD1";
     vtrtest::GeoLodBand band;
     band.lodFar = 50;
-    spec.models[1].lodBands = {band};
-    spec.models[0].lodBands[0].lodFlags = kLodIgnoreFileInfo;
-    std::string name = put("lods.geo", vtrtest::geoWriteFile(spec));
+    desc.models[1].lodBands = {band};
+    desc.models[0].lodBands[0].lodFlags = kLodIgnoreFileInfo;
+    std::string name = put("lods.geo", vtrtest::geoWriteFile(desc));
     GeoLoadData* gld = geoLoad(name.c_str(), kGeoLoadHeaderOnly, 0);
     ASSERT_NE(gld, nullptr);
     for (int i = 0; i < gld->header.modelCount; ++i) EXPECT_EQ(gld->header.models[i]->lodInfo, nullptr);
@@ -425,7 +425,7 @@ TEST_F(GeoTest, ModelsWithReductionsAskTheLodLookup) {
                 "|" + std::to_string(int(d[2]));
         return answer;
     });
-    std::string name = put("reduced.geo", vtrtest::geoWriteFile(sampleSpec(7, true)));
+    std::string name = put("reduced.geo", vtrtest::geoWriteFile(sampleDesc(7, true)));
     Model* m = modelFind(name.c_str(), "Roreduzaro", kGeoLoadHeaderOnly, 0);
     lodinfoSetLookup(nullptr);
     ASSERT_NE(m, nullptr);

@@ -145,9 +145,9 @@ TEST_F(LoaderTest, TrickReloadsRedoRenderSetupsOfModelsWithDataOrCollision) {
     trickSetLoader(&loader);
     trickLoad();
     // Models named "..._a" and "..._b" have no trick: only the file's data matters for them.
-    vtrtest::GeoFileSpec spec;
-    spec.texNames = {"Veraviri_stone"};
-    vtrtest::GeoModelSpec m;
+    vtrtest::GeoFileDesc desc;
+    desc.texNames = {"Veraviri_stone"};
+    vtrtest::GeoModelDesc m;
     m.name = "Frond__Sway";
     m.verts = {0, 0, 0, 0, 0, 1, 1, 0, 0};
     m.tris = {0, 1, 2};
@@ -155,8 +155,8 @@ TEST_F(LoaderTest, TrickReloadsRedoRenderSetupsOfModelsWithDataOrCollision) {
     vtrtest::GeoGridCell root;
     root.tris = {0};
     m.gridCells = vtrtest::geoWriteCellTree({root});
-    spec.models = {m};
-    dir.write("fronds.geo", vtrtest::geoWriteFile(spec));
+    desc.models = {m};
+    dir.write("fronds.geo", vtrtest::geoWriteFile(desc));
     GeoLoadData* header = geoLoad("fronds.geo", kGeoLoadHeaderOnly, 0);
     GeoLoadData* loaded = geoLoad(put("Alatavu").c_str(), kGeoLoadNow, 0);
     ASSERT_TRUE(header && loaded);

@@ -54,11 +54,11 @@ inline const GeoReleaseHooks kRelease = {
 
 // A file of two floor models, "<stem>_a" and "<stem>_b", with a collision grid each.
 inline std::string geoFile(const std::string& stem, int version = 8) {
-    vtrtest::GeoFileSpec spec;
-    spec.version = version;
-    spec.texNames = {"Veraviri_stone"};
+    vtrtest::GeoFileDesc desc;
+    desc.version = version;
+    desc.texNames = {"Veraviri_stone"};
     for (const char* suffix : {"_a", "_b"}) {
-        vtrtest::GeoModelSpec m;
+        vtrtest::GeoModelDesc m;
         m.name = stem + suffix;
         m.verts = {0, 0, 0, 0, 0, 10, 10, 0, 0, 10, 0, 10};
         m.tris = {0, 1, 2, 2, 1, 3};
@@ -67,9 +67,9 @@ inline std::string geoFile(const std::string& stem, int version = 8) {
         root.tris = {0, 1};
         m.gridCells = vtrtest::geoWriteCellTree({root});
         m.grid = {0, 0, 0, 0, 32, 0, 0, 0};
-        spec.models.push_back(m);
+        desc.models.push_back(m);
     }
-    return vtrtest::geoWriteFile(spec);
+    return vtrtest::geoWriteFile(desc);
 }
 
 inline bool saw(const std::string& call) {

@@ -63,15 +63,15 @@ protected:
     std::string exporterName = "GetVrml." + std::to_string(getpid());
     // A one-model file, loaded.
     void loadFile(const std::string& name) {
-        vtrtest::GeoFileSpec spec;
-        spec.texNames = {"white"};
-        vtrtest::GeoModelSpec model;
+        vtrtest::GeoFileDesc desc;
+        desc.texNames = {"white"};
+        vtrtest::GeoModelDesc model;
         model.name = "Veraviri";
         model.verts = {0, 0, 0, 1, 0, 0, 0, 1, 0};
         model.tris = {0, 1, 2};
         model.texRuns = {{0, 1}};
-        spec.models = {model};
-        dir.write(name, vtrtest::geoWriteFile(spec));
+        desc.models = {model};
+        dir.write(name, vtrtest::geoWriteFile(desc));
         ASSERT_NE(geoLoad(name.c_str(), kGeoLoadNow, 0), nullptr);
     }
     std::string pass() {
@@ -180,7 +180,7 @@ TEST_F(GeoReload, TheExporterLockExcludesAndTheExporterMarkIsSeen) {
 // changes nothing.
 TEST_F(GeoReload, InPlaceReloadKeepsModelAddresses) {
     auto model = [](const char* name, int triangles) {
-        vtrtest::GeoModelSpec m;
+        vtrtest::GeoModelDesc m;
         m.name = name;
         for (int t = 0; t < triangles; ++t) {
             const float x = float(t);
@@ -190,11 +190,11 @@ TEST_F(GeoReload, InPlaceReloadKeepsModelAddresses) {
         m.texRuns = {{0, uint16_t(triangles)}};
         return m;
     };
-    auto write = [&](std::vector<vtrtest::GeoModelSpec> models) {
-        vtrtest::GeoFileSpec spec;
-        spec.texNames = {"white"};
-        spec.models = std::move(models);
-        dir.write("object_library/rock.geo", vtrtest::geoWriteFile(spec));
+    auto write = [&](std::vector<vtrtest::GeoModelDesc> models) {
+        vtrtest::GeoFileDesc desc;
+        desc.texNames = {"white"};
+        desc.models = std::move(models);
+        dir.write("object_library/rock.geo", vtrtest::geoWriteFile(desc));
     };
     write({model("Veraviri", 1), model("Pelidune", 1), model("Zamorek", 1)});
     const char* file = "object_library/rock.geo";

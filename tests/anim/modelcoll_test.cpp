@@ -22,9 +22,9 @@
 
 namespace {
 
-using vtrtest::GeoFileSpec;
+using vtrtest::GeoFileDesc;
 using vtrtest::GeoGridCell;
-using vtrtest::GeoModelSpec;
+using vtrtest::GeoModelDesc;
 
 // Textures the fake renderer knows, and the texture tricks the fake trick loader hands over.
 int g_stoneTexture, g_slickTexture;
@@ -54,7 +54,7 @@ GeoRendererHooks rendererHooks() {
 const GeoRendererHooks kRendererHooks = rendererHooks();
 
 // A floor triangle of its own three vertices at x offset i * 20 (normal up).
-void addFloorTriangle(GeoModelSpec& m, int i) {
+void addFloorTriangle(GeoModelDesc& m, int i) {
     const float x = float(i) * 20;
     const int base = static_cast<int>(m.verts.size() / 3);
     m.verts.insert(m.verts.end(), {x, 0, 0, x, 0, 10, x + 10, 0, 0});
@@ -68,8 +68,8 @@ std::vector<uint8_t> flatGrid(int triangles) {
     return vtrtest::geoWriteCellTree({root});
 }
 
-GeoModelSpec floorModel(const std::string& name, int triangles) {
-    GeoModelSpec m;
+GeoModelDesc floorModel(const std::string& name, int triangles) {
+    GeoModelDesc m;
     m.name = name;
     for (int i = 0; i < triangles; ++i) addFloorTriangle(m, i);
     m.texRuns = {{0, static_cast<uint16_t>(triangles)}};
@@ -96,12 +96,12 @@ protected:
     }
 
     // Writes the file and loads its header only: collision building reads the data itself.
-    GeoLoadData* load(const std::string& name, const GeoFileSpec& spec) {
-        dir.write(name, vtrtest::geoWriteFile(spec));
+    GeoLoadData* load(const std::string& name, const GeoFileDesc& desc) {
+        dir.write(name, vtrtest::geoWriteFile(desc));
         return geoLoad(name.c_str(), kGeoLoadHeaderOnly, 0);
     }
-    Model* loadModel(const GeoFileSpec& spec, const char* model, const std::string& name = "coll.geo") {
-        GeoLoadData* gld = load(name, spec);
+    Model* loadModel(const GeoFileDesc& desc, const char* model, const std::string& name = "coll.geo") {
+        GeoLoadData* gld = load(name, desc);
         return gld ? geoFindModel(gld, model) : nullptr;
     }
 
@@ -110,18 +110,18 @@ protected:
     vtrtest::ErrorCapture errors;
 };
 
-GeoFileSpec fileWith(std::vector<GeoModelSpec> models, std::vector<std::string> textures = {"Veraviri_stone"},
+GeoFileDesc fileWith(std::vector<GeoModelDesc> models, std::vector<std::string> textures = {"Veraviri_stone"},
                      int version = 8, bool compress = true) {
-    GeoFileSpec spec;
-    spec.version = version;
-    spec.compress = compress;
-    spec.texNames = std::move(textures);
-    spec.models = std::move(models);
-    return spec;
+    GeoFileDesc desc;
+    desc.version = version;
+    desc.compress = compress;
+    desc.texNames = std::move(textures);
+    desc.models = std::move(models);
+    return desc;
 }
 
 TEST_F(ModelCollTest, TrianglesAndTheCellTreeComeFromTheFilesArrays) {
-    GeoModelSpec m;
+    GeoModelDesc m;
     m.name = "Ledge";
     m.verts = {0, 0, 0, 0, 0, 10, 10, 0, 0, 10, 0, 10, 0, 5, 0};
     // Two floor triangles, a degenerate one and a wall facing +x.
@@ -188,11 +188,11 @@ TEST_F(ModelCollTest, TrianglesAndTheCellTreeComeFromTheFilesArrays) {
 }
 
 TEST_F(ModelCollTest, ModelsWithoutTrianglesOrGridHaveNothingToBuild) {
-    GeoModelSpec none;
+    GeoModelDesc none;
     none.name = "Mote";
     none.verts = {0, 0, 0};
     none.gridCells = flatGrid(0);
-    GeoModelSpec gridless = floorModel("Gridless", 2);
+    GeoModelDesc gridless = floorModel("Gridless", 2);
     gridless.gridCells.clear();
     GeoLoadData* gld = load("none.geo", fileWith({none, gridless}));
     ASSERT_NE(gld, nullptr);
@@ -227,7 +227,7 @@ TEST_F(ModelCollTest, TextureRunsGiveSurfacesFlagsAndPortals) {
     g_nextTexTricks = {noColl, slick};
     trickLoad();
 
-    GeoModelSpec m = floorModel("Hall", 4);
+    GeoModelDesc m = floorModel("Hall", 4);
     // Two upright triangles of a doorway in the plane x = 100.
     const int base = static_cast<int>(m.verts.size() / 3);
     m.verts.insert(m.verts.end(), {100, 0, 0, 100, 4, 0, 100, 0, 2, 100, 4, 2});
@@ -267,7 +267,7 @@ TEST_F(ModelCollTest, TextureRunsGiveSurfacesFlagsAndPortals) {
 }
 
 TEST_F(ModelCollTest, ANinthPortalRunMakesNoRecord) {
-    GeoModelSpec m = floorModel("Gallery", 9);
+    GeoModelDesc m = floorModel("Gallery", 9);
     m.texRuns.assign(9, {0, 1});
     Model* model = loadModel(fileWith({m}, {"Arch_portal"}), "Gallery");
     ASSERT_NE(model, nullptr);
@@ -294,7 +294,7 @@ TEST_F(ModelCollTest, ObjectTricksSetClassesOnEveryTriangle) {
         {"Aloof", 0, kTrickNotSelectable, 0, kCtriNotSelectable},
         {"Wraith", 0, kTrickNotSelectable | kTrickNoColl, 0, kCtriNoColl},
     };
-    std::vector<GeoModelSpec> models;
+    std::vector<GeoModelDesc> models;
     for (const Case& c : cases) {
         TrickInfo* t = trickInfoCreate();
         trickSetString(&t->name, c.trick);
@@ -327,8 +327,8 @@ TEST_F(ModelCollTest, ObjectTricksSetClassesOnEveryTriangle) {
 }
 
 TEST_F(ModelCollTest, FlagChangesOverRangesKeepTheAllAndAnyWords) {
-    GeoModelSpec m = floorModel("Steps", 3);
-    GeoModelSpec broken = floorModel("Broken", 3);
+    GeoModelDesc m = floorModel("Steps", 3);
+    GeoModelDesc broken = floorModel("Broken", 3);
     broken.tris[4] = broken.tris[3];   // triangle 1 loses its area
     GeoLoadData* gld = load("steps.geo", fileWith({m, broken}));
     ASSERT_NE(gld, nullptr);
@@ -385,7 +385,7 @@ TEST_F(ModelCollTest, DamagedCollisionDataIsRefusedOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GeoModelSpec m = floorModel("Rubble", 2);
+        GeoModelDesc m = floorModel("Rubble", 2);
         m.gridCells = c.grid;
         const std::string file = "damaged" + std::to_string(&c - cases) + ".geo";
         Model* model = loadModel(fileWith({m}), "Rubble", file);
@@ -401,7 +401,7 @@ TEST_F(ModelCollTest, DamagedCollisionDataIsRefusedOnce) {
 }
 
 TEST_F(ModelCollTest, AGridThatDoesNotInflateRefusesTheModel) {
-    GeoModelSpec m = floorModel("Rubble", 2);
+    GeoModelDesc m = floorModel("Rubble", 2);
     dir.write("bent.geo", vtrtest::geoWriteFile(fileWith({m})));
     GeoLoadData* gld = geoLoad("bent.geo", kGeoLoadHeaderOnly, 0);
     ASSERT_NE(gld, nullptr);
@@ -417,7 +417,7 @@ TEST_F(ModelCollTest, AGridThatDoesNotInflateRefusesTheModel) {
 }
 
 TEST_F(ModelCollTest, TrianglesNamingMissingVerticesNeverCollide) {
-    GeoModelSpec m = floorModel("Shard", 2);
+    GeoModelDesc m = floorModel("Shard", 2);
     m.tris[5] = 40;   // only six vertices exist
     Model* model = loadModel(fileWith({m}), "Shard");
     ASSERT_NE(model, nullptr);
@@ -429,7 +429,7 @@ TEST_F(ModelCollTest, TrianglesNamingMissingVerticesNeverCollide) {
 }
 
 TEST_F(ModelCollTest, TextureRunsLongerThanTheModelStopAtItsEnd) {
-    GeoModelSpec m = floorModel("Stub", 2);
+    GeoModelDesc m = floorModel("Stub", 2);
     m.texRuns = {{0, 1}, {1, 500}, {1, 70}};
     Model* model = loadModel(fileWith({m}, {"Veraviri_stone", "Door_portal"}), "Stub");
     ASSERT_NE(model, nullptr);

@@ -48,9 +48,9 @@ protected:
         fileResetForTests();
         geoResetForTests();
         g_reductions = 0;
-        vtrtest::GeoFileSpec spec;
-        spec.texNames = {"white"};
-        vtrtest::GeoModelSpec m;
+        vtrtest::GeoFileDesc desc;
+        desc.texNames = {"white"};
+        vtrtest::GeoModelDesc m;
         m.name = "Veraviri";
         for (int t = 0; t < 100; ++t) {
             const float x = float(t);
@@ -58,8 +58,8 @@ protected:
             m.tris.insert(m.tris.end(), {3 * t, 3 * t + 1, 3 * t + 2});
         }
         m.texRuns = {{0, 100}};
-        spec.models = {m};
-        dir.write("object_library/rock.geo", vtrtest::geoWriteFile(spec));
+        desc.models = {m};
+        dir.write("object_library/rock.geo", vtrtest::geoWriteFile(desc));
         model = modelFind("object_library/rock.geo", "Veraviri", kGeoLoadNow, 0);
     }
     ~ModelLod() override {

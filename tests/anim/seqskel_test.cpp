@@ -30,8 +30,8 @@ namespace {
 
 constexpr int kHips = 0, kChest = 2, kNeck = 3, kHead = 4, kLegR = 23, kBelt = 34;
 
-vtrtest::GeoModelSpec modelSpec(const std::string& name) {
-    vtrtest::GeoModelSpec m;
+vtrtest::GeoModelDesc modelDesc(const std::string& name) {
+    vtrtest::GeoModelDesc m;
     m.name = name;
     m.verts = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     m.tris = {0, 1, 2};
@@ -40,9 +40,9 @@ vtrtest::GeoModelSpec modelSpec(const std::string& name) {
 }
 
 std::string geoFile(const std::vector<std::string>& names) {
-    vtrtest::GeoFileSpec desc;
+    vtrtest::GeoFileDesc desc;
     desc.texNames = {"white"};
-    for (const std::string& n : names) desc.models.push_back(modelSpec(n));
+    for (const std::string& n : names) desc.models.push_back(modelDesc(n));
     return vtrtest::geoWriteFile(desc);
 }
 

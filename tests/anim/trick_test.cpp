@@ -170,7 +170,7 @@ TEST_F(TrickTest, ModelsTakeTheTrickOfTheirSuffixOrWholeName) {
     EXPECT_TRUE(errors.texts().empty());
 
     // Loaded models carry copies; a model that loses its trick keeps a cleared, white copy.
-    vtrtest::GeoFileSpec desc;
+    vtrtest::GeoFileDesc desc;
     desc.models.resize(3);
     desc.models[0].name = "Roreduzaro__Sway";
     desc.models[1].name = "Alatavu";

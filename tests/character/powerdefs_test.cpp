@@ -358,10 +358,10 @@ TEST(PowerTables, SecondKeywordsAndHiddenRows) {
 }
 
 // "a b=1 c=2": a and b are 1, c is 2.
-std::map<std::string, int> expectedNames(const std::string& spec) {
+std::map<std::string, int> expectedNames(const std::string& desc) {
     std::map<std::string, int> names;
     std::vector<std::string> pending;
-    std::istringstream in(spec);
+    std::istringstream in(desc);
     std::string word;
     while (in >> word) {
         size_t eq = word.find('=');

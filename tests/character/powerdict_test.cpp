@@ -77,29 +77,29 @@ public:
     PowerDictionary dict{};
 
 private:
-    struct SetSpec {
+    struct SetDesc {
         std::string name;
         std::vector<std::string> powers;
     };
 
-    void addCategory(const std::string& name, const std::vector<SetSpec>& sets) {
+    void addCategory(const std::string& name, const std::vector<SetDesc>& sets) {
         auto& category = categories_.emplace_back(std::make_unique<PowerCategory>());
         category->pchName = texts_.add(name);
         category->pchSourceFile = texts_.add("defs/powers/" + name + ".categories");
         int icat = eaPush(&dict.ppPowerCategories, category.get());
-        for (const SetSpec& spec : sets) {
+        for (const SetDesc& desc : sets) {
             auto& set = sets_.emplace_back(std::make_unique<BasePowerSet>());
-            set->pchName = texts_.add(spec.name);
-            set->pchFullName = texts_.add(name + "." + spec.name);
+            set->pchName = texts_.add(desc.name);
+            set->pchFullName = texts_.add(name + "." + desc.name);
             set->pchSourceFile = texts_.add("defs/powers/" + name + ".powersets");
             set->pcatParent = category.get();
             int iset = eaPush(&category->ppPowerSets, set.get());
             eaPush(&dict.ppPowerSets, set.get());
-            for (const std::string& powerName : spec.powers) {
+            for (const std::string& powerName : desc.powers) {
                 auto& p = ownedPowers_.emplace_back(std::make_unique<BasePower>());
                 p->pchName = texts_.add(powerName);
-                p->pchFullName = texts_.add(name + "." + spec.name + "." + powerName);
-                p->pchSourceFile = texts_.add("defs/powers/" + spec.name + ".powers");
+                p->pchFullName = texts_.add(name + "." + desc.name + "." + powerName);
+                p->pchSourceFile = texts_.add("defs/powers/" + desc.name + ".powers");
                 p->psetParent = set.get();
                 int ipow = eaPush(&set->ppPowers, p.get());
                 basePower_SetIndices(p.get(), icat, iset, ipow);

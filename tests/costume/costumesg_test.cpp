@@ -81,10 +81,10 @@ TEST_F(SgCostume, CodeLayout) {
     costume_EncodeSgMasks(c, kSg2, kSg2, words);
     EXPECT_EQ(words[1] & 3u, 2u);
     costume_EncodeSgMasks(c, kSg1, kSg2, words);
-    // Parts 0 and 3 code 2, the other parts of 0..14 code 1.
+    // Costume parts 0 and 3 code 2, the other parts of 0..14 code 1.
     EXPECT_EQ(words[0], (0x15555555u & ~0xC3u) | 0x02u | 0x80u);
     EXPECT_EQ(words[1], (0x15555555u & ~3u) | 3u);
-    // Part 15: bits 0-1 of words 2 to 5; nothing beyond the 16 parts.
+    // Costume part 15: bits 0-1 of words 2 to 5; nothing beyond the 16 parts.
     EXPECT_EQ(words[2], 2u);
     EXPECT_EQ(words[3], 3u);
     EXPECT_EQ(words[4], 2u);

@@ -42,7 +42,7 @@ TEST_F(EntityCreate, AnOlderCreateLandsInTheScratchEntity) {
     EXPECT_STREQ(entScratch()->name, "Older") << "read, and kept nowhere";
     EXPECT_EQ(remaining, 0);
     // An update without a create from before the creation is dropped the same way.
-    UpdateSpec u;
+    UpdateDesc u;
     u.hasRareBits = u.hasSeqData = true;
     u.stateModePresent = true;
     u.stateMode = 5;
@@ -52,7 +52,7 @@ TEST_F(EntityCreate, AnOlderCreateLandsInTheScratchEntity) {
 }
 
 TEST_F(EntityCreate, ACreateAfterANewerDeleteIsDropped) {
-    FrameSpec del;
+    FrameDesc del;
     del.deletes = {{30, 0}};
     ASSERT_TRUE(receive(15, del));
     ASSERT_EQ(update(14, 30, creating(critter(5, "Stale"))), 1);
@@ -67,7 +67,7 @@ TEST_F(EntityCreate, ACreateAfterANewerDeleteIsDropped) {
 }
 
 TEST_F(EntityCreate, AnUnknownEntityWithoutCreateIsReadAndDropped) {
-    UpdateSpec u;
+    UpdateDesc u;
     u.allyMask = 0x77;
     ASSERT_EQ(update(3, 40, u), 1);
     EXPECT_EQ(entFromId(40), nullptr);
@@ -76,7 +76,7 @@ TEST_F(EntityCreate, AnUnknownEntityWithoutCreateIsReadAndDropped) {
 }
 
 TEST_F(EntityCreate, TheListTerminator) {
-    UpdateSpec u;
+    UpdateDesc u;
     u.create.create = true;
     u.create.listEnd = true;
     Packet* p = receivedFrom(1, [&](Packet* w) { writeCreate(w, u.create); });
@@ -95,20 +95,20 @@ TEST_F(EntityCreate, KindsReadTheirParts) {
     } cases[] = {{4, false, true}, {4, true, true}, {3, false, true}, {3, true, true}, {1, true, false}, {7, false, false}};
     int id = 1;
     for (const Case& c : cases) {
-        CreateSpec spec = critter(uint32_t(id), "Zenobiru");
-        spec.kind = c.kind;
-        spec.kindFlag = c.kindFlag;
-        spec.hasPlayerInfo = true;  // only the class block carries it
-        spec.titleNumber = 3;
-        spec.hasTypeByLocation = true;
-        spec.typeByLocation = 1;
-        spec.petName = "Fluvoro";
-        spec.petText = "Tamed";
-        spec.petValue = 6;
-        spec.hasRankInfo = true;
-        spec.rankName = "Lieutenant";
-        spec.createAuto = 4000;
-        ASSERT_EQ(update(1, id, creating(spec)), 1);
+        CreateDesc desc = critter(uint32_t(id), "Zenobiru");
+        desc.kind = c.kind;
+        desc.kindFlag = c.kindFlag;
+        desc.hasPlayerInfo = true;  // only the class block carries it
+        desc.titleNumber = 3;
+        desc.hasTypeByLocation = true;
+        desc.typeByLocation = 1;
+        desc.petName = "Fluvoro";
+        desc.petText = "Tamed";
+        desc.petValue = 6;
+        desc.hasRankInfo = true;
+        desc.rankName = "Lieutenant";
+        desc.createAuto = 4000;
+        ASSERT_EQ(update(1, id, creating(desc)), 1);
         EXPECT_EQ(remaining, 0) << c.kind << c.kindFlag;
         Entity* e = entFromId(id);
         ASSERT_TRUE(e);
@@ -130,7 +130,7 @@ TEST_F(EntityCreate, KindsReadTheirParts) {
 TEST_F(EntityCreate, PetInformation) {
     ASSERT_EQ(update(1, 2, creating(player(900, false, "Owneri"))), 1);
     ASSERT_EQ(update(1, 3, creating(critter(33, "Summoner"))), 1);
-    CreateSpec pet = critter(34, "Flamewisp");
+    CreateDesc pet = critter(34, "Flamewisp");
     pet.kindFlag = true;
     pet.ownerId = 2;
     pet.creatorId = 3;
@@ -160,7 +160,7 @@ TEST_F(EntityCreate, PetInformation) {
 }
 
 TEST_F(EntityCreate, ThePlayersOwnEntity) {
-    CreateSpec me = player(4321, true, "Veraviri");
+    CreateDesc me = player(4321, true, "Veraviri");
     me.accessLevel = 3;
     me.hasPlayerInfo = true;
     me.playerType = 1;
@@ -203,10 +203,10 @@ TEST_F(EntityCreate, FadeBits) {
                  {false, true, 255, kEntFadeSettled}};
     int id = 1;
     for (const Case& c : cases) {
-        CreateSpec spec = critter(uint32_t(id));
-        spec.fadeA = c.a;
-        spec.fadeB = c.b;
-        ASSERT_EQ(update(1, id, creating(spec)), 1);
+        CreateDesc desc = critter(uint32_t(id));
+        desc.fadeA = c.a;
+        desc.fadeB = c.b;
+        ASSERT_EQ(update(1, id, creating(desc)), 1);
         Entity* e = entFromId(id);
         EXPECT_EQ(e->fadeByte, c.fadeByte) << c.a << c.b;
         EXPECT_EQ(e->fadeState, c.fadeState) << c.a << c.b;
@@ -217,25 +217,25 @@ TEST_F(EntityCreate, FadeBits) {
 }
 
 TEST_F(EntityCreate, FixedFieldsAreCutAndEmptyTextsKeepNothing) {
-    CreateSpec spec = player(77, false, nullptr);
-    spec.hasName = true;
-    spec.name = std::string(300, 'n');
-    spec.hasPlayerInfo = true;
-    spec.titlePrefix = std::string(20, 'p');
-    spec.commonTitle = std::string(40, 'c');
-    spec.specialTitle = "";
-    spec.badgeTitle = 0;
-    spec.hasRankInfo = true;
-    spec.rankName = "";
-    spec.hasDebugNames = true;
-    spec.debugName1 = "Debugora";
-    spec.debugName2 = "";
-    spec.baseObjectId = 9;
-    spec.hasClassDisplayName = true;
-    spec.classDisplayName = "NONE";
-    spec.hasPnpcName = true;
-    spec.pnpcName = "Nobody";
-    ASSERT_EQ(update(1, 1, creating(spec)), 1);
+    CreateDesc desc = player(77, false, nullptr);
+    desc.hasName = true;
+    desc.name = std::string(300, 'n');
+    desc.hasPlayerInfo = true;
+    desc.titlePrefix = std::string(20, 'p');
+    desc.commonTitle = std::string(40, 'c');
+    desc.specialTitle = "";
+    desc.badgeTitle = 0;
+    desc.hasRankInfo = true;
+    desc.rankName = "";
+    desc.hasDebugNames = true;
+    desc.debugName1 = "Debugora";
+    desc.debugName2 = "";
+    desc.baseObjectId = 9;
+    desc.hasClassDisplayName = true;
+    desc.classDisplayName = "NONE";
+    desc.hasPnpcName = true;
+    desc.pnpcName = "Nobody";
+    ASSERT_EQ(update(1, 1, creating(desc)), 1);
     EXPECT_EQ(remaining, 0);
     Entity* e = entFromId(1);
     EXPECT_EQ(std::string(e->name), std::string(127, 'n'));
@@ -252,7 +252,7 @@ TEST_F(EntityCreate, FixedFieldsAreCutAndEmptyTextsKeepNothing) {
 // A create for a known entity from the same packet builds its records again; the old ones
 // are released, not lost (the sanitizer sees every record).
 TEST_F(EntityCreate, ARepeatedCreateRebuildsTheRecords) {
-    UpdateSpec u = creating(player(55, false, "Repetaru"));
+    UpdateDesc u = creating(player(55, false, "Repetaru"));
     ASSERT_EQ(update(9, 3, u), 1);
     Entity* e = entFromId(3);
     ASSERT_TRUE(e && e->pl);
@@ -266,17 +266,17 @@ TEST_F(EntityCreate, ARepeatedCreateRebuildsTheRecords) {
 }
 
 TEST_F(EntityCreate, ClassesAndOriginsComeFromTheChosenLists) {
-    CreateSpec hero = player(10, false, "Heroine");
+    CreateDesc hero = player(10, false, "Heroine");
     hero.classIndex = 1;
     ASSERT_EQ(update(1, 1, creating(hero)), 1);
     const CharacterClass* heroClass = entFromId(1)->pchar->characterClass;
-    CreateSpec villain = hero;
+    CreateDesc villain = hero;
     villain.altLists = 1;
     ASSERT_EQ(update(1, 2, creating(villain)), 1);
     const CharacterClass* villainClass = entFromId(2)->pchar->characterClass;
     ASSERT_TRUE(heroClass && villainClass);
     EXPECT_NE(heroClass, villainClass);
-    CreateSpec c = critter(3);
+    CreateDesc c = critter(3);
     c.classIndex = 1;
     ASSERT_EQ(update(1, 3, creating(c)), 1);
     EXPECT_EQ(entFromId(3)->pchar->characterClass, villainClass) << "critters use the second lists";

@@ -21,7 +21,7 @@ protected:
 
     // Reads a body written from the frame record as packet id; answers entReceiveAll's result and
     // checks that the body was read to its last bit.
-    bool receive(uint32_t id, const FrameSpec& frame, bool full = false, const Layout& layout = {}) {
+    bool receive(uint32_t id, const FrameDesc& frame, bool full = false, const Layout& layout = {}) {
         Packet* p = receivedFrom(id, [&](Packet* w) { writeFrame(w, frame, full, layout); });
         const bool ok = entReceiveAll(p, full);
         remaining = int64_t(p->stream.bitLength) - int64_t(bsGetCursorBitPosition(&p->stream));
@@ -29,7 +29,7 @@ protected:
         return ok;
     }
     // One entity update, with the given packet id.
-    int update(uint32_t id, int64_t serverId, const UpdateSpec& u) {
+    int update(uint32_t id, int64_t serverId, const UpdateDesc& u) {
         Packet* p = receivedFrom(id, [&](Packet* w) { writeUpdate(w, u); });
         const int r = entReceiveUpdate(p, serverId, false);
         remaining = int64_t(p->stream.bitLength) - int64_t(bsGetCursorBitPosition(&p->stream));
@@ -38,8 +38,8 @@ protected:
         return r;
     }
     // A body with one entity entry.
-    static FrameSpec frameOf(int64_t serverId, const UpdateSpec& u) {
-        FrameSpec f;
+    static FrameDesc frameOf(int64_t serverId, const UpdateDesc& u) {
+        FrameDesc f;
         f.entities.push_back({serverId, u});
         return f;
     }
@@ -50,8 +50,8 @@ protected:
 };
 
 // A create block of a critter, a player or any kind.
-inline CreateSpec critter(uint32_t uniqueId, const char* name = nullptr) {
-    CreateSpec c;
+inline CreateDesc critter(uint32_t uniqueId, const char* name = nullptr) {
+    CreateDesc c;
     c.create = true;
     c.kind = 4;
     c.uniqueId = uniqueId;
@@ -61,8 +61,8 @@ inline CreateSpec critter(uint32_t uniqueId, const char* name = nullptr) {
     }
     return c;
 }
-inline CreateSpec player(uint32_t dbId, bool own = false, const char* name = nullptr) {
-    CreateSpec c;
+inline CreateDesc player(uint32_t dbId, bool own = false, const char* name = nullptr) {
+    CreateDesc c;
     c.create = true;
     c.kind = 2;
     c.kindFlag = own;
@@ -74,8 +74,8 @@ inline CreateSpec player(uint32_t dbId, bool own = false, const char* name = nul
     }
     return c;
 }
-inline UpdateSpec creating(const CreateSpec& c) {
-    UpdateSpec u;
+inline UpdateDesc creating(const CreateDesc& c) {
+    UpdateDesc u;
     u.create = c;
     return u;
 }

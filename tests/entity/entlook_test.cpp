@@ -38,15 +38,15 @@ protected:
         entRareResetForTests();
     }
     // The real ragdoll reader is installed: every update carries its block.
-    static UpdateSpec withRagdoll(UpdateSpec u) {
+    static UpdateDesc withRagdoll(UpdateDesc u) {
         if (!u.ragdollBlock) u.ragdollBlock = [](Packet* p) { writeRagdoll(p, {}); };
         return u;
     }
-    int update(uint32_t id, int64_t serverId, const UpdateSpec& u) {
+    int update(uint32_t id, int64_t serverId, const UpdateDesc& u) {
         return EntTest::update(id, serverId, withRagdoll(u));
     }
-    bool receive(uint32_t id, FrameSpec f) {
-        for (FrameSpec::Entry& entry : f.entities) entry.update = withRagdoll(entry.update);
+    bool receive(uint32_t id, FrameDesc f) {
+        for (FrameDesc::Entry& entry : f.entities) entry.update = withRagdoll(entry.update);
         return EntTest::receive(id, f);
     }
     // The own player (server id 5) made by packet 1.
@@ -58,23 +58,23 @@ protected:
         EXPECT_EQ(update(packet, id, creating(enttest::critter(uint32_t(id), "Tarimoru"))), 1);
         return entFromId(id);
     }
-    static UpdateSpec withCostume(const CostumeSpec& c) {
-        UpdateSpec u;
+    static UpdateDesc withCostume(const CostumeDesc& c) {
+        UpdateDesc u;
         u.hasRareBits = u.hasSeqData = true;
         u.costumeBlock = [c](Packet* p) { writeCostume(p, c); };
         return u;
     }
-    static UpdateSpec withPowerCust(const PowerCustSpec& s, bool controlled = false) {
-        UpdateSpec u;
+    static UpdateDesc withPowerCust(const PowerCustDesc& s, bool controlled = false) {
+        UpdateDesc u;
         u.hasRareBits = u.hasRareBlock = true;
         u.powerCustBlock = [s](Packet* p) { writePowerCust(p, s); };
-        RareSpec rare;
+        RareDesc rare;
         rare.controlled = controlled;
         u.rareBlock = [rare](Packet* p) { writeRare(p, rare); };
         return u;
     }
-    static CostumeSpec playerCostume(uint32_t value, bool emote = false) {
-        CostumeSpec c;
+    static CostumeDesc playerCostume(uint32_t value, bool emote = false) {
+        CostumeDesc c;
         c.kind = kCostumeKindPlayer;
         c.emote = emote;
         c.costumes = {value};
@@ -123,7 +123,7 @@ TEST_F(EntLook, AnEmoteBeforeTheLastChangeEndedStartsNoChange) {
 TEST_F(EntLook, AllCostumesFillTheSlotsAndAnEmoteChangesToACopyOfTheCurrentOne) {
     Entity* e = ownPlayer();
     EntPlayer* pl = e->pl;
-    CostumeSpec c;
+    CostumeDesc c;
     c.kind = kCostumeKindPlayer;
     c.hasSlots = true;
     c.slotBlock = 0x33;
@@ -149,7 +149,7 @@ TEST_F(EntLook, AllCostumesFillTheSlotsAndAnEmoteChangesToACopyOfTheCurrentOne) 
 
 TEST_F(EntLook, OlderOwnedCostumeAndListLandInTheScratchRecords) {
     Entity* e = critter(20);
-    CostumeSpec own;
+    CostumeDesc own;
     own.kind = kCostumeKindOwned;
     own.owned = 5;
     ASSERT_EQ(update(9, 20, withCostume(own)), 1);
@@ -158,22 +158,22 @@ TEST_F(EntLook, OlderOwnedCostumeAndListLandInTheScratchRecords) {
     EXPECT_EQ(e->ownedCostume, e->costume);
     EXPECT_EQ(LookDoubles::log().back(), "apply 5");
 
-    PowerCustSpec pc;
+    PowerCustDesc pc;
     pc.kind = kPowerCustKindOwned;
     pc.lists = {{{42, 1, 2, "Ember"}}};
     ASSERT_EQ(update(9, 20, withPowerCust(pc)), 1);
     ASSERT_NE(e->ownedPowerCust, nullptr);
     EXPECT_EQ(e->powerCust, e->ownedPowerCust);
 
-    FrameSpec f;
-    CostumeSpec older = own;
+    FrameDesc f;
+    CostumeDesc older = own;
     older.owned = 6;
-    UpdateSpec u = withCostume(older);
-    PowerCustSpec olderList = pc;
+    UpdateDesc u = withCostume(older);
+    PowerCustDesc olderList = pc;
     olderList.lists = {{{43, 3, 4, "Frost"}, {44, 5, 6, ""}}};
     u.hasRareBlock = true;
     u.powerCustBlock = [olderList](Packet* p) { writePowerCust(p, olderList); };
-    u.rareBlock = [](Packet* p) { writeRare(p, RareSpec{}); };
+    u.rareBlock = [](Packet* p) { writeRare(p, RareDesc{}); };
     f.entities.push_back({20, u});
     f.entities.push_back({21, creating(enttest::critter(21, "Follower"))});
     ASSERT_TRUE(receive(7, f));
@@ -206,10 +206,10 @@ TEST_F(EntLook, TheCostumeEffectNameIsCutAndSomeWordsClearIt) {
     for (const Case& c : cases) {
         // Each case starts from a stored name.
         entCopyField(e->pl->costumeFx, sizeof e->pl->costumeFx, "Before.fx");
-        CostumeSpec spec = playerCostume(1);
-        spec.hasFx = c.hasFx;
-        spec.fx = c.fx;
-        ASSERT_EQ(update(packet++, 5, withCostume(spec)), 1);
+        CostumeDesc desc = playerCostume(1);
+        desc.hasFx = c.hasFx;
+        desc.fx = c.fx;
+        ASSERT_EQ(update(packet++, 5, withCostume(desc)), 1);
         expectRead();
         EXPECT_STREQ(e->pl->costumeFx, c.stored) << c.fx;
     }
@@ -218,7 +218,7 @@ TEST_F(EntLook, TheCostumeEffectNameIsCutAndSomeWordsClearIt) {
 
 TEST_F(EntLook, AnNpcLookWithCustomPartsIsAnOwnedCopy) {
     Entity* e = critter(30);
-    CostumeSpec c;
+    CostumeDesc c;
     c.kind = kCostumeKindNpc;
     c.npcIndex = 2;
     c.npcVariant = 1;
@@ -248,7 +248,7 @@ TEST_F(EntLook, PowerCustomisationSlotsKeepTenListsAndThePlayerWearsTheCurrentOn
     Entity* e = ownPlayer();
     Entity* other = critter(40);
     (void)other;
-    PowerCustSpec s;
+    PowerCustDesc s;
     s.kind = kPowerCustKindPlayer;
     s.currentSlot = 3;
     s.slotCount = 5;
@@ -268,7 +268,7 @@ TEST_F(EntLook, PowerCustomisationSlotsKeepTenListsAndThePlayerWearsTheCurrentOn
 
 TEST_F(EntLook, NetworkEffectRequestsQueueInOrderAndABadKindKeepsItsFieldsCleared) {
     Entity* e = critter(50);
-    std::vector<NetFxSpec> list(3);
+    std::vector<NetFxDesc> list(3);
     list[0].command = kNetFxOneShot;
     list[0].netId = 901;
     list[0].aim = true;
@@ -292,7 +292,7 @@ TEST_F(EntLook, NetworkEffectRequestsQueueInOrderAndABadKindKeepsItsFieldsCleare
     list[2].netId = 901;
     list[2].originType = 1;
     list[2].originPos[0] = -3.0f;
-    UpdateSpec u;
+    UpdateDesc u;
     u.hasCharData = u.hasNetFx = true;
     u.netFxBlock = [list](Packet* p) { writeNetFx(p, list); };
     vtrtest::ErrorCapture errors;
@@ -325,7 +325,7 @@ TEST_F(EntLook, NetworkEffectRequestsQueueInOrderAndABadKindKeepsItsFieldsCleare
 TEST_F(EntLook, RagdollBonesGrowTheirRoomAndZeroBonesBlendOut) {
     Entity* e = critter(60);
     auto ragdoll = [&](uint32_t packet, std::vector<uint32_t> codes) {
-        UpdateSpec u;
+        UpdateDesc u;
         u.ragdollBlock = [codes](Packet* p) { writeRagdoll(p, codes); };
         ASSERT_EQ(update(packet, 60, u), 1);
         expectRead();

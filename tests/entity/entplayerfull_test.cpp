@@ -64,7 +64,7 @@ void expectTag(Packet* p, uint32_t tag, const char* name) {
 }
 
 // What the full update of the tests holds.
-struct FullSpec {
+struct FullDesc {
     const char* className = "Class_Mastermind";
     int playerType = 1;
     const char* name = "Veraviri_Zuvaronekolipa_Drasimet_Kol";  // 37 characters
@@ -73,7 +73,7 @@ struct FullSpec {
     std::vector<uint32_t> windowIds = {3, 130};
 };
 
-void writeFull(Packet* p, const FullSpec& s, Character* from) {
+void writeFull(Packet* p, const FullDesc& s, Character* from) {
     for (uint32_t v : {1u, 0u, 1u, 3u, 0u}) pktSendBitsPack(p, v == 3 ? 2 : 1, v);
     uint8_t account[128];
     for (int i = 0; i < 128; ++i) account[i] = uint8_t(i * 3);
@@ -230,7 +230,7 @@ TEST_F(PlayerFull, ReadsEveryStepIntoThePlayer) {
     Entity* from = source();
     Entity* e = newPlayer();
     auto out = newPacket();
-    writeFull(out.get(), FullSpec{}, from->pchar);
+    writeFull(out.get(), FullDesc{}, from->pchar);
     writeSeed("player_full", "whole", out);
     auto in = readable(out);
     entReceivePlayerFull(in.get(), e);
@@ -280,7 +280,7 @@ TEST_F(PlayerFull, MastermindOptionIgnoresCaseAndSkinIsAppliedOnlyWhenItChanges)
     Entity* e = newPlayer();
     int skinsBefore = 0;
     for (const Case& k : cases) {
-        FullSpec s;
+        FullDesc s;
         s.className = k.cls;
         s.newName = false;
         auto out = newPacket();
@@ -301,7 +301,7 @@ TEST_F(PlayerFull, MastermindOptionIgnoresCaseAndSkinIsAppliedOnlyWhenItChanges)
 TEST_F(PlayerFull, SavedOptionsGoToTheirReader) {
     Entity* from = source();
     Entity* e = newPlayer();
-    FullSpec s;
+    FullDesc s;
     s.options = true;
     auto out = newPacket();
     writeFull(out.get(), s, from->pchar);

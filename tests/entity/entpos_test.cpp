@@ -28,7 +28,7 @@ protected:
         rs->absTime = 30000;
         e = entCreate();
     }
-    void read(uint32_t id, const PosSpec& s) {
+    void read(uint32_t id, const PosDesc& s) {
         const Bits bits = posBits(s, rs->interpLevel, rs->interpBits);
         Packet* p = receivedFrom(id, [&](Packet* w) { writeBits(w, bits); });
         entReceivePosUpdate(p, e, false);
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(EntPos, AbsoluteCoordinatesDecodeAroundTheOffset) {
-    PosSpec s;
+    PosDesc s;
     s.posCode = 7;
     s.v[0] = 0x800000;
     s.v[1] = 0x800000 + 64;
@@ -63,7 +63,7 @@ TEST_F(EntPos, AbsoluteCoordinatesDecodeAroundTheOffset) {
 TEST_F(EntPos, RelativeUpdatesReplaceOnlyTheirWindow) {
     const uint32_t before = 0xA5A401;  // bits 0, 10, 13, 15, 16, 18, 21, 23 set
     for (int32_t& c : e->netPosRaw) c = int32_t(before);
-    PosSpec s;
+    PosDesc s;
     s.posCode = 3;  // shift 2
     s.v[0] = s.v[1] = s.v[2] = 255;
     read(5, s);
@@ -76,13 +76,13 @@ TEST_F(EntPos, RelativeUpdatesReplaceOnlyTheirWindow) {
 // and the late update replaces the newest sample instead of adding one.
 TEST_F(EntPos, AnOlderRelativeUpdateKeepsNewerBitsAndOverwritesTheNewestSample) {
     read(10, absolutePos(10, 20, 30));
-    PosSpec high;
+    PosDesc high;
     high.posCode = 6;  // shift 5: bits 5..12
     high.v[0] = high.v[1] = high.v[2] = 0;
     read(12, high);
     ASSERT_EQ(e->posHistoryIdx, 2);
     const uint32_t raw12 = uint32_t(e->netPosRaw[0]);
-    PosSpec low;
+    PosDesc low;
     low.posCode = 1;  // shift 0: bits 0..7, all ones
     low.v[0] = low.v[1] = low.v[2] = 0xff;
     read(11, low);
@@ -96,14 +96,14 @@ TEST_F(EntPos, AnOlderRelativeUpdateKeepsNewerBitsAndOverwritesTheNewestSample) 
 TEST_F(EntPos, OrientationComponentsFromOlderPacketsAreKept) {
     e->netQuat[0] = e->netQuat[1] = e->netQuat[2] = 0;
     e->netQuat[3] = 1;
-    PosSpec s;
+    PosDesc s;
     s.oriMask = 0x2;
     s.codes[1] = uint32_t(quantizeSinAngle(kEntQuatCodeBits, 0.6f));
     read(8, s);
     EXPECT_NEAR(e->netQuat[1], 0.6f, 0.01f);
     EXPECT_NEAR(e->netQuat[3], 0.8f, 0.01f);
     EXPECT_EQ(e->posHistoryIdx, 1);  // an orientation alone makes a sample too
-    PosSpec late;
+    PosDesc late;
     late.oriMask = 0x3;
     late.codes[0] = uint32_t(quantizeSinAngle(kEntQuatCodeBits, 0.3f));
     late.codes[1] = uint32_t(quantizeSinAngle(kEntQuatCodeBits, 0.0f));
@@ -118,7 +118,7 @@ TEST_F(EntPos, InstantMovesAreShownAtTheInterpolationTime) {
     SeqDoubles seqs;
     FakeSeq* seq = SeqDoubles::attach(e);
     rs->interpTime = 29000;
-    PosSpec s = absolutePos(4, 0, 0);
+    PosDesc s = absolutePos(4, 0, 0);
     s.hasExtras = true;
     s.moveInstantly = true;
     read(3, s);
@@ -136,11 +136,11 @@ TEST_F(EntPos, IntermediatePointsFollowTheirLevelsAndParents) {
     struct Case {
         const char* name;
         int level, bits;
-        PosSpec spec;
+        PosDesc desc;
         std::vector<int> eighths;  // the eighths that get a sample, in order
     };
     auto points = [](bool both, bool yOnly) {
-        PosSpec s = absolutePos(8, 0, 0);
+        PosDesc s = absolutePos(8, 0, 0);
         s.hasExtras = true;
         s.both = both;
         s.yOnly = yOnly;
@@ -149,21 +149,21 @@ TEST_F(EntPos, IntermediatePointsFollowTheirLevelsAndParents) {
     std::vector<Case> cases;
     {
         Case c{"level 1 reads point 0 alone", 1, 0, points(true, false), {4}};
-        c.spec.points[0] = {true, true, 8, 8, -8};  // 4 bits at interpBits 0
-        c.spec.points[1] = {true, true, 1, 1, 1};   // not read at level 1
+        c.desc.points[0] = {true, true, 8, 8, -8};  // 4 bits at interpBits 0
+        c.desc.points[1] = {true, true, 1, 1, 1};   // not read at level 1
         cases.push_back(c);
     }
     {
         Case c{"point 3 needs point 1's vertical offset", 3, 1, points(false, true), {4, 6}};
-        c.spec.points[0] = {true, false, 3, 0, 0};
-        c.spec.points[1] = {false, false, 0, 0, 0};
-        c.spec.points[2] = {true, false, 2, 0, 0};
-        c.spec.points[3] = {true, false, 5, 0, 0};  // its parent carries nothing: not read
+        c.desc.points[0] = {true, false, 3, 0, 0};
+        c.desc.points[1] = {false, false, 0, 0, 0};
+        c.desc.points[2] = {true, false, 2, 0, 0};
+        c.desc.points[3] = {true, false, 5, 0, 0};  // its parent carries nothing: not read
         cases.push_back(c);
     }
     {
         Case c{"every point at level 3", 3, 2, points(true, false), {1, 2, 3, 4, 5, 6, 7}};
-        for (PointSpec& p : c.spec.points) p = {true, true, 1, 2, 3};
+        for (PointDesc& p : c.desc.points) p = {true, true, 1, 2, 3};
         cases.push_back(c);
     }
     for (const Case& c : cases) {
@@ -175,7 +175,7 @@ TEST_F(EntPos, IntermediatePointsFollowTheirLevelsAndParents) {
         rs->absTime = 8000;
         read(1, absolutePos(0, 0, 0));
         rs->absTime = 16000;
-        read(2, c.spec);
+        read(2, c.desc);
         EXPECT_EQ(remaining, 0);
         ASSERT_EQ(e->posHistoryIdx, 2 + int(c.eighths.size()));
         EXPECT_EQ(newest().time, 16000u);
@@ -193,7 +193,7 @@ TEST_F(EntPos, IntermediatePointsFollowTheirLevelsAndParents) {
     rs->absTime = 8000;
     read(1, absolutePos(0, 0, 0));
     rs->absTime = 16000;
-    read(2, cases[0].spec);
+    read(2, cases[0].desc);
     EXPECT_FLOAT_EQ(back(1).pos[0], 4 + 2);
     EXPECT_FLOAT_EQ(back(1).pos[1], 2);
     EXPECT_FLOAT_EQ(back(1).pos[2], -2);
@@ -287,8 +287,8 @@ TEST_F(EntPos, TheFramePlacesInterpolatedEntitiesOnly) {
 }
 
 TEST_F(EntPos, ACreatedEntityIsPlacedAtOnceAndReadsNoExtras) {
-    UpdateSpec u = creating(critter(40, "Vodramiel"));
-    PosSpec s = absolutePos(5, 6, 7);
+    UpdateDesc u = creating(critter(40, "Vodramiel"));
+    PosDesc s = absolutePos(5, 6, 7);
     s.hasExtras = true;  // not written for a created entity
     u.posBlock = posBits(s, rs->interpLevel, rs->interpBits, true);
     ASSERT_EQ(update(3, 40, u), 1);

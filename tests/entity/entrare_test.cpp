@@ -35,23 +35,23 @@ protected:
         entLookRecvResetForTests();
         entRareResetForTests();
     }
-    static UpdateSpec rare(const RareSpec& r) {
-        UpdateSpec u;
+    static UpdateDesc rare(const RareDesc& r) {
+        UpdateDesc u;
         u.hasRareBits = u.hasRareBlock = true;
-        u.powerCustBlock = [](Packet* p) { writePowerCust(p, PowerCustSpec{}); };
+        u.powerCustBlock = [](Packet* p) { writePowerCust(p, PowerCustDesc{}); };
         u.rareBlock = [r](Packet* p) { writeRare(p, r); };
         u.ragdollBlock = [](Packet* p) { writeRagdoll(p, {}); };
         return u;
     }
-    int send(uint32_t packet, int64_t id, const RareSpec& r) {
+    int send(uint32_t packet, int64_t id, const RareDesc& r) {
         const int result = update(packet, id, rare(r));
         EXPECT_EQ(remaining, 0);
         EXPECT_FALSE(failed);
         EXPECT_FALSE(Doubles::desynced());
         return result;
     }
-    Entity* make(const CreateSpec& c, int64_t id) {
-        UpdateSpec u = creating(c);
+    Entity* make(const CreateDesc& c, int64_t id) {
+        UpdateDesc u = creating(c);
         u.ragdollBlock = [](Packet* p) { writeRagdoll(p, {}); };
         EXPECT_EQ(update(1, id, u), 1);
         return entFromId(int(id));
@@ -64,7 +64,7 @@ protected:
 TEST_F(EntRare, LogoutPetInfoAndFlags) {
     Entity* owner = make(critter(7, "Ovanu"), 7);
     Entity* e = make(critter(20, "Tarimoru"), 20);
-    RareSpec r;
+    RareDesc r;
     r.petPresent = true;
     r.owner = 7;
     r.creator = 7;
@@ -91,7 +91,7 @@ TEST_F(EntRare, LogoutPetInfoAndFlags) {
     EXPECT_STREQ(e->name, "Tarimoru the Second");
 
     // Present bit 0: both references and both pet bits go.
-    RareSpec cleared;
+    RareDesc cleared;
     ASSERT_EQ(send(3, 20, cleared), 1);
     EXPECT_EQ(e->erOwner, 0u);
     EXPECT_EQ(e->erCreator, 0u);
@@ -102,7 +102,7 @@ TEST_F(EntRare, LogoutPetInfoAndFlags) {
     EXPECT_FLOAT_EQ(e->logoutTimer, 150.0f);  // no logout block: the countdown stays
 
     // An older block is read whole and changes nothing, its own logout group included.
-    RareSpec later = r;
+    RareDesc later = r;
     later.logoutSeconds = 9;
     ASSERT_EQ(send(1, 20, later), 1);
     EXPECT_EQ(e->erOwner, 0u);
@@ -126,7 +126,7 @@ TEST_F(EntRare, ThePlayerTypeOfTheControlledPlayerPicksTheSkin) {
     uint32_t packet = 2;
     for (const Case& c : cases) {
         LookDoubles::log().clear();
-        RareSpec r;
+        RareDesc r;
         r.controlled = true;
         r.playerType = c.type;
         r.progress = c.progress;
@@ -141,7 +141,7 @@ TEST_F(EntRare, ThePlayerTypeOfTheControlledPlayerPicksTheSkin) {
 
 TEST_F(EntRare, TheControlledPlayersTaskForce) {
     Entity* e = own();
-    RareSpec r;
+    RareDesc r;
     r.controlled = true;
     r.tfPresent = r.tfActive = true;
     r.tfValues[0] = 3;
@@ -186,7 +186,7 @@ TEST_F(EntRare, TheControlledPlayersTaskForce) {
     r.tfCostumeBit = false;
     ASSERT_EQ(send(3, 5, r), 1);
     EXPECT_EQ(tf->costume, nullptr);
-    RareSpec off;
+    RareDesc off;
     off.controlled = true;
     ASSERT_EQ(send(4, 5, off), 1);
     EXPECT_EQ(e->taskforceActive, 0);
@@ -196,7 +196,7 @@ TEST_F(EntRare, TheControlledPlayersTaskForce) {
 TEST_F(EntRare, AnotherPlayersSupergroup) {
     Entity* me = own();
     Entity* e = make(player(4200, false, "Kelvaro"), 9);
-    RareSpec r;
+    RareDesc r;
     r.sgPresent = true;
     r.sgMember = 2;
     r.sgName = std::string(70, 'q');
@@ -233,13 +233,13 @@ TEST_F(EntRare, AnotherPlayersSupergroup) {
 
     // Member value 0 reads nothing more and empties the name and emblem; the task status
     // without a has-task bit is released.
-    RareSpec none;
+    RareDesc none;
     none.sgPresent = true;
     ASSERT_EQ(send(3, 9, none), 1);
     EXPECT_STREQ(e->sgName, "");
     EXPECT_STREQ(e->sgEmblem, "");
     EXPECT_EQ(e->sgMemberValue, 0);
-    RareSpec again = r;
+    RareDesc again = r;
     again.sgHasTask = false;
     again.sgEmblem = "Moon";  // not a known emblem
     LookDoubles::log().clear();
@@ -249,7 +249,7 @@ TEST_F(EntRare, AnotherPlayersSupergroup) {
     EXPECT_EQ(LookDoubles::log(), (std::vector<std::string>{"waypoints"}));
 
     // The own player's block refreshes the inventory windows.
-    RareSpec mine = again;
+    RareDesc mine = again;
     mine.controlled = true;
     LookDoubles::log().clear();
     ASSERT_EQ(send(2, 5, mine), 1);
@@ -262,7 +262,7 @@ TEST_F(EntRare, ATaskStatusWithoutItsReaderFailsTheUpdate) {
     EntLookUiServices ui = entLookUi();
     ui.taskStatusReceive = nullptr;
     entLookSetUi(ui);
-    RareSpec r;
+    RareDesc r;
     r.sgPresent = true;
     r.sgMember = 1;
     r.sgHasTask = true;
@@ -276,7 +276,7 @@ TEST_F(EntRare, ATaskStatusWithoutItsReaderFailsTheUpdate) {
 TEST_F(EntRare, TheLevelingPact) {
     make(player(4300, false, "Sulemi"), 11);
     Entity* e = make(player(4200, false, "Kelvaro"), 9);
-    RareSpec r;
+    RareDesc r;
     r.pactPresent = true;
     r.pactId = 12;
     r.pactMembers = {{4300, false, ""}, {4400, true, "Daruvo"}, {4500, false, ""}};
@@ -291,7 +291,7 @@ TEST_F(EntRare, TheLevelingPact) {
     EXPECT_EQ(h.memberHere[1], 0);
     EXPECT_STREQ(h.memberNames[2], "");
 
-    RareSpec off;
+    RareDesc off;
     off.pactPresent = true;
     ASSERT_EQ(send(3, 9, off), 1);
     EXPECT_EQ(e->levelingPact, nullptr);

@@ -45,10 +45,10 @@ protected:
 TEST_F(EntityFrame, GoldenBitsOfTheEntityList) {
     uninstallAll();
     const Layout bare{false};
-    FrameSpec f;
+    FrameDesc f;
     f.absTime = 3000;
     f.dbTime = 0x01020304;
-    for (int id : {5, 6, 9}) f.entities.push_back({id, UpdateSpec{}});
+    for (int id : {5, 6, 9}) f.entities.push_back({id, UpdateDesc{}});
     Packet* w = pktCreate(__FILE__, __LINE__);
     writeFrame(w, f, false, bare);
 
@@ -85,7 +85,7 @@ TEST_F(EntityFrame, GoldenBitsOfTheEntityList) {
 }
 
 TEST_F(EntityFrame, EntriesLandAtTheirRunningIds) {
-    FrameSpec f;
+    FrameDesc f;
     for (int id : {5, 6, 9}) f.entities.push_back({id, creating(critter(uint32_t(id) * 10))});
     ASSERT_TRUE(receive(1, f));
     EXPECT_EQ(remaining, 0);
@@ -105,7 +105,7 @@ TEST_F(EntityFrame, EntriesLandAtTheirRunningIds) {
 // The running id is a sum of unbounded deltas: entries past the table are read into the
 // scratch entity, and the entries after them still read right.
 TEST_F(EntityFrame, IdsPastTheTableGoToTheScratchEntity) {
-    FrameSpec f;
+    FrameDesc f;
     f.entities.push_back({kEntMaxSlot, creating(critter(1, "Lastone"))});
     f.entities.push_back({kEntTableSize, creating(critter(2, "Toofar"))});
     f.entities.push_back({int64_t(kEntTableSize) + 100000, creating(critter(3, "Farther"))});
@@ -135,7 +135,7 @@ TEST_F(EntityFrame, InterpolationSettings) {
         {false, false, false, 0, 0, 0, 0, false},  // no interpolation: the bits stay
     };
     for (const Case& c : cases) {
-        FrameSpec f;
+        FrameDesc f;
         f.defaultInterp = c.defaultInterp;
         f.entDebugFollows = c.debugFollows;
         f.hasInterp = c.hasInterp;
@@ -152,7 +152,7 @@ TEST_F(EntityFrame, InterpolationSettings) {
 
 TEST_F(EntityFrame, ClockIsReAlignedOnlyBeyondATenthOfASecond) {
     EntReceiveState* s = entReceiveState();
-    FrameSpec f;
+    FrameDesc f;
     f.absTime = 30000;
     ASSERT_TRUE(receive(1, f));
     EXPECT_EQ(s->serverTimeBase, 30000u) << "server time 10 s is client time 0";
@@ -174,7 +174,7 @@ TEST_F(EntityFrame, ClockIsReAlignedOnlyBeyondATenthOfASecond) {
 TEST_F(EntityFrame, InterpDelayFollowsFiftyOneMoreLateOrEarlyUpdates) {
     EntReceiveState* s = entReceiveState();
     EXPECT_FLOAT_EQ(s->interpDelay, 0.4f);
-    FrameSpec f;
+    FrameDesc f;
     uint32_t id = 1;
     for (int i = 0; i < 51; ++i) {
         EXPECT_FLOAT_EQ(s->interpDelay, 0.4f) << i;
@@ -209,7 +209,7 @@ TEST_F(EntityFrame, ServerValuesStopAtLevelEleven) {
     cmdSetServerValueList(&list);
     cmdServerIndexSet(1, "vtrlow");
     cmdServerIndexSet(2, "vtrhigh");
-    FrameSpec f;
+    FrameDesc f;
     f.serverValues = {{2, 9}, {1, 5}};
     f.entities.push_back({3, creating(critter(3))});
     EXPECT_TRUE(receive(1, f));
@@ -222,13 +222,13 @@ TEST_F(EntityFrame, ServerValuesStopAtLevelEleven) {
 }
 
 TEST_F(EntityFrame, DeletesFadeTheEntityOut) {
-    FrameSpec f;
+    FrameDesc f;
     f.entities.push_back({7, creating(critter(7))});
     ASSERT_TRUE(receive(10, f));
     Entity* e = entFromId(7);
     ASSERT_TRUE(e);
 
-    FrameSpec del;
+    FrameDesc del;
     del.deletes = {{7, 3}, {0, 1}, {kEntTableSize, 1}, {8, 2}};
     ASSERT_TRUE(receive(11, del));
     EXPECT_EQ(remaining, 0);
@@ -255,14 +255,14 @@ TEST_F(EntityFrame, DeletesFadeTheEntityOut) {
 
 // A delete read after the entity list frees only an entity an older packet created.
 TEST_F(EntityFrame, DeleteAndRecreateInOnePacket) {
-    FrameSpec f;
+    FrameDesc f;
     f.entities.push_back({4, creating(critter(40))});
     f.deletes = {{4, 0}};
     ASSERT_TRUE(receive(20, f));
     ASSERT_TRUE(entFromId(4)) << "made by this very packet";
     EXPECT_FALSE(entFromId(4)->deleteFlags);
     // A create in a later packet than the recorded delete proceeds normally.
-    FrameSpec later;
+    FrameDesc later;
     later.entities.push_back({4, creating(critter(41))});
     ASSERT_TRUE(receive(21, later));
     ASSERT_TRUE(entFromId(4));
@@ -270,7 +270,7 @@ TEST_F(EntityFrame, DeleteAndRecreateInOnePacket) {
 }
 
 TEST_F(EntityFrame, OwnPlayerSections) {
-    FrameSpec f;
+    FrameDesc f;
     f.entities.push_back({1, creating(player(501, true, "Veraviri"))});
     f.playerFull = 44;
     f.powerInfo = 1;
@@ -308,7 +308,7 @@ TEST_F(EntityFrame, OwnPlayerSections) {
     EXPECT_EQ(Doubles::moveValues[2], -2.0f);
 
     // An incremental update carries the own statistics instead, applied with the grant.
-    FrameSpec inc;
+    FrameDesc inc;
     inc.ownNew.level = 12;
     inc.ownNew.hitPoints = 330.5f;
     ASSERT_TRUE(receive(2, inc));
@@ -322,7 +322,7 @@ TEST_F(EntityFrame, OwnPlayerSections) {
 }
 
 TEST_F(EntityFrame, WithoutAPlayerTheSectionsGoToTheScratchEntity) {
-    FrameSpec f;
+    FrameDesc f;
     f.ownNew.level = 3;
     f.workshop = "Zelovari";
     ASSERT_TRUE(receive(1, f));
@@ -332,12 +332,12 @@ TEST_F(EntityFrame, WithoutAPlayerTheSectionsGoToTheScratchEntity) {
 }
 
 TEST_F(EntityFrame, AFullUpdateStartsFromAnEmptyTable) {
-    FrameSpec f;
+    FrameDesc f;
     f.entities.push_back({2, creating(critter(2))});
     f.entities.push_back({3, creating(critter(3))});
     ASSERT_TRUE(receive(1, f));
     Doubles::setControlled(entFromId(3));
-    FrameSpec again;
+    FrameDesc again;
     again.entities.push_back({9, creating(critter(9))});
     ASSERT_TRUE(receive(2, again, true));
     EXPECT_EQ(entFromId(2), nullptr);
@@ -348,7 +348,7 @@ TEST_F(EntityFrame, AFullUpdateStartsFromAnEmptyTable) {
 }
 
 TEST_F(EntityFrame, DebugBlocks) {
-    FrameSpec f;
+    FrameDesc f;
     f.defaultInterp = false;
     f.entDebugFollows = true;
     f.entities.push_back({6, creating(critter(6))});
@@ -368,9 +368,9 @@ TEST_F(EntityFrame, DebugBlocks) {
 // A rich body cut at every bit: each prefix is refused without a crash, and nothing is made of
 // a create block that did not arrive whole.
 TEST_F(EntityFrame, EveryCutBodyIsRefused) {
-    FrameSpec f;
+    FrameDesc f;
     f.absTime = 9000;
-    UpdateSpec u = creating(player(77, true, "Koranuvi"));
+    UpdateDesc u = creating(player(77, true, "Koranuvi"));
     u.create.hasPlayerInfo = true;
     u.create.chatHandle = "Koranuvi";
     u.hasRareBits = u.hasSeqData = u.hasRareBlock = true;

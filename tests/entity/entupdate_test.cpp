@@ -20,7 +20,7 @@ protected:
     }
     // A critter at server id 20 made by packet 1.
     Entity* made(int kind = 4) {
-        CreateSpec c = critter(20, "Tarimoru");
+        CreateDesc c = critter(20, "Tarimoru");
         c.kind = kind;
         EXPECT_EQ(update(1, 20, creating(c)), 1);
         return entFromId(20);
@@ -30,7 +30,7 @@ protected:
 TEST_F(EntityUpdate, WithoutRareBitsOnlyTheAlwaysPartsAreRead) {
     Entity* e = made();
     Doubles::calls().clear();
-    UpdateSpec u;
+    UpdateDesc u;
     u.hasRareBits = false;
     u.hasSeqData = u.hasRareBlock = true;  // ignored without the rare bits
     u.stateModePresent = true;
@@ -58,7 +58,7 @@ TEST_F(EntityUpdate, WithoutRareBitsOnlyTheAlwaysPartsAreRead) {
 // next entity of the packet reads right.
 TEST_F(EntityUpdate, AnOlderRareBlockChangesNothing) {
     Entity* e = made();
-    UpdateSpec newer;
+    UpdateDesc newer;
     newer.hasRareBits = newer.hasRareBlock = true;
     newer.titlesPresent = true;
     newer.titleName = "Ninth";
@@ -66,8 +66,8 @@ TEST_F(EntityUpdate, AnOlderRareBlockChangesNothing) {
     ASSERT_EQ(update(9, 20, newer), 1);
     EXPECT_EQ(e->lastPkt[kEntPktRareBlock], 9u);
 
-    FrameSpec f;
-    UpdateSpec older = newer;
+    FrameDesc f;
+    UpdateDesc older = newer;
     older.titleName = "Seventh";
     older.rare = 7;
     f.entities.push_back({20, older});
@@ -87,7 +87,7 @@ TEST_F(EntityUpdate, AnOlderRareBlockChangesNothing) {
 
 TEST_F(EntityUpdate, StateModeAndFreshness) {
     Entity* e = made();
-    UpdateSpec u;
+    UpdateDesc u;
     u.hasRareBits = u.hasSeqData = true;
     u.stateModePresent = true;
     u.stateMode = 4;
@@ -110,7 +110,7 @@ TEST_F(EntityUpdate, Translucency) {
     Entity* e = made();
     uint32_t id = 2;
     for (const Case& c : cases) {
-        UpdateSpec u;
+        UpdateDesc u;
         u.hasRareBits = u.hasSeqData = true;
         u.xlucency = c.b;
         ASSERT_EQ(update(id++, 20, u), 1);
@@ -126,7 +126,7 @@ TEST_F(EntityUpdate, SequencerMove) {
     s->prevAbsTime = 1000;
     s->interpTime = 700;  // 3 ticks behind
     TIMESTEP = 1;
-    UpdateSpec u;
+    UpdateDesc u;
     u.hasRareBits = true;
     u.seqMovePresent = true;
     u.move = 77;
@@ -148,7 +148,7 @@ TEST_F(EntityUpdate, SequencerMove) {
     EXPECT_EQ(e->moveTimer, 0.0f);
     // A move that comes with the entity's creation plays at once.
     entTypes[e->slot].slotFlags = 0;
-    UpdateSpec withCreate = u;
+    UpdateDesc withCreate = u;
     withCreate.create = critter(21);
     ASSERT_EQ(update(5, 21, withCreate), 1);
     EXPECT_EQ(entFromId(21)->moveTimer, 0.0f);
@@ -157,7 +157,7 @@ TEST_F(EntityUpdate, SequencerMove) {
 
 TEST_F(EntityUpdate, TriggeredMovesKeepTwenty) {
     Entity* e = made();
-    UpdateSpec u;
+    UpdateDesc u;
     u.hasRareBits = u.hasSeqData = true;
     for (uint32_t i = 0; i < 25; ++i) u.triggered.push_back({i + 1, i % 60, i % 2 == 0, 100 + i});
     u.aiAnimPresent = true;
@@ -177,7 +177,7 @@ TEST_F(EntityUpdate, TriggeredMovesKeepTwenty) {
 }
 
 TEST_F(EntityUpdate, TitlesNeedPlayerData) {
-    UpdateSpec u;
+    UpdateDesc u;
     u.hasRareBits = u.hasRareBlock = true;
     u.titlesPresent = true;
     u.titleName = "Sovarine";
@@ -221,7 +221,7 @@ TEST_F(EntityUpdate, TitlesNeedPlayerData) {
 
 TEST_F(EntityUpdate, CharacterStatistics) {
     Entity* e = made();
-    UpdateSpec u;
+    UpdateDesc u;
     u.hasCharData = true;
     u.statsPresent = u.statsChanged = true;
     u.statsNew.level = 20;
@@ -240,7 +240,7 @@ TEST_F(EntityUpdate, CharacterStatistics) {
     EXPECT_EQ(remaining, 0);
     EXPECT_EQ(e->pchar->level, 20);
     // An entity without a character reads them the same.
-    CreateSpec door = critter(40);
+    CreateDesc door = critter(40);
     door.kind = 1;
     ASSERT_EQ(update(1, 40, creating(door)), 1);
     ASSERT_EQ(entFromId(40)->pchar, nullptr);
@@ -253,7 +253,7 @@ TEST_F(EntityUpdate, TargetsAndTheControlledPlayersList) {
     Entity* me = entFromId(1);
     ASSERT_EQ(update(1, 2, creating(critter(2))), 1);
     ASSERT_EQ(update(1, 3, creating(critter(3))), 1);
-    UpdateSpec u;
+    UpdateDesc u;
     u.hasCharData = true;
     u.targetsPresent = true;
     u.target = 2;
@@ -287,7 +287,7 @@ TEST_F(EntityUpdate, TargetsAndTheControlledPlayersList) {
 
 TEST_F(EntityUpdate, StatusEffects) {
     Entity* e = made();
-    UpdateSpec u;
+    UpdateDesc u;
     u.hasCharData = true;
     u.statusPresent = true;
     u.statusValue = 0x2ff;
@@ -312,7 +312,7 @@ TEST_F(EntityUpdate, StatusEffects) {
 
 TEST_F(EntityUpdate, Buffs) {
     Entity* e = made();
-    UpdateSpec u;
+    UpdateDesc u;
     u.buffsPresent = true;
     BuffEntry shield;
     shield.power = 3;
@@ -419,7 +419,7 @@ TEST_F(EntityUpdate, CountsStopAtTheEndOfThePacket) {
 
 TEST_F(EntityUpdate, HookFreshnessFlags) {
     made();
-    UpdateSpec u;
+    UpdateDesc u;
     u.hasRareBits = u.hasSeqData = u.hasRareBlock = true;
     u.costume = 1;
     ASSERT_EQ(update(5, 20, u), 1);

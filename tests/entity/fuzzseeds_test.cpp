@@ -25,8 +25,8 @@ struct Seed {
     std::vector<uint8_t> bytes;
 };
 
-FrameSpec richFrame() {
-    FrameSpec f;
+FrameDesc richFrame() {
+    FrameDesc f;
     f.absTime = 90000;
     f.dbTime = 777;
     f.defaultInterp = false;
@@ -34,7 +34,7 @@ FrameSpec richFrame() {
     f.hasInterp = true;
     f.interpLevel = 3;
     f.interpBits = 2;
-    UpdateSpec me = creating(player(3001, true, "Veraviri"));
+    UpdateDesc me = creating(player(3001, true, "Veraviri"));
     me.create.accessLevel = 1;
     me.create.hasPlayerInfo = true;
     me.create.chatHandle = "Veravirichat";
@@ -62,7 +62,7 @@ FrameSpec richFrame() {
     me.buffsPresent = true;
     me.buffs = {BuffEntry{false, 2, true, 0, 41, true, {{100, 84}}}};
     f.entities.push_back({1, me});
-    UpdateSpec pet = creating(critter(22, "Sparkel"));
+    UpdateDesc pet = creating(critter(22, "Sparkel"));
     pet.create.kindFlag = true;
     pet.create.ownerId = 1;
     pet.create.creatingPower = 3;
@@ -81,7 +81,7 @@ FrameSpec richFrame() {
 
 std::vector<Seed> updateSeeds() {
     std::vector<Seed> seeds;
-    auto add = [&](const std::string& name, uint8_t mode, const FrameSpec& f, bool full) {
+    auto add = [&](const std::string& name, uint8_t mode, const FrameDesc& f, bool full) {
         Packet* p = pktCreate(__FILE__, __LINE__);
         writeFrame(p, f, full);
         std::vector<uint8_t> bytes = bytesOf(p);
@@ -89,16 +89,16 @@ std::vector<Seed> updateSeeds() {
         seeds.push_back({name, bytes});
         pktFree(p);
     };
-    add("empty_incremental", 0, FrameSpec{}, false);
+    add("empty_incremental", 0, FrameDesc{}, false);
     add("rich_full", 1, richFrame(), true);
     add("rich_full_then_older", 3, richFrame(), true);
-    FrameSpec inc = richFrame();
+    FrameDesc inc = richFrame();
     inc.entities.resize(1);
-    inc.entities[0].update.create = CreateSpec{};
+    inc.entities[0].update.create = CreateDesc{};
     inc.entities[0].update.controlled = false;  // read into the scratch entity on a fresh table
     inc.ownNew.level = 4;
     add("incremental_known", 2, inc, false);
-    FrameSpec far;
+    FrameDesc far;
     far.entities.push_back({kEntMaxSlot, creating(critter(1))});
     far.entities.push_back({kEntTableSize + 5, creating(critter(2))});
     add("ids_past_table", 0, far, false);
@@ -107,30 +107,30 @@ std::vector<Seed> updateSeeds() {
 
 std::vector<Seed> createSeeds() {
     std::vector<Seed> seeds;
-    auto add = [&](const std::string& name, uint8_t id, uint8_t pkt, const std::vector<CreateSpec>& blocks) {
+    auto add = [&](const std::string& name, uint8_t id, uint8_t pkt, const std::vector<CreateDesc>& blocks) {
         Packet* p = pktCreate(__FILE__, __LINE__);
-        for (const CreateSpec& c : blocks) writeCreate(p, c);
+        for (const CreateDesc& c : blocks) writeCreate(p, c);
         std::vector<uint8_t> bytes = bytesOf(p);
         bytes.insert(bytes.begin(), {id, pkt});
         seeds.push_back({name, bytes});
         pktFree(p);
     };
-    CreateSpec pet = critter(5, "Fluvoro");
+    CreateDesc pet = critter(5, "Fluvoro");
     pet.kindFlag = true;
     pet.creatingPower = 2;
     pet.petName = "Fluvoro";
-    CreateSpec me = player(77, true, "Mavotine");
+    CreateDesc me = player(77, true, "Mavotine");
     me.hasPlayerInfo = true;
     me.titlePrefix = "Dame";
-    CreateSpec door = critter(9, "Doorway");
+    CreateDesc door = critter(9, "Doorway");
     door.kind = 1;
     door.hasAnimList = true;
     door.animList = "Swing";
     door.hasPnpcName = true;
     door.pnpcName = "Keeper";
     add("kinds", 0, 10, {critter(1, "Tarimoru"), pet, me, door});
-    add("recreate", 1, 12, {critter(1), critter(2), critter(3), CreateSpec{}});
-    CreateSpec end;
+    add("recreate", 1, 12, {critter(1), critter(2), critter(3), CreateDesc{}});
+    CreateDesc end;
     end.create = end.listEnd = true;
     add("list_end", 2, 3, {end});
     return seeds;
@@ -147,9 +147,9 @@ std::vector<uint8_t> bytesOfBits(const Bits& bits) {
 // The position fuzz program's inputs: a settings byte, then components read one after another.
 std::vector<Seed> posSeeds() {
     std::vector<Seed> seeds;
-    auto add = [&](const std::string& name, int level, int bits, const std::vector<PosSpec>& specs) {
+    auto add = [&](const std::string& name, int level, int bits, const std::vector<PosDesc>& descs) {
         Bits all;
-        for (const PosSpec& s : specs) {
+        for (const PosDesc& s : descs) {
             const Bits b = posBits(s, level, bits);
             all.insert(all.end(), b.begin(), b.end());
         }
@@ -157,14 +157,14 @@ std::vector<Seed> posSeeds() {
         bytes.insert(bytes.begin(), uint8_t(level | (bits << 2)));
         seeds.push_back({name, bytes});
     };
-    PosSpec moved = absolutePos(12, 3, -40);
+    PosDesc moved = absolutePos(12, 3, -40);
     moved.hasExtras = true;
     moved.both = true;
-    for (PointSpec& p : moved.points) p = {true, true, 3, -2, 5};
+    for (PointDesc& p : moved.points) p = {true, true, 3, -2, 5};
     moved.oriMask = 5;
     moved.codes[0] = 300;
     moved.codes[2] = 100;
-    PosSpec rel;
+    PosDesc rel;
     rel.posCode = 4;
     rel.v[0] = 200;
     rel.v[1] = 1;
@@ -173,7 +173,7 @@ std::vector<Seed> posSeeds() {
     rel.yOnly = true;
     rel.points[0] = {true, false, 6, 0, 0};
     rel.points[2] = {true, false, -1, 0, 0};
-    PosSpec instant = absolutePos(-5, 0, 5);
+    PosDesc instant = absolutePos(-5, 0, 5);
     instant.hasExtras = instant.moveInstantly = true;
     add("absolute_then_points", 3, 2, {absolutePos(0, 0, 0), moved, moved});
     add("relative_y_only", 2, 1, {absolutePos(100, 10, 100), rel, instant});

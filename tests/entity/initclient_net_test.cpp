@@ -19,7 +19,7 @@
 using namespace enttest;
 using dbtest::CharServer;
 using dbtest::Session;
-using dbtest::SlotSpec;
+using dbtest::SlotDesc;
 
 namespace {
 
@@ -54,7 +54,7 @@ protected:
 TEST_F(InitClientNet, AnInvalidNameShowsTheDuplicateNameBox) {
     CharServer server([](Session& s) {
         if (!s.takeConnect()) return;
-        s.sendList({SlotSpec{}, SlotSpec{.name = "EMPTY", .className = "", .originName = ""}});
+        s.sendList({SlotDesc{}, SlotDesc{.name = "EMPTY", .className = "", .originName = ""}});
         s.answerFirstSlot();
         if (Packet* p = s.expect(DBCLIENT_START_CHOICE)) {
             s.note("start choice %u", pktGetBitsAuto(p));

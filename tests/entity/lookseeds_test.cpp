@@ -36,7 +36,7 @@ Seed seedOf(const std::string& name, int mode, const F& write) {
 }
 
 std::vector<Seed> rareSeeds() {
-    RareSpec rich;
+    RareDesc rich;
     rich.controlled = true;
     rich.tfPresent = rich.tfActive = true;
     rich.tfValues[2] = 44;
@@ -75,8 +75,8 @@ std::vector<Seed> rareSeeds() {
     rich.pactMembers = {{4100, false, ""}, {4300, true, "Sulemi"}};
     rich.logoutPresent = rich.loggingOut = true;
     rich.logoutSeconds = 5;
-    RareSpec plain;
-    RareSpec cleared;
+    RareDesc plain;
+    RareDesc cleared;
     cleared.sgPresent = cleared.pactPresent = cleared.logoutPresent = true;
     return {
         seedOf("controlled_rich", 1, [&](Packet* p) { writeRare(p, rich); }),
@@ -102,9 +102,9 @@ std::vector<Seed> powerCustSeeds() {
 
 // A costume, a power-customisation component, effect requests and a ragdoll, in update order.
 struct LookBlocks {
-    CostumeSpec costume;
-    PowerCustSpec powerCust;
-    std::vector<NetFxSpec> netFx;
+    CostumeDesc costume;
+    PowerCustDesc powerCust;
+    std::vector<NetFxDesc> netFx;
     std::vector<uint32_t> ragdoll;
 };
 

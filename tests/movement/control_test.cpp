@@ -71,7 +71,7 @@ void clientStep(Entity* e) {
     entSetPos(e, pos);
 }
 
-struct PushSpec {
+struct PushDesc {
     uint16_t stepId;
     int stepsAfter;
     int32_t time;
@@ -97,7 +97,7 @@ struct Placement {
 
 // The movement block of an entity update as the map server writes it.
 struct ServerMessage {
-    std::vector<PushSpec> pushes;
+    std::vector<PushDesc> pushes;
     bool ack = false, ackPos = false;
     uint16_t ackId = 0;
     Vec3 pos = {0, 0, 0}, vel = {0, 0, 0};
@@ -108,7 +108,7 @@ struct ServerMessage {
 
     Packet* packet(uint32_t id) const {
         Packet* p = pktCreate(__FILE__, __LINE__);
-        for (const PushSpec& s : pushes) {
+        for (const PushDesc& s : pushes) {
             pktSendBits(p, 1, 1);
             pktSendBits(p, 16, s.stepId);
             pktSendBitsPack(p, 5, uint32_t(s.stepsAfter));

@@ -30,7 +30,7 @@
 namespace dbtest {
 
 // A slot of the character list as the server writes it.
-struct SlotSpec {
+struct SlotDesc {
     std::string name = "Veraviri";
     std::string className = "Class_Blaster";
     std::string originName = "Science";
@@ -115,7 +115,7 @@ public:
 
     // ---- What the server sends
 
-    void sendList(const std::vector<SlotSpec>& slots, const std::string& command = "", int announced = -1,
+    void sendList(const std::vector<SlotDesc>& slots, const std::string& command = "", int announced = -1,
                   uint32_t accountId = 4242) {
         Packet* p = message(DBSERVER_CHARACTER_LIST);
         pktSendBitsAuto(p, accountId);
@@ -127,7 +127,7 @@ public:
         pktSendBitsPack(p, 1, 8);   // second count
         pktSendBitsPack(p, 1, 1);   // server flag
         pktSendBitsPack(p, 1, 3);   // fourth value
-        for (const SlotSpec& s : slots) {
+        for (const SlotDesc& s : slots) {
             pktSendBitsPack(p, 1, uint32_t(s.level));
             pktSendString(p, s.name.c_str());
             pktSendString(p, s.className.c_str());
@@ -235,16 +235,16 @@ public:
         const std::string patch = pktGetString(p);
         const std::string empty = pktGetString(p);
         int size = 0;
-        void* specs = pktGetZipped(&size, p);
+        void* descs = pktGetZipped(&size, p);
         const uint32_t level = pktGetBitsPack(p, 1);
         bool digestSet = false;
         for (uint8_t b : digest) digestSet = digestSet || b;
         note("connect name=%s account=%u date=%u block0=%d anyVersion=%u version=%s digest=%d cookie=%x "
-             "notimeout=%u patch=[%s] empty=[%s] specs=%d:%s level=%u end=%d",
+             "notimeout=%u patch=[%s] empty=[%s] descs=%d:%s level=%u end=%d",
              name.c_str(), account, date, block[0], anyVersion, version.c_str(), digestSet ? 1 : 0, cookie,
-             noTimeout, patch.c_str(), empty.c_str(), size, specs ? static_cast<const char*>(specs) : "",
+             noTimeout, patch.c_str(), empty.c_str(), size, descs ? static_cast<const char*>(descs) : "",
              level, p->stream.errorFlags ? -1 : pktEnd(p) ? 1 : 0);
-        std::free(specs);
+        std::free(descs);
         pktFree(p);
         return true;
     }

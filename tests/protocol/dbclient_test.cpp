@@ -89,11 +89,11 @@ void noteUntilLogout(Session& s) {
     }
 }
 
-const std::vector<SlotSpec> kSlots = {
-    SlotSpec{},
-    SlotSpec{.name = "Mal:formed"},
-    SlotSpec{.name = "EMPTY", .className = "", .originName = ""},
-    SlotSpec{.name = "Roreduzaro", .className = "Class_Tanker", .level = 49, .lockState = 2},
+const std::vector<SlotDesc> kSlots = {
+    SlotDesc{},
+    SlotDesc{.name = "Mal:formed"},
+    SlotDesc{.name = "EMPTY", .className = "", .originName = ""},
+    SlotDesc{.name = "Roreduzaro", .className = "Class_Tanker", .level = 49, .lockState = 2},
 };
 
 TEST_F(DbLinkTest, TheConnectCarriesItsFieldsAndTheListArrives) {
@@ -158,7 +158,7 @@ TEST_F(DbLinkTest, TheConnectCarriesItsFieldsAndTheListArrives) {
     const std::string connectLine = noteStartingWith(notes, "connect ");
     EXPECT_NE(connectLine.find("name=Veraviri account=4242 date=20110614 block0=0 anyVersion=0"), std::string::npos)
         << connectLine;
-    EXPECT_NE(connectLine.find("digest=1 cookie=c00c1e notimeout=0 patch=[] empty=[] specs=1: level=0 end=1"),
+    EXPECT_NE(connectLine.find("digest=1 cookie=c00c1e notimeout=0 patch=[] empty=[] descs=1: level=0 end=1"),
               std::string::npos)
         << connectLine;
     EXPECT_EQ(notes, (std::vector<std::string>{connectLine, "costume request 0", "details request 0", "command 20"}));
@@ -169,7 +169,7 @@ TEST_F(DbLinkTest, TheListsCommandLineIsNotRun) {
     g_gameVars.showfps = 0;
     CharServer server([](Session& s) {
         if (!s.takeConnect()) return;
-        s.sendList({SlotSpec{.name = "EMPTY"}}, "showfps 1");
+        s.sendList({SlotDesc{.name = "EMPTY"}}, "showfps 1");
         noteUntilLogout(s);
     });
     ASSERT_EQ(connect(server), kDbConnectList);
@@ -183,9 +183,9 @@ TEST_F(DbLinkTest, TheListsCommandLineIsNotRun) {
 TEST_F(DbLinkTest, AListCutShortKeepsTheListThereWas) {
     CharServer server([](Session& s) {
         if (!s.takeConnect()) return;
-        s.sendList({SlotSpec{.name = "EMPTY"}});
+        s.sendList({SlotDesc{.name = "EMPTY"}});
         s.serve(100);
-        s.sendList({SlotSpec{}}, "", 1000000);
+        s.sendList({SlotDesc{}}, "", 1000000);
         s.serve(300);
     });
     ASSERT_EQ(connect(server), kDbConnectList);
@@ -441,7 +441,7 @@ TEST_F(DbLinkTest, WebAuthorisationAndNameCheckReachTheInterface) {
 TEST_F(DbLinkTest, CostumesForSlotsAndPartsThatDoNotExistAreReadAndDropped) {
     CharServer server([](Session& s) {
         if (!s.takeConnect()) return;
-        s.sendList({SlotSpec{.name = "EMPTY"}});
+        s.sendList({SlotDesc{.name = "EMPTY"}});
         s.serve(100);
         s.sendCostume(-1, 0);
         s.sendCostume(5, 0);

@@ -371,7 +371,7 @@ inline void installGameDoubles() {
             for (float v : n->position) line += " " + std::to_string(v);
         note(line);
     };
-    s.addFloater = [](const FloaterSpec* f) {
+    s.addFloater = [](const FloaterDesc* f) {
         game().floaters.push_back(Floater{f->entity, f->text, f->colour, {f->colours[0], f->colours[1], f->colours[2]},
                                           f->size, f->scale, f->duration, f->combat});
     };

@@ -49,8 +49,8 @@ TEST_F(LoginFlowTest, LoginCharacterListChoiceAndMapConnect) {
     const int mapPort = mapServer.port();
     dbtest::CharServer charServer([mapPort](dbtest::Session& s) {
         if (!s.takeConnect()) return;
-        s.sendList({dbtest::SlotSpec{.name = "EMPTY", .className = "", .originName = ""},
-                    dbtest::SlotSpec{.name = "Roreduzaro"}});
+        s.sendList({dbtest::SlotDesc{.name = "EMPTY", .className = "", .originName = ""},
+                    dbtest::SlotDesc{.name = "Roreduzaro"}});
         if (Packet* p = s.expect(DBCLIENT_CHOOSE_PLAYER)) {
             const uint32_t index = pktGetBitsPack(p, 1);
             pktGetBitsPack(p, 1);

@@ -22,7 +22,7 @@ namespace {
 
 // ---- Matching
 
-TEST(FileSpec, MatchesUnderThePathRule) {
+TEST(FileDesc, MatchesUnderThePathRule) {
     struct Case { const char* filePattern; const char* name; bool match; const char* part; };
     const Case cases[] = {
         {"data/*.txt", "/Data/maps/a.TXT", true, "maps/a"},

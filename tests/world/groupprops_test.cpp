@@ -285,10 +285,10 @@ TEST_F(GroupPropsTest, PrebuildCollisionSkipsLodNearAndNoCollModels) {
     fileResetForTests();
     geoResetForTests();
     const char* names[] = {"Plain", "Far", "NoColl", "Unused"};
-    vtrtest::GeoFileSpec spec;
-    spec.texNames = {"Veraviri_stone"};
+    vtrtest::GeoFileDesc desc;
+    desc.texNames = {"Veraviri_stone"};
     for (const char* name : names) {
-        vtrtest::GeoModelSpec m;
+        vtrtest::GeoModelDesc m;
         m.name = name;
         m.verts = {0, 0, 0, 0, 0, 10, 10, 0, 0, 10, 0, 10};
         m.tris = {0, 1, 2, 2, 1, 3};
@@ -299,9 +299,9 @@ TEST_F(GroupPropsTest, PrebuildCollisionSkipsLodNearAndNoCollModels) {
         cell.tris = {0, 1};
         m.gridCells = vtrtest::geoWriteCellTree({cell});
         m.grid = {0, 0, 0, 0, 16, 0, 0, 0};
-        spec.models.push_back(m);
+        desc.models.push_back(m);
     }
-    dir.write("object_library/Props/slabs.geo", vtrtest::geoWriteFile(spec));
+    dir.write("object_library/Props/slabs.geo", vtrtest::geoWriteFile(desc));
 
     TrickInfo farInfo{};
     farInfo.lodNear = 50;

@@ -55,21 +55,21 @@ protected:
 
     // A library "Props" with the models (and root defs) named, each a 2 x 2 x 2 box.
     void writeLibrary(const std::vector<std::string>& models, const std::string& extraText = "") {
-        vtrtest::GeoFileSpec spec;
-        spec.texNames = {"Veraviri_stone"};
+        vtrtest::GeoFileDesc desc;
+        desc.texNames = {"Veraviri_stone"};
         std::string rootnames;
         for (const std::string& name : models) {
-            vtrtest::GeoModelSpec m;
+            vtrtest::GeoModelDesc m;
             m.name = name;
             m.verts = {-1, -1, -1, 1, -1, -1, -1, 1, 1, 1, 1, 1};
             m.tris = {0, 1, 2, 2, 1, 3};
             m.texRuns = {{0, 2}};
             m.min = {-1, -1, -1};
             m.max = {1, 1, 1};
-            spec.models.push_back(m);
+            desc.models.push_back(m);
             rootnames += "Def " + name + "\n\tObj Props/" + name + "\nEnd\n\n";
         }
-        dir.write("object_library/Props/props.geo", vtrtest::geoWriteFile(spec));
+        dir.write("object_library/Props/props.geo", vtrtest::geoWriteFile(desc));
         dir.write("object_library/Props/props.rootnames", rootnames);
         dir.write("object_library/Props/props.txt", extraText);
         std::remove("bin/defnames.bin");

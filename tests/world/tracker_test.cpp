@@ -523,9 +523,9 @@ TEST_F(TrackerTest, CollisionTrackersComeFromTheCollisionModel) {
     vtrtest::ScopedCwd cwd(dir.path());
     fileResetForTests();
     geoResetForTests();
-    vtrtest::GeoFileSpec spec;
-    spec.texNames = {"Veraviri_stone"};
-    vtrtest::GeoModelSpec m;
+    vtrtest::GeoFileDesc desc;
+    desc.texNames = {"Veraviri_stone"};
+    vtrtest::GeoModelDesc m;
     m.name = "GEO_Collision";
     m.verts = {0, 0, 0, 0, 0, 10, 10, 0, 0, 10, 0, 10};
     m.tris = {0, 1, 2, 2, 1, 3};
@@ -536,8 +536,8 @@ TEST_F(TrackerTest, CollisionTrackersComeFromTheCollisionModel) {
     cell.tris = {0, 1};
     m.gridCells = vtrtest::geoWriteCellTree({cell});
     m.grid = {0, 0, 0, 0, 16, 0, 0, 0};
-    spec.models.push_back(m);
-    dir.write("object_library/Ents/body.geo", vtrtest::geoWriteFile(spec));
+    desc.models.push_back(m);
+    dir.write("object_library/Ents/body.geo", vtrtest::geoWriteFile(desc));
 
     Mat4 at;
     vtrtest::kitMat(at, 200, 0, 0);

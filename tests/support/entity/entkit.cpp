@@ -109,7 +109,7 @@ const ParseTableRow* fullStatsTable() { return kStats; }
 
 // ---- Writer
 
-void writeCreate(Packet* p, const CreateSpec& c, const Layout& layout) {
+void writeCreate(Packet* p, const CreateDesc& c, const Layout& layout) {
     pktSendBits(p, 1, c.create);
     if (!c.create) return;
     pktSendBits(p, 1, c.listEnd);
@@ -179,7 +179,7 @@ void writeCreate(Packet* p, const CreateSpec& c, const Layout& layout) {
     pktSendBitsAuto(p, c.createAuto);
 }
 
-void writeUpdate(Packet* p, const UpdateSpec& u, const Layout& layout) {
+void writeUpdate(Packet* p, const UpdateDesc& u, const Layout& layout) {
     const bool hooks = layout.withHooks;
     writeCreate(p, u.create, layout);
     pktSendBits(p, 1, u.hasRareBits);
@@ -205,7 +205,7 @@ void writeUpdate(Packet* p, const UpdateSpec& u, const Layout& layout) {
     }
     if (seq) {
         pktSendBitsPack(p, 1, uint32_t(u.triggered.size()));
-        for (const UpdateSpec::Triggered& t : u.triggered) {
+        for (const UpdateDesc::Triggered& t : u.triggered) {
             pktSendBitsPack(p, 10, t.move);
             pktSendBitsPack(p, 6, t.delay);
             pktSendBits(p, 1, t.hasTarget);
@@ -308,7 +308,7 @@ void writeUpdate(Packet* p, const UpdateSpec& u, const Layout& layout) {
     }
 }
 
-void writeFrame(Packet* p, const FrameSpec& f, bool full, const Layout& layout) {
+void writeFrame(Packet* p, const FrameDesc& f, bool full, const Layout& layout) {
     const bool hooks = layout.withHooks;
     pktSendBits(p, 1, f.oddSendUpdate);
     for (const ServerValue& v : f.serverValues) {
@@ -328,7 +328,7 @@ void writeFrame(Packet* p, const FrameSpec& f, bool full, const Layout& layout) 
         }
     }
     int64_t previous = -1;
-    for (const FrameSpec::Entry& e : f.entities) {
+    for (const FrameDesc::Entry& e : f.entities) {
         pktSendBitsPack(p, 1, uint32_t(e.serverId - previous - 1));
         writeUpdate(p, e.update, layout);
         previous = e.serverId;
@@ -337,7 +337,7 @@ void writeFrame(Packet* p, const FrameSpec& f, bool full, const Layout& layout) 
     pktSendBits(p, 1, 1);
     pktSendBits(p, 1, 1);
     if (!f.defaultInterp && f.entDebugFollows) {
-        for (const FrameSpec::Debug& d : f.debugBlocks) {
+        for (const FrameDesc::Debug& d : f.debugBlocks) {
             pktSendBitsPack(p, 10, d.serverId);
             if (hooks) writeHook(p, kHookDebugEntity, d.value);
         }
@@ -350,7 +350,7 @@ void writeFrame(Packet* p, const FrameSpec& f, bool full, const Layout& layout) 
         writeHook(p, kHookControl, f.control);
     }
     pktSendBitsPack(p, 1, uint32_t(f.deletes.size()));
-    for (const FrameSpec::Delete& d : f.deletes) {
+    for (const FrameDesc::Delete& d : f.deletes) {
         pktSendBitsPack(p, 12, d.serverId);
         pktSendBitsPack(p, 12, d.value);
     }

@@ -80,7 +80,7 @@ struct Stats {
 
 // ---- What the writer writes
 
-struct CreateSpec {
+struct CreateDesc {
     bool create = false;
     bool listEnd = false;
     uint32_t uniqueId = 0;
@@ -131,8 +131,8 @@ struct BuffEntry {
     std::vector<std::pair<uint32_t, uint32_t>> pairs;  // {value x 100, attribute index}
 };
 
-struct UpdateSpec {
-    CreateSpec create;
+struct UpdateDesc {
+    CreateDesc create;
     bool hasRareBits = false, hasSeqData = false, hasRareBlock = false;
     // State mode: present, then the optional packed 3 (0 absent).
     bool stateModePresent = false;
@@ -191,7 +191,7 @@ struct ServerValue {
     uint32_t value;  // one packed integer parameter
 };
 
-struct FrameSpec {
+struct FrameDesc {
     bool oddSendUpdate = false;
     std::vector<ServerValue> serverValues;
     uint32_t absTime = 0;
@@ -202,7 +202,7 @@ struct FrameSpec {
     uint32_t interpLevel = 0, interpBits = 0;
     struct Entry {
         int64_t serverId;
-        UpdateSpec update;
+        UpdateDesc update;
     };
     std::vector<Entry> entities;  // in ascending server id
     struct Debug {
@@ -239,10 +239,10 @@ struct Layout {
     bool withHooks = true;  // every stand-in installed; false: none, and their blocks absent
 };
 
-void writeCreate(Packet* packet, const CreateSpec& c, const Layout& layout = {});
-void writeUpdate(Packet* packet, const UpdateSpec& u, const Layout& layout = {});
+void writeCreate(Packet* packet, const CreateDesc& c, const Layout& layout = {});
+void writeUpdate(Packet* packet, const UpdateDesc& u, const Layout& layout = {});
 // The whole body; full writes the blocks of SERVER_ALLENTS.
-void writeFrame(Packet* packet, const FrameSpec& f, bool full, const Layout& layout = {});
+void writeFrame(Packet* packet, const FrameDesc& f, bool full, const Layout& layout = {});
 
 // A packet in read mode holding what write wrote, with the given id.
 Packet* received(uint32_t id, void (*write)(Packet*, const void*), const void* context);

@@ -60,7 +60,7 @@ void writePowerCustList(Packet* p, const std::vector<PcEntry>* list) {
     }
 }
 
-void writeCostume(Packet* p, const CostumeSpec& c) {
+void writeCostume(Packet* p, const CostumeDesc& c) {
     sendOptionalPacked(p, 2, uint32_t(c.kind));
     if (c.kind == 1) {
         pktSendBits(p, 1, c.hasSlots);
@@ -101,7 +101,7 @@ void writeCostume(Packet* p, const CostumeSpec& c) {
     }
 }
 
-void writePowerCust(Packet* p, const PowerCustSpec& s) {
+void writePowerCust(Packet* p, const PowerCustDesc& s) {
     sendOptionalPacked(p, 2, uint32_t(s.kind));
     if (s.kind == 1) {
         pktSendBits(p, 1, s.hasData);
@@ -120,9 +120,9 @@ void writePowerCust(Packet* p, const PowerCustSpec& s) {
     }
 }
 
-void writeNetFx(Packet* p, const std::vector<NetFxSpec>& list) {
+void writeNetFx(Packet* p, const std::vector<NetFxDesc>& list) {
     pktSendBitsPack(p, 1, uint32_t(list.size()));
-    for (const NetFxSpec& f : list) {
+    for (const NetFxDesc& f : list) {
         pktSendBits(p, 2, f.command);
         pktSendBits(p, 32, f.netId);
         pktSendBits(p, 1, f.aim);
@@ -164,7 +164,7 @@ void writeRagdoll(Packet* p, const std::vector<uint32_t>& codes) {
     for (uint32_t c : codes) pktSendBits(p, 10, c);
 }
 
-void writeRare(Packet* p, const RareSpec& r) {
+void writeRare(Packet* p, const RareDesc& r) {
     if (r.controlled) {
         pktSendBits(p, 1, r.tfPresent);
         if (r.tfPresent) {

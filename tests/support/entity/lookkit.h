@@ -31,7 +31,7 @@ struct PcEntry {
 };
 void writePowerCustList(Packet* p, const std::vector<PcEntry>* list);  // null: absent
 
-struct CostumeSpec {
+struct CostumeDesc {
     int kind = 0;  // 0: absent
     // Kind 1.
     bool hasSlots = false;
@@ -54,18 +54,18 @@ struct CostumeSpec {
     // Kind 4.
     std::string typeName;
 };
-void writeCostume(Packet* p, const CostumeSpec& c);
+void writeCostume(Packet* p, const CostumeDesc& c);
 
-struct PowerCustSpec {
+struct PowerCustDesc {
     int kind = 0;
     bool hasData = true;
     uint32_t currentSlot = 0, slotCount = 0;
     bool all = false;
     std::vector<std::vector<PcEntry>> lists;  // all: every one; else the first
 };
-void writePowerCust(Packet* p, const PowerCustSpec& s);
+void writePowerCust(Packet* p, const PowerCustDesc& s);
 
-struct NetFxSpec {
+struct NetFxDesc {
     uint32_t command = 1, netId = 0;
     bool aim = false;
     uint32_t typeFlags = 0, handle = 0;
@@ -81,11 +81,11 @@ struct NetFxSpec {
     float targetPos[3] = {};
     uint32_t targetEnt = 0;
 };
-void writeNetFx(Packet* p, const std::vector<NetFxSpec>& list);
+void writeNetFx(Packet* p, const std::vector<NetFxDesc>& list);
 
 void writeRagdoll(Packet* p, const std::vector<uint32_t>& codes);  // 3 a bone
 
-struct RareSpec {
+struct RareDesc {
     bool controlled = false;
     // Task force (controlled only).
     bool tfPresent = false, tfActive = false;
@@ -150,7 +150,7 @@ struct RareSpec {
     bool logoutPresent = false, loggingOut = false;
     uint32_t logoutSeconds = 0;
 };
-void writeRare(Packet* p, const RareSpec& r);
+void writeRare(Packet* p, const RareDesc& r);
 
 // Test services behind the readers: the costume, NPC parts, palettes, costume screens, UI,
 // ragdoll, recipe, item and badge services of the appearance modules, each logging what it was

@@ -20,8 +20,8 @@ void sendSigned(Bits& out, int value, int bits) {
 
 uint32_t posRaw(float c) { return uint32_t(int32_t(std::lround(c * 64.0f)) + 0x800000) & 0xffffff; }
 
-PosSpec absolutePos(float x, float y, float z) {
-    PosSpec s;
+PosDesc absolutePos(float x, float y, float z) {
+    PosDesc s;
     s.posCode = 7;
     s.v[0] = posRaw(x);
     s.v[1] = posRaw(y);
@@ -29,7 +29,7 @@ PosSpec absolutePos(float x, float y, float z) {
     return s;
 }
 
-Bits posBits(const PosSpec& s, int level, int interpBits, bool created) {
+Bits posBits(const PosDesc& s, int level, int interpBits, bool created) {
     Bits out;
     out.push_back({1, s.posCode != 0});
     if (s.posCode) {
@@ -48,7 +48,7 @@ Bits posBits(const PosSpec& s, int level, int interpBits, bool created) {
                         for (int i = 0; i < 7; ++i) {
                             if (kLevels[i] > level) continue;
                             if (i == 0 ? !carries[axis] : !has[axis][kParents[i]]) continue;
-                            const PointSpec& p = s.points[i];
+                            const PointDesc& p = s.points[i];
                             // Point 0 carries what the header says, without a presence bit.
                             const bool present = i == 0 || (axis == 0 ? p.hasY : p.hasXZ);
                             if (i != 0) out.push_back({1, present});

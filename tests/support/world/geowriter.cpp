@@ -174,7 +174,7 @@ struct ModelBlocks {
     int32_t boneInfo = 0, altPivot = 0;
 };
 
-std::string modelRecord(int version, const GeoModelSpec& m, const ModelBlocks& b, int32_t nameOffset,
+std::string modelRecord(int version, const GeoModelDesc& m, const ModelBlocks& b, int32_t nameOffset,
                         int32_t texIdxOffset) {
     const int32_t vertexCount = m.vertexCount >= 0 ? m.vertexCount : static_cast<int32_t>(m.verts.size() / 3);
     const int32_t triangleCount = static_cast<int32_t>(m.tris.size() / 3);
@@ -252,16 +252,16 @@ std::string geoAssemble(int version, const std::string& unpackedHeader, const st
     return out + dataArea;
 }
 
-std::string geoWriteFile(const GeoFileSpec& spec, GeoFileLayout* layout) {
-    const int v = spec.version;
+std::string geoWriteFile(const GeoFileDesc& desc, GeoFileLayout* layout) {
+    const int v = desc.version;
     const bool lodBlock = v >= 2 && v <= 5;
     std::string data(4, '\0');   // offset 0 means "none" for the bone and pivot records
     std::string texNames, modelNames, texIdx, lods, records;
 
     // Texture names: count, offsets after the table, names.
-    putU32(texNames, static_cast<uint32_t>(spec.texNames.size()));
+    putU32(texNames, static_cast<uint32_t>(desc.texNames.size()));
     std::string pool;
-    for (const std::string& n : spec.texNames) {
+    for (const std::string& n : desc.texNames) {
         putU32(texNames, static_cast<uint32_t>(pool.size()));
         pool += n;
         pool.push_back('\0');
@@ -269,9 +269,9 @@ std::string geoWriteFile(const GeoFileSpec& spec, GeoFileLayout* layout) {
     texNames += pool;
 
     std::vector<std::string> recordList;
-    for (const GeoModelSpec& m : spec.models) {
+    for (const GeoModelDesc& m : desc.models) {
         ModelBlocks b;
-        const bool c = spec.compress;
+        const bool c = desc.compress;
         b.tris = addBlock(data, m.tris.empty() ? "" : geoEncodeIntDeltas(m.tris, 3), c);
         b.verts = addBlock(data, m.verts.empty() ? "" : geoEncodeFloatDeltas(m.verts, 3, m.floatScaleExp), c);
         b.norms = addBlock(data, m.norms.empty() ? "" : geoEncodeFloatDeltas(m.norms, 3, m.floatScaleExp), c);
@@ -323,13 +323,13 @@ std::string geoWriteFile(const GeoFileSpec& spec, GeoFileLayout* layout) {
     if (lodBlock) putU32(header, static_cast<uint32_t>(lods.size()));
     header += texNames + modelNames + texIdx + lods;
     const size_t geoHeaderOffset = header.size();
-    std::string name = spec.headerName.substr(0, 123);
+    std::string name = desc.headerName.substr(0, 123);
     name.resize(124, '\0');
     header += name;
     putU32(header, 0);
-    putF32(header, spec.length);
+    putF32(header, desc.length);
     putU32(header, 0);
-    putU32(header, static_cast<uint32_t>(spec.models.size()));
+    putU32(header, static_cast<uint32_t>(desc.models.size()));
     const size_t recordsOffset = header.size();
     for (const std::string& r : recordList) header += r;
 

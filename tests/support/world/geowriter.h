@@ -14,7 +14,7 @@ struct GeoLodBand {
     uint32_t lodFlags = 0;
 };
 
-struct GeoModelSpec {
+struct GeoModelDesc {
     std::string name;
     uint32_t flags = 0;        // stored by versions 0 and 2 only
     float radius = 1;
@@ -41,11 +41,11 @@ struct GeoModelSpec {
     int floatScaleExp = 10;    // e of the float delta scale 1/2^e
 };
 
-struct GeoFileSpec {
+struct GeoFileDesc {
     int version = 8;
     bool compress = true;      // zlib blocks, else stored
     std::vector<std::string> texNames;
-    std::vector<GeoModelSpec> models;
+    std::vector<GeoModelDesc> models;
     std::string headerName = "Veraviri";
     float length = 0;
 };
@@ -59,7 +59,7 @@ struct GeoFileLayout {
     size_t geoHeaderOffset = 0;
 };
 
-std::string geoWriteFile(const GeoFileSpec& spec, GeoFileLayout* layout = nullptr);
+std::string geoWriteFile(const GeoFileDesc& desc, GeoFileLayout* layout = nullptr);
 // A file of the version from an unpacked header (compressed here) and a data area: for headers
 // that a test has changed.
 std::string geoAssemble(int version, const std::string& unpackedHeader, const std::string& dataArea);
@@ -74,7 +74,7 @@ struct GeoGridCell {
     std::vector<uint16_t> tris;
     std::array<int, 8> children{-1, -1, -1, -1, -1, -1, -1, -1};
 };
-// The unpacked bytes of a cell tree (GeoModelSpec::gridCells): the cells, then the child arrays,
+// The unpacked bytes of a cell tree (GeoModelDesc::gridCells): the cells, then the child arrays,
 // then the index arrays, every offset from the start.
 std::vector<uint8_t> geoWriteCellTree(const std::vector<GeoGridCell>& cells);
 
