@@ -311,13 +311,6 @@ void attribdesc_Send(const CombatMonitorStat* stats, Packet* packet) {
     }
 }
 
-void receiveCombatMonitorStats(CombatMonitorStat* stats, Packet* packet) {
-    for (int i = 0; i < kCombatMonitorCount; ++i) {
-        stats[i].iKey = int(pktGetOptionalBitsPack(packet, 8));
-        stats[i].iOrder = int(pktGetOptionalBits(packet, 4));
-    }
-}
-
 bool load_AttribDescriptions() {
     int textLoaded = 0;
     const bool ok = ParserLoadFiles(nullptr, "defs/attrib_descriptions.def", "attrib_descriptions.bin",

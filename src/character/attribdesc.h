@@ -2,6 +2,7 @@
 // the values and their sources the server sends, and the labels of attribute codes.
 #pragma once
 
+#include "entity/entplayerfull.h"
 #include <cstdint>
 
 struct BasePower;
@@ -23,7 +24,6 @@ enum AttribDescType : int {
 inline constexpr int kAttribDescKeyStride = 460;  // the attribute record's size in bytes
 inline constexpr int kAttribNameCount = 92;
 inline constexpr int kAttribNameSlots = 115;
-inline constexpr int kCombatMonitorCount = 10;
 inline constexpr int kAttribDescChangedSlots = 11;
 
 struct AttribContribution {
@@ -58,11 +58,6 @@ struct AttribCategoryList {
     AttribCategory** ppCategories;
 };
 
-struct CombatMonitorStat {
-    int32_t iKey;  // description key; 0 for an empty entry
-    int32_t iOrder;  // the entry's setting, 4 bits
-};
-
 extern const ParseTableRow ParseAttribDescription[];
 extern const ParseTableRow ParseAttribCategory[];
 extern const ParseTableRow ParseAttribCategoryList[];
@@ -93,9 +88,8 @@ void receiveAttribDescription(Entity* e, Packet* packet);
 // The entity the last full list described, or null.
 Entity* attribdesc_DescribedEntity();
 
-// The combat monitor list, both ways.
+// The combat monitor list to the server (entity/entplayerfull.h reads it).
 void attribdesc_Send(const CombatMonitorStat* stats, Packet* packet);
-void receiveCombatMonitorStats(CombatMonitorStat* stats, Packet* packet);
 
 // "defs/attrib_descriptions.def" through "attrib_descriptions.bin" (offsets filled when the text
 // is read), then the key index and the names. False when the load failed.

@@ -11,6 +11,7 @@
 #include "character/character.h"
 #include "character/boost.h"
 #include "character/boostset.h"
+#include "character/characcrual.h"
 #include "character/chareval.h"
 #include "character/charlevel.h"
 #include "character/classes.h"
@@ -24,7 +25,10 @@
 #include "character/invention.h"
 #include "character/powerdict.h"
 #include "character/powerload.h"
+#include "character/powercust.h"
 #include "entity/entparts.h"
+#include "entity/entplayerfull.h"
+#include "entity/entpowercust.h"
 #include "entity/entity.h"
 #include "entity/entservices.h"
 #include "character/combateval.h"
@@ -58,6 +62,21 @@ EntCharacterServices costumeCharacterServices() {
     t.powerSetName = [](const BasePowerSet* set) { return set->pchName; };
     t.powerSetDisplayName = [](const BasePowerSet* set) { return set->pchDisplayName; };
     t.powerSetPowerCount = [](const BasePowerSet* set) { return eaSize(&set->ppPowers); };
+    t.className = [](const Entity* e) -> const char* {
+        return e && e->pchar && e->pchar->characterClass ? e->pchar->characterClass->pchName : nullptr;
+    };
+    t.healthFraction = [](const Entity* e) {
+        const Character* c = e ? e->pchar : nullptr;
+        if (!c || c->attrMax.fHitPoints <= 0) return 1.0f;
+        return c->attrCur.fHitPoints / c->attrMax.fHitPoints;
+    };
+    t.setDiminishing = [](int boostsOn, int attribsOn) {
+        g_boostDiminishOn = boostsOn;
+        g_attribDiminishOn = attribsOn;
+    };
+    t.statsReceived = [](Entity* e) {
+        if (e && e->pchar && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(e->pchar, true);
+    };
     t.classMatches = [](const Entity* e, const char* name) {
         return e->pchar && e->pchar->characterClass && class_MatchesName(e->pchar->characterClass, name);
     };
@@ -161,6 +180,14 @@ void charactersInstallServices() {
         return m.badgeHighestIndex ? m.badgeHighestIndex() : -1;
     };
     charSetServices(characters);
+
+    // A new character's power customisation goes to the map server with its other choices.
+    EntPlayerFullServices full = entPlayerFullServices();
+    if (!full.powerCustSend)
+        full.powerCustSend = [](Packet* packet, Entity* e) {
+            powerCustList_Send(packet, entPlayer_CurrentPowerCustList(e));
+        };
+    entPlayerFullSetServices(full);
     charlevel_InstallRuleLinks();
 
     EntPartHooks parts = entParts();

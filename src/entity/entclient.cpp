@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "app/mainloop.h"
-#include "character/character.h"
 #include "core/nocase.h"
 #include "entity/entclientsvc.h"
 #include "entity/entcoll.h"
@@ -207,8 +206,8 @@ float focusDistance(Entity* e, Entity* player) {
 }
 
 float healthFraction(const Entity* e) {
-    if (!e->pchar || e->pchar->attrMax.fHitPoints <= 0) return 1.0f;
-    return e->pchar->attrCur.fHitPoints / e->pchar->attrMax.fHitPoints;
+    const EntCharacterServices& characters = entSvcCharacter();
+    return characters.healthFraction ? characters.healthFraction(e) : 1.0f;
 }
 
 void reapplyCostume(Entity* e, EntSeqData* seq) {

@@ -7,17 +7,11 @@
 
 #include "app/cmdparse.h"
 #include "app/keybind.h"
-#include "character/attribdesc.h"
-#include "character/characcrual.h"
-#include "character/charnet.h"
-#include "character/character.h"
-#include "character/classes.h"
-#include "character/powercust.h"
-#include "character/rewardtoken.h"
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "entity/entcharnet.h"
 #include "entity/entity.h"
+#include "entity/entlooksvc.h"
 #include "entity/initclient.h"
 #include "entity/entparts.h"
 #include "entity/entplayer.h"
@@ -54,25 +48,28 @@ void receiveServerState(Packet* packet) {
     for (int i = 0; i < kPlayerFullServerValues; ++i) values[i] = int(pktGetBitsPack(packet, kPacks[i]));
     if (readFailed(packet)) return;
     std::copy(std::begin(values), std::end(values), g_serverValues);
-    g_boostDiminishOn = values[0];
-    g_attribDiminishOn = values[1];
+    const EntCharacterServices& characters = entSvcCharacter();
+    if (characters.setDiminishing) characters.setDiminishing(values[0], values[1]);
     if (g_services.baseValues) g_services.baseValues(values[2], values[3], values[4]);
 }
 
 // The two reward lists: name, value and time of each entry, found or added.
 void receiveRewardList(Packet* packet, EntPlayer* pl, int which) {
     const uint32_t count = pktGetBitsAuto(packet);
-    for (uint32_t i = 0; i < count && !charnet_Exhausted(packet); ++i) {
+    for (uint32_t i = 0; i < count && !readFailed(packet) && !pktEnd(packet); ++i) {
         const std::string name = pktGetString(packet);
         const int value = int(pktGetBitsPack(packet, 1));
         const int timer = int(pktGetBitsPack(packet, 1));
-        if (!pl || readFailed(packet)) continue;
+        const EntLookRuleServices& tokens = entLookRules();
+        if (!pl || readFailed(packet) || !tokens.rewardTokenAward || !tokens.rewardTokenSetValues) continue;
         auto** list = reinterpret_cast<RewardToken***>(which == 0 ? &pl->rewardList1 : &pl->rewardList2);
-        int index = rewardtoken_FindIndex(*list, name.c_str());
-        if (index < 0) index = rewardtoken_Award(list, name.c_str(), value);
-        if (index < 0 || index >= eaSize(list)) continue;
-        (*list)[index]->val = value;
-        (*list)[index]->timer = timer;
+        RewardToken* token = tokens.rewardTokenFind ? tokens.rewardTokenFind(*list, name.c_str()) : nullptr;
+        if (!token) {
+            const int index = tokens.rewardTokenAward(list, name.c_str(), value);
+            if (index < 0 || index >= eaSize(list)) continue;
+            token = (*list)[index];
+        }
+        tokens.rewardTokenSetValues(token, value, timer);
     }
 }
 
@@ -86,7 +83,7 @@ void receiveWindows(Packet* packet) {
     }
 }
 
-void receiveOptions(Packet* packet, const Character* c) {
+void receiveOptions(Packet* packet, const Entity* e) {
     if (pktGetBits(packet, 1) == 1) {
         if (g_services.optionsReceive) g_services.optionsReceive(packet);
         return;
@@ -95,8 +92,9 @@ void receiveOptions(Packet* packet, const Character* c) {
     const float option1 = pktGetF32(packet);
     const float option2 = pktGetF32(packet);
     if (readFailed(packet)) return;
-    const CharacterClass* cls = c ? c->characterClass : nullptr;
-    const bool mastermind = cls && cls->pchName && nocase::equal(cls->pchName, kMastermindClass);
+    const EntCharacterServices& characters = entSvcCharacter();
+    const char* cls = characters.className ? characters.className(e) : nullptr;
+    const bool mastermind = cls && nocase::equal(cls, kMastermindClass);
     if (g_services.defaultOptions) g_services.defaultOptions(option3, option1, option2, mastermind);
 }
 
@@ -108,6 +106,13 @@ int entPlayerFullServerValue(int index) {
     return index >= 0 && index < kPlayerFullServerValues ? g_serverValues[index] : 0;
 }
 CombatMonitorStat* entPlayerCombatMonitor() { return g_combatMonitor; }
+
+void receiveCombatMonitorStats(CombatMonitorStat* stats, Packet* packet) {
+    for (int i = 0; i < kCombatMonitorCount; ++i) {
+        stats[i].iKey = int(pktGetOptionalBitsPack(packet, 8));
+        stats[i].iOrder = int(pktGetOptionalBits(packet, 4));
+    }
+}
 
 void entReceivePlayerFull(Packet* packet, Entity* e) {
     if (!packet || !e) return;
@@ -187,7 +192,7 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
     if (g_services.keyProfileReceive) g_services.keyProfileReceive(packet, e);
     if (readFailed(packet)) return;
 
-    receiveOptions(packet, e->pchar);
+    receiveOptions(packet, e);
     int uiValues[kPlayerFullUiValues];
     for (int& v : uiValues) v = int(pktGetBitsPack(packet, kUiValuePack));
     const int camera1 = int(pktGetBits(packet, 1));
@@ -270,10 +275,6 @@ void entPlayerFullInstall() {
         s.friendsReceive = [](Packet* packet, Entity*) { receiveFriends(packet, gameCall(&GameCmdServices::playerFriends)); };
     if (!s.trayReceive) s.trayReceive = &tray_Receive;
     if (!s.traySend) s.traySend = &tray_Send;
-    if (!s.powerCustSend)
-        s.powerCustSend = [](Packet* packet, Entity* e) {
-            powerCustList_Send(packet, entPlayer_CurrentPowerCustList(e));
-        };
     g_services = s;
 
     // The creator's character goes with the map connection.

@@ -6,11 +6,19 @@
 
 #include <cstdint>
 
-struct CombatMonitorStat;
 struct Entity;
 struct Packet;
 
 inline constexpr int kPlayerFullServerValues = 5;
+
+// The combat monitor list the player chose: up to 10 attribute descriptions with their order.
+inline constexpr int kCombatMonitorCount = 10;
+struct CombatMonitorStat {
+    int32_t iKey;    // description key; 0 for an empty entry
+    int32_t iOrder;  // the entry's setting, 4 bits
+};
+// Each entry: an optional key (packed 8) and an optional order (4 bits).
+void receiveCombatMonitorStats(CombatMonitorStat* stats, Packet* packet);
 inline constexpr int kPlayerFullWindows = 128;
 inline constexpr int kPlayerFullUiValues = 8;
 inline constexpr int kPlayerFullNameMax = 32;

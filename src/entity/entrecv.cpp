@@ -6,8 +6,6 @@
 #include <cstdio>
 
 #include "app/mainloop.h"
-#include "character/character.h"
-#include "character/charlinks.h"
 #include "core/mempool.h"
 #include "core/stashtable.h"
 #include "entity/entclient.h"
@@ -125,9 +123,10 @@ void receiveOwnCharacterStats(Packet* packet, Entity* target) {
     const EntPartHooks& parts = entParts();
     const ParseTableRow* table = parts.fullStatsTable ? parts.fullStatsTable() : nullptr;
     if (!table) return;
-    Character* c = target->pchar;
+    void* c = target->pchar;
     ParserRecvStruct(table, packet, c, c ? &target->fullPktIds : nullptr);
-    if (c && !failed(packet) && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(c, true);
+    const EntCharacterServices& characters = entSvcCharacter();
+    if (c && !failed(packet) && characters.statsReceived) characters.statsReceived(target);
 }
 
 // Fields 1 to 29 of the body, stopping at the first failed read.

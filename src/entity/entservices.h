@@ -192,6 +192,14 @@ struct EntCharacterServices {
     bool (*powerSetAvailableWith)(Entity* e, const BasePowerSet* granted, const BasePowerSet* test) = nullptr;
     // The character's experience level (0 based). Neutral: 0.
     int (*experienceLevel)(const Entity* e) = nullptr;
+    // The name of the character's class. Neutral: none.
+    const char* (*className)(const Entity* e) = nullptr;
+    // The character's hit points as a share of its maximum. Neutral: 1.
+    float (*healthFraction)(const Entity* e) = nullptr;
+    // The character's stats after a full stats block was read into it.
+    void (*statsReceived)(Entity* e) = nullptr;
+    // The server's two diminishing-returns switches (enhancements, attributes).
+    void (*setDiminishing)(int boostsOn, int attribsOn) = nullptr;
 };
 
 // Graphics frame and camera.

@@ -25,6 +25,7 @@
 #include "entity/entlooksvc.h"
 #include "entity/entplayer.h"
 #include "entity/entrare.h"
+#include "entity/entservices.h"
 #include "net/packet.h"
 #include "app/keybind.h"
 #include "protocol/playersettings.h"
@@ -174,6 +175,27 @@ protected:
         EntLookUiServices ui;
         ui.setUISkin = [](int) { ++seen().skins; };
         entLookSetUi(ui);
+        // The characters' and reward tokens' members the update reads, as their owners fill them.
+        EntCharacterServices characters;
+        characters.className = [](const Entity* e) -> const char* {
+            return e->pchar && e->pchar->characterClass ? e->pchar->characterClass->pchName : nullptr;
+        };
+        characters.setDiminishing = [](int boostsOn, int attribsOn) {
+            g_boostDiminishOn = boostsOn;
+            g_attribDiminishOn = attribsOn;
+        };
+        entSvcSetCharacter(characters);
+        EntLookRuleServices rules;
+        rules.rewardTokenAward = &rewardtoken_Award;
+        rules.rewardTokenFind = [](RewardToken* const* list, const char* name) -> RewardToken* {
+            const int i = rewardtoken_FindIndex(list, name);
+            return i >= 0 ? list[i] : nullptr;
+        };
+        rules.rewardTokenSetValues = [](RewardToken* token, int value, int stamp) {
+            token->val = value;
+            token->timer = stamp;
+        };
+        entLookSetRules(rules);
 
         EntPlayerFullServices s;
         s.trayReceive = [](Packet* p, Entity*) { expectTag(p, kTagTray, "tray"); };
@@ -205,6 +227,8 @@ protected:
         eaDestroy(&g_CharacterClasses.ppClasses);
         eaDestroy(&g_CharacterOrigins.ppOrigins);
         entResetForTests();
+        entLookSetRules(EntLookRuleServices{});
+        entSvcSetCharacter(EntCharacterServices{});
     }
 
     Entity* newPlayer() {

@@ -462,6 +462,12 @@ Doubles::Doubles() {
     rules.levelFinalize = [](Character*, bool grant) { g_notes.push_back(grant ? "finalize grant" : "finalize"); };
     rules.grantAutoIssuePowers = [](Character*) { g_notes.push_back("grant"); };
     charSetRuleLinks(rules);
+    // As the characters install it: a read full stats block is finalised with its grants.
+    EntCharacterServices characters = entSvcCharacter();
+    characters.statsReceived = [](Entity* e) {
+        if (e && e->pchar && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(e->pchar, true);
+    };
+    entSvcSetCharacter(characters);
     parts.classFromIndex = [](int list, int index) -> const CharacterClass* {
         if (index < 0 || index >= 4) return nullptr;
         return reinterpret_cast<const CharacterClass*>(&g_classes[list ? 1 : 0][index]);
