@@ -7,7 +7,6 @@
 
 #include "app/keybind.h"
 #include "character/character.h"
-#include "character/rewardtoken.h"
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "entity/dooranim.h"
@@ -77,7 +76,8 @@ void freePlayerData(Entity* e) {
     if (!pl) return;
     // The full update fills both lists with reward tokens.
     for (void*** list : {&pl->rewardList1, &pl->rewardList2}) {
-        for (int i = 0; i < eaSize(list); ++i) rewardtoken_Destroy(static_cast<RewardToken*>((*list)[i]));
+        const auto destroy = entLookRules().rewardTokenDestroy;
+        for (int i = 0; destroy && i < eaSize(list); ++i) destroy(static_cast<RewardToken*>((*list)[i]));
         eaDestroy(list);
     }
     std::free(pl->keyBinds);
