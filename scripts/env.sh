@@ -5,7 +5,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
-jobs=$(nproc 2>/dev/null || echo 4)
+# VTR_JOBS caps the parallelism (several builds sharing one machine).
+jobs=${VTR_JOBS:-$(nproc 2>/dev/null || echo 4)}
 
 # configure BUILD_DIR [cmake args...]: configures once, then only when the arguments change.
 configure() {
