@@ -519,6 +519,15 @@ void askDeveloperQuestions() {
 
 }  // namespace
 
+void clientInstallShellMembers() {
+    // The exit routine ends what Steam's start began.
+    ShellServices shell = svcShell();
+    shell.steamActive = [] { return VTRSteam_GetState()->active; };
+    shell.steamShutdown = &steamExitShutdown;
+    shell.gameLoading = [] { return g_startup.loadingInProgress; };
+    svcSetShell(shell);
+}
+
 int clientMain(int argc, char** argv) {
     int loadTimer = timerAlloc(__FILE__, __LINE__);
     if (!checkLauncherArgs(argc, argv)) {
@@ -563,12 +572,7 @@ int clientMain(int argc, char** argv) {
 
     initCoreServices();
     steamStartup(g_startup.launchedFromSteam);
-    // The exit routine ends what Steam's start began.
-    ShellServices shell = svcShell();
-    shell.steamActive = [] { return VTRSteam_GetState()->active; };
-    shell.steamShutdown = &steamExitShutdown;
-    shell.gameLoading = [] { return g_startup.loadingInProgress; };
-    svcSetShell(shell);
+    clientInstallShellMembers();
     runCommandLineCommands(argc, argv);
     g_startup.loadingInProgress = true;
     askDeveloperQuestions();

@@ -92,6 +92,10 @@ const char* appCrashCommandLine();
 // launcher stage while the launcher pipe runs.
 void mainUpdateCrashInfo();
 
+// The shell's members that start-up's own steps answer: whether Steam runs and its shutdown,
+// whether the game is loading. clientMain installs them; so does appInstallProgram.
+void clientInstallShellMembers();
+
 // The whole start-up sequence; answers the process exit code: 0 when the start was refused,
 // after "-createbins" work, or once the frame loop is not there to take over; the costume
 // difference build's result with "costume_build_diff".

@@ -97,3 +97,4 @@ struct RagdollHooks {
     void (*demoRecord)(Entity* e, const char* line) = nullptr;
 };
 void ragdollSetHooks(const RagdollHooks& hooks);
+const RagdollHooks& ragdollHooks();
