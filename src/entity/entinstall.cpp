@@ -16,6 +16,7 @@
 #include "entity/entpos.h"
 #include "entity/entrecv.h"
 #include "entity/entservices.h"
+#include "entity/supergroup.h"
 #include "protocol/mapservices.h"
 
 void entInstall() {
@@ -45,6 +46,7 @@ void entInstall() {
 
     EntPartHooks parts = entParts();
     parts.receivePosUpdate = &entReceivePosUpdate;
+    parts.receiveSuperStats = &sgroup_ReceiveStats;
     entSetPartHooks(parts);
 
     // The character rules reach the entity records through these.

@@ -149,6 +149,7 @@ struct Entity {
     int32_t gender, nameGender;
     Supergroup* supergroup;
     SupergroupStats* sgStats;
+    SupergroupStats** sgMemberList;  // EArray: the supergroup window's members (own player)
     Teamup* teamup;
     TaskForce* taskforce;
     League* league;

@@ -58,9 +58,6 @@ struct EntPartHooks {
     // ---- Records created and freed with the entity
     Tray* (*trayCreate)() = nullptr;
     void (*trayDestroy)(Tray* tray) = nullptr;
-    SupergroupStats* (*sgStatsCreate)() = nullptr;
-    void (*sgStatsDestroy)(SupergroupStats* stats) = nullptr;
-    void (*sgMemberListFree)(Entity* e) = nullptr;
     void (*supergroupDestroy)(Supergroup* sg) = nullptr;
     void (*teamupDestroy)(Teamup* team) = nullptr;
     TaskForce* (*taskforceCreate)() = nullptr;

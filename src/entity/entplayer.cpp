@@ -18,6 +18,7 @@
 #include "entity/entservices.h"
 #include "entity/enttext.h"
 #include "entity/grouprecords.h"
+#include "entity/supergroup.h"
 #include "net/packet.h"
 #include "textparser/structnet.h"
 
@@ -122,7 +123,7 @@ void entInitPlayerVars(int kind, Entity* e) {
         EntPlayer* pl = static_cast<EntPlayer*>(mpAlloc(playerPool()));
         e->pl = pl;
         if (!pl->tray && parts.trayCreate) pl->tray = parts.trayCreate();
-        if (!e->sgStats && parts.sgStatsCreate) e->sgStats = parts.sgStatsCreate();
+        if (!e->sgStats) e->sgStats = sgroupStats_Create();
         for (Costume*& costume : pl->costumes) costume = newCostume();
         for (PowerCustList*& list : pl->powerCustLists)
             list = parts.powerCustListCreate ? parts.powerCustListCreate() : nullptr;
@@ -170,9 +171,9 @@ void entFreePlayerVars(Entity* e) {
     }
     entStrings_Free(e->strings);
     e->strings = nullptr;
-    if (e->sgStats && parts.sgStatsDestroy) parts.sgStatsDestroy(e->sgStats);
+    sgroupStats_Free(e->sgStats);
     e->sgStats = nullptr;
-    if (parts.sgMemberListFree) parts.sgMemberListFree(e);
+    sgStatsListFree(&e->sgMemberList);
     if (e->teamup && parts.teamupDestroy) parts.teamupDestroy(e->teamup);
     e->teamup = nullptr;
     if (e->taskforce && parts.taskforceDestroy) parts.taskforceDestroy(e->taskforce);

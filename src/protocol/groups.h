@@ -152,6 +152,11 @@ Supergroup* supergroupCreate();
 void supergroupDestroy(Supergroup* sg);
 // What frees the contents the entities keep in a supergroup, run by supergroupDestroy first.
 void supergroupSetContentsFree(void (*freeContents)(Supergroup* sg));
+// Zeroed records from the pools "SupergroupStats" and "SupergroupMemberInfo", and their return.
+SupergroupStats* sgStatsCreate();
+void sgStatsDestroy(SupergroupStats* stats);
+SupergroupMemberInfo* sgMemberInfoCreate();
+void sgMemberInfoDestroy(SupergroupMemberInfo* member);
 void sgStatsListFree(SupergroupStats*** list);
 // Frees every record and clears the ids.
 void groupsFree(PlayerGroups* groups);
