@@ -55,6 +55,7 @@ SeqInst* newSequencer(const char* entTypeName, Entity* e) {
 }
 
 CostumeApplyHooks g_hooks;
+bool g_applyingReceived = false;  // an entity update's received costume is being applied
 
 bool sameText(const char* a, const char* b) { return a && b && nocase::equal(a, b); }
 bool empty(const char* s) { return !s || !*s; }
@@ -367,9 +368,16 @@ void costume_ChangeBodyType(Entity* e, const char* entTypeName) {
     }
 }
 
+void costume_ApplyReceived(Entity* e, bool received) {
+    const bool before = g_applyingReceived;
+    g_applyingReceived = received;
+    costume_Apply(e);
+    g_applyingReceived = before;
+}
+
 void costume_Apply(Entity* e) {
     if (!e || !e->costume) return;
-    if (!(g_hooks.entityUpdateActive && g_hooks.entityUpdateActive())) {
+    if (!g_applyingReceived) {
         Entity* target = mirrorTarget(e);
         if (target != e) {
             target->npcIndex = e->npcIndex;

@@ -10,6 +10,7 @@
 #include "costume/costumenet.h"
 #include "costume/costumetailor.h"
 #include "costume/costumedev.h"
+#include "costume/costumelook.h"
 #include "costume/cvgload.h"
 #include "costume/pccload.h"
 #include "costume/costumesg.h"
@@ -45,6 +46,8 @@ void costumeInstall() {
     ent.changeBodyType = &costume_ChangeBodyType;
     ent.villainDefExists = [](const char* name) { return villainFindByName(name) != nullptr; };
     entSvcSetCostume(ent);
+    // The entity update's appearance components read and apply costumes through these.
+    costumeLookInstall();
 
     // Villains, body parts and NPCs load in the entity data's steps, before the menus.
     EntLoadServices load = entSvcLoad();

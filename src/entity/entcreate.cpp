@@ -111,8 +111,10 @@ void readBlock(Packet* packet, CreateBlock& b) {
     if (b.hasPetInfo) {
         b.ownerId = pktGetBitsPack(packet, 12);
         b.creatorId = pktGetBitsPack(packet, 12);
-        if (pktGetBits(packet, 1) == 1 && !failed(packet) && entParts().basePowerReceive)
-            b.creatingPower = entParts().basePowerReceive(packet, nullptr);
+        if (pktGetBits(packet, 1) == 1 && !failed(packet)) {
+            if (entParts().basePowerReceive) b.creatingPower = entParts().basePowerReceive(packet, nullptr);
+            else entReaderMissing(packet, "EntPartHooks", "basePowerReceive");
+        }
         b.petFlag1 = pktGetBits(packet, 1) == 1;
         b.petFlag = pktGetBits(packet, 1) == 1;
         b.petFlag2 = pktGetBits(packet, 1) == 1;

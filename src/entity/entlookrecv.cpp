@@ -47,8 +47,11 @@ void destroyCostume(Costume* costume) {
     if (costume && entSvcCostume().destroy) entSvcCostume().destroy(costume);
 }
 
+constexpr const char* kCostumes = "EntLookCostumeServices";
+
 void readCostume(Packet* packet, Costume* costume) {
     if (entLookCostume().receive) entLookCostume().receive(packet, costume);
+    else entReaderMissing(packet, kCostumes, "receive");
 }
 
 void applyCostume(Entity* e, bool received) {
@@ -91,7 +94,10 @@ void receiveNpcLook(Packet* packet, Entity* e, bool older) {
     const bool hasParts = pktGetBitsPack(packet, 1) != 0;
     NpcCostumeParts* parts = nullptr;
     const EntLookCostumeServices& cs = entLookCostume();
-    if (hasParts && !failed(packet) && cs.npcPartsReceive) cs.npcPartsReceive(packet, older ? nullptr : &parts);
+    if (hasParts && !failed(packet)) {
+        if (cs.npcPartsReceive) cs.npcPartsReceive(packet, older ? nullptr : &parts);
+        else entReaderMissing(packet, kCostumes, "npcPartsReceive");
+    }
     if (failed(packet) || older) {
         if (parts && cs.npcPartsFree) cs.npcPartsFree(parts);
         return;
@@ -125,8 +131,10 @@ void receivePlayerCostumes(Packet* packet, Entity* e, bool older) {
     const uint32_t now = timerSecondsSince2000();
 
     const bool hasSlots = pktGetBits(packet, 1) == 1;
-    if (hasSlots && !failed(packet) && entLookCostume().receiveSlots)
-        entLookCostume().receiveSlots(packet, keep ? e : entScratch());
+    if (hasSlots && !failed(packet)) {
+        if (entLookCostume().receiveSlots) entLookCostume().receiveSlots(packet, keep ? e : entScratch());
+        else entReaderMissing(packet, kCostumes, "receiveSlots");
+    }
     bool emote = pktGetBits(packet, 1) == 1;
     if (hasSlots) {
         const int current = int(pktGetBits(packet, 8));

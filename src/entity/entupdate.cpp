@@ -26,6 +26,7 @@
 namespace {
 
 constexpr float kNetDebugFloaterSeconds = 1.8f;
+constexpr const char* kParts = "EntPartHooks";
 
 bool failed(const Packet* packet) { return packet->stream.errorFlags != 0; }
 
@@ -226,10 +227,11 @@ void receiveStatusEffects(Packet* packet, Entity* e) {
     entComponentTouch(e, kEntPktStatusEffects, packet);
 }
 
-// After the presence bit.
+// The component's own present bit first; what hasBuffs announces is this whole reader.
 void receiveBuffs(Packet* packet, Entity* e) {
     const EntHudServices& hud = entSvcHud();
     const bool older = entComponentOlder(e, kEntPktBuffs, packet);
+    if (pktGetBits(packet, 1) != 1) return;
     const bool clearAll = pktGetBits(packet, 1) == 1;
     if (failed(packet)) return;
     if (clearAll) {
@@ -248,7 +250,9 @@ void receiveBuffs(Packet* packet, Entity* e) {
     static std::vector<float> values;
     for (uint32_t i = 0; i < count && !pktEnd(packet); ++i) {
         const bool remove = partial && pktGetBits(packet, 1) == 1;
-        const BasePower* power = entParts().basePowerReceive ? entParts().basePowerReceive(packet, e) : nullptr;
+        const BasePower* power = nullptr;
+        if (entParts().basePowerReceive) power = entParts().basePowerReceive(packet, e);
+        else entReaderMissing(packet, "EntPartHooks", "basePowerReceive");
         int flag = 0;
         if (pktGetBits(packet, 1)) flag = int(pktGetBits(packet, 1) & 1) | 2;
         const uint32_t effectId = pktGetBitsPack(packet, 20);
@@ -299,6 +303,7 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
     if (failed(packet)) return 1;
     if (hasSeqData) receiveStateMode(packet, e);
     if (parts.receivePosUpdate) parts.receivePosUpdate(packet, e, oddSendUpdate);
+    else entReaderMissing(packet, kParts, "receivePosUpdate");
     if (hasRareBits && receiveSeqMoveUpdate(packet, e) && entNewEntity()) e->moveTimer = 0;
     if (hasSeqData) {
         receiveSeqTriggeredMoves(packet, e);
@@ -307,10 +312,13 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
     const bool hasCharData = pktGetBits(packet, 1) == 1;
     const bool hasNetFx = pktGetBits(packet, 1) == 1;
     if (failed(packet)) return 1;
-    if (hasCharData && hasNetFx && parts.receiveNetFx) parts.receiveNetFx(packet, e);
+    if (hasCharData && hasNetFx) {
+        if (parts.receiveNetFx) parts.receiveNetFx(packet, e);
+        else entReaderMissing(packet, kParts, "receiveNetFx");
+    }
     if (hasSeqData) {
-        if (parts.receiveCostume &&
-            parts.receiveCostume(packet, e, entComponentOlder(e, kEntPktCostume, packet)))
+        if (!parts.receiveCostume) entReaderMissing(packet, kParts, "receiveCostume");
+        else if (parts.receiveCostume(packet, e, entComponentOlder(e, kEntPktCostume, packet)))
             entComponentTouch(e, kEntPktCostume, packet);
         receiveXlucency(packet, e);
     }
@@ -318,10 +326,13 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
         if (parts.receivePowerCust) {
             parts.receivePowerCust(packet, e, entComponentOlder(e, kEntPktPowerCust, packet));
             entComponentTouch(e, kEntPktPowerCust, packet);
+        } else {
+            entReaderMissing(packet, kParts, "receivePowerCust");
         }
         receiveTitles(packet, e);
     }
     if (parts.receiveRagdoll) parts.receiveRagdoll(packet, e);
+    else entReaderMissing(packet, kParts, "receiveRagdoll");
     if (failed(packet)) return 1;
     if (hasCharData && receiveCharacterStats(packet, e) && entReceiveState()->demoRecording &&
         entSvcShell().demoRecordHp)
@@ -341,11 +352,19 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
         if (e->pchar) e->pchar->levelShift = int32_t(value);
         receiveTargetUpdate(packet, e, isControlled);
         receiveStatusEffects(packet, e);
-        if (isControlled && parts.receiveInventorySizes) parts.receiveInventorySizes(packet, e->pchar);
+        if (isControlled) {
+            if (parts.receiveInventorySizes) parts.receiveInventorySizes(packet, e->pchar);
+            else entReaderMissing(packet, kParts, "receiveInventorySizes");
+        }
     }
-    if (hasRareBlock && parts.receiveRareBlock)
-        parts.receiveRareBlock(packet, e, entComponentOlder(e, kEntPktRareBlock, packet), isControlled);
+    if (hasRareBlock) {
+        if (parts.receiveRareBlock)
+            parts.receiveRareBlock(packet, e, entComponentOlder(e, kEntPktRareBlock, packet), isControlled);
+        else
+            entReaderMissing(packet, kParts, "receiveRareBlock");
+    }
     if (failed(packet)) return 1;
+    // hasBuffs, then the buffs component with its own present bit.
     if (pktGetBits(packet, 1)) receiveBuffs(packet, e);
     if (failed(packet)) return 1;
 

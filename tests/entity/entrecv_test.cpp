@@ -43,7 +43,7 @@ protected:
 // Three entities 5, 6 and 9, none of them created: each update is the create bit 0, no rare
 // bits, no character data, no effects, the three vision values (auto 1, 0, 0) and no buffs.
 TEST_F(EntityFrame, GoldenBitsOfTheEntityList) {
-    uninstallAll();
+    installBareReaders();
     const Layout bare{false};
     FrameDesc f;
     f.absTime = 3000;

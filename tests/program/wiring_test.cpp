@@ -88,7 +88,7 @@ namespace {
 
 // kFromSnapshot: a member counts as installed once it differs from what it held before the
 // installs (nothing, or the table's stand-in). kBuiltIn: the table starts out holding its own
-// target's functions, so any member not null counts.
+// target's functions (those reach what is installed elsewhere), so any member not null counts.
 enum TableKind { kFromSnapshot, kBuiltIn };
 
 struct Table {
@@ -153,7 +153,7 @@ const Table kTables[] = {
     TABLE(MessageStoreSharedHooks, msSharedHooks(), kFromSnapshot),
     TABLE(ScriptVarsHooks, scriptVarsHooks(), kFromSnapshot),
     TABLE(SharedMemoryMonitorHooks, sharedMemoryMonitorHooks(), kFromSnapshot),
-    TABLE(CostumeApplyHooks, &costumeApplyHooks(), kFromSnapshot),
+    TABLE(CostumeApplyHooks, &costumeApplyHooks(), kBuiltIn),
     TABLE(CostumeDevHooks, &costumeDevHooks(), kFromSnapshot),
     TABLE(CostumeCharacterHooks, &costumeCharacterHooks(), kFromSnapshot),
     TABLE(CostumeEditorHooks, &costumeMenuEditorHooks(), kFromSnapshot),
@@ -914,11 +914,10 @@ const Row kRows[] = {
     // ---- costume/costumeapply.h
     ROW(CostumeApplyHooks, textureExists, "renderer"),
     ROW(CostumeApplyHooks, fxHidden, "fx"),
-    WAIT(CostumeApplyHooks, entityUpdateActive, "entity"),
-    WAIT(CostumeApplyHooks, applyScales, "anim"),
-    WAIT(CostumeApplyHooks, addFx, "anim"),
-    WAIT(CostumeApplyHooks, deleteFx, "anim"),
-    WAIT(CostumeApplyHooks, newSeq, "anim"),
+    ROW(CostumeApplyHooks, applyScales, "costume"),
+    ROW(CostumeApplyHooks, addFx, "costume"),
+    ROW(CostumeApplyHooks, deleteFx, "costume"),
+    ROW(CostumeApplyHooks, newSeq, "costume"),
     // ---- costume/costumedev.h
     ROW(CostumeDevHooks, readImageToolCostume, "charcreate"),
     ROW(CostumeDevHooks, writeImageToolCostume, "charcreate"),
@@ -1046,16 +1045,16 @@ const Row kRows[] = {
     WAIT(EntLookAnimServices, ragdollApply, "movement"),
     WAIT(EntLookAnimServices, ragdollEnd, "movement"),
     WAIT(EntLookAnimServices, seqName, "anim"),
-    WAIT(EntLookCostumeServices, receive, "costume"),
-    WAIT(EntLookCostumeServices, init, "costume"),
-    WAIT(EntLookCostumeServices, receiveSlots, "costume"),
-    WAIT(EntLookCostumeServices, npcPartsReceive, "costume"),
-    WAIT(EntLookCostumeServices, npcPartsFree, "costume"),
-    WAIT(EntLookCostumeServices, applyPartNames, "costume"),
-    WAIT(EntLookCostumeServices, npcCostume, "costume"),
-    WAIT(EntLookCostumeServices, apply, "costume"),
-    WAIT(EntLookCostumeServices, palettes, "costume"),
-    WAIT(EntLookCostumeServices, emblemKnown, "costume"),
+    ROW(EntLookCostumeServices, receive, "costume"),
+    ROW(EntLookCostumeServices, init, "costume"),
+    ROW(EntLookCostumeServices, receiveSlots, "charcreate"),
+    ROW(EntLookCostumeServices, npcPartsReceive, "costume"),
+    ROW(EntLookCostumeServices, npcPartsFree, "costume"),
+    ROW(EntLookCostumeServices, applyPartNames, "costume"),
+    ROW(EntLookCostumeServices, npcCostume, "costume"),
+    ROW(EntLookCostumeServices, apply, "costume"),
+    ROW(EntLookCostumeServices, palettes, "costume"),
+    ROW(EntLookCostumeServices, emblemKnown, "costume"),
     ROW(EntLookCostumeServices, costumeScreen, "charcreate"),
     ROW(EntLookCostumeServices, tailorLeave, "charcreate"),
     ROW(EntLookCostumeServices, tailorPowerCustList, "charcreate"),

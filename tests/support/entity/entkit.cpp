@@ -278,7 +278,9 @@ void writeUpdate(Packet* p, const UpdateDesc& u, const Layout& layout) {
     }
     if (rare && u.rareBlock) u.rareBlock(p);
     else if (rare && hooks) writeHook(p, kHookRare, u.rare);
-    pktSendBits(p, 1, u.buffsPresent);
+    // hasBuffs, then the buffs component's own present bit.
+    pktSendBits(p, 1, u.hasBuffs || u.buffsPresent);
+    if (u.hasBuffs || u.buffsPresent) pktSendBits(p, 1, u.buffsPresent);
     if (u.buffsPresent) {
         pktSendBits(p, 1, u.buffsClearAll);
         if (!u.buffsClearAll) {
@@ -546,6 +548,43 @@ Doubles::~Doubles() {
     // The entities hold stand-in records (costumes): they go before the stand-ins do.
     entResetForTests();
     uninstallAll();
+}
+
+void installBareReaders() {
+    uninstallAll();
+    EntPartHooks parts;
+    parts.receivePosUpdate = [](Packet*, Entity*, bool) {};
+    parts.receiveNetFx = [](Packet*, Entity*) {};
+    parts.receiveCostume = [](Packet*, Entity*, bool) { return false; };
+    parts.receivePowerCust = [](Packet*, Entity*, bool) {};
+    parts.receiveRagdoll = [](Packet*, Entity*) {};
+    parts.receiveRareBlock = [](Packet*, Entity*, bool, bool) {};
+    parts.receivePlayerFull = [](Packet*, Entity*) {};
+    parts.receivePowerInfoUpdate = [](Entity*, Packet*) {};
+    parts.receivePowerModeUpdate = [](Entity*, Packet*) {};
+    parts.receiveInventionUpdate = [](Packet*, Entity*) {};
+    parts.receiveAttribDescription = [](Entity*, Packet*) {};
+    parts.receiveInventorySizes = [](Packet*, Character*) {};
+    parts.receiveTeamList = [](Packet*, Entity*) {};
+    parts.receiveSuperStats = [](Packet*, Entity*) {};
+    parts.receiveLeague = [](Packet*, Entity*) {};
+    parts.basePowerReceive = [](Packet*, Entity*) -> const BasePower* { return nullptr; };
+    entSetPartHooks(parts);
+    EntMovementServices move;
+    move.receiveFuturePushList = [](Packet*) {};
+    move.receiveServerPhysicsPositions = [](Packet*) {};
+    move.receiveServerControlState = [](Packet*) {};
+    move.receiveBadgeUpdate = [](Packet*, Entity*) {};
+    move.receiveBadgeMonitorUpdate = [](Packet*, Entity*) {};
+    move.receiveGenericInventoryUpdate = [](Packet*, Entity*) {};
+    entSvcSetMovement(move);
+    EntWorldServices world;
+    world.groupDynReceive = [](Packet*) {};
+    entSvcSetWorld(world);
+    EntDevServices dev;
+    dev.debugReceiveEntity = [](Entity*, Packet*) {};
+    dev.debugReceiveButtons = [](Packet*) {};
+    entSvcSetDev(dev);
 }
 
 void uninstallAll() {
