@@ -8,6 +8,7 @@
 #include "app/subsystems.h"
 #include "core/earray.h"
 #include "core/language/menumessages.h"
+#include "character/attribdesc.h"
 #include "character/character.h"
 #include "character/boost.h"
 #include "character/boostset.h"
@@ -195,6 +196,7 @@ void charactersInstallServices() {
     concept_Install();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
     parts.receiveInventionUpdate = ReceiveInventionUpdate;
+    parts.receiveAttribDescription = &receiveAttribDescription;
     parts.copyAllegiance = [](Entity* to, const Entity* from) {
         if (!from->pchar || !from->pchar->allegiance || !to->pchar) return;
         to->pchar->allegiance = from->pchar->allegiance;

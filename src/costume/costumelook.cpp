@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "anim/seqinst.h"
 #include "core/earray.h"
 #include "core/stashtable.h"
 #include "costume/bodypart.h"
@@ -108,4 +109,12 @@ void costumeLookInstall() {
                stashFindPointer(costumeMenuTables().partNames, name, &unused);
     };
     entLookSetCostume(look);
+
+    // A body part that keeps its look keeps its costume effects across a sequencer change.
+    SeqInstServices seq = seqInstServices();
+    seq.partFxKept = [](int part) {
+        const BodyPart* bp = bodyPartAt(part);
+        return bp && bp->dontClear;
+    };
+    seqSetInstServices(&seq);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "entity/entref.h"
+#include "entity/entseq.h"
 #include "system/mathutil.h"
 #include "system/quat.h"
 #include "textparser/textparser.h"
@@ -119,6 +120,7 @@ struct Entity {
     uint8_t moveFlags;
     EntityRef erOwner;
     SeqInst* seq;
+    EntAnimLists animLists;  // the animation list the server named and the AI list
     MotionState* motion;
     EntPlayer* pl;
     int32_t stateMode;

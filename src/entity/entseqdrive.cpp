@@ -208,6 +208,8 @@ int entSeqUpdate(Entity* e, bool* costumeChanged) {
         entSeqOrStates(d->state, d->requested);
     }
     std::fill(std::begin(d->requested), std::end(d->requested), 0u);
+    // The animation list's states hold for as long as the list does.
+    entSeqOrStates(d->state, e->animLists.state);
     entSeqSetHandBits(d->state, e->appliedMoveBits);
     if (e->appliedMove >= n) e->appliedMove = 0;
     if (e->newMove) d->resume.active = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -86,7 +87,9 @@ void receiveAiAnimList(Packet* packet, Entity* e) {
     if (!pktGetBits(packet, 1)) return;
     const char* name = pktGetOptionalString(packet);
     if (failed(packet)) return;
-    if (entSvcAnimation().setAnimList) entSvcAnimation().setAnimList(e, name);
+    // The AI list only serves effect-name substitutions: it needs no state bits.
+    std::free(e->animLists.aiAnimList);
+    e->animLists.aiAnimList = name && *name ? strdup(name) : nullptr;
 }
 
 void receiveXlucency(Packet* packet, Entity* e) {

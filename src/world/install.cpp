@@ -7,7 +7,15 @@
 #include "anim/lodtable.h"
 #include "anim/seqinstall.h"
 #include "anim/trickload.h"
+#include "anim/enttype.h"
+#include "anim/seqinst.h"
 #include "app/subsystems.h"
+#include "entity/entity.h"
+#include "entity/entmotion.h"
+#include "entity/entparts.h"
+#include "entity/entseq.h"
+#include "world/group.h"
+#include "world/groupdyn.h"
 #include "world/maploader.h"
 #include "world/minimap.h"
 #include "world/objlib.h"
@@ -15,6 +23,22 @@
 #include "world/worldreceive.h"
 
 namespace {
+
+constexpr uint32_t kWorldLinkFlags = 0x40000 | 0x400000;
+
+// An entity whose sequencer wears a library piece from the world: the piece comes back when it
+// was detached, and a piece linked into the world also resets the visible trays, rebuilds the
+// dynamic-object list and forgets every entity's world links.
+void worldEntityFreed(Entity* e) {
+    SeqInst* seq = e ? e->seq : nullptr;
+    if (!seq || !seq->type || !(seq->type->flags & kEntTypeUseDynamicLibraryPiece)) return;
+    if (!seq->libraryPiece) seqCreateLibraryPieces(seq, e);
+    const GroupDef* piece = static_cast<const GroupDef*>(seq->libraryPiece);
+    if (!piece || (piece->contentFlags & kWorldLinkFlags) != kWorldLinkFlags) return;
+    if (worldSvcGraphics().vistrayResetAll) worldSvcGraphics().vistrayResetAll();
+    groupDynBuildList();
+    entClearWorldLinks();
+}
 
 void worldInstall() {
     seqInstall();
@@ -31,6 +55,11 @@ void worldInstall() {
     loader.minimapBuild = [] { minimapBuild(nullptr); };
     worldSvcSetLoader(loader);
     worldReceiveInstall();
+
+    // A world-object entity that goes takes its library piece's world links with it.
+    EntPartHooks parts = entParts();
+    parts.worldEntityFreed = &worldEntityFreed;
+    entSetPartHooks(parts);
 }
 
 }  // namespace
