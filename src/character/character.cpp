@@ -15,6 +15,7 @@
 #include "character/classes.h"
 #include "character/genericinv.h"
 #include "character/invention.h"
+#include "character/invnet.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/powers.h"
@@ -230,8 +231,8 @@ void character_CreateAndGrant(Character* c, Entity* e, const CharacterOrigin* or
 
 void character_Destroy(Character* c) {
     if (!c) return;
-    if (charRuleLinks().freeInventories) charRuleLinks().freeInventories(c);
     character_InventoryFree(c);
+    auctionInventory_Free(c->aucInv);
     c->aucInv = nullptr;
 
     if (hasBuilds(c)) {

@@ -116,8 +116,6 @@ struct CharRuleLinks {
     void (*recalcSetBonuses)(Power* power) = nullptr;
     // A vocabulary for the slot-requirement evaluator in place of the requires vocabulary.
     void (*registerRequiresOperators)(EvalContext* context) = nullptr;
-    // Frees the auction inventory the character holds (the item inventories free themselves).
-    void (*freeInventories)(Character* c) = nullptr;
     // Whether buying the power again stays within its stacking caps. Neutral: false.
     bool (*canStackPower)(const Character* c, const BasePower* power) = nullptr;
     // Whether target is a friend of source. Neutral: false.

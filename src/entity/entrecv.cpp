@@ -10,6 +10,7 @@
 #include "app/mainloop.h"
 #include "app/standin.h"
 #include "character/charstats.h"
+#include "character/invnet.h"
 #include "core/mempool.h"
 #include "core/stashtable.h"
 #include "entity/entclient.h"
@@ -212,7 +213,7 @@ bool readBody(Packet* packet, bool full) {
     readWith(parts.receivePowerModeUpdate, packet, kParts, "receivePowerModeUpdate", target, packet);
     readWith(move.receiveBadgeUpdate, packet, kMovement, "receiveBadgeUpdate", packet, target);
     if (full) readWith(move.receiveBadgeMonitorUpdate, packet, kMovement, "receiveBadgeMonitorUpdate", packet, target);
-    readWith(move.receiveGenericInventoryUpdate, packet, kMovement, "receiveGenericInventoryUpdate", packet, target);
+    character_ReceiveInventoryUpdate(target->pchar, packet);
     readWith(parts.receiveInventionUpdate, packet, kParts, "receiveInventionUpdate", packet, target);
     if (failed(packet)) return false;
     const char* workshop = pktGetString(packet);

@@ -117,7 +117,6 @@ struct EntMovementServices {
     int (*badgeDefCount)() = nullptr;
     bool (*badgeDefAt)(int position, const char** name, int* index, int* category, bool* doNotCount) = nullptr;
     int (*badgeHighestIndex)() = nullptr;
-    void (*receiveGenericInventoryUpdate)(Packet* packet, Entity* e) = nullptr;
     void (*setMoveValues)(const float values[3]) = nullptr;
     void (*netUpdateHook)() = nullptr;              // after each entity update message
     void (*entityUpdateHook)(Entity* e) = nullptr;  // after each entity's update

@@ -359,9 +359,11 @@ void writeFrame(Packet* p, const FrameDesc& f, bool full, const Layout& layout) 
         writeHook(p, kHookPowerMode, f.powerMode);
         writeHook(p, kHookBadge, f.badge);
         if (full) writeHook(p, kHookBadgeMonitor, f.badgeMonitor);
-        writeHook(p, kHookGenericInv, f.genericInv);
-        writeHook(p, kHookInvention, f.invention);
     }
+    // The characters' own inventories block: no item records, no auction inventory.
+    pktSendBitsPack(p, 1, 0);
+    pktSendBitsAuto(p, 0);
+    if (hooks) writeHook(p, kHookInvention, f.invention);
     pktSendString(p, f.workshop.c_str());
     pktSendBits(p, 1, !f.hasTeamList);
     if (f.hasTeamList && hooks) writeHook(p, kHookTeam, f.teamList);
@@ -483,7 +485,6 @@ Doubles::Doubles() {
     move.receiveServerControlState = [](Packet* p) { logHook(p, kHookControl, nullptr); };
     move.receiveBadgeUpdate = [](Packet* p, Entity* e) { logHook(p, kHookBadge, e); };
     move.receiveBadgeMonitorUpdate = [](Packet* p, Entity* e) { logHook(p, kHookBadgeMonitor, e); };
-    move.receiveGenericInventoryUpdate = [](Packet* p, Entity* e) { logHook(p, kHookGenericInv, e); };
     move.setMoveValues = [](const float v[3]) {
         for (int i = 0; i < 3; ++i) Doubles::moveValues[i] = v[i];
     };
@@ -576,7 +577,6 @@ void installBareReaders() {
     move.receiveServerControlState = [](Packet*) {};
     move.receiveBadgeUpdate = [](Packet*, Entity*) {};
     move.receiveBadgeMonitorUpdate = [](Packet*, Entity*) {};
-    move.receiveGenericInventoryUpdate = [](Packet*, Entity*) {};
     entSvcSetMovement(move);
     EntWorldServices world;
     world.groupDynReceive = [](Packet*) {};
