@@ -352,13 +352,18 @@ bool entReceivePowerCust(Packet* packet, Entity* e, bool older) {
     if (failed(packet)) return true;
     EntPlayer* pl = e->pl;
     if (kind == kPowerCustKindPlayer) {
-        if (pktGetBits(packet, 1) != 1 || failed(packet)) return true;
-        const int current = int(pktGetBits(packet, 8));
-        const int count = int(pktGetBits(packet, 8));
+        // has-data covers the current slot and the shared slot count; "all" and the lists
+        // follow either way.
+        const bool hasData = pktGetBits(packet, 1) == 1;
+        int current = 0, count = 0;
+        if (hasData) {
+            current = int(pktGetBits(packet, 8));
+            count = int(pktGetBits(packet, 8));
+        }
         const bool all = pktGetBits(packet, 1) == 1;
         if (failed(packet)) return true;
         const bool keep = !older && pl;
-        if (keep) {
+        if (keep && hasData) {
             pl->curPowerCust = current;
             pl->slotCount = count;
         }
