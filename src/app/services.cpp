@@ -9,6 +9,7 @@
 #include "app/winmsg.h"
 #include "core/estring.h"
 #include "system/cpuinfo.h"
+#include "system/log.h"
 #include "system/sysinfo.h"
 
 #include <cstdint>
@@ -486,6 +487,10 @@ void install(Table& slot, const Table& table, const Table& defaults, Members Tab
 }
 
 }  // namespace
+
+void svcReportMissing(const char* member, const char* lost) {
+    logPrintf(kLogError, 0, kLogOptionStderr | kLogOptionOnce, "%s is not installed: %s is lost", member, lost);
+}
 
 void svcSetRenderQueue(const RenderQueueServices& t) {
     using T = RenderQueueServices;

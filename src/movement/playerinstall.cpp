@@ -30,6 +30,8 @@ void playerInstallServices() {
 
     MovementServices shell = svcMovement();
     shell.entForInput = &playerGetEntForInput;
+    shell.getInput = &playerGetInput;
+    shell.controlStateCount = [] { return g_controlState.sendQueue.count; };
     shell.camEnt = [] { return playerGetCamEnt(true); };
     shell.camEntTurn = [](float degrees) { playerCamEntTurn(degrees); };
     shell.releaseCamEnt = [] {

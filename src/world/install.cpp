@@ -1,6 +1,7 @@
 // The world target's subsystems install their start-up steps when the program starts: the
 // sequencer data, the entity code's sequencer table, the material tricks, the LOD infos, the
-// geometry loader and reloads, and the world's handlers of the map link.
+// geometry loader and reloads, the world's handlers of the map link, and its answers to the
+// entity code's collision and targeting queries.
 #include "anim/entseqadapter.h"
 #include "anim/georeload.h"
 #include "anim/lodload.h"
@@ -8,6 +9,7 @@
 #include "anim/seqinstall.h"
 #include "anim/trickload.h"
 #include "app/subsystems.h"
+#include "world/entworld.h"
 #include "world/maploader.h"
 #include "world/minimap.h"
 #include "world/objlib.h"
@@ -31,6 +33,7 @@ void worldInstall() {
     loader.minimapBuild = [] { minimapBuild(nullptr); };
     worldSvcSetLoader(loader);
     worldReceiveInstall();
+    worldEntityInstall();
 }
 
 }  // namespace
