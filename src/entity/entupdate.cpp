@@ -11,6 +11,7 @@
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/charattribs.h"
+#include "entity/entdemo.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
@@ -59,8 +60,7 @@ bool receiveSeqMoveUpdate(Packet* packet, Entity* e) {
         }
         e->curMove = int32_t(move);
         e->curMoveBits = uint16_t(bits);
-        if (s->demoRecording && entSvcShell().demoRecordMove)
-            entSvcShell().demoRecordMove(e, int(move), int(delay) * 100);
+        if (s->demoRecording) entDemoRecordMove(e, int(move), int(delay) * 100);
     }
     entComponentTouch(e, kEntPktSeqMove, packet);
     return true;
@@ -326,9 +326,7 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
     }
     if (parts.receiveRagdoll) parts.receiveRagdoll(packet, e);
     if (failed(packet)) return 1;
-    if (hasCharData && receiveCharacterStats(packet, e) && entReceiveState()->demoRecording &&
-        entSvcShell().demoRecordHp)
-        entSvcShell().demoRecordHp(e);
+    if (hasCharData && receiveCharacterStats(packet, e) && entReceiveState()->demoRecording) entDemoRecordHp(e);
 
     const uint32_t allyMask = pktGetBitsAuto(packet);
     const uint32_t allyMode = pktGetBitsAuto(packet);
