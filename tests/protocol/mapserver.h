@@ -213,7 +213,8 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 c.values.push_back(pktGetBits(inner, 1));
                 if (c.values.back()) c.text += std::string("|") + pktGetString(inner);
                 break;
-            case CLIENTINP_KEYBIND_RESET: break;
+            case CLIENTINP_KEYBIND_RESET:
+            case CLIENTINP_RECEIVED_CHARACTER: break;
             case CLIENTINP_THIRD: c.values.push_back(pktGetBits(inner, 1)); break;
             case CLIENTINP_POP_HELP_N:
                 c.values.push_back(pktGetBitsPack(inner, 30));

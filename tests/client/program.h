@@ -1,0 +1,122 @@
+// The program as its start-up leaves it, for the end-to-end tests: the shell's own installs of
+// the process entry, every subsystem's start-up registrar (the same ones the program links),
+// the command tables and the network start of the start-up stages; then a scratch game folder,
+// settings of its own and a hand-moved clock. Nothing here installs a stand-in for a built
+// subsystem: only what waits for an unbuilt one (the interface's game view) is given.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include "app/cmdcontrol.h"
+#include "app/cmddebug.h"
+#include "app/cmdgame.h"
+#include "app/demo.h"
+#include "app/input.h"
+#include "app/keybind.h"
+#include "app/keymap.h"
+#include "app/launcher.h"
+#include "app/mainloop.h"
+#include "app/pophelp.h"
+#include "app/serverdebug.h"
+#include "app/services.h"
+#include "app/subsystems.h"
+#include "net/packet.h"
+#include "net/sock.h"
+#include "platform/media/events.h"
+#include "protocol/mapserver.h"
+#include "support/scopedcwd.h"
+#include "support/settingsfolder.h"
+#include "support/testutil.h"
+
+namespace clienttest {
+
+// What main() and the start-up stages install before the first frame, once per process.
+inline void installProgram() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    mainLoopInstall();
+    demoInstall();
+    lwcInstall();
+    serverDebugInstall();
+    keybindSetDefaultsLoader(&keybindLoadProfileSet);
+    appInstallSubsystems();
+    // The command tables, as the core services' stage prepares them.
+    cmdControlInstall();
+    cmdGameInit();
+    cmdGameInstallShellServices();
+    popHelpInstall();
+    cmdDebugInstall();
+    keymapInstall();
+    // The networking stage.
+    packetStartup(0);
+    svcConnections().newInputPacket();
+    sockStart();
+}
+
+// A keyboard the test types on and a mouse that stays put, with the window focused; key events
+// carry the time the test gives them.
+struct Keyboard {
+    std::deque<PlatKeyEvent> keys;
+    static Keyboard& get() {
+        static Keyboard k;
+        return k;
+    }
+    void press(int key, uint32_t time) { keys.push_back({key, true, time}); }
+    void release(int key, uint32_t time) { keys.push_back({key, false, time}); }
+};
+
+inline const InputDevices kDevices = {
+    .open = [](int, int) { return true; },
+    .close = [] {},
+    .hasFocus = [] { return true; },
+    .readKeyboard =
+        [](PlatKeyEvent* out, int max) {
+            int n = 0;
+            auto& keys = Keyboard::get().keys;
+            while (n < max && !keys.empty()) {
+                out[n++] = keys.front();
+                keys.pop_front();
+            }
+            return n;
+        },
+    .readMouse = [](PlatMouseEvent*, int) { return 0; },
+    .openController = [] { return false; },
+    .closeController = [] {},
+    .pollController = [](PlatControllerState*) { return false; },
+    .cursorPosition = [](int* x, int* y) { *x = *y = 0; },
+    .warpCursor = [](int, int) {},
+    .showCursor = [](bool) {},
+    .shiftHeld = [] { return false; },
+    .numLock = [] { return false; },
+    .doubleClickMs = [] { return 500; },
+    .nowMs = [] { return cmdControlClockMs(); },
+    .debuggerAttached = [] { return false; },
+};
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installProgram();
+        // The interface that will own the menus is not built yet: the game view is the menu.
+        UiServices ui = svcUi();
+        ui.gameViewActive = [] { return true; };
+        svcSetUi(ui);
+        inpSetDevices(&kDevices);
+        ASSERT_EQ(inpInit(), 0);
+    }
+    void TearDown() override {
+        inpShutdown();
+        inpSetDevices(nullptr);
+    }
+
+    vtrtest::ScopedSettingsFolder settings;
+    vtrtest::TempDir game;
+    vtrtest::ScopedCwd cwd{game.path()};
+    maptest::TestClock clock;
+};
+
+}  // namespace clienttest
