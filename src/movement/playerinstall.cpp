@@ -21,6 +21,16 @@ void playerInstallServices() {
     ent.camEnt = [] { return playerGetCamEnt(false); };
     ent.makeCamEnt = [] { return playerGetCamEnt(true); };
     ent.altMode = &playerGetAltMode;
+    ent.predictsLocally = [] { return g_controlState.settings.predict != 0 && !playerIsInputSuspended(); };
+    ent.paused = [] { return g_serverTimeValues.pause != 0; };
+    ent.setLastKnownPos = [](const float pos[3]) {
+        copyVec3(movementState().prevPos, pos);
+        copyVec3(movementState().predPos, pos);
+    };
+    ent.setMoveValues = [](const float values[3]) { copyVec3(movementState().moveValues, values); };
+    ent.previewFreed = [](Entity* e) {
+        if (e && playerGetCamEnt(false) == e) playerClearCamEnt();
+    };
     entSvcSetMovement(ent);
 
     MapLinkServices map{};

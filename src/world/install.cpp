@@ -8,8 +8,11 @@
 #include "anim/lodtable.h"
 #include "anim/seqinstall.h"
 #include "anim/trickload.h"
+#include "app/services.h"
 #include "app/subsystems.h"
 #include "world/entworld.h"
+#include "world/gridcache.h"
+#include "world/group.h"
 #include "world/maploader.h"
 #include "world/minimap.h"
 #include "world/objlib.h"
@@ -34,6 +37,12 @@ void worldInstall() {
     worldSvcSetLoader(loader);
     worldReceiveInstall();
     worldEntityInstall();
+    // Start-up's world steps.
+    WorldServices shell = svcWorld();
+    shell.allocCollisionScratch = &gridCacheInit;
+    shell.groupInfoInit = &groupInfoInit;
+    shell.loadLibraryIndex = &groupLoadLibs;
+    svcSetWorld(shell);
 }
 
 }  // namespace

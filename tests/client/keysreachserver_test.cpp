@@ -8,35 +8,21 @@
 #include "app/cmdparse.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
-#include "entity/entplayer.h"
-#include "entity/initclient.h"
 #include "movement/control.h"
 #include "movement/player.h"
 #include "program.h"
-#include "protocol/clientcomm.h"
 
 namespace {
 
 using namespace clienttest;
 
-constexpr uint32_t kCookie = 0xBADC0DE;
 constexpr int kKeyW = 17;
-constexpr int kFrameMs = 33;
 
 class KeysReachServer : public Program {
 protected:
     maptest::MapServer server;
 
-    // One frame of the program's network step: input, the movement steps, the paced input
-    // message, the receive.
-    void frame() {
-        maptest::TestClock::advanceMs(kFrameMs);
-        TIMESTEP = 1.0f;
-        inpUpdate();
-        engine_update_net();
-        lnkFlush(commMapLink());
-        server.pump();
-    }
+    void frame() { Program::frame(server); }
     static bool has(const maptest::Controls& c, int kind, int value) {
         return std::any_of(c.changes.begin(), c.changes.end(),
                            [&](const maptest::Change& ch) { return ch.kind == kind && ch.value == value; });
@@ -48,24 +34,10 @@ protected:
 };
 
 TEST_F(KeysReachServer, APressedKeyArrivesWithItsAnglesAndPredictedSteps) {
-    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
-    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
-    ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
-    ASSERT_TRUE(commRequestScene(1));
-    // The own player's entity and the game's start come with the first full update (another
-    // test's business); here they are made the way that update makes them.
-    Entity* me = entCreate();
+    Entity* me = enterGame(server);
     ASSERT_NE(me, nullptr);
-    entTypes[me->slot].kind = kEntKindPlayer;
-    entInitPlayerVars(kEntKindPlayer, me);
-    entSetOwnPlayer(me);
     ASSERT_EQ(playerGetEntForInput(), me) << "the movement code controls what the entity code made";
-    initClientNoteCharacterReceived();
-    initClientSendReceivedCharacter();
-    clientStartGame();
-    // The game profile is the interface's on entering the game; "bind" is config.txt's.
-    keybind_pushProfile(keybindGameProfile());
-    cmdParseDefault("bind w +forward");
+    cmdParseDefault("bind w +forward");  // as config.txt would
 
     // The first message starts the control clock; the ones after carry controls.
     for (int i = 0; i < 6 && server.inputs.empty(); ++i) frame();
@@ -103,8 +75,7 @@ TEST_F(KeysReachServer, APressedKeyArrivesWithItsAnglesAndPredictedSteps) {
         after.changes.insert(after.changes.end(), server.inputs[i].controls.changes.begin(),
                              server.inputs[i].controls.changes.end());
     EXPECT_TRUE(has(after, kControlKeyForward, 0)) << "the release follows";
-    maptest::TestClock::stepPerReadingMs(10);  // the disconnect waits on the clock
-    commDisconnectMapserver();
+    leave();
 }
 
 }  // namespace

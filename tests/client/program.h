@@ -23,13 +23,19 @@
 #include "app/serverdebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "entity/initclient.h"
 #include "net/packet.h"
 #include "net/sock.h"
 #include "platform/media/events.h"
+#include "protocol/clientcomm.h"
 #include "protocol/mapserver.h"
 #include "support/scopedcwd.h"
 #include "support/settingsfolder.h"
 #include "support/testutil.h"
+#include "system/timing.h"
 
 namespace clienttest {
 
@@ -100,23 +106,64 @@ inline const InputDevices kDevices = {
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
+        // One clock for the whole process: the link's timers must never see it run backwards.
+        static maptest::TestClock clock;
+        maptest::TestClock::stepPerReadingMs(0);
         installProgram();
         // The interface that will own the menus is not built yet: the game view is the menu.
         UiServices ui = svcUi();
         ui.gameViewActive = [] { return true; };
         svcSetUi(ui);
+        // The control clock is the monotonic clock; here it follows the hand-moved one.
+        cmdControlSetClock([] { return uint32_t(timerTicksToSeconds(timerCpuTicks64()) * 1000.0); });
         inpSetDevices(&kDevices);
         ASSERT_EQ(inpInit(), 0);
     }
     void TearDown() override {
         inpShutdown();
         inpSetDevices(nullptr);
+        cmdControlSetClock(nullptr);
     }
+
+    // Connects to the server and enters its map. The own player's entity and the game's start
+    // come with the first full update (the entity tests' business); here they are made the
+    // way that update makes them. The interface pushes the game's key profile on entering.
+    Entity* enterGame(maptest::MapServer& server) {
+        server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+        server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+        if (!commConnectMapserver("127.0.0.1", server.port(), kCookie) || !commRequestScene(1)) return nullptr;
+        Entity* me = entCreate();
+        if (!me) return nullptr;
+        entTypes[me->slot].kind = kEntKindPlayer;
+        entInitPlayerVars(kEntKindPlayer, me);
+        entSetOwnPlayer(me);
+        initClientNoteCharacterReceived();
+        initClientSendReceivedCharacter();
+        clientStartGame();
+        keybind_pushProfile(keybindGameProfile());
+        return me;
+    }
+    // One frame of the program's network step (input, the movement steps, the paced input
+    // message, the receive), then the entities' frame.
+    static void frame(maptest::MapServer& server, int ms = kFrameMs) {
+        maptest::TestClock::advanceMs(ms);
+        TIMESTEP = float(ms) * kTimestepsPerSecond / 1000.0f;
+        inpUpdate();
+        engine_update_net();
+        lnkFlush(commMapLink());
+        server.pump();
+    }
+    static void leave() {
+        maptest::TestClock::stepPerReadingMs(10);  // the disconnect waits on the clock
+        commDisconnectMapserver();
+    }
+
+    static constexpr uint32_t kCookie = 0xBADC0DE;
+    static constexpr int kFrameMs = 33;
 
     vtrtest::ScopedSettingsFolder settings;
     vtrtest::TempDir game;
     vtrtest::ScopedCwd cwd{game.path()};
-    maptest::TestClock clock;
 };
 
 }  // namespace clienttest
