@@ -134,6 +134,8 @@ protected:
         if (!commConnectMapserver("127.0.0.1", server.port(), kCookie) || !commRequestScene(1)) return nullptr;
         Entity* me = entCreate();
         if (!me) return nullptr;
+        me->serverId = kOwnServerId;
+        entFromServerId[kOwnServerId] = me;
         entTypes[me->slot].kind = kEntKindPlayer;
         entInitPlayerVars(kEntKindPlayer, me);
         entSetOwnPlayer(me);
@@ -159,6 +161,7 @@ protected:
     }
 
     static constexpr uint32_t kCookie = 0xBADC0DE;
+    static constexpr int kOwnServerId = 7;
     static constexpr int kFrameMs = 33;
 
     vtrtest::ScopedSettingsFolder settings;
