@@ -5,8 +5,13 @@
 
 #include "app/clienterror.h"
 #include "app/cmdparse.h"
+#include "app/demo.h"
 #include "app/gameprogress.h"
 #include "app/input.h"
+#include "app/keybind.h"
+#include "app/launcher.h"
+#include "app/mainloop.h"
+#include "app/serverdebug.h"
 #include "app/services.h"
 #include "app/startstages.h"
 #include "app/steam.h"
@@ -434,6 +439,17 @@ void crashMemlogLine(const char* text) { memlogPrintf(nullptr, "%s", text); }
 const char* crashHostAddress() { return g_hostAddressText; }
 
 }  // namespace
+
+void appInstallShell() {
+    // The program runs frames once start-up is done; the start-up tests run without them.
+    mainLoopInstall();
+    // The demo commands, and playback's and the recorder's steps of the frame.
+    demoInstall();
+    // The launcher's pipe for "-lwc", and the map server's debug lines.
+    lwcInstall();
+    serverDebugInstall();
+    keybindSetDefaultsLoader(&keybindLoadProfileSet);
+}
 
 void appInstallCrashHooks() {
     memCheckInit();

@@ -81,6 +81,10 @@ void appApplyLibrarySwitches(int argc, char** argv);
 // (read once, here: the crash filter may not look it up) and the heap checks. Called once at
 // start-up, before anything can crash.
 void appInstallCrashHooks();
+// The shell's own parts the process entry installs before clientMain: the frame loop, demo
+// recording and playback, the launcher pipe, the map server's debug lines and the loader of
+// the default key bindings.
+void appInstallShell();
 
 // The command line as crash reports quote it: each argument as "\"%s\" " while the text stays
 // within 204 characters.

@@ -25,9 +25,7 @@
 #include "file/file.h"
 #include "program.h"
 #include "support/world/animwriter.h"
-#include "textparser/parserbin.h"
-#include "textparser/parserload.h"
-#include "textparser/structops.h"
+#include "support/textparser/databin.h"
 
 namespace {
 
@@ -68,16 +66,7 @@ void putAnim(vtrtest::TempDir& dir, const std::string& name, int frames, bool sk
 template <class Root>
 void makeBin(vtrtest::TempDir& dir, const ParseTableRow* table, const char* folder, const char* ending,
              const char* bin, void (*each)(Root*) = nullptr) {
-    fileResetForTests();
-    Root root;
-    StructInitFields(sizeof root, &root, table);
-    ParserLoadFiles(folder, ending, nullptr, PARSER_OPTIONALFILES, table, &root, nullptr, nullptr, nullptr);
-    if (each) each(&root);
-    std::filesystem::create_directories(dir.file("data/bin"));
-    const std::string path = "/" + dir.file(std::string("data/bin/") + bin);
-    ASSERT_TRUE(ParserWriteBinaryFile(nullptr, path.c_str(), table, &root, nullptr, 0));
-    StructClearFields(table, &root);
-    fileResetForTests();
+    ASSERT_TRUE(vtrtest::writeDataBin<Root>(table, folder, ending, dir.file(std::string("data/bin/") + bin), each));
 }
 
 void preprocessAll(SequencerList* list) {

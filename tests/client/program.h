@@ -11,16 +11,12 @@
 #include <memory>
 
 #include "app/cmdcontrol.h"
-#include "app/cmddebug.h"
-#include "app/cmdgame.h"
 #include "app/demo.h"
+#include "app/entry.h"
+#include "app/startstages.h"
 #include "app/input.h"
 #include "app/keybind.h"
-#include "app/keymap.h"
-#include "app/launcher.h"
 #include "app/mainloop.h"
-#include "app/pophelp.h"
-#include "app/serverdebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "entity/entclient.h"
@@ -39,24 +35,16 @@
 
 namespace clienttest {
 
-// What main() and the start-up stages install before the first frame, once per process.
+// What the process entry and the start-up stages install before the first frame, once per
+// process, in their order.
 inline void installProgram() {
     static bool done = false;
     if (done) return;
     done = true;
-    mainLoopInstall();
-    demoInstall();
-    lwcInstall();
-    serverDebugInstall();
-    keybindSetDefaultsLoader(&keybindLoadProfileSet);
+    appInstallShell();
     appInstallSubsystems();
     // The command tables, as the core services' stage prepares them.
-    cmdControlInstall();
-    cmdGameInit();
-    cmdGameInstallShellServices();
-    popHelpInstall();
-    cmdDebugInstall();
-    keymapInstall();
+    prepareCommandTables();
     // The networking stage.
     packetStartup(0);
     svcConnections().newInputPacket();
