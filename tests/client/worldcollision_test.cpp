@@ -19,8 +19,10 @@
 #include "file/pig.h"
 #include "movement/control.h"
 #include "movement/player.h"
+#include "physics/nwwrapper.h"
 #include "net/packet.h"
 #include "net/pktfield.h"
+#include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "program.h"
 #include "support/packetcopy.h"
@@ -181,6 +183,7 @@ protected:
     void TearDown() override {
         leave();
         groupResetWorld();
+        g_gameVars.physics = 0;
         fileResetForTests();
         Program::TearDown();
     }
@@ -201,11 +204,16 @@ TEST_F(WorldCollision, TheControlledEntityStopsAtTheWallOnTheFloorAndCannotTarge
     ASSERT_TRUE(fileExists(kMap)) << "the map is found in the archive";
 
     server.sceneBody = &writeScene;
+    g_gameVars.physics = 1;  // what the graphics settings (not built yet) switch on
     Entity* me = enterGame(server);
     ASSERT_NE(me, nullptr);
     ASSERT_NE(groupDefFind("grpWalls"), nullptr) << "the map file was read";
     ASSERT_EQ(groupInfo()->refCount, 1);
     receiveMovementBlock(1000);
+    // Client physics started on the new world; its static actors grow around the player.
+    EXPECT_TRUE(svcMovement().physicsReady());
+    for (int i = 0; i < 3; ++i) svcMovement().simulate(1.0f / 30);
+    EXPECT_GT(nwCounters().staticActors, 0);
 
     // In the air over the floor, facing the wall.
     const Vec3 start = {0, 4, 0};
