@@ -50,6 +50,11 @@ void renderQueueSendFloat(int command, float value) {
     if (rq.exists()) rq.send(command, &value, int(sizeof value));
 }
 
+void renderQueueSendData(int command, const void* payload, int size) {
+    const RenderQueueServices& rq = svcRenderQueue();
+    if (rq.exists()) rq.send(command, payload, size);
+}
+
 void renderQueueFlush() {
     const RenderQueueServices& rq = svcRenderQueue();
     if (rq.exists()) rq.flush();

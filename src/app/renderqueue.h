@@ -6,6 +6,8 @@
 void renderQueueSend(int command);
 void renderQueueSendInt(int command, int value);
 void renderQueueSendFloat(int command, float value);
+// A command with a payload of size bytes, copied.
+void renderQueueSendData(int command, const void* payload, int size);
 void renderQueueFlush();
 void renderQueueProcessMessages();
 bool renderQueueOnRenderThread();
