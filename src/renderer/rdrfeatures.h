@@ -1,5 +1,5 @@
-// The render feature words and the names of render features and render paths, as reports and
-// settings print them.
+// The render feature words, and the lists of render feature and render path names that reports
+// and settings print (each bit named by the capability code's tables).
 #pragma once
 
 #include <cstdint>
@@ -26,11 +26,6 @@ inline constexpr uint32_t kGfxFeatureWaterReflections = 0x10000;
 
 extern uint32_t rdrFeaturesAllowed;
 extern uint32_t rdrFeaturesEnabled;
-
-// The name of a render feature bit, or of a render path bit (the render path word of the
-// capabilities): the first row of its table whose mask holds the bit; null when none does.
-const char* rdrFeatureName(uint32_t bit);
-const char* rdrPathName(uint32_t bit);
 
 // The names of the features, lowest bit first, each followed by one blank: with enabledOnly
 // false every allowed feature, an enabled one marked "*" right after its name; with true only

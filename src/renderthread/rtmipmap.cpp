@@ -2,6 +2,7 @@
 #include "renderthread/rtmipmap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -140,7 +141,7 @@ int rtNearestPow2(int n) {
 
 int rtBuildMipmapLevels(const RtMipmapSink* sink, int width, int height, uint32_t format, const uint8_t* pixels) {
     if (width <= 0 || height <= 0) return kGluInvalidValue;
-    const int maxSize = std::max(1, sink->maxTextureSize);
+    const int maxSize = sink->maxTextureSize > 0 ? sink->maxTextureSize : INT_MAX;
     int w = std::min(rtNearestPow2(width), maxSize);
     int h = std::min(rtNearestPow2(height), maxSize);
     const int components = rtComponentsForFormat(format);

@@ -46,7 +46,7 @@ int rtNearestPow2(int n);
 // (level 0 when no rescale was needed) keeps the caller's unpack state, the builder's images
 // are tightly packed.
 struct RtMipmapSink {
-    int maxTextureSize;
+    int maxTextureSize;  // 0: no limit
     RtPixelStore unpack;  // the caller's image
     void (*level)(void* context, int level, int width, int height, const uint8_t* image, bool callersImage);
     void* context;
