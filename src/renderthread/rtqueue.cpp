@@ -55,6 +55,11 @@ void rdrStartRenderThread() {
     rdrQueueFlush();
 }
 
+void rdrStartWorker() {
+    makeQueue(0);
+    if (g_threaded) wtStartThread(g_queue);
+}
+
 bool rdrQueueExists() {
     return g_queue != nullptr;
 }

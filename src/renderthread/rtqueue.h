@@ -17,6 +17,8 @@ void rdrCreateQueue(int slots);
 // Creates the queue if needed, starts the render thread when threaded, queues render command 3
 // and flushes: the context exists and the capabilities are known when it returns.
 void rdrStartRenderThread();
+// Only the render thread, without render command 3 (tests and benchmarks that need no context).
+void rdrStartWorker();
 bool rdrQueueExists();
 bool rdrIsThreaded();
 // Stops the render thread after everything queued and frees the queue (tests; the program's

@@ -73,6 +73,14 @@ struct Cache {
     float obliqueProjection[16] = {};
     int cgError = 0;
     char cgErrorText[256] = "";
+
+    // Everything that has an invalid value starts with it: the first request reaches GL.
+    Cache() {
+        for (float& b : lodBias) b = kWcwInvalidLodBias;
+        for (auto& c : texEnv) for (float& v : c) v = kInvalidTexEnv;
+        for (auto& row : lightRequested) for (float& v : row) v = kInvalidLight;
+        for (const void*& p : texCoordPointer) p = kInvalidPointer;
+    }
 };
 
 Cache g;
