@@ -9,7 +9,9 @@
 #include "renderer/specsinstall.h"
 #include "renderer/videomemory.h"
 #include "renderthread/rtcaps.h"
+#include "platform/media/sysfacts.h"
 #include "support/settingsfolder.h"
+#include "support/testutil.h"
 #include "system/registry.h"
 #include "system/version.h"
 
@@ -328,6 +330,31 @@ TEST_F(SysSpecsTest, TheScreenShowsThreeLines) {
     sysSpecsShowOnScreen();
     EXPECT_EQ(lines, (std::vector<std::string>{"10,10 CPU Speed  : 3200 Mhz\n", "10,11 Video Card : Veraviri Radiant 9 \n",
                                                "10,12 Memory     : 24576 MBs\n"}));
+}
+
+TEST(SysFacts, TheProcessorAndSystemDescribeThemselves) {
+    vtrtest::TempDir dir;
+    dir.write("cpuinfo", "processor\t: 0\nvendor_id\t: Veraviri\nmodel name\t: Veraviri Octa 3.2 GHz\r\n"
+                         "processor\t: 1\nmodel name\t: second\n");
+    char name[64];
+    platCpuModelName(name, sizeof name, dir.file("cpuinfo").c_str());
+    EXPECT_STREQ(name, "Veraviri Octa 3.2 GHz");
+    dir.write("bare", "processor\t: 0\n");
+    platCpuModelName(name, sizeof name, dir.file("bare").c_str());
+    EXPECT_STREQ(name, "");
+    platCpuModelName(name, sizeof name, dir.file("missing").c_str());
+    EXPECT_STREQ(name, "");
+    int major = -1, minor = -1, build = -1;
+    platOsVersion(&major, &minor, &build);
+    EXPECT_GT(major, 0);
+    EXPECT_GE(minor, 0);
+    EXPECT_GE(build, 0);
+    // Without a display the renderer cannot be asked.
+    PlatGpuInfo gpu;
+    if (!std::getenv("DISPLAY")) {
+        EXPECT_FALSE(platGpuQuery(&gpu));
+        EXPECT_STREQ(gpu.device, "");
+    }
 }
 
 }  // namespace
