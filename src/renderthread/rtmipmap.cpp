@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -13,7 +14,6 @@ struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
 using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
-using FloatBuffer = std::unique_ptr<float, FreeDeleter>;
 
 bool isTight(const RtPixelStore& store, int width, int components) {
     return (store.rowLength <= 0 || store.rowLength == width) && store.skipRows == 0 && store.skipPixels == 0 &&
@@ -63,65 +63,55 @@ int rtScaleImageStored(uint32_t format, int widthIn, int heightIn, const uint8_t
     const int components = rtComponentsForFormat(format);
     if (!components) return kGluInvalidEnum;
     if (widthIn <= 0 || heightIn <= 0 || widthOut <= 0 || heightOut <= 0) return 0;
-    FloatBuffer source(static_cast<float*>(std::malloc(size_t(widthIn) * size_t(heightIn) * components * sizeof(float))));
-    if (!source) return kGluOutOfMemory;
-    FloatBuffer result(
-        static_cast<float*>(std::malloc(size_t(widthOut) * size_t(heightOut) * components * sizeof(float))));
-    if (!result) return kGluOutOfMemory;
-
+    // The source's bytes are read in place and each result truncated to its byte as it is made:
+    // the same numbers as going through whole float images (byte values and their sums are
+    // exact in floats), without them.
     const int64_t strideIn = rtStoreRowStride(unpack, widthIn, components);
-    float* s = source.get();
-    for (int row = 0; row < heightIn; ++row) {
-        const uint8_t* p = in + (row + unpack.skipRows) * strideIn + int64_t(unpack.skipPixels) * components;
-        for (int k = 0; k < widthIn * components; ++k) *s++ = float(p[k]);
-    }
-
+    const int64_t strideOut = rtStoreRowStride(pack, widthOut, components);
+    const uint8_t* base = in + int64_t(unpack.skipRows) * strideIn + int64_t(unpack.skipPixels) * components;
     const float sx = widthOut > 1 ? float(widthIn - 1) / float(widthOut - 1) : float(widthIn - 1);
     const float sy = heightOut > 1 ? float(heightIn - 1) / float(heightOut - 1) : float(heightIn - 1);
-    const float* src = source.get();
-    float* dst = result.get();
-    auto at = [&](int i, int j) { return src + (size_t(i) * size_t(widthIn) + size_t(j)) * components; };
-    if (sx < 1.0f && sy < 1.0f) {
-        for (int i = 0; i < heightOut; ++i) {
-            const int i0 = int(float(i) * sy);
-            const int i1 = std::min(i0 + 1, heightIn - 1);
-            const float alpha = float(i) * sy - float(i0);
-            for (int j = 0; j < widthOut; ++j) {
-                const int j0 = int(float(j) * sx);
-                const int j1 = std::min(j0 + 1, widthIn - 1);
-                const float beta = float(j) * sx - float(j0);
-                const float *p00 = at(i0, j0), *p01 = at(i0, j1), *p10 = at(i1, j0), *p11 = at(i1, j1);
+
+    struct Span {
+        int first, last;
+        float weight;
+    };
+    std::vector<Span> columns(static_cast<size_t>(widthOut));
+    for (int j = 0; j < widthOut; ++j) {
+        const int j0 = int(float(j) * sx);
+        columns[size_t(j)] = {j0, std::min(j0 + 1, widthIn - 1), float(j) * sx - float(j0)};
+    }
+    const bool magnify = sx < 1.0f && sy < 1.0f;
+    for (int i = 0; i < heightOut; ++i) {
+        const int i0 = int(float(i) * sy);
+        const int i1 = std::min(i0 + 1, heightIn - 1);
+        const float alpha = float(i) * sy - float(i0);
+        const uint8_t* row0 = base + i0 * strideIn;
+        const uint8_t* row1 = base + i1 * strideIn;
+        uint8_t* dst = out + (i + pack.skipRows) * strideOut + int64_t(pack.skipPixels) * components;
+        for (int j = 0; j < widthOut; ++j) {
+            const Span& c = columns[size_t(j)];
+            const uint8_t *p00 = row0 + c.first * components, *p01 = row0 + c.last * components;
+            const uint8_t *p10 = row1 + c.first * components, *p11 = row1 + c.last * components;
+            if (magnify) {
+                const double beta = c.weight;
                 for (int k = 0; k < components; ++k) {
                     const float s1 = float(p00[k] * (1.0 - beta) + p01[k] * beta);
                     const float s2 = float(p10[k] * (1.0 - beta) + p11[k] * beta);
-                    *dst++ = float(s1 * (1.0 - alpha) + s2 * alpha);
+                    *dst++ = uint8_t(float(s1 * (1.0 - alpha) + s2 * alpha));
                 }
-            }
-        }
-    } else {
-        for (int i = 0; i < heightOut; ++i) {
-            const int i0 = int(float(i) * sy);
-            const int i1 = std::min(i0 + 1, heightIn - 1);
-            for (int j = 0; j < widthOut; ++j) {
-                const int j0 = int(float(j) * sx);
-                const int j1 = std::min(j0 + 1, widthIn - 1);
-                const float count = float((j1 - j0 + 1) * (i1 - i0 + 1));
+            } else {
+                // The mean over rows i0..i1 and columns j0..j1 (one or two of each).
+                const float count = float((c.last - c.first + 1) * (i1 - i0 + 1));
+                const bool twoColumns = c.last != c.first, twoRows = i1 != i0;
                 for (int k = 0; k < components; ++k) {
-                    float sum = 0.0f;
-                    for (int ii = i0; ii <= i1; ++ii) {
-                        for (int jj = j0; jj <= j1; ++jj) sum += at(ii, jj)[k];
-                    }
-                    *dst++ = sum / count;
+                    int sum = p00[k];
+                    if (twoColumns) sum += p01[k];
+                    if (twoRows) sum += p10[k] + (twoColumns ? p11[k] : 0);
+                    *dst++ = uint8_t(float(sum) / count);
                 }
             }
         }
-    }
-
-    const int64_t strideOut = rtStoreRowStride(pack, widthOut, components);
-    const float* r = result.get();
-    for (int row = 0; row < heightOut; ++row) {
-        uint8_t* p = out + (row + pack.skipRows) * strideOut + int64_t(pack.skipPixels) * components;
-        for (int k = 0; k < widthOut * components; ++k) p[k] = uint8_t(*r++);
     }
     return 0;
 }
