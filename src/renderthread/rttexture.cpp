@@ -167,6 +167,13 @@ T payloadAs(const void* payload) {
     return value;
 }
 
+// Bytes a texel of a plain GL pixel format.
+int plainTexelBytes(uint32_t format) {
+    if (format == GL_BGRA) return 4;
+    if (format == GL_BGR) return 3;
+    return rtComponentsForFormat(format);
+}
+
 bool anisotropy() { return (rdr_caps.rdrCapsFlags & kRdrCapsAnisotropy) != 0; }
 
 void setAnisotropy(GLenum target) {
@@ -235,9 +242,7 @@ std::size_t rtTexImageBytes(const RtTexImageParams& p) {
         return total;
     }
     if (isDxt(p.format)) return rtTexLevelBytes(p.format, p.width, p.height);
-    int components = rtComponentsForFormat(p.format);
-    if (p.format == GL_BGRA) components = 4;
-    if (p.format == GL_BGR) components = 3;
+    const int components = plainTexelBytes(p.format);
     if (!components) return 0;
     return std::size_t(p.width) * p.height * std::size_t(components) * ((p.flags & kTexUpFloat) ? sizeof(float) : 1);
 }
@@ -270,6 +275,23 @@ bool rdrQueueTexImage(const RtTexImageParams& params, const void* pixels, std::s
     if (!slot) return false;
     std::memcpy(slot, &p, sizeof p);
     if (bytes) std::memcpy(slot + sizeof p, pixels, bytes);
+    rdrQueueSend();
+    return true;
+}
+
+std::size_t rtTexSubImageBytes(const RtTexSubImageParams& p) {
+    if ((p.flags & 1) && isDxt(p.format)) return rtTexLevelBytes(p.format, p.width, p.height);
+    const int texel = (p.flags & 1) ? 4 : plainTexelBytes(p.format);
+    return std::size_t(p.width) * p.height * std::size_t(texel);
+}
+
+bool rdrQueueTexSubImage(const RtTexSubImageParams& params, const void* pixels, std::size_t bytes) {
+    const std::size_t need = rtTexSubImageBytes(params);
+    if (!params.texture || need == 0 || bytes < need) return false;
+    auto* slot = static_cast<uint8_t*>(rdrQueueAlloc(RDRCMD_TEX_SUB_IMAGE, sizeof params + need));
+    if (!slot) return false;
+    std::memcpy(slot, &params, sizeof params);
+    std::memcpy(slot + sizeof params, pixels, need);
     rdrQueueSend();
     return true;
 }

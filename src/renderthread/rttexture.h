@@ -91,6 +91,13 @@ std::size_t rtTexImageBytes(const RtTexImageParams& params);
 // texture.
 bool rdrQueueTexImage(const RtTexImageParams& params, const void* pixels, std::size_t bytes);
 
+// The bytes render command 16 reads: DXT blocks or BGRA texels (flag bit 0), else the
+// rectangle in its GL format; 0 for a format whose size is unknown.
+std::size_t rtTexSubImageBytes(const RtTexSubImageParams& params);
+// Main thread: queues render command 16; false, with nothing queued, when the bytes are fewer
+// than the rectangle needs or its format's size is unknown.
+bool rdrQueueTexSubImage(const RtTexSubImageParams& params, const void* pixels, std::size_t bytes);
+
 // Which pixel formats the driver takes directly (GL 1.2, EXT_packed_pixels, EXT_bgra); tests
 // force the software conversions.
 void rtTexSetForcedNoBgraForTest(bool forced);

@@ -5,6 +5,7 @@
 
 #include "anim/videomem.h"
 #include "app/services.h"
+#include "app/subsystems.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/specsinstall.h"
 #include "renderer/videomemory.h"
@@ -289,6 +290,9 @@ TEST_F(SysSpecsTest, TheWarningComesOncePerVersionAndDriver) {
 }
 
 TEST_F(SysSpecsTest, TheShellReachesTheSpecsThroughTheInstall) {
+    bool registered = false;
+    for (int i = 0; i < appSubsystemCount(); ++i) registered |= std::string(appSubsystemName(i)) == "renderer specs";
+    EXPECT_TRUE(registered);
     rendererSpecsInstall();
     const TextureServices& t = svcTextures();
     EXPECT_EQ(std::string(t.sysSpecsCsv()).substr(0, 25), "CPU,3200, NumCPUs,8, Memo");

@@ -406,6 +406,19 @@ TEST_F(Upload, TheSenderSendsOnlyWhatTheBytesHold) {
     plain.texture = 0;
     EXPECT_FALSE(rdrQueueTexImage(plain, full.data(), full.size()));
     EXPECT_TRUE(images().empty());
+
+    // Sub-images: DXT blocks, BGRA texels or the GL format's texels, never fewer bytes.
+    RtTexSubImageParams sub{0, 0, 5, 3, 1, 9, 0, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT};
+    EXPECT_EQ(rtTexSubImageBytes(sub), 32u);
+    EXPECT_FALSE(rdrQueueTexSubImage(sub, full.data(), 31));
+    EXPECT_TRUE(rdrQueueTexSubImage(sub, full.data(), full.size()));
+    ASSERT_EQ(images().size(), 1u);
+    EXPECT_EQ(images()[0].pixels.size(), 32u);
+    sub.flags = 0;
+    sub.format = GL_RGB;
+    EXPECT_EQ(rtTexSubImageBytes(sub), 45u);
+    sub.format = 0x1234;
+    EXPECT_FALSE(rdrQueueTexSubImage(sub, full.data(), full.size()));
 }
 
 TEST_F(Upload, GrabsUseTheFramesTexture) {
