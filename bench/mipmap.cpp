@@ -6,64 +6,34 @@
 #include "platform/media/glcontext.h"
 #include "platform/media/video.h"
 #include "platform/media/window.h"
+#include "renderthread/mipfixture.h"
 #include "renderthread/rtmipmap.h"
 
 #include <benchmark/benchmark.h>
 
 #include <GL/glu.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes ramps(int w, int h) {
-    Bytes b(size_t(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &b[(size_t(y) * w + x) * 4];
-            p[0] = uint8_t(x * 255 / (w - 1)), p[1] = uint8_t(y * 255 / (h - 1)), p[2] = uint8_t((x + y) * 127 / (w + h)), p[3] = 255;
-        }
-    return b;
-}
+using miptest::Bytes;
 
 GLuint g_texture = 0;
 
-// Every level of the bound texture, level 0 first.
-std::vector<Bytes> levels() {
-    std::vector<Bytes> out;
-    for (int level = 0; level < 16; ++level) {
-        GLint w = 0, h = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
-        if (!w) break;
-        Bytes p(size_t(w) * h * 4);
-        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-        out.push_back(p);
-    }
-    return out;
-}
-
 int largestDifference(int w, int h) {
-    const Bytes image = ramps(w, h);
+    const Bytes image = miptest::ramps(w, h);
     rtBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, w, h, GL_RGBA, image.data());
-    const std::vector<Bytes> ours = levels();
+    const miptest::Levels ours = miptest::levelsOf(g_texture);
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
-    const std::vector<Bytes> theirs = levels();
-    if (ours.size() != theirs.size()) return 256;
-    int worst = 0;
-    for (size_t l = 0; l < ours.size(); ++l)
-        for (size_t i = 0; i < ours[l].size(); ++i) worst = std::max(worst, std::abs(int(ours[l][i]) - int(theirs[l][i])));
-    return worst;
+    return miptest::largestDifference(ours, miptest::levelsOf(g_texture));
 }
 
 void BM_Ours(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    const Bytes image = ramps(w, h);
+    const Bytes image = miptest::ramps(w, h);
     const int worst = largestDifference(w, h);
     for (auto _ : state) {
         rtBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, w, h, GL_RGBA, image.data());
@@ -75,7 +45,7 @@ void BM_Ours(benchmark::State& state) {
 
 void BM_Glu(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    const Bytes image = ramps(w, h);
+    const Bytes image = miptest::ramps(w, h);
     for (auto _ : state) {
         gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
         glFinish();

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "fuzzutil.h"
+#include "system/error.h"
 
 namespace fuzz {
 
@@ -60,6 +61,17 @@ inline void startCountingGl() {
     rdr_caps.numTexUnits = 4;
     rdrCreateQueue(1 << 16);
     rdrSetThreaded(false);
+}
+
+// Once per program: quiet reports and the counting GL with its inline queue.
+inline void setUpTextureFuzz() {
+    static const bool done = [] {
+        errorSetCallback(quiet);
+        quietConsole();
+        startCountingGl();
+        return true;
+    }();
+    (void)done;
 }
 
 }  // namespace fuzz

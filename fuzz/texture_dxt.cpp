@@ -1,6 +1,5 @@
 // Fuzzes DXT uploads of odd sizes: whole images, chains and sub-image rectangles whose sides are
 // not multiples of four, through the checked senders and the render thread's upload.
-#include "system/error.h"
 
 #include <vector>
 
@@ -9,13 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6 || size > (1 << 18)) return 0;
-    static bool setUp = [] {
-        errorSetCallback(fuzz::quiet);
-        fuzz::quietConsole();
-        fuzz::startCountingGl();
-        return true;
-    }();
-    (void)setUp;
+    fuzz::setUpTextureFuzz();
     constexpr uint32_t kFormats[] = {0x83F1, 0x83F2, 0x83F3, 3, 4, 5, 7, 8};
     const int width = 1 + data[0] % 67, height = 1 + data[1] % 67;
     const uint32_t format = kFormats[data[2] % 8];

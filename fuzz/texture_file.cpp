@@ -3,7 +3,6 @@
 // level, and the upload block the payload becomes, run through the render thread's upload.
 #include "file/file.h"
 #include "renderer/texfile.h"
-#include "system/error.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > (1 << 20)) return 0;
-    static bool setUp = [] {
-        errorSetCallback(fuzz::quiet);
-        fuzz::quietConsole();
-        fuzz::startCountingGl();
-        return true;
-    }();
-    (void)setUp;
+    fuzz::setUpTextureFuzz();
     // The first byte picks the reduction and how the payload is kept.
     const uint8_t control = data[0];
     texSetReductionLevels(control & 7, (control >> 3) & 7);

@@ -2,7 +2,6 @@
 // the padded image.
 #include "file/file.h"
 #include "renderer/texfile.h"
-#include "system/error.h"
 
 #include <cstdio>
 #include <vector>
@@ -12,13 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1 << 20)) return 0;
-    static bool setUp = [] {
-        errorSetCallback(fuzz::quiet);
-        fuzz::quietConsole();
-        fuzz::startCountingGl();
-        return true;
-    }();
-    (void)setUp;
+    fuzz::setUpTextureFuzz();
     std::vector<uint8_t> bytes(data, data + size);
     FILE* stream = fmemopen(bytes.data(), bytes.size(), "rb");
     if (!stream) return 0;

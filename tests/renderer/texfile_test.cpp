@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <string>
 
-#include <jpeglib.h>
 
 using namespace textest;
 
@@ -354,37 +353,8 @@ TEST_F(TexFileTest, PayloadsThatDoNotHoldTheirLevelsAreRefused) {
     }
 }
 
-// A JPEG of the given size in flat colour bands, so that compression keeps the values close.
-Bytes encodeJpeg(int width, int height) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    Bytes row(size_t(width) * 3);
-    while (c.next_scanline < c.image_height) {
-        for (int x = 0; x < width; ++x) row[size_t(x) * 3] = 200, row[size_t(x) * 3 + 1] = 100, row[size_t(x) * 3 + 2] = 40;
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    Bytes bytes(out, out + size);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return bytes;
-}
-
 TEST_F(TexFileTest, JpegPayloadsArePaddedToPowersOfTwo) {
-    const Bytes jpeg = encodeJpeg(5, 3);
+    const Bytes jpeg = flatJpeg(5, 3, 200, 100, 40);
     const std::string path = write("j.texture", textureFile({}, "w/j.jpg", {}, jpeg));
     BasicTexture t{};
     ASSERT_EQ(texReadHeader(path.c_str(), &t), 0);

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace textest {
 
@@ -99,6 +104,40 @@ inline Bytes counting(size_t count, uint8_t start = 0) {
     Bytes b(count);
     for (size_t i = 0; i < count; ++i) b[i] = uint8_t(start + i * 7);
     return b;
+}
+
+// A JPEG stream of RGB rows: pixel(x, y, rgb) fills each pixel.
+inline Bytes jpegStream(int width, int height, int quality, const std::function<void(int, int, uint8_t*)>& pixel) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    Bytes row(size_t(width) * 3);
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < width; ++x) pixel(x, int(c.next_scanline), &row[size_t(x) * 3]);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes bytes(out, out + size);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+// One flat colour, so that compression keeps the values close.
+inline Bytes flatJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    return jpegStream(width, height, 100, [&](int, int, uint8_t* p) { p[0] = r, p[1] = g, p[2] = b; });
 }
 
 inline void writeFile(const std::string& path, const Bytes& bytes) {

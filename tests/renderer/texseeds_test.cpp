@@ -8,7 +8,6 @@
 #include "texkit.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,29 +77,9 @@ bool loads(const FileSeed& s) {
 }
 
 Bytes jpeg(int width, int height, int quality) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = JDIMENSION(width), c.image_height = JDIMENSION(height), c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    Bytes row(size_t(width) * 3);
-    while (c.next_scanline < c.image_height) {
-        for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(i * 13 + c.next_scanline * 7);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    Bytes bytes(out, out + size);
-    jpeg_destroy_compress(&c);
-    std::free(out);
-    return bytes;
+    return jpegStream(width, height, quality, [](int x, int y, uint8_t* p) {
+        for (int c = 0; c < 3; ++c) p[c] = uint8_t((x * 3 + c) * 13 + y * 7);
+    });
 }
 
 TEST(TexSeeds, FileSeedsLoadOrAreRefused) {

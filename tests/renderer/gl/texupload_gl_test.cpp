@@ -10,9 +10,9 @@
 #include "support/gl/glharness.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
+#include "../texkit.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <squish.h>
 
 #include <algorithm>
@@ -206,35 +206,12 @@ TEST_F(TexUpload, AReducedDxtImageUploadsItsKeptLevel) {
 
 TEST_F(TexUpload, AJpegTextureUploadsPadded) {
     VTR_SKIP_WITHOUT_GL();
-    // A 5 x 3 JPEG in flat colour.
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* stream = nullptr;
-    unsigned long streamSize = 0;
-    jpeg_mem_dest(&c, &stream, &streamSize);
-    c.image_width = 5, c.image_height = 3, c.input_components = 3, c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_start_compress(&c, TRUE);
-    unsigned char row[15];
-    for (int x = 0; x < 5; ++x) row[x * 3] = 30, row[x * 3 + 1] = 140, row[x * 3 + 2] = 220;
-    while (c.next_scanline < 3) {
-        JSAMPROW r = row;
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
+    const textest::Bytes jpeg = textest::flatJpeg(5, 3, 30, 140, 220);
     const std::string path = dir_.file("j.bin");
-    {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(stream, 1, streamSize, f);
-        std::fclose(f);
-    }
-    std::free(stream);
+    textest::writeFile(path, jpeg);
     FileWrapper* f = fileOpen(("//" + path).c_str(), "rb");
     TexData data{};
-    ASSERT_EQ(texReadJpegPayload(int(streamSize), f, &data, path.c_str()), 1);
+    ASSERT_EQ(texReadJpegPayload(int(jpeg.size()), f, &data, path.c_str()), 1);
     x_fclose(f);
     const uint32_t name = rdrAllocTexName();
     const RtTexImageParams p{uint16_t(data.width), uint16_t(data.height), 0, 0, 0, name, 0, kGlRgb, GL_RGB8};
