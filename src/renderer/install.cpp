@@ -7,6 +7,7 @@
 #include "app/subsystems.h"
 #include "app/window.h"
 #include "app/winmsg.h"
+#include "platform/media/window.h"
 #include "renderer/rdrinstall.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
@@ -48,6 +49,9 @@ void installRenderQueue() {
     rq.processMessages = &rdrQueueProcessMessages;
     rq.onRenderThread = &rdrOnRenderThread;
     rq.start = [] {
+        // A desktop without OpenGL (the headless driver) gets no renderer: the shell runs on
+        // without a render queue, as before one existed.
+        if (!platWindowHasOpenGl(g_gameWindow.window)) return;
         rdrSetThreaded(g_startup.renderThreadMode != kRenderThreadOff);
         rdrStartRenderThread();
     };
