@@ -8,6 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace {
 
 constexpr int kDraws = 400;
@@ -58,9 +62,13 @@ void drawDirect(int i) {
     gl.VertexPointer(3, GL_FLOAT, 32, nullptr);
 }
 
-// Draws sorted by material, as the render tree hands them over.
-int sortedIndex(int n) {
-    return (n % kMaterials) + kMaterials * (n / kMaterials);
+// The draws in submission order, or sorted by material as the render tree hands them over.
+std::vector<int> drawOrder(bool sorted) {
+    std::vector<int> order(kDraws);
+    std::iota(order.begin(), order.end(), 0);
+    if (sorted)
+        std::stable_sort(order.begin(), order.end(), [](int a, int b) { return a % kMaterials < b % kMaterials; });
+    return order;
 }
 
 template <bool Cached>
@@ -70,11 +78,11 @@ void BM_SceneGlCalls(benchmark::State& state) {
     platGlRecordStart(&rec);
     rdr_caps.numTexUnits = 8;
     rdr_caps.rdrCapsFlags |= kRdrCapsVbo;
+    const std::vector<int> order = drawOrder(state.range(0) != 0);
     uint64_t frames = 0;
     for (auto _ : state) {
         if (Cached) WCW_ResetState();  // every frame's lighting block invalidates the cache
-        for (int n = 0; n < kDraws; ++n) {
-            const int i = state.range(0) ? sortedIndex(n) : n;
+        for (int i : order) {
             if (Cached) drawCached(i);
             else drawDirect(i);
         }

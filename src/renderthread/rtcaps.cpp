@@ -204,9 +204,17 @@ void rtDetectGLCaps() {
     c.maxTexSize = getInt(GL_MAX_TEXTURE_SIZE);
     c.maxFpLocalParams = c.maxFpEnvParams = c.maxFpNativeAttribs = c.maxFpNativeInstructions =
         c.maxFpNativeTemporaries = 0;
-    if (c.chip & kRdrChipArbFp) {
-        // Program limits are asked of the target itself (glGetProgramivARB lies outside the
-        // table's first set: the later shader code reads them).
+    if ((c.chip & kRdrChipArbFp) && gl().GetProgramivARB) {
+        auto limit = [](GLenum what) {
+            GLint v = 0;
+            gl().GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, what, &v);
+            return int(v);
+        };
+        c.maxFpLocalParams = limit(GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB);
+        c.maxFpEnvParams = limit(GL_MAX_PROGRAM_ENV_PARAMETERS_ARB);
+        c.maxFpNativeAttribs = limit(GL_MAX_PROGRAM_NATIVE_ATTRIBS_ARB);
+        c.maxFpNativeInstructions = limit(GL_MAX_PROGRAM_NATIVE_INSTRUCTIONS_ARB);
+        c.maxFpNativeTemporaries = limit(GL_MAX_PROGRAM_NATIVE_TEMPORARIES_ARB);
     }
     c.maxAnisotropy = 1;
     if (c.rdrCapsFlags & kRdrCapsAnisotropy) {
