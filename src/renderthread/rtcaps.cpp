@@ -345,7 +345,7 @@ void rtSetShaderPath(const char* path) {
     }
     for (char& ch : folder)
         if (ch == '\\') ch = '/';
-    std::snprintf(g_shaderPath, kPathSize - 1, "%s", folder.c_str());
+    std::snprintf(g_shaderPath, kPathSize, "%s", folder.c_str());
     if (rtHooks().addShaderFolder) rtHooks().addShaderFolder(g_shaderPath);
     rtEnsureTrailingChar(g_shaderPath, kPathSize, '/');
 }

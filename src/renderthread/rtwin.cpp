@@ -228,7 +228,9 @@ void rtSwapBuffersCmd(void*) {
     const PlatGlApi& gl = platGl();
     const int i = g_history.index;
     const int slot = int(rtState().frameNumber % kRtSyncPoints);
-    const int limit = rtSliLimit();
+    // The limit is a byte of the frame settings: beyond the ring of sync points it would index
+    // outside it, so it waits at most on this frame's own.
+    const int limit = std::min(rtSliLimit(), kRtSyncPoints);
     g_history.start[i] = float(frameMs());
     setSyncPoint(slot);
     int lag = 0;
