@@ -11,6 +11,7 @@
 #include <atomic>
 
 int g_maxRtFrames = 0;
+uint32_t g_rendererState = 0;
 
 namespace {
 

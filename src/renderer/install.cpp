@@ -6,7 +6,8 @@
 #include "app/startup.h"
 #include "app/subsystems.h"
 #include "app/window.h"
-#include "app/winmsg.h"
+#include "file/file.h"
+#include "platform/media/window.h"
 #include "renderer/rdrinstall.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
@@ -23,16 +24,18 @@ void installRenderThread() {
     settings.createbins = &g_createBins;
     settings.novbos = &g_noVbos;
     settings.noPBuffers = &g_noPBuffers;
+    settings.rendererState = &g_rendererState;
     rtSetSettings(settings);
 
     RtHooks hooks = rtHooks();
     hooks.gameWindow = [] { return g_gameWindow.window; };
     hooks.showMessage = &renderQueueHandleMessage;
     hooks.frameDone = &renderQueueFrameDone;
-    hooks.errorBox = &winMsgError;
     hooks.saveDefaultSettings = [] { svcGraphics().saveDefaultSettings(); };
     // The exit routine takes the game window down itself.
     hooks.exitProcess = &winExit;
+    // A shader folder outside the data folders joins them, so its files are found and watched.
+    hooks.addShaderFolder = &fileAddDataDir;
     rtSetHooks(hooks);
 }
 
@@ -48,6 +51,9 @@ void installRenderQueue() {
     rq.processMessages = &rdrQueueProcessMessages;
     rq.onRenderThread = &rdrOnRenderThread;
     rq.start = [] {
+        // A desktop without OpenGL (the headless driver) gets no renderer: the shell runs on
+        // without a render queue, as before one existed.
+        if (!platWindowHasOpenGl(g_gameWindow.window)) return;
         rdrSetThreaded(g_startup.renderThreadMode != kRenderThreadOff);
         rdrStartRenderThread();
     };

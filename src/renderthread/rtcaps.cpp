@@ -204,9 +204,17 @@ void rtDetectGLCaps() {
     c.maxTexSize = getInt(GL_MAX_TEXTURE_SIZE);
     c.maxFpLocalParams = c.maxFpEnvParams = c.maxFpNativeAttribs = c.maxFpNativeInstructions =
         c.maxFpNativeTemporaries = 0;
-    if (c.chip & kRdrChipArbFp) {
-        // Program limits are asked of the target itself (glGetProgramivARB lies outside the
-        // table's first set: the later shader code reads them).
+    if ((c.chip & kRdrChipArbFp) && gl().GetProgramivARB) {
+        auto limit = [](GLenum what) {
+            GLint v = 0;
+            gl().GetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, what, &v);
+            return int(v);
+        };
+        c.maxFpLocalParams = limit(GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB);
+        c.maxFpEnvParams = limit(GL_MAX_PROGRAM_ENV_PARAMETERS_ARB);
+        c.maxFpNativeAttribs = limit(GL_MAX_PROGRAM_NATIVE_ATTRIBS_ARB);
+        c.maxFpNativeInstructions = limit(GL_MAX_PROGRAM_NATIVE_INSTRUCTIONS_ARB);
+        c.maxFpNativeTemporaries = limit(GL_MAX_PROGRAM_NATIVE_TEMPORARIES_ARB);
     }
     c.maxAnisotropy = 1;
     if (c.rdrCapsFlags & kRdrCapsAnisotropy) {
@@ -337,7 +345,7 @@ void rtSetShaderPath(const char* path) {
     }
     for (char& ch : folder)
         if (ch == '\\') ch = '/';
-    std::snprintf(g_shaderPath, kPathSize - 1, "%s", folder.c_str());
+    std::snprintf(g_shaderPath, kPathSize, "%s", folder.c_str());
     if (rtHooks().addShaderFolder) rtHooks().addShaderFolder(g_shaderPath);
     rtEnsureTrailingChar(g_shaderPath, kPathSize, '/');
 }

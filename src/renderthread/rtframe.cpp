@@ -42,10 +42,12 @@ void primitiveSetup() {
     if (rdr_caps.chip == kRdrChipTexEnvCombine && rtHooks().applyTexEnv) rtHooks().applyTexEnv();
 }
 
+// The view matrix, the plain vertex-colour set-up and fog off; the primitive asks for fog again
+// when it is drawn.
 void view3DSetup() {
     WCW_LoadModelView(g_viewMatrix);
     if (rtHooks().plainColorSetup) rtHooks().plainColorSetup();
-    WCW_PushFog();
+    WCW_EnableFog(0);
 }
 
 // The camera position of a rigid view matrix: minus the transposed rotation times the translation.
@@ -293,7 +295,7 @@ void rtDrawLine3DCmd(void* payload) {
     color(p.color2);
     api.Vertex3f(b[0], b[1], b[2]);
     api.End();
-    WCW_PopFog();
+    WCW_EnableFog(1);
 }
 
 void rtDrawTriangle3DCmd(void* payload) {
@@ -312,7 +314,7 @@ void rtDrawTriangle3DCmd(void* payload) {
     api.Vertex3f(p.x3, p.y3, p.z3);
     api.End();
     api.Enable(GL_CULL_FACE);
-    WCW_PopFog();
+    WCW_EnableFog(1);
 }
 
 void rtSetPerfTestResultCmd(void* payload) {

@@ -32,8 +32,6 @@ struct RtHooks {
     void (*stalled)() = nullptr;
     // Render thread, after every swap: one frame fewer in flight, the frame-done event signalled.
     void (*frameDone)() = nullptr;
-    // Main thread: the error box of a context that cannot be made.
-    void (*errorBox)(const char* text) = nullptr;
     // Graphics frame: the default graphics settings saved for the next start.
     void (*saveDefaultSettings)() = nullptr;
     // The shell's orderly exit (the game window destroyed first); does not return.

@@ -131,14 +131,14 @@ void rdrPostMessage(int type, void* record) {
 void rdrPostCall(void (*fn)(void* data), const void* data, std::size_t size) {
     if (!rdrOnRenderThread()) {
         unsigned char copy[sizeof(WtMessage)] = {};
-        std::memcpy(copy, data, size < sizeof copy ? size : sizeof copy);
+        if (data && size) std::memcpy(copy, data, size < sizeof copy ? size : sizeof copy);
         fn(copy);
         return;
     }
     WtMessage msg{};
     std::memcpy(&msg.words[0], &fn, sizeof fn);
     std::size_t room = sizeof(msg) - sizeof(msg.words[0]);
-    std::memcpy(&msg.words[1], data, size < room ? size : room);
+    if (data && size) std::memcpy(&msg.words[1], data, size < room ? size : room);
     wtPostMessage(g_queue, kWtCmdCall, &msg);
 }
 

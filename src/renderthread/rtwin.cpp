@@ -9,6 +9,7 @@
 #include "renderthread/rtstate.h"
 #include "renderthread/wcw.h"
 #include "system/error.h"
+#include "system/errordialog.h"
 
 #include <algorithm>
 #include <atomic>
@@ -63,9 +64,25 @@ void saveGammaRamp() {
     g_gammaSaved = rtPlatform().getGammaRamp(g_window, g_saved.red, g_saved.green, g_saved.blue);
 }
 
+// The error box: no title, the error icon, one OK button. Its line goes to the console first,
+// for a desktop that shows no box.
+void contextFailedBox() {
+    std::fprintf(stderr, "%s\n", kRtContextFailedText);
+    std::fflush(stderr);
+    static constexpr DialogButton kOk[] = {{kDialogIdOk, "OK", true, true}};
+    DialogBoxRequest request{};
+    request.caption = "";
+    request.text = kRtContextFailedText;
+    request.icon = DialogIcon::Error;
+    request.buttons = kOk;
+    request.buttonCount = 1;
+    int pressed = -1;
+    dialogShowBox(&request, &pressed);
+}
+
 void failedOnMainThread(void*) {
     const RtHooks& hooks = rtHooks();
-    if (hooks.errorBox) hooks.errorBox(kRtContextFailedText);
+    contextFailedBox();
     if (hooks.saveDefaultSettings) hooks.saveDefaultSettings();
     if (hooks.exitProcess) hooks.exitProcess(0);
     std::fflush(nullptr);
@@ -211,7 +228,9 @@ void rtSwapBuffersCmd(void*) {
     const PlatGlApi& gl = platGl();
     const int i = g_history.index;
     const int slot = int(rtState().frameNumber % kRtSyncPoints);
-    const int limit = rtSliLimit();
+    // The limit is a byte of the frame settings: beyond the ring of sync points it would index
+    // outside it, so it waits at most on this frame's own.
+    const int limit = std::min(rtSliLimit(), kRtSyncPoints);
     g_history.start[i] = float(frameMs());
     setSyncPoint(slot);
     int lag = 0;

@@ -98,6 +98,54 @@ TEST_F(Caps, TextureUnitLimits) {
     g_units = 16;
 }
 
+TEST_F(Caps, FragmentProgramLimitsAreReadOnlyOnTheFragmentProgramPath) {
+    static GLenum asked = 0;
+    asked = 0;
+    // Each limit answers with the low byte of its own name, so a mixed-up field shows.
+    rec_.backing.GetProgramivARB = [](GLenum target, GLenum what, GLint* out) {
+        asked = target;
+        *out = GLint(what & 0xff);
+    };
+    struct Row {
+        std::set<std::string> extensions;
+        bool read;
+    } rows[] = {{{"GL_ARB_vertex_program", "GL_ARB_fragment_program"}, true}, {{"GL_ARB_vertex_program"}, false}};
+    g_vendor = "Mesa/X.org";
+    for (const Row& row : rows) {
+        rttest::extensions() = row.extensions;
+        rttest::extensions().insert({"GL_ARB_multitexture", "GL_ARB_texture_compression"});
+        rtDetectGLCaps();
+        auto expect = [&row](GLenum name) { return row.read ? int(name & 0xff) : 0; };
+        EXPECT_EQ(rdr_caps.maxFpLocalParams, expect(GL_MAX_PROGRAM_LOCAL_PARAMETERS_ARB));
+        EXPECT_EQ(rdr_caps.maxFpEnvParams, expect(GL_MAX_PROGRAM_ENV_PARAMETERS_ARB));
+        EXPECT_EQ(rdr_caps.maxFpNativeAttribs, expect(GL_MAX_PROGRAM_NATIVE_ATTRIBS_ARB));
+        EXPECT_EQ(rdr_caps.maxFpNativeInstructions, expect(GL_MAX_PROGRAM_NATIVE_INSTRUCTIONS_ARB));
+        EXPECT_EQ(rdr_caps.maxFpNativeTemporaries, expect(GL_MAX_PROGRAM_NATIVE_TEMPORARIES_ARB));
+        EXPECT_EQ(asked, row.read ? GLenum(GL_FRAGMENT_PROGRAM_ARB) : 0u);
+        asked = 0;
+    }
+}
+
+TEST_F(Caps, ReloadingEveryShaderWaitsForTheRenderersStart) {
+    static int deleted = 0;
+    deleted = 0;
+    RtHooks hooks;
+    hooks.shaderSetsDelete = [] { ++deleted; };
+    rtSetHooks(hooks);
+    static uint32_t state = 0;
+    state = 0;
+    RtSettings s{};
+    s.rendererState = &state;
+    rtSetSettings(s);
+    rdrCreateQueue(1024);
+    rdrSetThreaded(false);
+    rdrQueue4(RDRCMD_RELOAD_SHADERS, 0);
+    EXPECT_EQ(deleted, 0);
+    state = 1;
+    rdrQueue4(RDRCMD_RELOAD_SHADERS, 0);
+    EXPECT_EQ(deleted, 1);
+}
+
 TEST_F(Caps, ShaderPathsRelativeToTheExecutable) {
     struct Row {
         const char* path;
@@ -201,6 +249,32 @@ TEST_F(FrameCmd, ViewportScissorClipPlanesAndColourMask) {
     EXPECT_TRUE(rtState().lightingFlags & 0x100);
     rdrQueue4(RDRCMD_COLOR_MASK, 0);
     EXPECT_EQ(rec_.last(kPlatGl_ColorMask)->args[0], 1.0);
+}
+
+TEST_F(FrameCmd, ThreeDLinesDrawWithoutFogTowardsTheCameraAndAskForFogAgain) {
+    for (int fogBefore : {1, 0}) {
+        WCW_EnableFog(fogBefore);
+        rec_.clear();
+        // The camera stands at the origin: one end is on it, the other 5 units in front.
+        RtDebugPrimitive line{0, 0, 0, 0, 0, -5, 0, 0, 0, 0xffffffff, 0xff00ff00, 0, 0, 2};
+        rdrQueue(RDRCMD_DRAW_LINE_3D, &line, sizeof line);
+        std::vector<int> order;
+        std::vector<std::vector<double>> vertices;
+        for (const PlatGlCall& c : rec_.calls) {
+            if ((c.entry == kPlatGl_Enable || c.entry == kPlatGl_Disable) && c.args[0] == GL_FOG) order.push_back(c.entry);
+            if (c.entry == kPlatGl_Begin || c.entry == kPlatGl_End) order.push_back(c.entry);
+            if (c.entry == kPlatGl_Vertex3f) vertices.push_back({c.args[0], c.args[1], c.args[2]});
+        }
+        std::vector<int> expected = {kPlatGl_Begin, kPlatGl_End, kPlatGl_Enable};
+        if (fogBefore) expected.insert(expected.begin(), kPlatGl_Disable);
+        EXPECT_EQ(order, expected) << "fog before " << fogBefore;
+        EXPECT_EQ(wcwCurrentFog()->enabled, 1);
+        EXPECT_EQ(wcwCurrentFog()->depth, 0);
+        ASSERT_EQ(vertices.size(), 2u);
+        EXPECT_EQ(vertices[0], (std::vector<double>{0, 0, 0}));  // on the camera: moved by zero
+        EXPECT_NEAR(vertices[1][2], -4.95, 1e-6);
+        EXPECT_EQ(rec_.last(kPlatGl_LineWidth)->args[0], 2.0);
+    }
 }
 
 // A multisampled target's level holds (x + width) x (y + height) pixels: it is read into

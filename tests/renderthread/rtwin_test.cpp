@@ -85,6 +85,15 @@ TEST_F(Context, SliLimitTwoWaitsOnTheSyncPointOfTwoFramesBefore) {
     }
 }
 
+TEST_F(Context, ASliLimitBeyondTheSyncPointsWaitsOnTheFramesOwn) {
+    rttest::extensions() = {"GL_ARB_occlusion_query"};
+    rdrQueueCmd(RDRCMD_INIT);
+    for (uint32_t limit : {6u, 9u, 255u}) {
+        frame(4, limit);
+        EXPECT_EQ(rtLastWaitedSyncPoint(), 4) << "sliLimit " << limit;
+    }
+}
+
 TEST_F(Context, SliLimitZeroNeverWaitsAndRecordsNoLag) {
     rttest::extensions() = {"GL_ARB_occlusion_query"};
     rdrQueueCmd(RDRCMD_INIT);

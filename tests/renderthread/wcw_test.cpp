@@ -181,6 +181,47 @@ TEST_F(Cache, ClipPlanesMoveIntoViewSpace) {
     EXPECT_DOUBLE_EQ(p[3], 6.0);
 }
 
+// The oblique projection puts the near plane on the first clip plane: every point of the plane
+// lands at depth -1 after the divide. Both orientations of the plane give the same projection.
+TEST_F(Cache, TheObliqueProjectionClipsAtTheFirstPlane) {
+    // A frustum of near 1 and far 100 looking down -Z, the view at the origin.
+    const float n = 1.0f, f = 100.0f;
+    const float frustum[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
+    std::memcpy(rtState().savedProjection, frustum, sizeof frustum);
+    WCW_LoadModelViewIdentity();
+    rdr_caps.rdrCapsFlags |= kRdrCapsObliqueClip;
+    rtState().passType = 7;
+    struct Row {
+        float plane[4];
+        int mode;
+    } rows[] = {{{0, 1, 0, 2}, 2}, {{0, -1, 0, -2}, 2}, {{0, 1, 0, 2}, 1}};  // y = -2 both ways
+    for (const Row& row : rows) {
+        rtState().projectionClipMode = row.mode;
+        rec_.clear();
+        const float planes[1][4] = {{row.plane[0], row.plane[1], row.plane[2], row.plane[3]}};
+        WCW_SetClipPlanes(1, planes);
+        const float* m = wcwObliqueProjection();
+        const float onPlane[][3] = {{0, -2, -3}, {4, -2, -50}, {-7, -2, -90}};
+        for (const auto& p : onPlane) {
+            const double z = m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14];
+            const double w = m[3] * p[0] + m[7] * p[1] + m[11] * p[2] + m[15];
+            EXPECT_NEAR(z / w, -1.0, 1e-5) << "plane w " << row.plane[3];
+        }
+        // Only the "all" mode loads it; the skinned-model drawing loads it itself otherwise.
+        const bool loaded = std::memcmp(wcwProjection(), m, 16 * sizeof(float)) == 0;
+        EXPECT_EQ(loaded, row.mode == 2);
+        WCW_LoadProjection(frustum);
+        WCW_SetClipPlanes(0, planes);
+    }
+    // Outside the reflection pass no oblique projection is built.
+    rtState().passType = 0;
+    float before[16];
+    std::memcpy(before, wcwObliqueProjection(), sizeof before);
+    const float other[1][4] = {{1, 0, 0, 3}};
+    WCW_SetClipPlanes(1, other);
+    EXPECT_EQ(std::memcmp(before, wcwObliqueProjection(), sizeof before), 0);
+}
+
 TEST_F(Cache, TexEnvColourGoesWhereThePathKeepsIt) {
     const float c[4] = {0.5f, 0.25f, 1.0f, 1.0f};
     struct Row {

@@ -86,6 +86,7 @@
     X(GLboolean, TestFenceNV, (GLuint))                                                          \
     X(void, FrameTerminatorGREMEDY, ())                                                          \
     X(void, GenProgramsARB, (GLsizei, GLuint*))                                                  \
+    X(void, GetProgramivARB, (GLenum, GLenum, GLint*))                                           \
     X(void, BindProgramARB, (GLenum, GLuint))                                                    \
     X(void, BindProgramNV, (GLenum, GLuint))                                                     \
     X(void, ProgramEnvParameter4fvARB, (GLenum, GLuint, const GLfloat*))                         \

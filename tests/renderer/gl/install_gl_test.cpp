@@ -16,9 +16,11 @@
 #include "renderthread/rtwin.h"
 #include "support/gl/glharness.h"
 #include "support/xdisplay.h"
+#include "system/errordialog.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -60,6 +62,40 @@ TEST(RendererInstall, TheShellClearsTheGameWindowThroughTheRenderThread) {
     g_gameWindow.window = nullptr;
     platWindowDestroy(window);
     platVideoStop();
+}
+
+// A context that cannot be made: the main thread shows the box (no title, the error icon), saves
+// the default graphics settings for the next start and leaves through the exit routine with 0.
+bool showBoxOnStderr(const DialogBoxRequest* request, int* pressed) {
+    std::fprintf(stderr, "box [%s] icon %d: %s\n", request->caption, int(request->icon), request->text);
+    *pressed = kDialogIdOk;
+    return true;
+}
+const DialogPresenter kPresenter = {&showBoxOnStderr, nullptr};
+
+void startWithoutAContext() {
+    vtrtest::keepDesktopLibrariesLoaded();
+    if (!platVideoStart()) std::exit(2);
+    g_gameWindow.window = platWindowCreate("gl test", 0, 0, 64, 48, kPlatWindowOpenGl);
+    if (!g_gameWindow.window) std::exit(3);
+    svcResetAll();
+    dialogSetPresenter(&kPresenter);
+    GraphicsServices graphics{};
+    graphics.saveDefaultSettings = [] { std::fprintf(stderr, "default graphics settings saved\n"); };
+    svcSetGraphics(graphics);
+    rendererInstall();
+    rtPlatform().createContext = [](PlatWindow*, int, int) -> PlatGlContext* { return nullptr; };
+    g_startup.renderThreadMode = kRenderThreadForced;
+    svcRenderQueue().start();
+    std::fprintf(stderr, "the start went on\n");
+    std::exit(4);
+}
+
+TEST(RendererInstallDeathTest, AContextThatCannotBeMadeShowsItsBoxSavesTheDefaultsAndEnds) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display with OpenGL";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(startWithoutAContext(), testing::ExitedWithCode(0),
+                "box \\[\\] icon 3: Failed to Create OpenGL Rendering Context\\.\n.*default graphics settings saved");
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ TEST_F(Frame, TheContextIsMadeOnTheRenderThreadAndDescribed) {
     EXPECT_TRUE(rdr_caps.chip & kRdrChipArbFp);
     EXPECT_EQ(rdr_caps.rdrCapsFlags & kRdrCapsMissingEssential, 0u);
     EXPECT_GE(rdr_caps.numTexUnits, 8);
+    EXPECT_GT(rdr_caps.maxFpNativeInstructions, 0);
+    EXPECT_GT(rdr_caps.maxFpLocalParams, 0);
 }
 
 TEST_F(Frame, AClearColourReadsBackWithinOne) {
