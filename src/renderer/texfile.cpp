@@ -51,16 +51,12 @@ std::atomic<int> g_worldLevel{0};
 std::atomic<int> g_characterLevel{0};
 std::atomic<int> g_reduceMin{kTexReduceMinDefault};
 
-constexpr const char* kLoadError = "Error loading texture file '%s'!";
 constexpr const char* kNoDdsTag = "File Format Error: attempting to load dds from .texture without DDS tag";
 constexpr const char* kCantDecode = "cant decode compressed texture";
 
-const char* shownPath(const char* path) { return path ? path : ""; }
-
-void report(const char* path, const char* format) {
-    if (std::strstr(format, "%s")) ErrorFilenamef(path, format, shownPath(path));
-    else ErrorFilenamef(path, "%s", format);
-}
+// The file cannot be read as what it says it is (short, or sizes it does not hold).
+void loadError(const char* path) { ErrorFilenamef(path, "Error loading texture file '%s'!", path ? path : ""); }
+void report(const char* path, const char* text) { ErrorFilenamef(path, "%s", text); }
 
 bool isDxt(uint32_t format) { return format == kGlDxt1 || format == kGlDxt3 || format == kGlDxt5; }
 
@@ -188,7 +184,7 @@ int texReadHeader(const char* path, BasicTexture* texture) {
     TexFileHeader header{};
     if (x_fread(head, 1, sizeof head, file) != sizeof head) {
         x_fclose(file);
-        report(path, kLoadError);
+        loadError(path);
         return 1;
     }
     texHeaderDecode(head, &header);
@@ -204,7 +200,7 @@ int texReadHeader(const char* path, BasicTexture* texture) {
     if (blockSize < 1 || x_fread(block, 1, size_t(blockSize), file) != size_t(blockSize) ||
         !texNameBlockParse(&header, block, blockSize, &names)) {
         x_fclose(file);
-        report(path, kLoadError);
+        loadError(path);
         return 1;
     }
     x_fclose(file);
@@ -343,7 +339,7 @@ int texReadDdsPayload(int payloadSize, FileWrapper* file, TexData* out, bool kee
     *out = TexData{};
     char tag[4];
     if (payloadSize < 4 || x_fread(tag, 1, 4, file) != 4) {
-        report(path, kLoadError);
+        loadError(path);
         return 0;
     }
     if (std::memcmp(tag, kDdsTag, 4)) {
@@ -352,7 +348,7 @@ int texReadDdsPayload(int payloadSize, FileWrapper* file, TexData* out, bool kee
     }
     uint8_t header[kDdsHeaderBytes];
     if (payloadSize < kDdsPayloadHead || x_fread(header, 1, sizeof header, file) != sizeof header) {
-        report(path, kLoadError);
+        loadError(path);
         return 0;
     }
     DdsInfo info;
@@ -371,7 +367,7 @@ int texReadDdsPayload(int payloadSize, FileWrapper* file, TexData* out, bool kee
     for (int i = 0; i < skip && mips > 1; ++i) {
         const int64_t level = texLevelBytes(format, width, height);
         if (level > dataSize || x_fseek(file, level, SEEK_CUR) != 0) {
-            report(path, kLoadError);
+            loadError(path);
             return 0;
         }
         dataSize -= level;
@@ -388,7 +384,7 @@ int texReadDdsPayload(int payloadSize, FileWrapper* file, TexData* out, bool kee
     }
     const int64_t left = bytesLeft(file);
     if (need > dataSize || (left >= 0 && left < dataSize) || dataSize + kDdsPayloadHead > INT32_MAX) {
-        report(path, kLoadError);
+        loadError(path);
         return 0;
     }
     endianWriteLe32(header + kDdsWidth, uint32_t(width));
@@ -398,7 +394,7 @@ int texReadDdsPayload(int payloadSize, FileWrapper* file, TexData* out, bool kee
     const int64_t head = keepWhole ? kDdsPayloadHead : 0;
     uint8_t* bytes = readBlock(file, head, dataSize);
     if (!bytes) {
-        report(path, kLoadError);
+        loadError(path);
         return 0;
     }
     if (keepWhole) {
@@ -435,7 +431,7 @@ int texReadJpegPayload(int payloadSize, FileWrapper* file, TexData* out, const c
     *out = TexData{};
     const int64_t left = bytesLeft(file);
     if (payloadSize <= 0 || (left >= 0 && left < payloadSize)) {
-        report(path, kLoadError);
+        loadError(path);
         return 0;
     }
     uint8_t* stream = readBlock(file, 0, payloadSize);
@@ -443,7 +439,7 @@ int texReadJpegPayload(int payloadSize, FileWrapper* file, TexData* out, const c
     uint8_t* pixels = stream ? jpegDecodeRgb(stream, size_t(payloadSize), &width, &height) : nullptr;
     std::free(stream);
     if (!pixels) {
-        report(path, kLoadError);
+        loadError(path);
         return 0;
     }
     out->data = pixels;
@@ -493,7 +489,7 @@ int texReadHeaderOnly(const char* name, const char* folder, TexData* out) {
         read = header.header_size >= kTexHeaderBytes && x_fseek(file, header.header_size, SEEK_SET) == 0;
     }
     if (!read) {
-        if (file) report(path.c_str(), kLoadError);
+        if (file) loadError(path.c_str());
     } else {
         texReadDdsPayload(header.file_size, file, out, false, false, path.c_str());
     }
