@@ -36,6 +36,8 @@ vtr_require(VTR_BULLET_FOUND libbullet-dev "Bullet")
 
 pkg_check_modules(VTR_GLEW QUIET IMPORTED_TARGET glew)
 vtr_require(VTR_GLEW_FOUND libglew-dev "GLEW")
+find_package(X11 QUIET)
+vtr_require(X11_FOUND libx11-dev "Xlib")
 find_package(SDL2 QUIET)
 vtr_require(SDL2_FOUND libsdl2-dev "SDL2")
 set(OpenGL_GL_PREFERENCE GLVND)
