@@ -44,3 +44,12 @@ void rtColorMaskCmd(void* payload);
 void rtSetGrabRecordCmd(void* payload);
 void rtSetReflectionParamsCmd(void* payload);
 void rtSetPreserveAlphaCmd(void* payload);
+// Textures.
+void rtTexReadBackCmd(void* payload);
+void rtTexDeleteCmd(void* payload);
+void rtTexImageCmd(void* payload);
+void rtTexSubImageCmd(void* payload);
+void rtTexSetAnisotropyCmd(void* payload);
+void rtTexSetAnisotropyCubeCmd(void* payload);
+void rtGrabScreenCmd(void* payload);
+void rtDrawGrabCmd(void* payload);

@@ -54,6 +54,14 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_DETACH_WINDOW, &rtDetachWindowCmd);
     set(RDRCMD_ATTACH_WINDOW, &rtAttachWindowCmd);
     set(RDRCMD_SET_VSYNC, &rtSetVsyncCmd);
+    set(RDRCMD_TEX_READ_BACK, &rtTexReadBackCmd);
+    set(RDRCMD_TEX_DELETE, &rtTexDeleteCmd);
+    set(RDRCMD_TEX_IMAGE, &rtTexImageCmd);
+    set(RDRCMD_TEX_SUB_IMAGE, &rtTexSubImageCmd);
+    set(RDRCMD_TEX_SET_ANISOTROPY, &rtTexSetAnisotropyCmd);
+    set(RDRCMD_TEX_SET_ANISOTROPY_CUBE, &rtTexSetAnisotropyCubeCmd);
+    set(RDRCMD_GRAB_SCREEN, &rtGrabScreenCmd);
+    set(RDRCMD_DRAW_GRAB, &rtDrawGrabCmd);
     return t;
 }
 

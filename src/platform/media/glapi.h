@@ -96,7 +96,14 @@
     X(void, EnableVertexAttribArrayARB, (GLuint))                                                \
     X(void, DisableVertexAttribArrayARB, (GLuint))                                               \
     X(void, CombinerParameterfvNV, (GLenum, const GLfloat*))                                     \
-    X(void, SetFragmentShaderConstantATI, (GLuint, const GLfloat*))
+    X(void, SetFragmentShaderConstantATI, (GLuint, const GLfloat*))                             \
+    X(void, TexParameterf, (GLenum, GLenum, GLfloat))                                            \
+    X(void, GetTexLevelParameteriv, (GLenum, GLint, GLenum, GLint*))                             \
+    X(void, CompressedTexImage2DARB, (GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei,   \
+                                      const void*))                                              \
+    X(void, CompressedTexSubImage2DARB, (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum,  \
+                                         GLsizei, const void*))                                  \
+    X(void, CopyTexSubImage2D, (GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei))
 
 // The entry points by number (kPlatGl_Clear ...), in table order.
 enum PlatGlEntry {
