@@ -119,6 +119,7 @@ void geoReloadStartWatching() {
 }
 
 void geoReloadSetHooks(const GeoReloadHooks* hooks) { g_hooks = hooks; }
+const GeoReloadHooks* geoReloadHooks() { return g_hooks; }
 
 bool geoReloadFile(const char* path) {
     bool suffixOnly = false;

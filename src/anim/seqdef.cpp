@@ -403,6 +403,7 @@ const ParseTableRow ParseSequencerList[] = {
 };
 
 void seqSetServices(const SeqServices* s) { g_services.store(s, std::memory_order_release); }
+const SeqServices* seqServices() { return g_services.load(std::memory_order_acquire); }
 void seqSetCheckFx(bool on) { g_checkFx = on; }
 void seqSetBindAnimsOnDemand(bool onDemand) { g_onDemand = onDemand; }
 bool seqBindAnimsOnDemand() { return g_onDemand; }

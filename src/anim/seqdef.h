@@ -180,6 +180,7 @@ struct SeqServices {
     bool (*findFx)(const char* name, bool* hasLifespan);
 };
 void seqSetServices(const SeqServices* services);
+const SeqServices* seqServices();
 // The developers' check of PlayFx names against the FX definitions (off by default).
 void seqSetCheckFx(bool on);
 // Re-resolves every move's wind; the effects call it again when wind settings reload.

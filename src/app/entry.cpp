@@ -5,13 +5,8 @@
 
 #include "app/clienterror.h"
 #include "app/cmdparse.h"
-#include "app/demo.h"
 #include "app/gameprogress.h"
 #include "app/input.h"
-#include "app/keybind.h"
-#include "app/launcher.h"
-#include "app/mainloop.h"
-#include "app/serverdebug.h"
 #include "app/services.h"
 #include "app/startstages.h"
 #include "app/steam.h"
@@ -440,17 +435,6 @@ const char* crashHostAddress() { return g_hostAddressText; }
 
 }  // namespace
 
-void appInstallShell() {
-    // The program runs frames once start-up is done; the start-up tests run without them.
-    mainLoopInstall();
-    // The demo commands, and playback's and the recorder's steps of the frame.
-    demoInstall();
-    // The launcher's pipe for "-lwc", and the map server's debug lines.
-    lwcInstall();
-    serverDebugInstall();
-    keybindSetDefaultsLoader(&keybindLoadProfileSet);
-}
-
 void appInstallCrashHooks() {
     memCheckInit();
     if (uint32_t ip = getLocalIp()) bufPrintf(g_hostAddressText, sizeof g_hostAddressText, "%s", ipToString(ip));
@@ -535,6 +519,15 @@ void askDeveloperQuestions() {
 
 }  // namespace
 
+void clientInstallShellMembers() {
+    // The exit routine ends what Steam's start began.
+    ShellServices shell = svcShell();
+    shell.steamActive = [] { return VTRSteam_GetState()->active; };
+    shell.steamShutdown = &steamExitShutdown;
+    shell.gameLoading = [] { return g_startup.loadingInProgress; };
+    svcSetShell(shell);
+}
+
 int clientMain(int argc, char** argv) {
     int loadTimer = timerAlloc(__FILE__, __LINE__);
     if (!checkLauncherArgs(argc, argv)) {
@@ -579,12 +572,7 @@ int clientMain(int argc, char** argv) {
 
     initCoreServices();
     steamStartup(g_startup.launchedFromSteam);
-    // The exit routine ends what Steam's start began.
-    ShellServices shell = svcShell();
-    shell.steamActive = [] { return VTRSteam_GetState()->active; };
-    shell.steamShutdown = &steamExitShutdown;
-    shell.gameLoading = [] { return g_startup.loadingInProgress; };
-    svcSetShell(shell);
+    clientInstallShellMembers();
     runCommandLineCommands(argc, argv);
     g_startup.loadingInProgress = true;
     askDeveloperQuestions();

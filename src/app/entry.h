@@ -81,10 +81,6 @@ void appApplyLibrarySwitches(int argc, char** argv);
 // (read once, here: the crash filter may not look it up) and the heap checks. Called once at
 // start-up, before anything can crash.
 void appInstallCrashHooks();
-// The shell's own parts the process entry installs before clientMain: the frame loop, demo
-// recording and playback, the launcher pipe, the map server's debug lines and the loader of
-// the default key bindings.
-void appInstallShell();
 
 // The command line as crash reports quote it: each argument as "\"%s\" " while the text stays
 // within 204 characters.
@@ -95,6 +91,10 @@ const char* appCrashCommandLine();
 // Rebuilds the crash report's connection block: the map-server link while it is up, and the
 // launcher stage while the launcher pipe runs.
 void mainUpdateCrashInfo();
+
+// The shell's members that start-up's own steps answer: whether Steam runs and its shutdown,
+// whether the game is loading. clientMain installs them; so does appInstallProgram.
+void clientInstallShellMembers();
 
 // The whole start-up sequence; answers the process exit code: 0 when the start was refused,
 // after "-createbins" work, or once the frame loop is not there to take over; the costume

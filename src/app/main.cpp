@@ -1,5 +1,6 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
 #include "app/entry.h"
+#include "app/subsystems.h"
 #include "app/window.h"
 #include "app/winmsg.h"
 #include "file/file.h"
@@ -50,7 +51,9 @@ int main(int argc, char** argv) {
     if (appReportDroppedArgs(&args, permitted)) return 0;
     parseEarlyArgs(args.argv, args.argc);
     winRegisterClass();
-    appInstallShell();
+    // Everything the program installs, the frame loop among it (the start-up tests run
+    // clientMain without that).
+    appInstallProgram();
     winQuitOnInterrupt();
     // Whatever way start-up ends, the process leaves through the one exit routine, which also
     // gives the desktop its window and video system back.

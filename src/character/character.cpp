@@ -47,6 +47,7 @@ MemoryPool* characterPool() {
 }
 
 const CharacterOrigins& originList(int list) { return list ? g_VillainOrigins : g_CharacterOrigins; }
+const CharacterClasses& classList(int list) { return list ? g_VillainClasses : g_CharacterClasses; }
 bool hasBuilds(const Character* c) {
     return c && c->buildPowerSets[0];
 }
@@ -659,4 +660,20 @@ const CharacterOrigin* origin_FromIndex(int list, int index) {
     const CharacterOrigins& origins = originList(list);
     if (index < 0 || index >= eaSize(&origins.ppOrigins)) return nullptr;
     return origins.ppOrigins[index];
+}
+
+const CharacterClass* class_FromName(int list, const char* name) {
+    if (!name) return nullptr;
+    const CharacterClasses& classes = classList(list);
+    for (int i = 0; i < eaSize(&classes.ppClasses); ++i) {
+        const CharacterClass* c = classes.ppClasses[i];
+        if (c && c->pchName && nocase::equal(c->pchName, name)) return c;
+    }
+    return nullptr;
+}
+
+const CharacterClass* class_FromIndex(int list, int index) {
+    const CharacterClasses& classes = classList(list);
+    if (index < 0 || index >= eaSize(&classes.ppClasses)) return nullptr;
+    return classes.ppClasses[index];
 }

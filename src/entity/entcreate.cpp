@@ -89,9 +89,8 @@ void prepareScratch() {
     g_scratch.allyMask = 1;
     g_scratch.motion = &g_scratchMotion;
     entInitPlayerVars(kEntKindPlayer, &g_scratch);
-    const EntPartHooks& parts = entParts();
     character_CreateAndGrant(g_scratch.pchar, &g_scratch, origin_FromName(0, kScratchOrigin),
-                             parts.classByName ? parts.classByName(kScratchClass) : nullptr);
+                             class_FromName(0, kScratchClass));
 }
 
 void readString(Packet* packet, std::string& out) { out.assign(pktGetString(packet)); }
@@ -187,7 +186,7 @@ void resetBlock(CreateBlock& b) {
 // The class and origin the block names; kind 4 always uses the second lists.
 void chosenClassAndOrigin(const CreateBlock& b, const CharacterClass** cls, const CharacterOrigin** origin) {
     const int list = (b.altLists || b.kind == kEntKindCritter) ? 1 : 0;
-    *cls = b.hasClassBlock && entParts().classFromIndex ? entParts().classFromIndex(list, int(b.classIndex)) : nullptr;
+    *cls = b.hasClassBlock ? class_FromIndex(list, int(b.classIndex)) : nullptr;
     *origin = b.hasClassBlock ? origin_FromIndex(list, int(b.originIndex)) : nullptr;
 }
 
@@ -221,8 +220,6 @@ void becomeOwnEntity(Entity* e, const CreateBlock& b) {
     entSetOwnPlayer(e);
     entCopyField(e->authName, kEntAuthNameSize, authLink()->accountName);
     commSendNotice(kEntityReadyNotice);
-    // The game starts once the server hears that the character arrived.
-    initClientNoteCharacterReceived();
 }
 
 void applyCreate(Entity* e, const CreateBlock& b) {
@@ -347,7 +344,8 @@ Entity* checkEntCreate(Packet* packet, int64_t serverId) {
     if (b.create) {
         if (b.isMe()) {
             if (!useScratch) becomeOwnEntity(target, b);
-            if (entParts().ownEntityCreated) entParts().ownEntityCreated();
+            // The game starts once the server hears that the character arrived.
+            initClientNoteCharacterReceived();
         }
         if (!useScratch && (!madeHere || b.isMe())) {
             initPlayerVars(b.kind, target);

@@ -7,6 +7,7 @@
 
 #include "app/keybind.h"
 #include "character/character.h"
+#include "character/charstats.h"
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "entity/dooranim.h"
@@ -196,8 +197,8 @@ void entFreePlayerVars(Entity* e) {
     if (e->powerInfo && parts.powerInfoDestroy) parts.powerInfoDestroy(e->powerInfo);
     e->powerInfo = nullptr;
     eaDestroy(&e->powerRecords);
-    freeRecvIds(parts.fullStatsTable ? parts.fullStatsTable() : nullptr, &e->fullPktIds);
-    freeRecvIds(parts.statsTable ? parts.statsTable() : nullptr, &e->statsPktIds);
+    freeRecvIds(ParseCharacterFullStats, &e->fullPktIds);
+    freeRecvIds(ParseCharacterStats, &e->statsPktIds);
     entTextFree(e->rankName);
     e->rankName = nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "app/cmdparse.h"
 #include "app/keybind.h"
+#include "character/charstats.h"
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "entity/entcharnet.h"
@@ -134,8 +135,7 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
     entReceiveAllyID(packet, e, false);
     entReceivePvP(packet, e, false);
 
-    const ParseTableRow* table = entParts().fullStatsTable ? entParts().fullStatsTable() : nullptr;
-    if (table) ParserRecvStruct(table, packet, e->pchar, e->pchar ? &e->fullPktIds : nullptr);
+    ParserRecvStruct(ParseCharacterFullStats, packet, e->pchar, e->pchar ? &e->fullPktIds : nullptr);
     if (g_services.trayReceive) g_services.trayReceive(packet, e);
     if (g_services.trayModeReceive) g_services.trayModeReceive(packet, e);
     if (readFailed(packet)) return;

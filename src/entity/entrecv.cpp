@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/mainloop.h"
+#include "character/charstats.h"
 #include "core/mempool.h"
 #include "core/stashtable.h"
 #include "entity/entclient.h"
@@ -121,11 +122,8 @@ void recordDelete(uint32_t packetId, int serverId, int value) {
 }
 
 void receiveOwnCharacterStats(Packet* packet, Entity* target) {
-    const EntPartHooks& parts = entParts();
-    const ParseTableRow* table = parts.fullStatsTable ? parts.fullStatsTable() : nullptr;
-    if (!table) return;
     void* c = target->pchar;
-    ParserRecvStruct(table, packet, c, c ? &target->fullPktIds : nullptr);
+    ParserRecvStruct(ParseCharacterFullStats, packet, c, c ? &target->fullPktIds : nullptr);
     const EntCharacterServices& characters = entSvcCharacter();
     if (c && !failed(packet) && characters.statsReceived) characters.statsReceived(target);
 }

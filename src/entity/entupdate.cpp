@@ -11,6 +11,7 @@
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/charattribs.h"
+#include "character/charstats.h"
 #include "entity/entdemo.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -146,14 +147,10 @@ bool receiveCharacterStats(Packet* packet, Entity* e) {
     const bool changed = pktGetBits(packet, 1) == 1;
     if (failed(packet)) return false;
     if (changed) {
-        const EntPartHooks& parts = entParts();
-        const ParseTableRow* table = parts.statsTable ? parts.statsTable() : nullptr;
-        if (table) {
-            Character* c = entComponentOlder(e, kEntPktCharStats, packet) ? nullptr : e->pchar;
-            ParserRecvStruct(table, packet, c, c ? &e->statsPktIds : nullptr);
-            if (failed(packet)) return false;
-            if (c && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(c, false);
-        }
+        Character* c = entComponentOlder(e, kEntPktCharStats, packet) ? nullptr : e->pchar;
+        ParserRecvStruct(ParseCharacterStats, packet, c, c ? &e->statsPktIds : nullptr);
+        if (failed(packet)) return false;
+        if (c && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(c, false);
         entComponentTouch(e, kEntPktCharStats, packet);
     }
     return changed;

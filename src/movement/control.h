@@ -139,6 +139,7 @@ struct MovementHooks {
     bool (*doorExitWaiting)() = nullptr;
 };
 void movementSetHooks(const MovementHooks& hooks);
+const MovementHooks& movementHooks();
 
 // The frame's control work: placement, steps, catch-up, shown position, state bits.
 void playerGetInput();

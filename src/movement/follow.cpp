@@ -89,6 +89,7 @@ void touchNpc(const Entity* target) {
 
 FollowState& followState() { return g_follow; }
 void followSetHooks(const FollowHooks& hooks) { g_hooks = hooks; }
+const FollowHooks& followHooks() { return g_hooks; }
 
 bool playerIsFollowingAnything() { return g_follow.following; }
 

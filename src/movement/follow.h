@@ -75,5 +75,6 @@ struct FollowHooks {
     void (*debugText)(int row, const char* text) = nullptr;  // null: no debug display
 };
 void followSetHooks(const FollowHooks& hooks);
+const FollowHooks& followHooks();
 
 void followResetForTests();

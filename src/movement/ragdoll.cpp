@@ -85,6 +85,7 @@ int oldestIndex(const Ragdoll* n) {
 }  // namespace
 
 void ragdollSetHooks(const RagdollHooks& hooks) { g_hooks = hooks; }
+const RagdollHooks& ragdollHooks() { return g_hooks; }
 
 bool ragdollIsBone(int boneId) {
     if (boneId < 0 || boneId > kRagdollMaxBoneId) return false;

@@ -96,3 +96,4 @@ struct RagdollHooks {
     int (*skeleton)(Entity* e, RagdollSkeletonBone* out, int max) = nullptr;
 };
 void ragdollSetHooks(const RagdollHooks& hooks);
+const RagdollHooks& ragdollHooks();

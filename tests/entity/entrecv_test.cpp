@@ -64,6 +64,7 @@ TEST_F(EntityFrame, GoldenBitsOfTheEntityList) {
         .raw("110").raw(update)      // delta 2: 1 | 1 in 2 bits
         .raw("0").raw("11")          // the terminator's delta and create block
         .raw("0")                    // no deletes
+        .raw("0")                    // the own statistics: no field changed
         .raw("00000000")             // empty workshop
         .raw("1")                    // no team list
         .raw("1")                    // no league
