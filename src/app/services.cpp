@@ -12,7 +12,6 @@
 #include "core/estring.h"
 #include "file/conprint.h"
 #include "system/cpuinfo.h"
-#include "system/log.h"
 #include "system/sysinfo.h"
 
 #include <atomic>
@@ -482,10 +481,6 @@ ConnectionServices g_connections = kConnections;
 DemoServices g_demo = kDemo;
 
 }  // namespace
-
-void svcReportMissing(const char* member, const char* lost) {
-    logPrintf(kLogError, 0, kLogOptionStderr | kLogOptionOnce, "%s is not installed: %s is lost", member, lost);
-}
 
 void svcSetRenderQueue(const RenderQueueServices& t) {
     using T = RenderQueueServices;

@@ -791,10 +791,6 @@ void svcSetFrontend(const FrontendServices& table);
 void svcSetMissions(const MissionServices& table);
 void svcSetBases(const BaseServices& table);
 void svcSetDevTools(const DevToolsServices& table);
-// A member the program reached while its owner has not installed it: logged once per member
-// (the error log and standard error), naming what is lost meanwhile.
-void svcReportMissing(const char* member, const char* lost);
-
 void svcSetShell(const ShellServices& table);
 void svcSetConnections(const ConnectionServices& table);
 void svcSetDemo(const DemoServices& table);

@@ -3,11 +3,13 @@
 #include "movement/follow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
 #include "app/cmdcontrol.h"
 #include "app/services.h"
+#include "app/standin.h"
 #include "entity/entclient.h"
 #include "entity/entcoll.h"
 #include "entity/entity.h"
@@ -27,6 +29,7 @@ namespace {
 
 FollowState g_follow;
 FollowHooks g_hooks;
+std::atomic<bool> g_actionReported{false};
 
 // Server times count 1/3,000 s: a hundred of them to a tick.
 constexpr float kServerTimePerTick = 100.0f;
@@ -302,7 +305,8 @@ void playerStickyUpdate() {
     if (f.action && alive) {
         if (!target && arrived) {
             if (f.value && g_hooks.worldObjectAction) g_hooks.worldObjectAction(f.action, f.point);
-            else if (f.value) svcReportMissing("FollowHooks.worldObjectAction", "the clicked object's action on arrival");
+            else if (f.value && !g_actionReported.exchange(true))
+                standInReport("FollowHooks", "worldObjectAction", "the clicked object's action on arrival");
             f.action = 0;
         } else if (target && distance3Squared(to, e->mat[3]) < kFollowTouchDistanceSq) {
             const int kind = entKind(target);

@@ -12,7 +12,6 @@
 
 #include "app/cmdcontrol.h"
 #include "app/demo.h"
-#include "app/entry.h"
 #include "app/startstages.h"
 #include "app/input.h"
 #include "app/keybind.h"
@@ -41,8 +40,7 @@ inline void installProgram() {
     static bool done = false;
     if (done) return;
     done = true;
-    appInstallShell();
-    appInstallSubsystems();
+    appInstallProgram();
     // The command tables, as the core services' stage prepares them.
     prepareCommandTables();
     // The networking stage.
