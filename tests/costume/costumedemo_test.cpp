@@ -25,6 +25,10 @@ protected:
         entResetForTests();
         svcResetAll();
         costumeDemoInstall();
+        // The entities free the appearances they own, as the costume install lets them.
+        EntCostumeServices costumes = entSvcCostume();
+        costumes.destroy = &costume_Destroy;
+        entSvcSetCostume(costumes);
     }
     void TearDown() override {
         entResetForTests();

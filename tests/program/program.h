@@ -21,6 +21,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/entservices.h"
 #include "entity/initclient.h"
 #include "net/packet.h"
 #include "net/sock.h"
@@ -96,6 +97,10 @@ protected:
         static maptest::TestClock clock;
         maptest::TestClock::stepPerReadingMs(0);
         installProgram();
+        // What a test changes of the tables goes back afterwards: the program's tests share a
+        // process when run as one program.
+        savedUi_ = svcUi();
+        savedAnimation_ = entSvcAnimation();
         // The interface that will own the menus is not built yet: the game view is the menu.
         UiServices ui = svcUi();
         ui.gameViewActive = [] { return true; };
@@ -109,6 +114,8 @@ protected:
         inpShutdown();
         inpSetDevices(nullptr);
         cmdControlSetClock(nullptr);
+        svcSetUi(savedUi_);
+        entSvcSetAnimation(savedAnimation_);
     }
 
     // Connects to the server and enters its map. The own player's entity and the game's start
@@ -153,6 +160,10 @@ protected:
     vtrtest::ScopedSettingsFolder settings;
     vtrtest::TempDir game;
     vtrtest::ScopedCwd cwd{game.path()};
+
+private:
+    UiServices savedUi_;
+    EntAnimationServices savedAnimation_;
 };
 
 }  // namespace clienttest
