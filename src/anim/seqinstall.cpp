@@ -3,6 +3,7 @@
 
 #include "anim/animlist.h"
 #include "anim/enttype.h"
+#include "anim/gfxtree.h"
 #include "anim/seqdef.h"
 #include "anim/seqstate.h"
 #include "app/services.h"
@@ -11,6 +12,11 @@
 void seqInstall() {
     AnimationServices anim = svcAnimation();
     anim.loadStateBits = &seqLoadStateBits;
+    // The character, effect and sky trees every sequencer instance hangs its nodes in.
+    anim.loadGraphicsTrees = [] {
+        gfxTreeInitCharacterAndFxTree();
+        gfxTreeInitSkyTree();
+    };
     // Sequencers name animation lists, so those load first. Entity types are only looked up
     // when an instance is made, so they load once, in the entity data's own step.
     anim.loadSequencers = [] {

@@ -7,6 +7,7 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
+#include "costume/costumedemo.h"
 #include "costume/costumenet.h"
 #include "costume/costumetailor.h"
 #include "costume/costumedev.h"
@@ -39,6 +40,8 @@ void costumeInstall() {
     ent.clone = &costume_Clone;
     ent.destroy = &costume_Destroy;
     ent.apply = &costume_Apply;
+    // What demos write of an entity's look and put back.
+    costumeDemoInstall();
     ent.geoShieldOffsets = [](Vec3 out[2], const char* name) {
         if (!costumeMenu_GeoData(name, out[0], out[1])) zeroVec3(out[0]), zeroVec3(out[1]);
     };

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "character/character.h"
+#include "entity/entdemo.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/initclient.h"
@@ -305,7 +306,7 @@ Entity* checkEntCreate(Packet* packet, int64_t serverId) {
     } else if (e && b.create) {
         entFromServerId[id] = nullptr;
         e->serverId = 0;
-        if (entReceiveState()->demoRecording && entSvcShell().demoRecordFree) entSvcShell().demoRecordFree(e);
+        if (entReceiveState()->demoRecording) entDemoRecordDelete(id);
         entFree(e);
     } else {
         chosen = e;
@@ -360,7 +361,7 @@ Entity* checkEntCreate(Packet* packet, int64_t serverId) {
     if (b.create) {
         applyCreate(target, b);
         target->uniqueId = int32_t(b.uniqueId);
-        if (entReceiveState()->demoRecording && entSvcShell().demoRecordCreate) entSvcShell().demoRecordCreate(target);
+        if (entReceiveState()->demoRecording && !useScratch) entDemoRecordCreate(target);
     }
     g_newEntity = b.create;
     entSetSeq(&g_scratch, nullptr);

@@ -7,6 +7,8 @@
 #include "character/charlinks.h"
 #include "entity/entappear.h"
 #include "entity/entcharnet.h"
+#include "entity/entdemo.h"
+#include "entity/entshell.h"
 #include "entity/entclient.h"
 #include "entity/entplayer.h"
 #include "entity/entref.h"
@@ -43,6 +45,8 @@ void entInstall() {
     shell.netUpdate = &entNetUpdate;
     shell.reloadSequencers = &entReloadAllSequencers;
     svcSetEntities(shell);
+    entShellInstall();
+    entDemoInstall();
 
     EntPartHooks parts = entParts();
     parts.receivePosUpdate = &entReceivePosUpdate;

@@ -1,4 +1,5 @@
 // The costume, power-customisation, network-effect and ragdoll components.
+#include "entity/entdemo.h"
 #include "entity/entlookrecv.h"
 
 #include <cstdio>
@@ -277,7 +278,7 @@ void receiveEntTypeLook(Packet* packet, Entity* e, bool older) {
     const char* name = pktGetOptionalString(packet);
     if (failed(packet)) return;
     if (!older && name && *name) entTextSet(&e->displayName, name);
-    if (seqChanged && demoRecording() && entSvcShell().demoRecordMove) entSvcShell().demoRecordMove(e, e->curMove, 0);
+    if (seqChanged && demoRecording()) entDemoRecordMove(e, e->curMove, 0);
 }
 
 PowerCustList* ensureList(PowerCustList*& list) {
@@ -339,9 +340,8 @@ bool entReceiveCostume(Packet* packet, Entity* e, bool older) {
         break;
     }
     if (!older && !failed(packet) && demoRecording()) {
-        if (entLookUi().demoRecordCostume) entLookUi().demoRecordCostume(e);
-        if (e->seq != seqBefore && kind != kCostumeKindEntType && entSvcShell().demoRecordMove)
-            entSvcShell().demoRecordMove(e, e->curMove, 0);
+        entDemoRecordCostume(e);
+        if (e->seq != seqBefore && kind != kCostumeKindEntType) entDemoRecordMove(e, e->curMove, 0);
     }
     if (!e->seq) verbosePrintf2("entReceive: No seq after entReceive!\n");
     return true;
@@ -443,8 +443,7 @@ void entReceiveNetFx(Packet* packet, Entity* e) {
         }
         e->netFx[e->netFxCount++] = fx;
 
-        if (demoRecording() && entLookUi().demoRecordNetFx)
-            entLookUi().demoRecordNetFx(e, &fx, uint32_t(fx.clientTimer * 3000.0f / 30.0f));
+        if (demoRecording()) entDemoRecordNetFx(e, &fx);
         entLookPrintNetFx(e, fx);
     }
 }
@@ -511,12 +510,7 @@ bool entGetRagdoll(Packet* packet, Entity* e) {
     if (failed(packet)) return false;
     const EntReceiveState* s = entReceiveState();
     applyRagdoll(e, n, codes, s->absTime, s->interpTime);
-    if (demoRecording() && entLookUi().demoPrintf) {
-        std::string line = "EntRagdoll " + std::to_string(n) + " " + std::to_string(s->absTime) + " " +
-                           std::to_string(s->interpTime) + " ";
-        for (int i = 0; i < n * 3; ++i) line += std::to_string(codes[i]) + (i + 1 < n * 3 ? "," : "");
-        entLookUi().demoPrintf(e, line.c_str());
-    }
+    if (demoRecording()) entDemoRecordRagdoll(e, n, s->absTime, s->interpTime, codes);
     return n > 0;
 }
 

@@ -69,10 +69,6 @@ struct EntLookUiServices {
     // the block cannot be read, so the stream is failed and the rest of the update dropped.
     void (*taskStatusReceive)(Packet* packet, void** status) = nullptr;
     void (*taskStatusFree)(void* status) = nullptr;
-    // Demo recording (only while a demo is recorded).
-    void (*demoRecordCostume)(Entity* e) = nullptr;
-    void (*demoRecordNetFx)(Entity* e, const NetFx* fx, uint32_t time) = nullptr;  // 1/3,000 s
-    void (*demoPrintf)(Entity* e, const char* line) = nullptr;
     // Whether the entity debug display follows this entity. Neutral: false.
     bool (*debugFollows)(const Entity* e) = nullptr;
 };

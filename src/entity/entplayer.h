@@ -85,6 +85,8 @@ struct EntPlayer {
     DoorAnimState* doorAnim;  // the walk-in of a door in use; owned
     int32_t taskforceMode;  // from the team block
     int32_t lfgStatus;      // looking for group; from the team block
+    int32_t logoutMode;     // where a logout ends: 0 the desktop, 1 the login screen, 2 the characters
+    int32_t launcherStage;  // the launcher's data stage last reported (3 bits)
 };
 
 // The friend list of a player entity; the friends handler fills it.

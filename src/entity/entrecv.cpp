@@ -1,5 +1,6 @@
 // The frame of the entity update: clock, interpolation settings, the entity list, the debug,
 // movement and delete blocks, and the sections of the own player.
+#include "entity/entdemo.h"
 #include "entity/entrecv.h"
 
 #include <cmath>
@@ -108,7 +109,7 @@ void receiveSkyFade(Packet* packet) {
     g_state.sky1 = sky1;
     g_state.sky2 = sky2;
     if (entSvcGraphics().skyFade) entSvcGraphics().skyFade(weight, sky1, sky2);
-    if (g_state.demoRecording && entSvcShell().demoRecordSkyFade) entSvcShell().demoRecordSkyFade(weight, sky1, sky2);
+    if (g_state.demoRecording) entDemoRecordSky(weight, sky1, sky2);
 }
 
 void receiveDebugBlocks(Packet* packet) {
@@ -254,7 +255,7 @@ void entReaderMissing(Packet* packet, const char* table, const char* member) {
 }
 
 bool entReceiveAll(Packet* packet, bool full) {
-    g_state.demoRecording = entSvcShell().demoRecording && entSvcShell().demoRecording();
+    g_state.demoRecording = entDemoRecording();
     if (full) {
         entClientFreeAll();
         if (entSvcMovement().clearControlled) entSvcMovement().clearControlled();
@@ -283,7 +284,7 @@ void entReceiveDeletes(Packet* packet) {
         if (entServerIdValid(e->serverId) && entFromServerId[e->serverId] == e) entFromServerId[e->serverId] = nullptr;
         entFromServerId[serverId] = nullptr;
         e->serverId = -1;
-        if (g_state.demoRecording && entSvcShell().demoRecordDelete) entSvcShell().demoRecordDelete(e);
+        if (g_state.demoRecording) entDemoRecordDelete(int(serverId));
     }
 }
 

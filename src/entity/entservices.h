@@ -24,27 +24,6 @@ struct SeqCostumePartFx;
 struct SeqCostumeScales;
 struct SeqInst;
 
-// Shell: demo recording. Every member is called only while demoRecording answers true.
-struct EntShellServices {
-    bool (*demoRecording)() = nullptr;  // neutral: false
-    void (*demoRecordCreate)(Entity* e) = nullptr;  // the entity's name, after its creation
-    void (*demoRecordFree)(Entity* e) = nullptr;    // freed for a re-create
-    void (*demoRecordDelete)(Entity* e) = nullptr;  // "DEL"
-    void (*demoRecordHp)(Entity* e) = nullptr;
-    // The move and its delay in 1/3,000 s.
-    void (*demoRecordMove)(Entity* e, int move, int delay) = nullptr;
-    void (*demoRecordSkyFade)(float weight, int sky1, int sky2) = nullptr;
-    void (*demoRecordPos)(Entity* e) = nullptr;      // "POS"
-    void (*demoRecordPyr)(Entity* e) = nullptr;      // "PYR"
-    void (*demoRecordCostume)(Entity* e) = nullptr;  // the costume lines
-    // Not gated by recording: the entity's demo record goes back to its pool.
-    void (*demoEntityFreed)(Entity* e) = nullptr;
-    bool (*demoDriven)(const Entity* e) = nullptr;  // moved by demo playback; neutral: false
-    int (*gameState)() = nullptr;                   // neutral: 1, normal play
-    bool (*inGameMenu)() = nullptr;                 // neutral: false
-    bool (*localMapServer)() = nullptr;             // neutral: false
-};
-
 // Costumes and NPC definitions.
 struct EntCostumeServices {
     int (*bodyPartCount)() = nullptr;  // neutral: 0
@@ -244,7 +223,6 @@ struct EntDevServices {
     bool (*entityNetDebug)() = nullptr;  // the entity network debug display; neutral: off
 };
 
-void entSvcSetShell(const EntShellServices& table);
 void entSvcSetCostume(const EntCostumeServices& table);
 void entSvcSetWorld(const EntWorldServices& table);
 void entSvcSetMovement(const EntMovementServices& table);
@@ -258,7 +236,6 @@ void entSvcSetDev(const EntDevServices& table);
 // Every table back to nothing installed.
 void entSvcResetAll();
 
-const EntShellServices& entSvcShell();
 const EntCostumeServices& entSvcCostume();
 const EntWorldServices& entSvcWorld();
 const EntMovementServices& entSvcMovement();

@@ -13,6 +13,7 @@
 #include "character/charlinks.h"
 #include "character/charattribs.h"
 #include "character/charstats.h"
+#include "entity/entdemo.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
@@ -62,8 +63,7 @@ bool receiveSeqMoveUpdate(Packet* packet, Entity* e) {
         }
         e->curMove = int32_t(move);
         e->curMoveBits = uint16_t(bits);
-        if (s->demoRecording && entSvcShell().demoRecordMove)
-            entSvcShell().demoRecordMove(e, int(move), int(delay) * 100);
+        if (s->demoRecording) entDemoRecordMove(e, int(move), int(delay) * 100);
     }
     entComponentTouch(e, kEntPktSeqMove, packet);
     return true;
@@ -337,9 +337,7 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
     if (parts.receiveRagdoll) parts.receiveRagdoll(packet, e);
     else entReaderMissing(packet, kParts, "receiveRagdoll");
     if (failed(packet)) return 1;
-    if (hasCharData && receiveCharacterStats(packet, e) && entReceiveState()->demoRecording &&
-        entSvcShell().demoRecordHp)
-        entSvcShell().demoRecordHp(e);
+    if (hasCharData && receiveCharacterStats(packet, e) && entReceiveState()->demoRecording) entDemoRecordHp(e);
 
     const uint32_t allyMask = pktGetBitsAuto(packet);
     const uint32_t allyMode = pktGetBitsAuto(packet);

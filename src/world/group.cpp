@@ -13,6 +13,7 @@
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "core/tokenize.h"
+#include "entity/entmotion.h"
 #include "file/conprint.h"
 #include "net/crypt.h"
 #include "system/error.h"
@@ -780,7 +781,7 @@ void groupWorldChanged() {
     call(worldSvcGraphics().worldChanged);
     call(worldSvcGraphics().vistrayResetAll);
     call(worldSvcLoader().extraTrackersReset);
-    call(worldSvcEntities().clearWorldLinks);
+    entClearWorldLinks();
     call(worldSvcEntities().clearVolumes);
     call(worldSvcDefs().rebuildDynamicList);
 }
@@ -802,7 +803,7 @@ void groupResetWorld() {
         std::free(ref);
         g->refs[i] = nullptr;
     }
-    call(worldSvcEntities().freeAllCollision);
+    entFreeAllCollision();
     gridClear(worldGrid());
     call(worldSvcLoader().clearLoadedFlags);
     for (int i = 0; i < g->fileCount; ++i) {

@@ -1,6 +1,7 @@
 // The world target's subsystems install their start-up steps when the program starts: the
 // sequencer data, the entity code's sequencer table, the material tricks, the LOD infos, the
-// geometry loader and reloads, and the world's handlers of the map link.
+// geometry loader and reloads, the world's handlers of the map link, and its answers to the
+// entity code's collision and targeting queries.
 #include "anim/entseqadapter.h"
 #include "anim/georeload.h"
 #include "anim/lodload.h"
@@ -9,11 +10,14 @@
 #include "anim/trickload.h"
 #include "anim/enttype.h"
 #include "anim/seqinst.h"
+#include "app/services.h"
 #include "app/subsystems.h"
 #include "entity/entity.h"
 #include "entity/entmotion.h"
 #include "entity/entparts.h"
 #include "entity/entseq.h"
+#include "world/entworld.h"
+#include "world/gridcache.h"
 #include "world/group.h"
 #include "world/groupdyn.h"
 #include "world/maploader.h"
@@ -55,6 +59,13 @@ void worldInstall() {
     loader.minimapBuild = [] { minimapBuild(nullptr); };
     worldSvcSetLoader(loader);
     worldReceiveInstall();
+    worldEntityInstall();
+    // Start-up's world steps.
+    WorldServices shell = svcWorld();
+    shell.allocCollisionScratch = &gridCacheInit;
+    shell.groupInfoInit = &groupInfoInit;
+    shell.loadLibraryIndex = &groupLoadLibs;
+    svcSetWorld(shell);
 
     // A world-object entity that goes takes its library piece's world links with it.
     EntPartHooks parts = entParts();

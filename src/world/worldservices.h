@@ -129,10 +129,9 @@ struct WorldEditorServices {
     void (*libraryMenuRemove)(const char* path) = nullptr;
 };
 
-// Entities.
+// Player movement: what it keeps per entity for the world. (The entity code below answers for
+// itself: the world calls it directly.)
 struct WorldEntityServices {
-    void (*freeAllCollision)() = nullptr;   // the private collision groups of all live entities
-    void (*clearWorldLinks)() = nullptr;    // world-object links of world-object entities
     void (*clearVolumes)() = nullptr;       // every entity's volume list, built for the old world
 };
 

@@ -13,6 +13,11 @@
 
 #include "anim/model.h"
 #include "core/mempool.h"
+#include "entity/entclient.h"
+#include "entity/entcoll.h"
+#include "entity/entity.h"
+#include "entity/entseq.h"
+#include "entity/entservices.h"
 #include "file/conprint.h"
 #include "support/errorcapture.h"
 #include "support/world/worldkit.h"
@@ -422,10 +427,25 @@ TEST_F(GroupTest, ResetRunsItsStepsInOrderAndKeepsCounting) {
     };
     physics.clearCachedWorld = [] { g_calls.push_back("physicsCache"); };
     worldSvcSetPhysics(physics);
-    WorldEntityServices ents;
-    ents.freeAllCollision = [] { g_calls.push_back("entCollision"); };
-    ents.clearWorldLinks = [] { g_calls.push_back("entLinks"); };
-    worldSvcSetEntities(ents);
+    // An entity with a private collision group, another on a world library piece.
+    EntWorldServices ents = entSvcWorld();
+    ents.freeCollisionGroup = [](void*) { g_calls.push_back("entCollision"); };
+    entSvcSetWorld(ents);
+    static EntSeqType pieceType;
+    static EntSeqData pieceData;
+    pieceType = EntSeqType{};
+    pieceType.collisionType = kCollLibraryPiece;
+    pieceData = EntSeqData{};
+    pieceData.type = &pieceType;
+    EntSeqServices seq = entSvcSeq();
+    seq.data = [](SeqInst*) { return &pieceData; };
+    seq.forgetLibraryPiece = [](SeqInst*) { g_calls.push_back("entLinks"); };
+    entSvcSetSeq(seq);
+    static int collGroup;
+    Entity* door = entCreate();
+    door->collGroup = &collGroup;
+    Entity* piece = entCreate();
+    piece->seq = reinterpret_cast<SeqInst*>(&pieceData);
     WorldLoaderServices loader;
     loader.clearLoadedFlags = [] { g_calls.push_back("libraryLoaded"); };
     loader.extraTrackersReset = [] { g_calls.push_back("extraTrackers"); };
@@ -468,6 +488,9 @@ TEST_F(GroupTest, ResetRunsItsStepsInOrderAndKeepsCounting) {
     EXPECT_EQ(g->loadCounter, g->modCounter);
     ASSERT_GE(console.size(), 2u);
     EXPECT_EQ(console[0] + console[1], "Shutting down novodex...success");
+    piece->seq = nullptr;
+    entResetForTests();
+    entSvcResetAll();
 }
 
 }  // namespace
