@@ -183,7 +183,7 @@ TEST(CheckLauncherArgs, ProjectReplacesTheShortName) {
     testing::internal::CaptureStdout();
     a = build(nullptr, {"-project", "vtrtest"});
     EXPECT_TRUE(checkLauncherArgs(a->argc, a->argv));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "trainingshard 1\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "trainingshard 1");
     EXPECT_EQ(g_trainingRoom, 1);
     appSetShortName("VtR");
 }
