@@ -7,6 +7,7 @@
 #include "core/pathutil.h"
 #include "core/stashtable.h"
 #include "file/file.h"
+#include "file/fileops.h"
 #include "file/hogdatalist.h"
 #include "file/hogfreespace.h"
 #include "file/memlog.h"
@@ -55,7 +56,6 @@ constexpr int64_t kBatchVersionFloor = 2;
 constexpr uint32_t kDeleteIndexMask = 0x7FFFFFF;
 // A new archive's temporary file left this long, and not locked by its writer, is a dead
 // creation's: removed when the archive is next created or opened for writing.
-constexpr int kStaleTempSeconds = 60;
 
 // Record sizes of the operation journal.
 constexpr uint32_t kJournalDeleteSize = 12;
@@ -1167,7 +1167,7 @@ int openArchive(HogFile* hog, const char* name, HogOpenError* error, bool borrow
             hog->readOnly = true;
             hog->file = x_fopen(located, "rb~");
         } else if (!borrowMutex) {
-            fioRemoveStaleTempFiles(located, kStaleTempSeconds);
+            fioRemoveStaleTempFiles(located, kFileStaleTempSeconds);
         }
         if (!hog->file) fail(kOpenErrOpen, "Error opening hog file");
         int64_t length = fileSize64(located);
@@ -2694,7 +2694,7 @@ int hogFileCreateFromEntries(NewPigEntry* entries, int count, const char* path) 
     // complete and on the disk: a failed write never leaves a broken archive at path.
     char temp[kFileDiskPathSize];
     int ok = 0;
-    fioRemoveStaleTempFiles(located, kStaleTempSeconds);
+    fioRemoveStaleTempFiles(located, kFileStaleTempSeconds);
     if (fioMakeTempFileBeside(located, temp, sizeof temp)) {
         ok = hogFileWriteNew(temp, image);
         // The new archive takes the old one's place under the archive's mutex, and the change
