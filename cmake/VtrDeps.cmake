@@ -36,10 +36,12 @@ vtr_require(VTR_BULLET_FOUND libbullet-dev "Bullet")
 
 pkg_check_modules(VTR_GLEW QUIET IMPORTED_TARGET glew)
 vtr_require(VTR_GLEW_FOUND libglew-dev "GLEW")
+find_package(X11 QUIET)
+vtr_require(X11_FOUND libx11-dev "Xlib")
 find_package(SDL2 QUIET)
 vtr_require(SDL2_FOUND libsdl2-dev "SDL2")
 set(OpenGL_GL_PREFERENCE GLVND)
-find_package(OpenGL QUIET COMPONENTS OpenGL EGL)
+find_package(OpenGL QUIET COMPONENTS OpenGL EGL GLX)
 vtr_require(OpenGL_FOUND "libgl-dev and libegl-dev" "OpenGL")
 
 if(VTR_BUILD_TESTS)
@@ -49,6 +51,23 @@ if(VTR_BUILD_TESTS)
   # Tests read back the images the program writes with an independent reader.
   find_package(TIFF QUIET)
   vtr_require(TIFF_FOUND libtiff-dev "libtiff")
+  # DXT fixtures are compressed and decoded by an independent coder (Debian's libsquish.pc names
+  # no prefix, so the library is found by its files).
+  find_path(VTR_SQUISH_INCLUDE_DIR squish.h)
+  find_library(VTR_SQUISH_LIBRARY squish)
+  if(VTR_SQUISH_INCLUDE_DIR AND VTR_SQUISH_LIBRARY)
+    add_library(vtr_squish INTERFACE IMPORTED)
+    target_include_directories(vtr_squish INTERFACE ${VTR_SQUISH_INCLUDE_DIR})
+    target_link_libraries(vtr_squish INTERFACE ${VTR_SQUISH_LIBRARY})
+    set(VTR_SQUISH_FOUND TRUE)
+  endif()
+  vtr_require(VTR_SQUISH_FOUND libsquish-dev "libsquish")
+endif()
+
+if(VTR_BUILD_TESTS OR VTR_BUILD_BENCH)
+  # The reference mip-level builder that ours is compared with and timed against.
+  pkg_check_modules(VTR_GLU QUIET IMPORTED_TARGET glu)
+  vtr_require(VTR_GLU_FOUND libglu1-mesa-dev "GLU")
 endif()
 
 if(VTR_BUILD_BENCH)

@@ -87,3 +87,28 @@ function(vtr_test_folder folder)
     PROPERTIES LABELS ${label} TIMEOUT 600)
   set(VTR_LAST_TEST_TARGET ${name} PARENT_SCOPE)
 endfunction()
+
+# vtr_gl_test_folder(<folder> [LINKS <lib>...]): tests/<folder>/gl/*_test.cpp become one
+# GoogleTest program test_<folder>_gl whose tests carry the label gl: they draw with the real
+# driver on a virtual X server (scripts/test.sh runs them under xvfb-run with Mesa's software
+# rasteriser) and skip without a display. Not part of the thread-sanitizer build.
+function(vtr_gl_test_folder folder)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  if(VTR_TSAN_ONLY)
+    return()
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/gl/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" program ${folder})
+  set(name test_${program}_gl)
+  vtr_folder_owner(${folder} owner)
+  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/tests/support/programsetup.cpp)
+  target_link_libraries(${name} PRIVATE ${owner} vtr_gl_testkit ${ARG_LINKS} GTest::gtest_main GTest::gmock)
+  # The driver's own buffers (Mesa, LLVM, Xlib) outlive the test at exit; only theirs are let go.
+  target_compile_definitions(${name} PRIVATE VTR_GL_TEST_PROGRAM=1
+    VTR_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data" VTR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS gl TIMEOUT 600)
+endfunction()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs the whole test suite:
-#   1. every test under AddressSanitizer and UndefinedBehaviorSanitizer (GCC, Debug);
+#   1. every test under AddressSanitizer and UndefinedBehaviorSanitizer (GCC, Debug), the GL
+#      tests (label gl) on a virtual X server;
 #   2. the concurrency tests (files named *_threads_test.cpp) under ThreadSanitizer;
 #   3. every fuzz target replaying its seed corpus (clang, libFuzzer).
 set -euo pipefail
@@ -12,7 +13,13 @@ cd "$root"
 echo "== tests under address and undefined-behaviour sanitizers"
 configure build/test -DCMAKE_BUILD_TYPE=Debug -DVTR_SANITIZE=address,undefined -DVTR_WERROR=ON
 cmake --build build/test -j "$jobs"
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 -LE gl
+
+echo "== GL tests on a virtual X server with Mesa's software rasteriser"
+# One server for the whole stage; each program makes its own window on it.
+VTR_TEST_DISPLAY=1 LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600 -L gl
 
 if compgen -G "tests/*/*_threads_test.cpp" >/dev/null; then
   echo "== concurrency tests under thread sanitizer"

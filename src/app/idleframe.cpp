@@ -25,6 +25,9 @@ int64_t g_lastReturn = 0;  // ticks of timerCpuTicks64; 0 before the first retur
 
 void idleFrameDraw() {
     if (renderQueueExists()) {
+        const float color[3] = {kIdleFrameRed, kIdleFrameGreen, kIdleFrameBlue};
+        renderQueueSendData(kRenderCmdSetClearColor, color, int(sizeof color));
+        renderQueueSendInt(kRenderCmdClear, kRenderClearDepthAndColor);
         renderQueueWait();
         return;
     }

@@ -6,8 +6,13 @@
 // The colour the game window is cleared to.
 inline constexpr float kIdleFrameRed = 0.05f, kIdleFrameGreen = 0.06f, kIdleFrameBlue = 0.10f;
 
-// One frame's picture. With a render queue the frame ends there (renderQueueWait: the render
-// thread draws and swaps); otherwise the game window is cleared and swapped here, its context
+// Render commands of the frame's clear: the clear colour, then the colour and depth buffers.
+inline constexpr int kRenderCmdClear = 4;
+inline constexpr int kRenderCmdSetClearColor = 10;
+inline constexpr int kRenderClearDepthAndColor = 0x2 | 0x8;
+
+// One frame's picture. With a render queue the render thread clears the window and swaps
+// (renderQueueWait ends the frame); otherwise the game window is cleared and swapped here, its context
 // made on the first call. A window without OpenGL (the headless driver) draws nothing.
 void idleFrameDraw();
 // Frees the context (before the window goes, or when another window takes its place).

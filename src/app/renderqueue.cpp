@@ -11,6 +11,7 @@
 #include <atomic>
 
 int g_maxRtFrames = 0;
+uint32_t g_rendererState = 0;
 
 namespace {
 
@@ -48,6 +49,11 @@ void renderQueueSendInt(int command, int value) {
 void renderQueueSendFloat(int command, float value) {
     const RenderQueueServices& rq = svcRenderQueue();
     if (rq.exists()) rq.send(command, &value, int(sizeof value));
+}
+
+void renderQueueSendData(int command, const void* payload, int size) {
+    const RenderQueueServices& rq = svcRenderQueue();
+    if (rq.exists()) rq.send(command, payload, size);
 }
 
 void renderQueueFlush() {

@@ -2,10 +2,14 @@
 // and the end of a frame, which keeps the main thread at most "maxrtframes" frames ahead.
 #pragma once
 
+#include <cstdint>
+
 // Do nothing while no render queue exists.
 void renderQueueSend(int command);
 void renderQueueSendInt(int command, int value);
 void renderQueueSendFloat(int command, float value);
+// A command with a payload of size bytes, copied.
+void renderQueueSendData(int command, const void* payload, int size);
 void renderQueueFlush();
 void renderQueueProcessMessages();
 bool renderQueueOnRenderThread();
@@ -21,6 +25,11 @@ int renderQueueFramesInFlight();
 
 // "maxrtframes" (default 0).
 extern int g_maxRtFrames;
+
+// The renderer-state word: bit 0 once the renderer's start has finished (the render thread
+// ignores a reload of every shader until then).
+inline constexpr uint32_t kRendererStateInitialised = 0x1;
+extern uint32_t g_rendererState;
 
 // What the render thread posts back to the main thread instead of opening a box itself: an
 // error report or an alert, as one malloc'd record whose texts are malloc'd copies (or null).

@@ -20,7 +20,7 @@ struct Packet;
 // Render thread and GL back end: the command queue the window talks to.
 struct RenderQueueServices {
     bool (*exists)() = nullptr;
-    // Queues a command (payload of size bytes, 0 or 4) and publishes it.
+    // Queues a command (a copy of size payload bytes) and publishes it.
     void (*send)(int command, const void* payload, int size) = nullptr;
     void (*flush)() = nullptr;  // returns once the render thread has run everything queued
     void (*wake)() = nullptr;   // wakes the render thread when it sleeps on an empty queue

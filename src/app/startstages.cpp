@@ -183,6 +183,7 @@ void rendererFinishInit() {
     textures.sysSpecsPrint();
     renderQueueSyncCommand();
     renderQueueFlush();
+    g_rendererState |= kRendererStateInitialised;
     textures.sysSpecsRebuild();
     const uint32_t features = textures.featureFlags();
     if (features != featuresBefore) std::printf("Reduced Render Features: %s\n", textures.featuresText(features));

@@ -9,7 +9,14 @@ const char* __asan_default_options() {
 const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
 const char* __tsan_default_options() { return "halt_on_error=1:second_deadlock_stack=1"; }
 // The desktop's libraries keep a few buffers of their own until the process ends.
+#ifdef VTR_GL_TEST_PROGRAM
+const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM-15.so\n"
+           "leak:libglapi.so\nleak:libX11.so\nleak:libxcb.so\n";
+}
+#else
 const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n"; }
+#endif
 }
 
 namespace {

@@ -71,6 +71,7 @@ bool platClipboardSetText(const char* text) {
     // The clipboard belongs to the video subsystem. It stays up once started: on X11 the text
     // is served by SDL's own window and would vanish with it.
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        mediaPrepareThreads();
         mediaSetHints();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     }

@@ -11,8 +11,17 @@ struct PlatGlContext {
 };
 
 PlatGlContext* platGlContextCreate(PlatWindow* window) {
+    return platGlContextCreateVersion(window, 0, 0);
+}
+
+PlatGlContext* platGlContextCreateVersion(PlatWindow* window, int major, int minor) {
     if (!window || !window->openGl) return nullptr;
     MediaVideoLock lock(mediaVideoMutex());
+    // SDL's defaults (2.1, no flags, no profile) make a legacy context.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major > 0 ? major : 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, major > 0 ? minor : 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
     SDL_GLContext sdl = SDL_GL_CreateContext(window->sdl);
     if (!sdl) {
         mediaSetError("Cannot create the OpenGL context");

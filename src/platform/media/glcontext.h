@@ -8,6 +8,9 @@ struct PlatGlContext;
 // Makes a context for a window made with kPlatWindowOpenGl; it is current on the calling
 // thread afterwards. Null (platVideoError says why) without OpenGL.
 PlatGlContext* platGlContextCreate(PlatWindow* window);
+// The same for a context of at least that version (flags 0, no profile: the driver may give a
+// later compatibility context); major 0 asks for a legacy context.
+PlatGlContext* platGlContextCreateVersion(PlatWindow* window, int major, int minor);
 void platGlContextDestroy(PlatGlContext* context);
 // Makes the context current on the calling thread; a null context releases the thread's.
 bool platGlMakeCurrent(PlatWindow* window, PlatGlContext* context);

@@ -17,6 +17,9 @@ struct PlatWindow {
 std::recursive_mutex& mediaVideoMutex();
 using MediaVideoLock = std::lock_guard<std::recursive_mutex>;
 
+// Before the video system first starts: Xlib locks its connection for the threads that share it.
+void mediaPrepareThreads();
+
 // Hints SDL reads when its video side starts: the game decides about the screen saver and
 // the last window's close button itself, and keeps its own signal handlers.
 void mediaSetHints();

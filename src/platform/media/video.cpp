@@ -4,6 +4,7 @@
 #include "platform/media/mediainternal.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 
@@ -19,6 +20,13 @@ char g_error[512] = "";
 std::recursive_mutex& mediaVideoMutex() {
     static std::recursive_mutex mutex;
     return mutex;
+}
+
+void mediaPrepareThreads() {
+    // The render thread draws while the main thread pumps the events: Xlib must lock its
+    // connection, which it does only when told so before its first call.
+    static const bool ready = XInitThreads() != 0;
+    (void)ready;
 }
 
 void mediaSetHints() {
@@ -40,6 +48,7 @@ void mediaSetErrorText(const char* text) {
 bool platVideoStart() {
     MediaVideoLock lock(mediaVideoMutex());
     if (g_started) return true;
+    mediaPrepareThreads();
     mediaSetHints();
     if (SDL_InitSubSystem(kSubsystems) != 0) {
         mediaSetError("Cannot start the video system");

@@ -31,6 +31,11 @@ PlatWindow* platWindowCreate(const char* title, int x, int y, int width, int hei
     if (flags & kPlatWindowNoTaskbar) sdlFlags |= SDL_WINDOW_SKIP_TASKBAR;
     bool openGl = (flags & kPlatWindowOpenGl) != 0;
     if (openGl) {
+        // 8 bits of red, green and blue, no alpha; the driver picks an accelerated visual or not.
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);

@@ -1,0 +1,71 @@
+// Start-up wiring of the renderer: the shell's render queue through the render thread's ring, and
+// what the render thread reads of the shell and the graphics frame (its settings block and hooks).
+#include "app/cmdgamevars.h"
+#include "app/renderqueue.h"
+#include "app/services.h"
+#include "app/startup.h"
+#include "app/subsystems.h"
+#include "app/window.h"
+#include "file/file.h"
+#include "platform/media/window.h"
+#include "renderer/rdrinstall.h"
+#include "renderthread/rthooks.h"
+#include "renderthread/rtqueue.h"
+#include "renderthread/rtwin.h"
+
+namespace {
+
+void installRenderThread() {
+    RtSettings settings{};
+    settings.usenvfence = &g_gameVars.usenvfence;
+    settings.texLodBias = &g_gameVars.texLodBias;
+    settings.ortho = &g_gameVars.ortho;
+    settings.noFog = &g_gameVars.noFog;
+    settings.createbins = &g_createBins;
+    settings.novbos = &g_noVbos;
+    settings.noPBuffers = &g_noPBuffers;
+    settings.rendererState = &g_rendererState;
+    rtSetSettings(settings);
+
+    RtHooks hooks = rtHooks();
+    hooks.gameWindow = [] { return g_gameWindow.window; };
+    hooks.showMessage = &renderQueueHandleMessage;
+    hooks.frameDone = &renderQueueFrameDone;
+    hooks.saveDefaultSettings = [] { svcGraphics().saveDefaultSettings(); };
+    // The exit routine takes the game window down itself.
+    hooks.exitProcess = &winExit;
+    // A shader folder outside the data folders joins them, so its files are found and watched.
+    hooks.addShaderFolder = &fileAddDataDir;
+    rtSetHooks(hooks);
+}
+
+void installRenderQueue() {
+    RenderQueueServices rq = svcRenderQueue();
+    // A queue whose context could not be made is gone for the exit that follows.
+    rq.exists = [] { return rdrQueueExists() && !rtContextFailed(); };
+    rq.send = [](int command, const void* payload, int size) {
+        rdrQueue(command, payload, size > 0 ? std::size_t(size) : 0);
+    };
+    rq.flush = &rdrQueueFlush;
+    rq.wake = &rdrQueueWake;
+    rq.processMessages = &rdrQueueProcessMessages;
+    rq.onRenderThread = &rdrOnRenderThread;
+    rq.start = [] {
+        // A desktop without OpenGL (the headless driver) gets no renderer: the shell runs on
+        // without a render queue, as before one existed.
+        if (!platWindowHasOpenGl(g_gameWindow.window)) return;
+        rdrSetThreaded(g_startup.renderThreadMode != kRenderThreadOff);
+        rdrStartRenderThread();
+    };
+    rq.postToMainThread = &rdrPostMessage;
+    svcSetRenderQueue(rq);
+}
+
+}  // namespace
+
+void rendererInstall() {
+    installRenderThread();
+    installRenderQueue();
+}
+
+extern "C" const bool vtrSubsystemRenderer = (appRegisterSubsystem("renderer", 15, &rendererInstall), true);

@@ -1,0 +1,93 @@
+// One table of 119 entries, indexed by id - 3.
+#include "renderthread/rtdispatch.h"
+
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtcommands.h"
+#include "renderthread/rtqueue.h"
+
+#include <array>
+#include <atomic>
+
+namespace {
+
+constexpr int kTableSize = kRdrCmdLast - kRdrCmdFirst + 1;
+
+constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
+    std::array<RtCommandHandler, kTableSize> t{};
+    auto set = [&t](int id, RtCommandHandler h) { t[std::size_t(id - kRdrCmdFirst)] = h; };
+    set(RDRCMD_INIT, &rtInit);
+    set(RDRCMD_CLEAR, &rtClearCmd);
+    set(RDRCMD_SET_PROJECTION, &rtSetProjectionCmd);
+    set(RDRCMD_SET_VIEWPORT, &rtSetViewportCmd);
+    set(RDRCMD_SWAP_BUFFERS, &rtSwapBuffersCmd);
+    set(RDRCMD_SET_DEFAULT_STATE, &rtDefaultGLStateCmd);
+    set(RDRCMD_SET_FOG, &rtSetFogCmd);
+    set(RDRCMD_SET_CLEAR_COLOR, &rtSetClearColorCmd);
+    set(RDRCMD_READ_FRAME_BUFFER, &rtReadFrameBufferCmd);
+    set(RDRCMD_GEN_TEX_NAMES, &rtGenTexNames);
+    set(RDRCMD_GEN_BUFFER_NAMES, &rtGenBufferNames);
+    set(RDRCMD_FREE_BUFFER, &rtFreeBufferCmd);
+    set(RDRCMD_FREE_MEMORY, &rtFreeMemory);
+    set(RDRCMD_DRAW_IMAGE_QUAD, &rtDrawImageQuadCmd);
+    set(RDRCMD_DRAW_QUAD_2D, &rtDrawQuad2DCmd);
+    set(RDRCMD_DRAW_LINE_2D, &rtDrawLine2DCmd);
+    set(RDRCMD_DRAW_LINE_3D, &rtDrawLine3DCmd);
+    set(RDRCMD_DRAW_TRIANGLE_3D, &rtDrawTriangle3DCmd);
+    set(RDRCMD_SET_PERF_TEST_RESULT, &rtSetPerfTestResultCmd);
+    set(RDRCMD_SET_STENCIL, &rtSetStencilCmd);
+    set(RDRCMD_CGFX_DRAW_ATLAS, &rtCgfxDrawAtlasCmd);
+    set(RDRCMD_SET_CLIP_PLANES, &rtSetClipPlanesCmd);
+    set(RDRCMD_SET_FRAME_SETTINGS, &rtSetFrameSettingsCmd);
+    set(RDRCMD_RELOAD_SHADER_FILE, &rtReloadShaderFileCmd);
+    set(RDRCMD_RELOAD_SHADER_FILE_2, &rtReloadShaderFileCmd);
+    set(RDRCMD_RELOAD_SHADERS, &rtReloadShadersCmd);
+    set(RDRCMD_SET_SHADER_PATH, &rtSetShaderPathCmd);
+    set(RDRCMD_SET_MAX_ANISOTROPY, &rtSetMaxAnisotropyCmd);
+    set(RDRCMD_COLOR_MASK, &rtColorMaskCmd);
+    set(RDRCMD_SET_GRAB_RECORD, &rtSetGrabRecordCmd);
+    set(RDRCMD_SET_REFLECTION_PARAMS, &rtSetReflectionParamsCmd);
+    set(RDRCMD_SET_PRESERVE_ALPHA, &rtSetPreserveAlphaCmd);
+    set(RDRCMD_SET_GAMMA, &rtSetGammaCmd);
+    set(RDRCMD_FORGET_GAMMA, &rtForgetGammaCmd);
+    set(RDRCMD_RESTORE_GAMMA, &rtRestoreGammaCmd);
+    set(RDRCMD_RELEASE_CONTEXT, &rtReleaseContextCmd);
+    set(RDRCMD_DETACH_WINDOW, &rtDetachWindowCmd);
+    set(RDRCMD_ATTACH_WINDOW, &rtAttachWindowCmd);
+    set(RDRCMD_SET_VSYNC, &rtSetVsyncCmd);
+    set(RDRCMD_TEX_READ_BACK, &rtTexReadBackCmd);
+    set(RDRCMD_TEX_DELETE, &rtTexDeleteCmd);
+    set(RDRCMD_TEX_IMAGE, &rtTexImageCmd);
+    set(RDRCMD_TEX_SUB_IMAGE, &rtTexSubImageCmd);
+    set(RDRCMD_TEX_SET_ANISOTROPY, &rtTexSetAnisotropyCmd);
+    set(RDRCMD_TEX_SET_ANISOTROPY_CUBE, &rtTexSetAnisotropyCubeCmd);
+    set(RDRCMD_GRAB_SCREEN, &rtGrabScreenCmd);
+    set(RDRCMD_DRAW_GRAB, &rtDrawGrabCmd);
+    return t;
+}
+
+constexpr std::array<RtCommandHandler, kTableSize> kTable = makeTable();
+
+// What a crash report shows of the command that was running.
+std::atomic<int> g_runningId{0};
+std::atomic<const void*> g_runningPayload{nullptr};
+
+}  // namespace
+
+void rtDispatchCommand(int id, void* payload) {
+    g_runningId.store(id, std::memory_order_relaxed);
+    g_runningPayload.store(payload, std::memory_order_relaxed);
+    if (id < kRdrCmdFirst || id > kRdrCmdLast) return;
+    if (RtCommandHandler handler = kTable[std::size_t(id - kRdrCmdFirst)]) handler(payload);
+}
+
+bool rtCommandHasCase(int id) {
+    return id >= kRdrCmdFirst && id <= kRdrCmdLast && kTable[std::size_t(id - kRdrCmdFirst)] != nullptr;
+}
+
+int rdrRunningCommand() {
+    return g_runningId.load(std::memory_order_relaxed);
+}
+
+const void* rdrRunningPayload() {
+    return g_runningPayload.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,82 @@
+// The render thread's settings block, hooks and context layer, with their defaults.
+#include "renderthread/rthooks.h"
+
+#include "platform/clock.h"
+#include "platform/media/glapi.h"
+#include "platform/media/glcontext.h"
+#include "platform/media/window.h"
+#include "platform/thread.h"
+
+namespace {
+
+const int32_t kZero = 0;
+const float kZeroFloat = 0.0f;
+const int kZeroInt = 0;
+const uint32_t kZeroWord = 0;
+int g_ownNoVbos = 0;
+int g_ownNoPBuffers = 0;
+
+RtSettings defaultSettings() {
+    return RtSettings{&kZero, &kZeroFloat, &kZero, &kZero, &kZero, &kZero, &kZeroInt, &g_ownNoVbos,
+                      &g_ownNoPBuffers, &kZeroWord};
+}
+
+RtPlatform defaultPlatform() {
+    return RtPlatform{
+        &platGlContextCreateVersion,
+        &platGlContextDestroy,
+        &platGlMakeCurrent,
+        &platGlLoadApi,
+        &platGlSwap,
+        &platGlSetSwapInterval,
+        &platWindowGetGammaRamp,
+        &platWindowSetGammaRamp,
+        [] { return double(clockCounter()) * 1000.0 / double(kClockCounterFrequency); },
+        &threadSleepMs,
+    };
+}
+
+RtSettings g_settings = defaultSettings();
+RtHooks g_hooks;
+
+}  // namespace
+
+void rtSetSettings(const RtSettings& settings) {
+    RtSettings s = settings;
+    const RtSettings d = defaultSettings();
+    // A pointer left null keeps the render thread's own zero.
+    if (!s.usenvfence) s.usenvfence = d.usenvfence;
+    if (!s.texLodBias) s.texLodBias = d.texLodBias;
+    if (!s.showfog) s.showfog = d.showfog;
+    if (!s.ortho) s.ortho = d.ortho;
+    if (!s.noFog) s.noFog = d.noFog;
+    if (!s.editMode) s.editMode = d.editMode;
+    if (!s.createbins) s.createbins = d.createbins;
+    if (!s.novbos) s.novbos = d.novbos;
+    if (!s.noPBuffers) s.noPBuffers = d.noPBuffers;
+    if (!s.rendererState) s.rendererState = d.rendererState;
+    g_settings = s;
+}
+
+const RtSettings& rtSettings() {
+    return g_settings;
+}
+
+void rtSetHooks(const RtHooks& hooks) {
+    g_hooks = hooks;
+}
+
+const RtHooks& rtHooks() {
+    return g_hooks;
+}
+
+RtPlatform& rtPlatform() {
+    static RtPlatform platform = defaultPlatform();
+    return platform;
+}
+
+void rtResetHooks() {
+    g_settings = defaultSettings();
+    g_hooks = RtHooks{};
+    rtPlatform() = defaultPlatform();
+}

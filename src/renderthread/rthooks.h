@@ -1,0 +1,85 @@
+// What the render thread reads of the subsystems above it: the settings block of console
+// variables (each pointer aims at the owner's variable; until installed, at a zero of the render
+// thread's own) and the hooks the shell, the graphics frame and the shader code install. Every
+// hook does nothing until installed. The platform table is the context layer the render thread
+// calls; tests replace its members to run without a desktop or to make it fail.
+#pragma once
+
+#include <cstdint>
+
+struct PlatWindow;
+struct PlatGlContext;
+
+struct RtSettings {
+    const int32_t* usenvfence;  // "Use NV fences instead of ARB queries."
+    const float* texLodBias;    // added (as an integer) to every texture LOD bias above -8
+    const int32_t* showfog;
+    const int32_t* ortho;       // "puts game into orthographic mode"
+    const int32_t* noFog;       // "disables fog in GL while the game clips like the fog is still on"
+    const int32_t* editMode;    // the world editor edits (fog stays off unless showfog)
+    const int* createbins;      // a "-createbins" run: missing essentials are not reported
+    int* novbos;                // set when the driver has no vertex buffer objects
+    int* noPBuffers;            // set when it has no pbuffers
+    const uint32_t* rendererState;  // bit 0: the main thread finished the renderer's start
+};
+
+struct RtHooks {
+    // The shell: the game window the context is made on.
+    PlatWindow* (*gameWindow)() = nullptr;
+    // Main thread: shows a record the render thread posted (type 3 error, 4 alert) and frees it.
+    void (*showMessage)(int type, void* record) = nullptr;
+    // Main thread, while it waits for room in the ring.
+    void (*stalled)() = nullptr;
+    // Render thread, after every swap: one frame fewer in flight, the frame-done event signalled.
+    void (*frameDone)() = nullptr;
+    // Graphics frame: the default graphics settings saved for the next start.
+    void (*saveDefaultSettings)() = nullptr;
+    // The shell's orderly exit (the game window destroyed first); does not return.
+    void (*exitProcess)(int code) = nullptr;
+    // Shader code: the CgFX layer's start and shutdown, the compiled-shader cache rebuild, the
+    // deletion and rebuild of the shader sets, the reload of one effect file.
+    void (*cgfxStartup)() = nullptr;
+    void (*cgfxShutdown)() = nullptr;
+    void (*shaderCacheRebuild)() = nullptr;
+    void (*shaderSetsDelete)() = nullptr;
+    void (*shaderInitFixedFunction)() = nullptr;
+    void (*shaderInitVertexPrograms)() = nullptr;
+    void (*cgfxReloadEffect)(const char* path) = nullptr;
+    // Shader code: non-zero while a Cg shader mode is selected (render command 81).
+    int (*shaderMode)() = nullptr;
+    // Render targets: the window becomes the render target again, every pbuffer deleted.
+    void (*windowMakeCurrent)() = nullptr;
+    void (*deleteAllPBuffers)() = nullptr;
+    // Blend-mode layer: the plain vertex-colour drawing set-up of the debug primitives, and the
+    // pending texture-environment set-up of the TEX_ENV_COMBINE path.
+    void (*plainColorSetup)() = nullptr;
+    void (*applyTexEnv)() = nullptr;
+    // CgFX layer: draws an atlas record (render command 55).
+    void (*cgfxDrawAtlas)(void* record) = nullptr;
+    // The file layer: adds a folder to the folder cache unless it is a registered data folder.
+    void (*addShaderFolder)(const char* folder) = nullptr;
+};
+
+// The context layer as the render thread calls it (platform/media/glcontext.h by default).
+struct RtPlatform {
+    // major 0: a legacy context. Null when none can be made; current on success.
+    PlatGlContext* (*createContext)(PlatWindow* window, int major, int minor);
+    void (*destroyContext)(PlatGlContext* context);
+    bool (*makeCurrent)(PlatWindow* window, PlatGlContext* context);
+    bool (*loadApi)();  // fills the GL call table once a context is current
+    void (*swap)(PlatWindow* window);
+    bool (*setSwapInterval)(int interval);
+    bool (*getGammaRamp)(PlatWindow* window, uint16_t* red, uint16_t* green, uint16_t* blue);
+    bool (*setGammaRamp)(PlatWindow* window, const uint16_t* red, const uint16_t* green,
+                         const uint16_t* blue);
+    double (*milliseconds)();  // the swap's frame timer
+    void (*sleepMs)(uint32_t ms);
+};
+
+void rtSetSettings(const RtSettings& settings);
+const RtSettings& rtSettings();
+void rtSetHooks(const RtHooks& hooks);
+const RtHooks& rtHooks();
+RtPlatform& rtPlatform();
+// Settings, hooks and platform back to their defaults (tests).
+void rtResetHooks();

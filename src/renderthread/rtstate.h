@@ -1,0 +1,33 @@
+// Render-thread state that several render-thread modules share: what the small frame commands
+// store for others to read. Touched only on the render thread (or inline on the main thread).
+#pragma once
+
+#include <cstdint>
+
+struct RtState {
+    // Render command 76: the frame number, and byte 0 sliClear, byte 1 sliFBOs, byte 2 sliLimit.
+    uint32_t frameNumber = 0;
+    uint32_t frameSettings = 0;
+    int viewportWidth = 0, viewportHeight = 0;
+    float savedProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    void* perfTestRecord = nullptr;
+    int maxAnisotropy = 1;
+    uint32_t grabRecord[16] = {};
+    uint32_t reflectionParams[9] = {};
+    int preserveAlpha = 0;
+    // The lighting block's flags word (bit 8: colour writes off) and pass-type word.
+    uint32_t lightingFlags = 0;
+    int passType = 0;
+    // The render features in force (the main thread's decision) and the "Projection Clipping
+    // Mode" setting (0 none, 1 skinned only, 2 all).
+    uint32_t featuresEnabled = 0;
+    int projectionClipMode = 0;
+    // The renderer's white default texture (0 until the texture library made it).
+    uint32_t defaultTexture = 0;
+};
+
+RtState& rtState();
+
+inline int rtSliLimit() {
+    return int((rtState().frameSettings >> 16) & 0xff);
+}

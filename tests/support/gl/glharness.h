@@ -1,0 +1,50 @@
+// The GL test harness: a fixed-size game window on the virtual display with the render thread
+// on it (vsync off), read-backs through render command 12 and a flush, and PNG goldens compared
+// within +-2 a channel on at most 0.1 % of the pixels. VTR_UPDATE_GOLDENS=1 writes the goldens
+// anew; a failed comparison leaves a diff picture beside the test's working folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PlatWindow;
+
+namespace vtrtest {
+
+inline constexpr int kGlWindowWidth = 128;
+inline constexpr int kGlWindowHeight = 96;
+
+class GlFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Pixels of (x, y, width, height) in the read-back kind (2 RGBA bytes, 3 depth, ...), bottom
+    // row first, read before the swap.
+    std::vector<uint8_t> readRgba(int x, int y, int width, int height);
+    std::vector<uint32_t> readWords(int x, int y, int width, int height, int kind);
+    std::vector<float> readDepth(int x, int y, int width, int height);
+    // The frame's end: render command 7, then a flush.
+    void swap();
+
+    PlatWindow* window_ = nullptr;
+    bool threaded_ = true;
+};
+
+// Compares a picture (RGBA, bottom row first) with tests/data/gl/<name>.png.
+::testing::AssertionResult matchesGolden(const std::string& name, const std::vector<uint8_t>& rgba, int width,
+                                         int height);
+
+bool pngWrite(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
+              const std::string& glVersion);
+bool pngRead(const std::string& path, std::vector<uint8_t>* rgba, int* width, int* height, std::string* glVersion);
+
+}  // namespace vtrtest
+
+#define VTR_SKIP_WITHOUT_GL()                                                \
+    if (window_) {                                                           \
+    } else                                                                   \
+        GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)"
