@@ -16,9 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 using cmdtest::rec;
@@ -32,13 +30,6 @@ std::string withCrLf(const std::string& lf) {
         out += c;
     }
     return out;
-}
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 struct TextRecord {
@@ -67,7 +58,7 @@ public:
         std::string seen = std::string(ctrlB ? ctrlB : "(none)") + "|" + (f2 ? f2 : "(none)");
         // What a save writes back.
         EXPECT_TRUE(keybind_saveFile(dir_.file("saved.txt").c_str(), true));
-        return seen + "|" + readAll(dir_.file("saved.txt"));
+        return seen + "|" + vtrtest::readFile(dir_.file("saved.txt"));
     }
     std::string cmdline(const std::string& content) {
         static AppArgs args;
