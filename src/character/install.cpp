@@ -19,6 +19,7 @@
 #include "character/classes.h"
 #include "character/experience.h"
 #include "character/origins.h"
+#include "character/powerbuy.h"
 #include "character/powerdefs.h"
 #include "character/powers.h"
 #include "character/charlinks.h"
@@ -28,6 +29,7 @@
 #include "character/powerdict.h"
 #include "character/powerload.h"
 #include "character/powercust.h"
+#include "entity/entclient.h"
 #include "entity/entparts.h"
 #include "entity/entplayerfull.h"
 #include "entity/entpowercust.h"
@@ -37,6 +39,7 @@
 #include "character/invention.h"
 #include "character/loaddef.h"
 #include "file/file.h"
+#include "protocol/gamecmdservices.h"
 #include "system/error.h"
 
 namespace {
@@ -145,6 +148,58 @@ const MenuCharacterHooks kMenuHooks = {
     },
 };
 
+// What the map server's game commands ask of the classes and origins and of the player's
+// character: its level, what that level allows, a level taken locally, a build switched.
+Character* playerCharacter() {
+    Entity* e = entPlayerPtr();
+    return e ? e->pchar : nullptr;
+}
+
+void installGameCommands() {
+    GameCmdServices game{};
+    game.className = [](int index) -> const char* {
+        const CharacterClass* cls = index >= 0 && index < eaSize(&g_CharacterClasses.ppClasses)
+                                        ? g_CharacterClasses.ppClasses[index]
+                                        : nullptr;
+        return cls ? cls->pchName : nullptr;
+    };
+    game.originName = [](int index) -> const char* {
+        const CharacterOrigin* origin = index >= 0 && index < eaSize(&g_CharacterOrigins.ppOrigins)
+                                            ? g_CharacterOrigins.ppOrigins[index]
+                                            : nullptr;
+        return origin ? origin->pchName : nullptr;
+    };
+    game.characterLevel = [] {
+        const Character* c = playerCharacter();
+        return c ? int(c->level) : -1;
+    };
+    game.canBuyPower = [](int level) {
+        const Character* c = playerCharacter();
+        return c && character_CanBuyPower(level, c);
+    };
+    game.canAssignBoost = [](int level) {
+        const Character* c = playerCharacter();
+        return c && character_CanAssignBoost(level, c);
+    };
+    // After the level-up power choice: one level up, the current build's level with it, and the
+    // automatic powers up to the new level.
+    game.characterApplyLevelUp = [] {
+        Character* c = playerCharacter();
+        if (!c) return;
+        c->level += 1;
+        if (c->currentBuild >= 0 && c->currentBuild < kCharacterBuilds) c->buildLevels[c->currentBuild] = c->level;
+        character_GrantAutoIssuePowers(c);
+    };
+    game.selectBuild = [](int build, int level) {
+        Entity* e = entPlayerPtr();
+        Character* c = e ? e->pchar : nullptr;
+        if (!c) return;
+        character_SelectBuild(e, build);
+        c->level = level;
+    };
+    commSetGameCmdServices(game);
+}
+
 void charactersInstallServices() {
     CharacterServices table = svcCharacters();
     table.registerRequiresOperators = chareval_Init;
@@ -214,6 +269,7 @@ void charactersInstallServices() {
     entSvcSetCharacter(costumeCharacterServices());
     invention_Install();
     menuSetCharacterHooks(&kMenuHooks);
+    installGameCommands();
 }
 
 }  // namespace

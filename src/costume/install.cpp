@@ -2,8 +2,11 @@
 // the entity data's loading steps of villains, body parts and NPCs, and the shell's loading step
 // of the costume menus and menu text files.
 #include "app/cmddebug.h"
+#include "app/mainloop.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "character/charlinks.h"
+#include "core/language/menumessages.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
@@ -11,6 +14,7 @@
 #include "costume/costumenet.h"
 #include "costume/costumetailor.h"
 #include "costume/costumedev.h"
+#include "costume/costumekeys.h"
 #include "costume/costumelook.h"
 #include "costume/cvgload.h"
 #include "costume/pccload.h"
@@ -24,6 +28,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
+#include "entity/entplayer.h"
 #include "entity/entplayerfull.h"
 #include "entity/entservices.h"
 #include "file/file.h"
@@ -32,6 +37,27 @@
 #include "protocol/mapcmds.h"
 
 namespace {
+
+// Message formatting's questions about an entity: its name, its costume's body type (from which
+// the kept genders start), its player side and alignment, its character.
+const MenuEntityHooks kMenuEntityHooks = {
+    .name = [](const Entity* e) -> const char* { return e->name; },
+    .bodyType = [](const Entity* e) { return e->costume ? int(e->costume->bodyType) : 0; },
+    .getGenders =
+        [](const Entity* e, int* gender, int* nameGender) {
+            *gender = e->gender;
+            *nameGender = e->nameGender;
+        },
+    .setGenders =
+        [](Entity* e, int gender, int nameGender) {
+            e->gender = gender;
+            e->nameGender = nameGender;
+        },
+    .hasPlayer = [](const Entity* e) { return e->pl != nullptr; },
+    .playerType = [](const Entity* e) { return e->pl ? int(e->pl->playerType) : 0; },
+    .entGetAlignment = &entGetAlignment,
+    .character = [](const Entity* e) { return e->pchar; },
+};
 
 void costumeInstall() {
     EntCostumeServices ent = entSvcCostume();
@@ -112,6 +138,15 @@ void costumeInstall() {
     GameCmdServices game = commGameCmdServices();
     game.villainCostumeEdit = [](uint32_t index) { npcCostume_Select(int(index)); };
     commSetGameCmdServices(game);
+
+    menuSetEntityHooks(&kMenuEntityHooks);
+    // The requires word of costume keys: every key counts in NPC editing mode.
+    CharServices characters = charServices();
+    characters.costumeAllKeys = [] { return g_editNpc != 0; };
+    characters.costumeKeyUnlocked = [](const Entity*, const char* key) {
+        return costume_HasUnlockedKey(key, costume_KeySelector());
+    };
+    charSetServices(characters);
 }
 
 }  // namespace

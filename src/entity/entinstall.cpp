@@ -103,4 +103,5 @@ void entInstall() {
     entGameStartInstall();
     entCharNetInstall();
     entPlayerFullInstall();
+    entGameCmdInstall();
 }

@@ -166,8 +166,7 @@ struct Entity {
     int32_t netFxCount, netFxMax;
     int32_t npcIndex, npcVariant;
     char* displayName;
-    Friend* friends;
-    int32_t friendCount;
+    Friend* friends;  // players: the friends the server sent
     int32_t* ragdollBones;
     Costume* costume;  // in use; owned only when it is ownedCostume
     PowerCustList* powerCust;

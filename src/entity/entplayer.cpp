@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "app/keybind.h"
 #include "character/character.h"
@@ -130,7 +131,7 @@ void entInitPlayerVars(int kind, Entity* e) {
         pl->sgCostume = newCostume();
         entSetCostume(e, pl->costumes[0]);
         e->powerCust = pl->powerCustLists[0];
-        e->friends = static_cast<Friend*>(mpAlloc(friendPool()));
+        e->friends = new (mpAlloc(friendPool())) Friend{};
         e->strings = entStrings_Alloc();
         entStrings_Clear(e->strings);
         eaCreateWithCapacity(&pl->rewardList1, 1);
@@ -161,13 +162,9 @@ void entFreePlayerVars(Entity* e) {
     e->npcCostumeParts = nullptr;
     e->ownedAppearance = nullptr;
     if (e->friends) {
-        for (int i = 0; i < e->friendCount && i < kEntFriendMax; ++i) {
-            entTextFree(e->friends->entries[i].name);
-            entTextFree(e->friends->entries[i].where);
-        }
+        e->friends->~Friend();
         mpFree(friendPool(), e->friends);
         e->friends = nullptr;
-        e->friendCount = 0;
     }
     entStrings_Free(e->strings);
     e->strings = nullptr;

@@ -276,7 +276,7 @@ void entPlayerFullInstall() {
     if (!s.optionsReceive) s.optionsReceive = [](Packet* packet) { receiveOptions(packet); };
     if (!s.configExecute) s.configExecute = &configFileExecute;
     // The key profile record of the player data, whose named profile becomes current; the
-    // friends list where the map link keeps it (read and dropped while nobody does).
+    // friends list into the player's own (read and dropped for an entity without one).
     if (!s.keyProfileReceive)
         s.keyProfileReceive = [](Packet* packet, Entity* e) {
             KeyBindStore scratch{};
@@ -286,7 +286,9 @@ void entPlayerFullInstall() {
             if (!readFailed(packet)) keybind_loadProfileByName(store->profileName, store);
         };
     if (!s.friendsReceive)
-        s.friendsReceive = [](Packet* packet, Entity*) { receiveFriends(packet, gameCall(&GameCmdServices::playerFriends)); };
+        s.friendsReceive = [](Packet* packet, Entity* e) {
+            receiveFriends(packet, e && e->friends ? &e->friends->list : nullptr);
+        };
     if (!s.trayReceive) s.trayReceive = &tray_Receive;
     if (!s.traySend) s.traySend = &tray_Send;
     g_services = s;

@@ -181,7 +181,7 @@ void receiveSupergroupCostume(Packet* packet, int) {
 
 void receiveUpdatePrestige(Packet* packet, int) {
     g_prestigeSpent = pktGetBits(packet, 32);
-    PlayerGroups* groups = gameCall(&GameCmdServices::playerGroups);
+    const PlayerGroups* groups = gameCall(&GameCmdServices::playerGroups);
     if (groups && groups->supergroup) groups->supergroup->prestige = int(g_prestigeTotal - g_prestigeSpent);
 }
 

@@ -674,8 +674,6 @@ GroupFile* groupFileFind(const char* name) {
 
 GroupFile* groupFileFindOrCreate(const char* name) {
     if (GroupFile* file = groupFileFind(name)) return file;
-    if (name && worldSvcLoader().openedFile)
-        if (GroupFile* file = worldSvcLoader().openedFile(name)) return file;
     GroupFile* file = groupFileNew();
     groupFileSetName(file, name);
     return file;
@@ -772,6 +770,25 @@ void groupInfoDestroy(GroupInfo* info) {
 
 namespace {
 int g_worldVersion = 0;
+DefTracker** g_extraTrackers;  // EArray
+}
+
+void groupExtraTrackerAdd(DefTracker* tracker) {
+    if (tracker && eaFind(&g_extraTrackers, tracker) < 0) eaPush(&g_extraTrackers, tracker);
+}
+
+void groupExtraTrackerRemove(DefTracker* tracker) {
+    const int at = eaFind(&g_extraTrackers, tracker);
+    if (at >= 0) eaRemove(&g_extraTrackers, at);
+}
+
+void groupExtraTrackersReset() {
+    for (int i = 0; i < eaSize(&g_extraTrackers); ++i) trackerClose(g_extraTrackers[i]);
+}
+
+int groupExtraTrackerCount() { return eaSize(&g_extraTrackers); }
+DefTracker* groupExtraTracker(int index) {
+    return index >= 0 && index < eaSize(&g_extraTrackers) ? g_extraTrackers[index] : nullptr;
 }
 
 int groupWorldVersion() { return g_worldVersion; }
@@ -780,7 +797,7 @@ void groupWorldChanged() {
     ++g_worldVersion;
     call(worldSvcGraphics().worldChanged);
     call(worldSvcGraphics().vistrayResetAll);
-    call(worldSvcLoader().extraTrackersReset);
+    groupExtraTrackersReset();
     entClearWorldLinks();
     call(worldSvcEntities().clearVolumes);
     call(worldSvcDefs().rebuildDynamicList);
