@@ -36,15 +36,23 @@ bool setUp() {
     static const char defs[] =
         "Badge\n{\n\tName Tesmavi\n}\nBadge\n{\n\tName Kurodane\n}\nBadge\n{\n\tName Omuvela\n}\n";
     write(g_folder / "data/defs/badges.def", defs, sizeof defs - 1);
-    std::filesystem::current_path(g_folder);
     return true;
 }
+
+// The game folder is the working folder only while one input runs: libFuzzer reads its corpus
+// and writes what it finds, and its crash files, relative to the folder it was started in.
+struct InGameFolder {
+    std::filesystem::path saved = std::filesystem::current_path();
+    InGameFolder() { std::filesystem::current_path(g_folder); }
+    ~InGameFolder() { std::filesystem::current_path(saved); }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = setUp();
     (void)ready;
+    InGameFolder inFolder;
     write(g_folder / "data/server/db/templates/badges.attribute", reinterpret_cast<const char*>(data), size);
     fileResetForTests();
     fileDataDirInit();

@@ -1,5 +1,6 @@
 // Fuzzes base64 decoding with arbitrary texts, and checks that what it decodes encodes and
 // decodes back to the same bytes.
+#include "fuzzutil.h"
 #include "system/textutil.h"
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Fuzzes diff application with arbitrary diffs (they come from the server) over arbitrary old
 // data, and checks that a diff built between two inputs rebuilds the second exactly.
+#include "fuzzutil.h"
 #include "net/bindiff.h"
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // Fuzzes decompression of streams a peer sends, and checks that compression round-trips.
+#include "fuzzutil.h"
 #include "net/bitstream.h"
 
 #include <zlib.h>

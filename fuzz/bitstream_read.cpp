@@ -1,4 +1,5 @@
 // Fuzzes every bit-stream reader: random bytes read as a random sequence of field kinds.
+#include "fuzzutil.h"
 #include "net/bitstream.h"
 
 #include <cstddef>

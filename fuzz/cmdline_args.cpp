@@ -73,9 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     parseEarlyArgs(args.argv, args.argc);
     parseStartupArgs(args.argv, args.argc);
     g_commands = 0;
+    // A word holding "$$" carries one more command for each of them (a command line splits
+    // there), so the words and their separators bound the commands.
+    int separators = 0;
+    for (int i = 1; i < args.argc; ++i)
+        for (const char* p = std::strstr(args.argv[i], "$$"); p; p = std::strstr(p + 2, "$$")) ++separators;
     runCommandLineCommands(args.argc, args.argv);
-    // Each command takes at least one word of its own.
-    fuzz::check(g_commands < args.argc);
+    fuzz::check(g_commands < args.argc + separators);
     fuzz::check(g_startup.renderThreadMode >= kRenderThreadOff && g_startup.renderThreadMode <= kRenderThreadForced);
     appBuildCrashCommandLine(args.argc, args.argv);
     fuzz::check(std::strlen(appCrashCommandLine()) <= std::size_t(kCrashCommandLineMax));

@@ -1,5 +1,6 @@
 // Fuzzes the data-pool item walk with arbitrary buffers and counts (pools come from archive
 // files): every item it accepts lies inside the buffer, and the name index finds each item.
+#include "fuzzutil.h"
 #include "core/datapool.h"
 
 #include <cstddef>

@@ -55,9 +55,8 @@ void baselineList() {
         pktSendBits(w, 32, 0);
         pktSendBits(w, 2, 0);
     }
-    uint8_t block[kDbBlockBytes] = {};
-    pktSendBitsArray(w, kDbBlockBits, block);
-    pktSendBitsArray(w, kDbBlockBits, block);
+    // The two 128-byte blocks, as raw bits at the cursor.
+    for (int i = 0; i < 2 * kDbBlockBytes / 4; ++i) pktSendBits(w, 32, 0);
     Packet* r = readable(w);
     fuzz::check(dbReceiveCommand(r, DBSERVER_CHARACTER_LIST) == 1);
     pktFree(r);

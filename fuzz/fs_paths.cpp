@@ -1,5 +1,6 @@
 // Fuzzes canonical path making and directory-search patterns with arbitrary texts (paths and
 // file descs reach them from data files and commands).
+#include "fuzzutil.h"
 #include "system/fsutil.h"
 
 #include <unistd.h>

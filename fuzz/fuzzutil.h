@@ -8,6 +8,10 @@
 
 #include <unistd.h>
 
+#include "app/startup.h"
+#include "file/conprint.h"
+#include "system/error.h"
+
 namespace fuzz {
 
 inline void quiet(const char*) {}
@@ -18,6 +22,19 @@ inline void quietConsole() {
     static const bool done = std::freopen("/dev/null", "w", stdout) != nullptr;
     (void)done;
 }
+
+// What every fuzz program does before its first input: the reports bad input causes go to
+// quiet callbacks, alerts print a console line instead of a box, and the console (standard
+// output) goes nowhere. libFuzzer's own lines and crash reports stay on standard error. A target
+// that checks the reports installs its own callback over these.
+inline bool quietRun() {
+    quietConsole();
+    errorSetCallback(&quiet);
+    conSetLinePrinter(&quiet);
+    g_noPopup = 1;
+    return true;
+}
+inline const bool kQuietRun = quietRun();
 
 // A scratch path of this process in the temporary folder: runs of the same target side by side
 // (from several checkouts on one machine) must not share their files.

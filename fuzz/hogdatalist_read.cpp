@@ -1,6 +1,7 @@
 // Fuzzes the hog name list's reader and journal applier with arbitrary bytes (both come from
 // archive files): an accepted list writes back its own prefix of the input, and a list changed
 // by journal records survives a write and read.
+#include "fuzzutil.h"
 #include "file/hogdatalist.h"
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Fuzzes every packet reader: a received packet of random bytes read as a random sequence of
 // fields (plain or typed), including relays into a second packet, transforms, byte and zipped
 // blocks and string tables.
+#include "fuzzutil.h"
 #include "core/stashtable.h"
 #include "net/packet.h"
 #include "net/pktfield.h"

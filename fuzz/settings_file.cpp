@@ -1,5 +1,6 @@
 // Fuzzes the settings-file parser: any bytes load without harm, and what is kept saves and
 // loads back unchanged.
+#include "fuzzutil.h"
 #include "platform/settingsstore.h"
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Fuzzes the shared cooking stream with a script of stores, reads, rewinds and fresh buffers:
 // no read leaves the buffer, and what was stored reads back.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // A fresh buffer from bytes: both streams start over on it.
             delete w;
             delete r;
-            w = new NwSharedStream(arg, data);
+            // No more bytes than the input holds.
+            w = new NwSharedStream(uint32_t(std::min<size_t>(arg, size)), data);
             r = new NwSharedStream;
             r->rewind();
             break;

@@ -1,5 +1,6 @@
 // Fuzzes the string-table reader with arbitrary bytes (the tables come from message-store files)
 // and checks that whatever it accepts writes back to the same bytes.
+#include "fuzzutil.h"
 #include "core/simplebuf.h"
 #include "core/strtable.h"
 

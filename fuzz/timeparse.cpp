@@ -1,4 +1,5 @@
 // Fuzzes the date parsers with arbitrary texts (dates reach them from data files and commands).
+#include "fuzzutil.h"
 #include "system/timing.h"
 
 #include <cstddef>

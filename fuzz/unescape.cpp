@@ -1,5 +1,6 @@
 // Fuzzes unescaping with arbitrary texts (escaped words arrive in chat relays, demo files and
 // command lines), and checks that escaping any bytes and unescaping them gives them back.
+#include "fuzzutil.h"
 #include "core/stuffbuff.h"
 #include "system/textutil.h"
 

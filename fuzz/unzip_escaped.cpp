@@ -1,5 +1,6 @@
 // Fuzzes the reader of zipped escaped strings (they travel in demo files and data texts) with
 // arbitrary texts, and checks that any text zips and unzips back to itself.
+#include "fuzzutil.h"
 #include "system/textutil.h"
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // Fuzzes the wildcard and file-pattern matchers with a pattern and a name (patterns come from
 // data files and console commands), checking the wildcard matcher against a plain table of
 // every split.
+#include "fuzzutil.h"
 #include "system/textutil.h"
 
 #include <cstddef>

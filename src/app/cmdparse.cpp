@@ -13,6 +13,7 @@
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
 #include "core/nocase.h"
+#include "core/stringutil.h"
 #include "core/strtable.h"
 #include "file/conprint.h"
 #include "file/file.h"
@@ -341,7 +342,10 @@ void configTextExecute(const char* text) {
     if (!text) return;
     CmdList* list = cmdGameList();
     char line[kConfigLineMax + 1];
-    const char* p = text;
+    // Read as text: a file saved on Windows has CR LF line ends.
+    std::string lines(text);
+    lines.resize(strCrLfToLf(lines.data(), lines.size()));
+    const char* p = lines.c_str();
     while (*p) {
         // Lines as a 1000-byte line reader hands them out: a longer one comes in pieces.
         size_t n = 0;

@@ -51,6 +51,7 @@ struct DemoSettings {
 extern DemoSettings g_demoSettings;
 
 // Command ids of the game command table.
+inline constexpr int kCmdIdDemoPlay = 268;
 inline constexpr int kCmdIdDemoRecord = 269;
 inline constexpr int kCmdIdDemoRecordAuto = 270;
 inline constexpr int kCmdIdDemoStop = 271;
@@ -61,6 +62,9 @@ inline constexpr int kCmdIdDemoDumpTga = 272;
 // when it holds no dot; the folders are made. False (and nothing made) for a name that would
 // lead out of the game folder: absolute, with a drive, or with a ".." part.
 bool demoPath(const char* name, char* out);
+// The same without the confinement, for a demo the player named on the program's own command
+// line ("../" may lead out of the game folder).
+bool demoPathAnywhere(const char* name, char* out);
 
 // ---- Recording ----
 
@@ -97,10 +101,14 @@ void demoForgetEntity(Entity* entity);
 // Reads the file into the demo's subjects; false when it cannot be read or its first line is
 // not a version-2 header (which is reported).
 bool demoReadFile(const char* path);
+// The same for a file named by its full path on the disk, outside the file layer's folders.
+bool demoReadDiskFile(const char* path);
 // The same over text already in memory (length bytes, terminated); the text is cut into words.
 bool demoReadText(char* text, int length, const char* name);
 // Stops recording and playback, then reads "demos/<name>.vtrdemo" from the data folders, or
-// else the file at demoPath(name); a demo read starts at its first time.
+// else the file at demoPath(name); a demo read starts at its first time. The name the player's
+// command line gave "demoplay" may lead anywhere: a full path ("/...") is read from the disk,
+// and any other name goes through demoPathAnywhere.
 bool demoLoad(const char* name);
 
 // Demo time in units of 1/3000 s; 0 while nothing plays.

@@ -105,6 +105,10 @@ struct DemoData {
 using DemoLineFn = void (*)(int64_t time, int subject, char* const* words, int count,
                             void* context);
 bool demoForEachLine(char* text, int length, const char* name, DemoLineFn fn, void* context);
+inline constexpr const char* kDemoBadHeader = "Don't know how to load this demo file.";
+// Whether the last read failed on its first line (not a version-2 header), not for want of a
+// file.
+bool demoReadRefusedHeader();
 
 // The demo read last (empty before any).
 DemoData& demoData();

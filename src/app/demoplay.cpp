@@ -21,6 +21,7 @@
 #include "file/foldercache.h"
 #include "platform/media/msgbox.h"
 #include "platform/media/window.h"
+#include "system/error.h"
 #include "system/osutil.h"
 #include "system/profiler.h"
 #include "system/strprintf.h"
@@ -81,6 +82,9 @@ struct Playback {
     bool resultsTried = false;
 };
 Playback g_play;
+// The demo name "demoplay" got from the program's own command line: the player's choice, which
+// may name a demo anywhere. A name from anywhere else stays inside the game folder.
+std::string g_commandLineDemo;
 // The client entity made for each subject, and the generation it was made for.
 Entity* g_entities[kDemoEntityIds];
 int g_generations[kDemoEntityIds];
@@ -407,11 +411,17 @@ bool demoLoad(const char* name) {
     g_play.name = name ? name : "";
     g_play.dynIndex = g_play.skyIndex = -1;
     bool ok = false;
-    // Whatever the name, what it reaches stays inside the game folder.
-    if (name && cmdPlayerFileNameSafe(name)) {
+    const bool playersOwn = name && *name && g_commandLineDemo == name;
+    if (name && (playersOwn || cmdPlayerFileNameSafe(name))) {
         std::string inData = std::string("demos/") + name + kDemoExtension;
         char path[kDemoPathSize];
-        ok = demoReadFile(inData.c_str()) || (demoPath(name, path) && demoReadFile(path));
+        if (playersOwn && name[0] == '/') {
+            ok = demoReadDiskFile(name);
+        } else {
+            ok = demoReadFile(inData.c_str());
+            if (!ok && !demoReadRefusedHeader())
+                ok = (playersOwn ? demoPathAnywhere(name, path) : demoPath(name, path)) && demoReadFile(path);
+        }
     }
     if (!ok) {
         demoDataClear();
@@ -629,7 +639,8 @@ void demoPlayStart() {
     svc.resetLoadProgress();
     setGameState(kGameStateDemo);
     svc.wakeTextureLoader();
-    demoLoad(g_demoSettings.play);
+    // A file that is not a demo ends the program at once, rather than in an empty loop.
+    if (!demoLoad(g_demoSettings.play) && demoReadRefusedHeader()) FatalErrorf("%s", kDemoBadHeader);
     DemoData& d = demoData();
     svc.loadMap(d.map);
     svc.buildDynList();
@@ -694,6 +705,9 @@ const char* textArg(const Cmd* row) {
 
 void runDemoCommand(Cmd* row, CmdContext*) {
     switch (row->id) {
+        case kCmdIdDemoPlay:
+            g_commandLineDemo = cmdCallerTrusted() ? g_demoSettings.play : "";
+            break;
         case kCmdIdDemoRecord:
             demoRecordStart(textArg(row));
             break;
@@ -718,7 +732,7 @@ void runDemoCommand(Cmd* row, CmdContext*) {
 }  // namespace
 
 void demoInstall() {
-    for (int id : {kCmdIdDemoRecord, kCmdIdDemoRecordAuto, kCmdIdDemoStop, kCmdIdDemoDumpTga})
+    for (int id : {kCmdIdDemoPlay, kCmdIdDemoRecord, kCmdIdDemoRecordAuto, kCmdIdDemoStop, kCmdIdDemoDumpTga})
         cmdGameSetHandler(id, &runDemoCommand);
     ShellServices shell = svcShell();
     shell.stopDemo = &demoStop;
@@ -742,6 +756,7 @@ void demoResetForTests() {
     for (int t : {g_play.stepTimer, g_play.frameTimer, g_play.passTimer})
         if (t != kTimerIdNone) timerFree(t);
     g_play = Playback{};
+    g_commandLineDemo.clear();
     demoDataClear();
     g_demoSettings = DemoSettings{};
 }

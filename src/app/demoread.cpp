@@ -9,6 +9,7 @@
 #include "core/tokenize.h"
 #include "file/file.h"
 #include "system/error.h"
+#include "system/fsutil.h"
 #include "system/textutil.h"
 #include "textparser/parserread.h"
 
@@ -23,9 +24,9 @@
 namespace {
 
 DemoData g_data;
+bool g_refusedHeader = false;
 
 constexpr const char* kBaseScene = "scenes/default_base.txt";
-constexpr const char* kBadHeader = "Don't know how to load this demo file.";
 // A base record's text is far below this; a larger length prefix is a damaged or hostile word,
 // refused before anything is allocated for it.
 constexpr uint32_t kBaseTextMax = 16u << 20;
@@ -438,6 +439,7 @@ void demoDataClear() {
 }
 
 bool demoForEachLine(char* text, int length, const char* name, DemoLineFn fn, void* context) {
+    g_refusedHeader = false;
     if (!text || length < 0) return false;
     char* cursor = text;
     char* end = text + length;
@@ -445,7 +447,8 @@ bool demoForEachLine(char* text, int length, const char* name, DemoLineFn fn, vo
     if (!nextLine(&cursor, end, &line) || line.count != 4 ||
         !nocase::equal(line.word(2), "Version") || toInt(line.word(3)) != kDemoVersion) {
         // A file of another kind or version is refused; nothing of it is played.
-        errorPrintf("%s: %s", name ? name : "", kBadHeader);
+        errorPrintf("%s: %s", name ? name : "", kDemoBadHeader);
+        g_refusedHeader = true;
         return false;
     }
     int64_t t = 1;
@@ -503,14 +506,33 @@ bool demoReadText(char* text, int length, const char* name) {
     return true;
 }
 
-bool demoReadFile(const char* path) {
-    demoDataClear();
-    int length = 0;
-    char* text = static_cast<char*>(fileAlloc(path, &length));
+bool demoReadRefusedHeader() { return g_refusedHeader; }
+
+namespace {
+
+bool readTaken(char* text, int length, const char* path) {
     if (!text) return false;
     bool ok = demoReadText(text, length, path);
     std::free(text);
     return ok;
+}
+
+}  // namespace
+
+bool demoReadFile(const char* path) {
+    demoDataClear();
+    g_refusedHeader = false;
+    int length = 0;
+    char* text = static_cast<char*>(fileAlloc(path, &length));
+    return readTaken(text, length, path);
+}
+
+bool demoReadDiskFile(const char* path) {
+    demoDataClear();
+    g_refusedHeader = false;
+    std::size_t length = 0;
+    char* text = path ? fsReadRegularFile(path, std::size_t(INT_MAX - 1), &length) : nullptr;
+    return readTaken(text, int(length), path);
 }
 
 bool demoFindState(DemoSubject* s, int64_t t, DemoState* out) {

@@ -264,6 +264,12 @@ bool demoPath(const char* name, char* out) {
     out[0] = '\0';
     // Everything a demo name reaches stays inside the game folder.
     if (!name || !cmdPlayerFileNameSafe(name)) return false;
+    return demoPathAnywhere(name, out);
+}
+
+bool demoPathAnywhere(const char* name, char* out) {
+    out[0] = '\0';
+    if (!name || !*name) return false;
     if (name[0] == '.') return bufPrintf(out, kDemoPathSize, "%s", name) < kDemoPathSize;
     std::string folder = fileDataDir();
     std::size_t slash = folder.rfind('/');

@@ -154,7 +154,8 @@ bool checkLauncherArgs(int argc, char** argv) {
             appSetShortName(name);
             if (nocase::equal(name, "VtrTest")) {
                 g_trainingRoom = 1;
-                std::printf("trainingshard 1\n");
+                std::printf("trainingshard 1");
+                std::fflush(stdout);
             }
             permitted = true;
         } else if (nocase::equal(arg, "-quillan") || nocase::equal(arg, "-demoplay") ||

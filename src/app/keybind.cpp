@@ -13,6 +13,7 @@
 #include "core/estring.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "core/stringutil.h"
 #include "file/conprint.h"
 #include "file/fileops.h"
 #include "system/error.h"
@@ -109,6 +110,9 @@ const std::vector<KeyNameRow> g_keyNamesAsBuilt(std::begin(g_keyNames), std::end
 bool g_keyNamesSorted = false;
 
 KeyBindProfile g_gameProfile;
+// The profile name the game profile was last loaded by: the player's profile name while the
+// player data holds no stored bindings to carry it.
+char g_profileName[kKeyBindProfileNameSize] = "";
 std::vector<KeyBindProfile*> g_stack;
 KeyProfileSet g_defaults;
 KeyProfileLoader g_loader = nullptr;
@@ -295,7 +299,7 @@ void keybind_setKey(int code, KeyBindProfile* profile, int modifier, const char*
     kb.stamp = newStamp();
     if (!send || !svcEntities().playerExists()) return;
     KeyBindStore* store = svcEntities().playerKeyBinds();
-    svcConnections().sendKeyBind(store ? store->profileName : "", code, modifier, slot, command);
+    svcConnections().sendKeyBind(store ? store->profileName : g_profileName, code, modifier, slot, command);
     if (!store) {
         conPrintf("Failure to bind key");
         return;
@@ -366,6 +370,7 @@ void keybind_showBind(const char* keyText) {
 }
 
 void keybind_loadProfileByName(const char* name, const KeyBindStore* stored) {
+    if (name != g_profileName) bufPrintf(g_profileName, sizeof g_profileName, "%s", name ? name : "");
     KeyProfileDef* chosen = nullptr;
     for (int p = 0; p < eaSize(&g_defaults.profiles); ++p) {
         KeyProfileDef* def = g_defaults.profiles[p];
@@ -408,7 +413,7 @@ void keybind_reset() {
         std::memset(store->binds, 0, sizeof store->binds);
     }
     keybindClearProfile(&g_gameProfile);
-    keybind_loadProfileByName(store ? store->profileName : nullptr, store);
+    keybind_loadProfileByName(store ? store->profileName : g_profileName, store);
     svcConnections().sendKeyBindReset();
 }
 
@@ -545,6 +550,8 @@ bool keybind_loadFile(const char* path, bool silent) {
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
     std::fclose(f);
+    // Read as text: a file saved on Windows has CR LF line ends.
+    text.resize(strCrLfToLf(text.data(), text.size()));
     runLines(text.data(), text.size(), silent);
     if (!silent) chat(localizedPrintf("KeybindLoaded", open), kKeyBindChatInfo);
     return true;
@@ -626,6 +633,7 @@ void keybindResetForTests() {
     g_stack.clear();
     keybindClearProfile(&g_gameProfile);
     g_gameProfile = KeyBindProfile{};
+    g_profileName[0] = '\0';
     keybindFreeProfileSet(&g_defaults);
     g_loader = nullptr;
     g_loadDepth = 0;

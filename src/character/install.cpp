@@ -1,5 +1,6 @@
 // The characters subsystem installs its start-up steps into the shell when the program starts:
 // the requires and combat contexts are made before the power definitions load.
+#include <string>
 #include <vector>
 
 #include "app/pophelp.h"
@@ -34,6 +35,7 @@
 #include "character/combateval.h"
 #include "character/invention.h"
 #include "character/loaddef.h"
+#include "file/file.h"
 #include "system/error.h"
 
 namespace {
@@ -44,8 +46,13 @@ namespace {
 void loadCharacterDefs() {
     load_def();
     const char* missing = loaddef_MissingSet();
-    if (missing && !g_createBins && loaddef_HaveDefinitions())
-        FatalErrorf("No %s were loaded from the character definitions.", missing);
+    if (!missing || g_createBins || !loaddef_HaveDefinitions()) return;
+    // Where the client looked and what it looked for: the player can put the files there.
+    std::string folders;
+    for (int i = 0; i < fileDataDirCount(); ++i) folders += std::string(i ? ", " : "") + fileDataDirAt(i);
+    FatalErrorf("No %s were loaded from the character definitions in %s: the client reads them from %s, which "
+                "are missing or could not be read.",
+                missing, folders.c_str(), loaddef_MissingSetBins());
 }
 
 // What the costume code reads of characters and power sets.

@@ -4,6 +4,7 @@
 // power categories, and before the enhancement sets link their powers.
 #include "character/loaddef.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -113,6 +114,14 @@ const char* loaddef_MissingSet() {
     if (eaSize(&g_CharacterClasses.ppClasses) == 0) return "classes";
     if (eaSize(&g_CharacterOrigins.ppOrigins) == 0) return "origins";
     return nullptr;
+}
+
+const char* loaddef_MissingSetBins() {
+    const char* set = loaddef_MissingSet();
+    if (!set) return nullptr;
+    if (std::strcmp(set, "powers") == 0) return "\"bin/powercats.bin\", \"bin/powersets.bin\" and \"bin/powers.bin\"";
+    if (std::strcmp(set, "classes") == 0) return "\"bin/classes.bin\"";
+    return "\"bin/origins.bin\"";
 }
 
 bool loaddef_HaveDefinitions() {

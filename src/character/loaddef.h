@@ -27,6 +27,8 @@ void load_def();
 // is empty, or null when all three hold something. Without it every character from the server
 // would be refused much later, far from the cause.
 const char* loaddef_MissingSet();
+// The bin files that set is read from, quoted and joined for a message; null when none is empty.
+const char* loaddef_MissingSetBins();
 // Whether the data folders hold any character definitions at all ("defs/" or its caches): a
 // start without game data must still come up, so only a start with definitions is stopped.
 bool loaddef_HaveDefinitions();

@@ -10,13 +10,11 @@
 #include <cstring>
 
 #include "file/file.h"
+#include "file/fileops.h"
 #include "platform/fileio.h"
 #include "system/error.h"
 
 namespace {
-
-// Writes to the disk go in pieces of at most this many bytes.
-constexpr size_t kWritePiece = 64 * 1024;
 
 SimpleBuf* newBuffer(bool writing, const char* fileName) {
     auto* buffer = static_cast<SimpleBuf*>(std::calloc(1, sizeof(SimpleBuf)));
@@ -39,27 +37,15 @@ void freeBuffer(SimpleBuf* buffer) {
 }
 
 // The buffer's valid bytes written to a temporary file beside the target, which then replaces
-// the target: a reader never sees half a file, and a failure leaves the old one.
+// the target: a reader never sees half a file, a failure leaves the old one, and what a save
+// that died left behind is swept.
 bool writeWhole(const SimpleBuf* buffer) {
     char located[kFilePathSize * 2];
     if (!fileLocateWrite(buffer->fileName, located, sizeof located)) return false;
     char target[kFileDiskPathSize];
     fileDiskPath(located, target, sizeof target);
     if (buffer->makeWritable) fioSetWritable(target, true, nullptr);
-    char temp[kFileDiskPathSize];
-    if (!fioMakeTempFileBeside(target, temp, sizeof temp)) return false;
-    int fd = fioOpen(temp, kFioWrite, FioCreate::CreateAlways, FioHint::Sequential);
-    bool ok = fd >= 0;
-    for (size_t done = 0; ok && done < buffer->size;) {
-        size_t n = std::min(kWritePiece, buffer->size - done);
-        ok = fioWrite(fd, buffer->data + done, n) == int64_t(n);
-        done += n;
-    }
-    ok = ok && fioSync(fd) == 0;
-    if (fd >= 0 && fioClose(fd) != 0) ok = false;
-    ok = ok && fioReplaceFile(temp, target);
-    if (!ok) std::remove(temp);
-    return ok;
+    return fileWriteReplacing(target, buffer->data, buffer->size);
 }
 
 }  // namespace

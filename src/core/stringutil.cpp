@@ -358,6 +358,14 @@ void strTrimTrailingBlanks(char* text) {
     while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
 }
 
+size_t strCrLfToLf(char* text, size_t length) {
+    if (!text) return 0;
+    size_t out = 0;
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] != '\r' || i + 1 >= length || text[i + 1] != '\n') text[out++] = text[i];
+    return out;
+}
+
 void estrRemoveQuotes(char** handle) {
     if (!handle || !*handle) return;
     char* text = *handle;

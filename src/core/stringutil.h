@@ -40,6 +40,9 @@ char* strDupN(int n, const char* text);
 const char* strnchr(const char* text, char c, size_t n);
 char* strnchr(char* text, char c, size_t n);
 void strTrimTrailingBlanks(char* text);  // only ' '
+// Turns every CR LF of the first length bytes into LF, in place, as a text-mode read on
+// Windows does (a CR alone stays); answers the new length. Bytes after it are left as they were.
+size_t strCrLfToLf(char* text, size_t length);
 void estrRemoveQuotes(char** handle);
 
 // Two lower-case digits per byte, into a buffer of the calling thread reused by the next call.

@@ -187,7 +187,8 @@ void validate(VillainDef* def) {
         ErrorFilenamef(def->fileName, "VillainDef: \"%s\" does not have any levels defined\n", orEmpty(def->name));
         return;
     }
-    const int first = def->levels[0]->level;
+    // In 64 bits: a first level near the top of the range has no int successor.
+    const int64_t first = def->levels[0]->level;
     for (int i = 1; i < levels; ++i)
         if (def->levels[i]->level != first + i) {
             ErrorFilenamef(def->fileName, "VillainDef: \"%s\" levels are not contiguous or in order\n",

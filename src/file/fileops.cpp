@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::size_t kCopyPiece = 1 << 20;
 constexpr int kMaxNumberedBackup = 999;
-constexpr int kStaleTempSeconds = 60;
 
 std::string disk(const char* path) {
     char buf[kFileDiskPathSize];
@@ -61,12 +60,15 @@ bool copyFile(const std::string& from, const std::string& to) {
     int in = fioOpen(from.c_str(), kFioRead, FioCreate::OpenExisting, FioHint::Sequential);
     if (in < 0) return false;
     char temp[kFileDiskPathSize];
-    std::string name = to.substr(to.rfind('/') == std::string::npos ? 0 : to.rfind('/') + 1);
-    if (!fioMakeTempFile(folderOf(to).c_str(), ("." + name + ".").c_str(), temp, sizeof temp)) {
+    // A copy killed half-way (a backup of a large map) leaves its temporary file: swept here.
+    fioRemoveStaleTempFiles(to.c_str(), kFileStaleTempSeconds);
+    if (!fioMakeTempFileBeside(to.c_str(), temp, sizeof temp)) {
         fioClose(in);
         return false;
     }
-    int out = fioOpen(temp, kFioWrite, FioCreate::CreateAlways, FioHint::Sequential);
+    int out = fioOpen(temp, kFioWrite, FioCreate::OpenExisting, FioHint::Sequential);
+    // Held while copying, so that a sweep of another process leaves it alone.
+    if (out >= 0) fioLock(out);
     bool ok = out >= 0 && copyContents(in, out) && fioSync(out) == 0;
     if (out >= 0) fioClose(out);
     fioClose(in);
@@ -156,7 +158,7 @@ int fileForceRemove(const char* path) {
 }
 
 bool fileWriteReplacing(const char* path, const void* bytes, std::size_t size) {
-    fioRemoveStaleTempFiles(path, kStaleTempSeconds);
+    fioRemoveStaleTempFiles(path, kFileStaleTempSeconds);
     char temp[kFileDiskPathSize];
     if (!fioMakeTempFileBeside(path, temp, sizeof temp)) return false;
     int fd = fioOpen(temp, kFioWrite, FioCreate::OpenExisting, FioHint::Sequential);

@@ -19,6 +19,9 @@ int fileRenameToBak(const char* path);
 // Removes a file or a folder with everything in it, at once: there is no recycle bin here.
 // 0 on success, 1 otherwise.
 int fileShellDelete(const char* path);
+// Temporary files beside a target whose writer died (nobody holds their lock) are removed once
+// nobody wrote to them for this long; every writer that makes one sweeps first.
+inline constexpr int kFileStaleTempSeconds = 60;
 // Writes the bytes as the whole file at the disk path: into a temporary file beside it, synced
 // and then renamed over it, so that a reader (or a crash) finds the old file or the whole new
 // one. Temporary files of writers that died, a minute old, are swept first. False when it
@@ -27,7 +30,8 @@ bool fileWriteReplacing(const char* path, const void* bytes, std::size_t size);
 // Whether fileWriteReplacing could make its temporary file beside the path now.
 bool fileCanWriteBeside(const char* path);
 // Copies the file (its times and permissions too) over the target, through a temporary file in
-// the target's folder, so that a reader never sees half a file; 0 on success, 1 otherwise.
+// the target's folder, so that a reader never sees half a file (stale ones of copies that died
+// are swept first); 0 on success, 1 otherwise.
 int fileCopy(const char* from, const char* to);
 // Moves or renames, replacing the target (across file systems by copying); 0 or 1.
 int fileMoveCmd(const char* from, const char* to);

@@ -7,6 +7,7 @@
 #include "core/pathutil.h"
 #include "core/stashtable.h"
 #include "file/file.h"
+#include "file/fileops.h"
 #include "file/hogdatalist.h"
 #include "file/hogfreespace.h"
 #include "file/memlog.h"
@@ -55,7 +56,6 @@ constexpr int64_t kBatchVersionFloor = 2;
 constexpr uint32_t kDeleteIndexMask = 0x7FFFFFF;
 // A new archive's temporary file left this long, and not locked by its writer, is a dead
 // creation's: removed when the archive is next created or opened for writing.
-constexpr int kStaleTempSeconds = 60;
 
 // Record sizes of the operation journal.
 constexpr uint32_t kJournalDeleteSize = 12;
@@ -798,6 +798,13 @@ void hogThreadRunMod(void* arg) {
     }
     int error = runMod(hog, *m);
     if (!error) {
+        // The change is on the disk: the count moves now, while the mutex is still held, so that
+        // a find in another process sees it even when this process dies before letting go.
+        const int64_t v = hogBumpVersion(hog);
+        if (v >= 0) {
+            Hold hold(hog->dataLock);
+            hog->lastVersion = v;
+        }
         if (m->type == kModDelete || m->type == kModAdd || m->type == kModMove || (m->type == kModUpdate && m->data))
             lowerFileCount(hog, m->fileIndex);
     }
@@ -1160,7 +1167,7 @@ int openArchive(HogFile* hog, const char* name, HogOpenError* error, bool borrow
             hog->readOnly = true;
             hog->file = x_fopen(located, "rb~");
         } else if (!borrowMutex) {
-            fioRemoveStaleTempFiles(located, kStaleTempSeconds);
+            fioRemoveStaleTempFiles(located, kFileStaleTempSeconds);
         }
         if (!hog->file) fail(kOpenErrOpen, "Error opening hog file");
         int64_t length = fileSize64(located);
@@ -1510,19 +1517,32 @@ void hogFileSetCallbacks(HogFile* hog, void* user, HogDeletedCallback deleted, H
 
 // ---- Locking ----
 
+namespace {
+
+// The cross-process mutex of the archive whose sync name is given; null (reported) when it
+// cannot be made.
+NamedMutex* openArchiveMutex(const std::string& mutexName) {
+    char key[kAgnosticMutexNameMax + 1];
+    agnosticMutexName(mutexName.c_str(), key);
+    NamedMutex* mutex = namedMutexOpen(key);
+    if (!mutex) Errorf("Could not make the cross-process mutex \"%s\"", key);
+    return mutex;
+}
+
+// A failed wait is tried again after a pause, as the caller has nothing else to do.
+void lockArchiveMutex(NamedMutex* mutex) {
+    if (mutex)
+        while (!namedMutexLock(mutex)) threadSleepMs(kMutexRetryMs);
+}
+
+}  // namespace
+
 void hogAcquireMutex(HogFile* hog) {
     Hold data(hog->dataLock);
     if (hog->mutexDepth == 0 && !hog->mutexBorrowed) {
         hogLogLine(hog, "hogAcquireMutex:acquireThreadAgnosticMutex()");  // with every read: formatted once
-        if (!hog->mutex) {
-            char key[kAgnosticMutexNameMax + 1];
-            agnosticMutexName(hog->mutexName.c_str(), key);
-            hog->mutex = namedMutexOpen(key);
-            if (!hog->mutex) Errorf("Could not make the cross-process mutex \"%s\"", key);
-        }
-        // A failed wait is tried again after a pause, as the caller has nothing else to do.
-        if (hog->mutex)
-            while (!namedMutexLock(hog->mutex)) threadSleepMs(kMutexRetryMs);
+        if (!hog->mutex) hog->mutex = openArchiveMutex(hog->mutexName);
+        lockArchiveMutex(hog->mutex);
         hog->mutexHeld = hog->mutex != nullptr;
         if (hog->archiveSize != 0) {
             uint32_t changedAt = fileLastChanged(hog->path.c_str());
@@ -1544,12 +1564,11 @@ void hogReleaseMutex(HogFile* hog, bool finished) {
     if (finished) hog->dirty = true;
     if (hog->mutexDepth == 1 && !hog->mutexBorrowed) {
         if (hog->dirty && hog->file) {
-            // Every step synced what its order needs; other processes only need the bytes.
+            // Every step synced what its order needs, and moved the change count; other
+            // processes only need the bytes.
             HOGLOG(hog, "hogReleaseMutex:fflush()");
             hogFlushStream(hog);
             hog->dirty = false;
-            int64_t v = hogBumpVersion(hog);
-            if (v >= 0) hog->lastVersion = v;
             // A reader left the file as the acquire found it: nothing new to note.
             if (!hog->path.empty()) hog->lastChanged = fileLastChanged(hog->path.c_str());
         }
@@ -1667,11 +1686,12 @@ void hogFileDoneWithFile(HogFile* hog) {
 
 int hogFileFind(HogFile* hog, const char* name) {
     if (!hog || !name) return -1;
-    // A find takes the mutex only to reload what another process changed, and every writer
-    // raises the change count before it lets the mutex go. So while the count in shared memory
-    // is the one last seen (a look, no system call) there is nothing to reload, and the mutex
-    // is taken only when it moved; a change that did not move it (a writer that died, a file
-    // put in place by another program) is found by the next read, which takes the mutex.
+    // A find takes the mutex only to reload what another process changed, and every change
+    // this code commits (each queued change as it reaches the disk, a new archive put in the
+    // old one's place) raises the change count under the mutex. So while the count in shared
+    // memory is the one last seen (a look, no system call) there is nothing to reload, and the
+    // mutex is taken only when it moved. Only a file some other program puts in place without
+    // the count is left to the next read, which takes the mutex and compares the file's time.
     bool unchanged;
     {
         Hold data(hog->dataLock);
@@ -2674,10 +2694,21 @@ int hogFileCreateFromEntries(NewPigEntry* entries, int count, const char* path) 
     // complete and on the disk: a failed write never leaves a broken archive at path.
     char temp[kFileDiskPathSize];
     int ok = 0;
-    fioRemoveStaleTempFiles(located, kStaleTempSeconds);
+    fioRemoveStaleTempFiles(located, kFileStaleTempSeconds);
     if (fioMakeTempFileBeside(located, temp, sizeof temp)) {
         ok = hogFileWriteNew(temp, image);
+        // The new archive takes the old one's place under the archive's mutex, and the change
+        // count moves with it: a process that has the old one open sees the new one at its next
+        // look, as it sees any other committed change.
+        NamedMutex* mutex = ok ? openArchiveMutex(hogMakeSyncName(located, "")) : nullptr;
+        lockArchiveMutex(mutex);
         if (ok && !fioReplaceFile(temp, located)) ok = 0;
+        if (ok) {
+            NamedCounter* counter = namedCounterOpen(hogMakeSyncName(located, "Ver").c_str(), 0);
+            namedCounterAdd(counter, 1);
+            namedCounterClose(counter);
+        }
+        if (mutex) namedMutexClose(mutex);
         if (!ok) std::remove(temp);
     }
     {
@@ -2688,9 +2719,5 @@ int hogFileCreateFromEntries(NewPigEntry* entries, int count, const char* path) 
         for (FileEntry& e : image->files) e.data = nullptr;
     }
     hogFileDestroy(image);
-    if (ok) {
-        NamedCounter* counter = namedCounterOpen(hogMakeSyncName(located, "Ver").c_str(), 1);
-        namedCounterClose(counter);
-    }
     return ok;
 }

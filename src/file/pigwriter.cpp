@@ -10,6 +10,7 @@
 #include "core/datapool.h"
 #include "core/nocase.h"
 #include "file/file.h"
+#include "file/fileops.h"
 #include "file/hog.h"
 #include "net/endian.h"
 #include "platform/fileio.h"
@@ -165,8 +166,11 @@ int pigWriteArchive(NewPigEntry* entries, int count, const char* path) {
     // The archive is made beside its place and renamed over it only once it is whole and on
     // the disk: a short write or a crash leaves the old archive, never half of a new one.
     char temp[kFileDiskPathSize];
+    fioRemoveStaleTempFiles(target, kFileStaleTempSeconds);
     if (!fioMakeTempFileBeside(target, temp, sizeof temp)) return 0;
     FileWrapper* f = x_fopen(temp, "wb~");
+    // Held while writing, so that a sweep of another process leaves it alone.
+    if (f) fioLock(fioStreamDescriptor(fileRealPointer(f)));
     bool ok = f && writeContents(f, entries, count);
     ok = ok && x_fsync(f) == 0;
     if (f && x_fclose(f) != 0) ok = false;

@@ -69,12 +69,16 @@ void editAngles(float* pitch, float* yaw, float ticks, bool following) {
         cs.pyr[1] = addAngle(cs.pyr[1], cs.cameraYawOffset);
         cs.cameraYawOffset = 0;
     }
-    // The turn keys turn the player; a free camera swings back behind.
+    // The turn keys turn the yaw being edited: the free camera's offset while the camera is
+    // rotated or follows. With "CamFree" the offset is cleared (the camera swings back behind),
+    // which would undo that turn at once: then they turn the player's view instead.
     const float turn = o.speedTurn * kDegrees * ticks;
     if (s.turnleft || s.turnright) {
-        if (s.turnleft) cs.pyr[1] = angleWrapPi(cs.pyr[1] - turn);
-        if (s.turnright) cs.pyr[1] = angleWrapPi(cs.pyr[1] + turn);
-        if (o.camFree && !g_canLook && !s.firstPerson && !following) cs.cameraYawOffset = 0;
+        const bool swingsBack = o.camFree && !g_canLook && !s.firstPerson && !following;
+        float* turned = swingsBack ? &cs.pyr[1] : yaw;
+        if (s.turnleft) *turned = angleWrapPi(*turned - turn);
+        if (s.turnright) *turned = angleWrapPi(*turned + turn);
+        if (swingsBack) cs.cameraYawOffset = 0;
     }
     if (s.lookup) *pitch += turn;
     if (s.lookdown) *pitch -= turn;

@@ -315,20 +315,21 @@ int blockedWithMessageReply(AuthInPacket* in) {
 
 // The name as the block carries it: without blanks around it, lower case; false when it does
 // not fit its field.
-bool blockName(const char* accountName, char out[kAuthNameFieldBytes + 1]) {
+// The name as the block holds it: trimmed of blanks, its first 14 characters (longer names are
+// cut, as the account server cuts them), lower-cased. Blanks typed before the name take none of
+// its 14 characters; a cut that ends on a blank is trimmed again.
+void blockName(const char* accountName, char out[kAuthNameFieldBytes + 1]) {
     const char* begin = accountName;
     while (*begin == ' ')
         ++begin;
-    size_t length = std::strlen(begin);
+    size_t length = std::min(std::strlen(begin), size_t(kAuthNameFieldBytes));
     while (length && begin[length - 1] == ' ')
         --length;
-    if (length > size_t(kAuthNameFieldBytes)) return false;
     for (size_t i = 0; i < length; ++i) {
         const char c = begin[i];
         out[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     }
     out[length] = '\0';
-    return true;
 }
 
 void md5(const void* bytes, size_t length, uint8_t out[kCryptMD5Bytes]) {
@@ -662,15 +663,16 @@ bool authSendLogin(const char* accountName, const char* password, int platformFl
             return false;
     }
     char name[kAuthNameFieldBytes + 1];
-    if (!blockName(accountName, name) || std::strlen(password) > size_t(kAuthPasswordFieldBytes)) {
-        authSetFailure(kAuthFailRefused, kAuthReasonCredentials);
-        return false;
-    }
+    blockName(accountName, name);
+    // The password field's 16 characters; what is longer is cut.
+    char cutPassword[kAuthPasswordFieldBytes + 1];
+    bufPrintf(cutPassword, sizeof cutPassword, "%s", password);
     bufPrintf(link.accountName, sizeof link.accountName, "%s", accountName);
     strTrimTrailingBlanks(link.accountName);
 
     uint8_t block[kAuthLoginBlockBytes];
-    buildLoginBlock(opcode, name, password, block);
+    buildLoginBlock(opcode, name, cutPassword, block);
+    authWipe(cutPassword, sizeof cutPassword);
     uint8_t cipher[kAuthPayloadMax];
     size_t cipherLength = 0;
     const int ok =

@@ -84,7 +84,6 @@ inline constexpr int kAuthReasonConnect = -1;
 inline constexpr int kAuthReasonTimeout = -2;          // also a socket error or a broken reply
 inline constexpr int kAuthReasonUnknownProtocol = -3;  // a version this client does not speak
 inline constexpr int kAuthReasonServerKey = -4;        // not the key pinned in "AuthServerKey"
-inline constexpr int kAuthReasonCredentials = -5;      // name or password too long for the block
 inline constexpr int kAuthReasonLoginBlock = -6;       // the server's key cannot encipher it
 
 // The setting that pins the account server's RSA key: the SHA-512 digest, as 128 hexadecimal

@@ -4,7 +4,6 @@
 #include "app/cmdgamevars.h"
 #include "net/crypt.h"
 #include "net/sock.h"
-#include "protocol/authcipher.h"
 #include "protocol/authclient.h"
 #include "system/crash.h"
 #include "system/loadprogress.h"
@@ -16,7 +15,6 @@
 namespace {
 
 constexpr int kFailKeySize = 64;
-constexpr int kPasswordCopySize = 256;
 
 struct ReasonKey {
     int reason;
@@ -64,15 +62,6 @@ constexpr ReasonKey kReasonKeys[] = {
 char g_accountName[kLoginAccountNameMax + 1] = "";
 uint8_t g_passwordDigest[kLoginPasswordDigestBytes] = {};
 char g_failKey[kFailKeySize] = "";
-
-// The password while one login runs; wiped however the login ends.
-struct PasswordCopy {
-    char text[kPasswordCopySize];
-    explicit PasswordCopy(const char* password) { bufPrintf(text, sizeof text, "%s", password ? password : ""); }
-    ~PasswordCopy() { authWipe(text, sizeof text); }
-    PasswordCopy(const PasswordCopy&) = delete;
-    PasswordCopy& operator=(const PasswordCopy&) = delete;
-};
 
 // "db" names the character server; "cs" is its other name.
 const char* directCharServer() {
@@ -136,14 +125,16 @@ void loginDirect() {
 }  // namespace
 
 bool authLogin(const char* accountName, const char* password) {
-    PasswordCopy copy(password);
+    if (!password) password = "";
     authClearResults();
     bufPrintf(g_accountName, sizeof g_accountName, "%s", accountName ? accountName : "");
+    // Taken from the caller's text: the login makes no copy of the password that would need
+    // wiping. The account-server request cuts and wipes its own.
     cryptMD5Init();
-    cryptMD5Update(copy.text, std::strlen(copy.text));
+    cryptMD5Update(password, std::strlen(password));
     cryptMD5Final(g_passwordDigest);
 
-    if (g_gameVars.auth[0] && !directCharServer()[0]) return loginThroughAccountServer(copy.text);
+    if (g_gameVars.auth[0] && !directCharServer()[0]) return loginThroughAccountServer(password);
     if (!directCharServer()[0]) {
         // Neither server is named: there is nothing to connect to.
         authSetFailure(kAuthFailLink, kAuthReasonConnect);

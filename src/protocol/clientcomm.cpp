@@ -16,11 +16,12 @@
 #include "net/netlink.h"
 #include "net/packet.h"
 #include "net/sock.h"
-#include "protocol/authclient.h"
+#include "protocol/authlogin.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/controlencode.h"
 #include "protocol/mapcmds.h"
 #include "protocol/mapservices.h"
+#include "protocol/rawbits.h"
 #include "protocol/uinet.h"
 #include "system/loadprogress.h"
 #include "system/osutil.h"
@@ -42,8 +43,6 @@ uint32_t g_problemExpiry = 0;
 NetStatsRing g_ring;
 int g_loadingDepth = 0;
 int g_gameMode = 0;
-uint8_t g_session[kSessionValueBytes];
-bool g_sessionSet = false;
 void (*g_waitStep)() = nullptr;
 
 const MapLinkServices& svc() { return commMapServices(); }
@@ -258,14 +257,12 @@ bool commRequestScene(int entryValue) {
     }
     svc().mapLoadFinish();
 
-    // Nothing derived from the password goes to a map server: the session value of the login
-    // stands in the digest's place.
+    // The map server checks the login's password digest: the message stays out of the traces.
     Packet* ready = newMessage(CLIENT_READY);
+    pktSetSensitive(ready, 1);
     pktSendBitsPack(ready, 1, g_address.cookie);
     pktSendBitsPack(ready, 1, consoleIsAllocated() ? 1 : 0);
-    uint8_t session[kSessionValueBytes];
-    commSessionValue(session);
-    pktSendBitsArray(ready, kSessionValueBytes * 8, session);
+    commSendRawBytes(ready, authLoginPasswordDigest(), kLoginPasswordDigestBytes);
     pktSendBitsAuto(ready, uint32_t(entryValue));
     sendMessage(ready);
     flushLink();
@@ -273,23 +270,6 @@ bool commRequestScene(int entryValue) {
     svc().setSceneReceived(true);
     winReapplyGamma();
     return true;
-}
-
-void commSetSessionValue(const uint8_t value[kSessionValueBytes]) {
-    g_sessionSet = value != nullptr;
-    if (value) std::memcpy(g_session, value, kSessionValueBytes);
-    else std::memset(g_session, 0, kSessionValueBytes);
-}
-
-void commSessionValue(uint8_t out[kSessionValueBytes]) {
-    if (g_sessionSet) {
-        std::memcpy(out, g_session, kSessionValueBytes);
-        return;
-    }
-    const AuthLink* auth = authLink();
-    const uint32_t words[4] = {auth->ticket.first, auth->ticket.second, auth->playAccountId, auth->playCookie};
-    for (int w = 0; w < 4; ++w)
-        for (int b = 0; b < 4; ++b) out[w * 4 + b] = uint8_t(words[w] >> (8 * b));
 }
 
 // ---- Per frame
@@ -566,7 +546,5 @@ void commResetForTests() {
     g_ring = NetStatsRing{};
     g_loadingDepth = 0;
     g_gameMode = 0;
-    g_sessionSet = false;
-    std::memset(g_session, 0, sizeof g_session);
     g_waitStep = nullptr;
 }

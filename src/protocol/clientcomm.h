@@ -25,7 +25,6 @@ inline constexpr uint32_t kLinkDeadLoadingSeconds = 120;  // while the loading d
 inline constexpr uint32_t kConnProblemShowSeconds = 30;
 inline constexpr int kLoadingDepthStep = 2;
 inline constexpr int kGameModeLoadingMap = 3;
-inline constexpr int kSessionValueBytes = 16;
 // CLIENTINP_LINK_PACKET_ID goes into the link's packet of this number, once, with this value.
 inline constexpr uint32_t kLinkPacketIdNumber = 64;
 inline constexpr uint32_t kLinkPacketIdValue = 0x5A17;
@@ -92,11 +91,6 @@ bool commReconnectMapserver();
 // Scene, entities, then CLIENT_READY; entryValue 1 from the character-select play action.
 bool commRequestScene(int entryValue);
 bool commRequestShortcuts();
-
-// CLIENT_READY carries this session value from the login in place of anything derived from
-// the password. Unset: the account link's login ticket and play grant, little-endian.
-void commSetSessionValue(const uint8_t value[kSessionValueBytes]);
-void commSessionValue(uint8_t out[kSessionValueBytes]);
 
 // ---- Per frame
 

@@ -531,14 +531,19 @@ void commMapXfer(Packet* packet) {
     g_xferPending = true;
 }
 
-void commForcedLogout(Packet* packet) {
+std::string commForcedLogoutText(Packet* packet) {
     const std::string reason = pktGetString(packet);
+    return localizedPrintf("ForciblyDisconnected", reason.c_str());
+}
+
+void commForcedLogout(Packet* packet) {
+    const std::string text = commForcedLogoutText(packet);
     if (commMapLink()->socket > 0) {
         netSendDisconnect(commMapLink(), kDisconnectWaitSeconds);
         commStatsRing()->byteBase = 0;
         commResetLinkState();
     }
-    winMsgAlert(localizedPrintf("ForciblyDisconnected", reason.c_str()));
+    winMsgAlert(text.c_str());
     winExit(0);
 }
 

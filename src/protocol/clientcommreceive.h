@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct NetLink;
 struct Packet;
@@ -75,6 +76,8 @@ void commMapXferWait();
 void commMapXfer(Packet* packet);
 // Ends the program after the "ForciblyDisconnected" alert.
 [[noreturn]] void commForcedLogout(Packet* packet);
+// The alert's text: the message's reason read from the packet, inside "ForciblyDisconnected".
+std::string commForcedLogoutText(Packet* packet);
 
 // The ids of the console commands a server's door question may run: the door commands.
 const int* commDoorCommandIds(int* count);

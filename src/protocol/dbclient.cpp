@@ -22,6 +22,7 @@
 #include "platform/fileio.h"
 #include "protocol/authlogin.h"
 #include "protocol/clientcomm.h"
+#include "protocol/rawbits.h"
 #include "protocol/socialcmds.h"
 #include "system/error.h"
 #include "system/loadprogress.h"
@@ -41,7 +42,6 @@ namespace {
 constexpr char kNoneName[] = "none";
 constexpr char kLostConnKey[] = "LostConnToDB";
 constexpr int kExecutableReadChunk = 65536;
-constexpr int kDigestBits = kDbDigestBytes * 8;
 
 NetLink* g_link = nullptr;
 DbLinkState g_state;
@@ -136,11 +136,11 @@ void sendConnect(uint32_t accountId, uint32_t cookie, int versionCheckFlag, int 
     pktSendString(p, authLoginAccountName());
     pktSendBitsPack(p, 1, accountId);
     pktSendBitsPack(p, 1, kDbProtocolDate);
-    pktSendBitsArray(p, kDbBlockBits, g_state.list.firstBlock);
+    commSendRawBytes(p, g_state.list.firstBlock, kDbBlockBytes);
     const bool anyVersion = versionCheckFlag || g_gameVars.noversioncheck || g_localMapServer;
     pktSendBitsPack(p, 1, anyVersion ? 1 : 0);
     pktSendString(p, getClientVersionDefault());
-    pktSendBitsArray(p, kDigestBits, g_exeDigest);
+    commSendRawBytes(p, g_exeDigest, kDbDigestBytes);
     pktSendBits(p, 32, cookie);
     pktSendBits(p, 1, noTimeoutFlag ? 1 : 0);
     pktSendString(p, regGetPatchValue());
@@ -278,8 +278,8 @@ int receiveCharacterList(Packet* p) {
         eaPush(&fresh.slots, slot);
     }
     if (ok) {
-        pktGetBitsArray(p, kDbBlockBits, fresh.firstBlock);
-        pktGetBitsArray(p, kDbBlockBits, fresh.secondBlock);
+        commGetRawBytes(p, fresh.firstBlock, kDbBlockBytes);
+        commGetRawBytes(p, fresh.secondBlock, kDbBlockBytes);
     }
     if (!ok || cutShort(p, DBSERVER_CHARACTER_LIST)) {
         // The list already held stays as it was.
@@ -460,12 +460,6 @@ const char* dbServerAddress() {
 int dbConnect(const char* address, int port, uint32_t accountId, uint32_t cookie, int versionCheckFlag,
               float timeoutSeconds, int noTimeoutFlag) {
     if (!address) address = "";
-    // The map servers' session value comes from the play grant, which the account link wipes
-    // when it closes after this connect: keep it now.
-    uint8_t session[kSessionValueBytes];
-    commSetSessionValue(nullptr);
-    commSessionValue(session);
-    commSetSessionValue(session);
     loadStartPrintf("Connecting to DbServer %s:%d (UDP) cookie: %x..", address, port, cookie);
     const uint32_t ip = ipFromString(address);
     copyText(g_state.serverAddress, sizeof g_state.serverAddress, ipToString(ip));

@@ -15,6 +15,7 @@
 #include "core/estring.h"
 #include "core/simplebuf.h"
 #include "core/staticdefine.h"
+#include "file/file.h"
 #include "net/crypt.h"
 #include "system/error.h"
 #include "system/loadprogress.h"
@@ -346,18 +347,30 @@ SimpleBuf* SerializeWriteOpen(const char* path, uint32_t checksum) {
 
 SimpleBuf* SerializeReadOpen(const char* path, uint32_t checksum, bool trustLayout) {
     SimpleBuf* buffer = SimpleBufOpenRead(path);
-    if (!buffer) return nullptr;
+    if (!buffer) {
+        // A missing bin is the caller's to tell; one that is there but cannot be read (a folder,
+        // no permission) would otherwise pass for missing.
+        if (path && (fileExists(path) || dirExists(path)))
+            ErrorFilenamef(path, "The bin file %s cannot be read\n", path);
+        return nullptr;
+    }
     char magic[kBinFileMagicSize];
     uint32_t stored = 0;
     char version[kBinSectionNameSize];
     bool complete = false;
-    bool ok = SimpleBufRead(buffer, sizeof magic, magic) == sizeof magic &&
-              std::memcmp(magic, kBinFileMagic, sizeof magic) == 0 &&
-              SimpleBufReadU32(buffer, &stored) == 4;
-    if (ok) ReadPascalString(buffer, version, sizeof version, &complete);
-    ok = ok && complete && std::strcmp(version, kBinFileVersion) == 0 &&
-         (trustLayout || stored == checksum);
-    if (!ok) {
+    const char* wrong = nullptr;
+    if (buffer->size == 0) {
+        wrong = "is empty";
+    } else if (SimpleBufRead(buffer, sizeof magic, magic) != sizeof magic ||
+               std::memcmp(magic, kBinFileMagic, sizeof magic) != 0 || SimpleBufReadU32(buffer, &stored) != 4) {
+        wrong = "is not a bin file";
+    } else {
+        ReadPascalString(buffer, version, sizeof version, &complete);
+        if (!complete || std::strcmp(version, kBinFileVersion) != 0) wrong = "is of another bin file version";
+    }
+    if (wrong) ErrorFilenamef(path, "The bin file %s %s\n", path, wrong);
+    // Another layout is no damage: its caller rebuilds the bin or goes on without it.
+    if (wrong || (!trustLayout && stored != checksum)) {
         SimpleBufClose(buffer);
         return nullptr;
     }
@@ -503,6 +516,11 @@ bool ParserReadBinaryFile(const DefineContext* context, SimpleBuf* buffer, const
     if (ok && SimpleBufRemaining(buffer) != 0) {
         errorPrintf("ParserReadBinaryFile: unexpected end of file\n");
         ok = false;
+    }
+    // The readers' own reports cannot name the file.
+    if (!ok) {
+        const char* name = path ? path : buffer->fileName ? buffer->fileName : "";
+        ErrorFilenamef(name, "The bin file %s is damaged\n", name);
     }
     SimpleBufClose(buffer);
     return ok;

@@ -6,6 +6,7 @@
 #include "core/nocase.h"
 #include "core/pathutil.h"
 #include "core/staticdefine.h"
+#include "core/stringutil.h"
 #include "file/file.h"
 #include "file/foldercache.h"
 #include "system/error.h"
@@ -311,7 +312,10 @@ Scan scanMultiLine(Tokenizer* t, int at) {
         } else if (c == '>' && t->window[i + 1] == '>') {
             t->window[i] = '\0';
             t->window[i + 1] = '\0';
-            setToken(t, TokenKind::MultiLine, t->window + begin, i + 2);
+            // A file written on Windows reads as text would: its CR LF line ends are LF.
+            char* text = t->window + begin;
+            text[strCrLfToLf(text, size_t(i - begin))] = '\0';
+            setToken(t, TokenKind::MultiLine, text, i + 2);
             return Scan::Found;
         }
     }

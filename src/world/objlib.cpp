@@ -207,7 +207,9 @@ void scanFile(const char* path) {
                 ++q;
             if (q > w) words.emplace_back(w, size_t(q - w));
         }
-        if (words.size() == 2 && nocase::equal(words[0].c_str(), "Def") && words[1].back() != '&')
+        // A name that starts with a NUL byte would be stored as no name at all.
+        if (words.size() == 2 && nocase::equal(words[0].c_str(), "Def") && words[1][0] != '\0' &&
+            words[1].back() != '&')
             newName(words[1].c_str(), file, roots);
         p = eol + 1;
     }

@@ -639,7 +639,77 @@ TEST_F(DemoCommands, RecordStopAndTheSettings) {
     EXPECT_TRUE(automatic);
 }
 
+// The player's own command line may name a demo anywhere; a name from anywhere else (a
+// binding, the console, a server) stays inside the game folder, and recordings always do.
+TEST_F(DemoCommands, OnlyTheCommandLineNamesADemoOutsideTheGameFolder) {
+    vtrtest::TempDir elsewhere;
+    elsewhere.write("runs/far.vtrdemo", "1 0 Version 2\n0 CAM POS 0 0 0\n10 CAM POS 1 0 0\n");
+    const std::string path = elsewhere.file("runs/far.vtrdemo");
+    ASSERT_EQ(cmdParseDefault(("demoplay " + path).c_str()), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(demoLoad(g_demoSettings.play));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(cmdParseCommandLine(("demoplay " + path).c_str(), 0, 0), 1);
+    EXPECT_TRUE(demoLoad(g_demoSettings.play));
+    EXPECT_EQ(demoLastTime(), 31);
+    // The same name set again by a binding is no longer the player's command line.
+    ASSERT_EQ(cmdParseDefault(("demoplay " + path).c_str()), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(demoLoad(g_demoSettings.play));
+    testing::internal::GetCapturedStdout();
+    // Recording there is refused whoever asks.
+    ASSERT_EQ(cmdParseCommandLine(("demorecord " + elsewhere.file("runs/new.vtrdemo")).c_str(), 0, 0), 1);
+    EXPECT_FALSE(demoIsRecording());
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.file("runs/new.vtrdemo")));
+}
+
 #ifdef VTR_CLIENT_PATH
+namespace {
+
+// Runs the real program without a desktop in dir; killed after 30 s (*killed then set).
+vtrtest::ProcessResult runHeadless(const vtrtest::TempDir& dir, std::vector<std::string> args, bool* killed) {
+    *killed = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // "-nogui" last: an option takes the words after it as its values.
+    args.insert(args.begin(), VTR_CLIENT_PATH);
+    args.push_back("-nogui");
+    return vtrtest::runProcess(args, dir.path(),
+                               {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=dummy",
+                                "XDG_CONFIG_HOME=" + dir.file("config")},
+                               [&](const vtrtest::ProcessResult&) {
+                                   if (*killed || std::chrono::steady_clock::now() < deadline) return 0;
+                                   *killed = true;
+                                   return SIGKILL;
+                               });
+}
+
+}  // namespace
+
+// A demo named by its full path on the command line plays though it lies outside the game
+// folder; a file that is not a demo ends the program with the reason, at once.
+TEST(VtrClient, ADemoByFullPathPlaysAndAFileThatIsNoDemoEndsTheStart) {
+    vtrtest::TempDir dir, elsewhere;
+    elsewhere.write("far.vtrdemo", "1 0 Version 2\n0 CAM POS 0 10 0\n300 CAM POS 0 10 10\n");
+    elsewhere.write("odd.vtrdemo", "1 0 Version 7\n0 CAM POS 0 10 0\n");
+    bool killed = false;
+    vtrtest::ProcessResult r =
+        runHeadless(dir, {"-demoplay", elsewhere.file("far.vtrdemo"), "-demoloop", "1", "-demofps", "30"}, &killed);
+    EXPECT_FALSE(killed) << r.out;
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Performance Results:\nDemo:\t\t" + elsewhere.file("far.vtrdemo")), std::string::npos)
+        << r.out;
+    for (const char* form : {"-demoplay", ""}) {
+        std::vector<std::string> args;
+        if (*form) args.push_back(form);
+        args.push_back(elsewhere.file("odd.vtrdemo"));
+        r = runHeadless(dir, args, &killed);
+        EXPECT_FALSE(killed) << form;
+        EXPECT_NE(r.exitCode, 0) << form;
+        EXPECT_NE((r.out + r.err).find("Don't know how to load this demo file."), std::string::npos)
+            << form << r.out << r.err;
+    }
+}
+
 // The real program without a desktop: a demo written by hand in the game folder's data plays
 // two timed passes, ends by itself and leaves its results file.
 TEST(VtrClient, AHandWrittenDemoPlaysHeadlessAndEndsWithItsResults) {

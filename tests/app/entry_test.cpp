@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <functional>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,7 +184,7 @@ TEST(CheckLauncherArgs, ProjectReplacesTheShortName) {
     testing::internal::CaptureStdout();
     a = build(nullptr, {"-project", "vtrtest"});
     EXPECT_TRUE(checkLauncherArgs(a->argc, a->argv));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "trainingshard 1\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "trainingshard 1");
     EXPECT_EQ(g_trainingRoom, 1);
     appSetShortName("VtR");
 }
@@ -782,6 +783,20 @@ TEST(VtrClient, QuillanAloneStartsAndOptionsBecomeCommands) {
     EXPECT_NE(commands.find("\nquillan 1\nUnknownCommandString\nmaxfps 30\nrenderthread 0\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Done loading."), std::string::npos) << r.out;
+}
+
+// Character definitions expected (a "defs" folder) but none readable: the start stops, naming
+// where it looked and the files it needs.
+TEST(VtrClient, DefinitionsWithoutTheirBinsEndTheStartNamingTheFolderAndTheFiles) {
+    vtrtest::TempDir dir;
+    std::filesystem::create_directories(dir.file("data/defs"));
+    auto r = runClient({"-quillan", "-nogui"}, dir.path(), dir.file("config"));
+    EXPECT_NE(r.exitCode, 0) << r.out;
+    EXPECT_NE((r.out + r.err).find("No powers were loaded from the character definitions in ./data: the client "
+                                   "reads them from \"bin/powercats.bin\", \"bin/powersets.bin\" and "
+                                   "\"bin/powers.bin\", which are missing or could not be read."),
+              std::string::npos)
+        << r.out << r.err;
 }
 
 }  // namespace

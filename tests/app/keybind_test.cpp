@@ -127,9 +127,15 @@ TEST_F(KeyBindTest, SentBindingsReachTheServerAndThePlayersStoredList) {
     };
     svcSetConnections(net);
 
-    keybind_bindf("F", "follow", true);  // no stored list yet
+    // The player plays the "default" profile and has no stored list yet: the binding still
+    // goes to the server under that profile's name.
+    keybind_loadProfileByName("default", nullptr);
+    keybind_bindf("W", "nop", true);
+    EXPECT_EQ(sent.back(), "default/17/0/0/nop");
+    keybind_bindf("F", "follow", true);
     EXPECT_TRUE(cmdtest::contains(rec().console, "Failure to bind key"));
     EXPECT_STREQ(bound(33, 0), "follow");
+    EXPECT_EQ(sent.back(), "default/33/0/0/follow");
 
     rec().haveStore = true;
     std::strcpy(rec().store.profileName, "Modern");

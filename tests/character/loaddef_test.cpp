@@ -306,12 +306,16 @@ TEST_F(LoadDef, AFolderWithoutDefinitionsIsNotStoppedAndTheFirstEmptySetIsNamed)
     CharacterClass* cls = reinterpret_cast<CharacterClass*>(&s_popHelpCalls);
     CharacterOrigin* origin = reinterpret_cast<CharacterOrigin*>(&s_popHelpCalls);
     EXPECT_STREQ(loaddef_MissingSet(), "powers");
+    EXPECT_STREQ(loaddef_MissingSetBins(), "\"bin/powercats.bin\", \"bin/powersets.bin\" and \"bin/powers.bin\"");
     eaPush(&g_PowerDictionary.ppPowers, power);
     EXPECT_STREQ(loaddef_MissingSet(), "classes");
+    EXPECT_STREQ(loaddef_MissingSetBins(), "\"bin/classes.bin\"");
     eaPush(&g_CharacterClasses.ppClasses, cls);
     EXPECT_STREQ(loaddef_MissingSet(), "origins");
+    EXPECT_STREQ(loaddef_MissingSetBins(), "\"bin/origins.bin\"");
     eaPush(&g_CharacterOrigins.ppOrigins, origin);
     EXPECT_EQ(loaddef_MissingSet(), nullptr);
+    EXPECT_EQ(loaddef_MissingSetBins(), nullptr);
     eaDestroy(&g_PowerDictionary.ppPowers);
     eaDestroy(&g_CharacterClasses.ppClasses);
     eaDestroy(&g_CharacterOrigins.ppOrigins);

@@ -106,8 +106,8 @@ TEST_F(MessageStoreTest, UnclosedBlockIsReportedEvenWhenErrorsAreHidden) {
 }
 
 TEST_F(MessageStoreTest, LineEndingsSignatureAndCommentsKeepLineNumbers) {
-    // CR alone, CR LF, blank lines: the bad line is the 6th in every spelling.
-    const char* breaks[] = {"\r", "\r\n"};
+    // CR alone, CR LF, LF alone, blank lines: the bad line is the 6th in every spelling.
+    const char* breaks[] = {"\r", "\r\n", "\n"};
     for (const char* br : breaks) {
         errors.clear();
         std::string b(br);
@@ -117,10 +117,6 @@ TEST_F(MessageStoreTest, LineEndingsSignatureAndCommentsKeepLineNumbers) {
         EXPECT_EQ(textOf(store.get(), "B"), "2");
         EXPECT_TRUE(errors.saw("Unable to find MessageID on line 6 in file test.ms"));
     }
-    // LF alone does not end a line: the whole file is one message.
-    StorePtr lf = parse("\"A\", \"1\"\n\"B\", \"2\"\n");
-    EXPECT_FALSE(msHasMessage(lf.get(), "B"));
-    EXPECT_EQ(textOf(lf.get(), "A"), "1\"\n\"B\", \"2");
 }
 
 TEST_F(MessageStoreTest, QuotedAndBlockTextsKeepTheirCharacters) {
@@ -133,7 +129,8 @@ TEST_F(MessageStoreTest, QuotedAndBlockTextsKeepTheirCharacters) {
     EXPECT_EQ(textOf(store.get(), "Esc"), "say \"hi\" and \\\\ \\{x\\} \\n");
     EXPECT_EQ(textOf(store.get(), "Trail"), "text");
     EXPECT_TRUE(errors.saw("Warning: Extra characters after message for MessageID: \"Trail\" found on line 2"));
-    EXPECT_EQ(textOf(store.get(), "Block"), "line one\r\nline \"two\" {Name}");
+    // A block's CR LF breaks read as LF, as the same file with LF ends gives them.
+    EXPECT_EQ(textOf(store.get(), "Block"), "line one\nline \"two\" {Name}");
     EXPECT_EQ(textOf(store.get(), "Next"), "after block");
     EXPECT_EQ(textOf(store.get(), "Last"), "the end");
 }

@@ -82,6 +82,14 @@ TEST_F(Villains, FieldsDefaultsAndValidation) {
     EXPECT_FALSE(errors.saw("\"Korv_Archer\" levels"));  // 4, 5 are contiguous
 }
 
+// A first level at the top of the int range has no successor: any level after it breaks the
+// order, and the check itself must not overflow.
+TEST_F(Villains, LevelsAfterTheLargestLevelAreOutOfOrder) {
+    load("VillainDef Suv_Ancient\n{\n\tVillainGroup Suvremi\n\tRank Minion\n"
+         "\tLevel 2147483647\n\t{\n\t}\n\tLevel 1\n\t{\n\t}\n}\n");
+    EXPECT_TRUE(errors.saw("VillainDef: \"Suv_Ancient\" levels are not contiguous or in order"));
+}
+
 TEST_F(Villains, GroupAndRankListsSkipGroupless) {
     load();
     // Built from the last definition to the first: the sorted order reversed.

@@ -183,12 +183,26 @@ TEST_F(Door, WalkSpeedReachesItsCapAfterSevenTicksOnBothLegs) {
     EXPECT_NEAR(speeds[5], 0.6f, 1e-5);
     EXPECT_NEAR(speeds[6], 0.7f, 1e-5);
     EXPECT_NEAR(speeds[8], 0.7f, 1e-5);
-    // Beyond the entry point the cap scales with the frame step too.
+    // Beyond the entry point the cap scales with the frame step too: a cap of 0.7 a frame there
+    // would walk the last leg at twice the speed at 60 frames a second (0.7 in a half tick)...
     runWhile(anim, 4);
     ASSERT_EQ(anim->state, 5);
     TIMESTEP = 0.5f;
     dooranim_Step(anim, player);
     EXPECT_NEAR(anim->stepSpeed, 0.35f, 1e-5);
+    // ... and, at 15 frames a second, halve the walk the moment it passes the entry point.
+    TIMESTEP = 2;
+    const Vec3 origin = {0, 0, 0};
+    entSetPos(player, origin);
+    DoorAnimState* slow = start(a, a);
+    runWhile(slow, 2);
+    runWhile(slow, 3);
+    runWhile(slow, 4);
+    ASSERT_EQ(slow->state, 5);
+    const float before = slow->stepSpeed;
+    EXPECT_NEAR(before, 1.4f, 1e-5);
+    dooranim_Step(slow, player);
+    EXPECT_NEAR(slow->stepSpeed, 1.4f, 1e-5);
 }
 
 TEST_F(Door, ANamedMoveStopsAtTheEntryPointAndWaitsForItsRunIn) {

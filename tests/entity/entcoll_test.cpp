@@ -215,6 +215,26 @@ TEST_F(EntWorldStep, StepsUpToOneAndAHalf) {
     EXPECT_LT(e->mat[3][1], 1.6f);
 }
 
+// The wall sweep reaches from 0.5 to 7 above the feet, where floors and ceilings lie too. A hit
+// that faces up or down is the floor's or the ceiling's: a push away from it, across the floor,
+// would block the step up onto a ledge the floor climbs, and any walk under an overhang lower
+// than 7 that the ceiling test lets pass on level ground.
+TEST_F(EntWorldStep, FloorAndCeilingHitsInTheWallSweepAreLeftToFloorAndCeiling) {
+    FakeWorld::boxes().push_back({{4, 0, -5}, {20, 1, 5}});          // a ledge 1 high
+    FakeWorld::boxes().push_back({{-20, 6.5f, -5}, {-4, 9, 5}});     // an overhang 6.5 up
+    stepTo(4.5f, 0, 0);
+    EXPECT_FLOAT_EQ(e->mat[3][0], 4.5f);
+    EXPECT_FLOAT_EQ(e->mat[3][1], 1);
+    EXPECT_EQ(m->wall, 0);
+    stepTo(0, 0, 0);
+    stepTo(-0.5f, 0, 0);
+    stepTo(-4.5f, 0, 0);
+    stepTo(-5, 0, 0);
+    EXPECT_FLOAT_EQ(e->mat[3][0], -5);
+    EXPECT_FLOAT_EQ(e->mat[3][1], 0);
+    EXPECT_EQ(m->wall, 0);
+}
+
 TEST_F(EntWorldStep, WallsPushOrBlock) {
     FakeWorld::boxes().push_back({{10, 0, -50}, {11, 20, 50}});
     stepTo(9.5f, 0, 0);

@@ -99,6 +99,28 @@ TEST_F(EntMotion, JumpsWaitForTheCooldown) {
     EXPECT_TRUE(m->flags & kMotionJumping);
 }
 
+// Held from the ground, a jump rises at the requested speed, tick after tick, up to the jump
+// height. It starts while the entity is still on the ground and goes on while the request can
+// start no new jump: ending the rise there, or dropping the request, would cancel every jump
+// after its first tick.
+TEST_F(EntMotion, AHeldJumpRisesToTheJumpHeight) {
+    setVec3(m->ground_normal, 0, 1, 0);
+    m->flags |= kMotionOnSurface;
+    std::vector<float> heights;
+    for (int tick = 0; tick < 8; ++tick) {
+        m->input_vel[1] = 1;
+        entMotionUpdate(e);
+        heights.push_back(e->mat[3][1]);
+    }
+    EXPECT_NEAR(heights[0], 1, 1e-4f);  // the first tick already rises
+    EXPECT_NEAR(heights[1], 2, 1e-4f);
+    EXPECT_NEAR(heights[3], 4, 1e-4f);
+    // At the height of 4 the rise ends: the entity goes on upward, slowed by gravity.
+    EXPECT_FALSE(m->flags & kMotionRising);
+    EXPECT_LT(heights[4] - heights[3], 1 - 0.01f);
+    EXPECT_LT(heights[7] - heights[6], heights[5] - heights[4]);
+}
+
 TEST_F(EntMotion, AWedgedEntityOnASteepSlopeStands) {
     FakeWorld::boxes().clear();
     const float a = 70.0f * kPi / 180.0f;

@@ -389,4 +389,52 @@ TEST(HogProcesses, AFindWaitsForTheMutexOnlyWhenTheChangeCountMovedAndAReadAlway
     hogFileDestroy(hog);
 }
 
+// Every change another process commits moves the change count, so a find right after it sees
+// the change: a new archive made in the old one's place, and a queued change whose process
+// dies, still holding the mutex, right after the change reached the disk.
+TEST(HogProcesses, AFindRightAfterAnotherProcessesCommitSeesIt) {
+    HogScratch scratch;
+    const std::string path = scratch.path();
+    ASSERT_TRUE(hogMake(path, kBase));
+    HogFile* hog = hogOpen(path);
+    ASSERT_NE(hog, nullptr);
+    ASSERT_EQ(hogFileFind(hog, "made/anew.txt"), -1);
+
+    std::vector<HogFixtureFile> remade = kBase;
+    remade.push_back({"made/anew.txt", textOf(300, 'm'), 700, false});
+    vtrtest::ProcessResult made = vtrtest::runChild([&] { return hogMake(path, remade) ? 0 : 2; });
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const int index = hogFileFind(hog, "made/anew.txt");
+    EXPECT_GE(index, 0);
+    std::string text(300, '?');
+    if (index >= 0) {
+        EXPECT_EQ(hogFileReadEntry(hog, index, text.data(), 0, 300), 300u);
+    }
+    EXPECT_EQ(text, textOf(300, 'm'));
+
+    vtrtest::Child writer([&] {
+        HogFile* theirs = hogOpen(path);
+        if (!theirs) return 2;
+        hogAcquireMutex(theirs);   // held to the end: the process dies with it
+        if (hogFileModifyAdd(theirs, "late/one.txt", bytes("l1"), 2, 1, nullptr, 0, 0, nullptr)) return 3;
+        if (hogFileWaitForPendingMods(theirs)) return 4;
+        std::fputs("committed\n", stderr);
+        std::fflush(stderr);
+        char line[8];
+        (void)!fgets(line, sizeof line, stdin);
+        _exit(0);
+    });
+    ASSERT_TRUE(writer.waitForErr("committed"));
+    std::atomic<int> found{-2};
+    std::thread finding([&] { found = hogFileFind(hog, "late/one.txt"); });
+    // The count moved: the find waits for the mutex the writer still holds, then reloads.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(found.load(), -2) << "the find answered from what it had";
+    writer.write("go\n");
+    finding.join();
+    EXPECT_GE(found.load(), 0);
+    EXPECT_EQ(writer.finish().exitCode, 0);
+    hogFileDestroy(hog);
+}
+
 }  // namespace

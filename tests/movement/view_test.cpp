@@ -340,6 +340,19 @@ TEST_F(View, TurningTheViewTakesItBackFromAFacing) {
     EXPECT_NEAR(g_controlState.pyr[1], angleWrapPi(1.0f + kPi), 1e-5f);
 }
 
+// While the camera is rotated (or follows) the turn keys turn the free camera around the
+// player, as the rest of the editing does, and leave the view alone.
+TEST_F(View, TheTurnKeysTurnARotatedCamerasOffset) {
+    g_options.speedTurn = 4;
+    g_camRotate = 1;
+    g_controlState.settings.turnright = 1;
+    playerCameraInput(2);
+    EXPECT_NEAR(g_controlState.cameraYawOffset, 8 * kDeg, 1e-5f);
+    EXPECT_FLOAT_EQ(g_controlState.pyr[1], 0);
+}
+
+// With "CamFree" and no mouse look the camera's offset is cleared as the keys turn: turning it
+// would be undone in the same frame and the keys would do nothing, so the view turns instead.
 TEST_F(View, TheTurnKeysTurnByTheTurnSpeedAndSwingAFreeCameraBack) {
     g_options.camFree = 1;
     g_options.speedTurn = 4;

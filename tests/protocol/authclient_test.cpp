@@ -564,28 +564,44 @@ TEST_F(AuthLogin, AnUnknownProtocolFailsTheLoginAndSendsNothing) {
     EXPECT_EQ(firstOpcode, AQ_LOGOUT);
 }
 
-TEST_F(AuthLogin, CredentialsThatDoNotFitTheBlockAreRefusedBeforeSending) {
+// Names over 14 characters and passwords over 16 are cut to the block's fields: the name is
+// trimmed, cut to 14 characters (a cut ending on a blank is trimmed again) and lower-cased; the
+// password keeps its first 16.
+TEST_F(AuthLogin, CredentialsLongerThanTheBlockAreCutToItsFields) {
     struct Case {
         const char* name;
-        const char* password;
-        int reason;
+        std::string password;
+        const char* sentName;
+        std::string sentPassword;
     };
-    const std::string sixteen(16, 'p');
-    const std::string seventeen(17, 'p');
     const Case cases[] = {
-        {"roreduzaroveran", "pw", kAuthReasonCredentials},  // 15 characters
-        {"  roreduzarover  ", seventeen.c_str(), kAuthReasonCredentials},
-        // What fits reaches the encipherment, which has no server key here.
-        {"  roreduzarover  ", sixteen.c_str(), kAuthReasonLoginBlock},
+        {"RoreduzaroVeranika", "Vekkori-Tesmavi-Omuvela", "roreduzarovera", "Vekkori-Tesmavi-"},
+        {"    Roreduzaro Vera  ", "sixteen-chars-ok", "roreduzaro ver", "sixteen-chars-ok"},
+        {"Roreduzarovek Tesmavi", "x", "roreduzarovek", "x"},
+        {"Omuvela", std::string(40, 'p'), "omuvela", std::string(16, 'p')},
     };
-    vtrtest::ErrorCapture errors;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        authDisconnect();
-        authLink()->protocolVersion = kAuthProtocol30810;
-        EXPECT_FALSE(authSendLogin(c.name, c.password, 0));
-        EXPECT_EQ(authLink()->failType, kAuthFailRefused);
-        EXPECT_EQ(authLink()->failReason, c.reason);
+    const ServerKey& key = serverKey(0);
+    for (const Version& v : {Version{30810, AQ_LOGIN_MD5, true}, Version{30207, AQ_LOGIN_MD5_MD5, false}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(v.announced));
+            Bytes block;
+            AccountServer server;
+            server.run([&](AccountServer& s) {
+                s.protocolVersion(kConnectionId, v.announced, key);
+                Bytes req;
+                ASSERT_TRUE(s.request(&req));
+                Reader r{req};
+                EXPECT_EQ(int(r.u8()), v.opcode);
+                block = rsaOaepDecrypt(key, r.take(r.u32()));
+            });
+            connectTo(server);
+            ASSERT_TRUE(authWaitForReply(AC_PROTOCOL_VER));
+            ASSERT_TRUE(authSendLogin(c.name, c.password.c_str(), 0));
+            server.join();
+            authDisconnect();
+            EXPECT_EQ(vtrtest::hex(block.data(), block.size()),
+                      vtrtest::hex(expectedLoginBlock(v.opcode, c.sentName, c.sentPassword, kConnectionId).data(), 94));
+        }
     }
 }
 

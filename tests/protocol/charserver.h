@@ -4,6 +4,7 @@
 // reports what it received as lines of text, which the test reads once the child is done.
 #pragma once
 
+#include "net/bitstream.h"
 #include "net/netlink.h"
 #include "net/netlinklist.h"
 #include "net/packet.h"
@@ -11,6 +12,7 @@
 #include "net/sock.h"
 #include "protocol/dbclient.h"
 #include "support/child.h"
+#include "support/hexbytes.h"
 #include "support/netfixtures.h"
 #include "system/timing.h"
 
@@ -152,9 +154,9 @@ public:
         if (announced < 0 || announced == int(slots.size())) {
             uint8_t block[kDbBlockBytes];
             for (int i = 0; i < kDbBlockBytes; ++i) block[i] = uint8_t(i);
-            pktSendBitsArray(p, kDbBlockBits, block);
+            sendRaw(p, block, kDbBlockBytes);
             for (int i = 0; i < kDbBlockBytes; ++i) block[i] = uint8_t(255 - i);
-            pktSendBitsArray(p, kDbBlockBits, block);
+            sendRaw(p, block, kDbBlockBytes);
         }
         send(p);
     }
@@ -221,15 +223,18 @@ public:
     bool takeConnect() {
         Packet* p = expect(DBCLIENT_CONNECT);
         if (!p) return false;
+        const uint32_t start = bsGetCursorBitPosition(&p->stream);
         const std::string name = pktGetString(p);
         const uint32_t account = pktGetBitsPack(p, 1);
         const uint32_t date = pktGetBitsPack(p, 1);
         uint8_t block[kDbBlockBytes];
-        pktGetBitsArray(p, kDbBlockBits, block);
+        const uint32_t blockAt = bsGetCursorBitPosition(&p->stream) - start;
+        getRaw(p, block, kDbBlockBytes);
         const uint32_t anyVersion = pktGetBitsPack(p, 1);
         const std::string version = pktGetString(p);
         uint8_t digest[kDbDigestBytes];
-        pktGetBitsArray(p, kDbDigestBytes * 8, digest);
+        const uint32_t digestAt = bsGetCursorBitPosition(&p->stream) - start;
+        getRaw(p, digest, kDbDigestBytes);
         const uint32_t cookie = pktGetBits(p, 32);
         const uint32_t noTimeout = pktGetBits(p, 1);
         const std::string patch = pktGetString(p);
@@ -239,9 +244,10 @@ public:
         const uint32_t level = pktGetBitsPack(p, 1);
         bool digestSet = false;
         for (uint8_t b : digest) digestSet = digestSet || b;
-        note("connect name=%s account=%u date=%u block0=%d anyVersion=%u version=%s digest=%d cookie=%x "
-             "notimeout=%u patch=[%s] empty=[%s] descs=%d:%s level=%u end=%d",
-             name.c_str(), account, date, block[0], anyVersion, version.c_str(), digestSet ? 1 : 0, cookie,
+        note("connect name=%s account=%u date=%u block@%u block0=%d anyVersion=%u version=%s digest@%u digest=%s "
+             "cookie=%x notimeout=%u patch=[%s] empty=[%s] descs=%d:%s level=%u end=%d",
+             name.c_str(), account, date, blockAt, block[0], anyVersion, version.c_str(), digestAt,
+             digestSet ? vtrtest::hex(digest, kDbDigestBytes).c_str() : "0", cookie,
              noTimeout, patch.c_str(), empty.c_str(), size, descs ? static_cast<const char*>(descs) : "",
              level, p->stream.errorFlags ? -1 : pktEnd(p) ? 1 : 0);
         std::free(descs);
@@ -250,6 +256,16 @@ public:
     }
 
     void pump() { lnkReceiveAndDispatch(link, 0, 0, &keep); }
+
+    // The raw-bit blocks of the link: at the cursor, one bit at a time, byte 0 first.
+    static void sendRaw(Packet* p, const uint8_t* bytes, int count) {
+        for (int bit = 0; bit < count * 8; ++bit) pktSendBits(p, 1, (bytes[bit / 8] >> (bit % 8)) & 1u);
+    }
+    static void getRaw(Packet* p, uint8_t* out, int count) {
+        for (int i = 0; i < count; ++i) out[i] = 0;
+        for (int bit = 0; bit < count * 8; ++bit) out[bit / 8] |= uint8_t(pktGetBits(p, 1) << (bit % 8));
+    }
+
 
     static Session*& current() {
         static Session* s = nullptr;

@@ -5,10 +5,13 @@
 
 #include "mapserver.h"
 #include "maplinktest.h"
+#include "protocol/authclient.h"
+#include "protocol/authlogin.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/uinet.h"
 #include "core/simpleset.h"
 #include "support/child.h"
+#include "support/hexbytes.h"
 
 #include <gtest/gtest.h>
 
@@ -126,9 +129,16 @@ TEST_F(MapLinkFlow, NoShortcutsWithinTheLimitGoBackToTheLoginScreen) {
     EXPECT_EQ(rec().quitToLogin, 1);
 }
 
-TEST_F(MapLinkFlow, TheSceneRequestEndsWithReadyCarryingTheLoginsSessionValue) {
-    const uint8_t session[kSessionValueBytes] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 11, 12, 13, 14, 15, 16};
-    commSetSessionValue(session);
+// CLIENT_READY carries the MD5 of the password the login took, as 128 raw bits right after the
+// console flag: the cookie 0xC0FFEE packs into 63 bits and the flag into 1, so with the id's 7
+// bits the digest starts at bit 71 of the message, inside a byte.
+TEST_F(MapLinkFlow, TheSceneRequestEndsWithReadyCarryingThePasswordDigest) {
+    std::snprintf(g_gameVars.db, sizeof g_gameVars.db, "%s", "127.0.0.1");
+    ASSERT_TRUE(authLogin("Veraviri", "Tesmavi-0"));
+    g_gameVars.db[0] = '\0';
+    authDisconnect();
+    // MD5("Tesmavi-0").
+    const std::vector<uint8_t> digest = vtrtest::unhex("0d5e19019e81c96668d323a1c6191150");
     ASSERT_TRUE(connect());
     ASSERT_TRUE(commRequestScene(1));
     server->pump();
@@ -139,7 +149,8 @@ TEST_F(MapLinkFlow, TheSceneRequestEndsWithReadyCarryingTheLoginsSessionValue) {
     ASSERT_EQ(ready.size(), 1u);
     EXPECT_EQ(ready[0].values[0], kCookie);
     EXPECT_EQ(ready[0].values[2], 1u);
-    EXPECT_EQ(ready[0].bytes, std::vector<uint8_t>(session, session + kSessionValueBytes));
+    EXPECT_EQ(ready[0].rawBlockBit, 64u);
+    EXPECT_EQ(ready[0].bytes, digest);
     EXPECT_EQ(rec().entityBlocks, 1);
     EXPECT_EQ(commGameMode(), kGameModeLoadingMap);
     EXPECT_EQ(commLoadingDepth(), kLoadingDepthStep);

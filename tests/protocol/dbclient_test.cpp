@@ -12,8 +12,13 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/socialcmds.h"
 #include "support/errorcapture.h"
+#include "system/sysinfo.h"
+#include "system/version.h"
 
 #include <gtest/gtest.h>
+
+#define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
+#include <cryptopp/md5.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +36,19 @@ constexpr int kBodyParts = 4;
 
 std::vector<std::string> g_console;
 std::vector<std::string> g_events;
+
+// The MD5 of a file in hexadecimal.
+std::string md5OfFile(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return "";
+    CryptoPP::Weak::MD5 md5;
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) md5.Update(chunk, n);
+    std::fclose(f);
+    uint8_t digest[16];
+    md5.Final(digest);
+    return vtrtest::hex(digest, sizeof digest);
+}
 
 int listLength() {
     return eaSize(&dbState()->list.slots);
@@ -103,6 +121,8 @@ TEST_F(DbLinkTest, TheConnectCarriesItsFieldsAndTheListArrives) {
         s.answerFirstSlot();
         noteUntilLogout(s);
     });
+    // The block the last list brought goes back, as raw bits at the cursor.
+    for (int i = 0; i < kDbBlockBytes; ++i) dbState()->list.firstBlock[i] = uint8_t(0x80 | i);
     ASSERT_EQ(connect(server), kDbConnectList);
     const DbLinkState* state = dbState();
     EXPECT_EQ(state->accountId, kAccountId);
@@ -156,12 +176,50 @@ TEST_F(DbLinkTest, TheConnectCarriesItsFieldsAndTheListArrives) {
 
     const std::vector<std::string> notes = server.finish();
     const std::string connectLine = noteStartingWith(notes, "connect ");
-    EXPECT_NE(connectLine.find("name=Veraviri account=4242 date=20110614 block0=0 anyVersion=0"), std::string::npos)
+    // After the fields' first bit: the name (9 bytes), 4242 packed from width 1 (31 bits) and
+    // 20110614 (63 bits) put the block at bit 166, inside a byte (169 with the id's 3 bits).
+    EXPECT_NE(connectLine.find("name=Veraviri account=4242 date=20110614 block@166 block0=128 anyVersion=0"),
+              std::string::npos)
         << connectLine;
-    EXPECT_NE(connectLine.find("digest=1 cookie=c00c1e notimeout=0 patch=[] empty=[] descs=1: level=0 end=1"),
+    // Then the flag (1 bit) and the version text; the digest is the program file's MD5.
+    const std::string digestAt = "digest@" + std::to_string(166 + 1024 + 1 + 8 * (std::strlen(getClientVersionDefault()) + 1));
+    EXPECT_NE(connectLine.find(digestAt + " digest=" + md5OfFile(getExecutablePath()) + " "), std::string::npos)
+        << connectLine;
+    EXPECT_NE(connectLine.find("cookie=c00c1e notimeout=0 patch=[] empty=[] descs=1: level=0 end=1"),
               std::string::npos)
         << connectLine;
     EXPECT_EQ(notes, (std::vector<std::string>{connectLine, "costume request 0", "details request 0", "command 20"}));
+}
+
+// A list that follows the link's field layout exactly, built bit by bit: no entries, so after
+// the id's 3 bits, auto 3 (4 bits), "" (8), three flags and four packed zeros the first block
+// starts at bit 22 of the message and the second at bit 1046, neither on a byte boundary.
+TEST_F(DbLinkTest, AListsBlocksAreReadAsRawBitsWhereverTheyStart) {
+    Packet* p = pktCreate(__FILE__, __LINE__);
+    pktSendBitsPack(p, 1, DBSERVER_CHARACTER_LIST);
+    pktSendBitsAuto(p, 3);
+    pktSendString(p, "");
+    for (int flag : {1, 0, 1}) pktSendBits(p, 1, uint32_t(flag));
+    for (int i = 0; i < 4; ++i) pktSendBitsPack(p, 1, 0);
+    ASSERT_EQ(bsGetCursorBitPosition(&p->stream), 22u);
+    for (int block = 0; block < 2; ++block)
+        for (int bit = 0; bit < kDbBlockBits; ++bit) {
+            const int byte = bit / 8;
+            const uint32_t value = uint32_t(block ? 255 - byte : 3 * byte + 1);
+            pktSendBits(p, 1, (value >> (bit % 8)) & 1u);
+        }
+    ASSERT_EQ(bsGetCursorBitPosition(&p->stream), 22u + 2 * kDbBlockBits);
+    bsChangeMode(&p->stream, kBsModeRead);
+    ASSERT_EQ(pktGetBitsPack(p, 1), uint32_t(DBSERVER_CHARACTER_LIST));
+    EXPECT_EQ(dbReceiveCommand(p, DBSERVER_CHARACTER_LIST), 1);
+    pktFree(p);
+    const DbLinkState* state = dbState();
+    EXPECT_EQ(state->accountId, 3u);
+    EXPECT_EQ(listLength(), 0);
+    for (int i = 0; i < kDbBlockBytes; ++i) {
+        ASSERT_EQ(state->list.firstBlock[i], uint8_t(3 * i + 1)) << i;
+        ASSERT_EQ(state->list.secondBlock[i], uint8_t(255 - i)) << i;
+    }
 }
 
 // The console command a list carries comes from the server: it is not run.

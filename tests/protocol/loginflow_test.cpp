@@ -94,12 +94,6 @@ TEST_F(LoginFlowTest, LoginCharacterListChoiceAndMapConnect) {
               kDbConnectList);
     authDisconnect();
     account.join();
-    // The map servers' session value outlives the account link that granted it.
-    uint8_t session[kSessionValueBytes];
-    commSessionValue(session);
-    const uint8_t granted[kSessionValueBytes] = {1, 0, 0, 0, 2, 0, 0, 0, 0x09, 0x03, 0, 0, 0x34, 0x12, 0xED, 0x5E};
-    EXPECT_EQ(std::memcmp(session, granted, sizeof session), 0);
-
     // The empty slot came first: it is never asked for.
     ASSERT_EQ(eaSize(&dbState()->list.slots), 2);
     ASSERT_TRUE(dbChoosePlayer(1, 0, 0, 5.0));
@@ -109,6 +103,14 @@ TEST_F(LoginFlowTest, LoginCharacterListChoiceAndMapConnect) {
     ASSERT_EQ(hello.size(), 1u);
     EXPECT_EQ(hello[0].values.at(0), kMapCookie);
     EXPECT_EQ(commMapServerAddress()->port, mapPort);
+    // The map server gets the password's digest from the login, long after the account link
+    // closed.
+    ASSERT_TRUE(commRequestScene(1));
+    mapServer.pump();
+    const std::vector<maptest::Received> ready = mapServer.of(CLIENT_READY);
+    ASSERT_EQ(ready.size(), 1u);
+    const std::string password = "Roreduzaro7";
+    EXPECT_EQ(ready[0].bytes, md5Of(Bytes(password.begin(), password.end())));
 
     const std::vector<std::string> notes = charServer.finish();
     const std::string connectLine = dbtest::noteStartingWith(notes, "connect ");

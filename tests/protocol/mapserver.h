@@ -274,6 +274,7 @@ struct Received {
     std::vector<uint32_t> values;
     std::string text;
     std::vector<uint8_t> bytes;
+    uint32_t rawBlockBit = 0;  // bits from the first field after the id to the raw block
 };
 
 class MapServer {
@@ -414,10 +415,13 @@ private:
                     });
                 break;
             case CLIENT_READY: {
+                const uint32_t start = bsGetCursorBitPosition(&p->stream);
                 r.values.push_back(pktGetBitsPack(p, 1));  // cookie
                 r.values.push_back(pktGetBitsPack(p, 1));  // console flag
-                r.bytes.resize(16);
-                pktGetBitsArray(p, 128, r.bytes.data());
+                // The digest's 128 raw bits lie wherever the cursor is, one bit at a time.
+                r.rawBlockBit = bsGetCursorBitPosition(&p->stream) - start;
+                r.bytes.assign(16, 0);
+                for (int bit = 0; bit < 128; ++bit) r.bytes[size_t(bit / 8)] |= uint8_t(pktGetBits(p, 1) << (bit % 8));
                 r.values.push_back(pktGetBitsAuto(p));  // entry value
                 break;
             }

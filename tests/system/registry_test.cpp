@@ -42,10 +42,10 @@ TEST(Registry, AppValuesAreEmptyWithoutTheKeyAndRoundTrip) {
     EXPECT_STREQ(regGetAppString(buf, "Name"), "");
 
     regSetAppInt(12, "LoadintTip");
-    regSetAppString("Statesman", "Name");
+    regSetAppString("Veraviri", "Name");
     folder.reload();
     EXPECT_EQ(regGetAppInt("loadinttip"), 12);
-    EXPECT_STREQ(regGetAppString(buf, "NAME"), "Statesman");
+    EXPECT_STREQ(regGetAppString(buf, "NAME"), "Veraviri");
     EXPECT_EQ(storedType("SOFTWARE\\Quillan\\VtR", "LoadintTip"), kSettingsDword);
 
     // Each reads the other's type as absent.

@@ -216,6 +216,19 @@ TEST_F(ParserLoad, ABinNameMeansTheBinAlone) {
     std::string good = vtrtest::readFile(dir.file("data/bin/x.bin"));
     put("data/bin/trailing.bin", good + std::string(1, '\0'));
     put("data/bin/magic.bin", "X" + good.substr(1));
+    put("data/bin/empty.bin", "");
+    std::filesystem::create_directories(dir.file("data/bin/folder.bin"));
+    // After the magic and the checksum: the version's Pascal string.
+    std::string version = good;
+    version[14] = '7';
+    put("data/bin/version.bin", version);
+    put("data/bin/cut.bin", good.substr(0, good.size() - 3));
+    // The source-file section claims 2^31 bytes.
+    std::string files = good;
+    const size_t section = good.find("Files1") + 6 + 0;
+    const uint32_t huge = 0x80000000u;
+    std::memcpy(&files[section], &huge, 4);
+    put("data/bin/files.bin", files);
     fileDataDirInit();
 
     int textLoaded = -1;
@@ -237,14 +250,21 @@ TEST_F(ParserLoad, ABinNameMeansTheBinAlone) {
     struct Case {
         const char* bin;
         const char* message;
+        const char* report;  // what the error report says of the file it names, or null
     };
     const Case failures[] = {
-        {"missing.bin", "ParserLoadFiles: couldn't find missing.bin, the set stays empty\n"},
-        {"magic.bin", "ParserLoadFiles: magic.bin outdated, the set stays empty\n"},
-        {"trailing.bin", "ParserLoadFiles: error loading trailing.bin, the set stays empty\n"},
+        {"missing.bin", "ParserLoadFiles: couldn't find missing.bin, the set stays empty\n", nullptr},
+        {"magic.bin", "ParserLoadFiles: magic.bin outdated, the set stays empty\n", "is not a bin file"},
+        {"empty.bin", "ParserLoadFiles: empty.bin outdated, the set stays empty\n", "is empty"},
+        {"folder.bin", "the set stays empty\n", "cannot be read"},
+        {"version.bin", "ParserLoadFiles: version.bin outdated, the set stays empty\n",
+         "is of another bin file version"},
+        {"trailing.bin", "ParserLoadFiles: error loading trailing.bin, the set stays empty\n", "is damaged"},
+        {"cut.bin", "ParserLoadFiles: error loading cut.bin, the set stays empty\n", "is damaged"},
+        {"files.bin", "ParserLoadFiles: error loading files.bin, the set stays empty\n", "is damaged"},
     };
-    ErrorCapture errors;
     for (const Case& c : failures) {
+        ErrorCapture errors;
         StructClearFields(kFlat, &flat);
         eaPush(&flat.names, strdup("loaded before"));
         bool result = true;
@@ -257,6 +277,12 @@ TEST_F(ParserLoad, ABinNameMeansTheBinAlone) {
         EXPECT_EQ(out.find("instead"), std::string::npos) << out;
         EXPECT_TRUE(namesOf(flat).empty()) << c.bin;  // cleared, and no text file read
         EXPECT_EQ(textLoaded, 0);
+        // Only a missing bin passes in silence; every other one is reported with its path.
+        if (!c.report) {
+            EXPECT_EQ(errors.count(), 0u) << c.bin;
+        } else {
+            EXPECT_TRUE(errors.saw(std::string("bin/") + c.bin + " " + c.report)) << c.bin;
+        }
     }
 }
 

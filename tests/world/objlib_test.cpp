@@ -21,7 +21,8 @@ TEST_F(MapTest, TheIndexFollowsTheLibraryLines) {
               "Def   Roreduzaro_arch  \nEnd\n"
               "Def Too many_words\nEnd\n"
               "def lower_case_def\nEnd\n"
-              "Def Copy_3&\nEnd\n");
+              "Def Copy_3&\nEnd\n"
+              + std::string("Def \0Nulname\nEnd\n", 17));
     dir.write("object_library/_Old/old.txt", "Def Stale_piece\nEnd\n");
     dir.write("object_library/Walls/_draft.txt", "Def Draft_piece\nEnd\n");
     std::remove("bin/defnames.bin");
@@ -39,6 +40,8 @@ TEST_F(MapTest, TheIndexFollowsTheLibraryLines) {
         {"Veraviri_wall_7&", "object_library/Walls/walls.geo"},
         {"Too", nullptr},
         {"Copy_3&", nullptr},
+        {"", nullptr},
+        {"Nulname", nullptr},
         {"Stale_piece", nullptr},
         {"Draft_piece", nullptr},
         {"crate", "object_library/Props/props.geo"},

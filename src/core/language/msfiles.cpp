@@ -9,6 +9,7 @@
 
 #include "core/nocase.h"
 #include "file/file.h"
+#include "file/fileops.h"
 #include "file/fileutil.h"
 #include "file/foldercache.h"
 #include "platform/fileio.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr char kBackupSuffix[] = ".bak";
-constexpr char kTempPrefix[] = "msgstore";
 
 // fileScanAllDataDirs hands no user data to its callback: the walk in progress keeps it here.
 // Walks never overlap.
@@ -75,22 +75,9 @@ bool msFileLocateWrite(const char* path, char* buffer, size_t size) {
 bool msFileWriteReplacing(const char* diskPath, const void* bytes, size_t size) {
     char target[kFileDiskPathSize];
     if (!fileDiskPath(diskPath, target, sizeof target)) return false;
-    std::string folder(target);
-    size_t slash = folder.rfind('/');
-    folder = slash == std::string::npos ? "." : folder.substr(0, slash);
-    // A file of this write's own beside the target, so a reader (or a second client rebuilding
-    // the same bin) sees the old file or the whole new one, never a torn one.
-    char temp[kFileDiskPathSize];
-    if (!fioMakeTempFile(folder.c_str(), kTempPrefix, temp, sizeof temp)) return false;
-    std::FILE* file = std::fopen(temp, "wb");
-    bool ok = file != nullptr;
-    if (ok) {
-        ok = (size == 0 || std::fwrite(bytes, 1, size, file) == size) && fioSyncStream(file) == 0;
-        ok = std::fclose(file) == 0 && ok;
-    }
-    if (ok) ok = std::rename(temp, target) == 0;
-    if (!ok) std::remove(temp);
-    return ok;
+    // Through a file of this write's own beside the target, so a reader (or a second client
+    // rebuilding the same bin) sees the old file or the whole new one, never a torn one.
+    return fileWriteReplacing(target, bytes, size);
 }
 
 void msScanDataFolders(const char* folder, void (*visit)(const char* path, void* user), void* user) {

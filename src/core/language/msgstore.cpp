@@ -17,6 +17,7 @@
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "core/simplebuf.h"
+#include "core/stringutil.h"
 #include "core/strtable.h"
 #include "core/tokenize.h"
 #include "net/endian.h"
@@ -135,9 +136,18 @@ const char* findTextStart(const char* from, const char* to) {
     return nullptr;
 }
 
-int countCarriageReturns(const char* from, const char* to) {
+// Line breaks are CR LF, CR or LF: files from Windows and from anywhere else read alike.
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// Whether the break character at p starts a line break (an LF right after a CR does not).
+bool startsLineBreak(const char* p, char before) { return *p == '\r' || (*p == '\n' && before != '\r'); }
+
+// The first break character at or after p; the terminator when there is none.
+const char* nextLineBreak(const char* p) { return p + std::strcspn(p, "\r\n"); }
+
+int countLineBreaks(const char* from, const char* to) {
     int n = 0;
-    for (const char* p = from; p < to; ++p) n += *p == '\r';
+    for (const char* p = from; p < to; ++p) n += isLineBreak(*p) && startsLineBreak(p, p > from ? p[-1] : '\0');
     return n;
 }
 
@@ -239,10 +249,10 @@ ParsedText parseText(const char* at, const char* lineEnd, const std::string& key
         return out;
     }
     out.text.assign(start, size_t(close - start));
-    *line += countCarriageReturns(start, close);
-    const char* rest = close + 2;
-    const char* cr = std::strchr(rest, '\r');
-    out.resume = cr ? cr : rest + std::strlen(rest);
+    // Its line breaks as a file with LF ends gives them.
+    out.text.resize(strCrLfToLf(out.text.data(), out.text.size()));
+    *line += countLineBreaks(start, close);
+    out.resume = nextLineBreak(close + 2);
     out.ok = true;
     return out;
 }
@@ -580,15 +590,15 @@ bool messageStoreParseFile(MessageStore* store, int flags, const char* text, con
     if (std::strncmp(p, kUtf8Signature, kUtf8SignatureLength) == 0) p += kUtf8SignatureLength;
     int line = 1;
     auto skipBreaks = [&]() {
-        while (*p == '\r' || *p == '\n') {
-            line += *p == '\r';
-            ++p;
+        char before = '\0';
+        while (isLineBreak(*p)) {
+            line += startsLineBreak(p, before);
+            before = *p++;
         }
     };
     skipBreaks();
     while (*p) {
-        const char* lineEnd = std::strchr(p, '\r');
-        if (!lineEnd) lineEnd = p + std::strlen(p);
+        const char* lineEnd = nextLineBreak(p);
         p = parseMessageLine(store, flags, p, lineEnd, fileName, &line);
         skipBreaks();
     }
@@ -909,12 +919,12 @@ bool msSaveMessageStore(MessageStore* store) {
     std::string out(kUtf8Signature, kUtf8SignatureLength);
     const char* end = old + length;
     for (const char* p = old + kUtf8SignatureLength; p < end;) {
-        const char* cr = findInRange(p, end, '\r');
-        const char* next = cr ? cr + 1 : end;
-        if (cr && next < end && *next == '\n') ++next;
+        const char* cr = p + std::min(std::strcspn(p, "\r\n"), size_t(end - p));
+        const char* next = cr < end ? cr + 1 : end;
+        if (cr < end && *cr == '\r' && next < end && *next == '\n') ++next;
         std::string line(p, size_t(next - p));
         p = next;
-        if (line[0] == '\r' || line[0] == '#') {
+        if (isLineBreak(line[0]) || line[0] == '#') {
             out += line;
             if (line.back() != '\n') out += '\n';
             continue;
