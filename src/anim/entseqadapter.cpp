@@ -420,6 +420,14 @@ void entSeqAdapterInstall() {
     s.nodeId = [](const SeqInst* inst) { return inst ? int(inst->gfxRootId) : 0; };
     s.libraryPiece = &libraryPiece;
     s.forgetLibraryPiece = &forgetLibraryPiece;
+    // The bounding sphere of the world library piece the sequencer wears.
+    s.librarySphere = [](const SeqInst* inst, Vec3 centre, float* radius) {
+        const auto* piece = inst ? static_cast<const GroupDef*>(inst->libraryPiece) : nullptr;
+        if (!piece) return false;
+        copyVec3(centre, piece->mid);
+        *radius = piece->radius;
+        return true;
+    };
     s.bonePos = &bonePos;
     s.setBoneY = &setBoneY;
     s.skeletonBones = &skeletonBones;

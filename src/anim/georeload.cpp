@@ -252,7 +252,7 @@ void geoReloadInstall(GeoReloadLibraryUpdate update) {
             geoFreeUnused();
             geoFinishLoading(false);
         },
-        .reloadFile = nullptr,   // the in-place reload of the geometry code
+        .reloadFile = &geoReloadInPlace,
         .refreshObjectLibraryNames = [](const char* path) { geoReloadObjectLibraryNames(path, g_update); },
         .refreshCharacterTricks = [] { gfxTreeRefreshTricks(gfxTreeCharacters()->root); },
         .deriveLods = [] { geoFinishLoading(true); },

@@ -213,6 +213,8 @@ void charactersInstallServices() {
     };
     loaddef_SetHooks(loads);
     CharRuleLinks rules = charRuleLinks();
+    // The slot requirements are judged with the whole requires vocabulary.
+    rules.registerRequiresOperators = &chareval_RegisterOperators;
     rules.recalcSetBonuses = [](Power* power) { power_RecalcSetBonuses(power_Owner(power), power); };
     charSetRuleLinks(rules);
 

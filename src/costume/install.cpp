@@ -34,6 +34,14 @@
 #include "file/file.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/gamecmdservices.h"
+#include "protocol/playercmds.h"
+#include "protocol/dbclient.h"
+#include "movement/badges.h"
+#include "entity/randomchar.h"
+#include "entity/initclient.h"
+#include "costume/costumeslot.h"
+#include "costume/costumehooks.h"
+#include "character/rewardtoken.h"
 #include "protocol/mapcmds.h"
 
 namespace {
@@ -147,6 +155,50 @@ void costumeInstall() {
         return costume_HasUnlockedKey(key, costume_KeySelector());
     };
     charSetServices(characters);
+
+    // The character list's costumes are made with the layer's part count and unpacked scales.
+    DbClientHooks db = dbHooks();
+    db.bodyPartCount = &bodyPartCount;
+    db.unpackScale = [](uint32_t packed, float out[3]) { costume_UnpackScale(packed, &out[0], &out[1], &out[2]); };
+    dbSetHooks(&db);
+
+    // "cc" / "costume_change": the slot switch the command forwards on success.
+    PlayerCmdServices commands = commPlayerCmdServices();
+    commands.costumeChangeSlot = [](int slot) { return costume_ChangeSlot(entPlayerPtr(), slot) != 0; };
+    commSetPlayerCmdServices(commands);
+
+    // A new player entity starts in a blank costume on the male body.
+    GameStartServices start = gameStartServices();
+    start.setDefaultCostume = [](Entity* e) {
+        if (!e) return;
+        if (e->costume) costume_Init(e->costume);
+        costume_ChangeBodyType(e, "male");
+    };
+    gameStartSetServices(start);
+
+    // The random character's look: the keys its powers unlock, blank parts, the seven body
+    // scales in the costume's order.
+    RandomCharacterHooks random = randomCharacter_Hooks();
+    random.costumeAddPowerKeys = [](Entity* e) { costume_AddKeysFromPowers(e, 0); };
+    random.costumeResetParts = [](Entity* e) {
+        if (e && e->costume) costume_Init(e->costume);
+    };
+    random.costumeSetScales = [](Entity* e, const float scales[kRandomCharacterScales]) {
+        if (!e || !e->costume) return;
+        for (int i = 0; i < kRandomCharacterScales; ++i) e->costume->scales[i] = scales[i];
+    };
+    randomCharacter_SetHooks(random);
+
+    // The badge and costume rules' questions of the player.
+    BadgeHooks badges = badgeHooks();
+    badges.isVillain = [](const Entity* e) { return e && e->pl && e->pl->playerType == 1; };
+    badgeSetHooks(badges);
+    CostumeCharacterHooks rules = costumeCharacterHooks();
+    rules.ownsBadge = [](const Entity*, const char* badge) { return badgeOwnedByName(badge); };
+    rules.hasRewardToken = [](const Entity* player, const char* token) {
+        return rewardtoken_Find(player, token) != nullptr;
+    };
+    costumeSetCharacterHooks(rules);
 }
 
 }  // namespace

@@ -1,16 +1,30 @@
-// The player entity's answers to the map server's game commands: its team, league and
-// supergroup, its offer flag and side, the entities of the map, its friends, its reward tokens.
+// The player entity's answers to the map server's game commands (its team, league and
+// supergroup, its offer flag and side, the entities of the map, its friends, its reward tokens),
+// to the console's player and developer commands, and to the pop-up help.
 
 #include "character/rewardtoken.h"
 #include "core/earray.h"
+#include "app/cmddebug.h"
+#include "app/mainloop.h"
+#include "app/pophelp.h"
+#include "character/character.h"
+#include "character/powerinfo.h"
 #include "entity/entclient.h"
 #include "entity/entinstall.h"
 #include "entity/entity.h"
+#include "entity/entnetfx.h"
 #include "entity/entplayer.h"
+#include "entity/entpowercmd.h"
+#include "entity/initclient.h"
+#include "entity/randomchar.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
+#include "protocol/playercmds.h"
 
 namespace {
+
+static_assert(kEntPopHelpWords == kPopHelpStateWords && kEntPopHelpExtraWords == kPopHelpQueueSize,
+              "the player data holds the pop-up help's state and queue");
 
 EntPlayer* playerData() {
     Entity* e = entPlayerPtr();
@@ -102,4 +116,49 @@ void entGameCmdInstall() {
         return e && e->pl && e->npcIndex != 0;
     };
     commSetGameCmdServices(game);
+
+    PlayerCmdServices player = commPlayerCmdServices();
+    player.playerPosition = [](float out[3]) {
+        const Entity* e = entPlayerPtr();
+        if (!e) return false;
+        copyVec3(out, e->mat[3]);
+        return true;
+    };
+    commSetPlayerCmdServices(player);
+
+    DevCmdServices dev = devCmdServices();
+    dev.playerServerId = [] {
+        const Entity* e = entPlayerPtr();
+        return e ? int(e->serverId) : 0;
+    };
+    // The entity whose network effects are printed.
+    dev.setDebugEntity = [](int id) { entNetFxDebug().entity = entFromId(id); };
+    // The next frame reloads every sequencer.
+    dev.setSeqReload = [] { g_reloadSeqsRequested = 1; };
+    devCmdSetServices(dev);
+
+    // The pop-up help state lives in the player data: the help bits and the five queued entries.
+    PopHelpServices help = popHelpServices();
+    help.player = [](PopHelpPlayer* out) {
+        Entity* e = entPlayerPtr();
+        if (!e || !e->pl) return false;
+        out->states = e->pl->popHelpState;
+        out->queue = e->pl->popHelpExtra;
+        out->hasCharacter = e->pchar != nullptr;
+        out->entityId = e->serverId;
+        out->health = e->pchar ? e->pchar->attrCur.fHitPoints : 0;
+        out->roreduzaro = e->pl->roreduzaroProgress == 1 || e->pl->roreduzaroProgress == 2;
+        out->heroName = e->pchar ? e->name : nullptr;
+        return true;
+    };
+    popHelpSetServices(help);
+
+    // The stance the power information confirms stamps the last power request.
+    PowerInfoServices powers = powerInfoServices();
+    powers.stanceConfirmed = &entPower_SetRequestTime;
+    powerInfoSetServices(powers);
+
+    RandomCharacterHooks random = randomCharacter_Hooks();
+    random.connectMap = [] { initClientConnectMap(); };
+    randomCharacter_SetHooks(random);
 }

@@ -10,12 +10,15 @@
 #include "anim/trickload.h"
 #include "anim/enttype.h"
 #include "anim/seqinst.h"
+#include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entmotion.h"
 #include "entity/entparts.h"
 #include "entity/entseq.h"
+#include "protocol/playercmds.h"
 #include "world/entworld.h"
 #include "world/gridcache.h"
 #include "world/group.h"
@@ -66,6 +69,17 @@ void worldInstall() {
     shell.groupInfoInit = &groupInfoInit;
     shell.loadLibraryIndex = &groupLoadLibs;
     svcSetWorld(shell);
+
+    // The console's map name and the developers' shoulder scale of the player's body.
+    PlayerCmdServices commands = commPlayerCmdServices();
+    commands.mapFileName = [] { return static_cast<const char*>(worldMapState().mapFile); };
+    commSetPlayerCmdServices(commands);
+    DevCmdServices dev = devCmdServices();
+    dev.shoulderScale = []() -> float* {
+        Entity* e = entPlayerPtr();
+        return e && e->seq ? &e->seq->shoulderScale : nullptr;
+    };
+    devCmdSetServices(dev);
 
     // A world-object entity that goes takes its library piece's world links with it.
     EntPartHooks parts = entParts();

@@ -471,6 +471,9 @@ protected:
 
 TEST_F(EntityUpdateSession, EveryFieldIsReadAndEachEntityWearsItsLook) {
     ASSERT_EQ(bodyPartCount(), 2);
+    // The server values the link knows from an earlier session of the process.
+    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
     ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
     ASSERT_TRUE(commRequestScene(1));
     server.send(SERVER_UPDATE, &updateMessage);
