@@ -490,6 +490,23 @@ void seqBindMoveTypeAnim(const Sequencer* seq, const SeqMove* move, MoveType* ty
     if (anim->lastFrame == 0 && anim->track) anim->lastFrame = int(anim->track->length);
 }
 
+int seqPreloadAnimations(const char* fileName) {
+    void* found = nullptr;
+    if (!g_names || !stashFindPointer(g_names, belowSequencers(fileName).c_str(), &found)) return 0;
+    const auto* seq = static_cast<const Sequencer*>(found);
+    int bound = 0;
+    for (int m = 0; m < eaSize(&seq->moves); ++m) {
+        SeqMove* move = seq->moves[m];
+        for (int t = 0; t < eaSize(&move->types); ++t) {
+            MoveType* type = move->types[t];
+            if (eaSize(&type->anims) == 1 && type->anims[0]->track) continue;
+            seqBindMoveTypeAnim(seq, move, type);
+            ++bound;
+        }
+    }
+    return bound;
+}
+
 void seqLoadSequencers() {
     SequencerList loaded;
     StructInitFields(sizeof loaded, &loaded, ParseSequencerList);

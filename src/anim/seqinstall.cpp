@@ -4,6 +4,7 @@
 #include "anim/animlist.h"
 #include "anim/enttype.h"
 #include "anim/gfxtree.h"
+#include "anim/seqdebug.h"
 #include "anim/seqdef.h"
 #include "anim/seqstate.h"
 #include "app/services.h"
@@ -23,6 +24,15 @@ void seqInstall() {
         animListLoadAll();
         seqLoadSequencers();
     };
+    // The frame's end: the bone counters of the debug display, when "animdebug" asks.
+    anim.sequencerFrameEnd = [](bool debugCounters) {
+        if (debugCounters) seqDebugBoneCounters();
+    };
+    // Geometry is found through the loaded files themselves: no name cache outlives a stage of
+    // the streamed download.
+    anim.clearGeoNameCache = [] {};
+    // With animations bound on demand, the player's own sequencer is bound at start-up.
+    anim.preloadPlayerAnimations = [] { seqPreloadAnimations(kSeqDefaultSequencer); };
     svcSetAnimation(anim);
 
     EntLoadServices load = entSvcLoad();

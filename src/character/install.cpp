@@ -205,6 +205,7 @@ void charactersInstallServices() {
     table.registerRequiresOperators = chareval_Init;
     table.registerCombatOperators = combateval_RegisterOperators;
     table.loadDefs = loadCharacterDefs;
+    table.loadPowerCustomization = &load_PowerCustomization;
     svcSetCharacters(table);
     LoadDefHooks loads = loaddef_Hooks();
     loads.popHelpLoad = [](const char* attributeFallbackFolder) {

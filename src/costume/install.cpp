@@ -1,6 +1,8 @@
 // Start-up wiring of the costume subsystem: the costume records the entity code makes and frees,
 // the entity data's loading steps of villains, body parts and NPCs, and the shell's loading step
 // of the costume menus and menu text files.
+#include <cstdlib>
+
 #include "app/cmddebug.h"
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -99,13 +101,21 @@ void costumeInstall() {
     CostumeServices shell = svcCostumes();
     shell.loadMenus = [] {
         load_CostumeMenus();
-        chestGeoLink_Load();
         menuFiles_Load();
         // The player's own critters and villain groups, kept current from their folders.
         pcc_WatchFolder();
         cvg_WatchFolder();
         pcc_LoadFolder();
         cvg_LoadFolder();
+    };
+    // After the power customisation, the costume-to-geometry links; the costume sets come with
+    // the menus' own files, so their step has nothing left to read.
+    shell.loadGeometryLinks = &chestGeoLink_Load;
+    shell.loadSets = [] {};
+    // "costume_build_diff": the menu difference against the validated menus (a non-zero value
+    // also replaces the menus with them); a difference is fatal, so the start ends with 0.
+    shell.buildDiff = [](const char* value) {
+        return costume_Diff(fileDataDirAt(0), value && std::atoi(value) != 0) ? 0 : 1;
     };
     svcSetCostumes(shell);
 

@@ -68,6 +68,9 @@ void worldInstall() {
     shell.allocCollisionScratch = &gridCacheInit;
     shell.groupInfoInit = &groupInfoInit;
     shell.loadLibraryIndex = &groupLoadLibs;
+    // Library files load as their trackers open (at most once each); start-up loads only the
+    // index.
+    shell.loadObjectLibraries = [] {};
     svcSetWorld(shell);
 
     // The console's map name and the developers' shoulder scale of the player's body.
