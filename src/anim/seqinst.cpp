@@ -19,6 +19,7 @@
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "core/stringcache.h"
+#include "entity/entservices.h"
 #include "system/error.h"
 #include "system/rand.h"
 #include "system/strprintf.h"
@@ -428,7 +429,8 @@ const char* seqCapeHarnessName(const char* geometry, bool hasCape, const char* c
 }
 
 int seqMoveKeptCostumeFx(SeqInst* from, SeqInst* to) {
-    if (!from || !to || from == to || !g_svc.partFxKept) return 0;
+    bool (*kept)(int part) = entSvcCostume().partFxKept;
+    if (!from || !to || from == to || !kept) return 0;
     costumeRecords(from);
     costumeRecords(to);  // both entries exist before either is held: the table may grow
     std::vector<CostumeFxRecord>& had = costumeRecords(from);
@@ -436,7 +438,7 @@ int seqMoveKeptCostumeFx(SeqInst* from, SeqInst* to) {
     int moved = 0;
     for (int part = 0; part < eaSize(&from->costumeFx); ++part) {
         int& slot = from->costumeFx[part];
-        if (!slot || !g_svc.partFxKept(part)) continue;
+        if (!slot || !kept(part)) continue;
         if (eaSize(&to->costumeFx) <= part) eaiSetSize(&to->costumeFx, part + 1);
         if (int(has.size()) <= part) has.resize(size_t(part) + 1);
         fxKill(&to->costumeFx[part], true);

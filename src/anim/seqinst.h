@@ -208,8 +208,6 @@ struct SeqInstServices {
     void (*rdrFreeBuffer)(void* buffer);
     bool (*inCostumeScreens)();
     SeqInst* (*cameraInst)();
-    // Whether the body part's costume FX stay across a change of sequencer (DontClear).
-    bool (*partFxKept)(int part);
     // The effects that hang on one instance's graphics go to another's (by their handles).
     void (*fxMoveToSeq)(uint32_t fromHandle, uint32_t toHandle);
 };

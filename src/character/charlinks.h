@@ -138,9 +138,6 @@ struct CharServices {
     int (*badgeDefCount)() = nullptr;
     bool (*badgeDef)(int position, CharBadgeDef* out) = nullptr;
     int (*highestBadgeIndex)() = nullptr;  // neutral: -1
-    // Costumes: the all-keys mode and the entity's unlocked costume keys.
-    bool (*costumeAllKeys)() = nullptr;
-    bool (*costumeKeyUnlocked)(const Entity* e, const char* key) = nullptr;
     // Connections: the architect-map flag, the character server's beta-shard flag and the
     // base-beta value of the player's full update.
     bool (*architectMap)() = nullptr;

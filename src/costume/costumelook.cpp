@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "anim/seqinst.h"
 #include "core/earray.h"
 #include "core/stashtable.h"
 #include "costume/bodypart.h"
@@ -17,7 +16,6 @@
 #include "costume/costumenet.h"
 #include "costume/costumevalidate.h"
 #include "costume/npcdef.h"
-#include "character/powercust.h"
 #include "entity/entity.h"
 #include "entity/entlooksvc.h"
 #include "textparser/structops.h"
@@ -110,11 +108,4 @@ void costumeLookInstall() {
     };
     entLookSetCostume(look);
 
-    // A body part that keeps its look keeps its costume effects across a sequencer change.
-    SeqInstServices seq = seqInstServices();
-    seq.partFxKept = [](int part) {
-        const BodyPart* bp = bodyPartAt(part);
-        return bp && bp->dontClear;
-    };
-    seqSetInstServices(&seq);
 }

@@ -7,7 +7,6 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/subsystems.h"
-#include "character/charlinks.h"
 #include "core/language/menumessages.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
@@ -38,12 +37,10 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
 #include "protocol/dbclient.h"
-#include "movement/badges.h"
 #include "entity/randomchar.h"
 #include "entity/initclient.h"
 #include "costume/costumeslot.h"
 #include "costume/costumehooks.h"
-#include "character/rewardtoken.h"
 #include "protocol/mapcmds.h"
 
 namespace {
@@ -84,6 +81,14 @@ void costumeInstall() {
     // The camera entity of the preview screens takes its body type from here.
     ent.changeBodyType = &costume_ChangeBodyType;
     ent.villainDefExists = [](const char* name) { return villainFindByName(name) != nullptr; };
+    // A body part that keeps its look keeps its costume effects across a sequencer change.
+    ent.partFxKept = [](int part) {
+        const BodyPart* bp = bodyPartAt(part);
+        return bp && bp->dontClear;
+    };
+    // The requires word of costume keys: every key counts in NPC editing mode.
+    ent.allKeys = [] { return g_editNpc != 0; };
+    ent.keyUnlocked = [](const Entity*, const char* key) { return costume_HasUnlockedKey(key, costume_KeySelector()); };
     entSvcSetCostume(ent);
     // The entity update's appearance components read and apply costumes through these.
     costumeLookInstall();
@@ -158,13 +163,6 @@ void costumeInstall() {
     commSetGameCmdServices(game);
 
     menuSetEntityHooks(&kMenuEntityHooks);
-    // The requires word of costume keys: every key counts in NPC editing mode.
-    CharServices characters = charServices();
-    characters.costumeAllKeys = [] { return g_editNpc != 0; };
-    characters.costumeKeyUnlocked = [](const Entity*, const char* key) {
-        return costume_HasUnlockedKey(key, costume_KeySelector());
-    };
-    charSetServices(characters);
 
     // The character list's costumes are made with the layer's part count and unpacked scales.
     DbClientHooks db = dbHooks();
@@ -199,15 +197,9 @@ void costumeInstall() {
     };
     randomCharacter_SetHooks(random);
 
-    // The badge and costume rules' questions of the player.
-    BadgeHooks badges = badgeHooks();
-    badges.isVillain = [](const Entity* e) { return e && e->pl && e->pl->playerType == 1; };
-    badgeSetHooks(badges);
+    // The menu files' question of the player's reward tokens.
     CostumeCharacterHooks rules = costumeCharacterHooks();
-    rules.ownsBadge = [](const Entity*, const char* badge) { return badgeOwnedByName(badge); };
-    rules.hasRewardToken = [](const Entity* player, const char* token) {
-        return rewardtoken_Find(player, token) != nullptr;
-    };
+    rules.hasRewardToken = &entHoldsRewardToken;
     costumeSetCharacterHooks(rules);
 }
 

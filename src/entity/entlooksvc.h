@@ -13,7 +13,6 @@ struct NetFx;
 struct NpcCostumeParts;
 struct Packet;
 struct PowerCustList;
-struct PowerCustPalette;
 struct Ragdoll;
 struct RewardToken;
 struct SeqInst;
@@ -29,6 +28,13 @@ enum EntCostumeScreen : int {
 };
 
 // Costumes and NPC definitions (subsystem 10) and the costume screens (subsystem 26).
+// A named palette of the colours a power may be customised in.
+struct PowerCustPalette {
+    const char* name;
+    const float (*colors)[3];  // red, green, blue, 0..255
+    int count;
+};
+
 struct EntLookCostumeServices {
     // The costume's wire form into a costume record. A null record: read and dropped.
     void (*receive)(Packet* packet, Costume* costume) = nullptr;

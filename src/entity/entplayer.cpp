@@ -9,6 +9,7 @@
 #include "app/keybind.h"
 #include "character/character.h"
 #include "character/charstats.h"
+#include "character/rewardtoken.h"
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "entity/dooranim.h"
@@ -111,6 +112,8 @@ void entCopyField(char* field, int size, const char* text) {
 }
 
 bool entHasPlayerVars(const Entity* e) { return e->pl || e->pchar || e->powerInfo || e->strings; }
+
+bool entHoldsRewardToken(const Entity* e, const char* name) { return rewardtoken_Find(e, name) != nullptr; }
 
 void entInitPlayerVars(int kind, Entity* e) {
     e->name[0] = '\0';

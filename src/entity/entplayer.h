@@ -105,6 +105,8 @@ void entInitPlayerVars(int kind, Entity* e);
 void entFreePlayerVars(Entity* e);
 // Whether the entity holds per-kind records from entInitPlayerVars.
 bool entHasPlayerVars(const Entity* e);
+// Whether the player holds the reward token of that name (its two lists, then its supergroup's).
+bool entHoldsRewardToken(const Entity* e, const char* name);
 // The player data's stored key bindings, made (empty) when missing; null without player data.
 KeyBindStore* entPlayerKeyBinds(EntPlayer* pl);
 

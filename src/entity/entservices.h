@@ -38,6 +38,13 @@ struct EntCostumeServices {
     bool (*villainDefExists)(const char* name) = nullptr;
     // Gives the entity the body of that entity type (the preview's camera entity starts "male").
     void (*changeBodyType)(Entity* e, const char* entTypeName) = nullptr;
+    // Whether the body part's costume FX stay across a change of sequencer (DontClear).
+    // Neutral: no part's.
+    bool (*partFxKept)(int part) = nullptr;
+    // The costume keys: the all-keys mode (every key counts) and whether the entity has the key
+    // unlocked. Neutral: off, none.
+    bool (*allKeys)() = nullptr;
+    bool (*keyUnlocked)(const Entity* e, const char* key) = nullptr;
 };
 
 // World model and collision.

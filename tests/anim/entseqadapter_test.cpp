@@ -46,6 +46,7 @@ protected:
         entResetForTests();
         entSeqAdapterResetForTests();
         entSvcResetClient();
+        entSvcSetCostume(EntCostumeServices{});
         SeqBody::TearDown();
     }
     Entity* critter(const char* type = "Zavori") {
@@ -249,9 +250,11 @@ std::vector<std::pair<uint32_t, uint32_t>> g_moves;
 TEST_F(EntSeqAdapter, ANewSequencerTakesTheKeptPartEffectsAndRemakesTheCapsule) {
     g_moves.clear();
     SeqInstServices s = seqInstServices();
-    s.partFxKept = [](int part) { return part == 2; };
     s.fxMoveToSeq = [](uint32_t from, uint32_t to) { g_moves.push_back({from, to}); };
     seqSetInstServices(&s);
+    EntCostumeServices costumes = entSvcCostume();
+    costumes.partFxKept = [](int part) { return part == 2; };
+    entSvcSetCostume(costumes);
     Entity* e = critter();
     ASSERT_NE(e->seq, nullptr);
     ASSERT_NE(e->motion, nullptr);

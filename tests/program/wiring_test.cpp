@@ -311,7 +311,6 @@ const Row kRows[] = {
     WAIT(SeqInstServices, rdrFreeBuffer, "renderthread"),
     ROW(SeqInstServices, inCostumeScreens, "charcreate"),
     WAIT(SeqInstServices, cameraInst, "movement"),
-    ROW(SeqInstServices, partFxKept, "costume"),
     ROW(SeqInstServices, fxMoveToSeq, "fx"),
     // ---- anim/seqskel.h
     WAIT(SeqSkelServices, blendMode, "renderer"),
@@ -849,8 +848,6 @@ const Row kRows[] = {
     ROW(CharServices, badgeDefCount, "character"),
     ROW(CharServices, badgeDef, "character"),
     ROW(CharServices, highestBadgeIndex, "character"),
-    ROW(CharServices, costumeAllKeys, "costume"),
-    ROW(CharServices, costumeKeyUnlocked, "costume"),
     ROW(CharServices, architectMap, "missions"),
     ROW(CharServices, betaShard, "frontend"),
     ROW(CharServices, betaBase, "bases"),
@@ -924,7 +921,7 @@ const Row kRows[] = {
     ROW(CostumeDevHooks, dialog, "charcreate"),
     ROW(CostumeDevHooks, clearTailorCostume, "charcreate"),
     // ---- costume/costumehooks.h
-    ROW(CostumeCharacterHooks, ownsBadge, "costume"),
+    WAIT(CostumeCharacterHooks, ownsBadge, "movement"),
     ROW(CostumeCharacterHooks, hasRewardToken, "costume"),
     // ---- costume/costumemenu.h
     ROW(CostumeEditorHooks, editScreenShown, "charcreate"),
@@ -1216,6 +1213,9 @@ const Row kRows[] = {
     ROW(EntCostumeServices, geoShieldOffsets, "costume"),
     ROW(EntCostumeServices, villainDefExists, "costume"),
     ROW(EntCostumeServices, changeBodyType, "costume"),
+    ROW(EntCostumeServices, partFxKept, "costume"),
+    ROW(EntCostumeServices, allKeys, "costume"),
+    ROW(EntCostumeServices, keyUnlocked, "costume"),
     ROW(EntDevServices, debugReceiveEntity, "devtools"),
     ROW(EntDevServices, debugReceiveButtons, "devtools"),
     ROW(EntDevServices, entityNetDebug, "devtools"),
@@ -1320,7 +1320,7 @@ const Row kRows[] = {
     ROW(RandomCharacterHooks, creatorRandomizeCostume, "charcreate"),
     // ---- movement/badges.h
     WAIT(BadgeHooks, translate, "core"),
-    ROW(BadgeHooks, isVillain, "costume"),
+    WAIT(BadgeHooks, isVillain, "movement"),
     // ---- movement/control.h
     ROW(MovementHooks, doorAnimating, "movement"),
     WAIT(MovementHooks, serverPaused, "protocol"),
