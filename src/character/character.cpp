@@ -647,34 +647,39 @@ void character_SetStatusEffects(Character* c, const char* const* names, int coun
     for (int i = had - 1; i >= count; --i) std::free(eaRemove(&c->statusEffects, i));
 }
 
-const CharacterOrigin* origin_FromName(int list, const char* name) {
+namespace {
+
+// The entry of a class or origin list named so (case ignored), or at that index.
+template <class T>
+const T* namedIn(T* const* entries, int count, const char* name) {
     if (!name) return nullptr;
-    const CharacterOrigins& origins = originList(list);
-    for (int i = 0; i < eaSize(&origins.ppOrigins); ++i) {
-        const CharacterOrigin* o = origins.ppOrigins[i];
-        if (o && o->pchName && nocase::equal(o->pchName, name)) return o;
-    }
+    for (int i = 0; i < count; ++i)
+        if (entries[i] && entries[i]->pchName && nocase::equal(entries[i]->pchName, name)) return entries[i];
     return nullptr;
+}
+template <class T>
+const T* indexedIn(T* const* entries, int count, int index) {
+    return index >= 0 && index < count ? entries[index] : nullptr;
+}
+
+}  // namespace
+
+const CharacterOrigin* origin_FromName(int list, const char* name) {
+    CharacterOrigin** origins = originList(list).ppOrigins;
+    return namedIn(origins, eaSize(&origins), name);
 }
 
 const CharacterOrigin* origin_FromIndex(int list, int index) {
-    const CharacterOrigins& origins = originList(list);
-    if (index < 0 || index >= eaSize(&origins.ppOrigins)) return nullptr;
-    return origins.ppOrigins[index];
+    CharacterOrigin** origins = originList(list).ppOrigins;
+    return indexedIn(origins, eaSize(&origins), index);
 }
 
 const CharacterClass* class_FromName(int list, const char* name) {
-    if (!name) return nullptr;
-    const CharacterClasses& classes = classList(list);
-    for (int i = 0; i < eaSize(&classes.ppClasses); ++i) {
-        const CharacterClass* c = classes.ppClasses[i];
-        if (c && c->pchName && nocase::equal(c->pchName, name)) return c;
-    }
-    return nullptr;
+    CharacterClass** classes = classList(list).ppClasses;
+    return namedIn(classes, eaSize(&classes), name);
 }
 
 const CharacterClass* class_FromIndex(int list, int index) {
-    const CharacterClasses& classes = classList(list);
-    if (index < 0 || index >= eaSize(&classes.ppClasses)) return nullptr;
-    return classes.ppClasses[index];
+    CharacterClass** classes = classList(list).ppClasses;
+    return indexedIn(classes, eaSize(&classes), index);
 }

@@ -157,16 +157,13 @@ Character* playerCharacter() {
 
 void installGameCommands() {
     GameCmdServices game{};
+    // The lists of the hero side (list 0), as the server's indexes count them.
     game.className = [](int index) -> const char* {
-        const CharacterClass* cls = index >= 0 && index < eaSize(&g_CharacterClasses.ppClasses)
-                                        ? g_CharacterClasses.ppClasses[index]
-                                        : nullptr;
+        const CharacterClass* cls = class_FromIndex(0, index);
         return cls ? cls->pchName : nullptr;
     };
     game.originName = [](int index) -> const char* {
-        const CharacterOrigin* origin = index >= 0 && index < eaSize(&g_CharacterOrigins.ppOrigins)
-                                            ? g_CharacterOrigins.ppOrigins[index]
-                                            : nullptr;
+        const CharacterOrigin* origin = origin_FromIndex(0, index);
         return origin ? origin->pchName : nullptr;
     };
     game.characterLevel = [] {

@@ -164,6 +164,22 @@ void position(Packet* p, float x, float z) {
     optBits(p, 3, 0);
 }
 
+// The component flags after the create block, up to the appearance: rare bits and sequencer
+// data, the rare block when asked, no state mode, the position, no move, no triggered moves, no
+// AI animation list, the character data when asked, no network effects.
+void placed(Packet* p, bool rareBlock, float x, float z, bool character) {
+    bits(p, 1, 1);
+    bits(p, 1, 1);
+    bits(p, 1, rareBlock ? 1 : 0);
+    bits(p, 1, 0);
+    position(p, x, z);
+    bits(p, 1, 0);
+    pack(p, 1, 0);
+    bits(p, 1, 0);
+    bits(p, 1, character ? 1 : 0);
+    bits(p, 1, 0);
+}
+
 // A costume's fields up to its parts: no type file or prefix, the body type, skin colour, the
 // converted scales, colour set, full format, 36 masks, 30 scales and the part count.
 void costumeHeader(Packet* p, uint32_t bodyType, uint32_t parts) {
@@ -260,16 +276,7 @@ void rareBlock(Packet* p) {
 // inventory sizes, and the buffs flag with an empty buffs component.
 void playerUpdate(Packet* p) {
     create(p, kEntKindPlayer, true, "Veraviri", 0x1234);
-    bits(p, 1, 1);  // rare bits
-    bits(p, 1, 1);  // sequencer data
-    bits(p, 1, 1);  // rare block
-    bits(p, 1, 0);  // no state mode
-    position(p, 10, 20);
-    bits(p, 1, 0);  // no move
-    pack(p, 1, 0);  // no triggered moves
-    bits(p, 1, 0);  // no AI animation list
-    bits(p, 1, 1);  // character data
-    bits(p, 1, 0);  // no network effects
+    placed(p, true, 10, 20, true);
     optPack(p, 2, 1);  // costume kind 1: the player's costumes
     bits(p, 1, 0);     // no slot block
     bits(p, 1, 0);     // no emote
@@ -315,16 +322,7 @@ void playerUpdate(Packet* p) {
 // An NPC of the second definition with custom colours for its pants, and buffs cleared.
 void npcUpdate(Packet* p) {
     create(p, kEntKindCharacter, false, "Tolvari", 0x2222);
-    bits(p, 1, 1);  // rare bits
-    bits(p, 1, 1);  // sequencer data
-    bits(p, 1, 0);  // no rare block
-    bits(p, 1, 0);  // no state mode
-    position(p, -5, 3);
-    bits(p, 1, 0);  // no move
-    pack(p, 1, 0);
-    bits(p, 1, 0);
-    bits(p, 1, 0);  // no character data
-    bits(p, 1, 0);
+    placed(p, false, -5, 3, false);
     optPack(p, 2, 3);  // the NPC costume
     pack(p, 12, 1);    // the definition (the loader puts a copy of the first in front)
     pack(p, 1, 0);     // its first costume
@@ -346,16 +344,7 @@ void npcUpdate(Packet* p) {
 // An entity whose sequencer comes from a type name, with a display name.
 void typedUpdate(Packet* p) {
     create(p, kEntKindByTypeName, false, "Kesuno", 0x3333);
-    bits(p, 1, 1);
-    bits(p, 1, 1);
-    bits(p, 1, 0);
-    bits(p, 1, 0);
-    position(p, 0, -8);
-    bits(p, 1, 0);
-    pack(p, 1, 0);
-    bits(p, 1, 0);
-    bits(p, 1, 0);
-    bits(p, 1, 0);
+    placed(p, false, 0, -8, false);
     optPack(p, 2, 4);  // by entity type
     str(p, "Vekkori");
     optStr(p, "Kesuno Wreck");
