@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "app/cmdgamevars.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "movement/player.h"
 #include "physics/nwwrapper.h"
 #include "support/world/kitfloor.h"
 #include "system/error.h"
@@ -26,19 +29,14 @@ float debrisX(int i) { return float(i % 40) * 2.5f - 50; }
 float debrisZ(int i) { return float(i / 40) * 2.5f - 50; }
 float debrisY(int i) { return 2 + float(i % 7); }
 
-int g_player;
-
 void wrapperScene(benchmark::State& state) {
     errorSetCallback([](const char*) {});
     vtrtest::KitFloor floor(80, kCtriPhysicsFlag, kCtriPhysicsFlag);
     nwInstall();
     g_gameVars.physics = 1;
-    NwServices s;
-    s.controlledEntity = [](Vec3 pos) -> const void* {
-        setVec3(pos, 0, 0, 0);
-        return &g_player;
-    };
-    nwSetServices(s);
+    nwSetServices({});
+    // The spores grow around the controlled entity, a player at the origin.
+    playerSetEnt(entCreate());
     GroupDef* def = groupDefNew(nullptr);
     groupDefAddName("grpBenchFloor", nullptr, def);
     setVec3(def->min, -80, -1, -80);
@@ -66,6 +64,8 @@ void wrapperScene(benchmark::State& state) {
     state.counters["awake"] = awake;
     nwCoreDeinit();
     groupResetWorld();
+    playerResetForTests();
+    entResetForTests();
     g_gameVars.physics = 0;
 }
 

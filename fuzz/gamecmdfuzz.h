@@ -57,7 +57,8 @@ inline std::vector<uint32_t>& fuzzWindowColours() {
 
 inline void installGameCmdStandIns() {
     GameCmdServices s;
-    s.playerGroups = []() -> PlayerGroups* { return &fuzzGroups(); };
+    s.playerGroups = []() -> const PlayerGroups* { return &fuzzGroups(); };
+    s.playerLfgClear = [] { fuzzGroups().lfgStatus = 0; };
     s.playerDbId = [] { return 100; };
     s.playerOfferFlag = [] { return 1; };
     s.playerSide = [] { return 1; };

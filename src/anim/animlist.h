@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "anim/seqstate.h"
+#include "entity/entseq.h"
 
 struct ParseTableRow;
 
@@ -20,13 +21,6 @@ struct AnimListFiles {
 };
 extern const ParseTableRow ParseAnimListFiles[];
 
-// What an entity keeps of its lists.
-struct EntAnimLists {
-    char* animList;                     // owned copy
-    uint32_t state[kSeqStateWords];     // from animList, ORed into the sequencer every frame
-    bool changed;                       // the latest setting changed the list
-    char* aiAnimList;                   // owned; serves substitutions only
-};
 
 // Start-up: loads the lists, fills the table by name and the sorted name array.
 void animListLoadAll();

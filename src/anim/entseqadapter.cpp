@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "anim/animlist.h"
 #include "anim/animtrack.h"
 #include "anim/enttype.h"
 #include "anim/geo.h"
@@ -21,10 +22,15 @@
 #include "app/mainloop.h"
 #include "core/earray.h"
 #include "core/stringutil.h"
+#include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entlooksvc.h"
+#include "entity/entmotion.h"
+#include "entity/entplayer.h"
 #include "entity/entseq.h"
 #include "entity/entservices.h"
 #include "system/quat.h"
+#include "world/group.h"
 
 namespace {
 
@@ -377,9 +383,14 @@ void setHidden(SeqInst* inst, Entity*, bool hidden) {
     else inst->gfxRoot->flags &= uint16_t(~kGfxNodeHidden);
 }
 
-void seqReplace(Entity*, SeqInst* old, SeqInst*) {
+// The kept part effects go to the new body while the old one's graphics still hang together;
+// then the old body goes.
+void seqReplace(Entity*, SeqInst* old, SeqInst* next) {
+    if (next && old && old->gfxRoot && old->gfxRoot->id == old->gfxRootId) seqMoveKeptCostumeFx(old, next);
     if (recordOf(old)) freeInst(old);
 }
+
+const char* namedOrNull(const char* text) { return text && *text ? text : nullptr; }
 
 }  // namespace
 
@@ -409,6 +420,14 @@ void entSeqAdapterInstall() {
     s.nodeId = [](const SeqInst* inst) { return inst ? int(inst->gfxRootId) : 0; };
     s.libraryPiece = &libraryPiece;
     s.forgetLibraryPiece = &forgetLibraryPiece;
+    // The bounding sphere of the world library piece the sequencer wears.
+    s.librarySphere = [](const SeqInst* inst, Vec3 centre, float* radius) {
+        const auto* piece = inst ? static_cast<const GroupDef*>(inst->libraryPiece) : nullptr;
+        if (!piece) return false;
+        copyVec3(centre, piece->mid);
+        *radius = piece->radius;
+        return true;
+    };
     s.bonePos = &bonePos;
     s.setBoneY = &setBoneY;
     s.skeletonBones = &skeletonBones;
@@ -423,10 +442,10 @@ void entSeqAdapterInstall() {
     anim.applyCostumeScales = &seqApplyCostumeScales;
     anim.addCostumeFx = &addCostumeFx;
     anim.delCostumeFx = &seqDelCostumeFx;
-    anim.newCostumeSeq = [](const char* typeName, Entity* e) {
-        SeqInst* seq = seqAllocInst(nullptr);
-        seqLoadInst(seq, typeName, false, e->typeSeed, e);
-        return seq;
+    // Made like every other entity sequencer, with the record the entity code reads.
+    anim.newCostumeSeq = [](const char* typeName, Entity* e) { return load(typeName, e->typeSeed, e); };
+    anim.setAnimList = [](Entity* e, const char* name) {
+        if (e) entSetAnimList(&e->animLists, name);
     };
     anim.entTypeShapeRanges = [](const char* typeName, float out[6]) {
         const EntType* type = typeName ? entTypeFind(typeName) : nullptr;
@@ -445,6 +464,38 @@ void entSeqAdapterInstall() {
         return def ? def->baseSkeleton : nullptr;
     };
     entSvcSetAnimation(anim);
+
+    // The entity records the sequencers read.
+    SeqInstServices inst = seqInstServices();
+    inst.isControlled = [](const Entity* e) { return e && e == entPlayerPtr(); };
+    inst.entityLibraryPiece = [](const Entity*) -> const char* { return nullptr; };
+    inst.freeEntityCollision = [](Entity* e) { entFreeCollision(e); };
+    inst.entityHealth = [](const Entity* e, float* fraction) {
+        if (!e || !e->pchar) return false;
+        const EntCharacterServices& characters = entSvcCharacter();
+        *fraction = characters.healthFraction ? characters.healthFraction(e) : 1.0f;
+        return true;
+    };
+    inst.entitySeed = [](const Entity* e) { return e ? e->typeSeed : 0u; };
+    inst.entityIsPlayer = [](const Entity* e) { return entKind(e) == kEntKindPlayer; };
+    inst.entityRoreduzaro = [](const Entity* e) { return e && e->pl ? int(e->pl->roreduzaroProgress) : 0; };
+    inst.entityVillain = [](const Entity* e) { return e && e->pl && e->pl->playerType == 1; };
+    inst.entityAnimList = [](const Entity* e) { return e ? namedOrNull(e->animLists.animList) : nullptr; };
+    inst.entityAiAnimList = [](const Entity* e) { return e ? namedOrNull(e->animLists.aiAnimList) : nullptr; };
+    // The world's library pieces.
+    inst.findGroupDef = [](const char* name) -> const void* { return name ? groupDefFindWithLoad(name) : nullptr; };
+    inst.groupDefFlags = [](const void* def) { return def ? static_cast<const GroupDef*>(def)->contentFlags : 0u; };
+    seqSetInstServices(&inst);
+
+    // What the entity update's appearance components ask of the sequencers.
+    EntLookAnimServices look = entLookAnim();
+    look.seqForEntType = [](const char* typeName, uint32_t seed, Entity* e) { return load(typeName, seed, e); };
+    look.seqSetPlayerType = [](SeqInst* seq, int playerType, bool roreduzaro, bool isPlayer) {
+        if (seqSetPlayerType(seq, playerType, roreduzaro, isPlayer))
+            if (Record* r = recordOf(seq)) fillMoves(*r, seq);
+    };
+    look.seqName = [](const SeqInst* seq) -> const char* { return seq && seq->info ? seq->info->name : nullptr; };
+    entLookSetAnim(look);
 }
 
 void entSeqAdapterResetForTests() {

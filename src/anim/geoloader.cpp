@@ -91,9 +91,11 @@ void forEachLoadedModel(Fn fn) {
 void geoSetFrameHooks(const GeoFrameHooks* hooks) {
     g_frame.store(hooks ? hooks : &kNoFrameHooks, std::memory_order_release);
 }
+const GeoFrameHooks* geoFrameHooks() { return g_frame.load(std::memory_order_acquire); }
 void geoSetReleaseHooks(const GeoReleaseHooks* hooks) {
     g_release.store(hooks ? hooks : &kNoReleaseHooks, std::memory_order_release);
 }
+const GeoReleaseHooks* geoReleaseHooks() { return g_release.load(std::memory_order_acquire); }
 
 void geoLoaderStart() {
     Loader& l = loader();

@@ -75,6 +75,7 @@ struct GeoFrameHooks {
     void (*resetWeldedModels)();
 };
 void geoSetFrameHooks(const GeoFrameHooks* hooks);
+const GeoFrameHooks* geoFrameHooks();
 // Steps of the world and LOD code that releasing geometry runs: the rebuild of the world's
 // references (mode 1 after geoFreeAll) and a model's LOD list. Unset: nothing happens.
 struct GeoReleaseHooks {
@@ -82,6 +83,7 @@ struct GeoReleaseHooks {
     void (*freeAllLods)(Model* model, int refresh);
 };
 void geoSetReleaseHooks(const GeoReleaseHooks* hooks);
+const GeoReleaseHooks* geoReleaseHooks();
 
 // Waits for the loads, frees the loose models, stops the loader and zeroes the counters.
 void geoLoaderResetForTests();

@@ -119,6 +119,7 @@ void geoReloadStartWatching() {
 }
 
 void geoReloadSetHooks(const GeoReloadHooks* hooks) { g_hooks = hooks; }
+const GeoReloadHooks* geoReloadHooks() { return g_hooks; }
 
 bool geoReloadFile(const char* path) {
     bool suffixOnly = false;
@@ -251,7 +252,7 @@ void geoReloadInstall(GeoReloadLibraryUpdate update) {
             geoFreeUnused();
             geoFinishLoading(false);
         },
-        .reloadFile = nullptr,   // the in-place reload of the geometry code
+        .reloadFile = &geoReloadInPlace,
         .refreshObjectLibraryNames = [](const char* path) { geoReloadObjectLibraryNames(path, g_update); },
         .refreshCharacterTricks = [] { gfxTreeRefreshTricks(gfxTreeCharacters()->root); },
         .deriveLods = [] { geoFinishLoading(true); },

@@ -30,6 +30,7 @@ struct GeoReloadHooks {
     void (*screenMessage)(const char* text);
 };
 void geoReloadSetHooks(const GeoReloadHooks* hooks);
+const GeoReloadHooks* geoReloadHooks();
 
 // The pass of each frame: does nothing unless a request is pending and watching started.
 // Answers how many requests it handled.

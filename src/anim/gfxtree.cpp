@@ -114,6 +114,7 @@ GfxTree* gfxTreeCharacters() { return &g_characters; }
 GfxTree* gfxTreeSky() { return &g_sky; }
 
 void gfxTreeSetServices(const GfxTreeServices* s) { g_services.store(s, std::memory_order_release); }
+const GfxTreeServices* gfxTreeServices() { return g_services.load(std::memory_order_acquire); }
 
 void gfxTreeInitCharacterAndFxTree() {
     clearStash();

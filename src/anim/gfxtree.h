@@ -127,3 +127,4 @@ struct GfxTreeServices {
     void (*preloadFxGeometry)();
 };
 void gfxTreeSetServices(const GfxTreeServices* services);
+const GfxTreeServices* gfxTreeServices();

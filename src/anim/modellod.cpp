@@ -77,6 +77,7 @@ Model* reducedCopy(Model* model) {
 }  // namespace
 
 void modelSetReductionHooks(const ModelReductionHooks& hooks) { g_hooks = hooks; }
+const ModelReductionHooks& modelReductionHooks() { return g_hooks; }
 
 Model* modelFindLOD(Model* model, float percentage, int kind, float value) {
     if (!model || !reductionRange(model)) return model;

@@ -29,6 +29,7 @@ struct ModelReductionHooks {
                    double* triangles) = nullptr;
 };
 void modelSetReductionHooks(const ModelReductionHooks& hooks);
+const ModelReductionHooks& modelReductionHooks();
 
 // The model reduced to a percentage: kind 1 by error, kind 0 by triangles (100 - percentage
 // kept). The model itself outside its reduction range, or without reduction data.

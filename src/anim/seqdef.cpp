@@ -403,6 +403,7 @@ const ParseTableRow ParseSequencerList[] = {
 };
 
 void seqSetServices(const SeqServices* s) { g_services.store(s, std::memory_order_release); }
+const SeqServices* seqServices() { return g_services.load(std::memory_order_acquire); }
 void seqSetCheckFx(bool on) { g_checkFx = on; }
 void seqSetBindAnimsOnDemand(bool onDemand) { g_onDemand = onDemand; }
 bool seqBindAnimsOnDemand() { return g_onDemand; }
@@ -487,6 +488,23 @@ void seqBindMoveTypeAnim(const Sequencer* seq, const SeqMove* move, MoveType* ty
         anim->track = animGetAnimTrack(kSeqFallbackAnim, kAnimLoadPrivate, type->fileName);
     }
     if (anim->lastFrame == 0 && anim->track) anim->lastFrame = int(anim->track->length);
+}
+
+int seqPreloadAnimations(const char* fileName) {
+    void* found = nullptr;
+    if (!g_names || !stashFindPointer(g_names, belowSequencers(fileName).c_str(), &found)) return 0;
+    const auto* seq = static_cast<const Sequencer*>(found);
+    int bound = 0;
+    for (int m = 0; m < eaSize(&seq->moves); ++m) {
+        SeqMove* move = seq->moves[m];
+        for (int t = 0; t < eaSize(&move->types); ++t) {
+            MoveType* type = move->types[t];
+            if (eaSize(&type->anims) == 1 && type->anims[0]->track) continue;
+            seqBindMoveTypeAnim(seq, move, type);
+            ++bound;
+        }
+    }
+    return bound;
 }
 
 void seqLoadSequencers() {

@@ -159,6 +159,10 @@ void seqSetBindAnimsOnDemand(bool onDemand);
 bool seqBindAnimsOnDemand();
 // Binds one move type's animation (the on-demand path uses it too).
 void seqBindMoveTypeAnim(const Sequencer* seq, const SeqMove* move, MoveType* type);
+// Binds every move type's animation of the named sequencer that is not bound yet (with
+// on-demand binding, the start-up's preload of the player's sequencer); the animations bound.
+// An unknown name binds nothing.
+int seqPreloadAnimations(const char* fileName);
 
 // The sequencer of a file name (cut to the part below "/sequencers/"); an unknown one prints
 // "(SeqNotFound)" and answers "player.txt", which must exist.
@@ -180,6 +184,7 @@ struct SeqServices {
     bool (*findFx)(const char* name, bool* hasLifespan);
 };
 void seqSetServices(const SeqServices* services);
+const SeqServices* seqServices();
 // The developers' check of PlayFx names against the FX definitions (off by default).
 void seqSetCheckFx(bool on);
 // Re-resolves every move's wind; the effects call it again when wind settings reload.

@@ -19,6 +19,7 @@
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "core/stringcache.h"
+#include "entity/entservices.h"
 #include "system/error.h"
 #include "system/rand.h"
 #include "system/strprintf.h"
@@ -60,6 +61,15 @@ std::vector<CostumeFxRecord>& costumeRecords(const SeqInst* inst) {
 }
 
 bool fxLive(int h) { return h && g_svc.fxExists && g_svc.fxExists(h); }
+
+// The type's sequencer type, with the side's prefix for a player's "male", "fem" or "huge" body.
+void setMoveTypeName(SeqInst* inst, bool player, bool roreduzaro, bool villain) {
+    const char* base = inst->type && inst->type->sequencerType ? inst->type->sequencerType : "";
+    const char* prefix = "";
+    if (player && (nocase::equal(base, "male") || nocase::equal(base, "fem") || nocase::equal(base, "huge")))
+        prefix = roreduzaro ? (villain ? "L_" : "P_") : villain ? "V_" : "";
+    std::snprintf(inst->typeName, sizeof inst->typeName, "%s%.49s", prefix, base);
+}
 void fxKill(int* h, bool hard) {
     if (*h && g_svc.fxDelete) g_svc.fxDelete(*h, hard);
     *h = 0;
@@ -283,16 +293,10 @@ void seqLoadInst(SeqInst* inst, const char* typeName, bool rebindWinds, uint32_t
     inst->type = type;
 
     // The name by which move types are chosen, with the side's prefix for player bodies.
-    const char* base = type->sequencerType ? type->sequencerType : "";
-    const char* prefix = "";
-    if (e && g_svc.entityIsPlayer && g_svc.entityIsPlayer(e) &&
-        (nocase::equal(base, "male") || nocase::equal(base, "fem") || nocase::equal(base, "huge"))) {
-        const int progress = g_svc.entityRoreduzaro ? g_svc.entityRoreduzaro(e) : 0;
-        const bool villain = g_svc.entityVillain && g_svc.entityVillain(e);
-        const bool roreduzaro = progress == 1 || progress == 2;
-        prefix = roreduzaro ? (villain ? "L_" : "P_") : villain ? "V_" : "";
-    }
-    std::snprintf(inst->typeName, sizeof inst->typeName, "%s%.49s", prefix, base);
+    const bool player = e && g_svc.entityIsPlayer && g_svc.entityIsPlayer(e);
+    const int progress = e && g_svc.entityRoreduzaro ? g_svc.entityRoreduzaro(e) : 0;
+    const bool villain = e && g_svc.entityVillain && g_svc.entityVillain(e);
+    setMoveTypeName(inst, player, progress == 1 || progress == 2, villain);
 
     const int healthCount = type->healthFx ? eaSize(&type->healthFx) : 0;
     eaiDestroy(&inst->healthFx);
@@ -422,6 +426,37 @@ const char* seqCapeHarnessName(const char* geometry, bool hasCape, const char* c
         if (exists && exists(name.c_str())) break;
     }
     return name.empty() ? geometry : stringCacheAdd(name.c_str());
+}
+
+int seqMoveKeptCostumeFx(SeqInst* from, SeqInst* to) {
+    bool (*kept)(int part) = entSvcCostume().partFxKept;
+    if (!from || !to || from == to || !kept) return 0;
+    costumeRecords(from);
+    costumeRecords(to);  // both entries exist before either is held: the table may grow
+    std::vector<CostumeFxRecord>& had = costumeRecords(from);
+    std::vector<CostumeFxRecord>& has = costumeRecords(to);
+    int moved = 0;
+    for (int part = 0; part < eaSize(&from->costumeFx); ++part) {
+        int& slot = from->costumeFx[part];
+        if (!slot || !kept(part)) continue;
+        if (eaSize(&to->costumeFx) <= part) eaiSetSize(&to->costumeFx, part + 1);
+        if (int(has.size()) <= part) has.resize(size_t(part) + 1);
+        fxKill(&to->costumeFx[part], true);
+        to->costumeFx[part] = slot;
+        has[size_t(part)] = size_t(part) < had.size() ? had[size_t(part)] : CostumeFxRecord{};
+        slot = 0;
+        ++moved;
+    }
+    if (moved && g_svc.fxMoveToSeq) g_svc.fxMoveToSeq(from->handle, to->handle);
+    return moved;
+}
+
+bool seqSetPlayerType(SeqInst* inst, int playerType, bool roreduzaro, bool isPlayer) {
+    if (!inst || !inst->type) return false;
+    char before[sizeof inst->typeName];
+    std::memcpy(before, inst->typeName, sizeof before);
+    setMoveTypeName(inst, isPlayer, roreduzaro, playerType == 1);
+    return std::strcmp(before, inst->typeName) != 0;
 }
 
 int addCostumeFx(SeqInst* inst, const SeqCostumePartFx* part, int index, bool hidden, Entity* e) {

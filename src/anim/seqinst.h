@@ -208,6 +208,8 @@ struct SeqInstServices {
     void (*rdrFreeBuffer)(void* buffer);
     bool (*inCostumeScreens)();
     SeqInst* (*cameraInst)();
+    // The effects that hang on one instance's graphics go to another's (by their handles).
+    void (*fxMoveToSeq)(uint32_t fromHandle, uint32_t toHandle);
 };
 void seqSetInstServices(const SeqInstServices* services);
 const SeqInstServices& seqInstServices();
@@ -242,6 +244,14 @@ int seqCreateTypeFx(SeqInst* inst, const char* name, Entity* e);
 // One costume part's FX (SeqCostumePartFx, entity/entseq.h); hidden: the part is hidden.
 int addCostumeFx(SeqInst* inst, const SeqCostumePartFx* part, int partIndex, bool hidden, Entity* e);
 void seqDelCostumeFx(SeqInst* inst, int from);
+// A change of sequencer: the costume FX of the parts whose FX are kept move, with what they were
+// made with, from one instance to the next, and the effects hanging on the old graphics follow;
+// answers how many moved. from keeps none of them.
+int seqMoveKeptCostumeFx(SeqInst* from, SeqInst* to);
+// The player type, the Roreduzaro flag and whether the entity is a player choose the move type
+// name's side prefix ("L_", "P_", "V_" or none for a "male", "fem" or "huge" body); true when
+// the name changed.
+bool seqSetPlayerType(SeqInst* inst, int playerType, bool roreduzaro, bool isPlayer);
 // The harness model of a cape FX; exists answers whether the cape finds a model of a name.
 const char* seqCapeHarnessName(const char* geometry, bool hasCape, const char* const* chestLinks,
                                int linkCount, bool (*exists)(const char* name));

@@ -99,6 +99,7 @@ void buildChain(const SkeletonHierarchy* h, int index, GfxNode* parent, SeqInst*
 }  // namespace
 
 void seqSkelSetServices(const SeqSkelServices* s) { g_services.store(s, std::memory_order_release); }
+const SeqSkelServices* seqSkelServices() { return g_services.load(std::memory_order_acquire); }
 void seqSetReportCustomGeometry(bool on) { g_reportCustom = on; }
 
 const char* seqLodSuffix(int level) { return level >= 0 && level <= kSeqMaxLod ? kLodSuffixes[level] : ""; }

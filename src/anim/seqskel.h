@@ -41,5 +41,6 @@ struct SeqSkelServices {
     bool (*needsAlpha)(const Model* model);
 };
 void seqSkelSetServices(const SeqSkelServices* services);
+const SeqSkelServices* seqSkelServices();
 // The developers' report of costume geometry that is not found (off by default).
 void seqSetReportCustomGeometry(bool on);

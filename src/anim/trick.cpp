@@ -336,6 +336,7 @@ void stAnimDestroy(StAnim* a) {
 
 void trickSetLoader(const TrickLoader* loader) { g_loader.store(loader, std::memory_order_release); }
 void trickSetServices(const TrickServices* s) { g_services.store(s, std::memory_order_release); }
+const TrickServices* trickServices() { return g_services.load(std::memory_order_acquire); }
 TrickLists* trickLists() { return &g_lists; }
 
 void trickApplyRules() {

@@ -365,6 +365,7 @@ struct TrickServices {
     void (*refreshWorldDrawTricks)();
 };
 void trickSetServices(const TrickServices* services);
+const TrickServices* trickServices();
 
 // Empties every list, table and queue. For tests.
 void trickResetForTests();

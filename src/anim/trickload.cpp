@@ -3,14 +3,18 @@
 
 #include "anim/gfxtree.h"
 #include "anim/lodinfo.h"
+#include "anim/lodtable.h"
 #include "anim/seqstate.h"
 #include "anim/trick.h"
+#include "app/cmddebug.h"
 #include "app/launcher.h"
 #include "app/services.h"
 #include "core/earray.h"
 #include "core/staticdefine.h"
+#include "entity/entappear.h"
 #include "textparser/parserload.h"
 #include "textparser/structops.h"
+#include "world/maploader.h"
 
 #include <cstdint>
 
@@ -372,7 +376,15 @@ void trickInstall() {
         gfxTreeRefreshTricks(gfxTreeCharacters()->root);
         gfxTreeRefreshTricks(gfxTreeSky()->root);
     };
+    services.dropDerivedLodInfos = &lodtableDropDerived;
+    services.resetWorld = [] { groupResetAll(kGroupResetTrickFlags | kGroupResetGeometry); };
+    // The entities' skeletons take their appearance (and with it their tricks) again.
+    services.refreshEntityTricks = &entResetAllGraphics;
     trickSetServices(&services);
+    // "reloadtricks".
+    DevCmdServices dev = devCmdServices();
+    dev.reloadTricks = &trickReloadAll;
+    devCmdSetServices(dev);
     AnimationServices anim = svcAnimation();
     anim.loadTricks = &trickLoad;
     anim.stagedTricksLoad = &trickOnLWCAdvanceStage;

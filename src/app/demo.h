@@ -117,6 +117,8 @@ void demoSetTime(int64_t time);
 int64_t demoFirstTime();
 int64_t demoLastTime();
 bool demoPlaying();  // the playback loop is running
+// Playback made the entity for a subject and moves it.
+bool demoDrivesEntity(const Entity* entity);
 
 // One frame's playback step (from engine_update).
 void demoCheckPlay();

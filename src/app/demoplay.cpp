@@ -37,6 +37,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 DemoSettings g_demoSettings;
@@ -87,6 +88,8 @@ std::string g_commandLineDemo;
 // The client entity made for each subject, and the generation it was made for.
 Entity* g_entities[kDemoEntityIds];
 int g_generations[kDemoEntityIds];
+// The same entities as a set: the entity code asks about each entity every frame.
+std::unordered_set<const Entity*> g_driven;
 
 int timer(int* slot) {
     if (*slot == kTimerIdNone) *slot = timerAlloc(__FILE__, __LINE__);
@@ -104,6 +107,7 @@ Entity* entityOf(int id) {
 void releaseEntity(int id) {
     Entity*& e = g_entities[id];
     if (!e) return;
+    g_driven.erase(e);
     svcDemo().release(e);
     e = nullptr;
     g_generations[id] = 0;
@@ -206,6 +210,7 @@ void applySubject(DemoSubject* s) {
                                   id == d.playerId, name};
             if (Entity* e = svc.create(&setup)) {
                 g_entities[id] = e;
+                g_driven.insert(e);
                 g_generations[id] = st.key->generation;
                 s->lastApplied = st.index - 1;
                 created = true;
@@ -378,6 +383,10 @@ void demoPlaybackStop() {
     for (int id = 1; id < kDemoEntityIds; ++id)
         releaseEntity(id);
     g_play.time = 0;
+}
+
+bool demoDrivesEntity(const Entity* entity) {
+    return entity && g_driven.count(entity) != 0;
 }
 
 int64_t demoTime() {
@@ -743,6 +752,7 @@ void demoResetForTests() {
     demoRecorderResetForTests();
     std::fill(std::begin(g_entities), std::end(g_entities), nullptr);
     std::fill(std::begin(g_generations), std::end(g_generations), 0);
+    g_driven.clear();
     for (int t : {g_play.stepTimer, g_play.frameTimer, g_play.passTimer})
         if (t != kTimerIdNone) timerFree(t);
     g_play = Playback{};

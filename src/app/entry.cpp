@@ -455,6 +455,15 @@ void appBuildCrashCommandLine(int argc, char** argv) {
 
 const char* appCrashCommandLine() { return g_crashCommandLine; }
 
+namespace {
+char g_crashMapName[128];
+}  // namespace
+
+void mainSetCrashMapName(const char* mapFile) {
+    bufPrintf(g_crashMapName, sizeof g_crashMapName, "%s", mapFile ? mapFile : "");
+    mainUpdateCrashInfo();
+}
+
 void mainUpdateCrashInfo() {
     char stage[16] = "Not Active";
     if (g_startup.launcherPipe && g_startup.launcherStage)
@@ -462,6 +471,7 @@ void mainUpdateCrashInfo() {
     char text[512];
     MapLinkCrashInfo link{};
     if (svcConnections().mapLinkCrashInfo(&link)) {
+        if (!link.map[0]) bufPrintf(link.map, sizeof link.map, "%s", g_crashMapName);
         link.map[sizeof link.map - 1] = '\0';
         // ipToString answers from rotating buffers: the two addresses never share one.
         char server[16], client[16];
@@ -520,6 +530,15 @@ void askDeveloperQuestions() {
 
 }  // namespace
 
+void clientInstallShellMembers() {
+    // The exit routine ends what Steam's start began.
+    ShellServices shell = svcShell();
+    shell.steamActive = [] { return VTRSteam_GetState()->active; };
+    shell.steamShutdown = &steamExitShutdown;
+    shell.gameLoading = [] { return g_startup.loadingInProgress; };
+    svcSetShell(shell);
+}
+
 int clientMain(int argc, char** argv) {
     int loadTimer = timerAlloc(__FILE__, __LINE__);
     if (!checkLauncherArgs(argc, argv)) {
@@ -564,12 +583,7 @@ int clientMain(int argc, char** argv) {
 
     initCoreServices();
     steamStartup(g_startup.launchedFromSteam);
-    // The exit routine ends what Steam's start began.
-    ShellServices shell = svcShell();
-    shell.steamActive = [] { return VTRSteam_GetState()->active; };
-    shell.steamShutdown = &steamExitShutdown;
-    shell.gameLoading = [] { return g_startup.loadingInProgress; };
-    svcSetShell(shell);
+    clientInstallShellMembers();
     runCommandLineCommands(argc, argv);
     g_startup.loadingInProgress = true;
     askDeveloperQuestions();

@@ -88,9 +88,16 @@ inline constexpr int kCrashCommandLineMax = 204;
 void appBuildCrashCommandLine(int argc, char** argv);
 const char* appCrashCommandLine();
 
-// Rebuilds the crash report's connection block: the map-server link while it is up, and the
-// launcher stage while the launcher pipe runs.
+// Rebuilds the crash report's connection block: the map-server link while it is up (with the
+// map file the world last named), and the launcher stage while the launcher pipe runs.
 void mainUpdateCrashInfo();
+// The map file the world is loading, for the crash report's block (the world's map name
+// installs it); then the block is rebuilt.
+void mainSetCrashMapName(const char* mapFile);
+
+// The shell's members that start-up's own steps answer: whether Steam runs and its shutdown,
+// whether the game is loading. clientMain installs them; so does appInstallProgram.
+void clientInstallShellMembers();
 
 // The whole start-up sequence; answers the process exit code: 0 when the start was refused,
 // after "-createbins" work, or once the frame loop is not there to take over; the costume

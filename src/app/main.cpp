@@ -1,10 +1,6 @@
 // vtrclient: the process entry. Builds the argument list and hands over to clientMain.
-#include "app/demo.h"
 #include "app/entry.h"
-#include "app/keybind.h"
-#include "app/launcher.h"
-#include "app/mainloop.h"
-#include "app/serverdebug.h"
+#include "app/subsystems.h"
 #include "app/window.h"
 #include "app/winmsg.h"
 #include "file/file.h"
@@ -55,14 +51,9 @@ int main(int argc, char** argv) {
     if (appReportDroppedArgs(&args, permitted)) return 0;
     parseEarlyArgs(args.argv, args.argc);
     winRegisterClass();
-    // The program runs frames once start-up is done; the start-up tests run without them.
-    mainLoopInstall();
-    // The demo commands, and playback's and the recorder's steps of the frame.
-    demoInstall();
-    // The launcher's pipe for "-lwc", and the map server's debug lines.
-    lwcInstall();
-    serverDebugInstall();
-    keybindSetDefaultsLoader(&keybindLoadProfileSet);
+    // Everything the program installs, the frame loop among it (the start-up tests run
+    // clientMain without that).
+    appInstallProgram();
     winQuitOnInterrupt();
     // Whatever way start-up ends, the process leaves through the one exit routine, which also
     // gives the desktop its window and video system back.

@@ -1,6 +1,8 @@
 // The stand-ins of the shell's services and the installed tables.
 #include "app/services.h"
 
+#include "app/standin.h"
+
 #include "app/clienterror.h"
 #include "app/displaymode.h"
 #include "app/idleframe.h"
@@ -8,9 +10,11 @@
 #include "app/window.h"
 #include "app/winmsg.h"
 #include "core/estring.h"
+#include "file/conprint.h"
 #include "system/cpuinfo.h"
 #include "system/sysinfo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -476,25 +480,16 @@ ShellServices g_shell = kShell;
 ConnectionServices g_connections = kConnections;
 DemoServices g_demo = kDemo;
 
-// Copies the table, each null member replaced by the stand-in's.
-template <class Table, class... Members>
-void install(Table& slot, const Table& table, const Table& defaults, Members Table::*... members) {
-    // Every member is a function pointer: a table whose list here misses one would keep a null.
-    static_assert(sizeof(Table) == sizeof...(Members) * sizeof(void (*)()), "a member is not listed");
-    slot = table;
-    ((slot.*members = slot.*members ? slot.*members : defaults.*members), ...);
-}
-
 }  // namespace
 
 void svcSetRenderQueue(const RenderQueueServices& t) {
     using T = RenderQueueServices;
-    install(g_renderQueue, t, kRenderQueue, &T::exists, &T::send, &T::flush, &T::wake,
+    VTR_INSTALL_WITH_STAND_INS(g_renderQueue, t, kRenderQueue, "RenderQueueServices", "nothing is drawn: render commands are dropped", &T::exists, &T::send, &T::flush, &T::wake,
             &T::processMessages, &T::onRenderThread, &T::start, &T::postToMainThread);
 }
 void svcSetTextures(const TextureServices& t) {
     using T = TextureServices;
-    install(g_textures, t, kTextures, &T::find, &T::loadRaw, &T::release, &T::freeAll,
+    VTR_INSTALL_WITH_STAND_INS(g_textures, t, kTextures, "TextureServices", "no textures are found, loaded or drawn", &T::find, &T::loadRaw, &T::release, &T::freeAll,
             &T::resetShadowMaps, &T::processFinishedLoads, &T::updateLighting,
             &T::sendFrameSettings, &T::clearScreen, &T::sysSpecsCsv, &T::sysSpecsRebuild,
             &T::sysSpecsPrint, &T::checkOldDriver, &T::driverDate, &T::driverVersion,
@@ -504,7 +499,7 @@ void svcSetTextures(const TextureServices& t) {
 }
 void svcSetGraphics(const GraphicsServices& t) {
     using T = GraphicsServices;
-    install(g_graphics, t, kGraphics, &T::resized, &T::saveDefaultSettings, &T::storeScreenSettings,
+    VTR_INSTALL_WITH_STAND_INS(g_graphics, t, kGraphics, "GraphicsServices", "no frame, camera or graphics settings of the graphics frame", &T::resized, &T::saveDefaultSettings, &T::storeScreenSettings,
             &T::offscreenRenderActive, &T::clearConsoleWheel, &T::atlasPicture, &T::debugTextAdd,
             &T::debugTextWidth, &T::warningLine, &T::drawSquare, &T::imageServerRun,
             &T::frameDebugText, &T::clearAtlasUse, &T::loadScreenShown, &T::detachedCamera,
@@ -517,52 +512,52 @@ void svcSetGraphics(const GraphicsServices& t) {
 }
 void svcSetUi(const UiServices& t) {
     using T = UiServices;
-    install(g_ui, t, kUi, &T::windowsResized, &T::windowDragging, &T::gameViewActive,
+    VTR_INSTALL_WITH_STAND_INS(g_ui, t, kUi, "UiServices", "no interface windows or menus", &T::windowsResized, &T::windowDragging, &T::gameViewActive,
             &T::registerMenuActive, &T::serveMenus, &T::usesUniformScale, &T::gameMenuSuppressed,
             &T::printText, &T::setup2DText, &T::fontsLoad, &T::helpLoad, &T::windowInitAll);
 }
 void svcSetWidgets(const WidgetServices& t) {
     using T = WidgetServices;
-    install(g_widgets, t, kWidgets, &T::imeEvent, &T::freeCursorCaches, &T::mouseInputBlocked,
+    VTR_INSTALL_WITH_STAND_INS(g_widgets, t, kWidgets, "WidgetServices", "no interface controls, focus or cursor", &T::imeEvent, &T::freeCursorCaches, &T::mouseInputBlocked,
             &T::focusHeld, &T::focusTakesAllKeys, &T::mouseReset, &T::contextMenuOpen,
             &T::dialogRemove, &T::nextId, &T::takeFocus, &T::releaseFocus, &T::holdsFocus,
             &T::setCursor, &T::dialogOk);
 }
 void svcSetOptions(const OptionServices& t) {
-    install(g_options, t, kOptions, &OptionServices::get, &OptionServices::setUnsaved, &OptionServices::getf);
+    VTR_INSTALL_WITH_STAND_INS(g_options, t, kOptions, "OptionServices", "options read as their defaults and are not stored", &OptionServices::get, &OptionServices::setUnsaved, &OptionServices::getf);
 }
 void svcSetSound(const SoundServices& t) {
     using T = SoundServices;
-    install(g_sound, t, kSound, &T::freeAll, &T::init, &T::takeReloadRequest, &T::updateListener,
+    VTR_INSTALL_WITH_STAND_INS(g_sound, t, kSound, "SoundServices", "no sound", &T::freeAll, &T::init, &T::takeReloadRequest, &T::updateListener,
             &T::applyEffectsVolume, &T::applySwitches, &T::reloadData);
 }
 void svcSetAnimation(const AnimationServices& t) {
     using T = AnimationServices;
-    install(g_animation, t, kAnimation, &T::loadStateBits, &T::processBackgroundLoads,
+    VTR_INSTALL_WITH_STAND_INS(g_animation, t, kAnimation, "AnimationServices", "no sequencer, geometry or trick data is loaded", &T::loadStateBits, &T::processBackgroundLoads,
             &T::processReloads, &T::sequencerFrameEnd, &T::headshots, &T::startLoaderThread,
             &T::loadTricks, &T::loadLodInfos, &T::loadGraphicsTrees, &T::loadSequencers,
             &T::preloadPlayerAnimations, &T::stagedTricksLoad, &T::clearGeoNameCache);
 }
 void svcSetCostumes(const CostumeServices& t) {
-    install(g_costumes, t, kCostumes, &CostumeServices::buildDiff, &CostumeServices::loadMenus,
+    VTR_INSTALL_WITH_STAND_INS(g_costumes, t, kCostumes, "CostumeServices", "no costume menus or costume data", &CostumeServices::buildDiff, &CostumeServices::loadMenus,
             &CostumeServices::loadGeometryLinks, &CostumeServices::loadSets);
 }
 void svcSetHud(const HudServices& t) {
-    install(g_hud, t, kHud, &HudServices::loadMapDefs, &HudServices::showNeighborhoodName,
+    VTR_INSTALL_WITH_STAND_INS(g_hud, t, kHud, "HudServices", "no heads-up display", &HudServices::loadMapDefs, &HudServices::showNeighborhoodName,
             &HudServices::lowHealthHeartbeat);
 }
 void svcSetFonts(const FontServices& t) {
     using T = FontServices;
-    install(g_fonts, t, kFonts, &T::encodeSpaces, &T::clearSizeCache, &T::setTestMode,
+    VTR_INSTALL_WITH_STAND_INS(g_fonts, t, kFonts, "FontServices", "no text is measured or drawn", &T::encodeSpaces, &T::clearSizeCache, &T::setTestMode,
             &T::setDebugBoxes);
 }
 void svcSetChat(const ChatServices& t) {
-    install(g_chat, t, kChat, &ChatServices::systemMessage, &ChatServices::initWindows,
+    VTR_INSTALL_WITH_STAND_INS(g_chat, t, kChat, "ChatServices", "chat messages go to the console only", &ChatServices::systemMessage, &ChatServices::initWindows,
             &ChatServices::profanityLoad, &ChatServices::titlesLoad);
 }
 void svcSetEntities(const EntityServices& t) {
     using T = EntityServices;
-    install(g_entities, t, kEntities, &T::playerExists, &T::cutsceneRunning, &T::playerAccessLevel,
+    VTR_INSTALL_WITH_STAND_INS(g_entities, t, kEntities, "EntityServices", "no entities are known to the shell", &T::playerExists, &T::cutsceneRunning, &T::playerAccessLevel,
             &T::playerKeyBinds, &T::playerLights, &T::controlled, &T::scriptedCamera, &T::position,
             &T::rotation, &T::name, &T::clearDebugFlag, &T::clientUpdateAll, &T::netUpdate,
             &T::countKinds, &T::checkMapserverLink, &T::doorAnimUpdate, &T::startGame,
@@ -574,57 +569,57 @@ void svcSetEntities(const EntityServices& t) {
 }
 void svcSetMovement(const MovementServices& t) {
     using T = MovementServices;
-    install(g_movement, t, kMovement, &T::entForInput, &T::getInput, &T::camEnt, &T::camEntTurn,
+    VTR_INSTALL_WITH_STAND_INS(g_movement, t, kMovement, "MovementServices", "no controlled entity, input or prediction", &T::entForInput, &T::getInput, &T::camEnt, &T::camEntTurn,
             &T::releaseCamEnt, &T::cameraHeight, &T::player, &T::controlStateCount,
             &T::physicsReady, &T::simulate);
 }
 void svcSetWorld(const WorldServices& t) {
     using T = WorldServices;
-    install(g_world, t, kWorld, &T::allocCollisionScratch, &T::groupInfoInit, &T::loadLibraryIndex,
+    VTR_INSTALL_WITH_STAND_INS(g_world, t, kWorld, "WorldServices", "no world data is loaded", &T::allocCollisionScratch, &T::groupInfoInit, &T::loadLibraryIndex,
             &T::loadObjectLibraries);
 }
 void svcSetCharacters(const CharacterServices& t) {
     using T = CharacterServices;
-    install(g_characters, t, kCharacters, &T::registerRequiresOperators,
+    VTR_INSTALL_WITH_STAND_INS(g_characters, t, kCharacters, "CharacterServices", "no character definitions are loaded", &T::registerRequiresOperators,
             &T::registerCombatOperators, &T::loadDefs, &T::loadPowerCustomization);
 }
 void svcSetEconomy(const EconomyServices& t) {
     using T = EconomyServices;
-    install(g_economy, t, kEconomy, &T::loadStores, &T::clearStoreCache, &T::setItemDataLoaded,
+    VTR_INSTALL_WITH_STAND_INS(g_economy, t, kEconomy, "EconomyServices", "no stores or item data", &T::loadStores, &T::clearStoreCache, &T::setItemDataLoaded,
             &T::loadSalvageCards, &T::auctionInitCatalog);
 }
 void svcSetCharCreate(const CharCreateServices& t) {
     using T = CharCreateServices;
-    install(g_charCreate, t, kCharCreate, &T::defaultBodyCfgLoad, &T::menuAnimationsLoad,
+    VTR_INSTALL_WITH_STAND_INS(g_charCreate, t, kCharCreate, "CharCreateServices", "no character-creation data", &T::defaultBodyCfgLoad, &T::menuAnimationsLoad,
             &T::setSkinColors);
 }
 void svcSetFx(const FxServices& t) {
-    install(g_fx, t, kFx, &FxServices::reload, &FxServices::initHandles,
+    VTR_INSTALL_WITH_STAND_INS(g_fx, t, kFx, "FxServices", "no effects are played", &FxServices::reload, &FxServices::initHandles,
             &FxServices::engineInitialize, &FxServices::loadClothInfo,
             &FxServices::preloadParticles, &FxServices::preloadGeometry);
 }
 void svcSetFrontend(const FrontendServices& t) {
     using T = FrontendServices;
-    install(g_frontend, t, kFrontend, &T::quitToLogin, &T::loginToCharacterList,
+    VTR_INSTALL_WITH_STAND_INS(g_frontend, t, kFrontend, "FrontendServices", "no login screens", &T::quitToLogin, &T::loginToCharacterList,
             &T::savedPassword, &T::quickLoginConnect, &T::webBrowserBusy);
 }
 void svcSetMissions(const MissionServices& t) {
-    install(g_missions, t, kMissions, &MissionServices::updateObjectiveSound,
+    VTR_INSTALL_WITH_STAND_INS(g_missions, t, kMissions, "MissionServices", "no mission data", &MissionServices::updateObjectiveSound,
             &MissionServices::missionMapLoad, &MissionServices::pnpcLoadDefs,
             &MissionServices::loadPlayerCreatedData);
 }
 void svcSetBases(const BaseServices& t) {
-    install(g_bases, t, kBases, &BaseServices::editMode, &BaseServices::editDragUpdate);
+    VTR_INSTALL_WITH_STAND_INS(g_bases, t, kBases, "BaseServices", "no base editing", &BaseServices::editMode, &BaseServices::editDragUpdate);
 }
 void svcSetDevTools(const DevToolsServices& t) {
     using T = DevToolsServices;
-    install(g_devTools, t, kDevTools, &T::editorActive, &T::editUpdate, &T::searchResults,
+    VTR_INSTALL_WITH_STAND_INS(g_devTools, t, kDevTools, "DevToolsServices", "no developer tools", &T::editorActive, &T::editUpdate, &T::searchResults,
             &T::routeServerRequested, &T::routeServerRun, &T::routeRebuild, &T::markTrackerAt,
             &T::aStarRecordingReceive);
 }
 void svcSetShell(const ShellServices& t) {
     using T = ShellServices;
-    install(g_shell, t, kShell, &T::bindKey, &T::boundToGameReturn, &T::keyCaptureRunning,
+    VTR_INSTALL_WITH_STAND_INS(g_shell, t, kShell, "ShellServices", "the shell step does nothing", &T::bindKey, &T::boundToGameReturn, &T::keyCaptureRunning,
             &T::runCommand, &T::frameNumber, &T::lastFrameSeconds, &T::maxFps, &T::editorRunning,
             &T::stopDemo, &T::steamActive, &T::steamShutdown, &T::releaseLights, &T::startLights,
             &T::startLauncherPipe, &T::imageServerRunning, &T::mainLoop, &T::bindCheckKeysReleased,
@@ -635,7 +630,7 @@ void svcSetShell(const ShellServices& t) {
 }
 void svcSetConnections(const ConnectionServices& t) {
     using T = ConnectionServices;
-    install(g_connections, t, kConnections, &T::quitRequest, &T::writeResume, &T::saveSettings,
+    VTR_INSTALL_WITH_STAND_INS(g_connections, t, kConnections, "ConnectionServices", "no server connection", &T::quitRequest, &T::writeResume, &T::saveSettings,
             &T::disconnectMap, &T::logoutAccount, &T::logoutCharServer, &T::mapLinkCrashInfo,
             &T::resumeInfoLoad, &T::dbLinkTick, &T::connProblemExpire, &T::mapLinkConnected,
             &T::clearSendInput, &T::inputDue, &T::sendInput, &T::check, &T::takeMapserverRequest,
@@ -648,7 +643,7 @@ void svcSetConnections(const ConnectionServices& t) {
 
 void svcSetDemo(const DemoServices& t) {
     using T = DemoServices;
-    install(g_demo, t, kDemo, &T::serverId, &T::forEachEntity, &T::look, &T::currentMove, &T::moveName,
+    VTR_INSTALL_WITH_STAND_INS(g_demo, t, kDemo, "DemoServices", "demos record and play nothing of it", &T::serverId, &T::forEachEntity, &T::look, &T::currentMove, &T::moveName,
             &T::forEachActiveFx, &T::hitPoints, &T::absTime, &T::setAbsTime, &T::create, &T::release,
             &T::place, &T::applyLook, &T::setDynLib, &T::setHitPoints, &T::restartMove, &T::hasFx,
             &T::addPendingFx, &T::ragdollStart, &T::setHidden, &T::pickUnderMouse,
@@ -663,34 +658,52 @@ void svcSetDemo(const DemoServices& t) {
             &T::baseForRead, &T::baseSetUp);
 }
 
-void svcResetAll() {
-    g_renderQueue = kRenderQueue;
-    g_textures = kTextures;
-    g_graphics = kGraphics;
-    g_ui = kUi;
-    g_widgets = kWidgets;
-    g_options = kOptions;
-    g_sound = kSound;
-    g_animation = kAnimation;
-    g_costumes = kCostumes;
-    g_hud = kHud;
-    g_fonts = kFonts;
-    g_chat = kChat;
-    g_entities = kEntities;
-    g_movement = kMovement;
-    g_world = kWorld;
-    g_characters = kCharacters;
-    g_economy = kEconomy;
-    g_charCreate = kCharCreate;
-    g_fx = kFx;
-    g_frontend = kFrontend;
-    g_missions = kMissions;
-    g_bases = kBases;
-    g_devTools = kDevTools;
-    g_shell = kShell;
-    g_connections = kConnections;
-    g_demo = kDemo;
+namespace {
+std::atomic<bool> g_standInReports{false};
+}  // namespace
+
+void standInReportsStart() { g_standInReports.store(true, std::memory_order_relaxed); }
+
+void standInReport(const char* table, const char* member, const char* lost) {
+    if (g_standInReports.load(std::memory_order_relaxed))
+        conPrintf("%s.%s is not installed: %s\n", table, member, lost);
 }
+
+// Every member back to its stand-in, each reporting its first call.
+void svcResetAll() {
+    svcSetRenderQueue({});
+    svcSetTextures({});
+    svcSetGraphics({});
+    svcSetUi({});
+    svcSetWidgets({});
+    svcSetOptions({});
+    svcSetSound({});
+    svcSetAnimation({});
+    svcSetCostumes({});
+    svcSetHud({});
+    svcSetFonts({});
+    svcSetChat({});
+    svcSetEntities({});
+    svcSetMovement({});
+    svcSetWorld({});
+    svcSetCharacters({});
+    svcSetEconomy({});
+    svcSetCharCreate({});
+    svcSetFx({});
+    svcSetFrontend({});
+    svcSetMissions({});
+    svcSetBases({});
+    svcSetDevTools({});
+    svcSetShell({});
+    svcSetConnections({});
+    svcSetDemo({});
+}
+
+namespace {
+
+[[maybe_unused]] const bool g_standInsReport = (svcResetAll(), true);
+
+}  // namespace
 
 const RenderQueueServices& svcRenderQueue() {
     return g_renderQueue;

@@ -93,19 +93,6 @@ void checkOldDriver() {
     if (age > kOldDriverSeconds) svcTextures().checkOldDriver();
 }
 
-void prepareCommandTables() {
-    // The movement commands' control and control-debug tables (and the time and server
-    // table) join the game command list here, before cmdGameInit flags their rows.
-    cmdControlInstall();
-    cmdGameInit();
-    cmdGameInstallShellServices();
-    popHelpInstall();
-    cmdDebugInstall();
-    keymapInstall();
-    // "config.txt" only sets variables; of its lines only "bind" acts.
-    configFileExecute();
-}
-
 // This machine's defaults, overlaid with what was saved; settings out of range are replaced by
 // the defaults, with the alert that says so.
 void checkGraphicsSettings() {
@@ -149,6 +136,19 @@ void storeDriverCheck() {
 }
 
 }  // namespace
+
+void prepareCommandTables() {
+    // The movement commands' control and control-debug tables (and the time and server
+    // table) join the game command list here, before cmdGameInit flags their rows.
+    cmdControlInstall();
+    cmdGameInit();
+    cmdGameInstallShellServices();
+    popHelpInstall();
+    cmdDebugInstall();
+    keymapInstall();
+    // "config.txt" only sets variables; of its lines only "bind" acts.
+    configFileExecute();
+}
 
 // ---- Steps
 

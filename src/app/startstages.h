@@ -32,6 +32,9 @@ void loadGameData();
 void finishLoading(int loadTimer);
 
 // Steps of the stages.
+// The command tables (control, game, debug, pop-up help, key map) and "config.txt", inside the
+// core services' stage.
+void prepareCommandTables();
 // The renderer's start inside initEngine.
 void rendererFinishInit();
 // The live graphics settings applied again.

@@ -10,6 +10,12 @@ using SubsystemInstallFn = void (*)();
 void appRegisterSubsystem(const char* name, int order, SubsystemInstallFn install);
 // Runs every registered install function once, in order; start-up calls it before its stages.
 void appInstallSubsystems();
+// Every install the program makes before its start-up runs: the desktop's dialogs, the shell's
+// own services (frame loop, demos, launcher pipe, server debug lines, default key profiles,
+// error handlers, the parser's hooks, the command tables' services) and appInstallSubsystems.
+// The program's entry and its wiring test run this one sequence; running it again changes
+// nothing. Main thread.
+void appInstallProgram();
 // The names registered, in install order, for the start-up line and the tests.
 int appSubsystemCount();
 const char* appSubsystemName(int index);

@@ -15,6 +15,7 @@
 #include "character/classes.h"
 #include "character/genericinv.h"
 #include "character/invention.h"
+#include "character/invnet.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/powers.h"
@@ -47,6 +48,7 @@ MemoryPool* characterPool() {
 }
 
 const CharacterOrigins& originList(int list) { return list ? g_VillainOrigins : g_CharacterOrigins; }
+const CharacterClasses& classList(int list) { return list ? g_VillainClasses : g_CharacterClasses; }
 bool hasBuilds(const Character* c) {
     return c && c->buildPowerSets[0];
 }
@@ -229,8 +231,8 @@ void character_CreateAndGrant(Character* c, Entity* e, const CharacterOrigin* or
 
 void character_Destroy(Character* c) {
     if (!c) return;
-    if (charRuleLinks().freeInventories) charRuleLinks().freeInventories(c);
     character_InventoryFree(c);
+    auctionInventory_Free(c->aucInv);
     c->aucInv = nullptr;
 
     if (hasBuilds(c)) {
@@ -645,18 +647,39 @@ void character_SetStatusEffects(Character* c, const char* const* names, int coun
     for (int i = had - 1; i >= count; --i) std::free(eaRemove(&c->statusEffects, i));
 }
 
-const CharacterOrigin* origin_FromName(int list, const char* name) {
+namespace {
+
+// The entry of a class or origin list named so (case ignored), or at that index.
+template <class T>
+const T* namedIn(T* const* entries, int count, const char* name) {
     if (!name) return nullptr;
-    const CharacterOrigins& origins = originList(list);
-    for (int i = 0; i < eaSize(&origins.ppOrigins); ++i) {
-        const CharacterOrigin* o = origins.ppOrigins[i];
-        if (o && o->pchName && nocase::equal(o->pchName, name)) return o;
-    }
+    for (int i = 0; i < count; ++i)
+        if (entries[i] && entries[i]->pchName && nocase::equal(entries[i]->pchName, name)) return entries[i];
     return nullptr;
+}
+template <class T>
+const T* indexedIn(T* const* entries, int count, int index) {
+    return index >= 0 && index < count ? entries[index] : nullptr;
+}
+
+}  // namespace
+
+const CharacterOrigin* origin_FromName(int list, const char* name) {
+    CharacterOrigin** origins = originList(list).ppOrigins;
+    return namedIn(origins, eaSize(&origins), name);
 }
 
 const CharacterOrigin* origin_FromIndex(int list, int index) {
-    const CharacterOrigins& origins = originList(list);
-    if (index < 0 || index >= eaSize(&origins.ppOrigins)) return nullptr;
-    return origins.ppOrigins[index];
+    CharacterOrigin** origins = originList(list).ppOrigins;
+    return indexedIn(origins, eaSize(&origins), index);
+}
+
+const CharacterClass* class_FromName(int list, const char* name) {
+    CharacterClass** classes = classList(list).ppClasses;
+    return namedIn(classes, eaSize(&classes), name);
+}
+
+const CharacterClass* class_FromIndex(int list, int index) {
+    CharacterClass** classes = classList(list).ppClasses;
+    return indexedIn(classes, eaSize(&classes), index);
 }

@@ -199,3 +199,6 @@ void character_SetStatusEffects(Character* c, const char* const* names, int coun
 const CharacterOrigin* origin_FromName(int list, const char* name);
 // The origin at a position of a list; null out of range.
 const CharacterOrigin* origin_FromIndex(int list, int index);
+// The same for the hero (list 0) and villain (list 1) classes.
+const CharacterClass* class_FromName(int list, const char* name);
+const CharacterClass* class_FromIndex(int list, int index);

@@ -5,6 +5,7 @@
 #include "character/character.h"
 #include "character/experience.h"
 #include "core/earray.h"
+#include "entity/entdemo.h"
 #include "entity/clientload.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
@@ -87,9 +88,7 @@ int entity_AddNamedFx(const char* name, Entity* e, Entity* t, int color1, int co
         fx.colors[1][k] = uint8_t(uint32_t(color2) >> (8 * k));
     }
     entQueueNetFx(e, fx);
-    const EntShellServices& shell = entSvcShell();
-    if (shell.demoRecording && shell.demoRecording() && entLookUi().demoRecordNetFx)
-        entLookUi().demoRecordNetFx(e, &fx, 0);
+    entDemoRecordNetFx(e, &fx);
     entLookPrintNetFx(e, fx);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "character/powers.h"
 #include "character/rewardtoken.h"
 #include "core/earray.h"
+#include "entity/entservices.h"
 #include "core/estring.h"
 #include "core/nocase.h"
 #include "core/staticdefine.h"
@@ -342,9 +343,8 @@ void opTokenOwnedNamed(EvalContext* ctx, const char* token) {
 void opCostumeKey(EvalContext* ctx, Entity* e) {
     const char* key = evalPopString(ctx);
     if (!e || !characterOf(e)) return evalPushInt(ctx, 0);
-    const CharServices& s = charServices();
-    const bool unlocked = (s.costumeAllKeys && s.costumeAllKeys()) || !key || !key[0] ||
-                          (s.costumeKeyUnlocked && s.costumeKeyUnlocked(e, key));
+    const EntCostumeServices& s = entSvcCostume();
+    const bool unlocked = (s.allKeys && s.allKeys()) || !key || !key[0] || (s.keyUnlocked && s.keyUnlocked(e, key));
     evalPushInt(ctx, unlocked ? 1 : 0);
 }
 

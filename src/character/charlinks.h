@@ -116,8 +116,6 @@ struct CharRuleLinks {
     void (*recalcSetBonuses)(Power* power) = nullptr;
     // A vocabulary for the slot-requirement evaluator in place of the requires vocabulary.
     void (*registerRequiresOperators)(EvalContext* context) = nullptr;
-    // Frees the auction inventory the character holds (the item inventories free themselves).
-    void (*freeInventories)(Character* c) = nullptr;
     // Whether buying the power again stays within its stacking caps. Neutral: false.
     bool (*canStackPower)(const Character* c, const BasePower* power) = nullptr;
     // Whether target is a friend of source. Neutral: false.
@@ -140,9 +138,6 @@ struct CharServices {
     int (*badgeDefCount)() = nullptr;
     bool (*badgeDef)(int position, CharBadgeDef* out) = nullptr;
     int (*highestBadgeIndex)() = nullptr;  // neutral: -1
-    // Costumes: the all-keys mode and the entity's unlocked costume keys.
-    bool (*costumeAllKeys)() = nullptr;
-    bool (*costumeKeyUnlocked)(const Entity* e, const char* key) = nullptr;
     // Connections: the architect-map flag, the character server's beta-shard flag and the
     // base-beta value of the player's full update.
     bool (*architectMap)() = nullptr;

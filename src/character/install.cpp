@@ -9,6 +9,7 @@
 #include "app/subsystems.h"
 #include "core/earray.h"
 #include "core/language/menumessages.h"
+#include "character/attribdesc.h"
 #include "character/character.h"
 #include "character/boost.h"
 #include "character/boostset.h"
@@ -18,6 +19,7 @@
 #include "character/classes.h"
 #include "character/experience.h"
 #include "character/origins.h"
+#include "character/powerbuy.h"
 #include "character/powerdefs.h"
 #include "character/powers.h"
 #include "character/charlinks.h"
@@ -27,6 +29,7 @@
 #include "character/powerdict.h"
 #include "character/powerload.h"
 #include "character/powercust.h"
+#include "entity/entclient.h"
 #include "entity/entparts.h"
 #include "entity/entplayerfull.h"
 #include "entity/entpowercust.h"
@@ -36,6 +39,7 @@
 #include "character/invention.h"
 #include "character/loaddef.h"
 #include "file/file.h"
+#include "protocol/gamecmdservices.h"
 #include "system/error.h"
 
 namespace {
@@ -144,11 +148,61 @@ const MenuCharacterHooks kMenuHooks = {
     },
 };
 
+// What the map server's game commands ask of the classes and origins and of the player's
+// character: its level, what that level allows, a level taken locally, a build switched.
+Character* playerCharacter() {
+    Entity* e = entPlayerPtr();
+    return e ? e->pchar : nullptr;
+}
+
+void installGameCommands() {
+    GameCmdServices game{};
+    // The lists of the hero side (list 0), as the server's indexes count them.
+    game.className = [](int index) -> const char* {
+        const CharacterClass* cls = class_FromIndex(0, index);
+        return cls ? cls->pchName : nullptr;
+    };
+    game.originName = [](int index) -> const char* {
+        const CharacterOrigin* origin = origin_FromIndex(0, index);
+        return origin ? origin->pchName : nullptr;
+    };
+    game.characterLevel = [] {
+        const Character* c = playerCharacter();
+        return c ? int(c->level) : -1;
+    };
+    game.canBuyPower = [](int level) {
+        const Character* c = playerCharacter();
+        return c && character_CanBuyPower(level, c);
+    };
+    game.canAssignBoost = [](int level) {
+        const Character* c = playerCharacter();
+        return c && character_CanAssignBoost(level, c);
+    };
+    // After the level-up power choice: one level up, the current build's level with it, and the
+    // automatic powers up to the new level.
+    game.characterApplyLevelUp = [] {
+        Character* c = playerCharacter();
+        if (!c) return;
+        c->level += 1;
+        if (c->currentBuild >= 0 && c->currentBuild < kCharacterBuilds) c->buildLevels[c->currentBuild] = c->level;
+        character_GrantAutoIssuePowers(c);
+    };
+    game.selectBuild = [](int build, int level) {
+        Entity* e = entPlayerPtr();
+        Character* c = e ? e->pchar : nullptr;
+        if (!c) return;
+        character_SelectBuild(e, build);
+        c->level = level;
+    };
+    commSetGameCmdServices(game);
+}
+
 void charactersInstallServices() {
     CharacterServices table = svcCharacters();
     table.registerRequiresOperators = chareval_Init;
     table.registerCombatOperators = combateval_RegisterOperators;
     table.loadDefs = loadCharacterDefs;
+    table.loadPowerCustomization = &load_PowerCustomization;
     svcSetCharacters(table);
     LoadDefHooks loads = loaddef_Hooks();
     loads.popHelpLoad = [](const char* attributeFallbackFolder) {
@@ -157,6 +211,8 @@ void charactersInstallServices() {
     };
     loaddef_SetHooks(loads);
     CharRuleLinks rules = charRuleLinks();
+    // The slot requirements are judged with the whole requires vocabulary.
+    rules.registerRequiresOperators = &chareval_RegisterOperators;
     rules.recalcSetBonuses = [](Power* power) { power_RecalcSetBonuses(power_Owner(power), power); };
     charSetRuleLinks(rules);
 
@@ -202,6 +258,7 @@ void charactersInstallServices() {
     concept_Install();
     parts.villainDefsLoaded = [] { powers_CheckEntCreateMods(&g_PowerDictionary); };
     parts.receiveInventionUpdate = ReceiveInventionUpdate;
+    parts.receiveAttribDescription = &receiveAttribDescription;
     parts.copyAllegiance = [](Entity* to, const Entity* from) {
         if (!from->pchar || !from->pchar->allegiance || !to->pchar) return;
         to->pchar->allegiance = from->pchar->allegiance;
@@ -212,6 +269,7 @@ void charactersInstallServices() {
     entSvcSetCharacter(costumeCharacterServices());
     invention_Install();
     menuSetCharacterHooks(&kMenuHooks);
+    installGameCommands();
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Inventory records, the inventories block and the sizes block.
 #include "character/invnet.h"
 
+#include <cstddef>
+#include <cstdlib>
+
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/concept.h"
@@ -8,6 +11,8 @@
 #include "character/itemdict.h"
 #include "core/earray.h"
 #include "net/packet.h"
+#include "textparser/structnet.h"
+#include "textparser/structops.h"
 
 namespace {
 
@@ -37,6 +42,63 @@ bool hasPlayerData(const Character* c) {
 }
 
 }  // namespace
+
+const ParseTableRow ParseAucInvItem[] = {
+    {"ID", TOK_INT, offsetof(AucInvItem, id), 0, nullptr, 0},
+    {"Item", TOK_INT, offsetof(AucInvItem, item), 0, nullptr, 0},
+    {"Status", TOK_INT, offsetof(AucInvItem, status), 0, nullptr, 0},
+    {"CancelledCount", TOK_INT, offsetof(AucInvItem, cancelledCount), 0, nullptr, 0},
+    {"StoredCount", TOK_INT, offsetof(AucInvItem, storedCount), 0, nullptr, 0},
+    {"StoredInf", TOK_INT, offsetof(AucInvItem, storedInf), 0, nullptr, 0},
+    {"OtherCount", TOK_INT, offsetof(AucInvItem, otherCount), 0, nullptr, 0},
+    {"Price", TOK_INT, offsetof(AucInvItem, price), 0, nullptr, 0},
+    {"MapSideIdx", TOK_INT, offsetof(AucInvItem, mapSideIdx), 0, nullptr, 0},
+    {"DeleteMe", TOK_INT, offsetof(AucInvItem, deleteMe), 0, nullptr, 0},
+    {"MergedBid", TOK_INT, offsetof(AucInvItem, mergedBid), 0, nullptr, 0},
+    {"End", TOK_END, 0, 0, nullptr, 0},
+    {},
+};
+
+const ParseTableRow ParseAuctionInventory[] = {
+    {"InventorySize", TOK_INT, offsetof(AuctionInventory, inventorySize), 0, nullptr, 0},
+    {"AucInvItem", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(AuctionInventory, items), sizeof(AucInvItem),
+     ParseAucInvItem, 0},
+    {},
+};
+
+void auctionInventory_Free(AuctionInventory* inv) {
+    if (inv) StructDestroy(ParseAuctionInventory, inv);
+}
+
+void character_ReceiveInventoryUpdate(Character* c, Packet* packet) {
+    const uint32_t count = pktGetBitsPack(packet, 1);
+    uint32_t read = 0;
+    for (; read < count && !exhausted(packet); ++read) character_inventory_Receive(c, packet);
+    if (c && read) {
+        character_RecountSalvage(c);
+        character_RecountStoredSalvage(c);
+        character_RecountRecipes(c);
+    }
+    const bool present = pktGetBitsAuto(packet) != 0;
+    if (readFailed(packet)) return;
+    if (!present) {
+        if (c && c->aucInv) c->aucInv->present = false;
+        return;
+    }
+    static AuctionInventory dropped{};
+    AuctionInventory* into = &dropped;
+    if (c) {
+        if (!c->aucInv) {
+            c->aucInv = static_cast<AuctionInventory*>(std::calloc(1, sizeof(AuctionInventory)));
+            StructInitFields(0, c->aucInv, ParseAuctionInventory);
+        }
+        into = c->aucInv;
+    }
+    // Replaces what was held: the record arrives whole.
+    StructClearFields(ParseAuctionInventory, into);
+    ParserRecvStruct(ParseAuctionInventory, packet, into, nullptr);
+    into->present = !readFailed(packet);
+}
 
 void genericinv_SendItem(Packet* packet, int type, int slot, const Character* c) {
     GenericInvItem* const* list = listOf(c, type);

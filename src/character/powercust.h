@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "entity/entlooksvc.h"
 #include "file/parsetable.h"
 
 struct BasePower;
@@ -126,11 +127,7 @@ bool powerCust_TokenIsNone(const char* token);
 
 // ---- Validity against the definitions and a body type's palettes
 
-struct PowerCustPalette {
-    const char* name;
-    const float (*colors)[3];  // red, green, blue, 0..255
-    int count;
-};
+// PowerCustPalette: the entity's appearance table holds it (the costume code answers it).
 
 // Valid when the entry names a definition and either has no theme, or names one of the
 // definition's themes and both its colours are in the theme's palette (alpha 255). The theme's

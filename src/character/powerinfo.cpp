@@ -187,6 +187,7 @@ void receivePowerEntry(Packet* packet, Character* c, Entity* e) {
 }  // namespace
 
 void powerInfoSetServices(const PowerInfoServices& services) { g_services = services; }
+const PowerInfoServices& powerInfoServices() { return g_services; }
 
 // ---- Records ----
 

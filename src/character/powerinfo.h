@@ -36,6 +36,7 @@ struct PowerInfoServices {
     void (*stanceConfirmed)(uint32_t now) = nullptr;
 };
 void powerInfoSetServices(const PowerInfoServices& services);
+const PowerInfoServices& powerInfoServices();
 
 PowerInfo* powerInfo_Create();
 // Frees every reference and timer, then the record. Null: nothing.

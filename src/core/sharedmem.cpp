@@ -778,6 +778,7 @@ void sharedMemoryTest() {
 void sharedMemorySetMonitorHooks(const SharedMemoryMonitorHooks* hooks) {
     g_monitor.store(hooks, std::memory_order_release);
 }
+const SharedMemoryMonitorHooks* sharedMemoryMonitorHooks() { return g_monitor.load(std::memory_order_acquire); }
 
 void sharedMemoryShowMutexError() {
     static const DialogButton kOk = {kDialogIdOk, "OK", true, true};

@@ -134,6 +134,7 @@ struct SharedMemoryMonitorHooks {
     void (*trackFree)(const char* name, std::size_t bytes);
 };
 void sharedMemorySetMonitorHooks(const SharedMemoryMonitorHooks* hooks);  // must stay valid
+const SharedMemoryMonitorHooks* sharedMemoryMonitorHooks();
 // The bytes of shared blocks reported to the monitor (sizes rounded up to the granularity).
 int64_t sharedMemorySharedBytes();
 

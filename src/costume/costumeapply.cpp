@@ -17,6 +17,8 @@
 #include "costume/costume.h"
 #include "costume/costumeapplyent.h"
 #include "costume/costumemenu.h"
+#include "app/mainloop.h"
+#include "entity/entdemo.h"
 #include "entity/bones.h"
 #include "entity/entappear.h"
 #include "entity/entclient.h"
@@ -36,8 +38,6 @@ namespace {
 constexpr uint32_t kPool = TOK_FIXEDSTRING | INDIRECT | POOL_STRING;
 constexpr uint32_t kPoolList = TOK_FIXEDSTRING | INDIRECT | POOL_STRING | EARRAY;
 constexpr const char* kChestLinkFile = "defs/chestGeoLink.def";
-constexpr int kGameStatePlaying = 1;
-constexpr int kGameStatePreview = 2;
 constexpr float kScaleSwitchEpsilon = 0.01f;
 
 // The sequencer's side, as the animation code installs it in the entity's table.
@@ -55,6 +55,7 @@ SeqInst* newSequencer(const char* entTypeName, Entity* e) {
 }
 
 CostumeApplyHooks g_hooks;
+bool g_applyingReceived = false;  // an entity update's received costume is being applied
 
 bool sameText(const char* a, const char* b) { return a && b && nocase::equal(a, b); }
 bool empty(const char* s) { return !s || !*s; }
@@ -71,14 +72,14 @@ bool endsWithNoCase(const std::string& s, const char* tail) {
     return s.size() >= n && nocase::equal(s.c_str() + s.size() - n, tail);
 }
 
-int gameState() { return entSvcShell().gameState ? entSvcShell().gameState() : kGameStatePlaying; }
+int gameState() { return entGameState(); }
 bool isPlayer(const Entity* e) { return entKind(e) == kEntKindPlayer; }
 bool isNpc(const Entity* e) { return e->npcIndex != 0; }
 
 // The preview screens show a copy of the player, the camera entity: changes to the player go to
 // that copy.
 Entity* mirrorTarget(Entity* e) {
-    if (gameState() != kGameStatePreview || e != entPlayerPtr()) return e;
+    if (gameState() != kGameStateShowcase || e != entPlayerPtr()) return e;
     Entity* cam = entSvcMovement().makeCamEnt ? entSvcMovement().makeCamEnt() : nullptr;
     if (!cam || cam == e) return e;
     entSetCostumeShared(cam, e->costume);
@@ -145,8 +146,8 @@ SeqCostumeScales shapeOf(const Costume* c) {
 
 void chooseSequencer(Entity* e, const Costume* c) {
     if (g_editNpc && entSvcMovement().camEnt && e == entSvcMovement().camEnt()) return;
-    if (isPlayer(e) && !isNpc(e) && entSvcShell().inGameMenu && entSvcShell().inGameMenu() &&
-        gameState() == kGameStatePlaying) {
+    if (isPlayer(e) && !isNpc(e) && entInGameMenu() &&
+        gameState() == kGameStatePlay) {
         const float s = (c->scales[kCostumeScale] + 100) * 0.01f, cur = costumeSeqCurrentScale(e->seq);
         // A scale change needs a fresh sequencer: switch away so the next step rebuilds it.
         if (s != 0 && cur != 0 && std::abs(s - cur) > kScaleSwitchEpsilon)
@@ -367,9 +368,16 @@ void costume_ChangeBodyType(Entity* e, const char* entTypeName) {
     }
 }
 
+void costume_ApplyReceived(Entity* e, bool received) {
+    const bool before = g_applyingReceived;
+    g_applyingReceived = received;
+    costume_Apply(e);
+    g_applyingReceived = before;
+}
+
 void costume_Apply(Entity* e) {
     if (!e || !e->costume) return;
-    if (!(g_hooks.entityUpdateActive && g_hooks.entityUpdateActive())) {
+    if (!g_applyingReceived) {
         Entity* target = mirrorTarget(e);
         if (target != e) {
             target->npcIndex = e->npcIndex;

@@ -39,8 +39,6 @@ struct CostumeApplyHooks {
     bool (*textureExists)(const char* name) = nullptr;
     // Whether an effect's definition is hidden by the apply flags. Neutral: false.
     bool (*fxHidden)(const char* fxName, int flags) = nullptr;
-    // True while an entity update is being read. Neutral: false.
-    bool (*entityUpdateActive)() = nullptr;
     // The sequencer's side; these start out as the entity animation table's members.
     void (*applyScales)(SeqInst* seq, const SeqCostumeScales* scales);
     int (*addFx)(SeqInst* seq, const SeqCostumePartFx* part, int slot, bool hidden, Entity* e);
@@ -57,6 +55,9 @@ inline constexpr int kCostumeTexFlagA = 1;
 inline constexpr int kCostumeTexFlagX = 2;
 
 void costume_Apply(Entity* e);
+// costume_Apply of a costume an entity update brought; received: the update's received-costume
+// flag is set during the call, and the preview's mirror rule stays out of it.
+void costume_ApplyReceived(Entity* e, bool received);
 void costume_ChangeBodyType(Entity* e, const char* entTypeName);
 void costume_SetEntScale(Entity* e, float percent);
 

@@ -242,6 +242,7 @@ std::string path(const CostumeBodySet* b, const CostumeOriginSet* o, const Costu
 }  // namespace
 
 void costumeDevSetHooks(const CostumeDevHooks& hooks) { g_hooks = hooks; }
+const CostumeDevHooks& costumeDevHooks() { return g_hooks; }
 
 int npcCostume_Index() { return g_npcIndex; }
 const char* npcCostume_Skeleton() { return g_skeleton.c_str(); }

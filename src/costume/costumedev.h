@@ -22,6 +22,7 @@ struct CostumeDevHooks {
     void (*clearTailorCostume)() = nullptr;
 };
 void costumeDevSetHooks(const CostumeDevHooks& hooks);
+const CostumeDevHooks& costumeDevHooks();
 
 // ---- NPC costume editing
 

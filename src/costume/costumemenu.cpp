@@ -864,3 +864,4 @@ bool costumeMenu_KeyExists(const char* key) {
 void costumeMenuSetEditorHooks(const CostumeEditorHooks& hooks) {
     g_editorHooks = hooks;
 }
+const CostumeEditorHooks& costumeMenuEditorHooks() { return g_editorHooks; }

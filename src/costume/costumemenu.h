@@ -225,3 +225,4 @@ struct CostumeEditorHooks {
     void (*resetAllGraphics)() = nullptr;
 };
 void costumeMenuSetEditorHooks(const CostumeEditorHooks& hooks);
+const CostumeEditorHooks& costumeMenuEditorHooks();

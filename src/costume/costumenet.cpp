@@ -51,7 +51,7 @@ History<uint32_t> g_colors;
 
 int findName(const char* text) {
     for (int i = 0; i < g_names.count; ++i)
-        if (nocase::equal(g_names.entries[i], text)) return i;
+        if (g_names.entries[i] && nocase::equal(g_names.entries[i], text)) return i;
     return -1;
 }
 
@@ -102,15 +102,17 @@ void costume_SendHistoryString(Packet* packet, const char* text) {
 }
 
 bool costume_ReceiveHistoryString(Packet* packet, const char** text) {
+    *text = nullptr;
     if (pktGetBits(packet, 1) == 1) {
+        // A reference past the entries names nothing; its bits were the right ones all the same.
         const int index = receiveReference(packet, g_names);
-        if (index < 0) return false;
-        *text = g_names.entries[index];
-        return true;
+        if (index >= 0) *text = g_names.entries[index];
+        return !readFailed(packet);
     }
+    // An empty or unknown table slot is a null name, kept in the history as the sender keeps
+    // what it sent.
     const char* read = pktGetIndexedString(packet, costumeMenuTables().partNames);
-    // The sender never sends a null name ("None" stands for it), so none is a broken message.
-    if (!read) return false;
+    if (readFailed(packet)) return false;
     g_names.append(read);
     *text = read;
     return true;
@@ -128,11 +130,11 @@ void costume_SendHistoryColor(Packet* packet, uint32_t color) {
 }
 
 bool costume_ReceiveHistoryColor(Packet* packet, uint32_t* color) {
+    *color = 0;
     if (pktGetBits(packet, 1) == 1) {
         const int index = receiveReference(packet, g_colors);
-        if (index < 0) return false;
-        *color = g_colors.entries[index];
-        return true;
+        if (index >= 0) *color = g_colors.entries[index];
+        return !readFailed(packet);
     }
     const uint32_t read = uint32_t(pktGetIndexedValue(packet, costumeMenuTables().colors));
     if (readFailed(packet)) return false;
@@ -188,8 +190,8 @@ int costume_Receive(Packet* packet, Costume* costume) {
     StashTable setNames = costumeMenuTables().setNames;
     Costume in{};
     auto readName = [&](const char** out) { return costume_ReceiveHistoryString(packet, out); };
-    if (pktGetBits(packet, 1) == 1 && !readName(&in.entTypeFile)) return 0;
-    if (pktGetBits(packet, 1) == 1 && !readName(&in.filePrefix)) return 0;
+    if (pktGetBits(packet, 1) == 1) readName(&in.entTypeFile);
+    if (pktGetBits(packet, 1) == 1) readName(&in.filePrefix);
     in.bodyType = int32_t(pktGetBitsPack(packet, kBodyTypeStartWidth));
     in.skinColor = pktGetBits(packet, 32);
     in.scalesConverted = int32_t(pktGetBits(packet, 1));
@@ -201,31 +203,33 @@ int costume_Receive(Packet* packet, Costume* costume) {
     in.scales[0] = pktGetF32(packet);
     for (int i = 1; i < kCostumeScaleCount; ++i)
         in.scales[i] = full ? pktGetF32(packet) : pktGetUnitFloat6(packet);
-    in.numParts = pktGetBits(packet, 1) ? int32_t(pktGetBitsPack(packet, kPartCountStartWidth))
-                                        : bodyPartCount();
+    const uint32_t count = pktGetBits(packet, 1) ? pktGetBitsPack(packet, kPartCountStartWidth)
+                                                 : uint32_t(bodyPartCount());
     if (readFailed(packet)) return 0;
-    // A refused count stays with the scratch record; the caller's costume keeps its own.
-    if (in.bodyType < 0 || in.bodyType >= kCostumeBodyTypeCount || in.numParts < 0 ||
-        in.numParts > bodyPartCount() || in.numParts > eaSize(&costume->parts))
-        return 0;
+    // A body type or part count this client cannot hold refuses the costume; its parts are read
+    // all the same, so that what follows it in the message is read in step.
+    const bool refused = in.bodyType < 0 || in.bodyType >= kCostumeBodyTypeCount ||
+                         count > uint32_t(bodyPartCount()) || count > uint32_t(eaSize(&costume->parts));
 
     CostumePart parts[kCostumePartSlots] = {};
     const char* none = stringCacheAdd("None");
-    for (int i = 0; i < in.numParts; ++i) {
-        CostumePart& part = parts[i];
-        if (!readName(&part.geometry) || !readName(&part.texture1) || !readName(&part.texture2) ||
-            !readName(&part.fx))
-            return 0;
+    for (uint32_t i = 0; i < count && !pktEnd(packet); ++i) {
+        CostumePart beyond{};
+        CostumePart& part = i < uint32_t(kCostumePartSlots) ? parts[i] : beyond;
+        readName(&part.geometry);
+        readName(&part.texture1);
+        readName(&part.texture2);
+        readName(&part.fx);
         const int colors = pktGetBits(packet, 1) == 1 ? 4 : 2;
-        for (int c = 0; c < colors; ++c)
-            if (!costume_ReceiveHistoryColor(packet, &part.color[c])) return 0;
+        for (int c = 0; c < colors; ++c) costume_ReceiveHistoryColor(packet, &part.color[c]);
         if (full) {
             part.regionName = pktGetIndexedString(packet, setNames);
             part.bodySetName = pktGetIndexedString(packet, setNames);
             part.displayName = none;
         }
-        if (readFailed(packet)) return 0;
     }
+    if (readFailed(packet) || refused) return 0;
+    in.numParts = int32_t(count);
 
     // The whole costume arrived: take it over. The text-form defaults are all zero or null;
     // the fields outside the text form (the reserved word, the packed face scales) stay.

@@ -69,6 +69,7 @@ Costume* editedSgCostume() {
 }  // namespace
 
 void costumeSgSetHooks(const CostumeSgHooks& hooks) { g_hooks = hooks; }
+const CostumeSgHooks& costumeSgHooks() { return g_hooks; }
 
 void costume_EncodeSgMasks(const Costume* c, uint32_t sg1, uint32_t sg2, uint32_t out[6]) {
     std::memset(out, 0, sizeof(uint32_t) * kCostumeSgMaskWords);

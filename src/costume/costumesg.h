@@ -19,6 +19,7 @@ struct CostumeSgHooks {
     void (*colorSetsReceived)(const uint32_t words[6][6]) = nullptr;
 };
 void costumeSgSetHooks(const CostumeSgHooks& hooks);
+const CostumeSgHooks& costumeSgHooks();
 
 // Codes of colours 1..4 of the first parts of a costume against the two supergroup colours
 // (costume byte order).

@@ -106,6 +106,7 @@ void colorsOf(const Costume* c, int slot, uint32_t out[2]) {
 }  // namespace
 
 void costumeTailorSetHooks(const TailorHooks& hooks) { g_hooks = hooks; }
+const TailorHooks& costumeTailorHooks() { return g_hooks; }
 
 void costume_TailorResetCache() { g_row = g_next = nullptr; }
 

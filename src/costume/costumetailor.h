@@ -16,6 +16,7 @@ struct TailorHooks {
     const Costume* (*tailorCostume)() = nullptr;
 };
 void costumeTailorSetHooks(const TailorHooks& hooks);
+const TailorHooks& costumeTailorHooks();
 
 const TailorCostSet* costume_TailorRow(const Entity* e);
 const TailorCostSet* costume_TailorNextRow(const Entity* e);

@@ -211,3 +211,4 @@ void menuFiles_RunOption(const char* command) {
 }
 
 void menuFilesSetWidgetHooks(const MenuFileWidgetHooks& hooks) { g_widgets = hooks; }
+const MenuFileWidgetHooks& menuFilesWidgetHooks() { return g_widgets; }

@@ -58,3 +58,4 @@ struct MenuFileWidgetHooks {
     void (*popup)(ContextMenu* menu, int x, int y) = nullptr;
 };
 void menuFilesSetWidgetHooks(const MenuFileWidgetHooks& hooks);
+const MenuFileWidgetHooks& menuFilesWidgetHooks();

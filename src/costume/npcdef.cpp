@@ -138,6 +138,7 @@ const ParseTableRow ParseNPCDefList[] = {
 NPCDefList g_NPCDefList;
 
 void npcSetHooks(const NpcHooks& hooks) { g_hooks = hooks; }
+const NpcHooks& npcHooks() { return g_hooks; }
 
 DefineContext* npc_CreateRankDefines() {
     DefineContext* defines = defineContextCreate(nullptr, 100);

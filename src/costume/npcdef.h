@@ -31,6 +31,7 @@ struct NpcHooks {
     const Costume* (*customContactCostume)(int index) = nullptr;
 };
 void npcSetHooks(const NpcHooks& hooks);
+const NpcHooks& npcHooks();
 
 // The rank words of ".nd" files.
 inline constexpr int kNpcRankMinion = 2;

@@ -17,6 +17,7 @@ const DetailRecipe* findRecipe(const char* name) {
 void recipeSetHooks(const RecipeHooks& hooks) {
     g_hooks = hooks;
 }
+const RecipeHooks& recipeHooks() { return g_hooks; }
 
 bool workshopCraftRecipe(const char* name, const Character* c, int count, int option) {
     const DetailRecipe* recipe = c ? findRecipe(name) : nullptr;

@@ -19,6 +19,7 @@ struct RecipeHooks {
     int (*limit)(const DetailRecipe* recipe) = nullptr;  // 0: no limit
 };
 void recipeSetHooks(const RecipeHooks& hooks);
+const RecipeHooks& recipeHooks();
 
 // Sends CLIENTINP_WORKSHOP_CREATE (recipe name, count, option) when the recipe exists and the
 // character may craft it.

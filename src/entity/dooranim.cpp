@@ -310,6 +310,7 @@ bool dooranim_DoorRequestPending() {
 }
 
 void dooranim_ClearKickTimer() { g.kickTime = 0; }
+uint32_t dooranim_KickTime() { return g.kickTime; }
 
 int dooranim_KickTimeLeft() {
     if (!g.kickTime) return -1;

@@ -102,6 +102,7 @@ void dooranim_SendEnterBaseChoice(const char* text, int choice);
 bool dooranim_DoorRequestPending();
 void dooranim_ClearKickTimer();
 int dooranim_KickTimeLeft();  // seconds, not below 0; -1 without a kick time
+uint32_t dooranim_KickTime();  // seconds since 2000; 0 without one
 
 // Frees the record of a player's data (the player data's release calls it).
 void dooranim_Free(DoorAnimState* anim);

@@ -1,4 +1,5 @@
 // The entity side of costumes: sequencer type, bone geometry, textures, colours and scale.
+#include "entity/entdemo.h"
 #include "entity/entappear.h"
 
 #include <cstdint>
@@ -143,7 +144,7 @@ int entSetGeomScale(const float factors[3], Entity* e) {
 }
 
 void entReloadAllSequencers() {
-    if (!(entSvcShell().localMapServer && entSvcShell().localMapServer()))
+    if (!entLocalMapServer())
         Errorf("Client is not in localmapserver mode, so reloading sequencers is a bad idea. (But I'll do it anyway)");
     const EntSeqServices& svc = entSvcSeq();
     if (svc.freeNameTable) svc.freeNameTable();

@@ -1,5 +1,8 @@
 // Client entities: made and freed here for the update reader and the interface, and brought
 // up to date once a frame.
+#include "app/demo.h"
+#include "app/mainloop.h"
+#include "entity/entdemo.h"
 #include "entity/entclient.h"
 
 #include <algorithm>
@@ -24,7 +27,6 @@
 
 namespace {
 
-constexpr int kGameStatePreview = 2;
 constexpr int kMaxGroupDepth = 64;
 constexpr int kBodyShapeColumn = 10;
 constexpr int kBodyShapeRow = 20;
@@ -36,7 +38,7 @@ EntClientDebug g_debug;
 void copyMat4(Mat4 dst, const Mat4 src) { std::memcpy(dst, src, sizeof(Mat4)); }
 
 bool inPreviewState() {
-    return entSvcShell().gameState && entSvcShell().gameState() == kGameStatePreview;
+    return entGameState() == kGameStateShowcase;
 }
 
 Entity* camEnt() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
@@ -97,7 +99,7 @@ void placeRoot(Entity* e, EntSeqData* seq) {
         scaleVec3(m[1], 1 + ratio * seq->legScale, m[1]);
     }
     const bool setBack = !seq->type || seq->type->placement == kEntTypePlacementSetBack;
-    if (setBack && entSvcShell().inGameMenu && entSvcShell().inGameMenu())
+    if (setBack && entInGameMenu())
         scaleAddVec3(m[3], -kEntSetBackDistance, m[2], m[3]);
     // Step smoothing: a rise is followed over a few frames, a fall at once.
     const float y = m[3][1];
@@ -220,8 +222,7 @@ void reapplyCostume(Entity* e, EntSeqData* seq) {
         std::memcpy(now->pendingFx, fx, sizeof fx);
         now->curMoveRecord = record;
     }
-    if (entReceiveState()->demoRecording || (entSvcShell().demoRecording && entSvcShell().demoRecording()))
-        if (entSvcShell().demoRecordCostume) entSvcShell().demoRecordCostume(e);
+    entDemoRecordCostume(e);
 }
 
 void printBodyShape() {
@@ -258,7 +259,7 @@ void entFree(Entity* e) {
     entNetFxSoftDeleteAll(e);
     if (entSlotInUse(e->slot)) entInUse[e->slot] &= uint8_t(~1u);
     entFreePlayerVars(e);
-    if (entSvcShell().demoEntityFreed) entSvcShell().demoEntityFreed(e);
+    demoForgetEntity(e);
     if (entSvcPhysics().running && entSvcPhysics().running()) releaseProxy(e);
     // A ragdoll still blending out goes with its entity.
     if (e->ragdoll) {

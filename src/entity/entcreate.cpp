@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "character/character.h"
+#include "entity/entdemo.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/initclient.h"
@@ -88,9 +89,8 @@ void prepareScratch() {
     g_scratch.allyMask = 1;
     g_scratch.motion = &g_scratchMotion;
     entInitPlayerVars(kEntKindPlayer, &g_scratch);
-    const EntPartHooks& parts = entParts();
     character_CreateAndGrant(g_scratch.pchar, &g_scratch, origin_FromName(0, kScratchOrigin),
-                             parts.classByName ? parts.classByName(kScratchClass) : nullptr);
+                             class_FromName(0, kScratchClass));
 }
 
 void readString(Packet* packet, std::string& out) { out.assign(pktGetString(packet)); }
@@ -112,8 +112,10 @@ void readBlock(Packet* packet, CreateBlock& b) {
     if (b.hasPetInfo) {
         b.ownerId = pktGetBitsPack(packet, 12);
         b.creatorId = pktGetBitsPack(packet, 12);
-        if (pktGetBits(packet, 1) == 1 && !failed(packet) && entParts().basePowerReceive)
-            b.creatingPower = entParts().basePowerReceive(packet, nullptr);
+        if (pktGetBits(packet, 1) == 1 && !failed(packet)) {
+            if (entParts().basePowerReceive) b.creatingPower = entParts().basePowerReceive(packet, nullptr);
+            else entReaderMissing(packet, "EntPartHooks", "basePowerReceive");
+        }
         b.petFlag1 = pktGetBits(packet, 1) == 1;
         b.petFlag = pktGetBits(packet, 1) == 1;
         b.petFlag2 = pktGetBits(packet, 1) == 1;
@@ -186,7 +188,7 @@ void resetBlock(CreateBlock& b) {
 // The class and origin the block names; kind 4 always uses the second lists.
 void chosenClassAndOrigin(const CreateBlock& b, const CharacterClass** cls, const CharacterOrigin** origin) {
     const int list = (b.altLists || b.kind == kEntKindCritter) ? 1 : 0;
-    *cls = b.hasClassBlock && entParts().classFromIndex ? entParts().classFromIndex(list, int(b.classIndex)) : nullptr;
+    *cls = b.hasClassBlock ? class_FromIndex(list, int(b.classIndex)) : nullptr;
     *origin = b.hasClassBlock ? origin_FromIndex(list, int(b.originIndex)) : nullptr;
 }
 
@@ -220,8 +222,6 @@ void becomeOwnEntity(Entity* e, const CreateBlock& b) {
     entSetOwnPlayer(e);
     entCopyField(e->authName, kEntAuthNameSize, authLink()->accountName);
     commSendNotice(kEntityReadyNotice);
-    // The game starts once the server hears that the character arrived.
-    initClientNoteCharacterReceived();
 }
 
 void applyCreate(Entity* e, const CreateBlock& b) {
@@ -306,7 +306,7 @@ Entity* checkEntCreate(Packet* packet, int64_t serverId) {
     } else if (e && b.create) {
         entFromServerId[id] = nullptr;
         e->serverId = 0;
-        if (entReceiveState()->demoRecording && entSvcShell().demoRecordFree) entSvcShell().demoRecordFree(e);
+        if (entReceiveState()->demoRecording) entDemoRecordDelete(id);
         entFree(e);
     } else {
         chosen = e;
@@ -346,7 +346,8 @@ Entity* checkEntCreate(Packet* packet, int64_t serverId) {
     if (b.create) {
         if (b.isMe()) {
             if (!useScratch) becomeOwnEntity(target, b);
-            if (entParts().ownEntityCreated) entParts().ownEntityCreated();
+            // The game starts once the server hears that the character arrived.
+            initClientNoteCharacterReceived();
         }
         if (!useScratch && (!madeHere || b.isMe())) {
             initPlayerVars(b.kind, target);
@@ -360,7 +361,7 @@ Entity* checkEntCreate(Packet* packet, int64_t serverId) {
     if (b.create) {
         applyCreate(target, b);
         target->uniqueId = int32_t(b.uniqueId);
-        if (entReceiveState()->demoRecording && entSvcShell().demoRecordCreate) entSvcShell().demoRecordCreate(target);
+        if (entReceiveState()->demoRecording && !useScratch) entDemoRecordCreate(target);
     }
     g_newEntity = b.create;
     entSetSeq(&g_scratch, nullptr);

@@ -1,4 +1,6 @@
 // The entity graphics pass: visibility, opacity, lighting, animation and shadows.
+#include "app/mainloop.h"
+#include "entity/entdemo.h"
 #include "entity/entgfx.h"
 
 #include <algorithm>
@@ -16,8 +18,6 @@
 
 namespace {
 
-constexpr int kGameStatePreview = 2;
-constexpr int kGameStateNormal = 1;
 constexpr int kAimBone = 2;
 constexpr float kSprintSmoothing = 1.05f;
 constexpr float kVisSphereScale = 1.1f;
@@ -39,13 +39,13 @@ constexpr int kStateRow = 14;
 
 EntGfxFrame g_gfx;
 
-int gameState() { return entSvcShell().gameState ? entSvcShell().gameState() : kGameStateNormal; }
+int gameState() { return entGameState(); }
 
 Entity* camEnt() { return entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr; }
 
 Entity* playerFor(const Entity* e) {
     Entity* cam = camEnt();
-    if (gameState() == kGameStatePreview && cam && e == cam) return cam;
+    if (gameState() == kGameStateShowcase && cam && e == cam) return cam;
     return entPlayerPtr();
 }
 
@@ -115,7 +115,7 @@ int entAlpha(Entity* e, float d) {
     const EntSeqData* sd = entSeqData(e->seq);
     const EntSeqType* t = sd ? sd->type : nullptr;
     float distance = 255;
-    if (gameState() != kGameStatePreview && t && t->fadeOutFinish > 0) {
+    if (gameState() != kGameStateShowcase && t && t->fadeOutFinish > 0) {
         if (t->fadeOutFinish > t->fadeOutStart) {
             distance = 255 * std::clamp(1 - (d - t->fadeOutStart) / (t->fadeOutFinish - t->fadeOutStart), 0.0f, 1.0f);
         } else {
@@ -136,7 +136,7 @@ int entAlpha(Entity* e, float d) {
 
 int entVisibilityTest(Entity* e, float focusDistance, const Vec3 camPos, bool isPlayer, bool* occluded) {
     *occluded = false;
-    if (isPlayer || (gameState() == kGameStatePreview && e->localPreview)) return 1;
+    if (isPlayer || (gameState() == kGameStateShowcase && e->localPreview)) return 1;
     EntSeqData* d = entSeqData(e->seq);
     const EntSeqType* t = d ? d->type : nullptr;
     const float drawDistance = entSvcDraw().entityDrawDistance ? entSvcDraw().entityDrawDistance() : 0;
@@ -172,7 +172,7 @@ int entClientUpdateVisibility(Entity* e, float focusDistance, const Vec3 camPos,
     if (!d) return kEntHidden;
     const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
     bool hidden = g_gfx.hideAll || (e->entFlags & kEntFlagNoDraw) || (move && move->hide);
-    if (gameState() == kGameStatePreview && e != camEnt() && !e->localPreview) hidden = true;
+    if (gameState() == kGameStateShowcase && e != camEnt() && !e->localPreview) hidden = true;
     int state;
     if (hidden) {
         state = kEntHidden;
@@ -242,7 +242,7 @@ void entUpdateSimpleShadow(Entity* e, float camDist) {
     if (!d) return;
     const EntSeqType* t = d->type;
     const EntDrawServices& draw = entSvcDraw();
-    const bool on = t && t->shadowType == 1 && draw.simpleShadows && draw.simpleShadows() && gameState() == kGameStateNormal;
+    const bool on = t && t->shadowType == 1 && draw.simpleShadows && draw.simpleShadows() && gameState() == kGameStatePlay;
     if (!on) {
         if (d->shadowNode && draw.splatFree) draw.splatFree(d->shadowNode);
         d->shadowNode = nullptr;

@@ -7,6 +7,8 @@
 #include "character/charlinks.h"
 #include "entity/entappear.h"
 #include "entity/entcharnet.h"
+#include "entity/entdemo.h"
+#include "entity/entshell.h"
 #include "entity/entclient.h"
 #include "entity/entplayer.h"
 #include "entity/entref.h"
@@ -16,6 +18,7 @@
 #include "entity/entpos.h"
 #include "entity/entrecv.h"
 #include "entity/entservices.h"
+#include "entity/supergroup.h"
 #include "protocol/mapservices.h"
 
 void entInstall() {
@@ -42,9 +45,12 @@ void entInstall() {
     shell.netUpdate = &entNetUpdate;
     shell.reloadSequencers = &entReloadAllSequencers;
     svcSetEntities(shell);
+    entShellInstall();
+    entDemoInstall();
 
     EntPartHooks parts = entParts();
     parts.receivePosUpdate = &entReceivePosUpdate;
+    parts.receiveSuperStats = &sgroup_ReceiveStats;
     entSetPartHooks(parts);
 
     // The character rules reach the entity records through these.
@@ -97,4 +103,5 @@ void entInstall() {
     entGameStartInstall();
     entCharNetInstall();
     entPlayerFullInstall();
+    entGameCmdInstall();
 }

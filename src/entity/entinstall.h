@@ -13,3 +13,6 @@ void entLookInstall();
 void entTargetInstall();
 // The client data load, game start and map moves, and doors; entInstall runs it.
 void entGameStartInstall();
+// What the map server's game commands ask of the player entity and its records (its groups,
+// friends, reward tokens, side); entInstall runs it.
+void entGameCmdInstall();

@@ -2,11 +2,13 @@
 #include "entity/entity.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/mempool.h"
 #include "core/stashtable.h"
 #include "entity/entclient.h"
+#include "entity/entcoll.h"
 #include "entity/entmotion.h"
 #include "entity/entnetfx.h"
 #include "entity/entplayer.h"
@@ -102,6 +104,8 @@ int entFreeCommon(Entity* e) {
     entTextFree(e->petText);
     entTextFree(e->debugName1);
     entTextFree(e->debugName2);
+    std::free(e->animLists.animList);
+    std::free(e->animLists.aiAnimList);
     entForgetPlayer(e);
     const int slot = e->slot;
     if (slot > 0 && slot < kEntTableSize) entInUse[slot] &= uint8_t(~1u);
@@ -194,6 +198,11 @@ void entSetSeq(Entity* e, SeqInst* seq) {
     if (old == seq) return;
     if (entSvcAnimation().seqReplace) entSvcAnimation().seqReplace(e, old, seq);
     e->seq = seq;
+    // The collision capsule is the new body's.
+    if (e->motion) {
+        e->motion->capsule = EntityCapsule{};
+        if (seq) entCapsuleInit(seq, &e->motion->capsule);
+    }
 }
 
 int entGetAlignment(const Entity* e) {

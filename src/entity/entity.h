@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "entity/entref.h"
+#include "entity/entseq.h"
 #include "system/mathutil.h"
 #include "system/quat.h"
 #include "textparser/textparser.h"
@@ -119,6 +120,7 @@ struct Entity {
     uint8_t moveFlags;
     EntityRef erOwner;
     SeqInst* seq;
+    EntAnimLists animLists;  // the animation list the server named and the AI list
     MotionState* motion;
     EntPlayer* pl;
     int32_t stateMode;
@@ -149,6 +151,7 @@ struct Entity {
     int32_t gender, nameGender;
     Supergroup* supergroup;
     SupergroupStats* sgStats;
+    SupergroupStats** sgMemberList;  // EArray: the supergroup window's members (own player)
     Teamup* teamup;
     TaskForce* taskforce;
     League* league;
@@ -163,8 +166,7 @@ struct Entity {
     int32_t netFxCount, netFxMax;
     int32_t npcIndex, npcVariant;
     char* displayName;
-    Friend* friends;
-    int32_t friendCount;
+    Friend* friends;  // players: the friends the server sent
     int32_t* ragdollBones;
     Costume* costume;  // in use; owned only when it is ownedCostume
     PowerCustList* powerCust;

@@ -1,4 +1,5 @@
 // The costume, power-customisation, network-effect and ragdoll components.
+#include "entity/entdemo.h"
 #include "entity/entlookrecv.h"
 
 #include <cstdio>
@@ -47,8 +48,11 @@ void destroyCostume(Costume* costume) {
     if (costume && entSvcCostume().destroy) entSvcCostume().destroy(costume);
 }
 
+constexpr const char* kCostumes = "EntLookCostumeServices";
+
 void readCostume(Packet* packet, Costume* costume) {
     if (entLookCostume().receive) entLookCostume().receive(packet, costume);
+    else entReaderMissing(packet, kCostumes, "receive");
 }
 
 void applyCostume(Entity* e, bool received) {
@@ -91,7 +95,10 @@ void receiveNpcLook(Packet* packet, Entity* e, bool older) {
     const bool hasParts = pktGetBitsPack(packet, 1) != 0;
     NpcCostumeParts* parts = nullptr;
     const EntLookCostumeServices& cs = entLookCostume();
-    if (hasParts && !failed(packet) && cs.npcPartsReceive) cs.npcPartsReceive(packet, older ? nullptr : &parts);
+    if (hasParts && !failed(packet)) {
+        if (cs.npcPartsReceive) cs.npcPartsReceive(packet, older ? nullptr : &parts);
+        else entReaderMissing(packet, kCostumes, "npcPartsReceive");
+    }
     if (failed(packet) || older) {
         if (parts && cs.npcPartsFree) cs.npcPartsFree(parts);
         return;
@@ -125,8 +132,10 @@ void receivePlayerCostumes(Packet* packet, Entity* e, bool older) {
     const uint32_t now = timerSecondsSince2000();
 
     const bool hasSlots = pktGetBits(packet, 1) == 1;
-    if (hasSlots && !failed(packet) && entLookCostume().receiveSlots)
-        entLookCostume().receiveSlots(packet, keep ? e : entScratch());
+    if (hasSlots && !failed(packet)) {
+        if (entLookCostume().receiveSlots) entLookCostume().receiveSlots(packet, keep ? e : entScratch());
+        else entReaderMissing(packet, kCostumes, "receiveSlots");
+    }
     bool emote = pktGetBits(packet, 1) == 1;
     if (hasSlots) {
         const int current = int(pktGetBits(packet, 8));
@@ -269,7 +278,7 @@ void receiveEntTypeLook(Packet* packet, Entity* e, bool older) {
     const char* name = pktGetOptionalString(packet);
     if (failed(packet)) return;
     if (!older && name && *name) entTextSet(&e->displayName, name);
-    if (seqChanged && demoRecording() && entSvcShell().demoRecordMove) entSvcShell().demoRecordMove(e, e->curMove, 0);
+    if (seqChanged && demoRecording()) entDemoRecordMove(e, e->curMove, 0);
 }
 
 PowerCustList* ensureList(PowerCustList*& list) {
@@ -331,9 +340,8 @@ bool entReceiveCostume(Packet* packet, Entity* e, bool older) {
         break;
     }
     if (!older && !failed(packet) && demoRecording()) {
-        if (entLookUi().demoRecordCostume) entLookUi().demoRecordCostume(e);
-        if (e->seq != seqBefore && kind != kCostumeKindEntType && entSvcShell().demoRecordMove)
-            entSvcShell().demoRecordMove(e, e->curMove, 0);
+        entDemoRecordCostume(e);
+        if (e->seq != seqBefore && kind != kCostumeKindEntType) entDemoRecordMove(e, e->curMove, 0);
     }
     if (!e->seq) verbosePrintf2("entReceive: No seq after entReceive!\n");
     return true;
@@ -344,13 +352,18 @@ bool entReceivePowerCust(Packet* packet, Entity* e, bool older) {
     if (failed(packet)) return true;
     EntPlayer* pl = e->pl;
     if (kind == kPowerCustKindPlayer) {
-        if (pktGetBits(packet, 1) != 1 || failed(packet)) return true;
-        const int current = int(pktGetBits(packet, 8));
-        const int count = int(pktGetBits(packet, 8));
+        // has-data covers the current slot and the shared slot count; "all" and the lists
+        // follow either way.
+        const bool hasData = pktGetBits(packet, 1) == 1;
+        int current = 0, count = 0;
+        if (hasData) {
+            current = int(pktGetBits(packet, 8));
+            count = int(pktGetBits(packet, 8));
+        }
         const bool all = pktGetBits(packet, 1) == 1;
         if (failed(packet)) return true;
         const bool keep = !older && pl;
-        if (keep) {
+        if (keep && hasData) {
             pl->curPowerCust = current;
             pl->slotCount = count;
         }
@@ -430,8 +443,7 @@ void entReceiveNetFx(Packet* packet, Entity* e) {
         }
         e->netFx[e->netFxCount++] = fx;
 
-        if (demoRecording() && entLookUi().demoRecordNetFx)
-            entLookUi().demoRecordNetFx(e, &fx, uint32_t(fx.clientTimer * 3000.0f / 30.0f));
+        if (demoRecording()) entDemoRecordNetFx(e, &fx);
         entLookPrintNetFx(e, fx);
     }
 }
@@ -498,12 +510,7 @@ bool entGetRagdoll(Packet* packet, Entity* e) {
     if (failed(packet)) return false;
     const EntReceiveState* s = entReceiveState();
     applyRagdoll(e, n, codes, s->absTime, s->interpTime);
-    if (demoRecording() && entLookUi().demoPrintf) {
-        std::string line = "EntRagdoll " + std::to_string(n) + " " + std::to_string(s->absTime) + " " +
-                           std::to_string(s->interpTime) + " ";
-        for (int i = 0; i < n * 3; ++i) line += std::to_string(codes[i]) + (i + 1 < n * 3 ? "," : "");
-        entLookUi().demoPrintf(e, line.c_str());
-    }
+    if (demoRecording()) entDemoRecordRagdoll(e, n, s->absTime, s->interpTime, codes);
     return n > 0;
 }
 

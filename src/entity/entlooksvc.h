@@ -13,7 +13,6 @@ struct NetFx;
 struct NpcCostumeParts;
 struct Packet;
 struct PowerCustList;
-struct PowerCustPalette;
 struct Ragdoll;
 struct RewardToken;
 struct SeqInst;
@@ -29,6 +28,13 @@ enum EntCostumeScreen : int {
 };
 
 // Costumes and NPC definitions (subsystem 10) and the costume screens (subsystem 26).
+// A named palette of the colours a power may be customised in.
+struct PowerCustPalette {
+    const char* name;
+    const float (*colors)[3];  // red, green, blue, 0..255
+    int count;
+};
+
 struct EntLookCostumeServices {
     // The costume's wire form into a costume record. A null record: read and dropped.
     void (*receive)(Packet* packet, Costume* costume) = nullptr;
@@ -69,10 +75,6 @@ struct EntLookUiServices {
     // the block cannot be read, so the stream is failed and the rest of the update dropped.
     void (*taskStatusReceive)(Packet* packet, void** status) = nullptr;
     void (*taskStatusFree)(void* status) = nullptr;
-    // Demo recording (only while a demo is recorded).
-    void (*demoRecordCostume)(Entity* e) = nullptr;
-    void (*demoRecordNetFx)(Entity* e, const NetFx* fx, uint32_t time) = nullptr;  // 1/3,000 s
-    void (*demoPrintf)(Entity* e, const char* line) = nullptr;
     // Whether the entity debug display follows this entity. Neutral: false.
     bool (*debugFollows)(const Entity* e) = nullptr;
 };

@@ -50,14 +50,6 @@ struct EntPartHooks {
     // ---- Characters and powers
     // A power definition named on the wire; null for an unknown one. e may be null.
     const BasePower* (*basePowerReceive)(Packet* packet, Entity* e) = nullptr;
-    // The tables of the character statistics (entity updates) and of the full statistics (the
-    // own player's incremental update); the records they describe are the Character. Neutral:
-    // none, and the statistics are then not read.
-    const ParseTableRow* (*statsTable)() = nullptr;
-    const ParseTableRow* (*fullStatsTable)() = nullptr;
-    // An entry of the class list (0 the first list, 1 the second); null out of range.
-    const CharacterClass* (*classFromIndex)(int list, int index) = nullptr;
-    const CharacterClass* (*classByName)(const char* name) = nullptr;
     // A character's allegiance passes to another entity's character (gang cleared), when it has
     // one; the preview's camera entity takes the player's.
     void (*copyAllegiance)(Entity* to, const Entity* from) = nullptr;
@@ -66,9 +58,6 @@ struct EntPartHooks {
     // ---- Records created and freed with the entity
     Tray* (*trayCreate)() = nullptr;
     void (*trayDestroy)(Tray* tray) = nullptr;
-    SupergroupStats* (*sgStatsCreate)() = nullptr;
-    void (*sgStatsDestroy)(SupergroupStats* stats) = nullptr;
-    void (*sgMemberListFree)(Entity* e) = nullptr;
     void (*supergroupDestroy)(Supergroup* sg) = nullptr;
     void (*teamupDestroy)(Teamup* team) = nullptr;
     TaskForce* (*taskforceCreate)() = nullptr;
@@ -88,10 +77,6 @@ struct EntPartHooks {
     bool (*onTeamOf)(const Entity* member, const Entity* e) = nullptr;  // neutral: not on it
     void (*seqDebugOverlay)(Entity* e) = nullptr;
     void (*powerInfoTick)(PowerInfo* info, float seconds) = nullptr;  // recharge countdown
-
-    // ---- Game start
-    // A create block named the player's own entity.
-    void (*ownEntityCreated)() = nullptr;
 
     // ---- Definitions
     // The villain definitions were (re)loaded: whatever names them is checked again.

@@ -1,4 +1,5 @@
 // Selection, perception, picking and tab targeting over the entity table.
+#include "entity/entdemo.h"
 #include "entity/entpick.h"
 
 #include <cstdio>
@@ -76,7 +77,7 @@ View viewNow() {
     cameraMat(v.cam);
     if (!(entSvcGraphics().detachedCameraPos && entSvcGraphics().detachedCameraPos(v.observer)) && v.player)
         copyVec3(v.observer, v.player->mat[3]);
-    v.inGameMenu = entSvcShell().inGameMenu && entSvcShell().inGameMenu();
+    v.inGameMenu = entInGameMenu();
     v.override = debugOverride();
     return v;
 }

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "app/keybind.h"
 #include "character/character.h"
+#include "character/charstats.h"
+#include "character/rewardtoken.h"
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "entity/dooranim.h"
@@ -17,6 +20,7 @@
 #include "entity/entservices.h"
 #include "entity/enttext.h"
 #include "entity/grouprecords.h"
+#include "entity/supergroup.h"
 #include "net/packet.h"
 #include "textparser/structnet.h"
 
@@ -109,6 +113,8 @@ void entCopyField(char* field, int size, const char* text) {
 
 bool entHasPlayerVars(const Entity* e) { return e->pl || e->pchar || e->powerInfo || e->strings; }
 
+bool entHoldsRewardToken(const Entity* e, const char* name) { return rewardtoken_Find(e, name) != nullptr; }
+
 void entInitPlayerVars(int kind, Entity* e) {
     e->name[0] = '\0';
     e->strings = nullptr;
@@ -121,14 +127,14 @@ void entInitPlayerVars(int kind, Entity* e) {
         EntPlayer* pl = static_cast<EntPlayer*>(mpAlloc(playerPool()));
         e->pl = pl;
         if (!pl->tray && parts.trayCreate) pl->tray = parts.trayCreate();
-        if (!e->sgStats && parts.sgStatsCreate) e->sgStats = parts.sgStatsCreate();
+        if (!e->sgStats) e->sgStats = sgroupStats_Create();
         for (Costume*& costume : pl->costumes) costume = newCostume();
         for (PowerCustList*& list : pl->powerCustLists)
             list = parts.powerCustListCreate ? parts.powerCustListCreate() : nullptr;
         pl->sgCostume = newCostume();
         entSetCostume(e, pl->costumes[0]);
         e->powerCust = pl->powerCustLists[0];
-        e->friends = static_cast<Friend*>(mpAlloc(friendPool()));
+        e->friends = new (mpAlloc(friendPool())) Friend{};
         e->strings = entStrings_Alloc();
         entStrings_Clear(e->strings);
         eaCreateWithCapacity(&pl->rewardList1, 1);
@@ -159,19 +165,15 @@ void entFreePlayerVars(Entity* e) {
     e->npcCostumeParts = nullptr;
     e->ownedAppearance = nullptr;
     if (e->friends) {
-        for (int i = 0; i < e->friendCount && i < kEntFriendMax; ++i) {
-            entTextFree(e->friends->entries[i].name);
-            entTextFree(e->friends->entries[i].where);
-        }
+        e->friends->~Friend();
         mpFree(friendPool(), e->friends);
         e->friends = nullptr;
-        e->friendCount = 0;
     }
     entStrings_Free(e->strings);
     e->strings = nullptr;
-    if (e->sgStats && parts.sgStatsDestroy) parts.sgStatsDestroy(e->sgStats);
+    sgroupStats_Free(e->sgStats);
     e->sgStats = nullptr;
-    if (parts.sgMemberListFree) parts.sgMemberListFree(e);
+    sgStatsListFree(&e->sgMemberList);
     if (e->teamup && parts.teamupDestroy) parts.teamupDestroy(e->teamup);
     e->teamup = nullptr;
     if (e->taskforce && parts.taskforceDestroy) parts.taskforceDestroy(e->taskforce);
@@ -196,8 +198,8 @@ void entFreePlayerVars(Entity* e) {
     if (e->powerInfo && parts.powerInfoDestroy) parts.powerInfoDestroy(e->powerInfo);
     e->powerInfo = nullptr;
     eaDestroy(&e->powerRecords);
-    freeRecvIds(parts.fullStatsTable ? parts.fullStatsTable() : nullptr, &e->fullPktIds);
-    freeRecvIds(parts.statsTable ? parts.statsTable() : nullptr, &e->statsPktIds);
+    freeRecvIds(ParseCharacterFullStats, &e->fullPktIds);
+    freeRecvIds(ParseCharacterStats, &e->statsPktIds);
     entTextFree(e->rankName);
     e->rankName = nullptr;
 }

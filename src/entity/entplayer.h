@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "entity/entref.h"
+#include "protocol/socialcmds.h"
 
 struct Costume;
 struct DoorAnimState;
@@ -17,7 +18,6 @@ struct Tray;
 
 inline constexpr int kEntCostumeSlots = 10;
 inline constexpr int kEntPowerCustSlots = 10;
-inline constexpr int kEntFriendMax = 25;
 inline constexpr int kEntDescriptionSize = 1024;
 inline constexpr int kEntBattleCrySize = 128;
 inline constexpr int kEntPopHelpWords = 128;
@@ -85,17 +85,15 @@ struct EntPlayer {
     DoorAnimState* doorAnim;  // the walk-in of a door in use; owned
     int32_t taskforceMode;  // from the team block
     int32_t lfgStatus;      // looking for group; from the team block
+    int32_t logoutMode;     // where a logout ends: 0 the desktop, 1 the login screen, 2 the characters
+    int32_t launcherStage;  // the launcher's data stage last reported (3 bits)
+    int32_t newFeatureVersion;  // the newest new-features version shown to the player
 };
 
-// The friend list of a player entity; the friends handler fills it.
-struct EntFriendEntry {
-    int32_t dbId;
-    int32_t online;
-    char* name;  // owned
-    char* where;  // owned
-};
+// The friend list of a player entity (a record of the "Friend" pool); the friends handler of
+// the map link fills it.
 struct Friend {
-    EntFriendEntry entries[kEntFriendMax];
+    FriendList list;
 };
 
 struct EntStrings {
@@ -107,6 +105,8 @@ void entInitPlayerVars(int kind, Entity* e);
 void entFreePlayerVars(Entity* e);
 // Whether the entity holds per-kind records from entInitPlayerVars.
 bool entHasPlayerVars(const Entity* e);
+// Whether the player holds the reward token of that name (its two lists, then its supergroup's).
+bool entHoldsRewardToken(const Entity* e, const char* name);
 // The player data's stored key bindings, made (empty) when missing; null without player data.
 KeyBindStore* entPlayerKeyBinds(EntPlayer* pl);
 

@@ -7,6 +7,7 @@
 
 #include "app/cmdparse.h"
 #include "app/keybind.h"
+#include "character/charstats.h"
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "entity/entcharnet.h"
@@ -15,6 +16,7 @@
 #include "entity/initclient.h"
 #include "entity/entparts.h"
 #include "entity/entplayer.h"
+#include "entity/entrecv.h"
 #include "entity/entpowercust.h"
 #include "entity/entrare.h"
 #include "entity/entservices.h"
@@ -26,6 +28,14 @@
 #include "textparser/structnet.h"
 
 namespace {
+
+constexpr const char* kFull = "EntPlayerFullServices";
+
+// A block reader of the full update; without it the block cannot be read.
+void readWith(void (*reader)(Packet*, Entity*), Packet* packet, const char* member, Entity* e) {
+    if (reader) reader(packet, e);
+    else entReaderMissing(packet, kFull, member);
+}
 
 EntPlayerFullServices g_services;
 int g_serverValues[kPlayerFullServerValues];
@@ -77,7 +87,11 @@ void receiveWindows(Packet* packet) {
     if (g_services.windowInitAll) g_services.windowInitAll();
     for (int i = 0; i < kPlayerFullWindows && !readFailed(packet); ++i) {
         const uint32_t id = pktGetBitsPack(packet, 1);
-        if (readFailed(packet) || !g_services.windowReceive) return;
+        if (readFailed(packet)) return;
+        if (!g_services.windowReceive) {
+            entReaderMissing(packet, kFull, "windowReceive");
+            return;
+        }
         const bool keep = id < uint32_t(kPlayerFullWindows);
         g_services.windowReceive(packet, keep ? int(id) : -1, keep);
     }
@@ -86,6 +100,7 @@ void receiveWindows(Packet* packet) {
 void receiveOptions(Packet* packet, const Entity* e) {
     if (pktGetBits(packet, 1) == 1) {
         if (g_services.optionsReceive) g_services.optionsReceive(packet);
+        else entReaderMissing(packet, kFull, "optionsReceive");
         return;
     }
     const int option3 = int(pktGetBits(packet, 1));
@@ -134,10 +149,9 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
     entReceiveAllyID(packet, e, false);
     entReceivePvP(packet, e, false);
 
-    const ParseTableRow* table = entParts().fullStatsTable ? entParts().fullStatsTable() : nullptr;
-    if (table) ParserRecvStruct(table, packet, e->pchar, e->pchar ? &e->fullPktIds : nullptr);
-    if (g_services.trayReceive) g_services.trayReceive(packet, e);
-    if (g_services.trayModeReceive) g_services.trayModeReceive(packet, e);
+    ParserRecvStruct(ParseCharacterFullStats, packet, e->pchar, e->pchar ? &e->fullPktIds : nullptr);
+    readWith(g_services.trayReceive, packet, "trayReceive", e);
+    readWith(g_services.trayModeReceive, packet, "trayModeReceive", e);
     if (readFailed(packet)) return;
 
     const char* name = pktGetString(packet);
@@ -184,12 +198,12 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
     if (g_services.teamUiFlag) g_services.teamUiFlag(uiFlag);
     if (g_services.inspirationRows) g_services.inspirationRows(rows);
 
-    if (g_services.chatSettingsReceive) g_services.chatSettingsReceive(packet, e);
-    if (g_services.titlesReceive) g_services.titlesReceive(packet, e);
-    if (g_services.descriptionReceive) g_services.descriptionReceive(packet, e);
+    readWith(g_services.chatSettingsReceive, packet, "chatSettingsReceive", e);
+    readWith(g_services.titlesReceive, packet, "titlesReceive", e);
+    readWith(g_services.descriptionReceive, packet, "descriptionReceive", e);
     const char* comment = pktGetString(packet);
     if (pl && !readFailed(packet)) copyText(pl->comment, int(sizeof pl->comment), comment, kPlayerFullCommentMax);
-    if (g_services.keyProfileReceive) g_services.keyProfileReceive(packet, e);
+    readWith(g_services.keyProfileReceive, packet, "keyProfileReceive", e);
     if (readFailed(packet)) return;
 
     receiveOptions(packet, e);
@@ -201,7 +215,7 @@ void entReceivePlayerFull(Packet* packet, Entity* e) {
     if (uiValues[0] != 0 && g_services.uiValues) g_services.uiValues(uiValues);
     if (g_services.cameraValues) g_services.cameraValues(camera1, camera2);
 
-    if (g_services.friendsReceive) g_services.friendsReceive(packet, e);
+    readWith(g_services.friendsReceive, packet, "friendsReceive", e);
     receiveCombatMonitorStats(g_combatMonitor, packet);
     const bool newName = pktGetBits(packet, 1) == 1;
     if (readFailed(packet)) return;
@@ -262,7 +276,7 @@ void entPlayerFullInstall() {
     if (!s.optionsReceive) s.optionsReceive = [](Packet* packet) { receiveOptions(packet); };
     if (!s.configExecute) s.configExecute = &configFileExecute;
     // The key profile record of the player data, whose named profile becomes current; the
-    // friends list where the map link keeps it (read and dropped while nobody does).
+    // friends list into the player's own (read and dropped for an entity without one).
     if (!s.keyProfileReceive)
         s.keyProfileReceive = [](Packet* packet, Entity* e) {
             KeyBindStore scratch{};
@@ -272,7 +286,9 @@ void entPlayerFullInstall() {
             if (!readFailed(packet)) keybind_loadProfileByName(store->profileName, store);
         };
     if (!s.friendsReceive)
-        s.friendsReceive = [](Packet* packet, Entity*) { receiveFriends(packet, gameCall(&GameCmdServices::playerFriends)); };
+        s.friendsReceive = [](Packet* packet, Entity* e) {
+            receiveFriends(packet, e && e->friends ? &e->friends->list : nullptr);
+        };
     if (!s.trayReceive) s.trayReceive = &tray_Receive;
     if (!s.traySend) s.traySend = &tray_Send;
     g_services = s;

@@ -1,4 +1,5 @@
 // Received positions and orientations, the history ring and the per-frame interpolation.
+#include "entity/entdemo.h"
 #include "entity/entpos.h"
 
 #include <cmath>
@@ -223,9 +224,7 @@ void entReceivePosUpdate(Packet* packet, Entity* e, bool oddSendUpdate) {
         entUpdateMat(e, m);
     }
     if (rs->demoRecording && e != entScratch()) {
-        const EntShellServices& shell = entSvcShell();
-        if (shell.demoRecordPos) shell.demoRecordPos(e);
-        if (shell.demoRecordPyr) shell.demoRecordPyr(e);
+        entDemoRecordPlace(e);
     }
 }
 
@@ -284,13 +283,12 @@ int entNetUpdate() {
     Entity* player = entPlayerPtr();
     const bool predicted = move.predictsLocally && move.predictsLocally();
     Entity* camEnt = move.camEnt ? move.camEnt() : nullptr;
-    const EntShellServices& shell = entSvcShell();
     int live = 0;
     for (int slot = 1; slot < entitiesMax; ++slot) {
         if (!(entInUse[slot] & 1) || !entities[slot]) continue;
         Entity* e = entities[slot];
         ++live;
-        if ((shell.demoDriven && shell.demoDriven(e)) || e->localPreview) continue;
+        if (entDemoDriven(e) || e->localPreview) continue;
         if ((predicted && e == player) || e == camEnt) continue;
         if (entKind(e) == kEntKindPlayer) {
             e->logoutTimer -= TIMESTEP;

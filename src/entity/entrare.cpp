@@ -294,8 +294,10 @@ void entReceivePetInfo(Packet* packet, Entity* e, bool older) {
     const uint32_t owner = pktGetBitsPack(packet, 12);
     const uint32_t creator = pktGetBitsPack(packet, 12);
     const BasePower* power = nullptr;
-    if (pktGetBits(packet, 1) == 1 && !failed(packet) && entParts().basePowerReceive)
-        power = entParts().basePowerReceive(packet, e);
+    if (pktGetBits(packet, 1) == 1 && !failed(packet)) {
+        if (entParts().basePowerReceive) power = entParts().basePowerReceive(packet, e);
+        else entReaderMissing(packet, "EntPartHooks", "basePowerReceive");
+    }
     const bool flag1 = pktGetBits(packet, 1) == 1;
     const bool flag = pktGetBits(packet, 1) == 1;
     const bool flag2 = pktGetBits(packet, 1) == 1;

@@ -1,11 +1,17 @@
 // The frame of the entity update: clock, interpolation settings, the entity list, the debug,
 // movement and delete blocks, and the sections of the own player.
+#include "entity/entdemo.h"
 #include "entity/entrecv.h"
 
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "app/mainloop.h"
+#include "app/standin.h"
+#include "character/charstats.h"
+#include "character/invnet.h"
 #include "core/mempool.h"
 #include "core/stashtable.h"
 #include "entity/entclient.h"
@@ -20,6 +26,16 @@
 #include "textparser/structnet.h"
 
 namespace {
+
+constexpr const char* kParts = "EntPartHooks";
+constexpr const char* kMovement = "EntMovementServices";
+
+// Reads through the reader when it is installed; otherwise the block cannot be read.
+template <class Fn, class... Args>
+void readWith(Fn reader, Packet* packet, const char* table, const char* member, Args... args) {
+    if (reader) reader(args...);
+    else entReaderMissing(packet, table, member);
+}
 
 constexpr int kDeletedPoolChunk = 64;
 
@@ -93,7 +109,7 @@ void receiveSkyFade(Packet* packet) {
     g_state.sky1 = sky1;
     g_state.sky2 = sky2;
     if (entSvcGraphics().skyFade) entSvcGraphics().skyFade(weight, sky1, sky2);
-    if (g_state.demoRecording && entSvcShell().demoRecordSkyFade) entSvcShell().demoRecordSkyFade(weight, sky1, sky2);
+    if (g_state.demoRecording) entDemoRecordSky(weight, sky1, sky2);
 }
 
 void receiveDebugBlocks(Packet* packet) {
@@ -102,9 +118,9 @@ void receiveDebugBlocks(Packet* packet) {
         const uint32_t id = pktGetBitsPack(packet, 10);
         if (failed(packet) || id == 0) break;
         Entity* e = entServerIdValid(id) ? entFromServerId[id] : nullptr;
-        if (dev.debugReceiveEntity) dev.debugReceiveEntity(e ? e : entScratch(), packet);
+        readWith(dev.debugReceiveEntity, packet, "EntDevServices", "debugReceiveEntity", e ? e : entScratch(), packet);
     }
-    if (!failed(packet) && dev.debugReceiveButtons) dev.debugReceiveButtons(packet);
+    if (!failed(packet)) readWith(dev.debugReceiveButtons, packet, "EntDevServices", "debugReceiveButtons", packet);
 }
 
 void recordDelete(uint32_t packetId, int serverId, int value) {
@@ -120,11 +136,8 @@ void recordDelete(uint32_t packetId, int serverId, int value) {
 }
 
 void receiveOwnCharacterStats(Packet* packet, Entity* target) {
-    const EntPartHooks& parts = entParts();
-    const ParseTableRow* table = parts.fullStatsTable ? parts.fullStatsTable() : nullptr;
-    if (!table) return;
     void* c = target->pchar;
-    ParserRecvStruct(table, packet, c, c ? &target->fullPktIds : nullptr);
+    ParserRecvStruct(ParseCharacterFullStats, packet, c, c ? &target->fullPktIds : nullptr);
     const EntCharacterServices& characters = entSvcCharacter();
     if (c && !failed(packet) && characters.statsReceived) characters.statsReceived(target);
 }
@@ -180,10 +193,10 @@ bool readBody(Packet* packet, bool full) {
 
     if (s.entDebugFollows) receiveDebugBlocks(packet);
     if (failed(packet)) return false;
-    if (move.receiveFuturePushList) move.receiveFuturePushList(packet);
+    readWith(move.receiveFuturePushList, packet, kMovement, "receiveFuturePushList", packet);
     if (move.forwardFuturePushes) move.forwardFuturePushes();
-    if (move.receiveServerPhysicsPositions) move.receiveServerPhysicsPositions(packet);
-    if (move.receiveServerControlState) move.receiveServerControlState(packet);
+    readWith(move.receiveServerPhysicsPositions, packet, kMovement, "receiveServerPhysicsPositions", packet);
+    readWith(move.receiveServerControlState, packet, kMovement, "receiveServerControlState", packet);
     if (failed(packet)) return false;
     entReceiveDeletes(packet);
     if (failed(packet)) return false;
@@ -192,30 +205,32 @@ bool readBody(Packet* packet, bool full) {
     Entity* player = entPlayerPtr();
     Entity* target = player ? player : entScratch();
     if (full) {
-        if (parts.receivePlayerFull) parts.receivePlayerFull(packet, target);
+        readWith(parts.receivePlayerFull, packet, kParts, "receivePlayerFull", packet, target);
     } else {
         receiveOwnCharacterStats(packet, target);
     }
     if (failed(packet)) return false;
-    if (parts.receivePowerInfoUpdate) parts.receivePowerInfoUpdate(target, packet);
-    if (parts.receivePowerModeUpdate) parts.receivePowerModeUpdate(target, packet);
-    if (move.receiveBadgeUpdate) move.receiveBadgeUpdate(packet, target);
-    if (full && move.receiveBadgeMonitorUpdate) move.receiveBadgeMonitorUpdate(packet, target);
-    if (move.receiveGenericInventoryUpdate) move.receiveGenericInventoryUpdate(packet, target);
-    if (parts.receiveInventionUpdate) parts.receiveInventionUpdate(packet, target);
+    readWith(parts.receivePowerInfoUpdate, packet, kParts, "receivePowerInfoUpdate", target, packet);
+    readWith(parts.receivePowerModeUpdate, packet, kParts, "receivePowerModeUpdate", target, packet);
+    readWith(move.receiveBadgeUpdate, packet, kMovement, "receiveBadgeUpdate", packet, target);
+    if (full) readWith(move.receiveBadgeMonitorUpdate, packet, kMovement, "receiveBadgeMonitorUpdate", packet, target);
+    character_ReceiveInventoryUpdate(target->pchar, packet);
+    readWith(parts.receiveInventionUpdate, packet, kParts, "receiveInventionUpdate", packet, target);
     if (failed(packet)) return false;
     const char* workshop = pktGetString(packet);
     if (failed(packet)) return false;
     if (target->pl) entCopyField(target->pl->workshop, int(sizeof target->pl->workshop), workshop);
-    if (!pktGetBits(packet, 1) && !failed(packet) && parts.receiveTeamList) parts.receiveTeamList(packet, target);
+    if (!pktGetBits(packet, 1) && !failed(packet))
+        readWith(parts.receiveTeamList, packet, kParts, "receiveTeamList", packet, target);
     if (failed(packet)) return false;
-    if (parts.receiveSuperStats) parts.receiveSuperStats(packet, target);
-    if (!pktGetBits(packet, 1) && !failed(packet) && parts.receiveLeague) parts.receiveLeague(packet, target);
+    readWith(parts.receiveSuperStats, packet, kParts, "receiveSuperStats", packet, target);
+    if (!pktGetBits(packet, 1) && !failed(packet))
+        readWith(parts.receiveLeague, packet, kParts, "receiveLeague", packet, target);
     if (failed(packet)) return false;
-    if (pktGetBits(packet, 1) && !failed(packet) && parts.receiveAttribDescription)
-        parts.receiveAttribDescription(target, packet);
+    if (pktGetBits(packet, 1) && !failed(packet))
+        readWith(parts.receiveAttribDescription, packet, kParts, "receiveAttribDescription", target, packet);
     if (failed(packet)) return false;
-    if (entSvcWorld().groupDynReceive) entSvcWorld().groupDynReceive(packet);
+    readWith(entSvcWorld().groupDynReceive, packet, "EntWorldServices", "groupDynReceive", packet);
     if (failed(packet)) return false;
     receiveSkyFade(packet);
     if (failed(packet)) return false;
@@ -232,8 +247,15 @@ bool readBody(Packet* packet, bool full) {
 
 EntReceiveState* entReceiveState() { return &g_state; }
 
+void entReaderMissing(Packet* packet, const char* table, const char* member) {
+    static std::set<std::string> told;
+    if (told.insert(std::string(table) + "." + member).second)
+        standInReport(table, member, "an entity update that carries its block is dropped from there on");
+    pktMarkDamaged(packet);
+}
+
 bool entReceiveAll(Packet* packet, bool full) {
-    g_state.demoRecording = entSvcShell().demoRecording && entSvcShell().demoRecording();
+    g_state.demoRecording = entDemoRecording();
     if (full) {
         entClientFreeAll();
         if (entSvcMovement().clearControlled) entSvcMovement().clearControlled();
@@ -262,7 +284,7 @@ void entReceiveDeletes(Packet* packet) {
         if (entServerIdValid(e->serverId) && entFromServerId[e->serverId] == e) entFromServerId[e->serverId] = nullptr;
         entFromServerId[serverId] = nullptr;
         e->serverId = -1;
-        if (g_state.demoRecording && entSvcShell().demoRecordDelete) entSvcShell().demoRecordDelete(e);
+        if (g_state.demoRecording) entDemoRecordDelete(int(serverId));
     }
 }
 

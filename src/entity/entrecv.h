@@ -67,6 +67,11 @@ bool entNewEntity();
 // The one entity that absorbs updates the client does not keep.
 Entity* entScratch();
 
+// A block of the update whose reader is not installed: its bits are there but cannot be read,
+// so the packet is marked damaged (every later read fails) rather than read on from the wrong
+// place, and the missing member is named once on the console.
+void entReaderMissing(Packet* packet, const char* table, const char* member);
+
 // Freshness of one group of components for a packet.
 bool entComponentOlder(const Entity* e, int group, const Packet* packet);
 // The group's entry takes the packet's id when that is newer.

@@ -16,6 +16,14 @@ struct TexBind;
 struct TriggeredMove;
 
 inline constexpr int kSeqStateWords = 28;  // 896 state bits
+
+// What an entity keeps of its animation lists (the sequencer's code sets them).
+struct EntAnimLists {
+    char* animList;                     // owned copy
+    uint32_t state[kSeqStateWords];     // from animList, ORed into the sequencer every frame
+    bool changed;                       // the latest setting changed the list
+    char* aiAnimList;                   // owned; serves substitutions only
+};
 inline constexpr int kSeqBoneSlots = 99;
 inline constexpr int kSeqPendingFx = 6;
 

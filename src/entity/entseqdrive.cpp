@@ -1,4 +1,6 @@
 // The sequencer step of an entity's client update.
+#include "app/mainloop.h"
+#include "entity/entdemo.h"
 #include "entity/entseqdrive.h"
 
 #include <algorithm>
@@ -21,7 +23,6 @@ namespace {
 
 constexpr uint32_t kSeedFromSlot = 10;
 constexpr int kConsoleMagenta = 13;
-constexpr int kGameStatePreview = 2;
 constexpr int kMoveRateColumn = 50;
 constexpr int kMoveRateRow = 49;
 
@@ -208,6 +209,8 @@ int entSeqUpdate(Entity* e, bool* costumeChanged) {
         entSeqOrStates(d->state, d->requested);
     }
     std::fill(std::begin(d->requested), std::end(d->requested), 0u);
+    // The animation list's states hold for as long as the list does.
+    entSeqOrStates(d->state, e->animLists.state);
     entSeqSetHandBits(d->state, e->appliedMoveBits);
     if (e->appliedMove >= n) e->appliedMove = 0;
     if (e->newMove) d->resume.active = false;
@@ -230,7 +233,7 @@ int entSeqUpdate(Entity* e, bool* costumeChanged) {
 
     d->moveScale = entMoveScale(s, e->mat[3], e->lastPos);
     const float time = d->moveScale * TIMESTEP;
-    const bool preview = entSvcShell().gameState && entSvcShell().gameState() == kGameStatePreview;
+    const bool preview = entGameState() == kGameStateShowcase;
     Entity* cam = entSvcMovement().camEnt ? entSvcMovement().camEnt() : nullptr;
     const bool predicting = entSvcMovement().predictsLocally && entSvcMovement().predictsLocally();
     bool set = false;

@@ -7,7 +7,6 @@
 
 namespace {
 
-EntShellServices g_shell;
 EntCostumeServices g_costume;
 EntWorldServices g_world;
 EntMovementServices g_movement;
@@ -21,7 +20,6 @@ EntDevServices g_dev;
 
 }  // namespace
 
-void entSvcSetShell(const EntShellServices& t) { g_shell = t; }
 void entSvcSetCostume(const EntCostumeServices& t) { g_costume = t; }
 void entSvcSetWorld(const EntWorldServices& t) { g_world = t; }
 void entSvcSetMovement(const EntMovementServices& t) { g_movement = t; }
@@ -34,7 +32,6 @@ void entSvcSetMission(const EntMissionServices& t) { g_mission = t; }
 void entSvcSetDev(const EntDevServices& t) { g_dev = t; }
 
 void entSvcResetAll() {
-    g_shell = {};
     g_costume = {};
     g_world = {};
     g_movement = {};
@@ -50,7 +47,6 @@ void entSvcResetAll() {
     entSvcResetTarget();
 }
 
-const EntShellServices& entSvcShell() { return g_shell; }
 const EntCostumeServices& entSvcCostume() { return g_costume; }
 const EntWorldServices& entSvcWorld() { return g_world; }
 const EntMovementServices& entSvcMovement() { return g_movement; }

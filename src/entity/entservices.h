@@ -24,27 +24,6 @@ struct SeqCostumePartFx;
 struct SeqCostumeScales;
 struct SeqInst;
 
-// Shell: demo recording. Every member is called only while demoRecording answers true.
-struct EntShellServices {
-    bool (*demoRecording)() = nullptr;  // neutral: false
-    void (*demoRecordCreate)(Entity* e) = nullptr;  // the entity's name, after its creation
-    void (*demoRecordFree)(Entity* e) = nullptr;    // freed for a re-create
-    void (*demoRecordDelete)(Entity* e) = nullptr;  // "DEL"
-    void (*demoRecordHp)(Entity* e) = nullptr;
-    // The move and its delay in 1/3,000 s.
-    void (*demoRecordMove)(Entity* e, int move, int delay) = nullptr;
-    void (*demoRecordSkyFade)(float weight, int sky1, int sky2) = nullptr;
-    void (*demoRecordPos)(Entity* e) = nullptr;      // "POS"
-    void (*demoRecordPyr)(Entity* e) = nullptr;      // "PYR"
-    void (*demoRecordCostume)(Entity* e) = nullptr;  // the costume lines
-    // Not gated by recording: the entity's demo record goes back to its pool.
-    void (*demoEntityFreed)(Entity* e) = nullptr;
-    bool (*demoDriven)(const Entity* e) = nullptr;  // moved by demo playback; neutral: false
-    int (*gameState)() = nullptr;                   // neutral: 1, normal play
-    bool (*inGameMenu)() = nullptr;                 // neutral: false
-    bool (*localMapServer)() = nullptr;             // neutral: false
-};
-
 // Costumes and NPC definitions.
 struct EntCostumeServices {
     int (*bodyPartCount)() = nullptr;  // neutral: 0
@@ -59,6 +38,13 @@ struct EntCostumeServices {
     bool (*villainDefExists)(const char* name) = nullptr;
     // Gives the entity the body of that entity type (the preview's camera entity starts "male").
     void (*changeBodyType)(Entity* e, const char* entTypeName) = nullptr;
+    // Whether the body part's costume FX stay across a change of sequencer (DontClear).
+    // Neutral: no part's.
+    bool (*partFxKept)(int part) = nullptr;
+    // The costume keys: the all-keys mode (every key counts) and whether the entity has the key
+    // unlocked. Neutral: off, none.
+    bool (*allKeys)() = nullptr;
+    bool (*keyUnlocked)(const Entity* e, const char* key) = nullptr;
 };
 
 // World model and collision.
@@ -117,7 +103,6 @@ struct EntMovementServices {
     int (*badgeDefCount)() = nullptr;
     bool (*badgeDefAt)(int position, const char** name, int* index, int* category, bool* doNotCount) = nullptr;
     int (*badgeHighestIndex)() = nullptr;
-    void (*receiveGenericInventoryUpdate)(Packet* packet, Entity* e) = nullptr;
     void (*setMoveValues)(const float values[3]) = nullptr;
     void (*netUpdateHook)() = nullptr;              // after each entity update message
     void (*entityUpdateHook)(Entity* e) = nullptr;  // after each entity's update
@@ -245,7 +230,6 @@ struct EntDevServices {
     bool (*entityNetDebug)() = nullptr;  // the entity network debug display; neutral: off
 };
 
-void entSvcSetShell(const EntShellServices& table);
 void entSvcSetCostume(const EntCostumeServices& table);
 void entSvcSetWorld(const EntWorldServices& table);
 void entSvcSetMovement(const EntMovementServices& table);
@@ -259,7 +243,6 @@ void entSvcSetDev(const EntDevServices& table);
 // Every table back to nothing installed.
 void entSvcResetAll();
 
-const EntShellServices& entSvcShell();
 const EntCostumeServices& entSvcCostume();
 const EntWorldServices& entSvcWorld();
 const EntMovementServices& entSvcMovement();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/charattribs.h"
+#include "character/charstats.h"
+#include "entity/entdemo.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
@@ -25,6 +28,7 @@
 namespace {
 
 constexpr float kNetDebugFloaterSeconds = 1.8f;
+constexpr const char* kParts = "EntPartHooks";
 
 bool failed(const Packet* packet) { return packet->stream.errorFlags != 0; }
 
@@ -59,8 +63,7 @@ bool receiveSeqMoveUpdate(Packet* packet, Entity* e) {
         }
         e->curMove = int32_t(move);
         e->curMoveBits = uint16_t(bits);
-        if (s->demoRecording && entSvcShell().demoRecordMove)
-            entSvcShell().demoRecordMove(e, int(move), int(delay) * 100);
+        if (s->demoRecording) entDemoRecordMove(e, int(move), int(delay) * 100);
     }
     entComponentTouch(e, kEntPktSeqMove, packet);
     return true;
@@ -84,7 +87,9 @@ void receiveAiAnimList(Packet* packet, Entity* e) {
     if (!pktGetBits(packet, 1)) return;
     const char* name = pktGetOptionalString(packet);
     if (failed(packet)) return;
-    if (entSvcAnimation().setAnimList) entSvcAnimation().setAnimList(e, name);
+    // The AI list only serves effect-name substitutions: it needs no state bits.
+    std::free(e->animLists.aiAnimList);
+    e->animLists.aiAnimList = name && *name ? strdup(name) : nullptr;
 }
 
 void receiveXlucency(Packet* packet, Entity* e) {
@@ -146,14 +151,10 @@ bool receiveCharacterStats(Packet* packet, Entity* e) {
     const bool changed = pktGetBits(packet, 1) == 1;
     if (failed(packet)) return false;
     if (changed) {
-        const EntPartHooks& parts = entParts();
-        const ParseTableRow* table = parts.statsTable ? parts.statsTable() : nullptr;
-        if (table) {
-            Character* c = entComponentOlder(e, kEntPktCharStats, packet) ? nullptr : e->pchar;
-            ParserRecvStruct(table, packet, c, c ? &e->statsPktIds : nullptr);
-            if (failed(packet)) return false;
-            if (c && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(c, false);
-        }
+        Character* c = entComponentOlder(e, kEntPktCharStats, packet) ? nullptr : e->pchar;
+        ParserRecvStruct(ParseCharacterStats, packet, c, c ? &e->statsPktIds : nullptr);
+        if (failed(packet)) return false;
+        if (c && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(c, false);
         entComponentTouch(e, kEntPktCharStats, packet);
     }
     return changed;
@@ -229,10 +230,11 @@ void receiveStatusEffects(Packet* packet, Entity* e) {
     entComponentTouch(e, kEntPktStatusEffects, packet);
 }
 
-// After the presence bit.
+// The component's own present bit first; what hasBuffs announces is this whole reader.
 void receiveBuffs(Packet* packet, Entity* e) {
     const EntHudServices& hud = entSvcHud();
     const bool older = entComponentOlder(e, kEntPktBuffs, packet);
+    if (pktGetBits(packet, 1) != 1) return;
     const bool clearAll = pktGetBits(packet, 1) == 1;
     if (failed(packet)) return;
     if (clearAll) {
@@ -251,7 +253,9 @@ void receiveBuffs(Packet* packet, Entity* e) {
     static std::vector<float> values;
     for (uint32_t i = 0; i < count && !pktEnd(packet); ++i) {
         const bool remove = partial && pktGetBits(packet, 1) == 1;
-        const BasePower* power = entParts().basePowerReceive ? entParts().basePowerReceive(packet, e) : nullptr;
+        const BasePower* power = nullptr;
+        if (entParts().basePowerReceive) power = entParts().basePowerReceive(packet, e);
+        else entReaderMissing(packet, "EntPartHooks", "basePowerReceive");
         int flag = 0;
         if (pktGetBits(packet, 1)) flag = int(pktGetBits(packet, 1) & 1) | 2;
         const uint32_t effectId = pktGetBitsPack(packet, 20);
@@ -302,6 +306,7 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
     if (failed(packet)) return 1;
     if (hasSeqData) receiveStateMode(packet, e);
     if (parts.receivePosUpdate) parts.receivePosUpdate(packet, e, oddSendUpdate);
+    else entReaderMissing(packet, kParts, "receivePosUpdate");
     if (hasRareBits && receiveSeqMoveUpdate(packet, e) && entNewEntity()) e->moveTimer = 0;
     if (hasSeqData) {
         receiveSeqTriggeredMoves(packet, e);
@@ -310,10 +315,13 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
     const bool hasCharData = pktGetBits(packet, 1) == 1;
     const bool hasNetFx = pktGetBits(packet, 1) == 1;
     if (failed(packet)) return 1;
-    if (hasCharData && hasNetFx && parts.receiveNetFx) parts.receiveNetFx(packet, e);
+    if (hasCharData && hasNetFx) {
+        if (parts.receiveNetFx) parts.receiveNetFx(packet, e);
+        else entReaderMissing(packet, kParts, "receiveNetFx");
+    }
     if (hasSeqData) {
-        if (parts.receiveCostume &&
-            parts.receiveCostume(packet, e, entComponentOlder(e, kEntPktCostume, packet)))
+        if (!parts.receiveCostume) entReaderMissing(packet, kParts, "receiveCostume");
+        else if (parts.receiveCostume(packet, e, entComponentOlder(e, kEntPktCostume, packet)))
             entComponentTouch(e, kEntPktCostume, packet);
         receiveXlucency(packet, e);
     }
@@ -321,14 +329,15 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
         if (parts.receivePowerCust) {
             parts.receivePowerCust(packet, e, entComponentOlder(e, kEntPktPowerCust, packet));
             entComponentTouch(e, kEntPktPowerCust, packet);
+        } else {
+            entReaderMissing(packet, kParts, "receivePowerCust");
         }
         receiveTitles(packet, e);
     }
     if (parts.receiveRagdoll) parts.receiveRagdoll(packet, e);
+    else entReaderMissing(packet, kParts, "receiveRagdoll");
     if (failed(packet)) return 1;
-    if (hasCharData && receiveCharacterStats(packet, e) && entReceiveState()->demoRecording &&
-        entSvcShell().demoRecordHp)
-        entSvcShell().demoRecordHp(e);
+    if (hasCharData && receiveCharacterStats(packet, e) && entReceiveState()->demoRecording) entDemoRecordHp(e);
 
     const uint32_t allyMask = pktGetBitsAuto(packet);
     const uint32_t allyMode = pktGetBitsAuto(packet);
@@ -344,11 +353,19 @@ int entReceiveUpdate(Packet* packet, int64_t serverId, bool oddSendUpdate) {
         if (e->pchar) e->pchar->levelShift = int32_t(value);
         receiveTargetUpdate(packet, e, isControlled);
         receiveStatusEffects(packet, e);
-        if (isControlled && parts.receiveInventorySizes) parts.receiveInventorySizes(packet, e->pchar);
+        if (isControlled) {
+            if (parts.receiveInventorySizes) parts.receiveInventorySizes(packet, e->pchar);
+            else entReaderMissing(packet, kParts, "receiveInventorySizes");
+        }
     }
-    if (hasRareBlock && parts.receiveRareBlock)
-        parts.receiveRareBlock(packet, e, entComponentOlder(e, kEntPktRareBlock, packet), isControlled);
+    if (hasRareBlock) {
+        if (parts.receiveRareBlock)
+            parts.receiveRareBlock(packet, e, entComponentOlder(e, kEntPktRareBlock, packet), isControlled);
+        else
+            entReaderMissing(packet, kParts, "receiveRareBlock");
+    }
     if (failed(packet)) return 1;
+    // hasBuffs, then the buffs component with its own present bit.
     if (pktGetBits(packet, 1)) receiveBuffs(packet, e);
     if (failed(packet)) return 1;
 

@@ -336,6 +336,16 @@ void initClientInstall() {
         g.sendNewCharacter = false;
     };
     map.gameStarted = [] { return g.gameStarted; };
+    map.setSceneReceived = [](bool received) { g.sceneReceived = received; };
+    // The own player's quit target; -1 without a player entity.
+    map.playerQuitTarget = [] {
+        const Entity* e = entOwnPlayer();
+        return e && e->pl ? int(e->pl->logoutMode) : e ? 0 : -1;
+    };
+    map.playerName = []() -> const char* {
+        const Entity* e = entPlayerPtr();
+        return e ? e->name : nullptr;
+    };
     commSetMapServices(map);
 
     EntityServices shell = svcEntities();

@@ -33,6 +33,7 @@ struct GameStartState {
     bool receivedAcknowledged;   // CLIENTINP_RECEIVED_CHARACTER went out
     bool sendNewCharacter;       // the map connection carries the new character
     bool gameStarted;
+    bool sceneReceived;          // the map link's scene arrived; cleared before a new request
     int loginStyle;              // kLoginStyle*
     int creationChoice;          // 0..5
 };

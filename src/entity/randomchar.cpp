@@ -95,6 +95,7 @@ void randomCharacter_FillTrays(Entity* e) {
 }
 
 void randomCharacter_SetHooks(const RandomCharacterHooks& hooks) { g_hooks = hooks; }
+const RandomCharacterHooks& randomCharacter_Hooks() { return g_hooks; }
 const RandomCharacterChoices& randomCharacter_Choices() { return g_choices; }
 
 int randomInt(int n) { return int((int64_t(n) * crtRand() - 1) / 32767); }

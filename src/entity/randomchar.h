@@ -25,6 +25,7 @@ struct RandomCharacterHooks {
     void (*creatorRandomizeCostume)(Entity* e) = nullptr;
 };
 void randomCharacter_SetHooks(const RandomCharacterHooks& hooks);
+const RandomCharacterHooks& randomCharacter_Hooks();
 
 // The last choices: indexes into the origin and class lists, and per category (0 primary,
 // 1 secondary) into the category's sets and the set's powers; -1 before a choice.

@@ -256,10 +256,30 @@ const SgPermission kSgPermissions[kSgPermissionCount] = {
 
 Supergroup* sgroup_Create() { return supergroupCreate(); }
 
+SupergroupStats* sgroupStats_Create() { return sgStatsCreate(); }
+void sgroupStats_Free(SupergroupStats* stats) { sgStatsDestroy(stats); }
+SupergroupMemberInfo* sgroupMemberInfo_Create() { return sgMemberInfoCreate(); }
+void sgroupMemberInfo_Free(SupergroupMemberInfo* member) { sgMemberInfoDestroy(member); }
+
+void sgroup_ReceiveStats(Packet* packet, Entity* e) {
+    PlayerGroups g{};
+    g.supergroupId = e->supergroupId;
+    g.supergroup = e->supergroup;
+    g.memberStats = e->sgMemberList;
+    if (e->sgStats) g.ownStats = *e->sgStats;
+    if (e->pl) g.supergroupMode = e->pl->sgMode;
+    receiveSupergroup(packet, &g);
+    e->supergroupId = g.supergroupId;
+    e->supergroup = g.supergroup;
+    e->sgMemberList = g.memberStats;
+    if (e->sgStats) *e->sgStats = g.ownStats;
+    if (e->pl) e->pl->sgMode = g.supergroupMode;
+}
+
 void sgroup_Destroy(Supergroup* sg) {
     if (!sg) return;
     freeContents(sg);
-    for (int i = 0; i < eaSize(&sg->roster); ++i) std::free(sg->roster[i]);
+    for (int i = 0; i < eaSize(&sg->roster); ++i) sgroupMemberInfo_Free(sg->roster[i]);
     eaDestroy(&sg->roster);
     std::memset(sg, 0, sizeof *sg);
 }

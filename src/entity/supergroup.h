@@ -9,6 +9,7 @@
 #include "protocol/groups.h"
 
 struct DetailRecipe;
+struct Packet;
 struct Entity;
 struct EvalContext;
 
@@ -38,6 +39,14 @@ struct SgSpecialItem {
 };
 
 Supergroup* sgroup_Create();
+// The player's own statistics record and a roster entry, from their pools ("SupergroupStats",
+// "SupergroupMemberInfo"), and their return.
+SupergroupStats* sgroupStats_Create();
+void sgroupStats_Free(SupergroupStats* stats);
+SupergroupMemberInfo* sgroupMemberInfo_Create();
+void sgroupMemberInfo_Free(SupergroupMemberInfo* member);
+// The supergroup block of the own player's update (field 24) into the entity's records.
+void sgroup_ReceiveStats(Packet* packet, Entity* e);
 // Frees what the record holds (roster, tokens, recipes, special items, badges, task status) and
 // zeroes it; the record stays.
 void sgroup_Destroy(Supergroup* sg);

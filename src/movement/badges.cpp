@@ -96,6 +96,7 @@ BadgeDefSet& badgeDefs() { return g_defs; }
 BadgeDefSet& badgeSgDefs() { return g_sgDefs; }
 BadgeState& badgeState() { return g_state; }
 void badgeSetHooks(const BadgeHooks& hooks) { g_hooks = hooks; }
+const BadgeHooks& badgeHooks() { return g_hooks; }
 
 void badgeDefSetClear(BadgeDefSet* set) {
     if (set->byName) stashTableDestroy(set->byName);

@@ -114,6 +114,7 @@ struct BadgeHooks {
     bool (*isVillain)(const Entity* e) = nullptr;
 };
 void badgeSetHooks(const BadgeHooks& hooks);
+const BadgeHooks& badgeHooks();
 
 void badgeReceiveUpdate(Packet* packet, Entity* e);
 void badgeReceiveMonitorUpdate(Packet* packet, Entity* e);

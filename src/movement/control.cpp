@@ -385,6 +385,7 @@ void stepLoop(Entity* e) {
 
 MovementState& movementState() { return g_move; }
 void movementSetHooks(const MovementHooks& hooks) { g_hooks = hooks; }
+const MovementHooks& movementHooks() { return g_hooks; }
 
 int controlAngleCode(float angle) {
     if (!std::isfinite(angle)) return 0;

@@ -117,6 +117,7 @@ struct MovementState {
     bool controlsIgnored;
     float sentPyr[3];
     Vec3 shownPos;
+    Vec3 moveValues;  // the three movement values of the own player's update, as sent
     int stepsThisFrame;  // tests and the step log
 };
 MovementState& movementState();
@@ -138,6 +139,7 @@ struct MovementHooks {
     bool (*doorExitWaiting)() = nullptr;
 };
 void movementSetHooks(const MovementHooks& hooks);
+const MovementHooks& movementHooks();
 
 // The frame's control work: placement, steps, catch-up, shown position, state bits.
 void playerGetInput();

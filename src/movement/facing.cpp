@@ -27,11 +27,6 @@ bool holdsDiffer(int a, int b) {
     return std::abs(k.holds[a] - k.holds[b]) > kBodyPitchHoldDiffMs;
 }
 
-bool typeNoStrafe(Entity* e) {
-    const EntSeqData* d = e->seq ? entSeqData(e->seq) : nullptr;
-    return d && d->type && d->type->noStrafe;
-}
-
 // Angles beyond 45 degrees lose 45 of them; smaller ones become level.
 float foldPitch(float pitch) {
     if (pitch > kFacePitchFold) return pitch - kFacePitchFold;
@@ -130,6 +125,11 @@ void noStrafeOffset(const MotionState* m, float ticks) {
 
 PlayerView& playerView() { return g_view; }
 
+bool playerTypeNoStrafe(Entity* e) {
+    const EntSeqData* d = e && e->seq ? entSeqData(e->seq) : nullptr;
+    return d && d->type && d->type->noStrafe;
+}
+
 void playerViewReset() {
     g_view = PlayerView{};
     g_view.mousePitch = 1;
@@ -169,7 +169,7 @@ void playerUpdateBody(Entity* e, float ticks) {
     if (v.faceTime > 0) {
         face(e, &body[0], &body[1], ticks);
     } else if (!editor && !held) {
-        if (cs.settings.nostrafe || typeNoStrafe(e)) noStrafeOffset(e->motion, ticks);
+        if (cs.settings.nostrafe || playerTypeNoStrafe(e)) noStrafeOffset(e->motion, ticks);
         else v.turnOffset = 0;
         const float diff = subAngle(addAngle(cs.pyr[1], v.turnOffset), body[1]);
         const float limit = kBodyTurnPerTick * ticks;

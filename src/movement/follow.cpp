@@ -3,15 +3,19 @@
 #include "movement/follow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
 #include "app/cmdcontrol.h"
 #include "app/services.h"
+#include "app/standin.h"
 #include "entity/entclient.h"
 #include "entity/entcoll.h"
 #include "entity/entity.h"
+#include "entity/dooranim.h"
 #include "entity/entparts.h"
+#include "entity/entseq.h"
 #include "entity/motion.h"
 #include "movement/control.h"
 #include "movement/player.h"
@@ -25,6 +29,7 @@ namespace {
 
 FollowState g_follow;
 FollowHooks g_hooks;
+std::atomic<bool> g_actionReported{false};
 
 // Server times count 1/3,000 s: a hundred of them to a tick.
 constexpr float kServerTimePerTick = 100.0f;
@@ -87,6 +92,7 @@ void touchNpc(const Entity* target) {
 
 FollowState& followState() { return g_follow; }
 void followSetHooks(const FollowHooks& hooks) { g_hooks = hooks; }
+const FollowHooks& followHooks() { return g_hooks; }
 
 bool playerIsFollowingAnything() { return g_follow.following; }
 
@@ -98,7 +104,10 @@ bool playerCanFollowTarget(Entity* target) {
     if (!target) return false;
     const bool dead = entParts().isDead && entParts().isDead(target);
     if (entKind(target) != kEntKindPlayer && dead) return false;
-    return !target->seq || !g_hooks.forbidsFollow || !g_hooks.forbidsFollow(target);
+    // A move that may not be selected may not be followed either.
+    const EntSeqData* d = entSeqData(target->seq);
+    const EntSeqMove* move = d ? entSeqMove(target->seq, d->curMove) : nullptr;
+    return !(move && (move->flags & kSeqMoveNotSelectable));
 }
 
 bool playerSetFollow(const Vec3 point, Entity* target, int value, bool start, int action) {
@@ -296,6 +305,8 @@ void playerStickyUpdate() {
     if (f.action && alive) {
         if (!target && arrived) {
             if (f.value && g_hooks.worldObjectAction) g_hooks.worldObjectAction(f.action, f.point);
+            else if (f.value && !g_actionReported.exchange(true))
+                standInReport("FollowHooks", "worldObjectAction", "the clicked object's action on arrival");
             f.action = 0;
         } else if (target && distance3Squared(to, e->mat[3]) < kFollowTouchDistanceSq) {
             const int kind = entKind(target);
@@ -305,7 +316,7 @@ void playerStickyUpdate() {
                 return;
             }
             if (kind == kEntKindDoor) {
-                if (g_hooks.enterDoor) g_hooks.enterDoor(to);
+                dooranim_SendEnterDoor(to, nullptr);
                 playerStopFollow();
                 return;
             }

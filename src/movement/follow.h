@@ -64,17 +64,17 @@ bool playerIsFollowingAnything();
 void playerStickyUpdate();
 
 // What following needs above it: the click indicator of the effects, the cursor code's
-// world-object action, the door request, the sequencer's refusal to be followed and the debug
-// text. Null members: no indicator, no action, no door, every target may be followed.
+// world-object action and the debug text. Null members: no indicator, no action (the first
+// dropped one is logged), no debug display. The door request and the sequencer's refusal to be
+// followed come from the entity and sequencer code below.
 struct FollowHooks {
     int (*indicatorCreate)(const Vec3 pos) = nullptr;  // "GENERIC/ClickSelection.fx"; 0: none
     void (*indicatorFade)(int handle) = nullptr;
     void (*indicatorDelete)(int handle) = nullptr;
     void (*worldObjectAction)(int action, const Vec3 pos) = nullptr;
-    void (*enterDoor)(const Vec3 pos) = nullptr;
-    bool (*forbidsFollow)(Entity* target) = nullptr;
     void (*debugText)(int row, const char* text) = nullptr;  // null: no debug display
 };
 void followSetHooks(const FollowHooks& hooks);
+const FollowHooks& followHooks();
 
 void followResetForTests();

@@ -8,6 +8,8 @@
 #include "entity/entservices.h"
 #include "entity/motion.h"
 #include "movement/control.h"
+#include "movement/moveinput.h"
+#include "movement/view.h"
 #include "world/group.h"
 
 namespace {
@@ -75,16 +77,17 @@ void movementSetStateBits(Entity* e) {
     if (!cs.settings.nocoll && !g_alwaysMobile &&
         ((f & kBlockControlsIgnored) || mv.controlCountdown > 0 || mv.controlsIgnored))
         return;
+    // While the no-strafe body is turned around, what the input calls forward is backward.
     const float side = mv.lastInputVel[0], fwd = mv.lastInputVel[2];
+    const bool turned = playerView().turnTimer > 1;
     if (side != 0) {
-        if (cs.settings.nostrafe) {
-            if (fwd >= 0) mark(st, "FORWARD");
+        if (cs.settings.nostrafe || playerTypeNoStrafe(e)) {
+            if (fwd >= 0) mark(st, turned ? "BACKWARD" : "FORWARD");
         } else {
             mark(st, side > 0 ? "STEPRIGHT" : "STEPLEFT");
         }
     }
-    const uint8_t up = 1u << kControlKeyUp, down = 1u << kControlKeyDown;
-    if ((f & kBlockFlying) && (cs.heldKeys & up) && !(cs.heldKeys & down)) mark(st, "JUMP");
-    if (fwd > 0) mark(st, "FORWARD");
-    else if (fwd < 0) mark(st, "BACKWARD");
+    const MoveKeys& keys = moveKeys();
+    if ((f & kBlockFlying) && keys.holds[kControlKeyUp] > keys.holds[kControlKeyDown]) mark(st, "JUMP");
+    if (fwd != 0) mark(st, (fwd > 0) != turned ? "FORWARD" : "BACKWARD");
 }

@@ -1,11 +1,14 @@
 // Start-up wiring of the controlled-entity accessors into the entity code, the map link and the
 // shell, each table changed member by member so that the other movement modules' members stay.
+#include "app/demo.h"
+#include "app/mainloop.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entservices.h"
 #include "movement/control.h"
+#include "movement/floaters.h"
 #include "movement/player.h"
 #include "protocol/mapservices.h"
 
@@ -18,6 +21,16 @@ void playerInstallServices() {
     ent.camEnt = [] { return playerGetCamEnt(false); };
     ent.makeCamEnt = [] { return playerGetCamEnt(true); };
     ent.altMode = &playerGetAltMode;
+    ent.predictsLocally = [] { return g_controlState.settings.predict != 0 && !playerIsInputSuspended(); };
+    ent.paused = [] { return g_serverTimeValues.pause != 0; };
+    ent.setLastKnownPos = [](const float pos[3]) {
+        copyVec3(movementState().prevPos, pos);
+        copyVec3(movementState().predPos, pos);
+    };
+    ent.setMoveValues = [](const float values[3]) { copyVec3(movementState().moveValues, values); };
+    ent.previewFreed = [](Entity* e) {
+        if (e && playerGetCamEnt(false) == e) playerClearCamEnt();
+    };
     entSvcSetMovement(ent);
 
     MapLinkServices map{};
@@ -30,6 +43,8 @@ void playerInstallServices() {
 
     MovementServices shell = svcMovement();
     shell.entForInput = &playerGetEntForInput;
+    shell.getInput = &playerGetInput;
+    shell.controlStateCount = [] { return g_controlState.sendQueue.count; };
     shell.camEnt = [] { return playerGetCamEnt(true); };
     shell.camEntTurn = [](float degrees) { playerCamEntTurn(degrees); };
     shell.releaseCamEnt = [] {
@@ -40,6 +55,24 @@ void playerInstallServices() {
     shell.cameraHeight = &playerGetCameraHeight;
     shell.player = &playerPtr;
     svcSetMovement(shell);
+
+    // What demos ask of prediction: the recorder times the controlled entity by its lead, and
+    // playback switches prediction off.
+    DemoServices demo = svcDemo();
+    demo.predicting = [] { return g_controlState.settings.predict != 0; };
+    demo.setPredicting = [](bool on) { g_controlState.settings.predict = on ? 1 : 0; };
+    demo.predictionLead = [] {
+        return int(movementState().stepAccumulator * float(kDemoUnitsPerSecond) / float(kTimestepsPerSecond));
+    };
+    demo.noRagdoll = [] { return g_controlState.settings.noRagdoll != 0; };
+    demo.speedScale = [] {
+        const float s = g_controlState.settings.speedScale;
+        return s != 0 ? s : 1.0f;
+    };
+    demo.floatDamage = [](Entity* source, Entity* target, float amount, const char* text) {
+        entFloatNumber(target, source, int(amount), text, nullptr, false);
+    };
+    svcSetDemo(demo);
     movementInstall();
 }
 

@@ -21,6 +21,7 @@ PlayerStateHooks g_hooks;
 }  // namespace
 
 void playerStateSetHooks(const PlayerStateHooks& hooks) { g_hooks = hooks; }
+const PlayerStateHooks& playerStateHooks() { return g_hooks; }
 
 const char* playerStateName(int state) { return state >= 0 && state < kPlayerStateCount ? kNames[state] : nullptr; }
 

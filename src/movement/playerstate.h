@@ -27,6 +27,7 @@ struct PlayerStateHooks {
     bool (*controlledDead)() = nullptr;  // neutral: not dead
 };
 void playerStateSetHooks(const PlayerStateHooks& hooks);
+const PlayerStateHooks& playerStateHooks();
 
 const char* playerStateName(int state);  // null outside the table
 void playerStateSet(int state, int data);

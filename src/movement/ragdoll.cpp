@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/estring.h"
+#include "entity/entdemo.h"
 #include "entity/entity.h"
 #include "entity/entrecv.h"
 #include "entity/entseq.h"
@@ -84,6 +85,7 @@ int oldestIndex(const Ragdoll* n) {
 }  // namespace
 
 void ragdollSetHooks(const RagdollHooks& hooks) { g_hooks = hooks; }
+const RagdollHooks& ragdollHooks() { return g_hooks; }
 
 bool ragdollIsBone(int boneId) {
     if (boneId < 0 || boneId > kRagdollMaxBoneId) return false;
@@ -252,11 +254,5 @@ void ragdollReceive(Packet* packet, Entity* e) {
     } else if (e->ragdoll && e->ragdollTimer <= 0) {
         e->ragdollTimer = e->ragdollBlendTotal = kRagdollFadeStart;
     }
-    if (g_hooks.demoRecord) {
-        char* line = nullptr;
-        estrPrintf(&line, "EntRagdoll %i %i %i ", n, int(rs->absTime), int(rs->interpTime));
-        for (int i = 0; i < 3 * n; ++i) estrConcatf(&line, i ? " %d" : "%d", codes[i]);
-        g_hooks.demoRecord(e, line);
-        estrDestroy(&line);
-    }
+    entDemoRecordRagdoll(e, n, rs->absTime, rs->interpTime, codes);
 }

@@ -91,9 +91,9 @@ void ragdollBlend(Ragdoll* root, SeqInst* seq, float fraction);
 void ragdollSlerp(const Quat from, const Quat to, float t, Quat out);
 
 // What the ragdoll code needs above it: the entity's skeleton (count written, at most max; 0
-// for none) and a demo line. Null members: the standard body, no recording.
+// for none). Null: the standard body.
 struct RagdollHooks {
     int (*skeleton)(Entity* e, RagdollSkeletonBone* out, int max) = nullptr;
-    void (*demoRecord)(Entity* e, const char* line) = nullptr;
 };
 void ragdollSetHooks(const RagdollHooks& hooks);
+const RagdollHooks& ragdollHooks();

@@ -55,6 +55,8 @@ struct PlayerView {
 PlayerView& playerView();
 // Mouse pitch on, nothing facing, nothing turning (a control-state reset).
 void playerViewReset();
+// The entity type turns the body towards where it moves, as the "nostrafe" setting does.
+bool playerTypeNoStrafe(Entity* e);
 
 // ---- Facing (server commands) and the body
 

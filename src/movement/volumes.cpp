@@ -186,6 +186,7 @@ void entClearAllVolumes() {
 
 VolumeNamedState& volumeNamedState() { return g_state; }
 void volumeSetHooks(const VolumeHooks& hooks) { g_hooks = hooks; }
+const VolumeHooks& volumeHooks() { return g_hooks; }
 
 bool neighborhoodGetProperties(const DefTracker* volume, const char** name, const char** sound, int* villainMin,
                                int* villainMax, int* minTeam, int* maxTeam) {

@@ -32,6 +32,7 @@ struct VolumeHooks {
     bool (*surfaceHit)(DefTracker* volume, const Vec3 start, const Vec3 end, Mat4 surface) = nullptr;
 };
 void volumeSetHooks(const VolumeHooks& hooks);
+const VolumeHooks& volumeHooks();
 
 // Fills the outs (any may be null) from the volume's neighbourhood properties that exist;
 // false when none of the six does.

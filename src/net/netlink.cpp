@@ -77,6 +77,7 @@ bool agreeKey(NetLink* link, Packet* packet) {
 }  // namespace
 
 void netLinkSetOwnerHooks(const NetLinkOwnerHooks* hooks) { g_ownerHooks.store(hooks, std::memory_order_release); }
+const NetLinkOwnerHooks* netLinkOwnerHooks() { return g_ownerHooks.load(std::memory_order_acquire); }
 
 void lnkFlagDisconnected(NetLink* link) {
     if (!link) return;

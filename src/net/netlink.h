@@ -320,6 +320,7 @@ struct NetLinkOwnerHooks {
     void (*disconnected)();
 };
 void netLinkSetOwnerHooks(const NetLinkOwnerHooks* hooks);
+const NetLinkOwnerHooks* netLinkOwnerHooks();
 
 // ==== Reliable delivery
 

@@ -233,6 +233,7 @@ bool sockIsDisconnectError(int code) {
 }
 
 void sockSetLogHooks(const SockLogHooks* hooks) { g_logHooks.store(hooks, std::memory_order_release); }
+const SockLogHooks* sockLogHooks() { return g_logHooks.load(std::memory_order_acquire); }
 
 namespace {
 

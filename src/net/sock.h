@@ -77,6 +77,7 @@ struct SockLogHooks {
     const char* (*logFolder)();
 };
 void sockSetLogHooks(const SockLogHooks* hooks);
+const SockLogHooks* sockLogHooks();
 // The "packets" category through those hooks, for every module of the network layer: whether
 // it is on at a level, and a line to it (formatted only when it is on).
 bool netLogEnabled(int level);

@@ -4,6 +4,8 @@
 #include "app/cmdgamevars.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "entity/entity.h"
+#include "movement/player.h"
 #include "physics/nwstream.h"
 #include "physics/nwwrapper.h"
 #include "world/group.h"
@@ -47,7 +49,12 @@ void nwInstall() {
     };
     world.queueActorRelease = [](void* actor) { nwQueueActorRelease(static_cast<PxBody*>(actor)); };
     world.freeCookingBuffer = [] { NwSharedStream::freeBuffer(); };
-    world.controlledEntity = [](Vec3 pos) { return nwServices().controlledEntity ? nwServices().controlledEntity(pos) : nullptr; };
+    // The world's spores grow around the controlled entity.
+    world.controlledEntity = [](Vec3 pos) -> const void* {
+        const Entity* e = playerPtr();
+        if (e) copyVec3(pos, e->mat[3]);
+        return e;
+    };
     worldSvcSetPhysics(world);
 
     cmdGameSetHandler(kCmdNxHardware, [](Cmd*, CmdContext*) { nwCmdHardware(g_gameVars.nxHardware); });

@@ -7,6 +7,7 @@
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "file/conprint.h"
+#include "movement/player.h"
 #include "physics/nwinternal.h"
 #include "system/error.h"
 #include "world/groupnovodex.h"
@@ -105,8 +106,7 @@ bool nwCoreInit() {
         return false;
     }
     initActorSporeGrid();
-    Vec3 unused;
-    m.sporeEntity = m.services.controlledEntity ? m.services.controlledEntity(unused) : nullptr;
+    m.sporeEntity = playerPtr();
     if (m.services.fxDebrisInit) m.services.fxDebrisInit();
     return true;
 }

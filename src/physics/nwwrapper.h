@@ -55,9 +55,6 @@ struct NwServices {
     void (*fxDebrisInit)() = nullptr;
     void (*fxDebrisFreeAll)() = nullptr;          // frees every debris piece and its actor
     void (*fxDebrisSetLimit)(int quality) = nullptr;
-    // The controlled entity (the override entity, else the player, else the alternate) and its
-    // position; none while there is no such entity.
-    const void* (*controlledEntity)(Vec3 position) = nullptr;
     // The 3-D debug line and triangle of the renderer (colours 0xAARRGGBB).
     void (*drawLine)(const Vec3 from, const Vec3 to, uint32_t colour, float width) = nullptr;
     void (*drawTriangle)(const Vec3 a, const Vec3 b, const Vec3 c, uint32_t colour) = nullptr;

@@ -430,6 +430,7 @@ bool timedOut(double start, double timeoutSeconds) {
 void dbSetHooks(const DbClientHooks* hooks) {
     g_hooks = hooks ? *hooks : DbClientHooks{};
 }
+const DbClientHooks& dbHooks() { return g_hooks; }
 
 void dbSetListCommandIds(const int* ids, int count) {
     g_listCommandIds.assign(ids, ids + (ids && count > 0 ? count : 0));

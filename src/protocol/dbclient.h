@@ -165,6 +165,7 @@ struct DbClientHooks {
     void (*unpackScale)(uint32_t packed, float out[3]);
 };
 void dbSetHooks(const DbClientHooks* hooks);  // copied; null: none
+const DbClientHooks& dbHooks();
 
 // The ids of console commands the character list's command line may run (through
 // cmdParseRestricted); none by default, so that the line is not run.

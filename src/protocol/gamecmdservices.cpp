@@ -31,7 +31,7 @@ namespace {
     X(channelLineCreate) X(channelSearchRefresh) X(chatSettingsResend) X(chatSetDefaultChannel) \
     X(chatTabsUpdate) X(chatTabsRemoveChannel) X(chatHandleChangedDialog) X(chatHandleChangeAgainDialog) \
     X(privateChatLogWrite) X(gmailAddHeader) X(gmailClaim) X(arenaInEvent) X(webAuthEncrypt) \
-    X(webAuthResponseReceived) X(nameCheckState) X(nameCheckSet) X(playerGroups) \
+    X(webAuthResponseReceived) X(nameCheckState) X(nameCheckSet) X(playerGroups) X(playerLfgClear) \
     X(playerDbId) X(playerOfferFlag) X(playerSide) X(playerIsVillain) X(entityExists) \
     X(isControlled) X(entityNameByDbId) X(floatNumber) X(addFloater) X(floaterScales) \
     X(faceEntity) X(faceLocation) X(clientStateChanged) X(characterLevel) X(canBuyPower) \

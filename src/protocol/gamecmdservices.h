@@ -164,7 +164,10 @@ struct GameCmdServices {
     void (*kioskBrowserSetText)(const char* text) = nullptr;
 
     // ---- Entities and player movement. Neutral: no player, no entity.
-    PlayerGroups* (*playerGroups)() = nullptr;  // the player entity's team, league and supergroup
+    // The player entity's team, league and supergroup, as they are now (a view: what a handler
+    // changes of the player's groups goes through the members below).
+    const PlayerGroups* (*playerGroups)() = nullptr;
+    void (*playerLfgClear)() = nullptr;         // the player no longer looks for a group
     int (*playerDbId)() = nullptr;              // 0 without a player
     int (*playerOfferFlag)() = nullptr;         // the flag of the player's own update
     int (*playerSide)() = nullptr;              // the player's side (0 the first)

@@ -40,17 +40,22 @@ int g_registration = kSgRegistrationIdle;
 int g_permissions = -1;
 
 template <class T>
-T* poolAlloc(MemoryPool** pool, const char* name) {
+T* poolAlloc(MemoryPool** pool, const char* name, int perChunk = kRecordsPerChunk) {
     if (!*pool) {
         *pool = createMemoryPool(name, __FILE__, __LINE__);
-        initMemoryPool(*pool, sizeof(T), kRecordsPerChunk);
+        initMemoryPool(*pool, sizeof(T), perChunk);
     }
     return static_cast<T*>(mpAlloc(*pool));
 }
 
+constexpr int kSgStatsPerChunk = 4;
+constexpr int kSgMemberInfoPerChunk = 10;
+
 MemoryPool* g_teamupPool = nullptr;
 MemoryPool* g_leaguePool = nullptr;
 MemoryPool* g_supergroupPool = nullptr;
+MemoryPool* g_sgStatsPool = nullptr;
+MemoryPool* g_sgMemberInfoPool = nullptr;
 void (*g_sgContentsFree)(Supergroup* sg) = nullptr;
 
 void copyCut(char* out, int size, const char* text) { bufPrintf(out, size, "%s", text ? text : ""); }
@@ -116,7 +121,7 @@ void readMemberStats(Packet* packet, PlayerGroups* groups, uint32_t count) {
     sgStatsListFree(&groups->memberStats);
     const int own = ownDbId();
     for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) {
-        auto* s = static_cast<SupergroupStats*>(std::calloc(1, sizeof(SupergroupStats)));
+        SupergroupStats* s = sgStatsCreate();
         const std::string escaped = gcmdGetString(packet);
         std::vector<char> name(escaped.size() + 1);
         unescapeString(name.data(), escaped.c_str(), nullptr);
@@ -138,7 +143,7 @@ void readMemberStats(Packet* packet, PlayerGroups* groups, uint32_t count) {
 }
 
 void freeRoster(Supergroup* sg) {
-    for (int i = 0; i < eaSize(&sg->roster); ++i) std::free(sg->roster[i]);
+    for (int i = 0; i < eaSize(&sg->roster); ++i) sgMemberInfoDestroy(sg->roster[i]);
     eaDestroy(&sg->roster);
 }
 
@@ -176,7 +181,7 @@ void receiveSupergroupCostume(Packet* packet, int) {
 
 void receiveUpdatePrestige(Packet* packet, int) {
     g_prestigeSpent = pktGetBits(packet, 32);
-    PlayerGroups* groups = gameCall(&GameCmdServices::playerGroups);
+    const PlayerGroups* groups = gameCall(&GameCmdServices::playerGroups);
     if (groups && groups->supergroup) groups->supergroup->prestige = int(g_prestigeTotal - g_prestigeSpent);
 }
 
@@ -306,7 +311,7 @@ void receiveSupergroup(Packet* packet, PlayerGroups* groups) {
     freeRoster(sg);
     const uint32_t rosterCount = pktGetBitsPack(packet, 1);
     for (uint32_t i = 0; i < rosterCount && !packet->stream.errorFlags; ++i) {
-        auto* entry = static_cast<SupergroupMemberInfo*>(std::calloc(1, sizeof(SupergroupMemberInfo)));
+        SupergroupMemberInfo* entry = sgMemberInfoCreate();
         entry->dbId = int(pktGetBitsPack(packet, kTeamIdBits));
         entry->rank = int(pktGetBitsPack(packet, 1));
         eaPush(&sg->roster, entry);
@@ -357,8 +362,24 @@ void supergroupDestroy(Supergroup* sg) {
     mpFree(g_supergroupPool, sg);
 }
 
+SupergroupStats* sgStatsCreate() {
+    return poolAlloc<SupergroupStats>(&g_sgStatsPool, "SupergroupStats", kSgStatsPerChunk);
+}
+
+void sgStatsDestroy(SupergroupStats* stats) {
+    if (stats) mpFree(g_sgStatsPool, stats);
+}
+
+SupergroupMemberInfo* sgMemberInfoCreate() {
+    return poolAlloc<SupergroupMemberInfo>(&g_sgMemberInfoPool, "SupergroupMemberInfo", kSgMemberInfoPerChunk);
+}
+
+void sgMemberInfoDestroy(SupergroupMemberInfo* member) {
+    if (member) mpFree(g_sgMemberInfoPool, member);
+}
+
 void sgStatsListFree(SupergroupStats*** list) {
-    for (int i = 0; i < eaSize(list); ++i) std::free((*list)[i]);
+    for (int i = 0; i < eaSize(list); ++i) sgStatsDestroy((*list)[i]);
     eaDestroy(list);
 }
 

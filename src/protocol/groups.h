@@ -2,9 +2,9 @@
 // player's own entity update that fill them, the chat notices they raise, and the supergroup
 // commands around registration, costume, prestige and permissions.
 //
-// The records live here until the entities own them: the entity subsystem keeps one
-// PlayerGroups in the player's record, calls the three readers at their places in the update,
-// and frees it with groupsFree.
+// The entity subsystem keeps the records in the player's entity and calls the three readers at
+// their places in the update over a PlayerGroups made of them; the game commands read the
+// player's groups through a view of the same records (GameCmdServices::playerGroups).
 #pragma once
 
 #include <cstdint>
@@ -152,6 +152,11 @@ Supergroup* supergroupCreate();
 void supergroupDestroy(Supergroup* sg);
 // What frees the contents the entities keep in a supergroup, run by supergroupDestroy first.
 void supergroupSetContentsFree(void (*freeContents)(Supergroup* sg));
+// Zeroed records from the pools "SupergroupStats" and "SupergroupMemberInfo", and their return.
+SupergroupStats* sgStatsCreate();
+void sgStatsDestroy(SupergroupStats* stats);
+SupergroupMemberInfo* sgMemberInfoCreate();
+void sgMemberInfoDestroy(SupergroupMemberInfo* member);
 void sgStatsListFree(SupergroupStats*** list);
 // Frees every record and clears the ids.
 void groupsFree(PlayerGroups* groups);

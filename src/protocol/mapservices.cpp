@@ -1,6 +1,7 @@
 // The stand-ins of the map link's services and the installed table.
 #include "protocol/mapservices.h"
 
+#include "app/standin.h"
 #include "file/conprint.h"
 
 namespace {
@@ -73,7 +74,20 @@ MapLinkServices standIns() {
 }
 
 const MapLinkServices kStandIns = standIns();
-MapLinkServices g_services = kStandIns;
+MapLinkServices g_services;
+
+#define MEMBER(member) , &MapLinkServices::member
+#define NAME(member) #member ","
+// Every member its stand-in, each reporting its first call.
+void installStandIns() {
+    standin::installSkipFirst<nullptr MAP_SERVICE_MEMBERS(MEMBER)>(
+        g_services, MapLinkServices{}, kStandIns, "MapLinkServices", "the map link's message is read and dropped",
+        MAP_SERVICE_MEMBERS(NAME));
+}
+#undef NAME
+#undef MEMBER
+
+[[maybe_unused]] const bool g_standInsReport = (installStandIns(), true);
 
 }  // namespace
 
@@ -86,4 +100,4 @@ void commSetMapServices(const MapLinkServices& table) {
 
 const MapLinkServices& commMapServices() { return g_services; }
 
-void commResetMapServices() { g_services = kStandIns; }
+void commResetMapServices() { installStandIns(); }

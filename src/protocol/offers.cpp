@@ -33,9 +33,7 @@ void clearOffer() {
     g_offer.inviter[0] = '\0';
 }
 
-void clearLookingForGroup() {
-    if (PlayerGroups* groups = gameCall(&GameCmdServices::playerGroups)) groups->lfgStatus = 0;
-}
+void clearLookingForGroup() { gameCall(&GameCmdServices::playerLfgClear); }
 
 // Takes the slot for the offer; false (the offer dropped) while another is pending.
 bool takeOffer(uint32_t id, const std::string& inviter) {

@@ -12,8 +12,13 @@
 #include "protocol/loginfields.h"
 #include "protocol/mapservices.h"
 #include "protocol/resumeinfo.h"
+#include "protocol/scenecmds.h"
 
 namespace {
+
+constexpr float kDemoFloaterSeconds = 3.0f;
+
+int demoEntityId(Entity* e) { return e ? svcDemo().serverId(e) : 0; }
 
 void writeResume() {
     if (g_gameVars.quillan) resumeInfoSave();
@@ -60,4 +65,15 @@ void protocolInstallServices() {
     FrontendServices frontend = svcFrontend();
     frontend.savedPassword = [] { return loginFields()->password; };
     svcSetFrontend(frontend);
+
+    // The map server's cut-scenes and floating texts, as the shell and demo playback ask.
+    EntityServices ents = svcEntities();
+    ents.cutsceneRunning = [] { return cutsceneState()->active; };
+    svcSetEntities(ents);
+    DemoServices demo = svcDemo();
+    demo.floaterShow = [](Entity* e, int kind, const char* text) {
+        // A demo keeps no duration or colour: the plain ones stand in.
+        if (const int id = demoEntityId(e)) floaterShow(id, text, kDemoFloaterSeconds, 0, kind);
+    };
+    svcSetDemo(demo);
 }

@@ -344,3 +344,4 @@ void errorSetIgnoreListHook(int (*ignoredPrefixes)(const char* const** prefixes)
 }
 
 void errorSetLogHooks(const ErrorLogHooks* hooks) { g_logHooks.store(hooks, std::memory_order_release); }
+const ErrorLogHooks* errorLogHooks() { return g_logHooks.load(std::memory_order_acquire); }

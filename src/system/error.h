@@ -75,6 +75,7 @@ struct ErrorLogHooks {
     void (*shutdown)();                                     // stops the log thread
 };
 void errorSetLogHooks(const ErrorLogHooks* hooks);
+const ErrorLogHooks* errorLogHooks();
 
 // Every report goes through these so that its call site is counted.
 #define Errorf(...) (errorTrackCallSite(__FILE__, __LINE__), errorPrintf(__VA_ARGS__))

@@ -188,6 +188,7 @@ std::size_t getImageMemorySize() {
 void setClipboardHooks(const ClipboardHooks* hooks) {
     g_clipboard.store(hooks, std::memory_order_release);
 }
+const ClipboardHooks* clipboardHooks() { return g_clipboard.load(std::memory_order_acquire); }
 
 char* textToClipboardForm(const char* text) {
     if (!text) return nullptr;

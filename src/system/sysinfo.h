@@ -52,6 +52,7 @@ struct ClipboardHooks {
     void (*freeText)(char* text);
 };
 void setClipboardHooks(const ClipboardHooks* hooks);  // the record must stay valid
+const ClipboardHooks* clipboardHooks();
 // Places the text on the clipboard in its Windows form (every "\n" as "\r\n").
 void winCopyToClipboard(const char* text);
 // The clipboard's text in a buffer that the next call reuses; null when there is none.

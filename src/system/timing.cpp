@@ -199,6 +199,14 @@ uint32_t localFieldsToSeconds(int year, int month, int day, int hour, int minute
 void timerSetClock(const TimerClock* clock) {
     if (clock) {
         g_customClock = *clock;
+        // A member left null is the system's own clock.
+        if (!g_customClock.counter) {
+            g_customClock.counter = kSystemClock.counter;
+            g_customClock.frequency = kSystemClock.frequency;
+        }
+        if (!g_customClock.milliseconds) g_customClock.milliseconds = kSystemClock.milliseconds;
+        if (!g_customClock.utcFileTime) g_customClock.utcFileTime = kSystemClock.utcFileTime;
+        if (!g_customClock.localFileTime) g_customClock.localFileTime = kSystemClock.localFileTime;
         g_clock.store(&g_customClock, std::memory_order_release);
     } else {
         g_clock.store(&kSystemClock, std::memory_order_release);

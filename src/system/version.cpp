@@ -166,3 +166,4 @@ const char* staticDefineLookupOrNull(const char* name, const void* defineTable) 
 void versionSetHooks(const VersionHooks* hooks) {
     g_hooks.store(hooks, std::memory_order_release);
 }
+const VersionHooks* versionHooks() { return g_hooks.load(std::memory_order_acquire); }

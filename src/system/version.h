@@ -52,3 +52,4 @@ struct VersionHooks {
     void (*loadDataDirs)();  // sets the file layer's data folders up when not yet done
 };
 void versionSetHooks(const VersionHooks* hooks);  // the record must stay valid
+const VersionHooks* versionHooks();

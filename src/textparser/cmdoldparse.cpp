@@ -581,6 +581,7 @@ bool cmdContextAddRedirect(CmdContext* c, void* start, int length, void* replace
 void cmdSetTextParserHooks(const CmdTextParserHooks* hooks) {
     g_textParser.store(hooks, std::memory_order_release);
 }
+const CmdTextParserHooks* cmdTextParserHooks() { return g_textParser.load(std::memory_order_acquire); }
 
 // ---- String variables ----
 

@@ -158,6 +158,7 @@ struct CmdTextParserHooks {
 };
 // The record must stay valid; null uninstalls.
 void cmdSetTextParserHooks(const CmdTextParserHooks* hooks);
+const CmdTextParserHooks* cmdTextParserHooks();
 
 // ---- String variables "%0".."%9": registry values var0..var9 under kCmdStringVarKey ----
 

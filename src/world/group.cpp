@@ -13,6 +13,7 @@
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "core/tokenize.h"
+#include "entity/entmotion.h"
 #include "file/conprint.h"
 #include "net/crypt.h"
 #include "system/error.h"
@@ -673,8 +674,6 @@ GroupFile* groupFileFind(const char* name) {
 
 GroupFile* groupFileFindOrCreate(const char* name) {
     if (GroupFile* file = groupFileFind(name)) return file;
-    if (name && worldSvcLoader().openedFile)
-        if (GroupFile* file = worldSvcLoader().openedFile(name)) return file;
     GroupFile* file = groupFileNew();
     groupFileSetName(file, name);
     return file;
@@ -771,6 +770,25 @@ void groupInfoDestroy(GroupInfo* info) {
 
 namespace {
 int g_worldVersion = 0;
+DefTracker** g_extraTrackers;  // EArray
+}
+
+void groupExtraTrackerAdd(DefTracker* tracker) {
+    if (tracker && eaFind(&g_extraTrackers, tracker) < 0) eaPush(&g_extraTrackers, tracker);
+}
+
+void groupExtraTrackerRemove(DefTracker* tracker) {
+    const int at = eaFind(&g_extraTrackers, tracker);
+    if (at >= 0) eaRemove(&g_extraTrackers, at);
+}
+
+void groupExtraTrackersReset() {
+    for (int i = 0; i < eaSize(&g_extraTrackers); ++i) trackerClose(g_extraTrackers[i]);
+}
+
+int groupExtraTrackerCount() { return eaSize(&g_extraTrackers); }
+DefTracker* groupExtraTracker(int index) {
+    return index >= 0 && index < eaSize(&g_extraTrackers) ? g_extraTrackers[index] : nullptr;
 }
 
 int groupWorldVersion() { return g_worldVersion; }
@@ -779,8 +797,8 @@ void groupWorldChanged() {
     ++g_worldVersion;
     call(worldSvcGraphics().worldChanged);
     call(worldSvcGraphics().vistrayResetAll);
-    call(worldSvcLoader().extraTrackersReset);
-    call(worldSvcEntities().clearWorldLinks);
+    groupExtraTrackersReset();
+    entClearWorldLinks();
     call(worldSvcEntities().clearVolumes);
     call(worldSvcDefs().rebuildDynamicList);
 }
@@ -802,7 +820,7 @@ void groupResetWorld() {
         std::free(ref);
         g->refs[i] = nullptr;
     }
-    call(worldSvcEntities().freeAllCollision);
+    entFreeAllCollision();
     gridClear(worldGrid());
     call(worldSvcLoader().clearLoadedFlags);
     for (int i = 0; i < g->fileCount; ++i) {

@@ -298,6 +298,15 @@ void groupResetWorld();
 void groupWorldChanged();
 int groupWorldVersion();
 
+// The extra tracked trackers: trackers outside the world's root references that the editor and
+// the effects keep opened (a tracker is listed at most once). A world change closes their
+// children; a reset frees their render data with the root references'.
+void groupExtraTrackerAdd(DefTracker* tracker);
+void groupExtraTrackerRemove(DefTracker* tracker);
+void groupExtraTrackersReset();
+int groupExtraTrackerCount();
+DefTracker* groupExtraTracker(int index);
+
 // ---- Counts ----
 
 int groupDefCountReferences(const GroupDef* def);

@@ -763,6 +763,7 @@ void finishReset(int flags) {
     GroupInfo* g = groupInfo();
     for (int i = 0; i < g->refMax; ++i)
         if (g->refs[i]) trackerFreeRenderData(g->refs[i]);
+    for (int i = 0; i < groupExtraTrackerCount(); ++i) trackerFreeRenderData(groupExtraTracker(i));
     if (worldSvcBases().freeRenderCaches) worldSvcBases().freeRenderCaches();
     if (flags & kGroupResetBounds) groupRefsRegrid();
 }

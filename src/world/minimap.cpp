@@ -384,6 +384,7 @@ int collectEncounter(GroupDefTraverser* trav) {
 }  // namespace
 
 void mapSetMissionServices(const MapMissionServices* services) { g_missions = services; }
+const MapMissionServices* mapMissionServices() { return g_missions; }
 EncounterMarker** mapEncounters() { return g_encounters; }
 int mapEncounterCount() { return eaSize(&g_encounters); }
 

@@ -77,6 +77,7 @@ struct MapMissionServices {
     void (*itemAt)(int index, Vec3 pos, int* kind) = nullptr;
 };
 void mapSetMissionServices(const MapMissionServices* services);
+const MapMissionServices* mapMissionServices();
 EncounterMarker** mapEncounters();   // EArray
 int mapEncounterCount();
 void mapEncountersClear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "anim/geoloader.h"
+#include "anim/modellod.h"
 #include "anim/lodinfo.h"
 #include "core/arrayold.h"
 #include "core/earray.h"
@@ -319,8 +320,10 @@ void groupLoadLibs() {
     // Shared memory is not used on this platform: every client reads the index itself.
     UpdateObjectLibraryBin(false);
     lodinfoSetLibraryFileLookup(&libraryFileOfHook);
-    // Releasing geometry rebuilds the world's references through the loader's reset.
-    static const GeoReleaseHooks release = {[](int mode) { groupResetAll(mode); }, nullptr};
+    // Releasing geometry rebuilds the world's references through the loader's reset, and a
+    // model's cache goes with its reduced levels of detail.
+    static const GeoReleaseHooks release = {[](int mode) { groupResetAll(mode); },
+                                            [](Model* model, int refresh) { modelFreeAllLODs(model, refresh != 0); }};
     geoSetReleaseHooks(&release);
     loadEndPrintf("%d files, %d names", eaSize(&g_index.files), eaSize(&g_index.names));
 }

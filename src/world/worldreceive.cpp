@@ -10,6 +10,7 @@
 
 #include "anim/geo.h"
 #include "app/demo.h"
+#include "app/entry.h"
 #include "app/services.h"
 #include "core/earray.h"
 #include "core/nocase.h"
@@ -704,6 +705,9 @@ void worldReceiveInstall() {
     EntWorldServices ent = entSvcWorld();
     ent.groupDynReceive = &groupDynReceive;
     entSvcSetWorld(ent);
+
+    // The crash report names the map being loaded.
+    g_svc.crashText = &mainSetCrashMapName;
 
     DemoServices demo = svcDemo();
     demo.mapName = [] { return static_cast<const char*>(g_map.mapFile); };

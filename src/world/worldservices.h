@@ -129,10 +129,9 @@ struct WorldEditorServices {
     void (*libraryMenuRemove)(const char* path) = nullptr;
 };
 
-// Entities.
+// Player movement: what it keeps per entity for the world. (The entity code below answers for
+// itself: the world calls it directly.)
 struct WorldEntityServices {
-    void (*freeAllCollision)() = nullptr;   // the private collision groups of all live entities
-    void (*clearWorldLinks)() = nullptr;    // world-object links of world-object entities
     void (*clearVolumes)() = nullptr;       // every entity's volume list, built for the old world
 };
 
@@ -164,15 +163,13 @@ struct WorldLoaderServices {
     void (*ensureLoaded)(GroupDef* def) = nullptr;
     // Reads a group file by its full name; false when it could not.
     bool (*loadFile)(GroupFile* file) = nullptr;
-    // A file the loader has already opened under that name. Neutral: none.
-    GroupFile* (*openedFile)(const char* name) = nullptr;
     // The library file (as the index names it) of a def the index knows. Neutral: none.
     const char* (*libraryFileOf)(const char* defName) = nullptr;
     void (*addLibraryDef)(GroupDef* def) = nullptr;       // enters an object-library def
     void (*checkBounds)(const char* defName) = nullptr;   // the library's bounds cache
     void (*clearLoadedFlags)() = nullptr;                 // of every index entry
-    void (*extraTrackersReset)() = nullptr;               // the extra tracked trackers
-    void (*clearCachedValues)() = nullptr;                // cached world values, at a reset
+    // The drawing code's cached values of the world it drew, cleared at a world reset.
+    void (*clearCachedValues)() = nullptr;
     // A def's level-of-detail distances from its text values, model and trick.
     void (*recalcLod)(GroupDef* def) = nullptr;
     // The map's minimap description and extents, before a map save.

@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 #include "anim/gfxtree.h"
 #include "anim/seqinst.h"
 #include "anim/seqpose.h"
 #include "app/mainloop.h"
+#include "core/earray.h"
 #include "entity/entappear.h"
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
@@ -18,6 +21,7 @@
 #include "entity/entpick.h"
 #include "entity/entseq.h"
 #include "entity/entseqdrive.h"
+#include "entity/motion.h"
 #include "system/quat.h"
 #include "seqinstfixture.h"
 
@@ -42,6 +46,7 @@ protected:
         entResetForTests();
         entSeqAdapterResetForTests();
         entSvcResetClient();
+        entSvcSetCostume(EntCostumeServices{});
         SeqBody::TearDown();
     }
     Entity* critter(const char* type = "Zavori") {
@@ -231,6 +236,51 @@ TEST_F(EntSeqAdapter, ANotSelectableTypeCannotBePicked) {
     EXPECT_TRUE(entSeqData(barred->seq)->type->notSelectable);
     EXPECT_FALSE(entIsSelectable(barred));
     entSetOwnPlayer(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<uint32_t, uint32_t>> g_moves;
+
+// A change of sequencer keeps the costume effects of the parts that keep their look, moving
+// the effects from the old body's graphics to the new one's, frees the rest with the old body,
+// and the entity's collision capsule is made again from the new body.
+TEST_F(EntSeqAdapter, ANewSequencerTakesTheKeptPartEffectsAndRemakesTheCapsule) {
+    g_moves.clear();
+    SeqInstServices s = seqInstServices();
+    s.fxMoveToSeq = [](uint32_t from, uint32_t to) { g_moves.push_back({from, to}); };
+    seqSetInstServices(&s);
+    EntCostumeServices costumes = entSvcCostume();
+    costumes.partFxKept = [](int part) { return part == 2; };
+    entSvcSetCostume(costumes);
+    Entity* e = critter();
+    ASSERT_NE(e->seq, nullptr);
+    ASSERT_NE(e->motion, nullptr);
+    SeqInst* old = e->seq;
+    SeqCostumePartFx cape{};
+    cape.fxName = "Costume/Cape.fx";
+    SeqCostumePartFx aura{};
+    aura.fxName = "Costume/Aura.fx";
+    ASSERT_EQ(addCostumeFx(old, &cape, 2, false, e), 1);
+    ASSERT_EQ(addCostumeFx(old, &aura, 5, false, e), 1);
+    const int kept = old->costumeFx[2];
+    const uint32_t oldHandle = old->handle;
+    e->motion->capsule.radius = 99;
+
+    SeqInst* next = entSvcSeq().load("Zavori", 3, e);
+    ASSERT_NE(next, nullptr);
+    entSetSeq(e, next);
+    ASSERT_EQ(e->seq, next);
+    ASSERT_GE(eaSize(&next->costumeFx), 3);
+    EXPECT_EQ(next->costumeFx[2], kept);
+    EXPECT_TRUE(vtrtest::FxDouble::live.count(kept)) << "the cape lives on";
+    EXPECT_EQ(std::count(vtrtest::FxDouble::deleted.begin(), vtrtest::FxDouble::deleted.end(), "Costume/Aura.fx hard"), 1);
+    EXPECT_EQ(g_moves, (std::vector<std::pair<uint32_t, uint32_t>>{{oldHandle, next->handle}}));
+    EXPECT_EQ(addCostumeFx(next, &cape, 2, false, e), 0) << "the same part's effect is not made again";
+    EXPECT_NE(e->motion->capsule.radius, 99) << "the old body's capsule is gone";
+    EXPECT_GT(e->motion->capsule.range, 0) << "and the new body's made";
 }
 
 }  // namespace

@@ -253,6 +253,24 @@ TEST_F(Sequencers, WindsAndOnDemandBinding) {
     EXPECT_EQ(walk->windInfo, nullptr);
 }
 
+// Bound on demand, the player's sequencer is bound whole by the start-up's preload; another
+// sequencer, or a name that is not loaded, binds nothing.
+TEST_F(Sequencers, ThePreloadBindsEveryAnimationOfTheNamedSequencer) {
+    seqSetBindAnimsOnDemand(true);
+    put("data/sequencers/critters/kesuno.txt", "Sequencer\nMove Idle\nMEnd\nSeqEnd\n");
+    const Sequencer* seq = loadPlayer();
+    ASSERT_NE(seq, nullptr);
+    MoveType* male = seqGetMoveType(seq, seq->moves[0], "Male");
+    ASSERT_NE(male, nullptr);
+    ASSERT_EQ(male->anims[0]->track, nullptr);
+    EXPECT_EQ(seqPreloadAnimations("critters/kesuno.txt"), 0);
+    EXPECT_EQ(seqPreloadAnimations("roreduzaro.txt"), 0);
+    const int bound = seqPreloadAnimations(kSeqDefaultSequencer);
+    EXPECT_GT(bound, 0);
+    EXPECT_NE(male->anims[0]->track, nullptr);
+    EXPECT_LT(seqPreloadAnimations(kSeqDefaultSequencer), bound) << "only what is missing is bound again";
+}
+
 TEST_F(Sequencers, FxNamesAreCheckedWhenAsked) {
     static const SeqServices services = {
         nullptr,

@@ -19,9 +19,7 @@
 #include "file/gamefolder.h"
 #include "support/errorcapture.h"
 #include "system/error.h"
-#include "textparser/parserbin.h"
-#include "textparser/parserload.h"
-#include "textparser/structops.h"
+#include "support/textparser/databin.h"
 
 namespace vtrtest {
 
@@ -49,18 +47,7 @@ protected:
     template <class Root>
     void makeBin(const ParseTableRow* table, const char* folder, const char* ending, const char* bin,
                  void (*each)(Root*) = nullptr) {
-        fileResetForTests();
-        fileDataDirInit();
-        Root root;
-        StructInitFields(sizeof root, &root, table);
-        ParserLoadFiles(folder, ending, nullptr, PARSER_OPTIONALFILES, table, &root, nullptr, nullptr, nullptr);
-        if (each) each(&root);
-        std::filesystem::create_directories(dir.file("data/bin"));
-        std::string path = "/" + dir.file(std::string("data/bin/") + bin);
-        ASSERT_TRUE(ParserWriteBinaryFile(nullptr, path.c_str(), table, &root, nullptr, 0));
-        StructClearFields(table, &root);
-        fileResetForTests();
-        fileDataDirInit();
+        ASSERT_TRUE(writeDataBin<Root>(table, folder, ending, dir.file(std::string("data/bin/") + bin), each));
     }
 
     // The state files as "sequencers/<name>.statebits", loaded.

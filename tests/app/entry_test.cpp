@@ -771,7 +771,16 @@ TEST(VtrClient, QuillanAloneStartsAndOptionsBecomeCommands) {
     EXPECT_EQ(r.err, "CommandLineErr");
     EXPECT_NE(r.out.find("Running Vantara\n"), std::string::npos) << r.out;
     // Each reaches the game command table, which knows "quillan" only at a developer's level.
-    EXPECT_NE(r.out.find("\nquillan 1\nUnknownCommandString\nmaxfps 30\nrenderthread 0\n"), std::string::npos)
+    // The console lines of stand-ins the start calls (a member whose owner is not built) may
+    // come between them.
+    std::string commands;
+    for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
+        end = r.out.find('\n', at);
+        if (end == std::string::npos) end = r.out.size();
+        const std::string line = r.out.substr(at, end - at);
+        if (line.find(" is not installed: ") == std::string::npos) commands += line + "\n";
+    }
+    EXPECT_NE(commands.find("\nquillan 1\nUnknownCommandString\nmaxfps 30\nrenderthread 0\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Done loading."), std::string::npos) << r.out;
 }

@@ -14,7 +14,9 @@
 #include "core/earray.h"
 #include "net/packet.h"
 #include "support/errorcapture.h"
+#include "character/itemdict.h"
 #include "textparser/parserread.h"
+#include "textparser/structnet.h"
 #include "textparser/structops.h"
 
 namespace {
@@ -22,6 +24,14 @@ namespace {
 using namespace charnettest;
 using chartest::HeldCharacter;
 using chartest::TestWorld;
+
+// One item record of a salvage slot: type, slot, amount, then the definition's id (77: none).
+void genericinvTestItem(Packet* p, int type, int slot, int amount, const void* salvage) {
+    pktSendBitsPack(p, 5, uint32_t(type));
+    pktSendBitsPack(p, 5, uint32_t(slot));
+    pktSendBitsPack(p, 5, uint32_t(amount));
+    pktSendBitsPack(p, 5, salvage ? uint32_t(static_cast<const ItemDefHeader*>(salvage)->id) : 77u);
+}
 
 constexpr char kConcepts[] = R"(
 Concept
@@ -165,6 +175,44 @@ TEST_F(InvNet, SizesBlock) {
     auto dropped = readable(sizes);
     character_ReceiveInventorySizes(nullptr, dropped.get());
     EXPECT_EQ(pktGetBits(dropped.get(), 8), kMarker);
+}
+
+// The own player's inventories block of an entity update: item records one by one, then the
+// auction inventory, which arrives whole when present and is only flagged absent otherwise.
+TEST_F(InvNet, TheUpdateBlockSetsItemsAndReplacesTheAuctionInventory) {
+    HeldCharacter to(world_.add(true));
+    AuctionInventory sent{};
+    sent.inventorySize = 6;
+    AucInvItem holding{};
+    holding.id = 31;
+    holding.status = 2;
+    holding.price = 5000;
+    eaPush(&sent.items, &holding);
+    auto out = newPacket();
+    pktSendBitsPack(out.get(), 1, 2);
+    genericinvTestItem(out.get(), kInventoryType_Salvage, 1, 3, salvage_.item(1));
+    genericinvTestItem(out.get(), kInventoryType_Salvage, 2, 5, nullptr);  // an id no salvage has
+    pktSendBitsAuto(out.get(), 1);
+    ParserSendStruct(out.get(), ParseAuctionInventory, nullptr, &sent, true, false, true);
+    pktSendBitsPack(out.get(), 1, 0);
+    pktSendBitsAuto(out.get(), 0);
+    pktSendBits(out.get(), 8, kMarker);
+    eaDestroy(&sent.items);
+
+    auto in = readable(out);
+    character_ReceiveInventoryUpdate(&to.c, in.get());
+    EXPECT_EQ(character_InventoryCount(&to.c, kInventoryType_Salvage, salvage_.item(1)), 3);
+    EXPECT_EQ(character_InventoryIndex(&to.c, kInventoryType_Salvage, salvage_.item(1)), 1);
+    ASSERT_NE(to.c.aucInv, nullptr);
+    EXPECT_TRUE(to.c.aucInv->present);
+    EXPECT_EQ(to.c.aucInv->inventorySize, 6);
+    ASSERT_EQ(eaSize(&to.c.aucInv->items), 1);
+    EXPECT_EQ(to.c.aucInv->items[0]->price, 5000);
+    // The next update carries no auction inventory: the one held is flagged, not freed.
+    character_ReceiveInventoryUpdate(&to.c, in.get());
+    ASSERT_NE(to.c.aucInv, nullptr);
+    EXPECT_FALSE(to.c.aucInv->present);
+    EXPECT_EQ(pktGetBits(in.get(), 8), kMarker);
 }
 
 TEST(ConceptDefs, ChecksLookupsAndApplication) {

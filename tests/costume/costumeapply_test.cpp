@@ -39,7 +39,6 @@ std::set<std::string> g_models;    // "path|model"
 std::set<std::string> g_textures;  // existing texture files
 std::vector<std::string> g_log;    // sequencer-side calls
 std::vector<FakeBody*> g_bodies;
-int g_gameState = 1;
 
 FakeBody* body(Entity* e) { return reinterpret_cast<FakeBody*>(e->seq); }
 
@@ -83,7 +82,7 @@ protected:
         g_models.clear();
         g_textures.clear();
         g_log.clear();
-        g_gameState = 1;
+        g_frame.gameState = kGameStatePlay;
 
         EntSeqServices seq;
         seq.data = [](SeqInst* s) { return s ? &reinterpret_cast<FakeBody*>(s)->data : nullptr; };
@@ -100,9 +99,6 @@ protected:
         tex.bindLoadByName = &texOf;
         tex.loadByName = [](const char* name) { return reinterpret_cast<BasicTexture*>(texOf(name)); };
         entSvcSetTextures(tex);
-        EntShellServices shell;
-        shell.gameState = [] { return g_gameState; };
-        entSvcSetShell(shell);
 
         CostumeApplyHooks hooks;
         hooks.textureExists = [](const char* name) { return g_textures.count(name) != 0; };
@@ -137,6 +133,7 @@ protected:
         g_bodies.clear();
         costumeApplySetHooks(CostumeApplyHooks());
         entSvcResetAll();
+        g_frame = FrameValues{};
         entSvcResetClient();
         chestGeoLink_Clear();
         bodyParts_Clear();
@@ -377,7 +374,7 @@ TEST_F(CostumeApply, PreviewStateAppliesToTheCameraCopy) {
     entSetOwnPlayer(e);
     costume_SetPart("Ribbed", "Plain", "Plain", costume, 0, 0, 0);
     g_models = {"player_library/male_Vrx_Pants.geo|GEO_HIPS_Ribbed"};
-    g_gameState = 2;
+    g_frame.gameState = kGameStateShowcase;
     // The movement code hands out its camera entity through the entity's movement table.
     EntMovementServices movement = entSvcMovement();
     movement.camEnt = [] { return playerGetCamEnt(false); };

@@ -6,7 +6,10 @@
 #include <functional>
 
 #include "core/earray.h"
+#include "core/stashtable.h"
 #include "core/stringcache.h"
+#include "costume/bodypart.h"
+#include "costume/costumemenu.h"
 #include "costume/costume.h"
 #include "costume/costumenet.h"
 #include "costumefixture.h"
@@ -210,8 +213,8 @@ TEST_F(CostumeWire, ARefusedCostumeIsLeftAsItWas) {
         costume_Destroy(sent);
     }
 
-    // A part count above the body parts' (which only a broken server sends), a reference past
-    // the history and a message cut short are refused alike.
+    // A part count above the body parts' (which only a broken server sends) and a message cut
+    // short are refused alike.
     auto header = [](Packet* p, uint32_t count) {
         costume_ResetHistories();
         pktSendBits(p, 1, 0);
@@ -231,14 +234,6 @@ TEST_F(CostumeWire, ARefusedCostumeIsLeftAsItWas) {
     const std::function<void(Packet*)> broken[] = {
         [&](Packet* p) { header(p, 7); },
         [&](Packet* p) {
-            header(p, 1);
-            costume_SendHistoryString(p, "GEO_Pants");
-            costume_SendHistoryString(p, "Veraviri_01");
-            costume_SendHistoryString(p, "Dots");  // three entries: 2-bit references
-            pktSendBits(p, 1, 1);
-            pktSendBits(p, 2, 3);  // entry 3 does not exist
-        },
-        [&](Packet* p) {
             header(p, 2);
             costume_SendHistoryString(p, "GEO_Pants");
         },
@@ -256,6 +251,117 @@ TEST_F(CostumeWire, ARefusedCostumeIsLeftAsItWas) {
         costume_Destroy(target);
     }
     costume_Destroy(keep);
+}
+
+// A costume's fields, written by hand: no type file, no prefix, the body type, skin colour,
+// scales converted, colour set, full format, the 36 masks and 30 scales, the part count.
+void costumeHeader(Packet* p, uint32_t bodyType, uint32_t count) {
+    pktSendBits(p, 1, 0);
+    pktSendBits(p, 1, 0);
+    pktSendBitsPack(p, 6, bodyType);
+    pktSendBits(p, 32, 0);
+    pktSendBits(p, 1, 0);
+    pktSendBits(p, 3, 0);
+    pktSendBits(p, 1, 1);
+    for (int i = 0; i < 36; ++i) pktSendBits(p, 32, 0);
+    for (int i = 0; i < 30; ++i) pktSendF32(p, 0.0f);
+    pktSendBits(p, 1, 1);
+    pktSendBitsPack(p, 4, count);
+}
+
+// One part: four names, two colours and the two set names, all sent in full.
+void costumePart(Packet* p, const char* geometry, const char* fx) {
+    costume_SendHistoryString(p, geometry);
+    costume_SendHistoryString(p, "Plain");
+    costume_SendHistoryString(p, "Plain");
+    costume_SendHistoryString(p, fx);
+    pktSendBits(p, 1, 0);
+    costume_SendHistoryColor(p, 0x11223344);
+    costume_SendHistoryColor(p, 0x11223344);
+    pktSendBits(p, 1, 0);
+    pktSendBits(p, 1, 0);
+}
+
+// An empty or unknown name slot is a null name and reading goes on to the costume's last bit:
+// here a prefix naming slot 0 of a table without entries, with no body parts, and every other
+// bit 0 (the old reader stopped at the name).
+TEST_F(CostumeWire, AnUnknownNameSlotIsANullNameAndTheRestIsRead) {
+    bodyParts_Clear();
+    costumeMenu_Clear();
+    costumeMenu_BuildTables();
+    ASSERT_EQ(bodyPartCount(), 0);
+    int width = 0;
+    while ((1u << width) < stashGetMaxSize(costumeMenuTables().partNames)) ++width;
+    pktSendBits(out, 1, 0);      // no type file
+    pktSendBits(out, 1, 1);      // a prefix
+    pktSendBits(out, 1, 0);      // not a reference
+    pktSendBits(out, 1, 1);      // a name
+    pktSendBits(out, 1, 1);      // by slot number
+    pktSendBitsPack(out, width, 0);
+    const uint32_t zeros = 6 + 32 + 1 + 3 + 1 + 36 * 32 + 32 + 29 * 6 + 1;
+    for (uint32_t i = 0; i < zeros; ++i) pktSendBits(out, 1, 0);
+    pktSendBits(out, 8, 0xA5);
+    Costume* c = costume_Create(0);
+    EXPECT_EQ(costume_Receive(received(), c), 1);
+    EXPECT_EQ(c->filePrefix, nullptr);
+    EXPECT_EQ(pktGetBits(in, 8), 0xA5u) << "read to the costume's last bit";
+    costume_Destroy(c);
+}
+
+// A back-reference past the history's entries and a colour slot past the table read as null and
+// 0;
+// a refused costume (body type 9, or more parts than the client holds) is still read whole.
+TEST_F(CostumeWire, EveryCostumeIsReadToItsLastBit) {
+    struct Case {
+        const char* what;
+        uint32_t bodyType, count;
+        bool badReference;
+        int result;
+    };
+    const Case cases[] = {
+        {"a reference past the history", 1, 2, true, 1},
+        {"body type 9", 9, 2, false, 0},
+        {"more parts than body parts", 1, uint32_t(bodyPartCount() + 2), false, 0},
+        {"more parts than a costume holds", 1, 34, false, 0},
+    };
+    int colorWidth = 0;
+    while ((1u << colorWidth) < stashGetMaxSize(costumeMenuTables().colors)) ++colorWidth;
+    for (const Case& c : cases) {
+        pktFree(out);
+        out = pktCreate(__FILE__, __LINE__);
+        costume_ResetHistories();
+        costumeHeader(out, c.bodyType, c.count);
+        for (uint32_t i = 0; i < c.count; ++i) {
+            if (c.badReference && i == 1) {
+                costume_SendHistoryString(out, "GEO_Pants");  // entries: GEO_Pants, Plain, None
+                pktSendBits(out, 1, 1);
+                pktSendBits(out, 2, 3);  // entry 3 does not exist
+                costume_SendHistoryString(out, "Plain");
+                costume_SendHistoryString(out, "None");
+                pktSendBits(out, 1, 0);  // two colours
+                pktSendBits(out, 1, 0);  // not a reference:
+                pktSendBits(out, 1, 1);  // a slot of the colour table past its end
+                pktSendBitsPack(out, colorWidth, 1000);
+                pktSendBits(out, 1, 0);  // then a new colour in its 32 bits
+                pktSendBits(out, 1, 0);
+                pktSendBits(out, 32, 0x11223344);
+                pktSendBits(out, 1, 0);
+                pktSendBits(out, 1, 0);
+                continue;
+            }
+            costumePart(out, "GEO_Pants", "None");
+        }
+        pktSendBits(out, 8, 0xA5);
+        Costume* target = costume_Create(bodyPartCount());
+        EXPECT_EQ(costume_Receive(received(), target), c.result) << c.what;
+        EXPECT_EQ(pktGetBits(in, 8), 0xA5u) << c.what;
+        if (c.badReference) {
+            EXPECT_EQ(target->parts[1]->texture1, nullptr) << c.what;
+            EXPECT_EQ(target->parts[1]->color[0], 0u) << c.what;
+            EXPECT_EQ(target->parts[1]->color[1], 0x11223344u) << c.what;
+        }
+        costume_Destroy(target);
+    }
 }
 
 TEST_F(CostumeWire, NpcOverridesRoundTripInTheirFixedLayout) {

@@ -6,6 +6,7 @@
 #include "character/character.h"
 #include "entfixture.h"
 #include "entity/entplayer.h"
+#include "entity/initclient.h"
 #include "entity/motion.h"
 
 using namespace enttest;
@@ -187,7 +188,7 @@ TEST_F(EntityCreate, ThePlayersOwnEntity) {
     EXPECT_STREQ(e->pl->chatHandle, "Veravirichat");
     EXPECT_EQ(e->pchar->entity, e);
     const std::vector<std::string>& notes = Doubles::notes();
-    EXPECT_NE(std::find(notes.begin(), notes.end(), "own entity"), notes.end());
+    EXPECT_TRUE(gameStartState()->characterReceived) << "the game start hears of it";
     EXPECT_NE(std::find(notes.begin(), notes.end(), "note Veraviri Veravirichat"), notes.end());
     EXPECT_NE(std::find(notes.begin(), notes.end(), "grant"), notes.end());
     // Freeing it forgets it as the player entity.

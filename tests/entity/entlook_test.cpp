@@ -266,6 +266,29 @@ TEST_F(EntLook, PowerCustomisationSlotsKeepTenListsAndThePlayerWearsTheCurrentOn
     EXPECT_EQ(e->powerCust, e->pl->powerCustLists[3]);
 }
 
+// has-data covers only the current slot and the shared slot count: without it the slots stay
+// as they were and the one list still goes into the current slot.
+TEST_F(EntLook, WithoutItsDataBitThePlayersListStillFollows) {
+    Entity* e = ownPlayer();
+    PowerCustDesc first;
+    first.kind = kPowerCustKindPlayer;
+    first.currentSlot = 2;
+    first.slotCount = 4;
+    first.lists = {{{7, 1, 1, ""}}};
+    ASSERT_EQ(update(2, 5, withPowerCust(first, true)), 1);
+    expectRead();
+    PowerCustDesc next = first;
+    next.hasData = false;
+    next.lists = {{{8, 2, 2, "Ember"}, {9, 3, 3, ""}}};
+    ASSERT_EQ(update(3, 5, withPowerCust(next, true)), 1);
+    expectRead();
+    EXPECT_EQ(e->pl->curPowerCust, 2);
+    EXPECT_EQ(e->pl->slotCount, 4);
+    ASSERT_NE(e->pl->powerCustLists[2], nullptr);
+    EXPECT_EQ(eaSize(&e->pl->powerCustLists[2]->ppPowerCust), 2);
+    EXPECT_EQ(e->powerCust, e->pl->powerCustLists[2]);
+}
+
 TEST_F(EntLook, NetworkEffectRequestsQueueInOrderAndABadKindKeepsItsFieldsCleared) {
     Entity* e = critter(50);
     std::vector<NetFxDesc> list(3);

@@ -12,6 +12,7 @@
 #include "character/attribdesc.h"
 #include "character/characcrual.h"
 #include "character/character.h"
+#include "character/charstats.h"
 #include "character/charlinks.h"
 #include "character/charnetkit.h"
 #include "character/classes.h"
@@ -30,6 +31,7 @@
 #include "app/keybind.h"
 #include "protocol/playersettings.h"
 #include "support/packetcopy.h"
+#include "textparser/structnet.h"
 
 namespace {
 
@@ -103,6 +105,8 @@ void writeFull(Packet* p, const FullDesc& s, Character* from) {
     pktSendBits(p, 1, 0);
     pktSendBitsPack(p, 5, 3);
     pktSendBits(p, 1, 0);
+    // The full character: what differs from the record the powers block made, none here.
+    ParserSendStruct(p, ParseCharacterFullStats, from, from, false, false, true);
     pktSendBits(p, 8, kTagTray);
     pktSendBits(p, 8, kTagTrayMode);
     pktSendString(p, s.name);

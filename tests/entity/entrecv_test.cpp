@@ -43,7 +43,7 @@ protected:
 // Three entities 5, 6 and 9, none of them created: each update is the create bit 0, no rare
 // bits, no character data, no effects, the three vision values (auto 1, 0, 0) and no buffs.
 TEST_F(EntityFrame, GoldenBitsOfTheEntityList) {
-    uninstallAll();
+    installBareReaders();
     const Layout bare{false};
     FrameDesc f;
     f.absTime = 3000;
@@ -64,6 +64,8 @@ TEST_F(EntityFrame, GoldenBitsOfTheEntityList) {
         .raw("110").raw(update)      // delta 2: 1 | 1 in 2 bits
         .raw("0").raw("11")          // the terminator's delta and create block
         .raw("0")                    // no deletes
+        .raw("0")                    // the own statistics: no field changed
+        .raw("0").raw("0000")        // no inventory item records, no auction inventory
         .raw("00000000")             // empty workshop
         .raw("1")                    // no team list
         .raw("1")                    // no league
@@ -294,7 +296,7 @@ TEST_F(EntityFrame, OwnPlayerSections) {
     Entity* me = entFromId(1);
     ASSERT_TRUE(me);
     EXPECT_EQ(entPlayerPtr(), me);
-    for (int hook : {kHookPlayerFull, kHookPowerInfo, kHookPowerMode, kHookBadge, kHookBadgeMonitor, kHookGenericInv,
+    for (int hook : {kHookPlayerFull, kHookPowerInfo, kHookPowerMode, kHookBadge, kHookBadgeMonitor,
                      kHookInvention, kHookTeam, kHookSuper, kHookLeague, kHookAttribDesc}) {
         ASSERT_EQ(Doubles::count(hook), 1) << hook;
         EXPECT_EQ(Doubles::of(hook)[0].entity, me) << hook;

@@ -172,7 +172,7 @@ TEST_F(EntSeqDrive, ThePlayerPredictsOnlyPredictableMoves) {
 
     // Preview entities choose their own moves in the preview state.
     e->localPreview = 1;
-    SeqDoubles::gameState = 2;
+    g_frame.gameState = kGameStateShowcase;
     step();
     EXPECT_EQ(seq->log.back(), "select 1");
 }

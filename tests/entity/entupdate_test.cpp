@@ -6,6 +6,7 @@
 #include "character/character.h"
 #include "core/earray.h"
 #include "entfixture.h"
+#include "entity/entparts.h"
 #include "entity/entplayer.h"
 
 using namespace enttest;
@@ -401,7 +402,8 @@ TEST_F(EntityUpdate, CountsStopAtTheEndOfThePacket) {
              pktSendBits(p, 1, 0);
              writeHook(p, kHookRagdoll, 0);
              for (int i = 0; i < 3; ++i) pktSendBitsAuto(p, 0);
-             pktSendBits(p, 1, 1);  // buffs
+             pktSendBits(p, 1, 1);  // hasBuffs
+             pktSendBits(p, 1, 1);  // the buffs component is present
              pktSendBits(p, 1, 0);
              pktSendBits(p, 1, 0);
              pktSendBitsPack(p, 4, 0xfffffffu);
@@ -434,6 +436,42 @@ TEST_F(EntityUpdate, HookFreshnessFlags) {
     EXPECT_FALSE(costume[1].older);
     EXPECT_TRUE(costume[2].older);
     EXPECT_TRUE(Doubles::of(kHookPowerCust)[2].older);
+}
+
+}  // namespace
+
+namespace {
+
+// hasBuffs announces the buffs component, whose own present bit comes next: a component that
+// is not present reads nothing more, and the next entity of the packet reads right.
+TEST_F(EntityUpdate, BuffsAreTheFlagAndThenTheComponentsOwnPresentBit) {
+    made();
+    FrameDesc f;
+    UpdateDesc absent;
+    absent.hasBuffs = true;  // present bit 0
+    f.entities.push_back({20, absent});
+    f.entities.push_back({21, creating(critter(21, "Ulvanoru"))});
+    f.entities.back().update.buffsPresent = f.entities.back().update.buffsClearAll = true;
+    ASSERT_TRUE(receive(2, f));
+    EXPECT_EQ(remaining, 0);
+    EXPECT_FALSE(Doubles::desynced());
+    ASSERT_NE(entFromId(21), nullptr);
+    EXPECT_STREQ(entFromId(21)->name, "Ulvanoru");
+    EXPECT_EQ(Doubles::buffEvents(), (std::vector<std::string>{"begin", "end"})) << "only the second one's";
+}
+
+// A block whose reader is not installed cannot be read: the packet is marked damaged and the
+// rest of the body (the next entity here) is not read out of step.
+TEST_F(EntityUpdate, ABlockWithoutItsReaderStopsTheBody) {
+    EntPartHooks parts = entParts();
+    parts.receiveRagdoll = nullptr;
+    entSetPartHooks(parts);
+    FrameDesc f;
+    f.entities.push_back({20, creating(critter(20, "Tarimoru"))});
+    f.entities.push_back({21, creating(critter(21, "Ulvanoru"))});
+    EXPECT_FALSE(receive(2, f));
+    EXPECT_FALSE(Doubles::desynced());
+    EXPECT_EQ(entFromId(21), nullptr);
 }
 
 }  // namespace

@@ -270,6 +270,7 @@ TEST_F(RandomCharacter, TraysTakeNinetyPowersThatAreNotAutomatic) {
 
 TEST_F(RandomCharacter, TheWholeBuildInOrder) {
     eaPush(&g_CharacterOrigins.ppOrigins, &origin);
+    eaDestroy(&g_CharacterClasses.ppClasses);  // the one class to choose from
     eaPush(&g_CharacterClasses.ppClasses, &cls);
     crtSrand(7);
     printed([&] { EXPECT_TRUE(initClientCreateRandomCharacter(3)); });

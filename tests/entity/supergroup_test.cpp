@@ -40,7 +40,7 @@ protected:
     void TearDown() override { entResetForTests(); }
 
     void member(int dbId, int rank) {
-        auto* m = static_cast<SupergroupMemberInfo*>(std::calloc(1, sizeof(SupergroupMemberInfo)));
+        SupergroupMemberInfo* m = sgroupMemberInfo_Create();
         m->dbId = dbId;
         m->rank = rank;
         eaPush(&e->supergroup->roster, m);

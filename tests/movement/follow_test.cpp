@@ -12,6 +12,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
+#include "entity/entseq.h"
 #include "entity/entservices.h"
 #include "entity/motion.h"
 #include "movement/control.h"
@@ -20,6 +21,7 @@
 #include "movement/view.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
+#include "protocol/mapcmds.h"
 #include "support/packetcopy.h"
 
 namespace {
@@ -55,7 +57,6 @@ protected:
         h.indicatorFade = [](int handle) { g_events.push_back("fade " + std::to_string(handle)); };
         h.indicatorDelete = [](int handle) { g_events.push_back("delete " + std::to_string(handle)); };
         h.worldObjectAction = [](int action, const Vec3) { g_events.push_back("action " + std::to_string(action)); };
-        h.enterDoor = [](const Vec3) { g_events.push_back("door"); };
         followSetHooks(h);
     }
     void TearDown() override {
@@ -193,11 +194,14 @@ TEST_F(Follow, ArrivingNearACharacterTouchesItAndNearADoorUsesIt) {
     EXPECT_EQ(sent->stream.errorFlags, 0u);
     pktFree(sent);
 
+    commNewInputPacket();
     entTypes[t->slot].kind = kEntKindDoor;
     playerSetFollow(nullptr, t, 0, true, 1);
     playerStickyUpdate();
     EXPECT_FALSE(playerIsFollowingAnything());
-    EXPECT_EQ(g_events.back(), "door");
+    sent = vtrtest::receivedCopy(commInputPacket());
+    EXPECT_EQ(pktGetBitsPack(sent, 1), uint32_t(CLIENTINP_ENTER_DOOR)) << "the door request";
+    pktFree(sent);
     // Far away nothing happens yet.
     place(40, 0);
     playerSetFollow(nullptr, t, 0, true, 1);
@@ -232,6 +236,23 @@ TEST_F(Follow, ADeadTargetThatIsNoPlayerEndsFollowing) {
     entTypes[t->slot].kind = kEntKindCritter;
     playerStickyUpdate();
     EXPECT_FALSE(playerIsFollowingAnything());
+}
+
+TEST_F(Follow, ATargetInAMoveThatMayNotBeSelectedMayNotBeFollowed) {
+    static EntSeqData data;
+    static EntSeqMove move;
+    data = EntSeqData{};
+    move = EntSeqMove{};
+    EntSeqServices seq = entSvcSeq();
+    seq.data = [](SeqInst*) { return &data; };
+    seq.moveCount = [](const SeqInst*) { return 1; };
+    seq.move = [](const SeqInst*, int i) -> const EntSeqMove* { return i == 0 ? &move : nullptr; };
+    entSvcSetSeq(seq);
+    t->seq = reinterpret_cast<SeqInst*>(&data);
+    EXPECT_TRUE(playerCanFollowTarget(t));
+    move.flags = kSeqMoveNotSelectable;
+    EXPECT_FALSE(playerCanFollowTarget(t));
+    t->seq = nullptr;
 }
 
 TEST_F(Follow, TheServersWalkToAPointLocksTheKeysUntilItArrives) {

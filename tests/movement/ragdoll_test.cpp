@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/cmdcontrol.h"
+#include "app/demodata.h"
+#include "entity/entdemo.h"
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
@@ -173,18 +175,21 @@ TEST_F(RagdollTest, TheComponentCreatesBlendsInKeepsEveryUpdateAndFades) {
     EXPECT_FLOAT_EQ(e->ragdollBlendTotal, kRagdollFadeStart);
 }
 
-TEST_F(RagdollTest, ADemoLineCarriesTheCodes) {
-    static std::string line;
-    RagdollHooks hooks;
-    hooks.demoRecord = [](Entity*, const char* text) { line = text; };
-    ragdollSetHooks(hooks);
-    Entity* e = entCreate();
-    entReceiveState()->absTime = 90;
-    entReceiveState()->interpTime = 80;
-    read(e, 1, {1, 2, 3});
-    EXPECT_EQ(line, "EntRagdoll 1 90 80 1 2 3");
-    read(e, 0, {});
-    EXPECT_EQ(line, "EntRagdoll 0 90 80 ");
+TEST_F(RagdollTest, TheDemoLineCarriesTheCodesAsPlaybackReadsThem) {
+    const int32_t codes[] = {1, 2, 0x3ff, 4, 5, 6};
+    const std::string line = entDemoRagdollLine(2, 90, 80, codes);
+    EXPECT_EQ(line, "EntRagdoll 2 90 80 \"0000000100000002000003FF000000040000000500000006\"");
+    EXPECT_EQ(entDemoRagdollLine(0, 90, 80, nullptr), "EntRagdoll 0 90 80 \"\"");
+    // Read back as a demo would, every value arrives.
+    std::string text = "1   0   Version 2\n1   7   " + line + "\n";
+    ASSERT_TRUE(demoReadText(text.data(), int(text.size()), "ragdoll.vtrdemo"));
+    const DemoSubject* s = demoData().byId[7];
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->keys.size(), 1u);
+    EXPECT_EQ(s->keys[0].ragdollCount, 2);
+    EXPECT_EQ(s->keys[0].ragdollFirst, 90);
+    EXPECT_EQ(s->keys[0].ragdollValues, (std::vector<uint32_t>{1, 2, 0x3ff, 4, 5, 6}));
+    demoDataClear();
 }
 
 // ---- Posing a skeleton

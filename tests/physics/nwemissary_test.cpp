@@ -7,6 +7,7 @@
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "physics/nwstream.h"
+#include "playerat.h"
 #include "support/world/kitfloor.h"
 #include "support/world/worldkit.h"
 #include "world/group.h"
@@ -16,7 +17,6 @@ namespace {
 
 using vtrtest::KitFloor;
 
-int g_player;
 
 float actorY(const PxBody* a) {
     Mat4 m;
@@ -30,12 +30,7 @@ protected:
         nwInstall();
         g_gameVars.physics = 1;
         nwFlags() = NwFlags{};
-        NwServices s;
-        s.controlledEntity = [](Vec3 pos) -> const void* {
-            setVec3(pos, 0, 0, 0);
-            return &g_player;
-        };
-        nwSetServices(s);
+        nwSetServices({});
         GroupDef* d = vtrtest::kitCube("grpFloor", 50);
         d->model = &floor.model;
         vtrtest::kitRoot(d, 0, 0, 0);
@@ -61,6 +56,7 @@ protected:
         }
     }
     vtrtest::WorldScope scope;
+    physicstest::PlayerAt player{0, 0, 0};
     KitFloor floor{50, kCtriPhysicsFlag, kCtriPhysicsFlag};
 };
 

@@ -12,6 +12,7 @@
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "physics/nwstream.h"
+#include "playerat.h"
 #include "file/conprint.h"
 #include "support/testutil.h"
 #include "support/world/kitfloor.h"
@@ -23,22 +24,13 @@ namespace {
 
 using vtrtest::KitFloor;
 
-int g_player;
-Vec3 g_playerPos = {0, 5, 0};
-
 class PhysicsTest : public ::testing::Test {
 protected:
     PhysicsTest() {
         nwInstall();
         g_gameVars.physics = 1;
         nwFlags() = NwFlags{};
-        NwServices s;
-        s.controlledEntity = [](Vec3 pos) -> const void* {
-            copyVec3(pos, g_playerPos);
-            return &g_player;
-        };
-        nwSetServices(s);
-        setVec3(g_playerPos, 0, 5, 0);
+        nwSetServices({});
     }
     ~PhysicsTest() override {
         nwCoreDeinit();
@@ -57,6 +49,7 @@ protected:
         for (int i = 0; i < n; ++i) nwEngineUpdate(seconds);
     }
     vtrtest::WorldScope scope;
+    physicstest::PlayerAt player{0, 5, 0};
     KitFloor floor{50, kCtriPhysicsFlag, kCtriPhysicsFlag};
     KitFloor plain{50, 1, 1};
 };
@@ -96,7 +89,7 @@ TEST_F(PhysicsTest, WorldActorsGrowAroundThePlayer) {
     ASSERT_TRUE(nwCoreInit());
     frames(1);
     EXPECT_EQ(nwCounters().staticActors, 1);
-    setVec3(g_playerPos, 5000, 0, 0);
+    player.moveTo(5000, 0, 0);
     frames(2);
     EXPECT_EQ(nwCounters().staticActors, 0) << "released through the queue at the next step";
 }

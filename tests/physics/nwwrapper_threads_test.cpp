@@ -10,6 +10,7 @@
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "physics/nwstream.h"
+#include "playerat.h"
 #include "support/world/kitfloor.h"
 #include "support/world/worldkit.h"
 #include "world/group.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-int g_player;
 
 TEST(NwThreads, FramesOverlapTheStep) {
     vtrtest::WorldScope scope;
@@ -25,12 +25,8 @@ TEST(NwThreads, FramesOverlapTheStep) {
     nwInstall();
     g_gameVars.physics = 1;
     nwFlags() = NwFlags{};
-    NwServices s;
-    s.controlledEntity = [](Vec3 pos) -> const void* {
-        setVec3(pos, 0, 0, 0);
-        return &g_player;
-    };
-    nwSetServices(s);
+    physicstest::PlayerAt player(0, 0, 0);
+    nwSetServices({});
     GroupDef* d = vtrtest::kitCube("grpFloor", 50);
     d->model = &floor.model;
     vtrtest::kitRoot(d, 0, 0, 0);

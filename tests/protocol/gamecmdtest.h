@@ -353,7 +353,10 @@ inline void installGameDoubles() {
     s.petWindowUpdate = [](int pet, int stance, int action) {
         note("petWindow " + std::to_string(pet) + " " + std::to_string(stance) + " " + std::to_string(action));
     };
-    s.playerGroups = []() -> PlayerGroups* { return game().hasGroups ? &game().groups : nullptr; };
+    s.playerGroups = []() -> const PlayerGroups* { return game().hasGroups ? &game().groups : nullptr; };
+    s.playerLfgClear = [] {
+        if (game().hasGroups) game().groups.lfgStatus = 0;
+    };
     s.playerDbId = [] { return game().dbId; };
     s.playerOfferFlag = [] { return game().offerFlag; };
     s.playerSide = [] { return game().side; };

@@ -213,7 +213,8 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 c.values.push_back(pktGetBits(inner, 1));
                 if (c.values.back()) c.text += std::string("|") + pktGetString(inner);
                 break;
-            case CLIENTINP_KEYBIND_RESET: break;
+            case CLIENTINP_KEYBIND_RESET:
+            case CLIENTINP_RECEIVED_CHARACTER: break;
             case CLIENTINP_THIRD: c.values.push_back(pktGetBits(inner, 1)); break;
             case CLIENTINP_POP_HELP_N:
                 c.values.push_back(pktGetBitsPack(inner, 30));
@@ -335,6 +336,7 @@ public:
     std::vector<std::pair<uint32_t, std::string>> shortcuts;
     std::vector<std::string> serverNames = {"roreduzaro_wave"};
     bool answerScene = true;
+    std::function<void(Packet*)> sceneBody;  // SERVER_GROUPS after its id; none: empty
     bool answerEntities = true;
     uint32_t fullUpdateId = 4242;
     // Runs after a reply is sent (a test can add a message behind it).
@@ -403,7 +405,7 @@ private:
                 break;
             case CLIENT_REQ_SCENE:
                 r.values.push_back(pktGetBits(p, 1));
-                if (s.answerScene) s.reply(SERVER_GROUPS, {});
+                if (s.answerScene) s.reply(SERVER_GROUPS, s.sceneBody);
                 break;
             case CLIENT_REQ_ALLENTS:
                 if (s.answerEntities)

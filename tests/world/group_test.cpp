@@ -13,6 +13,11 @@
 
 #include "anim/model.h"
 #include "core/mempool.h"
+#include "entity/entclient.h"
+#include "entity/entcoll.h"
+#include "entity/entity.h"
+#include "entity/entseq.h"
+#include "entity/entservices.h"
 #include "file/conprint.h"
 #include "support/errorcapture.h"
 #include "support/world/worldkit.h"
@@ -406,6 +411,29 @@ TEST_F(GroupTest, AnotherWorldRecordIsDestroyedOnItsOwn) {
 // What a world reset asks of its neighbours, in order.
 std::vector<std::string> g_calls;
 
+// A tracker the editor or an effect keeps outside the root references: listed once, its
+// children closed by a world change, its render data freed by a reset of the groups.
+TEST_F(GroupTest, ExtraTrackersLoseTheirChildrenWhenTheWorldChanges) {
+    GroupDef* child = kitCube("grpRoreduzaro", 1);
+    GroupDef* parent = kitCube("grpVeraviri", 8);
+    groupDefAddChild(parent, child, nullptr);
+    groupDefAddChild(parent, child, nullptr);
+    DefTracker extra{};
+    extra.def = parent;
+    extra.id = -1;
+    ASSERT_EQ(trackerOpen(&extra), 2);
+    groupExtraTrackerAdd(&extra);
+    groupExtraTrackerAdd(&extra);
+    EXPECT_EQ(groupExtraTrackerCount(), 1);
+    const int version = groupWorldVersion();
+    groupWorldChanged();
+    EXPECT_EQ(groupWorldVersion(), version + 1);
+    EXPECT_EQ(extra.count, 0);
+    EXPECT_EQ(extra.entries, nullptr);
+    groupExtraTrackerRemove(&extra);
+    EXPECT_EQ(groupExtraTrackerCount(), 0);
+}
+
 TEST_F(GroupTest, ResetRunsItsStepsInOrderAndKeepsCounting) {
     g_calls.clear();
     WorldGraphicsServices gfx;
@@ -422,13 +450,27 @@ TEST_F(GroupTest, ResetRunsItsStepsInOrderAndKeepsCounting) {
     };
     physics.clearCachedWorld = [] { g_calls.push_back("physicsCache"); };
     worldSvcSetPhysics(physics);
-    WorldEntityServices ents;
-    ents.freeAllCollision = [] { g_calls.push_back("entCollision"); };
-    ents.clearWorldLinks = [] { g_calls.push_back("entLinks"); };
-    worldSvcSetEntities(ents);
+    // An entity with a private collision group, another on a world library piece.
+    EntWorldServices ents = entSvcWorld();
+    ents.freeCollisionGroup = [](void*) { g_calls.push_back("entCollision"); };
+    entSvcSetWorld(ents);
+    static EntSeqType pieceType;
+    static EntSeqData pieceData;
+    pieceType = EntSeqType{};
+    pieceType.collisionType = kCollLibraryPiece;
+    pieceData = EntSeqData{};
+    pieceData.type = &pieceType;
+    EntSeqServices seq = entSvcSeq();
+    seq.data = [](SeqInst*) { return &pieceData; };
+    seq.forgetLibraryPiece = [](SeqInst*) { g_calls.push_back("entLinks"); };
+    entSvcSetSeq(seq);
+    static int collGroup;
+    Entity* door = entCreate();
+    door->collGroup = &collGroup;
+    Entity* piece = entCreate();
+    piece->seq = reinterpret_cast<SeqInst*>(&pieceData);
     WorldLoaderServices loader;
     loader.clearLoadedFlags = [] { g_calls.push_back("libraryLoaded"); };
-    loader.extraTrackersReset = [] { g_calls.push_back("extraTrackers"); };
     loader.clearCachedValues = [] { g_calls.push_back("cachedValues"); };
     worldSvcSetLoader(loader);
     WorldDefServices defs;
@@ -454,8 +496,7 @@ TEST_F(GroupTest, ResetRunsItsStepsInOrderAndKeepsCounting) {
     conSetLinePrinter(nullptr);
 
     const std::vector<std::string> want = {"vistrayFree", "shutdown", "vistrayRemove", "entCollision",
-                                           "libraryLoaded", "drawChanged", "vistrayReset", "extraTrackers",
-                                           "entLinks", "dynamicList", "physicsCache", "baseCache", "cachedValues"};
+                                           "libraryLoaded", "drawChanged", "vistrayReset", "entLinks", "dynamicList", "physicsCache", "baseCache", "cachedValues"};
     EXPECT_EQ(g_calls, want);
     EXPECT_EQ(worldGrid()->generation, generation + 1);
     EXPECT_EQ(worldGrid()->cells, nullptr);
@@ -468,6 +509,9 @@ TEST_F(GroupTest, ResetRunsItsStepsInOrderAndKeepsCounting) {
     EXPECT_EQ(g->loadCounter, g->modCounter);
     ASSERT_GE(console.size(), 2u);
     EXPECT_EQ(console[0] + console[1], "Shutting down novodex...success");
+    piece->seq = nullptr;
+    entResetForTests();
+    entSvcResetAll();
 }
 
 }  // namespace

@@ -214,6 +214,18 @@ TEST_F(MapTest, CachePaths) {
     }
 }
 
+// The cache name replaces the file name's extension only: a dot in a folder's name stays (the
+// literal rule, everything from the last '.', would cut the folder and the file's own name).
+TEST_F(MapTest, ADotInAFolderIsNotTheExtension) {
+    char geobin[260], dep[260];
+    for (const char* path : {"object_library/a.b/c", "object_library/a.b/c.txt"}) {
+        groupGeobinPath(path, geobin, sizeof geobin);
+        groupDependencyPath(path, dep, sizeof dep);
+        EXPECT_STREQ(geobin, "geobin/object_library/a.b/c.bin") << path;
+        EXPECT_STREQ(dep, "geobin/object_library/a.b/c.dep") << path;
+    }
+}
+
 TEST_F(MapTest, PlaceholdersKeepTheirAddressWhenTheirFileLoads) {
     writeLibrary({"crate"}, "Def Veraviri_bench\n\tGroup crate\n\t\tPos 0 2 0\n\tEnd\nEnd\n");
     dir.write("maps/Bench.txt", "Version 2\nRef Veraviri_bench\n\tPos 10 0 0\nEnd\n");

@@ -286,8 +286,11 @@ const char* translateHero(ArrayOld** params, const char* description, char* buff
 }  // namespace
 
 void menuSetEntityHooks(const MenuEntityHooks* hooks) { g_entityHooks.store(hooks, std::memory_order_release); }
+const MenuEntityHooks* menuEntityHooks() { return g_entityHooks.load(std::memory_order_acquire); }
 void menuSetCharacterHooks(const MenuCharacterHooks* hooks) { g_characterHooks.store(hooks, std::memory_order_release); }
+const MenuCharacterHooks* menuCharacterHooks() { return g_characterHooks.load(std::memory_order_acquire); }
 void menuSetSteamHooks(const MenuSteamHooks* hooks) { g_steamHooks.store(hooks, std::memory_order_release); }
+const MenuSteamHooks* menuSteamHooks() { return g_steamHooks.load(std::memory_order_acquire); }
 
 void menuMessagesSetUiSkin(int skin) { g_uiSkin = skin >= kUiSkinHero && skin <= kUiSkinRoreduzaro ? skin : kUiSkinHero; }
 int menuMessagesGetUiSkin() { return g_uiSkin; }

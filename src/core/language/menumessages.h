@@ -72,8 +72,11 @@ struct MenuSteamHooks {
 // Each record must stay valid; null uninstalls. While unset, entities have no name and the
 // genders of their body type, powers have no attributes, and achievements are never set.
 void menuSetEntityHooks(const MenuEntityHooks* hooks);
+const MenuEntityHooks* menuEntityHooks();
 void menuSetCharacterHooks(const MenuCharacterHooks* hooks);
+const MenuCharacterHooks* menuCharacterHooks();
 void menuSetSteamHooks(const MenuSteamHooks* hooks);
+const MenuSteamHooks* menuSteamHooks();
 
 // ---- Switches the shell sets before the stores load ----
 

@@ -577,6 +577,7 @@ void msSetAttribTables(MessageStore* store, const StaticDefine* names, const Sta
 }
 
 void msSetSharedHooks(const MessageStoreSharedHooks* hooks) { g_sharedHooks.store(hooks, std::memory_order_release); }
+const MessageStoreSharedHooks* msSharedHooks() { return g_sharedHooks.load(std::memory_order_acquire); }
 
 // ---- Parsers ----
 

@@ -155,6 +155,7 @@ struct MessageStoreSharedHooks {
     bool (*publish)(MessageStore* store, const char* blockName);
 };
 void msSetSharedHooks(const MessageStoreSharedHooks* hooks);
+const MessageStoreSharedHooks* msSharedHooks();
 
 // ---- Edit mode (texture-word store); nothing happens outside edit mode ----
 

@@ -8,6 +8,7 @@ std::atomic<const ScriptVarsHooks*> g_hooks{nullptr};
 }
 
 void scriptVarsSetHooks(const ScriptVarsHooks* hooks) { g_hooks.store(hooks, std::memory_order_release); }
+const ScriptVarsHooks* scriptVarsHooks() { return g_hooks.load(std::memory_order_acquire); }
 
 const char* scriptVarsLookup(ScriptVarsTable* vars, const char* name, char* type) {
     if (type) *type = 0;

@@ -19,6 +19,7 @@ struct ScriptVarsHooks {
 // The record must stay valid; null uninstalls. While nothing is installed no variable is ever
 // found.
 void scriptVarsSetHooks(const ScriptVarsHooks* hooks);
+const ScriptVarsHooks* scriptVarsHooks();
 
 // The name itself (type 0) for a null stack or name, or while the text parser has installed
 // nothing.

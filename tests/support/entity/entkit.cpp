@@ -7,6 +7,9 @@
 
 #include "character/character.h"
 #include "character/charlinks.h"
+#include "character/charstats.h"
+#include "character/classes.h"
+#include "core/earray.h"
 #include "character/powerdefs.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -23,16 +26,7 @@ namespace {
 
 bool failed(const Packet* p) { return p->stream.errorFlags != 0; }
 
-// ---- The statistics table
-
-const ParseTableRow kStats[] = {
-    {"Level", TOK_INT, offsetof(Character, level), 0, nullptr, 0},
-    {"CombatLevel", TOK_INT, offsetof(Character, combatLevel), 0, nullptr, 0},
-    {"Experience", TOK_INT, offsetof(Character, experience), 0, nullptr, 0},
-    {"HitPoints", TOK_F32, offsetof(Character, attrCur) + offsetof(CharacterAttributes, fHitPoints), 0, nullptr, 0},
-    {"Influence", TOK_INT, offsetof(Character, influence), 0, nullptr, 0},
-    {},
-};
+// ---- The statistics
 
 void toCharacter(const Stats& s, Character* c) {
     std::memset(c, 0, sizeof *c);
@@ -58,8 +52,9 @@ std::vector<Call> g_calls;
 bool g_desync = false;
 Entity* g_controlled = nullptr;
 BasePower g_powers[8];
-char g_classes[2][4];
-char g_scrapper;
+CharacterClass g_classes[2][4];
+const char* const kClassNames[2][4] = {{"Class_Scrapper", "Class_Veravi", "Class_Torumo", "Class_Pelandi"},
+                                       {"Class_Grusk", "Class_Morvane", "Class_Ilthe", "Class_Sarnok"}};
 std::vector<std::string> g_buffEvents;
 std::vector<Doubles::Buff> g_buffs;
 std::vector<std::string> g_notes;
@@ -104,8 +99,8 @@ void sendOptionalBits(Packet* packet, int n, uint32_t value) {
     if (value) pktSendBits(packet, n, value);
 }
 
-const ParseTableRow* statsTable() { return kStats; }
-const ParseTableRow* fullStatsTable() { return kStats; }
+const ParseTableRow* statsTable() { return ParseCharacterStats; }
+const ParseTableRow* fullStatsTable() { return ParseCharacterFullStats; }
 
 // ---- Writer
 
@@ -253,7 +248,7 @@ void writeUpdate(Packet* p, const UpdateDesc& u, const Layout& layout) {
         pktSendBits(p, 1, u.statsPresent);
         if (u.statsPresent) {
             pktSendBits(p, 1, u.statsChanged);
-            if (u.statsChanged && hooks) sendStats(p, statsTable(), u.statsOld, u.statsNew);
+            if (u.statsChanged) sendStats(p, statsTable(), u.statsOld, u.statsNew);
         }
     }
     pktSendBitsAuto(p, u.allyMask);
@@ -283,7 +278,9 @@ void writeUpdate(Packet* p, const UpdateDesc& u, const Layout& layout) {
     }
     if (rare && u.rareBlock) u.rareBlock(p);
     else if (rare && hooks) writeHook(p, kHookRare, u.rare);
-    pktSendBits(p, 1, u.buffsPresent);
+    // hasBuffs, then the buffs component's own present bit.
+    pktSendBits(p, 1, u.hasBuffs || u.buffsPresent);
+    if (u.hasBuffs || u.buffsPresent) pktSendBits(p, 1, u.buffsPresent);
     if (u.buffsPresent) {
         pktSendBits(p, 1, u.buffsClearAll);
         if (!u.buffsClearAll) {
@@ -354,16 +351,19 @@ void writeFrame(Packet* p, const FrameDesc& f, bool full, const Layout& layout) 
         pktSendBitsPack(p, 12, d.serverId);
         pktSendBitsPack(p, 12, d.value);
     }
+    // The statistics are the characters' own table, read whatever is installed.
+    if (!full) sendStats(p, fullStatsTable(), f.ownOld, f.ownNew);
     if (hooks) {
         if (full) writeHook(p, kHookPlayerFull, f.playerFull);
-        else sendStats(p, fullStatsTable(), f.ownOld, f.ownNew);
         writeHook(p, kHookPowerInfo, f.powerInfo);
         writeHook(p, kHookPowerMode, f.powerMode);
         writeHook(p, kHookBadge, f.badge);
         if (full) writeHook(p, kHookBadgeMonitor, f.badgeMonitor);
-        writeHook(p, kHookGenericInv, f.genericInv);
-        writeHook(p, kHookInvention, f.invention);
     }
+    // The characters' own inventories block: no item records, no auction inventory.
+    pktSendBitsPack(p, 1, 0);
+    pktSendBitsAuto(p, 0);
+    if (hooks) writeHook(p, kHookInvention, f.invention);
     pktSendString(p, f.workshop.c_str());
     pktSendBits(p, 1, !f.hasTeamList);
     if (f.hasTeamList && hooks) writeHook(p, kHookTeam, f.teamList);
@@ -456,8 +456,6 @@ Doubles::Doubles() {
     parts.receiveSuperStats = [](Packet* p, Entity* e) { logHook(p, kHookSuper, e); };
     parts.receiveLeague = [](Packet* p, Entity* e) { logHook(p, kHookLeague, e); };
     parts.basePowerReceive = [](Packet* p, Entity* e) { return Doubles::power(logHook(p, kHookPower, e)); };
-    parts.statsTable = &enttest::statsTable;
-    parts.fullStatsTable = &enttest::fullStatsTable;
     CharRuleLinks rules = charRuleLinks();
     rules.levelFinalize = [](Character*, bool grant) { g_notes.push_back(grant ? "finalize grant" : "finalize"); };
     rules.grantAutoIssuePowers = [](Character*) { g_notes.push_back("grant"); };
@@ -468,12 +466,16 @@ Doubles::Doubles() {
         if (e && e->pchar && charRuleLinks().levelFinalize) charRuleLinks().levelFinalize(e->pchar, true);
     };
     entSvcSetCharacter(characters);
-    parts.classFromIndex = [](int list, int index) -> const CharacterClass* {
-        if (index < 0 || index >= 4) return nullptr;
-        return reinterpret_cast<const CharacterClass*>(&g_classes[list ? 1 : 0][index]);
-    };
-    parts.classByName = [](const char*) { return reinterpret_cast<const CharacterClass*>(&g_scrapper); };
-    parts.ownEntityCreated = [] { g_notes.push_back("own entity"); };
+    // Four classes in each list, the first of the heroes' the scratch entity's.
+    for (int list = 0; list < 2; ++list) {
+        CharacterClasses& classes = list ? g_VillainClasses : g_CharacterClasses;
+        eaDestroy(&classes.ppClasses);
+        for (int i = 0; i < 4; ++i) {
+            g_classes[list][i] = CharacterClass{};
+            g_classes[list][i].pchName = kClassNames[list][i];
+            eaPush(&classes.ppClasses, &g_classes[list][i]);
+        }
+    }
     entSetPartHooks(parts);
 
     EntMovementServices move;
@@ -483,7 +485,6 @@ Doubles::Doubles() {
     move.receiveServerControlState = [](Packet* p) { logHook(p, kHookControl, nullptr); };
     move.receiveBadgeUpdate = [](Packet* p, Entity* e) { logHook(p, kHookBadge, e); };
     move.receiveBadgeMonitorUpdate = [](Packet* p, Entity* e) { logHook(p, kHookBadgeMonitor, e); };
-    move.receiveGenericInventoryUpdate = [](Packet* p, Entity* e) { logHook(p, kHookGenericInv, e); };
     move.setMoveValues = [](const float v[3]) {
         for (int i = 0; i < 3; ++i) Doubles::moveValues[i] = v[i];
     };
@@ -550,7 +551,45 @@ Doubles::~Doubles() {
     uninstallAll();
 }
 
+void installBareReaders() {
+    uninstallAll();
+    EntPartHooks parts;
+    parts.receivePosUpdate = [](Packet*, Entity*, bool) {};
+    parts.receiveNetFx = [](Packet*, Entity*) {};
+    parts.receiveCostume = [](Packet*, Entity*, bool) { return false; };
+    parts.receivePowerCust = [](Packet*, Entity*, bool) {};
+    parts.receiveRagdoll = [](Packet*, Entity*) {};
+    parts.receiveRareBlock = [](Packet*, Entity*, bool, bool) {};
+    parts.receivePlayerFull = [](Packet*, Entity*) {};
+    parts.receivePowerInfoUpdate = [](Entity*, Packet*) {};
+    parts.receivePowerModeUpdate = [](Entity*, Packet*) {};
+    parts.receiveInventionUpdate = [](Packet*, Entity*) {};
+    parts.receiveAttribDescription = [](Entity*, Packet*) {};
+    parts.receiveInventorySizes = [](Packet*, Character*) {};
+    parts.receiveTeamList = [](Packet*, Entity*) {};
+    parts.receiveSuperStats = [](Packet*, Entity*) {};
+    parts.receiveLeague = [](Packet*, Entity*) {};
+    parts.basePowerReceive = [](Packet*, Entity*) -> const BasePower* { return nullptr; };
+    entSetPartHooks(parts);
+    EntMovementServices move;
+    move.receiveFuturePushList = [](Packet*) {};
+    move.receiveServerPhysicsPositions = [](Packet*) {};
+    move.receiveServerControlState = [](Packet*) {};
+    move.receiveBadgeUpdate = [](Packet*, Entity*) {};
+    move.receiveBadgeMonitorUpdate = [](Packet*, Entity*) {};
+    entSvcSetMovement(move);
+    EntWorldServices world;
+    world.groupDynReceive = [](Packet*) {};
+    entSvcSetWorld(world);
+    EntDevServices dev;
+    dev.debugReceiveEntity = [](Entity*, Packet*) {};
+    dev.debugReceiveButtons = [](Packet*) {};
+    entSvcSetDev(dev);
+}
+
 void uninstallAll() {
+    eaDestroy(&g_CharacterClasses.ppClasses);
+    eaDestroy(&g_VillainClasses.ppClasses);
     entSetPartHooks(EntPartHooks{});
     entSvcResetAll();
 }

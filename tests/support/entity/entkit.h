@@ -179,6 +179,8 @@ struct UpdateDesc {
     bool controlled = false;  // the reader sees the controlled player: inventory sizes follow
     uint32_t invSizes = 0;
     uint32_t rare = 0;
+    // hasBuffs (implied by buffsPresent), then the component's present bit.
+    bool hasBuffs = false;
     bool buffsPresent = false, buffsClearAll = false, buffsPartial = false;
     std::vector<BuffEntry> buffs;
     // Real component blocks, written in place of the stand-ins' when set (their readers are
@@ -290,7 +292,9 @@ public:
     static int netUpdates;
 };
 
-// Installs no reader stand-ins: every hook null (the golden bodies carry no hook blocks).
+// Installs no reader stand-ins: every hook null.
 void uninstallAll();
+// Installs readers that read nothing, for the golden bodies written without their blocks.
+void installBareReaders();
 
 }  // namespace enttest

@@ -104,10 +104,12 @@ void writeCostume(Packet* p, const CostumeDesc& c) {
 void writePowerCust(Packet* p, const PowerCustDesc& s) {
     sendOptionalPacked(p, 2, uint32_t(s.kind));
     if (s.kind == 1) {
+        // has-data covers the two slot values; "all" and the lists always follow.
         pktSendBits(p, 1, s.hasData);
-        if (!s.hasData) return;
-        pktSendBits(p, 8, s.currentSlot);
-        pktSendBits(p, 8, s.slotCount);
+        if (s.hasData) {
+            pktSendBits(p, 8, s.currentSlot);
+            pktSendBits(p, 8, s.slotCount);
+        }
         pktSendBits(p, 1, s.all);
         if (s.all) {
             pktSendBits(p, 4, uint32_t(s.lists.size()));

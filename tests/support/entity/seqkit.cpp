@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/mainloop.h"
+#include "app/services.h"
 #include "entity/entclientsvc.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -116,7 +118,6 @@ bool SeqDoubles::proxiesOn;
 int SeqDoubles::nextActor;
 std::set<int> SeqDoubles::validActors;
 Entity* SeqDoubles::camEnt;
-int SeqDoubles::gameState;
 bool SeqDoubles::inGameMenu;
 bool SeqDoubles::predicting;
 float SeqDoubles::shield[2][3];
@@ -151,7 +152,7 @@ SeqDoubles::SeqDoubles() {
     nextActor = 1;
     validActors.clear();
     camEnt = nullptr;
-    gameState = 1;
+    g_frame.gameState = kGameStatePlay;
     inGameMenu = predicting = false;
     std::memset(shield, 0, sizeof shield);
     nextFx = 100;
@@ -301,10 +302,10 @@ SeqDoubles::SeqDoubles() {
     };
     entSvcSetWorld(world);
 
-    EntShellServices shell = entSvcShell();
-    shell.gameState = [] { return gameState; };
-    shell.inGameMenu = [] { return inGameMenu; };
-    entSvcSetShell(shell);
+    // The game view as the interface above would report it.
+    UiServices ui = svcUi();
+    ui.gameViewActive = [] { return inGameMenu; };
+    svcSetUi(ui);
 
     EntMovementServices move = entSvcMovement();
     move.camEnt = [] { return camEnt; };
@@ -325,6 +326,8 @@ SeqDoubles::~SeqDoubles() {
     entResetForTests();
     entSvcResetClient();
     entSvcSetAnimation({});
+    svcSetUi({});
+    g_frame = FrameValues{};
     g_seqs.clear();
 }
 

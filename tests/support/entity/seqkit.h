@@ -86,7 +86,6 @@ public:
     static int nextActor;
     static std::set<int> validActors;
     static Entity* camEnt;
-    static int gameState;
     static bool inGameMenu;
     static bool predicting;
     static float shield[2][3];

@@ -1,0 +1,97 @@
+// Stand-ins that say what is missing. A table whose members start out as stand-ins (neutral
+// answers until an owner installs the member) installs, for every member still left to its
+// stand-in, a caller of it that says once, at the first call, which member of which table is
+// missing and what is lost while it is.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
+// Writes "<table>.<member> is not installed: <lost>" as a console line, once the program's
+// install sequence has turned the reports on (appInstallProgram): the unit tests of the layers,
+// which call stand-ins all the time, are not told. The console, not the log: a report must never
+// wait for the log's writer thread. Any thread.
+void standInReport(const char* table, const char* member, const char* lost);
+void standInReportsStart();
+
+namespace standin {
+
+// The stand-in of one member, found through the table of stand-ins it was installed from.
+template <auto Member>
+struct Caller;
+
+template <class Table, class R, class... A, R (*Table::*Member)(A...)>
+struct Caller<Member> {
+    static inline const Table* defaults = nullptr;
+    static inline const char* table = "";
+    static inline const char* lost = "";
+    static inline char member[64] = {};
+    static inline std::atomic<bool> reported{false};
+
+    static R call(A... args) {
+        if (!reported.exchange(true, std::memory_order_relaxed)) standInReport(table, member, lost);
+        return (defaults->*Member)(args...);
+    }
+};
+
+// The index-th name of a list written as "&T::a, &T::b, ...": the text after its last "::".
+inline void memberName(const char* list, int index, char* out, std::size_t size) {
+    const char* at = list;
+    for (int i = 0; i < index && at; ++i) {
+        at = std::strchr(at, ',');
+        if (at) ++at;
+    }
+    out[0] = '\0';
+    if (!at) return;
+    const char* end = std::strchr(at, ',');
+    if (!end) end = at + std::strlen(at);
+    const char* start = at;
+    for (const char* p = at; p + 1 < end; ++p)
+        if (p[0] == ':' && p[1] == ':') start = p + 2;
+    while (start < end && *start == ' ') ++start;
+    while (end > start && end[-1] == ' ') --end;
+    std::size_t n = std::size_t(end - start);
+    if (n >= size) n = size - 1;
+    std::memcpy(out, start, n);
+    out[n] = '\0';
+}
+
+// Copies table into slot; each member it leaves null becomes the reporting caller of the
+// stand-in in defaults. names is the text of the member list.
+template <auto... Members, class Table>
+void install(Table& slot, const Table& table, const Table& defaults, const char* tableName, const char* lost,
+             const char* names) {
+    // Every member is a function pointer: a table whose list here misses one would keep a null.
+    static_assert(sizeof(Table) == sizeof...(Members) * sizeof(void (*)()), "a member is not listed");
+    slot = table;
+    int index = 0;
+    auto one = [&](auto& member, auto* caller) {
+        using C = std::remove_pointer_t<decltype(caller)>;
+        if (!C::member[0]) {
+            C::defaults = &defaults;
+            C::table = tableName;
+            C::lost = lost;
+            memberName(names, index, C::member, sizeof C::member);
+        }
+        if (!member) member = &C::call;
+        ++index;
+    };
+    (one(slot.*Members, static_cast<Caller<Members>*>(nullptr)), ...);
+}
+
+// The same, for a member list written with a leading comma after a first argument (nullptr)
+// that is left out: lists made by X-macros.
+template <auto First, auto... Members, class Table>
+void installSkipFirst(Table& slot, const Table& table, const Table& defaults, const char* tableName,
+                      const char* lost, const char* names) {
+    install<Members...>(slot, table, defaults, tableName, lost, names);
+}
+
+}  // namespace standin
+
+// Installs table into slot over the stand-ins of defaults; the members are listed as
+// &Table::member, every one of them.
+#define VTR_INSTALL_WITH_STAND_INS(slot, table, defaults, tableName, lost, ...) \
+    ::standin::install<__VA_ARGS__>(slot, table, defaults, tableName, lost, #__VA_ARGS__)

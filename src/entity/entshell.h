@@ -1,0 +1,10 @@
+// The entity code's members of the shell's entity services: the player's side and health for
+// the keyboard lights, its launcher stage, where its logout ends and the wait for it, and the
+// table's counts by kind. Main thread only.
+#pragma once
+
+// The logout wait shows the leaving-mission countdown for a disconnect (seconds left), or none.
+int entLeavingMissionCountdown();
+
+// Fills the members (start-up).
+void entShellInstall();

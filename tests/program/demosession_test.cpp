@@ -1,0 +1,194 @@
+// A session with entities recorded with "demorecord" and played back with "-demoplay": the
+// recorder reads the entities through the program's own installs, and playback makes them again
+// with their looks, places, moves and hit points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "anim/animtrack.h"
+#include "anim/enttype.h"
+#include "anim/seqdef.h"
+#include "app/cmdparse.h"
+#include "app/demo.h"
+#include "app/entry.h"
+#include "character/character.h"
+#include "anim/seqinst.h"
+#include "core/earray.h"
+#include "core/nocase.h"
+#include "entity/entappear.h"
+#include "entity/entpos.h"
+#include "entity/entseq.h"
+#include "entity/entservices.h"
+#include "file/file.h"
+#include "program.h"
+#include "support/world/animwriter.h"
+#include "support/textparser/databin.h"
+
+namespace {
+
+using namespace clienttest;
+using vtrtest::AnimFileDesc;
+using vtrtest::AnimTrackDesc;
+using vtrtest::animWriteFile;
+
+constexpr int kCritterId = 42;
+
+AnimTrackDesc track(int bone, int frames) {
+    AnimTrackDesc t;
+    t.boneId = int8_t(bone);
+    t.flags = kAnimRotFull | kAnimPosFull;
+    for (int f = 0; f < frames; ++f) {
+        t.rotations.push_back({0, 0, 0, 1});
+        t.positions.push_back({0, float(bone), 0});
+    }
+    return t;
+}
+
+void putAnim(vtrtest::TempDir& dir, const std::string& name, int frames, bool skeleton) {
+    AnimFileDesc desc;
+    desc.name = name;
+    desc.baseName = skeleton ? name : std::string("VEKKORI/SKEL");
+    desc.length = float(frames - 1);
+    desc.tracks.push_back(track(kBoneHips, frames));
+    desc.tracks.push_back(track(kBoneWaist, frames));
+    if (skeleton) {
+        desc.hasHierarchy = true;
+        desc.hierarchy.root = 0;
+        desc.hierarchy.entries = {{1, -1, kBoneHips}, {-1, -1, kBoneWaist}};
+    }
+    dir.write(std::string("data/") + kAnimFolder + name + ".anim", animWriteFile(desc));
+}
+
+// Text definitions turned into the cache the loader reads, as the data tool makes it.
+template <class Root>
+void makeBin(vtrtest::TempDir& dir, const ParseTableRow* table, const char* folder, const char* ending,
+             const char* bin, void (*each)(Root*) = nullptr) {
+    ASSERT_TRUE(vtrtest::writeDataBin<Root>(table, folder, ending, dir.file(std::string("data/bin/") + bin), each));
+}
+
+void preprocessAll(SequencerList* list) {
+    for (int i = 0; list->sequencers && i < eaSize(&list->sequencers); ++i) seqPreprocessSequencer(list->sequencers[i]);
+}
+
+// The entity type "Vekkori" on a sequencer with a standing and a walking move.
+void writeSequencerData(vtrtest::TempDir& dir) {
+    putAnim(dir, "VEKKORI/SKEL", 2, true);
+    putAnim(dir, "VEKKORI/STAND", 31, false);
+    putAnim(dir, "VEKKORI/WALK", 21, false);
+    dir.write("data/sequencers/vekkori.txt",
+              "Sequencer\nTypeDef Vekkori\nBaseSkeleton vekkori/skel\nTypeDefEnd\n"
+              "Move Idle\nType Vekkori\nAnim vekkori/stand 0 0\nTEnd\nMEnd\n"
+              "Move Walk\nType Vekkori\nAnim vekkori/walk 0 0\nTEnd\nMEnd\nSeqEnd\n");
+    makeBin<SequencerList>(dir, ParseSequencerList, "sequencers", ".txt", "sequencers.bin", &preprocessAll);
+    dir.write("data/ent_types/vekkori.txt", "Type\nSequencer vekkori.txt\nSequencerType Vekkori\nEnd\n");
+    makeBin<EntTypeList>(dir, ParseEntTypeList, "ent_types", ".txt", "ent_types.bin");
+}
+
+const char* typeName(Entity* e) {
+    const EntSeqData* d = entSeqData(e->seq);
+    return d && d->type ? d->type->name : "";
+}
+
+const char* moveName(Entity* e) {
+    const EntSeqData* d = entSeqData(e->seq);
+    const EntSeqMove* m = d ? entSeqMove(e->seq, d->curMove) : nullptr;
+    return m && m->name ? m->name : "";
+}
+
+int moveIndex(Entity* e, const char* name) {
+    for (int i = 0; i < entSeqMoveCount(e->seq); ++i)
+        if (const EntSeqMove* m = entSeqMove(e->seq, i); m && m->name && nocase::equal(m->name, name)) return i;
+    return -1;
+}
+
+class DemoSession : public Program {
+protected:
+    void TearDown() override {
+        demoStop();
+        entClientFreeAll();
+        fileResetForTests();
+        Program::TearDown();
+    }
+    maptest::MapServer server;
+};
+
+TEST_F(DemoSession, ARecordingPlaysBackItsEntitiesWithTheirLooksPlacesAndMoves) {
+    writeSequencerData(game);
+    // The loading stage's sequencer steps.
+    svcAnimation().loadStateBits();
+    svcAnimation().loadGraphicsTrees();
+    entTypeLoadAll();
+    svcAnimation().loadSequencers();
+
+    Entity* me = enterGame(server);
+    ASSERT_NE(me, nullptr);
+    entCopyField(me->name, kEntNameSize, "Veraviri Ulanthe");
+    entSetSeqByName(me, "Vekkori");
+    const Vec3 mine = {2, 0, 3};
+    entSetPos(me, mine);
+    copyVec3(me->netPos, mine);
+    // A critter of the map server's, walking.
+    Entity* critter = entCreate();
+    critter->serverId = kCritterId;
+    entFromServerId[kCritterId] = critter;
+    entTypes[critter->slot].kind = kEntKindCritter;
+    entInitPlayerVars(kEntKindCritter, critter);
+    entCopyField(critter->name, kEntNameSize, "Zurvaneth");
+    entSetSeqByName(critter, "Vekkori");
+    ASSERT_NE(critter->seq, nullptr) << "the sequencer data loaded";
+    const int walk = moveIndex(critter, "WALK");
+    ASSERT_GE(walk, 0) << entSeqMoveCount(critter->seq) << " moves";
+    entSvcSeq().setMoveImmediate(critter->seq, walk, 0, true);
+    critter->curMove = walk;
+    const Vec3 there = {10, 0, 5};
+    entSetPos(critter, there);
+    copyVec3(critter->netPos, there);
+    ASSERT_NE(critter->pchar, nullptr);
+    critter->pchar->attrCur.fHitPoints = 30;
+    critter->pchar->attrMax.fHitPoints = 80;
+
+    cmdParseDefault("demorecord veraviri");
+    ASSERT_TRUE(demoIsRecording());
+    for (int i = 0; i < 10; ++i) frame(server);
+    cmdParseDefault("demostop");
+    const std::string text = vtrtest::readFile(game.file("client_demos/veraviri.vtrdemo"));
+    EXPECT_NE(text.find(std::to_string(kCritterId) + "  NEW Zurvaneth"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::to_string(kCritterId) + "  SEQ VEKKORI"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::to_string(kCritterId) + "  MOV Walk " + std::to_string(walk)), std::string::npos) << text;
+    EXPECT_NE(text.find(std::to_string(kOwnServerId) + "   NEW \"Veraviri Ulanthe\""), std::string::npos) << text;
+    EXPECT_NE(text.find("HPMAX 80.00"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::to_string(kOwnServerId) + "   Player"), std::string::npos) << text;
+    leave();
+
+    // A new session plays the demo: nothing of the recorded one is left.
+    entClientFreeAll();
+    ASSERT_EQ(entFromId(kCritterId), nullptr);
+    const char* argv[] = {"vtrclient", "-demoplay", "veraviri"};
+    runCommandLineCommands(3, const_cast<char**>(argv));
+    demoPlayStart();
+    for (int i = 0; i < 5; ++i) {
+        maptest::TestClock::advanceMs(33);
+        demoPlayFrame();
+    }
+    Entity* again = entFromId(kCritterId);
+    ASSERT_NE(again, nullptr) << "playback made the critter again";
+    EXPECT_STREQ(again->name, "Zurvaneth");
+    EXPECT_TRUE(nocase::equal(typeName(again), "Vekkori")) << "with its look";
+    EXPECT_STREQ(moveName(again), "Walk") << "and its move";
+    EXPECT_NEAR(again->mat[3][0], 10, 1e-4f);
+    EXPECT_NEAR(again->mat[3][2], 5, 1e-4f);
+    ASSERT_NE(again->pchar, nullptr);
+    EXPECT_FLOAT_EQ(again->pchar->attrCur.fHitPoints, 30);
+    EXPECT_FLOAT_EQ(again->pchar->attrMax.fHitPoints, 80);
+    EXPECT_TRUE(demoDrivesEntity(again));
+    Entity* player = entOwnPlayer();
+    ASSERT_NE(player, nullptr) << "the demo's player is the player entity";
+    EXPECT_STREQ(player->name, "Veraviri Ulanthe");
+    EXPECT_EQ(player->serverId, kOwnServerId);
+    EXPECT_TRUE(nocase::equal(typeName(player), "Vekkori"));
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// What the map server's game commands and the message texts ask of the player entity, answered
+// by the program's own installs: reward tokens, friends worded with the class and origin lists,
+// a build switch, and a message worded by the entity's costume and side.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "character/character.h"
+#include "character/classes.h"
+#include "character/origins.h"
+#include "character/rewardtoken.h"
+#include "core/earray.h"
+#include "core/language/msgformat.h"
+#include "core/language/msgstore.h"
+#include "core/language/menumessages.h"
+#include "costume/costume.h"
+#include "file/file.h"
+#include "program.h"
+#include "protocol/clientcommreceive.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/groups.h"
+#include "protocol/mapcmds.h"
+#include "support/packetcopy.h"
+
+namespace {
+
+using namespace clienttest;
+
+class PlayerAnswers : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        me_ = entCreate();
+        ASSERT_NE(me_, nullptr);
+        entTypes[me_->slot].kind = kEntKindPlayer;
+        entInitPlayerVars(kEntKindPlayer, me_);
+        me_->dbId = 4711;
+        entTrackDbId(me_);
+        entCopyField(me_->name, kEntNameSize, "Veraviri");
+        entSetOwnPlayer(me_);
+        hero_.pchName = "Class_Veravi";
+        eaPush(&g_CharacterClasses.ppClasses, &hero_);
+        origin_.pchName = "Zuvari";
+        eaPush(&g_CharacterOrigins.ppOrigins, &origin_);
+    }
+    void TearDown() override {
+        entClientFreeAll();
+        eaDestroy(&g_CharacterClasses.ppClasses);
+        eaDestroy(&g_CharacterOrigins.ppOrigins);
+        Program::TearDown();
+    }
+
+    // Game commands as the map server writes them, through the program's handlers; true when
+    // they were read to their last bit.
+    static bool receive(const std::function<void(Packet*)>& write) {
+        Packet* sent = pktCreate(__FILE__, __LINE__);
+        write(sent);
+        pktSendBitsPack(sent, 1, 0);
+        Packet* p = vtrtest::receivedCopy(sent);
+        p->id = 1;
+        pktFree(sent);
+        const bool exact = commReceiveCommands(p, -1) && bsGetCursorBitPosition(&p->stream) == p->stream.bitLength;
+        pktFree(p);
+        return exact;
+    }
+    static void token(Packet* p, const char* name, uint32_t value, bool second) {
+        pktSendBitsPack(p, 1, SERVER_SEND_TOKEN);
+        pktSendString(p, name);
+        pktSendBitsAuto(p, value);
+        pktSendBitsAuto(p, second ? 1 : 0);
+    }
+
+    Entity* me_ = nullptr;
+    CharacterClass hero_{};
+    CharacterOrigin origin_{};
+};
+
+TEST_F(PlayerAnswers, RewardTokensFriendsAndBuildsReachThePlayersRecords) {
+    ASSERT_TRUE(receive([](Packet* p) {
+        token(p, "Arvi_Seal", 3, true);
+        token(p, "arvi_seal", 5, true);  // the same token, found without regard to case
+        token(p, "Oruvane_Mark", 1, false);
+    }));
+    auto** second = reinterpret_cast<RewardToken***>(&me_->pl->rewardList2);
+    ASSERT_EQ(eaSize(second), 1);
+    EXPECT_EQ((*second)[0]->val, 5);
+    auto** first = reinterpret_cast<RewardToken***>(&me_->pl->rewardList1);
+    ASSERT_EQ(eaSize(first), 1);
+    EXPECT_TRUE(rewardtoken_NameIs((*first)[0], "Oruvane_Mark"));
+
+    // A full friends list of one friend, offline, of class 0 and origin 0; then a second whose
+    // class index is past the list.
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_SEND_FRIENDS);
+        pktSendBitsPack(p, 1, 1);
+        pktSendBitsPack(p, 1, 2);
+        for (int i = 0; i < 2; ++i) {
+            pktSendBits(p, 1, 1);
+            pktSendBitsPack(p, 1, 90 + uint32_t(i));
+            pktSendBits(p, 1, 0);
+            pktSendString(p, i == 0 ? "Kesuno" : "Tolvari");
+            pktSendBitsPack(p, 1, i == 0 ? 0 : 5);
+            pktSendBitsPack(p, 1, 0);
+        }
+    }));
+    ASSERT_NE(me_->friends, nullptr);
+    const FriendList& friends = me_->friends->list;
+    ASSERT_EQ(friends.count, 2);
+    ASSERT_GE(friends.entries.size(), 2u);
+    EXPECT_STREQ(friends.entries[0].name, "Kesuno");
+    EXPECT_STREQ(friends.entries[0].className, "Class_Veravi");
+    EXPECT_STREQ(friends.entries[0].origin, "Zuvari");
+    EXPECT_EQ(friends.entries[1].className, nullptr);
+
+    // The build switch sets the level the server gives; the level-up taken locally adds one to it
+    // and to the build's level.
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_SELECT_BUILD);
+        pktSendBits(p, 4, 0);
+        pktSendBits(p, 6, 11);
+    }));
+    EXPECT_EQ(me_->pchar->level, 11);
+    ASSERT_NE(commGameCmdServices().characterApplyLevelUp, nullptr);
+    commGameCmdServices().characterApplyLevelUp();
+    EXPECT_EQ(me_->pchar->level, 12);
+    EXPECT_EQ(me_->pchar->buildLevels[me_->pchar->currentBuild], 12);
+}
+
+TEST_F(PlayerAnswers, TheGroupsViewFollowsTheEntityAndTheLookingForGroupClearGoesBack) {
+    const GameCmdServices& game = commGameCmdServices();
+    ASSERT_TRUE(game.playerGroups && game.playerLfgClear && game.entityNameByDbId && game.playerShapeshifted);
+    me_->pl->lfgStatus = 9;
+    me_->teamId = 3;
+    me_->supergroupId = 12;
+    const PlayerGroups* groups = game.playerGroups();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->teamId, 3);
+    EXPECT_EQ(groups->supergroupId, 12);
+    EXPECT_EQ(groups->lfgStatus, 9);
+    game.playerLfgClear();
+    EXPECT_EQ(me_->pl->lfgStatus, 0);
+    me_->teamId = 0;
+    EXPECT_EQ(game.playerGroups()->teamId, 0) << "rebuilt at every call";
+    EXPECT_STREQ(game.entityNameByDbId(4711), "Veraviri");
+    EXPECT_EQ(game.entityNameByDbId(4712), nullptr);
+    me_->npcIndex = 2;
+    EXPECT_TRUE(game.playerShapeshifted()) << "a player in an NPC's look";
+}
+
+TEST_F(PlayerAnswers, AMessageWordsTheEntityByItsCostumeAndSide) {
+    game.write("texts/English/menuMessages.ms",
+               "\"Gendered\", \"{Hero.Gender=female her|his}\"\r\n"
+               "\"Align\", \"{Hero.Alignment}/{Hero.Type}/{Hero}\"\r\n");
+    game.write("texts/menuMessages.types", "\"Gendered\" {Hero, %E}\n\"Align\" {Hero, %E}\n");
+    fileResetForTests();
+    loadMenuMessages(0);
+    ASSERT_NE(me_->costume, nullptr);
+    me_->costume->bodyType = 1;
+    me_->pl->playerType = 1;
+    me_->pl->playerSubtype = 2;
+    char text[128];
+    msPrintf(localizedGetMainStore(), text, sizeof text, "Gendered", me_);
+    EXPECT_STREQ(text, "her");
+    EXPECT_EQ(me_->gender, 3) << "the gender is kept on the entity";
+    me_->costume->bodyType = 0;  // kept: the body no longer decides
+    msPrintf(localizedGetMainStore(), text, sizeof text, "Gendered", me_);
+    EXPECT_STREQ(text, "her");
+    msPrintf(localizedGetMainStore(), text, sizeof text, "Align", me_);
+    EXPECT_STREQ(text, "rogue/villain/Veraviri");
+    MessageStore* store = localizedGetMainStore();
+    localizedSetMainStore(nullptr);
+    destroyMessageStore(store);
+    fileResetForTests();
+}
+
+}  // namespace

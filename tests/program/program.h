@@ -1,0 +1,169 @@
+// The program as its start-up leaves it, for the end-to-end tests: the shell's own installs of
+// the process entry, every subsystem's start-up registrar (the same ones the program links),
+// the command tables and the network start of the start-up stages; then a scratch game folder,
+// settings of its own and a hand-moved clock. Nothing here installs a stand-in for a built
+// subsystem: only what waits for an unbuilt one (the interface's game view) is given.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+#include "app/cmdcontrol.h"
+#include "app/demo.h"
+#include "app/startstages.h"
+#include "app/input.h"
+#include "app/keybind.h"
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "app/subsystems.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "entity/entservices.h"
+#include "entity/initclient.h"
+#include "net/packet.h"
+#include "net/sock.h"
+#include "platform/media/events.h"
+#include "protocol/clientcomm.h"
+#include "protocol/mapserver.h"
+#include "support/scopedcwd.h"
+#include "support/settingsfolder.h"
+#include "support/testutil.h"
+#include "system/timing.h"
+
+namespace clienttest {
+
+// What the process entry and the start-up stages install before the first frame, once per
+// process, in their order.
+inline void installProgram() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    appInstallProgram();
+    // The command tables, as the core services' stage prepares them.
+    prepareCommandTables();
+    // The networking stage.
+    packetStartup(0);
+    svcConnections().newInputPacket();
+    sockStart();
+}
+
+// A keyboard the test types on and a mouse that stays put, with the window focused; key events
+// carry the time the test gives them.
+struct Keyboard {
+    std::deque<PlatKeyEvent> keys;
+    static Keyboard& get() {
+        static Keyboard k;
+        return k;
+    }
+    void press(int key, uint32_t time) { keys.push_back({key, true, time}); }
+    void release(int key, uint32_t time) { keys.push_back({key, false, time}); }
+};
+
+inline const InputDevices kDevices = {
+    .open = [](int, int) { return true; },
+    .close = [] {},
+    .hasFocus = [] { return true; },
+    .readKeyboard =
+        [](PlatKeyEvent* out, int max) {
+            int n = 0;
+            auto& keys = Keyboard::get().keys;
+            while (n < max && !keys.empty()) {
+                out[n++] = keys.front();
+                keys.pop_front();
+            }
+            return n;
+        },
+    .readMouse = [](PlatMouseEvent*, int) { return 0; },
+    .openController = [] { return false; },
+    .closeController = [] {},
+    .pollController = [](PlatControllerState*) { return false; },
+    .cursorPosition = [](int* x, int* y) { *x = *y = 0; },
+    .warpCursor = [](int, int) {},
+    .showCursor = [](bool) {},
+    .shiftHeld = [] { return false; },
+    .numLock = [] { return false; },
+    .doubleClickMs = [] { return 500; },
+    .nowMs = [] { return cmdControlClockMs(); },
+    .debuggerAttached = [] { return false; },
+};
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // One clock for the whole process: the link's timers must never see it run backwards.
+        static maptest::TestClock clock;
+        maptest::TestClock::stepPerReadingMs(0);
+        installProgram();
+        // What a test changes of the tables goes back afterwards: the program's tests share a
+        // process when run as one program.
+        savedUi_ = svcUi();
+        savedAnimation_ = entSvcAnimation();
+        // The interface that will own the menus is not built yet: the game view is the menu.
+        UiServices ui = svcUi();
+        ui.gameViewActive = [] { return true; };
+        svcSetUi(ui);
+        // The control clock is the monotonic clock; here it follows the hand-moved one.
+        cmdControlSetClock([] { return uint32_t(timerTicksToSeconds(timerCpuTicks64()) * 1000.0); });
+        inpSetDevices(&kDevices);
+        ASSERT_EQ(inpInit(), 0);
+    }
+    void TearDown() override {
+        inpShutdown();
+        inpSetDevices(nullptr);
+        cmdControlSetClock(nullptr);
+        svcSetUi(savedUi_);
+        entSvcSetAnimation(savedAnimation_);
+    }
+
+    // Connects to the server and enters its map. The own player's entity and the game's start
+    // come with the first full update (the entity tests' business); here they are made the
+    // way that update makes them. The interface pushes the game's key profile on entering.
+    Entity* enterGame(maptest::MapServer& server) {
+        server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+        server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+        if (!commConnectMapserver("127.0.0.1", server.port(), kCookie) || !commRequestScene(1)) return nullptr;
+        Entity* me = entCreate();
+        if (!me) return nullptr;
+        me->serverId = kOwnServerId;
+        entFromServerId[kOwnServerId] = me;
+        entTypes[me->slot].kind = kEntKindPlayer;
+        entInitPlayerVars(kEntKindPlayer, me);
+        entSetOwnPlayer(me);
+        initClientNoteCharacterReceived();
+        initClientSendReceivedCharacter();
+        clientStartGame();
+        keybind_pushProfile(keybindGameProfile());
+        return me;
+    }
+    // One frame of the program's network step (input, the movement steps, the paced input
+    // message, the receive), then the entities' frame.
+    static void frame(maptest::MapServer& server, int ms = kFrameMs) {
+        maptest::TestClock::advanceMs(ms);
+        TIMESTEP = float(ms) * kTimestepsPerSecond / 1000.0f;
+        inpUpdate();
+        engine_update_net();
+        lnkFlush(commMapLink());
+        server.pump();
+    }
+    static void leave() {
+        maptest::TestClock::stepPerReadingMs(10);  // the disconnect waits on the clock
+        commDisconnectMapserver();
+    }
+
+    static constexpr uint32_t kCookie = 0xBADC0DE;
+    static constexpr int kOwnServerId = 7;
+    static constexpr int kFrameMs = 33;
+
+    vtrtest::ScopedSettingsFolder settings;
+    vtrtest::TempDir game;
+    vtrtest::ScopedCwd cwd{game.path()};
+
+private:
+    UiServices savedUi_;
+    EntAnimationServices savedAnimation_;
+};
+
+}  // namespace clienttest
