@@ -23,11 +23,10 @@ void appInstallProgram() {
     standInReportsStart();
     winMsgInstallDialogs();
     // The frame loop; the demo commands and playback's and the recorder's steps of the frame;
-    // the launcher's pipe for "-lwc"; the map server's debug lines; the default key profiles.
+    // the launcher's pipe for "-lwc"; the default key profiles.
     mainLoopInstall();
     demoInstall();
     lwcInstall();
-    serverDebugInstall();
     keybindSetDefaultsLoader(&keybindLoadProfileSet);
     clientErrorInstallHandlers();
     parserInstallHooks();
