@@ -76,7 +76,6 @@
 #include "protocol/playercmds.h"
 #include "system/error.h"
 #include "system/sysinfo.h"
-#include "system/version.h"
 #include "textparser/cmdoldparse.h"
 #include "world/minimap.h"
 #include "world/worldreceive.h"
@@ -209,7 +208,6 @@ const Table kTables[] = {
     TABLE(PlayerCmdServices, &commPlayerCmdServices(), kFromSnapshot),
     TABLE(ErrorLogHooks, errorLogHooks(), kFromSnapshot),
     TABLE(ClipboardHooks, clipboardHooks(), kFromSnapshot),
-    TABLE(VersionHooks, versionHooks(), kFromSnapshot),
     TABLE(CmdTextParserHooks, cmdTextParserHooks(), kFromSnapshot),
     TABLE(MapMissionServices, mapMissionServices(), kFromSnapshot),
     TABLE(WorldReceiveServices, &worldReceiveServices(), kFromSnapshot),
@@ -385,17 +383,11 @@ const Row kRows[] = {
     WAIT(DevCmdServices, physicsInfo, "physics"),
     WAIT(DevCmdServices, physicsRemoteDebug, "physics"),
     WAIT(DevCmdServices, physicsDump, "physics"),
-    WAIT(DevCmdServices, memoryMonitor, "app"),
-    WAIT(DevCmdServices, parserDebugReport, "app"),
-    WAIT(DevCmdServices, nodebug, "app"),
-    WAIT(DevCmdServices, timeDebug, "protocol"),
-    WAIT(DevCmdServices, setTimestepScale, "app"),
     WAIT(DevCmdServices, recordOnlyThread, "app"),
     ROW(DevCmdServices, playerServerId, "entity"),
     ROW(DevCmdServices, setDebugEntity, "entity"),
     ROW(DevCmdServices, scriptDebug, "devtools"),
     ROW(DevCmdServices, reloadEntDebugMenus, "devtools"),
-    ROW(DevCmdServices, clearDebugLines, "devtools"),
     ROW(DevCmdServices, fxSelectNext, "fx"),
     ROW(DevCmdServices, fxTestFire, "fx"),
     ROW(DevCmdServices, fxResetParticleCounts, "fx"),
@@ -413,11 +405,9 @@ const Row kRows[] = {
     ROW(DevCmdServices, printLists, "missions"),
     ROW(DevCmdServices, clueDetail, "missions"),
     ROW(DevCmdServices, powerInfo, "hud"),
-    WAIT(DevCmdServices, hideTranslations, "app"),
     WAIT(DevCmdServices, loginReset, "protocol"),
     WAIT(DevCmdServices, redirect, "protocol"),
     ROW(DevCmdServices, testPowerCust, "entity"),
-    WAIT(DevCmdServices, reloadMenuMessages, "app"),
     ROW(DevCmdServices, imageServer, "graphics"),
     ROW(DevCmdServices, editAllowed, "devtools"),
     ROW(DevCmdServices, enterEditor, "devtools"),
@@ -1739,10 +1729,6 @@ const Row kRows[] = {
     ROW(ClipboardHooks, setText, "app"),
     WAIT(ClipboardHooks, getText, "app"),
     WAIT(ClipboardHooks, freeText, "app"),
-    // ---- system/version.h
-    WAIT(VersionHooks, staticDefineLookup, "textparser"),
-    WAIT(VersionHooks, sourceControlStatus, "app"),
-    WAIT(VersionHooks, loadDataDirs, "file"),
     // ---- textparser/cmdoldparse.h
     ROW(CmdTextParserHooks, readTextEscaped, "textparser"),
     ROW(CmdTextParserHooks, clearFields, "textparser"),
