@@ -55,7 +55,8 @@ const EntLoadServices& entSvcLoad() { return g_svc; }
 void clientPreloadFolders() {
     if (!g_svc.preloadFolder) return;
     for (const char* tree : kDataTrees) g_svc.preloadFolder(tree);
-    if (g_svc.quickLoad && g_svc.quickLoad()) return;
+    // The quick-load switch ("quickloadtextures") leaves the player animations out.
+    if (g_gameVars.quickloadtextures) return;
     for (const char* tree : kAnimationTrees) g_svc.preloadFolder(tree);
 }
 

@@ -13,8 +13,6 @@ struct EntLoadServices {
     // Indexes a folder tree in advance when the folder cache preloads; ours indexes every tree
     // when it starts, so nothing installs this by default.
     void (*preloadFolder)(const char* folder) = nullptr;
-    // The developer switch the texture loader also reads: player animations are not preloaded.
-    bool (*quickLoad)() = nullptr;
     void (*fxLoadInfos)() = nullptr;
     // Calls fn with the name of every loaded effect definition, in load order.
     void (*fxForEachName)(void (*fn)(const char* name, void* context), void* context) = nullptr;

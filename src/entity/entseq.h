@@ -211,7 +211,6 @@ struct EntSeqServices {
     // A new sequencer of a loaded type for the entity; null when none could be made.
     SeqInst* (*load)(const char* typeName, uint32_t seed, Entity* e) = nullptr;
     void (*reload)(SeqInst* seq) = nullptr;
-    void (*freeNameTable)() = nullptr;
     void (*attachAnimations)(SeqInst* seq) = nullptr;
     bool (*modelsLoading)(const SeqInst* seq) = nullptr;
     // The sequencer picks its own move from its states; true when it set a new one.

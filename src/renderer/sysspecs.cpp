@@ -39,7 +39,7 @@ namespace {
 
 constexpr uint64_t kBytesPerMb = uint64_t(1) << 20;
 constexpr double kHzPerMhz = 1e6;
-constexpr int kReportSize = 8192;
+
 constexpr int kCommandLineShown = 4096;
 constexpr uint32_t kOnScreenColour = 0xFFFFFFFF;
 constexpr int kOnScreenColumn = 10;
@@ -374,13 +374,13 @@ const char* sysSpecsToCsv() {
 }
 
 void sysSpecsRebuild() {
-    std::vector<char> text(kReportSize);
+    std::vector<char> text(kSysSpecsReportSize);
     sysSpecsToString(sysSpecs(), text.data(), text.size());
     crashSetExtraInfo(text.data());
 }
 
 void sysSpecsPrint() {
-    std::vector<char> text(kReportSize);
+    std::vector<char> text(kSysSpecsReportSize);
     sysSpecsToString(sysSpecs(), text.data(), text.size());
     consolePrintf("%s", text.data());
     crashSetExtraInfo(text.data());

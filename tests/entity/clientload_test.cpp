@@ -68,19 +68,18 @@ TEST_F(ClientLoad, TheStepsRunInOrderAndNofxSkipsOnlyTheCapes) {
 }
 
 TEST_F(ClientLoad, TheAnimationTreesWaitForTheQuickLoadSwitch) {
-    static bool quick;
     EntLoadServices svc;
     svc.preloadFolder = [](const char* folder) { g_calls.push_back(folder); };
-    svc.quickLoad = [] { return quick; };
     entSvcSetLoad(svc);
-    quick = false;
+    g_gameVars.quickloadtextures = 0;
     clientPreloadFolders();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"Defs", "Menu", "player_library/animations/male",
                                                  "player_library/animations/huge", "player_library/animations/fem",
                                                  "player_library/animations/Vovadave"}));
     g_calls.clear();
-    quick = true;
+    g_gameVars.quickloadtextures = 1;
     clientPreloadFolders();
+    g_gameVars.quickloadtextures = 0;
     EXPECT_EQ(g_calls, (std::vector<std::string>{"Defs", "Menu"}));
 }
 

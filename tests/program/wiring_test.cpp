@@ -231,8 +231,11 @@ const Table kTables[] = {
 //   WAIT     its owner is linked and a change under way installs it ("wiring"): still neutral.
 //   STARTED  installed by its owner when that part of it starts at run time (the log, the
 //            memory monitor), not by the install sequence.
+//   LATER    its owner is linked but the part of it that fills the member is not built yet:
+//            the row names that part, one of kUnbuiltParts; still neutral. The change that
+//            builds the part takes it off the list, and its rows become ROWs.
 
-enum RowKind { kInstall, kPending, kAtStart };
+enum RowKind { kInstall, kPending, kAtStart, kLater };
 
 struct Row {
     const char* table;
@@ -240,22 +243,51 @@ struct Row {
     std::size_t offset;
     const char* owner;
     RowKind kind;
+    const char* part = nullptr;
 };
+
+// The parts of linked subsystems that are not built yet, by (owner, part).
+struct UnbuiltPart {
+    const char* owner;
+    const char* part;
+};
+const UnbuiltPart kUnbuiltParts[] = {
+    {"renderer", "texture library"},        // names, loads, budget, swaps, binds and their layers
+    {"renderer", "shader manager"},         // shader files, sets, programs and effects
+    {"renderer", "render path decision"},   // the path and features, frame state, material state
+    {"renderer", "model drawing"},          // vertex buffers, model set-up and cache, feature changes
+    {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
+    {"renderer", "render requests"},        // targets, filters, 2-D passes, screen clears
+    {"renderer", "dynamic cube maps"},
+    {"renderer", "shadow maps"},
+    {"renderer", "text-on-texture layouts"},
+    {"renderer", "text-on-texture editor"},
+    {"renderer", "debug primitives"},
+    {"renderer", "performance tests"},
+};
+
+bool unbuiltPart(const char* owner, const char* part) {
+    if (!part) return false;
+    for (const UnbuiltPart& u : kUnbuiltParts)
+        if (std::strcmp(u.owner, owner) == 0 && std::strcmp(u.part, part) == 0) return true;
+    return false;
+}
 
 #define ROW(T, m, owner) {#T, #m, offsetof(T, m), owner, kInstall}
 #define WAIT(T, m, owner) {#T, #m, offsetof(T, m), owner, kPending}
 #define STARTED(T, m, owner) {#T, #m, offsetof(T, m), owner, kAtStart}
+#define LATER(T, m, owner, part) {#T, #m, offsetof(T, m), owner, kLater, part}
 
 const Row kRows[] = {
     // ---- anim/geo.h
-    WAIT(GeoRendererHooks, resolveTexBinds, "renderer"),
-    WAIT(GeoRendererHooks, processFinishedTextures, "renderer"),
-    WAIT(GeoRendererHooks, pendingTextureLoads, "renderer"),
-    WAIT(GeoRendererHooks, surfaceForTexture, "renderer"),
-    WAIT(GeoRendererHooks, freeVbo, "renderer"),
-    WAIT(GeoRendererHooks, freeUnpacked, "renderer"),
-    WAIT(GeoRendererHooks, freeRenderSetup, "renderer"),
-    WAIT(GeoRendererHooks, redoRenderSetup, "renderer"),
+    LATER(GeoRendererHooks, resolveTexBinds, "renderer", "texture library"),
+    LATER(GeoRendererHooks, processFinishedTextures, "renderer", "texture library"),
+    LATER(GeoRendererHooks, pendingTextureLoads, "renderer", "texture library"),
+    LATER(GeoRendererHooks, surfaceForTexture, "renderer", "texture library"),
+    LATER(GeoRendererHooks, freeVbo, "renderer", "model drawing"),
+    LATER(GeoRendererHooks, freeUnpacked, "renderer", "model drawing"),
+    LATER(GeoRendererHooks, freeRenderSetup, "renderer", "model drawing"),
+    LATER(GeoRendererHooks, redoRenderSetup, "renderer", "model drawing"),
     // ---- anim/geoloader.h
     ROW(GeoFrameHooks, loadUpdate, "graphics"),
     ROW(GeoFrameHooks, occlusionClear, "graphics"),
@@ -306,66 +338,66 @@ const Row kRows[] = {
     ROW(SeqInstServices, entityVillain, "anim"),
     ROW(SeqInstServices, entityAnimList, "anim"),
     ROW(SeqInstServices, entityAiAnimList, "anim"),
-    WAIT(SeqInstServices, rdrFreeBuffer, "renderthread"),
+    ROW(SeqInstServices, rdrFreeBuffer, "renderer"),
     ROW(SeqInstServices, inCostumeScreens, "charcreate"),
     WAIT(SeqInstServices, cameraInst, "movement"),
     ROW(SeqInstServices, fxMoveToSeq, "fx"),
     // ---- anim/seqskel.h
-    WAIT(SeqSkelServices, blendMode, "renderer"),
-    WAIT(SeqSkelServices, needsAlpha, "renderer"),
+    LATER(SeqSkelServices, blendMode, "renderer", "render tree"),
+    LATER(SeqSkelServices, needsAlpha, "renderer", "render tree"),
     // ---- anim/trick.h
-    WAIT(TrickServices, textureExists, "renderer"),
-    WAIT(TrickServices, createComposite, "renderer"),
-    WAIT(TrickServices, reloadTextures, "renderer"),
-    WAIT(TrickServices, refreshTextureHeaders, "renderer"),
+    LATER(TrickServices, textureExists, "renderer", "texture library"),
+    LATER(TrickServices, createComposite, "renderer", "texture library"),
+    LATER(TrickServices, reloadTextures, "renderer", "texture library"),
+    LATER(TrickServices, refreshTextureHeaders, "renderer", "texture library"),
     ROW(TrickServices, stagedDataMissing, "anim"),
     ROW(TrickServices, stateBitFromName, "anim"),
     ROW(TrickServices, screenMessage, "graphics"),
-    WAIT(TrickServices, freeModelCaches, "renderer"),
+    LATER(TrickServices, freeModelCaches, "renderer", "model drawing"),
     ROW(TrickServices, refreshGfxTreeTricks, "anim"),
     ROW(TrickServices, dropDerivedLodInfos, "anim"),
     ROW(TrickServices, resetWorld, "anim"),
     ROW(TrickServices, refreshEntityTricks, "anim"),
     ROW(TrickServices, refreshWorldDrawTricks, "graphics"),
     // ---- app/cmddebug.h
-    WAIT(DevCmdServices, rendererUp, "renderer"),
-    WAIT(DevCmdServices, vbosSupported, "renderer"),
-    WAIT(DevCmdServices, vbosInUse, "renderer"),
-    WAIT(DevCmdServices, setVbos, "renderer"),
-    WAIT(DevCmdServices, freeGeometry, "renderer"),
-    WAIT(DevCmdServices, extendedTexUnits, "renderer"),
-    WAIT(DevCmdServices, applyTexUnits, "renderer"),
-    WAIT(DevCmdServices, reapplyFeatures, "renderer"),
-    WAIT(DevCmdServices, applyShaderDetail, "renderer"),
-    WAIT(DevCmdServices, reloadShaders, "renderer"),
-    WAIT(DevCmdServices, setShaderPath, "renderer"),
-    WAIT(DevCmdServices, setDebugChannel, "renderer"),
-    WAIT(DevCmdServices, applyFeatureChanges, "renderer"),
+    LATER(DevCmdServices, rendererUp, "renderer", "render path decision"),
+    LATER(DevCmdServices, vbosSupported, "renderer", "model drawing"),
+    LATER(DevCmdServices, vbosInUse, "renderer", "model drawing"),
+    LATER(DevCmdServices, setVbos, "renderer", "model drawing"),
+    LATER(DevCmdServices, freeGeometry, "renderer", "model drawing"),
+    LATER(DevCmdServices, extendedTexUnits, "renderer", "render path decision"),
+    LATER(DevCmdServices, applyTexUnits, "renderer", "render path decision"),
+    LATER(DevCmdServices, reapplyFeatures, "renderer", "render path decision"),
+    LATER(DevCmdServices, applyShaderDetail, "renderer", "render path decision"),
+    LATER(DevCmdServices, reloadShaders, "renderer", "shader manager"),
+    LATER(DevCmdServices, setShaderPath, "renderer", "shader manager"),
+    LATER(DevCmdServices, setDebugChannel, "renderer", "shader manager"),
+    LATER(DevCmdServices, applyFeatureChanges, "renderer", "model drawing"),
     ROW(DevCmdServices, setBloomKind, "graphics"),
-    WAIT(DevCmdServices, cubemapsSupported, "renderer"),
-    WAIT(DevCmdServices, cubemapFlags, "renderer"),
-    WAIT(DevCmdServices, setCubemapFlags, "renderer"),
+    LATER(DevCmdServices, cubemapsSupported, "renderer", "dynamic cube maps"),
+    LATER(DevCmdServices, cubemapFlags, "renderer", "dynamic cube maps"),
+    LATER(DevCmdServices, setCubemapFlags, "renderer", "dynamic cube maps"),
     ROW(DevCmdServices, setWaterMode, "graphics"),
-    WAIT(DevCmdServices, shaderPathSwitch, "renderer"),
+    LATER(DevCmdServices, shaderPathSwitch, "renderer", "shader manager"),
     ROW(DevCmdServices, dofTest, "graphics"),
-    WAIT(DevCmdServices, toggleFixedFunction, "renderer"),
+    LATER(DevCmdServices, toggleFixedFunction, "renderer", "render path decision"),
     ROW(DevCmdServices, reloadGraphics, "graphics"),
-    WAIT(DevCmdServices, setReduceMip, "renderer"),
-    WAIT(DevCmdServices, setAnisotropy, "renderer"),
+    LATER(DevCmdServices, setReduceMip, "renderer", "texture library"),
+    LATER(DevCmdServices, setAnisotropy, "renderer", "texture library"),
     ROW(DevCmdServices, reloadTricks, "anim"),
     ROW(DevCmdServices, rebuildMiniTrackers, "graphics"),
-    WAIT(DevCmdServices, saveTexture, "renderer"),
-    WAIT(DevCmdServices, normalMapTest, "renderer"),
-    WAIT(DevCmdServices, texDumpUsage, "renderer"),
-    WAIT(DevCmdServices, shaderPerfTest, "renderer"),
+    LATER(DevCmdServices, saveTexture, "renderer", "texture library"),
+    LATER(DevCmdServices, normalMapTest, "renderer", "texture library"),
+    LATER(DevCmdServices, texDumpUsage, "renderer", "texture library"),
+    LATER(DevCmdServices, shaderPerfTest, "renderer", "performance tests"),
     ROW(DevCmdServices, makeMapTextures, "graphics"),
     ROW(DevCmdServices, setReflectionValues, "graphics"),
     ROW(DevCmdServices, setScreenFade, "graphics"),
     ROW(DevCmdServices, perfTest, "graphics"),
-    WAIT(DevCmdServices, texWordsLoad, "renderer"),
-    WAIT(DevCmdServices, texWordEditorAllowed, "renderer"),
-    WAIT(DevCmdServices, texWordEditorOpen, "renderer"),
-    WAIT(DevCmdServices, texWordFlush, "renderer"),
+    LATER(DevCmdServices, texWordsLoad, "renderer", "text-on-texture layouts"),
+    LATER(DevCmdServices, texWordEditorAllowed, "renderer", "text-on-texture editor"),
+    LATER(DevCmdServices, texWordEditorOpen, "renderer", "text-on-texture editor"),
+    LATER(DevCmdServices, texWordFlush, "renderer", "text-on-texture layouts"),
     ROW(DevCmdServices, setRenderScale, "graphics"),
     ROW(DevCmdServices, setRenderSize, "graphics"),
     ROW(DevCmdServices, playSound, "sound"),
@@ -458,10 +490,10 @@ const Row kRows[] = {
     ROW(PopHelpServices, clickUsed, "widgets"),
     // ---- app/services.h
     ROW(AnimationServices, loadStateBits, "anim"),
-    WAIT(AnimationServices, processBackgroundLoads, "renderer"),
+    ROW(AnimationServices, processBackgroundLoads, "anim"),
     ROW(AnimationServices, processReloads, "anim"),
     ROW(AnimationServices, sequencerFrameEnd, "anim"),
-    WAIT(AnimationServices, headshots, "renderer"),
+    ROW(AnimationServices, headshots, "graphics"),
     ROW(AnimationServices, startLoaderThread, "anim"),
     ROW(AnimationServices, loadTricks, "anim"),
     ROW(AnimationServices, loadLodInfos, "anim"),
@@ -570,8 +602,8 @@ const Row kRows[] = {
     ROW(DemoServices, resetLoadProgress, "graphics"),
     ROW(DemoServices, preloadTextures, "graphics"),
     ROW(DemoServices, screenshot, "graphics"),
-    WAIT(DemoServices, wakeTextureLoader, "renderer"),
-    WAIT(DemoServices, flushTextureLoads, "renderer"),
+    LATER(DemoServices, wakeTextureLoader, "renderer", "texture library"),
+    LATER(DemoServices, flushTextureLoads, "renderer", "texture library"),
     ROW(DemoServices, systemFacts, "renderer"),
     WAIT(DemoServices, waitForGeometry, "anim"),
     ROW(DemoServices, showGameMenu, "ui"),
@@ -750,30 +782,30 @@ const Row kRows[] = {
     ROW(SoundServices, applyEffectsVolume, "sound"),
     ROW(SoundServices, applySwitches, "sound"),
     ROW(SoundServices, reloadData, "sound"),
-    WAIT(TextureServices, find, "renderer"),
-    WAIT(TextureServices, loadRaw, "renderer"),
-    WAIT(TextureServices, release, "renderer"),
-    WAIT(TextureServices, freeAll, "renderer"),
-    WAIT(TextureServices, resetShadowMaps, "renderer"),
-    WAIT(TextureServices, processFinishedLoads, "renderer"),
-    WAIT(TextureServices, updateLighting, "renderer"),
-    WAIT(TextureServices, sendFrameSettings, "renderer"),
-    WAIT(TextureServices, clearScreen, "renderer"),
+    LATER(TextureServices, find, "renderer", "texture library"),
+    LATER(TextureServices, loadRaw, "renderer", "texture library"),
+    LATER(TextureServices, release, "renderer", "texture library"),
+    LATER(TextureServices, freeAll, "renderer", "texture library"),
+    LATER(TextureServices, resetShadowMaps, "renderer", "shadow maps"),
+    LATER(TextureServices, processFinishedLoads, "renderer", "texture library"),
+    LATER(TextureServices, updateLighting, "renderer", "render path decision"),
+    LATER(TextureServices, sendFrameSettings, "renderer", "render path decision"),
+    LATER(TextureServices, clearScreen, "renderer", "render requests"),
     ROW(TextureServices, sysSpecsCsv, "renderer"),
     ROW(TextureServices, sysSpecsRebuild, "renderer"),
     ROW(TextureServices, sysSpecsPrint, "renderer"),
     ROW(TextureServices, checkOldDriver, "renderer"),
     ROW(TextureServices, driverDate, "renderer"),
     ROW(TextureServices, driverVersion, "renderer"),
-    WAIT(TextureServices, rendererInit, "renderer"),
+    LATER(TextureServices, rendererInit, "renderer", "render path decision"),
     ROW(TextureServices, featureFlags, "renderer"),
     ROW(TextureServices, featuresText, "renderer"),
-    WAIT(TextureServices, startTexWordThread, "renderer"),
-    WAIT(TextureServices, setTexWordLocale, "renderer"),
-    WAIT(TextureServices, sendLightingState, "renderer"),
-    WAIT(TextureServices, loadHeaders, "renderer"),
-    WAIT(TextureServices, loadBuiltinTextures, "renderer"),
-    WAIT(TextureServices, texWordsEditor, "renderer"),
+    LATER(TextureServices, startTexWordThread, "renderer", "text-on-texture layouts"),
+    LATER(TextureServices, setTexWordLocale, "renderer", "text-on-texture layouts"),
+    LATER(TextureServices, sendLightingState, "renderer", "render path decision"),
+    LATER(TextureServices, loadHeaders, "renderer", "texture library"),
+    LATER(TextureServices, loadBuiltinTextures, "renderer", "texture library"),
+    LATER(TextureServices, texWordsEditor, "renderer", "text-on-texture editor"),
     ROW(UiServices, windowsResized, "ui"),
     ROW(UiServices, windowDragging, "ui"),
     ROW(UiServices, gameViewActive, "ui"),
@@ -829,7 +861,7 @@ const Row kRows[] = {
     ROW(CharRuleLinks, registerRequiresOperators, "character"),
     ROW(CharRuleLinks, canStackPower, "character"),
     ROW(CharRuleLinks, targetIsFriend, "entity"),
-    WAIT(CharServices, defaultTexture, "renderer"),
+    ROW(CharServices, defaultTexture, "graphics"),
     ROW(CharServices, atlasLoadTexture, "graphics"),
     ROW(CharServices, trayAddServerPriorityPower, "hud"),
     ROW(CharServices, trayRemoveServerPriorityPower, "hud"),
@@ -899,7 +931,7 @@ const Row kRows[] = {
     STARTED(SharedMemoryMonitorHooks, trackAlloc, "core"),
     STARTED(SharedMemoryMonitorHooks, trackFree, "core"),
     // ---- costume/costumeapply.h
-    WAIT(CostumeApplyHooks, textureExists, "renderer"),
+    LATER(CostumeApplyHooks, textureExists, "renderer", "texture library"),
     ROW(CostumeApplyHooks, fxHidden, "fx"),
     ROW(CostumeApplyHooks, applyScales, "costume"),
     ROW(CostumeApplyHooks, addFx, "costume"),
@@ -952,7 +984,6 @@ const Row kRows[] = {
     ROW(RecipeHooks, limit, "bases"),
     // ---- entity/clientload.h
     WAIT(EntLoadServices, preloadFolder, "file"),
-    WAIT(EntLoadServices, quickLoad, "renderer"),
     ROW(EntLoadServices, fxLoadInfos, "fx"),
     ROW(EntLoadServices, fxForEachName, "fx"),
     ROW(EntLoadServices, fxLoadBehaviors, "fx"),
@@ -1008,22 +1039,22 @@ const Row kRows[] = {
     ROW(EntPhysicsServices, ragdollPose, "movement"),
     ROW(EntPhysicsServices, ragdollBlend, "movement"),
     ROW(EntPhysicsServices, ragdollDestroy, "movement"),
-    WAIT(EntRenderServices, usesVbos, "renderthread"),
-    WAIT(EntRenderServices, queueFreeVbo, "renderthread"),
-    WAIT(EntRenderServices, queueFree, "renderthread"),
+    ROW(EntRenderServices, usesVbos, "renderer"),
+    ROW(EntRenderServices, queueFreeVbo, "renderer"),
+    ROW(EntRenderServices, queueFree, "renderer"),
     ROW(EntScreenServices, friendListsFree, "social"),
     ROW(EntScreenServices, pictureBrowserFreeEntities, "widgets"),
     ROW(EntScreenServices, powerCustClearPreview, "charcreate"),
     ROW(EntScreenServices, powerCustRefresh, "charcreate"),
     ROW(EntScreenServices, sgWindowResetList, "social"),
-    WAIT(EntTextureServices, bindLoadByName, "renderer"),
-    WAIT(EntTextureServices, loadByName, "renderer"),
-    WAIT(EntTextureServices, whiteBind, "renderer"),
-    WAIT(EntTextureServices, white, "renderer"),
-    WAIT(EntTextureServices, globalSwap, "renderer"),
-    WAIT(EntTextureServices, compositeSwap, "renderer"),
-    WAIT(EntTextureServices, surfaceState, "renderer"),
-    WAIT(EntTextureServices, baseSurfaceState, "renderer"),
+    LATER(EntTextureServices, bindLoadByName, "renderer", "texture library"),
+    LATER(EntTextureServices, loadByName, "renderer", "texture library"),
+    LATER(EntTextureServices, whiteBind, "renderer", "texture library"),
+    LATER(EntTextureServices, white, "renderer", "texture library"),
+    LATER(EntTextureServices, globalSwap, "renderer", "texture library"),
+    LATER(EntTextureServices, compositeSwap, "renderer", "texture library"),
+    LATER(EntTextureServices, surfaceState, "renderer", "texture library"),
+    LATER(EntTextureServices, baseSurfaceState, "renderer", "texture library"),
     // ---- entity/entlooksvc.h
     ROW(EntLookAnimServices, seqForEntType, "anim"),
     ROW(EntLookAnimServices, seqSetPlayerType, "anim"),
@@ -1136,7 +1167,6 @@ const Row kRows[] = {
     ROW(EntSeqServices, typeLoaded, "anim"),
     ROW(EntSeqServices, load, "anim"),
     ROW(EntSeqServices, reload, "anim"),
-    WAIT(EntSeqServices, freeNameTable, "renderer"),
     ROW(EntSeqServices, attachAnimations, "anim"),
     ROW(EntSeqServices, modelsLoading, "anim"),
     ROW(EntSeqServices, selectMove, "anim"),
@@ -1150,7 +1180,7 @@ const Row kRows[] = {
     ROW(EntSeqServices, manageVolumeFx, "anim"),
     ROW(EntSeqServices, modelFind, "anim"),
     ROW(EntSeqServices, applyBoneScale, "anim"),
-    WAIT(EntSeqServices, clearNodeLighting, "renderer"),
+    ROW(EntSeqServices, clearNodeLighting, "graphics"),
     ROW(EntSeqServices, forEachSeq, "anim"),
     ROW(EntSeqServices, isDebugSelected, "anim"),
     ROW(EntSeqServices, nodeId, "anim"),
@@ -1361,8 +1391,8 @@ const Row kRows[] = {
     ROW(NwServices, fxDebrisInit, "fx"),
     ROW(NwServices, fxDebrisFreeAll, "fx"),
     ROW(NwServices, fxDebrisSetLimit, "fx"),
-    WAIT(NwServices, drawLine, "renderer"),
-    WAIT(NwServices, drawTriangle, "renderer"),
+    LATER(NwServices, drawLine, "renderer", "debug primitives"),
+    LATER(NwServices, drawTriangle, "renderer", "debug primitives"),
     // ---- protocol/dbclient.h
     ROW(DbClientHooks, listArrived, "frontend"),
     ROW(DbClientHooks, slotCacheLoad, "frontend"),
@@ -1557,9 +1587,9 @@ const Row kRows[] = {
     ROW(MapLinkServices, receiveDynamicDefs, "world"),
     ROW(MapLinkServices, loadUpdate, "graphics"),
     ROW(MapLinkServices, loadScreenReset, "graphics"),
-    WAIT(MapLinkServices, mapLoadBegin, "renderer"),
-    WAIT(MapLinkServices, mapLoadFinish, "renderer"),
-    WAIT(MapLinkServices, flushBackgroundLoads, "renderer"),
+    LATER(MapLinkServices, mapLoadBegin, "renderer", "texture library"),
+    LATER(MapLinkServices, mapLoadFinish, "renderer", "texture library"),
+    LATER(MapLinkServices, flushBackgroundLoads, "renderer", "texture library"),
     ROW(MapLinkServices, cutsceneClear, "graphics"),
     ROW(MapLinkServices, quitToLogin, "frontend"),
     ROW(MapLinkServices, loginMessage, "frontend"),
@@ -1643,7 +1673,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, hideWord, "social"),
     ROW(PlayerCmdServices, hideOptionsOpen, "social"),
     ROW(PlayerCmdServices, chatOptionsOpen, "social"),
-    WAIT(PlayerCmdServices, systemSpecs, "renderer"),
+    ROW(PlayerCmdServices, systemSpecs, "renderer"),
     WAIT(PlayerCmdServices, memorySummary, "app"),
     ROW(PlayerCmdServices, petitionOpen, "social"),
     ROW(PlayerCmdServices, chatChannelNameRefused, "social"),
@@ -1812,17 +1842,17 @@ const Row kRows[] = {
     ROW(WorldPhysicsServices, queueActorRelease, "physics"),
     ROW(WorldPhysicsServices, freeCookingBuffer, "physics"),
     ROW(WorldPhysicsServices, controlledEntity, "physics"),
-    WAIT(WorldTextureServices, find, "renderer"),
-    WAIT(WorldTextureServices, findComposite, "renderer"),
-    WAIT(WorldTextureServices, flags, "renderer"),
-    WAIT(WorldTextureServices, bindTarget, "renderer"),
-    WAIT(WorldTextureServices, bindBase, "renderer"),
-    WAIT(WorldTextureServices, loadByName, "renderer"),
-    WAIT(WorldTextureServices, bindLoadLayers, "renderer"),
-    WAIT(WorldTextureServices, whiteBind, "renderer"),
-    WAIT(WorldTextureServices, wordsGetTexture, "renderer"),
-    WAIT(WorldTextureServices, wordsFreeTexture, "renderer"),
-    WAIT(WorldTextureServices, applySwaps, "renderer"),
+    LATER(WorldTextureServices, find, "renderer", "texture library"),
+    LATER(WorldTextureServices, findComposite, "renderer", "texture library"),
+    LATER(WorldTextureServices, flags, "renderer", "texture library"),
+    LATER(WorldTextureServices, bindTarget, "renderer", "texture library"),
+    LATER(WorldTextureServices, bindBase, "renderer", "texture library"),
+    LATER(WorldTextureServices, loadByName, "renderer", "texture library"),
+    LATER(WorldTextureServices, bindLoadLayers, "renderer", "texture library"),
+    LATER(WorldTextureServices, whiteBind, "renderer", "texture library"),
+    LATER(WorldTextureServices, wordsGetTexture, "renderer", "texture library"),
+    LATER(WorldTextureServices, wordsFreeTexture, "renderer", "texture library"),
+    LATER(WorldTextureServices, applySwaps, "renderer", "texture library"),
 
 };
 
@@ -1911,6 +1941,16 @@ TEST(Wiring, EveryRowNamesASubsystem) {
         if (row.kind != kInstall) {
             EXPECT_TRUE(linked().count(row.owner)) << row.table << "." << row.member;
         }
+        if (row.kind == kLater) {
+            EXPECT_TRUE(unbuiltPart(row.owner, row.part))
+                << row.table << "." << row.member << " waits on \"" << (row.part ? row.part : "") << "\", which is no unbuilt part of " << row.owner;
+        }
+    }
+    // A part off the list is built: what waited on it is installed. One still listed is waited on.
+    for (const UnbuiltPart& u : kUnbuiltParts) {
+        bool named = false;
+        for (const Row& row : kRows) named = named || (row.kind == kLater && std::strcmp(row.part, u.part) == 0);
+        EXPECT_TRUE(named) << u.owner << ": \"" << u.part << "\" is listed as unbuilt but no member waits on it";
     }
     // The build's list of linked folders is what the program links.
     for (const char* folder : {"app", "entity", "costume"}) EXPECT_TRUE(linked().count(folder)) << folder;
@@ -1923,6 +1963,10 @@ TEST(Wiring, WhatTheProgramInstallsIsWhatItsOwnersBuilt) {
         const std::string name = std::string(row.table) + "." + row.member;
         const bool set = installed(row);
         if (row.kind == kAtStart) continue;
+        if (row.kind == kLater) {
+            if (set) unexpected.push_back(name + " (waits on the unbuilt \"" + row.part + "\" of " + row.owner + ")");
+            continue;
+        }
         if (row.kind == kPending) {
             pending.push_back(name + " (" + row.owner + ")");
             if (set) unexpected.push_back(name + " (waits on \"wiring\")");
