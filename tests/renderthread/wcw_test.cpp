@@ -189,7 +189,7 @@ TEST_F(Cache, TheObliqueProjectionClipsAtTheFirstPlane) {
     const float frustum[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
     std::memcpy(rtState().savedProjection, frustum, sizeof frustum);
     WCW_LoadModelViewIdentity();
-    rdr_caps.rdrCapsFlags |= kRdrCapsObliqueClip;
+    rdr_caps.rdrCapsFlags &= ~kRdrCapsNvClipPlanes;
     rtState().passType = 7;
     struct Row {
         float plane[4];
@@ -213,6 +213,14 @@ TEST_F(Cache, TheObliqueProjectionClipsAtTheFirstPlane) {
         WCW_LoadProjection(frustum);
         WCW_SetClipPlanes(0, planes);
     }
+    // A card whose vertex profile clips with the user planes keeps the plain projection.
+    rdr_caps.rdrCapsFlags |= kRdrCapsNvClipPlanes;
+    rtState().projectionClipMode = 2;
+    const float planes[1][4] = {{0, 1, 0, 2}};
+    WCW_SetClipPlanes(1, planes);
+    EXPECT_EQ(std::memcmp(wcwProjection(), frustum, sizeof frustum), 0);
+    WCW_SetClipPlanes(0, planes);
+    rdr_caps.rdrCapsFlags &= ~kRdrCapsNvClipPlanes;
     // Outside the reflection pass no oblique projection is built.
     rtState().passType = 0;
     float before[16];
