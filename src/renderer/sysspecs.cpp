@@ -145,8 +145,7 @@ const char* dateTextFor(int64_t date, bool dayFirst) {
     thread_local char text[16];
     std::tm tm{};
     if (date == 0 || !localDate(date, &tm)) return "Unknown";
-    if (dayFirst) bufPrintf(text, sizeof text, "%d-%d-%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
-    else std::strftime(text, sizeof text, "%m-%d-%Y", &tm);
+    std::strftime(text, sizeof text, dayFirst ? "%d-%m-%Y" : "%m-%d-%Y", &tm);
     return text;
 }
 
