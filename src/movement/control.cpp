@@ -867,6 +867,10 @@ void movementInstall() {
         return float(double(int32_t(ragdollOldestTime(r) - entReceiveState()->interpTime)) / 3000.0);
     };
     phys.clock = [] { return 0.0f; };
+    // The root's rotation is the body's orientation in the world.
+    phys.ragdollBaseQuat = [](const Ragdoll* r, Quat out) { copyVec4(out, r->rotation); };
+    // Poses stand still while the developers' switch pauses the server's game logic.
+    phys.paused = [] { return g_serverTimeValues.pause != 0; };
     phys.ragdollStepTo = [](Ragdoll* r, float) { ragdollInterpolate(r, entReceiveState()->interpTime); };
     phys.ragdollPose = &ragdollPoseSkeleton;
     phys.ragdollBlend = &ragdollBlend;
