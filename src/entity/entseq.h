@@ -88,6 +88,7 @@ struct EntSeqType {
     Vec3 shadowSize;
     Vec3 shadowOffset;
     float minimumAmbient;
+    float cameraHeight;  // 0: the default
 };
 
 // One move of a sequencer's definition.

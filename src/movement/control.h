@@ -135,8 +135,6 @@ struct MovementHooks {
     void (*placed)(Entity* e) = nullptr;
     // A mismatch between server and client (controldebug).
     void (*missed)(uint16_t id, const Vec3 server, const Vec3 client) = nullptr;
-    // The door code's wait after a door exit: the controls are ignored meanwhile.
-    bool (*doorExitWaiting)() = nullptr;
 };
 void movementSetHooks(const MovementHooks& hooks);
 const MovementHooks& movementHooks();

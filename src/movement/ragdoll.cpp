@@ -17,8 +17,6 @@
 
 namespace {
 
-RagdollHooks g_hooks;
-
 // The standard body: hips at the root, chest and head above, arms on the chest, legs on the hips.
 constexpr RagdollSkeletonBone kStandardBody[] = {
     {0, -1, {0, 0, 0, 1}}, {2, 0, {0, 0, 0, 1}},  {4, 2, {0, 0, 0, 1}},  {7, 2, {0, 0, 0, 1}},
@@ -84,8 +82,6 @@ int oldestIndex(const Ragdoll* n) {
 
 }  // namespace
 
-void ragdollSetHooks(const RagdollHooks& hooks) { g_hooks = hooks; }
-const RagdollHooks& ragdollHooks() { return g_hooks; }
 
 bool ragdollIsBone(int boneId) {
     if (boneId < 0 || boneId > kRagdollMaxBoneId) return false;
@@ -133,9 +129,7 @@ Ragdoll* ragdollCreate(const RagdollSkeletonBone* bones, int count) {
 Ragdoll* ragdollCreateForEnt(Entity* e) {
     RagdollSkeletonBone bones[kMaxSkeleton];
     int count = 0;
-    if (g_hooks.skeleton) {
-        count = g_hooks.skeleton(e, bones, kMaxSkeleton);
-    } else if (e && e->seq && entSvcSeq().skeletonBones) {
+    if (e && e->seq && entSvcSeq().skeletonBones) {
         EntSeqBoneRotation list[kMaxSkeleton];
         count = entSvcSeq().skeletonBones(e->seq, list, kMaxSkeleton);
         for (int i = 0; i < count; ++i) {

@@ -51,7 +51,7 @@ struct RagdollSkeletonBone {
 // The tree of the skeleton's ragdoll bones, each under its nearest ragdoll ancestor; null when
 // the skeleton has no ragdoll bone.
 Ragdoll* ragdollCreate(const RagdollSkeletonBone* bones, int count);
-// From the entity's skeleton (the hook, else its sequencer's), else the standard body; the root
+// From the entity's skeleton (its sequencer's), else the standard body; the root
 // takes the entity's orientation.
 Ragdoll* ragdollCreateForEnt(Entity* e);
 void ragdollDestroy(Ragdoll* root);
@@ -90,10 +90,3 @@ void ragdollBlend(Ragdoll* root, SeqInst* seq, float fraction);
 // Spherical interpolation the shorter way; nearly equal rotations blend linearly.
 void ragdollSlerp(const Quat from, const Quat to, float t, Quat out);
 
-// What the ragdoll code needs above it: the entity's skeleton (count written, at most max; 0
-// for none). Null: the standard body.
-struct RagdollHooks {
-    int (*skeleton)(Entity* e, RagdollSkeletonBone* out, int max) = nullptr;
-};
-void ragdollSetHooks(const RagdollHooks& hooks);
-const RagdollHooks& ragdollHooks();

@@ -2,6 +2,7 @@
 // location and time reports.
 #include "protocol/uicmds.h"
 
+#include "app/cmdcontrol.h"
 #include "app/cmdgame.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
@@ -210,8 +211,7 @@ void sendBugReport(int mode, const char* text) {
     pktSendString(packet, memory ? memory : "");
     float position[3] = {};
     playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(position));
-    float pyr[3] = {};
-    playerCall(&PlayerCmdServices::controlPyr, static_cast<float*>(pyr));
+    const auto& pyr = g_controlState.pyr;
     for (float v : position) pktSendF32(packet, v);
     for (float v : pyr) pktSendF32(packet, v);
     pktSendF32(packet, g_gameVars.camdist);
@@ -386,9 +386,8 @@ void whereAmI(Cmd*, CmdContext*) {
 // The lines that bring a developer back to this place.
 void copyDebugPos(Cmd*, CmdContext*) {
     float p[3] = {};
-    float pyr[3] = {};
+    const auto& pyr = g_controlState.pyr;
     playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p));
-    playerCall(&PlayerCmdServices::controlPyr, static_cast<float*>(pyr));
     const char* map = playerCall(&PlayerCmdServices::mapFileName);
     const int* firstPerson = cmdFirstPersonFlag();
     char text[1024];
@@ -450,9 +449,8 @@ void csrBug(Cmd*, CmdContext*) {
         return;
     }
     float p[3] = {};
-    float pyr[3] = {};
+    const auto& pyr = g_controlState.pyr;
     playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p));
-    playerCall(&PlayerCmdServices::controlPyr, static_cast<float*>(pyr));
     const char* zone = playerCall(&PlayerCmdServices::mapZoneName);
     const char* map = playerCall(&PlayerCmdServices::mapFileName);
     const int* firstPerson = cmdFirstPersonFlag();

@@ -30,7 +30,6 @@ class RagdollTest : public ::testing::Test {
 protected:
     void SetUp() override {
         entResetForTests();
-        ragdollSetHooks(RagdollHooks{});
         *entReceiveState() = EntReceiveState{};
     }
     void TearDown() override {
