@@ -329,12 +329,7 @@ void runDevCommand(Cmd* row, CmdContext* context) {
             call(g_dev.soundDisable, a != 0);
             break;
         // Physics.
-        case 86:
-            if (call(g_dev.physicsRunning) && row->changed) {
-                call(g_dev.physicsStop);
-                call(g_dev.physicsStart, a != 0);
-            }
-            break;
+        case 86: call(g_dev.physicsChooseHardware, a != 0); break;
         case 87: call(g_dev.physicsClearCache); break;
         case 88: call(g_dev.physicsThreaded, s.int1 != 0); break;
         case 89:

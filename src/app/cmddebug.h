@@ -80,6 +80,7 @@ struct DevCmdServices {
     // Physics.
     bool (*physicsRunning)() = nullptr;
     void (*physicsStart)(bool hardware) = nullptr;
+    void (*physicsChooseHardware)(bool hardware) = nullptr;  // restarts a scene of the other mode
     void (*physicsStop)() = nullptr;
     void (*physicsClearCache)() = nullptr;
     void (*physicsThreaded)(bool on) = nullptr;

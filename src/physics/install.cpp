@@ -51,6 +51,7 @@ void nwInstall() {
     DevCmdServices dev = devCmdServices();
     dev.physicsRunning = &nwIsStarted;
     dev.physicsStart = &nwCmdStart;
+    dev.physicsChooseHardware = [](bool on) { nwCmdHardware(on ? 1 : 0); };
     dev.physicsStop = [] { nwCoreDeinit(); };
     dev.physicsClearCache = &nwClearConvexCache;
     dev.physicsThreaded = [](bool on) { nwCmdThreaded(on ? 1 : 0); };

@@ -381,6 +381,17 @@ void nwCmdInitWorld() {
     nwCoreInit();
 }
 
+void nwCmdHardware(int on) {
+    NwModule& m = nwModule();
+    m.flags.preferSoftware = !on;
+    const bool runningSoftware = m.scene && !m.flags.hardwareScene;
+    if (m.scene && bool(m.flags.preferSoftware) != runningSoftware) {
+        nwCoreDeinit();
+        m.flags.allowed = 1;
+        nwCoreInit();
+    }
+}
+
 void nwCmdStart(bool hardware) {
     nwModule().flags.preferSoftware = !hardware;
     nwCmdInitWorld();

@@ -131,6 +131,9 @@ int nwFrameCounter();
 // The developers' physics commands ("nx_threaded", "nx_initworld" and the rest): the argument
 // is the command's. Starting does nothing while started; nwCmdStart chooses hardware or
 // software physics first.
+// "nx_hardware": the prefer-software flag follows the argument; a running scene of the other
+// mode is stopped and started again.
+void nwCmdHardware(int on);
 void nwCmdThreaded(int on);
 void nwCmdInitWorld();
 void nwCmdStart(bool hardware);

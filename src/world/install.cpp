@@ -11,6 +11,7 @@
 #include "anim/enttype.h"
 #include "anim/seqinst.h"
 #include "app/cmddebug.h"
+#include "app/pophelp.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "entity/entclient.h"
@@ -83,6 +84,11 @@ void worldInstall() {
         return e && e->seq ? &e->seq->shoulderScale : nullptr;
     };
     devCmdSetServices(dev);
+
+    // The pop-up help's map id: the value of the map header the map window reads.
+    PopHelpServices help = popHelpServices();
+    help.mapId = [] { return worldMapState().valueB; };
+    popHelpSetServices(help);
 
     // A world-object entity that goes takes its library piece's world links with it.
     EntPartHooks parts = entParts();

@@ -85,6 +85,28 @@ TEST_F(PhysicsTest, StartNeedsSwitchesAndWorldShapes) {
     EXPECT_EQ(nwCounters().meshShapes, 0);
 }
 
+// "nx_hardware" keeps its choice for the next start when physics is stopped, and restarts a
+// running scene whose mode the choice changes.
+TEST_F(PhysicsTest, TheHardwareChoiceHoldsWhileStoppedAndRestartsARunningScene) {
+    GroupDef* d = vtrtest::kitCube("grpFloor", 50);
+    d->model = &floor.model;
+    vtrtest::kitRoot(d, 0, 0, 0);
+    g_gameVars.physics = 1;
+    nwCmdHardware(0);
+    EXPECT_FALSE(nwIsStarted());
+    EXPECT_EQ(nwFlags().preferSoftware, 1);
+    nwCmdHardware(1);
+    EXPECT_EQ(nwFlags().preferSoftware, 0);
+    EXPECT_FALSE(nwIsStarted()) << "the choice alone starts nothing";
+    nwCmdInitWorld();
+    ASSERT_TRUE(nwIsActive());
+    // No hardware here: the running scene is software, which the choice of hardware changes.
+    nwCmdHardware(1);
+    EXPECT_TRUE(nwIsActive());
+    EXPECT_EQ(nwFlags().allowed, 1);
+    EXPECT_TRUE(nwCoreDeinit());
+}
+
 TEST_F(PhysicsTest, WorldActorsGrowAroundThePlayer) {
     addFloor();
     ASSERT_TRUE(nwCoreInit());

@@ -408,6 +408,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, soundDisable, "sound"),
     ROW(DevCmdServices, physicsRunning, "physics"),
     ROW(DevCmdServices, physicsStart, "physics"),
+    ROW(DevCmdServices, physicsChooseHardware, "physics"),
     ROW(DevCmdServices, physicsStop, "physics"),
     ROW(DevCmdServices, physicsClearCache, "physics"),
     ROW(DevCmdServices, physicsThreaded, "physics"),
@@ -470,7 +471,7 @@ const Row kRows[] = {
     ROW(KeymapServices, sendKeyBindClear, "protocol"),
     // ---- app/pophelp.h
     ROW(PopHelpServices, player, "entity"),
-    WAIT(PopHelpServices, mapId, "world"),
+    ROW(PopHelpServices, mapId, "world"),
     ROW(PopHelpServices, sendState, "protocol"),
     ROW(PopHelpServices, sendLatest, "protocol"),
     ROW(PopHelpServices, playSound, "sound"),
@@ -1368,7 +1369,6 @@ const Row kRows[] = {
     ROW(ViewHooks, worldEditorActive, "devtools"),
     ROW(ViewHooks, editorHasKeyboard, "devtools"),
     ROW(ViewHooks, followKeepsView, "graphics"),
-    WAIT(ViewHooks, faceHeld, "movement"),
     WAIT(ViewHooks, mouseDelta, "app"),
     // ---- movement/volumes.h
     ROW(VolumeHooks, skyFade, "graphics"),
