@@ -858,10 +858,8 @@ void movementInstall() {
     WorldEntityServices world = worldSvcEntities();
     world.clearVolumes = &entClearAllVolumes;
     worldSvcSetEntities(world);
-    // Ragdoll poses: the component reader, and the entity code's release of a faded ragdoll.
-    EntPartHooks parts = entParts();
-    parts.receiveRagdoll = &ragdollReceive;
-    entSetPartHooks(parts);
+    // Ragdoll poses: the entity code reads the component through the ragdoll operations below,
+    // and releases a faded ragdoll.
     EntPhysicsServices phys = entSvcPhysics();
     phys.ragdollDestroy = &ragdollDestroy;
     phys.ragdollInterval = [](const Ragdoll* r, uint32_t* start, uint32_t* end) {

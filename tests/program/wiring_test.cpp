@@ -1103,7 +1103,7 @@ const Row kRows[] = {
     ROW(EntPartHooks, receiveNetFx, "entity"),
     ROW(EntPartHooks, receiveCostume, "entity"),
     ROW(EntPartHooks, receivePowerCust, "entity"),
-    ROW(EntPartHooks, receiveRagdoll, "movement"),
+    ROW(EntPartHooks, receiveRagdoll, "entity"),
     ROW(EntPartHooks, receiveRareBlock, "entity"),
     ROW(EntPartHooks, receivePlayerFull, "entity"),
     ROW(EntPartHooks, receivePowerInfoUpdate, "entity"),
