@@ -97,7 +97,6 @@ void installJournal() {
         .sendInput = NOTE("sendInput"),
         .check = NOTE("check"),
         .takeMapserverRequest = [] { return true; },
-        .clearLogoutPending = NOTE("clearLogoutPending"),
         .mapLoading = [] { return g_world.mapLoading; },
         .characterSlotName = [](int slot) -> const char* {
             note("slot " + std::to_string(slot));
@@ -618,7 +617,7 @@ TEST_F(Logout, AKeyAbortsItWhileSecondsAreLeft) {
 TEST_F(Logout, ItsEndGoesWhereItsKindSays) {
     g_world.logout = {1, 2, 0};
     checkLogoutProgress();
-    EXPECT_EQ(g_journal, (Words{"clearLogoutPending", "loginToCharacterList"}));
+    EXPECT_EQ(g_journal, (Words{"loginToCharacterList"}));
     EXPECT_EQ(g_world.logout.timer, 0);
 
     // To the login screen, and the remembered password is no longer readable.
@@ -630,7 +629,7 @@ TEST_F(Logout, ItsEndGoesWhereItsKindSays) {
     g_journal.clear();
     g_world.logout = {1, 1, 0};
     checkLogoutProgress();
-    EXPECT_EQ(g_journal, (Words{"clearLogoutPending", "quitToLogin"}));
+    EXPECT_EQ(g_journal, (Words{"quitToLogin"}));
     EXPECT_EQ(memmem(password, sizeof password, "Veraviri", 8), nullptr);
 
     // To the desktop: the exit routine ends the process with 0.
