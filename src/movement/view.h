@@ -87,8 +87,6 @@ struct ViewHooks {
     bool (*followKeepsView)() = nullptr;
     // The target's current move keeps the facing going once its time ran out.
     bool (*faceHeld)(Entity* target) = nullptr;
-    // The frame's mouse movement; null: the input layer's.
-    void (*mouseDelta)(int* dx, int* dy) = nullptr;
 };
 void playerSetViewHooks(const ViewHooks& hooks);
 const ViewHooks& playerViewHooks();
