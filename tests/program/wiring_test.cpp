@@ -199,7 +199,6 @@ const Table kTables[] = {
     TABLE(RagdollHooks, &ragdollHooks(), kFromSnapshot),
     TABLE(ViewHooks, &playerViewHooks(), kFromSnapshot),
     TABLE(VolumeHooks, &volumeHooks(), kFromSnapshot),
-    TABLE(NetLinkOwnerHooks, netLinkOwnerHooks(), kFromSnapshot),
     TABLE(SockLogHooks, sockLogHooks(), kFromSnapshot),
     TABLE(NwServices, &nwServices(), kFromSnapshot),
     TABLE(DbClientHooks, &dbHooks(), kFromSnapshot),
@@ -1342,11 +1341,6 @@ const Row kRows[] = {
     WAIT(VolumeHooks, findVolumes, "movement"),
     WAIT(VolumeHooks, findInside, "movement"),
     WAIT(VolumeHooks, surfaceHit, "movement"),
-    // ---- net/netlink.h
-    WAIT(NetLinkOwnerHooks, ownerDrop, "net"),
-    WAIT(NetLinkOwnerHooks, stopRequested, "net"),
-    WAIT(NetLinkOwnerHooks, postProcess, "net"),
-    WAIT(NetLinkOwnerHooks, disconnected, "net"),
     // ---- net/sock.h
     STARTED(SockLogHooks, categoryEnabled, "system"),
     STARTED(SockLogHooks, categoryWrite, "system"),
