@@ -846,7 +846,6 @@ const Row kRows[] = {
     ROW(CharNetServices, inspirationsRefresh, "economy"),
     ROW(CharNetServices, inspirationChanged, "economy"),
     ROW(CharNetServices, tradeInspirationRemoved, "economy"),
-    WAIT(CharNetServices, sendUnknownPower, "protocol"),
     // ---- character/genericinv.h
     ROW(GenericInvServices, conceptItemInit, "character"),
     ROW(GenericInvServices, conceptItemDestroy, "character"),
@@ -948,7 +947,6 @@ const Row kRows[] = {
     ROW(RecipeHooks, heldCount, "bases"),
     ROW(RecipeHooks, limit, "bases"),
     // ---- entity/clientload.h
-    WAIT(EntLoadServices, preloadFolder, "file"),
     WAIT(EntLoadServices, quickLoad, "renderer"),
     ROW(EntLoadServices, fxLoadInfos, "fx"),
     ROW(EntLoadServices, fxForEachName, "fx"),
