@@ -149,7 +149,6 @@ const Table kTables[] = {
     TABLE(MenuCharacterHooks, menuCharacterHooks(), kFromSnapshot),
     TABLE(MenuEntityHooks, menuEntityHooks(), kFromSnapshot),
     TABLE(MenuSteamHooks, menuSteamHooks(), kFromSnapshot),
-    TABLE(MessageStoreSharedHooks, msSharedHooks(), kFromSnapshot),
     TABLE(ScriptVarsHooks, scriptVarsHooks(), kFromSnapshot),
     TABLE(SharedMemoryMonitorHooks, sharedMemoryMonitorHooks(), kFromSnapshot),
     TABLE(CostumeApplyHooks, &costumeApplyHooks(), kBuiltIn),
@@ -883,9 +882,6 @@ const Row kRows[] = {
     ROW(MenuEntityHooks, character, "costume"),
     ROW(MenuSteamHooks, steamGetAchievement, "app"),
     ROW(MenuSteamHooks, VTRSteam_SetAchievement, "app"),
-    // ---- core/language/msgstore.h
-    WAIT(MessageStoreSharedHooks, attach, "core"),
-    WAIT(MessageStoreSharedHooks, publish, "core"),
     // ---- core/language/scriptvars.h
     ROW(ScriptVarsHooks, lookup, "textparser"),
     ROW(ScriptVarsHooks, getString, "textparser"),
