@@ -18,6 +18,7 @@
 #include "platform/media/events.h"
 #include "platform/media/window.h"
 #include "support/child.h"
+#include "support/quietinput.h"
 #include "system/timing.h"
 
 #include "appfixture.h"
@@ -239,24 +240,7 @@ void installJournal() {
 }
 
 // A keyboard and mouse that report nothing, with the window focused.
-const InputDevices kQuietDevices = {
-    .open = [](int, int) { return true; },
-    .close = [] {},
-    .hasFocus = [] { return true; },
-    .readKeyboard = [](PlatKeyEvent*, int) { return 0; },
-    .readMouse = [](PlatMouseEvent*, int) { return 0; },
-    .openController = [] { return false; },
-    .closeController = [] {},
-    .pollController = [](PlatControllerState*) { return false; },
-    .cursorPosition = [](int* x, int* y) { *x = *y = 0; },
-    .warpCursor = [](int, int) {},
-    .showCursor = [](bool) {},
-    .shiftHeld = [] { return false; },
-    .numLock = [] { return false; },
-    .doubleClickMs = [] { return 500; },
-    .nowMs = [] { return uint32_t(1000); },
-    .debuggerAttached = [] { return false; },
-};
+const InputDevices& kQuietDevices = vtrtest::kQuietInputDevices;
 
 // The message texts the logout draws, with their parameter.
 MessageStore* makeLogoutStore() {

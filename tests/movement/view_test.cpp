@@ -13,8 +13,7 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "entity/entclient.h"
-#include "platform/media/controller.h"
-#include "platform/media/events.h"
+#include "support/quietinput.h"
 #include "entity/entity.h"
 #include "entity/entservices.h"
 #include "movement/control.h"
@@ -39,29 +38,15 @@ int g_mouseX = 0, g_mouseY = 0;
 float g_cameraYaw = 0;
 
 // A focused window whose mouse moves by (g_mouseX, g_mouseY) in every frame.
-const InputDevices kDevices = {
-    .open = [](int, int) { return true; },
-    .close = [] {},
-    .hasFocus = [] { return true; },
-    .readKeyboard = [](PlatKeyEvent*, int) { return 0; },
-    .readMouse =
-        [](PlatMouseEvent* out, int max) {
-            if (max < 1 || (g_mouseX == 0 && g_mouseY == 0)) return 0;
-            out[0] = {PlatMouseEventKind::Motion, g_mouseX, g_mouseY, 0, false, 0, 1000};
-            return 1;
-        },
-    .openController = [] { return false; },
-    .closeController = [] {},
-    .pollController = [](PlatControllerState*) { return false; },
-    .cursorPosition = [](int* x, int* y) { *x = *y = 100; },
-    .warpCursor = [](int, int) {},
-    .showCursor = [](bool) {},
-    .shiftHeld = [] { return false; },
-    .numLock = [] { return false; },
-    .doubleClickMs = [] { return 500; },
-    .nowMs = [] { return uint32_t(1000); },
-    .debuggerAttached = [] { return false; },
-};
+const InputDevices kDevices = [] {
+    InputDevices devices = vtrtest::kQuietInputDevices;
+    devices.readMouse = [](PlatMouseEvent* out, int max) {
+        if (max < 1 || (g_mouseX == 0 && g_mouseY == 0)) return 0;
+        out[0] = {PlatMouseEventKind::Motion, g_mouseX, g_mouseY, 0, false, 0, 1000};
+        return 1;
+    };
+    return devices;
+}();
 
 // One frame of camera input: the input layer reads the devices first, as the frame does.
 void cameraInput(int ticks) {
