@@ -469,7 +469,7 @@ void entSeqAdapterInstall() {
     // The entity records the sequencers read.
     SeqInstServices inst = seqInstServices();
     inst.isControlled = [](const Entity* e) { return e && e == entPlayerPtr(); };
-    inst.entityLibraryPiece = [](const Entity*) -> const char* { return nullptr; };
+    inst.entityLibraryPiece = [](const Entity* e) -> const char* { return e ? e->dynLib : nullptr; };
     inst.freeEntityCollision = [](Entity* e) { entFreeCollision(e); };
     inst.entityHealth = [](const Entity* e, float* fraction) {
         if (!e || !e->pchar) return false;

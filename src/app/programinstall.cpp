@@ -15,6 +15,7 @@
 #include "app/pophelp.h"
 #include "app/serverdebug.h"
 #include "app/standin.h"
+#include "app/steam.h"
 #include "app/winmsg.h"
 #include "textparser/textparser.h"
 
@@ -27,6 +28,7 @@ void appInstallProgram() {
     mainLoopInstall();
     demoInstall();
     lwcInstall();
+    steamInstallMessageHooks();
     keybindSetDefaultsLoader(&keybindLoadProfileSet);
     clientErrorInstallHandlers();
     parserInstallHooks();

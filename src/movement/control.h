@@ -123,11 +123,10 @@ struct MovementState {
 MovementState& movementState();
 
 // What prediction needs of the subsystems above and beside it. Members left null: no door
-// animation, no pause, the motion tick of the entity code, and an input velocity from the
-// held keys alone.
+// animation, the motion tick of the entity code, and an input velocity from the held keys
+// alone.
 struct MovementHooks {
     bool (*doorAnimating)(Entity* e) = nullptr;
-    bool (*serverPaused)() = nullptr;
     void (*motionStep)(Entity* e) = nullptr;
     // The step's local input velocity (side, vertical, forward) for the key state.
     void (*inputVelocity)(Entity* e, Vec3 out) = nullptr;

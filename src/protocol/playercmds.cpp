@@ -36,7 +36,7 @@ namespace {
     X(playerDefeated) X(closeDoorChoice) X(doorChoiceBaseMode) X(enterDoor)                  \
     X(enterBaseChoice) X(quickPlaceOnMe) X(playerPosition) X(mapFileName) X(mapNameShown) \
     X(screenshotJpeg) X(screenshotTga) X(hideWord) X(hideOptionsOpen) X(chatOptionsOpen) X(systemSpecs) \
-    X(memorySummary) X(petitionOpen) X(chatChannelNameRefused) X(mailboxFull) X(windowShowByName) \
+    X(petitionOpen) X(chatChannelNameRefused) X(mailboxFull) X(windowShowByName) \
     X(windowCloseByName) X(windowToggleByName) X(windowSetScale) X(screenWidth) X(currentMenu) \
     X(uiSkin) X(setUISkin) X(remoteAuctionUnavailable) X(contextMenuActivate) X(returnToGame) \
     X(architectSetValidationSwitch) X(mmScrollSet) X(sgKickConfirm) X(levelingPactLeaveConfirm) \

@@ -131,7 +131,6 @@ struct PlayerCmdServices {
     void (*hideOptionsOpen)() = nullptr;
     void (*chatOptionsOpen)(int window) = nullptr;
     const char* (*systemSpecs)() = nullptr;    // the system description line
-    const char* (*memorySummary)() = nullptr;  // the largest users; may be empty
     void (*petitionOpen)(bool bug, const char* text) = nullptr;
     // The chat windows' channel-name checks before a create or join; true when refused (they
     // said why).

@@ -8,6 +8,7 @@
 #include "app/cmdparse.h"
 #include "app/services.h"
 #include "core/language/msgformat.h"
+#include "core/memmonitor.h"
 #include "file/conprint.h"
 #include "file/file.h"
 #include "net/netlink.h"
@@ -207,8 +208,8 @@ void sendBugReport(int mode, const char* text) {
     pktSendString(packet, mapFromMaps().c_str());
     const char* specs = playerCall(&PlayerCmdServices::systemSpecs);
     pktSendString(packet, specs ? specs : "");
-    const char* memory = playerCall(&PlayerCmdServices::memorySummary);
-    pktSendString(packet, memory ? memory : "");
+    // The memory monitor's accounts of 1 MB and more; empty while it is not running.
+    pktSendString(packet, memMonitorIsActive() ? memMonitorReportToString() : "");
     float position[3] = {};
     playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(position));
     const auto& pyr = g_controlState.pyr;
