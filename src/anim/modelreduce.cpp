@@ -318,8 +318,12 @@ bool modelReduce(Model* source, Model* copy, double target, int kind, double val
                  double* triangles) {
     const GMeshReductions* r = modelReductions(source);
     SourceArrays arrays;
-    if (!r || !copy || !sourceArrays(source, arrays)) {
-        if (copy) emptyCopy(copy);
+    if (!copy) return false;
+    if (!r || !sourceArrays(source, arrays)) {
+        if (r)
+            ErrorFilenamef(source->fileName, "Model %s: its triangles or vertices do not decode; its reduced copy is empty",
+                           source->name ? source->name : "");
+        emptyCopy(copy);
         return false;
     }
     GenericMesh mesh = {}, out = {};

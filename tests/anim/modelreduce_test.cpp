@@ -328,4 +328,22 @@ TEST_F(ModelReduce, ADamagedBlockIsReportedOnceAndTheModelDrawsItself) {
     EXPECT_EQ(errors.count(), 1u);
 }
 
+TEST_F(ModelReduce, ACopyOfAModelWhoseVerticesDoNotDecodeIsEmpty) {
+    Model* model = load({fanModel("Veraviri")}, "Veraviri");
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(modelReductionHooks().stepCount(model), 2);
+    const std::vector<uint8_t> garbage(64, 0x5A);
+    const uint8_t* kept = model->verts.data;
+    model->verts.data = garbage.data();   // its packed vertices damaged after the steps were read
+    Model* copy = modelFindLOD(model, 50, kLodByTriangles, 0);
+    ASSERT_NE(copy, model);
+    EXPECT_EQ(copy->triangleCount, 0);
+    EXPECT_EQ(copy->vertexCount, 0);
+    EXPECT_EQ(runCounts(copy), (std::vector<int>{0, 0}));
+    EXPECT_EQ(modelCreateCtris(copy), 0);
+    EXPECT_TRUE(errors.saw("Model Veraviri: its triangles or vertices do not decode"));
+    modelFreeAllLODs(model, false);
+    model->verts.data = kept;
+}
+
 }  // namespace
