@@ -6,6 +6,7 @@
 #include "anim/georeload.h"
 #include "anim/lodload.h"
 #include "anim/lodtable.h"
+#include "anim/modelreduce.h"
 #include "anim/seqinstall.h"
 #include "anim/trickload.h"
 #include "anim/enttype.h"
@@ -53,6 +54,8 @@ void worldInstall() {
     entSeqAdapterInstall();
     trickInstall();
     lodinfoInstall();
+    // Automatic LODs replay the reductions that come with each model.
+    modelReduceInstall();
     // Changed bands reach the world through a reset of its tricks and geometry.
     lodtableSetWorldRefresh([] { groupResetAll(kGroupResetTrickFlags | kGroupResetGeometry); });
     // Reloaded library geometry brings its root names to the object library.

@@ -308,9 +308,9 @@ const Row kRows[] = {
     ROW(GfxTreeServices, rebuildSkyObjects, "graphics"),
     ROW(GfxTreeServices, preloadFxGeometry, "graphics"),
     // ---- anim/modellod.h
-    WAIT(ModelReductionHooks, stepCount, "renderer"),
-    WAIT(ModelReductionHooks, step, "renderer"),
-    WAIT(ModelReductionHooks, reduce, "renderer"),
+    ROW(ModelReductionHooks, stepCount, "anim"),
+    ROW(ModelReductionHooks, step, "anim"),
+    ROW(ModelReductionHooks, reduce, "anim"),
     // ---- anim/seqdef.h
     ROW(SeqServices, findWind, "fx"),
     ROW(SeqServices, findFx, "fx"),
