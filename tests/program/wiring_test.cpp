@@ -225,14 +225,13 @@ const Table kTables[] = {
 // 28, which have no folder).
 //   ROW      installed by the program's install sequence once its owner is linked; until then
 //            it keeps the table's neutral value.
-//   WAIT     its owner is linked and a change under way installs it ("wiring"): still neutral.
 //   STARTED  installed by its owner when that part of it starts at run time (the log, the
 //            memory monitor), not by the install sequence.
 //   LATER    its owner is linked but the part of it that fills the member is not built yet:
 //            the row names that part, one of kUnbuiltParts; still neutral. The change that
 //            builds the part takes it off the list, and its rows become ROWs.
 
-enum RowKind { kInstall, kPending, kAtStart, kLater };
+enum RowKind { kInstall, kAtStart, kLater };
 
 struct Row {
     const char* table;
@@ -271,7 +270,6 @@ bool unbuiltPart(const char* owner, const char* part) {
 }
 
 #define ROW(T, m, owner) {#T, #m, offsetof(T, m), owner, kInstall}
-#define WAIT(T, m, owner) {#T, #m, offsetof(T, m), owner, kPending}
 #define STARTED(T, m, owner) {#T, #m, offsetof(T, m), owner, kAtStart}
 #define LATER(T, m, owner, part) {#T, #m, offsetof(T, m), owner, kLater, part}
 
@@ -1934,7 +1932,7 @@ TEST(Wiring, EveryRowNamesASubsystem) {
 
 TEST(Wiring, WhatTheProgramInstallsIsWhatItsOwnersBuilt) {
     appInstallProgram();
-    std::vector<std::string> missing, unexpected, pending;
+    std::vector<std::string> missing, unexpected;
     for (const Row& row : kRows) {
         const std::string name = std::string(row.table) + "." + row.member;
         const bool set = installed(row);
@@ -1943,10 +1941,7 @@ TEST(Wiring, WhatTheProgramInstallsIsWhatItsOwnersBuilt) {
             if (set) unexpected.push_back(name + " (waits on the unbuilt \"" + row.part + "\" of " + row.owner + ")");
             continue;
         }
-        if (row.kind == kPending) {
-            pending.push_back(name + " (" + row.owner + ")");
-            if (set) unexpected.push_back(name + " (waits on \"wiring\")");
-        } else if (linked().count(row.owner)) {
+        if (linked().count(row.owner)) {
             if (!set) missing.push_back(name + " (" + row.owner + ")");
         } else if (set) {
             unexpected.push_back(name + " (waits on \"" + row.owner + "\", which is not built)");
@@ -1960,7 +1955,6 @@ TEST(Wiring, WhatTheProgramInstallsIsWhatItsOwnersBuilt) {
     EXPECT_TRUE(missing.empty()) << missing.size() << " members of linked owners are not installed:" << lines(missing);
     EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " members are installed but their rows say they wait; give them their owners:"
                                     << lines(unexpected);
-    if (!pending.empty()) std::printf("%zu members wait on changes under way:%s\n", pending.size(), lines(pending).c_str());
 }
 
 // A stand-in the program still calls says so once, naming the member and what is lost.
