@@ -28,8 +28,6 @@ struct RtHooks {
     PlatWindow* (*gameWindow)() = nullptr;
     // Main thread: shows a record the render thread posted (type 3 error, 4 alert) and frees it.
     void (*showMessage)(int type, void* record) = nullptr;
-    // Main thread, while it waits for room in the ring.
-    void (*stalled)() = nullptr;
     // Render thread, after every swap: one frame fewer in flight, the frame-done event signalled.
     void (*frameDone)() = nullptr;
     // Graphics frame: the default graphics settings saved for the next start.

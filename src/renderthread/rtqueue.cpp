@@ -28,7 +28,6 @@ void message(void*, int type, void* payload) {
 
 void stalled() {
     // "Render queue stalling" goes to the no-op debug print: nothing is logged.
-    if (rtHooks().stalled) rtHooks().stalled();
 }
 
 void makeQueue(int slots) {

@@ -77,6 +77,7 @@
 #include "system/error.h"
 #include "system/sysinfo.h"
 #include "textparser/cmdoldparse.h"
+#include "renderthread/rthooks.h"
 #include "world/minimap.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
@@ -217,6 +218,8 @@ const Table kTables[] = {
     TABLE(WorldLoaderServices, &worldSvcLoader(), kBuiltIn),
     TABLE(WorldPhysicsServices, &worldSvcPhysics(), kFromSnapshot),
     TABLE(WorldTextureServices, &worldSvcTextures(), kFromSnapshot),
+    TABLE(RtHooks, &rtHooks(), kFromSnapshot),
+    TABLE(RtPlatform, &rtPlatform(), kBuiltIn),
 
 };
 
@@ -1725,6 +1728,36 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, chatSaveSettings, "social"),
     ROW(PlayerCmdServices, optionsLoad, "frontend"),
     ROW(PlayerCmdServices, optionsSave, "frontend"),
+    // ---- renderthread/rthooks.h
+    ROW(RtHooks, gameWindow, "renderer"),
+    ROW(RtHooks, showMessage, "renderer"),
+    ROW(RtHooks, frameDone, "renderer"),
+    ROW(RtHooks, saveDefaultSettings, "renderer"),
+    ROW(RtHooks, exitProcess, "renderer"),
+    LATER(RtHooks, cgfxStartup, "renderer", "shader manager"),
+    LATER(RtHooks, cgfxShutdown, "renderer", "shader manager"),
+    LATER(RtHooks, shaderCacheRebuild, "renderer", "shader manager"),
+    LATER(RtHooks, shaderSetsDelete, "renderer", "shader manager"),
+    LATER(RtHooks, shaderInitFixedFunction, "renderer", "shader manager"),
+    LATER(RtHooks, shaderInitVertexPrograms, "renderer", "shader manager"),
+    LATER(RtHooks, cgfxReloadEffect, "renderer", "shader manager"),
+    LATER(RtHooks, shaderMode, "renderer", "shader manager"),
+    LATER(RtHooks, windowMakeCurrent, "renderer", "render requests"),
+    LATER(RtHooks, deleteAllPBuffers, "renderer", "render requests"),
+    LATER(RtHooks, plainColorSetup, "renderer", "render path decision"),
+    LATER(RtHooks, applyTexEnv, "renderer", "render path decision"),
+    LATER(RtHooks, cgfxDrawAtlas, "renderer", "shader manager"),
+    ROW(RtHooks, addShaderFolder, "renderer"),
+    ROW(RtPlatform, createContext, "renderthread"),
+    ROW(RtPlatform, destroyContext, "renderthread"),
+    ROW(RtPlatform, makeCurrent, "renderthread"),
+    ROW(RtPlatform, loadApi, "renderthread"),
+    ROW(RtPlatform, swap, "renderthread"),
+    ROW(RtPlatform, setSwapInterval, "renderthread"),
+    ROW(RtPlatform, getGammaRamp, "renderthread"),
+    ROW(RtPlatform, setGammaRamp, "renderthread"),
+    ROW(RtPlatform, milliseconds, "renderthread"),
+    ROW(RtPlatform, sleepMs, "renderthread"),
     // ---- system/error.h
     STARTED(ErrorLogHooks, logFolder, "system"),
     STARTED(ErrorLogHooks, categoryEnabled, "system"),
