@@ -356,13 +356,28 @@ void rtSetShaderPathCmd(void* payload) {
 
 const char* rtShaderFolder() {
     if (g_shaderPath[0]) return g_shaderPath;
+    return rtShaderUserFolder();
+}
+
+const char* rtShaderOverrideFolder() {
+    return g_shaderPath;
+}
+
+const char* rtShaderUserFolder() {
     if (!g_cacheFolderMade) {
         g_cacheFolderMade = true;
-        // Without a folder the cache is relative to the working directory.
         std::snprintf(g_cacheFolder, sizeof g_cacheFolder, "%s", privateCacheFolder().c_str());
         rtEnsureTrailingChar(g_cacheFolder, kPathSize, '/');
     }
     return g_cacheFolder;
+}
+
+const char* rtReloadedShaderFile() {
+    return g_reloadedFile;
+}
+
+void rtClearReloadedShaderFile() {
+    g_reloadedFile[0] = '\0';
 }
 
 void rtGenProgramName(int kind, uint32_t* out) {
