@@ -113,14 +113,14 @@ bool cgMode() {
     return rtHooks().shaderMode && rtHooks().shaderMode() != 0;
 }
 
-void reloadAll() {
+}  // namespace
+
+void rtReloadShaderSets() {
     const RtHooks& h = rtHooks();
     if (h.shaderSetsDelete) h.shaderSetsDelete();
     if (h.shaderInitFixedFunction) h.shaderInitFixedFunction();
     if ((rdr_caps.chip & (kRdrChipArbVp | kRdrChipGlsl)) && h.shaderInitVertexPrograms) h.shaderInitVertexPrograms();
 }
-
-}  // namespace
 
 void rtReportUnsupported(const char* extension) {
     char text[256];
@@ -304,7 +304,7 @@ void rtReloadShaderFile(const char* name) {
     } else {
         g_reloadedFile[0] = '\0';
     }
-    reloadAll();
+    rtReloadShaderSets();
 }
 
 void rtReloadShaderFileCmd(void* payload) {
@@ -314,7 +314,7 @@ void rtReloadShaderFileCmd(void* payload) {
 void rtReloadShadersCmd(void*) {
     if (!(*rtSettings().rendererState & 1)) return;
     g_reloadedFile[0] = '\0';
-    reloadAll();
+    rtReloadShaderSets();
 }
 
 void rtSetShaderPath(const char* path) {

@@ -80,6 +80,9 @@ const char* rtRenderFeatureName(uint32_t features);
 void rtDefaultGLState();
 // Render commands 78 and 79 (null: reload everything).
 void rtReloadShaderFile(const char* name);
+// The shader sets rebuilt through the shader hooks: deleted, fragment (or fixed-function) sets,
+// vertex programs.
+void rtReloadShaderSets();
 // Render command 84.
 void rtSetShaderPath(const char* path);
 // Where shader files are read: render command 84's folder, else the per-user cache folder

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <strings.h>
 #include <vector>
@@ -148,7 +149,7 @@ bool nameTrue(const std::string& name) {
     for (const NamedBit& b : kChipNames)
         if ((rdr_caps.chip & b.bit) && equalsNoCase(name, b.name)) return true;
     if (shaderHasDefine(name.c_str())) return true;
-    std::istringstream debug(st().options.debugDefines);
+    std::istringstream debug(shaderDebugDefines());
     for (std::string d; debug >> d;)
         if (equalsNoCase(name, d.c_str())) return true;
     return equalsNoCase(name, "NO_FPRENDER") && !(rtFeaturesEnabled() & kRtFeatureFpRender);
@@ -453,6 +454,21 @@ CgProgram* cgLoadFromText(const char* name, int sourceKind, const char* text, in
 
 RtShaderOptions& rtShaderOptions() {
     return st().options;
+}
+
+std::string shaderDebugDefines() {
+    static const char* kTests[] = {"NO_SPECULAR",   "SPECULAR_ONLY", "SPECULAR_GLOSS", "HIGH_QUALITY",  "TEXCOORDS0",
+                                   "TEXCOORDS1",    "WHICH_SHADER",  "SHOWLIGHTING",   "SHOW_DOF",      "TEXCOORD_TEST",
+                                   "SHOW_LIGHTMAP", "DIFFUSE_ONLY",  "BASE_TEXTURE_ONLY", "BLEND_TEXTURE_ONLY"};
+    static const char* kChannels[] = {"SPECULAR_ONLY", "DIFFUSE_ONLY", "NORMALS_ONLY", "TANGENTS_ONLY",
+                                      "BASE_TEXTURE_ONLY", "BLEND_TEXTURE_ONLY"};
+    const RtShaderOptions& o = st().options;
+    std::string out;
+    if (o.shaderTest >= 1 && o.shaderTest <= 14) out += kTests[o.shaderTest - 1];
+    int channel = o.debugChannel.load(std::memory_order_relaxed);
+    if (channel >= 1 && channel <= 6) out += std::string(out.empty() ? "" : " ") + kChannels[channel - 1];
+    if (!o.debugDefines.empty()) out += (out.empty() ? "" : " ") + o.debugDefines;
+    return out;
 }
 
 uint32_t& rtFeaturesAllowed() {
@@ -840,7 +856,7 @@ bool loadProgramCG(int flags, const char* path, int kind, int profile, int slot)
         for (const NamedBit& b : kChipNames)
             if (b.bit == (1u << bit) && (rdr_caps.chip & b.bit)) arg(std::string("-D") + b.name);
     {
-        std::istringstream debug(s.options.debugDefines);
+        std::istringstream debug(shaderDebugDefines());
         for (std::string d; debug >> d;) arg("-D" + d);
     }
     if (kind == kShaderKindVertex && profile == kCgProfileArbVp1 && !(flags & kShaderLoadSkinned)) arg("-posinv");
@@ -1124,11 +1140,11 @@ int shaderDefaultProfile(int mode, int kind) {
 void rtShaderReset() {
     rt_cgfxShutdown();
     State& s = st();
-    RtShaderOptions keep;
     s.defines.clear();
     s.macros.clear();
     s.definesReport.clear();
-    s.options = keep;
+    s.options.~RtShaderOptions();
+    new (&s.options) RtShaderOptions();
     s.ownAllowed = s.ownEnabled = 0;
     s.shaderMode = 0;
     s.cgError = 0;

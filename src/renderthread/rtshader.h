@@ -4,6 +4,7 @@
 // fails is reported with its failing line and replaced by the error program of its kind.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -27,15 +28,19 @@ struct RtShaderOptions {
     int nvPerfShaders = 0;
     int shaderInitLogging = 0;
     int cgSaveShaderListing = 0;
-    int dxt5nmNormalMaps = 0;
-    int shaderTest = 0;           // 7 "WHICH_SHADER" tints each blend mode's programs
+    // Written by the main thread's commands while the render thread may read them.
+    std::atomic<int> dxt5nmNormalMaps{0};
+    std::atomic<int> debugChannel{0};  // 1-4 lighting channels, 5-6 one texture layer
+    int shaderTest = 0;           // 1-14 debug views; 7 "WHICH_SHADER" tints each blend mode
     int shadowMapFiltering = 0;   // 2 PCF 2x2, 3 PCF 4x4, 4 debug
     int perfTestInstructions = 0; // non-zero: fragment programs are the synthetic test program
-    std::string debugDefines;     // blank-separated names every program sees
+    std::string debugDefines;     // further blank-separated names every program sees
     uint32_t* featuresAllowed = nullptr;  // null: a word of the render thread's own
     uint32_t* featuresEnabled = nullptr;
 };
 RtShaderOptions& rtShaderOptions();
+// The debug defines of the current debug settings, blank-separated.
+std::string shaderDebugDefines();
 uint32_t& rtFeaturesAllowed();
 uint32_t& rtFeaturesEnabled();
 
