@@ -796,7 +796,8 @@ int shaderReportFailure(const char* path, const char* text, int kind, int slot, 
     std::string glText = error == -1 ? std::string(cgGLProgramErrorString()) : shaderProgramErrorString();
     if (!glText.empty()) {
         report += glText;
-        if (rdr_caps.chip & 0x100) report += "\r\n";
+        // Drivers that end their text without a line break get one.
+        if ((rdr_caps.chip & 0x100) || glText.back() != '\n') report += "\r\n";
         int line = 0, column = 0;
         const char* at = std::strstr(glText.c_str(), "line ");
         if (at && std::sscanf(at, "line %d, column %d", &line, &column) == 2 && line >= 1) {

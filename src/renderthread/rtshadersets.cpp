@@ -325,6 +325,8 @@ void shaderInitVertexPrograms() {
 }
 
 void shaderSetsDelete() {
+    // Every rebuild reads the include files anew.
+    cgResetCompilerIncludes(rtCgContext());
     RtShaderSlots& cg = ss().slots[1];
     if (cg.fragmentMade || cg.vertexMade) {
         cgSlotsReset();
@@ -370,7 +372,6 @@ void rtSetShaderModeCmd(void* payload) {
     WCW_DisableFragmentProgram();
     rtSetShaderModeValue(mode);
     if (!(*rtSettings().rendererState & 1)) return;
-    cgResetCompilerIncludes(rtCgContext());
     shaderClearReloaded();
     rtReloadShaderSets();
 }
@@ -383,7 +384,6 @@ void rtSetNormalMapTestCmd(void* payload) {
     bool now = value != 0;
     ss().normalMapTest = value;
     if (was == now) return;
-    cgResetCompilerIncludes(rtCgContext());
     shaderClearReloaded();
     rtReloadShaderSets();
 }
