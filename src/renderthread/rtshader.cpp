@@ -80,8 +80,10 @@ struct State {
     int boundSlot[2] = {-1, -1};
 };
 
+// Never destroyed: the programs it holds are GL objects that outlive no context, so they are
+// freed by the render thread's shutdown, not by a destructor at exit.
 State& st() {
-    static State s;
+    static State& s = *new State;
     return s;
 }
 
