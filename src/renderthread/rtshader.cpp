@@ -7,6 +7,7 @@
 #include "platform/media/cglayer.h"
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
+#include "renderthread/rtcgfx.h"
 #include "renderthread/wcw.h"
 #include "system/error.h"
 #include "system/osutil.h"
@@ -1045,6 +1046,7 @@ int rt_cgfxStartup() {
 
 void rt_cgfxShutdown() {
     State& s = st();
+    cgfxDestroyAll();
     cgSlotsFreeAll();
     s.slots.clear();
     if (s.context) cgDestroyContext(s.context);

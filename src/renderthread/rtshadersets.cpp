@@ -4,6 +4,7 @@
 #include "platform/media/cglayer.h"
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
+#include "renderthread/rtcgfx.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/wcw.h"
@@ -363,6 +364,7 @@ void rtShaderInstallHooks(RtHooks* hooks) {
     };
     hooks->shaderInitVertexPrograms = &shaderInitVertexPrograms;
     hooks->shaderMode = &rtShaderMode;
+    hooks->cgfxReloadEffect = &cgfxReloadEffect;
 }
 
 void rtSetShaderModeCmd(void* payload) {

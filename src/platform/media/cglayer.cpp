@@ -129,6 +129,10 @@ int cgGetError() {
     return e;
 }
 
+void cgRaiseError(int error) {
+    raise(error);
+}
+
 const char* cgGetErrorString(int error) {
     switch (error) {
         case kCgNoError: return "CG_NO_ERROR";
@@ -160,6 +164,10 @@ void cgSetCompilerIncludeString(CgContext* context, const char* name, const char
 
 void cgResetCompilerIncludes(CgContext* context) {
     context->includes.clear();
+}
+
+bool cgContextIncludeText(CgContext* context, const char* name, std::string* text) {
+    return context && name && includeFromContext(context, name, text);
 }
 
 int cgGLGetLatestProfile(int profileClass) {

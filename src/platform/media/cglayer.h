@@ -45,6 +45,8 @@ void cgDestroyContext(CgContext* context);
 void cgSetErrorCallback(CgErrorCallback callback);
 // The last error raised (any context), cleared by reading.
 int cgGetError();
+// Raises an error (the callback sees it).
+void cgRaiseError(int error);
 const char* cgGetErrorString(int error);
 // The listing of the last compile: compiler errors as "name(line) : error: ...".
 const char* cgGetLastListing(CgContext* context);
@@ -53,6 +55,8 @@ void cgSetCompilerIncludeCallback(CgContext* context, CgIncludeCallback callback
 void cgSetCompilerIncludeString(CgContext* context, const char* name, const char* text);
 // Forgets every registered include text.
 void cgResetCompilerIncludes(CgContext* context);
+// An include text by name: registered, else asked of the callback; false when neither has it.
+bool cgContextIncludeText(CgContext* context, const char* name, std::string* text);
 
 // kCgProfileArbVp1 / kCgProfileArbFp1 when the current GL offers the extension, else
 // kCgProfileUnknown.
