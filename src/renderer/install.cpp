@@ -48,6 +48,14 @@ void installRenderThread() {
     // The program sets narrow the main thread's feature words when programs fail to build.
     rtShaderOptions().featuresAllowed = &rdrFeaturesAllowed;
     rtShaderOptions().featuresEnabled = &rdrFeaturesEnabled;
+    RtShaderOptions& options = rtShaderOptions();
+    options.shaderCache = &g_gameVars.shaderCache;
+    options.writeProcessedShaders = &g_gameVars.writeProcessedShaders;
+    options.nvPerfShaders = &g_gameVars.nvPerfShaders;
+    options.shaderInitLogging = &g_gameVars.shaderInitLogging;
+    options.cgSaveShaderListing = &g_gameVars.cgSaveShaderListing;
+    options.shaderTest = &g_gameVars.shadertest;
+    options.dxt5nmNormalMaps.store(g_gameVars.dxt5nmNormalMaps != 0, std::memory_order_relaxed);
 }
 
 // The shell's ids of the "useCg" and "dxt5nm" rows.

@@ -61,7 +61,7 @@ int compileEffect(CgfxEffect* record, const char* const* options) {
         std::printf("Compiled CgFX Shader '%s'\n", record->name.c_str());
     } else {
         consoleSetColor(kConsoleKeepColor, kConsoleYellow);
-        if (rtShaderOptions().shaderInitLogging)
+        if (*rtShaderOptions().shaderInitLogging)
             std::printf("Compiled CgFX Effect '%s' with warnings:\nOptions: %s\n%s\n", record->name.c_str(),
                         optionText.c_str(), listing);
         else
@@ -114,7 +114,7 @@ int cgfxCompileTechnique(CgfxEffect* record, CgTechnique* technique) {
                 result = 4;
                 continue;
             }
-            if (rtShaderOptions().cgSaveShaderListing) {
+            if (*rtShaderOptions().cgSaveShaderListing) {
                 std::FILE* f = std::fopen((std::string("./") + cgGetPassProgramName(pass, domain) + ".lst").c_str(), "w");
                 if (f) {
                     std::fputs(cgGetProgramString(program, kCgCompiledProgram), f);

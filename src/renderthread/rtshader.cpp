@@ -402,7 +402,7 @@ std::string syntheticFragmentProgram(int n) {
 }
 
 bool perfReportWanted(const char* path) {
-    if (!st().options.nvPerfShaders) return false;
+    if (!*st().options.nvPerfShaders) return false;
     const char* reloaded = rtReloadedShaderFile();
     if (!reloaded[0]) return true;
     if (reloaded[0] == '/') ++reloaded;
@@ -440,7 +440,7 @@ CgProgram* cgLoadFromText(const char* name, int sourceKind, const char* text, in
         cgDestroyProgram(program);
         return nullptr;
     }
-    if (st().options.cgSaveShaderListing) {
+    if (*st().options.cgSaveShaderListing) {
         std::string listing = std::string("./") + (name[0] ? name : "<failed-compile>") + ".lst";
         writeDisk(listing, cgGetProgramString(program, kCgCompiledProgram));
     }
@@ -467,7 +467,7 @@ std::string shaderDebugDefines() {
                                       "BASE_TEXTURE_ONLY", "BLEND_TEXTURE_ONLY"};
     const RtShaderOptions& o = st().options;
     std::string out;
-    if (o.shaderTest >= 1 && o.shaderTest <= 14) out += kTests[o.shaderTest - 1];
+    if (*o.shaderTest >= 1 && *o.shaderTest <= 14) out += kTests[*o.shaderTest - 1];
     int channel = o.debugChannel.load(std::memory_order_relaxed);
     if (channel >= 1 && channel <= 6) out += std::string(out.empty() ? "" : " ") + kChannels[channel - 1];
     if (!o.debugDefines.empty()) out += (out.empty() ? "" : " ") + o.debugDefines;
@@ -691,7 +691,7 @@ std::string shaderCacheFileName(const char* path, const uint8_t buildDigest[16])
 }
 
 void shaderCacheCheckHeaders() {
-    if (!st().options.shaderCache) return;
+    if (!*st().options.shaderCache) return;
     std::string folder = shaderCacheFolder();
     if (folder.empty()) return;
     bool stale = false;
@@ -755,7 +755,7 @@ bool loadProgramARB(int kind, const char* path, uint32_t target, uint32_t slot) 
         shaderPreProcessMacros(&text);
     }
     shaderPreProcessIfDefs(&text, path);
-    if (st().options.writeProcessedShaders || perf) writeDump(path, text);
+    if (*st().options.writeProcessedShaders || perf) writeDump(path, text);
     resetPreprocess();
     while (gl().GetError() != GL_NO_ERROR) {
     }
@@ -910,7 +910,7 @@ bool loadProgramCG(int flags, const char* path, int kind, int profile, int slot)
         shaderReportFailure(path, compiled.empty() ? source.c_str() : compiled.c_str(), kind, slot, -1);
         return false;
     }
-    if (s.options.writeProcessedShaders || perf) writeDump(path, compiled);
+    if (*s.options.writeProcessedShaders || perf) writeDump(path, compiled);
     resetPreprocess();
     CgProgramSlot* entry = cgSlot(slot);
     if (!entry) {
@@ -946,7 +946,7 @@ CgProgram* cgPrepareAndCacheProgramHdl(const char* path, int kind, int profile, 
     md5(source.data(), source.size(), info->sourceDigest);
     std::string hex = hexOf(info->sourceDigest);
     const std::string& cacheFile = info->cachePath;
-    if (st().options.shaderCache && !cacheFile.empty()) {
+    if (*st().options.shaderCache && !cacheFile.empty()) {
         std::string companion, cached;
         if (readDisk(cacheFile + ".txt", &companion) && companion.compare(0, 8 + hex.size(), "CONTENT=" + hex) == 0 &&
             readDisk(cacheFile, &cached)) {
@@ -1014,14 +1014,14 @@ int cgReportResult(CgProgram* program, const char* name, const char* action, con
         return 5;
     }
     if (listing[0] && !s.warningsSuppressed) {
-        if (s.options.shaderInitLogging)
+        if (*s.options.shaderInitLogging)
             printColored(kConsoleYellow, std::string("Cg/CgFX Shader ") + name + " generated warnings:\nOptions: " +
                                              joinArgs(args) + "\n" + listing);
         else
             printColored(kConsoleYellow, std::string("Cg/CgFX Shader ") + name +
                                              " generated warnings.\n  Run with \"shader_init_logging 1\" for more info.\n");
         if (warned) *warned = true;
-    } else if (s.options.shaderInitLogging) {
+    } else if (*s.options.shaderInitLogging) {
         std::printf("Compiled Cg/CgFX Shader '%s' %s\n", name, joinArgs(args).c_str());
     }
     return 0;

@@ -22,16 +22,20 @@ inline constexpr int kShaderLoadSkinned = 0x2;
 
 // The console options and settings the loads read: plain words the main thread writes (each
 // takes effect at the next load) and the feature words the sets narrow.
+inline constexpr int32_t kRtShaderOptionOff = 0;
+inline constexpr int32_t kRtShaderOptionOn = 1;
+
 struct RtShaderOptions {
-    int shaderCache = 1;
-    int writeProcessedShaders = 0;
-    int nvPerfShaders = 0;
-    int shaderInitLogging = 0;
-    int cgSaveShaderListing = 0;
+    // The console variables, each aimed at the shell's variable once installed.
+    const int32_t* shaderCache = &kRtShaderOptionOn;
+    const int32_t* writeProcessedShaders = &kRtShaderOptionOff;
+    const int32_t* nvPerfShaders = &kRtShaderOptionOff;
+    const int32_t* shaderInitLogging = &kRtShaderOptionOff;
+    const int32_t* cgSaveShaderListing = &kRtShaderOptionOff;
+    const int32_t* shaderTest = &kRtShaderOptionOff;  // 1-14 debug views; 7 "WHICH_SHADER" tints each blend mode
     // Written by the main thread's commands while the render thread may read them.
     std::atomic<int> dxt5nmNormalMaps{0};
     std::atomic<int> debugChannel{0};  // 1-4 lighting channels, 5-6 one texture layer
-    int shaderTest = 0;           // 1-14 debug views; 7 "WHICH_SHADER" tints each blend mode
     int shadowMapFiltering = 0;   // 2 PCF 2x2, 3 PCF 4x4, 4 debug
     int perfTestInstructions = 0; // non-zero: fragment programs are the synthetic test program
     std::string debugDefines;     // further blank-separated names every program sees

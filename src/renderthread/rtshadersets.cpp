@@ -149,7 +149,7 @@ const char* fragmentPath(int mode, char* out, std::size_t size) {
 }
 
 bool loadVariant(int mode, uint32_t slot) {
-    if (pathIndex() && rtShaderOptions().shaderTest == 7) {
+    if (pathIndex() && *rtShaderOptions().shaderTest == 7) {
         const char* channel[3] = {"R", "G", "B"};
         for (int c = 0; c < 3; ++c) {
             char define[64];
@@ -353,7 +353,11 @@ void shaderSetsDelete() {
 }
 
 void rtShaderInstallHooks(RtHooks* hooks) {
-    hooks->cgfxStartup = [] { rt_cgfxStartup(); };
+    // The Cg start, then the cache checked against the headers it was built with.
+    hooks->cgfxStartup = [] {
+        rt_cgfxStartup();
+        shaderCacheCheckHeaders();
+    };
     hooks->cgfxShutdown = &rt_cgfxShutdown;
     hooks->shaderCacheRebuild = &shaderCacheRebuild;
     hooks->shaderSetsDelete = &shaderSetsDelete;

@@ -224,7 +224,7 @@ TEST_F(CgCache, AHitSkipsTheCompilerAndADamagedEntryCostsOnlyACompile) {
     ASSERT_TRUE(load(2)) << output_;
     EXPECT_NE(read(entry).find("{0.5, 0.5, 0.5, 1}"), std::string::npos);
     // The cache switched off: the compiler runs, and still writes the entry.
-    rtShaderOptions().shaderCache = 0;
+    rtShaderOptions().shaderCache = &kRtShaderOptionOff;
     std::ofstream(entry, std::ios::binary) << "!!ARBfp1.0\nMOV result.color, {0, 1, 0, 1};\nEND\n";
     ASSERT_TRUE(load(2));
     EXPECT_NE(read(entry).find("{0.5, 0.5, 0.5, 1}"), std::string::npos);

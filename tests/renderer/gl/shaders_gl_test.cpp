@@ -107,13 +107,13 @@ TEST(ShaderSetsInstall, TheCgSetsBuildOnTheDriverAndTheirProgramsDraw) {
     EXPECT_EQ(pixel & 0xffffff, 0xff00ffu);
     WCW_DisableFragmentProgram();
 
+    rtShaderSetsReset();
+    rtShaderReset();
     rdrQueueCmd(RDRCMD_RELEASE_CONTEXT);
     rdrQueueFlush();
     rdrDestroyQueue();
     rtWinReset();
     rtResetHooks();
-    rtShaderSetsReset();
-    rtShaderReset();
     svcResetAll();
     g_rendererState = 0;
     g_gameWindow.window = nullptr;
