@@ -1,5 +1,6 @@
 // Start-up wiring of the renderer: the shell's render queue through the render thread's ring, and
 // what the render thread reads of the shell and the graphics frame (its settings block and hooks).
+#include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
 #include "app/renderqueue.h"
 #include "app/services.h"
@@ -10,11 +11,17 @@
 #include "entity/entclientsvc.h"
 #include "file/file.h"
 #include "platform/media/window.h"
+#include "renderer/rdrfeatures.h"
 #include "renderer/rdrinstall.h"
+#include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
+#include "renderthread/rtshader.h"
+#include "renderthread/rtshadersets.h"
 #include "renderthread/rtwin.h"
+
+#include <cstring>
 
 namespace {
 
@@ -39,7 +46,46 @@ void installRenderThread() {
     hooks.exitProcess = &winExit;
     // A shader folder outside the data folders joins them, so its files are found and watched.
     hooks.addShaderFolder = &fileAddDataDir;
+    rtShaderInstallHooks(&hooks);
     rtSetHooks(hooks);
+    // The program sets narrow the main thread's feature words when programs fail to build.
+    rtShaderOptions().featuresAllowed = &rdrFeaturesAllowed;
+    rtShaderOptions().featuresEnabled = &rdrFeaturesEnabled;
+    RtShaderOptions& options = rtShaderOptions();
+    options.shaderCache = &g_gameVars.shaderCache;
+    options.writeProcessedShaders = &g_gameVars.writeProcessedShaders;
+    options.nvPerfShaders = &g_gameVars.nvPerfShaders;
+    options.shaderInitLogging = &g_gameVars.shaderInitLogging;
+    options.cgSaveShaderListing = &g_gameVars.cgSaveShaderListing;
+    options.shaderTest = &g_gameVars.shadertest;
+    options.dxt5nmNormalMaps.store(g_gameVars.dxt5nmNormalMaps != 0, std::memory_order_relaxed);
+}
+
+// The shell's ids of the "useCg" and "dxt5nm" rows.
+constexpr int kDevUseCg = 199;
+constexpr int kDevDxt5nm = 200;
+
+// The developers' shader commands, as render commands.
+void installShaderCommands() {
+    DevCmdServices dev = devCmdServices();
+    dev.reloadShaders = [] { rdrQueueCmd(RDRCMD_RELOAD_SHADERS); };
+    dev.setShaderPath = [](const char* path) {
+        const char* text = path ? path : "";
+        rdrQueue(RDRCMD_SET_SHADER_PATH, text, std::strlen(text) + 1);
+    };
+    // The channel is a word the render thread reads at its next load; the caller reloads.
+    dev.setDebugChannel = [](int channel) { rtShaderOptions().debugChannel.store(channel, std::memory_order_relaxed); };
+    dev.shaderPathSwitch = [](int id, int value) {
+        if (id == kDevUseCg) {
+            // "useCg" picks the shader mode: the sets are rebuilt for it.
+            const int32_t mode = value;
+            rdrQueue(RDRCMD_SET_SHADER_MODE, &mode, sizeof mode);
+        } else if (id == kDevDxt5nm) {
+            rtShaderOptions().dxt5nmNormalMaps.store(value != 0, std::memory_order_relaxed);
+            rdrQueueCmd(RDRCMD_RELOAD_SHADERS);
+        }
+    };
+    devCmdSetServices(dev);
 }
 
 void installRenderQueue() {
@@ -92,6 +138,7 @@ void installBufferReleases() {
 void rendererInstall() {
     installRenderThread();
     installRenderQueue();
+    installShaderCommands();
     installBufferReleases();
 }
 

@@ -113,14 +113,14 @@ bool cgMode() {
     return rtHooks().shaderMode && rtHooks().shaderMode() != 0;
 }
 
-void reloadAll() {
+}  // namespace
+
+void rtReloadShaderSets() {
     const RtHooks& h = rtHooks();
     if (h.shaderSetsDelete) h.shaderSetsDelete();
     if (h.shaderInitFixedFunction) h.shaderInitFixedFunction();
     if ((rdr_caps.chip & (kRdrChipArbVp | kRdrChipGlsl)) && h.shaderInitVertexPrograms) h.shaderInitVertexPrograms();
 }
-
-}  // namespace
 
 void rtReportUnsupported(const char* extension) {
     char text[256];
@@ -304,7 +304,7 @@ void rtReloadShaderFile(const char* name) {
     } else {
         g_reloadedFile[0] = '\0';
     }
-    reloadAll();
+    rtReloadShaderSets();
 }
 
 void rtReloadShaderFileCmd(void* payload) {
@@ -314,7 +314,7 @@ void rtReloadShaderFileCmd(void* payload) {
 void rtReloadShadersCmd(void*) {
     if (!(*rtSettings().rendererState & 1)) return;
     g_reloadedFile[0] = '\0';
-    reloadAll();
+    rtReloadShaderSets();
 }
 
 void rtSetShaderPath(const char* path) {
@@ -356,13 +356,28 @@ void rtSetShaderPathCmd(void* payload) {
 
 const char* rtShaderFolder() {
     if (g_shaderPath[0]) return g_shaderPath;
+    return rtShaderUserFolder();
+}
+
+const char* rtShaderOverrideFolder() {
+    return g_shaderPath;
+}
+
+const char* rtShaderUserFolder() {
     if (!g_cacheFolderMade) {
         g_cacheFolderMade = true;
-        // Without a folder the cache is relative to the working directory.
         std::snprintf(g_cacheFolder, sizeof g_cacheFolder, "%s", privateCacheFolder().c_str());
         rtEnsureTrailingChar(g_cacheFolder, kPathSize, '/');
     }
     return g_cacheFolder;
+}
+
+const char* rtReloadedShaderFile() {
+    return g_reloadedFile;
+}
+
+void rtClearReloadedShaderFile() {
+    g_reloadedFile[0] = '\0';
 }
 
 void rtGenProgramName(int kind, uint32_t* out) {

@@ -81,11 +81,20 @@ const char* rtRenderFeatureName(uint32_t features);
 void rtDefaultGLState();
 // Render commands 78 and 79 (null: reload everything).
 void rtReloadShaderFile(const char* name);
+// The shader sets rebuilt through the shader hooks: deleted, fragment (or fixed-function) sets,
+// vertex programs.
+void rtReloadShaderSets();
 // Render command 84.
 void rtSetShaderPath(const char* path);
 // Where shader files are read: render command 84's folder, else the per-user cache folder
 // ($XDG_CACHE_HOME/<app>/, made 0700 on first use). Ends with "/".
 const char* rtShaderFolder();
+// Render command 84's folder ("" when unset) and the per-user folder (made on first use).
+const char* rtShaderOverrideFolder();
+const char* rtShaderUserFolder();
+// The shader file reloaded last (render commands 78 and 79); "" after a full reload.
+const char* rtReloadedShaderFile();
+void rtClearReloadedShaderFile();
 // A program name, through the Cg layer while a Cg shader mode is selected (kind 1 vertex).
 void rtGenProgramName(int kind, uint32_t* out);
 // Makes the text end with the character instead of a slash; answers the old length (0 when

@@ -4,6 +4,8 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcommands.h"
 #include "renderthread/rtqueue.h"
+#include "renderthread/rtshadersets.h"
+#include "renderthread/rttweak.h"
 
 #include <array>
 #include <atomic>
@@ -41,6 +43,9 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_RELOAD_SHADER_FILE, &rtReloadShaderFileCmd);
     set(RDRCMD_RELOAD_SHADER_FILE_2, &rtReloadShaderFileCmd);
     set(RDRCMD_RELOAD_SHADERS, &rtReloadShadersCmd);
+    set(RDRCMD_SET_SHADER_MODE, &rtSetShaderModeCmd);
+    set(RDRCMD_SET_NORMAL_MAP_TEST, &rtSetNormalMapTestCmd);
+    set(RDRCMD_DEBUG_MENU_INPUT, &rtTweakInputCmd);
     set(RDRCMD_SET_SHADER_PATH, &rtSetShaderPathCmd);
     set(RDRCMD_SET_MAX_ANISOTROPY, &rtSetMaxAnisotropyCmd);
     set(RDRCMD_COLOR_MASK, &rtColorMaskCmd);

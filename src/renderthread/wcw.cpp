@@ -2,6 +2,7 @@
 // buffers, programs, lights, materials, matrices, clip planes and errors. Fog and the named
 // shader parameters live in wcwfog.cpp and wcwparams.cpp.
 #include "renderthread/wcw.h"
+#include "renderthread/rtshader.h"
 
 #include "core/memmonitor.h"
 #include "renderthread/rtcaps.h"
@@ -876,18 +877,21 @@ const float* wcwObliqueProjection() {
 void WCW_EnableVertexProgram() {
     if (!vertexProgramPath() || g.vertexProgramEnabled == 1) return;
     if (!cgMode()) gl().Enable(GL_VERTEX_PROGRAM_ARB);
+    else if (g.vertexProgram != kInvalidProgram) cgBindSlot(kShaderKindVertex, int(g.vertexProgram));
     g.vertexProgramEnabled = 1;
 }
 
 void WCW_DisableVertexProgram() {
     if (!vertexProgramPath() || g.vertexProgramEnabled == 0) return;
     if (!cgMode()) gl().Disable(GL_VERTEX_PROGRAM_ARB);
+    else cgSetWantedProfile(kShaderKindVertex, 0);
     g.vertexProgramEnabled = 0;
 }
 
 void WCW_BindVertexProgram(GLuint program) {
     if (!vertexProgramPath() || g.vertexProgram == program) return;
     if (!cgMode()) gl().BindProgramARB(GL_VERTEX_PROGRAM_ARB, program);
+    else if (g.vertexProgramEnabled == 1) cgBindSlot(kShaderKindVertex, int(program));
     g.vertexProgram = program;
 }
 
@@ -895,6 +899,7 @@ void WCW_EnableFragmentProgram() {
     if (g.fragmentProgramEnabled == 1) return;
     if (fragmentProgramPath()) {
         if (!cgMode()) gl().Enable(GL_FRAGMENT_PROGRAM_ARB);
+        else if (g.fragmentProgram != kInvalidProgram) cgBindSlot(kShaderKindFragment, int(g.fragmentProgram));
     } else if (rdr_caps.chip & kRdrChipR200) {
         gl().Enable(GL_FRAGMENT_SHADER_ATI);
     } else {
@@ -907,6 +912,7 @@ void WCW_DisableFragmentProgram() {
     if (g.fragmentProgramEnabled == 0) return;
     if (fragmentProgramPath()) {
         if (!cgMode()) gl().Disable(GL_FRAGMENT_PROGRAM_ARB);
+        else cgSetWantedProfile(kShaderKindFragment, 0);
     } else if (rdr_caps.chip & kRdrChipR200) {
         gl().Disable(GL_FRAGMENT_SHADER_ATI);
     } else {
@@ -919,6 +925,7 @@ void WCW_BindFragmentProgram(GLuint program) {
     if (g.fragmentProgram == program) return;
     if (fragmentProgramPath()) {
         if (!cgMode()) gl().BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+        else if (g.fragmentProgramEnabled == 1) cgBindSlot(kShaderKindFragment, int(program));
     } else if (rdr_caps.chip & kRdrChipNv1x) {
         gl().BindProgramNV(GL_FRAGMENT_PROGRAM_NV, program);
     } else {

@@ -252,7 +252,6 @@ struct UnbuiltPart {
 };
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "texture library"},        // names, loads, budget, swaps, binds and their layers
-    {"renderer", "shader manager"},         // shader files, sets, programs and effects
     {"renderer", "render path decision"},   // the path and features, frame state, material state
     {"renderer", "model drawing"},          // vertex buffers, model set-up and cache, feature changes
     {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
@@ -367,16 +366,16 @@ const Row kRows[] = {
     LATER(DevCmdServices, applyTexUnits, "renderer", "render path decision"),
     LATER(DevCmdServices, reapplyFeatures, "renderer", "render path decision"),
     LATER(DevCmdServices, applyShaderDetail, "renderer", "render path decision"),
-    LATER(DevCmdServices, reloadShaders, "renderer", "shader manager"),
-    LATER(DevCmdServices, setShaderPath, "renderer", "shader manager"),
-    LATER(DevCmdServices, setDebugChannel, "renderer", "shader manager"),
+    ROW(DevCmdServices, reloadShaders, "renderer"),
+    ROW(DevCmdServices, setShaderPath, "renderer"),
+    ROW(DevCmdServices, setDebugChannel, "renderer"),
     LATER(DevCmdServices, applyFeatureChanges, "renderer", "model drawing"),
     ROW(DevCmdServices, setBloomKind, "graphics"),
     LATER(DevCmdServices, cubemapsSupported, "renderer", "dynamic cube maps"),
     LATER(DevCmdServices, cubemapFlags, "renderer", "dynamic cube maps"),
     LATER(DevCmdServices, setCubemapFlags, "renderer", "dynamic cube maps"),
     ROW(DevCmdServices, setWaterMode, "graphics"),
-    LATER(DevCmdServices, shaderPathSwitch, "renderer", "shader manager"),
+    ROW(DevCmdServices, shaderPathSwitch, "renderer"),
     ROW(DevCmdServices, dofTest, "graphics"),
     LATER(DevCmdServices, toggleFixedFunction, "renderer", "render path decision"),
     ROW(DevCmdServices, reloadGraphics, "graphics"),

@@ -86,6 +86,10 @@
     X(GLboolean, TestFenceNV, (GLuint))                                                          \
     X(void, FrameTerminatorGREMEDY, ())                                                          \
     X(void, GenProgramsARB, (GLsizei, GLuint*))                                                  \
+    X(void, DeleteProgramsARB, (GLsizei, const GLuint*))                                         \
+    X(void, ProgramStringARB, (GLenum, GLenum, GLsizei, const void*))                            \
+    X(void, PushAttrib, (GLbitfield))                                                            \
+    X(void, PopAttrib, ())                                                                       \
     X(void, GetProgramivARB, (GLenum, GLenum, GLint*))                                           \
     X(void, BindProgramARB, (GLenum, GLuint))                                                    \
     X(void, BindProgramNV, (GLenum, GLuint))                                                     \

@@ -1,0 +1,6 @@
+!!ARBfp1.0
+# Full-screen pass "shrink2xDof".
+TEMP c, s, t;
+TEX c, fragment.texcoord[0], texture[0], 2D;
+MOV result.color, c;
+END

@@ -1,0 +1,20 @@
+!!ARBfp1.0
+# Multiply: the base texture times the multiply layer.
+TEMP base, layer;
+TEX base, fragment.texcoord[0], texture[0], 2D;
+TEX layer, fragment.texcoord[1], texture[1], 2D;
+MUL base, base, layer;
+MUL base.rgb, base, 2;
+#ifdef BIT_HIGH_QUALITY
+MUL base.rgb, base, 1.0;
+#endif
+#ifdef BIT_SHADOWMAP
+TXP layer, fragment.texcoord[3], texture[5], 2D;
+MUL base.rgb, base, layer.x;
+#endif
+#ifdef BIT_CUBEMAP
+TEX layer, fragment.texcoord[4], texture[6], CUBE;
+LRP base.rgb, 0.2, layer, base;
+#endif
+MUL result.color, base, fragment.color;
+END

@@ -1,0 +1,42 @@
+// Fuzzes the effect format: parsing, techniques and passes, and making every pass program (the
+// program files come from the input's second part, whatever name a pass gives).
+#include "fuzzutil.h"
+#include "platform/media/cgeffect.h"
+#include "platform/media/cglayer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+std::string g_program;
+
+void anyProgram(CgContext* context, const char* name) {
+    cgSetCompilerIncludeString(context, name, g_program.c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string input(reinterpret_cast<const char*>(data), size);
+    std::size_t cut = input.find('\0');
+    std::string text = input.substr(0, cut);
+    g_program = cut == std::string::npos ? std::string("!!ARBfp1.0\nEND\n") : input.substr(cut + 1);
+    CgContext* context = cgCreateContext();
+    cgSetCompilerIncludeCallback(context, &anyProgram);
+    CgEffect* effect = cgCreateEffect(context, text.c_str(), nullptr);
+    int techniques = 0;
+    for (CgTechnique* t = cgGetFirstTechnique(effect); t; t = cgGetNextTechnique(t)) {
+        fuzz::check(++techniques <= kCgEffectMaxTechniques);
+        fuzz::check(cgGetNamedTechnique(effect, cgGetTechniqueName(t)) != nullptr);
+        for (CgPass* p = cgGetFirstPass(t); p; p = cgGetNextPass(p))
+            for (int domain = 0; domain < 2; ++domain) cgGetPassProgram(p, domain);
+    }
+    const float values[4] = {1, 2, 3, 4};
+    cgSetEffectParameter4fv(effect, "k", values);
+    cgDestroyEffect(effect);
+    cgDestroyContext(context);
+    cgGetError();
+    return 0;
+}
