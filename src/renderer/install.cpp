@@ -9,6 +9,7 @@
 #include "file/file.h"
 #include "platform/media/window.h"
 #include "renderer/rdrinstall.h"
+#include "renderer/texinstall.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtwin.h"
@@ -66,6 +67,7 @@ void installRenderQueue() {
 void rendererInstall() {
     installRenderThread();
     installRenderQueue();
+    textureLibraryInstall();
 }
 
 extern "C" const bool vtrSubsystemRenderer = (appRegisterSubsystem("renderer", 15, &rendererInstall), true);

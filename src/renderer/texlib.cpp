@@ -682,6 +682,11 @@ void texSetPhysicalMemoryForTests(uint64_t bytes) {
     lib().budgetComputed = false;
 }
 
+void texSetBudgetForTests(int64_t bytes) {
+    if (!lib().budgetComputed) computeBudget();
+    lib().budget = bytes;
+}
+
 void texForegroundBegin() { ++lib().foreground; }
 void texForegroundEnd() {
     if (lib().foreground > 0) --lib().foreground;

@@ -111,6 +111,7 @@ int64_t texGlTotalBytes();
 int64_t texRawTotalBytes();
 // What the budget is computed from; tests give a fixed machine.
 void texSetPhysicalMemoryForTests(uint64_t bytes);
+void texSetBudgetForTests(int64_t bytes);
 
 // Frees every texture and binding and forgets the tables. For tests.
 void texLibraryResetForTests();
