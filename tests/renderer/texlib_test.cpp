@@ -414,6 +414,38 @@ TEST_F(TexLib, BudgetFreesExpiredCopiesEveryFifteenSecondsOrEarliestExpiryFirstW
     EXPECT_FALSE(loaded(2));
 }
 
+TEST_F(TexLib, SwapsAndLocaleVariantsChooseWhatIsDrawn) {
+    writeTex("Walls", "Brick", 8, 8);
+    writeTex("Walls", "Tile", 8, 8);
+    writeTex("Walls", "Moss", 8, 8);
+    writeTex("Locale", "Tile#fr", 8, 8);
+    ASSERT_GT(texLoadHeaders(), 0);
+    const TexSwapEntry swaps[] = {{"Brick.tga", "Moss"}, {"!Brick", "Tile.tga"}, {"Moss", "Nowhere"}, {"Gone", "Tile"}};
+    const TexSwapEntry materials[] = {{"Moss.tga", "Brick"}};
+    texSetSceneSwaps(swaps, 4, materials, 1);
+    texApplySwaps();
+    BasicTexture* brick = texFind("Brick");
+    // The last entry for a source wins; a destination not found draws white, reported.
+    EXPECT_EQ(brick->actual, texFind("Tile"));
+    EXPECT_EQ(texFind("Moss")->actual, texWhite());
+    EXPECT_EQ(countLines("error finding texture 'Nowhere' to swap with 'Moss'"), 1);
+    EXPECT_EQ(countLines("unable to find source texture 'Gone'"), 1);
+    EXPECT_EQ(texFindComposite("moss")->layers[0], brick);
+    // Loads go to what is drawn.
+    texLoadByName("Brick", kTexLoadNowFromMain, 0);
+    EXPECT_EQ(texFind("Tile")->load_state[0], kTexLoaded);
+    EXPECT_EQ(brick->load_state[0], kTexNotLoaded);
+    // A locale variant of what is drawn replaces it; the first suffix found wins.
+    texSetLocaleSuffixes("#de; #fr,en");
+    texApplySwaps();
+    EXPECT_EQ(brick->actual, texFind("Tile#fr"));
+    EXPECT_EQ(texFind("Tile")->actual, texFind("Tile#fr"));
+    texSetLocaleSuffixes("");
+    texSetSceneSwaps(nullptr, 0, nullptr, 0);
+    texApplySwaps();
+    EXPECT_EQ(brick->actual, brick);
+}
+
 TEST_F(TexLib, AnisotropyGoesToEveryNamedTextureButCubeFaces) {
     writeTex("Walls", "Brick", 4, 4);
     for (int face = 0; face < 6; ++face) writeTex("Sky", "Town_cubemap" + std::to_string(face), 4, 4, kTexFileCubemap);
