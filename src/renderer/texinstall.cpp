@@ -85,7 +85,9 @@ void installTextureServices() {
     s.release = &releaseRaw;
     s.freeAll = &texFreeAll;
     s.processFinishedLoads = &frameFinishedLoads;
-    s.loadHeaders = [] { return texLoadHeaders() > 0; };
+    // Texture files none of which could be read are a broken installation; a game folder with
+    // no texture library at all (no game data installed) starts without textures.
+    s.loadHeaders = [] { return texLoadHeaders() > 0 || texFilesSeen() == 0; };
     s.loadBuiltinTextures = &loadBuiltinsAndFont;
     svcSetTextures(s);
 }

@@ -86,6 +86,7 @@ struct Library {
     std::vector<TexSwapEntry> texSwaps, materialSwaps;
     std::vector<std::string> localeSuffixes;
     int headersRead = 0;
+    int filesSeen = 0;
     bool rescanning = false;
     bool watching = false;
 };
@@ -868,6 +869,7 @@ int scanEntry(const char* folder, FileScanData* data) {
     const size_t n = std::strlen(data->name);
     if (n < 8 || strcasecmp(data->name + n - 8, ".texture")) return 0;
     std::string base(data->name, n - 8);
+    ++l.filesSeen;
     if (l.rescanning && texNameTableFind(base.c_str())) return 0;
     const std::string path = std::string(folder) + "/" + data->name;
     BasicTexture* t = newTexture();
@@ -979,6 +981,7 @@ int texLoadHeaders() {
     l.textures.reserve(kTexTableSize);
     l.bindList.reserve(kTexTableSize);
     l.headersRead = 0;
+    l.filesSeen = 0;
     l.rescanning = false;
     loadUpdate("Loading texture headers..");
     bindTable();
@@ -989,6 +992,8 @@ int texLoadHeaders() {
     }
     return l.headersRead;
 }
+
+int texFilesSeen() { return lib().filesSeen; }
 
 int texRescanHeaders() {
     Library& l = lib();
@@ -1159,4 +1164,5 @@ void texLibraryResetForTests() {
     l.materialSwaps.clear();
     l.localeSuffixes.clear();
     l.headersRead = 0;
+    l.filesSeen = 0;
 }

@@ -37,6 +37,8 @@ inline constexpr uint32_t kGlCubeFacePosX = 0x8515;
 int texLoadHeaders();
 // The rescan when staged data arrives: new files only; answers how many were added.
 int texRescanHeaders();
+// ".texture" files the last scan met, read or not.
+int texFilesSeen();
 
 // Copies a name normalised into out (kTexNameMax bytes): folder kept, a leading '!' dropped,
 // the extension removed as texNameNormalize does. Answers its flags.
