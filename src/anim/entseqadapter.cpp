@@ -64,6 +64,7 @@ void fillType(EntSeqType& v, const EntType* t) {
     v.ticksToFadeAwayAfterDeath = float(t->ticksToFadeAwayAfterDeath);
     copyVec3(v.geomScale, t->geomScale);
     v.legScaleRatio = t->legScaleRatio;
+    v.cameraHeight = t->cameraHeight;
     v.boneScaleFat = named(t->boneScaleFat);
     v.boneScaleSkinny = named(t->boneScaleSkinny);
     v.randomBoneScale = t->randomBoneScale != 0;
@@ -468,7 +469,7 @@ void entSeqAdapterInstall() {
     // The entity records the sequencers read.
     SeqInstServices inst = seqInstServices();
     inst.isControlled = [](const Entity* e) { return e && e == entPlayerPtr(); };
-    inst.entityLibraryPiece = [](const Entity*) -> const char* { return nullptr; };
+    inst.entityLibraryPiece = [](const Entity* e) -> const char* { return e ? e->dynLib : nullptr; };
     inst.freeEntityCollision = [](Entity* e) { entFreeCollision(e); };
     inst.entityHealth = [](const Entity* e, float* fraction) {
         if (!e || !e->pchar) return false;
@@ -485,6 +486,12 @@ void entSeqAdapterInstall() {
     // The world's library pieces.
     inst.findGroupDef = [](const char* name) -> const void* { return name ? groupDefFindWithLoad(name) : nullptr; };
     inst.groupDefFlags = [](const void* def) { return def ? static_cast<const GroupDef*>(def)->contentFlags : 0u; };
+    // The preview's camera entity stands in for the player on the costume screens.
+    inst.cameraInst = []() -> SeqInst* {
+        const EntMovementServices& movement = entSvcMovement();
+        Entity* cam = movement.camEnt ? movement.camEnt() : nullptr;
+        return cam ? cam->seq : nullptr;
+    };
     seqSetInstServices(&inst);
 
     // What the entity update's appearance components ask of the sequencers.

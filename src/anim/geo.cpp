@@ -13,6 +13,7 @@
 #include "anim/lodinfo.h"
 #include "anim/modellod.h"
 #include "anim/modelcoll.h"
+#include "anim/modelreduce.h"
 #include "anim/trick.h"
 #include "core/earray.h"
 #include "core/nocase.h"
@@ -143,11 +144,13 @@ void clearLoadData(GeoLoadData* gld) {
         modelFreeAllLODs(&gld->header.firstModel[i], false);
         modelFreeTrickNode(&gld->header.firstModel[i]);
         modelFreeCtris(&gld->header.firstModel[i]);
+        modelFreeReductions(&gld->header.firstModel[i]);
     }
     for (int i = 0; i < eaSize(&gld->addedModels); ++i) {
         modelFreeAllLODs(gld->addedModels[i], false);
         modelFreeTrickNode(gld->addedModels[i]);
         modelFreeCtris(gld->addedModels[i]);
+        modelFreeReductions(gld->addedModels[i]);
         free(gld->addedModels[i]);
     }
     eaDestroy(&gld->addedModels);

@@ -9,6 +9,7 @@
 #include "anim/modellod.h"
 #include "anim/model.h"
 #include "anim/modelcoll.h"
+#include "anim/modelreduce.h"
 #include "anim/trick.h"
 #include "platform/callqueue.h"
 #include "system/error.h"
@@ -265,6 +266,7 @@ void geoFreeUnused() {
         model->texIdx = nullptr;
         modelFreeAllCache(model);
         modelFreeTrickNode(model);
+        modelFreeReductions(model);
         free(model);
     }
     if (frame()->resetWeldedModels) frame()->resetWeldedModels();

@@ -267,6 +267,7 @@ void geoReloadInstall(GeoReloadLibraryUpdate update) {
     };
     // The engine start of geometry: the loader thread, then (outside the shared heap) the watch
     // of the libraries.
+    anim.processBackgroundLoads = [] { geoProcessBackgroundLoads(); };
     anim.startLoaderThread = [] {
         geoLoaderStart();
         geoReloadStartWatching();

@@ -8,6 +8,7 @@
 #include "system/mathutil.h"
 
 struct CTri;
+struct GMeshReductions;
 struct GeoLoadData;
 struct LODInfo;
 struct ModelCell;
@@ -118,6 +119,10 @@ struct Model {
     LodModel** lods;            // EArray, owned
     float reductionRange[4];
     int8_t reductionRangeKnown; // 0 not yet, 1 known, -1 no reduction data
+    // The reduction block decoded on first need (anim/modelreduce.h), owned; a damaged block
+    // is reported once and refused for good.
+    GMeshReductions* reductionData;
+    uint8_t reductionsRefused;
 };
 
 // The model record of a version, its fields copied into the model: name and texture runs

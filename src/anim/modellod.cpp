@@ -9,6 +9,7 @@
 #include "anim/geoloader.h"
 #include "anim/lodtable.h"
 #include "anim/model.h"
+#include "anim/modelreduce.h"
 #include "core/earray.h"
 #include "core/mempool.h"
 
@@ -61,6 +62,8 @@ Model* reducedCopy(Model* model) {
     copy->lodInfo = nullptr;
     copy->lods = nullptr;
     copy->reductionRangeKnown = 0;
+    copy->reductionData = nullptr;
+    copy->reductionsRefused = 0;
     copy->ctris = nullptr;
     copy->ctriStamps = nullptr;
     copy->portals = nullptr;
@@ -118,6 +121,7 @@ void modelFreeAllLODs(Model* model, bool refresh) {
         LodModel* lod = model->lods[i];
         if (lod->model->loadState != kGeoStateLoaded) geoWaitForLoads();
         modelFreeAllCache(lod->model);
+        modelFreeReducedArrays(lod->model);
         free(const_cast<TexId*>(lod->model->texIdx));
         free(lod->model);
         mpFree(pool(), lod);

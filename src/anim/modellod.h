@@ -1,6 +1,7 @@
 // Automatically reduced levels of detail of a model: the cache of reduced copies (LodModel, pool
-// "LodModel") and their lookup by triangle or error share. The mesh reduction itself belongs to
-// the renderer: its hooks give a model's reduction steps and reduce a copy.
+// "LodModel") and their lookup by triangle or error share. The mesh reduction itself comes
+// through hooks (installed by anim/modelreduce.h): a model's reduction steps and the reduction
+// of a copy.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ inline constexpr int kLodByTriangles = 0;
 inline constexpr int kLodByError = 1;
 inline constexpr int kLodModelsPerChunk = 1024;
 
-// The renderer's mesh reduction. Unset members: no model has reduction steps, none is reduced.
+// The mesh reduction. Unset members: no model has reduction steps, none is reduced.
 struct ModelReductionHooks {
     // The number of reduction steps of a model's mesh-reduction data (0: none), and one step's
     // remaining triangles and error.

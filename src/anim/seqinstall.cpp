@@ -3,6 +3,7 @@
 
 #include "anim/animlist.h"
 #include "anim/enttype.h"
+#include "anim/geoloader.h"
 #include "anim/gfxtree.h"
 #include "anim/seqdebug.h"
 #include "anim/seqdef.h"
@@ -38,4 +39,9 @@ void seqInstall() {
     EntLoadServices load = entSvcLoad();
     load.loadEntTypes = &entTypeLoadAll;
     entSvcSetLoad(load);
+
+    // A demo's map is shown once its geometry has loaded.
+    DemoServices demo = svcDemo();
+    demo.waitForGeometry = &geoWaitForLoads;
+    svcSetDemo(demo);
 }

@@ -9,19 +9,28 @@
 #include <strings.h>
 
 #include "app/cmdgame.h"
+#include "app/cmdcontrol.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "app/gfxsettings.h"
+#include "app/launcher.h"
+#include "app/serverdebug.h"
 #include "app/services.h"
 #include "app/window.h"
 #include "core/heapcheck.h"
 #include "core/language/locale.h"
+#include "core/language/menumessages.h"
 #include "core/language/msgformat.h"
+#include "core/language/msgstore.h"
+#include "core/memmonitor.h"
 #include "core/sharedmem.h"
 #include "file/conprint.h"
+#include "file/file.h"
 #include "file/memlog.h"
 #include "system/loadprogress.h"
 #include "system/rand.h"
+#include "system/timing.h"
+#include "textparser/parsertest.h"
 
 namespace {
 
@@ -137,20 +146,19 @@ void locale(int id) {
         return;
     }
     locSetRegistryLocale(id);
-    call(g_dev.reloadMenuMessages);
+    loadMenuMessages(id);
     cmdParsef("playerlocale %i", 0);
 }
 
 void timeDebug() {
-    int offset = 0, serverOffset = 0, zoneDiff = 0;
     char serverTime[128] = "";
-    call(g_dev.timeDebug, &offset, &serverOffset, serverTime, int(sizeof serverTime), &zoneDiff);
+    timeSecondsToDateString(timerServerSecondsSince2000(), serverTime, sizeof serverTime);
     conPrintf("localtime:");
     cmdParseDefault("localtime");
-    conPrintf("timing debug offset is %i", offset);
-    conPrintf("calculated server offset is %i", serverOffset);
+    conPrintf("timing debug offset is %i", timerDebugOffset());
+    conPrintf("calculated server offset is %i", timerServerOffset());
     conPrintf("client believes the server time is %s", serverTime);
-    conPrintf("client believes the different in time zones with server is %i", zoneDiff);
+    conPrintf("client believes the different in time zones with server is %i", timeZoneDifferenceHours());
     conPrintf("servertime:");
     cmdParseDefault("servertime");
 }
@@ -321,12 +329,7 @@ void runDevCommand(Cmd* row, CmdContext* context) {
             call(g_dev.soundDisable, a != 0);
             break;
         // Physics.
-        case 86:
-            if (call(g_dev.physicsRunning) && row->changed) {
-                call(g_dev.physicsStop);
-                call(g_dev.physicsStart, a != 0);
-            }
-            break;
+        case 86: call(g_dev.physicsChooseHardware, a != 0); break;
         case 87: call(g_dev.physicsClearCache); break;
         case 88: call(g_dev.physicsThreaded, s.int1 != 0); break;
         case 89:
@@ -341,8 +344,8 @@ void runDevCommand(Cmd* row, CmdContext* context) {
         // Memory, logging and profiling.
         case 169: case 170: conPrintf("This client was not built with memtrack support\n"); break;
         case 171: conPrintf(heapValidateAll() ? "Memory ok\n" : "Memory error\n"); break;
-        case 225: call(g_dev.memoryMonitor, false); break;
-        case 226: call(g_dev.memoryMonitor, true); break;
+        case 225: memMonitorReportToConsole(); break;
+        case 226: memMonitorDumpToLog(); break;
         case 227: memlogEchoToConsole(); break;
         case 228: memlogDump(); break;
         case 230:
@@ -352,14 +355,19 @@ void runDevCommand(Cmd* row, CmdContext* context) {
             conPrintf("ERROR: Please #define STASH_TABLE_TRACK in stashtable for stash table tracking information!\n");
             break;
         case 458: conPrintf("\n\nNot using private parser heaps.\n"); break;
-        case 459: call(g_dev.parserDebugReport); break;
+        case 459: {
+            // The run's files go to the game's scratch folder beside the data folder.
+            char folder[kFileSiblingDirSize];
+            ParserRunSelfTest(fileMakeDataSiblingDir(folder, sizeof folder, "tmp"));
+            break;
+        }
         case 96: heapValidateAll(); break;
         case 252: sharedMemorySetMode(kSharedMemoryOff); break;
         case 174: verboseSetLevel(a); break;
         case 299:
             if (int* flag = intVar(row, 0)) *flag = 1;
             break;
-        case 121: call(g_dev.nodebug); break;
+        case 121: break;  // the release-mode flag is the row's variable, read at start-up
         case 220: timeDebug(); break;
         case 219:
             if (svcConnections().mapLinkConnected()) {
@@ -367,7 +375,7 @@ void runDevCommand(Cmd* row, CmdContext* context) {
                 std::snprintf(line, sizeof line, "timestepscale %f", farg(row, 0));
                 svcConnections().sendCmdString(line);
             } else {
-                call(g_dev.setTimestepScale, farg(row, 0));
+                g_serverTimeValues.timestepscale = farg(row, 0);
             }
             break;
         case 238: call(g_dev.recordOnlyThread); break;
@@ -390,7 +398,7 @@ void runDevCommand(Cmd* row, CmdContext* context) {
             break;
         case 281: case 282: call(g_dev.scriptDebug, row->id, a, b); break;
         case 157: call(g_dev.reloadEntDebugMenus); break;
-        case 160: call(g_dev.clearDebugLines); break;
+        case 160: beaconDebugLinesClear(); break;
         case 168: call(g_dev.fxSelectNext); break;
         case 78: call(g_dev.fxTestFire); break;
         case 83: call(g_dev.fxResetParticleCounts); break;
@@ -416,13 +424,13 @@ void runDevCommand(Cmd* row, CmdContext* context) {
         case 248: case 249: case 336: call(g_dev.printLists, row->id); break;
         case 337: call(g_dev.clueDetail, a); break;
         case 452: case 453: case 507: call(g_dev.powerInfo, row->id, a); break;
-        case 454: call(g_dev.hideTranslations, a); break;
+        case 454: msSetHideErrors(a != 0); break;
         case 450: case 451: case 545: call(g_dev.loginReset); break;
         case 561: call(g_dev.redirect, a); break;
         case 543: call(g_dev.testPowerCust, a, targ(row, 1), targ(row, 2)); break;
         case 548: break;  // the flag is the row's variable
         case 118: locale(a); break;
-        case 117: call(g_dev.reloadMenuMessages); break;
+        case 117: loadMenuMessages(locGetRegistryLocale()); break;
         case 79:
             call(g_dev.imageServer, targ(row, 0), targ(row, 1));
             call(g_dev.soundDisable, true);
@@ -443,7 +451,10 @@ void runDevCommand(Cmd* row, CmdContext* context) {
         case 560: call(g_dev.headshotClear); break;
         case 557: call(g_dev.clearAgreementSignatures); break;
         case 564:
-            if (int* rate = intVar(row, 0)) *rate = std::clamp(*rate, 0, 2);
+            if (int* rate = intVar(row, 0)) {
+                *rate = std::clamp(*rate, 0, 2);
+                lwcSetDownloadRate(*rate);
+            }
             break;
         case 574: conPrintf("dbCheckCanStartStaticMap(%d) = %d", a, call(g_dev.canStartStaticMap, a)); break;
         // Inventions.

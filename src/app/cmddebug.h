@@ -80,25 +80,20 @@ struct DevCmdServices {
     // Physics.
     bool (*physicsRunning)() = nullptr;
     void (*physicsStart)(bool hardware) = nullptr;
+    void (*physicsChooseHardware)(bool hardware) = nullptr;  // restarts a scene of the other mode
     void (*physicsStop)() = nullptr;
     void (*physicsClearCache)() = nullptr;
     void (*physicsThreaded)(bool on) = nullptr;
     void (*physicsInfo)() = nullptr;
     void (*physicsRemoteDebug)() = nullptr;
     void (*physicsDump)(const char* file) = nullptr;
-    // Memory and diagnostics.
-    void (*memoryMonitor)(bool dump) = nullptr;
-    void (*parserDebugReport)() = nullptr;
-    void (*nodebug)() = nullptr;
-    void (*timeDebug)(int* offset, int* serverOffset, char* serverTime, int size, int* zoneDiff) = nullptr;
-    void (*setTimestepScale)(float scale) = nullptr;
+    // Diagnostics: "nothread" keeps texture loading on the main thread for good.
     void (*recordOnlyThread)() = nullptr;
     // Entities, scripts and debug displays.
     int (*playerServerId)() = nullptr;  // 0 without a player
     void (*setDebugEntity)(int id) = nullptr;
     void (*scriptDebug)(int id, int a, int b) = nullptr;
     void (*reloadEntDebugMenus)() = nullptr;
-    void (*clearDebugLines)() = nullptr;
     void (*fxSelectNext)() = nullptr;
     void (*fxTestFire)() = nullptr;
     void (*fxResetParticleCounts)() = nullptr;
@@ -116,11 +111,9 @@ struct DevCmdServices {
     void (*printLists)(int id) = nullptr;  // contact list, task lists, souvenir clues
     void (*clueDetail)(int clue) = nullptr;
     void (*powerInfo)(int id, int value) = nullptr;
-    void (*hideTranslations)(int on) = nullptr;
     void (*loginReset)() = nullptr;
     void (*redirect)(int value) = nullptr;
     void (*testPowerCust)(int value, const char* a, const char* b) = nullptr;
-    void (*reloadMenuMessages)() = nullptr;
     void (*imageServer)(const char* a, const char* b) = nullptr;
     bool (*editAllowed)() = nullptr;
     void (*enterEditor)() = nullptr;

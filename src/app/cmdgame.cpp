@@ -20,7 +20,6 @@
 #include "file/file.h"
 #include "system/profiler.h"
 #include "system/version.h"
-#include "textparser/parsertest.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -49,7 +48,6 @@ enum : int {
     kIdProfilerStop = 155,
     kIdProfilerPlay = 156,
     kIdFontTestMode = 318,
-    kIdTextParserDebug = 459,
     kIdKeyBindReset = 468,
     kIdRichTextDebugBoxes = 536,
     kIdSteamDebug = 577,
@@ -243,12 +241,6 @@ void runOwnCommand(Cmd* row, CmdContext* c) {
             if (profilerNameAllowed(textArg(row, 0))) profilerRequestRecording(textArg(row, 0));
             break;
         case kIdProfilerStop: profilerRequestStop(); break;
-        case kIdTextParserDebug: {
-            // The run's files go to the game's scratch folder beside the data folder.
-            char folder[kFileSiblingDirSize];
-            ParserRunSelfTest(fileMakeDataSiblingDir(folder, sizeof folder, "tmp"));
-            break;
-        }
         case kIdProfilerPlay:
             if (svcEntities().playerExists() && svcEntities().playerAccessLevel() >= 1 && profilerNameAllowed(textArg(row, 0)))
                 profilerRequestPlayback(textArg(row, 0));

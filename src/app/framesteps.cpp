@@ -63,7 +63,6 @@ void wipeSavedPassword() {
 }
 
 void endLogout(int kind) {
-    svcConnections().clearLogoutPending();
     if (kind == 0) winExit(0);
     if (kind == 2) {
         svcFrontend().loginToCharacterList();
@@ -208,6 +207,7 @@ void checkLogoutProgress() {
     // The timer counts whole thirtieths: what remains of a partial step is dropped.
     int timer = int(float(wait.timer) - TIMESTEP);
     // An ended wait is no wait: a timer left below 0 would end the logout again every frame.
+    // A timer of 0 also clears the entity's logging-out flag.
     svcEntities().setLogoutTimer(std::max(timer, 0));
     if (timer <= 0) endLogout(wait.kind);
     if (left < 0 || g_gameWindow.inactive) return;

@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int kCmdIdSetDataStage = 562;
-constexpr int kCmdIdDownloadRate = 564;
 constexpr int kSystemTextMax = 1000;
 constexpr int kDebugColumn = 10;
 constexpr int kDebugFirstRow = 5;
@@ -351,7 +350,6 @@ void lwcReportStage(const LauncherPlayerIds* player) {
 
 void lwcInstall() {
     cmdGameSetHandler(kCmdIdSetDataStage, [](Cmd*, CmdContext*) { lwcSetDesiredStage(g_gameVars.lwcdebugSetdatastage); });
-    cmdGameSetHandler(kCmdIdDownloadRate, [](Cmd*, CmdContext*) { lwcSetDownloadRate(g_gameVars.lwcDownloadrate); });
     ShellServices shell = svcShell();
     shell.startLauncherPipe = &lwcStart;
     shell.launcherTick = &LWC_Tick;

@@ -15,6 +15,7 @@
 #include "app/pophelp.h"
 #include "app/serverdebug.h"
 #include "app/standin.h"
+#include "app/steam.h"
 #include "app/winmsg.h"
 #include "textparser/textparser.h"
 
@@ -23,11 +24,11 @@ void appInstallProgram() {
     standInReportsStart();
     winMsgInstallDialogs();
     // The frame loop; the demo commands and playback's and the recorder's steps of the frame;
-    // the launcher's pipe for "-lwc"; the map server's debug lines; the default key profiles.
+    // the launcher's pipe for "-lwc"; the default key profiles.
     mainLoopInstall();
     demoInstall();
     lwcInstall();
-    serverDebugInstall();
+    steamInstallMessageHooks();
     keybindSetDefaultsLoader(&keybindLoadProfileSet);
     clientErrorInstallHandlers();
     parserInstallHooks();

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kLinesPerBlock = 1000;
-constexpr int kCmdIdClearDebugLines = 160;
 constexpr int kItemKindWidth = 2;
 // The ray from a marked point up to the tracker standing there.
 constexpr float kTrackerRayHeight = 5.0f;
@@ -126,6 +125,3 @@ void beaconDebugLinesClear() {
     eaDestroy(reinterpret_cast<void***>(&g_lines));
 }
 
-void serverDebugInstall() {
-    cmdGameSetHandler(kCmdIdClearDebugLines, [](Cmd*, CmdContext*) { beaconDebugLinesClear(); });
-}

@@ -31,5 +31,3 @@ int beaconDebugLineCount();
 // Every line freed and the list emptied ("cleardebuglines").
 void beaconDebugLinesClear();
 
-// Installs the "cleardebuglines" handler.
-void serverDebugInstall();

@@ -259,7 +259,6 @@ const EntityServices kEntities = {
     .choosePlayer = [](int) { return false; },
     .initPlayerEntity = &none,
     .cacheFolders = &none,
-    .createClientLock = &none,
     .loadClientGameData = &none,
     .playerLauncherStage = [](LauncherPlayerIds*) { return false; },
     .setPlayerLauncherStage = [](int) {},
@@ -359,7 +358,6 @@ const ConnectionServices kConnections = {
     .sendInput = &none,
     .check = &none,
     .takeMapserverRequest = &no,
-    .clearLogoutPending = &none,
     .mapLoading = &no,
     .charServerAddress = []() -> const char* { return nullptr; },
     .sendCmdString = [](const char*) {},
@@ -564,7 +562,7 @@ void svcSetEntities(const EntityServices& t) {
             &T::reloadSequencers, &T::logoutWait, &T::setLogoutTimer, &T::leavingMissionCountdown,
             &T::quitTarget, &T::setQuitTarget, &T::showAll, &T::hideAllBut, &T::keepMatrix,
             &T::setPosition, &T::createRandomCharacter, &T::choosePlayer, &T::initPlayerEntity,
-            &T::cacheFolders, &T::createClientLock, &T::loadClientGameData,
+            &T::cacheFolders, &T::loadClientGameData,
             &T::playerLauncherStage, &T::setPlayerLauncherStage);
 }
 void svcSetMovement(const MovementServices& t) {
@@ -634,7 +632,7 @@ void svcSetConnections(const ConnectionServices& t) {
             &T::disconnectMap, &T::logoutAccount, &T::logoutCharServer, &T::mapLinkCrashInfo,
             &T::resumeInfoLoad, &T::dbLinkTick, &T::connProblemExpire, &T::mapLinkConnected,
             &T::clearSendInput, &T::inputDue, &T::sendInput, &T::check, &T::takeMapserverRequest,
-            &T::clearLogoutPending, &T::mapLoading, &T::charServerAddress, &T::sendCmdString,
+            &T::mapLoading, &T::charServerAddress, &T::sendCmdString,
             &T::sendThird, &T::sendKeyBind, &T::sendKeyBindReset, &T::characterSlotName,
             &T::dbDisconnect, &T::reconnectMapserver, &T::requestScene, &T::gameSettingsLoad,
             &T::newInputPacket, &T::chatClientInit, &T::prepareMapLink, &T::connProblemPending,

@@ -343,9 +343,8 @@ struct EntityServices {
     bool (*choosePlayer)(int slot) = nullptr;
     void (*initPlayerEntity)() = nullptr;
     // Start-up's steps of the entities: the data folders of definitions, menus and player
-    // animations cached, the client's lock, the client game data.
+    // animations cached, the client game data.
     void (*cacheFolders)() = nullptr;
-    void (*createClientLock)() = nullptr;
     void (*loadClientGameData)() = nullptr;
     // The player entity's ids and launcher stage; false without a player entity that has a
     // player record. Setting does nothing without one.
@@ -553,7 +552,6 @@ struct ConnectionServices {
     void (*check)() = nullptr;  // receives and dispatches what the map server sent
     // A connection to a new map server is pending: answers true once and clears the request.
     bool (*takeMapserverRequest)() = nullptr;
-    void (*clearLogoutPending)() = nullptr;
     bool (*mapLoading)() = nullptr;
     const char* (*charServerAddress)() = nullptr;  // null before one is known
     void (*sendCmdString)(const char* line) = nullptr;  // a console line for the map server

@@ -263,7 +263,6 @@ bool initEngine() {
         svcUi().setup2DText();
         loadStep("loadFonts...", [] { svcUi().fontsLoad(); });
     }
-    svcEntities().createClientLock();
     return g_screen.fullScreen != 0;
 }
 

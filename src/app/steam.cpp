@@ -2,6 +2,7 @@
 // authentication ticket and the display name.
 #include "app/steam.h"
 
+#include "core/language/menumessages.h"
 #include "file/conprint.h"
 #include "platform/fpu.h"
 #include "platform/steamclient.h"
@@ -201,6 +202,14 @@ const char* VTRSteam_GetUserName() {
     FullPrecision precision;
     const char* name = steam().personaName();
     return name ? name : "";
+}
+
+void steamInstallMessageHooks() {
+    static const MenuSteamHooks kHooks = {
+        &VTRSteam_GetAchievement,
+        [](const char* name) { VTRSteam_SetAchievement(name); },
+    };
+    menuSetSteamHooks(&kHooks);
 }
 
 void steamGrantBadgeAchievement(const char* steamName) {

@@ -52,6 +52,9 @@ uint32_t steamRenewHeldTicket(uint8_t* buffer, uint32_t* length);
 // Never null.
 const char* VTRSteam_GetUserName();
 
+// The messages' achievement grants reach these achievements.
+void steamInstallMessageHooks();
+
 // A badge with a Steam name was earned: grants the achievement when Steam knows it unearned.
 void steamGrantBadgeAchievement(const char* steamName);
 

@@ -58,7 +58,7 @@ const DialogPresenter kDesktopPresenter = {&showDesktopBox, &platClipboardSetTex
 
 // Pasting needs a text the desktop hands over, which the media layer does not read: paste
 // answers null.
-const ClipboardHooks kDesktopClipboard = {platClipboardSetText, nullptr, nullptr};
+const ClipboardHooks kDesktopClipboard = {platClipboardSetText, platClipboardGetText, platClipboardFreeText};
 
 void winMsgInstallDialogs() {
     dialogSetPresenter(&kDesktopPresenter);

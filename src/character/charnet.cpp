@@ -22,6 +22,7 @@
 namespace {
 
 CharNetServices g_services;
+void (*g_unknownPowerSink)(int dbId, int uniqueId, int crc) = nullptr;
 
 constexpr int kSetLevelPack = 5;
 constexpr int kCountPack = 4;
@@ -69,8 +70,8 @@ void reportUnknownPower(Entity* e, int crc) {
     if (!g_reported.insert(crc).second) return;
     int dbId = 0, uniqueId = 0;
     if (e && charEntityLinks().entityIds) charEntityLinks().entityIds(e, &dbId, &uniqueId);
-    if (g_services.sendUnknownPower)
-        g_services.sendUnknownPower(dbId, uniqueId, crc);
+    if (g_unknownPowerSink)
+        g_unknownPowerSink(dbId, uniqueId, crc);
     else
         sendOnMapLink(dbId, uniqueId, crc);
 }
@@ -329,6 +330,8 @@ void charnet_WriteUnknownPower(Packet* packet, int dbId, int uniqueId, int crc) 
     pktSendBitsAuto(packet, toWire(uniqueId));
     pktSendBitsAuto(packet, toWire(crc));
 }
+
+void charnet_SetUnknownPowerSink(void (*sink)(int dbId, int uniqueId, int crc)) { g_unknownPowerSink = sink; }
 
 void charnet_ResetUnknownPowerReports() {
     g_reported.clear();

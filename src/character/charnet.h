@@ -28,8 +28,6 @@ struct CharNetServices {
     void (*inspirationsRefresh)() = nullptr;
     void (*inspirationChanged)(int column, int row) = nullptr;
     void (*tradeInspirationRemoved)(int column, int row) = nullptr;
-    // Sends one unknown-power report. Neutral: the report goes out on the map-server link.
-    void (*sendUnknownPower)(int dbId, int uniqueId, int crc) = nullptr;
 };
 void charNetSetServices(const CharNetServices& services);
 const CharNetServices& charNetServices();
@@ -53,6 +51,8 @@ const BasePower* basePower_Receive(Packet* packet, Entity* e);
 void charnet_WriteUnknownPower(Packet* packet, int dbId, int uniqueId, int crc);
 // Forgets which ids were reported (a new map connection forgets them by itself).
 void charnet_ResetUnknownPowerReports();
+// Where the reports go instead of the map-server link, for tests that read them; null: the link.
+void charnet_SetUnknownPowerSink(void (*sink)(int dbId, int uniqueId, int crc));
 
 // ---- Owned powers by position ----
 

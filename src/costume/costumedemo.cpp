@@ -31,6 +31,7 @@ bool hasParts(const Costume* c) {
 bool look(Entity* e, DemoEntityLook* out) {
     *out = DemoEntityLook{};
     out->translucency = e->alpha;
+    out->dynLib = e->dynLib;
     DemoLook& l = out->look;
     if (e->npcIndex != 0) {
         const NPCDef* def = npcDefFromIndex(e->npcIndex);

@@ -173,6 +173,7 @@ void costumeInstall() {
     // "cc" / "costume_change": the slot switch the command forwards on success.
     PlayerCmdServices commands = commPlayerCmdServices();
     commands.costumeChangeSlot = [](int slot) { return costume_ChangeSlot(entPlayerPtr(), slot) != 0; };
+    commands.costumeCheckSlotChange = [](int slot) { return costume_CheckSlotChange(entPlayerPtr(), slot) != 0; };
     commSetPlayerCmdServices(commands);
 
     // A new player entity starts in a blank costume on the male body.
@@ -200,6 +201,11 @@ void costumeInstall() {
     // The menu files' question of the player's reward tokens.
     CostumeCharacterHooks rules = costumeCharacterHooks();
     rules.hasRewardToken = &entHoldsRewardToken;
+    // Only the own player's badges are kept.
+    rules.ownsBadge = [](const Entity* player, const char* badge) {
+        const EntMovementServices& movement = entSvcMovement();
+        return player && player == entPlayerPtr() && badge && movement.badgeOwned && movement.badgeOwned(badge);
+    };
     costumeSetCharacterHooks(rules);
 }
 

@@ -13,6 +13,8 @@
 #include "core/stashtable.h"
 #include "core/stringcache.h"
 #include "entity/entclientsvc.h"
+#include "file/file.h"
+#include "file/foldercache.h"
 #include "system/loadprogress.h"
 #include "textparser/structops.h"
 
@@ -52,11 +54,14 @@ void rebuildIndex() {
 void entSvcSetLoad(const EntLoadServices& table) { g_svc = table; }
 const EntLoadServices& entSvcLoad() { return g_svc; }
 
+// The folder cache indexes all its trees at its first query. The file layer's start has usually
+// made one already; when not, these lookups build the index before the loads need it.
 void clientPreloadFolders() {
-    if (!g_svc.preloadFolder) return;
-    for (const char* tree : kDataTrees) g_svc.preloadFolder(tree);
-    if (g_svc.quickLoad && g_svc.quickLoad()) return;
-    for (const char* tree : kAnimationTrees) g_svc.preloadFolder(tree);
+    FolderCache* cache = fileFolderCache();
+    for (const char* tree : kDataTrees) FolderCacheQuery(cache, tree);
+    // The quick-load switch ("quickloadtextures") leaves the player animations out.
+    if (g_gameVars.quickloadtextures) return;
+    for (const char* tree : kAnimationTrees) FolderCacheQuery(cache, tree);
 }
 
 void clientLoadGameData() {

@@ -7,14 +7,9 @@
 
 struct ParseTableRow;
 
-// The loaders of the subsystems above (effects, costumes and NPCs, entity types) and the
-// folder cache's preload. Each member does nothing until its owner installs it.
+// The loaders of the subsystems above (effects, costumes and NPCs, entity types). Each member
+// does nothing until its owner installs it.
 struct EntLoadServices {
-    // Indexes a folder tree in advance when the folder cache preloads; ours indexes every tree
-    // when it starts, so nothing installs this by default.
-    void (*preloadFolder)(const char* folder) = nullptr;
-    // The developer switch the texture loader also reads: player animations are not preloaded.
-    bool (*quickLoad)() = nullptr;
     void (*fxLoadInfos)() = nullptr;
     // Calls fn with the name of every loaded effect definition, in load order.
     void (*fxForEachName)(void (*fn)(const char* name, void* context), void* context) = nullptr;

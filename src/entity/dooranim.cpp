@@ -34,6 +34,7 @@ namespace {
 
 constexpr float kFadeExact = 0.00001f;
 constexpr int kMoveNameMax = 255;
+constexpr double kDoorExitWaitTicks = 10;
 constexpr int kCmdIdSetFade = 264;
 constexpr int kDataNotReadyStage = 3;
 constexpr float kKickTextRise = 30;
@@ -57,6 +58,7 @@ struct DoorState {
     bool requestPending = false;
     uint32_t requestTime = 0;
     uint32_t kickTime = 0;  // seconds since 2000; 0: none
+    int64_t exitBegan = -1;  // CPU ticks when the last door exit began; -1: none
 };
 
 DoorState g;
@@ -157,6 +159,7 @@ void receiveDoorexit(Packet* packet) {
     bool exited = false;
     if (dooranim_IsBlack()) {
         exited = true;
+        g.exitBegan = timerCpuTicks64();
         if (wait) {
             verbosePrintf("Exiting door, waiting for force move...");
             dooranim_SetFade(kDoorFadeBlack);
@@ -269,6 +272,10 @@ void dooranim_FadeOut() { startFade(0, kDoorFadeBlack); }
 bool dooranim_IsBlack() { return std::fabs(g.fade.target - kDoorFadeBlack) <= kFadeExact; }
 float dooranim_CurrentFade() { return g.fade.current; }
 int dooranim_ExitState() { return g.exitState; }
+
+bool dooranim_ExitWaiting() {
+    return g.exitBegan >= 0 && timerTicksToSeconds(timerCpuTicks64() - g.exitBegan) < kDoorExitWaitTicks / kTimestepsPerSecond;
+}
 
 // ---- Requests and queries
 

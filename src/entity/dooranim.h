@@ -90,6 +90,8 @@ void dooranim_FadeOut();
 bool dooranim_IsBlack();
 float dooranim_CurrentFade();
 int dooranim_ExitState();
+// The controls wait for up to 10 ticks after a door exit began.
+bool dooranim_ExitWaiting();
 
 // ---- Requests and queries
 

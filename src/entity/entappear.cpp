@@ -146,8 +146,9 @@ int entSetGeomScale(const float factors[3], Entity* e) {
 void entReloadAllSequencers() {
     if (!entLocalMapServer())
         Errorf("Client is not in localmapserver mode, so reloading sequencers is a bad idea. (But I'll do it anyway)");
+    // Sequencer definitions are all loaded at start-up and found in that list: there is no
+    // lazily filled name table to free before the instances reload.
     const EntSeqServices& svc = entSvcSeq();
-    if (svc.freeNameTable) svc.freeNameTable();
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* e = entities[slot];
         if (!(entInUse[slot] & 1) || !e || !e->seq) continue;

@@ -14,6 +14,7 @@
 #include "character/character.h"
 #include "character/classes.h"
 #include "character/origins.h"
+#include "core/stringcache.h"
 #include "entity/clientload.h"
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
@@ -317,6 +318,9 @@ void entDemoInstall() {
         PickResult pick{};
         cursorPickUnderMouse(float(x), float(y), distance, &pick, nullptr, nullptr, nullptr, distance, nullptr);
         return pick.entId ? entFromId(pick.entId) : nullptr;
+    };
+    d.setDynLib = [](Entity* e, const char* name) {
+        if (e) e->dynLib = name && *name ? stringCacheAdd(name) : nullptr;
     };
     d.fxName = [](int definition) { return fxNameFromHandle(definition); };
     d.fxFind = [](const char* name) { return fxHandleFromName(name); };

@@ -171,7 +171,8 @@ int entClientUpdateVisibility(Entity* e, float focusDistance, const Vec3 camPos,
     EntSeqData* d = entSeqData(e->seq);
     if (!d) return kEntHidden;
     const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
-    bool hidden = g_gfx.hideAll || (e->entFlags & kEntFlagNoDraw) || (move && move->hide);
+    const bool slotHidden = e->slot > 0 && e->slot < kEntTableSize && (entTypes[e->slot].slotFlags & kEntSlotHidden);
+    bool hidden = g_gfx.hideAll || slotHidden || (e->entFlags & kEntFlagNoDraw) || (move && move->hide);
     if (gameState() == kGameStateShowcase && e != camEnt() && !e->localPreview) hidden = true;
     int state;
     if (hidden) {

@@ -53,7 +53,8 @@ inline constexpr int kEntKindCritter = 4;
 inline constexpr int kEntKindNoExtrapolate = 5;
 inline constexpr int kEntKindByTypeName = 7;  // its sequencer comes from a type name
 
-// Per-slot flags.
+// Per-slot flags. Hidden: the shell's showcase hid it while it shows the player's copy.
+inline constexpr int32_t kEntSlotHidden = 0x1;
 inline constexpr int32_t kEntSlotSendOnOddSend = 0x4;
 
 // entFlags bits.
@@ -223,6 +224,7 @@ struct Entity {
     float stepScale;  // the movement step's length in ticks; 0 counts as a full tick
     float ragdollBlendTotal;  // seconds; ragdollTimer is what is left of it
     void* collGroup;  // the private collision group of a door or library piece
+    const char* dynLib;  // the world-library piece it wears by name (string cache), or null
     uint8_t collActive;
     int32_t physicsActor;
     Vec3 lastLightPos;

@@ -494,7 +494,7 @@ void applyRagdoll(Entity* e, int n, const int32_t* codes, uint32_t absTime, uint
 
 // n (optional 5 bits) and its n x 3 codes.
 int readRagdoll(Packet* packet, int32_t* codes) {
-    const int n = int(pktGetOptionalBits(packet, 5));
+    const int n = int(pktGetOptionalBits(packet, kRagdollCountBits));
     for (int i = 0; i < n * 3; ++i) {
         const int32_t code = int32_t(pktGetBits(packet, kRagdollCodeBits));
         if (codes) codes[i] = code;

@@ -24,7 +24,8 @@ inline constexpr int kCostumeChangeSupergroup = 0x100;
 inline constexpr uint32_t kCostumeChangeStartSeconds = 10;
 inline constexpr uint32_t kCostumeChangeEndSeconds = 15;
 inline constexpr float kRagdollBlendOutSeconds = 0.8f;
-inline constexpr int kRagdollCodeBits = 10;
+inline constexpr int kRagdollCodeBits = 10;   // a code of the ragdoll component
+inline constexpr int kRagdollCountBits = 5;  // its bone count
 
 // True when a costume kind was present.
 bool entReceiveCostume(Packet* packet, Entity* e, bool older);

@@ -88,6 +88,7 @@ struct EntSeqType {
     Vec3 shadowSize;
     Vec3 shadowOffset;
     float minimumAmbient;
+    float cameraHeight;  // 0: the default
 };
 
 // One move of a sequencer's definition.
@@ -211,7 +212,6 @@ struct EntSeqServices {
     // A new sequencer of a loaded type for the entity; null when none could be made.
     SeqInst* (*load)(const char* typeName, uint32_t seed, Entity* e) = nullptr;
     void (*reload)(SeqInst* seq) = nullptr;
-    void (*freeNameTable)() = nullptr;
     void (*attachAnimations)(SeqInst* seq) = nullptr;
     bool (*modelsLoading)(const SeqInst* seq) = nullptr;
     // The sequencer picks its own move from its states; true when it set a new one.

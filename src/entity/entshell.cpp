@@ -5,6 +5,7 @@
 
 #include "app/services.h"
 #include "character/character.h"
+#include "core/stringutil.h"
 #include "entity/dooranim.h"
 #include "entity/entclient.h"
 #include "entity/entcoll.h"
@@ -95,5 +96,20 @@ void entShellInstall() {
         }
     };
     shell.createRandomCharacter = [] { initClientCreateRandomCharacter(0); };
+    // The showcase: every live entity not kept visible is hidden while the player's copy shows.
+    shell.showAll = [] {
+        for (EntSlotType& slot : entTypes) slot.slotFlags &= ~kEntSlotHidden;
+    };
+    shell.hideAllBut = [](Entity* shown) {
+        for (int slot = 1; slot < entitiesMax; ++slot) {
+            const Entity* e = entities[slot];
+            if (entSlotInUse(slot) && e && !e->localPreview) entTypes[slot].slotFlags |= kEntSlotHidden;
+        }
+        if (shown && entSlotInUse(shown->slot)) entTypes[shown->slot].slotFlags &= ~kEntSlotHidden;
+    };
+    // The copy starts in the controlled entity's pose; the shell places it afterwards.
+    shell.keepMatrix = [](Entity* showcase, Entity* from) {
+        if (showcase && from) copyMat4(showcase->mat, from->mat);
+    };
     svcSetEntities(shell);
 }

@@ -316,7 +316,6 @@ bool commCheckMapserverLink() {
         loginScreen();
         return false;
     }
-    if (g_svc.resetNetTiming) g_svc.resetNetTiming();
     resetScene();
     if (commIsConnected() && !commRequestScene(0)) return false;
     if (g_svc.clearMapMoveValues) g_svc.clearMapMoveValues();

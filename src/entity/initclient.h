@@ -67,7 +67,6 @@ struct GameStartServices {
     void (*clearZoneLoadedIfNoZone)() = nullptr;
     // The five per-map values of the camera, interface and network after a map move.
     void (*clearMapMoveValues)() = nullptr;
-    void (*resetNetTiming)() = nullptr;
 };
 void gameStartSetServices(const GameStartServices& table);
 const GameStartServices& gameStartServices();

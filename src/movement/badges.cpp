@@ -8,6 +8,7 @@
 #include "app/steam.h"
 #include "core/earray.h"
 #include "core/estring.h"
+#include "core/language/msgformat.h"
 #include "core/stashtable.h"
 #include "entity/entity.h"
 #include "movement/player.h"
@@ -24,7 +25,7 @@ bool failed(const Packet* p) { return p->stream.errorFlags != 0; }
 
 const char* tr(const char* key) {
     if (!key) return nullptr;
-    return g_hooks.translate ? g_hooks.translate(key) : key;
+    return localizedPrintf(key);
 }
 
 bool villain(const Entity* e) { return g_hooks.isVillain && g_hooks.isVillain(e); }

@@ -107,10 +107,8 @@ struct BadgeState {
 };
 BadgeState& badgeState();
 
-// Texts and the side the player is on, from the subsystems above. Null members: a key is its
-// own text, and heroes.
+// The side the player is on, from the subsystems above. Null: heroes.
 struct BadgeHooks {
-    const char* (*translate)(const char* key) = nullptr;
     bool (*isVillain)(const Entity* e) = nullptr;
 };
 void badgeSetHooks(const BadgeHooks& hooks);

@@ -92,8 +92,7 @@ void editAngles(float* pitch, float* yaw, float ticks, bool following) {
         if (playerViewHooks().overheadView) playerViewHooks().overheadView();
     } else if (mouseLook) {
         int dx = 0, dy = 0;
-        if (playerViewHooks().mouseDelta) playerViewHooks().mouseDelta(&dx, &dy);
-        else inpMouseDelta(&dx, &dy);
+        inpMouseDelta(&dx, &dy);
         *yaw = angleWrapPi(*yaw + o.mouseSpeed * float(dx) * kMouseAngleScale);
         if (!v.mousePitch) *pitch = approach(*pitch, kPitchRest, kPitchDriftPerTick * ticks);
         if (o.pitchSetting != kPitchSettingFixed) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/cmdcontrol.h"
+#include "app/cmddebug.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "core/earray.h"
@@ -34,6 +35,8 @@
 #include "entity/dooranim.h"
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
+#include "entity/entlooksvc.h"
+#include "world/collgrid.h"
 #include "entity/entparts.h"
 #include "net/packet.h"
 #include "protocol/clientcommreceive.h"
@@ -301,7 +304,7 @@ bool controlsIgnored(Entity* e) {
         const EntSeqMove* move = entSeqMove(e->seq, d->curMove);
         if (move && (move->flags & kSeqMoveCantMove)) return true;
     }
-    return g_hooks.doorExitWaiting && g_hooks.doorExitWaiting();
+    return dooranim_ExitWaiting();
 }
 
 void stepLoop(Entity* e) {
@@ -798,6 +801,12 @@ void movementInstall() {
     // The player's door walk moves the body itself: prediction waits while its record lasts.
     MovementHooks hooks;
     hooks.doorAnimating = [](Entity* e) { return e->pl && e->pl->doorAnim; };
+    // The entity code's motion tick and the held keys' velocity (tests put their own here).
+    hooks.motionStep = &entMotionUpdate;
+    hooks.inputVelocity = [](Entity* e, Vec3 out) {
+        moveInputVelocity(g_move.block, g_move.inputSpeedScale, g_move.controlsIgnored, e->motion, out,
+                          &g_move.inputSpeedScale);
+    };
     movementSetHooks(hooks);
     EntMovementServices s = entSvcMovement();
     s.receiveFuturePushList = &receiveFuturePushList;
@@ -849,10 +858,8 @@ void movementInstall() {
     WorldEntityServices world = worldSvcEntities();
     world.clearVolumes = &entClearAllVolumes;
     worldSvcSetEntities(world);
-    // Ragdoll poses: the component reader, and the entity code's release of a faded ragdoll.
-    EntPartHooks parts = entParts();
-    parts.receiveRagdoll = &ragdollReceive;
-    entSetPartHooks(parts);
+    // Ragdoll poses: the entity code reads the component through the ragdoll operations below,
+    // and releases a faded ragdoll.
     EntPhysicsServices phys = entSvcPhysics();
     phys.ragdollDestroy = &ragdollDestroy;
     phys.ragdollInterval = [](const Ragdoll* r, uint32_t* start, uint32_t* end) {
@@ -867,6 +874,10 @@ void movementInstall() {
         return float(double(int32_t(ragdollOldestTime(r) - entReceiveState()->interpTime)) / 3000.0);
     };
     phys.clock = [] { return 0.0f; };
+    // The root's rotation is the body's orientation in the world.
+    phys.ragdollBaseQuat = [](const Ragdoll* r, Quat out) { copyVec4(out, r->rotation); };
+    // Poses stand still while the developers' switch pauses the server's game logic.
+    phys.paused = [] { return g_serverTimeValues.pause != 0; };
     phys.ragdollStepTo = [](Ragdoll* r, float) { ragdollInterpolate(r, entReceiveState()->interpTime); };
     phys.ragdollPose = &ragdollPoseSkeleton;
     phys.ragdollBlend = &ragdollBlend;
@@ -902,10 +913,77 @@ void movementInstall() {
     };
     playerStateSetHooks(state);
 
+    // The floaters the server's commands show, and the client state it sets.
+    game = GameCmdServices{};
+    game.floatNumber = [](const FloatNumber* n) {
+        Entity* target = entFromId(n->target);
+        if (!target) return;
+        entFloatNumber(target, entFromId(n->source), -n->amount, n->text, n->hasPosition ? n->position : nullptr,
+                       n->flag != 0);
+    };
+    game.addFloater = [](const FloaterDesc* f) {
+        const uint32_t colours[3] = {uint32_t(f->colours[0]), uint32_t(f->colours[1]), uint32_t(f->colours[2])};
+        entAddFloater(f->entity, f->text, colours, f->scale * f->size, f->duration, 0, 0, nullptr);
+    };
+    // The command handler has announced the change already.
+    game.clientStateChanged = [](int state, int flag) { playerStateReceive(state, flag); };
+    commSetGameCmdServices(game);
+    player = PlayerCmdServices{};
+    player.playerDefeated = [] { return playerStateHooks().controlledDead && playerStateHooks().controlledDead(); };
+    commSetPlayerCmdServices(player);
+    // The developers' position entry moves the controlled entity at once.
+    DevCmdServices dev = devCmdServices();
+    dev.moveControlled = [](const float position[3]) {
+        if (Entity* e = playerPtr()) placeEntity(e, position);
+    };
+    devCmdSetServices(dev);
+    // The entity update's ragdoll component (and its demo lines) build and drive the ragdoll.
+    EntLookAnimServices look = entLookAnim();
+    look.ragdollCreate = &ragdollCreateForEnt;
+    look.ragdollRecord = [](Entity* e, uint32_t time) {
+        if (!e->ragdoll) return;
+        int32_t pose[3 * kRagdollMaxCodedBones];
+        const int count = ragdollPackBoneRotations(e->ragdoll, pose, int(std::size(pose)));
+        ragdollUnpackBoneRotations(e->ragdoll, pose, count, time ? time : 1);  // 0 marks an empty sample
+    };
+    look.ragdollApply = [](Entity* e, const int32_t* codes, int n, uint32_t time) {
+        if (!e->ragdoll) return;
+        const int count = 3 * std::clamp(n, 0, kRagdollMaxCodedBones);
+        std::memcpy(e->ragdoll->lastCodes, codes, sizeof(int32_t) * size_t(count));
+        e->ragdoll->lastCodeCount = count;
+        ragdollUnpackBoneRotations(e->ragdoll, codes, count, time ? time : 1);
+    };
+    look.ragdollEnd = [](Entity* e) { ragdollRelaxHands(e->seq); };
+    entLookSetAnim(look);
+    // The supergroup badge words count the supergroup's badge definitions.
+    EntLookRuleServices rules = entLookRules();
+    rules.badgeCount = [] { return eaSize(&badgeSgDefs().defs); };
+    rules.badgeAt = [](int i, int* index, bool* counts, const char** name) {
+        const BadgeDefSet& set = badgeSgDefs();
+        if (i < 0 || i >= eaSize(&set.defs) || !set.defs[i]) return false;
+        *index = set.defs[i]->index;
+        *counts = !set.defs[i]->doNotCount;
+        *name = set.defs[i]->name;
+        return true;
+    };
+    rules.badgeMaxIndex = [] { return badgeSgDefs().maxIndex; };
+    entLookSetRules(rules);
+    // The badge texts of a villain.
+    BadgeHooks badges = badgeHooks();
+    badges.isVillain = [](const Entity* e) { return e && e->pl && e->pl->playerType == 1; };
+    badgeSetHooks(badges);
+    // The volumes are the world's.
+    VolumeHooks volumes = volumeHooks();
+    volumes.findVolumes = &groupFindVolumes;
+    volumes.findInside = &groupFindInside;
+    volumes.surfaceHit = &volumeWorldSurfaceHit;
+    volumeSetHooks(volumes);
+
     MapLinkServices map{};
     map.noteSent = &motionRecordNoteSent;
     map.serverPositionId = [] { return g_move.placement.id; };
     map.serverPositionPending = [] { return g_move.placement.pending; };
+    map.clearServerPositionId = [] { g_move.placement.id = 0; };
     commSetMapServices(map);
 }
 

@@ -123,11 +123,10 @@ struct MovementState {
 MovementState& movementState();
 
 // What prediction needs of the subsystems above and beside it. Members left null: no door
-// animation, no pause, the motion tick of the entity code, and an input velocity from the
-// held keys alone.
+// animation, the motion tick of the entity code, and an input velocity from the held keys
+// alone.
 struct MovementHooks {
     bool (*doorAnimating)(Entity* e) = nullptr;
-    bool (*serverPaused)() = nullptr;
     void (*motionStep)(Entity* e) = nullptr;
     // The step's local input velocity (side, vertical, forward) for the key state.
     void (*inputVelocity)(Entity* e, Vec3 out) = nullptr;
@@ -135,8 +134,6 @@ struct MovementHooks {
     void (*placed)(Entity* e) = nullptr;
     // A mismatch between server and client (controldebug).
     void (*missed)(uint16_t id, const Vec3 server, const Vec3 client) = nullptr;
-    // The door code's wait after a door exit: the controls are ignored meanwhile.
-    bool (*doorExitWaiting)() = nullptr;
 };
 void movementSetHooks(const MovementHooks& hooks);
 const MovementHooks& movementHooks();

@@ -86,8 +86,7 @@ void face(Entity* e, float* pitch, float* yaw, float ticks) {
     v.turnDelay = kTurnDelayTicks;
     v.turnOffset = 0;
     v.faceTime = 0;
-    // A move of the target that demands it keeps the facing going, a tick at a time.
-    if (target && g_hooks.faceHeld && g_hooks.faceHeld(target)) v.faceTime = 1;
+    // No move of the sequencer vocabulary asks to be faced longer: facing ends with its time.
 }
 
 // Step 7.3's turn offset towards the direction of the input.

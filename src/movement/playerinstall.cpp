@@ -1,5 +1,6 @@
 // Start-up wiring of the controlled-entity accessors into the entity code, the map link and the
 // shell, each table changed member by member so that the other movement modules' members stay.
+#include "entity/entseq.h"
 #include "app/demo.h"
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -73,6 +74,16 @@ void playerInstallServices() {
         entFloatNumber(target, source, int(amount), text, nullptr, false);
     };
     svcSetDemo(demo);
+    // The camera height of the controlled entity's type, scaled as its body is.
+    PlayerHooks hooks = playerHooks();
+    hooks.seqCameraHeight = [](const SeqInst* seq, float* typeHeight, float* verticalScale) {
+        const EntSeqData* d = entSeqData(const_cast<SeqInst*>(seq));
+        if (!d || !d->type) return false;
+        *typeHeight = d->type->cameraHeight;
+        *verticalScale = d->geomScale[1];
+        return true;
+    };
+    playerSetHooks(hooks);
     movementInstall();
 }
 

@@ -29,6 +29,10 @@ void playerStateSet(int state, int data) {
     const char* from = playerStateName(g_state);
     const char* to = playerStateName(state);
     if (from && to) conPrintf("Switching from state %s to state %s.\n", from, to);
+    playerStateReceive(state, data);
+}
+
+void playerStateReceive(int state, int data) {
     g_state = state;
     g_data = data;
 }

@@ -31,6 +31,8 @@ const PlayerStateHooks& playerStateHooks();
 
 const char* playerStateName(int state);  // null outside the table
 void playerStateSet(int state, int data);
+// The state the server set, announced by its command handler: stored without a message.
+void playerStateReceive(int state, int data);
 int playerStateGet();
 uint8_t playerStateGetData();
 float playerStateDeadTimer();

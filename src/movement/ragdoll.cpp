@@ -17,8 +17,6 @@
 
 namespace {
 
-RagdollHooks g_hooks;
-
 // The standard body: hips at the root, chest and head above, arms on the chest, legs on the hips.
 constexpr RagdollSkeletonBone kStandardBody[] = {
     {0, -1, {0, 0, 0, 1}}, {2, 0, {0, 0, 0, 1}},  {4, 2, {0, 0, 0, 1}},  {7, 2, {0, 0, 0, 1}},
@@ -84,8 +82,6 @@ int oldestIndex(const Ragdoll* n) {
 
 }  // namespace
 
-void ragdollSetHooks(const RagdollHooks& hooks) { g_hooks = hooks; }
-const RagdollHooks& ragdollHooks() { return g_hooks; }
 
 bool ragdollIsBone(int boneId) {
     if (boneId < 0 || boneId > kRagdollMaxBoneId) return false;
@@ -133,9 +129,7 @@ Ragdoll* ragdollCreate(const RagdollSkeletonBone* bones, int count) {
 Ragdoll* ragdollCreateForEnt(Entity* e) {
     RagdollSkeletonBone bones[kMaxSkeleton];
     int count = 0;
-    if (g_hooks.skeleton) {
-        count = g_hooks.skeleton(e, bones, kMaxSkeleton);
-    } else if (e && e->seq && entSvcSeq().skeletonBones) {
+    if (e && e->seq && entSvcSeq().skeletonBones) {
         EntSeqBoneRotation list[kMaxSkeleton];
         count = entSvcSeq().skeletonBones(e->seq, list, kMaxSkeleton);
         for (int i = 0; i < count; ++i) {
@@ -233,26 +227,3 @@ uint32_t ragdollSecondOldestTime(const Ragdoll* root) {
     return oldest == root->historyIndex ? 0 : root->historyTimes[nextIndex(oldest)];
 }
 
-void ragdollReceive(Packet* packet, Entity* e) {
-    if (!pktGetBits(packet, 1)) return;
-    const int n = int(pktGetBits(packet, kRagdollCountBits));
-    int32_t codes[3 * kRagdollMaxCodedBones];
-    for (int i = 0; i < 3 * n; ++i) codes[i] = int32_t(pktGetBits(packet, kRagdollCodeBits));
-    if (packet->stream.errorFlags || !e) return;
-    const EntReceiveState* rs = entReceiveState();
-    if (n > 0) {
-        if (!e->ragdoll) {
-            e->ragdoll = ragdollCreateForEnt(e);
-            int32_t pose[3 * kRagdollBoneCount * 2];
-            const int count = ragdollPackBoneRotations(e->ragdoll, pose, int(sizeof pose / sizeof pose[0]));
-            ragdollUnpackBoneRotations(e->ragdoll, pose, count, rs->interpTime ? rs->interpTime : 1);
-        }
-        // Every update's codes are kept whole, however many bones it carries.
-        std::memcpy(e->ragdoll->lastCodes, codes, sizeof(int32_t) * size_t(3 * n));
-        e->ragdoll->lastCodeCount = 3 * n;
-        ragdollUnpackBoneRotations(e->ragdoll, codes, 3 * n, rs->absTime ? rs->absTime : 1);
-    } else if (e->ragdoll && e->ragdollTimer <= 0) {
-        e->ragdollTimer = e->ragdollBlendTotal = kRagdollFadeStart;
-    }
-    entDemoRecordRagdoll(e, n, rs->absTime, rs->interpTime, codes);
-}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "entity/entlookrecv.h"
 #include "system/quat.h"
 
 struct Entity;
@@ -13,11 +14,9 @@ struct SeqInst;
 
 inline constexpr int kRagdollBoneCount = 11;
 inline constexpr int kRagdollHistory = 64;
-inline constexpr int kRagdollCodeBits = 10;
-inline constexpr int kRagdollCountBits = 5;
+// The component's codes and count (kRagdollCodeBits, kRagdollCountBits) are the entity update's.
 inline constexpr int kRagdollMaxCodedBones = (1 << kRagdollCountBits) - 1;
 inline constexpr int kRagdollMaxBoneId = 92;
-inline constexpr float kRagdollFadeStart = 0.8f;
 
 // The driven bones: hips, chest, head, upper and lower arms, upper and lower legs.
 inline constexpr int kRagdollBoneIds[kRagdollBoneCount] = {0, 2, 4, 7, 8, 9, 10, 23, 24, 25, 26};
@@ -51,7 +50,7 @@ struct RagdollSkeletonBone {
 // The tree of the skeleton's ragdoll bones, each under its nearest ragdoll ancestor; null when
 // the skeleton has no ragdoll bone.
 Ragdoll* ragdollCreate(const RagdollSkeletonBone* bones, int count);
-// From the entity's skeleton (the hook, else its sequencer's), else the standard body; the root
+// From the entity's skeleton (its sequencer's), else the standard body; the root
 // takes the entity's orientation.
 Ragdoll* ragdollCreateForEnt(Entity* e);
 void ragdollDestroy(Ragdoll* root);
@@ -66,9 +65,6 @@ uint32_t ragdollOldestTime(const Ragdoll* root);
 uint32_t ragdollSecondOldestTime(const Ragdoll* root);
 // Calls fn for every node in walk order.
 void ragdollForEach(Ragdoll* root, void (*fn)(Ragdoll* node, void* context), void* context);
-
-// The ragdoll component of an entity update.
-void ragdollReceive(Packet* packet, Entity* e);
 
 // ---- Posing the skeleton (through the sequencer's bone members of the entity code)
 
@@ -90,10 +86,3 @@ void ragdollBlend(Ragdoll* root, SeqInst* seq, float fraction);
 // Spherical interpolation the shorter way; nearly equal rotations blend linearly.
 void ragdollSlerp(const Quat from, const Quat to, float t, Quat out);
 
-// What the ragdoll code needs above it: the entity's skeleton (count written, at most max; 0
-// for none). Null: the standard body.
-struct RagdollHooks {
-    int (*skeleton)(Entity* e, RagdollSkeletonBone* out, int max) = nullptr;
-};
-void ragdollSetHooks(const RagdollHooks& hooks);
-const RagdollHooks& ragdollHooks();

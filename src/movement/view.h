@@ -85,10 +85,6 @@ struct ViewHooks {
     bool (*editorHasKeyboard)() = nullptr;  // an editor panel took the keyboard
     // The camera modes in which following does not turn the view.
     bool (*followKeepsView)() = nullptr;
-    // The target's current move keeps the facing going once its time ran out.
-    bool (*faceHeld)(Entity* target) = nullptr;
-    // The frame's mouse movement; null: the input layer's.
-    void (*mouseDelta)(int* dx, int* dy) = nullptr;
 };
 void playerSetViewHooks(const ViewHooks& hooks);
 const ViewHooks& playerViewHooks();

@@ -102,11 +102,7 @@ DefTracker* findVolumes(const Vec3 pos, bool* changed, int mode, VolumeList* lis
 }
 
 bool surfaceHit(DefTracker* volume, const Vec3 start, const Vec3 end, Mat4 surface) {
-    if (g_hooks.surfaceHit) return g_hooks.surfaceHit(volume, start, end, surface);
-    CollInfo ci{};
-    if (!collTracker(end, start, &ci, volume)) return false;
-    std::memcpy(surface, ci.mat, sizeof(Mat4));
-    return true;
+    return (g_hooks.surfaceHit ? g_hooks.surfaceHit : volumeWorldSurfaceHit)(volume, start, end, surface);
 }
 
 void markLiquid(Entity* e, EntVolumes* v, const Vec3 pos) {
@@ -238,4 +234,11 @@ void volumeResetForTests() {
         delete v;
         v = nullptr;
     }
+}
+
+bool volumeWorldSurfaceHit(DefTracker* volume, const Vec3 start, const Vec3 end, Mat4 surface) {
+    CollInfo ci{};
+    if (!collTracker(end, start, &ci, volume)) return false;
+    std::memcpy(surface, ci.mat, sizeof(Mat4));
+    return true;
 }

@@ -23,7 +23,8 @@ struct VolumeNamedState {
 VolumeNamedState& volumeNamedState();
 
 // The sky fade of the graphics above. Null: nothing is told.
-// findVolumes / findInside: the world's volume probes unless replaced (tests).
+// findVolumes / findInside / surfaceHit: the world's, installed at start-up (tests put their own
+// here; null members ask the world too).
 struct VolumeHooks {
     void (*skyFade)(int sky1, int sky2, float weight) = nullptr;
     DefTracker* (*findVolumes)(const Vec3 pos, bool* changed, int mode, VolumeList* list) = nullptr;
@@ -32,6 +33,8 @@ struct VolumeHooks {
     bool (*surfaceHit)(DefTracker* volume, const Vec3 start, const Vec3 end, Mat4 surface) = nullptr;
 };
 void volumeSetHooks(const VolumeHooks& hooks);
+// The world's answer for surfaceHit: the volume's own triangles.
+bool volumeWorldSurfaceHit(DefTracker* volume, const Vec3 start, const Vec3 end, Mat4 surface);
 const VolumeHooks& volumeHooks();
 
 // Fills the outs (any may be null) from the volume's neighbourhood properties that exist;

@@ -6,6 +6,8 @@
 #include "core/queue.h"
 #include "core/simpleset.h"
 #include "net/crypt.h"
+#include "net/netlinklist.h"
+#include "net/netmasterlist.h"
 #include "net/netstats.h"
 #include "net/packet.h"
 #include "net/sock.h"
@@ -26,10 +28,6 @@ constexpr float kConnectIdleSeconds = 10.0f;
 constexpr int kLinkLogLevel = 3;
 
 std::atomic<uint32_t> g_linkIdCounter{0};
-std::atomic<const NetLinkOwnerHooks*> g_ownerHooks{nullptr};
-
-const NetLinkOwnerHooks* hooks() { return g_ownerHooks.load(std::memory_order_acquire); }
-
 uint32_t nowTicks() { return uint32_t(timerCpuTicksScaled64()); }
 
 uint32_t lnkIdHash(uint32_t id) { return id; }
@@ -76,16 +74,14 @@ bool agreeKey(NetLink* link, Packet* packet) {
 
 }  // namespace
 
-void netLinkSetOwnerHooks(const NetLinkOwnerHooks* hooks) { g_ownerHooks.store(hooks, std::memory_order_release); }
-const NetLinkOwnerHooks* netLinkOwnerHooks() { return g_ownerHooks.load(std::memory_order_acquire); }
 
 void lnkFlagDisconnected(NetLink* link) {
     if (!link) return;
-    const NetLinkOwnerHooks* h = hooks();
-    if (link->owner && h && h->ownerDrop) h->ownerDrop(link);
+    if (link->owner) linkListOwnerDropped(link);
     link->flags &= ~kLinkFlagConnected;
     link->flags |= kLinkFlagDisconnected;
-    if (h && h->disconnected) h->disconnected();
+    // The master list's pass looks for such links.
+    netMasterListSetDisconnected();
 }
 
 // ---- life of a link
@@ -151,7 +147,7 @@ void netLinkClear(NetLink* link) {
     // The key material goes with the rest of the record.
     *link = NetLink{};
     link->flags = kLinkFlagDisconnected;
-    if (const NetLinkOwnerHooks* h = hooks(); h && h->disconnected) h->disconnected();
+    netMasterListSetDisconnected();
 }
 
 void netLinkSetProtocolVersion(NetLink* link, int version) {
@@ -550,7 +546,6 @@ int netConnectAsyncPoll(NetLink* link) {
 int lnkProcessPackets(NetLink* link, int waitCommand, int waitForControl, NetLinkHandler handler) {
     if (link->socket <= 0 || link->type == kNetLinkTypeNone) return 0;
     int result = 0;
-    const NetLinkOwnerHooks* h = hooks();
     while (link->socket > 0 && !(link->flags & kLinkFlagDisconnected)) {
         Packet* packet = waitCommand < 1 ? lnkTakeHeldBack(link) : nullptr;
         if (!packet && !lnkReceiveNext(link, &packet)) break;
@@ -623,10 +618,10 @@ int lnkProcessPackets(NetLink* link, int waitCommand, int waitForControl, NetLin
         }
         if (!keep) pktFreeTraced(packet, __FILE__, __LINE__);
         if (waitCommand >= 1 && result != 0) break;
-        if (h && h->stopRequested && h->stopRequested()) break;
+        if (netMasterListStopRequested()) break;
     }
     if (link->socket > 0) lnkFlush(link);
-    if (h && h->postProcess) h->postProcess(link);
+    lnkPostProcess(link);
     return result;
 }
 

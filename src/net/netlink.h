@@ -309,19 +309,6 @@ Packet* pktCreateControlCmd(NetLink* link, int id);
 // is told, whether the link has an owner or not.
 void lnkFlagDisconnected(NetLink* link);
 
-// What the link lists and their master list add to the link layer, installed at their start;
-// a null member does nothing.
-struct NetLinkOwnerHooks {
-    void (*ownerDrop)(NetLink* link);       // the list's part of dropping one of its links
-    int (*stopRequested)();                 // the processing pass is asked to stop
-    void (*postProcess)(NetLink* link);     // after a link's packets were processed
-    // A link was flagged disconnected (dropped or cleared): the pass looks for such links.
-    // Any thread may call it.
-    void (*disconnected)();
-};
-void netLinkSetOwnerHooks(const NetLinkOwnerHooks* hooks);
-const NetLinkOwnerHooks* netLinkOwnerHooks();
-
 // ==== Reliable delivery
 
 // The link takes the packet in every case and clears the caller's pointer. 1 queued (a split

@@ -32,8 +32,9 @@ char* appendLetterDigits(char* at, uint32_t value) {
     return at;
 }
 
-// Called by the link layer when one of a list's links is dropped, before it is flagged.
-void ownerDropped(NetLink* link) {
+}  // namespace
+
+void linkListOwnerDropped(NetLink* link) {
     NetLinkList* list = link->owner;
     if (!list) return;
     if ((list->options & kLinkListOptionEarlyDisconnectCallback) && list->disconnectCallback &&
@@ -47,9 +48,7 @@ void ownerDropped(NetLink* link) {
     list->flags |= kLinkListFlagHasDisconnected;
 }
 
-// What the link layer asks of the lists and the master list.
-const NetLinkOwnerHooks kOwnerHooks = {ownerDropped, netMasterListStopRequested, lnkPostProcess,
-                                       netMasterListSetDisconnected};
+namespace {
 
 // A link whose receive queue is full does not take the datagram: it is freed, and the
 // sender's retransmission brings it again. Holding it instead would stop the list's socket,
@@ -92,10 +91,7 @@ NetLink* findByKey(NetLinkList* list, const char* key) {
 
 }  // namespace
 
-void linkListInstallLinkHooks() { netLinkSetOwnerHooks(&kOwnerHooks); }
-
 int netLinkListInit(NetLinkList* list, int maxLinks, int userDataSize, NetLinkListCallback connectCallback) {
-    linkListInstallLinkHooks();
     if (maxLinks < 1) maxLinks = 1;
     list->maxLinks = maxLinks;
     list->connectCallback = connectCallback;

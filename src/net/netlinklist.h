@@ -112,5 +112,5 @@ void linkListKeepAlive(NetLinkList* list);
 // The TCP receive of one link: the datagrams its socket holds now, filed with the link until
 // its receive queue is full. Answers how many were filed.
 int linkListReceiveTcp(NetLink* link);
-// The link layer's hooks for links with an owner and for the master list's pass.
-void linkListInstallLinkHooks();
+// The link layer's call when one of a list's links is dropped, before it is flagged.
+void linkListOwnerDropped(NetLink* link);

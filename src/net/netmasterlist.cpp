@@ -192,7 +192,6 @@ uint32_t netMasterListElementHandle(const NetMasterListElement* element) { retur
 
 void netMasterListInit() {
     if (g.initialised) return;
-    linkListInstallLinkHooks();
     g.initialised = true;
     arrayOldInit(&g.all, kArrayOldFirstCapacity);
     arrayOldInit(&g.linkLists, kArrayOldFirstCapacity);

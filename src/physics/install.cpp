@@ -1,9 +1,9 @@
-// Client physics installs its shell services, console handlers and world hooks when the program
-// starts.
-#include "app/cmdgame.h"
-#include "app/cmdgamevars.h"
+// Client physics installs its shell services, the developers' commands, the entity proxies and
+// the world hooks when the program starts.
+#include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "movement/player.h"
 #include "physics/nwstream.h"
@@ -12,16 +12,6 @@
 #include "world/worldservices.h"
 
 namespace {
-
-// Console command ids of the game table.
-constexpr int kCmdNxHardware = 86;
-constexpr int kCmdNxClearCache = 87;
-constexpr int kCmdNxThreaded = 88;
-constexpr int kCmdNxInitWorld = 89;
-constexpr int kCmdNxDeinitWorld = 90;
-constexpr int kCmdNxInfo = 91;
-constexpr int kCmdNxCoreDump = 92;
-constexpr int kCmdNxRemoteDebugger = 93;
 
 void releaseDefShape(GroupDef* def) {
     nwFreeTriangleMeshShape(static_cast<NwTriMeshShape*>(def->physicsShape));
@@ -57,14 +47,29 @@ void nwInstall() {
     };
     worldSvcSetPhysics(world);
 
-    cmdGameSetHandler(kCmdNxHardware, [](Cmd*, CmdContext*) { nwCmdHardware(g_gameVars.nxHardware); });
-    cmdGameSetHandler(kCmdNxClearCache, [](Cmd*, CmdContext*) { nwClearConvexCache(); });
-    cmdGameSetHandler(kCmdNxThreaded, [](Cmd*, CmdContext*) { nwCmdThreaded(g_cmdArgs.int1); });
-    cmdGameSetHandler(kCmdNxInitWorld, [](Cmd*, CmdContext*) { nwCmdInitWorld(); });
-    cmdGameSetHandler(kCmdNxDeinitWorld, [](Cmd*, CmdContext*) { nwCmdDeinitWorld(); });
-    cmdGameSetHandler(kCmdNxInfo, [](Cmd*, CmdContext*) { nwPrintInfo(); });
-    cmdGameSetHandler(kCmdNxCoreDump, [](Cmd*, CmdContext*) { nwCoreDump(); });
-    cmdGameSetHandler(kCmdNxRemoteDebugger, [](Cmd*, CmdContext*) { nwConnectRemoteDebugger(); });
+    // The developers' physics commands.
+    DevCmdServices dev = devCmdServices();
+    dev.physicsRunning = &nwIsStarted;
+    dev.physicsStart = &nwCmdStart;
+    dev.physicsChooseHardware = [](bool on) { nwCmdHardware(on ? 1 : 0); };
+    dev.physicsStop = [] { nwCoreDeinit(); };
+    dev.physicsClearCache = &nwClearConvexCache;
+    dev.physicsThreaded = [](bool on) { nwCmdThreaded(on ? 1 : 0); };
+    dev.physicsInfo = &nwPrintInfo;
+    dev.physicsRemoteDebug = &nwConnectRemoteDebugger;
+    // The scene goes to the SDK's core-dump file, whatever the command names.
+    dev.physicsDump = [](const char*) { nwCoreDump(); };
+    devCmdSetServices(dev);
+
+    // Entity proxies: a kinematic capsule per nearby entity, named by its emissary's guid.
+    EntPhysicsServices ent = entSvcPhysics();
+    ent.running = &nwIsActive;
+    ent.proxiesOn = [] { return nwEntityCollision() != 0; };
+    ent.createCapsule = [](const Mat4 mat, float radius, float length) { return nwCreateCapsuleActor(mat, radius, length); };
+    ent.moveActor = &nwEmissaryMoveActor;
+    ent.actorValid = [](int guid) { return nwEmissaryGetActor(guid) != nullptr; };
+    ent.releaseActor = &nwEmissaryReleaseActor;
+    entSvcSetPhysics(ent);
 }
 
 // The program asks the linker for this symbol, so this registrar is linked in although nothing

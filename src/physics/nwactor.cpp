@@ -151,6 +151,17 @@ PxBody* nwEmissaryGetActor(int guid) {
     return em ? em->actor : nullptr;
 }
 
+void nwEmissaryMoveActor(int guid, const Mat4 pose) {
+    if (NwEmissary* em = nwEmissaryFind(guid); em && em->actor) nwSetActorPose(pose, em->actorGuid);
+}
+
+void nwEmissaryReleaseActor(int guid) {
+    NwEmissary* em = nwEmissaryFind(guid);
+    if (!em) return;
+    if (em->actor) nwQueueActorRelease(em->actor);
+    else em->flags |= kNwEmReleaseOnCreate;
+}
+
 // ---- Creation ----
 
 int nwMaterialFromFxGeo(const NwFxPhysics* fx) {
@@ -269,6 +280,8 @@ void nwFlushActorCreations(bool create) {
                 em->actorGuid = nwActorGuidAdd(actor);
                 nwUnstickNewActor(actor, 0);
                 r->emissary = nullptr;   // the actor owns it now
+                // Its owner let it go while it waited: it goes with the releases of this step.
+                if (em->flags & kNwEmReleaseOnCreate) nwQueueActorRelease(actor);
             }
         }
         nwFreeActorRecord(r);

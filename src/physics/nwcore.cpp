@@ -367,17 +367,6 @@ void nwClearConvexCache() {
 
 // ---- Console ----
 
-void nwCmdHardware(int on) {
-    NwModule& m = nwModule();
-    m.flags.preferSoftware = !on;
-    const bool runningSoftware = m.scene && !m.flags.hardwareScene;
-    if (m.scene && bool(m.flags.preferSoftware) != runningSoftware) {
-        nwCoreDeinit();
-        m.flags.allowed = 1;
-        nwCoreInit();
-    }
-}
-
 void nwCmdThreaded(int on) {
     NwModule& m = nwModule();
     // Leaving threaded mode first takes the step in flight.
@@ -392,6 +381,18 @@ void nwCmdInitWorld() {
     nwCoreInit();
 }
 
-void nwCmdDeinitWorld() {
-    if (nwModule().started) nwCoreDeinit();
+void nwCmdHardware(int on) {
+    NwModule& m = nwModule();
+    m.flags.preferSoftware = !on;
+    const bool runningSoftware = m.scene && !m.flags.hardwareScene;
+    if (m.scene && bool(m.flags.preferSoftware) != runningSoftware) {
+        nwCoreDeinit();
+        m.flags.allowed = 1;
+        nwCoreInit();
+    }
+}
+
+void nwCmdStart(bool hardware) {
+    nwModule().flags.preferSoftware = !hardware;
+    nwCmdInitWorld();
 }

@@ -128,11 +128,15 @@ int nwPendingDeferred();
 // The frame counter emissaries are stamped with (the main loop's passes).
 int nwFrameCounter();
 
-// Console handlers ("nx_hardware", "nx_threaded" and the rest): the argument is the command's.
+// The developers' physics commands ("nx_threaded", "nx_initworld" and the rest): the argument
+// is the command's. Starting does nothing while started; nwCmdStart chooses hardware or
+// software physics first.
+// "nx_hardware": the prefer-software flag follows the argument; a running scene of the other
+// mode is stopped and started again.
 void nwCmdHardware(int on);
 void nwCmdThreaded(int on);
 void nwCmdInitWorld();
-void nwCmdDeinitWorld();
+void nwCmdStart(bool hardware);
 
 // ---- Actors, shapes and cooking ----
 
@@ -171,6 +175,10 @@ PxBody* nwActorGuidRemove(int guid);
 NwEmissary* nwEmissaryFind(int guid);
 NwEmissary* nwEmissaryRemove(int guid);
 PxBody* nwEmissaryGetActor(int guid);
+// By the emissary's guid, as creation answers it (entity proxies): the actor is moved when it
+// exists; a release before the actor is made releases it in the step that makes it.
+void nwEmissaryMoveActor(int guid, const Mat4 pose);
+void nwEmissaryReleaseActor(int guid);
 // Pose conversion: the game's rows become the engine's columns.
 void nwMatToPose(const Mat4 mat, PxPose* out);
 void nwPoseToMat(const PxPose& pose, Mat4 out);
@@ -184,6 +192,7 @@ inline constexpr uint32_t kNwEmSlowsToucher = 1u << 3;
 inline constexpr uint32_t kNwEmJointBroke = 1u << 4;
 inline constexpr uint32_t kNwEmHasJoint = 1u << 5;
 inline constexpr uint32_t kNwEmJointCollidesWorld = 1u << 6;
+inline constexpr uint32_t kNwEmReleaseOnCreate = 1u << 7;  // released once its actor is made
 
 inline constexpr int kNwIgnoreFrames = 30;
 inline constexpr float kNwImpactOffset = 0.1f;

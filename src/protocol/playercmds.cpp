@@ -32,11 +32,11 @@ namespace {
     X(trayExecPowerByName) X(trayTogglePower) X(traySetAutoPower) X(trayClearQueuedPower) X(clearDefaultPower)  \
     X(inspExec) X(inspExecName) X(inspGivePet) X(inspDelete) X(inspCombine) X(trayCycle) X(trayGoto)            \
     X(trayAltToggle) X(traySetSticky) X(trayClear) X(trayMacro) X(showNewTray) X(petCommand) X(petSay)          \
-    X(petRename) X(petOptionsOpen) X(infoEntity) X(costumeChangeSlot) X(costumeChangeEmoteAllowed)             \
+    X(petRename) X(petOptionsOpen) X(infoEntity) X(costumeChangeSlot) X(costumeCheckSlotChange)             \
     X(playerDefeated) X(closeDoorChoice) X(doorChoiceBaseMode) X(enterDoor)                  \
-    X(enterBaseChoice) X(quickPlaceOnMe) X(playerPosition) X(controlPyr) X(mapFileName) X(mapNameShown) \
+    X(enterBaseChoice) X(quickPlaceOnMe) X(playerPosition) X(mapFileName) X(mapNameShown) \
     X(screenshotJpeg) X(screenshotTga) X(hideWord) X(hideOptionsOpen) X(chatOptionsOpen) X(systemSpecs) \
-    X(memorySummary) X(petitionOpen) X(chatChannelNameRefused) X(mailboxFull) X(windowShowByName) \
+    X(petitionOpen) X(chatChannelNameRefused) X(mailboxFull) X(windowShowByName) \
     X(windowCloseByName) X(windowToggleByName) X(windowSetScale) X(screenWidth) X(currentMenu) \
     X(uiSkin) X(setUISkin) X(remoteAuctionUnavailable) X(contextMenuActivate) X(returnToGame) \
     X(architectSetValidationSwitch) X(mmScrollSet) X(sgKickConfirm) X(levelingPactLeaveConfirm) \
@@ -201,8 +201,8 @@ void costumeChange(Cmd*, CmdContext* c) {
 }
 
 void costumeChangeEmote(Cmd*, CmdContext* c) {
-    if (!call(&PlayerCmdServices::costumeChangeEmoteAllowed, text1())) return;
-    if (call(&PlayerCmdServices::costumeChangeSlot, args().int1) && c && c->line) commSendCmdString(c->line);
+    // The map server changes the costume with the emote; the client only checks.
+    if (call(&PlayerCmdServices::costumeCheckSlotChange, args().int1) && c && c->line) commSendCmdString(c->line);
 }
 
 void release(Cmd*, CmdContext*) {

@@ -110,7 +110,8 @@ struct PlayerCmdServices {
     // ---- Information, costumes, doors, world editor
     void (*infoEntity)(bool self, int tab) = nullptr;  // self, or the target (self without one)
     bool (*costumeChangeSlot)(int slot) = nullptr;
-    bool (*costumeChangeEmoteAllowed)(const char* emote) = nullptr;
+    // The checks of a slot change the map server makes with an emote; the time is noted.
+    bool (*costumeCheckSlotChange)(int slot) = nullptr;
     bool (*playerDefeated)() = nullptr;
     void (*closeDoorChoice)() = nullptr;
     bool (*doorChoiceBaseMode)() = nullptr;
@@ -121,7 +122,6 @@ struct PlayerCmdServices {
     // ---- The interface's commands: the player and the map as reports and tags name them,
     // the screen, hide options, chat options and the petition window
     bool (*playerPosition)(float out[3]) = nullptr;  // false without a player
-    void (*controlPyr)(float out[3]) = nullptr;
     const char* (*mapFileName)() = nullptr;
     const char* (*mapNameShown)() = nullptr;  // translated
     // A JPEG of the screen into "screenshots" carrying the APP13 block; a TGA without tags.
@@ -131,7 +131,6 @@ struct PlayerCmdServices {
     void (*hideOptionsOpen)() = nullptr;
     void (*chatOptionsOpen)(int window) = nullptr;
     const char* (*systemSpecs)() = nullptr;    // the system description line
-    const char* (*memorySummary)() = nullptr;  // the largest users; may be empty
     void (*petitionOpen)(bool bug, const char* text) = nullptr;
     // The chat windows' channel-name checks before a create or join; true when refused (they
     // said why).

@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "core/earray.h"
 #include "protocol/authclient.h"
+#include "protocol/chatclient.h"
 #include "protocol/clientcomm.h"
 #include "protocol/dbclient.h"
 #include "protocol/gamesettings.h"
@@ -52,6 +53,7 @@ void protocolInstallServices() {
     net.dbDisconnect = &dbDisconnect;
     net.gameSettingsLoad = &gameSettingsLoad;
     net.newInputPacket = &commNewInputPacket;
+    net.chatClientInit = &chatClientInit;
     net.prepareMapLink = [] {
         commAddLoadingDepth(-commLoadingDepth());
         commResetLinkState();

@@ -2,11 +2,13 @@
 // location and time reports.
 #include "protocol/uicmds.h"
 
+#include "app/cmdcontrol.h"
 #include "app/cmdgame.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "app/services.h"
 #include "core/language/msgformat.h"
+#include "core/memmonitor.h"
 #include "file/conprint.h"
 #include "file/file.h"
 #include "net/netlink.h"
@@ -206,12 +208,11 @@ void sendBugReport(int mode, const char* text) {
     pktSendString(packet, mapFromMaps().c_str());
     const char* specs = playerCall(&PlayerCmdServices::systemSpecs);
     pktSendString(packet, specs ? specs : "");
-    const char* memory = playerCall(&PlayerCmdServices::memorySummary);
-    pktSendString(packet, memory ? memory : "");
+    // The memory monitor's accounts of 1 MB and more; empty while it is not running.
+    pktSendString(packet, memMonitorIsActive() ? memMonitorReportToString() : "");
     float position[3] = {};
     playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(position));
-    float pyr[3] = {};
-    playerCall(&PlayerCmdServices::controlPyr, static_cast<float*>(pyr));
+    const auto& pyr = g_controlState.pyr;
     for (float v : position) pktSendF32(packet, v);
     for (float v : pyr) pktSendF32(packet, v);
     pktSendF32(packet, g_gameVars.camdist);
@@ -386,9 +387,8 @@ void whereAmI(Cmd*, CmdContext*) {
 // The lines that bring a developer back to this place.
 void copyDebugPos(Cmd*, CmdContext*) {
     float p[3] = {};
-    float pyr[3] = {};
+    const auto& pyr = g_controlState.pyr;
     playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p));
-    playerCall(&PlayerCmdServices::controlPyr, static_cast<float*>(pyr));
     const char* map = playerCall(&PlayerCmdServices::mapFileName);
     const int* firstPerson = cmdFirstPersonFlag();
     char text[1024];
@@ -450,9 +450,8 @@ void csrBug(Cmd*, CmdContext*) {
         return;
     }
     float p[3] = {};
-    float pyr[3] = {};
+    const auto& pyr = g_controlState.pyr;
     playerCall(&PlayerCmdServices::playerPosition, static_cast<float*>(p));
-    playerCall(&PlayerCmdServices::controlPyr, static_cast<float*>(pyr));
     const char* zone = playerCall(&PlayerCmdServices::mapZoneName);
     const char* map = playerCall(&PlayerCmdServices::mapFileName);
     const int* firstPerson = cmdFirstPersonFlag();

@@ -5,6 +5,7 @@
 #include "anim/videomem.h"
 #include "app/gfxsettings.h"
 #include "app/services.h"
+#include "protocol/playercmds.h"
 #include "app/subsystems.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/specsinstall.h"
@@ -51,6 +52,15 @@ void rendererSpecsInstall() {
     t.featureFlags = [] { return rdrFeaturesAllowed; };
     t.featuresText = [](uint32_t allowed) { return rdrFeaturesToStringOf(allowed, rdrFeaturesEnabled, false); };
     svcSetTextures(t);
+
+    // The bug report's system line.
+    PlayerCmdServices player = commPlayerCmdServices();
+    player.systemSpecs = [] {
+        static char line[kSysSpecsReportSize];
+        sysSpecsToString(sysSpecs(), line, sizeof line);
+        return static_cast<const char*>(line);
+    };
+    commSetPlayerCmdServices(player);
 
     DemoServices demo = svcDemo();
     demo.systemFacts = &systemFacts;

@@ -39,7 +39,7 @@ namespace {
 
 constexpr uint64_t kBytesPerMb = uint64_t(1) << 20;
 constexpr double kHzPerMhz = 1e6;
-constexpr int kReportSize = 8192;
+
 constexpr int kCommandLineShown = 4096;
 constexpr uint32_t kOnScreenColour = 0xFFFFFFFF;
 constexpr int kOnScreenColumn = 10;
@@ -145,8 +145,7 @@ const char* dateTextFor(int64_t date, bool dayFirst) {
     thread_local char text[16];
     std::tm tm{};
     if (date == 0 || !localDate(date, &tm)) return "Unknown";
-    if (dayFirst) bufPrintf(text, sizeof text, "%d-%d-%d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900);
-    else std::strftime(text, sizeof text, "%m-%d-%Y", &tm);
+    std::strftime(text, sizeof text, dayFirst ? "%d-%m-%Y" : "%m-%d-%Y", &tm);
     return text;
 }
 
@@ -374,13 +373,13 @@ const char* sysSpecsToCsv() {
 }
 
 void sysSpecsRebuild() {
-    std::vector<char> text(kReportSize);
+    std::vector<char> text(kSysSpecsReportSize);
     sysSpecsToString(sysSpecs(), text.data(), text.size());
     crashSetExtraInfo(text.data());
 }
 
 void sysSpecsPrint() {
-    std::vector<char> text(kReportSize);
+    std::vector<char> text(kSysSpecsReportSize);
     sysSpecsToString(sysSpecs(), text.data(), text.size());
     consolePrintf("%s", text.data());
     crashSetExtraInfo(text.data());

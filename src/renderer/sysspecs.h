@@ -6,6 +6,7 @@
 #include <cstdint>
 
 inline constexpr int kSysSpecsTextSize = 256;
+inline constexpr int kSysSpecsReportSize = 8192;  // the longest description line
 inline constexpr int kSysSpecsPiggTextSize = 64;
 // A driver this much older than now (about 18 months) is old.
 inline constexpr double kDriverOldSeconds = 47335622.4;

@@ -172,6 +172,8 @@ void installLoadPauses() {
         texSetAnisotropy();
     };
     dev.texDumpUsage = [](const char*, int width, int height) { texDumpUsage(width, height); };
+    // "nothread": every texture request is served at once from now on.
+    dev.recordOnlyThread = &texForegroundBegin;
     devCmdSetServices(dev);
 }
 

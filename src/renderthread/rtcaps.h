@@ -43,7 +43,8 @@ inline constexpr uint32_t kRdrCapsOcclusionQuery = 0x800000;
 inline constexpr uint32_t kRdrCapsShadow = 0x1000000;
 inline constexpr uint32_t kRdrCapsNvFragmentProgram2 = 0x2000000;
 inline constexpr uint32_t kRdrCapsDirectStateAccess = 0x4000000;
-inline constexpr uint32_t kRdrCapsObliqueClip = 1u << 27;
+// The card clips with the vertex profile's user planes itself: no oblique near plane is needed.
+inline constexpr uint32_t kRdrCapsNvClipPlanes = 1u << 27;
 
 inline constexpr int kRdrMaxTexUnits = 16;
 inline constexpr int kRdrMaxBlendUnits = 11;

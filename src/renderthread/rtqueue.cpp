@@ -8,6 +8,7 @@
 #include "system/workerthread.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -110,7 +111,21 @@ void rdrQueueProcessMessages() {
 }
 
 void rdrQueueFree(void* block) {
+    // Without a render thread nothing can still be reading the block.
+    if (!g_queue) {
+        std::free(block);
+        return;
+    }
     rdrQueue(RDRCMD_FREE_MEMORY, &block, sizeof block);
+}
+
+void rdrQueueFreeVbo(void* buffer) {
+    // The pointer, then the tag the buffer accounting files the release under.
+    static constexpr char kTag[] = "RGB_VBO";
+    unsigned char block[sizeof buffer + sizeof kTag];
+    std::memcpy(block, &buffer, sizeof buffer);
+    std::memcpy(block + sizeof buffer, kTag, sizeof kTag);
+    rdrQueue(RDRCMD_FREE_BUFFER, block, sizeof block);
 }
 
 bool rdrOnRenderThread() {

@@ -41,6 +41,9 @@ void rdrQueueWake();
 void rdrQueueProcessMessages();
 // Frees a main-thread block once the render thread has passed every earlier command.
 void rdrQueueFree(void* block);
+// Deletes a GL buffer object (the pointer names it) once the render thread has passed every
+// earlier command.
+void rdrQueueFreeVbo(void* buffer);
 
 // GL names handed out from pools of 1024 refilled through the ring; never fails.
 uint32_t rdrAllocTexName();

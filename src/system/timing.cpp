@@ -355,6 +355,9 @@ void timerSetServerTime(uint32_t serverSeconds) {
     updateOffset(g_serverClockOffset, int(serverSeconds - timerSecondsSince2000()));
 }
 
+int timerDebugOffset() { return g_debugOffset.load(std::memory_order_relaxed); }
+int timerServerOffset() { return g_serverClockOffset.load(std::memory_order_relaxed); }
+
 uint32_t timerServerSecondsSince2000() {
     return timerSecondsSince2000() + uint32_t(g_serverClockOffset.load(std::memory_order_relaxed));
 }

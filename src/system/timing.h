@@ -51,6 +51,8 @@ uint32_t timerLocalSecondsSince2000();
 int64_t timerMsecsSince2000();
 void timerSetDebugOffset(int seconds);    // added to every seconds-since-2000 reading
 void timerSetServerTime(uint32_t serverSeconds);
+int timerDebugOffset();                   // seconds, as set
+int timerServerOffset();                  // the server clock's lead over ours, in seconds
 uint32_t timerServerSecondsSince2000();
 int timeZoneDifferenceHours();            // -23 to 23
 int timerSecondsSince(uint32_t seconds);

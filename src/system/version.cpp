@@ -3,16 +3,18 @@
 #include "system/version.h"
 
 #include "core/nocase.h"
+#include "core/staticdefine.h"
+#include "file/file.h"
 #include "net/crypt.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "system/appname.h"
 #include "system/fsutil.h"
 #include "system/registry.h"
+#include "system/error.h"
 #include "system/strprintf.h"
 #include "system/sysinfo.h"
 
-#include <atomic>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -31,11 +33,6 @@ bool g_versionIniFound = false;
 char g_versionIni[kVersionIniTextSize];
 int g_fromInstallDir = -1;  // not yet known, 0, 1
 char g_buildInfo[kBuildInfoSize];
-std::atomic<const VersionHooks*> g_hooks{nullptr};
-
-const VersionHooks* hooks() {
-    return g_hooks.load(std::memory_order_acquire);
-}
 
 // The whole of a file, terminated by a zero byte, in memory the caller frees; null when it
 // cannot be read. Game files are read from the working folder until the file layer serves them.
@@ -128,15 +125,14 @@ const char* getClientVersionDefault() {
 }
 
 const char* getBuildInfoString() {
-    const VersionHooks* h = hooks();
-    if (h && h->loadDataDirs) h->loadDataDirs();
+    fileDataDirInit();
     char folder[kExecutablePathSize], path[kExecutablePathSize + kExecutableNameSize + 2];
     getExecutableDir(folder, sizeof folder);
     bufPrintf(path, sizeof path, "%s/%s", folder, getExecutableName());
     std::tm when{};
     FsInfo info{};
     bool known = fsStat(path, &info) && clockToLocalCalendar(info.modifyTime, &when);
-    const char* status = h && h->sourceControlStatus ? h->sourceControlStatus() : nullptr;
+    const char* status = errorLastAuthorStatus();
     std::lock_guard<std::mutex> guard(g_lock);
     bufPrintf(g_buildInfo, kBuildInfoSize, "dev: %04d-%02d-%02d %02d:%02d:%02d %s",
               known ? when.tm_year + 1900 : 0, known ? when.tm_mon + 1 : 0,
@@ -158,12 +154,6 @@ bool fileDigest(const char* fileName, uint8_t digest[kFileDigestBytes]) {
 }
 
 const char* staticDefineLookupOrNull(const char* name, const void* defineTable) {
-    if (!name) return nullptr;
-    const VersionHooks* h = hooks();
-    return h && h->staticDefineLookup ? h->staticDefineLookup(defineTable, name) : nullptr;
+    if (!name || !defineTable) return nullptr;
+    return StaticDefineLookup(static_cast<const StaticDefine*>(defineTable), name);
 }
-
-void versionSetHooks(const VersionHooks* hooks) {
-    g_hooks.store(hooks, std::memory_order_release);
-}
-const VersionHooks* versionHooks() { return g_hooks.load(std::memory_order_acquire); }

@@ -36,20 +36,11 @@ bool isRunningFromInstallDir();
 const char* getClientVersion(const char* appName);
 const char* getClientVersionDefault();
 // "dev: " with the program file's last change as local "YYYY-MM-DD hh:mm:ss", then a blank and
-// the source-control status text.
+// the source-control status text. The data folders are set up first.
 const char* getBuildInfoString();
 // The MD5 digest of a game file's bytes; false when the file cannot be read.
 bool fileDigest(const char* fileName, uint8_t digest[kFileDigestBytes]);
-// The value text of a name in one of the text parser's static define tables; null for a null
-// name, or while the text parser has not installed its lookup.
+// The value text of a name in a static define table (core/staticdefine.h); null for a null
+// name or table, or a name the table lacks.
 const char* staticDefineLookupOrNull(const char* name, const void* defineTable);
 
-// What the modules above provide. A null record or member leaves its step out: no lookup
-// answers null, no status text is "", and the data folders are not set up first.
-struct VersionHooks {
-    const char* (*staticDefineLookup)(const void* defineTable, const char* name);
-    const char* (*sourceControlStatus)();
-    void (*loadDataDirs)();  // sets the file layer's data folders up when not yet done
-};
-void versionSetHooks(const VersionHooks* hooks);  // the record must stay valid
-const VersionHooks* versionHooks();

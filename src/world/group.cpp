@@ -840,7 +840,6 @@ void groupResetWorld() {
     g->sceneFile[0] = 0;
     g->loadScreen[0] = 0;
     geoFreeAll(kGeoUseWorld);
-    call(physics.clearCachedWorld);
     call(worldSvcBases().clearCachedBase);
     g->modCounter += 1;
     g->loadCounter = g->modCounter;

@@ -6,11 +6,13 @@
 #include "anim/georeload.h"
 #include "anim/lodload.h"
 #include "anim/lodtable.h"
+#include "anim/modelreduce.h"
 #include "anim/seqinstall.h"
 #include "anim/trickload.h"
 #include "anim/enttype.h"
 #include "anim/seqinst.h"
 #include "app/cmddebug.h"
+#include "app/pophelp.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "entity/entclient.h"
@@ -52,6 +54,8 @@ void worldInstall() {
     entSeqAdapterInstall();
     trickInstall();
     lodinfoInstall();
+    // Automatic LODs replay the reductions that come with each model.
+    modelReduceInstall();
     // Changed bands reach the world through a reset of its tricks and geometry.
     lodtableSetWorldRefresh([] { groupResetAll(kGroupResetTrickFlags | kGroupResetGeometry); });
     // Reloaded library geometry brings its root names to the object library.
@@ -83,6 +87,11 @@ void worldInstall() {
         return e && e->seq ? &e->seq->shoulderScale : nullptr;
     };
     devCmdSetServices(dev);
+
+    // The pop-up help's map id: the value of the map header the map window reads.
+    PopHelpServices help = popHelpServices();
+    help.mapId = [] { return worldMapState().valueB; };
+    popHelpSetServices(help);
 
     // A world-object entity that goes takes its library piece's world links with it.
     EntPartHooks parts = entParts();

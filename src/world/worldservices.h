@@ -145,7 +145,6 @@ struct WorldPhysicsServices {
     bool (*restartScene)() = nullptr;
     // A def's world physics shape: its mesh released and the shape forgotten.
     void (*releaseDefShape)(GroupDef* def) = nullptr;
-    void (*clearCachedWorld)() = nullptr;               // the cached physics-world pointers
     // A triangle-mesh shape cooked from vertices and index triples. Neutral: none.
     void* (*cookTriangleMesh)(const Vec3* vertices, int vertexCount, const uint32_t* triangles,
                               int triangleCount) = nullptr;

@@ -1,6 +1,7 @@
 // The developers' commands: the decisions their handlers take and what they hand on.
 #include "app/cmddebug.h"
 
+#include "app/launcher.h"
 #include "cmdfixture.h"
 
 #include <string>
@@ -150,7 +151,8 @@ TEST_F(DevCmdTest, SmallRulesOfTheirOwn) {
     EXPECT_FLOAT_EQ(state.shoulder, 1.0f);
     run("shoulderscale -0.99");
     EXPECT_FLOAT_EQ(state.shoulder, 0.0f);
-    // set_mm_motion stores 2 for 0 and 0 otherwise; the download rate keeps to 0..2.
+    // set_mm_motion stores 2 for 0 and 0 otherwise; the download rate keeps to 0..2 and the
+    // launcher takes it.
     state.calls.clear();
     run("set_mm_motion 0");
     run("set_mm_motion 5");
@@ -158,6 +160,7 @@ TEST_F(DevCmdTest, SmallRulesOfTheirOwn) {
     rec().playerLevel = 9;
     run("lwc_downloadrate 7");
     EXPECT_EQ(g_gameVars.lwcDownloadrate, 2);
+    EXPECT_EQ(lwcState()->downloadRate, 2);
     // Tools this client has no tracking for say so.
     run("memtrack 1");
     EXPECT_TRUE(contains(rec().console, "This client was not built with memtrack support"));

@@ -8,6 +8,7 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/startup.h"
+#include "support/quietinput.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 #include "system/osutil.h"
@@ -90,24 +91,7 @@ inline int64_t testCounter() {
 }
 
 // A keyboard and mouse that report nothing, with the window focused.
-inline const InputDevices kQuietDevices = {
-    .open = [](int, int) { return true; },
-    .close = [] {},
-    .hasFocus = [] { return true; },
-    .readKeyboard = [](PlatKeyEvent*, int) { return 0; },
-    .readMouse = [](PlatMouseEvent*, int) { return 0; },
-    .openController = [] { return false; },
-    .closeController = [] {},
-    .pollController = [](PlatControllerState*) { return false; },
-    .cursorPosition = [](int* x, int* y) { *x = *y = 0; },
-    .warpCursor = [](int, int) {},
-    .showCursor = [](bool) {},
-    .shiftHeld = [] { return false; },
-    .numLock = [] { return false; },
-    .doubleClickMs = [] { return 500; },
-    .nowMs = [] { return uint32_t(1000); },
-    .debuggerAttached = [] { return false; },
-};
+inline const InputDevices& kQuietDevices = vtrtest::kQuietInputDevices;
 
 // The frame's wait moves the clock on by the frame's length.
 inline void frameWait(int) {

@@ -18,6 +18,7 @@
 #include "platform/media/events.h"
 #include "platform/media/window.h"
 #include "support/child.h"
+#include "support/quietinput.h"
 #include "system/timing.h"
 
 #include "appfixture.h"
@@ -97,7 +98,6 @@ void installJournal() {
         .sendInput = NOTE("sendInput"),
         .check = NOTE("check"),
         .takeMapserverRequest = [] { return true; },
-        .clearLogoutPending = NOTE("clearLogoutPending"),
         .mapLoading = [] { return g_world.mapLoading; },
         .characterSlotName = [](int slot) -> const char* {
             note("slot " + std::to_string(slot));
@@ -240,24 +240,7 @@ void installJournal() {
 }
 
 // A keyboard and mouse that report nothing, with the window focused.
-const InputDevices kQuietDevices = {
-    .open = [](int, int) { return true; },
-    .close = [] {},
-    .hasFocus = [] { return true; },
-    .readKeyboard = [](PlatKeyEvent*, int) { return 0; },
-    .readMouse = [](PlatMouseEvent*, int) { return 0; },
-    .openController = [] { return false; },
-    .closeController = [] {},
-    .pollController = [](PlatControllerState*) { return false; },
-    .cursorPosition = [](int* x, int* y) { *x = *y = 0; },
-    .warpCursor = [](int, int) {},
-    .showCursor = [](bool) {},
-    .shiftHeld = [] { return false; },
-    .numLock = [] { return false; },
-    .doubleClickMs = [] { return 500; },
-    .nowMs = [] { return uint32_t(1000); },
-    .debuggerAttached = [] { return false; },
-};
+const InputDevices& kQuietDevices = vtrtest::kQuietInputDevices;
 
 // The message texts the logout draws, with their parameter.
 MessageStore* makeLogoutStore() {
@@ -618,7 +601,7 @@ TEST_F(Logout, AKeyAbortsItWhileSecondsAreLeft) {
 TEST_F(Logout, ItsEndGoesWhereItsKindSays) {
     g_world.logout = {1, 2, 0};
     checkLogoutProgress();
-    EXPECT_EQ(g_journal, (Words{"clearLogoutPending", "loginToCharacterList"}));
+    EXPECT_EQ(g_journal, (Words{"loginToCharacterList"}));
     EXPECT_EQ(g_world.logout.timer, 0);
 
     // To the login screen, and the remembered password is no longer readable.
@@ -630,7 +613,7 @@ TEST_F(Logout, ItsEndGoesWhereItsKindSays) {
     g_journal.clear();
     g_world.logout = {1, 1, 0};
     checkLogoutProgress();
-    EXPECT_EQ(g_journal, (Words{"clearLogoutPending", "quitToLogin"}));
+    EXPECT_EQ(g_journal, (Words{"quitToLogin"}));
     EXPECT_EQ(memmem(password, sizeof password, "Veraviri", 8), nullptr);
 
     // To the desktop: the exit routine ends the process with 0.

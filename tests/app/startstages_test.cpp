@@ -87,7 +87,6 @@ void installStepDoubles() {
     svcSetCostumes(costumes);
     svcSetEntities({
         .cacheFolders = NOTE("cacheFolders"),
-        .createClientLock = NOTE("clientLock"),
         .loadClientGameData = NOTE("clientGameData"),
     });
     svcSetSound({.init = NOTE("sndInit")});
@@ -229,7 +228,7 @@ TEST(InitEngine, TheRendererStartsFirstAndTheSwitchesLeaveStepsOut) {
     const Words steps = {"rendererInit", "sysSpecsPrint", "sysSpecsRebuild", "getSettings", "fxHandles",
                          "animLoaderThread", "texWordThread", "groupInfo", "cacheFolders", "sndInit", "tricks",
                          "texWordLocale 0", "frameSettings", "lightingState", "textureHeaders", "fxEngine",
-                         "builtinTextures", "setup2DText", "fontsLoad", "clientLock"};
+                         "builtinTextures", "setup2DText", "fontsLoad"};
     StageRun run = runStage([] {
         initEngine();
         note("gameState " + std::to_string(g_frame.gameState));

@@ -2,6 +2,8 @@
 // cycle, the console answers, tickets and the floating-point precision around every call.
 #include "app/steam.h"
 
+#include "core/language/menumessages.h"
+
 #include "file/conprint.h"
 #include "platform/fpu.h"
 #include "platform/steamclient.h"
@@ -378,6 +380,19 @@ TEST_F(SteamTest, BadgesGrantOnlyKnownUnearnedAchievements) {
     steamGrantBadgeAchievement("");
     EXPECT_EQ(fake.calls, Lines({"get Veraviri", "set Veraviri", "get Zonomeka", "get Unknown"}));
     EXPECT_TRUE(fake.achievements["Veraviri"]);
+}
+
+// The messages' achievement grants (a reward text naming one) reach Steam through the shell.
+TEST_F(SteamTest, TheMessagesGrantAchievementsThroughTheShell) {
+    startWithStats();
+    fake.achievements = {{"Veraviri", false}, {"Zonomeka", true}};
+    steamInstallMessageHooks();
+    EXPECT_TRUE(achievementUnlock("Veraviri"));
+    EXPECT_FALSE(achievementUnlock("Zonomeka")) << "already earned";
+    EXPECT_FALSE(achievementUnlock("Unknown"));
+    EXPECT_EQ(fake.calls, Lines({"get Veraviri", "set Veraviri", "get Zonomeka", "get Unknown"}));
+    EXPECT_TRUE(fake.achievements["Veraviri"]);
+    menuSetSteamHooks(nullptr);
 }
 
 #if defined(__x86_64__) || defined(__i386__)

@@ -81,14 +81,12 @@ class ReportRecorder {
 public:
     ReportRecorder() {
         reports().clear();
-        CharNetServices services;
-        services.sendUnknownPower = [](int dbId, int uniqueId, int crc) {
+        charnet_SetUnknownPowerSink([](int dbId, int uniqueId, int crc) {
             reports().push_back({dbId, uniqueId, crc});
-        };
-        charNetSetServices(services);
+        });
         charnet_ResetUnknownPowerReports();
     }
-    ~ReportRecorder() { charNetSetServices(CharNetServices{}); }
+    ~ReportRecorder() { charnet_SetUnknownPowerSink(nullptr); }
     ReportRecorder(const ReportRecorder&) = delete;
     ReportRecorder& operator=(const ReportRecorder&) = delete;
     static std::vector<Report>& reports() {

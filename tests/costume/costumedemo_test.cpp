@@ -12,6 +12,7 @@
 #include "costume/costume.h"
 #include "costumefixture.h"
 #include "entity/entclient.h"
+#include "entity/entdemo.h"
 #include "entity/entity.h"
 #include "entity/entseq.h"
 #include "entity/entservices.h"
@@ -91,6 +92,17 @@ TEST_F(CostumeDemo, WithoutPartsTheLookIsTheEntityTypeAlone) {
     EXPECT_EQ(recorded.look.kind, kDemoLookSequencer);
     EXPECT_STREQ(recorded.look.sequencer, "Vekkori");
     EXPECT_FLOAT_EQ(recorded.translucency, 1.0f);
+    EXPECT_EQ(recorded.dynLib, nullptr);
+
+    // The world piece playback names is worn by name, and recorded again as it was.
+    entDemoInstall();
+    costumeDemoInstall();
+    svcDemo().setDynLib(e, "Vekkori_Crate");
+    ASSERT_TRUE(svcDemo().look(e, &recorded));
+    EXPECT_STREQ(recorded.dynLib, "Vekkori_Crate");
+    svcDemo().setDynLib(e, "");
+    ASSERT_TRUE(svcDemo().look(e, &recorded));
+    EXPECT_EQ(recorded.dynLib, nullptr);
     e->seq = nullptr;
 }
 

@@ -1,5 +1,5 @@
-// The entity data load: its steps in order (capes skipped with "nofx"), the folders preloaded,
-// the effect name handles and the NPC list's sort and "debug" default.
+// The entity data load: its steps in order (capes skipped with "nofx"), the effect name handles
+// and the NPC list's sort and "debug" default.
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -65,23 +65,6 @@ TEST_F(ClientLoad, TheStepsRunInOrderAndNofxSkipsOnlyTheCapes) {
     // Nothing installed: the steps still run and load nothing.
     clientLoadResetForTests();
     clientLoadGameData();
-}
-
-TEST_F(ClientLoad, TheAnimationTreesWaitForTheQuickLoadSwitch) {
-    static bool quick;
-    EntLoadServices svc;
-    svc.preloadFolder = [](const char* folder) { g_calls.push_back(folder); };
-    svc.quickLoad = [] { return quick; };
-    entSvcSetLoad(svc);
-    quick = false;
-    clientPreloadFolders();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"Defs", "Menu", "player_library/animations/male",
-                                                 "player_library/animations/huge", "player_library/animations/fem",
-                                                 "player_library/animations/Vovadave"}));
-    g_calls.clear();
-    quick = true;
-    clientPreloadFolders();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"Defs", "Menu"}));
 }
 
 TEST_F(ClientLoad, HandlesFollowTheCaseInsensitiveOrderWhateverTheLoadOrder) {

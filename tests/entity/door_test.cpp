@@ -1,8 +1,10 @@
 // Doors: the walk-in step (approach, turns, walk speed, the door's named move), the record the
 // server sends, the fade with its limits, the door exit around the forced move, the requests
 // and the kick timer.
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/cmdgamevars.h"
@@ -381,6 +383,17 @@ TEST_F(Door, AnExitWhileNotBlackOnlyDropsTheRecord) {
     EXPECT_EQ(g_frame.gameState, kGameStateShowcase);
     receiveDoorexit(nullptr);  // a lost link: no packet
     EXPECT_EQ(dooranim_Current(), nullptr);
+    EXPECT_FALSE(dooranim_ExitWaiting()) << "no exit began";
+}
+
+// The controls wait out the first ticks after an exit, then take input again.
+TEST_F(Door, TheControlsWaitTenTicksAfterAnExitBegan) {
+    EXPECT_FALSE(dooranim_ExitWaiting());
+    dooranim_SetFade(100);
+    doorExit(41, false);
+    EXPECT_TRUE(dooranim_ExitWaiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // more than 10 ticks of 1/30 s
+    EXPECT_FALSE(dooranim_ExitWaiting());
 }
 
 // ---- Requests and the kick timer

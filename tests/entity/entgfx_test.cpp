@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "app/mainloop.h"
+#include "app/services.h"
 #include "entfixture.h"
 #include "entity/entclientsvc.h"
 #include "entity/entgfx.h"
 #include "entity/entseq.h"
 #include "entity/entservices.h"
+#include "entity/entshell.h"
 #include "support/entity/seqkit.h"
 
 using namespace enttest;
@@ -131,6 +133,33 @@ TEST_F(EntGfx, FarEntitiesAreNeitherShownNorAnimated) {
     entClientGfxUpdateAll();
     EXPECT_EQ(s->data.visibility, kEntHidden);
     EXPECT_EQ(entGfxFrame().drawn, 1);
+}
+
+// The shell's showcase hides what its copy of the player must not share the screen with, and
+// gives everything back when it ends.
+TEST_F(EntGfx, TheShowcaseHidesAllButItsCopyAndWhatIsKeptVisible) {
+    svcResetAll();
+    entShellInstall();
+    FakeSeq *near = nullptr, *kept = nullptr, *copy = nullptr;
+    critter(10, &near);
+    critter(12, &kept)->localPreview = 1;
+    Entity* showcase = critter(14, &copy);
+    entTypes[showcase->slot].slotFlags |= kEntSlotHidden;  // left over from an earlier showcase
+    setVec3(player->mat[3], 1, 2, 3);
+    const EntityServices& s = svcEntities();
+    s.hideAllBut(showcase);
+    s.keepMatrix(showcase, player);
+    entClientGfxUpdateAll();
+    EXPECT_EQ(near->data.visibility, kEntHidden);
+    EXPECT_EQ(SeqDoubles::of(player)->data.visibility, kEntHidden);
+    EXPECT_EQ(kept->data.visibility, kEntVisible);
+    EXPECT_EQ(copy->data.visibility, kEntVisible);
+    EXPECT_FLOAT_EQ(showcase->mat[3][2], 3);
+    s.showAll();
+    entClientGfxUpdateAll();
+    EXPECT_EQ(near->data.visibility, kEntVisible);
+    EXPECT_EQ(SeqDoubles::of(player)->data.visibility, kEntVisible);
+    svcResetAll();
 }
 
 TEST_F(EntGfx, RagdollBlendWeights) {

@@ -160,7 +160,6 @@ TEST_F(Badges, AnUpdateSetsWordsTextsAndTheRecentList) {
 TEST_F(Badges, AVillainReadsTheVillainTextAndSupergroupWordsHaveTheirOwnSet) {
     BadgeHooks hooks;
     hooks.isVillain = [](const Entity*) { return true; };
-    hooks.translate = [](const char* key) { return key; };
     badgeSetHooks(hooks);
     std::vector<Item> sg = {{7, true}, {1050, true}};
     update({{5, true}}, nullptr, &sg);

@@ -15,6 +15,7 @@
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
+#include "entity/entlookrecv.h"
 #include "entity/entrecv.h"
 #include "entity/entseq.h"
 #include "movement/control.h"
@@ -30,8 +31,8 @@ class RagdollTest : public ::testing::Test {
 protected:
     void SetUp() override {
         entResetForTests();
-        ragdollSetHooks(RagdollHooks{});
         *entReceiveState() = EntReceiveState{};
+        movementInstall();
     }
     void TearDown() override {
         for (int i = 1; i < kEntTableSize; ++i)
@@ -52,9 +53,10 @@ protected:
         pktFree(p);
         return r;
     }
+    // Read by the entity code through the ragdoll operations the movement code installs.
     static void read(Entity* e, int n, const std::vector<int>& codes, bool present = true) {
         Packet* p = component(n, codes, present);
-        ragdollReceive(p, e);
+        entGetRagdoll(p, e);
         EXPECT_EQ(p->stream.errorFlags, 0u);
         EXPECT_EQ(bsGetCursorBitPosition(&p->stream), p->stream.bitLength);
         pktFree(p);
@@ -159,9 +161,10 @@ TEST_F(RagdollTest, TheComponentCreatesBlendsInKeepsEveryUpdateAndFades) {
     codes[0] = 700;
     read(e, kRagdollBoneCount, codes);
     ASSERT_NE(e->ragdoll, nullptr);
-    // The shown pose at A, then the received one: the first pose is blended in.
-    EXPECT_EQ(ragdollOldestTime(e->ragdoll), 400u);
-    EXPECT_EQ(ragdollSecondOldestTime(e->ragdoll), 700u);
+    // The shown pose as the start (time 0, kept as 1: 0 marks an empty sample) and at A, then
+    // the received one: the first pose is blended in.
+    EXPECT_EQ(ragdollOldestTime(e->ragdoll), 1u);
+    EXPECT_EQ(ragdollSecondOldestTime(e->ragdoll), 400u);
     EXPECT_EQ(e->ragdoll->lastCodeCount, 3 * kRagdollBoneCount);
 
     std::vector<int> more(3 * 31, 300);
@@ -171,8 +174,8 @@ TEST_F(RagdollTest, TheComponentCreatesBlendsInKeepsEveryUpdateAndFades) {
     EXPECT_EQ(e->ragdoll->lastCodes[92], 300);
 
     read(e, 0, {});
-    EXPECT_FLOAT_EQ(e->ragdollTimer, kRagdollFadeStart);
-    EXPECT_FLOAT_EQ(e->ragdollBlendTotal, kRagdollFadeStart);
+    EXPECT_FLOAT_EQ(e->ragdollTimer, kRagdollBlendOutSeconds);
+    EXPECT_FLOAT_EQ(e->ragdollBlendTotal, kRagdollBlendOutSeconds);
 }
 
 TEST_F(RagdollTest, TheDemoLineCarriesTheCodesAsPlaybackReadsThem) {

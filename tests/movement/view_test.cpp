@@ -9,9 +9,11 @@
 
 #include "app/cmdcontrol.h"
 #include "app/cmdgamevars.h"
+#include "app/input.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "entity/entclient.h"
+#include "support/quietinput.h"
 #include "entity/entity.h"
 #include "entity/entservices.h"
 #include "movement/control.h"
@@ -34,6 +36,23 @@ std::vector<int> g_thirdSent;
 Vec3 g_shake;
 int g_mouseX = 0, g_mouseY = 0;
 float g_cameraYaw = 0;
+
+// A focused window whose mouse moves by (g_mouseX, g_mouseY) in every frame.
+const InputDevices kDevices = [] {
+    InputDevices devices = vtrtest::kQuietInputDevices;
+    devices.readMouse = [](PlatMouseEvent* out, int max) {
+        if (max < 1 || (g_mouseX == 0 && g_mouseY == 0)) return 0;
+        out[0] = {PlatMouseEventKind::Motion, g_mouseX, g_mouseY, 0, false, 0, 1000};
+        return 1;
+    };
+    return devices;
+}();
+
+// One frame of camera input: the input layer reads the devices first, as the frame does.
+void cameraInput(int ticks) {
+    inpUpdate();
+    playerCameraInput(ticks);
+}
 
 class View : public ::testing::Test {
 protected:
@@ -73,19 +92,19 @@ protected:
         h.settle = [] { ++g_settles; };
         h.setSettleSpeed = [](float s) { g_settleSpeeds.push_back(s); };
         h.camShake = [](float p, float y, float r) { setVec3(g_shake, p, y, r); };
-        h.mouseDelta = [](int* dx, int* dy) {
-            *dx = g_mouseX;
-            *dy = g_mouseY;
-        };
         h.cameraYaw = [](float* yaw) {
             *yaw = g_cameraYaw;
             return true;
         };
         playerSetViewHooks(h);
+        inpSetDevices(&kDevices);
+        ASSERT_EQ(inpInit(), 0);
         e = entCreate();
         ASSERT_NE(e, nullptr);
     }
     void TearDown() override {
+        inpShutdown();
+        inpSetDevices(nullptr);
         svcSetOptions(OptionServices{});
         svcSetConnections(ConnectionServices{});
         movementResetForTests();
@@ -248,20 +267,20 @@ TEST_F(View, ZoomInEntersFirstPersonAndZoomOutLeavesItUpToTheLimit) {
     ControlSettings& s = g_controlState.settings;
     g_gameVars.camdist = 2;
     s.zoomin = 1;
-    playerCameraInput(1);
+    cameraInput(1);
     EXPECT_FLOAT_EQ(g_gameVars.camdist, 0);
     EXPECT_EQ(s.firstPerson, 1);
-    playerCameraInput(1);  // already there: sent once
+    cameraInput(1);  // already there: sent once
     EXPECT_EQ(g_thirdSent, std::vector<int>{1});
     s.zoomin = 0;
     s.zoomout = 1;
-    playerCameraInput(1);
+    cameraInput(1);
     EXPECT_EQ(s.firstPerson, 0);
     EXPECT_FLOAT_EQ(g_gameVars.camdist, 3);
     EXPECT_EQ(g_thirdSent, (std::vector<int>{1, 0}));
     g_gameVars.camdist = 79;
-    playerCameraInput(1);
-    playerCameraInput(1);
+    cameraInput(1);
+    cameraInput(1);
     EXPECT_FLOAT_EQ(g_gameVars.camdist, 80);
 }
 
@@ -276,10 +295,10 @@ TEST_F(View, ThePitchIsLimitedToSeventyDegreesOnTheGround) {
         g_controlState.settings.nocoll = c.nocoll;
         g_controlState.settings.firstPerson = c.first;
         g_controlState.pyr[0] = 2.0f;
-        playerCameraInput(1);
+        cameraInput(1);
         EXPECT_FLOAT_EQ(g_controlState.pyr[0], c.limit);
         g_controlState.pyr[0] = -2.0f;
-        playerCameraInput(1);
+        cameraInput(1);
         EXPECT_FLOAT_EQ(g_controlState.pyr[0], -kHalfPi);
     }
 }
@@ -289,18 +308,18 @@ TEST_F(View, MouseLookTurnsByTheLimitedMouseSpeedAndTheInvertOption) {
     g_options.mouseSpeed = 10;  // limited to 6
     g_mouseX = 100;
     g_mouseY = 50;
-    playerCameraInput(1);
+    cameraInput(1);
     EXPECT_NEAR(g_controlState.pyr[1], 1.2f, 1e-5f);
     EXPECT_NEAR(g_controlState.pyr[0], 0.6f, 1e-5f);
     g_options.invert = 1;
     g_mouseX = 0;
-    playerCameraInput(1);
+    cameraInput(1);
     EXPECT_NEAR(g_controlState.pyr[0], 0.0f, 1e-5f);
     // The fixed setting ignores the mouse's pitch and drifts to the distance's rest pitch.
     g_options.pitchSetting = kPitchSettingFixed;
-    playerCameraInput(1);
+    cameraInput(1);
     EXPECT_NEAR(g_controlState.pyr[0], -5 * kDeg, 1e-5f);
-    playerCameraInput(1);
+    cameraInput(1);
     EXPECT_NEAR(g_controlState.pyr[0], playerDefaultCameraPitch(10), 1e-5f);
     // The camera looks from behind: pitch negated, yaw turned round.
     EXPECT_NEAR(g_shake[0], -g_controlState.pyr[0], 1e-5f);
@@ -311,18 +330,18 @@ TEST_F(View, TheSpringSettingPullsThePitchBackWhileMovingUnlessTheMouseMovesIt) 
     g_options.pitchSetting = kPitchSettingSpring;
     movementState().inputSpeedScale = 1;
     setVec3(movementState().lastInputVel, 0, 0, 1);
-    playerCameraInput(1);
+    cameraInput(1);
     EXPECT_NEAR(g_controlState.pyr[0], -3.75f * kDeg, 1e-5f);
     // Half speed: a quarter of the rate.
     setVec3(movementState().lastInputVel, 0, 0, 0.5f);
     g_controlState.pyr[0] = 0;
-    playerCameraInput(1);
+    cameraInput(1);
     EXPECT_NEAR(g_controlState.pyr[0], -3.75f * kDeg / 4, 1e-5f);
     // The mouse moving the pitch by 0.05 degrees a frame or more stops the spring.
     g_canLook = 1;
     g_mouseY = 1;  // 0.002 radians
     g_controlState.pyr[0] = 0;
-    playerCameraInput(1);
+    cameraInput(1);
     EXPECT_NEAR(g_controlState.pyr[0], 0.002f, 1e-6f);
 }
 
@@ -330,11 +349,11 @@ TEST_F(View, TurningTheViewTakesItBackFromAFacing) {
     const Vec3 east = {10, 0, 0};
     playerFaceLocation(east);
     ASSERT_TRUE(playerView().faceFlags & kFaceTurnsView);
-    playerCameraInput(1);  // nothing edited: the facing keeps the view
+    cameraInput(1);  // nothing edited: the facing keeps the view
     EXPECT_TRUE(playerView().faceFlags & kFaceTurnsView);
     g_controlState.settings.turnright = 1;
     g_cameraYaw = 1.0f;
-    playerCameraInput(1);
+    cameraInput(1);
     EXPECT_FALSE(playerView().faceFlags & kFaceTurnsView);
     EXPECT_EQ(g_settleSpeeds, std::vector<float>{1.0f});
     EXPECT_NEAR(g_controlState.pyr[1], angleWrapPi(1.0f + kPi), 1e-5f);
@@ -346,7 +365,7 @@ TEST_F(View, TheTurnKeysTurnARotatedCamerasOffset) {
     g_options.speedTurn = 4;
     g_camRotate = 1;
     g_controlState.settings.turnright = 1;
-    playerCameraInput(2);
+    cameraInput(2);
     EXPECT_NEAR(g_controlState.cameraYawOffset, 8 * kDeg, 1e-5f);
     EXPECT_FLOAT_EQ(g_controlState.pyr[1], 0);
 }
@@ -358,7 +377,7 @@ TEST_F(View, TheTurnKeysTurnByTheTurnSpeedAndSwingAFreeCameraBack) {
     g_options.speedTurn = 4;
     g_controlState.cameraYawOffset = 0.5f;
     g_controlState.settings.turnleft = 1;
-    playerCameraInput(2);
+    cameraInput(2);
     EXPECT_NEAR(g_controlState.pyr[1], -8 * kDeg, 1e-5f);
     EXPECT_FLOAT_EQ(g_controlState.cameraYawOffset, 0);
 }

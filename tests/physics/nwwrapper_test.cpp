@@ -11,6 +11,7 @@
 
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
+#include "entity/entclientsvc.h"
 #include "physics/nwstream.h"
 #include "playerat.h"
 #include "file/conprint.h"
@@ -82,6 +83,28 @@ TEST_F(PhysicsTest, StartNeedsSwitchesAndWorldShapes) {
     EXPECT_TRUE(nwCoreDeinit());
     EXPECT_FALSE(nwCoreDeinit()) << "stopping twice";
     EXPECT_EQ(nwCounters().meshShapes, 0);
+}
+
+// "nx_hardware" keeps its choice for the next start when physics is stopped, and restarts a
+// running scene whose mode the choice changes.
+TEST_F(PhysicsTest, TheHardwareChoiceHoldsWhileStoppedAndRestartsARunningScene) {
+    GroupDef* d = vtrtest::kitCube("grpFloor", 50);
+    d->model = &floor.model;
+    vtrtest::kitRoot(d, 0, 0, 0);
+    g_gameVars.physics = 1;
+    nwCmdHardware(0);
+    EXPECT_FALSE(nwIsStarted());
+    EXPECT_EQ(nwFlags().preferSoftware, 1);
+    nwCmdHardware(1);
+    EXPECT_EQ(nwFlags().preferSoftware, 0);
+    EXPECT_FALSE(nwIsStarted()) << "the choice alone starts nothing";
+    nwCmdInitWorld();
+    ASSERT_TRUE(nwIsActive());
+    // No hardware here: the running scene is software, which the choice of hardware changes.
+    nwCmdHardware(1);
+    EXPECT_TRUE(nwIsActive());
+    EXPECT_EQ(nwFlags().allowed, 1);
+    EXPECT_TRUE(nwCoreDeinit());
 }
 
 TEST_F(PhysicsTest, WorldActorsGrowAroundThePlayer) {
@@ -187,6 +210,46 @@ TEST_F(PhysicsTest, ActorKindsCountsAndUnits) {
     frames(1);
     EXPECT_EQ(nwCounters().dynamicActors, dynamicBefore - 1);
     EXPECT_EQ(nwEmissaryFind(guids[1]), nullptr);
+}
+
+// The entities' proxies go through their own table: the capsule exists from the step after it
+// is asked for, follows its entity, and a proxy let go before its step never stays in the scene.
+TEST_F(PhysicsTest, EntityProxiesThroughTheEntityTable) {
+    addFloor();
+    const EntPhysicsServices& ent = entSvcPhysics();
+    ASSERT_TRUE(ent.running && ent.createCapsule && ent.moveActor && ent.actorValid && ent.releaseActor);
+    EXPECT_FALSE(ent.running()) << "not started";
+    ASSERT_TRUE(nwCoreInit());
+    EXPECT_TRUE(ent.running());
+    nwCmdThreaded(0);
+    frames(1);
+    const int dynamicBefore = nwCounters().dynamicActors;
+    Mat4 pose;
+    identityMat4(pose);
+    pose[3][1] = 10;
+    const int kept = ent.createCapsule(pose, 1, 4);
+    const int dropped = ent.createCapsule(pose, 1, 4);
+    ASSERT_GT(kept, 0);
+    EXPECT_FALSE(ent.actorValid(kept)) << "made at the next step";
+    ent.moveActor(kept, pose);  // nothing to move yet
+    ent.releaseActor(dropped);
+    frames(1);
+    EXPECT_TRUE(ent.actorValid(kept));
+    EXPECT_FALSE(ent.actorValid(dropped));
+    frames(1);
+    EXPECT_EQ(nwCounters().dynamicActors, dynamicBefore + 1) << "the dropped proxy went with its step";
+    pose[3][0] = 7;
+    ent.moveActor(kept, pose);
+    frames(2);
+    Mat4 now;
+    nwActorGetMat(nwEmissaryGetActor(kept), now);
+    EXPECT_FLOAT_EQ(now[3][0], 7);
+    ent.releaseActor(kept);
+    frames(1);
+    EXPECT_FALSE(ent.actorValid(kept));
+    EXPECT_EQ(nwCounters().dynamicActors, dynamicBefore);
+    ent.releaseActor(kept);  // twice: nothing
+    ent.moveActor(kept, pose);
 }
 
 TEST_F(PhysicsTest, MaterialsMatchQueueAndRunOut) {

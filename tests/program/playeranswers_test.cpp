@@ -3,7 +3,9 @@
 // a build switch, and a message worded by the entity's costume and side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "character/character.h"
@@ -16,6 +18,8 @@
 #include "core/language/menumessages.h"
 #include "costume/costume.h"
 #include "file/file.h"
+#include "movement/floaters.h"
+#include "movement/playerstate.h"
 #include "program.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/gamecmdservices.h"
@@ -125,6 +129,41 @@ TEST_F(PlayerAnswers, RewardTokensFriendsAndBuildsReachThePlayersRecords) {
     commGameCmdServices().characterApplyLevelUp();
     EXPECT_EQ(me_->pchar->level, 12);
     EXPECT_EQ(me_->pchar->buildLevels[me_->pchar->currentBuild], 12);
+}
+
+// The map server's floating damage and texts float over the player's entity, and the client
+// state it sets is the player state the death window follows.
+TEST_F(PlayerAnswers, FloatingDamageTextsAndTheClientStateReachThePlayer) {
+    constexpr int kMe = 23;
+    me_->serverId = kMe;
+    entFromServerId[kMe] = me_;
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_SEND_FLOATING_DAMAGE);
+        pktSendBitsPack(p, 1, kMe);  // source
+        pktSendBitsPack(p, 1, kMe);  // target
+        pktSendBitsPack(p, 1, 37);
+        pktSendBits(p, 1, 0);        // no position
+        pktSendBits(p, 1, 0);
+        pktSendBitsPack(p, 1, SERVER_SEND_FLOATING_INFO);
+        pktSendBitsPack(p, 1, kMe);
+        pktSendString(p, "Veraviri");
+        pktSendBitsPack(p, 2, 1);    // a plain floater
+        pktSendF32(p, 2.0f);
+        pktSendBitsPack(p, 32, 0);
+        pktSendBitsPack(p, 1, SERVER_SET_CLIENT_STATE);
+        pktSendBitsPack(p, 1, kPlayerStateDead);
+        pktSendBitsPack(p, 1, 1);
+    }));
+    const EntFloaters* f = entFloaters(me_);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->count, 2);
+    std::vector<std::string> texts = {f->list[0].text, f->list[1].text};
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"-37", "Veraviri"})) << "damage shows as a loss";
+    EXPECT_EQ(playerStateGet(), kPlayerStateDead);
+    EXPECT_EQ(playerStateGetData(), 1);
+    playerStateReceive(kPlayerStateSimple, 0);
+    entFromServerId[kMe] = nullptr;
 }
 
 TEST_F(PlayerAnswers, TheGroupsViewFollowsTheEntityAndTheLookingForGroupClearGoesBack) {

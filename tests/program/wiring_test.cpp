@@ -76,7 +76,6 @@
 #include "protocol/playercmds.h"
 #include "system/error.h"
 #include "system/sysinfo.h"
-#include "system/version.h"
 #include "textparser/cmdoldparse.h"
 #include "world/minimap.h"
 #include "world/worldreceive.h"
@@ -150,7 +149,6 @@ const Table kTables[] = {
     TABLE(MenuCharacterHooks, menuCharacterHooks(), kFromSnapshot),
     TABLE(MenuEntityHooks, menuEntityHooks(), kFromSnapshot),
     TABLE(MenuSteamHooks, menuSteamHooks(), kFromSnapshot),
-    TABLE(MessageStoreSharedHooks, msSharedHooks(), kFromSnapshot),
     TABLE(ScriptVarsHooks, scriptVarsHooks(), kFromSnapshot),
     TABLE(SharedMemoryMonitorHooks, sharedMemoryMonitorHooks(), kFromSnapshot),
     TABLE(CostumeApplyHooks, &costumeApplyHooks(), kBuiltIn),
@@ -197,10 +195,8 @@ const Table kTables[] = {
     TABLE(FollowHooks, &followHooks(), kFromSnapshot),
     TABLE(PlayerHooks, &playerHooks(), kFromSnapshot),
     TABLE(PlayerStateHooks, &playerStateHooks(), kFromSnapshot),
-    TABLE(RagdollHooks, &ragdollHooks(), kFromSnapshot),
     TABLE(ViewHooks, &playerViewHooks(), kFromSnapshot),
     TABLE(VolumeHooks, &volumeHooks(), kFromSnapshot),
-    TABLE(NetLinkOwnerHooks, netLinkOwnerHooks(), kFromSnapshot),
     TABLE(SockLogHooks, sockLogHooks(), kFromSnapshot),
     TABLE(NwServices, &nwServices(), kFromSnapshot),
     TABLE(DbClientHooks, &dbHooks(), kFromSnapshot),
@@ -209,7 +205,6 @@ const Table kTables[] = {
     TABLE(PlayerCmdServices, &commPlayerCmdServices(), kFromSnapshot),
     TABLE(ErrorLogHooks, errorLogHooks(), kFromSnapshot),
     TABLE(ClipboardHooks, clipboardHooks(), kFromSnapshot),
-    TABLE(VersionHooks, versionHooks(), kFromSnapshot),
     TABLE(CmdTextParserHooks, cmdTextParserHooks(), kFromSnapshot),
     TABLE(MapMissionServices, mapMissionServices(), kFromSnapshot),
     TABLE(WorldReceiveServices, &worldReceiveServices(), kFromSnapshot),
@@ -230,11 +225,13 @@ const Table kTables[] = {
 // 28, which have no folder).
 //   ROW      installed by the program's install sequence once its owner is linked; until then
 //            it keeps the table's neutral value.
-//   WAIT     its owner is linked and a change under way installs it ("wiring"): still neutral.
 //   STARTED  installed by its owner when that part of it starts at run time (the log, the
 //            memory monitor), not by the install sequence.
+//   LATER    its owner is linked but the part of it that fills the member is not built yet:
+//            the row names that part, one of kUnbuiltParts; still neutral. The change that
+//            builds the part takes it off the list, and its rows become ROWs.
 
-enum RowKind { kInstall, kPending, kAtStart };
+enum RowKind { kInstall, kAtStart, kLater };
 
 struct Row {
     const char* table;
@@ -242,22 +239,50 @@ struct Row {
     std::size_t offset;
     const char* owner;
     RowKind kind;
+    const char* part = nullptr;
 };
 
+// The parts of linked subsystems that are not built yet, by (owner, part).
+struct UnbuiltPart {
+    const char* owner;
+    const char* part;
+};
+const UnbuiltPart kUnbuiltParts[] = {
+    {"renderer", "texture library"},        // names, loads, budget, swaps, binds and their layers
+    {"renderer", "shader manager"},         // shader files, sets, programs and effects
+    {"renderer", "render path decision"},   // the path and features, frame state, material state
+    {"renderer", "model drawing"},          // vertex buffers, model set-up and cache, feature changes
+    {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
+    {"renderer", "render requests"},        // targets, filters, 2-D passes, screen clears
+    {"renderer", "dynamic cube maps"},
+    {"renderer", "shadow maps"},
+    {"renderer", "text-on-texture layouts"},
+    {"renderer", "text-on-texture editor"},
+    {"renderer", "debug primitives"},
+    {"renderer", "performance tests"},
+};
+
+bool unbuiltPart(const char* owner, const char* part) {
+    if (!part) return false;
+    for (const UnbuiltPart& u : kUnbuiltParts)
+        if (std::strcmp(u.owner, owner) == 0 && std::strcmp(u.part, part) == 0) return true;
+    return false;
+}
+
 #define ROW(T, m, owner) {#T, #m, offsetof(T, m), owner, kInstall}
-#define WAIT(T, m, owner) {#T, #m, offsetof(T, m), owner, kPending}
 #define STARTED(T, m, owner) {#T, #m, offsetof(T, m), owner, kAtStart}
+#define LATER(T, m, owner, part) {#T, #m, offsetof(T, m), owner, kLater, part}
 
 const Row kRows[] = {
     // ---- anim/geo.h
-    WAIT(GeoRendererHooks, resolveTexBinds, "renderer"),
+    LATER(GeoRendererHooks, resolveTexBinds, "renderer", "texture library"),
     ROW(GeoRendererHooks, processFinishedTextures, "renderer"),
     ROW(GeoRendererHooks, pendingTextureLoads, "renderer"),
     ROW(GeoRendererHooks, surfaceForTexture, "renderer"),
-    WAIT(GeoRendererHooks, freeVbo, "renderer"),
-    WAIT(GeoRendererHooks, freeUnpacked, "renderer"),
-    WAIT(GeoRendererHooks, freeRenderSetup, "renderer"),
-    WAIT(GeoRendererHooks, redoRenderSetup, "renderer"),
+    LATER(GeoRendererHooks, freeVbo, "renderer", "model drawing"),
+    LATER(GeoRendererHooks, freeUnpacked, "renderer", "model drawing"),
+    LATER(GeoRendererHooks, freeRenderSetup, "renderer", "model drawing"),
+    LATER(GeoRendererHooks, redoRenderSetup, "renderer", "model drawing"),
     // ---- anim/geoloader.h
     ROW(GeoFrameHooks, loadUpdate, "graphics"),
     ROW(GeoFrameHooks, occlusionClear, "graphics"),
@@ -281,9 +306,9 @@ const Row kRows[] = {
     ROW(GfxTreeServices, rebuildSkyObjects, "graphics"),
     ROW(GfxTreeServices, preloadFxGeometry, "graphics"),
     // ---- anim/modellod.h
-    WAIT(ModelReductionHooks, stepCount, "renderer"),
-    WAIT(ModelReductionHooks, step, "renderer"),
-    WAIT(ModelReductionHooks, reduce, "renderer"),
+    ROW(ModelReductionHooks, stepCount, "anim"),
+    ROW(ModelReductionHooks, step, "anim"),
+    ROW(ModelReductionHooks, reduce, "anim"),
     // ---- anim/seqdef.h
     ROW(SeqServices, findWind, "fx"),
     ROW(SeqServices, findFx, "fx"),
@@ -308,13 +333,13 @@ const Row kRows[] = {
     ROW(SeqInstServices, entityVillain, "anim"),
     ROW(SeqInstServices, entityAnimList, "anim"),
     ROW(SeqInstServices, entityAiAnimList, "anim"),
-    WAIT(SeqInstServices, rdrFreeBuffer, "renderthread"),
+    ROW(SeqInstServices, rdrFreeBuffer, "renderer"),
     ROW(SeqInstServices, inCostumeScreens, "charcreate"),
-    WAIT(SeqInstServices, cameraInst, "movement"),
+    ROW(SeqInstServices, cameraInst, "anim"),
     ROW(SeqInstServices, fxMoveToSeq, "fx"),
     // ---- anim/seqskel.h
-    WAIT(SeqSkelServices, blendMode, "renderer"),
-    WAIT(SeqSkelServices, needsAlpha, "renderer"),
+    LATER(SeqSkelServices, blendMode, "renderer", "render tree"),
+    LATER(SeqSkelServices, needsAlpha, "renderer", "render tree"),
     // ---- anim/trick.h
     ROW(TrickServices, textureExists, "renderer"),
     ROW(TrickServices, createComposite, "renderer"),
@@ -323,51 +348,51 @@ const Row kRows[] = {
     ROW(TrickServices, stagedDataMissing, "anim"),
     ROW(TrickServices, stateBitFromName, "anim"),
     ROW(TrickServices, screenMessage, "graphics"),
-    WAIT(TrickServices, freeModelCaches, "renderer"),
+    LATER(TrickServices, freeModelCaches, "renderer", "model drawing"),
     ROW(TrickServices, refreshGfxTreeTricks, "anim"),
     ROW(TrickServices, dropDerivedLodInfos, "anim"),
     ROW(TrickServices, resetWorld, "anim"),
     ROW(TrickServices, refreshEntityTricks, "anim"),
     ROW(TrickServices, refreshWorldDrawTricks, "graphics"),
     // ---- app/cmddebug.h
-    WAIT(DevCmdServices, rendererUp, "renderer"),
-    WAIT(DevCmdServices, vbosSupported, "renderer"),
-    WAIT(DevCmdServices, vbosInUse, "renderer"),
-    WAIT(DevCmdServices, setVbos, "renderer"),
-    WAIT(DevCmdServices, freeGeometry, "renderer"),
-    WAIT(DevCmdServices, extendedTexUnits, "renderer"),
-    WAIT(DevCmdServices, applyTexUnits, "renderer"),
-    WAIT(DevCmdServices, reapplyFeatures, "renderer"),
-    WAIT(DevCmdServices, applyShaderDetail, "renderer"),
-    WAIT(DevCmdServices, reloadShaders, "renderer"),
-    WAIT(DevCmdServices, setShaderPath, "renderer"),
-    WAIT(DevCmdServices, setDebugChannel, "renderer"),
-    WAIT(DevCmdServices, applyFeatureChanges, "renderer"),
+    LATER(DevCmdServices, rendererUp, "renderer", "render path decision"),
+    LATER(DevCmdServices, vbosSupported, "renderer", "model drawing"),
+    LATER(DevCmdServices, vbosInUse, "renderer", "model drawing"),
+    LATER(DevCmdServices, setVbos, "renderer", "model drawing"),
+    LATER(DevCmdServices, freeGeometry, "renderer", "model drawing"),
+    LATER(DevCmdServices, extendedTexUnits, "renderer", "render path decision"),
+    LATER(DevCmdServices, applyTexUnits, "renderer", "render path decision"),
+    LATER(DevCmdServices, reapplyFeatures, "renderer", "render path decision"),
+    LATER(DevCmdServices, applyShaderDetail, "renderer", "render path decision"),
+    LATER(DevCmdServices, reloadShaders, "renderer", "shader manager"),
+    LATER(DevCmdServices, setShaderPath, "renderer", "shader manager"),
+    LATER(DevCmdServices, setDebugChannel, "renderer", "shader manager"),
+    LATER(DevCmdServices, applyFeatureChanges, "renderer", "model drawing"),
     ROW(DevCmdServices, setBloomKind, "graphics"),
-    WAIT(DevCmdServices, cubemapsSupported, "renderer"),
-    WAIT(DevCmdServices, cubemapFlags, "renderer"),
-    WAIT(DevCmdServices, setCubemapFlags, "renderer"),
+    LATER(DevCmdServices, cubemapsSupported, "renderer", "dynamic cube maps"),
+    LATER(DevCmdServices, cubemapFlags, "renderer", "dynamic cube maps"),
+    LATER(DevCmdServices, setCubemapFlags, "renderer", "dynamic cube maps"),
     ROW(DevCmdServices, setWaterMode, "graphics"),
-    WAIT(DevCmdServices, shaderPathSwitch, "renderer"),
+    LATER(DevCmdServices, shaderPathSwitch, "renderer", "shader manager"),
     ROW(DevCmdServices, dofTest, "graphics"),
-    WAIT(DevCmdServices, toggleFixedFunction, "renderer"),
+    LATER(DevCmdServices, toggleFixedFunction, "renderer", "render path decision"),
     ROW(DevCmdServices, reloadGraphics, "graphics"),
     ROW(DevCmdServices, setReduceMip, "renderer"),
     ROW(DevCmdServices, setAnisotropy, "renderer"),
     ROW(DevCmdServices, reloadTricks, "anim"),
     ROW(DevCmdServices, rebuildMiniTrackers, "graphics"),
-    WAIT(DevCmdServices, saveTexture, "renderer"),
-    WAIT(DevCmdServices, normalMapTest, "renderer"),
+    LATER(DevCmdServices, saveTexture, "renderer", "texture library"),
+    LATER(DevCmdServices, normalMapTest, "renderer", "texture library"),
     ROW(DevCmdServices, texDumpUsage, "renderer"),
-    WAIT(DevCmdServices, shaderPerfTest, "renderer"),
+    LATER(DevCmdServices, shaderPerfTest, "renderer", "performance tests"),
     ROW(DevCmdServices, makeMapTextures, "graphics"),
     ROW(DevCmdServices, setReflectionValues, "graphics"),
     ROW(DevCmdServices, setScreenFade, "graphics"),
     ROW(DevCmdServices, perfTest, "graphics"),
-    WAIT(DevCmdServices, texWordsLoad, "renderer"),
-    WAIT(DevCmdServices, texWordEditorAllowed, "renderer"),
-    WAIT(DevCmdServices, texWordEditorOpen, "renderer"),
-    WAIT(DevCmdServices, texWordFlush, "renderer"),
+    LATER(DevCmdServices, texWordsLoad, "renderer", "text-on-texture layouts"),
+    LATER(DevCmdServices, texWordEditorAllowed, "renderer", "text-on-texture editor"),
+    LATER(DevCmdServices, texWordEditorOpen, "renderer", "text-on-texture editor"),
+    LATER(DevCmdServices, texWordFlush, "renderer", "text-on-texture layouts"),
     ROW(DevCmdServices, setRenderScale, "graphics"),
     ROW(DevCmdServices, setRenderSize, "graphics"),
     ROW(DevCmdServices, playSound, "sound"),
@@ -377,25 +402,20 @@ const Row kRows[] = {
     ROW(DevCmdServices, setVolume, "sound"),
     ROW(DevCmdServices, muteType, "sound"),
     ROW(DevCmdServices, soundDisable, "sound"),
-    WAIT(DevCmdServices, physicsRunning, "physics"),
-    WAIT(DevCmdServices, physicsStart, "physics"),
-    WAIT(DevCmdServices, physicsStop, "physics"),
-    WAIT(DevCmdServices, physicsClearCache, "physics"),
-    WAIT(DevCmdServices, physicsThreaded, "physics"),
-    WAIT(DevCmdServices, physicsInfo, "physics"),
-    WAIT(DevCmdServices, physicsRemoteDebug, "physics"),
-    WAIT(DevCmdServices, physicsDump, "physics"),
-    WAIT(DevCmdServices, memoryMonitor, "app"),
-    WAIT(DevCmdServices, parserDebugReport, "app"),
-    WAIT(DevCmdServices, nodebug, "app"),
-    WAIT(DevCmdServices, timeDebug, "protocol"),
-    WAIT(DevCmdServices, setTimestepScale, "app"),
-    WAIT(DevCmdServices, recordOnlyThread, "app"),
+    ROW(DevCmdServices, physicsRunning, "physics"),
+    ROW(DevCmdServices, physicsStart, "physics"),
+    ROW(DevCmdServices, physicsChooseHardware, "physics"),
+    ROW(DevCmdServices, physicsStop, "physics"),
+    ROW(DevCmdServices, physicsClearCache, "physics"),
+    ROW(DevCmdServices, physicsThreaded, "physics"),
+    ROW(DevCmdServices, physicsInfo, "physics"),
+    ROW(DevCmdServices, physicsRemoteDebug, "physics"),
+    ROW(DevCmdServices, physicsDump, "physics"),
+    ROW(DevCmdServices, recordOnlyThread, "renderer"),
     ROW(DevCmdServices, playerServerId, "entity"),
     ROW(DevCmdServices, setDebugEntity, "entity"),
     ROW(DevCmdServices, scriptDebug, "devtools"),
     ROW(DevCmdServices, reloadEntDebugMenus, "devtools"),
-    ROW(DevCmdServices, clearDebugLines, "devtools"),
     ROW(DevCmdServices, fxSelectNext, "fx"),
     ROW(DevCmdServices, fxTestFire, "fx"),
     ROW(DevCmdServices, fxResetParticleCounts, "fx"),
@@ -408,16 +428,14 @@ const Row kRows[] = {
     ROW(DevCmdServices, costumeDiff, "costume"),
     ROW(DevCmdServices, critterCostumeCycle, "costume"),
     ROW(DevCmdServices, costumeCsv, "graphics"),
-    WAIT(DevCmdServices, moveControlled, "movement"),
+    ROW(DevCmdServices, moveControlled, "movement"),
     ROW(DevCmdServices, testLevelUp, "economy"),
     ROW(DevCmdServices, printLists, "missions"),
     ROW(DevCmdServices, clueDetail, "missions"),
     ROW(DevCmdServices, powerInfo, "hud"),
-    WAIT(DevCmdServices, hideTranslations, "app"),
-    WAIT(DevCmdServices, loginReset, "protocol"),
-    WAIT(DevCmdServices, redirect, "protocol"),
+    ROW(DevCmdServices, loginReset, "frontend"),
+    ROW(DevCmdServices, redirect, "charcreate"),
     ROW(DevCmdServices, testPowerCust, "entity"),
-    WAIT(DevCmdServices, reloadMenuMessages, "app"),
     ROW(DevCmdServices, imageServer, "graphics"),
     ROW(DevCmdServices, editAllowed, "devtools"),
     ROW(DevCmdServices, enterEditor, "devtools"),
@@ -449,7 +467,7 @@ const Row kRows[] = {
     ROW(KeymapServices, sendKeyBindClear, "protocol"),
     // ---- app/pophelp.h
     ROW(PopHelpServices, player, "entity"),
-    WAIT(PopHelpServices, mapId, "world"),
+    ROW(PopHelpServices, mapId, "world"),
     ROW(PopHelpServices, sendState, "protocol"),
     ROW(PopHelpServices, sendLatest, "protocol"),
     ROW(PopHelpServices, playSound, "sound"),
@@ -468,10 +486,10 @@ const Row kRows[] = {
     ROW(PopHelpServices, clickUsed, "widgets"),
     // ---- app/services.h
     ROW(AnimationServices, loadStateBits, "anim"),
-    WAIT(AnimationServices, processBackgroundLoads, "renderer"),
+    ROW(AnimationServices, processBackgroundLoads, "anim"),
     ROW(AnimationServices, processReloads, "anim"),
     ROW(AnimationServices, sequencerFrameEnd, "anim"),
-    WAIT(AnimationServices, headshots, "renderer"),
+    ROW(AnimationServices, headshots, "graphics"),
     ROW(AnimationServices, startLoaderThread, "anim"),
     ROW(AnimationServices, loadTricks, "anim"),
     ROW(AnimationServices, loadLodInfos, "anim"),
@@ -509,7 +527,6 @@ const Row kRows[] = {
     ROW(ConnectionServices, sendInput, "protocol"),
     ROW(ConnectionServices, check, "protocol"),
     ROW(ConnectionServices, takeMapserverRequest, "protocol"),
-    WAIT(ConnectionServices, clearLogoutPending, "protocol"),
     ROW(ConnectionServices, mapLoading, "protocol"),
     ROW(ConnectionServices, charServerAddress, "protocol"),
     ROW(ConnectionServices, sendCmdString, "protocol"),
@@ -522,7 +539,7 @@ const Row kRows[] = {
     ROW(ConnectionServices, requestScene, "protocol"),
     ROW(ConnectionServices, gameSettingsLoad, "protocol"),
     ROW(ConnectionServices, newInputPacket, "protocol"),
-    WAIT(ConnectionServices, chatClientInit, "protocol"),
+    ROW(ConnectionServices, chatClientInit, "protocol"),
     ROW(ConnectionServices, prepareMapLink, "protocol"),
     ROW(ConnectionServices, connProblemPending, "protocol"),
     ROW(ConnectionServices, mapLink, "protocol"),
@@ -543,7 +560,7 @@ const Row kRows[] = {
     ROW(DemoServices, release, "entity"),
     ROW(DemoServices, place, "entity"),
     ROW(DemoServices, applyLook, "costume"),
-    WAIT(DemoServices, setDynLib, "entity"),
+    ROW(DemoServices, setDynLib, "entity"),
     ROW(DemoServices, setHitPoints, "entity"),
     ROW(DemoServices, restartMove, "entity"),
     ROW(DemoServices, hasFx, "entity"),
@@ -551,7 +568,7 @@ const Row kRows[] = {
     ROW(DemoServices, ragdollStart, "entity"),
     ROW(DemoServices, setHidden, "entity"),
     ROW(DemoServices, pickUnderMouse, "entity"),
-    WAIT(DemoServices, setDebugCameraEntity, "entity"),
+    ROW(DemoServices, setDebugCameraEntity, "devtools"),
     ROW(DemoServices, npcFind, "costume"),
     ROW(DemoServices, predicting, "movement"),
     ROW(DemoServices, setPredicting, "movement"),
@@ -583,7 +600,7 @@ const Row kRows[] = {
     ROW(DemoServices, wakeTextureLoader, "renderer"),
     ROW(DemoServices, flushTextureLoads, "renderer"),
     ROW(DemoServices, systemFacts, "renderer"),
-    WAIT(DemoServices, waitForGeometry, "anim"),
+    ROW(DemoServices, waitForGeometry, "anim"),
     ROW(DemoServices, showGameMenu, "ui"),
     ROW(DemoServices, mouseSpeed, "frontend"),
     ROW(DemoServices, baseTable, "bases"),
@@ -610,11 +627,11 @@ const Row kRows[] = {
     ROW(EntityServices, playerKeyBinds, "entity"),
     ROW(EntityServices, playerLights, "entity"),
     ROW(EntityServices, controlled, "entity"),
-    WAIT(EntityServices, scriptedCamera, "entity"),
+    ROW(EntityServices, scriptedCamera, "missions"),
     ROW(EntityServices, position, "entity"),
     ROW(EntityServices, rotation, "entity"),
     ROW(EntityServices, name, "entity"),
-    WAIT(EntityServices, clearDebugFlag, "entity"),
+    ROW(EntityServices, clearDebugFlag, "devtools"),
     ROW(EntityServices, clientUpdateAll, "entity"),
     ROW(EntityServices, netUpdate, "entity"),
     ROW(EntityServices, countKinds, "entity"),
@@ -627,15 +644,14 @@ const Row kRows[] = {
     ROW(EntityServices, leavingMissionCountdown, "entity"),
     ROW(EntityServices, quitTarget, "entity"),
     ROW(EntityServices, setQuitTarget, "entity"),
-    WAIT(EntityServices, showAll, "entity"),
-    WAIT(EntityServices, hideAllBut, "entity"),
-    WAIT(EntityServices, keepMatrix, "entity"),
+    ROW(EntityServices, showAll, "entity"),
+    ROW(EntityServices, hideAllBut, "entity"),
+    ROW(EntityServices, keepMatrix, "entity"),
     ROW(EntityServices, setPosition, "entity"),
     ROW(EntityServices, createRandomCharacter, "entity"),
     ROW(EntityServices, choosePlayer, "entity"),
     ROW(EntityServices, initPlayerEntity, "entity"),
     ROW(EntityServices, cacheFolders, "entity"),
-    WAIT(EntityServices, createClientLock, "entity"),
     ROW(EntityServices, loadClientGameData, "entity"),
     ROW(EntityServices, playerLauncherStage, "entity"),
     ROW(EntityServices, setPlayerLauncherStage, "entity"),
@@ -764,26 +780,26 @@ const Row kRows[] = {
     ROW(TextureServices, loadRaw, "renderer"),
     ROW(TextureServices, release, "renderer"),
     ROW(TextureServices, freeAll, "renderer"),
-    WAIT(TextureServices, resetShadowMaps, "renderer"),
+    LATER(TextureServices, resetShadowMaps, "renderer", "shadow maps"),
     ROW(TextureServices, processFinishedLoads, "renderer"),
-    WAIT(TextureServices, updateLighting, "renderer"),
-    WAIT(TextureServices, sendFrameSettings, "renderer"),
-    WAIT(TextureServices, clearScreen, "renderer"),
+    LATER(TextureServices, updateLighting, "renderer", "render path decision"),
+    LATER(TextureServices, sendFrameSettings, "renderer", "render path decision"),
+    LATER(TextureServices, clearScreen, "renderer", "render requests"),
     ROW(TextureServices, sysSpecsCsv, "renderer"),
     ROW(TextureServices, sysSpecsRebuild, "renderer"),
     ROW(TextureServices, sysSpecsPrint, "renderer"),
     ROW(TextureServices, checkOldDriver, "renderer"),
     ROW(TextureServices, driverDate, "renderer"),
     ROW(TextureServices, driverVersion, "renderer"),
-    WAIT(TextureServices, rendererInit, "renderer"),
+    LATER(TextureServices, rendererInit, "renderer", "render path decision"),
     ROW(TextureServices, featureFlags, "renderer"),
     ROW(TextureServices, featuresText, "renderer"),
-    WAIT(TextureServices, startTexWordThread, "renderer"),
-    WAIT(TextureServices, setTexWordLocale, "renderer"),
-    WAIT(TextureServices, sendLightingState, "renderer"),
+    LATER(TextureServices, startTexWordThread, "renderer", "text-on-texture layouts"),
+    LATER(TextureServices, setTexWordLocale, "renderer", "text-on-texture layouts"),
+    LATER(TextureServices, sendLightingState, "renderer", "render path decision"),
     ROW(TextureServices, loadHeaders, "renderer"),
     ROW(TextureServices, loadBuiltinTextures, "renderer"),
-    WAIT(TextureServices, texWordsEditor, "renderer"),
+    LATER(TextureServices, texWordsEditor, "renderer", "text-on-texture editor"),
     ROW(UiServices, windowsResized, "ui"),
     ROW(UiServices, windowDragging, "ui"),
     ROW(UiServices, gameViewActive, "ui"),
@@ -839,7 +855,7 @@ const Row kRows[] = {
     ROW(CharRuleLinks, registerRequiresOperators, "character"),
     ROW(CharRuleLinks, canStackPower, "character"),
     ROW(CharRuleLinks, targetIsFriend, "entity"),
-    WAIT(CharServices, defaultTexture, "renderer"),
+    ROW(CharServices, defaultTexture, "graphics"),
     ROW(CharServices, atlasLoadTexture, "graphics"),
     ROW(CharServices, trayAddServerPriorityPower, "hud"),
     ROW(CharServices, trayRemoveServerPriorityPower, "hud"),
@@ -859,7 +875,6 @@ const Row kRows[] = {
     ROW(CharNetServices, inspirationsRefresh, "economy"),
     ROW(CharNetServices, inspirationChanged, "economy"),
     ROW(CharNetServices, tradeInspirationRemoved, "economy"),
-    WAIT(CharNetServices, sendUnknownPower, "protocol"),
     // ---- character/genericinv.h
     ROW(GenericInvServices, conceptItemInit, "character"),
     ROW(GenericInvServices, conceptItemDestroy, "character"),
@@ -895,11 +910,8 @@ const Row kRows[] = {
     ROW(MenuEntityHooks, playerType, "costume"),
     ROW(MenuEntityHooks, entGetAlignment, "costume"),
     ROW(MenuEntityHooks, character, "costume"),
-    WAIT(MenuSteamHooks, steamGetAchievement, "app"),
-    WAIT(MenuSteamHooks, VTRSteam_SetAchievement, "app"),
-    // ---- core/language/msgstore.h
-    WAIT(MessageStoreSharedHooks, attach, "core"),
-    WAIT(MessageStoreSharedHooks, publish, "core"),
+    ROW(MenuSteamHooks, steamGetAchievement, "app"),
+    ROW(MenuSteamHooks, VTRSteam_SetAchievement, "app"),
     // ---- core/language/scriptvars.h
     ROW(ScriptVarsHooks, lookup, "textparser"),
     ROW(ScriptVarsHooks, getString, "textparser"),
@@ -909,7 +921,7 @@ const Row kRows[] = {
     STARTED(SharedMemoryMonitorHooks, trackAlloc, "core"),
     STARTED(SharedMemoryMonitorHooks, trackFree, "core"),
     // ---- costume/costumeapply.h
-    WAIT(CostumeApplyHooks, textureExists, "renderer"),
+    LATER(CostumeApplyHooks, textureExists, "renderer", "texture library"),
     ROW(CostumeApplyHooks, fxHidden, "fx"),
     ROW(CostumeApplyHooks, applyScales, "costume"),
     ROW(CostumeApplyHooks, addFx, "costume"),
@@ -921,7 +933,7 @@ const Row kRows[] = {
     ROW(CostumeDevHooks, dialog, "charcreate"),
     ROW(CostumeDevHooks, clearTailorCostume, "charcreate"),
     // ---- costume/costumehooks.h
-    WAIT(CostumeCharacterHooks, ownsBadge, "movement"),
+    ROW(CostumeCharacterHooks, ownsBadge, "costume"),
     ROW(CostumeCharacterHooks, hasRewardToken, "costume"),
     // ---- costume/costumemenu.h
     ROW(CostumeEditorHooks, editScreenShown, "charcreate"),
@@ -961,8 +973,6 @@ const Row kRows[] = {
     ROW(RecipeHooks, heldCount, "bases"),
     ROW(RecipeHooks, limit, "bases"),
     // ---- entity/clientload.h
-    WAIT(EntLoadServices, preloadFolder, "file"),
-    WAIT(EntLoadServices, quickLoad, "renderer"),
     ROW(EntLoadServices, fxLoadInfos, "fx"),
     ROW(EntLoadServices, fxForEachName, "fx"),
     ROW(EntLoadServices, fxLoadBehaviors, "fx"),
@@ -1003,24 +1013,24 @@ const Row kRows[] = {
     ROW(EntFxServices, create, "fx"),
     ROW(EntFxServices, hasCameraSpaceEvent, "fx"),
     ROW(EntFxServices, name, "entity"),
-    WAIT(EntPhysicsServices, running, "physics"),
-    WAIT(EntPhysicsServices, proxiesOn, "physics"),
-    WAIT(EntPhysicsServices, createCapsule, "physics"),
-    WAIT(EntPhysicsServices, moveActor, "physics"),
-    WAIT(EntPhysicsServices, actorValid, "physics"),
-    WAIT(EntPhysicsServices, releaseActor, "physics"),
+    ROW(EntPhysicsServices, running, "physics"),
+    ROW(EntPhysicsServices, proxiesOn, "physics"),
+    ROW(EntPhysicsServices, createCapsule, "physics"),
+    ROW(EntPhysicsServices, moveActor, "physics"),
+    ROW(EntPhysicsServices, actorValid, "physics"),
+    ROW(EntPhysicsServices, releaseActor, "physics"),
     ROW(EntPhysicsServices, ragdollInterval, "movement"),
-    WAIT(EntPhysicsServices, ragdollBaseQuat, "physics"),
+    ROW(EntPhysicsServices, ragdollBaseQuat, "movement"),
     ROW(EntPhysicsServices, ragdollTime, "movement"),
     ROW(EntPhysicsServices, clock, "movement"),
-    WAIT(EntPhysicsServices, paused, "physics"),
+    ROW(EntPhysicsServices, paused, "movement"),
     ROW(EntPhysicsServices, ragdollStepTo, "movement"),
     ROW(EntPhysicsServices, ragdollPose, "movement"),
     ROW(EntPhysicsServices, ragdollBlend, "movement"),
     ROW(EntPhysicsServices, ragdollDestroy, "movement"),
-    WAIT(EntRenderServices, usesVbos, "renderthread"),
-    WAIT(EntRenderServices, queueFreeVbo, "renderthread"),
-    WAIT(EntRenderServices, queueFree, "renderthread"),
+    ROW(EntRenderServices, usesVbos, "renderer"),
+    ROW(EntRenderServices, queueFreeVbo, "renderer"),
+    ROW(EntRenderServices, queueFree, "renderer"),
     ROW(EntScreenServices, friendListsFree, "social"),
     ROW(EntScreenServices, pictureBrowserFreeEntities, "widgets"),
     ROW(EntScreenServices, powerCustClearPreview, "charcreate"),
@@ -1037,10 +1047,10 @@ const Row kRows[] = {
     // ---- entity/entlooksvc.h
     ROW(EntLookAnimServices, seqForEntType, "anim"),
     ROW(EntLookAnimServices, seqSetPlayerType, "anim"),
-    WAIT(EntLookAnimServices, ragdollCreate, "movement"),
-    WAIT(EntLookAnimServices, ragdollRecord, "movement"),
-    WAIT(EntLookAnimServices, ragdollApply, "movement"),
-    WAIT(EntLookAnimServices, ragdollEnd, "movement"),
+    ROW(EntLookAnimServices, ragdollCreate, "movement"),
+    ROW(EntLookAnimServices, ragdollRecord, "movement"),
+    ROW(EntLookAnimServices, ragdollApply, "movement"),
+    ROW(EntLookAnimServices, ragdollEnd, "movement"),
     ROW(EntLookAnimServices, seqName, "anim"),
     ROW(EntLookCostumeServices, receive, "costume"),
     ROW(EntLookCostumeServices, init, "costume"),
@@ -1064,9 +1074,9 @@ const Row kRows[] = {
     ROW(EntLookRuleServices, itemFind, "bases"),
     ROW(EntLookRuleServices, itemName, "bases"),
     ROW(EntLookRuleServices, itemType, "bases"),
-    WAIT(EntLookRuleServices, badgeCount, "movement"),
-    WAIT(EntLookRuleServices, badgeAt, "movement"),
-    WAIT(EntLookRuleServices, badgeMaxIndex, "movement"),
+    ROW(EntLookRuleServices, badgeCount, "movement"),
+    ROW(EntLookRuleServices, badgeAt, "movement"),
+    ROW(EntLookRuleServices, badgeMaxIndex, "movement"),
     ROW(EntLookUiServices, shellMenuActive, "ui"),
     ROW(EntLookUiServices, setUISkin, "frontend"),
     ROW(EntLookUiServices, chatSelectSideTabs, "social"),
@@ -1082,7 +1092,7 @@ const Row kRows[] = {
     ROW(EntPartHooks, receiveNetFx, "entity"),
     ROW(EntPartHooks, receiveCostume, "entity"),
     ROW(EntPartHooks, receivePowerCust, "entity"),
-    ROW(EntPartHooks, receiveRagdoll, "movement"),
+    ROW(EntPartHooks, receiveRagdoll, "entity"),
     ROW(EntPartHooks, receiveRareBlock, "entity"),
     ROW(EntPartHooks, receivePlayerFull, "entity"),
     ROW(EntPartHooks, receivePowerInfoUpdate, "entity"),
@@ -1146,7 +1156,6 @@ const Row kRows[] = {
     ROW(EntSeqServices, typeLoaded, "anim"),
     ROW(EntSeqServices, load, "anim"),
     ROW(EntSeqServices, reload, "anim"),
-    WAIT(EntSeqServices, freeNameTable, "renderer"),
     ROW(EntSeqServices, attachAnimations, "anim"),
     ROW(EntSeqServices, modelsLoading, "anim"),
     ROW(EntSeqServices, selectMove, "anim"),
@@ -1160,7 +1169,7 @@ const Row kRows[] = {
     ROW(EntSeqServices, manageVolumeFx, "anim"),
     ROW(EntSeqServices, modelFind, "anim"),
     ROW(EntSeqServices, applyBoneScale, "anim"),
-    WAIT(EntSeqServices, clearNodeLighting, "renderer"),
+    ROW(EntSeqServices, clearNodeLighting, "graphics"),
     ROW(EntSeqServices, forEachSeq, "anim"),
     ROW(EntSeqServices, isDebugSelected, "anim"),
     ROW(EntSeqServices, nodeId, "anim"),
@@ -1310,7 +1319,6 @@ const Row kRows[] = {
     ROW(GameStartServices, zoClearCache, "graphics"),
     ROW(GameStartServices, clearZoneLoadedIfNoZone, "graphics"),
     ROW(GameStartServices, clearMapMoveValues, "graphics"),
-    WAIT(GameStartServices, resetNetTiming, "protocol"),
     // ---- entity/randomchar.h
     ROW(RandomCharacterHooks, connectMap, "entity"),
     ROW(RandomCharacterHooks, costumeAddPowerKeys, "costume"),
@@ -1319,16 +1327,13 @@ const Row kRows[] = {
     ROW(RandomCharacterHooks, setBodyType, "charcreate"),
     ROW(RandomCharacterHooks, creatorRandomizeCostume, "charcreate"),
     // ---- movement/badges.h
-    WAIT(BadgeHooks, translate, "core"),
-    WAIT(BadgeHooks, isVillain, "movement"),
+    ROW(BadgeHooks, isVillain, "movement"),
     // ---- movement/control.h
     ROW(MovementHooks, doorAnimating, "movement"),
-    WAIT(MovementHooks, serverPaused, "protocol"),
-    WAIT(MovementHooks, motionStep, "movement"),
-    WAIT(MovementHooks, inputVelocity, "movement"),
+    ROW(MovementHooks, motionStep, "movement"),
+    ROW(MovementHooks, inputVelocity, "movement"),
     ROW(MovementHooks, placed, "graphics"),
     ROW(MovementHooks, missed, "devtools"),
-    WAIT(MovementHooks, doorExitWaiting, "movement"),
     // ---- movement/follow.h
     ROW(FollowHooks, indicatorCreate, "fx"),
     ROW(FollowHooks, indicatorFade, "fx"),
@@ -1336,12 +1341,11 @@ const Row kRows[] = {
     ROW(FollowHooks, worldObjectAction, "widgets"),
     ROW(FollowHooks, debugText, "devtools"),
     // ---- movement/player.h
-    WAIT(PlayerHooks, seqCameraHeight, "movement"),
+    ROW(PlayerHooks, seqCameraHeight, "movement"),
     // ---- movement/playerstate.h
     ROW(PlayerStateHooks, windowSetMode, "movement"),
     ROW(PlayerStateHooks, controlledDead, "movement"),
     // ---- movement/ragdoll.h
-    WAIT(RagdollHooks, skeleton, "movement"),
     // ---- movement/view.h
     ROW(ViewHooks, camShake, "graphics"),
     ROW(ViewHooks, settle, "graphics"),
@@ -1351,18 +1355,11 @@ const Row kRows[] = {
     ROW(ViewHooks, worldEditorActive, "devtools"),
     ROW(ViewHooks, editorHasKeyboard, "devtools"),
     ROW(ViewHooks, followKeepsView, "graphics"),
-    WAIT(ViewHooks, faceHeld, "movement"),
-    WAIT(ViewHooks, mouseDelta, "app"),
     // ---- movement/volumes.h
     ROW(VolumeHooks, skyFade, "graphics"),
-    WAIT(VolumeHooks, findVolumes, "movement"),
-    WAIT(VolumeHooks, findInside, "movement"),
-    WAIT(VolumeHooks, surfaceHit, "movement"),
-    // ---- net/netlink.h
-    WAIT(NetLinkOwnerHooks, ownerDrop, "net"),
-    WAIT(NetLinkOwnerHooks, stopRequested, "net"),
-    WAIT(NetLinkOwnerHooks, postProcess, "net"),
-    WAIT(NetLinkOwnerHooks, disconnected, "net"),
+    ROW(VolumeHooks, findVolumes, "movement"),
+    ROW(VolumeHooks, findInside, "movement"),
+    ROW(VolumeHooks, surfaceHit, "movement"),
     // ---- net/sock.h
     STARTED(SockLogHooks, categoryEnabled, "system"),
     STARTED(SockLogHooks, categoryWrite, "system"),
@@ -1371,8 +1368,8 @@ const Row kRows[] = {
     ROW(NwServices, fxDebrisInit, "fx"),
     ROW(NwServices, fxDebrisFreeAll, "fx"),
     ROW(NwServices, fxDebrisSetLimit, "fx"),
-    WAIT(NwServices, drawLine, "renderer"),
-    WAIT(NwServices, drawTriangle, "renderer"),
+    LATER(NwServices, drawLine, "renderer", "debug primitives"),
+    LATER(NwServices, drawTriangle, "renderer", "debug primitives"),
     // ---- protocol/dbclient.h
     ROW(DbClientHooks, listArrived, "frontend"),
     ROW(DbClientHooks, slotCacheLoad, "frontend"),
@@ -1455,12 +1452,12 @@ const Row kRows[] = {
     ROW(GameCmdServices, entityExists, "entity"),
     ROW(GameCmdServices, isControlled, "entity"),
     ROW(GameCmdServices, entityNameByDbId, "entity"),
-    WAIT(GameCmdServices, floatNumber, "movement"),
-    WAIT(GameCmdServices, addFloater, "movement"),
-    WAIT(GameCmdServices, floaterScales, "movement"),
+    ROW(GameCmdServices, floatNumber, "movement"),
+    ROW(GameCmdServices, addFloater, "movement"),
+    ROW(GameCmdServices, floaterScales, "graphics"),
     ROW(GameCmdServices, faceEntity, "movement"),
     ROW(GameCmdServices, faceLocation, "movement"),
-    WAIT(GameCmdServices, clientStateChanged, "movement"),
+    ROW(GameCmdServices, clientStateChanged, "movement"),
     ROW(GameCmdServices, playerFriends, "entity"),
     ROW(GameCmdServices, newFeatureVersion, "entity"),
     ROW(GameCmdServices, entitySetPetState, "hud"),
@@ -1558,7 +1555,7 @@ const Row kRows[] = {
     ROW(MapLinkServices, noteSent, "movement"),
     ROW(MapLinkServices, serverPositionId, "movement"),
     ROW(MapLinkServices, serverPositionPending, "movement"),
-    WAIT(MapLinkServices, clearServerPositionId, "movement"),
+    ROW(MapLinkServices, clearServerPositionId, "movement"),
     ROW(MapLinkServices, currentTarget, "hud"),
     ROW(MapLinkServices, setControlSuspended, "movement"),
     ROW(MapLinkServices, controlEntity, "movement"),
@@ -1637,15 +1634,14 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, petOptionsOpen, "hud"),
     ROW(PlayerCmdServices, infoEntity, "economy"),
     ROW(PlayerCmdServices, costumeChangeSlot, "costume"),
-    WAIT(PlayerCmdServices, costumeChangeEmoteAllowed, "costume"),
-    WAIT(PlayerCmdServices, playerDefeated, "movement"),
+    ROW(PlayerCmdServices, costumeCheckSlotChange, "costume"),
+    ROW(PlayerCmdServices, playerDefeated, "movement"),
     ROW(PlayerCmdServices, closeDoorChoice, "ui"),
     ROW(PlayerCmdServices, doorChoiceBaseMode, "ui"),
     ROW(PlayerCmdServices, enterDoor, "entity"),
     ROW(PlayerCmdServices, enterBaseChoice, "entity"),
     ROW(PlayerCmdServices, quickPlaceOnMe, "devtools"),
     ROW(PlayerCmdServices, playerPosition, "entity"),
-    WAIT(PlayerCmdServices, controlPyr, "movement"),
     ROW(PlayerCmdServices, mapFileName, "world"),
     ROW(PlayerCmdServices, mapNameShown, "hud"),
     ROW(PlayerCmdServices, screenshotJpeg, "graphics"),
@@ -1653,8 +1649,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, hideWord, "social"),
     ROW(PlayerCmdServices, hideOptionsOpen, "social"),
     ROW(PlayerCmdServices, chatOptionsOpen, "social"),
-    WAIT(PlayerCmdServices, systemSpecs, "renderer"),
-    WAIT(PlayerCmdServices, memorySummary, "app"),
+    ROW(PlayerCmdServices, systemSpecs, "renderer"),
     ROW(PlayerCmdServices, petitionOpen, "social"),
     ROW(PlayerCmdServices, chatChannelNameRefused, "social"),
     ROW(PlayerCmdServices, mailboxFull, "social"),
@@ -1737,12 +1732,8 @@ const Row kRows[] = {
     STARTED(ErrorLogHooks, shutdown, "system"),
     // ---- system/sysinfo.h
     ROW(ClipboardHooks, setText, "app"),
-    WAIT(ClipboardHooks, getText, "app"),
-    WAIT(ClipboardHooks, freeText, "app"),
-    // ---- system/version.h
-    WAIT(VersionHooks, staticDefineLookup, "textparser"),
-    WAIT(VersionHooks, sourceControlStatus, "app"),
-    WAIT(VersionHooks, loadDataDirs, "file"),
+    ROW(ClipboardHooks, getText, "app"),
+    ROW(ClipboardHooks, freeText, "app"),
     // ---- textparser/cmdoldparse.h
     ROW(CmdTextParserHooks, readTextEscaped, "textparser"),
     ROW(CmdTextParserHooks, clearFields, "textparser"),
@@ -1820,23 +1811,22 @@ const Row kRows[] = {
     ROW(WorldPhysicsServices, shutdownScene, "physics"),
     ROW(WorldPhysicsServices, restartScene, "physics"),
     ROW(WorldPhysicsServices, releaseDefShape, "physics"),
-    WAIT(WorldPhysicsServices, clearCachedWorld, "physics"),
     ROW(WorldPhysicsServices, cookTriangleMesh, "physics"),
     ROW(WorldPhysicsServices, uploadShape, "physics"),
     ROW(WorldPhysicsServices, queueActorRelease, "physics"),
     ROW(WorldPhysicsServices, freeCookingBuffer, "physics"),
     ROW(WorldPhysicsServices, controlledEntity, "physics"),
-    WAIT(WorldTextureServices, find, "renderer"),
-    WAIT(WorldTextureServices, findComposite, "renderer"),
-    WAIT(WorldTextureServices, flags, "renderer"),
-    WAIT(WorldTextureServices, bindTarget, "renderer"),
-    WAIT(WorldTextureServices, bindBase, "renderer"),
-    WAIT(WorldTextureServices, loadByName, "renderer"),
-    WAIT(WorldTextureServices, bindLoadLayers, "renderer"),
-    WAIT(WorldTextureServices, whiteBind, "renderer"),
-    WAIT(WorldTextureServices, wordsGetTexture, "renderer"),
-    WAIT(WorldTextureServices, wordsFreeTexture, "renderer"),
-    WAIT(WorldTextureServices, applySwaps, "renderer"),
+    LATER(WorldTextureServices, find, "renderer", "texture library"),
+    LATER(WorldTextureServices, findComposite, "renderer", "texture library"),
+    LATER(WorldTextureServices, flags, "renderer", "texture library"),
+    LATER(WorldTextureServices, bindTarget, "renderer", "texture library"),
+    LATER(WorldTextureServices, bindBase, "renderer", "texture library"),
+    LATER(WorldTextureServices, loadByName, "renderer", "texture library"),
+    LATER(WorldTextureServices, bindLoadLayers, "renderer", "texture library"),
+    LATER(WorldTextureServices, whiteBind, "renderer", "texture library"),
+    LATER(WorldTextureServices, wordsGetTexture, "renderer", "texture library"),
+    LATER(WorldTextureServices, wordsFreeTexture, "renderer", "texture library"),
+    LATER(WorldTextureServices, applySwaps, "renderer", "texture library"),
 
 };
 
@@ -1925,6 +1915,16 @@ TEST(Wiring, EveryRowNamesASubsystem) {
         if (row.kind != kInstall) {
             EXPECT_TRUE(linked().count(row.owner)) << row.table << "." << row.member;
         }
+        if (row.kind == kLater) {
+            EXPECT_TRUE(unbuiltPart(row.owner, row.part))
+                << row.table << "." << row.member << " waits on \"" << (row.part ? row.part : "") << "\", which is no unbuilt part of " << row.owner;
+        }
+    }
+    // A part off the list is built: what waited on it is installed. One still listed is waited on.
+    for (const UnbuiltPart& u : kUnbuiltParts) {
+        bool named = false;
+        for (const Row& row : kRows) named = named || (row.kind == kLater && std::strcmp(row.part, u.part) == 0);
+        EXPECT_TRUE(named) << u.owner << ": \"" << u.part << "\" is listed as unbuilt but no member waits on it";
     }
     // The build's list of linked folders is what the program links.
     for (const char* folder : {"app", "entity", "costume"}) EXPECT_TRUE(linked().count(folder)) << folder;
@@ -1932,15 +1932,16 @@ TEST(Wiring, EveryRowNamesASubsystem) {
 
 TEST(Wiring, WhatTheProgramInstallsIsWhatItsOwnersBuilt) {
     appInstallProgram();
-    std::vector<std::string> missing, unexpected, pending;
+    std::vector<std::string> missing, unexpected;
     for (const Row& row : kRows) {
         const std::string name = std::string(row.table) + "." + row.member;
         const bool set = installed(row);
         if (row.kind == kAtStart) continue;
-        if (row.kind == kPending) {
-            pending.push_back(name + " (" + row.owner + ")");
-            if (set) unexpected.push_back(name + " (waits on \"wiring\")");
-        } else if (linked().count(row.owner)) {
+        if (row.kind == kLater) {
+            if (set) unexpected.push_back(name + " (waits on the unbuilt \"" + row.part + "\" of " + row.owner + ")");
+            continue;
+        }
+        if (linked().count(row.owner)) {
             if (!set) missing.push_back(name + " (" + row.owner + ")");
         } else if (set) {
             unexpected.push_back(name + " (waits on \"" + row.owner + "\", which is not built)");
@@ -1954,7 +1955,6 @@ TEST(Wiring, WhatTheProgramInstallsIsWhatItsOwnersBuilt) {
     EXPECT_TRUE(missing.empty()) << missing.size() << " members of linked owners are not installed:" << lines(missing);
     EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " members are installed but their rows say they wait; give them their owners:"
                                     << lines(unexpected);
-    if (!pending.empty()) std::printf("%zu members wait on changes under way:%s\n", pending.size(), lines(pending).c_str());
 }
 
 // A stand-in the program still calls says so once, naming the member and what is lost.

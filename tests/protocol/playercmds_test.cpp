@@ -66,7 +66,14 @@ protected:
             note("petcom " + std::to_string(k) + " " + (n ? n : "-") + " " + t);
         };
         s.infoEntity = [](bool self, int tab) { note(std::string("info ") + (self ? "self " : "target ") + std::to_string(tab)); };
-        s.costumeChangeSlot = [](int slot) { return slot == 2; };
+        s.costumeChangeSlot = [](int slot) {
+            note("change " + std::to_string(slot));
+            return slot == 2;
+        };
+        s.costumeCheckSlotChange = [](int slot) {
+            note("check " + std::to_string(slot));
+            return slot == 4;
+        };
         s.playerDefeated = [] { return true; };
         s.closeDoorChoice = [] { note("closeDoorChoice"); };
         s.enterDoor = [](const float* p, const char* d) {
@@ -211,6 +218,13 @@ TEST_F(PlayerCmds, ClientCommandsOfAbortReleaseAndCostumes) {
     run("cc 2");
     run("cc 3");
     EXPECT_EQ(sentBits(), bitsOf({{CLIENTINP_SVRCMD, {str("cc 2")}}}));
+    // With an emote the map server makes the change: the client only checks it.
+    clearSent();
+    game().calls.clear();
+    run("cc_e 4 Verasolu");
+    run("cc_e 2 Verasolu");
+    EXPECT_EQ(sentBits(), bitsOf({{CLIENTINP_SVRCMD, {str("cc_e 4 Verasolu")}}}));
+    EXPECT_EQ(game().calls, (std::vector<std::string>{"check 4", "check 2"}));
 }
 
 }  // namespace

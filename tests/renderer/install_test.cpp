@@ -5,10 +5,16 @@
 #include "app/services.h"
 #include "app/startstages.h"
 #include "app/startup.h"
+#include "anim/seqinst.h"
 #include "app/winmsg.h"
+#include "entity/entclientsvc.h"
 #include "file/file.h"
+#include "platform/media/glrecord.h"
+#include "protocol/playercmds.h"
 #include "renderer/rdrinstall.h"
+#include "renderer/specsinstall.h"
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtwin.h"
@@ -18,9 +24,11 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +116,42 @@ TEST_F(Installed, AShaderFolderOutsideTheDataFoldersJoinsThem) {
     EXPECT_EQ(fileDataDirCount(), count);
     fs::current_path(before);
     fs::remove_all(base);
+}
+
+// What entities and sequencers let go of reaches the render thread behind the commands queued
+// before it: buffer objects while the renderer uses them, plain memory otherwise.
+TEST_F(Installed, DroppedDrawBuffersAreReleasedByTheRenderThread) {
+    static std::vector<GLuint> deleted;
+    deleted.clear();
+    PlatGlRecorder rec;
+    rec.backing.DeleteBuffersARB = [](GLsizei n, const GLuint* names) { deleted.insert(deleted.end(), names, names + n); };
+    platGlRecordStart(&rec);
+    rdrSetThreaded(false);
+    const uint32_t flags = rdr_caps.rdrCapsFlags;
+
+    rdr_caps.rdrCapsFlags = flags | kRdrCapsVbo;
+    ASSERT_TRUE(entSvcRender().usesVbos && entSvcRender().usesVbos());
+    GLuint entityBuffer = 41, boneBuffer = 42;
+    entSvcRender().queueFreeVbo(&entityBuffer);
+    seqInstServices().rdrFreeBuffer(&boneBuffer);
+    EXPECT_EQ(deleted, (std::vector<GLuint>{41, 42}));
+
+    // Without buffer objects the blocks are memory the render thread frees (or the leak
+    // checker reports them).
+    rdr_caps.rdrCapsFlags = flags & ~kRdrCapsVbo;
+    EXPECT_FALSE(entSvcRender().usesVbos());
+    entSvcRender().queueFree(std::malloc(48));
+    seqInstServices().rdrFreeBuffer(std::malloc(96));
+    EXPECT_EQ(deleted.size(), 2u);
+    rdr_caps.rdrCapsFlags = flags;
+    platGlRecordStop();
+}
+
+TEST_F(Installed, TheBugReportCarriesTheSystemLine) {
+    rendererSpecsInstall();
+    const char* line = commPlayerCmdServices().systemSpecs ? commPlayerCmdServices().systemSpecs() : nullptr;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(std::string(line).rfind("CPU: ", 0), 0u) << line;
 }
 
 }  // namespace

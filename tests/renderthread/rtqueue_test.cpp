@@ -90,6 +90,9 @@ TEST_F(Queue, InlineACommandHasRunWhenItsQueueingReturns) {
     rdrQueueFlush();  // returns at once
     auto* block = static_cast<int*>(std::malloc(64));
     rdrQueueFree(block);  // freed by render command 20, or the leak checker says so
+    // Without a queue nothing can still be reading a block: it goes at once.
+    rdrDestroyQueue();
+    rdrQueueFree(std::malloc(64));
 }
 
 TEST_F(Queue, The1025thTextureNameCostsOneRefill) {

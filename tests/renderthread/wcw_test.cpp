@@ -1,7 +1,13 @@
 // The GL state cache: what reaches GL and what it skips.
 #include "rtfixture.h"
 
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtdispatch.h"
+#include "renderthread/rtframe.h"
+
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -189,7 +195,7 @@ TEST_F(Cache, TheObliqueProjectionClipsAtTheFirstPlane) {
     const float frustum[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1, 0, 0, -2 * f * n / (f - n), 0};
     std::memcpy(rtState().savedProjection, frustum, sizeof frustum);
     WCW_LoadModelViewIdentity();
-    rdr_caps.rdrCapsFlags |= kRdrCapsObliqueClip;
+    rdr_caps.rdrCapsFlags &= ~kRdrCapsNvClipPlanes;
     rtState().passType = 7;
     struct Row {
         float plane[4];
@@ -213,6 +219,14 @@ TEST_F(Cache, TheObliqueProjectionClipsAtTheFirstPlane) {
         WCW_LoadProjection(frustum);
         WCW_SetClipPlanes(0, planes);
     }
+    // A card whose vertex profile clips with the user planes keeps the plain projection.
+    rdr_caps.rdrCapsFlags |= kRdrCapsNvClipPlanes;
+    rtState().projectionClipMode = 2;
+    const float planes[1][4] = {{0, 1, 0, 2}};
+    WCW_SetClipPlanes(1, planes);
+    EXPECT_EQ(std::memcmp(wcwProjection(), frustum, sizeof frustum), 0);
+    WCW_SetClipPlanes(0, planes);
+    rdr_caps.rdrCapsFlags &= ~kRdrCapsNvClipPlanes;
     // Outside the reflection pass no oblique projection is built.
     rtState().passType = 0;
     float before[16];
@@ -288,6 +302,66 @@ TEST_F(Cache, ErrorsAreReportedWithTheirNames) {
     WCW_CheckErrors("rtmodel.cpp", 42);
     std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("GL! rtmodel.cpp:42 (0x502) GL_INVALID_OPERATION"), std::string::npos) << out;
+
+    // The Cg layer's stored error is reported once, with the layer's text.
+    rec_.backing.contextCurrent = [] { return true; };
+    wcwSetCgError(0x3, "The program could not load.");
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    WCW_CheckErrors("rtshader.cpp", 7);
+    WCW_CheckErrors("rtshader.cpp", 8);
+    out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("CG! rtshader.cpp:7 (0x3) The program could not load."), std::string::npos) << out;
+    EXPECT_EQ(out.find("rtshader.cpp:8"), std::string::npos) << out;
+}
+
+// What GL holds when the cache reads it back is what the cache then skips.
+TEST_F(Cache, ReadingTheStateBackTakesGlsBindingsAndBlend) {
+    rec_.backing.IsEnabled = [](GLenum cap) -> GLboolean { return cap == GL_TEXTURE_2D || cap == GL_BLEND; };
+    rec_.backing.GetIntegerv = [](GLenum name, GLint* out) {
+        switch (name) {
+        case GL_ACTIVE_TEXTURE_ARB: case GL_CLIENT_ACTIVE_TEXTURE_ARB: *out = GL_TEXTURE0_ARB; break;
+        case GL_TEXTURE_BINDING_2D: *out = 7; break;
+        case GL_BLEND_SRC: *out = GL_SRC_ALPHA; break;
+        case GL_BLEND_DST: *out = GL_ONE_MINUS_SRC_ALPHA; break;
+        default: *out = 0; break;
+        }
+    };
+    WCW_ReadState();
+    rec_.clear();
+    WCW_BindTexture(0, 7, GL_TEXTURE_2D);
+    WCW_SetBlendBase(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    EXPECT_EQ(calls(kPlatGl_BindTexture), 0u);
+    EXPECT_EQ(calls(kPlatGl_BlendFunc), 0u);
+    WCW_BindTexture(0, 8, GL_TEXTURE_2D);
+    EXPECT_EQ(calls(kPlatGl_BindTexture), 1u);
+}
+
+// The sun is light 0 at the direction and light 1 opposite it, placed through the view's
+// rotation; shininess reaches GL as an integer.
+TEST_F(Cache, TheSunLightsBothWaysAndShininessIsWhole) {
+    static std::vector<std::array<float, 4>> positions;
+    positions.clear();
+    rec_.backing.Lightfv = [](GLenum light, GLenum parameter, const GLfloat* v) {
+        if (parameter == GL_POSITION) positions.push_back({v[0], v[1], v[2], v[3]});
+        (void)light;
+    };
+    const float direction[4] = {0.0f, 0.6f, 0.8f, 0.0f};
+    WCW_SetSunLight(direction, nullptr);
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(positions[0], (std::array<float, 4>{0.0f, 0.6f, 0.8f, 0.0f}));
+    EXPECT_EQ(positions[1], (std::array<float, 4>{-0.0f, -0.6f, -0.8f, 0.0f}));
+    positions.clear();
+    WCW_ResetSunLight();
+    WCW_ResetSunLight();  // already the default: nothing sent
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(positions[0], (std::array<float, 4>{kWcwDefaultSun[0], kWcwDefaultSun[1], kWcwDefaultSun[2], 0.0f}));
+
+    const float shininess[4] = {12.7f, 0, 0, 0};
+    WCW_Materialfv(GL_SHININESS, shininess);
+    ASSERT_NE(rec_.last(kPlatGl_Materiali), nullptr);
+    EXPECT_EQ(rec_.last(kPlatGl_Materiali)->args[2], 12.0);
+    EXPECT_EQ(calls(kPlatGl_Materialfv), 0u);
 }
 
 TEST_F(Cache, TheParameterTableHasItsTellingRows) {
@@ -323,6 +397,46 @@ TEST_F(Cache, TheParameterTableHasItsTellingRows) {
     EXPECT_EQ(rec_.total, 0u);
     WCW_SetProgramParam(m, 1, wcwFindParam("g_LightDirVP"));
     EXPECT_EQ(calls(kPlatGl_ProgramLocalParameter4fvARB), 1u);
+}
+
+// Render command 53: mode 1 writes the reference where drawn, mode 2 counts; the test always
+// passes. Off disables the stencil test.
+TEST_F(Cache, TheStencilCommandWritesOrCountsWhereDrawn) {
+    struct Row {
+        RtStencilCmd cmd;
+        GLenum pass;
+    } rows[] = {{{1, 1, 5}, GL_REPLACE}, {{1, 2, 0}, GL_INCR}};
+    for (const Row& row : rows) {
+        rec_.clear();
+        RtStencilCmd c = row.cmd;
+        rtDispatchCommand(RDRCMD_SET_STENCIL, &c);
+        ASSERT_NE(rec_.last(kPlatGl_StencilFunc), nullptr);
+        EXPECT_EQ(rec_.last(kPlatGl_StencilFunc)->args[0], GL_ALWAYS);
+        EXPECT_EQ(rec_.last(kPlatGl_StencilFunc)->args[1], row.cmd.reference);
+        ASSERT_NE(rec_.last(kPlatGl_StencilOp), nullptr);
+        EXPECT_EQ(rec_.last(kPlatGl_StencilOp)->args[2], row.pass);
+    }
+    RtStencilCmd off{0, 0, 0};
+    rec_.clear();
+    rtDispatchCommand(RDRCMD_SET_STENCIL, &off);
+    ASSERT_NE(rec_.last(kPlatGl_Disable), nullptr);
+    EXPECT_EQ(rec_.last(kPlatGl_Disable)->args[0], GL_STENCIL_TEST);
+}
+
+// Render command 19 deletes the buffer it names and takes its size off the video memory in use.
+TEST_F(Cache, TheBufferFreeCommandDeletesTheNamedBuffer) {
+    static std::vector<GLuint> deleted;
+    deleted.clear();
+    rec_.backing.DeleteBuffersARB = [](GLsizei n, const GLuint* names) { deleted.insert(deleted.end(), names, names + n); };
+    GLuint name = 9;
+    rdrCreateQueue(64);
+    rdrSetThreaded(false);
+    rdrQueueFreeVbo(&name);
+    EXPECT_EQ(deleted, (std::vector<GLuint>{9}));
+    EXPECT_EQ(calls(kPlatGl_GetBufferParameterivARB), 1u);
+    GLuint none = 0;
+    rdrQueueFreeVbo(&none);  // no buffer: nothing to delete
+    EXPECT_EQ(deleted.size(), 1u);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "support/child.h"
 #include "support/scopedcwd.h"
 #include "support/settingsfolder.h"
+#include "core/staticdefine.h"
+#include "file/file.h"
+#include "system/error.h"
 #include "system/registry.h"
 #include "system/sysinfo.h"
 
@@ -144,29 +147,27 @@ TEST(VersionFresh, RunningFromTheInstallDirIsAskedUntilThereIsAnAnswer) {
     EXPECT_TRUE(isRunningFromInstallDir());  // the answer is kept
 }
 
-int g_dataDirLoads = 0;
-const char* cleanStatus() {
-    return "clean";
-}
-void countDataDirLoad() {
-    ++g_dataDirLoads;
-}
-const char* lookupDefine(const void* table, const char* name) {
-    return std::strcmp(static_cast<const char*>(table), name) == 0 ? "42" : nullptr;
-}
-const VersionHooks kHooks = {lookupDefine, cleanStatus, countDataDirLoad};
-
+// In a child, in a game folder of its own: the stamp sets the data folders up first.
 TEST(Version, BuildInfoStampsTheProgramFileAndTheSourceStatus) {
-    const char* path = getExecutablePath();
-    setExecutableName(std::strrchr(path, '/') + 1);
-    versionSetHooks(&kHooks);
-    std::string info = getBuildInfoString();
-    EXPECT_TRUE(std::regex_match(info, std::regex(R"(dev: 20\d\d-\d\d-\d\d \d\d:\d\d:\d\d clean)")))
-        << info;
-    EXPECT_EQ(g_dataDirLoads, 1);
-    versionSetHooks(nullptr);
-    setExecutableName(kDefaultExecutableName);
-    EXPECT_EQ(std::string(getBuildInfoString()).substr(0, 24), "dev: 0000-00-00 00:00:00");
+    vtrtest::TempDir game;
+    game.write("data/readme.txt", "x");
+    vtrtest::ProcessResult r = vtrtest::runChild([&] {
+        vtrtest::ScopedCwd inGame(game.path());
+        const char* path = getExecutablePath();
+        setExecutableName(std::strrchr(path, '/') + 1);
+        std::printf("%s|%s|", getBuildInfoString(), fileDataDir());
+        setExecutableName(kDefaultExecutableName);
+        std::printf("%s", getBuildInfoString());
+        return 0;
+    });
+    const std::string status = errorLastAuthorStatus();
+    const std::string stamp = R"(dev: 20\d\d-\d\d-\d\d \d\d:\d\d:\d\d )";
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(r.out, parts, std::regex("(.*)\\|(.*)\\|(.*)"))) << r.out;
+    EXPECT_TRUE(std::regex_match(parts[1].str(), std::regex(stamp + ".*"))) << r.out;
+    EXPECT_EQ(parts[1].str().substr(parts[1].str().size() - status.size()), status);
+    EXPECT_EQ(parts[2].str(), "./data");
+    EXPECT_EQ(parts[3].str().substr(0, 24), "dev: 0000-00-00 00:00:00");
 }
 
 TEST(Version, FileDigestIsTheMd5OfTheFile) {
@@ -182,14 +183,14 @@ TEST(Version, FileDigestIsTheMd5OfTheFile) {
     EXPECT_FALSE(fileDigest(nullptr, digest));
 }
 
-TEST(Version, DefineLookupNeedsANameAndTheTextParser) {
-    const char table[] = "Answer";
-    EXPECT_EQ(staticDefineLookupOrNull("Answer", table), nullptr);
-    versionSetHooks(&kHooks);
-    EXPECT_STREQ(staticDefineLookupOrNull("Answer", table), "42");
+TEST(Version, DefineLookupAnswersTheTablesValue) {
+    const StaticDefine table[] = {staticDefineIntRows(), staticDefineInt("Answer", 42), staticDefineStringRows(),
+                                  staticDefineText("Name", "Veraviri"), staticDefineEnd()};
+    EXPECT_STREQ(staticDefineLookupOrNull("answer", table), "42");
+    EXPECT_STREQ(staticDefineLookupOrNull("Name", table), "Veraviri");
     EXPECT_EQ(staticDefineLookupOrNull("Other", table), nullptr);
     EXPECT_EQ(staticDefineLookupOrNull(nullptr, table), nullptr);
-    versionSetHooks(nullptr);
+    EXPECT_EQ(staticDefineLookupOrNull("Answer", nullptr), nullptr);
 }
 
 }  // namespace

@@ -2,11 +2,17 @@
 // payloads, commands run at once when not threaded, cancelling.
 #include "system/workerthread.h"
 
+#include "support/child.h"
+#include "system/error.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +74,29 @@ TEST(WorkerThread, SlotsTakenByPayloadSize) {
     EXPECT_TRUE(g_ran.empty());
     EXPECT_EQ(wtCreateSized(record, nullptr, nullptr, 48), nullptr);   // not a power of two
     EXPECT_EQ(wtCreateSized(record, nullptr, nullptr, 2), nullptr);
+}
+
+// A payload the heap cannot hold ends the program with a message instead of a null write. In a
+// process of its own, where the allocator answers null instead of stopping the program itself.
+TEST(WorkerThread, AHeapPayloadThatCannotBeAllocatedIsAFatalError) {
+    vtrtest::ProcessResult r = vtrtest::runTestInFreshProcess(
+        "WorkerThreadFresh.AHeapPayloadThatCannotBeAllocatedIsAFatalError",
+        {"ASAN_OPTIONS=abort_on_error=1:allocator_may_return_null=1"});
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    EXPECT_NE(r.out.find("Out of memory for a worker command of 4611686018427387904 bytes"), std::string::npos) << r.out;
+}
+
+TEST(WorkerThreadFresh, AHeapPayloadThatCannotBeAllocatedIsAFatalError) {
+    if (!vtrtest::inFreshProcess()) GTEST_SKIP() << "run by the test above in a process of its own";
+    fatalErrorSetCallback([](const char* text) {
+        std::printf("%s\n", text);
+        std::fflush(stdout);
+        _exit(3);
+    });
+    WorkerThread* wt = wtCreateSized(record, nullptr, nullptr, kSmallRing);
+    wtSetThreaded(wt, true);
+    wtAllocCmd(wt, kWtCmdFirstUser, std::size_t(1) << 62);
+    ADD_FAILURE() << "the allocation returned";
 }
 
 std::vector<std::string> g_calls;

@@ -448,7 +448,6 @@ TEST_F(GroupTest, ResetRunsItsStepsInOrderAndKeepsCounting) {
         g_calls.push_back("shutdown");
         return true;
     };
-    physics.clearCachedWorld = [] { g_calls.push_back("physicsCache"); };
     worldSvcSetPhysics(physics);
     // An entity with a private collision group, another on a world library piece.
     EntWorldServices ents = entSvcWorld();
@@ -496,7 +495,7 @@ TEST_F(GroupTest, ResetRunsItsStepsInOrderAndKeepsCounting) {
     conSetLinePrinter(nullptr);
 
     const std::vector<std::string> want = {"vistrayFree", "shutdown", "vistrayRemove", "entCollision",
-                                           "libraryLoaded", "drawChanged", "vistrayReset", "entLinks", "dynamicList", "physicsCache", "baseCache", "cachedValues"};
+                                           "libraryLoaded", "drawChanged", "vistrayReset", "entLinks", "dynamicList", "baseCache", "cachedValues"};
     EXPECT_EQ(g_calls, want);
     EXPECT_EQ(worldGrid()->generation, generation + 1);
     EXPECT_EQ(worldGrid()->cells, nullptr);

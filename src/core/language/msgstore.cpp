@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/arrayold.h"
@@ -16,6 +17,8 @@
 #include "core/language/msinternal.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
+#include "core/sharedheap.h"
+#include "core/stashtable.h"
 #include "core/simplebuf.h"
 #include "core/stringutil.h"
 #include "core/strtable.h"
@@ -40,7 +43,6 @@ constexpr int kSaveLineMaxWords = 10;
 constexpr size_t kBinMinRecordBytes = 16;
 
 std::atomic<bool> g_hideErrors{false};
-std::atomic<const MessageStoreSharedHooks*> g_sharedHooks{nullptr};
 MessageStore* g_mainStore = nullptr;
 MessageStore* g_cmdStore = nullptr;
 std::string g_cmdResult;
@@ -556,6 +558,14 @@ void initMessageStore(MessageStore* store, int locale, const char* prefix) {
 
 void destroyMessageStore(MessageStore* store) {
     if (!store) return;
+    // A shared store drops its reference to the block (the last one frees it); a first caller's
+    // block that was never filled goes the same way.
+    if (store->sharedHandle) {
+        if (!sharedHeapIsLocked()) sharedHeapLock("destroyMessageStore", __FILE__, __LINE__);
+        sharedHeapReleaseMemory(static_cast<SharedHeapBlock*>(store->sharedHandle));
+        sharedHeapUnlock();
+        store->sharedHandle = nullptr;
+    }
     clearTables(store);
     std::free(store->prefix);
     std::free(store->fileName);
@@ -576,8 +586,199 @@ void msSetAttribTables(MessageStore* store, const StaticDefine* names, const Sta
     store->attribOffsets = offsets;
 }
 
-void msSetSharedHooks(const MessageStoreSharedHooks* hooks) { g_sharedHooks.store(hooks, std::memory_order_release); }
-const MessageStoreSharedHooks* msSharedHooks() { return g_sharedHooks.load(std::memory_order_acquire); }
+// ---- Shared memory ----
+
+namespace {
+
+// The block: this record, then the packed texts, the packed parameter names, the messages
+// table (and the by-text table of a two-text store) with their keys, the entries and their
+// parameter lists. Every client maps it at the same address, so it holds plain pointers.
+struct SharedStoreHeader {
+    StashTable messages;
+    StashTable byText;
+    StringTable* texts;
+    StringTable* paramNames;
+    int32_t twoTexts;
+    int32_t emptyTextIndex;
+};
+
+constexpr size_t kSharedAlign = 16;
+size_t aligned(size_t bytes) { return (bytes + kSharedAlign - 1) & ~(kSharedAlign - 1); }
+
+struct BlockCursor {
+    char* at;
+    char* end;
+    void* take(size_t bytes) {
+        bytes = aligned(bytes);
+        if (size_t(end - at) < bytes) return nullptr;
+        void* p = at;
+        at += bytes;
+        return p;
+    }
+};
+
+void* takeFromCursor(void* cursor, size_t bytes) { return static_cast<BlockCursor*>(cursor)->take(bytes); }
+
+// A table of copied keys with the same elements: the shared copy must carry its keys, and a
+// store read from a bin keeps them in a block of its own.
+StashTable withCopiedKeys(StashTable table) {
+    StashTable copy = stashTableCreateWithStringKeys(std::max(int(stashGetValidElementCount(table)), 8),
+                                                     kStashCreateCopyKeys, __FILE__, __LINE__);
+    StashTableIterator it;
+    StashElement element;
+    stashGetIterator(table, &it);
+    while (stashGetNextElement(&it, &element))
+        stashAddPointer(copy, stashElementGetKey(element), stashElementGetValue(element), true);
+    return copy;
+}
+
+size_t entryBytes(const MessageEntry* entry) {
+    size_t bytes = aligned(sizeof(MessageEntry));
+    if (entry->params) bytes += aligned(sizeof(ArrayOld)) + aligned(size_t(entry->params->count) * sizeof(void*));
+    return bytes;
+}
+
+// Copies the entries behind the table's values into the block and points the values at them.
+bool moveEntries(StashTable table, BlockCursor* cursor, std::unordered_map<const MessageEntry*, MessageEntry*>* moved) {
+    StashTableIterator it;
+    StashElement element;
+    stashGetIterator(table, &it);
+    while (stashGetNextElement(&it, &element)) {
+        const auto* from = static_cast<const MessageEntry*>(stashElementGetValue(element));
+        MessageEntry*& to = (*moved)[from];
+        if (!to) {
+            to = static_cast<MessageEntry*>(cursor->take(sizeof(MessageEntry)));
+            if (!to) return false;
+            *to = *from;
+            to->key = static_cast<const char*>(stashElementGetKey(element));
+            if (from->params) {
+                auto* params = static_cast<ArrayOld*>(cursor->take(sizeof(ArrayOld)));
+                auto** items = static_cast<void**>(cursor->take(size_t(from->params->count) * sizeof(void*)));
+                if (!params || (from->params->count && !items)) return false;
+                params->count = params->capacity = from->params->count;
+                params->items = items;
+                if (from->params->count)
+                    std::memcpy(items, from->params->items, size_t(from->params->count) * sizeof(void*));
+                to->params = params;
+            }
+        }
+        stashElementSetValue(element, to);
+    }
+    return true;
+}
+
+void releaseBlock(MessageStore* store) {
+    sharedHeapReleaseMemory(static_cast<SharedHeapBlock*>(store->sharedHandle));
+    store->sharedHandle = nullptr;
+}
+
+}  // namespace
+
+bool msSharedAttach(MessageStore* store, const char* blockName) {
+    if (!store || !blockName || store->editMode) return false;
+    SharedHeapBlock* block = nullptr;
+    const int result = sharedHeapAcquireEx(&block, blockName, __FILE__, __LINE__);
+    if (result == kSharedHeapFirstCaller) {
+        store->sharedHandle = block;
+        return false;
+    }
+    if (result != kSharedHeapAttached) return false;
+    const auto* header = static_cast<const SharedStoreHeader*>(block->data);
+    if (!header || block->size < sizeof(SharedStoreHeader) || !header->messages) {
+        sharedHeapLock(blockName, __FILE__, __LINE__);
+        sharedHeapReleaseMemory(block);
+        sharedHeapUnlock();
+        return false;
+    }
+    clearTables(store);
+    store->messages = header->messages;
+    store->byText = header->byText;
+    store->texts = header->texts;
+    store->paramNames = header->paramNames;
+    store->twoTexts = header->twoTexts != 0;
+    store->emptyTextIndex = header->emptyTextIndex;
+    store->sharedReady = true;
+    store->sharedHandle = block;
+    return true;
+}
+
+bool msSharedPublish(MessageStore* store, const char* blockName) {
+    if (!store || !blockName || store->sharedReady) return false;
+    if (!store->sharedHandle) {
+        // A reload or rebuild: the block is looked up only now. Another client's copy is of
+        // older texts; ours stays private.
+        SharedHeapBlock* block = nullptr;
+        const int result = sharedHeapAcquireEx(&block, blockName, __FILE__, __LINE__);
+        if (result == kSharedHeapAttached) {
+            sharedHeapLock(blockName, __FILE__, __LINE__);
+            sharedHeapReleaseMemory(block);
+            sharedHeapUnlock();
+        }
+        if (result != kSharedHeapFirstCaller) return false;
+        store->sharedHandle = block;
+    }
+    auto* block = static_cast<SharedHeapBlock*>(store->sharedHandle);
+    if (store->editMode || !store->messages || !store->texts || !store->paramNames) {
+        releaseBlock(store);
+        sharedHeapUnlock();
+        return false;
+    }
+    StashTable messages = withCopiedKeys(store->messages);
+    StashTable byText = store->byText ? withCopiedKeys(store->byText) : nullptr;
+    size_t bytes = aligned(sizeof(SharedStoreHeader)) + aligned(strTableGetPackedSize(store->texts)) +
+                   aligned(strTableGetPackedSize(store->paramNames)) + aligned(stashGetCopySize(messages)) +
+                   (byText ? aligned(stashGetCopySize(byText)) : 0);
+    {
+        StashTableIterator it;
+        StashElement element;
+        stashGetIterator(messages, &it);
+        while (stashGetNextElement(&it, &element))
+            bytes += entryBytes(static_cast<const MessageEntry*>(stashElementGetValue(element)));
+    }
+    bool done = false;
+    if (bytes <= UINT32_MAX && sharedHeapAllocMemory(block, bytes)) {
+        BlockCursor cursor{static_cast<char*>(block->data), static_cast<char*>(block->data) + bytes};
+        auto* header = static_cast<SharedStoreHeader*>(cursor.take(sizeof(SharedStoreHeader)));
+        const size_t textBytes = strTableGetPackedSize(store->texts);
+        const size_t nameBytes = strTableGetPackedSize(store->paramNames);
+        header->texts = strTableCopyToBlock(textBytes, cursor.take(textBytes), store->texts);
+        header->paramNames = strTableCopyToBlock(nameBytes, cursor.take(nameBytes), store->paramNames);
+        header->messages = stashTableCopy(messages, &takeFromCursor, &cursor);
+        header->byText = byText ? stashTableCopy(byText, &takeFromCursor, &cursor) : nullptr;
+        std::unordered_map<const MessageEntry*, MessageEntry*> moved;
+        done = header->texts && header->paramNames && header->messages && (!byText || header->byText) &&
+               moveEntries(header->messages, &cursor, &moved) &&
+               (!header->byText || moveEntries(header->byText, &cursor, &moved));
+        if (done) {
+            header->twoTexts = store->twoTexts;
+            header->emptyTextIndex = store->emptyTextIndex;
+            strTableSetReadOnly(header->texts);
+            strTableSetReadOnly(header->paramNames);
+        } else {
+            releaseBlock(store);
+        }
+    } else {
+        // The heap removed the record.
+        store->sharedHandle = nullptr;
+    }
+    stashTableDestroy(messages);
+    if (byText) stashTableDestroy(byText);
+    if (done) {
+        const auto* header = static_cast<const SharedStoreHeader*>(block->data);
+        const int emptyText = store->emptyTextIndex;
+        store->sharedHandle = nullptr;  // clearTables keeps it; it is set again below
+        clearTables(store);
+        store->messages = header->messages;
+        store->byText = header->byText;
+        store->texts = header->texts;
+        store->paramNames = header->paramNames;
+        store->emptyTextIndex = emptyText;
+        store->sharedReady = true;
+        store->sharedHandle = block;
+    }
+    sharedHeapUnlock();
+    return done;
+}
 
 // ---- Parsers ----
 
@@ -726,10 +927,9 @@ MessageStore* loadMessageStore(MessageStore** slot, const char* const* files, co
     }
 
     char blockName[kBinPathSize] = "";
-    const MessageStoreSharedHooks* shared = g_sharedHooks.load(std::memory_order_acquire);
-    if (sharedName && shared) {
+    if (sharedName) {
         bufPrintf(blockName, sizeof blockName, "%s-%d", sharedName, locale);
-        if (!reload && !rebuild && shared->attach && shared->attach(store, blockName)) {
+        if (!reload && !rebuild && msSharedAttach(store, blockName)) {
             store->locale = locale;
             msSetPrefix(store, prefix);
             *slot = store;
@@ -749,6 +949,7 @@ MessageStore* loadMessageStore(MessageStore** slot, const char* const* files, co
         fromBin = readBinFile(store, binDisk);
         if (!fromBin) {
             void* handle = store->sharedHandle;
+            store->sharedHandle = nullptr;
             destroyMessageStore(store);
             store = msCreate((flags & MSLOAD_EDIT) != 0);
             store->sharedHandle = handle;
@@ -765,7 +966,7 @@ MessageStore* loadMessageStore(MessageStore** slot, const char* const* files, co
         if (binName) writeBinFile(store, binPath);
     }
 
-    if (sharedName && shared && shared->publish) shared->publish(store, blockName);
+    if (sharedName) msSharedPublish(store, blockName);
     store->locale = locale;
     msSetPrefix(store, prefix);
     *slot = store;

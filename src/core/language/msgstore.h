@@ -147,15 +147,14 @@ const char* localizedFindMessage(const char* key);
 
 // ---- Shared memory ----
 
-// Installed by the shared-heap module; while unset every store stays private.
-struct MessageStoreSharedHooks {
-    // Points the store at the tables another process published under the name.
-    bool (*attach)(MessageStore* store, const char* blockName);
-    // Copies a freshly loaded store into a block under the name; false leaves it private.
-    bool (*publish)(MessageStore* store, const char* blockName);
-};
-void msSetSharedHooks(const MessageStoreSharedHooks* hooks);
-const MessageStoreSharedHooks* msSharedHooks();
+// A store loaded with a shared-memory name lives in the shared heap's block of that name: the
+// first client to load it copies its tables in, later ones point at them. Without the shared
+// heap, and for edit-mode stores, every store stays private.
+// Points the store at the tables another client published; false when there are none. When
+// this client is the first, the store keeps the block (the heap stays locked) for msSharedPublish.
+bool msSharedAttach(MessageStore* store, const char* blockName);
+// Copies a freshly loaded store into the block; false leaves it private. Unlocks the heap.
+bool msSharedPublish(MessageStore* store, const char* blockName);
 
 // ---- Edit mode (texture-word store); nothing happens outside edit mode ----
 

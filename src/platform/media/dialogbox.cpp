@@ -66,14 +66,33 @@ bool platDialogBox(const char* caption, const char* text, PlatBoxIcon icon, cons
     return true;
 }
 
-bool platClipboardSetText(const char* text) {
+namespace {
+// The clipboard belongs to the video subsystem. It stays up once started: on X11 the text is
+// served by SDL's own window and would vanish with it.
+bool clipboardVideoUp() {
     if (!platDisplayAvailable()) return false;
-    // The clipboard belongs to the video subsystem. It stays up once started: on X11 the text
-    // is served by SDL's own window and would vanish with it.
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        mediaPrepareThreads();
-        mediaSetHints();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    mediaPrepareThreads();
+    mediaSetHints();
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+}  // namespace
+
+bool platClipboardSetText(const char* text) {
+    return clipboardVideoUp() && SDL_SetClipboardText(text ? text : "") == 0;
+}
+
+char* platClipboardGetText() {
+    if (!clipboardVideoUp() || !SDL_HasClipboardText()) return nullptr;
+    char* text = SDL_GetClipboardText();
+    // SDL answers an empty string on failure: no text is the same as none.
+    if (text && !*text) {
+        SDL_free(text);
+        return nullptr;
     }
-    return SDL_SetClipboardText(text ? text : "") == 0;
+    return text;
+}
+
+void platClipboardFreeText(char* text) {
+    if (text) SDL_free(text);
 }

@@ -19,3 +19,7 @@ bool platDialogBox(const char* caption, const char* text, PlatBoxIcon icon, cons
 
 // Puts the text on the desktop's clipboard; false without a display or when it refused.
 bool platClipboardSetText(const char* text);
+// The clipboard's text, freed with platClipboardFreeText; null when it holds none or there is
+// no display.
+char* platClipboardGetText();
+void platClipboardFreeText(char* text);

@@ -89,6 +89,13 @@ TEST_F(Frame, SwapsCountFramesAndKeepTheHistory) {
     }
     EXPECT_EQ(rtFrameHistory().index, 3);
     EXPECT_EQ(rtLastWaitedSyncPoint(), (2 + 6 - 2) % 6);
+    // The harness's frame timer moves one frame per swap, and the timer restarts at each swap:
+    // every frame after the first starts one frame in, and takes no time to swap.
+    const RtFrameHistory& h = rtFrameHistory();
+    for (int frame = 1; frame < 3; ++frame) {
+        EXPECT_NEAR(h.start[frame], vtrtest::kGlFrameMs, 1e-3) << frame;
+        EXPECT_EQ(h.afterSwap[frame], h.start[frame]) << frame;
+    }
 }
 
 }  // namespace

@@ -53,9 +53,7 @@ inline void installLinks() {
         return e && e->pl != nullptr;
     };
     charSetEntityLinks(links);
-    CharNetServices services;
-    services.sendUnknownPower = [](int, int, int) {};
-    charNetSetServices(services);
+    charnet_SetUnknownPowerSink([](int, int, int) {});
 }
 
 // A player entity with its character built, or a critter's.

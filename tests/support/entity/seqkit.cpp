@@ -174,7 +174,6 @@ SeqDoubles::SeqDoubles() {
         return s->inst();
     };
     seq.reload = [](SeqInst* s) { fake(s)->log.push_back("reload"); };
-    seq.freeNameTable = [] { g_log.push_back("free names"); };
     seq.attachAnimations = [](SeqInst* s) { ++fake(s)->attached; };
     seq.modelsLoading = [](const SeqInst* s) { return fake(s)->loading; };
     seq.selectMove = [](SeqInst* s, float time) {

@@ -12,6 +12,7 @@
 
 #include <png.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,9 @@ namespace vtrtest {
 namespace {
 
 PlatWindow* g_window = nullptr;
+// The frame timer the swaps read: it moves only when a test's frame ends, so frame times are
+// the same on every machine.
+std::atomic<double> g_frameClockMs{0.0};
 
 }  // namespace
 
@@ -39,6 +43,8 @@ void GlFixture::SetUp() {
     RtHooks hooks;
     hooks.gameWindow = [] { return g_window; };
     rtSetHooks(hooks);
+    g_frameClockMs.store(0.0);
+    rtPlatform().milliseconds = [] { return g_frameClockMs.load(); };
     rdrCreateQueue(1 << 16);
     rdrSetThreaded(threaded_);
     rdrStartRenderThread();
@@ -83,6 +89,7 @@ std::vector<float> GlFixture::readDepth(int x, int y, int width, int height) {
 void GlFixture::swap() {
     rdrQueueCmd(RDRCMD_SWAP_BUFFERS);
     rdrQueueFlush();
+    g_frameClockMs.store(g_frameClockMs.load() + kGlFrameMs);
 }
 
 bool pngWrite(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,

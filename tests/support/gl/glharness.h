@@ -15,6 +15,8 @@ struct PlatWindow;
 namespace vtrtest {
 
 inline constexpr int kGlWindowWidth = 128;
+// Each frame a test ends moves the render thread's frame timer by this much.
+inline constexpr double kGlFrameMs = 1000.0 / 60.0;
 inline constexpr int kGlWindowHeight = 96;
 
 class GlFixture : public ::testing::Test {
@@ -27,7 +29,7 @@ protected:
     std::vector<uint8_t> readRgba(int x, int y, int width, int height);
     std::vector<uint32_t> readWords(int x, int y, int width, int height, int kind);
     std::vector<float> readDepth(int x, int y, int width, int height);
-    // The frame's end: render command 7, then a flush.
+    // The frame's end: render command 7, then a flush; the frame timer moves one frame on.
     void swap();
 
     PlatWindow* window_ = nullptr;

@@ -102,6 +102,30 @@ std::string geoEncodeIntDeltas(const std::vector<int32_t>& values, int component
     return codes + '\0' + payload;
 }
 
+std::vector<uint8_t> geoWriteReductions(const std::vector<GeoReductionStep>& steps, int scaleExp) {
+    std::string out;
+    putU32(out, static_cast<uint32_t>(steps.size()));
+    std::vector<int32_t> merges, mergeTris, changes;
+    std::vector<float> positions, sts;
+    for (const GeoReductionStep& s : steps) {
+        putU32(out, static_cast<uint32_t>(s.trianglesLeft));
+        putF32(out, s.error);
+        putU32(out, static_cast<uint32_t>(s.merges.size()));
+        putU32(out, static_cast<uint32_t>(s.changes.size()));
+        for (const auto& m : s.merges) merges.insert(merges.end(), m.begin(), m.end());
+        mergeTris.insert(mergeTris.end(), s.mergeTris.begin(), s.mergeTris.end());
+        changes.insert(changes.end(), s.changes.begin(), s.changes.end());
+        positions.insert(positions.end(), s.positions.begin(), s.positions.end());
+        sts.insert(sts.end(), s.sts.begin(), s.sts.end());
+    }
+    if (!merges.empty()) out += geoEncodeIntDeltas(merges, 3);
+    if (!mergeTris.empty()) out += geoEncodeIntDeltas(mergeTris, 1);
+    if (!changes.empty()) out += geoEncodeIntDeltas(changes, 1);
+    if (!positions.empty()) out += geoEncodeFloatDeltas(positions, 3, scaleExp);
+    if (!sts.empty()) out += geoEncodeFloatDeltas(sts, 2, scaleExp);
+    return std::vector<uint8_t>(out.begin(), out.end());
+}
+
 std::vector<uint8_t> geoWriteCellTree(const std::vector<GeoGridCell>& cells) {
     const size_t cellBytes = 12;
     size_t at = cells.size() * cellBytes;

@@ -78,6 +78,24 @@ struct GeoGridCell {
 // then the index arrays, every offset from the start.
 std::vector<uint8_t> geoWriteCellTree(const std::vector<GeoGridCell>& cells);
 
+// One step of a model's mesh reductions: the triangles and error after it, its vertex merges
+// {from, to, triangles}, the triangles those merges name (consumed in order), and its changed
+// vertices with their new positions (3 each) and first texture coordinates (2 each).
+struct GeoReductionStep {
+    int32_t trianglesLeft = 0;
+    float error = 0;
+    std::vector<std::array<int32_t, 3>> merges;
+    std::vector<int32_t> mergeTris;
+    std::vector<int32_t> changes;
+    std::vector<float> positions;
+    std::vector<float> sts;
+};
+// The unpacked bytes of a reduction block (GeoModelDesc::reductions): the step count, a
+// {triangles, error, merges, changes} record a step, then the delta-coded merges, merge
+// triangles, changed vertices, positions and texture coordinates of every step in turn (an
+// empty array takes no bytes). Floats are coded with scale 1/2^scaleExp.
+std::vector<uint8_t> geoWriteReductions(const std::vector<GeoReductionStep>& steps, int scaleExp = 10);
+
 // zlib at the default level.
 std::string geoCompress(const std::string& bytes);
 
