@@ -7,10 +7,12 @@
 
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entlookrecv.h"
 #include "entity/entrecv.h"
 #include "entity/entseq.h"
 #include "file/conprint.h"
 #include "fuzzutil.h"
+#include "movement/control.h"
 #include "movement/ragdoll.h"
 #include "net/packet.h"
 #include "system/error.h"
@@ -40,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         conSetLinePrinter([](const char*) {});
         fuzz::quietConsole();
         packetStartup(0);
+        // The ragdoll operations the entity code reads the component through.
+        movementInstall();
         EntSeqServices seq;
         seq.skeletonBones = [](const SeqInst*, EntSeqBoneRotation* out, int max) {
             int n = 0;
@@ -67,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t round = 0; round < 64 && !pktEnd(packet) && packet->stream.errorFlags == 0; ++round) {
         rs->absTime = 1000 + round * (round % 3 == 2 ? 5 : 100);
         rs->interpTime = rs->absTime - 150;
-        ragdollReceive(packet, e);
+        entGetRagdoll(packet, e);
         if (!e->ragdoll) continue;
         fuzz::check(e->ragdoll->lastCodeCount >= 0 && e->ragdoll->lastCodeCount <= 3 * kRagdollMaxCodedBones);
         ragdollInterpolate(e->ragdoll, rs->interpTime);
