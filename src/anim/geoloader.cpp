@@ -109,6 +109,13 @@ void geoLoaderStart() {
 
 bool geoLoaderRunning() { return loader().thread != nullptr; }
 
+bool geoLoaderPost(void (*call)(void* arg), void* arg) {
+    Loader& l = loader();
+    if (!l.thread) return false;
+    callQueuePost(l.queue, call, arg);
+    return true;
+}
+
 void geoLoaderStopForTests() {
     Loader& l = loader();
     if (!l.thread) return;

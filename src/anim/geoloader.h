@@ -18,6 +18,9 @@ struct Model;
 // background requests are read at once on the calling thread.
 void geoLoaderStart();
 bool geoLoaderRunning();
+// Runs call(arg) on the loader thread after what is queued before it (the texture library's
+// loads share the thread); false, with nothing queued, when the thread is not running.
+bool geoLoaderPost(void (*call)(void* arg), void* arg);
 // Stops and joins the loader thread after the queued reads. For tests.
 void geoLoaderStopForTests();
 

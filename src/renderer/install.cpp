@@ -13,6 +13,7 @@
 #include "platform/media/window.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrinstall.h"
+#include "renderer/texinstall.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
@@ -140,6 +141,7 @@ void rendererInstall() {
     installRenderQueue();
     installShaderCommands();
     installBufferReleases();
+    textureLibraryInstall();
 }
 
 extern "C" const bool vtrSubsystemRenderer = (appRegisterSubsystem("renderer", 15, &rendererInstall), true);

@@ -27,19 +27,19 @@ uint32_t texNameNormalize(char* name) {
     const size_t length = std::strlen(name);
     if (length < 4) return kTexTga;
     char* end = name + length;
+    // Only the known extensions, compared with case, are removed: "Stone.TGA" stays as it is.
     if (end[-4] == '.') {
         const char* ext = end - 3;
-        uint32_t flags = !std::strcmp(ext, "tga") ? kTexTga
-                         : !std::strcmp(ext, "jpg") ? kTexJpegFlag
-                         : !std::strcmp(ext, "dds") ? kTexDds
-                                                    : 0;
-        end[-4] = '\0';
+        const uint32_t flags = !std::strcmp(ext, "tga") ? kTexTga
+                               : !std::strcmp(ext, "jpg") ? kTexJpegFlag
+                               : !std::strcmp(ext, "dds") ? kTexDds
+                                                          : 0;
+        if (flags) end[-4] = '\0';
         return flags;
     }
-    if (length >= 8 && end[-8] == '.') {
-        uint32_t flags = !std::strcmp(end - 7, "texture") ? kTexDds : 0;
+    if (length >= 8 && end[-8] == '.' && !std::strcmp(end - 7, "texture")) {
         end[-8] = '\0';
-        return flags;
+        return kTexDds;
     }
     return 0;
 }

@@ -66,10 +66,10 @@ struct BasicTexture {
     int32_t real_width, real_height;
 };
 
-// Texture names: the extension at the end of the name is removed in place and answered as
-// flags: ".tga" kTexTga, ".jpg" kTexJpegFlag, ".dds" and ".texture" kTexDds, another 3- or
-// 7-letter extension 0 (removed all the same). Names shorter than 4 characters stay as they
-// are and count as kTexTga. Extensions compare with case.
+// Texture names: a known extension at the end of the name is removed in place and answered as
+// flags: ".tga" kTexTga, ".jpg" kTexJpegFlag, ".dds" and ".texture" kTexDds; any other ending
+// (".TGA" included: extensions compare with case) stays and answers 0. Names shorter than 4
+// characters stay as they are and count as kTexTga.
 uint32_t texNameNormalize(char* name);
 
 // The table of file texture names (40,000 entries, keys copied, any case), name -> texture.
