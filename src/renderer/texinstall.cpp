@@ -116,6 +116,7 @@ void installEntities() {
         TexBind* b = t ? texFindComposite(t->name) : nullptr;
         return b && b->layers[0] ? int(b->layers[0]->surface) : 0;
     };
+    e.exists = [](const char* name) { return texFind(name) != nullptr; };
     entSvcSetTextures(e);
 }
 
