@@ -9,6 +9,7 @@
 #include "app/services.h"
 #include "entity/entclientsvc.h"
 #include "protocol/mapservices.h"
+#include "renderer/rdrframe.h"
 #include "renderer/texfile.h"
 #include "renderer/texlib.h"
 #include "system/timing.h"
@@ -173,6 +174,8 @@ void installLoadPauses() {
         texSetAnisotropy();
     };
     dev.texDumpUsage = [](const char*, int width, int height) { texDumpUsage(width, height); };
+    dev.saveTexture = &texSave;
+    dev.normalMapTest = &rdrSetNormalMapTest;
     // "nothread": every texture request is served at once from now on.
     dev.recordOnlyThread = &texForegroundBegin;
     devCmdSetServices(dev);

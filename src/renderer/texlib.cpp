@@ -30,6 +30,7 @@
 #include "system/sysinfo.h"
 #include "system/thread.h"
 #include "system/timing.h"
+#include "textparser/tgawrite.h"
 
 #include <algorithm>
 #include <atomic>
@@ -1107,7 +1108,7 @@ uint32_t texInternalFormat(const BasicTexture* t) {
     return kGlRgba8;
 }
 
-void texDumpUsage(int width, int height) {
+std::string texUserFolder() {
     std::string folder;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
         folder = std::string(data) + "/vtr";
@@ -1117,6 +1118,11 @@ void texDumpUsage(int width, int height) {
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+void texDumpUsage(int width, int height) {
+    const std::string folder = texUserFolder();
     std::FILE* file = std::fopen((folder + "/texusage.txt").c_str(), "w");
     const int64_t least = width > 0 && height > 0 ? texBytesForMips(width, height, kGlDxt3, 16) : 0;
     int64_t total = 0;
@@ -1134,6 +1140,38 @@ void texDumpUsage(int width, int height) {
         std::fprintf(file, "Total: %d\n", int(total));
         std::fclose(file);
     }
+}
+
+bool texSave(const char* name) {
+    BasicTexture* t = name ? texFind(name) : nullptr;
+    if (!t) return false;
+    BasicTexture* a = texLoadRaw(t->name, kTexLoadNowFromMain, kTexUseEditor);
+    const TexData* raw = a ? a->raw_info : nullptr;
+    const std::string stem = texUserFolder() + "/" + t->name;
+    bool saved = false;
+    std::string path;
+    if (raw && raw->data && raw->format == kTexFmtDdsWhole) {
+        path = stem + ".dds";
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            saved = std::fwrite(raw->data, 1, size_t(raw->size), f) == size_t(raw->size);
+            saved = std::fclose(f) == 0 && saved;
+        }
+    } else if (raw && raw->data && raw->format == kGlRgb && raw->width > 0 && raw->height > 0) {
+        path = stem + ".tga";
+        const size_t count = size_t(raw->width) * size_t(raw->height);
+        std::vector<unsigned char> rgba(count * 4, 255);
+        for (size_t i = 0; i < count; ++i) std::memcpy(&rgba[i * 4], raw->data + i * 3, 3);
+        saved = tgaWrite(3, raw->width, rgba.data(), path.c_str(), raw->height) == TGA_WRITE_OK;
+    }
+    if (saved) {
+        conPrintf("Saved texture %s to %s\n", t->name, path.c_str());
+    } else if (path.empty()) {
+        conPrintf("Texture %s has no file image to save\n", t->name);
+    } else {
+        conPrintf("Could not write %s\n", path.c_str());
+    }
+    if (a) texUnlockRaw(a);
+    return true;
 }
 
 BasicTexture* texWhite() { return lib().white; }

@@ -655,4 +655,40 @@ TEST_F(TexLib, GeneratedTexturesRoundUpWithoutNonPowerOfTwoAndChargeOnlyChanges)
     rdr_caps.rdrCapsFlags = saved;
 }
 
+// Saved copies land in the per-user data folder: a DDS texture as its own file image, a JPEG
+// one decoded into a TGA.
+TEST_F(TexLib, SavedTexturesAreTheirFileImagesInTheUserFolder) {
+    vtrtest::TempDir home;
+    const char* was = std::getenv("XDG_DATA_HOME");
+    const std::string saved = was ? was : "";
+    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    const Bytes payload = ddsPayload(dxt(kFourDxt1), 8, 8, 1, counting(32));
+    Header header;
+    header.width = header.height = 8;
+    std::filesystem::create_directories("texture_library/Walls");
+    writeFile("texture_library/Walls/Brick.texture", textureFile(header, "Walls/Brick", {}, payload));
+    writeFile("texture_library/Walls/Dusk.texture", textureFile(header, "Walls/Dusk.jpg", {}, flatJpeg(8, 8, 200, 100, 50)));
+    ASSERT_GT(texLoadHeaders(), 0);
+
+    EXPECT_TRUE(texSave("walls/BRICK.tga"));
+    EXPECT_EQ(vtrtest::readFile(home.path() + "/vtr/Brick.dds"), std::string(payload.begin(), payload.end()));
+    // Nothing stays locked once it is written.
+    EXPECT_EQ(texFind("Brick")->raw_refs, 0);
+
+    EXPECT_TRUE(texSave("Dusk"));
+    const std::string tga = vtrtest::readFile(home.path() + "/vtr/Dusk.tga");
+    ASSERT_GE(tga.size(), 18u + 8 * 8 * 3);
+    EXPECT_EQ(tga[2], 2);    // uncompressed true colour
+    EXPECT_EQ(tga[16], 24);  // bits per pixel
+    const size_t pixels = 18 + uint8_t(tga[0]);  // past the image id
+    ASSERT_GE(tga.size(), pixels + 3);
+    EXPECT_NEAR(uint8_t(tga[pixels]), 50, 8);  // blue, green, red
+    EXPECT_NEAR(uint8_t(tga[pixels + 1]), 100, 8);
+    EXPECT_NEAR(uint8_t(tga[pixels + 2]), 200, 8);
+
+    EXPECT_FALSE(texSave("Nowhere"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/vtr/Nowhere.dds"));
+    if (was) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
 }  // namespace
