@@ -691,4 +691,111 @@ TEST_F(TexLib, SavedTexturesAreTheirFileImagesInTheUserFolder) {
     if (was) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 }
 
+// While the file loads, the header's small image is drawn: uploaded once under a GL name of its
+// own, then the full copy replaces it.
+TEST_F(TexLib, TheHeadersSmallImageStandsInOnceWhileTheFileLoads) {
+    Header header;
+    header.width = header.height = 8;
+    const Bytes small = smallImage(4, 4, kTexFmt8888, counting(64 + 16 + 4));
+    std::filesystem::create_directories("texture_library/Walls");
+    writeFile("texture_library/Walls/Brick.texture",
+              textureFile(header, "Walls/Brick", small, ddsPayload(dxt(kFourDxt1), 8, 8, 1, counting(32))));
+    writeTex("Walls", "Plain", 8, 8);
+    ASSERT_GT(texLoadHeaders(), 0);
+    BasicTexture* brick = texFind("Brick");
+    BasicTexture* plain = texFind("Plain");
+    geoLoaderStart();
+    texPauseBackgroundLoads();
+    const int placeholder = texDemandLoad(brick);
+    EXPECT_NE(placeholder, 0);
+    EXPECT_NE(placeholder, texWhite()->id);
+    EXPECT_EQ(placeholder, brick->preview_id);
+    EXPECT_EQ(texDemandLoad(brick), placeholder);
+    size_t uploads = 0;
+    for (const Image& i : images()) uploads += i.texture == GLuint(placeholder) && i.level == 0;
+    EXPECT_EQ(uploads, 1u);
+    // Without a small image the white texture stands in.
+    EXPECT_EQ(texDemandLoad(plain), texWhite()->id);
+    EXPECT_EQ(plain->preview_id, 0);
+
+    texFlushBackgroundLoads();
+    ASSERT_EQ(brick->load_state[0], kTexLoaded);
+    EXPECT_NE(brick->id, placeholder);
+    EXPECT_EQ(texDemandLoad(brick), brick->id);
+    EXPECT_EQ(texDemandLoad(plain), plain->id);
+}
+
+// The usage report: every texture, or only those at least as large as a mip-mapped DXT3 image
+// of the given size, and the GL bytes held, on the console and in the per-user file.
+TEST_F(TexLib, TheUsageReportListsTexturesAtLeastTheGivenSize) {
+    vtrtest::TempDir home;
+    const char* was = std::getenv("XDG_DATA_HOME");
+    const std::string saved = was ? was : "";
+    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    writeTex("Walls", "Large", 32, 32);  // 512 file bytes
+    writeTex("Walls", "Small", 8, 8);    // 32
+    ASSERT_GT(texLoadHeaders(), 0);
+    texLoad(texFind("Large"), kTexLoadNowFromMain, 0, 0);
+
+    texDumpUsage(0, 0);
+    EXPECT_EQ(countLines("[ 32 x  32] Walls/Large"), 1);
+    EXPECT_EQ(countLines("[  8 x   8] Walls/Small"), 1);
+    EXPECT_EQ(countLines("Total: 512"), 1);
+    const std::string file = vtrtest::readFile(home.path() + "/vtr/texusage.txt");
+    EXPECT_NE(file.find("Walls/Large"), std::string::npos) << file;
+    EXPECT_NE(file.find("Total: 512"), std::string::npos) << file;
+
+    texDumpUsage(8, 8);
+    EXPECT_EQ(countLines("Walls/Large"), 2);
+    EXPECT_EQ(countLines("Walls/Small"), 1);
+    const std::string filtered = vtrtest::readFile(home.path() + "/vtr/texusage.txt");
+    EXPECT_EQ(filtered.find("Walls/Small"), std::string::npos) << filtered;
+    if (was) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
+// A rescan adds the files that arrived since and keeps the records already read; applying the
+// tricks again frees the copies already made (their bytes with them), to be loaded again.
+TEST_F(TexLib, TheRescanAddsOnlyNewFiles) {
+    writeTex("Walls", "Brick", 8, 8);
+    ASSERT_GT(texLoadHeaders(), 0);
+    BasicTexture* brick = texFind("Brick");
+    texLoad(brick, kTexLoadNowFromMain, 0, 0);
+    ASSERT_EQ(texGlTotalBytes(), 32);
+    EXPECT_EQ(texFind("Moss"), nullptr);
+    writeTex("Walls", "Moss", 16, 16);
+    EXPECT_EQ(texRescanHeaders(), 1);
+    ASSERT_NE(texFind("Moss"), nullptr);
+    EXPECT_EQ(texFind("Moss")->width, 16);
+    EXPECT_NE(texFindComposite("Moss"), nullptr);
+    EXPECT_EQ(texFind("Brick"), brick);
+    EXPECT_EQ(brick->load_state[0], kTexNotLoaded);
+    EXPECT_EQ(texGlTotalBytes(), 0);
+    texLoad(brick, kTexLoadNowFromMain, 0, 0);
+    EXPECT_EQ(brick->load_state[0], kTexLoaded);
+    EXPECT_EQ(texGlTotalBytes(), 32);
+    EXPECT_EQ(texRescanHeaders(), 0);
+}
+
+// Folder patterns match without case anywhere in "<folder>/<name>", at most 128 answers; a
+// random texture is one of the library's, none from an empty library.
+TEST_F(TexLib, BindingsMatchAPatternAndARandomTextureIsOneOfTheLibrarys) {
+    EXPECT_EQ(texRandom(), nullptr);
+    for (int i = 0; i < 140; ++i) writeTex("Walls/Stone", "Block" + std::to_string(i), 4, 4);
+    writeTex("Sky", "StoneCloud", 4, 4);
+    ASSERT_GT(texLoadHeaders(), 0);
+    std::vector<const char*> out(200, nullptr);
+    EXPECT_EQ(texFindBindsMatching("walls/STONE/", out.data(), 200), 128);
+    EXPECT_EQ(texFindBindsMatching("sky/", out.data(), 200), 1);
+    EXPECT_STREQ(out[0], "StoneCloud");
+    out.assign(200, nullptr);
+    EXPECT_EQ(texFindBindsMatching("stone", out.data(), 3), 3);
+    EXPECT_EQ(out[3], nullptr);  // nothing written past max
+    EXPECT_EQ(texFindBindsMatching("Veraviri", out.data(), 200), 0);
+    for (int i = 0; i < 20; ++i) {
+        BasicTexture* t = texRandom();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(texFind(t->name), t);
+    }
+}
+
 }  // namespace
