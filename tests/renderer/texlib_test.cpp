@@ -5,6 +5,8 @@
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
 #include "core/earray.h"
+#include "file/file.h"
+#include "file/foldercache.h"
 #include "file/conprint.h"
 #include "platform/thread.h"
 #include "renderer/rdrfeatures.h"
@@ -796,6 +798,53 @@ TEST_F(TexLib, BindingsMatchAPatternAndARandomTextureIsOneOfTheLibrarys) {
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(texFind(t->name), t);
     }
+}
+
+// With the data folders watched, a changed header is read again into the same record (its
+// copy freed), a new file joins the library, and a misnamed file or one that no longer reads
+// changes nothing.
+TEST_F(TexLib, AChangedFileInTheWatchedFolderIsReadAgain) {
+    auto put = [](const std::string& path, const std::string& name, int size) {
+        Header header;
+        header.width = header.height = size;
+        const size_t bytes = size_t(std::max(1, size / 4)) * size_t(std::max(1, size / 4)) * 8;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        writeFile(path, textureFile(header, name, {}, ddsPayload(dxt(kFourDxt1), size, size, 1, counting(bytes))));
+    };
+    for (const char* builtin : {"white", "grey", "black", "invisible", "dummy_bump"})
+        put(std::string("data/texture_library/system/") + builtin + ".texture", std::string("system/") + builtin, 4);
+    put("data/texture_library/Walls/Brick.texture", "Walls/Brick", 8);
+    const int mode = FolderCacheGetMode();
+    fileResetForTests();
+    FolderCacheSetMode(kPigModeSemiProduction);
+    fileDataDirInit();
+    ASSERT_GT(texLoadHeaders(), 0);
+    BasicTexture* brick = texFind("Brick");
+    ASSERT_NE(brick, nullptr);
+    texLoad(brick, kTexLoadNowFromMain, 0, 0);
+    ASSERT_EQ(brick->load_state[0], kTexLoaded);
+
+    put("data/texture_library/Walls/Brick.texture", "Walls/Brick", 16);
+    put("data/texture_library/Walls/Moss.texture", "Walls/Moss", 8);
+    put("data/texture_library/Walls/Ivy.texture", "Walls/Vine", 8);
+    FolderCacheProcessChanges();
+    EXPECT_EQ(texFind("Brick"), brick);
+    EXPECT_EQ(brick->width, 16);
+    EXPECT_EQ(brick->load_state[0], kTexNotLoaded);
+    EXPECT_EQ(texGlTotalBytes(), 0);
+    ASSERT_NE(texFind("Moss"), nullptr);
+    EXPECT_NE(texFindComposite("Moss"), nullptr);
+    EXPECT_EQ(texFind("Ivy"), nullptr);
+    EXPECT_EQ(countLines("is misnamed"), 1);
+
+    writeFile("data/texture_library/Walls/Brick.texture", Bytes{1, 2, 3});
+    FolderCacheProcessChanges();
+    EXPECT_EQ(texFind("Brick"), brick);
+    EXPECT_EQ(brick->width, 16);
+    texLoad(brick, kTexLoadNowFromMain, 0, 0);
+    texLibraryResetForTests();
+    fileResetForTests();
+    FolderCacheSetMode(mode);
 }
 
 }  // namespace
