@@ -18,8 +18,7 @@
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
-#include "../renderthread/rtfixture.h"
-#include "texkit.h"
+#include "texlibfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,23 +67,20 @@ int countLines(const std::string& piece) {
 std::atomic<int64_t> g_ticks{0};
 constexpr int64_t kTicksPerSecond = 1000;
 
-class TexLib : public rttest::RecordingGl {
+class TexLib : public TexLibFixture {
 protected:
     void SetUp() override {
-        RecordingGl::SetUp();
+        TexLibFixture::SetUp();
         images().clear();
         g_bound2d = g_boundCube = 0;
         rec_.backing.BindTexture = &bindTexture;
         rec_.backing.CompressedTexImage2DARB = &compressedImage;
         rec_.backing.TexImage2D = &texImage;
-        rec_.keepCalls = false;
         g_ticks = 0;
         TimerClock clock{};
         clock.counter = [] { return g_ticks.load(); };
         clock.frequency = kTicksPerSecond;
         timerSetClock(&clock);
-        rdrSetThreaded(false);
-        rdrCreateQueue(4096);
         {
             std::lock_guard<std::mutex> guard(g_consoleLock);
             consoleLines().clear();
@@ -93,36 +89,12 @@ protected:
             std::lock_guard<std::mutex> guard(g_consoleLock);
             consoleLines().push_back(text);
         });
-        savedEnabled_ = rdrFeaturesEnabled;
-        savedAllowed_ = rdrFeaturesAllowed;
-        rdrFeaturesEnabled = rdrFeaturesAllowed = 0;
-        for (const char* builtin : {"white", "grey", "black", "invisible", "dummy_bump"}) writeTex("system", builtin, 4, 4);
     }
     void TearDown() override {
-        geoLoaderStopForTests();
-        texLibraryResetForTests();
-        rdrFeaturesEnabled = savedEnabled_;
-        rdrFeaturesAllowed = savedAllowed_;
-        conSetLinePrinter(nullptr);
+        TexLibFixture::TearDown();
         timerSetClock(nullptr);
-        RecordingGl::TearDown();
     }
 
-    // A DXT1 texture of one level under texture_library/<folder>/<name>.texture.
-    static std::string writeTex(const std::string& folder, const std::string& name, int w, int h, uint32_t flags = 0,
-                                uint8_t alpha = 0) {
-        Header header;
-        header.width = w;
-        header.height = h;
-        header.flags = flags;
-        header.alpha = alpha;
-        const size_t bytes = size_t(std::max(1, w / 4)) * size_t(std::max(1, h / 4)) * 8;
-        const Bytes file = textureFile(header, folder + "/" + name, {}, ddsPayload(dxt(kFourDxt1), w, h, 1, counting(bytes)));
-        const std::string path = "texture_library/" + folder + "/" + name + ".texture";
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        writeFile(path, file);
-        return path;
-    }
     void setSeconds(int64_t seconds) {
         g_ticks = seconds * kTicksPerSecond;
         texSetFrameStamp(uint32_t(seconds * int64_t(timerCpuSpeed())));
@@ -133,10 +105,6 @@ protected:
         return n;
     }
 
-    vtrtest::TempDir dir_;
-    vtrtest::ScopedCwd cwd_{dir_.path()};
-    vtrtest::ErrorCapture errors_;
-    uint32_t savedEnabled_ = 0, savedAllowed_ = 0;
 };
 
 TEST_F(TexLib, NamesAreFoundWithoutFolderExtensionCaseOrBang) {
@@ -804,16 +772,10 @@ TEST_F(TexLib, BindingsMatchAPatternAndARandomTextureIsOneOfTheLibrarys) {
 // copy freed), a new file joins the library, and a misnamed file or one that no longer reads
 // changes nothing.
 TEST_F(TexLib, AChangedFileInTheWatchedFolderIsReadAgain) {
-    auto put = [](const std::string& path, const std::string& name, int size) {
-        Header header;
-        header.width = header.height = size;
-        const size_t bytes = size_t(std::max(1, size / 4)) * size_t(std::max(1, size / 4)) * 8;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        writeFile(path, textureFile(header, name, {}, ddsPayload(dxt(kFourDxt1), size, size, 1, counting(bytes))));
-    };
+    const std::string root = "data/texture_library";
     for (const char* builtin : {"white", "grey", "black", "invisible", "dummy_bump"})
-        put(std::string("data/texture_library/system/") + builtin + ".texture", std::string("system/") + builtin, 4);
-    put("data/texture_library/Walls/Brick.texture", "Walls/Brick", 8);
+        writeTex("system", builtin, 4, 4, 0, 0, root);
+    writeTex("Walls", "Brick", 8, 8, 0, 0, root);
     const int mode = FolderCacheGetMode();
     fileResetForTests();
     FolderCacheSetMode(kPigModeSemiProduction);
@@ -824,9 +786,10 @@ TEST_F(TexLib, AChangedFileInTheWatchedFolderIsReadAgain) {
     texLoad(brick, kTexLoadNowFromMain, 0, 0);
     ASSERT_EQ(brick->load_state[0], kTexLoaded);
 
-    put("data/texture_library/Walls/Brick.texture", "Walls/Brick", 16);
-    put("data/texture_library/Walls/Moss.texture", "Walls/Moss", 8);
-    put("data/texture_library/Walls/Ivy.texture", "Walls/Vine", 8);
+    writeTex("Walls", "Brick", 16, 16, 0, 0, root);
+    writeTex("Walls", "Moss", 8, 8, 0, 0, root);
+    // A file whose header names another texture.
+    std::filesystem::rename(writeTex("Walls", "Vine", 8, 8, 0, 0, root), root + "/Walls/Ivy.texture");
     FolderCacheProcessChanges();
     EXPECT_EQ(texFind("Brick"), brick);
     EXPECT_EQ(brick->width, 16);

@@ -1,62 +1,23 @@
 // Texture requests made on the geometry loader thread (models asking for their textures while
 // they load) against the main thread's requests, frame stamps, demand loads and take-overs of
 // the same textures.
-#include "anim/geoloader.h"
-#include "file/conprint.h"
-#include "platform/thread.h"
-#include "renderer/rdrfeatures.h"
-#include "renderer/texlib.h"
-#include "system/timing.h"
-#include "support/errorcapture.h"
-#include "support/scopedcwd.h"
-#include "support/testutil.h"
-#include "../renderthread/rtfixture.h"
-#include "texkit.h"
+#include "texlibfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <string>
 
 namespace {
 
 using namespace textest;
 
-void writeTex(const std::string& folder, const std::string& name) {
-    Header header;
-    header.width = header.height = 4;
-    const std::string path = "texture_library/" + folder + "/" + name + ".texture";
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    writeFile(path, textureFile(header, folder + "/" + name, {}, ddsPayload(dxt(kFourDxt1), 4, 4, 1, counting(8))));
-}
-
-class TexLibThreads : public rttest::RecordingGl {
+class TexLibThreads : public TexLibFixture {
 protected:
     void SetUp() override {
-        RecordingGl::SetUp();
-        rec_.keepCalls = false;
-        rdrSetThreaded(false);
-        rdrCreateQueue(4096);
+        TexLibFixture::SetUp();
         conSetLinePrinter([](const char*) {});
-        savedEnabled_ = rdrFeaturesEnabled;
-        savedAllowed_ = rdrFeaturesAllowed;
-        rdrFeaturesEnabled = rdrFeaturesAllowed = 0;
-        for (const char* builtin : {"white", "grey", "black", "invisible", "dummy_bump"}) writeTex("system", builtin);
     }
-    void TearDown() override {
-        geoLoaderStopForTests();
-        texLibraryResetForTests();
-        rdrFeaturesEnabled = savedEnabled_;
-        rdrFeaturesAllowed = savedAllowed_;
-        conSetLinePrinter(nullptr);
-        RecordingGl::TearDown();
-    }
-
-    vtrtest::TempDir dir_;
-    vtrtest::ScopedCwd cwd_{dir_.path()};
-    vtrtest::ErrorCapture errors_;
-    uint32_t savedEnabled_ = 0, savedAllowed_ = 0;
 };
 
 constexpr int kTextures = 8;
@@ -77,7 +38,7 @@ void loaderRequests(void* arg) {
 
 TEST_F(TexLibThreads, LoaderThreadRequestsRaceTheMainThreadsUseOfTheSameTextures) {
     Shared shared;
-    for (int i = 0; i < kTextures; ++i) writeTex("Walls", "Stone" + std::to_string(i));
+    for (int i = 0; i < kTextures; ++i) writeTex("Walls", "Stone" + std::to_string(i), 4, 4);
     ASSERT_GT(texLoadHeaders(), 0);
     for (int i = 0; i < kTextures; ++i) {
         shared.textures[i] = texFind(("Stone" + std::to_string(i)).c_str());
