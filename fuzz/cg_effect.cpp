@@ -35,6 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const float values[4] = {1, 2, 3, 4};
     cgSetEffectParameter4fv(effect, "k", values);
+    float rows[256 * 4] = {};
+    cgSetEffectParameterRows(effect, "k", rows, 64, 3);
+    cgSetEffectMatrixParameter(effect, "ModelViewProj", rows, true);
+    cgSetEffectSampler(effect, "colorTex", 1, 0);
+    for (const char* name : {"k", "colorTex", "ModelViewProj"})
+        if (CgEffectParameter* parameter = cgGetNamedEffectParameter(effect, name)) {
+            fuzz::check(cgIsEffectSampler(parameter) == (cgGetEffectParameterValues(parameter) == nullptr));
+            fuzz::check(cgGetEffectParameterRows(parameter) <= kCgEffectMaxRows);
+        }
     cgDestroyEffect(effect);
     cgDestroyContext(context);
     cgGetError();

@@ -48,6 +48,10 @@ struct DevCmdServices {
     void (*setCubemapFlags)(int flags) = nullptr;
     void (*setWaterMode)(int mode) = nullptr;
     void (*shaderPathSwitch)(int id, int value) = nullptr;  // useCg (199), dxt5nm (200)
+    // The render thread's tweak menu: one key (1 show/hide, 2 back, 3 up, 4 down, 5 less,
+    // 6 more) with its modifier bits (0x1, 0x2, 0x4: steps of 10, 100, 1000). The interface's
+    // key binding of the menu calls it.
+    void (*tweakMenuKey)(int key, uint32_t modifiers) = nullptr;
     void (*dofTest)(int on, const float values[5]) = nullptr;
     bool (*toggleFixedFunction)(bool fragment) = nullptr;  // answers the new state
     void (*reloadGraphics)() = nullptr;

@@ -20,6 +20,7 @@
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
+#include "renderthread/rttweak.h"
 #include "renderthread/rtwin.h"
 
 #include <cstring>
@@ -85,6 +86,11 @@ void installShaderCommands() {
             rtShaderOptions().dxt5nmNormalMaps.store(value != 0, std::memory_order_relaxed);
             rdrQueueCmd(RDRCMD_RELOAD_SHADERS);
         }
+    };
+    dev.tweakMenuKey = [](int key, uint32_t modifiers) {
+        if (key <= 0 || key > 255) return;  // key 0 would end the list
+        const TweakKeyEvent events[2] = {{uint8_t(key), {}, modifiers}, {0, {}, 0}};
+        rdrQueue(RDRCMD_DEBUG_MENU_INPUT, events, sizeof events);
     };
     devCmdSetServices(dev);
 }

@@ -56,6 +56,10 @@ struct RtHooks {
     void (*cgfxDrawAtlas)(void* record) = nullptr;
     // The file layer: adds a folder to the folder cache unless it is a registered data folder.
     void (*addShaderFolder)(const char* folder) = nullptr;
+    // Graphics frame: one line of the open tweak menu, at (x, y) from the top in the colour,
+    // for the frame's 2-D debug text. Called on the render thread at every swap while the menu
+    // is open, so the installer hands the line over to the thread that draws the text.
+    void (*tweakText)(float x, float y, uint8_t r, uint8_t g, uint8_t b, const char* text) = nullptr;
 };
 
 // The context layer as the render thread calls it (platform/media/glcontext.h by default).

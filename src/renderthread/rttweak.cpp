@@ -1,6 +1,8 @@
 // The render thread's tweak menu.
 #include "renderthread/rttweak.h"
 
+#include "renderthread/rthooks.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +16,6 @@ struct State {
     std::vector<TweakMenu*> open;                   // the open menus, the root at level 0
     bool visible = false;
     int rows = 0;
-    TweakTextSink sink = nullptr;
 };
 
 State& st() {
@@ -189,20 +190,17 @@ void rtTweakInputCmd(void* payload) {
     if (menu->selected >= menu->firstVisible + rows) menu->firstVisible = menu->selected - rows + 1;
 }
 
-void tweakSetTextSink(TweakTextSink sink) {
-    st().sink = sink;
-}
-
 void tweakDraw() {
     State& s = st();
-    if (!s.visible || !s.sink) return;
+    auto sink = rtHooks().tweakText;
+    if (!s.visible || !sink) return;
     TweakMenu* menu = s.open.back();
     constexpr float kX = 10, kValueX = 200, kRow = 8;
     float y = 20;
-    s.sink(kX, y, 0, 255, 0, menu->name);
+    sink(kX, y, 0, 255, 0, menu->name);
     y += kRow;
     if (menu->firstVisible > 0) {
-        s.sink(kX, y, 255, 0, 0, "...");
+        sink(kX, y, 255, 0, 0, "...");
         y += kRow;
     }
     int count = int(menu->items.size());
@@ -210,7 +208,7 @@ void tweakDraw() {
     for (int k = menu->firstVisible; k < last; ++k) {
         const TweakItem& i = menu->items[std::size_t(k)];
         bool selected = k == menu->selected;
-        s.sink(kX, y, 255, selected ? 127 : 0, 0, i.name);
+        sink(kX, y, 255, selected ? 127 : 0, 0, i.name);
         char value[64] = "";
         switch (i.type) {
             case kTweakSubmenu: std::snprintf(value, sizeof value, "..."); break;
@@ -229,10 +227,10 @@ void tweakDraw() {
             case kTweakFloat: std::snprintf(value, sizeof value, "%f", double(*static_cast<float*>(i.value))); break;
             default: break;
         }
-        s.sink(kValueX, y, 255, selected ? 127 : 0, 0, value);
+        sink(kValueX, y, 255, selected ? 127 : 0, 0, value);
         y += kRow;
     }
-    if (last < count) s.sink(kX, y, 255, 0, 0, "...");
+    if (last < count) sink(kX, y, 255, 0, 0, "...");
 }
 
 bool tweakVisible() {

@@ -67,9 +67,8 @@ void tweakAddFloat(const char* name, float* value, float step, float minimum, fl
 
 // Render command 96.
 void rtTweakInputCmd(void* payload);
-// Draws the open menu through the 2-D debug text sink (null: nothing is drawn).
-using TweakTextSink = void (*)(float x, float y, uint8_t r, uint8_t g, uint8_t b, const char* text);
-void tweakSetTextSink(TweakTextSink sink);
+// Draws the open menu through the tweakText hook (not installed: nothing is drawn); every swap
+// runs it.
 void tweakDraw();
 
 bool tweakVisible();

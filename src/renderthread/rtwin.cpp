@@ -5,6 +5,7 @@
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtcommands.h"
 #include "renderthread/rthooks.h"
+#include "renderthread/rttweak.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/wcw.h"
@@ -244,6 +245,7 @@ void rtSwapBuffersCmd(void*) {
             if (!tested) break;
         }
     }
+    tweakDraw();  // the open tweak menu joins the frame's debug text
     g_history.beforeSwap[i] = float(frameMs());
     if (gl.GetError) gl.GetError();  // a pending error is dropped before the swap
     if (g_window) rtPlatform().swap(g_window);

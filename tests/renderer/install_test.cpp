@@ -1,6 +1,7 @@
 // The render thread through the renderer's real installs, without a desktop: what the render
 // thread raises is shown by the main thread while it waits, the reload of every shader waits for
 // the shell's start step, and a shader folder joins the data folders.
+#include "app/cmddebug.h"
 #include "app/renderqueue.h"
 #include "app/services.h"
 #include "app/startstages.h"
@@ -17,6 +18,7 @@
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
+#include "renderthread/rttweak.h"
 #include "renderthread/rtwin.h"
 #include "system/workerthread.h"
 
@@ -24,6 +26,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -144,6 +147,36 @@ TEST_F(Installed, DroppedDrawBuffersAreReleasedByTheRenderThread) {
     seqInstServices().rdrFreeBuffer(std::malloc(96));
     EXPECT_EQ(deleted.size(), 2u);
     rdr_caps.rdrCapsFlags = flags;
+    platGlRecordStop();
+}
+
+// The developer's key reaches the render thread's tweak menu as render command 96, and the open
+// menu goes out through the graphics frame's text hook at the next swap.
+TEST_F(Installed, TweakMenuKeysReachTheRenderThreadAndTheMenuIsDrawnAtTheSwap) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    PlatGlRecorder rec;
+    platGlRecordStart(&rec);
+    rdrSetThreaded(false);
+    tweakReset();
+    static int shown = 0;
+    tweakAddBool("Veraviri glow", &shown);
+    RtHooks hooks = rtHooks();
+    hooks.tweakText = [](float, float, uint8_t, uint8_t, uint8_t, const char* text) { lines.emplace_back(text); };
+    rtSetHooks(hooks);
+
+    ASSERT_NE(devCmdServices().tweakMenuKey, nullptr);
+    rdrQueueCmd(RDRCMD_SWAP_BUFFERS);
+    EXPECT_TRUE(lines.empty());  // hidden: nothing drawn
+    devCmdServices().tweakMenuKey(kTweakKeyShow, 0);
+    EXPECT_TRUE(tweakVisible());
+    devCmdServices().tweakMenuKey(kTweakKeyMore, 0x1);
+    EXPECT_EQ(shown, 1);
+    devCmdServices().tweakMenuKey(0, 0);  // would end the list: dropped
+    rdrQueueCmd(RDRCMD_SWAP_BUFFERS);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Veraviri glow"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "On"), lines.end());
+    tweakReset();
     platGlRecordStop();
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 using rttest::ShaderTest;
@@ -100,7 +103,12 @@ TEST_F(Effects, NoUsableTechniqueAndBrokenFiles) {
         {"technique t { pass p { FragmentProgram = \"a.cg\"; FragmentProgram = \"b.cg\"; } }", "given twice"},
         {"technique t { pass p { FragmentProgram = \"a.cg; } }", "unterminated string"},
         {"technique t {\n pass p {\n DepthMask = true\n }\n}", "effect(4) : error: ';' expected"},
-        {"parameter k global 1;", "local slots"},
+        {"parameter k global 1;", "local slots or samplers"},
+        {"parameter m local 0 rows 0; technique t { pass p { } }", "rows must be 1 to 256"},
+        {"parameter m local 0 rows 257; technique t { pass p { } }", "rows must be 1 to 256"},
+        {"parameter m local 0 cols 4;", "';' expected"},
+        {"parameter s sampler 32;", "sampler units are 0 to 31"},
+        {"parameter s sampler 1; parameter s local 2;", "parameter s given twice"},
         {"shader x;", "technique or parameter expected"},
     };
     CgContext* context = rtCgContext();
@@ -110,6 +118,60 @@ TEST_F(Effects, NoUsableTechniqueAndBrokenFiles) {
             << c.text << " -> " << cgGetLastListing(context);
         rtCgTakeError();
     }
+}
+
+TEST_F(Effects, MatricesSpanRowsAndSamplersBindTheirUnits) {
+    CgContext* context = rtCgContext();
+    CgEffect* effect = cgCreateEffect(context,
+                                      "parameter mvp local 4 rows 4; parameter kernel local 8 rows 3;\n"
+                                      "parameter step local 1; parameter depthTex sampler 3;\n"
+                                      "technique t { pass p { FragmentProgram = \"effects/tintfp.cg\"; } }\n",
+                                      nullptr);
+    ASSERT_NE(effect, nullptr) << cgGetLastListing(context);
+    CgEffectParameter* mvp = cgGetNamedEffectParameter(effect, "mvp");
+    CgEffectParameter* depth = cgGetNamedEffectParameter(effect, "depthTex");
+    ASSERT_TRUE(mvp && depth);
+    EXPECT_EQ(cgGetEffectParameterRows(mvp), 4);
+    EXPECT_EQ(cgGetEffectParameterSlot(mvp), 4);
+    EXPECT_TRUE(cgIsEffectSampler(depth));
+    EXPECT_EQ(cgGetEffectParameterSlot(depth), 3);
+    EXPECT_EQ(cgGetNamedEffectParameter(effect, "none"), nullptr);
+
+    // GL order: column-major. Untransposed rows are the matrix's rows.
+    float m[16];
+    for (int i = 0; i < 16; ++i) m[i] = float(i);
+    const float kernel[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_TRUE(cgSetEffectMatrixParameter(effect, "mvp", m, false));
+    EXPECT_TRUE(cgSetEffectParameterRows(effect, "kernel", kernel, 3, 3));
+    EXPECT_FALSE(cgSetEffectParameterRows(effect, "kernel", kernel, 4, 3));  // more rows than declared
+    EXPECT_FALSE(cgSetEffectParameterRows(effect, "depthTex", kernel, 1, 4));
+    EXPECT_FALSE(cgSetEffectSampler(effect, "step", 7, 0));
+    EXPECT_TRUE(cgSetEffectSampler(effect, "depthTex", 7, GL_TEXTURE_RECTANGLE_ARB));
+
+    rec_.clear();
+    cgSetPassState(cgGetFirstPass(cgGetFirstTechnique(effect)));
+    std::map<int, int> locals;  // slot -> times loaded
+    std::vector<PlatGlCall> order;
+    for (const PlatGlCall& call : rec_.calls) {
+        if (call.entry == kPlatGl_ProgramLocalParameter4fvARB) ++locals[int(call.args[1])];
+        if (call.entry == kPlatGl_ActiveTextureARB || call.entry == kPlatGl_BindTexture) order.push_back(call);
+    }
+    EXPECT_EQ(locals.size(), 7u);  // 4 matrix rows and 3 kernel rows; step was never set
+    EXPECT_EQ(locals.count(1), 0u);
+    ASSERT_TRUE(locals.count(5) && locals.count(10));
+    cgResetPassState(cgGetFirstPass(cgGetFirstTechnique(effect)));
+    const float* row1 = cgGetEffectParameterValues(mvp) + 4;
+    EXPECT_EQ(std::vector<float>(row1, row1 + 4), (std::vector<float>{1, 5, 9, 13}));
+    const float* k2 = cgGetEffectParameterValues(cgGetNamedEffectParameter(effect, "kernel")) + 8;
+    EXPECT_EQ(std::vector<float>(k2, k2 + 4), (std::vector<float>{7, 8, 9, 0}));
+    EXPECT_TRUE(cgSetEffectMatrixParameter(effect, "mvp", m, true));
+    EXPECT_EQ(std::vector<float>(row1, row1 + 4), (std::vector<float>{4, 5, 6, 7}));
+    ASSERT_EQ(order.size(), 3u);  // unit 3, its texture, back to unit 0
+    EXPECT_EQ(order[0].args[0], double(GL_TEXTURE3));
+    EXPECT_EQ(order[1].args[0], double(GL_TEXTURE_RECTANGLE_ARB));
+    EXPECT_EQ(order[1].args[1], 7.0);
+    EXPECT_EQ(order[2].args[0], double(GL_TEXTURE0));
+    cgDestroyEffect(effect);
 }
 
 int g_reinitialised = 0;

@@ -1,4 +1,5 @@
 // The tweak menu: registration, key events of render command 96 and what it draws.
+#include "renderthread/rthooks.h"
 #include "renderthread/rttweak.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,16 @@ protected:
     void SetUp() override {
         tweakReset();
         drawn().clear();
-        tweakSetTextSink([](float, float, uint8_t r, uint8_t g, uint8_t b, const char* text) {
+        RtHooks hooks = rtHooks();
+        hooks.tweakText = [](float, float, uint8_t r, uint8_t g, uint8_t b, const char* text) {
             drawn().push_back({r, g, b, text});
-        });
+        };
+        rtSetHooks(hooks);
     }
-    void TearDown() override { tweakReset(); }
+    void TearDown() override {
+        tweakReset();
+        rtResetHooks();
+    }
     void keys(std::initializer_list<std::pair<int, uint32_t>> events) {
         std::vector<TweakKeyEvent> list;
         for (auto [key, modifiers] : events) list.push_back({uint8_t(key), {}, modifiers});

@@ -73,18 +73,23 @@ struct CgTechnique {
     std::vector<std::unique_ptr<CgPass>> passes;
 };
 
+struct CgEffectParameter {
+    std::string name;
+    int slot = 0;  // first local slot, or the texture unit
+    int rows = 1;  // 0 for a sampler
+    std::vector<float> values;  // rows x 4
+    std::vector<bool> set;      // per row
+    GLuint texture = 0;
+    GLenum target = GL_TEXTURE_2D;
+    bool bound = false;
+};
+
 struct CgEffect {
     CgContext* context;
     std::string name;
     std::vector<std::string> args;
     std::vector<std::unique_ptr<CgTechnique>> techniques;
-    struct Parameter {
-        std::string name;
-        int local;
-        float values[4];
-        bool set;
-    };
-    std::vector<Parameter> parameters;
+    std::vector<CgEffectParameter> parameters;
 };
 
 namespace {
@@ -221,13 +226,32 @@ struct Parser {
             std::string key;
             if (!word(&key)) return false;
             if (key == "parameter") {
-                CgEffect::Parameter parameter{};
+                CgEffectParameter parameter;
                 std::string space;
                 if (!word(&parameter.name) || !word(&space)) return false;
-                if (space != "local") return fail("parameters live in local slots");
-                if (!number(&parameter.local) || !expect(';')) return false;
+                if (space == "sampler") {
+                    parameter.rows = 0;
+                    if (!number(&parameter.slot)) return false;
+                    if (parameter.slot >= kCgEffectMaxUnits) return fail("sampler units are 0 to 31");
+                } else if (space == "local") {
+                    if (!number(&parameter.slot)) return false;
+                    skip();
+                    if (s.compare(p, 4, "rows") == 0) {
+                        std::string rows;
+                        if (!word(&rows) || rows != "rows") return fail("';' expected");
+                        if (!number(&parameter.rows)) return false;
+                        if (parameter.rows < 1 || parameter.rows > kCgEffectMaxRows) return fail("rows must be 1 to 256");
+                    }
+                } else {
+                    return fail("parameters live in local slots or samplers");
+                }
+                if (!expect(';')) return false;
+                for (const CgEffectParameter& other : out->parameters)
+                    if (other.name == parameter.name) return fail("parameter " + parameter.name + " given twice");
                 if (out->parameters.size() >= std::size_t(kCgEffectMaxParameters)) return fail("too many parameters");
-                out->parameters.push_back(parameter);
+                parameter.values.assign(std::size_t(parameter.rows) * 4, 0.0f);
+                parameter.set.assign(std::size_t(parameter.rows), false);
+                out->parameters.push_back(std::move(parameter));
             } else if (key == "technique") {
                 auto t = std::make_unique<CgTechnique>();
                 t->effect = out;
@@ -400,9 +424,19 @@ void cgSetPassState(CgPass* pass) {
         cgGLEnableProfile(profile);
         cgGLBindProgram(program);
         GLenum target = domain == 0 ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
-        for (const CgEffect::Parameter& parameter : effect->parameters)
-            if (parameter.set) gl().ProgramLocalParameter4fvARB(target, GLuint(parameter.local), parameter.values);
+        for (const CgEffectParameter& parameter : effect->parameters)
+            for (int row = 0; row < parameter.rows; ++row)
+                if (parameter.set[std::size_t(row)])
+                    gl().ProgramLocalParameter4fvARB(target, GLuint(parameter.slot + row), &parameter.values[std::size_t(row) * 4]);
     }
+    bool unitChanged = false;
+    for (const CgEffectParameter& parameter : effect->parameters)
+        if (parameter.rows == 0 && parameter.bound) {
+            gl().ActiveTextureARB(GLenum(GL_TEXTURE0 + parameter.slot));
+            gl().BindTexture(parameter.target, parameter.texture);
+            unitChanged = true;
+        }
+    if (unitChanged) gl().ActiveTextureARB(GL_TEXTURE0);
     for (const State& st : pass->states) {
         switch (st.which->kind) {
             case kBool:
@@ -424,15 +458,71 @@ void cgResetPassState(CgPass* pass) {
     // The attribute set pushed around the pass restores the render states.
 }
 
+namespace {
+
+CgEffectParameter* findParameter(CgEffect* effect, const char* name) {
+    if (!effect || !name) return nullptr;
+    for (CgEffectParameter& parameter : effect->parameters)
+        if (parameter.name == name) return &parameter;
+    return nullptr;
+}
+
+}  // namespace
+
+bool cgSetEffectParameterRows(CgEffect* effect, const char* name, const float* values, int rows, int width) {
+    CgEffectParameter* parameter = findParameter(effect, name);
+    if (!parameter || !values || rows < 1 || rows > parameter->rows || width < 1 || width > 4) return false;
+    for (int row = 0; row < rows; ++row) {
+        float* out = &parameter->values[std::size_t(row) * 4];
+        for (int i = 0; i < 4; ++i) out[i] = i < width ? values[row * width + i] : 0.0f;
+        parameter->set[std::size_t(row)] = true;
+    }
+    return true;
+}
+
 bool cgSetEffectParameter4fv(CgEffect* effect, const char* name, const float* values) {
-    if (!effect || !name || !values) return false;
-    for (CgEffect::Parameter& parameter : effect->parameters)
-        if (parameter.name == name) {
-            std::memcpy(parameter.values, values, sizeof parameter.values);
-            parameter.set = true;
-            return true;
-        }
-    return false;
+    return cgSetEffectParameterRows(effect, name, values, 1, 4);
+}
+
+bool cgSetEffectMatrixParameter(CgEffect* effect, const char* name, const float* matrix, bool transpose) {
+    if (!matrix) return false;
+    float rows[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) rows[r * 4 + c] = transpose ? matrix[r * 4 + c] : matrix[c * 4 + r];
+    return cgSetEffectParameterRows(effect, name, rows, 4, 4);
+}
+
+bool cgSetEffectSampler(CgEffect* effect, const char* name, unsigned texture, unsigned target) {
+    CgEffectParameter* parameter = findParameter(effect, name);
+    if (!parameter || parameter->rows != 0) return false;
+    parameter->texture = texture;
+    parameter->target = target ? target : GL_TEXTURE_2D;
+    parameter->bound = true;
+    return true;
+}
+
+CgEffectParameter* cgGetNamedEffectParameter(CgEffect* effect, const char* name) {
+    return findParameter(effect, name);
+}
+
+const char* cgGetEffectParameterName(const CgEffectParameter* parameter) {
+    return parameter ? parameter->name.c_str() : "";
+}
+
+int cgGetEffectParameterRows(const CgEffectParameter* parameter) {
+    return parameter ? parameter->rows : 0;
+}
+
+int cgGetEffectParameterSlot(const CgEffectParameter* parameter) {
+    return parameter ? parameter->slot : -1;
+}
+
+const float* cgGetEffectParameterValues(const CgEffectParameter* parameter) {
+    return parameter && parameter->rows > 0 ? parameter->values.data() : nullptr;
+}
+
+bool cgIsEffectSampler(const CgEffectParameter* parameter) {
+    return parameter && parameter->rows == 0;
 }
 
 int cgGetEffectParameterCount(const CgEffect* effect) {

@@ -2,6 +2,8 @@
 //
 //   // comment
 //   parameter blurScale local 2;          // an effect parameter: program.local[2] of every pass
+//   parameter ModelViewProj local 4 rows 4;   // a matrix or array: program.local[4..7]
+//   parameter colorTex sampler 0;         // a texture bound to unit 0 for every pass
 //   technique high {
 //       pass blur {
 //           VertexProgram = "effects/blurvp.cg";
@@ -25,10 +27,13 @@ struct CgProgram;
 struct CgEffect;
 struct CgTechnique;
 struct CgPass;
+struct CgEffectParameter;
 
 inline constexpr int kCgEffectMaxTechniques = 64;
 inline constexpr int kCgEffectMaxPasses = 32;
 inline constexpr int kCgEffectMaxParameters = 64;
+inline constexpr int kCgEffectMaxRows = 256;   // rows of one local parameter
+inline constexpr int kCgEffectMaxUnits = 32;   // sampler units 0..31
 
 // Null with the listing set (and kCgCompilerError raised) when the text does not parse.
 CgEffect* cgCreateEffect(CgContext* context, const char* text, const char* const* args);
@@ -60,7 +65,25 @@ const char* cgGetPassProgramName(const CgPass* pass, int domain);
 void cgSetPassState(CgPass* pass);
 void cgResetPassState(CgPass* pass);
 
-// An effect parameter's four floats, loaded into its local slot by every following
-// cgSetPassState. False when the effect has no such parameter.
+// An effect parameter's four floats (its first row), loaded into its local slot by every
+// following cgSetPassState. False when the effect has no such local parameter.
 bool cgSetEffectParameter4fv(CgEffect* effect, const char* name, const float* values);
+// rows x width floats (width 1..4, the rest of each row zero) from the parameter's first row;
+// false when it has no such local parameter or fewer rows. Rows not given keep their values.
+bool cgSetEffectParameterRows(CgEffect* effect, const char* name, const float* values, int rows, int width);
+// A 4-row parameter from a GL (column-major) matrix: row r holds the matrix's row r, so DP4
+// with the rows gives M v; transposed, row r holds column r.
+bool cgSetEffectMatrixParameter(CgEffect* effect, const char* name, const float* matrix, bool transpose);
+// A sampler parameter's texture (target 0 means GL_TEXTURE_2D), bound to its unit by every
+// following cgSetPassState; texture 0 unbinds. False when the effect has no such sampler.
+bool cgSetEffectSampler(CgEffect* effect, const char* name, unsigned texture, unsigned target);
 int cgGetEffectParameterCount(const CgEffect* effect);
+CgEffectParameter* cgGetNamedEffectParameter(CgEffect* effect, const char* name);
+const char* cgGetEffectParameterName(const CgEffectParameter* parameter);
+// A local parameter's rows (1 for "local N"), 0 for a sampler.
+int cgGetEffectParameterRows(const CgEffectParameter* parameter);
+// The first local slot, or the texture unit of a sampler.
+int cgGetEffectParameterSlot(const CgEffectParameter* parameter);
+bool cgIsEffectSampler(const CgEffectParameter* parameter);
+// rows x 4 floats as the passes load them (null for a sampler).
+const float* cgGetEffectParameterValues(const CgEffectParameter* parameter);

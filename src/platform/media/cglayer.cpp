@@ -226,7 +226,9 @@ CgProgram* cgCreateProgram(CgContext* context, int sourceKind, const char* text,
                 posinv = true;
             } else if (std::strcmp(a, "-profileopts") == 0 && args[i + 1]) {
                 ++i;
-                if (std::strncmp(args[i], "MaxLocalParams=", 15) == 0) maxLocal = std::atoi(args[i] + 15);
+                // A comma-separated list: "MaxInstructions=2048,MaxLocalParams=1024,...".
+                for (const char* o = args[i]; o; o = std::strchr(o, ',') ? std::strchr(o, ',') + 1 : nullptr)
+                    if (std::strncmp(o, "MaxLocalParams=", 15) == 0) maxLocal = std::atoi(o + 15);
             }
         }
         std::string error;

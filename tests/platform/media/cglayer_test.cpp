@@ -157,6 +157,7 @@ TEST(CgProgram, RefusalsRaiseTheirErrors) {
         {fp, 7010, {}, kCgUnknownProfileError},  // only the ARB profiles exist
         {fp, kCgProfileArbVp1, {}, kCgCompilerError},  // a fragment program under a vertex profile
         {fp, kCgProfileArbFp1, {"-profileopts", "MaxLocalParams=4"}, kCgCompilerError},
+        {fp, kCgProfileArbFp1, {"-profileopts", "MaxInstructions=2048,MaxLocalParams=4,NumTemps=512"}, kCgCompilerError},
         {"!!ARBfp1.0\n#if\n#endif\nEND\n", kCgProfileArbFp1, {}, kCgCompilerError},
     };
     for (const Case& c : cases) {
