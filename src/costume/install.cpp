@@ -26,6 +26,7 @@
 #include "costume/menufile.h"
 #include "costume/reciperequest.h"
 #include "entity/clientload.h"
+#include "entity/entclientsvc.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entparts.h"
@@ -92,6 +93,13 @@ void costumeInstall() {
     entSvcSetCostume(ent);
     // The entity update's appearance components read and apply costumes through these.
     costumeLookInstall();
+    // Body-type texture variants are chosen by whether the renderer's library has them.
+    CostumeApplyHooks apply = costumeApplyHooks();
+    apply.textureExists = [](const char* name) {
+        const EntTextureServices& textures = entSvcTextures();
+        return textures.exists && textures.exists(name);
+    };
+    costumeApplySetHooks(apply);
 
     // Villains, body parts and NPCs load in the entity data's steps, before the menus.
     EntLoadServices load = entSvcLoad();

@@ -86,6 +86,8 @@ struct EntTextureServices {
     BasicTexture* (*compositeSwap)(BasicTexture* tex) = nullptr;  // texFindComposite
     int (*surfaceState)(const BasicTexture* tex) = nullptr;      // the texture's own; 0 none
     int (*baseSurfaceState)(const BasicTexture* tex) = nullptr;  // its base texture's; 0 none
+    // Whether the library has a texture of that name, nothing loaded. Neutral: false.
+    bool (*exists)(const char* name) = nullptr;
 };
 
 // Render thread: memory freed after the commands already queued.

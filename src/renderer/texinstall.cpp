@@ -9,6 +9,7 @@
 #include "app/services.h"
 #include "entity/entclientsvc.h"
 #include "protocol/mapservices.h"
+#include "renderer/rdrframe.h"
 #include "renderer/texfile.h"
 #include "renderer/texlib.h"
 #include "system/timing.h"
@@ -116,6 +117,7 @@ void installEntities() {
         TexBind* b = t ? texFindComposite(t->name) : nullptr;
         return b && b->layers[0] ? int(b->layers[0]->surface) : 0;
     };
+    e.exists = [](const char* name) { return texFind(name) != nullptr; };
     entSvcSetTextures(e);
 }
 
@@ -172,6 +174,8 @@ void installLoadPauses() {
         texSetAnisotropy();
     };
     dev.texDumpUsage = [](const char*, int width, int height) { texDumpUsage(width, height); };
+    dev.saveTexture = &texSave;
+    dev.normalMapTest = &rdrSetNormalMapTest;
     // "nothread": every texture request is served at once from now on.
     dev.recordOnlyThread = &texForegroundBegin;
     devCmdSetServices(dev);

@@ -30,6 +30,7 @@
 #include "system/sysinfo.h"
 #include "system/thread.h"
 #include "system/timing.h"
+#include "textparser/tgawrite.h"
 
 #include <algorithm>
 #include <atomic>
@@ -76,8 +77,9 @@ struct Library {
     int64_t budget = 128000000;
     int keepBaseSeconds = 60;
     uint32_t nextFullPass = 0;
-    bool stampSet = false;
-    uint32_t stamp = 0;
+    // Set by the frame, read by requests on the loader thread too.
+    std::atomic<bool> stampSet{false};
+    std::atomic<uint32_t> stamp{0};
     uint64_t physicalForTests = 0;
     std::thread::id mainThread;
     BasicTexture *white = nullptr, *grey = nullptr, *invisible = nullptr, *black = nullptr, *dummyBump = nullptr,
@@ -99,6 +101,25 @@ Library& lib() {
 std::atomic_ref<int32_t> loadState(BasicTexture* t, int raw) { return std::atomic_ref<int32_t>(t->load_state[raw]); }
 int32_t stateOf(BasicTexture* t, int raw) { return loadState(t, raw).load(std::memory_order_acquire); }
 void setState(BasicTexture* t, int raw, int32_t state) { loadState(t, raw).store(state, std::memory_order_release); }
+
+// A texture's use bits and last-use stamps are also written by requests made on the loader
+// thread; every access goes through these. Relaxed: they order nothing else.
+std::atomic_ref<uint32_t> useRef(const BasicTexture* t) {
+    return std::atomic_ref<uint32_t>(const_cast<BasicTexture*>(t)->use);
+}
+uint32_t useOf(const BasicTexture* t) { return useRef(t).load(std::memory_order_relaxed); }
+// Adds use bits; a texture nobody named a use for counts as default.
+uint32_t addUse(BasicTexture* t, uint32_t use) {
+    const uint32_t now = useRef(t).fetch_or(use, std::memory_order_relaxed) | use;
+    if (now) return now;
+    uint32_t none = 0;
+    useRef(t).compare_exchange_strong(none, kTexUseDefault, std::memory_order_relaxed);
+    return useOf(t);
+}
+std::atomic_ref<uint32_t> lastUsedRef(const BasicTexture* t, int raw) {
+    return std::atomic_ref<uint32_t>(const_cast<BasicTexture*>(t)->last_used[raw]);
+}
+void touch(BasicTexture* t, int raw, uint32_t stamp) { lastUsedRef(t, raw).store(stamp, std::memory_order_relaxed); }
 
 bool onMainThread() {
     Library& l = lib();
@@ -281,19 +302,20 @@ int64_t keepTicks(const BasicTexture* t, int raw) {
     const int64_t base = ticksPerSecond() * (texWorldReductionLevel() > 0 ? 2 : 1) * l.keepBaseSeconds;
     if (raw) return t->raw_refs > 0 ? INT64_MAX : base / 4;
     const bool large = t->memory[0] >= kMiB;
-    if (t->use & kTexUseEditor) return large ? base / 4 : base;
+    const uint32_t use = useOf(t);
+    if (use & kTexUseEditor) return large ? base / 4 : base;
     if (large) return base / 2;
-    if (t->use & kTexUseUi) return base * 10;
-    if (t->use & kTexUseParticles) return base * 5;
-    if (t->use & (kTexUseDefault | kTexUseCharacter)) return base * 2;
+    if (use & kTexUseUi) return base * 10;
+    if (use & kTexUseParticles) return base * 5;
+    if (use & (kTexUseDefault | kTexUseCharacter)) return base * 2;
     return base;
 }
 
 uint32_t lastUsed(const BasicTexture* t, int raw) {
     if (!raw && isCubeFaceAbove0(t)) {
-        if (const BasicTexture* face0 = cubeFace(t, 0)) return face0->last_used[0];
+        if (const BasicTexture* face0 = cubeFace(t, 0)) return lastUsedRef(face0, 0).load(std::memory_order_relaxed);
     }
-    return t->last_used[raw];
+    return lastUsedRef(t, raw).load(std::memory_order_relaxed);
 }
 
 // Ticks since the copy was used; a stamp from before a wrap of the counter counts as older.
@@ -368,8 +390,7 @@ int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw) {
     const int callerMode = mode;
     const bool face0 = isCubeFace0(texture);
     if (mode == kTexLoadInBackground && (l.foreground > 0 || face0)) mode = kTexLoadNowFromMain;
-    texture->use |= use;
-    if (!texture->use) texture->use = kTexUseDefault;
+    const uint32_t useNow = addUse(texture, use);
     if (mode == kTexLoadUseOnly) return 1;
 
     bool mine = false;
@@ -384,7 +405,7 @@ int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw) {
         auto* req = new TexLoadRequest{};
         req->texture = texture;
         req->raw = raw;
-        req->use = texture->use;
+        req->use = useNow;
         const char* modeName = mode == kTexLoadNowFromMain   ? "TEX_LOAD_NOW_CALLED_FROM_MAIN_THREAD"
                                : mode == kTexLoadNowFromLoader ? "TEX_LOAD_NOW_CALLED_FROM_LOAD_THREAD"
                                                                : "TEX_LOAD_IN_BACKGROUND";
@@ -401,10 +422,10 @@ int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw) {
                 waitLoaded(texture, raw);
             }
         }
-    } else if (l.pauseMain <= 0 && mode == kTexLoadNowFromMain && stateOf(texture, raw) == kTexLoading) {
+    } else if (mode == kTexLoadNowFromMain && l.pauseMain <= 0 && stateOf(texture, raw) == kTexLoading) {
         waitLoaded(texture, raw);
     }
-    texture->last_used[raw] = texFrameStamp();
+    touch(texture, raw, texFrameStamp());
     if (face0) {
         texture->cube_face = 0;
         for (int face = 1; face <= 5; ++face) {
@@ -435,7 +456,7 @@ void texBindLoadLayers(TexBind* bind, int mode, uint32_t use) {
     for (int i = kTexLayerCount - 1; i >= 0; --i) {
         BasicTexture* layer = bind->layers[i];
         if (!layer) continue;
-        layer->actual->use |= bind->use;
+        addUse(layer->actual, bind->use);
         if (mode != kTexLoadUseOnly) texLoad(layer->actual, mode, bind->use, 0);
     }
 }
@@ -451,12 +472,12 @@ int texDemandLoad(BasicTexture* texture) {
     if (!texture) return 0;
     Library& l = lib();
     BasicTexture* a = texture->actual ? texture->actual : texture;
-    a->last_used[0] = texFrameStamp();
+    touch(a, 0, texFrameStamp());
     const int32_t state = stateOf(a, 0);
     if (state == kTexLoaded && a->id) return a->id;
     if (state == kTexNotLoaded) {
-        a->use |= texture->use;
-        texLoad(a, (a->use & (kTexUseEditor | kTexUseUi)) ? kTexLoadNowFromMain : kTexLoadInBackground, 0, 0);
+        const uint32_t use = addUse(a, useOf(texture));
+        texLoad(a, (use & (kTexUseEditor | kTexUseUi)) ? kTexLoadNowFromMain : kTexLoadInBackground, 0, 0);
     }
     if (a->mip_cache && !a->preview_id && stateOf(a, 0) == kTexLoading) uploadPreview(a);
     if (stateOf(a, 0) != kTexLoaded && a->preview_id) return a->preview_id;
@@ -540,7 +561,7 @@ void texProcessFinishedLoads() {
             conPrintf("Missing/bad texture %s \n  (were files deleted while you were running?)\n", t->name);
             if (l.white && t != l.white) t->actual = l.white;
         }
-        t->last_used[req->raw] = texFrameStamp();
+        touch(t, req->raw, texFrameStamp());
         setState(t, req->raw, kTexLoaded);
         if (!req->raw) texDataFree(&req->loaded);
         delete req;
@@ -649,7 +670,7 @@ void texUnloadByBudget() {
         if (stateOf(t, 1) == kTexLoaded) {
             if (expired(t, 1)) {
                 memlogPrintf(nullptr, "%u: Unloading RAW texture %45s, age of %5.2f, cat %d", texFrameStamp(), t->name,
-                             double(ageTicks(t, 1)) / tps, int(t->use));
+                             double(ageTicks(t, 1)) / tps, int(useOf(t)));
                 texFree(t, 1);
                 ++rawFreed;
             }
@@ -664,7 +685,7 @@ void texUnloadByBudget() {
         }
         if (stateOf(t, 0) == kTexLoaded && expired(t, 0)) {
             memlogPrintf(nullptr, "%u: Unloading texture %45s, age of %5.2f, cat %d", texFrameStamp(), t->name,
-                         double(ageTicks(t, 0)) / tps, int(t->use));
+                         double(ageTicks(t, 0)) / tps, int(useOf(t)));
             texFree(t, 0);
             ++freed;
         }
@@ -694,10 +715,14 @@ void texForegroundEnd() {
 }
 
 void texSetFrameStamp(uint32_t stamp) {
-    lib().stamp = stamp;
-    lib().stampSet = true;
+    lib().stamp.store(stamp, std::memory_order_relaxed);
+    lib().stampSet.store(true, std::memory_order_release);
 }
-uint32_t texFrameStamp() { return lib().stampSet ? lib().stamp : uint32_t(timerCpuTicksScaled64()); }
+uint32_t texFrameStamp() {
+    const Library& l = lib();
+    return l.stampSet.load(std::memory_order_acquire) ? l.stamp.load(std::memory_order_relaxed)
+                                                      : uint32_t(timerCpuTicksScaled64());
+}
 
 // ---- Anisotropy
 
@@ -767,7 +792,7 @@ void texApplySwaps() {
                     conPrintf("*** TexSwap Warning: error finding texture '%s' to swap with '%s'\n", e.dest, e.source);
                 t->actual = l.white ? l.white : t;
             } else {
-                t->actual = stateOf(t, 0) == kTexNotLoaded ? dest : texLoadByName(e.dest, kTexLoadInBackground, t->use);
+                t->actual = stateOf(t, 0) == kTexNotLoaded ? dest : texLoadByName(e.dest, kTexLoadInBackground, useOf(t));
                 if (verboseGetLevel() > 0) conPrintf("Swapping texture '%s' for '%s'\n", e.source, e.dest);
             }
         }
@@ -1083,7 +1108,7 @@ uint32_t texInternalFormat(const BasicTexture* t) {
     return kGlRgba8;
 }
 
-void texDumpUsage(int width, int height) {
+std::string texUserFolder() {
     std::string folder;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
         folder = std::string(data) + "/vtr";
@@ -1093,6 +1118,11 @@ void texDumpUsage(int width, int height) {
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+void texDumpUsage(int width, int height) {
+    const std::string folder = texUserFolder();
     std::FILE* file = std::fopen((folder + "/texusage.txt").c_str(), "w");
     const int64_t least = width > 0 && height > 0 ? texBytesForMips(width, height, kGlDxt3, 16) : 0;
     int64_t total = 0;
@@ -1110,6 +1140,38 @@ void texDumpUsage(int width, int height) {
         std::fprintf(file, "Total: %d\n", int(total));
         std::fclose(file);
     }
+}
+
+bool texSave(const char* name) {
+    BasicTexture* t = name ? texFind(name) : nullptr;
+    if (!t) return false;
+    BasicTexture* a = texLoadRaw(t->name, kTexLoadNowFromMain, kTexUseEditor);
+    const TexData* raw = a ? a->raw_info : nullptr;
+    const std::string stem = texUserFolder() + "/" + t->name;
+    bool saved = false;
+    std::string path;
+    if (raw && raw->data && raw->format == kTexFmtDdsWhole) {
+        path = stem + ".dds";
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            saved = std::fwrite(raw->data, 1, size_t(raw->size), f) == size_t(raw->size);
+            saved = std::fclose(f) == 0 && saved;
+        }
+    } else if (raw && raw->data && raw->format == kGlRgb && raw->width > 0 && raw->height > 0) {
+        path = stem + ".tga";
+        const size_t count = size_t(raw->width) * size_t(raw->height);
+        std::vector<unsigned char> rgba(count * 4, 255);
+        for (size_t i = 0; i < count; ++i) std::memcpy(&rgba[i * 4], raw->data + i * 3, 3);
+        saved = tgaWrite(3, raw->width, rgba.data(), path.c_str(), raw->height) == TGA_WRITE_OK;
+    }
+    if (saved) {
+        conPrintf("Saved texture %s to %s\n", t->name, path.c_str());
+    } else if (path.empty()) {
+        conPrintf("Texture %s has no file image to save\n", t->name);
+    } else {
+        conPrintf("Could not write %s\n", path.c_str());
+    }
+    if (a) texUnlockRaw(a);
+    return true;
 }
 
 BasicTexture* texWhite() { return lib().white; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "renderer/texbind.h"
 #include "renderer/texture.h"
@@ -80,6 +81,13 @@ int texPendingLoads();
 // The usage dump into the console and the per-user data folder's "texusage.txt"; with a size,
 // only textures at least as large as a mip-mapped DXT3 image of it.
 void texDumpUsage(int width, int height);
+// The per-user data folder the library writes its reports and saved copies into, made when
+// missing: $XDG_DATA_HOME/vtr, else ~/.local/share/vtr.
+std::string texUserFolder();
+// Writes the texture's file pixels into the per-user data folder: a DDS texture as
+// "<name>.dds" (the file's own image), a JPEG one as a 24-bit "<name>.tga". Answers false when
+// no texture has that name; a copy that cannot be read or written is reported on the console.
+bool texSave(const char* name);
 
 // Built-ins (null before the headers are read).
 BasicTexture* texWhite();

@@ -50,7 +50,8 @@ struct WorldGraphicsServices {
 };
 
 // Renderer: textures and texture bindings. What the world keeps of them is the pointers these
-// hand out; it never looks inside.
+// hand out; it never looks inside. The graphics frame, which reaches both the world and the
+// renderer, fills it from the texture library.
 struct WorldTextureServices {
     // The texture header of a name (a leading '!' ignored), nothing loaded. Neutral: none.
     BasicTexture* (*find)(const char* name) = nullptr;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -81,6 +82,12 @@
 #include "world/minimap.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
+#include "costume/bodypart.h"
+#include "costume/costume.h"
+#include "renderer/texlib.h"
+#include "support/scopedcwd.h"
+#include "support/testutil.h"
+#include "../renderer/texkit.h"
 
 namespace {
 
@@ -384,8 +391,8 @@ const Row kRows[] = {
     ROW(DevCmdServices, setAnisotropy, "renderer"),
     ROW(DevCmdServices, reloadTricks, "anim"),
     ROW(DevCmdServices, rebuildMiniTrackers, "graphics"),
-    LATER(DevCmdServices, saveTexture, "renderer", "texture library"),
-    LATER(DevCmdServices, normalMapTest, "renderer", "texture library"),
+    ROW(DevCmdServices, saveTexture, "renderer"),
+    ROW(DevCmdServices, normalMapTest, "renderer"),
     ROW(DevCmdServices, texDumpUsage, "renderer"),
     LATER(DevCmdServices, shaderPerfTest, "renderer", "performance tests"),
     ROW(DevCmdServices, makeMapTextures, "graphics"),
@@ -924,7 +931,7 @@ const Row kRows[] = {
     STARTED(SharedMemoryMonitorHooks, trackAlloc, "core"),
     STARTED(SharedMemoryMonitorHooks, trackFree, "core"),
     // ---- costume/costumeapply.h
-    LATER(CostumeApplyHooks, textureExists, "renderer", "texture library"),
+    ROW(CostumeApplyHooks, textureExists, "costume"),
     ROW(CostumeApplyHooks, fxHidden, "fx"),
     ROW(CostumeApplyHooks, applyScales, "costume"),
     ROW(CostumeApplyHooks, addFx, "costume"),
@@ -1047,6 +1054,7 @@ const Row kRows[] = {
     ROW(EntTextureServices, compositeSwap, "renderer"),
     ROW(EntTextureServices, surfaceState, "renderer"),
     ROW(EntTextureServices, baseSurfaceState, "renderer"),
+    ROW(EntTextureServices, exists, "renderer"),
     // ---- entity/entlooksvc.h
     ROW(EntLookAnimServices, seqForEntType, "anim"),
     ROW(EntLookAnimServices, seqSetPlayerType, "anim"),
@@ -1850,17 +1858,17 @@ const Row kRows[] = {
     ROW(WorldPhysicsServices, queueActorRelease, "physics"),
     ROW(WorldPhysicsServices, freeCookingBuffer, "physics"),
     ROW(WorldPhysicsServices, controlledEntity, "physics"),
-    LATER(WorldTextureServices, find, "renderer", "texture library"),
-    LATER(WorldTextureServices, findComposite, "renderer", "texture library"),
-    LATER(WorldTextureServices, flags, "renderer", "texture library"),
-    LATER(WorldTextureServices, bindTarget, "renderer", "texture library"),
-    LATER(WorldTextureServices, bindBase, "renderer", "texture library"),
-    LATER(WorldTextureServices, loadByName, "renderer", "texture library"),
-    LATER(WorldTextureServices, bindLoadLayers, "renderer", "texture library"),
-    LATER(WorldTextureServices, whiteBind, "renderer", "texture library"),
-    LATER(WorldTextureServices, wordsGetTexture, "renderer", "texture library"),
-    LATER(WorldTextureServices, wordsFreeTexture, "renderer", "texture library"),
-    LATER(WorldTextureServices, applySwaps, "renderer", "texture library"),
+    ROW(WorldTextureServices, find, "graphics"),
+    ROW(WorldTextureServices, findComposite, "graphics"),
+    ROW(WorldTextureServices, flags, "graphics"),
+    ROW(WorldTextureServices, bindTarget, "graphics"),
+    ROW(WorldTextureServices, bindBase, "graphics"),
+    ROW(WorldTextureServices, loadByName, "graphics"),
+    ROW(WorldTextureServices, bindLoadLayers, "graphics"),
+    ROW(WorldTextureServices, whiteBind, "graphics"),
+    ROW(WorldTextureServices, wordsGetTexture, "graphics"),
+    ROW(WorldTextureServices, wordsFreeTexture, "graphics"),
+    ROW(WorldTextureServices, applySwaps, "graphics"),
 
 };
 
@@ -2005,6 +2013,31 @@ TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
     EXPECT_NE(logged()[0].find("SoundServices.freeAll is not installed: no sound"), std::string::npos) << logged()[0];
+}
+
+// The costume code picks a body type's texture variant by asking the entity's texture table,
+// which the renderer answers from its library.
+TEST(Wiring, CostumeTextureVariantsAreThoseTheLibraryHas) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    for (const char* name : {"system/white", "player/SM_Chest_Scales", "player/Chest_Plain"}) {
+        textest::Header header;
+        header.width = header.height = 4;
+        const std::string path = std::string("texture_library/") + name + ".texture";
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        textest::writeFile(path, textest::textureFile(header, name, {},
+                                                     textest::ddsPayload(textest::dxt(textest::kFourDxt1), 4, 4, 1,
+                                                                         textest::counting(8))));
+    }
+    ASSERT_GT(texLoadHeaders(), 0);
+    Costume* costume = costume_Create(bodyPartCount());
+    costume->bodyType = 0;  // "SM" textures
+    EXPECT_EQ(costume_BodyTypeTexture(costume, "Chest_Scales"), "SM_Chest_Scales");
+    EXPECT_EQ(costume_BodyTypeTexture(costume, "Chest_Plain"), "Chest_Plain");
+    EXPECT_EQ(costume_BodyTypeTexture(costume, "Chest_Missing"), "Chest_Missing");
+    costume_Destroy(costume);
+    texLibraryResetForTests();
 }
 
 }  // namespace

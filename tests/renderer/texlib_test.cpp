@@ -5,6 +5,8 @@
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
 #include "core/earray.h"
+#include "file/file.h"
+#include "file/foldercache.h"
 #include "file/conprint.h"
 #include "platform/thread.h"
 #include "renderer/rdrfeatures.h"
@@ -16,8 +18,7 @@
 #include "support/errorcapture.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
-#include "../renderthread/rtfixture.h"
-#include "texkit.h"
+#include "texlibfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,23 +67,20 @@ int countLines(const std::string& piece) {
 std::atomic<int64_t> g_ticks{0};
 constexpr int64_t kTicksPerSecond = 1000;
 
-class TexLib : public rttest::RecordingGl {
+class TexLib : public TexLibFixture {
 protected:
     void SetUp() override {
-        RecordingGl::SetUp();
+        TexLibFixture::SetUp();
         images().clear();
         g_bound2d = g_boundCube = 0;
         rec_.backing.BindTexture = &bindTexture;
         rec_.backing.CompressedTexImage2DARB = &compressedImage;
         rec_.backing.TexImage2D = &texImage;
-        rec_.keepCalls = false;
         g_ticks = 0;
         TimerClock clock{};
         clock.counter = [] { return g_ticks.load(); };
         clock.frequency = kTicksPerSecond;
         timerSetClock(&clock);
-        rdrSetThreaded(false);
-        rdrCreateQueue(4096);
         {
             std::lock_guard<std::mutex> guard(g_consoleLock);
             consoleLines().clear();
@@ -91,36 +89,12 @@ protected:
             std::lock_guard<std::mutex> guard(g_consoleLock);
             consoleLines().push_back(text);
         });
-        savedEnabled_ = rdrFeaturesEnabled;
-        savedAllowed_ = rdrFeaturesAllowed;
-        rdrFeaturesEnabled = rdrFeaturesAllowed = 0;
-        for (const char* builtin : {"white", "grey", "black", "invisible", "dummy_bump"}) writeTex("system", builtin, 4, 4);
     }
     void TearDown() override {
-        geoLoaderStopForTests();
-        texLibraryResetForTests();
-        rdrFeaturesEnabled = savedEnabled_;
-        rdrFeaturesAllowed = savedAllowed_;
-        conSetLinePrinter(nullptr);
+        TexLibFixture::TearDown();
         timerSetClock(nullptr);
-        RecordingGl::TearDown();
     }
 
-    // A DXT1 texture of one level under texture_library/<folder>/<name>.texture.
-    static std::string writeTex(const std::string& folder, const std::string& name, int w, int h, uint32_t flags = 0,
-                                uint8_t alpha = 0) {
-        Header header;
-        header.width = w;
-        header.height = h;
-        header.flags = flags;
-        header.alpha = alpha;
-        const size_t bytes = size_t(std::max(1, w / 4)) * size_t(std::max(1, h / 4)) * 8;
-        const Bytes file = textureFile(header, folder + "/" + name, {}, ddsPayload(dxt(kFourDxt1), w, h, 1, counting(bytes)));
-        const std::string path = "texture_library/" + folder + "/" + name + ".texture";
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        writeFile(path, file);
-        return path;
-    }
     void setSeconds(int64_t seconds) {
         g_ticks = seconds * kTicksPerSecond;
         texSetFrameStamp(uint32_t(seconds * int64_t(timerCpuSpeed())));
@@ -131,10 +105,6 @@ protected:
         return n;
     }
 
-    vtrtest::TempDir dir_;
-    vtrtest::ScopedCwd cwd_{dir_.path()};
-    vtrtest::ErrorCapture errors_;
-    uint32_t savedEnabled_ = 0, savedAllowed_ = 0;
 };
 
 TEST_F(TexLib, NamesAreFoundWithoutFolderExtensionCaseOrBang) {
@@ -653,6 +623,191 @@ TEST_F(TexLib, GeneratedTexturesRoundUpWithoutNonPowerOfTwoAndChargeOnlyChanges)
     EXPECT_EQ(npot->real_width, 300);
     texGenFree(npot);
     rdr_caps.rdrCapsFlags = saved;
+}
+
+// Saved copies land in the per-user data folder: a DDS texture as its own file image, a JPEG
+// one decoded into a TGA.
+TEST_F(TexLib, SavedTexturesAreTheirFileImagesInTheUserFolder) {
+    vtrtest::TempDir home;
+    const char* was = std::getenv("XDG_DATA_HOME");
+    const std::string saved = was ? was : "";
+    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    const Bytes payload = ddsPayload(dxt(kFourDxt1), 8, 8, 1, counting(32));
+    Header header;
+    header.width = header.height = 8;
+    std::filesystem::create_directories("texture_library/Walls");
+    writeFile("texture_library/Walls/Brick.texture", textureFile(header, "Walls/Brick", {}, payload));
+    writeFile("texture_library/Walls/Dusk.texture", textureFile(header, "Walls/Dusk.jpg", {}, flatJpeg(8, 8, 200, 100, 50)));
+    ASSERT_GT(texLoadHeaders(), 0);
+
+    EXPECT_TRUE(texSave("walls/BRICK.tga"));
+    EXPECT_EQ(vtrtest::readFile(home.path() + "/vtr/Brick.dds"), std::string(payload.begin(), payload.end()));
+    // Nothing stays locked once it is written.
+    EXPECT_EQ(texFind("Brick")->raw_refs, 0);
+
+    EXPECT_TRUE(texSave("Dusk"));
+    const std::string tga = vtrtest::readFile(home.path() + "/vtr/Dusk.tga");
+    ASSERT_GE(tga.size(), 18u + 8 * 8 * 3);
+    EXPECT_EQ(tga[2], 2);    // uncompressed true colour
+    EXPECT_EQ(tga[16], 24);  // bits per pixel
+    const size_t pixels = 18 + uint8_t(tga[0]);  // past the image id
+    ASSERT_GE(tga.size(), pixels + 3);
+    EXPECT_NEAR(uint8_t(tga[pixels]), 50, 8);  // blue, green, red
+    EXPECT_NEAR(uint8_t(tga[pixels + 1]), 100, 8);
+    EXPECT_NEAR(uint8_t(tga[pixels + 2]), 200, 8);
+
+    EXPECT_FALSE(texSave("Nowhere"));
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/vtr/Nowhere.dds"));
+    if (was) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
+// While the file loads, the header's small image is drawn: uploaded once under a GL name of its
+// own, then the full copy replaces it.
+TEST_F(TexLib, TheHeadersSmallImageStandsInOnceWhileTheFileLoads) {
+    Header header;
+    header.width = header.height = 8;
+    const Bytes small = smallImage(4, 4, kTexFmt8888, counting(64 + 16 + 4));
+    std::filesystem::create_directories("texture_library/Walls");
+    writeFile("texture_library/Walls/Brick.texture",
+              textureFile(header, "Walls/Brick", small, ddsPayload(dxt(kFourDxt1), 8, 8, 1, counting(32))));
+    writeTex("Walls", "Plain", 8, 8);
+    ASSERT_GT(texLoadHeaders(), 0);
+    BasicTexture* brick = texFind("Brick");
+    BasicTexture* plain = texFind("Plain");
+    geoLoaderStart();
+    texPauseBackgroundLoads();
+    const int placeholder = texDemandLoad(brick);
+    EXPECT_NE(placeholder, 0);
+    EXPECT_NE(placeholder, texWhite()->id);
+    EXPECT_EQ(placeholder, brick->preview_id);
+    EXPECT_EQ(texDemandLoad(brick), placeholder);
+    size_t uploads = 0;
+    for (const Image& i : images()) uploads += i.texture == GLuint(placeholder) && i.level == 0;
+    EXPECT_EQ(uploads, 1u);
+    // Without a small image the white texture stands in.
+    EXPECT_EQ(texDemandLoad(plain), texWhite()->id);
+    EXPECT_EQ(plain->preview_id, 0);
+
+    texFlushBackgroundLoads();
+    ASSERT_EQ(brick->load_state[0], kTexLoaded);
+    EXPECT_NE(brick->id, placeholder);
+    EXPECT_EQ(texDemandLoad(brick), brick->id);
+    EXPECT_EQ(texDemandLoad(plain), plain->id);
+}
+
+// The usage report: every texture, or only those at least as large as a mip-mapped DXT3 image
+// of the given size, and the GL bytes held, on the console and in the per-user file.
+TEST_F(TexLib, TheUsageReportListsTexturesAtLeastTheGivenSize) {
+    vtrtest::TempDir home;
+    const char* was = std::getenv("XDG_DATA_HOME");
+    const std::string saved = was ? was : "";
+    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    writeTex("Walls", "Large", 32, 32);  // 512 file bytes
+    writeTex("Walls", "Small", 8, 8);    // 32
+    ASSERT_GT(texLoadHeaders(), 0);
+    texLoad(texFind("Large"), kTexLoadNowFromMain, 0, 0);
+
+    texDumpUsage(0, 0);
+    EXPECT_EQ(countLines("[ 32 x  32] Walls/Large"), 1);
+    EXPECT_EQ(countLines("[  8 x   8] Walls/Small"), 1);
+    EXPECT_EQ(countLines("Total: 512"), 1);
+    const std::string file = vtrtest::readFile(home.path() + "/vtr/texusage.txt");
+    EXPECT_NE(file.find("Walls/Large"), std::string::npos) << file;
+    EXPECT_NE(file.find("Total: 512"), std::string::npos) << file;
+
+    texDumpUsage(8, 8);
+    EXPECT_EQ(countLines("Walls/Large"), 2);
+    EXPECT_EQ(countLines("Walls/Small"), 1);
+    const std::string filtered = vtrtest::readFile(home.path() + "/vtr/texusage.txt");
+    EXPECT_EQ(filtered.find("Walls/Small"), std::string::npos) << filtered;
+    if (was) setenv("XDG_DATA_HOME", saved.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+}
+
+// A rescan adds the files that arrived since and keeps the records already read; applying the
+// tricks again frees the copies already made (their bytes with them), to be loaded again.
+TEST_F(TexLib, TheRescanAddsOnlyNewFiles) {
+    writeTex("Walls", "Brick", 8, 8);
+    ASSERT_GT(texLoadHeaders(), 0);
+    BasicTexture* brick = texFind("Brick");
+    texLoad(brick, kTexLoadNowFromMain, 0, 0);
+    ASSERT_EQ(texGlTotalBytes(), 32);
+    EXPECT_EQ(texFind("Moss"), nullptr);
+    writeTex("Walls", "Moss", 16, 16);
+    EXPECT_EQ(texRescanHeaders(), 1);
+    ASSERT_NE(texFind("Moss"), nullptr);
+    EXPECT_EQ(texFind("Moss")->width, 16);
+    EXPECT_NE(texFindComposite("Moss"), nullptr);
+    EXPECT_EQ(texFind("Brick"), brick);
+    EXPECT_EQ(brick->load_state[0], kTexNotLoaded);
+    EXPECT_EQ(texGlTotalBytes(), 0);
+    texLoad(brick, kTexLoadNowFromMain, 0, 0);
+    EXPECT_EQ(brick->load_state[0], kTexLoaded);
+    EXPECT_EQ(texGlTotalBytes(), 32);
+    EXPECT_EQ(texRescanHeaders(), 0);
+}
+
+// Folder patterns match without case anywhere in "<folder>/<name>", at most 128 answers; a
+// random texture is one of the library's, none from an empty library.
+TEST_F(TexLib, BindingsMatchAPatternAndARandomTextureIsOneOfTheLibrarys) {
+    EXPECT_EQ(texRandom(), nullptr);
+    for (int i = 0; i < 140; ++i) writeTex("Walls/Stone", "Block" + std::to_string(i), 4, 4);
+    writeTex("Sky", "StoneCloud", 4, 4);
+    ASSERT_GT(texLoadHeaders(), 0);
+    std::vector<const char*> out(200, nullptr);
+    EXPECT_EQ(texFindBindsMatching("walls/STONE/", out.data(), 200), 128);
+    EXPECT_EQ(texFindBindsMatching("sky/", out.data(), 200), 1);
+    EXPECT_STREQ(out[0], "StoneCloud");
+    out.assign(200, nullptr);
+    EXPECT_EQ(texFindBindsMatching("stone", out.data(), 3), 3);
+    EXPECT_EQ(out[3], nullptr);  // nothing written past max
+    EXPECT_EQ(texFindBindsMatching("Veraviri", out.data(), 200), 0);
+    for (int i = 0; i < 20; ++i) {
+        BasicTexture* t = texRandom();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(texFind(t->name), t);
+    }
+}
+
+// With the data folders watched, a changed header is read again into the same record (its
+// copy freed), a new file joins the library, and a misnamed file or one that no longer reads
+// changes nothing.
+TEST_F(TexLib, AChangedFileInTheWatchedFolderIsReadAgain) {
+    const std::string root = "data/texture_library";
+    for (const char* builtin : {"white", "grey", "black", "invisible", "dummy_bump"})
+        writeTex("system", builtin, 4, 4, 0, 0, root);
+    writeTex("Walls", "Brick", 8, 8, 0, 0, root);
+    const int mode = FolderCacheGetMode();
+    fileResetForTests();
+    FolderCacheSetMode(kPigModeSemiProduction);
+    fileDataDirInit();
+    ASSERT_GT(texLoadHeaders(), 0);
+    BasicTexture* brick = texFind("Brick");
+    ASSERT_NE(brick, nullptr);
+    texLoad(brick, kTexLoadNowFromMain, 0, 0);
+    ASSERT_EQ(brick->load_state[0], kTexLoaded);
+
+    writeTex("Walls", "Brick", 16, 16, 0, 0, root);
+    writeTex("Walls", "Moss", 8, 8, 0, 0, root);
+    // A file whose header names another texture.
+    std::filesystem::rename(writeTex("Walls", "Vine", 8, 8, 0, 0, root), root + "/Walls/Ivy.texture");
+    FolderCacheProcessChanges();
+    EXPECT_EQ(texFind("Brick"), brick);
+    EXPECT_EQ(brick->width, 16);
+    EXPECT_EQ(brick->load_state[0], kTexNotLoaded);
+    EXPECT_EQ(texGlTotalBytes(), 0);
+    ASSERT_NE(texFind("Moss"), nullptr);
+    EXPECT_NE(texFindComposite("Moss"), nullptr);
+    EXPECT_EQ(texFind("Ivy"), nullptr);
+    EXPECT_EQ(countLines("is misnamed"), 1);
+
+    writeFile("data/texture_library/Walls/Brick.texture", Bytes{1, 2, 3});
+    FolderCacheProcessChanges();
+    EXPECT_EQ(texFind("Brick"), brick);
+    EXPECT_EQ(brick->width, 16);
+    texLoad(brick, kTexLoadNowFromMain, 0, 0);
+    texLibraryResetForTests();
+    fileResetForTests();
+    FolderCacheSetMode(mode);
 }
 
 }  // namespace

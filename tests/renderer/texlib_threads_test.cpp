@@ -1,0 +1,69 @@
+// Texture requests made on the geometry loader thread (models asking for their textures while
+// they load) against the main thread's requests, frame stamps, demand loads and take-overs of
+// the same textures.
+#include "texlibfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+using namespace textest;
+
+class TexLibThreads : public TexLibFixture {
+protected:
+    void SetUp() override {
+        TexLibFixture::SetUp();
+        conSetLinePrinter([](const char*) {});
+    }
+};
+
+constexpr int kTextures = 8;
+constexpr int kRounds = 200;
+
+struct Shared {
+    BasicTexture* textures[kTextures];
+    std::atomic<int> done{0};
+};
+
+// The loader side: every texture asked for at once from the loader, as a character's.
+void loaderRequests(void* arg) {
+    auto* s = static_cast<Shared*>(arg);
+    for (int round = 0; round < kRounds; ++round)
+        for (BasicTexture* t : s->textures) texLoad(t, kTexLoadNowFromLoader, kTexUseCharacter, 0);
+    s->done.store(1);
+}
+
+TEST_F(TexLibThreads, LoaderThreadRequestsRaceTheMainThreadsUseOfTheSameTextures) {
+    Shared shared;
+    for (int i = 0; i < kTextures; ++i) writeTex("Walls", "Stone" + std::to_string(i), 4, 4);
+    ASSERT_GT(texLoadHeaders(), 0);
+    for (int i = 0; i < kTextures; ++i) {
+        shared.textures[i] = texFind(("Stone" + std::to_string(i)).c_str());
+        ASSERT_NE(shared.textures[i], nullptr);
+    }
+    geoLoaderStart();
+    ASSERT_TRUE(geoLoaderPost(&loaderRequests, &shared));
+    uint32_t stamp = 1;
+    while (!shared.done.load()) {
+        texSetFrameStamp(stamp++);
+        for (BasicTexture* t : shared.textures) {
+            texLoad(t, kTexLoadUseOnly, kTexUseParticles, 0);
+            texDemandLoad(t);
+        }
+        texProcessFinishedLoads();
+        texUnloadByBudget();
+    }
+    geoLoaderStopForTests();
+    texProcessFinishedLoads();
+    for (BasicTexture* t : shared.textures) {
+        EXPECT_EQ(t->load_state[0], kTexLoaded) << t->name;
+        // Both threads' use bits are kept.
+        EXPECT_EQ(t->use & (kTexUseCharacter | kTexUseParticles), kTexUseCharacter | kTexUseParticles) << t->name;
+    }
+    EXPECT_EQ(texPendingLoads(), 0);
+}
+
+}  // namespace
