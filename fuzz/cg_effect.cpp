@@ -19,10 +19,9 @@ void anyProgram(CgContext* context, const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string input(reinterpret_cast<const char*>(data), size);
-    std::size_t cut = input.find('\0');
-    std::string text = input.substr(0, cut);
-    g_program = cut == std::string::npos ? std::string("!!ARBfp1.0\nEND\n") : input.substr(cut + 1);
+    fuzz::TwoParts parts = fuzz::splitAtZero(data, size);
+    const std::string text = parts.first;
+    g_program = parts.hasRest ? parts.rest : std::string("!!ARBfp1.0\nEND\n");
     CgContext* context = cgCreateContext();
     cgSetCompilerIncludeCallback(context, &anyProgram);
     CgEffect* effect = cgCreateEffect(context, text.c_str(), nullptr);

@@ -22,10 +22,9 @@ bool virtualInclude(void*, const char* name, std::string* out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::string input(reinterpret_cast<const char*>(data), size);
-    std::size_t cut = input.find('\0');
-    std::string text = input.substr(0, cut);
-    g_include = cut == std::string::npos ? std::string() : input.substr(cut + 1);
+    fuzz::TwoParts parts = fuzz::splitAtZero(data, size);
+    const std::string text = parts.first;
+    g_include = parts.rest;
     CgPreprocessInput in;
     in.text = text.c_str();
     in.defines = {{"SKIN", "1"}, {"LIT", "LIT"}, {"EMPTY", ""}};

@@ -2,6 +2,8 @@
 // and a check that stops the run when an invariant breaks.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -40,6 +42,19 @@ inline const bool kQuietRun = quietRun();
 // (from several checkouts on one machine) must not share their files.
 inline std::filesystem::path tempPath(const char* name) {
     return std::filesystem::temp_directory_path() / (std::string(name) + "." + std::to_string(getpid()));
+}
+
+// An input in two parts: up to its first zero byte, and what follows it (hasRest false when
+// there is no zero byte).
+struct TwoParts {
+    std::string first, rest;
+    bool hasRest;
+};
+inline TwoParts splitAtZero(const uint8_t* data, size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::size_t cut = input.find('\0');
+    if (cut == std::string::npos) return {input, std::string(), false};
+    return {input.substr(0, cut), input.substr(cut + 1), true};
 }
 
 inline void check(bool ok) {

@@ -21,19 +21,16 @@ bool virtualInclude(const char* path, std::string* out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The text up to the first zero byte is the program, what follows the include files' text.
-    std::string input(reinterpret_cast<const char*>(data), size);
-    std::size_t cut = input.find('\0');
-    std::string text = input.substr(0, cut);
-    g_include = cut == std::string::npos ? std::string() : input.substr(cut + 1);
+    fuzz::TwoParts parts = fuzz::splitAtZero(data, size);
+    std::string text = parts.first;
+    g_include = parts.rest;
     shaderSetFileReader(&virtualInclude);
-    const std::size_t before = text.size();
     shaderPreProcessIncludes("shaders/arb/fuzz.fp", &text, "shaders/arb");
     shaderPreProcessMacros(&text);
     const std::size_t expanded = text.size();
     shaderPreProcessIfDefs(&text, "shaders/arb/fuzz.fp");
     // Conditional blocks only overwrite characters; they never move text.
     fuzz::check(text.size() == expanded);
-    (void)before;
     resetPreprocess();
     return 0;
 }

@@ -17,10 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)setUp;
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const size_t cut = input.find('\0');
-    const std::string groups = input.substr(0, cut);
-    const std::string defs = cut == std::string::npos ? std::string() : input.substr(cut + 1);
+    const fuzz::TwoParts parts = fuzz::splitAtZero(data, size);
+    const std::string& groups = parts.first;
+    const std::string& defs = parts.rest;
     villain_Clear();
     ParserReadText(groups.c_str(), ParseVillainGroupList, &g_VillainGroups);
     villainGroups_Finish();

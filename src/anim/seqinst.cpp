@@ -19,6 +19,7 @@
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "core/stringcache.h"
+#include "entity/entclientsvc.h"
 #include "entity/entservices.h"
 #include "system/error.h"
 #include "system/rand.h"
@@ -382,7 +383,7 @@ SeqInst* seqFreeInst(SeqInst* inst) {
     inst->lastBones = nullptr;
     seqFreeGfx(inst, false, true);
     for (void*& b : inst->boneBuffers) {
-        if (b && g_svc.rdrFreeBuffer) g_svc.rdrFreeBuffer(b);
+        entFreeDrawBuffer(b);
         b = nullptr;
     }
     costumeRecords(inst).clear();

@@ -205,7 +205,6 @@ struct SeqInstServices {
     bool (*entityVillain)(const Entity* e);
     const char* (*entityAnimList)(const Entity* e);
     const char* (*entityAiAnimList)(const Entity* e);
-    void (*rdrFreeBuffer)(void* buffer);
     bool (*inCostumeScreens)();
     SeqInst* (*cameraInst)();
     // The effects that hang on one instance's graphics go to another's (by their handles).

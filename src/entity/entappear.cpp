@@ -161,8 +161,6 @@ void entReloadAllSequencers() {
 }
 
 void entResetAllGraphics() {
-    const EntRenderServices& render = entSvcRender();
-    const bool vbos = render.usesVbos && render.usesVbos();
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* e = entities[slot];
         if (!(entInUse[slot] & 1) || !e) continue;
@@ -171,9 +169,7 @@ void entResetAllGraphics() {
             d->lightRecord = nullptr;
             d->staticLightState = 0;
             for (EntSeqBone& b : d->bones) {
-                if (!b.vbo) continue;
-                if (vbos && render.queueFreeVbo) render.queueFreeVbo(b.vbo);
-                else if (!vbos && render.queueFree) render.queueFree(b.vbo);
+                entFreeDrawBuffer(b.vbo);
                 b.vbo = nullptr;
             }
             if (entSvcSeq().clearNodeLighting) entSvcSeq().clearNodeLighting(e->seq);

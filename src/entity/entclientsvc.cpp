@@ -37,6 +37,15 @@ const EntFxServices& entSvcFx() { return g_fx; }
 const EntPhysicsServices& entSvcPhysics() { return g_physics; }
 const EntTextureServices& entSvcTextures() { return g_textures; }
 const EntRenderServices& entSvcRender() { return g_render; }
+
+void entFreeDrawBuffer(void* buffer) {
+    if (!buffer) return;
+    if (g_render.usesVbos && g_render.usesVbos()) {
+        if (g_render.queueFreeVbo) g_render.queueFreeVbo(buffer);
+    } else if (g_render.queueFree) {
+        g_render.queueFree(buffer);
+    }
+}
 const EntScreenServices& entSvcScreens() { return g_screens; }
 const EntSeqServices& entSvcSeq() { return g_seq; }
 const EntDrawServices& entSvcDraw() { return g_draw; }

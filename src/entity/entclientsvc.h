@@ -119,5 +119,8 @@ const EntFxServices& entSvcFx();
 const EntPhysicsServices& entSvcPhysics();
 const EntTextureServices& entSvcTextures();
 const EntRenderServices& entSvcRender();
+// Releases a draw buffer after the render commands queued before it: as a buffer object while
+// the renderer uses them, else as memory. Nothing without a renderer.
+void entFreeDrawBuffer(void* buffer);
 const EntScreenServices& entSvcScreens();
 const EntDrawServices& entSvcDraw();

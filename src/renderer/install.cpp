@@ -6,7 +6,6 @@
 #include "app/services.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
-#include "anim/seqinst.h"
 #include "app/window.h"
 #include "entity/entclientsvc.h"
 #include "file/file.h"
@@ -121,23 +120,12 @@ bool usesVbos() {
     return (rdr_caps.rdrCapsFlags & kRdrCapsVbo) != 0;
 }
 
-// Draw buffers that entities and sequencers drop go back through the ring, after the commands
-// that may still draw from them: as buffer objects while the renderer uses them, else as memory.
-void freeDrawBuffer(void* buffer) {
-    if (usesVbos()) rdrQueueFreeVbo(buffer);
-    else rdrQueueFree(buffer);
-}
-
 void installBufferReleases() {
     EntRenderServices render = entSvcRender();
     render.usesVbos = &usesVbos;
     render.queueFreeVbo = &rdrQueueFreeVbo;
     render.queueFree = &rdrQueueFree;
     entSvcSetRender(render);
-
-    SeqInstServices seq = seqInstServices();
-    seq.rdrFreeBuffer = &freeDrawBuffer;
-    seqSetInstServices(&seq);
 }
 
 }  // namespace

@@ -26,13 +26,10 @@ void message(void*, int type, void* payload) {
     if (rtHooks().showMessage) rtHooks().showMessage(type, record);
 }
 
-void stalled() {
-    // "Render queue stalling" goes to the no-op debug print: nothing is logged.
-}
-
 void makeQueue(int slots) {
     if (g_queue) return;
-    g_queue = wtCreateSized(&dispatch, &message, &stalled, slots > 0 ? slots : kWtCommandSlots);
+    // No stall hook: "Render queue stalling" would only go to the discarded debug print.
+    g_queue = wtCreateSized(&dispatch, &message, nullptr, slots > 0 ? slots : kWtCommandSlots);
     wtSetThreaded(g_queue, g_threaded);
 }
 

@@ -342,7 +342,6 @@ const Row kRows[] = {
     ROW(SeqInstServices, entityVillain, "anim"),
     ROW(SeqInstServices, entityAnimList, "anim"),
     ROW(SeqInstServices, entityAiAnimList, "anim"),
-    ROW(SeqInstServices, rdrFreeBuffer, "renderer"),
     ROW(SeqInstServices, inCostumeScreens, "charcreate"),
     ROW(SeqInstServices, cameraInst, "anim"),
     ROW(SeqInstServices, fxMoveToSeq, "fx"),

@@ -6,7 +6,6 @@
 #include "app/services.h"
 #include "app/startstages.h"
 #include "app/startup.h"
-#include "anim/seqinst.h"
 #include "app/winmsg.h"
 #include "entity/entclientsvc.h"
 #include "file/file.h"
@@ -136,7 +135,7 @@ TEST_F(Installed, DroppedDrawBuffersAreReleasedByTheRenderThread) {
     ASSERT_TRUE(entSvcRender().usesVbos && entSvcRender().usesVbos());
     GLuint entityBuffer = 41, boneBuffer = 42;
     entSvcRender().queueFreeVbo(&entityBuffer);
-    seqInstServices().rdrFreeBuffer(&boneBuffer);
+    entFreeDrawBuffer(&boneBuffer);
     EXPECT_EQ(deleted, (std::vector<GLuint>{41, 42}));
 
     // Without buffer objects the blocks are memory the render thread frees (or the leak
@@ -144,7 +143,7 @@ TEST_F(Installed, DroppedDrawBuffersAreReleasedByTheRenderThread) {
     rdr_caps.rdrCapsFlags = flags & ~kRdrCapsVbo;
     EXPECT_FALSE(entSvcRender().usesVbos());
     entSvcRender().queueFree(std::malloc(48));
-    seqInstServices().rdrFreeBuffer(std::malloc(96));
+    entFreeDrawBuffer(std::malloc(96));
     EXPECT_EQ(deleted.size(), 2u);
     rdr_caps.rdrCapsFlags = flags;
     platGlRecordStop();
