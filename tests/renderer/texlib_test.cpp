@@ -4,6 +4,9 @@
 #include "anim/geoloader.h"
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
+#include "app/gfxsettings.h"
+#include "app/launcher.h"
+#include "app/services.h"
 #include "core/earray.h"
 #include "file/file.h"
 #include "file/foldercache.h"
@@ -503,6 +506,49 @@ TEST_F(TexBinds, AMissingMaskStaysWhiteIsReportedAndAsksForSingleMaterial) {
     EXPECT_EQ(errors_.count(), reports + 1);  // once per application
 }
 
+// A FancyWater material reads the water setting of the graphics frame's settings, which counts
+// only while the WATER feature is on: above 0 the full form blends as water, else it simplifies.
+TEST_F(TexBinds, FancyWaterFollowsTheGraphicsSettingsWaterLevel) {
+    writeTex("Walls", "Pond", 8, 8);
+    writeTex("Walls", "Ripple", 8, 8);
+    TextureTrick* t = trick("Pond");
+    layer(t, kTexSlotBase1, "Pond");
+    layer(t, kTexSlotMultiply1, "Ripple");
+    t->objFlags |= kObjFancyWater;
+    static int s_useWater = 0;
+    const GraphicsServices saved = svcGraphics();
+    GraphicsServices graphics = saved;
+    graphics.getSettings = [](GfxSettings* out) {
+        *out = GfxSettings{};
+        out->useWater = s_useWater;
+    };
+    svcSetGraphics(graphics);
+    rdrFeaturesEnabled = rdrFeaturesAllowed = kGfxFeatureMultitex | kGfxFeatureMultitexDual | kGfxFeatureWater;
+    apply();
+    struct Case {
+        uint32_t features;
+        int useWater;
+        bool water, simplified;
+    } cases[] = {
+        {kGfxFeatureMultitex | kGfxFeatureWater, 2, true, false},
+        {kGfxFeatureMultitex | kGfxFeatureWater, 0, false, true},
+        {kGfxFeatureMultitex, 2, false, true},  // WATER off: no water level
+    };
+    TexBind* b = texFindComposite("Pond");
+    ASSERT_NE(b, nullptr);
+    for (const Case& c : cases) {
+        rdrFeaturesEnabled = c.features;
+        s_useWater = c.useWater;
+        texBindApplyTrick(b, false);
+        EXPECT_EQ(blendModeOf(b->blend) == kBlendModeWater, c.water) << c.features << " " << c.useWater;
+        EXPECT_EQ((b->state & kBindSimplified) != 0, c.simplified) << c.features << " " << c.useWater;
+        if (c.water) {
+            EXPECT_EQ(b->layers[kLayerMultiply1], texFind("Ripple"));
+        }
+    }
+    svcSetGraphics(saved);
+}
+
 TEST_F(TexBinds, WithoutMultitexAFallbackGivesExactlyItsThreeLayers) {
     writeTex("Walls", "Brick", 8, 8);
     writeTex("Walls", "Grime", 8, 8);
@@ -744,6 +790,28 @@ TEST_F(TexLib, TheRescanAddsOnlyNewFiles) {
     EXPECT_EQ(brick->load_state[0], kTexLoaded);
     EXPECT_EQ(texGlTotalBytes(), 32);
     EXPECT_EQ(texRescanHeaders(), 0);
+}
+
+// While a staged download still misses data at stage 2 or later, the first scan reads a name
+// once, as a rescan does; before stage 2 (and without staging) every header is read.
+TEST_F(TexLib, AStagedDownloadFromStageTwoReadsEachNameOnce) {
+    struct Case {
+        bool active;
+        int stage;
+        int headers;  // of the two files named "Brick"
+    } cases[] = {{false, 0, 2}, {true, 1, 2}, {true, 2, 1}, {true, 4, 1}};
+    constexpr int kBuiltins = 5;
+    writeTex("Walls", "Brick", 8, 8);
+    writeTex("Walls/Old", "Brick", 16, 16);
+    for (const Case& c : cases) {
+        lwcResetForTests();
+        auto* state = const_cast<LwcState*>(lwcState());
+        state->active = c.active;
+        state->stage = c.stage;
+        EXPECT_EQ(texLoadHeaders(), kBuiltins + c.headers) << c.active << " at " << c.stage;
+        lwcResetForTests();
+        texLibraryResetForTests();
+    }
 }
 
 // Folder patterns match without case anywhere in "<folder>/<name>", at most 128 answers; a
