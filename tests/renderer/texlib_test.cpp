@@ -460,6 +460,15 @@ protected:
         return t;
     }
     static void layer(TextureTrick* t, int slot, const char* name) { trickSetString(&t->layers[slot].name, name); }
+    // Two textures of "Walls" and a trick on the first: it as Base1, the second as Multiply1.
+    TextureTrick* multiplyTrick(const char* base, const char* multiply) {
+        writeTex("Walls", base, 8, 8);
+        writeTex("Walls", multiply, 8, 8);
+        TextureTrick* t = trick(base);
+        layer(t, kTexSlotBase1, base);
+        layer(t, kTexSlotMultiply1, multiply);
+        return t;
+    }
     void apply() {
         trickApplyRules();
         ASSERT_GT(texLoadHeaders(), 0);
@@ -485,11 +494,7 @@ TEST_F(TexBinds, PlainBindingsTakeTheirOwnTextureOverGrey) {
 }
 
 TEST_F(TexBinds, AMissingMaskStaysWhiteIsReportedAndAsksForSingleMaterial) {
-    writeTex("Walls", "Brick", 8, 8);
-    writeTex("Walls", "Grime", 8, 8);
-    TextureTrick* t = trick("Brick");
-    layer(t, kTexSlotBase1, "Brick");
-    layer(t, kTexSlotMultiply1, "Grime");
+    TextureTrick* t = multiplyTrick("Brick", "Grime");
     layer(t, kTexSlotMask, "NoSuchMask");
     layer(t, kTexSlotBase2, "Grime");
     rdrFeaturesEnabled = rdrFeaturesAllowed = kGfxFeatureMultitex | kGfxFeatureMultitexDual;
@@ -509,11 +514,7 @@ TEST_F(TexBinds, AMissingMaskStaysWhiteIsReportedAndAsksForSingleMaterial) {
 // A FancyWater material reads the water setting of the graphics frame's settings, which counts
 // only while the WATER feature is on: above 0 the full form blends as water, else it simplifies.
 TEST_F(TexBinds, FancyWaterFollowsTheGraphicsSettingsWaterLevel) {
-    writeTex("Walls", "Pond", 8, 8);
-    writeTex("Walls", "Ripple", 8, 8);
-    TextureTrick* t = trick("Pond");
-    layer(t, kTexSlotBase1, "Pond");
-    layer(t, kTexSlotMultiply1, "Ripple");
+    TextureTrick* t = multiplyTrick("Pond", "Ripple");
     t->objFlags |= kObjFancyWater;
     static int s_useWater = 0;
     const GraphicsServices saved = svcGraphics();
