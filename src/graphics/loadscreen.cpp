@@ -79,12 +79,14 @@ void setPicture(const char* name, AtlasTex* picture) {
 }
 
 int pickIndex(int count) {
+    // A half-word rotation: an odd one would multiply small tick counts by 2^k + 1, a multiple
+    // of 3, and one of three pictures would always win.
     const uint32_t t = uint32_t(timerCpuTicks64());
-    const uint32_t r = ((t << 13) | (t >> 19)) ^ t;
+    const uint32_t r = ((t << 16) | (t >> 16)) ^ t;
     return int(r % uint32_t(count));
 }
 
-void chooseFromFolders(const std::string& path) {
+void chooseFromFolders(const std::string& path, const std::string& mapPath) {
     // "maps/zone/area/name" -> "loading_screens/zone/area/name", climbing at most twice.
     std::string folder = std::string(kFolderRoot) + "/" + path.substr(5);
     for (int climb = 0;; ++climb) {
@@ -98,7 +100,7 @@ void chooseFromFolders(const std::string& path) {
         }
         std::vector<const char*> names;
         if (texListFolder(folder.c_str(), &names) > 0) {
-            if (strcasecmp(path.c_str(), s.lastMap.c_str()) != 0) loadScreenStart(names[size_t(pickIndex(int(names.size())))]);
+                    if (strcasecmp(mapPath.c_str(), s.lastMap.c_str()) != 0) loadScreenStart(names[size_t(pickIndex(int(names.size())))]);
             return;
         }
         const size_t slash = folder.rfind('/');
@@ -107,7 +109,7 @@ void chooseFromFolders(const std::string& path) {
     }
     setPicture(kDefaultLoadPicture, atlasLoadTexture(kDefaultLoadPicture));
     if (!(s.hooks.editorRunning && s.hooks.editorRunning()))
-        conPrintf("No loading screen match found! %s\n", path.c_str());
+        conPrintf("No loading screen match found! %s\n", mapPath.c_str());
 }
 
 void drawPicture(float z) {
@@ -196,7 +198,7 @@ void loadScreenSelect(const char* mapPath) {
         std::string folders = path;
         if (const size_t dot = folders.rfind('.'); dot != std::string::npos && dot > folders.rfind('/')) folders.erase(dot);
         while (!folders.empty() && folders.back() == '/') folders.pop_back();
-        chooseFromFolders(folders);
+        chooseFromFolders(folders, path);
     }
     s.lastMap = path;
     s.depth = savedDepth;
