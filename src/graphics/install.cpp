@@ -1,9 +1,10 @@
 // Start-up wiring of the graphics frame and the effects: what the lower subsystems ask of them.
 #include "app/subsystems.h"
+#include "graphics/loadscreen.h"
 
 namespace {
 
-void graphicsInstall() {}
+void graphicsInstall() { loadScreenInstall(); }
 
 }  // namespace
 
