@@ -69,8 +69,8 @@ struct UiDevHooks {
 };
 
 // Lower-layer state the interface reads that its owners do not publish yet: an off-screen
-// target's size, the map-image binning flag, the server's shell-disabled bit and the
-// movement sync notices.
+// target's size, the map-image binning flag, the server's shell-disabled bit, the movement sync
+// notices and the player state machine (movement lies outside the interface's reach).
 struct UiLowerState {
     bool (*renderTargetSize)(int* width, int* height) = nullptr;  // false: the window's size
     bool (*mapImageBinning)() = nullptr;
@@ -78,6 +78,7 @@ struct UiLowerState {
     bool (*shellLocked)() = nullptr;      // the controlled entity's shell-locked flag
     bool (*notSyncing)() = nullptr;
     bool (*notPredicting)() = nullptr;
+    void (*playerStateStep)() = nullptr;  // the player state machine, once a frame
 };
 
 void uiSetFrontendHooks(const UiFrontendHooks& hooks);

@@ -5,7 +5,6 @@
 #include "app/services.h"
 #include "entity/entity.h"
 #include "entity/initclient.h"
-#include "movement/playerstate.h"
 #include "protocol/clientcomm.h"
 #include "system/error.h"
 #include "ui/screenscale.h"
@@ -218,7 +217,7 @@ void serve_menus() {
     uiMouseCaptured = 0;
     uiMouseBlockPrev = uiMouseBlock;
     uiMouseBlock = 0;
-    playerStateUpdate(TIMESTEP);
+    uiHookCall(uiLowerState().playerStateStep);
     uiHookCall(s_slots.afkCheck);
     uiHookCall(s_slots.countdownDisplay);
     uiHookCall(uiCharCreateHooks().frameTidy);
@@ -278,6 +277,9 @@ float hoverScaleGet(const HoverScale* hover, int* slot, const void* key) {
     return 1.0f;
 }
 
-void menuResetForTests() { s_shell = Shell{}; }
+void menuResetForTests() {
+    s_shell.current = MENU_LOGIN;
+    s_shell.requested = s_shell.previous = -1;
+}
 
 void menuClear() { s_shell.current = s_shell.requested = -1; }
