@@ -209,3 +209,10 @@ void mouseResetForTests() {
     s_mouse = FrameMouse{};
     uiMouseCaptured = uiMouseBlock = uiMouseBlockPrev = uiWindowMoveOrResize = 0;
 }
+
+void mouseSetFrameForTests(const MouseEvent* events, int count, int x, int y) {
+    s_mouse.count = count < 0 ? 0 : count > kInpMouseEventsMax ? kInpMouseEventsMax : count;
+    if (s_mouse.count) std::memcpy(s_mouse.events, events, sizeof(MouseEvent) * std::size_t(s_mouse.count));
+    s_mouse.x = x;
+    s_mouse.y = y;
+}

@@ -57,3 +57,5 @@ float mouseScrollAmount();
 int uiNextId();
 
 void mouseResetForTests();
+// A frame's events and mouse position as the input layer would leave them.
+void mouseSetFrameForTests(const MouseEvent* events, int count, int x, int y);
