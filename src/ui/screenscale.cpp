@@ -26,15 +26,31 @@ bool offscreenCapture() {
 }
 int loadingCount() { return commLoadingDepth(); }
 
+// The flags every rule reads, once.
+struct ScreenFlags {
+    int width, height;
+    bool uniform, cutscene, offscreen, game, loadingZero;
+};
+
+ScreenFlags screenFlags() {
+    ScreenFlags f;
+    screenTargetSize(&f.width, &f.height);
+    f.uniform = menuUsesUniformScale();
+    f.cutscene = cutscene();
+    f.offscreen = offscreenCapture();
+    f.game = menuIsCurrent(MENU_GAME);
+    f.loadingZero = loadingCount() == 0;
+    return f;
+}
+
 // Steps 2 and 3 of the scale: the uniform case with its letterbox offsets, then the forcing to
 // 1 that leaves the offsets as computed.
-void screenScale(float* xoff, float* xs, float* ys, float* yoff) {
-    int width = 0, height = 0;
-    screenTargetSize(&width, &height);
+void screenScaleFrom(const ScreenFlags& f, int scaleMode, float* xoff, float* xs, float* ys, float* yoff) {
+    const int width = f.width, height = f.height;
     float sx = float(width) * (1.0f / kRefScreenWidth);
     float sy = float(height) * (1.0f / kRefScreenHeight);
     float ox = 0, oy = 0;
-    if (menuUsesUniformScale()) {
+    if (f.uniform) {
         if (sy < sx) {
             sx = sy;
             ox = (float(width) - kRefScreenWidth * sy) * 0.5f;
@@ -43,14 +59,17 @@ void screenScale(float* xoff, float* xs, float* ys, float* yoff) {
             oy = (float(height) - kRefScreenHeight * sx) * 0.5f;
         }
     }
-    if (s_scaleMode == kScaleModeNone ||
-        (loadingCount() == 0 && (cutscene() || (menuIsCurrent(MENU_GAME) && !offscreenCapture())))) {
+    if (scaleMode == kScaleModeNone || (f.loadingZero && (f.cutscene || (f.game && !f.offscreen)))) {
         sx = sy = 1.0f;
     }
     *xs = sx;
     *ys = sy;
     if (xoff) *xoff = ox;
     if (yoff) *yoff = oy;
+}
+
+void screenScale(float* xoff, float* xs, float* ys, float* yoff) {
+    screenScaleFrom(screenFlags(), s_scaleMode, xoff, xs, ys, yoff);
 }
 
 int truncInt(float v) { return int(std::trunc(v)); }
@@ -84,6 +103,15 @@ void calcScreenScale(float* xs, float* ys) { screenScale(nullptr, xs, ys, nullpt
 void calcScreenScaleOffset(float* xoff, float* xs, float* ys, float* yoff) { screenScale(xoff, xs, ys, yoff); }
 
 bool screenInGamePixels() { return cutscene() || (menuIsCurrent(MENU_GAME) && !offscreenCapture()); }
+
+void screenStateGet(ScreenState* out) {
+    const ScreenFlags f = screenFlags();
+    out->uniform = f.uniform;
+    out->scaled = !(f.offscreen || uiHookCall(uiLowerState().mapImageBinning)) &&
+                  !(f.loadingZero && (f.cutscene || f.game));
+    screenScaleFrom(f, kScaleModeStretch, &out->xoff, &out->xs, &out->ys, &out->yoff);
+    out->viewHeight = f.uniform ? std::trunc(out->ys * kRefScreenHeight) : float(f.height);
+}
 
 bool isScreenScaled() {
     if (offscreenCapture() || uiHookCall(uiLowerState().mapImageBinning)) return false;

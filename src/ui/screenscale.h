@@ -75,3 +75,15 @@ void interpColor(uint32_t from, uint32_t to, float t, uint32_t* out);
 
 // The game view with no off-screen capture, or a cut-scene: windows draw in window pixels.
 bool screenInGamePixels();
+
+// Everything the sprite layer needs of the reference screen, read once per sprite: the
+// conversions' switch, the scale with sprite scale mode 0, the letterbox offsets and the height
+// of the 2-D picture.
+struct ScreenState {
+    bool scaled;         // isScreenScaled
+    bool uniform;        // menuUsesUniformScale
+    float xs, ys;        // calcScreenScale with scale mode 0
+    float xoff, yoff;    // the offsets of calcScreenScaleOffset
+    float viewHeight;    // trunc(768 ys) when uniform, else the target's height
+};
+void screenStateGet(ScreenState* out);

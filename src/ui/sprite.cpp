@@ -92,17 +92,13 @@ int create_sprite_ex(SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture, 
     // A non-finite value would break the bucket search and the clip test.
     if (!finite(x) || !finite(y) || !finite(z) || !finite(xscale) || !finite(yscale)) return 0;
 
-    const bool scaled = isScreenScaled();
+    ScreenState screen;
+    screenStateGet(&screen);
     const int scaleMode = getSpriteScaleMode();
-    float xs, ys;
-    setSpriteScaleMode(kScaleModeStretch);
-    calcScreenScale(&xs, &ys);
-    setSpriteScaleMode(scaleMode);
-
     float px = 1, py = 1, sx = 1, sy = 1;
-    if (scaled && scaleMode != kScaleModeNone) {
-        px = sx = xs;
-        py = sy = ys;
+    if (screen.scaled && scaleMode != kScaleModeNone) {
+        px = sx = screen.xs;
+        py = sy = screen.ys;
         if (positionMode == kPosModePixels) {
             px = py = sx = sy = 1;
         } else if (positionMode == kPosModeSizesFixed) {
@@ -112,15 +108,7 @@ int create_sprite_ex(SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture, 
         }
     }
     applyScaleMode(&sx, &sy);
-
-    float viewHeight;
-    if (menuUsesUniformScale()) {
-        viewHeight = std::trunc(ys * kRefScreenHeight);
-    } else {
-        int width = 0, height = 0;
-        screenTargetSize(&width, &height);
-        viewHeight = float(height);
-    }
+    const float viewHeight = screen.viewHeight;
 
     SpriteRecord r{};
     r.depth = z * kDepthScale - kDepthBase;
@@ -141,8 +129,7 @@ int create_sprite_ex(SpriteRecord* out, AtlasTex* atlas, BasicTexture* texture, 
     r.uMax = uMax;
     r.vMax = vMax;
     if (clip) {
-        const float leftTop[2] = {r.x0, r.y0}, rightBottom[2] = {r.x1, r.y1};
-        if (!clipperTestValues(clip, leftTop, rightBottom)) return 0;
+        if (!clipperOverlapsQuad(clip, r.x0, r.y0, r.x1, r.y1, screen.xoff, screen.yoff)) return 0;
     }
     r.atlasTexture = atlas;
     r.texture = texture;

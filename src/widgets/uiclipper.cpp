@@ -118,14 +118,23 @@ void clipperSetScrollData(void* data, int value) {
     top->scrollValue = value;
 }
 
+bool clipperOverlapsQuad(const ClipEntry* entry, float left, float top, float right, float bottom, float xoff,
+                         float yoff) {
+    if (!entry) return true;
+    const UIBox& p = entry->pixelBox;
+    left += xoff;
+    right += xoff;
+    top += yoff;
+    bottom += yoff;
+    // Touching is not overlapping.
+    return right > p.x && bottom < p.y + p.height && left < p.x + p.width && top > p.y;
+}
+
 bool clipperTestValues(ClipEntry* entry, const float* leftTop, const float* rightBottom) {
     if (!entry) return true;
     float xoff, xs, ys, yoff;
     calcScreenScaleOffset(&xoff, &xs, &ys, &yoff);
-    const UIBox& p = entry->pixelBox;
-    const float left = leftTop[0] + xoff, top = leftTop[1] + yoff;
-    const float right = rightBottom[0] + xoff, bottom = rightBottom[1] + yoff;
-    return right > p.x && bottom < p.y + p.height && left < p.x + p.width && top > p.y;
+    return clipperOverlapsQuad(entry, leftTop[0], leftTop[1], rightBottom[0], rightBottom[1], xoff, yoff);
 }
 
 bool clipperClipQuad(ClipEntry* entry, float* left, float* top, float* right, float* bottom, float* uLeft,

@@ -27,6 +27,9 @@ void clipperSetScrollData(void* data, int value);
 // The sprite rectangle (2-D viewport pixels, y upward) overlaps the entry; touching is not
 // overlapping. True for a null entry.
 bool clipperTestValues(ClipEntry* entry, const float* leftTop, const float* rightBottom);
+// The same test with the letterbox offsets already known.
+bool clipperOverlapsQuad(const ClipEntry* entry, float left, float top, float right, float bottom, float xoff,
+                         float yoff);
 // Cuts the quad (left, top, right, bottom; y upward) to the entry's pixel rectangle, moving the
 // texture coordinates in proportion; false when it lies wholly outside.
 bool clipperClipQuad(ClipEntry* entry, float* left, float* top, float* right, float* bottom, float* uLeft,
