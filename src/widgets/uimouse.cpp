@@ -216,3 +216,5 @@ void mouseSetFrameForTests(const MouseEvent* events, int count, int x, int y) {
     s_mouse.x = x;
     s_mouse.y = y;
 }
+
+void uiNextIdSetForTests(uint32_t last) { s_nextId = last; }

@@ -5,6 +5,8 @@
 
 #include "app/input.h"
 
+#include <cstdint>
+
 struct CBox;
 
 inline constexpr int kMouseButtonLeft = 0;
@@ -57,5 +59,6 @@ float mouseScrollAmount();
 int uiNextId();
 
 void mouseResetForTests();
+void uiNextIdSetForTests(uint32_t last);  // the value handed out last
 // A frame's events and mouse position as the input layer would leave them.
 void mouseSetFrameForTests(const MouseEvent* events, int count, int x, int y);

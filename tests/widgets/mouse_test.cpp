@@ -138,13 +138,13 @@ TEST_F(Mouse, ConsumeKeepsWhatFollowsARightRelease) {
 }
 
 TEST_F(Mouse, IdsNeverZeroAcrossTheWrap) {
-    int previous = uiNextId();
-    for (int i = 0; i < 3; ++i) {
-        const int id = uiNextId();
-        EXPECT_NE(id, 0);
-        EXPECT_NE(id, previous);
-        previous = id;
-    }
+    uiNextIdSetForTests(0x7ffffffeu);
+    EXPECT_EQ(uiNextId(), 0x7fffffff);
+    EXPECT_LT(uiNextId(), 0) << "past the largest int the count runs on through the negatives";
+    uiNextIdSetForTests(0xfffffffeu);
+    EXPECT_EQ(uiNextId(), -1);
+    EXPECT_EQ(uiNextId(), 1) << "after -1 comes 1, never 0";
+    EXPECT_EQ(uiNextId(), 2);
 }
 
 // ---- A scripted mouse through the input layer's synthesiser
