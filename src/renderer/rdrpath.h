@@ -1,0 +1,29 @@
+// The render path and feature decision: once the render thread has classified the card, the main
+// thread fixes the path word, the feature words, the texture units and the option bits every
+// render module reads.
+#pragma once
+
+#include <cstdint>
+
+// Option bits of rdr_caps.rdrCapsFlags the decision writes besides the detected ones.
+inline constexpr uint32_t kRdrCapsInitialised = 0x1;
+inline constexpr uint32_t kRdrCapsVertexPrograms = 0x2;
+inline constexpr uint32_t kRdrCapsFixedFunctionFp = 0x4;
+inline constexpr uint32_t kRdrCapsFixedFunctionVp = 0x8;
+inline constexpr uint32_t kRdrCapsPBufferInUse = 0x800;
+inline constexpr uint32_t kRdrCapsNoStencilShadows = 0x40000000;
+inline constexpr uint32_t kRdrCapsLimitFpInstructions = 0x80000000;
+
+// The graphics settings' feature masks, applied once by the decision: enabled features are the
+// allowed ones (float render targets only on request) plus the enable mask, minus the disable mask.
+extern uint32_t rdrFeatureEnableMask;
+extern uint32_t rdrFeatureDisableMask;
+
+// Decides the path and the features from rdr_caps and the console options (after draining the
+// render queue). A card that cannot draw the game is reported, "quit" is run and the decision
+// goes on with path 0.
+void rdrDecideRenderPath();
+// Whether the decision has run (the renderer is up).
+bool rdrRendererUp();
+// A file under "shaders/" changed: the render thread reloads it (render command 79).
+void rdrShaderFileChanged(const char* relpath, int reason);
