@@ -75,18 +75,24 @@ bool classify(uint32_t& path, uint32_t entryFlags, int vendor) {
     return (entryFlags & kRdrCapsMissingEssential) == 0;
 }
 
+constexpr RdrBadCardActions kShellActions = {
+    [](const char* text) { winMsgError(text); },
+    [] { rdrBadDriverPrompt(sysSpecs()); },
+    [] { cmdParseDefault("quit"); },
+};
+const RdrBadCardActions* g_badCard = &kShellActions;
+
 void refuseCard() {
     std::printf("Bad driver or video card detected\n");
     if (!isNoGuiMode()) g_noPopup = 0;
     RenderCapsFacts facts;
     rdrCapsFacts(&facts);
-    SysSpecs* specs = sysSpecs();
     // Only a renderer that is exactly the system's software fallback means no driver at all.
     if (std::strcmp(facts.glRenderer, "GDI Generic") == 0)
-        winMsgError(localizedPrintf("NoICD", specs->videoCardName));
+        g_badCard->noDriver(localizedPrintf("NoICD", sysSpecs()->videoCardName));
     else
-        rdrBadDriverPrompt(specs);
-    cmdParseDefault("quit");
+        g_badCard->badDriver();
+    g_badCard->quit();
 }
 
 void fragmentProgramFeatures(uint32_t path, uint32_t& flags, uint32_t& allowed) {
@@ -132,6 +138,10 @@ uint32_t withoutBumpDependents(uint32_t word) {
 }
 
 }  // namespace
+
+void rdrSetBadCardActionsForTest(const RdrBadCardActions* actions) {
+    g_badCard = actions ? actions : &kShellActions;
+}
 
 bool rdrRendererUp() {
     return (rdr_caps.rdrCapsFlags & kRdrCapsInitialised) != 0;

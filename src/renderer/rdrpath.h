@@ -23,6 +23,13 @@ extern uint32_t rdrFeatureDisableMask;
 // render queue). A card that cannot draw the game is reported, "quit" is run and the decision
 // goes on with path 0.
 void rdrDecideRenderPath();
+// What a refused card leads to: the no-driver box, the bad-driver prompt, the "quit" command.
+struct RdrBadCardActions {
+    void (*noDriver)(const char* text);
+    void (*badDriver)();
+    void (*quit)();
+};
+void rdrSetBadCardActionsForTest(const RdrBadCardActions* actions);  // null: the shell's
 // Whether the decision has run (the renderer is up).
 bool rdrRendererUp();
 // A file under "shaders/" changed: the render thread reloads it (render command 79).
