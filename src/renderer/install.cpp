@@ -14,6 +14,7 @@
 #include "renderer/rdrinstall.h"
 #include "renderer/texinstall.h"
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
@@ -47,6 +48,7 @@ void installRenderThread() {
     hooks.exitProcess = &winExit;
     // A shader folder outside the data folders joins them, so its files are found and watched.
     hooks.addShaderFolder = &fileAddDataDir;
+    hooks.plainColorSetup = &rtPlainColorSetup;
     rtShaderInstallHooks(&hooks);
     rtSetHooks(hooks);
     // The program sets narrow the main thread's feature words when programs fail to build.
@@ -135,6 +137,7 @@ void rendererInstall() {
     installRenderQueue();
     installShaderCommands();
     installBufferReleases();
+    rendererPathInstall();
     textureLibraryInstall();
 }
 

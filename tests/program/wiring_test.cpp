@@ -259,7 +259,7 @@ struct UnbuiltPart {
 };
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "texture library"},        // names, loads, budget, swaps, binds and their layers
-    {"renderer", "render path decision"},   // the path and features, frame state, material state
+    {"renderer", "fixed-function texture programs"},  // texture-environment programs, ".tec" files
     {"renderer", "model drawing"},          // vertex buffers, model set-up and cache, feature changes
     {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
     {"renderer", "render requests"},        // targets, filters, 2-D passes, screen clears
@@ -363,15 +363,15 @@ const Row kRows[] = {
     ROW(TrickServices, refreshEntityTricks, "anim"),
     ROW(TrickServices, refreshWorldDrawTricks, "graphics"),
     // ---- app/cmddebug.h
-    LATER(DevCmdServices, rendererUp, "renderer", "render path decision"),
+    ROW(DevCmdServices, rendererUp, "renderer"),
     LATER(DevCmdServices, vbosSupported, "renderer", "model drawing"),
     LATER(DevCmdServices, vbosInUse, "renderer", "model drawing"),
     LATER(DevCmdServices, setVbos, "renderer", "model drawing"),
     LATER(DevCmdServices, freeGeometry, "renderer", "model drawing"),
-    LATER(DevCmdServices, extendedTexUnits, "renderer", "render path decision"),
-    LATER(DevCmdServices, applyTexUnits, "renderer", "render path decision"),
-    LATER(DevCmdServices, reapplyFeatures, "renderer", "render path decision"),
-    LATER(DevCmdServices, applyShaderDetail, "renderer", "render path decision"),
+    ROW(DevCmdServices, extendedTexUnits, "renderer"),
+    ROW(DevCmdServices, applyTexUnits, "renderer"),
+    LATER(DevCmdServices, reapplyFeatures, "renderer", "model drawing"),
+    LATER(DevCmdServices, applyShaderDetail, "renderer", "model drawing"),
     ROW(DevCmdServices, reloadShaders, "renderer"),
     ROW(DevCmdServices, setShaderPath, "renderer"),
     ROW(DevCmdServices, setDebugChannel, "renderer"),
@@ -384,7 +384,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, shaderPathSwitch, "renderer"),
     ROW(DevCmdServices, tweakMenuKey, "renderer"),
     ROW(DevCmdServices, dofTest, "graphics"),
-    LATER(DevCmdServices, toggleFixedFunction, "renderer", "render path decision"),
+    ROW(DevCmdServices, toggleFixedFunction, "renderer"),
     ROW(DevCmdServices, reloadGraphics, "graphics"),
     ROW(DevCmdServices, setReduceMip, "renderer"),
     ROW(DevCmdServices, setAnisotropy, "renderer"),
@@ -791,8 +791,8 @@ const Row kRows[] = {
     ROW(TextureServices, freeAll, "renderer"),
     LATER(TextureServices, resetShadowMaps, "renderer", "shadow maps"),
     ROW(TextureServices, processFinishedLoads, "renderer"),
-    LATER(TextureServices, updateLighting, "renderer", "render path decision"),
-    LATER(TextureServices, sendFrameSettings, "renderer", "render path decision"),
+    LATER(TextureServices, updateLighting, "renderer", "shadow maps"),
+    ROW(TextureServices, sendFrameSettings, "renderer"),
     LATER(TextureServices, clearScreen, "renderer", "render requests"),
     ROW(TextureServices, sysSpecsCsv, "renderer"),
     ROW(TextureServices, sysSpecsRebuild, "renderer"),
@@ -800,12 +800,12 @@ const Row kRows[] = {
     ROW(TextureServices, checkOldDriver, "renderer"),
     ROW(TextureServices, driverDate, "renderer"),
     ROW(TextureServices, driverVersion, "renderer"),
-    LATER(TextureServices, rendererInit, "renderer", "render path decision"),
+    ROW(TextureServices, rendererInit, "renderer"),
     ROW(TextureServices, featureFlags, "renderer"),
     ROW(TextureServices, featuresText, "renderer"),
     LATER(TextureServices, startTexWordThread, "renderer", "text-on-texture layouts"),
     LATER(TextureServices, setTexWordLocale, "renderer", "text-on-texture layouts"),
-    LATER(TextureServices, sendLightingState, "renderer", "render path decision"),
+    ROW(TextureServices, sendLightingState, "renderer"),
     ROW(TextureServices, loadHeaders, "renderer"),
     ROW(TextureServices, loadBuiltinTextures, "renderer"),
     LATER(TextureServices, texWordsEditor, "renderer", "text-on-texture editor"),
@@ -1751,8 +1751,8 @@ const Row kRows[] = {
     ROW(RtHooks, shaderMode, "renderer"),
     LATER(RtHooks, windowMakeCurrent, "renderer", "render requests"),
     LATER(RtHooks, deleteAllPBuffers, "renderer", "render requests"),
-    LATER(RtHooks, plainColorSetup, "renderer", "render path decision"),
-    LATER(RtHooks, applyTexEnv, "renderer", "render path decision"),
+    ROW(RtHooks, plainColorSetup, "renderer"),
+    LATER(RtHooks, applyTexEnv, "renderer", "fixed-function texture programs"),
     LATER(RtHooks, cgfxDrawAtlas, "renderer", "dynamic cube maps"),
     ROW(RtHooks, addShaderFolder, "renderer"),
     ROW(RtHooks, tweakText, "graphics"),
