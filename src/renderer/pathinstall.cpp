@@ -2,9 +2,9 @@
 // frame steps that send them, and the developers' texture-unit and fixed-function switches.
 #include "app/cmddebug.h"
 #include "app/services.h"
-#include "renderer/rdrinstall.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
+#include "renderer/rdrinstall.h"
 #include "renderer/rdrpath.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
@@ -21,7 +21,8 @@ void rendererInit() {
     rdrDecideRenderPath();
     // The render thread is idle after the decision's drain; the next command publishes the word.
     rtState().featuresEnabled = rdrFeaturesEnabled;
-    if (rdr_caps.chip & kRdrChipArbFp) rdrQueue(RDRCMD_SET_SHADER_MODE, &kShaderModeArb, sizeof kShaderModeArb);
+    if (rdr_caps.chip & kRdrChipArbFp)
+        rdrQueue(RDRCMD_SET_SHADER_MODE, &kShaderModeArb, sizeof kShaderModeArb);
 }
 
 // Start-up's lighting state: the scene defaults seen from the origin.

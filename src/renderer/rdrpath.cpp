@@ -26,15 +26,17 @@ uint32_t rdrFeatureDisableMask = 0;
 namespace {
 
 constexpr uint32_t kTexEnv = kRdrChipTexEnvCombine;
-constexpr uint32_t kHdrFeatures = kGfxFeatureBloom | kGfxFeatureTonemap | kGfxFeatureFpRender | kGfxFeatureDesaturate;
+constexpr uint32_t kHdrFeatures =
+    kGfxFeatureBloom | kGfxFeatureTonemap | kGfxFeatureFpRender | kGfxFeatureDesaturate;
 constexpr uint32_t kPostFeatures = kHdrFeatures | kGfxFeatureDof;
 // What a word without bump maps cannot keep.
 constexpr uint32_t kNeedsBumpmaps = kGfxFeatureWater | kGfxFeatureMultitex | kGfxFeatureWaterDepth |
-                                    kGfxFeatureBumpmapsWorld | kGfxFeatureCubemap | kGfxFeatureShadowmap;
-constexpr uint32_t kStandardFpFeatures = kGfxFeatureWater | kGfxFeatureBloom | kGfxFeatureTonemap |
-                                         kGfxFeatureMultitex | kGfxFeatureMultitexDual | kGfxFeatureMultitexHqBump |
-                                         kGfxFeatureFpRender | kGfxFeatureWaterDepth | kGfxFeatureDof |
-                                         kGfxFeatureDesaturate;
+                                    kGfxFeatureBumpmapsWorld | kGfxFeatureCubemap |
+                                    kGfxFeatureShadowmap;
+constexpr uint32_t kStandardFpFeatures =
+    kGfxFeatureWater | kGfxFeatureBloom | kGfxFeatureTonemap | kGfxFeatureMultitex |
+    kGfxFeatureMultitexDual | kGfxFeatureMultitexHqBump | kGfxFeatureFpRender |
+    kGfxFeatureWaterDepth | kGfxFeatureDof | kGfxFeatureDesaturate;
 
 bool on(int32_t value) {
     return value != 0;
@@ -63,10 +65,13 @@ void applyOverrides(uint32_t& path, uint32_t& flags) {
 
 // False for a card or driver that cannot draw the game.
 bool classify(uint32_t& path, uint32_t entryFlags, int vendor) {
-    if ((path & kRdrChipArbFp) && rdr_caps.maxFpNativeTemporaries <= 16 && rdr_caps.maxFpLocalParams < 32) {
-        std::printf("ARB program capability is being disabled because of hardware/driver implementation limits: "
-                    "[%d,%d]\n",
-                    rdr_caps.maxFpNativeTemporaries, rdr_caps.maxFpLocalParams);
+    if ((path & kRdrChipArbFp) && rdr_caps.maxFpNativeTemporaries <= 16 &&
+        rdr_caps.maxFpLocalParams < 32) {
+        std::printf(
+            "ARB program capability is being disabled because of hardware/driver implementation "
+            "limits: "
+            "[%d,%d]\n",
+            rdr_caps.maxFpNativeTemporaries, rdr_caps.maxFpLocalParams);
         path = kTexEnv;
     }
     if (path == (kRdrChipArbVp | kTexEnv)) path = kTexEnv;
@@ -106,11 +111,14 @@ void fragmentProgramFeatures(uint32_t path, uint32_t& flags, uint32_t& allowed) 
     allowed |= kGfxFeatureMultitex | kGfxFeatureMultitexDual;
     if (on(v.useHQ)) allowed |= kGfxFeatureHqBump | kGfxFeatureMultitexHqBump;
     if (fpLimitsLow()) {
-        std::printf("Some standard features are being disabled because your video card is not capable: [%d,%d]\n",
-                    rdr_caps.maxFpNativeTemporaries, rdr_caps.maxFpLocalParams);
+        std::printf(
+            "Some standard features are being disabled because your video card is not capable: "
+            "[%d,%d]\n",
+            rdr_caps.maxFpNativeTemporaries, rdr_caps.maxFpLocalParams);
         allowed &= ~kStandardFpFeatures;
     }
-    if ((flags & kRdrCapsFbo) && (flags & (kRdrCapsNonPow2Targets | kRdrCapsTexRect))) allowed |= kGfxFeatureAmbient;
+    if ((flags & kRdrCapsFbo) && (flags & (kRdrCapsNonPow2Targets | kRdrCapsTexRect)))
+        allowed |= kGfxFeatureAmbient;
     const int instructions = rdr_caps.maxFpNativeInstructions;
     const int envParams = rdr_caps.maxFpEnvParams;
     if ((flags & kRdrCapsFbo) && instructions >= 128 && envParams >= 64) {
@@ -119,12 +127,16 @@ void fragmentProgramFeatures(uint32_t path, uint32_t& flags, uint32_t& allowed) 
     } else {
         std::printf("Ultra mode features disabled because your video card is not capable:\n");
         if (!(flags & kRdrCapsFbo)) std::printf("  supports fbos = %d\n", 0);
-        if (instructions < 128) std::printf("  max_program_native_instructions = %d (%d required)\n", instructions, 128);
-        if (envParams < 64) std::printf("  max_program_env_parameters = %d (%d required)\n", envParams, 64);
+        if (instructions < 128)
+            std::printf("  max_program_native_instructions = %d (%d required)\n", instructions,
+                        128);
+        if (envParams < 64)
+            std::printf("  max_program_env_parameters = %d (%d required)\n", envParams, 64);
         if (!(flags & kRdrCapsShadow)) std::printf("  does not support shadow extensions\n");
     }
     if (instructions < 128) {
-        std::printf("Some graphics features are disabled because your video card is not capable:\n");
+        std::printf(
+            "Some graphics features are disabled because your video card is not capable:\n");
         std::printf(" max_program_native_instructions = %d (%d required)\n", instructions, 128);
         std::printf(" Ultra mode Ambient Occlusion is disabled.\n");
         std::printf(" MULTI material degraded.\n");
@@ -186,7 +198,10 @@ void rdrDecideRenderPath() {
     if (!(path & (kRdrChipArbFp | kRdrChipNv2x | kRdrChipR200))) dropVertexPrograms();
 
     if (rdr_caps.numTexUnits == 0) {
-        const int units = (path & kRdrChipArbFp) ? 16 : (path & (kRdrChipNv2x | kRdrChipR200)) ? 4 : path == kTexEnv ? 3 : 2;
+        const int units = (path & kRdrChipArbFp)                   ? 16
+                          : (path & (kRdrChipNv2x | kRdrChipR200)) ? 4
+                          : path == kTexEnv                        ? 3
+                                                                   : 2;
         rdr_caps.numTexUnits = units;
         rdr_caps.numBlendUnits = std::min(units, kRdrMaxBlendUnits);
     }
@@ -224,7 +239,8 @@ void rdrDecideRenderPath() {
     else
         flags &= ~kRdrCapsNvClipPlanes;
 
-    uint32_t enabled = ((allowed & ~kGfxFeatureFpRender) | (allowed & rdrFeatureEnableMask)) & ~rdrFeatureDisableMask;
+    uint32_t enabled = ((allowed & ~kGfxFeatureFpRender) | (allowed & rdrFeatureEnableMask)) &
+                       ~rdrFeatureDisableMask;
     if (on(v.nohdr)) enabled &= ~kHdrFeatures;
     if (on(v.novertshaders)) {
         enabled &= ~kGfxFeatureBumpmaps;
@@ -234,7 +250,8 @@ void rdrDecideRenderPath() {
     enabled = withoutBumpDependents(enabled);
     allowed = withoutBumpDependents(allowed);
     flags &= ~kRdrCapsFixedFunctionFp;
-    flags = (flags & ~kRdrCapsFixedFunctionVp) | ((flags & kRdrCapsVertexPrograms) ? kRdrCapsFixedFunctionVp : 0);
+    flags = (flags & ~kRdrCapsFixedFunctionVp) |
+            ((flags & kRdrCapsVertexPrograms) ? kRdrCapsFixedFunctionVp : 0);
     if (on(v.useChipDebug)) {
         enabled = allowed = kGfxFeatureHqBump | kGfxFeatureBumpmaps | kGfxFeatureBumpmapsWorld;
         flags &= ~(kRdrCapsVbo | kRdrCapsFbo);
@@ -245,7 +262,8 @@ void rdrDecideRenderPath() {
     rdrFeaturesEnabled = enabled;
 
     sysSpecsRebuild();
-    FolderCacheSetCallback(kFolderCacheReasonUpdated | kFolderCacheReasonDeleted, "shaders/*", &rdrShaderFileChanged);
+    FolderCacheSetCallback(kFolderCacheReasonUpdated | kFolderCacheReasonDeleted, "shaders/*",
+                           &rdrShaderFileChanged);
 }
 
 void rdrShaderFileChanged(const char* relpath, int) {

@@ -18,8 +18,8 @@
 namespace {
 
 const char* const kModeNames[kBlendModeCount] = {
-    "Modulate", "Multiply", "ColorBlendDual", "AddGlow", "AlphaDetail",
-    "BumpMultiply", "BumpColorBlend", "Water", "MultiTexture", "SunFlare",
+    "Modulate",     "Multiply",       "ColorBlendDual", "AddGlow",      "AlphaDetail",
+    "BumpMultiply", "BumpColorBlend", "Water",          "MultiTexture", "SunFlare",
 };
 
 struct Suffix {
@@ -27,8 +27,9 @@ struct Suffix {
     const char* text;
 };
 constexpr Suffix kSuffixes[] = {
-    {kBlendSingleMaterial, " SM"}, {kBlendHighQuality, " HQ"}, {kBlendBuilding, " Bldg"}, {kBlendOtm, " OTM"},
-    {kBlendCubeMap, " CUBE"}, {kBlendPlanarReflection, " PR"}, {kBlendShadowMap, " SHADOW"},
+    {kBlendSingleMaterial, " SM"}, {kBlendHighQuality, " HQ"}, {kBlendBuilding, " Bldg"},
+    {kBlendOtm, " OTM"},           {kBlendCubeMap, " CUBE"},   {kBlendPlanarReflection, " PR"},
+    {kBlendShadowMap, " SHADOW"},
 };
 
 RtDrawState g_draw;
@@ -69,7 +70,8 @@ struct DrawType {
     ProgramUse program;
     bool lighting;
 };
-constexpr uint16_t kV = 1u << kWcwArrayVertex, kN = 1u << kWcwArrayNormal, kC = 1u << kWcwArrayColor;
+constexpr uint16_t kV = 1u << kWcwArrayVertex, kN = 1u << kWcwArrayNormal,
+                   kC = 1u << kWcwArrayColor;
 constexpr uint16_t kA0 = 1u << 0, kA1 = 1u << 1, kA3 = 1u << 3, kA15 = 1u << 15;
 constexpr DrawType kDrawTypes[18] = {
     {},
@@ -111,17 +113,23 @@ void applyDrawType(int type, int flags) {
             }
         }
     }
-    for (int unit = 0; unit < 2; ++unit) rtTexCoordArray(unit, (row.texCoords & (1 << unit)) != 0);
+    for (int unit = 0; unit < 2; ++unit)
+        rtTexCoordArray(unit, (row.texCoords & (1 << unit)) != 0);
     for (int slot = 0; slot < kWcwArraySlots; ++slot) {
         if (slot >= kWcwArrayTexCoord0 && slot < kWcwArrayVertex) continue;
-        if (row.arrays & (1u << slot)) WCW_EnableArray(slot);
-        else WCW_DisableArray(slot);
+        if (row.arrays & (1u << slot))
+            WCW_EnableArray(slot);
+        else
+            WCW_DisableArray(slot);
     }
-    if (row.colour == kColourWhite) WCW_Color4ubForce(255, 255, 255, 255);
-    else if (row.colour == kColourWhiteCached) WCW_Color4ub(255, 255, 255, 255);
+    if (row.colour == kColourWhite)
+        WCW_Color4ubForce(255, 255, 255, 255);
+    else if (row.colour == kColourWhiteCached)
+        WCW_Color4ub(255, 255, 255, 255);
     const RtShaderSlots& slots = rtShaderSlots();
     const uint32_t* programs = (flags & kRtDrawHighQuality) ? slots.vertexHq : slots.vertex;
-    const bool program = row.program == kProgramYes || (row.program == kProgramFixedFunction && fixedFunctionVp());
+    const bool program =
+        row.program == kProgramYes || (row.program == kProgramFixedFunction && fixedFunctionVp());
     if (program && type < kShaderVertexSlots) {
         WCW_EnableVertexProgram();
         WCW_BindVertexProgram(programs[type]);
@@ -159,7 +167,8 @@ void faceCamera(float m[12], const RtTrickDef* def, RtTrickDef* writable) {
     const float k = std::min(nearDistance, depth - 1.2f);
     if (k > 0.0f && tz != 0.0f) {
         const float scale = (tz + k) / tz;
-        for (int i = 9; i < 12; ++i) m[i] *= scale;
+        for (int i = 9; i < 12; ++i)
+            m[i] *= scale;
     }
 }
 
@@ -187,7 +196,8 @@ uint32_t blendModeCombineWith(uint32_t a, uint32_t b, bool bumpmaps) {
     if (a == b || mb == kBlendMultiply) return a;
     if (ma == kBlendMultiply) return b;
     if (mb == kBlendMultiTexture)
-        return ma == kBlendMultiTexture ? blendModeMake(kBlendMultiTexture, (a >> 16) & (b >> 16)) : b;
+        return ma == kBlendMultiTexture ? blendModeMake(kBlendMultiTexture, (a >> 16) & (b >> 16))
+                                        : b;
     if (ma == kBlendMultiTexture) return a;
     if (ma == kBlendBumpColorBlend || mb == kBlendBumpColorBlend) return kBlendBumpColorBlend;
     auto isBump = [&](int m) {
@@ -218,15 +228,18 @@ void rtSetBlendMode(uint32_t word, bool force) {
     if (!force && word == g_draw.blendMode) return;
     const uint32_t chip = rdr_caps.chip;
     if (chip & (kRdrChipArbFp | kRdrChipGlsl)) {
-        const bool fixedFunction = (rdr_caps.rdrCapsFlags & kOptionFixedFunctionFp) || rtShaderMode() == 0;
+        const bool fixedFunction =
+            (rdr_caps.rdrCapsFlags & kOptionFixedFunctionFp) || rtShaderMode() == 0;
         if (mode == kBlendModulate && fixedFunction) {
             WCW_DisableFragmentProgram();
         } else {
             WCW_EnableFragmentProgram();
             WCW_BindFragmentProgram(shaderFragmentSlot(word));
             const GLuint pattern = g_lighting.texBuildingLight;
-            if (mode == kBlendAddGlow) WCW_BindTexture(2, pattern, GL_TEXTURE_2D);
-            else if (mode == kBlendMultiTexture) WCW_BindTexture(15, pattern, GL_TEXTURE_2D);
+            if (mode == kBlendAddGlow)
+                WCW_BindTexture(2, pattern, GL_TEXTURE_2D);
+            else if (mode == kBlendMultiTexture)
+                WCW_BindTexture(15, pattern, GL_TEXTURE_2D);
         }
     } else if (mode == kBlendModulate) {
         // The other paths' programs for modes above 0 are not built: they draw as modulate.
@@ -242,7 +255,8 @@ int rtSetBlendState(int type, int flags) {
     ++g_draw.typeUses[type];
     if (!(flags & kRtDrawForce) && type == g_draw.drawType && kept == g_draw.drawFlags) return kept;
     ++g_draw.typeChanges[type];
-    if (g_draw.historyCount < int(sizeof g_draw.history)) g_draw.history[g_draw.historyCount++] = uint8_t(type);
+    if (g_draw.historyCount < int(sizeof g_draw.history))
+        g_draw.history[g_draw.historyCount++] = uint8_t(type);
     g_draw.drawType = type;
     g_draw.drawFlags = kept;
     applyDrawType(type, kept);
@@ -257,8 +271,10 @@ void rtPlainColorSetup() {
 
 void rtTexBindUnit(GLuint texture, int unit) {
     if (!texture || unit < 0 || unit >= 16) return;
-    if (unit < rdr_caps.numTexUnits && !texEnvOnly()) WCW_BindTexture(unit, texture, GL_TEXTURE_2D);
-    else if (texEnvOnly() && unit < rdr_caps.numTexUnits) WCW_BindTexture(unit, texture, GL_TEXTURE_2D);
+    if (unit < rdr_caps.numTexUnits && !texEnvOnly())
+        WCW_BindTexture(unit, texture, GL_TEXTURE_2D);
+    else if (texEnvOnly() && unit < rdr_caps.numTexUnits)
+        WCW_BindTexture(unit, texture, GL_TEXTURE_2D);
     g_draw.unitTexture[unit] = texture;
     g_draw.texEnvDirty = true;
 }
@@ -285,8 +301,10 @@ void rtTexCoordPointer(const void* pointer, int unit, int stride) {
 void rtTexCoordArray(int unit, bool on) {
     if (unit < 0 || unit >= 16) return;
     if (!texEnvOnly()) {
-        if (on) WCW_EnableArray(kWcwArrayTexCoord0 + unit);
-        else WCW_DisableArray(kWcwArrayTexCoord0 + unit);
+        if (on)
+            WCW_EnableArray(kWcwArrayTexCoord0 + unit);
+        else
+            WCW_DisableArray(kWcwArrayTexCoord0 + unit);
     }
     if (g_draw.texCoordArray[unit] != on) g_draw.texEnvDirty = true;
     g_draw.texCoordArray[unit] = on;
@@ -297,11 +315,14 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
     const uint32_t r = trick ? trick->renderFlags : 0;
     if (!f && !r) return 1;
     RtTrickDef* def = trick->def;
-    if ((f & kRtTrickNightLight) && blendModeOf(g_draw.blendMode) != kBlendAddGlow && g_lighting.nightByte == 0)
+    if ((f & kRtTrickNightLight) && blendModeOf(g_draw.blendMode) != kBlendAddGlow &&
+        g_lighting.nightByte == 0)
         return 0;
     const float t = float(g_lighting.frameTime);
-    if ((r & kRtTrickRenderScroll0) && def) WCW_TranslateTextureMatrix(def->scroll0[0] * t, def->scroll0[1] * t, 0, 0);
-    if ((r & kRtTrickRenderScroll1) && def) WCW_TranslateTextureMatrix(def->scroll1[0] * t, def->scroll1[1] * t, 0, 1);
+    if ((r & kRtTrickRenderScroll0) && def)
+        WCW_TranslateTextureMatrix(def->scroll0[0] * t, def->scroll0[1] * t, 0, 0);
+    if ((r & kRtTrickRenderScroll1) && def)
+        WCW_TranslateTextureMatrix(def->scroll1[0] * t, def->scroll1[1] * t, 0, 1);
     if (r & kRtTrickRenderTexScale) {
         WCW_ScaleTextureMatrix(1, trick->texScale, 1, 1);
         WCW_ScaleTextureMatrix(1, trick->texScale, 1, 0);
@@ -309,7 +330,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
     const bool locked = wcwBlendLocked() != 0;
     if (f & kRtTrickAdditive) {
         if (!locked) {
-            WCW_PushBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            WCW_PushBlendFunc(GL_ONE, GL_SRC_ALPHA);
             WCW_EnableBlend();
         }
         WCW_PushFog();
@@ -318,22 +339,24 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
     if (f & kRtTrickSubtractive) {
         if (rdr_caps.rdrCapsFlags & kOptionBlendEquations) {
             gl().BlendEquation(GL_FUNC_REVERSE_SUBTRACT);
-            if (!locked) WCW_PushBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            if (!locked) WCW_PushBlendFunc(GL_ONE, GL_SRC_ALPHA);
         } else if (!locked) {
-            WCW_PushBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+            WCW_PushBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ZERO);
         }
         WCW_PushFog();
         colourMaskForPass();
     }
     if (draw) {
         float* m = draw->matrix;
-        if (f & kRtTrickFrontFace) rotateAboutUp(m, std::atan2(m[6], m[8]) - std::atan2(-m[9], -m[11]));
+        if (f & kRtTrickFrontFace)
+            rotateAboutUp(m, std::atan2(m[6], m[8]) - std::atan2(-m[9], -m[11]));
         if (f & kRtTrickLightFace) {
             // The light direction in view space, through the camera's rotation.
             const float* light = g_lighting.stencilLightDirection;
             const float* cam = g_lighting.cameraMatrix;
             float v[3];
-            for (int i = 0; i < 3; ++i) v[i] = cam[i] * light[0] + cam[3 + i] * light[1] + cam[6 + i] * light[2];
+            for (int i = 0; i < 3; ++i)
+                v[i] = cam[i] * light[0] + cam[3 + i] * light[1] + cam[6 + i] * light[2];
             rotateAboutUp(m, std::atan2(m[6], m[8]) - std::atan2(v[0], v[2]));
         }
         if (f & kRtTrickCameraFace) faceCamera(m, def, def);
@@ -363,15 +386,20 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
     for (int unit = 0; unit < 2; ++unit) {
         if (!(f & (unit == 0 ? kRtTrickReflectTex0 : kRtTrickReflectTex1))) continue;
         WCW_ActiveTexture(unit);
-        for (GLenum coord : {GLenum(GL_S), GLenum(GL_T), GLenum(GL_R)}) gl().TexGeni(coord, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
-        for (GLenum gen : {GLenum(GL_TEXTURE_GEN_S), GLenum(GL_TEXTURE_GEN_T), GLenum(GL_TEXTURE_GEN_R)}) gl().Enable(gen);
+        for (GLenum coord : {GLenum(GL_S), GLenum(GL_T), GLenum(GL_R)})
+            gl().TexGeni(coord, GL_TEXTURE_GEN_MODE, GL_REFLECTION_MAP);
+        for (GLenum gen :
+             {GLenum(GL_TEXTURE_GEN_S), GLenum(GL_TEXTURE_GEN_T), GLenum(GL_TEXTURE_GEN_R)})
+            gl().Enable(gen);
     }
     if ((r & (kRtTrickRenderStencilGequal | kRtTrickRenderStencilLess)) && draw) {
         WCW_EnableStencil();
         uint32_t u = (draw->flags >> 8) & 0xff;
         if (u == 255) u = draw->flags & 0xff;
-        if (r & kRtTrickRenderStencilLess) WCW_StencilFunc(GL_LESS, (254 - int(u)) / 16, 0xffffffffu);
-        else WCW_StencilFunc(GL_GEQUAL, int(u + 1) / 16, 0xffffffffu);
+        if (r & kRtTrickRenderStencilLess)
+            WCW_StencilFunc(GL_LESS, (254 - int(u)) / 16, 0xffffffffu);
+        else
+            WCW_StencilFunc(GL_GEQUAL, int(u + 1) / 16, 0xffffffffu);
         WCW_StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     }
     const float alpha = float(wcwColor()[3]) / 255.0f;
@@ -423,13 +451,17 @@ void rtTrickStateReset(const RtTrick* trick, bool noBlend) {
         WCW_DepthMask(GL_TRUE);
         WCW_StencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     }
-    if (f & kRtTrickNoFog) WCW_EnableFog(1);
-    else if (f & kRtTrickNoZTest) WCW_SetFogForcedOff(g_savedFogForcedOff);
+    if (f & kRtTrickNoFog)
+        WCW_EnableFog(1);
+    else if (f & kRtTrickNoZTest)
+        WCW_SetFogForcedOff(g_savedFogForcedOff);
     if ((r & kRtTrickRenderWhite) && texEnvOnly()) WCW_Color4ub(255, 255, 255, 255);
     for (int unit = 0; unit < 2; ++unit) {
         if (!(f & (unit == 0 ? kRtTrickReflectTex0 : kRtTrickReflectTex1))) continue;
         WCW_ActiveTexture(unit);
-        for (GLenum gen : {GLenum(GL_TEXTURE_GEN_S), GLenum(GL_TEXTURE_GEN_T), GLenum(GL_TEXTURE_GEN_R)}) gl().Disable(gen);
+        for (GLenum gen :
+             {GLenum(GL_TEXTURE_GEN_S), GLenum(GL_TEXTURE_GEN_T), GLenum(GL_TEXTURE_GEN_R)})
+            gl().Disable(gen);
         WCW_LoadTextureMatrixIdentity(unit);
         WCW_EnableTexTarget(unit, GL_TEXTURE_2D);
     }

@@ -1,9 +1,9 @@
 // The render path and feature decision on faked capability records: overrides, refused cards,
 // fragment-program limits, the texture units and the feature words the settings leave on.
+#include "renderer/rdrpath.h"
 #include "app/cmdgamevars.h"
 #include "app/startup.h"
 #include "renderer/rdrfeatures.h"
-#include "renderer/rdrpath.h"
 #include "renderer/sysspecs.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtwin.h"
@@ -32,7 +32,8 @@ RdrCaps fullCard() {
     RdrCaps c{};
     c.chip = kRdrChipArbVp | kRdrChipArbFp | kRdrChipGlsl | kRdrChipDx10Class;
     c.rdrCapsFlags = kRdrCapsNonPow2 | kRdrCapsNonPow2Targets | kRdrCapsTexRect | kRdrCapsFbo |
-                     kRdrCapsFloatTargets | kRdrCapsShadow | kRdrCapsFboMultisample | kRdrCapsFboBlit;
+                     kRdrCapsFloatTargets | kRdrCapsShadow | kRdrCapsFboMultisample |
+                     kRdrCapsFboBlit;
     c.numTexUnits = 16;
     c.numBlendUnits = 11;
     c.maxFpNativeTemporaries = 1024;
@@ -85,18 +86,21 @@ protected:
     int savedNoVbos_ = 0, savedNoPBuffers_ = 0, savedCreateBins_ = 0;
 };
 
-constexpr uint32_t kBumpDependents = kGfxFeatureWater | kGfxFeatureMultitex | kGfxFeatureWaterDepth |
-                                     kGfxFeatureBumpmapsWorld | kGfxFeatureCubemap | kGfxFeatureShadowmap;
-constexpr uint32_t kPostFeatures = kGfxFeatureBloom | kGfxFeatureTonemap | kGfxFeatureDof | kGfxFeatureDesaturate;
+constexpr uint32_t kBumpDependents = kGfxFeatureWater | kGfxFeatureMultitex |
+                                     kGfxFeatureWaterDepth | kGfxFeatureBumpmapsWorld |
+                                     kGfxFeatureCubemap | kGfxFeatureShadowmap;
+constexpr uint32_t kPostFeatures =
+    kGfxFeatureBloom | kGfxFeatureTonemap | kGfxFeatureDof | kGfxFeatureDesaturate;
 
 TEST_F(RenderPath, TheSoftwareCardGetsEveryFeatureOnlyWithAssemblyPrograms) {
     g_gameVars.useARBassembly = 1;
     rdrDecideRenderPath();
     EXPECT_EQ(rdr_caps.chip, kRdrChipArbVp | kRdrChipArbFp | kRdrChipGlsl | kRdrChipDx10Class);
     EXPECT_EQ(rdrFeaturesAllowed & kPostFeatures, kPostFeatures);
-    for (uint32_t f : {kGfxFeatureWater, kGfxFeatureWaterDepth, kGfxFeatureMultitex, kGfxFeatureMultitexDual,
-                       kGfxFeatureAmbient, kGfxFeatureCubemap, kGfxFeatureWaterReflections, kGfxFeatureShadowmap,
-                       kGfxFeatureBumpmaps, kGfxFeatureBumpmapsWorld, kGfxFeatureFpRender})
+    for (uint32_t f :
+         {kGfxFeatureWater, kGfxFeatureWaterDepth, kGfxFeatureMultitex, kGfxFeatureMultitexDual,
+          kGfxFeatureAmbient, kGfxFeatureCubemap, kGfxFeatureWaterReflections, kGfxFeatureShadowmap,
+          kGfxFeatureBumpmaps, kGfxFeatureBumpmapsWorld, kGfxFeatureFpRender})
         EXPECT_TRUE(rdrFeaturesAllowed & f) << rdrFeaturesToString(false);
     // Float targets stay off unless the settings ask for them.
     EXPECT_EQ(rdrFeaturesEnabled, rdrFeaturesAllowed & ~kGfxFeatureFpRender);
@@ -136,8 +140,8 @@ TEST_F(RenderPath, RefusedCardsAndTheTextureEnvironmentPath) {
              rdr_caps.chip = kRdrChipArbVp;
          },
          0, 1},
-        {"missing essential", kVendorAti, "Veraviri 9", [] { rdr_caps.rdrCapsFlags |= kRdrCapsMissingEssential; },
-         0, 1},
+        {"missing essential", kVendorAti, "Veraviri 9",
+         [] { rdr_caps.rdrCapsFlags |= kRdrCapsMissingEssential; }, 0, 1},
     };
     for (const Case& c : cases) {
         reset();
@@ -149,9 +153,12 @@ TEST_F(RenderPath, RefusedCardsAndTheTextureEnvironmentPath) {
         EXPECT_EQ(g_refusals.badDriver, c.badDriver) << c.what;
         EXPECT_EQ(g_refusals.quit, 1) << c.what;
         EXPECT_EQ(rdr_caps.chip, 0u) << c.what;
-        // The decision goes on with no path: only world bump maps are left, and they need bump maps.
+        // The decision goes on with no path: only world bump maps are left, and they need bump
+        // maps.
         EXPECT_EQ(rdrFeaturesAllowed, 0u) << c.what;
-        EXPECT_FALSE(rdr_caps.rdrCapsFlags & (kRdrCapsVertexPrograms | kRdrCapsVbo | kRdrCapsPBufferInUse)) << c.what;
+        EXPECT_FALSE(rdr_caps.rdrCapsFlags &
+                     (kRdrCapsVertexPrograms | kRdrCapsVbo | kRdrCapsPBufferInUse))
+            << c.what;
     }
 
     // Any other card keeps the texture-environment path, without stencil shadows or features.
@@ -210,7 +217,8 @@ TEST_F(RenderPath, FragmentProgramLimits) {
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("max_program_env_parameters"), std::string::npos) << out;
-    EXPECT_NE(out.find(" Ultra mode Ambient Occlusion is disabled.\n MULTI material degraded.\n"), std::string::npos)
+    EXPECT_NE(out.find(" Ultra mode Ambient Occlusion is disabled.\n MULTI material degraded.\n"),
+              std::string::npos)
         << out;
 }
 
@@ -223,19 +231,25 @@ TEST_F(RenderPath, TextureUnitsAndOverrides) {
     } cases[] = {
         {"maxtexunits 20", [] { g_gameVars.maxtexunits = 20; }, 16, 11, fullCard().chip},
         {"maxtexunits 8", [] { g_gameVars.maxtexunits = 8; }, 8, 8, fullCard().chip},
-        {"NV2X forced, units from the path", [] {
+        {"NV2X forced, units from the path",
+         [] {
              g_gameVars.nV2X = 1;
              rdr_caps.numTexUnits = 0;
-         }, 4, 4, kRdrChipArbVp | kRdrChipNv1x | kRdrChipNv2x},
-        {"vertex programs and texenv", [] {
+         },
+         4, 4, kRdrChipArbVp | kRdrChipNv1x | kRdrChipNv2x},
+        {"vertex programs and texenv",
+         [] {
              rdr_caps.chip = kRdrChipArbVp | kRdrChipTexEnvCombine;
              rdr_caps.numTexUnits = 0;
-         }, 3, 3, kRdrChipTexEnvCombine},
-        {"R200 forced, no ATI", [] {
+         },
+         3, 3, kRdrChipTexEnvCombine},
+        {"R200 forced, no ATI",
+         [] {
              g_gameVars.r200 = 1;
              g_gameVars.useARBassembly = 1;
              g_gameVars.noATI = 1;
-         }, 16, 11, kRdrChipArbVp | kRdrChipArbFp},
+         },
+         16, 11, kRdrChipArbVp | kRdrChipArbFp},
     };
     for (const Case& c : cases) {
         reset();
@@ -264,16 +278,19 @@ TEST_F(RenderPath, EnabledFeaturesFollowTheSettings) {
     g_gameVars.useARBassembly = 1;
     g_gameVars.nohdr = 1;
     rdrDecideRenderPath();
-    EXPECT_EQ(rdrFeaturesEnabled & (kGfxFeatureFpRender | kGfxFeatureBloom | kGfxFeatureTonemap | kGfxFeatureDesaturate),
+    EXPECT_EQ(rdrFeaturesEnabled & (kGfxFeatureFpRender | kGfxFeatureBloom | kGfxFeatureTonemap |
+                                    kGfxFeatureDesaturate),
               0u);
     EXPECT_TRUE(rdrFeaturesEnabled & kGfxFeatureDof);
 
     // Without bump maps neither word keeps what depends on them.
-    for (void (*options)() : {+[] { g_gameVars.nopixshaders = 1; }, +[] { g_gameVars.novertshaders = 1; }}) {
+    for (void (*options)() :
+         {+[] { g_gameVars.nopixshaders = 1; }, +[] { g_gameVars.novertshaders = 1; }}) {
         reset();
         options();
         rdrDecideRenderPath();
-        EXPECT_EQ(rdrFeaturesAllowed & (kBumpDependents | kGfxFeatureBumpmaps), 0u) << rdrFeaturesToString(false);
+        EXPECT_EQ(rdrFeaturesAllowed & (kBumpDependents | kGfxFeatureBumpmaps), 0u)
+            << rdrFeaturesToString(false);
         EXPECT_EQ(rdrFeaturesEnabled & (kBumpDependents | kGfxFeatureBumpmaps), 0u);
     }
     EXPECT_FALSE(rdr_caps.rdrCapsFlags & (kRdrCapsVertexPrograms | kRdrCapsFixedFunctionVp));
@@ -283,7 +300,8 @@ TEST_F(RenderPath, EnabledFeaturesFollowTheSettings) {
     g_gameVars.enablevbos = 0;
     g_gameVars.useFBOs = 0;
     rdrDecideRenderPath();
-    EXPECT_FALSE(rdr_caps.rdrCapsFlags & (kRdrCapsVbo | kRdrCapsFbo | kRdrCapsFboBlit | kRdrCapsFboMultisample));
+    EXPECT_FALSE(rdr_caps.rdrCapsFlags &
+                 (kRdrCapsVbo | kRdrCapsFbo | kRdrCapsFboBlit | kRdrCapsFboMultisample));
     EXPECT_FALSE(rdrFeaturesAllowed & (kGfxFeatureAmbient | kGfxFeatureCubemap));
 }
 
