@@ -1,6 +1,7 @@
 // The blend-mode layer on the recording GL table: the blend word, the draw types, the trick
 // material state with its undo, and render command 77.
 #include "renderthread/rtblend.h"
+#include "renderthread/rtframe.h"
 #include "rtfixture.h"
 
 #include <cmath>
@@ -58,6 +59,9 @@ protected:
     }
     void TearDown() override {
         rtDrawStateReset();
+        // Render command 77 moved the debug primitives' view; later tests expect the origin.
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        rtSetDebugViewMatrix(kIdentity);
         RecordingGl::TearDown();
     }
     std::vector<std::pair<int, double>> callsOf(int entry) const {
