@@ -18,6 +18,7 @@
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
+#include "renderthread/rttexenv.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rttweak.h"
@@ -49,6 +50,7 @@ void installRenderThread() {
     // A shader folder outside the data folders joins them, so its files are found and watched.
     hooks.addShaderFolder = &fileAddDataDir;
     hooks.plainColorSetup = &rtPlainColorSetup;
+    hooks.applyTexEnv = &rtApplyTexEnv;
     rtShaderInstallHooks(&hooks);
     rtSetHooks(hooks);
     // The program sets narrow the main thread's feature words when programs fail to build.

@@ -8,6 +8,7 @@
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rtstate.h"
+#include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
 
 #include <algorithm>
@@ -241,8 +242,10 @@ void rtSetBlendMode(uint32_t word, bool force) {
             else if (mode == kBlendMultiTexture)
                 WCW_BindTexture(15, pattern, GL_TEXTURE_2D);
         }
+    } else if (texEnvOnly()) {
+        texEnvSelectUnits(mode);
+        texEnvEmitProgram(mode);
     } else if (mode == kBlendModulate) {
-        // The other paths' programs for modes above 0 are not built: they draw as modulate.
         WCW_DisableFragmentProgram();
     }
     g_draw.blendMode = word;

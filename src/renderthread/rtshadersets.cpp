@@ -3,10 +3,12 @@
 
 #include "platform/media/cglayer.h"
 #include "platform/media/glapi.h"
+#include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtcgfx.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtshader.h"
+#include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
 
 #include <cstdio>
@@ -361,10 +363,13 @@ void rtShaderInstallHooks(RtHooks* hooks) {
     hooks->cgfxShutdown = &rt_cgfxShutdown;
     hooks->shaderCacheRebuild = &shaderCacheRebuild;
     hooks->shaderSetsDelete = &shaderSetsDelete;
-    // The fixed-function texture programs of cards without fragment programs are not ours; with
-    // them the fragment sets are what that step builds.
+    // Cards with fragment programs build the fragment sets in this step; texture-environment
+    // cards read their ".tec" programs.
     hooks->shaderInitFixedFunction = [] {
         if (rdr_caps.chip & (kRdrChipArbFp | kRdrChipGlsl)) shaderInitFragmentPrograms();
+        else if (rdr_caps.chip == kRdrChipTexEnvCombine) rtLoadTexEnvPrograms();
+        // The next blend mode applies in full with the new programs.
+        rtDrawState().blendMode = 0xffffffffu;
     };
     hooks->shaderInitVertexPrograms = &shaderInitVertexPrograms;
     hooks->shaderMode = &rtShaderMode;

@@ -259,7 +259,6 @@ struct UnbuiltPart {
 };
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "texture library"},        // names, loads, budget, swaps, binds and their layers
-    {"renderer", "fixed-function texture programs"},  // texture-environment programs, ".tec" files
     {"renderer", "model drawing"},          // vertex buffers, model set-up and cache, feature changes
     {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
     {"renderer", "render requests"},        // targets, filters, 2-D passes, screen clears
@@ -1752,7 +1751,7 @@ const Row kRows[] = {
     LATER(RtHooks, windowMakeCurrent, "renderer", "render requests"),
     LATER(RtHooks, deleteAllPBuffers, "renderer", "render requests"),
     ROW(RtHooks, plainColorSetup, "renderer"),
-    LATER(RtHooks, applyTexEnv, "renderer", "fixed-function texture programs"),
+    ROW(RtHooks, applyTexEnv, "renderer"),
     LATER(RtHooks, cgfxDrawAtlas, "renderer", "dynamic cube maps"),
     ROW(RtHooks, addShaderFolder, "renderer"),
     ROW(RtHooks, tweakText, "graphics"),
