@@ -28,9 +28,9 @@ struct Suffix {
     const char* text;
 };
 constexpr Suffix kSuffixes[] = {
-    {kBlendSingleMaterial, " SM"}, {kBlendHighQuality, " HQ"}, {kBlendBuilding, " Bldg"},
-    {kBlendOtm, " OTM"},           {kBlendCubeMap, " CUBE"},   {kBlendPlanarReflection, " PR"},
-    {kBlendShadowMap, " SHADOW"},
+    {kBlendFlagSM, " SM"}, {kBlendFlagHq, " HQ"}, {kBlendFlagBldg, " Bldg"},
+    {kBlendFlagOTM, " OTM"},           {kBlendFlagCube, " CUBE"},   {kBlendFlagPr, " PR"},
+    {kBlendFlagShadow, " SHADOW"},
 };
 
 RtDrawState g_draw;
@@ -192,24 +192,24 @@ const char* rtBlendModeName(uint32_t word) {
 
 uint32_t blendModeCombineWith(uint32_t a, uint32_t b, bool bumpmaps) {
     const int ma = blendModeOf(a), mb = blendModeOf(b);
-    if (mb == kBlendModulate) return a;
-    if (ma == kBlendModulate) return b;
-    if (a == b || mb == kBlendMultiply) return a;
-    if (ma == kBlendMultiply) return b;
-    if (mb == kBlendMultiTexture)
-        return ma == kBlendMultiTexture ? blendModeMake(kBlendMultiTexture, (a >> 16) & (b >> 16))
+    if (mb == kBlendModeModulate) return a;
+    if (ma == kBlendModeModulate) return b;
+    if (a == b || mb == kBlendModeMultiply) return a;
+    if (ma == kBlendModeMultiply) return b;
+    if (mb == kBlendModeMultiTexture)
+        return ma == kBlendModeMultiTexture ? blendModeMake(kBlendModeMultiTexture, (a >> 16) & (b >> 16))
                                         : b;
-    if (ma == kBlendMultiTexture) return a;
-    if (ma == kBlendBumpColorBlend || mb == kBlendBumpColorBlend) return kBlendBumpColorBlend;
+    if (ma == kBlendModeMultiTexture) return a;
+    if (ma == kBlendModeBumpColorBlend || mb == kBlendModeBumpColorBlend) return kBlendModeBumpColorBlend;
     auto isBump = [&](int m) {
-        return m == kBlendBumpMultiply || m == kBlendBumpColorBlend || m == kBlendWater ||
-               (m == kBlendMultiTexture && bumpmaps);
+        return m == kBlendModeBumpMultiply || m == kBlendModeBumpColorBlend || m == kBlendModeWater ||
+               (m == kBlendModeMultiTexture && bumpmaps);
     };
     const bool bump = isBump(ma) || isBump(mb);
-    if (ma == kBlendAddGlow || mb == kBlendAddGlow) return kBlendAddGlow;
-    const bool dual = ma == kBlendColorBlendDual || mb == kBlendColorBlendDual;
-    if (bump) return dual ? kBlendBumpColorBlend : kBlendBumpMultiply;
-    return dual ? uint32_t(kBlendColorBlendDual) : uint32_t(blendModeOf(b));
+    if (ma == kBlendModeAddGlow || mb == kBlendModeAddGlow) return kBlendModeAddGlow;
+    const bool dual = ma == kBlendModeColorBlendDual || mb == kBlendModeColorBlendDual;
+    if (bump) return dual ? kBlendModeBumpColorBlend : kBlendModeBumpMultiply;
+    return dual ? uint32_t(kBlendModeColorBlendDual) : uint32_t(blendModeOf(b));
 }
 
 RtDrawState& rtDrawState() {
@@ -231,21 +231,21 @@ void rtSetBlendMode(uint32_t word, bool force) {
     if (chip & (kRdrChipArbFp | kRdrChipGlsl)) {
         const bool fixedFunction =
             (rdr_caps.rdrCapsFlags & kOptionFixedFunctionFp) || rtShaderMode() == 0;
-        if (mode == kBlendModulate && fixedFunction) {
+        if (mode == kBlendModeModulate && fixedFunction) {
             WCW_DisableFragmentProgram();
         } else {
             WCW_EnableFragmentProgram();
             WCW_BindFragmentProgram(shaderFragmentSlot(word));
             const GLuint pattern = g_lighting.texBuildingLight;
-            if (mode == kBlendAddGlow)
+            if (mode == kBlendModeAddGlow)
                 WCW_BindTexture(2, pattern, GL_TEXTURE_2D);
-            else if (mode == kBlendMultiTexture)
+            else if (mode == kBlendModeMultiTexture)
                 WCW_BindTexture(15, pattern, GL_TEXTURE_2D);
         }
     } else if (texEnvOnly()) {
         texEnvSelectUnits(mode);
         texEnvEmitProgram(mode);
-    } else if (mode == kBlendModulate) {
+    } else if (mode == kBlendModeModulate) {
         WCW_DisableFragmentProgram();
     }
     g_draw.blendMode = word;
@@ -269,7 +269,7 @@ int rtSetBlendState(int type, int flags) {
 
 void rtPlainColorSetup() {
     rtSetBlendState(3, 0);
-    rtSetBlendMode(blendModeMake(kBlendModulate, 0), false);
+    rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), false);
 }
 
 void rtTexBindUnit(GLuint texture, int unit) {
@@ -318,7 +318,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
     const uint32_t r = trick ? trick->renderFlags : 0;
     if (!f && !r) return 1;
     RtTrickDef* def = trick->def;
-    if ((f & kRtTrickNightLight) && blendModeOf(g_draw.blendMode) != kBlendAddGlow &&
+    if ((f & kRtTrickNightLight) && blendModeOf(g_draw.blendMode) != kBlendModeAddGlow &&
         g_lighting.nightByte == 0)
         return 0;
     const float t = float(g_lighting.frameTime);

@@ -9,34 +9,35 @@
 #include <cstdint>
 
 // Modes (low 16 bits of the word).
-enum RtBlendMode : int {
-    kBlendModulate = 0,
-    kBlendMultiply = 1,
-    kBlendColorBlendDual = 2,
-    kBlendAddGlow = 3,
-    kBlendAlphaDetail = 4,
-    kBlendBumpMultiply = 5,
-    kBlendBumpColorBlend = 6,
-    kBlendWater = 7,
-    kBlendMultiTexture = 8,
-    kBlendSunFlare = 9,
-    kBlendModeCount = 10,
+enum BlendMode : uint32_t {
+    kBlendModeModulate = 0,
+    kBlendModeMultiply = 1,
+    kBlendModeColorBlendDual = 2,
+    kBlendModeAddGlow = 3,
+    kBlendModeAlphaDetail = 4,
+    kBlendModeBumpMultiply = 5,
+    kBlendModeBumpColorBlend = 6,
+    kBlendModeWater = 7,
+    kBlendModeMultiTexture = 8,
+    kBlendModeSunFlare = 9,
 };
+inline constexpr int kBlendModeCount = 10;
 // Variant flags (high 16 bits).
-inline constexpr uint32_t kBlendHighQuality = 1u << 16;
-inline constexpr uint32_t kBlendShadowMap = 1u << 17;
-inline constexpr uint32_t kBlendCubeMap = 1u << 18;
-inline constexpr uint32_t kBlendPlanarReflection = 1u << 19;
-inline constexpr uint32_t kBlendSingleMaterial = 1u << 20;
-inline constexpr uint32_t kBlendBuilding = 1u << 21;
-inline constexpr uint32_t kBlendOtm = 1u << 30;
-inline constexpr uint32_t kBlendWorldGeometry = 1u << 31;
+inline constexpr uint32_t kBlendFlagHq = 1u << 16;
+inline constexpr uint32_t kBlendFlagShadow = 1u << 17;
+inline constexpr uint32_t kBlendFlagCube = 1u << 18;
+inline constexpr uint32_t kBlendFlagPr = 1u << 19;
+inline constexpr uint32_t kBlendFlagSM = 1u << 20;
+inline constexpr uint32_t kBlendFlagBldg = 1u << 21;
+inline constexpr uint32_t kBlendFlagOTM = 1u << 30;
+// World geometry: mode 2 of an NV1X-only card draws with the world list.
+inline constexpr uint32_t kBlendFlagDual = 1u << 31;
 
-constexpr uint32_t blendModeMake(int mode, uint32_t flags) {
-    return flags << 16 | uint32_t(mode);
+constexpr uint32_t blendModeMake(uint32_t mode, uint32_t flags) {
+    return flags << 16 | mode;
 }
-constexpr int blendModeOf(uint32_t word) {
-    return int(word & 0xffff);
+constexpr uint32_t blendModeOf(uint32_t word) {
+    return word & 0xFFFF;
 }
 // The mode's name and its variant suffixes, in a buffer the next call reuses.
 const char* rtBlendModeName(uint32_t word);

@@ -151,7 +151,7 @@ TEST_F(BlendLayer, AlphaCutoutFollowsTheColourAlpha) {
 TEST_F(BlendLayer, NightLightsStencilAndTimeOfDay) {
     RtTrick night{1, kRtTrickNightLight, 0, nullptr};
     EXPECT_EQ(rtTrickStateSet(&night, nullptr, 0, false), 0);  // night byte 0
-    rtSetBlendMode(blendModeMake(kBlendAddGlow, 0), true);
+    rtSetBlendMode(blendModeMake(kBlendModeAddGlow, 0), true);
     EXPECT_EQ(rtTrickStateSet(&night, nullptr, 0, false), 1);
 
     struct Stencil {

@@ -141,11 +141,11 @@ protected:
 
 TEST_F(TexEnvGl, TheBlendModeEmitsItsProgramAndTheDrawAppliesItsUnits) {
     rtLoadTexEnvPrograms();
-    ASSERT_NE(rtTexEnvProgram(kBlendColorBlendDual), nullptr);
-    ASSERT_NE(rtTexEnvProgram(kBlendBumpColorBlend), nullptr);  // the NV1X-only row
-    EXPECT_EQ(rtTexEnvProgram(kBlendWater), nullptr);
+    ASSERT_NE(rtTexEnvProgram(kBlendModeColorBlendDual), nullptr);
+    ASSERT_NE(rtTexEnvProgram(kBlendModeBumpColorBlend), nullptr);  // the NV1X-only row
+    EXPECT_EQ(rtTexEnvProgram(kBlendModeWater), nullptr);
     rec_.clear();
-    rtSetBlendMode(blendModeMake(kBlendColorBlendDual, 0), false);
+    rtSetBlendMode(blendModeMake(kBlendModeColorBlendDual, 0), false);
     const auto env = texEnv();
     ASSERT_GE(env.size(), 6u);
     EXPECT_EQ(env[0], (std::pair<double, double>(GL_TEXTURE_ENV_MODE, GL_COMBINE)));
@@ -170,7 +170,7 @@ TEST_F(TexEnvGl, TheBlendModeEmitsItsProgramAndTheDrawAppliesItsUnits) {
 
     // A mode without a program modulates.
     rec_.clear();
-    rtSetBlendMode(blendModeMake(kBlendWater, 0), false);
+    rtSetBlendMode(blendModeMake(kBlendModeWater, 0), false);
     for (const auto& [name, value] : texEnv()) EXPECT_EQ(value, GL_MODULATE);
 }
 
@@ -181,7 +181,7 @@ TEST_F(TexEnvGl, ABrokenProgramGivesWayToTheErrorProgram) {
         return true;
     });
     rtLoadTexEnvPrograms();
-    const TexEnvProgram* glow = rtTexEnvProgram(kBlendAddGlow);
+    const TexEnvProgram* glow = rtTexEnvProgram(kBlendModeAddGlow);
     ASSERT_NE(glow, nullptr);
     EXPECT_EQ(glow->flags, kTexEnvConstantAsColor);
 }
