@@ -5,15 +5,6 @@
 
 #include <cstdint>
 
-// Option bits of rdr_caps.rdrCapsFlags the decision writes besides the detected ones.
-inline constexpr uint32_t kRdrCapsInitialised = 0x1;
-inline constexpr uint32_t kRdrCapsVertexPrograms = 0x2;
-inline constexpr uint32_t kRdrCapsFixedFunctionFp = 0x4;
-inline constexpr uint32_t kRdrCapsFixedFunctionVp = 0x8;
-inline constexpr uint32_t kRdrCapsPBufferInUse = 0x800;
-inline constexpr uint32_t kRdrCapsNoStencilShadows = 0x40000000;
-inline constexpr uint32_t kRdrCapsLimitFpInstructions = 0x80000000;
-
 // The graphics settings' feature masks, applied once by the decision: enabled features are the
 // allowed ones (float render targets only on request) plus the enable mask, minus the disable mask.
 extern uint32_t rdrFeatureEnableMask;

@@ -43,15 +43,12 @@ const PlatGlApi& gl() {
     return platGl();
 }
 
-constexpr uint32_t kOptionFixedFunctionFp = 0x4;
-constexpr uint32_t kOptionFixedFunctionVp = 0x8;
-constexpr uint32_t kOptionBlendEquations = 0x20000;
 
 // Rows of the named parameters: the fixed-function emulation's constant and the glow.
 constexpr int kParamFixedFunctionEmulation = 50;
 
 bool fixedFunctionVp() {
-    return (rdr_caps.rdrCapsFlags & kOptionFixedFunctionVp) != 0;
+    return (rdr_caps.rdrCapsFlags & kRdrCapsFixedFunctionVp) != 0;
 }
 
 bool texEnvOnly() {
@@ -230,7 +227,7 @@ void rtSetBlendMode(uint32_t word, bool force) {
     const uint32_t chip = rdr_caps.chip;
     if (chip & (kRdrChipArbFp | kRdrChipGlsl)) {
         const bool fixedFunction =
-            (rdr_caps.rdrCapsFlags & kOptionFixedFunctionFp) || rtShaderMode() == 0;
+            (rdr_caps.rdrCapsFlags & kRdrCapsFixedFunctionFp) || rtShaderMode() == 0;
         if (mode == kBlendModeModulate && fixedFunction) {
             WCW_DisableFragmentProgram();
         } else {
@@ -340,7 +337,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
         colourMaskForPass();
     }
     if (f & kRtTrickSubtractive) {
-        if (rdr_caps.rdrCapsFlags & kOptionBlendEquations) {
+        if (rdr_caps.rdrCapsFlags & kRdrCapsBlendMinMax) {
             gl().BlendEquation(GL_FUNC_REVERSE_SUBTRACT);
             if (!locked) WCW_PushBlendFunc(GL_ONE, GL_SRC_ALPHA);
         } else if (!locked) {
@@ -444,7 +441,7 @@ void rtTrickStateReset(const RtTrick* trick, bool noBlend) {
     }
     if (f & kRtTrickSubtractive) {
         if (!locked) WCW_PopBlendFunc();
-        if (rdr_caps.rdrCapsFlags & kOptionBlendEquations) gl().BlendEquation(GL_FUNC_ADD);
+        if (rdr_caps.rdrCapsFlags & kRdrCapsBlendMinMax) gl().BlendEquation(GL_FUNC_ADD);
         WCW_PopFog();
         gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }

@@ -205,7 +205,7 @@ void shaderVariantDefines(int mode, int v) {
             default: break;
         }
     }
-    if ((rdr_caps.rdrCapsFlags & kRdrCapsLimitFragmentInstructions) && mode == 8)
+    if ((rdr_caps.rdrCapsFlags & kRdrCapsLimitFpInstructions) && mode == 8)
         shaderAddDefine("LIMIT_FRAGMENT_INSTRUCTIONS");
 }
 
@@ -290,7 +290,7 @@ void shaderInitVertexPrograms() {
             int profile = row->profile;
             bool clip = shaderHasDefine("USE_NV_CLIP_PLANES");
             if (table == kMasterVertex && clip) {
-                if (!highQuality && (rdr_caps.rdrCapsFlags & kRdrCapsNvClipPlaneProfile)) profile = 7001;
+                if (!highQuality && (rdr_caps.rdrCapsFlags & kRdrCapsNvClipPlanes)) profile = 7001;
                 if (highQuality && (rdr_caps.chip & kRdrChipNv4x) && cg) profile = 7001;
             }
             if (row->features && !(row->features & rtFeaturesAllowed())) {
