@@ -10,6 +10,7 @@
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtstate.h"
+#include "renderthread/rtwin.h"
 
 namespace {
 
@@ -18,6 +19,8 @@ namespace {
 constexpr int32_t kShaderModeArb = 1;
 
 void rendererInit() {
+    // Without a render thread (a desktop without OpenGL) there is no card to decide for.
+    if (!rdrQueueExists() || rtContextFailed()) return;
     rdrDecideRenderPath();
     // The render thread is idle after the decision's drain; the next command publishes the word.
     rtState().featuresEnabled = rdrFeaturesEnabled;

@@ -73,6 +73,13 @@ TEST_F(PathInstalled, DebugLinesTakeThePlainColourSetUp) {
     EXPECT_EQ(rtDrawState().blendMode, 0u);
 }
 
+TEST_F(PathInstalled, WithoutARenderThreadNothingIsDecided) {
+    rdrDestroyQueue();  // a desktop without OpenGL starts no render queue
+    svcTextures().rendererInit();
+    EXPECT_FALSE(devCmdServices().rendererUp());
+    EXPECT_EQ(rdr_caps.chip, 0u);
+}
+
 TEST_F(PathInstalled, RendererInitDecidesAndDeveloperSwitches) {
     rdr_caps.chip = kRdrChipArbVp | kRdrChipArbFp;
     rdr_caps.numTexUnits = 16;
