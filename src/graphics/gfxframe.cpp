@@ -231,7 +231,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
     gfxQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
     if (gfx_state.flags & kGfxRenderScale) {
         RtViewportCmd rect{};
-        windowClientSize(&rect.width, &rect.height);
+        windowGetSize(&rect.width, &rect.height);
         gfxQueue(RDRCMD_SET_VIEWPORT, &rect, sizeof rect);
     }
     if (gfx_state.flags & (kGfxPostprocessing | kGfxRenderScale)) {

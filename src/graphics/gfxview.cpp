@@ -124,7 +124,7 @@ float fallbackFov(float fov) {
 }
 
 void clientSize(int* width, int* height) {
-    windowClientSize(width, height);
+    windowGetSize(width, height);
     if (*width <= 0) *width = 1;
     if (*height <= 0) *height = 1;
 }
