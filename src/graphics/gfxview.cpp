@@ -146,6 +146,9 @@ void orthoSetup(const Viewport* vp) {
     planeFrom3(c.orthoPlanes[4], flt, nrt, nlt);
     planeFrom3(c.orthoPlanes[5], nrb, flb, nlb);
     (void)frt;
+    // Taken in this order the corners give outward normals; the point test counts inward.
+    for (Vec4& plane : c.orthoPlanes)
+        for (float& v : plane) v = -v;
     c.ortho = true;
     queueProjection(m);
 }
