@@ -3,6 +3,7 @@
 // member whose owner is linked into the program is installed; a member whose owner is not built
 // yet is still the table's neutral value, and its row names that subsystem. An issue that
 // builds an owner installs its members; one that moves a member to another owner edits its row.
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,8 @@
 #include "costume/costumetailor.h"
 #include "costume/menufile.h"
 #include "costume/npcdef.h"
+#include "graphics/debugtext.h"
+#include "graphics/gfxqueue.h"
 #include "costume/pccservices.h"
 #include "costume/reciperequest.h"
 #include "entity/clientload.h"
@@ -2042,6 +2045,36 @@ TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
     EXPECT_NE(logged()[0].find("SoundServices.freeAll is not installed: no sound"), std::string::npos) << logged()[0];
+}
+
+// The shell's frame step draws the graphics frame: the debug text the shell, the entities and the
+// render thread's tweak menu print reaches the frame's text list, and the frame sends it.
+std::vector<int>& frameCommands() {
+    static std::vector<int> ids;
+    return ids;
+}
+int32_t g_textCount = -1;
+
+TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
+    appInstallProgram();
+    debugTextClear();
+    gfxSetRenderSink([](int command, const void* payload, std::size_t size) {
+        frameCommands().push_back(command);
+        if (command == 25 && size >= 4) std::memcpy(&g_textCount, payload, 4);
+    });
+    svcGraphics().xyprint(1, 2, 0xff0000ffu, "shell");
+    entSvcGraphics().xyprintf(3, 4, "entity");
+    rtHooks().tweakText(10, 20, 1, 2, 3, "tweak");
+    svcGraphics().updateFrame();
+    gfxSetRenderSink(nullptr);
+    const std::vector<int>& ids = frameCommands();
+    auto position = [&](int id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+    ASSERT_NE(position(76), std::ptrdiff_t(ids.size())) << "the frame settings go first";
+    EXPECT_EQ(position(76), 0);
+    EXPECT_LT(position(6), position(4)) << "the view is set before it is cleared";
+    EXPECT_LT(position(4), position(25)) << "the 3-D view before the 2-D stage";
+    EXPECT_EQ(g_textCount, 3);
+    EXPECT_EQ(debugTextCount(), 0);
 }
 
 // The costume code picks a body type's texture variant by asking the entity's texture table,
