@@ -272,7 +272,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "debug primitives"},
     {"renderer", "performance tests"},
     {"graphics", "scene reset"},            // the world emptied and the default scene loaded
-    {"graphics", "texture preloading"},     // the scene drawn around the player to load its textures
     {"graphics", "graphics settings"},
     {"graphics", "loading screens"},        // and load progress
     {"graphics", "screenshots and debug views"},
@@ -419,7 +418,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, tweakMenuKey, "renderer"),
     LATER(DevCmdServices, dofTest, "graphics", "sky and time of day"),
     LATER(DevCmdServices, toggleFixedFunction, "renderer", "render path decision"),
-    LATER(DevCmdServices, reloadGraphics, "graphics", "texture preloading"),
+    ROW(DevCmdServices, reloadGraphics, "graphics"),
     ROW(DevCmdServices, setReduceMip, "renderer"),
     ROW(DevCmdServices, setAnisotropy, "renderer"),
     ROW(DevCmdServices, reloadTricks, "anim"),
@@ -638,7 +637,7 @@ const Row kRows[] = {
     LATER(DemoServices, cutSceneCamera, "graphics", "camera"),
     LATER(DemoServices, addLoading, "graphics", "loading screens"),
     LATER(DemoServices, resetLoadProgress, "graphics", "loading screens"),
-    LATER(DemoServices, preloadTextures, "graphics", "texture preloading"),
+    ROW(DemoServices, preloadTextures, "graphics"),
     LATER(DemoServices, screenshot, "graphics", "screenshots and debug views"),
     ROW(DemoServices, wakeTextureLoader, "renderer"),
     ROW(DemoServices, flushTextureLoads, "renderer"),
@@ -1025,7 +1024,7 @@ const Row kRows[] = {
     ROW(EntLoadServices, loadNpcs, "costume"),
     ROW(EntLoadServices, loadEntTypes, "anim"),
     // ---- entity/dooranim.h
-    LATER(DoorGfxServices, preloadTextures, "graphics", "texture preloading"),
+    ROW(DoorGfxServices, preloadTextures, "graphics"),
     LATER(DoorGfxServices, setRefreshAfterMove, "graphics", "texture swaps and mini trackers"),
     LATER(DoorGfxServices, loadsPending, "graphics", "loading screens"),
     LATER(DoorGfxServices, fillScreen, "graphics", "loading screens"),
