@@ -319,3 +319,15 @@ void sndFileChanged(const char* path, int) {
     else if (std::strstr(path, ".def")) g_index.defsChanged = true;
     else g_index.filesChanged = true;
 }
+
+std::vector<std::string> sndTakeScriptReloads() {
+    std::vector<std::string> out;
+    out.swap(g_index.scriptReloads);
+    return out;
+}
+
+void sndFilesResetForTests() {
+    g_index.watching = false;
+    g_index.defsChanged = g_index.filesChanged = false;
+    g_index.scriptReloads.clear();
+}

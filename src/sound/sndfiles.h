@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct SoundInstanceGroup;
 
@@ -79,3 +81,9 @@ SoundInstanceGroup* sndGroupAt(int index);
 // The change callback for "sound/*" (registered by sndInit; tests call it directly).
 void sndFileChanged(const char* path, int reason);
 
+
+// Paths of changed sound scripts since the last call (the ambient code reloads them).
+std::vector<std::string> sndTakeScriptReloads();
+
+// Forgets the folder watch and the pending reloads (tests reset the file layer between them).
+void sndFilesResetForTests();
