@@ -85,14 +85,7 @@ protected:
         sndFilesResetForTests();
         sndSettingsReset();
         sndSetHost(SoundHost{});
-        {
-            std::lock_guard<std::mutex> g(recorded().lock);
-            Recorded& r = recorded();
-            r.started.clear();
-            r.released.clear();
-            r.refillAtUpdate.clear();
-            r.updates = r.stopAlls = r.unloadAlls = r.refills = r.deviceInits = r.deviceShutdowns = 0;
-        }
+        clearRecorded();
         sndSetPlayback(recordingPlayback());
         consoleLines().clear();
         conSetLinePrinter([](const char* line) { consoleLines().emplace_back(line); });
@@ -119,6 +112,14 @@ protected:
         fileDataDirInit();
         sndInit();
         if (!thread) sndStopThread();
+    }
+    static void clearRecorded() {
+        std::lock_guard<std::mutex> g(recorded().lock);
+        Recorded& r = recorded();
+        r.started.clear();
+        r.released.clear();
+        r.refillAtUpdate.clear();
+        r.updates = r.stopAlls = r.unloadAlls = r.refills = r.deviceInits = r.deviceShutdowns = 0;
     }
     static int linesWith(const std::string& piece) {
         return int(std::count_if(consoleLines().begin(), consoleLines().end(),
