@@ -7,14 +7,13 @@
 
 namespace {
 
-constexpr SoundVolumeLevel withUser(float user) {
-    SoundVolumeLevel c;
-    c.user = user;
-    return c;
-}
+constexpr float kUserDefaults[kSndClassCount] = {0.6f, 0.6f, 0.8f};  // effects, music, voice-over
 
-// The user's defaults: effects 0.6, music 0.6, voice-over 0.8.
-SoundVolumeLevel g_classes[kSndClassCount] = {withUser(0.6f), withUser(0.6f), withUser(0.8f)};
+SoundVolumeLevel g_classes[kSndClassCount];
+const bool g_userDefaultsSet = [] {
+    for (int i = 0; i < kSndClassCount; ++i) g_classes[i].user.store(kUserDefaults[i]);
+    return true;
+}();
 
 }  // namespace
 
@@ -24,7 +23,8 @@ SoundVolumeLevel& sndVolumeClass(int volumeClass) {
 
 void sndResetVolumeClasses() {
     for (SoundVolumeLevel& c : g_classes) {
-        c.current = c.target = 1.0f;
+        c.current.store(1.0f, std::memory_order_relaxed);
+        c.target = 1.0f;
         c.rate = 0.0f;
     }
 }
@@ -38,5 +38,6 @@ int sndVolumeClassOf(const SoundFile* file, int32_t id) {
 float sndTypeVolume(const SoundFile* file, int32_t id, float volume) {
     const int volumeClass = sndVolumeClassOf(file, id);
     const SoundVolumeLevel& c = g_classes[volumeClass];
-    return sndHost().loadScreenFade(volumeClass == kSndClassMusic) * c.current * c.user * volume;
+    return sndHost().loadScreenFade(volumeClass == kSndClassMusic) * c.current.load(std::memory_order_relaxed) *
+           c.user.load(std::memory_order_relaxed) * volume;
 }
