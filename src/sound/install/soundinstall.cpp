@@ -10,6 +10,7 @@
 #include "entity/entity.h"
 #include "entity/motion.h"
 #include "movement/player.h"
+#include "protocol/gamecmdservices.h"
 #include "sound/sndfiles.h"
 #include "sound/sndhost.h"
 #include "sound/sndsettings.h"
@@ -58,11 +59,33 @@ void installShell() {
     devCmdSetServices(dev);
 }
 
+// The map server's sound commands.
+void installServerCommands() {
+    GameCmdServices game = commGameCmdServices();
+    game.soundDisabled = [] { return sndSettings().noaudio.load() != 0; };
+    game.play = [](const char* name, int owner, float volume) {
+        sndPlayEx(owner, kSndFlagRestart | kSndFlagNoKeepAlive, name, volume);
+    };
+    game.fadeOwner = [](int owner, float seconds) { sndStop(owner, seconds); };
+    // The five parameters: inner and outer radius, volume, maximum volume and flags.
+    game.playSpatial = [](const char* name, int owner, const int parameters[5]) {
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        sndPlaySpatial(origin, name, owner, kSndDimensionById, float(parameters[0]), float(parameters[1]),
+                       float(parameters[2]), float(parameters[3]), uint16_t(parameters[4]), nullptr, 0.0f);
+    };
+    game.soundFlags = [](const char* name) {
+        const SoundFile* file = sndFindSoundFile(name);
+        return file ? int(file->flags) : 0;
+    };
+    commSetGameCmdServices(game);
+}
+
 }  // namespace
 
 void soundInstall() {
     installHost();
     installShell();
+    installServerCommands();
 }
 
 extern "C" const bool vtrSubsystemSound = (appRegisterSubsystem("sound", 23, &soundInstall), true);
