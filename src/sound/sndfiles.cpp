@@ -36,10 +36,6 @@ constexpr char kDefsBin[] = "soundinfo.bin";
 constexpr char kLoopEnding[] = "_loop";
 constexpr int64_t kMegabyte = 1048576;
 
-struct SoundDefs {
-    SoundInstanceGroup** groups;
-};
-
 const ParseTableRow kGroupTable[] = {
     {"Name", TOK_FIXEDSTRING | INDIRECT | STRUCTPARAM, offsetof(SoundInstanceGroup, name), 0, nullptr, 0},
     {"{", TOK_START, 0, 0, nullptr, 0},
@@ -48,11 +44,16 @@ const ParseTableRow kGroupTable[] = {
     {"}", TOK_END, 0, 0, nullptr, 0},
     {},
 };
-const ParseTableRow kDefsTable[] = {
+
+}  // namespace
+
+const ParseTableRow ParseSoundDefs[] = {
     {"Group", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(SoundDefs, groups), sizeof(SoundInstanceGroup),
      kGroupTable, 0},
     {},
 };
+
+namespace {
 
 struct Index {
     std::vector<SoundFile> files;
@@ -134,7 +135,7 @@ int scanEntry(const char* folder, FileScanData* data) {
 
 void clearGroups() {
     for (SoundFile& f : g_index.files) f.group = nullptr;
-    if (g_index.defsInit) StructClearFields(kDefsTable, &g_index.defs);
+    if (g_index.defsInit) StructClearFields(ParseSoundDefs, &g_index.defs);
     g_index.defs = SoundDefs{};
     g_index.defsInit = true;
 }
@@ -280,8 +281,8 @@ SoundData* sndLoadedAt(int index) {
 bool sndLoadDefs() {
     clearGroups();
     // The cached set when there is one, else the text files themselves.
-    bool ok = ParserLoadFiles(kDefsFolder, kDefsEnding, kDefsBin, 0, kDefsTable, &g_index.defs, nullptr, nullptr, nullptr);
-    if (!ok) ok = ParserLoadFiles(kDefsFolder, kDefsEnding, nullptr, 0, kDefsTable, &g_index.defs, nullptr, nullptr, nullptr);
+    bool ok = ParserLoadFiles(kDefsFolder, kDefsEnding, kDefsBin, 0, ParseSoundDefs, &g_index.defs, nullptr, nullptr, nullptr);
+    if (!ok) ok = ParserLoadFiles(kDefsFolder, kDefsEnding, nullptr, 0, ParseSoundDefs, &g_index.defs, nullptr, nullptr, nullptr);
     if (!ok) {
         conPrintf("Failed to load sound/defs!\n");
         return false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct SoundInstanceGroup;
+struct ParseTableRow;
 
 inline constexpr size_t kSndPathSize = 80;       // a path from "sound/ogg" on, with its end
 inline constexpr size_t kSndDataNameSize = 128;
@@ -49,6 +50,12 @@ struct SoundInstanceGroup {
     int count;                    // channels playing any of its sounds
     char** sounds;
 };
+
+// The instance groups of "sound/defs" as the parser reads them.
+struct SoundDefs {
+    SoundInstanceGroup** groups;
+};
+extern const ParseTableRow ParseSoundDefs[];
 
 // Start-up: the index, the groups and the sound thread. Main thread, thread stopped.
 void sndInit();
