@@ -7,6 +7,7 @@
 
 #include "core/earray.h"
 #include "fuzzutil.h"
+#include "program/sounddefs.h"
 #include "sound/sndfiles.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"

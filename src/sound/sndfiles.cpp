@@ -24,43 +24,19 @@
 #include "system/error.h"
 #include "system/fsutil.h"
 #include "system/timing.h"
-#include "textparser/parserload.h"
-#include "textparser/structops.h"
 
 namespace {
 
 constexpr char kOggFolder[] = "sound/ogg";
-constexpr char kDefsFolder[] = "sound/defs";
-constexpr char kDefsEnding[] = ".def";
-constexpr char kDefsBin[] = "soundinfo.bin";
 constexpr char kLoopEnding[] = "_loop";
 constexpr int64_t kMegabyte = 1048576;
-
-const ParseTableRow kGroupTable[] = {
-    {"Name", TOK_FIXEDSTRING | INDIRECT | STRUCTPARAM, offsetof(SoundInstanceGroup, name), 0, nullptr, 0},
-    {"{", TOK_START, 0, 0, nullptr, 0},
-    {"maxInstances", TOK_INT, offsetof(SoundInstanceGroup, maxInstances), 1, nullptr, 0},
-    {"Sounds", TOK_FIXEDSTRING | INDIRECT | EARRAY, offsetof(SoundInstanceGroup, sounds), 0, nullptr, 0},
-    {"}", TOK_END, 0, 0, nullptr, 0},
-    {},
-};
-
-}  // namespace
-
-const ParseTableRow ParseSoundDefs[] = {
-    {"Group", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, offsetof(SoundDefs, groups), sizeof(SoundInstanceGroup),
-     kGroupTable, 0},
-    {},
-};
-
-namespace {
 
 struct Index {
     std::vector<SoundFile> files;
     StashTable names = nullptr;
     std::vector<SoundData*> loaded;
     SoundDefs defs{};
-    bool defsInit = false;
+    void (*freeDefs)(SoundDefs*) = nullptr;  // the reader's free for what defs holds
     int serial = 0;
     int lruCounter = 0;
     bool watching = false;
@@ -135,9 +111,9 @@ int scanEntry(const char* folder, FileScanData* data) {
 
 void clearGroups() {
     for (SoundFile& f : g_index.files) f.group = nullptr;
-    if (g_index.defsInit) StructClearFields(ParseSoundDefs, &g_index.defs);
+    if (g_index.freeDefs) g_index.freeDefs(&g_index.defs);
+    g_index.freeDefs = nullptr;
     g_index.defs = SoundDefs{};
-    g_index.defsInit = true;
 }
 
 int64_t loadedBytes() {
@@ -280,9 +256,10 @@ SoundData* sndLoadedAt(int index) {
 
 bool sndLoadDefs() {
     clearGroups();
-    // The cached set when there is one, else the text files themselves.
-    bool ok = ParserLoadFiles(kDefsFolder, kDefsEnding, kDefsBin, 0, ParseSoundDefs, &g_index.defs, nullptr, nullptr, nullptr);
-    if (!ok) ok = ParserLoadFiles(kDefsFolder, kDefsEnding, nullptr, 0, ParseSoundDefs, &g_index.defs, nullptr, nullptr, nullptr);
+    // The free is kept with the records: a host installed later must not free another's.
+    const SoundHost& host = sndHost();
+    const bool ok = host.loadGroupDefs(&g_index.defs);
+    g_index.freeDefs = host.freeGroupDefs;
     if (!ok) {
         conPrintf("Failed to load sound/defs!\n");
         return false;

@@ -9,7 +9,6 @@
 #include <vector>
 
 struct SoundInstanceGroup;
-struct ParseTableRow;
 
 inline constexpr size_t kSndPathSize = 80;       // a path from "sound/ogg" on, with its end
 inline constexpr size_t kSndDataNameSize = 128;
@@ -51,11 +50,10 @@ struct SoundInstanceGroup {
     char** sounds;
 };
 
-// The instance groups of "sound/defs" as the parser reads them.
+// The instance groups of "sound/defs" as the host's reader gives them.
 struct SoundDefs {
     SoundInstanceGroup** groups;
 };
-extern const ParseTableRow ParseSoundDefs[];
 
 // Start-up: the index, the groups and the sound thread. Main thread, thread stopped.
 void sndInit();
@@ -81,6 +79,8 @@ void sndOfferPcmCache(SoundData* data);
 int sndLoadedCount();
 SoundData* sndLoadedAt(int index);
 
+// Reads the groups through the host, clamps their limits and tags their files (a later group
+// wins); false, with a console line, when the host could read none.
 bool sndLoadDefs();
 int sndGroupCount();
 SoundInstanceGroup* sndGroupAt(int index);

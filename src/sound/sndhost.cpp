@@ -11,8 +11,11 @@ bool alwaysAudible(const float*, const float*) { return true; }
 float noFade(bool) { return 1.0f; }
 float oneTick() { return 1.0f; }
 bool nothingMissing() { return false; }
+bool noGroups(SoundDefs*) { return true; }
+void nothingToFree(SoundDefs*) {}
 
-constexpr SoundHost kDefaults{&noVelocity, &alwaysAudible, &noFade, &oneTick, &nothingMissing};
+constexpr SoundHost kDefaults{&noVelocity, &alwaysAudible, &noFade, &oneTick,
+                              &nothingMissing, &noGroups, &nothingToFree};
 SoundHost g_host = kDefaults;
 
 }  // namespace
@@ -26,4 +29,6 @@ void sndSetHost(const SoundHost& host) {
     if (!g_host.loadScreenFade) g_host.loadScreenFade = kDefaults.loadScreenFade;
     if (!g_host.frameTimeStep) g_host.frameTimeStep = kDefaults.frameTimeStep;
     if (!g_host.stagedDataMissing) g_host.stagedDataMissing = kDefaults.stagedDataMissing;
+    if (!g_host.loadGroupDefs) g_host.loadGroupDefs = kDefaults.loadGroupDefs;
+    if (!g_host.freeGroupDefs) g_host.freeGroupDefs = kDefaults.freeGroupDefs;
 }

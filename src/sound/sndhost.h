@@ -2,6 +2,8 @@
 // Every member has a plain default, so sound works (silently placed) before anything installs.
 #pragma once
 
+struct SoundDefs;
+
 struct SoundHost {
     // The controlled entity's velocity, feet per second; false (zeros) without one.
     bool (*listenerVelocity)(float out[3]) = nullptr;
@@ -13,6 +15,11 @@ struct SoundHost {
     float (*frameTimeStep)() = nullptr;
     // Whether staged data is still being downloaded (unknown names are then expected).
     bool (*stagedDataMissing)() = nullptr;
+    // Reads the instance groups' definitions into out (empty on entry); false when none could be
+    // read. Without a reader there are no groups.
+    bool (*loadGroupDefs)(SoundDefs* out) = nullptr;
+    // Frees what loadGroupDefs read; installed with it.
+    void (*freeGroupDefs)(SoundDefs* defs) = nullptr;
 };
 
 // The installed table with every unset member filled by its default.

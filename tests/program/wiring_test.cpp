@@ -831,6 +831,8 @@ const Row kRows[] = {
     LATER(SoundHost, loadScreenFade, "graphics", "loading screens"),
     ROW(SoundHost, frameTimeStep, "sound"),
     ROW(SoundHost, stagedDataMissing, "sound"),
+    ROW(SoundHost, loadGroupDefs, "sound"),
+    ROW(SoundHost, freeGroupDefs, "sound"),
     ROW(TextureServices, find, "renderer"),
     ROW(TextureServices, loadRaw, "renderer"),
     ROW(TextureServices, release, "renderer"),
@@ -2120,6 +2122,31 @@ TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
     EXPECT_FALSE(sound.takeReloadRequest());
     sound.freeAll();
     EXPECT_EQ(sndFileCount(), 0);
+    sndFilesResetForTests();
+    sndResetForTests();
+    fileResetForTests();
+}
+
+// Sound's instance groups are read by the program's reader it installs in the sound host.
+TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    fileResetForTests();
+    dir.write("data/sound/ogg/clue1.ogg", "x");
+    dir.write("data/sound/defs/interface.def", "Group Clues\n{\n\tmaxInstances 2\n\tSounds clue1\n}\n");
+    fileDataDirInit();
+    svcSound().applySwitches(0, 0);
+    svcSound().init();
+    ASSERT_TRUE(sndStopThread());
+    ASSERT_EQ(sndGroupCount(), 1);
+    const SoundFile* clue = sndFindSoundFile("clue1");
+    ASSERT_NE(clue, nullptr);
+    ASSERT_EQ(clue->group, sndGroupAt(0));
+    EXPECT_STREQ(clue->group->name, "Clues");
+    EXPECT_EQ(clue->group->maxInstances, 2);
+    svcSound().freeAll();
+    EXPECT_EQ(sndGroupCount(), 0);
     sndFilesResetForTests();
     sndResetForTests();
     fileResetForTests();

@@ -6,6 +6,7 @@
 
 #include "file/foldercache.h"
 #include "platform/thread.h"
+#include "program/sounddefs.h"
 #include "sound/oggdecode.h"
 #include "soundfixture.h"
 
@@ -13,7 +14,17 @@ namespace {
 
 using soundtest::recorded;
 
-class SoundIndex : public soundtest::SoundFolder {};
+// With the program's reader of the group definitions installed, as the program installs it.
+class SoundIndex : public soundtest::SoundFolder {
+protected:
+    void SetUp() override {
+        SoundFolder::SetUp();
+        SoundHost host;
+        host.loadGroupDefs = &progLoadSoundDefs;
+        host.freeGroupDefs = &progFreeSoundDefs;
+        sndSetHost(host);
+    }
+};
 
 TEST_F(SoundIndex, FilesAreFoundByNameWithTheirFlags) {
     writeOgg("sound/ogg/Interface/Click.ogg");
@@ -130,6 +141,16 @@ TEST_F(SoundIndex, SoundWorksWithoutDefinitions) {
     EXPECT_EQ(linesWith("Failed to load sound/defs!"), 1);
     EXPECT_EQ(sndGroupCount(), 0);
     EXPECT_NE(sndFindSound("Click"), -1);
+}
+
+TEST_F(SoundIndex, WithoutAReaderThereAreNoGroups) {
+    writeOgg("sound/ogg/Click.ogg");
+    writeText("sound/defs/interface.def", "Group Clicks\n{\n\tSounds Click\n}\n");
+    sndSetHost(SoundHost{});
+    start();
+    EXPECT_EQ(sndGroupCount(), 0);
+    EXPECT_EQ(sndFindSoundFile("Click")->group, nullptr);
+    EXPECT_EQ(linesWith("Failed to load sound/defs!"), 0) << "nothing failed: nothing was asked";
 }
 
 TEST_F(SoundIndex, TheByteCacheUnloadsTheLeastRecentlyUsed) {

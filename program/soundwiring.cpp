@@ -1,6 +1,7 @@
 // Start-up wiring of sound: what it needs of the subsystems above it (the controlled entity's
-// velocity, the frame's time step, the staged-data check), and the shell's sound services, the
-// pop-up help's and the developer commands' sounds through the sound system.
+// velocity, the frame's time step, the staged-data check, the reading of its group definitions),
+// and the shell's sound services, the pop-up help's and the developer commands' sounds through
+// the sound system.
 #include "app/cmddebug.h"
 #include "app/launcher.h"
 #include "app/mainloop.h"
@@ -10,6 +11,7 @@
 #include "entity/entity.h"
 #include "entity/motion.h"
 #include "movement/player.h"
+#include "program/sounddefs.h"
 #include "protocol/gamecmdservices.h"
 #include "sound/sndfiles.h"
 #include "sound/sndhost.h"
@@ -33,6 +35,8 @@ void installHost() {
     host.listenerVelocity = &playerVelocity;
     host.frameTimeStep = [] { return TIMESTEP; };
     host.stagedDataMissing = &lwcIsStagedDataMissing;
+    host.loadGroupDefs = &progLoadSoundDefs;
+    host.freeGroupDefs = &progFreeSoundDefs;
     sndSetHost(host);
 }
 
