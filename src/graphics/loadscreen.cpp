@@ -88,7 +88,8 @@ int pickIndex(int count) {
 
 void chooseFromFolders(const std::string& path, const std::string& mapPath) {
     // "maps/zone/area/name" -> "loading_screens/zone/area/name", climbing at most twice.
-    std::string folder = std::string(kFolderRoot) + "/" + path.substr(5);
+    // A path that is only "maps/" (its extension cut) names the root itself.
+    std::string folder = path.size() > 5 ? std::string(kFolderRoot) + "/" + path.substr(5) : std::string(kFolderRoot);
     for (int climb = 0;; ++climb) {
         for (const char* stop : kMissionFolders) {
             if (!strcasecmp(folder.c_str(), stop)) climb = kFolderClimbs + 1;
