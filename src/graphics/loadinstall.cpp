@@ -5,10 +5,15 @@
 #include "character/charlinks.h"
 #include "core/earray.h"
 #include "core/stashtable.h"
+#include "entity/dooranim.h"
 #include "entity/initclient.h"
 #include "graphics/atlas.h"
+#include "graphics/gfxframe.h"
 #include "graphics/loadscreen.h"
 #include "protocol/mapservices.h"
+#include "renderer/texlib.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtqueue.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
 
@@ -27,6 +32,23 @@ const AtlasPicture* atlasPicture(const char* name) {
 
 void progress(const char* step, int64_t weight) { loadUpdate(step, weight); }
 void progressText(const char* step) { loadUpdate(step, 0); }
+
+void installFrameSteps() {
+    GfxFrameSteps& steps = gfxFrameSteps();
+    steps.loadUpdateFinish = &loadUpdateFinish;
+    steps.loadScreenDraw = &loadScreenDraw;
+    steps.loadScreenLeave = &loadScreenLeave;
+    steps.loadScreenUp = &loadScreenIsUp;
+    steps.loadScreenBrowsing = &loadScreenBrowsing;
+    // Shaders rebuilt for a new colour format: behind the login background, ended only by the
+    // call that showed it.
+    steps.floatColorChanged = [] {
+        const bool wasShown = loadScreenLoginShown();
+        loadScreenShowLogin();
+        rdrQueueCmd(RDRCMD_RELOAD_SHADER_FILE);
+        if (!wasShown && loadScreenLoginShown()) loadScreenEndLogin();
+    };
+}
 
 void installGeoHooks() {
     static GeoFrameHooks hooks{};
@@ -57,6 +79,10 @@ void installShell() {
 }
 
 void installLowerTables() {
+    DoorGfxServices doors = doorGfxServices();
+    doors.loadsPending = [] { return texPendingLoads() > 0 || geoPendingFileLoads() > 0; };
+    doorSetGfxServices(doors);
+
     CharServices characters = charServices();
     characters.defaultTexture = [] { return atlasLoadTexture("white"); };
     characters.atlasLoadTexture = &atlasLoadTexture;
@@ -89,6 +115,7 @@ void installLowerTables() {
 }  // namespace
 
 void loadScreenInstall() {
+    installFrameSteps();
     installGeoHooks();
     installShell();
     installLowerTables();

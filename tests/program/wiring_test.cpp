@@ -3,6 +3,7 @@
 // member whose owner is linked into the program is installed; a member whose owner is not built
 // yet is still the table's neutral value, and its row names that subsystem. An issue that
 // builds an owner installs its members; one that moves a member to another owner edits its row.
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,8 @@
 #include "costume/costumetailor.h"
 #include "costume/menufile.h"
 #include "costume/npcdef.h"
+#include "graphics/debugtext.h"
+#include "graphics/gfxqueue.h"
 #include "costume/pccservices.h"
 #include "costume/reciperequest.h"
 #include "entity/clientload.h"
@@ -269,10 +272,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "text-on-texture editor"},
     {"renderer", "debug primitives"},
     {"renderer", "performance tests"},
-    {"graphics", "frame driver"},           // timing, the limiter, the frame's steps, scene resets
-    {"graphics", "views and projection"},   // view matrices, frustum planes, screen and world points
-    {"graphics", "view passes"},            // the passes of a view, render scale and size, water
-    {"graphics", "debug text"},             // on-screen debug text, debug lines, the warning log
+    {"graphics", "scene reset"},            // the world emptied and the default scene loaded
+    {"graphics", "texture preloading"},     // the scene drawn around the player to load its textures
     {"graphics", "graphics settings"},
     {"graphics", "screenshots and debug views"},
     {"graphics", "camera"},
@@ -335,7 +336,7 @@ const Row kRows[] = {
     ROW(GeoReloadHooks, refreshObjectLibraryNames, "anim"),
     ROW(GeoReloadHooks, refreshCharacterTricks, "anim"),
     ROW(GeoReloadHooks, deriveLods, "anim"),
-    LATER(GeoReloadHooks, screenMessage, "graphics", "debug text"),
+    LATER(GeoReloadHooks, screenMessage, "graphics", "screenshots and debug views"),
     // ---- anim/gfxtree.h
     LATER(GfxTreeServices, freeSplat, "graphics", "splats"),
     LATER(GfxTreeServices, freeMiniTrackers, "graphics", "texture swaps and mini trackers"),
@@ -385,7 +386,7 @@ const Row kRows[] = {
     ROW(TrickServices, refreshTextureHeaders, "renderer"),
     ROW(TrickServices, stagedDataMissing, "anim"),
     ROW(TrickServices, stateBitFromName, "anim"),
-    LATER(TrickServices, screenMessage, "graphics", "debug text"),
+    LATER(TrickServices, screenMessage, "graphics", "screenshots and debug views"),
     LATER(TrickServices, freeModelCaches, "renderer", "model drawing"),
     ROW(TrickServices, refreshGfxTreeTricks, "anim"),
     ROW(TrickServices, dropDerivedLodInfos, "anim"),
@@ -406,16 +407,16 @@ const Row kRows[] = {
     ROW(DevCmdServices, setShaderPath, "renderer"),
     ROW(DevCmdServices, setDebugChannel, "renderer"),
     LATER(DevCmdServices, applyFeatureChanges, "renderer", "model drawing"),
-    LATER(DevCmdServices, setBloomKind, "graphics", "view passes"),
+    LATER(DevCmdServices, setBloomKind, "graphics", "graphics settings"),
     LATER(DevCmdServices, cubemapsSupported, "renderer", "dynamic cube maps"),
     LATER(DevCmdServices, cubemapFlags, "renderer", "dynamic cube maps"),
     LATER(DevCmdServices, setCubemapFlags, "renderer", "dynamic cube maps"),
-    LATER(DevCmdServices, setWaterMode, "graphics", "view passes"),
+    LATER(DevCmdServices, setWaterMode, "graphics", "graphics settings"),
     ROW(DevCmdServices, shaderPathSwitch, "renderer"),
     ROW(DevCmdServices, tweakMenuKey, "renderer"),
     LATER(DevCmdServices, dofTest, "graphics", "sky and time of day"),
     LATER(DevCmdServices, toggleFixedFunction, "renderer", "render path decision"),
-    LATER(DevCmdServices, reloadGraphics, "graphics", "frame driver"),
+    LATER(DevCmdServices, reloadGraphics, "graphics", "texture preloading"),
     ROW(DevCmdServices, setReduceMip, "renderer"),
     ROW(DevCmdServices, setAnisotropy, "renderer"),
     ROW(DevCmdServices, reloadTricks, "anim"),
@@ -425,15 +426,15 @@ const Row kRows[] = {
     ROW(DevCmdServices, texDumpUsage, "renderer"),
     LATER(DevCmdServices, shaderPerfTest, "renderer", "performance tests"),
     LATER(DevCmdServices, makeMapTextures, "graphics", "image capture"),
-    LATER(DevCmdServices, setReflectionValues, "graphics", "view passes"),
-    LATER(DevCmdServices, setScreenFade, "graphics", "view passes"),
-    LATER(DevCmdServices, perfTest, "graphics", "frame driver"),
+    LATER(DevCmdServices, setReflectionValues, "graphics", "graphics settings"),
+    LATER(DevCmdServices, setScreenFade, "graphics", "screenshots and debug views"),
+    LATER(DevCmdServices, perfTest, "graphics", "screenshots and debug views"),
     LATER(DevCmdServices, texWordsLoad, "renderer", "text-on-texture layouts"),
     LATER(DevCmdServices, texWordEditorAllowed, "renderer", "text-on-texture editor"),
     LATER(DevCmdServices, texWordEditorOpen, "renderer", "text-on-texture editor"),
     LATER(DevCmdServices, texWordFlush, "renderer", "text-on-texture layouts"),
-    LATER(DevCmdServices, setRenderScale, "graphics", "view passes"),
-    LATER(DevCmdServices, setRenderSize, "graphics", "view passes"),
+    ROW(DevCmdServices, setRenderScale, "graphics"),
+    ROW(DevCmdServices, setRenderSize, "graphics"),
     ROW(DevCmdServices, playSound, "sound"),
     ROW(DevCmdServices, playMusic, "sound"),
     ROW(DevCmdServices, playVoice, "sound"),
@@ -634,7 +635,7 @@ const Row kRows[] = {
     LATER(DemoServices, cutSceneCamera, "graphics", "camera"),
     ROW(DemoServices, addLoading, "graphics"),
     ROW(DemoServices, resetLoadProgress, "graphics"),
-    LATER(DemoServices, preloadTextures, "graphics", "frame driver"),
+    LATER(DemoServices, preloadTextures, "graphics", "texture preloading"),
     LATER(DemoServices, screenshot, "graphics", "screenshots and debug views"),
     ROW(DemoServices, wakeTextureLoader, "renderer"),
     ROW(DemoServices, flushTextureLoads, "renderer"),
@@ -712,15 +713,15 @@ const Row kRows[] = {
     LATER(GraphicsServices, resized, "graphics", "camera"),
     LATER(GraphicsServices, saveDefaultSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, storeScreenSettings, "graphics", "graphics settings"),
-    LATER(GraphicsServices, offscreenRenderActive, "graphics", "frame driver"),
+    ROW(GraphicsServices, offscreenRenderActive, "graphics"),
     LATER(GraphicsServices, clearConsoleWheel, "graphics", "camera"),
     ROW(GraphicsServices, atlasPicture, "graphics"),
-    LATER(GraphicsServices, debugTextAdd, "graphics", "debug text"),
-    LATER(GraphicsServices, debugTextWidth, "graphics", "debug text"),
-    LATER(GraphicsServices, warningLine, "graphics", "debug text"),
-    LATER(GraphicsServices, drawSquare, "graphics", "debug text"),
+    ROW(GraphicsServices, debugTextAdd, "graphics"),
+    ROW(GraphicsServices, debugTextWidth, "graphics"),
+    ROW(GraphicsServices, warningLine, "graphics"),
+    LATER(GraphicsServices, drawSquare, "graphics", "screenshots and debug views"),
     LATER(GraphicsServices, imageServerRun, "graphics", "image server mode"),
-    LATER(GraphicsServices, frameDebugText, "graphics", "frame driver"),
+    LATER(GraphicsServices, frameDebugText, "graphics", "screenshots and debug views"),
     ROW(GraphicsServices, clearAtlasUse, "graphics"),
     ROW(GraphicsServices, loadScreenShown, "graphics"),
     LATER(GraphicsServices, detachedCamera, "graphics", "detached camera"),
@@ -732,12 +733,12 @@ const Row kRows[] = {
     LATER(GraphicsServices, cameraMatrix, "graphics", "camera"),
     LATER(GraphicsServices, cameraOverride, "graphics", "camera"),
     LATER(GraphicsServices, skyUpdate, "graphics", "sky and time of day"),
-    LATER(GraphicsServices, updateFrame, "graphics", "frame driver"),
-    LATER(GraphicsServices, resetRenderLists, "graphics", "frame driver"),
-    LATER(GraphicsServices, waitFps, "graphics", "frame driver"),
-    LATER(GraphicsServices, xyprint, "graphics", "debug text"),
-    LATER(GraphicsServices, setup2DScreen, "graphics", "views and projection"),
-    LATER(GraphicsServices, setViewport3D, "graphics", "views and projection"),
+    ROW(GraphicsServices, updateFrame, "graphics"),
+    ROW(GraphicsServices, resetRenderLists, "graphics"),
+    ROW(GraphicsServices, waitFps, "graphics"),
+    ROW(GraphicsServices, xyprint, "graphics"),
+    ROW(GraphicsServices, setup2DScreen, "graphics"),
+    ROW(GraphicsServices, setViewport3D, "graphics"),
     ROW(GraphicsServices, loadScreenStart, "graphics"),
     ROW(GraphicsServices, drawLoadScreen, "graphics"),
     LATER(GraphicsServices, getSavedSettings, "graphics", "graphics settings"),
@@ -747,7 +748,7 @@ const Row kRows[] = {
     LATER(GraphicsServices, safeModeSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, getSettings, "graphics", "graphics settings"),
     ROW(GraphicsServices, loadUpdate, "graphics"),
-    LATER(GraphicsServices, resetScene, "graphics", "frame driver"),
+    LATER(GraphicsServices, resetScene, "graphics", "scene reset"),
     ROW(GraphicsServices, setLoadingTip, "graphics"),
     ROW(HudServices, loadMapDefs, "hud"),
     ROW(HudServices, showNeighborhoodName, "hud"),
@@ -1021,14 +1022,14 @@ const Row kRows[] = {
     ROW(EntLoadServices, loadNpcs, "costume"),
     ROW(EntLoadServices, loadEntTypes, "anim"),
     // ---- entity/dooranim.h
-    LATER(DoorGfxServices, preloadTextures, "graphics", "frame driver"),
+    LATER(DoorGfxServices, preloadTextures, "graphics", "texture preloading"),
     LATER(DoorGfxServices, setRefreshAfterMove, "graphics", "texture swaps and mini trackers"),
-    LATER(DoorGfxServices, loadsPending, "graphics", "frame driver"),
-    LATER(DoorGfxServices, fillScreen, "graphics", "frame driver"),
+    ROW(DoorGfxServices, loadsPending, "graphics"),
+    LATER(DoorGfxServices, fillScreen, "graphics", "texture preloading"),
     ROW(EntFontServices, setTextColors, "font"),
     ROW(EntFontServices, printTextFlags, "font"),
     // ---- entity/entclientsvc.h
-    LATER(EntDrawServices, toCameraSpace, "graphics", "views and projection"),
+    LATER(EntDrawServices, toCameraSpace, "graphics", "camera"),
     LATER(EntDrawServices, sphereInView, "graphics", "software occlusion"),
     LATER(EntDrawServices, occlusionCulling, "graphics", "software occlusion"),
     LATER(EntDrawServices, zoIsVisible, "graphics", "software occlusion"),
@@ -1036,7 +1037,7 @@ const Row kRows[] = {
     LATER(EntDrawServices, renderPassAlpha, "graphics", "entity graphics"),
     LATER(EntDrawServices, lightEnt, "graphics", "lighting"),
     LATER(EntDrawServices, entityLightScale, "graphics", "lighting"),
-    LATER(EntDrawServices, frameNumber, "graphics", "frame driver"),
+    ROW(EntDrawServices, frameNumber, "graphics"),
     LATER(EntDrawServices, entityDrawDistance, "graphics", "entity graphics"),
     LATER(EntDrawServices, simpleShadows, "graphics", "entity graphics"),
     LATER(EntDrawServices, shadowAlpha, "graphics", "entity graphics"),
@@ -1271,7 +1272,7 @@ const Row kRows[] = {
     LATER(EntGraphicsServices, skyFade, "graphics", "sky and time of day"),
     LATER(EntGraphicsServices, cameraFollow, "graphics", "camera"),
     LATER(EntGraphicsServices, detachedCameraPos, "graphics", "detached camera"),
-    LATER(EntGraphicsServices, xyprintf, "graphics", "debug text"),
+    ROW(EntGraphicsServices, xyprintf, "graphics"),
     LATER(EntGraphicsServices, cameraShake, "graphics", "camera"),
     ROW(EntHudServices, buffListBegin, "hud"),
     ROW(EntHudServices, buffListAdd, "hud"),
@@ -1327,11 +1328,11 @@ const Row kRows[] = {
     ROW(EntWorldServices, collisionReloading, "world"),
     // ---- entity/enttargetsvc.h
     LATER(EntTargetServices, cameraMat, "graphics", "camera"),
-    LATER(EntTargetServices, pointInView, "graphics", "views and projection"),
-    LATER(EntTargetServices, worldToScreen, "graphics", "views and projection"),
-    LATER(EntTargetServices, screenToWorldRay, "graphics", "views and projection"),
+    LATER(EntTargetServices, pointInView, "graphics", "camera"),
+    LATER(EntTargetServices, worldToScreen, "graphics", "camera"),
+    LATER(EntTargetServices, screenToWorldRay, "graphics", "camera"),
     LATER(EntTargetServices, camCalcHeight, "graphics", "camera"),
-    LATER(EntTargetServices, screenBounds, "graphics", "views and projection"),
+    LATER(EntTargetServices, screenBounds, "graphics", "entity graphics"),
     ROW(EntTargetServices, collide, "world"),
     ROW(EntTargetServices, lineBlocked, "world"),
     ROW(EntTargetServices, findOnLine, "world"),
@@ -1351,8 +1352,8 @@ const Row kRows[] = {
     ROW(GameStartServices, dialog, "widgets"),
     ROW(GameStartServices, loginScreen, "frontend"),
     ROW(GameStartServices, loadScreenReset, "graphics"),
-    LATER(GameStartServices, resetScene, "graphics", "frame driver"),
-    LATER(GameStartServices, clearToBlack, "graphics", "frame driver"),
+    LATER(GameStartServices, resetScene, "graphics", "scene reset"),
+    ROW(GameStartServices, clearToBlack, "graphics"),
     ROW(GameStartServices, hudResetMap, "hud"),
     ROW(GameStartServices, nameCacheClear, "hud"),
     ROW(GameStartServices, dialogsClear, "widgets"),
@@ -1785,7 +1786,7 @@ const Row kRows[] = {
     LATER(RtHooks, applyTexEnv, "renderer", "render path decision"),
     LATER(RtHooks, cgfxDrawAtlas, "renderer", "dynamic cube maps"),
     ROW(RtHooks, addShaderFolder, "renderer"),
-    LATER(RtHooks, tweakText, "graphics", "debug text"),
+    ROW(RtHooks, tweakText, "graphics"),
     ROW(RtPlatform, createContext, "renderthread"),
     ROW(RtPlatform, destroyContext, "renderthread"),
     ROW(RtPlatform, makeCurrent, "renderthread"),
@@ -2042,6 +2043,36 @@ TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
     EXPECT_NE(logged()[0].find("SoundServices.freeAll is not installed: no sound"), std::string::npos) << logged()[0];
+}
+
+// The shell's frame step draws the graphics frame: the debug text the shell, the entities and the
+// render thread's tweak menu print reaches the frame's text list, and the frame sends it.
+std::vector<int>& frameCommands() {
+    static std::vector<int> ids;
+    return ids;
+}
+int32_t g_textCount = -1;
+
+TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
+    appInstallProgram();
+    debugTextClear();
+    gfxSetRenderSink([](int command, const void* payload, std::size_t size) {
+        frameCommands().push_back(command);
+        if (command == 25 && size >= 4) std::memcpy(&g_textCount, payload, 4);
+    });
+    svcGraphics().xyprint(1, 2, 0xff0000ffu, "shell");
+    entSvcGraphics().xyprintf(3, 4, "entity");
+    rtHooks().tweakText(10, 20, 1, 2, 3, "tweak");
+    svcGraphics().updateFrame();
+    gfxSetRenderSink(nullptr);
+    const std::vector<int>& ids = frameCommands();
+    auto position = [&](int id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+    ASSERT_NE(position(76), std::ptrdiff_t(ids.size())) << "the frame settings go first";
+    EXPECT_EQ(position(76), 0);
+    EXPECT_LT(position(6), position(4)) << "the view is set before it is cleared";
+    EXPECT_LT(position(4), position(25)) << "the 3-D view before the 2-D stage";
+    EXPECT_EQ(g_textCount, 3);
+    EXPECT_EQ(debugTextCount(), 0);
 }
 
 // The costume code picks a body type's texture variant by asking the entity's texture table,
