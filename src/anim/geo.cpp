@@ -15,6 +15,7 @@
 #include "anim/modelcoll.h"
 #include "anim/modelreduce.h"
 #include "anim/trick.h"
+#include "app/cmdgamevars.h"
 #include "core/earray.h"
 #include "core/nocase.h"
 #include "core/stashtable.h"
@@ -486,7 +487,9 @@ GeoLoadData* geoLoad(const char* fileName, int loadFlags, int useFlags) {
     std::strcpy(name, requested);
     if (char* dot = std::strrchr(name, '.'); dot && nocase::equal(dot, ".anm")) std::memcpy(dot, ".geo", 4);
     if (loadFlags & kGeoLoadUnregistered) loadFlags |= kGeoLoadHeaderOnly;
-    if (!geoBackgroundLoadSwitch && loadFlags == kGeoLoadBackground) loadFlags = kGeoLoadNow;
+    // "nothread" (also raised by captures for their render) keeps every load on this thread.
+    if ((!geoBackgroundLoadSwitch || g_gameVars.nothread) && loadFlags == kGeoLoadBackground)
+        loadFlags = kGeoLoadNow;
     if (!*name) consolePrintf("ANIM: anim Load called with no anim name\n");
     int missing = 0;
     if (g_missing && stashFindInt(g_missing, name, &missing)) return nullptr;

@@ -85,24 +85,12 @@ double secondsSince(int64_t then) {
     return speed ? double(fs().clock.ticks() - then) / double(speed) : 0.0;
 }
 
-bool editorOn() {
-    return svcDevTools().editorActive();
-}
-
 bool loadScreenUp() {
     return fs().steps.loadScreenUp && fs().steps.loadScreenUp();
 }
 
-template <typename Fn, typename... Args>
-void step(Fn fn, Args... args) {
-    if (fn) fn(args...);
-}
-
 void dump(const char* suffix) {
-    if (!g_gameVars.renderdump || !fs().steps.dumpBuffers) return;
-    char name[256];
-    std::snprintf(name, sizeof name, "%s_%s", gfxMainViewport()->name ? gfxMainViewport()->name : "main", suffix);
-    fs().steps.dumpBuffers(name);
+    gfxDumpBuffers(gfxMainViewport()->name, suffix);
 }
 
 void sendFrameSettings() {
@@ -123,11 +111,11 @@ void gfxFontRenderAndReset(int depthMode, float depth) {
     const GfxUpperHooks& ui = fs().upper;
     const bool quiet = gfxTwoDSuppressed();
     if (g_gameVars.disable2D && quiet) {
-        step(ui.clearSpriteCounters);
+        gfxRunStep(ui.clearSpriteCounters);
         return;
     }
-    step(ui.fontRender, depthMode, depth);
-    if (quiet) step(ui.clearSpriteCounters);
+    gfxRunStep(ui.fontRender, depthMode, depth);
+    if (quiet) gfxRunStep(ui.clearSpriteCounters);
 }
 
 namespace {
@@ -166,6 +154,17 @@ const GfxTimingStats& gfxTimingStats() {
     return fs().stats;
 }
 
+bool gfxEditorActive() {
+    return svcDevTools().editorActive();
+}
+
+void gfxDumpBuffers(const char* viewName, const char* suffix) {
+    if (!g_gameVars.renderdump || !fs().steps.dumpBuffers) return;
+    char name[256];
+    std::snprintf(name, sizeof name, "%s_%s", viewName ? viewName : "view", suffix);
+    fs().steps.dumpBuffers(name);
+}
+
 int gfxFrameNumber() {
     return g_frame.frameCount;
 }
@@ -191,10 +190,10 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
     gfxSetupMainView(loadOnly, specialView, 0);
     Viewport* main = gfxMainViewport();
 
-    if (normal && (!editorOn() || g_gameVars.genStaticCubemaps)) {
-        if (rdrFeaturesEnabled & kGfxFeatureCubemap) step(s.cubemapUpdate);
-        if (rdrFeaturesEnabled & (kGfxFeatureCubemap | kGfxFeatureWaterReflections)) step(s.updateReflections);
-        step(s.renderSecondaryViewports);
+    if (normal && (!gfxEditorActive() || g_gameVars.genStaticCubemaps)) {
+        if (rdrFeaturesEnabled & kGfxFeatureCubemap) gfxRunStep(s.cubemapUpdate);
+        if (rdrFeaturesEnabled & (kGfxFeatureCubemap | kGfxFeatureWaterReflections)) gfxRunStep(s.updateReflections);
+        gfxRunStep(s.renderSecondaryViewports);
     }
 
     // SSE2 is always there on this platform.
@@ -204,7 +203,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
     gfx_state.flags &= ~(kGfxPostprocessing | kGfxRenderScale);
     const bool postFeature = (rdrFeaturesEnabled & (kGfxFeatureBloom | kGfxFeatureDof | kGfxFeatureDesaturate)) != 0;
     const bool preview = fs().upper.effectPreview && fs().upper.effectPreview();
-    if (specialView == 0 && !preview && !editorOn() && postFeature && (mode == kGameModePlay || mode == kGameModeShowcase) &&
+    if (specialView == 0 && !preview && !gfxEditorActive() && postFeature && (mode == kGameModePlay || mode == kGameModeShowcase) &&
         !g_gameVars.oldvid && !loadOnly)
         gfx_state.flags |= kGfxPostprocessing;
     if (specialView == 0 && mode == kGameModePlay && g_gameVars.useRenderScale) {
@@ -216,7 +215,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
         gfx_state.flags |= kGfxRenderScale;
     }
 
-    step(s.swayUpdate, frameTimeStep);
+    gfxRunStep(s.swayUpdate, frameTimeStep);
     gfx_state.swayTime += frameTimeStep;
     if (gfx_state.swayTime > kSwayTimeWrap) gfx_state.swayTime = 0;
 
@@ -224,7 +223,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
 
     gfxRenderViewport(main);
 
-    if (normal) step(s.sunVisible);
+    if (normal) gfxRunStep(s.sunVisible);
     if (g_gameVars.shadowMapDebug & 0x1e) gfxQueueCmd(kCmdShadowMapDebug);
 
     gfxSetCaptureSize(0, 0);
@@ -257,8 +256,8 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
         g_gameVars.renderdump = 0;
     }
 
-    if (g_gameVars.autoperf && !g_gameVars.useRenderScale && !loadOnly && !loadScreenUp() && !editorOn()) gfxAutoPerf();
-    if (normal && g_frame.frameCount % kTexUnloadPeriod == 0) step(s.texUnloadUnused);
+    if (g_gameVars.autoperf && !g_gameVars.useRenderScale && !loadOnly && !loadScreenUp() && !gfxEditorActive()) gfxAutoPerf();
+    if (normal && g_frame.frameCount % kTexUnloadPeriod == 0) gfxRunStep(s.texUnloadUnused);
 
     gfx_state.flags &= ~kGfxPostprocessing;
     if (normal) gfx_state.previousNearestModel = gfx_state.nearestModel == FLT_MAX ? 0 : gfx_state.nearestModel;
@@ -268,7 +267,7 @@ void gfxDraw2DStuffPost3D(int specialView) {
     const GfxUpperHooks& ui = fs().upper;
     if (specialView == 0) {
         displayLetterBox();
-        step(ui.drawStuffOnEntities);
+        gfxRunStep(ui.drawStuffOnEntities);
     }
     if (gfx_state.uniformScale) {
         gfxSetup2DScreen();
@@ -280,10 +279,10 @@ void gfxDraw2DStuffPost3D(int specialView) {
         gfxFontRenderAndReset(0, 0);
     }
     if (specialView != 0) return;
-    step(fs().steps.shadowMapDebug);
-    step(fs().steps.netStatusDisplay);
+    gfxRunStep(fs().steps.shadowMapDebug);
+    gfxRunStep(fs().steps.netStatusDisplay);
     debugTextRender();
-    step(fs().steps.screenFadeDisplay);
+    gfxRunStep(fs().steps.screenFadeDisplay);
     gfxQueueCmd(RDRCMD_BEGIN_2D);
     gfxQueueCmd(RDRCMD_END_2D);
     gfxUpdateTiming();
@@ -307,33 +306,33 @@ void gfxBlankScreen() {
 
 void gfxDrawFinishFrame(bool present, int specialView) {
     GfxFrameSteps& s = fs().steps;
-    if (specialView == 0) step(fs().upper.clearSpriteCounters);
+    if (specialView == 0) gfxRunStep(fs().upper.clearSpriteCounters);
     if (present) {
-        if (g_gameVars.frameGrabShow) step(s.frameGrabShow, float(g_gameVars.frameGrabShow));
+        if (g_gameVars.frameGrabShow) gfxRunStep(s.frameGrabShow, float(g_gameVars.frameGrabShow));
         if (gfx_state.mapLoadState == 2) {
             gfxBlankScreen();
             gfxSetup2DScreen();
             gfxSetViewport3D(gfxMainViewport(), -1);
-            step(s.loadUpdateFinish);
+            gfxRunStep(s.loadUpdateFinish);
             const bool browsing = s.loadScreenBrowsing && s.loadScreenBrowsing();
-            if (browsing) step(s.loadScreenDraw);
-            if (!browsing) step(s.loadScreenLeave);
+            if (browsing) gfxRunStep(s.loadScreenDraw);
+            if (!browsing) gfxRunStep(s.loadScreenLeave);
         } else if (g_frame.gameState == kGameModeLoading) {
             gfxBlankScreen();
             gfxSetup2DScreen();
             gfxSetViewport3D(gfxMainViewport(), -1);
-            step(s.loadScreenDraw);
+            gfxRunStep(s.loadScreenDraw);
         } else {
             if (g_gameVars.frameGrab) {
-                step(s.frameGrab);
+                gfxRunStep(s.frameGrab);
                 if (g_gameVars.frameGrab == 1) g_gameVars.frameGrab = 0;
             }
             renderQueueWait();
         }
     }
-    step(s.fxFreeDeferredLighting);
-    step(s.lightingWorldRefresh);
-    step(s.miniTrackersCleanup);
+    gfxRunStep(s.fxFreeDeferredLighting);
+    gfxRunStep(s.lightingWorldRefresh);
+    gfxRunStep(s.miniTrackersCleanup);
 }
 
 void gfxUpdateTiming() {
@@ -466,10 +465,10 @@ void gfxAutoPerf() {
 
 void gfxResetRenderLists() {
     GfxFrameSteps& s = fs().steps;
-    step(s.fxRunEngine);
-    step(s.fxUpdateDebris);
-    step(s.particlesUpdate);
-    step(fs().upper.clearSpriteCounters);
+    gfxRunStep(s.fxRunEngine);
+    gfxRunStep(s.fxUpdateDebris);
+    gfxRunStep(s.particlesUpdate);
+    gfxRunStep(fs().upper.clearSpriteCounters);
     // Nothing is drawn: what was queued for the screen this frame goes.
     debugTextClear();
     debugLinesClear();
@@ -490,4 +489,5 @@ void gfxFrameReset() {
     gfx_state.walkOutdoors = true;
     frameTimeStep = frameTimeStepUnscaled = 0;
     g_imageCaptureRunning = false;
+    gfxPassesReset();
 }

@@ -200,5 +200,15 @@ bool gfxTwoDSuppressed();
 extern bool g_imageCaptureRunning;
 
 int gfxFrameNumber();
-// Everything back to the start of the process (tests).
+bool gfxEditorActive();  // the world editor is on
+// "renderdump": the buffers saved under the view's name and the suffix.
+void gfxDumpBuffers(const char* viewName, const char* suffix);
+
+// Runs a step when its owner has filled it.
+template <typename Fn, typename... Args>
+inline void gfxRunStep(Fn fn, Args... args) {
+    if (fn) fn(args...);
+}
+// Everything back to the start of the process (tests); the frame reset includes the passes'.
 void gfxFrameReset();
+void gfxPassesReset();

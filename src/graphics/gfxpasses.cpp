@@ -13,7 +13,6 @@
 #include "renderthread/rtframe.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -50,17 +49,6 @@ PassState& ps() {
     return state;
 }
 
-template <typename Fn, typename... Args>
-void step(Fn fn, Args... args) {
-    if (fn) fn(args...);
-}
-
-void dump(const Viewport* viewport, const char* suffix) {
-    if (!g_gameVars.renderdump || !gfxFrameSteps().dumpBuffers) return;
-    char name[256];
-    std::snprintf(name, sizeof name, "%s_%s", viewport->name ? viewport->name : "view", suffix);
-    gfxFrameSteps().dumpBuffers(name);
-}
 
 bool stencilFor(bool targetHasStencil) {
     return targetHasStencil || (rdr_caps.rdrCapsFlags & kCapsStencilTargets) != 0;
@@ -82,15 +70,15 @@ void removeClipPlane(Viewport* viewport) {
     if (viewport->clipPlaneCount > 0) viewport->clipPlaneEnabled[--viewport->clipPlaneCount] = false;
 }
 
-bool editorOn() {
-    return svcDevTools().editorActive();
-}
-
 uint32_t argb(const uint8_t rgba[4]) {
     return uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
 }
 
 }  // namespace
+
+void gfxPassesReset() {
+    ps() = PassState{};
+}
 
 const GfxMainBuffer& gfxMainBuffer() {
     return ps().buffer;
@@ -135,7 +123,7 @@ void gfxWindowReshape() {
     GfxFrameSteps& s = gfxFrameSteps();
     GfxMainBuffer& have = ps().buffer;
     if (g_gameVars.pbuftest && have.made) {
-        step(s.mainBufferDelete);
+        gfxRunStep(s.mainBufferDelete);
         have.made = false;
     }
     if (g_gameVars.antialiasing < 1) g_gameVars.antialiasing = 1;
@@ -144,8 +132,8 @@ void gfxWindowReshape() {
                       have.samples == wanted.samples && have.stencilBits == wanted.stencilBits &&
                       have.colorTargets >= wanted.colorTargets;
     if (same) return;
-    if (have.made && have.floatColor != wanted.floatColor) step(s.floatColorChanged);
-    step(s.mainBufferInit, wanted.width, wanted.height, wanted.flags, wanted.samples, wanted.stencilBits,
+    if (have.made && have.floatColor != wanted.floatColor) gfxRunStep(s.floatColorChanged);
+    gfxRunStep(s.mainBufferInit, wanted.width, wanted.height, wanted.flags, wanted.samples, wanted.stencilBits,
          wanted.colorTargets, wanted.floatColor);
     have = wanted;
     have.made = true;
@@ -160,20 +148,20 @@ void gfxDrawSetupDrawing(Viewport* viewport) {
         gfx_state.flags &= ~kGfxRenderToPBuffer;
     }
     if (viewport->target) {
-        step(s.makeTargetCurrent, viewport->target);
+        gfxRunStep(s.makeTargetCurrent, viewport->target);
     } else if (offscreen) {
         gfxWindowReshape();
-        step(s.mainBufferMakeCurrent);
+        gfxRunStep(s.mainBufferMakeCurrent);
     }
-    step(s.sunGlowApply, viewport->drawSky);
-    step(s.sendLightingState, viewport);
+    gfxRunStep(s.sunGlowApply, viewport->drawSky);
+    gfxRunStep(s.sendLightingState, viewport);
 }
 
 void gfxSetupStuffToDraw(Viewport* viewport) {
     GfxFrameSteps& s = gfxFrameSteps();
     const int mode = g_frame.gameState;
     if (gfx_state.flags & kGfxStencilShadowsThisView) {
-        step(s.shadowLightDir);
+        gfxRunStep(s.shadowLightDir);
         const bool stencilTarget = viewport->target != nullptr;
         if (stencilTarget != ps().lastStencilTarget) ps().stencilStateInitialised = false;
         ps().lastStencilTarget = stencilTarget;
@@ -181,20 +169,20 @@ void gfxSetupStuffToDraw(Viewport* viewport) {
     if (viewport->playerView) gfx_state.flags &= ~kGfxWaterThisFrame;
     const bool worldMode = mode == kGameModePlay || mode == kGameModeShowcase;
     if (worldMode) {
-        if (viewport->drawWorld && !viewport->specialView) step(s.groupDrawWorld);
-        step(s.sortVisTrays);
-        if (!viewport->specialView && viewport->drawEntities) step(s.entClientProcessVisibility);
+        if (viewport->drawWorld && !viewport->specialView) gfxRunStep(s.groupDrawWorld);
+        gfxRunStep(s.sortVisTrays);
+        if (!viewport->specialView && viewport->drawEntities) gfxRunStep(s.entClientProcessVisibility);
     } else if (!viewport->specialView && svcEntities().playerExists()) {
-        step(s.powerRechargeUpdate, frameTimeStep / 30.0f);
+        gfxRunStep(s.powerRechargeUpdate, frameTimeStep / 30.0f);
     }
     const bool stepping = frameTimeStep > 0.000001f;
-    if (((gfx_state.flags & kGfxMainView) || viewport->kind == kViewportKindSpecialMain) && stepping) step(s.fxRunEngine);
-    if ((gfx_state.flags & kGfxMainView) && stepping) step(s.fxUpdateDebris);
+    if (((gfx_state.flags & kGfxMainView) || viewport->kind == kViewportKindSpecialMain) && stepping) gfxRunStep(s.fxRunEngine);
+    if ((gfx_state.flags & kGfxMainView) && stepping) gfxRunStep(s.fxUpdateDebris);
     if (worldMode) {
-        if (g_gameVars.debugcollision) step(s.entCollisionDebugDraw);
-        if (viewport->drawEntities) step(s.gfxTreeTraverse);
+        if (g_gameVars.debugcollision) gfxRunStep(s.entCollisionDebugDraw);
+        if (viewport->drawEntities) gfxRunStep(s.gfxTreeTraverse);
     }
-    step(s.swapModelLists);
+    gfxRunStep(s.swapModelLists);
 }
 
 void gfxClearViewport(Viewport* viewport) {
@@ -205,7 +193,7 @@ void gfxClearViewport(Viewport* viewport) {
         gfxQueueInt(RDRCMD_CLEAR, viewport->clearMask);
     }
     if ((gfx_state.flags & kGfxStencilShadowsThisView) && !ps().stencilStateInitialised) {
-        step(gfxFrameSteps().stencilShadowInit);
+        gfxRunStep(gfxFrameSteps().stencilShadowInit);
         ps().stencilStateInitialised = true;
     }
     if (viewport->background && gfxUpperHooks().drawBackground) {
@@ -243,7 +231,7 @@ void gfxDrawDebugLines() {
 
 void gfxRenderViewport(Viewport* viewport) {
     GfxFrameSteps& s = gfxFrameSteps();
-    step(s.entLightReset);
+    gfxRunStep(s.entLightReset);
     gfx_state.current = viewport;
     gfx_state.viewKind = viewport->kind;
     gfx_state.target = viewport->target;
@@ -265,8 +253,8 @@ void gfxRenderViewport(Viewport* viewport) {
     const bool mainView = (gfx_state.flags & kGfxMainView) != 0;
     // Cards with the stencil leak are not told apart here: the leak switch stays inert.
     if ((gfx_state.flags & kGfxStencilAvailable) && viewport->drawStencilShadows) gfx_state.flags |= kGfxStencilShadowsThisView;
-    if (mainView && g_gameVars.useCubemap && !editorOn()) gfx_state.flags |= kGfxCubemapsThisView;
-    if (mainView && (rdrFeaturesEnabled & kGfxFeatureCubemap) && g_gameVars.reflectionEnable >= 2 && !editorOn())
+    if (mainView && g_gameVars.useCubemap && !gfxEditorActive()) gfx_state.flags |= kGfxCubemapsThisView;
+    if (mainView && (rdrFeaturesEnabled & kGfxFeatureCubemap) && g_gameVars.reflectionEnable >= 2 && !gfxEditorActive())
         gfx_state.flags |= kGfxReflectionsThisView;
     gfx_state.viewZocclusion = mainView && gfx_state.zocclusion;
     gfx_state.mirrored = viewport->mirrorX;
@@ -277,7 +265,7 @@ void gfxRenderViewport(Viewport* viewport) {
     if (viewport == gfxMainViewport()) gfxSetupFrustumPlanes();
 
     gfxSetupStuffToDraw(viewport);
-    step(s.sortModels, viewport->drawOpaque, viewport->drawAlpha);
+    gfxRunStep(s.sortModels, viewport->drawOpaque, viewport->drawAlpha);
 
     const bool uniformMain = gfx_state.uniformScale && isMainKind(viewport);
     if (uniformMain) {
@@ -293,30 +281,30 @@ void gfxRenderViewport(Viewport* viewport) {
     if (viewport->drawPre3DText) gfxDraw2DStuffPre3D();
 
     const bool mainToWindow = !viewport->target && viewport->kind == kViewportKindMain;
-    if (mainToWindow) step(s.mainViewSetup);
-    if (viewport->drawSky) step(s.drawSky);
+    if (mainToWindow) gfxRunStep(s.mainViewSetup);
+    if (viewport->drawSky) gfxRunStep(s.drawSky);
 
-    if (viewport->drawOpaque) step(s.drawSortedModels, kPassOpaque, viewport, viewport->specialView, false);
+    if (viewport->drawOpaque) gfxRunStep(s.drawSortedModels, kPassOpaque, viewport, viewport->specialView, false);
     if (mainView) gfxDrawDebugLines();
     if (viewport->drawAmbient) {
-        if (editorOn()) step(gfxUpperHooks().editorDraw3D);
-        step(s.ambientOcclusion);
+        if (gfxEditorActive()) gfxRunStep(gfxUpperHooks().editorDraw3D);
+        gfxRunStep(s.ambientOcclusion);
     }
-    dump(viewport, "opaque");
+    gfxDumpBuffers(viewport->name, "opaque");
     if (mainToWindow) gfxQueueCmd(kCmdMainViewOpaqueDone);
 
     if (viewport->drawWater && (gfx_state.flags & kGfxWaterThisFrame) && viewport->clipPlaneCount < kViewportMaxClipPlanes) {
         const Vec4& w = ps().waterPlane;
         const Vec4 below = {-w[0], -w[1], -w[2], -w[3]};
         addClipPlane(viewport, below);
-        step(s.drawSortedModels, kPassUnderwaterAlpha, viewport, viewport->specialView, false);
+        gfxRunStep(s.drawSortedModels, kPassUnderwaterAlpha, viewport, viewport->specialView, false);
         removeClipPlane(viewport);
         gfx_state.waterPlane = true;
     }
 
     if (viewport->drawAlpha) {
         if (viewport->playerView && (g_gameVars.useWater > 0 || g_gameVars.reflectionEnable > 1))
-            step(s.drawReflectionQuads, mainView);
+            gfxRunStep(s.drawReflectionQuads, mainView);
         if (rdrFeaturesEnabled & kGfxFeatureShadowmap) gfxQueueCmd(kCmdWaterDepthBegin);
         bool clipped = false;
         if (gfx_state.waterPlane) {
@@ -324,23 +312,23 @@ void gfxRenderViewport(Viewport* viewport) {
             const Vec4 above = {w[0], w[1], w[2], w[3] + kWaterClipLift};
             clipped = addClipPlane(viewport, above);
         }
-        step(s.drawSortedModels, kPassAlpha, viewport, viewport->specialView, viewport->playerView);
+        gfxRunStep(s.drawSortedModels, kPassAlpha, viewport, viewport->specialView, viewport->playerView);
         if (clipped) removeClipPlane(viewport);
     }
 
     if (gfx_state.flags & kGfxStencilShadowsThisView) {
-        step(s.drawSortedModels, kPassStencilShadows, viewport, viewport->specialView, false);
-        if (g_gameVars.shadowvol != 2) step(s.stencilShadowFinish);
+        gfxRunStep(s.drawSortedModels, kPassStencilShadows, viewport, viewport->specialView, false);
+        if (g_gameVars.shadowvol != 2) gfxRunStep(s.stencilShadowFinish);
     }
 
     gfxQueueInt(kCmdCardStats, g_gameVars.cardstats);
 
     const bool particles = viewport->drawParticles && (g_gameVars.waterDebug == 0 || (g_gameVars.waterDebug & 8));
     if (particles) {
-        step(s.partDrawAllSystems);
+        gfxRunStep(s.partDrawAllSystems);
         gfxQueueCmd(kCmdWaterDepthEnd);
     }
-    dump(viewport, "alpha");
+    gfxDumpBuffers(viewport->name, "alpha");
 
     gfx_state.current = nullptr;
     gfx_state.mirrored = false;

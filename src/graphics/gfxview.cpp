@@ -104,14 +104,11 @@ void orthoMatrix(float m[16], float l, float r, float b, float t, float n, float
     m[15] = 1.0f;
 }
 
-bool editorOn() {
-    return svcDevTools().editorActive();
-}
 
 // Wider than 4:3 in the game view or under the letterbox: the field of view narrows so the
 // vertical angle shows what a 4:3 display would.
 bool narrowsWideFov() {
-    if (editorOn()) return false;
+    if (gfxEditorActive()) return false;
     if (gfx_state.letterboxWanted) return true;
     const GfxUpperHooks& ui = gfxUpperHooks();
     return svcUi().gameViewActive() && (!ui.interfaceShown || ui.interfaceShown());
@@ -303,9 +300,7 @@ void gfxSetup2DScreen() {
 }
 
 void gfxClearToBlack() {
-    const RtClearColorCmd black{0, 0, 0};
-    gfxQueue(RDRCMD_SET_CLEAR_COLOR, &black, sizeof black);
-    gfxQueueInt(RDRCMD_CLEAR, (gfx_state.flags & kGfxStencilAvailable) ? 14 : 10);
+    gfxBlankScreen();
     gfxSetup2DScreen();
     gfxSetViewport3D(gfxMainViewport(), -1);
 }

@@ -3,6 +3,8 @@
 
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
+#include "app/gfxsettings.h"
+#include "app/services.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "renderer/rdrfeatures.h"
@@ -29,8 +31,14 @@ MemoryPool* scrollsPool() { return pool(g_scrollsPool, "ScrollsScales", sizeof(S
 
 uint32_t liveEnabled() { return rdrFeaturesEnabled; }
 uint32_t liveAllowed() { return rdrFeaturesAllowed; }
-int noWater() { return 0; }
-TexBindEnv g_env{&liveEnabled, &liveAllowed, &noWater};
+// The graphics frame keeps the water setting; it counts only while the WATER feature is on.
+int liveWaterLevel() {
+    if (!(rdrFeaturesEnabled & kGfxFeatureWater)) return 0;
+    GfxSettings settings{};
+    svcGraphics().getSettings(&settings);
+    return settings.useWater;
+}
+TexBindEnv g_env{&liveEnabled, &liveAllowed, &liveWaterLevel};
 
 bool enabled(uint32_t feature) { return (g_env.featuresEnabled() & feature) != 0; }
 bool allowed(uint32_t feature) { return (g_env.featuresAllowed() & feature) != 0; }
@@ -292,7 +300,7 @@ void simpleForm(TexBind* b, const TextureTrick* t, bool bump) {
 void texBindSetEnv(const TexBindEnv& env) {
     g_env.featuresEnabled = env.featuresEnabled ? env.featuresEnabled : &liveEnabled;
     g_env.featuresAllowed = env.featuresAllowed ? env.featuresAllowed : &liveAllowed;
-    g_env.waterLevel = env.waterLevel ? env.waterLevel : &noWater;
+    g_env.waterLevel = env.waterLevel ? env.waterLevel : &liveWaterLevel;
 }
 
 TexBind* texBindCreate(const char* name, const char* dirname) {

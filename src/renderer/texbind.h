@@ -92,7 +92,7 @@ void texBindFreeClone(TexBind* bind);
 bool texBindHasAlpha(const TexBind* bind, uint32_t blend);
 
 // What the derivation reads of the render features and the graphics settings; the defaults are
-// the live feature words and no water.
+// the live feature words and the live settings' water level (0 while WATER is off).
 struct TexBindEnv {
     uint32_t (*featuresEnabled)();
     uint32_t (*featuresAllowed)();

@@ -6,6 +6,7 @@
 #include "anim/geoloader.h"
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
+#include "app/launcher.h"
 #include "core/mempool.h"
 #include "core/memmonitor.h"
 #include "core/stashtable.h"
@@ -59,6 +60,14 @@ struct TexLoadRequest {
     uint32_t use;  // the texture's use when asked: the loader thread reads no live record
 };
 
+// Face 0 of a cube map asked for off the main thread: the other faces are set up and asked for
+// by the main thread, which alone writes their records.
+struct CubeSetup {
+    BasicTexture* face0;
+    uint32_t use;
+    int raw;
+};
+
 struct Library {
     MemoryPool* texturePool = nullptr;
     StashTable binds = nullptr;
@@ -67,6 +76,7 @@ struct Library {
     std::atomic<int64_t> totals[2]{0, 0};
     std::mutex loadLock, fileLock, pauseLock;
     std::vector<TexLoadRequest*> finished, deferred;  // oldest first
+    std::vector<CubeSetup> cubeSetups;
     std::atomic<int> queued{0};
     int pauseMain = 0;
     std::atomic<int> pauseLoader{0};
@@ -384,6 +394,24 @@ TexBind* texFindComposite(const char* name) {
 
 // ---- Requests
 
+namespace {
+
+// Main thread: the faces above 0 share face 0's GL name and are uploaded to their own targets.
+void loadCubeFaces(BasicTexture* face0, int mode, uint32_t use, int raw) {
+    face0->cube_face = 0;
+    for (int face = 1; face <= 5; ++face) {
+        BasicTexture* other = cubeFace(face0, face);
+        if (!other || other == face0) continue;
+        other->trick_flags |= kTexClampS | kTexClampT;
+        other->cube_face = uint8_t(face);
+        other->target = kGlCubeFacePosX + uint32_t(face);
+        other->id = face0->id;
+        texLoad(other, mode, use, raw);
+    }
+}
+
+}  // namespace
+
 int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw) {
     if (!texture) return 0;
     Library& l = lib();
@@ -427,15 +455,12 @@ int texLoad(BasicTexture* texture, int mode, uint32_t use, int raw) {
     }
     touch(texture, raw, texFrameStamp());
     if (face0) {
-        texture->cube_face = 0;
-        for (int face = 1; face <= 5; ++face) {
-            BasicTexture* other = cubeFace(texture, face);
-            if (!other || other == texture) continue;
-            other->trick_flags |= kTexClampS | kTexClampT;
-            other->cube_face = uint8_t(face);
-            other->target = kGlCubeFacePosX + uint32_t(face);
-            other->id = texture->id;
-            texLoad(other, callerMode, use, raw);
+        if (onMainThread()) {
+            loadCubeFaces(texture, callerMode, use, raw);
+        } else {
+            l.queued.fetch_add(1);
+            std::lock_guard<std::mutex> guard(l.loadLock);
+            l.cubeSetups.push_back({texture, use, raw});
         }
     }
     return 1;
@@ -541,9 +566,11 @@ void texFreeAll() {
 void texProcessFinishedLoads() {
     Library& l = lib();
     std::vector<TexLoadRequest*> list;
+    std::vector<CubeSetup> cubes;
     {
         std::lock_guard<std::mutex> guard(l.loadLock);
         list.swap(l.finished);
+        cubes.swap(l.cubeSetups);
     }
     int64_t progress = 0;
     for (TexLoadRequest* req : list) {
@@ -565,6 +592,17 @@ void texProcessFinishedLoads() {
         setState(t, req->raw, kTexLoaded);
         if (!req->raw) texDataFree(&req->loaded);
         delete req;
+    }
+    // Face 0 was finished before its set-up was queued unless another request still loads it;
+    // the faces then wait for its GL name.
+    for (const CubeSetup& c : cubes) {
+        if (stateOf(c.face0, c.raw) == kTexLoading) {
+            std::lock_guard<std::mutex> guard(l.loadLock);
+            l.cubeSetups.push_back(c);
+            continue;
+        }
+        loadCubeFaces(c.face0, kTexLoadInBackground, c.use, c.raw);
+        l.queued.fetch_sub(1);
     }
     if (progress) {
         if (const GeoFrameHooks* hooks = geoFrameHooks(); hooks && hooks->loadUpdate) hooks->loadUpdate("bg_textures", progress);
@@ -887,6 +925,13 @@ bool registerBind(BasicTexture* t) {
     return true;
 }
 
+// From the second stage of a staged download on, the archives that arrive repeat names the
+// library already holds; those keep the record first read. A rescan never reads a name twice.
+bool skipKnownName(const char* base) {
+    const bool staged = lwcIsStagedDataMissing() && lwcState()->stage >= 2;
+    return (lib().rescanning || staged) && texNameTableFind(base);
+}
+
 int scanEntry(const char* folder, FileScanData* data) {
     Library& l = lib();
     if (data->name[0] == '_') return 0;
@@ -895,7 +940,7 @@ int scanEntry(const char* folder, FileScanData* data) {
     if (n < 8 || strcasecmp(data->name + n - 8, ".texture")) return 0;
     std::string base(data->name, n - 8);
     ++l.filesSeen;
-    if (l.rescanning && texNameTableFind(base.c_str())) return 0;
+    if (skipKnownName(base.c_str())) return 0;
     const std::string path = std::string(folder) + "/" + data->name;
     BasicTexture* t = newTexture();
     if (texReadHeader(path.c_str(), t)) {
@@ -1223,6 +1268,7 @@ void texLibraryResetForTests() {
     texNameTableResetForTests();
     l.totals[0] = l.totals[1] = 0;
     l.queued = 0;
+    l.cubeSetups.clear();
     l.pauseMain = 0;
     l.foreground = 0;
     l.unloadEnabled = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "anim/modelcoll.h"
+#include "app/cmdgamevars.h"
 #include "geoloaderfixture.h"
 #include "platform/thread.h"
 #include "anim/ctri.h"
@@ -41,6 +42,17 @@ TEST_F(LoaderThreadTest, QueuedReadsStayRequestedUntilTheMainThreadTakesThemOver
     EXPECT_EQ(gld->header.models[1]->loadState, kGeoStateLoaded);
     EXPECT_EQ(geoPendingFileLoads(), 0);
     EXPECT_EQ(loadertest::g_bytesReported, gld->dataSize);
+}
+
+TEST_F(LoaderThreadTest, NothreadServesBackgroundRequestsOnTheCallingThread) {
+    ASSERT_TRUE(geoLoaderRunning());
+    g_gameVars.nothread = 1;
+    const std::string name = put("Kelomari");
+    GeoLoadData* gld = geoLoad(name.c_str(), kGeoLoadBackground, 0);
+    g_gameVars.nothread = 0;
+    ASSERT_NE(gld, nullptr);
+    EXPECT_EQ(gld->loadState, kGeoStateLoaded);
+    EXPECT_EQ(geoPendingFileLoads(), 0);
 }
 
 TEST_F(LoaderThreadTest, AFileAskedTwiceWhileQueuedIsReadOnce) {

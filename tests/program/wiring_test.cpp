@@ -261,7 +261,6 @@ struct UnbuiltPart {
     const char* part;
 };
 const UnbuiltPart kUnbuiltParts[] = {
-    {"renderer", "texture library"},        // names, loads, budget, swaps, binds and their layers
     {"renderer", "render path decision"},   // the path and features, frame state, material state
     {"renderer", "model drawing"},          // vertex buffers, model set-up and cache, feature changes
     {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
@@ -315,7 +314,9 @@ bool unbuiltPart(const char* owner, const char* part) {
 
 const Row kRows[] = {
     // ---- anim/geo.h
-    LATER(GeoRendererHooks, resolveTexBinds, "renderer", "texture library"),
+    // The texture side (binds by name, their layer loads) is built; what waits is the model's
+    // set-up from its binds: flags, group blends and alpha bits.
+    LATER(GeoRendererHooks, resolveTexBinds, "renderer", "model drawing"),
     ROW(GeoRendererHooks, processFinishedTextures, "renderer"),
     ROW(GeoRendererHooks, pendingTextureLoads, "renderer"),
     ROW(GeoRendererHooks, surfaceForTexture, "renderer"),

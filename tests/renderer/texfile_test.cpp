@@ -2,6 +2,7 @@
 // the writer, and files that change under a running client.
 #include "renderer/texfile.h"
 
+#include "core/stringcache.h"
 #include "file/file.h"
 #include "renderer/texture.h"
 #include "support/errorcapture.h"
@@ -154,7 +155,10 @@ TEST_F(TexFileTest, TheHeaderFillsTheTexture) {
         BasicTexture t{};
         t.flags = kTexHeaderFlags | kTexReplaceableFlag;  // left from an earlier read
         ASSERT_EQ(texReadHeader(path.c_str(), &t), 0);
-        EXPECT_STREQ(t.dirname, c.dirname);
+        // The folder is the string cache's shared copy: its case is that of the first text
+        // any earlier reader added.
+        EXPECT_STRCASEEQ(t.dirname, c.dirname);
+        EXPECT_EQ(t.dirname, stringCacheAdd(c.dirname));
         EXPECT_STREQ(t.name, c.texName);
         EXPECT_EQ(t.flags, c.flags | kTexReplaceableFlag);
         EXPECT_EQ(t.file_pos, int(file.size() - payload.size()));

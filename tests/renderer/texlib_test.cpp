@@ -4,6 +4,9 @@
 #include "anim/geoloader.h"
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
+#include "app/gfxsettings.h"
+#include "app/launcher.h"
+#include "app/services.h"
 #include "core/earray.h"
 #include "file/file.h"
 #include "file/foldercache.h"
@@ -457,6 +460,15 @@ protected:
         return t;
     }
     static void layer(TextureTrick* t, int slot, const char* name) { trickSetString(&t->layers[slot].name, name); }
+    // Two textures of "Walls" and a trick on the first: it as Base1, the second as Multiply1.
+    TextureTrick* multiplyTrick(const char* base, const char* multiply) {
+        writeTex("Walls", base, 8, 8);
+        writeTex("Walls", multiply, 8, 8);
+        TextureTrick* t = trick(base);
+        layer(t, kTexSlotBase1, base);
+        layer(t, kTexSlotMultiply1, multiply);
+        return t;
+    }
     void apply() {
         trickApplyRules();
         ASSERT_GT(texLoadHeaders(), 0);
@@ -482,11 +494,7 @@ TEST_F(TexBinds, PlainBindingsTakeTheirOwnTextureOverGrey) {
 }
 
 TEST_F(TexBinds, AMissingMaskStaysWhiteIsReportedAndAsksForSingleMaterial) {
-    writeTex("Walls", "Brick", 8, 8);
-    writeTex("Walls", "Grime", 8, 8);
-    TextureTrick* t = trick("Brick");
-    layer(t, kTexSlotBase1, "Brick");
-    layer(t, kTexSlotMultiply1, "Grime");
+    TextureTrick* t = multiplyTrick("Brick", "Grime");
     layer(t, kTexSlotMask, "NoSuchMask");
     layer(t, kTexSlotBase2, "Grime");
     rdrFeaturesEnabled = rdrFeaturesAllowed = kGfxFeatureMultitex | kGfxFeatureMultitexDual;
@@ -501,6 +509,45 @@ TEST_F(TexBinds, AMissingMaskStaysWhiteIsReportedAndAsksForSingleMaterial) {
     const size_t reports = errors_.count();
     texBindApplyTrick(b, false);
     EXPECT_EQ(errors_.count(), reports + 1);  // once per application
+}
+
+// A FancyWater material reads the water setting of the graphics frame's settings, which counts
+// only while the WATER feature is on: above 0 the full form blends as water, else it simplifies.
+TEST_F(TexBinds, FancyWaterFollowsTheGraphicsSettingsWaterLevel) {
+    TextureTrick* t = multiplyTrick("Pond", "Ripple");
+    t->objFlags |= kObjFancyWater;
+    static int s_useWater = 0;
+    const GraphicsServices saved = svcGraphics();
+    GraphicsServices graphics = saved;
+    graphics.getSettings = [](GfxSettings* out) {
+        *out = GfxSettings{};
+        out->useWater = s_useWater;
+    };
+    svcSetGraphics(graphics);
+    rdrFeaturesEnabled = rdrFeaturesAllowed = kGfxFeatureMultitex | kGfxFeatureMultitexDual | kGfxFeatureWater;
+    apply();
+    struct Case {
+        uint32_t features;
+        int useWater;
+        bool water, simplified;
+    } cases[] = {
+        {kGfxFeatureMultitex | kGfxFeatureWater, 2, true, false},
+        {kGfxFeatureMultitex | kGfxFeatureWater, 0, false, true},
+        {kGfxFeatureMultitex, 2, false, true},  // WATER off: no water level
+    };
+    TexBind* b = texFindComposite("Pond");
+    ASSERT_NE(b, nullptr);
+    for (const Case& c : cases) {
+        rdrFeaturesEnabled = c.features;
+        s_useWater = c.useWater;
+        texBindApplyTrick(b, false);
+        EXPECT_EQ(blendModeOf(b->blend) == kBlendModeWater, c.water) << c.features << " " << c.useWater;
+        EXPECT_EQ((b->state & kBindSimplified) != 0, c.simplified) << c.features << " " << c.useWater;
+        if (c.water) {
+            EXPECT_EQ(b->layers[kLayerMultiply1], texFind("Ripple"));
+        }
+    }
+    svcSetGraphics(saved);
 }
 
 TEST_F(TexBinds, WithoutMultitexAFallbackGivesExactlyItsThreeLayers) {
@@ -744,6 +791,28 @@ TEST_F(TexLib, TheRescanAddsOnlyNewFiles) {
     EXPECT_EQ(brick->load_state[0], kTexLoaded);
     EXPECT_EQ(texGlTotalBytes(), 32);
     EXPECT_EQ(texRescanHeaders(), 0);
+}
+
+// While a staged download still misses data at stage 2 or later, the first scan reads a name
+// once, as a rescan does; before stage 2 (and without staging) every header is read.
+TEST_F(TexLib, AStagedDownloadFromStageTwoReadsEachNameOnce) {
+    struct Case {
+        bool active;
+        int stage;
+        int headers;  // of the two files named "Brick"
+    } cases[] = {{false, 0, 2}, {true, 1, 2}, {true, 2, 1}, {true, 4, 1}};
+    constexpr int kBuiltins = 5;
+    writeTex("Walls", "Brick", 8, 8);
+    writeTex("Walls/Old", "Brick", 16, 16);
+    for (const Case& c : cases) {
+        lwcResetForTests();
+        auto* state = const_cast<LwcState*>(lwcState());
+        state->active = c.active;
+        state->stage = c.stage;
+        EXPECT_EQ(texLoadHeaders(), kBuiltins + c.headers) << c.active << " at " << c.stage;
+        lwcResetForTests();
+        texLibraryResetForTests();
+    }
 }
 
 // Folder patterns match without case anywhere in "<folder>/<name>", at most 128 answers; a

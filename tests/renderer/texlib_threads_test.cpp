@@ -1,6 +1,7 @@
 // Texture requests made on the geometry loader thread (models asking for their textures while
 // they load) against the main thread's requests, frame stamps, demand loads and take-overs of
 // the same textures.
+#include "renderer/texfile.h"
 #include "texlibfixture.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,52 @@ TEST_F(TexLibThreads, LoaderThreadRequestsRaceTheMainThreadsUseOfTheSameTextures
         EXPECT_EQ(t->use & (kTexUseCharacter | kTexUseParticles), kTexUseCharacter | kTexUseParticles) << t->name;
     }
     EXPECT_EQ(texPendingLoads(), 0);
+}
+
+// Face 0 of a cube map asked for from the loader: the other faces' records (their target, face,
+// clamp bits and shared GL name) are read by the main thread's drawing meanwhile, so only the
+// main thread writes them.
+struct CubeShared {
+    BasicTexture* face0;
+    std::atomic<int> done{0};
+};
+
+void loaderCubeRequests(void* arg) {
+    auto* s = static_cast<CubeShared*>(arg);
+    for (int round = 0; round < kRounds; ++round) texLoad(s->face0, kTexLoadNowFromLoader, kTexUseDefault, 0);
+    s->done.store(1);
+}
+
+TEST_F(TexLibThreads, ACubeMapAskedForFromTheLoaderSetsItsFacesUpOnTheMainThread) {
+    for (int face = 0; face < 6; ++face) writeTex("Sky", "Dusk_cubemap" + std::to_string(face), 4, 4, kTexFileCubemap);
+    ASSERT_GT(texLoadHeaders(), 0);
+    BasicTexture* faces[6];
+    for (int face = 0; face < 6; ++face) {
+        faces[face] = texFind(("Dusk_cubemap" + std::to_string(face)).c_str());
+        ASSERT_NE(faces[face], nullptr);
+    }
+    CubeShared shared;
+    shared.face0 = faces[0];
+    geoLoaderStart();
+    ASSERT_TRUE(geoLoaderPost(&loaderCubeRequests, &shared));
+    uint64_t seen = 0;
+    while (!shared.done.load()) {
+        texProcessFinishedLoads();
+        for (int face = 1; face < 6; ++face)
+            seen += faces[face]->target + faces[face]->cube_face + faces[face]->trick_flags + uint32_t(faces[face]->id);
+    }
+    do texProcessFinishedLoads();
+    while (texPendingLoads() > 0);
+    texProcessFinishedLoads();
+    geoLoaderStopForTests();
+    EXPECT_GT(seen, 0u);
+    for (int face = 0; face < 6; ++face) {
+        EXPECT_EQ(faces[face]->load_state[0], kTexLoaded) << face;
+        EXPECT_EQ(faces[face]->id, faces[0]->id) << face;
+        EXPECT_EQ(faces[face]->cube_face, face);
+    }
+    EXPECT_NE(faces[0]->id, 0);
+    for (int face = 1; face < 6; ++face) EXPECT_EQ(faces[face]->target, kGlCubeFacePosX + uint32_t(face));
 }
 
 }  // namespace
