@@ -1,6 +1,7 @@
 // The passes of one view: its switches, render target, view and projection, draw lists, clear,
 // and the opaque, underwater, alpha, stencil-shadow and particle passes in their fixed order.
 #include "app/cmdgamevars.h"
+#include "app/idleframe.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "graphics/debugtext.h"
@@ -188,6 +189,11 @@ void gfxSetupStuffToDraw(Viewport* viewport) {
 void gfxClearViewport(Viewport* viewport) {
     const bool stencil = (gfx_state.flags & kGfxStencilAvailable) != 0;
     if (gfx_state.flags & kGfxMainView) {
+        // Until a sky sets the clear colour, the window keeps the shell's plain colour.
+        if (!gfxFrameSteps().drawSky) {
+            const RtClearColorCmd plain{kIdleFrameRed, kIdleFrameGreen, kIdleFrameBlue};
+            gfxQueue(RDRCMD_SET_CLEAR_COLOR, &plain, sizeof plain);
+        }
         gfxQueueInt(RDRCMD_CLEAR, stencil ? 14 : 10);
     } else {
         gfxQueueInt(RDRCMD_CLEAR, viewport->clearMask);

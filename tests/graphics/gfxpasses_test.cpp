@@ -141,4 +141,14 @@ TEST_F(Passes, TheBufferIsMadeOnceWhileNothingChanges) {
     gfx_state.flags = 0;
 }
 
+TEST_F(Passes, TheMainViewKeepsTheShellsColourUntilASkyIsDrawn) {
+    gfxUpdateFrame(0, 0);
+    EXPECT_LT(at("cmd 10"), at("cmd 4")) << "the plain colour, then the clear";
+    log().events.clear();
+    gfxFrameSteps().drawSky = [] { gfxtest::event("drawSky"); };
+    gfxUpdateFrame(0, 0);
+    EXPECT_LT(at("cmd 10"), 0) << "the sky owns the clear colour";
+    EXPECT_GE(at("step drawSky"), 0);
+}
+
 }  // namespace
