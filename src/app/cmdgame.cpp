@@ -135,7 +135,8 @@ void storeDefaults() {
     v.profilingMemory = 64;
     v.suppressCloseFxDist = 3;
     std::strcpy(v.server, "127.0.0.1");
-    for (const char* name : {"fixArmReg", "fixLegReg", "clothLOD", "useFBOs", "reflectionEnable",
+    // Mesa has neither NV2X nor R200: post-processing needs the assembly-program path.
+    for (const char* name : {"fixArmReg", "fixLegReg", "clothLOD", "useFBOs", "useARBassembly", "reflectionEnable",
                              "separate_reflection_viewport", "staticcubemapterrain", "reflectNormals", "hardconsts",
                              "useHQ", "transformToolbar"})
         setInt(name, 1);

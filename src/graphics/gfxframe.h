@@ -161,6 +161,11 @@ void gfxUpdateFrame(int loadOnly, int specialView);
 void waitFps(int limit);
 void gfxUpdateTiming();
 void gfxSetVisScale(float value, bool store);
+// Four load-only frames around the player (90 degrees, 5 units up) so their textures load;
+// the camera, field of view and console come back as they were.
+void gfxLoadRelevantTextures();
+// Every texture freed, the built-in ones and the font loaded again, then the preload.
+void gfxLoadFontTexture();
 void gfxAutoPerf();
 // The inactive frame: effects keep running, nothing is drawn, the queue is flushed.
 void gfxInactiveFrame();

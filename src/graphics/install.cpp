@@ -3,6 +3,7 @@
 #include "app/cmdgamevars.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "entity/dooranim.h"
 #include "entity/entclientsvc.h"
 #include "entity/entservices.h"
 #include "entity/initclient.h"
@@ -63,7 +64,12 @@ void installShell() {
         g_gameVars.renderScaleY = float(height);
         g_gameVars.useRenderScale = 2;
     };
+    dev.reloadGraphics = &gfxLoadFontTexture;
     devCmdSetServices(dev);
+
+    DemoServices demo = svcDemo();
+    demo.preloadTextures = &gfxLoadRelevantTextures;
+    svcSetDemo(demo);
 }
 
 void installEntities() {
@@ -74,6 +80,10 @@ void installEntities() {
     EntDrawServices draw = entSvcDraw();
     draw.frameNumber = &gfxFrameNumber;
     entSvcSetDraw(draw);
+
+    DoorGfxServices doors = doorGfxServices();
+    doors.preloadTextures = &gfxLoadRelevantTextures;
+    doorSetGfxServices(doors);
 
     GameStartServices start = gameStartServices();
     start.clearToBlack = &gfxClearToBlack;

@@ -9,10 +9,12 @@
 #include "entity/initclient.h"
 #include "graphics/atlas.h"
 #include "graphics/gfxframe.h"
+#include "graphics/gfxqueue.h"
 #include "graphics/loadscreen.h"
 #include "protocol/mapservices.h"
 #include "renderer/texlib.h"
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtframe.h"
 #include "renderthread/rtqueue.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
@@ -81,6 +83,18 @@ void installShell() {
 void installLowerTables() {
     DoorGfxServices doors = doorGfxServices();
     doors.loadsPending = [] { return texPendingLoads() > 0 || geoPendingFileLoads() > 0; };
+    // The door fade: one 2-D quad over the window, in front of the frame as the letterbox bars are.
+    doors.fillScreen = [](int width, int height, const uint8_t rgba[4]) {
+        RtDebugPrimitive box{};
+        box.x2 = float(width);
+        box.y2 = float(height);
+        box.z1 = kLetterboxDepth;
+        box.color1 = box.color2 = box.color3 = box.color4 =
+            uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 | uint32_t(rgba[3]) << 24;
+        gfxQueueCmd(RDRCMD_BEGIN_2D);
+        gfxQueue(RDRCMD_DRAW_QUAD_2D, &box, sizeof box);
+        gfxQueueCmd(RDRCMD_END_2D);
+    };
     doorSetGfxServices(doors);
 
     CharServices characters = charServices();

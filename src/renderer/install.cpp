@@ -14,9 +14,11 @@
 #include "renderer/rdrinstall.h"
 #include "renderer/texinstall.h"
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
+#include "renderthread/rttexenv.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rttweak.h"
@@ -47,6 +49,8 @@ void installRenderThread() {
     hooks.exitProcess = &winExit;
     // A shader folder outside the data folders joins them, so its files are found and watched.
     hooks.addShaderFolder = &fileAddDataDir;
+    hooks.plainColorSetup = &rtPlainColorSetup;
+    hooks.applyTexEnv = &rtApplyTexEnv;
     rtShaderInstallHooks(&hooks);
     rtSetHooks(hooks);
     // The program sets narrow the main thread's feature words when programs fail to build.
@@ -135,6 +139,7 @@ void rendererInstall() {
     installRenderQueue();
     installShaderCommands();
     installBufferReleases();
+    rendererPathInstall();
     textureLibraryInstall();
 }
 

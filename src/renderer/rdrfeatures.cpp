@@ -1,6 +1,7 @@
 // Render feature and render path names.
 #include "renderer/rdrfeatures.h"
 
+#include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 
 #include <string>
@@ -42,4 +43,8 @@ const char* rdrPathToString(uint32_t chip) {
         t_path += ' ';
     }
     return t_path.c_str();
+}
+
+uint32_t blendModeCombine(uint32_t a, uint32_t b) {
+    return blendModeCombineWith(a, b, (rdrFeaturesEnabled & kGfxFeatureBumpmaps) != 0);
 }

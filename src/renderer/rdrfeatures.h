@@ -35,3 +35,6 @@ const char* rdrFeaturesToString(bool enabledOnly);
 const char* rdrFeaturesToStringOf(uint32_t allowed, uint32_t enabled, bool enabledOnly);
 // The names of the set bits of a render path word, lowest first, each followed by one blank.
 const char* rdrPathToString(uint32_t chip);
+// Merges the blend-mode words of two materials of one model (bump modes count as bump while
+// bump maps are enabled).
+uint32_t blendModeCombine(uint32_t a, uint32_t b);

@@ -2,3 +2,5 @@
 #pragma once
 
 void rendererInstall();
+// The render path decision's and the frame state's members (part of rendererInstall).
+void rendererPathInstall();

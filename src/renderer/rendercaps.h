@@ -2,13 +2,15 @@
 // word, render path word and the GL's own strings, copied once the record is filled.
 #pragma once
 
+#include "renderthread/rtcaps.h"
+
 #include <cstdint>
 
 inline constexpr int kRenderCapsTextSize = 256;
 // Bits of the option word the reports name.
-inline constexpr uint32_t kCapsFlagInitialised = 0x1;
-inline constexpr uint32_t kCapsFlagVertexShaders = 0x2;
-inline constexpr uint32_t kCapsFlagVbos = 0x10;
+inline constexpr uint32_t kCapsFlagInitialised = kRdrCapsInitialised;
+inline constexpr uint32_t kCapsFlagVertexShaders = kRdrCapsVertexPrograms;
+inline constexpr uint32_t kCapsFlagVbos = kRdrCapsVbo;
 
 struct RenderCapsFacts {
     uint32_t flags;  // rdrCapsFlags

@@ -3,6 +3,8 @@
 // private copies (clones) drawing code changes per instance; the alpha questions of drawing.
 #pragma once
 
+#include "renderthread/rtblend.h"
+
 #include <cstdint>
 
 struct BasicTexture;
@@ -23,25 +25,7 @@ enum TexLayer : int {
     kLayerCubeMap,
 };
 
-// Blend modes (low 16 bits of the blend word) and the variant flags of the MultiTexture word.
-enum BlendMode : uint32_t {
-    kBlendModeModulate = 0,
-    kBlendModeMultiply = 1,
-    kBlendModeColorBlendDual = 2,
-    kBlendModeAddGlow = 3,
-    kBlendModeAlphaDetail = 4,
-    kBlendModeBumpMultiply = 5,
-    kBlendModeBumpColorBlend = 6,
-    kBlendModeWater = 7,
-    kBlendModeMultiTexture = 8,
-    kBlendModeSunFlare = 9,
-};
-inline constexpr uint32_t kBlendFlagCube = 1u << 18;
-inline constexpr uint32_t kBlendFlagSM = 1u << 20;
-inline constexpr uint32_t kBlendFlagBldg = 1u << 21;
-inline constexpr uint32_t kBlendFlagOTM = 1u << 30;
-inline constexpr uint32_t kBlendFlagDual = 1u << 31;
-inline constexpr uint32_t blendModeOf(uint32_t word) { return word & 0xFFFF; }
+// Blend modes and their variant flags are the render thread's (renderthread/rtblend.h).
 
 // State bits of a binding.
 inline constexpr uint8_t kBindNeedsAlpha = 0x1;

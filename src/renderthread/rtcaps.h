@@ -21,6 +21,15 @@ inline constexpr uint32_t kRdrChipDx10Class = 0x80000;
 inline constexpr uint32_t kRdrChipAnyVertexProgram = 0x50000;
 inline constexpr uint32_t kRdrChipAnyFragmentProgram = 0x60000;
 
+// Option bits of rdr_caps.rdrCapsFlags the main thread's path decision writes.
+inline constexpr uint32_t kRdrCapsInitialised = 0x1;
+inline constexpr uint32_t kRdrCapsVertexPrograms = 0x2;
+inline constexpr uint32_t kRdrCapsFixedFunctionFp = 0x4;  // mode 0 draws without a fragment program
+inline constexpr uint32_t kRdrCapsFixedFunctionVp = 0x8;  // draw types 1..6 emulate fixed function
+inline constexpr uint32_t kRdrCapsPBufferInUse = 0x800;
+inline constexpr uint32_t kRdrCapsNoStencilShadows = 0x40000000;
+inline constexpr uint32_t kRdrCapsLimitFpInstructions = 0x80000000;
+
 // Feature bits (rdr_caps.rdrCapsFlags) set at detection.
 inline constexpr uint32_t kRdrCapsMissingEssential = 0x20;
 inline constexpr uint32_t kRdrCapsCleared = 0x40;

@@ -2,6 +2,7 @@
 #include "renderthread/rtdispatch.h"
 
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtblend.h"
 #include "renderthread/rtcommands.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtshadersets.h"
@@ -40,6 +41,7 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_CGFX_DRAW_ATLAS, &rtCgfxDrawAtlasCmd);
     set(RDRCMD_SET_CLIP_PLANES, &rtSetClipPlanesCmd);
     set(RDRCMD_SET_FRAME_SETTINGS, &rtSetFrameSettingsCmd);
+    set(RDRCMD_SET_LIGHTING, &rtSetLightingCmd);
     set(RDRCMD_RELOAD_SHADER_FILE, &rtReloadShaderFileCmd);
     set(RDRCMD_RELOAD_SHADER_FILE_2, &rtReloadShaderFileCmd);
     set(RDRCMD_RELOAD_SHADERS, &rtReloadShadersCmd);

@@ -3,10 +3,12 @@
 
 #include "platform/media/cglayer.h"
 #include "platform/media/glapi.h"
+#include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtcgfx.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtshader.h"
+#include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
 
 #include <cstdio>
@@ -203,7 +205,7 @@ void shaderVariantDefines(int mode, int v) {
             default: break;
         }
     }
-    if ((rdr_caps.rdrCapsFlags & kRdrCapsLimitFragmentInstructions) && mode == 8)
+    if ((rdr_caps.rdrCapsFlags & kRdrCapsLimitFpInstructions) && mode == 8)
         shaderAddDefine("LIMIT_FRAGMENT_INSTRUCTIONS");
 }
 
@@ -288,7 +290,7 @@ void shaderInitVertexPrograms() {
             int profile = row->profile;
             bool clip = shaderHasDefine("USE_NV_CLIP_PLANES");
             if (table == kMasterVertex && clip) {
-                if (!highQuality && (rdr_caps.rdrCapsFlags & kRdrCapsNvClipPlaneProfile)) profile = 7001;
+                if (!highQuality && (rdr_caps.rdrCapsFlags & kRdrCapsNvClipPlanes)) profile = 7001;
                 if (highQuality && (rdr_caps.chip & kRdrChipNv4x) && cg) profile = 7001;
             }
             if (row->features && !(row->features & rtFeaturesAllowed())) {
@@ -361,10 +363,13 @@ void rtShaderInstallHooks(RtHooks* hooks) {
     hooks->cgfxShutdown = &rt_cgfxShutdown;
     hooks->shaderCacheRebuild = &shaderCacheRebuild;
     hooks->shaderSetsDelete = &shaderSetsDelete;
-    // The fixed-function texture programs of cards without fragment programs are not ours; with
-    // them the fragment sets are what that step builds.
+    // Cards with fragment programs build the fragment sets in this step; texture-environment
+    // cards read their ".tec" programs.
     hooks->shaderInitFixedFunction = [] {
         if (rdr_caps.chip & (kRdrChipArbFp | kRdrChipGlsl)) shaderInitFragmentPrograms();
+        else if (rdr_caps.chip == kRdrChipTexEnvCombine) rtLoadTexEnvPrograms();
+        // The next blend mode applies in full with the new programs.
+        rtDrawState().blendMode = 0xffffffffu;
     };
     hooks->shaderInitVertexPrograms = &shaderInitVertexPrograms;
     hooks->shaderMode = &rtShaderMode;

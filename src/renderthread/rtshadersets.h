@@ -11,10 +11,6 @@ inline constexpr int kShaderFragmentSlots = kShaderBlendModes * kShaderVariants;
 inline constexpr int kShaderEffectSlots = 21;
 inline constexpr int kShaderVertexSlots = 19;
 
-// Renderer option bits (rdr_caps.rdrCapsFlags) these sets read.
-inline constexpr uint32_t kRdrCapsVertexPrograms = 1u << 1;
-inline constexpr uint32_t kRdrCapsNvClipPlaneProfile = 1u << 27;
-inline constexpr uint32_t kRdrCapsLimitFragmentInstructions = 1u << 31;
 
 struct RtShaderSlots {
     uint32_t fragment[kShaderFragmentSlots];

@@ -358,3 +358,7 @@ void rtWinReset() {
     g_lastWaited = -1;
     g_failed.store(false);
 }
+
+void rtSetGlStringsForTest(const RtGlStrings& strings) {
+    g_strings = strings;
+}

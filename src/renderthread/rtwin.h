@@ -48,6 +48,7 @@ struct RtGlStrings {
     char vendor[128], renderer[128], version[128];
 };
 const RtGlStrings& rtGlStrings();
+void rtSetGlStringsForTest(const RtGlStrings& strings);
 // Whether a context exists and whether the game window is attached to it.
 bool rtHasContext();
 bool rtWindowAttached();

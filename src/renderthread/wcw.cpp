@@ -386,6 +386,14 @@ void WCW_LockBlendFunc(int lock) {
     g.blendLock = lock;
 }
 
+int wcwBlendLocked() {
+    return g.blendLock;
+}
+
+const GLubyte* wcwColor() {
+    return g.color;
+}
+
 // ---- Depth, stencil, colour, lighting
 
 void WCW_DepthMask(GLboolean flag) {

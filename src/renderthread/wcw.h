@@ -49,6 +49,7 @@ void WCW_PushBlendFunc(GLenum destination, GLenum source);
 void WCW_DupBlendFunc();
 void WCW_PopBlendFunc();
 void WCW_LockBlendFunc(int lock);
+int wcwBlendLocked();
 
 void WCW_DepthMask(GLboolean flag);
 void WCW_EnableStencil();
@@ -57,6 +58,7 @@ void WCW_StencilFunc(GLenum function, GLint reference, GLuint mask);
 void WCW_StencilOp(GLenum fail, GLenum depthFail, GLenum pass);
 void WCW_Color4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a);
 void WCW_Color4ubForce(GLubyte r, GLubyte g, GLubyte b, GLubyte a);
+const GLubyte* wcwColor();  // the cached colour, RGBA
 void WCW_SetLighting(int flag);
 void WCW_LockLighting();
 void WCW_UnlockLighting();

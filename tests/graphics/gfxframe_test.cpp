@@ -143,6 +143,45 @@ TEST_F(FrameOrder, PostprocessingAndRenderScaleDrawOffscreenThenOntoTheWindow) {
     rdrFeaturesEnabled = 0;
 }
 
+// Each preload frame records the camera it drew from.
+std::vector<std::vector<float>>& preloadCameras() {
+    static std::vector<std::vector<float>> cameras;
+    return cameras;
+}
+
+TEST_F(FrameOrder, ThePreloadDrawsFourLoadOnlyFramesAroundTheCameraAndPutsEverythingBack) {
+    preloadCameras().clear();
+    gfxFrameSteps().renderSecondaryViewports = [] { gfxtest::event("not in a load-only frame"); };
+    gfxFrameSteps().groupDrawWorld = [] {
+        const float* m = &gfxFrameCamera().cameraMatrix[0][0];
+        preloadCameras().emplace_back(m, m + 12);
+        gfxtest::event("groupDrawWorld");
+    };
+    Mat4 camera;
+    identityMat4(camera);
+    pitchMat3(camera, 0.4f);
+    const Vec3 position = {100, 20, -50};
+    copyVec3(camera[3], position);
+    gfxSetViewMat(camera);
+    gfxFrameCamera().fov = 62;
+    gfxLoadRelevantTextures();
+    EXPECT_FALSE(has("step not in a load-only frame"));
+    ASSERT_EQ(preloadCameras().size(), 4u);
+    for (int turn = 0; turn < 4; ++turn) {
+        const std::vector<float>& m = preloadCameras()[std::size_t(turn)];
+        // No pitch, a quarter turn more each frame, five units above the camera's place.
+        EXPECT_NEAR(m[2 * 3 + 1], 0.0f, 1e-5) << turn;
+        EXPECT_NEAR(m[9], 100.0f, 1e-4);
+        EXPECT_NEAR(m[10], 25.0f, 1e-4);
+        EXPECT_NEAR(m[11], -50.0f, 1e-4);
+        EXPECT_NEAR(m[2 * 3 + 0], std::sin(turn * 1.5707963f), 1e-4) << turn;
+        EXPECT_NEAR(m[2 * 3 + 2], std::cos(turn * 1.5707963f), 1e-4) << turn;
+    }
+    EXPECT_FLOAT_EQ(gfxFrameCamera().fov, 62.0f);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(gfxFrameCamera().cameraMatrix[i][k], camera[i][k]);
+}
+
 class FrameTiming : public Frame {};
 
 TEST_F(FrameTiming, TheStepIsThirtiethsOfASecondClampedToOneSecond) {

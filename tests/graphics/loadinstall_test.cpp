@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "character/charlinks.h"
 #include "core/earray.h"
+#include "entity/dooranim.h"
 #include "entity/initclient.h"
 #include "graphics/loadscreen.h"
 #include "protocol/mapservices.h"
@@ -127,6 +128,24 @@ TEST_F(LoadInstall, ShellCharactersAndConsoleReachTheAtlas) {
     g_startupAccessLevel = savedLevel;
     EXPECT_EQ(g_gameVars.atlasDisplay, 1);
     cmdGameResetForTests();
+}
+
+TEST_F(LoadInstall, DoorsAskForPendingLoadsAndFillTheScreen) {
+    EXPECT_FALSE(doorGfxServices().loadsPending());
+    BasicTexture* t = texFind("Veraviri_cursor");
+    geoLoaderStart();
+    texFree(t, 0);
+    texPauseBackgroundLoads();
+    texLoad(t, kTexLoadInBackground, kTexUseDefault, 0);
+    EXPECT_TRUE(doorGfxServices().loadsPending());
+    texFlushBackgroundLoads();
+    EXPECT_FALSE(doorGfxServices().loadsPending());
+
+    // The fade: one quad over the window inside the 2-D bracket, drawn by the render thread.
+    rec_.clear();
+    const uint8_t rgba[4] = {0, 0, 0, 128};
+    doorGfxServices().fillScreen(64, 48, rgba);
+    EXPECT_GT(rec_.total, 0u);
 }
 
 }  // namespace

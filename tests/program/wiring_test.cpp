@@ -261,7 +261,6 @@ struct UnbuiltPart {
     const char* part;
 };
 const UnbuiltPart kUnbuiltParts[] = {
-    {"renderer", "render path decision"},   // the path and features, frame state, material state
     {"renderer", "model drawing"},          // vertex buffers, model set-up and cache, feature changes
     {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
     {"renderer", "render requests"},        // targets, filters, 2-D passes, screen clears
@@ -272,7 +271,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "debug primitives"},
     {"renderer", "performance tests"},
     {"graphics", "scene reset"},            // the world emptied and the default scene loaded
-    {"graphics", "texture preloading"},     // the scene drawn around the player to load its textures
     {"graphics", "graphics settings"},
     {"graphics", "screenshots and debug views"},
     {"graphics", "camera"},
@@ -395,15 +393,15 @@ const Row kRows[] = {
     ROW(TrickServices, refreshEntityTricks, "anim"),
     LATER(TrickServices, refreshWorldDrawTricks, "graphics", "world traversal"),
     // ---- app/cmddebug.h
-    LATER(DevCmdServices, rendererUp, "renderer", "render path decision"),
+    ROW(DevCmdServices, rendererUp, "renderer"),
     LATER(DevCmdServices, vbosSupported, "renderer", "model drawing"),
     LATER(DevCmdServices, vbosInUse, "renderer", "model drawing"),
     LATER(DevCmdServices, setVbos, "renderer", "model drawing"),
     LATER(DevCmdServices, freeGeometry, "renderer", "model drawing"),
-    LATER(DevCmdServices, extendedTexUnits, "renderer", "render path decision"),
-    LATER(DevCmdServices, applyTexUnits, "renderer", "render path decision"),
-    LATER(DevCmdServices, reapplyFeatures, "renderer", "render path decision"),
-    LATER(DevCmdServices, applyShaderDetail, "renderer", "render path decision"),
+    ROW(DevCmdServices, extendedTexUnits, "renderer"),
+    ROW(DevCmdServices, applyTexUnits, "renderer"),
+    LATER(DevCmdServices, reapplyFeatures, "renderer", "model drawing"),
+    LATER(DevCmdServices, applyShaderDetail, "renderer", "model drawing"),
     ROW(DevCmdServices, reloadShaders, "renderer"),
     ROW(DevCmdServices, setShaderPath, "renderer"),
     ROW(DevCmdServices, setDebugChannel, "renderer"),
@@ -416,8 +414,8 @@ const Row kRows[] = {
     ROW(DevCmdServices, shaderPathSwitch, "renderer"),
     ROW(DevCmdServices, tweakMenuKey, "renderer"),
     LATER(DevCmdServices, dofTest, "graphics", "sky and time of day"),
-    LATER(DevCmdServices, toggleFixedFunction, "renderer", "render path decision"),
-    LATER(DevCmdServices, reloadGraphics, "graphics", "texture preloading"),
+    ROW(DevCmdServices, toggleFixedFunction, "renderer"),
+    ROW(DevCmdServices, reloadGraphics, "graphics"),
     ROW(DevCmdServices, setReduceMip, "renderer"),
     ROW(DevCmdServices, setAnisotropy, "renderer"),
     ROW(DevCmdServices, reloadTricks, "anim"),
@@ -636,7 +634,7 @@ const Row kRows[] = {
     LATER(DemoServices, cutSceneCamera, "graphics", "camera"),
     ROW(DemoServices, addLoading, "graphics"),
     ROW(DemoServices, resetLoadProgress, "graphics"),
-    LATER(DemoServices, preloadTextures, "graphics", "texture preloading"),
+    ROW(DemoServices, preloadTextures, "graphics"),
     LATER(DemoServices, screenshot, "graphics", "screenshots and debug views"),
     ROW(DemoServices, wakeTextureLoader, "renderer"),
     ROW(DemoServices, flushTextureLoads, "renderer"),
@@ -823,8 +821,8 @@ const Row kRows[] = {
     ROW(TextureServices, freeAll, "renderer"),
     LATER(TextureServices, resetShadowMaps, "renderer", "shadow maps"),
     ROW(TextureServices, processFinishedLoads, "renderer"),
-    LATER(TextureServices, updateLighting, "renderer", "render path decision"),
-    LATER(TextureServices, sendFrameSettings, "renderer", "render path decision"),
+    LATER(TextureServices, updateLighting, "renderer", "shadow maps"),
+    ROW(TextureServices, sendFrameSettings, "renderer"),
     LATER(TextureServices, clearScreen, "renderer", "render requests"),
     ROW(TextureServices, sysSpecsCsv, "renderer"),
     ROW(TextureServices, sysSpecsRebuild, "renderer"),
@@ -832,12 +830,12 @@ const Row kRows[] = {
     ROW(TextureServices, checkOldDriver, "renderer"),
     ROW(TextureServices, driverDate, "renderer"),
     ROW(TextureServices, driverVersion, "renderer"),
-    LATER(TextureServices, rendererInit, "renderer", "render path decision"),
+    ROW(TextureServices, rendererInit, "renderer"),
     ROW(TextureServices, featureFlags, "renderer"),
     ROW(TextureServices, featuresText, "renderer"),
     LATER(TextureServices, startTexWordThread, "renderer", "text-on-texture layouts"),
     LATER(TextureServices, setTexWordLocale, "renderer", "text-on-texture layouts"),
-    LATER(TextureServices, sendLightingState, "renderer", "render path decision"),
+    ROW(TextureServices, sendLightingState, "renderer"),
     ROW(TextureServices, loadHeaders, "renderer"),
     ROW(TextureServices, loadBuiltinTextures, "renderer"),
     LATER(TextureServices, texWordsEditor, "renderer", "text-on-texture editor"),
@@ -1023,10 +1021,10 @@ const Row kRows[] = {
     ROW(EntLoadServices, loadNpcs, "costume"),
     ROW(EntLoadServices, loadEntTypes, "anim"),
     // ---- entity/dooranim.h
-    LATER(DoorGfxServices, preloadTextures, "graphics", "texture preloading"),
+    ROW(DoorGfxServices, preloadTextures, "graphics"),
     LATER(DoorGfxServices, setRefreshAfterMove, "graphics", "texture swaps and mini trackers"),
     ROW(DoorGfxServices, loadsPending, "graphics"),
-    LATER(DoorGfxServices, fillScreen, "graphics", "texture preloading"),
+    ROW(DoorGfxServices, fillScreen, "graphics"),
     ROW(EntFontServices, setTextColors, "font"),
     ROW(EntFontServices, printTextFlags, "font"),
     // ---- entity/entclientsvc.h
@@ -1783,8 +1781,8 @@ const Row kRows[] = {
     ROW(RtHooks, shaderMode, "renderer"),
     LATER(RtHooks, windowMakeCurrent, "renderer", "render requests"),
     LATER(RtHooks, deleteAllPBuffers, "renderer", "render requests"),
-    LATER(RtHooks, plainColorSetup, "renderer", "render path decision"),
-    LATER(RtHooks, applyTexEnv, "renderer", "render path decision"),
+    ROW(RtHooks, plainColorSetup, "renderer"),
+    ROW(RtHooks, applyTexEnv, "renderer"),
     LATER(RtHooks, cgfxDrawAtlas, "renderer", "dynamic cube maps"),
     ROW(RtHooks, addShaderFolder, "renderer"),
     ROW(RtHooks, tweakText, "graphics"),

@@ -80,7 +80,7 @@ TEST_F(ShaderSets, TheVariantFilter) {
 
 TEST_F(ShaderSets, VariantDefines) {
     rtShaderOptions().shadowMapFiltering = 3;
-    rdr_caps.rdrCapsFlags |= kRdrCapsLimitFragmentInstructions;
+    rdr_caps.rdrCapsFlags |= kRdrCapsLimitFpInstructions;
     shaderVariantDefines(8, 0x13);
     std::string all;
     for (int i = 0; i < shaderDefineCount(); ++i) all += std::string(shaderDefineAt(i)) + " ";

@@ -107,7 +107,10 @@
                                       const void*))                                              \
     X(void, CompressedTexSubImage2DARB, (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum,  \
                                          GLsizei, const void*))                                  \
-    X(void, CopyTexSubImage2D, (GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei))
+    X(void, CopyTexSubImage2D, (GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei))    \
+    X(void, BlendEquation, (GLenum))                                                             \
+    X(void, TexGeni, (GLenum, GLenum, GLint))                                                    \
+    X(void, LightModelfv, (GLenum, const GLfloat*))
 
 // The entry points by number (kPlatGl_Clear ...), in table order.
 enum PlatGlEntry {

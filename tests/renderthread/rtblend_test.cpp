@@ -1,0 +1,233 @@
+// The blend-mode layer on the recording GL table: the blend word, the draw types, the trick
+// material state with its undo, and render command 77.
+#include "renderthread/rtblend.h"
+#include "renderthread/rtframe.h"
+#include "rtfixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using rttest::RecordingGl;
+
+TEST(BlendWord, CombineAndNames) {
+    struct Case {
+        uint32_t a, b;
+        bool bump;
+        uint32_t out;
+    } cases[] = {
+        {blendModeMake(8, 0x3), blendModeMake(8, 0x5), false, blendModeMake(8, 0x1)},
+        {2, 5, true, 6},
+        {5, 2, false, 6},  // mode 5 is bump whatever the features say
+        {3, 5, true, 3},
+        {0, blendModeMake(4, 0x10), false, blendModeMake(4, 0x10)},
+        {blendModeMake(2, 0x1), 0, false, blendModeMake(2, 0x1)},
+        {blendModeMake(4, 0x1), 1, false, blendModeMake(4, 0x1)},
+        {1, blendModeMake(4, 0x1), false, blendModeMake(4, 0x1)},
+        {blendModeMake(2, 0x1), blendModeMake(8, 0x2), false, blendModeMake(8, 0x2)},
+        {blendModeMake(8, 0x2), 2, false, blendModeMake(8, 0x2)},
+        {blendModeMake(6, 0x1), 4, false, 6},  // no flags after the bump rule
+        {2, 4, false, 2},
+        {4, 9, false, 9},
+        {blendModeMake(7, 0x1), 4, false, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(blendModeCombineWith(c.a, c.b, c.bump), c.out) << std::hex << c.a << " + " << c.b;
+
+    struct Name {
+        uint32_t word;
+        const char* text;
+    } names[] = {
+        {blendModeMake(2, 0x11), "ColorBlendDual SM HQ"},
+        {0, "Modulate"},
+        {9, "SunFlare"},
+        {blendModeMake(8, 0x7e), "MultiTexture SM Bldg CUBE PR SHADOW"},
+        {blendModeMake(3, 0x4000), "AddGlow OTM"},
+        {10, "UnknownBlend"},
+        {blendModeMake(12, 0x1), "UnknownBlend"},
+    };
+    for (const Name& n : names) EXPECT_STREQ(rtBlendModeName(n.word), n.text);
+}
+
+class BlendLayer : public RecordingGl {
+protected:
+    void SetUp() override {
+        RecordingGl::SetUp();
+        rtDrawStateReset();
+    }
+    void TearDown() override {
+        rtDrawStateReset();
+        // Render command 77 moved the debug primitives' view; later tests expect the origin.
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        rtSetDebugViewMatrix(kIdentity);
+        RecordingGl::TearDown();
+    }
+    std::vector<std::pair<int, double>> callsOf(int entry) const {
+        std::vector<std::pair<int, double>> out;
+        for (const PlatGlCall& c : rec_.calls)
+            if (c.entry == entry) out.emplace_back(int(c.args[0]), c.args[1]);
+        return out;
+    }
+};
+
+TEST_F(BlendLayer, AdditiveWithoutDepthWritesPushesOnePairAndRestoresTheStencil) {
+    RtTrick trick{1, kRtTrickAdditive | kRtTrickNoZWrite, 0, nullptr};
+    ASSERT_EQ(rtTrickStateSet(&trick, nullptr, 0, false), 1);
+    const PlatGlCall* blend = rec_.last(kPlatGl_BlendFunc);
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->args[0], GL_SRC_ALPHA);
+    EXPECT_EQ(blend->args[1], GL_ONE);
+    EXPECT_EQ(calls(kPlatGl_BlendFunc), 1u);
+    EXPECT_EQ(rec_.last(kPlatGl_DepthMask)->args[0], GL_FALSE);
+    const PlatGlCall* op = rec_.last(kPlatGl_StencilOp);
+    ASSERT_NE(op, nullptr);
+    EXPECT_EQ(op->args[2], GL_KEEP);
+
+    rtTrickStateReset(&trick, false);
+    EXPECT_EQ(rec_.last(kPlatGl_DepthMask)->args[0], GL_TRUE);
+    op = rec_.last(kPlatGl_StencilOp);
+    EXPECT_EQ(op->args[0], GL_KEEP);
+    EXPECT_EQ(op->args[1], GL_KEEP);
+    EXPECT_EQ(op->args[2], GL_REPLACE);
+    // The popped pair is the one before the trick: blending back to what it was.
+    EXPECT_NE(rec_.last(kPlatGl_BlendFunc)->args[1], GL_ONE);
+}
+
+TEST_F(BlendLayer, CameraFaceMovesTowardsTheEyeNoNearerThanTheLimit) {
+    struct Case {
+        float depth, nearDistance, movedTo;
+    } cases[] = {{2.0f, 3.0f, 1.2f}, {1.0f, 3.0f, 1.0f}, {10.0f, 3.0f, 7.0f}, {10.0f, 0.0f, 7.0f}, {5.0f, 1.0f, 4.0f}};
+    for (const Case& c : cases) {
+        RtTrickDef def{};
+        def.cameraFaceNear = c.nearDistance;
+        RtTrick trick{1, kRtTrickCameraFace, 0, &def};
+        RtTrickDraw draw{};
+        const float m[12] = {0, 0, 1, 0, 1, 0, -1, 0, 0, 0.5f, 0.25f, -c.depth};
+        std::memcpy(draw.matrix, m, sizeof m);
+        rtTrickStateSet(&trick, &draw, 0, false);
+        EXPECT_NEAR(-draw.matrix[11], c.movedTo, 1e-5f) << c.depth;
+        // Along the line of sight: x and y scale with z.
+        EXPECT_NEAR(draw.matrix[9] / draw.matrix[11], 0.5f / -c.depth, 1e-5f);
+        EXPECT_EQ(draw.matrix[0], -1.0f);
+        EXPECT_EQ(draw.matrix[4], 1.0f);
+        EXPECT_EQ(draw.matrix[8], 1.0f);
+        if (c.nearDistance == 0.0f) {
+            EXPECT_EQ(def.cameraFaceNear, 3.0f);
+        }
+        rtTrickStateReset(&trick, false);
+    }
+}
+
+TEST_F(BlendLayer, AlphaCutoutFollowsTheColourAlpha) {
+    struct Case {
+        GLubyte alpha;
+        float reference;
+        bool blendOff;
+    } cases[] = {{128, 128 / 255.0f - 0.4f, false}, {255, 0.6f, true}, {51, 0.0f, false}};
+    for (const Case& c : cases) {
+        rec_.clear();
+        WCW_Color4ub(255, 255, 255, c.alpha);
+        WCW_EnableBlend();
+        RtTrick trick{1, kRtTrickAlphaCutout, 0, nullptr};
+        rtTrickStateSet(&trick, nullptr, 0, false);
+        const PlatGlCall* alpha = rec_.last(kPlatGl_AlphaFunc);
+        ASSERT_NE(alpha, nullptr);
+        EXPECT_EQ(alpha->args[0], GL_GREATER);
+        EXPECT_NEAR(alpha->args[1], c.reference, 1e-6) << int(c.alpha);
+        EXPECT_EQ(calls(kPlatGl_Disable) > 0 && rec_.last(kPlatGl_Disable)->args[0] == GL_BLEND, c.blendOff);
+        rtTrickStateReset(&trick, false);
+        EXPECT_EQ(rec_.last(kPlatGl_AlphaFunc)->args[1], 0.0);
+    }
+    // Half alpha: 0.5 - 0.4.
+    WCW_Color4ub(255, 255, 255, 127);
+    RtTrick trick{1, kRtTrickAlphaCutout, 0, nullptr};
+    rtTrickStateSet(&trick, nullptr, 0, false);
+    EXPECT_NEAR(rec_.last(kPlatGl_AlphaFunc)->args[1], 0.1, 0.005);
+    rtTrickStateReset(&trick, false);
+}
+
+TEST_F(BlendLayer, NightLightsStencilAndTimeOfDay) {
+    RtTrick night{1, kRtTrickNightLight, 0, nullptr};
+    EXPECT_EQ(rtTrickStateSet(&night, nullptr, 0, false), 0);  // night byte 0
+    rtSetBlendMode(blendModeMake(kBlendModeAddGlow, 0), true);
+    EXPECT_EQ(rtTrickStateSet(&night, nullptr, 0, false), 1);
+
+    struct Stencil {
+        uint32_t render, flags;
+        GLenum function;
+        int reference;
+    } stencils[] = {
+        {kRtTrickRenderStencilLess, 0xff00, GL_LESS, 15},      // byte 1 is 255: byte 0 (0) is used
+        {kRtTrickRenderStencilLess, 0x0fff, GL_LESS, 14},      // u = 15: 239 / 16
+        {kRtTrickRenderStencilLess, 0xffff, GL_LESS, 0},       // u = 255: -1 / 16 rounds to 0
+        {kRtTrickRenderStencilGequal, 0x2000, GL_GEQUAL, 2},  // u = 32: 33 / 16
+    };
+    for (const Stencil& s : stencils) {
+        RtTrick trick{1, 0, s.render, nullptr};
+        RtTrickDraw draw{};
+        draw.flags = s.flags;
+        rtTrickStateSet(&trick, &draw, 0, false);
+        const PlatGlCall* f = rec_.last(kPlatGl_StencilFunc);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->args[0], s.function) << std::hex << s.flags;
+        EXPECT_EQ(int(f->args[1]), s.reference) << std::hex << s.flags;
+        rtTrickStateReset(&trick, false);
+    }
+}
+
+TEST_F(BlendLayer, DrawTypesSwitchOnlyOnChange) {
+    rtSetBlendState(16, 0);
+    const uint64_t after = rec_.total;
+    rtSetBlendState(16, 0);
+    EXPECT_EQ(rec_.total, after);  // nothing changed
+    EXPECT_EQ(rtDrawState().typeUses[16], 2u);
+    EXPECT_EQ(rtDrawState().typeChanges[16], 1u);
+    EXPECT_EQ(rtSetBlendState(16, kRtDrawForce | kRtDrawHighQuality), kRtDrawHighQuality);
+    EXPECT_EQ(rtDrawState().typeChanges[16], 2u);
+    // Normalize only for the lit fixed-function types.
+    rtSetBlendState(4, 0);
+    EXPECT_TRUE(rtDrawState().normalize);
+    rtSetBlendState(8, 0);
+    EXPECT_FALSE(rtDrawState().normalize);
+    EXPECT_EQ(rtDrawState().historyCount, 4);
+    EXPECT_EQ(rtDrawState().history[2], 4);
+    // Unknown types change nothing but the return.
+    EXPECT_EQ(rtSetBlendState(18, 0), 0);
+    EXPECT_EQ(rtDrawState().drawType, 8);
+}
+
+TEST_F(BlendLayer, LightingCommandKeepsItsProjectionAndSetsTheFrameState) {
+    RtLightingBlock block{};
+    const float view[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3};
+    std::memcpy(block.viewMatrix, view, sizeof view);
+    block.fogColor[0] = 0.5f;
+    block.fogStart = 10;
+    block.fogEnd = 20;
+    block.bits = kRtLightShadowMapView;
+    block.viewType = 3;
+    block.texWhite = 77;
+    block.anisotropy = 4;
+    rtSetLightingCmd(&block);
+    // Colour writes off in a shadow-map view.
+    const PlatGlCall* mask = rec_.last(kPlatGl_ColorMask);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->args[0], GL_FALSE);
+    EXPECT_EQ(rtState().lightingFlags, kRtLightShadowMapView);
+    EXPECT_EQ(rtState().passType, 3);
+    EXPECT_EQ(rtState().maxAnisotropy, 4);
+    EXPECT_EQ(rtLighting().texWhite, 77u);
+    EXPECT_FLOAT_EQ(wcwModelView()[12], 1.0f);
+    EXPECT_FLOAT_EQ(wcwModelView()[14], 3.0f);
+
+    // The render thread's own projection bytes survive a new block.
+    const_cast<RtLightingBlock&>(rtLighting()).zero2[5] = 9.0f;
+    block.bits = 0;
+    block.zero2[5] = 1.0f;
+    rtSetLightingCmd(&block);
+    EXPECT_EQ(rtLighting().zero2[5], 9.0f);
+    EXPECT_EQ(rec_.last(kPlatGl_ColorMask)->args[0], GL_TRUE);
+}
+
+}  // namespace
