@@ -88,6 +88,10 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "renderer/texlib.h"
+#include "file/file.h"
+#include "sound/sndfiles.h"
+#include "sound/sndhost.h"
+#include "sound/sound.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 #include "../renderer/texkit.h"
@@ -146,6 +150,7 @@ const Table kTables[] = {
     TABLE(RenderQueueServices, &svcRenderQueue(), kFromSnapshot),
     TABLE(ShellServices, &svcShell(), kFromSnapshot),
     TABLE(SoundServices, &svcSound(), kFromSnapshot),
+    TABLE(SoundHost, &sndHost(), kFromSnapshot),
     TABLE(TextureServices, &svcTextures(), kFromSnapshot),
     TABLE(UiServices, &svcUi(), kFromSnapshot),
     TABLE(WidgetServices, &svcWidgets(), kFromSnapshot),
@@ -297,6 +302,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
+    {"sound", "console commands and volumes"},   // the sound commands, variables and user volumes
+    {"sound", "ambient spheres and scripts"},
 };
 
 bool unbuiltPart(const char* owner, const char* part) {
@@ -435,12 +442,12 @@ const Row kRows[] = {
     ROW(DevCmdServices, setRenderScale, "graphics"),
     ROW(DevCmdServices, setRenderSize, "graphics"),
     ROW(DevCmdServices, playSound, "sound"),
-    ROW(DevCmdServices, playMusic, "sound"),
-    ROW(DevCmdServices, playVoice, "sound"),
+    LATER(DevCmdServices, playMusic, "sound", "console commands and volumes"),
+    LATER(DevCmdServices, playVoice, "sound", "console commands and volumes"),
     ROW(DevCmdServices, stopSound, "sound"),
-    ROW(DevCmdServices, setVolume, "sound"),
-    ROW(DevCmdServices, muteType, "sound"),
-    ROW(DevCmdServices, soundDisable, "sound"),
+    LATER(DevCmdServices, setVolume, "sound", "console commands and volumes"),
+    LATER(DevCmdServices, muteType, "sound", "console commands and volumes"),
+    LATER(DevCmdServices, soundDisable, "sound", "console commands and volumes"),
     ROW(DevCmdServices, physicsRunning, "physics"),
     ROW(DevCmdServices, physicsStart, "physics"),
     ROW(DevCmdServices, physicsChooseHardware, "physics"),
@@ -812,9 +819,17 @@ const Row kRows[] = {
     ROW(SoundServices, init, "sound"),
     ROW(SoundServices, takeReloadRequest, "sound"),
     ROW(SoundServices, updateListener, "sound"),
-    ROW(SoundServices, applyEffectsVolume, "sound"),
+    LATER(SoundServices, applyEffectsVolume, "sound", "console commands and volumes"),
     ROW(SoundServices, applySwitches, "sound"),
     ROW(SoundServices, reloadData, "sound"),
+    // ---- sound/sndhost.h
+    ROW(SoundHost, listenerVelocity, "sound"),
+    LATER(SoundHost, canHear, "graphics", "vis trays and portals"),
+    LATER(SoundHost, loadScreenFade, "graphics", "loading screens"),
+    ROW(SoundHost, frameTimeStep, "sound"),
+    ROW(SoundHost, stagedDataMissing, "sound"),
+    ROW(SoundHost, loadGroupDefs, "sound"),
+    ROW(SoundHost, freeGroupDefs, "sound"),
     ROW(TextureServices, find, "renderer"),
     ROW(TextureServices, loadRaw, "renderer"),
     ROW(TextureServices, release, "renderer"),
@@ -1828,7 +1843,7 @@ const Row kRows[] = {
     ROW(WorldReceiveServices, loadUpdate, "graphics"),
     ROW(WorldReceiveServices, automapRemoveIcons, "hud"),
     ROW(WorldReceiveServices, automapSetup, "hud"),
-    ROW(WorldReceiveServices, soundWorldChanged, "sound"),
+    LATER(WorldReceiveServices, soundWorldChanged, "sound", "ambient spheres and scripts"),
     LATER(WorldReceiveServices, zowieLoadLocations, "graphics", "world traversal"),
     ROW(WorldReceiveServices, baseClear, "bases"),
     ROW(WorldReceiveServices, baseReceive, "bases"),
@@ -2037,11 +2052,101 @@ std::vector<std::string>& logged() {
 TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     appInstallProgram();
     conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-    svcSound().freeAll();
-    svcSound().freeAll();
+    svcSound().applyEffectsVolume();
+    svcSound().applyEffectsVolume();
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
-    EXPECT_NE(logged()[0].find("SoundServices.freeAll is not installed: no sound"), std::string::npos) << logged()[0];
+    EXPECT_NE(logged()[0].find("SoundServices.applyEffectsVolume is not installed: no sound"), std::string::npos) << logged()[0];
+}
+
+// Sound starts through the shell's start-up step, and the shell, the pop-up help, the developer
+// commands and the map server's sound commands reach its request queue through their tables.
+TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    fileResetForTests();
+    // The index reads nothing at start-up: names are enough.
+    for (const char* name : {"data/sound/ogg/clue1.ogg", "data/sound/ogg/Music/Veraviri_loop.ogg"}) dir.write(name, "x");
+    fileDataDirInit();
+    const SoundServices& sound = svcSound();
+    sound.applySwitches(0, 0);
+    sound.init();
+    ASSERT_EQ(sndThreadState(), kSndThreadRunning);
+    ASSERT_TRUE(sndStopThread()) << "the queue is read below, not by the thread";
+    const Mat4 camera = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    sound.updateListener(camera);
+    ASSERT_TRUE(sndStopThread());
+
+    popHelpServices().playSound("clue1");
+    devCmdServices().playSound("clue1", 12);
+    devCmdServices().stopSound(12, 0.5f);
+    gameCall(&GameCmdServices::play, "clue1", 40, 0.5f);
+    gameCall(&GameCmdServices::fadeOwner, 40, 2.0f);
+    const int spatial[5] = {100, 100000, 1, 1, 5};
+    gameCall(&GameCmdServices::playSpatial, "Veraviri_loop", kSndIdMusic, spatial);
+    EXPECT_EQ(gameCall(&GameCmdServices::soundFlags, "Veraviri_loop"), kSndFileLoop | kSndFileMusic);
+    EXPECT_FALSE(gameCall(&GameCmdServices::soundDisabled));
+
+    struct Expected {
+        int32_t id;
+        bool stop;
+        uint16_t flags;
+    };
+    const Expected expected[] = {
+        {kSndIdInterface, false, kSndFlagRestart | kSndFlagFlat},
+        {12, false, kSndFlagRestart},
+        {12, true, 0},
+        {40, false, kSndFlagRestart | kSndFlagNoKeepAlive},
+        {40, true, 0},
+        {kSndIdMusic, false, kSndFlagRestart | kSndFlagFlat},
+    };
+    size_t n = 0;
+    for (SoundPlaySpatialInfo* r = sndTakeRequests(); r; ++n) {
+        SoundPlaySpatialInfo* next = r->next;
+        if (n < std::size(expected)) {
+            EXPECT_EQ(r->id, expected[n].id) << n;
+            EXPECT_EQ(r->sound < 0, expected[n].stop) << n;
+            EXPECT_EQ(r->flags, expected[n].flags) << n;
+        }
+        destroySoundPlaySpatialInfo(r);
+        r = next;
+    }
+    EXPECT_EQ(n, std::size(expected));
+
+    sndFileChanged("sound/defs/interface.def", 1);
+    EXPECT_TRUE(sound.takeReloadRequest());
+    EXPECT_FALSE(sound.takeReloadRequest());
+    sound.freeAll();
+    EXPECT_EQ(sndFileCount(), 0);
+    sndFilesResetForTests();
+    sndResetForTests();
+    fileResetForTests();
+}
+
+// Sound's instance groups are read by the program's reader it installs in the sound host.
+TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    fileResetForTests();
+    dir.write("data/sound/ogg/clue1.ogg", "x");
+    dir.write("data/sound/defs/interface.def", "Group Clues\n{\n\tmaxInstances 2\n\tSounds clue1\n}\n");
+    fileDataDirInit();
+    svcSound().applySwitches(0, 0);
+    svcSound().init();
+    ASSERT_TRUE(sndStopThread());
+    ASSERT_EQ(sndGroupCount(), 1);
+    const SoundFile* clue = sndFindSoundFile("clue1");
+    ASSERT_NE(clue, nullptr);
+    ASSERT_EQ(clue->group, sndGroupAt(0));
+    EXPECT_STREQ(clue->group->name, "Clues");
+    EXPECT_EQ(clue->group->maxInstances, 2);
+    svcSound().freeAll();
+    EXPECT_EQ(sndGroupCount(), 0);
+    sndFilesResetForTests();
+    sndResetForTests();
+    fileResetForTests();
 }
 
 // The shell's frame step draws the graphics frame: the debug text the shell, the entities and the
