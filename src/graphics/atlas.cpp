@@ -7,6 +7,7 @@
 #include "core/stashtable.h"
 #include "core/stringcache.h"
 #include "file/conprint.h"
+#include "graphics/debugtext.h"
 #include "graphics/dxtdecode.h"
 #include "renderer/texfile.h"
 #include "renderer/texgen.h"
@@ -15,7 +16,6 @@
 #include "system/mathutil.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -315,16 +315,6 @@ AtlasTex* pageView(int index) {
     return view;
 }
 
-void print(int column, int row, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void print(int column, int row, const char* format, ...) {
-    if (!g.hooks.text) return;
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    g.hooks.text(column, row, line);
-}
 
 void drawHistogram() {
     if (!g.histogram) {
@@ -541,13 +531,13 @@ void atlasStatsDisplay() {
     for (int i = 0; i < pages; ++i) total += int64_t(g.pages[i]->size) * g.pages[i]->size;
     const int64_t unused = total - used;
     const auto percent = [total](int64_t v) { return total ? int(v * 100 / total) : 0; };
-    print(5, 10, "Number of atlased textures:   %d / %d", inPage, handles);
-    print(5, 11, "Number of btexed textures:    %d / %d", own, handles);
-    print(5, 12, "Number of notloaded textures: %d / %d", other, handles);
-    print(5, 13, "Number of texture atlases:    %d", pages);
-    print(5, 14, "Total atlas area:             %d", int(total));
-    print(5, 15, "Used atlas area:              %d (%d%%)", int(used), percent(used));
-    print(5, 16, "Unused atlas area:            %d (%d%%)", int(unused), percent(unused));
+    xyprintf(5, 10, "Number of atlased textures:   %d / %d", inPage, handles);
+    xyprintf(5, 11, "Number of btexed textures:    %d / %d", own, handles);
+    xyprintf(5, 12, "Number of notloaded textures: %d / %d", other, handles);
+    xyprintf(5, 13, "Number of texture atlases:    %d", pages);
+    xyprintf(5, 14, "Total atlas area:             %d", int(total));
+    xyprintf(5, 15, "Used atlas area:              %d (%d%%)", int(used), percent(used));
+    xyprintf(5, 16, "Unused atlas area:            %d (%d%%)", int(unused), percent(unused));
     drawHistogram();
     if (!pages) return;
     g_gameVars.atlasDisplay = std::clamp(g_gameVars.atlasDisplay, 0, pages - 1);
@@ -570,23 +560,23 @@ void atlasStatsDisplay() {
     if (shown < 0) return;
     const TextureAtlas* p = g.pages[shown];
     if (g.hooks.sprite) g.hooks.sprite(pageView(shown), 300, 140, -2, 2, 2, 0xFFFFFFFFu);
-    print(5, 50, "Atlas cell size:          %d", int(p->key.cellSize));
+    xyprintf(5, 50, "Atlas cell size:          %d", int(p->key.cellSize));
     int r = 51;
-    if (p->key.format == kGlRgba) print(5, r++, "Atlas format:             RGBA");
-    else if (p->key.format == kGlLuminanceAlpha) print(5, r++, "Atlas format:             LA");
-    print(5, r, "Atlas index:              %d", int(p->key.index));
-    if (p->key.param2) print(5, r + 1, "Font render size:         %d", int(p->key.renderSize));
-    print(5, r + 3, "Atlas size:               %d", p->size);
-    print(5, r + 4, "Atlas rows:               %d", p->cellsPerSide);
+    if (p->key.format == kGlRgba) xyprintf(5, r++, "Atlas format:             RGBA");
+    else if (p->key.format == kGlLuminanceAlpha) xyprintf(5, r++, "Atlas format:             LA");
+    xyprintf(5, r, "Atlas index:              %d", int(p->key.index));
+    if (p->key.param2) xyprintf(5, r + 1, "Font render size:         %d", int(p->key.renderSize));
+    xyprintf(5, r + 3, "Atlas size:               %d", p->size);
+    xyprintf(5, r + 4, "Atlas rows:               %d", p->cellsPerSide);
     int mx = 0, my = 0;
     if (!g.hooks.mousePos || !g.hooks.mousePos(&mx, &my) || mx < 300 || my < 140) return;
     const int cell = 2 * int(p->key.cellSize);
     const int column = (mx - 300) / cell, row = (my - 140) / cell;
     if (column >= p->cellsPerSide || row >= p->cellsPerSide) return;
     if (const AtlasTex* h = p->rows[row].cells[column]) {
-        print(5, r + 6, "AtlasTex name:            %s", h->name);
-        print(5, r + 7, "AtlasTex size:            %d x %d", h->width, h->height);
-        print(5, r + 8, "AtlasTex priority:        %d", h->data->priority);
+        xyprintf(5, r + 6, "AtlasTex name:            %s", h->name);
+        xyprintf(5, r + 7, "AtlasTex size:            %d x %d", h->width, h->height);
+        xyprintf(5, r + 8, "AtlasTex priority:        %d", h->data->priority);
     }
 }
 

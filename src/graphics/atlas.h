@@ -94,7 +94,6 @@ struct AtlasPbufferView {
 // Upward calls of the debug display; each does nothing until installed.
 struct AtlasUiHooks {
     void (*sprite)(AtlasTex* texture, float x, float y, float z, float scaleX, float scaleY, uint32_t rgba) = nullptr;
-    void (*text)(int column, int row, const char* text) = nullptr;
     bool (*mousePos)(int* x, int* y) = nullptr;  // false when the mouse is outside the window
     int (*skinVariant)() = nullptr;              // 0 when not installed
 };

@@ -5,10 +5,17 @@
 #include "character/charlinks.h"
 #include "core/earray.h"
 #include "core/stashtable.h"
+#include "entity/dooranim.h"
 #include "entity/initclient.h"
 #include "graphics/atlas.h"
+#include "graphics/gfxframe.h"
+#include "graphics/gfxqueue.h"
 #include "graphics/loadscreen.h"
 #include "protocol/mapservices.h"
+#include "renderer/texlib.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtframe.h"
+#include "renderthread/rtqueue.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
 
@@ -27,6 +34,23 @@ const AtlasPicture* atlasPicture(const char* name) {
 
 void progress(const char* step, int64_t weight) { loadUpdate(step, weight); }
 void progressText(const char* step) { loadUpdate(step, 0); }
+
+void installFrameSteps() {
+    GfxFrameSteps& steps = gfxFrameSteps();
+    steps.loadUpdateFinish = &loadUpdateFinish;
+    steps.loadScreenDraw = &loadScreenDraw;
+    steps.loadScreenLeave = &loadScreenLeave;
+    steps.loadScreenUp = &loadScreenIsUp;
+    steps.loadScreenBrowsing = &loadScreenBrowsing;
+    // Shaders rebuilt for a new colour format: behind the login background, ended only by the
+    // call that showed it.
+    steps.floatColorChanged = [] {
+        const bool wasShown = loadScreenLoginShown();
+        loadScreenShowLogin();
+        rdrQueueCmd(RDRCMD_RELOAD_SHADER_FILE);
+        if (!wasShown && loadScreenLoginShown()) loadScreenEndLogin();
+    };
+}
 
 void installGeoHooks() {
     static GeoFrameHooks hooks{};
@@ -57,6 +81,22 @@ void installShell() {
 }
 
 void installLowerTables() {
+    DoorGfxServices doors = doorGfxServices();
+    doors.loadsPending = [] { return texPendingLoads() > 0 || geoPendingFileLoads() > 0; };
+    // The door fade: one 2-D quad over the window, in front of the frame as the letterbox bars are.
+    doors.fillScreen = [](int width, int height, const uint8_t rgba[4]) {
+        RtDebugPrimitive box{};
+        box.x2 = float(width);
+        box.y2 = float(height);
+        box.z1 = kLetterboxDepth;
+        box.color1 = box.color2 = box.color3 = box.color4 =
+            uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 | uint32_t(rgba[3]) << 24;
+        gfxQueueCmd(RDRCMD_BEGIN_2D);
+        gfxQueue(RDRCMD_DRAW_QUAD_2D, &box, sizeof box);
+        gfxQueueCmd(RDRCMD_END_2D);
+    };
+    doorSetGfxServices(doors);
+
     CharServices characters = charServices();
     characters.defaultTexture = [] { return atlasLoadTexture("white"); };
     characters.atlasLoadTexture = &atlasLoadTexture;
@@ -89,6 +129,7 @@ void installLowerTables() {
 }  // namespace
 
 void loadScreenInstall() {
+    installFrameSteps();
     installGeoHooks();
     installShell();
     installLowerTables();

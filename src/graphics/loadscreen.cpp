@@ -8,6 +8,8 @@
 #include "core/language/locale.h"
 #include "file/conprint.h"
 #include "graphics/atlas.h"
+#include "graphics/debugtext.h"
+#include "graphics/gfxframe.h"
 #include "net/netlink.h"
 #include "protocol/clientcomm.h"
 #include "renderer/texlib.h"
@@ -25,7 +27,7 @@
 
 namespace {
 
-constexpr int kGameStateLoading = kGameStateDemo;  // the shell's state 3
+constexpr int kGameStateLoading = kGameModeLoading;
 constexpr int kRegionUk = 1;
 constexpr uint32_t kClearColourDepth = 14;          // the buffer mask of a screen clear
 constexpr uint32_t kBarColour = 0x5ffff;
@@ -88,7 +90,8 @@ int pickIndex(int count) {
 
 void chooseFromFolders(const std::string& path, const std::string& mapPath) {
     // "maps/zone/area/name" -> "loading_screens/zone/area/name", climbing at most twice.
-    std::string folder = std::string(kFolderRoot) + "/" + path.substr(5);
+    // A path that is only "maps/" (its extension cut) names the root itself.
+    std::string folder = path.size() > 5 ? std::string(kFolderRoot) + "/" + path.substr(5) : std::string(kFolderRoot);
     for (int climb = 0;; ++climb) {
         for (const char* stop : kMissionFolders) {
             if (!strcasecmp(folder.c_str(), stop)) climb = kFolderClimbs + 1;
@@ -121,6 +124,12 @@ void drawPicture(float z) {
 bool gameMenu() { return s.hooks.currentMenu && s.hooks.currentMenu() == kGameMenuGame; }
 int arrow(int direction, float x, float y) { return s.hooks.arrowTab ? s.hooks.arrowTab(direction, x, y, 6010, 1) : 0; }
 
+// The 3-D list, then the 2-D one.
+void drawDebugText() {
+    gfxDrawDebugLines();
+    debugTextRender();
+}
+
 void stampDraw() {
     const int64_t now = timerCpuTicksScaled64();
     if (g_frame.frameCount - s.stampFrame > 1) {
@@ -150,6 +159,7 @@ void loadScreenSetBrowseList(const char* const* names, int count) {
         if (names[i]) s.browse.emplace_back(names[i]);
     s.browseIndex = 0;
 }
+bool loadScreenBrowsing() { return !s.browse.empty(); }
 void loadScreenBrowseStep(int delta) {
     if (s.browse.empty()) return;
     s.browseIndex = std::clamp(s.browseIndex + delta, 0, int(s.browse.size()) - 1);
@@ -264,8 +274,8 @@ void loadScreenDraw() {
             if (s.browseIndex + 1 < int(s.browse.size()) && arrow(1, 964, 743) == 3) loadScreenBrowseStep(1);
         }
     }
-    if (s.hooks.debugText) s.hooks.debugText();
-    if (s.hooks.clearSpriteCounters) s.hooks.clearSpriteCounters();
+    drawDebugText();
+    if (gfxUpperHooks().clearSpriteCounters) gfxUpperHooks().clearSpriteCounters();
     renderQueueWait();
     s.drawing = false;
     stampDraw();
@@ -283,6 +293,7 @@ float loadScreenFadeLevel(bool fadingOut) {
 }
 
 void loadScreenLeave() {
+    gfx_state.mapLoadState = 1;
     if (s.hooks.startMenu) s.hooks.startMenu(kGameMenuGame);
     setGameState(kGameStatePlay);
     if (s.hooks.leaveUi) s.hooks.leaveUi();
@@ -304,8 +315,8 @@ void loadScreenShowLogin() {
     // Shown at once, at a 4:3 shape over a black backdrop.
     if (s.hooks.fillScreen) s.hooks.fillScreen(0x000000FFu, 14999);
     drawPicture(15000);
-    if (s.hooks.debugText) s.hooks.debugText();
-    if (s.hooks.finishFrame) s.hooks.finishFrame();
+    drawDebugText();
+    gfxDrawFinishFrame(true, 0);
     s.loginShown = true;
 }
 

@@ -32,9 +32,6 @@ struct LoadScreenUiHooks {
     int (*currentMenu)() = nullptr;
     void (*startMenu)(int menu) = nullptr;
     void (*leaveUi)() = nullptr;              // the game's windows reset
-    void (*debugText)() = nullptr;            // the frame's debug text, 3-D list then 2-D list
-    void (*clearSpriteCounters)() = nullptr;
-    void (*finishFrame)() = nullptr;          // ends a frame with presenting
     bool (*editorRunning)() = nullptr;
     bool (*screenTextBusy)() = nullptr;       // the screen text is being sent to the render thread
     int (*region)() = nullptr;                // 1: the United Kingdom
@@ -66,6 +63,7 @@ int64_t loadScreenProgress();
 void loadScreenSetForcedName(const char* name);
 void loadScreenSetBrowseList(const char* const* names, int count);
 void loadScreenBrowseStep(int delta);
+bool loadScreenBrowsing();  // a browsing list is up
 
 const char* loadScreenPictureName();
 AtlasTex* loadScreenPicture();

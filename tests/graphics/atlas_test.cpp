@@ -3,6 +3,7 @@
 #include "atlasfixture.h"
 
 #include "graphics/atlas.h"
+#include "graphics/debugtext.h"
 #include "renderer/texture.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,16 @@ std::vector<uint8_t> numbered(int w, int h, int bpp) {
 }
 
 class Atlas : public AtlasFixture {};
+
+// The frame's debug text by character row, at column 5.
+std::map<int, std::string> debugRows() {
+    std::map<int, std::string> rows;
+    for (int i = 0; i < debugTextCount(); ++i) {
+        const DebugTextEntry& e = debugTextEntries()[i];
+        if (e.x == debugTextCellToPixels(5)) rows[int(e.y) / kDebugTextCell] = debugTextBuffer() + e.textOffset;
+    }
+    return rows;
+}
 
 TEST_F(Atlas, NamesFindOneHandleWithOrWithoutTheTgaEnding) {
     writeTex("ui", "Veraviri_button", 16, 16);
@@ -384,12 +395,10 @@ TEST_F(Atlas, WrappedTexturesAndOffscreenBuffers) {
 TEST_F(Atlas, StatsCountHandlesAndDescribeTheShownPage) {
     startLibrary();
     atlasInitWhite();
-    static std::map<int, std::string> rows;
     static int sprites = 0;
-    rows.clear();
     sprites = 0;
+    debugTextClear();
     AtlasUiHooks hooks;
-    hooks.text = [](int, int row, const char* text) { rows[row] = text; };
     hooks.sprite = [](AtlasTex*, float, float, float, float, float, uint32_t) { ++sprites; };
     hooks.mousePos = [](int* x, int* y) {
         *x = 300 + 2 * 8 * 2 + 1;  // column 2 of an 8-pixel page
@@ -407,6 +416,7 @@ TEST_F(Atlas, StatsCountHandlesAndDescribeTheShownPage) {
     g_gameVars.atlasStats = 1;
     g_gameVars.atlasDisplay = 7;  // clamped to the one page
     atlasStatsDisplay();
+    std::map<int, std::string> rows = debugRows();
     EXPECT_EQ(g_gameVars.atlasDisplay, 0);
     EXPECT_EQ(rows[10], "Number of atlased textures:   3 / 5");  // white is a handle too
     EXPECT_EQ(rows[11], "Number of btexed textures:    1 / 5");
@@ -427,9 +437,9 @@ TEST_F(Atlas, StatsCountHandlesAndDescribeTheShownPage) {
     atlasDisplayStep(1);
     EXPECT_EQ(g_gameVars.atlasDisplay, 1);
     g_gameVars.atlasStats = 0;
-    rows.clear();
+    debugTextClear();
     atlasStatsDisplay();
-    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(debugRows().empty());
 }
 
 }  // namespace

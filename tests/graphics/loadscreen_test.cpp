@@ -103,6 +103,7 @@ TEST_F(LoadScreen, PicturesComeFromTheMapsFolderClimbingAtMostTwice) {
         {"maps/far/a/b/c/d.txt", kDefaultLoadPicture},       // a third climb would reach far/a
         {"maps/missions/unique/x/y.txt", kDefaultLoadPicture},
         {"maps/nothing.txt", nullptr},                       // reaches loading_screens itself
+        {"maps/.txt", nullptr},
         {"maps/x/Veraviri_own.txt", "Veraviri_own"},         // a texture of the map's name
         {"elsewhere/zone/area/name.txt", nullptr},
         {"map", nullptr},

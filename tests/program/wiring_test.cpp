@@ -17,6 +17,8 @@
 
 #include "app/subsystems.h"
 #include "file/conprint.h"
+#include "graphics/atlas.h"
+#include "graphics/loadscreen.h"
 
 #include "anim/geo.h"
 #include "anim/geoloader.h"
@@ -29,6 +31,7 @@
 #include "anim/trick.h"
 #include "app/cmddebug.h"
 #include "app/keymap.h"
+#include "app/mainloop.h"
 #include "app/pophelp.h"
 #include "app/services.h"
 #include "character/charlinks.h"
@@ -275,7 +278,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "text-on-texture editor"},
     {"renderer", "debug primitives"},
     {"renderer", "performance tests"},
-    {"graphics", "loading screens"},        // what the lower tables ask of it beyond the atlas's first step
     {"graphics", "scene reset"},            // the world emptied and the default scene loaded
     {"graphics", "graphics settings"},
     {"graphics", "screenshots and debug views"},
@@ -851,7 +853,7 @@ const Row kRows[] = {
     // ---- sound/sndhost.h
     ROW(SoundHost, listenerVelocity, "sound"),
     LATER(SoundHost, canHear, "graphics", "vis trays and portals"),
-    LATER(SoundHost, loadScreenFade, "graphics", "loading screens"),
+    ROW(SoundHost, loadScreenFade, "graphics"),
     ROW(SoundHost, frameTimeStep, "sound"),
     ROW(SoundHost, stagedDataMissing, "sound"),
     ROW(SoundHost, loadGroupDefs, "sound"),
@@ -1064,8 +1066,8 @@ const Row kRows[] = {
     // ---- entity/dooranim.h
     ROW(DoorGfxServices, preloadTextures, "graphics"),
     LATER(DoorGfxServices, setRefreshAfterMove, "graphics", "texture swaps and mini trackers"),
-    LATER(DoorGfxServices, loadsPending, "graphics", "loading screens"),
-    LATER(DoorGfxServices, fillScreen, "graphics", "loading screens"),
+    ROW(DoorGfxServices, loadsPending, "graphics"),
+    ROW(DoorGfxServices, fillScreen, "graphics"),
     LATER(EntFontServices, setTextColors, "font", "glyph cache and string drawing"),
     LATER(EntFontServices, printTextFlags, "font", "glyph cache and string drawing"),
     // ---- entity/entclientsvc.h
@@ -2173,6 +2175,19 @@ TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
     sndFilesResetForTests();
     sndResetForTests();
     fileResetForTests();
+}
+
+// The sound volumes follow the loading screen: the other classes are silent right after a draw.
+TEST(Wiring, SoundFadesWithTheLoadingScreen) {
+    appInstallProgram();
+    const int savedState = g_frame.gameState;
+    loadScreenStart(kLoginBackground);
+    g_frame.gameState = 3;  // loading
+    loadScreenDraw();
+    EXPECT_FLOAT_EQ(sndHost().loadScreenFade(false), 0.0f);
+    g_frame.gameState = savedState;
+    loadScreenResetForTests();
+    atlasResetForTests();
 }
 
 // The shell's frame step draws the graphics frame: the debug text the shell, the entities and the
