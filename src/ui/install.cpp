@@ -5,6 +5,7 @@
 #include "app/subsystems.h"
 #include "entity/entlooksvc.h"
 #include "graphics/atlas.h"
+#include "graphics/gfxframe.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
@@ -74,8 +75,16 @@ void installPopHelp() {
     popHelpSetServices(help);
 }
 
+// The frame's 2-D viewport sits at the reference screen's letterbox offsets.
+void installFrame() {
+    gfxUpperHooks().calcScreenScaleOffset = [](float* scaleX, float* scaleY, float* offsetX, float* offsetY) {
+        calcScreenScaleOffset(offsetX, scaleX, scaleY, offsetY);
+    };
+}
+
 void interfaceInstall() {
     installShell();
+    installFrame();
     installPopHelp();
     widgetsInstall();
 }

@@ -3,6 +3,7 @@
 #include "uifixture.h"
 
 #include "app/subsystems.h"
+#include "graphics/gfxframe.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
@@ -324,6 +325,16 @@ TEST_F(Menus, TheProgramsInstallsReachTheFrameStep) {
     EXPECT_TRUE(commGameCmdServices().sgRegistrationMenu());
     commMapServices().menuClear();
     EXPECT_EQ(menuCurrent(), -1);
+
+    // The graphics frame places its 2-D viewport by the reference screen's letterbox.
+    setWindow(1920, 1080);
+    menu(MENU_LOGIN);
+    float xs = 0, ys = 0, xoff = 0, yoff = -1;
+    ASSERT_NE(gfxUpperHooks().calcScreenScaleOffset, nullptr);
+    gfxUpperHooks().calcScreenScaleOffset(&xs, &ys, &xoff, &yoff);
+    EXPECT_FLOAT_EQ(xs, 1.40625f);
+    EXPECT_FLOAT_EQ(xoff, 240);
+    EXPECT_EQ(yoff, 0);
 }
 
 }  // namespace
