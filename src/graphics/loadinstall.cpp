@@ -2,7 +2,6 @@
 #include "anim/geoloader.h"
 #include "app/cmddebug.h"
 #include "app/services.h"
-#include "character/charlinks.h"
 #include "core/earray.h"
 #include "core/stashtable.h"
 #include "entity/dooranim.h"
@@ -96,11 +95,6 @@ void installLowerTables() {
         gfxQueueCmd(RDRCMD_END_2D);
     };
     doorSetGfxServices(doors);
-
-    CharServices characters = charServices();
-    characters.defaultTexture = [] { return atlasLoadTexture("white"); };
-    characters.atlasLoadTexture = &atlasLoadTexture;
-    charSetServices(characters);
 
     GameStartServices start = gameStartServices();
     start.loadScreenReset = &loadScreenResetProgress;

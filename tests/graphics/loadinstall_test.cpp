@@ -1,6 +1,6 @@
 // The atlas's and the loading screen's start-up wiring, driven through the lower subsystems that
 // call it: the texture library's progress, the world's map name and loading-screen list, the
-// shell's services and console command, the map link, the game start and the characters' icons.
+// shell's services and console command, the map link and the game start.
 #include "atlasfixture.h"
 
 #include "anim/geoloader.h"
@@ -10,7 +10,6 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/startup.h"
-#include "character/charlinks.h"
 #include "core/earray.h"
 #include "entity/dooranim.h"
 #include "entity/initclient.h"
@@ -100,7 +99,7 @@ TEST_F(LoadInstall, TheWorldsMapNameAndListChooseThePicture) {
     EXPECT_STREQ(loadScreenPictureName(), kLoginBackground);
 }
 
-TEST_F(LoadInstall, ShellCharactersAndConsoleReachTheAtlas) {
+TEST_F(LoadInstall, ShellAndConsoleReachTheAtlas) {
     const AtlasPicture* cursor = svcGraphics().atlasPicture("Veraviri_cursor.tga");
     ASSERT_NE(cursor, nullptr);
     EXPECT_STREQ(cursor->name, "Veraviri_cursor");
@@ -108,10 +107,7 @@ TEST_F(LoadInstall, ShellCharactersAndConsoleReachTheAtlas) {
     EXPECT_EQ(cursor->height, 16);
     EXPECT_EQ(svcGraphics().atlasPicture("Veraviri_cursor"), cursor);
 
-    AtlasTex* icon = charServices().atlasLoadTexture("Veraviri_cursor");
-    EXPECT_EQ(icon, atlasLoadTexture("Veraviri_cursor"));
-    EXPECT_STREQ(charServices().defaultTexture()->name, "white");
-
+    AtlasTex* icon = atlasLoadTexture("Veraviri_cursor");
     atlasBindTexture(icon);
     EXPECT_EQ(icon->data->priority, 1);
     svcGraphics().clearAtlasUse();

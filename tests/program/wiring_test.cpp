@@ -2245,4 +2245,15 @@ TEST(Wiring, CostumeTextureVariantsAreThoseTheLibraryHas) {
     texLibraryResetForTests();
 }
 
+// The characters name their icons; the program's wiring answers them from the interface atlas,
+// with its white for a name the atlas lacks.
+TEST(Wiring, CharacterIconsAreAtlasEntries) {
+    appInstallProgram();
+    AtlasTex* icon = charServices().atlasLoadTexture("Veraviri_icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon, atlasLoadTexture("Veraviri_icon.tga"));
+    ASSERT_NE(charServices().defaultTexture(), nullptr);
+    EXPECT_STREQ(charServices().defaultTexture()->name, "white");
+}
+
 }  // namespace
