@@ -45,6 +45,7 @@ void installShell() {
     };
     g.setup2DScreen = &gfxSetup2DScreen;
     g.setViewport3D = [] { gfxSetViewport3D(gfxMainViewport(), -1); };
+    g.resetScene = [] { gfxResetScene(1); };
     svcSetGraphics(g);
 
     DevCmdServices dev = devCmdServices();
@@ -86,6 +87,7 @@ void installEntities() {
 
     GameStartServices start = gameStartServices();
     start.clearToBlack = &gfxClearToBlack;
+    start.resetScene = [] { gfxResetScene(1); };
     gameStartSetServices(start);
 }
 
