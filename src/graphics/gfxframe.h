@@ -234,8 +234,6 @@ struct GfxSceneValues {
     float amount;
 };
 GfxSceneValues& gfxSceneValues();
-inline constexpr const char* kLoginBackground = "VTR_LogInScreen_Background";
-inline constexpr const char* kLoginBackgroundUk = "VTR_LogInScreen_Background_UK";
 // Empties the world and loads the default scene; freeAllGeometry frees every kind of geometry,
 // else only the world's.
 void gfxResetScene(int freeAllGeometry);

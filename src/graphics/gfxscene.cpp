@@ -7,6 +7,7 @@
 #include "entity/entservices.h"
 #include "file/conprint.h"
 #include "graphics/gfxframe.h"
+#include "graphics/loadscreen.h"
 #include "renderer/rdrframe.h"
 #include "world/scene.h"
 #include "world/worldservices.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr int kGeoFreeEverything = 15;
 constexpr int kGeoFreeWorld = 8;
 constexpr int kRegionUk = 1;  // locGetRegion's United Kingdom
+constexpr const char* kLoginBackgroundUk = "VTR_LogInScreen_Background_UK";
 
 GfxSceneValues g_scene = [] {
     GfxSceneValues v{};
@@ -51,6 +53,7 @@ void gfxResetScene(int freeAllGeometry) {
     geoFreeAll(freeAllGeometry ? kGeoFreeEverything : kGeoFreeWorld);
     svcFx().preloadGeometry();
     rdrSetDefaultState();
+    // Through the shell's table: what the program installed shows the picture.
     svcGraphics().loadScreenStart(locGetRegion() == kRegionUk ? kLoginBackgroundUk : kLoginBackground);
     g_scene.flag0 = 0;
     g_scene.flag1 = 1;

@@ -18,6 +18,8 @@
 #include "app/subsystems.h"
 #include "file/conprint.h"
 #include "file/file.h"
+#include "graphics/atlas.h"
+#include "graphics/loadscreen.h"
 
 #include "anim/geo.h"
 #include "anim/geoloader.h"
@@ -30,6 +32,7 @@
 #include "anim/trick.h"
 #include "app/cmddebug.h"
 #include "app/keymap.h"
+#include "app/mainloop.h"
 #include "app/pophelp.h"
 #include "app/services.h"
 #include "character/charlinks.h"
@@ -89,6 +92,10 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "renderer/texlib.h"
+#include "file/file.h"
+#include "sound/sndfiles.h"
+#include "sound/sndhost.h"
+#include "sound/sound.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 #include "world/scene.h"
@@ -149,6 +156,7 @@ const Table kTables[] = {
     TABLE(RenderQueueServices, &svcRenderQueue(), kFromSnapshot),
     TABLE(ShellServices, &svcShell(), kFromSnapshot),
     TABLE(SoundServices, &svcSound(), kFromSnapshot),
+    TABLE(SoundHost, &sndHost(), kFromSnapshot),
     TABLE(TextureServices, &svcTextures(), kFromSnapshot),
     TABLE(UiServices, &svcUi(), kFromSnapshot),
     TABLE(WidgetServices, &svcWidgets(), kFromSnapshot),
@@ -274,7 +282,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "debug primitives"},
     {"renderer", "performance tests"},
     {"graphics", "graphics settings"},
-    {"graphics", "loading screens"},        // and load progress
     {"graphics", "screenshots and debug views"},
     {"graphics", "camera"},
     {"graphics", "detached camera"},
@@ -286,7 +293,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "texture swaps and mini trackers"},
     {"graphics", "vis trays and portals"},
     {"graphics", "software occlusion"},     // and the view frustum tests
-    {"graphics", "texture atlas"},
     {"graphics", "image capture"},
     {"graphics", "portraits"},
     {"graphics", "entity graphics"},
@@ -301,6 +307,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
+    {"sound", "console commands and volumes"},   // the sound commands, variables and user volumes
+    {"sound", "ambient spheres and scripts"},
 };
 
 bool unbuiltPart(const char* owner, const char* part) {
@@ -327,7 +335,7 @@ const Row kRows[] = {
     LATER(GeoRendererHooks, freeRenderSetup, "renderer", "model drawing"),
     LATER(GeoRendererHooks, redoRenderSetup, "renderer", "model drawing"),
     // ---- anim/geoloader.h
-    LATER(GeoFrameHooks, loadUpdate, "graphics", "loading screens"),
+    ROW(GeoFrameHooks, loadUpdate, "graphics"),
     LATER(GeoFrameHooks, occlusionClear, "graphics", "software occlusion"),
     LATER(GeoFrameHooks, occlusionDropModel, "graphics", "software occlusion"),
     LATER(GeoFrameHooks, resetWeldedModels, "graphics", "group draw extras"),
@@ -439,12 +447,12 @@ const Row kRows[] = {
     ROW(DevCmdServices, setRenderScale, "graphics"),
     ROW(DevCmdServices, setRenderSize, "graphics"),
     ROW(DevCmdServices, playSound, "sound"),
-    ROW(DevCmdServices, playMusic, "sound"),
-    ROW(DevCmdServices, playVoice, "sound"),
+    LATER(DevCmdServices, playMusic, "sound", "console commands and volumes"),
+    LATER(DevCmdServices, playVoice, "sound", "console commands and volumes"),
     ROW(DevCmdServices, stopSound, "sound"),
-    ROW(DevCmdServices, setVolume, "sound"),
-    ROW(DevCmdServices, muteType, "sound"),
-    ROW(DevCmdServices, soundDisable, "sound"),
+    LATER(DevCmdServices, setVolume, "sound", "console commands and volumes"),
+    LATER(DevCmdServices, muteType, "sound", "console commands and volumes"),
+    LATER(DevCmdServices, soundDisable, "sound", "console commands and volumes"),
     ROW(DevCmdServices, physicsRunning, "physics"),
     ROW(DevCmdServices, physicsStart, "physics"),
     ROW(DevCmdServices, physicsChooseHardware, "physics"),
@@ -484,7 +492,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, enterEditor, "devtools"),
     ROW(DevCmdServices, mapTool, "devtools"),
     ROW(DevCmdServices, worldRecalc, "devtools"),
-    LATER(DevCmdServices, atlasStep, "graphics", "texture atlas"),
+    ROW(DevCmdServices, atlasStep, "graphics"),
     LATER(DevCmdServices, headshotClear, "graphics", "portraits"),
     ROW(DevCmdServices, clearAgreementSignatures, "frontend"),
     ROW(DevCmdServices, canStartStaticMap, "missions"),
@@ -636,8 +644,8 @@ const Row kRows[] = {
     LATER(DemoServices, cameraOverride, "graphics", "camera"),
     LATER(DemoServices, setCameraTarget, "graphics", "camera"),
     LATER(DemoServices, cutSceneCamera, "graphics", "camera"),
-    LATER(DemoServices, addLoading, "graphics", "loading screens"),
-    LATER(DemoServices, resetLoadProgress, "graphics", "loading screens"),
+    ROW(DemoServices, addLoading, "graphics"),
+    ROW(DemoServices, resetLoadProgress, "graphics"),
     ROW(DemoServices, preloadTextures, "graphics"),
     LATER(DemoServices, screenshot, "graphics", "screenshots and debug views"),
     ROW(DemoServices, wakeTextureLoader, "renderer"),
@@ -718,15 +726,15 @@ const Row kRows[] = {
     LATER(GraphicsServices, storeScreenSettings, "graphics", "graphics settings"),
     ROW(GraphicsServices, offscreenRenderActive, "graphics"),
     LATER(GraphicsServices, clearConsoleWheel, "graphics", "camera"),
-    LATER(GraphicsServices, atlasPicture, "graphics", "texture atlas"),
+    ROW(GraphicsServices, atlasPicture, "graphics"),
     ROW(GraphicsServices, debugTextAdd, "graphics"),
     ROW(GraphicsServices, debugTextWidth, "graphics"),
     ROW(GraphicsServices, warningLine, "graphics"),
     LATER(GraphicsServices, drawSquare, "graphics", "screenshots and debug views"),
     LATER(GraphicsServices, imageServerRun, "graphics", "image server mode"),
     LATER(GraphicsServices, frameDebugText, "graphics", "screenshots and debug views"),
-    LATER(GraphicsServices, clearAtlasUse, "graphics", "texture atlas"),
-    LATER(GraphicsServices, loadScreenShown, "graphics", "loading screens"),
+    ROW(GraphicsServices, clearAtlasUse, "graphics"),
+    ROW(GraphicsServices, loadScreenShown, "graphics"),
     LATER(GraphicsServices, detachedCamera, "graphics", "detached camera"),
     LATER(GraphicsServices, cameraFollowed, "graphics", "camera"),
     LATER(GraphicsServices, clearCameraFollow, "graphics", "camera"),
@@ -742,17 +750,17 @@ const Row kRows[] = {
     ROW(GraphicsServices, xyprint, "graphics"),
     ROW(GraphicsServices, setup2DScreen, "graphics"),
     ROW(GraphicsServices, setViewport3D, "graphics"),
-    LATER(GraphicsServices, loadScreenStart, "graphics", "loading screens"),
-    LATER(GraphicsServices, drawLoadScreen, "graphics", "loading screens"),
+    ROW(GraphicsServices, loadScreenStart, "graphics"),
+    ROW(GraphicsServices, drawLoadScreen, "graphics"),
     LATER(GraphicsServices, getSavedSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, getDefaultSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, applySettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, settingsUpgrade, "graphics", "graphics settings"),
     LATER(GraphicsServices, safeModeSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, getSettings, "graphics", "graphics settings"),
-    LATER(GraphicsServices, loadUpdate, "graphics", "loading screens"),
+    ROW(GraphicsServices, loadUpdate, "graphics"),
     ROW(GraphicsServices, resetScene, "graphics"),
-    LATER(GraphicsServices, setLoadingTip, "graphics", "loading screens"),
+    ROW(GraphicsServices, setLoadingTip, "graphics"),
     ROW(HudServices, loadMapDefs, "hud"),
     ROW(HudServices, showNeighborhoodName, "hud"),
     ROW(HudServices, lowHealthHeartbeat, "hud"),
@@ -816,9 +824,17 @@ const Row kRows[] = {
     ROW(SoundServices, init, "sound"),
     ROW(SoundServices, takeReloadRequest, "sound"),
     ROW(SoundServices, updateListener, "sound"),
-    ROW(SoundServices, applyEffectsVolume, "sound"),
+    LATER(SoundServices, applyEffectsVolume, "sound", "console commands and volumes"),
     ROW(SoundServices, applySwitches, "sound"),
     ROW(SoundServices, reloadData, "sound"),
+    // ---- sound/sndhost.h
+    ROW(SoundHost, listenerVelocity, "sound"),
+    LATER(SoundHost, canHear, "graphics", "vis trays and portals"),
+    ROW(SoundHost, loadScreenFade, "graphics"),
+    ROW(SoundHost, frameTimeStep, "sound"),
+    ROW(SoundHost, stagedDataMissing, "sound"),
+    ROW(SoundHost, loadGroupDefs, "sound"),
+    ROW(SoundHost, freeGroupDefs, "sound"),
     ROW(TextureServices, find, "renderer"),
     ROW(TextureServices, loadRaw, "renderer"),
     ROW(TextureServices, release, "renderer"),
@@ -898,8 +914,8 @@ const Row kRows[] = {
     ROW(CharRuleLinks, registerRequiresOperators, "character"),
     ROW(CharRuleLinks, canStackPower, "character"),
     ROW(CharRuleLinks, targetIsFriend, "entity"),
-    LATER(CharServices, defaultTexture, "graphics", "texture atlas"),
-    LATER(CharServices, atlasLoadTexture, "graphics", "texture atlas"),
+    ROW(CharServices, defaultTexture, "graphics"),
+    ROW(CharServices, atlasLoadTexture, "graphics"),
     ROW(CharServices, trayAddServerPriorityPower, "hud"),
     ROW(CharServices, trayRemoveServerPriorityPower, "hud"),
     ROW(CharServices, trayRefreshServerTrayPowers, "hud"),
@@ -1027,8 +1043,8 @@ const Row kRows[] = {
     // ---- entity/dooranim.h
     ROW(DoorGfxServices, preloadTextures, "graphics"),
     LATER(DoorGfxServices, setRefreshAfterMove, "graphics", "texture swaps and mini trackers"),
-    LATER(DoorGfxServices, loadsPending, "graphics", "loading screens"),
-    LATER(DoorGfxServices, fillScreen, "graphics", "loading screens"),
+    ROW(DoorGfxServices, loadsPending, "graphics"),
+    ROW(DoorGfxServices, fillScreen, "graphics"),
     ROW(EntFontServices, setTextColors, "font"),
     ROW(EntFontServices, printTextFlags, "font"),
     // ---- entity/entclientsvc.h
@@ -1354,7 +1370,7 @@ const Row kRows[] = {
     ROW(GameStartServices, sendNewCharacter, "entity"),
     ROW(GameStartServices, dialog, "widgets"),
     ROW(GameStartServices, loginScreen, "frontend"),
-    LATER(GameStartServices, loadScreenReset, "graphics", "loading screens"),
+    ROW(GameStartServices, loadScreenReset, "graphics"),
     ROW(GameStartServices, resetScene, "graphics"),
     ROW(GameStartServices, clearToBlack, "graphics"),
     ROW(GameStartServices, hudResetMap, "hud"),
@@ -1606,8 +1622,8 @@ const Row kRows[] = {
     ROW(MapLinkServices, controlOwnEntity, "movement"),
     ROW(MapLinkServices, receiveGroups, "world"),
     ROW(MapLinkServices, receiveDynamicDefs, "world"),
-    LATER(MapLinkServices, loadUpdate, "graphics", "loading screens"),
-    LATER(MapLinkServices, loadScreenReset, "graphics", "loading screens"),
+    ROW(MapLinkServices, loadUpdate, "graphics"),
+    ROW(MapLinkServices, loadScreenReset, "graphics"),
     ROW(MapLinkServices, mapLoadBegin, "renderer"),
     ROW(MapLinkServices, mapLoadFinish, "renderer"),
     ROW(MapLinkServices, flushBackgroundLoads, "renderer"),
@@ -1820,19 +1836,19 @@ const Row kRows[] = {
     // ---- world/worldreceive.h
     LATER(WorldReceiveServices, occlusionClear, "graphics", "software occlusion"),
     LATER(WorldReceiveServices, clearCachedTracker, "graphics", "texture swaps and mini trackers"),
-    LATER(WorldReceiveServices, fullLoadReset, "graphics", "loading screens"),
-    LATER(WorldReceiveServices, loadScreensChanged, "graphics", "loading screens"),
-    LATER(WorldReceiveServices, loadScreenForPath, "graphics", "loading screens"),
+    LATER(WorldReceiveServices, fullLoadReset, "graphics", "world traversal"),
+    ROW(WorldReceiveServices, loadScreensChanged, "graphics"),
+    ROW(WorldReceiveServices, loadScreenForPath, "graphics"),
     LATER(WorldReceiveServices, lodScaleChanged, "graphics", "world traversal"),
     LATER(WorldReceiveServices, fogReset, "graphics", "fog"),
     LATER(WorldReceiveServices, visTraysDetail, "graphics", "vis trays and portals"),
     LATER(WorldReceiveServices, weld, "graphics", "group draw extras"),
     ROW(WorldReceiveServices, windowTitle, "devtools"),
     ROW(WorldReceiveServices, crashText, "world"),
-    LATER(WorldReceiveServices, loadUpdate, "graphics", "loading screens"),
+    ROW(WorldReceiveServices, loadUpdate, "graphics"),
     ROW(WorldReceiveServices, automapRemoveIcons, "hud"),
     ROW(WorldReceiveServices, automapSetup, "hud"),
-    ROW(WorldReceiveServices, soundWorldChanged, "sound"),
+    LATER(WorldReceiveServices, soundWorldChanged, "sound", "ambient spheres and scripts"),
     LATER(WorldReceiveServices, zowieLoadLocations, "graphics", "world traversal"),
     ROW(WorldReceiveServices, baseClear, "bases"),
     ROW(WorldReceiveServices, baseReceive, "bases"),
@@ -1872,7 +1888,7 @@ const Row kRows[] = {
     LATER(WorldGraphicsServices, applyWorldTexSwaps, "graphics", "texture swaps and mini trackers"),
     LATER(WorldGraphicsServices, mapImage, "graphics", "image capture"),
     LATER(WorldGraphicsServices, hiddenDynamic, "graphics", "world traversal"),
-    LATER(WorldGraphicsServices, loadUpdate, "graphics", "loading screens"),
+    ROW(WorldGraphicsServices, loadUpdate, "graphics"),
     ROW(WorldLoaderServices, ensureLoaded, "world"),
     ROW(WorldLoaderServices, loadFile, "world"),
     ROW(WorldLoaderServices, libraryFileOf, "world"),
@@ -2041,11 +2057,114 @@ std::vector<std::string>& logged() {
 TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     appInstallProgram();
     conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-    svcSound().freeAll();
-    svcSound().freeAll();
+    svcSound().applyEffectsVolume();
+    svcSound().applyEffectsVolume();
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
-    EXPECT_NE(logged()[0].find("SoundServices.freeAll is not installed: no sound"), std::string::npos) << logged()[0];
+    EXPECT_NE(logged()[0].find("SoundServices.applyEffectsVolume is not installed: no sound"), std::string::npos) << logged()[0];
+}
+
+// Sound starts through the shell's start-up step, and the shell, the pop-up help, the developer
+// commands and the map server's sound commands reach its request queue through their tables.
+TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    fileResetForTests();
+    // The index reads nothing at start-up: names are enough.
+    for (const char* name : {"data/sound/ogg/clue1.ogg", "data/sound/ogg/Music/Veraviri_loop.ogg"}) dir.write(name, "x");
+    fileDataDirInit();
+    const SoundServices& sound = svcSound();
+    sound.applySwitches(0, 0);
+    sound.init();
+    ASSERT_EQ(sndThreadState(), kSndThreadRunning);
+    ASSERT_TRUE(sndStopThread()) << "the queue is read below, not by the thread";
+    const Mat4 camera = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    sound.updateListener(camera);
+    ASSERT_TRUE(sndStopThread());
+
+    popHelpServices().playSound("clue1");
+    devCmdServices().playSound("clue1", 12);
+    devCmdServices().stopSound(12, 0.5f);
+    gameCall(&GameCmdServices::play, "clue1", 40, 0.5f);
+    gameCall(&GameCmdServices::fadeOwner, 40, 2.0f);
+    const int spatial[5] = {100, 100000, 1, 1, 5};
+    gameCall(&GameCmdServices::playSpatial, "Veraviri_loop", kSndIdMusic, spatial);
+    EXPECT_EQ(gameCall(&GameCmdServices::soundFlags, "Veraviri_loop"), kSndFileLoop | kSndFileMusic);
+    EXPECT_FALSE(gameCall(&GameCmdServices::soundDisabled));
+
+    struct Expected {
+        int32_t id;
+        bool stop;
+        uint16_t flags;
+    };
+    const Expected expected[] = {
+        {kSndIdInterface, false, kSndFlagRestart | kSndFlagFlat},
+        {12, false, kSndFlagRestart},
+        {12, true, 0},
+        {40, false, kSndFlagRestart | kSndFlagNoKeepAlive},
+        {40, true, 0},
+        {kSndIdMusic, false, kSndFlagRestart | kSndFlagFlat},
+    };
+    size_t n = 0;
+    for (SoundPlaySpatialInfo* r = sndTakeRequests(); r; ++n) {
+        SoundPlaySpatialInfo* next = r->next;
+        if (n < std::size(expected)) {
+            EXPECT_EQ(r->id, expected[n].id) << n;
+            EXPECT_EQ(r->sound < 0, expected[n].stop) << n;
+            EXPECT_EQ(r->flags, expected[n].flags) << n;
+        }
+        destroySoundPlaySpatialInfo(r);
+        r = next;
+    }
+    EXPECT_EQ(n, std::size(expected));
+
+    sndFileChanged("sound/defs/interface.def", 1);
+    EXPECT_TRUE(sound.takeReloadRequest());
+    EXPECT_FALSE(sound.takeReloadRequest());
+    sound.freeAll();
+    EXPECT_EQ(sndFileCount(), 0);
+    sndFilesResetForTests();
+    sndResetForTests();
+    fileResetForTests();
+}
+
+// Sound's instance groups are read by the program's reader it installs in the sound host.
+TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    fileResetForTests();
+    dir.write("data/sound/ogg/clue1.ogg", "x");
+    dir.write("data/sound/defs/interface.def", "Group Clues\n{\n\tmaxInstances 2\n\tSounds clue1\n}\n");
+    fileDataDirInit();
+    svcSound().applySwitches(0, 0);
+    svcSound().init();
+    ASSERT_TRUE(sndStopThread());
+    ASSERT_EQ(sndGroupCount(), 1);
+    const SoundFile* clue = sndFindSoundFile("clue1");
+    ASSERT_NE(clue, nullptr);
+    ASSERT_EQ(clue->group, sndGroupAt(0));
+    EXPECT_STREQ(clue->group->name, "Clues");
+    EXPECT_EQ(clue->group->maxInstances, 2);
+    svcSound().freeAll();
+    EXPECT_EQ(sndGroupCount(), 0);
+    sndFilesResetForTests();
+    sndResetForTests();
+    fileResetForTests();
+}
+
+// The sound volumes follow the loading screen: the other classes are silent right after a draw.
+TEST(Wiring, SoundFadesWithTheLoadingScreen) {
+    appInstallProgram();
+    const int savedState = g_frame.gameState;
+    loadScreenStart(kLoginBackground);
+    g_frame.gameState = 3;  // loading
+    loadScreenDraw();
+    EXPECT_FLOAT_EQ(sndHost().loadScreenFade(false), 0.0f);
+    g_frame.gameState = savedState;
+    loadScreenResetForTests();
+    atlasResetForTests();
 }
 
 // The shell's frame step draws the graphics frame: the debug text the shell, the entities and the
@@ -2122,6 +2241,17 @@ TEST(Wiring, CostumeTextureVariantsAreThoseTheLibraryHas) {
     EXPECT_EQ(costume_BodyTypeTexture(costume, "Chest_Missing"), "Chest_Missing");
     costume_Destroy(costume);
     texLibraryResetForTests();
+}
+
+// The characters name their icons; the program's wiring answers them from the interface atlas,
+// with its white for a name the atlas lacks.
+TEST(Wiring, CharacterIconsAreAtlasEntries) {
+    appInstallProgram();
+    AtlasTex* icon = charServices().atlasLoadTexture("Veraviri_icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon, atlasLoadTexture("Veraviri_icon.tga"));
+    ASSERT_NE(charServices().defaultTexture(), nullptr);
+    EXPECT_STREQ(charServices().defaultTexture()->name, "white");
 }
 
 }  // namespace
