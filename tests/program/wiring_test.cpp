@@ -17,6 +17,7 @@
 
 #include "app/subsystems.h"
 #include "file/conprint.h"
+#include "file/file.h"
 #include "graphics/atlas.h"
 #include "graphics/loadscreen.h"
 
@@ -52,7 +53,7 @@
 #include "costume/menufile.h"
 #include "costume/npcdef.h"
 #include "graphics/debugtext.h"
-#include "graphics/gfxqueue.h"
+#include "graphics/gfxframe.h"
 #include "costume/pccservices.h"
 #include "costume/reciperequest.h"
 #include "entity/clientload.h"
@@ -97,6 +98,8 @@
 #include "sound/sound.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
+#include "world/scene.h"
+#include "../graphics/queuerecorder.h"
 #include "../renderer/texkit.h"
 
 namespace {
@@ -278,7 +281,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "text-on-texture editor"},
     {"renderer", "debug primitives"},
     {"renderer", "performance tests"},
-    {"graphics", "scene reset"},            // the world emptied and the default scene loaded
     {"graphics", "graphics settings"},
     {"graphics", "screenshots and debug views"},
     {"graphics", "camera"},
@@ -782,7 +784,7 @@ const Row kRows[] = {
     LATER(GraphicsServices, safeModeSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, getSettings, "graphics", "graphics settings"),
     ROW(GraphicsServices, loadUpdate, "graphics"),
-    LATER(GraphicsServices, resetScene, "graphics", "scene reset"),
+    ROW(GraphicsServices, resetScene, "graphics"),
     ROW(GraphicsServices, setLoadingTip, "graphics"),
     ROW(HudServices, loadMapDefs, "hud"),
     ROW(HudServices, showNeighborhoodName, "hud"),
@@ -1394,7 +1396,7 @@ const Row kRows[] = {
     LATER(GameStartServices, dialog, "widgets", "dialog queue"),
     ROW(GameStartServices, loginScreen, "frontend"),
     ROW(GameStartServices, loadScreenReset, "graphics"),
-    LATER(GameStartServices, resetScene, "graphics", "scene reset"),
+    ROW(GameStartServices, resetScene, "graphics"),
     ROW(GameStartServices, clearToBlack, "graphics"),
     ROW(GameStartServices, hudResetMap, "hud"),
     ROW(GameStartServices, nameCacheClear, "hud"),
@@ -2201,15 +2203,16 @@ int32_t g_textCount = -1;
 TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
     appInstallProgram();
     debugTextClear();
-    gfxSetRenderSink([](int command, const void* payload, std::size_t size) {
-        frameCommands().push_back(command);
-        if (command == 25 && size >= 4) std::memcpy(&g_textCount, payload, 4);
-    });
+    gfxtest::queueRecorderStart();
     svcGraphics().xyprint(1, 2, 0xff0000ffu, "shell");
     entSvcGraphics().xyprintf(3, 4, "entity");
     rtHooks().tweakText(10, 20, 1, 2, 3, "tweak");
     svcGraphics().updateFrame();
-    gfxSetRenderSink(nullptr);
+    gfxtest::queueRecorderTake([](int command, const unsigned char* payload, std::size_t size) {
+        frameCommands().push_back(command);
+        if (command == 25 && size >= 4) std::memcpy(&g_textCount, payload, 4);
+    });
+    gfxtest::queueRecorderStop();
     const std::vector<int>& ids = frameCommands();
     auto position = [&](int id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
     ASSERT_NE(position(76), std::ptrdiff_t(ids.size())) << "the frame settings go first";
@@ -2218,6 +2221,26 @@ TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
     EXPECT_LT(position(4), position(25)) << "the 3-D view before the 2-D stage";
     EXPECT_EQ(g_textCount, 3);
     EXPECT_EQ(debugTextCount(), 0);
+}
+
+// The shell's and the game start's scene reset are the graphics frame's: the render thread's
+// default state is restored and the default scene is the world's scene again.
+TEST(Wiring, TheSceneResetLoadsTheDefaultScene) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    for (void (*reset)() : {svcGraphics().resetScene, gameStartServices().resetScene}) {
+        sceneResetForTests();
+        std::vector<int> ids;
+        gfxtest::queueRecorderStart();
+        reset();
+        gfxtest::queueRecorderTake([&ids](int command, const unsigned char*, std::size_t) { ids.push_back(command); });
+        gfxtest::queueRecorderStop();
+        EXPECT_NE(std::find(ids.begin(), ids.end(), 8), ids.end()) << "the render thread's default state";
+        EXPECT_STREQ(sceneFileName(), "scenes/default_scene.txt");
+    }
+    sceneResetForTests();
+    fileResetForTests();  // the next test's game folder is another one
 }
 
 // The costume code picks a body type's texture variant by asking the entity's texture table,
