@@ -3,7 +3,6 @@
 #include "clientrun.h"
 #include "xclient.h"
 
-#include "app/idleframe.h"
 #include "support/testutil.h"
 #include "support/xdisplay.h"
 
@@ -12,18 +11,18 @@
 #include <signal.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #ifdef VTR_CLIENT_PATH
 namespace {
 
-// The window shows the frames' clear colour (one step of rounding either way).
+// The window shows the frames' clear (one step of rounding either way). The login menu is
+// current once loading is done and draws with a uniform 2-D scale, so the frame clears the whole
+// window black; the login screen's pictures are the front end's.
 bool showsTheClearColour(const uint8_t rgb[3]) {
-    const float expected[3] = {kIdleFrameRed, kIdleFrameGreen, kIdleFrameBlue};
     for (int i = 0; i < 3; ++i)
-        if (std::abs(int(rgb[i]) - int(std::lround(expected[i] * 255))) > 1) return false;
+        if (rgb[i] > 1) return false;
     return true;
 }
 
