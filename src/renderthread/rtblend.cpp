@@ -5,6 +5,7 @@
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtframe.h"
+#include "renderthread/rtr200.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rtstate.h"
@@ -242,6 +243,14 @@ void rtSetBlendMode(uint32_t word, bool force) {
     } else if (texEnvOnly()) {
         texEnvSelectUnits(mode);
         texEnvEmitProgram(mode);
+    } else if (chip & kRdrChipR200) {
+        if (mode == kBlendModeModulate) {
+            WCW_DisableFragmentProgram();
+        } else {
+            WCW_EnableFog(1);
+            WCW_EnableFragmentProgram();
+            if (const GLuint program = rtR200Program(mode)) gl().BindFragmentShaderATI(program);
+        }
     } else if (mode == kBlendModeModulate) {
         WCW_DisableFragmentProgram();
     }
