@@ -39,6 +39,8 @@ void installRenderThread() {
     settings.novbos = &g_noVbos;
     settings.noPBuffers = &g_noPBuffers;
     settings.rendererState = &g_rendererState;
+    settings.iamanartist = &g_gameVars.iamanartist;
+    settings.wireframe = &g_gameVars.wireframe;
     rtSetSettings(settings);
 
     RtHooks hooks = rtHooks();

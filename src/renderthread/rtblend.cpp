@@ -5,6 +5,7 @@
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtframe.h"
+#include "renderthread/rthooks.h"
 #include "renderthread/rtr200.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
@@ -507,6 +508,11 @@ void rtSetLightingCmd(void* payload) {
         WCW_LoadModelView34(b.viewMatrix);
         rtSetDebugViewMatrix(wcwModelView());
     }
+    if (rtFeaturesAllowed() & kRtFeatureCubemap) {
+        const float transform[4] = {b.frameWidth ? 1.0f / float(b.frameWidth) : 0.0f,
+                                    b.frameHeight ? 1.0f / float(b.frameHeight) : 0.0f, 0, 0};
+        WCW_SetProgramParam(transform, 1, wcwFindParam("g_PlanarReflectionTransformFP"));
+    }
     lightingOn();
     static const float kBlack[4] = {0, 0, 0, 1};
     WCW_Lightfv(GL_AMBIENT, b.ambient);
@@ -528,6 +534,9 @@ void rtSetLightingCmd(void* payload) {
     WCW_FogColor(b.fogColor);
     WCW_Fogf(GL_FOG_START, b.fogStart);
     WCW_Fogf(GL_FOG_END, b.fogEnd);
+    const RtSettings& settings = rtSettings();
+    if (*settings.iamanartist && !*settings.editMode && !*settings.wireframe)
+        gl().DepthFunc((rtState().frameNumber & 1) ? GL_LEQUAL : GL_LESS);
     const GLboolean colour = (b.bits & kRtLightShadowMapView) ? GL_FALSE : GL_TRUE;
     gl().ColorMask(colour, colour, colour, colour);
     gl().AlphaFunc(GL_GREATER, 0.0f);
@@ -535,4 +544,21 @@ void rtSetLightingCmd(void* payload) {
     rtState().passType = b.viewType;
     rtState().maxAnisotropy = b.anisotropy;
     if (b.texWhite) rtState().defaultTexture = b.texWhite;
+    if ((rdr_caps.chip & kRdrChipArbFp) && b.viewType == kRtViewPlanarReflection) {
+        const RtPlanarReflectionSettings& r = rtPlanarReflectionSettings();
+        const float distortion[4] = {r.distortMix, r.normalFadeBegin, r.normalFadeBegin + r.normalFadeRange,
+                                     r.baseMapStrength};
+        WCW_SetProgramParam(distortion, 1, wcwFindParam("g_DistortionParamsFP"));
+    }
+    // The shadow lookups of the effect layer: off for views without shadow maps. The cascades
+    // of shadowed views upload their own constants when they are rendered.
+    if ((rtFeaturesAllowed() & kRtFeatureShadowmap) && rtShaderMode() != 0 && b.shadowMode < 2) {
+        static const float kNoShadow[4] = {1, 0, 0, 0};
+        WCW_SetProgramParam(kNoShadow, 1, wcwFindParam("g_ShadowParamsFP"));
+    }
+}
+
+RtPlanarReflectionSettings& rtPlanarReflectionSettings() {
+    static RtPlanarReflectionSettings settings;
+    return settings;
 }

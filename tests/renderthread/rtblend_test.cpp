@@ -2,6 +2,7 @@
 // material state with its undo, and render command 77.
 #include "renderthread/rtblend.h"
 #include "renderthread/rtframe.h"
+#include "renderthread/rtshader.h"
 #include "rtfixture.h"
 
 #include <cmath>
@@ -228,6 +229,101 @@ TEST_F(BlendLayer, LightingCommandKeepsItsProjectionAndSetsTheFrameState) {
     rtSetLightingCmd(&block);
     EXPECT_EQ(rtLighting().zero2[5], 9.0f);
     EXPECT_EQ(rec_.last(kPlatGl_ColorMask)->args[0], GL_TRUE);
+}
+
+TEST_F(BlendLayer, LightingCommandHandsTheViewToTheFragmentPrograms) {
+    wcwInitParamStores();
+    const ShaderParam* planar = wcwFindParam("g_PlanarReflectionTransformFP");
+    const ShaderParam* distortion = wcwFindParam("g_DistortionParamsFP");
+    const ShaderParam* shadow = wcwFindParam("g_ShadowParamsFP");
+    ASSERT_TRUE(planar && distortion && shadow);
+    RtPlanarReflectionSettings& r = rtPlanarReflectionSettings();
+    const RtPlanarReflectionSettings savedSettings = r;
+    r.distortMix = 0.25f;
+    r.normalFadeBegin = 100;
+    r.normalFadeRange = 50;
+    r.baseMapStrength = 0.75f;
+    const uint32_t savedAllowed = rtFeaturesAllowed();
+
+    struct Case {
+        uint32_t chip, allowed;
+        int shaderMode, viewType, shadowMode;
+        bool planar, distortion, noShadow;
+    } cases[] = {
+        {kRdrChipArbFp, kRtFeatureCubemap, 0, 1, 0, true, true, false},
+        {kRdrChipArbFp, 0, 0, 1, 0, false, true, false},
+        {kRdrChipArbFp, kRtFeatureCubemap, 0, 0, 0, true, false, false},  // not a reflection view
+        {kRdrChipR200, kRtFeatureCubemap, 0, 1, 0, true, false, false},
+        {kRdrChipArbFp, kRtFeatureShadowmap, 1, 0, 1, false, false, true},
+        {kRdrChipArbFp, kRtFeatureShadowmap, 1, 0, 2, false, false, false},  // a shadowed view
+        {kRdrChipArbFp, kRtFeatureShadowmap, 0, 0, 0, false, false, false},  // no effect layer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chip " << std::hex << c.chip << " allowed " << c.allowed << std::dec
+                                        << " view " << c.viewType << " shadow " << c.shadowMode);
+        rdr_caps.chip = c.chip;
+        rtFeaturesAllowed() = c.allowed;
+        rtSetShaderModeValue(c.shaderMode);
+        for (const ShaderParam* row : {planar, distortion, shadow})
+            std::memset(wcwParamStorage(row), 0, sizeof(float) * 4);
+        RtLightingBlock block{};
+        block.frameWidth = 800;
+        block.frameHeight = 400;
+        block.viewType = c.viewType;
+        block.shadowMode = c.shadowMode;
+        rtSetLightingCmd(&block);
+        const float* p = wcwParamStorage(planar);
+        EXPECT_FLOAT_EQ(p[0], c.planar ? 1.0f / 800 : 0.0f);
+        EXPECT_FLOAT_EQ(p[1], c.planar ? 1.0f / 400 : 0.0f);
+        const float* d = wcwParamStorage(distortion);
+        EXPECT_FLOAT_EQ(d[0], c.distortion ? 0.25f : 0.0f);
+        EXPECT_FLOAT_EQ(d[1], c.distortion ? 100.0f : 0.0f);
+        EXPECT_FLOAT_EQ(d[2], c.distortion ? 150.0f : 0.0f);
+        EXPECT_FLOAT_EQ(d[3], c.distortion ? 0.75f : 0.0f);
+        EXPECT_FLOAT_EQ(wcwParamStorage(shadow)[0], c.noShadow ? 1.0f : 0.0f);
+    }
+    // A block without a frame size does not divide by zero.
+    rdr_caps.chip = kRdrChipArbFp;
+    rtFeaturesAllowed() = kRtFeatureCubemap;
+    rtSetShaderModeValue(0);
+    RtLightingBlock empty{};
+    rtSetLightingCmd(&empty);
+    EXPECT_FLOAT_EQ(wcwParamStorage(planar)[0], 0.0f);
+    r = savedSettings;
+    rtFeaturesAllowed() = savedAllowed;
+}
+
+TEST_F(BlendLayer, TheArtistsDepthTestAlternatesByFrame) {
+    int32_t artist = 1, edit = 0, wire = 0;
+    RtSettings settings = rtSettings();
+    settings.iamanartist = &artist;
+    settings.editMode = &edit;
+    settings.wireframe = &wire;
+    rtSetSettings(settings);
+    struct Case {
+        int32_t artist, edit, wire;
+        uint32_t frame;
+        GLenum func;  // 0: left alone
+    } cases[] = {
+        {1, 0, 0, 7, GL_LEQUAL}, {1, 0, 0, 8, GL_LESS}, {0, 0, 0, 7, 0}, {1, 1, 0, 7, 0}, {1, 0, 1, 7, 0},
+    };
+    for (const Case& c : cases) {
+        artist = c.artist;
+        edit = c.edit;
+        wire = c.wire;
+        rtState().frameNumber = c.frame;
+        rec_.clear();
+        RtLightingBlock block{};
+        rtSetLightingCmd(&block);
+        const PlatGlCall* depth = rec_.last(kPlatGl_DepthFunc);
+        if (c.func == 0) {
+            EXPECT_EQ(depth, nullptr) << c.artist << c.edit << c.wire;
+        } else {
+            ASSERT_NE(depth, nullptr);
+            EXPECT_EQ(GLenum(depth->args[0]), c.func) << "frame " << c.frame;
+        }
+    }
+    rtSetSettings(RtSettings{});
 }
 
 }  // namespace
