@@ -5,6 +5,7 @@
 #include "renderthread/rtshader.h"
 #include "rtfixture.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -324,6 +325,117 @@ TEST_F(BlendLayer, TheArtistsDepthTestAlternatesByFrame) {
         }
     }
     rtSetSettings(RtSettings{});
+}
+
+// The fake animation: each key turns by its index about the animation's y axis and moves by
+// the key's position; the last sample's arguments are kept.
+struct SampleCall {
+    const void* track;
+    int key;
+    float fraction;
+    bool interpolate;
+};
+SampleCall g_sample{};
+float g_samplePosition[3] = {};
+void fakeSample(const void* track, int key, float fraction, bool interpolate, float q[4], float pos[3]) {
+    g_sample = {track, key, fraction, interpolate};
+    const float half = float(key) * 3.14159265f / 8;  // a quarter turn per two keys
+    q[0] = 0;
+    q[1] = std::sin(half);
+    q[2] = 0;
+    q[3] = std::cos(half);
+    for (int i = 0; i < 3; ++i) pos[i] = g_samplePosition[i];
+}
+
+// The texture coordinate a loaded texture matrix gives for (s, t).
+std::array<float, 2> applyTexMatrix(int unit, float s, float t) {
+    const float* m = wcwTextureMatrix(unit);
+    return {m[0] * s + m[4] * t + m[12], m[1] * s + m[5] * t + m[13]};
+}
+
+TEST_F(BlendLayer, TextureAnimationSamplesItsTracksAndTurnsAboutTheCentre) {
+    static const int kTrack0 = 0, kTrack1 = 0;
+    RtTrickDef def{};
+    def.texAnim.tracks[0] = {&kTrack0, 5};
+    def.texAnim.speed = 0.5f;
+    def.texAnim.scale = 2.0f;
+    def.texAnim.sample = &fakeSample;
+    RtTrick trick{1, 0, kRtTrickRenderTexAnim, &def};
+
+    struct Case {
+        uint32_t frameTime;
+        int key;
+        float fraction;
+    } cases[] = {
+        {6, 3, 0.0f},   // t 3
+        {13, 2, 0.5f},  // t 6.5: the 4 spans wrap once
+        {16, 0, 0.0f},  // t 8
+    };
+    g_samplePosition[0] = g_samplePosition[1] = g_samplePosition[2] = 0;
+    for (const Case& c : cases) {
+        RtLightingBlock block{};
+        block.frameTime = c.frameTime;
+        rtSetLightingCmd(&block);
+        ASSERT_EQ(rtTrickStateSet(&trick, nullptr, 0, false), 1);
+        EXPECT_EQ(g_sample.track, &kTrack0);
+        EXPECT_EQ(g_sample.key, c.key) << "frame time " << c.frameTime;
+        EXPECT_FLOAT_EQ(g_sample.fraction, c.fraction);
+        EXPECT_TRUE(g_sample.interpolate);
+        // Whatever the turn, the texture's centre stays put.
+        const auto centre = applyTexMatrix(0, 0.5f, 0.5f);
+        EXPECT_NEAR(centre[0], 0.5f, 1e-5);
+        EXPECT_NEAR(centre[1], 0.5f, 1e-5);
+        rtTrickStateReset(&trick, false);
+        EXPECT_FLOAT_EQ(wcwTextureMatrix(0)[12], 0.0f);
+    }
+
+    // Key 2 is a quarter turn about the animation's y axis: about the texture's normal here.
+    RtLightingBlock block{};
+    block.frameTime = 4;  // t 2
+    rtSetLightingCmd(&block);
+    rtTrickStateSet(&trick, nullptr, 0, false);
+    const auto corner = applyTexMatrix(0, 1.0f, 0.5f);
+    EXPECT_NEAR(std::fabs(corner[0] - 0.5f), 0.0f, 1e-5);
+    EXPECT_NEAR(std::fabs(corner[1] - 0.5f), 0.5f, 1e-5);
+    rtTrickStateReset(&trick, false);
+
+    // Position moves (x and z, by the scale); y grows by 1 + 0.1 |s| or shrinks by its inverse.
+    struct Move {
+        float pos[3];
+        float origin[2];
+        float span;  // the image of (1, 0) minus that of (0, 0), along s
+    } moves[] = {
+        {{0.1f, 0.0f, 0.2f}, {-0.2f, -0.4f}, 1.0f},
+        {{0.0f, 0.5f, 0.0f}, {0.0f, 0.0f}, 1.1f},  // the growth follows the turn's offset
+        {{0.0f, -0.5f, 0.0f}, {0.0f, 0.0f}, 1.0f / 1.1f},
+    };
+    block.frameTime = 0;
+    rtSetLightingCmd(&block);
+    for (const Move& m : moves) {
+        std::memcpy(g_samplePosition, m.pos, sizeof m.pos);
+        rtTrickStateSet(&trick, nullptr, 0, false);
+        const auto o = applyTexMatrix(0, 0, 0);
+        EXPECT_NEAR(o[0], m.origin[0], 1e-5);
+        EXPECT_NEAR(o[1], m.origin[1], 1e-5);
+        EXPECT_NEAR(applyTexMatrix(0, 1, 0)[0] - o[0], m.span, 1e-5);
+        rtTrickStateReset(&trick, false);
+    }
+
+    // The node's own time with flag 4, no interpolation with flag 1, unit 1's track, one key.
+    g_samplePosition[0] = g_samplePosition[1] = g_samplePosition[2] = 0;
+    const float own = 5.0f;  // t 2.5
+    trick.nodeTime = &own;
+    def.texAnim.flags = kRtTexAnimOwnTime | kRtTexAnimNoInterpolation;
+    def.texAnim.tracks[1] = {&kTrack1, 1};
+    block.frameTime = 100;
+    rtSetLightingCmd(&block);
+    rtTrickStateSet(&trick, nullptr, 0, false);
+    EXPECT_EQ(g_sample.key, 2);
+    EXPECT_FLOAT_EQ(g_sample.fraction, 0.5f);
+    EXPECT_FALSE(g_sample.interpolate);
+    const float* unit1 = wcwTextureMatrix(1);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(unit1[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+    rtTrickStateReset(&trick, false);
 }
 
 }  // namespace
