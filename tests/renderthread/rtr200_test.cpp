@@ -3,6 +3,7 @@
 #include "renderthread/rtblend.h"
 #include "renderthread/rtr200.h"
 #include "renderthread/rtshadersets.h"
+#include "r200reference.h"
 #include "rtfixture.h"
 
 #include <algorithm>
@@ -181,48 +182,11 @@ TEST_F(R200, ProgramsComputeTheirBlends) {
     f.sec = {0.1f, 0.0f, 0.2f, 0.0f};
     f.con[3] = {0.2f, 0.4f, 0.6f, 0.5f};
     f.con[4] = {1.0f, 0.0f, 0.5f, 1.0f};
-    const Vec& t0 = f.tex[0];
-    const Vec& t1 = f.tex[1];
-    const Vec& p = f.prim;
-    auto sat = [](float x) { return std::clamp(x, 0.0f, 1.0f); };
-    auto lerp = [](float a, float b, float c) { return a * b + (1 - a) * c; };
-
-    struct Expect {
-        int mode;
-        Vec out;
-    };
-    std::vector<Expect> cases;
-    {  // Multiply: 2 t0 t1, times 4 prim; alpha c3 t1 t0
-        Vec o;
-        for (int l = 0; l < 3; ++l) o[l] = sat(2 * t0[l] * t1[l] * p[l] * 4);
-        o[3] = f.con[3][3] * t1[3] * t0[3];
-        cases.push_back({1, o});
-    }
-    {  // ColorBlendDual: the detail tints between two constants, blended by t0's alpha
-        Vec o;
-        for (int l = 0; l < 3; ++l) {
-            const float r2 = p[l] * t0[l] * 4, r3 = p[l] * lerp(t1[l], f.con[3][l], f.con[4][l]) * 4;
-            o[l] = sat(lerp(t0[3], r2, r2 * r3));
-        }
-        o[3] = f.con[3][3] * t1[3];
-        cases.push_back({2, o});
-    }
-    {  // AddGlow
-        Vec o;
-        for (int l = 0; l < 3; ++l)
-            o[l] = sat(sat(p[l] * lerp(t0[3], t0[l], f.con[3][l]) * 4 + f.sec[l]) + t1[l]);
-        o[3] = f.con[3][3];
-        cases.push_back({3, o});
-    }
-    {  // AlphaDetail
-        Vec o;
-        for (int l = 0; l < 3; ++l) o[l] = sat(p[l] * lerp(t0[3], t0[l], t1[l]) * 4);
-        o[3] = f.con[3][3] * t1[3];
-        cases.push_back({4, o});
-    }
-    for (const Expect& e : cases) {
-        const Vec got = evaluate(e.mode, f);
-        for (int l = 0; l < 4; ++l) EXPECT_NEAR(got[l], e.out[l], 1e-5) << "mode " << e.mode << " lane " << l;
+    const rttest::R200Inputs in{f.tex[0], f.tex[1], f.prim, f.sec, f.con[3], f.con[4]};
+    for (int mode = 1; mode <= 4; ++mode) {
+        const Vec got = evaluate(mode, f);
+        const Vec want = rttest::r200Reference(mode, in);
+        for (int l = 0; l < 4; ++l) EXPECT_NEAR(got[l], want[l], 1e-5) << "mode " << mode << " lane " << l;
     }
 }
 

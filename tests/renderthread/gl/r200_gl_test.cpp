@@ -5,6 +5,7 @@
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtr200.h"
 #include "renderthread/wcw.h"
+#include "renderthread/r200reference.h"
 #include "support/gl/glharness.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-using Rgba = std::array<float, 4>;
+using rttest::Rgba;
 
 class R200Gl : public vtrtest::GlFixture {
 protected:
@@ -76,36 +77,13 @@ TEST_F(R200Gl, BlendModesOneToFourDrawTheirFormulas) {
     gl.MatrixMode(GL_MODELVIEW);
     gl.LoadIdentity();
 
-    auto sat = [](float x) { return std::clamp(x, 0.0f, 1.0f); };
-    auto lerp = [](float a, float b, float c) { return a * b + (1 - a) * c; };
-    struct Case {
-        int mode;
-        Rgba want;
-    };
-    std::vector<Case> cases;
-    Rgba o;
-    for (int l = 0; l < 3; ++l) o[l] = sat(2 * t0[l] * t1[l] * prim[l] * 4);
-    o[3] = c3[3] * t1[3] * t0[3];
-    cases.push_back({1, o});
-    for (int l = 0; l < 3; ++l) {
-        const float r2 = prim[l] * t0[l] * 4, r3 = sat(prim[l] * lerp(t1[l], c3[l], c4[l]) * 4);
-        o[l] = sat(lerp(t0[3], r2, r2 * r3));
-    }
-    o[3] = c3[3] * t1[3];
-    cases.push_back({2, o});
-    for (int l = 0; l < 3; ++l) o[l] = sat(sat(prim[l] * lerp(t0[3], t0[l], c3[l]) * 4) + t1[l]);
-    o[3] = c3[3];
-    cases.push_back({3, o});
-    for (int l = 0; l < 3; ++l) o[l] = sat(prim[l] * lerp(t0[3], t0[l], t1[l]) * 4);
-    o[3] = c3[3] * t1[3];
-    cases.push_back({4, o});
-
+    const rttest::R200Inputs in{t0, t1, prim, {0, 0, 0, 0}, c3, c4};
     // The window may have no alpha plane: then only the colour is compared.
     GLint alphaBits = 0;
     gl.GetIntegerv(GL_ALPHA_BITS, &alphaBits);
     const int channels = alphaBits > 0 ? 4 : 3;
-    for (const Case& c : cases) {
-        rtSetBlendMode(blendModeMake(uint32_t(c.mode), 0), true);
+    for (int mode = 1; mode <= 4; ++mode) {
+        rtSetBlendMode(blendModeMake(uint32_t(mode), 0), true);
         gl.SetFragmentShaderConstantATI(GL_CON_3_ATI, c3.data());
         gl.SetFragmentShaderConstantATI(GL_CON_4_ATI, c4.data());
         gl.Disable(GL_FOG);
@@ -116,10 +94,11 @@ TEST_F(R200Gl, BlendModesOneToFourDrawTheirFormulas) {
         gl.Vertex2f(1, 1);
         gl.Vertex2f(-1, 1);
         gl.End();
-        ASSERT_EQ(gl.GetError(), GLenum(GL_NO_ERROR)) << "mode " << c.mode;
+        ASSERT_EQ(gl.GetError(), GLenum(GL_NO_ERROR)) << "mode " << mode;
+        const Rgba want = rttest::r200Reference(mode, in);
         const std::vector<uint8_t> px = readRgba(vtrtest::kGlWindowWidth / 2, vtrtest::kGlWindowHeight / 2, 1, 1);
         for (int l = 0; l < channels; ++l)
-            EXPECT_NEAR(int(px[l]), int(std::lround(c.want[l] * 255)), 2) << "mode " << c.mode << " channel " << l;
+            EXPECT_NEAR(int(px[l]), int(std::lround(want[l] * 255)), 2) << "mode " << mode << " channel " << l;
     }
     rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), true);
     gl.DeleteTextures(1, &tex0);
