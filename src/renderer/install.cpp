@@ -11,6 +11,7 @@
 #include "file/file.h"
 #include "platform/media/window.h"
 #include "renderer/rdrfeatures.h"
+#include "renderer/rdrframe.h"
 #include "renderer/rdrinstall.h"
 #include "renderer/texinstall.h"
 #include "renderthread/rdrcmd.h"
@@ -38,6 +39,8 @@ void installRenderThread() {
     settings.novbos = &g_noVbos;
     settings.noPBuffers = &g_noPBuffers;
     settings.rendererState = &g_rendererState;
+    settings.iamanartist = &g_gameVars.iamanartist;
+    settings.wireframe = &g_gameVars.wireframe;
     rtSetSettings(settings);
 
     RtHooks hooks = rtHooks();
@@ -82,9 +85,7 @@ void installShaderCommands() {
     dev.setDebugChannel = [](int channel) { rtShaderOptions().debugChannel.store(channel, std::memory_order_relaxed); };
     dev.shaderPathSwitch = [](int id, int value) {
         if (id == kDevUseCg) {
-            // "useCg" picks the shader mode: the sets are rebuilt for it.
-            const int32_t mode = value;
-            rdrQueue(RDRCMD_SET_SHADER_MODE, &mode, sizeof mode);
+            rdrSetUseCg(value);
         } else if (id == kDevDxt5nm) {
             rtShaderOptions().dxt5nmNormalMaps.store(value != 0, std::memory_order_relaxed);
             rdrQueueCmd(RDRCMD_RELOAD_SHADERS);

@@ -25,7 +25,7 @@ void rendererInit() {
     // The render thread is idle after the decision's drain; the next command publishes the word.
     rtState().featuresEnabled = rdrFeaturesEnabled;
     if (rdr_caps.chip & kRdrChipArbFp)
-        rdrQueue(RDRCMD_SET_SHADER_MODE, &kShaderModeArb, sizeof kShaderModeArb);
+        rdrSetShaderMode(kShaderModeArb);
 }
 
 // Start-up's lighting state: the scene defaults seen from the origin.

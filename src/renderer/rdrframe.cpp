@@ -46,6 +46,28 @@ void rdrSetNormalMapTest(const char* name) {
     rdrQueue(RDRCMD_SET_NORMAL_MAP_TEST, &mode, sizeof mode);
 }
 
+void rdrSetShaderMode(int32_t mode) {
+    rdrQueue(RDRCMD_SET_SHADER_MODE, &mode, sizeof mode);
+}
+
+namespace {
+int32_t g_useCg = 0;
+}  // namespace
+
+void rdrSetUseCg(int32_t value) {
+    if (value == g_useCg) return;
+    g_useCg = value;
+    rdrQueue(RDRCMD_RELOAD_SHADERS, &value, sizeof value);
+}
+
+int32_t rdrUseCg() {
+    return g_useCg;
+}
+
+void rdrUseCgReset() {
+    g_useCg = 0;
+}
+
 // ---- Projection ----
 
 namespace {

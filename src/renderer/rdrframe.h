@@ -12,6 +12,14 @@ int rdrNormalMapTestMode(const char* name);
 // Sends the mode to the render thread (render command 82); an unknown name is reported on the
 // console and nothing is sent.
 void rdrSetNormalMapTest(const char* name);
+// Switches the shader mode (render command 81); the render thread reloads its sets for it.
+void rdrSetShaderMode(int32_t mode);
+// The console's "useCg": a new value is stored and the shaders are reloaded (render command 83
+// with the value); the value in force sends nothing.
+void rdrSetUseCg(int32_t value);
+// The stored "useCg" value (0 before any).
+int32_t rdrUseCg();
+void rdrUseCgReset();
 
 // ---- Projection ----
 // The shared projection record (16 floats, column order) the builders overwrite completely.

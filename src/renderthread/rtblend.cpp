@@ -5,11 +5,14 @@
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtframe.h"
+#include "renderthread/rthooks.h"
+#include "renderthread/rtr200.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
+#include "system/quat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,11 +173,55 @@ void faceCamera(float m[12], const RtTrickDef* def, RtTrickDef* writable) {
     }
 }
 
+void texAnimate(const RtTrick* trick, const RtTrickDef* def) {
+    const RtTexAnim& anim = def->texAnim;
+    if (!anim.sample) return;
+    const bool own = (anim.flags & kRtTexAnimOwnTime) && trick->nodeTime;
+    const float t = (own ? *trick->nodeTime : float(g_lighting.frameTime)) * anim.speed;
+    for (int unit = 0; unit < 2; ++unit) {
+        if (!anim.tracks[unit].track) continue;
+        float m[12];
+        rtTexAnimMatrix(anim, unit, t, m);
+        float full[16];
+        wcwMatrix34To44(m, full);
+        WCW_LoadTextureMatrix(full, unit);
+    }
+}
+
 void colourMaskForPass() {
     if (rtState().preserveAlpha) gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 }
 
 }  // namespace
+
+void rtTexAnimMatrix(const RtTexAnim& anim, int unit, float t, float out[12]) {
+    static const float kIdentity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    std::memcpy(out, kIdentity, sizeof kIdentity);
+    const RtTexAnimTrack& track = anim.tracks[unit & 1];
+    const int n = track.keyCount;
+    if (!track.track || !anim.sample || n <= 1) return;
+    const int span = n - 1;
+    const int k = int(t) / span;
+    const float f = t - float(k * span);
+    const int key = int(f);
+    float q[4] = {0, 0, 0, 1}, pos[3] = {0, 0, 0};
+    anim.sample(track.track, key, f - float(key), !(anim.flags & kRtTexAnimNoInterpolation), q, pos);
+    // The animation's y and z swap places in texture space.
+    Quat swapped = {q[0], q[2], q[1], q[3]};
+    Mat3 rot;
+    quatToMat3(swapped, rot);
+    // v = R (-0.5, -0.5, 0) as the loaded matrix applies R, so the turn is about the centre.
+    Vec3 v;
+    for (int row = 0; row < 3; ++row) v[row] = -0.5f * (rot[row][0] + rot[row][1]);
+    const float s = anim.scale * pos[1];
+    const float u = 1.0f + 0.1f * std::fabs(s);
+    const float grow = s < 0 ? 1.0f / u : u;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) out[row * 3 + col] = rot[row][col] * grow;
+    out[9] = 0.5f + v[0] - pos[0] * anim.scale;
+    out[10] = 0.5f + v[1] - pos[2] * anim.scale;
+    out[11] = v[2];
+}
 
 const char* rtBlendModeName(uint32_t word) {
     const int mode = blendModeOf(word);
@@ -242,6 +289,14 @@ void rtSetBlendMode(uint32_t word, bool force) {
     } else if (texEnvOnly()) {
         texEnvSelectUnits(mode);
         texEnvEmitProgram(mode);
+    } else if (chip & kRdrChipR200) {
+        if (mode == kBlendModeModulate) {
+            WCW_DisableFragmentProgram();
+        } else {
+            WCW_EnableFog(1);
+            WCW_EnableFragmentProgram();
+            if (const GLuint program = rtR200Program(mode)) gl().BindFragmentShaderATI(program);
+        }
     } else if (mode == kBlendModeModulate) {
         WCW_DisableFragmentProgram();
     }
@@ -318,6 +373,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
     if ((f & kRtTrickNightLight) && blendModeOf(g_draw.blendMode) != kBlendModeAddGlow &&
         g_lighting.nightByte == 0)
         return 0;
+    if ((r & kRtTrickRenderTexAnim) && def) texAnimate(trick, def);
     const float t = float(g_lighting.frameTime);
     if ((r & kRtTrickRenderScroll0) && def)
         WCW_TranslateTextureMatrix(def->scroll0[0] * t, def->scroll0[1] * t, 0, 0);
@@ -430,7 +486,7 @@ void rtTrickStateReset(const RtTrick* trick, bool noBlend) {
     const uint32_t r = trick ? trick->renderFlags : 0;
     if (!f && !r) return;
     const bool locked = wcwBlendLocked() != 0;
-    if (r & (kRtTrickRenderScroll0 | kRtTrickRenderScroll1 | kRtTrickRenderTexScale)) {
+    if (r & (kRtTrickRenderScroll0 | kRtTrickRenderScroll1 | kRtTrickRenderTexScale | kRtTrickRenderTexAnim)) {
         WCW_LoadTextureMatrixIdentity(0);
         WCW_LoadTextureMatrixIdentity(1);
     }
@@ -498,6 +554,11 @@ void rtSetLightingCmd(void* payload) {
         WCW_LoadModelView34(b.viewMatrix);
         rtSetDebugViewMatrix(wcwModelView());
     }
+    if (rtFeaturesAllowed() & kRtFeatureCubemap) {
+        const float transform[4] = {b.frameWidth ? 1.0f / float(b.frameWidth) : 0.0f,
+                                    b.frameHeight ? 1.0f / float(b.frameHeight) : 0.0f, 0, 0};
+        WCW_SetProgramParam(transform, 1, wcwFindParam("g_PlanarReflectionTransformFP"));
+    }
     lightingOn();
     static const float kBlack[4] = {0, 0, 0, 1};
     WCW_Lightfv(GL_AMBIENT, b.ambient);
@@ -519,6 +580,9 @@ void rtSetLightingCmd(void* payload) {
     WCW_FogColor(b.fogColor);
     WCW_Fogf(GL_FOG_START, b.fogStart);
     WCW_Fogf(GL_FOG_END, b.fogEnd);
+    const RtSettings& settings = rtSettings();
+    if (*settings.iamanartist && !*settings.editMode && !*settings.wireframe)
+        gl().DepthFunc((rtState().frameNumber & 1) ? GL_LEQUAL : GL_LESS);
     const GLboolean colour = (b.bits & kRtLightShadowMapView) ? GL_FALSE : GL_TRUE;
     gl().ColorMask(colour, colour, colour, colour);
     gl().AlphaFunc(GL_GREATER, 0.0f);
@@ -526,4 +590,21 @@ void rtSetLightingCmd(void* payload) {
     rtState().passType = b.viewType;
     rtState().maxAnisotropy = b.anisotropy;
     if (b.texWhite) rtState().defaultTexture = b.texWhite;
+    if ((rdr_caps.chip & kRdrChipArbFp) && b.viewType == kRtViewPlanarReflection) {
+        const RtPlanarReflectionSettings& r = rtPlanarReflectionSettings();
+        const float distortion[4] = {r.distortMix, r.normalFadeBegin, r.normalFadeBegin + r.normalFadeRange,
+                                     r.baseMapStrength};
+        WCW_SetProgramParam(distortion, 1, wcwFindParam("g_DistortionParamsFP"));
+    }
+    // The shadow lookups of the effect layer: off for views without shadow maps. The cascades
+    // of shadowed views upload their own constants when they are rendered.
+    if ((rtFeaturesAllowed() & kRtFeatureShadowmap) && rtShaderMode() != 0 && b.shadowMode < 2) {
+        static const float kNoShadow[4] = {1, 0, 0, 0};
+        WCW_SetProgramParam(kNoShadow, 1, wcwFindParam("g_ShadowParamsFP"));
+    }
+}
+
+RtPlanarReflectionSettings& rtPlanarReflectionSettings() {
+    static RtPlanarReflectionSettings settings;
+    return settings;
 }

@@ -82,6 +82,25 @@ void rtTexCoordPointer(const void* pointer, int unit, int stride);
 void rtTexCoordArray(int unit, bool on);
 
 // ---- Trick material state ----
+// A trick's texture animation: one track per texture unit (0 and 1), sampled through the function
+// the sender puts in the record, so the render thread needs nothing of the animation code.
+using RtTexAnimSampler = void (*)(const void* track, int key, float fraction, bool interpolate,
+                                  float rotation[4], float position[3]);
+struct RtTexAnimTrack {
+    const void* track;  // null: the unit is not animated
+    int keyCount;       // the larger of its rotation and position key counts
+};
+struct RtTexAnim {
+    RtTexAnimTrack tracks[2];
+    float speed, scale;
+    uint32_t flags;  // kRtTexAnim*
+    RtTexAnimSampler sample;
+};
+inline constexpr uint32_t kRtTexAnimNoInterpolation = 0x1;
+inline constexpr uint32_t kRtTexAnimOwnTime = 0x4;
+// The texture matrix of one animation track at time t (in keys), 3x3 then translation.
+void rtTexAnimMatrix(const RtTexAnim& anim, int unit, float t, float out[12]);
+
 // What the drawing code hands over of a model's trick.
 struct RtTrickDef {
     const char* name1;
@@ -91,12 +110,14 @@ struct RtTrickDef {
     float lodBias;
     float todStart, todEnd;  // hours
     float cameraFaceNear;    // 0: 3.0 is written in
+    RtTexAnim texAnim = {};
 };
 struct RtTrick {
     float texScale;
     uint32_t objectFlags;  // kTrick* of the trick files ("Additive" 0x1 ...)
     uint32_t renderFlags;  // kRtTrickRender* below
     RtTrickDef* def;
+    const float* nodeTime = nullptr;  // the node's own animation time, or null
 };
 // The part of a model draw the trick state reads and moves.
 struct RtTrickDraw {
@@ -120,6 +141,7 @@ inline constexpr uint32_t kRtTrickReflectTex0 = 0x1000000;
 inline constexpr uint32_t kRtTrickRenderScroll0 = 0x2;
 inline constexpr uint32_t kRtTrickRenderStencilGequal = 0x4;
 inline constexpr uint32_t kRtTrickRenderStencilLess = 0x8;
+inline constexpr uint32_t kRtTrickRenderTexAnim = 0x4000;
 inline constexpr uint32_t kRtTrickRenderScroll1 = 0x200;
 inline constexpr uint32_t kRtTrickRenderWhite = 0x20000;
 inline constexpr uint32_t kRtTrickRenderAlphaRef = 0x2000000;

@@ -18,7 +18,7 @@ int g_ownNoPBuffers = 0;
 
 RtSettings defaultSettings() {
     return RtSettings{&kZero, &kZeroFloat, &kZero, &kZero, &kZero, &kZero, &kZeroInt, &g_ownNoVbos,
-                      &g_ownNoPBuffers, &kZeroWord};
+                      &g_ownNoPBuffers, &kZeroWord, &kZero, &kZero};
 }
 
 RtPlatform defaultPlatform() {
@@ -55,6 +55,8 @@ void rtSetSettings(const RtSettings& settings) {
     if (!s.novbos) s.novbos = d.novbos;
     if (!s.noPBuffers) s.noPBuffers = d.noPBuffers;
     if (!s.rendererState) s.rendererState = d.rendererState;
+    if (!s.iamanartist) s.iamanartist = d.iamanartist;
+    if (!s.wireframe) s.wireframe = d.wireframe;
     g_settings = s;
 }
 

@@ -21,6 +21,8 @@ struct RtSettings {
     int* novbos;                // set when the driver has no vertex buffer objects
     int* noPBuffers;            // set when it has no pbuffers
     const uint32_t* rendererState;  // bit 0: the main thread finished the renderer's start
+    const int32_t* iamanartist;     // the artists' depth test alternates by frame
+    const int32_t* wireframe;
 };
 
 struct RtHooks {

@@ -74,4 +74,17 @@ inline constexpr uint32_t kRtLightWireframeMask = 0x7;  // mode 0..3
 inline constexpr uint32_t kRtLightShadowVolShift = 3;   // 3 bits of "shadowvol"
 inline constexpr uint32_t kRtLightGfxDebug256 = 0x40;
 inline constexpr uint32_t kRtLightShadowMapView = 0x100;
+// RtLightingBlock::viewType of a planar-reflection view.
+inline constexpr int32_t kRtViewPlanarReflection = 1;
 inline constexpr uint32_t kRtLightSceneFlag = 0x200;
+
+// The planar-reflection settings the reflection menu edits and the lighting command hands to the
+// fragment programs (read without locks: a change shows at the next view).
+struct RtPlanarReflectionSettings {
+    float distortionStrength = 0;  // "Reflect distortion map strength"
+    float baseMapStrength = 0;     // "Reflect base map strength"
+    float distortMix = 0;          // "Reflect distort mix"
+    float normalFadeBegin = 0;     // "Base Normal Fade Begin"
+    float normalFadeRange = 0;     // "Base Normal Fade Range"
+};
+RtPlanarReflectionSettings& rtPlanarReflectionSettings();

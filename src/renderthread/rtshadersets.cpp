@@ -7,6 +7,7 @@
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtcgfx.h"
 #include "renderthread/rthooks.h"
+#include "renderthread/rtr200.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
@@ -364,9 +365,10 @@ void rtShaderInstallHooks(RtHooks* hooks) {
     hooks->shaderCacheRebuild = &shaderCacheRebuild;
     hooks->shaderSetsDelete = &shaderSetsDelete;
     // Cards with fragment programs build the fragment sets in this step; texture-environment
-    // cards read their ".tec" programs.
+    // cards read their ".tec" programs, ATI fragment-shader cards build their six.
     hooks->shaderInitFixedFunction = [] {
-        if (rdr_caps.chip & (kRdrChipArbFp | kRdrChipGlsl)) shaderInitFragmentPrograms();
+        if (rdr_caps.chip & kRdrChipR200) rtBuildR200Programs();
+        else if (rdr_caps.chip & (kRdrChipArbFp | kRdrChipGlsl)) shaderInitFragmentPrograms();
         else if (rdr_caps.chip == kRdrChipTexEnvCombine) rtLoadTexEnvPrograms();
         // The next blend mode applies in full with the new programs.
         rtDrawState().blendMode = 0xffffffffu;

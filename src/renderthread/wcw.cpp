@@ -743,13 +743,17 @@ void WCW_ReadModelView() {
     gl().GetFloatv(GL_MODELVIEW_MATRIX, wcwMatrixStore(kWcwModelView));
 }
 
-void WCW_LoadModelView34(const float m[12]) {
-    float full[16];
+void wcwMatrix34To44(const float m[12], float full[16]) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) full[c * 4 + r] = m[r * 3 + c];
     full[3] = full[7] = full[11] = 0.0f;
     for (int r = 0; r < 3; ++r) full[12 + r] = m[9 + r];
     full[15] = 1.0f;
+}
+
+void WCW_LoadModelView34(const float m[12]) {
+    float full[16];
+    wcwMatrix34To44(m, full);
     WCW_LoadModelView(full);
 }
 

@@ -98,6 +98,8 @@ void WCW_LoadModelView(const float m[16]);
 void WCW_LoadModelViewIdentity();
 void WCW_ReadModelView();
 void WCW_LoadModelView34(const float m[12]);
+// A 3x4 matrix (3x3 then translation) widened to GL's column-major 4x4.
+void wcwMatrix34To44(const float m[12], float out[16]);
 void WCW_LoadProjection(const float m[16]);
 void WCW_LoadProjectionIdentity();
 void WCW_ReadProjection();

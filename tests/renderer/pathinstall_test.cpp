@@ -8,6 +8,7 @@
 #include "app/startup.h"
 #include "platform/media/glrecord.h"
 #include "renderer/rdrfeatures.h"
+#include "renderer/rdrframe.h"
 #include "renderer/rdrinstall.h"
 #include "renderer/rdrpath.h"
 #include "renderthread/rdrcmd.h"
@@ -100,6 +101,27 @@ TEST_F(PathInstalled, RendererInitDecidesAndDeveloperSwitches) {
     EXPECT_TRUE(dev.toggleFixedFunction(true));
     EXPECT_FALSE(dev.toggleFixedFunction(true));
     EXPECT_EQ(dev.toggleFixedFunction(false), !vertex);
+}
+
+TEST_F(PathInstalled, UseCgReloadsTheShadersOnlyWhenItChanges) {
+    static int deletes = 0;
+    deletes = 0;
+    RtHooks hooks = rtHooks();
+    hooks.shaderSetsDelete = [] { ++deletes; };
+    rtSetHooks(hooks);
+    g_rendererState |= 1;  // command 83 waits for the renderer to be up
+    rdrUseCgReset();
+    const DevCmdServices& dev = devCmdServices();
+    struct Step {
+        int value;
+        int reloads;
+    } steps[] = {{0, 0}, {1, 1}, {1, 1}, {2, 2}, {0, 3}, {0, 3}};
+    for (const Step& s : steps) {
+        dev.shaderPathSwitch(199, s.value);
+        EXPECT_EQ(rdrUseCg(), s.value);
+        EXPECT_EQ(deletes, s.reloads) << "useCg " << s.value;
+    }
+    rdrUseCgReset();
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // material state with its undo, and render command 77.
 #include "renderthread/rtblend.h"
 #include "renderthread/rtframe.h"
+#include "renderthread/rtshader.h"
 #include "rtfixture.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -228,6 +230,212 @@ TEST_F(BlendLayer, LightingCommandKeepsItsProjectionAndSetsTheFrameState) {
     rtSetLightingCmd(&block);
     EXPECT_EQ(rtLighting().zero2[5], 9.0f);
     EXPECT_EQ(rec_.last(kPlatGl_ColorMask)->args[0], GL_TRUE);
+}
+
+TEST_F(BlendLayer, LightingCommandHandsTheViewToTheFragmentPrograms) {
+    wcwInitParamStores();
+    const ShaderParam* planar = wcwFindParam("g_PlanarReflectionTransformFP");
+    const ShaderParam* distortion = wcwFindParam("g_DistortionParamsFP");
+    const ShaderParam* shadow = wcwFindParam("g_ShadowParamsFP");
+    ASSERT_TRUE(planar && distortion && shadow);
+    RtPlanarReflectionSettings& r = rtPlanarReflectionSettings();
+    const RtPlanarReflectionSettings savedSettings = r;
+    r.distortMix = 0.25f;
+    r.normalFadeBegin = 100;
+    r.normalFadeRange = 50;
+    r.baseMapStrength = 0.75f;
+    const uint32_t savedAllowed = rtFeaturesAllowed();
+
+    struct Case {
+        uint32_t chip, allowed;
+        int shaderMode, viewType, shadowMode;
+        bool planar, distortion, noShadow;
+    } cases[] = {
+        {kRdrChipArbFp, kRtFeatureCubemap, 0, 1, 0, true, true, false},
+        {kRdrChipArbFp, 0, 0, 1, 0, false, true, false},
+        {kRdrChipArbFp, kRtFeatureCubemap, 0, 0, 0, true, false, false},  // not a reflection view
+        {kRdrChipR200, kRtFeatureCubemap, 0, 1, 0, true, false, false},
+        {kRdrChipArbFp, kRtFeatureShadowmap, 1, 0, 1, false, false, true},
+        {kRdrChipArbFp, kRtFeatureShadowmap, 1, 0, 2, false, false, false},  // a shadowed view
+        {kRdrChipArbFp, kRtFeatureShadowmap, 0, 0, 0, false, false, false},  // no effect layer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "chip " << std::hex << c.chip << " allowed " << c.allowed << std::dec
+                                        << " view " << c.viewType << " shadow " << c.shadowMode);
+        rdr_caps.chip = c.chip;
+        rtFeaturesAllowed() = c.allowed;
+        rtSetShaderModeValue(c.shaderMode);
+        for (const ShaderParam* row : {planar, distortion, shadow})
+            std::memset(wcwParamStorage(row), 0, sizeof(float) * 4);
+        RtLightingBlock block{};
+        block.frameWidth = 800;
+        block.frameHeight = 400;
+        block.viewType = c.viewType;
+        block.shadowMode = c.shadowMode;
+        rtSetLightingCmd(&block);
+        const float* p = wcwParamStorage(planar);
+        EXPECT_FLOAT_EQ(p[0], c.planar ? 1.0f / 800 : 0.0f);
+        EXPECT_FLOAT_EQ(p[1], c.planar ? 1.0f / 400 : 0.0f);
+        const float* d = wcwParamStorage(distortion);
+        EXPECT_FLOAT_EQ(d[0], c.distortion ? 0.25f : 0.0f);
+        EXPECT_FLOAT_EQ(d[1], c.distortion ? 100.0f : 0.0f);
+        EXPECT_FLOAT_EQ(d[2], c.distortion ? 150.0f : 0.0f);
+        EXPECT_FLOAT_EQ(d[3], c.distortion ? 0.75f : 0.0f);
+        EXPECT_FLOAT_EQ(wcwParamStorage(shadow)[0], c.noShadow ? 1.0f : 0.0f);
+    }
+    // A block without a frame size does not divide by zero.
+    rdr_caps.chip = kRdrChipArbFp;
+    rtFeaturesAllowed() = kRtFeatureCubemap;
+    rtSetShaderModeValue(0);
+    RtLightingBlock empty{};
+    rtSetLightingCmd(&empty);
+    EXPECT_FLOAT_EQ(wcwParamStorage(planar)[0], 0.0f);
+    r = savedSettings;
+    rtFeaturesAllowed() = savedAllowed;
+}
+
+TEST_F(BlendLayer, TheArtistsDepthTestAlternatesByFrame) {
+    int32_t artist = 1, edit = 0, wire = 0;
+    RtSettings settings = rtSettings();
+    settings.iamanartist = &artist;
+    settings.editMode = &edit;
+    settings.wireframe = &wire;
+    rtSetSettings(settings);
+    struct Case {
+        int32_t artist, edit, wire;
+        uint32_t frame;
+        GLenum func;  // 0: left alone
+    } cases[] = {
+        {1, 0, 0, 7, GL_LEQUAL}, {1, 0, 0, 8, GL_LESS}, {0, 0, 0, 7, 0}, {1, 1, 0, 7, 0}, {1, 0, 1, 7, 0},
+    };
+    for (const Case& c : cases) {
+        artist = c.artist;
+        edit = c.edit;
+        wire = c.wire;
+        rtState().frameNumber = c.frame;
+        rec_.clear();
+        RtLightingBlock block{};
+        rtSetLightingCmd(&block);
+        const PlatGlCall* depth = rec_.last(kPlatGl_DepthFunc);
+        if (c.func == 0) {
+            EXPECT_EQ(depth, nullptr) << c.artist << c.edit << c.wire;
+        } else {
+            ASSERT_NE(depth, nullptr);
+            EXPECT_EQ(GLenum(depth->args[0]), c.func) << "frame " << c.frame;
+        }
+    }
+    rtSetSettings(RtSettings{});
+}
+
+// The fake animation: each key turns by its index about the animation's y axis and moves by
+// the key's position; the last sample's arguments are kept.
+struct SampleCall {
+    const void* track;
+    int key;
+    float fraction;
+    bool interpolate;
+};
+SampleCall g_sample{};
+float g_samplePosition[3] = {};
+void fakeSample(const void* track, int key, float fraction, bool interpolate, float q[4], float pos[3]) {
+    g_sample = {track, key, fraction, interpolate};
+    const float half = float(key) * 3.14159265f / 8;  // a quarter turn per two keys
+    q[0] = 0;
+    q[1] = std::sin(half);
+    q[2] = 0;
+    q[3] = std::cos(half);
+    for (int i = 0; i < 3; ++i) pos[i] = g_samplePosition[i];
+}
+
+// The texture coordinate a loaded texture matrix gives for (s, t).
+std::array<float, 2> applyTexMatrix(int unit, float s, float t) {
+    const float* m = wcwTextureMatrix(unit);
+    return {m[0] * s + m[4] * t + m[12], m[1] * s + m[5] * t + m[13]};
+}
+
+TEST_F(BlendLayer, TextureAnimationSamplesItsTracksAndTurnsAboutTheCentre) {
+    static const int kTrack0 = 0, kTrack1 = 0;
+    RtTrickDef def{};
+    def.texAnim.tracks[0] = {&kTrack0, 5};
+    def.texAnim.speed = 0.5f;
+    def.texAnim.scale = 2.0f;
+    def.texAnim.sample = &fakeSample;
+    RtTrick trick{1, 0, kRtTrickRenderTexAnim, &def};
+
+    struct Case {
+        uint32_t frameTime;
+        int key;
+        float fraction;
+    } cases[] = {
+        {6, 3, 0.0f},   // t 3
+        {13, 2, 0.5f},  // t 6.5: the 4 spans wrap once
+        {16, 0, 0.0f},  // t 8
+    };
+    g_samplePosition[0] = g_samplePosition[1] = g_samplePosition[2] = 0;
+    for (const Case& c : cases) {
+        RtLightingBlock block{};
+        block.frameTime = c.frameTime;
+        rtSetLightingCmd(&block);
+        ASSERT_EQ(rtTrickStateSet(&trick, nullptr, 0, false), 1);
+        EXPECT_EQ(g_sample.track, &kTrack0);
+        EXPECT_EQ(g_sample.key, c.key) << "frame time " << c.frameTime;
+        EXPECT_FLOAT_EQ(g_sample.fraction, c.fraction);
+        EXPECT_TRUE(g_sample.interpolate);
+        // Whatever the turn, the texture's centre stays put.
+        const auto centre = applyTexMatrix(0, 0.5f, 0.5f);
+        EXPECT_NEAR(centre[0], 0.5f, 1e-5);
+        EXPECT_NEAR(centre[1], 0.5f, 1e-5);
+        rtTrickStateReset(&trick, false);
+        EXPECT_FLOAT_EQ(wcwTextureMatrix(0)[12], 0.0f);
+    }
+
+    // Key 2 is a quarter turn about the animation's y axis: about the texture's normal here.
+    RtLightingBlock block{};
+    block.frameTime = 4;  // t 2
+    rtSetLightingCmd(&block);
+    rtTrickStateSet(&trick, nullptr, 0, false);
+    const auto corner = applyTexMatrix(0, 1.0f, 0.5f);
+    EXPECT_NEAR(std::fabs(corner[0] - 0.5f), 0.0f, 1e-5);
+    EXPECT_NEAR(std::fabs(corner[1] - 0.5f), 0.5f, 1e-5);
+    rtTrickStateReset(&trick, false);
+
+    // Position moves (x and z, by the scale); y grows by 1 + 0.1 |s| or shrinks by its inverse.
+    struct Move {
+        float pos[3];
+        float origin[2];
+        float span;  // the image of (1, 0) minus that of (0, 0), along s
+    } moves[] = {
+        {{0.1f, 0.0f, 0.2f}, {-0.2f, -0.4f}, 1.0f},
+        {{0.0f, 0.5f, 0.0f}, {0.0f, 0.0f}, 1.1f},  // the growth follows the turn's offset
+        {{0.0f, -0.5f, 0.0f}, {0.0f, 0.0f}, 1.0f / 1.1f},
+    };
+    block.frameTime = 0;
+    rtSetLightingCmd(&block);
+    for (const Move& m : moves) {
+        std::memcpy(g_samplePosition, m.pos, sizeof m.pos);
+        rtTrickStateSet(&trick, nullptr, 0, false);
+        const auto o = applyTexMatrix(0, 0, 0);
+        EXPECT_NEAR(o[0], m.origin[0], 1e-5);
+        EXPECT_NEAR(o[1], m.origin[1], 1e-5);
+        EXPECT_NEAR(applyTexMatrix(0, 1, 0)[0] - o[0], m.span, 1e-5);
+        rtTrickStateReset(&trick, false);
+    }
+
+    // The node's own time with flag 4, no interpolation with flag 1, unit 1's track, one key.
+    g_samplePosition[0] = g_samplePosition[1] = g_samplePosition[2] = 0;
+    const float own = 5.0f;  // t 2.5
+    trick.nodeTime = &own;
+    def.texAnim.flags = kRtTexAnimOwnTime | kRtTexAnimNoInterpolation;
+    def.texAnim.tracks[1] = {&kTrack1, 1};
+    block.frameTime = 100;
+    rtSetLightingCmd(&block);
+    rtTrickStateSet(&trick, nullptr, 0, false);
+    EXPECT_EQ(g_sample.key, 2);
+    EXPECT_FLOAT_EQ(g_sample.fraction, 0.5f);
+    EXPECT_FALSE(g_sample.interpolate);
+    const float* unit1 = wcwTextureMatrix(1);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(unit1[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+    rtTrickStateReset(&trick, false);
 }
 
 }  // namespace

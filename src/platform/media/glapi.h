@@ -110,7 +110,25 @@
     X(void, CopyTexSubImage2D, (GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei))    \
     X(void, BlendEquation, (GLenum))                                                             \
     X(void, TexGeni, (GLenum, GLenum, GLint))                                                    \
-    X(void, LightModelfv, (GLenum, const GLfloat*))
+    X(void, LightModelfv, (GLenum, const GLfloat*))                                              \
+    /* GL_ATI_fragment_shader */                                                                 \
+    X(GLuint, GenFragmentShadersATI, (GLuint))                                                   \
+    X(void, BindFragmentShaderATI, (GLuint))                                                     \
+    X(void, DeleteFragmentShaderATI, (GLuint))                                                   \
+    X(void, BeginFragmentShaderATI, ())                                                          \
+    X(void, EndFragmentShaderATI, ())                                                            \
+    X(void, PassTexCoordATI, (GLuint, GLuint, GLenum))                                           \
+    X(void, SampleMapATI, (GLuint, GLuint, GLenum))                                              \
+    X(void, ColorFragmentOp1ATI, (GLenum, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint))       \
+    X(void, ColorFragmentOp2ATI, (GLenum, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, \
+                                  GLuint, GLuint))                                               \
+    X(void, ColorFragmentOp3ATI, (GLenum, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, \
+                                  GLuint, GLuint, GLuint, GLuint, GLuint))                       \
+    X(void, AlphaFragmentOp1ATI, (GLenum, GLuint, GLuint, GLuint, GLuint, GLuint))               \
+    X(void, AlphaFragmentOp2ATI, (GLenum, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, \
+                                  GLuint))                                                       \
+    X(void, AlphaFragmentOp3ATI, (GLenum, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, \
+                                  GLuint, GLuint, GLuint, GLuint))
 
 // The entry points by number (kPlatGl_Clear ...), in table order.
 enum PlatGlEntry {

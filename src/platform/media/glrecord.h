@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int kPlatGlMaxArgs = 10;
+// The widest entry point (a three-argument ATI colour instruction) has 13.
+inline constexpr int kPlatGlMaxArgs = 13;
 
 // One call: its entry point and its arguments as numbers (pointers as their addresses).
 struct PlatGlCall {

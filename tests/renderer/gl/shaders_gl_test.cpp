@@ -10,6 +10,7 @@
 #include "platform/media/video.h"
 #include "platform/media/window.h"
 #include "renderer/rdrfeatures.h"
+#include "renderer/rdrframe.h"
 #include "renderer/rdrinstall.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
@@ -52,7 +53,7 @@ TEST(ShaderSetsInstall, TheCgSetsBuildOnTheDriverAndTheirProgramsDraw) {
     rdrFeaturesAllowed = rdrFeaturesEnabled = 0x1ffff;
     g_rendererState |= 1;
     devCmdServices().setShaderPath(VTR_SOURCE_DIR "/data/");
-    devCmdServices().shaderPathSwitch(199, 1);  // useCg 1: arbvp1/arbfp1
+    rdrSetShaderMode(1);  // arbvp1/arbfp1
     rdrQueueFlush();
 
     ASSERT_EQ(rtShaderMode(), 1);
