@@ -4,12 +4,14 @@
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
+#include "renderthread/rtcombiners.h"
 #include "renderthread/rtframe.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
+#include "system/hash.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +48,7 @@ const PlatGlApi& gl() {
 
 // Rows of the named parameters: the fixed-function emulation's constant and the glow.
 constexpr int kParamFixedFunctionEmulation = 50;
+constexpr int kParamGlow = 91;
 
 bool fixedFunctionVp() {
     return (rdr_caps.rdrCapsFlags & kRdrCapsFixedFunctionVp) != 0;
@@ -170,6 +173,50 @@ void faceCamera(float m[12], const RtTrickDef* def, RtTrickDef* writable) {
     }
 }
 
+// NV1X cards without fragment programs fog in the final combiner: an additive or subtractive
+// pass drops the fog colour there instead of switching fog off.
+bool finalCombinerFog() {
+    return (rdr_caps.chip & kRdrChipNv1x) && !(rdr_caps.chip & kRdrChipArbFp);
+}
+
+void fogOffForPass(uint32_t blendMode, bool subtractive) {
+    if (!finalCombinerFog()) {
+        WCW_PushFog();
+        return;
+    }
+    // The world list of NV1X-only cards adds its fog through variable D.
+    const bool world = !subtractive && blendModeOf(blendMode) == kBlendModeColorBlendDual &&
+                       (blendMode & kBlendFlagDual) && !(rdr_caps.chip & kRdrChipNv2x);
+    gl().FinalCombinerInputNV(world ? GL_VARIABLE_D_NV : GL_VARIABLE_C_NV, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+}
+
+// The glow of an AddGlow material: the night amount, or full with the full-glow flag.
+void setGlow(uint32_t r, const RtTrickDraw* draw) {
+    const int g = (r & kRtTrickRenderFullGlow) ? 255 : g_lighting.nightByte;
+    if (rdr_caps.chip & kRdrChipArbFp) {
+        float x = 0;
+        if (r & kRtTrickRenderGlowOnOff)
+            x = g ? 1.0f : 0.0f;
+        else
+            x = std::min(float(g) / 255.0f, 0.5f);
+        // Each object flickers on its own: a hash of its draw parameter.
+        const uint32_t param = draw ? draw->drawParam : 0;
+        const uint32_t h = hashJenkinsSeeded(0, &param, sizeof param) & 0x7f;
+        const float value[4] = {x, float(h) / 128.0f, 0, 0};
+        WCW_SetProgramParam(value, 1, &ShaderParamTable[kParamGlow]);
+    } else if (rdr_caps.chip & kRdrChipNv1x) {
+        gl().FinalCombinerInputNV(GL_VARIABLE_D_NV, g >= 100 ? GLenum(GL_TEXTURE1_ARB) : GLenum(GL_ZERO),
+                                  GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    }
+}
+
+void fogRestoreForPass() {
+    if (finalCombinerFog())
+        g_draw.blendMode = 0xffffffffu;
+    else
+        WCW_PopFog();
+}
+
 void colourMaskForPass() {
     if (rtState().preserveAlpha) gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 }
@@ -242,8 +289,10 @@ void rtSetBlendMode(uint32_t word, bool force) {
     } else if (texEnvOnly()) {
         texEnvSelectUnits(mode);
         texEnvEmitProgram(mode);
-    } else if (mode == kBlendModeModulate) {
-        WCW_DisableFragmentProgram();
+    } else if (chip & kRdrChipR200) {
+        if (mode == kBlendModeModulate) WCW_DisableFragmentProgram();
+    } else {
+        rtCallCombinerList(word);
     }
     g_draw.blendMode = word;
     g_draw.texEnvDirty = true;
@@ -333,7 +382,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
             WCW_PushBlendFunc(GL_ONE, GL_SRC_ALPHA);
             WCW_EnableBlend();
         }
-        WCW_PushFog();
+        fogOffForPass(blendMode, false);
         colourMaskForPass();
     }
     if (f & kRtTrickSubtractive) {
@@ -343,7 +392,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
         } else if (!locked) {
             WCW_PushBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ZERO);
         }
-        WCW_PushFog();
+        fogOffForPass(blendMode, true);
         colourMaskForPass();
     }
     if (draw) {
@@ -375,6 +424,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
             WCW_Lightfv(GL_DIFFUSE, kDiffuse);
         }
     }
+    if ((r & kRtTrickRenderGlow) && blendModeOf(blendMode) == kBlendModeAddGlow) setGlow(r, draw);
     if (f & kRtTrickNoFog) {
         WCW_EnableFog(0);
     } else if (f & kRtTrickNoZTest) {
@@ -421,7 +471,6 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
         WCW_DupBlendFunc();
         WCW_DisableBlend();
     }
-    (void)blendMode;
     return 1;
 }
 
@@ -436,13 +485,13 @@ void rtTrickStateReset(const RtTrick* trick, bool noBlend) {
     }
     if (f & kRtTrickAdditive) {
         if (!locked) WCW_PopBlendFunc();
-        WCW_PopFog();
+        fogRestoreForPass();
         gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
     if (f & kRtTrickSubtractive) {
         if (!locked) WCW_PopBlendFunc();
         if (rdr_caps.rdrCapsFlags & kRdrCapsBlendMinMax) gl().BlendEquation(GL_FUNC_ADD);
-        WCW_PopFog();
+        fogRestoreForPass();
         gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
     if (f & kRtTrickDoubleSided) gl().Enable(GL_CULL_FACE);
@@ -455,6 +504,8 @@ void rtTrickStateReset(const RtTrick* trick, bool noBlend) {
         WCW_EnableFog(1);
     else if (f & kRtTrickNoZTest)
         WCW_SetFogForcedOff(g_savedFogForcedOff);
+    // The next blend-mode switch calls the mode's list again, which rewrites the final combiner.
+    if ((r & kRtTrickRenderGlow) && finalCombinerFog()) g_draw.blendMode = 0xffffffffu;
     if ((r & kRtTrickRenderWhite) && texEnvOnly()) WCW_Color4ub(255, 255, 255, 255);
     for (int unit = 0; unit < 2; ++unit) {
         if (!(f & (unit == 0 ? kRtTrickReflectTex0 : kRtTrickReflectTex1))) continue;

@@ -6,6 +6,7 @@
 #include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtcgfx.h"
+#include "renderthread/rtcombiners.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rttexenv.h"
@@ -368,6 +369,7 @@ void rtShaderInstallHooks(RtHooks* hooks) {
     hooks->shaderInitFixedFunction = [] {
         if (rdr_caps.chip & (kRdrChipArbFp | kRdrChipGlsl)) shaderInitFragmentPrograms();
         else if (rdr_caps.chip == kRdrChipTexEnvCombine) rtLoadTexEnvPrograms();
+        else if (!(rdr_caps.chip & kRdrChipR200)) rtLoadCombinerPrograms();
         // The next blend mode applies in full with the new programs.
         rtDrawState().blendMode = 0xffffffffu;
     };
