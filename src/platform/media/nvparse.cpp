@@ -111,6 +111,11 @@ struct Parser {
     int maxStages;
 
     void advance() { tok = lex.next(); }
+    // The token after the current one, without reading it.
+    Token peek() {
+        Lexer copy = lex;
+        return copy.next();
+    }
     bool fail(const std::string& why) {
         if (error.empty()) error = "line " + std::to_string(tok.line) + ": " + why;
         return false;
@@ -161,7 +166,7 @@ struct Parser {
             advance();
         }
         std::string mapName;
-        if (tok.kind == Tok::Name && !findRegister(tok.text)) {
+        if (tok.kind == Tok::Name && !findRegister(tok.text) && peek().text == "(") {
             mapName = tok.text;
             advance();
             if (!expect("(")) return false;
@@ -176,18 +181,18 @@ struct Parser {
         advance();
         const bool alphaPlace = place == Place::Alpha || place == Place::FinalAlpha;
         in->usage = alphaPlace ? GL_ALPHA : GL_RGB;
-        if (is(".") ) {
+        const std::string after = peek().text;
+        const bool part = after == "rgb" || after == "a" || after == "alpha" || after == "b" || after == "blue";
+        if (is(".") && part) {
             advance();
             if (is("rgb")) {
                 if (alphaPlace) return fail("'.rgb' read in an alpha combiner");
                 in->usage = GL_RGB;
             } else if (is("a") || is("alpha")) {
                 in->usage = GL_ALPHA;
-            } else if (is("b") || is("blue")) {
+            } else {
                 if (place != Place::Alpha) return fail("'.b' is read only in a general alpha combiner");
                 in->usage = GL_BLUE;
-            } else {
-                return fail("unknown register part '" + tok.text + "'");
             }
             if (r->finalOnly) return fail("'" + std::string(r->name) + "' has no parts");
             advance();
