@@ -64,7 +64,8 @@ void buildModeList(int mode) {
     g_lists[mode] = newList();
     if (nv1x()) {
         for (const CombinerRow& row : kRows) {
-            if ((nv1xOnly() ? row.nv1xMode : row.mode) != mode) continue;
+            // NV1X-only cards also take the rows of their substitute modes (5 and 6 draw without bumps).
+            if (row.mode != mode && !(nv1xOnly() && row.nv1xMode == mode)) continue;
             gl().Enable(GL_REGISTER_COMBINERS_NV);
             const bool nv2x = (rdr_caps.chip & kRdrChipNv2x) != 0;
             compileProgram(nv2x && row.nv2xProgram ? row.nv2xProgram : row.program);
