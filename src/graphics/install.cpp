@@ -1,9 +1,109 @@
 // Start-up wiring of the graphics frame and the effects: what the lower subsystems ask of them.
+#include "app/cmddebug.h"
+#include "app/cmdgamevars.h"
+#include "app/services.h"
 #include "app/subsystems.h"
+#include "entity/dooranim.h"
+#include "entity/entclientsvc.h"
+#include "entity/entservices.h"
+#include "entity/initclient.h"
+#include "graphics/debugtext.h"
+#include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
+#include "graphics/warnlog.h"
+#include "renderthread/rthooks.h"
+
+#include <cstring>
 
 namespace {
 
-void graphicsInstall() {}
+// The shell's colours carry red in the high byte.
+void unpackRgba(uint32_t rgba, uint8_t out[4]) {
+    out[0] = uint8_t(rgba >> 24);
+    out[1] = uint8_t(rgba >> 16);
+    out[2] = uint8_t(rgba >> 8);
+    out[3] = uint8_t(rgba);
+}
+
+void installShell() {
+    GraphicsServices g = svcGraphics();
+    g.updateFrame = [] { gfxUpdateFrame(0, 0); };
+    g.waitFps = &waitFps;
+    g.resetRenderLists = &gfxResetRenderLists;
+    g.offscreenRenderActive = &gfxCaptureSizeActive;
+    g.debugTextAdd = [](const char* text, int x, int y, uint32_t rgba, float scaleX, float scaleY) {
+        uint8_t c[4];
+        unpackRgba(rgba, c);
+        debugTextAddColored(text, float(x), float(y), c, scaleX, scaleY);
+    };
+    g.debugTextWidth = &debugTextWidth;
+    g.warningLine = [](const char* text) { gfxWarningf(1, "%s", text ? text : ""); };
+    g.xyprint = [](int column, int row, uint32_t rgba, const char* text) {
+        uint8_t c[4];
+        unpackRgba(rgba, c);
+        debugTextAddColored(text, debugTextCellToPixels(column), debugTextCellToPixels(row), c, 1.0f, 1.0f);
+    };
+    g.setup2DScreen = &gfxSetup2DScreen;
+    g.setViewport3D = [] { gfxSetViewport3D(gfxMainViewport(), -1); };
+    svcSetGraphics(g);
+
+    DevCmdServices dev = devCmdServices();
+    dev.setRenderScale = [](float x, float y, bool on) {
+        g_gameVars.renderScaleX = x;
+        g_gameVars.renderScaleY = y;
+        if (!on) {
+            g_gameVars.useRenderScale = 0;
+        } else if (g_gameVars.useRenderScale == 0) {
+            g_gameVars.useRenderScale = 1;
+        }
+    };
+    dev.setRenderSize = [](int width, int height) {
+        // Sizes in pixels: the off-screen buffer takes them as they are (at least 16).
+        g_gameVars.renderScaleX = float(width);
+        g_gameVars.renderScaleY = float(height);
+        g_gameVars.useRenderScale = 2;
+    };
+    dev.reloadGraphics = &gfxLoadFontTexture;
+    devCmdSetServices(dev);
+
+    DemoServices demo = svcDemo();
+    demo.preloadTextures = &gfxLoadRelevantTextures;
+    svcSetDemo(demo);
+}
+
+void installEntities() {
+    EntGraphicsServices graphics = entSvcGraphics();
+    graphics.xyprintf = [](int column, int row, const char* text) { xyprintf(column, row, "%s", text ? text : ""); };
+    entSvcSetGraphics(graphics);
+
+    EntDrawServices draw = entSvcDraw();
+    draw.frameNumber = &gfxFrameNumber;
+    entSvcSetDraw(draw);
+
+    DoorGfxServices doors = doorGfxServices();
+    doors.preloadTextures = &gfxLoadRelevantTextures;
+    doorSetGfxServices(doors);
+
+    GameStartServices start = gameStartServices();
+    start.clearToBlack = &gfxClearToBlack;
+    gameStartSetServices(start);
+}
+
+void installRenderThread() {
+    RtHooks hooks = rtHooks();
+    // The tweak menu's lines arrive on the render thread; the debug-text lock makes that safe,
+    // and they are drawn with the next frame's text.
+    hooks.tweakText = [](float x, float y, uint8_t r, uint8_t g, uint8_t b, const char* text) {
+        debugTextAddEx(text, x, y, r, g, b);
+    };
+    rtSetHooks(hooks);
+}
+
+void graphicsInstall() {
+    installShell();
+    installEntities();
+    installRenderThread();
+}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // member whose owner is linked into the program is installed; a member whose owner is not built
 // yet is still the table's neutral value, and its row names that subsystem. An issue that
 // builds an owner installs its members; one that moves a member to another owner edits its row.
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,8 @@
 #include "costume/costumetailor.h"
 #include "costume/menufile.h"
 #include "costume/npcdef.h"
+#include "graphics/debugtext.h"
+#include "graphics/gfxqueue.h"
 #include "costume/pccservices.h"
 #include "costume/reciperequest.h"
 #include "entity/clientload.h"
@@ -85,6 +88,10 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "renderer/texlib.h"
+#include "file/file.h"
+#include "sound/sndfiles.h"
+#include "sound/sndhost.h"
+#include "sound/sound.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 #include "../renderer/texkit.h"
@@ -143,6 +150,7 @@ const Table kTables[] = {
     TABLE(RenderQueueServices, &svcRenderQueue(), kFromSnapshot),
     TABLE(ShellServices, &svcShell(), kFromSnapshot),
     TABLE(SoundServices, &svcSound(), kFromSnapshot),
+    TABLE(SoundHost, &sndHost(), kFromSnapshot),
     TABLE(TextureServices, &svcTextures(), kFromSnapshot),
     TABLE(UiServices, &svcUi(), kFromSnapshot),
     TABLE(WidgetServices, &svcWidgets(), kFromSnapshot),
@@ -267,10 +275,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "text-on-texture editor"},
     {"renderer", "debug primitives"},
     {"renderer", "performance tests"},
-    {"graphics", "frame driver"},           // timing, the limiter, the frame's steps, scene resets
-    {"graphics", "views and projection"},   // view matrices, frustum planes, screen and world points
-    {"graphics", "view passes"},            // the passes of a view, render scale and size, water
-    {"graphics", "debug text"},             // on-screen debug text, debug lines, the warning log
+    {"graphics", "scene reset"},            // the world emptied and the default scene loaded
     {"graphics", "graphics settings"},
     {"graphics", "loading screens"},        // and load progress
     {"graphics", "screenshots and debug views"},
@@ -299,6 +304,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
+    {"sound", "console commands and volumes"},   // the sound commands, variables and user volumes
+    {"sound", "ambient spheres and scripts"},
 };
 
 bool unbuiltPart(const char* owner, const char* part) {
@@ -337,7 +344,7 @@ const Row kRows[] = {
     ROW(GeoReloadHooks, refreshObjectLibraryNames, "anim"),
     ROW(GeoReloadHooks, refreshCharacterTricks, "anim"),
     ROW(GeoReloadHooks, deriveLods, "anim"),
-    LATER(GeoReloadHooks, screenMessage, "graphics", "debug text"),
+    LATER(GeoReloadHooks, screenMessage, "graphics", "screenshots and debug views"),
     // ---- anim/gfxtree.h
     LATER(GfxTreeServices, freeSplat, "graphics", "splats"),
     LATER(GfxTreeServices, freeMiniTrackers, "graphics", "texture swaps and mini trackers"),
@@ -387,7 +394,7 @@ const Row kRows[] = {
     ROW(TrickServices, refreshTextureHeaders, "renderer"),
     ROW(TrickServices, stagedDataMissing, "anim"),
     ROW(TrickServices, stateBitFromName, "anim"),
-    LATER(TrickServices, screenMessage, "graphics", "debug text"),
+    LATER(TrickServices, screenMessage, "graphics", "screenshots and debug views"),
     LATER(TrickServices, freeModelCaches, "renderer", "model drawing"),
     ROW(TrickServices, refreshGfxTreeTricks, "anim"),
     ROW(TrickServices, dropDerivedLodInfos, "anim"),
@@ -408,16 +415,16 @@ const Row kRows[] = {
     ROW(DevCmdServices, setShaderPath, "renderer"),
     ROW(DevCmdServices, setDebugChannel, "renderer"),
     LATER(DevCmdServices, applyFeatureChanges, "renderer", "model drawing"),
-    LATER(DevCmdServices, setBloomKind, "graphics", "view passes"),
+    LATER(DevCmdServices, setBloomKind, "graphics", "graphics settings"),
     LATER(DevCmdServices, cubemapsSupported, "renderer", "dynamic cube maps"),
     LATER(DevCmdServices, cubemapFlags, "renderer", "dynamic cube maps"),
     LATER(DevCmdServices, setCubemapFlags, "renderer", "dynamic cube maps"),
-    LATER(DevCmdServices, setWaterMode, "graphics", "view passes"),
+    LATER(DevCmdServices, setWaterMode, "graphics", "graphics settings"),
     ROW(DevCmdServices, shaderPathSwitch, "renderer"),
     ROW(DevCmdServices, tweakMenuKey, "renderer"),
     LATER(DevCmdServices, dofTest, "graphics", "sky and time of day"),
     ROW(DevCmdServices, toggleFixedFunction, "renderer"),
-    LATER(DevCmdServices, reloadGraphics, "graphics", "frame driver"),
+    ROW(DevCmdServices, reloadGraphics, "graphics"),
     ROW(DevCmdServices, setReduceMip, "renderer"),
     ROW(DevCmdServices, setAnisotropy, "renderer"),
     ROW(DevCmdServices, reloadTricks, "anim"),
@@ -427,22 +434,22 @@ const Row kRows[] = {
     ROW(DevCmdServices, texDumpUsage, "renderer"),
     LATER(DevCmdServices, shaderPerfTest, "renderer", "performance tests"),
     LATER(DevCmdServices, makeMapTextures, "graphics", "image capture"),
-    LATER(DevCmdServices, setReflectionValues, "graphics", "view passes"),
-    LATER(DevCmdServices, setScreenFade, "graphics", "view passes"),
-    LATER(DevCmdServices, perfTest, "graphics", "frame driver"),
+    LATER(DevCmdServices, setReflectionValues, "graphics", "graphics settings"),
+    LATER(DevCmdServices, setScreenFade, "graphics", "screenshots and debug views"),
+    LATER(DevCmdServices, perfTest, "graphics", "screenshots and debug views"),
     LATER(DevCmdServices, texWordsLoad, "renderer", "text-on-texture layouts"),
     LATER(DevCmdServices, texWordEditorAllowed, "renderer", "text-on-texture editor"),
     LATER(DevCmdServices, texWordEditorOpen, "renderer", "text-on-texture editor"),
     LATER(DevCmdServices, texWordFlush, "renderer", "text-on-texture layouts"),
-    LATER(DevCmdServices, setRenderScale, "graphics", "view passes"),
-    LATER(DevCmdServices, setRenderSize, "graphics", "view passes"),
+    ROW(DevCmdServices, setRenderScale, "graphics"),
+    ROW(DevCmdServices, setRenderSize, "graphics"),
     ROW(DevCmdServices, playSound, "sound"),
-    ROW(DevCmdServices, playMusic, "sound"),
-    ROW(DevCmdServices, playVoice, "sound"),
+    LATER(DevCmdServices, playMusic, "sound", "console commands and volumes"),
+    LATER(DevCmdServices, playVoice, "sound", "console commands and volumes"),
     ROW(DevCmdServices, stopSound, "sound"),
-    ROW(DevCmdServices, setVolume, "sound"),
-    ROW(DevCmdServices, muteType, "sound"),
-    ROW(DevCmdServices, soundDisable, "sound"),
+    LATER(DevCmdServices, setVolume, "sound", "console commands and volumes"),
+    LATER(DevCmdServices, muteType, "sound", "console commands and volumes"),
+    LATER(DevCmdServices, soundDisable, "sound", "console commands and volumes"),
     ROW(DevCmdServices, physicsRunning, "physics"),
     ROW(DevCmdServices, physicsStart, "physics"),
     ROW(DevCmdServices, physicsChooseHardware, "physics"),
@@ -636,7 +643,7 @@ const Row kRows[] = {
     LATER(DemoServices, cutSceneCamera, "graphics", "camera"),
     LATER(DemoServices, addLoading, "graphics", "loading screens"),
     LATER(DemoServices, resetLoadProgress, "graphics", "loading screens"),
-    LATER(DemoServices, preloadTextures, "graphics", "loading screens"),
+    ROW(DemoServices, preloadTextures, "graphics"),
     LATER(DemoServices, screenshot, "graphics", "screenshots and debug views"),
     ROW(DemoServices, wakeTextureLoader, "renderer"),
     ROW(DemoServices, flushTextureLoads, "renderer"),
@@ -714,15 +721,15 @@ const Row kRows[] = {
     LATER(GraphicsServices, resized, "graphics", "camera"),
     LATER(GraphicsServices, saveDefaultSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, storeScreenSettings, "graphics", "graphics settings"),
-    LATER(GraphicsServices, offscreenRenderActive, "graphics", "frame driver"),
+    ROW(GraphicsServices, offscreenRenderActive, "graphics"),
     LATER(GraphicsServices, clearConsoleWheel, "graphics", "camera"),
     LATER(GraphicsServices, atlasPicture, "graphics", "texture atlas"),
-    LATER(GraphicsServices, debugTextAdd, "graphics", "debug text"),
-    LATER(GraphicsServices, debugTextWidth, "graphics", "debug text"),
-    LATER(GraphicsServices, warningLine, "graphics", "debug text"),
-    LATER(GraphicsServices, drawSquare, "graphics", "debug text"),
+    ROW(GraphicsServices, debugTextAdd, "graphics"),
+    ROW(GraphicsServices, debugTextWidth, "graphics"),
+    ROW(GraphicsServices, warningLine, "graphics"),
+    LATER(GraphicsServices, drawSquare, "graphics", "screenshots and debug views"),
     LATER(GraphicsServices, imageServerRun, "graphics", "image server mode"),
-    LATER(GraphicsServices, frameDebugText, "graphics", "frame driver"),
+    LATER(GraphicsServices, frameDebugText, "graphics", "screenshots and debug views"),
     LATER(GraphicsServices, clearAtlasUse, "graphics", "texture atlas"),
     LATER(GraphicsServices, loadScreenShown, "graphics", "loading screens"),
     LATER(GraphicsServices, detachedCamera, "graphics", "detached camera"),
@@ -734,12 +741,12 @@ const Row kRows[] = {
     LATER(GraphicsServices, cameraMatrix, "graphics", "camera"),
     LATER(GraphicsServices, cameraOverride, "graphics", "camera"),
     LATER(GraphicsServices, skyUpdate, "graphics", "sky and time of day"),
-    LATER(GraphicsServices, updateFrame, "graphics", "frame driver"),
-    LATER(GraphicsServices, resetRenderLists, "graphics", "frame driver"),
-    LATER(GraphicsServices, waitFps, "graphics", "frame driver"),
-    LATER(GraphicsServices, xyprint, "graphics", "debug text"),
-    LATER(GraphicsServices, setup2DScreen, "graphics", "views and projection"),
-    LATER(GraphicsServices, setViewport3D, "graphics", "views and projection"),
+    ROW(GraphicsServices, updateFrame, "graphics"),
+    ROW(GraphicsServices, resetRenderLists, "graphics"),
+    ROW(GraphicsServices, waitFps, "graphics"),
+    ROW(GraphicsServices, xyprint, "graphics"),
+    ROW(GraphicsServices, setup2DScreen, "graphics"),
+    ROW(GraphicsServices, setViewport3D, "graphics"),
     LATER(GraphicsServices, loadScreenStart, "graphics", "loading screens"),
     LATER(GraphicsServices, drawLoadScreen, "graphics", "loading screens"),
     LATER(GraphicsServices, getSavedSettings, "graphics", "graphics settings"),
@@ -749,7 +756,7 @@ const Row kRows[] = {
     LATER(GraphicsServices, safeModeSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, getSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, loadUpdate, "graphics", "loading screens"),
-    LATER(GraphicsServices, resetScene, "graphics", "frame driver"),
+    LATER(GraphicsServices, resetScene, "graphics", "scene reset"),
     LATER(GraphicsServices, setLoadingTip, "graphics", "loading screens"),
     ROW(HudServices, loadMapDefs, "hud"),
     ROW(HudServices, showNeighborhoodName, "hud"),
@@ -814,9 +821,17 @@ const Row kRows[] = {
     ROW(SoundServices, init, "sound"),
     ROW(SoundServices, takeReloadRequest, "sound"),
     ROW(SoundServices, updateListener, "sound"),
-    ROW(SoundServices, applyEffectsVolume, "sound"),
+    LATER(SoundServices, applyEffectsVolume, "sound", "console commands and volumes"),
     ROW(SoundServices, applySwitches, "sound"),
     ROW(SoundServices, reloadData, "sound"),
+    // ---- sound/sndhost.h
+    ROW(SoundHost, listenerVelocity, "sound"),
+    LATER(SoundHost, canHear, "graphics", "vis trays and portals"),
+    LATER(SoundHost, loadScreenFade, "graphics", "loading screens"),
+    ROW(SoundHost, frameTimeStep, "sound"),
+    ROW(SoundHost, stagedDataMissing, "sound"),
+    ROW(SoundHost, loadGroupDefs, "sound"),
+    ROW(SoundHost, freeGroupDefs, "sound"),
     ROW(TextureServices, find, "renderer"),
     ROW(TextureServices, loadRaw, "renderer"),
     ROW(TextureServices, release, "renderer"),
@@ -1023,14 +1038,14 @@ const Row kRows[] = {
     ROW(EntLoadServices, loadNpcs, "costume"),
     ROW(EntLoadServices, loadEntTypes, "anim"),
     // ---- entity/dooranim.h
-    LATER(DoorGfxServices, preloadTextures, "graphics", "loading screens"),
+    ROW(DoorGfxServices, preloadTextures, "graphics"),
     LATER(DoorGfxServices, setRefreshAfterMove, "graphics", "texture swaps and mini trackers"),
     LATER(DoorGfxServices, loadsPending, "graphics", "loading screens"),
     LATER(DoorGfxServices, fillScreen, "graphics", "loading screens"),
     ROW(EntFontServices, setTextColors, "font"),
     ROW(EntFontServices, printTextFlags, "font"),
     // ---- entity/entclientsvc.h
-    LATER(EntDrawServices, toCameraSpace, "graphics", "views and projection"),
+    LATER(EntDrawServices, toCameraSpace, "graphics", "camera"),
     LATER(EntDrawServices, sphereInView, "graphics", "software occlusion"),
     LATER(EntDrawServices, occlusionCulling, "graphics", "software occlusion"),
     LATER(EntDrawServices, zoIsVisible, "graphics", "software occlusion"),
@@ -1038,7 +1053,7 @@ const Row kRows[] = {
     LATER(EntDrawServices, renderPassAlpha, "graphics", "entity graphics"),
     LATER(EntDrawServices, lightEnt, "graphics", "lighting"),
     LATER(EntDrawServices, entityLightScale, "graphics", "lighting"),
-    LATER(EntDrawServices, frameNumber, "graphics", "frame driver"),
+    ROW(EntDrawServices, frameNumber, "graphics"),
     LATER(EntDrawServices, entityDrawDistance, "graphics", "entity graphics"),
     LATER(EntDrawServices, simpleShadows, "graphics", "entity graphics"),
     LATER(EntDrawServices, shadowAlpha, "graphics", "entity graphics"),
@@ -1273,7 +1288,7 @@ const Row kRows[] = {
     LATER(EntGraphicsServices, skyFade, "graphics", "sky and time of day"),
     LATER(EntGraphicsServices, cameraFollow, "graphics", "camera"),
     LATER(EntGraphicsServices, detachedCameraPos, "graphics", "detached camera"),
-    LATER(EntGraphicsServices, xyprintf, "graphics", "debug text"),
+    ROW(EntGraphicsServices, xyprintf, "graphics"),
     LATER(EntGraphicsServices, cameraShake, "graphics", "camera"),
     ROW(EntHudServices, buffListBegin, "hud"),
     ROW(EntHudServices, buffListAdd, "hud"),
@@ -1329,11 +1344,11 @@ const Row kRows[] = {
     ROW(EntWorldServices, collisionReloading, "world"),
     // ---- entity/enttargetsvc.h
     LATER(EntTargetServices, cameraMat, "graphics", "camera"),
-    LATER(EntTargetServices, pointInView, "graphics", "views and projection"),
-    LATER(EntTargetServices, worldToScreen, "graphics", "views and projection"),
-    LATER(EntTargetServices, screenToWorldRay, "graphics", "views and projection"),
+    LATER(EntTargetServices, pointInView, "graphics", "camera"),
+    LATER(EntTargetServices, worldToScreen, "graphics", "camera"),
+    LATER(EntTargetServices, screenToWorldRay, "graphics", "camera"),
     LATER(EntTargetServices, camCalcHeight, "graphics", "camera"),
-    LATER(EntTargetServices, screenBounds, "graphics", "views and projection"),
+    LATER(EntTargetServices, screenBounds, "graphics", "entity graphics"),
     ROW(EntTargetServices, collide, "world"),
     ROW(EntTargetServices, lineBlocked, "world"),
     ROW(EntTargetServices, findOnLine, "world"),
@@ -1353,8 +1368,8 @@ const Row kRows[] = {
     ROW(GameStartServices, dialog, "widgets"),
     ROW(GameStartServices, loginScreen, "frontend"),
     LATER(GameStartServices, loadScreenReset, "graphics", "loading screens"),
-    LATER(GameStartServices, resetScene, "graphics", "frame driver"),
-    LATER(GameStartServices, clearToBlack, "graphics", "frame driver"),
+    LATER(GameStartServices, resetScene, "graphics", "scene reset"),
+    ROW(GameStartServices, clearToBlack, "graphics"),
     ROW(GameStartServices, hudResetMap, "hud"),
     ROW(GameStartServices, nameCacheClear, "hud"),
     ROW(GameStartServices, dialogsClear, "widgets"),
@@ -1787,7 +1802,7 @@ const Row kRows[] = {
     ROW(RtHooks, applyTexEnv, "renderer"),
     LATER(RtHooks, cgfxDrawAtlas, "renderer", "dynamic cube maps"),
     ROW(RtHooks, addShaderFolder, "renderer"),
-    LATER(RtHooks, tweakText, "graphics", "debug text"),
+    ROW(RtHooks, tweakText, "graphics"),
     ROW(RtPlatform, createContext, "renderthread"),
     ROW(RtPlatform, destroyContext, "renderthread"),
     ROW(RtPlatform, makeCurrent, "renderthread"),
@@ -1830,7 +1845,7 @@ const Row kRows[] = {
     LATER(WorldReceiveServices, loadUpdate, "graphics", "loading screens"),
     ROW(WorldReceiveServices, automapRemoveIcons, "hud"),
     ROW(WorldReceiveServices, automapSetup, "hud"),
-    ROW(WorldReceiveServices, soundWorldChanged, "sound"),
+    LATER(WorldReceiveServices, soundWorldChanged, "sound", "ambient spheres and scripts"),
     LATER(WorldReceiveServices, zowieLoadLocations, "graphics", "world traversal"),
     ROW(WorldReceiveServices, baseClear, "bases"),
     ROW(WorldReceiveServices, baseReceive, "bases"),
@@ -2039,11 +2054,131 @@ std::vector<std::string>& logged() {
 TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     appInstallProgram();
     conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-    svcSound().freeAll();
-    svcSound().freeAll();
+    svcSound().applyEffectsVolume();
+    svcSound().applyEffectsVolume();
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
-    EXPECT_NE(logged()[0].find("SoundServices.freeAll is not installed: no sound"), std::string::npos) << logged()[0];
+    EXPECT_NE(logged()[0].find("SoundServices.applyEffectsVolume is not installed: no sound"), std::string::npos) << logged()[0];
+}
+
+// Sound starts through the shell's start-up step, and the shell, the pop-up help, the developer
+// commands and the map server's sound commands reach its request queue through their tables.
+TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    fileResetForTests();
+    // The index reads nothing at start-up: names are enough.
+    for (const char* name : {"data/sound/ogg/clue1.ogg", "data/sound/ogg/Music/Veraviri_loop.ogg"}) dir.write(name, "x");
+    fileDataDirInit();
+    const SoundServices& sound = svcSound();
+    sound.applySwitches(0, 0);
+    sound.init();
+    ASSERT_EQ(sndThreadState(), kSndThreadRunning);
+    ASSERT_TRUE(sndStopThread()) << "the queue is read below, not by the thread";
+    const Mat4 camera = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    sound.updateListener(camera);
+    ASSERT_TRUE(sndStopThread());
+
+    popHelpServices().playSound("clue1");
+    devCmdServices().playSound("clue1", 12);
+    devCmdServices().stopSound(12, 0.5f);
+    gameCall(&GameCmdServices::play, "clue1", 40, 0.5f);
+    gameCall(&GameCmdServices::fadeOwner, 40, 2.0f);
+    const int spatial[5] = {100, 100000, 1, 1, 5};
+    gameCall(&GameCmdServices::playSpatial, "Veraviri_loop", kSndIdMusic, spatial);
+    EXPECT_EQ(gameCall(&GameCmdServices::soundFlags, "Veraviri_loop"), kSndFileLoop | kSndFileMusic);
+    EXPECT_FALSE(gameCall(&GameCmdServices::soundDisabled));
+
+    struct Expected {
+        int32_t id;
+        bool stop;
+        uint16_t flags;
+    };
+    const Expected expected[] = {
+        {kSndIdInterface, false, kSndFlagRestart | kSndFlagFlat},
+        {12, false, kSndFlagRestart},
+        {12, true, 0},
+        {40, false, kSndFlagRestart | kSndFlagNoKeepAlive},
+        {40, true, 0},
+        {kSndIdMusic, false, kSndFlagRestart | kSndFlagFlat},
+    };
+    size_t n = 0;
+    for (SoundPlaySpatialInfo* r = sndTakeRequests(); r; ++n) {
+        SoundPlaySpatialInfo* next = r->next;
+        if (n < std::size(expected)) {
+            EXPECT_EQ(r->id, expected[n].id) << n;
+            EXPECT_EQ(r->sound < 0, expected[n].stop) << n;
+            EXPECT_EQ(r->flags, expected[n].flags) << n;
+        }
+        destroySoundPlaySpatialInfo(r);
+        r = next;
+    }
+    EXPECT_EQ(n, std::size(expected));
+
+    sndFileChanged("sound/defs/interface.def", 1);
+    EXPECT_TRUE(sound.takeReloadRequest());
+    EXPECT_FALSE(sound.takeReloadRequest());
+    sound.freeAll();
+    EXPECT_EQ(sndFileCount(), 0);
+    sndFilesResetForTests();
+    sndResetForTests();
+    fileResetForTests();
+}
+
+// Sound's instance groups are read by the program's reader it installs in the sound host.
+TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    fileResetForTests();
+    dir.write("data/sound/ogg/clue1.ogg", "x");
+    dir.write("data/sound/defs/interface.def", "Group Clues\n{\n\tmaxInstances 2\n\tSounds clue1\n}\n");
+    fileDataDirInit();
+    svcSound().applySwitches(0, 0);
+    svcSound().init();
+    ASSERT_TRUE(sndStopThread());
+    ASSERT_EQ(sndGroupCount(), 1);
+    const SoundFile* clue = sndFindSoundFile("clue1");
+    ASSERT_NE(clue, nullptr);
+    ASSERT_EQ(clue->group, sndGroupAt(0));
+    EXPECT_STREQ(clue->group->name, "Clues");
+    EXPECT_EQ(clue->group->maxInstances, 2);
+    svcSound().freeAll();
+    EXPECT_EQ(sndGroupCount(), 0);
+    sndFilesResetForTests();
+    sndResetForTests();
+    fileResetForTests();
+}
+
+// The shell's frame step draws the graphics frame: the debug text the shell, the entities and the
+// render thread's tweak menu print reaches the frame's text list, and the frame sends it.
+std::vector<int>& frameCommands() {
+    static std::vector<int> ids;
+    return ids;
+}
+int32_t g_textCount = -1;
+
+TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
+    appInstallProgram();
+    debugTextClear();
+    gfxSetRenderSink([](int command, const void* payload, std::size_t size) {
+        frameCommands().push_back(command);
+        if (command == 25 && size >= 4) std::memcpy(&g_textCount, payload, 4);
+    });
+    svcGraphics().xyprint(1, 2, 0xff0000ffu, "shell");
+    entSvcGraphics().xyprintf(3, 4, "entity");
+    rtHooks().tweakText(10, 20, 1, 2, 3, "tweak");
+    svcGraphics().updateFrame();
+    gfxSetRenderSink(nullptr);
+    const std::vector<int>& ids = frameCommands();
+    auto position = [&](int id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+    ASSERT_NE(position(76), std::ptrdiff_t(ids.size())) << "the frame settings go first";
+    EXPECT_EQ(position(76), 0);
+    EXPECT_LT(position(6), position(4)) << "the view is set before it is cleared";
+    EXPECT_LT(position(4), position(25)) << "the 3-D view before the 2-D stage";
+    EXPECT_EQ(g_textCount, 3);
+    EXPECT_EQ(debugTextCount(), 0);
 }
 
 // The costume code picks a body type's texture variant by asking the entity's texture table,

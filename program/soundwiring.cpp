@@ -1,0 +1,95 @@
+// Start-up wiring of sound: what it needs of the subsystems above it (the controlled entity's
+// velocity, the frame's time step, the staged-data check, the reading of its group definitions),
+// and the shell's sound services, the pop-up help's and the developer commands' sounds through
+// the sound system.
+#include "app/cmddebug.h"
+#include "app/launcher.h"
+#include "app/mainloop.h"
+#include "app/pophelp.h"
+#include "app/services.h"
+#include "app/subsystems.h"
+#include "entity/entity.h"
+#include "entity/motion.h"
+#include "movement/player.h"
+#include "program/sounddefs.h"
+#include "protocol/gamecmdservices.h"
+#include "sound/sndfiles.h"
+#include "sound/sndhost.h"
+#include "sound/sndsettings.h"
+#include "sound/sound.h"
+
+namespace {
+
+bool playerVelocity(float out[3]) {
+    const Entity* player = playerPtr();
+    if (!player || !player->motion) {
+        out[0] = out[1] = out[2] = 0.0f;
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) out[i] = player->motion->vel[i];
+    return true;
+}
+
+void installHost() {
+    SoundHost host = sndHost();
+    host.listenerVelocity = &playerVelocity;
+    host.frameTimeStep = [] { return TIMESTEP; };
+    host.stagedDataMissing = &lwcIsStagedDataMissing;
+    host.loadGroupDefs = &progLoadSoundDefs;
+    host.freeGroupDefs = &progFreeSoundDefs;
+    sndSetHost(host);
+}
+
+void installShell() {
+    SoundServices sound = svcSound();
+    sound.freeAll = &sndFreeAll;
+    sound.init = &sndInit;
+    sound.takeReloadRequest = &sndTakeReloadRequest;
+    sound.updateListener = &sndUpdateListener;
+    sound.applySwitches = [](int forceSoftwareAudio, int enable3DSound) {
+        sndSettings().forceSoftwareAudio = forceSoftwareAudio;
+        sndSetRequested3D(enable3DSound);
+    };
+    sound.reloadData = &sndReloadAll;
+    svcSetSound(sound);
+
+    PopHelpServices help = popHelpServices();
+    help.playSound = [](const char* name) { sndPlay(name, kSndIdInterface); };
+    popHelpSetServices(help);
+
+    DevCmdServices dev = devCmdServices();
+    dev.playSound = [](const char* name, int owner) { sndPlay(name, owner); };
+    dev.stopSound = [](int owner, float fade) { sndStop(owner, fade); };
+    devCmdSetServices(dev);
+}
+
+// The map server's sound commands.
+void installServerCommands() {
+    GameCmdServices game = commGameCmdServices();
+    game.soundDisabled = [] { return sndSettings().noaudio.load() != 0; };
+    game.play = [](const char* name, int owner, float volume) {
+        sndPlayEx(owner, kSndFlagRestart | kSndFlagNoKeepAlive, name, volume);
+    };
+    game.fadeOwner = [](int owner, float seconds) { sndStop(owner, seconds); };
+    // The five parameters: inner and outer radius, volume, maximum volume and flags.
+    game.playSpatial = [](const char* name, int owner, const int parameters[5]) {
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        sndPlaySpatial(origin, name, owner, kSndDimensionById, float(parameters[0]), float(parameters[1]),
+                       float(parameters[2]), float(parameters[3]), uint16_t(parameters[4]), nullptr, 0.0f);
+    };
+    game.soundFlags = [](const char* name) {
+        const SoundFile* file = sndFindSoundFile(name);
+        return file ? int(file->flags) : 0;
+    };
+    commSetGameCmdServices(game);
+}
+
+}  // namespace
+
+void soundInstall() {
+    installHost();
+    installShell();
+    installServerCommands();
+}
+
+extern "C" const bool vtrSubsystemSound = (appRegisterSubsystem("sound", 23, &soundInstall), true);

@@ -1,0 +1,27 @@
+// What the sound system needs of the subsystems above it, installed by the program at start-up.
+// Every member has a plain default, so sound works (silently placed) before anything installs.
+#pragma once
+
+struct SoundDefs;
+
+struct SoundHost {
+    // The controlled entity's velocity, feet per second; false (zeros) without one.
+    bool (*listenerVelocity)(float out[3]) = nullptr;
+    // Whether a sound at position can be heard at the listener (visibility trays).
+    bool (*canHear)(const float listener[3], const float position[3]) = nullptr;
+    // The loading screen's fade factor 0..1 for music or for the other classes.
+    float (*loadScreenFade)(bool isMusic) = nullptr;
+    // This frame's time step in thirtieths of a second.
+    float (*frameTimeStep)() = nullptr;
+    // Whether staged data is still being downloaded (unknown names are then expected).
+    bool (*stagedDataMissing)() = nullptr;
+    // Reads the instance groups' definitions into out (empty on entry); false when none could be
+    // read. Without a reader there are no groups.
+    bool (*loadGroupDefs)(SoundDefs* out) = nullptr;
+    // Frees what loadGroupDefs read; installed with it.
+    void (*freeGroupDefs)(SoundDefs* defs) = nullptr;
+};
+
+// The installed table with every unset member filled by its default.
+const SoundHost& sndHost();
+void sndSetHost(const SoundHost& host);
