@@ -103,6 +103,8 @@ void rtCombinerProgramsFree() {
 
 void rtLoadCombinerPrograms() {
     rtCombinerProgramsFree();
+    // Without a context the table has no display lists: there is nothing to build them in.
+    if (!gl().GenLists) return;
     for (int mode = 0; mode < kBlendModeCount; ++mode) buildModeList(mode);
     if (nv1xOnly()) {
         g_worldList = newList();
@@ -122,11 +124,12 @@ GLuint rtCombinerWorldList() {
 
 void rtCallCombinerList(uint32_t word) {
     const int mode = int(blendModeOf(word));
-    WCW_ActiveTexture(0);
     const GLuint list = mode == kBlendModeColorBlendDual && (word & kBlendFlagDual) && nv1xOnly() && g_worldList
                             ? g_worldList
                             : rtCombinerList(mode);
-    if (list) gl().CallList(list);
+    if (!list) return;
+    WCW_ActiveTexture(0);
+    gl().CallList(list);
     // The list switched blending behind the state cache on a card without combiners.
     if (rdr_caps.chip == 0) {
         if (mode == kBlendModeColorBlendDual || mode == kBlendModeAddGlow) WCW_DisableBlend();
