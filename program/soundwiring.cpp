@@ -1,7 +1,7 @@
 // Start-up wiring of sound: what it needs of the subsystems above it (the controlled entity's
-// velocity, the frame's time step, the staged-data check, the reading of its group definitions),
-// and the shell's sound services, the pop-up help's and the developer commands' sounds through
-// the sound system.
+// velocity, the frame's time step, the loading screen's fade, the staged-data check, the reading
+// of its group definitions), and the shell's sound services, the pop-up help's and the developer
+// commands' sounds through the sound system.
 #include "app/cmddebug.h"
 #include "app/launcher.h"
 #include "app/mainloop.h"
@@ -10,6 +10,7 @@
 #include "app/subsystems.h"
 #include "entity/entity.h"
 #include "entity/motion.h"
+#include "graphics/loadscreen.h"
 #include "movement/player.h"
 #include "program/sounddefs.h"
 #include "protocol/gamecmdservices.h"
@@ -37,6 +38,8 @@ void installHost() {
     host.stagedDataMissing = &lwcIsStagedDataMissing;
     host.loadGroupDefs = &progLoadSoundDefs;
     host.freeGroupDefs = &progFreeSoundDefs;
+    // Music fades out as loading starts; the other classes are silent while the screen is up.
+    host.loadScreenFade = [](bool isMusic) { return loadScreenFadeLevel(isMusic); };
     sndSetHost(host);
 }
 

@@ -11,6 +11,7 @@
 #include "graphics/debugtext.h"
 #include "graphics/gfxqueue.h"
 #include "graphics/gfxview.h"
+#include "graphics/loadscreen.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/thread.h"
@@ -309,19 +310,24 @@ void gfxDrawFinishFrame(bool present, int specialView) {
     if (specialView == 0) gfxRunStep(fs().upper.clearSpriteCounters);
     if (present) {
         if (g_gameVars.frameGrabShow) gfxRunStep(s.frameGrabShow, float(g_gameVars.frameGrabShow));
+        // The loading screen draws only while its depth is raised (full-screen 2-D scale).
         if (gfx_state.mapLoadState == 2) {
             gfxBlankScreen();
+            loadScreenAddDepth(2);
             gfxSetup2DScreen();
             gfxSetViewport3D(gfxMainViewport(), -1);
             gfxRunStep(s.loadUpdateFinish);
             const bool browsing = s.loadScreenBrowsing && s.loadScreenBrowsing();
             if (browsing) gfxRunStep(s.loadScreenDraw);
+            loadScreenAddDepth(-2);
             if (!browsing) gfxRunStep(s.loadScreenLeave);
         } else if (g_frame.gameState == kGameModeLoading) {
             gfxBlankScreen();
+            loadScreenAddDepth(2);
             gfxSetup2DScreen();
             gfxSetViewport3D(gfxMainViewport(), -1);
             gfxRunStep(s.loadScreenDraw);
+            loadScreenAddDepth(-2);
         } else {
             if (g_gameVars.frameGrab) {
                 gfxRunStep(s.frameGrab);

@@ -4,6 +4,7 @@
 #include "app/services.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
+#include "graphics/loadscreen.h"
 #include "renderer/texlib.h"
 
 #include <cstring>
@@ -37,7 +38,9 @@ void gfxLoadRelevantTextures() {
         copyVec3(camera[3], position);
         camera[3][1] += kPreloadHeight;
         std::memcpy(cam.cameraMatrix, camera, sizeof camera);
+        loadScreenAddDepth(2);
         gfxUpdateFrame(1, 0);
+        loadScreenAddDepth(-2);
         svcGraphics().loadUpdate(kPreloadStep);
     }
 

@@ -10,6 +10,7 @@
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
+#include "graphics/loadscreen.h"
 #include "graphics/warnlog.h"
 #include "renderthread/rthooks.h"
 
@@ -103,6 +104,7 @@ void graphicsInstall() {
     installShell();
     installEntities();
     installRenderThread();
+    loadScreenInstall();
 }
 
 }  // namespace

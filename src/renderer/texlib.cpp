@@ -1133,6 +1133,18 @@ int texFindBindsMatching(const char* pattern, const char** out, int max) {
     return count;
 }
 
+int texListFolder(const char* folder, std::vector<const char*>* out) {
+    std::string want = folder ? folder : "";
+    while (!want.empty() && want.back() == '/') want.pop_back();
+    int count = 0;
+    for (const BasicTexture* t : lib().textures) {
+        if (!t->dirname || strcasecmp(t->dirname, want.c_str()) != 0) continue;
+        if (out) out->push_back(t->name);
+        ++count;
+    }
+    return count;
+}
+
 BasicTexture* texRandom() {
     static bool seeded = false;
     if (!seeded) {

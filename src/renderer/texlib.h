@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "renderer/texbind.h"
 #include "renderer/texture.h"
@@ -71,6 +72,9 @@ void texLoadBuiltins();
 int texCount();
 int texFindBindsMatching(const char* pattern, const char** out, int max);
 BasicTexture* texRandom();
+// The names of the textures whose folder below "texture_library" is that folder (any case);
+// answers their count.
+int texListFolder(const char* folder, std::vector<const char*>* out);
 uint32_t texInternalFormat(const BasicTexture* texture);
 void texForegroundBegin();
 void texForegroundEnd();

@@ -1,6 +1,7 @@
 // The frame driver: the order of a frame's steps and commands, its timing and limiter, the
 // automatic detail control and the visibility scale.
 #include "framefixture.h"
+#include "graphics/loadscreen.h"
 
 #include "app/cmdcontrol.h"
 #include "renderer/rdrfeatures.h"
@@ -155,7 +156,7 @@ TEST_F(FrameOrder, ThePreloadDrawsFourLoadOnlyFramesAroundTheCameraAndPutsEveryt
     gfxFrameSteps().groupDrawWorld = [] {
         const float* m = &gfxFrameCamera().cameraMatrix[0][0];
         preloadCameras().emplace_back(m, m + 12);
-        gfxtest::event("groupDrawWorld");
+        gfxtest::event(loadScreenDepth() == 2 ? "groupDrawWorld at depth 2" : "groupDrawWorld");
     };
     Mat4 camera;
     identityMat4(camera);
@@ -166,6 +167,8 @@ TEST_F(FrameOrder, ThePreloadDrawsFourLoadOnlyFramesAroundTheCameraAndPutsEveryt
     gfxFrameCamera().fov = 62;
     gfxLoadRelevantTextures();
     EXPECT_FALSE(has("step not in a load-only frame"));
+    EXPECT_TRUE(has("step groupDrawWorld at depth 2"));
+    EXPECT_EQ(loadScreenDepth(), 0);
     ASSERT_EQ(preloadCameras().size(), 4u);
     for (int turn = 0; turn < 4; ++turn) {
         const std::vector<float>& m = preloadCameras()[std::size_t(turn)];
@@ -180,6 +183,27 @@ TEST_F(FrameOrder, ThePreloadDrawsFourLoadOnlyFramesAroundTheCameraAndPutsEveryt
     EXPECT_FLOAT_EQ(gfxFrameCamera().fov, 62.0f);
     for (int i = 0; i < 4; ++i)
         for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(gfxFrameCamera().cameraMatrix[i][k], camera[i][k]);
+}
+
+// A finishing frame that shows the loading screen raises its depth around the drawing only.
+TEST_F(FrameOrder, FinishingFramesDrawTheLoadingScreenAtARaisedDepth) {
+    static int seen = -1;
+    gfxFrameSteps().loadScreenDraw = [] { seen = loadScreenDepth(); };
+    gfxFrameSteps().loadUpdateFinish = [] { gfxtest::event(loadScreenDepth() == 2 ? "finish at 2" : "finish"); };
+    gfxFrameSteps().loadScreenBrowsing = [] { return true; };
+    const int savedState = g_frame.gameState;
+    g_frame.gameState = kGameModeLoading;
+    gfxDrawFinishFrame(true, 1);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(loadScreenDepth(), 0);
+    g_frame.gameState = savedState;
+    seen = -1;
+    gfx_state.mapLoadState = 2;
+    gfxDrawFinishFrame(true, 1);
+    gfx_state.mapLoadState = 0;
+    EXPECT_TRUE(has("step finish at 2"));
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(loadScreenDepth(), 0);
 }
 
 class FrameTiming : public Frame {};

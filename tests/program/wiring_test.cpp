@@ -17,6 +17,8 @@
 
 #include "app/subsystems.h"
 #include "file/conprint.h"
+#include "graphics/atlas.h"
+#include "graphics/loadscreen.h"
 
 #include "anim/geo.h"
 #include "anim/geoloader.h"
@@ -29,6 +31,7 @@
 #include "anim/trick.h"
 #include "app/cmddebug.h"
 #include "app/keymap.h"
+#include "app/mainloop.h"
 #include "app/pophelp.h"
 #include "app/services.h"
 #include "character/charlinks.h"
@@ -277,7 +280,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "performance tests"},
     {"graphics", "scene reset"},            // the world emptied and the default scene loaded
     {"graphics", "graphics settings"},
-    {"graphics", "loading screens"},        // and load progress
     {"graphics", "screenshots and debug views"},
     {"graphics", "camera"},
     {"graphics", "detached camera"},
@@ -289,7 +291,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "texture swaps and mini trackers"},
     {"graphics", "vis trays and portals"},
     {"graphics", "software occlusion"},     // and the view frustum tests
-    {"graphics", "texture atlas"},
     {"graphics", "image capture"},
     {"graphics", "portraits"},
     {"graphics", "entity graphics"},
@@ -332,7 +333,7 @@ const Row kRows[] = {
     LATER(GeoRendererHooks, freeRenderSetup, "renderer", "model drawing"),
     LATER(GeoRendererHooks, redoRenderSetup, "renderer", "model drawing"),
     // ---- anim/geoloader.h
-    LATER(GeoFrameHooks, loadUpdate, "graphics", "loading screens"),
+    ROW(GeoFrameHooks, loadUpdate, "graphics"),
     LATER(GeoFrameHooks, occlusionClear, "graphics", "software occlusion"),
     LATER(GeoFrameHooks, occlusionDropModel, "graphics", "software occlusion"),
     LATER(GeoFrameHooks, resetWeldedModels, "graphics", "group draw extras"),
@@ -489,7 +490,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, enterEditor, "devtools"),
     ROW(DevCmdServices, mapTool, "devtools"),
     ROW(DevCmdServices, worldRecalc, "devtools"),
-    LATER(DevCmdServices, atlasStep, "graphics", "texture atlas"),
+    ROW(DevCmdServices, atlasStep, "graphics"),
     LATER(DevCmdServices, headshotClear, "graphics", "portraits"),
     ROW(DevCmdServices, clearAgreementSignatures, "frontend"),
     ROW(DevCmdServices, canStartStaticMap, "missions"),
@@ -641,8 +642,8 @@ const Row kRows[] = {
     LATER(DemoServices, cameraOverride, "graphics", "camera"),
     LATER(DemoServices, setCameraTarget, "graphics", "camera"),
     LATER(DemoServices, cutSceneCamera, "graphics", "camera"),
-    LATER(DemoServices, addLoading, "graphics", "loading screens"),
-    LATER(DemoServices, resetLoadProgress, "graphics", "loading screens"),
+    ROW(DemoServices, addLoading, "graphics"),
+    ROW(DemoServices, resetLoadProgress, "graphics"),
     ROW(DemoServices, preloadTextures, "graphics"),
     LATER(DemoServices, screenshot, "graphics", "screenshots and debug views"),
     ROW(DemoServices, wakeTextureLoader, "renderer"),
@@ -723,15 +724,15 @@ const Row kRows[] = {
     LATER(GraphicsServices, storeScreenSettings, "graphics", "graphics settings"),
     ROW(GraphicsServices, offscreenRenderActive, "graphics"),
     LATER(GraphicsServices, clearConsoleWheel, "graphics", "camera"),
-    LATER(GraphicsServices, atlasPicture, "graphics", "texture atlas"),
+    ROW(GraphicsServices, atlasPicture, "graphics"),
     ROW(GraphicsServices, debugTextAdd, "graphics"),
     ROW(GraphicsServices, debugTextWidth, "graphics"),
     ROW(GraphicsServices, warningLine, "graphics"),
     LATER(GraphicsServices, drawSquare, "graphics", "screenshots and debug views"),
     LATER(GraphicsServices, imageServerRun, "graphics", "image server mode"),
     LATER(GraphicsServices, frameDebugText, "graphics", "screenshots and debug views"),
-    LATER(GraphicsServices, clearAtlasUse, "graphics", "texture atlas"),
-    LATER(GraphicsServices, loadScreenShown, "graphics", "loading screens"),
+    ROW(GraphicsServices, clearAtlasUse, "graphics"),
+    ROW(GraphicsServices, loadScreenShown, "graphics"),
     LATER(GraphicsServices, detachedCamera, "graphics", "detached camera"),
     LATER(GraphicsServices, cameraFollowed, "graphics", "camera"),
     LATER(GraphicsServices, clearCameraFollow, "graphics", "camera"),
@@ -747,17 +748,17 @@ const Row kRows[] = {
     ROW(GraphicsServices, xyprint, "graphics"),
     ROW(GraphicsServices, setup2DScreen, "graphics"),
     ROW(GraphicsServices, setViewport3D, "graphics"),
-    LATER(GraphicsServices, loadScreenStart, "graphics", "loading screens"),
-    LATER(GraphicsServices, drawLoadScreen, "graphics", "loading screens"),
+    ROW(GraphicsServices, loadScreenStart, "graphics"),
+    ROW(GraphicsServices, drawLoadScreen, "graphics"),
     LATER(GraphicsServices, getSavedSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, getDefaultSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, applySettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, settingsUpgrade, "graphics", "graphics settings"),
     LATER(GraphicsServices, safeModeSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, getSettings, "graphics", "graphics settings"),
-    LATER(GraphicsServices, loadUpdate, "graphics", "loading screens"),
+    ROW(GraphicsServices, loadUpdate, "graphics"),
     LATER(GraphicsServices, resetScene, "graphics", "scene reset"),
-    LATER(GraphicsServices, setLoadingTip, "graphics", "loading screens"),
+    ROW(GraphicsServices, setLoadingTip, "graphics"),
     ROW(HudServices, loadMapDefs, "hud"),
     ROW(HudServices, showNeighborhoodName, "hud"),
     ROW(HudServices, lowHealthHeartbeat, "hud"),
@@ -827,7 +828,7 @@ const Row kRows[] = {
     // ---- sound/sndhost.h
     ROW(SoundHost, listenerVelocity, "sound"),
     LATER(SoundHost, canHear, "graphics", "vis trays and portals"),
-    LATER(SoundHost, loadScreenFade, "graphics", "loading screens"),
+    ROW(SoundHost, loadScreenFade, "graphics"),
     ROW(SoundHost, frameTimeStep, "sound"),
     ROW(SoundHost, stagedDataMissing, "sound"),
     ROW(SoundHost, loadGroupDefs, "sound"),
@@ -911,8 +912,8 @@ const Row kRows[] = {
     ROW(CharRuleLinks, registerRequiresOperators, "character"),
     ROW(CharRuleLinks, canStackPower, "character"),
     ROW(CharRuleLinks, targetIsFriend, "entity"),
-    LATER(CharServices, defaultTexture, "graphics", "texture atlas"),
-    LATER(CharServices, atlasLoadTexture, "graphics", "texture atlas"),
+    ROW(CharServices, defaultTexture, "graphics"),
+    ROW(CharServices, atlasLoadTexture, "graphics"),
     ROW(CharServices, trayAddServerPriorityPower, "hud"),
     ROW(CharServices, trayRemoveServerPriorityPower, "hud"),
     ROW(CharServices, trayRefreshServerTrayPowers, "hud"),
@@ -1040,8 +1041,8 @@ const Row kRows[] = {
     // ---- entity/dooranim.h
     ROW(DoorGfxServices, preloadTextures, "graphics"),
     LATER(DoorGfxServices, setRefreshAfterMove, "graphics", "texture swaps and mini trackers"),
-    LATER(DoorGfxServices, loadsPending, "graphics", "loading screens"),
-    LATER(DoorGfxServices, fillScreen, "graphics", "loading screens"),
+    ROW(DoorGfxServices, loadsPending, "graphics"),
+    ROW(DoorGfxServices, fillScreen, "graphics"),
     ROW(EntFontServices, setTextColors, "font"),
     ROW(EntFontServices, printTextFlags, "font"),
     // ---- entity/entclientsvc.h
@@ -1367,7 +1368,7 @@ const Row kRows[] = {
     ROW(GameStartServices, sendNewCharacter, "entity"),
     ROW(GameStartServices, dialog, "widgets"),
     ROW(GameStartServices, loginScreen, "frontend"),
-    LATER(GameStartServices, loadScreenReset, "graphics", "loading screens"),
+    ROW(GameStartServices, loadScreenReset, "graphics"),
     LATER(GameStartServices, resetScene, "graphics", "scene reset"),
     ROW(GameStartServices, clearToBlack, "graphics"),
     ROW(GameStartServices, hudResetMap, "hud"),
@@ -1619,8 +1620,8 @@ const Row kRows[] = {
     ROW(MapLinkServices, controlOwnEntity, "movement"),
     ROW(MapLinkServices, receiveGroups, "world"),
     ROW(MapLinkServices, receiveDynamicDefs, "world"),
-    LATER(MapLinkServices, loadUpdate, "graphics", "loading screens"),
-    LATER(MapLinkServices, loadScreenReset, "graphics", "loading screens"),
+    ROW(MapLinkServices, loadUpdate, "graphics"),
+    ROW(MapLinkServices, loadScreenReset, "graphics"),
     ROW(MapLinkServices, mapLoadBegin, "renderer"),
     ROW(MapLinkServices, mapLoadFinish, "renderer"),
     ROW(MapLinkServices, flushBackgroundLoads, "renderer"),
@@ -1833,16 +1834,16 @@ const Row kRows[] = {
     // ---- world/worldreceive.h
     LATER(WorldReceiveServices, occlusionClear, "graphics", "software occlusion"),
     LATER(WorldReceiveServices, clearCachedTracker, "graphics", "texture swaps and mini trackers"),
-    LATER(WorldReceiveServices, fullLoadReset, "graphics", "loading screens"),
-    LATER(WorldReceiveServices, loadScreensChanged, "graphics", "loading screens"),
-    LATER(WorldReceiveServices, loadScreenForPath, "graphics", "loading screens"),
+    LATER(WorldReceiveServices, fullLoadReset, "graphics", "world traversal"),
+    ROW(WorldReceiveServices, loadScreensChanged, "graphics"),
+    ROW(WorldReceiveServices, loadScreenForPath, "graphics"),
     LATER(WorldReceiveServices, lodScaleChanged, "graphics", "world traversal"),
     LATER(WorldReceiveServices, fogReset, "graphics", "fog"),
     LATER(WorldReceiveServices, visTraysDetail, "graphics", "vis trays and portals"),
     LATER(WorldReceiveServices, weld, "graphics", "group draw extras"),
     ROW(WorldReceiveServices, windowTitle, "devtools"),
     ROW(WorldReceiveServices, crashText, "world"),
-    LATER(WorldReceiveServices, loadUpdate, "graphics", "loading screens"),
+    ROW(WorldReceiveServices, loadUpdate, "graphics"),
     ROW(WorldReceiveServices, automapRemoveIcons, "hud"),
     ROW(WorldReceiveServices, automapSetup, "hud"),
     LATER(WorldReceiveServices, soundWorldChanged, "sound", "ambient spheres and scripts"),
@@ -1885,7 +1886,7 @@ const Row kRows[] = {
     LATER(WorldGraphicsServices, applyWorldTexSwaps, "graphics", "texture swaps and mini trackers"),
     LATER(WorldGraphicsServices, mapImage, "graphics", "image capture"),
     LATER(WorldGraphicsServices, hiddenDynamic, "graphics", "world traversal"),
-    LATER(WorldGraphicsServices, loadUpdate, "graphics", "loading screens"),
+    ROW(WorldGraphicsServices, loadUpdate, "graphics"),
     ROW(WorldLoaderServices, ensureLoaded, "world"),
     ROW(WorldLoaderServices, loadFile, "world"),
     ROW(WorldLoaderServices, libraryFileOf, "world"),
@@ -2151,6 +2152,19 @@ TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
     fileResetForTests();
 }
 
+// The sound volumes follow the loading screen: the other classes are silent right after a draw.
+TEST(Wiring, SoundFadesWithTheLoadingScreen) {
+    appInstallProgram();
+    const int savedState = g_frame.gameState;
+    loadScreenStart(kLoginBackground);
+    g_frame.gameState = 3;  // loading
+    loadScreenDraw();
+    EXPECT_FLOAT_EQ(sndHost().loadScreenFade(false), 0.0f);
+    g_frame.gameState = savedState;
+    loadScreenResetForTests();
+    atlasResetForTests();
+}
+
 // The shell's frame step draws the graphics frame: the debug text the shell, the entities and the
 // render thread's tweak menu print reaches the frame's text list, and the frame sends it.
 std::vector<int>& frameCommands() {
@@ -2204,6 +2218,17 @@ TEST(Wiring, CostumeTextureVariantsAreThoseTheLibraryHas) {
     EXPECT_EQ(costume_BodyTypeTexture(costume, "Chest_Missing"), "Chest_Missing");
     costume_Destroy(costume);
     texLibraryResetForTests();
+}
+
+// The characters name their icons; the program's wiring answers them from the interface atlas,
+// with its white for a name the atlas lacks.
+TEST(Wiring, CharacterIconsAreAtlasEntries) {
+    appInstallProgram();
+    AtlasTex* icon = charServices().atlasLoadTexture("Veraviri_icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon, atlasLoadTexture("Veraviri_icon.tga"));
+    ASSERT_NE(charServices().defaultTexture(), nullptr);
+    EXPECT_STREQ(charServices().defaultTexture()->name, "white");
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// Decoding of a texture's raw image (a whole DDS image, DXT1/3/5 or an uncompressed stored
+// format, or the 24-bit image of a JPEG texture) to plain RGBA, for the code that copies
+// texture pixels on the processor.
+#pragma once
+
+#include <cstdint>
+
+struct TexData;
+
+// Replaces the image by its top level as RGBA bytes (format GL_RGBA, no mip levels; width and
+// height those of that level). False, with the record left as it was, when the bytes do not
+// hold an image of a format it reads.
+bool dxtDecompress(TexData* data);
+
+// One 4 x 4 block into 16 RGBA pixels (row by row). dxt3/dxt5 blocks are 16 bytes, dxt1 8.
+void dxtDecodeBlock(uint32_t glFormat, const uint8_t* block, uint8_t out[64]);
