@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/thread.h"
 #include "renderer/rdrfeatures.h"
+#include "renderer/rdrframe.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtframe.h"
 #include "system/timing.h"
@@ -94,18 +95,6 @@ void dump(const char* suffix) {
     gfxDumpBuffers(gfxMainViewport()->name, suffix);
 }
 
-void sendFrameSettings() {
-    if (fs().steps.sendFrameSettings) {
-        fs().steps.sendFrameSettings();
-        return;
-    }
-    RtFrameSettingsCmd settings{};
-    settings.frameNumber = g_frame.frameCount;
-    settings.settings = uint32_t(g_gameVars.sliClear & 0xff) | uint32_t(g_gameVars.sliFBOs & 0xff) << 8 |
-                        uint32_t(g_gameVars.sliLimit & 0xff) << 16;
-    gfxQueue(RDRCMD_SET_FRAME_SETTINGS, &settings, sizeof settings);
-}
-
 }  // namespace
 
 void gfxFontRenderAndReset(int depthMode, float depth) {
@@ -179,7 +168,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
     const int mode = g_frame.gameState;
     GfxFrameSteps& s = fs().steps;
     const int32_t savedFxdebug = g_gameVars.fxdebug;
-    sendFrameSettings();
+    rdrSendFrameSettings();
 
     if (gfx_state.resetPreviousNearest) {
         gfx_state.resetPreviousNearest = false;
@@ -230,9 +219,9 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
     gfxSetCaptureSize(0, 0);
     gfxQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
     if (gfx_state.flags & kGfxRenderScale) {
-        RtViewportCmd rect{};
-        windowGetSize(&rect.width, &rect.height);
-        gfxQueue(RDRCMD_SET_VIEWPORT, &rect, sizeof rect);
+        int width = 0, height = 0;
+        windowGetSize(&width, &height);
+        rdrSetViewport(0, 0, width, height, false);
     }
     if (gfx_state.flags & (kGfxPostprocessing | kGfxRenderScale)) {
         const GfxMainBuffer* buffer = &gfxMainBuffer();

@@ -84,7 +84,6 @@ GfxClock& gfxClock();
 // world walk, sky, effects, particles, viewports, loading screens, captures). A step left null
 // is skipped; its owner fills it when it is built.
 struct GfxFrameSteps {
-    void (*sendFrameSettings)();
     void (*cubemapUpdate)();
     void (*updateReflections)();
     void (*renderSecondaryViewports)();
@@ -107,7 +106,6 @@ struct GfxFrameSteps {
     void (*screenFadeDisplay)();
     // The passes of a view.
     void (*entLightReset)();
-    void (*sendLightingState)(Viewport* viewport);
     void (*makeTargetCurrent)(PBuffer* target);
     void (*mainBufferMakeCurrent)();
     void (*mainBufferInit)(int width, int height, int flags, int samples, int stencilBits, int colorTargets,
@@ -136,6 +134,9 @@ struct GfxFrameSteps {
     void (*partDrawAllSystems)();
     void (*sunGlowApply)(bool drawSky);
     int (*texWordsPixelsPerSecond)();
+    // The scene reset.
+    void (*fxDeleteAll)();
+    void (*fxDebrisFreeAll)();  // every debris piece freed and the debris state reset
 };
 GfxFrameSteps& gfxFrameSteps();
 
@@ -181,6 +182,10 @@ void gfxShowStatusLines();
 // View passes.
 void gfxRenderViewport(Viewport* viewport);
 void gfxDrawSetupDrawing(Viewport* viewport);
+// What the renderer's lighting block says of the view: its kind, cube maps, fog, frame time, the
+// background until a sky exists; then the block and the background go to the render thread.
+void gfxFillViewFacts(const Viewport* viewport);
+void gfxSendViewLighting(const Viewport* viewport);
 void gfxWindowReshape();
 void gfxSetupStuffToDraw(Viewport* viewport);
 void gfxClearViewport(Viewport* viewport);
@@ -214,6 +219,25 @@ template <typename Fn, typename... Args>
 inline void gfxRunStep(Fn fn, Args... args) {
     if (fn) fn(args...);
 }
+// The world's scene state the scene reset empties: its size is fixed, its contents belong to the
+// world walk and the sky that fill it.
+struct GfxSceneState {
+    uint32_t words[20];
+};
+static_assert(sizeof(GfxSceneState) == 80);
+struct GfxSceneValues {
+    GfxSceneState state;
+    int counters[2];
+    // The shell's three scene values, back to 0, 1 and 0.0 with every reset.
+    int32_t flag0;
+    int32_t flag1;
+    float amount;
+};
+GfxSceneValues& gfxSceneValues();
+// Empties the world and loads the default scene; freeAllGeometry frees every kind of geometry,
+// else only the world's.
+void gfxResetScene(int freeAllGeometry);
+
 // Everything back to the start of the process (tests); the frame reset includes the passes'.
 void gfxFrameReset();
 void gfxPassesReset();

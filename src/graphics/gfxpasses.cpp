@@ -1,5 +1,6 @@
 // The passes of one view: its switches, render target, view and projection, draw lists, clear,
 // and the opaque, underwater, alpha, stencil-shadow and particle passes in their fixed order.
+#include "app/cmdcontrol.h"
 #include "app/cmdgamevars.h"
 #include "app/idleframe.h"
 #include "app/mainloop.h"
@@ -9,6 +10,7 @@
 #include "graphics/gfxqueue.h"
 #include "graphics/gfxview.h"
 #include "renderer/rdrfeatures.h"
+#include "renderer/rdrframe.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtframe.h"
@@ -75,7 +77,47 @@ uint32_t argb(const uint8_t rgba[4]) {
     return uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
 }
 
+bool shadowMapKind(int kind) {
+    return kind >= kViewportKindShadowFirst && kind <= kViewportKindShadowLast;
+}
+
 }  // namespace
+
+void gfxFillViewFacts(const Viewport* viewport) {
+    RdrViewFacts& f = rdrViewFacts();
+    const GameCmdVars& v = g_gameVars;
+    f.viewType = viewport->kind;
+    f.mainView = (gfx_state.flags & kGfxMainView) != 0;
+    f.usesCubemaps = (gfx_state.flags & kGfxCubemapsThisView) != 0;
+    f.cubemapMode = v.useCubemap;
+    f.shadowMapView = shadowMapKind(viewport->kind);
+    f.cameraIndoors = !gfx_state.walkOutdoors;
+    f.timeOfDay = g_serverTimeValues.time;
+    f.frameTime = uint32_t(g_frame.renderClock);
+    // The console's fog until the fog of the scene is drawn.
+    const bool fog = !v.noFog && v.fogdist[1] > v.fogdist[0];
+    f.fogStart = fog ? v.fogdist[0] : 0.0f;
+    f.fogEnd = fog ? v.fogdist[1] : 0.0f;
+    for (int i = 0; i < 3; ++i) f.fogColor[i] = fog ? v.fogcolor[i] : 0.0f;
+    // Until a sky sets the background, the window keeps the shell's plain colour.
+    if (!gfxFrameSteps().drawSky) {
+        f.background[0] = kIdleFrameRed;
+        f.background[1] = kIdleFrameGreen;
+        f.background[2] = kIdleFrameBlue;
+    }
+}
+
+void gfxSendViewLighting(const Viewport* viewport) {
+    gfxFillViewFacts(viewport);
+    const GfxFrameCamera& cam = gfxFrameCamera();
+    // The sun's direction as the view sees it (rotation only).
+    RdrSceneLight& light = rdrSceneLight();
+    Vec3 direction = {light.direction[0], light.direction[1], light.direction[2]}, viewDirection;
+    mulVecMat3(cam.viewMatrix, direction, viewDirection);
+    for (int i = 0; i < 3; ++i) light.directionView[i] = viewDirection[i];
+    light.directionView[3] = light.direction[3];
+    rdrSendLightingState(&cam.cameraMatrix[0][0], &cam.viewMatrix[0][0]);
+}
 
 void gfxPassesReset() {
     ps() = PassState{};
@@ -155,7 +197,7 @@ void gfxDrawSetupDrawing(Viewport* viewport) {
         gfxRunStep(s.mainBufferMakeCurrent);
     }
     gfxRunStep(s.sunGlowApply, viewport->drawSky);
-    gfxRunStep(s.sendLightingState, viewport);
+    gfxSendViewLighting(viewport);
 }
 
 void gfxSetupStuffToDraw(Viewport* viewport) {
@@ -189,11 +231,6 @@ void gfxSetupStuffToDraw(Viewport* viewport) {
 void gfxClearViewport(Viewport* viewport) {
     const bool stencil = (gfx_state.flags & kGfxStencilAvailable) != 0;
     if (gfx_state.flags & kGfxMainView) {
-        // Until a sky sets the clear colour, the window keeps the shell's plain colour.
-        if (!gfxFrameSteps().drawSky) {
-            const RtClearColorCmd plain{kIdleFrameRed, kIdleFrameGreen, kIdleFrameBlue};
-            gfxQueue(RDRCMD_SET_CLEAR_COLOR, &plain, sizeof plain);
-        }
         gfxQueueInt(RDRCMD_CLEAR, stencil ? 14 : 10);
     } else {
         gfxQueueInt(RDRCMD_CLEAR, viewport->clearMask);

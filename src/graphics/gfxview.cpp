@@ -7,9 +7,7 @@
 #include "app/startup.h"
 #include "app/window.h"
 #include "graphics/gfxframe.h"
-#include "graphics/gfxqueue.h"
-#include "renderthread/rdrcmd.h"
-#include "renderthread/rtframe.h"
+#include "renderer/rdrframe.h"
 #include "system/rand.h"
 
 #include <cmath>
@@ -30,7 +28,6 @@ struct ViewState {
     Vec4 frustum[6]{};
     Viewport main{};
     int captureWidth = 0, captureHeight = 0;
-    float projection[16]{};
 };
 
 ViewState& vs() {
@@ -76,35 +73,6 @@ float planeDistance(const Vec4 plane, const Vec3 p) {
     return plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] - plane[3];
 }
 
-void queueProjection(const float m[16]) {
-    std::memcpy(vs().projection, m, sizeof vs().projection);
-    gfxQueue(RDRCMD_SET_PROJECTION, m, 16 * sizeof(float));
-}
-
-// The column-major perspective matrix of a vertical field of view.
-void perspectiveMatrix(float m[16], float fovY, float aspect, float nearPlane, float farPlane) {
-    std::memset(m, 0, 16 * sizeof(float));
-    const float f = 1.0f / std::tan(radians(fovY) * 0.5f);
-    const float depth = nearPlane - farPlane;
-    m[0] = aspect != 0 ? f / aspect : f;
-    m[5] = f;
-    m[10] = depth != 0 ? (farPlane + nearPlane) / depth : -1.0f;
-    m[11] = -1.0f;
-    m[14] = depth != 0 ? 2.0f * farPlane * nearPlane / depth : 0.0f;
-}
-
-void orthoMatrix(float m[16], float l, float r, float b, float t, float n, float f) {
-    std::memset(m, 0, 16 * sizeof(float));
-    m[0] = r != l ? 2.0f / (r - l) : 1.0f;
-    m[5] = t != b ? 2.0f / (t - b) : 1.0f;
-    m[10] = f != n ? -2.0f / (f - n) : 1.0f;
-    m[12] = r != l ? -(r + l) / (r - l) : 0.0f;
-    m[13] = t != b ? -(t + b) / (t - b) : 0.0f;
-    m[14] = f != n ? -(f + n) / (f - n) : 0.0f;
-    m[15] = 1.0f;
-}
-
-
 // Wider than 4:3 in the game view or under the letterbox: the field of view narrows so the
 // vertical angle shows what a 4:3 display would.
 bool narrowsWideFov() {
@@ -129,8 +97,6 @@ void clientSize(int* width, int* height) {
 void orthoSetup(const Viewport* vp) {
     GfxCullValues& c = gfxCullValues();
     rdrSetPerspective(kOrthoCullFov, kOrthoCullFov, vp->nearPlane, vp->farPlane, false);
-    float m[16];
-    orthoMatrix(m, vp->left, vp->right, vp->bottom, vp->top, vp->nearPlane, vp->farPlane);
     const float l = vp->left, r = vp->right, b = vp->bottom, t = vp->top;
     const float n = -vp->nearPlane, f = -vp->farPlane;
     const Vec3 nlb = {l, b, n}, nrb = {r, b, n}, nlt = {l, t, n}, nrt = {r, t, n};
@@ -147,7 +113,8 @@ void orthoSetup(const Viewport* vp) {
     for (Vec4& plane : c.orthoPlanes)
         for (float& v : plane) v = -v;
     c.ortho = true;
-    queueProjection(m);
+    rdrSetOrthoMatrix(vp->left, vp->right, vp->bottom, vp->top, vp->nearPlane, vp->farPlane);
+    rdrSetProjectionMatrix();
 }
 
 }  // namespace
@@ -221,11 +188,7 @@ void gfxSetViewMat(const Mat4 camera) {
 
 void rdrSetPerspective(float fovY, float fovProduct, float nearPlane, float farPlane, bool send) {
     const float aspect = fovY != 0 ? fovProduct / fovY : 1.0f;
-    if (send) {
-        float m[16];
-        perspectiveMatrix(m, fovY, aspect, nearPlane, farPlane);
-        queueProjection(m);
-    }
+    if (send) rdrSetProjection(fovY, aspect, nearPlane, farPlane, false, false);
     GfxCullValues& c = gfxCullValues();
     const float v = radians(fovY) * 0.5f;
     const float h = 0.5f * 2.0f * std::atan2(aspect * std::tan(v), 1.0f);
@@ -244,7 +207,10 @@ void gfxSetViewport3D(Viewport* viewport, int fovOverride) {
     if (viewport && viewport->specialView) fovOverride = int(viewport->fov);
     int clientW, clientH;
     clientSize(&clientW, &clientH);
-    RtViewportCmd rect{};
+    struct {
+        int x, y, width, height;
+        bool scissor;
+    } rect{};
     float nearPlane = g_gameVars.nearz, farPlane = g_gameVars.farz;
     const GfxMainBuffer& buffer = gfxMainBuffer();
     if ((gfx_state.flags & kGfxRenderToPBuffer) && !gfx_state.uniformScale && buffer.made) {
@@ -257,13 +223,13 @@ void gfxSetViewport3D(Viewport* viewport, int fovOverride) {
         rect.y = viewport->subY;
         const bool offset = rect.x != 0 || rect.y != 0;
         const bool partial = rect.width != viewport->width || rect.height != viewport->height;
-        rect.scissor = (offset || partial) ? 1 : 0;
+        rect.scissor = offset || partial;
         nearPlane = viewport->nearPlane;
         farPlane = viewport->farPlane;
     } else {
         gfxScreenSize(&rect.width, &rect.height);
     }
-    gfxQueue(RDRCMD_SET_VIEWPORT, &rect, sizeof rect);
+    rdrSetViewport(rect.x, rect.y, rect.width, rect.height, rect.scissor);
 
     float fov, aspect;
     const float height = rect.height > 0 ? float(rect.height) : 1.0f;
@@ -459,10 +425,6 @@ bool gfxSegmentOutsidePlanesFast(const Vec4 planes[6], const Vec3 start, const V
     return outside;
 }
 
-const float* gfxProjectionMatrix() {
-    return vs().projection;
-}
-
 void gfxViewReset() {
     ViewState& s = vs();
     s.cull = GfxCullValues{};
@@ -473,5 +435,4 @@ void gfxViewReset() {
     std::memset(s.frustum, 0, sizeof s.frustum);
     s.main = Viewport{};
     s.captureWidth = s.captureHeight = 0;
-    std::memset(s.projection, 0, sizeof s.projection);
 }

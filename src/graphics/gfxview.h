@@ -60,8 +60,6 @@ void gfxBoundsExpand(Vec3 minimum, Vec3 maximum, const Vec3 p);
 bool gfxSegmentOutsidePlanes(const Vec4 planes[6], const Vec3 start, const Vec3 direction, float radius);
 bool gfxSegmentOutsidePlanesFast(const Vec4 planes[6], const Vec3 start, const Vec3 direction, float radius);
 
-// The projection matrix sent last (column-major, as render command 5 takes it).
-const float* gfxProjectionMatrix();
 // The shake's field-of-view reduction, drawn from the runtime library's generator.
 float gfxShakeFovReduction(float cameraShake);
 

@@ -46,6 +46,7 @@ void installShell() {
     };
     g.setup2DScreen = &gfxSetup2DScreen;
     g.setViewport3D = [] { gfxSetViewport3D(gfxMainViewport(), -1); };
+    g.resetScene = [] { gfxResetScene(1); };
     svcSetGraphics(g);
 
     DevCmdServices dev = devCmdServices();
@@ -87,6 +88,7 @@ void installEntities() {
 
     GameStartServices start = gameStartServices();
     start.clearToBlack = &gfxClearToBlack;
+    start.resetScene = [] { gfxResetScene(1); };
     gameStartSetServices(start);
 }
 

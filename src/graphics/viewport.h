@@ -10,6 +10,8 @@ struct PBuffer;
 struct BasicTexture;
 
 inline constexpr int kViewportKindMain = 1;
+inline constexpr int kViewportKindShadowFirst = 2;  // shadow-map cascades 2..5
+inline constexpr int kViewportKindShadowLast = 5;
 inline constexpr int kViewportKindSpecialMain = 9;  // a load-only or special main view
 inline constexpr int kViewportMaxClipPlanes = 6;
 

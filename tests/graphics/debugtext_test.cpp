@@ -52,7 +52,9 @@ TEST_F(DebugText, TheFrameSendsCountEntriesAndBufferThenEmptiesTheList) {
     const gfxtest::Command& c = log().commands[0];
     EXPECT_EQ(c.id, RDRCMD_DRAW_TEXT_LIST);
     const std::size_t texts = sizeof "fps 60" + sizeof "second";
-    ASSERT_EQ(c.payload.size(), 4 + 2 * sizeof(DebugTextEntry) + texts);
+    // The queue keeps payloads in 16-byte slots: the recorded bytes are the payload, padded.
+    const std::size_t bytes = 4 + 2 * sizeof(DebugTextEntry) + texts;
+    ASSERT_EQ(c.payload.size(), (bytes + 15) / 16 * 16);
     int32_t count;
     std::memcpy(&count, c.payload.data(), 4);
     EXPECT_EQ(count, 2);

@@ -1,4 +1,4 @@
-// The graphics frame's tests: a recorder behind the frame's render queue that keeps every
+// The graphics frame's tests: a recorder behind the render thread's queue that keeps every
 // command's id and payload in order, the frame's steps recording their names into the same log,
 // a clock the test moves, and a forced window size.
 #pragma once
@@ -9,7 +9,7 @@
 #include "app/window.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
-#include "graphics/gfxqueue.h"
+#include "queuerecorder.h"
 #include "graphics/gfxview.h"
 #include "graphics/warnlog.h"
 
@@ -37,16 +37,16 @@ struct Log {
     bool uniform = false;
 };
 
+// The log with every command queued so far taken in, so that steps and commands keep their order.
 inline Log& log() {
     static Log l;
+    queueRecorderTake([](int id, const unsigned char* payload, std::size_t size) {
+        Command c{id, {}};
+        if (payload && size) c.payload.assign(payload, payload + size);
+        l.commands.push_back(std::move(c));
+        l.events.push_back("cmd " + std::to_string(id));
+    });
     return l;
-}
-
-inline void record(int command, const void* payload, std::size_t size) {
-    Command c{command, {}};
-    if (payload && size) c.payload.assign(static_cast<const unsigned char*>(payload), static_cast<const unsigned char*>(payload) + size);
-    log().commands.push_back(std::move(c));
-    log().events.push_back("cmd " + std::to_string(command));
 }
 
 inline void event(const char* name) {
@@ -92,7 +92,7 @@ protected:
         gfxViewReset();
         debugTextReset();
         gfxWarningReset();
-        gfxSetRenderSink(&record);
+        queueRecorderStart();
         recordSteps();
         GfxUpperHooks& upper = gfxUpperHooks();
         upper = GfxUpperHooks{};
@@ -107,12 +107,15 @@ protected:
         clock.wallMs = [] { return uint32_t(log().ticks / 1000); };
         savedVars_ = g_gameVars;
         savedFrame_ = g_frame;
+        // The shell's start values: a projection needs a near plane in front of the eye.
+        g_gameVars.nearz = 0.73f;
+        g_gameVars.farz = 20000;
         windowSetForcedSize(1024, 768);
         g_frame.gameState = kGameModePlay;
         g_frame.frameCount = 1;
     }
     void TearDown() override {
-        gfxSetRenderSink(nullptr);
+        queueRecorderStop();
         gfxClock() = saved_;
         gfxFrameSteps() = GfxFrameSteps{};
         gfxUpperHooks() = GfxUpperHooks{};

@@ -2,7 +2,10 @@
 // particles, and the main off-screen buffer's size and flags.
 #include "framefixture.h"
 
+#include "app/idleframe.h"
 #include "renderer/rdrfeatures.h"
+#include "renderer/rdrframe.h"
+#include "renderthread/rtframe.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 
@@ -141,14 +144,40 @@ TEST_F(Passes, TheBufferIsMadeOnceWhileNothingChanges) {
     gfx_state.flags = 0;
 }
 
+// The clear colour goes with every view's lighting block: the shell's plain colour until a sky
+// sets the background, then the sky's.
 TEST_F(Passes, TheMainViewKeepsTheShellsColourUntilASkyIsDrawn) {
+    const auto clearColour = [] {
+        RtClearColorCmd colour{-1, -1, -1};
+        int lighting = 0;
+        for (const gfxtest::Command& c : log().commands) {
+            if (c.id == RDRCMD_SET_LIGHTING) ++lighting;
+            if (c.id == RDRCMD_SET_CLEAR_COLOR && lighting == 1) std::memcpy(&colour, c.payload.data(), sizeof colour);
+        }
+        return colour;
+    };
+    gfxFrameSteps().drawSky = nullptr;
     gfxUpdateFrame(0, 0);
+    EXPECT_LT(at("cmd 77"), at("cmd 10"));
     EXPECT_LT(at("cmd 10"), at("cmd 4")) << "the plain colour, then the clear";
+    const RtClearColorCmd plain = clearColour();
+    EXPECT_FLOAT_EQ(plain.red, kIdleFrameRed);
+    EXPECT_FLOAT_EQ(plain.green, kIdleFrameGreen);
+    EXPECT_FLOAT_EQ(plain.blue, kIdleFrameBlue);
+
     log().events.clear();
+    log().commands.clear();
     gfxFrameSteps().drawSky = [] { gfxtest::event("drawSky"); };
+    RdrViewFacts& facts = rdrViewFacts();
+    facts.background[0] = 0.1f;
+    facts.background[1] = 0.2f;
+    facts.background[2] = 0.3f;
     gfxUpdateFrame(0, 0);
-    EXPECT_LT(at("cmd 10"), 0) << "the sky owns the clear colour";
     EXPECT_GE(at("step drawSky"), 0);
+    const RtClearColorCmd sky = clearColour();
+    EXPECT_FLOAT_EQ(sky.red, 0.1f) << "the sky owns the clear colour";
+    EXPECT_FLOAT_EQ(sky.blue, 0.3f);
+    facts = RdrViewFacts{};
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // planes and outside codes, and the conversions between screen and world.
 #include "framefixture.h"
 
+#include "renderer/rdrframe.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtframe.h"
 #include "system/mathutil.h"
@@ -18,7 +19,7 @@ constexpr float kPi = 3.14159265f;
 
 // The vertical field of view of the last projection queued, in degrees.
 float projectedFovY() {
-    const float* m = gfxProjectionMatrix();
+    const float* m = rdrProjectionMatrix();
     return 2.0f * std::atan(1.0f / m[5]) * 180.0f / kPi;
 }
 

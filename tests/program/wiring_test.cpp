@@ -17,6 +17,7 @@
 
 #include "app/subsystems.h"
 #include "file/conprint.h"
+#include "file/file.h"
 #include "graphics/atlas.h"
 #include "graphics/loadscreen.h"
 
@@ -52,7 +53,7 @@
 #include "costume/menufile.h"
 #include "costume/npcdef.h"
 #include "graphics/debugtext.h"
-#include "graphics/gfxqueue.h"
+#include "graphics/gfxframe.h"
 #include "costume/pccservices.h"
 #include "costume/reciperequest.h"
 #include "entity/clientload.h"
@@ -97,6 +98,8 @@
 #include "sound/sound.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
+#include "world/scene.h"
+#include "../graphics/queuerecorder.h"
 #include "../renderer/texkit.h"
 
 namespace {
@@ -278,7 +281,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "text-on-texture editor"},
     {"renderer", "debug primitives"},
     {"renderer", "performance tests"},
-    {"graphics", "scene reset"},            // the world emptied and the default scene loaded
     {"graphics", "graphics settings"},
     {"graphics", "screenshots and debug views"},
     {"graphics", "camera"},
@@ -307,6 +309,31 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "cloth wind and collision"},
     {"sound", "console commands and volumes"},   // the sound commands, variables and user volumes
     {"sound", "ambient spheres and scripts"},
+    {"font", "SMF blocks"},
+    {"font", "SMF text utilities"},
+    {"font", "glyph cache and string drawing"},
+    {"font", "string sizes"},
+    {"ui", "UI font set and text printing"},
+    {"ui", "custom windows"},
+    {"ui", "dock menu"},
+    {"ui", "frames"},
+    {"ui", "help window"},
+    {"ui", "interface effects"},
+    {"ui", "window chrome"},
+    {"ui", "window commands and child buttons"},
+    {"ui", "window definitions"},
+    {"ui", "window layout file and server copy"},
+    {"ui", "window pass and placement"},
+    {"widgets", "combo box"},
+    {"widgets", "context menus"},
+    {"widgets", "dialog display"},
+    {"widgets", "dialog queue"},
+    {"widgets", "input method support"},
+    {"widgets", "list view"},
+    {"widgets", "mouse cursor"},
+    {"widgets", "picture browser"},
+    {"widgets", "standard buttons"},
+    {"widgets", "world clicks and targeting"},
 };
 
 bool unbuiltPart(const char* owner, const char* part) {
@@ -506,12 +533,12 @@ const Row kRows[] = {
     ROW(DevCmdServices, baseListRecipes, "bases"),
     ROW(DevCmdServices, baseCraft, "costume"),
     // ---- app/keymap.h
-    ROW(KeymapServices, drawTitle, "widgets"),
-    ROW(KeymapServices, textButton, "widgets"),
-    ROW(KeymapServices, keyButton, "widgets"),
-    ROW(KeymapServices, resetButton, "widgets"),
-    ROW(KeymapServices, comboBox, "widgets"),
-    ROW(KeymapServices, rowHeight, "widgets"),
+    LATER(KeymapServices, drawTitle, "widgets", "standard buttons"),
+    LATER(KeymapServices, textButton, "widgets", "standard buttons"),
+    LATER(KeymapServices, keyButton, "widgets", "standard buttons"),
+    LATER(KeymapServices, resetButton, "widgets", "standard buttons"),
+    LATER(KeymapServices, comboBox, "widgets", "combo box"),
+    LATER(KeymapServices, rowHeight, "widgets", "standard buttons"),
     ROW(KeymapServices, sendKeyProfile, "protocol"),
     ROW(KeymapServices, sendKeyBindClear, "protocol"),
     // ---- app/pophelp.h
@@ -520,18 +547,18 @@ const Row kRows[] = {
     ROW(PopHelpServices, sendState, "protocol"),
     ROW(PopHelpServices, sendLatest, "protocol"),
     ROW(PopHelpServices, playSound, "sound"),
-    ROW(PopHelpServices, windowShow, "ui"),
-    ROW(PopHelpServices, windowClose, "ui"),
-    ROW(PopHelpServices, windowOpen, "ui"),
-    ROW(PopHelpServices, windowDims, "ui"),
+    LATER(PopHelpServices, windowShow, "ui", "window definitions"),
+    LATER(PopHelpServices, windowClose, "ui", "window definitions"),
+    LATER(PopHelpServices, windowOpen, "ui", "window definitions"),
+    LATER(PopHelpServices, windowDims, "ui", "window definitions"),
     ROW(PopHelpServices, spriteHeight, "ui"),
     ROW(PopHelpServices, drawSprite, "ui"),
-    ROW(PopHelpServices, drawTitle, "ui"),
-    ROW(PopHelpServices, drawFrame, "ui"),
-    ROW(PopHelpServices, drawText, "ui"),
+    LATER(PopHelpServices, drawTitle, "ui", "UI font set and text printing"),
+    LATER(PopHelpServices, drawFrame, "ui", "frames"),
+    LATER(PopHelpServices, drawText, "ui", "UI font set and text printing"),
     ROW(PopHelpServices, mouseOver, "widgets"),
     ROW(PopHelpServices, mouseClicked, "widgets"),
-    ROW(PopHelpServices, button, "widgets"),
+    LATER(PopHelpServices, button, "widgets", "standard buttons"),
     ROW(PopHelpServices, clickUsed, "widgets"),
     // ---- app/services.h
     ROW(AnimationServices, loadStateBits, "anim"),
@@ -704,10 +731,10 @@ const Row kRows[] = {
     ROW(EntityServices, loadClientGameData, "entity"),
     ROW(EntityServices, playerLauncherStage, "entity"),
     ROW(EntityServices, setPlayerLauncherStage, "entity"),
-    ROW(FontServices, encodeSpaces, "font"),
-    ROW(FontServices, clearSizeCache, "font"),
-    ROW(FontServices, setTestMode, "font"),
-    ROW(FontServices, setDebugBoxes, "font"),
+    LATER(FontServices, encodeSpaces, "font", "SMF text utilities"),
+    LATER(FontServices, clearSizeCache, "font", "string sizes"),
+    LATER(FontServices, setTestMode, "font", "glyph cache and string drawing"),
+    LATER(FontServices, setDebugBoxes, "font", "SMF blocks"),
     ROW(FrontendServices, quitToLogin, "frontend"),
     ROW(FrontendServices, loginToCharacterList, "frontend"),
     ROW(FrontendServices, savedPassword, "protocol"),
@@ -757,7 +784,7 @@ const Row kRows[] = {
     LATER(GraphicsServices, safeModeSettings, "graphics", "graphics settings"),
     LATER(GraphicsServices, getSettings, "graphics", "graphics settings"),
     ROW(GraphicsServices, loadUpdate, "graphics"),
-    LATER(GraphicsServices, resetScene, "graphics", "scene reset"),
+    ROW(GraphicsServices, resetScene, "graphics"),
     ROW(GraphicsServices, setLoadingTip, "graphics"),
     ROW(HudServices, loadMapDefs, "hud"),
     ROW(HudServices, showNeighborhoodName, "hud"),
@@ -857,32 +884,32 @@ const Row kRows[] = {
     ROW(TextureServices, loadHeaders, "renderer"),
     ROW(TextureServices, loadBuiltinTextures, "renderer"),
     LATER(TextureServices, texWordsEditor, "renderer", "text-on-texture editor"),
-    ROW(UiServices, windowsResized, "ui"),
-    ROW(UiServices, windowDragging, "ui"),
+    LATER(UiServices, windowsResized, "ui", "window pass and placement"),
+    LATER(UiServices, windowDragging, "ui", "window chrome"),
     ROW(UiServices, gameViewActive, "ui"),
     ROW(UiServices, registerMenuActive, "ui"),
     ROW(UiServices, serveMenus, "ui"),
     ROW(UiServices, usesUniformScale, "ui"),
-    ROW(UiServices, gameMenuSuppressed, "ui"),
-    ROW(UiServices, printText, "ui"),
-    ROW(UiServices, setup2DText, "ui"),
-    ROW(UiServices, fontsLoad, "ui"),
-    ROW(UiServices, helpLoad, "ui"),
-    ROW(UiServices, windowInitAll, "ui"),
-    ROW(WidgetServices, imeEvent, "widgets"),
-    ROW(WidgetServices, freeCursorCaches, "widgets"),
+    LATER(UiServices, gameMenuSuppressed, "ui", "window pass and placement"),
+    LATER(UiServices, printText, "ui", "UI font set and text printing"),
+    LATER(UiServices, setup2DText, "ui", "UI font set and text printing"),
+    LATER(UiServices, fontsLoad, "ui", "UI font set and text printing"),
+    LATER(UiServices, helpLoad, "ui", "help window"),
+    LATER(UiServices, windowInitAll, "ui", "window definitions"),
+    LATER(WidgetServices, imeEvent, "widgets", "input method support"),
+    LATER(WidgetServices, freeCursorCaches, "widgets", "mouse cursor"),
     ROW(WidgetServices, mouseInputBlocked, "widgets"),
     ROW(WidgetServices, focusHeld, "widgets"),
     ROW(WidgetServices, focusTakesAllKeys, "widgets"),
     ROW(WidgetServices, mouseReset, "widgets"),
-    ROW(WidgetServices, contextMenuOpen, "widgets"),
-    ROW(WidgetServices, dialogRemove, "widgets"),
+    LATER(WidgetServices, contextMenuOpen, "widgets", "context menus"),
+    LATER(WidgetServices, dialogRemove, "widgets", "dialog queue"),
     ROW(WidgetServices, nextId, "widgets"),
     ROW(WidgetServices, takeFocus, "widgets"),
     ROW(WidgetServices, releaseFocus, "widgets"),
     ROW(WidgetServices, holdsFocus, "widgets"),
-    ROW(WidgetServices, setCursor, "widgets"),
-    ROW(WidgetServices, dialogOk, "widgets"),
+    LATER(WidgetServices, setCursor, "widgets", "mouse cursor"),
+    LATER(WidgetServices, dialogOk, "widgets", "dialog queue"),
     ROW(WorldServices, allocCollisionScratch, "world"),
     ROW(WorldServices, groupInfoInit, "world"),
     ROW(WorldServices, loadLibraryIndex, "world"),
@@ -1004,12 +1031,12 @@ const Row kRows[] = {
     ROW(TailorHooks, editedSgCostume, "charcreate"),
     ROW(TailorHooks, tailorCostume, "charcreate"),
     // ---- costume/menufile.h
-    ROW(MenuFileWidgetHooks, create, "widgets"),
-    ROW(MenuFileWidgetHooks, addOption, "widgets"),
-    ROW(MenuFileWidgetHooks, addDivider, "widgets"),
-    ROW(MenuFileWidgetHooks, addTitle, "widgets"),
-    ROW(MenuFileWidgetHooks, addSubmenu, "widgets"),
-    ROW(MenuFileWidgetHooks, popup, "widgets"),
+    LATER(MenuFileWidgetHooks, create, "widgets", "context menus"),
+    LATER(MenuFileWidgetHooks, addOption, "widgets", "context menus"),
+    LATER(MenuFileWidgetHooks, addDivider, "widgets", "context menus"),
+    LATER(MenuFileWidgetHooks, addTitle, "widgets", "context menus"),
+    LATER(MenuFileWidgetHooks, addSubmenu, "widgets", "context menus"),
+    LATER(MenuFileWidgetHooks, popup, "widgets", "context menus"),
     // ---- costume/npcdef.h
     ROW(NpcHooks, customContactCostume, "missions"),
     // ---- costume/pccservices.h
@@ -1043,8 +1070,8 @@ const Row kRows[] = {
     LATER(DoorGfxServices, setRefreshAfterMove, "graphics", "texture swaps and mini trackers"),
     ROW(DoorGfxServices, loadsPending, "graphics"),
     ROW(DoorGfxServices, fillScreen, "graphics"),
-    ROW(EntFontServices, setTextColors, "font"),
-    ROW(EntFontServices, printTextFlags, "font"),
+    LATER(EntFontServices, setTextColors, "font", "glyph cache and string drawing"),
+    LATER(EntFontServices, printTextFlags, "font", "glyph cache and string drawing"),
     // ---- entity/entclientsvc.h
     LATER(EntDrawServices, toCameraSpace, "graphics", "camera"),
     LATER(EntDrawServices, sphereInView, "graphics", "software occlusion"),
@@ -1089,7 +1116,7 @@ const Row kRows[] = {
     ROW(EntRenderServices, queueFreeVbo, "renderer"),
     ROW(EntRenderServices, queueFree, "renderer"),
     ROW(EntScreenServices, friendListsFree, "social"),
-    ROW(EntScreenServices, pictureBrowserFreeEntities, "widgets"),
+    LATER(EntScreenServices, pictureBrowserFreeEntities, "widgets", "picture browser"),
     ROW(EntScreenServices, powerCustClearPreview, "charcreate"),
     ROW(EntScreenServices, powerCustRefresh, "charcreate"),
     ROW(EntScreenServices, sgWindowResetList, "social"),
@@ -1185,7 +1212,7 @@ const Row kRows[] = {
     // ---- entity/entplayerfull.h
     ROW(EntPlayerFullServices, trayReceive, "entity"),
     ROW(EntPlayerFullServices, trayModeReceive, "entity"),
-    ROW(EntPlayerFullServices, windowReceive, "ui"),
+    LATER(EntPlayerFullServices, windowReceive, "ui", "window layout file and server copy"),
     ROW(EntPlayerFullServices, chatSettingsReceive, "social"),
     ROW(EntPlayerFullServices, titlesReceive, "entity"),
     ROW(EntPlayerFullServices, descriptionReceive, "entity"),
@@ -1197,14 +1224,14 @@ const Row kRows[] = {
     ROW(EntPlayerFullServices, powerCustSend, "character"),
     ROW(EntPlayerFullServices, markNewCharacter, "charcreate"),
     ROW(EntPlayerFullServices, baseValues, "bases"),
-    ROW(EntPlayerFullServices, windowInitAll, "ui"),
-    ROW(EntPlayerFullServices, windowColours, "ui"),
+    LATER(EntPlayerFullServices, windowInitAll, "ui", "window definitions"),
+    LATER(EntPlayerFullServices, windowColours, "ui", "window definitions"),
     ROW(EntPlayerFullServices, teamUiFlag, "hud"),
     ROW(EntPlayerFullServices, inspirationRows, "economy"),
     ROW(EntPlayerFullServices, defaultOptions, "frontend"),
     ROW(EntPlayerFullServices, uiValues, "hud"),
     LATER(EntPlayerFullServices, cameraValues, "graphics", "camera"),
-    ROW(EntPlayerFullServices, namePrompt, "widgets"),
+    LATER(EntPlayerFullServices, namePrompt, "widgets", "dialog display"),
     ROW(EntPlayerFullServices, petListRefresh, "hud"),
     ROW(EntPlayerFullServices, configExecute, "entity"),
     // ---- entity/entseq.h
@@ -1359,21 +1386,21 @@ const Row kRows[] = {
     ROW(EntTargetServices, selectTarget, "hud"),
     ROW(EntTargetServices, inBaseRoom, "bases"),
     // ---- entity/initclient.h
-    ROW(GameStartServices, applyLoginStyle, "ui"),
-    ROW(GameStartServices, windowClose, "ui"),
-    ROW(GameStartServices, popHelpResetCurrent, "ui"),
-    ROW(GameStartServices, windowDrawOrderPrepare, "ui"),
+    LATER(GameStartServices, applyLoginStyle, "ui", "window definitions"),
+    LATER(GameStartServices, windowClose, "ui", "window definitions"),
+    LATER(GameStartServices, popHelpResetCurrent, "ui", "window definitions"),
+    LATER(GameStartServices, windowDrawOrderPrepare, "ui", "window pass and placement"),
     ROW(GameStartServices, costumePartCacheClear, "charcreate"),
     ROW(GameStartServices, setDefaultCostume, "costume"),
     ROW(GameStartServices, sendNewCharacter, "entity"),
-    ROW(GameStartServices, dialog, "widgets"),
+    LATER(GameStartServices, dialog, "widgets", "dialog queue"),
     ROW(GameStartServices, loginScreen, "frontend"),
     ROW(GameStartServices, loadScreenReset, "graphics"),
-    LATER(GameStartServices, resetScene, "graphics", "scene reset"),
+    ROW(GameStartServices, resetScene, "graphics"),
     ROW(GameStartServices, clearToBlack, "graphics"),
     ROW(GameStartServices, hudResetMap, "hud"),
     ROW(GameStartServices, nameCacheClear, "hud"),
-    ROW(GameStartServices, dialogsClear, "widgets"),
+    LATER(GameStartServices, dialogsClear, "widgets", "dialog queue"),
     LATER(GameStartServices, zoClearCache, "graphics", "software occlusion"),
     LATER(GameStartServices, clearZoneLoadedIfNoZone, "graphics", "world traversal"),
     LATER(GameStartServices, clearMapMoveValues, "graphics", "camera"),
@@ -1396,7 +1423,7 @@ const Row kRows[] = {
     LATER(FollowHooks, indicatorCreate, "fx", "effect engine"),
     LATER(FollowHooks, indicatorFade, "fx", "effect engine"),
     LATER(FollowHooks, indicatorDelete, "fx", "effect engine"),
-    ROW(FollowHooks, worldObjectAction, "widgets"),
+    LATER(FollowHooks, worldObjectAction, "widgets", "world clicks and targeting"),
     ROW(FollowHooks, debugText, "devtools"),
     // ---- movement/player.h
     ROW(PlayerHooks, seqCameraHeight, "movement"),
@@ -1468,20 +1495,20 @@ const Row kRows[] = {
     ROW(GameCmdServices, lfgClear, "social"),
     ROW(GameCmdServices, lfgSetTotal, "social"),
     ROW(GameCmdServices, lfgAddResult, "social"),
-    ROW(GameCmdServices, windowOpen, "ui"),
+    LATER(GameCmdServices, windowOpen, "ui", "window definitions"),
     ROW(GameCmdServices, startMenu, "ui"),
     ROW(GameCmdServices, sgRegistrationMenu, "ui"),
     ROW(GameCmdServices, sgCostumeMenu, "ui"),
-    ROW(GameCmdServices, contactCostumeWindowShrink, "ui"),
-    ROW(GameCmdServices, dialogRemoveByButtons, "widgets"),
-    ROW(GameCmdServices, dialogClearQueue, "widgets"),
-    ROW(GameCmdServices, moralChoice, "ui"),
-    ROW(GameCmdServices, dialogEditText, "widgets"),
-    ROW(GameCmdServices, namePromptDone, "widgets"),
+    LATER(GameCmdServices, contactCostumeWindowShrink, "ui", "window definitions"),
+    LATER(GameCmdServices, dialogRemoveByButtons, "widgets", "dialog queue"),
+    LATER(GameCmdServices, dialogClearQueue, "widgets", "dialog queue"),
+    LATER(GameCmdServices, moralChoice, "ui", "window definitions"),
+    LATER(GameCmdServices, dialogEditText, "widgets", "dialog queue"),
+    LATER(GameCmdServices, namePromptDone, "widgets", "dialog display"),
     ROW(GameCmdServices, badLocalCharacter, "frontend"),
-    ROW(GameCmdServices, priorityAlert, "ui"),
-    ROW(GameCmdServices, attentionText, "ui"),
-    ROW(GameCmdServices, levelUpDisplayAtLeast, "ui"),
+    LATER(GameCmdServices, priorityAlert, "ui", "interface effects"),
+    LATER(GameCmdServices, attentionText, "ui", "interface effects"),
+    LATER(GameCmdServices, levelUpDisplayAtLeast, "ui", "window definitions"),
     ROW(GameCmdServices, supportArticle, "frontend"),
     ROW(GameCmdServices, webAuthEncrypt, "frontend"),
     ROW(GameCmdServices, webAuthResponseReceived, "frontend"),
@@ -1489,17 +1516,17 @@ const Row kRows[] = {
     ROW(GameCmdServices, nameCheckSet, "frontend"),
     ROW(GameCmdServices, setOption, "frontend"),
     ROW(GameCmdServices, userOption, "frontend"),
-    ROW(GameCmdServices, dividersSet, "widgets"),
-    ROW(GameCmdServices, dividersGet, "widgets"),
-    ROW(GameCmdServices, windowStateCount, "ui"),
-    ROW(GameCmdServices, windowColour, "ui"),
-    ROW(GameCmdServices, windowSetColour, "ui"),
-    ROW(GameCmdServices, windowSendFields, "ui"),
-    ROW(GameCmdServices, windowMode, "ui"),
-    ROW(GameCmdServices, windowStartShrinking, "ui"),
-    ROW(GameCmdServices, windowSend, "ui"),
-    ROW(GameCmdServices, windowSetMode, "ui"),
-    ROW(GameCmdServices, interfaceChanged, "ui"),
+    LATER(GameCmdServices, dividersSet, "widgets", "list view"),
+    LATER(GameCmdServices, dividersGet, "widgets", "list view"),
+    LATER(GameCmdServices, windowStateCount, "ui", "window definitions"),
+    LATER(GameCmdServices, windowColour, "ui", "window definitions"),
+    LATER(GameCmdServices, windowSetColour, "ui", "window definitions"),
+    LATER(GameCmdServices, windowSendFields, "ui", "window layout file and server copy"),
+    LATER(GameCmdServices, windowMode, "ui", "window definitions"),
+    LATER(GameCmdServices, windowStartShrinking, "ui", "window definitions"),
+    LATER(GameCmdServices, windowSend, "ui", "window layout file and server copy"),
+    LATER(GameCmdServices, windowSetMode, "ui", "window definitions"),
+    LATER(GameCmdServices, interfaceChanged, "ui", "window definitions"),
     ROW(GameCmdServices, kioskBrowserSetText, "frontend"),
     ROW(GameCmdServices, playerGroups, "entity"),
     ROW(GameCmdServices, playerLfgClear, "entity"),
@@ -1628,9 +1655,9 @@ const Row kRows[] = {
     LATER(MapLinkServices, cutsceneClear, "graphics", "camera"),
     ROW(MapLinkServices, quitToLogin, "frontend"),
     ROW(MapLinkServices, loginMessage, "frontend"),
-    ROW(MapLinkServices, dialogQueue, "widgets"),
+    LATER(MapLinkServices, dialogQueue, "widgets", "dialog queue"),
     ROW(MapLinkServices, menuClear, "ui"),
-    ROW(MapLinkServices, windowCloseAll, "ui"),
+    LATER(MapLinkServices, windowCloseAll, "ui", "window definitions"),
     ROW(MapLinkServices, respecClear, "economy"),
     ROW(MapLinkServices, arenaClearState, "bases"),
     ROW(MapLinkServices, editServerReplied, "devtools"),
@@ -1694,8 +1721,8 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, costumeChangeSlot, "costume"),
     ROW(PlayerCmdServices, costumeCheckSlotChange, "costume"),
     ROW(PlayerCmdServices, playerDefeated, "movement"),
-    ROW(PlayerCmdServices, closeDoorChoice, "ui"),
-    ROW(PlayerCmdServices, doorChoiceBaseMode, "ui"),
+    LATER(PlayerCmdServices, closeDoorChoice, "ui", "window definitions"),
+    LATER(PlayerCmdServices, doorChoiceBaseMode, "ui", "window definitions"),
     ROW(PlayerCmdServices, enterDoor, "entity"),
     ROW(PlayerCmdServices, enterBaseChoice, "entity"),
     ROW(PlayerCmdServices, quickPlaceOnMe, "devtools"),
@@ -1711,16 +1738,16 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, petitionOpen, "social"),
     ROW(PlayerCmdServices, chatChannelNameRefused, "social"),
     ROW(PlayerCmdServices, mailboxFull, "social"),
-    ROW(PlayerCmdServices, windowShowByName, "ui"),
-    ROW(PlayerCmdServices, windowCloseByName, "ui"),
-    ROW(PlayerCmdServices, windowToggleByName, "ui"),
-    ROW(PlayerCmdServices, windowSetScale, "ui"),
-    ROW(PlayerCmdServices, screenWidth, "ui"),
+    LATER(PlayerCmdServices, windowShowByName, "ui", "window commands and child buttons"),
+    LATER(PlayerCmdServices, windowCloseByName, "ui", "window commands and child buttons"),
+    LATER(PlayerCmdServices, windowToggleByName, "ui", "window commands and child buttons"),
+    LATER(PlayerCmdServices, windowSetScale, "ui", "window commands and child buttons"),
+    LATER(PlayerCmdServices, screenWidth, "ui", "window commands and child buttons"),
     ROW(PlayerCmdServices, currentMenu, "ui"),
     ROW(PlayerCmdServices, uiSkin, "frontend"),
     ROW(PlayerCmdServices, setUISkin, "frontend"),
     ROW(PlayerCmdServices, remoteAuctionUnavailable, "economy"),
-    ROW(PlayerCmdServices, contextMenuActivate, "widgets"),
+    LATER(PlayerCmdServices, contextMenuActivate, "widgets", "context menus"),
     ROW(PlayerCmdServices, returnToGame, "ui"),
     ROW(PlayerCmdServices, architectSetValidationSwitch, "storyarc"),
     ROW(PlayerCmdServices, mmScrollSet, "storyarc"),
@@ -1737,22 +1764,22 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, chatCopyTab, "social"),
     ROW(PlayerCmdServices, chatClear, "social"),
     ROW(PlayerCmdServices, quickChatBlocked, "social"),
-    ROW(PlayerCmdServices, contextMenuOpen, "widgets"),
+    LATER(PlayerCmdServices, contextMenuOpen, "widgets", "context menus"),
     ROW(PlayerCmdServices, chatTabCreate, "social"),
     ROW(PlayerCmdServices, chatTabClose, "social"),
     ROW(PlayerCmdServices, chatTabSelect, "social"),
     ROW(PlayerCmdServices, chatTabToggle, "social"),
     ROW(PlayerCmdServices, chatTabStep, "social"),
-    ROW(PlayerCmdServices, windowShowDebug, "ui"),
-    ROW(PlayerCmdServices, windowListNames, "ui"),
-    ROW(PlayerCmdServices, windowResetDefaults, "ui"),
-    ROW(PlayerCmdServices, windowSetAllColors, "ui"),
-    ROW(PlayerCmdServices, windowAddChildButton, "ui"),
-    ROW(PlayerCmdServices, simpleStatsToggle, "ui"),
-    ROW(PlayerCmdServices, dockMenuOpen, "ui"),
-    ROW(PlayerCmdServices, customWindowCreate, "ui"),
-    ROW(PlayerCmdServices, customWindowToggle, "ui"),
-    ROW(PlayerCmdServices, dialogAnswer, "widgets"),
+    LATER(PlayerCmdServices, windowShowDebug, "ui", "window commands and child buttons"),
+    LATER(PlayerCmdServices, windowListNames, "ui", "window commands and child buttons"),
+    LATER(PlayerCmdServices, windowResetDefaults, "ui", "window commands and child buttons"),
+    LATER(PlayerCmdServices, windowSetAllColors, "ui", "window commands and child buttons"),
+    LATER(PlayerCmdServices, windowAddChildButton, "ui", "window commands and child buttons"),
+    LATER(PlayerCmdServices, simpleStatsToggle, "ui", "window definitions"),
+    LATER(PlayerCmdServices, dockMenuOpen, "ui", "dock menu"),
+    LATER(PlayerCmdServices, customWindowCreate, "ui", "custom windows"),
+    LATER(PlayerCmdServices, customWindowToggle, "ui", "custom windows"),
+    LATER(PlayerCmdServices, dialogAnswer, "widgets", "dialog queue"),
     ROW(PlayerCmdServices, optionList, "frontend"),
     ROW(PlayerCmdServices, optionSetByName, "frontend"),
     ROW(PlayerCmdServices, optionToggleByName, "frontend"),
@@ -1777,8 +1804,8 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, architectFileNamePrompt, "storyarc"),
     ROW(PlayerCmdServices, architectEditorAction, "storyarc"),
     ROW(PlayerCmdServices, architectSetCompressedCostumes, "storyarc"),
-    ROW(PlayerCmdServices, windowsLoad, "ui"),
-    ROW(PlayerCmdServices, windowsSave, "ui"),
+    LATER(PlayerCmdServices, windowsLoad, "ui", "window layout file and server copy"),
+    LATER(PlayerCmdServices, windowsSave, "ui", "window layout file and server copy"),
     ROW(PlayerCmdServices, chatLoadSettings, "social"),
     ROW(PlayerCmdServices, chatSaveSettings, "social"),
     ROW(PlayerCmdServices, optionsLoad, "frontend"),
@@ -2176,15 +2203,16 @@ int32_t g_textCount = -1;
 TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
     appInstallProgram();
     debugTextClear();
-    gfxSetRenderSink([](int command, const void* payload, std::size_t size) {
-        frameCommands().push_back(command);
-        if (command == 25 && size >= 4) std::memcpy(&g_textCount, payload, 4);
-    });
+    gfxtest::queueRecorderStart();
     svcGraphics().xyprint(1, 2, 0xff0000ffu, "shell");
     entSvcGraphics().xyprintf(3, 4, "entity");
     rtHooks().tweakText(10, 20, 1, 2, 3, "tweak");
     svcGraphics().updateFrame();
-    gfxSetRenderSink(nullptr);
+    gfxtest::queueRecorderTake([](int command, const unsigned char* payload, std::size_t size) {
+        frameCommands().push_back(command);
+        if (command == 25 && size >= 4) std::memcpy(&g_textCount, payload, 4);
+    });
+    gfxtest::queueRecorderStop();
     const std::vector<int>& ids = frameCommands();
     auto position = [&](int id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
     ASSERT_NE(position(76), std::ptrdiff_t(ids.size())) << "the frame settings go first";
@@ -2193,6 +2221,26 @@ TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
     EXPECT_LT(position(4), position(25)) << "the 3-D view before the 2-D stage";
     EXPECT_EQ(g_textCount, 3);
     EXPECT_EQ(debugTextCount(), 0);
+}
+
+// The shell's and the game start's scene reset are the graphics frame's: the render thread's
+// default state is restored and the default scene is the world's scene again.
+TEST(Wiring, TheSceneResetLoadsTheDefaultScene) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    for (void (*reset)() : {svcGraphics().resetScene, gameStartServices().resetScene}) {
+        sceneResetForTests();
+        std::vector<int> ids;
+        gfxtest::queueRecorderStart();
+        reset();
+        gfxtest::queueRecorderTake([&ids](int command, const unsigned char*, std::size_t) { ids.push_back(command); });
+        gfxtest::queueRecorderStop();
+        EXPECT_NE(std::find(ids.begin(), ids.end(), 8), ids.end()) << "the render thread's default state";
+        EXPECT_STREQ(sceneFileName(), "scenes/default_scene.txt");
+    }
+    sceneResetForTests();
+    fileResetForTests();  // the next test's game folder is another one
 }
 
 // The costume code picks a body type's texture variant by asking the entity's texture table,

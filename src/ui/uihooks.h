@@ -1,0 +1,112 @@
+// What the interface asks of the subsystems above it (front end, HUD, sound, chat, economy,
+// character creation, missions, story-arc editor, bases, developer tools), one hook table per
+// neighbour, and the few lower-layer values that have no accessor of their own yet. Every member
+// left null answers the neutral value (false, 0, nothing done). Main thread.
+#pragma once
+
+#include <cstdint>
+
+// Front end: login, character select and options.
+struct UiFrontendHooks {
+    int (*loginState)() = nullptr;              // 5 queue, 6 character select
+    bool (*charSelectLaunched)() = nullptr;     // a character launched from character select
+    void (*clearLoginResetDone)() = nullptr;    // entering the game
+    void (*clearLaunchFlag)() = nullptr;        // the game started
+    int (*optionGet)(int id) = nullptr;
+    float (*optionGetf)(int id) = nullptr;
+};
+
+// HUD and navigation.
+struct UiHudHooks {
+    bool (*eventQueueWaiting)() = nullptr;  // an accepted event is about to start
+    void (*mapFogUpdate)() = nullptr;
+    bool (*dragInProgress)() = nullptr;     // an icon is dragged between windows
+};
+
+// Sound.
+struct UiSoundHooks {
+    // Non-positional, full volume.
+    void (*playSpatial)(const char* name, int ownerId) = nullptr;
+    void (*play)(const char* name, int ownerId) = nullptr;
+};
+
+// Chat and social.
+struct UiChatHooks {
+    void (*newFeaturesStart)() = nullptr;
+    void (*newFeaturesAdvance)() = nullptr;
+};
+
+// Inventory, enhancements and economy.
+struct UiEconomyHooks {
+    void (*levelSpecClearSlotChoices)() = nullptr;
+    void (*sendTradeCancel)(int value) = nullptr;
+};
+
+// Character creation and costume editor.
+struct UiCharCreateHooks {
+    bool (*creatorLaunched)() = nullptr;  // character creation entered the game
+    void (*frameTidy)() = nullptr;        // the creator's per-frame tidy-up
+};
+
+// Missions, contacts and story arcs.
+struct UiMissionHooks {
+    void (*storyArcContactRefresh)() = nullptr;
+};
+
+// Arena, bases, raids and auction.
+inline constexpr int kUiBaseDragStates = 5;
+struct UiBaseHooks {
+    int (*editMode)() = nullptr;                   // 0 off
+    int (*dragState)(int index) = nullptr;         // 0 .. kUiBaseDragStates - 1: 0 or 1
+    void (*sendEditMode)(int on) = nullptr;
+    void (*setEditMode)(int mode) = nullptr;
+};
+
+// Developer tools: world editor and debug overlays.
+struct UiDevHooks {
+    bool (*debugMenuOpen)() = nullptr;
+    bool (*debugMenuOwnsMouse)() = nullptr;  // or the text-on-texture editor does
+};
+
+// Lower-layer state the interface reads that its owners do not publish yet: an off-screen
+// target's size, the map-image binning flag, the server's shell-disabled bit, the movement sync
+// notices and the player state machine (movement lies outside the interface's reach).
+struct UiLowerState {
+    bool (*renderTargetSize)(int* width, int* height) = nullptr;  // false: the window's size
+    bool (*mapImageBinning)() = nullptr;
+    bool (*shellDisabled)() = nullptr;
+    bool (*shellLocked)() = nullptr;      // the controlled entity's shell-locked flag
+    bool (*notSyncing)() = nullptr;
+    bool (*notPredicting)() = nullptr;
+    void (*playerStateStep)() = nullptr;  // the player state machine, once a frame
+};
+
+void uiSetFrontendHooks(const UiFrontendHooks& hooks);
+void uiSetHudHooks(const UiHudHooks& hooks);
+void uiSetSoundHooks(const UiSoundHooks& hooks);
+void uiSetChatHooks(const UiChatHooks& hooks);
+void uiSetEconomyHooks(const UiEconomyHooks& hooks);
+void uiSetCharCreateHooks(const UiCharCreateHooks& hooks);
+void uiSetMissionHooks(const UiMissionHooks& hooks);
+void uiSetBaseHooks(const UiBaseHooks& hooks);
+void uiSetDevHooks(const UiDevHooks& hooks);
+void uiSetLowerState(const UiLowerState& state);
+
+const UiFrontendHooks& uiFrontendHooks();
+const UiHudHooks& uiHudHooks();
+const UiSoundHooks& uiSoundHooks();
+const UiChatHooks& uiChatHooks();
+const UiEconomyHooks& uiEconomyHooks();
+const UiCharCreateHooks& uiCharCreateHooks();
+const UiMissionHooks& uiMissionHooks();
+const UiBaseHooks& uiBaseHooks();
+const UiDevHooks& uiDevHooks();
+const UiLowerState& uiLowerState();
+
+// Neutral calls: a null member answers false or 0.
+template <typename Fn, typename... Args>
+auto uiHookCall(Fn fn, Args... args) -> decltype(fn(args...)) {
+    using R = decltype(fn(args...));
+    if (!fn) return R();
+    return fn(args...);
+}

@@ -1,0 +1,285 @@
+// Shell menus, menu switching and the interface's frame step.
+#include "ui/uimenu.h"
+
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "entity/entity.h"
+#include "entity/initclient.h"
+#include "protocol/clientcomm.h"
+#include "system/error.h"
+#include "ui/screenscale.h"
+#include "ui/sprite.h"
+#include "ui/uihooks.h"
+#include "widgets/uifocus.h"
+#include "widgets/uimouse.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kMenuNames[MENU_COUNT] = {
+    "MENU_LOGIN",       "MENU_ORIGIN",        "MENU_PLAYSTYLE",    "MENU_ARCHETYPE",
+    "MENU_POWER",       "MENU_BODY",          "MENU_REGISTER",     "MENU_GENDER",
+    "MENU_COSTUME",     "MENU_LEVEL_POWER",   "MENU_LEVEL_POOL_EPIC", "MENU_LEVEL_SPEC",
+    "MENU_COMBINE_SPEC", "MENU_SUPER_REG",    "MENU_SUPERCOSTUME", "MENU_TAILOR",
+    "MENU_RESPEC",      "MENU_LOADCOSTUME",   "MENU_PCC_POWERS",   "MENU_PCC_PROFILE",
+    "MENU_NPC_COSTUME", "MENU_NPC_PROFILE",   "MENU_PCC_RANK",     "MENU_SAVECOSTUME",
+    "MENU_POWER_CUST",  "MENU_POWER_CUST_POWERPOOL", "MENU_POWER_CUST_INCARNATE", "MENU_LOAD_POWER_CUST",
+    "MENU_WEB_BROWSER", "MENU_REDIRECT",      "MENU_GAME",
+};
+
+constexpr int kLinkStateDown = 2;
+constexpr int kLinkStateDisconnected = 3;
+constexpr float kStatusZ = 90;
+constexpr uint32_t kWhite = 0xffffffffu;
+constexpr uint32_t kStatusBottom = 0x5050ffffu;
+constexpr uint32_t kNoticeTop = 0xff0000ffu;     // red over yellow
+constexpr uint32_t kNoticeBottom = 0xffff00ffu;
+constexpr int kFontTitle = 0;
+constexpr int kFontDefault = 1;
+constexpr float kHoverStep = 0.11f;
+constexpr float kHoverMax = 1.1f;
+
+struct Shell {
+    int current = MENU_LOGIN;
+    int requested = -1;
+    int previous = -1;
+    MenuHandlerFn handlers[MENU_COUNT] = {};
+};
+
+Shell s_shell;
+UiStepSlots s_slots;
+
+bool validMenu(int id) { return id >= 0 && id < MENU_COUNT; }
+bool cutscene() { return svcEntities().cutsceneRunning && svcEntities().cutsceneRunning(); }
+bool offscreenCapture() {
+    return svcGraphics().offscreenRenderActive && svcGraphics().offscreenRenderActive();
+}
+Entity* controlled() { return svcEntities().controlled ? svcEntities().controlled() : nullptr; }
+bool controlledHasDbId() {
+    Entity* e = controlled();
+    return e && e->dbId > 0;
+}
+
+void takeRequest() {
+    s_shell.current = s_shell.requested;
+    uiMouseCaptured = 1;  // the click that caused the switch reaches nothing else
+    s_shell.requested = -1;
+}
+
+void closeForSwitch(int window, bool sendState) {
+    if (uiHookCall(s_slots.windowOpenOrOpening, window)) uiHookCall(s_slots.windowCloseForSwitch, window, sendState);
+}
+
+// The game view's status lines (steps 5 to 11 of the frame).
+void gameViewSteps() {
+    int width = 0, height = 0;
+    screenTargetSize(&width, &height);
+    const float cx = float(width) * 0.5f, cy = float(height) * 0.5f;
+    const int link = commLinkState();
+    if (link == kLinkStateDown)
+        uiHookCall(s_slots.printLine, kFontTitle, cx, cy, kStatusZ, 1.0f, kWhite, kStatusBottom, "MapserverDown");
+    else if (link == kLinkStateDisconnected)
+        uiHookCall(s_slots.printLine, kFontTitle, cx, cy, kStatusZ, 1.0f, kWhite, kStatusBottom,
+                   "MapserverDisconnected");
+    setGameState(kGameStatePlay);
+    const bool notSyncing = uiHookCall(uiLowerState().notSyncing);
+    const bool notPredicting = uiHookCall(uiLowerState().notPredicting);
+    const char* notice = nullptr;
+    if (notSyncing && !notPredicting) notice = "not syncing to server";
+    else if (notSyncing && notPredicting) notice = "not predicting movement or syncing to server";
+    else if (notPredicting) notice = "not predicting movement";
+    if (notice) uiHookCall(s_slots.printLine, kFontDefault, cx, cy, kStatusZ, 1.0f, kNoticeTop, kNoticeBottom, notice);
+    uiHookCall(uiMissionHooks().storyArcContactRefresh);
+    uiHookCall(uiChatHooks().newFeaturesAdvance);
+}
+
+bool menuMusicPlays(int menu) {
+    switch (menu) {
+        case MENU_ORIGIN:
+        case MENU_PLAYSTYLE:
+        case MENU_ARCHETYPE:
+        case MENU_POWER:
+        case MENU_REDIRECT:
+            return true;
+        case MENU_BODY:
+        case MENU_LOADCOSTUME:
+        case MENU_SAVECOSTUME:
+        case MENU_REGISTER:
+        case MENU_POWER_CUST:
+        case MENU_POWER_CUST_POWERPOOL:
+        case MENU_POWER_CUST_INCARNATE:
+        case MENU_LOAD_POWER_CUST:
+            return !controlledHasDbId();
+        case MENU_COSTUME:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void uiSetStepSlots(const UiStepSlots& slots) { s_slots = slots; }
+const UiStepSlots& uiStepSlots() { return s_slots; }
+
+const char* menuGetName(int id) { return validMenu(id) ? kMenuNames[id] : "unknownMenu"; }
+int menuCurrent() { return s_shell.current; }
+int menuPrevious() { return s_shell.previous; }
+int menuRequested() { return s_shell.requested; }
+bool menuIsCurrent(int id) { return s_shell.current == id; }
+bool menuIsPowerCust(int id) {
+    return id == MENU_POWER_CUST || id == MENU_POWER_CUST_POWERPOOL || id == MENU_POWER_CUST_INCARNATE;
+}
+bool menuCurrentIsPowerCust() { return menuIsPowerCust(s_shell.current); }
+void menuSetGame() { s_shell.current = MENU_GAME; }
+void menuSetLogin() { s_shell.current = s_shell.requested = MENU_LOGIN; }
+
+bool shellMenuActive() { return !cutscene() && (s_shell.current != MENU_GAME || offscreenCapture()); }
+
+bool menuSetHandler(int id, MenuHandlerFn handler) {
+    if (!validMenu(id)) return false;
+    s_shell.handlers[id] = handler;
+    return true;
+}
+
+MenuHandlerFn menuHandler(int id) { return validMenu(id) ? s_shell.handlers[id] : nullptr; }
+
+void start_menu(int id) {
+    if (!validMenu(id)) {
+        // A request outside the table would index the handlers: refused.
+        Errorf("start_menu: no menu %d", id);
+        return;
+    }
+    if (uiHookCall(uiLowerState().shellDisabled)) return;
+    if (s_shell.current != MENU_GAME) {
+        if (uiHookCall(uiHudHooks().eventQueueWaiting)) return;
+        if (id == MENU_GAME) {
+            if (!initClientConnectMap()) return;
+            enterGameMenu();
+            if (!controlledHasDbId()) uiHookCall(s_slots.dialogClearQueue, 0);
+        }
+    } else if (id != MENU_GAME) {
+        if (uiHookCall(uiLowerState().shellLocked) || uiHookCall(uiHudHooks().eventQueueWaiting)) return;
+        const bool send = (cutscene() || !offscreenCapture()) && uiHookCall(uiBaseHooks().editMode) == 0;
+        closeForSwitch(kWindowIdStore, send);
+        if (uiHookCall(s_slots.windowOpenOrOpening, kWindowIdTrade)) {
+            uiHookCall(uiEconomyHooks().sendTradeCancel, 1);
+            uiHookCall(s_slots.windowCloseForSwitch, kWindowIdTrade, send && s_shell.current != MENU_LOGIN);
+        }
+    }
+    uiHookCall(uiEconomyHooks().levelSpecClearSlotChoices);
+    uiHookCall(s_slots.fxClearAll);
+    uiDropFocus();
+    s_shell.requested = id;
+}
+
+int enterGameMenu() {
+    uiHookCall(uiFrontendHooks().clearLoginResetDone);
+    setGameState(kGameStatePlay);
+    s_shell.current = MENU_GAME;
+    uiHookCall(uiChatHooks().newFeaturesStart);
+    return 1;
+}
+
+void returnToGame() {
+    start_menu(MENU_GAME);
+    uiHookCall(s_slots.dialogClearQueue, 0);
+    uiHookCall(s_slots.dialogClearQueue, 1);
+    uiHookCall(s_slots.windowsCloseOnReturn);
+    uiGiveUpFocus(__FILE__, "returnToGame", __LINE__);
+    if (uiHookCall(uiBaseHooks().editMode) != 0) {
+        uiHookCall(uiBaseHooks().sendEditMode, 0);
+        uiHookCall(uiBaseHooks().setEditMode, 0);
+    }
+}
+
+void serve_menus() {
+    // Sprites no 2-D pass took last frame are dropped, so the list cannot grow without bound.
+    if (spriteListCount()) spriteListReset();
+    mouseTakeFrameEvents();
+
+    uiHookCall(s_slots.smfUpdate);
+    if (s_shell.requested >= 0) {
+        s_shell.previous = s_shell.current;
+        takeRequest();
+    }
+    const float scale = s_slots.globalScale ? s_slots.globalScale() : 1.0f;
+    uiHookCall(s_slots.setTextScale, scale, scale);
+    if (uiHookCall(uiLowerState().shellDisabled)) {
+        s_shell.current = MENU_GAME;
+        s_shell.requested = -1;
+        gameViewSteps();
+    } else if (s_shell.current == MENU_GAME) {
+        gameViewSteps();
+    }
+
+    uiMouseCaptured = 0;
+    uiMouseBlockPrev = uiMouseBlock;
+    uiMouseBlock = 0;
+    uiHookCall(uiLowerState().playerStateStep);
+    uiHookCall(s_slots.afkCheck);
+    uiHookCall(s_slots.countdownDisplay);
+    uiHookCall(uiCharCreateHooks().frameTidy);
+    uiHookCall(s_slots.contextMenuUpdate);
+    uiHookCall(s_slots.dialogDisplay);
+    // A switch asked for during the dialogs takes effect in this frame.
+    if (s_shell.requested >= 0) takeRequest();
+    if (shellMenuActive() && uiHookCall(s_slots.windowOpenOrOpening, kWindowIdTrade)) {
+        uiHookCall(uiEconomyHooks().sendTradeCancel, 1);
+        uiHookCall(s_slots.windowCloseForSwitch, kWindowIdTrade, false);
+    }
+    uiHookCall(uiHudHooks().mapFogUpdate);
+    uiHookCall(s_slots.toolTipsUpdate);
+
+    const MenuHandlerFn windowPass = s_shell.handlers[MENU_GAME];
+    const MenuHandlerFn handler = menuHandler(s_shell.current);
+    if (s_shell.current != MENU_GAME && commLoadingDepth() == 0 && windowPass && handler != windowPass)
+        windowPass();
+    if (!cutscene() && handler) handler();
+
+    if (controlled()) uiHookCall(s_slots.fxUpdateAll);
+    setPlayerStanceBits();
+    uiHookCall(s_slots.handleCursor);
+
+    if (menuMusicPlays(s_shell.current)) uiHookCall(uiSoundHooks().playSpatial, kMenuMusic, kSoundOwnerMenuMusic);
+}
+
+void setPlayerStanceBits() { uiHookCall(s_slots.stanceBits); }
+
+void hoverScaleInit(HoverScale* hover) {
+    if (!hover) return;
+    *hover = {};
+    hover->pairs[0].scale = 1.0f;
+    hover->step = kHoverStep;
+    hover->maxScale = kHoverMax;
+}
+
+void hoverScaleUpdate(HoverScale* hover, const void* key) {
+    if (!hover) return;
+    if (key != hover->pairs[0].key) {
+        for (int i = 3; i > 0; --i) hover->pairs[i] = hover->pairs[i - 1];
+        hover->pairs[0].scale = 1.0f;
+        hover->pairs[0].key = key;
+    }
+    hover->pairs[0].scale = std::clamp(hover->pairs[0].scale + hover->step, 1.0f, hover->maxScale);
+    for (int i = 1; i < 4; ++i)
+        hover->pairs[i].scale = std::clamp(hover->pairs[i].scale - hover->step, 1.0f, hover->maxScale);
+}
+
+float hoverScaleGet(const HoverScale* hover, int* slot, const void* key) {
+    if (!hover) return 1.0f;
+    for (int i = 0; i < 4; ++i) {
+        if (hover->pairs[i].key != key) continue;
+        if (slot && *slot) *slot = i;
+        return hover->pairs[i].scale;
+    }
+    return 1.0f;
+}
+
+void menuResetForTests() {
+    s_shell.current = MENU_LOGIN;
+    s_shell.requested = s_shell.previous = -1;
+}
+
+void menuClear() { s_shell.current = s_shell.requested = -1; }

@@ -1,0 +1,34 @@
+// Start-up wiring of the widgets: what the shell asks of keyboard focus, the mouse and ids.
+#include "widgets/install.h"
+
+#include "app/services.h"
+#include "widgets/uifocus.h"
+#include "widgets/uimouse.h"
+
+namespace {
+
+// The shell's focus owners: exclusive focus is held with a callback that never lets go, so that
+// every key goes to the owner until it gives focus back itself.
+bool takeFocus(const void* owner, bool exclusive) {
+    return uiTakeFocus(const_cast<void*>(owner), exclusive ? 1 : 0, exclusive ? &uiFocusRefuse : nullptr, __FILE__,
+                       "shellTakeFocus", __LINE__) != 0;
+}
+
+void releaseFocus(const void* owner) {
+    if (uiHasFocus(owner)) uiReleaseFocus();
+}
+
+}  // namespace
+
+void widgetsInstall() {
+    WidgetServices widgets = svcWidgets();
+    widgets.mouseInputBlocked = &mouseInputBlocked;
+    widgets.focusHeld = [] { return !uiFocusIsFree(); };
+    widgets.focusTakesAllKeys = [] { return !uiFocusIsFree() && uiFocusRecord().lossCallback == &uiFocusRefuse; };
+    widgets.mouseReset = &mouseClearEvents;
+    widgets.nextId = &uiNextId;
+    widgets.takeFocus = &takeFocus;
+    widgets.releaseFocus = &releaseFocus;
+    widgets.holdsFocus = &uiHasFocus;
+    svcSetWidgets(widgets);
+}

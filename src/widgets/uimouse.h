@@ -1,0 +1,64 @@
+// The frame's mouse events as the widgets see them, the gates that switch widget input off and
+// the hit tests every control makes while it draws (immediate mode: the first control that takes
+// the mouse sets uiMouseCaptured and later tests of the frame answer no).
+#pragma once
+
+#include "app/input.h"
+
+#include <cstdint>
+
+struct CBox;
+
+inline constexpr int kMouseButtonLeft = 0;
+inline constexpr int kMouseButtonRight = 1;
+
+using MouseEvent = InpMouseEvent;
+
+// The frame's mouse-captured flag, cleared by the UI step.
+extern int uiMouseCaptured;
+// The one-frame mouse block and its copy from the previous frame.
+extern int uiMouseBlock;
+extern int uiMouseBlockPrev;
+// Set by the window pass while a window is moved or resized.
+extern int uiWindowMoveOrResize;
+
+// The input layer's events of this frame become the widgets' list (the UI step calls it first).
+void mouseTakeFrameEvents();
+int mouseEventCount();
+const MouseEvent* mouseEvents();
+void mouseGetPos(int* x, int* y);
+
+bool mouseInputBlocked();
+bool mouseInputSuspended();
+bool mouseOutsideCurrentClip(float x, float y);
+
+bool mouseDown(int button);
+bool mouseUp(int button);
+bool mouseDownAny(int button);
+bool mouseUpAny(int button);
+bool mouseClick(int button);
+bool mouseLeftClick();
+bool mouseRightClick();
+bool mouseLeftClickPos(int* x, int* y);
+bool mouseRightClickPos(int* x, int* y);
+bool mouseDownHit(const CBox* box, int button);
+bool mouseUpHit(const CBox* box, int button);
+bool mouseDragHit(const CBox* box);
+bool mouseClickHit(const CBox* box, int button);
+bool mouseDoubleClickHit(const CBox* box);
+bool mouseCollision(const CBox* box);
+bool mouseIsDown(int button);
+
+void mouseClearEvents();
+// After a control acted on the frame's input: the events through the first right-button
+// release go, or all of them when there is none.
+void mouseConsumeEvents();
+
+float mouseScrollAmount();
+// A running id that never returns 0.
+int uiNextId();
+
+void mouseResetForTests();
+void uiNextIdSetForTests(uint32_t last);  // the value handed out last
+// A frame's events and mouse position as the input layer would leave them.
+void mouseSetFrameForTests(const MouseEvent* events, int count, int x, int y);
