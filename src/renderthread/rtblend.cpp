@@ -4,6 +4,7 @@
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
+#include "renderthread/rtcombiners.h"
 #include "renderthread/rtframe.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtr200.h"
@@ -12,6 +13,7 @@
 #include "renderthread/rtstate.h"
 #include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
+#include "system/hash.h"
 #include "system/quat.h"
 
 #include <algorithm>
@@ -49,6 +51,7 @@ const PlatGlApi& gl() {
 
 // Rows of the named parameters: the fixed-function emulation's constant and the glow.
 constexpr int kParamFixedFunctionEmulation = 50;
+constexpr int kParamGlow = 91;
 
 bool fixedFunctionVp() {
     return (rdr_caps.rdrCapsFlags & kRdrCapsFixedFunctionVp) != 0;
@@ -188,6 +191,50 @@ void texAnimate(const RtTrick* trick, const RtTrickDef* def) {
     }
 }
 
+// NV1X cards without fragment programs fog in the final combiner: an additive or subtractive
+// pass drops the fog colour there instead of switching fog off.
+bool finalCombinerFog() {
+    return (rdr_caps.chip & kRdrChipNv1x) && !(rdr_caps.chip & kRdrChipArbFp);
+}
+
+void fogOffForPass(uint32_t blendMode, bool subtractive) {
+    if (!finalCombinerFog()) {
+        WCW_PushFog();
+        return;
+    }
+    // The world list of NV1X-only cards adds its fog through variable D.
+    const bool world = !subtractive && blendModeOf(blendMode) == kBlendModeColorBlendDual &&
+                       (blendMode & kBlendFlagDual) && !(rdr_caps.chip & kRdrChipNv2x);
+    gl().FinalCombinerInputNV(world ? GL_VARIABLE_D_NV : GL_VARIABLE_C_NV, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+}
+
+// The glow of an AddGlow material: the night amount, or full with the full-glow flag.
+void setGlow(uint32_t r, const RtTrickDraw* draw) {
+    const int g = (r & kRtTrickRenderFullGlow) ? 255 : g_lighting.nightByte;
+    if (rdr_caps.chip & kRdrChipArbFp) {
+        float x = 0;
+        if (r & kRtTrickRenderGlowOnOff)
+            x = g ? 1.0f : 0.0f;
+        else
+            x = std::min(float(g) / 255.0f, 0.5f);
+        // Each object flickers on its own: a hash of its draw parameter.
+        const uint32_t param = draw ? draw->drawParam : 0;
+        const uint32_t h = hashJenkinsSeeded(0, &param, sizeof param) & 0x7f;
+        const float value[4] = {x, float(h) / 128.0f, 0, 0};
+        WCW_SetProgramParam(value, 1, &ShaderParamTable[kParamGlow]);
+    } else if (rdr_caps.chip & kRdrChipNv1x) {
+        gl().FinalCombinerInputNV(GL_VARIABLE_D_NV, g >= 100 ? GLenum(GL_TEXTURE1_ARB) : GLenum(GL_ZERO),
+                                  GL_UNSIGNED_IDENTITY_NV, GL_RGB);
+    }
+}
+
+void fogRestoreForPass() {
+    if (finalCombinerFog())
+        g_draw.blendMode = 0xffffffffu;
+    else
+        WCW_PopFog();
+}
+
 void colourMaskForPass() {
     if (rtState().preserveAlpha) gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 }
@@ -297,8 +344,8 @@ void rtSetBlendMode(uint32_t word, bool force) {
             WCW_EnableFragmentProgram();
             if (const GLuint program = rtR200Program(mode)) gl().BindFragmentShaderATI(program);
         }
-    } else if (mode == kBlendModeModulate) {
-        WCW_DisableFragmentProgram();
+    } else {
+        rtCallCombinerList(word);
     }
     g_draw.blendMode = word;
     g_draw.texEnvDirty = true;
@@ -389,7 +436,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
             WCW_PushBlendFunc(GL_ONE, GL_SRC_ALPHA);
             WCW_EnableBlend();
         }
-        WCW_PushFog();
+        fogOffForPass(blendMode, false);
         colourMaskForPass();
     }
     if (f & kRtTrickSubtractive) {
@@ -399,7 +446,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
         } else if (!locked) {
             WCW_PushBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ZERO);
         }
-        WCW_PushFog();
+        fogOffForPass(blendMode, true);
         colourMaskForPass();
     }
     if (draw) {
@@ -431,6 +478,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
             WCW_Lightfv(GL_DIFFUSE, kDiffuse);
         }
     }
+    if ((r & kRtTrickRenderGlow) && blendModeOf(blendMode) == kBlendModeAddGlow) setGlow(r, draw);
     if (f & kRtTrickNoFog) {
         WCW_EnableFog(0);
     } else if (f & kRtTrickNoZTest) {
@@ -477,7 +525,6 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
         WCW_DupBlendFunc();
         WCW_DisableBlend();
     }
-    (void)blendMode;
     return 1;
 }
 
@@ -492,13 +539,13 @@ void rtTrickStateReset(const RtTrick* trick, bool noBlend) {
     }
     if (f & kRtTrickAdditive) {
         if (!locked) WCW_PopBlendFunc();
-        WCW_PopFog();
+        fogRestoreForPass();
         gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
     if (f & kRtTrickSubtractive) {
         if (!locked) WCW_PopBlendFunc();
         if (rdr_caps.rdrCapsFlags & kRdrCapsBlendMinMax) gl().BlendEquation(GL_FUNC_ADD);
-        WCW_PopFog();
+        fogRestoreForPass();
         gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
     if (f & kRtTrickDoubleSided) gl().Enable(GL_CULL_FACE);
@@ -511,6 +558,8 @@ void rtTrickStateReset(const RtTrick* trick, bool noBlend) {
         WCW_EnableFog(1);
     else if (f & kRtTrickNoZTest)
         WCW_SetFogForcedOff(g_savedFogForcedOff);
+    // The next blend-mode switch calls the mode's list again, which rewrites the final combiner.
+    if ((r & kRtTrickRenderGlow) && finalCombinerFog()) g_draw.blendMode = 0xffffffffu;
     if ((r & kRtTrickRenderWhite) && texEnvOnly()) WCW_Color4ub(255, 255, 255, 255);
     for (int unit = 0; unit < 2; ++unit) {
         if (!(f & (unit == 0 ? kRtTrickReflectTex0 : kRtTrickReflectTex1))) continue;

@@ -123,6 +123,7 @@ struct RtTrick {
 struct RtTrickDraw {
     float matrix[12];  // model to view, 3x3 then translation
     uint32_t flags;    // bytes 0 and 1: the stencil value
+    uint32_t drawParam;  // the draw's parameter word (the glow's flicker seed)
 };
 inline constexpr uint32_t kRtTrickAdditive = 0x1;
 inline constexpr uint32_t kRtTrickSubtractive = 0x2;
@@ -138,12 +139,15 @@ inline constexpr uint32_t kRtTrickNoFog = 0x80000;
 inline constexpr uint32_t kRtTrickLightFace = 0x800000;
 inline constexpr uint32_t kRtTrickReflectTex0 = 0x1000000;
 
+inline constexpr uint32_t kRtTrickRenderGlow = 0x1;
 inline constexpr uint32_t kRtTrickRenderScroll0 = 0x2;
 inline constexpr uint32_t kRtTrickRenderStencilGequal = 0x4;
 inline constexpr uint32_t kRtTrickRenderStencilLess = 0x8;
 inline constexpr uint32_t kRtTrickRenderTexAnim = 0x4000;
 inline constexpr uint32_t kRtTrickRenderScroll1 = 0x200;
 inline constexpr uint32_t kRtTrickRenderWhite = 0x20000;
+inline constexpr uint32_t kRtTrickRenderFullGlow = 0x200000;
+inline constexpr uint32_t kRtTrickRenderGlowOnOff = 0x300000;
 inline constexpr uint32_t kRtTrickRenderAlphaRef = 0x2000000;
 inline constexpr uint32_t kRtTrickRenderLodBias = 0x8000000;
 inline constexpr uint32_t kRtTrickRenderNightLights = 0x10000000;

@@ -6,6 +6,7 @@
 #include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtcgfx.h"
+#include "renderthread/rtcombiners.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtr200.h"
 #include "renderthread/rtshader.h"
@@ -365,11 +366,13 @@ void rtShaderInstallHooks(RtHooks* hooks) {
     hooks->shaderCacheRebuild = &shaderCacheRebuild;
     hooks->shaderSetsDelete = &shaderSetsDelete;
     // Cards with fragment programs build the fragment sets in this step; texture-environment
-    // cards read their ".tec" programs, ATI fragment-shader cards build their six.
+    // cards read their ".tec" programs, ATI fragment-shader cards build their six and
+    // register-combiner cards their display lists.
     hooks->shaderInitFixedFunction = [] {
         if (rdr_caps.chip & kRdrChipR200) rtBuildR200Programs();
         else if (rdr_caps.chip & (kRdrChipArbFp | kRdrChipGlsl)) shaderInitFragmentPrograms();
         else if (rdr_caps.chip == kRdrChipTexEnvCombine) rtLoadTexEnvPrograms();
+        else rtLoadCombinerPrograms();
         // The next blend mode applies in full with the new programs.
         rtDrawState().blendMode = 0xffffffffu;
     };

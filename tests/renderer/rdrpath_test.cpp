@@ -5,13 +5,23 @@
 #include "app/startup.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/sysspecs.h"
+#include "platform/media/glrecord.h"
+#include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
+#include "renderthread/rtcombiners.h"
+#include "renderthread/rthooks.h"
+#include "renderthread/rtshader.h"
+#include "renderthread/rtshadersets.h"
 #include "renderthread/rtwin.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -321,6 +331,61 @@ TEST_F(RenderPath, CreateBinsAndChipDebugRuns) {
     EXPECT_EQ(rdrFeaturesEnabled, debug);
     EXPECT_EQ(rdr_caps.chip, kRdrChipArbVp | kRdrChipArbFp);
     EXPECT_FALSE(rdr_caps.rdrCapsFlags & (kRdrCapsVbo | kRdrCapsFbo));
+}
+
+
+// Forced NVIDIA combiner paths, from the decision to the blend modes' combiner lists: the
+// fixed-function step of the shader load builds them, and the blend switch calls them.
+TEST_F(RenderPath, CombinerCardsDrawThroughTheirCombinerLists) {
+    struct Case {
+        const char* what;
+        void (*options)();
+        uint32_t chip;
+        const char* dualProgram;  // what mode 2's list compiles
+        bool worldList;
+    } cases[] = {
+        {"NV1X forced", [] { g_gameVars.nV1X = 1; }, kRdrChipArbVp | kRdrChipNv1x, "colorBlendDual.rcp", true},
+        {"NV2X forced", [] { g_gameVars.nV2X = 1; }, kRdrChipArbVp | kRdrChipNv1x | kRdrChipNv2x,
+         "colorBlendDualNv20.rcp", false},
+    };
+    static std::vector<std::string> read;
+    shaderSetFileReader([](const char* path, std::string* out) {
+        std::ifstream in(std::string(VTR_SOURCE_DIR) + "/data/" + path);
+        read.push_back(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        *out = s.str();
+        return bool(in);
+    });
+    RtHooks hooks = rtHooks();
+    rtShaderInstallHooks(&hooks);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        c.options();
+        rdrDecideRenderPath();
+        ASSERT_EQ(rdr_caps.chip, c.chip);
+        PlatGlRecorder rec;
+        rec.backing.GenLists = [](GLsizei) {
+            static GLuint next = 1;
+            return next++;
+        };
+        platGlRecordStart(&rec);
+        read.clear();
+        hooks.shaderInitFixedFunction();
+        EXPECT_EQ(read.size(), c.worldList ? 7u : 6u);
+        EXPECT_NE(std::find(read.begin(), read.end(), std::string("shaders/") + c.dualProgram), read.end());
+        EXPECT_EQ(rtCombinerWorldList() != 0, c.worldList);
+        rec.clear();
+        rtSetBlendMode(kBlendModeColorBlendDual | kBlendFlagDual, false);
+        ASSERT_NE(rec.last(kPlatGl_CallList), nullptr);
+        EXPECT_EQ(rec.last(kPlatGl_CallList)->args[0],
+                  c.worldList ? rtCombinerWorldList() : rtCombinerList(kBlendModeColorBlendDual));
+        rtCombinerProgramsFree();
+        rtDrawStateReset();
+        platGlRecordStop();
+    }
+    shaderSetFileReader(nullptr);
 }
 
 }  // namespace

@@ -100,6 +100,17 @@
     X(void, EnableVertexAttribArrayARB, (GLuint))                                                \
     X(void, DisableVertexAttribArrayARB, (GLuint))                                               \
     X(void, CombinerParameterfvNV, (GLenum, const GLfloat*))                                     \
+    X(void, CombinerParameteriNV, (GLenum, GLint))                                               \
+    X(void, CombinerInputNV, (GLenum, GLenum, GLenum, GLenum, GLenum, GLenum))                   \
+    X(void, CombinerOutputNV, (GLenum, GLenum, GLenum, GLenum, GLenum, GLenum, GLenum,           \
+                               GLboolean, GLboolean, GLboolean))                                 \
+    X(void, FinalCombinerInputNV, (GLenum, GLenum, GLenum, GLenum))                              \
+    X(void, CombinerStageParameterfvNV, (GLenum, GLenum, const GLfloat*))                        \
+    X(GLuint, GenLists, (GLsizei))                                                               \
+    X(void, NewList, (GLuint, GLenum))                                                           \
+    X(void, EndList, ())                                                                         \
+    X(void, CallList, (GLuint))                                                                  \
+    X(void, DeleteLists, (GLuint, GLsizei))                                                      \
     X(void, SetFragmentShaderConstantATI, (GLuint, const GLfloat*))                             \
     X(void, TexParameterf, (GLenum, GLenum, GLfloat))                                            \
     X(void, GetTexLevelParameteriv, (GLenum, GLint, GLenum, GLint*))                             \
