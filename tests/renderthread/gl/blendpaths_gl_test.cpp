@@ -125,12 +125,21 @@ protected:
         return gl.GetError() == GL_NO_ERROR;
     }
 
-    // The quad of one material: two textures, a vertex colour, the constants, no lighting.
+    // The quad of one material: two textures, a vertex colour, the constants, no lighting. The
+    // window has no alpha plane, so the alpha is drawn a second time as a grey: blended onto
+    // white with (ZERO, SRC_ALPHA). Gives R, G, B, A.
     std::vector<uint8_t> draw(int mode, const rttest::R200Inputs& in) {
+        std::vector<uint8_t> px = drawOnce(mode, in, false);
+        px.resize(3);
+        px.push_back(drawOnce(mode, in, true)[0]);
+        return px;
+    }
+    std::vector<uint8_t> drawOnce(int mode, const rttest::R200Inputs& in, bool alphaAsGrey) {
         const PlatGlApi& gl = platGl();
         gl.Viewport(0, 0, vtrtest::kGlWindowWidth, vtrtest::kGlWindowHeight);
         gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gl.ClearColor(0, 0, 0, 0);
+        const float background = alphaAsGrey ? 1.0f : 0.0f;
+        gl.ClearColor(background, background, background, 0);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         for (GLenum cap : {GLenum(GL_DEPTH_TEST), GLenum(GL_STENCIL_TEST), GLenum(GL_SCISSOR_TEST),
                            GLenum(GL_CULL_FACE), GLenum(GL_ALPHA_TEST), GLenum(GL_LIGHTING)})
@@ -139,8 +148,10 @@ protected:
         gl.LoadIdentity();
         gl.MatrixMode(GL_MODELVIEW);
         gl.LoadIdentity();
-        rtTexBindUnit(solidTexture(in.t0), 0);
-        rtTexBindUnit(solidTexture(in.t1), 1);
+        // Both made before either is bound: making one binds it behind the state cache.
+        const GLuint tex0 = solidTexture(in.t0), tex1 = solidTexture(in.t1);
+        rtTexBindUnit(tex0, 0);
+        rtTexBindUnit(tex1, 1);
         // As the draw types leave them: units 0 and 1 on 2-D textures.
         WCW_EnableTexTarget(0, GL_TEXTURE_2D);
         WCW_EnableTexTarget(1, GL_TEXTURE_2D);
@@ -155,6 +166,10 @@ protected:
         WCW_EnableFog(0);
         gl.Disable(GL_FOG);
         gl.Disable(GL_BLEND);
+        if (alphaAsGrey) {
+            gl.Enable(GL_BLEND);
+            gl.BlendFunc(GL_ZERO, GL_SRC_ALPHA);
+        }
         WCW_Color4ubForce(uint8_t(std::lround(in.prim[0] * 255)), uint8_t(std::lround(in.prim[1] * 255)),
                           uint8_t(std::lround(in.prim[2] * 255)), uint8_t(std::lround(in.prim[3] * 255)));
         gl.Begin(GL_QUADS);
@@ -164,6 +179,7 @@ protected:
         gl.Vertex2f(-1, 1);
         gl.End();
         EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR)) << "mode " << mode;
+        gl.Disable(GL_BLEND);
         return readRgba(vtrtest::kGlWindowWidth / 2, vtrtest::kGlWindowHeight / 2, 1, 1);
     }
 
@@ -174,11 +190,15 @@ protected:
     std::vector<GLuint> textures_;
 };
 
-// Off until the paths agree: on llvmpipe the fragment programs and the ".tec" programs draw
-// without the fourfold light scale and the constants the formulas use, and the ATI path drawn
-// here departs from the same formulas on the green and blue channels (e.g. mode 1: 255 and 65
-// against 129 and 194). Run it with --gtest_also_run_disabled_tests.
-TEST_F(BlendPathsGl, DISABLED_ModesOneToFourMatchOneReferenceOnEveryPath) {
+// What a path cannot draw: texture-environment cards pass only unit 0's constant colour to GL
+// and combine three units at most, so what reads the constants of units 3 and 4 has no form
+// there: every mode's alpha, the tint of ColorBlendDual and the alpha blend of AddGlow.
+bool representable(Path path, int mode, int channel) {
+    if (path != Path::TexEnv) return true;
+    return channel < 3 && mode != kBlendModeColorBlendDual && mode != kBlendModeAddGlow;
+}
+
+TEST_F(BlendPathsGl, ModesOneToFourMatchOneReferenceOnEveryPath) {
     VTR_SKIP_WITHOUT_GL();
     // Values exact in 8 bits, so the reference and the driver start from the same inputs.
     const rttest::R200Inputs in{{128 / 255.f, 64 / 255.f, 192 / 255.f, 128 / 255.f},
@@ -187,9 +207,6 @@ TEST_F(BlendPathsGl, DISABLED_ModesOneToFourMatchOneReferenceOnEveryPath) {
                                 {0, 0, 0, 0},
                                 {51 / 255.f, 102 / 255.f, 153 / 255.f, 128 / 255.f},
                                 {1, 0, 128 / 255.f, 1}};
-    GLint alphaBits = 0;
-    platGl().GetIntegerv(GL_ALPHA_BITS, &alphaBits);
-    const int channels = alphaBits > 0 ? 4 : 3;
     int pathsDrawn = 0;
     for (Path path : {Path::ArbFp, Path::R200, Path::TexEnv}) {
         if (!selectPath(path)) continue;
@@ -197,9 +214,11 @@ TEST_F(BlendPathsGl, DISABLED_ModesOneToFourMatchOneReferenceOnEveryPath) {
         for (int mode = 1; mode <= 4; ++mode) {
             const Rgba want = rttest::r200Reference(mode, in);
             const std::vector<uint8_t> px = draw(mode, in);
-            for (int l = 0; l < channels; ++l)
+            for (int l = 0; l < 4; ++l) {
+                if (!representable(path, mode, l)) continue;
                 EXPECT_NEAR(int(px[std::size_t(l)]), int(std::lround(want[std::size_t(l)] * 255)), 2)
                     << pathName(path) << " mode " << mode << " channel " << l;
+            }
         }
         swap();
     }
