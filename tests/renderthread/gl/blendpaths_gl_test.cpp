@@ -13,6 +13,7 @@
 #include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
 #include "renderthread/r200reference.h"
+#include "solidtexture.h"
 #include "support/gl/glharness.h"
 
 #include <gtest/gtest.h>
@@ -64,17 +65,8 @@ protected:
     }
 
     GLuint solidTexture(const Rgba& c) {
-        const PlatGlApi& gl = platGl();
-        GLuint name = 0;
-        gl.GenTextures(1, &name);
-        gl.BindTexture(GL_TEXTURE_2D, name);
-        const uint8_t texel[4] = {uint8_t(std::lround(c[0] * 255)), uint8_t(std::lround(c[1] * 255)),
-                                  uint8_t(std::lround(c[2] * 255)), uint8_t(std::lround(c[3] * 255))};
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-        textures_.push_back(name);
-        return name;
+        textures_.push_back(rttest::solidTexture(c));
+        return textures_.back();
     }
 
     // Puts the card on one path as the path decision leaves it and builds that path's programs.
