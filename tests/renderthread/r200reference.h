@@ -1,5 +1,5 @@
-// What blend modes 1..4 of the ATI fragment programs compute for one fragment, written from the
-// blend formulas themselves: the recorded instructions and the driver's pictures are held to it.
+// What blend modes 1..4 compute for one fragment, written from the blend formulas themselves: the
+// ATI programs' recorded instructions and every fixed program path's pictures are held to it.
 #pragma once
 
 #include <algorithm>

@@ -1,9 +1,16 @@
 !!ARBfp1.0
-# AddGlow: the glow layer added to the base.
-TEMP base, layer;
+# AddGlow: the base (its alpha blends towards the material constant) lit, plus the secondary
+# colour, then the glow layer added. The vertex colour counts four times, as on the ATI path.
+TEMP base, layer, lit;
+PARAM c3 = program.env[27];
 TEX base, fragment.texcoord[0], texture[0], 2D;
 TEX layer, fragment.texcoord[1], texture[1], 2D;
-ADD base.rgb, base, layer;
+LRP lit.rgb, base.a, base, c3;
+MUL lit.rgb, fragment.color, lit;
+MUL lit.rgb, lit, 4;
+ADD_SAT lit.rgb, lit, fragment.color.secondary;
+ADD base.rgb, lit, layer;
+MOV base.a, c3.a;
 #ifdef BIT_HIGH_QUALITY
 MUL base.rgb, base, 1.0;
 #endif
@@ -15,5 +22,5 @@ MUL base.rgb, base, layer.x;
 TEX layer, fragment.texcoord[4], texture[6], CUBE;
 LRP base.rgb, 0.2, layer, base;
 #endif
-MUL result.color, base, fragment.color;
+MOV result.color, base;
 END

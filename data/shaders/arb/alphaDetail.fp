@@ -1,9 +1,14 @@
 !!ARBfp1.0
-# AlphaDetail: the detail layer modulates the base alpha.
-TEMP base, layer;
+# AlphaDetail: the base alpha blends the base with the detail layer, lit; the vertex colour counts
+# four times, as on the ATI path.
+TEMP base, layer, lit;
+PARAM c3 = program.env[27];
 TEX base, fragment.texcoord[0], texture[0], 2D;
 TEX layer, fragment.texcoord[1], texture[1], 2D;
-MUL base.a, base.a, layer.a;
+LRP lit.rgb, base.a, base, layer;
+MUL lit.rgb, fragment.color, lit;
+MUL base.rgb, lit, 4;
+MUL base.a, c3.a, layer.a;
 #ifdef BIT_HIGH_QUALITY
 MUL base.rgb, base, 1.0;
 #endif
@@ -15,5 +20,5 @@ MUL base.rgb, base, layer.x;
 TEX layer, fragment.texcoord[4], texture[6], CUBE;
 LRP base.rgb, 0.2, layer, base;
 #endif
-MUL result.color, base, fragment.color;
+MOV result.color, base;
 END

@@ -1,10 +1,21 @@
 !!ARBfp1.0
-# ColorBlendDual: two layers blended by the base alpha.
-TEMP base, layer;
+# ColorBlendDual: the detail layer tints between the two material constants; the base alpha
+# blends the lit base with the lit base times the lit tint. The vertex colour counts four times,
+# as on the ATI path.
+TEMP base, layer, lit;
+PARAM c3 = program.env[27];
 TEX base, fragment.texcoord[0], texture[0], 2D;
 TEX layer, fragment.texcoord[1], texture[1], 2D;
-LRP base.rgb, base.a, base, layer;
-MOV base.a, 1;
+PARAM c4 = program.env[28];
+TEMP tint;
+LRP tint.rgb, layer, c3, c4;
+MUL lit.rgb, fragment.color, base;
+MUL lit.rgb, lit, 4;
+MUL tint.rgb, fragment.color, tint;
+MUL tint.rgb, tint, 4;
+MUL tint.rgb, lit, tint;
+LRP base.rgb, base.a, lit, tint;
+MUL base.a, c3.a, layer.a;
 #ifdef BIT_HIGH_QUALITY
 MUL base.rgb, base, 1.0;
 #endif
@@ -16,5 +27,5 @@ MUL base.rgb, base, layer.x;
 TEX layer, fragment.texcoord[4], texture[6], CUBE;
 LRP base.rgb, 0.2, layer, base;
 #endif
-MUL result.color, base, fragment.color;
+MOV result.color, base;
 END

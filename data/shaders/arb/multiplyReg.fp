@@ -1,10 +1,16 @@
 !!ARBfp1.0
-# Multiply: the base texture times the multiply layer.
-TEMP base, layer;
+# Multiply: the base texture times the multiply layer, doubled, lit with the vertex colour
+# counted four times, as on the ATI path.
+TEMP base, layer, lit;
+PARAM c3 = program.env[27];
 TEX base, fragment.texcoord[0], texture[0], 2D;
 TEX layer, fragment.texcoord[1], texture[1], 2D;
-MUL base, base, layer;
-MUL base.rgb, base, 2;
+MUL lit.rgb, base, layer;
+MUL lit.rgb, lit, 2;
+MUL lit.a, c3.a, layer.a;
+MUL lit.rgb, lit, fragment.color;
+MUL base.rgb, lit, 4;
+MUL base.a, lit.a, base.a;
 #ifdef BIT_HIGH_QUALITY
 MUL base.rgb, base, 1.0;
 #endif
@@ -16,5 +22,5 @@ MUL base.rgb, base, layer.x;
 TEX layer, fragment.texcoord[4], texture[6], CUBE;
 LRP base.rgb, 0.2, layer, base;
 #endif
-MUL result.color, base, fragment.color;
+MOV result.color, base;
 END

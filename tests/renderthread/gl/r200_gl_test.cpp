@@ -6,6 +6,7 @@
 #include "renderthread/rtr200.h"
 #include "renderthread/wcw.h"
 #include "renderthread/r200reference.h"
+#include "solidtexture.h"
 #include "support/gl/glharness.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +18,12 @@
 namespace {
 
 using rttest::Rgba;
+using rttest::solidTexture;
 
 class R200Gl : public vtrtest::GlFixture {
 protected:
     R200Gl() { threaded_ = false; }  // this thread owns the context and draws itself
 };
-
-GLuint solidTexture(const Rgba& c) {
-    const PlatGlApi& gl = platGl();
-    GLuint name = 0;
-    gl.GenTextures(1, &name);
-    gl.BindTexture(GL_TEXTURE_2D, name);
-    const uint8_t texel[4] = {uint8_t(std::lround(c[0] * 255)), uint8_t(std::lround(c[1] * 255)),
-                              uint8_t(std::lround(c[2] * 255)), uint8_t(std::lround(c[3] * 255))};
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    return name;
-}
 
 TEST_F(R200Gl, BlendModesOneToFourDrawTheirFormulas) {
     VTR_SKIP_WITHOUT_GL();
