@@ -178,8 +178,9 @@ void ttCacheDestroy(TTFontManager* m) {
     ttCacheFlush(m);
     for (TTFontChain* c : m->chains) c->manager = nullptr;
     // The atlas may still read glyph parameters of textures it holds.
-    static std::vector<std::deque<AtlasGlyphParams>*> retired;
-    retired.push_back(m->atlasKeys);
+    static auto* retired = new std::vector<std::deque<AtlasGlyphParams>*>;
+    if (m->atlasKeys->empty()) delete m->atlasKeys;
+    else retired->push_back(m->atlasKeys);
     delete m;
 }
 
