@@ -1,5 +1,8 @@
 #include "font/fontfixture.h"
 
+#include "app/services.h"
+#include "font/install.h"
+
 #include <string>
 
 namespace {
@@ -70,6 +73,24 @@ TEST_F(FontFixture, HeightIsTheChainsLargestLineHeight) {
     int w = 0, a = 0;
     ttFontGetUTF8StringDimensions(&context, 1, 1, "caf\xc3\xa9", &w, &a);
     EXPECT_EQ(a, advanceOf(u"caf\u00e9"));
+}
+
+}  // namespace
+
+
+namespace {
+
+using fonttest::FontFixture;
+
+TEST_F(FontFixture, ShellClearsTheSizeCacheThroughItsTable) {
+    const FontServices saved = svcFonts();
+    fontInstall();
+    int w = 0;
+    ttFontGetStringDimensions(&context, 1, 1, u"Veraviri", 8, &w, nullptr, nullptr, 1);
+    ASSERT_EQ(ttFontDimensionCount(), 1);
+    svcFonts().clearSizeCache();
+    EXPECT_EQ(ttFontDimensionCount(), 0);
+    svcSetFonts(saved);
 }
 
 }  // namespace
