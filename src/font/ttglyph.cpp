@@ -144,12 +144,14 @@ void alternatePasses(TTGlyphBitmap* image, int passes, TTImageOp op) {
 
 }  // namespace
 
-size_t TTGlyphKeyHash::operator()(const TTGlyphKey& k) const noexcept {
-    const auto* b = reinterpret_cast<const unsigned char*>(&k);
+std::size_t ttRawHash(const void* key, std::size_t size) {
+    const auto* b = static_cast<const unsigned char*>(key);
     uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < sizeof k; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    return size_t(h);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return std::size_t(h);
 }
+
+size_t TTGlyphKeyHash::operator()(const TTGlyphKey& k) const noexcept { return ttRawHash(&k, sizeof k); }
 
 bool TTGlyphKeyEq::operator()(const TTGlyphKey& a, const TTGlyphKey& b) const noexcept {
     return std::memcmp(&a, &b, sizeof a) == 0;

@@ -75,6 +75,9 @@ struct ttChar {
     std::list<ttChar*>::iterator lru;
 };
 
+// FNV-1a over a key's raw bytes (the font caches' keys are zeroed, fixed-length records).
+std::size_t ttRawHash(const void* key, std::size_t size);
+
 struct TTGlyphKeyHash {
     std::size_t operator()(const TTGlyphKey& k) const noexcept;
 };

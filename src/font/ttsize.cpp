@@ -32,12 +32,7 @@ struct Dims {
 
 template <class K>
 struct RawHash {
-    size_t operator()(const K& k) const noexcept {
-        const auto* b = reinterpret_cast<const unsigned char*>(&k);
-        uint64_t h = 1469598103934665603ull;
-        for (size_t i = 0; i < sizeof k; ++i) h = (h ^ b[i]) * 1099511628211ull;
-        return size_t(h);
-    }
+    size_t operator()(const K& k) const noexcept { return ttRawHash(&k, sizeof k); }
 };
 template <class K>
 struct RawEq {
