@@ -30,7 +30,8 @@ std::vector<std::string>& lines() {
     return l;
 }
 
-TEST(NormalMapTest, AnUnknownModeIsReportedAndNothingIsSent) {
+// A ready renderer over an inline queue: what is sent runs at once.
+void readyInlineQueue() {
     rtResetHooks();
     static uint32_t ready = 1;
     RtSettings settings{};
@@ -38,6 +39,10 @@ TEST(NormalMapTest, AnUnknownModeIsReportedAndNothingIsSent) {
     rtSetSettings(settings);
     rdrCreateQueue(1 << 12);
     rdrSetThreaded(false);
+}
+
+TEST(NormalMapTest, AnUnknownModeIsReportedAndNothingIsSent) {
+    readyInlineQueue();
     conSetLinePrinter([](const char* line) { lines().emplace_back(line); });
     rdrSetNormalMapTest("upside down");
     EXPECT_EQ(rtNormalMapTestValue(), 0);
@@ -132,13 +137,7 @@ TEST_F(FrameState, ProjectionBuilders) {
 }
 
 TEST_F(FrameState, FrameSettingsAreClampedStoredBackAndSent) {
-    rtResetHooks();
-    static uint32_t ready = 1;
-    RtSettings settings{};
-    settings.rendererState = &ready;
-    rtSetSettings(settings);
-    rdrCreateQueue(1 << 12);
-    rdrSetThreaded(false);
+    readyInlineQueue();
     struct Case {
         int clear, fbos, limit;
         int fbosStored, limitStored;
