@@ -12,6 +12,7 @@
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
 #include "ui/uimenu.h"
+#include "font/install.h"
 #include "widgets/install.h"
 #include "widgets/uibox.h"
 #include "widgets/uimouse.h"
@@ -83,6 +84,7 @@ void installFrame() {
 }
 
 void interfaceInstall() {
+    fontInstall();
     installShell();
     installFrame();
     installPopHelp();

@@ -1,0 +1,299 @@
+#include "font/ttfont.h"
+
+#include "app/cmdgamevars.h"
+#include "file/file.h"
+#include "file/memlog.h"
+#include "graphics/gfxframe.h"
+#include "system/strprintf.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MODULE_H
+#include FT_SYSTEM_H
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <strings.h>
+
+namespace {
+
+// FreeType allocates through these so its memory is counted with the program's own.
+std::atomic<int64_t> s_ftBytes{0};
+
+struct FtBlockHeader {
+    size_t size;
+    size_t pad;  // keeps the user block 16-byte aligned
+};
+
+void* ftAlloc(FT_Memory, long size) {
+    auto* h = static_cast<FtBlockHeader*>(std::malloc(sizeof(FtBlockHeader) + size_t(size)));
+    if (!h) return nullptr;
+    h->size = size_t(size);
+    s_ftBytes += size;
+    return h + 1;
+}
+
+void ftFree(FT_Memory, void* block) {
+    if (!block) return;
+    auto* h = static_cast<FtBlockHeader*>(block) - 1;
+    s_ftBytes -= int64_t(h->size);
+    std::free(h);
+}
+
+void* ftRealloc(FT_Memory, long, long newSize, void* block) {
+    FtBlockHeader* h = block ? static_cast<FtBlockHeader*>(block) - 1 : nullptr;
+    const int64_t old = h ? int64_t(h->size) : 0;
+    auto* n = static_cast<FtBlockHeader*>(std::realloc(h, sizeof(FtBlockHeader) + size_t(newSize)));
+    if (!n) return nullptr;
+    n->size = size_t(newSize);
+    s_ftBytes += newSize - old;
+    return n + 1;
+}
+
+FT_MemoryRec_ s_ftMemory{nullptr, ftAlloc, ftFree, ftRealloc};
+FT_Library s_library = nullptr;
+std::mutex s_libraryLock;
+
+struct CacheEntry {
+    char* name;
+    TTFont* font;
+    int32_t refs;
+};
+std::vector<CacheEntry>& cache() {
+    static std::vector<CacheEntry> entries;
+    return entries;
+}
+std::mutex s_cacheLock;
+
+unsigned long streamRead(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return 0;
+    auto* f = static_cast<FileWrapper*>(stream->descriptor.pointer);
+    if (x_fseek(f, int64_t(offset), SEEK_SET) != 0) return 0;
+    return static_cast<unsigned long>(x_fread(buffer, 1, count, f));
+}
+
+void streamClose(FT_Stream stream) {
+    if (stream->descriptor.pointer) x_fclose(static_cast<FileWrapper*>(stream->descriptor.pointer));
+    stream->descriptor.pointer = nullptr;
+}
+
+CacheEntry* findEntry(const char* name) {
+    auto& entries = cache();
+    if (g_gameVars.quickLoadFonts && !entries.empty()) return &entries[0];
+    for (auto& e : entries)
+        if (strcasecmp(e.name, name) == 0) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+int ttFontStartFreeType() {
+    std::lock_guard<std::mutex> hold(s_libraryLock);
+    if (s_library) return 1;
+    FT_Library lib = nullptr;
+    if (FT_New_Library(&s_ftMemory, &lib) != 0) {
+        consolePrintf("Error starting the freetype library\n");
+        return 0;
+    }
+    FT_Add_Default_Modules(lib);
+    s_library = lib;
+    return 1;
+}
+
+void ttFontStopFreeType() {
+    std::lock_guard<std::mutex> hold(s_libraryLock);
+    if (s_library) FT_Done_Library(s_library);
+    s_library = nullptr;
+}
+
+int64_t ttFontFreeTypeBytes() { return s_ftBytes.load(); }
+
+void ttFontFree(TTFont* font) {
+    if (!font) return;
+    if (font->face) FT_Done_Face(font->face);  // closes the stream
+    else if (font->stream) streamClose(font->stream);
+    std::free(font->stream);
+    std::free(font->name);
+    delete font;
+}
+
+TTFont* ttFontLoadCreate(const char* path, const char* faceName) {
+    memlogPrintf(nullptr, "%u: ttFontLoadCreate %s", unsigned(gfxFrameNumber()), path);
+    if (!ttFontStartFreeType()) return nullptr;
+    FileWrapper* f = fileOpen(path, "rb");
+    if (!f) return nullptr;
+    auto* font = new TTFont;
+    font->name = strdup(path);
+    font->stream = static_cast<FT_StreamRec_*>(std::calloc(1, sizeof(FT_StreamRec)));
+    font->stream->size = static_cast<unsigned long>(x_fsize(f));
+    font->stream->descriptor.pointer = f;
+    font->stream->read = streamRead;
+    font->stream->close = streamClose;
+
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = font->stream;
+    bool ok = false;
+    if (!faceName) {
+        ok = FT_Open_Face(s_library, &args, 0, &font->face) == 0;
+        if (!ok) consolePrintf("Error loading the font '%s'\n", path);
+    } else {
+        // Faces that are not the one asked for are closed without closing the shared file.
+        font->stream->close = nullptr;
+        for (FT_Long index = 0;; ++index) {
+            FT_Face face = nullptr;
+            if (FT_Open_Face(s_library, &args, index, &face) != 0) {
+                consolePrintf("Error loading the font collection '%s'\n", path);
+                break;
+            }
+            if (face->family_name && strcasecmp(face->family_name, faceName) == 0) {
+                font->face = face;
+                ok = true;
+                break;
+            }
+            const FT_Long count = face->num_faces;
+            FT_Done_Face(face);
+            if (index + 1 >= count) {
+                consolePrintf("Error loading the font '%s' from collection '%s'\n", faceName, path);
+                break;
+            }
+        }
+    }
+    font->stream->close = streamClose;
+    if (!ok) {
+        if (font->face) FT_Done_Face(font->face);
+        font->face = nullptr;
+        ttFontFree(font);
+        return nullptr;
+    }
+    if (!font->face->charmap) FT_Select_Charmap(font->face, FT_ENCODING_APPLE_ROMAN);
+    return font;
+}
+
+TTFont* ttFontLoadCached(const char* name, int load, const char* faceName) {
+    char path[1024];
+    std::snprintf(path, sizeof path, "fonts/%s", name);
+    if (!fileExists(path)) return nullptr;
+    std::lock_guard<std::mutex> hold(s_cacheLock);
+    if (load) memlogPrintf(nullptr, "%u: ttFontLoadCached %s", unsigned(gfxFrameNumber()), name);
+    CacheEntry* e = findEntry(name);
+    if (!e) {
+        cache().push_back(CacheEntry{strdup(name), nullptr, 0});
+        e = &cache().back();
+    }
+    if (load) {
+        if (!e->font) e->font = ttFontLoadCreate(path, faceName);
+        ++e->refs;
+    }
+    return e->font;
+}
+
+void ttFontUnloadCached(const char* name) {
+    std::lock_guard<std::mutex> hold(s_cacheLock);
+    CacheEntry* e = findEntry(name);
+    if (!e) return;
+    if (e->refs > 0) --e->refs;
+    if (e->refs == 0 && e->font) {
+        ttFontFree(e->font);
+        e->font = nullptr;
+    }
+}
+
+void ttFontListCache() {
+    std::lock_guard<std::mutex> hold(s_cacheLock);
+    for (const auto& e : cache())
+        consolePrintf("Font: %20s, refs: %d, loaded: %s\n", e.name, e.refs, e.font ? "YES" : "NO");
+}
+
+int ttFontCacheRefs(const char* name, bool* known) {
+    std::lock_guard<std::mutex> hold(s_cacheLock);
+    CacheEntry* e = findEntry(name);
+    if (known) *known = e != nullptr;
+    return e ? e->refs : 0;
+}
+
+void ttFontCacheResetForTests() {
+    std::lock_guard<std::mutex> hold(s_cacheLock);
+    for (auto& e : cache()) {
+        ttFontFree(e.font);
+        std::free(e.name);
+    }
+    cache().clear();
+}
+
+int32_t ttFontLoadFlags(const TTFont* font) {
+    switch (font ? font->hinting : 0) {
+        case 1: return FT_LOAD_DEFAULT;
+        case 3: return FT_LOAD_NO_HINTING;
+        default: return FT_LOAD_FORCE_AUTOHINT;
+    }
+}
+
+bool ttFontUsesAppleRoman(const TTFont* font) {
+    return font && font->face && font->face->charmap && font->face->charmap->encoding == FT_ENCODING_APPLE_ROMAN;
+}
+
+uint32_t ttFontUnicodeToAppleRoman(uint32_t code) {
+    static constexpr uint16_t kHigh[128] = {
+        0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1, 0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5,
+        0x00E7, 0x00E9, 0x00E8, 0x00EA, 0x00EB, 0x00ED, 0x00EC, 0x00EE, 0x00EF, 0x00F1, 0x00F3, 0x00F2, 0x00F4,
+        0x00F6, 0x00F5, 0x00FA, 0x00F9, 0x00FB, 0x00FC, 0x2020, 0x00B0, 0x00A2, 0x00A3, 0x00A7, 0x2022, 0x00B6,
+        0x00DF, 0x00AE, 0x00A9, 0x2122, 0x00B4, 0x00A8, 0x2260, 0x00C6, 0x00D8, 0x221E, 0x00B1, 0x2264, 0x2265,
+        0x00A5, 0x00B5, 0x2202, 0x2211, 0x220F, 0x03C0, 0x222B, 0x00AA, 0x00BA, 0x03A9, 0x00E6, 0x00F8, 0x00BF,
+        0x00A1, 0x00AC, 0x221A, 0x0192, 0x2248, 0x2206, 0x00AB, 0x00BB, 0x2026, 0x00A0, 0x00C0, 0x00C3, 0x00D5,
+        0x0152, 0x0153, 0x2013, 0x2014, 0x201C, 0x201D, 0x2018, 0x2019, 0x00F7, 0x25CA, 0x00FF, 0x0178, 0x2044,
+        0x20AC, 0x2039, 0x203A, 0xFB01, 0xFB02, 0x2021, 0x00B7, 0x201A, 0x201E, 0x2030, 0x00C2, 0x00CA, 0x00C1,
+        0x00CB, 0x00C8, 0x00CD, 0x00CE, 0x00CF, 0x00CC, 0x00D3, 0x00D4, 0xF8FF, 0x00D2, 0x00DA, 0x00DB, 0x00D9,
+        0x0131, 0x02C6, 0x02DC, 0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7};
+    if (code < 128) return code;
+    for (uint32_t i = 0; i < 128; ++i)
+        if (kHigh[i] == code) return 128 + i;
+    return 0;
+}
+
+bool ttFontVariantName(const char* fontName, const char* suffix, char* out, int size) {
+    if (strncasecmp(fontName, "fonts/", 6) == 0) fontName += 6;
+    const char* dot = std::strrchr(fontName, '.');
+    if (!dot) return false;
+    std::snprintf(out, size_t(size), "%.*s%s%s", int(dot - fontName), fontName, suffix, dot);
+    return true;
+}
+
+void ttFontLoadVariant(TTFont* font, const char* suffix, uint32_t* state, TTFont** variant) {
+    if (*state != kTTVariantUnknown) return;
+    char name[1024];
+    if (!font->name || !ttFontVariantName(font->name, suffix, name, sizeof name)) {
+        *state = kTTVariantMissing;
+        return;
+    }
+    *variant = ttFontLoadCached(name, 1, nullptr);
+    *state = *variant ? kTTVariantLoaded : kTTVariantMissing;
+}
+
+TTFontChain* ttFontChainCreate() { return new TTFontChain; }
+void ttFontChainDestroy(TTFontChain* chain) { delete chain; }
+
+void ttFontChainAppend(TTFontChain* chain, TTFont* font) {
+    if (font) chain->fonts.push_back(font);
+}
+
+TTFont* ttFontChainFindFont(const TTFontChain* chain, uint32_t character) {
+    if (!chain) return nullptr;
+    for (TTFont* font : chain->fonts) {
+        if (!font->face) continue;
+        uint32_t code = character;
+        if (ttFontUsesAppleRoman(font)) {
+            code = ttFontUnicodeToAppleRoman(character);
+            if (!code) continue;
+        }
+        bool excluded = false;
+        for (uint32_t x : font->excluded)
+            if (uint16_t(x) == uint16_t(character)) excluded = true;
+        if (excluded) continue;
+        if (FT_Get_Char_Index(font->face, code) != 0) return font;
+    }
+    return nullptr;
+}

@@ -1,0 +1,152 @@
+// The glyph cache and string drawing: characters rendered by FreeType at the size they are drawn
+// at, given synthetic bold, outline and drop shadow in software, kept as interface textures (or
+// RGBA bitmaps for the text-on-texture compositor) and handed to a per-glyph callback.
+#pragma once
+
+#include "font/ttfont.h"
+
+#include <cstdint>
+#include <cstddef>
+#include <deque>
+#include <list>
+#include <unordered_map>
+
+struct AtlasTex;
+struct AtlasGlyphParams;
+struct ClipEntry;
+
+// TTDrawContext flags.
+inline constexpr uint32_t kTTItalic = 1;
+inline constexpr uint32_t kTTBold = 2;
+inline constexpr uint32_t kTTOutline = 4;
+inline constexpr uint32_t kTTDropShadow = 8;
+inline constexpr uint32_t kTTShadowBlur = 16;
+inline constexpr uint32_t kTTKeepRgba = 32;
+
+// Sizes glyphs are rasterised at; others are clamped.
+inline constexpr int kTTMinPixelSize = 4;
+inline constexpr int kTTMaxPixelSize = 256;
+
+struct TTDrawContext {
+    uint16_t renderSize = 0;
+    uint16_t character = 0;  // the low 16 bits; the glyph key holds the whole code point
+    uint16_t pointSize = 0;
+    uint16_t spare = 0;
+    uint32_t flags = 0;
+    uint8_t outlineWidth = 0;
+    uint8_t shadowX = 0;
+    uint8_t shadowY = 0;
+    uint8_t shadowBlur = 0;
+    uint32_t extra = 0;
+    TTFontChain* lookupChain = nullptr;
+    TTFontChain* chain = nullptr;
+    int32_t scaledAdvance = 0;
+};
+
+// Zero-filled before filling: padding would make equal keys differ.
+struct TTGlyphKey {
+    const TTFontChain* chain;
+    uint32_t character;
+    uint16_t renderSize;
+    uint16_t pointSize;
+    uint16_t spare;
+    uint16_t zero;
+    uint32_t flags;
+    uint8_t effects[4];
+    uint32_t extra;
+};
+static_assert(sizeof(TTGlyphKey) == 32, "glyph keys are compared as raw bytes");
+
+struct TTGlyphBitmap {
+    uint16_t width = 0, height = 0;
+    int16_t top = 0, left = 0, advance = 0;
+    std::vector<uint8_t> pixels;  // luminance, alpha
+    std::vector<uint8_t> rgba;
+};
+
+struct ttChar {
+    TTGlyphKey key;
+    uint16_t width, height;
+    int16_t top, left, advance;
+    TTGlyphBitmap* bitmap;  // RGBA glyphs only
+    AtlasTex* texture;      // null for an empty image
+    TTFontManager* owner;
+    const AtlasGlyphParams* atlasKey;  // outlives the glyph: the atlas keeps the pointer
+    std::list<ttChar*>::iterator lru;
+};
+
+// FNV-1a over a key's raw bytes (the font caches' keys are zeroed, fixed-length records).
+std::size_t ttRawHash(const void* key, std::size_t size);
+
+struct TTGlyphKeyHash {
+    std::size_t operator()(const TTGlyphKey& k) const noexcept;
+};
+struct TTGlyphKeyEq {
+    bool operator()(const TTGlyphKey& a, const TTGlyphKey& b) const noexcept;
+};
+
+struct TTFontManager {
+    std::vector<TTFontChain*> chains;
+    std::unordered_map<TTGlyphKey, ttChar*, TTGlyphKeyHash, TTGlyphKeyEq> glyphs;
+    std::list<ttChar*> lru;      // most recent first
+    int64_t pixels = 0;          // image pixels held
+    int64_t pixelBudget = 0;     // least recently used glyphs go past it
+    std::deque<AtlasGlyphParams>* atlasKeys = nullptr;
+};
+
+inline constexpr int64_t kTTDefaultPixelBudget = 8 * 1024 * 1024;
+
+struct TTGlyphDrawRecord;
+using TTGlyphCallback = int (*)(TTGlyphDrawRecord* record);
+
+struct TTGlyphDrawRecord {
+    TTGlyphCallback callback = nullptr;
+    ttChar* glyph = nullptr;
+    uint32_t character = 0;
+    float y = 0, x = 0;
+    float xScale = 0, yScale = 0;
+    float nextX = 0;
+    // Caller fields.
+    float z = 0;
+    uint32_t rgba[4] = {};
+    ClipEntry* clip = nullptr;
+    float maxHeight = 0;
+    void* user = nullptr;
+};
+
+TTFontManager* ttCacheCreate();
+void ttCacheDestroy(TTFontManager* manager);
+void ttCacheSetPixelBudget(TTFontManager* manager, int64_t pixels);
+void ttCacheRegisterChain(TTFontManager* manager, TTFontChain* chain);
+void ttCacheFlush(TTFontManager* manager);  // every glyph freed
+// Removes the chain from its manager and frees its glyphs.
+void ttFontRelease(TTFontChain* chain);
+// The glyph lock shared by every manager and the text-on-texture thread.
+void ttGlyphLock();
+void ttGlyphUnlock();
+
+ttChar* ttFMGetCachedTexture(TTFontChain* chain, TTDrawContext* context, uint32_t character);
+
+// Glyph image operations on luminance/alpha images.
+enum class TTImageOp { Copy, Over, Spread, Blur };
+void ttImageComposite(const TTGlyphBitmap& source, TTGlyphBitmap* dest, int dx, int dy, TTImageOp op);
+void ttImageDarken(TTGlyphBitmap* image);
+void ttGlyphSyntheticBold(TTGlyphBitmap* glyph, int pointSize);
+void ttGlyphOutline(TTGlyphBitmap* glyph, int width);
+void ttGlyphDropShadow(TTGlyphBitmap* glyph, int dx, int dy, int blur);
+
+// Normalises the context's sizes against the scales (the caller restores them).
+void ttNormaliseSize(TTDrawContext* context, float* xScale, float* yScale);
+
+void ttFontDrawString(TTDrawContext* context, TTGlyphDrawRecord* record, float x, float y, float xScale,
+                      float yScale, const char16_t* text, int length, int screenScale);
+void ttFontDrawStringQueued(int length, const uint32_t rgba[4], TTDrawContext* context, float x, float y, float z,
+                            float xScale, float yScale, const char16_t* text);
+void ttFontDrawStringImmediate(const uint32_t rgba[4], TTDrawContext* context, float x, float y, float z,
+                               float xScale, float yScale, const char16_t* text, int length);
+void ttFontDrawStringAligned(int flags, TTDrawContext* context, float x, float y, float z, float xScale,
+                             float yScale, const char16_t* text, int length, const uint32_t rgba[4]);
+void ttFontDrawStringScaled(TTDrawContext* context, float x, float y, float z, float xScale, float yScale,
+                            int flags, const char16_t* text, int length, const uint32_t rgba[4]);
+void ttFontDrawUTF8String(const char* text, TTDrawContext* context, float x, float y, float z, float xScale,
+                          float yScale, int flags, int length, const uint32_t rgba[4]);

@@ -1,0 +1,216 @@
+#include "font/fontfixture.h"
+
+#include "ui/sprite.h"
+
+#include <string>
+#include <thread>
+
+namespace {
+
+using fonttest::FontFixture;
+
+TTGlyphBitmap image3(std::initializer_list<uint8_t> la) {
+    TTGlyphBitmap b;
+    b.width = 3;
+    b.height = 3;
+    b.pixels.assign(la);
+    return b;
+}
+
+// Luminance/alpha pairs, row by row.
+TEST(GlyphImage, OperationsOnThreeByThree) {
+    const TTGlyphBitmap src = image3({0, 0, 0, 0, 0, 0, 0, 0, 200, 100, 0, 0, 0, 0, 0, 0, 0, 0});
+    const TTGlyphBitmap dstBase = image3({10, 50, 10, 50, 10, 50, 10, 50, 10, 50, 10, 50, 10, 50, 10, 50, 10, 50});
+    struct Case {
+        const char* name;
+        TTImageOp op;
+        std::vector<uint8_t> want;
+    } cases[] = {
+        {"copy", TTImageOp::Copy, {0, 0, 0, 0, 0, 0, 0, 0, 200, 100, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // a = 100: luminance (1 - 100/255) * 10 + 100/255 * 200 = 84, alpha max(50, 100).
+        {"over", TTImageOp::Over, {10, 50, 10, 50, 10, 50, 10, 50, 84, 100, 10, 50, 10, 50, 10, 50, 10, 50}},
+        {"spread", TTImageOp::Spread,
+         {210, 150, 210, 150, 210, 150, 210, 150, 210, 150, 210, 150, 210, 150, 210, 150, 210, 150}},
+        // Centre trunc(1.0 * 150 * 0.8) = 120, neighbours trunc(0.5 * 150 * 0.8) = 60.
+        {"blur", TTImageOp::Blur, {210, 60, 210, 60, 210, 60, 210, 60, 210, 120, 210, 60, 210, 60, 210, 60, 210, 60}},
+    };
+    for (const Case& c : cases) {
+        TTGlyphBitmap dst = dstBase;
+        ttImageComposite(src, &dst, 0, 0, c.op);
+        EXPECT_EQ(dst.pixels, c.want) << c.name;
+    }
+    TTGlyphBitmap dark = image3({9, 255, 9, 9, 9, 4, 9, 5, 9, 0, 9, 100, 9, 1, 9, 6, 9, 254});
+    ttImageDarken(&dark);
+    EXPECT_EQ(dark.pixels, (std::vector<uint8_t>{0, 204, 0, 4, 0, 0, 0, 4, 0, 0, 0, 80, 0, 0, 0, 4, 0, 200}));
+
+    // An offset past the edge writes nothing outside the destination.
+    TTGlyphBitmap dst = dstBase;
+    ttImageComposite(src, &dst, 2, 2, TTImageOp::Copy);
+    std::vector<uint8_t> want = dstBase.pixels;
+    want[16] = want[17] = 0;  // only the source's corner lands, on (2, 2)
+    EXPECT_EQ(dst.pixels, want);
+}
+
+TEST(GlyphImage, BoldOutlineAndShadowSizes) {
+    struct Case {
+        int pointSize, wantWider;
+    } bold[] = {{4, 0}, {5, 1}, {9, 1}, {10, 2}, {40, 2}};
+    for (const Case& c : bold) {
+        TTGlyphBitmap g = image3({});
+        g.pixels.assign(18, 0);
+        g.advance = 7;
+        ttGlyphSyntheticBold(&g, c.pointSize);
+        EXPECT_EQ(g.width, 3 + c.wantWider) << c.pointSize;
+        EXPECT_EQ(g.advance, 7 + c.wantWider) << c.pointSize;
+    }
+    TTGlyphBitmap g = image3({});
+    g.pixels.assign(18, 0);
+    g.top = 5;
+    g.advance = 7;
+    ttGlyphOutline(&g, 0);
+    EXPECT_EQ(g.width, 9) << "width 0 draws 3";
+    EXPECT_EQ(g.height, 9);
+    EXPECT_EQ(g.top, 11);
+    EXPECT_EQ(g.advance, 10);
+    TTGlyphBitmap s = image3({});
+    s.pixels.assign(18, 0);
+    ttGlyphDropShadow(&s, 2, 1, 1);
+    EXPECT_EQ(s.width, 7);
+    EXPECT_EQ(s.height, 6);
+}
+
+TEST_F(FontFixture, StylesAreDistinctEntriesAndBoldUsesItsFile) {
+    ttChar* plain = ttFMGetCachedTexture(chain, &context, 'H');
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(plain->texture, nullptr);
+    EXPECT_EQ(ttFMGetCachedTexture(chain, &context, 'H'), plain);
+
+    TTDrawContext bold = context;
+    bold.flags = kTTBold;
+    ttChar* b = ttFMGetCachedTexture(chain, &bold, 'H');
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(b, plain);
+    EXPECT_EQ(chain->fonts[0]->boldState, kTTVariantLoaded) << "veraviribd.ttf";
+
+    // No bold file: synthetic bold, two pixels wider at 16 points.
+    TTFontChain* mono = ttFontChainCreate();
+    ttFontChainAppend(mono, ttFontLoadCached("solomon.ttf", 1, nullptr));
+    ttCacheRegisterChain(manager, mono);
+    TTDrawContext m = context;
+    m.chain = mono;
+    ttChar* mp = ttFMGetCachedTexture(mono, &m, 'H');
+    m.flags = kTTBold;
+    ttChar* mb = ttFMGetCachedTexture(mono, &m, 'H');
+    ASSERT_TRUE(mp && mb);
+    EXPECT_EQ(mono->fonts[0]->boldState, kTTVariantMissing);
+    EXPECT_EQ(mb->width, mp->width + 2);
+    EXPECT_EQ(mb->advance, mp->advance + 2);
+
+    TTDrawContext shadow = context;
+    shadow.flags = kTTDropShadow;
+    shadow.shadowX = 6;
+    shadow.shadowY = 9;
+    ttChar* sh = ttFMGetCachedTexture(chain, &shadow, 'H');
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(shadow.shadowX, 4) << "written back";
+    EXPECT_EQ(shadow.shadowY, 4);
+    EXPECT_EQ(sh->width, plain->width + 4);
+
+    ttFontRelease(mono);
+    EXPECT_EQ(mono->manager, nullptr);
+    ttFontChainDestroy(mono);
+    ttFontUnloadCached("solomon.ttf");
+}
+
+TEST_F(FontFixture, AstralCharactersHaveKeysOfTheirOwn) {
+    // Two code points sharing their low 16 bits must not share a glyph.
+    ttChar* latin = ttFMGetCachedTexture(chain, &context, 0x0041);
+    ttChar* astral = ttFMGetCachedTexture(chain, &context, 0x10041);
+    EXPECT_NE(latin, nullptr);
+    EXPECT_EQ(astral, nullptr);
+}
+
+TEST_F(FontFixture, SizesAreClampedAndOldGlyphsEvicted) {
+    TTDrawContext huge = context;
+    huge.pointSize = huge.renderSize = 2000;
+    float xs = 1, ys = 1;
+    ttNormaliseSize(&huge, &xs, &ys);
+    EXPECT_EQ(huge.pointSize, kTTMaxPixelSize);
+    TTDrawContext zero = context;
+    zero.renderSize = 0;
+    zero.scaledAdvance = 1;
+    xs = ys = 1;
+    ttNormaliseSize(&zero, &xs, &ys);
+    EXPECT_EQ(zero.renderSize, 16) << "render size 0 is the point size";
+
+    ttCacheSetPixelBudget(manager, 2000);
+    for (char16_t c = 'A'; c <= 'Z'; ++c) ttFMGetCachedTexture(chain, &context, c);
+    EXPECT_LE(manager->pixels, 2000);
+    EXPECT_LT(manager->glyphs.size(), 26u);
+    EXPECT_EQ(manager->glyphs.size(), manager->lru.size());
+    EXPECT_NE(ttFMGetCachedTexture(chain, &context, 'A'), nullptr) << "an evicted glyph renders again";
+}
+
+TEST_F(FontFixture, DrawingQueuesOneSpritePerVisibleGlyph) {
+    const uint32_t white[4] = {~0u, ~0u, ~0u, ~0u};
+    spriteListReset();
+    ttFontDrawStringQueued(100, white, &context, 10, 50, 5, 1, 1, u"Va v");
+    EXPECT_EQ(spriteListCount(), 3) << "the space has no image";
+    spriteListReset();
+    ttFontDrawStringQueued(100, white, &context, 10, 50, 5, 0, 1, u"Va");
+    EXPECT_EQ(spriteListCount(), 0) << "scale 0 draws nothing";
+    EXPECT_EQ(context.pointSize, 16) << "sizes restored";
+}
+
+TEST_F(FontFixture, MissingGlyphLeavesNoGap) {
+    EXPECT_EQ(advanceOf(u"a\uE123b"), advanceOf(u"ab"));
+}
+
+TEST_F(FontFixture, ScaledAdvanceIsSmoothPixelStepsOtherwise) {
+    std::vector<int> smooth, stepped;
+    context.scaledAdvance = 1;
+    for (float s = 1.0f; s < 1.1f; s += 0.01f) smooth.push_back(advanceOf(u"Veraviri Veraviri Veraviri", s));
+    context.scaledAdvance = 0;
+    for (float s = 1.0f; s < 1.1f; s += 0.01f) stepped.push_back(advanceOf(u"Veraviri Veraviri Veraviri", s));
+    // Steps of the point size (16 -> 17 at 1.0625) jump the whole string; smooth advances
+    // never jump by more than a few pixels between neighbours.
+    int bigSmooth = 0, bigStep = 0;
+    for (size_t i = 1; i < smooth.size(); ++i) {
+        bigSmooth = std::max(bigSmooth, smooth[i] - smooth[i - 1]);
+        bigStep = std::max(bigStep, stepped[i] - stepped[i - 1]);
+    }
+    EXPECT_LE(bigSmooth, 4);
+    EXPECT_GE(bigStep, 10);
+    EXPECT_LT(smooth.front(), smooth.back());
+}
+
+TEST_F(FontFixture, GlyphLookupsFromTwoThreads) {
+    // The compositor's thread renders into its own manager while the main thread draws.
+    TTFontManager* other = ttCacheCreate();
+    TTFontChain* mine = ttFontChainCreate();
+    ttFontChainAppend(mine, chain->fonts[0]);
+    ttCacheRegisterChain(other, mine);
+    std::thread t([&] {
+        TTDrawContext c = context;
+        c.chain = mine;
+        c.flags = kTTKeepRgba;
+        for (int size = 8; size < 40; ++size) {
+            c.pointSize = c.renderSize = uint16_t(size);
+            ttChar* g = ttFMGetCachedTexture(mine, &c, 'W');
+            EXPECT_TRUE(g && g->bitmap && !g->texture);
+        }
+    });
+    for (int size = 8; size < 40; ++size) {
+        TTDrawContext c = context;
+        c.pointSize = c.renderSize = uint16_t(size);
+        ttFontGetHeight(&c, 1, 1);
+        ttFMGetCachedTexture(chain, &c, 'W');
+    }
+    t.join();
+    ttFontRelease(mine);
+    EXPECT_TRUE(other->glyphs.empty());
+    ttCacheDestroy(other);
+    ttFontChainDestroy(mine);
+}
+
+}  // namespace
