@@ -50,8 +50,6 @@ int ttFontCacheRefs(const char* name, bool* known);
 // FreeType load flags of the font's hinting mode.
 int32_t ttFontLoadFlags(const TTFont* font);
 bool ttFontUsesAppleRoman(const TTFont* font);
-// The Apple Roman code of a Unicode character, 0 when it has none.
-uint32_t ttFontUnicodeToAppleRoman(uint32_t code);
 
 // Loads the variant named by suffix ("bd", "i", "bi") into *state and *variant once.
 void ttFontLoadVariant(TTFont* font, const char* suffix, uint32_t* state, TTFont** variant);

@@ -3,6 +3,7 @@
 #include "font/ttsize.h"
 #include "font/ttutf.h"
 #include "graphics/atlas.h"
+#include "graphics/macroman.h"
 #include "system/strprintf.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
@@ -83,7 +84,7 @@ TTFont* styleFont(TTFont* font, uint32_t flags, bool* ownBold, bool* ownItalic) 
 bool renderGlyph(TTFont* font, TTFont* face, const TTDrawContext* c, uint32_t character, bool slant,
                  TTGlyphBitmap* out) {
     uint32_t code = character;
-    if (ttFontUsesAppleRoman(face)) code = ttFontUnicodeToAppleRoman(character);
+    if (ttFontUsesAppleRoman(face)) code = macRomanFromUnicode(character);
     const FT_UInt index = code ? FT_Get_Char_Index(face->face, code) : 0;
     if (!index) return false;
     const uint16_t renderSize = clampPixelSize(c->renderSize);

@@ -96,14 +96,6 @@ TEST(FontNames, HintingModes) {
     }
 }
 
-TEST(FontNames, AppleRomanMap) {
-    EXPECT_EQ(ttFontUnicodeToAppleRoman('A'), uint32_t('A'));
-    EXPECT_EQ(ttFontUnicodeToAppleRoman(0x00C4), 0x80u);
-    EXPECT_EQ(ttFontUnicodeToAppleRoman(0x20AC), 0xDBu);
-    EXPECT_EQ(ttFontUnicodeToAppleRoman(0x02C7), 0xFFu);
-    EXPECT_EQ(ttFontUnicodeToAppleRoman(0x3042), 0u);
-}
-
 TEST_F(FontFixture, ChainSkipsExcludedAndMissingCharacters) {
     TTFont* sans = chain->fonts[0];
     TTFont* mono = ttFontLoadCached("solomon.ttf", 1, nullptr);
