@@ -4,7 +4,7 @@
 #include "app/cmdgamevars.h"
 #include "app/services.h"
 #include "graphics/gfxframe.h"
-#include "graphics/gfxqueue.h"
+#include "renderthread/rtqueue.h"
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
 #include "renderthread/rdrcmd.h"
@@ -276,7 +276,7 @@ void debugTextRender() {
         s.entryCount = 0;
         s.bufferUsed = 0;
     }
-    if (!payload.empty()) gfxQueue(RDRCMD_DRAW_TEXT_LIST, payload.data(), payload.size());
+    if (!payload.empty()) rdrQueue(RDRCMD_DRAW_TEXT_LIST, payload.data(), payload.size());
 }
 
 int debugTextCount() {

@@ -9,7 +9,7 @@
 #include "app/services.h"
 #include "app/window.h"
 #include "graphics/debugtext.h"
-#include "graphics/gfxqueue.h"
+#include "renderthread/rtqueue.h"
 #include "graphics/gfxview.h"
 #include "graphics/loadscreen.h"
 #include "platform/clock.h"
@@ -114,16 +114,16 @@ void boxes(float barHeight, int width, int height) {
     RtDebugPrimitive box{};
     box.z1 = kLetterboxDepth;
     box.color1 = box.color2 = box.color3 = box.color4 = 0xff000000u;
-    gfxQueueCmd(RDRCMD_BEGIN_2D);
+    rdrQueueCmd(RDRCMD_BEGIN_2D);
     box.x1 = 0;
     box.x2 = float(width);
     box.y1 = 0;
     box.y2 = barHeight;
-    gfxQueue(RDRCMD_DRAW_QUAD_2D, &box, sizeof box);
+    rdrQueue(RDRCMD_DRAW_QUAD_2D, &box, sizeof box);
     box.y1 = float(height) - barHeight;
     box.y2 = float(height);
-    gfxQueue(RDRCMD_DRAW_QUAD_2D, &box, sizeof box);
-    gfxQueueCmd(RDRCMD_END_2D);
+    rdrQueue(RDRCMD_DRAW_QUAD_2D, &box, sizeof box);
+    rdrQueueCmd(RDRCMD_END_2D);
 }
 
 }  // namespace
@@ -214,10 +214,10 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
     gfxRenderViewport(main);
 
     if (normal) gfxRunStep(s.sunVisible);
-    if (g_gameVars.shadowMapDebug & 0x1e) gfxQueueCmd(kCmdShadowMapDebug);
+    if (g_gameVars.shadowMapDebug & 0x1e) rdrQueueCmd(kCmdShadowMapDebug);
 
     gfxSetCaptureSize(0, 0);
-    gfxQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
+    rdrQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
     if (gfx_state.flags & kGfxRenderScale) {
         int width = 0, height = 0;
         windowGetSize(&width, &height);
@@ -226,10 +226,10 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
     if (gfx_state.flags & (kGfxPostprocessing | kGfxRenderScale)) {
         const GfxMainBuffer* buffer = &gfxMainBuffer();
         const int command = (gfx_state.flags & kGfxPostprocessing) ? kCmdPostprocess : kCmdRenderScaled;
-        gfxQueue(command, &buffer, sizeof buffer);
-        gfxQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
+        rdrQueue(command, &buffer, sizeof buffer);
+        rdrQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
     }
-    if (g_gameVars.hdrthumb) gfxQueueCmd(kCmdHdrThumbnail);
+    if (g_gameVars.hdrthumb) rdrQueueCmd(kCmdHdrThumbnail);
     dump("after3d");
 
     if (!g_gameVars.disable2D) {
@@ -273,8 +273,8 @@ void gfxDraw2DStuffPost3D(int specialView) {
     gfxRunStep(fs().steps.netStatusDisplay);
     debugTextRender();
     gfxRunStep(fs().steps.screenFadeDisplay);
-    gfxQueueCmd(RDRCMD_BEGIN_2D);
-    gfxQueueCmd(RDRCMD_END_2D);
+    rdrQueueCmd(RDRCMD_BEGIN_2D);
+    rdrQueueCmd(RDRCMD_END_2D);
     gfxUpdateTiming();
 }
 
@@ -290,8 +290,8 @@ void displayLetterBox() {
 
 void gfxBlankScreen() {
     const RtClearColorCmd black{0, 0, 0};
-    gfxQueue(RDRCMD_SET_CLEAR_COLOR, &black, sizeof black);
-    gfxQueueInt(RDRCMD_CLEAR, (gfx_state.flags & kGfxStencilAvailable) ? 14 : 10);
+    rdrQueue(RDRCMD_SET_CLEAR_COLOR, &black, sizeof black);
+    rdrQueue4(RDRCMD_CLEAR, uint32_t((gfx_state.flags & kGfxStencilAvailable) ? 14 : 10));
 }
 
 void gfxDrawFinishFrame(bool present, int specialView) {

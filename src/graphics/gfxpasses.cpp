@@ -7,7 +7,7 @@
 #include "app/services.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
-#include "graphics/gfxqueue.h"
+#include "renderthread/rtqueue.h"
 #include "graphics/gfxview.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
@@ -231,9 +231,9 @@ void gfxSetupStuffToDraw(Viewport* viewport) {
 void gfxClearViewport(Viewport* viewport) {
     const bool stencil = (gfx_state.flags & kGfxStencilAvailable) != 0;
     if (gfx_state.flags & kGfxMainView) {
-        gfxQueueInt(RDRCMD_CLEAR, stencil ? 14 : 10);
+        rdrQueue4(RDRCMD_CLEAR, uint32_t(stencil ? 14 : 10));
     } else {
-        gfxQueueInt(RDRCMD_CLEAR, viewport->clearMask);
+        rdrQueue4(RDRCMD_CLEAR, uint32_t(viewport->clearMask));
     }
     if ((gfx_state.flags & kGfxStencilShadowsThisView) && !ps().stencilStateInitialised) {
         gfxRunStep(gfxFrameSteps().stencilShadowInit);
@@ -242,9 +242,9 @@ void gfxClearViewport(Viewport* viewport) {
     if (viewport->background && gfxUpperHooks().drawBackground) {
         const BasicTexture* image = viewport->background;
         (void)image;
-        gfxQueueCmd(RDRCMD_BEGIN_2D);
+        rdrQueueCmd(RDRCMD_BEGIN_2D);
         gfxUpperHooks().drawBackground(viewport->background, float(viewport->width), float(viewport->height));
-        gfxQueueCmd(RDRCMD_END_2D);
+        rdrQueueCmd(RDRCMD_END_2D);
     }
 }
 
@@ -267,7 +267,7 @@ void gfxDrawDebugLines() {
         p.z2 = lines[i].end[2];
         p.color1 = p.color2 = argb(lines[i].color);
         p.width = lines[i].width;
-        gfxQueue(RDRCMD_DRAW_LINE_3D, &p, sizeof p);
+        rdrQueue(RDRCMD_DRAW_LINE_3D, &p, sizeof p);
     }
     debugLinesClear();
 }
@@ -313,7 +313,7 @@ void gfxRenderViewport(Viewport* viewport) {
     const bool uniformMain = gfx_state.uniformScale && isMainKind(viewport);
     if (uniformMain) {
         const RtClearColorCmd black{0, 0, 0};
-        gfxQueue(RDRCMD_SET_CLEAR_COLOR, &black, sizeof black);
+        rdrQueue(RDRCMD_SET_CLEAR_COLOR, &black, sizeof black);
         gfxSetViewport3D(nullptr, -1);
     }
     gfxClearViewport(viewport);
@@ -334,7 +334,7 @@ void gfxRenderViewport(Viewport* viewport) {
         gfxRunStep(s.ambientOcclusion);
     }
     gfxDumpBuffers(viewport->name, "opaque");
-    if (mainToWindow) gfxQueueCmd(kCmdMainViewOpaqueDone);
+    if (mainToWindow) rdrQueueCmd(kCmdMainViewOpaqueDone);
 
     if (viewport->drawWater && (gfx_state.flags & kGfxWaterThisFrame) && viewport->clipPlaneCount < kViewportMaxClipPlanes) {
         const Vec4& w = ps().waterPlane;
@@ -348,7 +348,7 @@ void gfxRenderViewport(Viewport* viewport) {
     if (viewport->drawAlpha) {
         if (viewport->playerView && (g_gameVars.useWater > 0 || g_gameVars.reflectionEnable > 1))
             gfxRunStep(s.drawReflectionQuads, mainView);
-        if (rdrFeaturesEnabled & kGfxFeatureShadowmap) gfxQueueCmd(kCmdWaterDepthBegin);
+        if (rdrFeaturesEnabled & kGfxFeatureShadowmap) rdrQueueCmd(kCmdWaterDepthBegin);
         bool clipped = false;
         if (gfx_state.waterPlane) {
             const Vec4& w = ps().waterPlane;
@@ -364,12 +364,12 @@ void gfxRenderViewport(Viewport* viewport) {
         if (g_gameVars.shadowvol != 2) gfxRunStep(s.stencilShadowFinish);
     }
 
-    gfxQueueInt(kCmdCardStats, g_gameVars.cardstats);
+    rdrQueue4(kCmdCardStats, uint32_t(g_gameVars.cardstats));
 
     const bool particles = viewport->drawParticles && (g_gameVars.waterDebug == 0 || (g_gameVars.waterDebug & 8));
     if (particles) {
         gfxRunStep(s.partDrawAllSystems);
-        gfxQueueCmd(kCmdWaterDepthEnd);
+        rdrQueueCmd(kCmdWaterDepthEnd);
     }
     gfxDumpBuffers(viewport->name, "alpha");
 

@@ -8,13 +8,12 @@
 #include "entity/initclient.h"
 #include "graphics/atlas.h"
 #include "graphics/gfxframe.h"
-#include "graphics/gfxqueue.h"
+#include "renderthread/rtqueue.h"
 #include "graphics/loadscreen.h"
 #include "protocol/mapservices.h"
 #include "renderer/texlib.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtframe.h"
-#include "renderthread/rtqueue.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
 
@@ -90,9 +89,9 @@ void installLowerTables() {
         box.z1 = kLetterboxDepth;
         box.color1 = box.color2 = box.color3 = box.color4 =
             uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 | uint32_t(rgba[3]) << 24;
-        gfxQueueCmd(RDRCMD_BEGIN_2D);
-        gfxQueue(RDRCMD_DRAW_QUAD_2D, &box, sizeof box);
-        gfxQueueCmd(RDRCMD_END_2D);
+        rdrQueueCmd(RDRCMD_BEGIN_2D);
+        rdrQueue(RDRCMD_DRAW_QUAD_2D, &box, sizeof box);
+        rdrQueueCmd(RDRCMD_END_2D);
     };
     doorSetGfxServices(doors);
 
