@@ -2,7 +2,6 @@
 #include "anim/geoloader.h"
 #include "anim/gfxtree.h"
 #include "app/services.h"
-#include "core/language/locale.h"
 #include "entity/entclient.h"
 #include "entity/entservices.h"
 #include "file/conprint.h"
@@ -16,8 +15,6 @@ namespace {
 
 constexpr int kGeoFreeEverything = 15;
 constexpr int kGeoFreeWorld = 8;
-constexpr int kRegionUk = 1;  // locGetRegion's United Kingdom
-constexpr const char* kLoginBackgroundUk = "VTR_LogInScreen_Background_UK";
 
 GfxSceneValues g_scene = [] {
     GfxSceneValues v{};
@@ -54,7 +51,7 @@ void gfxResetScene(int freeAllGeometry) {
     svcFx().preloadGeometry();
     rdrSetDefaultState();
     // Through the shell's table: what the program installed shows the picture.
-    svcGraphics().loadScreenStart(locGetRegion() == kRegionUk ? kLoginBackgroundUk : kLoginBackground);
+    svcGraphics().loadScreenStart(loadScreenLoginName());
     g_scene.flag0 = 0;
     g_scene.flag1 = 1;
     g_scene.amount = 0.0f;

@@ -65,8 +65,9 @@ struct LoadScreen {
 };
 LoadScreen s;
 
-const char* loginName() { return locGetRegion() == kRegionUk ? "VTR_LogInScreen_Background_UK" : kLoginBackground; }
-bool isLogin() { return !strcasecmp(s.name, kLoginBackground) || !strcasecmp(s.name, "VTR_LogInScreen_Background_UK"); }
+constexpr const char* kLoginBackgroundUk = "VTR_LogInScreen_Background_UK";
+
+bool isLogin() { return !strcasecmp(s.name, kLoginBackground) || !strcasecmp(s.name, kLoginBackgroundUk); }
 
 uint32_t nowMs() {
     const uint32_t speed = timerCpuSpeed();
@@ -98,7 +99,7 @@ void chooseFromFolders(const std::string& path, const std::string& mapPath) {
         }
         if (climb > kFolderClimbs) break;
         if (!strcasecmp(folder.c_str(), kFolderRoot)) {
-            loadScreenStart(loginName());
+            loadScreenStart(loadScreenLoginName());
             return;
         }
         std::vector<const char*> names;
@@ -141,6 +142,8 @@ void stampDraw() {
 
 }  // namespace
 
+const char* loadScreenLoginName() { return locGetRegion() == kRegionUk ? kLoginBackgroundUk : kLoginBackground; }
+
 void loadScreenSetUiHooks(const LoadScreenUiHooks& hooks) { s.hooks = hooks; }
 
 void loadScreenAddDepth(int delta) { s.depth = std::max(0, s.depth + delta); }
@@ -174,7 +177,7 @@ void loadScreenStart(const char* name) {
     const char* shown = name ? name : "";
     AtlasTex* white = atlasLoadTexture("white");
     if (picture == white && strcasecmp(shown, "white") != 0) {
-        shown = loginName();
+        shown = loadScreenLoginName();
         picture = atlasLoadTextureEx(shown, 0);
     }
     texFlushBackgroundLoads();
@@ -185,7 +188,7 @@ void loadScreenSelect(const char* mapPath) {
     const int savedDepth = s.depth;
     s.depth = 0;
     if (!mapPath || !*mapPath) {
-        loadScreenStart(loginName());
+        loadScreenStart(loadScreenLoginName());
         return;
     }
     // Only the name part of the server's path reaches texture lookups, and only so much of it.
@@ -203,7 +206,7 @@ void loadScreenSelect(const char* mapPath) {
     } else if (!base.empty() && texFind(base.c_str())) {
         loadScreenStart(base.c_str());
     } else if (path.size() < 6 || strncasecmp(path.c_str(), "maps/", 5) != 0) {
-        loadScreenStart(loginName());
+        loadScreenStart(loadScreenLoginName());
     } else {
         std::string folders = path;
         if (const size_t dot = folders.rfind('.'); dot != std::string::npos && dot > folders.rfind('/')) folders.erase(dot);
@@ -310,7 +313,7 @@ void loadScreenShowLogin() {
     if (s.loginShown || g_frame.gameState == kGameStateLoading) return;
     s.savedGameState = g_frame.gameState;
     g_frame.gameState = kGameStateLoading;
-    loadScreenStart(loginName());
+    loadScreenStart(loadScreenLoginName());
     loadScreenResetProgress();
     // Shown at once, at a 4:3 shape over a black backdrop.
     if (s.hooks.fillScreen) s.hooks.fillScreen(0x000000FFu, 14999);

@@ -14,6 +14,8 @@ inline constexpr uint32_t kLoadRedrawMs = 20;
 inline constexpr int kLoadPictureNameMax = 1000;
 inline constexpr int kGameMenuGame = 30;
 inline constexpr const char* kLoginBackground = "VTR_LogInScreen_Background";
+// The login background of the player's region (its "_UK" form in the United Kingdom).
+const char* loadScreenLoginName();
 inline constexpr const char* kDefaultLoadPicture = "def_ldg_scrn";
 
 // Upward calls (interface, HUD, creation screens, world editor); each does nothing, or answers
@@ -34,7 +36,6 @@ struct LoadScreenUiHooks {
     void (*leaveUi)() = nullptr;              // the game's windows reset
     bool (*editorRunning)() = nullptr;
     bool (*screenTextBusy)() = nullptr;       // the screen text is being sent to the render thread
-    int (*region)() = nullptr;                // 1: the United Kingdom
 };
 void loadScreenSetUiHooks(const LoadScreenUiHooks& hooks);
 
