@@ -1,11 +1,14 @@
 // Start-up wiring of the interface (fonts, UI framework, widgets): one registrar for the
 // target, installing what the lower subsystems ask of the shell menus and the frame step.
+#include <cmath>
+
 #include "app/pophelp.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "entity/entlooksvc.h"
 #include "graphics/atlas.h"
 #include "graphics/gfxframe.h"
+#include "graphics/loadscreen.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
@@ -15,6 +18,7 @@
 #include "font/install.h"
 #include "widgets/install.h"
 #include "widgets/uibox.h"
+#include "widgets/uiclipper.h"
 #include "widgets/uimouse.h"
 
 namespace {
@@ -76,17 +80,49 @@ void installPopHelp() {
     popHelpSetServices(help);
 }
 
-// The frame's 2-D viewport sits at the reference screen's letterbox offsets.
+// The frame's 2-D viewport sits at the reference screen's letterbox offsets; a viewport's
+// background is drawn at once, at whole-number scales from the top-left corner.
 void installFrame() {
-    gfxUpperHooks().calcScreenScaleOffset = [](float* scaleX, float* scaleY, float* offsetX, float* offsetY) {
+    GfxUpperHooks& frame = gfxUpperHooks();
+    frame.calcScreenScaleOffset = [](float* scaleX, float* scaleY, float* offsetX, float* offsetY) {
         calcScreenScaleOffset(offsetX, scaleX, scaleY, offsetY);
     };
+    frame.clearSpriteCounters = &spriteListReset;
+    frame.drawBackground = [](BasicTexture* image, float width, float height) {
+        AtlasTex* texture = atlasTexFromTexture(image);
+        if (!texture || texture->width <= 0 || texture->height <= 0) return;
+        const float xscale = std::trunc(width / float(texture->width));
+        const float yscale = std::trunc(height / float(texture->height));
+        constexpr uint32_t kWhite = 0xffffffffu;
+        display_sprite_immediate_ex(texture, 0, 0, 0, xscale, yscale, kWhite, kWhite, kWhite, kWhite,
+                                    clipperGetCurrent(), kPosModePixels);
+    };
+}
+
+// The loading screen draws through the sprite layer inside a whole-screen clip, and switches
+// menus through the shell.
+void installLoadScreen() {
+    LoadScreenUiHooks load = loadScreenUiHooks();
+    load.sprite = [](AtlasTex* texture, float x, float y, float z, float scaleX, float scaleY, uint32_t rgba) {
+        displaySpriteClipped(texture, x, y, z, scaleX, scaleY, rgba);
+    };
+    load.fillScreen = [](uint32_t rgba, float z) { drawScreenBackdrop(z, rgba); };
+    load.clipFullScreen = [] {
+        UIBox box;
+        uiBoxSet(&box, 0, 0, kRefScreenWidth, kRefScreenHeight);
+        clipperPush(&box);
+    };
+    load.clipPop = &clipperPop;
+    load.currentMenu = &menuCurrent;
+    load.startMenu = &start_menu;
+    loadScreenSetUiHooks(load);
 }
 
 void interfaceInstall() {
     fontInstall();
     installShell();
     installFrame();
+    installLoadScreen();
     installPopHelp();
     widgetsInstall();
 }
