@@ -413,11 +413,13 @@ void ttFontDrawString(TTDrawContext* c, TTGlyphDrawRecord* r, float x, float y, 
     ttNormaliseSize(c, &xScale, &yScale);
     const float advanceScale = (screenScale && isScreenScaled() && sx > 0.0f) ? callerX * sx : callerX;
     for (int i = 0; i < length && text[i];) {
+        const int at = i;
         const uint32_t ch = ttUtf16Next(text, length, &i);
         ttChar* g = ttFMGetCachedTexture(c->chain, c, ch);
         if (!g) continue;
         r->glyph = g;
         r->character = ch;
+        r->index = at;
         r->y = y - float(g->top) * yScale - 1.0f;
         r->x = x + float(g->left) * xScale;
         r->xScale = xScale;

@@ -103,6 +103,7 @@ struct TTGlyphDrawRecord {
     TTGlyphCallback callback = nullptr;
     ttChar* glyph = nullptr;
     uint32_t character = 0;
+    int index = 0;  // of the character's first UTF-16 unit in the text
     float y = 0, x = 0;
     float xScale = 0, yScale = 0;
     float nextX = 0;
