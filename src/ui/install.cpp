@@ -15,6 +15,7 @@
 #include "ui/uifont.h"
 #include "ui/uimenu.h"
 #include "font/install.h"
+#include "font/ttdebug.h"
 #include "widgets/install.h"
 #include "widgets/uibox.h"
 #include "widgets/uimouse.h"
@@ -25,7 +26,16 @@ void installShell() {
     UiServices ui = svcUi();
     ui.gameViewActive = [] { return menuIsCurrent(MENU_GAME); };
     ui.registerMenuActive = [] { return menuIsCurrent(MENU_REGISTER); };
-    ui.serveMenus = &serve_menus;
+    // The font test screen replaces the frame's 2-D layer while it is on.
+    ui.serveMenus = [] {
+        serve_menus();
+        if (!ttDebugTestMode()) return;
+        spriteListReset();
+        int width = 0, height = 0, mouseX = 0, mouseY = 0;
+        screenTargetSize(&width, &height);
+        mouseGetPos(&mouseX, &mouseY);
+        ttDebugDrawTestScreen(width, height, mouseY);
+    };
     ui.usesUniformScale = &menuUsesUniformScale;
     svcSetUi(ui);
 

@@ -8,6 +8,7 @@
 #include "entity/dooranim.h"
 #include "file/file.h"
 #include "font/fontfixture.h"
+#include "font/ttdebug.h"
 #include "font/ttsize.h"
 #include "ui/uifont.h"
 
@@ -261,7 +262,43 @@ TEST_F(UiFonts, LowerSubsystemsPrintThroughTheInstalledCalls) {
     EXPECT_EQ(spriteListGet(spriteListNext(0))->rgba[2], 0x5050ffffu);
     svcUi().fontsLoad();
     EXPECT_NE(uiFontManager(), nullptr);
-    svcResetAll();
+}
+
+int spritesNamed(const char* name) {
+    int n = 0;
+    for (int i = 0; i < spriteListCount(); ++i) {
+        const SpriteRecord* s = spriteListGet(spriteListNext(i));
+        n += s->atlasTexture && s->atlasTexture->name && std::string(s->atlasTexture->name) == name;
+    }
+    return n;
+}
+
+// The developer commands reach the font code through the shell's table: "cttc" empties the
+// interface's glyphs, "ttdebug" puts the font test screen in place of the frame's 2-D layer.
+TEST_F(UiFonts, FontCommandsFlushGlyphsAndShowTheTestScreen) {
+    ASSERT_TRUE(vtrSubsystemInterface);
+    appInstallProgram();
+    printTextRaw(10, 10, 1, 1, 1, 0, "Veraviri");
+    EXPECT_GT(uiFontManager()->glyphs.size(), 0u);
+    svcFonts().clearSizeCache();
+    EXPECT_EQ(uiFontManager()->glyphs.size(), 0u);
+    EXPECT_EQ(ttFontDimensionCount(), 0);
+
+    menuSetHandler(MENU_GAME, [] { printTextRaw(10, 10, 1, 1, 1, 0, "window text"); });
+    svcFonts().setTestMode(1);
+    svcUi().serveMenus();
+    EXPECT_EQ(spritesNamed("ttChar"), 3 * 2) << "\"Na\" and \"v\" on two rows, and no window text";
+    EXPECT_EQ(spritesNamed("white"), 4 + 3 * 2) << "the frame's four sides and a box per glyph";
+    spriteListReset();
+    svcFonts().setTestMode(2);
+    svcUi().serveMenus();
+    EXPECT_GT(spritesNamed("ttChar"), 6) << "the scale lines";
+    spriteListReset();
+    svcFonts().setTestMode(0);
+    svcUi().serveMenus();
+    EXPECT_EQ(spritesNamed("white"), 0);
+    EXPECT_EQ(spritesNamed("ttChar"), 11);
+    EXPECT_LT(ttDebugMouseScale(768, 0), ttDebugMouseScale(768, 700));
 }
 
 }  // namespace
