@@ -5,7 +5,7 @@
 #include "entity/entplayer.h"
 #include "font/ttsize.h"
 #include "font/ttutf.h"
-#include "movement/player.h"
+#include "entity/entservices.h"
 #include "system/strprintf.h"
 #include "ui/screenscale.h"
 
@@ -341,7 +341,8 @@ int widthPixels(TTDrawContext* font, float xScale, float yScale, const char* tex
 
 int fontPlayerVariantFlags(int flags) {
     if (flags & kPrintNoVariant) return flags;
-    Entity* e = playerPtr();
+    const EntMovementServices& movement = entSvcMovement();
+    Entity* e = movement.playerPtr ? movement.playerPtr() : nullptr;
     if (!e || !e->pl) return flags;
     const int progress = e->pl->roreduzaroProgress;
     if (progress == 1 || progress == 2) flags |= e->pl->playerType == 1 ? kPrintAltVariant2 : kPrintAltVariant;

@@ -6,6 +6,9 @@
 #include "app/subsystems.h"
 #include "core/language/msgformat.h"
 #include "entity/dooranim.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "entity/entservices.h"
 #include "file/file.h"
 #include "font/fontfixture.h"
 #include "font/ttdebug.h"
@@ -51,11 +54,14 @@ void ensureStandIns() {
 
 MessageStore* makeStore() {
     MessageStore* store = msCreate(false);
-    initMessageStore(store, 0, nullptr);
+    initMessageStore(store, 0, "H_");  // variants are looked up only in a store with a prefix
     msLoadFromMemory(store,
                      "\"enemyCommandParameter\", \"foe\"\r\n"
                      "\"GreetKey\", \"Hello {Name}\"\r\n"
-                     "\"LeavingMissionTime\", \"Leaving in {Seconds}\"\r\n");
+                     "\"LeavingMissionTime\", \"Leaving in {Seconds}\"\r\n"
+                     "\"VariantKey\", \"Plain\"\r\n"
+                     "\"P_VariantKey\", \"Hero text\"\r\n"
+                     "\"L_VariantKey\", \"Villain text\"\r\n");
     msReadTypesFromMemory(store, "\"GreetKey\" {Name, %s}\n\"LeavingMissionTime\" {Seconds, %d}\n");
     return store;
 }
@@ -199,6 +205,34 @@ TEST_F(UiFonts, PrintingTranslatesFitsAndDrawsRawTextAsItIs) {
     EXPECT_LT(rightmost(), wide);
     EXPECT_LE(rightmost(), 60 * 1.2f);
     EXPECT_GT(rightmost(), 60 * 0.8f);
+}
+
+// The controlled player's type and progress choose the message variant, unless flag 8 says not.
+TEST_F(UiFonts, PlayerVariantPicksTheMessage) {
+    static EntPlayer pl;
+    static Entity player;
+    player.pl = &pl;
+    const EntMovementServices saved = entSvcMovement();
+    EntMovementServices movement = saved;
+    movement.playerPtr = [] { return &player; };
+    entSvcSetMovement(movement);
+    struct Case {
+        int type, progress, flags;
+        int glyphs;
+    } cases[] = {
+        {0, 0, 0, 5}, {0, 1, 0, 9}, {0, 2, 0, 9}, {1, 1, 0, 12}, {1, 3, 0, 5}, {1, 2, kPrintNoVariant, 5},
+    };
+    for (const Case& c : cases) {
+        pl.playerType = c.type;
+        pl.roreduzaroProgress = c.progress;
+        printTextEx(10, 10, 1, 1, 1, c.flags, "VariantKey");
+        EXPECT_EQ(glyphsDrawn(), c.glyphs) << c.type << " " << c.progress;
+        spriteListReset();
+    }
+    pl.roreduzaroProgress = 1;
+    printTextWithFlags(0, 10, 10, 1, 1, 1, "VariantKey");
+    EXPECT_EQ(glyphsDrawn(), 5) << "printTextWithFlags adds no variant";
+    entSvcSetMovement(saved);
 }
 
 TEST_F(UiFonts, TextSizes) {
