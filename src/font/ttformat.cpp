@@ -132,7 +132,10 @@ bool overflowedWord(const Scan& s) { return s.width >= float(s.limit) && !s.last
 
 // Where the scanned line ends: end (exclusive) and the width it uses.
 void lineEnd(const Scan& s, int* end, float* used) {
-    if (overflowedWord(s)) {
+    if (s.index == s.lineStart) {
+        *end = s.lineStart;  // nothing fits a line of no width
+        *used = 0;
+    } else if (overflowedWord(s)) {
         *end = s.index - 1;  // the character that overflowed starts the next line
         *used = s.prevWidth;
     } else if (s.width < float(s.limit)) {

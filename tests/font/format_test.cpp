@@ -135,6 +135,7 @@ TEST_F(Wrapping, EditBoxBreakerSkipsSpacesAtABreak) {
         {"abcdefgh", 3.5f, 0, {"abc", "def", "gh"}},
         {"ab\ncd", 10, 0, {"ab\n", "cd"}},
         {"a", 0.5f, 0, {}},                        // a character wider than the line: nothing
+        {"\tab", 0, 0, {}},                        // a line of no width holds nothing, not even a tab
         {"abcd", 2, 6, {"", "abcd"}},              // the word fits the next width: an empty line first
     };
     for (const Case& c : cases) {
@@ -146,6 +147,9 @@ TEST_F(Wrapping, EditBoxBreakerSkipsSpacesAtABreak) {
     ttWrappedTextSetFont(w, &context);
     EXPECT_EQ(w->cursor.lineHeight, int(ttFontGetHeight(&context, 1, 1)));
     EXPECT_EQ(ttWrappedTextNextLine(w, 100, 0, 1), nullptr) << "no text";
+    ttWrappedTextReset(w, u"\tab", 3);
+    EXPECT_EQ(ttWrappedTextNextLine(w, 0, 0, 1), nullptr);
+    EXPECT_EQ(w->position, 0) << "a line of no width never moves back";
     ttWrappedTextDestroy(w);
 }
 
