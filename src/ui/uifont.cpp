@@ -331,6 +331,13 @@ std::string formatArgs(const char* format, int flags, va_list args) {
     return s;
 }
 
+// The screen x scale while the interface is screen-scaled (1 otherwise, or when it is 0).
+float scaledScreenX() {
+    float sx = 1, sy = 1;
+    if (isScreenScaled()) calcScreenScale(&sx, &sy);
+    return sx != 0.0f ? sx : 1.0f;
+}
+
 int widthPixels(TTDrawContext* font, float xScale, float yScale, const char* text) {
     int w = 0;
     ttFontGetUTF8StringDimensions(font, xScale, yScale, text, &w, nullptr);
@@ -363,12 +370,7 @@ void fontPrintCore(const char* format, float x, float y, float z, float xScale, 
     if (flags & kPrintFit) {
         // Both sides in drawing pixels.
         const float w = float(widthPixels(font, xScale, yScale, buffer.c_str()));
-        float limit = maxWidth;
-        if (isScreenScaled()) {
-            float sx = 1, sy = 1;
-            calcScreenScale(&sx, &sy);
-            if (sx != 0.0f) limit *= sx;
-        }
+        const float limit = maxWidth * scaledScreenX();
         if (w > 0.0f && limit < w) {
             xScale *= limit / w;
             yScale *= limit / w;
@@ -453,11 +455,7 @@ int textWidth(TTDrawContext* font, float xScale, float yScale, const char* forma
 int textWidthNoTranslate(const char* text, TTDrawContext* font, float xScale, float yScale) {
     if (!text) return 0;
     float w = float(widthPixels(font, xScale, yScale, text));
-    if (isScreenScaled() && getSpriteScaleMode() != 1) {
-        float sx = 1, sy = 1;
-        calcScreenScale(&sx, &sy);
-        if (sx != 0.0f) w /= sx;
-    }
+    if (getSpriteScaleMode() != 1) w /= scaledScreenX();
     return int(w);
 }
 
@@ -474,11 +472,7 @@ int textAdvanceWidth(TTDrawContext* font, float xScale, float yScale, const char
 
 float textScaleToFit(TTDrawContext* font, float width, const char* format, ...) {
     if (width < 1.0f || !format) return 0.0f;
-    if (isScreenScaled() && getSpriteScaleMode() != 1) {
-        float sx = 1, sy = 1;
-        calcScreenScale(&sx, &sy);
-        width *= sx;
-    }
+    if (getSpriteScaleMode() != 1) width *= scaledScreenX();
     va_list args;
     va_start(args, format);
     const std::string text = formatArgs(format, 0, args);

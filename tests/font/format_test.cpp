@@ -3,9 +3,6 @@
 #include "font/ttformat.h"
 #include "ui/uifont.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -213,16 +210,7 @@ TEST_F(Wrapping, DrawnLinesMatchGolden) {
     spriteListReset();
     formattedTextDestroy(b);
     EXPECT_FALSE(got.empty());
-    const std::string path = std::string(VTR_TEST_DATA_DIR) + "/font/formatted_text.txt";
-    if (const char* update = std::getenv("VTR_UPDATE_GOLDENS"); update && update[0] == '1') {
-        std::ofstream(path) << got;
-        GTEST_SKIP() << "golden written: " << path;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(got, want.str());
+    if (uitest::matchGolden(got, "font/formatted_text.txt")) GTEST_SKIP() << "golden written";
 }
 
 }  // namespace
