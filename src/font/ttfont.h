@@ -47,6 +47,10 @@ void ttFontListCache();
 // Users of the cached name (0 when unknown) and whether it has an entry at all.
 int ttFontCacheRefs(const char* name, bool* known);
 
+// Gives back the read buffer the file layer holds for a font read from an archive entry (the
+// face reads through its own stream, which reloads it on need).
+void ttFontReleaseFileBuffer(TTFont* font);
+
 // FreeType load flags of the font's hinting mode.
 int32_t ttFontLoadFlags(const TTFont* font);
 bool ttFontUsesAppleRoman(const TTFont* font);

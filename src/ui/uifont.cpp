@@ -221,6 +221,8 @@ void fontsLoad() {
         ttCacheRegisterChain(s.manager, chain);
         s.chains[c] = chain;
     }
+    // The big fallback faces: FreeType reads them through its stream, the whole-file buffer can go.
+    for (int f : {kGothicMs, kGulim, kDotum, kAsia, kYgo}) ttFontReleaseFileBuffer(s.files[f]);
     for (int r = 0; r < kUiFontRecordCount; ++r) {
         const RecordDef& d = kRecordDefs[r];
         TTDrawContext& ctx = *kUiFontRecords[r].record;
