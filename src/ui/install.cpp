@@ -5,6 +5,7 @@
 #include "app/pophelp.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "entity/dooranim.h"
 #include "entity/entlooksvc.h"
 #include "graphics/atlas.h"
 #include "graphics/gfxframe.h"
@@ -14,8 +15,10 @@
 #include "protocol/playercmds.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
+#include "ui/uifont.h"
 #include "ui/uimenu.h"
 #include "font/install.h"
+#include "font/ttdebug.h"
 #include "widgets/install.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
@@ -27,7 +30,16 @@ void installShell() {
     UiServices ui = svcUi();
     ui.gameViewActive = [] { return menuIsCurrent(MENU_GAME); };
     ui.registerMenuActive = [] { return menuIsCurrent(MENU_REGISTER); };
-    ui.serveMenus = &serve_menus;
+    // The font test screen replaces the frame's 2-D layer while it is on.
+    ui.serveMenus = [] {
+        serve_menus();
+        if (!ttDebugTestMode()) return;
+        spriteListReset();
+        int width = 0, height = 0, mouseX = 0, mouseY = 0;
+        screenTargetSize(&width, &height);
+        mouseGetPos(&mouseX, &mouseY);
+        ttDebugDrawTestScreen(width, height, mouseY);
+    };
     ui.usesUniformScale = &menuUsesUniformScale;
     svcSetUi(ui);
 
@@ -118,8 +130,33 @@ void installLoadScreen() {
     loadScreenSetUiHooks(load);
 }
 
+uint32_t packRgba(const uint8_t c[4]) {
+    return uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | uint32_t(c[3]);
+}
+
+// The font set, the current text colours and the print calls of the lower subsystems.
+void installPrinting() {
+    UiServices ui = svcUi();
+    ui.fontsLoad = &fontsLoad;
+    ui.setup2DText = [] { fontSetDefaultColors(0xffffffffu, 0xffffffffu); };
+    // The text arrives translated: drawn as it is, centred on x.
+    ui.printText = [](float x, float y, float z, float scaleX, float scaleY, uint32_t rgba, const char* text) {
+        fontColor(rgba, rgba);
+        printTextRaw(x, y, z, scaleX, scaleY, kPrintCenterX, text);
+    };
+    svcSetUi(ui);
+
+    EntFontServices font = entSvcFont();
+    font.setTextColors = [](const uint8_t top[4], const uint8_t bottom[4]) { fontColor(packRgba(top), packRgba(bottom)); };
+    font.printTextFlags = [](float x, float y, int flags, float scaleX, float scaleY, const char* key, int argument) {
+        printTextEx(x, y, 90, scaleX, scaleY, flags, key, argument);
+    };
+    entSvcSetFont(font);
+}
+
 void interfaceInstall() {
     fontInstall();
+    installPrinting();
     installShell();
     installFrame();
     installLoadScreen();
