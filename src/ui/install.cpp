@@ -19,6 +19,7 @@
 #include "ui/uimenu.h"
 #include "font/install.h"
 #include "font/ttdebug.h"
+#include "font/ttsize.h"
 #include "widgets/install.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
@@ -152,6 +153,18 @@ void installPrinting() {
         printTextEx(x, y, 90, scaleX, scaleY, flags, key, argument);
     };
     entSvcSetFont(font);
+
+    // The frame step's status lines: the title font (role 0) or the default font, the key's
+    // text centred on x with its two colours; the text scale follows the interface's scale.
+    UiStepSlots slots = uiStepSlots();
+    slots.printLine = [](int fontRole, float x, float y, float z, float scale, uint32_t top, uint32_t bottom,
+                         const char* key) {
+        fontSet(fontRole == 0 ? &fontTitle18Scaled : &defaultFont);
+        fontColor(top, bottom);
+        printTextFlags(x, y, z, scale, scale, key);  // our own message keys
+    };
+    slots.setTextScale = &ttSetGlobalScale;
+    uiSetStepSlots(slots);
 }
 
 void interfaceInstall() {
