@@ -9,6 +9,7 @@
 #include "renderthread/rtshader.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/rttexenv.h"
+#include "renderthread/rtwin.h"
 #include "renderthread/wcw.h"
 
 #include <algorithm>
@@ -427,6 +428,8 @@ void rtDrawModelAlphaCmd(void* payload) {
 }
 
 void rtResetRenderStateCmd(void*) {
+    // Queued at the renderer's start also when no context could be made (tests, headless).
+    if (!rtHasContext() && !gl().Enable) return;
     const RtHooks& h = rtHooks();
     wcwInitParamStores();
     WCW_InitFog(wcwCurrentFog());
