@@ -152,7 +152,7 @@ TexBind* texGroupEntry(const TexOverride* o, bool replaceableOnly, const TexSwap
     if (!m) return nullptr;
     TexBind* c = m;
     if (o && o->bind && (!replaceableOnly || replaceable(actualOf(m->layers[0]))))
-        c = m->source != o->bind ? cloneOf(o->bind) : o->bind;
+        c = m->source != m ? cloneOf(o->bind) : o->bind;
     bool swapped = false;
     for (int k = scope; scopes && k; k = scopes[k].parent) {
         for (int i = 0; i < scopes[k].count; ++i) {
@@ -160,7 +160,7 @@ TexBind* texGroupEntry(const TexOverride* o, bool replaceableOnly, const TexSwap
             auto* src = static_cast<TexBind*>(s.source);
             if (!s.kind || !src || src->source != m->source) continue;
             auto* target = static_cast<TexBind*>(s.target);
-            c = m->source != target ? cloneOf(target) : target;
+            c = m->source != m ? cloneOf(target) : target;
             swapped = true;
         }
     }
