@@ -12,6 +12,7 @@
 #include "renderthread/rtvbo.h"
 #include "system/error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -189,7 +190,13 @@ void adjustTexCoords(const Model* m, VBO* r, const uint32_t* tris) {
 
 // Triangles and vertex block into place; the record's arrays point into the block.
 void fillBlock(Model* m, VBO* r, const Layout& l, VboTexGroup* groups, uint32_t* tris, uint8_t* block) {
-    for (int g = 0; g < m->texCount; ++g) groups[g] = {m->texIdx[g].id, m->texIdx[g].count};
+    // Groups cover the triangle list in order; a file's counts past its end are cut.
+    int left = m->triangleCount;
+    for (int g = 0; g < m->texCount; ++g) {
+        const int count = std::min<int>(m->texIdx[g].count, left);
+        groups[g] = {m->texIdx[g].id, uint16_t(count)};
+        left -= count;
+    }
     const std::size_t triBytes = 12u * std::size_t(m->triangleCount);
     if (m->unpack.tris) std::memcpy(tris, m->unpack.tris, triBytes);
     else geoUnpack(m->name, &m->tris, tris, 3, m->triangleCount, kGeoUnpackInt32, m->fileName);
@@ -228,7 +235,8 @@ void modelCacheSetupVbo(Model* m, int memoryRequest, uint32_t blend) {
         modelFreeVbo(old);
         m->vbo = nullptr;
     }
-    if (m->vertexCount < 0 || m->triangleCount < 0 || m->texCount < 0) return;
+    // A model without vertices has nothing to draw (and its triangles could name none).
+    if (m->vertexCount <= 0 || m->triangleCount < 0 || m->texCount < 0) return;
     VBO* r = vboAlloc();
     m->vbo = r;
     const Layout l = layoutFor(m, singleMulti, tangents);
