@@ -13,7 +13,6 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtqueue.h"
-#include "world/maploader.h"
 
 #include <cstdio>
 #include <string>
@@ -105,6 +104,9 @@ void geoReloadAll() {
     std::printf("done.\nResetting geometry on entities...");
     entResetAllGraphics();
     std::printf("done.\nResetting group bounds...");
-    groupResetAll(kGroupResetBounds);
+    // Through the geometry code's release hooks, which the world installs: every group's bounds.
+    constexpr int kResetBounds = 4;
+    if (const GeoReleaseHooks* release = geoReleaseHooks(); release && release->groupResetAll)
+        release->groupResetAll(kResetBounds);
     std::printf("done.\n");
 }
