@@ -276,7 +276,9 @@ void modelCacheSetupVbo(Model* m, int memoryRequest, uint32_t blend) {
 
 void modelFreeVbo(VBO* record) {
     if (!record) return;
-    rdrQueue(RDRCMD_FREE_MODEL_VBO, &record, sizeof record);
+    // Without a render queue only memory records exist: they go at once.
+    if (!rdrQueueExists()) rtFreeModelVboCmd(&record);
+    else rdrQueue(RDRCMD_FREE_MODEL_VBO, &record, sizeof record);
 }
 
 void bumpInitObj(VBO* r, const char* modelName) {
