@@ -70,7 +70,7 @@ struct GfxLiveSettings {
     int shadowMapShowAdvanced, shadowMapShader;
     float volumes[3];
     int forceSoftwareAudio, enable3DSound, enableHWLights;
-    float reflectionDistance;
+    float reflectionDistance, reflectionStrength;
     uint32_t featuresDisabled, featuresEnabled;
     int applications;  // count of applications (tests)
 };

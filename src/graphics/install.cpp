@@ -1,6 +1,7 @@
 // Start-up wiring of the graphics frame and the effects: what the lower subsystems ask of them.
 #include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
+#include "app/displaymode.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "entity/dooranim.h"
@@ -9,9 +10,12 @@
 #include "entity/initclient.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
+#include "graphics/gfxsettings.h"
 #include "graphics/gfxview.h"
 #include "graphics/loadscreen.h"
 #include "graphics/warnlog.h"
+#include "protocol/gamesettings.h"
+#include "renderer/rdrpath.h"
 #include "renderthread/rthooks.h"
 
 #include <cstring>
@@ -73,6 +77,52 @@ void installShell() {
     svcSetDemo(demo);
 }
 
+// The card is known once the renderer is up; before that the clamp leaves records alone.
+void knowTheCard() {
+    if (!gfxMachine().capsKnown && rdrRendererUp()) gfxMachineFromCaps();
+}
+
+void installSettings() {
+    GraphicsServices g = svcGraphics();
+    g.getSavedSettings = &gfxGetSavedSettings;
+    g.getDefaultSettings = [](GfxSettings* out) {
+        knowTheCard();
+        gfxGetDefaultSettings(out);
+    };
+    // Only start-up's first application is not live.
+    g.applySettings = [](const GfxSettings* settings) {
+        knowTheCard();
+        GfxSettings s = *settings;
+        gfxApplySettings(&s, gfxLiveSettings().applications > 0, false);
+    };
+    g.settingsUpgrade = &gfxSettingsUpgrade;
+    g.safeModeSettings = &gfxSettingsSafeMode;
+    g.getSettings = [](GfxSettings* out) {
+        knowTheCard();
+        gfxGetSettings(out);
+    };
+    g.saveDefaultSettings = &gfxSaveDefaultSettings;
+    g.storeScreenSettings = [](const ScreenSettings* screen) {
+        GfxSettings* saved = gameSettingsRecord();
+        saved->screenX = g_screen.width = screen->width;
+        saved->screenY = g_screen.height = screen->height;
+        saved->refreshRate = g_screen.refresh = screen->refresh;
+        saved->fullScreen = g_screen.fullScreen = screen->fullScreen;
+        if (screen->x != kScreenKeepX) saved->screenXPos = g_screen.x = screen->x;
+        gameSettingsSave();
+    };
+    svcSetGraphics(g);
+
+    DevCmdServices dev = devCmdServices();
+    dev.setBloomKind = [](int kind) { g_gameVars.bloomScale = float(kind); };
+    dev.setWaterMode = [](int mode) { gfxLiveSettings().waterLevel = mode; };
+    dev.setReflectionValues = [](float distance, float strength) {
+        gfxLiveSettings().reflectionDistance = distance;
+        gfxLiveSettings().reflectionStrength = strength;
+    };
+    devCmdSetServices(dev);
+}
+
 void installEntities() {
     EntGraphicsServices graphics = entSvcGraphics();
     graphics.xyprintf = [](int column, int row, const char* text) { xyprintf(column, row, "%s", text ? text : ""); };
@@ -104,6 +154,7 @@ void installRenderThread() {
 
 void graphicsInstall() {
     installShell();
+    installSettings();
     installEntities();
     installRenderThread();
     loadScreenInstall();
