@@ -1,4 +1,5 @@
 // Start-up wiring of the graphics frame and the effects: what the lower subsystems ask of them.
+#include "anim/gfxtree.h"
 #include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
 #include "app/displaymode.h"
@@ -11,6 +12,7 @@
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxsettings.h"
+#include "graphics/splat.h"
 #include "graphics/gfxview.h"
 #include "graphics/loadscreen.h"
 #include "graphics/warnlog.h"
@@ -130,6 +132,11 @@ void installEntities() {
 
     EntDrawServices draw = entSvcDraw();
     draw.frameNumber = &gfxFrameNumber;
+    draw.splatCreate = [](const char* base, const char* texture) -> void* { return splatShadowCreate(base, texture); };
+    draw.splatUpdate = [](void* shadow, const Vec3 centre, const Vec3 size, float alpha, float quality, bool rebuild) {
+        splatShadowUpdate(static_cast<EntShadowSplat*>(shadow), centre, size, alpha, quality, rebuild);
+    };
+    draw.splatFree = [](void* shadow) { splatShadowFree(static_cast<EntShadowSplat*>(shadow)); };
     entSvcSetDraw(draw);
 
     DoorGfxServices doors = doorGfxServices();
@@ -152,9 +159,17 @@ void installRenderThread() {
     rtSetHooks(hooks);
 }
 
+void installGraphicsTree() {
+    static GfxTreeServices tree;
+    if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
+    tree.freeSplat = &splatFree;
+    gfxTreeSetServices(&tree);
+}
+
 void graphicsInstall() {
     installShell();
     installSettings();
+    installGraphicsTree();
     installEntities();
     installRenderThread();
     loadScreenInstall();
