@@ -8,9 +8,12 @@
 #include "entity/dooranim.h"
 #include "entity/entclientsvc.h"
 #include "entity/entservices.h"
+#include "entity/enttargetsvc.h"
+#include "movement/view.h"
 #include "entity/initclient.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
+#include "graphics/camera.h"
 #include "graphics/gfxsettings.h"
 #include "graphics/splat.h"
 #include "graphics/gfxview.h"
@@ -166,10 +169,59 @@ void installGraphicsTree() {
     gfxTreeSetServices(&tree);
 }
 
+void toViewSpace(const Vec3 world, Vec3 out) {
+    mulVecMat4(gfxFrameCamera().viewMatrix, world, out);
+}
+
+void installCamera() {
+    GraphicsServices g = svcGraphics();
+    g.camUpdate = [] {
+        camUpdate();
+        gfxSetViewMat(cam_info.mat);
+        gfxFrameCamera().fov = camVars().fovCurrent;
+    };
+    g.camSetPosition = &camSetPosition;
+    g.camSetRotation = [](const Mat3 rotation) {
+        if (!cam_info.locked) copyMat3(cam_info.base, rotation);
+    };
+    g.cameraMatrix = [](Mat4 out) { std::memcpy(out, cam_info.mat, sizeof(Mat4)); };
+    svcSetGraphics(g);
+
+    EntDrawServices draw = entSvcDraw();
+    draw.toCameraSpace = &toViewSpace;
+    entSvcSetDraw(draw);
+
+    EntTargetServices target = entSvcTarget();
+    target.cameraMat = [](Mat4 out) { std::memcpy(out, cam_info.mat, sizeof(Mat4)); };
+    target.pointInView = [](const Vec3 p) {
+        Vec3 v;
+        toViewSpace(p, v);
+        return gfxPointOutsideCode(v) == 0;
+    };
+    target.worldToScreen = [](const Vec3 p, float* x, float* y) {
+        Vec3 v;
+        toViewSpace(p, v);
+        if (v[2] >= 0) return false;  // the camera looks along -z
+        Vec2 screen;
+        gfxWorldToScreen(screen, v);
+        *x = screen[0];
+        *y = screen[1];
+        return true;
+    };
+    target.screenToWorldRay = &gfxScreenToWorldRay;
+    target.camCalcHeight = &camCalcHeight;
+    entSvcSetTarget(target);
+
+    ViewHooks view = playerViewHooks();
+    view.camShake = &camShake;
+    playerSetViewHooks(view);
+}
+
 void graphicsInstall() {
     installShell();
     installSettings();
     installGraphicsTree();
+    installCamera();
     installEntities();
     installRenderThread();
     loadScreenInstall();
