@@ -17,7 +17,6 @@
 #include "graphics/splat.h"
 #include "movement/player.h"
 #include "protocol/scenecmds.h"
-#include "protocol/uinet.h"
 #include "system/rand.h"
 #include "system/timing.h"
 #include "world/collgeom.h"
@@ -136,9 +135,10 @@ float calcRays(const CameraInfo* cam, const Vec3 target, float distance, bool* p
 
 void updateCameraSplat(CameraInfo* cam, const Vec3 target, float distance) {
     GfxNode* node = cam->splat;
-    if (!node || node->id != cam->splatId) {
+    if (!node || cam->splatTree != gfxTreeCharacterGeneration() || node->id != cam->splatId) {
         node = splatCreateNode(nullptr, &cam->splatId, "white", false);
         cam->splat = node;
+        cam->splatTree = gfxTreeCharacterGeneration();
     }
     SplatParams p{};
     scaleAddVec3(target, distance, cam->mat[2], p.pos);
@@ -311,7 +311,9 @@ int camFindGoodSpots(const GfxNode* node, float distance, float* out, int max) {
         for (int i = 0; i < s->vertCount; ++i) {
             Vec3 local;
             mulVecMat4(inv, s->verts[i], local);
-            depth[size_t(i)] = -local[2];
+            // The splat's rows are side, back, -up: the view line is its second axis, and the
+            // depth runs from the eye towards the target.
+            depth[size_t(i)] = -local[1];
         }
         for (int t = 0; t < s->triCount; ++t) {
             float d[3];
@@ -344,7 +346,8 @@ void camSampleOffset(int i, float* radius, float* angleDegrees) {
 
 float camFindDistance(CameraInfo* cam, const Vec3 target, float distance, bool* pushed) {
     float spots[kMaxSpots];
-    const int count = camFindGoodSpots(cam->splat, distance, spots, kMaxSpots);
+    const bool splatLive = cam->splat && cam->splatTree == gfxTreeCharacterGeneration();
+    const int count = camFindGoodSpots(splatLive ? cam->splat : nullptr, distance, spots, kMaxSpots);
     float depths[kCamSamples];
     bool hits[kCamSamples];
     const float* S = cam->mat[0];
@@ -517,7 +520,7 @@ void camUpdate() {
             camFirstPerson(cam);
         } else if (g_gameVars.camdist == 0) {
             firstPerson = 1;
-            uiNet_sendThird(1);
+            if (svcConnections().sendThird) svcConnections().sendThird(1);
             camFirstPerson(cam);
         } else {
             camThirdPerson(cam);
@@ -619,7 +622,7 @@ bool camShareRead(const CamShareBlock* in, CameraInfo* cam) {
     cam->distance = b.distance;
     cam->collDistance = b.collDistance;
     cam->requestedDistance = b.requestedDistance;
-    return true;
+    return true;  // splat, splat id and volume stay the slave's own
 }
 
 void camReset() {

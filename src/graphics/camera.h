@@ -41,6 +41,7 @@ struct CameraInfo {
     DefTracker* volume;
     uint32_t splatId;
     GfxNode* splat;
+    uint32_t splatTree;  // the character tree's generation the splat was made in
 };
 extern CameraInfo cam_info;
 

@@ -346,6 +346,7 @@ void splatUpdateTexCoords(const SplatParams* p, float scaleU, float scaleV) {
 struct EntShadowSplat {
     GfxNode* node;
     uint32_t uid;
+    uint32_t tree;  // the character tree's generation
     char base[kTexNameMax];
     char texture[kTexNameMax];
 };
@@ -355,11 +356,13 @@ EntShadowSplat* splatShadowCreate(const char* baseTexture, const char* texture) 
     std::snprintf(shadow->base, sizeof shadow->base, "%s", baseTexture ? baseTexture : "");
     std::snprintf(shadow->texture, sizeof shadow->texture, "%s", texture ? texture : "");
     shadow->node = splatCreateNode(shadow->base, &shadow->uid, shadow->texture, false);
+    shadow->tree = gfxTreeCharacterGeneration();
     return shadow;
 }
 
 GfxNode* splatShadowNode(const EntShadowSplat* shadow) {
-    return shadow && shadow->node && shadow->node->id == shadow->uid ? shadow->node : nullptr;
+    if (!shadow || !shadow->node || shadow->tree != gfxTreeCharacterGeneration()) return nullptr;
+    return shadow->node->id == shadow->uid ? shadow->node : nullptr;
 }
 
 void splatShadowUpdate(EntShadowSplat* shadow, const Vec3 centre, const Vec3 size, float alpha, float quality,
@@ -367,6 +370,7 @@ void splatShadowUpdate(EntShadowSplat* shadow, const Vec3 centre, const Vec3 siz
     if (!shadow) return;
     if (!splatShadowNode(shadow)) {
         shadow->node = splatCreateNode(shadow->base, &shadow->uid, shadow->texture, false);
+        shadow->tree = gfxTreeCharacterGeneration();
         rebuild = true;
     }
     SplatParams p{};
