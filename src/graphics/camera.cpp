@@ -7,15 +7,14 @@
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "app/services.h"
-#include "character/character.h"
 #include "core/sharedmem.h"
+#include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entseq.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "graphics/splat.h"
-#include "movement/player.h"
 #include "protocol/scenecmds.h"
 #include "system/rand.h"
 #include "system/timing.h"
@@ -272,12 +271,15 @@ void camSetPosition(const Vec3 pos, bool shake) {
 }
 
 float camCalcHeight() {
-    Entity* e = playerPtr();
+    Entity* e = entPlayerPtr();
     if (!e) return 0;
-    const float wanted = playerGetCameraHeight();
+    const MovementServices& movement = svcMovement();
+    const float wanted = movement.cameraHeight ? movement.cameraHeight() : kCamDefaultHeight;
     if (g_height == 0) g_height = wanted;
     float a = wanted;
-    if (e->pchar && e->pchar->attrCur.fHitPoints <= 0) a = kCamDeadHeight;
+    float hp = 0, maxHp = 0;
+    const DemoServices& entities = svcDemo();
+    if (entities.hitPoints && entities.hitPoints(e, &hp, &maxHp) && hp <= 0) a = kCamDeadHeight;
     g_height += (a - g_height) * frameTimeStep / 30;
     if (g_controlState.settings.nocoll || !e->pl || baseEditMode()) return g_height;
     Vec3 from, to, hit;
@@ -290,7 +292,7 @@ float camCalcHeight() {
 }
 
 void camFadeOwnEntity(CameraInfo* cam) {
-    Entity* e = playerPtr();
+    Entity* e = entPlayerPtr();
     if (!e || !e->seq) return;
     static constexpr Vec2 kFade[] = {{1000, 255}, {10, 255}, {3, 255}, {0, 16}, {-1000, 0}};
     EntSeqData* d = entSeqData(e->seq);
@@ -452,7 +454,7 @@ void camThirdPerson(CameraInfo* cam) {
     camFadeOwnEntity(cam);
     placeEye(cam, eye);
     if (g_vars.cameraDebug & 16) {
-        if (Entity* e = playerPtr()) {
+        if (Entity* e = entPlayerPtr()) {
             Vec3 offset;
             copyVec3(offset, g_vars.cameraDebugPos);
             if (offset[0] == 0 && offset[1] == 0 && offset[2] == 0) setVec3(offset, -20, 20, -30);
@@ -483,7 +485,7 @@ void camFirstPerson(CameraInfo* cam) {
 
 void camEditor(CameraInfo* cam) {
     setInside(false);
-    if (Entity* e = playerPtr()) {
+    if (Entity* e = entPlayerPtr()) {
         if (EntSeqData* d = e->seq ? entSeqData(e->seq) : nullptr) d->alphaByte = 255;
     }
     std::memcpy(cam->mat, cam->base, sizeof(Mat3));

@@ -16,6 +16,7 @@ inline constexpr float kCamRayOffset = 0.6f;
 inline constexpr float kCamMinRayLength = 0.5f;
 inline constexpr float kCamCeilingMargin = 1.5f;
 inline constexpr float kCamDeadHeight = 2.0f;
+inline constexpr float kCamDefaultHeight = 6.0f;
 inline constexpr float kCamGapBeyond = 5.0f;     // a gap wider than this between triangles is a spot
 inline constexpr int kCamSamples = 30;
 inline constexpr int kCamSampleSeed = 37;

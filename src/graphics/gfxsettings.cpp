@@ -9,7 +9,6 @@
 #include "app/window.h"
 #include "graphics/gfxframe.h"
 #include "graphics/loadscreen.h"
-#include "physics/nwwrapper.h"
 #include "protocol/gamesettings.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrpath.h"
@@ -217,6 +216,10 @@ GfxLiveSettings& gfxLiveSettings() {
 
 void gfxSettingsSetHooks(const GfxSettingsHooks& hooks) {
     g_hooks = hooks;
+}
+
+const GfxSettingsHooks& gfxSettingsHooks() {
+    return g_hooks;
 }
 
 void gfxMachineFromCaps() {
@@ -631,14 +634,14 @@ void gfxApplySettings(GfxSettings* s, bool live, bool previewOnly) {
     if (!previewOnly) {
         const bool wantHardware = s->ageiaOn != 0;
         const bool wantPhysics = s->physicsQuality > 0;
-        if (nwIsStarted() && (wantHardware != (g_live.ageiaOn != 0) || wantPhysics != (g_live.physicsQuality > 0))) {
+        const bool changed = wantHardware != (g_live.ageiaOn != 0) || wantPhysics != (g_live.physicsQuality > 0);
+        if (changed && g_hooks.physicsRestart && g_hooks.physicsStarted && g_hooks.physicsStarted()) {
             if (live) loadScreenShowLogin();
-            nwCoreDeinit();
-            nwCoreInit();
+            g_hooks.physicsRestart();
         }
         g_live.physicsQuality = s->physicsQuality;
-        // There is no physics hardware here: the wish is answered with what is really in use.
-        s->ageiaOn = nwFlags().hardwareScene != 0;
+        // The wish is answered with what is really in use.
+        s->ageiaOn = g_hooks.physicsHardware && g_hooks.physicsHardware() ? 1 : 0;
         g_live.ageiaOn = s->ageiaOn;
     }
     // 6.

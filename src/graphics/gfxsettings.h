@@ -81,7 +81,12 @@ struct GfxSettingsHooks {
     void (*ambientPreset)(GfxSettings* s, int preset) = nullptr;
     void (*shadowPreset)(GfxSettings* s) = nullptr;
     void (*soundVolumes)(const float volumes[3]) = nullptr;
+    // The physics system (the program connects it): started, restarted, on physics hardware.
+    bool (*physicsStarted)() = nullptr;
+    void (*physicsRestart)() = nullptr;
+    bool (*physicsHardware)() = nullptr;
 };
+const GfxSettingsHooks& gfxSettingsHooks();
 void gfxSettingsSetHooks(const GfxSettingsHooks& hooks);
 void gfxOptionsAmbientPreset(GfxSettings* s, int preset);
 void gfxOptionsShadowPreset(GfxSettings* s);

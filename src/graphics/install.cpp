@@ -9,7 +9,6 @@
 #include "entity/entclientsvc.h"
 #include "entity/entservices.h"
 #include "entity/enttargetsvc.h"
-#include "movement/view.h"
 #include "entity/initclient.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
@@ -211,10 +210,6 @@ void installCamera() {
     target.screenToWorldRay = &gfxScreenToWorldRay;
     target.camCalcHeight = &camCalcHeight;
     entSvcSetTarget(target);
-
-    ViewHooks view = playerViewHooks();
-    view.camShake = &camShake;
-    playerSetViewHooks(view);
 }
 
 void graphicsInstall() {

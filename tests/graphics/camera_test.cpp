@@ -11,6 +11,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/entservices.h"
 #include "graphics/gfxframe.h"
 #include "graphics/splat.h"
 #include "meshworld.h"
@@ -44,6 +45,21 @@ protected:
         BaseServices bases = svcBases();
         bases.editMode = [] { return g_baseEdit; };
         svcSetBases(bases);
+        // What the movement and entity subsystems answer in the program.
+        MovementServices movement = svcMovement();
+        movement.cameraHeight = &playerGetCameraHeight;
+        svcSetMovement(movement);
+        DemoServices entities = svcDemo();
+        entities.hitPoints = [](Entity* e, float* hp, float* max) {
+            if (!e->pchar) return false;
+            *hp = e->pchar->attrCur.fHitPoints;
+            *max = e->pchar->attrMax.fHitPoints;
+            return true;
+        };
+        svcSetDemo(entities);
+        EntMovementServices control = entSvcMovement();
+        control.playerPtr = &playerPtr;
+        entSvcSetMovement(control);
         g_gameVars.fov = 70;
         g_gameVars.fov3rd = 55;
         g_gameVars.camdist = 20;
@@ -58,6 +74,7 @@ protected:
         playerResetForTests();
         entResetForTests();
         svcResetAll();
+        entSvcSetMovement(EntMovementServices{});
         g_gameVars.camdist = 0;
     }
     // The controlled player at the origin.
