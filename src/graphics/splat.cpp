@@ -242,16 +242,7 @@ GfxNode* splatCreateNode(const char* texture2, uint32_t* uid, const char* textur
     GfxNode* node = gfxTreeAllocNode(tree->pool);
     gfxTreeInsertNode(node, &tree->root, &tree->tail, nullptr);
     BasicTexture* tex1 = layerTexture(texture1);
-    BasicTexture* tex2 = nullptr;
-    if (texture2 && *texture2) {
-        tex2 = texFind(texture2);
-        if (tex2) {
-            texLoad(tex2, kTexLoadInBackground, kTexUseUi, 0);
-        } else {
-            tex2 = texWhite();
-            if (!startsWithWhite(texture2)) Errorf("FXSPLAT: Bad Texture Name %s", texture2);
-        }
-    }
+    BasicTexture* tex2 = texture2 && *texture2 ? layerTexture(texture2) : nullptr;  // optional
     Splat* s = newSplat(tex1, tex2);
     if (twoLayers) s->lower = newSplat(tex1, tex2);
     node->splat = s;

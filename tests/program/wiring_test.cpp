@@ -52,6 +52,9 @@
 #include "costume/costumetailor.h"
 #include "costume/menufile.h"
 #include "costume/npcdef.h"
+#include "protocol/gamesettings.h"
+#include "support/settingsfolder.h"
+#include "system/registry.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "costume/pccservices.h"
@@ -2275,6 +2278,45 @@ TEST(Wiring, CharacterIconsAreAtlasEntries) {
     EXPECT_EQ(icon, atlasLoadTexture("Veraviri_icon.tga"));
     ASSERT_NE(charServices().defaultTexture(), nullptr);
     EXPECT_STREQ(charServices().defaultTexture()->name, "white");
+}
+
+// The settings store reads an old record and the graphics frame's upgrade turns it into the
+// current one; applying it sends it back to the store.
+TEST(Wiring, TheSettingsStoreUpgradesThroughTheGraphicsFrame) {
+    appInstallProgram();
+    vtrtest::ScopedSettingsFolder folder;
+    gameSettingsResetForTests();
+    regSetAppString("3", "version");
+    regSetAppString("1", "shadowMode");
+    regSetAppString("1280", "screenX");
+    GfxSettings s{};
+    svcGraphics().getDefaultSettings(&s);
+    ASSERT_EQ(svcConnections().gameSettingsLoad(&s), 1);
+    EXPECT_EQ(s.version, 5);
+    EXPECT_EQ(s.shadowMode, 2) << "stencil shadows of version 3 became shadow maps";
+    EXPECT_EQ(s.shadowMapShader, 1);
+    EXPECT_EQ(s.screenX, 1280);
+    s.screenX = 1600;
+    svcGraphics().applySettings(&s);
+    EXPECT_EQ(gameSettingsRecord()->screenX, 1600);
+    gameSettingsResetForTests();
+}
+
+// An entity's ground shadow made, projected and freed through the entities' draw table.
+TEST(Wiring, AnEntitysShadowIsASplatOnTheCharacterTree) {
+    appInstallProgram();
+    gfxTreeInitCharacterAndFxTree();
+    const EntDrawServices& draw = entSvcDraw();
+    void* shadow = draw.splatCreate("white", "PlayerShadowCircle");
+    ASSERT_NE(shadow, nullptr);
+    GfxNode* node = gfxTreeCharacters()->tail;
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->splat, nullptr);
+    const Vec3 centre = {0, 2, 0}, size = {1, 4, 1};
+    draw.splatUpdate(shadow, centre, size, 200, 0.8f, true);  // nothing under it in an empty world
+    EXPECT_EQ(node->alpha, 0);
+    draw.splatFree(shadow);
+    EXPECT_EQ(gfxTreeCharacters()->tail, nullptr) << "its node went with it";
 }
 
 }  // namespace
