@@ -2,11 +2,11 @@
 #include "renderer/rdrrequests.h"
 
 #include "renderer/rdrfeatures.h"
+#include "renderer/rdrframe.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtframe.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rttexture.h"
-#include "world/scene.h"
 
 #include <GL/glew.h>
 
@@ -20,8 +20,7 @@ bool g_rampWritten = false;
 AmbientOcclusionRequest g_ao{};
 
 int stippleFadeMode() {
-    const SceneSettings* scene = sceneSettings();
-    return scene ? scene->stippleFadeMode : 0;
+    return rdrViewFacts().stippleFadeMode;
 }
 
 void readFrameBuffer(float x, float y, int width, int height, int32_t kind, void* destination) {

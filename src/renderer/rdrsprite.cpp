@@ -1,6 +1,8 @@
 // Sprite submission and the processor-side rotated image drawing.
 #include "renderer/rdrsprite.h"
 
+#include "app/cmdgamevars.h"
+#include "app/services.h"
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
 #include "renderthread/rdrcmd.h"
@@ -138,7 +140,10 @@ void spriteSubmitAll() {
     }
     std::vector<const RdrSprite*> order(sprites.size());
     for (std::size_t i = 0; i < sprites.size(); ++i) order[i] = &sprites[i];
-    if (g_sortDebug) std::stable_sort(order.begin(), order.end(), sortBefore);
+    if (g_sortDebug || g_gameVars.spriteSortDebug) {
+        if (!g_sortDebug) g_sortFrame = svcShell().frameNumber ? uint32_t(svcShell().frameNumber()) : 0;
+        std::stable_sort(order.begin(), order.end(), sortBefore);
+    }
     std::vector<QuadRecord> records;
     std::vector<QuadVertex> vertices(order.size() * 4);
     for (std::size_t i = 0; i < order.size(); ++i) {

@@ -17,7 +17,7 @@ namespace {
 
 PBuffer* g_current = nullptr;
 int g_creations = 0;
-int g_thrash = 0;
+const int32_t* g_thrash = nullptr;
 GLuint g_copyFrameBuffer = 0;
 bool g_sizeSaved = false;
 int g_savedWidth = 0, g_savedHeight = 0;
@@ -319,8 +319,8 @@ int rtPbufferCreations() {
     return g_creations;
 }
 
-void rtPbufferSetThrash(int on) {
-    g_thrash = on;
+void rtPbufferSetThrash(const int32_t* variable) {
+    g_thrash = variable;
 }
 
 void rtPbufferReset() {
@@ -339,7 +339,7 @@ bool rtPbufferCreate(const PBufferRequest* request) {
     if (!has(kRdrCapsFbo)) r.flags &= ~kPbFbo;
     // Linux has no window-system pbuffers: a target that is not a frame-buffer object is a
     // back-buffer copy, and that is what a small re-request may reuse.
-    if (!g_thrash && t->width != 0 && !(r.flags & kPbFbo) && !isFbo(t) && r.aaLevel <= 1 &&
+    if (!(g_thrash && *g_thrash) && t->width != 0 && !(r.flags & kPbFbo) && !isFbo(t) && r.aaLevel <= 1 &&
         (r.samples < 1 ? 1 : r.samples) == (t->requestedSamples < 1 ? 1 : t->requestedSamples) &&
         r.extraCount <= t->extraCount) {
         const bool round = (r.flags & kPbRenderTexture) && !has(kRdrCapsNonPow2);

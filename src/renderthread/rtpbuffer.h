@@ -104,7 +104,7 @@ void rtCopyToTexture(uint32_t textureTarget, uint32_t colorTexture, uint32_t dep
 PBuffer* rtCurrentPbuffer();
 // Frame-buffer objects made and failed attempts since the last reset (tests).
 int rtPbufferCreations();
-// The "pbuftest" console variable (thrash targets: never reuse one).
-void rtPbufferSetThrash(int on);
+// The "pbuftest" console variable (thrash targets: never reuse one); null: off.
+void rtPbufferSetThrash(const int32_t* variable);
 // Forgets the current target and the shared copy frame buffer (tests).
 void rtPbufferReset();

@@ -274,7 +274,6 @@ struct UnbuiltPart {
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "model drawing"},          // vertex buffers, model set-up and cache, feature changes
     {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
-    {"renderer", "render requests"},        // targets, filters, 2-D passes, screen clears
     {"renderer", "dynamic cube maps"},
     {"renderer", "shadow maps"},
     {"renderer", "text-on-texture layouts"},
@@ -867,7 +866,7 @@ const Row kRows[] = {
     ROW(TextureServices, processFinishedLoads, "renderer"),
     LATER(TextureServices, updateLighting, "renderer", "shadow maps"),
     ROW(TextureServices, sendFrameSettings, "renderer"),
-    LATER(TextureServices, clearScreen, "renderer", "render requests"),
+    ROW(TextureServices, clearScreen, "renderer"),
     ROW(TextureServices, sysSpecsCsv, "renderer"),
     ROW(TextureServices, sysSpecsRebuild, "renderer"),
     ROW(TextureServices, sysSpecsPrint, "renderer"),
@@ -1823,8 +1822,8 @@ const Row kRows[] = {
     ROW(RtHooks, shaderInitVertexPrograms, "renderer"),
     ROW(RtHooks, cgfxReloadEffect, "renderer"),
     ROW(RtHooks, shaderMode, "renderer"),
-    LATER(RtHooks, windowMakeCurrent, "renderer", "render requests"),
-    LATER(RtHooks, deleteAllPBuffers, "renderer", "render requests"),
+    ROW(RtHooks, windowMakeCurrent, "renderer"),
+    ROW(RtHooks, deleteAllPBuffers, "renderer"),
     ROW(RtHooks, plainColorSetup, "renderer"),
     ROW(RtHooks, applyTexEnv, "renderer"),
     LATER(RtHooks, cgfxDrawAtlas, "renderer", "dynamic cube maps"),
