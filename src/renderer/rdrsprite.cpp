@@ -49,13 +49,15 @@ bool sameRecord(const QuadRecord& a, const QuadRecord& b) {
 bool sortBefore(const RdrSprite* a, const RdrSprite* b) {
     if (a->sortKey != b->sortKey) return a->sortKey < b->sortKey;
     const bool flip = (g_sortFrame & 1u) != 0;
-    auto less = [flip](auto x, auto y) { return flip ? y < x : x < y; };
-    if (a->atlas != b->atlas) return less(std::less<const void*>{}(a->atlas, b->atlas), std::less<const void*>{}(b->atlas, a->atlas));
-    if (a->texture != b->texture)
-        return less(std::less<const void*>{}(a->texture, b->texture), std::less<const void*>{}(b->texture, a->texture));
+    auto before = [flip](auto x, auto y) {
+        using T = decltype(x);
+        return flip ? std::less<T>{}(y, x) : std::less<T>{}(x, y);
+    };
+    if (a->atlas != b->atlas) return before(a->atlas, b->atlas);
+    if (a->texture != b->texture) return before(a->texture, b->texture);
     const uint32_t sa = a->flags & kRdrSpriteScissor, sb = b->flags & kRdrSpriteScissor;
-    if (sa != sb) return less(sa, sb);
-    return less(a->flags & kRdrSpriteAdditive, b->flags & kRdrSpriteAdditive);
+    if (sa != sb) return before(sa, sb);
+    return before(a->flags & kRdrSpriteAdditive, b->flags & kRdrSpriteAdditive);
 }
 
 }  // namespace
