@@ -92,7 +92,7 @@ bool toRendererSprite(const SpriteRecord* s, RdrSprite* out) {
     out->atlas = s->atlasTexture;
     out->texture = s->texture;
     float u[2] = {s->uMin, s->uMax}, v[2] = {s->vMin, s->vMax};
-    if (s->atlasTexture) {
+    if (s->atlasTexture && s->atlasTexture->data) {
         out->atlasTexture = uint32_t(atlasBindTexture(s->atlasTexture));
         if (const AtlasTexInternal* d = s->atlasTexture->data)
             for (int i = 0; i < 2; ++i) {
