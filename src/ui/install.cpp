@@ -121,7 +121,10 @@ bool spriteForRenderer(int index, RdrSprite* out) {
     return toRendererSprite(spriteListGet(index), out);
 }
 
-void installSprites() {
+}  // namespace
+
+// Also run by the interface's GL test, which draws a frame through it without the program.
+void uiInstallSpriteFlush() {
     RdrSpriteSource source;
     source.next = &spriteListNext;
     source.get = &spriteForRenderer;
@@ -133,11 +136,13 @@ void installSprites() {
     });
 }
 
+namespace {
+
 void interfaceInstall() {
     fontInstall();
     installShell();
     installFrame();
-    installSprites();
+    uiInstallSpriteFlush();
     installPopHelp();
     widgetsInstall();
 }
