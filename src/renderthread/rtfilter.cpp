@@ -8,6 +8,7 @@
 #include "renderthread/rtcgfx.h"
 #include "renderthread/rtcommands.h"
 #include "renderthread/rtpbuffer.h"
+#include "renderthread/rtquads.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/wcw.h"
 
@@ -162,20 +163,9 @@ void rtFilterDrawTechnique(CgTechnique* t) {
     cgfxEndPass(t, nullptr);
 }
 
+// A temporary the driver refuses is 0, and the filter draws with whatever is bound.
 GLuint makeTemporary(int width, int height) {
-    const PlatGlApi& api = gl();
-    GLuint name = 0;
-    api.GenTextures(1, &name);
-    WCW_BindTexture(0, name, GL_TEXTURE_2D);
-    api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    while (api.GetError() != GL_NO_ERROR) {
-    }
-    api.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    if (api.GetError() != GL_NO_ERROR) {
-        api.DeleteTextures(1, &name);
-        name = 0;
-    }
-    return name;
+    return glTryCreateTexture(GL_TEXTURE_2D, GL_RGBA8, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 }
 
 void dropTemporaries() {

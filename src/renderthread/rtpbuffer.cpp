@@ -98,6 +98,19 @@ bool renderbufferStorage(GLuint* name, int samples, GLenum format, int width, in
     return api.GetError() != GL_OUT_OF_MEMORY;
 }
 
+// A renderbuffer of the target's size attached to the bound frame buffer; false on
+// GL_OUT_OF_MEMORY.
+bool attachRenderbuffer(const PBuffer* t, GLuint* name, int samples, uint32_t format, GLenum attachment) {
+    if (!renderbufferStorage(name, samples, format, t->textureWidth, t->textureHeight)) return false;
+    gl().FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, attachment, GL_RENDERBUFFER_EXT, *name);
+    return true;
+}
+
+void attachDepthTexture(GLuint name, bool stencil) {
+    gl().FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D, name, 0);
+    if (stencil) gl().FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_TEXTURE_2D, name, 0);
+}
+
 void ensureResolve(PBuffer* t, int i) {
     const PlatGlApi& api = gl();
     if (!t->resolveFrameBuffers[i]) api.GenFramebuffersEXT(1, &t->resolveFrameBuffers[i]);
@@ -177,11 +190,9 @@ bool createFbo(PBuffer* t, const PBufferRequest& r) {
             const bool mipmapped = (r.flags & kPbMipmap) && (!floating || has(kRdrCapsShaderTexLod));
             const bool linear = !(floating && !mipmapped);
             if (colorRb) {
-                if (!renderbufferStorage(&t->colorRenderbuffers[i], samples, t->colorInternalFormat, t->textureWidth,
-                                         t->textureHeight))
+                if (!attachRenderbuffer(t, &t->colorRenderbuffers[i], samples, t->colorInternalFormat,
+                                        GL_COLOR_ATTACHMENT0_EXT))
                     return false;
-                api.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT,
-                                               t->colorRenderbuffers[i]);
                 colorTexture(t, r, &t->colorTextures[i], colorTarget, mipmapped, linear);
                 ensureResolve(t, i);
                 t->blitMask |= GL_COLOR_BUFFER_BIT;
@@ -220,21 +231,15 @@ bool createFbo(PBuffer* t, const PBufferRequest& r) {
             }
             const bool stencil = (t->state & kPbStateStencil) != 0;
             if (depthRb) {
-                if (!renderbufferStorage(&t->depthRenderbuffers[i], samples, t->depthInternalFormat, t->textureWidth,
-                                         t->textureHeight))
+                if (!attachRenderbuffer(t, &t->depthRenderbuffers[i], samples, t->depthInternalFormat,
+                                        GL_DEPTH_ATTACHMENT_EXT))
                     return false;
-                api.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
-                                               t->depthRenderbuffers[i]);
                 api.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
                                                stencil ? t->depthRenderbuffers[i] : 0);
                 if (wantsDepthTexture) {
                     depthTexture(t, &t->depthTextures[i]);
                     ensureResolve(t, i);
-                    api.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
-                                                t->depthTextures[i], 0);
-                    if (stencil)
-                        api.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_TEXTURE_2D,
-                                                    t->depthTextures[i], 0);
+                    attachDepthTexture(t->depthTextures[i], stencil);
                     t->blitMask |= GL_DEPTH_BUFFER_BIT | (stencil ? GL_STENCIL_BUFFER_BIT : 0u);
                     if (!(r.flags & kPbColorTexture)) {
                         api.DrawBuffer(GL_NONE);
@@ -244,11 +249,7 @@ bool createFbo(PBuffer* t, const PBufferRequest& r) {
                 }
             } else {
                 depthTexture(t, &t->depthTextures[i]);
-                api.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
-                                            t->depthTextures[i], 0);
-                if (stencil)
-                    api.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_TEXTURE_2D,
-                                                t->depthTextures[i], 0);
+                attachDepthTexture(t->depthTextures[i], stencil);
             }
         }
         for (int n = 0; n < t->extraCount; ++n) {
