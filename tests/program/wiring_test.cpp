@@ -294,6 +294,7 @@ struct UnbuiltPart {
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "model drawing"},          // vertex buffers, model set-up and cache, feature changes
     {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
+    {"renderer", "overlay requests"},       // particles, cloth, the frame's sprites and screen text
     {"renderer", "dynamic cube maps"},
     {"renderer", "shadow maps"},
     {"renderer", "text-on-texture layouts"},
@@ -1962,7 +1963,7 @@ const Row kRows[] = {
     LATER(WorldTextureServices, applySwaps, "graphics", "texture swaps and mini trackers"),
     ROW(GfxUpperHooks, calcScreenScaleOffset, "ui"),
     ROW(GfxUpperHooks, drawStuffOnEntities, "hud"),
-    LATER(GfxUpperHooks, fontRender, "renderer", "render requests"),
+    ROW(GfxUpperHooks, fontRender, "renderer"),
     ROW(GfxUpperHooks, clearSpriteCounters, "ui"),
     ROW(GfxUpperHooks, editorDraw3D, "devtools"),
     ROW(GfxUpperHooks, effectPreview, "charcreate"),
@@ -1982,7 +1983,7 @@ const Row kRows[] = {
     ROW(LoadScreenUiHooks, startMenu, "ui"),
     ROW(LoadScreenUiHooks, leaveUi, "hud"),
     ROW(LoadScreenUiHooks, editorRunning, "devtools"),
-    LATER(LoadScreenUiHooks, screenTextBusy, "renderer", "render requests"),
+    LATER(LoadScreenUiHooks, screenTextBusy, "renderer", "overlay requests"),
     ROW(UiFrontendHooks, loginState, "frontend"),
     ROW(UiFrontendHooks, charSelectLaunched, "frontend"),
     ROW(UiFrontendHooks, clearLoginResetDone, "frontend"),
@@ -2007,7 +2008,7 @@ const Row kRows[] = {
     ROW(UiBaseHooks, setEditMode, "bases"),
     ROW(UiDevHooks, debugMenuOpen, "devtools"),
     ROW(UiDevHooks, debugMenuOwnsMouse, "devtools"),
-    LATER(UiLowerState, renderTargetSize, "renderer", "render requests"),
+    ROW(UiLowerState, renderTargetSize, "renderer"),
     ROW(UiLowerState, shellDisabled, "movement"),
     ROW(UiLowerState, notSyncing, "movement"),
     ROW(UiLowerState, notPredicting, "movement"),
