@@ -77,6 +77,19 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_TEX_SET_ANISOTROPY_CUBE, &rtTexSetAnisotropyCubeCmd);
     set(RDRCMD_GRAB_SCREEN, &rtGrabScreenCmd);
     set(RDRCMD_DRAW_GRAB, &rtDrawGrabCmd);
+    set(RDRCMD_BEGIN_2D, &rtSetup2DCmd);
+    set(RDRCMD_END_2D, &rtFinish2DCmd);
+    set(RDRCMD_DRAW_TEXTURED_QUADS, &rtDrawQuadRecordCmd);
+    set(RDRCMD_DRAW_TEXTURED_QUAD_LISTS, &rtDrawQuadRecordsCmd);
+    set(RDRCMD_DRAW_TEXT_LIST, &rtDrawTextListCmd);
+    set(RDRCMD_PBUFFER_MAKE_CURRENT, &rtPbufferMakeCurrentCmd);
+    set(RDRCMD_WINDOW_MAKE_CURRENT, &rtWindowMakeCurrentCmd);
+    set(RDRCMD_PBUFFER_INIT, &rtPbufferInitCmd);
+    set(RDRCMD_PBUFFER_DELETE, &rtPbufferDeleteCmd);
+    set(RDRCMD_PBUFFER_DELETE_ALL, &rtPbufferDeleteAllCmd);
+    set(RDRCMD_PBUFFER_BIND_TEXTURE, &rtPbufferBindTextureCmd);
+    set(RDRCMD_PBUFFER_RELEASE_TEXTURE, &rtPbufferReleaseTextureCmd);
+    set(RDRCMD_PBUFFER_SET_COPY_TEXTURE, &rtPbufferSetCopyTextureCmd);
     return t;
 }
 

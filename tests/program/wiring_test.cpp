@@ -296,7 +296,7 @@ struct UnbuiltPart {
 };
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
-    {"renderer", "render requests"},        // targets, filters, 2-D passes, screen clears
+    {"renderer", "overlay requests"},       // particles, cloth, the frame's sprites and screen text
     {"renderer", "dynamic cube maps"},
     {"renderer", "shadow maps"},
     {"renderer", "text-on-texture layouts"},
@@ -886,7 +886,7 @@ const Row kRows[] = {
     ROW(TextureServices, processFinishedLoads, "renderer"),
     LATER(TextureServices, updateLighting, "renderer", "shadow maps"),
     ROW(TextureServices, sendFrameSettings, "renderer"),
-    LATER(TextureServices, clearScreen, "renderer", "render requests"),
+    ROW(TextureServices, clearScreen, "renderer"),
     ROW(TextureServices, sysSpecsCsv, "renderer"),
     ROW(TextureServices, sysSpecsRebuild, "renderer"),
     ROW(TextureServices, sysSpecsPrint, "renderer"),
@@ -1842,8 +1842,8 @@ const Row kRows[] = {
     ROW(RtHooks, shaderInitVertexPrograms, "renderer"),
     ROW(RtHooks, cgfxReloadEffect, "renderer"),
     ROW(RtHooks, shaderMode, "renderer"),
-    LATER(RtHooks, windowMakeCurrent, "renderer", "render requests"),
-    LATER(RtHooks, deleteAllPBuffers, "renderer", "render requests"),
+    ROW(RtHooks, windowMakeCurrent, "renderer"),
+    ROW(RtHooks, deleteAllPBuffers, "renderer"),
     ROW(RtHooks, plainColorSetup, "renderer"),
     ROW(RtHooks, applyTexEnv, "renderer"),
     LATER(RtHooks, cgfxDrawAtlas, "renderer", "dynamic cube maps"),
@@ -1963,7 +1963,7 @@ const Row kRows[] = {
     LATER(WorldTextureServices, applySwaps, "graphics", "texture swaps and mini trackers"),
     ROW(GfxUpperHooks, calcScreenScaleOffset, "ui"),
     ROW(GfxUpperHooks, drawStuffOnEntities, "hud"),
-    LATER(GfxUpperHooks, fontRender, "renderer", "render requests"),
+    ROW(GfxUpperHooks, fontRender, "renderer"),
     ROW(GfxUpperHooks, clearSpriteCounters, "ui"),
     ROW(GfxUpperHooks, editorDraw3D, "devtools"),
     ROW(GfxUpperHooks, effectPreview, "charcreate"),
@@ -1983,7 +1983,7 @@ const Row kRows[] = {
     ROW(LoadScreenUiHooks, startMenu, "ui"),
     ROW(LoadScreenUiHooks, leaveUi, "hud"),
     ROW(LoadScreenUiHooks, editorRunning, "devtools"),
-    LATER(LoadScreenUiHooks, screenTextBusy, "renderer", "render requests"),
+    LATER(LoadScreenUiHooks, screenTextBusy, "renderer", "overlay requests"),
     ROW(UiFrontendHooks, loginState, "frontend"),
     ROW(UiFrontendHooks, charSelectLaunched, "frontend"),
     ROW(UiFrontendHooks, clearLoginResetDone, "frontend"),
@@ -2008,7 +2008,7 @@ const Row kRows[] = {
     ROW(UiBaseHooks, setEditMode, "bases"),
     ROW(UiDevHooks, debugMenuOpen, "devtools"),
     ROW(UiDevHooks, debugMenuOwnsMouse, "devtools"),
-    LATER(UiLowerState, renderTargetSize, "renderer", "render requests"),
+    ROW(UiLowerState, renderTargetSize, "renderer"),
     ROW(UiLowerState, shellDisabled, "movement"),
     ROW(UiLowerState, notSyncing, "movement"),
     ROW(UiLowerState, notPredicting, "movement"),
