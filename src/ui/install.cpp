@@ -11,6 +11,7 @@
 #include "protocol/playercmds.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
+#include "ui/uiframe.h"
 #include "ui/uimenu.h"
 #include "font/install.h"
 #include "widgets/install.h"
@@ -71,6 +72,10 @@ void installPopHelp() {
         BuildCBox(&box, x, y, width, height);
         return mouseClickHit(&box, kMouseButtonLeft);
     };
+    // The help text's window: the standard frame at the window's scale.
+    help.drawFrame = [](float x, float y, float z, float width, float height, float scale) {
+        drawFrame(10, 3, x, y, z, width, height, scale, 0xffffffffu, 0x000000ccu, kFrameModeNormal);
+    };
     // A used click reaches no later control of the frame, the game view included.
     help.clickUsed = [] { uiMouseCaptured = 1; };
     popHelpSetServices(help);
@@ -83,11 +88,21 @@ void installFrame() {
     };
 }
 
+// Box borders of the widgets are the frame module's bars.
+void installFrames() {
+    uiBoxSetBorderDrawer([](float lx, float ly, float hx, float hy, float z, uint32_t colour, uint32_t fillColour,
+                            float thickness) {
+        const CBox box = {lx, ly, hx, hy};
+        drawBoxBorder(&box, colour, int(z), fillColour, thickness);
+    });
+}
+
 void interfaceInstall() {
     fontInstall();
     installShell();
     installFrame();
     installPopHelp();
+    installFrames();
     widgetsInstall();
 }
 
