@@ -1,0 +1,41 @@
+// Immediate-mode image buttons and small controls: each call draws from interface art, tests
+// the frame's mouse events against the box it drew and answers what happened this frame.
+#pragma once
+
+#include <cstdint>
+
+struct AtlasTex;
+
+// Image button results.
+inline constexpr int kButtonNothing = 0;
+inline constexpr int kButtonHover = 1;
+inline constexpr int kButtonDrag = 2;
+inline constexpr int kButtonClicked = 3;
+
+inline constexpr uint32_t kDisabledArtColour = 0xffffff88u;
+
+int drawSpriteButton(AtlasTex* tex, float x, float y, float z, float xScale, float yScale, uint32_t colour,
+                     uint32_t hoverColour, bool enabled);
+// Exactly a quarter turn (either way) hit-tests the box with width and height exchanged.
+int drawSpriteButtonRotated(uint32_t colour, AtlasTex* tex, float x, float y, float z, float scale,
+                            uint32_t hoverColour, bool enabled, float rotation);
+int drawSpriteButtonRotatedArgs(AtlasTex* tex, float x, float y, float z, float scale, uint32_t colour,
+                                uint32_t hoverColour, bool enabled);
+// True when clicked this frame.
+bool drawCloseButton(float x, float y, float z, float scale, uint32_t colour);
+
+struct UIBox;
+struct CheckboxParams {
+    float x, y, z, scale;
+    const char* label;           // message key, may be null
+    int* state;                  // 0 or 1
+    void (*changed)(int state);  // may be null
+    int enabled;
+    const char* tooltip;         // may be null
+    UIBox* tooltipHold;          // may be null
+    int font;                    // 0 fontDemi9, otherwise defaultFont
+    uint32_t textColour;         // 0: white
+};
+// 1 when the state flipped this frame (on the press of the left button). A window id other than
+// 0 places the box in that window: nothing is drawn while the window is not shown.
+int drawCheckbox(int windowId, const CheckboxParams* params);

@@ -1,0 +1,156 @@
+// Image buttons and check boxes: results, the centred hover growth, clicks that end outside,
+// disabled art, quarter-turn hit boxes, and toggling on the press.
+#include "artfixture.h"
+
+#include "app/mainloop.h"
+#include "ui/uibutton.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace uitest;
+
+MouseEvent left(int x, int y, int state) { return {x, y, 0, state, 0, 0}; }
+
+class Buttons : public ArtFixture {
+protected:
+    void SetUp() override {
+        ArtFixture::SetUp();
+        menu(MENU_GAME);
+        art("btn", 32, 16);
+        tex_ = fakeArt("btn");
+    }
+    void TearDown() override {
+        g_canLook = 0;
+        ArtFixture::TearDown();
+    }
+    void mouse(int x, int y, std::vector<MouseEvent> events = {}, bool held = false) {
+        mouseSetFrameForTests(events.data(), int(events.size()), x, y);
+        mouseSetHeldForTests(kMouseButtonLeft, held);
+        uiMouseCaptured = 0;
+    }
+    AtlasTex* tex_ = nullptr;
+};
+
+TEST_F(Buttons, ImageButtonResultsAndHoverGrowth) {
+    struct Case {
+        const char* what;
+        int mx, my;
+        std::vector<MouseEvent> events;
+        bool held, enabled;
+        int result;
+        float x, y, w, h;
+        uint32_t colour;
+    } cases[] = {
+        {"away", 500, 500, {}, false, true, 0, 100, 50, 32, 16, 0x112233ff},
+        {"hovered", 110, 55, {}, false, true, 1, 96.8f, 48.4f, 38.4f, 19.2f, 0xaabbccff},
+        {"held", 110, 55, {}, true, true, 1, 98.4f, 49.2f, 35.2f, 17.6f, 0xaabbccff},
+        {"drag", 110, 55, {left(105, 52, kMouseDrag)}, true, true, 2, 98.4f, 49.2f, 35.2f, 17.6f, 0xaabbccff},
+        // The release came inside; the mouse has since left the button.
+        {"click, mouse left", 500, 500, {left(110, 55, kMouseClick)}, false, true, 3, 100, 50, 32, 16, 0x112233ff},
+        {"disabled", 110, 55, {left(110, 55, kMouseClick)}, false, false, 0, 100, 50, 32, 16, kDisabledArtColour},
+    };
+    for (const Case& c : cases) {
+        spriteListReset();
+        mouse(c.mx, c.my, c.events, c.held);
+        EXPECT_EQ(drawSpriteButton(tex_, 100, 50, 7, 1, 1, 0x112233ff, 0xaabbccff, c.enabled), c.result) << c.what;
+        const auto list = drawn();
+        ASSERT_EQ(list.size(), 1u) << c.what;
+        EXPECT_NEAR(list[0].x, c.x, 1e-3) << c.what;
+        EXPECT_NEAR(list[0].y, c.y, 1e-3) << c.what;
+        EXPECT_NEAR(list[0].w, c.w, 1e-3) << c.what;
+        EXPECT_NEAR(list[0].h, c.h, 1e-3) << c.what;
+        EXPECT_EQ(list[0].rgba[0], c.colour) << c.what;
+    }
+}
+
+TEST_F(Buttons, MouseLookClicksWithoutHover) {
+    g_canLook = 1;
+    mouse(110, 55, {left(110, 55, kMouseClick)});
+    EXPECT_EQ(drawSpriteButton(tex_, 100, 50, 7, 1, 1, 0x112233ff, 0xaabbccff, true), 3);
+    EXPECT_FLOAT_EQ(drawn()[0].w, 32) << "no hover growth";
+}
+
+TEST_F(Buttons, QuarterTurnSwapsTheHitBox) {
+    // 32 x 16 at (100, 50) turned a quarter: the box is 16 x 32 at (108, 42), about the same centre.
+    const float quarter = float(M_PI / 2);
+    struct Case {
+        float rotation;
+        int mx, my;
+        int result;
+    } cases[] = {
+        {quarter, 110, 70, 1}, {-quarter, 110, 44, 1}, {quarter, 125, 55, 0}, {0.5f, 125, 55, 1}, {0.5f, 110, 70, 0},
+    };
+    for (const Case& c : cases) {
+        mouse(c.mx, c.my);
+        EXPECT_EQ(drawSpriteButtonRotated(0xffffffff, tex_, 100, 50, 0, 1, 0xff0000ff, true, c.rotation), c.result)
+            << c.rotation << " at " << c.mx << "," << c.my;
+    }
+    spriteListReset();
+    drawSpriteButtonRotated(0x123456ff, tex_, 100, 50, 0, 1, 0xff0000ff, false, quarter);
+    EXPECT_EQ(drawn()[0].rgba[0], 0x123456ffu) << "a disabled rotated button keeps its colour";
+}
+
+TEST_F(Buttons, CheckboxTogglesOnThePress) {
+    art("Context_checkbox_empty.tga", 20, 20);
+    art("Context_checkbox_filled.tga", 20, 20);
+    int state = 0, told = -1;
+    static int* toldPtr;
+    toldPtr = &told;
+    CheckboxParams p{};
+    p.x = 100;
+    p.y = 100;
+    p.z = 10;
+    p.scale = 1;
+    p.label = "Veraviri";  // 8 characters, 48 wide
+    p.state = &state;
+    p.changed = [](int s) { *toldPtr = s; };
+    p.enabled = 1;
+
+    // The press alone flips it, on the label too (box 90..158 by 90..110).
+    mouse(150, 100, {left(150, 100, kMouseDown)}, true);
+    EXPECT_EQ(drawCheckbox(0, &p), 1);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(told, 1);
+    // The release that follows does nothing more.
+    mouse(150, 100, {left(150, 100, kMouseUp), left(150, 100, kMouseClick)});
+    spriteListReset();
+    EXPECT_EQ(drawCheckbox(0, &p), 0);
+    EXPECT_EQ(state, 1);
+    auto list = drawn();
+    ASSERT_EQ(list.size(), 2u) << "filled over empty";
+    EXPECT_EQ(list[1].name, "Context_checkbox_filled.tga");
+    ASSERT_FALSE(artBook().printed.empty());
+    EXPECT_EQ(artBook().printed.back().text, "Veraviri");
+    EXPECT_FLOAT_EQ(artBook().printed.back().x, 120);
+
+    // Outside, disabled, or in a window that is not shown: nothing.
+    mouse(170, 100, {left(170, 100, kMouseDown)}, true);
+    EXPECT_EQ(drawCheckbox(0, &p), 0);
+    p.enabled = 0;
+    mouse(100, 100, {left(100, 100, kMouseDown)}, true);
+    spriteListReset();
+    EXPECT_EQ(drawCheckbox(0, &p), 0);
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(drawn()[0].rgba[0], 0xffffff88u);
+    EXPECT_EQ(artBook().printed.back().top, 0xffffff88u);
+    p.enabled = 1;
+    spriteListReset();
+    EXPECT_EQ(drawCheckbox(5, &p), 0);
+    EXPECT_EQ(spriteListCount(), 0);
+}
+
+TEST_F(Buttons, CloseButton) {
+    art("Jelly_close_bevel.tga", 10, 10);
+    mouse(108, 100, {left(108, 100, kMouseClick)}, true);  // in the grown box, not on the bevel
+    EXPECT_TRUE(drawCloseButton(100, 100, 0, 1, 0xff0000ff));
+    const auto list = drawn();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name, "Jelly_close_bevel.tga");
+    EXPECT_EQ(list[2].name, "Jelly_close_click.tga");
+    mouse(200, 200);
+    EXPECT_FALSE(drawCloseButton(100, 100, 0, 1, 0xff0000ff));
+}
+
+}  // namespace
