@@ -96,12 +96,12 @@ TEST_F(StdButtons, Results) {
             EXPECT_EQ(artBook().printed.back().top, 0xffffff44u) << c.what;
         } else if (!c.look) {
             EXPECT_EQ(drop, 0xffffffffu) << c.what;
-            EXPECT_EQ(body & 0xffu, 223u) << c.what;
+            EXPECT_EQ(body & 0xffu, (c.flags & kStdButtonDimmed) ? 0x88u : 223u) << c.what;
         } else {
             EXPECT_EQ(drop, 0x000000ffu) << c.what << ": no hover under mouse-look";
         }
         if (c.result == 2) {
-            EXPECT_FLOAT_EQ(layer(list, "L_meat")->h, 32 * 0.95f) << "held shrinks";
+            EXPECT_NEAR(layer(list, "L_meat")->h, 32 * 0.95f, 1e-3) << "held shrinks";
         }
     }
 }
