@@ -23,7 +23,6 @@ inline constexpr int kUiFontDemi9 = 2;
 inline constexpr int kUiPrintCentreX = 1;
 inline constexpr int kUiPrintCentreY = 2;
 inline constexpr int kUiPrintCentre = 3;
-inline constexpr int kUiPrintRight = 4;
 
 struct UiTextSeam {
     float (*width)(int font, float scale, const char* text) = nullptr;

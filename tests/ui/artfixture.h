@@ -5,6 +5,7 @@
 #include "uifixture.h"
 
 #include "ui/uiart.h"
+#include "ui/uibars.h"
 #include "ui/uiframe.h"
 
 #include <cstdlib>
@@ -74,11 +75,13 @@ protected:
         artBook() = ArtBook{};
         artBook().sizes["white"] = {8, 8};
         frameTextureCacheResetForTests();
+        barsResetArtForTests();
         uiArtSetLookup(&fakeArt);
         uiTextSetSeam(fakeText());
     }
     void TearDown() override {
         frameTextureCacheResetForTests();
+        barsResetArtForTests();
         uiArtSetLookup(nullptr);
         uiTextSetSeam({});
         UiFixture::TearDown();
