@@ -2,6 +2,9 @@
 #include "widgets/uistdbutton.h"
 
 #include "app/mainloop.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "world/worldreceive.h"
 #include "graphics/atlas.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
@@ -57,6 +60,21 @@ void drawPiece(AtlasTex* const layers[kLayers], float x, float top, float dropTo
 }
 
 }  // namespace
+
+int entGetUISkin(const Entity* e) {
+    switch (worldMapState().interfaceSkin) {
+    case 1: return kUiSkinVillain;
+    case 3: return kUiSkinTutorial;
+    case 2:
+    case 4: {
+        if (!e || !e->pl) return kUiSkinHero;
+        const int progress = e->pl->roreduzaroProgress;
+        if (progress == 1 || progress == 2 || progress == 4 || progress == 5) return kUiSkinTutorial;
+        return e->pl->playerType == 1 ? kUiSkinVillain : kUiSkinHero;
+    }
+    default: return kUiSkinHero;
+    }
+}
 
 void colorAddRGB(uint32_t* rgba, int amount) {
     if (!rgba) return;

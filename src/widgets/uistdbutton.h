@@ -27,6 +27,12 @@ int drawStdButtonTopLeft(float z, uint32_t colour, float textScale, float left, 
 // The body alone, its top-left corner at (left, top), in reference units.
 void drawStdButtonRest(uint32_t colour, float left, float top, float z, float minWidth, float height);
 
+// UI skins.
+inline constexpr int kUiSkinHero = 0, kUiSkinVillain = 1, kUiSkinTutorial = 2;
+struct Entity;
+// The skin for an entity, by the map's interface-skin setting and the entity's player record.
+int entGetUISkin(const Entity* e);
+
 // Adds amount to red, green and blue, each kept in 0..255; alpha becomes 255.
 void colorAddRGB(uint32_t* rgba, int amount);
 // A triangle wave over period - 1 ticks into out; returns tick / (period - 1).

@@ -3,7 +3,10 @@
 #include "../ui/artfixture.h"
 
 #include "app/mainloop.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
 #include "widgets/uistdbutton.h"
+#include "world/worldreceive.h"
 
 namespace {
 
@@ -156,6 +159,28 @@ TEST(StdButtonHelpers, ColorAddAndPulse) {
     EXPECT_EQ(pulseTriangle(11, 25, &out), 2);
     EXPECT_EQ(pulseTriangle(1, 3, &out), 0) << "a period of 1 has no ticks";
     EXPECT_FLOAT_EQ(out, 0);
+}
+
+TEST(StdButtonHelpers, SkinByMapSettingAndPlayer) {
+    const int saved = worldMapState().interfaceSkin;
+    EntPlayer pl{};
+    Entity e{};
+    e.pl = &pl;
+    struct Case {
+        int setting, progress, type;
+        bool player;
+        int skin;
+    } cases[] = {
+        {1, 0, 0, true, 1}, {3, 0, 0, true, 2}, {0, 4, 1, true, 0}, {5, 4, 1, true, 0},
+        {2, 1, 0, true, 2}, {4, 5, 1, true, 2}, {2, 3, 1, true, 1}, {4, 0, 0, true, 0}, {2, 2, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        worldMapState().interfaceSkin = c.setting;
+        pl.roreduzaroProgress = c.progress;
+        pl.playerType = c.type;
+        EXPECT_EQ(entGetUISkin(c.player ? &e : nullptr), c.skin) << c.setting << " " << c.progress << " " << c.type;
+    }
+    worldMapState().interfaceSkin = saved;
 }
 
 }  // namespace
