@@ -8,6 +8,7 @@
 #include "widgets/uibox.h"
 #include "widgets/uimouse.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -120,3 +121,141 @@ int drawCheckbox(int windowId, const CheckboxParams* p) {
     }
     return 1;
 }
+
+namespace {
+
+struct GenericArt {
+    AtlasTex *end, *mid, *highlightEnd, *highlightMid, *shadowEnd, *shadowMid;
+};
+GenericArt s_generic[2];
+bool s_genericLoaded[2] = {false, false};
+
+const GenericArt& genericArt(bool second) {
+    static const char* const kNames[2][6] = {
+        {"genericbutton_002_end", "genericbutton_002_mid", "genericbutton_002_highlight_end",
+         "genericbutton_002_highlight_mid", "genericbutton_002_shadow_end", "genericbutton_002_shadow_mid"},
+        {"genericbutton_003_end", "genericbutton_003_mid", "GenericButton_003_end_highlight",
+         "genericbutton_003_mid_highlight", "GenericButton_003_end_shadow", "genericbutton_003_mid_shadow"}};
+    const int i = second ? 1 : 0;
+    if (!s_genericLoaded[i]) {
+        AtlasTex** slots[6] = {&s_generic[i].end,          &s_generic[i].mid,       &s_generic[i].highlightEnd,
+                               &s_generic[i].highlightMid, &s_generic[i].shadowEnd, &s_generic[i].shadowMid};
+        for (int k = 0; k < 6; ++k) *slots[k] = uiArt(kNames[i][k]);
+        s_genericLoaded[i] = true;
+    }
+    return s_generic[i];
+}
+
+float wOf(const AtlasTex* t) { return t ? float(t->width) : 0.0f; }
+float hOf(const AtlasTex* t) { return t ? float(t->height) : 0.0f; }
+
+}  // namespace
+
+int drawGenericButton(uint32_t custom, const char* caption, const char* iconName, const char* overlayName, float x,
+                      float y, float z, float width, float s, int flags) {
+    const GenericArt& a = genericArt(flags & kGenericSecondArt);
+    const bool disabled = flags & kGenericDisabled, grey = flags & (kGenericDisabled | kGenericGrey);
+    uint32_t base = 0x4f7065ffu, hoverBase = 0x96ce83ffu, text = 0xbff897ffu, overlayColour = 0x0f1817ffu,
+             iconColour = 0x0f1918ffu, iconHover = 0x55784dffu, hoverText = text;
+    if (flags & kGenericCustomColour) {
+        base = custom & ~0x77u;
+        hoverBase = custom;
+        text = hoverText = 0xffffffffu;
+        overlayColour = 0x111111ffu;
+        iconColour = iconHover = 0;
+    }
+    if (flags & kGenericWarning) {
+        base = 0x7b2609ffu;
+        text = 0xff9058ffu;
+        overlayColour = 0x692500ffu;
+        hoverBase = 0xb73e13ffu;
+        hoverText = 0xffff88ffu;
+    }
+    if (grey) {
+        base = hoverBase = 0x888888ffu;
+        text = hoverText = 0xaaaaaaffu;
+        overlayColour = 0x444444ffu;
+        iconHover = iconColour;
+    }
+    const float endW = wOf(a.end), endH = hOf(a.end);
+    CBox box;
+    BuildCBox(&box, x - width / 2, y - s * endH / 2, width, s * endH);
+    const bool hover = !disabled && mouseCollision(&box);
+    if (hover) {
+        base = hoverBase;
+        iconColour = iconHover;
+        text = hoverText;
+    }
+    const bool pressed = (hover && mouseIsDown(kMouseButtonLeft)) || (flags & kGenericPressed);
+
+    // The pill: ends and middle in the base colour, highlight strips on top and shadows below
+    // (swapped and mirrored top to bottom while pressed).
+    const float top = y - s * endH / 2, midW = width - 2 * s * endW;
+    const float midXs = wOf(a.mid) > 0 ? midW / wOf(a.mid) : 0;
+    struct PieceAt {
+        AtlasTex *body, *highlight, *shadow;
+        float x, xs, bodyTop;
+        int flip;
+        uint32_t shadowColour;
+    } pieces[3] = {
+        {a.end, a.highlightEnd, a.shadowEnd, x - width / 2, s, top, 0, 0xffffffffu},
+        {a.mid, a.highlightMid, a.shadowMid, x - width / 2 + s * endW, midXs * 1, y - s * hOf(a.mid) / 2, 0,
+         0x000000ffu},
+        {a.end, a.highlightEnd, a.shadowEnd, x + width / 2 - s * endW, s, top, kFlipX, 0xffffffffu},
+    };
+    for (const PieceAt& p : pieces) {
+        const float pieceH = hOf(p.body) * s;
+        const float hx = p.body == a.mid ? (wOf(p.highlight) > 0 ? midW / wOf(p.highlight) : 0) : s;
+        const float sx = p.body == a.mid ? (wOf(p.shadow) > 0 ? midW / wOf(p.shadow) : 0) : s;
+        displaySpriteFlippedClipped(p.body, p.x, p.bodyTop, z, p.xs, s, base, p.flip);
+        const float upper = p.bodyTop;
+        const float lowerH = p.bodyTop + pieceH - hOf(p.shadow) * s, lowerS = p.bodyTop + pieceH - hOf(p.highlight) * s;
+        if (!pressed) {
+            displaySpriteFlippedClipped(p.highlight, p.x, upper, z, hx, s, 0xffffffffu, p.flip);
+            displaySpriteFlippedClipped(p.shadow, p.x, lowerH, z, sx, s, p.shadowColour, p.flip);
+        } else {
+            displaySpriteFlippedClipped(p.shadow, p.x, upper, z, sx, s, p.shadowColour, p.flip | kFlipY);
+            displaySpriteFlippedClipped(p.highlight, p.x, lowerS, z, hx, s, 0xffffffffu, p.flip | kFlipY);
+        }
+    }
+
+    // Icon and caption.
+    const float captionW = uiTextWidth(kUiFontTitle, s, caption);
+    float centre = x, reserved = 0;
+    AtlasTex* icon = iconName ? uiArt(iconName) : nullptr;
+    AtlasTex* overlay = overlayName ? uiArt(overlayName) : nullptr;
+    if (icon) {
+        const float iw = s * (overlay ? wOf(overlay) : wOf(icon));
+        const float beside = std::max(width / 2 - captionW / 2, 30 * s) - s * endW;
+        float ix;
+        if (flags & kGenericIconRight) {
+            ix = x + width / 2 - iw - s * endW / 2;
+            if (flags & kGenericIconBesideText) ix -= beside;
+            reserved = iw + s * endW / 2;
+        } else {
+            ix = x - width / 2 + s * endW - iw;
+            if (flags & kGenericIconBesideText) ix += beside;
+        }
+        if (flags & kGenericIconShift) ix += 20 * s;
+        if (!(flags & kGenericIconRight)) {
+            reserved = (flags & kGenericIconBesideText) ? iw : ix + s * wOf(icon) - (x - width / 2);
+            centre += reserved / 2;
+        }
+        const uint32_t ic = (flags & kGenericIconColour) ? iconColour : text;
+        displaySpriteClipped(icon, ix, y - s * hOf(icon) / 2, z, s, s, ic);
+        if (overlay)
+            displaySpriteClipped(overlay, ix, y - s * hOf(overlay) / 2, z, s, s,
+                                 (flags & kGenericIconShift) ? 0xffffffffu : overlayColour);
+    }
+    if (caption) {
+        float xs = s;
+        const float room = std::trunc(width - 28 * s - reserved);
+        const float wide = uiTextWidth(kUiFontTitle, s, caption);
+        if (wide > room && wide > 0) xs = s * room / wide;
+        uiTextPrint(kUiFontTitle, centre, y + (pressed ? 2 * s : 0), z, std::max(xs, 0.0f), s, kUiPrintCentre, text,
+                    text, caption);
+    }
+    return !disabled && mouseClickHit(&box, kMouseButtonLeft) ? 1 : 0;
+}
+
+void buttonsResetArtForTests() { s_genericLoaded[0] = s_genericLoaded[1] = false; }

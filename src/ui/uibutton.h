@@ -39,3 +39,20 @@ struct CheckboxParams {
 // 1 when the state flipped this frame (on the press of the left button). A window id other than
 // 0 places the box in that window: nothing is drawn while the window is not shown.
 int drawCheckbox(int windowId, const CheckboxParams* params);
+
+// Generic text button flags.
+inline constexpr int kGenericDisabled = 0x1;
+inline constexpr int kGenericWarning = 0x2;
+inline constexpr int kGenericIconShift = 0x4;     // icon 20 x scale right, overlay in white
+inline constexpr int kGenericPressed = 0x8;
+inline constexpr int kGenericSecondArt = 0x10;
+inline constexpr int kGenericIconRight = 0x20;
+inline constexpr int kGenericIconBesideText = 0x40;
+inline constexpr int kGenericIconColour = 0x80;
+inline constexpr int kGenericGrey = 0x100;
+inline constexpr int kGenericCustomColour = 0x200;
+// 1 when clicked (never while disabled).
+int drawGenericButton(uint32_t customColour, const char* caption, const char* icon, const char* iconOverlay, float x,
+                      float y, float z, float width, float scale, int flags);
+// Forgets the art handles the buttons keep from their first call.
+void buttonsResetArtForTests();

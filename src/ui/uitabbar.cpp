@@ -3,10 +3,13 @@
 
 #include "core/earray.h"
 #include "graphics/atlas.h"
+#include "app/mainloop.h"
 #include "ui/sprite.h"
+#include "ui/uibutton.h"
 #include "ui/uiart.h"
 #include "ui/uiframe.h"
 #include "widgets/uibox.h"
+#include "widgets/uicursor.h"
 #include "widgets/uimouse.h"
 
 #include <algorithm>
@@ -135,6 +138,72 @@ int drawBulbBar(const char* icon, const char* caption, const char* hoverIcon, fl
     if (icon) drawIcon(icon, over ? 0x52754bffu : 0x0f1817ffu);
     uiTextPrint(kUiFontDefault, x, y + sink, z, 1, 1, kUiPrintCentre, text, text, caption);
     return !disabled && mouseClickHit(&box, kMouseButtonLeft) ? 1 : 0;
+}
+
+int drawBulbHeaderBar(const char* icon, const char* caption, const char* hoverIcon, float x, float y, float width,
+                      float z, float s, bool bright, float* slideOffset) {
+    AtlasTex* bulbEnd = uiArt("BulbHeaderBar_bulb_end");
+    AtlasTex* bulbShadow = uiArt("BulbHeaderBar_bulb_shadow");
+    AtlasTex* bulbOutline = uiArt("BulbHeaderBar_bulb_outline");
+    AtlasTex* end = uiArt("BulbHeaderBar_end");
+    AtlasTex* endShadow = uiArt("BulbHeaderBar_shadow");
+    AtlasTex* mid = uiArt("BulbHeaderBar_mid");
+    AtlasTex* midShadow = uiArt("BulbHeaderBar_mid_shadow");
+    AtlasTex* ring = uiArt("BulbHeaderBar_ring");
+    AtlasTex* ringBase = uiArt("BulbHeaderBar_ring_base");
+    AtlasTex* ringHighlight = uiArt("BulbHeaderBar_ring_highlight");
+    AtlasTex* ringShadow = uiArt("BulbHeaderBar_ring_shadow");
+    AtlasTex* outlineEnd = uiArt("BulbHeaderBar_ouline_end");
+    AtlasTex* outlineMid = uiArt("BulbHeaderBar_ouline_mid");
+    AtlasTex* dropShadow = uiArt("BulbHeaderBar_dropshadow");
+    float unused = 0;
+    float& o = slideOffset ? *slideOffset : unused;
+    const float left = x - width / 2, top = y - s * h(bulbEnd) / 2;
+    CBox box;
+    BuildCBox(&box, left, top, width - o - 20 * s, s * h(bulbEnd));
+    int result = kBulbHeaderNothing;
+    if (mouseDragHit(&box) && !cursorState().dragging) result = kBulbHeaderDrag;
+    else if (mouseClickHit(&box, kMouseButtonLeft)) result = kBulbHeaderClicked;
+    CBox whole;
+    BuildCBox(&whole, left, top, width, s * h(bulbEnd));
+    const bool overWhole = mouseCollision(&whole);
+    const bool hovered = mouseCollision(&box);
+    const uint32_t captionColour = hovered ? 0xe6febaffu : 0xbff897ffu;
+    const uint32_t bar = hovered ? 0xa5ebfbffu : bright ? 0x85cbcbffu : 0x6a9a9affu;
+    const uint32_t iconColour = hovered ? 0x52754bffu : 0x0f1817ffu;
+    if (hovered) uiMouseCaptured = 1;
+    o += (bright || overWhole ? 4.0f : -4.0f) * TIMESTEP;
+    o = std::clamp(o, -10.0f, std::max(30 * s, -10.0f));
+
+    if (drawGenericButton(0, "", "delete_button_inside", "delete_button_outside", left + width - 44 * s, y, z, 80 * s,
+                          0.8f * s, kGenericWarning | kGenericSecondArt | kGenericIconRight))
+        result = kBulbHeaderDelete;
+
+    const float black = std::clamp((o + 10) * 0.025f * 255, 0.0f, 255.0f);
+    put(dropShadow, left + width - o - s * w(dropShadow), top, z, s, s, uint32_t(black));
+    const float endX = left + width - o - s * w(end);
+    put(end, endX, top, z, s, s, bar);
+    put(endShadow, endX, top, z, s, s, 0xffffffffu);
+    put(outlineEnd, endX, top, z, s, s, 0x000000ffu);
+    const float midX = left + s * w(bulbEnd) / 2, run = width - o - s * (w(bulbEnd) / 2 + w(end));
+    put(mid, midX, top, z, stretch(run, mid), s, bar);
+    put(midShadow, midX, top, z, stretch(run, midShadow), s, 0xffffffffu);
+    put(outlineMid, midX, top, z, stretch(run, outlineMid), s, 0x000000ffu);
+    uiTextPrint(kUiFontDefault, x, y, z, 1, 1, kUiPrintCentre, captionColour, captionColour, caption);
+    put(bulbEnd, left, top, z, s, s, bar);
+    put(bulbShadow, left, top, z, s, s, bar);
+    put(bulbOutline, left, top, z, s, s, 0x000000ffu);
+    put(ring, left, top, z, s, s, 0x2c453fffu);
+    put(ringBase, left, top, z, s, s, bar);
+    put(ringShadow, left, top, z, s, s, 0xffffffffu);
+    put(ringHighlight, left, top, z, s, s, 0xffffffffu);
+    auto drawIcon = [&](const char* name, uint32_t colour) {
+        AtlasTex* t = uiArt(name);
+        put(t, left + s * (w(bulbEnd) - w(t)) / 2, y - s * h(t) / 2, z, s, s, colour);
+    };
+    if (hovered && hoverIcon) drawIcon(hoverIcon, 0xddffadffu);
+    if (icon) drawIcon(icon, iconColour);
+    return result;
 }
 
 namespace {

@@ -6,7 +6,9 @@
 
 #include "ui/uiart.h"
 #include "ui/uibars.h"
+#include "ui/uibutton.h"
 #include "ui/uiframe.h"
+#include "widgets/uicursor.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -76,12 +78,15 @@ protected:
         artBook().sizes["white"] = {8, 8};
         frameTextureCacheResetForTests();
         barsResetArtForTests();
+        buttonsResetArtForTests();
         uiArtSetLookup(&fakeArt);
         uiTextSetSeam(fakeText());
     }
     void TearDown() override {
         frameTextureCacheResetForTests();
         barsResetArtForTests();
+        buttonsResetArtForTests();
+        cursorResetForTests();  // its request points into this test's art
         uiArtSetLookup(nullptr);
         uiTextSetSeam({});
         UiFixture::TearDown();

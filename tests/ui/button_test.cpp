@@ -153,4 +153,55 @@ TEST_F(Buttons, CloseButton) {
     EXPECT_FALSE(drawCloseButton(100, 100, 0, 1, 0xff0000ff));
 }
 
+TEST_F(Buttons, GenericButtonSqueezesItsCaptionHorizontally) {
+    art("genericbutton_002_end", 10, 20);
+    mouse(0, 0);
+    // 120 - 28 = 92 free; "Veraviri Veraviri" is 17 x 6 = 102 wide.
+    EXPECT_EQ(drawGenericButton(0, "Veraviri Veraviri", nullptr, nullptr, 200, 100, 0, 120, 1, 0), 0);
+    ASSERT_EQ(artBook().printed.size(), 1u);
+    EXPECT_FLOAT_EQ(artBook().printed[0].xScale, 92.0f / 102.0f);
+    EXPECT_FLOAT_EQ(artBook().printed[0].yScale, 1);
+    EXPECT_FLOAT_EQ(artBook().printed[0].x, 200);
+    drawGenericButton(0, "Ok", nullptr, nullptr, 200, 100, 0, 120, 1, 0);
+    EXPECT_FLOAT_EQ(artBook().printed[1].xScale, 1) << "a caption that fits keeps its scale";
+}
+
+TEST_F(Buttons, GenericButtonStates) {
+    art("genericbutton_002_end", 10, 20);
+    struct Case {
+        const char* what;
+        int flags;
+        bool over;
+        int result;
+        uint32_t base;
+    } cases[] = {
+        {"rest", 0, false, 0, 0x4f7065ff},           {"hover click", 0, true, 1, 0x96ce83ff},
+        {"disabled", kGenericDisabled, true, 0, 0x888888ff}, {"grey still clicks", kGenericGrey, true, 1, 0x888888ff},
+        {"warning hover", kGenericWarning, true, 1, 0xb73e13ff},
+        {"custom", kGenericCustomColour, false, 0, 0x12345688},
+    };
+    for (const Case& c : cases) {
+        spriteListReset();
+        if (c.over) mouse(200, 100, {left(200, 100, kMouseClick)});
+        else mouse(0, 0);
+        EXPECT_EQ(drawGenericButton(0x123456ff, "Ok", nullptr, nullptr, 200, 100, 0, 120, 1, c.flags), c.result)
+            << c.what;
+        const auto list = drawn();
+        const Drawn* end = findDrawn(list, "genericbutton_002_end");
+        ASSERT_NE(end, nullptr);
+        EXPECT_EQ(end->rgba[0], c.base) << c.what;
+    }
+    // Always pressed: the highlight moves to the bottom, mirrored, and the caption sinks.
+    spriteListReset();
+    artBook().printed.clear();
+    mouse(0, 0);
+    drawGenericButton(0, "Ok", nullptr, nullptr, 200, 100, 0, 120, 1, kGenericPressed);
+    const auto list = drawn();
+    const Drawn* lit = findDrawn(list, "genericbutton_002_highlight_end");
+    ASSERT_NE(lit, nullptr);
+    EXPECT_FLOAT_EQ(lit->y, 110 - 8);
+    EXPECT_FLOAT_EQ(lit->v0, 1) << "mirrored top to bottom";
+    EXPECT_FLOAT_EQ(artBook().printed[0].y, 102);
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 #include "artfixture.h"
 
 #include "core/earray.h"
+#include "app/mainloop.h"
 #include "ui/uitabbar.h"
+#include "widgets/uicursor.h"
 
 namespace {
 
@@ -88,6 +90,49 @@ TEST_F(TabBar, BulbBar) {
         EXPECT_EQ(bar->rgba[0], flags ? 0xccccccffu : 0x96ce83ffu);
         EXPECT_EQ(findDrawn(list, "glow") != nullptr, flags == 0) << "the hover icon only while hovered";
     }
+}
+
+TEST_F(TabBar, BulbHeaderBar) {
+    art("BulbHeaderBar_bulb_end", 30, 30);
+    art("genericbutton_003_end", 10, 20);
+    // Bar from 100 to 300 at y 85..115; the delete button is centred at 256 while the offset is 0.
+    struct Case {
+        const char* what;
+        std::vector<MouseEvent> events;
+        int mx;
+        bool dragging;
+        int result;
+    } cases[] = {
+        {"click", {left(150, 100, kMouseClick)}, 150, false, 1},
+        {"drag", {left(150, 100, kMouseDrag)}, 150, false, 3},
+        {"drag of a dragged icon", {left(150, 100, kMouseDrag), left(150, 100, kMouseClick)}, 150, true, 1},
+        {"delete", {left(292, 100, kMouseClick)}, 292, false, 2},
+    };
+    for (const Case& c : cases) {
+        float offset = 0;
+        cursorState().dragging = c.dragging;
+        mouse(c.mx, 100, c.events);
+        EXPECT_EQ(drawBulbHeaderBar("icon", "Veraviri", nullptr, 200, 100, 200, 0, 1, false, &offset), c.result)
+            << c.what;
+    }
+    cursorState().dragging = 0;
+    mouse(150, 100);
+    float offset = 0;
+    drawBulbHeaderBar("icon", "Veraviri", nullptr, 200, 100, 200, 0, 1, false, &offset);
+    EXPECT_EQ(uiMouseCaptured, 1) << "a hovered bar takes the mouse";
+
+    // The offset slides open while hovered or bright and closed otherwise, within [-10, 30 s].
+    TIMESTEP = 3;
+    for (bool bright : {true, false}) {
+        for (int frame = 0; frame < 20; ++frame) {
+            mouse(0, 0);
+            drawBulbHeaderBar(nullptr, "", nullptr, 200, 100, 200, 0, 0.5f, bright, &offset);
+            EXPECT_GE(offset, -10);
+            EXPECT_LE(offset, 15);
+        }
+        EXPECT_FLOAT_EQ(offset, bright ? 15 : -10);
+    }
+    TIMESTEP = 1;
 }
 
 }  // namespace
