@@ -258,4 +258,254 @@ int drawGenericButton(uint32_t custom, const char* caption, const char* iconName
     return !disabled && mouseClickHit(&box, kMouseButtonLeft) ? 1 : 0;
 }
 
-void buttonsResetArtForTests() { s_genericLoaded[0] = s_genericLoaded[1] = false; }
+namespace {
+
+AtlasTex* keep(AtlasTex** slot, const char* name) {
+    if (!*slot) *slot = uiArt(name);
+    return *slot;
+}
+
+// Art the bullet, arrow button, header bar and text field keep from their first call.
+struct KeptArt {
+    AtlasTex *bulletBase, *bulletRing, *bulletRingHighlight, *bulletFill, *bulletFillHighlight;
+    AtlasTex *arrow, *arrowHighlight, *arrowShadow, *arrowInside, *arrowOutline;
+    AtlasTex *headerL, *headerMid, *headerR, *headerFrameL, *headerFrameMid, *headerFrameR;
+    AtlasTex *fieldCorner, *fieldLCS, *fieldTMS, *fieldRCS, *fieldLMS, *fieldRMS, *fieldLCH, *fieldBMH, *fieldRCH;
+};
+KeptArt s_kept{};
+
+void flipped(AtlasTex* t, float x, float y, float z, float xs, float ys, uint32_t rgba, int flip) {
+    if (flip) displaySpriteFlippedClipped(t, x, y, z, xs, ys, rgba, flip);
+    else displaySpriteClipped(t, x, y, z, xs, ys, rgba);
+}
+
+}  // namespace
+
+int drawConningButton(const char* caption, float x, float y, float z, float s, uint32_t colour, uint32_t hoverColour,
+                      bool enabled, UIBox* out) {
+    AtlasTex* endL = uiArt("Conningmenu_button_end_L.tga");
+    AtlasTex* endR = uiArt("Conningmenu_button_end_R.tga");
+    AtlasTex* mid = uiArt("Conningmenu_button_mid.tga");
+    const float textW = caption ? uiTextWidth(kUiFontDemi9, s, caption) : 0;
+    const float textH = uiTextHeight(kUiFontDemi9, s);
+    const float ends = wOf(endL) + wOf(endR) + 4;
+    const float W = std::max(textW + s * ends, ends), H = textH + 6 * s;
+    CBox box;
+    BuildCBox(&box, x, y, W, H);
+    int result = kButtonNothing;
+    float e = s;
+    if (!enabled) {
+        colour = kDisabledArtColour;
+    } else if (mouseCollision(&box)) {
+        result = mouseDragHit(&box) ? kButtonDrag : kButtonHover;
+        e = mouseIsDown(kMouseButtonLeft) ? s : s + 0.03f;
+        colour = hoverColour;
+    }
+    if (enabled && mouseClickHit(&box, kMouseButtonLeft)) result = kButtonClicked;
+    if (caption) {
+        drawFrame(6, 2, x, y, z + 2, W, 4 * e + s * hOf(mid), 1, colour, 0, kFrameModeNormal);
+        displaySpriteClipped(endL, x, y + 2 * e, z, e, s, 0xffffffffu);
+        displaySpriteClipped(endR, x + W - e * wOf(endR), y + 2 * e, z, e, s, 0xffffffffu);
+        displaySpriteClipped(mid, x + e * wOf(endL), y + 2 * e, z, wOf(mid) > 0 ? (4 * e + textW) / wOf(mid) : 0, s,
+                             0xffffffffu);
+        uiTextPrint(kUiFontDemi9, x + W / 2, std::trunc(y + 2 * e + hOf(mid) - 2), z + 4, e, e, kUiPrintCentreX,
+                    0xffffffffu, 0xffffffffu, caption);
+    }
+    if (out) uiBoxSet(out, x, y, W, H);
+    return result;
+}
+
+int drawBullet(uint32_t textColour, float x, float y, float z, float s, const char* label, int* state,
+               uint32_t ringColour, uint32_t hoverTextColour, uint32_t hoverRingColour, float* outWidth,
+               float* outHeight) {
+    AtlasTex* base = keep(&s_kept.bulletBase, "Bullet_base.tga");
+    AtlasTex* ring = keep(&s_kept.bulletRing, "Bullet_ring.tga");
+    AtlasTex* ringHighlight = keep(&s_kept.bulletRingHighlight, "Bullet_ring_highlight.tga");
+    AtlasTex* fill = keep(&s_kept.bulletFill, "Bullet_fill.tga");
+    AtlasTex* fillHighlight = keep(&s_kept.bulletFillHighlight, "Bullet_fill_highlight.tga");
+    const float labelW = uiTextWidth(kUiFontDefault, s, label);
+    const float width = labelW + (wOf(ring) + 10) * s, height = hOf(ring) * s;
+    if (outWidth) *outWidth = width;
+    if (outHeight) *outHeight = height;
+    CBox box;
+    BuildCBox(&box, x, y, width, height);
+    if (mouseCollision(&box)) {
+        textColour = hoverTextColour;
+        ringColour = hoverRingColour;
+    }
+    displaySpriteClipped(base, x, y, z, s, s, 0x000000ffu);
+    displaySpriteClipped(ring, x, y, z, s, s, ringColour);
+    displaySpriteClipped(ringHighlight, x, y, z, s, s, 0xffffffffu);
+    if (state && *state) {
+        displaySpriteClipped(fill, x, y, z, s, s, ringColour);
+        displaySpriteClipped(fillHighlight, x, y, z, s, s, 0xffffffffu);
+    }
+    uiTextPrint(kUiFontDefault, x + (wOf(ring) + 5) * s, y + hOf(ring) * s / 2, z, s, s, kUiPrintCentreY, textColour,
+                textColour, label);
+    if (!mouseClickHit(&box, kMouseButtonLeft)) return 0;
+    if (state) *state = !*state;
+    return 1;
+}
+
+bool drawArrowButton(float x, float y, float z, float s, int direction, bool forceHighlight) {
+    AtlasTex* button = keep(&s_kept.arrow, "arrowbutton");
+    AtlasTex* highlight = keep(&s_kept.arrowHighlight, "arrowbutton_highlight");
+    AtlasTex* shadow = keep(&s_kept.arrowShadow, "arrowbutton_shadow");
+    AtlasTex* inside = keep(&s_kept.arrowInside, "arrow_inside");
+    AtlasTex* outline = keep(&s_kept.arrowOutline, "arrow_outline");
+    const float bw = wOf(button) * s, bh = hOf(button) * s;
+    CBox box;
+    BuildCBox(&box, x - bw / 2, y - bh / 2, bw, bh);
+    const bool lit = forceHighlight || mouseCollision(&box);
+    const bool pressed = lit && mouseIsDown(kMouseButtonLeft);
+    const uint32_t arrowColour = lit ? 0xe6febaffu : 0xbff897ffu, buttonColour = lit ? 0x96ce83ffu : 0x4f7065ffu;
+    const float yy = y - 2 * s, buttonTop = yy - s * hOf(button) / 2, buttonBottom = buttonTop + bh;
+    auto centredX = [&](const AtlasTex* t) { return x - wOf(t) * s / 2; };
+    displaySpriteClipped(button, centredX(button), buttonTop, z, s, s, buttonColour);
+    if (!pressed) {
+        displaySpriteClipped(highlight, centredX(highlight), buttonTop, z, s, s, 0xffffffffu);
+        displaySpriteClipped(shadow, centredX(shadow), buttonBottom + s - hOf(shadow) * s, z, s, s, 0xffffffffu);
+    } else {
+        flipped(shadow, centredX(shadow), buttonTop + 3 * s, z, s, s, 0xffffffffu, kFlipY);
+        flipped(highlight, centredX(highlight), buttonBottom + s - hOf(highlight) * s + 3 * s, z, s, s, 0xffffffffu,
+                kFlipY);
+    }
+    const float sink = pressed ? 2 * s : 0;
+    const int mirror = direction == 0 ? kFlipX : 0;
+    flipped(inside, centredX(inside), yy - hOf(inside) * s / 2 + sink, z + 1, s, s, arrowColour, mirror);
+    flipped(outline, centredX(outline), yy - hOf(outline) * s / 2 + sink, z, s, s, 0x0f1817ffu, mirror);
+    return mouseClickHit(&box, kMouseButtonLeft);
+}
+
+bool drawArrowLink(const char* label, float x, float y, float z, float s, float width, int arrowSide) {
+    AtlasTex* bar = uiArt("barfaded");
+    AtlasTex* arrow = uiArt("arrowbutton");
+    const float ah = hOf(arrow) * s, aw = wOf(arrow) * s;
+    CBox box;
+    BuildCBox(&box, x, y, width, ah);
+    const bool over = mouseCollision(&box);
+    const float sink = over && mouseIsDown(kMouseButtonLeft) ? 2 * s : 0;
+    const uint32_t barColour = over ? 0x6bada1ffu : 0x4b8d81ffu, text = over ? 0xe6febaffu : 0xbff897ffu;
+    const float midY = y + ah / 2;
+    if (arrowSide == 0) {
+        displaySpriteClipped(bar, x, midY - hOf(bar) * s / 2, z, s, s, barColour);
+        drawArrowButton(x + aw / 2 - s, midY + sink, z, s, 0, over);
+        uiTextPrint(kUiFontTitle, x + aw + 10 * s, midY + sink, z, s, s, kUiPrintCentreY, text, text, label);
+    } else {
+        flipped(bar, x + width - wOf(bar) * s, midY - hOf(bar) * s / 2, z, s, s, barColour, kFlipX);
+        drawArrowButton(x + width - aw / 2 + s, midY + sink, z, s, 1, over);
+        const float labelW = uiTextWidth(kUiFontTitle, s, label);
+        uiTextPrint(kUiFontTitle, x + width - 10 * s - aw - labelW, midY + sink, z, s, s, kUiPrintCentreY, text, text,
+                    label);
+    }
+    return mouseClickHit(&box, kMouseButtonLeft);
+}
+
+bool drawSmallButton(const char* caption, float x, float y, float z, float width, float height, float s) {
+    AtlasTex* E = uiArt("generic_button_004_end");
+    AtlasTex* hlEnd = uiArt("generic_button_004_highlight_end");
+    AtlasTex* hlMid = uiArt("generic_button_004_highlight_mid");
+    AtlasTex* shEnd = uiArt("generic_button_004_shadow_end");
+    AtlasTex* shMid = uiArt("generic_button_004_shadow_mid");
+    CBox box;
+    BuildCBox(&box, x, y, width, height);
+    const bool over = mouseCollision(&box);
+    const bool pressed = over && mouseIsDown(kMouseButtonLeft);
+    const float k = over ? 1.0f : 0.8f;
+    const float t = y + s * hOf(E) / 2;
+    const float T = over ? t : t + 1;
+    uiTextOutline(kUiFontDefault, false);
+    uiTextPrint(kUiFontDefault, x + width / 2, t + s * hOf(E) / 2 + (pressed ? 2 * s : 0), z + 2, s, s, kUiPrintCentre,
+                0x000000ffu, 0x000000ffu, caption);
+    uiTextOutline(kUiFontDefault, true);
+    const uint32_t body = 0xa2e7eeffu, lit = 0xffffffffu, dark = 0x000000ffu;
+    const int v = pressed ? kFlipY : 0;
+    const float ys = hOf(E) > 0 ? k * height / hOf(E) : 0;
+    flipped(E, x, T, z, k, ys, body, 0);
+    flipped(hlEnd, x, T - 1, z, k, ys, lit, v);
+    flipped(shEnd, x, T + 1, z, k, ys, dark, v);
+    const float midW = width - 2 * k * wOf(E);
+    drawWhiteRect(x + k * wOf(E), T, z, midW, k * height, body, false);
+    flipped(hlMid, x + k * wOf(E), T - 1, z, wOf(hlMid) > 0 ? midW / wOf(hlMid) : 0,
+            hOf(hlMid) > 0 ? k * height / hOf(hlMid) : 0, lit, v);
+    flipped(shMid, x + k * wOf(E), T + 1, z, wOf(shMid) > 0 ? midW / wOf(shMid) : 0,
+            hOf(shMid) > 0 ? k * height / hOf(shMid) : 0, dark, v);
+    const float rx = x + width - k * wOf(E);
+    flipped(E, rx, T, z, k, ys, body, kFlipX | v);
+    flipped(hlEnd, rx, T - 1, z, k, ys, lit, kFlipX | v);
+    flipped(shEnd, rx, T + 1, z + 50, k, ys, dark, kFlipX | v);
+    return mouseClickHit(&box, kMouseButtonLeft);
+}
+
+bool drawHeaderBar(const char* caption, float x, float y, float z, float width, float s, bool bright,
+                   bool hoverHighlight) {
+    AtlasTex* L = keep(&s_kept.headerL, "Header_bar_002_L");
+    AtlasTex* M = keep(&s_kept.headerMid, "Header_bar_002_MID");
+    AtlasTex* R = keep(&s_kept.headerR, "Header_bar_002_R");
+    AtlasTex* FL = keep(&s_kept.headerFrameL, "Header_bar_002_frame_L");
+    AtlasTex* FM = keep(&s_kept.headerFrameMid, "Header_bar_002_frame_MID");
+    AtlasTex* FR = keep(&s_kept.headerFrameR, "Header_bar_002_frame_R");
+    CBox box;
+    BuildCBox(&box, x - width / 2, y - s * hOf(L) / 2, width, s * hOf(L));
+    uint32_t bar = bright ? 0x85cbcbffu : 0x6a9a9affu, text = bright ? 0xbff897ffu : 0xb6f7f7ffu;
+    if (hoverHighlight && mouseCollision(&box)) {
+        bar = 0xa5ebfbffu;
+        text = 0xe6febaffu;
+        s *= 1.01f;
+    }
+    const float left = x - width / 2, right = x + width / 2;
+    const float run = width - s * (wOf(L) + wOf(R));
+    auto row = [&](AtlasTex* l, AtlasTex* m, AtlasTex* r) {
+        displaySpriteClipped(l, left, y - s * hOf(l) / 2, z, s, s, bar);
+        displaySpriteClipped(m, left + s * wOf(L), y - s * hOf(m) / 2, z, wOf(m) > 0 ? run / wOf(m) : 0, s, bar);
+        displaySpriteClipped(r, right - s * wOf(R), y - s * hOf(r) / 2, z, s, s, bar);
+    };
+    row(L, M, R);
+    row(FL, FM, FR);
+    uiTextPrint(kUiFontTitle, x, y, z + 1, 0.9f * s, 0.9f * s, kUiPrintCentre, text, text, caption);
+    return mouseClickHit(&box, kMouseButtonLeft);
+}
+
+bool drawTextField(float x, float y, float z, float w, float h, float s, int style) {
+    AtlasTex* corner = keep(&s_kept.fieldCorner, "TextField_corner");
+    AtlasTex* LCS = keep(&s_kept.fieldLCS, "TextField_L_corner_shadow");
+    AtlasTex* TMS = keep(&s_kept.fieldTMS, "TextField_top_mid_shadow");
+    AtlasTex* RCS = keep(&s_kept.fieldRCS, "TextField_R_corner_shadow");
+    AtlasTex* LMS = keep(&s_kept.fieldLMS, "TextField_L_mid_shadow");
+    AtlasTex* RMS = keep(&s_kept.fieldRMS, "TextField_R_mid_shadow");
+    AtlasTex* LCH = keep(&s_kept.fieldLCH, "TextField_L_corner_highlight");
+    AtlasTex* BMH = keep(&s_kept.fieldBMH, "TextField_btm_mid_highlight");
+    AtlasTex* RCH = keep(&s_kept.fieldRCH, "TextField_R_corner_highlight");
+    CBox box;
+    BuildCBox(&box, x, y, w, h);
+    uint32_t F = style == 0 ? 0x122323ccu : style == 1 ? 0x1c515fccu : 0x333333ffu;
+    if (style <= 2 && mouseCollision(&box)) F = style == 2 ? 0x555555ffu : 0x2c616fccu;
+    const uint32_t white = 0xffffffffu;
+    auto stretchX = [](float len, const AtlasTex* t) { return wOf(t) > 0 ? len / wOf(t) : 0.0f; };
+    auto stretchY = [](float len, const AtlasTex* t) { return hOf(t) > 0 ? len / hOf(t) : 0.0f; };
+    displaySpriteClipped(corner, x, y, z, s, s, F);
+    displaySpriteClipped(LCS, x, y, z, s, s, white);
+    const float topW = w - s * (wOf(LCS) + wOf(RCS));
+    drawWhiteRect(x + s * wOf(LCS), y, z, topW, s * hOf(LCS), F, false);
+    displaySpriteClipped(TMS, x + s * wOf(LCS), y, z, stretchX(topW, TMS), s, white);
+    flipped(corner, x + w - s * wOf(RCS), y, z, s, s, F, kFlipX);
+    displaySpriteClipped(RCS, x + w - s * wOf(RCS), y, z, s, s, white);
+    const float sideH = h - s * (hOf(LCS) + hOf(LCH));
+    displaySpriteClipped(LMS, x, y + s * hOf(LCS), z, s, stretchY(sideH, LMS), white);
+    drawWhiteRect(x, y + s * hOf(LCS), z, w, sideH, F, false);
+    displaySpriteClipped(RMS, x + w - s * wOf(RMS), y + s * hOf(RCS), z, s,
+                         stretchY(h - s * (hOf(RCS) + hOf(RCH)), RMS), white);
+    flipped(corner, x, y + h - s * hOf(LCH), z, s, s, F, kFlipY);
+    displaySpriteClipped(LCH, x, y + h - s * hOf(LCH), z, s, s, white);
+    const float bottomW = w - s * (wOf(LCH) + wOf(RCH));
+    drawWhiteRect(x + s * wOf(LCH), y + h - s * hOf(LCH), z, bottomW, s * hOf(LCH), F, false);
+    displaySpriteClipped(BMH, x + s * wOf(LCH), y + h - s * hOf(BMH), z, stretchX(bottomW, BMH), s, white);
+    flipped(corner, x + w - s * wOf(RCH), y + h - s * hOf(RCH), z, s, s, F, kFlipX | kFlipY);
+    displaySpriteClipped(RCH, x + w - s * wOf(RCH), y + h - s * hOf(RCH), z, s, s, white);
+    return mouseClickHit(&box, kMouseButtonLeft);
+}
+
+void buttonsResetArtForTests() {
+    s_genericLoaded[0] = s_genericLoaded[1] = false;
+    s_kept = KeptArt{};
+}

@@ -56,3 +56,19 @@ int drawGenericButton(uint32_t customColour, const char* caption, const char* ic
                       float y, float z, float width, float scale, int flags);
 // Forgets the art handles the buttons keep from their first call.
 void buttonsResetArtForTests();
+
+// Target-menu button: a result code; out (may be null) gets {x, y, width, height}.
+int drawConningButton(const char* caption, float x, float y, float z, float scale, uint32_t colour,
+                      uint32_t hoverColour, bool enabled, UIBox* out);
+// Radio bullet: 1 when clicked (the state, when given, flips).
+int drawBullet(uint32_t textColour, float x, float y, float z, float scale, const char* label, int* state,
+               uint32_t ringColour, uint32_t hoverTextColour, uint32_t hoverRingColour, float* outWidth,
+               float* outHeight);
+// Direction 0 mirrored, 1 as drawn. True when clicked.
+bool drawArrowButton(float x, float y, float z, float scale, int direction, bool forceHighlight);
+bool drawArrowLink(const char* label, float x, float y, float z, float scale, float width, int arrowSide);
+bool drawSmallButton(const char* caption, float x, float y, float z, float width, float height, float scale);
+bool drawHeaderBar(const char* caption, float x, float y, float z, float width, float scale, bool bright,
+                   bool hoverHighlight);
+// Styles: 0 normal, 1 highlighted, 2 and above grey.
+bool drawTextField(float x, float y, float z, float width, float height, float scale, int style);

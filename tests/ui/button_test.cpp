@@ -6,6 +6,7 @@
 #include "ui/uibutton.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -202,6 +203,77 @@ TEST_F(Buttons, GenericButtonStates) {
     EXPECT_FLOAT_EQ(lit->y, 110 - 8);
     EXPECT_FLOAT_EQ(lit->v0, 1) << "mirrored top to bottom";
     EXPECT_FLOAT_EQ(artBook().printed[0].y, 102);
+}
+
+TEST_F(Buttons, BulletWithoutStateStillClicks) {
+    art("Bullet_ring.tga", 16, 16);
+    float w = 0, h = 0;
+    mouse(105, 105, {left(105, 105, kMouseClick)});
+    EXPECT_EQ(drawBullet(0xffffffff, 100, 100, 0, 1, "Veraviri", nullptr, 0x00ff00ff, 0xff0000ff, 0x0000ffff, &w, &h),
+              1);
+    EXPECT_FLOAT_EQ(w, 48 + 26);
+    EXPECT_FLOAT_EQ(h, 16);
+    auto list = drawn();
+    EXPECT_EQ(findDrawn(list, "Bullet_fill.tga"), nullptr) << "no state, no fill";
+    EXPECT_EQ(findDrawn(list, "Bullet_ring.tga")->rgba[0], 0x0000ffffu) << "hover ring colour";
+    int state = 0;
+    spriteListReset();
+    EXPECT_EQ(drawBullet(0xffffffff, 100, 100, 0, 1, "Veraviri", &state, 0x00ff00ff, 0, 0, nullptr, nullptr), 1);
+    EXPECT_EQ(state, 1);
+    spriteListReset();
+    mouse(0, 0);
+    drawBullet(0xffffffff, 100, 100, 0, 1, "Veraviri", &state, 0x00ff00ff, 0, 0, nullptr, nullptr);
+    list = drawn();
+    ASSERT_NE(findDrawn(list, "Bullet_fill.tga"), nullptr);
+    EXPECT_EQ(findDrawn(list, "Bullet_fill.tga")->rgba[0], 0x00ff00ffu);
+}
+
+TEST_F(Buttons, SmallControlsClickInTheirBoxes) {
+    art("arrowbutton", 20, 20);
+    art("Header_bar_002_L", 10, 20);
+    art("Conningmenu_button_mid.tga", 8, 10);
+    // Each control under a click inside and outside its box.
+    struct Case {
+        const char* what;
+        int inX, inY, outX, outY;
+        std::function<bool()> draw;
+    } cases[] = {
+        {"arrow", 105, 105, 115, 100, [] { return drawArrowButton(100, 100, 0, 1, 0, false); }},
+        {"header", 250, 105, 250, 115, [] { return drawHeaderBar("Veraviri", 250, 100, 0, 100, 1, false, true); }},
+        {"text field", 150, 120, 90, 120, [] { return drawTextField(100, 100, 0, 100, 30, 1, 0); }},
+        {"small", 150, 110, 150, 125, [] { return drawSmallButton("Ok", 100, 100, 0, 100, 20, 1); }},
+        {"conning", 110, 105, 140, 105, [] {
+             return drawConningButton("Ok", 100, 100, 0, 1, 0xffffffff, 0xff0000ff, true, nullptr) == kButtonClicked;
+         }},
+        {"arrow link", 150, 105, 150, 125, [] { return drawArrowLink("Veraviri", 100, 100, 0, 1, 200, 1); }},
+    };
+    for (const Case& c : cases) {
+        mouse(c.inX, c.inY, {left(c.inX, c.inY, kMouseClick)});
+        EXPECT_TRUE(c.draw()) << c.what;
+        mouse(c.outX, c.outY, {left(c.outX, c.outY, kMouseClick)});
+        EXPECT_FALSE(c.draw()) << c.what;
+    }
+    UIBox out{};
+    mouse(0, 0);
+    drawConningButton("Ok", 100, 100, 0, 1, 0xffffffff, 0xff0000ff, true, &out);
+    EXPECT_FLOAT_EQ(out.width, 12 + 8 + 8 + 4) << "caption + both ends + 4";
+    EXPECT_FLOAT_EQ(out.height, 10 + 6);
+}
+
+TEST_F(Buttons, TextFieldHoverColours) {
+    struct Case {
+        int style;
+        bool over;
+        uint32_t fill;
+    } cases[] = {{0, false, 0x122323cc}, {0, true, 0x2c616fcc}, {1, false, 0x1c515fcc},
+                 {2, true, 0x555555ff},  {3, false, 0x333333ff}, {3, true, 0x333333ff}};
+    for (const Case& c : cases) {
+        spriteListReset();
+        mouse(c.over ? 150 : 0, c.over ? 115 : 0);
+        drawTextField(100, 100, 0, 100, 30, 1, c.style);
+        const auto list = drawn();
+        EXPECT_EQ(findDrawn(list, "TextField_corner")->rgba[0], c.fill) << c.style << " " << c.over;
+    }
 }
 
 }  // namespace
