@@ -360,6 +360,48 @@ void drawFrameBracket(float x, float y, float z, float w) {
     displaySpriteClipped(set->ll, x + w - C, y + C, z, 1, 1, c);
 }
 
+void drawPinchedFrame(float x, float y, float z, float w, float upperHeight, float lowerHeight) {
+    const FrameTextureSet* set = frameTextureSetGet(kFrameModeNormal, 3, 10);
+    const float C = float(set->ul ? set->ul->width : 0), P = 3;
+    const uint32_t fill = 0x000000ffu, border = 0xe6febaffu;
+    const float zb = z + 10;
+    const int ew = set->horiz ? set->horiz->width : 0, eh = set->vert ? set->vert->height : 0;
+    const Painter fills{false, z}, lines{false, zb};
+    const float t = std::max(upperHeight, 2 * C + 7);
+    const float top = y - t, bottom = y + lowerHeight;
+    // Outer corners, top and bottom runs.
+    fills.piece(set->bgUL, x, top, 1, 1, fill);
+    lines.piece(set->ul, x, top, 1, 1, border);
+    fills.piece(set->bgUR, x + w - C, top, 1, 1, fill);
+    lines.piece(set->ur, x + w - C, top, 1, 1, border);
+    fills.fill(x + C, top + P, w - 2 * C, C - P, fill);
+    lines.piece(set->horiz, x + C, top, per(w - 2 * C, ew), 1, border);
+    fills.piece(set->bgLL, x, bottom - C, 1, 1, fill);
+    lines.piece(set->ll, x, bottom - C, 1, 1, border);
+    fills.piece(set->bgLR, x + w - C, bottom - C, 1, 1, fill);
+    lines.piece(set->lr, x + w - C, bottom - C, 1, 1, border);
+    fills.fill(x + C, bottom - C, w - 2 * C, C - P, fill);
+    lines.piece(set->horiz, x + C, bottom - P, per(w - 2 * C, ew), 1, border);
+    // The boxes' insides and side edges down to the waist.
+    const float upperSide = (y - C - 7) - (top + C), lowerSide = (bottom - C) - (y + 7 + C);
+    fills.fill(x + C, top + C, w - 2 * C, upperSide, fill);
+    fills.fill(x + C, y + 7 + C, w - 2 * C, lowerSide, fill);
+    for (float side : {x, x + w - P}) {
+        lines.piece(set->vert, side, top + C, 1, per(upperSide, eh), border);
+        lines.piece(set->vert, side, y + 7 + C, 1, per(lowerSide, eh), border);
+    }
+    // The waist: concave corners stepping outward, the fills beside and inside them.
+    lines.piece(set->lr, x - C + 3, y - C - 7, 1, 1, border);
+    lines.piece(set->ur, x - C + 3, y + 7, 1, 1, border);
+    lines.piece(set->ll, x + w - 3, y - C - 7, 1, 1, border);
+    lines.piece(set->ul, x + w - 3, y + 7, 1, 1, border);
+    fills.fill(x - C + 3, y - 11, C - 3, 22, fill);
+    fills.fill(x + w, y - 11, C - 3, 22, fill);
+    fills.fill(x, y - C - 7, C, 2 * C + 14, fill);
+    fills.fill(x + w - C, y - C - 7, C, 2 * C + 14, fill);
+    fills.fill(x + C, y - 7, w - 2 * C, 14, fill);
+}
+
 void drawFilledRect(uint32_t colour, float x, float y, float w, int z, float h) {
     drawWhiteRect(x, y, float(z), w, h, colour, false);
 }

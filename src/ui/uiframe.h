@@ -67,6 +67,10 @@ float drawFrameConnector(int radius, int px, float x1, float y1, float x2, float
 void drawFrameTitleGap(float x, float y, float z, float w, float h, float gapStart, float gapEnd);
 void drawFrameBracket(float x, float y, float z, float w);
 
+// Two frames pinched together at y: the upper one at least 2C + 7 tall above it, the lower one
+// below, joined by a 14-pixel waist whose sides step outward.
+void drawPinchedFrame(float x, float y, float z, float w, float upperHeight, float lowerHeight);
+
 void drawFilledRect(uint32_t colour, float x, float y, float w, int z, float h);
 void drawFilledRectHW(uint32_t colour, float x, float y, float h, int z, float w);
 void drawBoxBorder(const CBox* box, uint32_t colour, int z, uint32_t innerColour, float thickness);

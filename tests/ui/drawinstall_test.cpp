@@ -3,7 +3,10 @@
 
 #include "app/pophelp.h"
 #include "app/subsystems.h"
+#include "widgets/install.h"
 #include "widgets/uibox.h"
+#include "widgets/uicursor.h"
+#include "widgets/uistdbutton.h"
 
 extern "C" const bool vtrSubsystemInterface;
 
@@ -35,6 +38,51 @@ TEST_F(DrawInstalls, PopHelpFramesAndBoxBordersDraw) {
     ASSERT_EQ(list.size(), 4u) << "four one-unit bars, no fill";
     EXPECT_EQ(list[0].name, "white");
     EXPECT_FLOAT_EQ(list[0].h, 1);
+}
+
+// The frame step ends by applying the frame's cursor request (software mode draws it last).
+TEST_F(DrawInstalls, TheFrameStepAppliesTheCursor) {
+    static std::vector<std::pair<int, int>> built;
+    built.clear();
+    CursorBackend b;
+    b.build = [](int hx, int hy) {
+        built.push_back({hx, hy});
+        return static_cast<PlatCursor*>(nullptr);
+    };
+    b.mousePos = [](int* x, int* y) {
+        *x = 40;
+        *y = 50;
+        return true;
+    };
+    cursorSetBackend(&b);
+    // The program installs once a process and the fixture empties the step slots: the
+    // widgets' own install puts the cursor step back.
+    widgetsInstall();
+    svcUi().serveMenus();
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_EQ(built[0], std::make_pair(2, 2));
+
+    menuSetHandler(MENU_GAME, [] { cursorSet(nullptr, "cursor_point.tga", 1, 0, 0); });
+    svcUi().serveMenus();
+    const auto list = drawn();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.back().name, "cursor_point.tga");
+    EXPECT_FLOAT_EQ(list.back().x, 40);
+    cursorSetBackend(nullptr);
+}
+
+// A frame of buttons as the 2-D pass takes it: a hovered standard button, a disabled one, a
+// check box and a flat frame behind them.
+TEST_F(DrawInstalls, ButtonsGolden) {
+    for (const char* piece : {"L", "MID", "R"})
+        for (const char* layer : {"highlight", "meat", "shadow", "dropshadow"})
+            art(std::string("GenericButton_rest_") + piece + "_" + layer + ".tga", 16, 32);
+    art("Frame_Flat_3px_10r_UL.tga", 16, 16);
+    mouseSetFrameForTests(nullptr, 0, 200, 100);
+    drawFlatFrame(0x101010ff, 0xffffffff, 3, 10, 100, 60, 1, 300, 200, 1);
+    drawStdButton(200, 100, 10, 120, 32, 0x6080a0ff, "Veraviri", 1, 0);
+    drawStdButton(200, 160, 10, 120, 32, 0x6080a0ff, "Veraviri", 1, kStdButtonDisabled);
+    expectSpriteGolden("sprites_buttons.txt");
 }
 
 }  // namespace

@@ -228,6 +228,24 @@ TEST_F(Frames, TitleGapLeavesTheTopOpen) {
     EXPECT_EQ(first->rgba[0], 0x808080ffu);
 }
 
+TEST_F(Frames, PinchedFrameKeepsItsUpperBoxTallEnough) {
+    drawPinchedFrame(100, 300, 0, 200, 10, 100);
+    const auto list = drawn();
+    const Drawn* ul = findDrawn(list, "Frame_3px_10r_UL.tga");
+    ASSERT_NE(ul, nullptr);
+    EXPECT_FLOAT_EQ(ul->y, 300 - (2 * 16 + 7)) << "at least 2C + 7 above the pinch";
+    const Drawn* lr = findDrawn(list, "Frame_3px_10r_LR.tga");
+    EXPECT_FLOAT_EQ(lr->y + lr->h, 400);
+    for (const Drawn& d : list) {
+        if (d.name == "white") {
+            EXPECT_EQ(d.rgba[0], 0x000000ffu);
+        } else if (d.name.find("Background") == std::string::npos) {
+            EXPECT_EQ(d.rgba[0], 0xe6febaffu) << d.name;
+            EXPECT_FLOAT_EQ(d.depth, 10 * 0.0001f - 98) << "border pieces over the fill";
+        }
+    }
+}
+
 TEST_F(Frames, ContentBoxAndBoxBorder) {
     UIBox content;
     drawFrameWithContentBox(0, 0xffffffff, &content, 10, 20, 0, 100, 50);
