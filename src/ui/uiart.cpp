@@ -14,6 +14,11 @@ AtlasTex* uiArt(const char* name) { return s_lookup ? s_lookup(name) : atlasLoad
 AtlasTex* uiArtWhite() { return uiArt("white"); }
 void uiArtSetLookup(UiArtLookupFn lookup) { s_lookup = lookup; }
 
+float artWidth(const AtlasTex* tex) { return tex ? float(tex->width) : 0.0f; }
+float artHeight(const AtlasTex* tex) { return tex ? float(tex->height) : 0.0f; }
+float artStretchX(float length, const AtlasTex* tex) { return artWidth(tex) > 0 ? length / artWidth(tex) : 0.0f; }
+float artStretchY(float length, const AtlasTex* tex) { return artHeight(tex) > 0 ? length / artHeight(tex) : 0.0f; }
+
 void uiTextSetSeam(const UiTextSeam& seam) { s_text = seam; }
 const UiTextSeam& uiTextSeam() { return s_text; }
 

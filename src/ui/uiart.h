@@ -10,6 +10,11 @@ struct AtlasTex;
 // The atlas's image for the name (".tga" optional); its stand-in for unknown names.
 AtlasTex* uiArt(const char* name);
 AtlasTex* uiArtWhite();
+// An image's size in pixels (0 for none), and the factor that stretches it over a length.
+float artWidth(const AtlasTex* tex);
+float artHeight(const AtlasTex* tex);
+float artStretchX(float length, const AtlasTex* tex);  // 0 for art of no width
+float artStretchY(float length, const AtlasTex* tex);
 // Replaces the atlas lookup (null: the atlas again); tests give images of exact sizes.
 using UiArtLookupFn = AtlasTex* (*)(const char* name);
 void uiArtSetLookup(UiArtLookupFn lookup);

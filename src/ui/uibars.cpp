@@ -15,9 +15,9 @@
 
 namespace {
 
-float w(const AtlasTex* t) { return t ? float(t->width) : 0.0f; }
-float h(const AtlasTex* t) { return t ? float(t->height) : 0.0f; }
-float stretch(float length, const AtlasTex* t) { return w(t) > 0 ? length / w(t) : 0.0f; }
+float w(const AtlasTex* t) { return artWidth(t); }
+float h(const AtlasTex* t) { return artHeight(t); }
+float stretch(float length, const AtlasTex* t) { return artStretchX(length, t); }
 
 // The slider bar's art, kept from its first call.
 struct SliderBarArt {

@@ -146,8 +146,8 @@ const GenericArt& genericArt(bool second) {
     return s_generic[i];
 }
 
-float wOf(const AtlasTex* t) { return t ? float(t->width) : 0.0f; }
-float hOf(const AtlasTex* t) { return t ? float(t->height) : 0.0f; }
+float wOf(const AtlasTex* t) { return artWidth(t); }
+float hOf(const AtlasTex* t) { return artHeight(t); }
 
 }  // namespace
 
@@ -481,8 +481,8 @@ bool drawTextField(float x, float y, float z, float w, float h, float s, int sty
     uint32_t F = style == 0 ? 0x122323ccu : style == 1 ? 0x1c515fccu : 0x333333ffu;
     if (style <= 2 && mouseCollision(&box)) F = style == 2 ? 0x555555ffu : 0x2c616fccu;
     const uint32_t white = 0xffffffffu;
-    auto stretchX = [](float len, const AtlasTex* t) { return wOf(t) > 0 ? len / wOf(t) : 0.0f; };
-    auto stretchY = [](float len, const AtlasTex* t) { return hOf(t) > 0 ? len / hOf(t) : 0.0f; };
+    auto stretchX = &artStretchX;
+    auto stretchY = &artStretchY;
     displaySpriteClipped(corner, x, y, z, s, s, F);
     displaySpriteClipped(LCS, x, y, z, s, s, white);
     const float topW = w - s * (wOf(LCS) + wOf(RCS));

@@ -17,10 +17,10 @@
 
 namespace {
 
-float w(const AtlasTex* t) { return t ? float(t->width) : 0.0f; }
-float h(const AtlasTex* t) { return t ? float(t->height) : 0.0f; }
-float stretch(float length, const AtlasTex* t) { return w(t) > 0 ? length / w(t) : 0.0f; }
-float stretchY(float length, const AtlasTex* t) { return h(t) > 0 ? length / h(t) : 0.0f; }
+float w(const AtlasTex* t) { return artWidth(t); }
+float h(const AtlasTex* t) { return artHeight(t); }
+float stretch(float length, const AtlasTex* t) { return artStretchX(length, t); }
+float stretchY(float length, const AtlasTex* t) { return artStretchY(length, t); }
 
 void put(AtlasTex* t, float x, float y, float z, float xs, float ys, uint32_t rgba, int flip = 0) {
     if (flip) displaySpriteFlippedClipped(t, x, y, z, xs, ys, rgba, flip);
