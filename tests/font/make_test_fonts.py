@@ -38,7 +38,8 @@ def build(path, family, glyphs, cmap, mac_only=False):
     fb.setupHorizontalHeader(ascent=800, descent=-200)
     fb.setupNameTable({"familyName": family, "styleName": "Regular"})
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
-    fb.setupPost()
+    # No glyph names: FreeType would otherwise make a Unicode map of its own from them.
+    fb.setupPost(keepGlyphNames=not mac_only)
     if mac_only:
         sub = CmapSubtable.newSubtable(6)
         sub.platformID, sub.platEncID, sub.language = 1, 0, 0
