@@ -2,6 +2,11 @@
 // character map, and two monospaced faces of known advances, one lacking "Q".
 #include "font/fontfixture.h"
 
+#include "core/language/msgformat.h"
+#include "ui/sprite.h"
+#include "ui/uifont.h"
+
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -102,6 +107,71 @@ TEST_F(InventedFonts, LackingGlyphComesFromTheNextFaceAndWidthsAreExact) {
     ttFontFlushDimensions();
     ttCacheFlush(manager_);
     EXPECT_EQ(advance("AQA"), 48);
+}
+
+// A scaled screen changes neither fit: textScaleToFit answers in reference units, and
+// printTextFit shrinks by the same factor, its glyphs placed alike from the mapped start.
+TEST_F(InventedFonts, FitsAreTheSameUnderAScaledScreen) {
+    MessageStore* store = msCreate(false);
+    localizedSetMainStore(store);  // the texts are no keys: shown as themselves
+    TTDrawContext* ctx = contextOver({face("vtr_gap.ttf"), face("vtr_fill.ttf")});
+    fontSet(ctx);
+    // At scale 1, "AAAA" is 40 reference units wide and "AQA" 36.
+    struct Case {
+        const char* text;
+        float width;
+        float scale;  // textScaleToFit
+    } cases[] = {{"AAAA", 80, 2.0f}, {"AAAA", 40, 1.0f}, {"AAAA", 30, 0.75f}, {"AAAA", 20, 0.5f},
+                 {"AQA", 18, 0.5f},  {"AQA", 72, 2.0f},  {"AQA", 0, 0.0f}};
+    // A fractional scale measures at a fractional pixel size, which glyphs are rasterised at the
+    // next whole size of: the fitted scale comes out a little smaller there, never larger.
+    struct Window {
+        int width, height;
+        float xs;
+        bool exact;
+    } windows[] = {{1024, 768, 1, true}, {2048, 1536, 2, true}, {1600, 1200, 1.5625f, false}};
+    // Each glyph's left and right edge from the drawn start, per case, at the reference size.
+    std::vector<std::vector<float>> reference;
+    for (const Window& w : windows) {
+        setWindow(w.width, w.height);
+        menu(MENU_LOGIN);
+        ASSERT_TRUE(isScreenScaled());
+        float xs = 0, ys = 0;
+        calcScreenScale(&xs, &ys);
+        ASSERT_FLOAT_EQ(xs, w.xs) << w.width;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            ttFontFlushDimensions();
+            const float fit = textScaleToFit(ctx, c.width, c.text);
+            if (w.exact) {
+                EXPECT_FLOAT_EQ(fit, c.scale) << w.width << " " << c.text << " " << c.width;
+            } else {
+                EXPECT_LE(fit, c.scale) << w.width << " " << c.text << " " << c.width;
+                EXPECT_GE(fit, c.scale * 0.95f) << w.width << " " << c.text << " " << c.width;
+            }
+            spriteListReset();
+            printTextFit(100, 300, 1, 1, 1, c.width, kPrintRaw, "%s", c.text);
+            const float start = std::ceil(100 * xs);
+            std::vector<float> edges;
+            for (int s = 0; s < spriteListCount(); ++s) {
+                const SpriteRecord* r = spriteListGet(spriteListNext(s));
+                edges.push_back(r->x0 - start);
+                edges.push_back(r->x1 - start);
+            }
+            if (reference.size() <= i) {
+                reference.push_back(edges);
+                continue;
+            }
+            EXPECT_EQ(edges, reference[i]) << w.width << " " << c.text << " " << c.width;
+        }
+    }
+    // The shrunk texts are narrower than the widths they were fitted to.
+    EXPECT_EQ(reference[3].back(), 20.0f);
+    EXPECT_EQ(reference[2].back(), 28.0f);
+    EXPECT_EQ(reference[0].back(), 39.0f) << "narrower than the width: drawn at the scale given";
+    EXPECT_TRUE(reference[6].empty()) << "no width draws nothing";
+    localizedSetMainStore(nullptr);
+    destroyMessageStore(store);
 }
 
 }  // namespace
