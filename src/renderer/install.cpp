@@ -142,6 +142,7 @@ void rendererInstall() {
     installBufferReleases();
     rendererPathInstall();
     textureLibraryInstall();
+    rendererModelInstall();
 }
 
 extern "C" const bool vtrSubsystemRenderer = (appRegisterSubsystem("renderer", 15, &rendererInstall), true);

@@ -4,6 +4,7 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtcommands.h"
+#include "renderthread/rtmodel.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rttweak.h"
@@ -36,6 +37,13 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_DRAW_LINE_2D, &rtDrawLine2DCmd);
     set(RDRCMD_DRAW_LINE_3D, &rtDrawLine3DCmd);
     set(RDRCMD_DRAW_TRIANGLE_3D, &rtDrawTriangle3DCmd);
+    set(RDRCMD_DRAW_MODEL, &rtDrawModelCmd);
+    set(RDRCMD_DRAW_MODEL_ALPHA, &rtDrawModelAlphaCmd);
+    set(RDRCMD_CREATE_VERTEX_COLOR_VBO, &rtCreateVertexColorVboCmd);
+    set(RDRCMD_CREATE_MODEL_VBO, &rtCreateModelVboCmd);
+    set(RDRCMD_FREE_MODEL_VBO, &rtFreeModelVboCmd);
+    set(RDRCMD_UNBIND_MODEL_BUFFERS, &rtUnbindModelBuffersCmd);
+    set(RDRCMD_RESET_RENDER_STATE, &rtResetRenderStateCmd);
     set(RDRCMD_SET_PERF_TEST_RESULT, &rtSetPerfTestResultCmd);
     set(RDRCMD_SET_STENCIL, &rtSetStencilCmd);
     set(RDRCMD_CGFX_DRAW_ATLAS, &rtCgfxDrawAtlasCmd);

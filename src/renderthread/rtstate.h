@@ -24,6 +24,8 @@ struct RtState {
     int projectionClipMode = 0;
     // The renderer's white default texture (0 until the texture library made it).
     uint32_t defaultTexture = 0;
+    // Vertex colours uploaded as three floats (render command 44) instead of four bytes.
+    bool floatVertexColors = false;
 };
 
 RtState& rtState();

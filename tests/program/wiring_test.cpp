@@ -292,7 +292,6 @@ struct UnbuiltPart {
     const char* part;
 };
 const UnbuiltPart kUnbuiltParts[] = {
-    {"renderer", "model drawing"},          // vertex buffers, model set-up and cache, feature changes
     {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
     {"renderer", "render requests"},        // targets, filters, 2-D passes, screen clears
     {"renderer", "dynamic cube maps"},
@@ -367,16 +366,14 @@ bool unbuiltPart(const char* owner, const char* part) {
 
 const Row kRows[] = {
     // ---- anim/geo.h
-    // The texture side (binds by name, their layer loads) is built; what waits is the model's
-    // set-up from its binds: flags, group blends and alpha bits.
-    LATER(GeoRendererHooks, resolveTexBinds, "renderer", "model drawing"),
+    ROW(GeoRendererHooks, resolveTexBinds, "renderer"),
     ROW(GeoRendererHooks, processFinishedTextures, "renderer"),
     ROW(GeoRendererHooks, pendingTextureLoads, "renderer"),
     ROW(GeoRendererHooks, surfaceForTexture, "renderer"),
-    LATER(GeoRendererHooks, freeVbo, "renderer", "model drawing"),
-    LATER(GeoRendererHooks, freeUnpacked, "renderer", "model drawing"),
-    LATER(GeoRendererHooks, freeRenderSetup, "renderer", "model drawing"),
-    LATER(GeoRendererHooks, redoRenderSetup, "renderer", "model drawing"),
+    ROW(GeoRendererHooks, freeVbo, "renderer"),
+    ROW(GeoRendererHooks, freeUnpacked, "renderer"),
+    ROW(GeoRendererHooks, freeRenderSetup, "renderer"),
+    ROW(GeoRendererHooks, redoRenderSetup, "renderer"),
     // ---- anim/geoloader.h
     ROW(GeoFrameHooks, loadUpdate, "graphics"),
     LATER(GeoFrameHooks, occlusionClear, "graphics", "software occlusion"),
@@ -441,7 +438,7 @@ const Row kRows[] = {
     ROW(TrickServices, stagedDataMissing, "anim"),
     ROW(TrickServices, stateBitFromName, "anim"),
     LATER(TrickServices, screenMessage, "graphics", "screenshots and debug views"),
-    LATER(TrickServices, freeModelCaches, "renderer", "model drawing"),
+    ROW(TrickServices, freeModelCaches, "renderer"),
     ROW(TrickServices, refreshGfxTreeTricks, "anim"),
     ROW(TrickServices, dropDerivedLodInfos, "anim"),
     ROW(TrickServices, resetWorld, "anim"),
@@ -449,18 +446,19 @@ const Row kRows[] = {
     LATER(TrickServices, refreshWorldDrawTricks, "graphics", "world traversal"),
     // ---- app/cmddebug.h
     ROW(DevCmdServices, rendererUp, "renderer"),
-    LATER(DevCmdServices, vbosSupported, "renderer", "model drawing"),
-    LATER(DevCmdServices, vbosInUse, "renderer", "model drawing"),
-    LATER(DevCmdServices, setVbos, "renderer", "model drawing"),
-    LATER(DevCmdServices, freeGeometry, "renderer", "model drawing"),
+    ROW(DevCmdServices, vbosSupported, "renderer"),
+    ROW(DevCmdServices, vbosInUse, "renderer"),
+    ROW(DevCmdServices, setVbos, "renderer"),
+    ROW(DevCmdServices, freeGeometry, "renderer"),
     ROW(DevCmdServices, extendedTexUnits, "renderer"),
     ROW(DevCmdServices, applyTexUnits, "renderer"),
-    LATER(DevCmdServices, reapplyFeatures, "renderer", "model drawing"),
-    LATER(DevCmdServices, applyShaderDetail, "renderer", "model drawing"),
+    ROW(DevCmdServices, reapplyFeatures, "renderer"),
+    // The shader-detail table is the graphics settings'.
+    LATER(DevCmdServices, applyShaderDetail, "graphics", "graphics settings"),
     ROW(DevCmdServices, reloadShaders, "renderer"),
     ROW(DevCmdServices, setShaderPath, "renderer"),
     ROW(DevCmdServices, setDebugChannel, "renderer"),
-    LATER(DevCmdServices, applyFeatureChanges, "renderer", "model drawing"),
+    ROW(DevCmdServices, applyFeatureChanges, "renderer"),
     LATER(DevCmdServices, setBloomKind, "graphics", "graphics settings"),
     LATER(DevCmdServices, cubemapsSupported, "renderer", "dynamic cube maps"),
     LATER(DevCmdServices, cubemapFlags, "renderer", "dynamic cube maps"),

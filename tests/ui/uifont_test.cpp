@@ -1,6 +1,7 @@
 // The interface's font set over stand-in faces: each of the set's file names is given a free face
 // (two of the fallbacks are left out to show how a missing face drops out of its chains).
 #include "app/cmdcontrol.h"
+#include "support/testutil.h"
 #include "ui/uifixture.h"
 
 #include "app/services.h"
@@ -17,6 +18,7 @@
 #include "ui/uifont.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 extern "C" const bool vtrSubsystemInterface;
@@ -44,13 +46,14 @@ void ensureStandIns() {
     static bool done = false;
     if (done) return;
     done = true;
-    char templ[] = "/tmp/vtruifontsXXXXXX";
-    const std::string root = mkdtemp(templ);
-    std::system(("mkdir -p " + root + "/fonts").c_str());
+    // Removed when the test program ends.
+    static vtrtest::TempDir root;
+    std::filesystem::create_directories(root.file("fonts"));
     for (const auto& s : kStandIns)
         if (*s.standIn)
-            fonttest::writeFile(root + "/fonts/" + s.file, fonttest::readFile(std::string(kDejaVu) + s.standIn));
-    fileAddDataDir(root.c_str());
+            fonttest::writeFile(root.file(std::string("fonts/") + s.file),
+                                fonttest::readFile(std::string(kDejaVu) + s.standIn));
+    fileAddDataDir(root.path().c_str());
 }
 
 MessageStore* makeStore() {

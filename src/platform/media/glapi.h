@@ -68,6 +68,10 @@
     X(void, DisableClientState, (GLenum))                                                        \
     X(void, VertexPointer, (GLint, GLenum, GLsizei, const void*))                                \
     X(void, NormalPointer, (GLenum, GLsizei, const void*))                                       \
+    X(void, ColorPointer, (GLint, GLenum, GLsizei, const void*))                                 \
+    X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                                \
+    X(void, PolygonMode, (GLenum, GLenum))                                                       \
+    X(void, PolygonOffset, (GLfloat, GLfloat))                                                   \
     X(void, TexCoordPointer, (GLint, GLenum, GLsizei, const void*))                              \
     X(void, ActiveTextureARB, (GLenum))                                                          \
     X(void, ClientActiveTextureARB, (GLenum))                                                    \
