@@ -333,6 +333,11 @@ TEST_F(UiFonts, FontCommandsFlushGlyphsAndShowTheTestScreen) {
     EXPECT_GT(spritesNamed("ttChar"), 6) << "the scale lines";
     spriteListReset();
     svcFonts().setTestMode(0);
+    // Without a map link the frame would add its disconnected notice (the status lines are
+    // installed only when this test runs first): the count is of the window's own text.
+    UiStepSlots slots = uiStepSlots();
+    slots.printLine = nullptr;
+    uiSetStepSlots(slots);
     const int32_t predict = g_controlState.settings.predict;
     g_controlState.settings.predict = 1;  // no movement notice in the game view
     svcUi().serveMenus();
