@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include "support/testutil.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ void ensureInventedFonts() {
     static bool done = false;
     if (done) return;
     done = true;
-    char templ[] = "/tmp/vtrinventedXXXXXX";
-    const std::string root = mkdtemp(templ);
+    static vtrtest::TempDir folder;  // removed when the test program ends
+    const std::string root = folder.path();
     const std::string cmd =
         "/usr/bin/python3 " + std::string(VTR_SOURCE_DIR) + "/tests/font/make_test_fonts.py " + root + "/fonts";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << " (needs python3-fonttools)";
