@@ -13,9 +13,10 @@ float oneTick() { return 1.0f; }
 bool nothingMissing() { return false; }
 bool noGroups(SoundDefs*) { return true; }
 void nothingToFree(SoundDefs*) {}
+bool focused() { return true; }
 
 constexpr SoundHost kDefaults{&noVelocity, &alwaysAudible, &noFade, &oneTick,
-                              &nothingMissing, &noGroups, &nothingToFree};
+                              &nothingMissing, &noGroups, &nothingToFree, &focused};
 SoundHost g_host = kDefaults;
 
 }  // namespace
@@ -31,4 +32,5 @@ void sndSetHost(const SoundHost& host) {
     if (!g_host.stagedDataMissing) g_host.stagedDataMissing = kDefaults.stagedDataMissing;
     if (!g_host.loadGroupDefs) g_host.loadGroupDefs = kDefaults.loadGroupDefs;
     if (!g_host.freeGroupDefs) g_host.freeGroupDefs = kDefaults.freeGroupDefs;
+    if (!g_host.hasFocus) g_host.hasFocus = kDefaults.hasFocus;
 }

@@ -20,6 +20,8 @@ struct SoundHost {
     bool (*loadGroupDefs)(SoundDefs* out) = nullptr;
     // Frees what loadGroupDefs read; installed with it.
     void (*freeGroupDefs)(SoundDefs* defs) = nullptr;
+    // Whether the game window is in the foreground (sound fades out while it is not).
+    bool (*hasFocus)() = nullptr;
 };
 
 // The installed table with every unset member filled by its default.

@@ -323,6 +323,7 @@ void sndThreadTick(float elapsed) {
 }
 
 const SoundListenerState& sndThreadListener() { return g_threadListener; }
+void sndThreadConsumeElapsed() { g_threadListener.elapsed = 0.0f; }
 
 void sndResetForTests() {
     sndStopThread();

@@ -91,6 +91,8 @@ void sndThreadTick(float elapsed);
 SoundPlaySpatialInfo* sndTakeRequests();
 void sndProcessRequests(SoundPlaySpatialInfo* list);
 const SoundListenerState& sndThreadListener();
+// The channel update used the game seconds of the hand-off: they start again from 0.
+void sndThreadConsumeElapsed();
 
 // Back to the state before the first start (tests); the thread must be stopped.
 void sndResetForTests();
