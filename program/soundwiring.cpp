@@ -3,20 +3,25 @@
 // of its group definitions), and the shell's sound services, the pop-up help's and the developer
 // commands' sounds through the sound system.
 #include "app/cmddebug.h"
+#include "app/gfxsettings.h"
 #include "app/launcher.h"
 #include "app/mainloop.h"
 #include "app/pophelp.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "app/window.h"
 #include "entity/entity.h"
 #include "entity/motion.h"
 #include "graphics/loadscreen.h"
 #include "movement/player.h"
 #include "program/sounddefs.h"
 #include "protocol/gamecmdservices.h"
+#include "sound/sndchannel.h"
+#include "sound/sndcommands.h"
 #include "sound/sndfiles.h"
 #include "sound/sndhost.h"
 #include "sound/sndsettings.h"
+#include "sound/sndvolume.h"
 #include "sound/sound.h"
 
 namespace {
@@ -40,7 +45,10 @@ void installHost() {
     host.freeGroupDefs = &progFreeSoundDefs;
     // Music fades out as loading starts; the other classes are silent while the screen is up.
     host.loadScreenFade = [](bool isMusic) { return loadScreenFadeLevel(isMusic); };
+    // Asked once a frame on the main thread; the sound thread reads the answer.
+    host.hasFocus = [] { return !g_gameWindow.inactive; };
     sndSetHost(host);
+    sndSetPlayback(sndChannelPlayback());
 }
 
 void installShell() {
@@ -54,6 +62,11 @@ void installShell() {
         sndSetRequested3D(enable3DSound);
     };
     sound.reloadData = &sndReloadAll;
+    sound.applyEffectsVolume = [] {
+        GfxSettings settings{};
+        svcGraphics().getSettings(&settings);
+        sndSetUserVolume(kSndClassEffects, settings.fxSoundVolume);
+    };
     svcSetSound(sound);
 
     PopHelpServices help = popHelpServices();
@@ -63,6 +76,15 @@ void installShell() {
     DevCmdServices dev = devCmdServices();
     dev.playSound = [](const char* name, int owner) { sndPlay(name, owner); };
     dev.stopSound = [](int owner, float fade) { sndStop(owner, fade); };
+    dev.playMusic = [](const char* name, int owner, float volume, int flags) {
+        sndPlayEx(owner, uint16_t(flags), name, sndClampVolume(volume));
+    };
+    dev.playVoice = [](const char* name, int owner, float volume) {
+        sndPlayEx(owner, kSndFlagRestart, name, sndClampVolume(volume));
+    };
+    dev.setVolume = &sndSetUserVolume;
+    dev.muteType = &sndMuteType;
+    dev.soundDisable = &sndDisable;
     devCmdSetServices(dev);
 }
 
@@ -70,10 +92,8 @@ void installShell() {
 void installServerCommands() {
     GameCmdServices game = commGameCmdServices();
     game.soundDisabled = [] { return sndSettings().noaudio.load() != 0; };
-    game.play = [](const char* name, int owner, float volume) {
-        sndPlayEx(owner, kSndFlagRestart | kSndFlagNoKeepAlive, name, volume);
-    };
-    game.fadeOwner = [](int owner, float seconds) { sndStop(owner, seconds); };
+    game.play = &sndServerPlay;
+    game.fadeOwner = &sndServerFade;
     // The five parameters: inner and outer radius, volume, maximum volume and flags.
     game.playSpatial = [](const char* name, int owner, const int parameters[5]) {
         const float origin[3] = {0.0f, 0.0f, 0.0f};

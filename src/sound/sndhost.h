@@ -20,7 +20,8 @@ struct SoundHost {
     bool (*loadGroupDefs)(SoundDefs* out) = nullptr;
     // Frees what loadGroupDefs read; installed with it.
     void (*freeGroupDefs)(SoundDefs* defs) = nullptr;
-    // Whether the game window is in the foreground (sound fades out while it is not).
+    // Whether the game window is in the foreground (sound fades out while it is not). Asked on
+    // the main thread at each listener hand-off.
     bool (*hasFocus)() = nullptr;
 };
 

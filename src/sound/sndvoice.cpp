@@ -120,7 +120,7 @@ void stepFocus() {
     if (elapsed < 0.0f) elapsed = 0.0f;
     float& f = g_dev.focusFade;
     const float t = kSndFocusKnee;
-    if (sndHost().hasFocus()) {
+    if (sndWindowFocused()) {
         elapsed = std::min(elapsed, kFocusStepCap);
         if (f >= t) f += elapsed;
         else if (f + elapsed * t < t) f += elapsed * t;

@@ -4,6 +4,7 @@
 // yet is still the table's neutral value, and its row names that subsystem. An issue that
 // builds an owner installs its members; one that moves a member to another owner edits its row.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "app/subsystems.h"
+#include "platform/media/audiodevice.h"
+#include "platform/thread.h"
+#include "sound/sndcommands.h"
+#include "sound/sndvoice.h"
+#include "sound/sndvolume.h"
 #include "file/conprint.h"
 #include "file/file.h"
 #include "graphics/atlas.h"
@@ -307,7 +313,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
-    {"sound", "console commands and volumes"},   // the sound commands, variables and user volumes
     {"sound", "ambient spheres and scripts"},
     {"font", "SMF blocks"},
     {"font", "SMF text utilities"},
@@ -471,12 +476,12 @@ const Row kRows[] = {
     ROW(DevCmdServices, setRenderScale, "graphics"),
     ROW(DevCmdServices, setRenderSize, "graphics"),
     ROW(DevCmdServices, playSound, "sound"),
-    LATER(DevCmdServices, playMusic, "sound", "console commands and volumes"),
-    LATER(DevCmdServices, playVoice, "sound", "console commands and volumes"),
+    ROW(DevCmdServices, playMusic, "sound"),
+    ROW(DevCmdServices, playVoice, "sound"),
     ROW(DevCmdServices, stopSound, "sound"),
-    LATER(DevCmdServices, setVolume, "sound", "console commands and volumes"),
-    LATER(DevCmdServices, muteType, "sound", "console commands and volumes"),
-    LATER(DevCmdServices, soundDisable, "sound", "console commands and volumes"),
+    ROW(DevCmdServices, setVolume, "sound"),
+    ROW(DevCmdServices, muteType, "sound"),
+    ROW(DevCmdServices, soundDisable, "sound"),
     ROW(DevCmdServices, physicsRunning, "physics"),
     ROW(DevCmdServices, physicsStart, "physics"),
     ROW(DevCmdServices, physicsChooseHardware, "physics"),
@@ -848,7 +853,7 @@ const Row kRows[] = {
     ROW(SoundServices, init, "sound"),
     ROW(SoundServices, takeReloadRequest, "sound"),
     ROW(SoundServices, updateListener, "sound"),
-    LATER(SoundServices, applyEffectsVolume, "sound", "console commands and volumes"),
+    ROW(SoundServices, applyEffectsVolume, "sound"),
     ROW(SoundServices, applySwitches, "sound"),
     ROW(SoundServices, reloadData, "sound"),
     // ---- sound/sndhost.h
@@ -859,6 +864,7 @@ const Row kRows[] = {
     ROW(SoundHost, stagedDataMissing, "sound"),
     ROW(SoundHost, loadGroupDefs, "sound"),
     ROW(SoundHost, freeGroupDefs, "sound"),
+    ROW(SoundHost, hasFocus, "sound"),
     ROW(TextureServices, find, "renderer"),
     ROW(TextureServices, loadRaw, "renderer"),
     ROW(TextureServices, release, "renderer"),
@@ -2081,11 +2087,11 @@ std::vector<std::string>& logged() {
 TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     appInstallProgram();
     conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-    svcSound().applyEffectsVolume();
-    svcSound().applyEffectsVolume();
+    svcGraphics().imageServerRun();
+    svcGraphics().imageServerRun();
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
-    EXPECT_NE(logged()[0].find("SoundServices.applyEffectsVolume is not installed: no sound"), std::string::npos) << logged()[0];
+    EXPECT_NE(logged()[0].find("GraphicsServices.imageServerRun is not installed: no frame"), std::string::npos) << logged()[0];
 }
 
 // Sound starts through the shell's start-up step, and the shell, the pop-up help, the developer
@@ -2098,6 +2104,10 @@ TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
     // The index reads nothing at start-up: names are enough.
     for (const char* name : {"data/sound/ogg/clue1.ogg", "data/sound/ogg/Music/Veraviri_loop.ogg"}) dir.write(name, "x");
     fileDataDirInit();
+    // No sound card here: the thread plays into memory.
+    AudioDevice* device = audioDeviceOpenLoopback(kAudioRate);
+    ASSERT_NE(device, nullptr);
+    sndSysUseDevice(device);
     const SoundServices& sound = svcSound();
     sound.applySwitches(0, 0);
     sound.init();
@@ -2150,7 +2160,92 @@ TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
     EXPECT_EQ(sndFileCount(), 0);
     sndFilesResetForTests();
     sndResetForTests();
+    sndSysUseDevice(nullptr);
+    audioDeviceClose(device);
     fileResetForTests();
+}
+
+// The program's start-up installs the real channels and voices: a request made through a table
+// of the shell is heard on the device once the sound thread has taken it.
+TEST(Wiring, ASoundPlayedThroughTheShellIsHeard) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    fileResetForTests();
+    std::filesystem::create_directories("data/sound/ogg");
+    std::filesystem::copy_file(std::string(VTR_TEST_DATA_DIR) + "/sound/Veraviri_tone.ogg",
+                               "data/sound/ogg/Veraviri_tone_loop.ogg");
+    fileDataDirInit();
+    AudioDevice* device = audioDeviceOpenLoopback(kAudioRate);
+    ASSERT_NE(device, nullptr);
+    sndSysUseDevice(device);
+    const SoundServices& sound = svcSound();
+    sound.applySwitches(0, 0);
+    sound.init();
+    const Mat4 camera = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    double heard = 0.0;
+    std::vector<int16_t> pcm(size_t(kAudioRate / 20) * 2);
+    // Sound fades in from silence over about two seconds of the thread's clock.
+    for (int i = 0; i < 200 && heard < 1e6; ++i) {
+        sound.updateListener(camera);
+        devCmdServices().playSound("Veraviri_tone_loop", 12);
+        audioDeviceRender(device, pcm.data(), kAudioRate / 20);
+        for (int16_t sample : pcm) heard += std::abs(sample);
+        threadSleepMs(20);
+    }
+    EXPECT_GE(heard, 1e6);
+    sound.freeAll();
+    sndFilesResetForTests();
+    sndResetForTests();
+    sndSysUseDevice(nullptr);
+    audioDeviceClose(device);
+    fileResetForTests();
+}
+
+// The sound commands' members act on the sound system: user volumes, the mute mask, and sound
+// switched off and on again.
+TEST(Wiring, SoundCommandsSetVolumesMuteAndSwitchSoundOff) {
+    appInstallProgram();
+    const DevCmdServices& dev = devCmdServices();
+    const struct {
+        int category;
+        float value, user;
+        int volumeClass;
+    } volumes[] = {{0, 0.3f, 0.3f, kSndClassEffects}, {1, 0.7f, 0.7f, kSndClassMusic},
+                   {2, NAN, 0.0f, kSndClassVoiceOver}, {1, INFINITY, 1.0f, kSndClassMusic}};
+    for (const auto& v : volumes) {
+        dev.setVolume(v.category, v.value);
+        EXPECT_FLOAT_EQ(sndVolumeClass(v.volumeClass).user.load(), v.user) << v.category;
+    }
+    dev.muteType(7, true);
+    dev.muteType(1, false);
+    EXPECT_EQ(sndMuteMask(), 62);
+    dev.muteType(7, false);
+    EXPECT_EQ(sndMuteMask(), 0);
+
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    fileResetForTests();
+    dir.write("data/sound/ogg/clue1.ogg", "x");
+    fileDataDirInit();
+    AudioDevice* device = audioDeviceOpenLoopback(kAudioRate);
+    ASSERT_NE(device, nullptr);
+    sndSysUseDevice(device);
+    dev.soundDisable(true);
+    EXPECT_FALSE(sndPlay("clue1", 5));
+    EXPECT_EQ(sndThreadState(), kSndThreadIdle);
+    dev.soundDisable(false);
+    EXPECT_EQ(sndThreadState(), kSndThreadRunning);
+    EXPECT_GE(sndFindSound("clue1"), 0) << "the index was built again";
+    svcSound().freeAll();
+    sndFilesResetForTests();
+    sndResetForTests();
+    sndSysUseDevice(nullptr);
+    audioDeviceClose(device);
+    fileResetForTests();
+    sndSetUserVolume(kSndClassEffects, 0.6f);
+    sndSetUserVolume(kSndClassMusic, 0.6f);
+    sndSetUserVolume(kSndClassVoiceOver, 0.8f);
 }
 
 // Sound's instance groups are read by the program's reader it installs in the sound host.
@@ -2162,6 +2257,9 @@ TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
     dir.write("data/sound/ogg/clue1.ogg", "x");
     dir.write("data/sound/defs/interface.def", "Group Clues\n{\n\tmaxInstances 2\n\tSounds clue1\n}\n");
     fileDataDirInit();
+    AudioDevice* device = audioDeviceOpenLoopback(kAudioRate);
+    ASSERT_NE(device, nullptr);
+    sndSysUseDevice(device);
     svcSound().applySwitches(0, 0);
     svcSound().init();
     ASSERT_TRUE(sndStopThread());
@@ -2175,6 +2273,8 @@ TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
     EXPECT_EQ(sndGroupCount(), 0);
     sndFilesResetForTests();
     sndResetForTests();
+    sndSysUseDevice(nullptr);
+    audioDeviceClose(device);
     fileResetForTests();
 }
 

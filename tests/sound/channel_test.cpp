@@ -176,7 +176,10 @@ TEST_F(Channels, TwoSecondsOutOfFocusAreSilentAndFocusBringsSoundBack) {
     writeSine("Hum_loop", 44100);
     begin();
     const float p[3] = {0.0f, 0.0f, -10.0f};
-    auto keep = [&] { sndPlaySpatial(p, "Hum_loop", 9, 0, 100.0f, 200.0f, 1.0f, 1.0f, kSndFlagRestart, nullptr, 0); };
+    auto keep = [&] {
+        listen();
+        sndPlaySpatial(p, "Hum_loop", 9, 0, 100.0f, 200.0f, 1.0f, 1.0f, kSndFlagRestart, nullptr, 0);
+    };
     keep();
     EXPECT_GT(passes(4).left, 1e5);
     g_focused = false;
