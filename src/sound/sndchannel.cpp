@@ -77,8 +77,11 @@ void sndChannelsReset() {
 }
 
 float sndDistanceVolume(const float position[3], float innerRadius, float outerRadius) {
+    return sndDistanceVolumeFrom(listenerPosition(), position, innerRadius, outerRadius);
+}
+
+float sndDistanceVolumeFrom(const float l[3], const float position[3], float innerRadius, float outerRadius) {
     const float inner = sndSettings().ignoreSoundRamp ? 0.0f : innerRadius;
-    const float* l = listenerPosition();
     const float dx = position[0] - l[0], dy = position[1] - l[1], dz = position[2] - l[2];
     const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (d >= outerRadius) return 0.0f;

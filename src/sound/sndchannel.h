@@ -44,6 +44,8 @@ void sndStartRequest(const SoundPlaySpatialInfo* request);
 int sndPickChannel(const SoundSource& source, int sound, float volume, bool restart);
 float sndMixSources(int count, const SoundSource* sources, float* panOut);
 float sndDistanceVolume(const float position[3], float innerRadius, float outerRadius);
+// The same from a listener position given (the main thread's ambient walk).
+float sndDistanceVolumeFrom(const float listener[3], const float position[3], float innerRadius, float outerRadius);
 bool sndSourceIsPositional(const SoundSource& source);
 void sndChannelApplyVolume(int channel, bool withVelocity);
 void sndFadeOutId(int32_t id, float seconds);

@@ -11,6 +11,7 @@
 #include "file/conprint.h"
 #include "platform/media/audiothread.h"
 #include "platform/thread.h"
+#include "sound/sndambient.h"
 #include "sound/sndfiles.h"
 #include "sound/sndhost.h"
 #include "sound/sndplayback.h"
@@ -237,6 +238,7 @@ void sndUpdateListener(const Mat4 listener) {
     }
     for (int i = 0; i < 3; ++i) g_mainListener[i] = listener[3][i];
     g_focus.store(sndHost().hasFocus());
+    if (!sndSettings().noaudio.load()) sndAmbientUpdate(listener[3]);
 
     SoundSettings& s = sndSettings();
     if (g_mode.firstFrame) {
@@ -351,6 +353,7 @@ void sndResetForTests() {
     std::memset(g_mainListener, 0, sizeof g_mainListener);
     g_mode = Mode{};
     g_focus.store(true);
+    sndAmbientResetForTests();
     g_stopFloodLogged.store(false);
     sndResetVolumeClasses();
 }
