@@ -72,7 +72,7 @@ protected:
             g_errorBoxes.push_back(std::string(title) + "|" + text);
         };
         sndSetHost(host);
-        for (const char* name : {"Rain_loop", "Wind_loop", "Birds_loop", "Bell", "Owl", "Crickets_loop"})
+        for (const char* name : {"Drizzle_loop", "Wind_loop", "Birds_loop", "Bell", "Owl", "Crickets_loop"})
             writeText(std::string("sound/ogg/") + name + ".ogg", "x");
     }
     void TearDown() override {
@@ -232,11 +232,11 @@ TEST_F(Ambient, MergedEmittersSitAtTheirWeightedCentre) {
         {0.2f, 0.2f, 20.0f, 0.4f, 100.0f},
     };
     for (const auto& c : cases) {
-        std::vector<AmbientCandidate> list = {candidate("Rain_loop", 10, c.volumeA), candidate("rain_LOOP", 30, c.volumeB),
+        std::vector<AmbientCandidate> list = {candidate("Drizzle_loop", 10, c.volumeA), candidate("drizzle_LOOP", 30, c.volumeB),
                                               candidate("Wind_loop", 50, 0.5f)};
         sndAmbientMerge(list, listener);
         ASSERT_EQ(list.size(), 2u);
-        EXPECT_EQ(list[0].name, "Rain_loop");
+        EXPECT_EQ(list[0].name, "Drizzle_loop");
         EXPECT_NEAR(list[0].position[0], c.x, 1e-4f);
         EXPECT_FLOAT_EQ(list[0].volume, c.volume);
         EXPECT_NEAR(list[0].spread, c.spread, 1e-2f);
@@ -263,7 +263,7 @@ TEST_F(Ambient, TheLoudestComeFirstAndNearEqualVolumesKeepTheirOrder) {
 TEST_F(Ambient, AnExclusionSphereMufflesThoseOutsideIt) {
     begin();
     const float listener[3] = {0, 0, 0};
-    std::vector<AmbientCandidate> list = {candidate("Rain_loop", 0, 0.75f), candidate("Wind_loop", 10, 0.6f),
+    std::vector<AmbientCandidate> list = {candidate("Drizzle_loop", 0, 0.75f), candidate("Wind_loop", 10, 0.6f),
                                           candidate("Birds_loop", 80, 0.8f)};
     list[0].view.exclude = true;
     list[0].view.volumeByte = 128;
@@ -277,13 +277,13 @@ TEST_F(Ambient, AnExclusionSphereMufflesThoseOutsideIt) {
 
 TEST_F(Ambient, KeptSoundsKeepTheirSlotsAndTheOneBeyondTheCountIsNotPlayed) {
     begin(2);
-    g_world.roots = {sphere("Rain_loop", -30.0f, 100.0f), sphere("Wind_loop", 30.0f, 100.0f),
+    g_world.roots = {sphere("Drizzle_loop", -30.0f, 100.0f), sphere("Wind_loop", 30.0f, 100.0f),
                      sphere("Birds_loop", 90.0f, 100.0f)};
     std::map<std::string, int32_t> ids;
     for (const Played& p : frame(-20.0f)) ids[p.name] = p.id;
     ASSERT_EQ(ids.size(), 2u);
     EXPECT_EQ(ids.count("Birds_loop"), 0u) << "beyond the sphere count";
-    EXPECT_EQ(ids["Rain_loop"], kSndIdAmbientSlot);
+    EXPECT_EQ(ids["Drizzle_loop"], kSndIdAmbientSlot);
     EXPECT_EQ(ids["Wind_loop"], kSndIdAmbientSlot + 1);
     // Now Wind is the louder: it stays on its slot and id.
     for (const Played& p : frame(20.0f)) {
@@ -302,7 +302,7 @@ TEST_F(Ambient, KeptSoundsKeepTheirSlotsAndTheOneBeyondTheCountIsNotPlayed) {
 TEST_F(Ambient, TheWalkSkipsSubtreesOutOfReachAndHiddenChildren) {
     begin();
     const int street = sphere("", 0.0f, 500.0f);
-    const int near = sphere("Rain_loop", 10.0f, 100.0f);
+    const int near = sphere("Drizzle_loop", 10.0f, 100.0f);
     const int hidden = sphere("Wind_loop", 20.0f, 100.0f);
     const int shown = sphere("Birds_loop", 30.0f, 100.0f);
     const int far = sphere("Crickets_loop", 400.0f, 100.0f);
@@ -311,7 +311,7 @@ TEST_F(Ambient, TheWalkSkipsSubtreesOutOfReachAndHiddenChildren) {
     std::vector<std::string> names;
     for (const Played& p : frame()) names.push_back(p.name);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Birds_loop", "Rain_loop"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Birds_loop", "Drizzle_loop"}));
 }
 
 TEST_F(Ambient, AChangedScriptIsReadAgain) {
