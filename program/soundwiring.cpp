@@ -10,12 +10,17 @@
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "app/window.h"
+#include "app/winmsg.h"
 #include "entity/entity.h"
 #include "entity/motion.h"
 #include "graphics/loadscreen.h"
 #include "movement/player.h"
 #include "program/sounddefs.h"
 #include "protocol/gamecmdservices.h"
+#include "world/group.h"
+#include "world/tracker.h"
+#include "world/worldreceive.h"
+#include "sound/sndambient.h"
 #include "sound/sndchannel.h"
 #include "sound/sndcommands.h"
 #include "sound/sndfiles.h"
@@ -36,6 +41,44 @@ bool playerVelocity(float out[3]) {
     return true;
 }
 
+// The ambient walk's view of the world's placed groups.
+bool groupView(const void* tracker, SoundGroupView* out) {
+    const auto* t = static_cast<const DefTracker*>(tracker);
+    const GroupDef* def = t ? t->def : nullptr;
+    if (!def) return false;
+    out->def = def;
+    out->defName = def->name ? def->name : "";
+    out->hasSound = (def->stateFlags & kGroupStateSound) != 0;
+    out->exclude = (def->stateFlags & kGroupStateSoundExclude) != 0;
+    out->noAmbient = false;   // the world model keeps no volume records on trackers
+    out->soundName = def->soundName ? def->soundName : "";
+    out->volumeByte = def->soundVolume;
+    out->radius = def->soundRadius;
+    out->ramp = def->soundRamp;
+    out->scriptName = def->soundScript ? def->soundScript : "";
+    for (int i = 0; i < 3; ++i) {
+        out->position[i] = t->mat[3][i];
+        out->centre[i] = t->mid[i];
+    }
+    return true;
+}
+
+void groupChildren(const void* tracker, void (*visit)(const void* child, int entryFlags, void* context),
+                   void* context) {
+    auto* t = const_cast<DefTracker*>(static_cast<const DefTracker*>(tracker));
+    const GroupDef* def = t->def;
+    if (!def || def->count <= 0) return;
+    if (!t->entries) trackerOpen(t);
+    for (int i = 0; i < t->count && i < def->count; ++i)
+        if (t->entries[i].def) visit(&t->entries[i], def->entries[i].flags, context);
+}
+
+void worldRoots(void (*visit)(const void* tracker, void* context), void* context) {
+    const GroupInfo* info = groupInfo();
+    for (int i = 0; info && i < info->refCount; ++i)
+        if (info->refs[i] && info->refs[i]->def) visit(info->refs[i], context);
+}
+
 void installHost() {
     SoundHost host = sndHost();
     host.listenerVelocity = &playerVelocity;
@@ -47,6 +90,12 @@ void installHost() {
     host.loadScreenFade = [](bool isMusic) { return loadScreenFadeLevel(isMusic); };
     // Asked once a frame on the main thread; the sound thread reads the answer.
     host.hasFocus = [] { return !g_gameWindow.inactive; };
+    host.worldLoadCounter = [] { return groupInfo()->loadCounter; };
+    host.worldRoots = &worldRoots;
+    host.groupView = &groupView;
+    host.groupChildren = &groupChildren;
+    host.scriptErrors = [](const char* title, const char* text) { winErrorPrint("sound", text, title, nullptr); };
+    host.debugText = [](int column, int row, const char* text) { svcGraphics().xyprint(column, row, 0xFFFFFFFFu, text); };
     sndSetHost(host);
     sndSetPlayback(sndChannelPlayback());
 }
@@ -111,6 +160,9 @@ void installServerCommands() {
 
 void soundInstall() {
     installHost();
+    WorldReceiveServices world = worldReceiveServices();
+    world.soundWorldChanged = &sndAmbientWorldChanged;
+    worldSetReceiveServices(world);
     installShell();
     installServerCommands();
 }

@@ -20,6 +20,8 @@
 #include "platform/media/audiodevice.h"
 #include "platform/thread.h"
 #include "sound/sndcommands.h"
+#include "support/world/worldkit.h"
+#include "world/group.h"
 #include "sound/sndvoice.h"
 #include "sound/sndvolume.h"
 #include "file/conprint.h"
@@ -313,7 +315,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
-    {"sound", "ambient spheres and scripts"},
     {"font", "SMF blocks"},
     {"font", "SMF text utilities"},
     {"font", "glyph cache and string drawing"},
@@ -865,6 +866,13 @@ const Row kRows[] = {
     ROW(SoundHost, loadGroupDefs, "sound"),
     ROW(SoundHost, freeGroupDefs, "sound"),
     ROW(SoundHost, hasFocus, "sound"),
+    ROW(SoundHost, worldLoadCounter, "sound"),
+    ROW(SoundHost, worldRoots, "sound"),
+    ROW(SoundHost, groupView, "sound"),
+    ROW(SoundHost, groupChildren, "sound"),
+    LATER(SoundHost, timeOfDay, "graphics", "sky and time of day"),
+    ROW(SoundHost, scriptErrors, "sound"),
+    ROW(SoundHost, debugText, "sound"),
     ROW(TextureServices, find, "renderer"),
     ROW(TextureServices, loadRaw, "renderer"),
     ROW(TextureServices, release, "renderer"),
@@ -1878,7 +1886,7 @@ const Row kRows[] = {
     ROW(WorldReceiveServices, loadUpdate, "graphics"),
     ROW(WorldReceiveServices, automapRemoveIcons, "hud"),
     ROW(WorldReceiveServices, automapSetup, "hud"),
-    LATER(WorldReceiveServices, soundWorldChanged, "sound", "ambient spheres and scripts"),
+    ROW(WorldReceiveServices, soundWorldChanged, "sound"),
     LATER(WorldReceiveServices, zowieLoadLocations, "graphics", "world traversal"),
     ROW(WorldReceiveServices, baseClear, "bases"),
     ROW(WorldReceiveServices, baseReceive, "bases"),
@@ -2201,6 +2209,60 @@ TEST(Wiring, ASoundPlayedThroughTheShellIsHeard) {
     audioDeviceClose(device);
     fileResetForTests();
 }
+
+// The ambient walk goes over the world's own trackers: a placed group with a sound near the
+// listener is requested on the first ambient slot, owned by its root tracker.
+TEST(Wiring, AWorldSoundSphereIsRequestedOnAnAmbientSlot) {
+    appInstallProgram();
+    groupResetWorld();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    fileResetForTests();
+    dir.write("data/sound/ogg/Veraviri_rain_loop.ogg", "x");
+    fileDataDirInit();
+    AudioDevice* device = audioDeviceOpenLoopback(kAudioRate);
+    ASSERT_NE(device, nullptr);
+    sndSysUseDevice(device);
+    GroupDef* fountain = vtrtest::kitCube("grp_Fountain", 2.0f);
+    fountain->stateFlags |= kGroupStateSound;
+    groupSetString(&fountain->soundName, "Veraviri_rain_loop");
+    fountain->soundVolume = 128;
+    fountain->soundRadius = 100.0f;
+    vtrtest::kitFinish(fountain);
+    DefTracker* root = vtrtest::kitRoot(fountain, 30.0f, 0.0f, 0.0f);
+    const SoundServices& sound = svcSound();
+    sound.applySwitches(0, 0);
+    sound.init();
+    const Mat4 camera = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    sound.updateListener(camera);
+    ASSERT_TRUE(sndStopThread()) << "the queue is read below, not by the thread";
+    for (SoundPlaySpatialInfo* r = sndTakeRequests(); r;) {
+        SoundPlaySpatialInfo* next = r->next;
+        destroySoundPlaySpatialInfo(r);
+        r = next;
+    }
+    sound.updateListener(camera);
+    int requests = 0;
+    for (SoundPlaySpatialInfo* r = sndTakeRequests(); r; ++requests) {
+        SoundPlaySpatialInfo* next = r->next;
+        EXPECT_EQ(r->id, kSndIdAmbientSlot);
+        EXPECT_EQ(r->owner, root);
+        EXPECT_FLOAT_EQ(r->position[0], 30.0f);
+        EXPECT_FLOAT_EQ(r->innerRadius, 55.0f);
+        EXPECT_FLOAT_EQ(r->outerRadius, 100.0f);
+        destroySoundPlaySpatialInfo(r);
+        r = next;
+    }
+    EXPECT_EQ(requests, 1);
+    sound.freeAll();
+    groupResetWorld();
+    sndFilesResetForTests();
+    sndResetForTests();
+    sndSysUseDevice(nullptr);
+    audioDeviceClose(device);
+    fileResetForTests();
+}
+
 
 // The sound commands' members act on the sound system: user volumes, the mute mask, and sound
 // switched off and on again.
