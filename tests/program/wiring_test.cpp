@@ -2102,20 +2102,43 @@ TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     EXPECT_NE(logged()[0].find("GraphicsServices.imageServerRun is not installed: no frame"), std::string::npos) << logged()[0];
 }
 
+// A scratch game folder for the sound tests and the sound thread's device on OpenAL Soft's
+// loopback (no sound card here: it plays into memory); sound, the index and the file layer are
+// reset on the way out.
+class SoundScratch {
+public:
+    SoundScratch() : cwd_(dir_.path()) { fileResetForTests(); }
+    ~SoundScratch() {
+        svcSound().freeAll();
+        sndFilesResetForTests();
+        sndResetForTests();
+        sndSysUseDevice(nullptr);
+        audioDeviceClose(device_);
+        fileResetForTests();
+    }
+    void write(const std::string& path, const std::string& text = "x") { dir_.write(path, text); }
+    // The data folders watched, and the device the next sound start uses.
+    AudioDevice* start() {
+        fileDataDirInit();
+        device_ = audioDeviceOpenLoopback(kAudioRate);
+        sndSysUseDevice(device_);
+        return device_;
+    }
+
+private:
+    vtrtest::TempDir dir_;
+    vtrtest::ScopedCwd cwd_;
+    AudioDevice* device_ = nullptr;
+};
+
 // Sound starts through the shell's start-up step, and the shell, the pop-up help, the developer
 // commands and the map server's sound commands reach its request queue through their tables.
 TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
     appInstallProgram();
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
-    fileResetForTests();
+    SoundScratch scratch;
     // The index reads nothing at start-up: names are enough.
-    for (const char* name : {"data/sound/ogg/clue1.ogg", "data/sound/ogg/Music/Veraviri_loop.ogg"}) dir.write(name, "x");
-    fileDataDirInit();
-    // No sound card here: the thread plays into memory.
-    AudioDevice* device = audioDeviceOpenLoopback(kAudioRate);
-    ASSERT_NE(device, nullptr);
-    sndSysUseDevice(device);
+    for (const char* name : {"data/sound/ogg/clue1.ogg", "data/sound/ogg/Music/Veraviri_loop.ogg"}) scratch.write(name);
+    ASSERT_NE(scratch.start(), nullptr);
     const SoundServices& sound = svcSound();
     sound.applySwitches(0, 0);
     sound.init();
@@ -2166,27 +2189,18 @@ TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
     EXPECT_FALSE(sound.takeReloadRequest());
     sound.freeAll();
     EXPECT_EQ(sndFileCount(), 0);
-    sndFilesResetForTests();
-    sndResetForTests();
-    sndSysUseDevice(nullptr);
-    audioDeviceClose(device);
-    fileResetForTests();
 }
 
 // The program's start-up installs the real channels and voices: a request made through a table
 // of the shell is heard on the device once the sound thread has taken it.
 TEST(Wiring, ASoundPlayedThroughTheShellIsHeard) {
     appInstallProgram();
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
-    fileResetForTests();
+    SoundScratch scratch;
     std::filesystem::create_directories("data/sound/ogg");
     std::filesystem::copy_file(std::string(VTR_TEST_DATA_DIR) + "/sound/Veraviri_tone.ogg",
                                "data/sound/ogg/Veraviri_tone_loop.ogg");
-    fileDataDirInit();
-    AudioDevice* device = audioDeviceOpenLoopback(kAudioRate);
+    AudioDevice* device = scratch.start();
     ASSERT_NE(device, nullptr);
-    sndSysUseDevice(device);
     const SoundServices& sound = svcSound();
     sound.applySwitches(0, 0);
     sound.init();
@@ -2202,12 +2216,6 @@ TEST(Wiring, ASoundPlayedThroughTheShellIsHeard) {
         threadSleepMs(20);
     }
     EXPECT_GE(heard, 1e6);
-    sound.freeAll();
-    sndFilesResetForTests();
-    sndResetForTests();
-    sndSysUseDevice(nullptr);
-    audioDeviceClose(device);
-    fileResetForTests();
 }
 
 // The ambient walk goes over the world's own trackers: a placed group with a sound near the
@@ -2215,14 +2223,9 @@ TEST(Wiring, ASoundPlayedThroughTheShellIsHeard) {
 TEST(Wiring, AWorldSoundSphereIsRequestedOnAnAmbientSlot) {
     appInstallProgram();
     groupResetWorld();
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
-    fileResetForTests();
-    dir.write("data/sound/ogg/Veraviri_rain_loop.ogg", "x");
-    fileDataDirInit();
-    AudioDevice* device = audioDeviceOpenLoopback(kAudioRate);
-    ASSERT_NE(device, nullptr);
-    sndSysUseDevice(device);
+    SoundScratch scratch;
+    scratch.write("data/sound/ogg/Veraviri_rain_loop.ogg");
+    ASSERT_NE(scratch.start(), nullptr);
     GroupDef* fountain = vtrtest::kitCube("grp_Fountain", 2.0f);
     fountain->stateFlags |= kGroupStateSound;
     groupSetString(&fountain->soundName, "Veraviri_rain_loop");
@@ -2256,13 +2259,7 @@ TEST(Wiring, AWorldSoundSphereIsRequestedOnAnAmbientSlot) {
     EXPECT_EQ(requests, 1);
     sound.freeAll();
     groupResetWorld();
-    sndFilesResetForTests();
-    sndResetForTests();
-    sndSysUseDevice(nullptr);
-    audioDeviceClose(device);
-    fileResetForTests();
 }
-
 
 // The sound commands' members act on the sound system: user volumes, the mute mask, and sound
 // switched off and on again.
@@ -2285,26 +2282,15 @@ TEST(Wiring, SoundCommandsSetVolumesMuteAndSwitchSoundOff) {
     dev.muteType(7, false);
     EXPECT_EQ(sndMuteMask(), 0);
 
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
-    fileResetForTests();
-    dir.write("data/sound/ogg/clue1.ogg", "x");
-    fileDataDirInit();
-    AudioDevice* device = audioDeviceOpenLoopback(kAudioRate);
-    ASSERT_NE(device, nullptr);
-    sndSysUseDevice(device);
+    SoundScratch scratch;
+    scratch.write("data/sound/ogg/clue1.ogg");
+    ASSERT_NE(scratch.start(), nullptr);
     dev.soundDisable(true);
     EXPECT_FALSE(sndPlay("clue1", 5));
     EXPECT_EQ(sndThreadState(), kSndThreadIdle);
     dev.soundDisable(false);
     EXPECT_EQ(sndThreadState(), kSndThreadRunning);
     EXPECT_GE(sndFindSound("clue1"), 0) << "the index was built again";
-    svcSound().freeAll();
-    sndFilesResetForTests();
-    sndResetForTests();
-    sndSysUseDevice(nullptr);
-    audioDeviceClose(device);
-    fileResetForTests();
     sndSetUserVolume(kSndClassEffects, 0.6f);
     sndSetUserVolume(kSndClassMusic, 0.6f);
     sndSetUserVolume(kSndClassVoiceOver, 0.8f);
@@ -2313,15 +2299,10 @@ TEST(Wiring, SoundCommandsSetVolumesMuteAndSwitchSoundOff) {
 // Sound's instance groups are read by the program's reader it installs in the sound host.
 TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
     appInstallProgram();
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
-    fileResetForTests();
-    dir.write("data/sound/ogg/clue1.ogg", "x");
-    dir.write("data/sound/defs/interface.def", "Group Clues\n{\n\tmaxInstances 2\n\tSounds clue1\n}\n");
-    fileDataDirInit();
-    AudioDevice* device = audioDeviceOpenLoopback(kAudioRate);
-    ASSERT_NE(device, nullptr);
-    sndSysUseDevice(device);
+    SoundScratch scratch;
+    scratch.write("data/sound/ogg/clue1.ogg");
+    scratch.write("data/sound/defs/interface.def", "Group Clues\n{\n\tmaxInstances 2\n\tSounds clue1\n}\n");
+    ASSERT_NE(scratch.start(), nullptr);
     svcSound().applySwitches(0, 0);
     svcSound().init();
     ASSERT_TRUE(sndStopThread());
@@ -2333,11 +2314,6 @@ TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
     EXPECT_EQ(clue->group->maxInstances, 2);
     svcSound().freeAll();
     EXPECT_EQ(sndGroupCount(), 0);
-    sndFilesResetForTests();
-    sndResetForTests();
-    sndSysUseDevice(nullptr);
-    audioDeviceClose(device);
-    fileResetForTests();
 }
 
 // The sound volumes follow the loading screen: the other classes are silent right after a draw.
