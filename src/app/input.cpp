@@ -221,7 +221,8 @@ void buttonEvent(int column, bool down, uint32_t time) {
         if (b.armed && std::abs(b.curX - b.pressX) <= kInpClickMaxPixels &&
             std::abs(b.curY - b.pressY) <= kInpClickMaxPixels &&
             time - b.pressTime <= uint32_t(kInpClickMaxMs)) {
-            addMouseEvent(x, y, column, kMouseClick);
+            // The widgets hit-test a click where the button went down.
+            addMouseEvent(b.pressX, b.pressY, column, kMouseClick);
             b.clicked = true;
             b.clickX = x;
             b.clickY = y;

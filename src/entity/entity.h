@@ -142,6 +142,7 @@ struct Entity {
     uint32_t typeSeed;
     int32_t uniqueId;
     int32_t dbId;  // players only; 0 or less otherwise
+    int32_t shellLocked;  // while set the interface refuses a menu switch from the game view
     EntityRef erCreator;
     int32_t sgMemberValue;
     int32_t levelingPactId;

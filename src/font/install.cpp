@@ -1,10 +1,11 @@
 #include "font/install.h"
 
 #include "app/services.h"
-#include "font/ttsize.h"
+#include "font/ttdebug.h"
 
 void fontInstall() {
     FontServices fonts = svcFonts();
-    fonts.clearSizeCache = &ttFontFlushDimensions;
+    fonts.clearSizeCache = &ttFlushInterfaceGlyphs;
+    fonts.setTestMode = &ttDebugSetTestMode;
     svcSetFonts(fonts);
 }

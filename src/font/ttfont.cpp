@@ -76,6 +76,15 @@ unsigned long streamRead(FT_Stream stream, unsigned long offset, unsigned char* 
     return static_cast<unsigned long>(x_fread(buffer, 1, count, f));
 }
 
+}  // namespace
+
+void ttFontReleaseFileBuffer(TTFont* font) {
+    if (!font || !font->stream || !font->stream->descriptor.pointer) return;
+    fileFreeArchiveBuffer(static_cast<FileWrapper*>(font->stream->descriptor.pointer));
+}
+
+namespace {
+
 void streamClose(FT_Stream stream) {
     if (stream->descriptor.pointer) x_fclose(static_cast<FileWrapper*>(stream->descriptor.pointer));
     stream->descriptor.pointer = nullptr;

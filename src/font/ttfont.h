@@ -47,13 +47,17 @@ void ttFontListCache();
 // Users of the cached name (0 when unknown) and whether it has an entry at all.
 int ttFontCacheRefs(const char* name, bool* known);
 
+// Gives back the read buffer the file layer holds for a font read from an archive entry (the
+// face reads through its own stream, which reloads it on need).
+void ttFontReleaseFileBuffer(TTFont* font);
+
 // FreeType load flags of the font's hinting mode.
 int32_t ttFontLoadFlags(const TTFont* font);
 bool ttFontUsesAppleRoman(const TTFont* font);
 
 // Loads the variant named by suffix ("bd", "i", "bi") into *state and *variant once.
 void ttFontLoadVariant(TTFont* font, const char* suffix, uint32_t* state, TTFont** variant);
-// The variant's file name without "fonts/": "tahoma.ttf" + "bd" = "tahomabd.ttf"; false without '.'.
+// The variant's file name without "fonts/": "veraviri.ttf" + "bd" = "veraviribd.ttf"; false without '.'.
 bool ttFontVariantName(const char* fontName, const char* suffix, char* out, int size);
 
 TTFontChain* ttFontChainCreate();

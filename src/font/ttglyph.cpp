@@ -396,6 +396,13 @@ void ttNormaliseSize(TTDrawContext* c, float* xScale, float* yScale) {
     }
 }
 
+namespace {
+float s_scaleOverride = 0;
+TTCompositeGlyphFn s_compositor = nullptr;
+}  // namespace
+
+void ttSetScaleOverride(float factor) { s_scaleOverride = factor > 0.0f ? factor : 0.0f; }
+
 void ttFontDrawString(TTDrawContext* c, TTGlyphDrawRecord* r, float x, float y, float xScale, float yScale,
                       const char16_t* text, int length, int screenScale) {
     if (!c || !c->chain || !c->chain->manager || !text) return;
@@ -412,12 +419,18 @@ void ttFontDrawString(TTDrawContext* c, TTGlyphDrawRecord* r, float x, float y, 
     const uint16_t entryPoint = c->pointSize, entryRender = c->renderSize;
     ttNormaliseSize(c, &xScale, &yScale);
     const float advanceScale = (screenScale && isScreenScaled() && sx > 0.0f) ? callerX * sx : callerX;
+    if (s_scaleOverride > 0.0f) {
+        xScale *= s_scaleOverride;
+        yScale *= s_scaleOverride;
+    }
     for (int i = 0; i < length && text[i];) {
+        const int at = i;
         const uint32_t ch = ttUtf16Next(text, length, &i);
         ttChar* g = ttFMGetCachedTexture(c->chain, c, ch);
         if (!g) continue;
         r->glyph = g;
         r->character = ch;
+        r->index = at;
         r->y = y - float(g->top) * yScale - 1.0f;
         r->x = x + float(g->left) * xScale;
         r->xScale = xScale;
@@ -491,6 +504,26 @@ void ttFontDrawStringImmediate(const uint32_t rgba[4], TTDrawContext* c, float x
         top = std::ceil(top);
     }
     ttFontDrawString(c, &r, x, top, xScale, yScale, text, length, 0);
+}
+
+void ttFontSetCompositor(TTCompositeGlyphFn glyph) { s_compositor = glyph; }
+
+namespace {
+int compositeGlyph(TTGlyphDrawRecord* r) {
+    if (r->glyph->bitmap && s_compositor)
+        s_compositor(r->user, r->y, r->x, float(r->glyph->height) * r->yScale, float(r->glyph->width) * r->xScale,
+                     r->glyph->bitmap, r->rgba);
+    return 1;
+}
+}  // namespace
+
+void ttFontDrawStringComposite(const uint32_t rgba[4], TTDrawContext* c, float x, float y, float xScale,
+                               float yScale, const char16_t* text, int length, void* target) {
+    TTGlyphDrawRecord r;
+    r.callback = compositeGlyph;
+    r.user = target;
+    fillColours(&r, rgba);
+    ttFontDrawString(c, &r, x, y, xScale, yScale, text, length, 0);
 }
 
 void ttFontDrawStringAligned(int flags, TTDrawContext* c, float x, float y, float z, float xScale, float yScale,

@@ -103,6 +103,7 @@ struct TTGlyphDrawRecord {
     TTGlyphCallback callback = nullptr;
     ttChar* glyph = nullptr;
     uint32_t character = 0;
+    int index = 0;  // of the character's first UTF-16 unit in the text
     float y = 0, x = 0;
     float xScale = 0, yScale = 0;
     float nextX = 0;
@@ -148,5 +149,16 @@ void ttFontDrawStringAligned(int flags, TTDrawContext* context, float x, float y
                              float yScale, const char16_t* text, int length, const uint32_t rgba[4]);
 void ttFontDrawStringScaled(TTDrawContext* context, float x, float y, float z, float xScale, float yScale,
                             int flags, const char16_t* text, int length, const uint32_t rgba[4]);
+// The text-on-texture compositor's glyph function: (target, glyph top y, left x, height, width,
+// the glyph's RGBA bitmap, the colours).
+using TTCompositeGlyphFn = void (*)(void* target, float top, float left, float height, float width,
+                                    const TTGlyphBitmap* rgba, const uint32_t colours[4]);
+void ttFontSetCompositor(TTCompositeGlyphFn glyph);
+// Hands every glyph with an RGBA bitmap (contexts with kTTKeepRgba) to the compositor.
+void ttFontDrawStringComposite(const uint32_t rgba[4], TTDrawContext* context, float x, float y, float xScale,
+                               float yScale, const char16_t* text, int length, void* target);
+// The font test screen's scale override: the drawing scales become factor x the normalised ones
+// (0: off).
+void ttSetScaleOverride(float factor);
 void ttFontDrawUTF8String(const char* text, TTDrawContext* context, float x, float y, float z, float xScale,
                           float yScale, int flags, int length, const uint32_t rgba[4]);

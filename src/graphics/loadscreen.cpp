@@ -145,6 +145,7 @@ void stampDraw() {
 const char* loadScreenLoginName() { return locGetRegion() == kRegionUk ? kLoginBackgroundUk : kLoginBackground; }
 
 void loadScreenSetUiHooks(const LoadScreenUiHooks& hooks) { s.hooks = hooks; }
+const LoadScreenUiHooks& loadScreenUiHooks() { return s.hooks; }
 
 void loadScreenAddDepth(int delta) { s.depth = std::max(0, s.depth + delta); }
 int loadScreenDepth() { return s.depth; }
@@ -251,7 +252,8 @@ void loadScreenDraw() {
     if (s.drawing || !loadScreenIsUp() || !s.picture) return;
     s.drawing = true;
     ++s.draws;
-    if (s.hooks.clipFullScreen) s.hooks.clipFullScreen();
+    const bool clipped = s.hooks.clipFullScreen != nullptr;
+    if (clipped) s.hooks.clipFullScreen();
     // The map server's link stays alive while the screen holds the main thread.
     if (NetLink* link = commMapLink(); link && commIsConnected()) lnkReceivePackets(link);
     inpUpdate();
@@ -277,6 +279,7 @@ void loadScreenDraw() {
             if (s.browseIndex + 1 < int(s.browse.size()) && arrow(1, 964, 743) == 3) loadScreenBrowseStep(1);
         }
     }
+    if (clipped && s.hooks.clipPop) s.hooks.clipPop();
     drawDebugText();
     if (gfxUpperHooks().clearSpriteCounters) gfxUpperHooks().clearSpriteCounters();
     renderQueueWait();

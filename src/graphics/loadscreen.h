@@ -24,6 +24,7 @@ struct LoadScreenUiHooks {
     void (*sprite)(AtlasTex* texture, float x, float y, float z, float scaleX, float scaleY, uint32_t rgba) = nullptr;
     void (*fillScreen)(uint32_t rgba, float z) = nullptr;  // a full-window backdrop
     void (*clipFullScreen)() = nullptr;                     // 2-D clip 0, 0, 1024, 768
+    void (*clipPop)() = nullptr;                            // ... taken off again after the draw
     bool (*tipsEnabled)() = nullptr;
     void (*tipsLoad)() = nullptr;
     void (*tipsDraw)(float z, int tip) = nullptr;
@@ -38,6 +39,7 @@ struct LoadScreenUiHooks {
     bool (*screenTextBusy)() = nullptr;       // the screen text is being sent to the render thread
 };
 void loadScreenSetUiHooks(const LoadScreenUiHooks& hooks);
+const LoadScreenUiHooks& loadScreenUiHooks();
 
 void loadScreenSelect(const char* mapPath);
 void loadScreenStart(const char* name);

@@ -26,6 +26,7 @@ inline constexpr int kPushCounterTicks = 10;
 
 // Server movement block flags.
 inline constexpr uint32_t kBlockControlsIgnored = 1u << 0;
+inline constexpr uint32_t kBlockShellDisabled = 1u << 1;  // the interface keeps the game view
 inline constexpr uint32_t kBlockNoEntCollision = 1u << 2;
 inline constexpr uint32_t kBlockFlying = 1u << 3;
 inline constexpr uint32_t kBlockSlowed = 1u << 4;

@@ -1,20 +1,28 @@
 // Start-up wiring of the interface (fonts, UI framework, widgets): one registrar for the
 // target, installing what the lower subsystems ask of the shell menus and the frame step.
+#include <cmath>
+
 #include "app/pophelp.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "entity/dooranim.h"
 #include "entity/entlooksvc.h"
 #include "graphics/atlas.h"
 #include "graphics/gfxframe.h"
+#include "graphics/loadscreen.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
+#include "ui/uifont.h"
 #include "ui/uimenu.h"
 #include "font/install.h"
+#include "font/ttdebug.h"
+#include "font/ttsize.h"
 #include "widgets/install.h"
 #include "widgets/uibox.h"
+#include "widgets/uiclipper.h"
 #include "widgets/uimouse.h"
 
 namespace {
@@ -23,7 +31,16 @@ void installShell() {
     UiServices ui = svcUi();
     ui.gameViewActive = [] { return menuIsCurrent(MENU_GAME); };
     ui.registerMenuActive = [] { return menuIsCurrent(MENU_REGISTER); };
-    ui.serveMenus = &serve_menus;
+    // The font test screen replaces the frame's 2-D layer while it is on.
+    ui.serveMenus = [] {
+        serve_menus();
+        if (!ttDebugTestMode()) return;
+        spriteListReset();
+        int width = 0, height = 0, mouseX = 0, mouseY = 0;
+        screenTargetSize(&width, &height);
+        mouseGetPos(&mouseX, &mouseY);
+        ttDebugDrawTestScreen(width, height, mouseY);
+    };
     ui.usesUniformScale = &menuUsesUniformScale;
     svcSetUi(ui);
 
@@ -76,17 +93,86 @@ void installPopHelp() {
     popHelpSetServices(help);
 }
 
-// The frame's 2-D viewport sits at the reference screen's letterbox offsets.
+// The frame's 2-D viewport sits at the reference screen's letterbox offsets; a viewport's
+// background is drawn at once, at whole-number scales from the top-left corner.
 void installFrame() {
-    gfxUpperHooks().calcScreenScaleOffset = [](float* scaleX, float* scaleY, float* offsetX, float* offsetY) {
+    GfxUpperHooks& frame = gfxUpperHooks();
+    frame.calcScreenScaleOffset = [](float* scaleX, float* scaleY, float* offsetX, float* offsetY) {
         calcScreenScaleOffset(offsetX, scaleX, scaleY, offsetY);
     };
+    frame.clearSpriteCounters = &spriteListReset;
+    frame.drawBackground = [](BasicTexture* image, float width, float height) {
+        AtlasTex* texture = atlasTexFromTexture(image);
+        if (!texture || texture->width <= 0 || texture->height <= 0) return;
+        const float xscale = std::trunc(width / float(texture->width));
+        const float yscale = std::trunc(height / float(texture->height));
+        constexpr uint32_t kWhite = 0xffffffffu;
+        display_sprite_immediate_ex(texture, 0, 0, 0, xscale, yscale, kWhite, kWhite, kWhite, kWhite,
+                                    clipperGetCurrent(), kPosModePixels);
+    };
+}
+
+// The loading screen draws through the sprite layer inside a whole-screen clip, and switches
+// menus through the shell.
+void installLoadScreen() {
+    LoadScreenUiHooks load = loadScreenUiHooks();
+    load.sprite = [](AtlasTex* texture, float x, float y, float z, float scaleX, float scaleY, uint32_t rgba) {
+        displaySpriteClipped(texture, x, y, z, scaleX, scaleY, rgba);
+    };
+    load.fillScreen = [](uint32_t rgba, float z) { drawScreenBackdrop(z, rgba); };
+    load.clipFullScreen = [] {
+        UIBox box;
+        uiBoxSet(&box, 0, 0, kRefScreenWidth, kRefScreenHeight);
+        clipperPush(&box);
+    };
+    load.clipPop = &clipperPop;
+    load.currentMenu = &menuCurrent;
+    load.startMenu = &start_menu;
+    loadScreenSetUiHooks(load);
+}
+
+uint32_t packRgba(const uint8_t c[4]) {
+    return uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | uint32_t(c[3]);
+}
+
+// The font set, the current text colours and the print calls of the lower subsystems.
+void installPrinting() {
+    UiServices ui = svcUi();
+    ui.fontsLoad = &fontsLoad;
+    ui.setup2DText = [] { fontSetDefaultColors(0xffffffffu, 0xffffffffu); };
+    // The text arrives translated: drawn as it is, centred on x.
+    ui.printText = [](float x, float y, float z, float scaleX, float scaleY, uint32_t rgba, const char* text) {
+        fontColor(rgba, rgba);
+        printTextRaw(x, y, z, scaleX, scaleY, kPrintCenterX, text);
+    };
+    svcSetUi(ui);
+
+    EntFontServices font = entSvcFont();
+    font.setTextColors = [](const uint8_t top[4], const uint8_t bottom[4]) { fontColor(packRgba(top), packRgba(bottom)); };
+    font.printTextFlags = [](float x, float y, int flags, float scaleX, float scaleY, const char* key, int argument) {
+        printTextEx(x, y, 90, scaleX, scaleY, flags, key, argument);
+    };
+    entSvcSetFont(font);
+
+    // The frame step's status lines: the title font (role 0) or the default font, the key's
+    // text centred on x with its two colours; the text scale follows the interface's scale.
+    UiStepSlots slots = uiStepSlots();
+    slots.printLine = [](int fontRole, float x, float y, float z, float scale, uint32_t top, uint32_t bottom,
+                         const char* key) {
+        fontSet(fontRole == 0 ? &fontTitle18Scaled : &defaultFont);
+        fontColor(top, bottom);
+        printTextFlags(x, y, z, scale, scale, key);  // our own message keys
+    };
+    slots.setTextScale = &ttSetGlobalScale;
+    uiSetStepSlots(slots);
 }
 
 void interfaceInstall() {
     fontInstall();
+    installPrinting();
     installShell();
     installFrame();
+    installLoadScreen();
     installPopHelp();
     widgetsInstall();
 }

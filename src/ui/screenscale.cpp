@@ -7,6 +7,7 @@
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "widgets/uibox.h"
+#include "world/maploader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,14 +108,14 @@ bool screenInGamePixels() { return cutscene() || (menuIsCurrent(MENU_GAME) && !o
 void screenStateGet(ScreenState* out) {
     const ScreenFlags f = screenFlags();
     out->uniform = f.uniform;
-    out->scaled = !(f.offscreen || uiHookCall(uiLowerState().mapImageBinning)) &&
+    out->scaled = !(f.offscreen || groupMapImagesBinning()) &&
                   !(f.loadingZero && (f.cutscene || f.game));
     screenScaleFrom(f, kScaleModeStretch, &out->xoff, &out->xs, &out->ys, &out->yoff);
     out->viewHeight = f.uniform ? std::trunc(out->ys * kRefScreenHeight) : float(f.height);
 }
 
 bool isScreenScaled() {
-    if (offscreenCapture() || uiHookCall(uiLowerState().mapImageBinning)) return false;
+    if (offscreenCapture() || groupMapImagesBinning()) return false;
     return !(loadingCount() == 0 && (cutscene() || menuIsCurrent(MENU_GAME)));
 }
 

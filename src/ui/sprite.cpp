@@ -185,17 +185,22 @@ SpriteRecord* displaySpriteRotatedAdditive(AtlasTex* atlas, float x, float y, fl
                              clipperGetCurrent(), kPosModeScaled, 0, 0);
 }
 
+void drawScreenBackdrop(float z, uint32_t rgba) {
+    int width = 0, height = 0;
+    screenTargetSize(&width, &height);
+    BasicTexture* whiteLib = texFind("white");
+    AtlasTex* white = atlasLoadTexture("white");
+    if (!white || !whiteLib || whiteLib->width <= 0 || whiteLib->height <= 0) return;
+    display_sprite_ex(white, nullptr, 0, 0, z, float(width) / float(whiteLib->width),
+                      float(height) / float(whiteLib->height), rgba, rgba, rgba, rgba, 0, 0, 1, 1, 0, 0,
+                      clipperGetCurrent(), kPosModePixels, 0, 0);
+}
+
 void drawLoadScreenImage(float z, uint32_t rgba) {
     int width = 0, height = 0;
     screenTargetSize(&width, &height);
     const float W = float(width), H = float(height);
-    const uint32_t black = rgba & 0xffu;
-    BasicTexture* whiteLib = texFind("white");
-    AtlasTex* white = atlasLoadTexture("white");
-    if (white && whiteLib && whiteLib->width > 0 && whiteLib->height > 0) {
-        display_sprite_ex(white, nullptr, 0, 0, z - 1, W / float(whiteLib->width), H / float(whiteLib->height),
-                          black, black, black, black, 0, 0, 1, 1, 0, 0, clipperGetCurrent(), kPosModePixels, 0, 0);
-    }
+    drawScreenBackdrop(z - 1, rgba & 0xffu);
     AtlasTex* image = loadScreenPicture();
     if (!image || image->width <= 0 || image->height <= 0) return;
     const float iw = float(image->width), ih = float(image->height);

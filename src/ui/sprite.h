@@ -46,6 +46,8 @@ SpriteRecord* displaySpriteClipped(AtlasTex* atlas, float x, float y, float z, f
                                    uint32_t rgba);
 SpriteRecord* displaySpriteRotatedAdditive(AtlasTex* atlas, float x, float y, float z, float xscale,
                                            float yscale, float angle, uint32_t rgba);
+// The "white" texture stretched over the whole target in one colour.
+void drawScreenBackdrop(float z, uint32_t rgba);
 // The current loading-screen image fitted to 4:3 over a black backdrop.
 void drawLoadScreenImage(float z, uint32_t rgba);
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct Entity;
+
 // Front end: login, character select and options.
 struct UiFrontendHooks {
     int (*loginState)() = nullptr;              // 5 queue, 6 character select
@@ -68,16 +70,20 @@ struct UiDevHooks {
     bool (*debugMenuOwnsMouse)() = nullptr;  // or the text-on-texture editor does
 };
 
-// Lower-layer state the interface reads that its owners do not publish yet: an off-screen
-// target's size, the map-image binning flag, the server's shell-disabled bit, the movement sync
-// notices and the player state machine (movement lies outside the interface's reach).
+// Lower-layer state the interface reads that lies outside its reach (player movement is no
+// subsystem the interface builds on): the server's shell-disabled bit, the movement sync
+// notices, the override entity and the player state machine; and an off-screen target's size.
+// The program's wiring fills them.
 struct UiLowerState {
     bool (*renderTargetSize)(int* width, int* height) = nullptr;  // false: the window's size
-    bool (*mapImageBinning)() = nullptr;
     bool (*shellDisabled)() = nullptr;
-    bool (*shellLocked)() = nullptr;      // the controlled entity's shell-locked flag
     bool (*notSyncing)() = nullptr;
     bool (*notPredicting)() = nullptr;
+    // The entity standing in for the player (a developer's override), or null; whether it
+    // takes the input (modding) or is only watched.
+    Entity* (*overrideEntity)() = nullptr;
+    bool (*overrideTakesInput)() = nullptr;
+    bool (*alternateSelected)() = nullptr;  // an alternate entity stands in for the player
     void (*playerStateStep)() = nullptr;  // the player state machine, once a frame
 };
 

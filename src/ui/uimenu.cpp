@@ -1,11 +1,14 @@
 // Shell menus, menu switching and the interface's frame step.
 #include "ui/uimenu.h"
 
+#include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "entity/entity.h"
 #include "entity/initclient.h"
+#include "graphics/debugtext.h"
 #include "protocol/clientcomm.h"
+#include "protocol/scenecmds.h"
 #include "system/error.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
@@ -35,6 +38,10 @@ constexpr uint32_t kWhite = 0xffffffffu;
 constexpr uint32_t kStatusBottom = 0x5050ffffu;
 constexpr uint32_t kNoticeTop = 0xff0000ffu;     // red over yellow
 constexpr uint32_t kNoticeBottom = 0xffff00ffu;
+constexpr uint32_t kControlTop = 0xffa500ffu;    // orange over red
+constexpr uint32_t kControlBottom = 0xff0000ffu;
+constexpr float kControlY = 40;
+constexpr float kControlSecondLine = 20;         // below the scale-2 title line
 constexpr int kFontTitle = 0;
 constexpr int kFontDefault = 1;
 constexpr float kHoverStep = 0.11f;
@@ -56,6 +63,10 @@ bool offscreenCapture() {
     return svcGraphics().offscreenRenderActive && svcGraphics().offscreenRenderActive();
 }
 Entity* controlled() { return svcEntities().controlled ? svcEntities().controlled() : nullptr; }
+bool shellLocked() {
+    const Entity* e = controlled();
+    return e && e->shellLocked;
+}
 bool controlledHasDbId() {
     Entity* e = controlled();
     return e && e->dbId > 0;
@@ -83,6 +94,20 @@ void gameViewSteps() {
         uiHookCall(s_slots.printLine, kFontTitle, cx, cy, kStatusZ, 1.0f, kWhite, kStatusBottom,
                    "MapserverDisconnected");
     setGameState(kGameStatePlay);
+    // Developer notices: an override entity in control, or entity placement on.
+    if (Entity* stand = uiHookCall(uiLowerState().overrideEntity)) {
+        (void)stand;
+        const char* title = uiHookCall(uiLowerState().overrideTakesInput) ? "ModdingPlayer" : "WatchingPlayer";
+        uiHookCall(s_slots.printLine, kFontDefault, cx, kControlY, kStatusZ, 2.0f, kControlTop, kControlBottom, title);
+        uiHookCall(s_slots.printLine, kFontDefault, cx, kControlY + kControlSecondLine, kStatusZ, 1.0f, kControlTop,
+                   kControlBottom, "ReleasePlayer");
+    }
+    if (g_gameVars.placeentity) {
+        uiHookCall(s_slots.printLine, kFontDefault, cx, kControlY, kStatusZ, 2.0f, kControlTop, kControlBottom,
+                   "Entplacement");
+        uiHookCall(s_slots.printLine, kFontDefault, cx, kControlY + kControlSecondLine, kStatusZ, 1.0f, kControlTop,
+                   kControlBottom, "placeentity");
+    }
     const bool notSyncing = uiHookCall(uiLowerState().notSyncing);
     const bool notPredicting = uiHookCall(uiLowerState().notPredicting);
     const char* notice = nullptr;
@@ -105,14 +130,15 @@ bool menuMusicPlays(int menu) {
         case MENU_BODY:
         case MENU_LOADCOSTUME:
         case MENU_SAVECOSTUME:
+            return !uiHookCall(uiLowerState().alternateSelected) && !controlledHasDbId();
+        case MENU_COSTUME:
+            return !uiHookCall(uiLowerState().alternateSelected);
         case MENU_REGISTER:
         case MENU_POWER_CUST:
         case MENU_POWER_CUST_POWERPOOL:
         case MENU_POWER_CUST_INCARNATE:
         case MENU_LOAD_POWER_CUST:
             return !controlledHasDbId();
-        case MENU_COSTUME:
-            return true;
         default:
             return false;
     }
@@ -160,7 +186,7 @@ void start_menu(int id) {
             if (!controlledHasDbId()) uiHookCall(s_slots.dialogClearQueue, 0);
         }
     } else if (id != MENU_GAME) {
-        if (uiHookCall(uiLowerState().shellLocked) || uiHookCall(uiHudHooks().eventQueueWaiting)) return;
+        if (shellLocked() || uiHookCall(uiHudHooks().eventQueueWaiting)) return;
         const bool send = (cutscene() || !offscreenCapture()) && uiHookCall(uiBaseHooks().editMode) == 0;
         closeForSwitch(kWindowIdStore, send);
         if (uiHookCall(s_slots.windowOpenOrOpening, kWindowIdTrade)) {
@@ -242,7 +268,22 @@ void serve_menus() {
     setPlayerStanceBits();
     uiHookCall(s_slots.handleCursor);
 
-    if (menuMusicPlays(s_shell.current)) uiHookCall(uiSoundHooks().playSpatial, kMenuMusic, kSoundOwnerMenuMusic);
+    if (menuMusicPlays(s_shell.current)) {
+        uiHookCall(uiSoundHooks().playSpatial, kMenuMusic, kSoundOwnerMusic);
+    } else if (const CutsceneState* scene = cutsceneState(); scene && scene->active && scene->music && *scene->music) {
+        // Asked for every frame: the keep-alive request, as a restart would hold it at its start.
+        uiHookCall(uiSoundHooks().playSpatial, static_cast<const char*>(scene->music), kSoundOwnerMusic);
+    }
+
+    if (g_gameVars.mc) {
+        int x = 0, y = 0;
+        mouseGetPos(&x, &y);
+        float xs = 1, ys = 1;
+        calcScreenScale(&xs, &ys);
+        xyprintf(10, 8, "left %d", mouseDown(kMouseButtonLeft) ? 1 : 0);
+        xyprintf(10, 9, "scaled %.2f, %.2f", double(float(x) / xs), double(float(y) / ys));
+        xyprintf(10, 10, "screen %d, %d", x, y);
+    }
 }
 
 void setPlayerStanceBits() { uiHookCall(s_slots.stanceBits); }

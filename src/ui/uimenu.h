@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "protocol/scenecmds.h"  // the sound owner ids
+
 enum {
     MENU_LOGIN = 0,
     MENU_ORIGIN,
@@ -43,8 +45,6 @@ enum {
 
 inline constexpr int kWindowIdTrade = 19;
 inline constexpr int kWindowIdStore = 27;
-inline constexpr int kSoundOwnerMenuMusic = 100000;
-inline constexpr int kSoundOwnerInterface = 100001;
 inline constexpr const char* kMenuMusic = "N_MenuMusic_loop";
 
 using MenuHandlerFn = void (*)();

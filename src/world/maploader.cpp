@@ -728,11 +728,19 @@ int binMapImage(const char* folder, FileScanData* data) {
 
 }  // namespace
 
+namespace {
+bool s_mapImagesBinning = false;
+}
+
 void groupBinMapImages(const char* folder) {
     conPrintf("Binning map images..\n");
+    s_mapImagesBinning = true;
     fileScanAllDataDirs(folder && *folder ? folder : "maps", binMapImage);
+    s_mapImagesBinning = false;
     conPrintf("\n");
 }
+
+bool groupMapImagesBinning() { return s_mapImagesBinning; }
 
 // ---- World resets ----
 

@@ -54,6 +54,8 @@ void groupDefRecalcLod(GroupDef* def);
 // The map-image step for every map file under folder ("maps" when none): files and folders
 // beginning with '_' and layer, autosave and similar files are left out.
 void groupBinMapImages(const char* folder);
+// True while groupBinMapImages runs: the interface draws its pictures unscaled then.
+bool groupMapImagesBinning();
 
 void groupResetAll(int flags);
 void groupResetTracker(DefTracker* tracker, int flags);

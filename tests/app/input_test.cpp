@@ -260,6 +260,29 @@ TEST_F(Input, ClicksAndDragsByTimeAndDistance) {
     }
 }
 
+// Up and down are where they happened; the click is where the press was, as a drag is.
+TEST_F(Input, AClickCarriesThePressPosition) {
+    int x0 = 0, y0 = 0;
+    frame();
+    inpMousePosOfFrame(&x0, &y0);
+    const uint32_t t = g_dev.now;
+    button(0, true, t);
+    motion(10, 4, t + 50);
+    button(0, false, t + 100);
+    frame();
+    int count = 0;
+    const InpMouseEvent* events = inpMouseEvents(&count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(events[0].left, kMouseDown);
+    EXPECT_EQ(events[0].x, x0);
+    EXPECT_EQ(events[1].left, kMouseUp);
+    EXPECT_EQ(events[1].x, x0 + 10);
+    EXPECT_EQ(events[1].y, y0 + 4);
+    EXPECT_EQ(events[2].left, kMouseClick);
+    EXPECT_EQ(events[2].x, x0);
+    EXPECT_EQ(events[2].y, y0);
+}
+
 TEST_F(Input, AButtonHeldStillStartsADragAfter250Ms) {
     button(0, true, g_dev.now);
     frame();

@@ -72,7 +72,7 @@ TEST(FontNames, VariantNames) {
         const char* suffix;
         const char* want;  // null: no variant name
     } cases[] = {
-        {"fonts/tahoma.ttf", "bd", "tahomabd.ttf"},
+        {"fonts/veraviri.ttf", "bd", "veraviribd.ttf"},
         {"FONTS/Veraviri.TTF", "bi", "Veraviribi.TTF"},
         {"fonts/a.b.ttf", "i", "a.bi.ttf"},
         {"fonts/noextension", "bd", nullptr},

@@ -214,3 +214,45 @@ TEST_F(FontFixture, GlyphLookupsFromTwoThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CompositeCall {
+    void* target;
+    float top, left, height, width;
+    size_t rgbaBytes;
+    uint32_t colour;
+};
+std::vector<CompositeCall>& compositeCalls() {
+    static std::vector<CompositeCall> calls;
+    return calls;
+}
+
+// The text-on-texture compositor receives each glyph's RGBA image placed as the sprites would be.
+TEST_F(FontFixture, CompositeHandsRgbaGlyphsToTheCompositor) {
+    compositeCalls().clear();
+    ttFontSetCompositor([](void* target, float top, float left, float height, float width, const TTGlyphBitmap* rgba,
+                           const uint32_t colours[4]) {
+        compositeCalls().push_back({target, top, left, height, width, rgba->rgba.size(), colours[0]});
+    });
+    int target = 0;
+    const uint32_t colours[4] = {0x11223344u, 0, 0, 0};
+    context.flags = kTTKeepRgba;
+    ttFontDrawStringComposite(colours, &context, 10, 50, 2, 2, u"Ab", 2, &target);
+    ASSERT_EQ(compositeCalls().size(), 2u);
+    for (const CompositeCall& c : compositeCalls()) {
+        EXPECT_EQ(c.target, &target);
+        EXPECT_EQ(c.colour, 0x11223344u);
+        EXPECT_GT(c.rgbaBytes, 0u);
+        EXPECT_EQ(c.rgbaBytes, size_t(c.width * c.height * 4)) << "scale 1 after normalisation";
+    }
+    EXPECT_LT(compositeCalls()[0].left, compositeCalls()[1].left);
+
+    compositeCalls().clear();
+    context.flags = 0;
+    ttFontDrawStringComposite(colours, &context, 10, 50, 1, 1, u"Ab", 2, &target);
+    EXPECT_TRUE(compositeCalls().empty()) << "glyphs kept as textures have no RGBA image";
+    ttFontSetCompositor(nullptr);
+}
+
+}  // namespace

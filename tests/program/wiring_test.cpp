@@ -28,6 +28,14 @@
 #include "file/file.h"
 #include "graphics/atlas.h"
 #include "graphics/loadscreen.h"
+#include "app/cmdcontrol.h"
+#include "app/window.h"
+#include "movement/control.h"
+#include "protocol/scenecmds.h"
+#include "ui/sprite.h"
+#include "ui/uihooks.h"
+#include "ui/uimenu.h"
+#include "widgets/uiclipper.h"
 
 #include "anim/geo.h"
 #include "anim/geoloader.h"
@@ -249,6 +257,18 @@ const Table kTables[] = {
     TABLE(WorldTextureServices, &worldSvcTextures(), kFromSnapshot),
     TABLE(RtHooks, &rtHooks(), kFromSnapshot),
     TABLE(RtPlatform, &rtPlatform(), kBuiltIn),
+    TABLE(GfxUpperHooks, &gfxUpperHooks(), kFromSnapshot),
+    TABLE(LoadScreenUiHooks, &loadScreenUiHooks(), kFromSnapshot),
+    TABLE(UiFrontendHooks, &uiFrontendHooks(), kFromSnapshot),
+    TABLE(UiHudHooks, &uiHudHooks(), kFromSnapshot),
+    TABLE(UiSoundHooks, &uiSoundHooks(), kFromSnapshot),
+    TABLE(UiChatHooks, &uiChatHooks(), kFromSnapshot),
+    TABLE(UiEconomyHooks, &uiEconomyHooks(), kFromSnapshot),
+    TABLE(UiCharCreateHooks, &uiCharCreateHooks(), kFromSnapshot),
+    TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
+    TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
+    TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
+    TABLE(UiLowerState, &uiLowerState(), kFromSnapshot),
 
 };
 
@@ -317,8 +337,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "cloth wind and collision"},
     {"font", "SMF blocks"},
     {"font", "SMF text utilities"},
-    {"font", "glyph cache and string drawing"},
-    {"ui", "UI font set and text printing"},
+    {"ui", "idle watch, countdown and loading tips"},
     {"ui", "custom windows"},
     {"ui", "dock menu"},
     {"ui", "frames"},
@@ -558,9 +577,9 @@ const Row kRows[] = {
     LATER(PopHelpServices, windowDims, "ui", "window definitions"),
     ROW(PopHelpServices, spriteHeight, "ui"),
     ROW(PopHelpServices, drawSprite, "ui"),
-    LATER(PopHelpServices, drawTitle, "ui", "UI font set and text printing"),
+    LATER(PopHelpServices, drawTitle, "font", "SMF blocks"),  // formatted text
     LATER(PopHelpServices, drawFrame, "ui", "frames"),
-    LATER(PopHelpServices, drawText, "ui", "UI font set and text printing"),
+    LATER(PopHelpServices, drawText, "font", "SMF blocks"),
     ROW(PopHelpServices, mouseOver, "widgets"),
     ROW(PopHelpServices, mouseClicked, "widgets"),
     LATER(PopHelpServices, button, "widgets", "standard buttons"),
@@ -738,7 +757,7 @@ const Row kRows[] = {
     ROW(EntityServices, setPlayerLauncherStage, "entity"),
     LATER(FontServices, encodeSpaces, "font", "SMF text utilities"),
     ROW(FontServices, clearSizeCache, "font"),
-    LATER(FontServices, setTestMode, "font", "glyph cache and string drawing"),
+    ROW(FontServices, setTestMode, "font"),
     LATER(FontServices, setDebugBoxes, "font", "SMF blocks"),
     ROW(FrontendServices, quitToLogin, "frontend"),
     ROW(FrontendServices, loginToCharacterList, "frontend"),
@@ -904,9 +923,9 @@ const Row kRows[] = {
     ROW(UiServices, serveMenus, "ui"),
     ROW(UiServices, usesUniformScale, "ui"),
     LATER(UiServices, gameMenuSuppressed, "ui", "window pass and placement"),
-    LATER(UiServices, printText, "ui", "UI font set and text printing"),
-    LATER(UiServices, setup2DText, "ui", "UI font set and text printing"),
-    LATER(UiServices, fontsLoad, "ui", "UI font set and text printing"),
+    ROW(UiServices, printText, "ui"),
+    ROW(UiServices, setup2DText, "ui"),
+    ROW(UiServices, fontsLoad, "ui"),
     LATER(UiServices, helpLoad, "ui", "help window"),
     LATER(UiServices, windowInitAll, "ui", "window definitions"),
     LATER(WidgetServices, imeEvent, "widgets", "input method support"),
@@ -1083,8 +1102,8 @@ const Row kRows[] = {
     LATER(DoorGfxServices, setRefreshAfterMove, "graphics", "texture swaps and mini trackers"),
     ROW(DoorGfxServices, loadsPending, "graphics"),
     ROW(DoorGfxServices, fillScreen, "graphics"),
-    LATER(EntFontServices, setTextColors, "font", "glyph cache and string drawing"),
-    LATER(EntFontServices, printTextFlags, "font", "glyph cache and string drawing"),
+    ROW(EntFontServices, setTextColors, "ui"),
+    ROW(EntFontServices, printTextFlags, "ui"),
     // ---- entity/entclientsvc.h
     LATER(EntDrawServices, toCameraSpace, "graphics", "camera"),
     LATER(EntDrawServices, sphereInView, "graphics", "software occlusion"),
@@ -1956,6 +1975,61 @@ const Row kRows[] = {
     LATER(WorldTextureServices, wordsGetTexture, "graphics", "texture swaps and mini trackers"),
     LATER(WorldTextureServices, wordsFreeTexture, "graphics", "texture swaps and mini trackers"),
     LATER(WorldTextureServices, applySwaps, "graphics", "texture swaps and mini trackers"),
+    ROW(GfxUpperHooks, calcScreenScaleOffset, "ui"),
+    ROW(GfxUpperHooks, drawStuffOnEntities, "hud"),
+    LATER(GfxUpperHooks, fontRender, "renderer", "render requests"),
+    ROW(GfxUpperHooks, clearSpriteCounters, "ui"),
+    ROW(GfxUpperHooks, editorDraw3D, "devtools"),
+    ROW(GfxUpperHooks, effectPreview, "charcreate"),
+    LATER(GfxUpperHooks, interfaceShown, "ui", "window pass and placement"),
+    LATER(GfxUpperHooks, activeVolumeName, "graphics", "camera"),
+    ROW(GfxUpperHooks, drawBackground, "ui"),
+    ROW(LoadScreenUiHooks, sprite, "ui"),
+    ROW(LoadScreenUiHooks, fillScreen, "ui"),
+    ROW(LoadScreenUiHooks, clipFullScreen, "widgets"),
+    ROW(LoadScreenUiHooks, clipPop, "widgets"),
+    LATER(LoadScreenUiHooks, tipsEnabled, "ui", "idle watch, countdown and loading tips"),
+    LATER(LoadScreenUiHooks, tipsLoad, "ui", "idle watch, countdown and loading tips"),
+    LATER(LoadScreenUiHooks, tipsDraw, "ui", "idle watch, countdown and loading tips"),
+    ROW(LoadScreenUiHooks, statusBar, "hud"),
+    ROW(LoadScreenUiHooks, arrowTab, "charcreate"),
+    ROW(LoadScreenUiHooks, currentMenu, "ui"),
+    ROW(LoadScreenUiHooks, startMenu, "ui"),
+    ROW(LoadScreenUiHooks, leaveUi, "hud"),
+    ROW(LoadScreenUiHooks, editorRunning, "devtools"),
+    LATER(LoadScreenUiHooks, screenTextBusy, "renderer", "render requests"),
+    ROW(UiFrontendHooks, loginState, "frontend"),
+    ROW(UiFrontendHooks, charSelectLaunched, "frontend"),
+    ROW(UiFrontendHooks, clearLoginResetDone, "frontend"),
+    ROW(UiFrontendHooks, clearLaunchFlag, "frontend"),
+    ROW(UiFrontendHooks, optionGet, "frontend"),
+    ROW(UiFrontendHooks, optionGetf, "frontend"),
+    ROW(UiHudHooks, eventQueueWaiting, "hud"),
+    ROW(UiHudHooks, mapFogUpdate, "hud"),
+    ROW(UiHudHooks, dragInProgress, "hud"),
+    ROW(UiSoundHooks, playSpatial, "sound"),
+    ROW(UiSoundHooks, play, "sound"),
+    ROW(UiChatHooks, newFeaturesStart, "social"),
+    ROW(UiChatHooks, newFeaturesAdvance, "social"),
+    ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
+    ROW(UiEconomyHooks, sendTradeCancel, "economy"),
+    ROW(UiCharCreateHooks, creatorLaunched, "charcreate"),
+    ROW(UiCharCreateHooks, frameTidy, "charcreate"),
+    ROW(UiMissionHooks, storyArcContactRefresh, "missions"),
+    ROW(UiBaseHooks, editMode, "bases"),
+    ROW(UiBaseHooks, dragState, "bases"),
+    ROW(UiBaseHooks, sendEditMode, "bases"),
+    ROW(UiBaseHooks, setEditMode, "bases"),
+    ROW(UiDevHooks, debugMenuOpen, "devtools"),
+    ROW(UiDevHooks, debugMenuOwnsMouse, "devtools"),
+    LATER(UiLowerState, renderTargetSize, "renderer", "render requests"),
+    ROW(UiLowerState, shellDisabled, "movement"),
+    ROW(UiLowerState, notSyncing, "movement"),
+    ROW(UiLowerState, notPredicting, "movement"),
+    ROW(UiLowerState, overrideEntity, "movement"),
+    ROW(UiLowerState, overrideTakesInput, "movement"),
+    ROW(UiLowerState, alternateSelected, "movement"),
+    ROW(UiLowerState, playerStateStep, "movement"),
 
 };
 
@@ -2157,6 +2231,9 @@ TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
     gameCall(&GameCmdServices::playSpatial, "Veraviri_loop", kSndIdMusic, spatial);
     EXPECT_EQ(gameCall(&GameCmdServices::soundFlags, "Veraviri_loop"), kSndFileLoop | kSndFileMusic);
     EXPECT_FALSE(gameCall(&GameCmdServices::soundDisabled));
+    // The interface's menu music is kept alive every frame; its clicks start afresh.
+    uiSoundHooks().playSpatial("Veraviri_loop", kSoundOwnerMusic);
+    uiSoundHooks().play("clue1", kSoundOwnerInterface);
 
     struct Expected {
         int32_t id;
@@ -2170,6 +2247,8 @@ TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
         {40, false, kSndFlagRestart | kSndFlagNoKeepAlive},
         {40, true, 0},
         {kSndIdMusic, false, kSndFlagRestart | kSndFlagFlat},
+        {kSndIdMusic, false, kSndFlagFlat},
+        {kSndIdInterface, false, kSndFlagRestart | kSndFlagFlat},
     };
     size_t n = 0;
     for (SoundPlaySpatialInfo* r = sndTakeRequests(); r; ++n) {
@@ -2403,6 +2482,74 @@ TEST(Wiring, CostumeTextureVariantsAreThoseTheLibraryHas) {
     EXPECT_EQ(costume_BodyTypeTexture(costume, "Chest_Missing"), "Chest_Missing");
     costume_Destroy(costume);
     texLibraryResetForTests();
+}
+
+// The interface's frame step reads player movement through the program's wiring: the server's
+// shell-disabled bit keeps the game view, and the sync switches raise the game view's notice.
+TEST(Wiring, TheInterfaceStepReadsPlayerMovement) {
+    appInstallProgram();
+    std::vector<std::string> lines;
+    static std::vector<std::string>* s_lines = nullptr;
+    s_lines = &lines;
+    UiStepSlots slots = uiStepSlots();
+    const UiStepSlots saved = slots;
+    slots.printLine = [](int, float, float, float, float, uint32_t, uint32_t, const char* key) { s_lines->push_back(key); };
+    uiSetStepSlots(slots);
+    const ControlSettings settings = g_controlState.settings;
+
+    menuSetLogin();
+    serve_menus();
+    movementState().block.flags |= kBlockShellDisabled;
+    start_menu(MENU_ORIGIN);
+    EXPECT_EQ(menuRequested(), -1) << "a switch is refused while the shell is disabled";
+    g_controlState.settings.nosync = 1;
+    g_controlState.settings.predict = 1;
+    serve_menus();
+    EXPECT_EQ(menuCurrent(), MENU_GAME) << "the game view is forced";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "not syncing to server"), lines.end());
+    lines.clear();
+    g_controlState.settings.predict = 0;
+    serve_menus();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "not predicting movement or syncing to server"), lines.end());
+
+    movementState().block.flags &= ~kBlockShellDisabled;
+    g_controlState.settings = settings;
+    uiSetStepSlots(saved);
+    menuSetLogin();
+}
+
+// The loading screen draws through the interface: its pictures are sprites of the frame's list,
+// and its whole-screen clip comes off again.
+TEST(Wiring, TheLoadingScreenDrawsThroughTheInterface) {
+    appInstallProgram();
+    windowSetForcedSize(1024, 768);
+    spriteListReset();
+    const int clips = clipperGetCount();
+    const LoadScreenUiHooks& load = loadScreenUiHooks();
+    load.clipFullScreen();
+    ASSERT_EQ(clipperGetCount(), clips + 1);
+    const UIBox& box = clipperGetCurrent()->box;
+    EXPECT_EQ(box.x, 0);
+    EXPECT_EQ(box.y, 0);
+    EXPECT_EQ(box.width, 1024);
+    EXPECT_EQ(box.height, 768);
+    AtlasTex picture{};
+    picture.width = 512;
+    picture.height = 384;
+    picture.name = "Veraviri_loading";
+    load.sprite(&picture, 0, 0, 6000, 2, 2, 0xffffffffu);
+    load.clipPop();
+    EXPECT_EQ(clipperGetCount(), clips);
+    ASSERT_EQ(spriteListCount(), 1);
+    const SpriteRecord* sprite = spriteListGet(spriteListNext(0));
+    EXPECT_EQ(sprite->atlasTexture, &picture);
+    EXPECT_FLOAT_EQ(sprite->x1 - sprite->x0, 1024.0f) << "stretched over the reference screen";
+    load.startMenu(MENU_ORIGIN);
+    EXPECT_EQ(menuRequested(), MENU_ORIGIN);
+    gfxUpperHooks().clearSpriteCounters();
+    EXPECT_EQ(spriteListCount(), 0);
+    menuSetLogin();
+    windowClearForcedSize();
 }
 
 // The characters name their icons; the program's wiring answers them from the interface atlas,

@@ -3,11 +3,15 @@
 #include "uifixture.h"
 
 #include "app/subsystems.h"
+#include "app/cmdgamevars.h"
+#include "entity/entity.h"
+#include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
 #include "support/errorcapture.h"
+#include "support/quietinput.h"
 
 #include <algorithm>
 
@@ -57,7 +61,7 @@ protected:
         uiSetLowerState(lower);
         UiSoundHooks sound;
         sound.playSpatial = [](const char* name, int owner) {
-            note(owner == kSoundOwnerMenuMusic ? name : "wrong owner");
+            note(owner == kSoundOwnerMusic ? name : "wrong owner");
         };
         uiSetSoundHooks(sound);
     }
@@ -251,6 +255,90 @@ TEST_F(Menus, MenuMusicPlaysOnTheCreationPagesOnly) {
         serve_menus();
         EXPECT_EQ(std::count(steps().begin(), steps().end(), kMenuMusic), c.music ? 1 : 0) << menuGetName(c.menu);
     }
+}
+
+// An alternate entity standing in keeps the music off the body and costume pages; a cut-scene's
+// music plays where no menu music does.
+TEST_F(Menus, MenuMusicFollowsTheAlternateEntityAndTheCutscene) {
+    recordEverything();
+    static bool alternate;
+    UiLowerState lower = uiLowerState();
+    lower.alternateSelected = [] { return alternate; };
+    uiSetLowerState(lower);
+    struct {
+        int menu;
+        bool alternate;
+        bool music;
+    } cases[] = {{MENU_BODY, false, true},    {MENU_BODY, true, false},     {MENU_COSTUME, false, true},
+                 {MENU_COSTUME, true, false}, {MENU_SAVECOSTUME, true, false}, {MENU_ORIGIN, true, true},
+                 {MENU_REGISTER, true, true}};
+    for (const auto& c : cases) {
+        alternate = c.alternate;
+        menu(c.menu);
+        steps().clear();
+        serve_menus();
+        EXPECT_EQ(std::count(steps().begin(), steps().end(), kMenuMusic), c.music ? 1 : 0)
+            << menuGetName(c.menu) << (c.alternate ? " with an alternate" : "");
+    }
+}
+
+// The developer notices of the game view: an override entity in control (modded or watched),
+// and entity placement.
+TEST_F(Menus, DeveloperNoticesOfTheGameView) {
+    recordEverything();
+    static Entity stand{};
+    static bool present, takesInput;
+    UiLowerState lower = uiLowerState();
+    lower.overrideEntity = [] { return present ? &stand : nullptr; };
+    lower.overrideTakesInput = [] { return takesInput; };
+    uiSetLowerState(lower);
+    const int placing = g_gameVars.placeentity;
+    menu(MENU_GAME);
+    struct {
+        bool present, takesInput, placing;
+        std::vector<std::string> lines;
+    } cases[] = {{false, false, false, {}},
+                 {true, true, false, {"ModdingPlayer", "ReleasePlayer"}},
+                 {true, false, false, {"WatchingPlayer", "ReleasePlayer"}},
+                 {false, false, true, {"Entplacement", "placeentity"}}};
+    for (const auto& c : cases) {
+        present = c.present;
+        takesInput = c.takesInput;
+        g_gameVars.placeentity = c.placing;
+        steps().clear();
+        serve_menus();
+        std::vector<std::string> shown;
+        for (const std::string& line : steps())
+            for (const char* key : {"ModdingPlayer", "WatchingPlayer", "ReleasePlayer", "Entplacement", "placeentity"})
+                if (line == key) shown.push_back(line);
+        EXPECT_EQ(shown, c.lines);
+    }
+    g_gameVars.placeentity = placing;
+}
+
+// "mc" shows the mouse in window pixels and in reference units.
+TEST_F(Menus, MouseCoordinatesDisplay) {
+    recordEverything();
+    setWindow(2048, 1536);
+    menu(MENU_ORIGIN);
+    const int mc = g_gameVars.mc;
+    g_gameVars.mc = 1;
+    InputDevices devices = vtrtest::kQuietInputDevices;
+    devices.cursorPosition = [](int* x, int* y) {
+        *x = 300;
+        *y = 150;
+    };
+    inpSetDevices(&devices);
+    ASSERT_EQ(inpInit(), 0);
+    inpUpdate();
+    debugTextClear();
+    serve_menus();
+    inpShutdown();
+    inpSetDevices(nullptr);
+    g_gameVars.mc = mc;
+    std::vector<std::string> lines;
+    for (int i = 0; i < debugTextCount(); ++i) lines.push_back(debugTextBuffer() + debugTextEntries()[i].textOffset);
+    EXPECT_EQ(lines, (std::vector<std::string>{"left 0", "scaled 150.00, 75.00", "screen 300, 150"}));
 }
 
 TEST_F(Menus, UniformScaleOnLoginRegisterLaunchAndLoading) {

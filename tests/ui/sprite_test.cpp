@@ -246,17 +246,7 @@ TEST_F(Sprites, LoginFrameMatchesGolden) {
     displaySpriteClipped(&bar_.tex, 460, 260, 11, 1, 1, 0xffffffff);  // outside the restricted clip
     clipperPop();
     clipperPop();
-    const std::string got = dumpSprites();
-    const std::string path = std::string(VTR_TEST_DATA_DIR) + "/ui/sprites_login.txt";
-    if (const char* update = std::getenv("VTR_UPDATE_GOLDENS"); update && update[0] == '1') {
-        std::ofstream(path) << got;
-        GTEST_SKIP() << "golden written: " << path;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << path;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(got, want.str());
+    if (uitest::matchGolden(dumpSprites(), "ui/sprites_login.txt")) GTEST_SKIP() << "golden written";
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace uitest {
@@ -60,6 +63,22 @@ inline std::string dumpSprites() {
         out += line;
     }
     return out;
+}
+
+// Compares text against a golden file under tests/data (rewritten instead, answering true, with
+// VTR_UPDATE_GOLDENS=1; a rewritten golden is looked at before it is committed).
+inline bool matchGolden(const std::string& got, const char* relativePath) {
+    const std::string path = std::string(VTR_TEST_DATA_DIR) + "/" + relativePath;
+    if (const char* update = std::getenv("VTR_UPDATE_GOLDENS"); update && update[0] == '1') {
+        std::ofstream(path) << got;
+        return true;
+    }
+    std::ifstream in(path);
+    EXPECT_TRUE(in) << path;
+    std::stringstream want;
+    want << in.rdbuf();
+    EXPECT_EQ(got, want.str());
+    return false;
 }
 
 class UiFixture : public ::testing::Test {

@@ -1,0 +1,39 @@
+// Start-up wiring of what the interface needs outside its layers: of player movement the
+// server's shell-disabled bit, the sync and prediction notices, the override and alternate
+// entities and the player state machine the frame step runs; and the interface's sounds.
+#include "app/cmdcontrol.h"
+#include "app/mainloop.h"
+#include "app/subsystems.h"
+#include "movement/control.h"
+#include "movement/player.h"
+#include "movement/playerstate.h"
+#include "sound/sound.h"
+#include "ui/uihooks.h"
+
+namespace {
+
+void uiMovementInstall() {
+    UiLowerState lower = uiLowerState();
+    lower.shellDisabled = [] { return (movementState().block.flags & kBlockShellDisabled) != 0; };
+    lower.notSyncing = [] { return g_controlState.settings.nosync != 0; };
+    lower.notPredicting = [] { return g_controlState.settings.predict == 0; };
+    lower.overrideEntity = &playerGetOverrideEnt;
+    lower.overrideTakesInput = [] {
+        Entity* e = playerGetOverrideEnt();
+        return e && playerGetEntForInput() == e;
+    };
+    lower.alternateSelected = [] { return playerGetAltMode() > 0; };
+    lower.playerStateStep = [] { playerStateUpdate(TIMESTEP); };
+    uiSetLowerState(lower);
+
+    // Flat sounds at full volume. The keep-alive form is asked for every frame (menu music), so
+    // it must not restart what plays; the other starts its sound afresh (clicks, beeps).
+    UiSoundHooks sound = uiSoundHooks();
+    sound.playSpatial = [](const char* name, int owner) { sndPlayNoRestart(name, owner); };
+    sound.play = [](const char* name, int owner) { sndPlay(name, owner); };
+    uiSetSoundHooks(sound);
+}
+
+}  // namespace
+
+extern "C" const bool vtrSubsystemUiMovement = (appRegisterSubsystem("interface movement", 19, &uiMovementInstall), true);
