@@ -55,6 +55,8 @@ void freeChannel(SoundChannel& c, int32_t id) {
     SoundFile* file = c.file;
     c.sound = -1;
     c.count = 0;
+    // Its counts are given back here: the next start on the channel must not give them again.
+    c.file = nullptr;
     decrementCounts(file);
     if (id == kSndIdVoiceOver) restore();
 }
@@ -289,6 +291,7 @@ void sndStopAllChannels() {
         c.sound = -1;
         c.count = 0;
         decrementCounts(c.file);
+        c.file = nullptr;
     }
     sndResetVolumeClasses();
 }

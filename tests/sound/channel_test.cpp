@@ -360,3 +360,28 @@ TEST_F(Channels, AStopForAnIdThatIsNotPlayingChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Once a stop-all gave a channel's counts back, the channel no longer holds its file: the
+// index may be rebuilt (sound switched off and on) before the channel plays again.
+TEST_F(Channels, AChannelFreedByAStopAllForgetsItsFile) {
+    writeSine("Hum_loop", 44100);
+    begin();
+    ASSERT_TRUE(sndPlay("Hum_loop", 3));
+    pass();
+    sndStopAll();
+    pass();
+    EXPECT_EQ(sndFindSoundFile("Hum_loop")->playing, 0);
+    sndFreeAll();
+    start();   // the thread's start and stop opened and closed the device
+    ASSERT_TRUE(sndSysInit());
+    listen();
+    for (int i = 0; i < 25; ++i) refill(0.1);
+    ASSERT_TRUE(sndPlay("Hum_loop", 3));
+    pass();
+    EXPECT_EQ(sndFindSoundFile("Hum_loop")->playing, 1);
+    EXPECT_TRUE(sndVoiceIsPlaying(channelOf(3)));
+}
+
+}  // namespace
