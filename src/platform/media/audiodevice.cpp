@@ -5,8 +5,12 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 struct AudioDevice {
     ALCdevice* device = nullptr;
@@ -41,6 +45,25 @@ bool makeContext(AudioDevice* d, const ALCint* attributes) {
     return true;
 }
 
+extern "C" void silentAlsaReport(const char*, int, const char*, int, const char*, ...) {}
+
+// A machine without a sound card is an expected case: the device libraries' own complaints stay
+// off standard error (the caller reports the failure once). OpenAL Soft reads its log level on
+// first use; ALSA's handler is set on the library OpenAL Soft loads, which stays loaded.
+void quietDeviceLibraries() {
+    static const bool done = [] {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+            using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+            using SetHandler = int (*)(Handler);
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+                set(&silentAlsaReport);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
 void current(const AudioDevice* d) {
     if (alcGetCurrentContext() != d->context) alcMakeContextCurrent(d->context);
 }
@@ -60,6 +83,7 @@ void reclaim(AudioVoice* v) {
 }  // namespace
 
 AudioDevice* audioDeviceOpen() {
+    quietDeviceLibraries();
     auto* d = new AudioDevice;
     d->device = alcOpenDevice(nullptr);
     if (!d->device) {
@@ -76,6 +100,7 @@ AudioDevice* audioDeviceOpen() {
 }
 
 AudioDevice* audioDeviceOpenLoopback(int rate) {
+    quietDeviceLibraries();
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         noteError("no loopback audio device");
         return nullptr;
