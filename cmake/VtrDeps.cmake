@@ -46,6 +46,18 @@ set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL QUIET COMPONENTS OpenGL EGL GLX)
 vtr_require(OpenGL_FOUND "libgl-dev and libegl-dev" "OpenGL")
 
+# The renderer decodes DXT images through libsquish (Debian's libsquish.pc names no prefix, so
+# the library is found by its files).
+find_path(VTR_SQUISH_INCLUDE_DIR squish.h)
+find_library(VTR_SQUISH_LIBRARY squish)
+if(VTR_SQUISH_INCLUDE_DIR AND VTR_SQUISH_LIBRARY)
+  add_library(vtr_squish INTERFACE IMPORTED)
+  target_include_directories(vtr_squish INTERFACE ${VTR_SQUISH_INCLUDE_DIR})
+  target_link_libraries(vtr_squish INTERFACE ${VTR_SQUISH_LIBRARY})
+  set(VTR_SQUISH_FOUND TRUE)
+endif()
+vtr_require(VTR_SQUISH_FOUND libsquish-dev "libsquish")
+
 if(VTR_BUILD_TESTS)
   find_package(GTest QUIET)
   vtr_require(GTest_FOUND "libgtest-dev and libgmock-dev" "GoogleTest")
@@ -53,17 +65,6 @@ if(VTR_BUILD_TESTS)
   # Tests read back the images the program writes with an independent reader.
   find_package(TIFF QUIET)
   vtr_require(TIFF_FOUND libtiff-dev "libtiff")
-  # DXT fixtures are compressed and decoded by an independent coder (Debian's libsquish.pc names
-  # no prefix, so the library is found by its files).
-  find_path(VTR_SQUISH_INCLUDE_DIR squish.h)
-  find_library(VTR_SQUISH_LIBRARY squish)
-  if(VTR_SQUISH_INCLUDE_DIR AND VTR_SQUISH_LIBRARY)
-    add_library(vtr_squish INTERFACE IMPORTED)
-    target_include_directories(vtr_squish INTERFACE ${VTR_SQUISH_INCLUDE_DIR})
-    target_link_libraries(vtr_squish INTERFACE ${VTR_SQUISH_LIBRARY})
-    set(VTR_SQUISH_FOUND TRUE)
-  endif()
-  vtr_require(VTR_SQUISH_FOUND libsquish-dev "libsquish")
 endif()
 
 if(VTR_BUILD_TESTS OR VTR_BUILD_BENCH)

@@ -6,7 +6,7 @@
 
 #include "fuzzutil.h"
 #include "graphics/atlas.h"
-#include "graphics/dxtdecode.h"
+#include "renderer/rdrdxt.h"
 #include "renderer/texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

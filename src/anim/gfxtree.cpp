@@ -116,7 +116,14 @@ GfxTree* gfxTreeSky() { return &g_sky; }
 void gfxTreeSetServices(const GfxTreeServices* s) { g_services.store(s, std::memory_order_release); }
 const GfxTreeServices* gfxTreeServices() { return g_services.load(std::memory_order_acquire); }
 
+namespace {
+uint32_t g_characterGeneration = 0;
+}  // namespace
+
+uint32_t gfxTreeCharacterGeneration() { return g_characterGeneration; }
+
 void gfxTreeInitCharacterAndFxTree() {
+    ++g_characterGeneration;
     clearStash();
     recreatePool(&g_characters, "gfxTreeInitCharacterAndFxTree", kGfxCharPoolChunk);
     geoFreeAll(kGeoUseCharacters);

@@ -85,6 +85,8 @@ GfxTree* gfxTreeSky();
 // Drops and recreates the character-and-effect pool (every node goes), frees the geometry the
 // characters held and lets the drawing and effect code start afresh.
 void gfxTreeInitCharacterAndFxTree();
+// Counts the character tree's recreations: a node kept from an earlier count is gone.
+uint32_t gfxTreeCharacterGeneration();
 void gfxTreeInitSkyTree();
 
 GfxNode* gfxTreeAllocNode(MemoryPool* pool);

@@ -14,6 +14,8 @@ struct LODInfo;
 struct ModelCell;
 struct ModelPortals;
 struct TrickNode;
+struct VBO;
+struct ModelRender;
 
 // One packed array as the model record gives it (12 bytes in the file).
 struct PackedBlock {
@@ -102,6 +104,10 @@ struct Model {
     PackedBlock reflectionQuads;   // version 8: reflectionQuadCount x 4 corners x 3 floats
 
     ModelUnpacked unpack;
+    // The renderer's: the vertex-buffer record and the texture set-up (binds, group blends),
+    // both made and freed through the renderer's hooks.
+    VBO* vbo;
+    ModelRender* render;
     Model* lodParent;           // a reduced copy's source; such a copy owns its texIdx run
 
     // Collision data, built on first need (anim/modelcoll.h).

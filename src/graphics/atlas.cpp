@@ -8,7 +8,7 @@
 #include "core/stringcache.h"
 #include "file/conprint.h"
 #include "graphics/debugtext.h"
-#include "graphics/dxtdecode.h"
+#include "renderer/rdrdxt.h"
 #include "renderer/texfile.h"
 #include "renderer/texgen.h"
 #include "renderer/texlib.h"

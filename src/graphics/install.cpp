@@ -1,17 +1,25 @@
 // Start-up wiring of the graphics frame and the effects: what the lower subsystems ask of them.
+#include "anim/gfxtree.h"
 #include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
+#include "app/displaymode.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "entity/dooranim.h"
 #include "entity/entclientsvc.h"
 #include "entity/entservices.h"
+#include "entity/enttargetsvc.h"
 #include "entity/initclient.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
+#include "graphics/camera.h"
+#include "graphics/gfxsettings.h"
+#include "graphics/splat.h"
 #include "graphics/gfxview.h"
 #include "graphics/loadscreen.h"
 #include "graphics/warnlog.h"
+#include "protocol/gamesettings.h"
+#include "renderer/rdrpath.h"
 #include "renderthread/rthooks.h"
 
 #include <cstring>
@@ -73,6 +81,61 @@ void installShell() {
     svcSetDemo(demo);
 }
 
+// The card is known once the renderer is up; before that the clamp leaves records alone.
+void knowTheCard() {
+    if (!gfxMachine().capsKnown && rdrRendererUp()) gfxMachineFromCaps();
+}
+
+void installSettings() {
+    GraphicsServices g = svcGraphics();
+    g.getSavedSettings = &gfxGetSavedSettings;
+    g.getDefaultSettings = [](GfxSettings* out) {
+        knowTheCard();
+        gfxGetDefaultSettings(out);
+    };
+    // Only start-up's first application is not live.
+    g.applySettings = [](const GfxSettings* settings) {
+        knowTheCard();
+        GfxSettings s = *settings;
+        gfxApplySettings(&s, gfxLiveSettings().applications > 0, false);
+    };
+    g.settingsUpgrade = &gfxSettingsUpgrade;
+    g.safeModeSettings = &gfxSettingsSafeMode;
+    g.getSettings = [](GfxSettings* out) {
+        knowTheCard();
+        gfxGetSettings(out);
+    };
+    g.saveDefaultSettings = &gfxSaveDefaultSettings;
+    g.storeScreenSettings = [](const ScreenSettings* screen) {
+        GfxSettings* saved = gameSettingsRecord();
+        saved->screenX = g_screen.width = screen->width;
+        saved->screenY = g_screen.height = screen->height;
+        saved->refreshRate = g_screen.refresh = screen->refresh;
+        saved->fullScreen = g_screen.fullScreen = screen->fullScreen;
+        if (screen->x != kScreenKeepX) saved->screenXPos = g_screen.x = screen->x;
+        gameSettingsSave();
+    };
+    svcSetGraphics(g);
+
+    DevCmdServices dev = devCmdServices();
+    dev.setBloomKind = [](int kind) { g_gameVars.bloomScale = float(kind); };
+    // "shaderDetail": the level's render features, applied the way the settings apply them.
+    dev.applyShaderDetail = [](int level) {
+        uint32_t disabled = 0, enabled = 0;
+        gfxShaderDetailToFeatures(level, &disabled, &enabled);
+        rdrFeatureDisableMask = disabled;
+        rdrFeatureEnableMask = enabled;
+        const DevCmdServices& self = devCmdServices();
+        if (self.applyFeatureChanges) self.applyFeatureChanges(disabled, enabled);
+    };
+    dev.setWaterMode = [](int mode) { gfxLiveSettings().waterLevel = mode; };
+    dev.setReflectionValues = [](float distance, float strength) {
+        gfxLiveSettings().reflectionDistance = distance;
+        gfxLiveSettings().reflectionStrength = strength;
+    };
+    devCmdSetServices(dev);
+}
+
 void installEntities() {
     EntGraphicsServices graphics = entSvcGraphics();
     graphics.xyprintf = [](int column, int row, const char* text) { xyprintf(column, row, "%s", text ? text : ""); };
@@ -80,6 +143,11 @@ void installEntities() {
 
     EntDrawServices draw = entSvcDraw();
     draw.frameNumber = &gfxFrameNumber;
+    draw.splatCreate = [](const char* base, const char* texture) -> void* { return splatShadowCreate(base, texture); };
+    draw.splatUpdate = [](void* shadow, const Vec3 centre, const Vec3 size, float alpha, float quality, bool rebuild) {
+        splatShadowUpdate(static_cast<EntShadowSplat*>(shadow), centre, size, alpha, quality, rebuild);
+    };
+    draw.splatFree = [](void* shadow) { splatShadowFree(static_cast<EntShadowSplat*>(shadow)); };
     entSvcSetDraw(draw);
 
     DoorGfxServices doors = doorGfxServices();
@@ -102,8 +170,62 @@ void installRenderThread() {
     rtSetHooks(hooks);
 }
 
+void installGraphicsTree() {
+    static GfxTreeServices tree;
+    if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
+    tree.freeSplat = &splatFree;
+    gfxTreeSetServices(&tree);
+}
+
+void toViewSpace(const Vec3 world, Vec3 out) {
+    mulVecMat4(gfxFrameCamera().viewMatrix, world, out);
+}
+
+void installCamera() {
+    GraphicsServices g = svcGraphics();
+    g.camUpdate = [] {
+        camUpdate();
+        gfxSetViewMat(cam_info.mat);
+        gfxFrameCamera().fov = camVars().fovCurrent;
+    };
+    g.camSetPosition = &camSetPosition;
+    g.camSetRotation = [](const Mat3 rotation) {
+        if (!cam_info.locked) copyMat3(cam_info.base, rotation);
+    };
+    g.cameraMatrix = [](Mat4 out) { std::memcpy(out, cam_info.mat, sizeof(Mat4)); };
+    svcSetGraphics(g);
+
+    EntDrawServices draw = entSvcDraw();
+    draw.toCameraSpace = &toViewSpace;
+    entSvcSetDraw(draw);
+
+    EntTargetServices target = entSvcTarget();
+    target.cameraMat = [](Mat4 out) { std::memcpy(out, cam_info.mat, sizeof(Mat4)); };
+    target.pointInView = [](const Vec3 p) {
+        Vec3 v;
+        toViewSpace(p, v);
+        return gfxPointOutsideCode(v) == 0;
+    };
+    target.worldToScreen = [](const Vec3 p, float* x, float* y) {
+        Vec3 v;
+        toViewSpace(p, v);
+        if (v[2] >= 0) return false;  // the camera looks along -z
+        Vec2 screen;
+        gfxWorldToScreen(screen, v);
+        *x = screen[0];
+        *y = screen[1];
+        return true;
+    };
+    target.screenToWorldRay = &gfxScreenToWorldRay;
+    target.camCalcHeight = &camCalcHeight;
+    entSvcSetTarget(target);
+}
+
 void graphicsInstall() {
     installShell();
+    installSettings();
+    installGraphicsTree();
+    installCamera();
     installEntities();
     installRenderThread();
     loadScreenInstall();

@@ -17,6 +17,7 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
+#include "renderthread/rtpbuffer.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rttexenv.h"
@@ -54,6 +55,9 @@ void installRenderThread() {
     hooks.addShaderFolder = &fileAddDataDir;
     hooks.plainColorSetup = &rtPlainColorSetup;
     hooks.applyTexEnv = &rtApplyTexEnv;
+    hooks.windowMakeCurrent = &rtWindowMakeCurrent;
+    hooks.deleteAllPBuffers = &rtPbufferDeleteAll;
+    rtPbufferSetThrash(&g_gameVars.pbuftest);
     rtShaderInstallHooks(&hooks);
     rtSetHooks(hooks);
     // The program sets narrow the main thread's feature words when programs fail to build.
@@ -142,6 +146,7 @@ void rendererInstall() {
     installBufferReleases();
     rendererPathInstall();
     textureLibraryInstall();
+    rendererModelInstall();
 }
 
 extern "C" const bool vtrSubsystemRenderer = (appRegisterSubsystem("renderer", 15, &rendererInstall), true);

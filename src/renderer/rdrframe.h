@@ -72,6 +72,10 @@ struct RdrViewFacts {
     uint32_t frameTime = 0;  // ticks of 1/30 s
     int cubemapMode = 0;
     int orthoZoom = 0;  // the "ortho" camera's zoom
+    // The scene's "StippleFadeMode" (non-zero: the stencil carries the stipple ramp) and
+    // "AmbientOcclusionWeight".
+    int stippleFadeMode = 0;
+    float ambientOcclusionWeight = 1.0f;
     // The shadow-map parameters of the view.
     float shadowLightDirection[3] = {}, shadowProjectionStep[3] = {};
     float invLightDirectionY = 0, shadowReferenceHeight = 0;

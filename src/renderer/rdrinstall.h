@@ -4,3 +4,5 @@
 void rendererInstall();
 // The render path decision's and the frame state's members (part of rendererInstall).
 void rendererPathInstall();
+// Model drawing's hooks and switches (part of rendererInstall).
+void rendererModelInstall();

@@ -10,6 +10,7 @@
 #include "entity/entclientsvc.h"
 #include "protocol/mapservices.h"
 #include "renderer/rdrframe.h"
+#include "renderer/rdrrequests.h"
 #include "renderer/texfile.h"
 #include "renderer/texlib.h"
 #include "system/timing.h"
@@ -90,6 +91,7 @@ void installTextureServices() {
     // no texture library at all (no game data installed) starts without textures.
     s.loadHeaders = [] { return texLoadHeaders() > 0 || texFilesSeen() == 0; };
     s.loadBuiltinTextures = &loadBuiltinsAndFont;
+    s.clearScreen = &rdrClearScreen;
     svcSetTextures(s);
 }
 

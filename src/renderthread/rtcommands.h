@@ -53,3 +53,18 @@ void rtTexSetAnisotropyCmd(void* payload);
 void rtTexSetAnisotropyCubeCmd(void* payload);
 void rtGrabScreenCmd(void* payload);
 void rtDrawGrabCmd(void* payload);
+// Render targets.
+void rtPbufferMakeCurrentCmd(void* payload);
+void rtWindowMakeCurrentCmd(void* payload);
+void rtPbufferInitCmd(void* payload);
+void rtPbufferDeleteCmd(void* payload);
+void rtPbufferDeleteAllCmd(void* payload);
+void rtPbufferBindTextureCmd(void* payload);
+void rtPbufferReleaseTextureCmd(void* payload);
+void rtPbufferSetCopyTextureCmd(void* payload);
+// 2-D passes, text and quad batches.
+void rtSetup2DCmd(void* payload);
+void rtFinish2DCmd(void* payload);
+void rtDrawTextListCmd(void* payload);
+void rtDrawQuadRecordCmd(void* payload);
+void rtDrawQuadRecordsCmd(void* payload);

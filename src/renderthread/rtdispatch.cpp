@@ -4,6 +4,7 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtcommands.h"
+#include "renderthread/rtmodel.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rttweak.h"
@@ -36,6 +37,13 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_DRAW_LINE_2D, &rtDrawLine2DCmd);
     set(RDRCMD_DRAW_LINE_3D, &rtDrawLine3DCmd);
     set(RDRCMD_DRAW_TRIANGLE_3D, &rtDrawTriangle3DCmd);
+    set(RDRCMD_DRAW_MODEL, &rtDrawModelCmd);
+    set(RDRCMD_DRAW_MODEL_ALPHA, &rtDrawModelAlphaCmd);
+    set(RDRCMD_CREATE_VERTEX_COLOR_VBO, &rtCreateVertexColorVboCmd);
+    set(RDRCMD_CREATE_MODEL_VBO, &rtCreateModelVboCmd);
+    set(RDRCMD_FREE_MODEL_VBO, &rtFreeModelVboCmd);
+    set(RDRCMD_UNBIND_MODEL_BUFFERS, &rtUnbindModelBuffersCmd);
+    set(RDRCMD_RESET_RENDER_STATE, &rtResetRenderStateCmd);
     set(RDRCMD_SET_PERF_TEST_RESULT, &rtSetPerfTestResultCmd);
     set(RDRCMD_SET_STENCIL, &rtSetStencilCmd);
     set(RDRCMD_CGFX_DRAW_ATLAS, &rtCgfxDrawAtlasCmd);
@@ -69,6 +77,19 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_TEX_SET_ANISOTROPY_CUBE, &rtTexSetAnisotropyCubeCmd);
     set(RDRCMD_GRAB_SCREEN, &rtGrabScreenCmd);
     set(RDRCMD_DRAW_GRAB, &rtDrawGrabCmd);
+    set(RDRCMD_BEGIN_2D, &rtSetup2DCmd);
+    set(RDRCMD_END_2D, &rtFinish2DCmd);
+    set(RDRCMD_DRAW_TEXTURED_QUADS, &rtDrawQuadRecordCmd);
+    set(RDRCMD_DRAW_TEXTURED_QUAD_LISTS, &rtDrawQuadRecordsCmd);
+    set(RDRCMD_DRAW_TEXT_LIST, &rtDrawTextListCmd);
+    set(RDRCMD_PBUFFER_MAKE_CURRENT, &rtPbufferMakeCurrentCmd);
+    set(RDRCMD_WINDOW_MAKE_CURRENT, &rtWindowMakeCurrentCmd);
+    set(RDRCMD_PBUFFER_INIT, &rtPbufferInitCmd);
+    set(RDRCMD_PBUFFER_DELETE, &rtPbufferDeleteCmd);
+    set(RDRCMD_PBUFFER_DELETE_ALL, &rtPbufferDeleteAllCmd);
+    set(RDRCMD_PBUFFER_BIND_TEXTURE, &rtPbufferBindTextureCmd);
+    set(RDRCMD_PBUFFER_RELEASE_TEXTURE, &rtPbufferReleaseTextureCmd);
+    set(RDRCMD_PBUFFER_SET_COPY_TEXTURE, &rtPbufferSetCopyTextureCmd);
     return t;
 }
 

@@ -24,10 +24,33 @@ struct RtState {
     int projectionClipMode = 0;
     // The renderer's white default texture (0 until the texture library made it).
     uint32_t defaultTexture = 0;
+    // Vertex colours uploaded as three floats (render command 44) instead of four bytes.
+    bool floatVertexColors = false;
+    // The render size the 2-D passes map to: the window's, or a render target's while one is
+    // current (0: the viewport's).
+    int renderWidth = 0, renderHeight = 0;
 };
 
 RtState& rtState();
 
 inline int rtSliLimit() {
     return int((rtState().frameSettings >> 16) & 0xff);
+}
+
+inline int rtSliClear() {
+    return int(rtState().frameSettings & 0xff);
+}
+
+// Per-GPU copies of the frame-buffer targets: 1 to 4.
+inline int rtSliFbos() {
+    const int n = int((rtState().frameSettings >> 8) & 0xff);
+    return n < 1 ? 1 : n > 4 ? 4 : n;
+}
+
+inline int rtRenderWidth() {
+    return rtState().renderWidth ? rtState().renderWidth : rtState().viewportWidth;
+}
+
+inline int rtRenderHeight() {
+    return rtState().renderHeight ? rtState().renderHeight : rtState().viewportHeight;
 }

@@ -13,6 +13,7 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
+#include "renderer/rdrsprite.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
 #include "ui/uifont.h"
@@ -167,11 +168,66 @@ void installPrinting() {
     uiSetStepSlots(slots);
 }
 
+// The frame's sprite list reaches the renderer as quad batches: an atlas sprite carries its
+// page's name and coordinates inside the page, a library texture its own.
+bool toRendererSprite(const SpriteRecord* s, RdrSprite* out) {
+    if (!s) return false;
+    *out = RdrSprite{};
+    out->atlas = s->atlasTexture;
+    out->texture = s->texture;
+    float u[2] = {s->uMin, s->uMax}, v[2] = {s->vMin, s->vMax};
+    if (s->atlasTexture && s->atlasTexture->data) {
+        out->atlasTexture = uint32_t(atlasBindTexture(s->atlasTexture));
+        if (const AtlasTexInternal* d = s->atlasTexture->data)
+            for (int i = 0; i < 2; ++i) {
+                u[i] = d->uOffset + u[i] * d->uScale;
+                v[i] = d->vOffset + v[i] * d->vScale;
+            }
+    }
+    out->depth = s->depth;
+    out->sortKey = s->sortZ;
+    out->x0 = s->x0;
+    out->y0 = s->y0;
+    out->x1 = s->x1;
+    out->y1 = s->y1;
+    for (int i = 0; i < 4; ++i) out->rgba[i] = s->rgba[i];
+    out->uMin = u[0];
+    out->uMax = u[1];
+    out->vMin = v[0];
+    out->vMax = v[1];
+    out->angle = s->angle;
+    for (int i = 0; i < 4; ++i) out->scissor[i] = s->scissor[i];
+    out->flags = ((s->flags & kSpriteAdditive) ? kRdrSpriteAdditive : 0u) | ((s->flags & kSpriteScissor) ? kRdrSpriteScissor : 0u);
+    return true;
+}
+
+bool spriteForRenderer(int index, RdrSprite* out) {
+    return toRendererSprite(spriteListGet(index), out);
+}
+
+}  // namespace
+
+// Also run by the interface's GL test, which draws a frame through it without the program.
+void uiInstallSpriteFlush() {
+    RdrSpriteSource source;
+    source.next = &spriteListNext;
+    source.get = &spriteForRenderer;
+    source.reset = &spriteListReset;
+    rdrSetSpriteSource(source);
+    spriteSetImmediateSink([](const SpriteRecord* sprite) {
+        RdrSprite s;
+        if (toRendererSprite(sprite, &s)) spriteSubmitOne(s);
+    });
+}
+
+namespace {
+
 void interfaceInstall() {
     fontInstall();
     installPrinting();
     installShell();
     installFrame();
+    uiInstallSpriteFlush();
     installLoadScreen();
     installPopHelp();
     widgetsInstall();

@@ -68,6 +68,9 @@
 #include "costume/costumetailor.h"
 #include "costume/menufile.h"
 #include "costume/npcdef.h"
+#include "protocol/gamesettings.h"
+#include "support/settingsfolder.h"
+#include "system/registry.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "costume/pccservices.h"
@@ -300,16 +303,15 @@ struct UnbuiltPart {
     const char* part;
 };
 const UnbuiltPart kUnbuiltParts[] = {
-    {"renderer", "model drawing"},          // vertex buffers, model set-up and cache, feature changes
     {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
-    {"renderer", "render requests"},        // targets, filters, 2-D passes, screen clears
+    {"renderer", "overlay requests"},       // particles, cloth, the frame's sprites and screen text
     {"renderer", "dynamic cube maps"},
     {"renderer", "shadow maps"},
     {"renderer", "text-on-texture layouts"},
     {"renderer", "text-on-texture editor"},
     {"renderer", "debug primitives"},
     {"renderer", "performance tests"},
-    {"graphics", "graphics settings"},
+    {"graphics", "floater scales"},         // the defaults of floating combat text
     {"graphics", "screenshots and debug views"},
     {"graphics", "camera"},
     {"graphics", "detached camera"},
@@ -324,7 +326,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "image capture"},
     {"graphics", "portraits"},
     {"graphics", "entity graphics"},
-    {"graphics", "splats"},
     {"graphics", "image server mode"},
     {"graphics", "cloth on graphics nodes"},
     {"fx", "effect engine"},                // handles, the engine, conditions and events
@@ -373,16 +374,14 @@ bool unbuiltPart(const char* owner, const char* part) {
 
 const Row kRows[] = {
     // ---- anim/geo.h
-    // The texture side (binds by name, their layer loads) is built; what waits is the model's
-    // set-up from its binds: flags, group blends and alpha bits.
-    LATER(GeoRendererHooks, resolveTexBinds, "renderer", "model drawing"),
+    ROW(GeoRendererHooks, resolveTexBinds, "renderer"),
     ROW(GeoRendererHooks, processFinishedTextures, "renderer"),
     ROW(GeoRendererHooks, pendingTextureLoads, "renderer"),
     ROW(GeoRendererHooks, surfaceForTexture, "renderer"),
-    LATER(GeoRendererHooks, freeVbo, "renderer", "model drawing"),
-    LATER(GeoRendererHooks, freeUnpacked, "renderer", "model drawing"),
-    LATER(GeoRendererHooks, freeRenderSetup, "renderer", "model drawing"),
-    LATER(GeoRendererHooks, redoRenderSetup, "renderer", "model drawing"),
+    ROW(GeoRendererHooks, freeVbo, "renderer"),
+    ROW(GeoRendererHooks, freeUnpacked, "renderer"),
+    ROW(GeoRendererHooks, freeRenderSetup, "renderer"),
+    ROW(GeoRendererHooks, redoRenderSetup, "renderer"),
     // ---- anim/geoloader.h
     ROW(GeoFrameHooks, loadUpdate, "graphics"),
     LATER(GeoFrameHooks, occlusionClear, "graphics", "software occlusion"),
@@ -398,7 +397,7 @@ const Row kRows[] = {
     ROW(GeoReloadHooks, deriveLods, "anim"),
     LATER(GeoReloadHooks, screenMessage, "graphics", "screenshots and debug views"),
     // ---- anim/gfxtree.h
-    LATER(GfxTreeServices, freeSplat, "graphics", "splats"),
+    ROW(GfxTreeServices, freeSplat, "graphics"),
     LATER(GfxTreeServices, freeMiniTrackers, "graphics", "texture swaps and mini trackers"),
     LATER(GfxTreeServices, freeClothObject, "graphics", "cloth on graphics nodes"),
     LATER(GfxTreeServices, refreshClothObject, "graphics", "cloth on graphics nodes"),
@@ -447,7 +446,7 @@ const Row kRows[] = {
     ROW(TrickServices, stagedDataMissing, "anim"),
     ROW(TrickServices, stateBitFromName, "anim"),
     LATER(TrickServices, screenMessage, "graphics", "screenshots and debug views"),
-    LATER(TrickServices, freeModelCaches, "renderer", "model drawing"),
+    ROW(TrickServices, freeModelCaches, "renderer"),
     ROW(TrickServices, refreshGfxTreeTricks, "anim"),
     ROW(TrickServices, dropDerivedLodInfos, "anim"),
     ROW(TrickServices, resetWorld, "anim"),
@@ -455,23 +454,24 @@ const Row kRows[] = {
     LATER(TrickServices, refreshWorldDrawTricks, "graphics", "world traversal"),
     // ---- app/cmddebug.h
     ROW(DevCmdServices, rendererUp, "renderer"),
-    LATER(DevCmdServices, vbosSupported, "renderer", "model drawing"),
-    LATER(DevCmdServices, vbosInUse, "renderer", "model drawing"),
-    LATER(DevCmdServices, setVbos, "renderer", "model drawing"),
-    LATER(DevCmdServices, freeGeometry, "renderer", "model drawing"),
+    ROW(DevCmdServices, vbosSupported, "renderer"),
+    ROW(DevCmdServices, vbosInUse, "renderer"),
+    ROW(DevCmdServices, setVbos, "renderer"),
+    ROW(DevCmdServices, freeGeometry, "renderer"),
     ROW(DevCmdServices, extendedTexUnits, "renderer"),
     ROW(DevCmdServices, applyTexUnits, "renderer"),
-    LATER(DevCmdServices, reapplyFeatures, "renderer", "model drawing"),
-    LATER(DevCmdServices, applyShaderDetail, "renderer", "model drawing"),
+    ROW(DevCmdServices, reapplyFeatures, "renderer"),
+    // The shader-detail table is the graphics settings'.
+    ROW(DevCmdServices, applyShaderDetail, "graphics"),
     ROW(DevCmdServices, reloadShaders, "renderer"),
     ROW(DevCmdServices, setShaderPath, "renderer"),
     ROW(DevCmdServices, setDebugChannel, "renderer"),
-    LATER(DevCmdServices, applyFeatureChanges, "renderer", "model drawing"),
-    LATER(DevCmdServices, setBloomKind, "graphics", "graphics settings"),
+    ROW(DevCmdServices, applyFeatureChanges, "renderer"),
+    ROW(DevCmdServices, setBloomKind, "graphics"),
     LATER(DevCmdServices, cubemapsSupported, "renderer", "dynamic cube maps"),
     LATER(DevCmdServices, cubemapFlags, "renderer", "dynamic cube maps"),
     LATER(DevCmdServices, setCubemapFlags, "renderer", "dynamic cube maps"),
-    LATER(DevCmdServices, setWaterMode, "graphics", "graphics settings"),
+    ROW(DevCmdServices, setWaterMode, "graphics"),
     ROW(DevCmdServices, shaderPathSwitch, "renderer"),
     ROW(DevCmdServices, tweakMenuKey, "renderer"),
     LATER(DevCmdServices, dofTest, "graphics", "sky and time of day"),
@@ -486,7 +486,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, texDumpUsage, "renderer"),
     LATER(DevCmdServices, shaderPerfTest, "renderer", "performance tests"),
     LATER(DevCmdServices, makeMapTextures, "graphics", "image capture"),
-    LATER(DevCmdServices, setReflectionValues, "graphics", "graphics settings"),
+    ROW(DevCmdServices, setReflectionValues, "graphics"),
     LATER(DevCmdServices, setScreenFade, "graphics", "screenshots and debug views"),
     LATER(DevCmdServices, perfTest, "graphics", "screenshots and debug views"),
     LATER(DevCmdServices, texWordsLoad, "renderer", "text-on-texture layouts"),
@@ -771,8 +771,8 @@ const Row kRows[] = {
     LATER(FxServices, preloadParticles, "fx", "particles"),
     LATER(FxServices, preloadGeometry, "fx", "effect geometry"),
     LATER(GraphicsServices, resized, "graphics", "camera"),
-    LATER(GraphicsServices, saveDefaultSettings, "graphics", "graphics settings"),
-    LATER(GraphicsServices, storeScreenSettings, "graphics", "graphics settings"),
+    ROW(GraphicsServices, saveDefaultSettings, "graphics"),
+    ROW(GraphicsServices, storeScreenSettings, "graphics"),
     ROW(GraphicsServices, offscreenRenderActive, "graphics"),
     LATER(GraphicsServices, clearConsoleWheel, "graphics", "camera"),
     ROW(GraphicsServices, atlasPicture, "graphics"),
@@ -787,10 +787,10 @@ const Row kRows[] = {
     LATER(GraphicsServices, detachedCamera, "graphics", "detached camera"),
     LATER(GraphicsServices, cameraFollowed, "graphics", "camera"),
     LATER(GraphicsServices, clearCameraFollow, "graphics", "camera"),
-    LATER(GraphicsServices, camSetPosition, "graphics", "camera"),
-    LATER(GraphicsServices, camSetRotation, "graphics", "camera"),
-    LATER(GraphicsServices, camUpdate, "graphics", "camera"),
-    LATER(GraphicsServices, cameraMatrix, "graphics", "camera"),
+    ROW(GraphicsServices, camSetPosition, "graphics"),
+    ROW(GraphicsServices, camSetRotation, "graphics"),
+    ROW(GraphicsServices, camUpdate, "graphics"),
+    ROW(GraphicsServices, cameraMatrix, "graphics"),
     LATER(GraphicsServices, cameraOverride, "graphics", "camera"),
     LATER(GraphicsServices, skyUpdate, "graphics", "sky and time of day"),
     ROW(GraphicsServices, updateFrame, "graphics"),
@@ -801,12 +801,12 @@ const Row kRows[] = {
     ROW(GraphicsServices, setViewport3D, "graphics"),
     ROW(GraphicsServices, loadScreenStart, "graphics"),
     ROW(GraphicsServices, drawLoadScreen, "graphics"),
-    LATER(GraphicsServices, getSavedSettings, "graphics", "graphics settings"),
-    LATER(GraphicsServices, getDefaultSettings, "graphics", "graphics settings"),
-    LATER(GraphicsServices, applySettings, "graphics", "graphics settings"),
-    LATER(GraphicsServices, settingsUpgrade, "graphics", "graphics settings"),
-    LATER(GraphicsServices, safeModeSettings, "graphics", "graphics settings"),
-    LATER(GraphicsServices, getSettings, "graphics", "graphics settings"),
+    ROW(GraphicsServices, getSavedSettings, "graphics"),
+    ROW(GraphicsServices, getDefaultSettings, "graphics"),
+    ROW(GraphicsServices, applySettings, "graphics"),
+    ROW(GraphicsServices, settingsUpgrade, "graphics"),
+    ROW(GraphicsServices, safeModeSettings, "graphics"),
+    ROW(GraphicsServices, getSettings, "graphics"),
     ROW(GraphicsServices, loadUpdate, "graphics"),
     ROW(GraphicsServices, resetScene, "graphics"),
     ROW(GraphicsServices, setLoadingTip, "graphics"),
@@ -900,7 +900,7 @@ const Row kRows[] = {
     ROW(TextureServices, processFinishedLoads, "renderer"),
     LATER(TextureServices, updateLighting, "renderer", "shadow maps"),
     ROW(TextureServices, sendFrameSettings, "renderer"),
-    LATER(TextureServices, clearScreen, "renderer", "render requests"),
+    ROW(TextureServices, clearScreen, "renderer"),
     ROW(TextureServices, sysSpecsCsv, "renderer"),
     ROW(TextureServices, sysSpecsRebuild, "renderer"),
     ROW(TextureServices, sysSpecsPrint, "renderer"),
@@ -1105,7 +1105,7 @@ const Row kRows[] = {
     ROW(EntFontServices, setTextColors, "ui"),
     ROW(EntFontServices, printTextFlags, "ui"),
     // ---- entity/entclientsvc.h
-    LATER(EntDrawServices, toCameraSpace, "graphics", "camera"),
+    ROW(EntDrawServices, toCameraSpace, "graphics"),
     LATER(EntDrawServices, sphereInView, "graphics", "software occlusion"),
     LATER(EntDrawServices, occlusionCulling, "graphics", "software occlusion"),
     LATER(EntDrawServices, zoIsVisible, "graphics", "software occlusion"),
@@ -1117,9 +1117,9 @@ const Row kRows[] = {
     LATER(EntDrawServices, entityDrawDistance, "graphics", "entity graphics"),
     LATER(EntDrawServices, simpleShadows, "graphics", "entity graphics"),
     LATER(EntDrawServices, shadowAlpha, "graphics", "entity graphics"),
-    LATER(EntDrawServices, splatCreate, "graphics", "splats"),
-    LATER(EntDrawServices, splatUpdate, "graphics", "splats"),
-    LATER(EntDrawServices, splatFree, "graphics", "splats"),
+    ROW(EntDrawServices, splatCreate, "graphics"),
+    ROW(EntDrawServices, splatUpdate, "graphics"),
+    ROW(EntDrawServices, splatFree, "graphics"),
     LATER(EntFxServices, fxDelete, "fx", "effect engine"),
     LATER(EntFxServices, clothWindUpdate, "fx", "cloth wind and collision"),
     LATER(EntFxServices, clothFrameFlagReset, "fx", "cloth wind and collision"),
@@ -1403,11 +1403,11 @@ const Row kRows[] = {
     ROW(EntWorldServices, freeCollisionGroup, "world"),
     ROW(EntWorldServices, collisionReloading, "world"),
     // ---- entity/enttargetsvc.h
-    LATER(EntTargetServices, cameraMat, "graphics", "camera"),
-    LATER(EntTargetServices, pointInView, "graphics", "camera"),
-    LATER(EntTargetServices, worldToScreen, "graphics", "camera"),
-    LATER(EntTargetServices, screenToWorldRay, "graphics", "camera"),
-    LATER(EntTargetServices, camCalcHeight, "graphics", "camera"),
+    ROW(EntTargetServices, cameraMat, "graphics"),
+    ROW(EntTargetServices, pointInView, "graphics"),
+    ROW(EntTargetServices, worldToScreen, "graphics"),
+    ROW(EntTargetServices, screenToWorldRay, "graphics"),
+    ROW(EntTargetServices, camCalcHeight, "graphics"),
     LATER(EntTargetServices, screenBounds, "graphics", "entity graphics"),
     ROW(EntTargetServices, collide, "world"),
     ROW(EntTargetServices, lineBlocked, "world"),
@@ -1464,7 +1464,7 @@ const Row kRows[] = {
     ROW(PlayerStateHooks, controlledDead, "movement"),
     // ---- movement/ragdoll.h
     // ---- movement/view.h
-    LATER(ViewHooks, camShake, "graphics", "camera"),
+    ROW(ViewHooks, camShake, "graphics"),
     LATER(ViewHooks, settle, "graphics", "camera"),
     LATER(ViewHooks, setSettleSpeed, "graphics", "camera"),
     LATER(ViewHooks, cameraYaw, "graphics", "camera"),
@@ -1571,7 +1571,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, entityNameByDbId, "entity"),
     ROW(GameCmdServices, floatNumber, "movement"),
     ROW(GameCmdServices, addFloater, "movement"),
-    LATER(GameCmdServices, floaterScales, "graphics", "graphics settings"),
+    LATER(GameCmdServices, floaterScales, "graphics", "floater scales"),
     ROW(GameCmdServices, faceEntity, "movement"),
     ROW(GameCmdServices, faceLocation, "movement"),
     ROW(GameCmdServices, clientStateChanged, "movement"),
@@ -1856,8 +1856,8 @@ const Row kRows[] = {
     ROW(RtHooks, shaderInitVertexPrograms, "renderer"),
     ROW(RtHooks, cgfxReloadEffect, "renderer"),
     ROW(RtHooks, shaderMode, "renderer"),
-    LATER(RtHooks, windowMakeCurrent, "renderer", "render requests"),
-    LATER(RtHooks, deleteAllPBuffers, "renderer", "render requests"),
+    ROW(RtHooks, windowMakeCurrent, "renderer"),
+    ROW(RtHooks, deleteAllPBuffers, "renderer"),
     ROW(RtHooks, plainColorSetup, "renderer"),
     ROW(RtHooks, applyTexEnv, "renderer"),
     LATER(RtHooks, cgfxDrawAtlas, "renderer", "dynamic cube maps"),
@@ -1977,7 +1977,7 @@ const Row kRows[] = {
     LATER(WorldTextureServices, applySwaps, "graphics", "texture swaps and mini trackers"),
     ROW(GfxUpperHooks, calcScreenScaleOffset, "ui"),
     ROW(GfxUpperHooks, drawStuffOnEntities, "hud"),
-    LATER(GfxUpperHooks, fontRender, "renderer", "render requests"),
+    ROW(GfxUpperHooks, fontRender, "renderer"),
     ROW(GfxUpperHooks, clearSpriteCounters, "ui"),
     ROW(GfxUpperHooks, editorDraw3D, "devtools"),
     ROW(GfxUpperHooks, effectPreview, "charcreate"),
@@ -1997,7 +1997,7 @@ const Row kRows[] = {
     ROW(LoadScreenUiHooks, startMenu, "ui"),
     ROW(LoadScreenUiHooks, leaveUi, "hud"),
     ROW(LoadScreenUiHooks, editorRunning, "devtools"),
-    LATER(LoadScreenUiHooks, screenTextBusy, "renderer", "render requests"),
+    LATER(LoadScreenUiHooks, screenTextBusy, "renderer", "overlay requests"),
     ROW(UiFrontendHooks, loginState, "frontend"),
     ROW(UiFrontendHooks, charSelectLaunched, "frontend"),
     ROW(UiFrontendHooks, clearLoginResetDone, "frontend"),
@@ -2022,7 +2022,7 @@ const Row kRows[] = {
     ROW(UiBaseHooks, setEditMode, "bases"),
     ROW(UiDevHooks, debugMenuOpen, "devtools"),
     ROW(UiDevHooks, debugMenuOwnsMouse, "devtools"),
-    LATER(UiLowerState, renderTargetSize, "renderer", "render requests"),
+    ROW(UiLowerState, renderTargetSize, "renderer"),
     ROW(UiLowerState, shellDisabled, "movement"),
     ROW(UiLowerState, notSyncing, "movement"),
     ROW(UiLowerState, notPredicting, "movement"),
@@ -2561,6 +2561,45 @@ TEST(Wiring, CharacterIconsAreAtlasEntries) {
     EXPECT_EQ(icon, atlasLoadTexture("Veraviri_icon.tga"));
     ASSERT_NE(charServices().defaultTexture(), nullptr);
     EXPECT_STREQ(charServices().defaultTexture()->name, "white");
+}
+
+// The settings store reads an old record and the graphics frame's upgrade turns it into the
+// current one; applying it sends it back to the store.
+TEST(Wiring, TheSettingsStoreUpgradesThroughTheGraphicsFrame) {
+    appInstallProgram();
+    vtrtest::ScopedSettingsFolder folder;
+    gameSettingsResetForTests();
+    regSetAppString("3", "version");
+    regSetAppString("1", "shadowMode");
+    regSetAppString("1280", "screenX");
+    GfxSettings s{};
+    svcGraphics().getDefaultSettings(&s);
+    ASSERT_EQ(svcConnections().gameSettingsLoad(&s), 1);
+    EXPECT_EQ(s.version, 5);
+    EXPECT_EQ(s.shadowMode, 2) << "stencil shadows of version 3 became shadow maps";
+    EXPECT_EQ(s.shadowMapShader, 1);
+    EXPECT_EQ(s.screenX, 1280);
+    s.screenX = 1600;
+    svcGraphics().applySettings(&s);
+    EXPECT_EQ(gameSettingsRecord()->screenX, 1600);
+    gameSettingsResetForTests();
+}
+
+// An entity's ground shadow made, projected and freed through the entities' draw table.
+TEST(Wiring, AnEntitysShadowIsASplatOnTheCharacterTree) {
+    appInstallProgram();
+    gfxTreeInitCharacterAndFxTree();
+    const EntDrawServices& draw = entSvcDraw();
+    void* shadow = draw.splatCreate("white", "PlayerShadowCircle");
+    ASSERT_NE(shadow, nullptr);
+    GfxNode* node = gfxTreeCharacters()->tail;
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->splat, nullptr);
+    const Vec3 centre = {0, 2, 0}, size = {1, 4, 1};
+    draw.splatUpdate(shadow, centre, size, 200, 0.8f, true);  // nothing under it in an empty world
+    EXPECT_EQ(node->alpha, 0);
+    draw.splatFree(shadow);
+    EXPECT_EQ(gfxTreeCharacters()->tail, nullptr) << "its node went with it";
 }
 
 }  // namespace

@@ -24,6 +24,9 @@
 #include "net/pktfield.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
+#include "graphics/camera.h"
+#include <cmath>
+#include "movement/view.h"
 #include "program.h"
 #include "support/packetcopy.h"
 #include "support/world/geowriter.h"
@@ -236,6 +239,21 @@ TEST_F(WorldCollision, TheControlledEntityStopsAtTheWallOnTheFloorAndCannotTarge
     EXPECT_FALSE(me->motion->flags & kMotionInAir);
     Keyboard::get().release(17, cmdControlClockMs());
     frame(server);
+
+    // Back from the wall, still facing it: the camera follows and both critters lie in its view.
+    const Vec3 back = {0, kFloorY, 0};
+    entSetPos(me, back);
+    copyVec3(movementState().predPos, back);
+    copyVec3(movementState().prevPos, back);
+    frame(server);
+    // The main loop's camera step: the control's view angles (facing the wall), the anchor at
+    // the player, then the camera's frame in first person.
+    g_gameVars.camdist = 0;
+    playerViewHooks().camShake(0, float(M_PI), 0);
+    svcGraphics().camSetPosition(me->mat[3], false);
+    svcGraphics().camUpdate();
+    svcGraphics().setViewport3D();  // the frame's projection, whose frustum the view test reads
+    ASSERT_LT(cam_info.mat[2][2], -0.99f) << "the camera looks at the wall";
 
     // Targeting sees a critter on this side of the wall, never the one behind it.
     Entity* behind = entCreate();

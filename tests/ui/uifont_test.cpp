@@ -1,6 +1,6 @@
 // The interface's font set over stand-in faces: each of the set's file names is given a free face
 // (two of the fallbacks are left out to show how a missing face drops out of its chains).
-#include "app/cmdcontrol.h"
+#include "support/testutil.h"
 #include "ui/uifixture.h"
 
 #include "app/services.h"
@@ -17,6 +17,7 @@
 #include "ui/uifont.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 extern "C" const bool vtrSubsystemInterface;
@@ -44,13 +45,14 @@ void ensureStandIns() {
     static bool done = false;
     if (done) return;
     done = true;
-    char templ[] = "/tmp/vtruifontsXXXXXX";
-    const std::string root = mkdtemp(templ);
-    std::system(("mkdir -p " + root + "/fonts").c_str());
+    // Removed when the test program ends.
+    static vtrtest::TempDir root;
+    std::filesystem::create_directories(root.file("fonts"));
     for (const auto& s : kStandIns)
         if (*s.standIn)
-            fonttest::writeFile(root + "/fonts/" + s.file, fonttest::readFile(std::string(kDejaVu) + s.standIn));
-    fileAddDataDir(root.c_str());
+            fonttest::writeFile(root.file(std::string("fonts/") + s.file),
+                                fonttest::readFile(std::string(kDejaVu) + s.standIn));
+    fileAddDataDir(root.path().c_str());
 }
 
 MessageStore* makeStore() {
@@ -330,10 +332,8 @@ TEST_F(UiFonts, FontCommandsFlushGlyphsAndShowTheTestScreen) {
     EXPECT_GT(spritesNamed("ttChar"), 6) << "the scale lines";
     spriteListReset();
     svcFonts().setTestMode(0);
-    const int32_t predict = g_controlState.settings.predict;
-    g_controlState.settings.predict = 1;  // no movement notice in the game view
+    menu(MENU_LOGIN);  // the window pass runs first, without the game view's status lines
     svcUi().serveMenus();
-    g_controlState.settings.predict = predict;
     EXPECT_EQ(spritesNamed("white"), 0);
     EXPECT_EQ(spritesNamed("ttChar"), 11);
     EXPECT_LT(ttDebugMouseScale(768, 0), ttDebugMouseScale(768, 700));

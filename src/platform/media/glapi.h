@@ -68,6 +68,10 @@
     X(void, DisableClientState, (GLenum))                                                        \
     X(void, VertexPointer, (GLint, GLenum, GLsizei, const void*))                                \
     X(void, NormalPointer, (GLenum, GLsizei, const void*))                                       \
+    X(void, ColorPointer, (GLint, GLenum, GLsizei, const void*))                                 \
+    X(void, DrawElements, (GLenum, GLsizei, GLenum, const void*))                                \
+    X(void, PolygonMode, (GLenum, GLenum))                                                       \
+    X(void, PolygonOffset, (GLfloat, GLfloat))                                                   \
     X(void, TexCoordPointer, (GLint, GLenum, GLsizei, const void*))                              \
     X(void, ActiveTextureARB, (GLenum))                                                          \
     X(void, ClientActiveTextureARB, (GLenum))                                                    \
@@ -122,6 +126,27 @@
     X(void, BlendEquation, (GLenum))                                                             \
     X(void, TexGeni, (GLenum, GLenum, GLint))                                                    \
     X(void, LightModelfv, (GLenum, const GLfloat*))                                              \
+    /* Render targets: frame-buffer objects, blits, draw buffers */                            \
+    X(void, GenFramebuffersEXT, (GLsizei, GLuint*))                                              \
+    X(void, DeleteFramebuffersEXT, (GLsizei, const GLuint*))                                     \
+    X(void, BindFramebufferEXT, (GLenum, GLuint))                                                \
+    X(GLenum, CheckFramebufferStatusEXT, (GLenum))                                               \
+    X(void, FramebufferTexture2DEXT, (GLenum, GLenum, GLenum, GLuint, GLint))                    \
+    X(void, FramebufferRenderbufferEXT, (GLenum, GLenum, GLenum, GLuint))                        \
+    X(void, GenRenderbuffersEXT, (GLsizei, GLuint*))                                             \
+    X(void, DeleteRenderbuffersEXT, (GLsizei, const GLuint*))                                    \
+    X(void, BindRenderbufferEXT, (GLenum, GLuint))                                               \
+    X(void, RenderbufferStorageEXT, (GLenum, GLenum, GLsizei, GLsizei))                          \
+    X(void, RenderbufferStorageMultisampleEXT, (GLenum, GLsizei, GLenum, GLsizei, GLsizei))      \
+    X(void, BlitFramebufferEXT, (GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint,         \
+                                 GLbitfield, GLenum))                                            \
+    X(void, GenerateMipmapEXT, (GLenum))                                                         \
+    X(void, DrawBuffer, (GLenum))                                                                \
+    X(void, ReadBuffer, (GLenum))                                                                \
+    X(void, DrawBuffersARB, (GLsizei, const GLenum*))                                            \
+    X(void, CopyTexImage2D, (GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint))      \
+    X(void, Ortho, (GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble))                 \
+    X(void, DrawArrays, (GLenum, GLint, GLsizei))                                                \
     /* GL_ATI_fragment_shader */                                                                 \
     X(GLuint, GenFragmentShadersATI, (GLuint))                                                   \
     X(void, BindFragmentShaderATI, (GLuint))                                                     \

@@ -1,6 +1,6 @@
 // Raw texture images to RGBA: DXT blocks against an independent coder, the uncompressed stored
 // formats, whole DDS images and damaged ones.
-#include "graphics/dxtdecode.h"
+#include "renderer/rdrdxt.h"
 #include "renderer/texfile.h"
 #include "renderer/texture.h"
 

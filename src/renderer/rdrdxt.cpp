@@ -1,11 +1,14 @@
-// Raw texture images to RGBA on the processor.
-#include "graphics/dxtdecode.h"
+// Raw texture images to RGBA on the processor; DXT blocks through libsquish.
+#include "renderer/rdrdxt.h"
 
 #include "renderer/texfile.h"
 #include "renderer/texture.h"
 
+#include <squish.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -20,54 +23,6 @@ void expand565(uint16_t v, uint8_t out[4]) {
 }
 
 uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-void decodeColour(const uint8_t* block, bool dxt1, uint8_t out[64]) {
-    uint8_t codes[16];
-    const uint16_t a = le16(block), b = le16(block + 2);
-    expand565(a, codes);
-    expand565(b, codes + 4);
-    for (int i = 0; i < 3; ++i) {
-        const int c = codes[i], d = codes[4 + i];
-        if (dxt1 && a <= b) {
-            codes[8 + i] = uint8_t((c + d) / 2);
-            codes[12 + i] = 0;
-        } else {
-            codes[8 + i] = uint8_t((2 * c + d) / 3);
-            codes[12 + i] = uint8_t((c + 2 * d) / 3);
-        }
-    }
-    codes[11] = 255;
-    codes[15] = (dxt1 && a <= b) ? 0 : 255;
-    for (int i = 0; i < 16; ++i) {
-        const int index = (block[4 + i / 4] >> (2 * (i % 4))) & 3;
-        std::memcpy(out + 4 * i, codes + 4 * index, 4);
-    }
-}
-
-void decodeAlphaDxt3(const uint8_t* block, uint8_t out[64]) {
-    for (int i = 0; i < 16; ++i) {
-        const int nibble = (block[i / 2] >> (4 * (i % 2))) & 15;
-        out[4 * i + 3] = uint8_t(nibble | (nibble << 4));
-    }
-}
-
-void decodeAlphaDxt5(const uint8_t* block, uint8_t out[64]) {
-    const int a0 = block[0], a1 = block[1];
-    uint8_t codes[8] = {uint8_t(a0), uint8_t(a1)};
-    if (a0 <= a1) {
-        for (int i = 1; i < 5; ++i) codes[1 + i] = uint8_t(((5 - i) * a0 + i * a1) / 5);
-        codes[6] = 0;
-        codes[7] = 255;
-    } else {
-        for (int i = 1; i < 7; ++i) codes[1 + i] = uint8_t(((7 - i) * a0 + i * a1) / 7);
-    }
-    // 16 indices of 3 bits in two runs of 24 bits.
-    for (int half = 0; half < 2; ++half) {
-        const uint32_t bits = uint32_t(block[2 + 3 * half]) | uint32_t(block[3 + 3 * half]) << 8 |
-                              uint32_t(block[4 + 3 * half]) << 16;
-        for (int j = 0; j < 8; ++j) out[4 * (8 * half + j) + 3] = codes[(bits >> (3 * j)) & 7];
-    }
-}
 
 void unpackTexel(uint32_t format, const uint8_t* s, uint8_t* d) {
     switch (format) {
@@ -110,16 +65,30 @@ int texelBytes(uint32_t format) {
 
 bool isDxt(uint32_t f) { return f == kGlDxt1 || f == kGlDxt3 || f == kGlDxt5; }
 
+int squishFlags(uint32_t glFormat) {
+    return glFormat == kGlDxt1 ? squish::kDxt1 : glFormat == kGlDxt3 ? squish::kDxt3 : squish::kDxt5;
+}
+
+// The decoder is serialised: callers come from the loader, the text-on-texture and the main
+// threads, and one lock keeps the library's use single-file whatever its build.
+std::mutex& dxtLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 }  // namespace
 
 void dxtDecodeBlock(uint32_t glFormat, const uint8_t* block, uint8_t out[64]) {
-    if (glFormat == kGlDxt1) {
-        decodeColour(block, true, out);
-        return;
-    }
-    decodeColour(block + 8, false, out);
-    if (glFormat == kGlDxt3) decodeAlphaDxt3(block, out);
-    else decodeAlphaDxt5(block, out);
+    std::lock_guard<std::mutex> hold(dxtLock());
+    squish::Decompress(out, block, squishFlags(glFormat));
+}
+
+bool dxtDecodeImage(uint32_t glFormat, const uint8_t* blocks, int width, int height, uint8_t* out) {
+    if (!isDxt(glFormat) || !blocks || !out || width <= 0 || height <= 0) return false;
+    std::lock_guard<std::mutex> hold(dxtLock());
+    // Partial blocks at the right and bottom edges are cut to the picture.
+    squish::DecompressImage(out, width, height, blocks, squishFlags(glFormat));
+    return true;
 }
 
 bool dxtDecompress(TexData* data) {
@@ -147,18 +116,7 @@ bool dxtDecompress(TexData* data) {
     auto* out = static_cast<uint8_t*>(std::malloc(size_t(width) * size_t(height) * 4));
     if (!out) return false;
     if (isDxt(format)) {
-        const int blockBytes = format == kGlDxt1 ? 8 : 16;
-        const int across = (width + 3) / 4;
-        uint8_t pixels[64];
-        for (int by = 0; by < (height + 3) / 4; ++by) {
-            for (int bx = 0; bx < across; ++bx) {
-                dxtDecodeBlock(format, bytes + size_t(by * across + bx) * size_t(blockBytes), pixels);
-                for (int y = 0; y < 4 && 4 * by + y < height; ++y)
-                    for (int x = 0; x < 4 && 4 * bx + x < width; ++x)
-                        std::memcpy(out + (size_t(4 * by + y) * size_t(width) + size_t(4 * bx + x)) * 4,
-                                    pixels + 4 * (4 * y + x), 4);
-            }
-        }
+        dxtDecodeImage(format, bytes, width, height, out);
     } else {
         for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i)
             unpackTexel(format, bytes + i * size_t(texel), out + 4 * i);

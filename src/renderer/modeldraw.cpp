@@ -1,0 +1,293 @@
+// Draw requests of rigid model instances: texture entries, light, trick, then command 41 or 42.
+#include "renderer/modeldraw.h"
+
+#include "anim/model.h"
+#include "anim/trick.h"
+#include "app/gfxsettings.h"
+#include "app/services.h"
+#include "renderer/modelcache.h"
+#include "renderer/modelsetup.h"
+#include "renderer/rdrfeatures.h"
+#include "renderer/rdrframe.h"
+#include "renderer/texbind.h"
+#include "renderer/texlib.h"
+#include "renderer/texture.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtqueue.h"
+
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+uint32_t mode(uint32_t w) {
+    return w & 0xffff;
+}
+
+BasicTexture* actualOf(BasicTexture* t) {
+    return t && t->actual ? t->actual : t;
+}
+
+TexBind* cloneOf(TexBind* b) {
+    texBindCloneOnce(b);
+    return b->clone ? b->clone : b;
+}
+
+bool replaceable(const BasicTexture* t) {
+    return t && (t->flags & kTexReplaceableFlag);
+}
+
+// The render thread's view of a trick definition, kept per definition and refilled at each use
+// so a definition reloaded at the same address is never stale.
+RtTrickDef* trickDef(TrickInfo* info) {
+    if (!info) return nullptr;
+    static auto* defs = new std::unordered_map<const TrickInfo*, RtTrickDef>;
+    RtTrickDef& d = (*defs)[info];
+    d = RtTrickDef{};
+    d.name1 = info->name;
+    d.scroll0[0] = info->scrollST0[0];
+    d.scroll0[1] = info->scrollST0[1];
+    d.scroll1[0] = info->scrollST1[0];
+    d.scroll1[1] = info->scrollST1[1];
+    d.alphaRef = info->alphaRefScaled;
+    d.lodBias = info->objTexBias;
+    d.todStart = info->nightGlow[0];
+    d.todEnd = info->nightGlow[1];
+    d.cameraFaceNear = info->cameraFaceTightenUp;
+    return &d;
+}
+
+// The instance's trick over the model's: flags ORed (the instance's texture animation dropped:
+// no animation source is set here), the instance's colours when it sets any.
+bool trickMerge(const TrickNode* a, const TrickNode* b, RtDrawTrick* out) {
+    const TrickNode* base = b ? b : a;
+    if (!base) return false;
+    *out = RtDrawTrick{};
+    std::memcpy(out->color0, base->tintColor0, 4);
+    std::memcpy(out->color1, base->tintColor1, 4);
+    out->trick.objectFlags = base->flags1;
+    out->trick.renderFlags = base->flags2;
+    out->trick.texScale = 1;
+    out->trick.def = trickDef(base->info);
+    if (a && b) {
+        out->trick.objectFlags |= a->flags1;
+        out->trick.renderFlags |= a->flags2 & ~uint32_t(kRtTrickRenderTexAnim);
+        static const uint8_t white[4] = {255, 255, 255, 255};
+        if (std::memcmp(a->tintColor0, white, 4) || std::memcmp(a->tintColor1, white, 4)) {
+            std::memcpy(out->color0, a->tintColor0, 4);
+            std::memcpy(out->color1, a->tintColor1, 4);
+        }
+    }
+    return true;
+}
+
+void setLight(RtDrawRecord* d, const EntLight* l) {
+    const RdrSceneLight& scene = rdrSceneLight();
+    if (!l || !(l->flags & (kEntLightOwnDirection | kEntLightCopied))) {
+        std::memcpy(d->ambient, scene.ambient, sizeof d->ambient);
+        std::memcpy(d->diffuse, scene.diffuse, sizeof d->diffuse);
+        return;
+    }
+    std::memcpy(d->ambient, l->ambient, sizeof d->ambient);
+    std::memcpy(d->diffuse, l->diffuse, sizeof d->diffuse);
+    if (l->flags & kEntLightOwnDirection) {
+        std::memcpy(d->lightDir, l->direction, sizeof d->lightDir);
+        d->flags |= kRtDrawOwnLight;
+    }
+    if (l->flags & kEntLightScales) {
+        for (int c = 0; c < 3; ++c) {
+            d->ambient[c] *= l->ambientScale;
+            d->diffuse[c] *= l->diffuseScale;
+        }
+    }
+}
+
+// An instance binding's entry, as the instance's flags ask.
+void texBindEntry(TexBind* b, bool alphaCheck, bool useCopy, RtTexEntry* e) {
+    *e = RtTexEntry{};
+    if (!b) return;
+    if (useCopy) b = cloneOf(b);
+    BasicTexture* layers[kTexLayerCount];
+    for (int i = 0; i < kTexLayerCount; ++i) layers[i] = actualOf(b->layers[i]);
+    e->gloss1 = layers[kLayerBumpMap1] ? layers[kLayerBumpMap1]->gloss : 0;
+    e->gloss2 = layers[kLayerBumpMap2] ? layers[kLayerBumpMap2]->gloss : 0;
+    e->blend = b->blend;
+    e->material = b->scrolls_scales;
+    if (alphaCheck) {
+        int replaced = 0;
+        for (int i = 0; i < kTexLayerCount; ++i) {
+            if (layers[i] && (layers[i]->flags & kTexAlpha)) continue;
+            layers[i] = (i == kLayerBumpMap1 || i == kLayerBumpMap2) ? texDummyBump() : texWhite();
+            ++replaced;
+        }
+        if (replaced == kTexLayerCount) e->blend = 1;
+    }
+    for (int i = 0; i < kLayerCubeMap; ++i) e->layers[i] = texBindGLName(layers[i]);
+}
+
+}  // namespace
+
+uint32_t texBindGLName(BasicTexture* texture) {
+    return texture ? uint32_t(texDemandLoad(texture)) : 0;
+}
+
+uint32_t texGroupBlendMode(uint32_t modelBlend, uint32_t bindBlend, bool world) {
+    const bool worldBump = (rdrFeaturesEnabled & kGfxFeatureBumpmapsWorld) != 0;
+    const uint32_t m = mode(modelBlend);
+    if (worldBump && (m == 7 || m == 9 || (m == 3 && mode(bindBlend) <= 1))) return modelBlend;
+    if (world && !worldBump) {
+        if (mode(bindBlend) == 5) return (bindBlend & 0xffff0000u) | 1;
+        if (mode(bindBlend) == 6) return (bindBlend & 0xffff0000u) | 2;
+    }
+    return bindBlend;
+}
+
+TexBind* texGroupEntry(const TexOverride* o, bool replaceableOnly, const TexSwapScope* scopes, int scope,
+                       Model* model, int group, bool world, BasicTexture* layers[11], RtTexEntry* entry,
+                       uint32_t* firstBlend) {
+    TexBind* const* binds = modelGroupBinds(model);
+    TexBind* m = binds && group >= 0 && group < model->texCount ? binds[group] : nullptr;
+    *entry = RtTexEntry{};
+    for (int i = 0; i < kTexLayerCount; ++i) layers[i] = nullptr;
+    if (!m) return nullptr;
+    TexBind* c = m;
+    if (o && o->bind && (!replaceableOnly || replaceable(actualOf(m->layers[0]))))
+        c = m->source != m ? cloneOf(o->bind) : o->bind;
+    bool swapped = false;
+    for (int k = scope; scopes && k; k = scopes[k].parent) {
+        for (int i = 0; i < scopes[k].count; ++i) {
+            const TexScopeSwap& s = scopes[k].entries[i];
+            auto* src = static_cast<TexBind*>(s.source);
+            if (!s.kind || !src || src->source != m->source) continue;
+            auto* target = static_cast<TexBind*>(s.target);
+            c = m->source != m ? cloneOf(target) : target;
+            swapped = true;
+        }
+    }
+    layers[0] = actualOf(c->layers[0]);
+    const bool twoLayer = c->trick && (c->trick->internalFlags & kTexTrickMultiTex);
+    layers[1] = actualOf((twoLayer || mode(c->blend) == 3 || swapped) ? c->layers[1] : m->layers[1]);
+    if (o && o->replacement) {
+        if ((replaceableOnly && replaceable(layers[1])) || (!replaceableOnly && c->swappable[1]))
+            layers[1] = o->replacement;
+    }
+    for (int i = 2; i < kTexLayerCount; ++i) {
+        layers[i] = actualOf(c->layers[i]);
+        if (o && o->replacement && !replaceableOnly && c->swappable[i]) layers[i] = o->replacement;
+    }
+    for (int k = scope; scopes && k; k = scopes[k].parent) {
+        for (int i = 0; i < scopes[k].count; ++i) {
+            const TexScopeSwap& s = scopes[k].entries[i];
+            if (s.kind) continue;
+            for (int l = 0; l < kTexLayerCount; ++l)
+                if (layers[l] && layers[l] == s.source) layers[l] = static_cast<BasicTexture*>(s.target);
+        }
+    }
+    entry->gloss1 = layers[kLayerBumpMap1] ? layers[kLayerBumpMap1]->gloss : 0;
+    entry->gloss2 = layers[kLayerBumpMap2] ? layers[kLayerBumpMap2]->gloss : 0;
+    entry->material = c->scrolls_scales;
+    uint32_t blend = texGroupBlendMode(modelGroupBlend(model, group), c->blend, world);
+    const uint32_t own = modelBlendWord(model);
+    if (mode(own) == 3 && model->trick && (model->trick->flags2 & 0x1) && mode(blend) <= 1) blend = own;
+    if ((model->flags & 0x400) && !(model->flags & 0x200) && firstBlend) {
+        if (group == 0) *firstBlend = blend;
+        else blend = *firstBlend;
+    }
+    entry->blend = blend;
+    const uint32_t bm = mode(blend);
+    if (!(rdrFeaturesEnabled & kGfxFeatureBumpmaps) || bm < 5 || bm > 8) layers[kLayerBumpMap1] = layers[kLayerBumpMap2] = nullptr;
+    if (bm == 3) {
+        const BasicTexture* grey = texGrey();
+        if ((grey && layers[1] == actualOf(const_cast<BasicTexture*>(grey))) || mode(c->blend) != 3) layers[1] = texBlack();
+    }
+    return c;
+}
+
+RtDrawRecord* modelBuildDrawRecord(const ModelInstance* inst, int command, Model* model, const RtDrawTrick* trick,
+                                   const RtTexEntry* entry, uint32_t blend, int group) {
+    const int entries = entry ? (group == -1 ? model->texCount : 1) : 0;
+    if (mode(blend) == 0) {
+        const uint32_t g = entry && entries == 1 ? entry[0].blend : modelGroupBlend(model, group == -1 ? 0 : group);
+        blend = (blend & 0xffff0000u) | g;
+        if (mode(blend) == 0) blend |= 1;
+    }
+    modelCacheSetupVbo(model, kVboAllowBuffers, blend);
+    auto* d = static_cast<RtDrawRecord*>(rdrQueueAlloc(command, rtDrawRecordSize(entries)));
+    if (!d) return nullptr;
+    std::memset(static_cast<void*>(d), 0, rtDrawRecordSize(entries));
+    d->flags = inst->alpha;
+    d->blend = blend;
+    d->model = model;
+    d->vertexColors = inst->vertexColors;
+    d->vbo = model->vbo;
+    if (model->flags & kModelTreeDraw) d->flags |= kRtDrawTreeModel;
+    d->texEntryCount = entries;
+    d->brightness = inst->brightness;
+    d->group = int16_t(group);
+    setLight(d, inst->light);
+    std::memcpy(d->matrix, inst->matrix, sizeof d->matrix);
+    if (entries) std::memcpy(rtDrawEntries(d), entry, sizeof(RtTexEntry) * std::size_t(entries));
+    if (trick) {
+        d->trick = *trick;
+        d->flags |= kRtDrawHasTrick;
+    }
+    if (mode(blend) == 3) {
+        // The glow programs read the trick's first render bit.
+        if (!trick) d->flags |= kRtDrawHasTrick;
+        d->trick.trick.renderFlags |= kRtTrickRenderGlow;
+    }
+    if (mode(blend) == 7 && model->max[1] - model->min[1] < 1) d->flags |= kRtDrawFlatWater;
+    return d;
+}
+
+void modelDrawInstance(const ModelInstance* inst, uint32_t blend, int group) {
+    Model* model = inst ? inst->model : nullptr;
+    if (!model) return;
+    if (group == -1 && !(inst->flags & kInstColorOnly)) {
+        // Every group shares the first group's blend mode.
+        ModelRender* r = model->render;
+        const int n = r ? r->count : 0;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t saved = r->blends[i];
+            r->blends[i] = r->blends[0];
+            TexBind* b = inst->binds ? inst->binds[i] : nullptr;
+            const uint32_t savedBind = b ? b->blend : 0;
+            TexBind* first = inst->binds ? inst->binds[0] : nullptr;
+            if (b && first) b->blend = first->blend;
+            modelDrawInstance(inst, blend, i);
+            if (b) b->blend = savedBind;
+            r->blends[i] = saved;
+        }
+        return;
+    }
+    RtDrawTrick trick{};
+    const bool hasTrick = trickMerge((inst->flags & kInstOwnTrick) ? inst->trick : nullptr, model->trick, &trick);
+    RtTexEntry entry{};
+    const RtTexEntry* e = nullptr;
+    if (!(inst->flags & kInstColorOnly)) {
+        texBindEntry(inst->binds ? inst->binds[group] : nullptr, inst->flags & kInstAlphaCheck, inst->flags & kInstUseCopy,
+                     &entry);
+        e = &entry;
+    } else {
+        blend = 0;
+    }
+    if (mode(blend) == 7) {
+        GfxSettings s{};
+        svcGraphics().getSettings(&s);
+        if (s.useWater > 2) blend |= kBlendFlagPr;
+    }
+    const int command = (model->flags & kModelTreeDraw) ? RDRCMD_DRAW_MODEL_ALPHA : RDRCMD_DRAW_MODEL;
+    RtDrawRecord* d = modelBuildDrawRecord(inst, command, model, hasTrick ? &trick : nullptr, e, blend,
+                                           (inst->flags & kInstColorOnly) ? group : group);
+    if (!d) return;
+    d->flags |= uint32_t(inst->byte2) << 8;
+    if (inst->flags & kInstColorOnly) d->flags |= kRtDrawColorOnly;
+    if (inst->flags & kInstTint) d->flags |= kRtDrawTintFromRecord;
+    if (inst->flags & kInstDefaultColors) d->flags |= kRtDrawDefaultColors;
+    if (inst->flags & kInstStaticReflection) d->flags |= kRtDrawParamBit7;
+    if (inst->flags & kInstUseCopy) d->flags |= kRtDrawTrickOption;
+    d->drawParam = inst->drawParam;
+    std::memcpy(d->tint1, inst->tint1, 4);
+    std::memcpy(d->tint2, inst->tint2, 4);
+    rdrQueueSend();
+}

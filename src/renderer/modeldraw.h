@@ -1,0 +1,79 @@
+// The main thread's side of drawing one rigid model instance: its light, the texture entries of
+// its groups (bindings, overrides and swap scopes resolved into GL names), the blend word and the
+// trick, then render command 41 or 42.
+#pragma once
+
+#include "renderthread/rtmodel.h"
+
+#include <cstdint>
+
+struct BasicTexture;
+struct Model;
+struct TexBind;
+struct TrickNode;
+
+struct EntLight {
+    uint8_t flags;  // kEntLight*
+    float ambient[4];
+    float diffuse[4];
+    float direction[4];
+    float ambientScale, diffuseScale;
+};
+inline constexpr uint8_t kEntLightOwnDirection = 0x1;
+inline constexpr uint8_t kEntLightScales = 0xc;
+inline constexpr uint8_t kEntLightCopied = 0x10;
+
+struct ModelInstance {
+    float matrix[12];  // model to view
+    float viewPos[3];
+    Model* model;
+    const EntLight* light;
+    float brightness;
+    TexBind** binds;   // one a texture group
+    uintptr_t vertexColors;
+    uint8_t alpha;
+    uint8_t byte2;
+    uint32_t flags;    // kInst*
+    uint8_t tint1[4], tint2[4];
+    uint32_t drawParam;
+    TrickNode* trick;
+};
+inline constexpr uint32_t kInstTint = 0x1;
+inline constexpr uint32_t kInstDefaultColors = 0x2;
+inline constexpr uint32_t kInstOwnTrick = 0x4;
+inline constexpr uint32_t kInstColorOnly = 0x8;
+inline constexpr uint32_t kInstAlphaCheck = 0x10;
+inline constexpr uint32_t kInstUseCopy = 0x20;
+inline constexpr uint32_t kInstStaticReflection = 0x80;
+
+
+// A texture override of an instance or node: a binding and a replacement texture (either null).
+struct TexOverride {
+    TexBind* bind;
+    BasicTexture* replacement;
+};
+// The world drawing's swap scopes: entries {kind, source, target} (kind non-zero swaps whole
+// bindings, 0 single textures) and the parent scope's index; index 0 ends the chain.
+struct TexScopeSwap {
+    int kind;
+    void* source;
+    void* target;
+};
+struct TexSwapScope {
+    const TexScopeSwap* entries;
+    int count;
+    int parent;
+};
+
+// The chosen binding of a group; layers gets the 11 layer textures, the entry its gloss values,
+// blend word and material record (not its GL names).
+TexBind* texGroupEntry(const TexOverride* override, bool replaceableOnly, const TexSwapScope* scopes, int scope,
+                       Model* model, int group, bool world, BasicTexture* layers[11], RtTexEntry* entry,
+                       uint32_t* firstBlend);
+uint32_t texGroupBlendMode(uint32_t modelBlend, uint32_t bindBlend, bool world);
+// GL name of a texture for drawing: stamped used, its load requested when it has none.
+uint32_t texBindGLName(BasicTexture* texture);
+
+void modelDrawInstance(const ModelInstance* instance, uint32_t blend, int group);
+RtDrawRecord* modelBuildDrawRecord(const ModelInstance* instance, int command, Model* model, const RtDrawTrick* trick,
+                                   const RtTexEntry* entry, uint32_t blend, int group);

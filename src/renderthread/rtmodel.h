@@ -1,0 +1,121 @@
+// Drawing one static model instance on the render thread: the draw record of render commands 41
+// and 42 (built by the main thread), the draw paths, and render command 75.
+#pragma once
+
+#include "renderthread/rtblend.h"
+#include "renderthread/rtvbo.h"
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int kRtTexLayers = 11;
+
+// One texture group's textures: GL names in the binding's layer order (0 = none).
+struct RtTexEntry {
+    uint32_t layers[kRtTexLayers];
+    float gloss1, gloss2;
+    uint32_t blend;
+    const void* material;  // the binding's scroll-and-scale record, read through a hook
+};
+
+// The trick of a draw as the render thread needs it: the two colours and the material state.
+struct RtDrawTrick {
+    uint8_t color0[4];
+    uint8_t color1[4];
+    RtTrick trick;
+};
+
+// Record flags.
+inline constexpr uint32_t kRtDrawAlphaMask = 0xff;
+inline constexpr uint32_t kRtDrawTintFromRecord = 1u << 16;
+inline constexpr uint32_t kRtDrawDefaultColors = 1u << 17;
+inline constexpr uint32_t kRtDrawHasTrick = 1u << 18;
+inline constexpr uint32_t kRtDrawOwnLight = 1u << 19;
+inline constexpr uint32_t kRtDrawColorOnly = 1u << 20;
+inline constexpr uint32_t kRtDrawParamBit7 = 1u << 21;
+inline constexpr uint32_t kRtDrawTreeModel = 1u << 22;
+inline constexpr uint32_t kRtDrawFlatWater = 1u << 23;
+inline constexpr uint32_t kRtDrawTrickOption = 1u << 24;
+
+struct RtDrawRecord {
+    float matrix[12];  // model to view: 3x3 then translation
+    VBO* vbo;
+    uint32_t flags;
+    int32_t texEntryCount;
+    uintptr_t vertexColors;  // colour array address or colour buffer name; 0 none
+    float brightness;
+    float ambient[4];
+    float diffuse[4];
+    float reserved0[4];
+    float lightDir[4];
+    uint32_t drawParam;
+    uint32_t blend;
+    int16_t group;
+    uint8_t tint1[4];
+    uint8_t tint2[4];
+    float reflectAmount;
+    RtDrawTrick trick;
+    const void* model;
+    // RtTexEntry entries[texEntryCount] follow
+};
+inline RtTexEntry* rtDrawEntries(RtDrawRecord* d) {
+    return reinterpret_cast<RtTexEntry*>(d + 1);
+}
+inline std::size_t rtDrawRecordSize(int entries) {
+    return sizeof(RtDrawRecord) + sizeof(RtTexEntry) * std::size_t(entries > 0 ? entries : 0);
+}
+
+// Model flags the draw reads.
+inline constexpr uint32_t kModelFullBright = 0x4;
+inline constexpr uint32_t kModelNoLightAngle = 0x10;
+inline constexpr uint32_t kModelTreeDraw = 0x100;
+inline constexpr uint32_t kModelAllInvisible = 0x10000;
+
+// What a binding's scroll-and-scale record gives the draw (the renderer answers it).
+struct RtMaterialLight {
+    float ambientScale[3], diffuseScale[3], ambientMin[3];
+    float reflectivity, reflectivityBase, reflectivityScale, reflectivityPower;
+};
+using RtMaterialLightFn = bool (*)(const void* material, RtMaterialLight* out);
+void rtSetMaterialLightReader(RtMaterialLightFn fn);
+
+// The settings the draws read (console variables of the shell; the defaults until installed).
+struct RtModelSettings {
+    float skinnedFresnel[3] = {0, 0, 0};   // bias, scale, power
+    float buildingFresnel[3] = {0, 0, 0};
+    int reflectivityOverride = 0;
+    int shadowVolumes = 0;                 // "shadowvol": 2 none
+    int stippleFade = 0;
+    bool singleDrawcallFullModels = false;
+    bool cubemapsAvailable = false;
+    bool bumpmaps = false;
+};
+RtModelSettings& rtModelSettings();
+
+// The material paths of other draw modules (multi-layer, water, bump); unset ones draw lit.
+struct RtModelPaths {
+    void (*multiTexture)(RtDrawRecord* d, const RtTrick* trick) = nullptr;
+    void (*water)(RtDrawRecord* d, const RtTrick* trick) = nullptr;
+    void (*bump)(RtDrawRecord* d, const RtTrick* trick) = nullptr;
+};
+RtModelPaths& rtModelPaths();
+
+void rtDrawModel(RtDrawRecord* d);
+void rtDrawModelAlpha(RtDrawRecord* d);
+void rtDrawModelCmd(void* payload);
+void rtDrawModelAlphaCmd(void* payload);
+void rtResetRenderStateCmd(void* payload);
+
+void rtSetReflectionParam(const RtTrick* trick);
+void rtSetFresnelParams(const void* material, bool skinned, float amount);
+
+// Draw counts of the group loop (tests): glDrawElements calls and texture binds.
+struct RtModelStats {
+    int drawCalls = 0;
+    int textureBinds = 0;
+    int lastPath = 0;  // kRtPath*
+};
+inline constexpr int kRtPathNone = 0, kRtPathDepthOnly = 1, kRtPathColorOnly = 2, kRtPathVertexColor = 3,
+                     kRtPathLit = 4, kRtPathWire = 5, kRtPathOpenEdges = 6, kRtPathMultiTexture = 7,
+                     kRtPathWater = 8, kRtPathBump = 9;
+RtModelStats& rtModelStats();
