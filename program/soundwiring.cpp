@@ -13,6 +13,7 @@
 #include "app/winmsg.h"
 #include "entity/entity.h"
 #include "entity/motion.h"
+#include "graphics/gfxsettings.h"
 #include "graphics/loadscreen.h"
 #include "movement/player.h"
 #include "program/sounddefs.h"
@@ -117,6 +118,13 @@ void installShell() {
         sndSetUserVolume(kSndClassEffects, settings.fxSoundVolume);
     };
     svcSetSound(sound);
+
+    // Applied settings bring the player's three volumes.
+    GfxSettingsHooks settings = gfxSettingsHooks();
+    settings.soundVolumes = [](const float volumes[3]) {
+        for (int i = 0; i < kSndClassCount; ++i) sndSetUserVolume(i, volumes[i]);
+    };
+    gfxSettingsSetHooks(settings);
 
     PopHelpServices help = popHelpServices();
     help.playSound = [](const char* name) { sndPlay(name, kSndIdInterface); };

@@ -2181,7 +2181,14 @@ TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
 // reset on the way out.
 class SoundScratch {
 public:
-    SoundScratch() : cwd_(dir_.path()) { fileResetForTests(); }
+    SoundScratch() : cwd_(dir_.path()) {
+        fileResetForTests();
+        // The effects volume follows the live graphics settings, which other tests leave as
+        // they were: the defaults here.
+        sndSetUserVolume(kSndClassEffects, 0.6f);
+        sndSetUserVolume(kSndClassMusic, 0.6f);
+        sndSetUserVolume(kSndClassVoiceOver, 0.8f);
+    }
     ~SoundScratch() {
         svcSound().freeAll();
         sndFilesResetForTests();
