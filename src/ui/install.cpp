@@ -16,6 +16,8 @@
 #include "renderer/rdrsprite.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
+#include "ui/uiart.h"
+#include "ui/uiframe.h"
 #include "ui/uifont.h"
 #include "ui/uimenu.h"
 #include "font/install.h"
@@ -88,6 +90,10 @@ void installPopHelp() {
         CBox box;
         BuildCBox(&box, x, y, width, height);
         return mouseClickHit(&box, kMouseButtonLeft);
+    };
+    // The help text's window: the standard frame at the window's scale.
+    help.drawFrame = [](float x, float y, float z, float width, float height, float scale) {
+        drawFrame(10, 3, x, y, z, width, height, scale, 0xffffffffu, 0x000000ccu, kFrameModeNormal);
     };
     // A used click reaches no later control of the frame, the game view included.
     help.clickUsed = [] { uiMouseCaptured = 1; };
@@ -222,6 +228,43 @@ void uiInstallSpriteFlush() {
 
 namespace {
 
+// Box borders of the widgets are the frame module's bars.
+void installFrames() {
+    uiBoxSetBorderDrawer([](float lx, float ly, float hx, float hy, float z, uint32_t colour, uint32_t fillColour,
+                            float thickness) {
+        const CBox box = {lx, ly, hx, hy};
+        drawBoxBorder(&box, colour, int(z), fillColour, thickness);
+    });
+}
+
+static_assert(kUiPrintCentreX == kPrintCenterX && kUiPrintCentreY == kPrintCenterY, "one set of print flags");
+
+TTDrawContext* drawingFont(int font) {
+    return font == kUiFontTitle ? &titleFont : font == kUiFontDemi9 ? &fontDemi9 : &defaultFont;
+}
+
+// The drawing modules measure and print through the font set; their text is drawn as given.
+void installDrawingText() {
+    UiTextSeam seam;
+    seam.width = [](int font, float scale, const char* text) {
+        return float(textWidthNoTranslate(text, drawingFont(font), scale, scale));
+    };
+    seam.height = [](int font, float scale) { return textHeight(drawingFont(font), scale, scale, "%s", "Ag"); };
+    seam.print = [](int font, float x, float y, float z, float xScale, float yScale, int flags, uint32_t top,
+                    uint32_t bottom, const char* text) {
+        fontSet(drawingFont(font));
+        fontColor(top, bottom);
+        printTextRaw(x, y, z, xScale, yScale, flags & (kPrintCenterX | kPrintCenterY), text);
+    };
+    seam.setOutline = [](int font, bool on) {
+        TTDrawContext* previous = fontGet();
+        fontSet(drawingFont(font));
+        fontOutline(on ? 1 : 0);
+        if (previous) fontSet(previous);
+    };
+    uiTextSetSeam(seam);
+}
+
 void interfaceInstall() {
     fontInstall();
     installPrinting();
@@ -230,6 +273,8 @@ void interfaceInstall() {
     uiInstallSpriteFlush();
     installLoadScreen();
     installPopHelp();
+    installFrames();
+    installDrawingText();
     widgetsInstall();
 }
 

@@ -16,6 +16,7 @@ struct UiFrontendHooks {
     void (*clearLaunchFlag)() = nullptr;        // the game started
     int (*optionGet)(int id) = nullptr;
     float (*optionGetf)(int id) = nullptr;
+    float (*cursorScale)() = nullptr;           // the "CursorScale" option; unset: 1
 };
 
 // HUD and navigation.

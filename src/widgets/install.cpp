@@ -2,6 +2,8 @@
 #include "widgets/install.h"
 
 #include "app/services.h"
+#include "ui/uimenu.h"
+#include "widgets/uicursor.h"
 #include "widgets/uifocus.h"
 #include "widgets/uimouse.h"
 
@@ -30,5 +32,12 @@ void widgetsInstall() {
     widgets.takeFocus = &takeFocus;
     widgets.releaseFocus = &releaseFocus;
     widgets.holdsFocus = &uiHasFocus;
+    widgets.setCursor = [](const char* texture, int hotX, int hotY) { cursorSet(nullptr, texture, 0, hotX, hotY); };
+    widgets.freeCursorCaches = &cursorFreeCache;
     svcSetWidgets(widgets);
+
+    // The interface step ends with the frame's cursor.
+    UiStepSlots slots = uiStepSlots();
+    slots.handleCursor = &cursorStep;
+    uiSetStepSlots(slots);
 }

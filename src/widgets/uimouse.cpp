@@ -218,3 +218,8 @@ void mouseSetFrameForTests(const MouseEvent* events, int count, int x, int y) {
 }
 
 void uiNextIdSetForTests(uint32_t last) { s_nextId = last; }
+
+void mouseSetHeldForTests(int button, bool held) {
+    if (button == kMouseButtonLeft) s_mouse.held[0] = held;
+    if (button == kMouseButtonRight) s_mouse.held[2] = held;
+}

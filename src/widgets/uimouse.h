@@ -62,3 +62,5 @@ void mouseResetForTests();
 void uiNextIdSetForTests(uint32_t last);  // the value handed out last
 // A frame's events and mouse position as the input layer would leave them.
 void mouseSetFrameForTests(const MouseEvent* events, int count, int x, int y);
+// Whether the left (or right) button is held this frame.
+void mouseSetHeldForTests(int button, bool held);

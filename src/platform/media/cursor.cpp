@@ -60,3 +60,27 @@ void platCursorSet(PlatCursor* cursor) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_SetCursor(cursor ? cursor->sdl : SDL_GetDefaultCursor());
 }
+
+PlatCursor* platCursorCreateSystem(PlatSystemCursor kind) {
+    static const SDL_SystemCursor kSdl[] = {SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_WAIT,
+                                            SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZENWSE,
+                                            SDL_SYSTEM_CURSOR_SIZENESW};
+    const int index = int(kind);
+    if (index < 0 || index >= int(sizeof kSdl / sizeof kSdl[0])) return nullptr;
+    MediaVideoLock lock(mediaVideoMutex());
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return nullptr;
+    SDL_Cursor* sdl = SDL_CreateSystemCursor(kSdl[index]);
+    if (!sdl) {
+        mediaSetError("Cannot make a cursor");
+        return nullptr;
+    }
+    return new PlatCursor{sdl};
+}
+
+// SDL tells no cursor size; the display's scale (its DPI against 96) stands for it.
+int platCursorSystemSize() {
+    MediaVideoLock lock(mediaVideoMutex());
+    float dpi = 0;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0) return 32;
+    return dpi >= 2 * 96 ? 64 : 32;
+}

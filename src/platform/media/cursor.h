@@ -16,3 +16,10 @@ PlatCursor* platCursorCreateTwoColour(const uint8_t* transparent, const uint8_t*
 void platCursorDestroy(PlatCursor* cursor);
 // Shows the cursor over the game's windows; null shows the desktop's own arrow.
 void platCursorSet(PlatCursor* cursor);
+
+// The desktop's basic cursors.
+enum PlatSystemCursor { kPlatCursorArrow, kPlatCursorHand, kPlatCursorWait, kPlatCursorSizeNS, kPlatCursorSizeWE,
+                        kPlatCursorSizeNWSE, kPlatCursorSizeNESW };
+PlatCursor* platCursorCreateSystem(PlatSystemCursor kind);
+// The pixel size the desktop draws cursors at: 32, or 64 on a display scaled by 2 or more.
+int platCursorSystemSize();
