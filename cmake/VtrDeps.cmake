@@ -33,6 +33,8 @@ vtr_require(VTR_CRYPTOPP_FOUND libcrypto++-dev "Crypto++")
 # The rigid-body engine under client physics (single precision, as Debian builds it).
 pkg_check_modules(VTR_BULLET QUIET IMPORTED_TARGET bullet)
 vtr_require(VTR_BULLET_FOUND libbullet-dev "Bullet")
+pkg_check_modules(VTR_OPENAL QUIET IMPORTED_TARGET openal)
+vtr_require(VTR_OPENAL_FOUND libopenal-dev "OpenAL Soft")
 
 pkg_check_modules(VTR_GLEW QUIET IMPORTED_TARGET glew)
 vtr_require(VTR_GLEW_FOUND libglew-dev "GLEW")

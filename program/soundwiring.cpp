@@ -3,20 +3,31 @@
 // of its group definitions), and the shell's sound services, the pop-up help's and the developer
 // commands' sounds through the sound system.
 #include "app/cmddebug.h"
+#include "app/gfxsettings.h"
 #include "app/launcher.h"
 #include "app/mainloop.h"
 #include "app/pophelp.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "app/window.h"
+#include "app/winmsg.h"
 #include "entity/entity.h"
 #include "entity/motion.h"
+#include "graphics/gfxsettings.h"
 #include "graphics/loadscreen.h"
 #include "movement/player.h"
 #include "program/sounddefs.h"
 #include "protocol/gamecmdservices.h"
+#include "world/group.h"
+#include "world/tracker.h"
+#include "world/worldreceive.h"
+#include "sound/sndambient.h"
+#include "sound/sndchannel.h"
+#include "sound/sndcommands.h"
 #include "sound/sndfiles.h"
 #include "sound/sndhost.h"
 #include "sound/sndsettings.h"
+#include "sound/sndvolume.h"
 #include "sound/sound.h"
 
 namespace {
@@ -31,6 +42,44 @@ bool playerVelocity(float out[3]) {
     return true;
 }
 
+// The ambient walk's view of the world's placed groups.
+bool groupView(const void* tracker, SoundGroupView* out) {
+    const auto* t = static_cast<const DefTracker*>(tracker);
+    const GroupDef* def = t ? t->def : nullptr;
+    if (!def) return false;
+    out->def = def;
+    out->defName = def->name ? def->name : "";
+    out->hasSound = (def->stateFlags & kGroupStateSound) != 0;
+    out->exclude = (def->stateFlags & kGroupStateSoundExclude) != 0;
+    out->noAmbient = false;   // the world model keeps no volume records on trackers
+    out->soundName = def->soundName ? def->soundName : "";
+    out->volumeByte = def->soundVolume;
+    out->radius = def->soundRadius;
+    out->ramp = def->soundRamp;
+    out->scriptName = def->soundScript ? def->soundScript : "";
+    for (int i = 0; i < 3; ++i) {
+        out->position[i] = t->mat[3][i];
+        out->centre[i] = t->mid[i];
+    }
+    return true;
+}
+
+void groupChildren(const void* tracker, void (*visit)(const void* child, int entryFlags, void* context),
+                   void* context) {
+    auto* t = const_cast<DefTracker*>(static_cast<const DefTracker*>(tracker));
+    const GroupDef* def = t->def;
+    if (!def || def->count <= 0) return;
+    if (!t->entries) trackerOpen(t);
+    for (int i = 0; i < t->count && i < def->count; ++i)
+        if (t->entries[i].def) visit(&t->entries[i], def->entries[i].flags, context);
+}
+
+void worldRoots(void (*visit)(const void* tracker, void* context), void* context) {
+    const GroupInfo* info = groupInfo();
+    for (int i = 0; info && i < info->refCount; ++i)
+        if (info->refs[i] && info->refs[i]->def) visit(info->refs[i], context);
+}
+
 void installHost() {
     SoundHost host = sndHost();
     host.listenerVelocity = &playerVelocity;
@@ -40,7 +89,16 @@ void installHost() {
     host.freeGroupDefs = &progFreeSoundDefs;
     // Music fades out as loading starts; the other classes are silent while the screen is up.
     host.loadScreenFade = [](bool isMusic) { return loadScreenFadeLevel(isMusic); };
+    // Asked once a frame on the main thread; the sound thread reads the answer.
+    host.hasFocus = [] { return !g_gameWindow.inactive; };
+    host.worldLoadCounter = [] { return groupInfo()->loadCounter; };
+    host.worldRoots = &worldRoots;
+    host.groupView = &groupView;
+    host.groupChildren = &groupChildren;
+    host.scriptErrors = [](const char* title, const char* text) { winErrorPrint("sound", text, title, nullptr); };
+    host.debugText = [](int column, int row, const char* text) { svcGraphics().xyprint(column, row, 0xFFFFFFFFu, text); };
     sndSetHost(host);
+    sndSetPlayback(sndChannelPlayback());
 }
 
 void installShell() {
@@ -54,7 +112,19 @@ void installShell() {
         sndSetRequested3D(enable3DSound);
     };
     sound.reloadData = &sndReloadAll;
+    sound.applyEffectsVolume = [] {
+        GfxSettings settings{};
+        svcGraphics().getSettings(&settings);
+        sndSetUserVolume(kSndClassEffects, settings.fxSoundVolume);
+    };
     svcSetSound(sound);
+
+    // Applied settings bring the player's three volumes.
+    GfxSettingsHooks settings = gfxSettingsHooks();
+    settings.soundVolumes = [](const float volumes[3]) {
+        for (int i = 0; i < kSndClassCount; ++i) sndSetUserVolume(i, volumes[i]);
+    };
+    gfxSettingsSetHooks(settings);
 
     PopHelpServices help = popHelpServices();
     help.playSound = [](const char* name) { sndPlay(name, kSndIdInterface); };
@@ -63,6 +133,15 @@ void installShell() {
     DevCmdServices dev = devCmdServices();
     dev.playSound = [](const char* name, int owner) { sndPlay(name, owner); };
     dev.stopSound = [](int owner, float fade) { sndStop(owner, fade); };
+    dev.playMusic = [](const char* name, int owner, float volume, int flags) {
+        sndPlayEx(owner, uint16_t(flags), name, sndClampVolume(volume));
+    };
+    dev.playVoice = [](const char* name, int owner, float volume) {
+        sndPlayEx(owner, kSndFlagRestart, name, sndClampVolume(volume));
+    };
+    dev.setVolume = &sndSetUserVolume;
+    dev.muteType = &sndMuteType;
+    dev.soundDisable = &sndDisable;
     devCmdSetServices(dev);
 }
 
@@ -70,10 +149,8 @@ void installShell() {
 void installServerCommands() {
     GameCmdServices game = commGameCmdServices();
     game.soundDisabled = [] { return sndSettings().noaudio.load() != 0; };
-    game.play = [](const char* name, int owner, float volume) {
-        sndPlayEx(owner, kSndFlagRestart | kSndFlagNoKeepAlive, name, volume);
-    };
-    game.fadeOwner = [](int owner, float seconds) { sndStop(owner, seconds); };
+    game.play = &sndServerPlay;
+    game.fadeOwner = &sndServerFade;
     // The five parameters: inner and outer radius, volume, maximum volume and flags.
     game.playSpatial = [](const char* name, int owner, const int parameters[5]) {
         const float origin[3] = {0.0f, 0.0f, 0.0f};
@@ -91,6 +168,9 @@ void installServerCommands() {
 
 void soundInstall() {
     installHost();
+    WorldReceiveServices world = worldReceiveServices();
+    world.soundWorldChanged = &sndAmbientWorldChanged;
+    worldSetReceiveServices(world);
     installShell();
     installServerCommands();
 }

@@ -223,6 +223,8 @@ void sndFreeSoundData(SoundData* data) {
     delete data;
 }
 
+int32_t sndNextLruStamp() { return ++g_index.lruCounter; }
+
 void sndOfferPcmCache(SoundData* data) {
     if (!data) return;
     std::lock_guard<std::mutex> lock(sndDeviceLock());
@@ -232,7 +234,7 @@ void sndOfferPcmCache(SoundData* data) {
     if (data->size > threshold) return;
     const auto budget = int64_t(double(s.maxPcmCacheMB) * double(kMegabyte));
     if (!oggToPcm(data, budget)) return;
-    data->lruStamp = ++g_index.lruCounter;
+    data->lruStamp = sndNextLruStamp();
     for (;;) {
         int64_t sum = 0;
         SoundData* oldest = nullptr;

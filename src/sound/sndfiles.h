@@ -77,6 +77,8 @@ void sndFreeSoundData(SoundData* data);
 // At a voice start: keeps the file decoded when its size and recent plays allow.
 void sndOfferPcmCache(SoundData* data);
 int sndLoadedCount();
+// The LRU counter the voices stamp their data with at each start and stop.
+int32_t sndNextLruStamp();
 SoundData* sndLoadedAt(int index);
 
 // Reads the groups through the host, clamps their limits and tags their files (a later group

@@ -19,4 +19,5 @@ void sndSettingsReset() {
     g_settings.maxPcmCacheMB = defaults.maxPcmCacheMB;
     g_settings.maxOggToPcm = defaults.maxOggToPcm;
     g_settings.soundInfo = defaults.soundInfo;
+    g_settings.ignoreSoundRamp = defaults.ignoreSoundRamp;
 }

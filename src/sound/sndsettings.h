@@ -18,6 +18,7 @@ struct SoundSettings {
     float maxPcmCacheMB = 32.0f;
     int maxOggToPcm = 40000;     // bytes
     int soundInfo = 0;
+    int ignoreSoundRamp = 0;     // nonzero: inner radii count as 0
 };
 
 SoundSettings& sndSettings();

@@ -11,6 +11,7 @@
 #include "file/conprint.h"
 #include "platform/media/audiothread.h"
 #include "platform/thread.h"
+#include "sound/sndambient.h"
 #include "sound/sndfiles.h"
 #include "sound/sndhost.h"
 #include "sound/sndplayback.h"
@@ -63,6 +64,9 @@ std::atomic<int> g_state{kSndThreadIdle};
 ThreadHandle g_thread{};
 int g_timer = kTimerIdNone;
 std::atomic<bool> g_priorityRefusalLogged{false};
+std::atomic<bool> g_stopFloodLogged{false};
+// The game window's focus as the main thread last saw it, for the sound thread's fade.
+std::atomic<bool> g_focus{true};
 
 SoundPlaySpatialInfo* allocRequest() {
     std::lock_guard<std::mutex> guard(g_poolLock);
@@ -184,6 +188,11 @@ bool sndPlayNoRestart(const char* name, int32_t id) { return sndPlayEx(id, 0, na
 
 void sndStop(int32_t id, float fadeSeconds) {
     if (sndSettings().noaudio.load()) return;
+    if (sndQueuedCount() >= kSndStopQueueLimit) {
+        if (!g_stopFloodLogged.exchange(true))
+            conPrintf("sndStop ignoring stop requests: %d requests are waiting\n", kSndStopQueueLimit);
+        return;
+    }
     SoundPlaySpatialInfo* request = allocRequest();
     if (!request) return;
     request->sound = -1;
@@ -228,6 +237,8 @@ void sndUpdateListener(const Mat4 listener) {
         g_handOff.state.elapsed += elapsed;
     }
     for (int i = 0; i < 3; ++i) g_mainListener[i] = listener[3][i];
+    g_focus.store(sndHost().hasFocus());
+    if (!sndSettings().noaudio.load()) sndAmbientUpdate(listener[3]);
 
     SoundSettings& s = sndSettings();
     if (g_mode.firstFrame) {
@@ -323,6 +334,8 @@ void sndThreadTick(float elapsed) {
 }
 
 const SoundListenerState& sndThreadListener() { return g_threadListener; }
+void sndThreadConsumeElapsed() { g_threadListener.elapsed = 0.0f; }
+bool sndWindowFocused() { return g_focus.load(); }
 
 void sndResetForTests() {
     sndStopThread();
@@ -339,5 +352,8 @@ void sndResetForTests() {
     g_threadListener = SoundListenerState{};
     std::memset(g_mainListener, 0, sizeof g_mainListener);
     g_mode = Mode{};
+    g_focus.store(true);
+    sndAmbientResetForTests();
+    g_stopFloodLogged.store(false);
     sndResetVolumeClasses();
 }

@@ -25,6 +25,8 @@ inline constexpr int32_t kSndIdReserved = 100000;
 
 // Plays are refused once this many requests wait (stops are not).
 inline constexpr int kSndQueueLimit = 257;
+// Stops queue past that limit, up to this many waiting requests (a flood of them is refused).
+inline constexpr int kSndStopQueueLimit = 4096;
 inline constexpr int kSndRequestsPerChunk = 100;
 inline constexpr int kSndTickMs = 5;
 inline constexpr int kSndRefillEvery = 5;   // passes 4, 9, 14, ...
@@ -91,6 +93,10 @@ void sndThreadTick(float elapsed);
 SoundPlaySpatialInfo* sndTakeRequests();
 void sndProcessRequests(SoundPlaySpatialInfo* list);
 const SoundListenerState& sndThreadListener();
+// The channel update used the game seconds of the hand-off: they start again from 0.
+void sndThreadConsumeElapsed();
+// Whether the game window had the focus at the last listener hand-off.
+bool sndWindowFocused();
 
 // Back to the state before the first start (tests); the thread must be stopped.
 void sndResetForTests();

@@ -4,6 +4,7 @@
 // yet is still the table's neutral value, and its row names that subsystem. An issue that
 // builds an owner installs its members; one that moves a member to another owner edits its row.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "app/subsystems.h"
+#include "platform/media/audiodevice.h"
+#include "platform/thread.h"
+#include "sound/sndcommands.h"
+#include "support/world/worldkit.h"
+#include "world/group.h"
+#include "sound/sndvoice.h"
+#include "sound/sndvolume.h"
 #include "file/conprint.h"
 #include "file/file.h"
 #include "graphics/atlas.h"
@@ -328,8 +336,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
-    {"sound", "console commands and volumes"},   // the sound commands, variables and user volumes
-    {"sound", "ambient spheres and scripts"},
     {"font", "SMF blocks"},
     {"font", "SMF text utilities"},
     {"ui", "idle watch, countdown and loading tips"},
@@ -488,12 +494,12 @@ const Row kRows[] = {
     ROW(DevCmdServices, setRenderScale, "graphics"),
     ROW(DevCmdServices, setRenderSize, "graphics"),
     ROW(DevCmdServices, playSound, "sound"),
-    LATER(DevCmdServices, playMusic, "sound", "console commands and volumes"),
-    LATER(DevCmdServices, playVoice, "sound", "console commands and volumes"),
+    ROW(DevCmdServices, playMusic, "sound"),
+    ROW(DevCmdServices, playVoice, "sound"),
     ROW(DevCmdServices, stopSound, "sound"),
-    LATER(DevCmdServices, setVolume, "sound", "console commands and volumes"),
-    LATER(DevCmdServices, muteType, "sound", "console commands and volumes"),
-    LATER(DevCmdServices, soundDisable, "sound", "console commands and volumes"),
+    ROW(DevCmdServices, setVolume, "sound"),
+    ROW(DevCmdServices, muteType, "sound"),
+    ROW(DevCmdServices, soundDisable, "sound"),
     ROW(DevCmdServices, physicsRunning, "physics"),
     ROW(DevCmdServices, physicsStart, "physics"),
     ROW(DevCmdServices, physicsChooseHardware, "physics"),
@@ -865,7 +871,7 @@ const Row kRows[] = {
     ROW(SoundServices, init, "sound"),
     ROW(SoundServices, takeReloadRequest, "sound"),
     ROW(SoundServices, updateListener, "sound"),
-    LATER(SoundServices, applyEffectsVolume, "sound", "console commands and volumes"),
+    ROW(SoundServices, applyEffectsVolume, "sound"),
     ROW(SoundServices, applySwitches, "sound"),
     ROW(SoundServices, reloadData, "sound"),
     // ---- sound/sndhost.h
@@ -876,6 +882,14 @@ const Row kRows[] = {
     ROW(SoundHost, stagedDataMissing, "sound"),
     ROW(SoundHost, loadGroupDefs, "sound"),
     ROW(SoundHost, freeGroupDefs, "sound"),
+    ROW(SoundHost, hasFocus, "sound"),
+    ROW(SoundHost, worldLoadCounter, "sound"),
+    ROW(SoundHost, worldRoots, "sound"),
+    ROW(SoundHost, groupView, "sound"),
+    ROW(SoundHost, groupChildren, "sound"),
+    LATER(SoundHost, timeOfDay, "graphics", "sky and time of day"),
+    ROW(SoundHost, scriptErrors, "sound"),
+    ROW(SoundHost, debugText, "sound"),
     ROW(TextureServices, find, "renderer"),
     ROW(TextureServices, loadRaw, "renderer"),
     ROW(TextureServices, release, "renderer"),
@@ -1889,7 +1903,7 @@ const Row kRows[] = {
     ROW(WorldReceiveServices, loadUpdate, "graphics"),
     ROW(WorldReceiveServices, automapRemoveIcons, "hud"),
     ROW(WorldReceiveServices, automapSetup, "hud"),
-    LATER(WorldReceiveServices, soundWorldChanged, "sound", "ambient spheres and scripts"),
+    ROW(WorldReceiveServices, soundWorldChanged, "sound"),
     LATER(WorldReceiveServices, zowieLoadLocations, "graphics", "world traversal"),
     ROW(WorldReceiveServices, baseClear, "bases"),
     ROW(WorldReceiveServices, baseReceive, "bases"),
@@ -2154,23 +2168,57 @@ std::vector<std::string>& logged() {
 TEST(Wiring, AStandInSaysOnceWhatIsMissing) {
     appInstallProgram();
     conSetLinePrinter([](const char* line) { logged().emplace_back(line); });
-    svcSound().applyEffectsVolume();
-    svcSound().applyEffectsVolume();
+    svcGraphics().imageServerRun();
+    svcGraphics().imageServerRun();
     conSetLinePrinter(nullptr);
     ASSERT_EQ(logged().size(), 1u);
-    EXPECT_NE(logged()[0].find("SoundServices.applyEffectsVolume is not installed: no sound"), std::string::npos) << logged()[0];
+    EXPECT_NE(logged()[0].find("GraphicsServices.imageServerRun is not installed: no frame"), std::string::npos) << logged()[0];
 }
+
+// A scratch game folder for the sound tests and the sound thread's device on OpenAL Soft's
+// loopback (no sound card here: it plays into memory); sound, the index and the file layer are
+// reset on the way out.
+class SoundScratch {
+public:
+    SoundScratch() : cwd_(dir_.path()) {
+        fileResetForTests();
+        // The effects volume follows the live graphics settings, which other tests leave as
+        // they were: the defaults here.
+        sndSetUserVolume(kSndClassEffects, 0.6f);
+        sndSetUserVolume(kSndClassMusic, 0.6f);
+        sndSetUserVolume(kSndClassVoiceOver, 0.8f);
+    }
+    ~SoundScratch() {
+        svcSound().freeAll();
+        sndFilesResetForTests();
+        sndResetForTests();
+        sndSysUseDevice(nullptr);
+        audioDeviceClose(device_);
+        fileResetForTests();
+    }
+    void write(const std::string& path, const std::string& text = "x") { dir_.write(path, text); }
+    // The data folders watched, and the device the next sound start uses.
+    AudioDevice* start() {
+        fileDataDirInit();
+        device_ = audioDeviceOpenLoopback(kAudioRate);
+        sndSysUseDevice(device_);
+        return device_;
+    }
+
+private:
+    vtrtest::TempDir dir_;
+    vtrtest::ScopedCwd cwd_;
+    AudioDevice* device_ = nullptr;
+};
 
 // Sound starts through the shell's start-up step, and the shell, the pop-up help, the developer
 // commands and the map server's sound commands reach its request queue through their tables.
 TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
     appInstallProgram();
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
-    fileResetForTests();
+    SoundScratch scratch;
     // The index reads nothing at start-up: names are enough.
-    for (const char* name : {"data/sound/ogg/clue1.ogg", "data/sound/ogg/Music/Veraviri_loop.ogg"}) dir.write(name, "x");
-    fileDataDirInit();
+    for (const char* name : {"data/sound/ogg/clue1.ogg", "data/sound/ogg/Music/Veraviri_loop.ogg"}) scratch.write(name);
+    ASSERT_NE(scratch.start(), nullptr);
     const SoundServices& sound = svcSound();
     sound.applySwitches(0, 0);
     sound.init();
@@ -2226,20 +2274,120 @@ TEST(Wiring, SoundRequestsArriveThroughEveryTableThatPlays) {
     EXPECT_FALSE(sound.takeReloadRequest());
     sound.freeAll();
     EXPECT_EQ(sndFileCount(), 0);
-    sndFilesResetForTests();
-    sndResetForTests();
-    fileResetForTests();
+}
+
+// The program's start-up installs the real channels and voices: a request made through a table
+// of the shell is heard on the device once the sound thread has taken it.
+TEST(Wiring, ASoundPlayedThroughTheShellIsHeard) {
+    appInstallProgram();
+    SoundScratch scratch;
+    std::filesystem::create_directories("data/sound/ogg");
+    std::filesystem::copy_file(std::string(VTR_TEST_DATA_DIR) + "/sound/Veraviri_tone.ogg",
+                               "data/sound/ogg/Veraviri_tone_loop.ogg");
+    AudioDevice* device = scratch.start();
+    ASSERT_NE(device, nullptr);
+    const SoundServices& sound = svcSound();
+    sound.applySwitches(0, 0);
+    sound.init();
+    const Mat4 camera = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    double heard = 0.0;
+    std::vector<int16_t> pcm(size_t(kAudioRate / 20) * 2);
+    // Sound fades in from silence over about two seconds of the thread's clock.
+    for (int i = 0; i < 200 && heard < 1e6; ++i) {
+        sound.updateListener(camera);
+        devCmdServices().playSound("Veraviri_tone_loop", 12);
+        audioDeviceRender(device, pcm.data(), kAudioRate / 20);
+        for (int16_t sample : pcm) heard += std::abs(sample);
+        threadSleepMs(20);
+    }
+    EXPECT_GE(heard, 1e6);
+}
+
+// The ambient walk goes over the world's own trackers: a placed group with a sound near the
+// listener is requested on the first ambient slot, owned by its root tracker.
+TEST(Wiring, AWorldSoundSphereIsRequestedOnAnAmbientSlot) {
+    appInstallProgram();
+    groupResetWorld();
+    SoundScratch scratch;
+    scratch.write("data/sound/ogg/Veraviri_rain_loop.ogg");
+    ASSERT_NE(scratch.start(), nullptr);
+    GroupDef* fountain = vtrtest::kitCube("grp_Fountain", 2.0f);
+    fountain->stateFlags |= kGroupStateSound;
+    groupSetString(&fountain->soundName, "Veraviri_rain_loop");
+    fountain->soundVolume = 128;
+    fountain->soundRadius = 100.0f;
+    vtrtest::kitFinish(fountain);
+    DefTracker* root = vtrtest::kitRoot(fountain, 30.0f, 0.0f, 0.0f);
+    const SoundServices& sound = svcSound();
+    sound.applySwitches(0, 0);
+    sound.init();
+    const Mat4 camera = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    sound.updateListener(camera);
+    ASSERT_TRUE(sndStopThread()) << "the queue is read below, not by the thread";
+    for (SoundPlaySpatialInfo* r = sndTakeRequests(); r;) {
+        SoundPlaySpatialInfo* next = r->next;
+        destroySoundPlaySpatialInfo(r);
+        r = next;
+    }
+    sound.updateListener(camera);
+    int requests = 0;
+    for (SoundPlaySpatialInfo* r = sndTakeRequests(); r; ++requests) {
+        SoundPlaySpatialInfo* next = r->next;
+        EXPECT_EQ(r->id, kSndIdAmbientSlot);
+        EXPECT_EQ(r->owner, root);
+        EXPECT_FLOAT_EQ(r->position[0], 30.0f);
+        EXPECT_FLOAT_EQ(r->innerRadius, 55.0f);
+        EXPECT_FLOAT_EQ(r->outerRadius, 100.0f);
+        destroySoundPlaySpatialInfo(r);
+        r = next;
+    }
+    EXPECT_EQ(requests, 1);
+    sound.freeAll();
+    groupResetWorld();
+}
+
+// The sound commands' members act on the sound system: user volumes, the mute mask, and sound
+// switched off and on again.
+TEST(Wiring, SoundCommandsSetVolumesMuteAndSwitchSoundOff) {
+    appInstallProgram();
+    const DevCmdServices& dev = devCmdServices();
+    const struct {
+        int category;
+        float value, user;
+        int volumeClass;
+    } volumes[] = {{0, 0.3f, 0.3f, kSndClassEffects}, {1, 0.7f, 0.7f, kSndClassMusic},
+                   {2, NAN, 0.0f, kSndClassVoiceOver}, {1, INFINITY, 1.0f, kSndClassMusic}};
+    for (const auto& v : volumes) {
+        dev.setVolume(v.category, v.value);
+        EXPECT_FLOAT_EQ(sndVolumeClass(v.volumeClass).user.load(), v.user) << v.category;
+    }
+    dev.muteType(7, true);
+    dev.muteType(1, false);
+    EXPECT_EQ(sndMuteMask(), 62);
+    dev.muteType(7, false);
+    EXPECT_EQ(sndMuteMask(), 0);
+
+    SoundScratch scratch;
+    scratch.write("data/sound/ogg/clue1.ogg");
+    ASSERT_NE(scratch.start(), nullptr);
+    dev.soundDisable(true);
+    EXPECT_FALSE(sndPlay("clue1", 5));
+    EXPECT_EQ(sndThreadState(), kSndThreadIdle);
+    dev.soundDisable(false);
+    EXPECT_EQ(sndThreadState(), kSndThreadRunning);
+    EXPECT_GE(sndFindSound("clue1"), 0) << "the index was built again";
+    sndSetUserVolume(kSndClassEffects, 0.6f);
+    sndSetUserVolume(kSndClassMusic, 0.6f);
+    sndSetUserVolume(kSndClassVoiceOver, 0.8f);
 }
 
 // Sound's instance groups are read by the program's reader it installs in the sound host.
 TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
     appInstallProgram();
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
-    fileResetForTests();
-    dir.write("data/sound/ogg/clue1.ogg", "x");
-    dir.write("data/sound/defs/interface.def", "Group Clues\n{\n\tmaxInstances 2\n\tSounds clue1\n}\n");
-    fileDataDirInit();
+    SoundScratch scratch;
+    scratch.write("data/sound/ogg/clue1.ogg");
+    scratch.write("data/sound/defs/interface.def", "Group Clues\n{\n\tmaxInstances 2\n\tSounds clue1\n}\n");
+    ASSERT_NE(scratch.start(), nullptr);
     svcSound().applySwitches(0, 0);
     svcSound().init();
     ASSERT_TRUE(sndStopThread());
@@ -2251,9 +2399,6 @@ TEST(Wiring, SoundGroupsAreReadThroughTheHost) {
     EXPECT_EQ(clue->group->maxInstances, 2);
     svcSound().freeAll();
     EXPECT_EQ(sndGroupCount(), 0);
-    sndFilesResetForTests();
-    sndResetForTests();
-    fileResetForTests();
 }
 
 // The sound volumes follow the loading screen: the other classes are silent right after a draw.
