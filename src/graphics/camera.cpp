@@ -5,6 +5,7 @@
 #include "anim/gfxtree.h"
 #include "app/cmdcontrol.h"
 #include "app/cmdgamevars.h"
+#include "app/input.h"
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "core/sharedmem.h"
@@ -49,6 +50,10 @@ CamDofOverride g_dof = {};
 CamCutScene g_cut = {};
 CamEditorState g_editor = {{0, 0, 0}, kCamEditorStartDistance};
 float g_height = 0;  // the smoothed eye height
+EntityRef g_follow = 0;
+bool g_override = false;
+bool g_consoleWheel = false;
+uint32_t g_cutSeenStart = 0, g_cutSeenEnd = 0;  // the server move last taken
 CamShareBlock* g_share = nullptr;
 SharedMemoryHandle* g_shareHandle = nullptr;
 
@@ -182,10 +187,9 @@ void followServerCutScene() {
     const CutsceneState* s = cutsceneState();
     g_cut.active = s && s->active;
     if (!g_cut.active) return;
-    static uint32_t seenStart = 0, seenEnd = 0;
-    if (s->startTime != seenStart || s->endTime != seenEnd) {
-        seenStart = s->startTime;
-        seenEnd = s->endTime;
+    if (s->startTime != g_cutSeenStart || s->endTime != g_cutSeenEnd) {
+        g_cutSeenStart = s->startTime;
+        g_cutSeenEnd = s->endTime;
         std::memcpy(g_cut.start, s->start, sizeof(Mat4));
         std::memcpy(g_cut.end, s->target, sizeof(Mat4));
         g_cut.startDof = g_cut.currentDof;
@@ -508,7 +512,7 @@ void camUpdate() {
     g_vars.fovCurrent = g_gameVars.fov;
     cam->requestedDistanceCopy = g_gameVars.camdist;
     for (float& a : cam->pyr) a = wrapPi(a);
-    if (!cam->locked) {
+    if (!cam->locked && !g_override) {
         followServerCutScene();
         int& firstPerson = g_controlState.settings.firstPerson;
         if (editorActive()) {
@@ -627,7 +631,96 @@ bool camShareRead(const CamShareBlock* in, CameraInfo* cam) {
     return true;  // splat, splat id and volume stay the slave's own
 }
 
+// ---- Follow, override, settle and the wheel ----
+
+void camSetFollow(EntityRef ref) {
+    g_follow = ref;
+}
+
+EntityRef camFollowRef() {
+    return g_follow;
+}
+
+Entity* camFollowed() {
+    if (!g_follow) return nullptr;
+    Entity* e = erGetEnt(g_follow);
+    if (!e) g_follow = 0;
+    return e;
+}
+
+void camFollowToggle(Entity* selected) {
+    const EntityRef ref = selected ? erGetRef(selected) : 0;
+    g_follow = ref && ref != g_follow ? ref : 0;
+}
+
+void camSetOverride(bool on) {
+    g_override = on;
+}
+
+bool camOverridden() {
+    return g_override;
+}
+
+void camShowcase(bool on, const Vec3 pos, float fovDegrees) {
+    CameraInfo* cam = &cam_info;
+    cam->locked = on;
+    if (!on) {
+        g_vars.fovCustom = 0;
+        return;
+    }
+    identityMat3(cam->mat);
+    copyVec3(cam->mat[3], pos);
+    g_vars.fovCustom = fovDegrees;
+    gfxCameraToViewMat(cam->viewMat, cam->mat, cam->viewMatAlt);
+}
+
+void camSetRotation(const Mat3 rotation) {
+    CameraInfo* cam = &cam_info;
+    if (cam->locked) return;
+    copyMat3(cam->base, rotation);
+    if (g_override) copyMat3(cam->mat, rotation);
+}
+
+bool camCutSceneApply() {
+    CameraInfo* cam = &cam_info;
+    if (cam->locked) return false;
+    if (g_hooks.entityCutSceneApply && g_hooks.entityCutSceneApply(cam)) return true;
+    followServerCutScene();
+    if (!g_cut.active) return false;
+    camCutSceneStep(&g_cut, timerMsecsSince2000(), cam->mat);
+    return true;
+}
+
+void camCutSceneClear() {
+    g_cut = CamCutScene{};
+    g_cutSeenStart = g_cutSeenEnd = 0;
+}
+
+void camSettle() {
+    cam_info.yawSpring = kCamSettleSpring;
+}
+
+void camSetSettleSpeed(float speed) {
+    if (!std::isfinite(speed)) return;
+    cam_info.yawSpring = std::clamp(speed, 0.001f, 1.0f);
+}
+
+int camWheelDelta() {
+    return g_consoleWheel ? 0 : inpLevel(INP_MOUSEWHEEL);
+}
+
+void camConsoleUsedWheel() {
+    g_consoleWheel = true;
+}
+
+void camClearConsoleWheel() {
+    g_consoleWheel = false;
+}
+
 void camReset() {
+    g_follow = 0;
+    g_override = g_consoleWheel = false;
+    g_cutSeenStart = g_cutSeenEnd = 0;
     cam_info = CameraInfo{};
     g_vars = CameraVars{};
     g_hooks = CameraHooks{};

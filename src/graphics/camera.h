@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "entity/entref.h"
 #include "system/mathutil.h"
 
 struct DefTracker;
@@ -24,6 +25,7 @@ inline constexpr float kCamSampleRadius = 1.8f;
 inline constexpr float kCamGlide = 0.1f;         // of the gap per thirtieth of a second
 inline constexpr float kCamCoordLimit = 1000000.0f;
 inline constexpr float kCamEditorStartDistance = 30.0f;
+inline constexpr int kOptionDisableCameraShake = 76;
 
 struct CameraInfo {
     Mat4 base;
@@ -90,6 +92,8 @@ void camCutSceneStep(CamCutScene* cut, int64_t nowMs, Mat4 mat);
 void camUpdate();
 void camShake(float pitch, float yaw, float roll);
 void camSetPosition(const Vec3 pos, bool shake);
+// The anchor's rotation; an overridden camera looks that way too.
+void camSetRotation(const Mat3 rotation);
 float camCalcHeight();
 void camFadeOwnEntity(CameraInfo* cam);
 void camFirstPerson(CameraInfo* cam);
@@ -127,5 +131,36 @@ void camShareWrite(CamShareBlock* block, const CameraInfo* cam);
 // Takes the block's values when they are whole and finite; the camera keeps its own splat and
 // volume. False (nothing taken) otherwise.
 bool camShareRead(const CamShareBlock* block, CameraInfo* cam);
+
+// The entity the camera follows instead of the controlled one (0: none); it is dropped when its
+// reference no longer resolves.
+void camSetFollow(EntityRef ref);
+EntityRef camFollowRef();
+Entity* camFollowed();
+// "camerafollowentity": follow the selected entity, or stop when it is the followed one or none.
+void camFollowToggle(Entity* selected);
+
+// While overridden the camera keeps the matrix its owner placed (demo playback, the showcase):
+// the modes do not run, the view matrices still follow.
+void camSetOverride(bool on);
+bool camOverridden();
+// The showcase locks the camera: on, identity rotation at pos with the given field of view; off,
+// the game's camera again at its default field.
+void camShowcase(bool on, const Vec3 pos, float fovDegrees);
+// Runs a cut-scene camera (an entity's, else the server's) for an overridden camera; true when
+// one placed it.
+bool camCutSceneApply();
+// Forgets the server's cut-scene camera (a new map link).
+void camCutSceneClear();
+
+// The yaw swings back behind the player slowly after a settle; a speed of 1 is the normal pace.
+inline constexpr float kCamSettleSpring = 0.01f;
+void camSettle();
+void camSetSettleSpeed(float speed);
+
+// The wheel's notches of this frame for zooming, 0 once the console took the wheel this frame.
+int camWheelDelta();
+void camConsoleUsedWheel();
+void camClearConsoleWheel();  // each input update
 
 void camReset();  // tests

@@ -3,9 +3,11 @@
 #include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
 #include "app/displaymode.h"
+#include "app/mainloop.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "entity/dooranim.h"
+#include "entity/entclient.h"
 #include "entity/entclientsvc.h"
 #include "entity/entservices.h"
 #include "entity/enttargetsvc.h"
@@ -19,6 +21,8 @@
 #include "graphics/loadscreen.h"
 #include "graphics/warnlog.h"
 #include "protocol/gamesettings.h"
+#include "protocol/mapservices.h"
+#include "protocol/playercmds.h"
 #include "renderer/rdrpath.h"
 #include "renderthread/rthooks.h"
 
@@ -189,9 +193,12 @@ void installCamera() {
         gfxFrameCamera().fov = camVars().fovCurrent;
     };
     g.camSetPosition = &camSetPosition;
-    g.camSetRotation = [](const Mat3 rotation) {
-        if (!cam_info.locked) copyMat3(cam_info.base, rotation);
-    };
+    g.camSetRotation = &camSetRotation;
+    g.resized = &gfxWindowResized;
+    g.clearConsoleWheel = &camClearConsoleWheel;
+    g.cameraFollowed = &camFollowed;
+    g.clearCameraFollow = [] { camSetFollow(0); };
+    g.cameraOverride = &camShowcase;
     g.cameraMatrix = [](Mat4 out) { std::memcpy(out, cam_info.mat, sizeof(Mat4)); };
     svcSetGraphics(g);
 
@@ -219,6 +226,38 @@ void installCamera() {
     target.screenToWorldRay = &gfxScreenToWorldRay;
     target.camCalcHeight = &camCalcHeight;
     entSvcSetTarget(target);
+
+    EntGraphicsServices graphics = entSvcGraphics();
+    graphics.cameraFollow = &camFollowRef;
+    // A landing shakes the camera unless the player turned camera shake off.
+    graphics.cameraShake = [](float amount, float falloff) {
+        if (svcOptions().get(kOptionDisableCameraShake)) return;
+        g_cameraShake = amount;
+        g_gameVars.cameraShakeFalloff = falloff;
+    };
+    entSvcSetGraphics(graphics);
+
+    DemoServices demo = svcDemo();
+    demo.cameraOverride = &camSetOverride;
+    demo.setCameraTarget = [](const Mat4 target) {
+        if (!cam_info.locked) std::memcpy(cam_info.base, target, sizeof(Mat4));
+    };
+    demo.cutSceneCamera = &camCutSceneApply;
+    svcSetDemo(demo);
+
+    MapLinkServices map = commMapServices();
+    map.cutsceneClear = &camCutSceneClear;
+    commSetMapServices(map);
+
+    PlayerCmdServices player = commPlayerCmdServices();
+    player.cameraLocked = [] { return cam_info.locked != 0; };
+    player.mouseWheelDelta = &camWheelDelta;
+    player.cameraFollowSelected = [] {
+        int id = 0;
+        const MapLinkServices& links = commMapServices();
+        camFollowToggle(links.currentTarget && links.currentTarget(&id) ? entFromId(id) : nullptr);
+    };
+    commSetPlayerCmdServices(player);
 }
 
 void graphicsInstall() {

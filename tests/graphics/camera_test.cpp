@@ -312,3 +312,26 @@ TEST_F(CameraTest, TheSharedBlockCarriesOnlyWholeFiniteValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a settle the yaw trails its target and the spring regains the normal pace over frames;
+// a settle speed of 1 turns at once at the normal pace.
+TEST_F(CameraTest, ASettledCameraSwingsBackSlowly) {
+    player();
+    frames(1);
+    auto yawAfterTurn = [&](void (*prepare)()) {
+        cam_info.pyr[1] = 0;
+        prepare();
+        camShake(0, 1, 0);
+        frames(1);
+        return cam_info.pyr[1];
+    };
+    const float normal = yawAfterTurn([] { camSetSettleSpeed(1); });
+    const float settled = yawAfterTurn(&camSettle);
+    EXPECT_NEAR(normal, 0.6f, 1e-4f) << "60% of the way per thirtieth";
+    EXPECT_LT(settled, normal * 0.05f);
+    EXPECT_GT(cam_info.yawSpring, kCamSettleSpring) << "the spring grows back";
+}
+
+}  // namespace

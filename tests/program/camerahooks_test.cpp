@@ -1,0 +1,184 @@
+// What the shell, the entities, player control, demo playback and the map link ask of the camera,
+// answered by the program's own installs: the follow reference, the lock, the overrides, the
+// landing shake, settling and the control's placement and offsets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "app/cmdparse.h"
+#include "app/cmdgamevars.h"
+#include "app/startup.h"
+#include "entity/entref.h"
+#include "graphics/camera.h"
+#include "graphics/gfxview.h"
+#include "movement/control.h"
+#include "movement/view.h"
+#include "program.h"
+#include "protocol/mapservices.h"
+#include "protocol/playercmds.h"
+
+namespace {
+
+using namespace clienttest;
+
+int g_target = 0;
+int g_disableShake = 0;
+
+class CameraHooks : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        savedMap_ = commMapServices();
+        savedOptions_ = svcOptions();
+        savedAccess_ = g_startupAccessLevel;
+        savedVars_ = g_gameVars;
+        savedControl_ = g_controlState.cameraYawOffset;
+        g_startupAccessLevel = 9;
+        MapLinkServices map = savedMap_;
+        map.currentTarget = [](int* id) {
+            *id = g_target;
+            return g_target != 0;
+        };
+        commSetMapServices(map);
+        OptionServices options = savedOptions_;
+        options.get = [](int id) { return id == kOptionDisableCameraShake ? g_disableShake : 0; };
+        svcSetOptions(options);
+        g_target = g_disableShake = 0;
+    }
+    void TearDown() override {
+        cam_info.locked = 0;
+        camSetOverride(false);
+        camSetFollow(0);
+        camVars().fovCustom = 0;
+        g_cameraShake = 0;
+        g_startupAccessLevel = savedAccess_;
+        g_gameVars = savedVars_;
+        g_controlState.cameraYawOffset = savedControl_;
+        svcSetOptions(savedOptions_);
+        commSetMapServices(savedMap_);
+        Program::TearDown();
+    }
+    static Entity* serverEntity(int id) {
+        Entity* e = entCreate();
+        e->serverId = id;
+        entFromServerId[id] = e;
+        identityMat4(e->mat);
+        return e;
+    }
+    MapLinkServices savedMap_;
+    OptionServices savedOptions_;
+    int savedAccess_ = 0;
+    GameCmdVars savedVars_{};
+    float savedControl_ = 0;
+};
+
+TEST_F(CameraHooks, TheCameraFollowsTheSelectedEntityUntilItIsGone) {
+    Entity* e = serverEntity(77);
+    const GraphicsServices& gfx = svcGraphics();
+    cmdParse("camerafollowentity", 0, 0);
+    EXPECT_EQ(gfx.cameraFollowed(), nullptr) << "nothing selected";
+    g_target = 77;
+    cmdParse("camerafollowentity", 0, 0);
+    EXPECT_EQ(gfx.cameraFollowed(), e);
+    EXPECT_EQ(entSvcGraphics().cameraFollow(), erGetRef(e));
+    cmdParse("camerafollowentity", 0, 0);
+    EXPECT_EQ(gfx.cameraFollowed(), nullptr) << "selecting the followed one stops";
+    cmdParse("camerafollowentity", 0, 0);
+    entFromServerId[77] = nullptr;
+    entFree(e);
+    EXPECT_EQ(gfx.cameraFollowed(), nullptr) << "a freed entity is not followed";
+    EXPECT_EQ(entSvcGraphics().cameraFollow(), 0u) << "and its reference is dropped";
+}
+
+TEST_F(CameraHooks, TheShowcaseLocksTheCameraAtItsFieldOfView) {
+    const GraphicsServices& gfx = svcGraphics();
+    g_gameVars.fov = 70;
+    const Vec3 pos = {1, 2, 3};
+    gfx.cameraOverride(true, pos, 30);
+    const Vec3 elsewhere = {50, 50, 50};
+    gfx.camSetPosition(elsewhere, false);
+    gfx.camUpdate();
+    EXPECT_EQ(cam_info.mat[3][0], 1);
+    EXPECT_EQ(cam_info.mat[3][2], 3);
+    EXPECT_EQ(cam_info.mat[0][0], 1) << "identity rotation";
+    EXPECT_EQ(gfxFrameCamera().fov, 30);
+    EXPECT_TRUE(commPlayerCmdServices().cameraLocked());
+    // Beyond the zoom limit: only an unlocked camera's wheel command pulls it back.
+    g_gameVars.camdist = 1e6f;
+    cmdParse("camdistadjust 0", 0, 0);
+    EXPECT_EQ(g_gameVars.camdist, 1e6f) << "the wheel leaves a locked camera alone";
+    gfx.cameraOverride(false, pos, 0);
+    EXPECT_FALSE(commPlayerCmdServices().cameraLocked());
+    EXPECT_EQ(camVars().fovCustom, 0);
+    cmdParse("camdistadjust 0", 0, 0);
+    EXPECT_LT(g_gameVars.camdist, 1e6f);
+}
+
+TEST_F(CameraHooks, DemoPlaybackPlacesTheCameraAndSetsItsTarget) {
+    const GraphicsServices& gfx = svcGraphics();
+    const DemoServices& demo = svcDemo();
+    demo.cameraOverride(true);
+    Mat3 rotation;
+    const Vec3 pyr = {0, 1.0f, 0};
+    createMat3PYR(rotation, pyr);
+    const Vec3 eye = {10, 20, 30};
+    gfx.camSetRotation(rotation);
+    gfx.camSetPosition(eye, false);
+    gfx.camUpdate();
+    EXPECT_EQ(std::memcmp(cam_info.mat, rotation, sizeof(Mat3)), 0) << "the recorded angles, not a mode's";
+    EXPECT_EQ(cam_info.mat[3][1], 20);
+    Mat4 target;
+    identityMat4(target);
+    setVec3(target[3], 4, 5, 6);
+    demo.setCameraTarget(target);
+    EXPECT_EQ(std::memcmp(cam_info.base, target, sizeof(Mat4)), 0);
+    EXPECT_FALSE(demo.cutSceneCamera()) << "no cut scene runs";
+
+    camCutScene().active = true;
+    commMapServices().cutsceneClear();
+    EXPECT_FALSE(camCutScene().active);
+}
+
+TEST_F(CameraHooks, ALandingShakesTheCameraUnlessTheOptionForbids) {
+    const struct {
+        int disabled;
+        float shake;
+    } cases[] = {{0, 0.4f}, {1, 0}};
+    for (const auto& c : cases) {
+        g_cameraShake = 0;
+        g_disableShake = c.disabled;
+        entSvcGraphics().cameraShake(0.4f, 0.02f);
+        EXPECT_EQ(g_cameraShake, c.shake) << "option " << c.disabled;
+    }
+    EXPECT_FLOAT_EQ(g_gameVars.cameraShakeFalloff, 0.02f);
+}
+
+TEST_F(CameraHooks, PlayerControlSettlesPlacesAndResetsTheCamera) {
+    const ViewHooks& view = playerViewHooks();
+    view.settle();
+    EXPECT_EQ(cam_info.yawSpring, kCamSettleSpring);
+    view.setSettleSpeed(1);
+    EXPECT_EQ(cam_info.yawSpring, 1);
+    cam_info.pyr[1] = 0.5f;
+    float yaw = 0;
+    ASSERT_TRUE(view.cameraYaw(&yaw));
+    EXPECT_EQ(yaw, 0.5f);
+
+    Entity* e = serverEntity(78);
+    setVec3(e->mat[3], 7, 8, 9);
+    movementHooks().placed(e);
+    EXPECT_EQ(cam_info.base[3][0], 7);
+    EXPECT_EQ(cam_info.mat[3][2], 9);
+    entFromServerId[78] = nullptr;
+    entFree(e);
+
+    g_controlState.cameraYawOffset = 0.7f;
+    playerView().cameraPitch = 0.3f;
+    cmdParse("camreset", 0, 0);
+    EXPECT_EQ(g_controlState.cameraYawOffset, 0);
+    EXPECT_EQ(playerView().cameraPitch, 0);
+    EXPECT_EQ(g_gameVars.camdist, 10);
+}
+
+}  // namespace
