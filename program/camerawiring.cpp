@@ -6,8 +6,11 @@
 #include "app/subsystems.h"
 #include "entity/entity.h"
 #include "graphics/camera.h"
+#include "graphics/gfxframe.h"
 #include "graphics/gfxsettings.h"
 #include "movement/control.h"
+#include "movement/player.h"
+#include "movement/volumes.h"
 #include "movement/view.h"
 #include "physics/nwwrapper.h"
 #include "protocol/playercmds.h"
@@ -45,6 +48,16 @@ void cameraWiringInstall() {
     };
     settings.physicsHardware = [] { return nwFlags().hardwareScene != 0; };
     gfxSettingsSetHooks(settings);
+
+    // "showActiveVolume": the volume whose sound the controlled entity hears (its neighbourhood
+    // with a sound), or nothing.
+    gfxUpperHooks().activeVolumeName = []() -> const char* {
+        const char* name = nullptr;
+        const char* sound = nullptr;
+        Entity* e = playerPtr();
+        if (!e || !neighborhoodForEnt(e, &name, &sound) || !sound || !*sound) return "";
+        return name ? name : "";
+    };
 }
 
 }  // namespace

@@ -302,7 +302,7 @@ void draw(int windowWidth, int windowHeight) {
     inpMousePos(&mx, &my);
     if (int notches = inpLevel(INP_MOUSEWHEEL); notches && my < bottomEdge(windowHeight)) {
         c.scrollBack += kConWheelLines * notches;
-        svcGraphics().clearConsoleWheel();
+        svcGraphics().consoleUsedWheel();
     }
     int shown = std::max(0, c.rows - kHeaderRows);
     c.scrollBack = std::clamp(c.scrollBack, 0, std::max(0, ringCount() - shown));

@@ -124,6 +124,7 @@ const GraphicsServices kGraphics = {
     .storeScreenSettings = &storeScreen,
     .offscreenRenderActive = &no,
     .clearConsoleWheel = &none,
+    .consoleUsedWheel = &none,
     .atlasPicture = [](const char*) -> const AtlasPicture* { return nullptr; },
     .debugTextAdd = [](const char*, int, int, uint32_t, float, float) {},
     .debugTextWidth = [](const char*) { return 0; },
@@ -498,7 +499,7 @@ void svcSetTextures(const TextureServices& t) {
 void svcSetGraphics(const GraphicsServices& t) {
     using T = GraphicsServices;
     VTR_INSTALL_WITH_STAND_INS(g_graphics, t, kGraphics, "GraphicsServices", "no frame, camera or graphics settings of the graphics frame", &T::resized, &T::saveDefaultSettings, &T::storeScreenSettings,
-            &T::offscreenRenderActive, &T::clearConsoleWheel, &T::atlasPicture, &T::debugTextAdd,
+            &T::offscreenRenderActive, &T::clearConsoleWheel, &T::consoleUsedWheel, &T::atlasPicture, &T::debugTextAdd,
             &T::debugTextWidth, &T::warningLine, &T::drawSquare, &T::imageServerRun,
             &T::frameDebugText, &T::clearAtlasUse, &T::loadScreenShown, &T::detachedCamera,
             &T::cameraFollowed, &T::clearCameraFollow, &T::camSetPosition, &T::camSetRotation,

@@ -104,7 +104,8 @@ struct GraphicsServices {
     void (*saveDefaultSettings)() = nullptr;  // the window could not be made
     void (*storeScreenSettings)(const ScreenSettings* settings) = nullptr;  // stored and applied
     bool (*offscreenRenderActive)() = nullptr;
-    void (*clearConsoleWheel)() = nullptr;  // the console used the wheel this frame: forget it
+    void (*clearConsoleWheel)() = nullptr;  // each input update: the console's wheel flag is down
+    void (*consoleUsedWheel)() = nullptr;   // the console scrolled with the wheel: the camera does not zoom
     const AtlasPicture* (*atlasPicture)(const char* name) = nullptr;
     // The frame's 2-D debug text list: the text at (x, y) in colour rgba (red in the high
     // byte) and scale; character 1 draws a solid block.

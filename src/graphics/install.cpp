@@ -196,6 +196,7 @@ void installCamera() {
     g.camSetRotation = &camSetRotation;
     g.resized = &gfxWindowResized;
     g.clearConsoleWheel = &camClearConsoleWheel;
+    g.consoleUsedWheel = &camConsoleUsedWheel;
     g.cameraFollowed = &camFollowed;
     g.clearCameraFollow = [] { camSetFollow(0); };
     g.cameraOverride = &camShowcase;

@@ -27,7 +27,7 @@ std::vector<Drawn> g_drawn;
 bool g_focusHeldByConsole;
 bool g_refuseFocus;
 bool g_demo;
-int g_wheelCleared;
+int g_wheelUsed;
 const char* g_clipboard;
 std::string g_copied;
 int g_mouseX, g_mouseY;
@@ -38,11 +38,11 @@ protected:
         CommandTest::SetUp();
         g_drawn.clear();
         g_focusHeldByConsole = g_refuseFocus = g_demo = false;
-        g_wheelCleared = 0;
+        g_wheelUsed = 0;
         g_clipboard = nullptr;
         g_copied.clear();
         svcSetGraphics({
-            .clearConsoleWheel = [] { ++g_wheelCleared; },
+            .consoleUsedWheel = [] { ++g_wheelUsed; },
             .debugTextAdd = [](const char* text, int x, int y, uint32_t rgba, float, float) {
                 g_drawn.push_back({text, x, y, rgba});
             },
@@ -272,13 +272,13 @@ TEST_F(ConsoleTest, WheelScrollsOnlyOverTheConsole) {
     inpClear();
     // The pointer above the bottom edge: three lines up.
     EXPECT_EQ(con().scrollBack, 3);
-    EXPECT_EQ(g_wheelCleared, 1);
+    EXPECT_EQ(g_wheelUsed, 1);
     g_mouseY = 500;  // over the game view below it
     inpKeyEvent(INP_MOUSEWHEEL, 1, 0, 0, 0);
     conProcess();
     inpClear();
     EXPECT_EQ(con().scrollBack, 3);
-    EXPECT_EQ(g_wheelCleared, 1);
+    EXPECT_EQ(g_wheelUsed, 1);
     press(207);
     conProcess();
     inpClear();

@@ -8,6 +8,8 @@
 
 #include "app/cmdparse.h"
 #include "app/cmdgamevars.h"
+#include "app/input.h"
+#include "app/services.h"
 #include "app/startup.h"
 #include "entity/entref.h"
 #include "graphics/camera.h"
@@ -179,6 +181,17 @@ TEST_F(CameraHooks, PlayerControlSettlesPlacesAndResetsTheCamera) {
     EXPECT_EQ(g_controlState.cameraYawOffset, 0);
     EXPECT_EQ(playerView().cameraPitch, 0);
     EXPECT_EQ(g_gameVars.camdist, 10);
+}
+
+// The console tells the camera it used this frame's wheel; the next input update forgets it.
+TEST_F(CameraHooks, TheConsolesWheelDoesNotZoomTheCamera) {
+    inpKeyEvent(INP_MOUSEWHEEL, 2, 0, 0, 0);
+    EXPECT_EQ(commPlayerCmdServices().mouseWheelDelta(), 2);
+    svcGraphics().consoleUsedWheel();
+    EXPECT_EQ(commPlayerCmdServices().mouseWheelDelta(), 0);
+    svcGraphics().clearConsoleWheel();
+    EXPECT_EQ(commPlayerCmdServices().mouseWheelDelta(), 2);
+    inpClear();
 }
 
 }  // namespace
