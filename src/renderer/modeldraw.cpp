@@ -1,6 +1,7 @@
 // Draw requests of rigid model instances: texture entries, light, trick, then command 41 or 42.
 #include "renderer/modeldraw.h"
 
+#include "anim/gfxtree.h"
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "app/gfxsettings.h"
@@ -15,7 +16,9 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtqueue.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <unordered_map>
 
 namespace {
@@ -289,5 +292,185 @@ void modelDrawInstance(const ModelInstance* inst, uint32_t blend, int group) {
     d->drawParam = inst->drawParam;
     std::memcpy(d->tint1, inst->tint1, 4);
     std::memcpy(d->tint2, inst->tint2, 4);
+    rdrQueueSend();
+}
+
+RtTexEntry* modelTexEntries(Model* model, const TexOverride* override, bool replaceableOnly, int group, bool world) {
+    static auto* entries = new std::vector<RtTexEntry>;
+    if (!model) return nullptr;
+    const int count = std::max(model->texCount, 1);
+    if (entries->size() < std::size_t(count)) entries->resize(std::size_t(count));
+    const int first = group == -1 ? 0 : group;
+    const int last = group == -1 ? model->texCount : group + 1;
+    uint32_t firstBlend = 0;
+    const bool glowModel = model->trick && (model->trick->flags2 & 0x1) && mode(modelGroupBlend(model, 0)) == 3;
+    for (int i = first, out = 0; i < last; ++i, ++out) {
+        RtTexEntry& e = (*entries)[std::size_t(out)];
+        BasicTexture* layers[kTexLayerCount];
+        TexBind* chosen = texGroupEntry(override, replaceableOnly, nullptr, 0, model, i, world, layers, &e, &firstBlend);
+        if (mode(e.blend) == 3 || glowModel) {
+            const BasicTexture* grey = texGrey();
+            if ((grey && layers[1] == actualOf(const_cast<BasicTexture*>(grey))) || !chosen || mode(chosen->blend) != 3)
+                layers[1] = texBlack();
+        }
+        for (int l = 0; l < kTexLayerCount; ++l) e.layers[l] = texBindGLName(layers[l]);
+    }
+    return entries->data();
+}
+
+namespace {
+
+struct RigidTables {
+    RigidBoneInfo bones[kBoneCount];
+    std::vector<float> weights;
+    std::vector<int16_t> ids;
+};
+
+RigidTables& rigid() {
+    static auto* t = new RigidTables{};
+    return *t;
+}
+
+void rigidFill(int vertices) {
+    RigidTables& t = rigid();
+    t.weights.assign(2 * std::size_t(vertices), 0.0f);
+    t.ids.assign(2 * std::size_t(vertices), 0);
+    for (int v = 0; v < vertices; ++v) t.weights[2 * std::size_t(v)] = 1.0f;
+    for (int b = 0; b < kBoneCount; ++b) {
+        t.bones[b].boneId = b;
+        t.bones[b].weights = t.weights.data();
+        t.bones[b].ids = t.ids.data();
+    }
+}
+
+// The model's bone list: the bone-weight record's ids (a count, then up to 15), else the rigid
+// bone its name gives.
+int modelBones(const Model* m, int out[kRtMaxBonesVertexProgram]) {
+    if (m->boneInfo) {
+        int32_t count = 0;
+        std::memcpy(&count, m->boneInfo, 4);
+        count = std::clamp(count, 0, 15);
+        for (int i = 0; i < count; ++i) std::memcpy(&out[i], m->boneInfo + 4 + 4 * i, 4);
+        return count;
+    }
+    out[0] = rigidBoneInfoGet(m->name)->boneId;
+    return 1;
+}
+
+// Bone i of the list: its animated rotation, and its translation moved by the base offset of the
+// node's own bone (R b + T).
+void bonesToPayload(const BonedNodeDraw* n, const int* list, int count, float* out) {
+    for (int i = 0; i < count; ++i, out += kRtBoneFloats) {
+        const int id = list[i];
+        if (!n->bones || id < 0 || id >= kBoneCount) {
+            static const float kIdentity[kRtBoneFloats] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+            std::memcpy(out, kIdentity, sizeof kIdentity);
+            continue;
+        }
+        const float* m = n->bones[id];
+        std::memcpy(out, m, 9 * sizeof(float));
+        for (int r = 0; r < 3; ++r)
+            out[9 + r] = n->baseOffset[0] * m[r] + n->baseOffset[1] * m[3 + r] + n->baseOffset[2] * m[6 + r] + m[9 + r];
+    }
+}
+
+}  // namespace
+
+const RigidBoneInfo* rigidBoneInfoGet(const char* modelName) {
+    RigidTables& t = rigid();
+    if (t.weights.empty()) rigidFill(kRigidBoneVertices);
+    const char* name = modelName ? modelName : "";
+    const int id = std::strlen(name) > 4 ? boneIdFromName(name + 4) : -1;
+    RigidBoneInfo& r = t.bones[id >= 0 && id < kBoneCount ? id : 0];
+    r.valid = true;
+    return &r;
+}
+
+int rigidBoneInfoFit(int vertexCount) {
+    RigidTables& t = rigid();
+    if (t.weights.empty()) rigidFill(kRigidBoneVertices);
+    if (2 * std::size_t(std::max(vertexCount, 0)) > t.weights.size()) rigidFill(vertexCount);
+    return int(t.weights.size() / 2);
+}
+
+void gfxNodeComputeLight(const BonedNodeDraw* n, float direction[4], float ambient[4], float diffuse[4]) {
+    const GfxNode* node = n ? n->node : nullptr;
+    const NodeLight* l = n ? n->light : nullptr;
+    const RdrSceneLight& scene = rdrSceneLight();
+    const RdrViewFacts& facts = rdrViewFacts();
+    const int lighting = facts.lightingMode;
+    if (l && (l->flags & kNodeLightOwn) && (lighting == 1 || lighting == 3)) {
+        std::memcpy(ambient, l->ambient, 4 * sizeof(float));
+        std::memcpy(diffuse, l->diffuse, 4 * sizeof(float));
+        const float* v = facts.viewMatrix;
+        for (int r = 0; r < 3; ++r)
+            direction[r] = v[3 * r] * l->direction[0] + v[3 * r + 1] * l->direction[1] + v[3 * r + 2] * l->direction[2];
+    } else {
+        const bool first = node && (node->flags & kGfxNodeLightAsDoor);
+        std::memcpy(ambient, first ? scene.ambient : scene.playerAmbient, 4 * sizeof(float));
+        std::memcpy(diffuse, first ? scene.diffuse : scene.playerDiffuse, 4 * sizeof(float));
+        std::memcpy(direction, scene.directionView, 3 * sizeof(float));
+        if (l && l->ambientOverride > -1024)
+            for (int c = 0; c < 3; ++c) ambient[c] = l->ambientOverride * 0.25f;
+    }
+    direction[3] = 0;
+    if (direction[0] == 0 && direction[1] == 0 && direction[2] == 0) {
+        direction[1] = 1;
+        for (int c = 0; c < 3; ++c) diffuse[c] = 0;
+    }
+    if (!l) return;
+    if (l->ambientScale[0] >= 0)
+        for (int c = 0; c < 3; ++c) ambient[c] *= l->ambientScale[c];
+    if (l->ambientMin[0] > -1024)
+        for (int c = 0; c < 3; ++c) ambient[c] = std::max(ambient[c], l->ambientMin[c]);
+    if (l->flags & kNodeLightFactors) {
+        for (int c = 0; c < 3; ++c) {
+            ambient[c] *= l->ambientFactor;
+            diffuse[c] *= l->diffuseFactor;
+        }
+    }
+}
+
+void modelDrawBoned(const BonedNodeDraw* n, uint32_t blend, int group) {
+    GfxNode* node = n ? n->node : nullptr;
+    Model* model = node ? node->model : nullptr;
+    if (!model) return;
+    if (model->vertexCount > 0 && !model->boneInfo) {
+        rigidBoneInfoGet(model->name);
+        rigidBoneInfoFit(model->vertexCount);
+    }
+    modelCacheSetupVbo(model, kVboAllowBuffers, blend);
+    if (!model->vbo || !model->vbo->texCoords0) return;
+    const bool own = (node->flags & kGfxNodeCustomTex) != 0;
+    const int entries = group == -1 ? model->texCount : 1;
+    RtTexEntry* e = entries > 0 ? modelTexEntries(model, own ? n->override : nullptr, false, group, false) : nullptr;
+    RtDrawTrick trick{};
+    const bool hasTrick = trickMerge(own ? node->trickNode : nullptr, model->trick, &trick);
+    int bones[kRtMaxBonesVertexProgram];
+    const int boneCount = modelBones(model, bones);
+    const std::size_t size = rtBonedRecordSize(boneCount, entries, hasTrick);
+    auto* d = static_cast<RtBonedDrawRecord*>(rdrQueueAlloc(RDRCMD_DRAW_BONED_MODEL, size));
+    if (!d) return;
+    std::memset(static_cast<void*>(d), 0, size);
+    d->vbo = model->vbo;
+    d->model = model;
+    std::memcpy(d->tint1, node->rgb1, 3);
+    std::memcpy(d->tint2, node->rgb2, 3);
+    d->alpha = node->alpha;
+    d->nodeFlags = node->flags;
+    d->group = int16_t(group);
+    d->boneCount = uint8_t(boneCount);
+    d->hasTrick = hasTrick ? 1 : 0;
+    // A cube-map reflection is at full strength; the distance attenuation of cube-map mode 1
+    // belongs to the cube-map pass.
+    if ((blend & kBlendFlagCube) && rdrViewFacts().cubemapMode != 1) d->reflectAmount = 1;
+    gfxNodeComputeLight(n, d->lightDir, d->ambient, d->diffuse);
+    bonesToPayload(n, bones, boneCount, rtBonedBones(d));
+    RtTexEntry* out = rtBonedEntries(d);
+    for (int i = 0; i < entries; ++i) {
+        out[i] = e[i];
+        out[i].blend = blend;
+    }
+    if (hasTrick) *rtBonedTrick(d, entries) = trick;
     rdrQueueSend();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct BasicTexture;
+struct GfxNode;
 struct Model;
 struct TexBind;
 struct TrickNode;
@@ -77,3 +78,52 @@ uint32_t texBindGLName(BasicTexture* texture);
 void modelDrawInstance(const ModelInstance* instance, uint32_t blend, int group);
 RtDrawRecord* modelBuildDrawRecord(const ModelInstance* instance, int command, Model* model, const RtDrawTrick* trick,
                                    const RtTexEntry* entry, uint32_t blend, int group);
+
+// The texture entries of one group, or of every group for group -1, with the GL names of all 11
+// layers; the array is the module's own and holds until the next call.
+RtTexEntry* modelTexEntries(Model* model, const TexOverride* override, bool replaceableOnly, int group, bool world);
+
+// ---- Skinned nodes ----
+
+// The sequencer's light of a skinned node: its own light (flag 0x1, direction in world space)
+// and its factors (flags 0xc); and the node type's ambient adjustments, each off at its default.
+struct NodeLight {
+    uint8_t flags = 0;
+    float ambient[4] = {}, diffuse[4] = {}, direction[4] = {};
+    float ambientFactor = 1, diffuseFactor = 1;
+    float ambientOverride = -2048;         // active above -1024: ambient = override x 0.25
+    float ambientScale[3] = {-1, -1, -1};  // active when the first is not negative
+    float ambientMin[3] = {-2048, -2048, -2048};  // active when the first is above -1024
+};
+inline constexpr uint8_t kNodeLightOwn = 0x1;
+inline constexpr uint8_t kNodeLightFactors = 0xc;
+
+// What the skinned draw reads beside the graphics node: the animated transforms of the
+// skeleton's bones by bone id (bone to view, x/y/z axes then translation), the base offset of
+// the node's own bone, the sequencer's light and the instance's texture override.
+struct BonedNodeDraw {
+    GfxNode* node;
+    const float (*bones)[12];
+    float baseOffset[3];
+    const NodeLight* light;
+    const TexOverride* override;  // used with node flag 0x4
+};
+
+// The shared table that lets a rigid part follow one bone: every vertex (1, 0) weights and
+// (0, 0) ids.
+struct RigidBoneInfo {
+    bool valid;
+    int boneId;
+    const float* weights;    // 2 a vertex
+    const int16_t* ids;      // 2 a vertex
+};
+inline constexpr int kRigidBoneVertices = 768;
+// The record of the bone named after the model name's 4-character prefix ("GEO_"); bone 0 when
+// the rest names no bone.
+const RigidBoneInfo* rigidBoneInfoGet(const char* modelName);
+// Grows the shared arrays to the vertex count when it is beyond them; their capacity.
+int rigidBoneInfoFit(int vertexCount);
+// A node's light: view-space direction (w 0), ambient and diffuse.
+void gfxNodeComputeLight(const BonedNodeDraw* node, float direction[4], float ambient[4], float diffuse[4]);
+// Render command 43 for a skinned node: one group, or every group for group -1.
+void modelDrawBoned(const BonedNodeDraw* node, uint32_t blend, int group);

@@ -298,6 +298,7 @@ void rdrBuildLightingBlock(const float camera[12], const float view[12], RtLight
 }
 
 void rdrSendLightingState(const float camera[12], const float view[12]) {
+    std::memcpy(g_viewFacts.viewMatrix, view, sizeof g_viewFacts.viewMatrix);
     auto* block = static_cast<RtLightingBlock*>(rdrQueueAlloc(RDRCMD_SET_LIGHTING, sizeof(RtLightingBlock)));
     if (block) {
         rdrBuildLightingBlock(camera, view, block);

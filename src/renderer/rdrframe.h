@@ -79,6 +79,10 @@ struct RdrViewFacts {
     // The shadow-map parameters of the view.
     float shadowLightDirection[3] = {}, shadowProjectionStep[3] = {};
     float invLightDirectionY = 0, shadowReferenceHeight = 0;
+    // The lighting-mode setting (1 and 3 light skinned nodes with their sequencers' own lights)
+    // and the view (world to view, 3x4) they are turned by.
+    int lightingMode = 0;
+    float viewMatrix[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 };
 RdrViewFacts& rdrViewFacts();
 

@@ -65,6 +65,43 @@ inline std::size_t rtDrawRecordSize(int entries) {
     return sizeof(RtDrawRecord) + sizeof(RtTexEntry) * std::size_t(entries > 0 ? entries : 0);
 }
 
+// Render command 43, a skinned model: the record, then boneCount bone transforms (12 floats each:
+// x axis, y axis, z axis, translation, into view space), the texture entries (every group for
+// group -1, else one), then the trick when hasTrick is 1.
+struct RtBonedDrawRecord {
+    float ambient[4];
+    float diffuse[4];
+    float lightDir[4];  // view space
+    VBO* vbo;
+    uint8_t tint1[3];
+    uint8_t alpha;
+    uint8_t tint2[3];
+    uint8_t reserved0;
+    uint16_t nodeFlags;
+    uint8_t boneCount;
+    uint8_t hasTrick;
+    int16_t group;
+    uint16_t reserved1;
+    float reflectAmount;
+    const void* model;
+};
+inline constexpr int kRtBoneFloats = 12;
+inline constexpr int kRtMaxBonesVertexProgram = 16;
+inline float* rtBonedBones(RtBonedDrawRecord* d) {
+    return reinterpret_cast<float*>(d + 1);
+}
+inline RtTexEntry* rtBonedEntries(RtBonedDrawRecord* d) {
+    return reinterpret_cast<RtTexEntry*>(rtBonedBones(d) + kRtBoneFloats * d->boneCount);
+}
+inline RtDrawTrick* rtBonedTrick(RtBonedDrawRecord* d, int entries) {
+    return d->hasTrick ? reinterpret_cast<RtDrawTrick*>(rtBonedEntries(d) + entries) : nullptr;
+}
+inline std::size_t rtBonedRecordSize(int bones, int entries, bool trick) {
+    return sizeof(RtBonedDrawRecord) + sizeof(float) * kRtBoneFloats * std::size_t(bones) +
+           sizeof(RtTexEntry) * std::size_t(entries) + (trick ? sizeof(RtDrawTrick) : 0);
+}
+static_assert(sizeof(RtBonedDrawRecord) % alignof(RtTexEntry) == 0 && sizeof(RtTexEntry) % alignof(RtDrawTrick) == 0);
+
 // Model flags the draw reads.
 inline constexpr uint32_t kModelFullBright = 0x4;
 inline constexpr uint32_t kModelNoLightAngle = 0x10;

@@ -367,6 +367,10 @@ void rtTexImage(RtTexImageParams* p, uint8_t* data) {
             uploadStoredLevel(target, level, lw, lh, p->format, data, s);
             data += rtTexLevelBytes(p->format, lw, lh);
         }
+        // A chain that stops short of 1x1 (a file with fewer levels than its size allows) is
+        // incomplete under mipmap filtering and samples black: the last level sent is the last
+        // one used.
+        if (parameters && levels > 0) api.TexParameteri(bindTarget, GL_TEXTURE_MAX_LEVEL, levels - 1);
         return;
     }
     if (p->flags & kTexUpMipmap) {

@@ -151,6 +151,9 @@ void setArray(int slot, bool on) {
     if (generic >= 0 && (rdr_caps.chip & kRdrChipArbVp) && !(rdr_caps.chip & kRdrChipNv1x)) {
         if (on) gl().EnableVertexAttribArrayARB(GLuint(generic));
         else gl().DisableVertexAttribArrayARB(GLuint(generic));
+    } else if (generic >= 0 && !(rdr_caps.chip & kRdrChipNv1x)) {
+        // Without a vertex-program path the attribute arrays do not exist: the NV names would
+        // raise GL_INVALID_ENUM. Only the flag is kept.
     } else {
         if (slot >= kWcwArrayTexCoord0 && slot < kWcwArrayTexCoord0 + 8) WCW_ClientActiveTexture(slot - kWcwArrayTexCoord0);
         if (on) gl().EnableClientState(slotArray(slot));

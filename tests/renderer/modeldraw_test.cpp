@@ -1,18 +1,22 @@
 // Model set-up from bindings, draw requests of rigid instances, and the installed hooks as the
 // geometry code calls them.
 #include "modelkit.h"
+#include "graphics/queuerecorder.h"
 #include "texlibfixture.h"
 
 #include "anim/geo.h"
+#include "anim/gfxtree.h"
 #include "anim/geoloader.h"
 #include "anim/modelreduce.h"
 #include "anim/trick.h"
 #include "renderer/modelcache.h"
 #include "renderer/modeldraw.h"
 #include "renderer/modelsetup.h"
+#include "renderer/rdrframe.h"
 #include "renderer/rdrinstall.h"
 #include "renderer/texbind.h"
 #include "renderer/texlib.h"
+#include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtvbo.h"
@@ -20,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 
 namespace {
@@ -257,3 +263,200 @@ TEST_F(ModelDrawTest, TheInstalledHooksServeTheGeometryCode) {
 }
 
 }  // namespace
+
+// ---- Skinned draw requests, read back from the queue as they were queued ----
+
+class BonedDrawTest : public ModelDrawTest {
+protected:
+    void SetUp() override {
+        ModelDrawTest::SetUp();
+        gfxtest::queueRecorderStart();
+        savedLight_ = rdrSceneLight();
+        savedFacts_ = rdrViewFacts();
+    }
+    void TearDown() override {
+        gfxtest::queueRecorderStop();
+        rdrSceneLight() = savedLight_;
+        rdrViewFacts() = savedFacts_;
+        rdrSetThreaded(false);
+        rdrCreateQueue(4096);
+        ModelDrawTest::TearDown();
+    }
+    // The payloads of the queued skinned draws.
+    std::vector<std::vector<uint8_t>> bonedDraws() {
+        std::vector<std::vector<uint8_t>> out;
+        gfxtest::queueRecorderTake([&](int id, const void* payload, std::size_t size) {
+            if (id != RDRCMD_DRAW_BONED_MODEL || !payload) return;
+            const auto* p = static_cast<const uint8_t*>(payload);
+            out.emplace_back(p, p + size);
+        });
+        return out;
+    }
+    RdrSceneLight savedLight_;
+    RdrViewFacts savedFacts_;
+};
+
+TEST_F(BonedDrawTest, TheRequestCarriesTheBonesEntriesAndLightOfTheNode) {
+    Model* m = handModel("GEO_Veraviri_arm", 2);
+    // The bone-weight record: two bones, 5 and 7.
+    static uint8_t info[kBoneInfoMinBytes] = {};
+    const int32_t words[3] = {2, 5, 7};
+    std::memcpy(info, words, sizeof words);
+    m->boneInfo = info;
+    m->flags |= kModelFlagBoned;
+    TexBind* binds[2] = {bind("a", 1), bind("b", 2)};
+    modelSetTexBinds(m, binds, 2);
+    // Bone 5 turned a quarter about z and moved; bone 7 only moved.
+    static float bones[kBoneCount][12] = {};
+    const float turned[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3};
+    const float moved[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -5};
+    std::memcpy(bones[5], turned, sizeof turned);
+    std::memcpy(bones[7], moved, sizeof moved);
+    GfxNode node{};
+    node.model = m;
+    node.alpha = 200;
+    node.flags = kGfxNodeSkeletonB;
+    const uint8_t rgb1[4] = {10, 20, 30, 0}, rgb2[4] = {40, 50, 60, 0};
+    std::memcpy(node.rgb1, rgb1, 4);
+    std::memcpy(node.rgb2, rgb2, 4);
+    rdrSceneLight().playerAmbient[0] = 0.1f;
+    rdrSceneLight().playerDiffuse[0] = 0.2f;
+    const float sun[4] = {0, 0, 1, 0};
+    std::memcpy(rdrSceneLight().directionView, sun, sizeof sun);
+    const BonedNodeDraw draw{&node, bones, {1, 0, 0}, nullptr, nullptr};
+    const uint32_t blend = blendModeMake(kBlendModeColorBlendDual, 0);
+
+    struct Case {
+        int group;
+        int entries;
+    };
+    for (const Case c : {Case{-1, 2}, Case{1, 1}}) {
+        SCOPED_TRACE(c.group);
+        modelDrawBoned(&draw, blend, c.group);
+        auto draws = bonedDraws();
+        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_GE(draws[0].size(), rtBonedRecordSize(2, c.entries, false));
+        auto* d = reinterpret_cast<RtBonedDrawRecord*>(draws[0].data());
+        EXPECT_EQ(d->vbo, m->vbo);
+        EXPECT_EQ(d->model, m);
+        EXPECT_EQ(d->alpha, 200);
+        EXPECT_EQ(d->nodeFlags, kGfxNodeSkeletonB);
+        EXPECT_EQ(d->tint1[2], 30);
+        EXPECT_EQ(d->tint2[0], 40);
+        EXPECT_EQ(d->group, c.group);
+        EXPECT_EQ(d->hasTrick, m->trick ? 1 : 0) << "the model's trick travels with it";
+        EXPECT_FLOAT_EQ(d->ambient[0], 0.1f);
+        EXPECT_FLOAT_EQ(d->diffuse[0], 0.2f);
+        EXPECT_FLOAT_EQ(d->lightDir[2], 1);
+        ASSERT_EQ(d->boneCount, 2);
+        // Rotations as animated; translations R b + T with the base offset b = (1, 0, 0).
+        const float* b = rtBonedBones(d);
+        const float want[24] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 3, 3, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, -5};
+        for (int i = 0; i < 24; ++i) EXPECT_FLOAT_EQ(b[i], want[i]) << i;
+        const RtTexEntry* e = rtBonedEntries(d);
+        for (int i = 0; i < c.entries; ++i) {
+            EXPECT_EQ(e[i].blend, blend) << "every entry takes the draw's blend word";
+            EXPECT_EQ(e[i].layers[0], uint32_t(texWhite()->actual ? texWhite()->actual->id : texWhite()->id));
+        }
+    }
+}
+
+TEST_F(BonedDrawTest, ANodesOwnTrickAndARigidPartTravelWithTheRequest) {
+    // No bone-weight record: the part follows the bone its name gives.
+    Model* m = handModel("GEO_Head_Veraviri", 1);
+    TexBind* binds[1] = {bind("a", 1)};
+    modelSetTexBinds(m, binds, 1);
+    static float bones[kBoneCount][12] = {};
+    const float placed[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 4, 5, 6};
+    std::memcpy(bones[4], placed, sizeof placed);
+    TrickNode own{};
+    own.flags1 = kRtTrickAdditive;
+    std::memset(own.tintColor0, 255, 4);
+    std::memset(own.tintColor1, 255, 4);
+    GfxNode node{};
+    node.model = m;
+    node.flags = kGfxNodeCustomTex;
+    node.trickNode = &own;
+    const BonedNodeDraw draw{&node, bones, {0, 0, 0}, nullptr, nullptr};
+    modelDrawBoned(&draw, blendModeMake(kBlendModeMultiply, 0), 0);
+    auto draws = bonedDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    auto* d = reinterpret_cast<RtBonedDrawRecord*>(draws[0].data());
+    ASSERT_EQ(d->boneCount, 1);
+    EXPECT_FLOAT_EQ(rtBonedBones(d)[9], 4) << "bone 4 (HEAD)";
+    ASSERT_EQ(d->hasTrick, 1);
+    EXPECT_TRUE(rtBonedTrick(d, 1)->trick.objectFlags & kRtTrickAdditive);
+
+    const RigidBoneInfo* head = rigidBoneInfoGet("GEO_Head_Veraviri");
+    EXPECT_TRUE(head->valid);
+    EXPECT_EQ(head->boneId, 4);
+    EXPECT_EQ(rigidBoneInfoGet("GEO_Veraviri")->boneId, 0) << "no bone name: bone 0";
+    EXPECT_EQ(rigidBoneInfoFit(100), kRigidBoneVertices);
+    EXPECT_EQ(rigidBoneInfoFit(1000), 1000);
+    head = rigidBoneInfoGet("GEO_Head");
+    EXPECT_FLOAT_EQ(head->weights[2 * 999], 1);
+    EXPECT_FLOAT_EQ(head->weights[2 * 999 + 1], 0);
+    EXPECT_EQ(head->ids[2 * 999], 0);
+}
+
+TEST_F(BonedDrawTest, TheNodesLightComesFromItsSequencerOrTheScene) {
+    RdrSceneLight& s = rdrSceneLight();
+    const float first[4] = {0.3f, 0.3f, 0.3f, 1}, second[4] = {0.1f, 0.1f, 0.1f, 1};
+    std::memcpy(s.ambient, first, sizeof first);
+    std::memcpy(s.diffuse, first, sizeof first);
+    std::memcpy(s.playerAmbient, second, sizeof second);
+    std::memcpy(s.playerDiffuse, second, sizeof second);
+    const float sun[4] = {0, 1, 0, 0};
+    std::memcpy(s.directionView, sun, sizeof sun);
+    // A view turned a quarter about y: world x is view -z.
+    const float view[12] = {0, 0, 1, 0, 1, 0, -1, 0, 0, 0, 0, 0};
+    std::memcpy(rdrViewFacts().viewMatrix, view, sizeof view);
+
+    NodeLight own;
+    own.flags = kNodeLightOwn;
+    own.ambient[0] = 0.05f;
+    own.diffuse[0] = 0.15f;
+    own.direction[0] = 1;
+    NodeLight adjusted;
+    adjusted.ambientOverride = 2;
+    adjusted.ambientMin[0] = adjusted.ambientMin[1] = adjusted.ambientMin[2] = 0.6f;
+    NodeLight scaled;
+    scaled.flags = 0x4;
+    scaled.ambientScale[0] = scaled.ambientScale[1] = scaled.ambientScale[2] = 2;
+    scaled.diffuseFactor = 0.5f;
+    struct Case {
+        const char* what;
+        int lightingMode;
+        uint16_t nodeFlags;
+        const NodeLight* light;
+        float ambient, diffuse, direction[3];
+    } cases[] = {
+        {"own light in lighting mode 1", 1, 0, &own, 0.05f, 0.15f, {0, 0, -1}},
+        {"own light ignored in mode 0", 0, 0, &own, 0.1f, 0.1f, {0, 1, 0}},
+        {"first set for door-lit nodes", 0, kGfxNodeLightAsDoor, nullptr, 0.3f, 0.3f, {0, 1, 0}},
+        {"override x 0.25, raised to the minimum", 0, 0, &adjusted, 0.6f, 0.1f, {0, 1, 0}},
+        {"ambient scale and diffuse factor", 3, 0, &scaled, 0.2f, 0.05f, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rdrViewFacts().lightingMode = c.lightingMode;
+        GfxNode node{};
+        node.flags = c.nodeFlags;
+        const BonedNodeDraw draw{&node, nullptr, {0, 0, 0}, c.light, nullptr};
+        float dir[4], ambient[4], diffuse[4];
+        gfxNodeComputeLight(&draw, dir, ambient, diffuse);
+        EXPECT_FLOAT_EQ(ambient[0], c.ambient);
+        EXPECT_FLOAT_EQ(diffuse[0], c.diffuse);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(dir[k], c.direction[k], 1e-6) << k;
+        EXPECT_EQ(dir[3], 0);
+    }
+    // No direction: straight up, and no diffuse light.
+    std::memset(s.directionView, 0, sizeof s.directionView);
+    rdrViewFacts().lightingMode = 0;
+    GfxNode node{};
+    const BonedNodeDraw draw{&node, nullptr, {0, 0, 0}, nullptr, nullptr};
+    float dir[4], ambient[4], diffuse[4];
+    gfxNodeComputeLight(&draw, dir, ambient, diffuse);
+    EXPECT_EQ(dir[1], 1);
+    EXPECT_EQ(diffuse[0], 0);
+}

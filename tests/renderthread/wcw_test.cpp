@@ -164,6 +164,35 @@ TEST_F(Cache, FixedFunctionLightsAreFourTimesBrighter) {
     EXPECT_FLOAT_EQ(sent[3], 0.5f);
 }
 
+TEST_F(Cache, AttributeArraySlotsReachOnlyAPathThatHasThem) {
+    // Slot 0 is generic attribute 1 on the vertex-program path and the NV array elsewhere; a
+    // card with neither has no such array, and naming it would raise GL_INVALID_ENUM.
+    struct Row {
+        const char* what;
+        uint32_t chip;
+        uint64_t clientStateCalls, attribArrayCalls;
+    } rows[] = {
+        {"texture environment", kRdrChipTexEnvCombine, 0, 0},
+        {"no capability bits", 0, 0, 0},
+        {"ARB vertex programs", kRdrChipArbVp, 0, 2},
+        {"NV1X", kRdrChipNv1x | kRdrChipArbVp, 2, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        rdr_caps.chip = row.chip;
+        rec_.clear();
+        WCW_EnableArray(0);
+        WCW_DisableArray(0);
+        EXPECT_EQ(calls(kPlatGl_EnableClientState) + calls(kPlatGl_DisableClientState), row.clientStateCalls);
+        EXPECT_EQ(calls(kPlatGl_EnableVertexAttribArrayARB) + calls(kPlatGl_DisableVertexAttribArrayARB),
+                  row.attribArrayCalls);
+        // The vertex array is there on every path.
+        rec_.clear();
+        WCW_EnableArray(kWcwArrayVertex);
+        EXPECT_EQ(calls(kPlatGl_EnableClientState), 1u);
+    }
+}
+
 TEST_F(Cache, FewerClipPlanesDisableTheRest) {
     const float planes[5][4] = {{0, 1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 3}, {1, 1, 0, 0}, {0, 1, 1, 0}};
     WCW_SetClipPlanes(5, planes);

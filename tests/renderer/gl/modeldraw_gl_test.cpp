@@ -5,6 +5,8 @@
 
 #include "anim/geo.h"
 #include "anim/model.h"
+#include "anim/trick.h"
+#include "anim/trickload.h"
 #include "file/file.h"
 #include "renderer/modelcache.h"
 #include "renderer/modeldraw.h"
@@ -91,6 +93,12 @@ protected:
         fileResetForTests();
         geoResetForTests();
         writeBuiltins();
+        // The scene's object tricks, read from their text file (no bin is made here).
+        static const TrickLoader tricks = {[](TrickLists* lists) { return trickReloadFromData(scene::kTrickPath, lists); },
+                                           nullptr};
+        trickResetForTests();
+        trickSetLoader(&tricks);
+        trickLoad();
         ASSERT_GT(texLoadHeaders(), 0);
         for (const char* name : {"white", "grey", "black", "dummy_bump", "Veraviri_grass", "Veraviri_crate"})
             ASSERT_NE(texLoadByName(name, kTexLoadNowFromMain, 0), nullptr) << name;
@@ -130,7 +138,8 @@ protected:
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         gl.Enable(GL_DEPTH_TEST);
         gl.DepthFunc(GL_LEQUAL);
-        // The multiply program counts the light four times.
+        // Lights are on the renderer's scale, where 0.25 is full: every program path counts the
+        // light (and vertex colours) four times, as full-bright's ambient of 0.25 shows.
         rdrSceneLight().ambient[0] = rdrSceneLight().ambient[1] = rdrSceneLight().ambient[2] = 0.08f;
         rdrSceneLight().diffuse[0] = rdrSceneLight().diffuse[1] = rdrSceneLight().diffuse[2] = 0.17f;
         rdrSceneLight().ambient[3] = rdrSceneLight().diffuse[3] = 1;
@@ -144,6 +153,8 @@ protected:
             }
             geoResetForTests();
             texLibraryResetForTests();
+            trickResetForTests();
+            trickSetLoader(nullptr);
             WCW_SetFogForcedOff(0);
             rtTexEnvProgramsFree();
             rtDrawStateReset();
@@ -180,8 +191,7 @@ protected:
         inst.alpha = 255;
         inst.brightness = 1;
         inst.vertexColors = colors;
-        // A light from above and behind the camera, in view space; the multiply program counts
-        // the light four times.
+        // A light from above and behind the camera, in view space, on the renderer's scale.
         static const EntLight light{kEntLightOwnDirection, {0.08f, 0.08f, 0.08f, 1}, {0.17f, 0.17f, 0.17f, 1},
                                     {0.35f, 0.8f, 0.5f, 0}, 1, 1};
         inst.light = &light;
@@ -190,9 +200,7 @@ protected:
     }
 
     std::vector<uint8_t> frame() {
-        // The fixed-function draw types leave an INVALID_ENUM on the texture-environment path
-        // (the blend layer's array set-up); the picture is what is compared.
-        platGl().GetError();
+        EXPECT_EQ(platGl().GetError(), GLenum(GL_NO_ERROR));
         return readRgba(0, 0, kGlWindowWidth, kGlWindowHeight);
     }
 
@@ -212,6 +220,8 @@ TEST_F(ModelDrawGl, TheSampleSceneDrawsThroughTheModelPath) {
     Model* figure = loadScene("GEO_Veraviri_figure");
     ASSERT_TRUE(ground && box && figure);
     EXPECT_TRUE(figure->flags & kModelFlagBoned);
+    ASSERT_NE(box->trick, nullptr) << "the box's trick from the scene's trick file";
+    EXPECT_EQ(box->trick->tintColor0[1], 230);
     draw(ground, 0, 0, 0, 0);
     draw(box, 30, -1.8f, 0.75f, 0);
     draw(box, -20, 1.6f, 0.75f, -1.5f);
@@ -244,7 +254,8 @@ TEST_F(ModelDrawGl, ALitCubeAVertexColouredQuadAndATwoGroupMesh) {
                 if (t) texLoad(t, kTexLoadNowFromMain, 0, 0);
         models_.push_back(m);
     }
-    const uint8_t colors[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
+    // Full colours on the renderer's scale of a quarter.
+    const uint8_t colors[16] = {64, 0, 0, 255, 0, 64, 0, 255, 0, 0, 64, 255, 64, 64, 0, 255};
     const uintptr_t buffer = vboCreateColorBuffer(colors, 4);
     for (Model* m : models_) {
         if (std::string(m->name) == "Veraviri_tile") draw(m, 0, 0.4f, 2.2f, 0, buffer);

@@ -7,6 +7,7 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rttexture.h"
+#include "renderthread/wcw.h"
 #include "support/gl/glharness.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
@@ -202,6 +203,50 @@ TEST_F(TexUpload, AReducedDxtImageUploadsItsKeptLevel) {
     rdrQueueFlush();
     EXPECT_EQ(w, 128);
     EXPECT_EQ(h, 128);
+}
+
+TEST_F(TexUpload, AMipmappedChainShortOfOneTexelStillSamples) {
+    VTR_SKIP_WITHOUT_GL();
+    // A file may hold fewer levels than its size allows; under mipmap filtering GL would take
+    // such a texture as incomplete and sample nothing (the draw keeps the primary colour).
+    struct Case {
+        int levels;
+    };
+    for (const Case c : {Case{1}, Case{2}, Case{4}}) {
+        SCOPED_TRACE(c.levels);
+        Bytes stored;
+        for (int level = 0, s = 8; level < c.levels; ++level, s /= 2)
+            for (int i = 0; i < s * s; ++i) stored.insert(stored.end(), {40, 200, 90, 255});  // BGRA
+        // The state cache outlives the context of an earlier test, and this draw binds behind it.
+        WCW_ReadState();
+        const uint32_t name = rdrAllocTexName();
+        const RtTexImageParams p{8, 8, 0, 0, kTexUpChain | kTexUpMipmap | texUploadLevelFlags(c.levels), name, 0,
+                                 kTexFmt8888, kGlRgba8};
+        ASSERT_TRUE(rdrQueueTexImage(p, stored.data(), stored.size()));
+        rdrQueueFlush();
+        const PlatGlApi& gl = platGl();
+        gl.ActiveTextureARB(GL_TEXTURE0_ARB);
+        gl.BindTexture(GL_TEXTURE_2D, name);
+        gl.Enable(GL_TEXTURE_2D);
+        gl.TexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GLfloat(GL_REPLACE));
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadIdentity();
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Color4ub(0, 0, 0, 255);
+        gl.Begin(GL_QUADS);
+        gl.TexCoord2f(0, 0), gl.Vertex2f(-1, -1);
+        gl.TexCoord2f(1, 0), gl.Vertex2f(1, -1);
+        gl.TexCoord2f(1, 1), gl.Vertex2f(1, 1);
+        gl.TexCoord2f(0, 1), gl.Vertex2f(-1, 1);
+        gl.End();
+        gl.Disable(GL_TEXTURE_2D);
+        const Bytes pixel = readRgba(vtrtest::kGlWindowWidth / 2, vtrtest::kGlWindowHeight / 2, 1, 1);
+        EXPECT_EQ(pixel, (Bytes{90, 200, 40, 255}));
+        rdrQueue4(RDRCMD_TEX_DELETE, name);
+    }
+    rdrQueueFlush();
 }
 
 TEST_F(TexUpload, AJpegTextureUploadsPadded) {
