@@ -23,8 +23,10 @@
 #include "renderer/texlib.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
+#include "renderthread/rtframe.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtlighting.h"
+#include "renderthread/rtmodel.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/rttexenv.h"
@@ -39,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -151,7 +154,6 @@ void renderThreadSetUp(void*) {
 
 void renderThreadClear(void*) {
     platGl().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    WCW_ResetState();
 }
 
 bool oursStart() {
@@ -231,7 +233,27 @@ void oursQueueFrame() {
     }
 }
 
+// Pixels that are not the clear colour: both sides must draw the field.
+int coverage(const std::vector<uint8_t>& rgba) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (std::abs(rgba[i] - 89) > 3 || std::abs(rgba[i + 1] - 115) > 3 || std::abs(rgba[i + 2] - 153) > 3) ++n;
+    return n;
+}
+
 void BM_OursFrame(benchmark::State& state) {
+    {
+        oursQueueFrame();
+        std::vector<uint32_t> words(size_t(kWidth) * kHeight);
+        RtReadFrameBufferCmd c{0, 0, kWidth, kHeight, words.data(), kRtReadRgba};
+        rdrQueue(RDRCMD_READ_FRAME_BUFFER, &c, sizeof c);
+        rdrQueueCmd(RDRCMD_SWAP_BUFFERS);
+        rdrQueueFlush();
+        std::vector<uint8_t> rgba(words.size() * 4);
+        std::memcpy(rgba.data(), words.data(), rgba.size());
+        state.counters["drawn_pixels"] = coverage(rgba);
+        state.counters["gl_draw_calls"] = rtModelStats().drawCalls;
+    }
     double queueUs = 0;
     for (auto _ : state) {
         const Clock::time_point t = Clock::now();
@@ -303,6 +325,9 @@ void BM_IrrlichtFrame(benchmark::State& state) {
     }
     float proj[16];
     projection(proj);
+    std::vector<uint8_t> rgba;
+    irrSceneFrame(draws, proj, &rgba);
+    state.counters["drawn_pixels"] = coverage(rgba);
     double drawUs = 0;
     for (auto _ : state) {
         const Clock::time_point t = Clock::now();

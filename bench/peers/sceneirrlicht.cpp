@@ -1,5 +1,6 @@
 #include "peers/sceneirrlicht.h"
 
+#include <GL/gl.h>
 #include <irrlicht/irrlicht.h>
 
 #include <string>
@@ -71,7 +72,7 @@ bool irrSceneStart(int width, int height, const std::vector<IrrSceneMesh>& meshe
     return true;
 }
 
-void irrSceneFrame(const std::vector<IrrSceneDraw>& draws, const float projection[16]) {
+void irrSceneFrame(const std::vector<IrrSceneDraw>& draws, const float projection[16], std::vector<uint8_t>* rgba) {
     using namespace irr;
     video::IVideoDriver* driver = g_state->driver;
     g_state->device->run();
@@ -96,6 +97,12 @@ void irrSceneFrame(const std::vector<IrrSceneDraw>& draws, const float projectio
             driver->setMaterial(mat);
             driver->drawMeshBuffer(buffers[b]);
         }
+    }
+    if (rgba) {
+        const core::dimension2d<u32> size = driver->getScreenSize();
+        rgba->resize(size_t(size.Width) * size.Height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, GLsizei(size.Width), GLsizei(size.Height), GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
     }
     driver->endScene();
 }

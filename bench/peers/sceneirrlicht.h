@@ -23,6 +23,8 @@ struct IrrSceneDraw {
 // An OpenGL device with a window of width x height; textures are 8 x 8 BGRA pixels.
 bool irrSceneStart(int width, int height, const std::vector<IrrSceneMesh>& meshes,
                    const std::vector<std::vector<uint8_t>>& textures);
-// One frame: clear, the draws under the projection (GL column order), the swap.
-void irrSceneFrame(const std::vector<IrrSceneDraw>& draws, const float projection[16]);
+// One frame: clear, the draws under the projection (GL column order), the swap; rgba, when
+// given, receives the picture before the swap.
+void irrSceneFrame(const std::vector<IrrSceneDraw>& draws, const float projection[16],
+                   std::vector<uint8_t>* rgba = nullptr);
 void irrSceneStop();
