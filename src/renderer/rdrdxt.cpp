@@ -6,6 +6,7 @@
 
 #include <squish.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -85,9 +86,23 @@ void dxtDecodeBlock(uint32_t glFormat, const uint8_t* block, uint8_t out[64]) {
 
 bool dxtDecodeImage(uint32_t glFormat, const uint8_t* blocks, int width, int height, uint8_t* out) {
     if (!isDxt(glFormat) || !blocks || !out || width <= 0 || height <= 0) return false;
+    const int flags = squishFlags(glFormat);
+    const int blockBytes = glFormat == kGlDxt1 ? 8 : 16;
     std::lock_guard<std::mutex> hold(dxtLock());
+    // Block by block rather than through the library's whole-image call: Debian builds that one
+    // with OpenMP, whose worker threads spin for longer than a decode takes on a busy machine.
     // Partial blocks at the right and bottom edges are cut to the picture.
-    squish::DecompressImage(out, width, height, blocks, squishFlags(glFormat));
+    uint8_t pixels[64];
+    const uint8_t* block = blocks;
+    for (int by = 0; by < height; by += 4) {
+        const int rows = std::min(4, height - by);
+        for (int bx = 0; bx < width; bx += 4, block += blockBytes) {
+            squish::Decompress(pixels, block, flags);
+            const size_t rowBytes = size_t(std::min(4, width - bx)) * 4;
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(out + (size_t(by + y) * size_t(width) + size_t(bx)) * 4, pixels + y * 16, rowBytes);
+        }
+    }
     return true;
 }
 
