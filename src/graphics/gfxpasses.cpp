@@ -14,6 +14,7 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtframe.h"
+#include "world/scene.h"
 
 #include <algorithm>
 
@@ -99,6 +100,11 @@ void gfxFillViewFacts(const Viewport* viewport) {
     f.fogStart = fog ? v.fogdist[0] : 0.0f;
     f.fogEnd = fog ? v.fogdist[1] : 0.0f;
     for (int i = 0; i < 3; ++i) f.fogColor[i] = fog ? v.fogcolor[i] : 0.0f;
+    // The scene's stipple fade and ambient-occlusion weight, which the renderer cannot read.
+    if (const SceneSettings* scene = sceneSettings()) {
+        f.stippleFadeMode = scene->stippleFadeMode;
+        f.ambientOcclusionWeight = scene->ambientOcclusionWeight;
+    }
     // Until a sky sets the background, the window keeps the shell's plain colour.
     if (!gfxFrameSteps().drawSky) {
         f.background[0] = kIdleFrameRed;

@@ -47,9 +47,37 @@ const UiFontFileDef kUiFontFiles[kUiFontFileCount] = {
     {"GOTHICB.TTF", nullptr, 0, nullptr, nullptr},
 };
 
+// By row of kUiFontFiles. A bold role is its regular role's name plus "bd", so the variant
+// lookup finds it.
+const UiFontStandIn kUiFontStandIns[kUiFontFileCount] = {
+    {"vtr_heavy.ttf", nullptr},
+    {"vtr_title.ttf", nullptr},
+    {"vtr_demi.ttf", nullptr},
+    {"vtr_narrow.ttf", nullptr},
+    {"vtr_narrowbd.ttf", nullptr},
+    {"vtr_sans.ttf", nullptr},
+    {"vtr_sansbd.ttf", nullptr},
+    {"vtr_cjkkr.ttc", "Noto Sans CJK KR"},
+    {"vtr_cjkkralt.ttc", "Noto Sans CJK KR"},
+    {"vtr_cjktc.ttc", "Noto Sans CJK TC"},
+    {"vtr_cjksc.ttc", "Noto Sans CJK SC"},
+    {"vtr_cjkjp.ttc", "Noto Sans CJK JP"},
+    {"vtr_mono.ttf", nullptr},
+    {"vtr_digital.ttf", nullptr},
+    {"vtr_pixel.ttf", nullptr},
+    {"vtr_gothic.ttf", nullptr},
+    {"vtr_gothicbd.ttf", nullptr},
+};
+
 namespace {
 
 constexpr int kEnd = -1;
+
+// A failed load keeps an empty cache entry: that is no font.
+TTFont* loadFace(const char* file, const char* face) {
+    TTFont* font = ttFontLoadCached(file, 1, face);
+    return font && font->face ? font : nullptr;
+}
 
 struct ChainDef {
     const char* name;
@@ -201,8 +229,8 @@ void fontsLoad() {
     s.manager = ttCacheCreate();
     for (int i = 0; i < kUiFontFileCount; ++i) {
         const UiFontFileDef& def = kUiFontFiles[i];
-        TTFont* font = ttFontLoadCached(def.file, 1, def.face);
-        if (font && !font->face) font = nullptr;  // a failed load keeps an empty entry
+        TTFont* font = loadFace(def.file, def.face);
+        if (!font) font = loadFace(kUiFontStandIns[i].file, kUiFontStandIns[i].face);
         if (!font) {
             if (def.missing) consolePrintf("%s", def.missing);
             continue;

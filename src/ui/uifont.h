@@ -30,6 +30,14 @@ struct UiFontFileDef {
 };
 extern const UiFontFileDef kUiFontFiles[kUiFontFileCount];
 
+// The free face standing in for each row of kUiFontFiles when the game data's file is absent:
+// scripts/install-fonts.sh copies it into "fonts/" under this neutral name.
+struct UiFontStandIn {
+    const char* file;
+    const char* face;  // collection face by family; null: the first
+};
+extern const UiFontStandIn kUiFontStandIns[kUiFontFileCount];
+
 struct UiFontRecordDef {
     const char* name;
     TTDrawContext* record;

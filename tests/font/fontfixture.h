@@ -2,6 +2,10 @@
 // two-face collection built from two of them, the interface glyph manager and chains over them.
 #pragma once
 
+#include "support/testutil.h"
+
+#include <filesystem>
+
 #include "file/file.h"
 #include "font/ttfont.h"
 #include "font/ttglyph.h"
@@ -68,10 +72,10 @@ inline void ensureFontFolder() {
     static bool done = false;
     if (done) return;
     done = true;
-    char templ[] = "/tmp/vtrfontsXXXXXX";
-    const std::string root = mkdtemp(templ);
+    static vtrtest::TempDir folder;  // removed when the test program ends
+    const std::string root = folder.path();
     const std::string fonts = root + "/fonts/";
-    std::system(("mkdir -p " + fonts).c_str());
+    std::filesystem::create_directories(fonts);
     const std::string d = kDejaVu;
     writeFile(fonts + "veraviri.ttf", readFile(d + "DejaVuSans.ttf"));
     writeFile(fonts + "veraviribd.ttf", readFile(d + "DejaVuSans-Bold.ttf"));

@@ -8,6 +8,7 @@
 #include "renderthread/rtframe.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
+#include "world/scene.h"
 
 namespace {
 
@@ -178,6 +179,23 @@ TEST_F(Passes, TheMainViewKeepsTheShellsColourUntilASkyIsDrawn) {
     EXPECT_FLOAT_EQ(sky.red, 0.1f) << "the sky owns the clear colour";
     EXPECT_FLOAT_EQ(sky.blue, 0.3f);
     facts = RdrViewFacts{};
+}
+
+}  // namespace
+
+namespace {
+
+// The scene's stipple fade and ambient-occlusion weight reach the renderer with the view.
+TEST_F(Passes, TheViewFactsCarryTheScenesStippleAndOcclusionWeight) {
+    SceneSettings* scene = sceneSettings();
+    ASSERT_NE(scene, nullptr);
+    const SceneSettings saved = *scene;
+    scene->stippleFadeMode = 2;
+    scene->ambientOcclusionWeight = 0.25f;
+    gfxFillViewFacts(&view_);
+    EXPECT_EQ(rdrViewFacts().stippleFadeMode, 2);
+    EXPECT_FLOAT_EQ(rdrViewFacts().ambientOcclusionWeight, 0.25f);
+    *scene = saved;
 }
 
 }  // namespace
