@@ -32,7 +32,7 @@ void GlFixture::SetUp() {
     if (!std::getenv("DISPLAY")) return;
     keepDesktopLibrariesLoaded();
     if (!platVideoStart()) return;
-    window_ = platWindowCreate("gl test", 0, 0, kGlWindowWidth, kGlWindowHeight, kPlatWindowOpenGl);
+    window_ = platWindowCreate("gl test", 0, 0, windowWidth_, windowHeight_, kPlatWindowOpenGl);
     if (!window_ || !platWindowHasOpenGl(window_)) {
         platWindowDestroy(window_);
         window_ = nullptr;

@@ -1,4 +1,4 @@
-// The GL test harness: a fixed-size game window on the virtual display with the render thread
+// The GL test harness: a game window (128 x 96 unless a fixture sets its size before SetUp) on the virtual display with the render thread
 // on it (vsync off), read-backs through render command 12 and a flush, and PNG goldens compared
 // within +-2 a channel on at most 0.1 % of the pixels. VTR_UPDATE_GOLDENS=1 writes the goldens
 // anew; a failed comparison leaves a diff picture beside the test's working folder.
@@ -34,6 +34,9 @@ protected:
 
     PlatWindow* window_ = nullptr;
     bool threaded_ = true;
+    // The window's client size; it must fit the virtual screen (scripts/test.sh: 1280 x 1024).
+    int windowWidth_ = kGlWindowWidth;
+    int windowHeight_ = kGlWindowHeight;
 };
 
 // Compares a picture (RGBA, bottom row first) with tests/data/gl/<name>.png.

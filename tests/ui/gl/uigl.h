@@ -1,0 +1,169 @@
+// The interface drawn on the driver: a 1024 x 768 game window (the reference screen, so the
+// interface's scale is 1 and its scissors land on the window's own pixels; it also fits the
+// virtual screen), flat art of exact sizes with textures of their own, and one frame's sprite
+// list flushed through the renderer's 2-D pass and read back.
+#pragma once
+
+#include "../artfixture.h"
+#include "platform/media/glapi.h"
+#include "renderer/rdrsprite.h"
+#include "renderer/texture.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtframe.h"
+#include "renderthread/rtqueue.h"
+#include "renderthread/rtstate.h"
+#include "renderthread/wcw.h"
+#include "support/gl/glharness.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The interface's sprite hand-over, as its install runs it.
+void uiInstallSpriteFlush();
+
+namespace uigl {
+
+inline constexpr int kWidth = 1024;
+inline constexpr int kHeight = 768;
+
+// The GL harness held by an interface fixture, drawing on the caller's thread.
+struct Gl : vtrtest::GlFixture {
+    Gl() {
+        threaded_ = false;
+        windowWidth_ = kWidth;
+        windowHeight_ = kHeight;
+    }
+    void TestBody() override {}
+    using GlFixture::readRgba;
+    using GlFixture::SetUp;
+    using GlFixture::swap;
+    using GlFixture::TearDown;
+    bool ready() const { return window_ != nullptr; }
+};
+
+// A GL texture of 2 x 2 texels, nearest sampled, that an atlas image hands out as its own.
+// Its four texels differ, so a mirrored or misplaced texture range shows in the picture.
+struct GlArt {
+    BasicTexture texture{};
+    AtlasTexInternal data{};
+    GLuint name = 0;
+    // texels: top-left, top-right, bottom-left, bottom-right, 0xRRGGBBAA.
+    GlArt(AtlasTex* tex, const uint32_t texels[4]) {
+        const PlatGlApi& api = platGl();
+        uint8_t bytes[16];
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 4; ++c) bytes[i * 4 + c] = uint8_t(texels[i] >> (24 - 8 * c));
+        api.GenTextures(1, &name);
+        api.BindTexture(GL_TEXTURE_2D, name);
+        api.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+        api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        WCW_ResetState();
+        texture.id = int32_t(name);
+        texture.width = texture.real_width = tex->width;
+        texture.height = texture.real_height = tex->height;
+        texture.load_state[0] = kTexLoaded;
+        data.state = kAtlasOwnTexture;
+        data.texture = &texture;
+        data.uScale = data.vScale = 1;
+        tex->data = &data;
+    }
+    ~GlArt() {
+        if (name) platGl().DeleteTextures(1, &name);
+    }
+    GlArt(const GlArt&) = delete;
+    GlArt& operator=(const GlArt&) = delete;
+};
+
+// Sets up the 2-D pass as the frame does for the reference screen, flushes the sprite list
+// through the interface's hand-over and reads the window back (bottom row first).
+inline std::vector<uint8_t> drawFrame(Gl& gl, uint32_t clearRgb = 0) {
+    rdrQueueCmd(RDRCMD_SET_DEFAULT_STATE);
+    RtViewportCmd viewport{0, 0, kWidth, kHeight, 0};
+    rdrQueue(RDRCMD_SET_VIEWPORT, &viewport, sizeof viewport);
+    RtClearColorCmd clear{float(clearRgb >> 16 & 0xff) / 255.0f, float(clearRgb >> 8 & 0xff) / 255.0f,
+                          float(clearRgb & 0xff) / 255.0f};
+    rdrQueue(RDRCMD_SET_CLEAR_COLOR, &clear, sizeof clear);
+    rdrQueue4(RDRCMD_CLEAR, uint32_t(kRtClearColor | kRtClearDepth));
+    uiInstallSpriteFlush();
+    rdrQueueCmd(RDRCMD_BEGIN_2D);
+    rdrQueueFlush();
+    // No shader sets are built here, so the quads draw on the fixed-function pipeline: unit 0
+    // samples where the programs would, and the fog the 2-D pass only pushes out of range (the
+    // programs ignore it) is off. Set behind the state cache, which reads the driver back after.
+    const PlatGlApi& api = platGl();
+    api.Disable(GL_FOG);
+    WCW_ActiveTexture(0);
+    api.Enable(GL_TEXTURE_2D);
+    rdrFlushSprites();
+    rdrQueueCmd(RDRCMD_END_2D);
+    std::vector<uint8_t> rgba = gl.readRgba(0, 0, kWidth, kHeight);
+    api.Disable(GL_TEXTURE_2D);
+    WCW_ReadState();
+    gl.swap();
+    return rgba;
+}
+
+// The pixel at (x, y) in reference units (top-left origin) of a read-back, 0xRRGGBB.
+inline uint32_t pixelAt(const std::vector<uint8_t>& rgba, int x, int y) {
+    const std::size_t p = (std::size_t(kHeight - 1 - y) * kWidth + std::size_t(x)) * 4;
+    return uint32_t(rgba[p]) << 16 | uint32_t(rgba[p + 1]) << 8 | rgba[p + 2];
+}
+
+// Two 0xRRGGBB colours within the goldens' tolerance of 2 a channel.
+inline bool nearRgb(uint32_t a, uint32_t b) {
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(int(a >> shift & 0xff) - int(b >> shift & 0xff)) > 2) return false;
+    return true;
+}
+
+// An interface fixture with the GL window; the base is UiFixture or ArtFixture.
+template <class Base>
+class GlUi : public Base {
+protected:
+    void SetUp() override {
+        Base::SetUp();
+        gl_.SetUp();
+        // Each test has a context of its own: the state cache forgets the last one's.
+        if (gl_.ready()) WCW_ReadState();
+    }
+    void TearDown() override {
+        rdrSetSpriteSource(RdrSpriteSource{});
+        spriteSetImmediateSink(nullptr);
+        rtState().defaultTexture = 0;
+        rtState().renderWidth = rtState().renderHeight = 0;
+        arts_.clear();
+        if (white_) platGl().DeleteTextures(1, &white_);
+        gl_.TearDown();
+        Base::TearDown();
+    }
+    bool ready() const { return gl_.ready(); }
+    // The library's white texture, which the 2-D pass binds as the default.
+    void useWhiteDefault() {
+        const PlatGlApi& api = platGl();
+        const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
+        api.GenTextures(1, &white_);
+        api.BindTexture(GL_TEXTURE_2D, white_);
+        api.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        WCW_ResetState();
+        rtState().defaultTexture = white_;
+    }
+    // Gives an atlas image a texture of its own with the four texels given.
+    void paint(AtlasTex* tex, const uint32_t texels[4]) { arts_.push_back(std::make_unique<GlArt>(tex, texels)); }
+    void paint(AtlasTex* tex, uint32_t rgba) {
+        const uint32_t flat[4] = {rgba, rgba, rgba, rgba};
+        paint(tex, flat);
+    }
+
+    Gl gl_;
+    GLuint white_ = 0;
+    std::vector<std::unique_ptr<GlArt>> arts_;
+};
+
+}  // namespace uigl
