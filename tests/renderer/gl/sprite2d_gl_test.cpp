@@ -16,6 +16,7 @@
 #include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
 #include "support/gl/glharness.h"
+#include "support/gl/renderpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +26,7 @@
 
 namespace {
 
-enum class Path { Detected, ArbFpNoSets, ArbFp, ArbFpCg, R200, TexEnv };
-
-const char* pathName(Path p) {
-    switch (p) {
-    case Path::Detected: return "the driver's own path without program sets";
-    case Path::ArbFpNoSets: return "ARBFP without program sets";
-    case Path::ArbFpCg: return "ARBFP with the Cg sets";
-    case Path::ArbFp: return "ARBFP";
-    case Path::R200: return "R200";
-    case Path::TexEnv: return "TEX_ENV_COMBINE";
-    }
-    return "?";
-}
+using vtrtest::RenderPath;
 
 constexpr int kW = vtrtest::kGlWindowWidth, kH = vtrtest::kGlWindowHeight;
 
@@ -61,9 +50,7 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         if (!window_) return;
-        savedChip_ = rdr_caps.chip;
-        savedUnits_ = rdr_caps.numTexUnits;
-        savedFlags_ = rdr_caps.rdrCapsFlags;
+        detected_ = vtrtest::DetectedCaps{};
         settings_.rendererState = &ready_;
         rtSetSettings(settings_);
         RtHooks hooks = rtHooks();
@@ -84,14 +71,8 @@ protected:
             rtState().defaultTexture = 0;
             platGl().DeleteTextures(1, &texture_);
             platGl().DeleteTextures(1, &white_);
-            rtR200ProgramsReset();
-            rtTexEnvProgramsFree();
-            rtShaderSetsReset();
-            rtShaderReset();
-            rtDrawStateReset();
-            rdr_caps.chip = savedChip_;
-            rdr_caps.numTexUnits = savedUnits_;
-            rdr_caps.rdrCapsFlags = savedFlags_;
+            vtrtest::renderPathsReset();
+            detected_.restore();
         }
         GlFixture::TearDown();
     }
@@ -112,58 +93,6 @@ protected:
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         gl.BindTexture(GL_TEXTURE_2D, 0);
         return name;
-    }
-
-    // The card on one path as the path decision leaves it, with the programs that path builds
-    // at start-up. False when the driver lacks the path.
-    bool selectPath(Path path) {
-        const PlatGlApi& gl = platGl();
-        // Programs of an earlier path may still be on behind the state cache.
-        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
-        gl.Disable(GL_VERTEX_PROGRAM_ARB);
-        if (gl.extensionSupported("GL_ATI_fragment_shader")) gl.Disable(GL_FRAGMENT_SHADER_ATI);
-        rtR200ProgramsReset();
-        rtTexEnvProgramsFree();
-        rtShaderSetsReset();
-        rtShaderReset();
-        rdr_caps.chip = savedChip_;
-        rdr_caps.numTexUnits = savedUnits_;
-        rdr_caps.rdrCapsFlags = savedFlags_;
-        switch (path) {
-        case Path::Detected:
-            break;
-        case Path::ArbFpNoSets:
-        case Path::ArbFp:
-        case Path::ArbFpCg:
-            if (!gl.extensionSupported("GL_ARB_fragment_program")) return false;
-            rdr_caps.chip = kRdrChipArbVp | kRdrChipArbFp;
-            rdr_caps.numTexUnits = 16;
-            rdr_caps.rdrCapsFlags |= kRdrCapsVertexPrograms;
-            break;
-        case Path::R200:
-            if (!gl.extensionSupported("GL_ATI_fragment_shader")) return false;
-            rdr_caps.chip = kRdrChipArbVp | kRdrChipR200;
-            rdr_caps.numTexUnits = 4;
-            break;
-        case Path::TexEnv:
-            if (!gl.extensionSupported("GL_ARB_texture_env_combine")) return false;
-            rdr_caps.chip = kRdrChipTexEnvCombine;
-            rdr_caps.numTexUnits = 3;
-            break;
-        }
-        rtDrawStateReset();
-        if (path == Path::ArbFp || path == Path::ArbFpCg) {
-            testing::internal::CaptureStdout();
-            rdrQueue4(RDRCMD_SET_SHADER_MODE, path == Path::ArbFpCg ? 1 : 0);
-            rdrQueueFlush();
-            const std::string out = testing::internal::GetCapturedStdout();
-            EXPECT_EQ(out.find("Shader Compilation failure"), std::string::npos) << out;
-        } else if (path == Path::R200) {
-            rtBuildR200Programs();
-        } else if (path == Path::TexEnv) {
-            rtLoadTexEnvPrograms();
-        }
-        return gl.GetError() == GL_NO_ERROR;
     }
 
     // One frame: the default state, optionally a 3-D draw's leftovers (fog on, a blend mode with
@@ -207,8 +136,7 @@ protected:
 
     RtSettings settings_{};
     uint32_t ready_ = 1;
-    uint32_t savedChip_ = 0, savedFlags_ = 0;
-    int savedUnits_ = 0;
+    vtrtest::DetectedCaps detected_;
     GLuint texture_ = 0, white_ = 0;
 };
 
@@ -228,8 +156,9 @@ TEST_F(Sprite2dGl, TexturedVertexColouredOnEveryPath) {
                             {kW / 2 - 16, kH / 2 - 12, 0x0000ff}, {kW / 2 + 16, kH / 2 - 12, 0xff80ff},
                             {4, 4, 0x000000}};
     int pathsDrawn = 0;
-    for (Path path : {Path::Detected, Path::ArbFpNoSets, Path::ArbFp, Path::ArbFpCg, Path::R200, Path::TexEnv}) {
-        if (!selectPath(path)) continue;
+    for (RenderPath path : {RenderPath::Detected, RenderPath::ArbFpNoSets, RenderPath::ArbFp, RenderPath::ArbFpCg,
+                             RenderPath::R200, RenderPath::TexEnv}) {
+        if (!vtrtest::selectRenderPath(path, detected_)) continue;
         ++pathsDrawn;
         for (int run = 0; run < 4; ++run) {
             const bool after3d = run & 2, one = run & 1;
@@ -239,7 +168,7 @@ TEST_F(Sprite2dGl, TexturedVertexColouredOnEveryPath) {
                 bool near = true;
                 for (int shift = 0; shift <= 16; shift += 8)
                     near &= std::abs(int(got >> shift & 0xff) - int(p.rgb >> shift & 0xff)) <= 2;
-                EXPECT_TRUE(near) << pathName(path) << (after3d ? " after 3-D," : " first frame,")
+                EXPECT_TRUE(near) << vtrtest::renderPathName(path) << (after3d ? " after 3-D," : " first frame,")
                                   << (one ? " single sprite" : " sprite list") << " at (" << p.x
                                   << ", " << p.y << "): got " << std::hex << got << ", want " << p.rgb;
             }
