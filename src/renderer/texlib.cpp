@@ -691,14 +691,27 @@ void texUnloadByBudget() {
     }
     std::vector<BasicTexture*> order = l.textures;
     if (!rawOnly) {
-        auto group = [](BasicTexture* t) { return stateOf(t, 1) == kTexLoaded ? 0 : stateOf(t, 0) == kTexLoaded ? 1 : 2; };
-        std::stable_sort(order.begin(), order.end(), [&](BasicTexture* a, BasicTexture* b) {
-            const int ga = group(a), gb = group(b);
-            if (ga != gb) return ga < gb;
-            if (ga == 0) return ageTicks(a, 1) > ageTicks(b, 1);
-            if (ga == 1) return int64_t(ageTicks(a, 0)) - keepTicks(a, 0) > int64_t(ageTicks(b, 0)) - keepTicks(b, 0);
-            return false;
+        // The keys are taken once: load states and use stamps change on other threads (and the
+        // clock runs) while the sort compares, and a comparison that changes its mind is no order.
+        struct Key {
+            BasicTexture* texture;
+            int group;
+            int64_t age;
+        };
+        std::vector<Key> keys;
+        keys.reserve(order.size());
+        for (BasicTexture* t : order) {
+            const int group = stateOf(t, 1) == kTexLoaded ? 0 : stateOf(t, 0) == kTexLoaded ? 1 : 2;
+            const int64_t age = group == 0   ? int64_t(ageTicks(t, 1))
+                                : group == 1 ? int64_t(ageTicks(t, 0)) - keepTicks(t, 0)
+                                             : 0;
+            keys.push_back({t, group, age});
+        }
+        std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            if (a.group != b.group) return a.group < b.group;
+            return a.age > b.age;
         });
+        for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].texture;
     }
     int freed = 0, rawFreed = 0;
     const double tps = double(ticksPerSecond());
