@@ -2,6 +2,7 @@
 #include "renderthread/rtquads.h"
 
 #include "platform/media/glapi.h"
+#include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtcommands.h"
 #include "renderthread/rthooks.h"
@@ -38,7 +39,7 @@ void bindFaceCopy(const QuadRecord& r) {
         api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    WCW_BindTexture(0, g_scratch, GL_TEXTURE_2D);
+    rtTexBindUnit(g_scratch, 0);
     if (!image.empty()) api.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, w, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
 }
 
@@ -55,7 +56,9 @@ void arraysOn(const QuadVertex* vertices) {
     const auto* base = reinterpret_cast<const uint8_t*>(vertices);
     WCW_VertexPointer(base, 3, int(sizeof(QuadVertex)));
     gl().ColorPointer(4, GL_UNSIGNED_BYTE, GLsizei(sizeof(QuadVertex)), base + 12);
-    WCW_TexCoordPointer(base + 16, 0, int(sizeof(QuadVertex)));
+    // Recorded as well: on the fixed-function path the texture-environment program sets the
+    // unit's coordinates from the recorded pointer.
+    rtTexCoordPointer(base + 16, 0, int(sizeof(QuadVertex)));
 }
 
 void arraysOff() {
@@ -69,8 +72,11 @@ void arraysOff() {
 
 int rtDrawQuadRecordBody(const QuadRecord& r, int firstVertex) {
     const PlatGlApi& api = gl();
+    // Through the blend layer, which records unit 0's texture for the texture-environment
+    // program (it rebinds the recorded one before drawing).
     if (cubeFace(r.target)) bindFaceCopy(r);
-    else WCW_BindTexture(0, GLuint(r.texture), GL_TEXTURE_2D);
+    else if (r.texture) rtTexBindUnit(GLuint(r.texture), 0);
+    else WCW_BindTexture(0, 0, GL_TEXTURE_2D);
     if (r.flags & kQuadScissor) {
         api.Enable(GL_SCISSOR_TEST);
         api.Scissor(r.scissor[0], r.scissor[1], r.scissor[2], r.scissor[3]);

@@ -83,6 +83,10 @@ void WCW_EnableFog(int request) {
     } else {
         if (!fog->glOnOnce) {
             gl().Enable(GL_FOG);
+            // Pushing the range away hides fog only in linear mode; draws without a fragment
+            // program (plain modulate, the 2-D pass) use GL's own fog, whose mode starts as
+            // GL_EXP, so the cached mode is sent with it.
+            gl().Fogf(GL_FOG_MODE, fog->mode);
             fog->glOnOnce = 1;
         }
         if (!on) {

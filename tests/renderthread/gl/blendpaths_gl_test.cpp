@@ -15,6 +15,7 @@
 #include "renderthread/r200reference.h"
 #include "solidtexture.h"
 #include "support/gl/glharness.h"
+#include "support/gl/renderpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,7 @@ namespace {
 
 using rttest::Rgba;
 
-enum class Path { ArbFp, R200, TexEnv };
-
-const char* pathName(Path p) {
-    return p == Path::ArbFp ? "ARBFP" : p == Path::R200 ? "R200" : "TEX_ENV_COMBINE";
-}
+using vtrtest::RenderPath;
 
 class BlendPathsGl : public vtrtest::GlFixture {
 protected:
@@ -38,9 +35,7 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         if (!window_) return;
-        savedChip_ = rdr_caps.chip;
-        savedUnits_ = rdr_caps.numTexUnits;
-        savedFlags_ = rdr_caps.rdrCapsFlags;
+        detected_ = vtrtest::DetectedCaps{};
         settings_.rendererState = &ready_;
         rtSetSettings(settings_);
         RtHooks hooks = rtHooks();
@@ -52,14 +47,8 @@ protected:
         if (window_) {
             rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), true);
             for (GLuint t : textures_) platGl().DeleteTextures(1, &t);
-            rtR200ProgramsReset();
-            rtTexEnvProgramsFree();
-            rtShaderSetsReset();
-            rtShaderReset();
-            rtDrawStateReset();
-            rdr_caps.chip = savedChip_;
-            rdr_caps.numTexUnits = savedUnits_;
-            rdr_caps.rdrCapsFlags = savedFlags_;
+            vtrtest::renderPathsReset();
+            detected_.restore();
         }
         GlFixture::TearDown();
     }
@@ -71,50 +60,12 @@ protected:
 
     // Puts the card on one path as the path decision leaves it and builds that path's programs.
     // False when the driver lacks what the path needs.
-    bool selectPath(Path path) {
-        const PlatGlApi& gl = platGl();
-        // Programs of an earlier path may still be on behind the state cache.
-        gl.Disable(GL_FRAGMENT_PROGRAM_ARB);
-        gl.Disable(GL_VERTEX_PROGRAM_ARB);
-        if (gl.extensionSupported("GL_ATI_fragment_shader")) gl.Disable(GL_FRAGMENT_SHADER_ATI);
-        rtR200ProgramsReset();
-        rtTexEnvProgramsFree();
-        switch (path) {
-        case Path::ArbFp:
-            if (!gl.extensionSupported("GL_ARB_fragment_program")) return false;
-            rdr_caps.chip = kRdrChipArbVp | kRdrChipArbFp;
-            rdr_caps.numTexUnits = 16;
-            rdr_caps.rdrCapsFlags |= kRdrCapsVertexPrograms;
-            break;
-        case Path::R200:
-            if (!gl.extensionSupported("GL_ATI_fragment_shader")) return false;
-            rdr_caps.chip = kRdrChipArbVp | kRdrChipR200;
-            rdr_caps.numTexUnits = 4;
-            break;
-        case Path::TexEnv:
-            if (!gl.extensionSupported("GL_ARB_texture_env_combine")) return false;
-            rdr_caps.chip = kRdrChipTexEnvCombine;
-            rdr_caps.numTexUnits = 3;
-            break;
-        }
-        WCW_ReadState();
-        WCW_ResetState();
-        rtDrawStateReset();
-        if (path == Path::ArbFp) {
-            testing::internal::CaptureStdout();
-            rdrQueue4(RDRCMD_SET_SHADER_MODE, 0);
-            rdrQueueFlush();
-            const std::string out = testing::internal::GetCapturedStdout();
-            EXPECT_EQ(out.find("Shader Compilation failure"), std::string::npos) << out;
-        } else if (path == Path::R200) {
-            rtBuildR200Programs();
-        } else {
-            rtLoadTexEnvPrograms();
-        }
+    bool selectPath(RenderPath path) {
+        if (!vtrtest::selectRenderPath(path, detected_)) return false;
         // The state cache must not hold a constant of the previous path back.
         static const float kClear[4] = {-1, -1, -1, -1};
         for (int unit = 0; unit < 5; ++unit) WCW_TexEnvColor(unit, kClear);
-        return gl.GetError() == GL_NO_ERROR;
+        return platGl().GetError() == GL_NO_ERROR;
     }
 
     // The quad of one material: two textures, a vertex colour, the constants, no lighting. The
@@ -177,16 +128,15 @@ protected:
 
     RtSettings settings_{};
     uint32_t ready_ = 1;
-    uint32_t savedChip_ = 0, savedFlags_ = 0;
-    int savedUnits_ = 0;
+    vtrtest::DetectedCaps detected_;
     std::vector<GLuint> textures_;
 };
 
 // What a path cannot draw: texture-environment cards pass only unit 0's constant colour to GL
 // and combine three units at most, so what reads the constants of units 3 and 4 has no form
 // there: every mode's alpha, the tint of ColorBlendDual and the alpha blend of AddGlow.
-bool representable(Path path, int mode, int channel) {
-    if (path != Path::TexEnv) return true;
+bool representable(RenderPath path, int mode, int channel) {
+    if (path != RenderPath::TexEnv) return true;
     return channel < 3 && mode != kBlendModeColorBlendDual && mode != kBlendModeAddGlow;
 }
 
@@ -200,7 +150,7 @@ TEST_F(BlendPathsGl, ModesOneToFourMatchOneReferenceOnEveryPath) {
                                 {51 / 255.f, 102 / 255.f, 153 / 255.f, 128 / 255.f},
                                 {1, 0, 128 / 255.f, 1}};
     int pathsDrawn = 0;
-    for (Path path : {Path::ArbFp, Path::R200, Path::TexEnv}) {
+    for (RenderPath path : {RenderPath::ArbFp, RenderPath::R200, RenderPath::TexEnv}) {
         if (!selectPath(path)) continue;
         ++pathsDrawn;
         for (int mode = 1; mode <= 4; ++mode) {
@@ -209,7 +159,7 @@ TEST_F(BlendPathsGl, ModesOneToFourMatchOneReferenceOnEveryPath) {
             for (int l = 0; l < 4; ++l) {
                 if (!representable(path, mode, l)) continue;
                 EXPECT_NEAR(int(px[std::size_t(l)]), int(std::lround(want[std::size_t(l)] * 255)), 2)
-                    << pathName(path) << " mode " << mode << " channel " << l;
+                    << vtrtest::renderPathName(path) << " mode " << mode << " channel " << l;
             }
         }
         swap();

@@ -91,19 +91,9 @@ inline std::vector<uint8_t> drawFrame(Gl& gl, uint32_t clearRgb = 0) {
     rdrQueue4(RDRCMD_CLEAR, uint32_t(kRtClearColor | kRtClearDepth));
     uiInstallSpriteFlush();
     rdrQueueCmd(RDRCMD_BEGIN_2D);
-    rdrQueueFlush();
-    // No shader sets are built here, so the quads draw on the fixed-function pipeline: unit 0
-    // samples where the programs would, and the fog the 2-D pass only pushes out of range (the
-    // programs ignore it) is off. Set behind the state cache, which reads the driver back after.
-    const PlatGlApi& api = platGl();
-    api.Disable(GL_FOG);
-    WCW_ActiveTexture(0);
-    api.Enable(GL_TEXTURE_2D);
     rdrFlushSprites();
     rdrQueueCmd(RDRCMD_END_2D);
     std::vector<uint8_t> rgba = gl.readRgba(0, 0, kWidth, kHeight);
-    api.Disable(GL_TEXTURE_2D);
-    WCW_ReadState();
     gl.swap();
     return rgba;
 }
