@@ -596,6 +596,23 @@ void gfxSaveDefaultSettings() {
     gameSettingsSave();
 }
 
+namespace {
+
+// The render features' masks: the renderer's and the live settings' copies stay one value.
+void setFeatureMasks(uint32_t disabled, uint32_t enabled) {
+    rdrFeatureDisableMask = disabled;
+    rdrFeatureEnableMask = enabled;
+    g_live.featuresDisabled = disabled;
+    g_live.featuresEnabled = enabled;
+}
+
+void applyFeatureMasks(uint32_t disabled, uint32_t enabled) {
+    const DevCmdServices& dev = devCmdServices();
+    if (dev.applyFeatureChanges) dev.applyFeatureChanges(disabled, enabled);
+}
+
+}  // namespace
+
 void gfxApplySettings(GfxSettings* s, bool live, bool previewOnly) {
     // 1.
     gfxSettingsClampToCaps(s);
@@ -702,14 +719,10 @@ void gfxApplySettings(GfxSettings* s, bool live, bool previewOnly) {
         }
     }
     g_screen.maximized = s->maximized;
-    rdrFeatureDisableMask = disabled;
-    rdrFeatureEnableMask = enabled;
-    g_live.featuresDisabled = disabled;
-    g_live.featuresEnabled = enabled;
+    setFeatureMasks(disabled, enabled);
     // 14.
     if (live) {
-        const DevCmdServices& dev = devCmdServices();
-        if (dev.applyFeatureChanges) dev.applyFeatureChanges(disabled, enabled);
+        applyFeatureMasks(disabled, enabled);
         if (g_gameVars.texAniso != oldAniso) texSetAnisotropy();
         if (!previewOnly && (texWorldReductionLevel() != oldMip || texCharacterReductionLevel() != oldCharMip))
             reloadTextures();
@@ -717,6 +730,13 @@ void gfxApplySettings(GfxSettings* s, bool live, bool previewOnly) {
     // 15.
     if (loadScreenLoginShown()) loadScreenEndLogin();
     ++g_live.applications;
+}
+
+void gfxApplyShaderDetail(int level) {
+    uint32_t disabled = 0, enabled = 0;
+    gfxShaderDetailToFeatures(level, &disabled, &enabled);
+    setFeatureMasks(disabled, enabled);
+    applyFeatureMasks(disabled, enabled);
 }
 
 void gfxReapplyCurrentSettings() {

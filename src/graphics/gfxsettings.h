@@ -29,6 +29,8 @@ void gfxSettingsUpgrade(GfxSettings* s);
 void gfxSettingsSafeMode(GfxSettings* s);
 
 void gfxShaderDetailToFeatures(int level, uint32_t* disabled, uint32_t* enabled);
+// "shaderDetail": the level's feature masks become the live ones and take effect at once.
+void gfxApplyShaderDetail(int level);
 int gfxFeaturesToShaderDetail(uint32_t features);
 int gfxShaderDetailNext(int level, bool* wrapped);
 int gfxShaderDetailNextUseful(int level);

@@ -123,15 +123,7 @@ void installSettings() {
 
     DevCmdServices dev = devCmdServices();
     dev.setBloomKind = [](int kind) { g_gameVars.bloomScale = float(kind); };
-    // "shaderDetail": the level's render features, applied the way the settings apply them.
-    dev.applyShaderDetail = [](int level) {
-        uint32_t disabled = 0, enabled = 0;
-        gfxShaderDetailToFeatures(level, &disabled, &enabled);
-        rdrFeatureDisableMask = disabled;
-        rdrFeatureEnableMask = enabled;
-        const DevCmdServices& self = devCmdServices();
-        if (self.applyFeatureChanges) self.applyFeatureChanges(disabled, enabled);
-    };
+    dev.applyShaderDetail = &gfxApplyShaderDetail;
     dev.setWaterMode = [](int mode) { gfxLiveSettings().waterLevel = mode; };
     dev.setReflectionValues = [](float distance, float strength) {
         gfxLiveSettings().reflectionDistance = distance;

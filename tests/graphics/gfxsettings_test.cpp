@@ -1,5 +1,6 @@
 // Graphics settings: presets by quality, the upgrade of old records, the shader-detail table,
 // the clamp to the card, application, and the round trip through the settings store.
+#include "app/cmddebug.h"
 #include "graphics/gfxsettings.h"
 
 #include "app/cmdgamevars.h"
@@ -300,6 +301,33 @@ TEST_F(GfxSettingsTest, ApplyingSetsTheLiveValues) {
     EXPECT_EQ(g_gameVars.shadowvol, 0);
     EXPECT_EQ(g_gameVars.reflectionEnable, 0);
     EXPECT_EQ(rdrFeatureDisableMask & kGfxFeatureShadowmap, kGfxFeatureShadowmap);
+}
+
+// "shaderDetail" takes effect at once, and the live record's masks follow the renderer's.
+TEST_F(GfxSettingsTest, AShaderDetailLevelAppliesItsFeatures) {
+    static uint32_t s_off, s_on;
+    static int s_calls;
+    s_off = s_on = 0;
+    s_calls = 0;
+    const DevCmdServices saved = devCmdServices();
+    DevCmdServices dev = saved;
+    dev.applyFeatureChanges = [](uint32_t off, uint32_t on) {
+        s_off = off;
+        s_on = on;
+        ++s_calls;
+    };
+    devCmdSetServices(dev);
+    uint32_t disabled = 0, enabled = 0;
+    gfxShaderDetailToFeatures(1, &disabled, &enabled);
+    gfxApplyShaderDetail(1);
+    devCmdSetServices(saved);
+    EXPECT_EQ(s_calls, 1);
+    EXPECT_EQ(s_off, disabled);
+    EXPECT_EQ(s_on, enabled);
+    EXPECT_EQ(rdrFeatureDisableMask, disabled);
+    EXPECT_EQ(rdrFeatureEnableMask, enabled);
+    EXPECT_EQ(gfxLiveSettings().featuresDisabled, disabled);
+    EXPECT_EQ(gfxLiveSettings().featuresEnabled, enabled);
 }
 
 TEST_F(GfxSettingsTest, APreviewNeverReplacesTheSavedRecord) {
