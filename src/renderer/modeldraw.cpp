@@ -376,6 +376,8 @@ void bonesToPayload(const BonedNodeDraw* n, const int* list, int count, float* o
 
 }  // namespace
 
+int modelBoneList(const Model* m, int out[kRtMaxBonesVertexProgram]) { return modelBones(m, out); }
+
 const RigidBoneInfo* rigidBoneInfoGet(const char* modelName) {
     RigidTables& t = rigid();
     if (t.weights.empty()) rigidFill(kRigidBoneVertices);

@@ -38,6 +38,9 @@ struct ModelInstance {
     uint8_t tint1[4], tint2[4];
     uint32_t drawParam;
     TrickNode* trick;
+    // The visible planar reflection quads' planes (n, d) in the view's plane pool.
+    const float (*reflectionPlanes)[4];
+    int reflectionPlaneCount;
 };
 inline constexpr uint32_t kInstTint = 0x1;
 inline constexpr uint32_t kInstDefaultColors = 0x2;
@@ -45,7 +48,9 @@ inline constexpr uint32_t kInstOwnTrick = 0x4;
 inline constexpr uint32_t kInstColorOnly = 0x8;
 inline constexpr uint32_t kInstAlphaCheck = 0x10;
 inline constexpr uint32_t kInstUseCopy = 0x20;
-inline constexpr uint32_t kInstStaticReflection = 0x80;
+inline constexpr uint32_t kInstSkippable = 0x40;
+inline constexpr uint32_t kInstStaticReflection = 0x80;  // also: added as part of an entity
+inline constexpr uint32_t kInstNoShadowMap = 0x100;
 
 
 // A texture override of an instance or node: a binding and a replacement texture (either null).
@@ -125,5 +130,7 @@ const RigidBoneInfo* rigidBoneInfoGet(const char* modelName);
 int rigidBoneInfoFit(int vertexCount);
 // A node's light: view-space direction (w 0), ambient and diffuse.
 void gfxNodeComputeLight(const BonedNodeDraw* node, float direction[4], float ambient[4], float diffuse[4]);
+// The bones a skinned model is drawn with (its bone-weight record, else its rigid bone).
+int modelBoneList(const Model* model, int out[kRtMaxBonesVertexProgram]);
 // Render command 43 for a skinned node: one group, or every group for group -1.
 void modelDrawBoned(const BonedNodeDraw* node, uint32_t blend, int group);

@@ -4,8 +4,10 @@
 #include "anim/geo.h"
 #include "anim/geoloader.h"
 #include "anim/model.h"
+#include "anim/seqskel.h"
 #include "anim/trick.h"
 #include "app/cmddebug.h"
+#include "renderer/blendsel.h"
 #include "renderer/modelcache.h"
 #include "renderer/modelsetup.h"
 #include "renderer/rdrfeaturechange.h"
@@ -67,4 +69,7 @@ void rendererModelInstall() {
     devCmdSetServices(dev);
 
     rtSetMaterialLightReader(&materialLight);
+
+    static const SeqSkelServices skel{&gfxNodeComputeBlendMode, &modelNeedsAlpha};
+    seqSkelSetServices(&skel);
 }

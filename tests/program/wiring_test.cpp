@@ -111,6 +111,7 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "renderer/texlib.h"
+#include "renderer/treewalk.h"
 #include "file/file.h"
 #include "sound/sndfiles.h"
 #include "sound/sndhost.h"
@@ -149,6 +150,7 @@ const Table kTables[] = {
     TABLE(SeqServices, seqServices(), kFromSnapshot),
     TABLE(SeqInstServices, &seqInstServices(), kFromSnapshot),
     TABLE(SeqSkelServices, seqSkelServices(), kFromSnapshot),
+    TABLE(RenderTreeEntityServices, rendertreeEntityServices(), kFromSnapshot),
     TABLE(TrickServices, trickServices(), kFromSnapshot),
     TABLE(DevCmdServices, &devCmdServices(), kFromSnapshot),
     TABLE(KeymapServices, &keymapServices(), kFromSnapshot),
@@ -303,7 +305,6 @@ struct UnbuiltPart {
     const char* part;
 };
 const UnbuiltPart kUnbuiltParts[] = {
-    {"renderer", "render tree"},            // blend-mode selection and the sorted draw lists
     {"renderer", "overlay requests"},       // particles, cloth, the frame's sprites and screen text
     {"renderer", "dynamic cube maps"},
     {"renderer", "shadow maps"},
@@ -434,8 +435,12 @@ const Row kRows[] = {
     ROW(SeqInstServices, cameraInst, "anim"),
     LATER(SeqInstServices, fxMoveToSeq, "fx", "effect engine"),
     // ---- anim/seqskel.h
-    LATER(SeqSkelServices, blendMode, "renderer", "render tree"),
-    LATER(SeqSkelServices, needsAlpha, "renderer", "render tree"),
+    ROW(SeqSkelServices, blendMode, "renderer"),
+    ROW(SeqSkelServices, needsAlpha, "renderer"),
+    // ---- renderer/treewalk.h: the entity facts the graphics-tree walk reads
+    LATER(RenderTreeEntityServices, drawable, "graphics", "entity graphics"),
+    LATER(RenderTreeEntityServices, alpha, "graphics", "entity graphics"),
+    LATER(RenderTreeEntityServices, storedLight, "graphics", "entity graphics"),
     // ---- anim/trick.h
     ROW(TrickServices, textureExists, "renderer"),
     ROW(TrickServices, createComposite, "renderer"),
