@@ -10,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -243,6 +248,45 @@ TEST_F(BlendSelectTest, AFlatWaterBoxBecomesTheWaterPlaneAndATallOneDoesNot) {
     treekit::translation(m, 500, -3, -10);
     waterPlaneCandidate(flat, m);
     EXPECT_EQ(rdrTreeView().renderState & kSceneWaterPlane, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The seed corpus of fuzz_quad_screen_weight (written with VTR_RDR_SEED_DIR set): the quads of
+// the cases above against the pyramid frustum.
+void writeQuadSeed(const std::string& name, const Quad& q, int planeCount, bool noLimit) {
+    const char* dir = std::getenv("VTR_RDR_SEED_DIR");
+    if (!dir) return;
+    std::vector<uint8_t> bytes = {uint8_t(planeCount), uint8_t(noLimit ? 1 : 0)};
+    auto put = [&](float f) {
+        uint8_t b[4];
+        std::memcpy(b, &f, 4);
+        bytes.insert(bytes.end(), b, b + 4);
+    };
+    for (const auto& p : q.p)
+        for (float f : p) put(f);
+    RdrTreeView v;
+    treekit::setPyramidFrustum(v);
+    for (int i = 0; i < planeCount; ++i) {
+        for (float f : v.frustum[i].n) put(f);
+        put(v.frustum[i].d);
+    }
+    const std::filesystem::path folder = std::filesystem::path(dir) / "quad_screen_weight";
+    std::filesystem::create_directories(folder);
+    std::ofstream((folder / name).string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+TEST(QuadWeightSeeds, SeedsAreWritten) {
+    writeQuadSeed("facing_centred", square(0, 0, -10, 1), 6, false);
+    writeQuadSeed("clockwise", square(0, 0, -10, 1, true), 6, true);
+    writeQuadSeed("outside", square(100, 0, -10, 1), 6, true);
+    writeQuadSeed("straddling_side", square(10, 0, -10, 2), 6, false);
+    writeQuadSeed("through_near", Quad{{{-1, -1, 5}, {1, -1, 5}, {1, -1, -20}, {-1, -1, -20}}}, 6, true);
+    writeQuadSeed("no_planes_far", square(0, 0, -500, 10), 0, false);
+    SUCCEED();
 }
 
 }  // namespace
