@@ -259,7 +259,7 @@ void rtSetReflectionParam(const RtTrick* trick) {
         p[1] = 1;
         p[3] = 0;
     }
-    if (const ShaderParam* row = wcwFindParam("g_ReflectionParamVP")) WCW_SetProgramParam(p, 4, row);
+    if (const ShaderParam* row = wcwFindParam("g_ReflectionParamVP")) WCW_SetProgramParam(p, 1, row);
 }
 
 void rtSetFresnelParams(const void* material, bool skinned, float amount) {
@@ -278,7 +278,7 @@ void rtSetFresnelParams(const void* material, bool skinned, float amount) {
         }
     }
     const float p[4] = {bias * amount, scale * amount, power, rtPlanarReflectionSettings().distortionStrength};
-    if (const ShaderParam* row = wcwFindParam("g_FresnelParamsFP")) WCW_SetProgramParam(p, 4, row);
+    if (const ShaderParam* row = wcwFindParam("g_FresnelParamsFP")) WCW_SetProgramParam(p, 1, row);
 }
 
 void rtDrawModel(RtDrawRecord* d) {

@@ -13,6 +13,8 @@
 #include "renderer/modelsetup.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
+#include "renderer/rendertree.h"
+#include "renderer/rtreeview.h"
 #include "renderer/texlib.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rdrcmd.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +266,66 @@ TEST_F(ModelDrawGl, ALitCubeAVertexColouredQuadAndATwoGroupMesh) {
     }
     EXPECT_TRUE(vtrtest::matchesGolden("model_paths", frame(), kGlWindowWidth, kGlWindowHeight));
     vboFreeColorBuffer(buffer);
+    swap();
+}
+
+// Three fading boxes overlapping on screen, added to the render tree nearest first and drawn by
+// its alpha pass with the depth test off, so that the drawing order shows: the picture is the
+// one of drawing them farthest first by hand, and not that of drawing the nearest first.
+TEST_F(ModelDrawGl, TheAlphaPassDrawsBackToFront) {
+    VTR_SKIP_WITHOUT_GL();
+    Model* box = loadScene("Veraviri_box");
+    ASSERT_NE(box, nullptr);
+    const float places[3][3] = {{0.3f, 1.0f, 1.5f}, {0, 1.2f, -0.5f}, {-0.3f, 1.4f, -2.5f}};
+    const PlatGlApi& gl = platGl();
+    auto clear = [&] { gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); };
+    // Without a depth test the box drawn last covers the others.
+    gl.DepthFunc(GL_ALWAYS);
+    auto drawAt = [&](const float* at) {
+        ModelInstance inst{};
+        inst.model = box;
+        inst.binds = const_cast<TexBind**>(modelGroupBinds(box));
+        inst.alpha = 128;
+        inst.brightness = 1;
+        placeMatrix(20, at[0], at[1], at[2], inst.matrix);
+        modelDrawInstance(&inst, 0, -1);
+    };
+    rdrTreeViewReset();
+    rendertreeFreeAll();
+    rendertreeResetBuilding();
+    std::vector<std::array<float, 12>> matrices(3);
+    for (int i = 0; i < 3; ++i) {
+        placeMatrix(20, places[i][0], places[i][1], places[i][2], matrices[std::size_t(i)].data());
+        RenderTreeAddParams& p = rdrAddParams();
+        rendertreeClearAddParams();
+        p.model = box;
+        p.matrix = matrices[std::size_t(i)].data();
+        p.position = matrices[std::size_t(i)].data() + 9;
+        p.alpha = 128;
+        p.brightness = 1;
+        rendertreeAddModel();
+    }
+    clear();
+    rendertreeDrawView();
+    ASSERT_EQ(rendertreeDrawing()->alpha.count, 3);
+    const std::vector<uint8_t> tree = frame();
+    EXPECT_TRUE(vtrtest::matchesGolden("rendertree_alpha", tree, kGlWindowWidth, kGlWindowHeight));
+    clear();
+    for (int i = 2; i >= 0; --i) drawAt(places[i]);
+    const std::vector<uint8_t> backToFront = frame();
+    clear();
+    for (int i = 0; i < 3; ++i) drawAt(places[i]);
+    const std::vector<uint8_t> frontToBack = frame();
+    int offTree = 0, offNear = 0;
+    for (std::size_t k = 0; k < tree.size(); ++k) {
+        offTree += std::abs(int(tree[k]) - int(backToFront[k])) > 2;
+        offNear += std::abs(int(tree[k]) - int(frontToBack[k])) > 2;
+    }
+    EXPECT_EQ(offTree, 0);
+    EXPECT_GT(offNear, 100) << "the overlaps differ with the nearest drawn first";
+    rendertreeFreeAll();
+    rdrTreeViewReset();
+    gl.DepthFunc(GL_LEQUAL);
     swap();
 }
 
