@@ -213,8 +213,8 @@ void boxWorldBounds(const float min[3], const float max[3], float outMin[3], flo
     }
     for (const auto& p : c)
         for (int k = 0; k < 3; ++k) {
-            outMin[k] = std::fmin(outMin[k], p[k]);
-            outMax[k] = std::fmax(outMax[k], p[k]);
+            if (p[k] < outMin[k]) outMin[k] = p[k];
+            if (p[k] > outMax[k]) outMax[k] = p[k];
         }
 }
 

@@ -82,9 +82,13 @@ void lowerLowestPoint(const Model* m, const float* matrix) {
     if (v.viewType != kViewMain || !matrix) return;
     float toWorld[12];
     mat4x3Mul(matrix, v.camera, toWorld);
-    float mn[3], mx[3];
-    boxWorldBounds(m->min, m->max, mn, mx, toWorld);
-    if (mn[1] < v.lowestPoint) v.lowestPoint = mn[1];
+    // The lowest world y of the box's corners: each axis contributes its smaller end.
+    float y = toWorld[10];
+    for (int k = 0; k < 3; ++k) {
+        const float a = m->min[k] * toWorld[3 * k + 1], b = m->max[k] * toWorld[3 * k + 1];
+        y += a < b ? a : b;
+    }
+    if (y < v.lowestPoint) v.lowestPoint = y;
 }
 
 float depthKey(const Model* m, const float* position, bool candidate, uint32_t addFlags) {

@@ -95,6 +95,7 @@ TEST_F(RenderTreeTest, AddsGoToTheOpaqueOrAlphaListWithTheirDepthKeys) {
     EXPECT_FLOAT_EQ(b->alpha.data[1].depth, -34);
     EXPECT_FLOAT_EQ(b->alpha.data[2].depth, -40);
     EXPECT_EQ(b->alpha.data[2].owner, 3u);
+    EXPECT_FLOAT_EQ(rdrTreeView().lowestPoint, -2);  // the boxes' bottom, for the shadow maps
     EXPECT_EQ(rendertreeStats().alphaAdded, 3);
     EXPECT_EQ(rendertreeStats().opaqueAdded, 2);
     // The sets swap: the instances are the drawing set's.
