@@ -55,10 +55,13 @@ float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + 
 const TrickNode* modelTrick(const Model* m) { return m ? m->trick : nullptr; }
 uint32_t trickFlags(const TrickNode* t) { return t ? t->flags1 : 0; }
 
-bool modelHasAlphaBind(const Model* m, TexBind* const* binds, int n) {
+// "ForceAlphaSort" (unless water) sorts by depth, "TreeDraw" and "ForceOpaque" never do, else
+// any blending binding does.
+bool needsAlphaSort(uint32_t flags, TexBind* const* binds, int n) {
+    if ((flags & kObjForceAlphaSort) && !(flags & kObjFancyWater)) return true;
+    if (flags & (kObjTreeDraw | kObjForceOpaque)) return false;
     for (int i = 0; binds && i < n; ++i)
         if (texBindNeedsBlend(binds[i])) return true;
-    (void)m;
     return false;
 }
 
@@ -293,10 +296,7 @@ void rendertreeAddModel() {
     TexBind** binds = p.binds ? p.binds : const_cast<TexBind**>(modelGroupBinds(m));
     p.binds = binds;
     const int nb = bindCount(m);
-    bool needsAlpha;
-    if ((mf & kObjForceAlphaSort) && !(mf & kObjFancyWater)) needsAlpha = true;
-    else if (mf & (kObjTreeDraw | kObjForceOpaque)) needsAlpha = false;
-    else needsAlpha = modelHasAlphaBind(m, binds, nb);
+    const bool needsAlpha = needsAlphaSort(mf, binds, nb);
     const bool candidate = p.alpha < 255 || (mf & kObjFancyWater) || needsAlpha;
 
     RenderTreeLists* b = rendertreeBuilding();
@@ -356,10 +356,7 @@ void rendertreeAddNodeModel() {
     if (m && (mf & kObjFancyWater) && p.matrix) waterPlaneCandidate(m, p.matrix);
     TexBind* const* binds = p.binds ? p.binds : modelGroupBinds(m);
     const int nb = bindCount(m);
-    bool needsAlpha;
-    if ((mf & kObjForceAlphaSort) && !(mf & kObjFancyWater)) needsAlpha = true;
-    else if (mf & (kObjTreeDraw | kObjForceOpaque)) needsAlpha = false;
-    else needsAlpha = modelHasAlphaBind(m, binds, nb);
+    const bool needsAlpha = needsAlphaSort(mf, binds, nb);
     const bool candidate = p.alpha < 255 || (mf & kObjFancyWater) || needsAlpha || gfxNodeHasAlphaFlag(node);
     const bool texOverride = (node->flags & kGfxNodeCustomTex) && node->customTex1;
     const bool forced = candidate && (p.alpha < 255 || (mf & kObjFancyWater) || (mf & kModelAllAlpha) || texOverride);
