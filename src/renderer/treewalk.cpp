@@ -504,3 +504,29 @@ bool drawSortedModels_shadowmap_new(const float shadowView[12]) {
     rdrQueueSend();
     return true;
 }
+
+void gfxTreeDrawNodeSky(GfxNode* first, const float parent[12]) {
+    for (GfxNode* n = first; n; n = n->next) {
+        float world[12];
+        mat4x3Mul(&n->mat[0][0], parent, world);
+        Model* m = n->model;
+        if (m && n->alpha >= kNodeMinAlpha && modelReady(m) && !(n->flags & kNodeNoDraw)) {
+            ModelInstance inst{};
+            std::memcpy(inst.matrix, world, sizeof inst.matrix);
+            std::memcpy(inst.viewPos, world + 9, sizeof inst.viewPos);
+            inst.model = m;
+            inst.alpha = n->alpha;
+            inst.byte2 = n->spareByte;
+            inst.brightness = 1.0f;
+            inst.binds = const_cast<TexBind**>(modelGroupBinds(m));
+            inst.drawParam = uint32_t(-1);
+            if (gfxNodeHasOwnTrick(n)) {
+                inst.trick = n->trickNode;
+                inst.flags |= kInstOwnTrick;
+            }
+            const int groups = m->render ? m->render->count : 0;
+            for (int g = 0; g < groups; ++g) modelDrawInstance(&inst, inst.binds && inst.binds[g] ? inst.binds[g]->blend : 0, g);
+        }
+        gfxTreeDrawNodeSky(n->child, world);
+    }
+}

@@ -46,6 +46,10 @@ void rendertreeAddEntityModel(GfxNode* node, const float matrix[12]);
 void rendertreeDrawNodeModel(GfxNode* node, uint32_t renderKey, int subObject);
 void rendertreeDrawShadowVolumes(const ShadowVolumeEntry* volumes, int count);
 
+// Draws the sky tree's visible models at once, unsorted, one draw a texture group (the view
+// matrix is the parent of the top nodes).
+void gfxTreeDrawNodeSky(GfxNode* first, const float view[12]);
+
 void gfxTreeSetAlpha(GfxNode* node, uint8_t alpha, bool onlyThisNode);
 void gfxTreeSetAlphaAll(GfxNode* node, uint8_t alpha);
 

@@ -436,6 +436,30 @@ TEST_F(RenderTreeTest, EntityPartsChooseTheirLightFromTheStoredLightFlags) {
     g_light = nullptr;
 }
 
+TEST_F(RenderTreeTest, TheSkyTreeDrawsAtOncePerSubObjectAndSetAlphaCoversSubtrees) {
+    Model* dome = model("Veraviri_dome", {bind("Veraviri_stone", 1), bind("Veraviri_stone", 3)});
+    GfxNode* faint = node(dome, 0, 0, 0, 4);
+    GfxNode* sky = node(dome, 0, 10, 0);
+    GfxNode* moon = node(dome, 0, 5, 0);
+    faint->next = sky;
+    sky->child = moon;
+    moon->flags = kNodeNoDraw;
+    take();
+    const float view[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, -50};
+    gfxTreeDrawNodeSky(faint, view);
+    int draws = 0;
+    for (const Cmd& c : take()) draws += c.id == RDRCMD_DRAW_MODEL;
+    EXPECT_EQ(draws, 2);  // the bright node's two groups; the faint and hidden ones not
+    EXPECT_EQ(built()->opaque.count + built()->alpha.count, 0);  // nothing sorted
+    // Alpha over a subtree: only that node's tree, or every following sibling's too.
+    gfxTreeSetAlpha(faint, 90, true);
+    EXPECT_EQ(faint->alpha, 90);
+    EXPECT_EQ(sky->alpha, 255);
+    gfxTreeSetAlphaAll(faint, 70);
+    EXPECT_EQ(sky->alpha, 70);
+    EXPECT_EQ(moon->alpha, 70);
+}
+
 // ---- Shadow-map casters ----
 
 TEST_F(RenderTreeTest, CasterListsPackIntoOneCommandOfCountsRecordsAndBones) {
