@@ -117,12 +117,22 @@ void fogTint(uint8_t out[4]) {
     out[3] = 255;
 }
 
-SortEntry* addEntry(bool alpha) {
+// One entry into the building set's opaque or alpha list, counted in the statistics.
+void addEntry(bool alpha, const float* matrix, uintptr_t owner, float depth, Model* model, TexBind* bind, uint32_t key,
+              int sub, uint8_t alphaByte, uint8_t flags) {
     RenderTreeLists* b = rendertreeBuilding();
     SortEntry* e = alpha ? grow(b->alpha) : grow(b->opaque);
     if (alpha) ++g_stats.alphaAdded;
     else ++g_stats.opaqueAdded;
-    return e;
+    if (matrix) std::memcpy(e->matrix, matrix, sizeof e->matrix);
+    e->owner = owner;
+    e->depth = depth;
+    e->model = model;
+    e->texBind = bind;
+    e->renderKey = key;
+    e->subObject = int16_t(sub);
+    e->alpha = alphaByte;
+    e->flags = flags;
 }
 
 }  // namespace
@@ -325,19 +335,11 @@ void rendertreeAddModel() {
         if (flat) bind = binds ? binds[sub < 0 ? 0 : sub] : nullptr;
         const bool toAlpha = candidate && (p.alpha < 255 || (mf & kObjFancyWater) || (mf & kModelAllAlpha) ||
                                            sub == -1 || !bind || texBindNeedsBlend(bind));
-        SortEntry* e = addEntry(toAlpha);
-        inst = &b->instances.data[index];
-        std::memcpy(e->matrix, inst->matrix, sizeof e->matrix);
-        e->owner = uintptr_t(index);
-        e->depth = depth;
-        e->model = m;
-        e->texBind = bind;
-        e->renderKey = key;
-        e->subObject = int16_t(sub);
-        e->alpha = p.alpha;
-        e->flags = kEntryInstance | (flat ? kEntryFlat : 0) | ((p.flags & kAddEntity) ? kEntryEntity : 0) |
-                   (toAlpha ? 0 : kEntryOpaque) | (!toAlpha && (tf & kTrickAlphaCutout) ? kEntryCutout : 0) |
-                   ((mf & kObjTreeDraw) ? kEntryTreeDraw : 0);
+        const uint8_t flags = uint8_t(kEntryInstance | (flat ? kEntryFlat : 0) | ((p.flags & kAddEntity) ? kEntryEntity : 0) |
+                                      (toAlpha ? 0 : kEntryOpaque) |
+                                      (!toAlpha && (tf & kTrickAlphaCutout) ? kEntryCutout : 0) |
+                                      ((mf & kObjTreeDraw) ? kEntryTreeDraw : 0));
+        addEntry(toAlpha, b->instances.data[index].matrix, uintptr_t(index), depth, m, bind, key, sub, p.alpha, flags);
         if (i > 0) ++b->extraEntries;
     }
     if (p.reflectionQuadCount > 0 && p.reflectionQuads && (rdrTreeView().renderState & kScenePlanarReflections) &&
@@ -374,18 +376,10 @@ void rendertreeAddNodeModel() {
         if (texOverride) bind = static_cast<TexBind*>(const_cast<void*>(node->customTex1));
         const bool layerAlpha = bind && texBindHasAlpha(bind, key);
         const bool toAlpha = forced || (candidate && (!bind || whole || layerAlpha));
-        SortEntry* e = addEntry(toAlpha);
-        if (p.matrix) std::memcpy(e->matrix, p.matrix, sizeof e->matrix);
-        e->owner = reinterpret_cast<uintptr_t>(node);
-        e->depth = depth;
-        e->model = m;
-        e->texBind = bind;
-        e->renderKey = key;
-        e->subObject = int16_t(sub);
-        e->alpha = p.alpha;
-        e->flags = uint8_t(((p.flags & kAddEntity) ? kEntryEntity : 0) | (toAlpha ? 0 : kEntryOpaque) |
-                           (!toAlpha && (ownTrick & kTrickAlphaCutout) ? kEntryCutout : 0) |
-                           (layerAlpha && !whole && !(ownTrick & kTrickAlphaCutout) ? kEntryLayerAlpha : 0));
+        const uint8_t flags = uint8_t(((p.flags & kAddEntity) ? kEntryEntity : 0) | (toAlpha ? 0 : kEntryOpaque) |
+                                      (!toAlpha && (ownTrick & kTrickAlphaCutout) ? kEntryCutout : 0) |
+                                      (layerAlpha && !whole && !(ownTrick & kTrickAlphaCutout) ? kEntryLayerAlpha : 0));
+        addEntry(toAlpha, p.matrix, reinterpret_cast<uintptr_t>(node), depth, m, bind, key, sub, p.alpha, flags);
         if (i > 0) ++b->extraEntries;
     }
 }
