@@ -265,3 +265,31 @@ TEST_F(RtModelCacheTest, ColourBuffersUploadBytesOrFloatsFromTheHeap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reflection and Fresnel parameters are one register (four floats) each: the upload names
+// one register, never more than the values hold.
+class ProgramParamTest : public rttest::RecordingGl {};
+
+TEST_F(ProgramParamTest, TheReflectionAndFresnelParametersUploadOneRegister) {
+    static int registers = 0;
+    static float last[4] = {};
+    rttest::extensions().insert("GL_EXT_gpu_program_parameters");
+    rec_.backing.ProgramLocalParameters4fvEXT = [](GLenum, GLuint, GLsizei count, const GLfloat* values) {
+        registers += count;
+        std::memcpy(last, values, sizeof last);
+    };
+    rdr_caps.rdrCapsFlags |= kRdrCapsVertexPrograms;
+    RtTrick trick{};
+    trick.objectFlags = kRtTrickReflectTex0;
+    rtSetReflectionParam(&trick);
+    EXPECT_EQ(registers, 1);
+    EXPECT_FLOAT_EQ(last[0], 1);
+    EXPECT_FLOAT_EQ(last[2], 0);
+    rtSetFresnelParams(nullptr, false, 1);
+    EXPECT_EQ(registers, 2);
+    rdr_caps.rdrCapsFlags &= ~kRdrCapsVertexPrograms;
+}
+
+}  // namespace
