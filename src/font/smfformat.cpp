@@ -116,7 +116,12 @@ void getMinimumSize(SMBlock* node, TextAttribs* a) {
     float w = 0, h = 0;
     switch (smf_Kind(node)) {
     case kSmfWord:
-        measureText(a, node, node->data ? static_cast<const char*>(node->data) : "");
+        // The empty word that ends every text takes no room: an empty text is one unit high.
+        if (!node->data || !static_cast<const char*>(node->data)[0]) {
+            node->minWidth = node->minHeight = 0;
+            return;
+        }
+        measureText(a, node, static_cast<const char*>(node->data));
         return;
     case kSmfBlank:
     case kSmfBr:
