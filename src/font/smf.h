@@ -11,7 +11,6 @@ struct SMFBlock;
 struct SMBlock;
 struct TTDrawContext;
 struct AtlasTex;
-struct BasePower;
 
 inline constexpr int kSmfStackCount = 19;
 inline constexpr int kSmfTagCount = 58;
@@ -186,9 +185,13 @@ SmfSelection* smfSelection();
 // Game objects an image names, reached through the subsystems that draw them; unset members
 // draw nothing (and give the default sizes).
 struct SmfImageHooks {
-    // An enhancement icon centred at (x, y).
-    void (*drawEnhancement)(const BasePower* power, int level, float x, float y, float z, float scale,
-                            uint32_t color) = nullptr;
+    // "pow:" sources. The kind of power by full name: -1 unknown, 1 an enhancement, 0 another.
+    int (*powerKind)(const char* fullName) = nullptr;
+    // By dotted text (a level may follow): false for an unknown power; else its icon, or the
+    // enhancement flag for an enhancement, which is drawn as an enhancement icon.
+    bool (*powerIcon)(const char* text, AtlasTex** icon, bool* enhancement) = nullptr;
+    // An enhancement icon centred at (x, y), at the level the text gives.
+    void (*drawEnhancement)(const char* powerText, float x, float y, float z, float scale, uint32_t color) = nullptr;
     bool (*recipeExists)(const char* name) = nullptr;
     void (*drawRecipe)(const char* name, float x, float y, float z, float scale, uint32_t color) = nullptr;
     // The portrait of "npc:", "svr:", "costume:" (and the plain one of "mmframe:") sources: the

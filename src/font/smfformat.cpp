@@ -2,8 +2,6 @@
 // images, horizontal and vertical alignment, and positions relative to the block's origin.
 #include "font/smf.h"
 
-#include "character/powerdefs.h"
-#include "character/powerdict.h"
 #include "graphics/atlas.h"
 #include "font/ttsize.h"
 #include "ui/screenscale.h"
@@ -60,8 +58,8 @@ void defaultImageSize(const ImageSpec* spec, float textScaleNow, int* w, int* h)
     const char* src = spec->src;
     *w = *h = 0;
     if (hasPrefix(src, "pow:")) {
-        const BasePower* p = powerdict_GetBasePowerByFullName(&g_PowerDictionary, src + 4, false);
-        *w = *h = p && p->eType == kPowerType_Boost ? 48 : 32;
+        const auto kind = smfImageHooks().powerKind;
+        *w = *h = kind && kind(src + 4) == 1 ? 48 : 32;
     } else if (hasPrefix(src, "rec:")) {
         *w = 96, *h = 64;
     } else if (hasPrefix(src, "npc:") || hasPrefix(src, "svr:")) {

@@ -3,9 +3,6 @@
 // as sprites of the interface's sprite layer clipped to the top of the clip stack.
 #include "font/smf.h"
 
-#include "character/powerdefs.h"
-#include "character/powerdict.h"
-#include "character/powerdisplay.h"
 #include "font/ttglyph.h"
 #include "font/ttsize.h"
 #include "graphics/atlas.h"
@@ -285,16 +282,14 @@ void smf_DrawImage(SMBlock* node, TextAttribs* a, float x, float y, float z) {
     const SmfImageHooks& hooks = smfImageHooks();
     AtlasTex* tex = nullptr;
     if (hasPrefix(src, "pow:")) {
-        int level = 0;
-        const BasePower* power = powerdict_GetBasePowerByString(src + 4, &level);
-        if (!power) return;
-        if (power->eType == kPowerType_Boost) {
+        bool enhancement = false;
+        if (!hooks.powerIcon || !hooks.powerIcon(src + 4, &tex, &enhancement)) return;
+        if (enhancement) {
             if (hooks.drawEnhancement)
-                hooks.drawEnhancement(power, level, x + node->x + b + w / 2, y + node->y + b + h / 2, z,
+                hooks.drawEnhancement(src + 4, x + node->x + b + w / 2, y + node->y + b + h / 2, z,
                                       w / 48.0f * (bs != 0 ? bs : 1), spec->color);
             return;
         }
-        tex = basePower_GetIconTexture(power);
     } else if (hasPrefix(src, "rec:")) {
         if (hooks.recipeExists && hooks.recipeExists(src + 4) && hooks.drawRecipe)
             hooks.drawRecipe(src + 4, x + node->x + 0.2f * b, y + node->y + 0.2f * b, z,

@@ -190,6 +190,20 @@ TEST_F(SmfRender, ImagesAndCulling) {
     render(root);
     EXPECT_EQ(seen.index, 3);
     EXPECT_NEAR(seen.x, 101, 0.01);
+    // Powers: an icon, or an enhancement centred on the image at width / 48.
+    static float enhancementScale = 0;
+    hooks.powerKind = [](const char* name) { return std::string(name) == "Set.Boost" ? 1 : 0; };
+    hooks.powerIcon = [](const char* text, AtlasTex** icon, bool* enhancement) {
+        *enhancement = std::string(text) == "Set.Boost";
+        *icon = *enhancement ? nullptr : uitest::fakeArt("icon_blast");
+        return std::string(text) != "Nope";
+    };
+    hooks.drawEnhancement = [](const char*, float, float, float, float scale, uint32_t) { enhancementScale = scale; };
+    smfSetImageHooks(hooks);
+    all = render(layout("<img src=pow:Set.Blast border=0><img src=pow:Nope border=0><img src=pow:Set.Boost border=0>"));
+    ASSERT_EQ(named(all, "icon_blast").size(), 1u);
+    EXPECT_NEAR(named(all, "icon_blast")[0].w, 32, 0.01);
+    EXPECT_NEAR(enhancementScale, 1.0f, 0.001f);
     // A path in markup is never looked up.
     render(layout("<img src=../secret.tga width=5 height=5>"));
     EXPECT_FALSE(asked("../secret.tga"));

@@ -2025,6 +2025,8 @@ const Row kRows[] = {
     ROW(UiDevHooks, debugMenuOpen, "devtools"),
     ROW(UiDevHooks, debugMenuOwnsMouse, "devtools"),
     // ---- font/smf.h: game objects named by formatted-text images
+    ROW(SmfImageHooks, powerKind, "character"),
+    ROW(SmfImageHooks, powerIcon, "character"),
     ROW(SmfImageHooks, drawEnhancement, "economy"),
     ROW(SmfImageHooks, recipeExists, "economy"),
     ROW(SmfImageHooks, drawRecipe, "economy"),
@@ -2649,4 +2651,7 @@ TEST(Wiring, PopHelpTextIsFormattedText) {
     EXPECT_EQ(smf_DebugBoxes(), 2);
     svcFonts().setDebugBoxes(0);
     uiArtSetLookup(nullptr);
+    // "pow:" images ask the live power dictionary.
+    ASSERT_NE(smfImageHooks().powerKind, nullptr);
+    EXPECT_EQ(smfImageHooks().powerKind("No.Such.Power"), -1);
 }
