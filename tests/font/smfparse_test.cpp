@@ -237,3 +237,42 @@ TEST_F(SmfParse, FaceNamesChooseTheFontSetsRoles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzz target's seeds (fuzz/corpus/smf_parse): the markup of these tests behind a mode
+// byte and two widths; rewritten with VTR_UPDATE_GOLDENS=1, checked otherwise.
+TEST(SmfSeeds, FuzzSeedsHoldTheTestsMarkup) {
+    struct Seed {
+        const char* name;
+        uint8_t mode;
+        const char* text;
+    } seeds[] = {
+        {"angles", 1, "a<<b>x<zz>y<b"},
+        {"attributes", 1, "<img src=pic.tga 50><img wid=30 s=\"a b.tga\"><img src='it's.tga'><img width=99999>"},
+        {"colours", 1, "<color>a<color >b<color #fff>c<font color=red scale=2 outline=3 i=1>d</font>"},
+        {"entities", 5, "a&nbsp;&nbsp;b  c&lt;&gt;&amp;&#37;&copy;"},
+        {"table", 1, "<table border=1><tr border=0><td width=50>a</td><td width=50 valign=bottom>b<br>c</td></tr></table>"},
+        {"floats", 2, "<img src=pic align=right width=30 height=20>aaaa bbbb <img src=empty:10_40 align=left>cccc dddd"},
+        {"links", 1, "<nolink><a href=x>y</a></nolink><a href=one>x<a href=two>y</a></a><linkbg blue><table><tr><td>z"},
+        {"justify", 3, "<span align=both>aa bb cccccc dd</span><p>p</p><scale 1.255>s</scale><scale nan>n"},
+    };
+    const std::string folder = std::string(VTR_SOURCE_DIR) + "/fuzz/corpus/smf_parse/";
+    const bool update = std::getenv("VTR_UPDATE_GOLDENS") && std::getenv("VTR_UPDATE_GOLDENS")[0] == '1';
+    for (const Seed& s : seeds) {
+        std::string bytes(1, char(s.mode));
+        bytes += std::string("\xc8\x00\x25\x00", 4);  // widths 200 and 37
+        bytes += s.text;
+        const std::string path = folder + s.name;
+        if (update) {
+            std::ofstream(path, std::ios::binary) << bytes;
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        const std::string got((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(got, bytes) << path;
+    }
+}
+
+}  // namespace
