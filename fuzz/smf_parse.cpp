@@ -8,26 +8,13 @@
 #include "font/smf.h"
 #include "font/ttfont.h"
 #include "font/ttglyph.h"
+#include "fontfuzz.h"
 #include "fuzzutil.h"
 #include "graphics/atlas.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 
 namespace {
-
-TTDrawContext* monoFont() {
-    static TTDrawContext* font = [] {
-        auto* c = new TTDrawContext;
-        TTFont* face = ttFontLoadCreate("//usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", nullptr);
-        TTFontChain* chain = ttFontChainCreate();
-        ttFontChainAppend(chain, face);
-        ttCacheRegisterChain(ttCacheCreate(), chain);
-        c->chain = chain;
-        c->pointSize = c->renderSize = 12;
-        return c;
-    }();
-    return font;
-}
 
 // Every image name is the same flat art: the atlas would keep a handle per name.
 AtlasTex* flatArt(const char*) {
@@ -57,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5 || size > 16384) return 0;
     uiArtSetLookup(&flatArt);
     SmfTextDefaults defaults = smfDefaultAttribs;
-    defaults.value[kSmfStackFace] = intptr_t(monoFont());
+    defaults.value[kSmfStackFace] = intptr_t(fuzz::monoFont());
     const uint8_t mode = data[0];
     const int widths[2] = {int(int16_t(data[1] | data[2] << 8)), int(int16_t(data[3] | data[4] << 8))};
     const std::string text(reinterpret_cast<const char*>(data + 5), size - 5);

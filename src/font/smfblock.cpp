@@ -13,6 +13,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -180,7 +181,11 @@ int smf_ParseAndFormat(const char* text, SMFBlock* block, float x, float y, floa
                        SmfLinkHandler link) {
     (void)x, (void)z, (void)link, (void)interact;
     if (!block || !(width >= 0)) return 0;
+    // Sizes become whole numbers: kept where they convert exactly.
+    constexpr float kLargest = 1.0e6f;
     if (!std::isfinite(width)) width = 0;
+    width = std::min(width, kLargest);
+    if (height > kLargest) height = kLargest;
     if (!(height >= 1) || !std::isfinite(height)) {
         height = block->root ? std::trunc(block->root->height) : 0;
         if (height < 1) height = 99999;

@@ -453,28 +453,30 @@ SMBlock* tagTr(SMBlock* c, int row, SmfAttribList a) {
     n->border = clampInt(attribInt(a, "border"), 0, kSmfMaxImageSize);
     return n;
 }
-SMBlock* tagTd(SMBlock* c, int row, SmfAttribList a) {
+// Cells and spans: a requested width (percent of the space) and both alignments.
+SMBlock* cellContainer(SMBlock* c, int row, SmfAttribList a, CellSpec** spec) {
     SMBlock* n = child(c, row, true);
-    if (!n) return c;
-    CellSpec* spec = cellData(n);
-    spec->width = clampInt(attribInt(a, "width"), 0, 100);
-    spec->highlight = attribInt(a, "highlight");
-    spec->selected = attribInt(a, "selected");
-    n->border = clampInt(attribInt(a, "border"), 0, kSmfMaxImageSize);
+    if (!n) return nullptr;
+    *spec = cellData(n);
+    (*spec)->width = clampInt(attribInt(a, "width"), 0, 100);
+    (*spec)->highlight = attribInt(a, "highlight");
     n->align = smf_AlignByName(attribValue(a, "align"));
     n->valign = smf_AlignByName(attribValue(a, "valign"));
+    return n;
+}
+SMBlock* tagTd(SMBlock* c, int row, SmfAttribList a) {
+    CellSpec* spec = nullptr;
+    SMBlock* n = cellContainer(c, row, a, &spec);
+    if (!n) return c;
+    spec->selected = attribInt(a, "selected");
+    n->border = clampInt(attribInt(a, "border"), 0, kSmfMaxImageSize);
     n->cellBackground = smf_ParseColor(a, "cellbg");
     return n;
 }
 SMBlock* tagSpan(SMBlock* c, int row, SmfAttribList a) {
-    SMBlock* n = child(c, row, true);
-    if (!n) return c;
-    CellSpec* spec = cellData(n);
-    spec->width = clampInt(attribInt(a, "width"), 0, 100);
-    spec->highlight = attribInt(a, "highlight");
-    n->align = smf_AlignByName(attribValue(a, "align"));
-    n->valign = smf_AlignByName(attribValue(a, "valign"));
-    return n;
+    CellSpec* spec = nullptr;
+    SMBlock* n = cellContainer(c, row, a, &spec);
+    return n ? n : c;
 }
 SMBlock* tagClose(SMBlock* c, int row, SmfAttribList) {
     child(c, row);
