@@ -167,7 +167,8 @@ struct SMFBlock {
     std::string keySound, refuseSound;
     bool displayed;
     bool laidOut;
-    int nodeCount;  // of the current tree
+    int nodeCount;               // of the current tree
+    int parseScreenW, parseScreenH;  // the screen size the tree was measured for
 };
 
 // What drawing reads of the selection and the caret (kept by the interaction pass).

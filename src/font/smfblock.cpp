@@ -31,7 +31,6 @@ SMFBlock* g_defaultBlock = nullptr;
 int g_debugBoxes = 0;
 int g_parses = 0;
 int g_formats = 0;
-int g_lastScreenW = -1, g_lastScreenH = -1;
 
 MemoryPool* pool(MemoryPool** slot, const char* name, size_t size) {
     if (!*slot) {
@@ -204,12 +203,14 @@ int smf_ParseAndFormat(const char* text, SMFBlock* block, float x, float y, floa
         uint32_t(adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(block->text.data()),
                          uInt(block->text.size())));
     bool reparse = forceReparse || !block->root || sum != block->textChecksum;
+    // Text sizes are in reference units of the screen they were measured on.
     int sw = 0, sh = 0;
     screenTargetSize(&sw, &sh);
-    const bool screenChanged = sw != g_lastScreenW || sh != g_lastScreenH;
-    g_lastScreenW = sw, g_lastScreenH = sh;
+    const bool screenChanged = sw != block->parseScreenW || sh != block->parseScreenH;
     if ((reparse || screenChanged) && !block->noReparse) {
         block->textChecksum = sum;
+        block->parseScreenW = sw;
+        block->parseScreenH = sh;
         sm_DestroyBlock(block->root);
         block->root = nullptr;
         smf_CreateAndParse(block, block->text.c_str());

@@ -43,6 +43,11 @@ TEST_F(SmfBlock, ParsesOnChecksumAndLaysOutOnSizeOrScale) {
     c = now();
     smf_Display(block_, 0, 0, 1, 200, 100, true, false, &bigger, nullptr);
     EXPECT_EQ(since(c), (Counts{1, 1})) << "forced";
+    // A new screen size measures the text again.
+    c = now();
+    setWindow(2048, 1536);
+    show(200, 100, &bigger);
+    EXPECT_EQ(since(c), (Counts{1, 1}));
     EXPECT_EQ(smf_Display(nullptr, 0, 0, 0, 100, 0, false, false, nullptr, nullptr), 0);
     EXPECT_EQ(smf_Display(block_, 0, 0, 0, -1, 0, false, false, nullptr, nullptr), 0);
 }
