@@ -32,7 +32,9 @@
 #include "app/window.h"
 #include "movement/control.h"
 #include "protocol/scenecmds.h"
+#include "font/smf.h"
 #include "ui/sprite.h"
+#include "ui/uiart.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "widgets/uiclipper.h"
@@ -272,6 +274,7 @@ const Table kTables[] = {
     TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
     TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
     TABLE(UiLowerState, &uiLowerState(), kFromSnapshot),
+    TABLE(SmfImageHooks, &smfImageHooks(), kFromSnapshot),
 
 };
 
@@ -336,7 +339,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
-    {"font", "SMF blocks"},
     {"font", "SMF text utilities"},
     {"ui", "idle watch, countdown and loading tips"},
     {"ui", "custom windows"},
@@ -575,9 +577,9 @@ const Row kRows[] = {
     LATER(PopHelpServices, windowDims, "ui", "window definitions"),
     ROW(PopHelpServices, spriteHeight, "ui"),
     ROW(PopHelpServices, drawSprite, "ui"),
-    LATER(PopHelpServices, drawTitle, "font", "SMF blocks"),  // formatted text
+    ROW(PopHelpServices, drawTitle, "font"),  // formatted text
     ROW(PopHelpServices, drawFrame, "ui"),
-    LATER(PopHelpServices, drawText, "font", "SMF blocks"),
+    ROW(PopHelpServices, drawText, "font"),
     ROW(PopHelpServices, mouseOver, "widgets"),
     ROW(PopHelpServices, mouseClicked, "widgets"),
     LATER(PopHelpServices, button, "widgets", "standard buttons"),
@@ -756,7 +758,7 @@ const Row kRows[] = {
     LATER(FontServices, encodeSpaces, "font", "SMF text utilities"),
     ROW(FontServices, clearSizeCache, "font"),
     ROW(FontServices, setTestMode, "font"),
-    LATER(FontServices, setDebugBoxes, "font", "SMF blocks"),
+    ROW(FontServices, setDebugBoxes, "font"),
     ROW(FrontendServices, quitToLogin, "frontend"),
     ROW(FrontendServices, loginToCharacterList, "frontend"),
     ROW(FrontendServices, savedPassword, "protocol"),
@@ -2023,6 +2025,15 @@ const Row kRows[] = {
     ROW(UiBaseHooks, setEditMode, "bases"),
     ROW(UiDevHooks, debugMenuOpen, "devtools"),
     ROW(UiDevHooks, debugMenuOwnsMouse, "devtools"),
+    // ---- font/smf.h: game objects named by formatted-text images
+    ROW(SmfImageHooks, powerKind, "character"),
+    ROW(SmfImageHooks, powerIcon, "character"),
+    ROW(SmfImageHooks, drawEnhancement, "economy"),
+    ROW(SmfImageHooks, recipeExists, "economy"),
+    ROW(SmfImageHooks, drawRecipe, "economy"),
+    LATER(SmfImageHooks, portrait, "graphics", "portraits"),
+    LATER(SmfImageHooks, pictureBrowserSize, "widgets", "picture browser"),
+    LATER(SmfImageHooks, pictureBrowserDraw, "widgets", "picture browser"),
     ROW(UiLowerState, renderTargetSize, "renderer"),
     ROW(UiLowerState, shellDisabled, "movement"),
     ROW(UiLowerState, notSyncing, "movement"),
@@ -2611,3 +2622,37 @@ TEST(Wiring, AnEntitysShadowIsASplatOnTheCharacterTree) {
 }
 
 }  // namespace
+
+// The pop-up help's title and text are formatted text: markup in them is laid out and drawn.
+TEST(Wiring, PopHelpTextIsFormattedText) {
+    appInstallProgram();
+    // Art of a known size in place of the atlas's (which sizes an image once it has loaded).
+    uiArtSetLookup([](const char*) {
+        static AtlasTex art = [] {
+            AtlasTex t{};
+            t.width = t.height = 8;
+            t.name = "white";
+            return t;
+        }();
+        return &art;
+    });
+    spriteListReset();
+    popHelpServices().drawText("<img src=white width=10 height=10 border=0>", 100, 50, 5, 200, 1);
+    ASSERT_EQ(spriteListCount(), 1);
+    const SpriteRecord* text = spriteListGet(spriteListNext(0));
+    ASSERT_NE(text->atlasTexture, nullptr);
+    EXPECT_STREQ(text->atlasTexture->name, "white");
+    spriteListReset();
+    popHelpServices().drawTitle("<img src=white width=10 height=10 border=0>", 300, 50, 5, 1, false);
+    ASSERT_EQ(spriteListCount(), 1);
+    const SpriteRecord* title = spriteListGet(spriteListNext(0));
+    EXPECT_LT(title->x1, text->x1 + 300) << "drawn left of the icon";
+    spriteListReset();
+    svcFonts().setDebugBoxes(2);
+    EXPECT_EQ(smf_DebugBoxes(), 2);
+    svcFonts().setDebugBoxes(0);
+    uiArtSetLookup(nullptr);
+    // "pow:" images ask the live power dictionary.
+    ASSERT_NE(smfImageHooks().powerKind, nullptr);
+    EXPECT_EQ(smfImageHooks().powerKind("No.Such.Power"), -1);
+}
