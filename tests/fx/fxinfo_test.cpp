@@ -83,9 +83,20 @@ TEST_F(FxData, SoundOnlyDefinitionTakesItsLargestSoundRadius) {
 }
 
 TEST_F(FxData, LoadTimeChecksReportAgainstTheFile) {
-    // brazier.fx has a cycle event without a lifespan: reported once, and the load fails.
+    EXPECT_TRUE(loadOk);
+    // A cycle event without a lifespan is reported once per file, and the load fails; so is a
+    // particle name that is no ".part".
+    put("data/fx/bad/cycle.fx", "FxInfo\nCondition\nOn Cycle\nTime 5\nEvent\nGeom Parent\nEnd\n"
+                                "Event\nGeom Parent\nEnd\nEnd\nEnd\n");
+    reload();
     EXPECT_FALSE(loadOk);
-    EXPECT_TRUE(errors.saw("has an event On CYCLE, but has no lifespan!"));
+    EXPECT_EQ(errors.count(), 1u);
+    EXPECT_TRUE(errors.saw("The FX BAD/CYCLE.FX has an event On CYCLE, but has no lifespan!"));
+    std::filesystem::remove(dir.file("data/fx/bad/cycle.fx"));
+    put("data/fx/bad/part.fx", "FxInfo\nCondition\nEvent\nPart :a.prt\nEnd\nEnd\nEnd\n");
+    reload();
+    EXPECT_FALSE(loadOk);
+    EXPECT_TRUE(errors.saw("References particle system that does not end in .part! ('BAD/a.prt')"));
     FxInfo* fx = fxGetFxInfo("world/brazier.fx");
     ASSERT_NE(fx, nullptr);
     EXPECT_TRUE(warned("FXINFO: Don't recognize trigger: none"));

@@ -16,6 +16,7 @@ FxInfo
 		Event
 			EName Crackle
 			Part :crackle.part
+			LifeSpan 12
 		End
 	End
 	Condition
