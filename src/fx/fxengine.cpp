@@ -33,6 +33,13 @@ constexpr char kDummyFx[] = "GENERIC/dummy.fx";
 constexpr size_t kFxPerChunk = 100;
 constexpr float kTestFxRaise = 20.f;  // feet: the same limit as the rays'
 
+struct DoneEntry {
+    int id;
+    uint32_t flags;
+};
+constexpr size_t kDoneListMax = 256;  // a short list: ids past it are dropped for the frame
+std::vector<DoneEntry> g_done;
+
 struct Engine {
     FxObject* head = nullptr;
     int live = 0, peak = 0, created = 0, deleted = 0;
@@ -328,8 +335,8 @@ void fxDeleteSoft(uint32_t handle) {
 void fxDeleteHard(uint32_t handle, bool hard) {
     FxObject* fx = fxFromHandle(handle);
     if (!fx) return;
-    if (!fx->endedNoticeSent && fx->callerId && g_hooks.doneListAdd) {
-        g_hooks.doneListAdd(fx->callerId);
+    if (!fx->endedNoticeSent && fx->callerId) {
+        fxDoneListAdd(fx->callerId);
         fx->endedNoticeSent = 1;
     }
     if (fx->lighting) g.deferredLighting.push_back(fx->lighting);
@@ -367,8 +374,8 @@ int fxUpdateFx(FxObject* fx) {
     } else {
         fx->paused = 0;
     }
-    if (!fx->endedNoticeSent && fx->callerId && (fx->triggers & kFxTrigPrimeHit) && g_hooks.doneListAdd) {
-        g_hooks.doneListAdd(fx->callerId);
+    if (!fx->endedNoticeSent && fx->callerId && (fx->triggers & kFxTrigPrimeHit)) {
+        fxDoneListAdd(fx->callerId);
         fx->endedNoticeSent = 1;
     }
     fxCheckConditions(fx);
@@ -664,6 +671,19 @@ void fxUsageReport(char* out, int size) {
     }
 }
 
+void fxDoneListAdd(int callerId) {
+    if (g_done.size() < kDoneListMax) g_done.push_back({callerId, 8});
+}
+
+bool fxDoneListHas(int callerId, uint32_t flags) {
+    for (const DoneEntry& e : g_done) {
+        if (e.id == callerId && (e.flags & flags)) return true;
+    }
+    return false;
+}
+
+void fxDoneListClear() { g_done.clear(); }
+
 int fxLiveCount() { return g.live; }
 int fxPeakLiveCount() { return g.peak; }
 int fxCreatedCount() { return g.created; }
@@ -675,6 +695,7 @@ void fxSetKillMode(int mode) {
 
 void fxEngineResetForTests() {
     fxDeleteAll();
+    fxDoneListClear();
     fxFreeDeferredLighting();
     fxEngineInitialize();
 }

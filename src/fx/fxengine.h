@@ -99,7 +99,6 @@ struct FxEngineHooks {
     float (*timeOfDay)() = nullptr;         // hours 0..24; neutral 0
     bool (*worldEditorOn)() = nullptr;      // the reference point is the camera then
     bool (*playerPosition)(Vec3 out) = nullptr;  // false without a player
-    void (*doneListAdd)(int callerId) = nullptr;  // the ended-effects list
 };
 void fxEngineSetHooks(const FxEngineHooks& hooks);
 const FxEngineHooks& fxEngineHooks();
@@ -143,6 +142,12 @@ void fxResetParticleHighWater();
 void fxUsageReport(char* out, int size);
 // The file whose first line "fire1" plays: "tfx.txt" in the per-user settings folder.
 const char* fxTestFxPath();
+
+// The ended-effects list of this frame: caller ids with flag 8, read and cleared by the entity
+// processing once a frame.
+void fxDoneListAdd(int callerId);
+bool fxDoneListHas(int callerId, uint32_t flags);
+void fxDoneListClear();
 
 // Engine counters.
 int fxLiveCount();
