@@ -297,7 +297,7 @@ uint32_t fxCreate(const FxParams* given, const char* name) {
     }
     fx->currentMove = -1;
     fx->visibility = 1;
-    if (info->lighting == 1) fx->lighting = std::calloc(1, 64);
+    // "Lighting" 1 asks for a lighting record of the effect's own; entity lighting makes it.
 
     const int inputs = int(info->derived->inputNames.size());
     if (fx->params.keyCount < inputs) {

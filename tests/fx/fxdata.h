@@ -15,6 +15,7 @@
 #include "fx/fxinfo.h"
 #include "graphics/warnlog.h"
 #include "support/errorcapture.h"
+#include "fxfixture.h"
 
 namespace fxtest {
 
@@ -51,14 +52,6 @@ protected:
         loadOk = fxLoadFxInfos();
         g_gameVars.fxdebug = 1;
         gfxWarningReset();
-    }
-    static std::string warnings() { return gfxWarningText(); }
-    static bool warned(const std::string& piece) { return warnings().find(piece) != std::string::npos; }
-    static int countOf(const std::string& piece) {
-        const std::string all = warnings();
-        int n = 0;
-        for (size_t at = all.find(piece); at != std::string::npos; at = all.find(piece, at + 1)) ++n;
-        return n;
     }
 
     vtrtest::ErrorCapture errors;

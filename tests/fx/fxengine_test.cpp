@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include "core/nocase.h"
 #include "fx/fxgeo.h"
 #include "fxdata.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "support/settingsfolder.h"
 
 namespace {
+
+using fxtest::countOf;
+using fxtest::warned;
 
 class FxEngine : public fxtest::FxData {
 protected:
@@ -456,6 +461,44 @@ TEST_F(FxEngine, HelpersAndPower) {
     const float r = fxRandSigned();
     EXPECT_GE(r, -1.f);
     EXPECT_LT(r, 1.f);
+}
+
+// "fire1" reads the effect name from "tfx.txt" in the per-user settings folder and plays it,
+// replacing the previous test effect softly.
+TEST_F(FxEngine, TestEffectNameComesFromThePerUserFile) {
+    define("fire", cond("On Time\n"));
+    vtrtest::ScopedSettingsFolder settings;
+    EXPECT_EQ(fxFireTestFx(), 0u);  // no file yet
+    EXPECT_EQ(std::string(fxTestFxPath()), settings.path() + "/tfx.txt");
+    settings.write("tfx.txt", "t/fire.fx\r\nignored second line\n");
+    const uint32_t first = fxFireTestFx();
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(nocase::equal(fxFromHandle(first)->info->name, "t/fire.fx"));
+    const uint32_t second = fxFireTestFx();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(fxFromHandle(first)->fxState, kFxAllKilled);
+}
+
+// Values a server sends are kept in range: power 1..10 (0 is 10), tints 0..2, keyframes 0..30.
+TEST_F(FxEngine, ServerFedValuesAreClamped) {
+    define("v", cond("On Time\n"));
+    const struct {
+        int power, tints, keys;
+        int wantPower, wantTints;
+    } cases[] = {{0, 0, 1, 10, 0}, {99, 5, 1, 10, 2}, {-3, -1, 1, 1, 0}, {4, 2, 400, 4, 2}};
+    for (const auto& c : cases) {
+        FxParams p;
+        fxInitFxParams(&p);
+        p.keyCount = c.keys;
+        p.power = c.power;
+        p.tintCount = c.tints;
+        p.flags = kFxParamUseTints;
+        const FxObject* fx = fxFromHandle(fxCreate(&p, "t/v.fx"));
+        ASSERT_NE(fx, nullptr);
+        EXPECT_EQ(fx->power, c.wantPower);
+        EXPECT_EQ(fx->params.tintCount, c.wantTints);
+        EXPECT_LE(fx->params.keyCount, kFxKeyframes);
+    }
 }
 
 }  // namespace

@@ -13,6 +13,16 @@
 
 namespace fxtest {
 
+// What the warning log holds, for both fixtures.
+inline std::string warnings() { return gfxWarningText(); }
+inline bool warned(const std::string& piece) { return warnings().find(piece) != std::string::npos; }
+inline int countOf(const std::string& piece) {
+    const std::string all = warnings();
+    int n = 0;
+    for (size_t at = all.find(piece); at != std::string::npos; at = all.find(piece, at + 1)) ++n;
+    return n;
+}
+
 class FxFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -25,14 +35,6 @@ protected:
     void TearDown() override {
         g_gameVars = saved_;
         gfxWarningSetFolder(nullptr);
-    }
-    static std::string warnings() { return gfxWarningText(); }
-    static bool warned(const std::string& piece) { return warnings().find(piece) != std::string::npos; }
-    static int countOf(const std::string& piece) {
-        const std::string all = warnings();
-        int n = 0;
-        for (size_t at = all.find(piece); at != std::string::npos; at = all.find(piece, at + 1)) ++n;
-        return n;
     }
     vtrtest::TempDir dir_;
     GameCmdVars saved_{};

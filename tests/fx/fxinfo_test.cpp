@@ -19,6 +19,9 @@
 namespace {
 
 using fxtest::FxData;
+using fxtest::countOf;
+using fxtest::warned;
+using fxtest::warnings;
 
 TEST_F(FxData, FieldsAndShorthandsOfTheSampleFiles) {
     ASSERT_EQ(fxInfoCount(), 4);
