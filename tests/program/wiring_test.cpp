@@ -118,6 +118,11 @@
 #include "sound/sndhost.h"
 #include "sound/sound.h"
 #include "support/scopedcwd.h"
+#include "core/nocase.h"
+#include "fx/fxengine.h"
+#include "fx/fxinfo.h"
+#include "entity/entnetfx.h"
+#include "world/worldservices.h"
 #include "support/testutil.h"
 #include "world/scene.h"
 #include "../graphics/queuerecorder.h"
@@ -331,8 +336,9 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "entity graphics"},
     {"graphics", "image server mode"},
     {"graphics", "cloth on graphics nodes"},
-    {"fx", "effect engine"},                // handles, the engine, conditions and events
-    {"fx", "effect definitions"},
+    // Built; its rows in costume/ and movement/ wait for the program's wiring (program/): the
+    // layer map lets the effects reach neither folder.
+    {"fx", "effect engine"},
     {"fx", "behaviours"},
     {"fx", "capes"},
     {"fx", "particles"},
@@ -410,15 +416,15 @@ const Row kRows[] = {
     ROW(ModelReductionHooks, reduce, "anim"),
     // ---- anim/seqdef.h
     LATER(SeqServices, findWind, "fx", "cloth wind and collision"),
-    LATER(SeqServices, findFx, "fx", "effect definitions"),
+    ROW(SeqServices, findFx, "fx"),
     // ---- anim/seqinst.h
-    LATER(SeqInstServices, fxCreate, "fx", "effect engine"),
-    LATER(SeqInstServices, fxDelete, "fx", "effect engine"),
-    LATER(SeqInstServices, fxExists, "fx", "effect engine"),
-    LATER(SeqInstServices, fxName, "fx", "effect engine"),
-    LATER(SeqInstServices, fxMove, "fx", "effect engine"),
-    LATER(SeqInstServices, fxUpdateParams, "fx", "effect engine"),
-    LATER(SeqInstServices, fxOff, "fx", "effect engine"),
+    ROW(SeqInstServices, fxCreate, "fx"),
+    ROW(SeqInstServices, fxDelete, "fx"),
+    ROW(SeqInstServices, fxExists, "fx"),
+    ROW(SeqInstServices, fxName, "fx"),
+    ROW(SeqInstServices, fxMove, "fx"),
+    ROW(SeqInstServices, fxUpdateParams, "fx"),
+    ROW(SeqInstServices, fxOff, "fx"),
     ROW(SeqInstServices, findGroupDef, "anim"),
     ROW(SeqInstServices, groupDefFlags, "anim"),
     LATER(SeqInstServices, worldRefresh, "graphics", "world traversal"),
@@ -434,7 +440,7 @@ const Row kRows[] = {
     ROW(SeqInstServices, entityAiAnimList, "anim"),
     ROW(SeqInstServices, inCostumeScreens, "charcreate"),
     ROW(SeqInstServices, cameraInst, "anim"),
-    LATER(SeqInstServices, fxMoveToSeq, "fx", "effect engine"),
+    ROW(SeqInstServices, fxMoveToSeq, "fx"),
     // ---- anim/seqskel.h
     LATER(SeqSkelServices, blendMode, "renderer", "render tree"),
     LATER(SeqSkelServices, needsAlpha, "renderer", "render tree"),
@@ -516,10 +522,10 @@ const Row kRows[] = {
     ROW(DevCmdServices, setDebugEntity, "entity"),
     ROW(DevCmdServices, scriptDebug, "devtools"),
     ROW(DevCmdServices, reloadEntDebugMenus, "devtools"),
-    LATER(DevCmdServices, fxSelectNext, "fx", "effect engine"),
-    LATER(DevCmdServices, fxTestFire, "fx", "effect engine"),
+    ROW(DevCmdServices, fxSelectNext, "fx"),
+    ROW(DevCmdServices, fxTestFire, "fx"),
     LATER(DevCmdServices, fxResetParticleCounts, "fx", "particles"),
-    LATER(DevCmdServices, fxTimers, "fx", "effect engine"),
+    ROW(DevCmdServices, fxTimers, "fx"),
     ROW(DevCmdServices, setSeqReload, "entity"),
     ROW(DevCmdServices, shoulderScale, "world"),
     ROW(DevCmdServices, costumeSave, "costume"),
@@ -764,9 +770,9 @@ const Row kRows[] = {
     ROW(FrontendServices, savedPassword, "protocol"),
     ROW(FrontendServices, quickLoginConnect, "frontend"),
     ROW(FrontendServices, webBrowserBusy, "frontend"),
-    LATER(FxServices, reload, "fx", "effect engine"),
-    LATER(FxServices, initHandles, "fx", "effect engine"),
-    LATER(FxServices, engineInitialize, "fx", "effect engine"),
+    ROW(FxServices, reload, "fx"),
+    ROW(FxServices, initHandles, "fx"),
+    ROW(FxServices, engineInitialize, "fx"),
     LATER(FxServices, loadClothInfo, "fx", "cloth wind and collision"),
     LATER(FxServices, preloadParticles, "fx", "particles"),
     LATER(FxServices, preloadGeometry, "fx", "effect geometry"),
@@ -1090,8 +1096,8 @@ const Row kRows[] = {
     ROW(RecipeHooks, heldCount, "bases"),
     ROW(RecipeHooks, limit, "bases"),
     // ---- entity/clientload.h
-    LATER(EntLoadServices, fxLoadInfos, "fx", "effect definitions"),
-    LATER(EntLoadServices, fxForEachName, "fx", "effect definitions"),
+    ROW(EntLoadServices, fxLoadInfos, "fx"),
+    ROW(EntLoadServices, fxForEachName, "fx"),
     LATER(EntLoadServices, fxLoadBehaviors, "fx", "behaviours"),
     ROW(EntLoadServices, loadVillainDefs, "costume"),
     LATER(EntLoadServices, fxLoadCapes, "fx", "capes"),
@@ -1121,14 +1127,14 @@ const Row kRows[] = {
     ROW(EntDrawServices, splatCreate, "graphics"),
     ROW(EntDrawServices, splatUpdate, "graphics"),
     ROW(EntDrawServices, splatFree, "graphics"),
-    LATER(EntFxServices, fxDelete, "fx", "effect engine"),
+    ROW(EntFxServices, fxDelete, "fx"),
     LATER(EntFxServices, clothWindUpdate, "fx", "cloth wind and collision"),
     LATER(EntFxServices, clothFrameFlagReset, "fx", "cloth wind and collision"),
-    LATER(EntFxServices, refreshSeqStates, "fx", "effect engine"),
-    LATER(EntFxServices, triggerListClear, "fx", "effect engine"),
-    LATER(EntFxServices, triggerListHas, "fx", "effect engine"),
-    LATER(EntFxServices, create, "fx", "effect engine"),
-    LATER(EntFxServices, hasCameraSpaceEvent, "fx", "effect engine"),
+    ROW(EntFxServices, refreshSeqStates, "fx"),
+    ROW(EntFxServices, triggerListClear, "fx"),
+    ROW(EntFxServices, triggerListHas, "fx"),
+    ROW(EntFxServices, create, "fx"),
+    ROW(EntFxServices, hasCameraSpaceEvent, "fx"),
     ROW(EntFxServices, name, "entity"),
     ROW(EntPhysicsServices, running, "physics"),
     ROW(EntPhysicsServices, proxiesOn, "physics"),
@@ -1932,7 +1938,7 @@ const Row kRows[] = {
     ROW(WorldEditorServices, layerList, "devtools"),
     ROW(WorldEditorServices, libraryMenuAdd, "devtools"),
     ROW(WorldEditorServices, libraryMenuRemove, "devtools"),
-    LATER(WorldEffectServices, deleteSoft, "fx", "effect engine"),
+    ROW(WorldEffectServices, deleteSoft, "fx"),
     ROW(WorldEntityServices, clearVolumes, "movement"),
     LATER(WorldGraphicsServices, vistrayAddTracker, "graphics", "vis trays and portals"),
     LATER(WorldGraphicsServices, vistrayRemoveTracker, "graphics", "vis trays and portals"),
@@ -2619,6 +2625,77 @@ TEST(Wiring, AnEntitysShadowIsASplatOnTheCharacterTree) {
     EXPECT_EQ(node->alpha, 0);
     draw.splatFree(shadow);
     EXPECT_EQ(gfxTreeCharacters()->tail, nullptr) << "its node went with it";
+}
+
+// The effects through the tables that reach them: the start-up load and the network name list,
+// the handle table and engine made by the shell's steps, effects made, named, moved and deleted
+// by the sequencer, the entities and the world, and the frame's step running the engine.
+TEST(Wiring, EffectsLoadAndRunThroughTheLowerTables) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    dir.write("data/fx/world/spark.fx", "FxInfo\nLifeSpan 40\nCondition\nEvent\nEName S\nGeom Parent\nEnd\nEnd\nEnd\n");
+    dir.write("data/fx/world/cam.fx", "FxInfo\nCondition\nEvent\nCameraSpace\nGeom Parent\nEnd\nEnd\nEnd\n");
+    fileResetForTests();
+    fileDataDirInit();
+    svcFx().initHandles();
+    svcFx().engineInitialize();
+    entSvcLoad().fxLoadInfos();
+    fxHandlesClear();
+    fxBuildStringHandles();
+    ASSERT_EQ(fxHandleCount(), 2);
+    EXPECT_TRUE(nocase::equal(fxNameFromHandle(1), "world/cam.fx"));
+    bool lifespan = false;
+    ASSERT_NE(seqServices(), nullptr);
+    EXPECT_TRUE(seqServices()->findFx("world/spark.fx", &lifespan));
+    EXPECT_TRUE(lifespan);
+
+    const Vec3 at = {1, 2, 3};
+    SeqFxParams sp{};
+    sp.name = "world/spark.fx";
+    sp.position = &at;
+    sp.power = 5;
+    const SeqInstServices& seq = seqInstServices();
+    const int fromSeq = seq.fxCreate(&sp);
+    ASSERT_NE(fromSeq, 0);
+    EXPECT_TRUE(seq.fxExists(fromSeq));
+    EXPECT_TRUE(nocase::equal(seq.fxName(fromSeq), "world/spark.fx"));
+    const Vec3 to = {4, 5, 6};
+    seq.fxMove(fromSeq, to);
+    EXPECT_FALSE(seq.fxOff());
+
+    EntFxParams ep{};
+    ep.inputCount = 1;
+    ep.power = 3;
+    ep.netId = 77;
+    const int fromEnt = entSvcFx().create(&ep, "world/spark.fx");
+    ASSERT_NE(fromEnt, 0);
+    EXPECT_TRUE(entSvcFx().hasCameraSpaceEvent("world/cam.fx"));
+    EXPECT_FALSE(entSvcFx().hasCameraSpaceEvent("world/spark.fx"));
+    entSvcFx().fxDelete(fromEnt, true);  // its caller id is announced as it ends
+    EXPECT_FALSE(seq.fxExists(fromEnt));
+    EXPECT_TRUE(entSvcFx().triggerListHas(77, 8));
+    entSvcFx().triggerListClear();
+    EXPECT_FALSE(entSvcFx().triggerListHas(77, 8));
+
+    ASSERT_NE(gfxFrameSteps().fxRunEngine, nullptr);
+    const float savedStep = frameTimeStep;
+    frameTimeStep = 30;
+    gfxFrameSteps().fxRunEngine();
+    gfxFrameSteps().fxRunEngine();  // age 60 is past the lifespan of 40: killed, then gone
+    gfxFrameSteps().fxRunEngine();
+    EXPECT_FALSE(seq.fxExists(fromSeq));
+    const int fromWorld = seq.fxCreate(&sp);
+    worldSvcEffects().deleteSoft(fromWorld);
+    gfxFrameSteps().fxRunEngine();
+    EXPECT_FALSE(seq.fxExists(fromWorld));
+    seq.fxDelete(seq.fxCreate(&sp), true);
+    EXPECT_EQ(fxLiveCount(), 0);
+    gfxFrameSteps().fxFreeDeferredLighting();
+    frameTimeStep = savedStep;
+    fxInfoFreeAll();
+    fxHandlesClear();
+    fileResetForTests();
 }
 
 }  // namespace
