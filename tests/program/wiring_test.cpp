@@ -336,9 +336,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "entity graphics"},
     {"graphics", "image server mode"},
     {"graphics", "cloth on graphics nodes"},
-    // Built; its rows in costume/ and movement/ wait for the program's wiring (program/): the
-    // layer map lets the effects reach neither folder.
-    {"fx", "effect engine"},
     {"fx", "behaviours"},
     {"fx", "capes"},
     {"fx", "particles"},
@@ -1045,7 +1042,7 @@ const Row kRows[] = {
     STARTED(SharedMemoryMonitorHooks, trackFree, "core"),
     // ---- costume/costumeapply.h
     ROW(CostumeApplyHooks, textureExists, "costume"),
-    LATER(CostumeApplyHooks, fxHidden, "fx", "effect engine"),
+    ROW(CostumeApplyHooks, fxHidden, "fx"),
     ROW(CostumeApplyHooks, applyScales, "costume"),
     ROW(CostumeApplyHooks, addFx, "costume"),
     ROW(CostumeApplyHooks, deleteFx, "costume"),
@@ -1459,9 +1456,9 @@ const Row kRows[] = {
     ROW(MovementHooks, placed, "graphics"),
     ROW(MovementHooks, missed, "devtools"),
     // ---- movement/follow.h
-    LATER(FollowHooks, indicatorCreate, "fx", "effect engine"),
-    LATER(FollowHooks, indicatorFade, "fx", "effect engine"),
-    LATER(FollowHooks, indicatorDelete, "fx", "effect engine"),
+    ROW(FollowHooks, indicatorCreate, "fx"),
+    ROW(FollowHooks, indicatorFade, "fx"),
+    ROW(FollowHooks, indicatorDelete, "fx"),
     LATER(FollowHooks, worldObjectAction, "widgets", "world clicks and targeting"),
     ROW(FollowHooks, debugText, "devtools"),
     // ---- movement/player.h
@@ -2693,6 +2690,40 @@ TEST(Wiring, EffectsLoadAndRunThroughTheLowerTables) {
     EXPECT_EQ(fxLiveCount(), 0);
     gfxFrameSteps().fxFreeDeferredLighting();
     frameTimeStep = savedStep;
+    fxInfoFreeAll();
+    fxHandlesClear();
+    fileResetForTests();
+}
+
+// The program's effects wiring: a costume part's effect is hidden by its definition's flags,
+// and following a clicked point shows the click indicator there until it fades.
+TEST(Wiring, CostumeEffectsAndTheClickIndicatorGoThroughTheEffects) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    dir.write("data/fx/generic/clickselection.fx", "FxInfo\nCondition\nEvent\nGeom Parent\nEnd\nEnd\nEnd\n");
+    dir.write("data/fx/costume/horns.fx",
+              "FxInfo\nFlags NotCompatibleWithAnimalHead\nCondition\nEvent\nGeom Parent\nEnd\nEnd\nEnd\n");
+    fileResetForTests();
+    fileDataDirInit();
+    svcFx().initHandles();
+    svcFx().engineInitialize();
+    entSvcLoad().fxLoadInfos();
+
+    const CostumeApplyHooks& apply = costumeApplyHooks();
+    ASSERT_NE(apply.fxHidden, nullptr);
+    EXPECT_TRUE(apply.fxHidden("costume/horns.fx", kCostumeFxFlagAnimalHead));
+    EXPECT_FALSE(apply.fxHidden("generic/clickselection.fx", kCostumeFxFlagAnimalHead));
+    EXPECT_FALSE(apply.fxHidden("costume/none_such.fx", kCostumeFxFlagAnimalHead));
+
+    const FollowHooks& follow = followHooks();
+    const Vec3 point = {3, 0, 4};
+    const int indicator = follow.indicatorCreate(point);
+    ASSERT_NE(indicator, 0) << "the indicator effect is made at the point";
+    EXPECT_TRUE(seqInstServices().fxExists(indicator));
+    follow.indicatorDelete(indicator);
+    EXPECT_FALSE(seqInstServices().fxExists(indicator));
+    EXPECT_EQ(fxLiveCount(), 0);
     fxInfoFreeAll();
     fxHandlesClear();
     fileResetForTests();
