@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/media/mediainternal.h"
+#include "platform/media/textinput.h"
 
 #include <SDL.h>
 
@@ -259,8 +260,13 @@ PlatEvent windowEvent(PlatEventKind kind, Uint32 windowId, Uint32 time) {
 }
 
 void copyText(char* out, const char* text) {
-    std::strncpy(out, text, kPlatEventTextSize - 1);
-    out[kPlatEventTextSize - 1] = '\0';
+    size_t n = text ? std::strlen(text) : 0;
+    if (n > size_t(kPlatEventTextSize - 1)) {
+        n = size_t(kPlatEventTextSize - 1);
+        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;  // no sequence cut in half
+    }
+    if (n) std::memcpy(out, text, n);
+    out[n] = '\0';
 }
 
 void sizeEvent(const SDL_WindowEvent& w, PlatSizeKind kind, bool zero) {
@@ -369,9 +375,24 @@ void translate(const SDL_Event& e) {
             PlatEvent event =
                 windowEvent(PlatEventKind::TextEditing, e.edit.windowID, e.edit.timestamp);
             copyText(event.text, e.edit.text);
+            event.editStart = e.edit.start;
+            event.editLength = e.edit.length;
             pushWindow(event);
             break;
         }
+        case SDL_TEXTEDITING_EXT: {
+            PlatEvent event =
+                windowEvent(PlatEventKind::TextEditing, e.editExt.windowID, e.editExt.timestamp);
+            copyText(event.text, e.editExt.text);
+            event.editStart = e.editExt.start;
+            event.editLength = e.editExt.length;
+            SDL_free(e.editExt.text);
+            pushWindow(event);
+            break;
+        }
+        case SDL_KEYMAPCHANGED:
+            platTextInputNoteKeymapChange();
+            break;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             bool same = g_havePointer && g_pointerWindow == e.motion.windowID;
