@@ -4,6 +4,11 @@
 
 #include "ui/uiart.h"
 
+#include "../../fuzz/editscript.h"
+
+#include <filesystem>
+#include <fstream>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -378,6 +383,51 @@ TEST_F(EditBox, CaretBlinksOnlyWithFocus) {
     EXPECT_EQ(arrows(), 1);
     uiEditReturnFocus(box);
     uiArtSetLookup(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace edittest;
+
+// The fuzz program's seeds: scripts of each kind of operation in every limit mode. They are run
+// here against the invariants and written to fuzz/corpus/edit_box with VTR_UPDATE_GOLDENS=1.
+TEST_F(EditBox, FuzzSeedsKeepTheInvariants) {
+    using namespace editscript;
+    auto bytes = [](std::initializer_list<int> v) {
+        std::string s;
+        for (int b : v) s.push_back(char(b));
+        return s;
+    };
+    auto str = [](uint8_t op, const std::string& s) { return std::string(1, char(op)) + char(s.size()) + s; };
+    const std::string common = str(kInsert, "ab\xc3\xa9 \xe2\x82\xac%\\\ncd") + bytes({kWide, 0x3D, 0xD8, kWide, 0x00, 0xDE}) +
+                               bytes({kKey, 14, 0, kKey, 203, 0, kKey, 211, 0, kKey, 28, 0, kFrame, kCursor, 0xFE}) +
+                               str(kCompose, "\xe3\x81\x8b\xe3\x81\x8b") + bytes({kLimit, 4}) +
+                               str(kCompose, "\xe4\xb8\xad\xe6\x96\x87") + str(kCommit, "\xe5\x8a\xa0") +
+                               bytes({kFrame, kDeleteRange, 1, 3, kType, '7', kNumber, kKey, 199, 0, kKey, 207, 0});
+    struct Seed {
+        const char* name;
+        std::string script;
+    };
+    std::vector<Seed> seeds;
+    for (int mode = 0; mode < 4; ++mode)
+        seeds.push_back({nullptr, std::string(1, char(mode)) + char(12) + char(8) + common});
+    seeds.push_back({"lone_halves", bytes({1, 5, 0, kWide, 0x00, 0xDC, kWide, 0x3D, 0xD8, kType, 'a', kWide, 0x00, 0xDE})});
+    seeds.push_back({"single_line_paste", bytes({0, 0, 3}) + str(kSetText, "one\ntwo\nthree") + bytes({kFrame})});
+    seeds.push_back({"narrow_wrap", bytes({0, 0, 2}) + str(kInsert, "aaaa bbbb cccc dddd") +
+                                        bytes({kFrame, kKey, 200, 0, kKey, 14, 0, kFrame, kKey, 208, 0, kFrame})});
+    const char* names[] = {"mode0", "mode1", "mode2", "mode3"};
+    for (size_t i = 0; i < 4; ++i) seeds[i].name = names[i];
+    const char* update = std::getenv("VTR_UPDATE_GOLDENS");
+    const std::string folder = std::string(VTR_SOURCE_DIR) + "/fuzz/corpus/edit_box/";
+    for (const Seed& s : seeds) {
+        EXPECT_TRUE(run(&context, reinterpret_cast<const uint8_t*>(s.script.data()), s.script.size())) << s.name;
+        if (update && update[0] == '1') {
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder + s.name, std::ios::binary) << s.script;
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// Fuzzes edit boxes with operation scripts in every limit mode: inserted and typed text of any
+// UTF-8 or UTF-16 units, keys, compositions of any length and their results, limits lowered
+// under the text, caret moves and the frame step's re-break. Counters stay exact and no half of
+// a pair is ever left alone.
+#include "editscript.h"
+#include "font/ttfont.h"
+#include "fuzzutil.h"
+
+namespace {
+
+const TTDrawContext* sansFont() {
+    static TTDrawContext* font = [] {
+        auto* c = new TTDrawContext;
+        TTFont* face = ttFontLoadCreate("//usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr);
+        TTFontChain* chain = ttFontChainCreate();
+        ttFontChainAppend(chain, face);
+        ttCacheRegisterChain(ttCacheCreate(), chain);
+        c->chain = chain;
+        c->pointSize = c->renderSize = 12;
+        return c;
+    }();
+    return font->chain->fonts.empty() ? nullptr : font;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 4096) return 0;
+    fuzz::check(editscript::run(sansFont(), data, size));
+    return 0;
+}
