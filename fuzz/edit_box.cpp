@@ -3,13 +3,18 @@
 // under the text, caret moves and the frame step's re-break. Counters stay exact and no half of
 // a pair is ever left alone.
 #include "editscript.h"
+#include "app/window.h"
 #include "font/ttfont.h"
+#include "ui/uimenu.h"
 #include "fuzzutil.h"
 
 namespace {
 
 const TTDrawContext* sansFont() {
     static TTDrawContext* font = [] {
+        // The game view on a reference-sized window: interface units are pixels.
+        windowSetForcedSize(1024, 768);
+        menuSetGame();
         auto* c = new TTDrawContext;
         TTFont* face = ttFontLoadCreate("//usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr);
         TTFontChain* chain = ttFontChainCreate();
