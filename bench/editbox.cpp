@@ -50,7 +50,8 @@ void placeCaret(UIEdit* box) {
     box->cursorColumn = int(box->lines[size_t(box->cursorLine)]->text.size()) / 2;
 }
 
-void BM_TypeKeyParagraphRebreak(benchmark::State& state) {
+// One key a pass, typed and taken back in turn, then the frame's re-break (of every line with all).
+void typeKeys(benchmark::State& state, bool all) {
     UIEdit* box = fortyLineBox();
     placeCaret(box);
     bool insert = true;
@@ -58,29 +59,18 @@ void BM_TypeKeyParagraphRebreak(benchmark::State& state) {
         if (insert) uiEditInsertChar(box, u'x');
         else uiEditBackspace(box, 1);
         insert = !insert;
+        if (all) box->flags |= kEditRebreakAll;
         uiEditRelayout(box);
         box->flags &= ~kEditChanged;
     }
     state.counters["lines"] = double(box->lines.size());
     uiEditDestroy(box);
 }
+
+void BM_TypeKeyParagraphRebreak(benchmark::State& state) { typeKeys(state, false); }
 BENCHMARK(BM_TypeKeyParagraphRebreak);
 
-void BM_TypeKeyFullRebreak(benchmark::State& state) {
-    UIEdit* box = fortyLineBox();
-    placeCaret(box);
-    bool insert = true;
-    for (auto _ : state) {
-        if (insert) uiEditInsertChar(box, u'x');
-        else uiEditBackspace(box, 1);
-        insert = !insert;
-        box->flags |= kEditRebreakAll;
-        uiEditRelayout(box);
-        box->flags &= ~kEditChanged;
-    }
-    state.counters["lines"] = double(box->lines.size());
-    uiEditDestroy(box);
-}
+void BM_TypeKeyFullRebreak(benchmark::State& state) { typeKeys(state, true); }
 BENCHMARK(BM_TypeKeyFullRebreak);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/window.h"
 #include "font/ttfont.h"
 #include "ui/uimenu.h"
+#include "fontfuzz.h"
 #include "fuzzutil.h"
 
 namespace {
@@ -15,14 +16,7 @@ const TTDrawContext* sansFont() {
         // The game view on a reference-sized window: interface units are pixels.
         windowSetForcedSize(1024, 768);
         menuSetGame();
-        auto* c = new TTDrawContext;
-        TTFont* face = ttFontLoadCreate("//usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", nullptr);
-        TTFontChain* chain = ttFontChainCreate();
-        ttFontChainAppend(chain, face);
-        ttCacheRegisterChain(ttCacheCreate(), chain);
-        c->chain = chain;
-        c->pointSize = c->renderSize = 12;
-        return c;
+        return fuzz::fontFromFile("//usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 12);
     }();
     return font->chain->fonts.empty() ? nullptr : font;
 }

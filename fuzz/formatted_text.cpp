@@ -8,21 +8,13 @@
 #include "font/ttformat.h"
 #include "font/ttglyph.h"
 #include "font/ttutf.h"
+#include "fontfuzz.h"
 #include "fuzzutil.h"
 
 namespace {
 
 TTDrawContext* monoFont() {
-    static TTDrawContext* font = [] {
-        auto* c = new TTDrawContext;
-        TTFont* face = ttFontLoadCreate("//usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", nullptr);
-        TTFontChain* chain = ttFontChainCreate();
-        ttFontChainAppend(chain, face);
-        ttCacheRegisterChain(ttCacheCreate(), chain);
-        c->chain = chain;
-        c->pointSize = c->renderSize = 12;
-        return c;
-    }();
+    static TTDrawContext* font = fuzz::fontFromFile("//usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 12);
     return font;
 }
 

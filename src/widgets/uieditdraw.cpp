@@ -2,6 +2,7 @@
 // down, words pulled back up only with room to spare), scrolling to the caret and the drawing of
 // the lines, the blinking caret and the composition's underline.
 #include "graphics/gfxframe.h"
+#include "font/ttformat.h"
 #include "font/ttsize.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
@@ -17,18 +18,6 @@
 #include <cmath>
 
 namespace {
-
-struct AdvanceSink {
-    float* advances;
-    float lastX;
-};
-
-int keepAdvance(TTGlyphDrawRecord* r) {
-    auto* sink = static_cast<AdvanceSink*>(r->user);
-    sink->advances[r->index] = r->nextX - sink->lastX;
-    sink->lastX = r->nextX;
-    return 1;
-}
 
 float screenScaleX() {
     if (!isScreenScaled()) return 1.0f;
@@ -118,13 +107,7 @@ void rebreakLine(UIEdit* box, int i, float width) {
 std::vector<float> uiEditCharAdvances(UIEdit* box, const EditLine* line) {
     std::vector<float> out;
     if (!box || !line || !box->hasFont) return out;
-    out.assign(line->text.size(), 0.0f);
-    if (out.empty()) return out;
-    AdvanceSink sink{out.data(), 0.0f};
-    TTGlyphDrawRecord r;
-    r.callback = keepAdvance;
-    r.user = &sink;
-    ttFontDrawString(&box->font, &r, 0, 0, box->scale, box->scale, line->text.data(), int(line->text.size()), 1);
+    ttMeasureAdvances(&box->font, box->scale, box->scale, line->text.data(), int(line->text.size()), &out);
     const float sx = screenScaleX();
     if (sx != 1.0f)
         for (float& a : out) a /= sx;

@@ -338,6 +338,14 @@ void translateKey(const SDL_KeyboardEvent& k) {
     if (key && !k.repeat) pushKey(k.windowID, {key, down, event.time});
 }
 
+void editingEvent(Uint32 windowId, Uint32 timestamp, const char* text, int start, int length) {
+    PlatEvent event = windowEvent(PlatEventKind::TextEditing, windowId, timestamp);
+    copyText(event.text, text);
+    event.editStart = start;
+    event.editLength = length;
+    pushWindow(event);
+}
+
 // SDL numbers the buttons left, middle, right, side; the game numbers them left, right,
 // middle, side.
 int gameButton(Uint8 button) {
@@ -371,25 +379,14 @@ void translate(const SDL_Event& e) {
             pushWindow(event);
             break;
         }
-        case SDL_TEXTEDITING: {
-            PlatEvent event =
-                windowEvent(PlatEventKind::TextEditing, e.edit.windowID, e.edit.timestamp);
-            copyText(event.text, e.edit.text);
-            event.editStart = e.edit.start;
-            event.editLength = e.edit.length;
-            pushWindow(event);
+        case SDL_TEXTEDITING:
+            editingEvent(e.edit.windowID, e.edit.timestamp, e.edit.text, e.edit.start, e.edit.length);
             break;
-        }
-        case SDL_TEXTEDITING_EXT: {
-            PlatEvent event =
-                windowEvent(PlatEventKind::TextEditing, e.editExt.windowID, e.editExt.timestamp);
-            copyText(event.text, e.editExt.text);
-            event.editStart = e.editExt.start;
-            event.editLength = e.editExt.length;
+        case SDL_TEXTEDITING_EXT:
+            // A composition too long for the short event; its text is ours to free.
+            editingEvent(e.editExt.windowID, e.editExt.timestamp, e.editExt.text, e.editExt.start, e.editExt.length);
             SDL_free(e.editExt.text);
-            pushWindow(event);
             break;
-        }
         case SDL_KEYMAPCHANGED:
             platTextInputNoteKeymapChange();
             break;
