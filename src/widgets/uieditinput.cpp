@@ -161,7 +161,7 @@ void uiEditDeleteAtCursor(UIEdit* box) {
 void uiEditBackspace(UIEdit* box, int count) {
     if (!box) return;
     for (int k = 0; k < count; ++k) {
-        EditLine* line = cursorLine(box);
+        cursorLine(box);
         if (box->cursorColumn == 0) {
             if (box->cursorLine == 0) continue;
             EditLine* previous = box->lines[size_t(box->cursorLine) - 1];
@@ -172,7 +172,6 @@ void uiEditBackspace(UIEdit* box, int count) {
                 continue;
             }
         }
-        (void)line;
         const int beforeLine = box->cursorLine, beforeColumn = box->cursorColumn;
         stepLeft(box);
         if (box->cursorLine != beforeLine || box->cursorColumn != beforeColumn) uiEditDeleteAtCursor(box);
