@@ -1,4 +1,5 @@
-// A font chain of one system face for the fuzz programs that measure text.
+// Shared by the fuzz programs that measure text: a system face at a pixel size in a chain of its
+// own with a glyph manager.
 #pragma once
 
 #include "font/ttfont.h"
@@ -6,8 +7,7 @@
 
 namespace fuzz {
 
-// The face at size pixels in a chain of its own with a glyph manager; the chain is empty when
-// the file is missing.
+// The chain is empty when the file is missing.
 inline TTDrawContext* fontFromFile(const char* path, int size) {
     auto* c = new TTDrawContext;
     TTFontChain* chain = ttFontChainCreate();
@@ -16,6 +16,11 @@ inline TTDrawContext* fontFromFile(const char* path, int size) {
     c->chain = chain;
     c->pointSize = c->renderSize = uint16_t(size);
     return c;
+}
+
+inline TTDrawContext* monoFont() {
+    static TTDrawContext* font = fontFromFile("//usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 12);
+    return font;
 }
 
 }  // namespace fuzz

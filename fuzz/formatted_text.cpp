@@ -11,19 +11,10 @@
 #include "fontfuzz.h"
 #include "fuzzutil.h"
 
-namespace {
-
-TTDrawContext* monoFont() {
-    static TTDrawContext* font = fuzz::fontFromFile("//usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 12);
-    return font;
-}
-
-}  // namespace
-
 // Input: widths count (low 2 bits + 1), four 16-bit widths, a scale byte, then the text.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 10 || size > 4096) return 0;
-    TTDrawContext* font = monoFont();
+    TTDrawContext* font = fuzz::monoFont();
     if (!font->chain->fonts.size()) return 0;
     const int count = (data[0] & 3) + 1;
     int widths[4];
