@@ -1,4 +1,5 @@
-// Shared by the fuzz programs that measure text: a monospaced system face at a pixel size.
+// Shared by the fuzz programs that measure text: a system face at a pixel size in a chain of its
+// own with a glyph manager.
 #pragma once
 
 #include "font/ttfont.h"
@@ -6,17 +7,19 @@
 
 namespace fuzz {
 
+// The chain is empty when the file is missing.
+inline TTDrawContext* fontFromFile(const char* path, int size) {
+    auto* c = new TTDrawContext;
+    TTFontChain* chain = ttFontChainCreate();
+    ttFontChainAppend(chain, ttFontLoadCreate(path, nullptr));
+    ttCacheRegisterChain(ttCacheCreate(), chain);
+    c->chain = chain;
+    c->pointSize = c->renderSize = uint16_t(size);
+    return c;
+}
+
 inline TTDrawContext* monoFont() {
-    static TTDrawContext* font = [] {
-        auto* c = new TTDrawContext;
-        TTFont* face = ttFontLoadCreate("//usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", nullptr);
-        TTFontChain* chain = ttFontChainCreate();
-        ttFontChainAppend(chain, face);
-        ttCacheRegisterChain(ttCacheCreate(), chain);
-        c->chain = chain;
-        c->pointSize = c->renderSize = 12;
-        return c;
-    }();
+    static TTDrawContext* font = fontFromFile("//usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", 12);
     return font;
 }
 

@@ -62,18 +62,6 @@ int keepAdvance(TTGlyphDrawRecord* r) {
     return 1;
 }
 
-// Whole-pixel advance per character (0 for one that draws nothing), screen scale applied.
-void measureAdvances(TTDrawContext* font, float xScale, float yScale, const char16_t* text, int length,
-                     std::vector<float>* out) {
-    out->assign(size_t(std::max(0, length)), 0.0f);
-    if (length <= 0) return;
-    AdvanceSink sink{out->data(), 0.0f};
-    TTGlyphDrawRecord r;
-    r.callback = keepAdvance;
-    r.user = &sink;
-    ttFontDrawString(font, &r, 0, 0, xScale, yScale, text, length, 1);
-}
-
 int screenLimit(int width) {
     if (isScreenScaled()) {
         float sx = 1, sy = 1;
@@ -151,6 +139,17 @@ FormattedText* s_currentFontResult = nullptr;
 
 }  // namespace
 
+void ttMeasureAdvances(TTDrawContext* font, float xScale, float yScale, const char16_t* text, int length,
+                       std::vector<float>* out) {
+    out->assign(size_t(std::max(0, length)), 0.0f);
+    if (length <= 0) return;
+    AdvanceSink sink{out->data(), 0.0f};
+    TTGlyphDrawRecord r;
+    r.callback = keepAdvance;
+    r.user = &sink;
+    ttFontDrawString(font, &r, 0, 0, xScale, yScale, text, length, 1);
+}
+
 void formattedTextSetChatStyle(TTChatStyleFn apply) { s_chatStyle = apply; }
 
 FormattedText* formattedTextBuild(FormattedText* block, const char* text, TTDrawContext* font, float xScale,
@@ -175,7 +174,7 @@ FormattedText* formattedTextBuild(FormattedText* block, const char* text, TTDraw
     const TTDrawContext snapshot = *font;
     if (chatStyle && s_chatStyle) s_chatStyle(font, chatStyle);
     static std::vector<float> advances;  // the process-wide advance list
-    measureAdvances(font, xScale, yScale, block->text, length, &advances);
+    ttMeasureAdvances(font, xScale, yScale, block->text, length, &advances);
     if (!advances.empty()) {
         Scan s{};
         s.text = block->text;
@@ -320,7 +319,7 @@ void ttWrappedTextSetFont(TTWrappedText* wrap, const TTDrawContext* font) {
 
 TTWrapCursor* ttWrappedTextNextLine(TTWrappedText* wrap, int firstWidth, int otherWidth, float scale) {
     if (!wrap || !wrap->text || wrap->position >= wrap->length) return nullptr;
-    if (wrap->advances.empty()) measureAdvances(&wrap->font, scale, scale, wrap->text, wrap->length, &wrap->advances);
+    if (wrap->advances.empty()) ttMeasureAdvances(&wrap->font, scale, scale, wrap->text, wrap->length, &wrap->advances);
     TTWrapCursor& cur = wrap->cursor;
     cur.font = &wrap->font;
     const int limit = screenLimit(firstWidth);

@@ -50,6 +50,11 @@ FormattedText* formattedTextCurrentFont(const char* text, int width, float scale
 void formattedTextDraw(float z, const FormattedText* block, float scale, float x, float y, float width);
 int formattedTextHeight(const FormattedText* block, float scale);
 
+// Whole-pixel advance of each character (0 for one that draws nothing, and for the second unit
+// of a pair), in screen pixels on a screen-scaled interface.
+void ttMeasureAdvances(TTDrawContext* font, float xScale, float yScale, const char16_t* text, int length,
+                       std::vector<float>* out);
+
 // The line one breaking step produced.
 struct TTWrapCursor {
     const char16_t* start = nullptr;

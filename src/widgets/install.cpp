@@ -5,6 +5,7 @@
 #include "ui/uimenu.h"
 #include "widgets/uicursor.h"
 #include "widgets/uifocus.h"
+#include "widgets/uiime.h"
 #include "widgets/uimouse.h"
 
 namespace {
@@ -24,6 +25,7 @@ void releaseFocus(const void* owner) {
 
 void widgetsInstall() {
     WidgetServices widgets = svcWidgets();
+    widgets.imeEvent = &uiImeWindowProc;
     widgets.mouseInputBlocked = &mouseInputBlocked;
     widgets.focusHeld = [] { return !uiFocusIsFree(); };
     widgets.focusTakesAllKeys = [] { return !uiFocusIsFree() && uiFocusRecord().lossCallback == &uiFocusRefuse; };

@@ -18,6 +18,7 @@
 
 #include "app/subsystems.h"
 #include "platform/media/audiodevice.h"
+#include "platform/media/events.h"
 #include "platform/thread.h"
 #include "sound/sndcommands.h"
 #include "support/world/worldkit.h"
@@ -38,6 +39,8 @@
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "widgets/uiclipper.h"
+#include "widgets/uiedit.h"
+#include "widgets/uiime.h"
 
 #include "anim/geo.h"
 #include "anim/geoloader.h"
@@ -358,7 +361,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"widgets", "context menus"},
     {"widgets", "dialog display"},
     {"widgets", "dialog queue"},
-    {"widgets", "input method support"},
     {"widgets", "list view"},
     {"widgets", "picture browser"},
     {"widgets", "standard buttons"},
@@ -937,7 +939,7 @@ const Row kRows[] = {
     ROW(UiServices, fontsLoad, "ui"),
     LATER(UiServices, helpLoad, "ui", "help window"),
     LATER(UiServices, windowInitAll, "ui", "window definitions"),
-    LATER(WidgetServices, imeEvent, "widgets", "input method support"),
+    ROW(WidgetServices, imeEvent, "widgets"),
     ROW(WidgetServices, freeCursorCaches, "widgets"),
     ROW(WidgetServices, mouseInputBlocked, "widgets"),
     ROW(WidgetServices, focusHeld, "widgets"),
@@ -2577,6 +2579,26 @@ TEST(Wiring, TheLoadingScreenDrawsThroughTheInterface) {
     EXPECT_EQ(spriteListCount(), 0);
     menuSetLogin();
     windowClearForcedSize();
+}
+
+// The window offers its events to the input method first: a composition lands in the focused
+// edit box, underlined, and the committed result replaces it.
+TEST(Wiring, TheWindowsTextEventsReachTheFocusedEditBox) {
+    appInstallProgram();
+    UIEdit* box = uiEditCreateSimple();
+    ASSERT_EQ(uiEditTakeFocus(box), 1);
+    PlatEvent e = {};
+    e.kind = PlatEventKind::TextEditing;
+    std::snprintf(e.text, sizeof e.text, "%s", "\xe3\x81\x8b");
+    winProcessEvent(&e);
+    EXPECT_TRUE(box->lines[0]->highlightOn);
+    e.kind = PlatEventKind::Text;
+    std::snprintf(e.text, sizeof e.text, "%s", "\xe5\x8a\xa0");
+    winProcessEvent(&e);
+    EXPECT_STREQ(uiEditGetUTF8TextTemp(box), "\xe5\x8a\xa0");
+    EXPECT_FALSE(box->lines[0]->highlightOn);
+    uiEditReturnFocus(box);
+    uiEditDestroy(box);
 }
 
 // The characters name their icons; the program's wiring answers them from the interface atlas,

@@ -5,6 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/media/mediainternal.h"
+#include "platform/media/textinput.h"
 
 #include <SDL.h>
 
@@ -259,8 +260,13 @@ PlatEvent windowEvent(PlatEventKind kind, Uint32 windowId, Uint32 time) {
 }
 
 void copyText(char* out, const char* text) {
-    std::strncpy(out, text, kPlatEventTextSize - 1);
-    out[kPlatEventTextSize - 1] = '\0';
+    size_t n = text ? std::strlen(text) : 0;
+    if (n > size_t(kPlatEventTextSize - 1)) {
+        n = size_t(kPlatEventTextSize - 1);
+        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;  // no sequence cut in half
+    }
+    if (n) std::memcpy(out, text, n);
+    out[n] = '\0';
 }
 
 void sizeEvent(const SDL_WindowEvent& w, PlatSizeKind kind, bool zero) {
@@ -332,6 +338,14 @@ void translateKey(const SDL_KeyboardEvent& k) {
     if (key && !k.repeat) pushKey(k.windowID, {key, down, event.time});
 }
 
+void editingEvent(Uint32 windowId, Uint32 timestamp, const char* text, int start, int length) {
+    PlatEvent event = windowEvent(PlatEventKind::TextEditing, windowId, timestamp);
+    copyText(event.text, text);
+    event.editStart = start;
+    event.editLength = length;
+    pushWindow(event);
+}
+
 // SDL numbers the buttons left, middle, right, side; the game numbers them left, right,
 // middle, side.
 int gameButton(Uint8 button) {
@@ -365,13 +379,17 @@ void translate(const SDL_Event& e) {
             pushWindow(event);
             break;
         }
-        case SDL_TEXTEDITING: {
-            PlatEvent event =
-                windowEvent(PlatEventKind::TextEditing, e.edit.windowID, e.edit.timestamp);
-            copyText(event.text, e.edit.text);
-            pushWindow(event);
+        case SDL_TEXTEDITING:
+            editingEvent(e.edit.windowID, e.edit.timestamp, e.edit.text, e.edit.start, e.edit.length);
             break;
-        }
+        case SDL_TEXTEDITING_EXT:
+            // A composition too long for the short event; its text is ours to free.
+            editingEvent(e.editExt.windowID, e.editExt.timestamp, e.editExt.text, e.editExt.start, e.editExt.length);
+            SDL_free(e.editExt.text);
+            break;
+        case SDL_KEYMAPCHANGED:
+            platTextInputNoteKeymapChange();
+            break;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             bool same = g_havePointer && g_pointerWindow == e.motion.windowID;

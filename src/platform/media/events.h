@@ -26,7 +26,8 @@ enum class PlatEventKind {
 
 enum class PlatSizeKind { Restored, Minimized, Maximized };
 
-inline constexpr int kPlatEventTextSize = 32;
+// Holds a long composition whole (the desktop sends ones past 32 bytes in one event).
+inline constexpr int kPlatEventTextSize = 256;
 
 struct PlatEvent {
     PlatEventKind kind;
@@ -38,7 +39,9 @@ struct PlatEvent {
     int symbol;   // the printable ASCII character the key carries in the current
                   // layout, lower case; 0 for other keys
     bool repeat;  // KeyDown repeated by holding the key
-    char text[kPlatEventTextSize];
+    char text[kPlatEventTextSize];  // cut at a whole UTF-8 sequence
+    int editStart;                  // TextEditing: the composition's cursor and selected length,
+    int editLength;                 // in characters
 };
 
 // Reads everything the desktop has queued into the views.

@@ -2,6 +2,7 @@
 #include "platform/media/video.h"
 
 #include "platform/media/mediainternal.h"
+#include "platform/media/textinput.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -35,6 +36,7 @@ void mediaSetHints() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // The game refuses the screen saver while its window has focus, and only then.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    platTextInputHints();
 }
 
 void mediaSetError(const char* what) {
@@ -54,6 +56,8 @@ bool platVideoStart() {
         mediaSetError("Cannot start the video system");
         return false;
     }
+    // The input method composes only for a focused edit box (video starts with it on).
+    platTextInputStop();
     // With no desktop to reach the video system falls back to drivers that show nothing; a
     // program whose windows nobody would see must be told so, unless it asked for one of them.
     const char* driver = SDL_GetCurrentVideoDriver();
