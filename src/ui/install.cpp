@@ -20,6 +20,7 @@
 #include "ui/uiframe.h"
 #include "ui/uifont.h"
 #include "ui/uimenu.h"
+#include "ui/uiwindows.h"
 #include "font/install.h"
 #include "font/ttdebug.h"
 #include "font/ttsize.h"
@@ -275,6 +276,7 @@ void interfaceInstall() {
     installPopHelp();
     installFrames();
     installDrawingText();
+    windowsInstall();
     widgetsInstall();
 }
 
