@@ -1,4 +1,6 @@
 // Start-up installs of the window manager: what the lower subsystems ask of the windows.
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 
@@ -31,6 +33,9 @@ void windowCloseName(const char* name) { windowHideByName(name); }
 
 void windowsInstall() {
     menuSetHandler(MENU_GAME, &windowsProcessAll);
+    // The pop-up help's icon column and text are the contents of their two windows.
+    windowSetDrawFunction(kWdwPopHelp, [] { return popHelpDrawIcons(), 0; });
+    windowSetDrawFunction(kWdwPopHelpText, [] { return popHelpDrawText(), 0; });
 
     UiStepSlots slots = uiStepSlots();
     slots.windowOpenOrOpening = &windowIsOpen;
@@ -45,6 +50,8 @@ void windowsInstall() {
     ui.windowsResized = &windowsOnResize;
     ui.windowDragging = [] { return windowDragMode() != 0; };
     ui.windowInitAll = [] { windowInitAll(false); };
+    // The game view is current but a front-end screen owns it.
+    ui.gameMenuSuppressed = [] { return menuIsCurrent(MENU_GAME) && shellMenuActive(); };
     svcSetUi(ui);
 
     PopHelpServices help = popHelpServices();
@@ -107,6 +114,15 @@ void windowsInstall() {
     player.windowListNames = &windowListNames;
     player.windowResetDefaults = &windowResetDefaults;
     player.windowSetAllColors = &windowSetAllColors;
+    // "uiinventory_show": a button on the tray window toggling the named window.
+    player.windowAddChildButton = [](const char* window, const char* button) {
+        int id = windowIdByName(window);
+        int count = 0;
+        const WindowNameEntry* second = windowNameTable2(&count);
+        for (int i = 0; id < 0 && window && i < count; ++i)
+            if (strcasecmp(second[i].name, window) == 0) id = second[i].id;
+        if (id > 0) windowAddChildButton(windowState(kWdwTray), id, button, "");
+    };
     player.windowsLoad = [](const char* path) { return layoutFileCall(&windowsLoad, path); };
     player.windowsSave = [](const char* path) { return layoutFileCall(&windowsSave, path); };
     commSetPlayerCmdServices(player);

@@ -31,7 +31,8 @@ enum WindowId {
     kWdwGroup = 6, kWdwCompass = 7, kWdwMap = 8, kWdwChatOptions = 9, kWdwContactDialog = 11,
     kWdwInspiration = 12, kWdwEmail = 14, kWdwTrade = 19, kWdwInfo = 21, kWdwActions = 24,
     kWdwSearch = 26, kWdwDialog = 28, kWdwEnhancements = 35, kWdwChat1 = 38, kWdwChat4 = 41,
-    kWdwBaseInv = 50, kWdwPet = 58, kWdwOptions = 61, kWdwTray1 = 89, kWdwTray8 = 96, kWdwLeague = 115,
+    kWdwBaseInv = 50, kWdwPet = 58, kWdwOptions = 61, kWdwTray1 = 89, kWdwTray8 = 96, kWdwPopHelp = 110,
+    kWdwPopHelpText = 111, kWdwLeague = 115,
     kWdwConverter = 126,
 };
 
