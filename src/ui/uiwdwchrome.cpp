@@ -235,16 +235,17 @@ void windowCheckFlip(WindowState* w) {
     windowScreenSize(&sw, &sh);
     const float s = w->base.scale;
     const float top = w->displayRect[1], bottom = w->displayRect[3];
+    float lowest = bottom;  // the open child hangs below a flipped window
+    bool childOpen = false;
+    for (int i = 0; i < w->childCount; ++i) {
+        const WindowState* c = w->children[i].target;
+        if (!c || !c->base.attached || !windowIsOpen(c->id)) continue;
+        childOpen = true;
+        lowest = std::max(lowest, c->displayRect[3]);
+    }
     int flipped = w->tabsFlipped;
     if (!flipped && top < float(sh) / 8 && float(sh) - kWdwStripHeight * s > bottom) flipped = 1;
-    else if (flipped) {
-        bool childOpen = false;
-        for (int i = 0; i < w->childCount; ++i)
-            if (w->children[i].target && w->children[i].target->base.attached && windowIsOpen(w->children[i].target->id))
-                childOpen = true;
-        if (!childOpen || bottom > float(sh) * 7 / 8) flipped = top < float(sh) / 8 && childOpen ? 1 : 0;
-        if (top >= float(sh) / 8) flipped = 0;
-    }
+    else if (flipped && top >= float(sh) / 8 && (!childOpen || lowest > float(sh) * 7 / 8)) flipped = 0;
     if (flipped != w->tabsFlipped) {
         w->tabsFlipped = flipped;
         w->flipPending = 1;
