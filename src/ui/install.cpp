@@ -241,6 +241,7 @@ void installFrames() {
 static_assert(kUiPrintCentreX == kPrintCenterX && kUiPrintCentreY == kPrintCenterY, "one set of print flags");
 
 TTDrawContext* drawingFont(int font) {
+    if (font == kUiFontSmall) return &smallFont;
     return font == kUiFontTitle ? &titleFont : font == kUiFontDemi9 ? &fontDemi9 : &defaultFont;
 }
 

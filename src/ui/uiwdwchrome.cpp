@@ -9,6 +9,7 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "graphics/atlas.h"
+#include "ui/uiart.h"
 #include "ui/sprite.h"
 #include "ui/uifont.h"
 #include "ui/uiframe.h"
@@ -53,8 +54,7 @@ bool inCorner(float mx, float my, float cx, float cy, float e, int sx, int sy) {
 
 float labelWidth(WindowChildButton* b, float s) {
     if (b->labelScale != s) {
-        TTDrawContext* font = s < 0.82f ? &smallFont : &defaultFont;
-        b->labelWidth = float(textWidthNoTranslate(b->label, font, s, s));
+        b->labelWidth = uiTextWidth(s < 0.82f ? kUiFontSmall : kUiFontDefault, s, b->label);
         b->labelScale = s;
     }
     return b->labelWidth;
@@ -68,7 +68,7 @@ WindowState* rootOf(WindowState* w) {
 }
 
 void drawSprite(const char* name, float x, float y, float z, float xs, float ys, uint32_t rgba) {
-    if (AtlasTex* t = atlasLoadTexture(name)) displaySpriteClipped(t, x, y, z, xs, ys, rgba);
+    if (AtlasTex* t = uiArt(name)) displaySpriteClipped(t, x, y, z, xs, ys, rgba);
 }
 
 bool hidden(const WindowChildButton& b) {
@@ -104,7 +104,7 @@ int closeButton(WindowState* w, float x, float y, float z, float s, float alpha)
     if (w->noCloseButton || (w->childCount > 0 && !w->parent && w->id != kWdwPet)) return 0;
     for (int id : kNoCloseButton)
         if (w->id == id) return 0;
-    AtlasTex* bevel = atlasLoadTexture("Jelly_close_bevel.tga");
+    AtlasTex* bevel = uiArt("Jelly_close_bevel.tga");
     const float bw = bevel ? float(bevel->width) * s : 16 * s, bh = bevel ? float(bevel->height) * s : 16 * s;
     const float left = x - bw, top = y - bh / 2;
     CBox box;
@@ -131,9 +131,9 @@ int fullChrome(WindowState* w, float x, float y, float z, float width, float hei
     const float top = below ? y + height : y - kWdwStripHeight * s;
     const float sz = z - 50;
     const bool small = w->frameSize < 14;
-    AtlasTex* endL = atlasLoadTexture(small ? "Jelly_sm_end_L.tga" : "Jelly_lg_end_L.tga");
-    AtlasTex* endR = atlasLoadTexture(small ? "Jelly_sm_end_R.tga" : "Jelly_lg_end_R.tga");
-    AtlasTex* meat = atlasLoadTexture("Jelly_meat.tga");
+    AtlasTex* endL = uiArt(small ? "Jelly_sm_end_L.tga" : "Jelly_lg_end_L.tga");
+    AtlasTex* endR = uiArt(small ? "Jelly_sm_end_R.tga" : "Jelly_lg_end_R.tga");
+    AtlasTex* meat = uiArt("Jelly_meat.tga");
     const float lw = endL ? float(endL->width) * s : 0, rw = endR ? float(endR->width) * s : 0;
     const float eh = endL && endL->height > 0 ? kWdwStripHeight * s / float(endL->height) : s;
     if (endL) displaySpriteClipped(endL, x, top, sz, s, eh, tint);
@@ -155,9 +155,8 @@ int fullChrome(WindowState* w, float x, float y, float z, float width, float hei
     }
     if (w->hasTitle) {
         const float tx = x + (float(std::min(w->frameSize, 13)) + 7) * s + (w->parent ? 20 * s : 0);
-        fontSet(&defaultFont);
-        fontColor(0xffffffffu, 0xffffffffu);
-        printTextRaw(tx, top + kWdwStripHeight * s / 2, sz + 1, s, s, kPrintCenterY, w->title);
+        uiTextPrint(kUiFontDefault, tx, top + kWdwStripHeight * s / 2, sz + 1, s, s, kUiPrintCentreY, 0xffffffffu,
+                    0xffffffffu, w->title);
     }
     result = std::max(result, closeButton(w, x + width - float(w->frameSize) * s, top + kWdwStripHeight * s / 2, sz + 1, s, alpha));
     if (result == 0) result = stripDrag(w, &strip);
@@ -528,9 +527,7 @@ int windowChildButtonDraw(int index, WindowState* w, float xOffset, float z, flo
         mouseGetPos(&mx, &my);
         cmdParse("manage", mx, my);
     }
-    fontSet(s < 0.82f ? &smallFont : &defaultFont);
-    fontColor(colour, colour);
     const float ly = std::strcmp(b.label, "+") == 0 ? cy + 2 * s : cy;
-    printTextRaw(cx, ly, z + 1, s, s, kPrintCenterX | kPrintCenterY, b.label);
+    uiTextPrint(s < 0.82f ? kUiFontSmall : kUiFontDefault, cx, ly, z + 1, s, s, kUiPrintCentre, colour, colour, b.label);
     return result;
 }

@@ -575,6 +575,8 @@ void windowInitAll(bool resetHeights) {
         w->frameSize = d.frameSize + 3;
         w->saved = d.saved;
         w->frameless = d.frameless;
+        // The world editor's panels: processed only while the editor is on.
+        w->editorWindow = (d.id >= 65 && d.id <= 69) || (d.id >= 73 && d.id <= 77);
         if (d.startMaximised) w->base.maximised = 1;
         if (d.minHeight && d.minWidth && d.maxHeight && d.maxWidth) {
             w->minHeight = d.minHeight;
