@@ -272,10 +272,7 @@ void windowReceive(Packet* packet, int id, bool keep) {
         w->base.maximised = b.maximised;
         w->base.backColour = b.backColour;
     }
-    if (w->minWidth && w->base.width < w->minWidth) w->base.width = w->minWidth;
-    if (w->maxWidth && w->base.width > w->maxWidth) w->base.width = w->maxWidth;
-    if (w->minHeight && w->base.height < w->minHeight) w->base.height = w->minHeight;
-    if (w->maxHeight && w->base.height > w->maxHeight) w->base.height = w->maxHeight;
+    windowClampSize(w);
     int sw = 0, sh = 0;
     windowScreenSize(&sw, &sh);
     if (w->base.y < sh / 8) w->tabsFlipped = 1;

@@ -112,11 +112,7 @@ void windowLayoutChildren(WindowState* parent) {
             }
         }
         // Children are placed directly: the keep-on-screen rules are the parent's.
-        const float k[3] = {0.0f, 0.5f, 1.0f};
-        const WindowDef* d = windowDef(c->id);
-        const int ax = d ? d->anchorX : 0, ay = d ? d->anchorY : 0;
-        c->base.x = int32_t(std::floor(0.5f + x + k[ax] * cw));
-        c->base.y = int32_t(std::floor(0.5f + y + k[ay] * float(c->base.height) * s));
+        windowStoreEdges(c->id, x, y);
         windowLayoutChildren(c);
     }
 }
@@ -177,11 +173,7 @@ void windowUpdateDisplayRect(int id) {
             }
         }
         if (x != nx || y != ny) {
-            const float k[3] = {0.0f, 0.5f, 1.0f};
-            const WindowDef* d = windowDef(id);
-            const int ax = d ? d->anchorX : 0, ay = d ? d->anchorY : 0;
-            w->base.x = int32_t(std::floor(0.5f + x + k[ax] * wd));
-            w->base.y = int32_t(std::floor(0.5f + y + k[ay] * ht));
+            windowStoreEdges(id, x, y);
             windowGetAnchoredPos(id, &x, &y);
         }
         if (sizeSent) windowSendState(id);

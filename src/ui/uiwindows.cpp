@@ -345,18 +345,36 @@ void windowGetAnchoredPos(int id, float* x, float* y) {
     if (y) *y = out[1];
 }
 
+namespace {
+void storeAxis(WindowState* w, int axis, float edge) {
+    const float size = displayedSize(w, axis);
+    const int kind = anchorKind(w->id, axis);
+    const float k = kind == 1 ? size * 0.5f : kind == 2 ? size : 0.0f;
+    (axis == 0 ? w->base.x : w->base.y) = int32_t(std::floor(0.5f + edge + k));
+}
+}  // namespace
+
+void windowStoreEdges(int id, float x, float y) {
+    WindowState* w = windowState(id);
+    if (!w) return;
+    if (std::isfinite(x)) storeAxis(w, 0, x);
+    if (std::isfinite(y)) storeAxis(w, 1, y);
+}
+
+// A value not above -0.05 leaves that axis as it is.
 void windowSetPos(int id, float x, float y) {
     WindowState* w = windowState(id);
     if (!w) return;
-    const float edge[2] = {x, y};
-    int32_t* stored[2] = {&w->base.x, &w->base.y};
-    for (int axis = 0; axis < 2; ++axis) {
-        if (!std::isfinite(edge[axis]) || edge[axis] <= -0.05f) continue;
-        const float size = displayedSize(w, axis);
-        const float k = anchorKind(id, axis) == 1 ? size * 0.5f : anchorKind(id, axis) == 2 ? size : 0.0f;
-        *stored[axis] = int32_t(std::floor(0.5f + edge[axis] + k));
-    }
+    if (std::isfinite(x) && x > -0.05f) storeAxis(w, 0, x);
+    if (std::isfinite(y) && y > -0.05f) storeAxis(w, 1, y);
     windowUpdateDisplayRect(id);
+}
+
+void windowClampSize(WindowState* w) {
+    if (w->minWidth && w->base.width < w->minWidth) w->base.width = w->minWidth;
+    if (w->maxWidth && w->base.width > w->maxWidth) w->base.width = w->maxWidth;
+    if (w->minHeight && w->base.height < w->minHeight) w->base.height = w->minHeight;
+    if (w->maxHeight && w->base.height > w->maxHeight) w->base.height = w->maxHeight;
 }
 
 void windowSetDims(int id, float x, float y, float width, float height) {
@@ -604,13 +622,7 @@ void windowInitAll(bool resetHeights) {
             ++w->childCount;
         }
     }
-    for (int id = 0; id < kWdwStateCount; ++id) {
-        WindowState* w = &m.states[id];
-        if (w->minWidth && w->base.width < w->minWidth) w->base.width = w->minWidth;
-        if (w->maxWidth && w->base.width > w->maxWidth) w->base.width = w->maxWidth;
-        if (w->minHeight && w->base.height < w->minHeight) w->base.height = w->minHeight;
-        if (w->maxHeight && w->base.height > w->maxHeight) w->base.height = w->maxHeight;
-    }
+    for (WindowState& w : m.states) windowClampSize(&w);
     m.states[kWdwTray].base.height = 0;
     if (m.hooks.customWindowsReload) m.hooks.customWindowsReload();
 }

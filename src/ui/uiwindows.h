@@ -153,6 +153,9 @@ int windowGetDims(int id, float* x, float* y, float* z, float* width, float* hei
                   uint32_t* colour, uint32_t* backColour);
 void windowSetDims(int id, float x, float y, float width, float height);
 void windowSetPos(int id, float x, float y);
+// The stored anchor points for a top-left corner, without the display-rectangle refresh.
+void windowStoreEdges(int id, float x, float y);
+void windowClampSize(WindowState* w);  // width and height into the window's limits
 void windowGetAnchoredPos(int id, float* x, float* y);
 void windowSetMode(int id, int mode);
 int windowGetMode(int id);
