@@ -245,6 +245,8 @@ void installCamera() {
     PlayerCmdServices player = commPlayerCmdServices();
     player.cameraLocked = [] { return cam_info.locked != 0; };
     player.mouseWheelDelta = &camWheelDelta;
+    // For one placement the camera does not stick to last frame's pushed-in distance.
+    player.cameraLeftFirstPerson = [] { cam_info.leftFirstPerson = 1; };
     player.cameraFollowSelected = [] {
         int id = 0;
         const MapLinkServices& links = commMapServices();

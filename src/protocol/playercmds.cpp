@@ -24,7 +24,7 @@
 namespace {
 
 #define PLAYER_CMD_MEMBERS(X)                                                                                  \
-    X(camClearOffsets) X(camYawOffset) X(camClearYawOffset) X(playerAddYaw) X(cameraLocked) X(mouseWheelDelta) \
+    X(camClearOffsets) X(camYawOffset) X(camClearYawOffset) X(playerAddYaw) X(cameraLocked) X(cameraLeftFirstPerson) X(mouseWheelDelta) \
     X(mapZoomMode) X(mapZoomAdd) X(baseEditingMode) X(followedEntity) X(playerSetFollow) X(playerStickyUpdate)  \
     X(cameraFollowSelected) X(detachCamera) X(targetSelect) X(targetClear) X(targetAssist) X(targetByName)      \
     X(teamSelectMember) X(petSelect) X(toggleSelectAnyEntity) X(setConfusionFactor) X(trayLayoutSwitch)         \
@@ -100,6 +100,7 @@ void camDistAdjust(Cmd*, CmdContext*) {
         *firstPerson = 0;
         d = 0;
         uiNet_sendThird(0);
+        call(&PlayerCmdServices::cameraLeftFirstPerson);
     }
     d = std::clamp(d + float(step), 0.0f, camZoomMax());
 }

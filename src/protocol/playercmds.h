@@ -56,6 +56,7 @@ struct PlayerCmdServices {
     void (*camClearYawOffset)() = nullptr;
     void (*playerAddYaw)(float radians) = nullptr;  // wrapped into -pi..pi
     bool (*cameraLocked)() = nullptr;
+    void (*cameraLeftFirstPerson)() = nullptr;  // the wheel zoomed out of first person
     int (*mouseWheelDelta)() = nullptr;  // this frame's
     bool (*mapZoomMode)() = nullptr;
     void (*mapZoomAdd)(float amount) = nullptr;

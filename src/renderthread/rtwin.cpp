@@ -162,8 +162,10 @@ bool rtCreateContext(bool skipLegacy) {
     if (attributes) g_context = p.createContext(g_window, 3, 0);
     // A failed attribute context falls back to a legacy one without a word.
     if (!g_context) g_context = p.createContext(g_window, 0, 0);
-    if (!g_context) return false;
-    return makeContextCurrent();
+    if (!g_context || !makeContextCurrent()) return false;
+    // A new context starts from GL's defaults: the state cache must not keep the last one's.
+    WCW_Resync();
+    return true;
 }
 
 void rtInitGLContext() {

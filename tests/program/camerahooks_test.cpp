@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/cmdparse.h"
+#include "app/cmdgame.h"
 #include "app/cmdgamevars.h"
 #include "app/input.h"
 #include "app/services.h"
@@ -192,6 +193,21 @@ TEST_F(CameraHooks, TheConsolesWheelDoesNotZoomTheCamera) {
     svcGraphics().clearConsoleWheel();
     EXPECT_EQ(commPlayerCmdServices().mouseWheelDelta(), 2);
     inpClear();
+}
+
+// Zooming out of first person tells the camera, whose next placement does not stick to the
+// distance it had been pushed in to.
+TEST_F(CameraHooks, TheWheelOutOfFirstPersonMarksOnePlacement) {
+    int* firstPerson = cmdFirstPersonFlag();
+    ASSERT_NE(firstPerson, nullptr);
+    *firstPerson = 1;
+    cam_info.leftFirstPerson = 0;
+    inpKeyEvent(INP_MOUSEWHEEL, -2, 0, 0, 0);  // out
+    cmdParse("camdistadjust 0", 0, 0);
+    inpClear();
+    EXPECT_EQ(*firstPerson, 0);
+    EXPECT_EQ(cam_info.leftFirstPerson, 1);
+    EXPECT_GT(g_gameVars.camdist, 0);
 }
 
 }  // namespace

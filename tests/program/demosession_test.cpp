@@ -108,6 +108,8 @@ class DemoSession : public Program {
 protected:
     void TearDown() override {
         demoStop();
+        // Playback holds the camera until the program exits; the next test needs it back.
+        svcDemo().cameraOverride(false);
         entClientFreeAll();
         fileResetForTests();
         Program::TearDown();

@@ -1702,6 +1702,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, camClearYawOffset, "movement"),
     ROW(PlayerCmdServices, playerAddYaw, "movement"),
     ROW(PlayerCmdServices, cameraLocked, "graphics"),
+    ROW(PlayerCmdServices, cameraLeftFirstPerson, "graphics"),
     ROW(PlayerCmdServices, mouseWheelDelta, "graphics"),
     ROW(PlayerCmdServices, mapZoomMode, "hud"),
     ROW(PlayerCmdServices, mapZoomAdd, "hud"),

@@ -40,6 +40,7 @@ protected:
         s.camClearOffsets = [] { note("camClearOffsets"); };
         s.camYawOffset = [] { return 7.0f; };
         s.camClearYawOffset = [] { note("camClearYaw"); };
+        s.cameraLeftFirstPerson = [] { note("leftFirstPerson"); };
         s.playerAddYaw = [](float r) { note("addYaw " + std::to_string(r)); };
         s.mouseWheelDelta = [] { return trays().wheel; };
         s.followedEntity = [] { return trays().followed; };
@@ -121,6 +122,10 @@ TEST_F(PlayerCmds, TheWheelLeavesFirstPersonBeforeZoomingOut) {
     EXPECT_EQ(*firstPerson, 0);
     EXPECT_EQ(g_gameVars.camdist, 6) << "from 0, not from the old distance";
     EXPECT_EQ(sentBits(), bitsOf({{CLIENTINP_THIRD, {bits(1, 0)}}}));
+    EXPECT_TRUE(called("leftFirstPerson")) << "the camera is told it left first person";
+    game().calls.clear();
+    run("camdistadjust 0");
+    EXPECT_FALSE(called("leftFirstPerson")) << "only the step out of first person tells it";
     trays().wheel = 100;  // in, past 0
     run("camdistadjust 0");
     EXPECT_EQ(g_gameVars.camdist, 0);
