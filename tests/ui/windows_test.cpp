@@ -16,6 +16,8 @@
 #include "support/packetcopy.h"
 #include <functional>
 #include <unistd.h>
+#include <csignal>
+#include <sys/wait.h>
 #include "ui/uiwindows.h"
 #include "uifixture.h"
 
@@ -232,19 +234,42 @@ TEST_F(Windows, FileNamesStayInsideTheSettingsFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "wdw.txt"));
 }
 
-TEST_F(Windows, AFailedSaveKeepsTheOldFile) {
-    write("wdw.txt", "Revision 2\nold\n");
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const bool saved = windowsSave(nullptr);
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    if (::geteuid() != 0) {
-        EXPECT_FALSE(saved);  // root writes anyway
+TEST_F(Windows, AFailedSaveReportsAndKeepsTheOldFile) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    const ChatServices saved = svcChat();
+    ChatServices chat = saved;
+    chat.systemMessage = [](const char* text, int) { lines.emplace_back(text); };
+    svcSetChat(chat);
+    // A name whose temporary sibling is too long for the file system: the save cannot begin.
+    const std::string name(250, 'w');
+    write(name.c_str(), "Revision 2\nold\n");
+    EXPECT_FALSE(windowsSave(name.c_str()));
+    svcSetChat(saved);
+    EXPECT_EQ(read(name.c_str()), "Revision 2\nold\n");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("UnableWdwSave", 0), 0u);
+}
+
+// A save killed at any moment leaves the old file or the new one, whole.
+TEST_F(Windows, AKilledSaveLeavesAWholeFile) {
+    const std::string old = "Revision 2\n";
+    write("wdw.txt", old);
+    windowState(kWdwMap)->base.x = 33;
+    const std::string fresh = windowsLayoutText();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) windowsSave(nullptr);
+        }
+        ::usleep(useconds_t(2000 + attempt * 3000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string now = read("wdw.txt");
+        EXPECT_TRUE(now == old || now == fresh) << attempt << ": " << now.size() << " bytes";
     }
-    if (!saved) {
-        EXPECT_EQ(read("wdw.txt"), "Revision 2\nold\n");
-    }
-    for (auto& entry : std::filesystem::directory_iterator(dir_))
-        EXPECT_EQ(entry.path().filename().string().find("wdw.txt."), std::string::npos);
 }
 
 // ---- Server copy
