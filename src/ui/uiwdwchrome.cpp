@@ -74,7 +74,7 @@ void drawSprite(const char* name, float x, float y, float z, float xs, float ys,
 bool hidden(const WindowChildButton& b) {
     if (std::strstr(b.command.c_str(), "toggle pet") && !option("ShowPets")) return true;
     if (b.targetId == kWdwEmail && option("DisableEmail")) return true;
-    if (b.targetId == kWdwConverter && !option("HasEnhancementConverter")) return true;
+    if (b.targetId == kWdwConverter && !uiHookCall(windowHooks().hasSalvage, "S_EnhancementConverter")) return true;
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cmdgamevars.h"
 #include "app/services.h"
 #include "net/bitstream.h"
 #include "net/packet.h"
@@ -289,6 +290,12 @@ void windowReceiveColours() {
         w->base.colour = status->base.colour;
         w->base.backColour = status->base.backColour;
     }
+    // The "window_color" command starts from the colours the server kept.
+    int32_t* current = g_gameVars.windowColor;
+    current[0] = int32_t(status->base.colour >> 24);
+    current[1] = int32_t(status->base.colour >> 16 & 0xffu);
+    current[2] = int32_t(status->base.colour >> 8 & 0xffu);
+    current[3] = int32_t(status->base.backColour & 0xffu);
 }
 
 // ---- File

@@ -272,6 +272,7 @@ struct WindowHooks {
     void (*customWindowsSave)() = nullptr;
     int (*optionGet)(const char* name) = nullptr;  // 0 unset
     void (*chatWindowUpdateDims)() = nullptr;
+    bool (*hasSalvage)(const char* name) = nullptr;  // the controlled character holds one
 };
 void windowSetHooks(const WindowHooks& hooks);
 const WindowHooks& windowHooks();

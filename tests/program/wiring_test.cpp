@@ -2036,6 +2036,7 @@ const Row kRows[] = {
     LATER(WindowHooks, customWindowsSave, "ui", "custom windows"),
     ROW(WindowHooks, optionGet, "frontend"),
     ROW(WindowHooks, chatWindowUpdateDims, "social"),
+    ROW(WindowHooks, hasSalvage, "economy"),
 
 };
 

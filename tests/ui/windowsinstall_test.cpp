@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/cmdgame.h"
+#include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "app/mainloop.h"
 #include "app/subsystems.h"
@@ -115,6 +116,13 @@ TEST_F(WindowsInstalled, RecordsTravelThroughTheLowerTables) {
     EXPECT_EQ(commGameCmdServices().windowMode(kWdwMap), kWdwOpen);
     pktFree(in);
     pktFree(out);
+    // The status window's colours spread to every window and become the colour command's values.
+    windowState(kWdwStatus)->base.colour = 0x10203040u;
+    windowState(kWdwStatus)->base.backColour = 0x55u;
+    entPlayerFullServices().windowColours(&player_);
+    EXPECT_EQ(windowState(kWdwTray)->base.colour, 0x10203040u);
+    EXPECT_EQ(g_gameVars.windowColor[1], 0x20);
+    EXPECT_EQ(g_gameVars.windowColor[3], 0x55);
     commMapServices().windowCloseAll();
     EXPECT_EQ(windowGetMode(kWdwMap), kWdwClosed);
     // A changed window goes to the client input packet as a full record.
