@@ -124,6 +124,46 @@ int closeButton(WindowState* w, float x, float y, float z, float s, float alpha)
     return result;
 }
 
+int pinButton(WindowState* w, float x, float y, float z, float s, float alpha) {
+    AtlasTex* ring = uiArt(w->base.attached ? "Jelly_pin_ring.tga" : "Jelly_pin_ring_open.tga");
+    const float rw = ring ? float(ring->width) * s : 12 * s, rh = ring ? float(ring->height) * s : 12 * s;
+    const float left = x - rw / 2, top = y - rh / 2;
+    const uint32_t a = uint32_t(std::clamp(alpha, 0.0f, 1.0f) * 255) & 0xffu;
+    if (ring) displaySpriteClipped(ring, left, top, z, s, s, 0xffffff00u | a);
+    if (w->base.attached) drawSprite("Jelly_pin.tga", left, top, z + 1, s, s, 0xffffff00u | a);
+    CBox box;
+    BuildCBox(&box, left, top, rw, rh);
+    if (mouseClickHit(&box, kMouseButtonLeft)) {
+        windowPinClicked(w);
+        return 2;
+    }
+    return mouseCollision(&box) ? 1 : 0;
+}
+
+int maximiseButton(WindowState* w, float x, float y, float z, float s) {
+    const float size = 12 * s;
+    CBox box;
+    BuildCBox(&box, x - size, y - size / 2, size, size);
+    const bool over = mouseCollision(&box);
+    const uint32_t colour = windowGetColor(w->id);
+    CBox outline;
+    if (w->base.maximised) {
+        BuildCBox(&outline, box.lx, box.ly, size, size);
+        drawBoxBorder(&outline, over ? 0xFFFFFF33u : colour, int(z), 0, 1);
+    } else {
+        BuildCBox(&outline, box.lx, box.ly + size / 3, size * 2 / 3, size * 2 / 3);
+        drawBoxBorder(&outline, over ? 0xFFFFFF33u : colour, int(z), 0, 1);
+        BuildCBox(&outline, box.lx + size / 3, box.ly, size * 2 / 3, size * 2 / 3);
+        drawBoxBorder(&outline, over ? 0xFFFFFF33u : colour, int(z), 0, 1);
+    }
+    if (mouseClickHit(&box, kMouseButtonLeft)) {
+        w->base.maximised = !w->base.maximised;
+        windowSendState(w->id);
+        return 2;
+    }
+    return over ? 1 : 0;
+}
+
 int fullChrome(WindowState* w, float x, float y, float z, float width, float height, float s) {
     const float alpha = w->base.maximised ? 1.0f : std::max(w->chromeAlpha, w->chromeAlpha2);
     const uint32_t tint = (windowGetColor(w->id) & 0xffffff00u) | (uint32_t(255 * std::clamp(alpha, 0.0f, 1.0f)) & 0xffu);
@@ -158,7 +198,11 @@ int fullChrome(WindowState* w, float x, float y, float z, float width, float hei
         uiTextPrint(kUiFontDefault, tx, top + kWdwStripHeight * s / 2, sz + 1, s, s, kUiPrintCentreY, 0xffffffffu,
                     0xffffffffu, w->title);
     }
-    result = std::max(result, closeButton(w, x + width - float(w->frameSize) * s, top + kWdwStripHeight * s / 2, sz + 1, s, alpha));
+    const float mid = top + kWdwStripHeight * s / 2;
+    result = std::max(result, closeButton(w, x + width - float(w->frameSize) * s, mid, sz + 1, s, alpha));
+    if (w->maximisable)
+        result = std::max(result, maximiseButton(w, x + width - float(w->frameSize) * s - 35 * s, mid, sz + 1, s));
+    if (w->parent) result = std::max(result, pinButton(w, x + float(w->frameSize) * s, mid, sz + 1, s, alpha));
     if (result == 0) result = stripDrag(w, &strip);
     return result;
 }
@@ -254,6 +298,23 @@ void windowCheckFlip(WindowState* w) {
         }
     }
     w->leftHalf = (w->displayRect[0] + w->displayRect[2]) / 2 < float(sw) / 2;
+}
+
+void windowPinClicked(WindowState* w) {
+    if (!w || !w->parent) return;
+    if (w->base.attached) {
+        w->base.attached = 0;  // stays where it is and moves on its own
+    } else {
+        WindowState* p = w->parent;
+        if (!windowIsOpen(p->id)) {
+            windowSetMode(w->id, kWdwShrinking);
+        } else if (p->childOpen && p->openChild >= 0 && p->openChild < p->childCount) {
+            WindowState* shown = p->children[p->openChild].target;
+            if (shown && shown != w && shown->base.attached) windowSetMode(shown->id, kWdwShrinking);
+        }
+        w->base.attached = 2;  // placed against the parent on the next pass
+    }
+    windowSendState(w->id);
 }
 
 void windowCloseClicked(int id) {

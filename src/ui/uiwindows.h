@@ -250,6 +250,8 @@ void windowTrayStep(bool horizontalEdge, float width, float height, float scale,
 void windowTraySnap(int id);
 // A click on the close button's action, then the window shrinks.
 void windowCloseClicked(int id);
+// The pin: a free child pins back to its parent (the child it showed shrinks), a pinned one frees.
+void windowPinClicked(WindowState* w);
 void windowCheckFlip(WindowState* w);
 void windowFadeStep(WindowState* w, bool mouseOver);
 

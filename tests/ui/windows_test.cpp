@@ -432,6 +432,28 @@ TEST_F(Windows, TradeCloseCancelsFirst) {
     EXPECT_EQ(windowGetMode(kWdwTrade), kWdwShrinking);
 }
 
+TEST_F(Windows, PinningFreesAndPinsBack) {
+    WindowState* chat = windowState(kWdwChat);
+    WindowState* group = windowState(kWdwGroup);
+    WindowState* league = windowState(kWdwLeague);
+    chat->base.mode = kWdwOpen;
+    group->base.mode = kWdwOpen;
+    windowPinClicked(group);
+    EXPECT_EQ(group->base.attached, 0);
+    // The chat window now shows the league window; pinning the group back shrinks it.
+    league->base.mode = kWdwOpen;
+    chat->childOpen = 1;
+    chat->openChild = 1;
+    windowPinClicked(group);
+    EXPECT_EQ(group->base.attached, 2);
+    EXPECT_EQ(league->base.mode, kWdwShrinking);
+    // Pinned back under a closed parent, the window itself shrinks.
+    windowPinClicked(group);
+    chat->base.mode = kWdwClosed;
+    windowPinClicked(group);
+    EXPECT_EQ(group->base.mode, kWdwShrinking);
+}
+
 TEST_F(Windows, FadeHoldsThenFallsTo77) {
     WindowState* chat = windowState(kWdwChat);
     windowFadeStep(chat, true);
