@@ -8,30 +8,13 @@
 #include "font/ttformat.h"
 #include "font/ttglyph.h"
 #include "font/ttutf.h"
+#include "fontfuzz.h"
 #include "fuzzutil.h"
-
-namespace {
-
-TTDrawContext* monoFont() {
-    static TTDrawContext* font = [] {
-        auto* c = new TTDrawContext;
-        TTFont* face = ttFontLoadCreate("//usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", nullptr);
-        TTFontChain* chain = ttFontChainCreate();
-        ttFontChainAppend(chain, face);
-        ttCacheRegisterChain(ttCacheCreate(), chain);
-        c->chain = chain;
-        c->pointSize = c->renderSize = 12;
-        return c;
-    }();
-    return font;
-}
-
-}  // namespace
 
 // Input: widths count (low 2 bits + 1), four 16-bit widths, a scale byte, then the text.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 10 || size > 4096) return 0;
-    TTDrawContext* font = monoFont();
+    TTDrawContext* font = fuzz::monoFont();
     if (!font->chain->fonts.size()) return 0;
     const int count = (data[0] & 3) + 1;
     int widths[4];

@@ -8,6 +8,7 @@
 #include "app/mainloop.h"
 #include "app/pophelp.h"
 #include "app/services.h"
+#include "app/startup.h"
 #include "app/subsystems.h"
 #include "app/window.h"
 #include "app/winmsg.h"
@@ -104,7 +105,12 @@ void installHost() {
 void installShell() {
     SoundServices sound = svcSound();
     sound.freeAll = &sndFreeAll;
-    sound.init = &sndInit;
+    // The start-up's "noaudio" option (set on the command line, in "config.txt" or by the answer
+    // to "asknoaudio") is the sound system's own switch: every load of the sound data reads it.
+    sound.init = [] {
+        if (g_noAudio) sndSettings().noaudio.store(1);
+        sndInit();
+    };
     sound.takeReloadRequest = &sndTakeReloadRequest;
     sound.updateListener = &sndUpdateListener;
     sound.applySwitches = [](int forceSoftwareAudio, int enable3DSound) {
@@ -141,7 +147,11 @@ void installShell() {
     };
     dev.setVolume = &sndSetUserVolume;
     dev.muteType = &sndMuteType;
-    dev.soundDisable = &sndDisable;
+    // The option follows the command, so a later reload of the sound data keeps its choice.
+    dev.soundDisable = [](bool disable) {
+        g_noAudio = disable ? 1 : 0;
+        sndDisable(disable);
+    };
     devCmdSetServices(dev);
 }
 

@@ -12,6 +12,7 @@
 #include "entity/entservices.h"
 #include "entity/enttargetsvc.h"
 #include "entity/initclient.h"
+#include "fx/fxinstall.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "graphics/camera.h"
@@ -263,6 +264,7 @@ void graphicsInstall() {
     installEntities();
     installRenderThread();
     loadScreenInstall();
+    fxInstall();
 }
 
 }  // namespace

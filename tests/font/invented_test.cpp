@@ -13,18 +13,7 @@
 
 namespace {
 
-// Generated once per program into a data folder of its own.
-void ensureInventedFonts() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static vtrtest::TempDir folder;  // removed when the test program ends
-    const std::string root = folder.path();
-    const std::string cmd =
-        "/usr/bin/python3 " + std::string(VTR_SOURCE_DIR) + "/tests/font/make_test_fonts.py " + root + "/fonts";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd << " (needs python3-fonttools)";
-    fileAddDataDir(root.c_str());
-}
+using fonttest::ensureInventedFonts;
 
 class InventedFonts : public uitest::UiFixture {
 protected:

@@ -6,6 +6,7 @@ face drawn at 20 pixels advances 2 pixels per 100 units, exactly.
   vtr_macroman.ttf  only a Mac Roman cmap (platform 1, encoding 0): "A", e-acute, trade mark
   vtr_gap.ttf       monospaced (500) Latin capitals without "Q"
   vtr_fill.ttf      monospaced (800) Latin capitals, "Q" among them
+  vtr_mono.ttf      monospaced (500) printable ASCII, the space included
 """
 import os
 import sys
@@ -60,6 +61,9 @@ def main():
           {c: 500 for c in capitals if c != "Q"}, {ord(c): c for c in capitals if c != "Q"})
     build(os.path.join(out, "vtr_fill.ttf"), "Veraviri Fill",
           {c: 800 for c in capitals}, {ord(c): c for c in capitals})
+    printable = {"uni%04X" % c: c for c in range(0x20, 0x7F)}
+    build(os.path.join(out, "vtr_mono.ttf"), "Veraviri Mono",
+          {name: 500 for name in printable}, {code: name for name, code in printable.items()})
 
 
 if __name__ == "__main__":

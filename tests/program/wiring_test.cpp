@@ -32,7 +32,9 @@
 #include "app/window.h"
 #include "movement/control.h"
 #include "protocol/scenecmds.h"
+#include "font/smf.h"
 #include "ui/sprite.h"
+#include "ui/uiart.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
@@ -117,6 +119,11 @@
 #include "sound/sndhost.h"
 #include "sound/sound.h"
 #include "support/scopedcwd.h"
+#include "core/nocase.h"
+#include "fx/fxengine.h"
+#include "fx/fxinfo.h"
+#include "entity/entnetfx.h"
+#include "world/worldservices.h"
 #include "support/testutil.h"
 #include "world/scene.h"
 #include "../graphics/queuerecorder.h"
@@ -274,6 +281,7 @@ const Table kTables[] = {
     TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
     TABLE(UiLowerState, &uiLowerState(), kFromSnapshot),
     TABLE(WindowHooks, &windowHooks(), kFromSnapshot),
+    TABLE(SmfImageHooks, &smfImageHooks(), kFromSnapshot),
 
 };
 
@@ -330,15 +338,12 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "entity graphics"},
     {"graphics", "image server mode"},
     {"graphics", "cloth on graphics nodes"},
-    {"fx", "effect engine"},                // handles, the engine, conditions and events
-    {"fx", "effect definitions"},
     {"fx", "behaviours"},
     {"fx", "capes"},
     {"fx", "particles"},
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
-    {"font", "SMF blocks"},
     {"font", "SMF text utilities"},
     {"ui", "idle watch, countdown and loading tips"},
     {"ui", "custom windows"},
@@ -406,15 +411,15 @@ const Row kRows[] = {
     ROW(ModelReductionHooks, reduce, "anim"),
     // ---- anim/seqdef.h
     LATER(SeqServices, findWind, "fx", "cloth wind and collision"),
-    LATER(SeqServices, findFx, "fx", "effect definitions"),
+    ROW(SeqServices, findFx, "fx"),
     // ---- anim/seqinst.h
-    LATER(SeqInstServices, fxCreate, "fx", "effect engine"),
-    LATER(SeqInstServices, fxDelete, "fx", "effect engine"),
-    LATER(SeqInstServices, fxExists, "fx", "effect engine"),
-    LATER(SeqInstServices, fxName, "fx", "effect engine"),
-    LATER(SeqInstServices, fxMove, "fx", "effect engine"),
-    LATER(SeqInstServices, fxUpdateParams, "fx", "effect engine"),
-    LATER(SeqInstServices, fxOff, "fx", "effect engine"),
+    ROW(SeqInstServices, fxCreate, "fx"),
+    ROW(SeqInstServices, fxDelete, "fx"),
+    ROW(SeqInstServices, fxExists, "fx"),
+    ROW(SeqInstServices, fxName, "fx"),
+    ROW(SeqInstServices, fxMove, "fx"),
+    ROW(SeqInstServices, fxUpdateParams, "fx"),
+    ROW(SeqInstServices, fxOff, "fx"),
     ROW(SeqInstServices, findGroupDef, "anim"),
     ROW(SeqInstServices, groupDefFlags, "anim"),
     LATER(SeqInstServices, worldRefresh, "graphics", "world traversal"),
@@ -430,7 +435,7 @@ const Row kRows[] = {
     ROW(SeqInstServices, entityAiAnimList, "anim"),
     ROW(SeqInstServices, inCostumeScreens, "charcreate"),
     ROW(SeqInstServices, cameraInst, "anim"),
-    LATER(SeqInstServices, fxMoveToSeq, "fx", "effect engine"),
+    ROW(SeqInstServices, fxMoveToSeq, "fx"),
     // ---- anim/seqskel.h
     LATER(SeqSkelServices, blendMode, "renderer", "render tree"),
     LATER(SeqSkelServices, needsAlpha, "renderer", "render tree"),
@@ -512,10 +517,10 @@ const Row kRows[] = {
     ROW(DevCmdServices, setDebugEntity, "entity"),
     ROW(DevCmdServices, scriptDebug, "devtools"),
     ROW(DevCmdServices, reloadEntDebugMenus, "devtools"),
-    LATER(DevCmdServices, fxSelectNext, "fx", "effect engine"),
-    LATER(DevCmdServices, fxTestFire, "fx", "effect engine"),
+    ROW(DevCmdServices, fxSelectNext, "fx"),
+    ROW(DevCmdServices, fxTestFire, "fx"),
     LATER(DevCmdServices, fxResetParticleCounts, "fx", "particles"),
-    LATER(DevCmdServices, fxTimers, "fx", "effect engine"),
+    ROW(DevCmdServices, fxTimers, "fx"),
     ROW(DevCmdServices, setSeqReload, "entity"),
     ROW(DevCmdServices, shoulderScale, "world"),
     ROW(DevCmdServices, costumeSave, "costume"),
@@ -573,9 +578,9 @@ const Row kRows[] = {
     ROW(PopHelpServices, windowDims, "ui"),
     ROW(PopHelpServices, spriteHeight, "ui"),
     ROW(PopHelpServices, drawSprite, "ui"),
-    LATER(PopHelpServices, drawTitle, "font", "SMF blocks"),  // formatted text
+    ROW(PopHelpServices, drawTitle, "font"),  // formatted text
     ROW(PopHelpServices, drawFrame, "ui"),
-    LATER(PopHelpServices, drawText, "font", "SMF blocks"),
+    ROW(PopHelpServices, drawText, "font"),
     ROW(PopHelpServices, mouseOver, "widgets"),
     ROW(PopHelpServices, mouseClicked, "widgets"),
     LATER(PopHelpServices, button, "widgets", "standard buttons"),
@@ -754,15 +759,15 @@ const Row kRows[] = {
     LATER(FontServices, encodeSpaces, "font", "SMF text utilities"),
     ROW(FontServices, clearSizeCache, "font"),
     ROW(FontServices, setTestMode, "font"),
-    LATER(FontServices, setDebugBoxes, "font", "SMF blocks"),
+    ROW(FontServices, setDebugBoxes, "font"),
     ROW(FrontendServices, quitToLogin, "frontend"),
     ROW(FrontendServices, loginToCharacterList, "frontend"),
     ROW(FrontendServices, savedPassword, "protocol"),
     ROW(FrontendServices, quickLoginConnect, "frontend"),
     ROW(FrontendServices, webBrowserBusy, "frontend"),
-    LATER(FxServices, reload, "fx", "effect engine"),
-    LATER(FxServices, initHandles, "fx", "effect engine"),
-    LATER(FxServices, engineInitialize, "fx", "effect engine"),
+    ROW(FxServices, reload, "fx"),
+    ROW(FxServices, initHandles, "fx"),
+    ROW(FxServices, engineInitialize, "fx"),
     LATER(FxServices, loadClothInfo, "fx", "cloth wind and collision"),
     LATER(FxServices, preloadParticles, "fx", "particles"),
     LATER(FxServices, preloadGeometry, "fx", "effect geometry"),
@@ -1035,7 +1040,7 @@ const Row kRows[] = {
     STARTED(SharedMemoryMonitorHooks, trackFree, "core"),
     // ---- costume/costumeapply.h
     ROW(CostumeApplyHooks, textureExists, "costume"),
-    LATER(CostumeApplyHooks, fxHidden, "fx", "effect engine"),
+    ROW(CostumeApplyHooks, fxHidden, "fx"),
     ROW(CostumeApplyHooks, applyScales, "costume"),
     ROW(CostumeApplyHooks, addFx, "costume"),
     ROW(CostumeApplyHooks, deleteFx, "costume"),
@@ -1086,8 +1091,8 @@ const Row kRows[] = {
     ROW(RecipeHooks, heldCount, "bases"),
     ROW(RecipeHooks, limit, "bases"),
     // ---- entity/clientload.h
-    LATER(EntLoadServices, fxLoadInfos, "fx", "effect definitions"),
-    LATER(EntLoadServices, fxForEachName, "fx", "effect definitions"),
+    ROW(EntLoadServices, fxLoadInfos, "fx"),
+    ROW(EntLoadServices, fxForEachName, "fx"),
     LATER(EntLoadServices, fxLoadBehaviors, "fx", "behaviours"),
     ROW(EntLoadServices, loadVillainDefs, "costume"),
     LATER(EntLoadServices, fxLoadCapes, "fx", "capes"),
@@ -1117,14 +1122,14 @@ const Row kRows[] = {
     ROW(EntDrawServices, splatCreate, "graphics"),
     ROW(EntDrawServices, splatUpdate, "graphics"),
     ROW(EntDrawServices, splatFree, "graphics"),
-    LATER(EntFxServices, fxDelete, "fx", "effect engine"),
+    ROW(EntFxServices, fxDelete, "fx"),
     LATER(EntFxServices, clothWindUpdate, "fx", "cloth wind and collision"),
     LATER(EntFxServices, clothFrameFlagReset, "fx", "cloth wind and collision"),
-    LATER(EntFxServices, refreshSeqStates, "fx", "effect engine"),
-    LATER(EntFxServices, triggerListClear, "fx", "effect engine"),
-    LATER(EntFxServices, triggerListHas, "fx", "effect engine"),
-    LATER(EntFxServices, create, "fx", "effect engine"),
-    LATER(EntFxServices, hasCameraSpaceEvent, "fx", "effect engine"),
+    ROW(EntFxServices, refreshSeqStates, "fx"),
+    ROW(EntFxServices, triggerListClear, "fx"),
+    ROW(EntFxServices, triggerListHas, "fx"),
+    ROW(EntFxServices, create, "fx"),
+    ROW(EntFxServices, hasCameraSpaceEvent, "fx"),
     ROW(EntFxServices, name, "entity"),
     ROW(EntPhysicsServices, running, "physics"),
     ROW(EntPhysicsServices, proxiesOn, "physics"),
@@ -1449,9 +1454,9 @@ const Row kRows[] = {
     ROW(MovementHooks, placed, "graphics"),
     ROW(MovementHooks, missed, "devtools"),
     // ---- movement/follow.h
-    LATER(FollowHooks, indicatorCreate, "fx", "effect engine"),
-    LATER(FollowHooks, indicatorFade, "fx", "effect engine"),
-    LATER(FollowHooks, indicatorDelete, "fx", "effect engine"),
+    ROW(FollowHooks, indicatorCreate, "fx"),
+    ROW(FollowHooks, indicatorFade, "fx"),
+    ROW(FollowHooks, indicatorDelete, "fx"),
     LATER(FollowHooks, worldObjectAction, "widgets", "world clicks and targeting"),
     ROW(FollowHooks, debugText, "devtools"),
     // ---- movement/player.h
@@ -1928,7 +1933,7 @@ const Row kRows[] = {
     ROW(WorldEditorServices, layerList, "devtools"),
     ROW(WorldEditorServices, libraryMenuAdd, "devtools"),
     ROW(WorldEditorServices, libraryMenuRemove, "devtools"),
-    LATER(WorldEffectServices, deleteSoft, "fx", "effect engine"),
+    ROW(WorldEffectServices, deleteSoft, "fx"),
     ROW(WorldEntityServices, clearVolumes, "movement"),
     LATER(WorldGraphicsServices, vistrayAddTracker, "graphics", "vis trays and portals"),
     LATER(WorldGraphicsServices, vistrayRemoveTracker, "graphics", "vis trays and portals"),
@@ -2021,6 +2026,15 @@ const Row kRows[] = {
     ROW(UiBaseHooks, setEditMode, "bases"),
     ROW(UiDevHooks, debugMenuOpen, "devtools"),
     ROW(UiDevHooks, debugMenuOwnsMouse, "devtools"),
+    // ---- font/smf.h: game objects named by formatted-text images
+    ROW(SmfImageHooks, powerKind, "character"),
+    ROW(SmfImageHooks, powerIcon, "character"),
+    ROW(SmfImageHooks, drawEnhancement, "economy"),
+    ROW(SmfImageHooks, recipeExists, "economy"),
+    ROW(SmfImageHooks, drawRecipe, "economy"),
+    LATER(SmfImageHooks, portrait, "graphics", "portraits"),
+    LATER(SmfImageHooks, pictureBrowserSize, "widgets", "picture browser"),
+    LATER(SmfImageHooks, pictureBrowserDraw, "widgets", "picture browser"),
     ROW(UiLowerState, renderTargetSize, "renderer"),
     ROW(UiLowerState, shellDisabled, "movement"),
     ROW(UiLowerState, notSyncing, "movement"),
@@ -2616,4 +2630,143 @@ TEST(Wiring, AnEntitysShadowIsASplatOnTheCharacterTree) {
     EXPECT_EQ(gfxTreeCharacters()->tail, nullptr) << "its node went with it";
 }
 
+// The effects through the tables that reach them: the start-up load and the network name list,
+// the handle table and engine made by the shell's steps, effects made, named, moved and deleted
+// by the sequencer, the entities and the world, and the frame's step running the engine.
+TEST(Wiring, EffectsLoadAndRunThroughTheLowerTables) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    dir.write("data/fx/world/spark.fx", "FxInfo\nLifeSpan 40\nCondition\nEvent\nEName S\nGeom Parent\nEnd\nEnd\nEnd\n");
+    dir.write("data/fx/world/cam.fx", "FxInfo\nCondition\nEvent\nCameraSpace\nGeom Parent\nEnd\nEnd\nEnd\n");
+    fileResetForTests();
+    fileDataDirInit();
+    svcFx().initHandles();
+    svcFx().engineInitialize();
+    entSvcLoad().fxLoadInfos();
+    fxHandlesClear();
+    fxBuildStringHandles();
+    ASSERT_EQ(fxHandleCount(), 2);
+    EXPECT_TRUE(nocase::equal(fxNameFromHandle(1), "world/cam.fx"));
+    bool lifespan = false;
+    ASSERT_NE(seqServices(), nullptr);
+    EXPECT_TRUE(seqServices()->findFx("world/spark.fx", &lifespan));
+    EXPECT_TRUE(lifespan);
+
+    const Vec3 at = {1, 2, 3};
+    SeqFxParams sp{};
+    sp.name = "world/spark.fx";
+    sp.position = &at;
+    sp.power = 5;
+    const SeqInstServices& seq = seqInstServices();
+    const int fromSeq = seq.fxCreate(&sp);
+    ASSERT_NE(fromSeq, 0);
+    EXPECT_TRUE(seq.fxExists(fromSeq));
+    EXPECT_TRUE(nocase::equal(seq.fxName(fromSeq), "world/spark.fx"));
+    const Vec3 to = {4, 5, 6};
+    seq.fxMove(fromSeq, to);
+    EXPECT_FALSE(seq.fxOff());
+
+    EntFxParams ep{};
+    ep.inputCount = 1;
+    ep.power = 3;
+    ep.netId = 77;
+    const int fromEnt = entSvcFx().create(&ep, "world/spark.fx");
+    ASSERT_NE(fromEnt, 0);
+    EXPECT_TRUE(entSvcFx().hasCameraSpaceEvent("world/cam.fx"));
+    EXPECT_FALSE(entSvcFx().hasCameraSpaceEvent("world/spark.fx"));
+    entSvcFx().fxDelete(fromEnt, true);  // its caller id is announced as it ends
+    EXPECT_FALSE(seq.fxExists(fromEnt));
+    EXPECT_TRUE(entSvcFx().triggerListHas(77, 8));
+    entSvcFx().triggerListClear();
+    EXPECT_FALSE(entSvcFx().triggerListHas(77, 8));
+
+    ASSERT_NE(gfxFrameSteps().fxRunEngine, nullptr);
+    const float savedStep = frameTimeStep;
+    frameTimeStep = 30;
+    gfxFrameSteps().fxRunEngine();
+    gfxFrameSteps().fxRunEngine();  // age 60 is past the lifespan of 40: killed, then gone
+    gfxFrameSteps().fxRunEngine();
+    EXPECT_FALSE(seq.fxExists(fromSeq));
+    const int fromWorld = seq.fxCreate(&sp);
+    worldSvcEffects().deleteSoft(fromWorld);
+    gfxFrameSteps().fxRunEngine();
+    EXPECT_FALSE(seq.fxExists(fromWorld));
+    seq.fxDelete(seq.fxCreate(&sp), true);
+    EXPECT_EQ(fxLiveCount(), 0);
+    gfxFrameSteps().fxFreeDeferredLighting();
+    frameTimeStep = savedStep;
+    fxInfoFreeAll();
+    fxHandlesClear();
+    fileResetForTests();
+}
+
+// The program's effects wiring: a costume part's effect is hidden by its definition's flags,
+// and following a clicked point shows the click indicator there until it fades.
+TEST(Wiring, CostumeEffectsAndTheClickIndicatorGoThroughTheEffects) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    dir.write("data/fx/generic/clickselection.fx", "FxInfo\nCondition\nEvent\nGeom Parent\nEnd\nEnd\nEnd\n");
+    dir.write("data/fx/costume/horns.fx",
+              "FxInfo\nFlags NotCompatibleWithAnimalHead\nCondition\nEvent\nGeom Parent\nEnd\nEnd\nEnd\n");
+    fileResetForTests();
+    fileDataDirInit();
+    svcFx().initHandles();
+    svcFx().engineInitialize();
+    entSvcLoad().fxLoadInfos();
+
+    const CostumeApplyHooks& apply = costumeApplyHooks();
+    ASSERT_NE(apply.fxHidden, nullptr);
+    EXPECT_TRUE(apply.fxHidden("costume/horns.fx", kCostumeFxFlagAnimalHead));
+    EXPECT_FALSE(apply.fxHidden("generic/clickselection.fx", kCostumeFxFlagAnimalHead));
+    EXPECT_FALSE(apply.fxHidden("costume/none_such.fx", kCostumeFxFlagAnimalHead));
+
+    const FollowHooks& follow = followHooks();
+    const Vec3 point = {3, 0, 4};
+    const int indicator = follow.indicatorCreate(point);
+    ASSERT_NE(indicator, 0) << "the indicator effect is made at the point";
+    EXPECT_TRUE(seqInstServices().fxExists(indicator));
+    follow.indicatorDelete(indicator);
+    EXPECT_FALSE(seqInstServices().fxExists(indicator));
+    EXPECT_EQ(fxLiveCount(), 0);
+    fxInfoFreeAll();
+    fxHandlesClear();
+    fileResetForTests();
+}
+
 }  // namespace
+
+// The pop-up help's title and text are formatted text: markup in them is laid out and drawn.
+TEST(Wiring, PopHelpTextIsFormattedText) {
+    appInstallProgram();
+    // Art of a known size in place of the atlas's (which sizes an image once it has loaded).
+    uiArtSetLookup([](const char*) {
+        static AtlasTex art = [] {
+            AtlasTex t{};
+            t.width = t.height = 8;
+            t.name = "white";
+            return t;
+        }();
+        return &art;
+    });
+    spriteListReset();
+    popHelpServices().drawText("<img src=white width=10 height=10 border=0>", 100, 50, 5, 200, 1);
+    ASSERT_EQ(spriteListCount(), 1);
+    const SpriteRecord* text = spriteListGet(spriteListNext(0));
+    ASSERT_NE(text->atlasTexture, nullptr);
+    EXPECT_STREQ(text->atlasTexture->name, "white");
+    spriteListReset();
+    popHelpServices().drawTitle("<img src=white width=10 height=10 border=0>", 300, 50, 5, 1, false);
+    ASSERT_EQ(spriteListCount(), 1);
+    const SpriteRecord* title = spriteListGet(spriteListNext(0));
+    EXPECT_LT(title->x1, text->x1 + 300) << "drawn left of the icon";
+    spriteListReset();
+    svcFonts().setDebugBoxes(2);
+    EXPECT_EQ(smf_DebugBoxes(), 2);
+    svcFonts().setDebugBoxes(0);
+    uiArtSetLookup(nullptr);
+    // "pow:" images ask the live power dictionary.
+    ASSERT_NE(smfImageHooks().powerKind, nullptr);
+    EXPECT_EQ(smfImageHooks().powerKind("No.Such.Power"), -1);
+}

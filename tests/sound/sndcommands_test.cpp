@@ -2,9 +2,17 @@
 // server's plays and fades with whatever numbers arrive.
 #include <cmath>
 
+#include "app/cmddebug.h"
+#include "app/services.h"
+#include "app/startup.h"
+#include "app/subsystems.h"
+
 #include "sound/sndcommands.h"
 #include "sound/sndvolume.h"
 #include "soundfixture.h"
+
+// Links the program's sound wiring into this binary.
+extern "C" const bool vtrSubsystemSound;
 
 namespace {
 
@@ -110,6 +118,33 @@ TEST_F(SoundCommands, DisablingSoundRefusesPlaysAndEnablingRebuildsTheIndex) {
     EXPECT_GE(sndFindSound("Veraviri"), 0);
     EXPECT_TRUE(sndPlay("Veraviri", 5));
     take();
+}
+
+// The start-up option reaches the sound system through the program's load of the sound data,
+// and the console command moves the option with it, so a later reload keeps the command's choice.
+TEST_F(SoundCommands, TheNoAudioOptionTurnsTheLoadOffAndTheCommandMovesIt) {
+    ASSERT_TRUE(vtrSubsystemSound);
+    appInstallProgram();
+    sndSetPlayback(soundtest::recordingPlayback());
+    sndFreeAll();
+    g_noAudio = 1;
+    svcSound().init();
+    EXPECT_EQ(sndSettings().noaudio.load(), 1);
+    EXPECT_EQ(sndThreadState(), kSndThreadIdle);
+    EXPECT_EQ(sndFindSound("Veraviri"), -1);
+    EXPECT_FALSE(sndPlay("Veraviri", 5));
+
+    devCmdServices().soundDisable(false);
+    EXPECT_EQ(g_noAudio, 0);
+    svcSound().freeAll();
+    svcSound().init();
+    sndStopThread();
+    EXPECT_EQ(sndSettings().noaudio.load(), 0);
+    EXPECT_GE(sndFindSound("Veraviri"), 0);
+
+    devCmdServices().soundDisable(true);
+    EXPECT_EQ(g_noAudio, 1);
+    g_noAudio = 0;
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// Fuzzes formatted text from servers and players: any bytes through the tokenizer, the block's
+// layout at two widths and every line-breaking mode, and the drawing pass into the sprite list,
+// checking that trees stay within the node and depth limits and that every box is finite.
+
+#include <cmath>
+#include <string>
+
+#include "font/smf.h"
+#include "font/ttfont.h"
+#include "font/ttglyph.h"
+#include "fontfuzz.h"
+#include "fuzzutil.h"
+#include "graphics/atlas.h"
+#include "ui/sprite.h"
+#include "ui/uiart.h"
+
+namespace {
+
+// Every image name is the same flat art: the atlas would keep a handle per name.
+AtlasTex* flatArt(const char*) {
+    static AtlasTex art = [] {
+        AtlasTex t{};
+        t.width = 16;
+        t.height = 8;
+        t.name = "white";
+        return t;
+    }();
+    return &art;
+}
+
+void check(const SMBlock* n, int depth) {
+    fuzz::check(depth <= kSmfMaxDepth + 1);
+    fuzz::check(std::isfinite(n->x) && std::isfinite(n->y) && std::isfinite(n->width) && std::isfinite(n->height));
+    for (const SMBlock* c : n->children) {
+        fuzz::check(c->parent == n);
+        check(c, depth + 1);
+    }
+}
+
+}  // namespace
+
+// Input: a mode byte (format mode, mask mode, plain-copy mode), two 16-bit widths, then the text.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 5 || size > 16384) return 0;
+    uiArtSetLookup(&flatArt);
+    SmfTextDefaults defaults = smfDefaultAttribs;
+    defaults.value[kSmfStackFace] = intptr_t(fuzz::monoFont());
+    const uint8_t mode = data[0];
+    const int widths[2] = {int(int16_t(data[1] | data[2] << 8)), int(int16_t(data[3] | data[4] << 8))};
+    const std::string text(reinterpret_cast<const char*>(data + 5), size - 5);
+
+    SMFBlock* block = smfblock_Create();
+    block->formatMode = 1 + (mode & 3) % 3;
+    block->maskMode = (mode & 4) ? 2 : 1;
+    block->plainCopyMode = 1 + ((mode >> 3) & 7) % 5;
+    block->interactMode = (mode & 0x40) ? 3 : 2;
+    block->scale = (mode & 0x80) ? 1.5f : 0;
+    block->text = text;
+    for (int width : widths) {
+        smf_Display(block, 10, 10, 5, float(width), 0, false, false, &defaults, nullptr);
+        fuzz::check(block->nodeCount <= kSmfMaxNodes);
+        check(block->root, 0);
+        spriteListReset();
+    }
+    smfblock_Destroy(block);
+    return 0;
+}

@@ -1,0 +1,8 @@
+FxInfo
+	Condition
+		Event
+			EName Dummy
+			Geom Parent
+		End
+	End
+End
