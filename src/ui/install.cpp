@@ -20,6 +20,7 @@
 #include "ui/uiframe.h"
 #include "ui/uifont.h"
 #include "ui/uimenu.h"
+#include "ui/uiwindows.h"
 #include "font/install.h"
 #include "font/ttdebug.h"
 #include "font/ttsize.h"
@@ -240,6 +241,7 @@ void installFrames() {
 static_assert(kUiPrintCentreX == kPrintCenterX && kUiPrintCentreY == kPrintCenterY, "one set of print flags");
 
 TTDrawContext* drawingFont(int font) {
+    if (font == kUiFontSmall) return &smallFont;
     return font == kUiFontTitle ? &titleFont : font == kUiFontDemi9 ? &fontDemi9 : &defaultFont;
 }
 
@@ -275,6 +277,7 @@ void interfaceInstall() {
     installPopHelp();
     installFrames();
     installDrawingText();
+    windowsInstall();
     widgetsInstall();
 }
 

@@ -23,6 +23,7 @@ void uiArtSetLookup(UiArtLookupFn lookup);
 inline constexpr int kUiFontDefault = 0;
 inline constexpr int kUiFontTitle = 1;
 inline constexpr int kUiFontDemi9 = 2;
+inline constexpr int kUiFontSmall = 3;
 
 // Print flags.
 inline constexpr int kUiPrintCentreX = 1;
