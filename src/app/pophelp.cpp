@@ -346,6 +346,10 @@ void receivePopHelpReset() {
     g_client.shown.queueCount = 0;
 }
 
+void popHelpResetCurrent() {
+    g_client.shown.current = -1;
+}
+
 void popHelpCheck() {
     PopHelpPlayer p;
     const bool gameView = svcUi().gameViewActive && svcUi().gameViewActive();

@@ -109,6 +109,8 @@ bool popHelpActivate(int number);
 bool popHelpTrigger(const char* name);
 void receivePopHelpReset();
 void popHelpCheck();  // the frame loop's step
+// No entry's text is shown (a new character is being entered).
+void popHelpResetCurrent();
 
 // The windows' frames, for the window layer.
 void popHelpDrawIcons();

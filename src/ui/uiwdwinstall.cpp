@@ -74,6 +74,7 @@ void windowsInstall() {
 
     GameStartServices start = gameStartServices();
     start.windowClose = &windowCloseName;
+    start.popHelpResetCurrent = &popHelpResetCurrent;
     start.windowDrawOrderPrepare = [] { windowsPrepareDrawOrder(); };
     gameStartSetServices(start);
 

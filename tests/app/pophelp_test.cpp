@@ -320,6 +320,16 @@ TEST_F(PopHelp, AHintInTheFaceWaitsForTheOpenTextAndBumpsTheLastOfAFullQueue) {
     EXPECT_FALSE(world.textOpen);
 }
 
+// Entering a character shows no entry's text; the queue stays.
+TEST_F(PopHelp, EnteringACharacterShowsNoEntrysText) {
+    loadStandard();
+    ASSERT_TRUE(popHelpTrigger("Face1"));
+    ASSERT_EQ(popHelpClient()->current, 0);
+    popHelpResetCurrent();
+    EXPECT_EQ(popHelpClient()->current, -1);
+    EXPECT_EQ(queue(), (std::vector<int>{7, 0, 0, 0, 0}));
+}
+
 TEST_F(PopHelp, TheFrameChecksLostHealthAndANewMap) {
     loadStandard();
     popHelpCheck();  // remembers the health; the map counts its first frame

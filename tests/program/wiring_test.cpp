@@ -354,7 +354,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"ui", "dock menu"},
     {"ui", "help window"},
     {"ui", "interface effects"},
-    {"ui", "window definitions"},
     {"widgets", "combo box"},
     {"widgets", "context menus"},
     {"widgets", "dialog display"},
@@ -1429,7 +1428,7 @@ const Row kRows[] = {
     // ---- entity/initclient.h
     LATER(GameStartServices, applyLoginStyle, "widgets", "standard buttons"),
     ROW(GameStartServices, windowClose, "ui"),
-    LATER(GameStartServices, popHelpResetCurrent, "ui", "window definitions"),
+    ROW(GameStartServices, popHelpResetCurrent, "ui"),
     ROW(GameStartServices, windowDrawOrderPrepare, "ui"),
     ROW(GameStartServices, costumePartCacheClear, "charcreate"),
     ROW(GameStartServices, setDefaultCostume, "costume"),

@@ -9,9 +9,11 @@
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "app/mainloop.h"
+#include "app/pophelp.h"
 #include "app/subsystems.h"
 #include "entity/entity.h"
 #include "entity/entplayerfull.h"
+#include "entity/initclient.h"
 #include "net/packet.h"
 #include "platform/settingsstore.h"
 #include "protocol/gamecmdservices.h"
@@ -81,6 +83,15 @@ TEST_F(WindowsInstalled, ConsoleCommandsReachTheWindows) {
     EXPECT_EQ(windowState(kWdwTarget)->base.colour, 0x0a141effu);
     run("wdw_save_file ../escape.txt");
     EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "escape.txt"));
+}
+
+// Entering a character closes the pop-help windows and shows no entry's text.
+TEST_F(WindowsInstalled, EnteringACharacterGoesThroughTheGameStartTable) {
+    const GameStartServices& start = gameStartServices();
+    ASSERT_NE(start.popHelpResetCurrent, nullptr);
+    EXPECT_EQ(start.popHelpResetCurrent, &popHelpResetCurrent);
+    start.popHelpResetCurrent();
+    EXPECT_EQ(popHelpClient()->current, -1);
 }
 
 TEST_F(WindowsInstalled, TheFrameStepRunsTheWindowPass) {
