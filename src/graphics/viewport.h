@@ -12,7 +12,12 @@ struct BasicTexture;
 inline constexpr int kViewportKindMain = 1;
 inline constexpr int kViewportKindShadowFirst = 2;  // shadow-map cascades 2..5
 inline constexpr int kViewportKindShadowLast = 5;
+inline constexpr int kViewportKindCubemap = 6;
+inline constexpr int kViewportKindWaterReflection = 7;
+inline constexpr int kViewportKindPlanarReflection = 8;
 inline constexpr int kViewportKindSpecialMain = 9;  // a load-only or special main view
+inline constexpr int kViewportKindPortrait = 10;
+inline constexpr int kViewportListMax = 32;
 inline constexpr int kViewportMaxClipPlanes = 6;
 
 // Clear-mask bits of a secondary view (render command 4's).
@@ -45,7 +50,40 @@ struct Viewport {
     bool clipPlaneEnabled[kViewportMaxClipPlanes];
     int clearMask;
     BasicTexture* background;  // drawn at once after the clear, or null
+    // Secondary views: drawn in frames where the phase is 0, the phase advancing modulo the interval.
+    int renderInterval, phase;
+    bool drawPlayer;       // the controlled player's own character (with drawEntities)
+    int forcedWorldLod;    // > 0: world models draw that level of detail (1-based)
+    int forcedEntityLod;   // becomes "forcelod" while the view draws
+    float drawDistance;
+    // A false pre-render skips the view this time; a null render draws it with gfxRenderViewport.
+    bool (*preRender)(Viewport* viewport);
+    void (*render)(Viewport* viewport);
+    void (*postRender)(Viewport* viewport);
+    void* userData;
 };
 
 // The defaults a view starts from: every pass off, "nearz"/"farz", lod scale 1, no target.
 void viewportInit(Viewport* viewport, const char* name, int width, int height);
+
+// A secondary view's defaults: every pass but water, shadows, particles and text on, a 128 x 128
+// target, 90 degrees, interval 1, clear mask 14.
+Viewport* viewportInitToDefault(Viewport* viewport);
+
+// The frame's list of secondary views, kept in ascending order of kind (a new one goes before
+// those of its kind); at most kViewportListMax. The list only points to the views.
+bool viewportAdd(Viewport* viewport);
+bool viewportRemove(Viewport* viewport);
+int viewportCount();
+Viewport* viewportAt(int index);
+void viewportListReset();  // tests
+
+// Draws every listed view that is due, highest kind first, then restores the frame's camera,
+// projection, "lod_scale", "forcelod" and fields of view; the window becomes the target again.
+void viewportRenderAll();
+// Draws one view now whatever its interval; true when it was drawn.
+bool viewportRender(Viewport* viewport);
+
+// The player's view draw bits while a view draws: 1 hides the controlled player's character in
+// it. The entity pass reads them.
+int gfxPlayerViewDrawBits();

@@ -1,0 +1,33 @@
+// Visibility of view-space spheres, points and boxes against the current view: its frustum, or
+// the six planes (near, far, left, right, top, bottom) that replace it in orthographic and
+// special views.
+#pragma once
+
+#include "system/mathutil.h"
+
+#include <cstdint>
+
+// Clip-code bits. 0x40 alone: wholly inside, no box test needed; 0: outside.
+inline constexpr int kClipVisible = 0x40;
+inline constexpr int kClipNear = 0x10;
+inline constexpr int kClipFar = 0x20;
+inline constexpr int kClipLeft = 0x04;
+inline constexpr int kClipRight = 0x08;
+inline constexpr int kClipBottom = 0x02;
+inline constexpr int kClipTop = 0x01;
+
+int frustumSphereClip(const Vec3 centre, float radius);
+int frustumPlanesSphereClip(const Vec4 planes[6], const Vec3 centre, float radius);
+// The bits of the planes a view-space point is outside of.
+int frustumPointClip(const Vec3 p);
+int frustumPlanesPointClip(const Vec4 planes[6], const Vec3 p);
+// 1 when the box (model space, placed by the model-view matrix) may be visible, 0 when all its
+// corners lie outside one of the planes its sphere straddled (the code's plane bits).
+int frustumBoxCull(const Mat4 modelView, const Vec3 boxMin, const Vec3 boxMax, int code);
+// 2: every view-space corner lies in front of the near plane (nearer than it), 1: some, 0: none.
+int frustumBoxNearCount(const Vec3 corners[8]);
+// The eight corners of a box under a matrix.
+void frustumBoxCorners(const Mat4 m, const Vec3 boxMin, const Vec3 boxMax, Vec3 out[8]);
+
+// A world point inside the view volume.
+bool gfxPointInView(const Vec3 world);
