@@ -1,0 +1,501 @@
+// The world walk over small invented cities: defs made with the world's test kit, models that
+// are plain loaded records, and the model requests read back as the walk fills them.
+#include "anim/lodinfo.h"
+#include "anim/model.h"
+#include "anim/trick.h"
+#include "app/cmdgamevars.h"
+#include "app/services.h"
+#include "core/earray.h"
+#include "graphics/frustum.h"
+#include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
+#include "graphics/groupdraw.h"
+#include "renderer/rendertree.h"
+#include "support/world/worldkit.h"
+#include "world/group.h"
+#include "world/tracker.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace {
+
+struct Request {
+    Model* model;
+    int alpha, alpha2;
+    uint32_t flags;
+    int index;
+    const EntLight* light;
+};
+
+std::vector<Request>& requests() {
+    static std::vector<Request> r;
+    return r;
+}
+
+struct Caster {
+    Model* model;
+    int alpha;
+    bool opaque;
+};
+std::vector<Caster>& casters() {
+    static std::vector<Caster> c;
+    return c;
+}
+
+class WorldWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedVars_ = g_gameVars;
+        savedState_ = gfx_state;
+        svcResetAll();
+        gfxViewReset();
+        groupDrawReset();
+        requests().clear();
+        casters().clear();
+        g_gameVars.lodScale = 1.0f;
+        g_gameVars.nearz = 1.0f;
+        rdrSetPerspective(90.0f, 90.0f, 1.0f, 100000.0f, false);
+        identityMat4(camera_);
+        gfxCameraToViewMat(view_, camera_, nullptr);
+        gfx_state.viewKind = kViewportKindMain;
+        gfx_state.flags = kGfxMainView;
+        gfx_state.viewZocclusion = false;
+        gfx_state.current = nullptr;
+        groupDrawHooks().addModel = [] {
+            const RenderTreeAddParams& p = rdrAddParams();
+            requests().push_back({p.model, p.alpha, p.alpha2, p.flags, p.drawIndex, p.light});
+            rendertreeClearAddParams();
+        };
+        groupDrawHooks().shadowMapCaster = [](Model* m, const Mat4, uint8_t alpha, int, bool opaque) {
+            casters().push_back({m, alpha, opaque});
+        };
+    }
+    void TearDown() override {
+        groupDrawReset();
+        g_gameVars = savedVars_;
+        gfx_state = savedState_;
+        gfxViewReset();
+        svcResetAll();
+    }
+
+    Model* model(uint32_t trickFlags = 0, uint32_t derived = 0) {
+        tricks_.emplace_back();
+        TrickNode& t = tricks_.back();
+        t.flags1 = trickFlags;
+        t.flags2 = derived;
+        models_.emplace_back();
+        Model& m = models_.back();
+        m.loadState = kGeoStateLoaded;
+        m.trick = (trickFlags || derived) ? &t : nullptr;
+        return &m;
+    }
+    // A building: a cube with a model, seen to 10,000 units, fading out from 5,000 over 1,000.
+    GroupDef* building(const char* name, float half, Model* m) {
+        GroupDef* def = vtrtest::kitCube(name, half);
+        def->model = m;
+        def->visDist = 10000;
+        def->lodScale = 1;
+        def->lodFar = 5000;
+        def->lodFarFade = 1000;
+        return def;
+    }
+    GroupDef* group(const char* name) {
+        GroupDef* def = vtrtest::kitCube(name, 1);
+        def->visDist = 10000;
+        def->lodScale = 1;
+        return def;
+    }
+    // Places def straight ahead of the camera at that distance (the camera looks down -z).
+    DefTracker* ahead(GroupDef* def, float distance, float x = 0) {
+        vtrtest::kitFinish(def);
+        return vtrtest::kitRoot(def, x, 0, -distance);
+    }
+    void walk() { groupDrawWorld(camera_, view_); }
+    int drawnCount(Model* m) const {
+        int n = 0;
+        for (const Request& r : requests()) n += r.model == m;
+        return n;
+    }
+    const Request* find(Model* m) const {
+        for (const Request& r : requests())
+            if (r.model == m) return &r;
+        return nullptr;
+    }
+
+    vtrtest::WorldScope scope_;
+    Mat4 camera_, view_;
+    std::deque<Model> models_;
+    std::deque<TrickNode> tricks_;
+
+private:
+    GameCmdVars savedVars_{};
+    GfxState savedState_{};
+};
+
+TEST_F(WorldWalk, DistanceFrustumFogAndNearCuts) {
+    groupDrawState().fogClipOn = true;
+    groupDrawState().fogClipDistance = 200;
+    struct Case {
+        const char* name;
+        float distance, x;
+        bool drawn;
+    };
+    // Radius of a cube of half side 1: sqrt(3).
+    const float r = std::sqrt(3.0f);
+    const Case cases[] = {
+        {"Veraviri_eye", 0, 0, false},                        // at the eye: squared distance 0
+        {"Veraviri_near", 50, 0, true},
+        {"Veraviri_behind", -50, 0, false},                   // behind the camera
+        {"Veraviri_left", 50, -60, false},                    // outside the left plane
+        {"Veraviri_fog_in", r + 200 + 99, 0, true},
+        {"Veraviri_fog_out", r + 200 + 101, 0, false},        // beyond radius + fog + 100
+    };
+    std::map<std::string, Model*> models;
+    for (const Case& c : cases) {
+        models[c.name] = model();
+        ahead(building(c.name, 1, models[c.name]), c.distance, c.x);
+    }
+    walk();
+    for (const Case& c : cases) EXPECT_EQ(drawnCount(models[c.name]), c.drawn ? 1 : 0) << c.name;
+    // The piece just inside the fog cull fades with the fog: 1 unit in 100 beyond the fog radius.
+    EXPECT_EQ(find(models["Veraviri_fog_in"])->alpha, int(255 * (1 - 99 * 0.01f)));
+    EXPECT_TRUE(find(models["Veraviri_fog_in"])->flags & kAddFlat);
+}
+
+TEST_F(WorldWalk, NearLevelOfDetailCutAndDoorFrames) {
+    Model* nearModel = model();
+    GroupDef* near = building("Veraviri_lodnear", 1, nearModel);
+    near->lodNear = 100;
+    near->lodNearFade = 20;
+    Model* fading = model();
+    GroupDef* fade = building("Veraviri_lodfade", 1, fading);
+    fade->lodNear = 100;
+    fade->lodNearFade = 20;
+    Model* doorModel = model();
+    GroupDef* door = building("Veraviri_door", 1, doorModel);
+    door->visDist = 10;
+    door->stateFlags |= kGroupStateVisDoorFrame;
+    door->lodFar = 1e9f;
+    Model* doorBehind = model();
+    GroupDef* door2 = building("Veraviri_door_behind", 1, doorBehind);
+    door2->stateFlags |= kGroupStateVisDoorFrame;
+    ahead(near, 50);   // nearer than 100 - 20: culled before its contents
+    ahead(fade, 90);   // inside the near band: half faded
+    ahead(door, 9000); // never distance-culled
+    ahead(door2, -9000);
+    walk();
+    EXPECT_EQ(drawnCount(nearModel), 0);
+    ASSERT_NE(find(fading), nullptr);
+    EXPECT_EQ(find(fading)->alpha, 127);
+    EXPECT_EQ(drawnCount(doorModel), 1);
+    EXPECT_EQ(drawnCount(doorBehind), 0);  // still frustum-tested
+}
+
+TEST_F(WorldWalk, LevelOfDetailAlpha) {
+    GroupDef* def = building("Veraviri_alpha", 1, nullptr);
+    def->lodNear = 100;
+    def->lodNearFade = 50;
+    GroupDef* window = building("Veraviri_window", 1, nullptr);
+    window->stateFlags |= kGroupStateVisWindow;
+    Model* plain = model();
+    Model* noFog = model(kTrickNoFog);
+    Model* night = model(kTrickNightLight);
+    Model* nightExempt = model(kTrickNightLight, kDerivedNightExempt);
+    GroupDrawCtx ctx{};
+    ctx.scale = 1;
+    struct Case {
+        GroupDef* def;
+        Model* m;
+        float distance;
+        int alpha;
+    };
+    groupDrawState().nightGlow = 100;
+    const Case cases[] = {
+        {def, plain, 75, 127},      // half way through the near band
+        {def, plain, 50, 0},        // at its start
+        {def, plain, 1000, 255},
+        {def, plain, 5500, 127},    // half way through the far band
+        {def, plain, 6000, 0},
+        {window, plain, 5500, 255}, // a window beyond its range is opaque
+        {window, plain, 2500, 127}, // distance / far inside it
+        {window, plain, 500, 79},   // never below 0.31
+        {def, night, 1000, 100},    // the night glow
+        {def, nightExempt, 1000, 255},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(groupLodAlpha(nullptr, c.def, c.m, c.distance, &ctx, 0, nullptr, nullptr), c.alpha) << c.distance;
+
+    // Fog: 50 units beyond radius + fog halves the alpha; NoFog models never fade.
+    groupDrawState().fogClipOn = true;
+    groupDrawState().fogClipDistance = 1000;
+    const float beyond = def->radius + 1000 + 50;
+    bool fogged = false;
+    EXPECT_EQ(groupLodAlpha(nullptr, def, plain, beyond, &ctx, 0, &fogged, nullptr), 127);
+    EXPECT_TRUE(fogged);
+    EXPECT_EQ(groupLodAlpha(nullptr, def, noFog, beyond, &ctx, 0, &fogged, nullptr), 255);
+    EXPECT_FALSE(fogged);
+    EXPECT_EQ(groupLodAlpha(nullptr, def, plain, beyond, &ctx, kTrayModeNone, &fogged, nullptr), 255);  // mode 3: no fog
+
+    // A LOD entry's bands replace the def's; the context scale stretches the far ones.
+    AutoLOD lod{};
+    lod.lodFar = 100;
+    lod.lodFarFade = 100;
+    EXPECT_EQ(groupLodAlpha(&lod, def, noFog, 150, &ctx, 0, nullptr, nullptr), 127);
+    ctx.scale = 2;
+    EXPECT_EQ(groupLodAlpha(&lod, def, noFog, 300, &ctx, 0, nullptr, nullptr), 127);
+    ctx.scale = 1;
+
+    // Context alpha: multiplied in, or with fading render data the alpha byte (nothing below 0.0001).
+    ctx.alpha = 0.5f;
+    uint8_t byte = 0;
+    EXPECT_EQ(groupLodAlpha(nullptr, def, noFog, 1000, &ctx, 0, nullptr, &byte), 127);
+    EXPECT_EQ(byte, 255);
+    GroupRenderData fadingData{false, true};
+    ctx.renderData = &fadingData;
+    EXPECT_EQ(groupLodAlpha(nullptr, def, noFog, 1000, &ctx, 0, nullptr, &byte), 255);
+    EXPECT_EQ(byte, 127);
+    ctx.alpha = 1.0f;
+    groupLodAlpha(nullptr, def, noFog, 1000, &ctx, 0, nullptr, &byte);
+    EXPECT_EQ(byte, 254);
+    ctx.alpha = 0.00005f;
+    EXPECT_EQ(groupLodAlpha(nullptr, def, noFog, 1000, &ctx, 0, nullptr, &byte), 0);
+}
+
+// The reference numbering: every def instance in preorder, roots one after another.
+void preorder(const GroupDef* def, int& next, std::map<const Model*, int>& out) {
+    if (def->model) out[def->model] = next;
+    ++next;
+    for (int i = 0; i < def->count; ++i)
+        if (def->entries[i].def) preorder(def->entries[i].def, next, out);
+}
+
+TEST_F(WorldWalk, InstanceNumbersArePreorder) {
+    GroupDef* a = building("Veraviri_a", 1, model());
+    GroupDef* b = building("Veraviri_b", 1, model());
+    GroupDef* c = building("Veraviri_c", 1, model());
+    GroupDef* d = building("Veraviri_d", 1, model());
+    GroupDef* e = building("Veraviri_e", 1, model());
+    GroupDef* f = building("Veraviri_f", 1, model());
+    GroupDef* hidden = building("Veraviri_hidden", 1, model());
+    vtrtest::kitPlace(b, c, 2, 0, 0);
+    vtrtest::kitPlace(b, d, -2, 0, 0);
+    vtrtest::kitPlace(a, b, 0, 3, 0);
+    vtrtest::kitPlace(a, hidden, 0, 0, 900);  // behind the camera: numbered, not drawn
+    vtrtest::kitPlace(a, e, 0, -3, 0);
+    vtrtest::kitPlace(f, c, 0, 1, 0);         // one def placed twice
+    vtrtest::kitFinish(b);
+    ahead(a, 100);
+    ahead(f, 200);
+    walk();
+    std::map<const Model*, int> expected;
+    int next = 0;
+    preorder(a, next, expected);
+    preorder(f, next, expected);
+    std::map<const Model*, std::vector<int>> got;
+    for (const Request& r : requests()) got[r.model].push_back(r.index);
+    EXPECT_EQ(got[a->model], std::vector<int>{0});
+    EXPECT_EQ(got[b->model], std::vector<int>{expected[b->model]});
+    EXPECT_EQ(got[d->model], std::vector<int>{expected[d->model]});
+    EXPECT_EQ(got[e->model], std::vector<int>{expected[e->model]});
+    EXPECT_EQ(got[f->model], std::vector<int>{expected[f->model]});
+    // c is drawn under b (first) and under f; the second number is the one under f.
+    ASSERT_EQ(got[c->model].size(), 2u);
+    EXPECT_EQ(got[c->model][0], 2);
+    EXPECT_EQ(got[c->model][1], expected[f->model] + 1);
+    EXPECT_EQ(got.count(hidden->model), 0u);
+}
+
+TEST_F(WorldWalk, CachedRecordsWaitForTheDirtyFlag) {
+    GroupDef* parent = group("Veraviri_block");
+    Model* m = model();
+    GroupDef* child = building("Veraviri_tower", 1, m);
+    vtrtest::kitPlace(parent, child, 0, 0, 0);
+    ahead(parent, 100);
+    walk();
+    ASSERT_EQ(drawnCount(m), 1);
+    GroupDrawRecord* r = groupDrawChildRecord(parent, 0);
+    ASSERT_TRUE(r->flags & kDrawParamsValid);
+    EXPECT_FLOAT_EQ(r->visDist, 10000);
+    child->visDist = 10;  // a change the walk is not told of keeps the cached record
+    child->lodScale = 1;
+    requests().clear();
+    walk();
+    EXPECT_EQ(drawnCount(m), 1);
+    groupInvalidateDrawParams();
+    requests().clear();
+    walk();
+    EXPECT_FLOAT_EQ(groupDrawChildRecord(parent, 0)->visDist, 10);
+    EXPECT_EQ(drawnCount(m), 0);
+}
+
+TEST_F(WorldWalk, TrayModes) {
+    int noted = 0, instance = -1;
+    static int* notedPtr;
+    static int* instancePtr;
+    notedPtr = &noted;
+    instancePtr = &instance;
+    groupDrawHooks().vistrayNoteOutsideTray = [](DefTracker*) { ++*notedPtr; };
+    groupDrawHooks().vistraySetInstance = [](DefTracker*, int index) { *instancePtr = index; };
+    Model* m = model();
+    GroupDef* tray = building("Veraviri_tray", 1, m);
+    tray->contentFlags |= kGroupContentVisTray;
+    tray->stateFlags |= kGroupStateVisOutside;
+    Model* other = model();
+    ahead(building("Veraviri_first", 1, other), 60);
+    ahead(tray, 50);
+    walk();
+    EXPECT_EQ(drawnCount(m), 0);  // outdoor walk: registered, not drawn
+    EXPECT_EQ(noted, 1);
+    EXPECT_EQ(instance, 1);
+    // A reflection view walks without tray logic: the tray draws like any def.
+    gfx_state.viewKind = kViewportKindWaterReflection;
+    walk();
+    EXPECT_EQ(drawnCount(m), 1);
+}
+
+TEST_F(WorldWalk, OcclusionPathCullsBoxesInFrontOfTheNearPlane) {
+    g_gameVars.nearz = 10;
+    rdrSetPerspective(90.0f, 90.0f, 10.0f, 100000.0f, false);
+    gfx_state.viewZocclusion = true;
+    // A long flat slab whose sphere straddles the near plane while its box lies in front of it.
+    Model* slab = model();
+    const Vec3 lo = {-10, -0.1f, -0.1f}, hi = {10, 0.1f, 0.1f};
+    GroupDef* def = vtrtest::kitDef("Veraviri_slab", lo, hi);
+    def->model = slab;
+    def->visDist = 10000;
+    def->lodScale = 1;
+    def->lodFar = 5000;
+    def->lodFarFade = 10;
+    ahead(def, 5);
+    static std::vector<int> tested;
+    tested.clear();
+    groupDrawHooks().zoTestBox = [](int, int index, int, const Vec3*) {
+        tested.push_back(index);
+        return 0;  // hidden
+    };
+    Model* hiddenModel = model();
+    ahead(building("Veraviri_occluded", 1, hiddenModel), 100);
+    walk();
+    EXPECT_EQ(drawnCount(slab), 0);
+    EXPECT_EQ(drawnCount(hiddenModel), 0);
+    EXPECT_EQ(tested, std::vector<int>{1});  // only the second def reached the occlusion test
+    groupDrawHooks().zoTestBox = nullptr;
+    walk();
+    EXPECT_EQ(drawnCount(hiddenModel), 1);
+}
+
+TEST_F(WorldWalk, ShadowOnlyCastersNeverDrawInColour) {
+    static int volumes;
+    volumes = 0;
+    groupDrawHooks().shadowVolumeCaster = [](const Mat4, Model*, uint8_t) { ++volumes; };
+    Model* caster = model(0, kDerivedShadowCasterOnly);
+    Model* plain = model();
+    ahead(building("Veraviri_caster", 1, caster), 50);
+    ahead(building("Veraviri_plain", 1, plain), 60);
+    walk();
+    EXPECT_EQ(drawnCount(caster), 0);
+    EXPECT_EQ(volumes, 0);  // no shadow darkness in the scene
+    groupDrawHooks().shadowDarkness = 0.5f;
+    walk();
+    EXPECT_EQ(drawnCount(caster), 0);
+    EXPECT_EQ(volumes, 1);
+    // The shadow-map views add casters, never colour requests, and skip the shadow-only model.
+    requests().clear();
+    gfx_state.viewKind = kViewportKindShadowFirst;
+    gfx_state.flags = 0;
+    walk();
+    EXPECT_TRUE(requests().empty());
+    ASSERT_EQ(casters().size(), 1u);
+    EXPECT_EQ(casters()[0].model, plain);
+    EXPECT_EQ(casters()[0].alpha, 255);
+    EXPECT_TRUE(casters()[0].opaque);
+}
+
+TEST_F(WorldWalk, ShadowCastersSkipAdditiveNightAndThinAlpha) {
+    gfx_state.viewKind = kViewportKindShadowFirst;
+    gfx_state.flags = 0;
+    Model* additive = model(kTrickAdditive);
+    Model* night = model(kTrickNightLight);
+    Model* exempt = model(kTrickNightLight, kDerivedNightExempt);
+    Model* faded = model();
+    Model* cutout = model(kTrickAlphaCutout);
+    ahead(building("Veraviri_add", 1, additive), 50);
+    ahead(building("Veraviri_night", 1, night), 50);
+    ahead(building("Veraviri_exempt", 1, exempt), 50);
+    ahead(building("Veraviri_faded", 1, faded), 5900);   // alpha 25: below the opaque threshold
+    ahead(building("Veraviri_cutout", 1, cutout), 5500);  // alpha 127 in the alpha-tested mode
+    groupShadowSettings().cutoutMode = 1;
+    groupShadowSettings().lowerThreshold = 64;
+    walk();
+    std::vector<Model*> got;
+    for (const Caster& c : casters()) got.push_back(c.model);
+    EXPECT_EQ(got, (std::vector<Model*>{exempt, cutout}));
+    EXPECT_EQ(casters()[1].alpha, 127);
+    EXPECT_FALSE(casters()[1].opaque);
+}
+
+TEST_F(WorldWalk, DrawDefMatScalesByTheOwnerAndCarriesTheLightSet) {
+    Model* m = model();
+    GroupDef* def = building("Veraviri_prop", 1, m);
+    vtrtest::kitFinish(def);
+    Mat4 mv;
+    identityMat4(mv);
+    mv[3][2] = -20;
+    groupDrawState().fogClipOn = true;  // mode 3 ignores fog
+    groupDrawState().fogClipDistance = 1;
+    const uint8_t ownerAlpha = 128;
+    EntLight light{};
+    groupDrawDefMat(&light, &ownerAlpha, def, mv, nullptr, 1.0f, nullptr, -1);
+    ASSERT_EQ(requests().size(), 1u);
+    EXPECT_EQ(requests()[0].alpha, 128);
+    EXPECT_EQ(requests()[0].light, &light);
+    EXPECT_EQ(requests()[0].index, -1);
+    EXPECT_EQ(groupDrawState().lightSet, nullptr);  // cleared after the call
+}
+
+TEST_F(WorldWalk, LevelOfDetailChainAndForcedLevel) {
+    Model* lod0 = model();
+    Model* lod1 = model();
+    Model* base = model();
+    LODInfo info{};
+    AutoLOD bands[2] = {};
+    bands[0].lodFar = 100;
+    bands[0].lodFarFade = 10;
+    bands[1].lodNear = 100;
+    bands[1].lodNearFade = 10;
+    bands[1].lodFar = 5000;
+    bands[1].lodFarFade = 10;
+    AutoLOD* list[2] = {&bands[0], &bands[1]};
+    base->lodInfo = &info;
+    GroupDef* def = building("Veraviri_chain", 1, base);
+    eaPush(&info.lods, list[0]);
+    eaPush(&info.lods, list[1]);
+    eaPush(&def->lodModels, lod0);
+    eaPush(&def->lodModels, lod1);
+    ahead(def, 50);
+    walk();
+    EXPECT_EQ(drawnCount(lod0), 1);
+    EXPECT_EQ(drawnCount(lod1), 0);  // not yet in its band
+    EXPECT_EQ(drawnCount(base), 0);
+    Viewport vp{};
+    vp.forcedWorldLod = 5;  // at most the model's count
+    gfx_state.current = &vp;
+    requests().clear();
+    walk();
+    EXPECT_EQ(drawnCount(lod0), 0);
+    EXPECT_EQ(drawnCount(lod1), 0);  // forced, yet faded out at 50 by its own near band
+    bands[1].lodNear = 0;
+    requests().clear();
+    walk();
+    EXPECT_EQ(drawnCount(lod1), 1);
+    gfx_state.current = nullptr;
+    eaDestroy(&info.lods);
+    eaDestroy(&def->lodModels);
+}
+
+}  // namespace
