@@ -9,6 +9,7 @@
 #include "graphics/gfxframe.h"
 #include "renderthread/rtqueue.h"
 #include "graphics/gfxview.h"
+#include "graphics/groupdraw.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
 #include "renderthread/rdrcmd.h"
@@ -208,6 +209,7 @@ void gfxDrawSetupDrawing(Viewport* viewport) {
 
 void gfxSetupStuffToDraw(Viewport* viewport) {
     GfxFrameSteps& s = gfxFrameSteps();
+    gfxTreeViewBegin(viewport);
     const int mode = g_frame.gameState;
     if (gfx_state.flags & kGfxStencilShadowsThisView) {
         gfxRunStep(s.shadowLightDir);

@@ -436,6 +436,10 @@ void groupInvalidateDrawParams() {
     st().paramsDirty = true;
 }
 
+void groupDrawClearCache() {
+    md().records.clear();
+}
+
 void groupDrawReset() {
     Module& m = md();
     m.records.clear();

@@ -152,5 +152,13 @@ int groupShadowLodAlpha(const AutoLOD* lod, const GroupDef* def, Model* model, f
 
 // The cached draw record of child entry i of def (tests).
 GroupDrawRecord* groupDrawChildRecord(GroupDef* def, int i);
-// Every cache and hook back to the start (tests and the world's reset).
+// Forgets every cached record (the defs they were made for go with a world reset).
+void groupDrawClearCache();
+// Every cache and hook back to the start (tests).
 void groupDrawReset();
+
+struct Viewport;
+// The render tree's view record filled from the view about to be walked; its building set emptied.
+void gfxTreeViewBegin(const Viewport* viewport);
+// The frame steps and lower tables the walk fills.
+void gfxWorldInstall();

@@ -19,6 +19,7 @@
 #include "graphics/gfxsettings.h"
 #include "graphics/splat.h"
 #include "graphics/gfxview.h"
+#include "graphics/groupdraw.h"
 #include "graphics/loadscreen.h"
 #include "graphics/warnlog.h"
 #include "protocol/gamesettings.h"
@@ -264,6 +265,7 @@ void graphicsInstall() {
     installEntities();
     installRenderThread();
     loadScreenInstall();
+    gfxWorldInstall();
     fxInstall();
 }
 

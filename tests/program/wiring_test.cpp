@@ -29,6 +29,8 @@
 #include "file/file.h"
 #include "graphics/atlas.h"
 #include "graphics/loadscreen.h"
+#include "graphics/groupdraw.h"
+#include "graphics/gfxview.h"
 #include "app/cmdcontrol.h"
 #include "app/window.h"
 #include "movement/control.h"
@@ -404,7 +406,7 @@ const Row kRows[] = {
     LATER(GfxTreeServices, freeMiniTrackers, "graphics", "texture swaps and mini trackers"),
     LATER(GfxTreeServices, freeClothObject, "graphics", "cloth on graphics nodes"),
     LATER(GfxTreeServices, refreshClothObject, "graphics", "cloth on graphics nodes"),
-    LATER(GfxTreeServices, resetDrawCounters, "graphics", "world traversal"),
+    ROW(GfxTreeServices, resetDrawCounters, "graphics"),
     LATER(GfxTreeServices, rebuildSkyObjects, "graphics", "sky and time of day"),
     LATER(GfxTreeServices, preloadFxGeometry, "graphics", "world traversal"),
     // ---- anim/modellod.h
@@ -458,7 +460,7 @@ const Row kRows[] = {
     ROW(TrickServices, dropDerivedLodInfos, "anim"),
     ROW(TrickServices, resetWorld, "anim"),
     ROW(TrickServices, refreshEntityTricks, "anim"),
-    LATER(TrickServices, refreshWorldDrawTricks, "graphics", "world traversal"),
+    ROW(TrickServices, refreshWorldDrawTricks, "graphics"),
     // ---- app/cmddebug.h
     ROW(DevCmdServices, rendererUp, "renderer"),
     ROW(DevCmdServices, vbosSupported, "renderer"),
@@ -1114,7 +1116,7 @@ const Row kRows[] = {
     ROW(EntFontServices, printTextFlags, "ui"),
     // ---- entity/entclientsvc.h
     ROW(EntDrawServices, toCameraSpace, "graphics"),
-    LATER(EntDrawServices, sphereInView, "graphics", "software occlusion"),
+    ROW(EntDrawServices, sphereInView, "graphics"),
     LATER(EntDrawServices, occlusionCulling, "graphics", "software occlusion"),
     LATER(EntDrawServices, zoIsVisible, "graphics", "software occlusion"),
     LATER(EntDrawServices, selectLod, "graphics", "entity graphics"),
@@ -1905,7 +1907,7 @@ const Row kRows[] = {
     LATER(WorldReceiveServices, fullLoadReset, "graphics", "world traversal"),
     ROW(WorldReceiveServices, loadScreensChanged, "graphics"),
     ROW(WorldReceiveServices, loadScreenForPath, "graphics"),
-    LATER(WorldReceiveServices, lodScaleChanged, "graphics", "world traversal"),
+    ROW(WorldReceiveServices, lodScaleChanged, "graphics"),
     LATER(WorldReceiveServices, fogReset, "graphics", "fog"),
     LATER(WorldReceiveServices, visTraysDetail, "graphics", "vis trays and portals"),
     LATER(WorldReceiveServices, weld, "graphics", "group draw extras"),
@@ -1948,12 +1950,12 @@ const Row kRows[] = {
     LATER(WorldGraphicsServices, vistrayResetAll, "graphics", "vis trays and portals"),
     LATER(WorldGraphicsServices, vistrayFree, "graphics", "vis trays and portals"),
     LATER(WorldGraphicsServices, freeTrayData, "graphics", "vis trays and portals"),
-    LATER(WorldGraphicsServices, releaseRenderData, "graphics", "world traversal"),
-    LATER(WorldGraphicsServices, worldChanged, "graphics", "world traversal"),
+    LATER(WorldGraphicsServices, releaseRenderData, "graphics", "group draw extras"),
+    ROW(WorldGraphicsServices, worldChanged, "graphics"),
     LATER(WorldGraphicsServices, skyLoad, "graphics", "sky and time of day"),
     LATER(WorldGraphicsServices, applyWorldTexSwaps, "graphics", "texture swaps and mini trackers"),
     LATER(WorldGraphicsServices, mapImage, "graphics", "image capture"),
-    LATER(WorldGraphicsServices, hiddenDynamic, "graphics", "world traversal"),
+    LATER(WorldGraphicsServices, hiddenDynamic, "graphics", "group draw extras"),
     ROW(WorldGraphicsServices, loadUpdate, "graphics"),
     ROW(WorldLoaderServices, ensureLoaded, "world"),
     ROW(WorldLoaderServices, loadFile, "world"),
@@ -1961,7 +1963,7 @@ const Row kRows[] = {
     ROW(WorldLoaderServices, addLibraryDef, "world"),
     ROW(WorldLoaderServices, checkBounds, "world"),
     ROW(WorldLoaderServices, clearLoadedFlags, "world"),
-    LATER(WorldLoaderServices, clearCachedValues, "graphics", "world traversal"),
+    ROW(WorldLoaderServices, clearCachedValues, "graphics"),
     ROW(WorldLoaderServices, recalcLod, "world"),
     ROW(WorldLoaderServices, minimapBuild, "world"),
     ROW(WorldPhysicsServices, scenePresent, "physics"),
@@ -2795,4 +2797,36 @@ TEST(Wiring, PopHelpTextIsFormattedText) {
     // "pow:" images ask the live power dictionary.
     ASSERT_NE(smfImageHooks().powerKind, nullptr);
     EXPECT_EQ(smfImageHooks().powerKind("No.Such.Power"), -1);
+}
+
+// The world walk's cached records follow the world: a world change through the world's own
+// call makes the next walk recompute them, and a world reset forgets them; the entities' view
+// test is the frustum's.
+TEST(Wiring, TheWorldWalksCachedRecordsFollowWorldChanges) {
+    appInstallProgram();
+    vtrtest::WorldScope world;
+    GroupDef* block = vtrtest::kitCube("Veraviri_block", 1);
+    GroupDef* tower = vtrtest::kitCube("Veraviri_tower", 1);
+    tower->visDist = 500;
+    tower->lodScale = 1;
+    vtrtest::kitPlace(block, tower, 0, 0, 0);
+    GroupDrawRecord* r = groupDrawChildRecord(block, 0);
+    Mat4 identity;
+    identityMat4(identity);
+    groupDrawParamsInit(tower, r, block->entries[0].mat, 1.0f, false);
+    ASSERT_TRUE(r->flags & kDrawParamsValid);
+    groupWorldChanged();
+    EXPECT_TRUE(groupDrawState().paramsDirty) << "the world's change reached the walk";
+    groupDrawWorld(identity, identity);
+    EXPECT_FALSE(r->flags & kDrawParamsValid) << "the walk cleared every cached record";
+    EXPECT_FALSE(groupDrawState().paramsDirty);
+
+    // The entities ask the frustum whether a view-space sphere is seen.
+    gfxViewReset();
+    rdrSetPerspective(90.0f, 90.0f, 1.0f, 1000.0f, false);
+    const Vec3 ahead = {0, 0, -50}, behind = {0, 0, 50}, nearPlane = {0, 0, -1};
+    EXPECT_EQ(entSvcDraw().sphereInView(ahead, 1), 64);
+    EXPECT_EQ(entSvcDraw().sphereInView(behind, 1), 0);
+    EXPECT_EQ(entSvcDraw().sphereInView(nearPlane, 1), 64 + 16);
+    gfxViewReset();
 }
