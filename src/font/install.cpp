@@ -2,7 +2,9 @@
 
 #include "app/pophelp.h"
 #include "app/services.h"
+#include "core/estring.h"
 #include "font/smf.h"
+#include "font/smfutil.h"
 #include "font/ttdebug.h"
 #include "ui/uiframe.h"
 
@@ -42,10 +44,17 @@ void popHelpTitle(const char* text, float rightX, float y, float z, float scale,
     smf_Display(b, x, y, z + 1, 2048, 0, false, false, nullptr, nullptr);
 }
 
+// Key-binding texts keep their blanks and markup characters when shown as formatted text.
+void encodeSpacesAppend(char** out, const char* text) {
+    if (!text) return;
+    estrAppendCString(out, smfEncodeSpaces(text).c_str());
+}
+
 }  // namespace
 
 void fontInstall() {
     FontServices fonts = svcFonts();
+    fonts.encodeSpaces = &encodeSpacesAppend;
     fonts.clearSizeCache = &ttFlushInterfaceGlyphs;
     fonts.setTestMode = &ttDebugSetTestMode;
     fonts.setDebugBoxes = &smf_SetDebugBoxes;

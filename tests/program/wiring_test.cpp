@@ -34,6 +34,7 @@
 #include "movement/control.h"
 #include "protocol/scenecmds.h"
 #include "font/smf.h"
+#include "app/keybind.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 #include "ui/uihooks.h"
@@ -348,7 +349,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
-    {"font", "SMF text utilities"},
     {"ui", "idle watch, countdown and loading tips"},
     {"ui", "custom windows"},
     {"ui", "dock menu"},
@@ -762,7 +762,7 @@ const Row kRows[] = {
     ROW(EntityServices, loadClientGameData, "entity"),
     ROW(EntityServices, playerLauncherStage, "entity"),
     ROW(EntityServices, setPlayerLauncherStage, "entity"),
-    LATER(FontServices, encodeSpaces, "font", "SMF text utilities"),
+    ROW(FontServices, encodeSpaces, "font"),
     ROW(FontServices, clearSizeCache, "font"),
     ROW(FontServices, setTestMode, "font"),
     ROW(FontServices, setDebugBoxes, "font"),
@@ -2762,6 +2762,21 @@ TEST(Wiring, CostumeEffectsAndTheClickIndicatorGoThroughTheEffects) {
 }
 
 }  // namespace
+
+// A bound command keeps its repeated blanks and markup characters through the font layer's
+// encoding.
+TEST(Wiring, KeyBindingsEncodeTheirCommands) {
+    appInstallProgram();
+    auto* profile = new KeyBindProfile{};
+    keybind_pushProfile(profile);
+    keybind_bindf("K", "say  <b>50%", false);
+    const char* bound = profile->keys[keyNameToCode("K")].command[0];
+    ASSERT_NE(bound, nullptr);
+    EXPECT_STREQ(bound, "say &nbsp;&lt;b&gt;50&#37;");
+    keybind_popProfile(profile);
+    keybindClearProfile(profile);
+    delete profile;
+}
 
 // The pop-up help's title and text are formatted text: markup in them is laid out and drawn.
 TEST(Wiring, PopHelpTextIsFormattedText) {
