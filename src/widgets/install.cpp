@@ -2,8 +2,6 @@
 #include "widgets/install.h"
 
 #include "app/services.h"
-#include "app/window.h"
-#include "costume/menufile.h"
 #include "protocol/playercmds.h"
 #include "ui/uimenu.h"
 #include "widgets/uicontextmenu.h"
@@ -25,19 +23,6 @@ void releaseFocus(const void* owner) {
     if (uiHasFocus(owner)) uiReleaseFocus();
 }
 
-// A named menu file's menu: at the mouse, or centred on the screen for the quick-chat menu.
-void openNamedMenu(const char* name, bool atQuickChat) {
-    if (!atQuickChat) {
-        menuFiles_Popup(name, -1, -1);
-        return;
-    }
-    ContextMenu* menu = menuFiles_BuildContextMenu(menuFiles_Find(name));
-    if (!menu) return;
-    int w = 0, h = 0;
-    windowGetSize(&w, &h);
-    contextMenu_setAlign(nullptr, menu, float(w) / 2, float(h) / 2, 4, 4);
-}
-
 void installContextMenus() {
     WidgetServices widgets = svcWidgets();
     widgets.contextMenuOpen = &contextMenu_isOpen;
@@ -45,21 +30,7 @@ void installContextMenus() {
 
     PlayerCmdServices player = commPlayerCmdServices();
     player.contextMenuActivate = &contextMenu_activateSlot;
-    player.contextMenuOpen = &openNamedMenu;
     commSetPlayerCmdServices(player);
-
-    MenuFileWidgetHooks files;
-    files.create = [] { return contextMenu_Create(nullptr); };
-    files.addOption = [](ContextMenu* menu, const char* text, int (*state)(void*), void (*action)(void*), void* data) {
-        contextMenu_addCode(menu, state, data, action, data, text, nullptr);
-    };
-    files.addDivider = &contextMenu_addDivider;
-    files.addTitle = &contextMenu_addTitle;
-    files.addSubmenu = [](ContextMenu* menu, const char* text, ContextMenu* submenu) {
-        contextMenu_addCode(menu, nullptr, nullptr, nullptr, nullptr, text, submenu);
-    };
-    files.popup = [](ContextMenu* menu, int x, int y) { contextMenu_display(nullptr, menu, float(x), float(y)); };
-    menuFilesSetWidgetHooks(files);
 }
 
 }  // namespace
