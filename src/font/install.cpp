@@ -4,7 +4,10 @@
 #include "app/services.h"
 #include "core/estring.h"
 #include "font/smf.h"
+#include "font/smfselect.h"
 #include "font/smfutil.h"
+#include "graphics/gfxframe.h"
+#include "ui/uimenu.h"
 #include "font/ttdebug.h"
 #include "ui/uiframe.h"
 
@@ -59,6 +62,10 @@ void fontInstall() {
     fonts.setTestMode = &ttDebugSetTestMode;
     fonts.setDebugBoxes = &smf_SetDebugBoxes;
     svcSetFonts(fonts);
+    // The selection's once-a-frame step runs first in the interface's frame.
+    UiStepSlots slots = uiStepSlots();
+    slots.smfUpdate = [] { smf_Update(frameTimeStep / 30.0f); };
+    uiSetStepSlots(slots);
     PopHelpServices help = popHelpServices();
     help.drawTitle = &popHelpTitle;
     help.drawText = &popHelpText;
