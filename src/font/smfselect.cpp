@@ -1,5 +1,7 @@
 #include "font/smfselect.h"
 
+#include "font/smfedit.h"
+
 #include "app/input.h"
 #include "app/services.h"
 #include "system/error.h"
@@ -132,14 +134,66 @@ void handleKey(int code, int modifiers) {
         case INP_C:
             if (ctrl) smf_CopyStringToClipboard();
             break;
+        case INP_X:
+            if (ctrl && smf_CopyStringToClipboard()) smf_EditDeleteSelection(focus);
+            break;
+        case INP_V:
+            if (ctrl) {
+                smf_EditDeleteSelection(focus);
+                smf_PasteFromClipboard(focus);
+            }
+            break;
+        case INP_BACKSPACE:
+        case INP_DELETE:
+            if (s->startBlock == focus && s->startIndex != s->endIndex) smf_EditDeleteSelection(focus);
+            else if (code == INP_BACKSPACE) smf_EditBackspace(focus);
+            else smf_EditDelete(focus);
+            break;
+        case INP_RETURN:
+        case INP_NUMPADENTER:
+            smf_EditEnter(focus);
+            break;
         default: break;
     }
 }
 
+// A typed character into the focused editable block, replacing a selection.
+void typeCharacter(uint32_t c, int modifiers) {
+    SmfSelection* s = smfSelection();
+    SMFBlock* focus = s->endBlock;
+    if (!focus || focus->interactMode != 3 || (modifiers & kInpModCtrl) || c == '\r' || c == 27) return;
+    if (s->startBlock == focus && s->startIndex != s->endIndex) smf_EditDeleteSelection(focus);
+    char bytes[4];
+    int n = 0;
+    if (c < 0x80) bytes[n++] = char(c);
+    else if (c < 0x800) bytes[n++] = char(0xC0 | (c >> 6)), bytes[n++] = char(0x80 | (c & 0x3F));
+    else if (c < 0x10000) bytes[n++] = char(0xE0 | (c >> 12)), bytes[n++] = char(0x80 | ((c >> 6) & 0x3F)), bytes[n++] = char(0x80 | (c & 0x3F));
+    else bytes[n++] = char(0xF0 | (c >> 18)), bytes[n++] = char(0x80 | ((c >> 12) & 0x3F)), bytes[n++] = char(0x80 | ((c >> 6) & 0x3F)), bytes[n++] = char(0x80 | (c & 0x3F));
+    for (int i = 0; i < n; ++i) smf_EditTypeByte(focus, static_cast<unsigned char>(bytes[i]));
+}
+
 void keyboard() {
     if (!smfSelection()->endBlock || g_state.keysHandled) return;
-    for (const InpTextRecord* r = inpTextBuffer(); r && r->type != kInpTextEnd; r = inpTextNext(r))
-        if (r->type == kInpTextKey) handleKey(r->code, r->modifiers);
+    uint32_t high = 0;  // a UTF-16 high surrogate waiting for its pair
+    for (const InpTextRecord* r = inpTextBuffer(); r && r->type != kInpTextEnd; r = inpTextNext(r)) {
+        if (r->type == kInpTextKey) {
+            handleKey(r->code, r->modifiers);
+        } else if (r->type == kInpTextChar) {
+            typeCharacter(uint32_t(r->code), r->modifiers);
+        } else if (r->type == kInpTextWide) {
+            const uint32_t unit = uint32_t(r->code) & 0xFFFF;
+            if (unit >= 0xD800 && unit < 0xDC00) {
+                high = unit;
+                continue;
+            }
+            if (unit >= 0xDC00 && unit < 0xE000) {
+                if (high) typeCharacter(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), r->modifiers);
+            } else {
+                typeCharacter(unit, r->modifiers);
+            }
+            high = 0;
+        }
+    }
 }
 
 int utf8Chars(const char* s) {
