@@ -27,3 +27,8 @@ void smf_EditWrapSelection(SMFBlock* block, const char* open, const char* close)
 void smf_PasteFromClipboard(SMFBlock* block);
 
 void smfEditResetForTests();
+
+// The text context menu, built once; opened at the mouse for a block with menu item bits.
+struct ContextMenu;
+ContextMenu* smf_InitContextMenuColors();
+void smf_OpenTextContextMenu(SMFBlock* block);

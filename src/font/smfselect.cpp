@@ -307,6 +307,7 @@ void smf_NoteDisplayed(SMFBlock* block) {
 }
 
 void smf_Update(float seconds) {
+    smf_InitContextMenuColors();
     SmfSelection* s = smfSelection();
     // Text that was not shown loses its selection.
     if (s->endBlock && g_state.displayedThisFrame) {

@@ -6,6 +6,7 @@
 #include "font/smfedit.h"
 #include "font/smfselect.h"
 #include "system/sysinfo.h"
+#include "widgets/uicontextmenu.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -197,6 +198,43 @@ TEST_F(SmfEdit, OffsetsOutsideTheTextAreClamped) {
     s->endIndex = 77;  // a stale caret
     type("d");
     EXPECT_EQ(block_->text, "abcd");
+}
+
+}  // namespace
+
+namespace {
+
+int rowState(ContextMenu* menu, int row) {
+    ContextMenuElement* e = menu->elements[size_t(row)];
+    return e->visible(e->visibleData ? e->visibleData : menu->data);
+}
+
+TEST_F(SmfEdit, TextContextMenuStatesAndWraps) {
+    ContextMenu* menu = smf_InitContextMenuColors();
+    ASSERT_EQ(menu, smf_InitContextMenuColors()) << "built once";
+    ASSERT_EQ(menu->elements.size(), 8u);
+    block_->text = "ab<i>cd";
+    block_->charCount = smfEditCharCount(block_->text);
+    block_->menuItems = 0x3f & ~0x10;  // no colour row
+    menu->data = block_;
+    // Cut, Copy, Paste, Bold, Italic, Scale, Color, TextSub without a selection.
+    const int none[8] = {CM_UNAVAILABLE, CM_UNAVAILABLE, CM_AVAILABLE, CM_UNAVAILABLE,
+                         CM_UNAVAILABLE, CM_UNAVAILABLE, CM_HIDDEN, CM_AVAILABLE};
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(rowState(menu, r), none[r]) << r;
+    select(0, 4);
+    for (int r : {0, 1, 3, 4, 5}) EXPECT_EQ(rowState(menu, r), CM_AVAILABLE) << r;
+    block_->interactMode = 2;
+    EXPECT_EQ(rowState(menu, 0), CM_UNAVAILABLE) << "cut needs an editable block";
+    EXPECT_EQ(rowState(menu, 1), CM_AVAILABLE) << "copy does not";
+    block_->interactMode = 3;
+
+    // Bold by its row: the tags are entities, so they reach the field as literal text.
+    smf_OpenTextContextMenu(block_);
+    ASSERT_EQ(contextMenu_openMenu(), menu);
+    menu->graceFrames = 0;
+    contextMenu_activateSlot(3);
+    EXPECT_EQ(block_->text, "&lt;b&gt;ab&lt;/b&gt;<i>&lt;b&gt;cd&lt;/b&gt;");
+    contextMenuResetForTests();
 }
 
 }  // namespace
