@@ -18,6 +18,7 @@ struct UiFrontendHooks {
     int (*optionGet)(int id) = nullptr;
     float (*optionGetf)(int id) = nullptr;
     float (*cursorScale)() = nullptr;           // the "CursorScale" option; unset: 1
+    float* (*charSelectPagePos)() = nullptr;    // the character-select page's scroll, 0 .. 1000
 };
 
 // HUD and navigation.

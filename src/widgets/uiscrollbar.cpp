@@ -11,10 +11,12 @@
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 #include "ui/uibutton.h"
+#include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
 #include "widgets/uimouse.h"
+#include "widgets/uislider.h"
 #include "widgets/uistdbutton.h"
 
 #include <algorithm>
@@ -166,7 +168,19 @@ int doScrollBar(ScrollBar* bar, int view, int content, float x, float y, float z
 
     int backResult = kButtonNothing, forwardResult = kButtonNothing;
     bool backHeld = false, forwardHeld = false;
-    if (travel != 0) {
+    if (bar->pageButtons) {
+        // The page bar: the slider track along the bar, a "next" button outside each end.
+        const float pageTop = (h ? barBox.ly : barBox.lx) + 16 * s;
+        if (h) drawSliderBar(aScale * a, pageTop, z, aScale * float(view), s, 0);
+        const float lower = aScale * a - 20 * s, upper = aScale * (a + float(view)) + 20 * s;
+        const bool lowerClicked = drawArrowButton(h ? lower : pageTop, h ? pageTop : lower, z + 2, s, 0, false);
+        const bool upperClicked = drawArrowButton(h ? upper : pageTop, h ? pageTop : upper, z + 2, s, 1, false);
+        float* page = uiHookCall(uiFrontendHooks().charSelectPagePos);
+        if (page && travel != 0) {
+            if (lowerClicked && *page > 0) *page -= 500;
+            if (upperClicked && *page < 1000) *page += 500;
+        }
+    } else if (travel != 0) {
         const float arrowScale = 1.1f * p;
         const float backC = across(art.back, h), backA = along(art.back, h);
         const float arrowLine = line - (backC / 2 + 3) * p;
@@ -212,7 +226,7 @@ int doScrollBar(ScrollBar* bar, int view, int content, float x, float y, float z
         }
     }
 
-    {
+    if (!bar->pageButtons) {
         if (backResult == kButtonClicked) bar->offset -= int(kScrollClick * s);
         if (forwardResult == kButtonClicked) bar->offset += int(kScrollClick * s);
         if (!mouseIsDown(kMouseButtonLeft) || g_canLook) bar->arrowHold = 0;

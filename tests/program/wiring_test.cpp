@@ -2014,6 +2014,7 @@ const Row kRows[] = {
     ROW(UiFrontendHooks, optionGet, "frontend"),
     ROW(UiFrontendHooks, optionGetf, "frontend"),
     ROW(UiFrontendHooks, cursorScale, "frontend"),
+    ROW(UiFrontendHooks, charSelectPagePos, "frontend"),
     ROW(UiHudHooks, eventQueueWaiting, "hud"),
     ROW(UiHudHooks, mapFogUpdate, "hud"),
     ROW(UiHudHooks, dragInProgress, "hud"),

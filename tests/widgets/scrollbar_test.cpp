@@ -197,6 +197,32 @@ TEST_F(ScrollBars, TheWheelScrollsOverTheAreaByTheOptionAndIsConsumedUnlessDisab
     EXPECT_EQ(g_wheelUsed, 2);
 }
 
+TEST_F(ScrollBars, PageButtonsStepTheCharacterSelectPageBy500WithinItsRange) {
+    static float page = 0;
+    page = 0;
+    UiFrontendHooks front = uiFrontendHooks();
+    front.charSelectPagePos = [] { return &page; };
+    uiSetFrontendHooks(front);
+    bar_.horizontal = 1;
+    bar_.pageButtons = 1;
+    // Along x from 100 over 200; the page bar 16 below the bar's top (292): buttons at y 308,
+    // 20 outside each end.
+    auto click = [&](int x) {
+        mouse(x, 308, {left(x, 308, kMouseClick)});
+        doScrollBar(&bar_, 200, 600, 100, 300, 10, nullptr, nullptr, 1, 1);
+    };
+    click(320);
+    EXPECT_FLOAT_EQ(page, 500);
+    click(320);
+    click(320);
+    EXPECT_FLOAT_EQ(page, 1000);
+    click(80);
+    EXPECT_FLOAT_EQ(page, 500);
+    const auto list = drawn();
+    EXPECT_FALSE(findDrawn(list, "map_zoom_leftarrow.tga"));  // no arrows in this style
+    EXPECT_EQ(bar_.offset, 0);  // the page buttons do not scroll the bar
+}
+
 TEST_F(ScrollBars, AWindowBarStandsAtTheWindowsRightEdgeBelowItsTop) {
     windowsResetForTests();
     windowInitAll(true);
