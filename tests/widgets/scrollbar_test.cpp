@@ -1,7 +1,7 @@
 // The scroll bar: tab length and range, no arrows without travel, the drag (and no drag
 // without travel), arrow clicks and a hold that outlasts the arrow, the wheel by the option and
 // the wheel-consumed flag, bars of a window that is not shown.
-#include "../ui/artfixture.h"
+#include "widgetfixture.h"
 
 #include "app/mainloop.h"
 #include "app/services.h"
@@ -11,8 +11,9 @@
 namespace {
 
 using namespace uitest;
+using namespace widgettest;
 
-MouseEvent left(int x, int y, int state) { return {x, y, 0, state, 0, 0}; }
+
 
 int g_wheelUsed = 0;
 int g_disableWheel = 0;
@@ -46,11 +47,8 @@ protected:
         scrollBarResetArtForTests();
         ArtFixture::TearDown();
     }
-    void mouse(int x, int y, std::vector<MouseEvent> events = {}, bool held = false) {
-        mouseSetFrameForTests(events.data(), int(events.size()), x, y);
-        mouseSetHeldForTests(kMouseButtonLeft, held);
-        uiMouseCaptured = uiMouseBlock = 0;
-        spriteListReset();
+    static void mouse(int x, int y, std::vector<MouseEvent> events = {}, bool held = false) {
+        mouseFrame(x, y, std::move(events), held);
     }
     // A vertical bar on the line x 500 from y 100.
     void draw(int view, int content, const CBox* area = nullptr) {
@@ -116,7 +114,7 @@ TEST_F(ScrollBars, ContentInsideTheViewDrawsNothingUnlessAnOffsetIsLeft) {
 
 TEST_F(ScrollBars, DraggingTheTabMapsTheTravelOntoTheRangeAndBlocksTheMouse) {
     // 300 / 100: travel 100 - (25.33 + 8) = 66.67 for a range of 200.
-    mouse(500, 115, {left(500, 115, kMouseDown)}, true);
+    mouse(500, 115, {leftEvent(500, 115, kMouseDown)}, true);
     draw(100, 300);
     EXPECT_EQ(bar_.dragging, 1);
     EXPECT_EQ(bar_.grab, -115);
@@ -137,7 +135,7 @@ TEST_F(ScrollBars, DraggingTheTabMapsTheTravelOntoTheRangeAndBlocksTheMouse) {
 
 TEST_F(ScrollBars, NoTravelLeftForTheTabStartsNoDrag) {
     // View 10, content 100: the two-middle tab is longer than the view (travel -6, range 90).
-    mouse(500, 108, {left(500, 108, kMouseDown)}, true);
+    mouse(500, 108, {leftEvent(500, 108, kMouseDown)}, true);
     draw(10, 100);
     EXPECT_EQ(bar_.dragging, 0);
     mouse(500, 140, {}, true);
@@ -148,7 +146,7 @@ TEST_F(ScrollBars, NoTravelLeftForTheTabStartsNoDrag) {
 
 TEST_F(ScrollBars, ArrowsClickBy15AndAHoldKeepsScrollingOffTheArrowUntilRelease) {
     // The forward arrow's top-left corner: (500 - 8, 200), 11 x 11.
-    mouse(497, 205, {left(497, 205, kMouseClick)});
+    mouse(497, 205, {leftEvent(497, 205, kMouseClick)});
     draw(100, 300);
     EXPECT_EQ(bar_.offset, 15);
     mouse(497, 205, {}, true);
@@ -208,7 +206,7 @@ TEST_F(ScrollBars, PageButtonsStepTheCharacterSelectPageBy500WithinItsRange) {
     // Along x from 100 over 200; the page bar 16 below the bar's top (292): buttons at y 308,
     // 20 outside each end.
     auto click = [&](int x) {
-        mouse(x, 308, {left(x, 308, kMouseClick)});
+        mouse(x, 308, {leftEvent(x, 308, kMouseClick)});
         doScrollBar(&bar_, 200, 600, 100, 300, 10, nullptr, nullptr, 1, 1);
     };
     click(320);

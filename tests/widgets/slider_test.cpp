@@ -1,6 +1,6 @@
 // The slider: tab placement by value, the drag and its limits with the greyed track, ticks
 // outside the limits, a disabled slider, a slider with no travel, and the zone map's zoom.
-#include "../ui/artfixture.h"
+#include "widgetfixture.h"
 
 #include "app/mainloop.h"
 #include "widgets/uislider.h"
@@ -8,8 +8,9 @@
 namespace {
 
 using namespace uitest;
+using namespace widgettest;
 
-MouseEvent left(int x, int y, int state) { return {x, y, 0, state, 0, 0}; }
+
 
 class Sliders : public ArtFixture {
 protected:
@@ -26,11 +27,8 @@ protected:
         g_canLook = 0;
         ArtFixture::TearDown();
     }
-    void mouse(int x, int y, std::vector<MouseEvent> events = {}, bool held = false) {
-        mouseSetFrameForTests(events.data(), int(events.size()), x, y);
-        mouseSetHeldForTests(kMouseButtonLeft, held);
-        uiMouseCaptured = uiMouseBlock = 0;
-        spriteListReset();
+    static void mouse(int x, int y, std::vector<MouseEvent> events = {}, bool held = false) {
+        mouseFrame(x, y, std::move(events), held);
     }
     // Track centre 500, width 200: half travel (200 - 10) / 2 = 95.
     float slide(float value, float min = -1, float max = 1, int flags = 0, int count = 0,
@@ -56,7 +54,7 @@ TEST_F(Sliders, TheValuePlacesTheTabAlongTheHalfTravel) {
 }
 
 TEST_F(Sliders, DraggingFollowsTheMouseAndStopsAtTheLimits) {
-    mouse(500, 100, {left(500, 100, kMouseDown)}, true);
+    mouse(500, 100, {leftEvent(500, 100, kMouseDown)}, true);
     slide(0);
     EXPECT_EQ(sliderDraggedId(), 7);
     mouse(450, 100, {}, true);
@@ -101,10 +99,10 @@ TEST_F(Sliders, ADisabledSliderNeitherGrowsNorStartsADragAndEndsARunningOne) {
     slide(0);
     list = drawn();
     EXPECT_NEAR(findDrawn(list, "scrollbar_top.tga")->w, 12, 0.01);  // hover 1.2
-    mouse(500, 100, {left(500, 100, kMouseDown)}, true);
+    mouse(500, 100, {leftEvent(500, 100, kMouseDown)}, true);
     slide(0, -1, 1, kSliderDisabled);
     EXPECT_EQ(sliderDraggedId(), -1);
-    mouse(500, 100, {left(500, 100, kMouseDown)}, true);
+    mouse(500, 100, {leftEvent(500, 100, kMouseDown)}, true);
     slide(0);
     ASSERT_EQ(sliderDraggedId(), 7);
     mouse(520, 100, {}, true);
@@ -128,7 +126,7 @@ TEST_F(Sliders, TheZoomSliderStepsWhileAButtonIsHeldAndDrags) {
     EXPECT_FLOAT_EQ(mapZoomSlider(300, 200, 5, 110, 0.2f, 0xFFFFFFFFu), 0.2f);
     mouse(300, 140, {}, true);
     EXPECT_NEAR(mapZoomSlider(300, 200, 5, 110, 0.2f, 0xFFFFFFFFu), 0.2f - 5.5f / 50, 1e-5);
-    mouse(300, 200, {left(300, 200, kMouseDown)}, true);
+    mouse(300, 200, {leftEvent(300, 200, kMouseDown)}, true);
     mapZoomSlider(300, 200, 5, 110, 0, 0xFFFFFFFFu);
     mouse(300, 400, {}, true);
     EXPECT_FLOAT_EQ(mapZoomSlider(300, 200, 5, 110, 0, 0xFFFFFFFFu), 1);

@@ -2,7 +2,7 @@
 // arrows and their repeat, scrolling to a selected tab, the hover select at 400 ms (also across
 // the millisecond clock's wrap), swaps and moves by dragging within a group, and a dragged tab
 // freed under the drag.
-#include "../ui/artfixture.h"
+#include "widgetfixture.h"
 
 #include "app/mainloop.h"
 #include "widgets/uitabcontrol.h"
@@ -10,9 +10,9 @@
 namespace {
 
 using namespace uitest;
+using namespace widgettest;
 
-MouseEvent left(int x, int y, int state) { return {x, y, 0, state, 0, 0}; }
-MouseEvent right(int x, int y, int state) { return {x, y, 0, 0, 0, state}; }
+
 
 // The HUD's interface drag as the tab control sees it.
 struct Drag {
@@ -74,11 +74,8 @@ protected:
         made_.push_back(tc);
         return tc;
     }
-    void mouse(int x, int y, std::vector<MouseEvent> events = {}, bool held = false) {
-        mouseSetFrameForTests(events.data(), int(events.size()), x, y);
-        mouseSetHeldForTests(kMouseButtonLeft, held);
-        uiMouseCaptured = uiMouseBlock = 0;
-        spriteListReset();
+    static void mouse(int x, int y, std::vector<MouseEvent> events = {}, bool held = false) {
+        mouseFrame(x, y, std::move(events), held);
     }
     // A strip at (100, 100), 400 wide: it ends at 500 - (5 + 1.5 x 20) = 465.
     static void* draw(UITabControl* tc, float y = 100, float width = 400) {
@@ -108,11 +105,11 @@ TEST_F(TabControls, TabsOverlapByFiveAndTheCurrentOneIsDrawnActive) {
     EXPECT_FLOAT_EQ(tc->stripLength, 144);
     EXPECT_FLOAT_EQ(tc->stripThickness, 20);
     // A click 5 inside the second tab's start misses it; 6 in selects.
-    mouse(152, 110, {left(152, 110, kMouseClick)});
+    mouse(152, 110, {leftEvent(152, 110, kMouseClick)});
     draw(tc);
-    mouse(150, 110, {left(154, 110, kMouseClick)});
+    mouse(150, 110, {leftEvent(154, 110, kMouseClick)});
     EXPECT_EQ(draw(tc), data(2));
-    mouse(0, 0, {left(205, 110, kMouseClick)});
+    mouse(0, 0, {leftEvent(205, 110, kMouseClick)});
     EXPECT_EQ(draw(tc), data(3));
     EXPECT_EQ(g_selected, (std::vector<void*>{data(2), data(3)}));
 }
@@ -127,7 +124,7 @@ TEST_F(TabControls, ARightClickSelectsTheTabAndOpensItsMenuAtTheHitBoxEnd) {
     });
     UITabControl* tc = make(0, {"Alpha", "Bravo"});
     tc->contextMenu = reinterpret_cast<ContextMenu*>(&menuStandIn);
-    mouse(0, 0, {right(170, 110, kMouseClick)});
+    mouse(0, 0, {rightEvent(170, 110, kMouseClick)});
     EXPECT_EQ(draw(tc), data(2));
     EXPECT_EQ(uiTabControlGetCurrentIndex(tc), 1);
     EXPECT_EQ(openedFor, data(2));
@@ -175,7 +172,7 @@ TEST_F(TabControls, AnOverflowingStripScrollsByItsArrowsAndToASelectedTab) {
     ASSERT_TRUE(forward);
     EXPECT_TRUE(findDrawn(list, "teamup_arrow_contract.tga"));
     const int fx = int(forward->x + 2), fy = int(forward->y + 2);
-    mouse(fx, fy, {left(fx, fy, kMouseClick)});
+    mouse(fx, fy, {leftEvent(fx, fy, kMouseClick)});
     draw(tc);
     EXPECT_EQ(tc->firstVisible, 1);
     // Held: one tab each time the timer passes 1 at a third of the frame time (0.9 here).
@@ -239,7 +236,7 @@ TEST_F(TabControls, ADraggedChatTabMovesToAnotherStripOfItsGroupAndIsSelected) {
     UITabControl* b = make(1, {"Team"});
     UITabControl* other = make(2, {"Other"});
     // The drag gesture on "Broad" (from 148) starts the interface drag.
-    mouse(170, 110, {left(170, 110, kMouseDrag)}, true);
+    mouse(170, 110, {leftEvent(170, 110, kMouseDrag)}, true);
     draw(a);
     ASSERT_EQ(g_drag.type, kTrayObjTab);
     UITab* dragged = static_cast<UITab*>(g_drag.object);
@@ -260,7 +257,7 @@ TEST_F(TabControls, ADraggedChatTabMovesToAnotherStripOfItsGroupAndIsSelected) {
     EXPECT_EQ(g_drag.type, 0);
     EXPECT_EQ(g_selected.back(), data(2));
     // Dropped on its own strip: nothing changes.
-    mouse(170, 310, {left(170, 310, kMouseDrag)}, true);
+    mouse(170, 310, {leftEvent(170, 310, kMouseDrag)}, true);
     draw(b, 300);
     ASSERT_EQ(g_drag.type, kTrayObjTab);
     mouse(400, 310);
@@ -271,7 +268,7 @@ TEST_F(TabControls, ADraggedChatTabMovesToAnotherStripOfItsGroupAndIsSelected) {
 
 TEST_F(TabControls, ReleasingADraggedTabOverAnotherSwapsThem) {
     UITabControl* a = make(1, {"Alpha", "Bravo", "Charl"});
-    mouse(120, 110, {left(120, 110, kMouseDrag)}, true);
+    mouse(120, 110, {leftEvent(120, 110, kMouseDrag)}, true);
     draw(a);
     ASSERT_EQ(g_drag.type, kTrayObjTab);
     mouse(220, 110);
@@ -287,14 +284,14 @@ TEST_F(TabControls, ReleasingADraggedTabOverAnotherSwapsThem) {
 
 TEST_F(TabControls, ATabFreedWhileDraggedEndsTheDrag) {
     UITabControl* a = make(1, {"Alpha", "Bravo"});
-    mouse(170, 110, {left(170, 110, kMouseDrag)}, true);
+    mouse(170, 110, {leftEvent(170, 110, kMouseDrag)}, true);
     draw(a);
     ASSERT_EQ(g_drag.type, kTrayObjTab);
     uiTabControlRemoveByData(data(2), a);
     EXPECT_EQ(g_drag.type, 0);
     EXPECT_EQ(g_drag.object, nullptr);
     // Clearing the control with a drag of another tab running ends it too.
-    mouse(120, 110, {left(120, 110, kMouseDrag)}, true);
+    mouse(120, 110, {leftEvent(120, 110, kMouseDrag)}, true);
     draw(a);
     ASSERT_EQ(g_drag.type, kTrayObjTab);
     uiTabControlClear(a);
