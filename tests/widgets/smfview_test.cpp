@@ -141,3 +141,81 @@ TEST_F(SmfViews, AViewWithoutABlockReportsNoHeight) {
 }
 
 }  // namespace
+
+// Through the program's installs: a window's content, drawn by the frame step's window pass,
+// shows its view only from the frame its window is open.
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "app/subsystems.h"
+#include "entity/entity.h"
+
+extern "C" const bool vtrSubsystemInterface;
+
+namespace {
+
+SMFView* g_windowView = nullptr;
+int g_contentCalls = 0;
+
+class SmfViewsInstalled : public SmfViews {
+protected:
+    void SetUp() override {
+        SmfViews::SetUp();
+        ASSERT_TRUE(vtrSubsystemInterface);
+        appInstallProgram();
+        windowsInstall();
+        windowsResetForTests();
+        windowsPassResetForTests();
+        // The fixture's art and text again, over what the installs put in.
+        uiArtSetLookup(&fakeArt);
+        uiTextSetSeam(fakeText());
+        EntityServices e = svcEntities();
+        e.controlled = [] { return &player_; };
+        svcSetEntities(e);
+        TIMESTEP = 1;
+        menu(MENU_GAME);
+        windowInitAll(true);
+        windowResetDefaults();
+    }
+    void TearDown() override {
+        windowSetDrawFunction(kWdwInfo, nullptr);
+        SmfViews::TearDown();
+    }
+    static inline Entity player_{};
+};
+
+TEST_F(SmfViewsInstalled, TheWindowPassDrawsTheViewOnceItsWindowIsOpen) {
+    view_ = smfView_Create(kWdwInfo);
+    view_->text = "one<br>two<br>three<br>four<br>five<br>six<br>seven<br>eight";
+    view_->attributes = &defaults_;
+    smfView_SetSize(view_, 200, 60);
+    g_windowView = view_;
+    g_contentCalls = 0;
+    static std::vector<std::pair<int, int>> calls;  // {mode, sprites the view filed}
+    calls.clear();
+    windowSetDrawFunction(kWdwInfo, [] {
+        ++g_contentCalls;
+        const int before = spriteListCount();
+        smfView_Draw(g_windowView);
+        calls.push_back({windowGetMode(kWdwInfo), spriteListCount() - before});
+        return 0;
+    });
+    windowSetMode(kWdwInfo, kWdwGrowing);
+    const int formats = smf_FormatCount();
+    for (int frame = 0; frame < 10; ++frame) {
+        svcUi().serveMenus();
+        spriteListReset();
+    }
+    ASSERT_EQ(int(calls.size()), 10);
+    EXPECT_EQ(calls.front().first, kWdwGrowing);
+    for (const auto& [mode, sprites] : calls) {
+        if (mode == kWdwOpen) {
+            EXPECT_GT(sprites, 0);
+        } else {
+            EXPECT_EQ(sprites, 0);
+        }
+    }
+    EXPECT_EQ(calls.back().first, kWdwOpen);
+    EXPECT_EQ(smf_FormatCount(), formats + 1);  // laid out once, the frames after it reuse it
+}
+
+}  // namespace
