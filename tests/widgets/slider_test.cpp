@@ -117,6 +117,22 @@ TEST_F(Sliders, NoTravelLeavesTheValueUnchanged) {
     EXPECT_FLOAT_EQ(doSlider(500, 100, 10, 10, 1, 1, 3, -1, 1, 8, 0xFFFFFFFFu, 0, 0, nullptr), 1);
 }
 
+TEST_F(Sliders, OnTheFrontEndTheTrackIsTheBarPiecesAndTheMouseIsInReferenceUnits) {
+    menu(MENU_LOGIN);
+    setWindow(2048, 1536);  // scaled by 2
+    art("bodytype_scroll_tab.tga", 10, 10);
+    for (const char* n : {"bodytype_scroll_bar_L.tga", "bodytype_scroll_bar_mid.tga", "bodytype_scroll_bar_R.tga"})
+        art(n, 8, 6);
+    // The tab at 500, 100 in reference units: 1000, 200 on the screen.
+    mouse(1000, 200, {leftEvent(1000, 200, kMouseDown)}, true);
+    slide(0);
+    ASSERT_EQ(sliderDraggedId(), 7);
+    mouse(1095, 200, {}, true);
+    EXPECT_NEAR(slide(0), 47.5f / 95, 1e-5);
+    EXPECT_TRUE(asked("bodytype_scroll_bar_mid.tga"));
+    EXPECT_FALSE(asked("scrollbar_top.tga"));
+}
+
 TEST_F(Sliders, TheZoomSliderStepsWhileAButtonIsHeldAndDrags) {
     art("map_zoom_minus.tga", 10, 10);
     art("map_zoom_plus.tga", 10, 10);

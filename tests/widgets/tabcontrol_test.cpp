@@ -7,6 +7,8 @@
 #include "app/mainloop.h"
 #include "widgets/uitabcontrol.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace uitest;
@@ -132,6 +134,29 @@ TEST_F(TabControls, ARightClickSelectsTheTabAndOpensItsMenuAtTheHitBoxEnd) {
     EXPECT_FLOAT_EQ(openedY, 100);
     EXPECT_EQ(alignX, 2);
     EXPECT_TRUE(uiMouseCaptured);
+}
+
+TEST_F(TabControls, AVerticalStripStacksTabsDownwardWithoutOverlap) {
+    art("League_Tab_Meat.tga", 5, 30);
+    art("map_zoom_uparrow.tga", 10, 10);
+    art("map_zoom_downarrow.tga", 10, 10);
+    UITabControl* tc = make(0, {"a", "b", "c"});
+    mouse(0, 0);
+    drawTabControl(tc, 100, 100, 10, 25, 400, 1, 0x808080FFu, 0xFFFFFFFFu, 1);
+    std::vector<float> tops;
+    for (const Drawn& d : drawn())
+        if (d.name == "League_Tab_Meat.tga") {
+            tops.push_back(d.y);
+            EXPECT_FLOAT_EQ(d.w, 25);  // the meat stretched to 25
+        }
+    std::sort(tops.begin(), tops.end());
+    EXPECT_EQ(tops, (std::vector<float>{100, 130, 160}));
+    EXPECT_FLOAT_EQ(tc->stripLength, 90);
+    // The larger of the strip drawn and the room of two arrows (factor 30 / 10 x 0.7) and a tab.
+    EXPECT_NEAR(tc->stripThickness, std::max(90.0f, 2 * 10 * 2.1f + 30 + 10), 1e-4);
+    // A click inside the second tab, 5 in from its top edge or more.
+    mouse(0, 0, {leftEvent(110, 140, kMouseClick)});
+    EXPECT_EQ(drawTabControl(tc, 100, 100, 10, 25, 400, 1, 0x808080FFu, 0xFFFFFFFFu, 1), data(2));
 }
 
 TEST_F(TabControls, RemovingKeepsACurrentTabAndNullControlsDoNothing) {
