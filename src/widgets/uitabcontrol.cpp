@@ -10,6 +10,7 @@
 #include "ui/uiart.h"
 #include "ui/uibutton.h"
 #include "ui/uihooks.h"
+#include "widgets/uicontextmenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
@@ -22,7 +23,10 @@
 
 namespace {
 
-UITabMenuOpenFn s_menuOpen = nullptr;
+void openContextMenu(ContextMenu* menu, float x, float y, int alignX, int alignY, void* data) {
+    contextMenu_setAlign(data, menu, x, y, alignX, alignY);
+}
+UITabMenuOpenFn s_menuOpen = &openContextMenu;
 uint32_t (*s_clock)() = &clockMilliseconds;
 // The overflow arrows' repeat, program-wide as only one arrow is held at a time.
 float s_repeatTimer = 0;
@@ -359,14 +363,14 @@ void uiTabDragObject(UITab* tab) {
     if (tab && uiHudHooks().dragStart) uiHudHooks().dragStart(kTrayObjTab, tab, "map_tab_inactive.tga", 1);
 }
 
-void uiTabControlSetMenuOpener(UITabMenuOpenFn open) { s_menuOpen = open; }
+void uiTabControlSetMenuOpener(UITabMenuOpenFn open) { s_menuOpen = open ? open : &openContextMenu; }
 void uiTabControlSetClock(uint32_t (*milliseconds)()) { s_clock = milliseconds ? milliseconds : &clockMilliseconds; }
 
 void uiTabControlResetForTests() {
     s_repeatTimer = 0;
     s_repeatDir = 0;
     s_clock = &clockMilliseconds;
-    s_menuOpen = nullptr;
+    s_menuOpen = &openContextMenu;
 }
 
 namespace {

@@ -108,7 +108,8 @@ void uiTabDragObject(UITab* tab);
 void* drawTabControl(UITabControl* tc, float x, float y, float z, float width, float height, float scale,
                      uint32_t inactiveColour, uint32_t activeColour, int vertical);
 
-// The context-menu display a right click opens (at x, y with the alignments, for the data).
+// The context-menu display a right click opens (at x, y with the alignments, for the data);
+// null restores the context menus' own.
 using UITabMenuOpenFn = void (*)(ContextMenu* menu, float x, float y, int alignX, int alignY, void* data);
 void uiTabControlSetMenuOpener(UITabMenuOpenFn open);
 // The millisecond clock of the hover select (null: the system's monotonic one).

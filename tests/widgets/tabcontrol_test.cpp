@@ -5,6 +5,7 @@
 #include "widgetfixture.h"
 
 #include "app/mainloop.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uitabcontrol.h"
 
 #include <algorithm>
@@ -134,6 +135,20 @@ TEST_F(TabControls, ARightClickSelectsTheTabAndOpensItsMenuAtTheHitBoxEnd) {
     EXPECT_FLOAT_EQ(openedY, 100);
     EXPECT_EQ(alignX, 2);
     EXPECT_TRUE(uiMouseCaptured);
+}
+
+// Without a stand-in the right click opens the real context menu, for the clicked tab's data.
+TEST_F(TabControls, ARightClickOpensTheContextMenu) {
+    uiTabControlSetMenuOpener(nullptr);
+    ContextMenu* menu = contextMenu_Create(nullptr);
+    contextMenu_addCode(menu, nullptr, nullptr, nullptr, nullptr, "Veraviri", nullptr);
+    UITabControl* tc = make(0, {"Alpha", "Bravo"});
+    tc->contextMenu = menu;
+    mouse(0, 0, {rightEvent(170, 110, kMouseClick)});
+    EXPECT_EQ(draw(tc), data(2));
+    EXPECT_EQ(contextMenu_openMenu(), menu);
+    EXPECT_EQ(menu->data, data(2));
+    contextMenu_close();
 }
 
 TEST_F(TabControls, AVerticalStripStacksTabsDownwardWithoutOverlap) {
