@@ -242,7 +242,7 @@ void drawIndicator(UIEdit* box, float z) {
     const std::string text = toUtf8(s_ime.indicator.data(), int(s_ime.indicator.size()));
     const float scale = box->scale;
     if (s_ime.indicatorWidth == 0) {
-        CBox bounds;
+        CBox bounds{};  // measured from the origin: the bounds start where the box does
         textBoundsRaw(0, &fontDemi9, &bounds, 1, 1, text.c_str());
         s_ime.indicatorWidth = CBoxWidth(&bounds) + 6;
         s_ime.indicatorHeight = CBoxHeight(&bounds) + 6;
