@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 inline constexpr int kRtTexLayers = 11;
 
@@ -115,6 +116,7 @@ struct RtMaterialLight {
 };
 using RtMaterialLightFn = bool (*)(const void* material, RtMaterialLight* out);
 void rtSetMaterialLightReader(RtMaterialLightFn fn);
+bool rtMaterialLight(const void* material, RtMaterialLight* out);
 
 // The settings the draws read (console variables of the shell; the defaults until installed).
 struct RtModelSettings {
@@ -126,6 +128,7 @@ struct RtModelSettings {
     bool singleDrawcallFullModels = false;
     bool cubemapsAvailable = false;
     bool bumpmaps = false;
+    int specularColorMode = 0;             // 1 the diffuse light, 2 its hue, else white
 };
 RtModelSettings& rtModelSettings();
 
@@ -142,6 +145,14 @@ void rtDrawModelAlpha(RtDrawRecord* d);
 void rtDrawModelCmd(void* payload);
 void rtDrawModelAlphaCmd(void* payload);
 void rtResetRenderStateCmd(void* payload);
+
+// The group rule of the textured draws: group -1 draws every texture group with its own entry,
+// another index only that group with the record's single entry. drawGroup(entry, first, tris).
+void rtForEachDrawnGroup(const VBO* v, int group, const std::function<void(int, int, int)>& drawGroup);
+// glDrawElements of tris triangles from the first (counted in the stats).
+void rtDrawTriangles(const VBO* v, int firstTri, int tris);
+// Every triangle edge as a line: green where one triangle has it (an open edge), else blue.
+void rtDrawEdgeLines(const VBO* v, const float* positions);
 
 void rtSetReflectionParam(const RtTrick* trick);
 void rtSetFresnelParams(const void* material, bool skinned, float amount);
