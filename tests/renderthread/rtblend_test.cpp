@@ -200,6 +200,23 @@ TEST_F(BlendLayer, DrawTypesSwitchOnlyOnChange) {
     EXPECT_EQ(rtDrawState().drawType, 8);
 }
 
+// The lighting command turns the programs off behind the draws' caches: the first draw after it
+// binds its mode and draw type again even when they equal the last ones.
+TEST_F(BlendLayer, LightingCommandForgetsTheLastModeAndDrawType) {
+    rdr_caps.chip = kRdrChipArbVp | kRdrChipArbFp;
+    const uint32_t dual = blendModeMake(kBlendModeColorBlendDual, 0);
+    rtSetBlendMode(dual, false);
+    rtSetBlendState(8, 0);
+    RtLightingBlock block{};
+    rtSetLightingCmd(&block);
+    rec_.clear();
+    rtSetBlendMode(dual, false);
+    rtSetBlendState(8, 0);
+    EXPECT_EQ(rtDrawState().blendMode, dual);
+    EXPECT_EQ(rtDrawState().drawType, 8);
+    EXPECT_GT(calls(kPlatGl_Enable), 0u) << "the programs are on again";
+}
+
 TEST_F(BlendLayer, LightingCommandKeepsItsProjectionAndSetsTheFrameState) {
     RtLightingBlock block{};
     const float view[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3};
