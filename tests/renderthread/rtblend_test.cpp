@@ -214,7 +214,13 @@ TEST_F(BlendLayer, LightingCommandForgetsTheLastModeAndDrawType) {
     rtSetBlendState(8, 0);
     EXPECT_EQ(rtDrawState().blendMode, dual);
     EXPECT_EQ(rtDrawState().drawType, 8);
-    EXPECT_GT(calls(kPlatGl_Enable), 0u) << "the programs are on again";
+    int fragment = 0, vertex = 0;
+    for (const auto& [cap, unused] : callsOf(kPlatGl_Enable)) {
+        fragment += cap == GL_FRAGMENT_PROGRAM_ARB;
+        vertex += cap == GL_VERTEX_PROGRAM_ARB;
+    }
+    EXPECT_EQ(fragment, 1) << "the mode's fragment program is on again";
+    EXPECT_EQ(vertex, 1) << "the draw type's vertex program is on again";
 }
 
 TEST_F(BlendLayer, LightingCommandKeepsItsProjectionAndSetsTheFrameState) {
