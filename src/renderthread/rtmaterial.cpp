@@ -240,3 +240,235 @@ void rtSetMultiParams(const float diffuse[4], const RtTexEntry* e, const float a
 const RtMultiParamsSeen& rtMultiParamsSeen() {
     return g_seen;
 }
+
+// ---- The static-model paths of the bump-mapped and multi-layer modes
+
+namespace {
+
+bool vbosOn() {
+    return (rdr_caps.rdrCapsFlags & kRdrCapsVbo) != 0;
+}
+
+void attribPointer(GLuint index, int components, GLenum type, bool normalized, const void* pointer) {
+    if (platGl().VertexAttribPointerARB)
+        platGl().VertexAttribPointerARB(index, components, type, normalized ? GL_TRUE : GL_FALSE, 0, pointer);
+}
+
+// p through the inverse of a 3x4 model-to-view matrix (3x3 rows, then the translation).
+void intoModelSpace(const float m[12], const float p[3], float out[3]) {
+    const float* a = m;
+    const float det = a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
+                      a[2] * (a[3] * a[7] - a[4] * a[6]);
+    const float q[3] = {p[0] - m[9], p[1] - m[10], p[2] - m[11]};
+    if (det == 0) {
+        std::memcpy(out, q, sizeof q);
+        return;
+    }
+    const float inv[9] = {(a[4] * a[8] - a[5] * a[7]) / det, (a[2] * a[7] - a[1] * a[8]) / det,
+                          (a[1] * a[5] - a[2] * a[4]) / det, (a[5] * a[6] - a[3] * a[8]) / det,
+                          (a[0] * a[8] - a[2] * a[6]) / det, (a[2] * a[3] - a[0] * a[5]) / det,
+                          (a[3] * a[7] - a[4] * a[6]) / det, (a[1] * a[6] - a[0] * a[7]) / det,
+                          (a[0] * a[4] - a[1] * a[3]) / det};
+    // The matrix maps x to x M (rows are axes): the inverse maps q to q M^-1.
+    for (int c = 0; c < 3; ++c) out[c] = q[0] * inv[c] + q[1] * inv[3 + c] + q[2] * inv[6 + c];
+}
+
+// A world point through the lighting block's view matrix.
+void worldToView(const float p[3], float out[3]) {
+    const float* v = rtLighting().viewMatrix;
+    for (int r = 0; r < 3; ++r) out[r] = v[3 * r] * p[0] + v[3 * r + 1] * p[1] + v[3 * r + 2] * p[2] + v[9 + r];
+}
+
+void lightDirection(const RtDrawRecord* d, float out[4]) {
+    const RtLightingBlock& lb = rtLighting();
+    if (d->flags & kRtDrawOwnLight) {
+        std::memcpy(out, d->lightDir, 4 * sizeof(float));
+    } else if (d->vertexColors) {
+        const float* v = lb.viewMatrix;
+        const float w[3] = {0.7071f, 0.7071f, 0};
+        for (int r = 0; r < 3; ++r) out[r] = v[3 * r] * w[0] + v[3 * r + 1] * w[1] + v[3 * r + 2] * w[2];
+        out[3] = 0;
+    } else {
+        std::memcpy(out, lb.lightDirectionView, 4 * sizeof(float));
+    }
+}
+
+void tintedLight(const RtDrawRecord* d, float ambient[4], float diffuse[4]) {
+    std::memcpy(ambient, d->ambient, 4 * sizeof(float));
+    std::memcpy(diffuse, d->diffuse, 4 * sizeof(float));
+    if (!(d->flags & kRtDrawDefaultColors)) return;
+    for (int c = 0; c < 3; ++c) {
+        ambient[c] *= d->tint1[c] / 255.0f;
+        diffuse[c] *= d->tint1[c] / 255.0f;
+    }
+}
+
+void bindBuffers(const VBO* v) {
+    if (!vbosOn()) return;
+    WCW_BindBuffer(v->indexBuffer, GL_ELEMENT_ARRAY_BUFFER_ARB);
+    WCW_BindBuffer(v->vertexBuffer, GL_ARRAY_BUFFER_ARB);
+}
+
+void vertexColorAttribute(const RtDrawRecord* d) {
+    if (vbosOn()) {
+        WCW_BindBuffer(GLuint(d->vertexColors), GL_ARRAY_BUFFER_ARB);
+        attribPointer(11, 4, GL_UNSIGNED_BYTE, true, nullptr);
+        WCW_BindBuffer(d->vbo->vertexBuffer, GL_ARRAY_BUFFER_ARB);
+    } else {
+        attribPointer(11, 4, GL_UNSIGNED_BYTE, true, reinterpret_cast<const void*>(d->vertexColors));
+    }
+}
+
+GLuint builtinOfLayer(int layer) {
+    const RtLightingBlock& lb = rtLighting();
+    if (layer == 2 || layer == 7) return lb.texDummyBump;
+    if (layer == 9) return lb.texBlack;
+    return lb.texWhite;
+}
+
+void bindOrBuiltin(const RtTexEntry* e, int layer, int unit) {
+    const GLuint name = e && e->layers[layer] ? e->layers[layer] : builtinOfLayer(layer);
+    if (name) rtTexBindUnit(name, unit);
+}
+
+void bindCube(const RtTexEntry* e, uint32_t blend) {
+    if (e && (blend & kBlendFlagCube) && e->layers[10]) rtTexBindCube(e->layers[10]);
+}
+
+uint32_t effectiveBlend(const RtDrawRecord* d) {
+    return rtModelSettings().cubemapsAvailable ? d->blend : (d->blend & ~kBlendFlagCube);
+}
+
+void viewerAndScroll(const RtDrawRecord* d) {
+    const float origin[3] = {0, 0, 0};
+    float eye[4] = {0, 0, 0, 1};
+    intoModelSpace(d->matrix, origin, eye);
+    setParam("g_ViewerPositionVP", eye);
+    for (int unit = 0; unit < 2; ++unit) {
+        const float* m = wcwTextureMatrix(unit);
+        const float scroll[4] = {m[12], m[13], 0, 0};
+        setParam(unit ? "g_TexScroll1VP" : "g_TexScroll0VP", scroll);
+    }
+}
+
+}  // namespace
+
+void rtDrawBumpPath(RtDrawRecord* d, const RtTrick*) {
+    const VBO* v = d->vbo;
+    if (!v || !v->texCoords0) return;
+    const RtTexEntry* entries = d->texEntryCount > 0 ? rtDrawEntries(d) : nullptr;
+    const uint32_t blend = effectiveBlend(d);
+    const int mode = blendModeOf(blend);
+    const bool hq = (blend & kBlendFlagHq) != 0;
+    bindBuffers(v);
+    rtTexCoordPointer(v->texCoords0, 0, 0);
+    if (v->texCoords1) rtTexCoordPointer(v->texCoords1, 1, 0);
+    WCW_NormalPointer(v->normals, 0);
+    WCW_VertexPointer(v->positions, 3, 0);
+    attribPointer(7, 4, GL_FLOAT, false, v->tangents);
+    float ambient[4], diffuse[4], light[4];
+    tintedLight(d, ambient, diffuse);
+    lightDirection(d, light);
+
+    if (mode == kBlendModeBumpColorBlend) {
+        WCW_TexLodBias(0, -2.0f);
+        WCW_TexLodBias(1, -2.0f);
+        rtSetBlendState(11, hq ? kRtDrawHighQuality : 0);
+        rtSetBlendMode(blend, false);
+        setParam("g_LightDirVP", light);
+        rtForEachDrawnGroup(v, d->group, [&](int entry, int first, int tris) {
+            const RtTexEntry* e = entries ? &entries[entry] : nullptr;
+            bindOrBuiltin(e, 0, 0);
+            bindOrBuiltin(e, 1, 1);
+            bindOrBuiltin(e, 2, 2);
+            bindCube(e, blend);
+            rtSetBumpLightParams(diffuse, ambient, e, light, blend, false, false, d->reflectAmount);
+            rtDrawTriangles(v, first, tris);
+        });
+        return;
+    }
+
+    // BumpMultiply: the light as a point in model space for the per-vertex programs.
+    const bool colors = d->vertexColors != 0;
+    if (colors) {
+        rtSetBlendState(12, 0);
+        viewerAndScroll(d);
+        const float sky[3] = {0, 5000, 0};
+        float view[3], model[4] = {0, 0, 0, 1};
+        worldToView(sky, view);
+        intoModelSpace(d->matrix, view, model);
+        setParam("g_LightDirVP", model);
+        vertexColorAttribute(d);
+    } else if (hq) {
+        rtSetBlendState(10, kRtDrawHighQuality);
+        setParam("g_LightDirVP", light);
+        setParam("g_LightDirFP", light);
+    } else {
+        rtSetBlendState(9, 0);
+        viewerAndScroll(d);
+        float model[4] = {0, 0, 0, 1};
+        intoModelSpace(d->matrix, rtLighting().lightPosition, model);
+        setParam("g_LightDirVP", model);
+    }
+    rtSetBlendMode(blend, false);
+    const bool fp = fragmentPrograms();
+    rtForEachDrawnGroup(v, d->group, [&](int entry, int first, int tris) {
+        const RtTexEntry* e = entries ? &entries[entry] : nullptr;
+        float a[4], df[4];
+        for (int c = 0; c < 4; ++c) {
+            a[c] = std::min(ambient[c], 1.0f);
+            df[c] = std::min(diffuse[c], 1.0f);
+        }
+        setParam("g_AmbientParameterVP", a);
+        setParam("g_DiffuseParameterVP", df);
+        if (fp && hq) {
+            setParam("g_AmbientColorFP", a);
+            setParam("g_DiffuseColorFP", df);
+        }
+        RtMaterialParams m{};
+        const bool have = e && rtMaterialParams(e->material, &m);
+        specularParams(df, have ? &m : nullptr, false);
+        bindOrBuiltin(e, 0, 0);
+        bindOrBuiltin(e, 1, 1);
+        bindOrBuiltin(e, 2, 2);
+        rtDrawTriangles(v, first, tris);
+    });
+}
+
+void rtDrawMultiTexturePath(RtDrawRecord* d, const RtTrick*) {
+    const VBO* v = d->vbo;
+    if (!v) return;
+    const RtTexEntry* entries = d->texEntryCount > 0 ? rtDrawEntries(d) : nullptr;
+    const uint32_t blend = effectiveBlend(d);
+    const bool colors = d->vertexColors != 0;
+    float ambient[4], diffuse[4], light[4];
+    lightDirection(d, light);
+    bindBuffers(v);
+    rtSetBlendState(colors ? 14 : 13, (blend & kBlendFlagHq) ? kRtDrawHighQuality : 0);
+    rtSetBlendMode(blend, false);
+    rtTexCoordPointer(v->texCoords0, 0, 0);
+    WCW_NormalPointer(v->normals, 0);
+    WCW_VertexPointer(v->positions, 3, 0);
+    attribPointer(7, 4, GL_FLOAT, false, v->tangents);
+    if (colors) vertexColorAttribute(d);
+    tintedLight(d, ambient, diffuse);
+    WCW_TexLodBias(0, -2.0f);
+    WCW_TexLodBias(1, -2.0f);
+    rtForEachDrawnGroup(v, d->group, [&](int entry, int first, int tris) {
+        const RtTexEntry* e = entries ? &entries[entry] : nullptr;
+        for (int layer = 0; layer < kRtScrollLayers; ++layer) {
+            if (rtMultiLayerUse(blend, layer) == kRtLayerSkip) continue;
+            // A planar reflection takes the second multiply layer's place (black until the
+            // reflection passes give their texture).
+            if (layer == 6 && (blend & kBlendFlagPr)) {
+                if (rtLighting().texBlack) rtTexBindUnit(rtLighting().texBlack, 6);
+                continue;
+            }
+            bindOrBuiltin(e, layer, layer);
+        }
+        bindCube(e, blend);
+        rtSetMultiReflect(light, e);
+        rtSetMultiParams(diffuse, e, ambient, light, blend, colors, true, false, d->reflectAmount);
+        rtDrawTriangles(v, first, tris);
+    });
+}

@@ -132,11 +132,15 @@ struct RtModelSettings {
 };
 RtModelSettings& rtModelSettings();
 
+// The per-pixel paths of blend modes 5 and 6 (bump) and 8 (multi-layer).
+void rtDrawBumpPath(RtDrawRecord* d, const RtTrick* trick);
+void rtDrawMultiTexturePath(RtDrawRecord* d, const RtTrick* trick);
+
 // The material paths of other draw modules (multi-layer, water, bump); unset ones draw lit.
 struct RtModelPaths {
-    void (*multiTexture)(RtDrawRecord* d, const RtTrick* trick) = nullptr;
+    void (*multiTexture)(RtDrawRecord* d, const RtTrick* trick) = &rtDrawMultiTexturePath;
     void (*water)(RtDrawRecord* d, const RtTrick* trick) = nullptr;
-    void (*bump)(RtDrawRecord* d, const RtTrick* trick) = nullptr;
+    void (*bump)(RtDrawRecord* d, const RtTrick* trick) = &rtDrawBumpPath;
 };
 RtModelPaths& rtModelPaths();
 
