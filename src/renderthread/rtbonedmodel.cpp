@@ -39,11 +39,11 @@ const PlatGlApi& gl() {
 }
 
 bool vbosOn() {
-    return (rdr_caps.rdrCapsFlags & kRdrCapsVbo) != 0;
+    return rtVbosOn();
 }
 
 void setParam(const char* name, const float* values, int count = 1) {
-    if (const ShaderParam* row = wcwFindParam(name)) WCW_SetProgramParam(values, count, row);
+    rtSetNamedParam(name, values, count);
 }
 
 // Bone i of the payload as rows 3i .. 3i + 2 of g_BoneMatrixArrVP, row r = (X[r], Y[r], Z[r],
@@ -258,10 +258,7 @@ void rtDrawBonedModel(RtBonedDrawRecord* d) {
     std::memcpy(s.lightDir, d->lightDir, sizeof s.lightDir);
     s.ambient[3] = s.diffuse[3] = 1.0f;
     const VBO* v = s.v;
-    if (vbosOn()) {
-        WCW_BindBuffer(v->indexBuffer, GL_ELEMENT_ARRAY_BUFFER_ARB);
-        WCW_BindBuffer(v->vertexBuffer, GL_ARRAY_BUFFER_ARB);
-    }
+    rtBindModelBuffers(v);
     WCW_TexLodBias(0, -2.0f);
     WCW_TexLodBias(1, -2.0f);
     if (!rtModelSettings().bumpmaps) {

@@ -15,7 +15,7 @@ RtMaterialParamsFn g_reader = nullptr;
 RtMultiParamsSeen g_seen;
 
 void setParam(const char* name, const float* values, int count = 1) {
-    if (const ShaderParam* row = wcwFindParam(name)) WCW_SetProgramParam(values, count, row);
+    rtSetNamedParam(name, values, count);
 }
 
 bool fragmentPrograms() {
@@ -246,7 +246,7 @@ const RtMultiParamsSeen& rtMultiParamsSeen() {
 namespace {
 
 bool vbosOn() {
-    return (rdr_caps.rdrCapsFlags & kRdrCapsVbo) != 0;
+    return rtVbosOn();
 }
 
 void attribPointer(GLuint index, int components, GLenum type, bool normalized, const void* pointer) {
@@ -304,9 +304,7 @@ void tintedLight(const RtDrawRecord* d, float ambient[4], float diffuse[4]) {
 }
 
 void bindBuffers(const VBO* v) {
-    if (!vbosOn()) return;
-    WCW_BindBuffer(v->indexBuffer, GL_ELEMENT_ARRAY_BUFFER_ARB);
-    WCW_BindBuffer(v->vertexBuffer, GL_ARRAY_BUFFER_ARB);
+    rtBindModelBuffers(v);
 }
 
 void vertexColorAttribute(const RtDrawRecord* d) {

@@ -28,15 +28,13 @@ const PlatGlApi& gl() {
 }
 
 bool vbosOn() {
-    return (rdr_caps.rdrCapsFlags & kRdrCapsVbo) != 0;
+    return rtVbosOn();
 }
 
 
 // Array pointers are offsets into the bound buffers in buffer mode.
 void bindBuffers(const VBO* v) {
-    if (!vbosOn()) return;
-    WCW_BindBuffer(v->indexBuffer, GL_ELEMENT_ARRAY_BUFFER_ARB);
-    WCW_BindBuffer(v->vertexBuffer, GL_ARRAY_BUFFER_ARB);
+    rtBindModelBuffers(v);
 }
 
 void bindEntry(const RtTexEntry* e) {
@@ -189,6 +187,20 @@ void openEdgeView(const RtDrawRecord* d) {
 }
 
 }  // namespace
+
+bool rtVbosOn() {
+    return (rdr_caps.rdrCapsFlags & kRdrCapsVbo) != 0;
+}
+
+void rtBindModelBuffers(const VBO* v) {
+    if (!rtVbosOn()) return;
+    WCW_BindBuffer(v->indexBuffer, GL_ELEMENT_ARRAY_BUFFER_ARB);
+    WCW_BindBuffer(v->vertexBuffer, GL_ARRAY_BUFFER_ARB);
+}
+
+void rtSetNamedParam(const char* name, const float* values, int count) {
+    if (const ShaderParam* row = wcwFindParam(name)) WCW_SetProgramParam(values, count, row);
+}
 
 void rtDrawTriangles(const VBO* v, int firstTri, int tris) {
     if (tris <= 0) return;

@@ -153,6 +153,11 @@ void rtResetRenderStateCmd(void* payload);
 // The group rule of the textured draws: group -1 draws every texture group with its own entry,
 // another index only that group with the record's single entry. drawGroup(entry, first, tris).
 void rtForEachDrawnGroup(const VBO* v, int group, const std::function<void(int, int, int)>& drawGroup);
+// Whether model records are in buffer mode, and their buffers bound in that mode.
+bool rtVbosOn();
+void rtBindModelBuffers(const VBO* v);
+// A named program parameter (skipped when no program uses the name).
+void rtSetNamedParam(const char* name, const float* values, int count = 1);
 // glDrawElements of tris triangles from the first (counted in the stats).
 void rtDrawTriangles(const VBO* v, int firstTri, int tris);
 // Every triangle edge as a line: green where one triangle has it (an open edge), else blue.
