@@ -2,7 +2,12 @@
 
 #include "app/pophelp.h"
 #include "app/services.h"
+#include "core/estring.h"
 #include "font/smf.h"
+#include "font/smfselect.h"
+#include "font/smfutil.h"
+#include "graphics/gfxframe.h"
+#include "ui/uimenu.h"
 #include "font/ttdebug.h"
 #include "ui/uiframe.h"
 
@@ -42,14 +47,25 @@ void popHelpTitle(const char* text, float rightX, float y, float z, float scale,
     smf_Display(b, x, y, z + 1, 2048, 0, false, false, nullptr, nullptr);
 }
 
+// Key-binding texts keep their blanks and markup characters when shown as formatted text.
+void encodeSpacesAppend(char** out, const char* text) {
+    if (!text) return;
+    estrAppendCString(out, smfEncodeSpaces(text).c_str());
+}
+
 }  // namespace
 
 void fontInstall() {
     FontServices fonts = svcFonts();
+    fonts.encodeSpaces = &encodeSpacesAppend;
     fonts.clearSizeCache = &ttFlushInterfaceGlyphs;
     fonts.setTestMode = &ttDebugSetTestMode;
     fonts.setDebugBoxes = &smf_SetDebugBoxes;
     svcSetFonts(fonts);
+    // The selection's once-a-frame step runs first in the interface's frame.
+    UiStepSlots slots = uiStepSlots();
+    slots.smfUpdate = [] { smf_Update(frameTimeStep / 30.0f); };
+    uiSetStepSlots(slots);
     PopHelpServices help = popHelpServices();
     help.drawTitle = &popHelpTitle;
     help.drawText = &popHelpText;

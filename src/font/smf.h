@@ -166,6 +166,7 @@ struct SMFBlock {
     bool textChanged;
     std::string keySound, refuseSound;
     bool displayed;
+    bool trustedCommands;  // "cmd:" links run: only the client's own text from data
     bool laidOut;
     int nodeCount;               // of the current tree
     int parseScreenW, parseScreenH;  // the screen size the tree was measured for

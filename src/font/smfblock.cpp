@@ -2,6 +2,7 @@
 // points that parse again only when the text's Adler-32 changes and lay out again only when the
 // size or the default scale does.
 #include "font/smf.h"
+#include "font/smfselect.h"
 
 #include "core/mempool.h"
 #include "graphics/atlas.h"
@@ -244,6 +245,7 @@ int smf_Display(SMFBlock* block, float x, float y, float z, float width, float h
                 bool forceReformat, const SmfTextDefaults* defaults, SmfLinkHandler link) {
     if (!block || !(width >= 0)) return 0;
     block->displayed = true;
+    smf_NoteDisplayed(block);
     smf_ParseAndFormat(nullptr, block, x, y, z, width, height, true, forceReparse, forceReformat, defaults, link);
     if (!block->root) return 0;
     clearStates(block->root);

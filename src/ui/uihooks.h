@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct Entity;
+struct UITabControl;
 
 // Front end: login, character select and options.
 struct UiFrontendHooks {
@@ -17,6 +18,7 @@ struct UiFrontendHooks {
     int (*optionGet)(int id) = nullptr;
     float (*optionGetf)(int id) = nullptr;
     float (*cursorScale)() = nullptr;           // the "CursorScale" option; unset: 1
+    float* (*charSelectPagePos)() = nullptr;    // the character-select page's scroll, 0 .. 1000
 };
 
 // HUD and navigation.
@@ -24,6 +26,11 @@ struct UiHudHooks {
     bool (*eventQueueWaiting)() = nullptr;  // an accepted event is about to start
     void (*mapFogUpdate)() = nullptr;
     bool (*dragInProgress)() = nullptr;     // an icon is dragged between windows
+    // The interface drag: starts one of an object type (8: a tab, the object its record) with
+    // its cursor art and scale; the object of a running drag of that type (else null); ends it.
+    void (*dragStart)(int type, void* object, const char* texture, float scale) = nullptr;
+    void* (*dragObject)(int type) = nullptr;
+    void (*dragClear)() = nullptr;
 };
 
 // Sound.
@@ -37,6 +44,7 @@ struct UiSoundHooks {
 struct UiChatHooks {
     void (*newFeaturesStart)() = nullptr;
     void (*newFeaturesAdvance)() = nullptr;
+    UITabControl* (*groupTabControl)() = nullptr;  // the group window's team or league tabs
 };
 
 // Inventory, enhancements and economy.
@@ -63,6 +71,7 @@ struct UiBaseHooks {
     int (*dragState)(int index) = nullptr;         // 0 .. kUiBaseDragStates - 1: 0 or 1
     void (*sendEditMode)(int on) = nullptr;
     void (*setEditMode)(int mode) = nullptr;
+    UITabControl* (*inventoryTabs)() = nullptr;  // the base inventory window's tabs
 };
 
 // Developer tools: world editor and debug overlays.

@@ -2,7 +2,9 @@
 #include "widgets/install.h"
 
 #include "app/services.h"
+#include "protocol/playercmds.h"
 #include "ui/uimenu.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uicursor.h"
 #include "widgets/uifocus.h"
 #include "widgets/uiime.h"
@@ -19,6 +21,16 @@ bool takeFocus(const void* owner, bool exclusive) {
 
 void releaseFocus(const void* owner) {
     if (uiHasFocus(owner)) uiReleaseFocus();
+}
+
+void installContextMenus() {
+    WidgetServices widgets = svcWidgets();
+    widgets.contextMenuOpen = &contextMenu_isOpen;
+    svcSetWidgets(widgets);
+
+    PlayerCmdServices player = commPlayerCmdServices();
+    player.contextMenuActivate = &contextMenu_activateSlot;
+    commSetPlayerCmdServices(player);
 }
 
 }  // namespace
@@ -41,5 +53,7 @@ void widgetsInstall() {
     // The interface step ends with the frame's cursor.
     UiStepSlots slots = uiStepSlots();
     slots.handleCursor = &cursorStep;
+    slots.contextMenuUpdate = &contextMenu_update;
     uiSetStepSlots(slots);
+    installContextMenus();
 }

@@ -28,6 +28,7 @@ struct FrameMouse {
 
 FrameMouse s_mouse;
 uint32_t s_nextId = 0;
+int s_wheelForTests = 0;  // notches standing in for the input layer's wheel
 
 bool developerOverlay() {
     return uiHookCall(uiDevHooks().debugMenuOpen) || uiHookCall(uiDevHooks().debugMenuOwnsMouse);
@@ -191,7 +192,7 @@ void mouseConsumeEvents() {
 
 float mouseScrollAmount() {
     if (svcOptions().get(kOptionDisableMouseScroll)) return 0;
-    const int turned = inpWheel() - inpWheelAtFrameStart();
+    const int turned = s_wheelForTests ? s_wheelForTests : inpWheel() - inpWheelAtFrameStart();
     const float speed = svcOptions().getf(kOptionMouseScrollSpeed);
     // The wheel counts positive away from the user.
     if (turned < 0) return speed;
@@ -207,6 +208,7 @@ int uiNextId() {
 
 void mouseResetForTests() {
     s_mouse = FrameMouse{};
+    s_wheelForTests = 0;
     uiMouseCaptured = uiMouseBlock = uiMouseBlockPrev = uiWindowMoveOrResize = 0;
 }
 
@@ -223,3 +225,5 @@ void mouseSetHeldForTests(int button, bool held) {
     if (button == kMouseButtonLeft) s_mouse.held[0] = held;
     if (button == kMouseButtonRight) s_mouse.held[2] = held;
 }
+
+void mouseSetWheelForTests(int turned) { s_wheelForTests = turned; }

@@ -64,3 +64,5 @@ void uiNextIdSetForTests(uint32_t last);  // the value handed out last
 void mouseSetFrameForTests(const MouseEvent* events, int count, int x, int y);
 // Whether the left (or right) button is held this frame.
 void mouseSetHeldForTests(int button, bool held);
+// The wheel's movement this frame (positive away from the user); 0 reads the input layer again.
+void mouseSetWheelForTests(int turned);

@@ -34,6 +34,12 @@
 #include "movement/control.h"
 #include "protocol/scenecmds.h"
 #include "font/smf.h"
+#include "app/cmdparse.h"
+#include "program.h"
+#include "app/keybind.h"
+#include "costume/menufile.h"
+#include "textparser/parserread.h"
+#include "widgets/uicontextmenu.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 #include "ui/uihooks.h"
@@ -348,14 +354,12 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
-    {"font", "SMF text utilities"},
     {"ui", "idle watch, countdown and loading tips"},
     {"ui", "custom windows"},
     {"ui", "dock menu"},
     {"ui", "help window"},
     {"ui", "interface effects"},
     {"widgets", "combo box"},
-    {"widgets", "context menus"},
     {"widgets", "dialog display"},
     {"widgets", "dialog queue"},
     {"widgets", "list view"},
@@ -762,7 +766,7 @@ const Row kRows[] = {
     ROW(EntityServices, loadClientGameData, "entity"),
     ROW(EntityServices, playerLauncherStage, "entity"),
     ROW(EntityServices, setPlayerLauncherStage, "entity"),
-    LATER(FontServices, encodeSpaces, "font", "SMF text utilities"),
+    ROW(FontServices, encodeSpaces, "font"),
     ROW(FontServices, clearSizeCache, "font"),
     ROW(FontServices, setTestMode, "font"),
     ROW(FontServices, setDebugBoxes, "font"),
@@ -942,7 +946,7 @@ const Row kRows[] = {
     ROW(WidgetServices, focusHeld, "widgets"),
     ROW(WidgetServices, focusTakesAllKeys, "widgets"),
     ROW(WidgetServices, mouseReset, "widgets"),
-    LATER(WidgetServices, contextMenuOpen, "widgets", "context menus"),
+    ROW(WidgetServices, contextMenuOpen, "widgets"),
     LATER(WidgetServices, dialogRemove, "widgets", "dialog queue"),
     ROW(WidgetServices, nextId, "widgets"),
     ROW(WidgetServices, takeFocus, "widgets"),
@@ -1071,12 +1075,12 @@ const Row kRows[] = {
     ROW(TailorHooks, editedSgCostume, "charcreate"),
     ROW(TailorHooks, tailorCostume, "charcreate"),
     // ---- costume/menufile.h
-    LATER(MenuFileWidgetHooks, create, "widgets", "context menus"),
-    LATER(MenuFileWidgetHooks, addOption, "widgets", "context menus"),
-    LATER(MenuFileWidgetHooks, addDivider, "widgets", "context menus"),
-    LATER(MenuFileWidgetHooks, addTitle, "widgets", "context menus"),
-    LATER(MenuFileWidgetHooks, addSubmenu, "widgets", "context menus"),
-    LATER(MenuFileWidgetHooks, popup, "widgets", "context menus"),
+    ROW(MenuFileWidgetHooks, create, "widgets"),
+    ROW(MenuFileWidgetHooks, addOption, "widgets"),
+    ROW(MenuFileWidgetHooks, addDivider, "widgets"),
+    ROW(MenuFileWidgetHooks, addTitle, "widgets"),
+    ROW(MenuFileWidgetHooks, addSubmenu, "widgets"),
+    ROW(MenuFileWidgetHooks, popup, "widgets"),
     // ---- costume/npcdef.h
     ROW(NpcHooks, customContactCostume, "missions"),
     // ---- costume/pccservices.h
@@ -1788,7 +1792,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, uiSkin, "frontend"),
     ROW(PlayerCmdServices, setUISkin, "frontend"),
     ROW(PlayerCmdServices, remoteAuctionUnavailable, "economy"),
-    LATER(PlayerCmdServices, contextMenuActivate, "widgets", "context menus"),
+    ROW(PlayerCmdServices, contextMenuActivate, "widgets"),
     ROW(PlayerCmdServices, returnToGame, "ui"),
     ROW(PlayerCmdServices, architectSetValidationSwitch, "storyarc"),
     ROW(PlayerCmdServices, mmScrollSet, "storyarc"),
@@ -1805,7 +1809,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, chatCopyTab, "social"),
     ROW(PlayerCmdServices, chatClear, "social"),
     ROW(PlayerCmdServices, quickChatBlocked, "social"),
-    LATER(PlayerCmdServices, contextMenuOpen, "widgets", "context menus"),
+    ROW(PlayerCmdServices, contextMenuOpen, "widgets"),
     ROW(PlayerCmdServices, chatTabCreate, "social"),
     ROW(PlayerCmdServices, chatTabClose, "social"),
     ROW(PlayerCmdServices, chatTabSelect, "social"),
@@ -2014,13 +2018,18 @@ const Row kRows[] = {
     ROW(UiFrontendHooks, optionGet, "frontend"),
     ROW(UiFrontendHooks, optionGetf, "frontend"),
     ROW(UiFrontendHooks, cursorScale, "frontend"),
+    ROW(UiFrontendHooks, charSelectPagePos, "frontend"),
     ROW(UiHudHooks, eventQueueWaiting, "hud"),
     ROW(UiHudHooks, mapFogUpdate, "hud"),
     ROW(UiHudHooks, dragInProgress, "hud"),
+    ROW(UiHudHooks, dragStart, "hud"),
+    ROW(UiHudHooks, dragObject, "hud"),
+    ROW(UiHudHooks, dragClear, "hud"),
     ROW(UiSoundHooks, playSpatial, "sound"),
     ROW(UiSoundHooks, play, "sound"),
     ROW(UiChatHooks, newFeaturesStart, "social"),
     ROW(UiChatHooks, newFeaturesAdvance, "social"),
+    ROW(UiChatHooks, groupTabControl, "social"),
     ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
     ROW(UiCharCreateHooks, creatorLaunched, "charcreate"),
@@ -2030,6 +2039,7 @@ const Row kRows[] = {
     ROW(UiBaseHooks, dragState, "bases"),
     ROW(UiBaseHooks, sendEditMode, "bases"),
     ROW(UiBaseHooks, setEditMode, "bases"),
+    ROW(UiBaseHooks, inventoryTabs, "bases"),
     ROW(UiDevHooks, debugMenuOpen, "devtools"),
     ROW(UiDevHooks, debugMenuOwnsMouse, "devtools"),
     // ---- font/smf.h: game objects named by formatted-text images
@@ -2762,6 +2772,46 @@ TEST(Wiring, CostumeEffectsAndTheClickIndicatorGoThroughTheEffects) {
 }
 
 }  // namespace
+
+// A bound command keeps its repeated blanks and markup characters through the font layer's
+// encoding.
+TEST(Wiring, KeyBindingsEncodeTheirCommands) {
+    appInstallProgram();
+    auto* profile = new KeyBindProfile{};
+    keybind_pushProfile(profile);
+    keybind_bindf("K", "say  <b>50%", false);
+    const char* bound = profile->keys[keyNameToCode("K")].command[0];
+    ASSERT_NE(bound, nullptr);
+    EXPECT_STREQ(bound, "say &nbsp;&lt;b&gt;50&#37;");
+    keybind_popProfile(profile);
+    keybindClearProfile(profile);
+    delete profile;
+}
+
+// A menu file's menu opened by "popmenu" is a context menu of the widgets; its "&" key runs the
+// "ContextMenu" console command through the game command table, which opens the row's sub-menu.
+class MenuWiring : public clienttest::Program {};
+
+TEST_F(MenuWiring, MenuFilesOpenContextMenusChosenByKey) {
+    menuFiles_Clear();
+    static const char kMenus[] =
+        "Menu \"Veraviri\"\n{\n\tOption \"Wave\" \"nop\"\n\tDivider\n\tMenu \"&More\"\n\t{\n"
+        "\t\tOption \"Bye\" \"nop\"\n\t}\n}\n";
+    ASSERT_TRUE(ParserReadText(kMenus, ParseMenuFileList, &g_MenuFiles));
+    cmdParse("popmenu Veraviri", 0, 0);
+    ContextMenu* menu = contextMenu_openMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->elements.size(), 3u);
+    EXPECT_EQ(menu->elements[1]->type, CME_DIVIDER);
+    ContextMenu* more = menu->elements[2]->subMenu;
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(keybindTopProfile(), menu->keyProfile);
+    keybind_dispatch(keyNameToCode("M"), true, 0, 0, 0);
+    EXPECT_TRUE(more->isOpenSubmenu) << "the key chose the sub-menu's row";
+    contextMenuResetForTests();
+    EXPECT_EQ(contextMenu_openMenu(), nullptr);
+    menuFiles_Clear();
+}
 
 // The pop-up help's title and text are formatted text: markup in them is laid out and drawn.
 TEST(Wiring, PopHelpTextIsFormattedText) {

@@ -1,0 +1,403 @@
+#include "font/smfselect.h"
+
+#include "font/smfedit.h"
+
+#include "app/input.h"
+#include "app/services.h"
+#include "system/error.h"
+#include "system/sysinfo.h"
+#include "ui/uihooks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr int kTextSoundOwner = 100002;
+
+struct SelectState {
+    int keyState = kSmfKeyNone, previousKeyState = kSmfKeyNone;
+    SMFBlock* target = nullptr;  // the pending caret target
+    int targetIndex = 0;
+    bool shiftExtend = false;
+    bool keysHandled = false;
+    float blink = 0;
+    bool displayedThisFrame = false, displayedLastFrame = false;
+    std::vector<SMFBlock*> shown, shownLastFrame;  // in display order: the tab order
+    std::string lastSelected;
+};
+SelectState g_state;
+
+void syncCaret() {
+    SmfSelection* s = smfSelection();
+    s->focusBlock = s->endBlock;
+    s->caretIndex = s->endBlock ? s->endIndex : -1;
+}
+
+void setTarget(SMFBlock* block, int index, int state) {
+    g_state.target = block;
+    g_state.targetIndex = index;
+    g_state.keyState = state;
+    smfSelection()->caretOn = true;
+    g_state.blink = 0;
+}
+
+// Tab and Shift+Tab: the next or previous block of the focused block's group, in the order the
+// blocks were displayed, wrapping round.
+void tabSearch(bool forward) {
+    SMFBlock* focus = smfSelection()->endBlock;
+    if (!focus || focus->tabGroup.empty()) return;
+    std::vector<SMFBlock*> group;
+    for (SMFBlock* b : g_state.shownLastFrame)
+        if (b->tabGroup == focus->tabGroup && std::find(group.begin(), group.end(), b) == group.end() &&
+            (b->scale == 0 || b->scale > 0))
+            group.push_back(b);
+    const auto at = std::find(group.begin(), group.end(), focus);
+    if (group.empty() || at == group.end()) return;
+    const size_t i = size_t(at - group.begin()), n = group.size();
+    setTarget(group[forward ? (i + 1) % n : (i + n - 1) % n], 0, forward ? kSmfKeyTab : kSmfKeyShiftTab);
+}
+
+void playSound(const std::string& name) {
+    if (!name.empty() && uiSoundHooks().play) uiSoundHooks().play(name.c_str(), kTextSoundOwner);
+}
+
+// The pending key state of the previous frame takes effect.
+void applyPending() {
+    SmfSelection* s = smfSelection();
+    if (g_state.target) {
+        SMFBlock* t = g_state.target;
+        const int index = std::clamp(g_state.targetIndex, 0, std::max(0, t->charCount));
+        if (t != s->endBlock && !smf_IsBlockSelected(t)) {
+            smf_SetSelection(t, index);
+        } else {
+            s->endBlock = t;
+            s->endIndex = index;
+            if (!g_state.shiftExtend) {
+                s->startBlock = t;
+                s->startIndex = index;
+            }
+            syncCaret();
+        }
+        playSound(t->keySound);
+    } else if (s->endBlock) {
+        playSound(s->endBlock->refuseSound);
+    }
+    g_state.previousKeyState = g_state.keyState;
+    g_state.keyState = kSmfKeyNone;
+    g_state.target = nullptr;
+}
+
+int keypadAsNavigation(int code) {
+    if (inpNumLock()) return code;
+    switch (code) {
+        case INP_NUMPAD7: return INP_HOME;
+        case INP_NUMPAD8: return INP_UP;
+        case INP_NUMPAD1: return INP_END;
+        case INP_NUMPAD4: return INP_LEFT;
+        case INP_NUMPAD6: return INP_RIGHT;
+        case INP_NUMPAD2: return INP_DOWN;
+        default: return code;
+    }
+}
+
+void handleKey(int code, int modifiers) {
+    SmfSelection* s = smfSelection();
+    SMFBlock* focus = s->endBlock;
+    if (!focus) return;
+    const bool ctrl = modifiers & kInpModCtrl;
+    g_state.shiftExtend = (modifiers & kInpModShift) != 0;
+    switch (keypadAsNavigation(code)) {
+        case INP_LEFT:
+            if (ctrl) g_state.keyState = kSmfKeyCtrlLeft;
+            else if (s->endIndex > 0) setTarget(focus, s->endIndex - 1, kSmfKeyMoved);
+            else g_state.keyState = kSmfKeyLeftAtStart;
+            break;
+        case INP_RIGHT:
+            if (ctrl) g_state.keyState = kSmfKeyCtrlRight;
+            else if (s->endIndex < focus->charCount) setTarget(focus, s->endIndex + 1, kSmfKeyMoved);
+            else g_state.keyState = kSmfKeyRightAtEnd;
+            break;
+        case INP_UP: g_state.keyState = kSmfKeyUp; break;
+        case INP_DOWN: g_state.keyState = kSmfKeyDown; break;
+        case INP_HOME: g_state.keyState = kSmfKeyHome; break;
+        case INP_END: g_state.keyState = kSmfKeyEnd; break;
+        case INP_TAB: tabSearch(!g_state.shiftExtend); break;
+        case INP_ESCAPE:
+            g_state.keyState = kSmfKeyEscape;
+            break;
+        case INP_A:
+            if (ctrl) smf_SelectBlock(focus);
+            break;
+        case INP_C:
+            if (ctrl) smf_CopyStringToClipboard();
+            break;
+        case INP_X:
+            if (ctrl && smf_CopyStringToClipboard()) smf_EditDeleteSelection(focus);
+            break;
+        case INP_V:
+            if (ctrl) {
+                smf_EditDeleteSelection(focus);
+                smf_PasteFromClipboard(focus);
+            }
+            break;
+        case INP_BACKSPACE:
+        case INP_DELETE:
+            if (s->startBlock == focus && s->startIndex != s->endIndex) smf_EditDeleteSelection(focus);
+            else if (code == INP_BACKSPACE) smf_EditBackspace(focus);
+            else smf_EditDelete(focus);
+            break;
+        case INP_RETURN:
+        case INP_NUMPADENTER:
+            smf_EditEnter(focus);
+            break;
+        default: break;
+    }
+}
+
+// A typed character into the focused editable block, replacing a selection.
+void typeCharacter(uint32_t c, int modifiers) {
+    SmfSelection* s = smfSelection();
+    SMFBlock* focus = s->endBlock;
+    if (!focus || focus->interactMode != 3 || (modifiers & kInpModCtrl) || c == '\r' || c == 27) return;
+    if (s->startBlock == focus && s->startIndex != s->endIndex) smf_EditDeleteSelection(focus);
+    char bytes[4];
+    int n = 0;
+    if (c < 0x80) bytes[n++] = char(c);
+    else if (c < 0x800) bytes[n++] = char(0xC0 | (c >> 6)), bytes[n++] = char(0x80 | (c & 0x3F));
+    else if (c < 0x10000) bytes[n++] = char(0xE0 | (c >> 12)), bytes[n++] = char(0x80 | ((c >> 6) & 0x3F)), bytes[n++] = char(0x80 | (c & 0x3F));
+    else bytes[n++] = char(0xF0 | (c >> 18)), bytes[n++] = char(0x80 | ((c >> 12) & 0x3F)), bytes[n++] = char(0x80 | ((c >> 6) & 0x3F)), bytes[n++] = char(0x80 | (c & 0x3F));
+    for (int i = 0; i < n; ++i) smf_EditTypeByte(focus, static_cast<unsigned char>(bytes[i]));
+}
+
+void keyboard() {
+    if (!smfSelection()->endBlock || g_state.keysHandled) return;
+    uint32_t high = 0;  // a UTF-16 high surrogate waiting for its pair
+    for (const InpTextRecord* r = inpTextBuffer(); r && r->type != kInpTextEnd; r = inpTextNext(r)) {
+        if (r->type == kInpTextKey) {
+            handleKey(r->code, r->modifiers);
+        } else if (r->type == kInpTextChar) {
+            typeCharacter(uint32_t(r->code), r->modifiers);
+        } else if (r->type == kInpTextWide) {
+            const uint32_t unit = uint32_t(r->code) & 0xFFFF;
+            if (unit >= 0xD800 && unit < 0xDC00) {
+                high = unit;
+                continue;
+            }
+            if (unit >= 0xDC00 && unit < 0xE000) {
+                if (high) typeCharacter(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), r->modifiers);
+            } else {
+                typeCharacter(unit, r->modifiers);
+            }
+            high = 0;
+        }
+    }
+}
+
+int utf8Chars(const char* s) {
+    int n = 0;
+    for (; *s; ++s)
+        if ((*s & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The characters [from, to) of a word's text.
+std::string utf8Slice(const char* text, int from, int to) {
+    std::string out;
+    int index = 0;
+    for (const char* p = text; *p;) {
+        const char* start = p;
+        ++p;
+        while ((*p & 0xC0) == 0x80) ++p;
+        if (index >= from && index < to) out.append(start, size_t(p - start));
+        ++index;
+    }
+    return out;
+}
+
+struct Collect {
+    const SMFBlock* startBlock;
+    int startIndex;
+    const SMFBlock* endBlock;
+    int endIndex;
+    const SMFBlock* lastBlock = nullptr;
+    float lastY = 0;
+    std::string text;
+};
+
+void collect(const SMBlock* node, Collect* c, const SMFBlock* block, bool whole) {
+    const int kind = smf_Kind(node);
+    if (kind == kSmfWord || kind == kSmfBlank) {
+        const char* text = kind == kSmfWord && node->data ? static_cast<const char*>(node->data) : " ";
+        const int length = kind == kSmfWord ? utf8Chars(text) : 1;
+        int from = node->charIndex, to = node->charIndex + length;
+        if (!whole) {
+            if (block == c->startBlock) from = std::max(from, c->startIndex);
+            if (block == c->endBlock) to = std::min(to, c->endIndex);
+        }
+        if (to <= from) return;
+        if (c->lastBlock && c->lastBlock != block) c->text += "\r\n";
+        else if (c->lastBlock && node->y != c->lastY) c->text += " ";
+        c->lastBlock = block;
+        c->lastY = node->y;
+        c->text += kind == kSmfWord ? utf8Slice(text, from - node->charIndex, to - node->charIndex) : " ";
+        return;
+    }
+    for (const SMBlock* child : node->children) collect(child, c, block, whole);
+}
+
+}  // namespace
+
+void smf_ClearSelection() {
+    SmfSelection* s = smfSelection();
+    SMFBlock* held = s->endBlock;
+    s->startBlock = s->endBlock = s->focusBlock = nullptr;
+    s->startIndex = s->endIndex = 0;
+    s->caretIndex = -1;
+    g_state.target = nullptr;
+    g_state.keyState = kSmfKeyNone;
+    if (held && svcWidgets().releaseFocus) svcWidgets().releaseFocus(held);
+}
+
+void smf_SetSelection(SMFBlock* block, int index) {
+    SmfSelection* s = smfSelection();
+    if (block) smf_TakeFocus(block);
+    else if (s->endBlock && svcWidgets().releaseFocus) svcWidgets().releaseFocus(s->endBlock);
+    index = block ? std::clamp(index, 0, std::max(0, block->charCount)) : 0;
+    s->startBlock = s->endBlock = block;
+    s->startIndex = s->endIndex = index;
+    syncCaret();
+    g_state.keysHandled = true;
+}
+
+void smf_SelectBlock(SMFBlock* block) {
+    smf_SetSelection(block, 0);
+    if (block) {
+        smfSelection()->endIndex = block->charCount;
+        syncCaret();
+    }
+}
+
+bool smf_TakeFocus(SMFBlock* block) {
+    if (!block) {
+        Errorf("Uninitialized SMFBlock.");
+        return false;
+    }
+    return svcWidgets().takeFocus ? svcWidgets().takeFocus(block, false) : true;
+}
+
+SMFBlock* smf_FocusedBlock() { return smfSelection()->endBlock; }
+int smf_CaretIndex() { return smfSelection()->endBlock ? smfSelection()->endIndex : -1; }
+
+bool smf_IsBlockSelected(const SMFBlock* block) {
+    const SMFBlock* focus = smfSelection()->endBlock;
+    if (!block || !focus) return false;
+    if (block->interactMode != 1 && block == focus) return true;
+    return !block->tabGroup.empty() && block->tabGroup == focus->tabGroup;
+}
+
+int smf_KeyState() { return g_state.keyState; }
+int smf_PreviousKeyState() { return g_state.previousKeyState; }
+
+void smf_NoteDisplayed(SMFBlock* block) {
+    g_state.displayedThisFrame = true;
+    g_state.shown.push_back(block);
+}
+
+void smf_Update(float seconds) {
+    smf_InitContextMenuColors();
+    SmfSelection* s = smfSelection();
+    // Text that was not shown loses its selection.
+    if (s->endBlock && g_state.displayedThisFrame) {
+        if (s->endBlock->displayed) s->endBlock->displayed = false;
+        else smf_ClearSelection();
+    }
+    for (SMFBlock* b : g_state.shown) b->displayed = false;
+    g_state.displayedLastFrame = g_state.displayedThisFrame;
+    g_state.displayedThisFrame = false;
+    g_state.shownLastFrame.swap(g_state.shown);
+    g_state.shown.clear();
+
+    if (seconds > 0) g_state.blink += seconds;
+    while (g_state.blink >= kSmfBlinkSeconds) {
+        g_state.blink -= kSmfBlinkSeconds;
+        s->caretOn = !s->caretOn;
+    }
+    if (g_state.keyState == kSmfKeyEscape) {
+        smf_ClearSelection();
+        g_state.keyState = kSmfKeyMoved;
+    }
+    if (g_state.keyState != kSmfKeyNone) applyPending();
+    g_state.shiftExtend = false;
+    g_state.keysHandled = false;
+    keyboard();
+    const std::string selected = smf_SelectedText();
+    if (!selected.empty()) g_state.lastSelected = selected;
+}
+
+std::string smf_SelectedText() {
+    const SmfSelection* s = smfSelection();
+    if (!s->startBlock || !s->endBlock) return {};
+    Collect c{s->startBlock, s->startIndex, s->endBlock, s->endIndex, nullptr, 0, std::string()};
+    if (s->startBlock == s->endBlock) {
+        if (c.startIndex > c.endIndex) std::swap(c.startIndex, c.endIndex);
+        if (c.startIndex == c.endIndex || !s->startBlock->root) return {};
+        collect(s->startBlock->root, &c, s->startBlock, false);
+        return c.text;
+    }
+    // Across blocks: in the order they were shown, from the start block to the end block.
+    const std::vector<SMFBlock*>& order = g_state.shownLastFrame.empty() ? g_state.shown : g_state.shownLastFrame;
+    auto at = [&](const SMFBlock* b) { return std::find(order.begin(), order.end(), b) - order.begin(); };
+    if (at(c.endBlock) < at(c.startBlock)) {
+        std::swap(c.startBlock, c.endBlock);
+        std::swap(c.startIndex, c.endIndex);
+    }
+    bool inside = false;
+    for (const SMFBlock* b : order) {
+        if (b == c.startBlock) inside = true;
+        if (inside && b->root) collect(b->root, &c, b, b != c.startBlock && b != c.endBlock);
+        if (b == c.endBlock) break;
+    }
+    return c.text;
+}
+
+bool smf_CopyStringToClipboard() {
+    std::string text = smf_SelectedText();
+    if (text.empty()) text = g_state.lastSelected;
+    if (text.empty()) return false;
+    const ClipboardHooks* hooks = clipboardHooks();
+    if (!hooks || !hooks->setText) return false;
+    if (!hooks->setText(text.c_str())) {
+        Errorf("smf_CopyStringToClipboard() couldn't open the clipboard!");
+        return false;
+    }
+    return true;
+}
+
+bool smf_RunCmdLink(const SMFBlock* block, const char* href) {
+    if (!href || strncasecmp(href, "cmd:", 4) != 0) return false;
+    if (!block || !block->trustedCommands) return false;  // text from servers and players is inert
+    const char* line = href + 4;
+    if (std::strstr(line, "$$")) return false;
+    if (svcShell().runCommand) svcShell().runCommand(line, 0, 0);
+    return true;
+}
+
+void smf_ActivateLink(const SMFBlock* block, SmfLinkHandler handler, const char* href) {
+    if (!href) return;
+    if (handler) handler(href);
+    else smf_RunCmdLink(block, href);
+}
+
+void smf_SetTrustedCommands(SMFBlock* block, bool trusted) {
+    if (block) block->trustedCommands = trusted;
+}
+
+void smfSelectResetForTests() {
+    SmfSelection* s = smfSelection();
+    *s = SmfSelection{};
+    s->caretIndex = -1;
+    g_state = SelectState{};
+}

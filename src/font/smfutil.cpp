@@ -1,0 +1,263 @@
+#include "font/smfutil.h"
+
+#include "core/estring.h"
+#include "font/smf.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct Entity {
+    const char* name;
+    int length;
+    char character;
+};
+// Decoding tries them in this order.
+constexpr Entity kEntities[] = {
+    {"&nbsp;", 6, ' '}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&amp;", 5, '&'}, {"&#37;", 5, '%'},
+};
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+
+bool startsWithNoCase(const std::string& s, size_t at, const char* prefix, int length) {
+    if (s.size() - at < size_t(length)) return false;
+    for (int i = 0; i < length; ++i)
+        if (lowerAscii(s[at + i]) != lowerAscii(prefix[i])) return false;
+    return true;
+}
+
+const Entity* entityAt(const std::string& s, size_t at) {
+    for (const Entity& e : kEntities)
+        if (startsWithNoCase(s, at, e.name, e.length)) return &e;
+    return nullptr;
+}
+
+std::string fromEString(char* const* str) { return std::string(*str, size_t(estrLength(str))); }
+
+void toEString(char** str, const std::string& s) {
+    estrClear(str);
+    estrAppendBytes(str, s.data(), int(s.size()));
+}
+
+// The stored form: lower case, then each byte XOR 0x5A. Lowering leaves no 'Z' (0x5A), so no
+// byte of a word becomes a terminator.
+constexpr unsigned char kWordMask = 0x5A;
+
+StashTable g_words = nullptr;
+bool g_hasPhrases = false;
+std::vector<std::string> g_phrases;
+std::string g_firstBadWord, g_checkTextWord;
+
+bool isSeparator(char c, const char* set) { return c && std::strchr(set, c) != nullptr; }
+
+bool wordInSet(const std::string& encoded) {
+    StashElement element;
+    return g_words && stashFindElement(g_words, encoded.c_str(), &element);
+}
+
+bool equalNoCase(const char* a, size_t aLength, const char* b, size_t bLength) {
+    if (aLength != bLength) return false;
+    for (size_t i = 0; i < aLength; ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+// A plain search restarting one byte further on after each mismatch.
+bool containsNoCase(const char* text, size_t textLength, const std::string& entry) {
+    if (entry.empty()) return true;
+    for (size_t start = 0; start + entry.size() <= textLength; ++start)
+        if (equalNoCase(text + start, entry.size(), entry.data(), entry.size())) return true;
+    return false;
+}
+
+// The first token (split at the set, empty ones skipped) that is a bad word, into slot.
+const char* firstBadToken(const char* text, const char* separators, std::string* slot) {
+    if (!text) return nullptr;
+    const char* p = text;
+    while (*p) {
+        while (isSeparator(*p, separators)) ++p;
+        const char* start = p;
+        while (*p && !isSeparator(*p, separators)) ++p;
+        if (p > start && profanityIsBadWord(int(p - start), start)) {
+            slot->assign(start, size_t(p - start));
+            return slot->c_str();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string smfEscapeForDisplay(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        switch (c) {
+            case '%': out += "&#37;"; break;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+int smf_EscapeForDisplay(char** destination, const char* text) {
+    if (!*destination) estrCreateWithCapacity(destination, 64);
+    estrClear(destination);
+    if (!text || !*text) return 0;
+    toEString(destination, smfEscapeForDisplay(text));
+    return int(std::strlen(text));
+}
+
+std::string smfEncodeSpaces(const std::string& text) {
+    std::string s = text;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const char* entity = nullptr;
+        if (c == ' ' && i > 0 && s[i - 1] == ' ') entity = "&nbsp;";
+        else if (c == '%') entity = "&#37;";
+        else if (c == '&') entity = entityAt(s, i) ? nullptr : "&amp;";
+        else if (c == '<') entity = "&lt;";
+        else if (c == '>') entity = "&gt;";
+        if (!entity) continue;
+        s.replace(i, 1, entity);
+        i += std::strlen(entity) - 1;  // on after the entity
+    }
+    return s;
+}
+
+void smf_EncodeSpaces(char** str) {
+    if (!str || !*str) return;
+    toEString(str, smfEncodeSpaces(fromEString(str)));
+}
+
+std::string smfDecodeEntities(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const Entity* e = text[i] == '&' ? entityAt(text, i) : nullptr;
+        if (e) {
+            out += e->character;
+            i += size_t(e->length);
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+void smf_DecodeEntities(char** str) {
+    if (!str || !*str) return;
+    toEString(str, smfDecodeEntities(fromEString(str)));
+}
+
+void smf_ReplaceSourceText(SMFBlock* block, const char* text, bool escape) {
+    if (!block) return;
+    if (text) block->text = escape ? smfEscapeForDisplay(text) : std::string(text);
+    block->textChanged = true;
+}
+
+void smf_InsertSourceText(SMFBlock* block, int position, const char* text, bool escape) {
+    if (!block || !text || !*text) return;
+    const std::string insert = escape ? smfEscapeForDisplay(text) : std::string(text);
+    const size_t at = size_t(std::clamp(position, 0, int(block->text.size())));
+    block->text.insert(at, insert);
+}
+
+void strReplaceChars(char* text, const char* set, char character) {
+    if (!text || !set) return;
+    for (char* p = text; *p; ++p)
+        if (std::strchr(set, *p)) *p = character;
+}
+
+void profanityFoldLeet(const char* word, int length, char* buffer) {
+    length = std::max(length, 0);
+    std::memcpy(buffer, word, size_t(length));
+    buffer[length] = 0;
+    for (char* p = buffer; p < buffer + length; ++p) {
+        switch (*p) {
+            case '0': *p = 'o'; break;
+            case '1': *p = 'l'; break;
+            case '2': *p = 'z'; break;
+            case '3': *p = 'e'; break;
+            case '4': case '@': *p = 'a'; break;
+            case '5': case '$': *p = 's'; break;
+            case '7': *p = 't'; break;
+            case '|': *p = 'i'; break;
+            default: break;
+        }
+    }
+}
+
+void profanityEncodeWord(const char* word, char* output, int limit) {
+    int n = 0;
+    for (; n < limit && word[n]; ++n) output[n] = char(static_cast<unsigned char>(lowerAscii(word[n])) ^ kWordMask);
+    output[n] = 0;
+}
+
+void profanitySetWordSet(StashTable set) { g_words = set; }
+StashTable profanityWordSet() { return g_words; }
+
+void profanityAddWord(StashTable set, const char* word) {
+    if (!set || !word || !*word) return;
+    std::string encoded(std::strlen(word), '\0');
+    profanityEncodeWord(word, encoded.data(), int(encoded.size()));
+    stashAddInt(set, encoded.c_str(), 1, true);
+}
+
+void profanitySetPhrases(const std::vector<std::string>* phrases) {
+    g_hasPhrases = phrases != nullptr;
+    g_phrases = phrases ? *phrases : std::vector<std::string>();
+}
+
+bool profanityIsBadWord(int length, const char* word) {
+    if (!word || length <= 0 || !g_words) return false;
+    // Bytes past a terminator are never part of the word.
+    length = int(strnlen(word, size_t(length)));
+    std::string buffer(size_t(length), '\0');
+    std::string copy(word, size_t(length));
+    profanityEncodeWord(copy.c_str(), buffer.data(), length);
+    buffer.resize(std::strlen(buffer.c_str()));
+    if (wordInSet(buffer)) return true;
+    std::vector<char> folded(size_t(length) + 1);
+    profanityFoldLeet(copy.c_str(), length, folded.data());
+    profanityEncodeWord(folded.data(), folded.data(), length);
+    return wordInSet(folded.data());
+}
+
+const char* profanityContainsBadWord(const char* text) {
+    if (!g_hasPhrases || !text) return nullptr;
+    const size_t textLength = std::strlen(text);
+    for (size_t i = g_phrases.size(); i-- > 0;) {
+        const std::string& entry = g_phrases[i];
+        const bool hit = entry.size() > 5 ? containsNoCase(text, textLength, entry)
+                                          : equalNoCase(text, textLength, entry.data(), entry.size());
+        if (hit) return entry.c_str();
+    }
+    return nullptr;
+}
+
+const char* profanityFirstBadWord(const char* text) {
+    return firstBadToken(text, "-_?.,! \n\t", &g_firstBadWord);
+}
+
+const char* profanityCheckText(const char* text) {
+    if (const char* phrase = profanityContainsBadWord(text)) return phrase;
+    return firstBadToken(text, "-_?.,! ", &g_checkTextWord);
+}
+
+int profanityCensor(char* text) {
+    if (!text) return 0;
+    static constexpr const char* kSeparators = "<>-_?.,! \n\t";
+    char* p = text;
+    while (*p) {
+        char* start = p;
+        while (*p && !isSeparator(*p, kSeparators)) ++p;
+        if (p > start && profanityIsBadWord(int(p - start), start)) std::memset(start, '*', size_t(p - start));
+        if (*p) ++p;
+    }
+    return 0;
+}

@@ -1,0 +1,46 @@
+// Text routines around formatted text: plain text made into SMF source that shows exactly that
+// text, blank-keeping encoding, entity decoding, and the profanity filter.
+#pragma once
+
+#include "core/stashtable.h"
+
+#include <string>
+#include <vector>
+
+struct SMFBlock;
+
+// The destination (an EString, made when null) becomes the text with "%", "&", "<" and ">" as
+// entities. Returns the text's length.
+int smf_EscapeForDisplay(char** destination, const char* text);
+// In place: every second blank of a run, "%", "<", ">" and every "&" that begins no entity
+// become entities.
+void smf_EncodeSpaces(char** str);
+// In place, one pass: the five entities back into their characters.
+void smf_DecodeEntities(char** str);
+// The same three over std::string (for callers that keep no EString).
+std::string smfEscapeForDisplay(const std::string& text);
+std::string smfEncodeSpaces(const std::string& text);
+std::string smfDecodeEntities(const std::string& text);
+
+void smf_ReplaceSourceText(SMFBlock* block, const char* text, bool escape);
+void smf_InsertSourceText(SMFBlock* block, int position, const char* text, bool escape);
+void strReplaceChars(char* text, const char* set, char character);
+
+// ---- Profanity
+// buffer holds length + 1 bytes.
+void profanityFoldLeet(const char* word, int length, char* buffer);
+// At most limit bytes written, then a terminator (output holds limit + 1); output may be word.
+void profanityEncodeWord(const char* word, char* output, int limit);
+// The word set in stored form, owned by the chat module; null: no word is bad.
+void profanitySetWordSet(StashTable set);
+StashTable profanityWordSet();
+// Adds a word in its stored form (what the chat module's loaders call).
+void profanityAddWord(StashTable set, const char* word);
+// The phrase list; null: no phrase is forbidden. The list is copied.
+void profanitySetPhrases(const std::vector<std::string>* phrases);
+
+bool profanityIsBadWord(int length, const char* word);
+const char* profanityContainsBadWord(const char* text);
+const char* profanityFirstBadWord(const char* text);
+const char* profanityCheckText(const char* text);
+int profanityCensor(char* text);
