@@ -15,7 +15,10 @@
 #include "renderer/texbind.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rthooks.h"
+#include "renderthread/rtmaterial.h"
 #include "renderthread/rtmodel.h"
+
+#include <cstring>
 
 namespace {
 
@@ -30,6 +33,39 @@ bool materialLight(const void* material, RtMaterialLight* out) {
     out->reflectivityBase = s->reflectivityBase;
     out->reflectivityScale = s->reflectivityScale;
     out->reflectivityPower = s->reflectivityPower;
+    return true;
+}
+
+bool materialParams(const void* material, RtMaterialParams* out) {
+    const auto* s = static_cast<const ScrollsScales*>(material);
+    static_assert(kRtScrollLayers <= kScrollPairs);
+    for (int l = 0; l < kRtScrollLayers; ++l) {
+        for (int k = 0; k < 2; ++k) {
+            out->scale[l][k] = s->scale[l][k];
+            out->scroll[l][k] = s->scroll[l][k];
+        }
+        out->scrollType[l] = s->scrollType[l];
+    }
+    out->alphaMask = s->alphaMask;
+    out->multiply1Reflect = s->multiply1Reflect;
+    out->multiply2Reflect = s->multiply2Reflect;
+    out->baseAddGlow = s->baseAddGlow;
+    out->minAddGlow = s->minAddGlow;
+    out->maxAddGlow = s->maxAddGlow;
+    out->addGlowMat2 = s->addGlowMat2;
+    out->addGlowTint = s->addGlowTint;
+    out->reflectionTint = s->reflectionTint;
+    out->reflectionDesaturate = s->reflectionDesaturate;
+    out->alphaWater = s->alphaWater;
+    out->ownColors = s->colorsOn;
+    std::memcpy(out->color3, s->color3, 3);
+    std::memcpy(out->color4, s->color4, 3);
+    std::memcpy(out->specularColor1, s->specularColor1, 3);
+    std::memcpy(out->specularColor2, s->specularColor2, 3);
+    out->specularExponent1 = s->specularExponent1;
+    out->specularExponent2 = s->specularExponent2;
+    out->maskWeight = s->maskWeight;
+    out->serial = s->serial;
     return true;
 }
 
@@ -69,6 +105,7 @@ void rendererModelInstall() {
     devCmdSetServices(dev);
 
     rtSetMaterialLightReader(&materialLight);
+    rtSetMaterialParamsReader(&materialParams);
 
     static const SeqSkelServices skel{&gfxNodeComputeBlendMode, &modelNeedsAlpha};
     seqSkelSetServices(&skel);

@@ -71,6 +71,7 @@ void fillFromTrick(ScrollsScales* ss, const TextureTrick* t) {
     ss->reflectionDesaturate = t->reflectionDesaturate != 0;
     ss->alphaWater = t->alphaWater != 0;
     std::memcpy(ss->color3, t->color3, 4);
+    ss->colorsOn = t->color3On;
     std::memcpy(ss->color4, t->color4, 4);
     std::memcpy(ss->specularColor1, t->specularColor1, 4);
     std::memcpy(ss->specularColor2, t->specularColor2, 4);
@@ -88,8 +89,12 @@ void fillFromTrick(ScrollsScales* ss, const TextureTrick* t) {
 
 ScrollsScales* trickBlock(const TextureTrick* t) {
     ScrollsScales*& ss = trickBlocks()[t];
-    if (!ss) ss = static_cast<ScrollsScales*>(mpAlloc(scrollsPool()));
+    static uint32_t serials = 0;
+    const bool fresh = !ss;
+    if (fresh) ss = static_cast<ScrollsScales*>(mpAlloc(scrollsPool()));
+    const uint32_t serial = fresh ? serials++ : ss->serial;
     fillFromTrick(ss, t);
+    ss->serial = serial;
     return ss;
 }
 

@@ -48,6 +48,8 @@ struct ScrollsScales {
     float maskWeight;
     float derivedDiffuseScale[3], derivedAmbientScale[3];
     float diffuseScaleVec[3], ambientScaleVec[3], ambientMinVec[3];
+    uint8_t colorsOn;  // the material gives its own Color3 and Color4
+    uint32_t serial;  // creation number of the record (its copies keep it): the glow's phase
 };
 
 struct TexBind {

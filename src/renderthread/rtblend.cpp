@@ -592,6 +592,9 @@ void rtSetLightingCmd(void* payload) {
     if (!payload) return;
     WCW_ReadState();
     WCW_ResetState();
+    // The reset turned the programs off: the next draw must bind its mode and draw type again.
+    g_draw.blendMode = ~0u;
+    g_draw.drawType = 0;
     // The render thread's own projection copy (bytes 320..383) survives the new block.
     float projection[16];
     std::memcpy(projection, g_lighting.zero2, sizeof projection);

@@ -3,6 +3,7 @@
 
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
+#include "renderthread/rtbonedmodel.h"
 #include "renderthread/rtcommands.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtqueue.h"
@@ -39,6 +40,7 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_DRAW_TRIANGLE_3D, &rtDrawTriangle3DCmd);
     set(RDRCMD_DRAW_MODEL, &rtDrawModelCmd);
     set(RDRCMD_DRAW_MODEL_ALPHA, &rtDrawModelAlphaCmd);
+    set(RDRCMD_DRAW_BONED_MODEL, &rtDrawBonedModelCmd);
     set(RDRCMD_CREATE_VERTEX_COLOR_VBO, &rtCreateVertexColorVboCmd);
     set(RDRCMD_CREATE_MODEL_VBO, &rtCreateModelVboCmd);
     set(RDRCMD_FREE_MODEL_VBO, &rtFreeModelVboCmd);

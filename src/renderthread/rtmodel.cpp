@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -27,27 +28,13 @@ const PlatGlApi& gl() {
 }
 
 bool vbosOn() {
-    return (rdr_caps.rdrCapsFlags & kRdrCapsVbo) != 0;
+    return rtVbosOn();
 }
 
-bool materialLight(const void* material, RtMaterialLight* out) {
-    return material && g_materialLight && g_materialLight(material, out);
-}
 
 // Array pointers are offsets into the bound buffers in buffer mode.
 void bindBuffers(const VBO* v) {
-    if (!vbosOn()) return;
-    WCW_BindBuffer(v->indexBuffer, GL_ELEMENT_ARRAY_BUFFER_ARB);
-    WCW_BindBuffer(v->vertexBuffer, GL_ARRAY_BUFFER_ARB);
-}
-
-void drawElements(const VBO* v, int firstTri, int tris) {
-    if (tris <= 0) return;
-    if ((rdr_caps.chip & kRdrChipTexEnvCombine) && !(rdr_caps.chip & ~kRdrChipTexEnvCombine)) rtApplyTexEnv();
-    const uintptr_t base = reinterpret_cast<uintptr_t>(v->triIndices);
-    const void* indices = reinterpret_cast<const void*>(base + 12u * uintptr_t(firstTri));
-    gl().DrawElements(GL_TRIANGLES, tris * 3, GL_UNSIGNED_INT, indices);
-    ++g_stats.drawCalls;
+    rtBindModelBuffers(v);
 }
 
 void bindEntry(const RtTexEntry* e) {
@@ -59,21 +46,13 @@ void bindEntry(const RtTexEntry* e) {
     }
 }
 
-// The texture-group loop of the textured paths: group -1 draws every group with its own entry,
-// another index only that group with the single entry.
 void drawGroups(const RtDrawRecord* d, const RtTexEntry* entries, bool bind) {
     const VBO* v = d->vbo;
     if (!v->texCoords0) return;
-    int first = 0;
-    for (int i = 0; i < v->texGroupCount; ++i) {
-        const int tris = v->texGroups[i].triCount;
-        if (d->group == -1 || d->group == i) {
-            if (bind && entries) bindEntry(d->group == -1 ? &entries[i] : &entries[0]);
-            drawElements(v, first, tris);
-            if (d->group != -1) return;
-        }
-        first += tris;
-    }
+    rtForEachDrawnGroup(v, d->group, [&](int entry, int first, int tris) {
+        if (bind && entries) bindEntry(&entries[entry]);
+        rtDrawTriangles(v, first, tris);
+    });
 }
 
 // Depth-only and colour-only draws bind nothing; group -1 may merge into one call.
@@ -81,7 +60,7 @@ void drawUntextured(const RtDrawRecord* d, bool merge) {
     const VBO* v = d->vbo;
     if (!v->texCoords0) return;
     if (d->group == -1 && merge) {
-        drawElements(v, 0, v->triCount);
+        rtDrawTriangles(v, 0, v->triCount);
         return;
     }
     drawGroups(d, nullptr, false);
@@ -175,7 +154,7 @@ void litPath(RtDrawRecord* d, const RtTrick* t, const RtTexEntry* e, uint32_t bl
 
 void chosenGroupsAsLines(const RtDrawRecord* d) {
     const VBO* v = d->vbo;
-    if (d->group == -1) drawElements(v, 0, v->triCount);
+    if (d->group == -1) rtDrawTriangles(v, 0, v->triCount);
     else drawGroups(d, nullptr, false);
 }
 
@@ -200,13 +179,53 @@ void wireTrick(const RtDrawRecord* d, const RtTrick* t) {
     (void)t;
 }
 
-// Edges that only one triangle has are the model's open edges.
 void openEdgeView(const RtDrawRecord* d) {
     g_stats.lastPath = kRtPathOpenEdges;
-    const VBO* v = d->vbo;
-    if (!v->triIndices || !v->positions) return;
     rtSetBlendState(3, kRtDrawForce);
     rtSetBlendMode(0, false);
+    rtDrawEdgeLines(d->vbo, d->vbo->positions);
+}
+
+}  // namespace
+
+bool rtVbosOn() {
+    return (rdr_caps.rdrCapsFlags & kRdrCapsVbo) != 0;
+}
+
+void rtBindModelBuffers(const VBO* v) {
+    if (!rtVbosOn()) return;
+    WCW_BindBuffer(v->indexBuffer, GL_ELEMENT_ARRAY_BUFFER_ARB);
+    WCW_BindBuffer(v->vertexBuffer, GL_ARRAY_BUFFER_ARB);
+}
+
+void rtSetNamedParam(const char* name, const float* values, int count) {
+    if (const ShaderParam* row = wcwFindParam(name)) WCW_SetProgramParam(values, count, row);
+}
+
+void rtDrawTriangles(const VBO* v, int firstTri, int tris) {
+    if (tris <= 0) return;
+    if ((rdr_caps.chip & kRdrChipTexEnvCombine) && !(rdr_caps.chip & ~kRdrChipTexEnvCombine)) rtApplyTexEnv();
+    const uintptr_t base = reinterpret_cast<uintptr_t>(v->triIndices);
+    const void* indices = reinterpret_cast<const void*>(base + 12u * uintptr_t(firstTri));
+    gl().DrawElements(GL_TRIANGLES, tris * 3, GL_UNSIGNED_INT, indices);
+    ++g_stats.drawCalls;
+}
+
+void rtForEachDrawnGroup(const VBO* v, int group, const std::function<void(int, int, int)>& drawGroup) {
+    int first = 0;
+    for (int i = 0; i < v->texGroupCount; ++i) {
+        const int tris = v->texGroups[i].triCount;
+        if (group == -1 || group == i) {
+            drawGroup(group == -1 ? i : 0, first, tris);
+            if (group != -1) return;
+        }
+        first += tris;
+    }
+}
+
+// Edges that only one triangle has are the model's open edges.
+void rtDrawEdgeLines(const VBO* v, const float* positions) {
+    if (!v->triIndices || !positions) return;
     gl().LineWidth(1);
     std::map<std::pair<uint32_t, uint32_t>, int> uses;
     auto key = [](uint32_t a, uint32_t b) { return a < b ? std::make_pair(a, b) : std::make_pair(b, a); };
@@ -219,18 +238,20 @@ void openEdgeView(const RtDrawRecord* d) {
             if (a >= uint32_t(v->vertexCount) || b >= uint32_t(v->vertexCount)) continue;
             if (uses[key(a, b)] == 1) gl().Color4ub(100, 255, 128, 255);
             else gl().Color4ub(100, 128, 255, 255);
-            gl().Vertex3f(v->positions[3 * a], v->positions[3 * a + 1], v->positions[3 * a + 2]);
-            gl().Vertex3f(v->positions[3 * b], v->positions[3 * b + 1], v->positions[3 * b + 2]);
+            gl().Vertex3f(positions[3 * a], positions[3 * a + 1], positions[3 * a + 2]);
+            gl().Vertex3f(positions[3 * b], positions[3 * b + 1], positions[3 * b + 2]);
         }
     }
     gl().End();
     WCW_ResetState();
 }
 
-}  // namespace
-
 void rtSetMaterialLightReader(RtMaterialLightFn fn) {
     g_materialLight = fn;
+}
+
+bool rtMaterialLight(const void* material, RtMaterialLight* out) {
+    return material && g_materialLight && g_materialLight(material, out);
 }
 
 RtModelSettings& rtModelSettings() {
@@ -267,7 +288,7 @@ void rtSetFresnelParams(const void* material, bool skinned, float amount) {
     const float* global = skinned ? s.skinnedFresnel : s.buildingFresnel;
     RtMaterialLight m{};
     float bias = global[0], scale = global[1], power = global[2];
-    if (!s.reflectivityOverride && materialLight(material, &m)) {
+    if (!s.reflectivityOverride && rtMaterialLight(material, &m)) {
         const bool unset = m.reflectivityBase == -1 && m.reflectivityScale == -1 && m.reflectivityPower == -1;
         if (!unset) {
             bias = m.reflectivityBase;
@@ -330,7 +351,7 @@ void rtDrawModel(RtDrawRecord* d) {
         std::memcpy(ambient, d->ambient, sizeof ambient);
         std::memcpy(diffuse, d->diffuse, sizeof diffuse);
         RtMaterialLight m{};
-        if (e && materialLight(e[0].material, &m)) {
+        if (e && rtMaterialLight(e[0].material, &m)) {
             for (int c = 0; c < 3; ++c) {
                 ambient[c] = std::max(ambient[c] * m.ambientScale[c], m.ambientMin[c]);
                 diffuse[c] *= m.diffuseScale[c];

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 inline constexpr int kRtTexLayers = 11;
 
@@ -115,6 +116,7 @@ struct RtMaterialLight {
 };
 using RtMaterialLightFn = bool (*)(const void* material, RtMaterialLight* out);
 void rtSetMaterialLightReader(RtMaterialLightFn fn);
+bool rtMaterialLight(const void* material, RtMaterialLight* out);
 
 // The settings the draws read (console variables of the shell; the defaults until installed).
 struct RtModelSettings {
@@ -126,14 +128,19 @@ struct RtModelSettings {
     bool singleDrawcallFullModels = false;
     bool cubemapsAvailable = false;
     bool bumpmaps = false;
+    int specularColorMode = 0;             // 1 the diffuse light, 2 its hue, else white
 };
 RtModelSettings& rtModelSettings();
 
+// The per-pixel paths of blend modes 5 and 6 (bump) and 8 (multi-layer).
+void rtDrawBumpPath(RtDrawRecord* d, const RtTrick* trick);
+void rtDrawMultiTexturePath(RtDrawRecord* d, const RtTrick* trick);
+
 // The material paths of other draw modules (multi-layer, water, bump); unset ones draw lit.
 struct RtModelPaths {
-    void (*multiTexture)(RtDrawRecord* d, const RtTrick* trick) = nullptr;
+    void (*multiTexture)(RtDrawRecord* d, const RtTrick* trick) = &rtDrawMultiTexturePath;
     void (*water)(RtDrawRecord* d, const RtTrick* trick) = nullptr;
-    void (*bump)(RtDrawRecord* d, const RtTrick* trick) = nullptr;
+    void (*bump)(RtDrawRecord* d, const RtTrick* trick) = &rtDrawBumpPath;
 };
 RtModelPaths& rtModelPaths();
 
@@ -142,6 +149,19 @@ void rtDrawModelAlpha(RtDrawRecord* d);
 void rtDrawModelCmd(void* payload);
 void rtDrawModelAlphaCmd(void* payload);
 void rtResetRenderStateCmd(void* payload);
+
+// The group rule of the textured draws: group -1 draws every texture group with its own entry,
+// another index only that group with the record's single entry. drawGroup(entry, first, tris).
+void rtForEachDrawnGroup(const VBO* v, int group, const std::function<void(int, int, int)>& drawGroup);
+// Whether model records are in buffer mode, and their buffers bound in that mode.
+bool rtVbosOn();
+void rtBindModelBuffers(const VBO* v);
+// A named program parameter (skipped when no program uses the name).
+void rtSetNamedParam(const char* name, const float* values, int count = 1);
+// glDrawElements of tris triangles from the first (counted in the stats).
+void rtDrawTriangles(const VBO* v, int firstTri, int tris);
+// Every triangle edge as a line: green where one triangle has it (an open edge), else blue.
+void rtDrawEdgeLines(const VBO* v, const float* positions);
 
 void rtSetReflectionParam(const RtTrick* trick);
 void rtSetFresnelParams(const void* material, bool skinned, float amount);

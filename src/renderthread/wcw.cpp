@@ -646,6 +646,10 @@ void WCW_TexLodBias(int unit, float bias) {
     g.lodBias[unit] = value;
 }
 
+const float* wcwTexEnvColor(int unit) {
+    return g.texEnv[unit < 0 || unit >= 8 ? 0 : unit];
+}
+
 void WCW_TexEnvColor(int unit, const float color[4]) {
     if (unit < 0 || unit >= 8) return;
     if (std::memcmp(g.texEnv[unit], color, sizeof g.texEnv[unit]) == 0) return;

@@ -87,6 +87,7 @@ void WCW_BufferData(GLsizeiptr size, GLenum target, const void* data, const char
 void WCW_DeleteBuffer(GLenum target, GLuint* name, const char* module);
 void WCW_TexLodBias(int unit, float bias);
 void WCW_TexEnvColor(int unit, const float color[4]);
+const float* wcwTexEnvColor(int unit);  // the cached constant colour of units 0..7
 
 void WCW_Lightfv(GLenum parameter, const float values[4]);
 void WCW_SetSunLight(const float direction[4], const float* view34);

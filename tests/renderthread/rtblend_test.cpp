@@ -200,6 +200,29 @@ TEST_F(BlendLayer, DrawTypesSwitchOnlyOnChange) {
     EXPECT_EQ(rtDrawState().drawType, 8);
 }
 
+// The lighting command turns the programs off behind the draws' caches: the first draw after it
+// binds its mode and draw type again even when they equal the last ones.
+TEST_F(BlendLayer, LightingCommandForgetsTheLastModeAndDrawType) {
+    rdr_caps.chip = kRdrChipArbVp | kRdrChipArbFp;
+    const uint32_t dual = blendModeMake(kBlendModeColorBlendDual, 0);
+    rtSetBlendMode(dual, false);
+    rtSetBlendState(8, 0);
+    RtLightingBlock block{};
+    rtSetLightingCmd(&block);
+    rec_.clear();
+    rtSetBlendMode(dual, false);
+    rtSetBlendState(8, 0);
+    EXPECT_EQ(rtDrawState().blendMode, dual);
+    EXPECT_EQ(rtDrawState().drawType, 8);
+    int fragment = 0, vertex = 0;
+    for (const auto& [cap, unused] : callsOf(kPlatGl_Enable)) {
+        fragment += cap == GL_FRAGMENT_PROGRAM_ARB;
+        vertex += cap == GL_VERTEX_PROGRAM_ARB;
+    }
+    EXPECT_EQ(fragment, 1) << "the mode's fragment program is on again";
+    EXPECT_EQ(vertex, 1) << "the draw type's vertex program is on again";
+}
+
 TEST_F(BlendLayer, LightingCommandKeepsItsProjectionAndSetsTheFrameState) {
     RtLightingBlock block{};
     const float view[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3};

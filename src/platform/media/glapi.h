@@ -103,6 +103,7 @@
     X(void, ProgramLocalParameters4fvEXT, (GLenum, GLuint, GLsizei, const GLfloat*))             \
     X(void, EnableVertexAttribArrayARB, (GLuint))                                                \
     X(void, DisableVertexAttribArrayARB, (GLuint))                                               \
+    X(void, VertexAttribPointerARB, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))    \
     X(void, CombinerParameterfvNV, (GLenum, const GLfloat*))                                     \
     X(void, CombinerParameteriNV, (GLenum, GLint))                                               \
     X(void, CombinerInputNV, (GLenum, GLenum, GLenum, GLenum, GLenum, GLenum))                   \

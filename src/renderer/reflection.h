@@ -1,0 +1,28 @@
+// The choice of the planar reflections a frame renders (water, building, or a sky-only water
+// view) from the candidate scores of the previous frame, and the mirrored camera of a reflection.
+#pragma once
+
+inline constexpr float kReflectionNoCandidate = -3.4028235e38f;
+
+struct ReflectionInputs {
+    float waterScore = kReflectionNoCandidate;
+    float buildingScore = kReflectionNoCandidate;
+    int waterLevel = 0;        // the graphics setting, 0 while water is off
+    int reflectionEnable = 0;  // 0 none, 1 water, 2 buildings, 3 both
+    bool separateViewports = false;
+    bool allowSimpleWater = false;
+    int waterReflectionDebug = 0;
+};
+
+struct ReflectionChoice {
+    bool building = false;
+    bool water = false;
+    bool waterSkyOnly = false;
+};
+
+ReflectionChoice reflectionChoose(const ReflectionInputs& in);
+
+// The camera mirrored in the plane n . p + d = 0 (n of unit length): rows 0 and 1 of the rotation
+// reflected, row 2 their cross product, the position reflected.
+void reflectionMirrorCamera(const float plane[4], const float rotation[9], const float position[3],
+                            float rotationOut[9], float positionOut[3]);
