@@ -223,6 +223,26 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
             case CLIENTINP_POP_HELP_LATEST:
                 for (int i = 0; i < 5; ++i) c.values.push_back(pktGetBitsPack(inner, 32));
                 break;
+            case CLIENTINP_WINDOW: {
+                // The at-default bit, then the id alone or the id and the window's record.
+                const uint32_t atDefault = pktGetBits(inner, 1);
+                c.values.push_back(atDefault);
+                c.values.push_back(pktGetBitsPack(inner, 1));
+                if (atDefault) break;
+                for (int i = 0; i < 6; ++i) c.values.push_back(pktGetBitsPack(inner, 1));
+                c.values.push_back(pktGetBits(inner, 1));
+                const uint32_t hasSize = pktGetBits(inner, 1);
+                c.values.push_back(hasSize);
+                if (hasSize) {
+                    c.values.push_back(pktGetBitsPack(inner, 1));
+                    c.values.push_back(pktGetBitsPack(inner, 1));
+                }
+                const float scale = pktGetOptionalF32(inner);
+                uint32_t scaleBits = 0;
+                std::memcpy(&scaleBits, &scale, sizeof scaleBits);
+                c.values.push_back(scaleBits);
+                break;
+            }
             default: ADD_FAILURE() << "client command " << c.id << " unknown to the test server"; return out;
         }
         out.push_back(c);
