@@ -95,13 +95,13 @@ struct LinkData {
     uint8_t selected;
     std::string href;
 };
-struct ImageSpec {
+struct SmfImageData {
     char src[256];
     char srchover[256];
     int width, height, highlight;
     uint32_t color;
 };
-struct CellSpec {
+struct SmfCellData {
     int width;  // td, span: the requested width (percent); tr: the gradient flag
     int highlight;
     int selected;
@@ -115,7 +115,7 @@ struct SMBlock {
     int border;
     int tagIndex;  // -1 for a root
     bool ownsData;
-    void* data;      // word text (char*), LinkData*, ImageSpec* or CellSpec*, when owned
+    void* data;      // word text (char*), LinkData*, SmfImageData* or SmfCellData*, when owned
     intptr_t value;  // an attribute node's value (flag, colour, hundredths, font record, bit set)
     bool isContainer;
     std::vector<SMBlock*> children;

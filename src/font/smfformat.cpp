@@ -54,8 +54,8 @@ void portraitSize(const char* src, int* w, int* h, int fallback) {
     if (tex && tex->width > 0 && tex->height > 0) *w = tex->width, *h = tex->height;
 }
 
-void defaultImageSize(const ImageSpec* spec, float textScaleNow, int* w, int* h) {
-    const char* src = spec->src;
+void defaultImageSize(const SmfImageData* image, float textScaleNow, int* w, int* h) {
+    const char* src = image->src;
     *w = *h = 0;
     if (hasPrefix(src, "pow:")) {
         const auto kind = smfImageHooks().powerKind;
@@ -92,12 +92,12 @@ void defaultImageSize(const ImageSpec* spec, float textScaleNow, int* w, int* h)
 }
 
 void imageSize(TextAttribs* a, SMBlock* node) {
-    const auto* spec = static_cast<const ImageSpec*>(node->data);
-    if (!spec) return;
+    const auto* image = static_cast<const SmfImageData*>(node->data);
+    if (!image) return;
     int dw = 0, dh = 0;
-    if (spec->width <= 0 || spec->height <= 0) defaultImageSize(spec, textScale(a, node), &dw, &dh);
-    float w = float(spec->width > 0 ? spec->width : dw);
-    float h = float(spec->height > 0 ? spec->height : dh);
+    if (image->width <= 0 || image->height <= 0) defaultImageSize(image, textScale(a, node), &dw, &dh);
+    float w = float(image->width > 0 ? image->width : dw);
+    float h = float(image->height > 0 ? image->height : dh);
     const float blockScale = node->block ? node->block->scale : 0;
     if (blockScale != 0 && std::isfinite(blockScale)) {
         w = std::trunc(std::clamp(w * blockScale, 0.0f, float(kSmfMaxImageSize)));
@@ -154,7 +154,7 @@ void getMinimumSize(SMBlock* node, TextAttribs* a) {
 }
 
 int cellRequest(const SMBlock* n) {
-    return smf_Kind(n) == kSmfTd && n->data ? static_cast<const CellSpec*>(n->data)->width : 0;
+    return smf_Kind(n) == kSmfTd && n->data ? static_cast<const SmfCellData*>(n->data)->width : 0;
 }
 
 // The cells of a row that make columns (the first ten).

@@ -417,25 +417,25 @@ SMBlock* tagDrop(SMBlock* c, int, SmfAttribList) { return c; }
 SMBlock* tagImg(SMBlock* c, int row, SmfAttribList a) {
     SMBlock* n = child(c, row);
     if (!n) return c;
-    auto* spec = static_cast<ImageSpec*>(std::calloc(1, sizeof(ImageSpec)));
-    std::snprintf(spec->src, sizeof spec->src, "%s", attribValue(a, "src"));
-    std::snprintf(spec->srchover, sizeof spec->srchover, "%s", attribValue(a, "srchover"));
+    auto* image = static_cast<SmfImageData*>(std::calloc(1, sizeof(SmfImageData)));
+    std::snprintf(image->src, sizeof image->src, "%s", attribValue(a, "src"));
+    std::snprintf(image->srchover, sizeof image->srchover, "%s", attribValue(a, "srchover"));
     // Sizes size per-row layout work: kept to the image limit (0 or less: the source's own).
-    spec->width = clampInt(attribInt(a, "width"), -1, kSmfMaxImageSize);
-    spec->height = clampInt(attribInt(a, "height"), -1, kSmfMaxImageSize);
-    spec->highlight = clampInt(attribInt(a, "highlight"), 0, kSmfMaxImageSize);
-    spec->color = smf_ParseColor(a, "color");
-    n->data = spec;
+    image->width = clampInt(attribInt(a, "width"), -1, kSmfMaxImageSize);
+    image->height = clampInt(attribInt(a, "height"), -1, kSmfMaxImageSize);
+    image->highlight = clampInt(attribInt(a, "highlight"), 0, kSmfMaxImageSize);
+    image->color = smf_ParseColor(a, "color");
+    n->data = image;
     n->ownsData = true;
     n->border = clampInt(attribInt(a, "border"), 0, kSmfMaxImageSize);
     n->align = smf_AlignByName(attribValue(a, "align"));
     return c;
 }
-CellSpec* cellData(SMBlock* n) {
-    auto* spec = static_cast<CellSpec*>(std::calloc(1, sizeof(CellSpec)));
-    n->data = spec;
+SmfCellData* cellData(SMBlock* n) {
+    auto* cell = static_cast<SmfCellData*>(std::calloc(1, sizeof(SmfCellData)));
+    n->data = cell;
     n->ownsData = true;
-    return spec;
+    return cell;
 }
 SMBlock* tagTable(SMBlock* c, int row, SmfAttribList a) {
     SMBlock* n = child(c, row, true);
@@ -446,36 +446,36 @@ SMBlock* tagTable(SMBlock* c, int row, SmfAttribList a) {
 SMBlock* tagTr(SMBlock* c, int row, SmfAttribList a) {
     SMBlock* n = child(c, row, true);
     if (!n) return c;
-    CellSpec* spec = cellData(n);
-    spec->highlight = attribInt(a, "highlight");
-    spec->selected = attribInt(a, "selected");
-    spec->width = strcasecmp(attribValue(a, "style"), "gradient") == 0 ? 1 : 0;
+    SmfCellData* cell = cellData(n);
+    cell->highlight = attribInt(a, "highlight");
+    cell->selected = attribInt(a, "selected");
+    cell->width = strcasecmp(attribValue(a, "style"), "gradient") == 0 ? 1 : 0;
     n->border = clampInt(attribInt(a, "border"), 0, kSmfMaxImageSize);
     return n;
 }
 // Cells and spans: a requested width (percent of the space) and both alignments.
-SMBlock* cellContainer(SMBlock* c, int row, SmfAttribList a, CellSpec** spec) {
+SMBlock* cellContainer(SMBlock* c, int row, SmfAttribList a, SmfCellData** cell) {
     SMBlock* n = child(c, row, true);
     if (!n) return nullptr;
-    *spec = cellData(n);
-    (*spec)->width = clampInt(attribInt(a, "width"), 0, 100);
-    (*spec)->highlight = attribInt(a, "highlight");
+    *cell = cellData(n);
+    (*cell)->width = clampInt(attribInt(a, "width"), 0, 100);
+    (*cell)->highlight = attribInt(a, "highlight");
     n->align = smf_AlignByName(attribValue(a, "align"));
     n->valign = smf_AlignByName(attribValue(a, "valign"));
     return n;
 }
 SMBlock* tagTd(SMBlock* c, int row, SmfAttribList a) {
-    CellSpec* spec = nullptr;
-    SMBlock* n = cellContainer(c, row, a, &spec);
+    SmfCellData* cell = nullptr;
+    SMBlock* n = cellContainer(c, row, a, &cell);
     if (!n) return c;
-    spec->selected = attribInt(a, "selected");
+    cell->selected = attribInt(a, "selected");
     n->border = clampInt(attribInt(a, "border"), 0, kSmfMaxImageSize);
     n->cellBackground = smf_ParseColor(a, "cellbg");
     return n;
 }
 SMBlock* tagSpan(SMBlock* c, int row, SmfAttribList a) {
-    CellSpec* spec = nullptr;
-    SMBlock* n = cellContainer(c, row, a, &spec);
+    SmfCellData* cell = nullptr;
+    SMBlock* n = cellContainer(c, row, a, &cell);
     return n ? n : c;
 }
 SMBlock* tagClose(SMBlock* c, int row, SmfAttribList) {

@@ -187,14 +187,14 @@ bool inHoveredLink(const TextAttribs* a) {
 }
 
 void drawRow(SMBlock* node, TextAttribs* a, float x, float y, float z) {
-    const auto* spec = static_cast<const CellSpec*>(node->data);
-    if (!spec || spec->highlight == 0) return;
+    const auto* cell = static_cast<const SmfCellData*>(node->data);
+    if (!cell || cell->highlight == 0) return;
     const bool inLink = currentLink(a) != nullptr;
-    const uint32_t color = inHoveredLink(a) || (spec->selected && inLink) ? top(a, kSmfStackLinkHoverBg)
+    const uint32_t color = inHoveredLink(a) || (cell->selected && inLink) ? top(a, kSmfStackLinkHoverBg)
                                                                             : top(a, kSmfStackLinkBg);
     if (!(color & 0xFF)) return;
     g_highlightDrawn = true;
-    if (spec->width)
+    if (cell->width)
         gradientFrame(x + node->x, y + node->y + 1, z, node->width, node->height - 2, color);
     else
         roundedFrame(x + node->x, y + node->y + 1, z, node->width, node->height - 2, color);
@@ -205,13 +205,13 @@ void drawCell(SMBlock* node, TextAttribs* a, float x, float y, float z) {
     if (!noColor(node->cellBackground))
         solidBox(x + node->x + b, y + node->y + b, z, node->width - 2 * b, node->height - 2 * b,
                  (node->cellBackground & 0xFFFFFF00u) | (node->cellBackground & 0x88u));
-    const auto* spec = static_cast<const CellSpec*>(node->data);
-    if (!spec || spec->highlight == 0) return;
+    const auto* cell = static_cast<const SmfCellData*>(node->data);
+    if (!cell || cell->highlight == 0) return;
     const LinkData* link = currentLink(a);
     uint32_t color;
     if (link && link->hovered)
         color = top(a, kSmfStackLinkHoverBg);
-    else if (link && spec->selected)
+    else if (link && cell->selected)
         color = (top(a, kSmfStackLinkHoverBg) & 0xFFFFFF00u) | ((top(a, kSmfStackLinkHoverBg) & 0xFFu) / 2);
     else
         color = top(a, kSmfStackLinkBg);
@@ -264,20 +264,20 @@ void smf_RenderBegin() {
 }
 
 void smf_DrawImage(SMBlock* node, TextAttribs* a, float x, float y, float z) {
-    const auto* spec = static_cast<const ImageSpec*>(node->data);
-    if (!spec) return;
+    const auto* image = static_cast<const SmfImageData*>(node->data);
+    if (!image) return;
     const float b = float(node->border);
     const float bs = node->block && node->block->scale != 0 && std::isfinite(node->block->scale) ? node->block->scale : 0;
     float w = node->minWidth - 2 * b, h = node->minHeight - 2 * b;
-    const char* src = spec->src;
+    const char* src = image->src;
     if (g_linksEnabled && inHoveredLink(a)) {
-        if (spec->highlight > 0) {
-            const float grow = 2.0f * float(spec->highlight);
+        if (image->highlight > 0) {
+            const float grow = 2.0f * float(image->highlight);
             const float k = bs != 0 ? bs : 1;
-            solidBox(x + node->x + b - float(spec->highlight), y + node->y + b - float(spec->highlight), z,
+            solidBox(x + node->x + b - float(image->highlight), y + node->y + b - float(image->highlight), z,
                      (w + grow) * k, (h + grow) * k, top(a, kSmfStackLinkHover));
         }
-        if (spec->srchover[0]) src = spec->srchover;
+        if (image->srchover[0]) src = image->srchover;
     }
     const SmfImageHooks& hooks = smfImageHooks();
     AtlasTex* tex = nullptr;
@@ -287,13 +287,13 @@ void smf_DrawImage(SMBlock* node, TextAttribs* a, float x, float y, float z) {
         if (enhancement) {
             if (hooks.drawEnhancement)
                 hooks.drawEnhancement(src + 4, x + node->x + b + w / 2, y + node->y + b + h / 2, z,
-                                      w / 48.0f * (bs != 0 ? bs : 1), spec->color);
+                                      w / 48.0f * (bs != 0 ? bs : 1), image->color);
             return;
         }
     } else if (hasPrefix(src, "rec:")) {
         if (hooks.recipeExists && hooks.recipeExists(src + 4) && hooks.drawRecipe)
             hooks.drawRecipe(src + 4, x + node->x + 0.2f * b, y + node->y + 0.2f * b, z,
-                             w / 96.0f * 1.31f * (bs != 0 ? bs : 1), spec->color);
+                             w / 96.0f * 1.31f * (bs != 0 ? bs : 1), image->color);
         return;
     } else if (hasPrefix(src, "npc:") || hasPrefix(src, "svr:") || hasPrefix(src, "costume:")) {
         tex = hooks.portrait ? hooks.portrait(src) : nullptr;
@@ -324,7 +324,7 @@ void smf_DrawImage(SMBlock* node, TextAttribs* a, float x, float y, float z) {
             offset = float(int((1 - sx) * w * 0.5f));
         }
     }
-    displaySpriteClipped(tex, x + node->x + b + offset, y + node->y + b, z, sx, sy, spec->color);
+    displaySpriteClipped(tex, x + node->x + b + offset, y + node->y + b, z, sx, sy, image->color);
 }
 
 void smf_Render(SMBlock* node, TextAttribs* a, float x, float y, float z) {

@@ -79,13 +79,13 @@ TEST_F(SmfParse, AttributesPrefixBareValueQuotesAndLength) {
     for (const auto& c : images) {
         SMBlock* img = byRow(parse(c.text), kSmfRowImg);
         ASSERT_NE(img, nullptr) << c.text;
-        const auto* spec = static_cast<const ImageSpec*>(img->data);
-        EXPECT_STREQ(spec->src, c.src) << c.text;
-        EXPECT_EQ(spec->width, c.width) << c.text;
+        const auto* image = static_cast<const SmfImageData*>(img->data);
+        EXPECT_STREQ(image->src, c.src) << c.text;
+        EXPECT_EQ(image->width, c.width) << c.text;
     }
     SMBlock* td = byRow(parse("<table><tr><td wid=30 al=right cellbg=red>x"), kSmfRowTd);
     ASSERT_NE(td, nullptr);
-    EXPECT_EQ(static_cast<const CellSpec*>(td->data)->width, 30);
+    EXPECT_EQ(static_cast<const SmfCellData*>(td->data)->width, 30);
     EXPECT_EQ(td->align, 2);
     EXPECT_EQ(td->cellBackground, 0xFF0000FFu);
     // After a closing quote, other characters end the tag; the rest up to "<" is text.
