@@ -11,6 +11,7 @@
 #include "character/powerdict.h"
 #include "character/salvage.h"
 #include "core/earray.h"
+#include "program/socialwiring.h"
 #include "social/textlink.h"
 
 namespace {
@@ -40,6 +41,7 @@ struct Data {
             s.pchName = s.pchDisplayName = names[size_t(kItems - 1 - i)].c_str();
             eaPush(&g_SalvageDefs.ppSalvage, &s);
         }
+        socialSetCharacterHooks(socialWiringCharacterHooks());
         textLinkInit();
         for (int i = 0; i < 1000; ++i) {
             hits.push_back(names[size_t(i * 7 % kItems)]);

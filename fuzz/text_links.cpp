@@ -7,6 +7,7 @@
 #include "character/salvage.h"
 #include "core/earray.h"
 #include "fuzzutil.h"
+#include "program/socialwiring.h"
 #include "social/socialhooks.h"
 #include "social/textlink.h"
 
@@ -64,9 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     recipes.recipeDisplayName = recipes.recipeName;
     recipes.recipeLevel = [](const DetailRecipe* r) { return int(reinterpret_cast<const std::string*>(r)->size()); };
     socialSetRecipeHooks(recipes);
+    socialSetCharacterHooks(socialWiringCharacterHooks());
     textLinkInit();
 
-    for (const std::string& key : lines(input.rest)) {
+    for (const std::string& line : lines(input.rest)) {
+        const std::string key = line.c_str();  // a key ends at its first zero byte
         textLinkExists(key.c_str());
         textLinkOpenInfo(key.c_str());
         const std::string markup = textLinkMarkup(key.c_str());

@@ -6,6 +6,7 @@
 #include "entity/entplayer.h"
 #include "character/character.h"
 #include "fuzzutil.h"
+#include "program/socialwiring.h"
 #include "social/titles.h"
 
 #include <cstddef>
@@ -20,6 +21,7 @@ Entity* player() {
         Entity* made = entCreate();
         entInitPlayerVars(kEntKindPlayer, made);
         made->pchar->level = 40;
+        socialSetCharacterHooks(socialWiringCharacterHooks());
         return made;
     }();
     return e;

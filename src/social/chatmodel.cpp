@@ -9,7 +9,7 @@
 
 #include "app/cmdparse.h"
 #include "core/nocase.h"
-#include "movement/player.h"
+#include "entity/entclient.h"
 #include "protocol/gamecmdutil.h"
 #include "social/chattypes.h"
 #include "ui/uiwindows.h"
@@ -260,7 +260,7 @@ ChatFilter* chatPreviousTab() { return g_previous; }
 // ---- Channels
 
 ChatChannel* chatChannelCreate(const char* name, bool reserved) {
-    if (!name || !playerPtr()) return nullptr;
+    if (!name || !entPlayerPtr()) return nullptr;
     auto* c = new ChatChannel{};
     c->name = name;
     c->reserved = reserved;

@@ -1,11 +1,8 @@
-// Chat and social at start-up: the model, the word and title lists and the text links take their
-// places in the shell's chat services, the character loader's steps, the name checks of the
-// costume code and the chat link commands.
+// Chat and social at start-up: the model and the word and title lists take their places in the
+// shell's chat services, the text links in the chat link commands. (What the characters and the
+// costume code ask of chat is wired by the program: program/socialwiring.cpp.)
 #include "app/services.h"
 #include "app/subsystems.h"
-#include "character/loaddef.h"
-#include "costume/pccservices.h"
-#include "font/smfutil.h"
 #include "protocol/playercmds.h"
 #include "social/chatmodel.h"
 #include "social/profanity.h"
@@ -20,14 +17,6 @@ void socialInstall() {
     chat.profanityLoad = &profanityLoad;
     chat.titlesLoad = &titlesLoad;
     svcSetChat(chat);
-
-    LoadDefHooks load = loaddef_Hooks();
-    load.textLinksLoad = &textLinkInit;
-    loaddef_SetHooks(load);
-
-    PccServices pcc = pccServices();
-    pcc.profanityFirstBadWord = &profanityFirstBadWord;
-    pccSetServices(pcc);
 
     PlayerCmdServices commands = commPlayerCmdServices();
     commands.textLinkOpenInfo = &textLinkOpenInfo;

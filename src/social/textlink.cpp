@@ -5,18 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "character/character.h"
-#include "character/classes.h"
-#include "character/powerdefs.h"
-#include "character/powerdict.h"
-#include "character/salvage.h"
-#include "core/earray.h"
 #include "core/nocase.h"
 #include "core/stashtable.h"
-#include "core/tokenize.h"
-#include "entity/entity.h"
 #include "font/smfutil.h"
-#include "movement/player.h"
 #include "protocol/gamecmdutil.h"
 #include "social/socialhooks.h"
 
@@ -50,34 +41,35 @@ const void* lookup(StashTable table, const std::string& key) {
     return value;
 }
 
-bool listMentions(const char* const* list, const char* word) {
-    for (int i = 0; i < eaSize(&list); ++i)
-        if (list[i] && strstri(list[i], word)) return true;
-    return false;
-}
+const SocialCharacterHooks& characters() { return socialCharacterHooks(); }
 
-bool isBoost(const BasePower* p) { return p->eType == kPowerType_Boost; }
+std::string text(const char* value) { return value ? value : ""; }
 
 // The keys a power may be known by, in the order they are claimed.
 struct PowerNames {
     std::string power, powerName, set, setName, category, categoryName;
+    bool inSet = false, boost = false;
 };
 
 PowerNames namesOf(const BasePower* p) {
     PowerNames n;
-    n.power = tr(p->pchDisplayName);
-    n.powerName = p->pchName ? p->pchName : "";
-    const BasePowerSet* set = p->psetParent;
-    const PowerCategory* category = set ? set->pcatParent : nullptr;
-    if (set) {
-        n.set = tr(set->pchDisplayName);
-        n.setName = set->pchName ? set->pchName : "";
-    }
-    if (category) {
-        n.category = tr(category->pchDisplayName);
-        n.categoryName = category->pchName ? category->pchName : "";
-    }
+    SocialPowerNames given;
+    if (!characters().powerNames || !characters().powerNames(p, &given)) return n;
+    n.power = tr(given.displayName);
+    n.powerName = text(given.name);
+    n.set = tr(given.setDisplayName);
+    n.setName = text(given.setName);
+    n.category = tr(given.categoryDisplayName);
+    n.categoryName = text(given.categoryName);
+    n.inSet = given.inSet;
+    n.boost = given.enhancement;
     return n;
+}
+
+bool isBoost(const BasePower* p) { return namesOf(p).boost; }
+
+const char* classKey(const CharacterClass* c) {
+    return c && characters().classDisplayName ? characters().classDisplayName(c) : nullptr;
 }
 
 std::vector<std::string> qualifiedKeys(const PowerNames& n) {
@@ -136,20 +128,9 @@ int recipeLevel(const DetailRecipe* r) {
     return h.recipeLevel ? h.recipeLevel(r) : 0;
 }
 
-void addClassPowers(const CharacterClasses& classes) {
-    for (int c = 0; c < eaSize(&classes.ppClasses); ++c) {
-        const CharacterClass* cls = classes.ppClasses[c];
-        for (const PowerCategory* category : cls->pcat) {
-            if (!category) continue;
-            for (int s = 0; s < eaSize(&category->ppPowerSets); ++s) {
-                const BasePowerSet* set = category->ppPowerSets[s];
-                for (int p = 0; set && p < eaSize(&set->ppPowers); ++p) {
-                    textLinkAddPower(set->ppPowers[p], cls);
-                    textLinkAddPower(set->ppPowers[p], nullptr);
-                }
-            }
-        }
-    }
+void addClassPower(const BasePower* power, const CharacterClass* characterClass) {
+    textLinkAddPower(power, characterClass);
+    textLinkAddPower(power, nullptr);
 }
 
 }  // namespace
@@ -165,8 +146,11 @@ void textLinkInit() {
     const SocialRecipeHooks& recipes = socialRecipeHooks();
     const int recipeCount = recipes.recipeCount && recipes.recipeAt ? recipes.recipeCount() : 0;
     g_recipes = makeTable(recipeCount);
-    g_powers = makeTable(eaSize(&g_PowerDictionary.ppPowers));
-    g_salvage = makeTable(eaSize(&g_SalvageDefs.ppSalvage));
+    const SocialCharacterHooks& c = characters();
+    const int powers = c.powerCount && c.powerAt ? c.powerCount() : 0;
+    const int salvage = c.salvageCount && c.salvageAt ? c.salvageCount() : 0;
+    g_powers = makeTable(powers);
+    g_salvage = makeTable(salvage);
 
     for (int i = recipeCount - 1; i >= 0; --i) {
         const DetailRecipe* r = recipes.recipeAt(i);
@@ -177,27 +161,30 @@ void textLinkInit() {
             if (const char* internal = recipeName(r)) claim(g_recipes, internal, r);
         }
     }
-    addClassPowers(g_CharacterClasses);
-    addClassPowers(g_VillainClasses);
-    for (int i = 0; i < eaSize(&g_PowerDictionary.ppPowers); ++i) textLinkAddPower(g_PowerDictionary.ppPowers[i], nullptr);
-    for (int i = eaSize(&g_SalvageDefs.ppSalvage) - 1; i >= 0; --i) {
-        const Salvage* s = g_SalvageDefs.ppSalvage[i];
+    const int classes = c.classCount && c.classAt && c.classPowers ? c.classCount() : 0;
+    for (int i = 0; i < classes; ++i)
+        if (const CharacterClass* cls = c.classAt(i)) c.classPowers(cls, &addClassPower);
+    for (int i = 0; i < powers; ++i) textLinkAddPower(c.powerAt(i), nullptr);
+    for (int i = salvage - 1; i >= 0; --i) {
+        const Salvage* s = c.salvageAt(i);
         if (!s) continue;
-        if (!claim(g_salvage, tr(s->pchDisplayName), s) && s->pchName) claim(g_salvage, s->pchName, s);
+        const char* internal = c.salvageName ? c.salvageName(s) : nullptr;
+        if (!claim(g_salvage, tr(c.salvageDisplayName ? c.salvageDisplayName(s) : nullptr), s) && internal)
+            claim(g_salvage, internal, s);
     }
 }
 
 void textLinkAddPower(const BasePower* power, const CharacterClass* characterClass) {
     if (!power || !g_powers) return;
-    if (listMentions(power->ppchActivateRequires, "accesslevel") || listMentions(power->ppchBuyRequires, "accesslevel"))
-        return;
+    // Developer powers never become links.
+    if (characters().powerRequiresMention && characters().powerRequiresMention(power, "accesslevel")) return;
     const PowerNames n = namesOf(power);
     if (characterClass) {
-        claim(g_powers, tr(characterClass->pchDisplayName) + "." + n.power, power);
+        claim(g_powers, tr(classKey(characterClass)) + "." + n.power, power);
         return;
     }
     if (claim(g_powers, n.power, power)) return;
-    if (!power->psetParent || !power->psetParent->pcatParent) return;
+    if (!n.inSet) return;
     for (const std::string& key : qualifiedKeys(n))
         if (claim(g_powers, key, power)) return;
 }
@@ -224,12 +211,12 @@ std::string textLinkPowerText(const BasePower* power, int level) {
     std::string out = "[";
     if (lookup(g_recipes, n.power)) out += tr("PowerColonEx");
     std::vector<std::string> keys = {n.power};
-    if (power->psetParent && power->psetParent->pcatParent)
+    if (n.inSet)
         for (const std::string& k : qualifiedKeys(n)) keys.push_back(k);
     for (const std::string& key : keys) {
         if (lookup(g_powers, key) != power) continue;
         out += key;
-        if (isBoost(power)) out += "." + std::to_string(level + 1);
+        if (n.boost) out += "." + std::to_string(level + 1);
         return out + "]";
     }
     return n.power;
@@ -247,13 +234,14 @@ std::string textLinkRecipeText(const DetailRecipe* recipe) {
 
 std::string textLinkSalvageText(const Salvage* salvage) {
     if (!salvage) return std::string();
-    const std::string name = tr(salvage->pchDisplayName);
+    const SocialCharacterHooks& c = characters();
+    const std::string name = tr(c.salvageDisplayName ? c.salvageDisplayName(salvage) : nullptr);
     const std::string prefix = tr("SalvageColon");
     if (lookup(g_salvage, name) == salvage) {
         const bool shared = lookup(g_recipes, name) || lookup(g_powers, name);
         return "[" + (shared ? prefix : std::string()) + name + "]";
     }
-    const std::string internal = salvage->pchName ? salvage->pchName : "";
+    const std::string internal = text(c.salvageName ? c.salvageName(salvage) : nullptr);
     if (lookup(g_salvage, internal) == salvage) {
         const bool shared = lookup(g_recipes, internal) || lookup(g_powers, internal);
         return "[" + (shared ? prefix : std::string()) + internal + "]";
@@ -306,9 +294,8 @@ void textLinkOpenInfo(const char* key) {
         return;
     }
 
-    const Entity* player = playerPtr();
-    const CharacterClass* cls = player && player->pchar ? player->pchar->characterClass : nullptr;
-    const BasePower* power = cls ? textLinkFindPower((tr(cls->pchDisplayName) + "." + rest).c_str()) : nullptr;
+    const CharacterClass* cls = characters().playerClass ? characters().playerClass() : nullptr;
+    const BasePower* power = cls ? textLinkFindPower((tr(classKey(cls)) + "." + rest).c_str()) : nullptr;
     if (!power) power = textLinkFindPower(rest.c_str());
     if (power) {
         showPower(power, 49);  // an enhancement without a level shows at level 50

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "character/character.h"
-#include "character/origins.h"
 #include "core/earray.h"
 #include "core/language/locale.h"
 #include "core/nocase.h"
@@ -19,6 +17,7 @@
 #include "file/conprint.h"
 #include "file/file.h"
 #include "font/smfutil.h"
+#include "social/socialhooks.h"
 #include "system/error.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
@@ -197,7 +196,8 @@ EntPlayer* titleApplyChoice(Entity* e) {
         copyCut(pl->titlePrefix, sizeof pl->titlePrefix, entry(s->titles, c.article), kTitleArticleChars);
     }
     const int gender = adjectiveGender >= 0 ? adjectiveGender : e->nameGender;
-    const int level = e->pchar ? e->pchar->level : 0;
+    const SocialCharacterHooks& characters = socialCharacterHooks();
+    const int level = characters.level ? characters.level(e) : 0;
 
     if (level < 14 || c.adjective < 1) {
         pl->commonTitle[0] = 0;
@@ -224,7 +224,7 @@ EntPlayer* titleApplyChoice(Entity* e) {
         if (!leave) copyCut(pl->commonTitle, sizeof pl->commonTitle, word, kTitleWordChars);
     }
 
-    const char* originName = e->pchar && e->pchar->origin ? e->pchar->origin->pchName : nullptr;
+    const char* originName = characters.originName ? characters.originName(e) : nullptr;
     if (level < 24 || c.origin < 1 || !originName) {
         pl->originTitle[0] = 0;
     } else {

@@ -29,7 +29,7 @@ protected:
         g_rec = Recorded{};
         entResetForTests();
         playerResetForTests();
-        playerSetEnt(entCreate());
+        entSetOwnPlayer(entCreate());
         ChatModelHooks h;
         h.sendSettings = [] { ++g_rec.settings; };
         h.sendSelectedTabs = [] { ++g_rec.selectedTabs; };
@@ -242,7 +242,7 @@ TEST_F(ChatModel, ChannelsNeedAPlayerAndMoveFromReservedToJoined) {
     EXPECT_TRUE(chatReservedChannels().empty());
     EXPECT_GE(g_rec.refresh, 1);
 
-    playerResetForTests();
+    entSetOwnPlayer(nullptr);
     EXPECT_EQ(chatChannelCreate("Nobody", false), nullptr);
 }
 

@@ -126,7 +126,7 @@ protected:
     void SetUp() override {
         entResetForTests();
         playerResetForTests();
-        playerSetEnt(entCreate());
+        entSetOwnPlayer(entCreate());
     }
     void TearDown() override {
         chatReset();

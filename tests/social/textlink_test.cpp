@@ -15,6 +15,7 @@
 #include "entity/entplayer.h"
 #include "movement/player.h"
 #include "protocol/gamecmdutil.h"
+#include "program/socialwiring.h"
 #include "social/socialhooks.h"
 #include "social/textlink.h"
 
@@ -111,7 +112,8 @@ protected:
         player = entCreate();
         entInitPlayerVars(kEntKindPlayer, player);
         player->pchar->characterClass = &blaster;
-        playerSetEnt(player);
+        entSetOwnPlayer(player);
+        socialSetCharacterHooks(socialWiringCharacterHooks());
         textLinkInit();
     }
     void TearDown() override {
@@ -121,6 +123,7 @@ protected:
         entResetForTests();
         socialSetRecipeHooks(SocialRecipeHooks{});
         socialSetInfoHooks(SocialInfoHooks{});
+        socialSetCharacterHooks(SocialCharacterHooks{});
         eaDestroy(&g_PowerDictionary.ppPowers);
         eaDestroy(&g_CharacterClasses.ppClasses);
         eaDestroy(&g_SalvageDefs.ppSalvage);

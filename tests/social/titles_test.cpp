@@ -12,6 +12,7 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "font/smfutil.h"
+#include "program/socialwiring.h"
 #include "social/profanity.h"
 #include "social/titles.h"
 #include "system/error.h"
@@ -66,9 +67,11 @@ protected:
         entInitPlayerVars(kEntKindPlayer, e);
         origin.pchName = "Mutant";
         e->pchar->origin = &origin;
+        socialSetCharacterHooks(socialWiringCharacterHooks());
     }
     void TearDown() override {
         e->pchar->origin = nullptr;
+        socialSetCharacterHooks(SocialCharacterHooks{});
         entResetForTests();
         titlesResetForTests();
         errorSetCallback(nullptr);
