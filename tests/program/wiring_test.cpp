@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "app/subsystems.h"
+#include "social/chatmodel.h"
+#include "social/socialhooks.h"
 #include "platform/media/audiodevice.h"
 #include "platform/media/events.h"
 #include "platform/thread.h"
@@ -201,6 +203,10 @@ const Table kTables[] = {
     TABLE(ShellServices, &svcShell(), kFromSnapshot),
     TABLE(SoundServices, &svcSound(), kFromSnapshot),
     TABLE(SoundHost, &sndHost(), kFromSnapshot),
+    TABLE(SocialCharacterHooks, &socialCharacterHooks(), kFromSnapshot),
+    TABLE(SocialRecipeHooks, &socialRecipeHooks(), kFromSnapshot),
+    TABLE(SocialInfoHooks, &socialInfoHooks(), kFromSnapshot),
+    TABLE(ChatModelHooks, &chatModelHooks(), kFromSnapshot),
     TABLE(TextureServices, &svcTextures(), kFromSnapshot),
     TABLE(UiServices, &svcUi(), kFromSnapshot),
     TABLE(WidgetServices, &svcWidgets(), kFromSnapshot),
@@ -373,6 +379,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"widgets", "standard buttons"},
     {"widgets", "world clicks and targeting"},
     {"social", "chat routing"},
+    {"social", "channel members tab"},
     {"social", "chat settings"},
     {"social", "chat tab and channel commands"},
     {"social", "chat input and windows"},
@@ -2086,6 +2093,47 @@ const Row kRows[] = {
     ROW(WindowHooks, optionGet, "frontend"),
     LATER(WindowHooks, chatWindowUpdateDims, "social", "chat input and windows"),
     ROW(WindowHooks, hasSalvage, "economy"),
+    // ---- social/socialhooks.h
+    ROW(SocialCharacterHooks, powerCount, "character"),
+    ROW(SocialCharacterHooks, powerAt, "character"),
+    ROW(SocialCharacterHooks, powerNames, "character"),
+    ROW(SocialCharacterHooks, powerRequiresMention, "character"),
+    ROW(SocialCharacterHooks, classCount, "character"),
+    ROW(SocialCharacterHooks, classAt, "character"),
+    ROW(SocialCharacterHooks, classDisplayName, "character"),
+    ROW(SocialCharacterHooks, classPowers, "character"),
+    ROW(SocialCharacterHooks, salvageCount, "character"),
+    ROW(SocialCharacterHooks, salvageAt, "character"),
+    ROW(SocialCharacterHooks, salvageName, "character"),
+    ROW(SocialCharacterHooks, salvageDisplayName, "character"),
+    ROW(SocialCharacterHooks, playerClass, "character"),
+    ROW(SocialCharacterHooks, level, "character"),
+    ROW(SocialCharacterHooks, originName, "character"),
+    ROW(SocialRecipeHooks, recipeCount, "bases"),
+    ROW(SocialRecipeHooks, recipeAt, "bases"),
+    ROW(SocialRecipeHooks, recipeName, "bases"),
+    ROW(SocialRecipeHooks, recipeDisplayName, "bases"),
+    ROW(SocialRecipeHooks, recipeLevel, "bases"),
+    ROW(SocialInfoHooks, showPower, "economy"),
+    ROW(SocialInfoHooks, showEnhancement, "economy"),
+    ROW(SocialInfoHooks, showRecipe, "economy"),
+    ROW(SocialInfoHooks, showSalvage, "economy"),
+    // ---- social/chatmodel.h
+    LATER(ChatModelHooks, sendSettings, "social", "chat settings"),
+    LATER(ChatModelHooks, sendSelectedTabs, "social", "chat settings"),
+    LATER(ChatModelHooks, settingsSlotColors, "social", "chat settings"),
+    LATER(ChatModelHooks, channelMembersRefresh, "social", "channel members tab"),
+    LATER(ChatModelHooks, channelMembersChanged, "social", "channel members tab"),
+    LATER(ChatModelHooks, channelMembersShown, "social", "channel members tab"),
+    LATER(ChatModelHooks, channelMembersShow, "social", "channel members tab"),
+    LATER(ChatModelHooks, channelMembersForgetUser, "social", "channel members tab"),
+    LATER(ChatModelHooks, tabOptionsRemoveChannel, "social", "chat tab options window"),
+    LATER(ChatModelHooks, tabOptionsCancel, "social", "chat tab options window"),
+    LATER(ChatModelHooks, createInputLine, "social", "chat input and windows"),
+    LATER(ChatModelHooks, clearInputChannel, "social", "chat input and windows"),
+    LATER(ChatModelHooks, clearWindowTabs, "social", "chat routing"),
+    LATER(ChatModelHooks, flagWindowsLayout, "social", "chat input and windows"),
+    LATER(ChatModelHooks, tabMenuAction, "social", "chat tab and channel commands"),
 
 };
 
