@@ -1,5 +1,5 @@
 // The program's wiring of chat and social: the characters' data for the text links and titles,
-// the text-link step of the character loader and the costume code's bad-word check.
+// the text-link step of the character loader and the costume code's name and bad-word checks.
 #include "program/socialwiring.h"
 
 #include "app/subsystems.h"
@@ -17,6 +17,7 @@
 #include "entity/entity.h"
 #include "font/smfutil.h"
 #include "social/textlink.h"
+#include "social/titles.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void socialWiringInstall() {
     loaddef_SetHooks(load);
 
     PccServices pcc = pccServices();
+    pcc.nameValidate = &nameValidate;  // critter and villain group names
     pcc.profanityFirstBadWord = &profanityFirstBadWord;
     pccSetServices(pcc);
 }

@@ -59,6 +59,10 @@ TEST_F(SocialWiring, StartUpStepsLoadTheListsTheNameChecksUse) {
     svcChat().profanityLoad();
     svcChat().titlesLoad();
     EXPECT_STREQ(pccProfanityFirstBadWord("a zorbly name"), "zorbly");
+    // The costume code's critter names go through the name rules.
+    EXPECT_EQ(pccNameValidate("Big Zorbly", false), kNameProfane);
+    EXPECT_EQ(pccNameValidate("Vera..viri", true), kNameBadForm);
+    EXPECT_EQ(pccNameValidate("Veraviri", true), kNameOk);
     EXPECT_EQ(nameValidateLimited("The Veraviri", true, 20), kNameBadForm);
 
     svcChat().initWindows();

@@ -1110,7 +1110,7 @@ const Row kRows[] = {
     // ---- costume/npcdef.h
     ROW(NpcHooks, customContactCostume, "missions"),
     // ---- costume/pccservices.h
-    ROW(PccServices, nameValidate, "charcreate"),
+    ROW(PccServices, nameValidate, "social"),
     ROW(PccServices, profanityFirstBadWord, "social"),
     ROW(PccServices, playerArcValidateSmfText, "storyarc"),
     ROW(PccServices, playerCreatedContentUnlocked, "storyarc"),
