@@ -84,9 +84,22 @@ bool anyTable(const std::string& key) {
     return lookup(g_powers, key) || lookup(g_recipes, key) || lookup(g_salvage, key);
 }
 
+// The translated link prefixes, taken when the tables are built: every chat line with a bracket
+// asks for them.
+struct Prefixes {
+    std::string power, recipe, salvage;
+};
+Prefixes g_prefixes;
+
+const std::string& translatedPrefix(const char* prefixKey) {
+    if (std::strcmp(prefixKey, "PowerColonEx") == 0) return g_prefixes.power;
+    if (std::strcmp(prefixKey, "RecipeColon") == 0) return g_prefixes.recipe;
+    return g_prefixes.salvage;
+}
+
 // A prefix of the translated link prefixes at the start of key (without case): the rest, or null.
 const char* afterPrefix(const char* key, const char* prefixKey) {
-    const std::string prefix = tr(prefixKey);
+    const std::string& prefix = translatedPrefix(prefixKey);
     if (prefix.empty() || !nocase::startsWith(key, prefix.c_str())) return nullptr;
     return key + prefix.size();
 }
@@ -143,6 +156,7 @@ void textLinkFree() {
 
 void textLinkInit() {
     textLinkFree();
+    g_prefixes = {tr("PowerColonEx"), tr("RecipeColon"), tr("SalvageColon")};
     const SocialRecipeHooks& recipes = socialRecipeHooks();
     const int recipeCount = recipes.recipeCount && recipes.recipeAt ? recipes.recipeCount() : 0;
     g_recipes = makeTable(recipeCount);
@@ -209,7 +223,7 @@ std::string textLinkPowerText(const BasePower* power, int level) {
     if (!power) return std::string();
     const PowerNames n = namesOf(power);
     std::string out = "[";
-    if (lookup(g_recipes, n.power)) out += tr("PowerColonEx");
+    if (lookup(g_recipes, n.power)) out += g_prefixes.power;
     std::vector<std::string> keys = {n.power};
     if (n.inSet)
         for (const std::string& k : qualifiedKeys(n)) keys.push_back(k);
@@ -236,7 +250,7 @@ std::string textLinkSalvageText(const Salvage* salvage) {
     if (!salvage) return std::string();
     const SocialCharacterHooks& c = characters();
     const std::string name = tr(c.salvageDisplayName ? c.salvageDisplayName(salvage) : nullptr);
-    const std::string prefix = tr("SalvageColon");
+    const std::string& prefix = g_prefixes.salvage;
     if (lookup(g_salvage, name) == salvage) {
         const bool shared = lookup(g_recipes, name) || lookup(g_powers, name);
         return "[" + (shared ? prefix : std::string()) + name + "]";
