@@ -56,25 +56,17 @@ Data& data() {
     return d;
 }
 
-void BM_TextLinkExistsHit(benchmark::State& state) {
-    Data& d = data();
+// Asks each key of the list in turn.
+template <typename Ask>
+void askAll(benchmark::State& state, const std::vector<std::string>& keys, Ask ask) {
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(textLinkExists(d.hits[i].c_str()));
-        i = (i + 1) % d.hits.size();
+        benchmark::DoNotOptimize(ask(keys[i]));
+        i = (i + 1) % keys.size();
     }
 }
-BENCHMARK(BM_TextLinkExistsHit);
 
-void BM_TextLinkExistsMiss(benchmark::State& state) {
-    Data& d = data();
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(textLinkExists(d.misses[i].c_str()));
-        i = (i + 1) % d.misses.size();
-    }
-}
-BENCHMARK(BM_TextLinkExistsMiss);
+bool ours(const std::string& key) { return textLinkExists(key.c_str()); }
 
 // The same keys in three flat hash maps, asked in the order textLinkExists asks (powers, recipes,
 // salvage), a level suffix cut and asked again in the powers.
@@ -92,26 +84,18 @@ struct AbslTables {
     }
 };
 
-void BM_AbslExistsHit(benchmark::State& state) {
-    static AbslTables t;
-    Data& d = data();
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(t.exists(d.hits[i]));
-        i = (i + 1) % d.hits.size();
-    }
+bool theirs(const std::string& key) {
+    static const AbslTables t;
+    return t.exists(key);
 }
-BENCHMARK(BM_AbslExistsHit);
 
-void BM_AbslExistsMiss(benchmark::State& state) {
-    static AbslTables t;
-    Data& d = data();
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(t.exists(d.misses[i]));
-        i = (i + 1) % d.misses.size();
-    }
-}
+void BM_TextLinkExistsHit(benchmark::State& state) { askAll(state, data().hits, &ours); }
+void BM_TextLinkExistsMiss(benchmark::State& state) { askAll(state, data().misses, &ours); }
+void BM_AbslExistsHit(benchmark::State& state) { askAll(state, data().hits, &theirs); }
+void BM_AbslExistsMiss(benchmark::State& state) { askAll(state, data().misses, &theirs); }
+BENCHMARK(BM_TextLinkExistsHit);
+BENCHMARK(BM_TextLinkExistsMiss);
+BENCHMARK(BM_AbslExistsHit);
 BENCHMARK(BM_AbslExistsMiss);
 
 }  // namespace
