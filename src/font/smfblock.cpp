@@ -248,7 +248,10 @@ int smf_Display(SMFBlock* block, float x, float y, float z, float width, float h
     smf_NoteDisplayed(block);
     smf_ParseAndFormat(nullptr, block, x, y, z, width, height, true, forceReparse, forceReformat, defaults, link);
     if (!block->root) return 0;
+    smf_Interact(block, x, y, z, width, height, link, defaults);
+    if (!block->root) return 0;
     clearStates(block->root);
+    smf_Select(block, x, y, defaults);
     const bool clip = block->clipRect != nullptr;
     if (clip) {
         // The sprite layer clips to the top of the clip stack; the block's rectangle goes there.

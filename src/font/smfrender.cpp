@@ -3,6 +3,7 @@
 // as sprites of the interface's sprite layer clipped to the top of the clip stack.
 #include "font/smf.h"
 
+#include "font/smfselect.h"
 #include "font/ttglyph.h"
 #include "font/ttsize.h"
 #include "graphics/atlas.h"
@@ -135,13 +136,9 @@ void drawText(SMBlock* node, TextAttribs* a, float x, float y, float z) {
     } else if (smf_Kind(node) != kSmfWord) {
         drawRun(text, font, nx, ny, z, w, h, descent, scale, s1, s2, selBg);
     } else {
-        const SmfSelection* sel = smfSelection();
-        int from = sel->startIndex, to = sel->endIndex;
-        const SMFBlock *fromBlock = sel->startBlock, *toBlock = sel->endBlock;
-        if (fromBlock == toBlock && from > to) std::swap(from, to);
         const int first = node->charIndex, last = node->charIndex + length;
-        int selStart = fromBlock == node->block ? from : first;
-        int selEnd = toBlock == node->block ? to : last;
+        int selStart = first, selEnd = last;
+        smf_SelectionRange(node->block, &selStart, &selEnd);
         selStart = std::clamp(selStart, first, last) - first;
         selEnd = std::clamp(selEnd, first, last) - first;
         if (selEnd < selStart) selEnd = selStart;

@@ -7,8 +7,10 @@
 #include "system/error.h"
 #include "system/sysinfo.h"
 #include "ui/uihooks.h"
+#include "widgets/uimouse.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -27,6 +29,12 @@ struct SelectState {
     bool displayedThisFrame = false, displayedLastFrame = false;
     std::vector<SMFBlock*> shown, shownLastFrame;  // in display order: the tab order
     std::string lastSelected;
+    bool dragging = false;
+    bool dragOverText = false;
+    SMFBlock* dragTarget = nullptr;  // the nearest block offered during a drag outside the text
+    int dragTargetIndex = 0;
+    float dragTargetDistance = 0;
+    unsigned frame = 0;
 };
 SelectState g_state;
 
@@ -81,8 +89,9 @@ void applyPending() {
             }
             syncCaret();
         }
-        playSound(t->keySound);
-    } else if (s->endBlock) {
+        // A drag moves the caret every frame: no sound for it.
+        if (g_state.keyState != kSmfKeyDragOutside) playSound(t->keySound);
+    } else if (s->endBlock && g_state.keyState != kSmfKeyDragOutside) {
         playSound(s->endBlock->refuseSound);
     }
     g_state.previousKeyState = g_state.keyState;
@@ -258,6 +267,8 @@ void smf_ClearSelection() {
     s->caretIndex = -1;
     g_state.target = nullptr;
     g_state.keyState = kSmfKeyNone;
+    g_state.dragging = false;
+    g_state.dragTarget = nullptr;
     if (held && svcWidgets().releaseFocus) svcWidgets().releaseFocus(held);
 }
 
@@ -307,6 +318,7 @@ void smf_NoteDisplayed(SMFBlock* block) {
 }
 
 void smf_Update(float seconds) {
+    ++g_state.frame;
     smf_InitContextMenuColors();
     SmfSelection* s = smfSelection();
     // Text that was not shown loses its selection.
@@ -325,6 +337,13 @@ void smf_Update(float seconds) {
         g_state.blink -= kSmfBlinkSeconds;
         s->caretOn = !s->caretOn;
     }
+    // A drag over no text moves the caret to the nearest selected block's start or end.
+    if (g_state.keyState == kSmfKeyDragOutside && !g_state.dragOverText && g_state.dragTarget) {
+        g_state.target = g_state.dragTarget;
+        g_state.targetIndex = g_state.dragTargetIndex;
+    }
+    g_state.dragOverText = false;
+    g_state.dragTarget = nullptr;
     if (g_state.keyState == kSmfKeyEscape) {
         smf_ClearSelection();
         g_state.keyState = kSmfKeyMoved;
@@ -333,6 +352,14 @@ void smf_Update(float seconds) {
     g_state.shiftExtend = false;
     g_state.keysHandled = false;
     keyboard();
+    if (g_state.dragging) {
+        if (!mouseIsDown(kMouseButtonLeft)) {
+            g_state.dragging = false;
+        } else if (!mouseInputBlocked()) {
+            g_state.keyState = kSmfKeyDragOutside;
+            g_state.shiftExtend = true;
+        }
+    }
     const std::string selected = smf_SelectedText();
     if (!selected.empty()) g_state.lastSelected = selected;
 }
@@ -393,6 +420,73 @@ void smf_ActivateLink(const SMFBlock* block, SmfLinkHandler handler, const char*
 
 void smf_SetTrustedCommands(SMFBlock* block, bool trusted) {
     if (block) block->trustedCommands = trusted;
+}
+
+bool smf_SelectionRange(const SMFBlock* block, int* from, int* to) {
+    const SmfSelection* s = smfSelection();
+    if (!block || !s->startBlock || !s->endBlock) return false;
+    int a = s->startIndex, b = s->endIndex;
+    if (s->startBlock == s->endBlock) {
+        if (block != s->startBlock) return false;
+        *from = std::min(a, b);
+        *to = std::max(a, b);
+        return *from < *to;
+    }
+    const std::vector<SMFBlock*>& order = g_state.shownLastFrame.empty() ? g_state.shown : g_state.shownLastFrame;
+    auto at = [&](const SMFBlock* x) {
+        const auto it = std::find(order.begin(), order.end(), x);
+        return it == order.end() ? -1 : int(it - order.begin());
+    };
+    const SMFBlock *first = s->startBlock, *last = s->endBlock;
+    int pf = at(first), pl = at(last);
+    if (pf >= 0 && pl >= 0 && pl < pf) {
+        std::swap(first, last);
+        std::swap(pf, pl);
+        std::swap(a, b);
+    }
+    if (block == first) {
+        *from = a;
+        *to = INT_MAX;
+    } else if (block == last) {
+        *from = 0;
+        *to = b;
+    } else {
+        const int pb = at(block);
+        if (pb < 0 || pf < 0 || pl < 0 || pb < pf || pb > pl) return false;
+        *from = 0;
+        *to = INT_MAX;
+    }
+    return *from < *to;
+}
+
+bool smf_isCurrentlyDragging() { return g_state.dragging; }
+void smf_SetDragging(bool dragging) { g_state.dragging = dragging; }
+bool smf_KeysHandled() { return g_state.keysHandled; }
+void smf_SetKeysHandled() { g_state.keysHandled = true; }
+unsigned smf_FrameSerial() { return g_state.frame; }
+
+void smf_SetSelectionEnd(SMFBlock* block, int index) {
+    if (!block) return;
+    SmfSelection* s = smfSelection();
+    if (s->endBlock != block) smf_TakeFocus(block);
+    if (!s->startBlock) {
+        s->startBlock = block;
+        s->startIndex = index;
+    }
+    s->endBlock = block;
+    s->endIndex = std::clamp(index, 0, std::max(0, block->charCount));
+    syncCaret();
+}
+
+void smf_SetPendingTarget(SMFBlock* block, int index) { setTarget(block, index, g_state.keyState); }
+
+void smf_NoteDragOverText() { g_state.dragOverText = true; }
+
+void smf_OfferDragTarget(SMFBlock* block, int index, float distance) {
+    if (g_state.dragTarget && distance >= g_state.dragTargetDistance) return;
+    g_state.dragTarget = block;
+    g_state.dragTargetIndex = index;
+    g_state.dragTargetDistance = distance;
 }
 
 void smfSelectResetForTests() {
