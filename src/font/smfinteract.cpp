@@ -264,10 +264,10 @@ void smf_Interact(SMFBlock* block, float x, float y, float z, float width, float
     const bool mouseOn = block->interactMode != 1 && !contextMenu_isOpen();
     smf_InitTextAttribs(&g_attribs, defaults);
     walk(block->root, &g_attribs, p, [&](SMBlock* node, TextAttribs* a) {
+        linkStep(p, node, a);  // pictures inside a link are clicked too
         if (!isText(node)) return;
         if (mouseOn) mouseStep(p, node, a);
         keyboardStep(p, node, a);
-        linkStep(p, node, a);
     });
 
     if (leftClick && block->interactMode == 3 && !p.linkRan) {
