@@ -138,9 +138,7 @@ void smfblock_FreeContents(SMFBlock* b) {
 
 void smfblock_Destroy(SMFBlock* b) {
     if (!b) return;
-    SmfSelection& s = g_selection;
-    if (s.startBlock == b || s.endBlock == b) s.startBlock = s.endBlock = nullptr;
-    if (s.focusBlock == b) s.focusBlock = nullptr;
+    smf_ForgetBlock(b);
     if (g_defaultBlock == b) g_defaultBlock = nullptr;
     smfblock_FreeContents(b);
     b->~SMFBlock();

@@ -7,6 +7,7 @@
 #include "system/error.h"
 #include "system/sysinfo.h"
 #include "ui/uihooks.h"
+#include "widgets/uifocus.h"
 #include "widgets/uimouse.h"
 
 #include <algorithm>
@@ -35,8 +36,26 @@ struct SelectState {
     int dragTargetIndex = 0;
     float dragTargetDistance = 0;
     unsigned frame = 0;
+    const void* focusSuccessor = nullptr;  // the block the selection itself is giving the focus
 };
 SelectState g_state;
+
+void clearState() {
+    SmfSelection* s = smfSelection();
+    s->startBlock = s->endBlock = s->focusBlock = nullptr;
+    s->startIndex = s->endIndex = 0;
+    s->caretIndex = -1;
+    g_state.target = nullptr;
+    g_state.keyState = kSmfKeyNone;
+    g_state.dragging = false;
+    g_state.dragTarget = nullptr;
+}
+
+// The keyboard focus taken away by another control (or given back) ends the selection.
+int focusLost(void*, void* successor) {
+    if (!successor || successor != g_state.focusSuccessor) clearState();
+    return 1;
+}
 
 void syncCaret() {
     SmfSelection* s = smfSelection();
@@ -260,22 +279,15 @@ void collect(const SMBlock* node, Collect* c, const SMFBlock* block, bool whole)
 }  // namespace
 
 void smf_ClearSelection() {
-    SmfSelection* s = smfSelection();
-    SMFBlock* held = s->endBlock;
-    s->startBlock = s->endBlock = s->focusBlock = nullptr;
-    s->startIndex = s->endIndex = 0;
-    s->caretIndex = -1;
-    g_state.target = nullptr;
-    g_state.keyState = kSmfKeyNone;
-    g_state.dragging = false;
-    g_state.dragTarget = nullptr;
-    if (held && svcWidgets().releaseFocus) svcWidgets().releaseFocus(held);
+    SMFBlock* held = smfSelection()->endBlock;
+    clearState();
+    if (held && uiHasFocus(held)) uiReleaseFocus();
 }
 
 void smf_SetSelection(SMFBlock* block, int index) {
     SmfSelection* s = smfSelection();
     if (block) smf_TakeFocus(block);
-    else if (s->endBlock && svcWidgets().releaseFocus) svcWidgets().releaseFocus(s->endBlock);
+    else if (s->endBlock && uiHasFocus(s->endBlock)) uiReleaseFocus();
     index = block ? std::clamp(index, 0, std::max(0, block->charCount)) : 0;
     s->startBlock = s->endBlock = block;
     s->startIndex = s->endIndex = index;
@@ -296,7 +308,11 @@ bool smf_TakeFocus(SMFBlock* block) {
         Errorf("Uninitialized SMFBlock.");
         return false;
     }
-    return svcWidgets().takeFocus ? svcWidgets().takeFocus(block, false) : true;
+    // The selection's own moves between blocks keep it; any other taker ends it.
+    g_state.focusSuccessor = block;
+    const int taken = uiTakeFocus(block, block->interactMode == 3 ? 1 : 0, &focusLost, __FILE__, "smf_TakeFocus", __LINE__);
+    g_state.focusSuccessor = nullptr;
+    return taken != 0;
 }
 
 SMFBlock* smf_FocusedBlock() { return smfSelection()->endBlock; }
@@ -489,7 +505,18 @@ void smf_OfferDragTarget(SMFBlock* block, int index, float distance) {
     g_state.dragTargetDistance = distance;
 }
 
+void smf_ForgetBlock(SMFBlock* block) {
+    SmfSelection* s = smfSelection();
+    if (s->startBlock == block || s->endBlock == block || s->focusBlock == block) smf_ClearSelection();
+    if (uiHasFocus(block)) uiReleaseFocus();
+    for (auto* list : {&g_state.shown, &g_state.shownLastFrame})
+        list->erase(std::remove(list->begin(), list->end(), block), list->end());
+    if (g_state.target == block) g_state.target = nullptr;
+    if (g_state.dragTarget == block) g_state.dragTarget = nullptr;
+}
+
 void smfSelectResetForTests() {
+    if (uiFocusRecord().lossCallback == &focusLost) uiReleaseFocus();
     SmfSelection* s = smfSelection();
     *s = SmfSelection{};
     s->caretIndex = -1;

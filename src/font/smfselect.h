@@ -69,4 +69,7 @@ void smf_SetDragging(bool dragging);
 void smf_NoteDragOverText();
 void smf_OfferDragTarget(SMFBlock* block, int index, float distance);
 
+// A block about to be destroyed: a selection with an end in it goes, and nothing keeps it.
+void smf_ForgetBlock(SMFBlock* block);
+
 void smfSelectResetForTests();

@@ -8,6 +8,7 @@
 #include "font/smfedit.h"
 #include "font/smfselect.h"
 #include "widgets/uicontextmenu.h"
+#include "widgets/uifocus.h"
 #include "widgets/uimouse.h"
 #include "widgets/widgetfixture.h"
 
@@ -290,6 +291,44 @@ TEST_F(SmfInteract, KeyboardMovesFindTheNextPlaceAmongTheNodes) {
         EXPECT_EQ(smf_CaretIndex(), c.expected);
     }
     smfblock_Destroy(below);
+}
+
+TEST_F(SmfInteract, ADragCrossesBlocksAndAnotherControlTakingTheFocusEndsIt) {
+    SMFBlock* other = smfblock_Create();
+    block_->interactMode = other->interactMode = 2;
+    show(block_, "abcdef", 0, 30);
+    show(other, "ghijkl", 40, 30);
+    const float y1 = lineY("abcdef", shown_[0]), y2 = lineY("ghijkl", shown_[1]);
+    frame(22, int(y1), {leftEvent(22, int(y1), kMouseDown)}, true);
+    frame(32, int(y2), {}, true);
+    const SmfSelection* s = smfSelection();
+    EXPECT_EQ(s->startBlock, block_);
+    EXPECT_EQ(s->startIndex, 2);
+    EXPECT_EQ(s->endBlock, other);
+    EXPECT_EQ(s->endIndex, 3);
+    EXPECT_EQ(smf_SelectedText(), "cdef\r\nghi");
+    EXPECT_TRUE(uiHasFocus(other)) << "the caret's block holds the keyboard";
+    // An edit box (any other control) takes the keyboard: the selection goes.
+    int box = 0;
+    ASSERT_EQ(UI_TAKE_FOCUS(&box, 0, nullptr), 1);
+    EXPECT_EQ(smf_FocusedBlock(), nullptr);
+    EXPECT_EQ(smf_SelectedText(), "");
+    uiReleaseFocus();
+    smfblock_Destroy(other);
+}
+
+TEST_F(SmfInteract, DestroyingTheFocusedBlockBetweenFramesForgetsIt) {
+    SMFBlock* other = smfblock_Create();
+    other->interactMode = 2;
+    show(other, "abcdef", 0, 30);
+    frame(22, 10, {leftEvent(22, 10, kMouseDown)}, true);
+    ASSERT_EQ(smf_FocusedBlock(), other);
+    shown_.clear();
+    smfblock_Destroy(other);  // drawn this frame, gone before the next update
+    EXPECT_EQ(smf_FocusedBlock(), nullptr);
+    EXPECT_FALSE(uiHasFocus(other));
+    frame(40, 10, {}, true);
+    EXPECT_FALSE(smf_isCurrentlyDragging());
 }
 
 }  // namespace
