@@ -249,7 +249,7 @@ int smf_Display(SMFBlock* block, float x, float y, float z, float width, float h
     smf_Interact(block, x, y, z, width, height, link, defaults);
     if (!block->root) return 0;
     clearStates(block->root);
-    smf_Select(block, x, y, defaults);
+    smf_Select(block, x, y, width, height, defaults);
     const bool clip = block->clipRect != nullptr;
     if (clip) {
         // The sprite layer clips to the top of the clip stack; the block's rectangle goes there.

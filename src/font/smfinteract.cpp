@@ -237,6 +237,27 @@ void outline(float x, float y, float z, float w, float h, uint32_t color) {
     displaySpriteClipped(white, x + w - 1, y, z, sx, h * sy, color);
 }
 
+// The caret's place in the block, from the unscrolled origin: the drawing offsets that keep it
+// in the block's box, and what the owner should scroll when a key took it out of the clip.
+void keepCaretInView(SMFBlock* block, const Pass& p, const SMBlock* node, float x, float y, float width,
+                     float height) {
+    const float caretX = x + (g_caret.x - p.x), caretTop = y + node->y;
+    const int quarter = int(width) / 4;
+    if (caretX < x - float(block->scrollX)) block->scrollX = int(x + float(quarter) - caretX);
+    else if (caretX >= x - float(block->scrollX) + width) block->scrollX = int(x + width - float(quarter) - caretX);
+    block->scrollX = std::min(block->scrollX, 0);
+    if (caretTop < y - float(block->scrollY)) block->scrollY = int(y - caretTop);
+    else if (height > 0 && caretTop + node->height > y - float(block->scrollY) + height)
+        block->scrollY = int(y + height - (caretTop + node->height));
+    block->scrollY = std::min(block->scrollY, 0);
+
+    const SmfClipRect* clip = block->clipRect;
+    if (!clip || block->scrollRequest != 0 || !smf_KeyActivity()) return;
+    const float top = p.y + node->y, bottom = top + node->height;
+    if (bottom > clip->bottom) block->scrollRequest = int(std::ceil(bottom - clip->bottom));
+    else if (top < clip->top) block->scrollRequest = -int(std::ceil(clip->top - top));
+}
+
 }  // namespace
 
 void smf_Interact(SMFBlock* block, float x, float y, float z, float width, float height, SmfLinkHandler link,
@@ -287,7 +308,7 @@ void smf_Interact(SMFBlock* block, float x, float y, float z, float width, float
     }
 }
 
-void smf_Select(SMFBlock* block, float x, float y, const SmfTextDefaults* defaults) {
+void smf_Select(SMFBlock* block, float x, float y, float width, float height, const SmfTextDefaults* defaults) {
     if (!block || !block->root) return;
     Pass p = startPass(block, x, y, nullptr);
     int from = 0, to = 0;
@@ -295,6 +316,7 @@ void smf_Select(SMFBlock* block, float x, float y, const SmfTextDefaults* defaul
     const bool focused = smf_FocusedBlock() == block && block->interactMode != 1;
     const int caret = smf_CaretIndex();
     if (focused) g_caret.known = false;
+    const SMBlock* caretNode = nullptr;
     smf_InitTextAttribs(&g_attribs, defaults);
     walk(block->root, &g_attribs, p, [&](SMBlock* node, TextAttribs* a) {
         node->hovered = over(p, node) ? 1 : 0;
@@ -309,6 +331,7 @@ void smf_Select(SMFBlock* block, float x, float y, const SmfTextDefaults* defaul
                 for (int i = 0; i < caret - first && i < int(advances.size()); ++i) cx += advances[size_t(i)];
             }
             g_caret = CaretRecord{block, cx, p.y + node->y, node->height, true};
+            caretNode = node;
         }
         if (p.linksEnabled && a->stack[kSmfStackA].size() > 1) {
             auto* link = reinterpret_cast<LinkData*>(smf_Top(a, kSmfStackA));
@@ -316,4 +339,5 @@ void smf_Select(SMFBlock* block, float x, float y, const SmfTextDefaults* defaul
             if (node->selected) link->selected = 1;
         }
     });
+    if (focused && caretNode) keepCaretInView(block, p, caretNode, x, y, width, height);
 }

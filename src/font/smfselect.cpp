@@ -37,6 +37,7 @@ struct SelectState {
     float dragTargetDistance = 0;
     unsigned frame = 0;
     const void* focusSuccessor = nullptr;  // the block the selection itself is giving the focus
+    bool keyActivity = false;              // a key reached the focused block or moved its caret
 };
 SelectState g_state;
 
@@ -113,6 +114,7 @@ void applyPending() {
     } else if (s->endBlock && g_state.keyState != kSmfKeyDragOutside) {
         playSound(s->endBlock->refuseSound);
     }
+    if (g_state.target || g_state.keyState != kSmfKeyDragOutside) g_state.keyActivity = true;
     g_state.previousKeyState = g_state.keyState;
     g_state.keyState = kSmfKeyNone;
     g_state.target = nullptr;
@@ -204,6 +206,7 @@ void keyboard() {
     if (!smfSelection()->endBlock || g_state.keysHandled) return;
     uint32_t high = 0;  // a UTF-16 high surrogate waiting for its pair
     for (const InpTextRecord* r = inpTextBuffer(); r && r->type != kInpTextEnd; r = inpTextNext(r)) {
+        g_state.keyActivity = true;
         if (r->type == kInpTextKey) {
             handleKey(r->code, r->modifiers);
         } else if (r->type == kInpTextChar) {
@@ -364,6 +367,7 @@ void smf_Update(float seconds) {
         smf_ClearSelection();
         g_state.keyState = kSmfKeyMoved;
     }
+    g_state.keyActivity = false;
     if (g_state.keyState != kSmfKeyNone) applyPending();
     g_state.shiftExtend = false;
     g_state.keysHandled = false;
@@ -478,6 +482,7 @@ bool smf_SelectionRange(const SMFBlock* block, int* from, int* to) {
 bool smf_isCurrentlyDragging() { return g_state.dragging; }
 void smf_SetDragging(bool dragging) { g_state.dragging = dragging; }
 bool smf_KeysHandled() { return g_state.keysHandled; }
+bool smf_KeyActivity() { return g_state.keyActivity || g_state.keysHandled; }
 void smf_SetKeysHandled() { g_state.keysHandled = true; }
 unsigned smf_FrameSerial() { return g_state.frame; }
 

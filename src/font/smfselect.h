@@ -54,13 +54,17 @@ bool smf_SelectionRange(const SMFBlock* block, int* from, int* to);
 // and then the hover and selection marks drawing reads.
 void smf_Interact(SMFBlock* block, float x, float y, float z, float width, float height, SmfLinkHandler link,
                   const SmfTextDefaults* defaults);
-void smf_Select(SMFBlock* block, float x, float y, const SmfTextDefaults* defaults);
+// Also keeps the focused block's caret in view: the block's scroll offsets, and its scroll
+// request to the owner when a key moved the caret outside its clip rectangle.
+void smf_Select(SMFBlock* block, float x, float y, float width, float height, const SmfTextDefaults* defaults);
 bool smf_isCurrentlyDragging();
 // Moves the caret (the selection's end) to the block's index, the start staying.
 void smf_SetSelectionEnd(SMFBlock* block, int index);
 // The caret's next place found by this frame's search, taken over by the next update.
 void smf_SetPendingTarget(SMFBlock* block, int index);
 bool smf_KeysHandled();
+// This frame's keys reached the focused block or moved its caret.
+bool smf_KeyActivity();
 void smf_SetKeysHandled();
 unsigned smf_FrameSerial();  // counts the updates
 void smf_SetDragging(bool dragging);

@@ -12,6 +12,7 @@
 #include "widgets/uimouse.h"
 #include "widgets/widgetfixture.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,35 @@ TEST_F(SmfInteract, KeyboardMovesFindTheNextPlaceAmongTheNodes) {
         EXPECT_EQ(smf_CaretIndex(), c.expected);
     }
     smfblock_Destroy(below);
+}
+
+TEST_F(SmfInteract, TheCaretIsKeptInViewAndAKeyAsksTheOwnerToScroll) {
+    block_->interactMode = 2;
+    block_->scrollMode = 2;
+    block_->formatMode = 1;  // one line, 200 units in a 100-unit box
+    block_->text = "abcdefghijklmnopqrst";
+    auto draw = [&] { smf_Display(block_, 0, 0, 1, 100, 30, false, false, &defaults_, nullptr); };
+    draw();
+    smf_SetSelection(block_, 15);
+    draw();
+    EXPECT_EQ(block_->scrollX, 100 - 25 - 150) << "past the right edge: the caret a quarter in from it";
+    smf_SetSelection(block_, 0);
+    draw();
+    EXPECT_EQ(block_->scrollX, 0) << "never above 0";
+
+    // A key that takes the caret below the clip rectangle asks the owner for the distance.
+    block_->scrollMode = 1;
+    block_->formatMode = 2;
+    block_->text = "abc<br>def<br>ghi";
+    smf_SetClipRect(block_, 0, 0, 400, 20);
+    draw();
+    const SMBlock* ghi = word(block_->root, "ghi");
+    smf_SetSelection(block_, ghi->charIndex + 1);  // flags this frame's keys as handled
+    draw();
+    EXPECT_EQ(block_->scrollRequest, int(std::ceil(ghi->y + ghi->height - 20)));
+    frame(900, 900, {}, false);
+    draw();
+    EXPECT_EQ(block_->scrollRequest, 0) << "no key this frame: the owner's own scrolling stands";
 }
 
 TEST_F(SmfInteract, ADragCrossesBlocksAndAnotherControlTakingTheFocusEndsIt) {
