@@ -121,7 +121,7 @@ void mouseStep(Pass& p, SMBlock* node, TextAttribs* a) {
     if (over(p, node)) {
         p.overText = true;
         smf_SetSelection(p.block, node->charIndex + nearestBoundary(p, node, a, p.mx));
-        smf_SetDragging(true);
+        smf_SetDragging(smf_FocusedBlock() == p.block);
     } else if (!smf_KeysHandled() && smfSelection()->endBlock) {
         // A press outside the text lets the selection go.
         smf_ClearSelection();
@@ -297,12 +297,14 @@ void smf_Interact(SMFBlock* block, float x, float y, float z, float width, float
         SmfSelection* sel = smfSelection();
         const bool hadStart = sel->startBlock != nullptr;
         smf_SetSelectionEnd(block, p.nearestIndex);
-        if (!hadStart) {
-            sel->startBlock = block;
-            sel->startIndex = sel->endIndex;
+        if (sel->endBlock == block) {
+            if (!hadStart) {
+                sel->startBlock = block;
+                sel->startIndex = sel->endIndex;
+            }
+            smf_SetDragging(true);
+            smf_SetKeysHandled();
         }
-        smf_SetDragging(true);
-        smf_SetKeysHandled();
     } else if (rightClick && block->menuItems) {
         smf_OpenTextContextMenu(block);
     }

@@ -100,7 +100,7 @@ void applyPending() {
         const int index = std::clamp(g_state.targetIndex, 0, std::max(0, t->charCount));
         if (t != s->endBlock && !smf_IsBlockSelected(t)) {
             smf_SetSelection(t, index);
-        } else {
+        } else if (t == s->endBlock || smf_TakeFocus(t)) {
             s->endBlock = t;
             s->endIndex = index;
             if (!g_state.shiftExtend) {
@@ -203,7 +203,9 @@ void typeCharacter(uint32_t c, int modifiers) {
 }
 
 void keyboard() {
-    if (!smfSelection()->endBlock || g_state.keysHandled) return;
+    // Keys belong to the holder of the keyboard focus: a console or edit box that holds it keeps them.
+    SMFBlock* focus = smfSelection()->endBlock;
+    if (!focus || g_state.keysHandled || !uiHasFocus(focus)) return;
     uint32_t high = 0;  // a UTF-16 high surrogate waiting for its pair
     for (const InpTextRecord* r = inpTextBuffer(); r && r->type != kInpTextEnd; r = inpTextNext(r)) {
         g_state.keyActivity = true;
@@ -289,8 +291,11 @@ void smf_ClearSelection() {
 
 void smf_SetSelection(SMFBlock* block, int index) {
     SmfSelection* s = smfSelection();
-    if (block) smf_TakeFocus(block);
-    else if (s->endBlock && uiHasFocus(s->endBlock)) uiReleaseFocus();
+    if (block) {
+        if (!smf_TakeFocus(block)) return;  // the holder keeps the keyboard
+    } else if (s->endBlock && uiHasFocus(s->endBlock)) {
+        uiReleaseFocus();
+    }
     index = block ? std::clamp(index, 0, std::max(0, block->charCount)) : 0;
     s->startBlock = s->endBlock = block;
     s->startIndex = s->endIndex = index;
@@ -489,13 +494,14 @@ unsigned smf_FrameSerial() { return g_state.frame; }
 void smf_SetSelectionEnd(SMFBlock* block, int index) {
     if (!block) return;
     SmfSelection* s = smfSelection();
-    if (s->endBlock != block) smf_TakeFocus(block);
+    if (s->endBlock != block && !smf_TakeFocus(block)) return;
+    index = std::clamp(index, 0, std::max(0, block->charCount));
     if (!s->startBlock) {
         s->startBlock = block;
         s->startIndex = index;
     }
     s->endBlock = block;
-    s->endIndex = std::clamp(index, 0, std::max(0, block->charCount));
+    s->endIndex = index;
     syncCaret();
 }
 

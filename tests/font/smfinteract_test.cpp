@@ -344,6 +344,14 @@ TEST_F(SmfInteract, ADragCrossesBlocksAndAnotherControlTakingTheFocusEndsIt) {
     EXPECT_EQ(smf_FocusedBlock(), nullptr);
     EXPECT_EQ(smf_SelectedText(), "");
     uiReleaseFocus();
+    // A holder that refuses to let go (the console) keeps the keyboard: no selection starts.
+    int console = 0;
+    ASSERT_EQ(UI_TAKE_FOCUS(&console, 1, &uiFocusRefuse), 1);
+    frame(22, int(y1), {leftEvent(22, int(y1), kMouseDown)}, true);
+    EXPECT_EQ(smf_FocusedBlock(), nullptr);
+    EXPECT_FALSE(smf_isCurrentlyDragging());
+    EXPECT_TRUE(uiHasFocus(&console));
+    uiReleaseFocus();
     smfblock_Destroy(other);
 }
 
