@@ -263,6 +263,7 @@ void keepCaretInView(SMFBlock* block, const Pass& p, const SMBlock* node, float 
 void smf_Interact(SMFBlock* block, float x, float y, float z, float width, float height, SmfLinkHandler link,
                   const SmfTextDefaults* defaults) {
     if (!block || !block->root) return;
+    if (!(height >= 1)) height = block->root->height;  // no height given: the text's own
     block->scrollRequest = 0;
     Pass p = startPass(block, x, y, link);
     const CBox box{x, y, x + width, y + height};

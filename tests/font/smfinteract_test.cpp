@@ -23,7 +23,7 @@ using widgettest::leftEvent;
 using widgettest::mouseFrame;
 using widgettest::rightEvent;
 
-std::vector<std::string> g_ran;
+std::vector<std::string>& g_ran = smftest::ranCommands();
 std::string g_handled;
 
 class SmfInteract : public SmfFixture {
@@ -34,19 +34,10 @@ protected:
         mouseResetForTests();
         contextMenuResetForTests();
         inpClear();
-        savedShell_ = svcShell();
-        ShellServices shell = savedShell_;
-        shell.runCommand = [](const char* text, int, int) {
-            g_ran.push_back(text);
-            return 1;
-        };
-        svcSetShell(shell);
-        g_ran.clear();
         g_handled.clear();
     }
     void TearDown() override {
         contextMenuResetForTests();
-        svcSetShell(savedShell_);
         mouseResetForTests();
         inpClear();
         smfSelectResetForTests();
@@ -81,7 +72,7 @@ protected:
         return s.y + n->y + n->height / 2;
     }
     std::vector<Shown> shown_;
-    ShellServices savedShell_;
+    smftest::RecordedCommands commands_;
 };
 
 TEST_F(SmfInteract, PressPutsTheCaretAtTheNearestBoundaryAndDragExtendsIt) {

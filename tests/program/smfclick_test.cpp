@@ -9,7 +9,6 @@
 #include "app/window.h"
 #include "font/smf.h"
 #include "font/smfselect.h"
-#include "graphics/atlas.h"
 #include "program.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
@@ -43,15 +42,7 @@ protected:
         inpSetDevices(&kMouseDevices);
         ASSERT_EQ(inpInit(), 0);
         windowSetForcedSize(1024, 768);
-        uiArtSetLookup([](const char*) {
-            static AtlasTex art = [] {
-                AtlasTex t{};
-                t.width = t.height = 8;
-                t.name = "white";
-                return t;
-            }();
-            return &art;
-        });
+        uiArtSetLookup(&flatWhiteArt);
         savedPass_ = menuHandler(MENU_GAME);
         // A screen with one block of formatted text: a picture inside a command link.
         menuSetHandler(MENU_GAME, [] {
