@@ -1,5 +1,5 @@
 // Formatted text: a 10 KB page with tables parsed and laid out, and the same block shown again
-// unchanged (checksum, then the drawing walk), beside Pango's markup parse and layout and its
+// unchanged (checksum, the mouse and selection walks, then the drawing walk), beside Pango's markup parse and layout and its
 // walk over the laid-out runs, in the same monospaced face.
 #include <benchmark/benchmark.h>
 
@@ -8,11 +8,13 @@
 #include <string>
 
 #include "font/smf.h"
+#include "font/smfselect.h"
 #include "font/ttfont.h"
 #include "font/ttglyph.h"
 #include "graphics/atlas.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
+#include "widgets/uimouse.h"
 
 namespace {
 
@@ -95,6 +97,23 @@ void BM_SmfUnchangedFrame(benchmark::State& state) {
     spriteListReset();
 }
 BENCHMARK(BM_SmfUnchangedFrame)->Unit(benchmark::kMicrosecond);
+
+// The same with the whole block selected and the mouse over it: the hover and selection marks
+// and the selected pieces drawn.
+void BM_SmfUnchangedFrameSelected(benchmark::State& state) {
+    Smf s;
+    s.block->interactMode = 2;
+    smf_Display(s.block, 0, 0, 1, 600, 1000, false, false, &s.defaults, nullptr);
+    smf_SelectBlock(s.block);
+    mouseSetFrameForTests(nullptr, 0, 300, 200);
+    for (auto _ : state) {
+        spriteListReset();
+        benchmark::DoNotOptimize(smf_Display(s.block, 0, 0, 1, 600, 1000, false, false, &s.defaults, nullptr));
+    }
+    smf_ClearSelection();
+    spriteListReset();
+}
+BENCHMARK(BM_SmfUnchangedFrameSelected)->Unit(benchmark::kMicrosecond);
 
 struct Pango {
     PangoFontMap* map = pango_ft2_font_map_new();

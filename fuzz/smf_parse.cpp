@@ -1,11 +1,14 @@
 // Fuzzes formatted text from servers and players: any bytes through the tokenizer, the block's
-// layout at two widths and every line-breaking mode, and the drawing pass into the sprite list,
-// checking that trees stay within the node and depth limits and that every box is finite.
+// layout at two widths and every line-breaking mode, the mouse pressing, dragging and clicking
+// over it (selection, links, the caret's place) and the drawing pass into the sprite list,
+// checking that trees stay within the node and depth limits, that every box is finite and that
+// the caret stays inside its block.
 
 #include <cmath>
 #include <string>
 
 #include "font/smf.h"
+#include "font/smfselect.h"
 #include "font/ttfont.h"
 #include "font/ttglyph.h"
 #include "fontfuzz.h"
@@ -13,6 +16,7 @@
 #include "graphics/atlas.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
+#include "widgets/uimouse.h"
 
 namespace {
 
@@ -56,12 +60,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     block->interactMode = (mode & 0x40) ? 3 : 2;
     block->scale = (mode & 0x80) ? 1.5f : 0;
     block->text = text;
+    smfSelectResetForTests();
+    mouseResetForTests();
+    // A press, a drag and a release with a click, at places the width bytes give.
+    const int px = 10 + data[1] % 700, py = 10 + data[3] % 400, dx = 10 + data[2] % 700, dy = 10 + data[4] % 400;
+    const MouseEvent steps[3] = {{px, py, 0, kMouseDown, 0, 0}, {dx, dy, 0, 0, 0, 0}, {dx, dy, 0, kMouseClick, 0, 0}};
     for (int width : widths) {
-        smf_Display(block, 10, 10, 5, float(width), 0, false, false, &defaults, nullptr);
-        fuzz::check(block->nodeCount <= kSmfMaxNodes);
-        check(block->root, 0);
-        spriteListReset();
+        for (int step = 0; step < 3; ++step) {
+            mouseSetFrameForTests(&steps[step], steps[step].left ? 1 : 0, steps[step].x, steps[step].y);
+            mouseSetHeldForTests(kMouseButtonLeft, step < 2);
+            uiMouseCaptured = 0;
+            smf_Update(1.0f / 30);
+            smf_Display(block, 10, 10, 5, float(width), 0, false, false, &defaults, nullptr);
+            fuzz::check(block->nodeCount <= kSmfMaxNodes);
+            check(block->root, 0);
+            const int caret = smf_CaretIndex();
+            fuzz::check(caret >= -1 && caret <= block->charCount);
+            smf_SelectedText();
+            spriteListReset();
+        }
     }
+    smfSelectResetForTests();
+    mouseResetForTests();
     smfblock_Destroy(block);
     return 0;
 }

@@ -191,6 +191,7 @@ const OptionServices kOptions = {
     .getf = [](int id) {
         if (id == kOptionMouseSpeed) return 1.0f;
         if (id == kOptionSpeedTurn) return 3.0f;
+        if (id == kOptionMouseScrollSpeed) return 20.0f;
         return float(svcOptions().get(id));
     },
 };

@@ -211,6 +211,8 @@ inline constexpr int kOptionMouseInvert = 3;
 inline constexpr int kOptionMousePitchSetting = 69;  // 0 free, 1 spring, 2 fixed
 inline constexpr int kOptionMouseButtonReverse = 75;
 inline constexpr int kOptionEnableJoystick = 82;
+inline constexpr int kOptionDisableMouseScroll = 77;
+inline constexpr int kOptionMouseScrollSpeed = 81;   // float, pixels a wheel notch
 struct OptionServices {
     int (*get)(int id) = nullptr;
     void (*setUnsaved)(int id, int value) = nullptr;  // neither saved nor sent to the server

@@ -138,9 +138,7 @@ void smfblock_FreeContents(SMFBlock* b) {
 
 void smfblock_Destroy(SMFBlock* b) {
     if (!b) return;
-    SmfSelection& s = g_selection;
-    if (s.startBlock == b || s.endBlock == b) s.startBlock = s.endBlock = nullptr;
-    if (s.focusBlock == b) s.focusBlock = nullptr;
+    smf_ForgetBlock(b);
     if (g_defaultBlock == b) g_defaultBlock = nullptr;
     smfblock_FreeContents(b);
     b->~SMFBlock();
@@ -248,7 +246,10 @@ int smf_Display(SMFBlock* block, float x, float y, float z, float width, float h
     smf_NoteDisplayed(block);
     smf_ParseAndFormat(nullptr, block, x, y, z, width, height, true, forceReparse, forceReformat, defaults, link);
     if (!block->root) return 0;
+    smf_Interact(block, x, y, z, width, height, link, defaults);
+    if (!block->root) return 0;
     clearStates(block->root);
+    smf_Select(block, x, y, width, height, defaults);
     const bool clip = block->clipRect != nullptr;
     if (clip) {
         // The sprite layer clips to the top of the clip stack; the block's rectangle goes there.

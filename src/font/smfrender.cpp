@@ -3,6 +3,7 @@
 // as sprites of the interface's sprite layer clipped to the top of the clip stack.
 #include "font/smf.h"
 
+#include "font/smfselect.h"
 #include "font/ttglyph.h"
 #include "font/ttsize.h"
 #include "graphics/atlas.h"
@@ -95,6 +96,21 @@ int utf8Offset(const char* s, int n) {
     return i;
 }
 
+void drawCaret(const SMBlock* node, TextAttribs* a, float nx, float ny, float z, float h, int length) {
+    const SmfSelection* sel = smfSelection();
+    if (!sel->focusBlock || sel->focusBlock != node->block || node->block->interactMode == 1 || !sel->caretOn ||
+        sel->caretIndex < node->charIndex || sel->caretIndex > node->charIndex + length)
+        return;
+    float cx = nx;
+    if (smf_Kind(node) == kSmfWord) {
+        std::vector<float> advances;
+        smf_CharAdvances(node, a, &advances);
+        for (int i = 0; i < sel->caretIndex - node->charIndex && i < int(advances.size()); ++i)
+            cx += advances[size_t(i)];
+    }
+    solidBox(cx, ny, z, 1, h, 0xFFFFFFFFu);
+}
+
 void drawText(SMBlock* node, TextAttribs* a, float x, float y, float z) {
     const LinkData* link = g_linksEnabled ? currentLink(a) : nullptr;
     SmfFontSave save{};
@@ -135,16 +151,19 @@ void drawText(SMBlock* node, TextAttribs* a, float x, float y, float z) {
     } else if (smf_Kind(node) != kSmfWord) {
         drawRun(text, font, nx, ny, z, w, h, descent, scale, s1, s2, selBg);
     } else {
-        const SmfSelection* sel = smfSelection();
-        int from = sel->startIndex, to = sel->endIndex;
-        const SMFBlock *fromBlock = sel->startBlock, *toBlock = sel->endBlock;
-        if (fromBlock == toBlock && from > to) std::swap(from, to);
         const int first = node->charIndex, last = node->charIndex + length;
-        int selStart = fromBlock == node->block ? from : first;
-        int selEnd = toBlock == node->block ? to : last;
+        int selStart = first, selEnd = last;
+        smf_SelectionRange(node->block, &selStart, &selEnd);
         selStart = std::clamp(selStart, first, last) - first;
         selEnd = std::clamp(selEnd, first, last) - first;
         if (selEnd < selStart) selEnd = selStart;
+        // A word selected whole is one run: no advances to measure.
+        if (selStart == 0 && selEnd == length) {
+            drawRun(text, font, nx, ny, z, w, h, descent, scale, s1, s2, selBg);
+            smf_RestoreDrawFont(&save);
+            drawCaret(node, a, nx, ny, z, h, length);
+            return;
+        }
         std::vector<float> advances;
         smf_CharAdvances(node, a, &advances);
         auto widthOf = [&](int a0, int a1) {
@@ -166,19 +185,8 @@ void drawText(SMBlock* node, TextAttribs* a, float x, float y, float z) {
             px += pw;
         }
     }
-    const SmfSelection* sel = smfSelection();
-    if (sel->focusBlock && sel->focusBlock == node->block && node->block->interactMode != 1 && sel->caretOn &&
-        sel->caretIndex >= node->charIndex && sel->caretIndex <= node->charIndex + length) {
-        float cx = nx;
-        if (smf_Kind(node) == kSmfWord) {
-            std::vector<float> advances;
-            smf_CharAdvances(node, a, &advances);
-            for (int i = 0; i < sel->caretIndex - node->charIndex && i < int(advances.size()); ++i)
-                cx += advances[size_t(i)];
-        }
-        solidBox(cx, ny, z, 1, h, 0xFFFFFFFFu);
-    }
     smf_RestoreDrawFont(&save);
+    drawCaret(node, a, nx, ny, z, h, length);
 }
 
 bool inHoveredLink(const TextAttribs* a) {

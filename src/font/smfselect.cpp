@@ -7,8 +7,11 @@
 #include "system/error.h"
 #include "system/sysinfo.h"
 #include "ui/uihooks.h"
+#include "widgets/uifocus.h"
+#include "widgets/uimouse.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -27,8 +30,33 @@ struct SelectState {
     bool displayedThisFrame = false, displayedLastFrame = false;
     std::vector<SMFBlock*> shown, shownLastFrame;  // in display order: the tab order
     std::string lastSelected;
+    bool dragging = false;
+    bool dragOverText = false;
+    SMFBlock* dragTarget = nullptr;  // the nearest block offered during a drag outside the text
+    int dragTargetIndex = 0;
+    float dragTargetDistance = 0;
+    unsigned frame = 0;
+    const void* focusSuccessor = nullptr;  // the block the selection itself is giving the focus
+    bool keyActivity = false;              // a key reached the focused block or moved its caret
 };
 SelectState g_state;
+
+void clearState() {
+    SmfSelection* s = smfSelection();
+    s->startBlock = s->endBlock = s->focusBlock = nullptr;
+    s->startIndex = s->endIndex = 0;
+    s->caretIndex = -1;
+    g_state.target = nullptr;
+    g_state.keyState = kSmfKeyNone;
+    g_state.dragging = false;
+    g_state.dragTarget = nullptr;
+}
+
+// The keyboard focus taken away by another control (or given back) ends the selection.
+int focusLost(void*, void* successor) {
+    if (!successor || successor != g_state.focusSuccessor) clearState();
+    return 1;
+}
 
 void syncCaret() {
     SmfSelection* s = smfSelection();
@@ -72,7 +100,7 @@ void applyPending() {
         const int index = std::clamp(g_state.targetIndex, 0, std::max(0, t->charCount));
         if (t != s->endBlock && !smf_IsBlockSelected(t)) {
             smf_SetSelection(t, index);
-        } else {
+        } else if (t == s->endBlock || smf_TakeFocus(t)) {
             s->endBlock = t;
             s->endIndex = index;
             if (!g_state.shiftExtend) {
@@ -81,10 +109,12 @@ void applyPending() {
             }
             syncCaret();
         }
-        playSound(t->keySound);
-    } else if (s->endBlock) {
+        // A drag moves the caret every frame: no sound for it.
+        if (g_state.keyState != kSmfKeyDragOutside) playSound(t->keySound);
+    } else if (s->endBlock && g_state.keyState != kSmfKeyDragOutside) {
         playSound(s->endBlock->refuseSound);
     }
+    if (g_state.target || g_state.keyState != kSmfKeyDragOutside) g_state.keyActivity = true;
     g_state.previousKeyState = g_state.keyState;
     g_state.keyState = kSmfKeyNone;
     g_state.target = nullptr;
@@ -173,9 +203,12 @@ void typeCharacter(uint32_t c, int modifiers) {
 }
 
 void keyboard() {
-    if (!smfSelection()->endBlock || g_state.keysHandled) return;
+    // Keys belong to the holder of the keyboard focus: a console or edit box that holds it keeps them.
+    SMFBlock* focus = smfSelection()->endBlock;
+    if (!focus || g_state.keysHandled || !uiHasFocus(focus)) return;
     uint32_t high = 0;  // a UTF-16 high surrogate waiting for its pair
     for (const InpTextRecord* r = inpTextBuffer(); r && r->type != kInpTextEnd; r = inpTextNext(r)) {
+        g_state.keyActivity = true;
         if (r->type == kInpTextKey) {
             handleKey(r->code, r->modifiers);
         } else if (r->type == kInpTextChar) {
@@ -251,20 +284,18 @@ void collect(const SMBlock* node, Collect* c, const SMFBlock* block, bool whole)
 }  // namespace
 
 void smf_ClearSelection() {
-    SmfSelection* s = smfSelection();
-    SMFBlock* held = s->endBlock;
-    s->startBlock = s->endBlock = s->focusBlock = nullptr;
-    s->startIndex = s->endIndex = 0;
-    s->caretIndex = -1;
-    g_state.target = nullptr;
-    g_state.keyState = kSmfKeyNone;
-    if (held && svcWidgets().releaseFocus) svcWidgets().releaseFocus(held);
+    SMFBlock* held = smfSelection()->endBlock;
+    clearState();
+    if (held && uiHasFocus(held)) uiReleaseFocus();
 }
 
 void smf_SetSelection(SMFBlock* block, int index) {
     SmfSelection* s = smfSelection();
-    if (block) smf_TakeFocus(block);
-    else if (s->endBlock && svcWidgets().releaseFocus) svcWidgets().releaseFocus(s->endBlock);
+    if (block) {
+        if (!smf_TakeFocus(block)) return;  // the holder keeps the keyboard
+    } else if (s->endBlock && uiHasFocus(s->endBlock)) {
+        uiReleaseFocus();
+    }
     index = block ? std::clamp(index, 0, std::max(0, block->charCount)) : 0;
     s->startBlock = s->endBlock = block;
     s->startIndex = s->endIndex = index;
@@ -285,7 +316,11 @@ bool smf_TakeFocus(SMFBlock* block) {
         Errorf("Uninitialized SMFBlock.");
         return false;
     }
-    return svcWidgets().takeFocus ? svcWidgets().takeFocus(block, false) : true;
+    // The selection's own moves between blocks keep it; any other taker ends it.
+    g_state.focusSuccessor = block;
+    const int taken = uiTakeFocus(block, block->interactMode == 3 ? 1 : 0, &focusLost, __FILE__, "smf_TakeFocus", __LINE__);
+    g_state.focusSuccessor = nullptr;
+    return taken != 0;
 }
 
 SMFBlock* smf_FocusedBlock() { return smfSelection()->endBlock; }
@@ -307,6 +342,7 @@ void smf_NoteDisplayed(SMFBlock* block) {
 }
 
 void smf_Update(float seconds) {
+    ++g_state.frame;
     smf_InitContextMenuColors();
     SmfSelection* s = smfSelection();
     // Text that was not shown loses its selection.
@@ -325,14 +361,30 @@ void smf_Update(float seconds) {
         g_state.blink -= kSmfBlinkSeconds;
         s->caretOn = !s->caretOn;
     }
+    // A drag over no text moves the caret to the nearest selected block's start or end.
+    if (g_state.keyState == kSmfKeyDragOutside && !g_state.dragOverText && g_state.dragTarget) {
+        g_state.target = g_state.dragTarget;
+        g_state.targetIndex = g_state.dragTargetIndex;
+    }
+    g_state.dragOverText = false;
+    g_state.dragTarget = nullptr;
     if (g_state.keyState == kSmfKeyEscape) {
         smf_ClearSelection();
         g_state.keyState = kSmfKeyMoved;
     }
+    g_state.keyActivity = false;
     if (g_state.keyState != kSmfKeyNone) applyPending();
     g_state.shiftExtend = false;
     g_state.keysHandled = false;
     keyboard();
+    if (g_state.dragging) {
+        if (!mouseIsDown(kMouseButtonLeft)) {
+            g_state.dragging = false;
+        } else if (!mouseInputBlocked()) {
+            g_state.keyState = kSmfKeyDragOutside;
+            g_state.shiftExtend = true;
+        }
+    }
     const std::string selected = smf_SelectedText();
     if (!selected.empty()) g_state.lastSelected = selected;
 }
@@ -395,7 +447,87 @@ void smf_SetTrustedCommands(SMFBlock* block, bool trusted) {
     if (block) block->trustedCommands = trusted;
 }
 
+bool smf_SelectionRange(const SMFBlock* block, int* from, int* to) {
+    const SmfSelection* s = smfSelection();
+    if (!block || !s->startBlock || !s->endBlock) return false;
+    int a = s->startIndex, b = s->endIndex;
+    if (s->startBlock == s->endBlock) {
+        if (block != s->startBlock) return false;
+        *from = std::min(a, b);
+        *to = std::max(a, b);
+        return *from < *to;
+    }
+    const std::vector<SMFBlock*>& order = g_state.shownLastFrame.empty() ? g_state.shown : g_state.shownLastFrame;
+    auto at = [&](const SMFBlock* x) {
+        const auto it = std::find(order.begin(), order.end(), x);
+        return it == order.end() ? -1 : int(it - order.begin());
+    };
+    const SMFBlock *first = s->startBlock, *last = s->endBlock;
+    int pf = at(first), pl = at(last);
+    if (pf >= 0 && pl >= 0 && pl < pf) {
+        std::swap(first, last);
+        std::swap(pf, pl);
+        std::swap(a, b);
+    }
+    if (block == first) {
+        *from = a;
+        *to = INT_MAX;
+    } else if (block == last) {
+        *from = 0;
+        *to = b;
+    } else {
+        const int pb = at(block);
+        if (pb < 0 || pf < 0 || pl < 0 || pb < pf || pb > pl) return false;
+        *from = 0;
+        *to = INT_MAX;
+    }
+    return *from < *to;
+}
+
+bool smf_isCurrentlyDragging() { return g_state.dragging; }
+void smf_SetDragging(bool dragging) { g_state.dragging = dragging; }
+bool smf_KeysHandled() { return g_state.keysHandled; }
+bool smf_KeyActivity() { return g_state.keyActivity || g_state.keysHandled; }
+void smf_SetKeysHandled() { g_state.keysHandled = true; }
+unsigned smf_FrameSerial() { return g_state.frame; }
+
+void smf_SetSelectionEnd(SMFBlock* block, int index) {
+    if (!block) return;
+    SmfSelection* s = smfSelection();
+    if (s->endBlock != block && !smf_TakeFocus(block)) return;
+    index = std::clamp(index, 0, std::max(0, block->charCount));
+    if (!s->startBlock) {
+        s->startBlock = block;
+        s->startIndex = index;
+    }
+    s->endBlock = block;
+    s->endIndex = index;
+    syncCaret();
+}
+
+void smf_SetPendingTarget(SMFBlock* block, int index) { setTarget(block, index, g_state.keyState); }
+
+void smf_NoteDragOverText() { g_state.dragOverText = true; }
+
+void smf_OfferDragTarget(SMFBlock* block, int index, float distance) {
+    if (g_state.dragTarget && distance >= g_state.dragTargetDistance) return;
+    g_state.dragTarget = block;
+    g_state.dragTargetIndex = index;
+    g_state.dragTargetDistance = distance;
+}
+
+void smf_ForgetBlock(SMFBlock* block) {
+    SmfSelection* s = smfSelection();
+    if (s->startBlock == block || s->endBlock == block || s->focusBlock == block) smf_ClearSelection();
+    if (uiHasFocus(block)) uiReleaseFocus();
+    for (auto* list : {&g_state.shown, &g_state.shownLastFrame})
+        list->erase(std::remove(list->begin(), list->end(), block), list->end());
+    if (g_state.target == block) g_state.target = nullptr;
+    if (g_state.dragTarget == block) g_state.dragTarget = nullptr;
+}
+
 void smfSelectResetForTests() {
+    if (uiFocusRecord().lossCallback == &focusLost) uiReleaseFocus();
     SmfSelection* s = smfSelection();
     *s = SmfSelection{};
     s->caretIndex = -1;

@@ -45,4 +45,35 @@ bool smf_RunCmdLink(const SMFBlock* block, const char* href);
 void smf_ActivateLink(const SMFBlock* block, SmfLinkHandler handler, const char* href);
 void smf_SetTrustedCommands(SMFBlock* block, bool trusted);
 
+// The character range [from, to) of the block that the selection covers, the blocks taken in
+// display order; false when it covers none of it.
+bool smf_SelectionRange(const SMFBlock* block, int* from, int* to);
+
+// The mouse side, run by smf_Display for each block it draws: presses and drags that select,
+// clicked links, the right-click text menu, the keyboard's search for the caret's next place,
+// and then the hover and selection marks drawing reads.
+void smf_Interact(SMFBlock* block, float x, float y, float z, float width, float height, SmfLinkHandler link,
+                  const SmfTextDefaults* defaults);
+// Also keeps the focused block's caret in view: the block's scroll offsets, and its scroll
+// request to the owner when a key moved the caret outside its clip rectangle.
+void smf_Select(SMFBlock* block, float x, float y, float width, float height, const SmfTextDefaults* defaults);
+bool smf_isCurrentlyDragging();
+// Moves the caret (the selection's end) to the block's index, the start staying.
+void smf_SetSelectionEnd(SMFBlock* block, int index);
+// The caret's next place found by this frame's search, taken over by the next update.
+void smf_SetPendingTarget(SMFBlock* block, int index);
+bool smf_KeysHandled();
+// This frame's keys reached the focused block or moved its caret.
+bool smf_KeyActivity();
+void smf_SetKeysHandled();
+unsigned smf_FrameSerial();  // counts the updates
+void smf_SetDragging(bool dragging);
+// A drag outside the text: the mouse touched text this frame, or a block offers the caret a
+// place (the nearest offer by vertical distance wins when no text was touched).
+void smf_NoteDragOverText();
+void smf_OfferDragTarget(SMFBlock* block, int index, float distance);
+
+// A block about to be destroyed: a selection with an end in it goes, and nothing keeps it.
+void smf_ForgetBlock(SMFBlock* block);
+
 void smfSelectResetForTests();

@@ -16,9 +16,6 @@ int uiWindowMoveOrResize = 0;
 
 namespace {
 
-constexpr int kOptionDisableMouseScroll = 77;
-constexpr int kOptionMouseScrollSpeed = 81;
-
 struct FrameMouse {
     MouseEvent events[kInpMouseEventsMax];
     int count = 0;

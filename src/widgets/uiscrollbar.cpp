@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kOptionDisableMouseScroll = 77;
-
 struct Art {
     AtlasTex *top, *mid, *rib, *btm;  // top: the cap before the tab
     AtlasTex *back, *forward;

@@ -3,6 +3,7 @@
 // helpers that parse, lay out and list a block's nodes.
 #pragma once
 
+#include "app/services.h"
 #include "font/fontfixture.h"
 #include "font/smf.h"
 #include "ui/artfixture.h"
@@ -11,6 +12,26 @@
 #include <vector>
 
 namespace smftest {
+
+// The console lines formatted text ran, while a RecordedCommands lives.
+inline std::vector<std::string>& ranCommands() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+// Stands in for the console's command runner, recording what links ask it to run.
+struct RecordedCommands {
+    ShellServices saved = svcShell();
+    RecordedCommands() {
+        ShellServices shell = saved;
+        shell.runCommand = [](const char* text, int, int) {
+            ranCommands().push_back(text);
+            return 1;
+        };
+        svcSetShell(shell);
+        ranCommands().clear();
+    }
+    ~RecordedCommands() { svcSetShell(saved); }
+};
 
 class SmfFixture : public uitest::ArtFixture {
 protected:

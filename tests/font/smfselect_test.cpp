@@ -14,7 +14,7 @@ namespace {
 
 using smftest::SmfFixture;
 
-std::vector<std::string> g_ran;
+std::vector<std::string>& g_ran = smftest::ranCommands();
 std::string g_clipboard;
 
 class SmfSelect : public SmfFixture {
@@ -23,14 +23,6 @@ protected:
         SmfFixture::SetUp();
         smfSelectResetForTests();
         inpClear();
-        savedShell_ = svcShell();
-        ShellServices shell = savedShell_;
-        shell.runCommand = [](const char* text, int, int) {
-            g_ran.push_back(text);
-            return 1;
-        };
-        svcSetShell(shell);
-        g_ran.clear();
         g_clipboard.clear();
         static const ClipboardHooks fake = {[](const char* t) {
                                                 g_clipboard = t;
@@ -42,7 +34,6 @@ protected:
     }
     void TearDown() override {
         setClipboardHooks(savedClipboard_);
-        svcSetShell(savedShell_);
         inpClear();
         smfSelectResetForTests();
         SmfFixture::TearDown();
@@ -57,7 +48,7 @@ protected:
         for (auto [code, modifiers] : keys) inpAddText(code, kInpTextKey, modifiers);
         smf_Update(1.0f / 30);
     }
-    ShellServices savedShell_;
+    smftest::RecordedCommands commands_;
     const ClipboardHooks* savedClipboard_ = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "entity/entclient.h"
+#include "graphics/atlas.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "entity/entservices.h"
@@ -34,6 +35,18 @@
 #include "system/timing.h"
 
 namespace clienttest {
+
+// One 8 x 8 picture named "white" for every art name: the atlas sizes an image only once it
+// has loaded.
+inline AtlasTex* flatWhiteArt(const char*) {
+    static AtlasTex art = [] {
+        AtlasTex t{};
+        t.width = t.height = 8;
+        t.name = "white";
+        return t;
+    }();
+    return &art;
+}
 
 // What the process entry and the start-up stages install before the first frame, once per
 // process, in their order.

@@ -2884,15 +2884,7 @@ TEST_F(MenuWiring, MenuFilesOpenContextMenusChosenByKey) {
 TEST(Wiring, PopHelpTextIsFormattedText) {
     appInstallProgram();
     // Art of a known size in place of the atlas's (which sizes an image once it has loaded).
-    uiArtSetLookup([](const char*) {
-        static AtlasTex art = [] {
-            AtlasTex t{};
-            t.width = t.height = 8;
-            t.name = "white";
-            return t;
-        }();
-        return &art;
-    });
+    uiArtSetLookup(&clienttest::flatWhiteArt);
     spriteListReset();
     popHelpServices().drawText("<img src=white width=10 height=10 border=0>", 100, 50, 5, 200, 1);
     ASSERT_EQ(spriteListCount(), 1);

@@ -195,6 +195,18 @@ TEST_F(ScrollBars, TheWheelScrollsOverTheAreaByTheOptionAndIsConsumedUnlessDisab
     EXPECT_EQ(g_wheelUsed, 2);
 }
 
+// Until the options window stores them, options read as their defaults: the wheel still scrolls
+// by the speed's 20, not by nothing.
+TEST_F(ScrollBars, WithoutStoredOptionsTheWheelScrollsByTheDefaultSpeed) {
+    svcSetOptions({});
+    const CBox area{0, 0, 300, 300};
+    mouse(100, 100);
+    mouseSetWheelForTests(-1);
+    draw(100, 300, &area);
+    EXPECT_EQ(bar_.offset, 20);
+    EXPECT_EQ(g_wheelUsed, 1);
+}
+
 TEST_F(ScrollBars, PageButtonsStepTheCharacterSelectPageBy500WithinItsRange) {
     static float page = 0;
     page = 0;
