@@ -54,6 +54,7 @@
 #include "widgets/uiclipper.h"
 #include "widgets/uiedit.h"
 #include "widgets/uiime.h"
+#include "widgets/uiownerhooks.h"
 
 #include "anim/geo.h"
 #include "anim/geoloader.h"
@@ -299,6 +300,7 @@ const Table kTables[] = {
     TABLE(UiLowerState, &uiLowerState(), kFromSnapshot),
     TABLE(WindowHooks, &windowHooks(), kFromSnapshot),
     TABLE(SmfImageHooks, &smfImageHooks(), kFromSnapshot),
+    TABLE(WidgetOwnerHooks, &widgetOwnerHooks(), kFromSnapshot),
 
 };
 
@@ -365,10 +367,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"ui", "dock menu"},
     {"ui", "help window"},
     {"ui", "interface effects"},
-    {"widgets", "combo box"},
     {"widgets", "dialog display"},
     {"widgets", "dialog queue"},
-    {"widgets", "list view"},
     {"widgets", "picture browser"},
     {"widgets", "standard buttons"},
     {"widgets", "world clicks and targeting"},
@@ -578,7 +578,7 @@ const Row kRows[] = {
     LATER(KeymapServices, textButton, "widgets", "standard buttons"),
     LATER(KeymapServices, keyButton, "widgets", "standard buttons"),
     LATER(KeymapServices, resetButton, "widgets", "standard buttons"),
-    LATER(KeymapServices, comboBox, "widgets", "combo box"),
+    ROW(KeymapServices, comboBox, "widgets"),
     LATER(KeymapServices, rowHeight, "widgets", "standard buttons"),
     ROW(KeymapServices, sendKeyProfile, "protocol"),
     ROW(KeymapServices, sendKeyBindClear, "protocol"),
@@ -1566,8 +1566,8 @@ const Row kRows[] = {
     ROW(GameCmdServices, nameCheckSet, "frontend"),
     ROW(GameCmdServices, setOption, "frontend"),
     ROW(GameCmdServices, userOption, "frontend"),
-    LATER(GameCmdServices, dividersSet, "widgets", "list view"),
-    LATER(GameCmdServices, dividersGet, "widgets", "list view"),
+    ROW(GameCmdServices, dividersSet, "widgets"),
+    ROW(GameCmdServices, dividersGet, "widgets"),
     ROW(GameCmdServices, windowStateCount, "ui"),
     ROW(GameCmdServices, windowColour, "ui"),
     ROW(GameCmdServices, windowSetColour, "ui"),
@@ -2038,6 +2038,14 @@ const Row kRows[] = {
     ROW(UiChatHooks, groupTabControl, "social"),
     ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
+    // ---- widgets/uiownerhooks.h
+    ROW(WidgetOwnerHooks, mapOptionsCombo, "hud"),
+    ROW(WidgetOwnerHooks, friendsList, "social"),
+    ROW(WidgetOwnerHooks, chatTabFind, "social"),
+    ROW(WidgetOwnerHooks, chatTabName, "social"),
+    ROW(WidgetOwnerHooks, chatTabColours, "social"),
+    ROW(WidgetOwnerHooks, chatTabSetColours, "social"),
+    ROW(WidgetOwnerHooks, chatSettingsSend, "social"),
     ROW(UiCharCreateHooks, creatorLaunched, "charcreate"),
     ROW(UiCharCreateHooks, frameTidy, "charcreate"),
     ROW(UiMissionHooks, storyArcContactRefresh, "missions"),
