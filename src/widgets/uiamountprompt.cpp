@@ -5,6 +5,7 @@
 #include "app/mainloop.h"
 #include "core/language/msgformat.h"
 #include "ui/screenscale.h"
+#include "ui/uiart.h"
 #include "ui/uifont.h"
 #include "ui/uiframe.h"
 #include "ui/uiwindows.h"
@@ -130,9 +131,8 @@ int amountPromptWindow() {
     }
     Prompt& p = s_prompt;
     drawFrame(10, 3, x, y, z, wd, ht, sc, colour | 0xFFu, back | 0xFFu, kFrameModeNormal);
-    fontSet(&defaultFont);
-    fontColor(0xFFFFFFFFu, 0xFFFFFFFFu);
-    printText(x + 15 * sc, y + 18 * sc, z, sc, sc, p.label);
+    uiTextPrint(kUiFontDefault, x + 15 * sc, y + 18 * sc, z, sc, sc, 0, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                localizedPrintf(p.label));
 
     // Slider.
     p.value = doSliderSimple(0, colour, x + 74 * sc, y + 95 * sc, z, 120, sc, sc, p.value,

@@ -5,7 +5,7 @@
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
-#include "ui/uifont.h"
+#include "core/language/msgformat.h"
 #include "ui/uiframe.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
@@ -225,25 +225,24 @@ int chatTabColourWindow() {
         if (screenInGamePixels()) windowSendState(kChatTabColourWindow);
         return 0;
     }
-    fontSet(&defaultFont);
-    fontColor(0xFFFFFFFFu, 0xFFFFFFFFu);
+    const uint32_t white = 0xFFFFFFFFu;
     const float cx = x + wd / 2;
     float at = y + 18 * sc;
-    printTextWithFlags(kPrintCenterX, cx, at, z + 1, sc, sc, "PickChannelColors");
+    uiTextPrint(kUiFontDefault, cx, at, z + 1, sc, sc, kUiPrintCentreX, white, white,
+                localizedPrintf("PickChannelColors"));
     at += 15 * sc;
     const char* name = hooks.chatTabName ? hooks.chatTabName(s_tab.tab) : nullptr;
-    printTextRaw(cx, at, z + 1, sc, sc, kPrintCenterX, name ? name : "");
+    uiTextPrint(kUiFontDefault, cx, at, z + 1, sc, sc, kUiPrintCentreX, white, white, name ? name : "");
     const char* labels[2] = {"Color1String", "Color2String"};
     const float gaps[2] = {20, 80};
     for (int i = 0; i < 2; ++i) {
         at += gaps[i] * sc;
-        fontColor(0xFFFFFFFFu, 0xFFFFFFFFu);
-        printText(x + 10 * sc, at, z + 1, sc, sc, labels[i]);
+        uiTextPrint(kUiFontDefault, x + 10 * sc, at, z + 1, sc, sc, 0, white, white, localizedPrintf(labels[i]));
         colorPickerDraw(&s_tab.pickers[i], x + 10 * sc, at, z + 1, wd - 20 * sc, 60 * sc, 0);
     }
     at += 80 * sc;
-    fontColor(s_tab.pickers[0].colour, s_tab.pickers[1].colour);
-    printTextWithFlags(kPrintCenterX, cx, at, z + 1, sc, sc, "ExampleTextColor");
+    uiTextPrint(kUiFontDefault, cx, at, z + 1, sc, sc, kUiPrintCentreX, s_tab.pickers[0].colour,
+                s_tab.pickers[1].colour, localizedPrintf("ExampleTextColor"));
     at += 15 * sc;
     const float bw = std::min(wd, 200 * sc);
     if (drawStdButton(cx, at, z + 1, bw, 20 * sc, colour, "AppyColors", sc, 0) == kStdButtonClicked) {

@@ -7,7 +7,6 @@
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
-#include "ui/uifont.h"
 #include "ui/uiframe.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
@@ -18,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -39,19 +39,17 @@ void clipBox(float x, float y, float w, float h) {
 
 // Message keys of our own callers are translated; texts marked raw are shown as they are.
 const char* shown(const std::string& text, bool raw) {
-    if (raw || text.empty()) return text.c_str();
+    // A text with a format sign is no key of ours: translating it would read arguments that
+    // were never passed.
+    if (raw || text.empty() || text.find('%') != std::string::npos) return text.c_str();
     const char* t = localizedPrintf(text.c_str());
     return t ? t : text.c_str();
 }
 
-float widthOf(TTDrawContext* font, const char* text, float scale) {
-    return float(textWidthNoTranslate(text, font, scale, scale));
-}
+float widthOf(int font, const char* text, float scale) { return uiTextWidth(font, scale, text); }
 
-void print(TTDrawContext* font, uint32_t colour, float x, float y, float z, float scale, int flags, const char* text) {
-    fontSet(font);
-    fontColor(colour, colour);
-    printTextRaw(x, y, z, scale, scale, flags, text);
+void print(int font, uint32_t colour, float x, float y, float z, float scale, int flags, const char* text) {
+    uiTextPrint(font, x, y, z, scale, scale, flags, colour, colour, text);
 }
 
 void sprite(AtlasTex* tex, float x, float y, float z, float xs, float ys, uint32_t rgba) {
@@ -247,7 +245,7 @@ const char* comboboxDisplay(ComboBox* cb) {
         int firstVisible = -1;
         for (int i = count - 1; i >= 0; --i) {
             const ComboElement* e = cb->elements[size_t(i)].get();
-            float w = widthOf(&defaultFont, shown(e->text, e->flags & kComboRawText), 1);
+            float w = widthOf(kUiFontDefault, shown(e->text, e->flags & kComboRawText), 1);
             if (cb->type == kComboElements) w += 40;
             cb->listWidth = std::max(cb->listWidth, w);
             if (!(e->flags & kComboHidden)) firstVisible = i;
@@ -266,9 +264,9 @@ const char* comboboxDisplay(ComboBox* cb) {
         if (cb->current >= 0 && cb->current < count) {
             const char* text = shown((*cb->strings)[size_t(cb->current)] ? (*cb->strings)[size_t(cb->current)] : "",
                                      false);
-            TTDrawContext* font =
-                widthOf(&defaultFont, text, sc) > (cb->width - aw + 16) * sc ? &fontDemi9 : &defaultFont;
-            print(font, headerColour, x + 10 * sc, middle, z + 2, sc, kPrintCenterY, text);
+            int font =
+                widthOf(kUiFontDefault, text, sc) > (cb->width - aw + 16) * sc ? kUiFontDemi9 : kUiFontDefault;
+            print(font, headerColour, x + 10 * sc, middle, z + 2, sc, kUiPrintCentreY, text);
         }
     } else if (cb->type == kComboElements) {
         if (count > 0) {
@@ -279,11 +277,11 @@ const char* comboboxDisplay(ComboBox* cb) {
                 tx += 15 * sc;
             }
             if (e->textColour) headerColour = e->textColour;
-            print(&defaultFont, headerColour, tx, middle, z + 2, sc, kPrintCenterY,
+            print(kUiFontDefault, headerColour, tx, middle, z + 2, sc, kUiPrintCentreY,
                   shown(e->headerText, e->flags & kComboRawHeader));
         }
     } else {
-        print(&defaultFont, headerColour, x + 10 * sc, middle, z + 2, sc, kPrintCenterY, shown(cb->title, false));
+        print(kUiFontDefault, headerColour, x + 10 * sc, middle, z + 2, sc, kUiPrintCentreY, shown(cb->title, false));
     }
     clipperPop();
 
@@ -354,7 +352,7 @@ const char* comboboxDisplay(ComboBox* cb) {
             if (!e) {
                 const char* raw = (*cb->strings)[size_t(i)];
                 const char* text = shown(raw ? raw : "", false);
-                TTDrawContext* font = widthOf(&defaultFont, text, sc) > (cb->width - 10) * sc ? &fontDemi9 : &defaultFont;
+                int font = widthOf(kUiFontDefault, text, sc) > (cb->width - 10) * sc ? kUiFontDemi9 : kUiFontDefault;
                 print(font, kWhite, listX + 10 * sc, rowTop + kComboRowHeight * sc, z + 3, sc, 0, text);
             } else {
                 const float mid = rowTop + kComboRowHeight * 0.5f * sc;
@@ -365,12 +363,12 @@ const char* comboboxDisplay(ComboBox* cb) {
                 float tx = cx + (cw + 5) * sc;
                 if (e->textColour) rowColour = e->textColour;
                 const char* text = shown(e->text, e->flags & kComboRawText);
-                TTDrawContext* font = &defaultFont;
+                int font = kUiFontDefault;
                 if (e->icon) {
                     if (isIcon(e->icon)) drawIcon(e->icon, tx, mid - 6.5f * sc, z + 3, sc, e->iconColour);
                     tx += 20 * sc;
-                } else if (widthOf(&defaultFont, text, sc) > (cb->listWidth - aw - 10) * sc) {
-                    font = &fontDemi9;
+                } else if (widthOf(kUiFontDefault, text, sc) > (cb->listWidth - aw - 10) * sc) {
+                    font = kUiFontDemi9;
                 }
                 print(font, rowColour, tx, mid + 5.5f * sc, z + 3, sc, 0, text);
             }
@@ -441,20 +439,20 @@ int displayOld(ComboBox* cb, const OldLook& look, const char* emptyText, int noO
     const float textX = look.arrowEnds ? x + 10 * xs + aw : x + aw + 10 * s;
     const float z = cb->z + (cb->open ? 10.0f : 0.0f);
 
-    fontOutline(0);
+    uiTextOutline(kUiFontDefault, false);
     drawFrame(look.radius, 2, x, y, z, w, h, s, look.border ? look.border : kWhite, 0x000000FFu, kFrameModeNormal);
     sprite(arrow, arrowX, y + (h - artHeight(arrow) * s) * 0.5f, z + 1, s, s, kWhite);
     if (cb->current >= 0 && cb->current < count) {
         const char* cur = (*cb->strings)[size_t(cb->current)];
         const char* text = cur && std::string(cur) == "None" ? (emptyText ? emptyText : ". . . .") : shown(cur ? cur : "", false);
-        print(&fontGothic14, look.text, textX, y + h * 0.5f, z + 1, s, kPrintCenterY, text);
+        print(kUiFontDefault, look.text, textX, y + h * 0.5f, z + 1, s, kUiPrintCentreY, text);
     }
 
     CBox box{};
     BuildCBox(&box, x, y, w, h);
     if (!cb->open) {
         if (!noOpen && mouseDownHit(&box, kMouseButtonLeft)) cb->open = 1;
-        fontOutline(1);
+        uiTextOutline(kUiFontDefault, true);
         return cb->current;
     }
     const float listH = std::min(maxList * ys, float(count) * 18 * ys);
@@ -476,7 +474,7 @@ int displayOld(ComboBox* cb, const OldLook& look, const char* emptyText, int noO
             }
         }
         const char* raw = (*cb->strings)[size_t(i)];
-        print(&fontGothic14, look.text, textX, top + 9 * ys, z + 1, s, kPrintCenterY, shown(raw ? raw : "", false));
+        print(kUiFontDefault, look.text, textX, top + 9 * ys, z + 1, s, kUiPrintCentreY, shown(raw ? raw : "", false));
     }
     clipperPop();
     drawFrame(look.radius, 2, x, y + h, z, w, listH + 5 * ys, s, look.border ? look.border : kWhite, 0x000000FFu,
@@ -488,7 +486,7 @@ int displayOld(ComboBox* cb, const OldLook& look, const char* emptyText, int noO
         (mouseUpAny(kMouseButtonLeft) || mouseUpAny(kMouseButtonRight) || !mouseCollision(&area)) &&
         !mouseCollision(&box))
         cb->open = 0;
-    fontOutline(1);
+    uiTextOutline(kUiFontDefault, true);
     return cb->current;
 }
 

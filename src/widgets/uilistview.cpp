@@ -6,7 +6,6 @@
 #include "protocol/playersettings.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
-#include "ui/uifont.h"
 #include "ui/uiframe.h"
 #include "widgets/uiclipper.h"
 #include "widgets/uicursor.h"
@@ -46,7 +45,7 @@ bool sameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_
 float captionWidth(const char* caption) {
     if (!caption || !*caption) return 0;
     const char* shown = localizedPrintf(caption);
-    return float(textWidthNoTranslate(shown ? shown : caption, &defaultFont, 1, 1));
+    return uiTextWidth(kUiFontDefault, 1, shown ? shown : caption);
 }
 
 // A received or saved width never leaves its column's limits (the server's copy is outside
@@ -505,10 +504,8 @@ void listViewDisplayItems(UIListView* list, float x, float y, float z) {
                         colW + (artWidth(selL) + artWidth(selR)) * s, s, header->colour | 0xFFu);
         if (c->resizable) drawGrip(c, colX + colW + 10 * s + 1, y, z, s);
         const char* caption = c->caption.empty() ? "" : localizedPrintf(c->caption.c_str());
-        fontSet(&defaultFont);
-        fontColor(0xFFFFFFFFu, 0xFFFFFFFFu);
-        printTextRaw(colX + colW / 2, y + bar * s / 2 + s, z + 3, s, s, kPrintCenterX | kPrintCenterY,
-                     caption ? caption : "");
+        uiTextPrint(kUiFontDefault, colX + colW / 2, y + bar * s / 2 + s, z + 3, s, s, kUiPrintCentre, 0xFFFFFFFFu,
+                    0xFFFFFFFFu, caption ? caption : "");
     }
 
     // Dividers.
