@@ -280,6 +280,8 @@ TEST_F(ListViews, TheServersWidthsArriveThroughTheProtocolClampedPerColumn) {
         EXPECT_FLOAT_EQ(column(list, 0)->width, c.want) << c.sent;
     }
     EXPECT_FLOAT_EQ(column(list, 1)->width, 0) << "an unbound column keeps its own width";
+    EXPECT_FALSE(receive({250, 2, 3}));
+    EXPECT_FLOAT_EQ(column(list, 0)->width, 30) << "a short record replaces nothing";
     int back[kListSavedWidths];
     commGameCmdServices().dividersGet(back);
     EXPECT_EQ(back[0], 120);
