@@ -75,6 +75,15 @@ void resetRecord(ComboBox* cb) {
     cb->scrollBar = std::make_unique<ScrollBar>();
 }
 
+std::unique_ptr<ComboElement> makeElement(AtlasTex* icon, const char* text, const char* headerText, int id) {
+    auto e = std::make_unique<ComboElement>();
+    e->icon = icon;
+    e->text = text ? text : "";
+    e->headerText = headerText ? headerText : "";
+    e->id = id;
+    return e;
+}
+
 float boxHeight(float height) { return height < 26 ? 24 : height; }
 
 // Type 2 with its "all" entry at 0: all and the others exclude each other, and none ticked
@@ -158,12 +167,8 @@ void comboboxInitTitle(ComboBox* cb, const char* title, float x, float y, float 
 int comboboxAddElement(ComboBox* cb, int selected, AtlasTex* icon, const char* text, const char* headerText, int id,
                        uint32_t textColour, uint32_t iconColour) {
     if (!cb || cb->type == 0) return -1;
-    auto e = std::make_unique<ComboElement>();
+    auto e = makeElement(icon, text, headerText, id);
     e->selected = selected;
-    e->icon = icon;
-    e->text = text ? text : "";
-    e->headerText = headerText ? headerText : "";
-    e->id = id;
     e->textColour = textColour;
     if (iconColour) e->iconColour = iconColour;
     cb->elements.push_back(std::move(e));
@@ -177,11 +182,7 @@ int comboboxAddElementSimple(ComboBox* cb, int selected, AtlasTex* icon, const c
 void comboElementListAdd(ComboElementList* list, AtlasTex* icon, const char* text, const char* headerText, int id,
                          void* userData) {
     if (!list) return;
-    auto e = std::make_unique<ComboElement>();
-    e->icon = icon;
-    e->text = text ? text : "";
-    e->headerText = headerText ? headerText : "";
-    e->id = id;
+    auto e = makeElement(icon, text, headerText, id);
     e->userData = userData;
     list->push_back(std::move(e));
 }
