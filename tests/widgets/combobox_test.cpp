@@ -251,4 +251,40 @@ TEST_F(ComboBoxes, ABoxInAClosedWindowDrawsNothingAndFollowsAnOpenOne) {
     EXPECT_NEAR(arrow->x, wx + 10 * ws + (kW - 10 - 6) * ws, 0.5f);
 }
 
+TEST_F(ComboBoxes, TheOlderLooksShowTheEmptyTextAndPickOnAPress) {
+    std::vector<const char*> names = {"None", "Veraviri", "Ondalo"};
+    comboboxInit(&box_, kX, kY, 10, kW, 24, 150, &names, 0);
+    auto shown = [](const std::string& text) {
+        for (const PrintedText& t : artBook().printed)
+            if (t.text == text) return true;
+        return false;
+    };
+    mouseFrame(0, 0);
+    EXPECT_EQ(comboboxDisplayScaled(&box_, "NoChoiceYet", 0, 1, 1), 0);
+    EXPECT_TRUE(shown("NoChoiceYet")) << "\"None\" shows the empty text";
+    artBook().printed.clear();
+    mouseFrame(0, 0);
+    comboboxDisplayScaled(&box_, nullptr, 0, 1, 1);
+    EXPECT_TRUE(shown(". . . ."));
+    // noOpen keeps it shut; otherwise a press opens it and a press on a row (18 apart, from 5
+    // below the box) picks and closes.
+    mouseFrame(int(kX + 5), int(kY + 5), {leftEvent(int(kX + 5), int(kY + 5), kMouseDown)});
+    comboboxDisplayScaled(&box_, nullptr, 1, 1, 1);
+    EXPECT_EQ(box_.open, 0);
+    mouseFrame(int(kX + 5), int(kY + 5), {leftEvent(int(kX + 5), int(kY + 5), kMouseDown)});
+    comboboxDisplayScaled(&box_, nullptr, 0, 1, 1);
+    ASSERT_EQ(box_.open, 1);
+    const int row2 = int(kY + 24 + 5 + 2 * 18 + 10);  // below the 25-high box of row 1
+    mouseFrame(int(kX + 30), row2, {leftEvent(int(kX + 30), row2, kMouseDown)});
+    EXPECT_EQ(comboboxDisplayScaled(&box_, nullptr, 0, 1, 1), 2);
+    EXPECT_EQ(box_.open, 0);
+    // The mouse leaving the box and its list closes an open one.
+    mouseFrame(int(kX + 5), int(kY + 5), {leftEvent(int(kX + 5), int(kY + 5), kMouseDown)});
+    comboboxDisplayScreen(&box_);
+    ASSERT_EQ(box_.open, 1);
+    mouseFrame(900, 700);
+    comboboxDisplayScreen(&box_);
+    EXPECT_EQ(box_.open, 0);
+}
+
 }  // namespace
