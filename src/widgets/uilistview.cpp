@@ -157,7 +157,10 @@ UIListView* listViewCreate() {
 void listViewDestroy(UIListView* list) {
     if (!list) return;
     for (const auto& c : list->header->columns) {
-        if (c->resizing) s_resizing = false;
+        if (c->resizing) {
+            s_resizing = false;
+            cursorShowSystem(true);
+        }
         unbind(c.get());
     }
     for (UIBox* b : list->itemBoxes) uiBoxFree(b);

@@ -249,6 +249,15 @@ TEST_F(ListViews, ResizingFriendNameSendsAllEightWidths) {
     EXPECT_EQ(pktGetBitsPack(in, 1), uint32_t(CLIENTINP_DIVIDERS));
     for (int w : {100, 100, 100, 100, 100, 150, 100, 100}) EXPECT_EQ(pktGetBitsPack(in, kDividerBits), uint32_t(w));
     pktFree(in);
+
+    // A list destroyed in the middle of a resize gives the cursor back and lets others resize.
+    mouseFrame(grip + 50, int(y + 5), {leftEvent(grip + 50, int(y + 5), kMouseDrag)}, true);
+    listViewDisplayItems(list, x, y, 5);
+    ASSERT_TRUE(listViewResizing());
+    listViewDestroy(list_);
+    list_ = nullptr;
+    EXPECT_FALSE(listViewResizing());
+    EXPECT_EQ(g_cursorShown, (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(ListViews, TheServersWidthsArriveThroughTheProtocolClampedPerColumn) {
