@@ -14,6 +14,7 @@
 #include "support/packetcopy.h"
 #include "ui/uiwindows.h"
 #include "widgets/uiamountprompt.h"
+#include "widgets/install.h"
 #include "widgets/uiedit.h"
 #include "widgets/uilistview.h"
 
@@ -31,16 +32,8 @@ protected:
     void SetUp() override {
         ArtFixture::SetUp();
         ASSERT_TRUE(vtrSubsystemInterface);
-        windowsResetForTests();
-        windowsPassResetForTests();
-        appInstallProgram();
-        uiArtSetLookup(&fakeArt);
-        uiTextSetSeam(fakeText());
-        // The window pass runs for a controlled character.
-        EntityServices e = svcEntities();
-        e.controlled = [] { return &player_; };
-        svcSetEntities(e);
-        TIMESTEP = 1;
+        installProgramOverFakes([] { return &player_; });
+        widgetsInstallLists();  // the contents of windows 84 and 97, as the program's install
         menu(MENU_GAME);
         windowInitAll(true);
         windowResetDefaults();
