@@ -26,24 +26,19 @@ int g_owner = 0;
 
 void answer(int amount, void* owner) { g_answers.push_back({amount, owner}); }
 
-class AmountPrompt : public ArtFixture {
+class AmountPrompt : public GameWindowsFixture {
 protected:
     void SetUp() override {
-        ArtFixture::SetUp();
-        menu(MENU_GAME);
-        windowsResetForTests();
-        windowInitAll(true);
+        GameWindowsFixture::SetUp();
         amountPromptResetForTests();
         widgetsInstallLists();
         inpClear();
         g_answers.clear();
-        TIMESTEP = 1;
     }
     void TearDown() override {
         amountPromptResetForTests();
         inpClear();
-        windowsResetForTests();
-        ArtFixture::TearDown();
+        GameWindowsFixture::TearDown();
     }
     // One frame of the window's content as the window pass calls it.
     static void draw(int mx = 0, int my = 0, std::vector<MouseEvent> events = {}, bool held = false) {

@@ -17,24 +17,19 @@ using namespace widgettest;
 
 constexpr float kX = 100, kY = 100, kW = 120;
 
-class ComboBoxes : public ArtFixture {
+class ComboBoxes : public GameWindowsFixture {
 protected:
     void SetUp() override {
-        ArtFixture::SetUp();
-        menu(MENU_GAME);
-        windowsResetForTests();
-        windowInitAll(true);
+        GameWindowsFixture::SetUp();
         art("chat_separator_arrow_down.tga", 10, 8);
         art("Context_checkbox_empty.tga", 10, 10);
         art("Context_checkbox_filled.tga", 10, 10);
-        TIMESTEP = 1;
         strings_ = {"Veraviri", "Ondalo", "Pessik"};
     }
     void TearDown() override {
         comboboxClear(&box_);
         widgetSetOwnerHooks({});
-        windowsResetForTests();
-        ArtFixture::TearDown();
+        GameWindowsFixture::TearDown();
     }
     // Frames with nothing happening until the list is fully open.
     void openFully(ComboBox* cb) {

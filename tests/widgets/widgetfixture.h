@@ -26,6 +26,22 @@ inline void mouseFrame(int x, int y, std::vector<MouseEvent> events = {}, bool h
     spriteListReset();
 }
 
+// The art fixture in the game view over freshly initialised windows, a frame time step of 1.
+class GameWindowsFixture : public uitest::ArtFixture {
+protected:
+    void SetUp() override {
+        ArtFixture::SetUp();
+        menu(MENU_GAME);
+        windowsResetForTests();
+        windowInitAll(true);
+        TIMESTEP = 1;
+    }
+    void TearDown() override {
+        windowsResetForTests();
+        ArtFixture::TearDown();
+    }
+};
+
 // The program's installs with the windows reset after them (their contents are installed
 // again by the test that draws them), then the fixture's art and text again over what the
 // installs put in, a controlled character (the window pass runs only for one) and a frame time
