@@ -72,6 +72,7 @@ void receiveOptions(Packet* packet) {
 void receiveDividers(Packet* packet) {
     int positions[kDividerCount];
     for (int& p : positions) p = int(pktGetBitsPack(packet, kDividerBits));
+    if (packet->stream.errorFlags) return;  // a short record replaces nothing
     if (positions[0] == 0) return;  // none stored on the server yet
     gameCall(&GameCmdServices::dividersSet, static_cast<const int*>(positions));
 }

@@ -56,4 +56,5 @@ void widgetsInstall() {
     slots.contextMenuUpdate = &contextMenu_update;
     uiSetStepSlots(slots);
     installContextMenus();
+    widgetsInstallLists();
 }

@@ -2,3 +2,5 @@
 #pragma once
 
 void widgetsInstall();
+// The combo box, list view, amount prompt and colour picker (run by widgetsInstall).
+void widgetsInstallLists();

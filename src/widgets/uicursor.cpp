@@ -245,6 +245,10 @@ void cursorApply() {
     resetRequest();
 }
 
+void cursorShowSystem(bool shown) {
+    if (backend().show) backend().show(shown);
+}
+
 void cursorFreeCache() {
     const CursorBackend& b = backend();
     if (b.set && (s_uncached || s_cache)) b.set(nullptr);

@@ -39,6 +39,9 @@ void cursorSet(const char* overlay, const char* image, int software, int hotX, i
 void cursorInit();
 void cursorApply();
 void cursorFreeCache();
+// Hides or shows the desktop cursor outside the frame's request (a drag that follows the raw
+// mouse); the request's own state is left alone.
+void cursorShowSystem(bool shown);
 void cursorDrawSprite(AtlasTex* image, float x, float y, float z, float xScale, float yScale);
 // The door code raises the wait cursor; the cursor step asks for it while it lasts.
 void cursorRaiseWait();

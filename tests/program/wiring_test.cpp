@@ -56,6 +56,7 @@
 #include "widgets/uiclipper.h"
 #include "widgets/uiedit.h"
 #include "widgets/uiime.h"
+#include "widgets/uiownerhooks.h"
 
 #include "anim/geo.h"
 #include "anim/geoloader.h"
@@ -305,6 +306,7 @@ const Table kTables[] = {
     TABLE(UiLowerState, &uiLowerState(), kFromSnapshot),
     TABLE(WindowHooks, &windowHooks(), kFromSnapshot),
     TABLE(SmfImageHooks, &smfImageHooks(), kFromSnapshot),
+    TABLE(WidgetOwnerHooks, &widgetOwnerHooks(), kFromSnapshot),
 
 };
 
@@ -371,10 +373,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"ui", "dock menu"},
     {"ui", "help window"},
     {"ui", "interface effects"},
-    {"widgets", "combo box"},
     {"widgets", "dialog display"},
     {"widgets", "dialog queue"},
-    {"widgets", "list view"},
     {"widgets", "picture browser"},
     {"widgets", "standard buttons"},
     {"widgets", "world clicks and targeting"},
@@ -598,7 +598,7 @@ const Row kRows[] = {
     LATER(KeymapServices, textButton, "widgets", "standard buttons"),
     LATER(KeymapServices, keyButton, "widgets", "standard buttons"),
     LATER(KeymapServices, resetButton, "widgets", "standard buttons"),
-    LATER(KeymapServices, comboBox, "widgets", "combo box"),
+    ROW(KeymapServices, comboBox, "widgets"),
     LATER(KeymapServices, rowHeight, "widgets", "standard buttons"),
     ROW(KeymapServices, sendKeyProfile, "protocol"),
     ROW(KeymapServices, sendKeyBindClear, "protocol"),
@@ -1586,8 +1586,8 @@ const Row kRows[] = {
     ROW(GameCmdServices, nameCheckSet, "frontend"),
     ROW(GameCmdServices, setOption, "frontend"),
     ROW(GameCmdServices, userOption, "frontend"),
-    LATER(GameCmdServices, dividersSet, "widgets", "list view"),
-    LATER(GameCmdServices, dividersGet, "widgets", "list view"),
+    ROW(GameCmdServices, dividersSet, "widgets"),
+    ROW(GameCmdServices, dividersGet, "widgets"),
     ROW(GameCmdServices, windowStateCount, "ui"),
     ROW(GameCmdServices, windowColour, "ui"),
     ROW(GameCmdServices, windowSetColour, "ui"),
@@ -2058,6 +2058,14 @@ const Row kRows[] = {
     LATER(UiChatHooks, groupTabControl, "social", "team, league and looking for group"),
     ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
+    // ---- widgets/uiownerhooks.h
+    ROW(WidgetOwnerHooks, mapOptionsCombo, "hud"),
+    ROW(WidgetOwnerHooks, friendsList, "social"),
+    ROW(WidgetOwnerHooks, chatTabFind, "social"),
+    ROW(WidgetOwnerHooks, chatTabName, "social"),
+    ROW(WidgetOwnerHooks, chatTabColours, "social"),
+    ROW(WidgetOwnerHooks, chatTabSetColours, "social"),
+    ROW(WidgetOwnerHooks, chatSettingsSend, "social"),
     ROW(UiCharCreateHooks, creatorLaunched, "charcreate"),
     ROW(UiCharCreateHooks, frameTidy, "charcreate"),
     ROW(UiMissionHooks, storyArcContactRefresh, "missions"),

@@ -144,10 +144,8 @@ TEST_F(SmfViews, AViewWithoutABlockReportsNoHeight) {
 
 // Through the program's installs: a window's content, drawn by the frame step's window pass,
 // shows its view only from the frame its window is open.
-#include "app/mainloop.h"
-#include "app/services.h"
-#include "app/subsystems.h"
 #include "entity/entity.h"
+#include "widgetfixture.h"
 
 extern "C" const bool vtrSubsystemInterface;
 
@@ -161,17 +159,7 @@ protected:
     void SetUp() override {
         SmfViews::SetUp();
         ASSERT_TRUE(vtrSubsystemInterface);
-        appInstallProgram();
-        windowsInstall();
-        windowsResetForTests();
-        windowsPassResetForTests();
-        // The fixture's art and text again, over what the installs put in.
-        uiArtSetLookup(&fakeArt);
-        uiTextSetSeam(fakeText());
-        EntityServices e = svcEntities();
-        e.controlled = [] { return &player_; };
-        svcSetEntities(e);
-        TIMESTEP = 1;
+        widgettest::installProgramOverFakes([] { return &player_; });
         menu(MENU_GAME);
         windowInitAll(true);
         windowResetDefaults();

@@ -4,6 +4,12 @@
 
 #include "../ui/artfixture.h"
 
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "app/subsystems.h"
+#include "ui/uiwindows.h"
+#include "widgets/install.h"
+
 #include <vector>
 
 namespace widgettest {
@@ -18,6 +24,39 @@ inline void mouseFrame(int x, int y, std::vector<MouseEvent> events = {}, bool h
     mouseSetHeldForTests(kMouseButtonLeft, held);
     uiMouseCaptured = uiMouseBlock = 0;
     spriteListReset();
+}
+
+// The art fixture in the game view over freshly initialised windows, a frame time step of 1.
+class GameWindowsFixture : public uitest::ArtFixture {
+protected:
+    void SetUp() override {
+        ArtFixture::SetUp();
+        menu(MENU_GAME);
+        windowsResetForTests();
+        windowInitAll(true);
+        TIMESTEP = 1;
+    }
+    void TearDown() override {
+        windowsResetForTests();
+        ArtFixture::TearDown();
+    }
+};
+
+// The program's installs with the windows reset after them (their contents are installed
+// again by the test that draws them), then the fixture's art and text again over what the
+// installs put in, a controlled character (the window pass runs only for one) and a frame time
+// step of 1.
+inline void installProgramOverFakes(Entity* (*controlled)()) {
+    appInstallProgram();
+    windowsInstall();
+    windowsResetForTests();
+    windowsPassResetForTests();
+    uiArtSetLookup(&uitest::fakeArt);
+    uiTextSetSeam(uitest::fakeText());
+    EntityServices e = svcEntities();
+    e.controlled = controlled;
+    svcSetEntities(e);
+    TIMESTEP = 1;
 }
 
 }  // namespace widgettest
