@@ -6,6 +6,7 @@
 #include "ui/uimenu.h"
 #include "widgets/uicontextmenu.h"
 #include "widgets/uicursor.h"
+#include "widgets/uidialog.h"
 #include "widgets/uifocus.h"
 #include "widgets/uiime.h"
 #include "widgets/uimouse.h"
@@ -56,4 +57,5 @@ void widgetsInstall() {
     slots.contextMenuUpdate = &contextMenu_update;
     uiSetStepSlots(slots);
     installContextMenus();
+    dialogsInstall();
 }
