@@ -91,8 +91,12 @@ void screenSize(float* w, float* h) {
 
 float dialogScale() {
     if (shellMenuActive()) return 1;
-    WindowState* w = windowState(kWdwDialog);
-    return w && w->base.scale > 0 ? w->base.scale : 1;
+    // The window's own scale, or the interface-wide one (the status window's) it follows.
+    const WindowState* w = windowState(kWdwDialog);
+    const WindowState* status = windowState(kWdwStatus);
+    if (!w || !status) return 1;
+    const float scale = (!w->saved && !w->ownColour) ? status->base.scale : w->base.scale;
+    return scale > 0 ? scale : 1;
 }
 
 void setViewScale(SMFView* v, float scale) {
@@ -369,7 +373,9 @@ int moralChoice(Dialog* d, float scale, float screenW, float screenH) {
         const float cx = wx + float(i) * (ww + gap);
         SMFView* v = s_columns[i];
         setViewScale(v, scale);
-        smfView_SetSize(v, int(ww - 26 * scale), int(wh - kMoralButtonArea * scale));
+        const int room = int(wh - kMoralButtonArea * scale);
+        smfView_SetSize(v, int(ww - 26 * scale), room);
+        v->showScrollBar = smfView_UpdateText(v) + int(kTextPadding) > room ? 1 : 0;
         v->scrollBar.windowId = 0;
         v->originX = int(cx);
         v->originY = int(wy);
@@ -481,9 +487,10 @@ int dialogDisplay() {
         checkRows(d, wx, wy, wz, ww, wh, scale);
         rowY = wy + wh - (kRowHeight * float(d->rowCount) + 19) * scale;
     } else if (d->timeLeft > 0 && !(d->flags & DLGFLAG_WAIT_LOCK)) {
-        const float widthAt = uiTextWidth(kUiFontDefault, scale, localizedPrintf("TimeRemaining", 55.55));
+        // Measured with a fixed two-digit value so that the line does not shift as it counts.
+        const float widthAt = uiTextWidth(kUiFontDefault, scale, localizedPrintf("TimeRemaining", 55));
         uiTextPrint(kUiFontDefault, wx + ww / 2 - widthAt / 2, wy + wh - 13 * scale, wz + 3, scale, scale, 0,
-                    kDimText, kDimText, localizedPrintf("TimeRemaining", double(d->timeLeft)));
+                    kDimText, kDimText, localizedPrintf("TimeRemaining", int(d->timeLeft)));
         rowY = wy + wh - 36 * scale;
     } else {
         rowY = wy + wh - 16 * scale;
