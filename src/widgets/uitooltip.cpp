@@ -343,7 +343,8 @@ void updateToolTips() {
         keep = true;
     }
     const bool buttonHeld = (mouseIsDown(kMouseButtonLeft) || mouseIsDown(kMouseButtonRight)) && !g_canLook;
-    if (!keep || inpAnyPressed() || buttonHeld) hide();
+    const bool typed = inpAnyPressed() || inpTextBuffer() != nullptr;
+    if (!keep || typed || buttonHeld) hide();
 }
 
 ToolTip* toolTipCurrent() {
