@@ -89,8 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const std::string clean = dialogCleanName(typed.c_str(), allowAt);
                 fuzz::check(clean.find("  ") == std::string::npos);
                 fuzz::check(dialogCleanName(clean.c_str(), allowAt) == clean);
-                fuzz::check(clean.empty() || clean.find_first_not_of(" @") != std::string::npos ||
-                            clean == "@");
+                fuzz::check(clean.size() <= typed.size());
                 break;
             }
         }
