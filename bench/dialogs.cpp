@@ -5,9 +5,6 @@
 #include "app/mainloop.h"
 #include "app/window.h"
 #include "font/smf.h"
-#include "font/ttfont.h"
-#include "font/ttglyph.h"
-#include "graphics/atlas.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 #include "ui/uifont.h"
@@ -16,6 +13,7 @@
 #include "widgets/uidialog.h"
 #include "widgets/uimouse.h"
 #include "widgets/uitooltip.h"
+#include "uibench.h"
 
 #include <benchmark/benchmark.h>
 #include <imgui/imgui.h>
@@ -25,37 +23,11 @@
 namespace {
 
 constexpr int kToolTips = 30;
-const char* kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-
-TTDrawContext monoFont() {
-    static TTDrawContext font = [] {
-        TTDrawContext c{};
-        TTFont* face = ttFontLoadCreate((std::string("/") + kFace).c_str(), nullptr);
-        TTFontChain* chain = ttFontChainCreate();
-        ttFontChainAppend(chain, face);
-        ttCacheRegisterChain(ttCacheCreate(), chain);
-        c.chain = chain;
-        c.pointSize = c.renderSize = 12;
-        return c;
-    }();
-    return font;
-}
-
-AtlasTex* flatArt(const char*) {
-    static AtlasTex art = [] {
-        AtlasTex t{};
-        t.width = t.height = 8;
-        t.name = "white";
-        return t;
-    }();
-    return &art;
-}
-
 void BM_DialogAndToolTipsFrame(benchmark::State& state) {
     windowSetForcedSize(1024, 768);
     menuSetGame();
-    bodyFont = defaultFont = fontDemi10 = fontDemi9 = monoFont();
-    uiArtSetLookup(&flatArt);
+    bodyFont = defaultFont = fontDemi10 = fontDemi9 = *uibench::monoFont();
+    uiArtSetLookup(&uibench::flatArt);
     windowInitAll(true);
     TIMESTEP = 1;
     static uint8_t first = 1, second = 0;

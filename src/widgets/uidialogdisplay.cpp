@@ -60,7 +60,6 @@ SMFView* s_columns[2] = {};
 std::string s_viewText;
 std::string s_columnText[2];
 int s_moralScreen[2] = {};
-SmfTextDefaults s_viewAttribs;
 SmfTextDefaults s_entryAttribs;
 
 const char* translate(const char* key) {
@@ -99,11 +98,19 @@ float dialogScale() {
     return scale > 0 ? scale : 1;
 }
 
+// Each view's text defaults: the font size follows the scale; its text is laid out again only
+// when that changed.
+SmfTextDefaults s_attribsOf[3];
+
 void setViewScale(SMFView* v, float scale) {
-    s_viewAttribs = smfDefaultAttribs;
-    s_viewAttribs.value[kSmfStackScale] = intptr_t(std::lround(100 * scale));
-    smfView_SetAttributes(v, &s_viewAttribs);
-    smfView_SetRelayout(v);
+    SmfTextDefaults* a = &s_attribsOf[v == s_view ? 0 : v == s_columns[0] ? 1 : 2];
+    const intptr_t percent = intptr_t(std::lround(100 * scale));
+    if (v->attributes != a || a->value[kSmfStackScale] != percent) {
+        *a = smfDefaultAttribs;
+        a->value[kSmfStackScale] = percent;
+        smfView_SetAttributes(v, a);
+        smfView_SetRelayout(v);
+    }
 }
 
 // Lays the view's text out at width w with no height limit; its height.
@@ -507,6 +514,7 @@ int dialogDisplay() {
     DialogCallback chosen = nullptr;
     bool clicked = false;
     auto at = [&](float fraction) { return wx + ww * fraction; };
+    const float w = std::max(labelWidth(d->label1, architect, scale), labelWidth(d->label2, architect, scale));
     switch (d->type) {
         case DIALOG_YES_NO:
         case DIALOG_ACCEPT_CANCEL: {
@@ -535,8 +543,8 @@ int dialogDisplay() {
         }
         case DIALOG_ONE_BUTTON: {
             const char* label = locked ? seconds : (d->label1 ? translate(d->label1) : "");
-            const float w = uiTextWidth(kUiFontDefault, scale, label) + 10 * scale;
-            if (button(d, label, false, at(0.5f), rowY, bz, w, scale, locked, true, 0xff0000ffu)) {
+            const float one = uiTextWidth(kUiFontDefault, scale, label) + 10 * scale;
+            if (button(d, label, false, at(0.5f), rowY, bz, one, scale, locked, true, 0xff0000ffu)) {
                 chosen = d->onButton1;
                 clicked = true;
             }
@@ -544,8 +552,6 @@ int dialogDisplay() {
         }
         case DIALOG_TWO_BUTTONS:
         case DIALOG_TWO_BUTTONS_CANCEL: {
-            const float w = std::max(labelWidth(d->label1, architect, scale), labelWidth(d->label2, architect, scale)) +
-                            10 * scale;
             const float y = d->type == DIALOG_TWO_BUTTONS_CANCEL ? rowY - 30 * scale : rowY;
             if (button(d, d->label1, true, at(0.25f), y, bz, w, scale, locked)) {
                 chosen = d->onButton1;
@@ -560,8 +566,6 @@ int dialogDisplay() {
             break;
         }
         case DIALOG_THREE_BUTTONS: {
-            const float w = std::max(labelWidth(d->label1, architect, scale), labelWidth(d->label2, architect, scale)) +
-                            10 * scale;
             if (button(d, d->label1, true, at(0.25f), rowY, bz, w, scale, locked)) {
                 chosen = d->onButton1;
                 clicked = true;
@@ -579,8 +583,8 @@ int dialogDisplay() {
         case DIALOG_NAME_PROMPT: {
             entryField(d, wx, wz, ww, rowY, scale);
             if (d->type == DIALOG_NAME_PROMPT) {
-                const float w = (architect ? kArchitectAcceptWidth : kStdButtonWidth) * scale;
-                if (button(d, "AcceptString", true, at(0.5f), rowY, bz, w, scale, locked)) {
+                const float accept = (architect ? kArchitectAcceptWidth : kStdButtonWidth) * scale;
+                if (button(d, "AcceptString", true, at(0.5f), rowY, bz, accept, scale, locked)) {
                     chosen = d->onButton1;
                     clicked = true;
                 }
