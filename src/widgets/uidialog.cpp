@@ -19,6 +19,8 @@
 #include <cstring>
 #include <new>
 
+#include <strings.h>
+
 namespace {
 
 constexpr const char* kResistanceWatermark = "Resistance_Watermark_256px";
@@ -34,21 +36,10 @@ bool s_answeringTimeout = false;
 std::string s_watermark[2];
 DialogHooks s_hooks;
 
-char* copyText(const char* text) {
-    if (!text) return nullptr;
-    const size_t n = std::strlen(text) + 1;
-    char* out = static_cast<char*>(std::malloc(n));
-    if (out) std::memcpy(out, text, n);
-    return out;
-}
+char* copyText(const char* text) { return text ? strdup(text) : nullptr; }
 
-bool sameText(const char* a, const char* b) {
-    if (!a || !b) return a == b;
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
+// Texts compare without regard to ASCII case.
+bool sameText(const char* a, const char* b) { return a && b ? strcasecmp(a, b) == 0 : a == b; }
 
 const char* translate(const char* key) {
     const char* text = key ? localizedFindMessage(key) : nullptr;

@@ -12,8 +12,10 @@
 #include "ui/uimenu.h"
 #include "widgets/uitooltip.h"
 
-#include <cctype>
-#include <cstring>
+#include <algorithm>
+#include <cstdio>
+
+#include <strings.h>
 
 namespace {
 
@@ -56,19 +58,11 @@ void recordCheck(void* data) {
 
 bool isRecordDialog(const Dialog* d) { return d->freeData == &freeRecord; }
 
-bool sameWords(const char* a, const char* b) {
-    if (!a || !b) return a == b;
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
-
 void queueMapDialog(const MapDialog* m) {
     if (!m) return;
     const char* text = m->text ? m->text : "";
     for (const Dialog* d : dialogQueueList()) {
-        if (!isRecordDialog(d) || !sameWords(d->text, text)) continue;
+        if (!isRecordDialog(d) || strcasecmp(d->text, text) != 0) continue;
         const MapRecord* r = static_cast<const MapRecord*>(d->data);
         if (r->onYes == m->onYes && r->onNo == m->onNo) return;  // the same question, asked once
     }

@@ -34,13 +34,7 @@ float s_hover = 0;
 bool s_show = false;
 bool s_hideRequest = false;
 
-char* copyText(const char* text) {
-    if (!text) return nullptr;
-    const size_t n = std::strlen(text) + 1;
-    char* out = static_cast<char*>(std::malloc(n));
-    if (out) std::memcpy(out, text, n);
-    return out;
-}
+char* copyText(const char* text) { return text ? strdup(text) : nullptr; }
 
 bool sameKey(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
 

@@ -34,6 +34,18 @@ void queue(const char* text, int type, DialogCallback a = &one, DialogCallback b
 
 int queued() { return int(dialogQueueList().size()); }
 
+// Runs with a controlled player named "Veraviri".
+void withPlayer(void (*run)()) {
+    static Entity player;
+    std::snprintf(player.name, sizeof player.name, "%s", "Veraviri");
+    const EntMovementServices saved = entSvcMovement();
+    EntMovementServices movement = saved;
+    movement.playerPtr = [] { return &player; };
+    entSvcSetMovement(movement);
+    run();
+    entSvcSetMovement(saved);
+}
+
 class DialogQueue : public uitest::UiFixture {
 protected:
     void SetUp() override {
@@ -209,15 +221,10 @@ TEST_F(DialogQueue, TheNamePromptAsksOnceWithTheNameRules) {
     EXPECT_EQ(queued(), 0) << "no player: nothing";
     EXPECT_FALSE(dialogNamePromptPending());
 
-    static Entity player;
-    std::snprintf(player.name, sizeof player.name, "%s", "Veraviri");
-    const EntMovementServices saved = entSvcMovement();
-    EntMovementServices movement = saved;
-    movement.playerPtr = [] { return &player; };
-    entSvcSetMovement(movement);
-    dialogNamePrompt(true);
-    dialogNamePrompt(false);
-    entSvcSetMovement(saved);
+    withPlayer([] {
+        dialogNamePrompt(true);
+        dialogNamePrompt(false);
+    });
 
     ASSERT_EQ(queued(), 1);
     const Dialog* d = dialogQueueList()[0];
@@ -390,14 +397,7 @@ TEST_F(InstalledDialogs, TheFrameStepRunsTheDisplayAndTheFullUpdateAsksForAName)
     ASSERT_NE(uiStepSlots().dialogDisplay, nullptr);
     ASSERT_NE(uiStepSlots().dialogClearQueue, nullptr);
     ASSERT_NE(uiStepSlots().toolTipsUpdate, nullptr);
-    static Entity player;
-    std::snprintf(player.name, sizeof player.name, "%s", "Veraviri");
-    const EntMovementServices saved = entSvcMovement();
-    EntMovementServices movement = saved;
-    movement.playerPtr = [] { return &player; };
-    entSvcSetMovement(movement);
-    entPlayerFullServices().namePrompt();
-    entSvcSetMovement(saved);
+    withPlayer([] { entPlayerFullServices().namePrompt(); });
     ASSERT_EQ(queued(), 1);
     EXPECT_STREQ(gameCall(&GameCmdServices::dialogEditText), "Veraviri");
     gameCall(&GameCmdServices::namePromptDone);
