@@ -2,6 +2,7 @@
 // the open animation, answers by click (each once), the countdown of a wait-locked button, the
 // name entry's limit with a leading "@", the editor look's colour, and the two-column choice.
 #include "../font/smffixture.h"
+#include "dialogground.h"
 #include "widgetfixture.h"
 
 #include "app/mainloop.h"
@@ -33,12 +34,7 @@ protected:
         SmfFixture::SetUp();
         savedBody_ = bodyFont;
         bodyFont = mono_;  // the dialog's text face
-        windowsResetForTests();
-        windowInitAll(true);
-        scrollBarResetArtForTests();
-        dialogResetForTests();
-        savedStep_ = TIMESTEP;
-        TIMESTEP = 1;
+        ground_.lay();
         g_calls.clear();
         g_sounds.clear();
         UiSoundHooks sound;
@@ -47,11 +43,8 @@ protected:
         for (const char* name : {"Context_checkbox_empty.tga", "Context_checkbox_filled.tga"}) art(name, 12, 12);
     }
     void TearDown() override {
-        dialogResetForTests();
         uiSetSoundHooks({});
-        TIMESTEP = savedStep_;
-        scrollBarResetArtForTests();
-        windowsResetForTests();
+        ground_.clear();
         bodyFont = savedBody_;
         SmfFixture::TearDown();
     }
@@ -85,7 +78,7 @@ protected:
         return float(h);
     }
     TTDrawContext savedBody_;
-    float savedStep_ = 0;
+    widgettest::DialogGround ground_;
 };
 
 void queue(const char* text, int type, uint32_t flags = 0, int seconds = 0, DialogCheckBox* rows = nullptr,

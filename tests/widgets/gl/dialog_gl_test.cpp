@@ -2,6 +2,7 @@
 // frame around it, its ticked and empty boxes above the bottom edge and its two buttons above
 // the boxes, through the dialog step, the sprite list and the renderer's flush.
 #include "../../ui/gl/uigl.h"
+#include "../dialogground.h"
 
 #include "app/mainloop.h"
 #include "ui/uiwindows.h"
@@ -23,12 +24,7 @@ protected:
         current = this;
         useWhiteDefault();
         menu(MENU_GAME);
-        windowsResetForTests();
-        windowInitAll(true);
-        scrollBarResetArtForTests();
-        dialogResetForTests();
-        savedStep_ = TIMESTEP;
-        TIMESTEP = 1;
+        ground_.lay();
         char names[10][64];
         frameTextureNames(kFrameModeNormal, 3, 10, names);
         for (int i = 0; i < 8; ++i) art(names[i], 16, 16);
@@ -42,12 +38,7 @@ protected:
         uiArtSetLookup(&paintedArt);
     }
     void TearDown() override {
-        if (ready()) {
-            dialogResetForTests();
-            TIMESTEP = savedStep_;
-            scrollBarResetArtForTests();
-            windowsResetForTests();
-        }
+        if (ready()) ground_.clear();
         current = nullptr;
         GlUi::TearDown();
     }
@@ -63,7 +54,7 @@ protected:
         else current->paint(tex, 0xffffffffu);
         return tex;
     }
-    float savedStep_ = 0;
+    widgettest::DialogGround ground_;
 };
 DialogGl* DialogGl::current = nullptr;
 
