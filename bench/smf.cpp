@@ -15,34 +15,12 @@
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 #include "widgets/uimouse.h"
+#include "uibench.h"
 
 namespace {
 
-const char* kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
-
-TTDrawContext* monoFont() {
-    static TTDrawContext* font = [] {
-        auto* c = new TTDrawContext;
-        TTFont* face = ttFontLoadCreate((std::string("/") + kFace).c_str(), nullptr);
-        TTFontChain* chain = ttFontChainCreate();
-        ttFontChainAppend(chain, face);
-        ttCacheRegisterChain(ttCacheCreate(), chain);
-        c->chain = chain;
-        c->pointSize = c->renderSize = 12;
-        return c;
-    }();
-    return font;
-}
-
-AtlasTex* flatArt(const char*) {
-    static AtlasTex art = [] {
-        AtlasTex t{};
-        t.width = t.height = 8;
-        t.name = "white";
-        return t;
-    }();
-    return &art;
-}
+using uibench::flatArt;
+using uibench::monoFont;
 
 // About 10 KB: paragraphs with colours and links, and tables of three columns.
 const std::string& page(bool pango) {

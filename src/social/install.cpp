@@ -8,8 +8,23 @@
 #include "social/profanity.h"
 #include "social/textlink.h"
 #include "social/titles.h"
+#include "widgets/uiownerhooks.h"
 
 namespace {
+
+// The channel colour window edits a joined channel's two colours.
+void* channelFind(const char* name) { return chatJoinedChannelFind(name); }
+const char* channelName(void* channel) { return static_cast<ChatChannel*>(channel)->name.c_str(); }
+void channelColours(void* channel, uint32_t* first, uint32_t* second) {
+    const auto* c = static_cast<const ChatChannel*>(channel);
+    *first = c->colour;
+    *second = c->colour2;
+}
+void channelSetColours(void* channel, uint32_t first, uint32_t second) {
+    auto* c = static_cast<ChatChannel*>(channel);
+    c->colour = first;
+    c->colour2 = second;
+}
 
 void socialInstall() {
     ChatServices chat = svcChat();
@@ -21,6 +36,13 @@ void socialInstall() {
     PlayerCmdServices commands = commPlayerCmdServices();
     commands.textLinkOpenInfo = &textLinkOpenInfo;
     commSetPlayerCmdServices(commands);
+
+    WidgetOwnerHooks owners = widgetOwnerHooks();
+    owners.chatTabFind = &channelFind;
+    owners.chatTabName = &channelName;
+    owners.chatTabColours = &channelColours;
+    owners.chatTabSetColours = &channelSetColours;
+    widgetSetOwnerHooks(owners);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ui/uimenu.h"
 #include "widgets/uicontextmenu.h"
 #include "widgets/uicursor.h"
+#include "widgets/uidialog.h"
 #include "widgets/uifocus.h"
 #include "widgets/uiime.h"
 #include "widgets/uimouse.h"
@@ -57,4 +58,5 @@ void widgetsInstall() {
     uiSetStepSlots(slots);
     installContextMenus();
     widgetsInstallLists();
+    dialogsInstall();
 }

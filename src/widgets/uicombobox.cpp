@@ -1,5 +1,6 @@
 // The combo box.
 #include "widgets/uicombobox.h"
+#include "widgets/uitooltip.h"
 
 #include "app/mainloop.h"
 #include "core/language/msgformat.h"
@@ -20,8 +21,6 @@
 #include <string>
 
 namespace {
-
-void (*s_hideTooltips)() = nullptr;
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 constexpr uint32_t kSchemeText = 0xA2E7EEFF;
@@ -125,7 +124,6 @@ bool place(const ComboBox* cb, Placement* p) {
 
 }  // namespace
 
-void comboboxSetTooltipHide(void (*hide)()) { s_hideTooltips = hide; }
 
 void comboboxInit(ComboBox* cb, float x, float y, float z, float width, float height, float maxListHeight,
                   const std::vector<const char*>* strings, int windowId) {
@@ -347,7 +345,7 @@ const char* comboboxDisplay(ComboBox* cb) {
                                      ? y - float(r + 1) * kComboRowHeight * sc - float(bar->offset)
                                      : y + (float(r) * kComboRowHeight + cb->height) * sc - float(bar->offset);
             ++r;
-            if (r == 1 && s_hideTooltips) s_hideTooltips();
+            if (r == 1) toolTipsHideThisFrame();
             CBox row{};
             BuildCBox(&row, listX, rowTop, (cb->listWidth - aw) * sc, kComboRowHeight * sc);
             if (!e) {

@@ -104,6 +104,3 @@ std::vector<int> comboboxGetSelectedIds(const ComboBox* cb);
 // Whether the zone map's options combo box (the HUD's, through the owner hooks) has this id.
 bool mapOptionsComboHasId(int id);
 
-// Called when the first row of an open list is drawn: the tooltips skip this frame. The
-// tooltip module installs it.
-void comboboxSetTooltipHide(void (*hide)());

@@ -16,6 +16,7 @@
 #include "core/earray.h"
 #include "core/language/locale.h"
 #include "costume/pccservices.h"
+#include "entity/entclient.h"
 #include "file/file.h"
 #include "program.h"
 #include "social/chatmodel.h"
@@ -23,6 +24,7 @@
 #include "social/socialhooks.h"
 #include "social/textlink.h"
 #include "social/titles.h"
+#include "widgets/uicolorpicker.h"
 
 namespace {
 
@@ -80,6 +82,26 @@ TEST_F(SocialWiring, LinkInfoReachesTheTextLinks) {
     g_shownSalvage = nullptr;
     cmdParse("link_info Gear", 0, 0);
     EXPECT_EQ(g_shownSalvage, &gear);
+}
+
+// The channel colour window finds a joined channel by name and shows its two colours.
+TEST_F(SocialWiring, TheColourWindowEditsAJoinedChannel) {
+    entSetOwnPlayer(entCreate());
+    ChatChannel* channel = chatChannelCreate("Veraviri", false);
+    ASSERT_NE(channel, nullptr);
+    chatChannelMarkJoined(channel);
+    channel->colour = 0xff0000ffu;
+    channel->colour2 = 0x808080ffu;
+    chatTabColourOpen("veraviri");
+    // The pickers take the colours as grid cells: red and a grey.
+    EXPECT_EQ(chatTabColourPicker(0)->hueIndex, 0);
+    EXPECT_EQ(chatTabColourPicker(0)->saturationIndex, 5);
+    EXPECT_EQ(chatTabColourPicker(1)->hueIndex, -1);
+    EXPECT_EQ(chatTabColourPicker(1)->lightnessIndex, 14);
+    chatChannelDestroy(channel);
+    Entity* own = entPlayerPtr();
+    entSetOwnPlayer(nullptr);
+    entFree(own);
 }
 
 }  // namespace
