@@ -258,7 +258,7 @@ void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTrac
         }
         if (r && (r->visDist * g_gameVars.lodScale + r->radius > dist || (r->flags & kDrawNoDistCullFog))) {
             if ((r->flags & kDrawInTray) && index >= 0) {
-                if (md().hooks.vistrayNoteTracker) md().hooks.vistrayNoteTracker(child);
+                if (md().hooks.vistrayNoteTracker) md().hooks.vistrayNoteTracker(child, index);
             } else {
                 drawDef(w, r, view, child, mode, ctx, index);
             }
@@ -560,6 +560,7 @@ int groupDrawDefShadow(GroupDrawRecord* record, const Mat4 view, DefTracker* tra
 void groupDrawWorld(const Mat4 camera, const Mat4 view) {
     beginWalk(camera);
     GroupDrawState& s = st();
+    std::memcpy(s.viewMatrix, view, sizeof(Mat4));
     GroupDrawCtx ctx{};
     ctx.scale = 1.0f;
     const DevToolsServices& dev = svcDevTools();
@@ -586,7 +587,7 @@ void groupDrawWorld(const Mat4 camera, const Mat4 view) {
         DefTracker* t = info->refs[i];
         if (!t || !t->def) continue;
         if (t->visTray && mode != kTrayModeNone && !shadowView) {
-            if (h.vistrayNoteTracker) h.vistrayNoteTracker(t);
+            if (h.vistrayNoteTracker) h.vistrayNoteTracker(t, index);
         } else {
             GroupDrawRecord r{};
             groupDrawParamsInit(t->def, &r, &t->mat, ctx.scale, t->visTray != nullptr);

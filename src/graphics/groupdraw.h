@@ -89,6 +89,7 @@ struct GroupDrawState {
     uint32_t flags;
     int traversal;              // grows once per groupDrawWorld
     Mat4 cameraMatrix;
+    Mat4 viewMatrix;            // of the walk, for what the vis trays draw
     float fogClipDistance;      // written each frame by the fog
     bool fogClipOn;
     bool paramsDirty;
@@ -108,7 +109,7 @@ struct GroupDrawHooks {
     int (*zoAddOccluder)(Model* model, const Mat4 modelView, int index);
     void (*vistrayDrawCameraTray)();   // may clear kGroupDrawOutdoors
     void (*vistrayClearDrawn)();
-    void (*vistrayNoteTracker)(DefTracker* tracker);
+    void (*vistrayNoteTracker)(DefTracker* tracker, int index);
     void (*vistrayNoteOutsideTray)(DefTracker* tracker);
     void (*vistraySetInstance)(DefTracker* tracker, int index);
     void (*vistrayDrawVisible)();

@@ -20,6 +20,8 @@
 #include "graphics/splat.h"
 #include "graphics/gfxview.h"
 #include "graphics/groupdraw.h"
+#include "graphics/vistray.h"
+#include "graphics/zocclusion.h"
 #include "graphics/loadscreen.h"
 #include "graphics/warnlog.h"
 #include "protocol/gamesettings.h"
@@ -266,6 +268,8 @@ void graphicsInstall() {
     installRenderThread();
     loadScreenInstall();
     gfxWorldInstall();
+    gfxOcclusionInstall();
+    gfxVisTrayInstall();
     fxInstall();
 }
 
