@@ -116,6 +116,7 @@ struct Piece {
     float d2;
     int mode;
     int index;
+    int piece;          // of the def's model pieces (its levels of detail in order)
     bool first;
     const GroupDrawCtx* ctx;
 };
@@ -169,6 +170,7 @@ int drawModelPiece(const Piece& p) {
     if (fogged) r.flags |= kAddFlat;
     if (p.ctx->mode & kCtxNoShadowCast) r.flags |= kAddNoShadowMap;
     r.drawIndex = p.index;
+    if (h.pieceBinds && p.index >= 0) r.binds = h.pieceBinds(p.index, p.piece);
     addRequest();
     count(kCountDrawn);
     return offered;
@@ -223,6 +225,7 @@ void drawModel(Piece p, bool shadow) {
     bool first = true;
     for (int i = from; i < to; ++i) {
         p.model = def->lodModels[i];
+        p.piece = i;
         p.occluder = last;
         p.lod = lodEntry(def->model, i);
         p.first = first;

@@ -14,6 +14,7 @@ struct EntLight;
 struct GroupDef;
 struct Model;
 struct AutoLOD;
+struct TexBind;
 
 // Draw flags of a draw record (low byte); bit 8 marks an instance of a vis tray.
 inline constexpr uint32_t kDrawParentFade = 0x01;
@@ -118,6 +119,9 @@ struct GroupDrawHooks {
     // A shadow-map caster: the caster mode of the shadow settings; opaque casters flagged.
     void (*shadowMapCaster)(Model* model, const Mat4 modelView, uint8_t alpha, int casterMode, bool opaque);
     float shadowDarkness;       // of the scene; stencil casters need at least 0.05
+    // The binds a model piece of an instance draws with after the texture swaps above it; none
+    // for its model's own.
+    TexBind** (*pieceBinds)(int index, int piece);
     // The model request; null adds it to the render tree (tests read rdrAddParams()).
     void (*addModel)();
 };

@@ -20,6 +20,7 @@
 #include "graphics/splat.h"
 #include "graphics/gfxview.h"
 #include "graphics/groupdraw.h"
+#include "graphics/minitracker.h"
 #include "graphics/vistray.h"
 #include "graphics/zocclusion.h"
 #include "graphics/loadscreen.h"
@@ -270,6 +271,7 @@ void graphicsInstall() {
     gfxWorldInstall();
     gfxOcclusionInstall();
     gfxVisTrayInstall();
+    gfxMiniTrackerInstall();
     fxInstall();
 }
 
