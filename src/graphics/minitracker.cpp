@@ -9,6 +9,7 @@
 #include "graphics/groupdraw.h"
 #include "renderer/modelsetup.h"
 #include "renderer/texbind.h"
+#include "renderer/texlib.h"
 #include "renderer/texture.h"
 #include "system/error.h"
 #include "world/group.h"
@@ -457,6 +458,21 @@ void gfxMiniTrackerInstall() {
     WorldGraphicsServices world = worldSvcGraphics();
     world.applyWorldTexSwaps = &groupDrawApplyTexSwaps;
     worldSvcSetGraphics(world);
+    // The world keeps the swaps' textures as the library hands them out.
+    WorldTextureServices textures = worldSvcTextures();
+    textures.find = &texFind;
+    textures.findComposite = &texFindComposite;
+    textures.flags = [](const BasicTexture* t) { return t ? t->flags : 0u; };
+    textures.bindTarget = [](const BasicTexture* t) { return t ? t->target : 0u; };
+    textures.bindBase = [](const TexBind* b) { return b ? b->layers[kLayerBase1] : nullptr; };
+    textures.loadByName = [](const char* name, int use, int) {
+        return texLoadByName(name, kTexLoadInBackground, uint32_t(use));
+    };
+    textures.bindLoadLayers = [](TexBind* b, int use, int) { texBindLoadLayers(b, kTexLoadInBackground, uint32_t(use)); };
+    textures.whiteBind = &texWhiteBind;
+    textures.applySwaps = &texApplySwaps;
+    worldSvcSetTextures(textures);
+
     DevCmdServices dev = devCmdServices();
     dev.rebuildMiniTrackers = &groupDrawApplyTexSwaps;
     devCmdSetServices(dev);
