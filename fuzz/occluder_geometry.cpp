@@ -42,7 +42,7 @@ void rasterise(Reader& in) {
     }
     std::vector<int32_t> indices(size_t(tris) * 3 + 3);
     for (int32_t& i : indices) i = in.get<int8_t>();
-    std::vector<TexId> runs(size_t(groups));
+    std::vector<TexId> runs(static_cast<size_t>(groups));
     for (TexId& r : runs) r.count = in.get<uint8_t>();
     Model model{};
     model.loadState = kGeoStateLoaded;

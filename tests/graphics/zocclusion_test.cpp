@@ -1,6 +1,7 @@
 // The software occlusion buffer: the rasteriser against its one-cell-at-a-time twin, the
 // three-frame filter, near-plane boxes, the candidate list and its budgets, and the debug picture
 // of the buffer against its approved PNG.
+#include "anim/geoloader.h"
 #include "anim/model.h"
 #include "app/cmdgamevars.h"
 #include "graphics/gfxview.h"
@@ -305,6 +306,27 @@ TEST_F(ZOcclusion, BudgetsAndDamagedModels) {
     zoClearCache();
     EXPECT_EQ(zoStats().occluders, 0);
     EXPECT_EQ(zoStats().occluderTriangles, 0);
+}
+
+TEST_F(ZOcclusion, AModelFreedWhileAnOccluderLeavesBothLists) {
+    gfxOcclusionInstall();
+    Mesh w, other;
+    wall(w, 30, -10);
+    wall(other, 2, -10);
+    frame();
+    offer(w);
+    frame();
+    offer(w);
+    offer(other);
+    ASSERT_EQ(zoStats().occluders, 1);
+    ASSERT_EQ(zoStats().candidates, 2);
+    // The geometry loader releases the model: the arrays are the test's, not the loader's.
+    w.model.unpack = ModelUnpacked{};
+    modelFreeAllCache(&w.model);
+    EXPECT_EQ(zoStats().occluders, 0);
+    EXPECT_EQ(zoStats().candidates, 1);
+    EXPECT_EQ(zoCandidateModel(0), &other.model);
+    geoSetFrameHooks(nullptr);
 }
 
 TEST_F(ZOcclusion, SphereTestHasNoFilter) {
