@@ -126,58 +126,100 @@ BENCHMARK(BM_ZoQueries);
 
 // ---- OSMesa ----
 
+// The GL entry points of OSMesa's own context: the program also links the desktop GL library,
+// whose functions would go to a context that is not there.
+struct MesaGl {
+#define VTR_MESA_FNS \
+    VTR_MESA_FN(Viewport) \
+    VTR_MESA_FN(MatrixMode) \
+    VTR_MESA_FN(LoadMatrixf) \
+    VTR_MESA_FN(LoadIdentity) \
+    VTR_MESA_FN(Enable) \
+    VTR_MESA_FN(Disable) \
+    VTR_MESA_FN(CullFace) \
+    VTR_MESA_FN(ColorMask) \
+    VTR_MESA_FN(DepthMask) \
+    VTR_MESA_FN(Clear) \
+    VTR_MESA_FN(EnableClientState) \
+    VTR_MESA_FN(VertexPointer) \
+    VTR_MESA_FN(DrawArrays) \
+    VTR_MESA_FN(Finish) \
+    VTR_MESA_FN(GenQueries) \
+    VTR_MESA_FN(BeginQuery) \
+    VTR_MESA_FN(EndQuery) \
+    VTR_MESA_FN(GetQueryObjectuiv)
+#define VTR_MESA_FN(name) decltype(&gl##name) name = nullptr;
+    VTR_MESA_FNS
+#undef VTR_MESA_FN
+    bool load() {
+        bool ok = true;
+#define VTR_MESA_FN(name)                                                      \
+    name = reinterpret_cast<decltype(name)>(OSMesaGetProcAddress("gl" #name)); \
+    ok = ok && name;
+        VTR_MESA_FNS
+#undef VTR_MESA_FN
+        return ok;
+    }
+};
+
 struct Mesa {
     OSMesaContext ctx = nullptr;
     std::vector<uint8_t> pixels = std::vector<uint8_t>(256 * 256 * 4);
     std::vector<float> world;   // the occluders' triangles in view space
     GLuint query = 0;
+    MesaGl gl;
     Mesa() {
         ctx = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-        if (!ctx || !OSMesaMakeCurrent(ctx, pixels.data(), GL_UNSIGNED_BYTE, 256, 256)) {
+        if (!ctx || !OSMesaMakeCurrent(ctx, pixels.data(), GL_UNSIGNED_BYTE, 256, 256) || !gl.load()) {
+            if (ctx) OSMesaDestroyContext(ctx);
             ctx = nullptr;
             return;
         }
-        glViewport(0, 0, 256, 256);
-        glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(kProjection);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);   // the occluders are wound as the software rasteriser wants them
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        gl.Viewport(0, 0, 256, 256);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadMatrixf(kProjection);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadIdentity();
+        gl.Enable(GL_DEPTH_TEST);
+        gl.Enable(GL_CULL_FACE);
+        gl.CullFace(GL_FRONT);   // the occluders are wound as the software rasteriser wants them
+        gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         for (const Occluder& o : scene().occluders)
             for (int32_t i : o.tris) {
                 Vec3 p;
                 mulVecMat4(o.modelView, o.model.unpack.verts[i], p);
                 world.insert(world.end(), {p[0], p[1], p[2]});
             }
-        glGenQueries(1, &query);
+        gl.GenQueries(1, &query);
     }
     ~Mesa() {
         if (ctx) OSMesaDestroyContext(ctx);
     }
     void drawOccluders() {
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, world.data());
-        glDrawArrays(GL_TRIANGLES, 0, GLsizei(world.size() / 3));
-        glFinish();
+        gl.Clear(GL_DEPTH_BUFFER_BIT);
+        gl.EnableClientState(GL_VERTEX_ARRAY);
+        gl.VertexPointer(3, GL_FLOAT, 0, world.data());
+        gl.DrawArrays(GL_TRIANGLES, 0, GLsizei(world.size() / 3));
+        gl.Finish();
     }
     bool hidden(const std::array<Vec3, 8>& c) {
         static const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glBeginQuery(GL_SAMPLES_PASSED, query);
-        glBegin(GL_QUADS);
+        gl.DepthMask(GL_FALSE);
+        gl.Disable(GL_CULL_FACE);
+        gl.BeginQuery(GL_SAMPLES_PASSED, query);
+        float quads[6 * 4 * 3];
+        int n = 0;
         for (const auto& f : faces)
-            for (int k : f) glVertex3fv(c[size_t(k)]);
-        glEnd();
-        glEndQuery(GL_SAMPLES_PASSED);
+            for (int k : f)
+                for (int a = 0; a < 3; ++a) quads[n++] = c[size_t(k)][a];
+        gl.VertexPointer(3, GL_FLOAT, 0, quads);
+        gl.DrawArrays(GL_QUADS, 0, 24);
+        gl.VertexPointer(3, GL_FLOAT, 0, world.data());
+        gl.EndQuery(GL_SAMPLES_PASSED);
         GLuint samples = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
-        glEnable(GL_CULL_FACE);
-        glDepthMask(GL_TRUE);
+        gl.GetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        gl.Enable(GL_CULL_FACE);
+        gl.DepthMask(GL_TRUE);
         return samples == 0;
     }
 };

@@ -73,6 +73,13 @@ bool sameLayers(const TexBind* bind, BasicTexture* const* layers) {
     return std::equal(layers, layers + kTexLayerCount, bind->layers);
 }
 
+// A group is unchanged when the swaps leave its own binding, blend mode and every layer.
+bool groupChanged(Model* piece, int group, const TexBind* own, const TexBind* swapped, BasicTexture* const* layers,
+                  uint32_t blend) {
+    if (swapped != own) return true;
+    return own && (blend != modelGroupBlend(piece, group) || !sameLayers(own, layers));
+}
+
 MiniTracker* newTracker(MiniTrackerSet* set) {
     Module& m = md();
     auto* t = static_cast<MiniTracker*>(mpAlloc(m.trackerPool));
@@ -312,7 +319,7 @@ void groupMiniTrackerBuild(Model* model, GroupDef* def, GroupTreeWalker* record,
             Swapped s{};
             s.bind = modelTexBindSwapped(record, pieces[p], g, s.layers, &s.blend);
             const TexBind* mine = own ? own[g] : nullptr;
-            s.changed = !(s.bind == mine && (!mine || (s.blend == modelGroupBlend(pieces[p], g) && sameLayers(mine, s.layers))));
+            s.changed = groupChanged(pieces[p], g, mine, s.bind, s.layers, s.blend);
             different = different || s.changed;
             if (candidate) {
                 const TexBind* theirs = candidate->binds[p] && g < candidate->counts[p] ? candidate->binds[p][g] : mine;
@@ -338,9 +345,7 @@ void groupMiniTrackerBuild(Model* model, GroupDef* def, GroupTreeWalker* record,
         for (int g = 0; g < groups; ++g) {
             Swapped s{};
             s.bind = modelTexBindSwapped(record, pieces[p], g, s.layers, &s.blend);
-            TexBind* mine = own ? own[g] : nullptr;
-            const bool changed = !(s.bind == mine && (!mine || (s.blend == modelGroupBlend(pieces[p], g) && sameLayers(mine, s.layers))));
-            if (!changed || !s.bind) continue;
+            if (!groupChanged(pieces[p], g, own ? own[g] : nullptr, s.bind, s.layers, s.blend) || !s.bind) continue;
             if (!t->binds[p]) {
                 t->binds[p] = static_cast<TexBind**>(std::calloc(size_t(groups), sizeof(TexBind*)));
                 t->counts[p] = groups;

@@ -94,19 +94,15 @@ void allocSlots(VisTray* tray) {
 }
 
 void worldBox(const Mat4 mat, const Vec3 lo, const Vec3 hi, Vec3 outMin, Vec3 outMax) {
-    for (int k = 0; k < 3; ++k) {
-        outMin[k] = 1e30f;
-        outMax[k] = -1e30f;
-    }
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 p = {(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]};
-        Vec3 w;
-        mulVecMat4(mat, p, w);
+    Vec3 corners[8];
+    frustumBoxCorners(mat, lo, hi, corners);
+    copyVec3(outMin, corners[0]);
+    copyVec3(outMax, corners[0]);
+    for (const Vec3& w : corners)
         for (int k = 0; k < 3; ++k) {
             outMin[k] = std::min(outMin[k], w[k]);
             outMax[k] = std::max(outMax[k], w[k]);
         }
-    }
 }
 
 void destroyTray(VisTray* tray) {
@@ -195,16 +191,13 @@ void undetail(DefTracker* t, int depth, bool layerRoot) {
 }
 
 void drawPortalBox(const Portal& p) {
+    Mat4 identity;
+    identityMat4(identity);
+    Vec3 c[8];
+    frustumBoxCorners(identity, p.boxMin, p.boxMax, c);
     for (int i = 0; i < 8; ++i)
-        for (int bit = 1; bit < 8; bit <<= 1) {
-            if (i & bit) continue;
-            const int j = i | bit;
-            const Vec3 a = {(i & 1) ? p.boxMax[0] : p.boxMin[0], (i & 2) ? p.boxMax[1] : p.boxMin[1],
-                            (i & 4) ? p.boxMax[2] : p.boxMin[2]};
-            const Vec3 b = {(j & 1) ? p.boxMax[0] : p.boxMin[0], (j & 2) ? p.boxMax[1] : p.boxMin[1],
-                            (j & 4) ? p.boxMax[2] : p.boxMin[2]};
-            debugLineAdd(a, b, 0xff, 0xff, 0x00, 0xff, 1.0f);
-        }
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if (!(i & bit)) debugLineAdd(c[i], c[i | bit], 0xff, 0xff, 0x00, 0xff, 1.0f);
 }
 
 void noteDrawn(const DefTracker* t) {

@@ -5,6 +5,7 @@
 #include "app/window.h"
 #include "core/mempool.h"
 #include "graphics/debugtext.h"
+#include "graphics/frustum.h"
 #include "graphics/gfxframe.h"
 #include "renderer/modelsetup.h"
 #include "renderer/texbind.h"
@@ -544,10 +545,7 @@ int zoTestBox(int nearClip, int id, int idCount, const Vec3 corners[8]) {
 
 int zoTestBoxMatrix(const Mat4 modelView, const Vec3 min, const Vec3 max, int id, int idCount) {
     Vec3 corners[8];
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 p = {(i & 1) ? max[0] : min[0], (i & 2) ? max[1] : min[1], (i & 4) ? max[2] : min[2]};
-        mulVecMat4(modelView, p, corners[i]);
-    }
+    frustumBoxCorners(modelView, min, max, corners);
     return zoTestBox(1, id, idCount, corners);
 }
 
@@ -651,13 +649,8 @@ void zoDebugDisplay() {
     else xyprintf(0, 12, "Occluder Tris: %d", m.occluderTris);
     xyprintf(0, 13, "Occlusion Tests: %d/%d", m.bufferTests, m.queries);
     for (const Occluder* o : m.occluders) {
-        const Model* model = o->model;
         Vec3 c[8];
-        for (int i = 0; i < 8; ++i) {
-            const Vec3 p = {(i & 1) ? model->max[0] : model->min[0], (i & 2) ? model->max[1] : model->min[1],
-                            (i & 4) ? model->max[2] : model->min[2]};
-            mulVecMat4(o->matrix, p, c[i]);
-        }
+        frustumBoxCorners(o->matrix, o->model->min, o->model->max, c);
         for (int i = 0; i < 8; ++i)
             for (int bit = 1; bit < 8; bit <<= 1)
                 if (!(i & bit)) debugLineAdd(c[i], c[i | bit], 0xFF, 0xFF, 0x00, 0x00, 1.0f);
