@@ -170,7 +170,7 @@ int drawModelPiece(const Piece& p) {
     if (fogged) r.flags |= kAddFlat;
     if (p.ctx->mode & kCtxNoShadowCast) r.flags |= kAddNoShadowMap;
     r.drawIndex = p.index;
-    if (h.pieceBinds && p.index >= 0) r.binds = h.pieceBinds(p.index, p.piece);
+    if (h.pieceBinds && p.index >= 0) r.binds = h.pieceBinds(p.index, p.piece, m);
     addRequest();
     count(kCountDrawn);
     return offered;

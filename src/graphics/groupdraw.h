@@ -121,7 +121,7 @@ struct GroupDrawHooks {
     float shadowDarkness;       // of the scene; stencil casters need at least 0.05
     // The binds a model piece of an instance draws with after the texture swaps above it; none
     // for its model's own.
-    TexBind** (*pieceBinds)(int index, int piece);
+    TexBind** (*pieceBinds)(int index, int piece, const Model* model);
     // The model request; null adds it to the render tree (tests read rdrAddParams()).
     void (*addModel)();
 };

@@ -434,9 +434,10 @@ MiniTracker* miniTrackerFind(int instance, bool welded) {
     return it == table.end() ? nullptr : it->second;
 }
 
-TexBind** miniTrackerPieceBinds(int instance, int piece) {
+TexBind** miniTrackerPieceBinds(int instance, int piece, const Model* model) {
     const MiniTracker* t = piece >= 0 && piece < kMiniTrackerPieces ? miniTrackerFind(instance, false) : nullptr;
-    return t ? t->binds[piece] : nullptr;
+    if (!t || !t->binds[piece] || t->counts[piece] < groupCount(model)) return nullptr;
+    return t->binds[piece];
 }
 
 MiniTrackerStats miniTrackerStats() {

@@ -61,8 +61,9 @@ void miniTrackerSetPush();
 void miniTrackerSetWorld();
 void miniTrackerSetClear();
 MiniTracker* miniTrackerFind(int instance, bool welded);
-// The binds piece of an instance draws with, or none for its model's own.
-TexBind** miniTrackerPieceBinds(int instance, int piece);
+// The binds piece of an instance draws with, or none for its model's own (also when the
+// record was made for a model of fewer texture groups: the world changed since the build).
+TexBind** miniTrackerPieceBinds(int instance, int piece, const Model* model);
 
 struct MiniTrackerStats {
     int different, same;

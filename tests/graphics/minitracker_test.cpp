@@ -153,6 +153,10 @@ TEST_F(MiniTrackers, ThousandLikePlacementsShareOneRecord) {
     EXPECT_EQ(swapped->layers[0], tex(2));
     EXPECT_EQ(swapped->layers[1], tex(1));
     EXPECT_EQ(first->binds[0][1], house->render->binds[1]);   // unchanged group: the model's own
+    EXPECT_EQ(miniTrackerPieceBinds(childInstance(0), 0, house), first->binds[0]);
+    // A stale number that now names a model of more groups gets none rather than a short array.
+    Model* bigger = model({bind({tex(0)}), bind({tex(1)}), bind({tex(2)})});
+    EXPECT_EQ(miniTrackerPieceBinds(childInstance(0), 0, bigger), nullptr);
 
     // Applying again gives the same counts.
     groupDrawApplyTexSwaps();
