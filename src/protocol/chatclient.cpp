@@ -72,22 +72,22 @@ std::string commandArg(const char* value) {
     return out;
 }
 
-ChatChannel* findChannel(const char* name, bool reservedToo) {
-    for (ChatChannel& c : g_chat.channels)
+ChatClientChannel* findChannel(const char* name, bool reservedToo) {
+    for (ChatClientChannel& c : g_chat.channels)
         if (nocase::equal(c.name.c_str(), name) && (reservedToo || !c.reserved)) return &c;
     return nullptr;
 }
 
-ChatChannel* addChannel(const char* name, bool reserved) {
-    g_chat.channels.push_back(ChatChannel{name, reserved, false, 0, {}});
+ChatClientChannel* addChannel(const char* name, bool reserved) {
+    g_chat.channels.push_back(ChatClientChannel{name, reserved, false, 0, {}});
     return &g_chat.channels.back();
 }
 
 void removeChannel(const char* name) {
-    std::erase_if(g_chat.channels, [name](const ChatChannel& c) { return nocase::equal(c.name.c_str(), name); });
+    std::erase_if(g_chat.channels, [name](const ChatClientChannel& c) { return nocase::equal(c.name.c_str(), name); });
 }
 
-ChatMember* findMember(ChatChannel* channel, const char* handle) {
+ChatMember* findMember(ChatClientChannel* channel, const char* handle) {
     for (ChatMember& m : channel->members)
         if (nocase::equal(m.handle.c_str(), handle)) return &m;
     return nullptr;
@@ -161,7 +161,7 @@ void onName(Args a) {
     }
     show(localizedPrintf("UserHandleHasBeenChangeTo", from, to), kChatTypeInfo);
     if (ChatFriend* f = findFriend(from)) f->handle = to;
-    for (ChatChannel& c : g_chat.channels)
+    for (ChatClientChannel& c : g_chat.channels)
         if (ChatMember* m = findMember(&c, from)) m->handle = to;
     for (ChatIgnore& i : g_chat.ignores)
         if (nocase::equal(i.handle.c_str(), from)) i.handle = to;
@@ -207,7 +207,7 @@ void onStoredMsg(Args a) {
 }
 
 void onChannel(Args a) {
-    ChatChannel* c = findChannel(a[0], false);
+    ChatClientChannel* c = findChannel(a[0], false);
     if (!c) c = addChannel(a[0], false);
     c->modes = chatParseModes(a[1]);
 }
@@ -219,7 +219,7 @@ void onChanInfo(Args a) {
 void onJoin(Args a) {
     const char* channelName = a[0];
     const char* member = a[1];
-    ChatChannel* c = findChannel(channelName, true);
+    ChatClientChannel* c = findChannel(channelName, true);
     if (!c) c = addChannel(channelName, false);
     const int modes = chatParseModes(a[3]);
     ChatMember* m = findMember(c, member);
@@ -250,7 +250,7 @@ void onLeave(Args a) {
     const char* channelName = a[0];
     const char* member = a[1];
     const bool kicked = number(a[2]) != 0;
-    ChatChannel* c = findChannel(channelName, true);
+    ChatClientChannel* c = findChannel(channelName, true);
     if (!c) {
         if (kicked) show(localizedPrintf("ChannelLeaveErr", channelName), kChatTypeSystem);
         return;
@@ -314,7 +314,7 @@ void onChanKill(Args a) {
 void onCsrSendAll(Args a) { show(a[1], kChatTypeAdmin); }
 
 void onWatching(Args a) {
-    ChatChannel* c = findChannel(a[0], false);
+    ChatClientChannel* c = findChannel(a[0], false);
     if (!c) {
         conPrintf("%s\n", localizedPrintf("WatchingChannel", a[0]));
         return;
@@ -745,7 +745,7 @@ bool chatChannelCheckInvite(const char* channel) {
         show(localizedPrintf("NotConnectedToChatServer"), kChatTypeSystem);
         return false;
     }
-    const ChatChannel* c = findChannel(channel, false);
+    const ChatClientChannel* c = findChannel(channel, false);
     if (!c) {
         show(localizedPrintf("NotInChannel", channel), kChatTypeSystem);
         return false;

@@ -36,7 +36,7 @@ struct ChatMember {
     int modes;
 };
 
-struct ChatChannel {
+struct ChatClientChannel {
     std::string name;
     bool reserved;     // reserved, not joined
     bool ownMember;    // the player's membership is known
@@ -73,7 +73,7 @@ struct ChatClientState {
     std::string friendRequest;
     std::string replyTarget;  // "@" and the handle of the last private message
     std::string retryChannel; // for the join-again and create-again dialogs
-    std::vector<ChatChannel> channels;
+    std::vector<ChatClientChannel> channels;
     std::vector<ChatFriend> friends;
     std::vector<ChatIgnore> ignores;
 };

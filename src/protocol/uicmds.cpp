@@ -114,8 +114,8 @@ void chanInviteFriends(Cmd*, CmdContext*) {
     const char* channel = text1();
     if (!chatChannelCheckInvite(channel)) return;
     const ChatClientState* chat = chatClientState();
-    const ChatChannel* joined = nullptr;
-    for (const ChatChannel& c : chat->channels)
+    const ChatClientChannel* joined = nullptr;
+    for (const ChatClientChannel& c : chat->channels)
         if (c.name == channel) joined = &c;
     std::vector<const char*> args = {channel, "1"};
     for (const ChatFriend& f : chat->friends) {

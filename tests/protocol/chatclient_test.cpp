@@ -33,8 +33,8 @@ protected:
         return chatReceiveMessage(pointers.data(), int(pointers.size()));
     }
     static void login(const char* replay = "0") { ASSERT_TRUE(receive({"Login", replay, "Veraviri", "Ixatrel"})); }
-    static const ChatChannel* channel(const char* name) {
-        for (const ChatChannel& c : chatClientState()->channels)
+    static const ChatClientChannel* channel(const char* name) {
+        for (const ChatClientChannel& c : chatClientState()->channels)
             if (c.name == name) return &c;
         return nullptr;
     }

@@ -1,0 +1,119 @@
+// The program's wiring of chat and social: the characters' data for the text links and titles,
+// the text-link step of the character loader and the costume code's name and bad-word checks.
+#include "program/socialwiring.h"
+
+#include "app/subsystems.h"
+#include "character/character.h"
+#include "character/classes.h"
+#include "character/loaddef.h"
+#include "character/origins.h"
+#include "character/powerdefs.h"
+#include "character/powerdict.h"
+#include "character/salvage.h"
+#include "core/earray.h"
+#include "core/tokenize.h"
+#include "costume/pccservices.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "font/smfutil.h"
+#include "social/textlink.h"
+#include "social/titles.h"
+
+namespace {
+
+bool listMentions(const char* const* list, const char* word) {
+    for (int i = 0; i < eaSize(&list); ++i)
+        if (list[i] && strstri(list[i], word)) return true;
+    return false;
+}
+
+bool powerNames(const BasePower* p, SocialPowerNames* out) {
+    if (!p || !out) return false;
+    *out = SocialPowerNames{};
+    out->displayName = p->pchDisplayName;
+    out->name = p->pchName;
+    out->enhancement = p->eType == kPowerType_Boost;
+    const BasePowerSet* set = p->psetParent;
+    const PowerCategory* category = set ? set->pcatParent : nullptr;
+    if (set && category) {
+        out->inSet = true;
+        out->setDisplayName = set->pchDisplayName;
+        out->setName = set->pchName;
+        out->categoryDisplayName = category->pchDisplayName;
+        out->categoryName = category->pchName;
+    }
+    return true;
+}
+
+int classCount() { return eaSize(&g_CharacterClasses.ppClasses) + eaSize(&g_VillainClasses.ppClasses); }
+
+const CharacterClass* classAt(int i) {
+    const int heroes = eaSize(&g_CharacterClasses.ppClasses);
+    if (i < 0 || i >= classCount()) return nullptr;
+    return i < heroes ? g_CharacterClasses.ppClasses[i] : g_VillainClasses.ppClasses[i - heroes];
+}
+
+void classPowers(const CharacterClass* cls, SocialPowerVisitFn visit) {
+    if (!cls || !visit) return;
+    for (const PowerCategory* category : cls->pcat) {
+        if (!category) continue;
+        for (int s = 0; s < eaSize(&category->ppPowerSets); ++s) {
+            const BasePowerSet* set = category->ppPowerSets[s];
+            for (int p = 0; set && p < eaSize(&set->ppPowers); ++p) visit(set->ppPowers[p], cls);
+        }
+    }
+}
+
+const Character* characterOf(const Entity* e) { return e ? e->pchar : nullptr; }
+
+void socialWiringInstall() {
+    socialSetCharacterHooks(socialWiringCharacterHooks());
+
+    LoadDefHooks load = loaddef_Hooks();
+    load.textLinksLoad = &textLinkInit;
+    loaddef_SetHooks(load);
+
+    PccServices pcc = pccServices();
+    pcc.nameValidate = &nameValidate;  // critter and villain group names
+    pcc.profanityFirstBadWord = &profanityFirstBadWord;
+    pccSetServices(pcc);
+}
+
+}  // namespace
+
+SocialCharacterHooks socialWiringCharacterHooks() {
+    SocialCharacterHooks h;
+    h.powerCount = [] { return eaSize(&g_PowerDictionary.ppPowers); };
+    h.powerAt = [](int i) -> const BasePower* {
+        return i >= 0 && i < eaSize(&g_PowerDictionary.ppPowers) ? g_PowerDictionary.ppPowers[i] : nullptr;
+    };
+    h.powerNames = &powerNames;
+    h.powerRequiresMention = [](const BasePower* p, const char* word) {
+        return p && (listMentions(p->ppchActivateRequires, word) || listMentions(p->ppchBuyRequires, word));
+    };
+    h.classCount = &classCount;
+    h.classAt = &classAt;
+    h.classDisplayName = [](const CharacterClass* c) { return c ? c->pchDisplayName : nullptr; };
+    h.classPowers = &classPowers;
+    h.salvageCount = [] { return eaSize(&g_SalvageDefs.ppSalvage); };
+    h.salvageAt = [](int i) -> const Salvage* {
+        return i >= 0 && i < eaSize(&g_SalvageDefs.ppSalvage) ? g_SalvageDefs.ppSalvage[i] : nullptr;
+    };
+    h.salvageName = [](const Salvage* s) { return s ? s->pchName : nullptr; };
+    h.salvageDisplayName = [](const Salvage* s) { return s ? s->pchDisplayName : nullptr; };
+    h.playerClass = []() -> const CharacterClass* {
+        const Character* c = characterOf(entPlayerPtr());
+        return c ? c->characterClass : nullptr;
+    };
+    h.level = [](const Entity* e) {
+        const Character* c = characterOf(e);
+        return c ? c->level : 0;
+    };
+    h.originName = [](const Entity* e) -> const char* {
+        const Character* c = characterOf(e);
+        return c && c->origin ? c->origin->pchName : nullptr;
+    };
+    return h;
+}
+
+extern "C" const bool vtrSubsystemSocialWiring = (appRegisterSubsystem("social wiring", 24, &socialWiringInstall), true);

@@ -1,0 +1,67 @@
+// What chat and social need of the subsystems it may not reach: the characters' powers, classes,
+// salvage and the player's level and origin (filled by the program's wiring), the recipe list of
+// the bases and auction data, and the info window of the economy windows. Each member answers
+// nothing (no items, level 0, nothing shown) until its owner installs it.
+#pragma once
+
+struct BasePower;
+struct CharacterClass;
+struct DetailRecipe;
+struct Entity;
+struct Salvage;
+
+// A power's names as the text links use them; the display names are message keys.
+struct SocialPowerNames {
+    const char* displayName = nullptr;
+    const char* name = nullptr;
+    const char* setDisplayName = nullptr;
+    const char* setName = nullptr;
+    const char* categoryDisplayName = nullptr;
+    const char* categoryName = nullptr;
+    bool inSet = false;        // its set and the set's category are known
+    bool enhancement = false;  // a power of type "kBoost"
+};
+
+using SocialPowerVisitFn = void (*)(const BasePower* power, const CharacterClass* characterClass);
+
+struct SocialCharacterHooks {
+    int (*powerCount)() = nullptr;  // every power definition
+    const BasePower* (*powerAt)(int index) = nullptr;
+    bool (*powerNames)(const BasePower* power, SocialPowerNames* out) = nullptr;
+    // Whether the power's activate or buy requirements mention the word (without case).
+    bool (*powerRequiresMention)(const BasePower* power, const char* word) = nullptr;
+    // Every character class, hero and villain.
+    int (*classCount)() = nullptr;
+    const CharacterClass* (*classAt)(int index) = nullptr;
+    const char* (*classDisplayName)(const CharacterClass* characterClass) = nullptr;  // a message key
+    // Calls visit for every power of every set of the class's categories that exist, in order.
+    void (*classPowers)(const CharacterClass* characterClass, SocialPowerVisitFn visit) = nullptr;
+    int (*salvageCount)() = nullptr;
+    const Salvage* (*salvageAt)(int index) = nullptr;
+    const char* (*salvageName)(const Salvage* salvage) = nullptr;
+    const char* (*salvageDisplayName)(const Salvage* salvage) = nullptr;  // a message key
+    const CharacterClass* (*playerClass)() = nullptr;
+    int (*level)(const Entity* e) = nullptr;  // counted from 0
+    const char* (*originName)(const Entity* e) = nullptr;
+};
+void socialSetCharacterHooks(const SocialCharacterHooks& hooks);
+const SocialCharacterHooks& socialCharacterHooks();
+
+struct SocialRecipeHooks {
+    int (*recipeCount)() = nullptr;
+    const DetailRecipe* (*recipeAt)(int index) = nullptr;
+    const char* (*recipeName)(const DetailRecipe* recipe) = nullptr;
+    const char* (*recipeDisplayName)(const DetailRecipe* recipe) = nullptr;  // a message key
+    int (*recipeLevel)(const DetailRecipe* recipe) = nullptr;
+};
+void socialSetRecipeHooks(const SocialRecipeHooks& hooks);
+const SocialRecipeHooks& socialRecipeHooks();
+
+struct SocialInfoHooks {
+    void (*showPower)(const BasePower* power) = nullptr;
+    void (*showEnhancement)(const BasePower* power, int levelIndex) = nullptr;
+    void (*showRecipe)(const DetailRecipe* recipe) = nullptr;
+    void (*showSalvage)(const Salvage* salvage) = nullptr;
+};
+void socialSetInfoHooks(const SocialInfoHooks& hooks);
+const SocialInfoHooks& socialInfoHooks();

@@ -1,0 +1,328 @@
+// Chat text links: key tables, link texts, resolving and opening keys.
+#include "social/textlink.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "core/nocase.h"
+#include "core/stashtable.h"
+#include "font/smfutil.h"
+#include "protocol/gamecmdutil.h"
+#include "social/socialhooks.h"
+
+namespace {
+
+StashTable g_recipes = nullptr;
+StashTable g_powers = nullptr;
+StashTable g_salvage = nullptr;
+
+// Message keys from the data: translated without arguments, so no key can make the formatter read
+// arguments that were never passed.
+std::string tr(const char* key) { return key && *key ? gcmdTranslateKey(key) : std::string(); }
+
+StashTable makeTable(int items) {
+    return stashTableCreateWithStringKeys(items * 2, kStashCreateCopyKeys, __FILE__, __LINE__);
+}
+
+void freeTable(StashTable* table) {
+    if (*table) stashTableDestroy(*table);
+    *table = nullptr;
+}
+
+// Keys are never replaced: the first item that claims one keeps it.
+bool claim(StashTable table, const std::string& key, const void* item) {
+    return table && !key.empty() && stashAddPointer(table, key.c_str(), const_cast<void*>(item), false);
+}
+
+const void* lookup(StashTable table, const std::string& key) {
+    void* value = nullptr;
+    if (!table || key.empty() || !stashFindPointer(table, key.c_str(), &value)) return nullptr;
+    return value;
+}
+
+const SocialCharacterHooks& characters() { return socialCharacterHooks(); }
+
+std::string text(const char* value) { return value ? value : ""; }
+
+// The keys a power may be known by, in the order they are claimed.
+struct PowerNames {
+    std::string power, powerName, set, setName, category, categoryName;
+    bool inSet = false, boost = false;
+};
+
+PowerNames namesOf(const BasePower* p) {
+    PowerNames n;
+    SocialPowerNames given;
+    if (!characters().powerNames || !characters().powerNames(p, &given)) return n;
+    n.power = tr(given.displayName);
+    n.powerName = text(given.name);
+    n.set = tr(given.setDisplayName);
+    n.setName = text(given.setName);
+    n.category = tr(given.categoryDisplayName);
+    n.categoryName = text(given.categoryName);
+    n.inSet = given.inSet;
+    n.boost = given.enhancement;
+    return n;
+}
+
+bool isBoost(const BasePower* p) { return namesOf(p).boost; }
+
+const char* classKey(const CharacterClass* c) {
+    return c && characters().classDisplayName ? characters().classDisplayName(c) : nullptr;
+}
+
+std::vector<std::string> qualifiedKeys(const PowerNames& n) {
+    return {n.set + "." + n.power,
+            n.category + "." + n.set + "." + n.power,
+            n.categoryName + "." + n.set + "." + n.power,
+            n.categoryName + "." + n.setName + "." + n.power,
+            n.categoryName + "." + n.setName + "." + n.powerName};
+}
+
+bool anyTable(const std::string& key) {
+    return lookup(g_powers, key) || lookup(g_recipes, key) || lookup(g_salvage, key);
+}
+
+// The translated link prefixes, taken when the tables are built: every chat line with a bracket
+// asks for them.
+struct Prefixes {
+    std::string power, recipe, salvage;
+};
+Prefixes g_prefixes;
+
+const std::string& translatedPrefix(const char* prefixKey) {
+    if (std::strcmp(prefixKey, "PowerColonEx") == 0) return g_prefixes.power;
+    if (std::strcmp(prefixKey, "RecipeColon") == 0) return g_prefixes.recipe;
+    return g_prefixes.salvage;
+}
+
+// A prefix of the translated link prefixes at the start of key (without case): the rest, or null.
+const char* afterPrefix(const char* key, const char* prefixKey) {
+    const std::string& prefix = translatedPrefix(prefixKey);
+    if (prefix.empty() || !nocase::startsWith(key, prefix.c_str())) return nullptr;
+    return key + prefix.size();
+}
+
+// The level suffix of a key: the part after its last full stop when that part is digits alone
+// and the full stop is not the key's first character. Only such a suffix may be cut, so a key
+// that merely ends in some text after a full stop never resolves through the power before it.
+bool levelSuffix(const std::string& key, std::string* head, int* level) {
+    const size_t dot = key.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 >= key.size()) return false;
+    for (size_t i = dot + 1; i < key.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(key[i]))) return false;
+    if (key.size() - dot - 1 > 6) return false;  // no level has more digits
+    *head = key.substr(0, dot);
+    *level = std::atoi(key.c_str() + dot + 1);
+    return true;
+}
+
+// Characters that may not reach a link's attribute or its console line.
+bool linkSafe(const char* key) {
+    for (const char* p = key; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7f || std::strchr("\"'<>&%\\", c)) return false;
+        if (c == '$' && p[1] == '$') return false;
+    }
+    return true;
+}
+
+const char* recipeDisplayKey(const DetailRecipe* r) {
+    const SocialRecipeHooks& h = socialRecipeHooks();
+    return h.recipeDisplayName ? h.recipeDisplayName(r) : nullptr;
+}
+const char* recipeName(const DetailRecipe* r) {
+    const SocialRecipeHooks& h = socialRecipeHooks();
+    return h.recipeName ? h.recipeName(r) : nullptr;
+}
+int recipeLevel(const DetailRecipe* r) {
+    const SocialRecipeHooks& h = socialRecipeHooks();
+    return h.recipeLevel ? h.recipeLevel(r) : 0;
+}
+
+void addClassPower(const BasePower* power, const CharacterClass* characterClass) {
+    textLinkAddPower(power, characterClass);
+    textLinkAddPower(power, nullptr);
+}
+
+}  // namespace
+
+void textLinkFree() {
+    freeTable(&g_recipes);
+    freeTable(&g_powers);
+    freeTable(&g_salvage);
+}
+
+void textLinkInit() {
+    textLinkFree();
+    g_prefixes = {tr("PowerColonEx"), tr("RecipeColon"), tr("SalvageColon")};
+    const SocialRecipeHooks& recipes = socialRecipeHooks();
+    const int recipeCount = recipes.recipeCount && recipes.recipeAt ? recipes.recipeCount() : 0;
+    g_recipes = makeTable(recipeCount);
+    const SocialCharacterHooks& c = characters();
+    const int powers = c.powerCount && c.powerAt ? c.powerCount() : 0;
+    const int salvage = c.salvageCount && c.salvageAt ? c.salvageCount() : 0;
+    g_powers = makeTable(powers);
+    g_salvage = makeTable(salvage);
+
+    for (int i = recipeCount - 1; i >= 0; --i) {
+        const DetailRecipe* r = recipes.recipeAt(i);
+        if (!r) continue;
+        const std::string name = tr(recipeDisplayKey(r));
+        claim(g_recipes, name, r);
+        if (!claim(g_recipes, name + "." + std::to_string(recipeLevel(r)), r)) {
+            if (const char* internal = recipeName(r)) claim(g_recipes, internal, r);
+        }
+    }
+    const int classes = c.classCount && c.classAt && c.classPowers ? c.classCount() : 0;
+    for (int i = 0; i < classes; ++i)
+        if (const CharacterClass* cls = c.classAt(i)) c.classPowers(cls, &addClassPower);
+    for (int i = 0; i < powers; ++i) textLinkAddPower(c.powerAt(i), nullptr);
+    for (int i = salvage - 1; i >= 0; --i) {
+        const Salvage* s = c.salvageAt(i);
+        if (!s) continue;
+        const char* internal = c.salvageName ? c.salvageName(s) : nullptr;
+        if (!claim(g_salvage, tr(c.salvageDisplayName ? c.salvageDisplayName(s) : nullptr), s) && internal)
+            claim(g_salvage, internal, s);
+    }
+}
+
+void textLinkAddPower(const BasePower* power, const CharacterClass* characterClass) {
+    if (!power || !g_powers) return;
+    // Developer powers never become links.
+    if (characters().powerRequiresMention && characters().powerRequiresMention(power, "accesslevel")) return;
+    const PowerNames n = namesOf(power);
+    if (characterClass) {
+        claim(g_powers, tr(classKey(characterClass)) + "." + n.power, power);
+        return;
+    }
+    if (claim(g_powers, n.power, power)) return;
+    if (!n.inSet) return;
+    for (const std::string& key : qualifiedKeys(n))
+        if (claim(g_powers, key, power)) return;
+}
+
+bool textLinkExists(const char* key) {
+    if (!key || !*key) return false;
+    if (anyTable(key)) return true;
+    std::string rest = key;
+    for (const char* prefix : {"PowerColonEx", "RecipeColon", "SalvageColon"}) {
+        if (const char* after = afterPrefix(key, prefix)) {
+            rest = after;
+            if (anyTable(rest)) return true;
+            break;
+        }
+    }
+    std::string head;
+    int level = 0;
+    return levelSuffix(rest, &head, &level) && lookup(g_powers, head);
+}
+
+std::string textLinkPowerText(const BasePower* power, int level) {
+    if (!power) return std::string();
+    const PowerNames n = namesOf(power);
+    std::string out = "[";
+    if (lookup(g_recipes, n.power)) out += g_prefixes.power;
+    std::vector<std::string> keys = {n.power};
+    if (n.inSet)
+        for (const std::string& k : qualifiedKeys(n)) keys.push_back(k);
+    for (const std::string& key : keys) {
+        if (lookup(g_powers, key) != power) continue;
+        out += key;
+        if (n.boost) out += "." + std::to_string(level + 1);
+        return out + "]";
+    }
+    return n.power;
+}
+
+std::string textLinkRecipeText(const DetailRecipe* recipe) {
+    if (!recipe) return std::string();
+    const std::string name = tr(recipeDisplayKey(recipe));
+    const std::string leveled = name + "." + std::to_string(recipeLevel(recipe));
+    if (lookup(g_recipes, leveled)) return "[" + leveled + "]";
+    const char* internal = recipeName(recipe);
+    if (internal && lookup(g_recipes, internal) == recipe) return "[" + std::string(internal) + "]";
+    return name;
+}
+
+std::string textLinkSalvageText(const Salvage* salvage) {
+    if (!salvage) return std::string();
+    const SocialCharacterHooks& c = characters();
+    const std::string name = tr(c.salvageDisplayName ? c.salvageDisplayName(salvage) : nullptr);
+    const std::string& prefix = g_prefixes.salvage;
+    if (lookup(g_salvage, name) == salvage) {
+        const bool shared = lookup(g_recipes, name) || lookup(g_powers, name);
+        return "[" + (shared ? prefix : std::string()) + name + "]";
+    }
+    const std::string internal = text(c.salvageName ? c.salvageName(salvage) : nullptr);
+    if (lookup(g_salvage, internal) == salvage) {
+        const bool shared = lookup(g_recipes, internal) || lookup(g_powers, internal);
+        return "[" + (shared ? prefix : std::string()) + internal + "]";
+    }
+    return name;
+}
+
+std::string textLinkMarkup(const char* key) {
+    const std::string shown = smfEscapeForDisplay("[" + std::string(key ? key : "") + "]");
+    if (!key || !linkSafe(key) || !textLinkExists(key)) return shown;
+    return "<a href=\"cmd:link_info " + std::string(key) + "\"><b>" + shown + "</b></a>";
+}
+
+const BasePower* textLinkFindPower(const char* key) {
+    return key ? static_cast<const BasePower*>(lookup(g_powers, key)) : nullptr;
+}
+const DetailRecipe* textLinkFindRecipe(const char* key) {
+    return key ? static_cast<const DetailRecipe*>(lookup(g_recipes, key)) : nullptr;
+}
+const Salvage* textLinkFindSalvage(const char* key) {
+    return key ? static_cast<const Salvage*>(lookup(g_salvage, key)) : nullptr;
+}
+
+void textLinkOpenInfo(const char* key) {
+    if (!key) return;
+    const SocialInfoHooks& info = socialInfoHooks();
+    auto showRecipe = [&](const DetailRecipe* r) {
+        if (r && info.showRecipe) info.showRecipe(r);
+    };
+    auto showPower = [&](const BasePower* p, int levelIndex) {
+        if (isBoost(p)) {
+            if (info.showEnhancement) info.showEnhancement(p, levelIndex);
+        } else if (info.showPower) {
+            info.showPower(p);
+        }
+    };
+    std::string rest = key;
+    bool powerOnly = false;
+    if (const char* after = afterPrefix(key, "PowerColonEx")) {
+        rest = after;
+        powerOnly = true;
+    } else if (const char* afterRecipe = afterPrefix(key, "RecipeColon")) {
+        showRecipe(textLinkFindRecipe(afterRecipe));
+        return;
+    } else if (const char* afterSalvage = afterPrefix(key, "SalvageColon")) {
+        if (const Salvage* s = textLinkFindSalvage(afterSalvage); s && info.showSalvage) info.showSalvage(s);
+        return;
+    } else if (const DetailRecipe* r = textLinkFindRecipe(key)) {
+        showRecipe(r);
+        return;
+    }
+
+    const CharacterClass* cls = characters().playerClass ? characters().playerClass() : nullptr;
+    const BasePower* power = cls ? textLinkFindPower((tr(classKey(cls)) + "." + rest).c_str()) : nullptr;
+    if (!power) power = textLinkFindPower(rest.c_str());
+    if (power) {
+        showPower(power, 49);  // an enhancement without a level shows at level 50
+        return;
+    }
+    std::string head;
+    int level = 0;
+    if (levelSuffix(rest, &head, &level)) {
+        if (const BasePower* p = textLinkFindPower(head.c_str())) {
+            showPower(p, level > 0 ? level - 1 : 0);
+            return;
+        }
+    }
+    if (powerOnly) return;
+    if (const Salvage* s = textLinkFindSalvage(rest.c_str()); s && info.showSalvage) info.showSalvage(s);
+}

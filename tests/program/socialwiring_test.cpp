@@ -1,0 +1,85 @@
+// Chat and social through the program's own installs: the shell's start-up steps load the word
+// and title lists and make the chat windows, the costume code's name check finds a listed word,
+// and a "link_info" console line reaches the text links through the game command table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/cmdparse.h"
+#include "app/services.h"
+#include "character/loaddef.h"
+#include "character/salvage.h"
+#include "core/earray.h"
+#include "core/language/locale.h"
+#include "costume/pccservices.h"
+#include "file/file.h"
+#include "program.h"
+#include "social/chatmodel.h"
+#include "social/profanity.h"
+#include "social/socialhooks.h"
+#include "social/textlink.h"
+#include "social/titles.h"
+
+namespace {
+
+const Salvage* g_shownSalvage = nullptr;
+
+class SocialWiring : public ::testing::Test {
+protected:
+    std::filesystem::path root;
+    std::filesystem::path texts;
+    Salvage gear{};
+
+    void SetUp() override {
+        clienttest::installProgram();
+        root = std::filesystem::temp_directory_path() / ("vtr-social-wiring-" + std::to_string(getpid()));
+        texts = root / "texts" / locGetName(locGetRegistryLocale());
+        std::filesystem::create_directories(texts);
+        fileAddDataDir(root.c_str());
+    }
+    void TearDown() override {
+        profanityResetForTests();
+        titlesResetForTests();
+        textLinkFree();
+        socialSetInfoHooks(SocialInfoHooks{});
+        eaDestroy(&g_SalvageDefs.ppSalvage);
+        std::filesystem::remove_all(root);
+    }
+    void put(const char* name, const char* text) { std::ofstream(texts / name, std::ios::binary) << text; }
+};
+
+TEST_F(SocialWiring, StartUpStepsLoadTheListsTheNameChecksUse) {
+    put("cebsnar.txt", "zorbly\n");
+    put("titles.def", "Origin Base\n{\n Titles \"\" \"The\"\n ChooseList \"\" \"The\"\n Gender undefined male\n"
+                      " AttachArticle No No\n}\n");
+    svcChat().profanityLoad();
+    svcChat().titlesLoad();
+    EXPECT_STREQ(pccProfanityFirstBadWord("a zorbly name"), "zorbly");
+    // The costume code's critter names go through the name rules.
+    EXPECT_EQ(pccNameValidate("Big Zorbly", false), kNameProfane);
+    EXPECT_EQ(pccNameValidate("Vera..viri", true), kNameBadForm);
+    EXPECT_EQ(pccNameValidate("Veraviri", true), kNameOk);
+    EXPECT_EQ(nameValidateLimited("The Veraviri", true, 20), kNameBadForm);
+
+    svcChat().initWindows();
+    for (int i = 0; i < kChatWindowCount; ++i) EXPECT_NE(chatWindowByIndex(i)->top, nullptr);
+}
+
+TEST_F(SocialWiring, LinkInfoReachesTheTextLinks) {
+    gear.pchName = "S_Gear";
+    gear.pchDisplayName = "Gear";
+    eaPush(&g_SalvageDefs.ppSalvage, &gear);
+    loaddef_Hooks().textLinksLoad();  // the character loader's "loading text links.." step
+    SocialInfoHooks info;
+    info.showSalvage = [](const Salvage* s) { g_shownSalvage = s; };
+    socialSetInfoHooks(info);
+    g_shownSalvage = nullptr;
+    cmdParse("link_info Gear", 0, 0);
+    EXPECT_EQ(g_shownSalvage, &gear);
+}
+
+}  // namespace
