@@ -1,7 +1,7 @@
 // Start-up wiring of sound: what it needs of the subsystems above it (the controlled entity's
-// velocity, the frame's time step, the loading screen's fade, the staged-data check, the reading
-// of its group definitions), and the shell's sound services, the pop-up help's and the developer
-// commands' sounds through the sound system.
+// velocity, the frame's time step, the loading screen's fade, the staged-data check, the vis
+// trays' reach of a sound, the reading of its group definitions), and the shell's sound
+// services, the pop-up help's and the developer commands' sounds through the sound system.
 #include "app/cmddebug.h"
 #include "app/gfxsettings.h"
 #include "app/launcher.h"
@@ -16,6 +16,7 @@
 #include "entity/motion.h"
 #include "graphics/gfxsettings.h"
 #include "graphics/loadscreen.h"
+#include "graphics/vistray.h"
 #include "movement/player.h"
 #include "program/sounddefs.h"
 #include "protocol/gamecmdservices.h"
@@ -93,6 +94,8 @@ void installHost() {
     // Asked once a frame on the main thread; the sound thread reads the answer.
     host.hasFocus = [] { return !g_gameWindow.inactive; };
     host.worldLoadCounter = [] { return groupInfo()->loadCounter; };
+    // Through the open portals of the vis trays: a sound in a closed-off room stays there.
+    host.canHear = [](const float listener[3], const float position[3]) { return vistraySoundReaches(listener, position); };
     host.worldRoots = &worldRoots;
     host.groupView = &groupView;
     host.groupChildren = &groupChildren;

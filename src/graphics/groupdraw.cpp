@@ -116,6 +116,7 @@ struct Piece {
     float d2;
     int mode;
     int index;
+    int piece;          // of the def's model pieces (its levels of detail in order)
     bool first;
     const GroupDrawCtx* ctx;
 };
@@ -169,6 +170,7 @@ int drawModelPiece(const Piece& p) {
     if (fogged) r.flags |= kAddFlat;
     if (p.ctx->mode & kCtxNoShadowCast) r.flags |= kAddNoShadowMap;
     r.drawIndex = p.index;
+    if (h.pieceBinds && p.index >= 0) r.binds = h.pieceBinds(p.index, p.piece, m);
     addRequest();
     count(kCountDrawn);
     return offered;
@@ -223,6 +225,7 @@ void drawModel(Piece p, bool shadow) {
     bool first = true;
     for (int i = from; i < to; ++i) {
         p.model = def->lodModels[i];
+        p.piece = i;
         p.occluder = last;
         p.lod = lodEntry(def->model, i);
         p.first = first;
@@ -258,7 +261,7 @@ void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTrac
         }
         if (r && (r->visDist * g_gameVars.lodScale + r->radius > dist || (r->flags & kDrawNoDistCullFog))) {
             if ((r->flags & kDrawInTray) && index >= 0) {
-                if (md().hooks.vistrayNoteTracker) md().hooks.vistrayNoteTracker(child);
+                if (md().hooks.vistrayNoteTracker) md().hooks.vistrayNoteTracker(child, index);
             } else {
                 drawDef(w, r, view, child, mode, ctx, index);
             }
@@ -560,6 +563,7 @@ int groupDrawDefShadow(GroupDrawRecord* record, const Mat4 view, DefTracker* tra
 void groupDrawWorld(const Mat4 camera, const Mat4 view) {
     beginWalk(camera);
     GroupDrawState& s = st();
+    std::memcpy(s.viewMatrix, view, sizeof(Mat4));
     GroupDrawCtx ctx{};
     ctx.scale = 1.0f;
     const DevToolsServices& dev = svcDevTools();
@@ -586,7 +590,7 @@ void groupDrawWorld(const Mat4 camera, const Mat4 view) {
         DefTracker* t = info->refs[i];
         if (!t || !t->def) continue;
         if (t->visTray && mode != kTrayModeNone && !shadowView) {
-            if (h.vistrayNoteTracker) h.vistrayNoteTracker(t);
+            if (h.vistrayNoteTracker) h.vistrayNoteTracker(t, index);
         } else {
             GroupDrawRecord r{};
             groupDrawParamsInit(t->def, &r, &t->mat, ctx.scale, t->visTray != nullptr);

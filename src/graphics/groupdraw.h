@@ -14,6 +14,7 @@ struct EntLight;
 struct GroupDef;
 struct Model;
 struct AutoLOD;
+struct TexBind;
 
 // Draw flags of a draw record (low byte); bit 8 marks an instance of a vis tray.
 inline constexpr uint32_t kDrawParentFade = 0x01;
@@ -89,6 +90,7 @@ struct GroupDrawState {
     uint32_t flags;
     int traversal;              // grows once per groupDrawWorld
     Mat4 cameraMatrix;
+    Mat4 viewMatrix;            // of the walk, for what the vis trays draw
     float fogClipDistance;      // written each frame by the fog
     bool fogClipOn;
     bool paramsDirty;
@@ -108,7 +110,7 @@ struct GroupDrawHooks {
     int (*zoAddOccluder)(Model* model, const Mat4 modelView, int index);
     void (*vistrayDrawCameraTray)();   // may clear kGroupDrawOutdoors
     void (*vistrayClearDrawn)();
-    void (*vistrayNoteTracker)(DefTracker* tracker);
+    void (*vistrayNoteTracker)(DefTracker* tracker, int index);
     void (*vistrayNoteOutsideTray)(DefTracker* tracker);
     void (*vistraySetInstance)(DefTracker* tracker, int index);
     void (*vistrayDrawVisible)();
@@ -117,6 +119,9 @@ struct GroupDrawHooks {
     // A shadow-map caster: the caster mode of the shadow settings; opaque casters flagged.
     void (*shadowMapCaster)(Model* model, const Mat4 modelView, uint8_t alpha, int casterMode, bool opaque);
     float shadowDarkness;       // of the scene; stencil casters need at least 0.05
+    // The binds a model piece of an instance draws with after the texture swaps above it; none
+    // for its model's own.
+    TexBind** (*pieceBinds)(int index, int piece, const Model* model);
     // The model request; null adds it to the render tree (tests read rdrAddParams()).
     void (*addModel)();
 };

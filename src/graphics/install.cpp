@@ -20,6 +20,9 @@
 #include "graphics/splat.h"
 #include "graphics/gfxview.h"
 #include "graphics/groupdraw.h"
+#include "graphics/minitracker.h"
+#include "graphics/vistray.h"
+#include "graphics/zocclusion.h"
 #include "graphics/loadscreen.h"
 #include "graphics/warnlog.h"
 #include "protocol/gamesettings.h"
@@ -266,6 +269,9 @@ void graphicsInstall() {
     installRenderThread();
     loadScreenInstall();
     gfxWorldInstall();
+    gfxOcclusionInstall();
+    gfxVisTrayInstall();
+    gfxMiniTrackerInstall();
     fxInstall();
 }
 
