@@ -15,6 +15,7 @@ inline constexpr const char* kGeoPath = "object_library/veraviri/plaza.geo";
 inline constexpr const char* kRootNamesPath = "object_library/veraviri/plaza.rootnames";
 inline constexpr const char* kLibraryTextPath = "object_library/veraviri/plaza.txt";
 inline constexpr const char* kMapPath = "maps/Veraviri/Plaza/Plaza.txt";
+inline constexpr const char* kScenePath = "scenes/veraviri_plaza.txt";
 inline constexpr const char* kDemoName = "sample";
 
 // Texture slots of the geometry file, in the order of texNames.
@@ -96,6 +97,14 @@ inline textest::Bytes texture(Tex which) {
         {{170, 110, 50, 255}, {120, 70, 30, 255}},     // crate
     };
     return scene::checkerTexture(std::string("veraviri/") + kTexNames[which], colours[which][0], colours[which][1]);
+}
+
+// The map's scene file: a pale blue fog far out and a grey ambient light.
+inline const char* sceneText() {
+    return "FogColor 150 175 210\n"
+           "FogNear 80\n"
+           "FogFar 400\n"
+           "AmbientColor 140 140 150\n";
 }
 
 // A placement in the map: a def or model name, a position and a turn about y in degrees.

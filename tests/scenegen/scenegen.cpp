@@ -55,6 +55,7 @@ std::string mapText() {
     std::deque<MapOmniText> omnis;
     MapFileText file{};
     file.version = kMapFormatVersion;
+    file.sceneFile = keep(plaza::kScenePath);
     auto place = [&](const plaza::Place& p) {
         MapPlaceText& t = places.emplace_back();
         t = {};
@@ -122,11 +123,13 @@ bool writeDemo() {
     return true;
 }
 
-// The object library goes in an archive: the client reads library files from archives only.
+// The object library and the scene file go in an archive: the client reads those folders from
+// archives only.
 bool writeLibraryArchive(const std::filesystem::path& path) {
     const std::string files[][2] = {{plaza::kGeoPath, vtrtest::geoWriteFile(plaza::geometry())},
                                     {plaza::kRootNamesPath, plaza::rootNames()},
-                                    {plaza::kLibraryTextPath, ""}};
+                                    {plaza::kLibraryTextPath, ""},
+                                    {plaza::kScenePath, plaza::sceneText()}};
     std::vector<NewPigEntry> entries;
     for (const auto& [name, content] : files) {
         NewPigEntry e{};
