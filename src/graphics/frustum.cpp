@@ -2,6 +2,10 @@
 
 #include "graphics/gfxview.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace {
 
 // Distances this close to a user plane count as on it.
@@ -109,4 +113,60 @@ bool gfxPointInView(const Vec3 world) {
     Vec3 view;
     mulVecMat4(gfxFrameCamera().viewMatrix, world, view);
     return gfxPointOutsideCode(view) == 0;
+}
+
+void gfxFrustumBox(Vec3 boxMin, Vec3 boxMax, float nearDistance, float farDistance) {
+    const Mat4& camera = gfxFrameCamera().cameraMatrix;
+    const GfxCullValues& c = gfxCullValues();
+    copyVec3(boxMin, camera[3]);
+    copyVec3(boxMax, camera[3]);
+    // The camera looks down its -z; x and y span the view at each distance.
+    for (float d : {nearDistance, farDistance})
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                const float x = sx * d * c.tanHalfH, y = sy * d * c.tanHalfV;
+                Vec3 p;
+                for (int k = 0; k < 3; ++k) p[k] = camera[3][k] + x * camera[0][k] + y * camera[1][k] - d * camera[2][k];
+                gfxBoundsExpand(boxMin, boxMax, p);
+            }
+}
+
+bool gfxBoxCornerInView(const Vec3 boxMin, const Vec3 boxMax) {
+    Mat4 identity;
+    identityMat4(identity);
+    Vec3 corners[8];
+    frustumBoxCorners(identity, boxMin, boxMax, corners);
+    for (const Vec3& corner : corners)
+        if (gfxPointInView(corner)) return true;
+    return false;
+}
+
+float gfxBoxScreenArea(const Mat4 modelView, const Vec3 boxMin, const Vec3 boxMax) {
+    Vec3 corners[8];
+    frustumBoxCorners(modelView, boxMin, boxMax, corners);
+    int width = 0, height = 0;
+    gfxScreenSize(&width, &height);
+    // Corner k has bit 0 for x, bit 1 for y, bit 2 for z at the maximum (frustumBoxCorners).
+    static constexpr int kFaces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                         {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+    float best = 0;
+    for (const auto& face : kFaces) {
+        std::array<float, 2> s[4];
+        for (int i = 0; i < 4; ++i) {
+            Vec2 screen;
+            gfxWorldToScreen(screen, corners[face[i]]);
+            s[i] = {std::clamp(screen[0], 0.0f, float(width)), std::clamp(screen[1], 0.0f, float(height))};
+        }
+        // Ordered by their distance from the screen's origin, the first and last corners are
+        // opposite: the face is the two triangles either side of that diagonal.
+        using Point = std::array<float, 2>;
+        std::sort(s, s + 4, [](const Point& a, const Point& b) {
+            return a[0] * a[0] + a[1] * a[1] < b[0] * b[0] + b[1] * b[1];
+        });
+        auto triangle = [](const Point& a, const Point& b, const Point& c) {
+            return std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])) * 0.5f;
+        };
+        best = std::max(best, triangle(s[0], s[1], s[3]) + triangle(s[0], s[2], s[3]));
+    }
+    return best;
 }

@@ -31,3 +31,10 @@ void frustumBoxCorners(const Mat4 m, const Vec3 boxMin, const Vec3 boxMax, Vec3 
 
 // A world point inside the view volume.
 bool gfxPointInView(const Vec3 world);
+// The world box holding the camera and the view volume between two distances from it.
+void gfxFrustumBox(Vec3 boxMin, Vec3 boxMax, float nearDistance, float farDistance);
+// Whether any corner of a world box lies inside the view volume.
+bool gfxBoxCornerInView(const Vec3 boxMin, const Vec3 boxMax);
+// The largest screen area, in pixels, of the box's six faces (model space, placed in view
+// space by the matrix), each face's corners clamped to the window.
+float gfxBoxScreenArea(const Mat4 modelView, const Vec3 boxMin, const Vec3 boxMax);

@@ -29,6 +29,7 @@ struct Module {
     GroupShadowSettings shadow{};
     // The cached records of every def's children, by def.
     std::unordered_map<const GroupDef*, std::vector<GroupDrawRecord>> records;
+    uint32_t recordsCleared = 0;  // grows each time the records above are thrown away
 };
 
 Module& md() {
@@ -237,6 +238,22 @@ void drawModel(Piece p, bool shadow) {
     }
 }
 
+// The cached records of a def's children, one for each child. Nodes of the map never move, so
+// the list stays where it is while the walk below adds the lists of other defs; only a clear of
+// the cache (a world reset while a def loads) takes it away.
+std::vector<GroupDrawRecord>& childRecords(const GroupDef* def) {
+    std::vector<GroupDrawRecord>& list = md().records[def];
+    if (int(list.size()) != def->count) list.assign(size_t(def->count), GroupDrawRecord{});
+    return list;
+}
+
+GroupDrawRecord* childRecord(std::vector<GroupDrawRecord>& list, const GroupDef* def, int i) {
+    GroupDrawRecord& r = list[size_t(i)];
+    // A child replaced in place is a different record.
+    if (r.def != def->entries[i].def || r.mat != def->entries[i].mat) r.flags &= ~kDrawParamsValid;
+    return &r;
+}
+
 // The walk shared by the colour views and the shadow-map twin.
 struct Walk {
     bool shadow;
@@ -252,13 +269,23 @@ void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTrac
     if (index >= 0) ++index;
     const float dist = std::sqrt(d2) - def->radius;
     const bool open = tracker && tracker->entries && tracker->count == def->count;
+    if (def->count <= 0) return;
+    // One lookup for all the children: the walk visits every child of every def it enters.
+    std::vector<GroupDrawRecord>* records = &childRecords(def);
+    uint32_t cleared = md().recordsCleared;
     for (int i = 0; i < def->count; ++i) {
         GroupEnt& ent = def->entries[i];
         DefTracker* child = open ? &tracker->entries[i] : nullptr;
-        GroupDrawRecord* r = ent.def ? groupDrawChildRecord(def, i) : nullptr;
+        if (cleared != md().recordsCleared || int(records->size()) != def->count) {
+            records = &childRecords(def);
+            cleared = md().recordsCleared;
+        }
+        GroupDrawRecord* r = ent.def ? childRecord(*records, def, i) : nullptr;
         if (r && !(r->flags & kDrawParamsValid)) {
             groupDrawParamsInit(ent.def, r, ent.mat, ctx->scale, child && child->visTray);
         }
+        // Read before the child is walked: the record may go with the cache while it is.
+        const int subtree = r ? r->subtreeCount : ent.def ? ent.def->subtreeCount : 0;
         if (r && (r->visDist * g_gameVars.lodScale + r->radius > dist || (r->flags & kDrawNoDistCullFog))) {
             if ((r->flags & kDrawInTray) && index >= 0) {
                 if (md().hooks.vistrayNoteTracker) md().hooks.vistrayNoteTracker(child, index);
@@ -266,7 +293,7 @@ void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTrac
                 drawDef(w, r, view, child, mode, ctx, index);
             }
         }
-        if (index >= 0) index += (r ? r->subtreeCount : ent.def ? ent.def->subtreeCount : 0) + 1;
+        if (index >= 0) index += subtree + 1;
     }
 }
 
@@ -427,12 +454,7 @@ GroupShadowSettings& groupShadowSettings() {
 
 GroupDrawRecord* groupDrawChildRecord(GroupDef* def, int i) {
     if (!def || i < 0 || i >= def->count) return nullptr;
-    std::vector<GroupDrawRecord>& list = md().records[def];
-    if (int(list.size()) != def->count) list.assign(size_t(def->count), GroupDrawRecord{});
-    GroupDrawRecord& r = list[size_t(i)];
-    // A child replaced in place is a different record.
-    if (r.def != def->entries[i].def || r.mat != def->entries[i].mat) r.flags &= ~kDrawParamsValid;
-    return &r;
+    return childRecord(childRecords(def), def, i);
 }
 
 void groupInvalidateDrawParams() {
@@ -441,11 +463,13 @@ void groupInvalidateDrawParams() {
 
 void groupDrawClearCache() {
     md().records.clear();
+    ++md().recordsCleared;
 }
 
 void groupDrawReset() {
     Module& m = md();
     m.records.clear();
+    ++m.recordsCleared;
     m.hooks = GroupDrawHooks{};
     m.shadow = GroupShadowSettings{};
     m.shadow.lowerThreshold = 1;

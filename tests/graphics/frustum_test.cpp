@@ -116,3 +116,55 @@ TEST_F(Frustum, PointInViewUsesTheFrameCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame camera at the origin looking down -z, on the 90-degree square view.
+void frameCameraAtOrigin() {
+    Mat4 camera;
+    identityMat4(camera);
+    gfxSetViewMat(camera);
+}
+
+TEST_F(Frustum, FrustumBoxHoldsTheCameraAndTheVolumeBetweenTwoDistances) {
+    frameCameraAtOrigin();
+    Vec3 lo, hi;
+    gfxFrustumBox(lo, hi, 1, 10);
+    const float wantLo[3] = {-10, -10, -10}, wantHi[3] = {10, 10, 0};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(lo[k], wantLo[k], 1e-4f) << k;
+        EXPECT_NEAR(hi[k], wantHi[k], 1e-4f) << k;
+    }
+}
+
+TEST_F(Frustum, BoxCornerInView) {
+    frameCameraAtOrigin();
+    struct Case {
+        const char* what;
+        Vec3 lo, hi;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"ahead", {-1, -1, -6}, {1, 1, -4}, true},
+        {"behind", {-1, -1, 4}, {1, 1, 6}, false},
+        {"one corner in", {5, 5, -10}, {50, 50, -8}, true},
+        // Round the whole view: every corner outside although the box holds the view.
+        {"round the view", {-500, -500, -50}, {500, 500, 50}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(gfxBoxCornerInView(c.lo, c.hi), c.seen) << c.what;
+}
+
+TEST_F(Frustum, BoxScreenAreaIsItsLargestFaceClampedToTheWindow) {
+    gfxSetCaptureSize(200, 200);
+    Mat4 identity;
+    identityMat4(identity);
+    // The near face at depth 2 spans x and y from -1 to 1: half the 200-pixel screen each way.
+    EXPECT_NEAR(gfxBoxScreenArea(identity, P{{-1, -1, -3}}, P{{1, 1, -2}}), 100.0f * 100.0f, 1.0f);
+    // A box far wider than the view covers the whole window and no more.
+    EXPECT_NEAR(gfxBoxScreenArea(identity, P{{-50, -50, -3}}, P{{50, 50, -2}}), 200.0f * 200.0f, 1.0f);
+    // Seen edge-on, a flat box has faces of no area.
+    EXPECT_NEAR(gfxBoxScreenArea(identity, P{{0, -1, -3}}, P{{0, 1, -2}}), 0.0f, 1.0f);
+    gfxSetCaptureSize(0, 0);
+}
+
+}  // namespace

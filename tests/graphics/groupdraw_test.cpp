@@ -333,6 +333,27 @@ TEST_F(WorldWalk, CachedRecordsWaitForTheDirtyFlag) {
     EXPECT_EQ(drawnCount(m), 0);
 }
 
+// The walk looks a def's child records up once for all its children; a cache thrown away while
+// it walks them (a world reset during a def's load) is looked up again, never read after it went.
+TEST_F(WorldWalk, CacheClearedMidWalkIsLookedUpAgain) {
+    GroupDef* parent = group("Veraviri_row");
+    Model* first = model();
+    Model* second = model();
+    vtrtest::kitPlace(parent, building("Veraviri_row_a", 1, first), -2, 0, 0);
+    vtrtest::kitPlace(parent, building("Veraviri_row_b", 1, second), 2, 0, 0);
+    ahead(parent, 100);
+    groupDrawHooks().addModel = [] {
+        const RenderTreeAddParams& p = rdrAddParams();
+        requests().push_back({p.model, p.alpha, p.alpha2, p.flags, p.drawIndex, p.light});
+        rendertreeClearAddParams();
+        groupDrawClearCache();
+    };
+    walk();
+    EXPECT_EQ(drawnCount(first), 1);
+    EXPECT_EQ(drawnCount(second), 1);
+    ASSERT_NE(groupDrawChildRecord(parent, 1), nullptr);
+}
+
 TEST_F(WorldWalk, TrayModes) {
     int noted = 0, instance = -1;
     static int* notedPtr;

@@ -1,9 +1,30 @@
-// Writes the sample scene into the folder given (tests/data/scene in the source tree).
+// Writes the sample scene into the folder given (tests/data/scene in the source tree), or with
+// "--plaza" the plaza of the run folder (run/ in the source tree): its data under "data" and its
+// demo under "client_demos".
+#include "plazadesc.h"
 #include "scenedesc.h"
 
+#include "app/demo.h"
+#include "app/services.h"
+#include "core/earray.h"
+#include "core/estring.h"
+#include "file/file.h"
+#include "file/foldercache.h"
+#include "file/pigwriter.h"
+#include "textparser/parserwrite.h"
+#include "world/mapformat.h"
+#include "world/objlib.h"
+
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -14,21 +35,154 @@ bool put(const std::filesystem::path& path, const std::string& bytes) {
     return bool(out);
 }
 
-}  // namespace
+std::string bytes(const textest::Bytes& b) {
+    return std::string(b.begin(), b.end());
+}
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path root = argv[1];
-    auto bytes = [](const textest::Bytes& b) { return std::string(b.begin(), b.end()); };
+bool writeScene(const std::filesystem::path& root) {
     bool ok = put(root / scene::kGeoPath, vtrtest::geoWriteFile(scene::geometry()));
     ok = put(root / "texture_library/scene/Veraviri_grass.texture", bytes(scene::grass())) && ok;
     ok = put(root / "texture_library/scene/Veraviri_crate.texture", bytes(scene::crate())) && ok;
-    ok = put(root / scene::kTrickPath, scene::trickText()) && ok;
+    return put(root / scene::kTrickPath, scene::trickText()) && ok;
+}
+
+// The map as the map format's own parse table writes it.
+std::string mapText() {
+    std::deque<std::string> strings;  // owns every name the records point at
+    auto keep = [&](const std::string& s) { return strings.emplace_back(s).data(); };
+    std::deque<MapPlaceText> places;
+    std::deque<MapDefText> defs;
+    std::deque<MapOmniText> omnis;
+    MapFileText file{};
+    file.version = kMapFormatVersion;
+    file.sceneFile = keep(plaza::kScenePath);
+    auto place = [&](const plaza::Place& p) {
+        MapPlaceText& t = places.emplace_back();
+        t = {};
+        t.name = keep(p.name);
+        t.pos[0] = p.x, t.pos[1] = p.y, t.pos[2] = p.z;
+        t.pyr[1] = p.yaw;
+        return &t;
+    };
+    for (const plaza::Def& d : plaza::defs()) {
+        MapDefText& t = defs.emplace_back();
+        t = {};
+        t.name = keep(d.name);
+        if (!d.obj.empty()) t.obj = keep(d.obj);
+        for (const plaza::Place& c : d.children) eaPush(&t.groups, place(c));
+        if (d.light) {
+            MapOmniText& o = omnis.emplace_back();
+            o = {{255, 210, 150}, 12, nullptr};
+            eaPush(&t.omnis, &o);
+        }
+        eaPush(&file.defs, &t);
+    }
+    for (const plaza::Place& r : plaza::refs()) eaPush(&file.refs, place(r));
+    char* text = nullptr;
+    const bool ok = ParserWriteTextString(&text, ParseMapFile, &file) != 0;
+    std::string out = ok && text ? text : "";
+    estrDestroy(&text);
+    for (MapDefText& t : defs) {
+        eaDestroy(&t.groups);
+        eaDestroy(&t.omnis);
+    }
+    eaDestroy(&file.defs);
+    eaDestroy(&file.refs);
+    return out;
+}
+
+// The recorder's clock and camera while the demo is made: the generator moves them by hand.
+uint32_t g_demoTime = 1;
+Mat4 g_camera;
+
+bool writeDemo() {
+    DemoServices demo = svcDemo();
+    demo.absTime = [] { return g_demoTime; };
+    demo.mapName = [] { return plaza::kMapPath; };
+    demo.timeOfDay = [] { return 12.0f; };
+    svcSetDemo(demo);
+    GraphicsServices gfx = svcGraphics();
+    gfx.cameraMatrix = [](Mat4 out) { std::memcpy(out, g_camera, sizeof(Mat4)); };
+    svcSetGraphics(gfx);
+    const std::vector<plaza::CameraKey> keys = plaza::cameraPath();
+    auto aim = [](const plaza::CameraKey& k) {
+        createMat3PYR(g_camera, k.pyr);
+        copyVec3(g_camera[3], k.pos);
+        g_demoTime = uint32_t(1 + k.ms * kDemoUnitsPerSecond / 1000);
+    };
+    aim(keys.front());
+    demoRecordStart(plaza::kDemoName);
+    if (!demoIsRecording()) return false;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        // The recorder writes the camera at most 60 times a second of its own clock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        aim(keys[i]);
+        demoRecordCamera();
+    }
+    demoStop();
+    return true;
+}
+
+// The object library and the scene file go in an archive: the client reads those folders from
+// archives only.
+bool writeLibraryArchive(const std::filesystem::path& path) {
+    const std::string files[][2] = {{plaza::kGeoPath, vtrtest::geoWriteFile(plaza::geometry())},
+                                    {plaza::kRootNamesPath, plaza::rootNames()},
+                                    {plaza::kLibraryTextPath, ""},
+                                    {plaza::kScenePath, plaza::sceneText()}};
+    std::vector<NewPigEntry> entries;
+    for (const auto& [name, content] : files) {
+        NewPigEntry e{};
+        e.name = name.c_str();
+        e.timestamp = 1;  // fixed, so the archive is the same every time it is made
+        e.size = uint32_t(content.size());
+        e.data = static_cast<uint8_t*>(std::malloc(content.size() + 1));
+        std::memcpy(e.data, content.data(), content.size());
+        entries.push_back(e);
+    }
+    std::filesystem::create_directories(path.parent_path());
+    const bool ok = pigWriteArchive(entries.data(), int(entries.size()), path.c_str()) == 1;
+    for (NewPigEntry& e : entries) std::free(e.data);
+    return ok;
+}
+
+// The plaza under <run>/data and <run>/piggs, its library index, and the demo under
+// <run>/client_demos.
+bool writePlaza(const std::filesystem::path& run) {
+    const std::filesystem::path data = run / "data";
+    bool ok = writeLibraryArchive(run / "piggs/veraviri.pigg");
+    for (int t = plaza::kPaving; t <= plaza::kCrate; ++t)
+        ok = put(data / "texture_library/veraviri" / (std::string(plaza::kTexNames[t]) + ".texture"),
+                 bytes(plaza::texture(plaza::Tex(t)))) &&
+             ok;
+    const std::string map = mapText();
+    ok = !map.empty() && put(data / plaza::kMapPath, map) && ok;
+    if (!ok) return false;
+    // The file layer takes "./data" of the current folder as the game's data folder.
+    std::filesystem::remove(data / kObjLibBinPath);
+    if (chdir(run.c_str()) != 0) return false;
+    fileResetForTests();
+    // The client's own archive mode, in which the library is found in the archive.
+    FolderCacheSetMode(kPigModeSemiProduction);
+    UpdateObjectLibraryBin(true);
+    if (!std::filesystem::exists(std::filesystem::path("data") / kObjLibBinPath)) return false;
+    const bool demo = writeDemo();
+    fileResetForTests();
+    return demo;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool plazaMode = argc == 3 && std::strcmp(argv[1], "--plaza") == 0;
+    if (argc != 2 && !plazaMode) {
+        std::fprintf(stderr, "usage: %s <folder> | --plaza <run folder>\n", argv[0]);
+        return 2;
+    }
+    const char* folder = argv[argc - 1];
+    const bool ok = plazaMode ? writePlaza(std::filesystem::absolute(folder)) : writeScene(folder);
     if (!ok) {
-        std::fprintf(stderr, "could not write the scene under %s\n", argv[1]);
+        std::fprintf(stderr, "could not write the scene under %s\n", folder);
         return 1;
     }
     return 0;

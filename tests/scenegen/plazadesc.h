@@ -1,0 +1,186 @@
+// The plaza of the run folder: a paved square with a few textured buildings, street lamps with
+// omni lights, crates and the sample scene's skinned figure, in the client's own map, library
+// and geometry formats, with a short demo whose camera circles the square.
+#pragma once
+
+#include "scenedesc.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace plaza {
+
+inline constexpr const char* kGeoPath = "object_library/veraviri/plaza.geo";
+inline constexpr const char* kRootNamesPath = "object_library/veraviri/plaza.rootnames";
+inline constexpr const char* kLibraryTextPath = "object_library/veraviri/plaza.txt";
+inline constexpr const char* kMapPath = "maps/Veraviri/Plaza/Plaza.txt";
+inline constexpr const char* kScenePath = "scenes/veraviri_plaza.txt";
+inline constexpr const char* kDemoName = "sample";
+
+// Texture slots of the geometry file, in the order of texNames.
+enum Tex : uint16_t { kPaving, kBrick, kPlaster, kRoof, kStone, kCrate };
+inline const char* const kTexNames[] = {"Veraviri_paving", "Veraviri_brick", "Veraviri_plaster",
+                                        "Veraviri_roof",   "Veraviri_stone", "Veraviri_crate"};
+
+// A box of the given size standing on y = 0, its texture repeated once every `tile` units.
+inline vtrtest::GeoModelDesc box(const std::string& name, float sx, float sy, float sz, uint16_t tex,
+                                 float tile = 2) {
+    vtrtest::GeoModelDesc m = modelkit::cube(name, 1, tex);
+    const float half[3] = {sx / 2, sy / 2, sz / 2};
+    for (std::size_t v = 0; v < m.verts.size(); v += 3) {
+        const float n[3] = {m.norms[v], m.norms[v + 1], m.norms[v + 2]};
+        // The two sizes across the face scale its texture coordinates.
+        float across[2];
+        int k = 0;
+        for (int a = 0; a < 3 && k < 2; ++a)
+            if (n[a] == 0) across[k++] = half[a] * 2;
+        const std::size_t st = v / 3 * 2;
+        m.sts[st] *= across[0] / tile;
+        m.sts[st + 1] *= across[1] / tile;
+        m.verts[v] *= half[0];
+        m.verts[v + 1] = m.verts[v + 1] * half[1] + half[1];
+        m.verts[v + 2] *= half[2];
+    }
+    m.min = {-half[0], 0, -half[2]};
+    m.max = {half[0], sy, half[2]};
+    m.radius = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+    return m;
+}
+
+inline vtrtest::GeoFileDesc geometry() {
+    vtrtest::GeoFileDesc desc;
+    desc.texNames.assign(std::begin(kTexNames), std::end(kTexNames));
+    // The paving: a quad turned into the xz plane, facing up.
+    vtrtest::GeoModelDesc paving = modelkit::quad("Veraviri_paving", 24);
+    for (std::size_t v = 0; v < paving.verts.size(); v += 3) {
+        const float y = paving.verts[v + 1];
+        paving.verts[v + 1] = 0;
+        paving.verts[v + 2] = -y;
+        paving.norms[v + 1] = 1;
+        paving.norms[v + 2] = 0;
+    }
+    for (float& st : paving.sts) st *= 12;
+    paving.min = {-24, 0, -24};
+    paving.max = {24, 0, 24};
+    paving.radius = 24 * 1.42f;
+    paving.texRuns = {{kPaving, 2}};
+    vtrtest::GeoModelDesc figure = modelkit::skinnedStrip("GEO_Veraviri_figure");
+    figure.texRuns = {{kCrate, 2}};
+    desc.models = {paving,
+                   box("Veraviri_house", 6, 5, 6, kBrick),
+                   box("Veraviri_hall", 10, 4, 6, kPlaster),
+                   box("Veraviri_roof", 6.6f, 0.6f, 6.6f, kRoof),
+                   box("Veraviri_hallroof", 10.6f, 0.6f, 6.6f, kRoof),
+                   box("Veraviri_tower", 3, 12, 3, kStone),
+                   box("Veraviri_lamp", 0.2f, 3, 0.2f, kStone, 0.5f),
+                   box("Veraviri_crate", 1, 1, 1, kCrate, 1),
+                   figure};
+    return desc;
+}
+
+// One "Def NAME" per root model, as the library's root-names file lists them.
+inline std::string rootNames() {
+    std::string text;
+    for (const vtrtest::GeoModelDesc& m : geometry().models)
+        text += "Def " + m.name + "\n\tObj veraviri/" + m.name + "\nEnd\n\n";
+    return text;
+}
+
+inline textest::Bytes texture(Tex which) {
+    static const uint8_t colours[][2][4] = {
+        {{150, 145, 135, 255}, {120, 116, 108, 255}},  // paving
+        {{160, 70, 50, 255}, {130, 55, 40, 255}},      // brick
+        {{220, 205, 170, 255}, {200, 185, 150, 255}},  // plaster
+        {{70, 80, 110, 255}, {50, 60, 90, 255}},       // roof
+        {{125, 125, 130, 255}, {100, 100, 108, 255}},  // stone
+        {{170, 110, 50, 255}, {120, 70, 30, 255}},     // crate
+    };
+    return scene::checkerTexture(std::string("veraviri/") + kTexNames[which], colours[which][0], colours[which][1]);
+}
+
+// The map's scene file: a pale blue fog far out and a grey ambient light.
+inline const char* sceneText() {
+    return "FogColor 150 175 210\n"
+           "FogNear 80\n"
+           "FogFar 400\n"
+           "AmbientColor 140 140 150\n";
+}
+
+// A placement in the map: a def or model name, a position and a turn about y in degrees.
+struct Place {
+    std::string name;
+    float x, y, z;
+    float yaw = 0;
+};
+
+// A def of the map: its model (or none) and its children.
+struct Def {
+    std::string name;
+    std::string obj;  // "veraviri/<model>" or empty
+    std::vector<Place> children;
+    bool light = false;  // a warm omni light at the def's origin
+};
+
+inline std::vector<Def> defs() {
+    std::vector<Def> d;
+    d.push_back({"grpVeraviriHouse", "", {{"grpVeraviriHouseBody", 0, 0, 0}, {"grpVeraviriHouseRoof", 0, 5, 0}}});
+    d.push_back({"grpVeraviriHouseBody", "veraviri/Veraviri_house", {}});
+    d.push_back({"grpVeraviriHouseRoof", "veraviri/Veraviri_roof", {}});
+    d.push_back({"grpVeraviriHall", "", {{"grpVeraviriHallBody", 0, 0, 0}, {"grpVeraviriHallRoof", 0, 4, 0}}});
+    d.push_back({"grpVeraviriHallBody", "veraviri/Veraviri_hall", {}});
+    d.push_back({"grpVeraviriHallRoof", "veraviri/Veraviri_hallroof", {}});
+    d.push_back({"grpVeraviriTower", "veraviri/Veraviri_tower", {}});
+    d.push_back({"grpVeraviriLampPost", "veraviri/Veraviri_lamp", {}});
+    d.push_back({"grpVeraviriLampLight", "", {{"grpVeraviriLampPost", 0, -3, 0}}, true});
+    d.push_back({"grpVeraviriCrate", "veraviri/Veraviri_crate", {}});
+    d.push_back({"grpVeraviriFigure", "veraviri/GEO_Veraviri_figure", {}});
+    d.push_back({"grpVeraviriPaving", "veraviri/Veraviri_paving", {}});
+    return d;
+}
+
+// The root references of the map: the paving, buildings round the square, lamps at its corners.
+inline std::vector<Place> refs() {
+    return {
+        {"grpVeraviriPaving", 0, 0, 0},
+        {"grpVeraviriHouse", -12, 0, -12},
+        {"grpVeraviriHouse", 12, 0, -13, 90},
+        {"grpVeraviriHall", 0, 0, -16},
+        {"grpVeraviriHouse", -14, 0, 6, 90},
+        {"grpVeraviriTower", 13, 0, 8},
+        {"grpVeraviriLampLight", -6, 3, -6},
+        {"grpVeraviriLampLight", 6, 3, -6},
+        {"grpVeraviriLampLight", -6, 3, 6},
+        {"grpVeraviriLampLight", 6, 3, 6},
+        {"grpVeraviriCrate", 3, 0, -3},
+        {"grpVeraviriCrate", 3.6f, 0, -1.8f, 30},
+        {"grpVeraviriCrate", 3.3f, 1, -2.5f, 15},
+        {"grpVeraviriFigure", 0, 1, 0},
+    };
+}
+
+// The demo's camera: a slow half circle round the square at eye height, looking at its middle.
+// Times in milliseconds; pyr in radians.
+struct CameraKey {
+    int ms;
+    float pos[3];
+    float pyr[3];
+};
+
+inline std::vector<CameraKey> cameraPath() {
+    std::vector<CameraKey> keys;
+    constexpr int kKeys = 25;
+    constexpr float kPi = 3.14159265f;
+    for (int i = 0; i < kKeys; ++i) {
+        const float a = kPi * 0.25f + kPi * 0.5f * float(i) / float(kKeys - 1);
+        const float radius = 20, height = 6;
+        const float x = radius * std::cos(a), z = radius * std::sin(a);
+        // The camera looks down its -z: the yaw that points it at the middle.
+        const float yaw = std::atan2(x, z);
+        const float pitch = std::atan2(height - 1, radius);
+        keys.push_back({i * 125, {x, height, z}, {pitch, yaw, 0}});
+    }
+    return keys;
+}
+
+}  // namespace plaza
