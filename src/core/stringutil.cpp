@@ -366,6 +366,23 @@ size_t strCrLfToLf(char* text, size_t length) {
     return out;
 }
 
+std::string strEscapeMarkup(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (char c : text) {
+        switch (c) {
+            case '%': out += "&#37;"; break;
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string strEscapeMarkup(const char* text) { return strEscapeMarkup(std::string_view(text ? text : "")); }
+
 void estrRemoveQuotes(char** handle) {
     if (!handle || !*handle) return;
     char* text = *handle;

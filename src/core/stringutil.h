@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 // Conversions. Text that is not well formed converts with U+FFFD in place of each bad unit.
 // A conversion that does not fit its output is reported ("%s, %s, %i: %s") and yields 0.
@@ -44,6 +46,11 @@ void strTrimTrailingBlanks(char* text);  // only ' '
 // Windows does (a CR alone stays); answers the new length. Bytes after it are left as they were.
 size_t strCrLfToLf(char* text, size_t length);
 void estrRemoveQuotes(char** handle);
+// Plain text made safe to paste into formatted (tag and entity) text: "%", "&", "<" and ">"
+// become "&#37;", "&amp;", "&lt;" and "&gt;", so the text shows exactly as it came.
+std::string strEscapeMarkup(std::string_view text);
+// The same for a C string; null counts as "".
+std::string strEscapeMarkup(const char* text);
 
 // Two lower-case digits per byte, into a buffer of the calling thread reused by the next call.
 const char* bytesToHexStr(int count, const void* bytes);

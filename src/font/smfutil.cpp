@@ -1,6 +1,7 @@
 #include "font/smfutil.h"
 
 #include "core/estring.h"
+#include "core/stringutil.h"
 #include "font/smf.h"
 
 #include <algorithm>
@@ -89,20 +90,7 @@ const char* firstBadToken(const char* text, const char* separators, std::string*
 
 }  // namespace
 
-std::string smfEscapeForDisplay(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 16);
-    for (char c : text) {
-        switch (c) {
-            case '%': out += "&#37;"; break;
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string smfEscapeForDisplay(const std::string& text) { return strEscapeMarkup(text); }
 
 int smf_EscapeForDisplay(char** destination, const char* text) {
     if (!*destination) estrCreateWithCapacity(destination, 64);

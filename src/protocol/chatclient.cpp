@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "core/stringutil.h"
 #include "core/stashtable.h"
 #include "core/tokenize.h"
 #include "file/conprint.h"
@@ -277,10 +278,13 @@ void onInvite(Args a) {
         shardcommSend("denyinvite%s%s", channel, inviter);
         return;
     }
-    queueInvitation(channel, localizedPrintf("OfferChannelInvite", inviter, channel));
+    queueInvitation(channel, localizedPrintf("OfferChannelInvite", strEscapeMarkup(inviter).c_str(),
+                                             strEscapeMarkup(channel).c_str()));
 }
 
-void onInviteReminder(Args a) { queueInvitation(a[0], localizedPrintf("OfferChannelInviteReminder", a[0])); }
+void onInviteReminder(Args a) {
+    queueInvitation(a[0], localizedPrintf("OfferChannelInviteReminder", strEscapeMarkup(a[0]).c_str()));
+}
 
 void onChanMsg(Args a) { gameCall(&GameCmdServices::chatChannelMessage, a[0], a[1], a[2]); }
 
@@ -331,8 +335,8 @@ void onTellUnHide(Args) { g_chat.tellsHidden = false; }
 
 void onFriendReq(Args a) {
     g_chat.friendRequest = cut(a[0], kChatHandleMax);
-    MapDialog d{kMapDialogTwoButtons, localizedPrintf("OfferGlobalFriend", a[0]), "YesString", &friendYes,
-                kMapDialogFlagKeep};
+    MapDialog d{kMapDialogTwoButtons, localizedPrintf("OfferGlobalFriend", strEscapeMarkup(a[0]).c_str()), "YesString",
+                &friendYes, kMapDialogFlagKeep};
     d.secondButton = "NoString";
     d.onNo = &friendNo;
     gcmdQueueDialog(d);
@@ -487,7 +491,7 @@ void removeFromTabs(const char* channel) {
 
 void retryDialog(const char* key, const char* channel, void (*yes)()) {
     g_chat.retryChannel = cut(channel, kChatChannelRetryMax);
-    MapDialog d{kMapDialogYesNo, localizedPrintf(key, channel), nullptr, yes, 0};
+    MapDialog d{kMapDialogYesNo, localizedPrintf(key, strEscapeMarkup(channel).c_str()), nullptr, yes, 0};
     d.onNo = [] {};
     gcmdQueueDialog(d);
     removeFromTabs(channel);

@@ -2,6 +2,7 @@
 #include "protocol/offers.h"
 
 #include "core/language/msgformat.h"
+#include "core/stringutil.h"
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
 #include "protocol/clientcomm.h"
@@ -22,6 +23,8 @@ OfferExtras g_extras;
 
 // The values an answer pastes between quotes.
 std::string inviterArg() { return gcmdQuotedArg(g_offer.inviter); }
+// The inviter as a dialog shows it: a name is plain text, never formatting.
+std::string shownInviter() { return strEscapeMarkup(g_offer.inviter); }
 std::string ownNameArg() { return gcmdQuotedArg(commMapServices().playerName()); }
 int ownId() { return gameCall(&GameCmdServices::playerDbId); }
 int ownFlag() { return gameCall(&GameCmdServices::playerOfferFlag); }
@@ -55,7 +58,7 @@ void nothing() {}
 // Team and league offers: kind 2 only tells the player to leave the mission first.
 bool mustLeaveMission(int kind) {
     if (kind != kOfferKindMustLeaveMission) return false;
-    MapDialog d{kMapDialogOk, localizedPrintf("YouMustLeaveMission", g_offer.inviter), nullptr, nullptr,
+    MapDialog d{kMapDialogOk, localizedPrintf("YouMustLeaveMission", shownInviter().c_str()), nullptr, nullptr,
                 kMapDialogFlagKeep};
     clearOffer();
     gcmdQueueDialog(d);
@@ -68,7 +71,8 @@ void receiveTeamOffer(Packet* packet, int) {
     const int kind = int(pktGetBits(packet, 2));
     if (!takeOffer(id, inviter) || mustLeaveMission(kind)) return;
     const char* key = kind == kOfferKindWithMission ? "OfferTeamupWithMission" : "OfferTeamup";
-    MapDialog d{kMapDialogYesNo, localizedPrintf(key, g_offer.inviter), nullptr, &offerTeamAccept, kMapDialogFlagKeep};
+    MapDialog d{kMapDialogYesNo, localizedPrintf(key, shownInviter().c_str()), nullptr, &offerTeamAccept,
+                kMapDialogFlagKeep};
     d.onNo = &offerTeamDecline;
     d.checks[0] = MapDialogCheck{"DeclineTeamGifts", nullptr, kOptionDeclineGiftsFromTeammates, &gcmdSendOptions};
     d.checks[1] = MapDialogCheck{"PromptTeamTeleport", nullptr, kOptionPromptTeleportFromTeammates, &gcmdSendOptions};
@@ -82,14 +86,14 @@ void receiveLeagueOffer(Packet* packet, int) {
     const int kind = int(pktGetBits(packet, 2));
     if (!takeOffer(id, inviter) || mustLeaveMission(kind)) return;
     const char* key = kind == kOfferKindWithMission ? "OfferLeagueupWithMission" : "OfferLeagueup";
-    yesNo(localizedPrintf(key, g_offer.inviter), &offerLeagueAccept, &offerLeagueDecline);
+    yesNo(localizedPrintf(key, shownInviter().c_str()), &offerLeagueAccept, &offerLeagueDecline);
 }
 
 void receiveSuperGroupOffer(Packet* packet, int) {
     const uint32_t id = pktGetBits(packet, 32);
     const std::string inviter = gcmdGetString(packet);
     if (!takeOffer(id, inviter)) return;
-    yesNo(localizedPrintf("OfferSuperGroup", g_offer.inviter), &offerSupergroupAccept, &offerSupergroupDecline);
+    yesNo(localizedPrintf("OfferSuperGroup", shownInviter().c_str()), &offerSupergroupAccept, &offerSupergroupDecline);
 }
 
 void receiveAllianceOffer(Packet* packet, int) {
@@ -98,7 +102,8 @@ void receiveAllianceOffer(Packet* packet, int) {
     const std::string inviter = gcmdGetString(packet);
     const std::string supergroup = gcmdGetString(packet);
     if (!takeOffer(id, inviter)) return;
-    yesNo(localizedPrintf("OfferAlliance", g_offer.inviter, supergroup.c_str()), &offerAllianceAccept,
+    yesNo(localizedPrintf("OfferAlliance", shownInviter().c_str(),
+                          strEscapeMarkup(supergroup).c_str()), &offerAllianceAccept,
           &offerAllianceDecline);
 }
 
@@ -106,7 +111,7 @@ void receiveTradeOffer(Packet* packet, int) {
     const uint32_t id = pktGetBits(packet, 32);
     const std::string inviter = gcmdGetString(packet);
     if (!takeOffer(id, inviter)) return;
-    yesNo(localizedPrintf("OfferTrade", g_offer.inviter), &offerTradeAccept, &offerTradeDecline);
+    yesNo(localizedPrintf("OfferTrade", shownInviter().c_str()), &offerTradeAccept, &offerTradeDecline);
 }
 
 void receiveArenaEventOffer(Packet* packet, int) {
@@ -117,14 +122,14 @@ void receiveArenaEventOffer(Packet* packet, int) {
     g_extras.arenaEventUniqueId = pktGetBits(packet, 32);
     if (!takeOffer(id, inviter)) return;
     // Unanswered, it declines itself.
-    yesNo(localizedPrintf("OfferArenaEvent", g_offer.inviter), &offerArenaAccept, &offerArenaDecline,
+    yesNo(localizedPrintf("OfferArenaEvent", shownInviter().c_str()), &offerArenaAccept, &offerArenaDecline,
           kArenaOfferTimerSeconds);
 }
 
 void receiveLevelingPactInvite(Packet* packet, int) {
     g_extras.pactInviterId = int(pktGetBitsAuto(packet));
     const std::string inviter = gcmdGetString(packet);
-    yesNo(localizedPrintf("LevelingPactInvite", inviter.c_str(), kPactLevelText), &offerPactAccept,
+    yesNo(localizedPrintf("LevelingPactInvite", strEscapeMarkup(inviter).c_str(), kPactLevelText), &offerPactAccept,
           &offerPactDecline);
 }
 
@@ -133,7 +138,8 @@ void receiveTeamKickPrompt(Packet* packet, int) {
     bufPrintf(g_extras.kickMemberName, sizeof g_extras.kickMemberName, "%s", name.c_str());
     g_extras.kickMemberId = pktGetBits(packet, 32);
     const bool trial = pktGetBits(packet, 1) != 0;
-    yesNo(localizedPrintf(trial ? "IncarnateTrialKick" : "TaskforceKick", g_extras.kickMemberName),
+    const std::string shown = strEscapeMarkup(g_extras.kickMemberName);
+    yesNo(localizedPrintf(trial ? "IncarnateTrialKick" : "TaskforceKick", shown.c_str()),
           &offerTaskforceKick, &nothing);
 }
 
@@ -142,7 +148,8 @@ void receiveLeagueKickPrompt(Packet* packet, int) {
     bufPrintf(g_extras.leagueKickMemberName, sizeof g_extras.leagueKickMemberName, "%s", name.c_str());
     g_extras.leagueKickMemberId = pktGetBits(packet, 32);
     const bool team = pktGetBits(packet, 1) != 0;
-    yesNo(localizedPrintf(team ? "LeagueTeamKick" : "LeagueConfirmERKick", g_extras.leagueKickMemberName),
+    const std::string shown = strEscapeMarkup(g_extras.leagueKickMemberName);
+    yesNo(localizedPrintf(team ? "LeagueTeamKick" : "LeagueConfirmERKick", shown.c_str()),
           &offerLeagueKick, &nothing);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/services.h"
 #include "core/language/msgformat.h"
+#include "core/stringutil.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
 #include "protocol/clientcommreceive.h"
@@ -165,7 +166,8 @@ void receiveRenameBuild(Packet*, int) {
 
 void receiveConfirmSgPromote(Packet* packet, int) {
     bufPrintf(g_promotionTarget, sizeof g_promotionTarget, "%s", gcmdGetString(packet).c_str());
-    MapDialog d{kMapDialogAcceptCancel, localizedPrintf("PromoteConfirmStr", g_promotionTarget), nullptr,
+    const std::string shown = strEscapeMarkup(g_promotionTarget);
+    MapDialog d{kMapDialogAcceptCancel, localizedPrintf("PromoteConfirmStr", shown.c_str()), nullptr,
                 &uiNet_sendDoPromote, 0};
     gcmdQueueDialog(d);
 }

@@ -181,6 +181,26 @@ TEST_F(StringUtil, SmallTextFunctions) {
     EXPECT_EQ(strDupN(2, nullptr), nullptr);
 }
 
+TEST_F(StringUtil, EscapeMarkupLeavesOnlyPlainText) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"", ""},
+        {"Veraviri", "Veraviri"},
+        {"<b>Vera</b>&", "&lt;b&gt;Vera&lt;/b&gt;&amp;"},
+        {"100%", "100&#37;"},
+        {"&amp;", "&amp;amp;"},  // an entity already written is text too
+        {"&lt;", "&amp;lt;"},
+        {"<<>>%%", "&lt;&lt;&gt;&gt;&#37;&#37;"},
+        {"a \"b\" 'c' ;", "a \"b\" 'c' ;"},
+        {"\xC3\xA9<", "\xC3\xA9&lt;"},  // UTF-8 bytes pass through
+        {std::string("a\0<", 3), std::string("a\0&lt;", 6)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(strEscapeMarkup(std::string_view(c.in)), c.out) << c.in;
+    EXPECT_EQ(strEscapeMarkup(static_cast<const char*>(nullptr)), "");
+    EXPECT_EQ(strEscapeMarkup("<i>"), "&lt;i&gt;") << "the C-string form";
+}
+
 TEST_F(StringUtil, Hexadecimal) {
     const unsigned char digest[] = {0x0A, 0xFF, 0x00, 0x00};
     EXPECT_STREQ(bytesToHexStr(4, digest), "0aff0000");  // trailing zero bytes are printed

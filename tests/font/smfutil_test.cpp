@@ -76,6 +76,7 @@ TEST(SmfText, DecodeOfEscapeGivesBackAnyBytes) {
         for (int i = 0; i < n; ++i) x += (rng() % 4) ? alphabet[rng() % alphabet.size()] : char(rng());
         ASSERT_EQ(smfDecodeEntities(smfEscapeForDisplay(x)), x);
     }
+    EXPECT_EQ(smfDecodeEntities(smfEscapeForDisplay("<b>Vera</b>&")), "<b>Vera</b>&");
 }
 
 TEST(SmfText, SourceReplaceAndInsert) {

@@ -3,12 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "app/cmdparse.h"
+#include "core/language/msgformat.h"
+#include "core/language/msgstore.h"
+#include "font/smfutil.h"
 #include "program.h"
+#include "protocol/chatclient.h"
+#include "protocol/clientcommreceive.h"
 #include "protocol/gamecmdutil.h"
+#include "protocol/mapcmds.h"
 #include "protocol/mapservices.h"
+#include "protocol/offers.h"
+#include "support/packetcopy.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uidialog.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -60,6 +71,44 @@ TEST_F(Dialogs, EnteringTheGameClearsBothClasses) {
     EXPECT_EQ(dialogQueueList().size(), 0u);
     EXPECT_EQ(g_no, 1) << "the question's negative answer";
     EXPECT_EQ(g_yes, 1) << "the notice's only answer";
+}
+
+// A name is plain text wherever the server pastes it into a question: tags and entities in it
+// show as written instead of formatting the box.
+TEST_F(Dialogs, NamesFromTheServerShowLiterallyInTheQueuedText) {
+    MessageStore* store = msCreate(false);
+    initMessageStore(store, 0, nullptr);
+    msLoadFromMemory(store, "\"OfferTrade\", \"{Name} wants to trade\"\r\n"
+                            "\"OfferGlobalFriend\", \"{Name} asks to be friends\"\r\n");
+    msReadTypesFromMemory(store, "\"OfferTrade\" {Name, %s}\n\"OfferGlobalFriend\" {Name, %s}\n");
+    localizedSetMainStore(store);
+    const std::string name = "<b>Vera</b>&";
+
+    Packet* sent = pktCreate(__FILE__, __LINE__);
+    pktSendBitsPack(sent, 1, SERVER_TRADE_OFFER);
+    pktSendBits(sent, 32, 31);
+    pktSendString(sent, name.c_str());
+    pktSendBitsPack(sent, 1, 0);
+    Packet* p = vtrtest::receivedCopy(sent);
+    p->id = 1;
+    pktFree(sent);
+    EXPECT_TRUE(commReceiveCommands(p, -1));
+    pktFree(p);
+    ASSERT_NE(dialogFront(), nullptr);
+    EXPECT_STREQ(dialogFront()->text, "&lt;b&gt;Vera&lt;/b&gt;&amp; wants to trade");
+    EXPECT_EQ(smfDecodeEntities(dialogFront()->text), name + " wants to trade") << "shown as written";
+    EXPECT_STREQ(offerPending()->inviter, name.c_str()) << "the answer names the inviter itself";
+
+    std::vector<std::string> words = {"FriendReq", name};
+    std::vector<char*> pointers;
+    for (std::string& w : words) pointers.push_back(w.data());
+    ASSERT_TRUE(chatReceiveMessage(pointers.data(), int(pointers.size())));
+    ASSERT_EQ(dialogQueueList().size(), 2u);
+    EXPECT_STREQ(dialogQueueList().back()->text, "&lt;b&gt;Vera&lt;/b&gt;&amp; asks to be friends");
+
+    offerPending()->id = 0;
+    localizedSetMainStore(nullptr);
+    destroyMessageStore(store);
 }
 
 }  // namespace
