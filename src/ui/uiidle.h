@@ -37,3 +37,7 @@ const char* loadingTipText();
 // clock), so that changing the wall clock neither logs a player out nor keeps one in.
 void idleSetClock(uint32_t (*seconds)());
 void idleResetForTests();
+
+// Start-up: the frame step's idle, countdown and effect slots, the loading screen's tips and the
+// server commands' announcements.
+void idleAndFxInstall();

@@ -100,9 +100,25 @@ const char* translated(const char* key) {
 
 AtlasTex* art(const char* name) { return atlasLoadTexture(name); }
 
+UiFxText s_text;
+
+// Server text is printed as it is: it never becomes a format.
+void printFx(TTDrawContext* font, float x, float y, float z, float scale, int flags, uint32_t top, uint32_t bottom,
+             const char* text) {
+    if (s_text.print) return s_text.print(font, x, y, z, scale, flags, top, bottom, text);
+    fontSet(font);
+    fontColor(top, bottom);
+    printTextRaw(x, y, z, scale, scale, flags, text);
+}
+
+int widthFx(TTDrawContext* font, const char* text) {
+    return s_text.width ? s_text.width(font, text) : textWidthNoTranslate(text, font, 1, 1);
+}
+
 }  // namespace
 
 void uiFxSeed(uint32_t seed) { s_seed = seed; }
+void uiFxSetText(const UiFxText& text) { s_text = text; }
 void uiFxPinSeed(bool pinned) { s_seedPinned = pinned; }
 
 float uiFxTargetFlight(float target, float p, float* x, float* y) {
@@ -116,7 +132,8 @@ float uiFxTargetFlight(float target, float p, float* x, float* y) {
         windowChildAttachPoint(tray, 2, &tx, &ty);
     } else {
         float wx = 0, wy = 0, width = 0;
-        if (!windowGetDims(id, &wx, &wy, nullptr, &width, nullptr, nullptr, nullptr, nullptr)) return 0;
+        if (!windowState(id)) return 0;
+        windowGetDims(id, &wx, &wy, nullptr, &width, nullptr, nullptr, nullptr, nullptr);
         tx = wx;
         ty = wy;
         if (id == kStatusWindow) {
@@ -332,9 +349,8 @@ int32_t fadingText_Update() {
             float x = t->x, y = t->y, s = t->scale;
             const float w = uiFxTargetFlight(t->target, t->age / float(t->lifetime), &x, &y);
             s *= 1 - w;
-            fontSet(t->font ? t->font : &fontDemi18Scaled);
-            fontColor(t->colourTop | alpha, t->colourBottom | alpha);
-            printTextRaw(x, y, t->z, s, s, t->printFlags, translated(t->text));
+            printFx(t->font ? t->font : &fontDemi18Scaled, x, y, t->z, s, t->printFlags, t->colourTop | alpha,
+                    t->colourBottom | alpha, translated(t->text));
             t->age += dt;
             t->scale += t->growth * dt;
         }
@@ -376,7 +392,7 @@ void attentionText_Update() {
     if (s_attention.items.empty()) return;
     AttentionText* a = s_attention.items[0];
     if (a->age == 0) {
-        const int width = textWidthNoTranslate(a->text, &fontTitle18Scaled, 1, 1);
+        const int width = widthFx(&fontTitle18Scaled, a->text);
         int w = 1024, h = 768;
         if (!shellMenuActive()) screenSize(&w, &h);
         const int n = width / 15;
@@ -431,9 +447,8 @@ void priorityAlertText_Update() {
         ++shown;
         const float fade = std::min(1.0f, a->age / a->lifetime - 0.25f);
         const uint32_t alpha = uint32_t(int(0.5f * (std::cos(kFxPi * fade) + 1) * 255)) & 0xff;
-        fontSet(&fontDemi18Scaled);
-        fontColor(a->colour | alpha, a->colour | alpha);
-        printTextRaw(a->x, a->y, 5001, a->scale, a->scale, kPrintCenterX | kPrintCenterY, a->text);
+        printFx(&fontDemi18Scaled, a->x, a->y, 5001, a->scale, kPrintCenterX | kPrintCenterY, a->colour | alpha,
+                a->colour | alpha, a->text);
     }
     for (size_t i = list.size(); i-- > 0;)
         if (list[i]->age >= list[i]->lifetime) s_alerts.removeAt(i);

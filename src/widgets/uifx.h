@@ -132,4 +132,11 @@ float uiFxTargetFlight(float target, float p, float* x, float* y);
 // The effects' own random generator (the C library's rand reproduced), reseeded from the CPU
 // ticks by the flash calls; tests pin it.
 void uiFxSeed(uint32_t seed);
+// How the effects measure and print (null members: the UI font set); tests record instead.
+struct UiFxText {
+    int (*width)(TTDrawContext* font, const char* text) = nullptr;
+    void (*print)(TTDrawContext* font, float x, float y, float z, float scale, int flags, uint32_t top,
+                  uint32_t bottom, const char* text) = nullptr;
+};
+void uiFxSetText(const UiFxText& text);
 void uiFxPinSeed(bool pinned);
