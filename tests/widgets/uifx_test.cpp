@@ -212,6 +212,7 @@ TEST_F(Fx, TargetFlightReachesTheStatusWindowCorner) {
     windowsResetForTests();
     windowInitAll(true);
     windowSetDims(1, 100, 50, 200, 80);
+    windowSetMode(1, kWdwOpen);
     float wx = 0, wy = 0, ww = 0;
     windowGetDims(1, &wx, &wy, nullptr, &ww, nullptr, nullptr, nullptr, nullptr);
     ASSERT_GT(ww, 0);
