@@ -86,7 +86,7 @@ void afkCheck() {
             playSound("Klaxon1");
             s_idle.lastActivity = t ? t : 1;
         } else if (idle > kAfkWarnSeconds && !s_idle.warning) {
-            dialogQueue(kAfkWarningText, 0, 0, 0, "OkString", &afkWarningOk, nullptr, nullptr, nullptr, nullptr, 0,
+            dialogQueue(kAfkWarningText, DIALOG_OK, 0, 0, "OkString", &afkWarningOk, nullptr, nullptr, nullptr, nullptr, 0,
                         nullptr, nullptr, 0, 0, 0, nullptr);
             s_idle.warning = 1;
             playSound("M3");

@@ -10,6 +10,8 @@
 #include "widgets/uifocus.h"
 #include "widgets/uiime.h"
 #include "widgets/uimouse.h"
+#include "widgets/uiworldclick.h"
+#include "movement/follow.h"
 
 namespace {
 
@@ -53,10 +55,14 @@ void widgetsInstall() {
 
     // The interface step ends with the frame's cursor.
     UiStepSlots slots = uiStepSlots();
-    slots.handleCursor = &cursorStep;
+    slots.handleCursor = &handleCursor;
     slots.contextMenuUpdate = &contextMenu_update;
     uiSetStepSlots(slots);
     installContextMenus();
+    // A walk to a double-clicked object clicks it on arrival.
+    FollowHooks follow = followHooks();
+    follow.worldObjectAction = &worldObjectArrived;
+    followSetHooks(follow);
     widgetsInstallLists();
     dialogsInstall();
 }

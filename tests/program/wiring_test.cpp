@@ -371,7 +371,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"ui", "help window"},
     {"widgets", "picture browser"},
     {"widgets", "standard buttons"},
-    {"widgets", "world clicks and targeting"},
     {"social", "chat routing"},
     {"social", "channel members tab"},
     {"social", "chat settings"},
@@ -1487,7 +1486,7 @@ const Row kRows[] = {
     ROW(FollowHooks, indicatorCreate, "fx"),
     ROW(FollowHooks, indicatorFade, "fx"),
     ROW(FollowHooks, indicatorDelete, "fx"),
-    LATER(FollowHooks, worldObjectAction, "widgets", "world clicks and targeting"),
+    ROW(FollowHooks, worldObjectAction, "widgets"),
     ROW(FollowHooks, debugText, "devtools"),
     // ---- movement/player.h
     ROW(PlayerHooks, seqCameraHeight, "movement"),
