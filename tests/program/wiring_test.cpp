@@ -54,6 +54,13 @@
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uiclipper.h"
+#include "widgets/uifx.h"
+#include "widgets/uiworldclick.h"
+#include "ui/uiidle.h"
+#include "movement/follow.h"
+#include "movement/player.h"
+#include "entity/entclient.h"
+#include "protocol/gamecmdservices.h"
 #include "widgets/uiedit.h"
 #include "widgets/uiime.h"
 #include "widgets/uiownerhooks.h"
@@ -2627,6 +2634,42 @@ TEST(Wiring, TheInterfaceStepReadsPlayerMovement) {
     movementState().block.flags &= ~kBlockShellDisabled;
     g_controlState.settings = settings;
     uiSetStepSlots(saved);
+    menuSetLogin();
+}
+
+// A server announcement reaches the interface effects and is drawn by the real frame step; the
+// loading screen chooses its tip through the interface; the follow layer's arrival action and the
+// frame step's idle, countdown, effect and cursor slots are the modules' own.
+TEST(Wiring, AnnouncementsTipsAndWorldClicksRunThroughTheInstalls) {
+    appInstallProgram();
+    const UiStepSlots& slots = uiStepSlots();
+    EXPECT_EQ(slots.afkCheck, &afkCheck);
+    EXPECT_EQ(slots.countdownDisplay, &countdownDisplay);
+    EXPECT_EQ(slots.fxUpdateAll, &uiFx_UpdateAll);
+    EXPECT_EQ(slots.handleCursor, &handleCursor);
+    EXPECT_EQ(followHooks().worldObjectAction, &worldObjectArrived);
+
+    Entity* player = entCreate();
+    ASSERT_TRUE(player);
+    playerSetEnt(player);
+    commGameCmdServices().attentionText("Veraviri rises", 0x00ff0000u, 0);
+    commGameCmdServices().priorityAlert("Veraviri alert", 0xff0000ffu);
+    EXPECT_EQ(attentionTextCount(), 1);
+    EXPECT_EQ(priorityAlertCount(), 1);
+    menuSetGame();
+    serve_menus();
+    EXPECT_EQ(fadingTextCount(), 1) << "the front announcement started its text";
+    EXPECT_GT(priorityAlertGet(0)->age, 0) << "the alert is shown and ageing";
+
+    idleResetForTests();
+    loadScreenUiHooks().tipsLoad();
+    EXPECT_STRNE(loadingTipText(), "");
+    EXPECT_TRUE(loadScreenUiHooks().tipsEnabled());
+
+    uiFx_ClearAll();
+    idleResetForTests();
+    playerResetForTests();
+    entResetForTests();
     menuSetLogin();
 }
 

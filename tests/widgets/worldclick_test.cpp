@@ -283,6 +283,22 @@ TEST_F(WorldClicks, DoubleClicksWithinHalfASecondWalkToTheObject) {
     }
 }
 
+// A double-clicked plaque out of reach is walked to and read on arrival.
+TEST_F(WorldClicks, AWalkToADoubleClickedObjectClicksItOnArrival) {
+    Object plaque({{"Plaque", "Veraviri"}});
+    g_pick.object = &plaque.def;
+    g_pick.hitDist = 400;
+    frame(true);
+    g_seconds = 0.2;
+    frame(true);
+    ASSERT_TRUE(followState().following);
+    EXPECT_EQ(sent(), "");
+    player_->mat[3][0] = 390;
+    const Vec3 at = {400, 0, 0};
+    worldObjectArrived(followState().action, at);
+    EXPECT_EQ(sent(), "1111111" "01101000" + stringBits("Veraviri") + floatBits(400) + floatBits(0) + floatBits(0));
+}
+
 TEST_F(WorldClicks, AFarClickWalksToJustInsideTheClickToMoveDistance) {
     g_pick.hitDist = 200;
     frame(true);
