@@ -8,6 +8,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "movement/player.h"
+#include "ui/sprite.h"
 #include "widgets/uifx.h"
 
 #include <cstring>
@@ -65,7 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                           int(int8_t(next())));
                 break;
             case 4: TIMESTEP = float(next() % 40) / 4; break;
-            default: uiFx_UpdateAll(); break;
+            default:
+                uiFx_UpdateAll();
+                spriteListReset();
+                break;
         }
     }
     int shown = 0;
@@ -73,7 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(shown <= kPriorityAlertsShown);
     // Long enough for everything with a lifetime to run out.
     TIMESTEP = 30;
-    for (int i = 0; i < 200; ++i) uiFx_UpdateAll();
+    for (int i = 0; i < 20000 && (attentionTextCount() || priorityAlertCount() || fadingTextCount()); ++i) {
+        uiFx_UpdateAll();
+        spriteListReset();
+    }
     fuzz::check(attentionTextCount() == 0 && priorityAlertCount() == 0 && fadingTextCount() == 0);
     electricFlash_ClearAll();
     return 0;

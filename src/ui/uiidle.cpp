@@ -7,7 +7,7 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "font/smf.h"
-#include "movement/player.h"
+#include "entity/entclient.h"
 #include "protocol/clientcomm.h"
 #include "system/error.h"
 #include "app/window.h"
@@ -63,7 +63,7 @@ IdleState& idleState() { return s_idle; }
 void idleSetClock(uint32_t (*seconds)()) { s_clock = seconds; }
 
 void afkCheck() {
-    Entity* e = playerPtr();
+    Entity* e = entPlayerPtr();
     if (!tracking(e)) {
         s_idle.lastActivity = 0;
         s_idle.away = 0;
@@ -118,7 +118,7 @@ void countdownStart(int seconds) {
 int countdownLength() { return s_countdownLength; }
 
 void countdownDisplay() {
-    if (s_countdownLength <= 0 || !playerPtr()) return;
+    if (s_countdownLength <= 0 || !entPlayerPtr()) return;
     const uint32_t t = now();
     if (int64_t(t) == s_countdownLastShown) return;
     s_countdownLastShown = t;

@@ -11,7 +11,6 @@
 #include "widgets/uiime.h"
 #include "widgets/uimouse.h"
 #include "widgets/uiworldclick.h"
-#include "movement/follow.h"
 
 namespace {
 
@@ -59,10 +58,6 @@ void widgetsInstall() {
     slots.contextMenuUpdate = &contextMenu_update;
     uiSetStepSlots(slots);
     installContextMenus();
-    // A walk to a double-clicked object clicks it on arrival.
-    FollowHooks follow = followHooks();
-    follow.worldObjectAction = &worldObjectArrived;
-    followSetHooks(follow);
     widgetsInstallLists();
     dialogsInstall();
 }

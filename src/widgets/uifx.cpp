@@ -4,8 +4,8 @@
 #include "app/window.h"
 #include "core/language/msgstore.h"
 #include "core/mempool.h"
+#include "entity/entclient.h"
 #include "graphics/atlas.h"
-#include "movement/player.h"
 #include "system/rand.h"
 #include "system/timing.h"
 #include "ui/sprite.h"
@@ -82,7 +82,7 @@ void reseed() {
 int rnd() { return qrandState15(&s_seed); }
 float randomAngle() { return float(rnd() % 360) * kFxPi / 180.0f; }
 
-bool havePlayer() { return playerPtr() != nullptr; }
+bool havePlayer() { return entPlayerPtr() != nullptr; }
 
 void copyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
 

@@ -12,8 +12,6 @@
 #include "entity/entservices.h"
 #include "entity/enttargetsvc.h"
 #include "entity/motion.h"
-#include "movement/follow.h"
-#include "movement/player.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
 #include "protocol/mapcmds.h"
@@ -38,7 +36,10 @@
 namespace {
 
 constexpr float kUseDistanceSq = kWorldUseDistance * kWorldUseDistance;
-constexpr int kActionObject = 1;  // the follow layer's arrival action: click the object
+constexpr int kActionObject = 1;
+// Entity kinds of the entity table this file tells apart beside the entity library's own names.
+constexpr int kKindNpc = 1;
+constexpr int kKindDoor = 8;  // the follow layer's arrival action: click the object
 
 WorldClickHooks s_hooks;
 double (*s_clock)() = nullptr;
@@ -172,13 +173,13 @@ void doubleClick(const GroupDef* def, const Mat4 mat, int extra, Entity* e) {
         if (def == s_lastObject && since < kDoubleClickSeconds) {
             s_walkObject = def;
             s_walkExtra = extra;
-            playerSetFollow(mat[3], nullptr, 1, true, kActionObject);
+            hook(uiLowerState().followPoint, static_cast<const float*>(mat[3]), kActionObject);
         }
         s_lastObject = def;
         s_lastEntity = 0;
     } else if (e) {
         const EntityRef ref = erGetRef(e);
-        if (ref == s_lastEntity && since < kDoubleClickSeconds) playerSetFollow(nullptr, e, 0, true, 0);
+        if (ref == s_lastEntity && since < kDoubleClickSeconds) hook(uiLowerState().followEntity, e);
         s_lastEntity = ref;
         s_lastObject = nullptr;
     }
@@ -249,13 +250,13 @@ void entityCursorFlags(Entity* e, Entity* player, bool* selectClick, bool* hover
     *hover = true;
     if (!(targetSelectAnyEntity() || g_gameVars.placeentity || g_gameVars.debugCamera)) {
         const int kind = entKind(e);
-        const bool kindOk = kind == kEntKindNpc || kind == kEntKindPlayer || kind == kEntKindCharacter ||
+        const bool kindOk = kind == kKindNpc || kind == kEntKindPlayer || kind == kEntKindCharacter ||
                             kind == kEntKindCritter || kind == kEntKindByTypeName;
         const bool baseEdit = hook(uiBaseHooks().editMode) != 0;
         if (!(kindOk && !e->selectionBarred && entIsSelectable(e) && !baseEdit)) {
             *selectClick = false;
             s_underMouse = nullptr;
-            *hover = kind == kEntKindDoor || kind == kEntKindByTypeName || hook(s_hooks.onInteractiveItem, e);
+            *hover = kind == kKindDoor || kind == kEntKindByTypeName || hook(s_hooks.onInteractiveItem, e);
         }
     }
     if (!phasesMatch(player, e)) *selectClick = *hover = false;
@@ -276,7 +277,7 @@ void cursorOnEntity(Entity* e, Entity* player) {
     if (hover) {
         if (kind == kEntKindByTypeName) {
             if (distSq < own * own) cursorSet(nullptr, kCursorHandOpen, 0, 2, 2);
-        } else if (kind == kEntKindDoor || interactive) {
+        } else if (kind == kKindDoor || interactive) {
             if (distSq < kUseDistanceSq) cursorSet(nullptr, kCursorHandOpen, 0, 2, 2);
         } else {
             cursorSet(nullptr, kind == kEntKindCritter ? kCursorSelectEnemy : kCursorFriendly, 0, 2, 2);
@@ -286,13 +287,13 @@ void cursorOnEntity(Entity* e, Entity* player) {
     if (!leftPressed() || hook(s_hooks.noInteraction)) return;
     if (!phasesMatch(player, e) || hook(uiHudHooks().eventQueueWaiting)) return;
     const bool touch = (kind == kEntKindByTypeName && distSq < own * own) ||
-                       ((kind == kEntKindNpc || interactive || (kind == kEntKindCritter && !hook(s_hooks.isFoe, e))) &&
+                       ((kind == kKindNpc || interactive || (kind == kEntKindCritter && !hook(s_hooks.isFoe, e))) &&
                         distSq < kUseDistanceSq);
     if (touch) {
-        playerStopFollow();
+        hook(uiLowerState().stopFollow);
         if (Packet* p = command(CLIENTINP_TOUCH_NPC)) pktSendBitsPack(p, kTouchNpcIdWidth, uint32_t(e->serverId));
-    } else if (kind == kEntKindDoor && distSq < kUseDistanceSq) {
-        playerStopFollow();
+    } else if (kind == kKindDoor && distSq < kUseDistanceSq) {
+        hook(uiLowerState().stopFollow);
         dooranim_SendEnterDoor(e->mat[3], nullptr);
     }
 }
@@ -307,11 +308,11 @@ void objectClick(Entity* player, const GroupDef* def, const Vec3 point, int extr
     if (!within(player, point, kUseDistanceSq)) return;
     if (isDoorValue(prop(def, "Door"))) {
         dooranim_SendEnterDoor(point, nullptr);
-        playerStopFollow();
+        hook(uiLowerState().stopFollow);
         return;
     }
     objectInteract(player, def, point, extra);
-    playerStopFollow();
+    hook(uiLowerState().stopFollow);
 }
 
 void objectInteract(Entity* player, const GroupDef* def, const Vec3 point, int extra) {
@@ -353,7 +354,7 @@ void clickToMove(Entity* player) {
     pickAt(float(mx), float(my), kWorldPickClickToMove, &pick);
     Entity* e = pick.result.entId ? entFromId(pick.result.entId) : nullptr;
     const GroupDef* def = static_cast<const GroupDef*>(pick.result.def);
-    if (e && entKind(e) == kEntKindDoor) return doubleClick(nullptr, nullptr, 0, e);
+    if (e && entKind(e) == kKindDoor) return doubleClick(nullptr, nullptr, 0, e);
     if (def && objectIsUsable(def, player)) return doubleClick(def, pick.result.mat, pick.extra, nullptr);
     const float max = clickToMoveDistance();
     const float* from = player->mat[3];
@@ -377,7 +378,7 @@ void clickToMove(Entity* player) {
         }
         dropToGround(point);
     }
-    playerSetFollow(point, nullptr, 0, true, 0);
+    hook(uiLowerState().followPoint, static_cast<const float*>(point), 0);
 }
 
 void targetPlacement(Entity* player, const WorldPick& pick) {
@@ -472,7 +473,7 @@ void dragDrop(const WorldPick& pick, Entity* player) {
 
 void worldObjectArrived(int action, const Vec3 pos) {
     if (action != kActionObject || !s_walkObject) return;
-    Entity* player = playerPtr();
+    Entity* player = entPlayerPtr();
     if (player) objectClick(player, s_walkObject, pos, s_walkExtra);
     s_walkObject = nullptr;
 }
@@ -502,7 +503,7 @@ void cursorWorldUpdate(Entity* player) {
 }
 
 void handleCursor() {
-    Entity* player = playerPtr();
+    Entity* player = entPlayerPtr();
     CursorState& cs = cursorState();
     s_pick = WorldPick{};
     if (!cs.initialised) cursorInit();

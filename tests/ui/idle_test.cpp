@@ -10,6 +10,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/entservices.h"
 #include "movement/player.h"
 #include "protocol/mapservices.h"
 #include "support/settingsfolder.h"
@@ -41,6 +42,10 @@ protected:
         player_->pl = &pl_;
         player_->dbId = 42;
         playerSetEnt(player_);
+        savedMove_ = entSvcMovement();
+        EntMovementServices move = savedMove_;
+        move.playerPtr = [] { return playerPtr(); };
+        entSvcSetMovement(move);
         idleResetForTests();
         g_now = 1000;
         idleSetClock([] { return g_now; });
@@ -64,6 +69,7 @@ protected:
         uiSetSoundHooks({});
         idleSetClock(nullptr);
         idleResetForTests();
+        entSvcSetMovement(savedMove_);
         player_->pl = nullptr;
         playerResetForTests();
         entResetForTests();
@@ -81,6 +87,7 @@ protected:
     Entity* player_ = nullptr;
     EntPlayer pl_{};
     MapLinkServices saved_map_;
+    EntMovementServices savedMove_;
 };
 
 // Away after 300 idle seconds, warned after 1,080, logged out after 1,200: each exactly once.

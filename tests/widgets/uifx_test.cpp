@@ -8,6 +8,7 @@
 #include "app/mainloop.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entservices.h"
 #include "movement/player.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
@@ -29,6 +30,10 @@ protected:
         entResetForTests();
         playerResetForTests();
         playerSetEnt(entCreate());
+        savedMove_ = entSvcMovement();
+        EntMovementServices move = savedMove_;
+        move.playerPtr = [] { return playerPtr(); };
+        entSvcSetMovement(move);
         uiFxPinSeed(true);
         uiFxSeed(7);
         TIMESTEP = 1;
@@ -52,10 +57,12 @@ protected:
         uiFxPinSeed(false);
         uiFxSetText({});
         uiSetSoundHooks({});
+        entSvcSetMovement(savedMove_);
         playerResetForTests();
         entResetForTests();
         ArtFixture::TearDown();
     }
+    EntMovementServices savedMove_;
     static void frames(int n, void (*update)()) {
         for (int i = 0; i < n; ++i) update();
     }

@@ -22,6 +22,7 @@
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
 #include "support/packetcopy.h"
+#include "ui/uihooks.h"
 #include "widgets/uicursor.h"
 #include "widgets/uidialog.h"
 #include "widgets/uiworldclick.h"
@@ -72,6 +73,11 @@ protected:
         EntMovementServices move = savedMove_;
         move.playerPtr = [] { return playerPtr(); };
         entSvcSetMovement(move);
+        UiLowerState lower;
+        lower.followPoint = [](const float point[3], int action) { playerSetFollow(point, nullptr, action, true, action); };
+        lower.followEntity = [](Entity* e) { playerSetFollow(nullptr, e, 0, true, 0); };
+        lower.stopFollow = &playerStopFollow;
+        uiSetLowerState(lower);
         g_pick = Script{};
         g_seconds = 0;
         g_calls.clear();
