@@ -314,6 +314,7 @@ const Table kTables[] = {
     TABLE(WindowHooks, &windowHooks(), kFromSnapshot),
     TABLE(SmfImageHooks, &smfImageHooks(), kFromSnapshot),
     TABLE(WidgetOwnerHooks, &widgetOwnerHooks(), kFromSnapshot),
+    TABLE(WorldClickHooks, &worldClickHooks(), kFromSnapshot),
 
 };
 
@@ -392,6 +393,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"social", "supergroups"},
     {"social", "petitions, new features and pop-ups"},
     {"social", "title select window"},
+    {"social", "gifts"},
 };
 
 bool unbuiltPart(const char* owner, const char* part) {
@@ -2058,6 +2060,32 @@ const Row kRows[] = {
     LATER(UiChatHooks, groupTabControl, "social", "team, league and looking for group"),
     ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
+    // ---- widgets/uiworldclick.h
+    ROW(WorldClickHooks, targetSetEntity, "hud"),
+    ROW(WorldClickHooks, contextMenuOpen, "hud"),
+    ROW(WorldClickHooks, abortQueuedPower, "hud"),
+    ROW(WorldClickHooks, targetingStep, "hud"),
+    ROW(WorldClickHooks, placementStep, "hud"),
+    ROW(WorldClickHooks, dragging, "hud"),
+    ROW(WorldClickHooks, dragEnd, "hud"),
+    ROW(WorldClickHooks, slotHolds, "hud"),
+    ROW(WorldClickHooks, putBack, "hud"),
+    ROW(WorldClickHooks, mastermindPet, "hud"),
+    ROW(WorldClickHooks, noInteraction, "hud"),
+    ROW(WorldClickHooks, confused, "hud"),
+    LATER(WorldClickHooks, gift, "social", "gifts"),
+    ROW(WorldClickHooks, visitLocation, "missions"),
+    ROW(WorldClickHooks, baseItem, "bases"),
+    ROW(WorldClickHooks, onInteractiveItem, "bases"),
+    ROW(WorldClickHooks, arenaForbidsGift, "bases"),
+    ROW(WorldClickHooks, binStore, "bases"),
+    ROW(WorldClickHooks, storageWindowBin, "bases"),
+    ROW(WorldClickHooks, setStorageWindowBin, "bases"),
+    ROW(WorldClickHooks, rememberStorage, "bases"),
+    ROW(WorldClickHooks, kioskHome, "hud"),
+    ROW(WorldClickHooks, zowie, "hud"),
+    ROW(WorldClickHooks, isFoe, "hud"),
+    ROW(WorldClickHooks, objectIdentifier, "bases"),
     // ---- widgets/uiownerhooks.h
     ROW(WidgetOwnerHooks, mapOptionsCombo, "hud"),
     LATER(WidgetOwnerHooks, friendsList, "social", "friends and channel search"),
