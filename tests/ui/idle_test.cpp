@@ -1,6 +1,7 @@
 // The idle watch, the countdown numbers and the loading tips.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "widgets/uimouse.h"
 
 #include "artfixture.h"
+#include "playerfixture.h"
 
 namespace {
 
@@ -35,17 +37,11 @@ protected:
     void SetUp() override {
         ArtFixture::SetUp();
         menu(MENU_GAME);
-        entResetForTests();
-        playerResetForTests();
-        player_ = entCreate();
+        controlled_.emplace();
+        player_ = controlled_->entity;
         ASSERT_TRUE(player_);
         player_->pl = &pl_;
         player_->dbId = 42;
-        playerSetEnt(player_);
-        savedMove_ = entSvcMovement();
-        EntMovementServices move = savedMove_;
-        move.playerPtr = [] { return playerPtr(); };
-        entSvcSetMovement(move);
         idleResetForTests();
         g_now = 1000;
         idleSetClock([] { return g_now; });
@@ -69,10 +65,8 @@ protected:
         uiSetSoundHooks({});
         idleSetClock(nullptr);
         idleResetForTests();
-        entSvcSetMovement(savedMove_);
         player_->pl = nullptr;
-        playerResetForTests();
-        entResetForTests();
+        controlled_.reset();
         ArtFixture::TearDown();
     }
     // One frame at the given second, with or without a button press.
@@ -87,7 +81,7 @@ protected:
     Entity* player_ = nullptr;
     EntPlayer pl_{};
     MapLinkServices saved_map_;
-    EntMovementServices savedMove_;
+    std::optional<uitest::ControlledPlayer> controlled_;
 };
 
 // Away after 300 idle seconds, warned after 1,080, logged out after 1,200: each exactly once.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "widgets/uifx.h"
 
 #include "widgetfixture.h"
+#include "../ui/playerfixture.h"
 
 namespace {
 
@@ -27,13 +29,7 @@ protected:
     void SetUp() override {
         ArtFixture::SetUp();
         menu(MENU_GAME);
-        entResetForTests();
-        playerResetForTests();
-        playerSetEnt(entCreate());
-        savedMove_ = entSvcMovement();
-        EntMovementServices move = savedMove_;
-        move.playerPtr = [] { return playerPtr(); };
-        entSvcSetMovement(move);
+        controlled_.emplace();
         uiFxPinSeed(true);
         uiFxSeed(7);
         TIMESTEP = 1;
@@ -57,12 +53,10 @@ protected:
         uiFxPinSeed(false);
         uiFxSetText({});
         uiSetSoundHooks({});
-        entSvcSetMovement(savedMove_);
-        playerResetForTests();
-        entResetForTests();
+        controlled_.reset();
         ArtFixture::TearDown();
     }
-    EntMovementServices savedMove_;
+    std::optional<uitest::ControlledPlayer> controlled_;
     static void frames(int n, void (*update)()) {
         for (int i = 0; i < n; ++i) update();
     }

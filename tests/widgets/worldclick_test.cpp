@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "world/groupprops.h"
 
 #include "widgetfixture.h"
+#include "../ui/playerfixture.h"
 
 namespace {
 
@@ -61,18 +63,12 @@ protected:
     void SetUp() override {
         ArtFixture::SetUp();
         menu(MENU_GAME);
-        entResetForTests();
-        playerResetForTests();
         followResetForTests();
         worldClickResetForTests();
         cursorResetForTests();
-        player_ = entCreate();
+        controlled_.emplace();
+        player_ = controlled_->entity;
         ASSERT_TRUE(player_);
-        playerSetEnt(player_);
-        savedMove_ = entSvcMovement();
-        EntMovementServices move = savedMove_;
-        move.playerPtr = [] { return playerPtr(); };
-        entSvcSetMovement(move);
         UiLowerState lower;
         lower.followPoint = [](const float point[3], int action) { playerSetFollow(point, nullptr, action, true, action); };
         lower.followEntity = [](Entity* e) { playerSetFollow(nullptr, e, 0, true, 0); };
@@ -148,14 +144,12 @@ protected:
         worldClickResetForTests();
         entSvcResetTarget();
         svcSetOptions(savedOptions_);
-        entSvcSetMovement(savedMove_);
         commFreeInputPacket();
         g_canLook = 0;
         g_gameVars.placeentity = 0;
         cursorState().targetMode = 0;
         followResetForTests();
-        playerResetForTests();
-        entResetForTests();
+        controlled_.reset();
         ArtFixture::TearDown();
     }
     // A frame of the cursor step, with a left press or not.
@@ -179,7 +173,7 @@ protected:
     }
 
     Entity* player_ = nullptr;
-    EntMovementServices savedMove_;
+    std::optional<uitest::ControlledPlayer> controlled_;
     OptionServices savedOptions_;
     uint32_t start_ = 0;
 };
@@ -318,6 +312,35 @@ TEST_F(WorldClicks, AFarClickWalksToJustInsideTheClickToMoveDistance) {
     g_pick.hitDist = -1;  // nothing hit: the ray meets the sphere of 149 round the player
     frame(true);
     EXPECT_NEAR(followState().point[0], 149, 1e-3);
+}
+
+// A location-targeted power: a hit within range is placed there (mode 1), one beyond it on the
+// sphere of range - 1 round the player (mode 5), laid flat; the tray's step gets the matrix.
+TEST_F(WorldClicks, TargetPlacementClampsToTheRange) {
+    static std::vector<float> placed;
+    placed.clear();
+    WorldClickHooks hooks = worldClickHooks();
+    hooks.placementStep = [](const Mat4 m) {
+        placed.push_back(m[3][0]);
+        placed.push_back(m[1][2]);
+    };
+    worldClickSetHooks(hooks);
+    cursorState().targetRange = 80;
+    struct Case {
+        float hit;
+        int mode;
+        float x;
+    } cases[] = {{50, 1, 50}, {200, 5, 79}, {-1, 5, 79}};
+    for (const Case& c : cases) {
+        placed.clear();
+        cursorState().targetMode = 2;
+        g_pick.hitDist = c.hit;
+        frame(false);
+        EXPECT_EQ(cursorState().targetMode, c.mode) << c.hit;
+        ASSERT_EQ(placed.size(), 2u);
+        EXPECT_NEAR(placed[0], c.x, 1e-3) << c.hit;
+        EXPECT_NEAR(std::fabs(placed[1]), 1, 1e-5) << "laid flat";
+    }
 }
 
 // The kiosk's name is handed to the kiosk command as one argument: no command line is built.
