@@ -1,14 +1,17 @@
 // Start-up wiring of what the interface needs outside its layers: of player movement the
 // server's shell-disabled bit, the sync and prediction notices, the override and alternate
-// entities and the player state machine the frame step runs; and the interface's sounds.
+// entities and the player state machine the frame step runs; following for the world clicks and
+// their click on arrival; and the interface's sounds.
 #include "app/cmdcontrol.h"
 #include "app/mainloop.h"
 #include "app/subsystems.h"
 #include "movement/control.h"
+#include "movement/follow.h"
 #include "movement/player.h"
 #include "movement/playerstate.h"
 #include "sound/sound.h"
 #include "ui/uihooks.h"
+#include "widgets/uiworldclick.h"
 
 namespace {
 
@@ -24,7 +27,15 @@ void uiMovementInstall() {
     };
     lower.alternateSelected = [] { return playerGetAltMode() > 0; };
     lower.playerStateStep = [] { playerStateUpdate(TIMESTEP); };
+    lower.followPoint = [](const float point[3], int action) { playerSetFollow(point, nullptr, action, true, action); };
+    lower.followEntity = [](Entity* e) { playerSetFollow(nullptr, e, 0, true, 0); };
+    lower.stopFollow = &playerStopFollow;
     uiSetLowerState(lower);
+
+    // A walk to a double-clicked object clicks it on arrival.
+    FollowHooks follow = followHooks();
+    follow.worldObjectAction = &worldObjectArrived;
+    followSetHooks(follow);
 
     // Flat sounds at full volume. The keep-alive form is asked for every frame (menu music), so
     // it must not restart what plays; the other starts its sound afresh (clicks, beeps).

@@ -25,6 +25,7 @@
 #include "font/ttdebug.h"
 #include "font/ttsize.h"
 #include "widgets/install.h"
+#include "ui/uiidle.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
 #include "widgets/uimouse.h"
@@ -279,6 +280,7 @@ void interfaceInstall() {
     installDrawingText();
     windowsInstall();
     widgetsInstall();
+    idleAndFxInstall();
 }
 
 }  // namespace

@@ -95,6 +95,11 @@ struct UiLowerState {
     bool (*overrideTakesInput)() = nullptr;
     bool (*alternateSelected)() = nullptr;  // an alternate entity stands in for the player
     void (*playerStateStep)() = nullptr;  // the player state machine, once a frame
+    // Following for the world clicks: walk to a point (action 0, or the clicked object's action
+    // on arrival), follow an entity, stop.
+    void (*followPoint)(const float point[3], int action) = nullptr;
+    void (*followEntity)(Entity* e) = nullptr;
+    void (*stopFollow)() = nullptr;
 };
 
 void uiSetFrontendHooks(const UiFrontendHooks& hooks);

@@ -10,6 +10,7 @@
 #include "widgets/uifocus.h"
 #include "widgets/uiime.h"
 #include "widgets/uimouse.h"
+#include "widgets/uiworldclick.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void widgetsInstall() {
 
     // The interface step ends with the frame's cursor.
     UiStepSlots slots = uiStepSlots();
-    slots.handleCursor = &cursorStep;
+    slots.handleCursor = &handleCursor;
     slots.contextMenuUpdate = &contextMenu_update;
     uiSetStepSlots(slots);
     installContextMenus();

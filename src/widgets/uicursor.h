@@ -46,7 +46,7 @@ void cursorDrawSprite(AtlasTex* image, float x, float y, float z, float xScale, 
 // The door code raises the wait cursor; the cursor step asks for it while it lasts.
 void cursorRaiseWait();
 bool cursorWaitActive();
-// The interface's cursor step until world clicks exist: the wait cursor, then the apply.
+// The wait cursor, then the apply (the world clicks' step does the same while the wait is up).
 void cursorStep();
 
 // Targeting effects by mode (null for 0 and unknown modes).

@@ -54,6 +54,13 @@
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uiclipper.h"
+#include "widgets/uifx.h"
+#include "widgets/uiworldclick.h"
+#include "ui/uiidle.h"
+#include "movement/follow.h"
+#include "movement/player.h"
+#include "entity/entclient.h"
+#include "protocol/gamecmdservices.h"
 #include "widgets/uiedit.h"
 #include "widgets/uiime.h"
 #include "widgets/uiownerhooks.h"
@@ -307,6 +314,7 @@ const Table kTables[] = {
     TABLE(WindowHooks, &windowHooks(), kFromSnapshot),
     TABLE(SmfImageHooks, &smfImageHooks(), kFromSnapshot),
     TABLE(WidgetOwnerHooks, &widgetOwnerHooks(), kFromSnapshot),
+    TABLE(WorldClickHooks, &worldClickHooks(), kFromSnapshot),
 
 };
 
@@ -366,14 +374,11 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
-    {"ui", "idle watch, countdown and loading tips"},
     {"ui", "custom windows"},
     {"ui", "dock menu"},
     {"ui", "help window"},
-    {"ui", "interface effects"},
     {"widgets", "picture browser"},
     {"widgets", "standard buttons"},
-    {"widgets", "world clicks and targeting"},
     {"social", "chat routing"},
     {"social", "channel members tab"},
     {"social", "chat settings"},
@@ -388,6 +393,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"social", "supergroups"},
     {"social", "petitions, new features and pop-ups"},
     {"social", "title select window"},
+    {"social", "gifts"},
 };
 
 bool unbuiltPart(const char* owner, const char* part) {
@@ -1489,7 +1495,7 @@ const Row kRows[] = {
     ROW(FollowHooks, indicatorCreate, "fx"),
     ROW(FollowHooks, indicatorFade, "fx"),
     ROW(FollowHooks, indicatorDelete, "fx"),
-    LATER(FollowHooks, worldObjectAction, "widgets", "world clicks and targeting"),
+    ROW(FollowHooks, worldObjectAction, "widgets"),
     ROW(FollowHooks, debugText, "devtools"),
     // ---- movement/player.h
     ROW(PlayerHooks, seqCameraHeight, "movement"),
@@ -1572,8 +1578,8 @@ const Row kRows[] = {
     ROW(GameCmdServices, dialogEditText, "widgets"),
     ROW(GameCmdServices, namePromptDone, "widgets"),
     ROW(GameCmdServices, badLocalCharacter, "frontend"),
-    LATER(GameCmdServices, priorityAlert, "ui", "interface effects"),
-    LATER(GameCmdServices, attentionText, "ui", "interface effects"),
+    ROW(GameCmdServices, priorityAlert, "ui"),
+    ROW(GameCmdServices, attentionText, "ui"),
     ROW(GameCmdServices, levelUpDisplayAtLeast, "hud"),
     ROW(GameCmdServices, supportArticle, "frontend"),
     ROW(GameCmdServices, webAuthEncrypt, "frontend"),
@@ -2023,9 +2029,9 @@ const Row kRows[] = {
     ROW(LoadScreenUiHooks, fillScreen, "ui"),
     ROW(LoadScreenUiHooks, clipFullScreen, "widgets"),
     ROW(LoadScreenUiHooks, clipPop, "widgets"),
-    LATER(LoadScreenUiHooks, tipsEnabled, "ui", "idle watch, countdown and loading tips"),
-    LATER(LoadScreenUiHooks, tipsLoad, "ui", "idle watch, countdown and loading tips"),
-    LATER(LoadScreenUiHooks, tipsDraw, "ui", "idle watch, countdown and loading tips"),
+    ROW(LoadScreenUiHooks, tipsEnabled, "ui"),
+    ROW(LoadScreenUiHooks, tipsLoad, "ui"),
+    ROW(LoadScreenUiHooks, tipsDraw, "ui"),
     ROW(LoadScreenUiHooks, statusBar, "hud"),
     ROW(LoadScreenUiHooks, arrowTab, "charcreate"),
     ROW(LoadScreenUiHooks, currentMenu, "ui"),
@@ -2054,6 +2060,32 @@ const Row kRows[] = {
     LATER(UiChatHooks, groupTabControl, "social", "team, league and looking for group"),
     ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
+    // ---- widgets/uiworldclick.h
+    ROW(WorldClickHooks, targetSetEntity, "hud"),
+    ROW(WorldClickHooks, contextMenuOpen, "hud"),
+    ROW(WorldClickHooks, abortQueuedPower, "hud"),
+    ROW(WorldClickHooks, targetingStep, "hud"),
+    ROW(WorldClickHooks, placementStep, "hud"),
+    ROW(WorldClickHooks, dragging, "hud"),
+    ROW(WorldClickHooks, dragEnd, "hud"),
+    ROW(WorldClickHooks, slotHolds, "hud"),
+    ROW(WorldClickHooks, putBack, "hud"),
+    ROW(WorldClickHooks, mastermindPet, "hud"),
+    ROW(WorldClickHooks, noInteraction, "hud"),
+    ROW(WorldClickHooks, confused, "hud"),
+    LATER(WorldClickHooks, gift, "social", "gifts"),
+    ROW(WorldClickHooks, visitLocation, "missions"),
+    ROW(WorldClickHooks, baseItem, "bases"),
+    ROW(WorldClickHooks, onInteractiveItem, "bases"),
+    ROW(WorldClickHooks, arenaForbidsGift, "bases"),
+    ROW(WorldClickHooks, binStore, "bases"),
+    ROW(WorldClickHooks, storageWindowBin, "bases"),
+    ROW(WorldClickHooks, setStorageWindowBin, "bases"),
+    ROW(WorldClickHooks, rememberStorage, "bases"),
+    ROW(WorldClickHooks, kioskHome, "hud"),
+    ROW(WorldClickHooks, zowie, "hud"),
+    ROW(WorldClickHooks, isFoe, "hud"),
+    ROW(WorldClickHooks, objectIdentifier, "bases"),
     // ---- widgets/uiownerhooks.h
     ROW(WidgetOwnerHooks, mapOptionsCombo, "hud"),
     LATER(WidgetOwnerHooks, friendsList, "social", "friends and channel search"),
@@ -2089,6 +2121,9 @@ const Row kRows[] = {
     ROW(UiLowerState, overrideTakesInput, "movement"),
     ROW(UiLowerState, alternateSelected, "movement"),
     ROW(UiLowerState, playerStateStep, "movement"),
+    ROW(UiLowerState, followPoint, "movement"),
+    ROW(UiLowerState, followEntity, "movement"),
+    ROW(UiLowerState, stopFollow, "movement"),
     ROW(WindowHooks, contactDialogCancel, "missions"),
     LATER(WindowHooks, chatOptionsApply, "social", "chat tab options window"),
     ROW(WindowHooks, optionsSend, "frontend"),
@@ -2630,6 +2665,42 @@ TEST(Wiring, TheInterfaceStepReadsPlayerMovement) {
     movementState().block.flags &= ~kBlockShellDisabled;
     g_controlState.settings = settings;
     uiSetStepSlots(saved);
+    menuSetLogin();
+}
+
+// A server announcement reaches the interface effects and is drawn by the real frame step; the
+// loading screen chooses its tip through the interface; the follow layer's arrival action and the
+// frame step's idle, countdown, effect and cursor slots are the modules' own.
+TEST(Wiring, AnnouncementsTipsAndWorldClicksRunThroughTheInstalls) {
+    appInstallProgram();
+    const UiStepSlots& slots = uiStepSlots();
+    EXPECT_EQ(slots.afkCheck, &afkCheck);
+    EXPECT_EQ(slots.countdownDisplay, &countdownDisplay);
+    EXPECT_EQ(slots.fxUpdateAll, &uiFx_UpdateAll);
+    EXPECT_EQ(slots.handleCursor, &handleCursor);
+    EXPECT_EQ(followHooks().worldObjectAction, &worldObjectArrived);
+
+    Entity* player = entCreate();
+    ASSERT_TRUE(player);
+    playerSetEnt(player);
+    commGameCmdServices().attentionText("Veraviri rises", 0x00ff0000u, 0);
+    commGameCmdServices().priorityAlert("Veraviri alert", 0xff0000ffu);
+    EXPECT_EQ(attentionTextCount(), 1);
+    EXPECT_EQ(priorityAlertCount(), 1);
+    menuSetGame();
+    serve_menus();
+    EXPECT_EQ(fadingTextCount(), 1) << "the front announcement started its text";
+    EXPECT_GT(priorityAlertGet(0)->age, 0) << "the alert is shown and ageing";
+
+    idleResetForTests();
+    loadScreenUiHooks().tipsLoad();
+    EXPECT_STRNE(loadingTipText(), "");
+    EXPECT_TRUE(loadScreenUiHooks().tipsEnabled());
+
+    uiFx_ClearAll();
+    idleResetForTests();
+    playerResetForTests();
+    entResetForTests();
     menuSetLogin();
 }
 
