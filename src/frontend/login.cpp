@@ -31,6 +31,7 @@
 #include "widgets/uitooltip.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -368,6 +369,7 @@ void loginAccountScreen() {
 }
 
 void loginUpdate() {
+
     const int silence = loginDbSilence();
     if (dbHasError()) {
         if (s_hooks.webBrowserClose) s_hooks.webBrowserClose();
