@@ -12,6 +12,7 @@
 #include "font/smf.h"
 #include "font/smfselect.h"
 #include "graphics/gfxsettings.h"
+#include "net/crypt.h"
 #include "protocol/authcipher.h"
 #include "protocol/authlogin.h"
 #include "protocol/dbclient.h"
@@ -73,6 +74,10 @@ struct LoginScreen {
     int64_t queueReadyTime = 0;
     int charSelectMode = 1;
     uint32_t nextReport = 0;  // processor seconds; 0: none set
+    bool editNpcTried = false;
+    // The fields the developer's editor last logged in with (the password enciphered).
+    std::string editNpcAccount;
+    uint8_t editNpcPassword[kSavedPasswordSize] = {};
     Blocks blocks;
     ToolTip tooltips[kLoginTooltipCount] = {};
 };
@@ -340,12 +345,17 @@ void loginAccountScreen() {
                          kTabClicked;
     // The developer's character editor logs in as soon as both fields are filled, but only once
     // for what was typed: a refused login is not retried every frame.
-    static std::string s_editNpcTried;
     bool editNpc = false;
     if (g_editNpc && filled) {
-        const std::string typed = b.account->text + '\n' + std::to_string(std::hash<std::string>{}(b.password->text));
-        editNpc = typed != s_editNpcTried;
-        s_editNpcTried = typed;
+        // The typed password is compared enciphered, as the remembered one is kept.
+        uint8_t typed[kSavedPasswordSize] = {};
+        std::memcpy(typed, b.password->text.data(), std::min<size_t>(b.password->text.size(), kLoginPasswordMax));
+        cryptAesEncrypt(typed, typed, kSavedPasswordSize);
+        editNpc = !s.editNpcTried || b.account->text != s.editNpcAccount ||
+                  std::memcmp(typed, s.editNpcPassword, kSavedPasswordSize) != 0;
+        s.editNpcTried = true;
+        s.editNpcAccount = b.account->text;
+        std::memcpy(s.editNpcPassword, typed, kSavedPasswordSize);
     }
     if (clicked || enter || editNpc) loginAction();
 
