@@ -11,6 +11,7 @@
 #include "core/language/msgformat.h"
 #include "font/smf.h"
 #include "font/smfselect.h"
+#include "font/smfutil.h"
 #include "graphics/gfxsettings.h"
 #include "net/crypt.h"
 #include "protocol/authcipher.h"
@@ -197,11 +198,14 @@ void loginAction() {
     Blocks& b = s.blocks;
     dialogClearQueue(kDialogClassNormal);
     if (smf_IsBlockSelected(b.account) || smf_IsBlockSelected(b.password)) smf_ClearSelection();
-    LoginFields* fields = loginFields();
-    std::string account = b.account->plainText.empty() ? b.account->text : b.account->plainText;
+    // The fields hold formatted-text source: a typed "<" or "&" is an entity there.
+    const std::string account = smfDecodeEntities(b.account->text);
     loginFieldsSetAccountName(account.c_str());
-    if (fieldHasText(b.password)) loginFieldsSetPassword(b.password->text.c_str());
-    (void)fields;
+    if (fieldHasText(b.password)) {
+        std::string plain = smfDecodeEntities(b.password->text);
+        loginFieldsSetPassword(plain.c_str());
+        wipeText(&plain);
+    }
     if (loginSubmit()) {
         s.state = kLoginAgreement;
         if (!g_gameVars.quillan) setFieldText(b.password, "");
@@ -224,12 +228,14 @@ void firstFrame() {
         return;
     }
     createBlocks();
-    setFieldText(s.blocks.account, loginFields()->accountName);
+    setFieldText(s.blocks.account, smfEscapeForDisplay(loginFields()->accountName).c_str());
     smf_SetSelection(s.blocks.account, 0);
     char password[kSavedPasswordSize];
     loginFieldsGetPassword(password);
-    setFieldText(s.blocks.password, password);
+    std::string shown = smfEscapeForDisplay(password);
     authWipe(password, sizeof password);
+    setFieldText(s.blocks.password, shown.c_str());
+    wipeText(&shown);
     for (ToolTip& tip : s.tooltips) addToolTip(&tip);
     const GfxMachine& machine = gfxMachine();
     if (machine.capsKnown && machine.cardClass == kCardCapable && !loginFields()->showLoginDialog) {

@@ -162,6 +162,21 @@ TEST_F(Login, TheTabsLoginEmptiesThePasswordFieldUnlessInDeveloperMode) {
     g_gameVars.quillan = 0;
 }
 
+// The fields hold formatted-text source: what the login takes is the text the player typed.
+TEST_F(Login, TypedMarkupCharactersReachTheLoginAsTyped) {
+    AccountServer server;
+    server.run([](AccountServer& s) { serveLogin(s); });
+    useServer(server);
+    type("vera&amp;viri", "a&lt;b&amp;c");
+    g_editNpc = 1;
+    loginAccountScreen();
+    g_editNpc = 0;
+    server.join();
+    EXPECT_EQ(loginState(), kLoginAgreement);
+    EXPECT_STREQ(loginFields()->accountName, "vera&viri");
+    EXPECT_EQ(remembered(), "a<b&c");
+}
+
 // Refusals show the account server's key in an OK dialog; the state and the typed fields stay.
 TEST_F(Login, RefusalsShowTheirKeyAndKeepTheFields) {
     struct Case {
