@@ -128,18 +128,26 @@ TEST_F(Login, TheAccountScreenFadesInAndOutByItsState) {
     EXPECT_EQ(loginPasswordField()->maskMode, 2) << "the password shows as stars";
 }
 
-TEST_F(Login, TheFixtureLoginReachesTheAgreementAndEmptiesThePasswordField) {
-    AccountServer server;
-    server.run([](AccountServer& s) { serveLogin(s); });
-    useServer(server);
-    type(kName, kPassword);
-    submit();
-    server.join();
-    EXPECT_EQ(loginState(), kLoginAgreement);
-    EXPECT_TRUE(dialogTexts().empty());
-    EXPECT_STREQ(loginFields()->accountName, kName);
-    EXPECT_STREQ(gameSettingsRecord()->accountName, kName);
-    EXPECT_EQ(remembered(), kPassword) << "kept enciphered for the way back to the server list";
+// The fixture login reaches the agreement; the name is saved, or saved empty while it is not to
+// be remembered (it stays in memory for the run).
+TEST_F(Login, TheFixtureLoginReachesTheAgreementAndSavesTheNameUnlessNotRemembered) {
+    for (int dontSave : {0, 1}) {
+        SCOPED_TRACE(dontSave);
+        loginSetState(kLoginAccount);
+        loginFields()->dontSaveName = dontSave;
+        AccountServer server;
+        server.run([](AccountServer& s) { serveLogin(s); });
+        useServer(server);
+        type(kName, kPassword);
+        submit();
+        server.join();
+        authDisconnect();
+        EXPECT_EQ(loginState(), kLoginAgreement);
+        EXPECT_TRUE(dialogTexts().empty());
+        EXPECT_STREQ(loginFields()->accountName, kName);
+        EXPECT_STREQ(gameSettingsRecord()->accountName, dontSave ? "" : kName);
+        EXPECT_EQ(remembered(), kPassword) << "kept enciphered for the way back to the server list";
+    }
 }
 
 TEST_F(Login, TheTabsLoginEmptiesThePasswordFieldUnlessInDeveloperMode) {
@@ -216,19 +224,6 @@ TEST_F(Login, EmptyFieldsAskForTheAccountAndSendNothing) {
         EXPECT_EQ(loginState(), kLoginAccount);
         EXPECT_EQ(dialogTexts(), std::vector<std::string>{"AccountInfoRequired"});
     }
-}
-
-TEST_F(Login, ANameNotRememberedIsStoredEmptyButKeptForTheRun) {
-    loginFields()->dontSaveName = 1;
-    AccountServer server;
-    server.run([](AccountServer& s) { serveLogin(s); });
-    useServer(server);
-    type(kName, kPassword);
-    submit();
-    server.join();
-    EXPECT_EQ(loginState(), kLoginAgreement);
-    EXPECT_STREQ(gameSettingsRecord()->accountName, "");
-    EXPECT_STREQ(loginFields()->accountName, kName);
 }
 
 // One question at 40 s of silence and the next no sooner than 40 s later; speech clears it.
