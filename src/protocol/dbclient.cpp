@@ -778,6 +778,11 @@ bool dbHasError() {
     return g_state.errorText[0] != '\0';
 }
 
+int dbSecondsSinceReceive(uint32_t nowSeconds) {
+    if (!dbIsConnected() || g_link->lastReceiveSeconds == 0) return -1;
+    return nowSeconds >= g_link->lastReceiveSeconds ? int(nowSeconds - g_link->lastReceiveSeconds) : 0;
+}
+
 void dbPlayerListFree() {
     DbCharacterList& list = g_state.list;
     eaDestroyEx(&list.slots, &freeSlot);

@@ -215,6 +215,9 @@ void dbDisconnect();
 // the answer. Valid until the next call.
 const char* dbLostConnMessage();
 bool dbHasError();
+// Seconds since the last packet from the character server at the processor second given; -1
+// while the link is down or nothing has arrived yet.
+int dbSecondsSinceReceive(uint32_t nowSeconds);
 void dbPlayerListFree();
 
 // Reads the map-server address record (seven packed values) of a choose answer or a map

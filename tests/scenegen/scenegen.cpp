@@ -1,6 +1,7 @@
 // Writes the sample scene into the folder given (tests/data/scene in the source tree), or with
 // "--plaza" the plaza of the run folder (run/ in the source tree): its data under "data" and its
 // demo under "client_demos".
+#include "logindesc.h"
 #include "plazadesc.h"
 #include "scenedesc.h"
 
@@ -155,6 +156,10 @@ bool writePlaza(const std::filesystem::path& run) {
         ok = put(data / "texture_library/veraviri" / (std::string(plaza::kTexNames[t]) + ".texture"),
                  bytes(plaza::texture(plaza::Tex(t)))) &&
              ok;
+    for (const loginart::FlatArt& art : loginart::kArt)
+        ok = put(data / "texture_library/interface" / (std::string(art.name) + ".texture"), bytes(loginart::artFile(art))) &&
+             ok;
+    ok = put(data / "texts/English/menuMessages.ms", loginart::messageFile()) && ok;
     const std::string map = mapText();
     ok = !map.empty() && put(data / plaza::kMapPath, map) && ok;
     if (!ok) return false;

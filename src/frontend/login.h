@@ -1,0 +1,87 @@
+// The login screen: shell menu 0, the front end's step from start-up to the game (loginState),
+// the account screen with its name and password fields, the Login action, the silence question
+// of the character-server link and the resets that lead back here. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+struct SMFBlock;
+
+enum LoginState : int {
+    kLoginAccount = 0,
+    kLoginAgreement = 1,
+    kLoginAgreementRefused = 2,
+    kLoginServerList = 3,
+    kLoginNda = 4,
+    kLoginQueue = 5,
+    kLoginCharacterSelect = 6,
+    kLoginEntering = 7,
+    kLoginVisitorTransfer = 8,
+};
+
+// The sub-screens that fade in their own state.
+enum LoginScreenFade : int { kFadeAccount, kFadeAgreement, kFadeServerList, kFadeNda, kFadeCount };
+
+inline constexpr int kLoginAccountChars = 14;
+inline constexpr int kLoginPasswordChars = 16;
+inline constexpr int kLoginTooltipCount = 50;
+inline constexpr int kLoginSilenceSeconds = 40;  // silence before the question, and between questions
+inline constexpr float kLoginFadeStep = 0.1f;    // per frame, times the frame step in 1/30 s
+inline constexpr int kLoginMusicOwner = 100000;
+inline constexpr int kLoginSoundOwner = 100001;
+
+// What the login screen needs of the steps built after it (server list, agreement, character
+// select, web browser, options window) and of the creation screens' widgets. Unset members do
+// nothing; the tabs fall back to the standard button.
+struct LoginStepHooks {
+    void (*agreementScreen)() = nullptr;  // states 1 and 2
+    void (*serverList)() = nullptr;       // state 3
+    void (*ndaStep)() = nullptr;          // state 4
+    void (*queueText)() = nullptr;        // state 5
+    void (*charSelectFrame)(bool backEnabled) = nullptr;
+    void (*charSelect)() = nullptr;       // state 6
+    void (*visitorTransfer)() = nullptr;  // state 8
+    bool (*visitorTransferPending)() = nullptr;
+    void (*webBrowserClose)() = nullptr;
+    void (*webOpenUrl)(const char* url) = nullptr;
+    // The creation screens' tabs: 3 when clicked. look 2 normal, 3 dimmed.
+    int (*drawArrowTab)(const char* key, float x, float y, float z, float width, float scale, uint32_t colour,
+                        int look) = nullptr;
+    int (*drawSelectionTab)(const char* key, float x, float y, float z, float width, float scale,
+                            int flags) = nullptr;
+};
+void loginSetStepHooks(const LoginStepHooks& hooks);
+const LoginStepHooks& loginStepHooks();
+
+int loginState();
+void loginSetState(int state);
+int loginPendingState();
+void loginSetPendingState(int state);
+int64_t loginQueueReadyTime();
+void loginSetQueueReadyTime(int64_t msSince2000);
+int loginCharSelectMode();
+void loginSetCharSelectMode(int mode);
+float loginFieldsFade(int screen);
+bool loginKeepPasswordOnReset();
+void loginSetKeepPasswordOnReset(bool keep);
+bool loginLinkExistingAccount();
+
+// The menu handler, once a frame while the login menu is current.
+void loginUpdate();
+void loginAccountScreen();
+// The Login action's login: 1 when the account server accepted it.
+int loginSubmit();
+// Seconds of character-server silence worth a question (-1: the link is gone), else 0.
+int loginDbSilence();
+// The same for a given processor second and silence (-1, or seconds since the last packet).
+int loginDbSilenceAt(uint32_t nowSeconds, int silence);
+void loginReturnToStart(void* unused = nullptr);
+void loginScreenReset();
+void loginUltraModeLow(void* unused = nullptr);
+void loginUltraModeHigh(void* unused = nullptr);
+
+// The two edit fields (null before the first frame of the screen).
+SMFBlock* loginAccountField();
+SMFBlock* loginPasswordField();
+
+void loginResetForTests();

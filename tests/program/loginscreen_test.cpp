@@ -1,0 +1,94 @@
+// The login screen through the program's installs: shell menu 0 is the login screen, Enter on
+// the keyboard runs its Login against the scripted account server, and the entity code's way
+// back to the login screen resets it.
+#include "program.h"
+
+#include "entity/initclient.h"
+#include "frontend/login.h"
+#include "protocol/accountserver.h"
+#include "protocol/authlogin.h"
+#include "protocol/gamesettings.h"
+#include "protocol/loginfields.h"
+#include "app/cmdgamevars.h"
+#include "file/regreader.h"
+#include "font/smf.h"
+#include "graphics/gfxsettings.h"
+#include "system/registry.h"
+#include "ui/uimenu.h"
+#include "widgets/uidialog.h"
+
+namespace {
+
+using clienttest::Program;
+using namespace authtest;
+
+class LoginScreen : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        authDisconnect();
+        dialogResetForTests();
+        loginResetForTests();
+        GfxSettings defaults{};
+        gameSettingsLoad(&defaults);  // as start-up loads the saved settings
+        menuSetLogin();
+    }
+    void TearDown() override {
+        authDisconnect();
+        authSetServerPort(0);
+        g_gameVars.auth[0] = '\0';
+        dialogResetForTests();
+        Program::TearDown();
+    }
+    static void frame() {
+        TIMESTEP = 1;
+        inpUpdate();
+        serve_menus();
+    }
+};
+
+TEST_F(LoginScreen, EnterLogsInThroughTheMenuHandlerAndTheAccountServer) {
+    ASSERT_EQ(menuHandler(MENU_LOGIN), &loginUpdate);
+    for (int i = 0; i < 12; ++i) frame();  // set up, then the account screen fades in
+    ASSERT_NE(loginAccountField(), nullptr);
+    loginAccountField()->text = "veraviri";
+    loginPasswordField()->text = "Roreduzaro9";
+
+    AccountServer server;
+    server.run([](AccountServer& s) {
+        s.protocolVersion(0x2468ACE0, 30810, serverKey(0));
+        Bytes req;
+        if (!s.request(&req)) return;
+        s.reply(Writer().u8(AC_LOGIN_OK).u32(1).u32(2).bytes);
+        if (!s.request(&req)) return;
+        Writer w;
+        w.u8(AC_SEND_SERVER_LIST).u8(1).u8(5);
+        w.u8(5).u32(0x0100007F).u32(7010).u8(0).u8(0).u16(12).u16(0).u8(1).u8(0);
+        s.reply(w.bytes);
+    });
+    std::snprintf(g_gameVars.auth, sizeof g_gameVars.auth, "127.0.0.1");
+    authSetServerPort(server.port());
+    clienttest::Keyboard::get().press(INP_RETURN, cmdControlClockMs());
+    frame();
+    clienttest::Keyboard::get().release(INP_RETURN, cmdControlClockMs());
+    server.join();
+    EXPECT_EQ(loginState(), kLoginAgreement);
+    EXPECT_EQ(loginPasswordField()->text, "") << "emptied once the login went through";
+    EXPECT_STREQ(authLoginAccountName(), "veraviri");
+    RegReader* reader = createRegReader();
+    char stored[kRegValueTextSize] = "";
+    if (regReaderOpen(reader, regGetAppKeyPath())) regReaderGetString(reader, "accountName", stored, sizeof stored);
+    regReaderClose(reader);
+    EXPECT_STREQ(stored, "veraviri") << "the settings keep the name";
+
+    // The entity code's way back (a failed map connection and the like) lands on the account
+    // screen with the password forgotten.
+    gameStartServices().loginScreen();
+    EXPECT_EQ(loginState(), kLoginAccount);
+    char password[kSavedPasswordSize];
+    loginFieldsGetPassword(password);
+    EXPECT_STREQ(password, "");
+    EXPECT_EQ(menuCurrent(), MENU_LOGIN);
+}
+
+}  // namespace
