@@ -380,7 +380,7 @@ TEST_F(FxEngine, SuppressionOfTheOwnMaintainedAura) {
         p.flags = kFxParamMaintained | kFxParamPlayerOwned;
         const uint32_t h = fxCreate(&p, "t/aura.fx");
         fxRunEngine();
-        EXPECT_EQ(fxFromHandle(h)->nodes->alpha, dontSuppress ? 255 : 0);
+        EXPECT_EQ(fxFromHandle(h)->nodes->drawAlpha, dontSuppress ? 255 : 0);
     }
 }
 

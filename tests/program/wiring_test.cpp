@@ -360,7 +360,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "entity graphics"},
     {"graphics", "image server mode"},
     {"graphics", "cloth on graphics nodes"},
-    {"fx", "behaviours"},
     {"fx", "capes"},
     {"fx", "particles"},
     {"fx", "effect geometry"},
@@ -1125,7 +1124,7 @@ const Row kRows[] = {
     // ---- entity/clientload.h
     ROW(EntLoadServices, fxLoadInfos, "fx"),
     ROW(EntLoadServices, fxForEachName, "fx"),
-    LATER(EntLoadServices, fxLoadBehaviors, "fx", "behaviours"),
+    ROW(EntLoadServices, fxLoadBehaviors, "fx"),
     ROW(EntLoadServices, loadVillainDefs, "costume"),
     LATER(EntLoadServices, fxLoadCapes, "fx", "capes"),
     ROW(EntLoadServices, loadBodyParts, "costume"),
