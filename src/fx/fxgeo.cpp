@@ -20,7 +20,6 @@
 #include "fx/fxinfo.h"
 #include "graphics/gfxframe.h"
 #include "graphics/warnlog.h"
-#include "physics/nwwrapper.h"
 #include "system/error.h"
 #include "textparser/structops.h"
 
@@ -30,6 +29,7 @@ MemoryPool* g_pool = nullptr;
 int g_live = 0;
 int g_nextSoundOwner = kFxSoundOwnerFirst;
 FxGeoHooks g_hooks{};
+FxGeoPhysicsHooks g_phys{};
 // The recently played sound entries of each event ("SoundNoRepeat"), oldest first.
 std::unordered_map<const FxEvent*, std::vector<int>> g_recentSounds;
 constexpr size_t kNodesPerChunk = 200;
@@ -107,19 +107,26 @@ void takeBehavior(FxGeo* node, const FxEvent* ev) {
     }
 }
 
+bool physicsActive() { return g_phys.active && g_phys.active(); }
+
 void setUpPhysics(FxGeo* node, const Behavior* b) {
-    if (!b->physics || !node->event || !nwIsActive() || !nwScene(0)) return;
-    const NwFxPhysics material{b->physRestitution, b->physSFriction, b->physDFriction};
+    if (!b->physics || !node->event || !physicsActive() || !g_phys.createSphere) return;
     // Nodes carry no model of their own here: every body is the sphere of "PhysRadius".
-    const int id = nwCreateSphereActor(node->mat[3], node->velocity, node->spin, b->physDensity, b->physRadius, 2,
-                                       &material, false);
-    if (id <= 0) return;
-    node->physicsBody = uint32_t(id);
-    if (NwEmissary* em = nwEmissaryFind(id)) {
-        if (b->physGravity != 1) setVec3(em->constantAcceleration, 0, (b->physGravity - 1) * nwGetGravityY(), 0);
-        em->drag = b->drag;
-        em->jointDrag = b->physJointDrag;
-    }
+    FxGeoBody body{};
+    copyVec3(body.pos, node->mat[3]);
+    copyVec3(body.velocity, node->velocity);
+    copyVec3(body.angVelocity, node->spin);
+    body.density = b->physDensity;
+    body.radius = b->physRadius;
+    body.group = 2;
+    body.restitution = b->physRestitution;
+    body.staticFriction = b->physSFriction;
+    body.dynamicFriction = b->physDFriction;
+    body.extraGravity = b->physGravity - 1;  // times the scene's gravity
+    body.drag = b->drag;
+    body.angularDrag = b->physJointDrag;
+    const int id = g_phys.createSphere(&body);
+    if (id > 0) node->physicsBody = uint32_t(id);
 }
 
 void releaseParticles(FxGeo* node, bool hard) {
@@ -135,6 +142,8 @@ void releaseParticles(FxGeo* node, bool hard) {
 }  // namespace
 
 void fxGeoSetHooks(const FxGeoHooks& hooks) { g_hooks = hooks; }
+void fxGeoSetPhysicsHooks(const FxGeoPhysicsHooks& hooks) { g_phys = hooks; }
+const FxGeoPhysicsHooks& fxGeoPhysicsHooks() { return g_phys; }
 const FxGeoHooks& fxGeoHooks() { return g_hooks; }
 
 void fxGeoInitPool() {
@@ -311,8 +320,10 @@ void fxGeoKill(FxGeo* node) {
 void fxGeoDestroy(FxGeo* node, bool hard) {
     if (!node || !g_pool || fxGeoFromHandle(node->handle) != node) return;
     FxObject* fx = node->fx;
-    if (node->physicsBody && nwIsActive()) nwEmissaryReleaseActor(int(node->physicsBody));
-    if (node->forceBody) nwEmissaryReleaseActor(int(node->forceBody));
+    if (g_phys.release && physicsActive()) {
+        if (node->physicsBody) g_phys.release(int(node->physicsBody));
+        if (node->forceBody) g_phys.release(int(node->forceBody));
+    }
     if (fx && nocase::equal(node->name, "Prime")) fx->triggers |= kFxTrigPrimeDied;
     if (node->childFx) fxDelete(node->childFx, hard);
     releaseParticles(node, hard);
@@ -385,17 +396,17 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
 
     const bool stuck = node->mode == kFxGeoStuck;
     if (!stuck) {
-        PxBody* body = node->physicsBody ? nwEmissaryGetActor(int(node->physicsBody)) : nullptr;
+        Mat4 pose;
+        const bool body = node->physicsBody && g_phys.bodyState &&
+                          g_phys.bodyState(int(node->physicsBody), pose, node->velocity, node->angVelocity);
         if (body) {
-            nwActorGetVelocity(body, node->velocity);
-            nwActorGetAngularVelocity(body, node->angVelocity);
             Vec3 lengths;
             rowLengths(node->mat, lengths);
-            nwActorGetMat(body, node->mat);
+            fxCopyMat4(pose, node->mat);
             setRowLengths(node->mat, lengths);
         } else {
             // A body whose actor went is forgotten; without running physics nothing can be asked.
-            if (nwIsActive()) node->physicsBody = 0;
+            if (physicsActive()) node->physicsBody = 0;
             node->velocity[1] -= b->gravity * dt;
             if (b->drag != 0) {
                 for (int i = 0; i < 3; ++i) node->velocity[i] -= node->velocity[i] * b->drag * dt;

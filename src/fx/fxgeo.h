@@ -101,6 +101,25 @@ struct FxGeoHooks {
     // The camera's world matrix; false without one.
     bool (*cameraMat)(Mat4 out) = nullptr;
 };
+// The physics wrapper as the nodes use it (installed by the program's wiring: the effects may
+// not reach it). Bodies are named by the wrapper's ids; 0 is none.
+struct FxGeoBody {
+    Vec3 pos, velocity, angVelocity;
+    float density, radius;
+    int group;
+    float restitution, staticFriction, dynamicFriction;
+    float extraGravity;  // vertical force added to the scene's gravity
+    float drag, angularDrag;
+};
+struct FxGeoPhysicsHooks {
+    bool (*active)() = nullptr;  // client physics runs and its scene exists
+    int (*createSphere)(const FxGeoBody* body) = nullptr;
+    // The body's pose and velocities; false once its actor is gone.
+    bool (*bodyState)(int id, Mat4 pose, Vec3 velocity, Vec3 angVelocity) = nullptr;
+    void (*release)(int id) = nullptr;
+};
+void fxGeoSetPhysicsHooks(const FxGeoPhysicsHooks& hooks);
+const FxGeoPhysicsHooks& fxGeoPhysicsHooks();
 void fxGeoSetHooks(const FxGeoHooks& hooks);
 const FxGeoHooks& fxGeoHooks();
 

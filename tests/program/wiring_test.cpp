@@ -140,6 +140,7 @@
 #include "support/scopedcwd.h"
 #include "core/nocase.h"
 #include "fx/fxengine.h"
+#include "fx/fxgeo.h"
 #include "fx/fxinfo.h"
 #include "entity/entnetfx.h"
 #include "world/worldservices.h"
@@ -266,6 +267,7 @@ const Table kTables[] = {
     TABLE(BadgeHooks, &badgeHooks(), kFromSnapshot),
     TABLE(MovementHooks, &movementHooks(), kFromSnapshot),
     TABLE(FollowHooks, &followHooks(), kFromSnapshot),
+    TABLE(FxGeoPhysicsHooks, &fxGeoPhysicsHooks(), kFromSnapshot),
     TABLE(PlayerHooks, &playerHooks(), kFromSnapshot),
     TABLE(PlayerStateHooks, &playerStateHooks(), kFromSnapshot),
     TABLE(ViewHooks, &playerViewHooks(), kFromSnapshot),
@@ -1485,6 +1487,10 @@ const Row kRows[] = {
     ROW(MovementHooks, placed, "graphics"),
     ROW(MovementHooks, missed, "devtools"),
     // ---- movement/follow.h
+    ROW(FxGeoPhysicsHooks, active, "physics"),
+    ROW(FxGeoPhysicsHooks, createSphere, "physics"),
+    ROW(FxGeoPhysicsHooks, bodyState, "physics"),
+    ROW(FxGeoPhysicsHooks, release, "physics"),
     ROW(FollowHooks, indicatorCreate, "fx"),
     ROW(FollowHooks, indicatorFade, "fx"),
     ROW(FollowHooks, indicatorDelete, "fx"),
