@@ -29,14 +29,10 @@ struct PartLog {
 PartLog g_parts;
 int g_partToken = 0;
 
-class FxGeoTest : public fxtest::FxData {
+class FxGeoTest : public fxtest::FxEngineData {
 protected:
     void SetUp() override {
-        FxData::SetUp();
-        fxEngineResetForTests();
-        savedStep_ = frameTimeStep;
-        frameTimeStep = 1;
-        cam_info = CameraInfo{};
+        FxEngineData::SetUp();
         g_parts = {};
         FxGeoHooks hooks{};
         hooks.partCreate = [](const char* name, uint32_t, int, int power, int, float, int* id) -> void* {
@@ -51,11 +47,9 @@ protected:
         fxGeoSetHooks(hooks);
     }
     void TearDown() override {
-        fxEngineResetForTests();
         fxGeoSetHooks({});
         fxBhvrFreeAll();
-        frameTimeStep = savedStep_;
-        FxData::TearDown();
+        FxEngineData::TearDown();
     }
     // "fx/t/<name>.fx" with one On Time condition whose events are given; behaviours as
     // "fx/b/<name>.bhvr". Everything is loaded again.
@@ -85,7 +79,12 @@ protected:
         FxObject* fx = fxFromHandle(handle);
         return fx ? fxGeoFind(fx, name) : nullptr;
     }
-    float savedStep_ = 0;
+    // The node "E" of a fresh effect of that definition, made and updated once by a run.
+    static FxGeo* madeE(const std::string& name) {
+        const uint32_t h = make(name);
+        fxRunEngine();
+        return node(h, "E");
+    }
 };
 
 TEST_F(FxGeoTest, ParticleLinesAndPowerRanges) {
@@ -116,9 +115,7 @@ TEST_F(FxGeoTest, ParticleLinesAndPowerRanges) {
 TEST_F(FxGeoTest, KillStopsAndDestroyKillsParticles) {
     define("p", event("E", "Part a.part\nPart b.part\n"));
     load();
-    const uint32_t h = make("p");
-    fxRunEngine();
-    FxGeo* n = node(h, "E");
+    FxGeo* n = madeE("p");
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->particleCount, 2);
     fxGeoKill(n);
@@ -218,9 +215,7 @@ TEST_F(FxGeoTest, FadeInAndOutTakeAboutThreeAndAHalfUnits) {
     behaviour("f", "FadeInLength 30\nFadeOutLength 30\nAlpha 255\n");
     define("f", event("E", "Bhvr b/f.bhvr\n"));
     load();
-    const uint32_t h = make("f");
-    fxRunEngine();  // made and updated once
-    FxGeo* n = node(h, "E");
+    FxGeo* n = madeE("f");  // made and updated once
     ASSERT_NE(n, nullptr);
     uint32_t triggers = 0;
     for (int i = 0; i < 2; ++i) fxGeoUpdate(n, &triggers, 255, 1);
@@ -238,9 +233,7 @@ TEST_F(FxGeoTest, ScalingOverItsTime) {
     behaviour("s", "Scale 1 1 1\nEndScale 2 2 2\nScaleTime 30 30 30\n");
     define("s", event("E", "Bhvr b/s.bhvr\n"));
     load();
-    const uint32_t h = make("s");
-    fxRunEngine();
-    FxGeo* n = node(h, "E");
+    FxGeo* n = madeE("s");
     ASSERT_NE(n, nullptr);
     uint32_t triggers = 0;
     for (int i = 0; i < 14; ++i) fxGeoUpdate(n, &triggers, 255, 1);  // the run gave the first
@@ -293,9 +286,7 @@ TEST_F(FxGeoTest, CollidingNodeSticksAboveTheHit) {
         return true;
     };
     fxGeoSetHooks(hooks);
-    const uint32_t h = make("c");
-    fxRunEngine();
-    FxGeo* n = node(h, "E");
+    FxGeo* n = madeE("c");
     ASSERT_NE(n, nullptr);
     uint32_t triggers = 0;
     for (int i = 0; i < 10; ++i) fxGeoUpdate(n, &triggers, 255, 1);
