@@ -202,6 +202,57 @@ TEST_F(FxGeoTest, CreationFromTheBehaviour) {
     EXPECT_GE(k->velocity[2], -1e-4);
 }
 
+TEST_F(FxGeoTest, PhysicsBodyFromTheBehaviourDrivesTheNode) {
+    behaviour("body", "Physics 1\nPhysRadius 2\nPhysDensity 3\nPhysGravity 0.5\nDrag 0.25\nPhysJointDrag 0.75\n"
+                      "PhysRestitution 0.4\n");
+    define("b", event("E", "Bhvr b/body.bhvr\n"));
+    load();
+    static FxGeoBody made{};
+    static int released = 0;
+    static bool alive = true;
+    released = 0;
+    alive = true;
+    FxGeoPhysicsHooks phys{};
+    phys.active = [] { return true; };
+    phys.createSphere = [](const FxGeoBody* b) {
+        made = *b;
+        return 42;
+    };
+    phys.bodyState = [](int id, Mat4 pose, Vec3 velocity, Vec3 angVelocity) {
+        if (id != 42 || !alive) return false;
+        identityMat4(pose);
+        setVec3(pose[3], 7, 8, 9);
+        setVec3(velocity, 1, 0, 0);
+        zeroVec3(angVelocity);
+        return true;
+    };
+    phys.release = [](int id) { released += id == 42; };
+    fxGeoSetPhysicsHooks(phys);
+    FxGeo* n = madeE("b");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->physicsBody, 42u);
+    EXPECT_FLOAT_EQ(made.radius, 2);
+    EXPECT_FLOAT_EQ(made.density, 3);
+    EXPECT_EQ(made.group, 2);
+    EXPECT_FLOAT_EQ(made.extraGravity, -0.5f);
+    EXPECT_FLOAT_EQ(made.drag, 0.25f);
+    EXPECT_FLOAT_EQ(made.angularDrag, 0.75f);
+    EXPECT_FLOAT_EQ(made.restitution, 0.4f);
+    EXPECT_FLOAT_EQ(n->mat[3][1], 8);  // the body's pose, not gravity and velocity
+    EXPECT_FLOAT_EQ(n->velocity[0], 1);
+    // An actor that went is forgotten; the node moves by itself again.
+    alive = false;
+    uint32_t triggers = 0;
+    fxGeoUpdate(n, &triggers, 255, 1);
+    EXPECT_EQ(n->physicsBody, 0u);
+    EXPECT_FLOAT_EQ(n->mat[3][0], 7.75f);  // velocity 1 less its drag of 0.25
+    alive = true;
+    n->physicsBody = 42;
+    fxGeoDestroy(n, false);
+    EXPECT_EQ(released, 1);
+    fxGeoSetPhysicsHooks({});
+}
+
 TEST_F(FxGeoTest, LifeSpans) {
     EXPECT_FLOAT_EQ(fxGeoLifeSpan(-5, 0), 0.001f);
     EXPECT_FLOAT_EQ(fxGeoLifeSpan(0.5f, 0), 0.5f);
