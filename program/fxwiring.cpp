@@ -1,11 +1,14 @@
 // Start-up wiring of the effects with the costumes and player movement, which the effects may
 // not reach: a costume part's effect is hidden by its definition's flags, and following a clicked
-// point shows the click indicator effect there.
+// point shows the click indicator effect there; effect nodes get their bodies from the physics
+// wrapper.
 #include "app/subsystems.h"
 #include "costume/costumeapply.h"
 #include "fx/fxengine.h"
+#include "fx/fxgeo.h"
 #include "fx/fxinfo.h"
 #include "movement/follow.h"
+#include "physics/nwwrapper.h"
 #include "system/mathutil.h"
 
 namespace {
@@ -31,6 +34,32 @@ void fxWiringInstall() {
     follow.indicatorFade = [](int handle) { fxDelete(uint32_t(handle), false); };
     follow.indicatorDelete = [](int handle) { fxDelete(uint32_t(handle), true); };
     followSetHooks(follow);
+
+    // Effect nodes with bodies: spheres through the wrapper's creation queue, named by the
+    // emissary that stands for the actor until it is made.
+    FxGeoPhysicsHooks phys = fxGeoPhysicsHooks();
+    phys.active = [] { return nwIsActive() && nwScene(0) != nullptr; };
+    phys.createSphere = [](const FxGeoBody* b) {
+        const NwFxPhysics material{b->restitution, b->staticFriction, b->dynamicFriction};
+        const int id = nwCreateSphereActor(b->pos, b->velocity, b->angVelocity, b->density, b->radius, b->group,
+                                           &material, false);
+        if (NwEmissary* em = id > 0 ? nwEmissaryFind(id) : nullptr) {
+            if (b->extraGravity != 0) setVec3(em->constantAcceleration, 0, b->extraGravity * nwGetGravityY(), 0);
+            em->drag = b->drag;
+            em->jointDrag = b->angularDrag;
+        }
+        return id;
+    };
+    phys.bodyState = [](int id, Mat4 pose, Vec3 velocity, Vec3 angVelocity) {
+        const PxBody* actor = nwEmissaryGetActor(id);
+        if (!actor) return false;
+        nwActorGetMat(actor, pose);
+        nwActorGetVelocity(actor, velocity);
+        nwActorGetAngularVelocity(actor, angVelocity);
+        return true;
+    };
+    phys.release = [](int id) { nwEmissaryReleaseActor(id); };
+    fxGeoSetPhysicsHooks(phys);
 }
 
 }  // namespace

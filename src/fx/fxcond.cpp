@@ -9,6 +9,7 @@
 #include "anim/seqstate.h"
 #include "core/earray.h"
 #include "core/nocase.h"
+#include "fx/fxbhvr.h"
 #include "fx/fxengine.h"
 #include "fx/fxgeo.h"
 #include "fx/fxhandle.h"
@@ -115,7 +116,10 @@ void rayStep(FxObject* fx, FxGeo* node) {
 // A contact or joint break of a node's body; true when the node was destroyed.
 bool physicsStep(FxObject* fx, FxGeo* node, const FxEventDerived* ed) {
     if (!node->physicsBody) return false;
-    if (g_physics.speed && g_physics.killBelowSpeed && g_physics.speed(node->physicsBody) < g_physics.killBelowSpeed(node)) {
+    const float killBelow = g_physics.killBelowSpeed ? g_physics.killBelowSpeed(node)
+                            : node->bhvr                ? node->bhvr->physKillBelowSpeed
+                                                        : 0.f;
+    if (g_physics.speed && g_physics.speed(node->physicsBody) < killBelow) {
         fxGeoDestroy(node, false);
         return true;
     }
@@ -254,7 +258,6 @@ int createFxGeo(FxObject* fx, int condition, int eventIndex, bool death) {
     fxCopyMat4(at->mat, mat);
     FxGeo* node = fxGeoCreate(fx, ev, condition, eventIndex, ev->name, at->parentNode, mat, false);
     if (!node) return 0;
-    if (ev->lifeSpan != 0) node->lifeSpan = ev->lifeSpan + ev->lifeSpanJitter * fxRandSigned();
     const bool targetEvent = ev->at && (nocase::startsWith(ev->at, "T_") || nocase::equal(ev->at, "Target"));
     if (ev->childFx && *ev->childFx) {
         FxParams p;
@@ -281,6 +284,7 @@ int createFxGeo(FxObject* fx, int condition, int eventIndex, bool death) {
         for (int i = 0; i < 3; ++i) node->velocity[i] += fx->velocity[i] * ev->parentVelocityFraction;
     }
     node->splat = eaSize(&ev->splats) > 0;
+    fxGeoCreateParticles(node, &fx->params, fx->power, 1.f);
     node->deathNode = death ? 1 : 0;
     return 1;
 }
@@ -345,8 +349,9 @@ int fxGeoUpdateAll(FxObject* fx, int alpha, float timeScale) {
     for (FxGeo* node = oldest; node;) {
         FxGeo* newer = node->prev;
         const uint32_t handle = node->handle;
+        fxGeoFirstFrame(node);
         if (node->state == kFxGeoAlive && fxGeoShouldDie(fx, node)) fxGeoKill(node);
-        const bool living = fxGeoUpdate(node, fx->triggers, alpha, timeScale);
+        const bool living = fxGeoUpdate(node, &fx->triggers, alpha, timeScale);
         if (living) {
             ++live;
             rayStep(fx, node);
@@ -360,7 +365,8 @@ int fxGeoUpdateAll(FxObject* fx, int alpha, float timeScale) {
         node = newer;
     }
     for (FxGeo* node = fx->nodes; node; node = node->next) {
-        node->alpha = uint8_t(std::clamp(alpha, 0, 255));  // a behaviour's own alpha lowers it further
+        node->drawAlpha = uint8_t(std::min(int(node->alpha), std::clamp(alpha, 0, 255)));
+        fxGeoPlaySound(node);
         if (FxObject* child = fxFromHandle(node->childFx)) {
             const FxEvent* ev = node->event;
             if (ev && ev->setState && *ev->setState && std::strcmp(ev->setState, "0") != 0)

@@ -1,23 +1,43 @@
-// Effect geometry nodes as the engine sees them: records in the effect's node list, made by
-// events, aged each update, killed (dying, then dead) and destroyed. The node's own drawing,
-// behaviours, particles, capes and sounds hang on this record; until they are built a node
-// carries only what the engine's rules read.
+// Effect geometry nodes: records in the effect's node list, made by events with everything a
+// behaviour asks for at creation (spin, start rotation, velocity, offset, scale, particle
+// systems, a physics body), moved, faded, scaled and aimed each frame, killed (fading out) and
+// destroyed. A node holds its world matrix itself; particle systems, sounds and the other
+// attachments above this subsystem's built parts go through FxGeoHooks.
 #pragma once
 
 #include <cstdint>
 
 #include "system/mathutil.h"
 
+struct Behavior;
 struct FxEvent;
 struct FxObject;
+struct FxParams;
 struct GfxNode;
 
-inline constexpr int kFxGeoNameSize = 64;
+inline constexpr int kFxGeoNameSize = 40;  // 39 characters and the zero
+inline constexpr int kFxGeoMaxParticles = 20;
+inline constexpr int kFxSoundOwnerFirst = 1000;
+inline constexpr int kFxSoundOwnerEnd = 90000;  // the counter wraps to the first id here
 
 enum FxGeoState : uint8_t {
     kFxGeoAlive = 0,
     kFxGeoDying = 1,  // fading out
     kFxGeoDead = 2,   // fully faded: destroyed by the node pass
+};
+
+enum FxGeoFlag : uint8_t {
+    kFxGeoArrived = 1,       // reached its magnet target
+    kFxGeoDeathMade = 2,     // made by a death-triggered event
+    kFxGeoNameRoot = 4,      // its name ends in "ROOT"
+    kFxGeoOwnsBhvr = 8,      // its behaviour is a private override copy
+    kFxGeoTintPending = 32,  // its tint goes to its own sequencer's model
+};
+
+enum FxGeoMode : uint8_t {
+    kFxGeoLookAtCamera = 1,
+    kFxGeoCameraSpace = 2,
+    kFxGeoStuck = 16,  // the whole byte, once a collision stuck the node
 };
 
 struct FxGeo {
@@ -30,37 +50,112 @@ struct FxGeo {
     char name[kFxGeoNameSize];
     GfxNode* parentNode;  // the graphics node it was attached at, when one was given
     Mat4 mat;             // world matrix
+    Mat4 prevMat;         // at the start of the latest update
+    Vec3 lastPos;
     float age;
     float lifeSpan;       // 0: unlimited
     uint8_t state;
     uint8_t root;
     uint8_t deathNode;    // made by a death-triggered event
-    uint8_t alpha;
+    uint8_t alpha;        // its own, by its fades
+    uint8_t drawAlpha;    // drawn with: its own alpha under the effect's
     uint8_t hidden;
     uint8_t splat;
+    uint8_t flags;        // FxGeoFlag
+    uint8_t mode;         // FxGeoMode
+    uint8_t scaling;      // scaling towards "EndScale" has not finished
     uint8_t tint[3];
     uint8_t primary[4], secondary[4];
     uint8_t tinted;       // primary and secondary set from the parameters
     uint32_t childFx;     // handle
-    uint32_t physicsBody; // handle in the contact layer; 0 none
+    uint32_t physicsBody; // actor id of the physics wrapper; 0 none
+    uint32_t forceBody;   // the kinematic body of a "Drag" force; 0 none
     Vec3 velocity, angVelocity;
+    Behavior* bhvr;       // shared, or the node's own copy (kFxGeoOwnsBhvr)
+    Vec3 spin;            // radians per time unit
+    Vec3 scale, minScale, maxScale;  // a clamp whose first component is 0 is off
+    Vec3 rotation;        // the spin applied so far
+    float fadeInClock, fadeOutClock;
+    int soundOwner;       // kFxSoundOwnerFirst .. kFxSoundOwnerEnd - 1
+    int soundEntry;       // the sound playing, -1 none
+    void* particles[kFxGeoMaxParticles];
+    int particleIds[kFxGeoMaxParticles];
+    int particleCount;
+    uint32_t magnet, lookAt, pMagnet, pOther;  // node handles, 0 none
 };
+
+// What the nodes reach above this subsystem's built parts. Each member does nothing (answers
+// none) until installed.
+struct FxGeoHooks {
+    // Particle systems: made with the node's handle as owner; id out. Null when none is made.
+    void* (*partCreate)(const char* name, uint32_t owner, int placement, int power, int showWhenTouched,
+                        float scale, int* id) = nullptr;
+    bool (*partValid)(void* system, int id) = nullptr;  // in use and still carrying the id
+    void (*partStop)(void* system) = nullptr;           // stops emitting; it dies by itself
+    void (*partKill)(void* system) = nullptr;
+    // A positional sound at pos for the node's sound owner id.
+    void (*playSound)(const char* name, const Vec3 pos, int owner, float radius, float rampStart, float volume,
+                      int priority) = nullptr;
+    // The world's line test from start to end; true with the hit point on a hit.
+    bool (*lineHit)(const Vec3 start, const Vec3 end, Vec3 hit) = nullptr;
+    // The camera's world matrix; false without one.
+    bool (*cameraMat)(Mat4 out) = nullptr;
+};
+// The physics wrapper as the nodes use it (installed by the program's wiring: the effects may
+// not reach it). Bodies are named by the wrapper's ids; 0 is none.
+struct FxGeoBody {
+    Vec3 pos, velocity, angVelocity;
+    float density, radius;
+    int group;
+    float restitution, staticFriction, dynamicFriction;
+    float extraGravity;  // vertical force added to the scene's gravity
+    float drag, angularDrag;
+};
+struct FxGeoPhysicsHooks {
+    bool (*active)() = nullptr;  // client physics runs and its scene exists
+    int (*createSphere)(const FxGeoBody* body) = nullptr;
+    // The body's pose and velocities; false once its actor is gone.
+    bool (*bodyState)(int id, Mat4 pose, Vec3 velocity, Vec3 angVelocity) = nullptr;
+    void (*release)(int id) = nullptr;
+};
+void fxGeoSetPhysicsHooks(const FxGeoPhysicsHooks& hooks);
+const FxGeoPhysicsHooks& fxGeoPhysicsHooks();
+void fxGeoSetHooks(const FxGeoHooks& hooks);
+const FxGeoHooks& fxGeoHooks();
 
 // Pool "fxEngineInitialize" of 200 per chunk; fxGeoDestroyPool frees it (engine start).
 void fxGeoInitPool();
 void fxGeoDestroyPool();
 int fxGeoLiveCount();
+// The next sound owner id (1000 .. 89,999, wrapping); tests set the counter.
+int fxGeoNextSoundOwner();
+void fxGeoSetSoundOwnerCounter(int next);
 
-// A node at mat under the effect (newest first), with a handle; null when none can be had.
+// A node at mat under the effect (newest first), with a handle, its behaviour and what that
+// behaviour sets at creation; null when none can be had (nothing is left in the list).
 FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventIndex, const char* name,
                    GfxNode* parent, const Mat4 mat, bool root);
-// Starts the fade out of a living node.
+// The event's "Part" lines as particle systems of the node (at most 20); 1 when all were made.
+int fxGeoCreateParticles(FxGeo* node, const FxParams* params, int power, float particleScale);
+// The life span of an event: "LifeSpan" plus jitter; a result at or below 0 is 0.001.
+float fxGeoLifeSpan(float lifeSpan, float jitter);
+// Starts the fade out of a living node: its child effect is soft-deleted, its particle systems
+// stop emitting.
 void fxGeoKill(FxGeo* node);
-// Unlinks and frees the node; its child effect is deleted (hard with the flag).
+// Unlinks and frees the node; its child effect is deleted (hard with the flag); a node named
+// "Prime" sets 0x4 in its effect's pending-trigger word.
 void fxGeoDestroy(FxGeo* node, bool hard);
-// One frame: ages the node by the step times the time scale; a dying node finishes fading.
-// True while it lives (alive or dying).
-bool fxGeoUpdate(FxGeo* node, uint32_t triggers, int alpha, float timeScale);
-// The effect's node of that name (no case) that is not dead; null when none.
+// One frame: fades, moves, spins, scales, follows its magnet and look-at targets, collides.
+// Trigger bits go into *triggers. True while it lives.
+bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale);
+// Resolves the event's magnet, look-at and particle targets on the node's first frame.
+void fxGeoFirstFrame(FxGeo* node);
+// The trigger bit a node name of the "Prime" family sets on reaching its magnet; 0 for others.
+uint32_t fxGeoPrimeArrivalBit(const char* name);
+// The effect's oldest node of that name (no case) that is not dead; null when none.
 FxGeo* fxGeoFind(FxObject* fx, const char* name);
 FxGeo* fxGeoFromHandle(uint32_t handle);
+// A sound entry of the event, none of its recently played ones; -1 without sounds.
+int fxGeoPickSound(const FxEvent* event);
+// Plays (or keeps playing) the node's sound.
+void fxGeoPlaySound(FxGeo* node);

@@ -18,6 +18,7 @@
 #include "core/staticdefine.h"
 #include "core/stringcache.h"
 #include "entity/bones.h"
+#include "fx/fxbhvr.h"
 #include "file/conprint.h"
 #include "file/file.h"
 #include "graphics/warnlog.h"
@@ -139,6 +140,7 @@ const ParseTableRow kEventTable[] = {
     {"Update", TOK_FLAGS, EV(update), 0, kTransformNames, 0},
     {"At", kPool, EV(at), 0, nullptr, 0},
     {"Bhvr", kText, EV(bhvr), 0, nullptr, 0},
+    {"BhvrOverride", TOK_EMBEDDEDSTRUCT | INDIRECT | EARRAY, EV(bhvrOverride), sizeof(Behavior), ParseBehavior, 0},
     {"JEvent", kText, EV(jEvent), 0, nullptr, 0},
     {"CEvent", kText, EV(cEvent), 0, nullptr, 0},
     {"CThresh", TOK_F32, EV(cThresh), 0, nullptr, 0},
@@ -535,7 +537,8 @@ bool fxInitFxInfo(FxInfo* info) {
             }
             if (ev->soundNoRepeat >= sounds && ev->soundNoRepeat > 0) {
                 ErrorFilenamef(file.c_str(), "Error: SoundNoRepeat exceeds the number of sounds in the event.");
-                ev->soundNoRepeat = sounds;
+                // As many as there are sounds would leave nothing to choose from.
+                ev->soundNoRepeat = std::max(0, sounds - 1);
             }
             if (ev->power[0] == 0) ev->power[0] = 1;
             if (ev->power[1] == 0) ev->power[1] = 10;

@@ -9,6 +9,7 @@
 #include "entity/entseq.h"
 #include "system/mathutil.h"
 
+struct Behavior;
 struct ParseTableRow;
 
 // ---- Bits and names of the file format ----
@@ -113,6 +114,7 @@ struct FxEvent {
     int inherit, update;
     const char* at;       // interned
     char* bhvr;
+    Behavior** bhvrOverride;  // at most one block is used
     char* jEvent;
     char* cEvent;
     float cThresh;        // as written; the squared form is derived

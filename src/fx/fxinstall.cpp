@@ -15,6 +15,7 @@
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entnetfx.h"
+#include "fx/fxbhvr.h"
 #include "fx/fxengine.h"
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
@@ -139,6 +140,7 @@ void fxInstall() {
 
     EntLoadServices load = entSvcLoad();
     load.fxLoadInfos = [] { fxLoadFxInfos(); };
+    load.fxLoadBehaviors = [] { fxLoadBehaviors(); };
     load.fxForEachName = &fxInfoForEachName;
     entSvcSetLoad(load);
 

@@ -11,8 +11,11 @@
 #include "app/cmdgamevars.h"
 #include "file/file.h"
 #include "file/gamefolder.h"
+#include "fx/fxengine.h"
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
+#include "graphics/camera.h"
+#include "graphics/gfxframe.h"
 #include "graphics/warnlog.h"
 #include "support/errorcapture.h"
 #include "fxfixture.h"
@@ -57,6 +60,24 @@ protected:
     vtrtest::ErrorCapture errors;
     bool loadOk = false;
     GameCmdVars saved_{};
+};
+
+// The samples with a fresh engine, a frame step of one time unit and a neutral camera.
+class FxEngineData : public FxData {
+protected:
+    void SetUp() override {
+        FxData::SetUp();
+        fxEngineResetForTests();
+        savedStep_ = frameTimeStep;
+        frameTimeStep = 1;
+        cam_info = CameraInfo{};
+    }
+    void TearDown() override {
+        fxEngineResetForTests();
+        frameTimeStep = savedStep_;
+        FxData::TearDown();
+    }
+    float savedStep_ = 0;
 };
 
 }  // namespace fxtest

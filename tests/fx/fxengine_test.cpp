@@ -19,25 +19,19 @@ namespace {
 using fxtest::countOf;
 using fxtest::warned;
 
-class FxEngine : public fxtest::FxData {
+class FxEngine : public fxtest::FxEngineData {
 protected:
     void SetUp() override {
-        FxData::SetUp();
-        fxEngineResetForTests();
-        savedStep_ = frameTimeStep;
-        frameTimeStep = 1;
-        cam_info = CameraInfo{};
+        FxEngineData::SetUp();
         fxEngineSetHooks({});
         fxSetPhysicsHooks({});
         fxSetRayCast(nullptr);
     }
     void TearDown() override {
-        fxEngineResetForTests();
         fxEngineSetHooks({});
         fxSetPhysicsHooks({});
         fxSetRayCast(nullptr);
-        frameTimeStep = savedStep_;
-        FxData::TearDown();
+        FxEngineData::TearDown();
     }
     // One definition file "t/<name>.fx" with the text, loaded with the samples.
     void define(const std::string& name, const std::string& text) {
@@ -60,7 +54,6 @@ protected:
         for (const FxGeo* g = fx ? fx->nodes : nullptr; g; g = g->next) n += std::strcmp(g->name, name) == 0 && g->state != kFxGeoDead;
         return n;
     }
-    float savedStep_ = 0;
 };
 
 // A condition block with one visible Create event named E (options go before the event).
@@ -380,7 +373,7 @@ TEST_F(FxEngine, SuppressionOfTheOwnMaintainedAura) {
         p.flags = kFxParamMaintained | kFxParamPlayerOwned;
         const uint32_t h = fxCreate(&p, "t/aura.fx");
         fxRunEngine();
-        EXPECT_EQ(fxFromHandle(h)->nodes->alpha, dontSuppress ? 255 : 0);
+        EXPECT_EQ(fxFromHandle(h)->nodes->drawAlpha, dontSuppress ? 255 : 0);
     }
 }
 

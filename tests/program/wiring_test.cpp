@@ -147,6 +147,7 @@
 #include "support/scopedcwd.h"
 #include "core/nocase.h"
 #include "fx/fxengine.h"
+#include "fx/fxgeo.h"
 #include "fx/fxinfo.h"
 #include "entity/entnetfx.h"
 #include "world/worldservices.h"
@@ -273,6 +274,7 @@ const Table kTables[] = {
     TABLE(BadgeHooks, &badgeHooks(), kFromSnapshot),
     TABLE(MovementHooks, &movementHooks(), kFromSnapshot),
     TABLE(FollowHooks, &followHooks(), kFromSnapshot),
+    TABLE(FxGeoPhysicsHooks, &fxGeoPhysicsHooks(), kFromSnapshot),
     TABLE(PlayerHooks, &playerHooks(), kFromSnapshot),
     TABLE(PlayerStateHooks, &playerStateHooks(), kFromSnapshot),
     TABLE(ViewHooks, &playerViewHooks(), kFromSnapshot),
@@ -368,7 +370,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "entity graphics"},
     {"graphics", "image server mode"},
     {"graphics", "cloth on graphics nodes"},
-    {"fx", "behaviours"},
     {"fx", "capes"},
     {"fx", "particles"},
     {"fx", "effect geometry"},
@@ -1146,7 +1147,7 @@ const Row kRows[] = {
     // ---- entity/clientload.h
     ROW(EntLoadServices, fxLoadInfos, "fx"),
     ROW(EntLoadServices, fxForEachName, "fx"),
-    LATER(EntLoadServices, fxLoadBehaviors, "fx", "behaviours"),
+    ROW(EntLoadServices, fxLoadBehaviors, "fx"),
     ROW(EntLoadServices, loadVillainDefs, "costume"),
     LATER(EntLoadServices, fxLoadCapes, "fx", "capes"),
     ROW(EntLoadServices, loadBodyParts, "costume"),
@@ -1507,6 +1508,10 @@ const Row kRows[] = {
     ROW(MovementHooks, placed, "graphics"),
     ROW(MovementHooks, missed, "devtools"),
     // ---- movement/follow.h
+    ROW(FxGeoPhysicsHooks, active, "physics"),
+    ROW(FxGeoPhysicsHooks, createSphere, "physics"),
+    ROW(FxGeoPhysicsHooks, bodyState, "physics"),
+    ROW(FxGeoPhysicsHooks, release, "physics"),
     ROW(FollowHooks, indicatorCreate, "fx"),
     ROW(FollowHooks, indicatorFade, "fx"),
     ROW(FollowHooks, indicatorDelete, "fx"),

@@ -1,0 +1,376 @@
+// Effect geometry nodes through the engine and definitions loaded from text: creation from the
+// behaviour, particle systems, sound ids and picks, fades, scaling, magnets and their trigger
+// bits, collisions, kill and destruction.
+#include "fx/fxgeo.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fx/fxbhvr.h"
+#include "fx/fxengine.h"
+#include "fx/fxinfo.h"
+#include "fxdata.h"
+#include "graphics/camera.h"
+#include "graphics/gfxframe.h"
+
+namespace {
+
+using fxtest::warned;
+
+struct PartLog {
+    std::vector<std::string> made;
+    std::vector<int> powers;
+    int stopped = 0, killed = 0;
+};
+PartLog g_parts;
+int g_partToken = 0;
+
+class FxGeoTest : public fxtest::FxEngineData {
+protected:
+    void SetUp() override {
+        FxEngineData::SetUp();
+        g_parts = {};
+        FxGeoHooks hooks{};
+        hooks.partCreate = [](const char* name, uint32_t, int, int power, int, float, int* id) -> void* {
+            g_parts.made.push_back(name);
+            g_parts.powers.push_back(power);
+            *id = int(g_parts.made.size());
+            return &g_partToken;
+        };
+        hooks.partValid = [](void*, int) { return true; };
+        hooks.partStop = [](void*) { ++g_parts.stopped; };
+        hooks.partKill = [](void*) { ++g_parts.killed; };
+        fxGeoSetHooks(hooks);
+    }
+    void TearDown() override {
+        fxGeoSetHooks({});
+        fxBhvrFreeAll();
+        FxEngineData::TearDown();
+    }
+    // "fx/t/<name>.fx" with one On Time condition whose events are given; behaviours as
+    // "fx/b/<name>.bhvr". Everything is loaded again.
+    void define(const std::string& name, const std::string& events) {
+        put("data/fx/t/" + name + ".fx", "FxInfo\nCondition\nOn Time\n" + events + "End\nEnd\n");
+    }
+    void behaviour(const std::string& name, const std::string& text) {
+        put("data/fx/b/" + name + ".bhvr", "Behavior\n" + text + "End\n");
+    }
+    void load() {
+        std::filesystem::remove(dir.file("data/bin/behaviors.bin"));
+        reload();
+        fxLoadBehaviors();
+        fxEngineResetForTests();
+    }
+    static std::string event(const std::string& name, const std::string& body) {
+        return "Event\nEName " + name + "\nGeom Parent\n" + body + "End\n";
+    }
+    static uint32_t make(const std::string& name, int power = 10) {
+        FxParams p;
+        fxInitFxParams(&p);
+        p.keyCount = 1;
+        p.power = power;
+        return fxCreate(&p, ("t/" + name + ".fx").c_str());
+    }
+    static FxGeo* node(uint32_t handle, const char* name) {
+        FxObject* fx = fxFromHandle(handle);
+        return fx ? fxGeoFind(fx, name) : nullptr;
+    }
+    // The node "E" of a fresh effect of that definition, made and updated once by a run.
+    static FxGeo* madeE(const std::string& name) {
+        const uint32_t h = make(name);
+        fxRunEngine();
+        return node(h, "E");
+    }
+};
+
+TEST_F(FxGeoTest, ParticleLinesAndPowerRanges) {
+    std::string parts;
+    for (int i = 0; i < 21; ++i) parts += "Part p" + std::to_string(i) + ".part\n";
+    define("many", event("E", parts));
+    define("ranged", event("E", "Part low.part 3\nPart mid.part 2 4\nPart any.part\n"));
+    load();
+    make("many");
+    fxRunEngine();
+    EXPECT_EQ(g_parts.made.size(), 20u);
+    bool reported = false;
+    for (const std::string& t : errors.texts()) reported |= t.find("can have at most 20, found 21") != std::string::npos;
+    EXPECT_TRUE(reported);
+
+    g_parts = {};
+    make("ranged", 10);
+    fxRunEngine();
+    ASSERT_EQ(g_parts.made.size(), 2u);  // "mid" wants 2..4
+    EXPECT_EQ(g_parts.made[0], "low.part");
+    g_parts = {};
+    make("ranged", 2);
+    fxRunEngine();
+    ASSERT_EQ(g_parts.made.size(), 2u);
+    EXPECT_EQ(g_parts.made[0], "mid.part");
+}
+
+TEST_F(FxGeoTest, KillStopsAndDestroyKillsParticles) {
+    define("p", event("E", "Part a.part\nPart b.part\n"));
+    load();
+    FxGeo* n = madeE("p");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->particleCount, 2);
+    fxGeoKill(n);
+    EXPECT_EQ(n->state, kFxGeoDying);
+    EXPECT_EQ(g_parts.stopped, 2);
+    fxGeoDestroy(n, true);
+    EXPECT_EQ(g_parts.killed, 2);
+}
+
+TEST_F(FxGeoTest, SoundOwnerIdsWrap) {
+    define("s", event("A", "") + event("B", "") + event("C", ""));
+    load();
+    fxGeoSetSoundOwnerCounter(89998);  // the input node "Origin" takes the first
+    const uint32_t h = make("s");
+    fxRunEngine();
+    EXPECT_EQ(node(h, "A")->soundOwner, 89999);
+    EXPECT_EQ(node(h, "B")->soundOwner, 1000);
+    EXPECT_EQ(node(h, "C")->soundOwner, 1001);
+}
+
+TEST_F(FxGeoTest, NamesRootFlagAndOldestFirst) {
+    const char* longName = "A_name_of_more_than_thirty_nine_characters_in_all";
+    define("n", event("ROOT", "") + event("armROOT", "") + event("ROOTs", "") + event("Twin", "Bhvr b/one.bhvr\n") +
+                    event("Twin", "") + event(longName, ""));
+    behaviour("one", "Gravity 1\n");
+    load();
+    const uint32_t h = make("n");
+    fxRunEngine();
+    EXPECT_TRUE(node(h, "ROOT")->flags & kFxGeoNameRoot);
+    EXPECT_TRUE(node(h, "armROOT")->flags & kFxGeoNameRoot);
+    EXPECT_FALSE(node(h, "ROOTs")->flags & kFxGeoNameRoot);
+    // Two of one name: the older one is found.
+    ASSERT_NE(node(h, "twin"), nullptr);
+    EXPECT_FLOAT_EQ(node(h, "twin")->bhvr->gravity, 1);
+    const FxGeo* cut = node(h, std::string(longName).substr(0, 39).c_str());
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(std::strlen(cut->name), 39u);
+}
+
+TEST_F(FxGeoTest, MissingBehaviourFallsBackToNull) {
+    define("m", event("E", "Bhvr b/gone.bhvr\n"));
+    put("data/fx/behaviors/null.bhvr", "Behavior\nGravity 5\nEnd\n");
+    load();
+    const uint32_t h = make("m");
+    fxRunEngine();
+    EXPECT_TRUE(warned("INFO: Failed to get bhvr B/GONE.BHVR"));
+    ASSERT_NE(node(h, "E"), nullptr);
+    EXPECT_FLOAT_EQ(node(h, "E")->bhvr->gravity, 5);
+}
+
+TEST_F(FxGeoTest, OverrideLeavesTheSharedRecord) {
+    behaviour("shared", "Alpha 200\nGravity 2\n");
+    define("o", event("E", "Bhvr b/shared.bhvr\nBhvrOverride\nAlpha 90\nEnd\n") + event("F", "Bhvr b/shared.bhvr\n"));
+    load();
+    const uint32_t h = make("o");
+    fxRunEngine();
+    const FxGeo* e = node(h, "E");
+    const FxGeo* f = node(h, "F");
+    ASSERT_TRUE(e && f);
+    EXPECT_TRUE(e->flags & kFxGeoOwnsBhvr);
+    EXPECT_EQ(e->bhvr->alpha, 90);
+    EXPECT_FLOAT_EQ(e->bhvr->gravity, 2);
+    EXPECT_EQ(f->bhvr->alpha, 200);
+    EXPECT_NE(e->bhvr, f->bhvr);
+}
+
+TEST_F(FxGeoTest, CreationFromTheBehaviour) {
+    behaviour("c", "PositionOffset 1 2 3\nInitialVelocity 4 5 6\nSpin 0 10 0\nScale 3 3 3\nPyrRotate 0 90 0\n");
+    behaviour("cone", "InitialVelocity 0 2 0\nInitialVelocityAngle 90\n");
+    define("c", event("E", "Bhvr b/c.bhvr\nCameraSpace 1\n") + event("K", "Bhvr b/cone.bhvr\n"));
+    load();
+    const uint32_t h = make("c");
+    fxRunEngine();
+    const FxGeo* e = node(h, "E");
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e->velocity[0], 4);
+    EXPECT_FLOAT_EQ(e->spin[1], 10);
+    EXPECT_FLOAT_EQ(e->scale[0], 3);
+    EXPECT_TRUE(e->mode & kFxGeoCameraSpace);
+    // A cone of 90 degrees about +z: the speed is kept, z is never negative.
+    const FxGeo* k = node(h, "K");
+    ASSERT_NE(k, nullptr);
+    EXPECT_NEAR(lengthVec3(k->velocity), 2, 1e-4);
+    EXPECT_GE(k->velocity[2], -1e-4);
+}
+
+TEST_F(FxGeoTest, PhysicsBodyFromTheBehaviourDrivesTheNode) {
+    behaviour("body", "Physics 1\nPhysRadius 2\nPhysDensity 3\nPhysGravity 0.5\nDrag 0.25\nPhysJointDrag 0.75\n"
+                      "PhysRestitution 0.4\n");
+    define("b", event("E", "Bhvr b/body.bhvr\n"));
+    load();
+    static FxGeoBody made{};
+    static int released = 0;
+    static bool alive = true;
+    released = 0;
+    alive = true;
+    FxGeoPhysicsHooks phys{};
+    phys.active = [] { return true; };
+    phys.createSphere = [](const FxGeoBody* b) {
+        made = *b;
+        return 42;
+    };
+    phys.bodyState = [](int id, Mat4 pose, Vec3 velocity, Vec3 angVelocity) {
+        if (id != 42 || !alive) return false;
+        identityMat4(pose);
+        setVec3(pose[3], 7, 8, 9);
+        setVec3(velocity, 1, 0, 0);
+        zeroVec3(angVelocity);
+        return true;
+    };
+    phys.release = [](int id) { released += id == 42; };
+    fxGeoSetPhysicsHooks(phys);
+    FxGeo* n = madeE("b");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->physicsBody, 42u);
+    EXPECT_FLOAT_EQ(made.radius, 2);
+    EXPECT_FLOAT_EQ(made.density, 3);
+    EXPECT_EQ(made.group, 2);
+    EXPECT_FLOAT_EQ(made.extraGravity, -0.5f);
+    EXPECT_FLOAT_EQ(made.drag, 0.25f);
+    EXPECT_FLOAT_EQ(made.angularDrag, 0.75f);
+    EXPECT_FLOAT_EQ(made.restitution, 0.4f);
+    EXPECT_FLOAT_EQ(n->mat[3][1], 8);  // the body's pose, not gravity and velocity
+    EXPECT_FLOAT_EQ(n->velocity[0], 1);
+    // An actor that went is forgotten; the node moves by itself again.
+    alive = false;
+    uint32_t triggers = 0;
+    fxGeoUpdate(n, &triggers, 255, 1);
+    EXPECT_EQ(n->physicsBody, 0u);
+    EXPECT_FLOAT_EQ(n->mat[3][0], 7.75f);  // velocity 1 less its drag of 0.25
+    alive = true;
+    n->physicsBody = 42;
+    fxGeoDestroy(n, false);
+    EXPECT_EQ(released, 1);
+    fxGeoSetPhysicsHooks({});
+}
+
+TEST_F(FxGeoTest, LifeSpans) {
+    EXPECT_FLOAT_EQ(fxGeoLifeSpan(-5, 0), 0.001f);
+    EXPECT_FLOAT_EQ(fxGeoLifeSpan(0.5f, 0), 0.5f);
+    for (int i = 0; i < 50; ++i) {
+        const float s = fxGeoLifeSpan(0.001f, 1000);
+        EXPECT_TRUE(s == 0.001f || s > 0.001f);
+    }
+}
+
+TEST_F(FxGeoTest, FadeInAndOutTakeAboutThreeAndAHalfUnits) {
+    behaviour("f", "FadeInLength 30\nFadeOutLength 30\nAlpha 255\n");
+    define("f", event("E", "Bhvr b/f.bhvr\n"));
+    load();
+    FxGeo* n = madeE("f");  // made and updated once
+    ASSERT_NE(n, nullptr);
+    uint32_t triggers = 0;
+    for (int i = 0; i < 2; ++i) fxGeoUpdate(n, &triggers, 255, 1);
+    EXPECT_LT(n->alpha, 255);
+    EXPECT_GT(n->alpha, 200);
+    fxGeoUpdate(n, &triggers, 255, 1);
+    EXPECT_EQ(n->alpha, 255);
+    fxGeoKill(n);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(fxGeoUpdate(n, &triggers, 255, 1));
+    EXPECT_FALSE(fxGeoUpdate(n, &triggers, 255, 1));
+    EXPECT_EQ(n->alpha, 0);
+}
+
+TEST_F(FxGeoTest, ScalingOverItsTime) {
+    behaviour("s", "Scale 1 1 1\nEndScale 2 2 2\nScaleTime 30 30 30\n");
+    define("s", event("E", "Bhvr b/s.bhvr\n"));
+    load();
+    FxGeo* n = madeE("s");
+    ASSERT_NE(n, nullptr);
+    uint32_t triggers = 0;
+    for (int i = 0; i < 14; ++i) fxGeoUpdate(n, &triggers, 255, 1);  // the run gave the first
+    EXPECT_FLOAT_EQ(n->scale[0], 1.5f);
+    EXPECT_NEAR(lengthVec3(n->mat[0]), 1.5f, 1e-4);
+    for (int i = 0; i < 16; ++i) fxGeoUpdate(n, &triggers, 255, 1);
+    EXPECT_EQ(n->scaling, 0);
+    EXPECT_FLOAT_EQ(n->scale[2], 2);
+}
+
+TEST_F(FxGeoTest, PrimeBitsOnArrival) {
+    struct Case {
+        const char* name;
+        uint32_t bit;
+    };
+    const Case cases[] = {
+        {"Prime", 0x8},       {"Prime1", 0x40},    {"Prime5", 0x400}, {"Prime6", 0x4000},
+        {"PRIME10", 0x40000}, {"Prime11", 0},      {"PrimeX", 0},     {"Other", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fxGeoPrimeArrivalBit(c.name), c.bit) << c.name;
+}
+
+TEST_F(FxGeoTest, MagnetSnapsWhenItPassesTheTarget) {
+    behaviour("fast", "TrackRate 50\n");
+    behaviour("still", "PositionOffset 10 0 5\n");
+    define("m", event("Goal", "Bhvr b/still.bhvr\n") + event("Prime10", "Bhvr b/fast.bhvr\nMagnet Goal\n"));
+    load();
+    const uint32_t h = make("m");
+    fxRunEngine();  // made, with its first frame: targets found, no move
+    FxGeo* n = node(h, "Prime10");
+    ASSERT_NE(n, nullptr);
+    EXPECT_NE(n->magnet, 0u);
+    EXPECT_FALSE(n->flags & kFxGeoArrived);
+    uint32_t triggers = 0;
+    fxGeoUpdate(n, &triggers, 255, 1);
+    EXPECT_TRUE(n->flags & kFxGeoArrived);
+    EXPECT_FLOAT_EQ(n->mat[3][0], 10);
+    EXPECT_FLOAT_EQ(n->mat[3][2], 5);
+    EXPECT_EQ(triggers & 0x40000, 0x40000u);
+}
+
+TEST_F(FxGeoTest, CollidingNodeSticksAboveTheHit) {
+    behaviour("fall", "Collides 1\nGravity 1\n");
+    define("c", event("E", "Bhvr b/fall.bhvr\n"));
+    load();
+    FxGeoHooks hooks = fxGeoHooks();
+    hooks.lineHit = [](const Vec3 start, const Vec3 end, Vec3 hit) {
+        if (end[1] > -1) return false;
+        setVec3(hit, start[0], -1, start[2]);
+        return true;
+    };
+    fxGeoSetHooks(hooks);
+    FxGeo* n = madeE("c");
+    ASSERT_NE(n, nullptr);
+    uint32_t triggers = 0;
+    for (int i = 0; i < 10; ++i) fxGeoUpdate(n, &triggers, 255, 1);
+    EXPECT_EQ(n->mode, kFxGeoStuck);
+    EXPECT_FLOAT_EQ(n->mat[3][1], -0.99f);
+}
+
+TEST_F(FxGeoTest, DestroyingPrimeSetsItsBit) {
+    define("p", event("prime", "") + event("Prime2", ""));
+    load();
+    const uint32_t h = make("p");
+    fxRunEngine();
+    FxObject* fx = fxFromHandle(h);
+    fx->triggers = 0;
+    fxGeoDestroy(node(h, "Prime2"), false);
+    EXPECT_EQ(fx->triggers, 0u);
+    fxGeoDestroy(node(h, "prime"), false);
+    EXPECT_EQ(fx->triggers, 0x4u);
+}
+
+TEST_F(FxGeoTest, SoundNoRepeatAsLargeAsTheSoundsStillPicks) {
+    define("snd", event("E", "Sound a.ogg\nEnd\nSound b.ogg\nEnd\nSoundNoRepeat 2\n"));
+    load();
+    ASSERT_NE(fxGetFxInfo("t/snd.fx"), nullptr);
+    const FxEvent* ev = fxGetFxInfo("t/snd.fx")->conditions[0]->events[0];
+    EXPECT_EQ(ev->soundNoRepeat, 1);
+    int last = fxGeoPickSound(ev);
+    for (int i = 0; i < 6; ++i) {
+        const int pick = fxGeoPickSound(ev);
+        ASSERT_TRUE(pick == 0 || pick == 1);
+        EXPECT_NE(pick, last);  // the other one, every time
+        last = pick;
+    }
+}
+
+}  // namespace
