@@ -255,6 +255,11 @@ SkyHooks& skyHooks() {
 
 // ---- Loading ----
 
+void skyClearFile(SkyFile* sky) {
+    StructClearFields(fileTable(), &sky->data);
+    std::memset(&sky->data, 0, sizeof sky->data);
+}
+
 void skyFreeAll() {
     for (SkyFile* sky : g_sky.skies) {
         skyFreeObjects(sky);

@@ -182,6 +182,8 @@ bool skyReadFile(SkyFile* sky, const char* path);
 // From text, for tests and the fuzz target.
 bool skyReadText(SkyFile* sky, const char* text);
 void skyFreeAll();
+// Frees a sky's parsed fields.
+void skyClearFile(SkyFile* sky);
 void skyNormalizeScalesAlphas(SkyFile* sky);
 void skyConvertKeys(SkyFile* sky);
 // A colour already divided by 256 through the scene's colour swaps.
