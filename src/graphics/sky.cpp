@@ -253,6 +253,11 @@ SkyHooks& skyHooks() {
     return g_hooks;
 }
 
+uint8_t skyAlphaByte(float alpha) {
+    // A file's NaN alpha shows nothing.
+    return std::isfinite(alpha) ? uint8_t(std::clamp(alpha, 0.0f, 1.0f) * 255.0f) : 0;
+}
+
 // ---- Loading ----
 
 void skyClearFile(SkyFile* sky) {
@@ -560,7 +565,7 @@ void skyComputeState(SkyFile* sky, bool rebuild) {
     float f = t <= lampEnd ? t - (lampStart - 1) : lampEnd + 1 - t;
     f = std::clamp(f, 0.0f, 1.0f);
     L.lamp = (1 - f) * 255.0f;
-    L.lampByte = int(std::lround(L.lamp)) & 0xff;
+    L.lampByte = std::isfinite(L.lamp) ? int(std::lround(L.lamp)) & 0xff : 0;
     L.flags = sky->objects.sunFixed ? 1 : 0;
     lerp(L.shadowColor, from->shadowColor, to->shadowColor, w, 3);
     L.shadowColor[3] = (1 - w) * from->shadowAlpha + w * to->shadowAlpha;
@@ -637,7 +642,7 @@ void skyApplyState(const SkyState& s) {
     if (g_sky.firstDof) sun_light.dof = s.light.dof;
     fogApplyState(s, step);
     mergeObjectAlphas(s.objects, r);
-    for (const SkyObjectEntry& e : g_sky.objects) skySetObjectAlpha(e.node, uint8_t(std::clamp(e.alpha, 0.0f, 1.0f) * 255.0f));
+    for (const SkyObjectEntry& e : g_sky.objects) skySetObjectAlpha(e.node, skyAlphaByte(e.alpha));
     g_haveLight = true;
     skyDebugDisplay();
 }

@@ -201,6 +201,8 @@ void skyComputeState(SkyFile* sky, bool rebuild);
 void skyBlendStates(const SkyState& a, const SkyState& b, float weight, SkyState* out);
 void skySortObjectAlphas(std::vector<SkyObjectEntry>* list);
 void skyApplyState(const SkyState& state);
+// An object alpha 0..1 as a byte; a non-finite alpha is 0.
+uint8_t skyAlphaByte(float alpha);
 void skySetAdjusters();
 void skySetServerFade(int sky1, int sky2, float weight);
 void skySetVolumeFade(int sky1, int sky2, float weight, int pushDelta);

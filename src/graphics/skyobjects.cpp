@@ -293,7 +293,7 @@ void sunVisible() {
 
 void sunGlowApply() {
     for (SkyFile* sky : skyGlobals().skies)
-        if (sky->objects.sunGlow) skySetObjectAlpha(sky->objects.sunGlow, uint8_t(sky->objects.sunGlowAlpha * 255.0f));
+        if (sky->objects.sunGlow) skySetObjectAlpha(sky->objects.sunGlow, skyAlphaByte(sky->objects.sunGlowAlpha));
 }
 
 void skyClearNodeAlpha() {
