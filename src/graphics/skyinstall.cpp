@@ -1,5 +1,5 @@
 // Start-up wiring of the sky, fog and lighting: what the shell, the world, the entities, the
-// volumes, the demo player and the frame ask of them.
+// demo player and the frame ask of them.
 #include "anim/gfxtree.h"
 #include "app/cmddebug.h"
 #include "app/services.h"
@@ -11,7 +11,6 @@
 #include "graphics/lighting.h"
 #include "graphics/sky.h"
 #include "graphics/skyobjects.h"
-#include "movement/volumes.h"
 #include "renderer/treewalk.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
@@ -62,11 +61,6 @@ void gfxSkyInstall() {
     EntGraphicsServices ent = entSvcGraphics();
     ent.skyFade = [](float weight, int sky1, int sky2) { skySetServerFade(sky1, sky2, weight); };
     entSvcSetGraphics(ent);
-
-    VolumeHooks volumes = volumeHooks();
-    volumes.skyFade = [](int sky1, int sky2, float weight) { skySetVolumeFade(sky1, sky2, weight, 1); };
-    volumeSetHooks(volumes);
-    skyHooks().volumeFadeCount = [] { return volumeNamedState().skyFadeCount; };
 
     EntDrawServices draw = entSvcDraw();
     draw.lightEnt = [](SeqInst* seq, const Vec3 pos, float minimumAmbient, float maxAmbient) {
