@@ -275,25 +275,36 @@ void skyFreeAll() {
     g_sky.objects.clear();
 }
 
-bool skyReadText(SkyFile* sky, const char* text) {
-    StructClearFields(fileTable(), &sky->data);
-    std::memset(&sky->data, 0, sizeof sky->data);
-    if (!ParserReadText(text, fileTable(), &sky->data)) {
-        // The fields read before the fault stay; the sky still counts as read.
-    }
+namespace {
+
+// Counts, caps and the after-load rules of a parsed sky; path names the file in reports.
+void finishRead(SkyFile* sky, const char* path) {
     sky->loaded = true;
     sky->timeCount = eaSize(&sky->data.times);
-    sky->cloudCount = std::min(eaSize(&sky->data.clouds), kSkyMaxClouds);
+    const int clouds = eaSize(&sky->data.clouds);
+    if (clouds > kSkyMaxClouds && path)
+        ErrorFilenamef(path, "Sky file has %d clouds; only the first %d are used", clouds, kSkyMaxClouds);
+    sky->cloudCount = std::min(clouds, kSkyMaxClouds);
     const int lines = eaSize(&sky->data.sun) ? eaSize(&sky->data.sun[0]->moonNames) : 0;
+    if (lines > kSkyCelestials && path)
+        ErrorFilenamef(path, "Sky file has %d MoonName lines; only the first %d are used", lines, kSkyCelestials);
     sky->moonCount = std::min(lines, kSkyCelestials);
     skyNormalizeScalesAlphas(sky);
     skyConvertKeys(sky);
+}
+
+}  // namespace
+
+bool skyReadText(SkyFile* sky, const char* text) {
+    skyClearFile(sky);
+    // What was read before a fault stays.
+    ParserReadText(text, fileTable(), &sky->data);
+    finishRead(sky, nullptr);
     return true;
 }
 
 bool skyReadFile(SkyFile* sky, const char* path) {
-    StructClearFields(fileTable(), &sky->data);
-    std::memset(&sky->data, 0, sizeof sky->data);
+    skyClearFile(sky);
     sky->loaded = false;
     sky->timeCount = sky->cloudCount = sky->moonCount = 0;
     Tokenizer* tokenizer = tokenizerCreateFile(path, false);
@@ -304,17 +315,7 @@ bool skyReadFile(SkyFile* sky, const char* path) {
     }
     ParserReadTokenizer(tokenizer, fileTable(), &sky->data, reportUnknown);
     tokenizerDestroy(tokenizer);
-    sky->loaded = true;
-    sky->timeCount = eaSize(&sky->data.times);
-    const int clouds = eaSize(&sky->data.clouds);
-    if (clouds > kSkyMaxClouds) ErrorFilenamef(path, "Sky file has %d clouds; only the first %d are used", clouds, kSkyMaxClouds);
-    sky->cloudCount = std::min(clouds, kSkyMaxClouds);
-    const int lines = eaSize(&sky->data.sun) ? eaSize(&sky->data.sun[0]->moonNames) : 0;
-    if (lines > kSkyCelestials)
-        ErrorFilenamef(path, "Sky file has %d MoonName lines; only the first %d are used", lines, kSkyCelestials);
-    sky->moonCount = std::min(lines, kSkyCelestials);
-    skyNormalizeScalesAlphas(sky);
-    skyConvertKeys(sky);
+    finishRead(sky, path);
     return true;
 }
 
