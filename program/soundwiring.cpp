@@ -16,6 +16,7 @@
 #include "entity/motion.h"
 #include "graphics/gfxsettings.h"
 #include "graphics/loadscreen.h"
+#include "graphics/sky.h"
 #include "graphics/vistray.h"
 #include "movement/player.h"
 #include "program/sounddefs.h"
@@ -86,6 +87,8 @@ void installHost() {
     SoundHost host = sndHost();
     host.listenerVelocity = &playerVelocity;
     host.frameTimeStep = [] { return TIMESTEP; };
+    // Ambient scripts run by the clock of the world's day.
+    host.timeOfDay = &skyTime;
     host.stagedDataMissing = &lwcIsStagedDataMissing;
     host.loadGroupDefs = &progLoadSoundDefs;
     host.freeGroupDefs = &progFreeSoundDefs;

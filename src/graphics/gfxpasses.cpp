@@ -6,6 +6,8 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "graphics/debugtext.h"
+#include "graphics/fog.h"
+#include "graphics/sky.h"
 #include "graphics/gfxframe.h"
 #include "renderthread/rtqueue.h"
 #include "graphics/gfxview.h"
@@ -96,18 +98,27 @@ void gfxFillViewFacts(const Viewport* viewport) {
     f.cameraIndoors = !gfx_state.walkOutdoors;
     f.timeOfDay = g_serverTimeValues.time;
     f.frameTime = uint32_t(g_frame.renderClock);
-    // The console's fog until the fog of the scene is drawn.
-    const bool fog = !v.noFog && v.fogdist[1] > v.fogdist[0];
-    f.fogStart = fog ? v.fogdist[0] : 0.0f;
-    f.fogEnd = fog ? v.fogdist[1] : 0.0f;
-    for (int i = 0; i < 3; ++i) f.fogColor[i] = fog ? v.fogcolor[i] : 0.0f;
+    if (fogGlobals().haveFog && !v.noFog) {
+        // The sky's fog once a sky has run.
+        f.fogStart = sun_light.fogDist[0];
+        f.fogEnd = sun_light.fogDist[1];
+        for (int i = 0; i < 3; ++i) f.fogColor[i] = sun_light.fogColor[i];
+    } else {
+        // The console's fog until then.
+        const bool fog = !v.noFog && v.fogdist[1] > v.fogdist[0];
+        f.fogStart = fog ? v.fogdist[0] : 0.0f;
+        f.fogEnd = fog ? v.fogdist[1] : 0.0f;
+        for (int i = 0; i < 3; ++i) f.fogColor[i] = fog ? v.fogcolor[i] : 0.0f;
+    }
     // The scene's stipple fade and ambient-occlusion weight, which the renderer cannot read.
     if (const SceneSettings* scene = sceneSettings()) {
         f.stippleFadeMode = scene->stippleFadeMode;
         f.ambientOcclusionWeight = scene->ambientOcclusionWeight;
     }
     // Until a sky sets the background, the window keeps the shell's plain colour.
-    if (!gfxFrameSteps().drawSky) {
+    if (skyHasLight()) {
+        for (int i = 0; i < 3; ++i) f.background[i] = sun_light.backgroundColor[i];
+    } else {
         f.background[0] = kIdleFrameRed;
         f.background[1] = kIdleFrameGreen;
         f.background[2] = kIdleFrameBlue;

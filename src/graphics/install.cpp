@@ -17,6 +17,7 @@
 #include "graphics/gfxframe.h"
 #include "graphics/camera.h"
 #include "graphics/gfxsettings.h"
+#include "graphics/sky.h"
 #include "graphics/splat.h"
 #include "graphics/gfxview.h"
 #include "graphics/groupdraw.h"
@@ -272,6 +273,7 @@ void graphicsInstall() {
     gfxOcclusionInstall();
     gfxVisTrayInstall();
     gfxMiniTrackerInstall();
+    gfxSkyInstall();
     fxInstall();
 }
 

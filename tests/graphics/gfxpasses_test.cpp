@@ -3,6 +3,7 @@
 #include "framefixture.h"
 
 #include "app/idleframe.h"
+#include "graphics/sky.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
 #include "renderthread/rtframe.h"
@@ -147,7 +148,7 @@ TEST_F(Passes, TheBufferIsMadeOnceWhileNothingChanges) {
 
 // The clear colour goes with every view's lighting block: the shell's plain colour until a sky
 // sets the background, then the sky's.
-TEST_F(Passes, TheMainViewKeepsTheShellsColourUntilASkyIsDrawn) {
+TEST_F(Passes, TheMainViewKeepsTheShellsColourUntilASkyLightsIt) {
     const auto clearColour = [] {
         RtClearColorCmd colour{-1, -1, -1};
         int lighting = 0;
@@ -169,15 +170,18 @@ TEST_F(Passes, TheMainViewKeepsTheShellsColourUntilASkyIsDrawn) {
     log().events.clear();
     log().commands.clear();
     gfxFrameSteps().drawSky = [] { gfxtest::event("drawSky"); };
-    RdrViewFacts& facts = rdrViewFacts();
-    facts.background[0] = 0.1f;
-    facts.background[1] = 0.2f;
-    facts.background[2] = 0.3f;
+    // A sky applied once owns the clear colour from then on.
+    auto* file = new SkyFile{};
+    skyReadText(file, "suntime\nBackGroundColor 25.6 51.2 76.8\nEnd\n");
+    skyGlobals().skies.push_back(file);
+    skyUpdate(false);
     gfxUpdateFrame(0, 0);
     EXPECT_GE(at("step drawSky"), 0);
     const RtClearColorCmd sky = clearColour();
-    EXPECT_FLOAT_EQ(sky.red, 0.1f) << "the sky owns the clear colour";
-    EXPECT_FLOAT_EQ(sky.blue, 0.3f);
+    EXPECT_NEAR(sky.red, 0.1f, 1e-5f) << "the sky owns the clear colour";
+    EXPECT_NEAR(sky.blue, 0.3f, 1e-5f);
+    skyResetForTests();
+    RdrViewFacts& facts = rdrViewFacts();
     facts = RdrViewFacts{};
 }
 

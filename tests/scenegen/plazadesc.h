@@ -16,6 +16,7 @@ inline constexpr const char* kRootNamesPath = "object_library/veraviri/plaza.roo
 inline constexpr const char* kLibraryTextPath = "object_library/veraviri/plaza.txt";
 inline constexpr const char* kMapPath = "maps/Veraviri/Plaza/Plaza.txt";
 inline constexpr const char* kScenePath = "scenes/veraviri_plaza.txt";
+inline constexpr const char* kSkyPath = "scenes/skies/veraviri_plaza_sky.txt";
 inline constexpr const char* kDemoName = "sample";
 
 // Texture slots of the geometry file, in the order of texNames.
@@ -99,12 +100,31 @@ inline textest::Bytes texture(Tex which) {
     return scene::checkerTexture(std::string("veraviri/") + kTexNames[which], colours[which][0], colours[which][1]);
 }
 
-// The map's scene file: a pale blue fog far out and a grey ambient light.
+// The map's scene file: its sky and a grey ambient light for the characters.
 inline const char* sceneText() {
-    return "FogColor 150 175 210\n"
-           "FogNear 80\n"
-           "FogFar 400\n"
+    return "Sky veraviri_plaza_sky.txt\n"
            "AmbientColor 140 140 150\n";
+}
+
+// The plaza's day: a bright noon under a pale blue haze and a dark blue night, each with its
+// own fog far out over the square.
+inline const char* skyText() {
+    return "suntime\n"
+           "\tTime 12\n"
+           "\tAmbient 430 430 450\n"
+           "\tDiffuse 720 680 610\n"
+           "\tBackGroundColor 150 175 210\n"
+           "\tFogColor 150 175 210\n"
+           "\tFogDist 80 400\n"
+           "End\n"
+           "suntime\n"
+           "\tTime 0\n"
+           "\tAmbient 120 130 210\n"
+           "\tDiffuse 90 110 200\n"
+           "\tBackGroundColor 12 16 40\n"
+           "\tFogColor 20 26 50\n"
+           "\tFogDist 40 260\n"
+           "End\n";
 }
 
 // A placement in the map: a def or model name, a position and a turn about y in degrees.

@@ -130,7 +130,8 @@ bool writeLibraryArchive(const std::filesystem::path& path) {
     const std::string files[][2] = {{plaza::kGeoPath, vtrtest::geoWriteFile(plaza::geometry())},
                                     {plaza::kRootNamesPath, plaza::rootNames()},
                                     {plaza::kLibraryTextPath, ""},
-                                    {plaza::kScenePath, plaza::sceneText()}};
+                                    {plaza::kScenePath, plaza::sceneText()},
+                                    {plaza::kSkyPath, plaza::skyText()}};
     std::vector<NewPigEntry> entries;
     for (const auto& [name, content] : files) {
         NewPigEntry e{};

@@ -1,0 +1,84 @@
+// Start-up wiring of the sky, fog and lighting: what the shell, the world, the entities, the
+// demo player and the frame ask of them.
+#include "anim/gfxtree.h"
+#include "app/cmddebug.h"
+#include "app/services.h"
+#include "entity/entclientsvc.h"
+#include "entity/entservices.h"
+#include "graphics/fog.h"
+#include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
+#include "graphics/lighting.h"
+#include "graphics/sky.h"
+#include "graphics/skyobjects.h"
+#include "renderer/treewalk.h"
+#include "world/worldreceive.h"
+#include "world/worldservices.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "anim/seqinst.h"
+#include "app/cmdgamevars.h"
+
+namespace {
+
+constexpr float kDefaultMaxEntAmbient = 0.2f;
+
+void drawSkyTree() {
+    const GfxFrameCamera& cam = gfxFrameCamera();
+    float view[12];
+    std::memcpy(view, &cam.viewMatrix[0][0], sizeof view);
+    gfxTreeDrawNodeSky(gfxTreeSky()->root, view);
+}
+
+}  // namespace
+
+void gfxSkyInstall() {
+    WorldGraphicsServices world = worldSvcGraphics();
+    world.skyLoad = &skyLoadFiles;
+    worldSvcSetGraphics(world);
+
+    WorldReceiveServices receive = worldReceiveServices();
+    receive.fogReset = &fogReset;
+    worldSetReceiveServices(receive);
+
+    GraphicsServices g = svcGraphics();
+    g.skyUpdate = [] { skyUpdate(false); };
+    svcSetGraphics(g);
+
+    DemoServices demo = svcDemo();
+    demo.timeOfDay = &skyTime;
+    demo.setTimeOfDay = &skySetTime;
+    demo.setSky = &skySetServerFade;
+    svcSetDemo(demo);
+
+    DevCmdServices dev = devCmdServices();
+    // "dofTest <switchtype> <focusdist> <focusValue> <neardist> <fardist> <duration>".
+    dev.dofTest = [](int switchType, const float v[5]) { dofOverrideSet(switchType, v[0], v[1], v[2], v[3], v[4]); };
+    devCmdSetServices(dev);
+
+    EntGraphicsServices ent = entSvcGraphics();
+    ent.skyFade = [](float weight, int sky1, int sky2) { skySetServerFade(sky1, sky2, weight); };
+    entSvcSetGraphics(ent);
+
+    EntDrawServices draw = entSvcDraw();
+    draw.lightEnt = [](SeqInst* seq, const Vec3 pos, float minimumAmbient, float maxAmbient) {
+        if (seq) lightEnt(lightOfSeq(seq->handle), pos, minimumAmbient, maxAmbient);
+    };
+    draw.entityLightScale = [] { return g_gameVars.maxEntAmbient > 0 ? g_gameVars.maxEntAmbient : kDefaultMaxEntAmbient; };
+    entSvcSetDraw(draw);
+
+    static GfxTreeServices tree;
+    if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
+    tree.rebuildSkyObjects = &skyForgetObjects;
+    gfxTreeSetServices(&tree);
+
+    GfxFrameSteps& steps = gfxFrameSteps();
+    steps.drawSky = &drawSkyTree;
+    steps.sunVisible = &sunVisible;
+    steps.sunGlowApply = [](bool drawSky) {
+        if (drawSky) sunGlowApply();
+        else skyClearNodeAlpha();
+    };
+}
