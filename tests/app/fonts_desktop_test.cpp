@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -44,27 +42,16 @@ TEST(DesktopClient, TheLoginLabelsDrawWithTheFacesTheRunScriptInstalls) {
 
     std::vector<std::string> env = {"SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "DISPLAY=" + display.name(),
                                     "XDG_CONFIG_HOME=" + dir.file("config")};
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    unsigned long window = 0;
     int bright = -1;
-    bool closed = false, killed = false;
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "VtR"}, game.string(), env,
-                                 [&](const vtrtest::ProcessResult& sofar) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            if (killed) return 0;
-            killed = true;
-            return SIGKILL;
-        }
-        if (closed || sofar.out.find(apptest::kDoneLoading) == std::string::npos) return 0;
-        if (!window) window = apptest::xFindWindow("Vantara");
-        if (!window) return 0;
-        bright = apptest::xWindowBrightPixels(window, kLabelX, kLabelY, kLabelW, kLabelH, kGlyphFloor);
-        if (bright > 0) closed = apptest::xSendDeleteWindow(window);
-        return 0;
-    });
-    EXPECT_NE(window, 0u) << r.out << r.err;
+    const apptest::WindowRun run =
+        apptest::runClientInWindow({VTR_CLIENT_PATH, "-project", "VtR"}, game.string(), env, [&](unsigned long window) {
+            bright = apptest::xWindowBrightPixels(window, kLabelX, kLabelY, kLabelW, kLabelH, kGlyphFloor);
+            return bright > 0;
+        });
+    const vtrtest::ProcessResult& r = run.result;
+    EXPECT_NE(run.window, 0u) << r.out << r.err;
     EXPECT_GT(bright, 40) << "no glyph of the label reached the window\n" << r.out;
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(run.closed);
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
