@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Copies the free faces that stand in for the game's own font files into a game folder's
-# "fonts/", under the neutral names the client looks for after the data's names. Files already in
-# place and equal are left alone; a face whose package is missing is reported and skipped.
-# Usage: scripts/install-fonts.sh FONTS_DIR   (exit 1 when a face was missing)
+# Copies the free faces that stand in for the game's own font files into a "fonts/" folder, under
+# the neutral names the client looks for after the data's names. Files already in place and equal
+# are left alone; a face whose package is missing is reported and skipped.
+# Usage: scripts/install-fonts.sh FONTS_DIR        (exit 1 when a face was missing)
+#        scripts/install-fonts.sh --game GAME_DIR  the game data's "fonts/", where the client reads
 set -euo pipefail
-dest=${1:?usage: install-fonts.sh FONTS_DIR}
+usage="usage: install-fonts.sh FONTS_DIR | --game GAME_DIR"
+dest=${1:?$usage}
+if [ "$dest" = --game ]; then
+  # The client reads "fonts/" from the game data ("data/", beside "piggs/"), not from the game
+  # folder itself: a "fonts/" there is never looked at once "data/" exists.
+  dest="${2:?$usage}/data/fonts"
+fi
 
 dejavu=/usr/share/fonts/truetype/dejavu
 liberation=/usr/share/fonts/truetype/liberation2

@@ -19,7 +19,7 @@ cmake --build "$root/build/release" --target vtrclient -j "$jobs"
 
 game_dir="${VTR_GAME_DIR:-$root/run}"
 mkdir -p "$game_dir"
-# Free faces stand in for the game's own font files where the game folder has none.
-"$here/install-fonts.sh" "$game_dir/fonts" || echo "run.sh: some stand-in fonts are missing" >&2
+# Free faces stand in for the game's own font files where the game data has none.
+"$here/install-fonts.sh" --game "$game_dir" || echo "run.sh: some stand-in fonts are missing" >&2
 cd "$game_dir"
 exec "$root/build/release/bin/vtrclient" -project "${VTR_PROJECT:-VtR}" "$@"

@@ -2,11 +2,14 @@
 // until something ends it, so these runs end it the way the desktop session ends a program.
 #pragma once
 
+#include "xclient.h"
+
 #include "support/testutil.h"
 
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,34 @@ inline vtrtest::ProcessResult runClientThroughLoop(const std::vector<std::string
         }
         return 0;
     });
+}
+
+// The client in its window: once loading is done and its window is mapped, `shown` is asked at
+// every look whether the window holds what the test waits for; when it does, the window manager's
+// close request is sent. A client still running after 30 s is killed (code 137).
+struct WindowRun {
+    vtrtest::ProcessResult result;
+    unsigned long window = 0;  // 0 when none was found
+    bool closed = false;       // the close request was sent
+};
+inline WindowRun runClientInWindow(const std::vector<std::string>& argv, const std::string& cwd,
+                                   const std::vector<std::string>& env,
+                                   const std::function<bool(unsigned long window)>& shown) {
+    WindowRun run;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kClientRunTimeoutMs);
+    bool killed = false;
+    run.result = vtrtest::runProcess(argv, cwd, env, [&](const vtrtest::ProcessResult& sofar) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            if (killed) return 0;
+            killed = true;
+            return SIGKILL;
+        }
+        if (run.closed || sofar.out.find(kDoneLoading) == std::string::npos) return 0;
+        if (!run.window) run.window = xFindWindow("Vantara");
+        if (run.window && shown(run.window)) run.closed = xSendDeleteWindow(run.window);
+        return 0;
+    });
+    return run;
 }
 
 // What the client stored for the current user, under the settings home given as

@@ -32,29 +32,18 @@ TEST(DesktopClient, ItsWindowShowsFramesAndItsCloseButtonEndsTheLoop) {
     vtrtest::TempDir dir;
     std::vector<std::string> env = {"SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "DISPLAY=" + display.name(),
                                     "XDG_CONFIG_HOME=" + dir.file("config")};
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    unsigned long window = 0;
-    bool drew = false, closed = false, killed = false;
+    bool drew = false;
     uint8_t pixel[3] = {};
-    auto r = vtrtest::runProcess({VTR_CLIENT_PATH, "-project", "VtR"}, dir.path(), env,
-                                 [&](const vtrtest::ProcessResult& sofar) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            if (killed) return 0;
-            killed = true;
-            return SIGKILL;
-        }
-        if (closed || sofar.out.find(apptest::kDoneLoading) == std::string::npos) return 0;
-        if (!window) window = apptest::xFindWindow("Vantara");
-        // Frames run: the window holds their picture. Then the user closes it.
-        if (window && apptest::xWindowPixel(window, 400, 300, pixel) && showsTheClearColour(pixel)) {
-            drew = true;
-            closed = apptest::xSendDeleteWindow(window);
-        }
-        return 0;
-    });
-    EXPECT_NE(window, 0u) << r.out << r.err;
+    // Frames run: the window holds their picture. Then the user closes it.
+    const apptest::WindowRun run =
+        apptest::runClientInWindow({VTR_CLIENT_PATH, "-project", "VtR"}, dir.path(), env, [&](unsigned long window) {
+            drew = apptest::xWindowPixel(window, 400, 300, pixel) && showsTheClearColour(pixel);
+            return drew;
+        });
+    const vtrtest::ProcessResult& r = run.result;
+    EXPECT_NE(run.window, 0u) << r.out << r.err;
     EXPECT_TRUE(drew) << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(run.closed);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_NE(r.out.find(apptest::kDoneLoading), std::string::npos) << r.out;

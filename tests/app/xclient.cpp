@@ -48,17 +48,42 @@ unsigned long xFindWindow(const std::string& title) {
     return found;
 }
 
+namespace {
+void channels(const XImage* image, unsigned long pixel, uint8_t rgb[3]) {
+    rgb[0] = uint8_t((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+    rgb[1] = uint8_t((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+    rgb[2] = uint8_t((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+}
+}  // namespace
+
 bool xWindowPixel(unsigned long window, int x, int y, uint8_t rgb[3]) {
     XConnection c;
     if (!c.get()) return false;
     XImage* image = XGetImage(c.get(), window, x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image) return false;
-    unsigned long pixel = XGetPixel(image, 0, 0);
-    rgb[0] = uint8_t((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
-    rgb[1] = uint8_t((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
-    rgb[2] = uint8_t((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+    channels(image, XGetPixel(image, 0, 0), rgb);
     XDestroyImage(image);
     return true;
+}
+
+int xWindowBrightPixels(unsigned long window, int x, int y, int width, int height, uint8_t floor) {
+    XConnection c;
+    if (!c.get()) return -1;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(c.get(), window, &attributes) || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        x + width > attributes.width || y + height > attributes.height)
+        return -1;
+    XImage* image = XGetImage(c.get(), window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image) return -1;
+    int bright = 0;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            uint8_t rgb[3];
+            channels(image, XGetPixel(image, column, row), rgb);
+            if (rgb[0] >= floor && rgb[1] >= floor && rgb[2] >= floor) ++bright;
+        }
+    XDestroyImage(image);
+    return bright;
 }
 
 bool xSendDeleteWindow(unsigned long window) {

@@ -12,6 +12,9 @@ namespace apptest {
 unsigned long xFindWindow(const std::string& title);
 // The window's pixel at (x, y) as red, green and blue; false when it cannot be read.
 bool xWindowPixel(unsigned long window, int x, int y, uint8_t rgb[3]);
+// How many of the window's pixels in the rectangle have every channel at least `floor`; -1 when
+// it cannot be read or leaves the window.
+int xWindowBrightPixels(unsigned long window, int x, int y, int width, int height, uint8_t floor);
 // What a window manager sends when the user presses the window's close button.
 bool xSendDeleteWindow(unsigned long window);
 
