@@ -10,6 +10,7 @@
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
+#include "renderthread/wcw.h"
 #include "support/gl/glharness.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,72 @@ TEST_F(ShaderGl, TheDriversRefusalIsShownAtItsLineAndColumn) {
     EXPECT_NE(out.find("MOV a, nothing;\r\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" ^\r\n"), std::string::npos) << out;
     fs::remove_all(root);
+}
+
+// The lit draw type's vertex program in both trees does GL's lighting: a face turned from the
+// light keeps the ambient and its alpha (the alpha test must not drop it), and normals are turned
+// into view space, where the light is, before they meet it.
+TEST_F(ShaderGl, TheLitVertexProgramLightsLikeTheFixedPipeline) {
+    VTR_SKIP_WITHOUT_GL();
+    rtSetShaderPath(VTR_SOURCE_DIR "/data/");
+    const PlatGlApi& gl = platGl();
+    // Two quads facing the viewer, turned a quarter about the view axis: the model's x becomes
+    // view-space up, so the upper quad's normal (1, 0, 0) points at the light and the lower
+    // quad's (-1, 0, 0) away from it. A model-space dot product would light neither.
+    const float positions[] = {0.1f,  -0.9f, 0, 0.9f,  -0.9f, 0, 0.9f,  0.9f, 0, 0.1f,  0.9f, 0,
+                               -0.9f, -0.9f, 0, -0.1f, -0.9f, 0, -0.1f, 0.9f, 0, -0.9f, 0.9f, 0};
+    float normals[24] = {};
+    for (int v = 0; v < 8; ++v) normals[3 * v] = v < 4 ? 1.0f : -1.0f;
+    const float quarterTurn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float up[4] = {0, 1, 0, 0}, ambient[4] = {0.2f, 0.2f, 0.2f, 1}, diffuse[4] = {0.5f, 0.5f, 0.5f, 1};
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode ? "Cg tree" : "assembly tree");
+        testing::internal::CaptureStdout();
+        rdrQueue4(RDRCMD_SET_SHADER_MODE, mode);
+        rdrQueueFlush();
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(out.find("Shader Compilation failure"), std::string::npos) << out;
+        ASSERT_EQ(rtShaderMode(), mode);
+        gl.Viewport(0, 0, vtrtest::kGlWindowWidth, vtrtest::kGlWindowHeight);
+        gl.ClearColor(0, 0, 1, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.MatrixMode(GL_PROJECTION);
+        gl.LoadMatrixf(identity);
+        gl.MatrixMode(GL_MODELVIEW);
+        gl.LoadMatrixf(identity);
+        gl.Lightfv(GL_LIGHT0, GL_POSITION, up);
+        gl.Lightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+        gl.Lightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+        gl.LoadMatrixf(quarterTurn);
+        gl.Enable(GL_ALPHA_TEST);
+        gl.AlphaFunc(GL_GREATER, 0);
+        gl.Color4ub(255, 128, 0, 255);
+        gl.EnableClientState(GL_VERTEX_ARRAY);
+        gl.EnableClientState(GL_NORMAL_ARRAY);
+        gl.VertexPointer(3, GL_FLOAT, 0, positions);
+        gl.NormalPointer(GL_FLOAT, 0, normals);
+        WCW_EnableVertexProgram();
+        WCW_BindVertexProgram(rtShaderSlots().vertex[4]);
+        gl.DrawArrays(GL_QUADS, 0, 8);
+        WCW_DisableVertexProgram();
+        WCW_BindVertexProgram(0);
+        gl.DisableClientState(GL_NORMAL_ARRAY);
+        gl.DisableClientState(GL_VERTEX_ARRAY);
+        gl.Disable(GL_ALPHA_TEST);
+        gl.LoadMatrixf(identity);
+        EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+        const std::vector<uint8_t> lit = readRgba(vtrtest::kGlWindowWidth / 2, 3 * vtrtest::kGlWindowHeight / 4, 1, 1);
+        const std::vector<uint8_t> unlit = readRgba(vtrtest::kGlWindowWidth / 2, vtrtest::kGlWindowHeight / 4, 1, 1);
+        // Towards the light: colour x (ambient + diffuse); away: colour x ambient.
+        EXPECT_NEAR(lit[0], 178, 2);
+        EXPECT_NEAR(lit[1], 90, 2);
+        EXPECT_NEAR(lit[2], 0, 2);
+        EXPECT_NEAR(unlit[0], 51, 2);
+        EXPECT_NEAR(unlit[1], 26, 2);
+        EXPECT_NEAR(unlit[2], 0, 2);
+        rtShaderSetsReset();
+    }
 }
 
 // The full-screen effects with the options their users compile them with: every technique's
