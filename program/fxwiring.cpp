@@ -1,15 +1,21 @@
 // Start-up wiring of the effects with the costumes and player movement, which the effects may
 // not reach: a costume part's effect is hidden by its definition's flags, and following a clicked
 // point shows the click indicator effect there; effect nodes get their bodies from the physics
-// wrapper.
+// wrapper, their sounds from the sound system, their collisions from the world and their camera
+// space from the camera.
 #include "app/subsystems.h"
+#include "core/stringutil.h"
 #include "costume/costumeapply.h"
 #include "fx/fxengine.h"
 #include "fx/fxgeo.h"
 #include "fx/fxinfo.h"
+#include "graphics/camera.h"
 #include "movement/follow.h"
 #include "physics/nwwrapper.h"
+#include "sound/sound.h"
 #include "system/mathutil.h"
+#include "world/collgrid.h"
+#include "world/collinfo.h"
 
 namespace {
 
@@ -34,6 +40,25 @@ void fxWiringInstall() {
     follow.indicatorFade = [](int handle) { fxDelete(uint32_t(handle), false); };
     follow.indicatorDelete = [](int handle) { fxDelete(uint32_t(handle), true); };
     followSetHooks(follow);
+
+    // The nodes' sounds, collisions and camera space. The priority rides in the flags word, as
+    // the node's request always has it (1, or 5 for the controlled character's own effects).
+    FxGeoHooks geo = fxGeoHooks();
+    geo.playSound = [](const char* name, const Vec3 pos, int owner, float radius, float rampStart, float volume,
+                       int priority) {
+        sndPlaySpatial(pos, name, owner, 0, rampStart, radius, volume, volume, uint16_t(priority), nullptr, 0.0f);
+    };
+    geo.lineHit = [](const Vec3 start, const Vec3 end, Vec3 hit) {
+        CollInfo ci{};
+        if (!collGrid(nullptr, start, end, &ci, 0, kCollDistFromStart)) return false;
+        copyVec3(hit, ci.mat[3]);
+        return true;
+    };
+    geo.cameraMat = [](Mat4 out) {
+        copyMat4(out, cam_info.mat);
+        return true;
+    };
+    fxGeoSetHooks(geo);
 
     // Effect nodes with bodies: spheres through the wrapper's creation queue, named by the
     // emissary that stands for the actor until it is made.

@@ -54,6 +54,7 @@
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uiclipper.h"
+#include "widgets/uidialog.h"
 #include "widgets/uifx.h"
 #include "widgets/uiworldclick.h"
 #include "ui/uiidle.h"
@@ -275,6 +276,7 @@ const Table kTables[] = {
     TABLE(MovementHooks, &movementHooks(), kFromSnapshot),
     TABLE(FollowHooks, &followHooks(), kFromSnapshot),
     TABLE(FxGeoPhysicsHooks, &fxGeoPhysicsHooks(), kFromSnapshot),
+    TABLE(FxGeoHooks, &fxGeoHooks(), kFromSnapshot),
     TABLE(PlayerHooks, &playerHooks(), kFromSnapshot),
     TABLE(PlayerStateHooks, &playerStateHooks(), kFromSnapshot),
     TABLE(ViewHooks, &playerViewHooks(), kFromSnapshot),
@@ -316,6 +318,7 @@ const Table kTables[] = {
     TABLE(WindowHooks, &windowHooks(), kFromSnapshot),
     TABLE(SmfImageHooks, &smfImageHooks(), kFromSnapshot),
     TABLE(WidgetOwnerHooks, &widgetOwnerHooks(), kFromSnapshot),
+    TABLE(DialogHooks, &dialogHooks(), kFromSnapshot),
     TABLE(WorldClickHooks, &worldClickHooks(), kFromSnapshot),
 
 };
@@ -1510,6 +1513,13 @@ const Row kRows[] = {
     ROW(FxGeoPhysicsHooks, createSphere, "physics"),
     ROW(FxGeoPhysicsHooks, bodyState, "physics"),
     ROW(FxGeoPhysicsHooks, release, "physics"),
+    LATER(FxGeoHooks, partCreate, "fx", "particles"),
+    LATER(FxGeoHooks, partValid, "fx", "particles"),
+    LATER(FxGeoHooks, partStop, "fx", "particles"),
+    LATER(FxGeoHooks, partKill, "fx", "particles"),
+    ROW(FxGeoHooks, playSound, "sound"),
+    ROW(FxGeoHooks, lineHit, "world"),
+    ROW(FxGeoHooks, cameraMat, "graphics"),
     ROW(FollowHooks, indicatorCreate, "fx"),
     ROW(FollowHooks, indicatorFade, "fx"),
     ROW(FollowHooks, indicatorDelete, "fx"),
@@ -2106,6 +2116,8 @@ const Row kRows[] = {
     ROW(WorldClickHooks, objectIdentifier, "bases"),
     // ---- widgets/uiownerhooks.h
     LATER(WidgetOwnerHooks, mapOptionsCombo, "hud", "zone map and navigation"),
+    // ---- widgets/uidialog.h
+    ROW(DialogHooks, saveMenuColumn, "storyarc"),
     LATER(WidgetOwnerHooks, friendsList, "social", "friends and channel search"),
     ROW(WidgetOwnerHooks, chatTabFind, "social"),
     ROW(WidgetOwnerHooks, chatTabName, "social"),

@@ -14,6 +14,7 @@
 #include "entity/entpos.h"
 #include "entity/motion.h"
 #include "file/file.h"
+#include "fx/fxgeo.h"
 #include "file/foldercache.h"
 #include "file/hog.h"
 #include "file/pig.h"
@@ -268,6 +269,19 @@ TEST_F(WorldCollision, TheControlledEntityStopsAtTheWallOnTheFloorAndCannotTarge
     const Vec3 close = {3, kFloorY, kWallZ - 10};
     entSetPos(near, close);
     EXPECT_EQ(targetSelectNext(-1, false, 0, 0, 0, 0, 0, nullptr), 302);
+
+    // A colliding effect node meets the same wall through the effects' installed line test, and
+    // its camera space is the camera's.
+    const Vec3 from = {0, kFloorY + 1, 0}, to = {0, kFloorY + 1, kWallZ + 5};
+    Vec3 hit = {0, 0, 0};
+    ASSERT_TRUE(fxGeoHooks().lineHit(from, to, hit));
+    EXPECT_NEAR(hit[2], kWallZ, 0.5f);
+    const Vec3 open = {0, kFloorY + 1, 0}, nearWall = {0, kFloorY + 1, kWallZ - 5};
+    EXPECT_FALSE(fxGeoHooks().lineHit(open, nearWall, hit));
+    Mat4 cam;
+    ASSERT_TRUE(fxGeoHooks().cameraMat(cam));
+    EXPECT_EQ(cam[2][2], cam_info.mat[2][2]);
+    EXPECT_EQ(cam[3][2], cam_info.mat[3][2]);
 }
 
 }  // namespace
