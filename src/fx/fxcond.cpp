@@ -362,6 +362,7 @@ int fxGeoUpdateAll(FxObject* fx, int alpha, float timeScale) {
     for (FxGeo* node = fx->nodes; node; node = node->next) {
         node->drawAlpha = uint8_t(std::min(int(node->alpha), std::clamp(alpha, 0, 255)));
         fxGeoPlaySound(node);
+        if (node->splat) fxGeoUpdateSplat(node, alpha);
         if (FxObject* child = fxFromHandle(node->childFx)) {
             const FxEvent* ev = node->event;
             if (ev && ev->setState && *ev->setState && std::strcmp(ev->setState, "0") != 0)

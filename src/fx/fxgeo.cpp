@@ -28,6 +28,7 @@
 #include "fx/fxinfo.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "graphics/splat.h"
 #include "graphics/warnlog.h"
 #include "renderer/treewalk.h"
 #include "system/error.h"
@@ -554,6 +555,8 @@ void fxGeoDestroy(FxGeo* node, bool hard) {
     // The graphics node goes with everything hung below it.
     if (GfxNode* g = fxGeoGfxNode(node)) gfxTreeDelete(g);
     node->gfx = nullptr;
+    if (gfxStillThere(node->splatNode, node->splatId, node->splatGeneration)) gfxTreeDelete(node->splatNode);
+    node->splatNode = nullptr;
     releaseParticles(node, hard);
     if (node->flags & kFxGeoOwnsBhvr) fxBhvrFreeCopy(node->bhvr);
     node->bhvr = nullptr;
@@ -845,6 +848,47 @@ int fxGeoCreateChildFx(const FxParams* params, FxGeo* node, const char* name, ui
         return 0;
     }
     return 1;
+}
+
+void fxGeoUpdateSplat(FxGeo* node, int alpha) {
+    const FxEvent* ev = node ? node->event : nullptr;
+    if (!ev || eaSize(&ev->splats) < 1 || !liveTree()) return;
+    const FxSplat* first = ev->splats[0];
+    const Behavior* b = bhvrOf(node);
+    if (!gfxStillThere(node->splatNode, node->splatId, node->splatGeneration)) {
+        node->splatNode = splatCreateNode(first->texture2, &node->splatId, first->texture1,
+                                          b->splatFalloffType == kSplatFalloffTwoLayers);
+        node->splatGeneration = gfxTreeCharacterGeneration();
+    }
+    GfxNode* g = node->splatNode;
+    if (!g) return;
+    const Vec3* world = fxGeoGetWorldMat(node->handle);
+    SplatParams p{};
+    p.halfX = std::max(b->scale[0], b->endScale[0]) * 0.5f;
+    p.halfY = std::max(b->scale[1], b->endScale[1]) * 0.5f;
+    p.halfZ = std::max(b->scale[2], b->endScale[2]) * 0.5f;
+    copyVec3(p.pos, world[3]);
+    p.pos[1] += b->splatSetBack * p.halfY;
+    setVec3(p.dir, 0, -1, 0);
+    fxCopyMat4(world, p.mat);
+    uint8_t colour[4];
+    const uint8_t tints[2][3] = {{node->primary[0], node->primary[1], node->primary[2]},
+                                 {node->secondary[0], node->secondary[1], node->secondary[2]}};
+    fxColorPathAt(&b->path, tints, node->age, colour);
+    std::memcpy(p.rgb, colour, 3);
+    p.alpha = uint8_t(std::clamp(alpha, 0, 255));
+    p.flags = uint32_t(b->splatFlags);
+    p.stAnim = eaSize(&b->stAnims) > 0 ? b->stAnims[0] : nullptr;
+    p.falloff = b->splatFalloffType;
+    p.normalFade = b->splatNormalFade;
+    p.fadeCenter = b->splatFadeCenter;
+    p.node = g;
+    const auto* laid = static_cast<const Splat*>(g->splat);
+    const bool changed = !laid || distance3Squared(p.pos, laid->lastPos) > 0.001f ||
+                         std::fabs(p.halfX - laid->halfX) > 0.001f || std::fabs(p.halfY - laid->halfY) > 0.001f ||
+                         std::fabs(p.halfZ - laid->halfZ) > 0.001f;
+    if (changed) splatUpdate(&p);
+    splatUpdateTexCoords(&p, node->scale[0], node->scale[2]);
 }
 
 int fxGeoShakeAndBlur(FxGeo* node) {

@@ -101,6 +101,8 @@ struct FxGeo {
     uint8_t primaryTint[3], secondaryTint[3];  // of the parameters; 255, 255, 255 none
     float worldMatAge;            // the age at which mat was last computed; -1 never
     uint32_t seqHandle;           // its own sequencer; 0 none
+    GfxNode* splatNode;           // the splat it lays, with its id and tree generation
+    uint32_t splatId, splatGeneration;
 };
 
 // What the nodes reach above this subsystem's built parts. Each member does nothing (answers
@@ -190,6 +192,9 @@ void fxGeoApplyModelTint(FxGeo* node, float t);
 // node with the first sequencer, keyframe 1 with the second; the parameters' tints go along.
 // 0 when it cannot be made.
 int fxGeoCreateChildFx(const FxParams* params, FxGeo* node, const char* name, uint32_t seq1, uint32_t seq2);
+// The splat of a splat node, laid again when it moved or changed size (its graphics node made
+// when it has none).
+void fxGeoUpdateSplat(FxGeo* node, int alpha);
 // The camera shake and blur of the node's first frame by its distance to the camera; 1 when it
 // started either.
 int fxGeoShakeAndBlur(FxGeo* node);

@@ -21,6 +21,7 @@
 #include "fxdata.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "graphics/splat.h"
 
 namespace {
 
@@ -692,6 +693,40 @@ TEST_F(FxGeoTreeTest, ShakeAndBlurFallOffWithDistance) {
     }
     EXPECT_FLOAT_EQ(g_gameVars.cameraShakeFalloff, 0.5f);
     EXPECT_FLOAT_EQ(g_gameVars.cameraBlurFalloff, 0.2f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FxGeoTreeTest, SplatNodesLayTheirSplatAtTheNode) {
+    behaviour("splat", "Scale 2 4 2\nEndScale 6 2 2\nSplatSetBack 0.5\n");
+    define("s", event("E", "Bhvr b/splat.bhvr\nInherit Position\nSplat white white\nEnd\n"));
+    load();
+    const uint32_t h = makeAtAnchor("s");
+    fxRunEngine();
+    FxGeo* n = node(h, "E");
+    ASSERT_NE(n, nullptr);
+    ASSERT_TRUE(n->splat);
+    GfxNode* g = n->splatNode;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->id, n->splatId);
+    const auto* s = static_cast<const Splat*>(g->splat);
+    ASSERT_NE(s, nullptr);
+    // The larger scale halved per axis; y raised by the set-back times half of 4.
+    EXPECT_FLOAT_EQ(s->lastPos[0], 10);
+    EXPECT_FLOAT_EQ(s->lastPos[1], 1);
+
+    // Moved: the same splat, projected again where the node now is.
+    n->gfx->mat[3][0] = 20;
+    n->age += 1;
+    fxGeoUpdateSplat(n, 255);
+    EXPECT_EQ(n->splatNode, g);
+    EXPECT_FLOAT_EQ(static_cast<const Splat*>(g->splat)->lastPos[0], 20);
+
+    const uint32_t id = n->splatId;
+    fxGeoDestroy(n, false);
+    EXPECT_NE(g->id, id) << "the splat's node went with the effect node";
 }
 
 }  // namespace
