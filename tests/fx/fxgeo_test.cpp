@@ -470,6 +470,17 @@ TEST_F(FxGeoTreeTest, UpdateFlagsDecideWhereTheGraphicsNodeHangs) {
     EXPECT_EQ(fxGeoGetWorldMat(allHandle), nullptr);
 }
 
+TEST_F(FxGeoTreeTest, ARootNodeUndoesItsParentsLocalMatrix) {
+    define("r", event("BeamROOT", "Update All\n") + event("Beam", "Update All\n"));
+    load();
+    const uint32_t h = makeAtAnchor("r");
+    setVec3(fxGeoGfxNode(node(h, "Origin"))->mat[3], 0, 5, 0);
+    fxRunEngine();
+    EXPECT_FLOAT_EQ(node(h, "BeamROOT")->gfx->mat[3][1], -5);
+    EXPECT_FLOAT_EQ(world(node(h, "BeamROOT"))[3][1], 0) << "where the anchor is";
+    EXPECT_FLOAT_EQ(world(node(h, "Beam"))[3][1], 5);
+}
+
 TEST_F(FxGeoTreeTest, ModelsComeFromGeomLines) {
     define("g", event("P", "") + "Event\nEName Bad\nGeom NoSuchVeraviriDef\nEnd\n" +
                     "Event\nEName None\nEnd\n");
