@@ -421,6 +421,12 @@ protected:
         p.keys[0].node = anchor;
         return fxCreate(&p, ("t/" + name + ".fx").c_str());
     }
+    // Its node "E" after the first run.
+    FxGeo* runAtAnchor(const std::string& name) {
+        const uint32_t h = makeAtAnchor(name);
+        fxRunEngine();
+        return node(h, "E");
+    }
     static Vec3* world(const FxGeo* n) { return const_cast<Vec3*>(fxGeoGetWorldMat(n->handle)); }
     GfxNode* anchor = nullptr;
     float savedShake_ = 0;
@@ -561,9 +567,7 @@ TEST_F(FxGeoTreeTest, ChildEffectsHangAtTheNode) {
     define("kid", event("K", ""));
     define("mum", event("E", "ChildFx t/kid.fx\n"));
     load();
-    const uint32_t h = makeAtAnchor("mum");
-    fxRunEngine();
-    FxGeo* e = node(h, "E");
+    FxGeo* e = runAtAnchor("mum");
     ASSERT_NE(e, nullptr);
     FxObject* child = fxFromHandle(e->childFx);
     ASSERT_NE(child, nullptr);
@@ -684,9 +688,7 @@ TEST_F(FxGeoTreeTest, ShakeAndBlurFallOffWithDistance) {
     g_cameraShake = 0;
     g_gameVars.cameraBlur = 0;
     g_gameVars.cameraBlurFalloff = 0;
-    const uint32_t h = makeAtAnchor("s");
-    fxRunEngine();  // its first update tried to shake the camera from the anchor, 10 away
-    FxGeo* n = node(h, "E");
+    FxGeo* n = runAtAnchor("s");  // its first update tried to shake the camera from the anchor, 10 away
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(g_cameraShake, 0.f) << "at the radius: nothing";
     struct Case {
@@ -714,9 +716,7 @@ TEST_F(FxGeoTreeTest, SplatNodesLayTheirSplatAtTheNode) {
     behaviour("splat", "Scale 2 4 2\nEndScale 6 2 2\nSplatSetBack 0.5\n");
     define("s", event("E", "Bhvr b/splat.bhvr\nInherit Position\nSplat white white\nEnd\n"));
     load();
-    const uint32_t h = makeAtAnchor("s");
-    fxRunEngine();
-    FxGeo* n = node(h, "E");
+    FxGeo* n = runAtAnchor("s");
     ASSERT_NE(n, nullptr);
     ASSERT_TRUE(n->splat);
     GfxNode* g = n->splatNode;

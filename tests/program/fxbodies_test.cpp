@@ -5,13 +5,10 @@
 
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
-#include "entity/entclient.h"
-#include "entity/entity.h"
-#include "entity/entpos.h"
 #include "fx/fxgeo.h"
-#include "movement/player.h"
 #include "physics/nwstream.h"
 #include "physics/nwwrapper.h"
+#include "physics/playerat.h"
 #include "program.h"
 #include "support/world/kitfloor.h"
 #include "support/world/worldkit.h"
@@ -23,13 +20,6 @@ namespace {
 class FxBodies : public ::testing::Test {
 protected:
     FxBodies() {
-        clienttest::installProgram();
-        entResetForTests();
-        playerResetForTests();
-        Entity* e = entCreate();
-        playerSetEnt(e);
-        const Vec3 at = {0, 0, 0};
-        entSetPos(e, at);
         nwInstall();
         g_gameVars.physics = 1;
         nwFlags() = NwFlags{};
@@ -43,8 +33,6 @@ protected:
         nwCoreDeinit();
         g_gameVars.physics = 0;
         NwSharedStream::freeBuffer();
-        playerResetForTests();
-        entResetForTests();
     }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -62,7 +50,9 @@ protected:
         b.extraGravity = 1;  // "PhysGravity" 2
         return b;
     }
+    bool installed = (clienttest::installProgram(), true);
     vtrtest::WorldScope scope;
+    physicstest::PlayerAt player{0, 0, 0};
     vtrtest::KitFloor floor{50, kCtriPhysicsFlag, kCtriPhysicsFlag};
 };
 
