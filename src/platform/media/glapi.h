@@ -84,6 +84,7 @@
     X(void, BeginQueryARB, (GLenum, GLuint))                                                     \
     X(void, EndQueryARB, (GLenum))                                                               \
     X(void, GetQueryObjectuivARB, (GLuint, GLenum, GLuint*))                                     \
+    X(void, DeleteQueriesARB, (GLsizei, const GLuint*))                                          \
     X(void, GenFencesNV, (GLsizei, GLuint*))                                                     \
     X(void, SetFenceNV, (GLuint, GLenum))                                                        \
     X(void, FinishFenceNV, (GLuint))                                                             \
