@@ -82,11 +82,19 @@ void rtSunFlareQueryCmd(void* payload) {
 
     const int pair = s.next;
     WCW_LoadModelView34(q->matrix);
-    rtSetBlendState(16, 0);
-    rtSetBlendMode(0, false);
-    WCW_DisableBlend();
+    // Depth only: no program, only positions; every fragment of the model counts, none is written.
+    rtSetBlendState(16, kRtDrawForce);
+    rtSetBlendMode(0, true);
+    api.PushAttrib(GL_ALL_ATTRIB_BITS);
+    WCW_DisableVertexProgram();
+    WCW_DisableFragmentProgram();
+    api.Disable(GL_BLEND);
+    api.Disable(GL_ALPHA_TEST);
+    api.Disable(GL_STENCIL_TEST);
+    api.Disable(GL_SCISSOR_TEST);
+    api.Disable(GL_CULL_FACE);
     api.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    WCW_DepthMask(GL_FALSE);
+    api.DepthMask(GL_FALSE);
     api.Disable(GL_DEPTH_TEST);
     api.BeginQueryARB(GL_SAMPLES_PASSED_ARB, s.queries[2 * pair]);
     drawModel(q->model);
@@ -95,9 +103,7 @@ void rtSunFlareQueryCmd(void* payload) {
     api.BeginQueryARB(GL_SAMPLES_PASSED_ARB, s.queries[2 * pair + 1]);
     drawModel(q->model);
     api.EndQueryARB(GL_SAMPLES_PASSED_ARB);
-    api.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    WCW_DepthMask(GL_TRUE);
-    WCW_EnableBlend();
+    api.PopAttrib();
     WCW_ResetState();
     s.pending[pair] = true;
     s.next = (pair + 1) % kRtSunFlarePairs;

@@ -15,6 +15,7 @@
     X(void, Disable, (GLenum))                                                                   \
     X(GLboolean, IsEnabled, (GLenum))                                                            \
     X(GLenum, GetError, ())                                                                      \
+    X(void, Finish, ())                                                                          \
     X(const GLubyte*, GetString, (GLenum))                                                       \
     X(void, GetIntegerv, (GLenum, GLint*))                                                       \
     X(void, GetFloatv, (GLenum, GLfloat*))                                                       \
