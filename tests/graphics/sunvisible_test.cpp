@@ -1,11 +1,8 @@
 // The sun's visibility for its glow: what the frame asks of the render thread (the sun model's
 // occlusion queries, else one depth pixel under the glow) and how the answer, written behind the
 // frame, becomes the glow's alpha.
-#include "anim/gfxtree.h"
-#include "anim/model.h"
 #include "framefixture.h"
-#include "graphics/camera.h"
-#include "graphics/skyobjects.h"
+#include "testsun.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtframe.h"
@@ -22,32 +19,15 @@ protected:
     void SetUp() override {
         Frame::SetUp();
         savedCaps_ = rdr_caps.rdrCapsFlags;
-        savedStep_ = frameTimeStepUnscaled;
-        frameTimeStepUnscaled = 60;  // one step takes the glow all the way to the target
-        identityMat4(gfxFrameCamera().viewMatrix);
-        setVec3(cam_info.mat[3], 0, 0, 0);
         GfxCullValues& c = gfxCullValues();
         savedCull_ = c;
         c.tanHalfH = c.tanHalfV = 1;
-        identityMat4(sun_.mat);
-        identityMat4(glow_.mat);
-        setVec3(sun_.mat[3], 0, 100, -1000);
-        setVec3(glow_.mat[3], 0, 100, -1000);
         vbo_.triCount = 2;
-        model_.vbo = &vbo_;
-        sun_.model = &model_;
-        sky_ = new SkyFile{};
-        sky_->objects.celestial[0] = &sun_;
-        sky_->objects.glow[0] = sky_->objects.sunGlow = &glow_;
-        skyGlobals().skies.push_back(sky_);
-        sunResetReadback();
+        t_.install(&vbo_, 0, 100, -1000);
     }
     void TearDown() override {
-        sky_->objects = SkyObjects{};  // the nodes are the test's
-        skyResetForTests();
-        sunResetReadback();
+        t_.remove();
         rdr_caps.rdrCapsFlags = savedCaps_;
-        frameTimeStepUnscaled = savedStep_;
         gfxCullValues() = savedCull_;
         Frame::TearDown();
     }
@@ -62,14 +42,14 @@ protected:
         }
         return out;
     }
-    float glowAlpha() const { return sky_->objects.sunGlowAlpha; }
+    float glowAlpha() const { return t_.glowAlpha(); }
 
-    GfxNode sun_{}, glow_{};
-    Model model_{};
+    gfxtest::TestSun t_;
+    GfxNode& sun_ = t_.sun;
+    GfxNode& glow_ = t_.glow;
+    SkyFile*& sky_ = t_.sky;
     VBO vbo_{};
-    SkyFile* sky_ = nullptr;
     uint32_t savedCaps_ = 0;
-    float savedStep_ = 0;
     GfxCullValues savedCull_{};
 };
 

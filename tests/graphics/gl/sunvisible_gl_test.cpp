@@ -1,15 +1,8 @@
 // The sun's visibility on the driver, through the frame's own call: with occlusion queries and
 // with the depth pixel under the glow, a clear sky shows the sun's glow and a square drawn in
 // front of the sun hides it.
-#include "anim/gfxtree.h"
-#include "anim/model.h"
-#include "app/cmdgamevars.h"
 #include "app/window.h"
-#include "graphics/camera.h"
-#include "graphics/gfxframe.h"
-#include "graphics/gfxview.h"
-#include "graphics/sky.h"
-#include "graphics/skyobjects.h"
+#include "graphics/testsun.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtframe.h"
@@ -32,31 +25,14 @@ protected:
         GlFixture::SetUp();
         if (!window_) return;
         windowSetForcedSize(kGlWindowWidth, kGlWindowHeight);
-        savedStep_ = frameTimeStepUnscaled;
-        frameTimeStepUnscaled = 60;  // the glow reaches the frame's answer at once
-        g_gameVars.noSunFlare = 0;
-        identityMat4(gfxFrameCamera().viewMatrix);
-        setVec3(cam_info.mat[3], 0, 0, 0);
-        identityMat4(sun_.mat);
-        setVec3(sun_.mat[3], 0, 0, -50);
-        std::memcpy(glow_.mat, sun_.mat, sizeof(Mat4));
-        model_.vbo = &square_.v;
-        sun_.model = &model_;
-        sky_ = new SkyFile{};
-        sky_->objects.celestial[0] = &sun_;
-        sky_->objects.glow[0] = sky_->objects.sunGlow = &glow_;
-        skyGlobals().skies.push_back(sky_);
-        sunResetReadback();
+        sun_.install(&square_.v, 0, 0, -50);
         caps_ = rdr_caps.rdrCapsFlags;
     }
     void TearDown() override {
         if (window_) {
             rdrQueueFlush();
-            sky_->objects = SkyObjects{};  // the nodes are the test's
-            skyResetForTests();
-            sunResetReadback();
+            sun_.remove();
             rdr_caps.rdrCapsFlags = caps_;
-            frameTimeStepUnscaled = savedStep_;
             windowClearForcedSize();
         }
         GlFixture::TearDown();
@@ -79,15 +55,12 @@ protected:
             sunVisible();
             rdrQueueFlush();
         }
-        return sky_->objects.sunGlowAlpha;
+        return sun_.glowAlpha();
     }
 
     vtrtest::ViewSquare square_{5};
-    GfxNode sun_{}, glow_{};
-    Model model_{};
-    SkyFile* sky_ = nullptr;
+    gfxtest::TestSun sun_;
     uint32_t caps_ = 0;
-    float savedStep_ = 0;
 };
 
 TEST_F(SunVisibleGl, ASquareInFrontHidesTheSunFromTheQueries) {

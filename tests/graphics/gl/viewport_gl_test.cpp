@@ -52,12 +52,16 @@ protected:
         gfxFrameSteps() = GfxFrameSteps{};
         gfxWorldInstall();
         rtReflectionFilter() = RtReflectionFilter{};
+        // The "filter" effect is read from the checkout's shaders.
+        static const char kData[] = VTR_SOURCE_DIR "/data/";
+        rdrQueue(RDRCMD_SET_SHADER_PATH, kData, sizeof kData);
     }
     void TearDown() override {
         if (window_) {
             for (Viewport& v : views_) viewportDeleteRenderTarget(&v);
             rtReflectionFilter() = RtReflectionFilter{};
             gfxFrameSteps() = GfxFrameSteps{};
+            rdrQueue(RDRCMD_SET_SHADER_PATH, "", 1);
         }
         GlFixture::TearDown();
     }
