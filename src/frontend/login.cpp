@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -465,5 +466,12 @@ void loginResetForTests() {
     s.blocks = keep;
     if (keep.account) setFieldText(keep.account, "");
     if (keep.password) setFieldText(keep.password, "");
+    // The labels are translated once a run; a test's own message store shows at its next frame.
+    const std::pair<SMFBlock*, const char*> labels[] = {{keep.accountLabel, "AccountString"},
+                                                        {keep.rememberLabel, "RememberAccountName"},
+                                                        {keep.passwordLabel, "PasswordString"},
+                                                        {keep.linkLabel, "LinkToExistingAccountString"}};
+    for (const auto& [block, key] : labels)
+        if (block) setFieldText(block, localizedPrintf(key));
     s_hooks = LoginStepHooks{};
 }

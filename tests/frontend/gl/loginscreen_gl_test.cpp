@@ -7,7 +7,7 @@
 
 #include "app/mainloop.h"
 #include "core/language/msgstore.h"
-#include "font/fontfixture.h"
+#include "font/smffixture.h"
 #include "protocol/loginfields.h"
 #include "ui/gl/uigl.h"
 #include "ui/uifont.h"
@@ -97,27 +97,15 @@ TEST_F(LoginScreenGl, TheAccountScreenDrawsItsGoldenPictures) {
 
 // The account screen with its words: the interface's body and default faces are the invented
 // box-glyph face, the labels come from a message store, and a name is typed in.
-class LoginTextGl : public LoginScreenGl {
+class LoginTextGl : public uigl::GlUi<smftest::SmfFixture> {
 protected:
     void SetUp() override {
-        LoginScreenGl::SetUp();
+        GlUi::SetUp();
         if (!ready()) return;
-        fonttest::ensureInventedFonts();
-        manager_ = ttCacheCreate();
-        TTFont* face = ttFontLoadCached("vtr_mono.ttf", 1, nullptr);
-        ASSERT_NE(face, nullptr);
-        face->hinting = 3;
-        chain_ = ttFontChainCreate();
-        ttFontChainAppend(chain_, face);
-        ttCacheRegisterChain(manager_, chain_);
+        menu(MENU_LOGIN);
         savedBody_ = bodyFont;
         savedDefault_ = defaultFont;
-        for (TTDrawContext* f : {&bodyFont, &defaultFont}) {
-            *f = TTDrawContext{};
-            f->chain = chain_;
-            f->pointSize = f->renderSize = 20;
-        }
-        ttFontFlushDimensions();
+        bodyFont = defaultFont = mono_;
         savedStore_ = localizedGetMainStore();
         store_ = msCreate(false);
         initMessageStore(store_, 0, nullptr);
@@ -141,16 +129,10 @@ protected:
             loginFields()->accountName[0] = 0;
             bodyFont = savedBody_;
             defaultFont = savedDefault_;
-            ttCacheDestroy(manager_);
-            ttFontChainDestroy(chain_);
-            ttFontCacheResetForTests();
-            ttFontFlushDimensions();
         }
-        LoginScreenGl::TearDown();
+        GlUi::TearDown();
     }
 
-    TTFontManager* manager_ = nullptr;
-    TTFontChain* chain_ = nullptr;
     TTDrawContext savedBody_{}, savedDefault_{};
     MessageStore* savedStore_ = nullptr;
     MessageStore* store_ = nullptr;
