@@ -758,9 +758,17 @@ void wcwMatrix34To44(const float m[12], float full[16]) {
     full[15] = 1.0f;
 }
 
+void wcwMat4ToGl(const float m[12], float full[16]) {
+    // Row i is where axis i goes: it becomes GL's column i.
+    for (int axis = 0; axis < 4; ++axis) {
+        for (int k = 0; k < 3; ++k) full[axis * 4 + k] = m[axis * 3 + k];
+        full[axis * 4 + 3] = axis == 3 ? 1.0f : 0.0f;
+    }
+}
+
 void WCW_LoadModelView34(const float m[12]) {
     float full[16];
-    wcwMatrix34To44(m, full);
+    wcwMat4ToGl(m, full);
     WCW_LoadModelView(full);
 }
 

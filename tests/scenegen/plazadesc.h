@@ -52,20 +52,27 @@ inline vtrtest::GeoModelDesc box(const std::string& name, float sx, float sy, fl
 inline vtrtest::GeoFileDesc geometry() {
     vtrtest::GeoFileDesc desc;
     desc.texNames.assign(std::begin(kTexNames), std::end(kTexNames));
-    // The paving: a quad turned into the xz plane, facing up.
-    vtrtest::GeoModelDesc paving = modelkit::quad("Veraviri_paving", 24);
-    for (std::size_t v = 0; v < paving.verts.size(); v += 3) {
-        const float y = paving.verts[v + 1];
-        paving.verts[v + 1] = 0;
-        paving.verts[v + 2] = -y;
-        paving.norms[v + 1] = 1;
-        paving.norms[v + 2] = 0;
-    }
-    for (float& st : paving.sts) st *= 12;
-    paving.min = {-24, 0, -24};
-    paving.max = {24, 0, 24};
-    paving.radius = 24 * 1.42f;
-    paving.texRuns = {{kPaving, 2}};
+    // The paving: a grid in the xz plane, facing up (wound as the kit's quads, turned from xy).
+    constexpr int kCells = 12;
+    constexpr float kHalf = 24;
+    vtrtest::GeoModelDesc paving;
+    paving.name = "Veraviri_paving";
+    for (int j = 0; j <= kCells; ++j)
+        for (int i = 0; i <= kCells; ++i) {
+            const float u = float(i) / kCells, v = float(j) / kCells;
+            paving.verts.insert(paving.verts.end(), {-kHalf + 2 * kHalf * u, 0, kHalf - 2 * kHalf * v});
+            paving.norms.insert(paving.norms.end(), {0, 1, 0});
+            paving.sts.insert(paving.sts.end(), {u * 12, v * 12});
+        }
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            const int a = j * (kCells + 1) + i, b = a + 1, c = a + kCells + 2, d = a + kCells + 1;
+            paving.tris.insert(paving.tris.end(), {a, b, c, a, c, d});
+        }
+    paving.min = {-kHalf, 0, -kHalf};
+    paving.max = {kHalf, 0, kHalf};
+    paving.radius = kHalf * 1.42f;
+    paving.texRuns = {{kPaving, uint16_t(kCells * kCells * 2)}};
     vtrtest::GeoModelDesc figure = modelkit::skinnedStrip("GEO_Veraviri_figure");
     figure.texRuns = {{kCrate, 2}};
     desc.models = {paving,
@@ -151,8 +158,11 @@ inline std::vector<Def> defs() {
     d.push_back({"grpVeraviriHallBody", "veraviri/Veraviri_hall", {}});
     d.push_back({"grpVeraviriHallRoof", "veraviri/Veraviri_hallroof", {}});
     d.push_back({"grpVeraviriTower", "veraviri/Veraviri_tower", {}});
+    // The light is a child of its own: a def that holds a light is an editor object, which the
+    // walk never draws, with all below it.
+    d.push_back({"grpVeraviriLamp", "", {{"grpVeraviriLampPost", 0, 0, 0}, {"grpVeraviriLampLight", 0, 3, 0}}});
     d.push_back({"grpVeraviriLampPost", "veraviri/Veraviri_lamp", {}});
-    d.push_back({"grpVeraviriLampLight", "", {{"grpVeraviriLampPost", 0, -3, 0}}, true});
+    d.push_back({"grpVeraviriLampLight", "", {}, true});
     d.push_back({"grpVeraviriCrate", "veraviri/Veraviri_crate", {}});
     d.push_back({"grpVeraviriFigure", "veraviri/GEO_Veraviri_figure", {}});
     d.push_back({"grpVeraviriPaving", "veraviri/Veraviri_paving", {}});
@@ -168,10 +178,10 @@ inline std::vector<Place> refs() {
         {"grpVeraviriHall", 0, 0, -16},
         {"grpVeraviriHouse", -14, 0, 6, 90},
         {"grpVeraviriTower", 13, 0, 8},
-        {"grpVeraviriLampLight", -6, 3, -6},
-        {"grpVeraviriLampLight", 6, 3, -6},
-        {"grpVeraviriLampLight", -6, 3, 6},
-        {"grpVeraviriLampLight", 6, 3, 6},
+        {"grpVeraviriLamp", -6, 0, -6},
+        {"grpVeraviriLamp", 6, 0, -6},
+        {"grpVeraviriLamp", -6, 0, 6},
+        {"grpVeraviriLamp", 6, 0, 6},
         {"grpVeraviriCrate", 3, 0, -3},
         {"grpVeraviriCrate", 3.6f, 0, -1.8f, 30},
         {"grpVeraviriCrate", 3.3f, 1, -2.5f, 15},
