@@ -690,12 +690,8 @@ void WCW_Lightfv(GLenum parameter, const float values[4]) {
 
 void WCW_SetSunLight(const float direction[4], const float* view34) {
     float m[16];
-    std::memcpy(m, kIdentity, sizeof m);
-    if (view34) {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) m[c * 4 + r] = view34[r * 3 + c];
-        for (int r = 0; r < 3; ++r) m[12 + r] = view34[9 + r];
-    }
+    if (view34) wcwMat4ToGl(view34, m);
+    else std::memcpy(m, kIdentity, sizeof m);
     const float opposite[4] = {-direction[0], -direction[1], -direction[2], direction[3]};
     gl().MatrixMode(GL_MODELVIEW);
     gl().PushMatrix();
