@@ -74,6 +74,15 @@ void gfxSkyInstall() {
     tree.rebuildSkyObjects = &skyForgetObjects;
     gfxTreeSetServices(&tree);
 
+    // The depth-of-field defaults ask the map's two kind flags (those the map window tests) and
+    // its path, both from the world's record of the last map it received.
+    SkyHooks& sky = skyHooks();
+    sky.mapKindFlags = [] {
+        const WorldMapState& map = worldMapState();
+        return uint32_t(map.mapType ? 1 : 0) | uint32_t(map.secondMapSwitch ? 2 : 0);
+    };
+    sky.mapName = []() -> const char* { return worldMapState().mapPath; };
+
     GfxFrameSteps& steps = gfxFrameSteps();
     steps.drawSky = &drawSkyTree;
     steps.sunVisible = &sunVisible;

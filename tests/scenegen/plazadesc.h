@@ -195,8 +195,9 @@ inline const char* sceneText() {
            "AmbientColor 140 140 150\n";
 }
 
-// The plaza's day: a bright noon under a pale blue haze and a dark blue night, each with its
-// own dome and fog far out over the square; the sun and a moon go round on their default orbits.
+// The plaza's day: a bright noon under a pale blue haze, a dark blue night, each with its own
+// dome and fog far out over the square, and a morning mist that hides the far side of it; the
+// sun and a moon go round on their default orbits.
 inline const char* skyText() {
     return "sun\n"
            "\tMoonName Veraviri_sun__VeraviriSun\n"
@@ -224,6 +225,17 @@ inline const char* skyText() {
            "\tSkyName Veraviri_skynight\n"
            "\tSunAlpha 0\n"
            "\tMoonAlpha 255\n"
+           "End\n"
+           "suntime\n"
+           "\tTime 6\n"
+           "\tAmbient 200 190 190\n"
+           "\tDiffuse 260 220 200\n"
+           "\tBackGroundColor 200 196 200\n"
+           "\tFogColor 214 210 214\n"
+           "\tFogDist 8 60\n"
+           "\tSkyName Veraviri_skyday\n"
+           "\tSunAlpha 160\n"
+           "\tMoonAlpha 0\n"
            "End\n";
 }
 
