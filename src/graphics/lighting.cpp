@@ -11,6 +11,7 @@
 #include "world/collgrid.h"
 #include "world/grid.h"
 #include "world/group.h"
+#include "world/groupwalk.h"
 #include "world/scene.h"
 #include "world/tracker.h"
 
@@ -113,6 +114,17 @@ void lightBuildGrid(DefTracker* tracker) {
     GridSums sums;
     addTree(tracker, tracker->lightGrid, &sums);
     g_brightness[tracker] = sums.count ? (sums.sum / (float(sums.count) * 255.0f) - 2.3f) * 0.07926829f + 0.85f : 0.0f;
+}
+
+void lightBuildWorldGrids(GroupInfo* info) {
+    groupForEachTracker(
+        info,
+        [](DefTracker* t, void*) -> int {
+            if (t->def->contentFlags & kGroupContentAmbient) lightBuildGrid(t);
+            // Only a subtree with an ambient group further down is opened.
+            return (t->def->contentFlags & kGroupContentAmbientBelow) ? 1 : 0;
+        },
+        nullptr);
 }
 
 float lightTrackerBrightness(const DefTracker* tracker) {

@@ -8,6 +8,7 @@
 #include "system/mathutil.h"
 
 struct DefTracker;
+struct GroupInfo;
 struct GroupDef;
 
 inline constexpr uint32_t kLightDefFlag = 0x40;        // the def is a light
@@ -38,6 +39,9 @@ float lightAttenuation(float h, float radius);
 
 // The tracker's grid of every light below it, and its average brightness.
 void lightBuildGrid(DefTracker* tracker);
+// A grid for every group of the world that holds an ambient light (nested ones too), built when
+// the world has loaded; the trackers on the way to them are opened.
+void lightBuildWorldGrids(GroupInfo* info);
 float lightTrackerBrightness(const DefTracker* tracker);
 void lightFreeGrids();
 

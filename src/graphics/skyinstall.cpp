@@ -12,6 +12,7 @@
 #include "graphics/sky.h"
 #include "graphics/skyobjects.h"
 #include "renderer/treewalk.h"
+#include "world/group.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
 
@@ -41,6 +42,7 @@ void gfxSkyInstall() {
 
     WorldReceiveServices receive = worldReceiveServices();
     receive.fogReset = &fogReset;
+    receive.buildLightGrids = [] { lightBuildWorldGrids(groupInfo()); };
     worldSetReceiveServices(receive);
 
     GraphicsServices g = svcGraphics();

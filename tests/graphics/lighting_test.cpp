@@ -13,6 +13,7 @@
 #include "world/group.h"
 #include "world/scene.h"
 #include "world/tracker.h"
+#include "support/world/worldkit.h"
 
 namespace {
 
@@ -157,6 +158,62 @@ TEST_F(Lighting, VertexLightingAddsSubtractsAndNeverGoesBelowZero) {
     EXPECT_EQ(out[11], 255);
     DefTracker none{};
     EXPECT_FALSE(lightGatherOmniArrays(&none, 3, positions, normals, true, false, 1, out));
+}
+
+// At world load every ambient group gets a grid of the lights below it, a group nested inside
+// another gets its own (and its lights stay out of the outer one), and a subtree without an
+// ambient group is left closed.
+TEST(LightGrids, EveryAmbientGroupOfTheWorldGetsItsGridAtLoad) {
+    vtrtest::WorldScope world;
+    auto light = [](const std::string& name, float radius) {
+        GroupDef* d = vtrtest::kitCube(name, 0.5f);
+        d->contentFlags |= kGroupContentOmni;
+        d->lightRadius = radius;
+        d->color[0][0] = d->color[0][1] = d->color[0][2] = 200;
+        return d;
+    };
+    GroupDef* hall = vtrtest::kitCube("grpVeraviriHall", 10);
+    GroupDef* room = vtrtest::kitCube("grpVeraviriRoom", 3);
+    GroupDef* street = vtrtest::kitCube("grpVeraviriStreet", 10);
+    GroupDef* lamp = light("grpVeraviriLamp", 12);
+    GroupDef* candle = light("grpVeraviriCandle", 2);
+    vtrtest::kitPlace(hall, lamp, 0, 4, 0);
+    vtrtest::kitPlace(hall, room, 5, 0, 0);
+    vtrtest::kitPlace(room, candle, 0, 1, 0);
+    vtrtest::kitPlace(street, light("grpVeraviriStreetLamp", 12), 0, 3, 0);
+    for (GroupDef* d : {hall, street}) vtrtest::kitFinish(d);
+    // The content bits a map load derives from the children.
+    hall->contentFlags |= kGroupContentAmbient | kGroupContentAmbientBelow | kGroupContentLightBelow;
+    room->contentFlags |= kGroupContentAmbient | kGroupContentLightBelow;
+    street->contentFlags |= kGroupContentLightBelow;
+    DefTracker* hallRoot = vtrtest::kitRoot(hall, 0, 0, 0);
+    DefTracker* streetRoot = vtrtest::kitRoot(street, 40, 0, 0);
+
+    lightBuildWorldGrids(groupInfo());
+    ASSERT_NE(hallRoot->lightGrid, nullptr);
+    ASSERT_EQ(hallRoot->count, 2);
+    DefTracker* roomTracker = &hallRoot->entries[1];
+    ASSERT_NE(roomTracker->lightGrid, nullptr) << "the nested ambient group has its own grid";
+    EXPECT_EQ(streetRoot->lightGrid, nullptr) << "no ambient group: no grid";
+    EXPECT_EQ(streetRoot->entries, nullptr) << "and the subtree stays closed";
+    EXPECT_GT(lightTrackerBrightness(hallRoot), 0.0f);
+
+    // The hall's lamp lights a point beside it; the room's candle is only in the room's grid.
+    const Vec3 nearLamp = {0, 2, 0}, atCandle = {5, 1.5f, 0};
+    const Vec3 normals[1] = {{0, 1, 0}};
+    uint8_t lit[4] = {}, unlit[4] = {};
+    ASSERT_TRUE(lightGatherOmniArrays(hallRoot, 1, &nearLamp, normals, true, false, 1, lit));
+    DefTracker none{};
+    none.def = hall;
+    none.lightGrid = gridCreate(64);
+    ASSERT_TRUE(lightGatherOmniArrays(&none, 1, &nearLamp, normals, true, false, 1, unlit));
+    EXPECT_GT(lit[0], unlit[0]) << "the lamp is in the hall's grid";
+    uint8_t inRoom[4] = {}, roomBase[4] = {};
+    ASSERT_TRUE(lightGatherOmniArrays(roomTracker, 1, &atCandle, normals, true, false, 1, inRoom));
+    none.def = room;
+    ASSERT_TRUE(lightGatherOmniArrays(&none, 1, &atCandle, normals, true, false, 1, roomBase));
+    EXPECT_GT(inRoom[0], roomBase[0]) << "the candle is in the room's grid";
+    gridFree(none.lightGrid);
 }
 
 }  // namespace

@@ -1966,6 +1966,7 @@ const Row kRows[] = {
     ROW(WorldReceiveServices, loadScreenForPath, "graphics"),
     ROW(WorldReceiveServices, lodScaleChanged, "graphics"),
     ROW(WorldReceiveServices, fogReset, "graphics"),
+    ROW(WorldReceiveServices, buildLightGrids, "graphics"),
     ROW(WorldReceiveServices, visTraysDetail, "graphics"),
     LATER(WorldReceiveServices, weld, "graphics", "group draw extras"),
     ROW(WorldReceiveServices, windowTitle, "devtools"),
