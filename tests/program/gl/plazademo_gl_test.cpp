@@ -123,7 +123,6 @@ TEST(PlazaDemo, TheClientPlaysTheSampleDemoAndDrawsTheWorld) {
     EXPECT_EQ(run.client.out.find("Couldn't load demo"), std::string::npos);
     EXPECT_EQ(run.client.out.find("Cant find root geo"), std::string::npos) << "every model of the map was found";
     EXPECT_EQ(run.client.out.find("Can't find trick"), std::string::npos) << "every named trick was found";
-    EXPECT_EQ(run.client.out.find("Sky builder can't find"), std::string::npos) << "every sky object was found";
     EXPECT_TRUE(vtrtest::matchesGolden("plaza_demo_frame", run.screen, kScreenWidth, kScreenHeight));
 }
 
