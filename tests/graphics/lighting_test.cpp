@@ -13,6 +13,9 @@
 #include "world/group.h"
 #include "world/scene.h"
 #include "world/tracker.h"
+#include "renderer/modelkit.h"
+#include "support/scopedcwd.h"
+#include "support/testutil.h"
 #include "support/world/worldkit.h"
 
 namespace {
@@ -158,6 +161,56 @@ TEST_F(Lighting, VertexLightingAddsSubtractsAndNeverGoesBelowZero) {
     EXPECT_EQ(out[11], 255);
     DefTracker none{};
     EXPECT_FALSE(lightGatherOmniArrays(&none, 3, positions, normals, true, false, 1, out));
+}
+
+// A model's own vertices lit where its matrix puts them: the stored arrays and the packed ones
+// of a loaded geometry file light alike, and both as the arrays moved into the world by hand.
+TEST_F(Lighting, AModelIsLitWhereItsMatrixPutsItFromStoredOrPackedArrays) {
+    const Vec3 lamp = {10, 0, 0};
+    lit.add(lamp, 6, 63, 63, 63);
+    // The kit's quad: four corners at z = 0 facing +z; turned to face +x and moved beside the lamp.
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    const modelkit::Loaded loaded = modelkit::load("veraviri_wall", {modelkit::quad("Veraviri_wall", 1)});
+    Model* packed = loaded.find("Veraviri_wall");
+    ASSERT_NE(packed, nullptr);
+    ASSERT_EQ(packed->unpack.verts, nullptr) << "only the packed arrays";
+    Mat4 mat;
+    identityMat4(mat);
+    // z goes to x (the face turns towards the lamp), x goes to -z.
+    setVec3(mat[0], 0, 0, -1);
+    setVec3(mat[2], 1, 0, 0);
+    setVec3(mat[3], 7, 0, 0);
+    uint8_t fromPacked[16] = {};
+    ASSERT_TRUE(lightGatherOmni(&lit.group, packed, mat, fromPacked, 1));
+
+    const modelkit::Loaded again = modelkit::load("veraviri_wall2", {modelkit::quad("Veraviri_wall2", 1)});
+    Model stored = *again.find("Veraviri_wall2");
+    const vtrtest::GeoModelDesc desc = modelkit::quad("Veraviri_wall2", 1);
+    Vec3 verts[4], norms[4], world[4], worldNorms[4];
+    for (int v = 0; v < 4; ++v) {
+        for (int k = 0; k < 3; ++k) verts[v][k] = desc.verts[size_t(v * 3 + k)], norms[v][k] = desc.norms[size_t(v * 3 + k)];
+        mulVecMat4(mat, verts[v], world[v]);
+        mulVecMat3(mat, norms[v], worldNorms[v]);
+    }
+    stored.unpack.verts = verts;
+    stored.unpack.norms = norms;
+    stored.verts = stored.norms = PackedBlock{};
+    uint8_t fromStored[16] = {}, byHand[16] = {};
+    ASSERT_TRUE(lightGatherOmni(&lit.group, &stored, mat, fromStored, 1));
+    ASSERT_TRUE(lightGatherOmniArrays(&lit.group, 4, world, worldNorms, false, false, 1, byHand));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(fromPacked[i], byHand[i]) << "byte " << i;
+        EXPECT_EQ(fromStored[i], byHand[i]) << "byte " << i;
+    }
+    EXPECT_GT(byHand[0], uint8_t(0.25f * 255)) << "the lamp adds to the group's base colour";
+
+    // Without normals, or without a light grid, nothing is lit.
+    stored.unpack.norms = nullptr;
+    EXPECT_FALSE(lightGatherOmni(&lit.group, &stored, mat, fromStored, 1));
+    DefTracker none{};
+    EXPECT_FALSE(lightGatherOmni(&none, packed, mat, fromPacked, 1));
+    geoResetForTests();
 }
 
 // At world load every ambient group gets a grid of the lights below it, a group nested inside
