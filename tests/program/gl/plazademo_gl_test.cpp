@@ -1,6 +1,7 @@
 // The run folder's sample demo played by the client itself: the program starts on the virtual
 // display in a copy of the run folder, plays "sample" held at one moment of its camera path, and
-// the screen is compared with a golden picture. The client runs as a child process with a time
+// the screen is compared with a golden picture; later moments of the path at noon and at
+// midnight give the sky's goldens. The client runs as a child process with a time
 // limit, so nothing here can wait on it for ever.
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ HeldRun playHeld(const char* holdMs, float hour = -1) {
 
     const std::string shot = game.file("screen.rgba");
     std::vector<uint8_t> now;
+    int alike = 0;
     const auto start = std::chrono::steady_clock::now();
     auto nextCapture = start + kCaptureEvery;
     run.client = vtrtest::runProcess(
@@ -86,9 +88,11 @@ HeldRun playHeld(const char* holdMs, float hour = -1) {
             if (t < nextCapture) return 0;
             nextCapture = t + kCaptureEvery;
             if (!captureScreen(import, shot, &now) || !anythingDrawn(now)) return 0;
-            // Held: two captures alike mean the picture stopped changing.
-            run.settled = now == run.screen;
+            // Held: three captures alike mean the picture stopped changing (two could both fall
+            // in one slow frame of a loaded machine, before the demo reached its moment).
+            alike = now == run.screen ? alike + 1 : 0;
             run.screen = now;
+            run.settled = alike >= 2;
             return run.settled ? SIGKILL : 0;
         });
     return run;
