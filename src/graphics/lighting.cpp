@@ -4,13 +4,17 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <vector>
 
+#include "anim/model.h"
 #include "app/cmdgamevars.h"
+#include "core/tokenize.h"
 #include "graphics/gfxframe.h"
 #include "graphics/sky.h"
 #include "world/collgrid.h"
 #include "world/grid.h"
 #include "world/group.h"
+#include "world/groupwalk.h"
 #include "world/scene.h"
 #include "world/tracker.h"
 
@@ -113,6 +117,54 @@ void lightBuildGrid(DefTracker* tracker) {
     GridSums sums;
     addTree(tracker, tracker->lightGrid, &sums);
     g_brightness[tracker] = sums.count ? (sums.sum / (float(sums.count) * 255.0f) - 2.3f) * 0.07926829f + 0.85f : 0.0f;
+}
+
+void lightBuildWorldGrids(GroupInfo* info) {
+    groupForEachTracker(
+        info,
+        [](DefTracker* t, void*) -> int {
+            if (t->def->contentFlags & kGroupContentAmbient) lightBuildGrid(t);
+            // Only a subtree with an ambient group further down is opened.
+            return (t->def->contentFlags & kGroupContentAmbientBelow) ? 1 : 0;
+        },
+        nullptr);
+}
+
+namespace {
+
+// A model's positions or normals, 3 floats a vertex: its stored array, else its packed block
+// unpacked; empty when it has neither or the block does not decode.
+std::vector<float> modelArray(const Model* model, const Vec3* stored, const PackedBlock& block) {
+    std::vector<float> out;
+    const size_t n = size_t(std::max(model->vertexCount, 0));
+    if (stored) {
+        out.assign(&stored[0][0], &stored[0][0] + 3 * n);
+    } else if (block.unpackedSize > 0) {
+        out.resize(3 * n);
+        if (!geoUnpack(model->name, &block, out.data(), 3, int(n), kGeoUnpackFloat, model->fileName)) out.clear();
+    }
+    return out;
+}
+
+}  // namespace
+
+bool lightGatherOmni(DefTracker* tracker, const Model* model, const Mat4 mat, uint8_t* out, float scale) {
+    if (!tracker || !tracker->lightGrid || !model || model->vertexCount <= 0) return false;
+    std::vector<float> positions = modelArray(model, model->unpack.verts, model->verts);
+    std::vector<float> normals = modelArray(model, model->unpack.norms, model->norms);
+    if (positions.empty() || normals.empty()) return false;
+    auto* p = reinterpret_cast<Vec3*>(positions.data());
+    auto* n = reinterpret_cast<Vec3*>(normals.data());
+    for (int v = 0; v < model->vertexCount; ++v) {
+        Vec3 world;
+        mulVecMat4(mat, p[v], world);
+        copyVec3(p[v], world);
+        mulVecMat3(mat, n[v], world);
+        copyVec3(n[v], world);
+    }
+    const bool facingAll = (model->flags & kLightFacingAllFlag) != 0;
+    const bool omni = model->name && strstri(model->name, "omni");
+    return lightGatherOmniArrays(tracker, model->vertexCount, p, n, facingAll, omni, scale, out);
 }
 
 float lightTrackerBrightness(const DefTracker* tracker) {

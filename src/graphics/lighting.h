@@ -8,6 +8,8 @@
 #include "system/mathutil.h"
 
 struct DefTracker;
+struct GroupInfo;
+struct Model;
 struct GroupDef;
 
 inline constexpr uint32_t kLightDefFlag = 0x40;        // the def is a light
@@ -38,6 +40,9 @@ float lightAttenuation(float h, float radius);
 
 // The tracker's grid of every light below it, and its average brightness.
 void lightBuildGrid(DefTracker* tracker);
+// A grid for every group of the world that holds an ambient light (nested ones too), built when
+// the world has loaded; the trackers on the way to them are opened.
+void lightBuildWorldGrids(GroupInfo* info);
 float lightTrackerBrightness(const DefTracker* tracker);
 void lightFreeGrids();
 
@@ -45,6 +50,13 @@ void lightFreeGrids();
 // the tracker's lights; omni models ignore lights farther than 3. False without a light grid.
 bool lightGatherOmniArrays(DefTracker* tracker, int n, const Vec3* positions, const Vec3* normals, bool facingAll,
                            bool omni, float scale, uint8_t* out);
+
+// The same for a model placed by mat: its stored positions and normals, else its packed ones
+// unpacked, moved into the world (the normals turned only). A model with flag 0x10 takes every
+// light as facing it; a model named "omni..." only lights within 3. False without a light grid
+// or without positions or normals.
+inline constexpr uint32_t kLightFacingAllFlag = 0x10;
+bool lightGatherOmni(DefTracker* tracker, const Model* model, const Mat4 mat, uint8_t* out, float scale);
 
 // One entity's light at p, with minimum ambient a and maximum ambient b.
 void lightEnt(SeqLight* light, const Vec3 p, float a, float b);

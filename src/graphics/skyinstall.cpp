@@ -12,6 +12,7 @@
 #include "graphics/sky.h"
 #include "graphics/skyobjects.h"
 #include "renderer/treewalk.h"
+#include "world/group.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
 
@@ -41,6 +42,7 @@ void gfxSkyInstall() {
 
     WorldReceiveServices receive = worldReceiveServices();
     receive.fogReset = &fogReset;
+    receive.buildLightGrids = [] { lightBuildWorldGrids(groupInfo()); };
     worldSetReceiveServices(receive);
 
     GraphicsServices g = svcGraphics();
@@ -73,6 +75,15 @@ void gfxSkyInstall() {
     if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
     tree.rebuildSkyObjects = &skyForgetObjects;
     gfxTreeSetServices(&tree);
+
+    // The depth-of-field defaults ask the map's two kind flags (those the map window tests) and
+    // its path, both from the world's record of the last map it received.
+    SkyHooks& sky = skyHooks();
+    sky.mapKindFlags = [] {
+        const WorldMapState& map = worldMapState();
+        return uint32_t(map.mapType ? 1 : 0) | uint32_t(map.secondMapSwitch ? 2 : 0);
+    };
+    sky.mapName = []() -> const char* { return worldMapState().mapPath; };
 
     GfxFrameSteps& steps = gfxFrameSteps();
     steps.drawSky = &drawSkyTree;

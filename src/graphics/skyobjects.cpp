@@ -190,8 +190,8 @@ void skyBuildObjects(SkyFile* sky, bool rebuild) {
 
 void skySetObjectAlpha(GfxNode* node, uint8_t alpha) {
     if (!node) return;
-    node->alpha = alpha;
-    gfxTreeSetAlpha(node, alpha, false);
+    // This node and what hangs below it: the sky's objects are siblings, each with its own alpha.
+    gfxTreeSetAlpha(node, alpha, true);
 }
 
 const Model* skyObjectModel(const GfxNode* node) {

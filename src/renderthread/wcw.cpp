@@ -690,12 +690,8 @@ void WCW_Lightfv(GLenum parameter, const float values[4]) {
 
 void WCW_SetSunLight(const float direction[4], const float* view34) {
     float m[16];
-    std::memcpy(m, kIdentity, sizeof m);
-    if (view34) {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) m[c * 4 + r] = view34[r * 3 + c];
-        for (int r = 0; r < 3; ++r) m[12 + r] = view34[9 + r];
-    }
+    if (view34) wcwMat4ToGl(view34, m);
+    else std::memcpy(m, kIdentity, sizeof m);
     const float opposite[4] = {-direction[0], -direction[1], -direction[2], direction[3]};
     gl().MatrixMode(GL_MODELVIEW);
     gl().PushMatrix();
@@ -758,9 +754,17 @@ void wcwMatrix34To44(const float m[12], float full[16]) {
     full[15] = 1.0f;
 }
 
+void wcwMat4ToGl(const float m[12], float full[16]) {
+    // Row i is where axis i goes: it becomes GL's column i.
+    for (int axis = 0; axis < 4; ++axis) {
+        for (int k = 0; k < 3; ++k) full[axis * 4 + k] = m[axis * 3 + k];
+        full[axis * 4 + 3] = axis == 3 ? 1.0f : 0.0f;
+    }
+}
+
 void WCW_LoadModelView34(const float m[12]) {
     float full[16];
-    wcwMatrix34To44(m, full);
+    wcwMat4ToGl(m, full);
     WCW_LoadModelView(full);
 }
 

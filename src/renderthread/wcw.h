@@ -98,8 +98,12 @@ void WCW_Materialfv(GLenum parameter, const float values[4]);
 void WCW_LoadModelView(const float m[16]);
 void WCW_LoadModelViewIdentity();
 void WCW_ReadModelView();
+// An engine matrix (Mat4: rows are the images of the x, y and z axes, then the position, points
+// transformed as p x M) as GL's modelview.
 void WCW_LoadModelView34(const float m[12]);
-// A 3x4 matrix (3x3 then translation) widened to GL's column-major 4x4.
+void wcwMat4ToGl(const float m[12], float out[16]);
+// A 3x4 matrix whose 3x3 is row-major for column vectors (M p), then the translation, widened
+// to GL's column-major 4x4; the texture animation builds its matrices so.
 void wcwMatrix34To44(const float m[12], float out[16]);
 void WCW_LoadProjection(const float m[16]);
 void WCW_LoadProjectionIdentity();

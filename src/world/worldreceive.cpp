@@ -599,6 +599,7 @@ void worldFinishLoad(bool reapplyTextures) {
     g_map.worldLoaded = true;
     refreshRoots(false);
     fileRootsNotInGrid();
+    call(g_svc.buildLightGrids);
     call(g_svc.editorWaiting, false);
     call(g_svc.fogReset);
     ++worldGrid()->generation;

@@ -55,6 +55,7 @@ struct WorldReceiveServices {
     void (*fogReset)() = nullptr;
     void (*visTraysDetail)() = nullptr;
     int (*weld)(DefTracker* tracker) = nullptr;   // welds under a world group; the welds made
+    void (*buildLightGrids)() = nullptr;          // the light grids of the world's ambient groups
     // Shell.
     void (*windowTitle)() = nullptr;
     void (*crashText)(const char* mapFile) = nullptr;

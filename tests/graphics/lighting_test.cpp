@@ -13,6 +13,10 @@
 #include "world/group.h"
 #include "world/scene.h"
 #include "world/tracker.h"
+#include "renderer/modelkit.h"
+#include "support/scopedcwd.h"
+#include "support/testutil.h"
+#include "support/world/worldkit.h"
 
 namespace {
 
@@ -157,6 +161,112 @@ TEST_F(Lighting, VertexLightingAddsSubtractsAndNeverGoesBelowZero) {
     EXPECT_EQ(out[11], 255);
     DefTracker none{};
     EXPECT_FALSE(lightGatherOmniArrays(&none, 3, positions, normals, true, false, 1, out));
+}
+
+// A model's own vertices lit where its matrix puts them: the stored arrays and the packed ones
+// of a loaded geometry file light alike, and both as the arrays moved into the world by hand.
+TEST_F(Lighting, AModelIsLitWhereItsMatrixPutsItFromStoredOrPackedArrays) {
+    const Vec3 lamp = {10, 0, 0};
+    lit.add(lamp, 6, 63, 63, 63);
+    // The kit's quad: four corners at z = 0 facing +z; turned to face +x and moved beside the lamp.
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    const modelkit::Loaded loaded = modelkit::load("veraviri_wall", {modelkit::quad("Veraviri_wall", 1)});
+    Model* packed = loaded.find("Veraviri_wall");
+    ASSERT_NE(packed, nullptr);
+    ASSERT_EQ(packed->unpack.verts, nullptr) << "only the packed arrays";
+    Mat4 mat;
+    identityMat4(mat);
+    // z goes to x (the face turns towards the lamp), x goes to -z.
+    setVec3(mat[0], 0, 0, -1);
+    setVec3(mat[2], 1, 0, 0);
+    setVec3(mat[3], 7, 0, 0);
+    uint8_t fromPacked[16] = {};
+    ASSERT_TRUE(lightGatherOmni(&lit.group, packed, mat, fromPacked, 1));
+
+    const modelkit::Loaded again = modelkit::load("veraviri_wall2", {modelkit::quad("Veraviri_wall2", 1)});
+    Model stored = *again.find("Veraviri_wall2");
+    const vtrtest::GeoModelDesc desc = modelkit::quad("Veraviri_wall2", 1);
+    Vec3 verts[4], norms[4], world[4], worldNorms[4];
+    for (int v = 0; v < 4; ++v) {
+        for (int k = 0; k < 3; ++k) verts[v][k] = desc.verts[size_t(v * 3 + k)], norms[v][k] = desc.norms[size_t(v * 3 + k)];
+        mulVecMat4(mat, verts[v], world[v]);
+        mulVecMat3(mat, norms[v], worldNorms[v]);
+    }
+    stored.unpack.verts = verts;
+    stored.unpack.norms = norms;
+    stored.verts = stored.norms = PackedBlock{};
+    uint8_t fromStored[16] = {}, byHand[16] = {};
+    ASSERT_TRUE(lightGatherOmni(&lit.group, &stored, mat, fromStored, 1));
+    ASSERT_TRUE(lightGatherOmniArrays(&lit.group, 4, world, worldNorms, false, false, 1, byHand));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(fromPacked[i], byHand[i]) << "byte " << i;
+        EXPECT_EQ(fromStored[i], byHand[i]) << "byte " << i;
+    }
+    EXPECT_GT(byHand[0], uint8_t(0.25f * 255)) << "the lamp adds to the group's base colour";
+
+    // Without normals, or without a light grid, nothing is lit.
+    stored.unpack.norms = nullptr;
+    EXPECT_FALSE(lightGatherOmni(&lit.group, &stored, mat, fromStored, 1));
+    DefTracker none{};
+    EXPECT_FALSE(lightGatherOmni(&none, packed, mat, fromPacked, 1));
+    geoResetForTests();
+}
+
+// At world load every ambient group gets a grid of the lights below it, a group nested inside
+// another gets its own (and its lights stay out of the outer one), and a subtree without an
+// ambient group is left closed.
+TEST(LightGrids, EveryAmbientGroupOfTheWorldGetsItsGridAtLoad) {
+    vtrtest::WorldScope world;
+    auto light = [](const std::string& name, float radius) {
+        GroupDef* d = vtrtest::kitCube(name, 0.5f);
+        d->contentFlags |= kGroupContentOmni;
+        d->lightRadius = radius;
+        d->color[0][0] = d->color[0][1] = d->color[0][2] = 200;
+        return d;
+    };
+    GroupDef* hall = vtrtest::kitCube("grpVeraviriHall", 10);
+    GroupDef* room = vtrtest::kitCube("grpVeraviriRoom", 3);
+    GroupDef* street = vtrtest::kitCube("grpVeraviriStreet", 10);
+    GroupDef* lamp = light("grpVeraviriLamp", 12);
+    GroupDef* candle = light("grpVeraviriCandle", 2);
+    vtrtest::kitPlace(hall, lamp, 0, 4, 0);
+    vtrtest::kitPlace(hall, room, 5, 0, 0);
+    vtrtest::kitPlace(room, candle, 0, 1, 0);
+    vtrtest::kitPlace(street, light("grpVeraviriStreetLamp", 12), 0, 3, 0);
+    for (GroupDef* d : {hall, street}) vtrtest::kitFinish(d);
+    // The content bits a map load derives from the children.
+    hall->contentFlags |= kGroupContentAmbient | kGroupContentAmbientBelow | kGroupContentLightBelow;
+    room->contentFlags |= kGroupContentAmbient | kGroupContentLightBelow;
+    street->contentFlags |= kGroupContentLightBelow;
+    DefTracker* hallRoot = vtrtest::kitRoot(hall, 0, 0, 0);
+    DefTracker* streetRoot = vtrtest::kitRoot(street, 40, 0, 0);
+
+    lightBuildWorldGrids(groupInfo());
+    ASSERT_NE(hallRoot->lightGrid, nullptr);
+    ASSERT_EQ(hallRoot->count, 2);
+    DefTracker* roomTracker = &hallRoot->entries[1];
+    ASSERT_NE(roomTracker->lightGrid, nullptr) << "the nested ambient group has its own grid";
+    EXPECT_EQ(streetRoot->lightGrid, nullptr) << "no ambient group: no grid";
+    EXPECT_EQ(streetRoot->entries, nullptr) << "and the subtree stays closed";
+    EXPECT_GT(lightTrackerBrightness(hallRoot), 0.0f);
+
+    // The hall's lamp lights a point beside it; the room's candle is only in the room's grid.
+    const Vec3 nearLamp = {0, 2, 0}, atCandle = {5, 1.5f, 0};
+    const Vec3 normals[1] = {{0, 1, 0}};
+    uint8_t lit[4] = {}, unlit[4] = {};
+    ASSERT_TRUE(lightGatherOmniArrays(hallRoot, 1, &nearLamp, normals, true, false, 1, lit));
+    DefTracker none{};
+    none.def = hall;
+    none.lightGrid = gridCreate(64);
+    ASSERT_TRUE(lightGatherOmniArrays(&none, 1, &nearLamp, normals, true, false, 1, unlit));
+    EXPECT_GT(lit[0], unlit[0]) << "the lamp is in the hall's grid";
+    uint8_t inRoom[4] = {}, roomBase[4] = {};
+    ASSERT_TRUE(lightGatherOmniArrays(roomTracker, 1, &atCandle, normals, true, false, 1, inRoom));
+    none.def = room;
+    ASSERT_TRUE(lightGatherOmniArrays(&none, 1, &atCandle, normals, true, false, 1, roomBase));
+    EXPECT_GT(inRoom[0], roomBase[0]) << "the candle is in the room's grid";
+    gridFree(none.lightGrid);
 }
 
 }  // namespace

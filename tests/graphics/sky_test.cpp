@@ -279,3 +279,23 @@ TEST_F(Sky, ObjectListsSortAndMergeByModelAndPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sky's objects hang side by side in one list: each keeps the alpha it was given, and only
+// what hangs below an object takes its alpha with it.
+TEST(SkyObjectAlpha, AnObjectsAlphaLeavesItsSiblingsAlone) {
+    GfxNode dayDome{}, nightDome{}, sun{}, sunChild{};
+    dayDome.next = &nightDome;
+    nightDome.next = &sun;
+    sun.child = &sunChild;
+    skySetObjectAlpha(&dayDome, 200);
+    skySetObjectAlpha(&nightDome, 0);
+    skySetObjectAlpha(&sun, 90);
+    EXPECT_EQ(dayDome.alpha, 200);
+    EXPECT_EQ(nightDome.alpha, 0);
+    EXPECT_EQ(sun.alpha, 90);
+    EXPECT_EQ(sunChild.alpha, 90);
+}
+
+}  // namespace

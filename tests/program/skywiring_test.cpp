@@ -13,7 +13,18 @@
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 #include "app/subsystems.h"
+#include "movement/volumes.h"
+#include "world/collgrid.h"
+#include "world/group.h"
+#include "world/groupprops.h"
 #include "world/scene.h"
+#include "world/tracker.h"
+#include "world/worldreceive.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/earray.h"
 
 namespace {
 
@@ -49,6 +60,68 @@ TEST(Wiring, TheSceneSkyLightsTheRendererAndSetsTheClockTheSoundsRunBy) {
     skyResetForTests();
     sceneResetForTests();
     fileResetForTests();
+}
+
+// The depth of field a sky file leaves unset takes the indoor defaults on a map of either kind
+// flag whose path does not say "outdoor", from the world's record of the map.
+TEST(Wiring, UnsetDepthOfFieldFollowsTheMapsKindAndPath) {
+    appInstallProgram();
+    WorldMapState& map = worldMapState();
+    const WorldMapState saved = map;
+    struct Case {
+        int mapType;
+        bool second;
+        const char* path;
+        float focus;
+    } cases[] = {
+        {0, false, "maps/Veraviri/Plaza/Plaza.txt", 400},
+        {1, false, "maps/Veraviri/Plaza/Plaza.txt", 200},
+        {0, true, "maps/Veraviri/Hall/Hall.txt", 200},
+        {1, false, "maps/Veraviri/Outdoor_Plaza/Plaza.txt", 400},
+    };
+    for (const Case& c : cases) {
+        map.mapType = c.mapType;
+        map.secondMapSwitch = c.second;
+        std::snprintf(map.mapPath, sizeof map.mapPath, "%s", c.path);
+        SkyFile sky{};
+        ASSERT_TRUE(skyReadText(&sky, "suntime\n\tTime 12\nEnd\n"));
+        ASSERT_EQ(eaSize(&sky.data.times), 1);
+        EXPECT_FLOAT_EQ(sky.data.times[0]->dof.focusDist, c.focus) << c.path;
+        skyClearFile(&sky);
+    }
+    map.mapType = saved.mapType;
+    map.secondMapSwitch = saved.secondMapSwitch;
+    std::memcpy(map.mapPath, saved.mapPath, sizeof map.mapPath);
+}
+
+// A "SkyFade" volume the player walks into pushes its skies over the server's through
+// movement's hook; once the player has left every such volume the next update drops them.
+TEST(Wiring, ASkyFadeVolumeOverridesTheServersSkiesWhileThePlayerIsInIt) {
+    appInstallProgram();
+    skyResetForTests();
+    GroupDef def{};
+    groupDefSetProperty(&def, "NamedVolume", "SkyFade");
+    groupDefSetProperty(&def, "SkyFade1", "3");
+    groupDefSetProperty(&def, "SkyFadeWeight", "0.25");
+    DefTracker tracker{};
+    tracker.def = &def;
+    const VolumeEntry inside[] = {{&tracker, nullptr}};
+
+    volumeNamedUpdate(nullptr, 0, inside, 1, true);
+    const SkyGlobals& g = skyGlobals();
+    EXPECT_EQ(g.volumeCount, 1);
+    EXPECT_EQ(g.volume.sky1, 3);
+    EXPECT_EQ(g.volume.sky2, 1);  // the property's default
+    EXPECT_FLOAT_EQ(g.volume.weight, 0.25f);
+    svcGraphics().skyUpdate();
+    EXPECT_EQ(g.volumeCount, 1) << "still inside";
+
+    volumeNamedUpdate(inside, 1, nullptr, 0, true);
+    svcGraphics().skyUpdate();
+    EXPECT_EQ(g.volumeCount, 0) << "left: the server's skies again";
+
+    groupDefFreeProperties(&def);
+    skyResetForTests();
 }
 
 }  // namespace

@@ -362,7 +362,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "screenshots and debug views"},
     {"graphics", "special camera modes"},  // the zoom-limit modes, the overhead view, their per-map values
     {"graphics", "detached camera"},
-    {"graphics", "sky volume wiring"},      // the volumes' sky fade needs program wiring
     {"graphics", "world traversal"},        // the group tree walk and group drawing
     {"graphics", "group draw extras"},      // health states, sway, relighting, welding
     {"graphics", "texture swaps and mini trackers"},
@@ -1547,7 +1546,7 @@ const Row kRows[] = {
     ROW(ViewHooks, editorHasKeyboard, "devtools"),
     LATER(ViewHooks, followKeepsView, "graphics", "special camera modes"),
     // ---- movement/volumes.h
-    LATER(VolumeHooks, skyFade, "graphics", "sky volume wiring"),
+    ROW(VolumeHooks, skyFade, "graphics"),
     ROW(VolumeHooks, findVolumes, "movement"),
     ROW(VolumeHooks, findInside, "movement"),
     ROW(VolumeHooks, surfaceHit, "movement"),
@@ -1973,6 +1972,7 @@ const Row kRows[] = {
     ROW(WorldReceiveServices, loadScreenForPath, "graphics"),
     ROW(WorldReceiveServices, lodScaleChanged, "graphics"),
     ROW(WorldReceiveServices, fogReset, "graphics"),
+    ROW(WorldReceiveServices, buildLightGrids, "graphics"),
     ROW(WorldReceiveServices, visTraysDetail, "graphics"),
     LATER(WorldReceiveServices, weld, "graphics", "group draw extras"),
     ROW(WorldReceiveServices, windowTitle, "devtools"),

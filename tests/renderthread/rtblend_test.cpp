@@ -462,3 +462,21 @@ TEST_F(BlendLayer, TextureAnimationSamplesItsTracksAndTurnsAboutTheCentre) {
 }
 
 }  // namespace
+
+// An engine matrix places a point as p x M (rows are the images of the axes); GL's modelview
+// must place it at the same spot, which a turn that is not its own transpose shows.
+TEST_F(BlendLayer, ModelViewPlacesPointsAsTheEngineMatrixDoes) {
+    const float c = std::cos(0.4f), s = std::sin(0.4f);
+    // A turn about x (y goes to (0, c, s)), then a move.
+    const float m[12] = {1, 0, 0, 0, c, s, 0, -s, c, 5, -2, -20};
+    WCW_LoadModelView34(m);
+    const float* gl = wcwModelView();
+    const float p[3] = {1, 2, 3};
+    for (int k = 0; k < 3; ++k) {
+        const float engine = p[0] * m[k] + p[1] * m[3 + k] + p[2] * m[6 + k] + m[9 + k];
+        const float viaGl = gl[k] * p[0] + gl[4 + k] * p[1] + gl[8 + k] * p[2] + gl[12 + k];
+        EXPECT_NEAR(viaGl, engine, 1e-5f) << "coordinate " << k;
+    }
+    EXPECT_FLOAT_EQ(gl[15], 1.0f);
+    EXPECT_FLOAT_EQ(gl[3] + gl[7] + gl[11], 0.0f);
+}

@@ -20,9 +20,11 @@ inline constexpr const char* kSkyPath = "scenes/skies/veraviri_plaza_sky.txt";
 inline constexpr const char* kDemoName = "sample";
 
 // Texture slots of the geometry file, in the order of texNames.
-enum Tex : uint16_t { kPaving, kBrick, kPlaster, kRoof, kStone, kCrate };
-inline const char* const kTexNames[] = {"Veraviri_paving", "Veraviri_brick", "Veraviri_plaster",
-                                        "Veraviri_roof",   "Veraviri_stone", "Veraviri_crate"};
+enum Tex : uint16_t { kPaving, kBrick, kPlaster, kRoof, kStone, kCrate, kSkyDay, kSkyNight, kSun, kMoon };
+inline const char* const kTexNames[] = {"Veraviri_paving", "Veraviri_brick",    "Veraviri_plaster", "Veraviri_roof",
+                                        "Veraviri_stone",  "Veraviri_crate",    "Veraviri_skyday",  "Veraviri_skynight",
+                                        "Veraviri_sun",    "Veraviri_moon"};
+inline constexpr const char* kTrickPath = "tricks/veraviri_plaza.txt";
 
 // A box of the given size standing on y = 0, its texture repeated once every `tile` units.
 inline vtrtest::GeoModelDesc box(const std::string& name, float sx, float sy, float sz, uint16_t tex,
@@ -49,23 +51,60 @@ inline vtrtest::GeoModelDesc box(const std::string& name, float sx, float sy, fl
     return m;
 }
 
+// A sphere of rings x segments quads round the origin, seen from outside or (a sky dome) from
+// inside; t runs from 0 at the bottom to 1 at the top, so a gradient texture shades it by height.
+inline vtrtest::GeoModelDesc sphere(const std::string& name, float radius, uint16_t tex, bool inside) {
+    constexpr int kRings = 8, kSegments = 16;
+    constexpr float kPi = 3.14159265f;
+    vtrtest::GeoModelDesc m;
+    m.name = name;
+    for (int r = 0; r <= kRings; ++r)
+        for (int g = 0; g <= kSegments; ++g) {
+            const float up = -kPi / 2 + kPi * float(r) / kRings, round = 2 * kPi * float(g) / kSegments;
+            const float n[3] = {std::cos(up) * std::cos(round), std::sin(up), std::cos(up) * std::sin(round)};
+            for (float c : n) m.verts.push_back(c * radius);
+            for (float c : n) m.norms.push_back(inside ? -c : c);
+            m.sts.push_back(float(g) / kSegments);
+            m.sts.push_back(float(r) / kRings);
+        }
+    for (int r = 0; r < kRings; ++r)
+        for (int g = 0; g < kSegments; ++g) {
+            const int a = r * (kSegments + 1) + g, b = a + kSegments + 1;
+            // Seen from outside: (a, b, a + 1) runs counter-clockwise; a dome turns it round.
+            if (inside) m.tris.insert(m.tris.end(), {a, a + 1, b, a + 1, b + 1, b});
+            else m.tris.insert(m.tris.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+    m.texRuns = {{tex, uint16_t(kRings * kSegments * 2)}};
+    m.min = {-radius, -radius, -radius};
+    m.max = {radius, radius, radius};
+    m.radius = radius;
+    return m;
+}
+
 inline vtrtest::GeoFileDesc geometry() {
     vtrtest::GeoFileDesc desc;
     desc.texNames.assign(std::begin(kTexNames), std::end(kTexNames));
-    // The paving: a quad turned into the xz plane, facing up.
-    vtrtest::GeoModelDesc paving = modelkit::quad("Veraviri_paving", 24);
-    for (std::size_t v = 0; v < paving.verts.size(); v += 3) {
-        const float y = paving.verts[v + 1];
-        paving.verts[v + 1] = 0;
-        paving.verts[v + 2] = -y;
-        paving.norms[v + 1] = 1;
-        paving.norms[v + 2] = 0;
-    }
-    for (float& st : paving.sts) st *= 12;
-    paving.min = {-24, 0, -24};
-    paving.max = {24, 0, 24};
-    paving.radius = 24 * 1.42f;
-    paving.texRuns = {{kPaving, 2}};
+    // The paving: a grid in the xz plane, facing up (wound as the kit's quads, turned from xy).
+    constexpr int kCells = 12;
+    constexpr float kHalf = 24;
+    vtrtest::GeoModelDesc paving;
+    paving.name = "Veraviri_paving";
+    for (int j = 0; j <= kCells; ++j)
+        for (int i = 0; i <= kCells; ++i) {
+            const float u = float(i) / kCells, v = float(j) / kCells;
+            paving.verts.insert(paving.verts.end(), {-kHalf + 2 * kHalf * u, 0, kHalf - 2 * kHalf * v});
+            paving.norms.insert(paving.norms.end(), {0, 1, 0});
+            paving.sts.insert(paving.sts.end(), {u * 12, v * 12});
+        }
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i) {
+            const int a = j * (kCells + 1) + i, b = a + 1, c = a + kCells + 2, d = a + kCells + 1;
+            paving.tris.insert(paving.tris.end(), {a, b, c, a, c, d});
+        }
+    paving.min = {-kHalf, 0, -kHalf};
+    paving.max = {kHalf, 0, kHalf};
+    paving.radius = kHalf * 1.42f;
+    paving.texRuns = {{kPaving, uint16_t(kCells * kCells * 2)}};
     vtrtest::GeoModelDesc figure = modelkit::skinnedStrip("GEO_Veraviri_figure");
     figure.texRuns = {{kCrate, 2}};
     desc.models = {paving,
@@ -76,7 +115,14 @@ inline vtrtest::GeoFileDesc geometry() {
                    box("Veraviri_tower", 3, 12, 3, kStone),
                    box("Veraviri_lamp", 0.2f, 3, 0.2f, kStone, 0.5f),
                    box("Veraviri_crate", 1, 1, 1, kCrate, 1),
-                   figure};
+                   figure,
+                   // The sky: a dome for the day and one for the night, inside the far plane, and a
+                   // sun and a moon on their orbits 8,000 units out (the part of a name after "__"
+                   // names its trick). The sun has no glow model: a glow's name ends in "__".
+                   sphere("Veraviri_skyday", 9000, kSkyDay, true),
+                   sphere("Veraviri_skynight", 9000, kSkyNight, true),
+                   sphere("Veraviri_sun__VeraviriSun", 300, kSun, false),
+                   sphere("Veraviri_moon__VeraviriMoon", 220, kMoon, false)};
     return desc;
 }
 
@@ -88,7 +134,35 @@ inline std::string rootNames() {
     return text;
 }
 
+// An 8 x 32 texture fading from `bottom` (t = 0) to `top` (t = 1), for the sky domes.
+inline textest::Bytes gradientTexture(const std::string& name, const uint8_t bottom[3], const uint8_t top[3]) {
+    constexpr int kW = 8, kH = 32;
+    textest::Bytes pixels;
+    for (int y = 0; y < kH; ++y) {
+        const float t = float(y) / (kH - 1);
+        for (int x = 0; x < kW; ++x) {
+            uint8_t c[3];
+            for (int k = 0; k < 3; ++k) c[k] = uint8_t(float(bottom[k]) + (float(top[k]) - float(bottom[k])) * t + 0.5f);
+            // BGRA in memory for the masks of rgba8888 (red 0xFF0000).
+            pixels.insert(pixels.end(), {c[2], c[1], c[0], 255});
+        }
+    }
+    textest::Header header;
+    header.width = kW;
+    header.height = kH;
+    return textest::textureFile(header, name, {}, textest::ddsPayload(textest::rgba8888(), kW, kH, 1, pixels));
+}
+
 inline textest::Bytes texture(Tex which) {
+    const std::string name = std::string("veraviri/") + kTexNames[which];
+    static const uint8_t gradients[][2][3] = {
+        {{205, 220, 238}, {60, 110, 200}},  // day: pale at the horizon, deep blue above
+        {{28, 34, 72}, {4, 6, 22}},         // night
+    };
+    if (which == kSkyDay || which == kSkyNight) {
+        const auto& g = gradients[which - kSkyDay];
+        return gradientTexture(name, g[0], g[1]);
+    }
     static const uint8_t colours[][2][4] = {
         {{150, 145, 135, 255}, {120, 116, 108, 255}},  // paving
         {{160, 70, 50, 255}, {130, 55, 40, 255}},      // brick
@@ -96,34 +170,72 @@ inline textest::Bytes texture(Tex which) {
         {{70, 80, 110, 255}, {50, 60, 90, 255}},       // roof
         {{125, 125, 130, 255}, {100, 100, 108, 255}},  // stone
         {{170, 110, 50, 255}, {120, 70, 30, 255}},     // crate
+        {{0, 0, 0, 0}, {0, 0, 0, 0}},                  // (sky domes above)
+        {{0, 0, 0, 0}, {0, 0, 0, 0}},
+        {{255, 240, 190, 255}, {255, 228, 160, 255}},  // sun
+        {{225, 228, 240, 255}, {190, 195, 210, 255}},  // moon
     };
-    return scene::checkerTexture(std::string("veraviri/") + kTexNames[which], colours[which][0], colours[which][1]);
+    return scene::checkerTexture(name, colours[which][0], colours[which][1]);
 }
 
-// The map's scene file: its sky and a grey ambient light for the characters.
+// The sky's models are lit by nothing and fogged by nothing; the domes write no depth, so the
+// sun and moon show through them.
+inline const char* trickText() {
+    return "Trick Veraviri_skyday\n\tTrickFlags NoFog NoZWrite\n\tObjFlags FullBright\nEnd\n"
+           "Trick Veraviri_skynight\n\tTrickFlags NoFog NoZWrite\n\tObjFlags FullBright\nEnd\n"
+           "Trick VeraviriSun\n\tTrickFlags NoFog\n\tObjFlags FullBright\nEnd\n"
+           "Trick VeraviriMoon\n\tTrickFlags NoFog\n\tObjFlags FullBright\nEnd\n";
+}
+
+// The map's scene file: its sky and a grey ambient light for the characters. The light follows
+// the sky at once: a demo sets its hour after the map (and its sky) loaded.
 inline const char* sceneText() {
     return "Sky veraviri_plaza_sky.txt\n"
+           "SkyFadeRate 1\n"
            "AmbientColor 140 140 150\n";
 }
 
-// The plaza's day: a bright noon under a pale blue haze and a dark blue night, each with its
-// own fog far out over the square.
+// The plaza's day: a bright noon under a pale blue haze, a dark blue night, each with its own
+// dome and fog far out over the square, and a morning mist that hides the far side of it; the
+// sun and a moon go round on their default orbits.
 inline const char* skyText() {
-    return "suntime\n"
+    return "sun\n"
+           "\tMoonName Veraviri_sun__VeraviriSun\n"
+           "\tMoonName Veraviri_moon__VeraviriMoon\n"
+           "End\n"
+           "suntime\n"
            "\tTime 12\n"
-           "\tAmbient 430 430 450\n"
-           "\tDiffuse 720 680 610\n"
+           "\tAmbient 260 260 270\n"
+           "\tDiffuse 420 400 360\n"
            "\tBackGroundColor 150 175 210\n"
-           "\tFogColor 150 175 210\n"
+           "\tFogColor 190 205 228\n"
            "\tFogDist 80 400\n"
+           "\tSkyName Veraviri_skyday\n"
+           "\tSunScale 1\n"
+           "\tSunAlpha 255\n"
+           "\tMoonAlpha 0\n"
            "End\n"
            "suntime\n"
            "\tTime 0\n"
-           "\tAmbient 120 130 210\n"
-           "\tDiffuse 90 110 200\n"
+           "\tAmbient 90 100 170\n"
+           "\tDiffuse 70 90 170\n"
            "\tBackGroundColor 12 16 40\n"
            "\tFogColor 20 26 50\n"
            "\tFogDist 40 260\n"
+           "\tSkyName Veraviri_skynight\n"
+           "\tSunAlpha 0\n"
+           "\tMoonAlpha 255\n"
+           "End\n"
+           "suntime\n"
+           "\tTime 6\n"
+           "\tAmbient 200 190 190\n"
+           "\tDiffuse 260 220 200\n"
+           "\tBackGroundColor 200 196 200\n"
+           "\tFogColor 214 210 214\n"
+           "\tFogDist 8 60\n"
+           "\tSkyName Veraviri_skyday\n"
+           "\tSunAlpha 160\n"
+           "\tMoonAlpha 0\n"
            "End\n";
 }
 
@@ -151,8 +263,11 @@ inline std::vector<Def> defs() {
     d.push_back({"grpVeraviriHallBody", "veraviri/Veraviri_hall", {}});
     d.push_back({"grpVeraviriHallRoof", "veraviri/Veraviri_hallroof", {}});
     d.push_back({"grpVeraviriTower", "veraviri/Veraviri_tower", {}});
+    // The light is a child of its own: a def that holds a light is an editor object, which the
+    // walk never draws, with all below it.
+    d.push_back({"grpVeraviriLamp", "", {{"grpVeraviriLampPost", 0, 0, 0}, {"grpVeraviriLampLight", 0, 3, 0}}});
     d.push_back({"grpVeraviriLampPost", "veraviri/Veraviri_lamp", {}});
-    d.push_back({"grpVeraviriLampLight", "", {{"grpVeraviriLampPost", 0, -3, 0}}, true});
+    d.push_back({"grpVeraviriLampLight", "", {}, true});
     d.push_back({"grpVeraviriCrate", "veraviri/Veraviri_crate", {}});
     d.push_back({"grpVeraviriFigure", "veraviri/GEO_Veraviri_figure", {}});
     d.push_back({"grpVeraviriPaving", "veraviri/Veraviri_paving", {}});
@@ -168,10 +283,10 @@ inline std::vector<Place> refs() {
         {"grpVeraviriHall", 0, 0, -16},
         {"grpVeraviriHouse", -14, 0, 6, 90},
         {"grpVeraviriTower", 13, 0, 8},
-        {"grpVeraviriLampLight", -6, 3, -6},
-        {"grpVeraviriLampLight", 6, 3, -6},
-        {"grpVeraviriLampLight", -6, 3, 6},
-        {"grpVeraviriLampLight", 6, 3, 6},
+        {"grpVeraviriLamp", -6, 0, -6},
+        {"grpVeraviriLamp", 6, 0, -6},
+        {"grpVeraviriLamp", -6, 0, 6},
+        {"grpVeraviriLamp", 6, 0, 6},
         {"grpVeraviriCrate", 3, 0, -3},
         {"grpVeraviriCrate", 3.6f, 0, -1.8f, 30},
         {"grpVeraviriCrate", 3.3f, 1, -2.5f, 15},

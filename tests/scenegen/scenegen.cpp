@@ -5,6 +5,8 @@
 #include "plazadesc.h"
 #include "scenedesc.h"
 
+#include "anim/trick.h"
+#include "anim/trickload.h"
 #include "app/demo.h"
 #include "app/services.h"
 #include "core/earray.h"
@@ -12,7 +14,10 @@
 #include "file/file.h"
 #include "file/foldercache.h"
 #include "file/pigwriter.h"
+#include "textparser/parserbin.h"
+#include "textparser/parserload.h"
 #include "textparser/parserwrite.h"
+#include "textparser/structops.h"
 #include "world/mapformat.h"
 #include "world/objlib.h"
 
@@ -124,6 +129,20 @@ bool writeDemo() {
     return true;
 }
 
+// The client reads its tricks from "bin/tricks.bin" alone: the bin as the data build makes it
+// from the text files under "tricks".
+bool writeTrickBin() {
+    TrickLists lists{};
+    bool ok = ParserLoadFiles(kTrickFolder, kTrickFileEnding, nullptr, 0, kTrickListsTable, &lists, nullptr, nullptr,
+                              nullptr);
+    trickLoadFixup(&lists);
+    // The file layer takes a path with one leading '/' as a game path: two name the file itself.
+    const std::string bin = "/" + (std::filesystem::current_path() / "data/bin" / kTrickBinFile).string();
+    ok = ok && ParserWriteBinaryFile(nullptr, bin.c_str(), kTrickListsTable, &lists, nullptr, 0);
+    StructClearFields(kTrickListsTable, &lists);
+    return ok;
+}
+
 // The object library and the scene file go in an archive: the client reads those folders from
 // archives only.
 bool writeLibraryArchive(const std::filesystem::path& path) {
@@ -153,7 +172,7 @@ bool writeLibraryArchive(const std::filesystem::path& path) {
 bool writePlaza(const std::filesystem::path& run) {
     const std::filesystem::path data = run / "data";
     bool ok = writeLibraryArchive(run / "piggs/veraviri.pigg");
-    for (int t = plaza::kPaving; t <= plaza::kCrate; ++t)
+    for (int t = plaza::kPaving; t <= plaza::kMoon; ++t)
         ok = put(data / "texture_library/veraviri" / (std::string(plaza::kTexNames[t]) + ".texture"),
                  bytes(plaza::texture(plaza::Tex(t)))) &&
              ok;
@@ -161,6 +180,7 @@ bool writePlaza(const std::filesystem::path& run) {
         ok = put(data / "texture_library/interface" / (std::string(art.name) + ".texture"), bytes(loginart::artFile(art))) &&
              ok;
     ok = put(data / "texts/English/menuMessages.ms", loginart::messageFile()) && ok;
+    ok = put(data / plaza::kTrickPath, plaza::trickText()) && ok;
     const std::string map = mapText();
     ok = !map.empty() && put(data / plaza::kMapPath, map) && ok;
     if (!ok) return false;
@@ -172,6 +192,7 @@ bool writePlaza(const std::filesystem::path& run) {
     FolderCacheSetMode(kPigModeSemiProduction);
     UpdateObjectLibraryBin(true);
     if (!std::filesystem::exists(std::filesystem::path("data") / kObjLibBinPath)) return false;
+    if (!writeTrickBin()) return false;
     const bool demo = writeDemo();
     fileResetForTests();
     return demo;

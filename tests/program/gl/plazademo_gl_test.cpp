@@ -1,6 +1,7 @@
 // The run folder's sample demo played by the client itself: the program starts on the virtual
 // display in a copy of the run folder, plays "sample" held at one moment of its camera path, and
-// the screen is compared with a golden picture. The client runs as a child process with a time
+// the screen is compared with a golden picture; later moments of the path at noon and at
+// midnight give the sky's goldens. The client runs as a child process with a time
 // limit, so nothing here can wait on it for ever.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,43 +46,106 @@ bool anythingDrawn(const std::vector<uint8_t>& rgba) {
     return false;
 }
 
-TEST(PlazaDemo, TheClientPlaysTheSampleDemoAndDrawsTheWorld) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
-    const std::string import = vtrtest::findProgram("import");
-    if (import.empty()) GTEST_SKIP() << "no screen capture (ImageMagick's import) on this machine";
+// What one held run of the sample demo showed.
+struct HeldRun {
+    bool settled = false;
+    std::vector<uint8_t> screen;
+    vtrtest::ProcessResult client;
+};
 
+// Plays the run folder's "sample" in a copy of it, held at holdMs; a non-negative hour replaces
+// the demo's time of day.
+HeldRun playHeld(const char* holdMs, float hour = -1) {
+    HeldRun run;
+    const std::string import = vtrtest::findProgram("import");
     // A copy of the run folder: the client writes its logs and caches where it runs.
     vtrtest::TempDir game;
     namespace fs = std::filesystem;
-    const fs::path run = fs::path(VTR_SOURCE_DIR) / "run";
+    const fs::path source = fs::path(VTR_SOURCE_DIR) / "run";
     for (const char* part : {"data", "piggs", "client_demos"})
-        fs::copy(run / part, fs::path(game.path()) / part, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+        fs::copy(source / part, fs::path(game.path()) / part, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
     fs::create_directory_symlink(fs::path(VTR_SOURCE_DIR) / "data" / "shaders", fs::path(game.path()) / "data" / "shaders");
+    if (hour >= 0) {
+        const std::string demo = game.file("client_demos/sample.vtrdemo");
+        std::string text = vtrtest::readFile(demo);
+        const std::string was = "Time 12.000000";
+        const size_t at = text.find(was);
+        EXPECT_NE(at, std::string::npos) << "the demo's time of day";
+        if (at != std::string::npos) text.replace(at, was.size(), "Time " + std::to_string(hour));
+        std::ofstream(demo, std::ios::binary | std::ios::trunc) << text;
+    }
 
     const std::string shot = game.file("screen.rgba");
-    std::vector<uint8_t> last, now;
-    bool settled = false;
+    std::vector<uint8_t> now;
+    int alike = 0;
     const auto start = std::chrono::steady_clock::now();
     auto nextCapture = start + kCaptureEvery;
-    const vtrtest::ProcessResult client = vtrtest::runProcess(
-        {VTR_CLIENT_PROGRAM, "-project", "VtR", "-demoplay", "sample", "-demopause", kHoldMs, "-demofps", "30"},
-        game.path(), {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"},
+    run.client = vtrtest::runProcess(
+        {VTR_CLIENT_PROGRAM, "-project", "VtR", "-demoplay", "sample", "-demopause", holdMs, "-demofps", "30"}, game.path(), {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"},
         [&](const vtrtest::ProcessResult&) -> int {
             const auto t = std::chrono::steady_clock::now();
             if (t - start > kGiveUp) return SIGKILL;
             if (t < nextCapture) return 0;
             nextCapture = t + kCaptureEvery;
             if (!captureScreen(import, shot, &now) || !anythingDrawn(now)) return 0;
-            // Held: two captures alike mean the picture stopped changing.
-            settled = now == last;
-            last = now;
-            return settled ? SIGKILL : 0;
+            // Held: three captures alike mean the picture stopped changing (two could both fall
+            // in one slow frame of a loaded machine, before the demo reached its moment).
+            alike = now == run.screen ? alike + 1 : 0;
+            run.screen = now;
+            run.settled = alike >= 2;
+            return run.settled ? SIGKILL : 0;
         });
-    ASSERT_TRUE(settled) << "the client never showed a held picture (exit " << client.exitCode << ")\n"
-                         << client.out.substr(client.out.size() > 4000 ? client.out.size() - 4000 : 0);
-    EXPECT_EQ(client.out.find("Couldn't load demo"), std::string::npos);
-    EXPECT_EQ(client.out.find("Cant find root geo"), std::string::npos) << "every model of the map was found";
-    EXPECT_TRUE(vtrtest::matchesGolden("plaza_demo_frame", last, kScreenWidth, kScreenHeight));
+    return run;
+}
+
+std::string tail(const std::string& out) {
+    return out.substr(out.size() > 4000 ? out.size() - 4000 : 0);
+}
+
+// The mean brightness of a band of rows of the game window (rows counted from the top of the
+// screen), where the sky shows.
+double bandBrightness(const std::vector<uint8_t>& rgba, int fromRow, int toRow) {
+    double sum = 0;
+    long n = 0;
+    for (int y = fromRow; y < toRow; ++y) {
+        const size_t row = size_t(kScreenHeight - 1 - y) * kScreenWidth * 4;
+        for (int x = 120; x < 880; ++x, ++n)
+            for (int c = 0; c < 3; ++c) sum += rgba[row + size_t(x) * 4 + size_t(c)];
+    }
+    return n ? sum / double(n * 3) : 0;
+}
+
+bool haveDisplayAndCapture() {
+    return std::getenv("DISPLAY") && !vtrtest::findProgram("import").empty();
+}
+
+TEST(PlazaDemo, TheClientPlaysTheSampleDemoAndDrawsTheWorld) {
+    if (!haveDisplayAndCapture()) GTEST_SKIP() << "no display with OpenGL or no screen capture (ImageMagick's import)";
+    const HeldRun run = playHeld(kHoldMs);
+    ASSERT_TRUE(run.settled) << "the client never showed a held picture (exit " << run.client.exitCode << ")\n"
+                             << tail(run.client.out);
+    EXPECT_EQ(run.client.out.find("Couldn't load demo"), std::string::npos);
+    EXPECT_EQ(run.client.out.find("Cant find root geo"), std::string::npos) << "every model of the map was found";
+    EXPECT_EQ(run.client.out.find("Can't find trick"), std::string::npos) << "every named trick was found";
+    EXPECT_TRUE(vtrtest::matchesGolden("plaza_demo_frame", run.screen, kScreenWidth, kScreenHeight));
+}
+
+// Later in the camera's path, where more sky shows: the day dome at noon, the night dome and the
+// dark light at midnight.
+constexpr const char* kSkyHoldMs = "2500";
+
+TEST(PlazaSky, NoonAndMidnightShowTheirDomesAndLight) {
+    if (!haveDisplayAndCapture()) GTEST_SKIP() << "no display with OpenGL or no screen capture (ImageMagick's import)";
+    const HeldRun noon = playHeld(kSkyHoldMs, 12);
+    ASSERT_TRUE(noon.settled) << tail(noon.client.out);
+    const HeldRun midnight = playHeld(kSkyHoldMs, 0);
+    ASSERT_TRUE(midnight.settled) << tail(midnight.client.out);
+    // The top of the window is sky in both; the night's is far darker.
+    const double day = bandBrightness(noon.screen, 110, 160), night = bandBrightness(midnight.screen, 110, 160);
+    EXPECT_GT(day, 60.0);
+    EXPECT_LT(night, 40.0);
+    EXPECT_TRUE(vtrtest::matchesGolden("plaza_sky_noon", noon.screen, kScreenWidth, kScreenHeight));
+    EXPECT_TRUE(vtrtest::matchesGolden("plaza_sky_midnight", midnight.screen, kScreenWidth, kScreenHeight));
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ void writeBuiltins() {
 }
 
 // Model to view: a turn about y by yaw degrees at a world position, seen by a camera at
-// (0, 3, 9) pitched down by 15 degrees. Rows of the 3x3, then the translation.
+// (0, 3, 9) pitched down by 15 degrees, as an engine matrix: the images of the three axes
+// (the columns of V W), then the translation.
 void placeMatrix(float yaw, float x, float y, float z, float out[12]) {
     const float a = yaw * 3.14159265f / 180, p = 15 * 3.14159265f / 180;
     const float W[3][3] = {{std::cos(a), 0, std::sin(a)}, {0, 1, 0}, {-std::sin(a), 0, std::cos(a)}};
@@ -72,7 +73,7 @@ void placeMatrix(float yaw, float x, float y, float z, float out[12]) {
         for (int c = 0; c < 3; ++c) {
             float s = 0;
             for (int k = 0; k < 3; ++k) s += V[r][k] * W[k][c];
-            out[3 * r + c] = s;
+            out[3 * c + r] = s;
         }
         float t = 0;
         for (int k = 0; k < 3; ++k) t += V[r][k] * world[k];
