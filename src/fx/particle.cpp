@@ -72,8 +72,8 @@ uint8_t clampByte(float v) { return v >= 255.f ? 255 : v > 0.f ? uint8_t(v) : 0;
 uint8_t roundByte(float v) { return clampByte(std::nearbyint(v)); }
 
 void unlinkLive(ParticleSystem* s) {
+    if (g.live == s) g.live = s->next;
     if (s->prev) s->prev->next = s->next;
-    else if (g.live == s) g.live = s->next;
     if (s->next) s->next->prev = s->prev;
     s->next = s->prev = nullptr;
 }
@@ -594,10 +594,9 @@ int partUpdateSystem(ParticleSystem* s, float a, float e) {
         }
     }
 
-    int k = 0;
-    const int live = s->count;
-    for (; k < live; ++k) {
-        Particle& p = s->particles[(s->oldest + k) % s->capacity];
+    const int live = s->count, first = s->oldest;
+    for (int k = 0; k < live; ++k) {
+        Particle& p = s->particles[(first + k) % s->capacity];
         if (!moveParticle(s, p, a) && k == live - s->count) {
             // The oldest died: the ring's start moves on.
             p.age = -1;
@@ -658,6 +657,7 @@ ParticleSystem* partSortByDistance(ParticleSystem* live) {
         *at = s;
         s = next;
     }
+    if (live == g.live) g.live = sorted;  // the module's own list stays whole
     return sorted;
 }
 

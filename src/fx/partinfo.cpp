@@ -99,8 +99,8 @@ void flipBookGrid(float frames, PartTexLayer* layer) {
             return;
         }
     }
-    layer->columns = 0;
-    layer->uScale = layer->vScale = 0;
+    // Beyond 32 frames the 32-frame grid: an unset grid would make the flip book divide by 0.
+    flipBookGrid(32, layer);
 }
 
 }  // namespace
@@ -178,13 +178,13 @@ const ParseTableRow ParseParticleSystemInfo[] = {
     {"FadeInBy", TOK_F32, PS(fadeInBy), 0, nullptr, 0},
     {"FadeOutStart", TOK_F32, PS(fadeOutStart), 0, nullptr, 0},
     {"FadeOutBy", TOK_F32, PS(fadeOutBy), 0, nullptr, 0},
-    {"DieLikeThis", kText, PS(dieLikeThis), 127, nullptr, 0},
+    {"DieLikeThis", kText, PS(dieLikeThis), 0, nullptr, 0},
     {"DeathAgeToZero", TOK_U8, PS(deathAgeToZero), 0, nullptr, 0},
     {"StartSize", kFloats, PS(startSize), 0, nullptr, 0},
     {"StartSizeJitter", TOK_F32, PS(startSizeJitter), 0, nullptr, 0},
     {"Blend_mode", TOK_INT, PS(blendMode), 0, kBlendNames, 0},
-    {"TextureName", kText, PS(textureName[0]), 63, nullptr, 0},
-    {"TextureName2", kText, PS(textureName[1]), 63, nullptr, 0},
+    {"TextureName", kText, PS(textureName[0]), 0, nullptr, 0},
+    {"TextureName2", kText, PS(textureName[1]), 0, nullptr, 0},
     {"TexScroll1", kVec, PS(texScroll[0]), 3, nullptr, 0},
     {"TexScroll2", kVec, PS(texScroll[1]), 3, nullptr, 0},
     {"TexScrollJitter1", kVec, PS(texScrollJitter[0]), 3, nullptr, 0},
