@@ -91,14 +91,19 @@ protected:
         fileResetForTests();
     }
     // One definition in a fresh game folder, loaded; a system of it at pos.
-    ParticleSystem* place(const char* text, float x, float y, float z) {
+    // Emission type 5 spreads the new particles evenly towards the other point: no random draws,
+    // so the pictures do not depend on what ran before.
+    ParticleSystem* place(const char* text, float x, float y, float z, float ox, float oy, float oz) {
         dir_.write("data/fx/gl/sys.part", std::string("System\n") + text + "End\n");
         fileResetForTests();
         fileDataDirInit();
         if (!partPreloadSystems()) return nullptr;
         int id = -1;
         ParticleSystem* s = partCreateSystem(&id, "gl/sys.part", 0, 10, 0, 1);
-        if (s) setVec3(s->emitterMat[3], x, y, z);
+        if (s) {
+            setVec3(s->emitterMat[3], x, y, z);
+            setVec3(s->otherPos, ox, oy, oz);
+        }
         return s;
     }
     // frames passes, each on a cleared frame; the last one read back.
@@ -128,14 +133,14 @@ protected:
 
 TEST_F(ParticleGl, AdditiveEmitterMatchesItsGolden) {
     VTR_SKIP_WITHOUT_GL();
-    ParticleSystem* s = place("Burst 24\nFadeOutBy 200\nStartSize 0.9\nEmissionType 4\nEmissionRadius 2\n"
+    ParticleSystem* s = place("Burst 12\nFadeOutBy 200\nStartSize 0.9\nEmissionType 5\nSpin 3\n"
                               "StartColor 255 120 20\nBeColor1 200 40 10\nByTime1 40\nAlpha 110\n"
                               "Blend_mode Additive\n",
-                              0, -1, -12);
+                              -3, -2, -12, 3, 1, -12);
     ASSERT_NE(s, nullptr);
     const std::vector<uint8_t> rgba = frames(3);
     swap();
-    EXPECT_EQ(s->count, 24);
+    EXPECT_EQ(s->count, 12);
     // Additive quads only add light: the frame is brighter than the clear colour alone.
     EXPECT_GT(brightness(rgba), 0.05f * 255 * 2 + 0.1f * 255);
     EXPECT_TRUE(vtrtest::matchesGolden("particles_additive", rgba, kGlWindowWidth, kGlWindowHeight));
@@ -144,9 +149,9 @@ TEST_F(ParticleGl, AdditiveEmitterMatchesItsGolden) {
 TEST_F(ParticleGl, StreaksMatchTheirGolden) {
     VTR_SKIP_WITHOUT_GL();
     ParticleSystem* s = place("NewPerFrame 2\nFadeOutBy 12\nStartSize 0.15\nInitialVelocity 0.5 0.25 0\n"
-                              "InitialVelocityJitter 0.1 0.4 0\nStreakType 1\nStreakScale 4\nStreakOrient 1\n"
+                              "EmissionType 5\nStreakType 1\nStreakScale 4\nStreakOrient 1\n"
                               "StartColor 180 220 255\nFadeOutStart 6\n",
-                              -4, -1, -10);
+                              -4, -2, -10, -4, 1, -10);
     ASSERT_NE(s, nullptr);
     const std::vector<uint8_t> rgba = frames(10);
     swap();
