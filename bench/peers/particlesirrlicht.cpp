@@ -32,14 +32,18 @@ bool irrParticlesStart(int particles) {
     irr::scene::IParticleAffector* gravity = g_node->createGravityAffector();
     g_node->addAffector(gravity);
     gravity->drop();
-    g_now = 0;
+    g_device->getTimer()->stop();
+    g_now = 1;
+    g_device->getTimer()->setTime(g_now);
     return true;
 }
 
+// The node emits and moves its particles as it registers for drawing, by the device's clock,
+// which stands still between frames here; the null driver draws nothing.
 void irrParticlesFrame(unsigned ms) {
     g_now += ms;
-    g_node->OnAnimate(g_now);
-    g_node->render();
+    g_device->getTimer()->setTime(g_now);
+    g_device->getSceneManager()->drawAll();
 }
 
 void irrParticlesStop() {

@@ -5,7 +5,7 @@
 // A null-driver device with one CPU particle node whose box emitter keeps about `particles`
 // alive (gravity and fade-out affectors), and a camera so that its billboards are built.
 bool irrParticlesStart(int particles);
-// One frame of `ms` milliseconds: the node's animation (emission, affectors, ageing) and its
-// render (the billboard vertices).
+// One frame of `ms` milliseconds through the scene manager: the node's emission, affectors and
+// ageing, and its billboard vertices.
 void irrParticlesFrame(unsigned ms);
 void irrParticlesStop();

@@ -300,6 +300,18 @@ bool runOne(ParticleSystem* s, float emissionStep, int* liveSum, bool draw) {
     return true;
 }
 
+// Every live system in list order; the global count becomes what they held.
+void runAll(bool draw) {
+    const float e = std::min(frameTimeStep, 2.f);
+    int liveSum = 0;
+    for (ParticleSystem* s = g.live; s;) {
+        ParticleSystem* next = s->next;
+        runOne(s, e, &liveSum, draw);
+        s = next;
+    }
+    g.globalCount = liveSum;
+}
+
 }  // namespace
 
 void partSetHooks(const PartHooks& hooks) { g_hooks = hooks; }
@@ -635,6 +647,7 @@ int partUpdateClock(ParticleSystem* s, float step) {
 
 ParticleSystem* partSortByDistance(ParticleSystem* live) {
     ParticleSystem* sorted = nullptr;
+    ParticleSystem* tail = nullptr;
     for (ParticleSystem* s = live; s;) {
         ParticleSystem* next = s->next;
         float depth = 0;
@@ -644,17 +657,17 @@ ParticleSystem* partSortByDistance(ParticleSystem* live) {
             s->sortDistance = distance3Squared(cam_info.mat[3], s->emitterMat[3]) - (s->info ? s->info->tightenUp : 0);
         }
         s->sortKey = s->sortDistance - (s->info ? s->info->sortBias : 0);
-        // Insertion: largest key first, the higher id first among equal keys.
-        ParticleSystem** at = &sorted;
-        ParticleSystem* before = nullptr;
-        while (*at && ((*at)->sortKey > s->sortKey || ((*at)->sortKey == s->sortKey && (*at)->id > s->id))) {
-            before = *at;
-            at = &(*at)->next;
-        }
-        s->next = *at;
-        s->prev = before;
-        if (*at) (*at)->prev = s;
-        *at = s;
+        // Insertion, largest key first and the higher id first among equal keys. The walk starts
+        // at the tail: last frame's order comes in nearly sorted, so each system goes near it.
+        ParticleSystem* after = tail;
+        while (after && !(after->sortKey > s->sortKey || (after->sortKey == s->sortKey && after->id > s->id)))
+            after = after->prev;
+        s->prev = after;
+        s->next = after ? after->next : sorted;
+        if (s->next) s->next->prev = s;
+        else tail = s;
+        if (after) after->next = s;
+        else sorted = s;
         s = next;
     }
     if (live == g.live) g.live = sorted;  // the module's own list stays whole
@@ -801,15 +814,8 @@ int partDrawAllSystems() {
     if (!g.live) return 1;
     rdrPrepareToRenderParticleSystems(g.texCoords);
     g.live = partSortByDistance(g.live);
-    const float e = std::min(frameTimeStep, 2.f);
-    int liveSum = 0;
-    for (ParticleSystem* s = g.live; s;) {
-        ParticleSystem* next = s->next;
-        runOne(s, e, &liveSum, true);
-        s = next;
-    }
+    runAll(true);
     rdrCleanUpAfterRenderingParticleSystems();
-    g.globalCount = liveSum;
     return 1;
 }
 
@@ -820,13 +826,5 @@ void partUpdateAndDrawSystem(ParticleSystem* s) {
 }
 
 void partRunAllSystemsUndrawn() {
-    if (g_gameVars.noparticles) return;
-    const float e = std::min(frameTimeStep, 2.f);
-    int liveSum = 0;
-    for (ParticleSystem* s = g.live; s;) {
-        ParticleSystem* next = s->next;
-        runOne(s, e, &liveSum, false);
-        s = next;
-    }
-    g.globalCount = liveSum;
+    if (!g_gameVars.noparticles) runAll(false);
 }

@@ -1,6 +1,7 @@
 // Particle system definitions: the ".part" parse table, the load with its cache, the sorted
 // list and its lookup, and the preparation on first use.
 #include "fx/partinfo.h"
+#include "fx/fxdefload.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,7 +37,6 @@ constexpr float kDefaultVisDist = 10000.f;
 
 constexpr uint32_t kText = TOK_FIXEDSTRING | INDIRECT;
 constexpr uint32_t kVec = TOK_F32 | FIXED_ARRAY;
-constexpr uint32_t kRgb = TOK_U8 | FIXED_ARRAY;
 constexpr uint32_t kFloats = TOK_F32 | EARRAY;
 constexpr uint32_t kInts = TOK_INT | EARRAY;
 
@@ -73,14 +73,13 @@ void setString(char** field, const char* text) {
 int compareNames(const char* a, const char* b) { return strcasecmp(a, b); }
 
 // A power list repeats its own values from the start up to its full length; empty is one 0.
-void fillFloats(float** list, int length) {
-    if (eaSize(list) == 0) eafPush(list, 0.f);
-    for (int i = eaSize(list), n = eaSize(list); i < length; ++i) eafPush(list, (*list)[i % n]);
+template <typename T, typename Push>
+void fillList(T** list, int length, Push push) {
+    if (eaSize(list) == 0) push(list, T(0));
+    for (int i = eaSize(list), n = eaSize(list); i < length; ++i) push(list, (*list)[i % n]);
 }
-void fillInts(int** list, int length) {
-    if (eaSize(list) == 0) eaiPush(list, 0);
-    for (int i = eaSize(list), n = eaSize(list); i < length; ++i) eaiPush(list, (*list)[i % n]);
-}
+void fillFloats(float** list, int length) { fillList(list, length, [](float** l, float v) { eafPush(l, v); }); }
+void fillInts(int** list, int length) { fillList(list, length, [](int** l, int v) { eaiPush(l, v); }); }
 
 // Flip-book frames to grid columns and scales; above 32 the grid stays unset.
 void flipBookGrid(float frames, PartTexLayer* layer) {
@@ -106,8 +105,6 @@ void flipBookGrid(float frames, PartTexLayer* layer) {
 }  // namespace
 
 #define PS(field) offsetof(ParticleSystemInfo, field)
-#define STOP(i, field) (offsetof(ParticleSystemInfo, colors) + offsetof(FxColorPath, stops) + \
-                        (i) * sizeof(FxColorStop) + offsetof(FxColorStop, field))
 const ParseTableRow ParseParticleSystemInfo[] = {
     {"System", TOK_IGNORE, 0, 0, nullptr, 0},
     {"Name", TOK_CURRENTFILE_X | INDIRECT, PS(name), 0, nullptr, 0},
@@ -146,35 +143,7 @@ const ParseTableRow ParseParticleSystemInfo[] = {
     {"ColorOffsetJitter", kVec, PS(colorOffsetJitter), 3, nullptr, 0},
     {"Alpha", kInts, PS(alpha), 0, nullptr, 0},
     {"ColorChangeType", TOK_INT, PS(colorChangeType), 0, nullptr, 0},
-    {"StartColor", kRgb, STOP(0, rgb), 3, nullptr, 0},
-    {"Rgb0", kRgb | REDUNDANTNAME, STOP(0, rgb), 3, nullptr, 0},
-    {"BeColor1", kRgb, STOP(1, rgb), 3, nullptr, 0},
-    {"Rgb1", kRgb | REDUNDANTNAME, STOP(1, rgb), 3, nullptr, 0},
-    {"BeColor2", kRgb, STOP(2, rgb), 3, nullptr, 0},
-    {"Rgb2", kRgb | REDUNDANTNAME, STOP(2, rgb), 3, nullptr, 0},
-    {"BeColor3", kRgb, STOP(3, rgb), 3, nullptr, 0},
-    {"Rgb3", kRgb | REDUNDANTNAME, STOP(3, rgb), 3, nullptr, 0},
-    {"BeColor4", kRgb, STOP(4, rgb), 3, nullptr, 0},
-    {"Rgb4", kRgb | REDUNDANTNAME, STOP(4, rgb), 3, nullptr, 0},
-    {"ByTime1", TOK_INT, STOP(1, time), 0, nullptr, 0},
-    {"Rgb0Time", TOK_INT | REDUNDANTNAME, STOP(1, time), 0, nullptr, 0},
-    {"ByTime2", TOK_INT, STOP(2, time), 0, nullptr, 0},
-    {"Rgb1Time", TOK_INT | REDUNDANTNAME, STOP(2, time), 0, nullptr, 0},
-    {"ByTime3", TOK_INT, STOP(3, time), 0, nullptr, 0},
-    {"Rgb2Time", TOK_INT | REDUNDANTNAME, STOP(3, time), 0, nullptr, 0},
-    {"ByTime4", TOK_INT, STOP(4, time), 0, nullptr, 0},
-    {"Rgb3Time", TOK_INT | REDUNDANTNAME, STOP(4, time), 0, nullptr, 0},
-    {"Rgb4Time", TOK_INT, STOP(0, time), 0, nullptr, 0},
-    {"PrimaryTint", TOK_F32, STOP(0, primaryTint), 0, nullptr, 0},
-    {"PrimaryTint1", TOK_F32, STOP(1, primaryTint), 0, nullptr, 0},
-    {"PrimaryTint2", TOK_F32, STOP(2, primaryTint), 0, nullptr, 0},
-    {"PrimaryTint3", TOK_F32, STOP(3, primaryTint), 0, nullptr, 0},
-    {"PrimaryTint4", TOK_F32, STOP(4, primaryTint), 0, nullptr, 0},
-    {"SecondaryTint", TOK_F32, STOP(0, secondaryTint), 0, nullptr, 0},
-    {"SecondaryTint1", TOK_F32, STOP(1, secondaryTint), 0, nullptr, 0},
-    {"SecondaryTint2", TOK_F32, STOP(2, secondaryTint), 0, nullptr, 0},
-    {"SecondaryTint3", TOK_F32, STOP(3, secondaryTint), 0, nullptr, 0},
-    {"SecondaryTint4", TOK_F32, STOP(4, secondaryTint), 0, nullptr, 0},
+    FX_COLOR_PATH_ROWS(PS(colors)),
     {"FadeInBy", TOK_F32, PS(fadeInBy), 0, nullptr, 0},
     {"FadeOutStart", TOK_F32, PS(fadeOutStart), 0, nullptr, 0},
     {"FadeOutBy", TOK_F32, PS(fadeOutBy), 0, nullptr, 0},
@@ -208,7 +177,6 @@ const ParseTableRow ParseParticleSystemInfo[] = {
     {"End", TOK_END, 0, 0, nullptr, 0},
     {},
 };
-#undef STOP
 #undef PS
 
 const ParseTableRow ParseParticleSystemInfoList[] = {
@@ -235,29 +203,9 @@ bool partPreloadSystems() {
     loadStartPrintf("Preloading particles..");
     partFreeSystemInfos();
     ParticleSystemInfoList list{};
-    StructInitFields(sizeof list, &list, ParseParticleSystemInfoList);
-    bool ok;
-    if (g_gameVars.nofx) {
-        ok = ParserLoadFiles(nullptr, kNofxFile, nullptr, PARSER_NOVARIANTS, ParseParticleSystemInfoList, &list,
-                             nullptr, nullptr, nullptr);
-    } else {
-        ok = ParserLoadFiles(kPartFolder, kPartEnding, kPartBin, PARSER_QUIET, ParseParticleSystemInfoList, &list,
-                             nullptr, nullptr, nullptr) &&
-             eaSize(&list.systems) > 0;
-        if (!ok) {
-            // No cache (or a bad one): the text files, then the cache is written whole.
-            StructClearFields(ParseParticleSystemInfoList, &list);
-            StructInitFields(sizeof list, &list, ParseParticleSystemInfoList);
-            ok = ParserLoadFiles(kPartFolder, kPartEnding, nullptr, PARSER_OPTIONALFILES, ParseParticleSystemInfoList,
-                                 &list, nullptr, nullptr, nullptr);
-            if (eaSize(&list.systems) > 0) {
-                char disk[kFilePathSize];
-                const std::string path = std::string(kParserBinFolder) + kPartBin;
-                if (fileLocateWrite(path.c_str(), disk, sizeof disk) && makeDirectoriesForFile(disk))
-                    ParserWriteBinaryFile(nullptr, path.c_str(), ParseParticleSystemInfoList, &list, nullptr, 0);
-            }
-        }
-    }
+    const bool ok = fxLoadDefinitionFiles(
+        kPartFolder, kPartEnding, kPartBin, kNofxFile, ParseParticleSystemInfoList, sizeof list, &list,
+        [](void* l) { return eaSize(&static_cast<ParticleSystemInfoList*>(l)->systems) > 0; });
     for (int i = 0; i < eaSize(&list.systems); ++i) {
         ParticleSystemInfo* p = list.systems[i];
         char name[kNameLookupMax];
