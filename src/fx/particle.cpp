@@ -71,6 +71,12 @@ int lerpPowerRounded(const int* list, float c) {
 uint8_t clampByte(float v) { return v >= 255.f ? 255 : v > 0.f ? uint8_t(v) : 0; }
 uint8_t roundByte(float v) { return clampByte(std::nearbyint(v)); }
 
+// The ring's slot k places after the oldest, without a division per particle.
+int ringSlot(const ParticleSystem* s, int k) {
+    const int i = s->oldest + k;
+    return i >= s->capacity ? i - s->capacity : i;
+}
+
 void unlinkLive(ParticleSystem* s) {
     if (g.live == s) g.live = s->next;
     if (s->prev) s->prev->next = s->next;
@@ -601,14 +607,15 @@ int partUpdateSystem(ParticleSystem* s, float a, float e) {
     if (s->flags & kPartSysFadeAll) {
         s->flags &= ~kPartSysFadeAll;
         for (int k = 0; k < s->count; ++k) {
-            Particle& p = s->particles[(s->oldest + k) % s->capacity];
+            Particle& p = s->particles[ringSlot(s, k)];
             p.age = std::max(p.age, d->fadeOutStart);
         }
     }
 
     const int live = s->count, first = s->oldest;
     for (int k = 0; k < live; ++k) {
-        Particle& p = s->particles[(first + k) % s->capacity];
+        const int slot = first + k;
+        Particle& p = s->particles[slot >= s->capacity ? slot - s->capacity : slot];
         if (!moveParticle(s, p, a) && k == live - s->count) {
             // The oldest died: the ring's start moves on.
             p.age = -1;
@@ -718,7 +725,7 @@ void partBuildVertices(ParticleSystem* s, float* positions, uint8_t* colors, flo
         if (const FxGeo* node = fxGeoFromHandle(s->owner)) copyVec3(nodeVelocity, node->velocity);
     const float sign = d->streakDirection == 1 ? 1.f : -1.f;
     for (int k = 0; k < s->count; ++k) {
-        Particle& p = s->particles[(s->oldest + k) % s->capacity];
+        Particle& p = s->particles[ringSlot(s, k)];
         Vec3 head, tail, raw;
         place(p.position, head);
         switch (d->streakType) {
@@ -741,7 +748,7 @@ void partBuildVertices(ParticleSystem* s, float* positions, uint8_t* colors, flo
             case 4: place(s->magnetPos, tail); break;
             case 5: place(s->otherPos, tail); break;
             case 7:
-                if (k + 1 < s->count) place(s->particles[(s->oldest + k + 1) % s->capacity].position, tail);
+                if (k + 1 < s->count) place(s->particles[ringSlot(s, k + 1)].position, tail);
                 else place(s->emissionPos, tail);
                 break;
             default: place(p.position, tail); break;
@@ -787,7 +794,7 @@ void partBuildVertices(ParticleSystem* s, float* positions, uint8_t* colors, flo
         }
     }
     for (int k = 0; k < s->count; ++k) {
-        const Particle& p = s->particles[(s->oldest + k) % s->capacity];
+        const Particle& p = s->particles[ringSlot(s, k)];
         uint8_t rgb[3] = {255, 255, 255};
         if (s->colorTableLength > 1) {
             int index = int(std::lround(p.age - timeStep));
