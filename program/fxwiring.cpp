@@ -2,13 +2,20 @@
 // not reach: a costume part's effect is hidden by its definition's flags, and following a clicked
 // point shows the click indicator effect there; effect nodes get their bodies from the physics
 // wrapper, their sounds from the sound system, their collisions from the world and their camera
-// space from the camera.
+// space from the camera; their particle systems come from the particle engine, which the frame
+// runs in its particle pass.
+#include "app/cmddebug.h"
+#include "app/services.h"
 #include "app/subsystems.h"
 #include "core/stringutil.h"
 #include "costume/costumeapply.h"
 #include "fx/fxengine.h"
 #include "fx/fxgeo.h"
 #include "fx/fxinfo.h"
+#include "fx/partheap.h"
+#include "fx/partinfo.h"
+#include "fx/particle.h"
+#include "graphics/gfxframe.h"
 #include "graphics/camera.h"
 #include "movement/follow.h"
 #include "physics/nwwrapper.h"
@@ -20,6 +27,52 @@
 namespace {
 
 constexpr const char* kClickIndicatorFx = "GENERIC/ClickSelection.fx";
+constexpr int kCompactEvery = 17;  // engine passes between compactions of the particle heap
+
+void (*g_engineInitialize)() = nullptr;
+void (*g_runEngine)() = nullptr;
+int g_engineRuns = 0;
+
+ParticleSystem* asSystem(void* system) { return static_cast<ParticleSystem*>(system); }
+
+// Particle systems of the effect nodes, the particle pass of the frame and the engine's start.
+void particleWiringInstall() {
+    FxGeoHooks geo = fxGeoHooks();
+    geo.partCreate = [](const char* name, uint32_t owner, int placement, int power, int showWhenTouched,
+                        float scale, int* id) -> void* {
+        ParticleSystem* system = partCreateSystem(id, name, placement, power, showWhenTouched, scale);
+        if (system) system->owner = owner;
+        return system;
+    };
+    geo.partValid = [](void* system, int id) { return partSystemValid(asSystem(system), id); };
+    geo.partStop = [](void* system) {
+        if (ParticleSystem* s = asSystem(system)) partStopSystem(s, s->id);
+    };
+    geo.partKill = [](void* system) { partKillSystem(asSystem(system)); };
+    fxGeoSetHooks(geo);
+
+    FxServices fx = svcFx();
+    g_engineInitialize = fx.engineInitialize;
+    fx.engineInitialize = [] {
+        if (g_engineInitialize) g_engineInitialize();
+        partEngineInit();
+    };
+    fx.preloadParticles = [] { partPreloadSystems(); };
+    svcSetFx(fx);
+
+    DevCmdServices dev = devCmdServices();
+    dev.fxResetParticleCounts = &fxResetParticleHighWater;
+    devCmdSetServices(dev);
+
+    GfxFrameSteps& steps = gfxFrameSteps();
+    steps.partDrawAllSystems = [] { partDrawAllSystems(); };
+    steps.particlesUpdate = &partRunAllSystemsUndrawn;
+    g_runEngine = steps.fxRunEngine;
+    steps.fxRunEngine = [] {
+        if (g_runEngine) g_runEngine();
+        if (++g_engineRuns % kCompactEvery == 0) vhCompact();
+    };
+}
 
 // A new node body's emissary takes the behaviour's extra gravity, drag and angular drag.
 int withBodyData(int id, const FxGeoBody* b) {
@@ -110,6 +163,8 @@ void fxWiringInstall() {
     };
     phys.release = [](int id) { nwEmissaryReleaseActor(id); };
     fxGeoSetPhysicsHooks(phys);
+
+    particleWiringInstall();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Behaviours: the ".bhvr" parse tables, the load with its cache, the lookup table, the
 // first-use derivations and the override copy; and the colour-path helpers.
 #include "fx/fxbhvr.h"
+#include "fx/fxdefload.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,8 +137,6 @@ StashTable table() {
 }  // namespace
 
 #define BH(field) offsetof(Behavior, field)
-#define STOP(i, field) (offsetof(Behavior, colors) + offsetof(FxColorPath, stops) + (i) * sizeof(FxColorStop) + \
-                        offsetof(FxColorStop, field))
 const ParseTableRow ParseBehavior[] = {
     {"Behavior", TOK_IGNORE, 0, 0, nullptr, 0},
     {"ParamBitfield", TOK_USEDFIELD_X | INDIRECT, BH(usedFields), BH(usedFieldsSize), nullptr, 0},
@@ -177,35 +176,7 @@ const ParseTableRow ParseBehavior[] = {
     {"PulsePeakTime", TOK_F32, BH(pulsePeakTime), 0, nullptr, 0},
     {"PulseBrightness", TOK_F32, BH(pulseBrightness), 0, nullptr, 0},
     {"PulseClamp", TOK_F32, BH(pulseClamp), 0, nullptr, 0},
-    {"StartColor", kRgb, STOP(0, rgb), 3, nullptr, 0},
-    {"Rgb0", kRgb | REDUNDANTNAME, STOP(0, rgb), 3, nullptr, 0},
-    {"BeColor1", kRgb, STOP(1, rgb), 3, nullptr, 0},
-    {"Rgb1", kRgb | REDUNDANTNAME, STOP(1, rgb), 3, nullptr, 0},
-    {"BeColor2", kRgb, STOP(2, rgb), 3, nullptr, 0},
-    {"Rgb2", kRgb | REDUNDANTNAME, STOP(2, rgb), 3, nullptr, 0},
-    {"BeColor3", kRgb, STOP(3, rgb), 3, nullptr, 0},
-    {"Rgb3", kRgb | REDUNDANTNAME, STOP(3, rgb), 3, nullptr, 0},
-    {"BeColor4", kRgb, STOP(4, rgb), 3, nullptr, 0},
-    {"Rgb4", kRgb | REDUNDANTNAME, STOP(4, rgb), 3, nullptr, 0},
-    {"ByTime1", TOK_INT, STOP(1, time), 0, nullptr, 0},
-    {"Rgb0Time", TOK_INT | REDUNDANTNAME, STOP(1, time), 0, nullptr, 0},
-    {"ByTime2", TOK_INT, STOP(2, time), 0, nullptr, 0},
-    {"Rgb1Time", TOK_INT | REDUNDANTNAME, STOP(2, time), 0, nullptr, 0},
-    {"ByTime3", TOK_INT, STOP(3, time), 0, nullptr, 0},
-    {"Rgb2Time", TOK_INT | REDUNDANTNAME, STOP(3, time), 0, nullptr, 0},
-    {"ByTime4", TOK_INT, STOP(4, time), 0, nullptr, 0},
-    {"Rgb3Time", TOK_INT | REDUNDANTNAME, STOP(4, time), 0, nullptr, 0},
-    {"Rgb4Time", TOK_INT, STOP(0, time), 0, nullptr, 0},
-    {"PrimaryTint", TOK_F32, STOP(0, primaryTint), 0, nullptr, 0},
-    {"PrimaryTint1", TOK_F32, STOP(1, primaryTint), 0, nullptr, 0},
-    {"PrimaryTint2", TOK_F32, STOP(2, primaryTint), 0, nullptr, 0},
-    {"PrimaryTint3", TOK_F32, STOP(3, primaryTint), 0, nullptr, 0},
-    {"PrimaryTint4", TOK_F32, STOP(4, primaryTint), 0, nullptr, 0},
-    {"SecondaryTint", TOK_F32, STOP(0, secondaryTint), 0, nullptr, 0},
-    {"SecondaryTint1", TOK_F32, STOP(1, secondaryTint), 0, nullptr, 0},
-    {"SecondaryTint2", TOK_F32, STOP(2, secondaryTint), 0, nullptr, 0},
-    {"SecondaryTint3", TOK_F32, STOP(3, secondaryTint), 0, nullptr, 0},
-    {"SecondaryTint4", TOK_F32, STOP(4, secondaryTint), 0, nullptr, 0},
+    FX_COLOR_PATH_ROWS(BH(colors)),
     {"InheritGroupTint", TOK_BOOLFLAG, BH(inheritGroupTint), 0, nullptr, 0},
     {"TintGeom", TOK_BOOL, BH(tintGeom), 0, nullptr, 0},
     {"HueShift", TOK_F32, BH(hueShift), 0, nullptr, 0},
@@ -247,7 +218,6 @@ const ParseTableRow ParseBehavior[] = {
     {"End", TOK_END, 0, 0, nullptr, 0},
     {},
 };
-#undef STOP
 #undef BH
 
 const ParseTableRow ParseBehaviorList[] = {
@@ -406,29 +376,9 @@ void fxBhvrFreeAll() {
 bool fxLoadBehaviors() {
     fxBhvrFreeAll();
     BehaviorList list{};
-    StructInitFields(sizeof list, &list, ParseBehaviorList);
-    bool ok;
-    if (g_gameVars.nofx) {
-        ok = ParserLoadFiles(nullptr, kNullBhvrFile, nullptr, PARSER_NOVARIANTS, ParseBehaviorList, &list, nullptr,
-                             nullptr, nullptr);
-    } else {
-        int textLoaded = 0;
-        ok = ParserLoadFiles(kBhvrFolder, kBhvrEnding, kBhvrBin, PARSER_QUIET, ParseBehaviorList, &list, nullptr,
-                             &textLoaded, nullptr) &&
-             eaSize(&list.behaviors) > 0;
-        if (!ok) {
-            StructClearFields(ParseBehaviorList, &list);
-            StructInitFields(sizeof list, &list, ParseBehaviorList);
-            ok = ParserLoadFiles(kBhvrFolder, kBhvrEnding, nullptr, PARSER_OPTIONALFILES, ParseBehaviorList, &list,
-                                 nullptr, nullptr, nullptr);
-            if (eaSize(&list.behaviors) > 0) {
-                char disk[kFilePathSize];
-                const std::string path = std::string(kParserBinFolder) + kBhvrBin;
-                if (fileLocateWrite(path.c_str(), disk, sizeof disk) && makeDirectoriesForFile(disk))
-                    ParserWriteBinaryFile(nullptr, path.c_str(), ParseBehaviorList, &list, nullptr, 0);
-            }
-        }
-    }
+    const bool ok = fxLoadDefinitionFiles(kBhvrFolder, kBhvrEnding, kBhvrBin, kNullBhvrFile, ParseBehaviorList,
+                                          sizeof list, &list,
+                                          [](void* l) { return eaSize(&static_cast<BehaviorList*>(l)->behaviors) > 0; });
     // The table takes the records; the list itself goes.
     for (int i = 0; i < eaSize(&list.behaviors); ++i) fxBhvrAdd(list.behaviors[i]);
     eaDestroy(reinterpret_cast<void***>(&list.behaviors));

@@ -4,6 +4,7 @@
 // and particle systems share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,42 @@ struct FxColorStop {
 struct FxColorPath {
     FxColorStop stops[kFxColorStops];
 };
+
+// The parse rows of a colour path at byte offset path of the record: "StartColor" and
+// "BeColor1".."BeColor4" (also "Rgb0".."Rgb4"), their times, and the tint weights of each stop.
+// Behaviours and particle systems read their colours with the same keywords.
+#define FX_COLOR_STOP(path, i, field) \
+    ((path) + offsetof(FxColorPath, stops) + (i) * sizeof(FxColorStop) + offsetof(FxColorStop, field))
+#define FX_COLOR_PATH_ROWS(path) \
+    {"StartColor", (TOK_U8 | FIXED_ARRAY), FX_COLOR_STOP(path, 0, rgb), 3, nullptr, 0}, \
+    {"Rgb0", (TOK_U8 | FIXED_ARRAY) | REDUNDANTNAME, FX_COLOR_STOP(path, 0, rgb), 3, nullptr, 0}, \
+    {"BeColor1", (TOK_U8 | FIXED_ARRAY), FX_COLOR_STOP(path, 1, rgb), 3, nullptr, 0}, \
+    {"Rgb1", (TOK_U8 | FIXED_ARRAY) | REDUNDANTNAME, FX_COLOR_STOP(path, 1, rgb), 3, nullptr, 0}, \
+    {"BeColor2", (TOK_U8 | FIXED_ARRAY), FX_COLOR_STOP(path, 2, rgb), 3, nullptr, 0}, \
+    {"Rgb2", (TOK_U8 | FIXED_ARRAY) | REDUNDANTNAME, FX_COLOR_STOP(path, 2, rgb), 3, nullptr, 0}, \
+    {"BeColor3", (TOK_U8 | FIXED_ARRAY), FX_COLOR_STOP(path, 3, rgb), 3, nullptr, 0}, \
+    {"Rgb3", (TOK_U8 | FIXED_ARRAY) | REDUNDANTNAME, FX_COLOR_STOP(path, 3, rgb), 3, nullptr, 0}, \
+    {"BeColor4", (TOK_U8 | FIXED_ARRAY), FX_COLOR_STOP(path, 4, rgb), 3, nullptr, 0}, \
+    {"Rgb4", (TOK_U8 | FIXED_ARRAY) | REDUNDANTNAME, FX_COLOR_STOP(path, 4, rgb), 3, nullptr, 0}, \
+    {"ByTime1", TOK_INT, FX_COLOR_STOP(path, 1, time), 0, nullptr, 0}, \
+    {"Rgb0Time", TOK_INT | REDUNDANTNAME, FX_COLOR_STOP(path, 1, time), 0, nullptr, 0}, \
+    {"ByTime2", TOK_INT, FX_COLOR_STOP(path, 2, time), 0, nullptr, 0}, \
+    {"Rgb1Time", TOK_INT | REDUNDANTNAME, FX_COLOR_STOP(path, 2, time), 0, nullptr, 0}, \
+    {"ByTime3", TOK_INT, FX_COLOR_STOP(path, 3, time), 0, nullptr, 0}, \
+    {"Rgb2Time", TOK_INT | REDUNDANTNAME, FX_COLOR_STOP(path, 3, time), 0, nullptr, 0}, \
+    {"ByTime4", TOK_INT, FX_COLOR_STOP(path, 4, time), 0, nullptr, 0}, \
+    {"Rgb3Time", TOK_INT | REDUNDANTNAME, FX_COLOR_STOP(path, 4, time), 0, nullptr, 0}, \
+    {"Rgb4Time", TOK_INT, FX_COLOR_STOP(path, 0, time), 0, nullptr, 0}, \
+    {"PrimaryTint", TOK_F32, FX_COLOR_STOP(path, 0, primaryTint), 0, nullptr, 0}, \
+    {"PrimaryTint1", TOK_F32, FX_COLOR_STOP(path, 1, primaryTint), 0, nullptr, 0}, \
+    {"PrimaryTint2", TOK_F32, FX_COLOR_STOP(path, 2, primaryTint), 0, nullptr, 0}, \
+    {"PrimaryTint3", TOK_F32, FX_COLOR_STOP(path, 3, primaryTint), 0, nullptr, 0}, \
+    {"PrimaryTint4", TOK_F32, FX_COLOR_STOP(path, 4, primaryTint), 0, nullptr, 0}, \
+    {"SecondaryTint", TOK_F32, FX_COLOR_STOP(path, 0, secondaryTint), 0, nullptr, 0}, \
+    {"SecondaryTint1", TOK_F32, FX_COLOR_STOP(path, 1, secondaryTint), 0, nullptr, 0}, \
+    {"SecondaryTint2", TOK_F32, FX_COLOR_STOP(path, 2, secondaryTint), 0, nullptr, 0}, \
+    {"SecondaryTint3", TOK_F32, FX_COLOR_STOP(path, 3, secondaryTint), 0, nullptr, 0}, \
+    {"SecondaryTint4", TOK_F32, FX_COLOR_STOP(path, 4, secondaryTint), 0, nullptr, 0}
 
 // Stops in use: stop 0 and the following ones while their times rise.
 int fxColorPathStopsInUse(const FxColorPath* path);

@@ -7,6 +7,7 @@
 #include "renderthread/rtcommands.h"
 #include "renderthread/rtfilter.h"
 #include "renderthread/rtmodel.h"
+#include "renderthread/rtparticles.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rtsunflare.h"
@@ -54,6 +55,9 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_CGFX_DRAW_ATLAS, &rtCgfxDrawAtlasCmd);
     set(RDRCMD_SUN_FLARE_QUERY, &rtSunFlareQueryCmd);
     set(RDRCMD_SET_CLIP_PLANES, &rtSetClipPlanesCmd);
+    set(RDRCMD_PARTICLES_BEGIN, &rtParticlesBegin);
+    set(RDRCMD_DRAW_PARTICLE_SYSTEM, &rtDrawParticleSystem);
+    set(RDRCMD_PARTICLES_END, &rtParticlesEnd);
     set(RDRCMD_SET_FRAME_SETTINGS, &rtSetFrameSettingsCmd);
     set(RDRCMD_SET_LIGHTING, &rtSetLightingCmd);
     set(RDRCMD_RELOAD_SHADER_FILE, &rtReloadShaderFileCmd);

@@ -1,0 +1,11 @@
+// Irrlicht's side of the particle benchmark, in its own translation unit: Irrlicht 1.8's headers
+// build only as C++17.
+#pragma once
+
+// A null-driver device with one CPU particle node whose box emitter keeps about `particles`
+// alive (gravity and fade-out affectors), and a camera so that its billboards are built.
+bool irrParticlesStart(int particles);
+// One frame of `ms` milliseconds through the scene manager: the node's emission, affectors and
+// ageing, and its billboard vertices.
+void irrParticlesFrame(unsigned ms);
+void irrParticlesStop();
