@@ -207,7 +207,7 @@ TEST_F(LoginRoad, LoginAgreementServersQueueListPlayAndTheMapServer) {
     EXPECT_EQ(dbState()->list.selectedSlot, 1) << "the free slot is passed over";
 
     // Play: the character server's choice, then the map server with its cookie.
-    charSelectPlay();
+    frame(970, 741);
     EXPECT_EQ(loginState(), kLoginEntering);
     mapServer.pump();
     const std::vector<maptest::Received> hello = mapServer.of(CLIENT_CONNECT);
