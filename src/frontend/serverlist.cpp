@@ -260,10 +260,7 @@ bool loginVisitorTransferPending() { return visitorTransferData(nullptr); }
 
 void loginVisitorTransfer() {
     VisitorTransfer t{};
-    if (!visitorTransferData(&t)) {
-        loginSetState(kLoginAccount);
-        return;
-    }
+    if (!visitorTransferData(&t)) return;
     auto finish = [] {
         loginSetScreenReady(false);
         visitorTransferClear();

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,32 @@ TEST_F(CharSelectServer, PlayChoosesTheCharacterAndARefusalShowsItsText) {
         loginSetServerDisplayName("Tavenor Deep");
         charSelectClearLaunched();
     }
+}
+
+// The refusal for overload protection keeps the link and the list: the select comes back
+// (state 6, browsing) instead of staying in state 7 with nothing drawn.
+TEST_F(CharSelectServer, TheOverloadRefusalReturnsToTheSelectWithTheLinkKept) {
+    CharServer server([](Session& s) {
+        if (!s.takeConnect()) return;
+        s.sendList(twoCharacters());
+        if (Packet* p = s.expect(DBCLIENT_CHOOSE_PLAYER)) {
+            pktFree(p);
+            s.sendText(DBSERVER_ERROR_TEXT, "MapFailedOverloadProtection");
+        }
+        s.serve(500);
+    });
+    ASSERT_EQ(connect(server), kDbConnectList);
+    loginSetState(kLoginCharacterSelect);
+    loginSetCharSelectMode(1);
+    dbState()->list.selectedSlot = 1;
+    charSelectPlay();
+    EXPECT_EQ(dialogs(), std::vector<std::string>{"MapFailedOverloadProtection"});
+    EXPECT_EQ(loginState(), kLoginCharacterSelect);
+    EXPECT_EQ(loginCharSelectMode(), 1);
+    EXPECT_TRUE(dbIsConnected());
+    EXPECT_EQ(eaSize(&dbState()->list.slots), 3);
+    dbDisconnect();
+    server.finish();
 }
 
 TEST_F(CharSelectServer, TheListArrivingEndsTheQueueAndTheRenameAnswerIsShownOnlyWhileRenaming) {
