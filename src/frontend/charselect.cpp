@@ -33,6 +33,8 @@
 #include "widgets/uiclipper.h"
 #include "widgets/uidialog.h"
 #include "widgets/uimouse.h"
+#include "widgets/uitooltip.h"
+#include "ui/uiframe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +56,7 @@ struct CharSelect {
     float target = 0, pos = 0;
     bool renamePending = false;
     int64_t renameSentMs = 0;
+    int renameIndex = -1;
     std::string deleteName;
     int deleteIndex = -1;
     LoginCreationHooks creation;
@@ -94,6 +97,47 @@ void requestDetails(int index) {
     if (s && !isFree(s) && isOnline(s) && !s->costume) dbRequestSlotCostume(index);
 }
 
+struct Symbol {
+    const char* art;
+    const char* tip;  // null: none
+};
+
+// The alignment symbol of a row and its text.
+Symbol alignmentSymbol(const DbSlot* s) {
+    const bool villain = s->side == 1;
+    switch (s->startArea) {
+        case 1: return {"createsymbol_Roreduzaro.tga", "RoreduzaroString"};
+        case 2:
+            return villain ? Symbol{"createsymbol_Roreduzaro.tga", "LoyalistStr"}
+                           : Symbol{"createsymbol_Resistance.tga", "ResistanceStr"};
+        case 5: return {"createsymbol_villain.tga", "VillainAlignment"};
+        case 6: return {"createsymbol_neutral.tga", nullptr};
+        case 4: return {"createsymbol_hero.tga", "HeroAlignment"};
+        default: break;
+    }
+    if (villain)
+        return s->alignment == 2 ? Symbol{"createsymbol_Rogue.tga", "RogueAlignment"}
+                                 : Symbol{"createsymbol_Villain.tga", "VillainAlignment"};
+    return s->alignment == 2 ? Symbol{"createsymbol_Vigilante.tga", "VigilanteAlignment"}
+                             : Symbol{"createsymbol_hero.tga", "HeroAlignment"};
+}
+
+const char* floorIcon(const DbSlot* s) {
+    const bool villain = s->side == 1;
+    switch (s->startArea) {
+        case 1: return "flooricon_dizavozirnlogo";
+        case 2: return villain ? "flooricon_loyalistlogo" : "flooricon_resistancelogo";
+        case 4: return "flooricon_herologo";
+        case 5: return "flooricon_villainlogo";
+        case 6: return "flooricon_hero_villainlogo";
+        default: break;
+    }
+    if (villain) return s->alignment == 2 ? "flooricon_roguelogo" : "flooricon_villainlogo";
+    return s->alignment == 2 ? "flooricon_vigilantelogo" : "flooricon_herologo";
+}
+
+void renameOk(void*) { charSelectRenameTo(dialogGetEntryText()); }
+
 // The buttons of the creation screens stand in as tabs until those screens install their own.
 bool button(const char* key, float x, float y, float scale, bool enabled) {
     return loginArrowTab(key, x, y, kButtonZ, 160, scale, kWhite, enabled ? kLoginTabNormal : kLoginTabDimmed) ==
@@ -114,6 +158,14 @@ void drawRow(int j, float x, float y) {
             if (isInvalid(s)) loginOkDialog("InvalidPlayerInfo");
         }
         const bool selected = index == current();
+        if (!isInvalid(s)) {
+            const Symbol symbol = alignmentSymbol(s);
+            uint32_t colour = 0xFFFFFF33u;
+            if (loginCharSelectMode() == 1 && over) colour = 0xFFFFFF66u;
+            if (selected || (over && mouseIsDown(kMouseButtonLeft) && !g_gameVars.mouseLook)) colour = kWhite;
+            displaySpriteClipped(uiArt(symbol.art), x + 8, y + 25.38f, 121, 0.6923f, 0.6923f, colour);
+            if (symbol.tip && over) setScreenToolTip(x + 8, y, 40, 49.77f, symbol.tip, nullptr, 0);
+        }
         if (loginSelectionTab(s->name, x + 16, y + 24, 120, 350, 0.7f, 68) == kLoginTabClicked && selected &&
             mouseDoubleClickHit(&box) && playable())
             charSelectPlay();
@@ -249,7 +301,13 @@ void charSelect() {
     }
     characterList();
     const DbSlot* s = slotAt(current());
+    if (s && isOnline(s) && !isFree(s) && !isInvalid(s))
+        displaySpriteClipped(uiArt(floorIcon(s)), 690, 652, 5, 1, 1, 0xFFFFFF60u);
     setGameState(isFree(s) || !isOnline(s) ? 4 : 2);
+    if (s && !isFree(s) && !isOnline(s)) {
+        drawFramePlain(0x1A2A4AC0u, 0x2797D8FFu, 1, 8, 600, 110, 50, 260, 520, 1);
+        uiTextPrint(kUiFontDefault, 612, 134, 50, 1, 1, 0, kWhite, kWhite, localizedPrintf("OfflineCharMsg"));
+    }
     if (g.renamePending && timerMsecsSince2000() - g.renameSentMs > int64_t(kCharSelectRenameSeconds) * 1000) {
         g.renamePending = false;
         dialogStd(DIALOG_OK, 0, 0, "renameTimeout", nullptr, &backToBrowsing, nullptr, nullptr, 0, nullptr, nullptr,
@@ -263,6 +321,7 @@ void charSelect() {
         if (slot >= 0 && list.characterCount < list.secondCount) charSelectCreate(slot);
         else loginOkDialog("HitShardCharacterLimit");
     }
+    if (button("charRenameButton", 570, 31, 1, playable())) charSelectAskRename();
     if (button("charDeleteButton", 900, 31, 1, loginCharSelectMode() == 1 && !isFree(s))) charSelectAskDelete();
     displaySpriteClipped(uiArt("botline_0"), 512 - artWidth(uiArt("botline_0")) * 0.5f, 723, 4, 1, 1, kWhite);
     if (button(s ? playText(s) : "PlayGameString", 970, 741, 0.55f, playable())) charSelectPlay();
@@ -337,6 +396,30 @@ void charSelectDeleteConfirm(const char* typed) {
     playerSlotFileSave();
     loginSetCharSelectMode(1);
 }
+
+void charSelectAskRename() {
+    const DbSlot* s = slotAt(current());
+    if (!s) return;
+    loginPlaySound("select");
+    g.renameIndex = current();
+    loginSetCharSelectMode(4);
+    dialogStd(DIALOG_NAME_ENTRY, 0, 0, "RenameCharacter", nullptr, &renameOk, nullptr, &backToBrowsing, 0, nullptr,
+              nullptr, 0, 0, kDbNameSize - 1, nullptr);
+    dialogSetEditText(s->name);
+}
+
+void charSelectRenameTo(const char* typed) {
+    const DbSlot* s = slotAt(g.renameIndex);
+    if (!s || !typed || !*typed) {
+        loginSetCharSelectMode(1);
+        return;
+    }
+    dbRenameCharacter(s->name, typed);
+    g.renamePending = true;
+    g.renameSentMs = timerMsecsSince2000();
+}
+
+bool charSelectRenamePending() { return g.renamePending; }
 
 void charSelectCreate(int displaySlot) {
     dialogClearQueue(0);

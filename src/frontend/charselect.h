@@ -39,6 +39,10 @@ void charSelectDeleteConfirm(const char* typed);
 // Asks for the delete of the current character (the dialog; OK runs the check).
 void charSelectAskDelete();
 void charSelectCreate(int displaySlot);
+// The rename button: the name dialog, filled with the current name; its OK sends the new one.
+void charSelectAskRename();
+void charSelectRenameTo(const char* typed);
+bool charSelectRenamePending();
 // The character-server message 16: whether it acted.
 int loginDbError(const char* text);
 // The character list arrived from the character server.

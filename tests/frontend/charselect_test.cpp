@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,48 @@ TEST_F(CharSelectServer, TheListArrivingEndsTheQueueAndTheRenameAnswerIsShownOnl
     EXPECT_EQ(loginDbError(""), 0);
     EXPECT_EQ(loginDbError("NameTaken"), 1);
     EXPECT_EQ(dialogs(), std::vector<std::string>{"NameTaken"});
+}
+
+// A rename goes to the server with the old and the new name; the server's answer (message 16)
+// is shown while the rename dialog's mode lasts, and acknowledged.
+TEST_F(CharSelectServer, ARenameIsSentAndTheServersAnswerShown) {
+    CharServer server([](Session& s) {
+        if (!s.takeConnect()) return;
+        s.sendList(twoCharacters());
+        if (Packet* p = s.expect(DBCLIENT_RENAME_CHARACTER)) {
+            const std::string from = pktGetString(p);
+            s.note("rename %s -> %s", from.c_str(), pktGetString(p));
+            pktFree(p);
+            s.sendText(DBSERVER_ERROR_DIALOG, "NameTaken");
+        }
+        if (Packet* p = s.expect(DBCLIENT_ERROR_ACKNOWLEDGED)) {
+            s.note("acknowledged");
+            pktFree(p);
+        }
+        s.serve(200);
+    });
+    DbClientHooks hooks;
+    hooks.errorDialog = [](const char* text) { loginDbError(text); };
+    ASSERT_EQ(connect(server), kDbConnectList);
+    dbSetHooks(&hooks);
+    dbState()->list.selectedSlot = 1;
+    loginSetCharSelectMode(1);
+    charSelectAskRename();
+    EXPECT_EQ(loginCharSelectMode(), 4);
+    charSelectRenameTo("Ilsa Vey");
+    EXPECT_TRUE(charSelectRenamePending());
+    for (int i = 0; i < 300 && charSelectRenamePending(); ++i) {
+        usleep(5000);
+        dbLinkTick();
+    }
+    EXPECT_FALSE(charSelectRenamePending());
+    EXPECT_EQ(dialogs(), (std::vector<std::string>{"RenameCharacter", "NameTaken"}));
+    usleep(100000);
+    dbLinkTick();
+    dbDisconnect();
+    const std::vector<std::string> notes = server.finish();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "rename Ilsa Morrow -> Ilsa Vey"), notes.end());
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "acknowledged"), notes.end());
 }
 
 TEST_F(CharSelectServer, CreatingGoesToTheFirstCreationScreenWithTheChosenSlot) {

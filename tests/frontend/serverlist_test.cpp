@@ -13,6 +13,7 @@
 #include "protocol/authlogin.h"
 #include "protocol/charserver.h"
 #include "protocol/dbclient.h"
+#include "protocol/loginfields.h"
 #include "support/settingsfolder.h"
 #include "system/registry.h"
 #include "widgets/uidialog.h"
@@ -235,6 +236,59 @@ TEST_F(ServerJoin, TheListOrTheQueueGoOnThroughTheNdaStep) {
         dbDisconnect();
         server.finish();
     }
+}
+
+// Back from the character select: off the character server, and logged in again with the
+// remembered password for a fresh list; a refused login ends on the account screen.
+TEST_F(ServerJoin, BackToTheServerListLogsInAgain) {
+    using namespace authtest;
+    auto serveLogin = [](AccountServer& s, bool refuse) {
+        s.protocolVersion(0x13572468, 30810, serverKey(0));
+        Bytes req;
+        if (!s.request(&req)) return;
+        if (refuse) {
+            s.reply(Writer().u8(AC_LOGIN_FAIL).u8(3).bytes);
+            return;
+        }
+        s.reply(Writer().u8(AC_LOGIN_OK).u32(1).u32(2).bytes);
+        if (!s.request(&req)) return;
+        Writer w;
+        w.u8(AC_SEND_SERVER_LIST).u8(1).u8(5);
+        w.u8(5).u32(0x0100007F).u32(7010).u8(1).u8(0).u16(12).u16(0).u8(1).u8(0);
+        s.reply(w.bytes);
+    };
+    std::snprintf(g_gameVars.auth, sizeof g_gameVars.auth, "127.0.0.1");
+    {
+        AccountServer first;
+        first.run([&](AccountServer& s) { serveLogin(s, false); });
+        authSetServerPort(first.port());
+        ASSERT_TRUE(authLogin("veraviri", "Roreduzaro9"));
+        first.join();
+        authDisconnect();
+    }
+    loginFieldsSetPassword("Roreduzaro9");
+    for (bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "refused" : "accepted");
+        dialogResetForTests();
+        AccountServer again;
+        again.run([&](AccountServer& s) { serveLogin(s, refuse); });
+        authSetServerPort(again.port());
+        loginSetServerDisplayName("Tavenor Deep");
+        loginSetState(kLoginCharacterSelect);
+        loginSetCharSelectMode(4);
+        loginBackToServerList();
+        again.join();
+        EXPECT_EQ(loginState(), refuse ? kLoginAccount : kLoginServerList);
+        EXPECT_EQ(dialogs().size(), refuse ? 1u : 0u);
+        if (!refuse) {
+            EXPECT_EQ(eaSize(&authLink()->servers), 1) << "the fresh list";
+        }
+        EXPECT_STREQ(loginServerDisplayName(), "");
+        EXPECT_EQ(loginCharSelectMode(), 1);
+        EXPECT_FALSE(dbIsConnected());
+        authDisconnect();
+    }
+    loginFieldsSetPassword("");
 }
 
 TEST(Agreement, OncePerExactNameAndRun) {
