@@ -465,6 +465,10 @@ void loginUltraModeLow(void*) { applyUltraPreset(0.75f); }
 void loginUltraModeHigh(void*) { applyUltraPreset(1.0f); }
 
 void loginResetForTests() {
+    for (ToolTip& tip : s.tooltips) {
+        removeToolTip(&tip);
+        toolTipFree(&tip);
+    }
     Blocks keep = s.blocks;
     s = LoginScreen{};
     s.blocks = keep;
