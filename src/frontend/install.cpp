@@ -17,6 +17,19 @@
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 
+LoginStepHooks frontendStepHooks() {
+    LoginStepHooks steps = loginStepHooks();
+    steps.agreementScreen = &agreementScreen;
+    steps.serverList = &serverListScreen;
+    steps.ndaStep = &ndaStep;
+    steps.queueText = &loginQueueText;
+    steps.charSelectFrame = &charSelectFrame;
+    steps.charSelect = &charSelect;
+    steps.visitorTransfer = &loginVisitorTransfer;
+    steps.visitorTransferPending = &loginVisitorTransferPending;
+    return steps;
+}
+
 namespace {
 
 void applySkin(int skin) {
@@ -27,16 +40,7 @@ void applySkin(int skin) {
 void frontendInstall() {
     menuSetHandler(MENU_LOGIN, &loginUpdate);
 
-    LoginStepHooks steps = loginStepHooks();
-    steps.agreementScreen = &agreementScreen;
-    steps.serverList = &serverListScreen;
-    steps.ndaStep = &ndaStep;
-    steps.queueText = &loginQueueText;
-    steps.charSelectFrame = &charSelectFrame;
-    steps.charSelect = &charSelect;
-    steps.visitorTransfer = &loginVisitorTransfer;
-    steps.visitorTransferPending = &loginVisitorTransferPending;
-    loginSetStepHooks(steps);
+    loginSetStepHooks(frontendStepHooks());
 
     GameStartServices start = gameStartServices();
     start.loginScreen = &loginScreenReset;

@@ -52,6 +52,8 @@ struct LoginStepHooks {
                             int flags) = nullptr;
 };
 void loginSetStepHooks(const LoginStepHooks& hooks);
+// The front end's own steps over the hooks in force (what its start-up installs).
+LoginStepHooks frontendStepHooks();
 const LoginStepHooks& loginStepHooks();
 
 int loginState();

@@ -26,10 +26,7 @@ protected:
         dialogResetForTests();
         dbResetForTests();
         visitorTransferClear();
-        LoginStepHooks steps;
-        steps.visitorTransfer = &loginVisitorTransfer;
-        steps.visitorTransferPending = &loginVisitorTransferPending;
-        loginSetStepHooks(steps);
+        loginSetStepHooks(frontendStepHooks());
     }
     void TearDown() override {
         g_localMapServer = 0;

@@ -62,7 +62,7 @@ protected:
         menuSetLogin();
         windowSetForcedSize(1024, 768);  // the reference screen: units are pixels
         // The steps the front end installs are the login screen's; the reset above forgot them.
-        frontendStepsForTests();
+        loginSetStepHooks(frontendStepHooks());
     }
     void TearDown() override {
         authDisconnect();
@@ -77,18 +77,6 @@ protected:
         mouseResetForTests();
         windowClearForcedSize();
         Program::TearDown();
-    }
-    static void frontendStepsForTests() {
-        LoginStepHooks steps;
-        steps.agreementScreen = &agreementScreen;
-        steps.serverList = &serverListScreen;
-        steps.ndaStep = &ndaStep;
-        steps.queueText = &loginQueueText;
-        steps.charSelectFrame = &charSelectFrame;
-        steps.charSelect = &charSelect;
-        steps.visitorTransfer = &loginVisitorTransfer;
-        steps.visitorTransferPending = &loginVisitorTransferPending;
-        loginSetStepHooks(steps);
     }
     // One frame of the shell; with a click at (x, y) in reference units, the frame of the
     // current menu's handler with that click as the frame's mouse events (the test mouse of

@@ -53,14 +53,7 @@ protected:
         agreementResetForTests();
         dbResetForTests();
         authServerListClear();
-        LoginStepHooks steps;
-        steps.agreementScreen = &agreementScreen;
-        steps.serverList = &serverListScreen;
-        steps.ndaStep = &ndaStep;
-        steps.queueText = &loginQueueText;
-        steps.charSelectFrame = &charSelectFrame;
-        steps.charSelect = &charSelect;
-        loginSetStepHooks(steps);
+        loginSetStepHooks(frontendStepHooks());
     }
     void TearDown() override {
         authServerListClear();
