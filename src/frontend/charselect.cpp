@@ -145,8 +145,8 @@ bool button(const char* key, float x, float y, float scale, bool enabled) {
            enabled;
 }
 
-void drawRow(int j, float x, float y) {
-    const int index = slotCacheDisplayIndex(j);
+// Display slot j showing list record index; emptyBefore free rows come before it.
+void drawRow(int j, float x, float y, int index, int emptyBefore) {
     DbSlot* s = slotAt(index);
     CBox box = {x, y, x + 320, y + 49.77f};
     const bool over = mouseCollision(&box);
@@ -182,11 +182,6 @@ void drawRow(int j, float x, float y) {
     }
     // Free rows: the first (total - used) are creatable.
     const DbCharacterList& list = dbState()->list;
-    int emptyBefore = 0;
-    for (int k = 0; k < j; ++k) {
-        const int i = slotCacheDisplayIndex(k);
-        if (isFree(slotAt(i))) ++emptyBefore;
-    }
     const bool creatable = emptyBefore < list.secondCount - list.characterCount;
     displaySpriteClipped(uiArt(creatable ? "icon_createcharacter_0.tga" : "CreateSymbol_Lock.tga"), x + 8,
                          y + 25.38f, 121, creatable ? 1 : 0.6923f, creatable ? 1 : 0.6923f, kWhite);
@@ -233,11 +228,13 @@ void characterList() {
     if (crossed) loginPlaySound("N_CharPageScroll");
     const UIBox clip = {70, 30, 400, 700};
     clipperPush(&clip);
+    int emptyBefore = 0;
     for (int j = 0; j < charSelectSlotCount(); ++j) {
+        const int index = slotCacheDisplayIndex(j);
         float x, y;
         charSelectSlotPlace(j, g.pos, &x, &y);
-        if (x + 320 < 70 || x > 470) continue;
-        drawRow(j, x, y);
+        if (x + 320 >= 70 && x <= 470) drawRow(j, x, y, index, emptyBefore);
+        if (isFree(slotAt(index))) ++emptyBefore;
     }
     clipperPop();
 }
