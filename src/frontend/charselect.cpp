@@ -5,6 +5,8 @@
 #include "app/cmdcontrol.h"
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
+#include "character/classes.h"
+#include "character/origins.h"
 #include "core/earray.h"
 #include "core/language/menumessages.h"
 #include "core/language/msgformat.h"
@@ -138,6 +140,28 @@ const char* floorIcon(const DbSlot* s) {
 
 void renameOk(void*) { charSelectRenameTo(dialogGetEntryText()); }
 
+// The translated display name of the side's origin or class, or "OfflineString".
+template <class Entry>
+std::string tableName(const Entry* entry) {
+    return localizedPrintf(entry && entry->pchDisplayName ? entry->pchDisplayName : "OfflineString");
+}
+
+}  // namespace
+
+std::string charSelectRowDetails(const DbSlot* s) {
+    const bool villain = s->side == 1;
+    std::string line = std::string(localizedPrintf("LevelLevel", s->level + 1)) + " - ";
+    line += tableName(origins_GetPtrFromName(villain ? &g_VillainOrigins : &g_CharacterOrigins, s->originName)) + " ";
+    line += tableName(classes_GetPtrFromName(villain ? &g_VillainClasses : &g_CharacterClasses, s->className)) + " ";
+    const int64_t now = timerMsecsSince2000() / 1000;
+    const int64_t days = (now - int64_t(s->lastOnline)) / 86400;
+    if (days < 40000)
+        line += "- " + std::to_string(days) + " " + localizedPrintf("DaysOffline");
+    return line;
+}
+
+namespace {
+
 // The buttons of the creation screens stand in as tabs until those screens install their own.
 bool button(const char* key, float x, float y, float scale, bool enabled) {
     return loginArrowTab(key, x, y, kButtonZ, 160, scale, kWhite, enabled ? kLoginTabNormal : kLoginTabDimmed) ==
@@ -169,12 +193,9 @@ void drawRow(int j, float x, float y, int index, int emptyBefore) {
         if (loginSelectionTab(s->name, x + 16, y + 24, 120, 350, 0.7f, 68) == kLoginTabClicked && selected &&
             mouseDoubleClickHit(&box) && playable())
             charSelectPlay();
-        char line[512];
-        std::snprintf(line, sizeof line, "%s - ", localizedPrintf("LevelLevel", s->level + 1));
-        std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), "%s %s ", s->originName,
-                      s->className);
+        const std::string line = charSelectRowDetails(s);
         uiTextPrint(kUiFontDefault, x + 35, y + 52.38f, 125, 0.975f, 0.975f, 0, selected ? kWhite : kDim,
-                    selected ? kWhite : kDim, line);
+                    selected ? kWhite : kDim, line.c_str());
         if (selected)
             uiTextPrint(kUiFontDefault, 512, 750, 120, 1, 1, 9, kWhite, kWhite,
                         localizedPrintf("MapServerText", s->mapName));

@@ -3,6 +3,8 @@
 // rename; Play hands the character to the character server and the map server. Main thread only.
 #pragma once
 
+#include <string>
+
 struct DbSlot;
 
 inline constexpr int kCharSelectBaseSlots = 36;
@@ -14,6 +16,10 @@ inline constexpr float kCharSelectScrollRate = 25;  // per frame-time unit: 750 
 inline constexpr float kCharSelectRowPitch = 50.76923f;
 inline constexpr double kCharSelectDeleteSeconds = 60.0;
 inline constexpr int kCharSelectRenameSeconds = 20;
+
+// A row's second line: the level, the side's origin and class display names ("OfflineString"
+// when not found) and, below 40000 of them, the days since the last play.
+std::string charSelectRowDetails(const DbSlot* s);
 
 // The display slots shown: 36 + the list's extra rows, at most 12 of them.
 int charSelectSlotCount();

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -68,6 +69,19 @@ TEST(CharSelectLayout, PagesScrollAt750UnitsASecondAndStopOnTheTarget) {
     EXPECT_FLOAT_EQ(charSelectPageTarget(), 1500);
     charSelectSetPageTarget(-1);
     EXPECT_FLOAT_EQ(charSelectPageTarget(), 0);
+}
+
+TEST(CharSelectRows, TheSecondLineHasLevelOriginClassAndDaysOffline) {
+    DbSlot s{};
+    s.level = 11;
+    std::snprintf(s.originName, sizeof s.originName, "Science");
+    std::snprintf(s.className, sizeof s.className, "Class_Blaster");
+    const uint32_t now = uint32_t(timerMsecsSince2000() / 1000);
+    s.lastOnline = now - 5 * 86400 - 60;
+    // Without the class and origin tables both read "OfflineString"; keys show themselves.
+    EXPECT_EQ(charSelectRowDetails(&s), "LevelLevel - OfflineString OfflineString - 5 DaysOffline");
+    s.lastOnline = 0;  // 2000-01-01: fewer than 40000 days ago, so the days show
+    EXPECT_NE(charSelectRowDetails(&s).find("DaysOffline"), std::string::npos);
 }
 
 class CharSelectServer : public ::testing::Test {
