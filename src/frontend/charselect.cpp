@@ -59,6 +59,7 @@ struct CharSelect {
     bool renamePending = false;
     int64_t renameSentMs = 0;
     int renameIndex = -1;
+    std::string account;  // whose player entity is kept
     std::string deleteName;
     int deleteIndex = -1;
     LoginCreationHooks creation;
@@ -309,6 +310,9 @@ void charSelect() {
     if (loginState() != kLoginCharacterSelect || !eaSize(&dbState()->list.slots)) return;
     if (!g.initialised) {
         g.initialised = true;
+        // Another account's entity is not kept.
+        if (g.account != loginFields()->accountName) g.keepPlayerEntity = false;
+        g.account = loginFields()->accountName;
         playerSlotFileLoad();
         if (!g.keepPlayerEntity || !entPlayerPtr()) {
             g.keepPlayerEntity = false;

@@ -10,6 +10,7 @@
 #include "graphics/loadscreen.h"
 #include "core/language/msgformat.h"
 #include "font/smf.h"
+#include "frontend/charselect.h"
 #include "font/smfselect.h"
 #include "font/smfutil.h"
 #include "graphics/gfxsettings.h"
@@ -455,6 +456,7 @@ void loginScreenReset() {
     s.state = kLoginAccount;
     s.screenReady = false;
     s.charSelectMode = 1;
+    charSelectSetInitialised(false);
     setGameState(4);
     if (!s.keepPasswordOnReset) loginFieldsSetPassword("");
     menuSetLogin();

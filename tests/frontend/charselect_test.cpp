@@ -181,8 +181,10 @@ TEST_F(CharSelectServer, PlayChoosesTheCharacterAndARefusalShowsItsText) {
         loginSetState(kLoginCharacterSelect);
         loginSetCharSelectMode(1);
         dbState()->list.selectedSlot = 1;
+        charSelectSetInitialised(true);
         charSelectPlay();
         EXPECT_TRUE(charSelectLaunched());
+        EXPECT_FALSE(charSelectInitialised()) << "the reset: the next select starts afresh";
         EXPECT_STREQ(loginServerDisplayName(), "") << "emptied on Play";
         EXPECT_EQ(dialogs(), std::vector<std::string>{c.text});
         EXPECT_EQ(loginState(), kLoginAccount);
