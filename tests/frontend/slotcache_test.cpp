@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -243,6 +247,31 @@ TEST_F(SlotCacheFolder, TheLoadSelectsSettlesAndSavesAndDontSaveNameWritesNothin
     loginSetServerDisplayName("");
     playerSlotFileSave();
     EXPECT_EQ(fileText(), kept) << "no server name: no write";
+}
+
+// A save killed at any moment leaves the old file or the new one, never a part of one: the
+// child saves two arrangements in turn until it is killed.
+TEST_F(SlotCacheFolder, ASaveKilledMidwayLeavesAWholeFile) {
+    giveList({"Ilsa", "Brannoc"});
+    slotCacheDrop(1, 0, "Brannoc");
+    const std::string first = fileText();
+    slotCacheDrop(1, 0, "Brannoc");
+    const std::string second = fileText();
+    ASSERT_NE(first, second);
+    for (int delayMs : {5, 17, 40, 75}) {
+        SCOPED_TRACE(delayMs);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) slotCacheDrop(1, 0, "Brannoc");
+        }
+        usleep(useconds_t(delayMs) * 1000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string left = fileText();
+        EXPECT_TRUE(left == first || left == second) << left;
+    }
 }
 
 }  // namespace
