@@ -239,7 +239,8 @@ void characterList() {
         const bool on = g.target == kCharSelectPageWidth * float(page);
         displaySpriteClipped(uiArt("icon_pageindicator_0"), x, 700, kButtonZ, 1, 1, on ? kWhite : 0x777777FFu);
         CBox box = {x, 700, x + 16, 716};
-        if (mouseCollision(&box)) setScreenToolTip(x, 700, 16, 16, localizedPrintf("CharacterPage", page + 1), nullptr, 0);
+        if (mouseCollision(&box))
+            setScreenToolTip(x, 700, 16, 16, localizedPrintf("CharacterPage", page + 1), nullptr, 0);
         if (mouseClickHit(&box, kMouseButtonLeft)) {
             g.target = kCharSelectPageWidth * float(page);
             loginPlaySound("N_SelectSmall");
