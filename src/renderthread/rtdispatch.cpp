@@ -5,9 +5,11 @@
 #include "renderthread/rtblend.h"
 #include "renderthread/rtbonedmodel.h"
 #include "renderthread/rtcommands.h"
+#include "renderthread/rtfilter.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtshadersets.h"
+#include "renderthread/rtsunflare.h"
 #include "renderthread/rttweak.h"
 
 #include <array>
@@ -48,7 +50,9 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_RESET_RENDER_STATE, &rtResetRenderStateCmd);
     set(RDRCMD_SET_PERF_TEST_RESULT, &rtSetPerfTestResultCmd);
     set(RDRCMD_SET_STENCIL, &rtSetStencilCmd);
+    set(RDRCMD_FILTER_TARGET, &rtFilterTargetCmd);
     set(RDRCMD_CGFX_DRAW_ATLAS, &rtCgfxDrawAtlasCmd);
+    set(RDRCMD_SUN_FLARE_QUERY, &rtSunFlareQueryCmd);
     set(RDRCMD_SET_CLIP_PLANES, &rtSetClipPlanesCmd);
     set(RDRCMD_SET_FRAME_SETTINGS, &rtSetFrameSettingsCmd);
     set(RDRCMD_SET_LIGHTING, &rtSetLightingCmd);
