@@ -1,15 +1,46 @@
-// The front end's start-up install: the login screen as shell menu 0, and the ways back to it
-// that the entity code and the interface take.
+// The front end's start-up install: the login screen as shell menu 0 with its later steps, the
+// ways back to it that the entity code and the interface take, and what the character-server
+// link and the skins need of the front end.
+#include "app/cmddebug.h"
 #include "app/subsystems.h"
+#include "character/charlinks.h"
+#include "core/language/msgformat.h"
+#include "entity/entlooksvc.h"
 #include "entity/initclient.h"
+#include "frontend/agreement.h"
+#include "frontend/charselect.h"
 #include "frontend/login.h"
+#include "frontend/serverlist.h"
+#include "frontend/slotcache.h"
+#include "protocol/dbclient.h"
+#include "protocol/playercmds.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 
+LoginStepHooks frontendStepHooks() {
+    LoginStepHooks steps = loginStepHooks();
+    steps.agreementScreen = &agreementScreen;
+    steps.serverList = &serverListScreen;
+    steps.ndaStep = &ndaStep;
+    steps.queueText = &loginQueueText;
+    steps.charSelectFrame = &charSelectFrame;
+    steps.charSelect = &charSelect;
+    steps.visitorTransfer = &loginVisitorTransfer;
+    steps.visitorTransferPending = &loginVisitorTransferPending;
+    return steps;
+}
+
 namespace {
+
+void applySkin(int skin) {
+    uiSetSkin(skin);
+    setUISkin(0);
+}
 
 void frontendInstall() {
     menuSetHandler(MENU_LOGIN, &loginUpdate);
+
+    loginSetStepHooks(frontendStepHooks());
 
     GameStartServices start = gameStartServices();
     start.loginScreen = &loginScreenReset;
@@ -17,7 +48,32 @@ void frontendInstall() {
 
     UiFrontendHooks ui = uiFrontendHooks();
     ui.loginState = &loginState;
+    ui.charSelectLaunched = &charSelectLaunched;
+    ui.clearLoginResetDone = &charSelectClearKeepPlayer;
+    ui.clearLaunchFlag = &charSelectClearLaunched;
+    ui.charSelectPagePos = &charSelectPagePos;
     uiSetFrontendHooks(ui);
+
+    DbClientHooks db = dbHooks();
+    db.listArrived = &charSelectListArrived;
+    db.slotCacheLoad = &playerSlotFileLoad;
+    db.errorDialog = [](const char* text) { loginDbError(text); };
+    dbSetHooks(&db);
+
+    DevCmdServices dev = devCmdServices();
+    dev.loginReset = &loginReset;
+    dev.clearAgreementSignatures = &agreementClear;
+    devCmdSetServices(dev);
+
+    EntLookUiServices look = entLookUi();
+    look.setUISkin = &applySkin;
+    entLookSetUi(look);
+
+    PlayerCmdServices player = commPlayerCmdServices();
+    player.uiSkin = &uiSkin;
+    player.setUISkin = &applySkin;
+    player.serverNameShown = [] { return localizedPrintf(loginCurrentServerName()); };
+    commSetPlayerCmdServices(player);
 }
 
 }  // namespace

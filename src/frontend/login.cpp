@@ -11,6 +11,7 @@
 #include "core/language/locale.h"
 #include "core/language/msgformat.h"
 #include "font/smf.h"
+#include "frontend/charselect.h"
 #include "font/smfselect.h"
 #include "font/smfutil.h"
 #include "graphics/gfxsettings.h"
@@ -183,18 +184,11 @@ bool clickedRow(float y) {
 }
 
 int arrowTab(const char* key, float x, float y, float width, uint32_t colour, int look) {
-    if (s_hooks.drawArrowTab) return s_hooks.drawArrowTab(key, x, y, kTextZ, width, 0.9f, colour, look);
-    const int flags = look == kTabDimmed ? kStdButtonDimmed : 0;
-    return drawStdButton(x, y, kTextZ, width, 30, colour, localizedPrintf(key), 0.9f, flags) == kStdButtonClicked
-               ? kTabClicked
-               : 0;
+    return loginArrowTab(key, x, y, kTextZ, width, 0.9f, colour, look);
 }
 
 int selectionTab(const char* key, float x, float y, float width) {
-    if (s_hooks.drawSelectionTab) return s_hooks.drawSelectionTab(key, x, y, kTextZ, width, 1, kSelectionTabFlags);
-    return drawStdButton(x, y, kTextZ, width, 24, 0x3A4F6AFFu, localizedPrintf(key), 1, 0) == kStdButtonClicked
-               ? kTabClicked
-               : 0;
+    return loginSelectionTab(key, x, y, kTextZ, width, 1, kSelectionTabFlags);
 }
 
 bool fieldHasText(const SMFBlock* block) { return block && !block->text.empty(); }
@@ -275,6 +269,28 @@ void applyUltraPreset(float quality) {
 }
 
 }  // namespace
+
+int loginArrowTab(const char* key, float x, float y, float z, float width, float scale, uint32_t colour, int look) {
+    if (s_hooks.drawArrowTab) return s_hooks.drawArrowTab(key, x, y, z, width, scale, colour, look);
+    const int flags = look == kTabDimmed ? kStdButtonDimmed : 0;
+    return drawStdButton(x, y, z, width, 30 * scale / 0.9f, colour, localizedPrintf(key), scale, flags) ==
+                   kStdButtonClicked
+               ? kTabClicked
+               : 0;
+}
+
+int loginSelectionTab(const char* key, float x, float y, float z, float width, float scale, int flags) {
+    if (s_hooks.drawSelectionTab) return s_hooks.drawSelectionTab(key, x, y, z, width, scale, flags);
+    return drawStdButton(x, y, z, width, 24 * scale, 0x3A4F6AFFu, localizedPrintf(key), scale, 0) ==
+                   kStdButtonClicked
+               ? kTabClicked
+               : 0;
+}
+
+ToolTip* loginServerTooltip(int i) { return i >= 0 && i < kLoginTooltipCount ? &s.tooltips[i] : nullptr; }
+void loginSetScreenReady(bool ready) { s.screenReady = ready; }
+void loginOkDialog(const char* text) { okDialog(text); }
+void loginPlaySound(const char* name) { playSound(name, kLoginSoundOwner); }
 
 void loginSetStepHooks(const LoginStepHooks& hooks) { s_hooks = hooks; }
 const LoginStepHooks& loginStepHooks() { return s_hooks; }
@@ -451,6 +467,7 @@ void loginScreenReset() {
     s.state = kLoginAccount;
     s.screenReady = false;
     s.charSelectMode = 1;
+    charSelectSetInitialised(false);
     setGameState(4);
     if (!s.keepPasswordOnReset) loginFieldsSetPassword("");
     menuSetLogin();
@@ -461,6 +478,10 @@ void loginUltraModeLow(void*) { applyUltraPreset(0.75f); }
 void loginUltraModeHigh(void*) { applyUltraPreset(1.0f); }
 
 void loginResetForTests() {
+    for (ToolTip& tip : s.tooltips) {
+        removeToolTip(&tip);
+        toolTipFree(&tip);
+    }
     Blocks keep = s.blocks;
     s = LoginScreen{};
     s.blocks = keep;

@@ -7,6 +7,7 @@
 #include <string>
 
 struct SMFBlock;
+struct ToolTip;
 
 enum LoginState : int {
     kLoginAccount = 0,
@@ -52,6 +53,8 @@ struct LoginStepHooks {
                             int flags) = nullptr;
 };
 void loginSetStepHooks(const LoginStepHooks& hooks);
+// The front end's own steps over the hooks in force (what its start-up installs).
+LoginStepHooks frontendStepHooks();
 const LoginStepHooks& loginStepHooks();
 
 int loginState();
@@ -83,6 +86,37 @@ void loginReturnToStart(void* unused = nullptr);
 void loginScreenReset();
 void loginUltraModeLow(void* unused = nullptr);
 void loginUltraModeHigh(void* unused = nullptr);
+
+// The creation screens' arrow and selection tabs, as the later steps draw them too.
+inline constexpr int kLoginTabNormal = 2, kLoginTabDimmed = 3, kLoginTabClicked = 3;
+int loginArrowTab(const char* key, float x, float y, float z, float width, float scale, uint32_t colour, int look);
+int loginSelectionTab(const char* key, float x, float y, float z, float width, float scale, int flags);
+// The server list's row tooltips (0 .. 49).
+ToolTip* loginServerTooltip(int i);
+void loginSetScreenReady(bool ready);
+void loginOkDialog(const char* text);
+void loginPlaySound(const char* name);  // a front-end sound, owner 100001
+
+// What the creation screens do on the way in; unset members do nothing.
+struct LoginCreationHooks {
+    void (*reset)() = nullptr;                  // their state back to the start
+    void (*setCostumeEditorFlag)(int on) = nullptr;
+    void (*resetCostumeEditor)() = nullptr;     // the costume editor's state for the player
+    void (*applySkinColours)() = nullptr;       // uiSetSkinColors
+};
+void loginSetCreationHooks(const LoginCreationHooks& hooks);
+// From the character select to the first creation screen (only while menu 0 is current).
+void loginReset();
+void loginCreationReset();
+// The UI skin number: 0 hero, 1 villain, 2 the third city.
+int uiSkin();
+void uiSetSkin(int skin);
+// Applies the skin: the art refreshed, the colours, the graphics settings again and the
+// message prefix ("v_", "p_" or none); with resetEditor the costume editor's state too.
+void setUISkin(int resetEditor);
+// The character select's and the queue's Back: off the character server, logged in to the
+// account server again for a fresh list.
+void loginBackToServerList(void* unused = nullptr);
 
 // The two edit fields (null before the first frame of the screen).
 SMFBlock* loginAccountField();

@@ -239,6 +239,11 @@ bool visitorTransferData(VisitorTransfer* out) {
     return g_transferSet;
 }
 
+void visitorTransferClear() {
+    g_transfer = VisitorTransfer{};
+    g_transferSet = false;
+}
+
 int* teamCompleteNeverAsk() { return &g_neverAsk; }
 
 // ---- Client commands

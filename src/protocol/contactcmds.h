@@ -43,6 +43,8 @@ struct ContactFinder {
 };
 
 // The data of a transfer to a visitor shard; set only with a name, a first value and a cookie.
+// In the message's order: a the pending value, b the account id for the destination, the
+// cookie, c the destination character server's IPv4 address, d its port.
 struct VisitorTransfer {
     char name[kVisitorNameSize];
     int a, b, cookie, c, d;
@@ -54,6 +56,8 @@ void contactCmdsInstallHandlers();
 const ContactDialog* contactDialogCurrent();
 // False while no complete transfer data came.
 bool visitorTransferData(VisitorTransfer* out);
+// The login screen has acted on the record: it is emptied.
+void visitorTransferClear();
 // The never-ask box of the team-complete prompt.
 int* teamCompleteNeverAsk();
 
