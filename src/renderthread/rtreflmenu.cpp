@@ -86,6 +86,14 @@ void separator(const char* label, int* value) {
     tweakAddInt(label, value, 1, 0, 0, nullptr);
 }
 
+// The override and the building Fresnel rows: the same variables in both menus.
+void reflectivityItems(RtReflectionMenuVars& v) {
+    tweakAddToggle("Enable Reflectivity Override", v.reflectivityOverride, 1);
+    tweakAddFloat("Building Fresnel Bias", v.buildingFresnel[0], 0.01f, 0, 1, nullptr);
+    tweakAddFloat("Building Fresnel Scale", v.buildingFresnel[1], 0.01f, 0, 10, nullptr);
+    tweakAddFloat("Building Fresnel Power", v.buildingFresnel[2], 0.1f, 1, 10, nullptr);
+}
+
 void planarReflectionsMenu(RtReflectionMenuVars& v) {
     static const char* const enableNames[] = {"None", "Water", "Buildings", "Water and Buildings", nullptr};
     static const int enableValues[] = {0, 1, 2, 3};
@@ -114,10 +122,7 @@ void planarReflectionsMenu(RtReflectionMenuVars& v) {
     tweakAddChoice("Water sky only reflection", kNoYes, v.allowSimpleWater, kZeroOne, nullptr);
     separator("------------------", &g_separators[1]);
     tweakAddChoice("Planar Reflection Mode", modeNames, v.planarReflectionMode, modeValues, nullptr);
-    tweakAddToggle("Enable Reflectivity Override", v.reflectivityOverride, 1);
-    tweakAddFloat("Building Fresnel Bias", v.buildingFresnel[0], 0.01f, 0, 1, nullptr);
-    tweakAddFloat("Building Fresnel Scale", v.buildingFresnel[1], 0.01f, 0, 10, nullptr);
-    tweakAddFloat("Building Fresnel Power", v.buildingFresnel[2], 0.1f, 1, 10, nullptr);
+    reflectivityItems(v);
     tweakAddFloat("Building Night Reduction", v.buildingNightReduction, 0.05f, 0, 1, nullptr);
     tweakAddFloat("Building Lod Scale", v.buildingLodScale, 0.0001f, 0, 1, nullptr);
     tweakAddInt("Building Model Lod Override", v.buildingModelLodOverride, 1, 0, 4, nullptr);
@@ -165,10 +170,7 @@ void cubemapMenu(RtReflectionMenuVars& v) {
     tweakAddToggle("Render chars in cubemap", v.charsInCubemap, 1);
     tweakAddFloat("Entity Visible Dist From Player)", v.cubemapEntityDistance, 1, 0, 1000, nullptr);
     tweakAddInt("Lod Model Bias", v.lodModelBias, 1, 0, 300, nullptr);
-    tweakAddToggle("Enable Reflectivity Override", v.reflectivityOverride, 1);
-    tweakAddFloat("Building Fresnel Bias", v.buildingFresnel[0], 0.01f, 0, 1, nullptr);
-    tweakAddFloat("Building Fresnel Scale", v.buildingFresnel[1], 0.01f, 0, 10, nullptr);
-    tweakAddFloat("Building Fresnel Power", v.buildingFresnel[2], 0.1f, 1, 10, nullptr);
+    reflectivityItems(v);
     tweakAddFloat("Skinned Fresnel Bias", v.skinnedFresnel[0], 0.01f, 0, 1, nullptr);
     tweakAddFloat("Skinned Fresnel Scale", v.skinnedFresnel[1], 0.01f, 0, 10, nullptr);
     tweakAddFloat("Skinned Fresnel Power", v.skinnedFresnel[2], 0.1f, 1, 10, nullptr);
