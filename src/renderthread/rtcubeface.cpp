@@ -5,6 +5,7 @@
 #include "renderthread/rtfilter.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtlighting.h"
+#include "renderthread/rtreflmenu.h"
 #include "renderthread/wcw.h"
 #include "system/mathutil.h"
 
@@ -96,6 +97,23 @@ void rtCubeFaceFinishCmd(void* payload) {
         }
     }
     rtWindowMakeCurrent();
+}
+
+void rtPlanarReflectionFilter(RtCubeFace* f) {
+    if (!f) return;
+    const RtReflectionMenuVars& v = rtReflectionMenuVars();
+    const int mode = *v.blurFilter;
+    if (!mode) return;
+    PBuffer* t = targetOf(f);
+    if (*v.blurImplementation) {
+        RtFilterRequest r{f->sourceRect[0], f->sourceRect[1], currentColorTexture(t), GL_TEXTURE_2D, mode};
+        rtFilterSetup(r);
+        drawFilter();
+        ++g_stats.filterPasses;
+    } else {
+        rtFilterInPlace(t, mode);
+        ++g_stats.inPlaceFilters;
+    }
 }
 
 const float* rtCubemapFixedMatrix() {

@@ -94,6 +94,13 @@ TEST_F(CubeFaces, ASeparateTargetTakesTheFaceAndTheThreeFaceModeCopiesOnlyAfterP
     f.faceTarget = GL_TEXTURE_CUBE_MAP_POSITIVE_X;
     run(RDRCMD_CUBEMAP_END_FACE, &f);
     EXPECT_EQ(rtCubeFaceStats().extraCopies, 0);
+    EXPECT_EQ(rtCubeFaceStats().filterPasses, 0);
+    // With the face filter set each finished face is filtered once.
+    int filter = 1;
+    rtCubeFaceSettings().filterMode = &filter;
+    f.sourceRect[0] = f.sourceRect[1] = 64;
+    run(RDRCMD_CUBEMAP_END_FACE, &f);
+    EXPECT_EQ(rtCubeFaceStats().filterPasses, 1);
 }
 
 TEST_F(CubeFaces, TheInverseViewMatricesUploadOnlyInCgModesAndTheFixedOneIsARotation) {
@@ -117,6 +124,26 @@ TEST_F(CubeFaces, TheInverseViewMatricesUploadOnlyInCgModesAndTheFixedOneIsARota
     const float det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
                       m[2] * (m[3] * m[7] - m[4] * m[6]);
     EXPECT_NEAR(det, -1.0f, 1e-5f);
+}
+
+TEST_F(CubeFaces, APlanarReflectionBlursByTheMenusFilterAndImplementation) {
+    rtReflectionMenuReset();
+    RtReflectionMenuVars& v = rtReflectionMenuVars();
+    const struct {
+        int32_t filter, implementation;
+        int passes, inPlace;
+    } cases[] = {{0, 0, 0, 0}, {0, 1, 0, 0}, {2, 0, 0, 1}, {3, 1, 1, 0}};
+    for (const auto& c : cases) {
+        rtCubeFaceStats() = RtCubeFaceStats{};
+        *v.blurFilter = c.filter;
+        *v.blurImplementation = c.implementation;
+        RtCubeFace f{};
+        f.sourceRect[0] = f.sourceRect[1] = 32;
+        rtPlanarReflectionFilter(&f);
+        EXPECT_EQ(rtCubeFaceStats().filterPasses, c.passes) << c.filter << c.implementation;
+        EXPECT_EQ(rtCubeFaceStats().inPlaceFilters, c.inPlace) << c.filter << c.implementation;
+    }
+    rtReflectionMenuReset();
 }
 
 // ---- Menus ----
