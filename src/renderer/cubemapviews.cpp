@@ -39,7 +39,8 @@ bool threeFaces() {
 bool beforeDraw(RdrView* v) {
     const RdrFrameInputs& in = rdrFrameInputs();
     if (in.gameMode != 1 || g_gameVars.forceCubeFace > 6) return false;
-    if (g_gameVars.staticcubemapterrain && g_gameVars.staticcubemapchars && !in.interfaceWantsCubemap) return false;
+    // With both kinds static only a draw that asked for the dynamic map last frame keeps it drawn.
+    if (g_gameVars.staticcubemapterrain && g_gameVars.staticcubemapchars && !g_state.wantedThisFrame) return false;
     const int face = v->index;
     if (threeFaces() && face == kPlusX) {
         g_state.capturedPitch = in.cameraPitch;
@@ -200,7 +201,7 @@ void cubemapUpdate() {
         rdrQueueCmd(RDRCMD_REFLECTION_DEBUG_MENU);
         g_state.menuSent = true;
     }
-    g_state.wantedPrevious = g_state.wanted;
+    g_state.wantedThisFrame = g_state.wanted;
     g_state.wanted = false;
     if (s.mode == 0) {
         if (g_state.initialised) cubemapFree();

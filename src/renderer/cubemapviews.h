@@ -33,7 +33,8 @@ struct CubemapState {
     bool detached = false;
     bool viewBased = false;
     bool menuSent = false;
-    bool wantedPrevious = false, wanted = false;
+    // A draw asked for the dynamic map (raised while drawing), taken over by the next step.
+    bool wantedThisFrame = false, wanted = false;
     float centre[3] = {};
     float capturedPitch = 0, capturedYaw = 0;
     int lastMatrixCommand = 0;   // 69 or 70 this frame, 0 none

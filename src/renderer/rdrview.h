@@ -77,7 +77,6 @@ struct RdrFrameInputs {
     float playerPosition[3] = {};
     float cameraHeight = 0;
     bool interfaceLowDetail = false;
-    bool interfaceWantsCubemap = false;
     float night = 0;  // 0..255
     bool indoors = false;
     uint32_t viewFlags = 0;  // the current view's: 0x2 floating point, 0x200 cube-map matrices wanted

@@ -221,13 +221,16 @@ TEST_F(SecondaryViews, AFaceDrawsFromThePlayerAndTellsTheRenderThreadItsFace) {
     // Render command 67 marked the shared target with the face.
     EXPECT_EQ(cubemapState().faces[0].face.target.cubeFace, 0x8518u);
     face.afterDraw(&face);
-    // Outside the game, or with both static switches and no interface asking, it is skipped.
+    // Outside the game, or with both static switches and no draw asking, it is skipped.
     in.gameMode = 2;
     EXPECT_FALSE(face.beforeDraw(&face));
     in.gameMode = 1;
     g_gameVars.staticcubemapchars = g_gameVars.staticcubemapterrain = 1;
     EXPECT_FALSE(face.beforeDraw(&face));
-    in.interfaceWantsCubemap = true;
+    // A draw that asks for the dynamic map keeps the faces drawn from the next frame on.
+    EXPECT_EQ(cubemapTexture(false, true), cubemapState().faces[0].face.target.colorTextures[0]);
+    EXPECT_FALSE(face.beforeDraw(&face));
+    frame(1);
     EXPECT_TRUE(face.beforeDraw(&face));
     face.afterDraw(&face);
 }
