@@ -1,6 +1,8 @@
 #include "renderer/cubemapviews.h"
 
 #include "app/cmdgamevars.h"
+#include "app/services.h"
+#include "entity/entity.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
@@ -51,10 +53,11 @@ bool beforeDraw(RdrView* v) {
     float raised[3];
     if (in.staticGenerating) p = in.staticObjectPosition;
     else if (in.editorCamera) p = in.cameraPosition;
-    else if (in.hasPlayer) {
-        raised[0] = in.playerPosition[0];
-        raised[1] = in.playerPosition[1] + in.cameraHeight / 2;
-        raised[2] = in.playerPosition[2];
+    else if (Entity* player = svcMovement().player ? svcMovement().player() : nullptr) {
+        const float height = svcMovement().cameraHeight ? svcMovement().cameraHeight() : 0;
+        raised[0] = player->mat[3][0];
+        raised[1] = player->mat[3][1] + height / 2;
+        raised[2] = player->mat[3][2];
         p = raised;
     }
     std::memcpy(v->position, p, sizeof v->position);

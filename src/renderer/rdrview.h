@@ -73,9 +73,6 @@ struct RdrFrameInputs {
     bool staticGenerating = false;  // the static cube-map pass runs: its object's position
     float staticObjectPosition[3] = {};
     bool editorCamera = false;      // the world editor's camera
-    bool hasPlayer = false;
-    float playerPosition[3] = {};
-    float cameraHeight = 0;
     bool interfaceLowDetail = false;
     float night = 0;  // 0..255
     bool indoors = false;

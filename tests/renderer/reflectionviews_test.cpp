@@ -2,6 +2,8 @@
 // recording GL table: what the per-frame steps add, schedule and send, and what the render
 // thread receives of them.
 #include "app/cmdgamevars.h"
+#include "app/services.h"
+#include "entity/entity.h"
 #include "platform/media/glrecord.h"
 #include "renderer/cubemapviews.h"
 #include "renderer/rdrfeatures.h"
@@ -210,10 +212,15 @@ TEST_F(SecondaryViews, AFaceDrawsFromThePlayerAndTellsTheRenderThreadItsFace) {
     cubemapSettings().mode = 1;
     frame(0);
     RdrFrameInputs& in = rdrFrameInputs();
-    in.hasPlayer = true;
-    in.playerPosition[0] = 5;
-    in.playerPosition[1] = 1;
-    in.cameraHeight = 6;
+    // The controlled player at (5, 1, 0) with a camera height of 6.
+    static Entity player{};
+    player.mat[3][0] = 5;
+    player.mat[3][1] = 1;
+    const MovementServices saved = svcMovement();
+    MovementServices movement = saved;
+    movement.player = [] { return &player; };
+    movement.cameraHeight = [] { return 6.0f; };
+    svcSetMovement(movement);
     RdrView& face = cubemapState().faces[3];
     ASSERT_TRUE(face.beforeDraw(&face));
     EXPECT_EQ(face.position[1], 4.0f);
@@ -233,6 +240,7 @@ TEST_F(SecondaryViews, AFaceDrawsFromThePlayerAndTellsTheRenderThreadItsFace) {
     frame(1);
     EXPECT_TRUE(face.beforeDraw(&face));
     face.afterDraw(&face);
+    svcSetMovement(saved);
 }
 
 TEST_F(SecondaryViews, TheDrawTakesTheDynamicTextureAndOneMatrixCommandAFrame) {
