@@ -21,6 +21,16 @@ namespace {
 
 constexpr const char* kClickIndicatorFx = "GENERIC/ClickSelection.fx";
 
+// A new node body's emissary takes the behaviour's extra gravity, drag and angular drag.
+int withBodyData(int id, const FxGeoBody* b) {
+    if (NwEmissary* em = id > 0 ? nwEmissaryFind(id) : nullptr) {
+        if (b->extraGravity != 0) setVec3(em->constantAcceleration, 0, b->extraGravity * nwGetGravityY(), 0);
+        em->drag = b->drag;
+        em->jointDrag = b->angularDrag;
+    }
+    return id;
+}
+
 void fxWiringInstall() {
     CostumeApplyHooks apply = costumeApplyHooks();
     apply.fxHidden = [](const char* fxName, int flags) {
@@ -66,15 +76,30 @@ void fxWiringInstall() {
     phys.active = [] { return nwIsActive() && nwScene(0) != nullptr; };
     phys.createSphere = [](const FxGeoBody* b) {
         const NwFxPhysics material{b->restitution, b->staticFriction, b->dynamicFriction};
-        const int id = nwCreateSphereActor(b->pos, b->velocity, b->angVelocity, b->density, b->radius, b->group,
-                                           &material, false);
-        if (NwEmissary* em = id > 0 ? nwEmissaryFind(id) : nullptr) {
-            if (b->extraGravity != 0) setVec3(em->constantAcceleration, 0, b->extraGravity * nwGetGravityY(), 0);
-            em->drag = b->drag;
-            em->jointDrag = b->angularDrag;
-        }
-        return id;
+        return withBodyData(nwCreateSphereActor(b->pos, b->velocity, b->angVelocity, b->density, b->radius,
+                                                b->group, &material, false),
+                            b);
     };
+    // Convex bodies of node models: the hull is cooked into the wrapper's cache under the
+    // node's shape name, its kind the collision group of large (1) or small (2) debris.
+    phys.convexExists = [](const char* name) { return nwConvexShapeExists(name); };
+    phys.cookConvex = [](const char* name, const Vec3* points, int count, int kind) {
+        nwCacheConvexShape(name, points, count, kind, nullptr);
+    };
+    phys.createConvex = [](const char* name, const Mat4 pose, const FxGeoBody* b) {
+        const NwFxPhysics material{b->restitution, b->staticFriction, b->dynamicFriction};
+        return withBodyData(nwCreateConvexActor(name, pose, b->velocity, b->angVelocity, b->density, &material), b);
+    };
+    phys.hardware = [] { return nwFlags().hardwareScene != 0; };
+    // The joint waits on the emissary until its actor is made.
+    phys.addJoint = [](int id, const Mat4 pose, const FxGeoJoint* j) {
+        NwEmissary* em = nwEmissaryFind(id);
+        if (!em) return;
+        nwCreateD6JointDesc(pose, em, j->dofs, j->anchor, j->linLimit, j->angLimit, j->breakForce, j->breakTorque,
+                            j->linSpring, j->linSpringDamp, j->angSpring, j->angSpringDamp);
+        if (j->collidesWorld) em->flags |= kNwEmJointCollidesWorld;
+    };
+    phys.moveKinematic = [](int id, const Mat4 pose) { nwEmissaryMoveActor(id, pose); };
     phys.bodyState = [](int id, Mat4 pose, Vec3 velocity, Vec3 angVelocity) {
         const PxBody* actor = nwEmissaryGetActor(id);
         if (!actor) return false;

@@ -255,22 +255,17 @@ int createFxGeo(FxObject* fx, int condition, int eventIndex, bool death) {
         return 0;
     }
     Mat4 mat;
-    fxCopyMat4(at->mat, mat);
-    FxGeo* node = fxGeoCreate(fx, ev, condition, eventIndex, ev->name, at->parentNode, mat, false);
+    fxCopyMat4(fxGeoGetWorldMat(at->handle), mat);
+    // Hung at the attachment's own graphics node, or where it hangs while nodes have none.
+    GfxNode* parent = fxGeoGfxNode(at) ? at->gfx : at->parentNode;
+    FxGeo* node = fxGeoCreate(fx, ev, condition, eventIndex, ev->name, parent, mat, nullptr, false);
     if (!node) return 0;
     const bool targetEvent = ev->at && (nocase::startsWith(ev->at, "T_") || nocase::equal(ev->at, "Target"));
-    if (ev->childFx && *ev->childFx) {
-        FxParams p;
-        fxInitFxParams(&p);
-        fxCopyMat4(node->mat, p.keys[0].matrix);
-        p.keyCount = 1;
-        p.power = fx->power;
-        SeqInst* origin = static_cast<SeqInst*>(seqHandleLookup(targetEvent ? fx->targetSeq : fx->originSeq));
-        p.targetSeqHandle = targetEvent ? fx->originSeq : fx->targetSeq;
-        p.keys[0].seq = origin;
-        p.keys[0].bone = 0;
-        node->childFx = fxCreate(&p, ev->childFx);
-    }
+    fxGeoCreateParticles(node, &fx->params, fx->power, 1.f);
+    FxParams childParams = fx->params;
+    childParams.power = fx->power;
+    fxGeoCreateChildFx(&childParams, node, ev->childFx, targetEvent ? fx->targetSeq : fx->originSeq,
+                       targetEvent ? fx->originSeq : fx->targetSeq);
     if (ev->worldGroup && *ev->worldGroup && !nocase::equal(ev->worldGroup, "External"))
         gfxWarningf(1, "Not Yet Supported");
     if (fx->params.costumeTint) std::memcpy(node->tint, fx->params.costumeTint, 3);
@@ -283,8 +278,8 @@ int createFxGeo(FxObject* fx, int condition, int eventIndex, bool death) {
     if (ev->parentVelocityFraction > 0) {
         for (int i = 0; i < 3; ++i) node->velocity[i] += fx->velocity[i] * ev->parentVelocityFraction;
     }
+    fxGeoSetTints(node, &fx->params);
     node->splat = eaSize(&ev->splats) > 0;
-    fxGeoCreateParticles(node, &fx->params, fx->power, 1.f);
     node->deathNode = death ? 1 : 0;
     return 1;
 }
@@ -367,6 +362,7 @@ int fxGeoUpdateAll(FxObject* fx, int alpha, float timeScale) {
     for (FxGeo* node = fx->nodes; node; node = node->next) {
         node->drawAlpha = uint8_t(std::min(int(node->alpha), std::clamp(alpha, 0, 255)));
         fxGeoPlaySound(node);
+        if (node->splat) fxGeoUpdateSplat(node, alpha);
         if (FxObject* child = fxFromHandle(node->childFx)) {
             const FxEvent* ev = node->event;
             if (ev && ev->setState && *ev->setState && std::strcmp(ev->setState, "0") != 0)

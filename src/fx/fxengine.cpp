@@ -81,12 +81,6 @@ void freeRecord(FxObject* fx) {
     --g.live;
 }
 
-void nodeWorldMat(GfxNode* node, const Mat4 offset, Mat4 out) {
-    Mat4 world;
-    gfxTreeFindWorldSpaceMat(node, world);
-    mulMat4(world, offset, out);
-}
-
 // The graphics node of a keyframe's bone, with the costume-bone and bone-0 fallbacks.
 GfxNode* boneNode(const FxKeyframe& key) {
     if (!key.seq || key.bone < 0 || key.bone >= kBoneCount || !key.seq->gfxRoot) return nullptr;
@@ -161,10 +155,10 @@ void createRootNodes(FxObject* fx) {
         if (!node && key.seq && key.bone >= 0 && key.bone < kBoneCount) node = boneNode(key);
         if (!node && !(key.seq && key.bone < kBoneCount) && i > 0 && fx->params.keys[0].node)
             node = fx->params.keys[0].node;
+        // Hung under the keyframe's node at its matrix, or standing at the matrix in the world.
         Mat4 world;
-        if (node) nodeWorldMat(node, key.matrix, world);
-        else fxCopyMat4(key.matrix, world);
-        fxGeoCreate(fx, nullptr, -1, -1, names[size_t(i)], node, world, true);
+        if (node) gfxTreeFindWorldSpaceMat(node, world);
+        fxGeoCreate(fx, nullptr, -1, -1, names[size_t(i)], node, node ? world : nullptr, key.matrix, true);
     }
 }
 
@@ -446,6 +440,13 @@ void fxSetMatrix(uint32_t handle, const Mat4 matrix) {
     FxGeo* root = fx->nodes;
     while (root->next) root = root->next;
     fxCopyMat4(matrix, root->mat);
+    if (GfxNode* g = fxGeoGfxNode(root)) {
+        // The matrix is a world one: a root hung under a node keeps it relative to that node.
+        Mat4 parent, inverse;
+        if (g->parent) gfxTreeFindWorldSpaceMat(g->parent, parent);
+        if (g->parent && invertMat4(parent, inverse)) mulMat4(matrix, inverse, g->mat);
+        else fxCopyMat4(matrix, g->mat);
+    }
 }
 
 int fxChangeParams(uint32_t handle, const FxParams* params) {

@@ -11,6 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "anim/geo.h"
+#include "anim/gfxtree.h"
+#include "anim/model.h"
+#include "anim/trick.h"
+#include "app/cmdgamevars.h"
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "anim/seqinst.h"
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
@@ -18,10 +26,14 @@
 #include "fx/fxengine.h"
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
+#include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "graphics/splat.h"
 #include "graphics/warnlog.h"
+#include "renderer/treewalk.h"
 #include "system/error.h"
 #include "textparser/structops.h"
+#include "world/objlib.h"
 
 namespace {
 
@@ -35,6 +47,7 @@ std::unordered_map<const FxEvent*, std::vector<int>> g_recentSounds;
 constexpr size_t kNodesPerChunk = 200;
 constexpr char kNullBhvr[] = "behaviors/null.bhvr";
 constexpr Vec3 kCameraSpaceOffset = {0, 0, 4.01f};
+constexpr int kFxForceDrag = 8;  // "PhysForceType" "Drag"
 
 // A node whose behaviour cannot be found, not even the null one, moves by the defaults.
 Behavior* defaultBehavior() {
@@ -69,14 +82,14 @@ void setRowLengths(Mat4 m, const Vec3 lengths) {
 }
 
 // The rotation that faces dir (+z forward), with the node's scale and accumulated rotation.
-void faceTowards(FxGeo* node, const Vec3 dir, const Vec3 scale) {
+void faceTowards(const FxGeo* node, Vec3* m, const Vec3 dir, const Vec3 scale) {
     if (lengthVec3Squared(dir) <= 0) return;
     Mat3 r;
     mat3FromDirection(dir, r);
     rotateMat3(node->rotation, r);
     for (int i = 0; i < 3; ++i) {
-        copyVec3(node->mat[i], r[i]);
-        scaleVec3(node->mat[i], scale[i], node->mat[i]);
+        copyVec3(m[i], r[i]);
+        scaleVec3(m[i], scale[i], m[i]);
     }
 }
 
@@ -109,9 +122,82 @@ void takeBehavior(FxGeo* node, const FxEvent* ev) {
 
 bool physicsActive() { return g_phys.active && g_phys.active(); }
 
-void setUpPhysics(FxGeo* node, const Behavior* b) {
-    if (!b->physics || !node->event || !physicsActive() || !g_phys.createSphere) return;
-    // Nodes carry no model of their own here: every body is the sphere of "PhysRadius".
+GfxTree* liveTree() {
+    GfxTree* t = gfxTreeCharacters();
+    return t && t->pool ? t : nullptr;
+}
+
+bool gfxStillThere(const GfxNode* g, uint32_t id, uint32_t generation) {
+    return g && generation == gfxTreeCharacterGeneration() && g->id == id;
+}
+
+// The matrix the node's own steps work on: its graphics node's local one, or (without a graphics
+// node) its world matrix, which then is the same thing.
+Vec3* localMat(FxGeo* node) { return node->gfx ? node->gfx->mat : node->mat; }
+
+// A world position in the space of the node's tree parent.
+void toParentSpace(const FxGeo* node, const Vec3 world, Vec3 out) {
+    if (!node->gfx || !node->gfx->parent) {
+        copyVec3(out, world);
+        return;
+    }
+    Mat4 parent, inverse;
+    gfxTreeFindWorldSpaceMat(node->gfx->parent, parent);
+    if (!invertMat4(parent, inverse)) {
+        copyVec3(out, world);
+        return;
+    }
+    mulVecMat4(inverse, world, out);
+}
+
+void refreshWorld(FxGeo* node) {
+    if (node->gfx) gfxTreeFindWorldSpaceMat(node->gfx, node->mat);
+    node->worldMatAge = node->age;
+}
+
+constexpr uint8_t kWhite[3] = {255, 255, 255};
+
+// A model named by an object-library def, loaded from its library file.
+Model* libraryModel(const char* name, const char* fxName) {
+    const ObjectLibraryFile* entry = objectLibraryFindEntry(name);
+    if (!entry || !entry->path) {
+        gfxWarningf(1, "FX: Bad geo name %s ", name);
+        return nullptr;
+    }
+    Model* model = modelFind(entry->path, name, kGeoLoadNow, kGeoUseCharacters);
+    if (!model) gfxWarningf(1, "FX: Failed to get %s in %s", name, fxName ? fxName : "");
+    return model;
+}
+
+// Step 8 of creation: one of the event's "Geom" lines at random.
+Model* chooseModel(const FxGeo* node, const GfxNode* parent) {
+    const FxEvent* ev = node->event;
+    const int lines = ev ? eaSize(&ev->geoms) : 0;
+    if (lines < 1) return nullptr;
+    const FxLine* line = ev->geoms[fxRand15() % lines];
+    if (eaSize(&line->tokens) < 1) return nullptr;
+    const char* name = line->tokens[0];
+    if (nocase::equal(name, "Parent")) return parent ? parent->model : nullptr;
+    return libraryModel(name, node->fx && node->fx->info ? node->fx->info->name : nullptr);
+}
+
+// The model's vertex positions, three floats each: decoded by the renderer, or decoded here
+// from the file's block; empty when neither is there.
+std::vector<float> modelPoints(const Model* m) {
+    std::vector<float> out;
+    if (!m || m->vertexCount <= 0) return out;
+    out.resize(size_t(m->vertexCount) * 3);
+    if (m->unpack.verts) {
+        std::memcpy(out.data(), m->unpack.verts, out.size() * sizeof(float));
+    } else if (!m->verts.data ||
+               !geoUnpack(m->name ? m->name : "", &m->verts, out.data(), 3, m->vertexCount, kGeoUnpackFloat,
+                          m->fileName ? m->fileName : "")) {
+        out.clear();
+    }
+    return out;
+}
+
+FxGeoBody bodyOf(const FxGeo* node, const Behavior* b) {
     FxGeoBody body{};
     copyVec3(body.pos, node->mat[3]);
     copyVec3(body.velocity, node->velocity);
@@ -125,8 +211,79 @@ void setUpPhysics(FxGeo* node, const Behavior* b) {
     body.extraGravity = b->physGravity - 1;  // times the scene's gravity
     body.drag = b->drag;
     body.angularDrag = b->physJointDrag;
-    const int id = g_phys.createSphere(&body);
+    return body;
+}
+
+// The cooked shape's kind: 1 large debris, 2 small.
+int convexKind(const Behavior* b) {
+    if (b->physDebris == kFxPhysDebrisLarge) return 1;
+    if (b->physDebris == kFxPhysDebrisLargeIfHardware) return g_phys.hardware && g_phys.hardware() ? 1 : 2;
+    return 2;
+}
+
+// A convex body of the node's model, its hull cooked once per model and behaviour scale.
+int convexBody(FxGeo* node, const Behavior* b, const FxGeoBody& body) {
+    if (!g_phys.createConvex || !node->model->name) return 0;
+    char shape[256];
+    std::snprintf(shape, sizeof shape, "%sScale:%.2f,%.2f,%.2f", node->model->name, double(b->scale[0]),
+                  double(b->scale[1]), double(b->scale[2]));
+    if (!(g_phys.convexExists && g_phys.convexExists(shape))) {
+        std::vector<float> points = modelPoints(node->model);
+        if (points.empty() || !g_phys.cookConvex) return 0;
+        Vec3 scale;
+        rowLengths(node->mat, scale);
+        for (int a = 0; a < 3; ++a) {
+            if (b->physScale[a] != 0) scale[a] *= b->physScale[a];
+        }
+        for (size_t v = 0; v < points.size(); ++v) points[v] *= scale[v % 3];
+        g_phys.cookConvex(shape, reinterpret_cast<const Vec3*>(points.data()), int(points.size() / 3), convexKind(b));
+    }
+    Mat4 pose;
+    fxCopyMat4(node->mat, pose);
+    normalizeMat3Rows(pose);
+    const int id = g_phys.createConvex(shape, pose, &body);
+    if (id > 0 && b->physJointDofs && g_phys.addJoint) {
+        FxGeoJoint joint{};
+        joint.dofs = b->physJointDofs;
+        copyVec3(joint.anchor, b->physJointAnchor);
+        joint.angLimit = b->physJointAngLimit;
+        joint.linLimit = b->physJointLinLimit;
+        joint.breakTorque = b->physJointBreakTorque;
+        joint.breakForce = b->physJointBreakForce;
+        joint.linSpring = b->physJointLinSpring;
+        joint.linSpringDamp = b->physJointLinSpringDamp;
+        joint.angSpring = b->physJointAngSpring;
+        joint.angSpringDamp = b->physJointAngSpringDamp;
+        joint.collidesWorld = b->physJointCollidesWorld != 0;
+        g_phys.addJoint(id, pose, &joint);
+    }
+    return id;
+}
+
+// Step 21 of creation: a sphere of "PhysRadius" without a model, else the model's convex hull.
+void setUpPhysics(FxGeo* node, const Behavior* b) {
+    if (!b->physics || !node->event || !physicsActive()) return;
+    const FxGeoBody body = bodyOf(node, b);
+    int id = 0;
+    if (node->model) id = convexBody(node, b, body);
+    else if (g_phys.createSphere) id = g_phys.createSphere(&body);
     if (id > 0) node->physicsBody = uint32_t(id);
+}
+
+// The "Drag" force: a kinematic sphere made once at the node, then moved along with it.
+void dragForce(FxGeo* node, const Behavior* b) {
+    if (!node->forceBody) {
+        if (!g_phys.createSphere) return;
+        FxGeoBody sphere{};
+        copyVec3(sphere.pos, node->mat[3]);
+        sphere.density = -1;  // kinematic
+        sphere.radius = b->physForceRadius;
+        sphere.group = 3;
+        const int id = g_phys.createSphere(&sphere);
+        if (id > 0) node->forceBody = uint32_t(id);
+    } else if (g_phys.moveKinematic) {
+        g_phys.moveKinematic(int(node->forceBody), node->mat);
+    }
 }
 
 void releaseParticles(FxGeo* node, bool hard) {
@@ -177,8 +334,30 @@ float fxGeoLifeSpan(float lifeSpan, float jitter) {
     return span <= 0 ? 0.001f : span;
 }
 
+void fxInheritTransform(int flags, const Mat4 parent, const Vec3 minScale, const Vec3 maxScale, Mat4 m) {
+    if (flags < kFxTransformPosition || flags > kFxTransformAll) return;
+    Vec3 scale;
+    rowLengths(parent, scale);
+    for (int i = 0; i < 3; ++i) {
+        if (minScale && minScale[0] != 0) scale[i] = std::max(scale[i], minScale[i]);
+        if (maxScale && maxScale[0] != 0) scale[i] = std::min(scale[i], maxScale[i]);
+    }
+    if (flags & kFxTransformRotation) {
+        copyMat3(m, parent);
+        normalizeMat3Rows(m);
+    }
+    if (flags & kFxTransformScale) {
+        for (int i = 0; i < 3; ++i) scaleVec3(m[i], scale[i], m[i]);
+    }
+    if (flags & kFxTransformPosition) copyVec3(m[3], parent[3]);
+}
+
+GfxNode* fxGeoGfxNode(const FxGeo* node) {
+    return node && gfxStillThere(node->gfx, node->gfxId, node->gfxGeneration) ? node->gfx : nullptr;
+}
+
 FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventIndex, const char* name,
-                   GfxNode* parent, const Mat4 mat, bool root) {
+                   GfxNode* parent, const Mat4 parentMat, const Mat4 pivot, bool root) {
     if (!fx) return nullptr;
     if (!g_pool) fxGeoInitPool();
     auto* node = static_cast<FxGeo*>(mpAlloc(g_pool));
@@ -202,9 +381,14 @@ FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventI
     node->soundOwner = fxGeoNextSoundOwner();
     node->soundEntry = -1;
     node->parentNode = parent;
-    fxCopyMat4(mat, node->mat);
+    node->followId = -1;
+    node->worldMatAge = -1;
     node->root = root ? 1 : 0;
     node->tint[0] = node->tint[1] = node->tint[2] = 255;
+    std::memset(node->primary, 255, sizeof node->primary);
+    std::memset(node->secondary, 255, sizeof node->secondary);
+    std::memcpy(node->primaryTint, kWhite, 3);
+    std::memcpy(node->secondaryTint, kWhite, 3);
     if (fx->info) {
         copyVec3(node->minScale, fx->info->clampMinScale);
         copyVec3(node->maxScale, fx->info->clampMaxScale);
@@ -212,13 +396,48 @@ FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventI
     if (event && event->type >= kFxEventLocal && event->type <= kFxEventPositOnly)
         Errorf("Invalid fxevent->type in event %s.", event->name ? event->name : "");
 
+    // The start: the pivot, then what "Inherit" takes from the parent. "Update" all hangs the
+    // node under its parent; any other non-zero value follows the parent from the top.
+    Mat4 parentWorld, start;
+    if (parentMat) fxCopyMat4(parentMat, parentWorld);
+    else identityMat4(parentWorld);
+    identityMat4(start);
+    if (event && parentMat) fxInheritTransform(event->inherit, parentWorld, node->minScale, node->maxScale, start);
+    if (pivot) mulMat4(pivot, start, start);
+    const int update = event ? event->update : kFxTransformAll;
+    GfxNode* treeParent = update == kFxTransformAll ? parent : nullptr;
+    if (update != kFxTransformAll && update != kFxTransformNone && parent) {
+        node->follow = parent;
+        node->followId = int(parent->id);
+        node->followGeneration = gfxTreeCharacterGeneration();
+    }
+    node->model = chooseModel(node, parent);
+    if (GfxTree* tree = liveTree()) {
+        GfxNode* g = gfxTreeAllocNode(tree->pool);
+        gfxTreeInsertNode(g, &tree->root, &tree->tail, treeParent);
+        fxCopyMat4(start, g->mat);
+        if (node->model) {
+            g->model = node->model;
+            if (node->model->trick) *gfxTreeAllocTrickNode(g) = *node->model->trick;
+        }
+        node->gfx = g;
+        node->gfxId = g->id;
+        node->gfxGeneration = gfxTreeCharacterGeneration();
+        refreshWorld(node);
+    } else if (parentMat && update == kFxTransformAll) {
+        mulMat4(start, parentWorld, node->mat);  // no tree: where the parent is now
+    } else {
+        fxCopyMat4(start, node->mat);
+    }
+    Vec3* local = localMat(node);
+
     takeBehavior(node, event);
     const Behavior* b = bhvrOf(node);
     jitter(b->spin, b->spinJitter, node->spin);
     if (nonZero(b->pyrRotate) || nonZero(b->pyrRotateJitter)) {
         Vec3 pyr;
         jitter(b->pyrRotate, b->pyrRotateJitter, pyr);
-        rotateMat3(pyr, node->mat);
+        rotateMat3(pyr, local);
     }
     if (b->initialVelocityAngle != 0) {
         copyVec3(node->velocity, b->initialVelocity);
@@ -237,7 +456,7 @@ FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventI
     jitter(b->positionOffset, b->startJitter, offset);
     if (event && (event->inherit & kFxTransformRotation) && (event->inherit & 8)) {
         Mat3 rot;
-        copyMat3(rot, mat);
+        copyMat3(rot, parentWorld);
         normalizeMat3Rows(rot);
         Vec3 v;
         mulVecMat3(rot, offset, v);
@@ -247,16 +466,17 @@ FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventI
     }
     // The offset is in the node's own frame, as a child's position is.
     Vec3 moved;
-    mulVecMat3(node->mat, offset, moved);
-    addVec3(node->mat[3], moved, node->mat[3]);
+    mulVecMat3(local, offset, moved);
+    addVec3(local[3], moved, local[3]);
     for (int i = 0; i < 3; ++i) {
         float s = b->scale[i];
         if (node->minScale[0] != 0) s = std::max(s, node->minScale[i]);
         if (node->maxScale[0] != 0) s = std::min(s, node->maxScale[i]);
         node->scale[i] = s;
-        scaleVec3(node->mat[i], s, node->mat[i]);
+        scaleVec3(local[i], s, local[i]);
     }
     node->scaling = nonZero(b->scaleTime) ? 1 : 0;
+    if (node->gfx) refreshWorld(node);
     setUpPhysics(node, b);
     if (event) {
         node->lifeSpan = event->lifeSpan != 0 ? fxGeoLifeSpan(event->lifeSpan, event->lifeSpanJitter) : 0;
@@ -305,8 +525,13 @@ int fxGeoCreateParticles(FxGeo* node, const FxParams* params, int power, float p
     return ok;
 }
 
-void fxGeoKill(FxGeo* node) {
-    if (!node || node->state != kFxGeoAlive) return;
+int fxGeoKill(FxGeo* node) {
+    if (!node) return 0;
+    if (node->gfx && !fxGeoGfxNode(node)) {
+        Errorf("GEO: Bad node for %s", node->name);
+        return 0;
+    }
+    if (node->state != kFxGeoAlive) return 1;
     if (node->childFx) fxDeleteSoft(node->childFx);
     node->childFx = 0;
     for (int i = 0; i < node->particleCount; ++i) {
@@ -315,6 +540,7 @@ void fxGeoKill(FxGeo* node) {
             g_hooks.partStop(sys);
     }
     node->state = kFxGeoDying;
+    return 1;
 }
 
 void fxGeoDestroy(FxGeo* node, bool hard) {
@@ -326,6 +552,11 @@ void fxGeoDestroy(FxGeo* node, bool hard) {
     }
     if (fx && nocase::equal(node->name, "Prime")) fx->triggers |= kFxTrigPrimeDied;
     if (node->childFx) fxDelete(node->childFx, hard);
+    // The graphics node goes with everything hung below it.
+    if (GfxNode* g = fxGeoGfxNode(node)) gfxTreeDelete(g);
+    node->gfx = nullptr;
+    if (gfxStillThere(node->splatNode, node->splatId, node->splatGeneration)) gfxTreeDelete(node->splatNode);
+    node->splatNode = nullptr;
     releaseParticles(node, hard);
     if (node->flags & kFxGeoOwnsBhvr) fxBhvrFreeCopy(node->bhvr);
     node->bhvr = nullptr;
@@ -373,11 +604,18 @@ void fxGeoFirstFrame(FxGeo* node) {
 
 bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
     if (!node) return false;
+    if (node->gfx && !fxGeoGfxNode(node)) {
+        Errorf("GEO: Bad node for %s", node->name);
+        return false;
+    }
     const Behavior* b = bhvrOf(node);
     const float dt = frameTimeStep * timeScale;
-    copyVec3(node->lastPos, node->mat[3]);
+    Vec3* m = localMat(node);
+    copyVec3(node->lastPos, m[3]);
+    refreshWorld(node);
     fxCopyMat4(node->mat, node->prevMat);
     const bool firstFrame = node->age == 0;
+    if (firstFrame && (b->shake != 0 || b->blur != 0)) fxGeoShakeAndBlur(node);
     node->age += dt;
 
     // Fades: the clocks run at alpha per time unit, the alpha follows clock / length.
@@ -393,6 +631,10 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
     }
 
     node->drawAlpha = uint8_t(std::min(int(node->alpha), std::clamp(alpha, 0, 255)));
+    if (node->gfx) {
+        gfxTreeSetAlpha(node->gfx, node->drawAlpha, true);
+        if (node->gfx->model) fxGeoApplyModelTint(node, node->age - dt);
+    }
 
     const bool stuck = node->mode == kFxGeoStuck;
     if (!stuck) {
@@ -401,9 +643,9 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
                           g_phys.bodyState(int(node->physicsBody), pose, node->velocity, node->angVelocity);
         if (body) {
             Vec3 lengths;
-            rowLengths(node->mat, lengths);
-            fxCopyMat4(pose, node->mat);
-            setRowLengths(node->mat, lengths);
+            rowLengths(m, lengths);
+            fxCopyMat4(pose, m);
+            setRowLengths(m, lengths);
         } else {
             // A body whose actor went is forgotten; without running physics nothing can be asked.
             if (physicsActive()) node->physicsBody = 0;
@@ -411,18 +653,34 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
             if (b->drag != 0) {
                 for (int i = 0; i < 3; ++i) node->velocity[i] -= node->velocity[i] * b->drag * dt;
             }
-            for (int i = 0; i < 3; ++i) node->mat[3][i] += node->velocity[i] * dt;
+            for (int i = 0; i < 3; ++i) m[3][i] += node->velocity[i] * dt;
+        }
+        const FxEvent* ev = node->event;
+        if (ev && ev->update && gfxStillThere(node->follow, uint32_t(node->followId), node->followGeneration)) {
+            Mat4 followWorld;
+            gfxTreeFindWorldSpaceMat(node->follow, followWorld);
+            fxInheritTransform(ev->update, followWorld, node->minScale, node->maxScale, m);
+        }
+        // A root stays where the effect's root is, whatever its tree parent does.
+        if ((node->flags & kFxGeoNameRoot) && node->gfx && node->gfx->parent) fxInvertRigidMat4(node->gfx->parent->mat, m);
+        if (!body) {
             copyVec3(node->angVelocity, node->spin);
             Vec3 step;
             scaleVec3(node->spin, dt, step);
             if (nonZero(step)) {
                 Vec3 lengths;
-                rowLengths(node->mat, lengths);
-                rotateMat3(step, node->mat);
-                setRowLengths(node->mat, lengths);
+                rowLengths(m, lengths);
+                rotateMat3(step, m);
+                setRowLengths(m, lengths);
             }
             addVec3(node->rotation, step, node->rotation);
         }
+    }
+
+    if (b->physForceType != 0 && physicsActive()) {
+        refreshWorld(node);
+        // Only the drag sphere acts here: the other forces push debris, which has no bodies yet.
+        if (b->physForceType == kFxForceDrag) dragForce(node, b);
     }
 
     if (node->scaling) {
@@ -439,54 +697,57 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
             if (node->minScale[0] != 0 && node->minScale[i] > scale[i]) node->minScale[i] = scale[i];
             if (node->maxScale[0] != 0 && node->maxScale[i] < scale[i]) node->maxScale[i] = scale[i];
         }
-        setRowLengths(node->mat, scale);
+        setRowLengths(m, scale);
         copyVec3(node->scale, scale);
         if (finished == 3) node->scaling = 0;
     }
 
-    const FxGeo* magnet = node->magnet ? fxGeoFromHandle(node->magnet) : nullptr;
-    if (!magnet) node->magnet = 0;
-    if (!firstFrame && !stuck && magnet) {
+    const Vec3* magnetMat = node->magnet ? fxGeoGetWorldMat(node->magnet) : nullptr;
+    if (!magnetMat) node->magnet = 0;
+    if (!firstFrame && !stuck && magnetMat) {
+        Vec3 target;
+        toParentSpace(node, magnetMat[3], target);
         if (node->flags & kFxGeoArrived) {
-            copyVec3(node->mat[3], magnet->mat[3]);
+            copyVec3(m[3], target);
         } else {
             Vec3 dir;
-            subVec3(magnet->mat[3], node->mat[3], dir);
-            faceTowards(node, dir, node->scale);
+            subVec3(target, m[3], dir);
+            faceTowards(node, m, dir, node->scale);
             Vec3 forward;
-            copyVec3(forward, node->mat[2]);
+            copyVec3(forward, m[2]);
             normalVec3(forward);
-            for (int i = 0; i < 3; ++i) node->mat[3][i] += forward[i] * b->trackRate * dt;
-            const float before = magnet->mat[3][0] - node->lastPos[0];
-            const float after = magnet->mat[3][0] - node->mat[3][0];
+            for (int i = 0; i < 3; ++i) m[3][i] += forward[i] * b->trackRate * dt;
+            const float before = target[0] - node->lastPos[0];
+            const float after = target[0] - m[3][0];
             const bool passed = (before > 0 && after <= 0) || (before < 0 && after >= 0);
-            if (distance3Squared(node->mat[3], magnet->mat[3]) <= 0.000001f || passed) {
+            if (distance3Squared(m[3], target) <= 0.000001f || passed) {
                 node->flags |= kFxGeoArrived;
-                copyVec3(node->mat[3], magnet->mat[3]);
+                copyVec3(m[3], target);
                 if (triggers) *triggers |= fxGeoPrimeArrivalBit(node->name);
             }
         }
     }
 
-    const FxGeo* lookAt = node->lookAt ? fxGeoFromHandle(node->lookAt) : nullptr;
-    if (!lookAt) node->lookAt = 0;
-    if (!(node->flags & kFxGeoArrived) && !stuck && (lookAt || (node->mode & kFxGeoLookAtCamera))) {
-        Vec3 target;
+    const Vec3* lookAtMat = node->lookAt ? fxGeoGetWorldMat(node->lookAt) : nullptr;
+    if (!lookAtMat) node->lookAt = 0;
+    if (!(node->flags & kFxGeoArrived) && !stuck && (lookAtMat || (node->mode & kFxGeoLookAtCamera))) {
+        Vec3 world;
         Mat4 cam;
         bool have = false;
-        if (lookAt) {
-            copyVec3(target, lookAt->mat[3]);
+        if (lookAtMat) {
+            copyVec3(world, lookAtMat[3]);
             have = true;
         } else if (g_hooks.cameraMat && g_hooks.cameraMat(cam)) {
-            copyVec3(target, cam[3]);
+            copyVec3(world, cam[3]);
             have = true;
         }
         if (have) {
-            Vec3 dir, scale;
-            subVec3(target, node->mat[3], dir);
+            Vec3 target, dir, scale;
+            toParentSpace(node, world, target);
+            subVec3(target, m[3], dir);
             copyVec3(scale, node->scale);
             if (b->stretch >= 1) scale[2] *= lengthVec3(dir);
-            faceTowards(node, dir, scale);
+            faceTowards(node, m, dir, scale);
         }
     }
 
@@ -494,29 +755,171 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
         Mat4 cam;
         if (g_hooks.cameraMat && g_hooks.cameraMat(cam)) {
             Vec3 lengths;
-            rowLengths(node->mat, lengths);
-            copyMat3(node->mat, cam);
-            setRowLengths(node->mat, lengths);
+            rowLengths(m, lengths);
+            copyMat3(m, cam);
+            setRowLengths(m, lengths);
             Vec3 back;
             mulVecMat3(cam, kCameraSpaceOffset, back);
-            subVec3(cam[3], back, node->mat[3]);
+            subVec3(cam[3], back, m[3]);
         }
     }
 
     if (b->collides && !stuck && g_hooks.lineHit) {
         Vec3 hit;
-        if (g_hooks.lineHit(node->lastPos, node->mat[3], hit)) {
-            copyVec3(node->mat[3], hit);
-            node->mat[3][1] += 0.01f;
+        if (g_hooks.lineHit(node->lastPos, m[3], hit)) {
+            copyVec3(m[3], hit);
+            m[3][1] += 0.01f;
             node->mode = kFxGeoStuck;
         }
     }
 
     if (triggers && nocase::equal(node->name, "Prime") && node->scale[2] >= b->endScale[2]) *triggers |= kFxTrigPrimeBeamHit;
+    if (node->gfx) node->gfx->flags |= kFxGfxNodeUpdated;
+    refreshWorld(node);
 
     if (b->physDebris && node->physicsBody && node->state == kFxGeoDying) return false;
     if (node->alpha == 0 && node->state == kFxGeoDying) node->state = kFxGeoDead;
     return node->alpha != 0;
+}
+
+const Vec3* fxGeoGetWorldMat(uint32_t handle) {
+    FxGeo* node = fxGeoFromHandle(handle);
+    if (!node) return nullptr;
+    if (node->worldMatAge != node->age && fxGeoGfxNode(node)) refreshWorld(node);
+    return node->mat;
+}
+
+void fxGeoSetTints(FxGeo* node, const FxParams* params) {
+    if (!node || !params) return;
+    const bool own = (params->flags & kFxParamUseTints) != 0;
+    std::memcpy(node->primaryTint, params->tintCount > 0 && !own ? params->tints[0] : kWhite, 3);
+    std::memcpy(node->secondaryTint, params->tintCount >= 2 && !own ? params->tints[1] : kWhite, 3);
+    node->flags |= kFxGeoTintPending;
+}
+
+void fxGeoApplyModelTint(FxGeo* node, float t) {
+    if (!node || !node->gfx) return;
+    const Behavior* b = bhvrOf(node);
+    const auto whiteToNearWhite = [](uint8_t c[3]) {
+        if (c[0] == 255 && c[1] == 255 && c[2] == 255) c[2] = 254;
+    };
+    uint8_t c1[4] = {255, 255, 255, 255}, c2[4] = {255, 255, 255, 255};
+    if (b->tintGeom) {
+        std::memcpy(c1, node->primary, 3);
+        std::memcpy(c2, node->secondary, 3);
+        whiteToNearWhite(c1);
+        whiteToNearWhite(c2);
+    } else {
+        const uint8_t tints[2][3] = {{node->primary[0], node->primary[1], node->primary[2]},
+                                     {node->secondary[0], node->secondary[1], node->secondary[2]}};
+        fxColorPathAt(&b->path, tints, t, c1);
+        c1[3] = 255;
+    }
+    if (b->inheritGroupTint) {
+        for (int i = 0; i < 3; ++i) c1[i] = uint8_t(c1[i] * node->tint[i] / 256);
+    }
+    std::memcpy(node->gfx->rgb1, c1, 4);
+    std::memcpy(node->gfx->rgb2, c2, 4);
+    node->gfx->flags |= kFxGfxNodeTinted;
+}
+
+int fxGeoCreateChildFx(const FxParams* params, FxGeo* node, const char* name, uint32_t seq1, uint32_t seq2) {
+    if (!node || !name || !*name || std::strcmp(name, "0") == 0) return 1;
+    FxParams p;
+    fxInitFxParams(&p);
+    p.keys[0].node = fxGeoGfxNode(node);
+    p.keys[0].seq = static_cast<SeqInst*>(seqHandleLookup(seq1));
+    if (!p.keys[0].node) fxCopyMat4(node->mat, p.keys[0].matrix);  // no tree: where the node is
+    p.keys[1].node = nullptr;
+    p.keys[1].seq = static_cast<SeqInst*>(seqHandleLookup(seq2));
+    p.keyCount = 2;
+    p.targetSeqHandle = seq2;
+    if (params) {
+        if (params->tintCount > 0) {
+            std::memcpy(p.tints, params->tints, sizeof p.tints);
+            p.tintCount = params->tintCount;
+        }
+        p.flags |= params->flags & kFxParamUseTints;
+        p.power = params->power;
+    }
+    node->childFx = fxCreate(&p, name);
+    if (!node->childFx) {
+        Errorf("FXGEO: Failed to alloc a child fx %s", name);
+        return 0;
+    }
+    return 1;
+}
+
+void fxGeoUpdateSplat(FxGeo* node, int alpha) {
+    const FxEvent* ev = node ? node->event : nullptr;
+    if (!ev || eaSize(&ev->splats) < 1 || !liveTree()) return;
+    const FxSplat* first = ev->splats[0];
+    const Behavior* b = bhvrOf(node);
+    if (!gfxStillThere(node->splatNode, node->splatId, node->splatGeneration)) {
+        node->splatNode = splatCreateNode(first->texture2, &node->splatId, first->texture1,
+                                          b->splatFalloffType == kSplatFalloffTwoLayers);
+        node->splatGeneration = gfxTreeCharacterGeneration();
+    }
+    GfxNode* g = node->splatNode;
+    if (!g) return;
+    const Vec3* world = fxGeoGetWorldMat(node->handle);
+    SplatParams p{};
+    p.halfX = std::max(b->scale[0], b->endScale[0]) * 0.5f;
+    p.halfY = std::max(b->scale[1], b->endScale[1]) * 0.5f;
+    p.halfZ = std::max(b->scale[2], b->endScale[2]) * 0.5f;
+    copyVec3(p.pos, world[3]);
+    p.pos[1] += b->splatSetBack * p.halfY;
+    setVec3(p.dir, 0, -1, 0);
+    fxCopyMat4(world, p.mat);
+    uint8_t colour[4];
+    const uint8_t tints[2][3] = {{node->primary[0], node->primary[1], node->primary[2]},
+                                 {node->secondary[0], node->secondary[1], node->secondary[2]}};
+    fxColorPathAt(&b->path, tints, node->age, colour);
+    std::memcpy(p.rgb, colour, 3);
+    p.alpha = uint8_t(std::clamp(alpha, 0, 255));
+    p.flags = uint32_t(b->splatFlags);
+    p.stAnim = eaSize(&b->stAnims) > 0 ? b->stAnims[0] : nullptr;
+    p.falloff = b->splatFalloffType;
+    p.normalFade = b->splatNormalFade;
+    p.fadeCenter = b->splatFadeCenter;
+    p.node = g;
+    const auto* laid = static_cast<const Splat*>(g->splat);
+    const bool changed = !laid || distance3Squared(p.pos, laid->lastPos) > 0.001f ||
+                         std::fabs(p.halfX - laid->halfX) > 0.001f || std::fabs(p.halfY - laid->halfY) > 0.001f ||
+                         std::fabs(p.halfZ - laid->halfZ) > 0.001f;
+    if (changed) splatUpdate(&p);
+    splatUpdateTexCoords(&p, node->scale[0], node->scale[2]);
+}
+
+int fxGeoShakeAndBlur(FxGeo* node) {
+    if (!node) return 0;
+    const Behavior* b = bhvrOf(node);
+    const CamCutScene& cut = camCutScene();
+    const float* from = cut.active ? cut.current[3] : cam_info.base[3];
+    const float d2 = distance3Squared(node->mat[3], from);
+    int started = 0;
+    const float shakeR2 = b->shakeRadius * b->shakeRadius;
+    if (d2 < shakeR2) {
+        const float shake = (shakeR2 - d2) / shakeR2 * b->shake;
+        const OptionServices& options = svcOptions();
+        if (!(options.get && options.get(kOptionDisableCameraShake))) {
+            if (shake > 0.05f) {
+                g_cameraShake = shake;
+                g_gameVars.cameraShakeFalloff = b->shakeFallOff;
+                started = 1;
+            }
+        }
+    }
+    const float blurR2 = b->blurRadius * b->blurRadius;
+    if (d2 < blurR2) {
+        const float blur = (blurR2 - d2) / blurR2 * b->blur;
+        if (blur > 0.05f) {
+            g_gameVars.cameraBlur = std::max(g_gameVars.cameraBlur, blur);
+            g_gameVars.cameraBlurFalloff = std::max(g_gameVars.cameraBlurFalloff, b->blurFallOff);
+            started = 1;
+        }
+    }
+    return started;
 }
 
 FxGeo* fxGeoFind(FxObject* fx, const char* name) {

@@ -1,7 +1,9 @@
 // Effect geometry nodes: records in the effect's node list, made by events with everything a
 // behaviour asks for at creation (spin, start rotation, velocity, offset, scale, particle
 // systems, a physics body), moved, faded, scaled and aimed each frame, killed (fading out) and
-// destroyed. A node holds its world matrix itself; particle systems, sounds and the other
+// destroyed. While the character-and-effect graphics tree exists each node owns a graphics
+// node there (under its parent, or at the top following it) whose local matrix is the node's
+// own; the node keeps its world matrix as a cache. Particle systems, sounds and the other
 // attachments above this subsystem's built parts go through FxGeoHooks.
 #pragma once
 
@@ -40,6 +42,12 @@ enum FxGeoMode : uint8_t {
     kFxGeoStuck = 16,  // the whole byte, once a collision stuck the node
 };
 
+// Graphics-node flags the effect nodes set.
+inline constexpr uint16_t kFxGfxNodeTinted = 0x200;   // its two colours tint the model
+inline constexpr uint16_t kFxGfxNodeUpdated = 0x400;  // the node pass moved it this frame
+
+struct Model;
+
 struct FxGeo {
     uint32_t handle;
     FxGeo* next;  // older
@@ -65,7 +73,7 @@ struct FxGeo {
     uint8_t mode;         // FxGeoMode
     uint8_t scaling;      // scaling towards "EndScale" has not finished
     uint8_t tint[3];
-    uint8_t primary[4], secondary[4];
+    uint8_t primary[4], secondary[4];  // the colour override: all 255 none
     uint8_t tinted;       // primary and secondary set from the parameters
     uint32_t childFx;     // handle
     uint32_t physicsBody; // actor id of the physics wrapper; 0 none
@@ -82,6 +90,19 @@ struct FxGeo {
     int particleIds[kFxGeoMaxParticles];
     int particleCount;
     uint32_t magnet, lookAt, pMagnet, pOther;  // node handles, 0 none
+    // The node's own graphics node (null without a character tree) and the id and tree
+    // generation it had when made: a later difference means it is gone.
+    GfxNode* gfx;
+    uint32_t gfxId, gfxGeneration;
+    GfxNode* follow;  // followed each frame by the event's "Update" flags
+    int followId;     // -1 none
+    uint32_t followGeneration;
+    Model* model;
+    uint8_t primaryTint[3], secondaryTint[3];  // of the parameters; 255, 255, 255 none
+    float worldMatAge;            // the age at which mat was last computed; -1 never
+    uint32_t seqHandle;           // its own sequencer; 0 none
+    GfxNode* splatNode;           // the splat it lays, with its id and tree generation
+    uint32_t splatId, splatGeneration;
 };
 
 // What the nodes reach above this subsystem's built parts. Each member does nothing (answers
@@ -111,12 +132,28 @@ struct FxGeoBody {
     float extraGravity;  // vertical force added to the scene's gravity
     float drag, angularDrag;
 };
+struct FxGeoJoint {
+    int dofs;  // kPhysJoint* bits of the behaviour's "PhysJointDOFs"
+    Vec3 anchor;
+    float angLimit, linLimit, breakTorque, breakForce;
+    float linSpring, linSpringDamp, angSpring, angSpringDamp;
+    bool collidesWorld;
+};
 struct FxGeoPhysicsHooks {
     bool (*active)() = nullptr;  // client physics runs and its scene exists
     int (*createSphere)(const FxGeoBody* body) = nullptr;
     // The body's pose and velocities; false once its actor is gone.
     bool (*bodyState)(int id, Mat4 pose, Vec3 velocity, Vec3 angVelocity) = nullptr;
     void (*release)(int id) = nullptr;
+    // Convex bodies: shapes cooked once under a name; the body takes the node's pose.
+    bool (*convexExists)(const char* name) = nullptr;
+    void (*cookConvex)(const char* name, const Vec3* points, int count, int kind) = nullptr;
+    int (*createConvex)(const char* name, const Mat4 pose, const FxGeoBody* body) = nullptr;
+    bool (*hardware)() = nullptr;  // the hardware scene runs
+    // A six-degrees-of-freedom joint holding the body at pose.
+    void (*addJoint)(int id, const Mat4 pose, const FxGeoJoint* joint) = nullptr;
+    // A kinematic body's next pose (the "Drag" force sphere).
+    void (*moveKinematic)(int id, const Mat4 pose) = nullptr;
 };
 void fxGeoSetPhysicsHooks(const FxGeoPhysicsHooks& hooks);
 const FxGeoPhysicsHooks& fxGeoPhysicsHooks();
@@ -131,17 +168,43 @@ int fxGeoLiveCount();
 int fxGeoNextSoundOwner();
 void fxGeoSetSoundOwnerCounter(int next);
 
-// A node at mat under the effect (newest first), with a handle, its behaviour and what that
-// behaviour sets at creation; null when none can be had (nothing is left in the list).
+// A node under the effect (newest first), with a handle, its behaviour and what that behaviour
+// sets at creation; null when none can be had (nothing is left in the list). parentWorld is
+// the attachment's world matrix (null: the identity), parent its graphics node (or null);
+// pivot (or null) is applied before the transform the event's "Inherit" takes from the
+// parent. A root node starts at the pivot under its parent, as "Update" all places it.
 FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventIndex, const char* name,
-                   GfxNode* parent, const Mat4 mat, bool root);
+                   GfxNode* parent, const Mat4 parentWorld, const Mat4 pivot, bool root);
+// Applies "Inherit" / "Update" flags (1..7) from the parent's matrix to m, the parent's axis
+// lengths clamped by the two clamps (a clamp whose first component is 0 is off).
+void fxInheritTransform(int flags, const Mat4 parent, const Vec3 minScale, const Vec3 maxScale, Mat4 m);
+// The node's graphics node while it still is the one it made; null once gone (or never made).
+GfxNode* fxGeoGfxNode(const FxGeo* node);
+// The node's world matrix, recomputed from the graphics tree when its age moved on since the
+// last time; null when the handle no longer resolves.
+const Vec3* fxGeoGetWorldMat(uint32_t handle);
+// The node's tints from the parameters: the primary and secondary colours by their count
+// (white without, or with the parameters' own-tint flag), and the tint-pending flag.
+void fxGeoSetTints(FxGeo* node, const FxParams* params);
+// The node's colours at age t on its model's graphics node (and its tint flag).
+void fxGeoApplyModelTint(FxGeo* node, float t);
+// The child effect of the node (empty or "0": none, success): keyframe 0 at the node's graphics
+// node with the first sequencer, keyframe 1 with the second; the parameters' tints go along.
+// 0 when it cannot be made.
+int fxGeoCreateChildFx(const FxParams* params, FxGeo* node, const char* name, uint32_t seq1, uint32_t seq2);
+// The splat of a splat node, laid again when it moved or changed size (its graphics node made
+// when it has none).
+void fxGeoUpdateSplat(FxGeo* node, int alpha);
+// The camera shake and blur of the node's first frame by its distance to the camera; 1 when it
+// started either.
+int fxGeoShakeAndBlur(FxGeo* node);
 // The event's "Part" lines as particle systems of the node (at most 20); 1 when all were made.
 int fxGeoCreateParticles(FxGeo* node, const FxParams* params, int power, float particleScale);
 // The life span of an event: "LifeSpan" plus jitter; a result at or below 0 is 0.001.
 float fxGeoLifeSpan(float lifeSpan, float jitter);
 // Starts the fade out of a living node: its child effect is soft-deleted, its particle systems
-// stop emitting.
-void fxGeoKill(FxGeo* node);
+// stop emitting. 0 for a node whose graphics node is gone ("GEO: Bad node for %s").
+int fxGeoKill(FxGeo* node);
 // Unlinks and frees the node; its child effect is deleted (hard with the flag); a node named
 // "Prime" sets 0x4 in its effect's pending-trigger word.
 void fxGeoDestroy(FxGeo* node, bool hard);

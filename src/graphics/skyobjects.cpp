@@ -17,7 +17,15 @@
 #include "file/conprint.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
+#include "renderer/blendsel.h"
+#include "renderer/rdrrequests.h"
 #include "renderer/treewalk.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtcaps.h"
+#include "renderthread/rtframe.h"
+#include "renderthread/rtqueue.h"
+#include "renderthread/rtsunflare.h"
 #include "world/objlib.h"
 
 namespace {
@@ -282,13 +290,66 @@ float sunGlowStep(float current, float v, float stepUnscaled) {
     return std::clamp(current, 0.0f, 1.0f);
 }
 
+namespace {
+
+// Written by the render thread behind the frame: the sun's visible fraction from the occlusion
+// queries and the depth under the glow. Each frame reads what an earlier frame asked for.
+struct SunReadback {
+    float visibility = 0.0f;
+    float depth = 0.0f;
+};
+
+SunReadback& sunReadback() {
+    static SunReadback r;
+    return r;
+}
+
+// The sun model's visible fraction (render command 100); 0 when the sun has no model to test.
+float sunQueryVisibility(const GfxNode* sun) {
+    SunReadback& r = sunReadback();
+    const Model* model = sun ? skyObjectModel(sun) : nullptr;
+    if (!model || !model->vbo) {
+        r.visibility = 0.0f;
+        return 0.0f;
+    }
+    RtSunFlareQuery q{};
+    q.model = model->vbo;
+    mat4x3Mul(&sun->mat[0][0], &gfxFrameCamera().viewMatrix[0][0], q.matrix);
+    q.result = &r.visibility;
+    rdrQueue(RDRCMD_SUN_FLARE_QUERY, &q, sizeof q);
+    return r.visibility;
+}
+
+// Whether nothing stands in front of the sky under the glow: one depth pixel read back.
+float sunDepthVisibility(const GfxNode* glow) {
+    Vec3 view;
+    mulVecMat4(gfxFrameCamera().viewMatrix, glow->mat[3], view);
+    if (view[2] >= 0) return 0.0f;  // behind the eye
+    Vec2 screen;
+    gfxWorldToScreen(screen, view);
+    int width = 0, height = 0;
+    gfxScreenSize(&width, &height);
+    if (!(screen[0] >= 0 && screen[0] < float(width) && screen[1] >= 0 && screen[1] < float(height))) return 0.0f;
+    SunReadback& r = sunReadback();
+    rdrGetFrameBuffer(screen[0], screen[1], 1, 1, kRtReadDepthFloat, &r.depth);
+    return r.depth > 0.999f ? 1.0f : 0.0f;
+}
+
+}  // namespace
+
 void sunVisible() {
     const std::vector<SkyFile*>& skies = skyGlobals().skies;
     if (skies.empty() || !skies[0]->objects.sunGlow) return;
     const GfxNode* glow = skies[0]->objects.sunGlow;
-    // Without a readback of the depth under the sun, a sun above the horizon counts as seen.
-    const float v = (g_gameVars.noSunFlare || glow->mat[3][1] < cam_info.mat[3][1]) ? 0.0f : 1.0f;
+    float v = 0.0f;
+    if (g_gameVars.noSunFlare || glow->mat[3][1] < cam_info.mat[3][1]) v = 0.0f;
+    else if (rdr_caps.rdrCapsFlags & kRdrCapsOcclusionQuery) v = sunQueryVisibility(skies[0]->objects.celestial[0]);
+    else v = sunDepthVisibility(glow);
     for (SkyFile* sky : skies) sky->objects.sunGlowAlpha = sunGlowStep(sky->objects.sunGlowAlpha, v, frameTimeStepUnscaled);
+}
+
+void sunResetReadback() {
+    sunReadback() = SunReadback{};
 }
 
 void sunGlowApply() {

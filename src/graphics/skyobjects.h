@@ -34,6 +34,10 @@ void skyObjectPosition(const GfxNode* node, float out[3]);
 
 // Sun glow: a step of the smoothed alpha towards v, the frame's visibility test and the writes.
 float sunGlowStep(float current, float v, float stepUnscaled);
+// The sun's visibility this frame: 0 below the eye or with "noSunFlare", else the occlusion
+// queries' visible fraction where the card has them, else whether the depth under the glow is
+// the sky's; both are read back behind the frame, so each frame sees an earlier one's answer.
 void sunVisible();
+void sunResetReadback();  // tests
 void sunGlowApply();
 void skyClearNodeAlpha();

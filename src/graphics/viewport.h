@@ -2,11 +2,11 @@
 // draws. The main view is one every frame; secondary views use the same record.
 #pragma once
 
+#include "renderthread/rtpbuffer.h"
 #include "system/mathutil.h"
 
 #include <cstdint>
 
-struct PBuffer;
 struct BasicTexture;
 
 inline constexpr int kViewportKindMain = 1;
@@ -24,6 +24,11 @@ inline constexpr int kViewportMaxClipPlanes = 6;
 inline constexpr int kViewportClearDepth = 0x2;
 inline constexpr int kViewportClearStencil = 0x4;
 inline constexpr int kViewportClearColor = 0x8;
+
+// Texture targets of a view's render target: a 2-D texture or one face of a cube map.
+inline constexpr uint32_t kViewportTexture2D = 0x0DE1;
+inline constexpr uint32_t kViewportCubeFaceFirst = 0x8515;
+inline constexpr uint32_t kViewportCubeFaceLast = 0x851A;
 
 struct Viewport {
     const char* name;
@@ -61,6 +66,23 @@ struct Viewport {
     void (*render)(Viewport* viewport);
     void (*postRender)(Viewport* viewport);
     void* userData;
+    // Render to texture: the options and parameters its target is made with.
+    bool renderToTexture;
+    bool targetColorTexture;   // flag 16
+    bool targetDepthTexture;   // flag 32
+    bool targetSecondColor;    // flag 2048 (what the in-place filter draws through)
+    bool targetAlpha;          // flag 64
+    bool targetMipmap;         // flag 512
+    bool floatTarget;          // flag 2 where the card has float targets
+    int32_t targetParamA;      // multisamples wanted
+    int32_t targetParamB;      // multisamples required (the rest is supersampled)
+    int32_t targetParamC;      // stencil bits
+    int32_t targetParamD;      // depth bits
+    uint32_t targetParamE;     // highest mip level
+    uint32_t targetParamF;     // extra colour buffers
+    uint32_t textureTarget;    // kViewportTexture2D or a cube-map face
+    PBuffer ownTarget;
+    PBuffer* sharedTarget;     // several faces or cascades drawing into one target
 };
 
 // The defaults a view starts from: every pass off, "nearz"/"farz", lod scale 1, no target.
@@ -69,6 +91,17 @@ void viewportInit(Viewport* viewport, const char* name, int width, int height);
 // A secondary view's defaults: every pass but water, shadows, particles and text on, a 128 x 128
 // target, 90 degrees, interval 1, clear mask 14.
 Viewport* viewportInitToDefault(Viewport* viewport);
+
+// Makes the view's render target (or takes its shared one) and points the view at it; waits for
+// the render thread. Always true.
+bool viewportInitRenderToTexture(Viewport* viewport);
+// The flags the view's own target is made with, from its options and the card's features.
+uint32_t viewportTargetFlags(const Viewport* viewport);
+// Deletes the view's own target; a view drawing into a shared one leaves it alone.
+void viewportDeleteRenderTarget(Viewport* viewport);
+// A post-render callback (the planar reflections'): the render thread blurs the view's target
+// with the reflection filter.
+void viewportFilterTargetCallback(Viewport* viewport);
 
 // The frame's list of secondary views, kept in ascending order of kind (a new one goes before
 // those of its kind); at most kViewportListMax. The list only points to the views.

@@ -5,6 +5,9 @@
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
+#include "renderer/rdrtarget.h"
+#include "renderthread/rtcaps.h"
+#include "renderthread/rtfilter.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtqueue.h"
 
@@ -81,7 +84,10 @@ Viewport* viewportInitToDefault(Viewport* v) {
     bool enabled[kViewportMaxClipPlanes];
     std::memcpy(enabled, v->clipPlaneEnabled, sizeof enabled);
     PBuffer* target = v->target;
+    // The own target may hold GL objects; only its deletion lets them go.
+    const PBuffer own = v->ownTarget;
     *v = Viewport{};
+    v->ownTarget = own;
     std::memcpy(v->cameraMatrix, camera, sizeof(Mat4));
     v->left = left, v->right = right, v->bottom = bottom, v->top = top;
     v->userData = user;
@@ -101,7 +107,55 @@ Viewport* viewportInitToDefault(Viewport* v) {
     v->drawSky = v->drawWorld = v->drawEntities = v->drawPlayer = v->playerView = true;
     v->drawOpaque = v->drawAlpha = true;
     v->clearMask = kViewportClearDepth | kViewportClearStencil | kViewportClearColor;
+    v->renderToTexture = true;
+    v->targetColorTexture = true;
+    v->targetParamA = v->targetParamB = 1;
+    v->targetParamD = 24;
+    v->textureTarget = kViewportTexture2D;
     return v;
+}
+
+uint32_t viewportTargetFlags(const Viewport* v) {
+    const uint32_t caps = rdr_caps.rdrCapsFlags;
+    uint32_t flags = kPbRenderTexture;
+    if (v->floatTarget && (caps & kRdrCapsFloatTargets)) flags |= kPbFloat;
+    if (caps & kRdrCapsFbo) flags |= kPbFbo;
+    else flags |= kPbPreferBackBuffer;
+    if (v->targetColorTexture) flags |= kPbColorTexture;
+    if (v->targetDepthTexture) flags |= kPbDepthTexture;
+    if (v->targetAlpha) flags |= kPbAlpha;
+    if (v->targetMipmap) flags |= kPbMipmap;
+    if (v->targetSecondColor) flags |= kPbSecondColor;
+    if (v->textureTarget >= kViewportCubeFaceFirst && v->textureTarget <= kViewportCubeFaceLast) flags |= kPbCubeMap;
+    return flags;
+}
+
+bool viewportInitRenderToTexture(Viewport* v) {
+    v->renderToTexture = true;
+    if (v->sharedTarget) {
+        v->target = v->sharedTarget;
+        v->targetHasStencil = (v->sharedTarget->state & kPbStateStencil) != 0;
+        return true;
+    }
+    pbufferInit(&v->ownTarget, v->targetParamC, v->width, v->height, viewportTargetFlags(v), v->targetParamA,
+                v->targetParamB, v->targetParamD, int(v->targetParamF), int(v->targetParamE));
+    v->target = &v->ownTarget;
+    v->targetHasStencil = (v->ownTarget.state & kPbStateStencil) != 0;
+    return true;
+}
+
+void viewportDeleteRenderTarget(Viewport* v) {
+    if (v->sharedTarget) return;
+    pbufferDelete(&v->ownTarget);
+}
+
+void viewportFilterTargetCallback(Viewport* v) {
+    PBuffer* t = v->target;
+    if (!t) return;
+    const int width = v->subWidth >= 0 ? v->subWidth : v->width;
+    const int height = v->subHeight >= 0 ? v->subHeight : v->height;
+    const RtFilterTargetCmd c{t, v->subX, v->subY, width, height};
+    rdrQueue(RDRCMD_FILTER_TARGET, &c, sizeof c);
 }
 
 bool viewportAdd(Viewport* viewport) {

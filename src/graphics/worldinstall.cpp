@@ -7,6 +7,7 @@
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "graphics/groupdraw.h"
+#include "renderer/rdrtarget.h"
 #include "renderer/rendertree.h"
 #include "renderer/rtreeview.h"
 #include "world/worldreceive.h"
@@ -43,6 +44,8 @@ void gfxTreeViewBegin(const Viewport* viewport) {
 void gfxWorldInstall() {
     GfxFrameSteps& steps = gfxFrameSteps();
     steps.renderSecondaryViewports = &viewportRenderAll;
+    // A view with its own render target draws into it.
+    steps.makeTargetCurrent = &rdrPbufferMakeCurrent;
     steps.groupDrawWorld = [] {
         const GfxFrameCamera& cam = gfxFrameCamera();
         groupDrawWorld(cam.cameraMatrix, cam.viewMatrix);

@@ -7,10 +7,12 @@
 #include "renderthread/rtcloth.h"
 #include "renderthread/rtcommands.h"
 #include "renderthread/rtcubeface.h"
+#include "renderthread/rtfilter.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtreflmenu.h"
 #include "renderthread/rtshadersets.h"
+#include "renderthread/rtsunflare.h"
 #include "renderthread/rttweak.h"
 
 #include <array>
@@ -58,7 +60,9 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_FREE_CLOTH, &rtFreeClothCmd);
     set(RDRCMD_SET_PERF_TEST_RESULT, &rtSetPerfTestResultCmd);
     set(RDRCMD_SET_STENCIL, &rtSetStencilCmd);
+    set(RDRCMD_FILTER_TARGET, &rtFilterTargetCmd);
     set(RDRCMD_CGFX_DRAW_ATLAS, &rtCgfxDrawAtlasCmd);
+    set(RDRCMD_SUN_FLARE_QUERY, &rtSunFlareQueryCmd);
     set(RDRCMD_SET_CLIP_PLANES, &rtSetClipPlanesCmd);
     set(RDRCMD_SET_FRAME_SETTINGS, &rtSetFrameSettingsCmd);
     set(RDRCMD_SET_LIGHTING, &rtSetLightingCmd);

@@ -311,8 +311,29 @@ void rtFilterTemporaries(uint32_t* a, uint32_t* b) {
     *b = c < s.b.size() ? s.b[c] : 0;
 }
 
+RtReflectionFilter& rtReflectionFilter() {
+    static RtReflectionFilter f{};
+    return f;
+}
+
+void rtFilterTargetCmd(void* payload) {
+    const auto* c = static_cast<const RtFilterTargetCmd*>(payload);
+    const RtReflectionFilter f = rtReflectionFilter();
+    if (!c || !c->target || f.mode <= kRtFilterNone || f.mode >= kRtFilterModeCount) return;
+    PBuffer* t = c->target;
+    if (rtCurrentPbuffer() != t) pbufferMakeCurrent(t);
+    if (f.throughTemporaries) {
+        const int width = c->width > 0 ? c->width : t->width, height = c->height > 0 ? c->height : t->height;
+        rtFilterSetup(RtFilterRequest{width, height, t->colorTextures[t->currentCopy], GL_TEXTURE_2D, f.mode});
+        drawFilter();
+    } else {
+        rtFilterInPlace(t, f.mode);
+    }
+}
+
 void rtFilterReset() {
     fst() = FilterState{};
+    rtReflectionFilter() = RtReflectionFilter{};
     tq().count = tq().used = 0;
     tq().font = nullptr;
 }

@@ -44,6 +44,22 @@ void rtFilterInPlace(PBuffer* target, int mode);
 void rtFilterTemporaries(uint32_t* a, uint32_t* b);
 void rtFilterReset();
 
+// The blur of planar-reflection targets: the filter mode (0 off) and how it runs (false in place
+// through the target's second colour attachment, true through the temporary textures).
+struct RtReflectionFilter {
+    int mode;
+    bool throughTemporaries;
+};
+RtReflectionFilter& rtReflectionFilter();
+
+// Render command 54: a view's target and the rectangle of it the view drew.
+struct RtFilterTargetCmd {
+    PBuffer* target;
+    int32_t x, y, width, height;
+};
+// Blurs the target with the reflection filter; the target is made current first.
+void rtFilterTargetCmd(void* payload);
+
 // Text entries of render command 25: count, the entries, then the zero-terminated strings.
 struct RtTextGlyph {
     uint8_t code;

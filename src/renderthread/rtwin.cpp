@@ -8,6 +8,7 @@
 #include "renderthread/rttweak.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtstate.h"
+#include "renderthread/rtsunflare.h"
 #include "renderthread/wcw.h"
 #include "system/error.h"
 #include "system/errordialog.h"
@@ -295,6 +296,8 @@ void rtReleaseContextCmd(void*) {
     if (hooks.cgfxShutdown) hooks.cgfxShutdown();
     RtPlatform& p = rtPlatform();
     if (g_context) {
+        // Query objects die with the context.
+        rtSunFlareReset();
         if (rdr_caps.chip) {
             if (hooks.windowMakeCurrent) hooks.windowMakeCurrent();
             if (hooks.deleteAllPBuffers) hooks.deleteAllPBuffers();

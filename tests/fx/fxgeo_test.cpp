@@ -3,6 +3,7 @@
 // bits, collisions, kill and destruction.
 #include "fx/fxgeo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -10,12 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include "anim/gfxtree.h"
+#include "anim/model.h"
+#include "anim/trick.h"
+#include "app/mainloop.h"
 #include "fx/fxbhvr.h"
 #include "fx/fxengine.h"
 #include "fx/fxinfo.h"
 #include "fxdata.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "graphics/splat.h"
 
 namespace {
 
@@ -371,6 +377,367 @@ TEST_F(FxGeoTest, SoundNoRepeatAsLargeAsTheSoundsStillPicks) {
         EXPECT_NE(pick, last);  // the other one, every time
         last = pick;
     }
+}
+
+}  // namespace
+
+// ---- Nodes in the character-and-effect graphics tree ----
+
+namespace {
+
+Model g_rock{};
+TrickNode g_rockTrick{};
+Vec3 g_rockVerts[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+
+class FxGeoTreeTest : public FxGeoTest {
+protected:
+    void SetUp() override {
+        FxGeoTest::SetUp();
+        gfxTreeInitCharacterAndFxTree();
+        GfxTree* t = gfxTreeCharacters();
+        anchor = gfxTreeAllocNode(t->pool);
+        gfxTreeInsertNode(anchor, &t->root, &t->tail, nullptr);
+        identityMat4(anchor->mat);
+        setVec3(anchor->mat[3], 10, 0, 0);
+        g_rock = Model{};
+        g_rock.name = "Veraviri";
+        g_rock.vertexCount = 4;
+        g_rock.unpack.verts = g_rockVerts;
+        g_rockTrick = TrickNode{};
+        g_rockTrick.flags1 = 0x1234;
+        g_rock.trick = &g_rockTrick;
+        savedShake_ = g_cameraShake;
+    }
+    void TearDown() override {
+        g_cameraShake = savedShake_;
+        fxGeoSetPhysicsHooks({});
+        FxGeoTest::TearDown();
+    }
+    // An effect whose input hangs under the anchor node.
+    uint32_t makeAtAnchor(const std::string& name) {
+        FxParams p;
+        fxInitFxParams(&p);
+        p.keyCount = 1;
+        p.keys[0].node = anchor;
+        return fxCreate(&p, ("t/" + name + ".fx").c_str());
+    }
+    // Its node "E" after the first run.
+    FxGeo* runAtAnchor(const std::string& name) {
+        const uint32_t h = makeAtAnchor(name);
+        fxRunEngine();
+        return node(h, "E");
+    }
+    static Vec3* world(const FxGeo* n) { return const_cast<Vec3*>(fxGeoGetWorldMat(n->handle)); }
+    GfxNode* anchor = nullptr;
+    float savedShake_ = 0;
+};
+
+TEST_F(FxGeoTreeTest, UpdateFlagsDecideWhereTheGraphicsNodeHangs) {
+    define("u", event("All", "Update All\n") + event("Follow", "Update Position\nInherit Position\n") +
+                    event("Free", "Inherit Position\n"));
+    load();
+    const uint32_t h = makeAtAnchor("u");
+    fxRunEngine();
+    FxGeo* origin = node(h, "Origin");
+    FxGeo* all = node(h, "All");
+    FxGeo* follow = node(h, "Follow");
+    FxGeo* still = node(h, "Free");
+    ASSERT_TRUE(origin && all && follow && still);
+    ASSERT_NE(fxGeoGfxNode(origin), nullptr);
+    EXPECT_EQ(origin->gfx->parent, anchor);
+    EXPECT_EQ(all->gfx->parent, origin->gfx);
+    EXPECT_EQ(follow->gfx->parent, nullptr);
+    EXPECT_EQ(follow->follow, origin->gfx);
+    EXPECT_EQ(still->gfx->parent, nullptr);
+    EXPECT_EQ(still->followId, -1);
+    for (const FxGeo* n : {all, follow, still}) EXPECT_FLOAT_EQ(world(n)[3][0], 10) << n->name;
+    EXPECT_TRUE(all->gfx->flags & kFxGfxNodeUpdated);
+
+    // The anchor moves: the hung node moves with it, the follower catches up in its next
+    // update, the free node stays.
+    anchor->mat[3][0] = 30;
+    fxRunEngine();
+    EXPECT_FLOAT_EQ(world(all)[3][0], 30);
+    EXPECT_FLOAT_EQ(world(follow)[3][0], 30);
+    EXPECT_FLOAT_EQ(world(still)[3][0], 10);
+
+    // Destruction takes the graphics node and what hangs below it.
+    const uint32_t allHandle = all->handle;
+    GfxNode* gone = origin->gfx;
+    fxGeoDestroy(origin, false);
+    EXPECT_NE(gone->id, all->gfxId);
+    EXPECT_EQ(fxGeoGfxNode(all), nullptr);
+    EXPECT_EQ(fxGeoKill(all), 0);
+    EXPECT_FALSE(fxGeoUpdate(all, nullptr, 255, 1));
+    bool reported = false;
+    for (const std::string& t : errors.texts()) reported |= t.find("GEO: Bad node for All") != std::string::npos;
+    EXPECT_TRUE(reported);
+    fxGeoDestroy(all, false);
+    EXPECT_EQ(fxGeoGetWorldMat(allHandle), nullptr);
+}
+
+TEST_F(FxGeoTreeTest, ARootNodeUndoesItsParentsLocalMatrix) {
+    define("r", event("BeamROOT", "Update All\n") + event("Beam", "Update All\n"));
+    load();
+    const uint32_t h = makeAtAnchor("r");
+    setVec3(fxGeoGfxNode(node(h, "Origin"))->mat[3], 0, 5, 0);
+    fxRunEngine();
+    EXPECT_FLOAT_EQ(node(h, "BeamROOT")->gfx->mat[3][1], -5);
+    EXPECT_FLOAT_EQ(world(node(h, "BeamROOT"))[3][1], 0) << "where the anchor is";
+    EXPECT_FLOAT_EQ(world(node(h, "Beam"))[3][1], 5);
+}
+
+TEST_F(FxGeoTreeTest, ModelsComeFromGeomLines) {
+    define("g", event("P", "") + "Event\nEName Bad\nGeom NoSuchVeraviriDef\nEnd\n" +
+                    "Event\nEName None\nEnd\n");
+    load();
+    const uint32_t h = makeAtAnchor("g");
+    fxGeoGfxNode(node(h, "Origin"))->model = &g_rock;
+    fxRunEngine();
+    const FxGeo* p = node(h, "P");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->model, &g_rock);
+    ASSERT_EQ(p->gfx->model, &g_rock);
+    ASSERT_NE(p->gfx->trickNode, nullptr);
+    EXPECT_NE(p->gfx->trickNode, &g_rockTrick) << "a private copy";
+    EXPECT_EQ(p->gfx->trickNode->flags1, 0x1234u);
+    EXPECT_EQ(node(h, "Bad")->model, nullptr);
+    EXPECT_TRUE(warned("FX: Bad geo name NoSuchVeraviriDef"));
+    EXPECT_EQ(node(h, "None")->model, nullptr);
+}
+
+TEST_F(FxGeoTreeTest, ModelTintsAndAlphaReachTheGraphicsNode) {
+    behaviour("red", "StartColor 200 0 0\nAlpha 128\n");
+    behaviour("geom", "TintGeom 1\n");
+    behaviour("group", "StartColor 200 100 0\nInheritGroupTint 1\n");
+    define("t", event("Red", "Bhvr b/red.bhvr\n") + event("Geom", "Bhvr b/geom.bhvr\n") +
+                    event("Group", "Bhvr b/group.bhvr\n"));
+    load();
+    const uint32_t h = makeAtAnchor("t");
+    fxGeoGfxNode(node(h, "Origin"))->model = &g_rock;
+    fxRunEngine();
+    const GfxNode* red = node(h, "Red")->gfx;
+    EXPECT_EQ(red->rgb1[0], 200);
+    EXPECT_EQ(red->rgb1[1], 0);
+    EXPECT_EQ(red->rgb2[0], 255);
+    EXPECT_TRUE(red->flags & kFxGfxNodeTinted);
+    EXPECT_LE(red->alpha, 128);
+    EXPECT_EQ(red->alpha, node(h, "Red")->drawAlpha);
+
+    // "TintGeom" with no override: pure white is stored as (255, 255, 254).
+    const GfxNode* geom = node(h, "Geom")->gfx;
+    EXPECT_EQ(geom->rgb1[2], 254);
+    EXPECT_EQ(geom->rgb2[2], 254);
+
+    FxGeo* group = node(h, "Group");
+    setVec3(group->mat[3], 0, 0, 0);
+    group->tint[0] = 128;
+    group->tint[1] = 255;
+    fxGeoApplyModelTint(group, 0);
+    EXPECT_EQ(group->gfx->rgb1[0], 100);  // 200 x 128 / 256
+    EXPECT_EQ(group->gfx->rgb1[1], 99);   // 100 x 255 / 256
+}
+
+TEST_F(FxGeoTreeTest, TintsFromTheParameters) {
+    define("s", event("E", ""));
+    load();
+    FxGeo* n = madeE("s");
+    ASSERT_NE(n, nullptr);
+    struct Case {
+        int count, flags;
+        uint8_t primary, secondary;
+    };
+    const Case cases[] = {{0, 0, 255, 255}, {1, 0, 10, 255}, {2, 0, 10, 20}, {2, kFxParamUseTints, 255, 255}};
+    for (const Case& c : cases) {
+        FxParams p;
+        fxInitFxParams(&p);
+        p.tintCount = c.count;
+        p.flags = c.flags;
+        p.tints[0][0] = 10;
+        p.tints[1][0] = 20;
+        n->flags &= uint8_t(~kFxGeoTintPending);
+        fxGeoSetTints(n, &p);
+        EXPECT_EQ(n->primaryTint[0], c.primary) << c.count;
+        EXPECT_EQ(n->secondaryTint[0], c.secondary) << c.count;
+        EXPECT_TRUE(n->flags & kFxGeoTintPending);
+    }
+}
+
+TEST_F(FxGeoTreeTest, ChildEffectsHangAtTheNode) {
+    define("kid", event("K", ""));
+    define("mum", event("E", "ChildFx t/kid.fx\n"));
+    load();
+    FxGeo* e = runAtAnchor("mum");
+    ASSERT_NE(e, nullptr);
+    FxObject* child = fxFromHandle(e->childFx);
+    ASSERT_NE(child, nullptr);
+    const FxGeo* childRoot = child->nodes;
+    while (childRoot && childRoot->next) childRoot = childRoot->next;
+    ASSERT_NE(childRoot, nullptr);
+    EXPECT_EQ(childRoot->gfx->parent, e->gfx);
+
+    FxParams p;
+    fxInitFxParams(&p);
+    const uint32_t before = e->childFx;
+    EXPECT_EQ(fxGeoCreateChildFx(&p, e, "0", 0, 0), 1);
+    EXPECT_EQ(fxGeoCreateChildFx(&p, e, "", 0, 0), 1);
+    EXPECT_EQ(e->childFx, before) << "nothing made";
+}
+
+TEST_F(FxGeoTreeTest, ModelBodiesAreHullsCookedOnceWithTheirJoint) {
+    behaviour("hull", "Physics 1\nScale 2 2 2\nPhysScale 1 3 1\nPhysDensity 4\nPhysDebris Large\n"
+                      "PhysJointDOFs RotateX\nPhysJointAnchor 0 1 0\nPhysJointBreakForce 50\n");
+    define("h", event("A", "Bhvr b/hull.bhvr\n") + event("B", "Bhvr b/hull.bhvr\n"));
+    load();
+    struct Log {
+        std::vector<std::string> cooked, made;
+        std::vector<float> points;
+        int kind = 0, joints = 0, jointDofs = 0;
+        float breakForce = 0, anchorY = 0;
+    };
+    static Log log;
+    log = {};
+    FxGeoPhysicsHooks phys{};
+    phys.active = [] { return true; };
+    phys.convexExists = [](const char* name) {
+        return std::find(log.cooked.begin(), log.cooked.end(), name) != log.cooked.end();
+    };
+    phys.cookConvex = [](const char* name, const Vec3* points, int count, int kind) {
+        log.cooked.push_back(name);
+        log.points.assign(&points[0][0], &points[0][0] + 3 * count);
+        log.kind = kind;
+    };
+    phys.createConvex = [](const char* name, const Mat4, const FxGeoBody* b) {
+        log.made.push_back(name);
+        return b->density == 4 ? int(log.made.size()) + 100 : 0;
+    };
+    phys.bodyState = [](int, Mat4 pose, Vec3 v, Vec3 w) {
+        identityMat4(pose);
+        zeroVec3(v);
+        zeroVec3(w);
+        return true;
+    };
+    phys.addJoint = [](int, const Mat4, const FxGeoJoint* j) {
+        ++log.joints;
+        log.jointDofs = j->dofs;
+        log.breakForce = j->breakForce;
+        log.anchorY = j->anchor[1];
+    };
+    fxGeoSetPhysicsHooks(phys);
+    const uint32_t h = makeAtAnchor("h");
+    fxGeoGfxNode(node(h, "Origin"))->model = &g_rock;
+    fxRunEngine();
+    ASSERT_EQ(log.cooked.size(), 1u) << "the second node finds the cooked hull";
+    EXPECT_EQ(log.cooked[0], "VeraviriScale:2.00,2.00,2.00");
+    ASSERT_EQ(log.made.size(), 2u);
+    EXPECT_EQ(log.kind, 1);
+    // The vertex (0, 1, 0) times the world scale 2 and "PhysScale" y 3.
+    ASSERT_EQ(log.points.size(), 12u);
+    EXPECT_FLOAT_EQ(log.points[7], 6);
+    EXPECT_FLOAT_EQ(log.points[3], 2);
+    EXPECT_EQ(log.joints, 2);
+    EXPECT_EQ(log.jointDofs, 1);
+    EXPECT_FLOAT_EQ(log.breakForce, 50);
+    EXPECT_FLOAT_EQ(log.anchorY, 1);
+    EXPECT_EQ(node(h, "A")->physicsBody, 101u);
+    EXPECT_EQ(node(h, "B")->physicsBody, 102u);
+}
+
+TEST_F(FxGeoTreeTest, TheDragForceSphereFollowsTheNode) {
+    behaviour("drag", "PhysForceType Drag\nPhysForceRadius 3\nInitialVelocity 1 0 0\n");
+    define("d", event("E", "Bhvr b/drag.bhvr\n"));
+    load();
+    static FxGeoBody sphere{};
+    static int spheres = 0;
+    static Vec3 movedTo = {0, 0, 0};
+    spheres = 0;
+    FxGeoPhysicsHooks phys{};
+    phys.active = [] { return true; };
+    phys.createSphere = [](const FxGeoBody* b) {
+        sphere = *b;
+        ++spheres;
+        return 7;
+    };
+    phys.moveKinematic = [](int id, const Mat4 pose) {
+        if (id == 7) copyVec3(movedTo, pose[3]);
+    };
+    static int released = 0;
+    released = 0;
+    phys.release = [](int id) { released += id == 7; };
+    fxGeoSetPhysicsHooks(phys);
+    FxGeo* n = madeE("d");
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(spheres, 1);
+    EXPECT_EQ(n->forceBody, 7u);
+    EXPECT_FLOAT_EQ(sphere.density, -1);
+    EXPECT_FLOAT_EQ(sphere.radius, 3);
+    EXPECT_EQ(sphere.group, 3);
+    EXPECT_EQ(n->physicsBody, 0u) << "a force is not a body of its own";
+    fxGeoUpdate(n, nullptr, 255, 1);
+    EXPECT_EQ(spheres, 1);
+    EXPECT_FLOAT_EQ(movedTo[0], n->mat[3][0]);
+    EXPECT_GT(movedTo[0], 0);
+    fxGeoDestroy(n, false);
+    EXPECT_EQ(released, 1);
+}
+
+TEST_F(FxGeoTreeTest, ShakeAndBlurFallOffWithDistance) {
+    behaviour("boom", "Shake 2\nShakeRadius 10\nShakeFallOff 0.5\nBlur 1\nBlurRadius 10\nBlurFallOff 0.2\n");
+    define("s", event("E", "Bhvr b/boom.bhvr\nInherit Position\n"));
+    load();
+    g_cameraShake = 0;
+    g_gameVars.cameraBlur = 0;
+    g_gameVars.cameraBlurFalloff = 0;
+    FxGeo* n = runAtAnchor("s");  // its first update tried to shake the camera from the anchor, 10 away
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(g_cameraShake, 0.f) << "at the radius: nothing";
+    struct Case {
+        float x, shake, blur;
+        int result;
+    };
+    const Case cases[] = {{0, 2, 1, 1}, {5, 1.5f, 0.75f, 1}, {9.9f, 0, 0, 0}};
+    for (const Case& c : cases) {
+        g_cameraShake = 0;
+        g_gameVars.cameraBlur = 0;
+        setVec3(n->mat[3], c.x, 0, 0);
+        EXPECT_EQ(fxGeoShakeAndBlur(n), c.result) << c.x;
+        EXPECT_NEAR(g_cameraShake, c.shake, 1e-4) << c.x;
+        EXPECT_NEAR(g_gameVars.cameraBlur, c.blur, 1e-4) << c.x;
+    }
+    EXPECT_FLOAT_EQ(g_gameVars.cameraShakeFalloff, 0.5f);
+    EXPECT_FLOAT_EQ(g_gameVars.cameraBlurFalloff, 0.2f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FxGeoTreeTest, SplatNodesLayTheirSplatAtTheNode) {
+    behaviour("splat", "Scale 2 4 2\nEndScale 6 2 2\nSplatSetBack 0.5\n");
+    define("s", event("E", "Bhvr b/splat.bhvr\nInherit Position\nSplat white white\nEnd\n"));
+    load();
+    FxGeo* n = runAtAnchor("s");
+    ASSERT_NE(n, nullptr);
+    ASSERT_TRUE(n->splat);
+    GfxNode* g = n->splatNode;
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->id, n->splatId);
+    const auto* s = static_cast<const Splat*>(g->splat);
+    ASSERT_NE(s, nullptr);
+    // The larger scale halved per axis; y raised by the set-back times half of 4.
+    EXPECT_FLOAT_EQ(s->lastPos[0], 10);
+    EXPECT_FLOAT_EQ(s->lastPos[1], 1);
+
+    // Moved: the same splat, projected again where the node now is.
+    n->gfx->mat[3][0] = 20;
+    n->age += 1;
+    fxGeoUpdateSplat(n, 255);
+    EXPECT_EQ(n->splatNode, g);
+    EXPECT_FLOAT_EQ(static_cast<const Splat*>(g->splat)->lastPos[0], 20);
+
+    const uint32_t id = n->splatId;
+    fxGeoDestroy(n, false);
+    EXPECT_NE(g->id, id) << "the splat's node went with the effect node";
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "framefixture.h"
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtcaps.h"
+#include "renderthread/rtfilter.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -166,6 +169,113 @@ TEST_F(Viewports, CallbacksStateAndRestore) {
     EXPECT_TRUE(viewportRender(&kept));
     EXPECT_FALSE(viewportRender(&skipped));
     EXPECT_EQ(drawn().size(), 2u);
+}
+
+TEST_F(Viewports, RenderTargetDefaultsAndTheKeptTarget) {
+    Viewport v{};
+    v.ownTarget.colorTextures[0] = 7;  // a target made before the defaults
+    PBuffer shared{};
+    v.sharedTarget = &shared;
+    viewportInitToDefault(&v);
+    EXPECT_TRUE(v.renderToTexture);
+    EXPECT_TRUE(v.targetColorTexture);
+    EXPECT_FALSE(v.targetDepthTexture || v.targetSecondColor || v.targetAlpha || v.targetMipmap || v.floatTarget);
+    EXPECT_EQ(v.targetParamA, 1);
+    EXPECT_EQ(v.targetParamB, 1);
+    EXPECT_EQ(v.targetParamC, 0);
+    EXPECT_EQ(v.targetParamD, 24);
+    EXPECT_EQ(v.targetParamE, 0u);
+    EXPECT_EQ(v.targetParamF, 0u);
+    EXPECT_EQ(v.textureTarget, 0x0DE1u);
+    EXPECT_EQ(v.sharedTarget, nullptr);
+    // Its GL objects go only with viewportDeleteRenderTarget.
+    EXPECT_EQ(v.ownTarget.colorTextures[0], 7u);
+}
+
+TEST_F(Viewports, TargetFlagsFollowTheOptionsAndTheCard) {
+    const uint32_t saved = rdr_caps.rdrCapsFlags;
+    struct Case {
+        uint32_t caps;
+        void (*set)(Viewport*);
+        uint32_t flags;
+    };
+    const uint32_t both = kRdrCapsFbo | kRdrCapsFloatTargets;
+    const Case cases[] = {
+        {both, [](Viewport*) {}, kPbRenderTexture | kPbFbo | kPbColorTexture},
+        {0, [](Viewport*) {}, kPbRenderTexture | kPbPreferBackBuffer | kPbColorTexture},
+        {both, [](Viewport* v) { v->floatTarget = true; }, kPbRenderTexture | kPbFloat | kPbFbo | kPbColorTexture},
+        {kRdrCapsFbo, [](Viewport* v) { v->floatTarget = true; }, kPbRenderTexture | kPbFbo | kPbColorTexture},
+        {kRdrCapsFbo,
+         [](Viewport* v) {
+             v->targetColorTexture = false;
+             v->targetDepthTexture = v->targetAlpha = v->targetMipmap = v->targetSecondColor = true;
+         },
+         kPbRenderTexture | kPbFbo | kPbDepthTexture | kPbAlpha | kPbMipmap | kPbSecondColor},
+        {kRdrCapsFbo, [](Viewport* v) { v->textureTarget = 0x8515; }, kPbRenderTexture | kPbFbo | kPbColorTexture | kPbCubeMap},
+        {kRdrCapsFbo, [](Viewport* v) { v->textureTarget = 0x851A; }, kPbRenderTexture | kPbFbo | kPbColorTexture | kPbCubeMap},
+        {kRdrCapsFbo, [](Viewport* v) { v->textureTarget = 0x851B; }, kPbRenderTexture | kPbFbo | kPbColorTexture},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        rdr_caps.rdrCapsFlags = c.caps;
+        Viewport v{};
+        viewportInitToDefault(&v);
+        c.set(&v);
+        EXPECT_EQ(viewportTargetFlags(&v), c.flags) << "row " << row++;
+    }
+    rdr_caps.rdrCapsFlags = saved;
+}
+
+TEST_F(Viewports, SharedAndUnchangedTargetsQueueNothing) {
+    // A view sharing a target draws into it, takes its stencil, and never deletes it.
+    PBuffer shared{};
+    shared.state = kPbStateStencil;
+    shared.colorTextures[0] = 5;
+    Viewport face = make("face", kViewportKindCubemap);
+    face.sharedTarget = &shared;
+    EXPECT_TRUE(viewportInitRenderToTexture(&face));
+    EXPECT_EQ(face.target, &shared);
+    EXPECT_TRUE(face.targetHasStencil);
+    viewportDeleteRenderTarget(&face);
+    EXPECT_EQ(shared.colorTextures[0], 5u);
+
+    // Its own target already made with these parameters is kept.
+    const uint32_t saved = rdr_caps.rdrCapsFlags;
+    rdr_caps.rdrCapsFlags = kRdrCapsFbo;
+    Viewport mirror = make("mirror", kViewportKindPlanarReflection);
+    mirror.ownTarget.width = mirror.ownTarget.height = 128;
+    mirror.ownTarget.requestedSamples = 1;
+    mirror.ownTarget.flags = viewportTargetFlags(&mirror);
+    EXPECT_TRUE(viewportInitRenderToTexture(&mirror));
+    EXPECT_EQ(mirror.target, &mirror.ownTarget);
+    EXPECT_FALSE(mirror.targetHasStencil);
+    rdr_caps.rdrCapsFlags = saved;
+    EXPECT_EQ(count(RDRCMD_PBUFFER_INIT) + count(RDRCMD_PBUFFER_DELETE), 0);
+}
+
+TEST_F(Viewports, FilterCallbackSendsTheTargetAndTheDrawnRectangle) {
+    PBuffer target{};
+    Viewport full = make("full", kViewportKindPlanarReflection), part = full, none = full;
+    full.target = part.target = &target;
+    part.subX = 4, part.subY = 2, part.subWidth = 16, part.subHeight = 8;
+    none.target = nullptr;
+    for (Viewport* v : {&full, &part, &none}) viewportFilterTargetCallback(v);
+    std::vector<RtFilterTargetCmd> sent;
+    for (const gfxtest::Command& c : gfxtest::log().commands) {
+        if (c.id != RDRCMD_FILTER_TARGET) continue;
+        RtFilterTargetCmd f{};
+        std::memcpy(&f, c.payload.data(), sizeof f);
+        sent.push_back(f);
+    }
+    ASSERT_EQ(sent.size(), 2u);  // a view without a target sends nothing
+    EXPECT_EQ(sent[0].target, &target);
+    EXPECT_EQ(sent[0].x, 0);
+    EXPECT_EQ(sent[0].width, 128);
+    EXPECT_EQ(sent[0].height, 128);
+    EXPECT_EQ(sent[1].x, 4);
+    EXPECT_EQ(sent[1].y, 2);
+    EXPECT_EQ(sent[1].width, 16);
+    EXPECT_EQ(sent[1].height, 8);
 }
 
 }  // namespace

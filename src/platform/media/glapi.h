@@ -15,6 +15,7 @@
     X(void, Disable, (GLenum))                                                                   \
     X(GLboolean, IsEnabled, (GLenum))                                                            \
     X(GLenum, GetError, ())                                                                      \
+    X(void, Finish, ())                                                                          \
     X(const GLubyte*, GetString, (GLenum))                                                       \
     X(void, GetIntegerv, (GLenum, GLint*))                                                       \
     X(void, GetFloatv, (GLenum, GLfloat*))                                                       \
@@ -84,6 +85,7 @@
     X(void, BeginQueryARB, (GLenum, GLuint))                                                     \
     X(void, EndQueryARB, (GLenum))                                                               \
     X(void, GetQueryObjectuivARB, (GLuint, GLenum, GLuint*))                                     \
+    X(void, DeleteQueriesARB, (GLsizei, const GLuint*))                                          \
     X(void, GenFencesNV, (GLsizei, GLuint*))                                                     \
     X(void, SetFenceNV, (GLuint, GLenum))                                                        \
     X(void, FinishFenceNV, (GLuint))                                                             \

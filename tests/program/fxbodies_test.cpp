@@ -1,0 +1,128 @@
+// Effect-node bodies as the program wires them to the physics wrapper: hulls cooked once under
+// their shape name and made into bodies, joints that wait for their actor, and the kinematic
+// sphere of a drag force moved to the node's pose.
+#include <gtest/gtest.h>
+
+#include "app/cmdgamevars.h"
+#include "app/mainloop.h"
+#include "fx/fxgeo.h"
+#include "physics/nwstream.h"
+#include "physics/nwwrapper.h"
+#include "physics/playerat.h"
+#include "program.h"
+#include "support/world/kitfloor.h"
+#include "support/world/worldkit.h"
+#include "world/group.h"
+#include "world/groupnovodex.h"
+
+namespace {
+
+class FxBodies : public ::testing::Test {
+protected:
+    FxBodies() {
+        nwInstall();
+        g_gameVars.physics = 1;
+        nwFlags() = NwFlags{};
+        GroupDef* d = vtrtest::kitCube("grpFloor", 50);
+        d->model = &floor.model;
+        vtrtest::kitRoot(d, 0, 0, 0);
+        EXPECT_TRUE(nwCoreInit());
+        nwCmdThreaded(0);
+    }
+    ~FxBodies() override {
+        nwCoreDeinit();
+        g_gameVars.physics = 0;
+        NwSharedStream::freeBuffer();
+    }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ++g_frame.loopFrames;
+            nwEngineUpdate(1.0 / 30);
+        }
+    }
+    static FxGeoBody body(float density) {
+        FxGeoBody b{};
+        b.density = density;
+        b.radius = 1;
+        b.group = 3;
+        b.drag = 0.5f;
+        b.angularDrag = 0.25f;
+        b.extraGravity = 1;  // "PhysGravity" 2
+        return b;
+    }
+    bool installed = (clienttest::installProgram(), true);
+    vtrtest::WorldScope scope;
+    physicstest::PlayerAt player{0, 0, 0};
+    vtrtest::KitFloor floor{50, kCtriPhysicsFlag, kCtriPhysicsFlag};
+};
+
+TEST_F(FxBodies, HullsAreCookedOnceAndJointsWaitForTheActor) {
+    const FxGeoPhysicsHooks& phys = fxGeoPhysicsHooks();
+    ASSERT_TRUE(phys.active && phys.active());
+    EXPECT_FALSE(phys.hardware());
+    const char* name = "VeraviriRockScale:1.00,1.00,1.00";
+    EXPECT_FALSE(phys.convexExists(name));
+    const Vec3 hull[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+    phys.cookConvex(name, hull, 5, 2);
+    EXPECT_TRUE(phys.convexExists(name));
+
+    Mat4 pose;
+    identityMat4(pose);
+    pose[3][1] = 20;
+    const FxGeoBody b = body(2);
+    const int id = phys.createConvex(name, pose, &b);
+    ASSERT_GT(id, 0);
+    NwEmissary* em = nwEmissaryFind(id);
+    ASSERT_NE(em, nullptr);
+    EXPECT_FLOAT_EQ(em->drag, 0.5f);
+    EXPECT_FLOAT_EQ(em->jointDrag, 0.25f);
+    EXPECT_FLOAT_EQ(em->constantAcceleration[1], nwGetGravityY());
+
+    FxGeoJoint joint{};
+    joint.dofs = kPhysJointRotateX | kPhysJointTranslateY;
+    joint.linLimit = 1;
+    joint.collidesWorld = true;
+    phys.addJoint(id, pose, &joint);
+    EXPECT_NE(em->pendingJoint, nullptr);
+    EXPECT_TRUE(em->flags & kNwEmJointCollidesWorld);
+    frames(1);
+    ASSERT_NE(nwEmissaryGetActor(id), nullptr);
+    EXPECT_EQ(pxBodyKind(nwEmissaryGetActor(id)), kPxBodyDynamic);
+    EXPECT_EQ(pxBodyShapeGroup(nwEmissaryGetActor(id)), kNwShapeGroupSmallDebris) << "kind 2, joined to the world";
+    EXPECT_TRUE(em->flags & kNwEmHasJoint);
+    EXPECT_EQ(em->pendingJoint, nullptr);
+
+    Mat4 state;
+    Vec3 v, w;
+    EXPECT_TRUE(phys.bodyState(id, state, v, w));
+    EXPECT_NEAR(state[3][1], 20, 0.5f);
+    phys.release(id);
+    frames(1);
+    EXPECT_FALSE(phys.bodyState(id, state, v, w));
+}
+
+TEST_F(FxBodies, TheDragSphereIsKinematicAndFollowsItsPose) {
+    const FxGeoPhysicsHooks& phys = fxGeoPhysicsHooks();
+    FxGeoBody b = body(-1);
+    setVec3(b.pos, 3, 10, 0);
+    const int id = phys.createSphere(&b);
+    ASSERT_GT(id, 0);
+    frames(1);
+    const PxBody* actor = nwEmissaryGetActor(id);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(pxBodyKind(actor), kPxBodyKinematic);
+    EXPECT_EQ(pxBodyShapeGroup(actor), kNwShapeGroupEntity);
+
+    Mat4 to;
+    identityMat4(to);
+    setVec3(to[3], 8, 10, 2);
+    phys.moveKinematic(id, to);
+    frames(2);
+    Mat4 now;
+    nwActorGetMat(nwEmissaryGetActor(id), now);
+    EXPECT_NEAR(now[3][0], 8, 0.01f);
+    EXPECT_NEAR(now[3][2], 2, 0.01f);
+    EXPECT_NEAR(now[3][1], 10, 0.01f) << "a kinematic body does not fall";
+}
+
+}  // namespace
