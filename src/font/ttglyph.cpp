@@ -486,7 +486,9 @@ void ttFontDrawStringQueued(int length, const uint32_t rgba[4], TTDrawContext* c
         x = std::ceil(x);
         y = std::ceil(y);
     }
-    ttFontDrawString(c, &r, x, y, xScale, yScale, text, length, 0);
+    // The layout measured these glyphs at the screen scale: drawn at any other size, the words
+    // of a shrunk front-end screen run into each other.
+    ttFontDrawString(c, &r, x, y, xScale, yScale, text, length, 1);
 }
 
 void ttFontDrawStringImmediate(const uint32_t rgba[4], TTDrawContext* c, float x, float y, float z, float xScale,

@@ -8,12 +8,14 @@
 #include "app/startup.h"
 #include "app/window.h"
 #include "graphics/loadscreen.h"
+#include "core/language/locale.h"
 #include "core/language/msgformat.h"
 #include "font/smf.h"
 #include "font/smfselect.h"
 #include "font/smfutil.h"
 #include "graphics/gfxsettings.h"
 #include "net/crypt.h"
+#include "platform/urlopen.h"
 #include "protocol/authcipher.h"
 #include "protocol/authlogin.h"
 #include "protocol/dbclient.h"
@@ -36,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -54,6 +57,9 @@ constexpr const char* kFieldArt = "loginscreen_typefield";
 constexpr const char* kTickOn = "loginscreen_checkfield_selected.tga";
 constexpr const char* kTickOff = "loginscreen_checkfield.tga";
 constexpr const char* kGroupName = "LoginScreen";
+// The account site is configuration; the management page's path and query are fixed.
+constexpr const char* kAccountSite = "https://account.vtr.example";
+constexpr int kRegionUK = LOCREGION_EU;
 
 struct Blocks {
     SMFBlock* accountLabel = nullptr;
@@ -273,6 +279,10 @@ void applyUltraPreset(float quality) {
 void loginSetStepHooks(const LoginStepHooks& hooks) { s_hooks = hooks; }
 const LoginStepHooks& loginStepHooks() { return s_hooks; }
 
+std::string loginManageAccountUrl() {
+    return std::string(kAccountSite) + "/cgi-bin/wyvrel_login.pl?language=" + (locGetRegion() == kRegionUK ? "en-gb" : "en");
+}
+
 int loginState() { return s.state; }
 void loginSetState(int state) { s.state = state; }
 int loginPendingState() { return s.pendingState; }
@@ -374,6 +384,7 @@ void loginAccountScreen() {
         const char* var = s.linkExistingAccount ? g_gameVars.linkAccountURL : g_gameVars.newAccountURL;
         s_hooks.webOpenUrl(var);
     }
+    if (selectionTab("ManageAccountString", 813, 663, 342) == kTabClicked) platformOpenUrl(loginManageAccountUrl().c_str());
     if (selectionTab("SettingsString", 813, 728, 202) == kTabClicked) windowOpenByName("options");
 
     if (clickedRow(605)) {
@@ -455,5 +466,12 @@ void loginResetForTests() {
     s.blocks = keep;
     if (keep.account) setFieldText(keep.account, "");
     if (keep.password) setFieldText(keep.password, "");
+    // The labels are translated once a run; a test's own message store shows at its next frame.
+    const std::pair<SMFBlock*, const char*> labels[] = {{keep.accountLabel, "AccountString"},
+                                                        {keep.rememberLabel, "RememberAccountName"},
+                                                        {keep.passwordLabel, "PasswordString"},
+                                                        {keep.linkLabel, "LinkToExistingAccountString"}};
+    for (const auto& [block, key] : labels)
+        if (block) setFieldText(block, localizedPrintf(key));
     s_hooks = LoginStepHooks{};
 }

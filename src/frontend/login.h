@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SMFBlock;
 
@@ -65,6 +66,9 @@ float loginFieldsFade(int screen);
 bool loginKeepPasswordOnReset();
 void loginSetKeepPasswordOnReset(bool keep);
 bool loginLinkExistingAccount();
+// The account-management page the "ManageAccountString" tab opens in the desktop's browser,
+// by the region (the UK one has its own).
+std::string loginManageAccountUrl();
 
 // The menu handler, once a frame while the login menu is current.
 void loginUpdate();

@@ -13,6 +13,8 @@
 #include "renderer/rdrrequests.h"
 #include "renderer/texfile.h"
 #include "renderer/texlib.h"
+#include "renderer/texwords.h"
+#include "system/error.h"
 #include "system/timing.h"
 
 #include <cstring>
@@ -92,6 +94,9 @@ void installTextureServices() {
     s.loadHeaders = [] { return texLoadHeaders() > 0 || texFilesSeen() == 0; };
     s.loadBuiltinTextures = &loadBuiltinsAndFont;
     s.clearScreen = &rdrClearScreen;
+    s.startTexWordThread = [] {
+        if (!texWordsInit()) Errorf("The texture-words thread could not start");
+    };
     svcSetTextures(s);
 }
 

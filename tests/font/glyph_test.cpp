@@ -162,6 +162,35 @@ TEST_F(FontFixture, DrawingQueuesOneSpritePerVisibleGlyph) {
     EXPECT_EQ(context.pointSize, 16) << "sizes restored";
 }
 
+// On a stretched front-end screen the glyphs are drawn at the size the layout measured them:
+// drawn larger, a label's words would run into each other on windows under 1024 x 768.
+TEST_F(FontFixture, QueuedGlyphsSpanTheScreenScaledWidth) {
+    const uint32_t white[4] = {~0u, ~0u, ~0u, ~0u};
+    const char16_t* text = u"Veraviri wa";
+    menu(MENU_LOGIN);
+    std::vector<int> widths;
+    for (const auto& [w, h] : {std::pair{800, 600}, {1024, 768}, {1280, 1024}}) {
+        SCOPED_TRACE(w);
+        setWindow(w, h);
+        ttFontFlushDimensions();
+        int width = 0;
+        ttFontGetStringDimensions(&context, 1, 1, text, 11, &width, nullptr, nullptr, 1);
+        spriteListReset();
+        ttFontDrawStringQueued(100, white, &context, 10, 50, 5, 1, 1, text);
+        float left = 1e9f, right = -1e9f;
+        for (int i = 0; i < spriteListCount(); ++i) {
+            const SpriteRecord* r = spriteListGet(spriteListNext(i));
+            left = std::min(left, r->x0);
+            right = std::max(right, r->x1);
+        }
+        EXPECT_NEAR(right - left, float(width), 3.0f) << "drawn as measured";
+        widths.push_back(width);
+    }
+    EXPECT_LT(widths[0], widths[1]);
+    EXPECT_LT(widths[1], widths[2]);
+    spriteListReset();
+}
+
 TEST_F(FontFixture, MissingGlyphLeavesNoGap) {
     EXPECT_EQ(advanceOf(u"a\uE123b"), advanceOf(u"ab"));
 }

@@ -120,7 +120,8 @@ TEST_F(InventedFonts, FitsAreTheSameUnderAScaledScreen) {
         float xs;
         bool exact;
     } windows[] = {{1024, 768, 1, true}, {2048, 1536, 2, true}, {1600, 1200, 1.5625f, false}};
-    // Each glyph's left and right edge from the drawn start, per case, at the reference size.
+    // Each glyph's left and right edge from the drawn start in reference units, per case, at the
+    // reference size.
     std::vector<std::vector<float>> reference;
     for (const Window& w : windows) {
         setWindow(w.width, w.height);
@@ -142,17 +143,23 @@ TEST_F(InventedFonts, FitsAreTheSameUnderAScaledScreen) {
             spriteListReset();
             printTextFit(100, 300, 1, 1, 1, c.width, kPrintRaw, "%s", c.text);
             const float start = std::ceil(100 * xs);
+            // In reference units: the glyphs grow with the screen, as their layout does.
             std::vector<float> edges;
             for (int s = 0; s < spriteListCount(); ++s) {
                 const SpriteRecord* r = spriteListGet(spriteListNext(s));
-                edges.push_back(r->x0 - start);
-                edges.push_back(r->x1 - start);
+                edges.push_back((r->x0 - start) / xs);
+                edges.push_back((r->x1 - start) / xs);
             }
             if (reference.size() <= i) {
                 reference.push_back(edges);
                 continue;
             }
-            EXPECT_EQ(edges, reference[i]) << w.width << " " << c.text << " " << c.width;
+            ASSERT_EQ(edges.size(), reference[i].size()) << w.width << " " << c.text << " " << c.width;
+            // The reference size rounds half-pixel advances to whole pixels, and an inexact fit
+            // comes out slightly smaller.
+            const float slack = 1.0f + 0.05f * c.width;
+            for (size_t e = 0; e < edges.size(); ++e)
+                EXPECT_NEAR(edges[e], reference[i][e], slack) << w.width << " " << c.text << " " << c.width;
         }
     }
     // The shrunk texts are narrower than the widths they were fitted to.

@@ -10,7 +10,9 @@
 #include "protocol/accountserver.h"
 #include "protocol/authlogin.h"
 #include "protocol/gamesettings.h"
+#include "core/language/locale.h"
 #include "graphics/gfxsettings.h"
+#include "platform/urlopen.h"
 #include "protocol/loginfields.h"
 #include "support/settingsfolder.h"
 #include "system/registry.h"
@@ -276,6 +278,66 @@ TEST_F(Login, AResetEmptiesTheRememberedPasswordUnlessKept) {
     EXPECT_EQ(remembered(), "");
     EXPECT_EQ(loginState(), kLoginAccount);
     EXPECT_EQ(loginCharSelectMode(), 1);
+}
+
+// The tabs the account screen drew this frame (key and place), and the one a click lands on.
+struct TabRecord {
+    std::string key;
+    float x, y, width;
+};
+std::vector<TabRecord>& drawnTabs() {
+    static std::vector<TabRecord> tabs;
+    return tabs;
+}
+std::string& clickedTab() {
+    static std::string key;
+    return key;
+}
+std::vector<std::string>& openedUrls() {
+    static std::vector<std::string> urls;
+    return urls;
+}
+
+// "ManageAccountString" opens the management page in the desktop's browser, by region; the other
+// selection tabs stay where they were.
+TEST_F(Login, TheManageAccountTabOpensTheRegionsPageInTheDesktopBrowser) {
+    LoginStepHooks hooks;
+    hooks.drawSelectionTab = [](const char* key, float x, float y, float, float width, float, int) {
+        drawnTabs().push_back({key, x, y, width});
+        return clickedTab() == key ? 3 : 0;
+    };
+    loginSetStepHooks(hooks);
+    platformSetUrlOpener([](const char* url) {
+        openedUrls().push_back(url);
+        return true;
+    });
+    drawnTabs().clear();
+    openedUrls().clear();
+    clickedTab().clear();
+    loginUpdate();
+    ASSERT_EQ(drawnTabs().size(), 3u);
+    EXPECT_EQ(drawnTabs()[1].key, "ManageAccountString");
+    EXPECT_EQ(drawnTabs()[1].x, 813);
+    EXPECT_EQ(drawnTabs()[1].y, 663);
+    EXPECT_EQ(drawnTabs()[1].width, 342);
+    EXPECT_TRUE(openedUrls().empty()) << "nothing opens without a click";
+
+    const int savedRegion = locGetRegion();
+    clickedTab() = "ManageAccountString";
+    for (const auto& [region, ending] : {std::pair{LOCREGION_DEFAULT, "/cgi-bin/wyvrel_login.pl?language=en"},
+                                         {LOCREGION_EU, "/cgi-bin/wyvrel_login.pl?language=en-gb"}}) {
+        locSetRegion(region);
+        openedUrls().clear();
+        loginUpdate();
+        ASSERT_EQ(openedUrls().size(), 1u);
+        const std::string& url = openedUrls()[0];
+        EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+        EXPECT_TRUE(url.size() > std::strlen(ending) && url.compare(url.size() - std::strlen(ending), std::string::npos, ending) == 0) << url;
+        EXPECT_TRUE(platformUrlIsWeb(url.c_str()));
+    }
+    locSetRegion(savedRegion);
+    platformSetUrlOpener(nullptr);
+    loginSetStepHooks({});
 }
 
 }  // namespace

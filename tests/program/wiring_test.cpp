@@ -967,7 +967,7 @@ const Row kRows[] = {
     ROW(TextureServices, rendererInit, "renderer"),
     ROW(TextureServices, featureFlags, "renderer"),
     ROW(TextureServices, featuresText, "renderer"),
-    LATER(TextureServices, startTexWordThread, "renderer", "text-on-texture layouts"),
+    ROW(TextureServices, startTexWordThread, "renderer"),
     LATER(TextureServices, setTexWordLocale, "renderer", "text-on-texture layouts"),
     ROW(TextureServices, sendLightingState, "renderer"),
     ROW(TextureServices, loadHeaders, "renderer"),

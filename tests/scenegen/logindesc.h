@@ -50,6 +50,7 @@ inline constexpr const char* kMessages[][2] = {
     {"LoginString", "Log in"},
     {"ExitString", "Exit"},
     {"CreateAccountString", "Create an account"},
+    {"ManageAccountString", "Manage your account"},
     {"SettingsString", "Settings"},
     {"OkString", "OK"},
     {"YesString", "Yes"},

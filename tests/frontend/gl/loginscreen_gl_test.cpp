@@ -1,12 +1,19 @@
 // The account screen drawn on the driver: the login screen's frame with flat art of the sizes
-// its layout uses, through the renderer's 2-D pass, against a golden picture at the reference
-// size; at 1920 x 1080 its sprite list against a golden text (the virtual display is smaller).
+// its layout uses, through the renderer's 2-D pass, against golden pictures at the reference
+// size and at 1920 x 1080 (off-screen: the virtual display is smaller), plus its sprite list at
+// 1920 x 1080; then its labels and typed text in a box-glyph face on windows smaller and larger
+// than the reference screen.
 #include "frontend/login.h"
 
 #include "app/mainloop.h"
+#include "core/language/msgstore.h"
+#include "font/smffixture.h"
+#include "protocol/loginfields.h"
 #include "ui/gl/uigl.h"
+#include "ui/uifont.h"
 #include "widgets/uidialog.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -40,6 +47,13 @@ void settle() {
     TIMESTEP = saved;
 }
 
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 TEST_F(LoginScreenGl, TheAccountScreenDrawsItsGoldenPictures) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
     for (const Art& a : kArt) art(a.name, a.width, a.height);
@@ -48,14 +62,10 @@ TEST_F(LoginScreenGl, TheAccountScreenDrawsItsGoldenPictures) {
     settle();
     const std::string path = std::string(VTR_TEST_DATA_DIR) + "/frontend/login_1920x1080.txt";
     const std::string got = uitest::dumpSprites();
-    if (const char* update = std::getenv("VTR_UPDATE_GOLDENS"); update && update[0] == '1') {
+    if (const char* update = std::getenv("VTR_UPDATE_GOLDENS"); update && update[0] == '1')
         std::ofstream(path) << got;
-    } else {
-        std::ifstream in(path);
-        std::stringstream want;
-        want << in.rdbuf();
-        EXPECT_EQ(got, want.str());
-    }
+    else
+        EXPECT_EQ(got, readText(path));
     spriteListReset();
 
     useWhiteDefault();
@@ -68,6 +78,123 @@ TEST_F(LoginScreenGl, TheAccountScreenDrawsItsGoldenPictures) {
     EXPECT_TRUE(uigl::nearRgb(uigl::pixelAt(rgba, 700, 300), 0x364254));
     EXPECT_TRUE(uigl::nearRgb(uigl::pixelAt(rgba, 700, 415), 0x364254));
     EXPECT_TRUE(vtrtest::matchesGolden("frontend_login_1024x768", rgba, uigl::kWidth, uigl::kHeight));
+
+    // Wider than 4:3 the login screen keeps its shape: 1.40625 times the reference, centred.
+    uigl::Offscreen target(1920, 1080);
+    ASSERT_TRUE(target.ready()) << "no frame-buffer objects on this driver";
+    setWindow(1920, 1080);
+    settle();
+    const std::vector<uint8_t> wide = uigl::drawFrameSized(gl_, 0, 1920, 1080, true);
+    const auto at = [&](float x, float y) {
+        return uigl::pixelAtSized(wide, 1920, 1080, int(240 + x * 1.40625f), int(y * 1.40625f));
+    };
+    EXPECT_TRUE(uigl::nearRgb(uigl::pixelAtSized(wide, 1920, 1080, 100, 500), 0)) << "letterbox";
+    EXPECT_TRUE(uigl::nearRgb(at(20, 20), 0x121E34));
+    EXPECT_TRUE(uigl::nearRgb(at(700, 300), 0x364254));
+    EXPECT_TRUE(uigl::nearRgb(at(700, 415), 0x364254));
+    EXPECT_TRUE(vtrtest::matchesGolden("frontend_login_1920x1080", wide, 1920, 1080));
+}
+
+// The account screen with its words: the interface's body and default faces are the invented
+// box-glyph face, the labels come from a message store, and a name is typed in.
+class LoginTextGl : public uigl::GlUi<smftest::SmfFixture> {
+protected:
+    void SetUp() override {
+        GlUi::SetUp();
+        if (!ready()) return;
+        menu(MENU_LOGIN);
+        savedBody_ = bodyFont;
+        savedDefault_ = defaultFont;
+        bodyFont = defaultFont = mono_;
+        savedStore_ = localizedGetMainStore();
+        store_ = msCreate(false);
+        initMessageStore(store_, 0, nullptr);
+        msLoadFromMemory(store_,
+                         "\"AccountString\", \"Account name\"\r\n"
+                         "\"PasswordString\", \"Password\"\r\n"
+                         "\"RememberAccountName\", \"Remember account name\"\r\n"
+                         "\"LinkToExistingAccountString\", \"Link an existing account\"\r\n");
+        localizedSetMainStore(store_);
+        std::strcpy(loginFields()->accountName, "Veraviri Two");
+        useWhiteDefault();
+        for (const Art& a : kArt) {
+            art(a.name, a.width, a.height);
+            paint(uiArt(a.name), a.rgba);
+        }
+    }
+    void TearDown() override {
+        if (store_) {
+            localizedSetMainStore(savedStore_);
+            destroyMessageStore(store_);
+            loginFields()->accountName[0] = 0;
+            bodyFont = savedBody_;
+            defaultFont = savedDefault_;
+        }
+        GlUi::TearDown();
+    }
+
+    TTDrawContext savedBody_{}, savedDefault_{};
+    MessageStore* savedStore_ = nullptr;
+    MessageStore* store_ = nullptr;
+};
+
+// The runs of glyph pixels (near white) along the row, between the columns.
+int glyphRuns(const std::vector<uint8_t>& rgba, int width, int height, int y, int x0, int x1) {
+    int runs = 0;
+    bool inRun = false;
+    for (int x = x0; x < x1; ++x) {
+        const uint32_t p = uigl::pixelAtSized(rgba, width, height, x, y);
+        const bool lit = (p >> 16 & 0xff) > 0xc0 && (p >> 8 & 0xff) > 0xc0 && (p & 0xff) > 0xc0;
+        if (lit && !inRun) ++runs;
+        inRun = lit;
+    }
+    return runs;
+}
+
+// The most glyph runs of any row in the reference rectangle: the letters or words of a label.
+int mostRuns(const std::vector<uint8_t>& rgba, int width, int height, float x0, float y0, float x1, float y1) {
+    const float s = std::min(float(width) / 1024.0f, float(height) / 768.0f);
+    const float left = (float(width) - 1024.0f * s) * 0.5f, top = (float(height) - 768.0f * s) * 0.5f;
+    int best = 0;
+    for (int y = int(top + y0 * s); y < int(top + y1 * s); ++y)
+        best = std::max(best, glyphRuns(rgba, width, height, y, int(left + x0 * s), int(left + x1 * s)));
+    return best;
+}
+
+TEST_F(LoginTextGl, LabelWordsKeepTheirSpacesOnEveryWindowSize) {
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    struct Case {
+        int width, height;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {800, 600, "frontend_login_text_800x600"},
+        {1024, 768, "frontend_login_text_1024x768"},
+        {1280, 1024, "frontend_login_text_1280x1024"},
+    };
+    int wantAccount = -1, wantLink = -1, wantTyped = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        uigl::Offscreen target(c.width, c.height);
+        ASSERT_TRUE(target.ready()) << "no frame-buffer objects on this driver";
+        setWindow(c.width, c.height);
+        ttFontFlushDimensions();
+        settle();
+        const std::vector<uint8_t> rgba = uigl::drawFrameSized(gl_, 0, c.width, c.height, true);
+        // Words that run together merge their runs: every size shows as many as the reference.
+        const int account = mostRuns(rgba, c.width, c.height, 642, 254, 984, 290);
+        const int link = mostRuns(rgba, c.width, c.height, 642, 598, 984, 625);
+        const int typed = mostRuns(rgba, c.width, c.height, 654, 296, 984, 322);
+        if (wantAccount < 0) {
+            wantAccount = account, wantLink = link, wantTyped = typed;
+            EXPECT_GE(account, 2) << "the label shows its two words";
+            EXPECT_GE(typed, 2) << "the typed name shows";
+        }
+        EXPECT_EQ(account, wantAccount);
+        EXPECT_EQ(link, wantLink);
+        EXPECT_EQ(typed, wantTyped);
+        EXPECT_TRUE(vtrtest::matchesGolden(c.golden, rgba, c.width, c.height));
+    }
 }
 
 }  // namespace

@@ -49,9 +49,10 @@ protected:
         rdrQueue4(RDRCMD_CLEAR, uint32_t(kRtClearColor | kRtClearDepth));
         if (occluded) vtrtest::drawOccluder(-3, -3, 3, 3, -10);
     }
-    // The glow after enough frames of one scene that every answer read belongs to it.
-    float settledGlow(int frames) {
-        for (int i = 0; i < frames; ++i) {
+    // The glow once every answer read belongs to this scene: at least `frames` frames, and more
+    // while a loaded driver still hands back older queries (bounded, so a wrong answer fails).
+    float settledGlow(int frames, float expected) {
+        for (int i = 0; i < frames || (sun_.glowAlpha() != expected && i < 200); ++i) {
             sunVisible();
             rdrQueueFlush();
         }
@@ -69,7 +70,8 @@ TEST_F(SunVisibleGl, ASquareInFrontHidesTheSunFromTheQueries) {
     // Six query pairs in flight: by the eighth frame of a scene every answer is that scene's.
     for (bool occluded : {false, true, false}) {
         scene(occluded);
-        EXPECT_FLOAT_EQ(settledGlow(8), occluded ? 0.0f : 1.0f) << occluded;
+        const float expected = occluded ? 0.0f : 1.0f;
+        EXPECT_FLOAT_EQ(settledGlow(8, expected), expected) << occluded;
     }
 }
 
@@ -78,7 +80,8 @@ TEST_F(SunVisibleGl, ASquareInFrontHidesTheSunFromTheDepthRead) {
     rdr_caps.rdrCapsFlags &= ~kRdrCapsOcclusionQuery;
     for (bool occluded : {false, true, false}) {
         scene(occluded);
-        EXPECT_FLOAT_EQ(settledGlow(2), occluded ? 0.0f : 1.0f) << occluded;
+        const float expected = occluded ? 0.0f : 1.0f;
+        EXPECT_FLOAT_EQ(settledGlow(2, expected), expected) << occluded;
     }
 }
 

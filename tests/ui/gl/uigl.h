@@ -13,6 +13,7 @@
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/wcw.h"
+#include "ui/screenscale.h"
 #include "support/gl/glharness.h"
 
 #include <cstdlib>
@@ -79,30 +80,73 @@ struct GlArt {
     GlArt& operator=(const GlArt&) = delete;
 };
 
-// Sets up the 2-D pass as the frame does for the reference screen, flushes the sprite list
-// through the interface's hand-over and reads the window back (bottom row first).
-inline std::vector<uint8_t> drawFrame(Gl& gl, uint32_t clearRgb = 0) {
+// An off-screen colour target of any size, bound while it lives: pictures of window sizes other
+// than the test window's (larger than the virtual screen too) are drawn and read back from it.
+struct Offscreen {
+    GLuint fbo = 0, colour = 0;
+    Offscreen(int width, int height) {
+        const PlatGlApi& api = platGl();
+        if (!api.GenFramebuffersEXT || !api.GenRenderbuffersEXT) return;
+        api.GenFramebuffersEXT(1, &fbo);
+        api.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, fbo);
+        api.GenRenderbuffersEXT(1, &colour);
+        api.BindRenderbufferEXT(GL_RENDERBUFFER_EXT, colour);
+        api.RenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_RGBA8, width, height);
+        api.FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, colour);
+    }
+    ~Offscreen() {
+        if (!fbo) return;
+        const PlatGlApi& api = platGl();
+        api.BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        api.DeleteRenderbuffersEXT(1, &colour);
+        api.DeleteFramebuffersEXT(1, &fbo);
+    }
+    bool ready() const {
+        return fbo && platGl().CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    }
+    Offscreen(const Offscreen&) = delete;
+    Offscreen& operator=(const Offscreen&) = delete;
+};
+
+// Sets up the 2-D pass as the frame does for a render target of the size, flushes the sprite
+// list through the interface's hand-over and reads the target back (bottom row first). A
+// letterboxed interface draws into its centred 4:3 viewport, as the frame places it.
+inline std::vector<uint8_t> drawFrameSized(Gl& gl, uint32_t clearRgb, int width, int height,
+                                           bool letterbox = false) {
     rdrQueueCmd(RDRCMD_SET_DEFAULT_STATE);
-    RtViewportCmd viewport{0, 0, kWidth, kHeight, 0};
-    rdrQueue(RDRCMD_SET_VIEWPORT, &viewport, sizeof viewport);
+    RtViewportCmd whole{0, 0, width, height, 0};
+    rdrQueue(RDRCMD_SET_VIEWPORT, &whole, sizeof whole);
     RtClearColorCmd clear{float(clearRgb >> 16 & 0xff) / 255.0f, float(clearRgb >> 8 & 0xff) / 255.0f,
                           float(clearRgb & 0xff) / 255.0f};
     rdrQueue(RDRCMD_SET_CLEAR_COLOR, &clear, sizeof clear);
     rdrQueue4(RDRCMD_CLEAR, uint32_t(kRtClearColor | kRtClearDepth));
+    if (letterbox) {
+        float xoff = 0, xs = 1, ys = 1, yoff = 0;
+        calcScreenScaleOffset(&xoff, &xs, &ys, &yoff);
+        RtViewportCmd box{int(xoff), int(yoff), int(kRefScreenWidth * xs), int(kRefScreenHeight * ys), 0};
+        rdrQueue(RDRCMD_SET_VIEWPORT, &box, sizeof box);
+    }
     uiInstallSpriteFlush();
     rdrQueueCmd(RDRCMD_BEGIN_2D);
     rdrFlushSprites();
     rdrQueueCmd(RDRCMD_END_2D);
-    std::vector<uint8_t> rgba = gl.readRgba(0, 0, kWidth, kHeight);
+    std::vector<uint8_t> rgba = gl.readRgba(0, 0, width, height);
     gl.swap();
     return rgba;
 }
 
-// The pixel at (x, y) in reference units (top-left origin) of a read-back, 0xRRGGBB.
-inline uint32_t pixelAt(const std::vector<uint8_t>& rgba, int x, int y) {
-    const std::size_t p = (std::size_t(kHeight - 1 - y) * kWidth + std::size_t(x)) * 4;
+// The same for the reference screen, the test window's own size.
+inline std::vector<uint8_t> drawFrame(Gl& gl, uint32_t clearRgb = 0) {
+    return drawFrameSized(gl, clearRgb, kWidth, kHeight);
+}
+
+// The pixel at (x, y) (top-left origin) of a read-back of the size, 0xRRGGBB.
+inline uint32_t pixelAtSized(const std::vector<uint8_t>& rgba, int width, int height, int x, int y) {
+    const std::size_t p = (std::size_t(height - 1 - y) * std::size_t(width) + std::size_t(x)) * 4;
     return uint32_t(rgba[p]) << 16 | uint32_t(rgba[p + 1]) << 8 | rgba[p + 2];
 }
+// The same on the reference screen, in reference units.
+inline uint32_t pixelAt(const std::vector<uint8_t>& rgba, int x, int y) { return pixelAtSized(rgba, kWidth, kHeight, x, y); }
 
 // Two 0xRRGGBB colours within the goldens' tolerance of 2 a channel.
 inline bool nearRgb(uint32_t a, uint32_t b) {
