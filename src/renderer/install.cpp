@@ -147,6 +147,7 @@ void rendererInstall() {
     rendererPathInstall();
     textureLibraryInstall();
     rendererModelInstall();
+    rendererReflectionInstall();
 }
 
 extern "C" const bool vtrSubsystemRenderer = (appRegisterSubsystem("renderer", 15, &rendererInstall), true);

@@ -6,3 +6,5 @@ void rendererInstall();
 void rendererPathInstall();
 // Model drawing's hooks and switches (part of rendererInstall).
 void rendererModelInstall();
+// The cube maps' and reflections' menus and settings (part of rendererInstall).
+void rendererReflectionInstall();

@@ -25,16 +25,13 @@ ReflectionChoice reflectionChoose(const ReflectionInputs& in) {
 void reflectionMirrorCamera(const float plane[4], const float rotation[9], const float position[3],
                             float rotationOut[9], float positionOut[3]) {
     const float* n = plane;
-    for (int row = 0; row < 2; ++row) {
+    // All three rows mirrored: a third row made as the cross product of the first two would
+    // point the other way and the view would look away from the mirrored scene.
+    for (int row = 0; row < 3; ++row) {
         const float* r = rotation + 3 * row;
         const float k = 2 * (n[0] * r[0] + n[1] * r[1] + n[2] * r[2]);
         for (int c = 0; c < 3; ++c) rotationOut[3 * row + c] = r[c] - k * n[c];
     }
-    const float* a = rotationOut;
-    const float* b = rotationOut + 3;
-    rotationOut[6] = a[1] * b[2] - a[2] * b[1];
-    rotationOut[7] = a[2] * b[0] - a[0] * b[2];
-    rotationOut[8] = a[0] * b[1] - a[1] * b[0];
     const float k = 2 * (n[0] * position[0] + n[1] * position[1] + n[2] * position[2] + plane[3]);
     for (int c = 0; c < 3; ++c) positionOut[c] = position[c] - k * n[c];
 }

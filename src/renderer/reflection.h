@@ -22,7 +22,8 @@ struct ReflectionChoice {
 
 ReflectionChoice reflectionChoose(const ReflectionInputs& in);
 
-// The camera mirrored in the plane n . p + d = 0 (n of unit length): rows 0 and 1 of the rotation
-// reflected, row 2 their cross product, the position reflected.
+// The camera mirrored in the plane n . p + d = 0 (n of unit length): the three rows of the rotation
+// and the position reflected. The rotation is a mirror (determinant -1), so the view it gives
+// turns the winding of every triangle round.
 void reflectionMirrorCamera(const float plane[4], const float rotation[9], const float position[3],
                             float rotationOut[9], float positionOut[3]);

@@ -1,6 +1,7 @@
 // The blend-mode layer. Every switch early-outs when nothing changed, so a run of draws with one
 // material costs one compare each.
 #include "renderthread/rtblend.h"
+#include "renderthread/rtmodelsettings.h"
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
@@ -590,6 +591,7 @@ const RtLightingBlock& rtLighting() {
 
 void rtSetLightingCmd(void* payload) {
     if (!payload) return;
+    rtModelSettingsRefresh();
     WCW_ReadState();
     WCW_ResetState();
     // The reset turned the programs off: the next draw must bind its mode and draw type again.

@@ -4,11 +4,14 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtbonedmodel.h"
+#include "renderthread/rtcloth.h"
 #include "renderthread/rtcommands.h"
+#include "renderthread/rtcubeface.h"
 #include "renderthread/rtfilter.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtparticles.h"
 #include "renderthread/rtqueue.h"
+#include "renderthread/rtreflmenu.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rtsunflare.h"
 #include "renderthread/rttweak.h"
@@ -49,6 +52,13 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_FREE_MODEL_VBO, &rtFreeModelVboCmd);
     set(RDRCMD_UNBIND_MODEL_BUFFERS, &rtUnbindModelBuffersCmd);
     set(RDRCMD_RESET_RENDER_STATE, &rtResetRenderStateCmd);
+    set(RDRCMD_REFLECTION_DEBUG_MENU, &rtReflectionMenusCmd);
+    set(RDRCMD_CUBEMAP_BEGIN_FACE, &rtCubeFaceStartCmd);
+    set(RDRCMD_CUBEMAP_END_FACE, &rtCubeFaceFinishCmd);
+    set(RDRCMD_CUBEMAP_USE_VIEW_MATRIX, &rtCubemapCameraMatrixCmd);
+    set(RDRCMD_CUBEMAP_USE_FIXED_MATRIX, &rtCubemapFixedMatrixCmd);
+    set(RDRCMD_DRAW_CLOTH, &rtDrawClothCmd);
+    set(RDRCMD_FREE_CLOTH, &rtFreeClothCmd);
     set(RDRCMD_SET_PERF_TEST_RESULT, &rtSetPerfTestResultCmd);
     set(RDRCMD_SET_STENCIL, &rtSetStencilCmd);
     set(RDRCMD_FILTER_TARGET, &rtFilterTargetCmd);

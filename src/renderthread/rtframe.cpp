@@ -364,11 +364,11 @@ void rtColorMaskCmd(void* payload) {
 }
 
 void rtSetGrabRecordCmd(void* payload) {
-    std::memcpy(rtState().grabRecord, payload, sizeof rtState().grabRecord);
+    std::memcpy(&rtState().grabRecord, payload, sizeof rtState().grabRecord);
 }
 
 void rtSetReflectionParamsCmd(void* payload) {
-    std::memcpy(rtState().reflectionParams, payload, sizeof rtState().reflectionParams);
+    std::memcpy(&rtState().reflectionParams, payload, sizeof rtState().reflectionParams);
 }
 
 void rtSetPreserveAlphaCmd(void* payload) {

@@ -2,6 +2,7 @@
 // the bound program does not use is skipped by the shader manager.
 #include "renderthread/rtmaterial.h"
 
+#include "platform/media/glapi.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/wcw.h"
 
@@ -47,22 +48,42 @@ void specularFactor(const float diffuseParam[4], float out[3]) {
         for (int c = 0; c < 3; ++c) out[c] /= top;
 }
 
-void specularParams(const float diffuseParam[4], const RtMaterialParams* m, bool second) {
+// The two specular colours with their exponents, set as program parameters and answered for the
+// fixed-function constants.
+void specularParams(const float diffuseParam[4], const RtMaterialParams* m, bool second, float p1[4], float p2[4]) {
     float f[3];
     specularFactor(diffuseParam, f);
-    if (!m) {
-        const float p[4] = {f[0], f[1], f[2], 8};
-        setParam("g_Specular1ColorAndExponentFP", p);
-        if (second) setParam("g_Specular2ColorAndExponentFP", p);
-        return;
+    for (int c = 0; c < 3; ++c) {
+        p1[c] = m ? f[c] * m->specularColor1[c] / 255.0f : f[c];
+        p2[c] = m ? f[c] * m->specularColor2[c] / 255.0f : f[c];
     }
-    const float p1[4] = {f[0] * m->specularColor1[0] / 255.0f, f[1] * m->specularColor1[1] / 255.0f,
-                         f[2] * m->specularColor1[2] / 255.0f, m->specularExponent1};
+    p1[3] = m ? m->specularExponent1 : 8;
+    p2[3] = m ? m->specularExponent2 : 8;
     setParam("g_Specular1ColorAndExponentFP", p1);
-    if (!second) return;
-    const float p2[4] = {f[0] * m->specularColor2[0] / 255.0f, f[1] * m->specularColor2[1] / 255.0f,
-                         f[2] * m->specularColor2[2] / 255.0f, m->specularExponent2};
-    setParam("g_Specular2ColorAndExponentFP", p2);
+    if (second) setParam("g_Specular2ColorAndExponentFP", p2);
+}
+
+// Without fragment programs the light reaches the fixed-function programs as constants: the
+// register combiners' stage constants (gloss and ambient in stage 0, diffuse and the first
+// specular colour in stage 1, the second in stage 2) with the texture-environment colours of
+// units 0 and 1 as the global ones, or the constants 2 to 6 of an ATI fragment shader (0 and 1
+// hold the texture-environment colours).
+void fixedFunctionConstants(const float gloss[4], const float ambient[4], const float diffuse[4],
+                            const float spec1[4], const float spec2[4]) {
+    if (fragmentPrograms()) return;
+    const PlatGlApi& api = platGl();
+    const float* values[5] = {gloss, ambient, diffuse, spec1, spec2};
+    if (rdr_caps.chip & kRdrChipNv2x) {
+        if (!api.CombinerStageParameterfvNV || !api.CombinerParameterfvNV) return;
+        for (int k = 0; k < 5; ++k)
+            api.CombinerStageParameterfvNV(GLenum(GL_COMBINER0_NV + k / 2), GLenum(GL_CONSTANT_COLOR0_NV + k % 2),
+                                           values[k]);
+        api.CombinerParameterfvNV(GL_CONSTANT_COLOR0_NV, wcwTexEnvColor(0));
+        api.CombinerParameterfvNV(GL_CONSTANT_COLOR1_NV, wcwTexEnvColor(1));
+    } else if (rdr_caps.chip & kRdrChipR200) {
+        if (!api.SetFragmentShaderConstantATI) return;
+        for (int k = 0; k < 5; ++k) api.SetFragmentShaderConstantATI(GLuint(GL_CON_2_ATI + k), values[k]);
+    }
 }
 
 float nearestFraction(float x) {
@@ -147,7 +168,9 @@ void rtSetBumpLightParams(const float diffuse[4], const float ambient[4], const 
     RtMaterialParams m{};
     const bool have = e && rtMaterialParams(e->material, &m);
     const bool second = blendModeOf(blend) == kBlendModeMultiTexture && !(blend & kBlendFlagSM);
-    specularParams(diffuseParam, have ? &m : nullptr, second);
+    float spec1[4], spec2[4];
+    specularParams(diffuseParam, have ? &m : nullptr, second, spec1, spec2);
+    fixedFunctionConstants(gloss, ambientParam, diffuseParam, spec1, spec2);
 }
 
 void rtSetMultiReflect(const float lightDir[4], const RtTexEntry* e) {
@@ -230,7 +253,9 @@ void rtSetMultiParams(const float diffuse[4], const RtTexEntry* e, const float a
             setParam("g_ConstColor1FP", wcwTexEnvColor(1));
         }
     }
-    specularParams(diffuseParam, mp, !single);
+    float spec1[4], spec2[4];
+    specularParams(diffuseParam, mp, !single, spec1, spec2);
+    fixedFunctionConstants(glossParam, ambientParam, diffuseParam, spec1, spec2);
 
     const float misc[4] = {rtMaterialGlow(mp, lb.nightByte, lb.night), rtMaterialGlowPhase(mp), 0, 1};
     setParam("g_MiscParamFP", misc);
@@ -425,7 +450,8 @@ void rtDrawBumpPath(RtDrawRecord* d, const RtTrick*) {
         }
         RtMaterialParams m{};
         const bool have = e && rtMaterialParams(e->material, &m);
-        specularParams(df, have ? &m : nullptr, false);
+        float spec1[4], spec2[4];
+        specularParams(df, have ? &m : nullptr, false, spec1, spec2);
         bindOrBuiltin(e, 0, 0);
         bindOrBuiltin(e, 1, 1);
         bindOrBuiltin(e, 2, 2);

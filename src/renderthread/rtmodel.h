@@ -135,11 +135,13 @@ RtModelSettings& rtModelSettings();
 // The per-pixel paths of blend modes 5 and 6 (bump) and 8 (multi-layer).
 void rtDrawBumpPath(RtDrawRecord* d, const RtTrick* trick);
 void rtDrawMultiTexturePath(RtDrawRecord* d, const RtTrick* trick);
+// The water surfaces: screen grabs, the reflection target and the water program parameters.
+void rtDrawWater(RtDrawRecord* d, const RtTrick* trick);
 
 // The material paths of other draw modules (multi-layer, water, bump); unset ones draw lit.
 struct RtModelPaths {
     void (*multiTexture)(RtDrawRecord* d, const RtTrick* trick) = &rtDrawMultiTexturePath;
-    void (*water)(RtDrawRecord* d, const RtTrick* trick) = nullptr;
+    void (*water)(RtDrawRecord* d, const RtTrick* trick) = &rtDrawWater;
     void (*bump)(RtDrawRecord* d, const RtTrick* trick) = &rtDrawBumpPath;
 };
 RtModelPaths& rtModelPaths();

@@ -4,6 +4,27 @@
 
 #include <cstdint>
 
+struct PBuffer;
+
+// Render command 91: the grab rings and reflection targets the water draw samples.
+struct RtWaterTextures {
+    int32_t colorCount;
+    uint32_t color[4];
+    int32_t depthCount;
+    uint32_t depth[4];
+    PBuffer* waterReflection;     // or null
+    PBuffer* buildingReflection;  // or null
+    int32_t textureWidth, textureHeight, copyWidth, copyHeight;
+};
+
+// Render command 93: the planar-reflection planes in view space and which were active.
+struct RtReflectionParams {
+    float buildingPlane[4];
+    float waterPlane[4];
+    uint8_t buildingActive, waterActive, reserved[2];
+};
+static_assert(sizeof(RtReflectionParams) == 36, "the reflection block is 36 bytes");
+
 struct RtState {
     // Render command 76: the frame number, and byte 0 sliClear, byte 1 sliFBOs, byte 2 sliLimit.
     uint32_t frameNumber = 0;
@@ -12,8 +33,8 @@ struct RtState {
     float savedProjection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     void* perfTestRecord = nullptr;
     int maxAnisotropy = 1;
-    uint32_t grabRecord[16] = {};
-    uint32_t reflectionParams[9] = {};
+    RtWaterTextures grabRecord = {};
+    RtReflectionParams reflectionParams = {};
     int preserveAlpha = 0;
     // The lighting block's flags word (bit 8: colour writes off) and pass-type word.
     uint32_t lightingFlags = 0;

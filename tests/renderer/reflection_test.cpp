@@ -55,9 +55,21 @@ TEST(ReflectionMirror, TheCameraIsMirroredInThePlane) {
     EXPECT_FLOAT_EQ(p[0], 2);
     EXPECT_FLOAT_EQ(r[4], -0.8f);
     EXPECT_FLOAT_EQ(r[5], -0.6f);
-    // The third row is the cross product of the mirrored first two.
-    EXPECT_FLOAT_EQ(r[7], 0.6f);
-    EXPECT_FLOAT_EQ(r[8], -0.8f);
+    // The third row is mirrored too, so the view keeps looking at the mirrored scene: a point
+    // the camera sees ahead of it (view z < 0) is ahead of the mirrored camera once mirrored.
+    EXPECT_FLOAT_EQ(r[7], -0.6f);
+    EXPECT_FLOAT_EQ(r[8], 0.8f);
+    const float ahead[3] = {2, 1.2f, 1.6f};  // 3 along the view direction (0, -0.6, -0.8)
+    const float mirrored[3] = {2, -3.2f, 1.6f};
+    auto viewZ = [](const float* rows, const float* eye, const float* p) {
+        return (p[0] - eye[0]) * rows[6] + (p[1] - eye[1]) * rows[7] + (p[2] - eye[2]) * rows[8];
+    };
+    EXPECT_LT(viewZ(rot, pos, ahead), 0);
+    EXPECT_NEAR(viewZ(r, p, mirrored), viewZ(rot, pos, ahead), 1e-5f);
+    // A mirror: the determinant is -1.
+    const float det = r[0] * (r[4] * r[8] - r[5] * r[7]) - r[1] * (r[3] * r[8] - r[5] * r[6]) +
+                      r[2] * (r[3] * r[7] - r[4] * r[6]);
+    EXPECT_NEAR(det, -1.0f, 1e-5f);
 }
 
 }  // namespace

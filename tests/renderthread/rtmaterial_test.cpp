@@ -153,3 +153,42 @@ TEST_F(RtMultiParams, GlossGlowAndDefaultsWithoutARecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without fragment programs the light goes to the fixed-function constants of the card's
+// combiner kind; with them, to program parameters only.
+TEST_F(RtMultiParams, CardsWithoutFragmentProgramsGetTheLightAsCombinerOrShaderConstants) {
+    const float diffuse[4] = {0.1f, 0.05f, 0.05f, 1}, ambient[4] = {0.1f, 0.1f, 0.1f, 1}, dir[4] = {0, 1, 0, 0};
+    const struct {
+        uint32_t chip;
+        uint64_t stage, global, ati;
+    } cases[] = {{kRdrChipArbVp | kRdrChipArbFp, 0, 0, 0},
+                 {kRdrChipNv2x, 5, 2, 0},
+                 {kRdrChipR200, 0, 0, 5},
+                 {kRdrChipTexEnvCombine, 0, 0, 0}};
+    for (const auto& c : cases) {
+        rdr_caps.chip = c.chip;
+        for (bool multi : {false, true}) {
+            rec_.clear();
+            if (multi)
+                set(blendModeMake(kBlendModeMultiTexture, 0), &entry_);
+            else
+                rtSetBumpLightParams(diffuse, ambient, &entry_, dir, blendModeMake(kBlendModeBumpColorBlend, 0),
+                                     false, false, 1);
+            EXPECT_EQ(calls(kPlatGl_CombinerStageParameterfvNV), c.stage) << std::hex << c.chip << multi;
+            EXPECT_EQ(calls(kPlatGl_CombinerParameterfvNV), c.global) << std::hex << c.chip << multi;
+            EXPECT_EQ(calls(kPlatGl_SetFragmentShaderConstantATI), c.ati) << std::hex << c.chip << multi;
+        }
+    }
+    // The ATI constants follow the two texture-environment colours: 2 to 6, the second specular
+    // colour last.
+    rdr_caps.chip = kRdrChipR200;
+    rec_.clear();
+    rtSetBumpLightParams(diffuse, ambient, &entry_, dir, blendModeMake(kBlendModeBumpColorBlend, 0), false, false, 1);
+    const PlatGlCall* last = rec_.last(kPlatGl_SetFragmentShaderConstantATI);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->args[0], double(GL_CON_6_ATI));
+}
+
+}  // namespace

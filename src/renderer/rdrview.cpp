@@ -1,0 +1,33 @@
+#include "renderer/rdrview.h"
+
+RdrViewHooks& rdrViewHooks() {
+    static RdrViewHooks h;
+    return h;
+}
+
+RdrFrameInputs& rdrFrameInputs() {
+    static RdrFrameInputs f;
+    return f;
+}
+
+bool rdrViewCreate(RdrView* view) {
+    view->created = rdrViewHooks().create && rdrViewHooks().create(view);
+    return view->created;
+}
+
+void rdrViewDestroy(RdrView* view) {
+    rdrViewRemove(view);
+    if (view->created && rdrViewHooks().destroy) rdrViewHooks().destroy(view);
+    view->created = false;
+}
+
+void rdrViewAdd(RdrView* view) {
+    if (view->inList) return;
+    view->inList = rdrViewHooks().add && rdrViewHooks().add(view);
+}
+
+void rdrViewRemove(RdrView* view) {
+    if (!view->inList) return;
+    if (rdrViewHooks().remove) rdrViewHooks().remove(view);
+    view->inList = false;
+}
