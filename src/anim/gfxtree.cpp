@@ -8,6 +8,7 @@
 #include "anim/geo.h"
 #include "anim/geoloader.h"
 #include "anim/model.h"
+#include "anim/seqinst.h"
 #include "anim/trick.h"
 #include "core/mempool.h"
 #include "system/error.h"
@@ -229,11 +230,32 @@ GfxNode* gfxTreeFindNode(int boneId, GfxNode* first, uint32_t owner) {
     return nullptr;
 }
 
+bool gfxTreeParentGeoScale(const GfxNode* node, Vec3 out) {
+    setVec3(out, 1, 1, 1);
+    if (!node || !(node->flags & kGfxNodeParentGeoScale)) return false;
+    const GfxNode* parent = node->parent;
+    if (!parent || parent == freedPointer() || !parent->seqData) return false;
+    if (parent->boneId < 0 || parent->boneId >= kBoneCount) return false;
+    const auto* inst = static_cast<const SeqInst*>(parent->seqData);
+    copyVec3(out, inst->boneScales[parent->boneId]);
+    return true;
+}
+
+void gfxTreeDrawnLocalMat(const GfxNode* node, Mat4 out) {
+    for (int i = 0; i < 4; ++i) copyVec3(out[i], node->mat[i]);
+    Vec3 scale;
+    if (!gfxTreeParentGeoScale(node, scale)) return;
+    for (int i = 0; i < 3; ++i) scaleVec3(out[i], scale[i], out[i]);
+}
+
 void gfxTreeFindWorldSpaceMat(const GfxNode* node, Mat4 out) {
-    Mat4 result;
-    for (int i = 0; i < 4; ++i) copyVec3(result[i], node->mat[i]);
+    Mat4 result, local;
+    gfxTreeDrawnLocalMat(node, result);
     const GfxNode* freed = freedPointer();
-    for (const GfxNode* a = node->parent; a && a != freed; a = a->parent) mulMat4(result, a->mat, result);
+    for (const GfxNode* a = node->parent; a && a != freed; a = a->parent) {
+        gfxTreeDrawnLocalMat(a, local);
+        mulMat4(result, local, result);
+    }
     for (int i = 0; i < 4; ++i) copyVec3(out[i], result[i]);
 }
 
