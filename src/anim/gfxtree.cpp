@@ -233,12 +233,15 @@ GfxNode* gfxTreeFindNode(int boneId, GfxNode* first, uint32_t owner) {
 bool gfxTreeParentGeoScale(const GfxNode* node, Vec3 out) {
     setVec3(out, 1, 1, 1);
     if (!node || !(node->flags & kGfxNodeParentGeoScale)) return false;
-    const GfxNode* parent = node->parent;
-    if (!parent || parent == freedPointer() || !parent->seqData) return false;
-    if (parent->boneId < 0 || parent->boneId >= kBoneCount) return false;
-    const auto* inst = static_cast<const SeqInst*>(parent->seqData);
-    copyVec3(out, inst->boneScales[parent->boneId]);
-    return true;
+    // The bone it hangs from, through the effect nodes between.
+    const GfxNode* freed = freedPointer();
+    for (const GfxNode* a = node->parent; a && a != freed; a = a->parent) {
+        if (!a->seqData || a->boneId < 0 || a->boneId >= kBoneCount) continue;
+        const auto* inst = static_cast<const SeqInst*>(a->seqData);
+        copyVec3(out, inst->boneScales[a->boneId]);
+        return true;
+    }
+    return false;
 }
 
 void gfxTreeDrawnLocalMat(const GfxNode* node, Mat4 out) {

@@ -4,27 +4,27 @@
 #include "fx/fxgeo.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "anim/geo.h"
 #include "anim/enttype.h"
-#include "anim/seqstate.h"
-#include "anim/seqpose.h"
-#include "anim/seqmove.h"
-#include "anim/seqattach.h"
+#include "anim/geo.h"
 #include "anim/gfxtree.h"
 #include "anim/model.h"
+#include "anim/seqattach.h"
+#include "anim/seqinst.h"
+#include "anim/seqmove.h"
+#include "anim/seqpose.h"
+#include "anim/seqstate.h"
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "app/services.h"
-#include "anim/seqinst.h"
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
@@ -34,19 +34,19 @@
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
 #include "graphics/camera.h"
-#include "graphics/minitracker.h"
+#include "graphics/gfxframe.h"
 #include "graphics/groupdraw.h"
 #include "graphics/lighting.h"
-#include "graphics/gfxframe.h"
+#include "graphics/minitracker.h"
 #include "graphics/splat.h"
 #include "graphics/warnlog.h"
 #include "renderer/treewalk.h"
 #include "system/error.h"
 #include "textparser/structops.h"
-#include "world/group.h"
-#include "world/tracker.h"
 #include "world/collgrid.h"
+#include "world/group.h"
 #include "world/objlib.h"
+#include "world/tracker.h"
 
 namespace {
 
