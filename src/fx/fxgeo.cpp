@@ -1136,10 +1136,9 @@ void fxGeoAnimate(FxGeo* node, uint32_t originSeq, const uint32_t* fxState, int 
     if (setState && *setState && std::strcmp(setState, "0") != 0) seqSetStateFromString(inst->state, setState);
     float step = frameTimeStep * timeScale;
     const auto* origin = static_cast<const SeqInst*>(seqHandleLookup(originSeq));
-    if (origin) {
-        node->seqAnimScale = seqGetAnimScale(origin);
-        step *= node->seqAnimScale;
-    }
+    // The node's sequencer runs at its own speed (the behaviour's), or at the origin's.
+    if (origin) node->seqAnimScale = seqGetAnimScale(origin);
+    if (node->seqAnimScale > 0) step *= node->seqAnimScale;
     const bool bound = inst->type && inst->info;
     if (bound) {
         const SeqMove* move = seqSelectMove(inst, step);
