@@ -8,6 +8,7 @@
 #include "anim/geo.h"
 #include "anim/geoloader.h"
 #include "anim/model.h"
+#include "anim/seqinst.h"
 #include "anim/trick.h"
 #include "core/mempool.h"
 #include "system/error.h"
@@ -229,11 +230,35 @@ GfxNode* gfxTreeFindNode(int boneId, GfxNode* first, uint32_t owner) {
     return nullptr;
 }
 
-void gfxTreeFindWorldSpaceMat(const GfxNode* node, Mat4 out) {
-    Mat4 result;
-    for (int i = 0; i < 4; ++i) copyVec3(result[i], node->mat[i]);
+bool gfxTreeParentGeoScale(const GfxNode* node, Vec3 out) {
+    setVec3(out, 1, 1, 1);
+    if (!node || !(node->flags & kGfxNodeParentGeoScale)) return false;
+    // The bone it hangs from, through the effect nodes between.
     const GfxNode* freed = freedPointer();
-    for (const GfxNode* a = node->parent; a && a != freed; a = a->parent) mulMat4(result, a->mat, result);
+    for (const GfxNode* a = node->parent; a && a != freed; a = a->parent) {
+        if (!a->seqData || a->boneId < 0 || a->boneId >= kBoneCount) continue;
+        const auto* inst = static_cast<const SeqInst*>(a->seqData);
+        copyVec3(out, inst->boneScales[a->boneId]);
+        return true;
+    }
+    return false;
+}
+
+void gfxTreeDrawnLocalMat(const GfxNode* node, Mat4 out) {
+    for (int i = 0; i < 4; ++i) copyVec3(out[i], node->mat[i]);
+    Vec3 scale;
+    if (!gfxTreeParentGeoScale(node, scale)) return;
+    for (int i = 0; i < 3; ++i) scaleVec3(out[i], scale[i], out[i]);
+}
+
+void gfxTreeFindWorldSpaceMat(const GfxNode* node, Mat4 out) {
+    Mat4 result, local;
+    gfxTreeDrawnLocalMat(node, result);
+    const GfxNode* freed = freedPointer();
+    for (const GfxNode* a = node->parent; a && a != freed; a = a->parent) {
+        gfxTreeDrawnLocalMat(a, local);
+        mulMat4(result, local, result);
+    }
     for (int i = 0; i < 4; ++i) copyVec3(out[i], result[i]);
 }
 

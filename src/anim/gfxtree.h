@@ -21,6 +21,9 @@ inline constexpr uint16_t kGfxNodeSkeletonA = 0x20;    // on every skeleton node
 inline constexpr uint16_t kGfxNodeSkeletonB = 0x40;
 inline constexpr uint16_t kGfxNodeBaseSkeletonTrack = 0x80;
 inline constexpr uint16_t kGfxNodeLightAsDoor = 0x100;
+// The node takes its bone's geometry scale: the sequencer's per-bone body scale of the nearest
+// bone above it, which the skin is drawn with but the bone matrices do not carry.
+inline constexpr uint16_t kGfxNodeParentGeoScale = 0x1000;
 inline constexpr uint16_t kGfxNodeNoPose = 0x8000;      // posing leaves the node alone
 
 // Usage bits of a bone node.
@@ -70,6 +73,7 @@ struct GfxNode {
     GfxNode* parent;
     GfxNode* prev;
     uint8_t fxUseCount;      // FX attached to the bone; 200 and above saturate
+    const uint8_t* vertexColors;   // per-vertex colours (4 bytes each) drawn instead of lighting; not owned
 };
 
 // A tree: its pool and its first and last top-level nodes.
@@ -103,6 +107,12 @@ void gfxTreeDelete(GfxNode* node);
 // Depth first over nodes of that owner only: the first with the bone id.
 GfxNode* gfxTreeFindNode(int boneId, GfxNode* first, uint32_t owner);
 void gfxTreeFindWorldSpaceMat(const GfxNode* node, Mat4 out);
+// The node's matrix relative to its parent as drawn: its local one, with its bone's geometry
+// scale on the axes when it carries kGfxNodeParentGeoScale.
+void gfxTreeDrawnLocalMat(const GfxNode* node, Mat4 out);
+// The geometry scale a flagged node takes from the nearest bone above it; false (and 1, 1, 1)
+// when it takes none.
+bool gfxTreeParentGeoScale(const GfxNode* node, Vec3 out);
 TrickNode* gfxTreeAllocTrickNode(GfxNode* node);
 
 // Skeleton rebuild: stashes the effect nodes of other owners by their bone, deletes the old

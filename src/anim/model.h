@@ -59,6 +59,10 @@ struct ModelUnpacked {
     Vec2* sts2;
 };
 
+// A model flag: the model is drawn with colours lit per vertex by the lights around it (the
+// effect nodes fill a buffer for it).
+inline constexpr uint32_t kModelVertexLit = 0x200000;
+
 struct Model {
     uint32_t flags;
     float radius;

@@ -82,6 +82,7 @@ inline constexpr uint32_t kTrickDerivedShadowDist = 0x400000;
 inline constexpr uint32_t kTrickDerivedAlphaRef = 0x2000000;
 inline constexpr uint32_t kTrickDerivedObjTexBias = 0x8000000;
 inline constexpr uint32_t kTrickDerivedNightGlow = 0x10000000;
+inline constexpr uint32_t kTrickDerivedStretch = 0x40000000;   // drawn stretched to stretchLength
 
 // Texture Flags.
 inline constexpr uint32_t kTexNone = 0;
@@ -144,6 +145,10 @@ struct TrickNode {
     uint32_t flags2;         // the derived flag word
     TrickInfo* info;
     uint32_t drawWord;
+    // A node's own copy: the clock of its texture-scroll animation (time units; negative until
+    // it first runs) and the length of a stretched node (kTrickDerivedStretch).
+    float animClock;
+    float stretchLength;
 };
 
 // A texture-scroll animation of an object trick.

@@ -19,6 +19,7 @@
 #include "graphics/warnlog.h"
 #include "system/rand.h"
 #include "world/collgrid.h"
+#include "world/group.h"
 #include "world/collinfo.h"
 
 namespace {
@@ -258,16 +259,23 @@ int createFxGeo(FxObject* fx, int condition, int eventIndex, bool death) {
     fxCopyMat4(fxGeoGetWorldMat(at->handle), mat);
     // Hung at the attachment's own graphics node, or where it hangs while nodes have none.
     GfxNode* parent = fxGeoGfxNode(at) ? at->gfx : at->parentNode;
-    FxGeo* node = fxGeoCreate(fx, ev, condition, eventIndex, ev->name, parent, mat, nullptr, false);
+    // The world piece of fxManageWorldFx counts only in the update right after it was given.
+    const auto* worldObject =
+        fx->prevAge == fx->worldObjectAge ? static_cast<const DefTracker*>(fx->worldObject) : nullptr;
+    FxGeo* node = fxGeoCreate(fx, ev, condition, eventIndex, ev->name, parent, mat, nullptr, false, worldObject);
     if (!node) return 0;
     const bool targetEvent = ev->at && (nocase::startsWith(ev->at, "T_") || nocase::equal(ev->at, "Target"));
+    fxGeoCreateAnim(node, ev->anim);
     fxGeoCreateParticles(node, &fx->params, fx->power, 1.f);
     FxParams childParams = fx->params;
     childParams.power = fx->power;
     fxGeoCreateChildFx(&childParams, node, ev->childFx, targetEvent ? fx->targetSeq : fx->originSeq,
                        targetEvent ? fx->originSeq : fx->targetSeq);
-    if (ev->worldGroup && *ev->worldGroup && !nocase::equal(ev->worldGroup, "External"))
-        gfxWarningf(1, "Not Yet Supported");
+    if (ev->worldGroup && *ev->worldGroup) {
+        if (!nocase::equal(ev->worldGroup, "External")) gfxWarningf(1, "Not Yet Supported");
+        else if (fx->params.externalWorldGroup)
+            fxGeoSetWorldGroup(node, static_cast<GroupDef*>(const_cast<void*>(fx->params.externalWorldGroup)));
+    }
     if (fx->params.costumeTint) std::memcpy(node->tint, fx->params.costumeTint, 3);
     const bool useTints = (fx->params.flags & kFxParamUseTints) != 0;
     if (useTints) {
@@ -302,6 +310,8 @@ void setStateEvent(FxObject* fx, const FxEvent* ev) {
     if (!node || !ev->setState) return;
     char text[260];
     std::snprintf(text, sizeof text, "%s", ev->setState);
+    if (auto* inst = static_cast<SeqInst*>(seqHandleLookup(node->seqHandle))) seqSetStateFromString(inst->state, text);
+    else node->seqHandle = 0;
     if (FxObject* child = fxFromHandle(node->childFx)) seqSetStateFromString(child->state, text);
     else node->childFx = 0;
 }
@@ -361,7 +371,11 @@ int fxGeoUpdateAll(FxObject* fx, int alpha, float timeScale) {
     }
     for (FxGeo* node = fx->nodes; node; node = node->next) {
         node->drawAlpha = uint8_t(std::min(int(node->alpha), std::clamp(alpha, 0, 255)));
+        const bool drawn = fxGeoGfxNode(node) != nullptr;
+        if (drawn) fxGeoAnimate(node, fx->originSeq, fx->state, node->drawAlpha, timeScale, node->event ? node->event->setState : nullptr);
         fxGeoPlaySound(node);
+        // Groups are placed in the volume they sit in, for its lighting.
+        if (drawn && (node->groupDef || node->groupName)) fxGeoUpdateWorldGroup(node, fx->lighting, node->drawAlpha, true);
         if (node->splat) fxGeoUpdateSplat(node, alpha);
         if (FxObject* child = fxFromHandle(node->childFx)) {
             const FxEvent* ev = node->event;

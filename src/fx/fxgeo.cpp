@@ -6,34 +6,47 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "anim/enttype.h"
 #include "anim/geo.h"
 #include "anim/gfxtree.h"
 #include "anim/model.h"
+#include "anim/seqattach.h"
+#include "anim/seqinst.h"
+#include "anim/seqmove.h"
+#include "anim/seqpose.h"
+#include "anim/seqstate.h"
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "app/services.h"
-#include "anim/seqinst.h"
 #include "core/earray.h"
 #include "core/mempool.h"
 #include "core/nocase.h"
+#include "entity/entseq.h"
 #include "fx/fxbhvr.h"
 #include "fx/fxengine.h"
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "graphics/groupdraw.h"
+#include "graphics/lighting.h"
+#include "graphics/minitracker.h"
 #include "graphics/splat.h"
 #include "graphics/warnlog.h"
 #include "renderer/treewalk.h"
 #include "system/error.h"
 #include "textparser/structops.h"
+#include "world/collgrid.h"
+#include "world/group.h"
 #include "world/objlib.h"
+#include "world/tracker.h"
 
 namespace {
 
@@ -48,6 +61,8 @@ constexpr size_t kNodesPerChunk = 200;
 constexpr char kNullBhvr[] = "behaviors/null.bhvr";
 constexpr Vec3 kCameraSpaceOffset = {0, 0, 4.01f};
 constexpr int kFxForceDrag = 8;  // "PhysForceType" "Drag"
+constexpr int kFxStretchTrick = 2;
+constexpr uint32_t kFxSeqTypeHidesWeapons = 1u << 27;  // a body type flag: its weapon effects stay hidden  // "Stretch" 2: the trick is told the stretched length
 
 // A node whose behaviour cannot be found, not even the null one, moves by the defaults.
 Behavior* defaultBehavior() {
@@ -286,6 +301,96 @@ void dragForce(FxGeo* node, const Behavior* b) {
     }
 }
 
+// The entity record whose shield placement a node under parent takes: the sequencer of the
+// parent's own parent graphics node.
+constexpr int kShieldPosition = 0, kShieldRotation = 1;  // pitch, yaw, roll
+const EntSeqData* shieldRecord(const GfxNode* parent) {
+    if (!parent || !parent->parent || !parent->parent->seqData) return nullptr;
+    return entSeqData(static_cast<SeqInst*>(parent->parent->seqData));
+}
+
+// The node's two colours at age t before any parameter tint: the override with "TintGeom"
+// (pure white kept off the untinted value), else the behaviour's colour path and white; the
+// group tint multiplies the first with "InheritGroupTint".
+void baseColours(const FxGeo* node, float t, uint8_t c1[4], uint8_t c2[4]) {
+    const Behavior* b = bhvrOf(node);
+    const auto whiteToNearWhite = [](uint8_t c[3]) {
+        if (c[0] == 255 && c[1] == 255 && c[2] == 255) c[2] = 254;
+    };
+    std::memset(c1, 255, 4);
+    std::memset(c2, 255, 4);
+    if (b->tintGeom) {
+        std::memcpy(c1, node->primary, 3);
+        std::memcpy(c2, node->secondary, 3);
+        whiteToNearWhite(c1);
+        whiteToNearWhite(c2);
+    } else {
+        const uint8_t tints[2][3] = {{node->primary[0], node->primary[1], node->primary[2]},
+                                     {node->secondary[0], node->secondary[1], node->secondary[2]}};
+        fxColorPathAt(&b->path, tints, t, c1);
+        c1[3] = 255;
+    }
+    if (b->inheritGroupTint) {
+        for (int i = 0; i < 3; ++i) c1[i] = uint8_t(c1[i] * node->tint[i] / 256);
+    }
+}
+
+// The models of a sequencer's graphics take both colours.
+void tintSeqModels(GfxNode* first, uint32_t owner, const uint8_t c1[4], const uint8_t c2[4]) {
+    for (GfxNode* n = first; n; n = n->next) {
+        if (n->owner != owner) continue;
+        if (n->model) {
+            std::memcpy(n->rgb1, c1, 4);
+            std::memcpy(n->rgb2, c2, 4);
+            n->flags |= kFxGfxNodeTinted;
+        }
+        tintSeqModels(n->child, owner, c1, c2);
+    }
+}
+
+// Step 20 of creation: the model's vertices lit by the omni lights of the world piece the
+// effect sits on, at full strength, drawn by the graphics node.
+void lightVertices(FxGeo* node, const DefTracker* worldObject) {
+    std::vector<float> points = modelPoints(node->model);
+    const int n = int(points.size() / 3);
+    if (n <= 0) return;
+    std::vector<float> flat(points.size() * 2);
+    auto* positions = reinterpret_cast<Vec3*>(flat.data());
+    Vec3* normals = positions + n;
+    const Model* m = node->model;
+    for (int v = 0; v < n; ++v) {
+        mulVecMat4(node->mat, &points[size_t(v) * 3], positions[v]);
+        Vec3 normal = {0, 1, 0};
+        if (m->unpack.norms) copyVec3(normal, m->unpack.norms[v]);
+        mulVecMat3(node->mat, normal, normals[v]);
+        normalVec3(normals[v]);
+    }
+    auto* colours = static_cast<uint8_t*>(std::malloc(size_t(n) * 4));
+    if (!colours) return;
+    if (!lightGatherOmniArrays(const_cast<DefTracker*>(worldObject), n, positions, normals, false, true, 1.f,
+                               colours)) {
+        std::free(colours);
+        return;
+    }
+    node->vertexColors = colours;
+    if (node->gfx) node->gfx->vertexColors = colours;
+}
+
+void releaseWorldGroup(FxGeo* node) {
+    if (FxGeoGroupDraw* d = node->groupDraw) {
+        if (d->tracker) {
+            if (d->tracker->fx) fxDelete(uint32_t(d->tracker->fx), true);
+            trackerClose(d->tracker);
+            std::free(d->tracker);
+        }
+        std::free(d);
+    }
+    node->groupDraw = nullptr;
+    std::free(node->groupName);
+    node->groupName = nullptr;
+    node->groupDef = nullptr;
+}
+
 void releaseParticles(FxGeo* node, bool hard) {
     for (int i = 0; i < node->particleCount; ++i) {
         void* sys = node->particles[i];
@@ -357,7 +462,7 @@ GfxNode* fxGeoGfxNode(const FxGeo* node) {
 }
 
 FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventIndex, const char* name,
-                   GfxNode* parent, const Mat4 parentMat, const Mat4 pivot, bool root) {
+                   GfxNode* parent, const Mat4 parentMat, const Mat4 pivot, bool root, const DefTracker* worldObject) {
     if (!fx) return nullptr;
     if (!g_pool) fxGeoInitPool();
     auto* node = static_cast<FxGeo*>(mpAlloc(g_pool));
@@ -418,8 +523,15 @@ FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventI
         fxCopyMat4(start, g->mat);
         if (node->model) {
             g->model = node->model;
-            if (node->model->trick) *gfxTreeAllocTrickNode(g) = *node->model->trick;
+            if (node->model->trick) {
+                TrickNode* trick = gfxTreeAllocTrickNode(g);
+                *trick = *node->model->trick;
+                trick->animClock = -1;  // starts on the first update
+            }
         }
+        // A model on a bone takes the body's scale at that bone, as the skin there is drawn.
+        if (fx->info && (fx->info->flags & kFxInheritGeoScale) && node->model && treeParent && treeParent->parent)
+            g->flags |= kGfxNodeParentGeoScale;
         node->gfx = g;
         node->gfxId = g->id;
         node->gfxGeneration = gfxTreeCharacterGeneration();
@@ -439,6 +551,9 @@ FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventI
         jitter(b->pyrRotate, b->pyrRotateJitter, pyr);
         rotateMat3(pyr, local);
     }
+    // A shield sits on the body as the costume placed it: the entity's sequencer, two levels up.
+    const EntSeqData* shield = b->useShieldOffset ? shieldRecord(treeParent) : nullptr;
+    if (shield && nonZero(shield->shieldOffsets[kShieldRotation])) rotateMat3(shield->shieldOffsets[kShieldRotation], local);
     if (b->initialVelocityAngle != 0) {
         copyVec3(node->velocity, b->initialVelocity);
         if (node->velocity[0] == 0 && node->velocity[2] == 0) {
@@ -454,6 +569,7 @@ FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventI
     }
     Vec3 offset;
     jitter(b->positionOffset, b->startJitter, offset);
+    if (shield) addVec3(offset, shield->shieldOffsets[kShieldPosition], offset);
     if (event && (event->inherit & kFxTransformRotation) && (event->inherit & 8)) {
         Mat3 rot;
         copyMat3(rot, parentWorld);
@@ -477,6 +593,7 @@ FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventI
     }
     node->scaling = nonZero(b->scaleTime) ? 1 : 0;
     if (node->gfx) refreshWorld(node);
+    if (worldObject && node->model && (node->model->flags & kModelVertexLit)) lightVertices(node, worldObject);
     setUpPhysics(node, b);
     if (event) {
         node->lifeSpan = event->lifeSpan != 0 ? fxGeoLifeSpan(event->lifeSpan, event->lifeSpanJitter) : 0;
@@ -552,12 +669,18 @@ void fxGeoDestroy(FxGeo* node, bool hard) {
     }
     if (fx && nocase::equal(node->name, "Prime")) fx->triggers |= kFxTrigPrimeDied;
     if (node->childFx) fxDelete(node->childFx, hard);
+    releaseWorldGroup(node);
+    if (auto* inst = static_cast<SeqInst*>(seqHandleLookup(node->seqHandle))) seqFreeInst(inst);
+    node->seqHandle = 0;
     // The graphics node goes with everything hung below it.
     if (GfxNode* g = fxGeoGfxNode(node)) gfxTreeDelete(g);
     node->gfx = nullptr;
     if (gfxStillThere(node->splatNode, node->splatId, node->splatGeneration)) gfxTreeDelete(node->splatNode);
     node->splatNode = nullptr;
     releaseParticles(node, hard);
+    if (GfxNode* g = fxGeoGfxNode(node); g && g->vertexColors == node->vertexColors) g->vertexColors = nullptr;
+    std::free(node->vertexColors);
+    node->vertexColors = nullptr;
     if (node->flags & kFxGeoOwnsBhvr) fxBhvrFreeCopy(node->bhvr);
     node->bhvr = nullptr;
     if (node->prev) node->prev->next = node->next;
@@ -635,6 +758,7 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
         gfxTreeSetAlpha(node->gfx, node->drawAlpha, true);
         if (node->gfx->model) fxGeoApplyModelTint(node, node->age - dt);
     }
+    if (node->seqHandle) fxGeoApplySeqTint(node, node->age - dt);
 
     const bool stuck = node->mode == kFxGeoStuck;
     if (!stuck) {
@@ -748,7 +872,20 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
             copyVec3(scale, node->scale);
             if (b->stretch >= 1) scale[2] *= lengthVec3(dir);
             faceTowards(node, m, dir, scale);
+            if (b->stretch == kFxStretchTrick && node->gfx) {
+                TrickNode* trick = gfxTreeAllocTrickNode(node->gfx);
+                trick->stretchLength = scale[2];
+                trick->flags2 |= kTrickDerivedStretch;
+            }
         }
+    }
+
+    // The texture-scroll animation of the node's own trick runs on its own clock.
+    if (node->gfx && node->gfx->model && node->gfx->model->trick &&
+        (node->gfx->model->trick->flags2 & kTrickDerivedStAnim) && node->gfx->trickNode) {
+        TrickNode* trick = node->gfx->trickNode;
+        if (trick->animClock < 0) trick->animClock = 0;
+        else trick->animClock += frameTimeStep;
     }
 
     if ((node->mode & kFxGeoCameraSpace) && !stuck) {
@@ -799,28 +936,30 @@ void fxGeoSetTints(FxGeo* node, const FxParams* params) {
 
 void fxGeoApplyModelTint(FxGeo* node, float t) {
     if (!node || !node->gfx) return;
-    const Behavior* b = bhvrOf(node);
-    const auto whiteToNearWhite = [](uint8_t c[3]) {
-        if (c[0] == 255 && c[1] == 255 && c[2] == 255) c[2] = 254;
-    };
-    uint8_t c1[4] = {255, 255, 255, 255}, c2[4] = {255, 255, 255, 255};
-    if (b->tintGeom) {
-        std::memcpy(c1, node->primary, 3);
-        std::memcpy(c2, node->secondary, 3);
-        whiteToNearWhite(c1);
-        whiteToNearWhite(c2);
-    } else {
-        const uint8_t tints[2][3] = {{node->primary[0], node->primary[1], node->primary[2]},
-                                     {node->secondary[0], node->secondary[1], node->secondary[2]}};
-        fxColorPathAt(&b->path, tints, t, c1);
-        c1[3] = 255;
-    }
-    if (b->inheritGroupTint) {
-        for (int i = 0; i < 3; ++i) c1[i] = uint8_t(c1[i] * node->tint[i] / 256);
-    }
+    uint8_t c1[4], c2[4];
+    baseColours(node, t, c1, c2);
     std::memcpy(node->gfx->rgb1, c1, 4);
     std::memcpy(node->gfx->rgb2, c2, 4);
     node->gfx->flags |= kFxGfxNodeTinted;
+}
+
+void fxGeoApplySeqTint(FxGeo* node, float t) {
+    SeqInst* inst = node ? static_cast<SeqInst*>(seqHandleLookup(node->seqHandle)) : nullptr;
+    if (!inst) return;
+    uint8_t c1[4], c2[4];
+    baseColours(node, t, c1, c2);
+    for (int i = 0; i < 3; ++i) {
+        c1[i] = uint8_t(node->primaryTint[i] * (c1[i] + 1) / 256);
+        c2[i] = uint8_t(node->secondaryTint[i] * (c2[i] + 1) / 256);
+    }
+    if (inst->gfxRoot && inst->gfxRoot->id == inst->gfxRootId) {
+        for (int b = 0; b < kBoneCount; ++b) {
+            std::memcpy(inst->boneColors[0][b], c1, 4);
+            std::memcpy(inst->boneColors[1][b], c2, 4);
+        }
+        tintSeqModels(inst->gfxRoot->child, inst->handle, c1, c2);
+    }
+    node->flags &= uint8_t(~kFxGeoTintPending);
 }
 
 int fxGeoCreateChildFx(const FxParams* params, FxGeo* node, const char* name, uint32_t seq1, uint32_t seq2) {
@@ -969,4 +1108,123 @@ void fxGeoPlaySound(FxGeo* node) {
     g_hooks.playSound(s->name ? s->name : "", node->mat[3], node->soundOwner, s->radius, rampStart, volume,
                       player ? 5 : 1);
     node->soundEntry = entry;
+}
+
+bool fxGeoCreateAnim(FxGeo* node, const char* anim) {
+    if (!node || !anim || !*anim || std::strcmp(anim, "0") == 0) return true;
+    GfxNode* g = fxGeoGfxNode(node);
+    // A missing type would make the sequencer fall back on the default body: refused here.
+    if (!g || !entTypeFind(anim)) {
+        gfxWarningf(1, "failed to create anim %s", anim);
+        return false;
+    }
+    SeqInst* inst = seqCreateInst(g, anim, uint32_t(fxRand15()), nullptr);
+    if (!inst) {
+        gfxWarningf(1, "failed to create anim %s", anim);
+        return false;
+    }
+    node->seqHandle = inst->handle;
+    node->seqAnimScale = bhvrOf(node)->animScale;
+    return true;
+}
+
+void fxGeoAnimate(FxGeo* node, uint32_t originSeq, const uint32_t* fxState, int alpha, float timeScale,
+                  const char* setState) {
+    SeqInst* inst = node ? static_cast<SeqInst*>(seqHandleLookup(node->seqHandle)) : nullptr;
+    if (!inst) return;
+    if (fxState) seqOrState(inst->state, fxState);
+    if (setState && *setState && std::strcmp(setState, "0") != 0) seqSetStateFromString(inst->state, setState);
+    float step = frameTimeStep * timeScale;
+    const auto* origin = static_cast<const SeqInst*>(seqHandleLookup(originSeq));
+    // The node's sequencer runs at its own speed (the behaviour's), or at the origin's.
+    if (origin) node->seqAnimScale = seqGetAnimScale(origin);
+    if (node->seqAnimScale > 0) step *= node->seqAnimScale;
+    const bool bound = inst->type && inst->info;
+    if (bound) {
+        const SeqMove* move = seqSelectMove(inst, step);
+        if (move) node->seqAttachPending = 1;
+        seqProcessMoveFx(inst, move != nullptr, nullptr);
+    }
+    // Weapons the origin's body type hides stay hidden on the node's body too.
+    if (origin && origin->type && (uint32_t(origin->type->flags) & kFxSeqTypeHidesWeapons)) {
+        for (int i = 0; i < kSeqConstantFxSlots; ++i) {
+            FxObject* f = fxFromHandle(uint32_t(inst->fx[i]));
+            if (!f || !f->info || !(f->info->flags & kFxIsWeapon)) continue;
+            for (FxGeo* n = f->nodes; n; n = n->next) {
+                if (GfxNode* g = fxGeoGfxNode(n)) g->flags |= kGfxNodeHidden;
+            }
+        }
+    }
+    GfxNode* root = inst->gfxRoot && inst->gfxRoot->id == inst->gfxRootId ? inst->gfxRoot : nullptr;
+    if (node->seqAttachPending && root && !gfxTreeModelsLoading(root->child, inst->handle)) {
+        if (bound) seqAttachAnimations(inst, true);
+        node->seqAttachPending = 0;
+        node->flags |= kFxGeoTintPending;
+        fxGeoApplySeqTint(node, node->age);
+    }
+    std::memset(inst->state, 0, sizeof inst->state);
+    if (root) gfxTreeSetAlphaAll(root, uint8_t(std::clamp(alpha, 0, 255)));
+    if (bound) seqAnimate(inst);
+}
+
+void fxGeoSetWorldGroup(FxGeo* node, GroupDef* def) {
+    if (!node || !def) return;
+    releaseWorldGroup(node);
+    node->groupDef = def;
+    node->groupGeneration = groupInfo()->loadCounter;
+    node->groupName = def->name ? strdup(def->name) : nullptr;
+}
+
+namespace {
+
+// Mini-tracker ids of the world-group defs, by name.
+std::unordered_map<std::string, int> g_miniTrackerIds;
+int g_nextMiniTracker = 1;
+
+}  // namespace
+
+void fxGeoResetMiniTrackers() {
+    g_miniTrackerIds.clear();
+    g_nextMiniTracker = 1;
+}
+
+void fxGeoUpdateWorldGroup(FxGeo* node, const void* lighting, int alpha, bool attach) {
+    if (!node || (!node->groupDef && !node->groupName)) return;
+    if (node->groupGeneration != groupInfo()->loadCounter) {
+        node->groupDef = node->groupName ? groupDefFind(node->groupName) : nullptr;
+        node->groupGeneration = groupInfo()->loadCounter;
+    }
+    GroupDef* def = node->groupDef;
+    if (!def) return;
+    if (!node->groupDraw) node->groupDraw = static_cast<FxGeoGroupDraw*>(std::calloc(1, sizeof(FxGeoGroupDraw)));
+    FxGeoGroupDraw* d = node->groupDraw;
+    if (!d) return;
+    d->alpha = uint8_t(std::clamp(alpha, 0, 255));
+    const Vec3* world = fxGeoGetWorldMat(node->handle);
+    DefTracker* volume = attach ? groupFindInside(world[3]) : nullptr;
+    if (!d->tracker || volume != d->volume || d->tracker->def != def) {
+        if (d->tracker) {
+            trackerClose(d->tracker);
+            std::memset(d->tracker, 0, sizeof *d->tracker);
+        } else {
+            d->tracker = static_cast<DefTracker*>(std::calloc(1, sizeof(DefTracker)));
+            if (!d->tracker) return;
+        }
+        d->tracker->def = def;
+        d->tracker->id = -1;
+        trackerRefresh(d->tracker, def, true);
+        d->volume = volume;
+    }
+    fxCopyMat4(world, d->tracker->mat);
+    const std::string name = def->name ? def->name : "";
+    auto found = g_miniTrackerIds.find(name);
+    if (found == g_miniTrackerIds.end()) {
+        const int id = g_nextMiniTracker++;
+        groupMiniTrackersUpdate(def, id);
+        found = g_miniTrackerIds.emplace(name, id).first;
+    }
+    Mat4 view;
+    mulMat4(world, cam_info.viewMat, view);
+    groupDrawDefMat(static_cast<const EntLight*>(lighting), &d->alpha, def, view, d->tracker, 1.f, d->volume,
+                    found->second);
 }

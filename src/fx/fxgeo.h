@@ -12,7 +12,10 @@
 #include "system/mathutil.h"
 
 struct Behavior;
+struct DefTracker;
 struct FxEvent;
+struct FxGeoGroupDraw;
+struct GroupDef;
 struct FxObject;
 struct FxParams;
 struct GfxNode;
@@ -103,6 +106,23 @@ struct FxGeo {
     uint32_t seqHandle;           // its own sequencer; 0 none
     GfxNode* splatNode;           // the splat it lays, with its id and tree generation
     uint32_t splatId, splatGeneration;
+    float seqAnimScale;           // its own sequencer's speed, the behaviour's "AnimScale"
+    uint8_t seqAttachPending;     // a new move waits for the sequencer's models to load
+    uint8_t* vertexColors;        // owned: one colour (4 bytes) per vertex of its model, or null
+    // The world group it wears: the def, the world's load counter it was found in, its name
+    // (owned) and the drawing record (owned) made on first use.
+    GroupDef* groupDef;
+    int32_t groupGeneration;
+    char* groupName;
+    FxGeoGroupDraw* groupDraw;
+};
+
+// The drawing record of a node's world group: its tracker, the volume it sits in, the alpha it
+// is drawn with.
+struct FxGeoGroupDraw {
+    DefTracker* tracker;
+    DefTracker* volume;
+    uint8_t alpha;
 };
 
 // What the nodes reach above this subsystem's built parts. Each member does nothing (answers
@@ -173,8 +193,11 @@ void fxGeoSetSoundOwnerCounter(int next);
 // the attachment's world matrix (null: the identity), parent its graphics node (or null);
 // pivot (or null) is applied before the transform the event's "Inherit" takes from the
 // parent. A root node starts at the pivot under its parent, as "Update" all places it.
+// worldObject is the tracker of the world piece the effect was placed on (vertex lighting of a
+// model that asks for it), or null.
 FxGeo* fxGeoCreate(FxObject* fx, const FxEvent* event, int condition, int eventIndex, const char* name,
-                   GfxNode* parent, const Mat4 parentWorld, const Mat4 pivot, bool root);
+                   GfxNode* parent, const Mat4 parentWorld, const Mat4 pivot, bool root,
+                   const DefTracker* worldObject = nullptr);
 // Applies "Inherit" / "Update" flags (1..7) from the parent's matrix to m, the parent's axis
 // lengths clamped by the two clamps (a clamp whose first component is 0 is off).
 void fxInheritTransform(int flags, const Mat4 parent, const Vec3 minScale, const Vec3 maxScale, Mat4 m);
@@ -188,6 +211,25 @@ const Vec3* fxGeoGetWorldMat(uint32_t handle);
 void fxGeoSetTints(FxGeo* node, const FxParams* params);
 // The node's colours at age t on its model's graphics node (and its tint flag).
 void fxGeoApplyModelTint(FxGeo* node, float t);
+// The node's colours at age t, tinted by its parameter tints, on its own sequencer's models
+// (and the bone colours); the tint-pending flag is consumed.
+void fxGeoApplySeqTint(FxGeo* node, float t);
+// The node's own sequencer running the animation (an entity type name), under its graphics node
+// at the behaviour's speed; "failed to create anim %s" and false when it cannot be made.
+bool fxGeoCreateAnim(FxGeo* node, const char* anim);
+// One frame of the node's own sequencer: the effect's state bits and the event's "SetState"
+// names, the move chosen at the origin's speed, weapon effects hidden for origins that ask, the
+// animations attached once the models are in, alpha handed down, the bones posed.
+void fxGeoAnimate(FxGeo* node, uint32_t originSeq, const uint32_t* fxState, int alpha, float timeScale,
+                  const char* setState);
+// Wears the group def on the node (the "External" world group of the effect).
+void fxGeoSetWorldGroup(FxGeo* node, GroupDef* def);
+// One frame of a world-group node: the def found again after the world reloaded, its tracker
+// made or refreshed when the def or the volume it sits in changed, its mini trackers built once
+// per def, the group drawn at the node.
+void fxGeoUpdateWorldGroup(FxGeo* node, const void* lighting, int alpha, bool attach);
+// Drops the table of mini-tracker ids (the world editor rebuilt them).
+void fxGeoResetMiniTrackers();
 // The child effect of the node (empty or "0": none, success): keyframe 0 at the node's graphics
 // node with the first sequencer, keyframe 1 with the second; the parameters' tints go along.
 // 0 when it cannot be made.

@@ -160,6 +160,11 @@ void gfxTreeAddVisibleNodes(GfxNode* first, const float parent[12]) {
     for (GfxNode* n = first; n; n = n->next) {
         if ((n->flags & kGfxNodeHidden) || !entityDrawable(n->owner)) continue;
         const float* local = &n->mat[0][0];
+        Mat4 scaledLocal;
+        if (n->flags & kGfxNodeParentGeoScale) {
+            gfxTreeDrawnLocalMat(n, scaledLocal);
+            local = &scaledLocal[0][0];
+        }
         if (n->owner && boneIdValid(n->boneId)) {
             float bone[12];
             mat4x3Mul(local, parent, bone);

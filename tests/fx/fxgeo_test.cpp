@@ -4,6 +4,7 @@
 #include "fx/fxgeo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,8 +14,10 @@
 
 #include "anim/gfxtree.h"
 #include "anim/model.h"
+#include "anim/seqinst.h"
 #include "anim/trick.h"
 #include "app/mainloop.h"
+#include "entity/entseq.h"
 #include "fx/fxbhvr.h"
 #include "fx/fxengine.h"
 #include "fx/fxinfo.h"
@@ -22,6 +25,9 @@
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
 #include "graphics/splat.h"
+#include "world/grid.h"
+#include "world/group.h"
+#include "world/tracker.h"
 
 namespace {
 
@@ -738,6 +744,210 @@ TEST_F(FxGeoTreeTest, SplatNodesLayTheirSplatAtTheNode) {
     const uint32_t id = n->splatId;
     fxGeoDestroy(n, false);
     EXPECT_NE(g->id, id) << "the splat's node went with the effect node";
+}
+
+TEST_F(FxGeoTreeTest, TrickClockRunsForAnimatedTricksAndStretchTellsTheTrick) {
+    behaviour("far", "PositionOffset 0 0 5\n");
+    behaviour("beam", "Stretch 2\n");
+    define("k", event("T", "Bhvr b/far.bhvr\n") + event("E", "Bhvr b/beam.bhvr\nLookAt T\n"));
+    load();
+    g_rockTrick.flags2 = kTrickDerivedStAnim;
+    const uint32_t h = makeAtAnchor("k");
+    fxGeoGfxNode(node(h, "Origin"))->model = &g_rock;
+    fxRunEngine();
+    FxGeo* e = node(h, "E");
+    ASSERT_TRUE(e && e->gfx && e->gfx->trickNode);
+    const TrickNode* trick = e->gfx->trickNode;
+    EXPECT_FLOAT_EQ(trick->animClock, 0) << "-1 when made, 0 on the first update";
+    EXPECT_TRUE(trick->flags2 & kTrickDerivedStretch);
+    EXPECT_NEAR(trick->stretchLength, 5, 1e-4f) << "the distance to the look-at target";
+    fxRunEngine();
+    EXPECT_FLOAT_EQ(trick->animClock, 1);
+    // A trick without a texture-scroll animation keeps its clock still.
+    g_rockTrick.flags2 = 0;
+    fxRunEngine();
+    EXPECT_FLOAT_EQ(trick->animClock, 1);
+    EXPECT_FALSE(node(h, "T")->gfx->trickNode->flags2 & kTrickDerivedStretch) << "no look-at, no stretch";
+}
+
+TEST_F(FxGeoTreeTest, InheritGeoScaleTakesTheBonesBodyScale) {
+    // The anchor stands for a bone of a body that is twice as wide there.
+    static SeqInst body{};
+    setVec3(body.boneScales[5], 2, 1, 1);
+    GfxTree* t = gfxTreeCharacters();
+    GfxNode* hips = gfxTreeAllocNode(t->pool);
+    gfxTreeInsertNode(hips, &t->root, &t->tail, nullptr);
+    identityMat4(hips->mat);
+    gfxTreeUnlinkNode(anchor, &t->root, &t->tail);
+    gfxTreeInsertNode(anchor, &t->root, &t->tail, hips);
+    anchor->boneId = 5;
+    anchor->seqData = &body;
+    put("data/fx/t/gs.fx", "FxInfo\nFlags InheritGeoScale\nCondition\nOn Time\n" + event("E", "Update All\n") +
+                               event("None", "Update All\nGeom None\n") + "End\nEnd\n");
+    define("plain", event("E", "Update All\n"));
+    load();
+    const uint32_t scaled = makeAtAnchor("gs");
+    const uint32_t plain = makeAtAnchor("plain");
+    for (uint32_t h : {scaled, plain}) fxGeoGfxNode(node(h, "Origin"))->model = &g_rock;
+    fxRunEngine();
+    FxGeo* e = node(scaled, "E");
+    ASSERT_TRUE(e && e->gfx);
+    EXPECT_TRUE(e->gfx->flags & kGfxNodeParentGeoScale);
+    EXPECT_FLOAT_EQ(lengthVec3(world(e)[0]), 2);
+    EXPECT_FLOAT_EQ(lengthVec3(world(e)[1]), 1);
+    Mat4 drawn;
+    gfxTreeDrawnLocalMat(e->gfx, drawn);
+    EXPECT_FLOAT_EQ(drawn[0][0], 2) << "the drawing takes the same scale";
+    EXPECT_FALSE(node(scaled, "None")->gfx->flags & kGfxNodeParentGeoScale) << "no model";
+    EXPECT_FALSE(node(plain, "E")->gfx->flags & kGfxNodeParentGeoScale);
+    EXPECT_FLOAT_EQ(lengthVec3(world(node(plain, "E"))[0]), 1);
+    anchor->seqData = nullptr;
+}
+
+TEST_F(FxGeoTreeTest, ShieldOffsetsComeFromTheEntityTwoLevelsUp) {
+    static SeqInst body{};
+    static EntSeqData record{};
+    setVec3(record.shieldOffsets[0], 0, 1, 0);
+    setVec3(record.shieldOffsets[1], 0, kPi / 2, 0);
+    EntSeqServices seqs{};
+    seqs.data = [](SeqInst* s) -> EntSeqData* { return s == &body ? &record : nullptr; };
+    entSvcSetSeq(seqs);
+    anchor->seqData = &body;
+    behaviour("shield", "UseShieldOffset 1\n");
+    define("sh", event("S", "Update All\nBhvr b/shield.bhvr\n") + event("P", "Update All\n"));
+    load();
+    const uint32_t h = makeAtAnchor("sh");
+    fxRunEngine();
+    const FxGeo* s = node(h, "S");
+    const FxGeo* p = node(h, "P");
+    ASSERT_TRUE(s && p);
+    EXPECT_NEAR(world(s)[3][1], 1, 1e-5f);
+    EXPECT_NEAR(std::fabs(world(s)[0][2]), 1, 1e-5f) << "turned a quarter about y";
+    EXPECT_NEAR(world(p)[3][1], 0, 1e-5f) << "without UseShieldOffset";
+    EXPECT_NEAR(world(p)[0][0], 1, 1e-5f);
+    entSvcSetSeq({});
+    anchor->seqData = nullptr;
+}
+
+TEST_F(FxGeoTreeTest, OwnSequencerTakesTintsAlphaAndGoesWithTheNode) {
+    behaviour("red", "StartColor 200 0 0\n");
+    define("a", event("E", "Bhvr b/red.bhvr\n") + event("Bad", "Anim NoSuchVeraviriType\n"));
+    load();
+    const uint32_t h = makeAtAnchor("a");
+    fxRunEngine();
+    EXPECT_TRUE(warned("failed to create anim NoSuchVeraviriType"));
+    EXPECT_EQ(node(h, "Bad")->seqHandle, 0u);
+
+    // A sequencer of the node's own, as an "Anim" makes it, with one model piece.
+    FxGeo* e = node(h, "E");
+    ASSERT_TRUE(e && e->gfx);
+    SeqInst* inst = seqAllocInst(e->gfx);
+    e->seqHandle = inst->handle;
+    GfxTree* t = gfxTreeCharacters();
+    GfxNode* piece = gfxTreeAllocNode(t->pool);
+    gfxTreeInsertNode(piece, &t->root, &t->tail, inst->gfxRoot);
+    Model loading = g_rock;
+    piece->owner = inst->handle;
+    piece->model = &loading;
+    e->primaryTint[0] = 128;
+    e->seqAttachPending = 1;
+    e->flags &= uint8_t(~kFxGeoTintPending);
+    fxRunEngine();
+    EXPECT_EQ(e->seqAttachPending, 1) << "retried while its model loads";
+    loading.loadState = kGeoStateLoaded;
+    fxRunEngine();
+    EXPECT_EQ(e->seqAttachPending, 0);
+    EXPECT_EQ(piece->rgb1[0], 100) << "128 x (200 + 1) / 256";
+    EXPECT_EQ(piece->rgb1[1], 0);
+    EXPECT_EQ(piece->rgb2[0], 255) << "white stays white";
+    EXPECT_TRUE(piece->flags & kFxGfxNodeTinted);
+    EXPECT_EQ(inst->boneColors[0][3][0], 100);
+    EXPECT_FALSE(e->flags & kFxGeoTintPending);
+    EXPECT_EQ(piece->alpha, e->drawAlpha) << "the node's alpha handed down";
+
+    const uint32_t seq = e->seqHandle;
+    fxGeoDestroy(e, false);
+    EXPECT_EQ(seqHandleLookup(seq), nullptr) << "freed with the node";
+}
+
+TEST_F(FxGeoTreeTest, ExternalWorldGroupsAreWornAndDrawnAtTheNode) {
+    GroupDef kiosk{};
+    kiosk.name = "Veraviri_Kiosk";
+    define("w", event("E", "Update All\nWorldGroup External\n") + event("Other", "WorldGroup Veraviri_Kiosk\n"));
+    load();
+    FxParams p;
+    fxInitFxParams(&p);
+    p.keyCount = 1;
+    p.keys[0].node = anchor;
+    p.externalWorldGroup = &kiosk;
+    const uint32_t h = fxCreate(&p, "t/w.fx");
+    fxRunEngine();
+    EXPECT_TRUE(warned("Not Yet Supported"));
+    FxGeo* e = node(h, "E");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->groupDef, &kiosk);
+    EXPECT_EQ(node(h, "Other")->groupDef, nullptr);
+    ASSERT_TRUE(e->groupDraw && e->groupDraw->tracker);
+    DefTracker* tracker = e->groupDraw->tracker;
+    EXPECT_EQ(tracker->def, &kiosk);
+    EXPECT_FLOAT_EQ(tracker->mat[3][0], 10) << "at the node";
+    anchor->mat[3][0] = 12;
+    fxRunEngine();
+    EXPECT_EQ(e->groupDraw->tracker, tracker) << "the same def and volume keep the tracker";
+    EXPECT_FLOAT_EQ(tracker->mat[3][0], 12);
+
+    // The world loaded again without the def: looked up by name, not found, not drawn.
+    ++groupInfo()->loadCounter;
+    fxRunEngine();
+    EXPECT_EQ(e->groupDef, nullptr);
+    fxGeoDestroy(e, false);
+    --groupInfo()->loadCounter;
+}
+
+TEST_F(FxGeoTreeTest, ModelsThatAskForVertexLightingAreLitByTheWorldPiece) {
+    GroupDef pieceDef{};
+    pieceDef.contentFlags = kGroupContentAmbient;
+    pieceDef.color[0][0] = pieceDef.color[0][1] = pieceDef.color[0][2] = 63;
+    DefTracker piece{};
+    piece.def = &pieceDef;
+    piece.lightGrid = gridCreate(64);
+    GroupDef lampDef{};
+    lampDef.contentFlags = kGroupContentOmni;
+    lampDef.lightRadius = 10;
+    lampDef.color[0][0] = 63;
+    DefTracker lamp{};
+    lamp.def = &lampDef;
+    identityMat4(lamp.mat);
+    setVec3(lamp.mat[3], 0, 2, 0);
+    const Vec3 lo = {-10, -8, -10}, hi = {10, 12, 10};
+    gridAdd(hi, lo, piece.lightGrid, &lamp, kGridTypeObject, nullptr);
+
+    define("lit", event("E", ""));
+    load();
+    Model litRock = g_rock;
+    litRock.flags = kModelVertexLit;
+    Mat4 at;
+    identityMat4(at);
+    for (Model* m : {&litRock, &g_rock}) {
+        const uint32_t h = fxManageWorldFx(0, "t/lit.fx", at, 1000, 0, &piece, nullptr);
+        ASSERT_NE(h, 0u);
+        fxGeoGfxNode(node(h, "Origin"))->model = m;
+        fxRunEngine();
+        const FxGeo* e = node(h, "E");
+        ASSERT_NE(e, nullptr);
+        if (m == &g_rock) {
+            EXPECT_EQ(e->vertexColors, nullptr) << "the model did not ask";
+            continue;
+        }
+        ASSERT_NE(e->vertexColors, nullptr);
+        EXPECT_EQ(e->gfx->vertexColors, e->vertexColors);
+        // The red lamp straight above the first vertex adds its full 0.25 to the ambient.
+        EXPECT_EQ(e->vertexColors[0] - e->vertexColors[1], int(std::trunc(0.25f * 255)));
+        EXPECT_EQ(e->vertexColors[3], 255);
+        fxDelete(h, true);
+    }
+    gridClear(piece.lightGrid);
+    gridFree(piece.lightGrid);
 }
 
 }  // namespace
