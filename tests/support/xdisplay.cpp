@@ -47,7 +47,7 @@ std::string findProgram(const std::string& name) {
     return {};
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const char* screen) {
     keepDesktopLibrariesLoaded();
     std::string server = findProgram("Xvfb");
     if (server.empty()) {
@@ -78,7 +78,7 @@ VirtualDisplay::VirtualDisplay() {
             dup2(null, 2);
         }
         execl(server.c_str(), server.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-              "1024x768x24", "-nolisten", "tcp", "-ac", "-noreset", static_cast<char*>(nullptr));
+              screen, "-nolisten", "tcp", "-ac", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

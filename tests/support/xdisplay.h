@@ -13,7 +13,8 @@ namespace vtrtest {
 
 class VirtualDisplay {
 public:
-    VirtualDisplay();   // starts the server; ok() says whether it runs
+    // Starts the server with one screen of the given "WxHxD"; ok() says whether it runs.
+    explicit VirtualDisplay(const char* screen = "1024x768x24");
     ~VirtualDisplay();  // stops it and takes DISPLAY away again
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;

@@ -115,12 +115,14 @@ double bandBrightness(const std::vector<uint8_t>& rgba, int fromRow, int toRow) 
     return n ? sum / double(n * 3) : 0;
 }
 
-bool haveDisplayAndCapture() {
-    return std::getenv("DISPLAY") && !vtrtest::findProgram("import").empty();
-}
+bool haveCapture() { return !vtrtest::findProgram("import").empty(); }
 
+// The screen is captured whole, so each client gets an X server of its own: other tests' windows
+// on a shared display would show in the picture.
 TEST(PlazaDemo, TheClientPlaysTheSampleDemoAndDrawsTheWorld) {
-    if (!haveDisplayAndCapture()) GTEST_SKIP() << "no display with OpenGL or no screen capture (ImageMagick's import)";
+    if (!std::getenv("VTR_TEST_DISPLAY") || !haveCapture()) GTEST_SKIP() << "no OpenGL display wanted or no screen capture (ImageMagick's import)";
+    const vtrtest::VirtualDisplay display("1280x1024x24");
+    VTR_SKIP_WITHOUT_DISPLAY(display);
     const HeldRun run = playHeld(kHoldMs);
     ASSERT_TRUE(run.settled) << "the client never showed a held picture (exit " << run.client.exitCode << ")\n"
                              << tail(run.client.out);
@@ -135,7 +137,9 @@ TEST(PlazaDemo, TheClientPlaysTheSampleDemoAndDrawsTheWorld) {
 constexpr const char* kSkyHoldMs = "2500";
 
 TEST(PlazaSky, NoonAndMidnightShowTheirDomesAndLight) {
-    if (!haveDisplayAndCapture()) GTEST_SKIP() << "no display with OpenGL or no screen capture (ImageMagick's import)";
+    if (!std::getenv("VTR_TEST_DISPLAY") || !haveCapture()) GTEST_SKIP() << "no OpenGL display wanted or no screen capture (ImageMagick's import)";
+    const vtrtest::VirtualDisplay display("1280x1024x24");
+    VTR_SKIP_WITHOUT_DISPLAY(display);
     const HeldRun noon = playHeld(kSkyHoldMs, 12);
     ASSERT_TRUE(noon.settled) << tail(noon.client.out);
     const HeldRun midnight = playHeld(kSkyHoldMs, 0);
