@@ -1,6 +1,6 @@
 // The road into the game through the program's installs, with typing and clicks: the login,
 // the agreement, the server list, the queue at 3 and then 0, the character list, Play, the map
-// server's connection with the character server's cookie, and the game's start.
+// server's connection with the character server's cookie, the game's start and the game view.
 #include "program.h"
 
 #include "app/cmdgamevars.h"
@@ -203,11 +203,15 @@ TEST_F(LoginRoad, LoginAgreementServersQueueListPlayAndTheMapServer) {
     EXPECT_EQ(hello[0].values.at(0), kMapCookie);
     EXPECT_EQ(menuRequested(), MENU_ORIGIN) << "the shell waits for the first full update";
 
-    // The first full update makes the player and starts the game (the entity code's part).
+    // The first full update makes the player (the entity code's part); the frame's game start
+    // acknowledges it, and the shell leaves the creation menu it asked for for the game view.
     initClientNoteCharacterReceived();
-    initClientSendReceivedCharacter();
-    clientStartGame();
+    svcEntities().startGame();
     EXPECT_TRUE(gameStartState()->gameStarted);
+    EXPECT_EQ(menuCurrent(), MENU_GAME);
+    EXPECT_EQ(menuRequested(), -1) << "the request made at Play would undo the switch";
+    frame();
+    EXPECT_EQ(menuCurrent(), MENU_GAME);
 
     leave();
     const std::vector<std::string> notes = charServer.finish();
