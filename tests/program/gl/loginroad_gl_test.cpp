@@ -1,14 +1,13 @@
 // The scripted road into the game through the program's installs, drawn on the driver at every
 // step: the login, the agreement, the server list, the queue, the character select and the game
-// view after the first full update, each against a golden picture. The program's art is flat
-// white, so the pictures show the screens' layout in their tints; texts are not drawn.
+// view after the first full update, each against a golden picture. The game folder has no art,
+// so each art name is one flat colour and the pictures show the screens' layout; texts are not
+// drawn.
 #include "../loginroad.h"
 
-#include "renderthread/rtstate.h"
+#include "ui/gl/uigl.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
-#include "renderthread/wcw.h"
-#include "ui/gl/uigl.h"
 
 #include <functional>
 #include <map>
@@ -17,36 +16,19 @@
 
 namespace {
 
-class LoginRoadGl : public roadtest::LoginRoadScript {
+class LoginRoadGl : public uigl::GlUi<roadtest::LoginRoadScript> {
 protected:
     void SetUp() override {
-        LoginRoadScript::SetUp();
-        gl_.SetUp();
-        if (!gl_.ready()) return;
-        WCW_ReadState();
-        // The 2-D pass binds the library's white texture for art without a texture of its own.
-        const PlatGlApi& api = platGl();
-        const std::vector<uint8_t> pixels(4 * 4 * 4, 255);
-        api.GenTextures(1, &white_);
-        api.BindTexture(GL_TEXTURE_2D, white_);
-        api.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        WCW_ResetState();
-        rtState().defaultTexture = white_;
+        GlUi::SetUp();
+        if (!ready()) return;
+        useWhiteDefault();
         uiArtSetLookup(&namedArt);
     }
     void TearDown() override {
         uiArtSetLookup(nullptr);
         arts().clear();
-        rtState().defaultTexture = 0;
-        rtState().renderWidth = rtState().renderHeight = 0;
-        if (white_) platGl().DeleteTextures(1, &white_);
-        gl_.TearDown();
-        LoginRoadScript::TearDown();
+        GlUi::TearDown();
     }
-    uigl::Gl gl_;
-    GLuint white_ = 0;
 
     // The game folder has no art: each name is an 8 x 8 picture of one flat colour of its own
     // (backgrounds dark), so the screens' parts tell apart.
@@ -78,7 +60,7 @@ protected:
 };
 
 TEST_F(LoginRoadGl, EveryStepFromTheLoginToTheGameViewDrawsItsGoldenPicture) {
-    if (!gl_.ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
     int shots = 0;
     road([&](const char* step) {
         SCOPED_TRACE(step);
