@@ -395,6 +395,12 @@ void charSelectEnterMap(bool alt) {
     }
 }
 
+void charSelectGameEntered() {
+    // menuClear drops the pending switch as well, so the next frame cannot undo the change.
+    menuClear();
+    enterGameMenu();
+}
+
 void charSelectAskDelete() {
     const DbSlot* s = slotAt(current());
     if (!s) return;

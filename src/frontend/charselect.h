@@ -40,6 +40,9 @@ void charSelectPlay();
 // After a choice: the map server, the scene and the way into the game; alt is the visitor
 // transfer's second selection command.
 void charSelectEnterMap(bool alt);
+// The game has started on the map server: the creation menu asked for on entering gives way
+// to the game view at once, and so does the no-menu of a map transfer.
+void charSelectGameEntered();
 // The delete dialog's OK with the typed text.
 void charSelectDeleteConfirm(const char* typed);
 // Asks for the delete of the current character (the dialog; OK runs the check).

@@ -13,6 +13,7 @@
 #include "frontend/serverlist.h"
 #include "frontend/slotcache.h"
 #include "protocol/dbclient.h"
+#include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
@@ -59,6 +60,10 @@ void frontendInstall() {
     db.slotCacheLoad = &playerSlotFileLoad;
     db.errorDialog = [](const char* text) { loginDbError(text); };
     dbSetHooks(&db);
+
+    MapLinkServices map{};
+    map.gameEntered = &charSelectGameEntered;
+    commSetMapServices(map);
 
     DevCmdServices dev = devCmdServices();
     dev.loginReset = &loginReset;

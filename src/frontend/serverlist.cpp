@@ -149,6 +149,13 @@ int serverRowState(const AuthServerEntry* s) {
 
 bool serverRowOpen(int state) { return state != kRowDown && state != kRowFull; }
 
+bool serverRowShown(const AuthServerEntry* s) {
+    const bool training = g_trainingRoom != 0;
+    if (s->kind == kAuthServerKindNormal) return !training;
+    if (s->kind == kAuthServerKindTraining) return training;
+    return true;
+}
+
 int serverListScrollRange(int count) { return std::max(0, count - kServerRowsVisible) * kServerRowPitch; }
 
 std::vector<ServerRowPlace> serverListPlaces(float scroll) {
@@ -160,7 +167,7 @@ std::vector<ServerRowPlace> serverListPlaces(float scroll) {
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 0 && !last) continue;
         for (int i = 0; i < count; ++i) {
-            if ((link->servers[i]->id == last) != (pass == 0)) continue;
+            if ((link->servers[i]->id == last) != (pass == 0) || !serverRowShown(link->servers[i])) continue;
             out.push_back({i, y});
             y += kServerRowPitch;
         }

@@ -36,11 +36,16 @@ enum ServerRowState : int { kRowDown, kRowFull, kRowLight, kRowMedium, kRowHeavy
 int serverRowState(const AuthServerEntry* server);
 bool serverRowOpen(int state);
 
+// Whether a row is listed at all under the training switch ("trainingroom"): normal servers
+// hide while it is on, training servers show only then, other kinds always.
+bool serverRowShown(const AuthServerEntry* server);
+
 struct ServerRowPlace {
     int index;  // into the server array
     int y;      // the row's top
 };
-// The rows in drawing order: the server last played on first, then the sorted others.
+// The rows in drawing order: the server last played on first, then the sorted others; a
+// row that is not shown takes no place.
 std::vector<ServerRowPlace> serverListPlaces(float scroll);
 // How far the list scrolls: (count - 14) x 31, 0 for 14 or fewer.
 int serverListScrollRange(int count);

@@ -97,6 +97,11 @@ struct AuthTicket {
     uint32_t second;
 };
 
+// Server kinds the server list tells apart by the training switch: a normal server hides while
+// it is on, a training server shows only then.
+inline constexpr int32_t kAuthServerKindNormal = 1;
+inline constexpr int32_t kAuthServerKindTraining = 4;
+
 struct AuthServerEntry {
     uint8_t id;        // sent back in AQ_ABOUT_TO_PLAY
     uint32_t address;  // IPv4 of its character server, network byte order as on the wire
@@ -108,6 +113,9 @@ struct AuthServerEntry {
     uint16_t users;
     uint16_t userLimit;              // 0 as the server sends it; the server list reads it as 4,500
     char name[kAuthServerNameSize];  // message key "<short name>WorldServer_<id>"
+    // The server's kind (kAuthServerKind*): the list type this client asks for carries none,
+    // so every entry it reads is 0.
+    int32_t kind;
 };
 
 struct AuthBlockMessage {

@@ -488,7 +488,11 @@ NetStatsRing* commStatsRing() { return &g_ring; }
 void commAddLoadingDepth(int delta) { g_loadingDepth = std::max(0, g_loadingDepth + delta); }
 int commLoadingDepth() { return g_loadingDepth; }
 int commGameMode() { return g_gameMode; }
-void commSetGameMode(int mode) { g_gameMode = mode; }
+void commSetGameMode(int mode) {
+    const bool entering = mode == kGameModeInGame && g_gameMode != kGameModeInGame;
+    g_gameMode = mode;
+    if (entering) svc().gameEntered();
+}
 
 void commSetWaitHook(void (*step)()) { g_waitStep = step; }
 

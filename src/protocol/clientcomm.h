@@ -24,6 +24,7 @@ inline constexpr uint32_t kLinkDeadSeconds = 60;
 inline constexpr uint32_t kLinkDeadLoadingSeconds = 120;  // while the loading depth is above 0
 inline constexpr uint32_t kConnProblemShowSeconds = 30;
 inline constexpr int kLoadingDepthStep = 2;
+inline constexpr int kGameModeInGame = 2;
 inline constexpr int kGameModeLoadingMap = 3;
 // CLIENTINP_LINK_PACKET_ID goes into the link's packet of this number, once, with this value.
 inline constexpr uint32_t kLinkPacketIdNumber = 64;
@@ -126,6 +127,7 @@ void commAddLoadingDepth(int delta);
 int commLoadingDepth();
 // The game mode; 3 while a map loads (the game start of the entities leaves it).
 int commGameMode();
+// Moving into the game (kGameModeInGame from another mode) hands the shell to the game view.
 void commSetGameMode(int mode);
 
 // Called between the checks of every blocking wait of the link (the shell keeps its window

@@ -14,7 +14,7 @@ namespace {
     X(setControlSuspended) X(controlEntity) X(controlOwnEntity) X(receiveGroups)                 \
     X(receiveDynamicDefs) X(loadUpdate) X(loadScreenReset) X(mapLoadBegin) X(mapLoadFinish)     \
     X(flushBackgroundLoads) X(cutsceneClear) X(quitToLogin) X(loginMessage) X(dialogQueue)      \
-    X(menuClear) X(windowCloseAll) X(respecClear) X(arenaClearState) X(editServerReplied)       \
+    X(menuClear) X(gameEntered) X(windowCloseAll) X(respecClear) X(arenaClearState) X(editServerReplied)       \
     X(debugMenuLoad) X(serverPerfReceive) X(serverPerfClear) X(serverDebugCmd) X(chatConnected) \
     X(chatReceive)
 
@@ -60,6 +60,7 @@ MapLinkServices standIns() {
     t.loginMessage = [](const char* text) { conPrintf("%s\n", text); };
     t.dialogQueue = [](const MapDialog*) {};
     t.menuClear = &none;
+    t.gameEntered = &none;
     t.windowCloseAll = &none;
     t.respecClear = &none;
     t.arenaClearState = &none;

@@ -106,6 +106,9 @@ struct MapLinkServices {
     void (*loginMessage)(const char* text) = nullptr;
     void (*dialogQueue)(const MapDialog* dialog) = nullptr;
     void (*menuClear)() = nullptr;  // no current menu and no pending switch
+    // The link went into the game (the game start after a map's first full update): the shell
+    // leaves the front end's menus, or the none of a map transfer, for the game view.
+    void (*gameEntered)() = nullptr;
     void (*windowCloseAll)() = nullptr;
     void (*respecClear)() = nullptr;
     void (*arenaClearState)() = nullptr;

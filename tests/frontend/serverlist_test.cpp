@@ -5,6 +5,7 @@
 #include "frontend/serverlist.h"
 
 #include "app/cmdgamevars.h"
+#include "app/startup.h"
 #include "core/earray.h"
 #include "frontend/agreement.h"
 #include "frontend/login.h"
@@ -162,6 +163,34 @@ TEST_F(ServerJoin, RowsPlaceTheLastPlayedFirstAndScrollOnlyPastFourteen) {
     EXPECT_EQ(serverListScrollRange(14), 0);
     EXPECT_EQ(serverListScrollRange(15), 31);
     EXPECT_EQ(serverListScrollRange(3), 0);
+}
+
+// Kinds 1 and 4 follow the training switch both ways; other kinds always show; a row that is
+// not shown leaves no gap.
+TEST_F(ServerJoin, TheTrainingSwitchHidesNormalServersAndShowsTrainingServers) {
+    const int32_t kinds[] = {0, kAuthServerKindNormal, kAuthServerKindTraining, 2};
+    for (int i = 0; i < 4; ++i) {
+        AuthServerEntry e = entry("Veraviri", 1, 10, 100, i + 1);
+        e.kind = kinds[i];
+        authServerListAdd(&e);
+    }
+    struct Case {
+        int training;
+        std::vector<int> indices;
+    };
+    const Case cases[] = {{0, {0, 1, 3}}, {1, {0, 2, 3}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.training);
+        g_trainingRoom = c.training;
+        std::vector<int> indices, ys;
+        for (const ServerRowPlace& row : serverListPlaces(0)) {
+            indices.push_back(row.index);
+            ys.push_back(row.y);
+        }
+        EXPECT_EQ(indices, c.indices);
+        EXPECT_EQ(ys, (std::vector<int>{266, 297, 328}));
+    }
+    g_trainingRoom = 0;
 }
 
 TEST_F(ServerJoin, NoPlayGrantEndsOnTheAccountScreenWithTheAccountServersKey) {

@@ -11,6 +11,8 @@
 #include "frontend/charselect.h"
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
+#include "protocol/clientcomm.h"
+#include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
@@ -58,6 +60,34 @@ TEST_F(FrontendWiring, TheInterfaceReadsTheCharacterSelectAndTheServerName) {
     ui.clearLoginResetDone();
     EXPECT_FALSE(ui.charSelectLaunched());
     EXPECT_STREQ(commPlayerCmdServices().serverNameShown(), loginCurrentServerName());
+}
+
+// The map link's move into the game hands the shell to the game view: from the login screen
+// with the creation menu Play asked for, and from the no-menu of a map transfer; a mode set
+// again while in the game changes no menu.
+TEST_F(FrontendWiring, TheLinkEnteringTheGameTakesTheShellToTheGameView) {
+    struct Case {
+        const char* name;
+        int startMode;
+        void (*shell)();
+        int current, requested;
+    };
+    const Case cases[] = {
+        {"after Play", kGameModeLoadingMap, [] { menuSetLogin(); start_menu(MENU_ORIGIN); }, MENU_GAME, -1},
+        {"after a map transfer", kGameModeLoadingMap, [] { commMapServices().menuClear(); }, MENU_GAME, -1},
+        {"already in the game", kGameModeInGame, [] { menuSetLogin(); start_menu(MENU_TAILOR); }, MENU_LOGIN,
+         MENU_TAILOR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        commSetGameMode(c.startMode);
+        c.shell();
+        commSetGameMode(kGameModeInGame);
+        EXPECT_EQ(menuCurrent(), c.current);
+        EXPECT_EQ(menuRequested(), c.requested);
+    }
+    commSetGameMode(0);
+    menuSetLogin();
 }
 
 }  // namespace
