@@ -162,6 +162,7 @@ struct SeqInst {
     uint32_t rendererWords[5];      // the renderer's; 255 at allocation
     float rendererFactors[2];       // the renderer's; 1 at load
     Entity* entity;                 // the entity it was loaded for, or none
+    uint8_t worldLit;               // lit from the world tracker it stands on
 };
 
 // ---- Services of the effects, the world, the renderer and the entity code ----
