@@ -210,6 +210,8 @@ struct SeqInstServices {
     SeqInst* (*cameraInst)();
     // The effects that hang on one instance's graphics go to another's (by their handles).
     void (*fxMoveToSeq)(uint32_t fromHandle, uint32_t toHandle);
+    // Releases a bone's vertex-colour slot as the lighting made it (a buffer name or an array).
+    void (*releaseVertexColors)(void* slot);
 };
 void seqSetInstServices(const SeqInstServices* services);
 const SeqInstServices& seqInstServices();

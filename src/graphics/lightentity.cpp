@@ -44,7 +44,7 @@ void collect(GfxNode* first, const SeqInst* seq, GfxNode* byBone[kBoneCount], in
 }
 
 void releaseSlot(SeqInst* seq, int bone) {
-    vboFreeColorBuffer(reinterpret_cast<uintptr_t>(seq->boneBuffers[bone]));
+    seqReleaseVertexColors(seq->boneBuffers[bone]);
     seq->boneBuffers[bone] = nullptr;
 }
 
@@ -64,6 +64,10 @@ void advanceGeneration(Grid* grid) {
 }
 
 }  // namespace
+
+void seqReleaseVertexColors(void* slot) {
+    vboFreeColorBuffer(reinterpret_cast<uintptr_t>(slot));
+}
 
 int seqFindLights(SeqInst* seq, DefTracker* volume) {
     if (!seq || !seq->gfxRoot || !seq->gfxRoot->child) return 1;

@@ -16,6 +16,8 @@ inline constexpr uint32_t kModelStaticLighting = 0x8000;
 // of volume (none: the group holding the entity). 1 when there was nothing to light or it was
 // lit, 0 when no light grid was found (the colours are then left as they were).
 int seqFindLights(SeqInst* seq, DefTracker* volume);
+// Releases one vertex-colour slot the lighting made.
+void seqReleaseVertexColors(void* slot);
 // Drops the colours of the sequencer's own flagged nodes (their buffers are released).
 void seqClearNodeLighting(SeqInst* seq);
 // The entity's lookup once its models have loaded: 1 lit or nothing to light, 2 no light grid.

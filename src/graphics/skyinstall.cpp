@@ -78,6 +78,11 @@ void gfxSkyInstall() {
     seq.lookupStaticLights = [](SeqInst* inst) { seqLookupStaticLights(inst); };
     entSvcSetSeq(seq);
 
+    // The sequencer frees the colour slots the way they were made.
+    SeqInstServices inst = seqInstServices();
+    inst.releaseVertexColors = &seqReleaseVertexColors;
+    seqSetInstServices(&inst);
+
     static GfxTreeServices tree;
     if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
     tree.rebuildSkyObjects = &skyForgetObjects;

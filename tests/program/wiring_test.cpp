@@ -483,6 +483,7 @@ const Row kRows[] = {
     ROW(SeqInstServices, inCostumeScreens, "charcreate"),
     ROW(SeqInstServices, cameraInst, "anim"),
     ROW(SeqInstServices, fxMoveToSeq, "fx"),
+    ROW(SeqInstServices, releaseVertexColors, "graphics"),
     // ---- anim/seqskel.h
     ROW(SeqSkelServices, blendMode, "renderer"),
     ROW(SeqSkelServices, needsAlpha, "renderer"),
