@@ -383,7 +383,8 @@ SeqInst* seqFreeInst(SeqInst* inst) {
     inst->lastBones = nullptr;
     seqFreeGfx(inst, false, true);
     for (void*& b : inst->boneBuffers) {
-        entFreeDrawBuffer(b);
+        if (b && g_svc.releaseVertexColors) g_svc.releaseVertexColors(b);
+        else entFreeDrawBuffer(b);
         b = nullptr;
     }
     costumeRecords(inst).clear();

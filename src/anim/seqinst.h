@@ -162,6 +162,7 @@ struct SeqInst {
     uint32_t rendererWords[5];      // the renderer's; 255 at allocation
     float rendererFactors[2];       // the renderer's; 1 at load
     Entity* entity;                 // the entity it was loaded for, or none
+    uint8_t worldLit;               // lit from the world tracker it stands on
 };
 
 // ---- Services of the effects, the world, the renderer and the entity code ----
@@ -209,6 +210,8 @@ struct SeqInstServices {
     SeqInst* (*cameraInst)();
     // The effects that hang on one instance's graphics go to another's (by their handles).
     void (*fxMoveToSeq)(uint32_t fromHandle, uint32_t toHandle);
+    // Releases a bone's vertex-colour slot as the lighting made it (a buffer name or an array).
+    void (*releaseVertexColors)(void* slot);
 };
 void seqSetInstServices(const SeqInstServices* services);
 const SeqInstServices& seqInstServices();

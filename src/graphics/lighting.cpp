@@ -87,6 +87,10 @@ LightHooks& lightHooks() {
     return g_hooks;
 }
 
+DefTracker* lightFindGroup(const Vec3 p) {
+    return g_hooks.findGroup ? g_hooks.findGroup(p) : groupFindInside(p);
+}
+
 void lightGetColor(int index, const GroupDef* def, Vec3 out) {
     const uint8_t* c = def->color[index & 1];
     const Vec3 raw = {c[0] * kLightColorScale, c[1] * kLightColorScale, c[2] * kLightColorScale};
@@ -242,7 +246,7 @@ void lightEnt(SeqLight* L, const Vec3 p, float a, float b) {
     }
     if (first || distance3Squared(p, L->lastPos) > 4) {
         copyVec3(L->lastPos, p);
-        DefTracker* group = g_hooks.findGroup ? g_hooks.findGroup(p) : groupFindInside(p);
+        DefTracker* group = lightFindGroup(p);
         if (!group || !group->def) {
             L->flags &= uint8_t(~kSeqLightInGrid);
         } else if (!group->lightGrid) {

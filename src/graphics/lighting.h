@@ -69,3 +69,5 @@ struct LightHooks {
     DefTracker* (*findGroup)(const Vec3 pos) = nullptr;
 };
 LightHooks& lightHooks();
+// The volume group holding p, through the hook when one is set.
+DefTracker* lightFindGroup(const Vec3 p);

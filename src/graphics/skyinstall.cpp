@@ -8,6 +8,7 @@
 #include "graphics/fog.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
+#include "graphics/lightentity.h"
 #include "graphics/lighting.h"
 #include "graphics/sky.h"
 #include "graphics/skyobjects.h"
@@ -38,6 +39,7 @@ void drawSkyTree() {
 void gfxSkyInstall() {
     WorldGraphicsServices world = worldSvcGraphics();
     world.skyLoad = &skyLoadFiles;
+    world.sceneReloaded = &lightRequestRelink;
     worldSvcSetGraphics(world);
 
     WorldReceiveServices receive = worldReceiveServices();
@@ -71,6 +73,16 @@ void gfxSkyInstall() {
     draw.entityLightScale = [] { return g_gameVars.maxEntAmbient > 0 ? g_gameVars.maxEntAmbient : kDefaultMaxEntAmbient; };
     entSvcSetDraw(draw);
 
+    EntSeqServices seq = entSvcSeq();
+    seq.clearNodeLighting = &seqClearNodeLighting;
+    seq.lookupStaticLights = [](SeqInst* inst) { seqLookupStaticLights(inst); };
+    entSvcSetSeq(seq);
+
+    // The sequencer frees the colour slots the way they were made.
+    SeqInstServices inst = seqInstServices();
+    inst.releaseVertexColors = &seqReleaseVertexColors;
+    seqSetInstServices(&inst);
+
     static GfxTreeServices tree;
     if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
     tree.rebuildSkyObjects = &skyForgetObjects;
@@ -87,6 +99,7 @@ void gfxSkyInstall() {
 
     GfxFrameSteps& steps = gfxFrameSteps();
     steps.drawSky = &drawSkyTree;
+    steps.lightingWorldRefresh = &lightRelinkWorld;
     steps.sunVisible = &sunVisible;
     steps.sunGlowApply = [](bool drawSky) {
         if (drawSky) sunGlowApply();

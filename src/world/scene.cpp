@@ -239,6 +239,7 @@ void sceneReloadOnChange(const char* path) {
     sceneLoad(g_fileName);
     if (worldSvcTextures().applySwaps) worldSvcTextures().applySwaps();
     if (worldSvcGraphics().applyWorldTexSwaps) worldSvcGraphics().applyWorldTexSwaps();
+    if (worldSvcGraphics().sceneReloaded) worldSvcGraphics().sceneReloaded();
     clientErrorf("Scene file reloaded");
 }
 

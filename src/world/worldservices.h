@@ -47,6 +47,8 @@ struct WorldGraphicsServices {
     bool (*hiddenDynamic)(DefTracker* tracker) = nullptr;
     // Loading progress: a step's name and its weight in bytes.
     void (*loadUpdate)(const char* step, int64_t weight) = nullptr;
+    // The scene file was loaded again after it changed on disk.
+    void (*sceneReloaded)() = nullptr;
 };
 
 // Renderer: textures and texture bindings. What the world keeps of them is the pointers these

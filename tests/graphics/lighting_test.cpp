@@ -8,6 +8,7 @@
 #include "app/cmdgamevars.h"
 #include "graphics/gfxframe.h"
 #include "graphics/lighting.h"
+#include "litgroup.h"
 #include "graphics/sky.h"
 #include "world/grid.h"
 #include "world/group.h"
@@ -19,43 +20,6 @@
 #include "support/world/worldkit.h"
 
 namespace {
-
-// A group with a light grid and its lights, placed by hand.
-struct LitGroup {
-    GroupDef groupDef{};
-    DefTracker group{};
-    std::vector<GroupDef> lightDefs;
-    std::vector<DefTracker> lights;
-
-    LitGroup() {
-        lightDefs.reserve(8);
-        lights.reserve(8);
-        groupDef.contentFlags = kGroupContentAmbient;
-        groupDef.color[0][0] = groupDef.color[0][1] = groupDef.color[0][2] = 63;
-        group.def = &groupDef;
-        group.lightGrid = gridCreate(64);
-    }
-    ~LitGroup() {
-        gridClear(group.lightGrid);
-        gridFree(group.lightGrid);
-    }
-    void add(const Vec3 pos, float radius, uint8_t r, uint8_t g, uint8_t b, bool subtract = false) {
-        GroupDef& d = lightDefs.emplace_back();
-        d = GroupDef{};
-        d.contentFlags = kGroupContentOmni;
-        d.lightRadius = radius;
-        d.color[0][0] = r, d.color[0][1] = g, d.color[0][2] = b;
-        if (subtract) d.color[0][3] |= 1;
-        DefTracker& t = lights.emplace_back();
-        t = DefTracker{};
-        t.def = &d;
-        identityMat4(t.mat);
-        copyVec3(t.mat[3], pos);
-        Vec3 lo, hi;
-        for (int i = 0; i < 3; ++i) lo[i] = pos[i] - radius, hi[i] = pos[i] + radius;
-        gridAdd(hi, lo, group.lightGrid, &t, kGridTypeObject, nullptr);
-    }
-};
 
 LitGroup* g_group = nullptr;
 

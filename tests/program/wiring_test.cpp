@@ -483,6 +483,7 @@ const Row kRows[] = {
     ROW(SeqInstServices, inCostumeScreens, "charcreate"),
     ROW(SeqInstServices, cameraInst, "anim"),
     ROW(SeqInstServices, fxMoveToSeq, "fx"),
+    ROW(SeqInstServices, releaseVertexColors, "graphics"),
     // ---- anim/seqskel.h
     ROW(SeqSkelServices, blendMode, "renderer"),
     ROW(SeqSkelServices, needsAlpha, "renderer"),
@@ -1339,7 +1340,7 @@ const Row kRows[] = {
     ROW(EntSeqServices, manageVolumeFx, "anim"),
     ROW(EntSeqServices, modelFind, "anim"),
     ROW(EntSeqServices, applyBoneScale, "anim"),
-    LATER(EntSeqServices, clearNodeLighting, "graphics", "entity graphics"),
+    ROW(EntSeqServices, clearNodeLighting, "graphics"),
     ROW(EntSeqServices, forEachSeq, "anim"),
     ROW(EntSeqServices, isDebugSelected, "anim"),
     ROW(EntSeqServices, nodeId, "anim"),
@@ -1353,7 +1354,7 @@ const Row kRows[] = {
     ROW(EntSeqServices, finishFrame, "anim"),
     ROW(EntSeqServices, setHidden, "anim"),
     ROW(EntSeqServices, librarySphere, "anim"),
-    LATER(EntSeqServices, lookupStaticLights, "graphics", "entity graphics"),
+    ROW(EntSeqServices, lookupStaticLights, "graphics"),
     // ---- entity/entservices.h
     STARTED(EntAnimationServices, forEachStateBit, "anim"),
     STARTED(EntAnimationServices, stateBitFromName, "anim"),
@@ -2019,6 +2020,7 @@ const Row kRows[] = {
     LATER(WorldGraphicsServices, mapImage, "graphics", "image capture"),
     LATER(WorldGraphicsServices, hiddenDynamic, "graphics", "group draw extras"),
     ROW(WorldGraphicsServices, loadUpdate, "graphics"),
+    ROW(WorldGraphicsServices, sceneReloaded, "graphics"),
     ROW(WorldLoaderServices, ensureLoaded, "world"),
     ROW(WorldLoaderServices, loadFile, "world"),
     ROW(WorldLoaderServices, libraryFileOf, "world"),
