@@ -87,7 +87,6 @@ bool preRender(Viewport* vp) {
     if (!v) return false;
     const int period = v->period > 0 ? v->period : 1;
     if (g_frame.frameCount % uint32_t(period) != uint32_t(v->phase % period)) return false;
-    gfxRdrFrameInputsFill();
     if (v->beforeDraw && !v->beforeDraw(v)) return false;
     applyView(v, vp);
     if (mirroredReflection(v)) {
@@ -166,23 +165,14 @@ void gfxRdrViewFlags(const Viewport* viewport) {
     if ((gfx_state.flags & kGfxCubemapsThisView) && viewport) in.viewFlags |= kRdrViewCubemapMatrices;
 }
 
-void gfxRdrFrameInputsFill() {
+void gfxRdrFrameSettingsFill() {
     RdrFrameInputs& in = rdrFrameInputs();
-    const GfxFrameCamera& cam = gfxFrameCamera();
     in.gameMode = g_frame.gameState;
     in.frameNumber = g_frame.frameCount;
-    for (int r = 0; r < 3; ++r) std::memcpy(in.cameraRotation + 3 * r, cam.cameraMatrix[r], sizeof(Vec3));
-    std::memcpy(in.cameraPosition, cam.cameraMatrix[3], sizeof(Vec3));
-    Vec3 pyr;
-    getMat3PYR(cam.cameraMatrix, pyr);
-    in.cameraPitch = pyr[0];
-    in.cameraYaw = pyr[1];
-    std::memcpy(in.viewMatrix, cam.viewMatrix, sizeof in.viewMatrix);
     in.editorCamera = gfxEditorActive();
     in.night = rdrSceneLight().night;
     in.indoors = rdrViewFacts().cameraIndoors;
     in.waterLevel = (rdrFeaturesEnabled & kGfxFeatureWater) ? g_gameVars.useWater : 0;
-    in.globalLodScale = g_gameVars.lodScale;
     const GfxMainBuffer& buffer = gfxMainBuffer();
     if ((gfx_state.flags & kGfxRenderScale) && buffer.made) {
         in.renderWidth = buffer.width;
@@ -192,6 +182,20 @@ void gfxRdrFrameInputsFill() {
     }
     in.nonPowerOfTwo = (rdr_caps.rdrCapsFlags & kRdrCapsNonPow2) != 0;
     in.fpRender = (rdrFeaturesEnabled & kGfxFeatureFpRender) != 0;
+}
+
+void gfxRdrFrameInputsFill() {
+    gfxRdrFrameSettingsFill();
+    RdrFrameInputs& in = rdrFrameInputs();
+    const GfxFrameCamera& cam = gfxFrameCamera();
+    for (int r = 0; r < 3; ++r) std::memcpy(in.cameraRotation + 3 * r, cam.cameraMatrix[r], sizeof(Vec3));
+    std::memcpy(in.cameraPosition, cam.cameraMatrix[3], sizeof(Vec3));
+    Vec3 pyr;
+    getMat3PYR(cam.cameraMatrix, pyr);
+    in.cameraPitch = pyr[0];
+    in.cameraYaw = pyr[1];
+    std::memcpy(in.viewMatrix, cam.viewMatrix, sizeof in.viewMatrix);
+    in.globalLodScale = g_gameVars.lodScale;
 }
 
 void gfxRdrViewInstall() {
@@ -231,12 +235,12 @@ void gfxRdrViewInstall() {
     s.drawReflectionQuads = [](bool mainView) {
         const Viewport* vp = gfx_state.current;
         if (vp && !vp->drawWater) return;
-        gfxRdrFrameInputsFill();
+        gfxRdrFrameSettingsFill();
         gfxRdrViewFlags(vp);
         waterTexturesUpdate(mainView);
     };
     s.frameGrab = [] {
-        gfxRdrFrameInputsFill();
+        gfxRdrFrameSettingsFill();
         screenGrab();
     };
     s.frameGrabShow = &screenGrabDraw;
