@@ -1,5 +1,6 @@
 // The frame driver: the frame's steps in order, the 2-D stage, the finishing step, the frame's
 // timing and limiter, and the automatic detail control.
+#include "graphics/rdrviewinstall.h"
 #include "graphics/gfxframe.h"
 
 #include "app/cmdcontrol.h"
@@ -272,6 +273,7 @@ void gfxDraw2DStuffPost3D(int specialView) {
     gfxRunStep(fs().steps.shadowMapDebug);
     gfxRunStep(fs().steps.netStatusDisplay);
     debugTextRender();
+    gfxRdrViewDebugFlush();
     gfxRunStep(fs().steps.screenFadeDisplay);
     rdrQueueCmd(RDRCMD_BEGIN_2D);
     rdrQueueCmd(RDRCMD_END_2D);

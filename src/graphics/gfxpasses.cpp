@@ -5,6 +5,7 @@
 #include "app/idleframe.h"
 #include "app/mainloop.h"
 #include "app/services.h"
+#include "graphics/rdrviewinstall.h"
 #include "graphics/debugtext.h"
 #include "graphics/fog.h"
 #include "graphics/sky.h"
@@ -320,6 +321,7 @@ void gfxRenderViewport(Viewport* viewport) {
         gfx_state.flags |= kGfxReflectionsThisView;
     gfx_state.viewZocclusion = mainView && gfx_state.zocclusion;
     gfx_state.mirrored = viewport->mirrorX;
+    gfxRdrViewFlags(viewport);
 
     gfxSetViewMat(viewport->cameraMatrix);
     gfxDrawSetupDrawing(viewport);

@@ -13,6 +13,7 @@
 #include "entity/enttargetsvc.h"
 #include "entity/initclient.h"
 #include "fx/fxinstall.h"
+#include "graphics/rdrviewinstall.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "graphics/camera.h"
@@ -274,6 +275,7 @@ void graphicsInstall() {
     gfxVisTrayInstall();
     gfxMiniTrackerInstall();
     gfxSkyInstall();
+    gfxRdrViewInstall();
     fxInstall();
 }
 

@@ -95,6 +95,8 @@ Viewport* viewportInitToDefault(Viewport* viewport);
 // Makes the view's render target (or takes its shared one) and points the view at it; waits for
 // the render thread. Always true.
 bool viewportInitRenderToTexture(Viewport* viewport);
+// The same with the view's own target kept in a record its owner holds (not ownTarget).
+bool viewportInitRenderToTextureIn(Viewport* viewport, PBuffer* own);
 // The flags the view's own target is made with, from its options and the card's features.
 uint32_t viewportTargetFlags(const Viewport* viewport);
 // Deletes the view's own target; a view drawing into a shared one leaves it alone.

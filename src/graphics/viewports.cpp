@@ -131,16 +131,20 @@ uint32_t viewportTargetFlags(const Viewport* v) {
 }
 
 bool viewportInitRenderToTexture(Viewport* v) {
+    return viewportInitRenderToTextureIn(v, &v->ownTarget);
+}
+
+bool viewportInitRenderToTextureIn(Viewport* v, PBuffer* own) {
     v->renderToTexture = true;
     if (v->sharedTarget) {
         v->target = v->sharedTarget;
         v->targetHasStencil = (v->sharedTarget->state & kPbStateStencil) != 0;
         return true;
     }
-    pbufferInit(&v->ownTarget, v->targetParamC, v->width, v->height, viewportTargetFlags(v), v->targetParamA,
-                v->targetParamB, v->targetParamD, int(v->targetParamF), int(v->targetParamE));
-    v->target = &v->ownTarget;
-    v->targetHasStencil = (v->ownTarget.state & kPbStateStencil) != 0;
+    pbufferInit(own, v->targetParamC, v->width, v->height, viewportTargetFlags(v), v->targetParamA, v->targetParamB,
+                v->targetParamD, int(v->targetParamF), int(v->targetParamE));
+    v->target = own;
+    v->targetHasStencil = (own->state & kPbStateStencil) != 0;
     return true;
 }
 

@@ -134,6 +134,9 @@
 #include "system/sysinfo.h"
 #include "textparser/cmdoldparse.h"
 #include "renderthread/rthooks.h"
+#include "renderthread/rtcloth.h"
+#include "renderer/rdrview.h"
+#include "renderer/reflectionviews.h"
 #include "world/minimap.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
@@ -303,6 +306,9 @@ const Table kTables[] = {
     TABLE(WorldTextureServices, &worldSvcTextures(), kFromSnapshot),
     TABLE(RtHooks, &rtHooks(), kFromSnapshot),
     TABLE(RtPlatform, &rtPlatform(), kBuiltIn),
+    TABLE(RdrViewHooks, &rdrViewHooks(), kFromSnapshot),
+    TABLE(ReflectionDebugHooks, &reflectionDebugHooks(), kFromSnapshot),
+    TABLE(RtClothHooks, &rtClothHooks(), kFromSnapshot),
     TABLE(GfxUpperHooks, &gfxUpperHooks(), kFromSnapshot),
     TABLE(LoadScreenUiHooks, &loadScreenUiHooks(), kFromSnapshot),
     TABLE(UiFrontendHooks, &uiFrontendHooks(), kFromSnapshot),
@@ -374,6 +380,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
+    {"fx", "cloth"},                      // the cloth model, solver and render mesh
     {"ui", "custom windows"},
     {"ui", "dock menu"},
     {"ui", "help window"},
@@ -1936,6 +1943,19 @@ const Row kRows[] = {
     LATER(RtHooks, cgfxDrawAtlas, "renderer", "dynamic cube maps"),
     ROW(RtHooks, addShaderFolder, "renderer"),
     ROW(RtHooks, tweakText, "graphics"),
+    // ---- renderer/rdrview.h, renderer/reflectionviews.h: the frame carries out the renderer's views
+    ROW(RdrViewHooks, create, "graphics"),
+    ROW(RdrViewHooks, destroy, "graphics"),
+    ROW(RdrViewHooks, add, "graphics"),
+    ROW(RdrViewHooks, remove, "graphics"),
+    ROW(ReflectionDebugHooks, text, "graphics"),
+    ROW(ReflectionDebugHooks, sprite, "graphics"),
+    // ---- renderthread/rtcloth.h
+    LATER(RtClothHooks, updateAttachments, "fx", "cloth"),
+    LATER(RtClothHooks, updateParticles, "fx", "cloth"),
+    LATER(RtClothHooks, freeObject, "fx", "cloth"),
+    LATER(RtClothHooks, drawBlock, "fx", "cloth"),
+    LATER(RtClothHooks, liveObjects, "fx", "cloth"),
     ROW(RtPlatform, createContext, "renderthread"),
     ROW(RtPlatform, destroyContext, "renderthread"),
     ROW(RtPlatform, makeCurrent, "renderthread"),
