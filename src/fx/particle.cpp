@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "app/cmdgamevars.h"
 #include "anim/gfxtree.h"
@@ -417,7 +418,12 @@ void partEngineShutdown() {
     vhReset();
 }
 
-bool partSystemValid(const ParticleSystem* s, int id) { return s && s->inUse && s->id == id; }
+// Only records of the pool count: a stale or foreign pointer is refused before it is read.
+bool partSystemValid(const ParticleSystem* s, int id) {
+    const std::less<const ParticleSystem*> before;
+    if (!s || !g.systems || before(s, g.systems) || !before(s, g.systems + kPartMaxSystems)) return false;
+    return s->inUse && s->id == id;
+}
 
 ParticleSystem* partCreateSystem(int* idOut, const char* name, int placement, int power, int showWhenTouched,
                                  float timeScale) {
@@ -498,6 +504,18 @@ ParticleSystem* partCreateSystem(int* idOut, const char* name, int placement, in
         }
     }
     return s;
+}
+
+void partSetOwnColors(ParticleSystem* s, const uint8_t* rgb, int length) {
+    if (!s || !s->inUse || !rgb || length <= 0) return;
+    auto* own = static_cast<uint8_t*>(std::malloc(size_t(length) * 3));
+    if (!own) return;
+    std::memcpy(own, rgb, size_t(length) * 3);
+    std::free(s->privateColors);
+    s->privateColors = own;
+    s->privateColorsLength = length;
+    s->colorTable = own;
+    s->colorTableLength = length;
 }
 
 void partStopSystem(ParticleSystem* s, int id) {
