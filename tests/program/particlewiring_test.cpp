@@ -34,13 +34,8 @@
 
 namespace {
 
-TEST(ParticleWiring, EffectNodesRunTheirSystemsThroughTheInstalls) {
-    appInstallProgram();
-    vtrtest::TempDir dir;
-    vtrtest::ScopedCwd cwd(dir.path());
-    dir.write("data/fx/world/glow.fx",
-              "FxInfo\nCondition\nOn Time\nEvent\nEName G\nGeom Parent\nPart :glow.part\nEnd\nEnd\nEnd\n");
-    dir.write("data/fx/world/glow.part", "System\nNewPerFrame 2\nFadeOutBy 30\nStartSize 1\nEnd\n");
+// The effect and particle engines with the definitions of the current folder's "data".
+void startEffects() {
     fileResetForTests();
     fileDataDirInit();
     svcFx().initHandles();
@@ -48,6 +43,24 @@ TEST(ParticleWiring, EffectNodesRunTheirSystemsThroughTheInstalls) {
     entSvcLoad().fxLoadInfos();
     entSvcLoad().fxLoadBehaviors();
     svcFx().preloadParticles();
+}
+void stopEffects() {
+    fxDeleteAll();
+    partEngineShutdown();
+    partFreeSystemInfos();
+    fxInfoFreeAll();
+    fxHandlesClear();
+    fileResetForTests();
+}
+
+TEST(ParticleWiring, EffectNodesRunTheirSystemsThroughTheInstalls) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    dir.write("data/fx/world/glow.fx",
+              "FxInfo\nCondition\nOn Time\nEvent\nEName G\nGeom Parent\nPart :glow.part\nEnd\nEnd\nEnd\n");
+    dir.write("data/fx/world/glow.part", "System\nNewPerFrame 2\nFadeOutBy 30\nStartSize 1\nEnd\n");
+    startEffects();
     ASSERT_NE(partGetSystemInfo("world/glow.part"), nullptr);
     ASSERT_NE(devCmdServices().fxResetParticleCounts, nullptr);
 
@@ -106,12 +119,7 @@ TEST(ParticleWiring, EffectNodesRunTheirSystemsThroughTheInstalls) {
 
     frameTimeStep = savedStep;
     g_gameVars.maxparticles = savedBudget;
-    fxDeleteAll();
-    partEngineShutdown();
-    partFreeSystemInfos();
-    fxInfoFreeAll();
-    fxHandlesClear();
-    fileResetForTests();
+    stopEffects();
 }
 
 // The engines and the definitions under a scratch folder, an anchor node in the character
@@ -135,13 +143,7 @@ protected:
                    "FxInfo\nCondition\nOn Time\nEvent\nEName G\nGeom Parent\nUpdate All\n"
                    "Part :red.part\nEnd\nEnd\nEnd\n");
         dir_.write("data/fx/world/red.part", "System\nNewPerFrame 1\nFadeOutBy 30\nStartColor 255 0 0\nEnd\n");
-        fileResetForTests();
-        fileDataDirInit();
-        svcFx().initHandles();
-        svcFx().engineInitialize();
-        entSvcLoad().fxLoadInfos();
-        entSvcLoad().fxLoadBehaviors();
-        svcFx().preloadParticles();
+        startEffects();
         gfxTreeInitCharacterAndFxTree();
         GfxTree* t = gfxTreeCharacters();
         anchor = gfxTreeAllocNode(t->pool);
@@ -156,12 +158,7 @@ protected:
     void TearDown() override {
         frameTimeStep = savedStep_;
         g_gameVars.maxparticles = savedBudget_;
-        fxDeleteAll();
-        partEngineShutdown();
-        partFreeSystemInfos();
-        fxInfoFreeAll();
-        fxHandlesClear();
-        fileResetForTests();
+        stopEffects();
     }
     uint32_t makeAtAnchor(const char* name, int tints = 0, const uint8_t primary[3] = nullptr) {
         FxParams p;
