@@ -50,6 +50,7 @@ void particleWiringInstall() {
     };
     geo.partKill = [](void* system) { partKillSystem(asSystem(system)); };
     fxGeoSetHooks(geo);
+    fxGeoInstallPartHooks();
 
     FxServices fx = svcFx();
     g_engineInitialize = fx.engineInitialize;

@@ -365,6 +365,7 @@ int fxGeoUpdateAll(FxObject* fx, int alpha, float timeScale) {
             if (physicsStep(fx, node, ed)) --live;
         } else {
             const bool keep = node->event && (node->event->flags & kFxEventAdoptParentEntity) && fx->fxState == kFxAlive;
+            if (fxGeoFromHandle(handle) == node && fxGeoGfxNode(node)) fxGeoUpdateParticles(node, fx->paused, 0, alpha, timeScale);
             if (!keep && fxGeoFromHandle(handle) == node) fxGeoDestroy(node, false);
         }
         node = newer;
@@ -373,6 +374,7 @@ int fxGeoUpdateAll(FxObject* fx, int alpha, float timeScale) {
         node->drawAlpha = uint8_t(std::min(int(node->alpha), std::clamp(alpha, 0, 255)));
         const bool drawn = fxGeoGfxNode(node) != nullptr;
         if (drawn) fxGeoAnimate(node, fx->originSeq, fx->state, node->drawAlpha, timeScale, node->event ? node->event->setState : nullptr);
+        if (drawn) fxGeoUpdateParticles(node, fxGeoGfxHidden(node) || fx->paused, 0, alpha, timeScale);
         fxGeoPlaySound(node);
         // Groups are placed in the volume they sit in, for its lighting.
         if (drawn && (node->groupDef || node->groupName)) fxGeoUpdateWorldGroup(node, fx->lighting, node->drawAlpha, true);

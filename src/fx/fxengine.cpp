@@ -463,6 +463,7 @@ int fxChangeParams(uint32_t handle, const FxParams* params) {
             std::memcpy(n->primary, next.tints[0], 4);
             std::memcpy(n->secondary, next.tints[1], 4);
         }
+        fxGeoRetintParticles(&next, n, fx->info);
         if (n->childFx) fxChangeParams(n->childFx, &next);
     }
     fx->params = next;

@@ -639,6 +639,7 @@ int fxGeoCreateParticles(FxGeo* node, const FxParams* params, int power, float p
         node->particleIds[node->particleCount] = id;
         ++node->particleCount;
     }
+    if (params) fxGeoRetintParticles(params, node, node->fx ? node->fx->info : nullptr);
     return ok;
 }
 

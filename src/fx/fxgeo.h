@@ -264,3 +264,19 @@ FxGeo* fxGeoFromHandle(uint32_t handle);
 int fxGeoPickSound(const FxEvent* event);
 // Plays (or keeps playing) the node's sound.
 void fxGeoPlaySound(FxGeo* node);
+
+// ---- The nodes' particle systems (fxgeopart.cpp) ----
+
+struct FxInfo;
+// One frame of the node's systems: its world matrix as their emitter, its particle-magnet and
+// particle-other targets' positions (in the system's space for local particles), the hidden
+// flag, a set forget-previous-position flag, the effect alpha and the time scale. Systems that
+// ended are forgotten.
+void fxGeoUpdateParticles(FxGeo* node, int hidden, int forgetPrevPos, int alpha, float timeScale);
+// Whether the node's graphics node or one above it is hidden.
+bool fxGeoGfxHidden(const FxGeo* node);
+// The node's systems re-coloured from the parameters' tints: two colours rebuild each colour
+// path with them; one shifts the definitions' colours from the effect's dominant hue to its.
+void fxGeoRetintParticles(const FxParams* params, FxGeo* node, FxInfo* info);
+// The particle pass's hooks for systems drawn as a graphics node's model.
+void fxGeoInstallPartHooks();

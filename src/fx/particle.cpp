@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "app/cmdgamevars.h"
 #include "anim/gfxtree.h"
@@ -70,6 +71,16 @@ int lerpPowerRounded(const int* list, float c) {
 }
 uint8_t clampByte(float v) { return v >= 255.f ? 255 : v > 0.f ? uint8_t(v) : 0; }
 uint8_t roundByte(float v) { return clampByte(std::nearbyint(v)); }
+
+// std::lround for the int range, inline: the library call cost as much as a particle's quad.
+// x - int(x) is exact in float, so halves round away from zero as lround does.
+int roundHalfAway(float x) {
+    int i = int(x);
+    const float f = x - float(i);
+    if (f >= 0.5f) ++i;
+    else if (f <= -0.5f) --i;
+    return i;
+}
 
 // The ring's slot k places after the oldest, without a division per particle.
 int ringSlot(const ParticleSystem* s, int k) {
@@ -194,7 +205,8 @@ bool moveParticle(ParticleSystem* s, Particle& p, float a) {
     if (p.age < d->fadeOutStart) f = (d->fadeInBy > 0 && p.age < d->fadeInBy) ? p.age / d->fadeInBy : 1.f;
     else if (d->fadeOutBy > d->fadeOutStart) f = 1.f - (p.age - d->fadeOutStart) / (d->fadeOutBy - d->fadeOutStart);
     else f = 0.f;
-    p.alpha = uint8_t(std::clamp(int(std::lround(f * float(s->alpha))), 1, 255));
+    const float alpha = f * float(s->alpha);
+    p.alpha = uint8_t(alpha >= 1.f ? roundHalfAway(std::min(alpha, 255.f)) : 1);
     if (d->internalFlags & kPartInfoVelocityJitter)
         for (int i = 0; i < 3; ++i) p.velocity[i] += uniformSigned() * d->velocityJitter[i];
     p.velocity[1] -= d->gravity * a;
@@ -417,7 +429,12 @@ void partEngineShutdown() {
     vhReset();
 }
 
-bool partSystemValid(const ParticleSystem* s, int id) { return s && s->inUse && s->id == id; }
+// Only records of the pool count: a stale or foreign pointer is refused before it is read.
+bool partSystemValid(const ParticleSystem* s, int id) {
+    const std::less<const ParticleSystem*> before;
+    if (!s || !g.systems || before(s, g.systems) || !before(s, g.systems + kPartMaxSystems)) return false;
+    return s->inUse && s->id == id;
+}
 
 ParticleSystem* partCreateSystem(int* idOut, const char* name, int placement, int power, int showWhenTouched,
                                  float timeScale) {
@@ -498,6 +515,18 @@ ParticleSystem* partCreateSystem(int* idOut, const char* name, int placement, in
         }
     }
     return s;
+}
+
+void partSetOwnColors(ParticleSystem* s, const uint8_t* rgb, int length) {
+    if (!s || !s->inUse || !rgb || length <= 0) return;
+    auto* own = static_cast<uint8_t*>(std::malloc(size_t(length) * 3));
+    if (!own) return;
+    std::memcpy(own, rgb, size_t(length) * 3);
+    std::free(s->privateColors);
+    s->privateColors = own;
+    s->privateColorsLength = length;
+    s->colorTable = own;
+    s->colorTableLength = length;
 }
 
 void partStopSystem(ParticleSystem* s, int id) {
@@ -764,7 +793,7 @@ void partBuildVertices(ParticleSystem* s, float* positions, uint8_t* colors, flo
                 p.orientation = uint8_t(int64_t(whole) & 0xff);
                 const int frac = std::clamp(int((v - whole) * 127.f), 0, 127);
                 p.flags = uint8_t((p.flags & 1) | (frac << 1));
-                a = int(std::lround(v));
+                a = roundHalfAway(v);
                 if (p.spin > 0) a = 255 - a;
             }
         } else {
@@ -797,7 +826,7 @@ void partBuildVertices(ParticleSystem* s, float* positions, uint8_t* colors, flo
         const Particle& p = s->particles[ringSlot(s, k)];
         uint8_t rgb[3] = {255, 255, 255};
         if (s->colorTableLength > 1) {
-            int index = int(std::lround(p.age - timeStep));
+            int index = roundHalfAway(p.age - timeStep);
             if (d->colorChangeType == 0) index = std::min(index, s->colorTableLength - 1);
             else index %= s->colorTableLength;
             if (index < 0) index = 0;
@@ -805,14 +834,12 @@ void partBuildVertices(ParticleSystem* s, float* positions, uint8_t* colors, flo
         } else if (s->colorTableLength == 1) {
             std::memcpy(rgb, s->colorTable, 3);
         }
-        const uint8_t alpha = roundByte(float(p.alpha) * drawFactor);
-        for (int c = 0; c < 4; ++c) {
-            uint8_t* out = colors + size_t(k) * 16 + size_t(c) * 4;
-            out[0] = rgb[0];
-            out[1] = rgb[1];
-            out[2] = rgb[2];
-            out[3] = alpha;
-        }
+        // One word stored to each corner: byte stores gathered into a 16-byte store through the
+        // stack stalled on store forwarding.
+        const uint8_t rgba[4] = {rgb[0], rgb[1], rgb[2], roundByte(float(p.alpha) * drawFactor)};
+        uint32_t word;
+        std::memcpy(&word, rgba, 4);
+        for (int c = 0; c < 4; ++c) std::memcpy(colors + size_t(k) * 16 + size_t(c) * 4, &word, 4);
     }
 }
 

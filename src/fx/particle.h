@@ -106,6 +106,9 @@ ParticleSystem* partCreateSystem(int* idOut, const char* name, int placement, in
                                  float timeScale);
 bool partSystemValid(const ParticleSystem* system, int id);
 void partStopSystem(ParticleSystem* system, int id);
+// The system draws its colours from its own copy of rgb (length entries of three bytes) instead
+// of the table it had; nothing changes for an empty table.
+void partSetOwnColors(ParticleSystem* system, const uint8_t* rgb, int length);
 void partKillSystem(ParticleSystem* system);
 int partUpdateSystem(ParticleSystem* system, float timeStep, float emissionStep);
 void partKickStartSystem(ParticleSystem* system);

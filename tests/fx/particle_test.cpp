@@ -256,6 +256,22 @@ TEST_F(Particles, KillOnZeroEndsAfterTheLastParticle) {
     EXPECT_EQ(partUpdateSystem(keep, 1, 1), 0);
 }
 
+// Ids and records: a handle is good only for a record of the pool still carrying its id; a
+// pointer from elsewhere is refused without being read.
+TEST_F(Particles, OnlyPoolRecordsWithTheirIdAreValid) {
+    system("v", "NewPerFrame 1\nFadeOutBy 5\n");
+    ASSERT_TRUE(load());
+    ParticleSystem* s = make("v");
+    const int id = s->id;
+    EXPECT_TRUE(partSystemValid(s, id));
+    EXPECT_FALSE(partSystemValid(s, id + 1));
+    alignas(ParticleSystem) static unsigned char foreign[sizeof(ParticleSystem)];
+    std::memset(foreign, 0xff, sizeof foreign);
+    EXPECT_FALSE(partSystemValid(reinterpret_cast<ParticleSystem*>(foreign), -1));
+    partKillSystem(s);
+    EXPECT_FALSE(partSystemValid(s, id));
+}
+
 TEST_F(Particles, StoppingFadesAtOnceWhenAsked) {
     system("f", "NewPerFrame 2\nFadeOutStart 50\nFadeOutBy 60\nFlags FadeImmediatelyOnDeath\n");
     ASSERT_TRUE(load());

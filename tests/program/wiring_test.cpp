@@ -152,6 +152,7 @@
 #include "core/nocase.h"
 #include "fx/fxengine.h"
 #include "fx/fxgeo.h"
+#include "fx/particle.h"
 #include "fx/fxinfo.h"
 #include "entity/entnetfx.h"
 #include "world/worldservices.h"
@@ -280,6 +281,7 @@ const Table kTables[] = {
     TABLE(FollowHooks, &followHooks(), kFromSnapshot),
     TABLE(FxGeoPhysicsHooks, &fxGeoPhysicsHooks(), kFromSnapshot),
     TABLE(FxGeoHooks, &fxGeoHooks(), kFromSnapshot),
+    TABLE(PartHooks, &partHooks(), kFromSnapshot),
     TABLE(PlayerHooks, &playerHooks(), kFromSnapshot),
     TABLE(PlayerStateHooks, &playerStateHooks(), kFromSnapshot),
     TABLE(ViewHooks, &playerViewHooks(), kFromSnapshot),
@@ -1530,6 +1532,9 @@ const Row kRows[] = {
     ROW(FxGeoHooks, playSound, "sound"),
     ROW(FxGeoHooks, lineHit, "world"),
     ROW(FxGeoHooks, cameraMat, "graphics"),
+    // ---- fx/particle.h
+    ROW(PartHooks, nodeViewDepthSquared, "fx"),
+    ROW(PartHooks, drawNode, "fx"),
     ROW(FollowHooks, indicatorCreate, "fx"),
     ROW(FollowHooks, indicatorFade, "fx"),
     ROW(FollowHooks, indicatorDelete, "fx"),
