@@ -70,7 +70,7 @@ protected:
         gl.LoadIdentity();
         if (!texture_) texture_ = rttest::solidTexture({1, 0, 0, 1});
         rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), true);
-        rtSetBlendState(1, kRtDrawForce);
+        rtSetBlendState(4, kRtDrawForce);
         rtTexBindUnit(texture_, 0);
         WCW_DisableBlend();
         const RtFogCmd fog{20.0f, 200.0f, 0.0f, 1.0f, 0.0f, kRtFogColorValid};
