@@ -23,29 +23,14 @@ namespace {
 
 using vtrtest::RenderPath;
 
-class FogGl : public vtrtest::GlFixture {
+class FogGl : public vtrtest::RenderPathFixture {
 protected:
-    FogGl() { threaded_ = false; }  // this thread owns the context and draws itself
-    void SetUp() override {
-        GlFixture::SetUp();
-        if (!window_) return;
-        detected_ = vtrtest::DetectedCaps{};
-        settings_.rendererState = &ready_;
-        rtSetSettings(settings_);
-        RtHooks hooks = rtHooks();
-        rtShaderInstallHooks(&hooks);
-        rtSetHooks(hooks);
-        rtSetShaderPath(VTR_SOURCE_DIR "/data/");
-    }
     void TearDown() override {
         if (window_) {
             WCW_EnableFog(0);
-            rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), true);
             if (texture_) platGl().DeleteTextures(1, &texture_);
-            vtrtest::renderPathsReset();
-            detected_.restore();
         }
-        GlFixture::TearDown();
+        RenderPathFixture::TearDown();
     }
 
     struct Picture {
@@ -94,9 +79,6 @@ protected:
                 readRgba(3 * vtrtest::kGlWindowWidth / 4, vtrtest::kGlWindowHeight / 2, 1, 1)};
     }
 
-    RtSettings settings_{};
-    uint32_t ready_ = 1;
-    vtrtest::DetectedCaps detected_;
     GLuint texture_ = 0;
 };
 
