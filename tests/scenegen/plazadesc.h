@@ -118,11 +118,13 @@ inline vtrtest::GeoFileDesc geometry() {
                    figure,
                    // The sky: a dome for the day and one for the night, inside the far plane, and a
                    // sun and a moon on their orbits 8,000 units out (the part of a name after "__"
-                   // names its trick). The sun has no glow model: a glow's name ends in "__".
+                   // names its trick). The sky asks for the sun's glow as "Veraviri_sunglow__",
+                   // which finds this model by the name before its "__" and leaves it its trick.
                    sphere("Veraviri_skyday", 9000, kSkyDay, true),
                    sphere("Veraviri_skynight", 9000, kSkyNight, true),
                    sphere("Veraviri_sun__VeraviriSun", 300, kSun, false),
-                   sphere("Veraviri_moon__VeraviriMoon", 220, kMoon, false)};
+                   sphere("Veraviri_moon__VeraviriMoon", 220, kMoon, false),
+                   sphere("Veraviri_sunglow__VeraviriSunGlow", 700, kSun, false)};
     return desc;
 }
 
@@ -179,11 +181,12 @@ inline textest::Bytes texture(Tex which) {
 }
 
 // The sky's models are lit by nothing and fogged by nothing; the domes write no depth, so the
-// sun and moon show through them.
+// sun and moon show through them. The sun's glow adds its light to whatever is behind it.
 inline const char* trickText() {
     return "Trick Veraviri_skyday\n\tTrickFlags NoFog NoZWrite\n\tObjFlags FullBright\nEnd\n"
            "Trick Veraviri_skynight\n\tTrickFlags NoFog NoZWrite\n\tObjFlags FullBright\nEnd\n"
            "Trick VeraviriSun\n\tTrickFlags NoFog\n\tObjFlags FullBright\nEnd\n"
+           "Trick VeraviriSunGlow\n\tTrickFlags Additive NoFog NoZWrite\n\tObjFlags FullBright\nEnd\n"
            "Trick VeraviriMoon\n\tTrickFlags NoFog\n\tObjFlags FullBright\nEnd\n";
 }
 

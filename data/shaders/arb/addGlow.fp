@@ -1,4 +1,6 @@
 !!ARBfp1.0
+# Linear fog from GL's fog state; switching fog off moves its range out of sight.
+OPTION ARB_fog_linear;
 # AddGlow: the base (its alpha blends towards the material constant) lit, plus the secondary
 # colour, then the glow layer added. The vertex colour counts four times, as on the ATI path.
 TEMP base, layer, lit;

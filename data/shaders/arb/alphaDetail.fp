@@ -1,4 +1,6 @@
 !!ARBfp1.0
+# Linear fog from GL's fog state; switching fog off moves its range out of sight.
+OPTION ARB_fog_linear;
 # AlphaDetail: the base alpha blends the base with the detail layer, lit; the vertex colour counts
 # four times, as on the ATI path.
 TEMP base, layer, lit;

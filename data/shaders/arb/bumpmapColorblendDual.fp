@@ -1,4 +1,6 @@
 !!ARBfp1.0
+# Linear fog from GL's fog state; switching fog off moves its range out of sight.
+OPTION ARB_fog_linear;
 # BumpColorBlend: two colour layers lit through the normal map.
 TEMP base, layer;
 TEX base, fragment.texcoord[0], texture[0], 2D;

@@ -1,4 +1,6 @@
 !!ARBfp1.0
+# Linear fog from GL's fog state; switching fog off moves its range out of sight.
+OPTION ARB_fog_linear;
 # ColorBlendDual: the detail layer tints between the two material constants; the base alpha
 # blends the lit base with the lit base times the lit tint. The vertex colour counts four times,
 # as on the ATI path.

@@ -1,4 +1,6 @@
 !!ARBfp1.0
+# Linear fog from GL's fog state; switching fog off moves its range out of sight.
+OPTION ARB_fog_linear;
 # Multiply: the base texture times the multiply layer, doubled, lit with the vertex colour
 # counted four times, as on the ATI path.
 TEMP base, layer, lit;

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -115,6 +116,17 @@ double bandBrightness(const std::vector<uint8_t>& rgba, int fromRow, int toRow) 
     return n ? sum / double(n * 3) : 0;
 }
 
+// One pixel of the screen (rows counted from the top), as R, G, B.
+std::array<int, 3> pixelAt(const std::vector<uint8_t>& rgba, int x, int row) {
+    const size_t at = (size_t(kScreenHeight - 1 - row) * kScreenWidth + size_t(x)) * 4;
+    return {rgba[at], rgba[at + 1], rgba[at + 2]};
+}
+
+// How far a colour is from the mist's (214, 210, 214), summed over the channels.
+int fromMist(const std::array<int, 3>& c) {
+    return std::abs(c[0] - 214) + std::abs(c[1] - 210) + std::abs(c[2] - 214);
+}
+
 bool haveCapture() { return !vtrtest::findProgram("import").empty(); }
 
 // The screen is captured whole, so each client gets an X server of its own: other tests' windows
@@ -150,6 +162,22 @@ TEST(PlazaSky, NoonAndMidnightShowTheirDomesAndLight) {
     EXPECT_LT(night, 40.0);
     EXPECT_TRUE(vtrtest::matchesGolden("plaza_sky_noon", noon.screen, kScreenWidth, kScreenHeight));
     EXPECT_TRUE(vtrtest::matchesGolden("plaza_sky_midnight", midnight.screen, kScreenWidth, kScreenHeight));
+}
+
+// The misty six o'clock: fog from 8 to 60 units hides the far side of the square in its pale
+// grey, while the sky dome, a "NoFog" trick, keeps its own colour above it.
+TEST(PlazaSky, TheMorningMistHidesTheFarSideOfTheSquare) {
+    if (!std::getenv("VTR_TEST_DISPLAY") || !haveCapture()) GTEST_SKIP() << "no OpenGL display wanted or no screen capture (ImageMagick's import)";
+    const vtrtest::VirtualDisplay display("1280x1024x24");
+    VTR_SKIP_WITHOUT_DISPLAY(display);
+    const HeldRun mist = playHeld(kSkyHoldMs, 6);
+    ASSERT_TRUE(mist.settled) << tail(mist.client.out);
+    // A wall across the square, one at the right edge close by, and the sky between them.
+    const auto far = pixelAt(mist.screen, 432, 304), near = pixelAt(mist.screen, 877, 528);
+    const auto sky = pixelAt(mist.screen, 400, 150);
+    EXPECT_LT(fromMist(far) + 150, fromMist(near)) << "the far wall is paler than the near one";
+    EXPECT_GT(sky[2], sky[0] + 30) << "the sky dome keeps its blue";
+    EXPECT_TRUE(vtrtest::matchesGolden("plaza_fog_morning", mist.screen, kScreenWidth, kScreenHeight));
 }
 
 }  // namespace

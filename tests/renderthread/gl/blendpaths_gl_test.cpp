@@ -29,28 +29,12 @@ using rttest::Rgba;
 
 using vtrtest::RenderPath;
 
-class BlendPathsGl : public vtrtest::GlFixture {
+class BlendPathsGl : public vtrtest::RenderPathFixture {
 protected:
-    BlendPathsGl() { threaded_ = false; }  // this thread owns the context and draws itself
-    void SetUp() override {
-        GlFixture::SetUp();
-        if (!window_) return;
-        detected_ = vtrtest::DetectedCaps{};
-        settings_.rendererState = &ready_;
-        rtSetSettings(settings_);
-        RtHooks hooks = rtHooks();
-        rtShaderInstallHooks(&hooks);
-        rtSetHooks(hooks);
-        rtSetShaderPath(VTR_SOURCE_DIR "/data/");
-    }
     void TearDown() override {
-        if (window_) {
-            rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), true);
+        if (window_)
             for (GLuint t : textures_) platGl().DeleteTextures(1, &t);
-            vtrtest::renderPathsReset();
-            detected_.restore();
-        }
-        GlFixture::TearDown();
+        RenderPathFixture::TearDown();
     }
 
     GLuint solidTexture(const Rgba& c) {
@@ -126,9 +110,6 @@ protected:
         return readRgba(vtrtest::kGlWindowWidth / 2, vtrtest::kGlWindowHeight / 2, 1, 1);
     }
 
-    RtSettings settings_{};
-    uint32_t ready_ = 1;
-    vtrtest::DetectedCaps detected_;
     std::vector<GLuint> textures_;
 };
 

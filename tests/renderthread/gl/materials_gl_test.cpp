@@ -63,18 +63,11 @@ GLuint texture2x2(const uint8_t texels[16]) {
     return name;
 }
 
-class MaterialsGl : public vtrtest::GlFixture {
+class MaterialsGl : public vtrtest::RenderPathFixture {
 protected:
-    MaterialsGl() { threaded_ = false; }  // this thread owns the context and draws
     void SetUp() override {
-        GlFixture::SetUp();
+        RenderPathFixture::SetUp();
         if (!window_) return;
-        settings_.rendererState = &ready_;
-        rtSetSettings(settings_);
-        RtHooks hooks = rtHooks();
-        rtShaderInstallHooks(&hooks);
-        rtSetHooks(hooks);
-        rtSetShaderPath(VTR_SOURCE_DIR "/data/");
         rtModelSettings() = RtModelSettings{};
         rtModelSettings().bumpmaps = true;
         savedFeatures_ = rtFeaturesAllowed();
@@ -84,10 +77,8 @@ protected:
             for (GLuint t : textures_) platGl().DeleteTextures(1, &t);
             rtModelSettings() = RtModelSettings{};
             rtFeaturesAllowed() = savedFeatures_;
-            vtrtest::renderPathsReset();
-            detected_.restore();
         }
-        GlFixture::TearDown();
+        RenderPathFixture::TearDown();
     }
     GLuint keep(GLuint t) {
         textures_.push_back(t);
@@ -147,10 +138,7 @@ protected:
         return readRgba(0, 0, kGlWindowWidth, kGlWindowHeight);
     }
 
-    RtSettings settings_{};
-    uint32_t ready_ = 1;
     uint32_t savedFeatures_ = 0;
-    vtrtest::DetectedCaps detected_;
     std::vector<GLuint> textures_;
     Quad quad_;
 };

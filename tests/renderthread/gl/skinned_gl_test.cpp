@@ -84,26 +84,13 @@ GLuint checkerTexture() {
     return name;
 }
 
-class SkinnedGl : public vtrtest::GlFixture {
+class SkinnedGl : public vtrtest::RenderPathFixture {
 protected:
-    SkinnedGl() { threaded_ = false; }  // this thread owns the context and draws
-    void SetUp() override {
-        GlFixture::SetUp();
-        if (!window_) return;
-        settings_.rendererState = &ready_;
-        rtSetSettings(settings_);
-        RtHooks hooks = rtHooks();
-        rtShaderInstallHooks(&hooks);
-        rtSetHooks(hooks);
-        rtSetShaderPath(VTR_SOURCE_DIR "/data/");
-    }
     void TearDown() override {
         if (window_) {
             for (GLuint t : textures_) platGl().DeleteTextures(1, &t);
-            vtrtest::renderPathsReset();
-            detected_.restore();
         }
-        GlFixture::TearDown();
+        RenderPathFixture::TearDown();
     }
 
     std::vector<uint8_t> drawStrip(bool vertexPrograms) {
@@ -169,9 +156,6 @@ protected:
         return px;
     }
 
-    RtSettings settings_{};
-    uint32_t ready_ = 1;
-    vtrtest::DetectedCaps detected_;
     std::vector<GLuint> textures_;
     Strip strip_;
 };

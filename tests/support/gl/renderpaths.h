@@ -7,12 +7,14 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
+#include "renderthread/rthooks.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtr200.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
+#include "support/gl/glharness.h"
 
 #include <gtest/gtest.h>
 
@@ -105,5 +107,36 @@ inline bool selectRenderPath(RenderPath path, const DetectedCaps& detected) {
     }
     return gl.GetError() == GL_NO_ERROR;
 }
+
+// A GL test that draws on its own thread on the program paths: the renderer's settings and
+// shader hooks, the game's shader files, and at the end every path's programs freed and the
+// driver's own caps put back.
+class RenderPathFixture : public GlFixture {
+protected:
+    RenderPathFixture() { threaded_ = false; }
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (!window_) return;
+        detected_ = DetectedCaps{};
+        settings_.rendererState = &ready_;
+        rtSetSettings(settings_);
+        RtHooks hooks = rtHooks();
+        rtShaderInstallHooks(&hooks);
+        rtSetHooks(hooks);
+        rtSetShaderPath(VTR_SOURCE_DIR "/data/");
+    }
+    void TearDown() override {
+        if (window_) {
+            rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), true);
+            renderPathsReset();
+            detected_.restore();
+        }
+        GlFixture::TearDown();
+    }
+
+    RtSettings settings_{};
+    uint32_t ready_ = 1;
+    DetectedCaps detected_;
+};
 
 }  // namespace vtrtest
