@@ -404,6 +404,55 @@ TEST_F(GeoTest, ModelsAreFoundByBaseNameWithoutCase) {
     }
 }
 
+// A sky's models whose base names begin with one another ("Veraviri_sun", "Veraviri_sunglow"):
+// every lookup finds its own model whatever order the file stores them in.
+TEST_F(GeoTest, NamesThatBeginWithAnotherAreFoundInAnyFileOrder) {
+    std::vector<std::string> names = {"Veraviri_skyday", "Veraviri_sun__VeraviriSun", "Veraviri_moon__VeraviriMoon",
+                                      "Veraviri_sunglow__VeraviriSunGlow", "Veraviri_suns"};
+    struct Case {
+        const char* request;
+        const char* found;   // the full name of the model found, or none
+    } cases[] = {
+        {"Veraviri_sunglow__", "Veraviri_sunglow__VeraviriSunGlow"},
+        {"VERAVIRI_SUNGLOW", "Veraviri_sunglow__VeraviriSunGlow"},
+        {"Veraviri_sun__VeraviriSun", "Veraviri_sun__VeraviriSun"},
+        {"Veraviri_sun", "Veraviri_sun__VeraviriSun"},
+        {"Veraviri_suns__x", "Veraviri_suns"},
+        {"Veraviri_moon__", "Veraviri_moon__VeraviriMoon"},
+        {"Veraviri_skyday", "Veraviri_skyday"},
+        {"Veraviri_su", nullptr},
+        {"Veraviri_sunglo", nullptr},
+        {"Veraviri_sunglows", nullptr},
+        {"Veraviri_", nullptr},
+    };
+    std::sort(names.begin(), names.end());
+    int file = 0;
+    do {
+        GeoFileDesc desc = sampleDesc(8, false);
+        desc.models.clear();
+        std::string order;
+        for (const std::string& n : names) {
+            GeoModelDesc m;
+            m.name = n;
+            desc.models.push_back(m);
+            order += n + " ";
+        }
+        SCOPED_TRACE(order);
+        const std::string name = put("sky" + std::to_string(file++) + ".geo", vtrtest::geoWriteFile(desc));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.request);
+            const Model* m = modelFind(name.c_str(), c.request, kGeoLoadHeaderOnly, 0);
+            if (!c.found) {
+                EXPECT_EQ(m, nullptr);
+            } else {
+                ASSERT_NE(m, nullptr);
+                EXPECT_STREQ(m->name, c.found);
+            }
+        }
+    } while (std::next_permutation(names.begin(), names.end()) && !HasFailure());
+    EXPECT_EQ(file, 120);
+}
+
 TEST_F(GeoTest, LodInfoOfTheFileIsSkippedForLodModelsAndFlaggedBands) {
     GeoFileDesc desc = sampleDesc(2, false);
     desc.models[1].name = "Alatavu_LOD1";
