@@ -169,13 +169,16 @@ void drawField(SMFBlock* block, float x, float y) {
     smf_Display(block, x, y, kTextZ, kFieldBoxW, kFieldBoxH, false, false, &smfDefaultAttribs, nullptr);
 }
 
-// The tick box of a labelled switch: the art centred under the label's middle.
-void drawTick(SMFBlock* label, bool ticked, float labelY, float centreY) {
-    AtlasTex* art = uiArt(ticked ? kTickOn : kTickOff);
+// A labelled switch. Its tick is centred 40 units left of a label centred on the column (the
+// tabs' centre line): drawn from the column's left edge instead, the label's first letters
+// would sit under the tick.
+void drawTickRow(SMFBlock* label, uint32_t colour, bool ticked, float labelY, float centreY) {
+    constexpr float kColumnCentre = 813, kTickCentre = kColumnCentre - 40;
     const float labelWidth = uiTextWidth(kUiFontDefault, 1, label->text.c_str());
-    displaySpriteClipped(art, 773 - labelWidth / 2 - artWidth(art) / 2, centreY - artHeight(art) / 2, kTextZ, 1, 1,
-                         kWhite);
-    (void)labelY;
+    drawLabel(label, kColumnCentre - labelWidth / 2, labelY, colour);
+    AtlasTex* art = uiArt(ticked ? kTickOn : kTickOff);
+    displaySpriteClipped(art, kTickCentre - labelWidth / 2 - artWidth(art) / 2, centreY - artHeight(art) / 2, kTextZ,
+                         1, 1, kWhite);
 }
 
 bool clickedRow(float y) {
@@ -363,8 +366,7 @@ void loginAccountScreen() {
         fields->dontSaveName = !fields->dontSaveName;
         gameSettingsSave();
     }
-    drawLabel(b.rememberLabel, 642, 332, kRememberColour);
-    drawTick(b.rememberLabel, fields->dontSaveName == 0, 332, 340);
+    drawTickRow(b.rememberLabel, kRememberColour, fields->dontSaveName == 0, 332, 340);
 
     drawLabel(b.passwordLabel, 642, 367, kWhite);
     drawArt(kFieldArt, 642, 405, kFieldArtZ);
@@ -407,8 +409,7 @@ void loginAccountScreen() {
         s.linkExistingAccount = !s.linkExistingAccount;
         gameSettingsSave();
     }
-    drawLabel(b.linkLabel, 642, 605, kWhite);
-    drawTick(b.linkLabel, s.linkExistingAccount, 605, 613);
+    drawTickRow(b.linkLabel, kWhite, s.linkExistingAccount, 605, 613);
 }
 
 void loginUpdate() {

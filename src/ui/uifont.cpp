@@ -72,6 +72,7 @@ const UiFontStandIn kUiFontStandIns[kUiFontFileCount] = {
 namespace {
 
 constexpr int kEnd = -1;
+constexpr uint32_t kStandInHinting = 1;  // the font's own hinting
 
 // A failed load keeps an empty cache entry: that is no font.
 TTFont* loadFace(const char* file, const char* face) {
@@ -230,12 +231,19 @@ void fontsLoad() {
     for (int i = 0; i < kUiFontFileCount; ++i) {
         const UiFontFileDef& def = kUiFontFiles[i];
         TTFont* font = loadFace(def.file, def.face);
-        if (!font) font = loadFace(kUiFontStandIns[i].file, kUiFontStandIns[i].face);
+        bool standIn = false;
+        if (!font) {
+            font = loadFace(kUiFontStandIns[i].file, kUiFontStandIns[i].face);
+            standIn = font != nullptr;
+        }
         if (!font) {
             if (def.missing) consolePrintf("%s", def.missing);
             continue;
         }
-        font->hinting = def.hinting;
+        // The rows' hinting suits the game's own faces. The free stand-ins carry good hinting of
+        // their own: forced auto-hinting widens their advances while it narrows the glyphs (small
+        // labels look letter-spaced), and no hinting truncates the advances (letters crowd).
+        font->hinting = standIn ? kStandInHinting : def.hinting;
         if (def.excluded)
             for (const char* c = def.excluded; *c; ++c) font->excluded.push_back(uint8_t(*c));
         s.files[i] = font;

@@ -109,4 +109,40 @@ TEST_F(StandInSet, TheDataFileComesBeforeItsStandIn) {
     }
 }
 
+// A small label keeps the spacing its stand-in face was designed with: forced auto-hinting
+// rounded the bold faces' advances up while it narrowed their glyphs ("A c c o u n t"), and no
+// hinting truncated them. Rows of the Latin proportional faces, at the label size on an
+// 800 x 600 screen (11) and at 1024 x 768 (14).
+TEST_F(StandInSet, LabelAdvancesFollowTheStandInsDesign) {
+    if (!installed_) GTEST_SKIP() << "a font package is missing: " << installLog_;
+    load();
+    const std::u16string text = u"Account name";
+    for (int row = 0; row <= 6; ++row) {
+        TTFont* font = uiFontFile(row);
+        ASSERT_NE(font, nullptr) << row;
+        TTFontManager* manager = ttCacheCreate();
+        TTFontChain* chain = ttFontChainCreate();
+        ttFontChainAppend(chain, font);
+        ttCacheRegisterChain(manager, chain);
+        for (int size : {11, 14}) {
+            SCOPED_TRACE(std::string(kUiFontStandIns[row].file) + " at " + std::to_string(size));
+            TTDrawContext c{};
+            c.chain = chain;
+            c.pointSize = c.renderSize = uint16_t(size);
+            ttFontFlushDimensions();
+            int advance = 0;
+            ttFontGetStringDimensions(&c, 1, 1, text.c_str(), int(text.size()), nullptr, nullptr, &advance, 0);
+            double design = 0;
+            ASSERT_EQ(FT_Set_Pixel_Sizes(font->face, FT_UInt(size), FT_UInt(size)), 0);
+            for (char16_t ch : text) {
+                ASSERT_EQ(FT_Load_Glyph(font->face, FT_Get_Char_Index(font->face, ch), FT_LOAD_NO_HINTING), 0);
+                design += double(font->face->glyph->linearHoriAdvance) / 65536.0;
+            }
+            EXPECT_NEAR(double(advance), design, design * 0.04 + 1.0);
+        }
+        ttCacheDestroy(manager);
+        ttFontChainDestroy(chain);
+    }
+}
+
 }  // namespace

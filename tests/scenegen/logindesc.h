@@ -41,6 +41,37 @@ inline textest::Bytes artFile(const FlatArt& art) {
                                 textest::ddsPayload(textest::dxt(textest::kFourDxt1), art.width, art.height, 1, data));
 }
 
+// The standard button's pieces ("GenericButton_rest_<piece>_<layer>"): a white body that the
+// button tints, a darker bottom edge, a faint top highlight and a soft drop shadow. Without them
+// every layer falls back to the 8 x 8 white and a button shrinks to a white bar under its text.
+inline constexpr int kButtonHeight = 30;
+inline constexpr struct {
+    const char* piece;
+    int width;
+} kButtonPieces[] = {{"L", 8}, {"MID", 16}, {"R", 8}};
+inline constexpr const char* kButtonLayers[] = {"meat", "shadow", "highlight", "dropshadow"};
+
+// One button layer as an uncompressed BGRA image: its alpha is what lets the upper layers show
+// the body through them.
+inline textest::Bytes buttonFile(const char* piece, int width, const char* layer) {
+    const std::string kind = layer;
+    textest::Bytes data;
+    for (int y = 0; y < kButtonHeight; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t grey = 255, alpha = 255;
+            if (kind == "shadow") grey = 0, alpha = y >= kButtonHeight - 4 ? uint8_t(40 * (y - kButtonHeight + 5)) : 0;
+            else if (kind == "highlight") alpha = y < 3 ? 70 : 0;
+            else if (kind == "dropshadow") grey = 0, alpha = 96;
+            data.insert(data.end(), {grey, grey, grey, alpha});
+        }
+    textest::Header header;
+    header.width = width;
+    header.height = kButtonHeight;
+    const std::string name = std::string("GenericButton_rest_") + piece + "_" + layer;
+    return textest::textureFile(header, "interface/" + name, {},
+                                textest::ddsPayload(textest::rgba8888(), width, kButtonHeight, 1, data));
+}
+
 // "texts/English/menuMessages.ms": key, text.
 inline constexpr const char* kMessages[][2] = {
     {"AccountString", "Account name"},

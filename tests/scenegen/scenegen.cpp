@@ -179,6 +179,12 @@ bool writePlaza(const std::filesystem::path& run) {
     for (const loginart::FlatArt& art : loginart::kArt)
         ok = put(data / "texture_library/interface" / (std::string(art.name) + ".texture"), bytes(loginart::artFile(art))) &&
              ok;
+    for (const auto& piece : loginart::kButtonPieces)
+        for (const char* layer : loginart::kButtonLayers)
+            ok = put(data / "texture_library/interface" /
+                         (std::string("GenericButton_rest_") + piece.piece + "_" + layer + ".texture"),
+                     bytes(loginart::buttonFile(piece.piece, piece.width, layer))) &&
+                 ok;
     ok = put(data / "texts/English/menuMessages.ms", loginart::messageFile()) && ok;
     ok = put(data / plaza::kTrickPath, plaza::trickText()) && ok;
     const std::string map = mapText();

@@ -116,6 +116,12 @@ protected:
                          "\"LinkToExistingAccountString\", \"Link an existing account\"\r\n");
         localizedSetMainStore(store_);
         std::strcpy(loginFields()->accountName, "Veraviri Two");
+        // Labels are measured in the face they are drawn in, as the client's own text seam does.
+        UiTextSeam seam = uiTextSeam();
+        seam.width = [](int, float scale, const char* text) {
+            return float(textWidthNoTranslate(text, &defaultFont, scale, scale));
+        };
+        uiTextSetSeam(seam);
         useWhiteDefault();
         for (const Art& a : kArt) {
             art(a.name, a.width, a.height);
@@ -195,6 +201,38 @@ TEST_F(LoginTextGl, LabelWordsKeepTheirSpacesOnEveryWindowSize) {
         EXPECT_EQ(typed, wantTyped);
         EXPECT_TRUE(vtrtest::matchesGolden(c.golden, rgba, c.width, c.height));
     }
+}
+
+// Each tick box stands clear of its label's letters: every glyph beside the tick on its row
+// starts right of it, on windows smaller than, equal to and larger than the reference screen.
+TEST_F(LoginTextGl, TickBoxesStandClearOfTheirLabels) {
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    for (const auto& [w, h] : {std::pair{800, 600}, {1024, 768}, {1280, 1024}}) {
+        SCOPED_TRACE(w);
+        setWindow(w, h);
+        ttFontFlushDimensions();
+        settle();
+        std::vector<const SpriteRecord*> ticks, glyphs;
+        for (int i = 0; i < spriteListCount(); ++i) {
+            const SpriteRecord* r = spriteListGet(spriteListNext(i));
+            if (!r->atlasTexture || !r->atlasTexture->name) continue;
+            const std::string name = r->atlasTexture->name;
+            if (name.rfind("loginscreen_checkfield", 0) == 0) ticks.push_back(r);
+            else if (name == "ttChar") glyphs.push_back(r);
+        }
+        ASSERT_EQ(ticks.size(), 2u);
+        for (const SpriteRecord* tick : ticks) {
+            const float top = std::max(tick->y0, tick->y1), bottom = std::min(tick->y0, tick->y1);
+            int beside = 0;
+            for (const SpriteRecord* g : glyphs) {
+                if (std::min(g->y0, g->y1) >= top || std::max(g->y0, g->y1) <= bottom) continue;
+                ++beside;
+                EXPECT_GE(g->x0, tick->x1) << "a letter under the tick";
+            }
+            EXPECT_GE(beside, 10) << "the label is on the tick's row";
+        }
+    }
+    spriteListReset();
 }
 
 }  // namespace
