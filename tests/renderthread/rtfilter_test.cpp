@@ -281,7 +281,7 @@ TEST_F(TargetBlur, AViewOffTheTargetsOriginIsCopiedAndWrittenBackInPlace) {
         EXPECT_EQ(std::vector<double>(viewport->args, viewport->args + 4),
                   (std::vector<double>{double(c.x), double(c.y), 64, 32}));
     }
-    rtWindowMakeCurrent();
+    rtPbufferDelete(&target);
 }
 
 }  // namespace
