@@ -244,7 +244,7 @@ void rtDrawBonedModel(RtBonedDrawRecord* d) {
 
     // A reflection view clips skinned models at the mirror's plane with the oblique near plane.
     const bool oblique = rtState().projectionClipMode == 1 && !(rdr_caps.rdrCapsFlags & kRdrCapsNvClipPlanes) &&
-                         rtState().passType == 7 && wcwClipPlaneCount() > 0;
+                         rtState().passType == kRtPassReflection && wcwClipPlaneCount() > 0;
     g_stats.obliqueProjection = oblique;
     float savedProjection[16];
     if (oblique) {

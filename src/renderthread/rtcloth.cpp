@@ -178,13 +178,26 @@ const RtWaterSeen& rtWaterSeen() {
     return g_water;
 }
 
-void rtDrawWater(RtDrawRecord* d, const RtTrick*) {
+void rtDrawWater(RtDrawRecord* d, const RtTrick*, bool reflectionView) {
     if (!d || !d->vbo) return;
     const VBO* v = d->vbo;
     const RtLightingBlock& lb = rtLighting();
     const RtWaterTextures& w = rtState().grabRecord;
     float light[4] = {lb.lightDirectionView[0], lb.lightDirectionView[1], lb.lightDirectionView[2], 0.5f};
-    if (d->flags & kRtDrawOwnLight) std::memcpy(light, d->lightDir, sizeof(float) * 3);
+    if (d->flags & kRtDrawOwnLight) {
+        std::memcpy(light, d->lightDir, sizeof(float) * 3);
+    } else if (reflectionView) {
+        // The mirrored camera would turn the sun's highlight to the wrong side of the surface.
+        const float fixed[3] = {0.7071068f, 0.7071068f, 0};
+        float turned[4];
+        rtWorldDirectionToView(fixed, turned);
+        std::memcpy(light, turned, sizeof(float) * 3);
+    }
+    float ambient[4], diffuse[4];
+    rtTintedLight(d, ambient, diffuse);
+    const uint32_t modelFlags = g_waterSettings.waterFlags ? g_waterSettings.waterFlags(d->model)
+                                                           : kRtWaterRefraction | kRtWaterReflectionStrength;
+    const bool refracts = (modelFlags & kRtWaterRefraction) != 0;
     rtBindModelBuffers(v);
     rtSetBlendState(13, 0);
     rtSetBlendMode(d->blend, false);
@@ -214,6 +227,7 @@ void rtDrawWater(RtDrawRecord* d, const RtTrick*) {
         fresnel[1] = info->fresnelScale;
         fresnel[2] = info->fresnelPower;
     }
+    if (!(modelFlags & kRtWaterReflectionStrength)) strength = 0;
     float reflectionParams[4] = {skew, strength * lb.waterReflectionNightFactor, 0, 0};
     float refraction[4] = {lb.waterRefractionSkewNormalScale, lb.waterRefractionSkewDepthScale,
                            lb.waterRefractionSkewMinimum, 0};
@@ -239,10 +253,10 @@ void rtDrawWater(RtDrawRecord* d, const RtTrick*) {
             rtTexBindUnit(name, u);
         }
         rtSetMultiReflect(light, &e);
-        rtSetMultiParams(d->diffuse, &e, d->ambient, light, d->blend, false, false, false, 1.0f);
+        rtSetMultiParams(diffuse, &e, ambient, light, d->blend, false, false, false, 1.0f);
         rtSetNamedParam("g_PlanarReflectionPlaneVP", planes.waterPlane);
         rtSetNamedParam("g_WaterReflectionTransformFP", reflectionTransform);
-        rtSetNamedParam("g_WaterRefractionTransformFP", refractionTransform);
+        if (refracts) rtSetNamedParam("g_WaterRefractionTransformFP", refractionTransform);
         rtSetNamedParam("g_WaterRefractionParamsFP", refraction);
         rtSetNamedParam("g_WaterReflectionParamsFP", reflectionParams);
         rtSetNamedParam("g_WaterFresnelParamsFP", fresnel);
@@ -251,6 +265,11 @@ void rtDrawWater(RtDrawRecord* d, const RtTrick*) {
     std::memcpy(g_water.fresnel, fresnel, sizeof fresnel);
     std::memcpy(g_water.reflection, reflectionParams, sizeof reflectionParams);
     std::memcpy(g_water.reflectionTransform, reflectionTransform, sizeof reflectionTransform);
+    std::memcpy(g_water.refractionTransform, refractionTransform, sizeof refractionTransform);
+    g_water.refractionTransformSet = refracts;
+    std::memcpy(g_water.light, light, sizeof light);
+    std::memcpy(g_water.ambient, ambient, sizeof ambient);
+    std::memcpy(g_water.diffuse, diffuse, sizeof diffuse);
     g_water.unit3 = unit3;
     g_water.unit5 = colorGrab;
     g_water.unit6 = depthGrab;

@@ -103,6 +103,10 @@ struct RtWaterSeen {
     float fresnel[4] = {};
     float reflection[4] = {};
     float reflectionTransform[4] = {};
+    float refractionTransform[4] = {};
+    bool refractionTransformSet = false;
+    float light[4] = {};
+    float ambient[4] = {}, diffuse[4] = {};
     uint32_t unit3 = 0, unit5 = 0, unit6 = 0;
 };
 const RtWaterSeen& rtWaterSeen();
@@ -112,10 +116,17 @@ struct RtWaterInfo {
     float fresnelBias, fresnelScale, fresnelPower;  // -1 unset
 };
 using RtWaterInfoFn = const RtWaterInfo* (*)(const void* model);
-// Settings of the water path: "useWater" and "reflectivityOverride" (zero until pointed).
+// A water model's flags: whether it refracts (samples the screen grab through the refraction
+// transform) and whether its reflection strength is used at all.
+inline constexpr uint32_t kRtWaterRefraction = 0x1;
+inline constexpr uint32_t kRtWaterReflectionStrength = 0x2;
+using RtWaterFlagsFn = uint32_t (*)(const void* model);
+// Settings of the water path: "useWater" and "reflectivityOverride" (zero until pointed). Without
+// a flags reader every water model refracts and uses its reflection strength.
 struct RtWaterSettings {
     const int32_t* useWater = nullptr;
     const int32_t* reflectivityOverride = nullptr;
     RtWaterInfoFn waterInfo = nullptr;
+    RtWaterFlagsFn waterFlags = nullptr;
 };
 RtWaterSettings& rtWaterSettings();

@@ -269,7 +269,7 @@ void drawFilter() {
     api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    api.CopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, r.width, r.height, 0);
+    api.CopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, r.x, r.y, r.width, r.height, 0);
     api.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, s.a[c], 0);
     rtCheckFboStatus(__LINE__, "drawFilter");
     api.Viewport(0, 0, r.width, r.height);
@@ -278,7 +278,7 @@ void drawFilter() {
     // Second pass: A into the destination.
     api.FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, r.destinationTarget ? r.destinationTarget : GL_TEXTURE_2D,
                                 r.destination, 0);
-    api.Viewport(0, 0, r.width, r.height);
+    api.Viewport(r.x, r.y, r.width, r.height);
     rtCheckFboStatus(__LINE__, "drawFilter");
     sampler("colorTex", s.a[c], r.width, r.height, "colorTexNPOT");
     if (!twoD) screenstep(0.0f, h);
@@ -324,7 +324,7 @@ void rtFilterTargetCmd(void* payload) {
     if (rtCurrentPbuffer() != t) pbufferMakeCurrent(t);
     if (f.throughTemporaries) {
         const int width = c->width > 0 ? c->width : t->width, height = c->height > 0 ? c->height : t->height;
-        rtFilterSetup(RtFilterRequest{width, height, t->colorTextures[t->currentCopy], GL_TEXTURE_2D, f.mode});
+        rtFilterSetup(RtFilterRequest{width, height, t->colorTextures[t->currentCopy], GL_TEXTURE_2D, f.mode, c->x, c->y});
         drawFilter();
     } else {
         rtFilterInPlace(t, f.mode);

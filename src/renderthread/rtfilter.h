@@ -32,6 +32,9 @@ struct RtFilterRequest {
     int width, height;
     uint32_t destination, destinationTarget;
     int mode;
+    // Where the filtered rectangle sits in the bound frame buffer and in the destination (a view
+    // may draw into part of a shared target).
+    int x = 0, y = 0;
 };
 void rtFilterSetup(const RtFilterRequest& request);
 // Filters the colour of the bound frame buffer into the destination texture (twice with the 2-D

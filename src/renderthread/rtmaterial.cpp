@@ -266,6 +266,22 @@ const RtMultiParamsSeen& rtMultiParamsSeen() {
     return g_seen;
 }
 
+void rtWorldDirectionToView(const float w[3], float out[4]) {
+    const float* v = rtLighting().viewMatrix;
+    for (int r = 0; r < 3; ++r) out[r] = v[3 * r] * w[0] + v[3 * r + 1] * w[1] + v[3 * r + 2] * w[2];
+    out[3] = 0;
+}
+
+void rtTintedLight(const RtDrawRecord* d, float ambient[4], float diffuse[4]) {
+    std::memcpy(ambient, d->ambient, 4 * sizeof(float));
+    std::memcpy(diffuse, d->diffuse, 4 * sizeof(float));
+    if (!(d->flags & kRtDrawDefaultColors)) return;
+    for (int c = 0; c < 3; ++c) {
+        ambient[c] *= d->tint1[c] / 255.0f;
+        diffuse[c] *= d->tint1[c] / 255.0f;
+    }
+}
+
 // ---- The static-model paths of the bump-mapped and multi-layer modes
 
 namespace {
@@ -305,26 +321,13 @@ void worldToView(const float p[3], float out[3]) {
 }
 
 void lightDirection(const RtDrawRecord* d, float out[4]) {
-    const RtLightingBlock& lb = rtLighting();
     if (d->flags & kRtDrawOwnLight) {
         std::memcpy(out, d->lightDir, 4 * sizeof(float));
     } else if (d->vertexColors) {
-        const float* v = lb.viewMatrix;
         const float w[3] = {0.7071f, 0.7071f, 0};
-        for (int r = 0; r < 3; ++r) out[r] = v[3 * r] * w[0] + v[3 * r + 1] * w[1] + v[3 * r + 2] * w[2];
-        out[3] = 0;
+        rtWorldDirectionToView(w, out);
     } else {
-        std::memcpy(out, lb.lightDirectionView, 4 * sizeof(float));
-    }
-}
-
-void tintedLight(const RtDrawRecord* d, float ambient[4], float diffuse[4]) {
-    std::memcpy(ambient, d->ambient, 4 * sizeof(float));
-    std::memcpy(diffuse, d->diffuse, 4 * sizeof(float));
-    if (!(d->flags & kRtDrawDefaultColors)) return;
-    for (int c = 0; c < 3; ++c) {
-        ambient[c] *= d->tint1[c] / 255.0f;
-        diffuse[c] *= d->tint1[c] / 255.0f;
+        std::memcpy(out, rtLighting().lightDirectionView, 4 * sizeof(float));
     }
 }
 
@@ -390,7 +393,7 @@ void rtDrawBumpPath(RtDrawRecord* d, const RtTrick*) {
     WCW_VertexPointer(v->positions, 3, 0);
     attribPointer(7, 4, GL_FLOAT, false, v->tangents);
     float ambient[4], diffuse[4], light[4];
-    tintedLight(d, ambient, diffuse);
+    rtTintedLight(d, ambient, diffuse);
     lightDirection(d, light);
 
     if (mode == kBlendModeBumpColorBlend) {
@@ -475,7 +478,7 @@ void rtDrawMultiTexturePath(RtDrawRecord* d, const RtTrick*) {
     WCW_VertexPointer(v->positions, 3, 0);
     attribPointer(7, 4, GL_FLOAT, false, v->tangents);
     if (colors) vertexColorAttribute(d);
-    tintedLight(d, ambient, diffuse);
+    rtTintedLight(d, ambient, diffuse);
     WCW_TexLodBias(0, -2.0f);
     WCW_TexLodBias(1, -2.0f);
     rtForEachDrawnGroup(v, d->group, [&](int entry, int first, int tris) {

@@ -46,6 +46,10 @@ void rtSetBumpLightParams(const float diffuse[4], const float ambient[4], const 
 void rtSetMultiParams(const float diffuse[4], const RtTexEntry* e, const float ambient[4], const float lightDir[4],
                       uint32_t blend, bool vertexLit, bool useBindScales, bool skinned, float amount);
 void rtSetMultiReflect(const float lightDir[4], const RtTexEntry* e);
+// A world-space direction turned into view space by the lighting block's view matrix (w = 0).
+void rtWorldDirectionToView(const float w[3], float out[4]);
+// A record's ambient and diffuse, times tint 1 / 255 when the record's tint bit (17) is set.
+void rtTintedLight(const RtDrawRecord* d, float ambient[4], float diffuse[4]);
 
 // The g_ScrollScaleArrFP slots the last rtSetMultiParams filled (bit per layer) and the values
 // (tests).

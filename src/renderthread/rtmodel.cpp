@@ -397,7 +397,7 @@ void rtDrawModel(RtDrawRecord* d) {
                 paths.multiTexture(d, t);
             } else if (mode == kBlendModeWater && paths.water) {
                 g_stats.lastPath = kRtPathWater;
-                paths.water(d, t);
+                paths.water(d, t, rtState().passType == kRtPassReflection);
             } else if ((mode == kBlendModeBumpMultiply || mode == kBlendModeBumpColorBlend) &&
                        rtModelSettings().bumpmaps && paths.bump) {
                 g_stats.lastPath = kRtPathBump;

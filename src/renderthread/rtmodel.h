@@ -136,12 +136,13 @@ RtModelSettings& rtModelSettings();
 void rtDrawBumpPath(RtDrawRecord* d, const RtTrick* trick);
 void rtDrawMultiTexturePath(RtDrawRecord* d, const RtTrick* trick);
 // The water surfaces: screen grabs, the reflection target and the water program parameters.
-void rtDrawWater(RtDrawRecord* d, const RtTrick* trick);
+// A reflection view lights them with a fixed light instead of the sun.
+void rtDrawWater(RtDrawRecord* d, const RtTrick* trick, bool reflectionView);
 
 // The material paths of other draw modules (multi-layer, water, bump); unset ones draw lit.
 struct RtModelPaths {
     void (*multiTexture)(RtDrawRecord* d, const RtTrick* trick) = &rtDrawMultiTexturePath;
-    void (*water)(RtDrawRecord* d, const RtTrick* trick) = &rtDrawWater;
+    void (*water)(RtDrawRecord* d, const RtTrick* trick, bool reflectionView) = &rtDrawWater;
     void (*bump)(RtDrawRecord* d, const RtTrick* trick) = &rtDrawBumpPath;
 };
 RtModelPaths& rtModelPaths();

@@ -25,6 +25,9 @@ struct RtReflectionParams {
 };
 static_assert(sizeof(RtReflectionParams) == 36, "the reflection block is 36 bytes");
 
+// RtState::passType of a planar-reflection view.
+inline constexpr int kRtPassReflection = 7;
+
 struct RtState {
     // Render command 76: the frame number, and byte 0 sliClear, byte 1 sliFBOs, byte 2 sliLimit.
     uint32_t frameNumber = 0;
@@ -36,7 +39,8 @@ struct RtState {
     RtWaterTextures grabRecord = {};
     RtReflectionParams reflectionParams = {};
     int preserveAlpha = 0;
-    // The lighting block's flags word (bit 8: colour writes off) and pass-type word.
+    // The lighting block's flags word (bit 8: colour writes off) and pass-type word (the view
+    // type: kRtPassReflection for a planar reflection).
     uint32_t lightingFlags = 0;
     int passType = 0;
     // The render features in force (the main thread's decision) and the "Projection Clipping

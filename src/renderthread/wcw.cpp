@@ -875,7 +875,7 @@ void WCW_SetClipPlanes(int count, const float (*planes)[4]) {
         api.Disable(GLenum(GL_CLIP_PLANE0 + i));
     }
     g.clipCount = count;
-    if ((rdr_caps.rdrCapsFlags & kRdrCapsNvClipPlanes) || count == 0 || rtState().passType != 7) return;
+    if ((rdr_caps.rdrCapsFlags & kRdrCapsNvClipPlanes) || count == 0 || rtState().passType != kRtPassReflection) return;
     buildOblique(g.clipPlanes[0]);
     if (rtState().projectionClipMode == 2) {
         WCW_LoadProjection(g.obliqueProjection);

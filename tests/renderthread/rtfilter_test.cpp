@@ -3,6 +3,7 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtdispatch.h"
 #include "renderthread/rtfilter.h"
+#include "renderthread/rtpbuffer.h"
 #include "renderthread/rtquads.h"
 #include "rtfixture.h"
 
@@ -230,6 +231,57 @@ TEST_F(Quads, RefusedStorageLeavesNoObjectBehind) {
     rec_.backing.RenderbufferStorageEXT = [](GLenum, GLenum, GLsizei, GLsizei) { refuse = true; };
     EXPECT_EQ(glTryCreateRenderbuffer(GL_RGBA8, 4, 4), 0u);
     EXPECT_EQ(calls(kPlatGl_DeleteRenderbuffersEXT), 1u);
+}
+
+// ---- The reflection blur through the temporary textures ----
+
+class TargetBlur : public rttest::RecordingGl {
+protected:
+    void SetUp() override {
+        RecordingGl::SetUp();
+        rtFilterReset();
+    }
+    void TearDown() override {
+        rtFilterReset();
+        RecordingGl::TearDown();
+    }
+};
+
+TEST_F(TargetBlur, AViewOffTheTargetsOriginIsCopiedAndWrittenBackInPlace) {
+    PBuffer target{};
+    target.width = target.height = 256;
+    target.colorTextures[0] = 40;
+    pbufferMakeCurrent(&target);
+    rtReflectionFilter() = RtReflectionFilter{kRtFilterBlurFast2d, true};
+    const struct {
+        int x, y;
+    } cases[] = {{0, 0}, {128, 64}};
+    for (const auto& c : cases) {
+        rec_.clear();
+        RtFilterTargetCmd cmd{&target, c.x, c.y, 64, 32};
+        rtDispatchCommand(RDRCMD_FILTER_TARGET, &cmd);
+        const PlatGlCall* copy = rec_.last(kPlatGl_CopyTexImage2D);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->args[3], c.x);
+        EXPECT_EQ(copy->args[4], c.y);
+        EXPECT_EQ(copy->args[5], 64);
+        EXPECT_EQ(copy->args[6], 32);
+        // The second pass writes the filtered picture back over the rectangle it came from.
+        const PlatGlCall* attach = rec_.last(kPlatGl_FramebufferTexture2DEXT);
+        ASSERT_NE(attach, nullptr);
+        EXPECT_EQ(attach->args[3], 40);
+        const PlatGlCall* viewport = nullptr;
+        for (const PlatGlCall& call : rec_.calls) {
+            if (&call > attach && call.entry == kPlatGl_Viewport) {
+                viewport = &call;
+                break;
+            }
+        }
+        ASSERT_NE(viewport, nullptr);
+        EXPECT_EQ(std::vector<double>(viewport->args, viewport->args + 4),
+                  (std::vector<double>{double(c.x), double(c.y), 64, 32}));
+    }
+    rtPbufferDelete(&target);
 }
 
 }  // namespace

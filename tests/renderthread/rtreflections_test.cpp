@@ -393,55 +393,68 @@ TEST_F(ClothDraw, FreeingAnObjectFreesItsDrawBlockThenTheObject) {
 
 class WaterDraw : public RecordingGl {
 protected:
+    void SetUp() override {
+        RecordingGl::SetUp();
+        v_.positions = positions_.data();
+        v_.normals = normals_.data();
+        v_.texCoords0 = uv_.data();
+        v_.tangents = tangents_.data();
+        v_.triIndices = tris_.data();
+        v_.texGroups = &group_;
+        v_.texGroupCount = 1;
+        v_.triCount = 1;
+        v_.vertexCount = 3;
+        d_ = reinterpret_cast<RtDrawRecord*>(block_.data());
+        d_->vbo = &v_;
+        d_->group = -1;
+        d_->blend = blendModeMake(kBlendModeWater, 0);
+        lb_.waterFresnelBias = 0.1f;
+        lb_.waterFresnelScale = 0.2f;
+        lb_.waterFresnelPower = 0.3f;
+        lb_.waterReflectionSkewScale = 0.4f;
+        lb_.waterReflectionStrength = 0.5f;
+        lb_.waterReflectionNightFactor = 1;
+        lb_.texBlack = 77;
+        RtState& st = rtState();
+        st.grabRecord.colorCount = 2;
+        st.grabRecord.color[0] = 11;
+        st.grabRecord.color[1] = 12;
+        st.grabRecord.depthCount = 1;
+        st.grabRecord.depth[0] = 21;
+        st.grabRecord.textureWidth = 256;
+        st.grabRecord.textureHeight = 128;
+        st.grabRecord.copyWidth = 512;
+        st.grabRecord.copyHeight = 64;
+        st.frameNumber = 3;
+        rtWaterSettings().useWater = &useWater_;
+    }
     void TearDown() override {
         rtWaterSettings() = RtWaterSettings{};
         RecordingGl::TearDown();
     }
+    void draw() {
+        rtSetLightingCmd(&lb_);
+        rtDrawModel(d_);
+    }
+
+    std::vector<float> positions_ = std::vector<float>(9, 0), normals_ = std::vector<float>(9, 0),
+                       uv_ = std::vector<float>(6, 0), tangents_ = std::vector<float>(12, 0);
+    std::vector<uint32_t> tris_ = {0, 1, 2};
+    VboTexGroup group_{0, 1};
+    VBO v_{};
+    std::vector<unsigned char> block_ = std::vector<unsigned char>(rtDrawRecordSize(1), 0);
+    RtDrawRecord* d_ = nullptr;
+    RtLightingBlock lb_{};
+    int32_t useWater_ = 3;
 };
 
 TEST_F(WaterDraw, TheReflectionValuesComeFromTheModelUnlessOverriddenAndTheGrabsRingByFrame) {
-    std::vector<float> positions(9, 0), normals(9, 0), uv(6, 0), tangents(12, 0);
-    std::vector<uint32_t> tris = {0, 1, 2};
-    VboTexGroup group{0, 1};
-    VBO v{};
-    v.positions = positions.data();
-    v.normals = normals.data();
-    v.texCoords0 = uv.data();
-    v.tangents = tangents.data();
-    v.triIndices = tris.data();
-    v.texGroups = &group;
-    v.texGroupCount = 1;
-    v.triCount = 1;
-    v.vertexCount = 3;
-    std::vector<unsigned char> block(rtDrawRecordSize(1), 0);
-    auto* d = reinterpret_cast<RtDrawRecord*>(block.data());
-    d->vbo = &v;
-    d->group = -1;
-    d->blend = blendModeMake(kBlendModeWater, 0);
-
-    RtLightingBlock lb{};
-    lb.waterFresnelBias = 0.1f;
-    lb.waterFresnelScale = 0.2f;
-    lb.waterFresnelPower = 0.3f;
-    lb.waterReflectionSkewScale = 0.4f;
-    lb.waterReflectionStrength = 0.5f;
-    lb.waterReflectionNightFactor = 1;
-    lb.texBlack = 77;
-    rtSetLightingCmd(&lb);
-    RtState& st = rtState();
-    st.grabRecord.colorCount = 2;
-    st.grabRecord.color[0] = 11;
-    st.grabRecord.color[1] = 12;
-    st.grabRecord.depthCount = 1;
-    st.grabRecord.depth[0] = 21;
-    st.grabRecord.textureWidth = 256;
-    st.grabRecord.textureHeight = 128;
-    st.frameNumber = 3;
-
+    RtDrawRecord* d = d_;
+    RtLightingBlock& lb = lb_;
+    int32_t& useWater = useWater_;
     static RtWaterInfo info{60, 80, 0.7f, 0.8f, 0.9f};
     static const RtWaterInfo* given = nullptr;
-    int32_t useWater = 3, override_ = 0;
-    rtWaterSettings().useWater = &useWater;
+    int32_t override_ = 0;
     rtWaterSettings().reflectivityOverride = &override_;
     rtWaterSettings().waterInfo = [](const void*) { return given; };
 
@@ -472,6 +485,80 @@ TEST_F(WaterDraw, TheReflectionValuesComeFromTheModelUnlessOverriddenAndTheGrabs
         EXPECT_EQ(w.unit3, 77u);  // no reflection target: black
     }
     EXPECT_EQ(rtModelStats().lastPath, kRtPathWater);
+}
+
+TEST_F(WaterDraw, AReflectionViewLightsWithTheFixedLightTurnedByTheCameraAndTintScalesTheColours) {
+    // The camera turned 90 degrees about z: world x ends up along view y.
+    const float view[12] = {0, -1, 0, 1, 0, 0, 0, 0, 1, 5, 6, 7};
+    std::memcpy(lb_.viewMatrix, view, sizeof view);
+    const float sun[4] = {0, 0, -1, 0};
+    std::memcpy(lb_.lightDirectionView, sun, sizeof sun);
+    const float own[4] = {0.6f, 0, 0.8f, 0};
+    std::memcpy(d_->lightDir, own, sizeof own);
+    const float k = 0.7071068f;
+    const struct {
+        int viewType;
+        bool ownLight;
+        float light[3];
+    } cases[] = {
+        {1, false, {0, 0, -1}},       // the main view: the sun
+        {kRtPassReflection, false, {-k, k, 0}},  // a reflection: the fixed light, turned
+        {kRtPassReflection, true, {0.6f, 0, 0.8f}},  // the model's own light comes first
+    };
+    for (const auto& c : cases) {
+        lb_.viewType = c.viewType;
+        d_->flags = c.ownLight ? kRtDrawOwnLight : 0;
+        draw();
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(rtWaterSeen().light[i], c.light[i], 1e-6f) << c.viewType << c.ownLight;
+    }
+
+    const float ambient[4] = {0.5f, 0.5f, 0.5f, 1}, diffuse[4] = {1, 1, 1, 1};
+    std::memcpy(d_->ambient, ambient, sizeof ambient);
+    std::memcpy(d_->diffuse, diffuse, sizeof diffuse);
+    const uint8_t tint[4] = {255, 51, 0, 255};
+    std::memcpy(d_->tint1, tint, sizeof tint);
+    d_->flags = 0;
+    draw();
+    EXPECT_FLOAT_EQ(rtWaterSeen().diffuse[1], 1.0f);  // no tint flag: untouched
+    d_->flags = kRtDrawDefaultColors;
+    draw();
+    const RtWaterSeen& w = rtWaterSeen();
+    EXPECT_FLOAT_EQ(w.ambient[0], 0.5f);
+    EXPECT_NEAR(w.ambient[1], 0.1f, 1e-6f);
+    EXPECT_FLOAT_EQ(w.ambient[2], 0.0f);
+    EXPECT_NEAR(w.diffuse[1], 0.2f, 1e-6f);
+    EXPECT_FLOAT_EQ(w.diffuse[3], 1.0f);  // alpha is not tinted
+}
+
+TEST_F(WaterDraw, TheRefractionTransformAndTheReflectionStrengthFollowTheModelsFlags) {
+    static uint32_t flags = 0;
+    rtWaterSettings().waterFlags = [](const void*) { return flags; };
+    const struct {
+        uint32_t flags;
+        bool refracts;
+        float strength;
+    } cases[] = {
+        {0, false, 0},
+        {kRtWaterRefraction, true, 0},
+        {kRtWaterReflectionStrength, false, 0.5f},
+        {kRtWaterRefraction | kRtWaterReflectionStrength, true, 0.5f},
+    };
+    for (const auto& c : cases) {
+        flags = c.flags;
+        draw();
+        const RtWaterSeen& w = rtWaterSeen();
+        EXPECT_EQ(w.refractionTransformSet, c.refracts) << c.flags;
+        EXPECT_NEAR(w.reflection[1], c.strength, 1e-6f) << c.flags;
+        EXPECT_NEAR(w.reflection[0], 0.4f, 1e-6f) << c.flags;  // the skew stays
+    }
+    EXPECT_FLOAT_EQ(rtWaterSeen().refractionTransform[0], 1.0f / 512);
+    EXPECT_FLOAT_EQ(rtWaterSeen().refractionTransform[1], 1.0f / 64);
+
+    // Without a flags reader the water refracts and reflects as before.
+    rtWaterSettings().waterFlags = nullptr;
+    draw();
+    EXPECT_TRUE(rtWaterSeen().refractionTransformSet);
+    EXPECT_NEAR(rtWaterSeen().reflection[1], 0.5f, 1e-6f);
 }
 
 }  // namespace
