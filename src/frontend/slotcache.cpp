@@ -3,6 +3,7 @@
 
 #include "core/earray.h"
 #include "core/tokenize.h"
+#include "file/fileops.h"
 #include "frontend/serverlist.h"
 #include "platform/settingsstore.h"
 #include "protocol/dbclient.h"
@@ -90,35 +91,6 @@ bool readFile(const std::string& path, std::string* out) {
     out->clear();
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, n);
     std::fclose(f);
-    return true;
-}
-
-// The old file stays whole until the new one is complete on disk.
-bool writeFileReplacing(const std::string& path, const std::string& text) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const size_t slash = path.rfind('/');
-    const int dir = ::open(slash == std::string::npos ? "." : path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return true;
 }
 
@@ -349,7 +321,8 @@ void playerSlotFileSave() {
     refreshContext();
     const std::string path = slotCacheFilePath();
     if (path.empty() || !makeFolders(folderOf(path))) return;
-    writeFileReplacing(path, g_cache.writeText());
+    const std::string text = g_cache.writeText();
+    fileWriteReplacing(path.c_str(), text.data(), text.size());
 }
 
 int slotCacheDisplayIndex(int j) {

@@ -93,9 +93,7 @@ void reflectionReset() {
 
 int reflectionTextureSize(int renderSize, bool nonPowerOfTwo) {
     if (nonPowerOfTwo || renderSize <= 0) return std::max(renderSize, 0);
-    int n = 1;
-    while (n < renderSize && n < (1 << 30)) n <<= 1;
-    return n;
+    return int(pow2Ceil(std::min(renderSize, 1 << 30)));
 }
 
 RtReflectionParams reflectionParamsInView(const float view[12], const ReflectionState& s) {
