@@ -1,5 +1,6 @@
 // Filters, 2-D set-up and bitmap-font text on the render thread.
 #include "renderthread/rtfilter.h"
+#include "renderthread/rtreflmenu.h"
 
 #include "platform/media/cgeffect.h"
 #include "platform/media/glapi.h"
@@ -318,7 +319,11 @@ RtReflectionFilter& rtReflectionFilter() {
 
 void rtFilterTargetCmd(void* payload) {
     const auto* c = static_cast<const RtFilterTargetCmd*>(payload);
-    const RtReflectionFilter f = rtReflectionFilter();
+    RtReflectionFilter f = rtReflectionFilter();
+    // Once the renderer points the reflection menus at its settings, their "Blur Filter" and
+    // "Blur Implementation" choose, as they do for the cube faces and planar reflections.
+    const RtReflectionMenuVars& menu = rtReflectionMenuVars();
+    if (menu.blurFilter && menu.blurImplementation) f = RtReflectionFilter{*menu.blurFilter, *menu.blurImplementation != 0};
     if (!c || !c->target || f.mode <= kRtFilterNone || f.mode >= kRtFilterModeCount) return;
     PBuffer* t = c->target;
     if (rtCurrentPbuffer() != t) pbufferMakeCurrent(t);

@@ -10,6 +10,7 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtfilter.h"
+#include "renderthread/rtreflmenu.h"
 #include "renderthread/rtframe.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rttexture.h"
@@ -52,6 +53,12 @@ protected:
         gfxFrameSteps() = GfxFrameSteps{};
         gfxWorldInstall();
         rtReflectionFilter() = RtReflectionFilter{};
+        // The filter command follows the reflection menus' settings where they are installed.
+        RtReflectionMenuVars& menu = rtReflectionMenuVars();
+        savedBlur_ = menu.blurFilter;
+        savedImplementation_ = menu.blurImplementation;
+        menu.blurFilter = &blur_;
+        menu.blurImplementation = &implementation_;
         // The "filter" effect is read from the checkout's shaders.
         static const char kData[] = VTR_SOURCE_DIR "/data/";
         rdrQueue(RDRCMD_SET_SHADER_PATH, kData, sizeof kData);
@@ -60,11 +67,17 @@ protected:
         if (window_) {
             for (Viewport& v : views_) viewportDeleteRenderTarget(&v);
             rtReflectionFilter() = RtReflectionFilter{};
+            rtReflectionMenuVars().blurFilter = savedBlur_;
+            rtReflectionMenuVars().blurImplementation = savedImplementation_;
             gfxFrameSteps() = GfxFrameSteps{};
             rdrQueue(RDRCMD_SET_SHADER_PATH, "", 1);
         }
         GlFixture::TearDown();
     }
+    int32_t blur_ = 0, implementation_ = 0;
+    int32_t* savedBlur_ = nullptr;
+    int32_t* savedImplementation_ = nullptr;
+
     // A 32 x 32 view with its own target, drawing the pattern.
     void make(Viewport* v, bool secondColor) {
         viewportInitToDefault(v);
@@ -138,9 +151,9 @@ TEST_F(ViewportGl, TheFilterCallbackBlursInPlaceAsThroughTemporaries) {
     EXPECT_EQ(at(sharp, 10, 10)[2], 0);
     EXPECT_EQ(at(sharp, 9, 10)[2], 255);
 
-    rtReflectionFilter().mode = kRtFilterBlurFast2d;
+    blur_ = kRtFilterBlurFast2d;
     const Pixels a = drawAndRead(&inPlace);
-    rtReflectionFilter().throughTemporaries = true;
+    implementation_ = 1;
     const Pixels b = drawAndRead(&copied);
 
     int differing = 0, blurredEdge = 0;
