@@ -542,7 +542,8 @@ void listViewDisplayItems(UIListView* list, float x, float y, float z) {
     float rowY = y + headerH * s - float(list->scrollOffset);
     for (size_t i = 0; i < list->items.size() && i < list->itemBoxes.size(); ++i) {
         void* item = list->items[i];
-        *list->itemBoxes[i] = list->rowCallback(clip, list, x, rowY, z, list->userData, item, int(i));
+        // The callback draws the row; the hit box is always the whole row, set below.
+        list->rowCallback(clip, list, x, rowY, z, list->userData, item, int(i));
         if (item == list->selected)
             drawFrame(10, 2, x + 3 * s, rowY, z, headerW - 6 * s, 24 * s, s, 0x7BFCA4FFu, 0x7BFCA454u,
                       kFrameModeNormal);
