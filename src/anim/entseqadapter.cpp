@@ -486,6 +486,8 @@ void entSeqAdapterInstall() {
     // The world's library pieces.
     inst.findGroupDef = [](const char* name) -> const void* { return name ? groupDefFindWithLoad(name) : nullptr; };
     inst.groupDefFlags = [](const void* def) { return def ? static_cast<const GroupDef*>(def)->contentFlags : 0u; };
+    // A dynamic piece the world must see: its keepers redo their lists as after a world update.
+    inst.worldRefresh = &groupWorldChanged;
     // The preview's camera entity stands in for the player on the costume screens.
     inst.cameraInst = []() -> SeqInst* {
         const EntMovementServices& movement = entSvcMovement();

@@ -23,6 +23,7 @@
 #include "entity/entseqdrive.h"
 #include "entity/motion.h"
 #include "system/quat.h"
+#include "world/group.h"
 #include "seqinstfixture.h"
 
 namespace {
@@ -281,6 +282,35 @@ TEST_F(EntSeqAdapter, ANewSequencerTakesTheKeptPartEffectsAndRemakesTheCapsule) 
     EXPECT_EQ(addCostumeFx(next, &cape, 2, false, e), 0) << "the same part's effect is not made again";
     EXPECT_NE(e->motion->capsule.radius, 99) << "the old body's capsule is gone";
     EXPECT_GT(e->motion->capsule.range, 0) << "and the new body's made";
+}
+
+// A dynamic library piece whose def carries both world flags makes the world run its
+// world-changed steps; a piece with one of them leaves the world as it was.
+TEST_F(EntSeqAdapter, ADynamicPieceTheWorldMustSeeRefreshesTheWorld) {
+    load(kMoves, "Flags UseDynamicLibraryPiece\n");
+    static uint32_t pieceFlags = 0;
+    static const int pieceDef = 0;
+    SeqInstServices s = seqInstServices();
+    ASSERT_NE(s.worldRefresh, nullptr);
+    s.findGroupDef = [](const char*) -> const void* { return &pieceDef; };
+    s.groupDefFlags = [](const void*) { return pieceFlags; };
+    seqSetInstServices(&s);
+    const struct {
+        uint32_t flags;
+        int refreshes;
+    } cases[] = {{0x40000 | 0x400000, 1}, {0x40000, 0}, {0x400000, 0}};
+    Entity* e = entCreate();
+    entTypes[e->slot].kind = kEntKindCritter;
+    e->dynLib = "Kesuno_Wreck";
+    for (const auto& c : cases) {
+        pieceFlags = c.flags;
+        const int version = groupWorldVersion();
+        SeqInst* inst = seqCreateInst(nullptr, "Zavori", 1, e);
+        ASSERT_NE(inst, nullptr);
+        made.push_back(inst);
+        EXPECT_EQ(inst->libraryPiece, &pieceDef);
+        EXPECT_EQ(groupWorldVersion(), version + c.refreshes) << std::hex << c.flags;
+    }
 }
 
 }  // namespace
