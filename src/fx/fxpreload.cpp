@@ -20,6 +20,7 @@ namespace {
 // The folder walks take plain callbacks; the walk in progress collects here.
 struct GeoScan {
     const char* filter = nullptr;  // a piece the path must contain, or none
+    const char* root = nullptr;    // the game folder walked
     std::vector<std::string>* out = nullptr;
 };
 GeoScan g_scan;
@@ -32,10 +33,21 @@ bool containsNoCase(const std::string& text, const char* piece) {
     return false;
 }
 
+// A walk over the data folders on disk reports their disk folders ("./data/player_library/..."):
+// the game path starts at the walked folder.
+std::string gamePath(const char* folder, const char* name) {
+    std::string path = std::string(folder) + "/" + name;
+    const size_t n = std::strlen(g_scan.root);
+    for (size_t i = 0; i + n < path.size(); ++i)
+        if ((i == 0 || path[i - 1] == '/') && path[i + n] == '/' && nocase::compareN(path.c_str() + i, g_scan.root, n) == 0)
+            return path.substr(i);
+    return path;
+}
+
 int collectGeo(const char* folder, FileScanData* data) {
     if (data->attributes & kFileAttributeDirectory) return kFileScanDescend;
     if (!nocase::endsWith(data->name, ".geo")) return 0;
-    std::string path = std::string(folder) + "/" + data->name;
+    std::string path = gamePath(folder, data->name);
     if (g_scan.filter && !containsNoCase(path, g_scan.filter)) return 0;
     g_scan.out->push_back(std::move(path));
     return 0;
@@ -75,7 +87,7 @@ std::vector<std::string> fxPreloadGeometryFiles() {
 }
 
 void fxPreloadGeoFolder(const char* filter, const char* folder, std::vector<std::string>* out) {
-    g_scan = GeoScan{filter, out};
+    g_scan = GeoScan{filter, folder, out};
     fileScanAllDataDirs(folder, &collectGeo);
     g_scan = GeoScan{};
 }
