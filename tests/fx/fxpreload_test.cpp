@@ -11,20 +11,6 @@
 
 namespace {
 
-std::string tinyGeo() {
-    vtrtest::GeoFileDesc desc;
-    desc.texNames = {"Veraviri_stone"};
-    vtrtest::GeoModelDesc m;
-    m.name = "Veraviri_piece";
-    m.verts = {0, 0, 0, 0, 0, 1, 1, 0, 0};
-    m.tris = {0, 1, 2};
-    m.texRuns = {{0, 1}};
-    m.min = {0, 0, 0};
-    m.max = {1, 0, 1};
-    desc.models.push_back(m);
-    return vtrtest::geoWriteFile(desc);
-}
-
 class FxPreload : public fxtest::FxData {
 protected:
     void TearDown() override {
@@ -40,7 +26,7 @@ protected:
 };
 
 TEST_F(FxPreload, CapesDoorsFlagsThenTheEffectsOwnGeomFilesInThatOrder) {
-    const std::string geo = tinyGeo();
+    const std::string geo = vtrtest::geoWriteOneTriangle("Veraviri_piece", "Veraviri_stone");
     for (const char* f : {"data/player_library/Veraviri/door_arch.geo", "data/player_library/Capes/veraviri_CAPE.geo",
                           "data/player_library/Veraviri/boots.geo", "data/player_library/Capes/notes.txt",
                           "data/object_library/FX/Flags/banner.geo", "data/object_library/FX/Other/spark.geo",

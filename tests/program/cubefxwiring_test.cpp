@@ -66,16 +66,7 @@ TEST_F(CubeFxWiring, CubeMapCommandsSetTheRenderersFlagsOnlyWhereTheCardAllowsTh
 
 TEST_F(CubeFxWiring, RemakingTheEffectTreeAndTheGameDataStepPreloadEffectGeometry) {
     vtrtest::ScopedCwd cwd(game.path());
-    vtrtest::GeoFileDesc desc;
-    vtrtest::GeoModelDesc m;
-    m.name = "Veraviri_cape";
-    m.verts = {0, 0, 0, 0, 0, 1, 1, 0, 0};
-    m.tris = {0, 1, 2};
-    m.texRuns = {{0, 1}};
-    m.max = {1, 0, 1};
-    desc.texNames = {"Veraviri_cloth"};
-    desc.models.push_back(m);
-    game.write("data/player_library/capes/veraviri_cape.geo", vtrtest::geoWriteFile(desc));
+    game.write("data/player_library/capes/veraviri_cape.geo", vtrtest::geoWriteOneTriangle("Veraviri_cape", "Veraviri_cloth"));
     fileResetForTests();
     fileDataDirInit();
     const char* path = "player_library/capes/veraviri_cape.geo";
