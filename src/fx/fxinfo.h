@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "entity/entseq.h"
@@ -242,6 +243,13 @@ uint32_t fxTriggerFromName(const char* name);
 int fxInfoCount();
 FxInfo* fxInfoAt(int index);  // in name order
 void fxInfoForEachName(void (*fn)(const char* name, void* context), void* context);
+// Effect geometry loaded ahead of use (in the background, held by the character-and-effect
+// tree): every ".geo" under "player_library" whose path has "cape", then "door", then all under
+// "object_library/FX/Flags", then the effect- and item-library files that "Geom" lines name.
+void fxPreloadGeometry();
+std::vector<std::string> fxPreloadGeometryFiles();  // the files, in load order
+// The ".geo" files under folder whose path contains filter (any case; none takes all), appended.
+void fxPreloadGeoFolder(const char* filter, const char* folder, std::vector<std::string>* out);
 // The loaded list, to be replaced by tests and the fuzz target; frees what was loaded.
 FxInfoList* fxInfoList();
 void fxInfoFreeAll();

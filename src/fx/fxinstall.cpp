@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "anim/gfxtree.h"
 #include "anim/seqdef.h"
 #include "anim/seqinst.h"
 #include "app/cmddebug.h"
@@ -136,7 +137,15 @@ void fxInstall() {
     fx.reload = [] { fxLoadFxInfos(); };
     fx.initHandles = &fxInitHandles;
     fx.engineInitialize = &fxEngineInitialize;
+    fx.preloadGeometry = &fxPreloadGeometry;
     svcSetFx(fx);
+
+    // The character-and-effect tree frees its geometry when it is made again; the effects'
+    // preloaded models come straight back.
+    static GfxTreeServices tree;
+    if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
+    tree.preloadFxGeometry = &fxPreloadGeometry;
+    gfxTreeSetServices(&tree);
 
     EntLoadServices load = entSvcLoad();
     load.fxLoadInfos = [] { fxLoadFxInfos(); };

@@ -13,6 +13,9 @@
 struct CubemapSettings {
     int32_t mode = 0;    // 0 off, 1..5 quality
     int32_t size = 256;
+    // The cube-map flags word of the developers' commands ("useCubemap", "cubemaps",
+    // "democonfig"); only those commands read it back.
+    int32_t flags = 0;
 };
 CubemapSettings& cubemapSettings();
 

@@ -1,8 +1,10 @@
 // Start-up wiring of the cube maps and reflections: the render thread's reflection and cube-map
 // menus edit the shell's console variables (and the cube map's own mode and size), and the draws
 // take their Fresnel, override and shadow settings from the same variables.
+#include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
 #include "renderer/cubemapviews.h"
+#include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
 #include "renderer/rdrinstall.h"
 #include "renderthread/rtcloth.h"
@@ -55,4 +57,11 @@ void rendererReflectionInstall() {
 
     rtWaterSettings().useWater = &g.useWater;
     rtWaterSettings().reflectivityOverride = &g.reflectivityOverride;
+
+    // The developers' cube-map commands: only a card that allows dynamic cube maps takes a mode.
+    DevCmdServices dev = devCmdServices();
+    dev.cubemapsSupported = [] { return (rdrFeaturesAllowed & kGfxFeatureCubemap) != 0; };
+    dev.cubemapFlags = [] { return int(cubemapSettings().flags); };
+    dev.setCubemapFlags = [](int flags) { cubemapSettings().flags = flags; };
+    devCmdSetServices(dev);
 }

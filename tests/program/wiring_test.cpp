@@ -360,7 +360,7 @@ struct UnbuiltPart {
 };
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "overlay requests"},       // particles, cloth, the frame's sprites and screen text
-    {"renderer", "dynamic cube maps"},
+    {"renderer", "effect-layer atlas draw"},  // render command 55's routine; nothing sends 55 yet
     {"renderer", "shadow maps"},
     {"renderer", "text-on-texture layouts"},
     {"renderer", "text-on-texture editor"},
@@ -379,7 +379,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "image server mode"},
     {"graphics", "cloth on graphics nodes"},
     {"fx", "capes"},
-    {"fx", "effect geometry"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
     {"fx", "cloth"},                      // the cloth model, solver and render mesh
@@ -460,7 +459,7 @@ const Row kRows[] = {
     LATER(GfxTreeServices, refreshClothObject, "graphics", "cloth on graphics nodes"),
     ROW(GfxTreeServices, resetDrawCounters, "graphics"),
     ROW(GfxTreeServices, rebuildSkyObjects, "graphics"),
-    LATER(GfxTreeServices, preloadFxGeometry, "graphics", "world traversal"),
+    ROW(GfxTreeServices, preloadFxGeometry, "fx"),
     // ---- anim/modellod.h
     ROW(ModelReductionHooks, stepCount, "anim"),
     ROW(ModelReductionHooks, step, "anim"),
@@ -530,9 +529,9 @@ const Row kRows[] = {
     ROW(DevCmdServices, setDebugChannel, "renderer"),
     ROW(DevCmdServices, applyFeatureChanges, "renderer"),
     ROW(DevCmdServices, setBloomKind, "graphics"),
-    LATER(DevCmdServices, cubemapsSupported, "renderer", "dynamic cube maps"),
-    LATER(DevCmdServices, cubemapFlags, "renderer", "dynamic cube maps"),
-    LATER(DevCmdServices, setCubemapFlags, "renderer", "dynamic cube maps"),
+    ROW(DevCmdServices, cubemapsSupported, "renderer"),
+    ROW(DevCmdServices, cubemapFlags, "renderer"),
+    ROW(DevCmdServices, setCubemapFlags, "renderer"),
     ROW(DevCmdServices, setWaterMode, "graphics"),
     ROW(DevCmdServices, shaderPathSwitch, "renderer"),
     ROW(DevCmdServices, tweakMenuKey, "renderer"),
@@ -831,7 +830,7 @@ const Row kRows[] = {
     ROW(FxServices, engineInitialize, "fx"),
     LATER(FxServices, loadClothInfo, "fx", "cloth wind and collision"),
     ROW(FxServices, preloadParticles, "fx"),
-    LATER(FxServices, preloadGeometry, "fx", "effect geometry"),
+    ROW(FxServices, preloadGeometry, "fx"),
     ROW(GraphicsServices, resized, "graphics"),
     ROW(GraphicsServices, saveDefaultSettings, "graphics"),
     ROW(GraphicsServices, storeScreenSettings, "graphics"),
@@ -1945,7 +1944,7 @@ const Row kRows[] = {
     ROW(RtHooks, deleteAllPBuffers, "renderer"),
     ROW(RtHooks, plainColorSetup, "renderer"),
     ROW(RtHooks, applyTexEnv, "renderer"),
-    LATER(RtHooks, cgfxDrawAtlas, "renderer", "dynamic cube maps"),
+    LATER(RtHooks, cgfxDrawAtlas, "renderer", "effect-layer atlas draw"),
     ROW(RtHooks, addShaderFolder, "renderer"),
     ROW(RtHooks, tweakText, "graphics"),
     // ---- renderer/rdrview.h, renderer/reflectionviews.h: the frame carries out the renderer's views

@@ -368,4 +368,17 @@ std::string geoWriteFile(const GeoFileDesc& desc, GeoFileLayout* layout) {
     return file;
 }
 
+std::string geoWriteOneTriangle(const std::string& model, const std::string& texture) {
+    GeoFileDesc desc;
+    desc.texNames = {texture};
+    GeoModelDesc m;
+    m.name = model;
+    m.verts = {0, 0, 0, 0, 0, 1, 1, 0, 0};
+    m.tris = {0, 1, 2};
+    m.texRuns = {{0, 1}};
+    m.max = {1, 0, 1};
+    desc.models.push_back(m);
+    return geoWriteFile(desc);
+}
+
 }  // namespace vtrtest

@@ -60,6 +60,8 @@ struct GeoFileLayout {
 };
 
 std::string geoWriteFile(const GeoFileDesc& desc, GeoFileLayout* layout = nullptr);
+// A file of one model, one triangle, one texture.
+std::string geoWriteOneTriangle(const std::string& model, const std::string& texture);
 // A file of the version from an unpacked header (compressed here) and a data area: for headers
 // that a test has changed.
 std::string geoAssemble(int version, const std::string& unpackedHeader, const std::string& dataArea);
