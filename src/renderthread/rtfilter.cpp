@@ -312,33 +312,26 @@ void rtFilterTemporaries(uint32_t* a, uint32_t* b) {
     *b = c < s.b.size() ? s.b[c] : 0;
 }
 
-RtReflectionFilter& rtReflectionFilter() {
-    static RtReflectionFilter f{};
-    return f;
-}
-
 void rtFilterTargetCmd(void* payload) {
     const auto* c = static_cast<const RtFilterTargetCmd*>(payload);
-    RtReflectionFilter f = rtReflectionFilter();
-    // Once the renderer points the reflection menus at its settings, their "Blur Filter" and
-    // "Blur Implementation" choose, as they do for the cube faces and planar reflections.
+    // The reflection menus' "Blur Filter" and "Blur Implementation" choose, as they do for the
+    // cube faces and planar reflections.
     const RtReflectionMenuVars& menu = rtReflectionMenuVars();
-    if (menu.blurFilter && menu.blurImplementation) f = RtReflectionFilter{*menu.blurFilter, *menu.blurImplementation != 0};
-    if (!c || !c->target || f.mode <= kRtFilterNone || f.mode >= kRtFilterModeCount) return;
+    const int mode = *menu.blurFilter;
+    if (!c || !c->target || mode <= kRtFilterNone || mode >= kRtFilterModeCount) return;
     PBuffer* t = c->target;
     if (rtCurrentPbuffer() != t) pbufferMakeCurrent(t);
-    if (f.throughTemporaries) {
+    if (*menu.blurImplementation) {
         const int width = c->width > 0 ? c->width : t->width, height = c->height > 0 ? c->height : t->height;
-        rtFilterSetup(RtFilterRequest{width, height, t->colorTextures[t->currentCopy], GL_TEXTURE_2D, f.mode, c->x, c->y});
+        rtFilterSetup(RtFilterRequest{width, height, t->colorTextures[t->currentCopy], GL_TEXTURE_2D, mode, c->x, c->y});
         drawFilter();
     } else {
-        rtFilterInPlace(t, f.mode);
+        rtFilterInPlace(t, mode);
     }
 }
 
 void rtFilterReset() {
     fst() = FilterState{};
-    rtReflectionFilter() = RtReflectionFilter{};
     tq().count = tq().used = 0;
     tq().font = nullptr;
 }

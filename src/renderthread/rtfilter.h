@@ -47,15 +47,8 @@ void rtFilterInPlace(PBuffer* target, int mode);
 void rtFilterTemporaries(uint32_t* a, uint32_t* b);
 void rtFilterReset();
 
-// The blur of planar-reflection targets: the filter mode (0 off) and how it runs (false in place
-// through the target's second colour attachment, true through the temporary textures).
-struct RtReflectionFilter {
-    int mode;
-    bool throughTemporaries;
-};
-RtReflectionFilter& rtReflectionFilter();
-
-// Render command 54: a view's target and the rectangle of it the view drew.
+// Render command 54: a view's target and the rectangle of it the view drew, blurred as the
+// reflection menus say (the filter mode, 0 off; in place or through the temporary textures).
 struct RtFilterTargetCmd {
     PBuffer* target;
     int32_t x, y, width, height;

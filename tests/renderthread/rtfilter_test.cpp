@@ -3,6 +3,7 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtdispatch.h"
 #include "renderthread/rtfilter.h"
+#include "renderthread/rtreflmenu.h"
 #include "renderthread/rtpbuffer.h"
 #include "renderthread/rtquads.h"
 #include "rtfixture.h"
@@ -243,6 +244,7 @@ protected:
     }
     void TearDown() override {
         rtFilterReset();
+        rtReflectionMenuReset();
         RecordingGl::TearDown();
     }
 };
@@ -252,7 +254,8 @@ TEST_F(TargetBlur, AViewOffTheTargetsOriginIsCopiedAndWrittenBackInPlace) {
     target.width = target.height = 256;
     target.colorTextures[0] = 40;
     pbufferMakeCurrent(&target);
-    rtReflectionFilter() = RtReflectionFilter{kRtFilterBlurFast2d, true};
+    *rtReflectionMenuVars().blurFilter = kRtFilterBlurFast2d;
+    *rtReflectionMenuVars().blurImplementation = 1;
     const struct {
         int x, y;
     } cases[] = {{0, 0}, {128, 64}};

@@ -52,8 +52,7 @@ protected:
         if (!window_) return;
         gfxFrameSteps() = GfxFrameSteps{};
         gfxWorldInstall();
-        rtReflectionFilter() = RtReflectionFilter{};
-        // The filter command follows the reflection menus' settings where they are installed.
+        // The filter command follows the reflection menus' settings.
         RtReflectionMenuVars& menu = rtReflectionMenuVars();
         savedBlur_ = menu.blurFilter;
         savedImplementation_ = menu.blurImplementation;
@@ -66,7 +65,6 @@ protected:
     void TearDown() override {
         if (window_) {
             for (Viewport& v : views_) viewportDeleteRenderTarget(&v);
-            rtReflectionFilter() = RtReflectionFilter{};
             rtReflectionMenuVars().blurFilter = savedBlur_;
             rtReflectionMenuVars().blurImplementation = savedImplementation_;
             gfxFrameSteps() = GfxFrameSteps{};
