@@ -15,6 +15,7 @@
 #include "fx/fxinstall.h"
 #include "graphics/rdrviewinstall.h"
 #include "graphics/debugtext.h"
+#include "graphics/entgfx.h"
 #include "graphics/gfxframe.h"
 #include "graphics/camera.h"
 #include "graphics/gfxsettings.h"
@@ -276,6 +277,7 @@ void graphicsInstall() {
     gfxMiniTrackerInstall();
     gfxSkyInstall();
     gfxRdrViewInstall();
+    entGfxInstall();
     fxInstall();
 }
 
