@@ -1,4 +1,5 @@
 #include "graphics/groupdraw.h"
+#include "graphics/groupextras.h"
 
 #include "anim/lodinfo.h"
 #include "anim/model.h"
@@ -316,6 +317,12 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
         p.mode = mode;
         p.index = index;
         p.ctx = ctx;
+        Mat4 swayed;
+        if (def->model->trick && (def->model->trick->flags2 & kTrickDerivedSway)) {
+            std::memcpy(swayed, m, sizeof(Mat4));
+            groupApplySway(def->model->trick, index, swayed, gfx_state.swayTime);
+            p.view = &swayed[0][0];
+        }
         drawModel(p, w.shadow);
     }
     const uint32_t fade = (def->editFlags & kGroupEditFadeNodeMask) >> kGroupEditFadeNodeShift;
@@ -418,7 +425,18 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
             return 0;
         }
     }
+    // A breakable object's state decides which of its pieces show.
+    const GroupHealthInForce health = groupHealthInForce();
+    if (tracker && tracker->dynIndex) groupHealthStateBegin(tracker, def);
+    if (groupHealthInForce().on) {
+        if (tracker && !tracker->entries && def->count > 0) trackerOpen(tracker);
+        if (!groupHealthStateTest(tracker, def, &copy)) {
+            groupHealthInForce() = health;
+            return 0;
+        }
+    }
     drawDefContents(w, &copy, d2, c, def, tracker, mode, m, index);
+    groupHealthInForce() = health;
     return 1;
 }
 

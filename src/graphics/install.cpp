@@ -16,6 +16,7 @@
 #include "graphics/rdrviewinstall.h"
 #include "graphics/debugtext.h"
 #include "graphics/entgfx.h"
+#include "graphics/groupextras.h"
 #include "graphics/gfxframe.h"
 #include "graphics/camera.h"
 #include "graphics/gfxsettings.h"
@@ -278,6 +279,7 @@ void graphicsInstall() {
     gfxSkyInstall();
     gfxRdrViewInstall();
     entGfxInstall();
+    groupExtrasInstall();
     fxInstall();
 }
 
