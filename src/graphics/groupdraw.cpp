@@ -1,5 +1,7 @@
 #include "graphics/groupdraw.h"
 #include "graphics/groupextras.h"
+#include "graphics/groupweld.h"
+#include "graphics/lighting.h"
 
 #include "anim/lodinfo.h"
 #include "anim/model.h"
@@ -178,6 +180,11 @@ int drawModelPiece(const Piece& p) {
     return offered;
 }
 
+// Welded models stand in for their children: welding on, the def allows it, and a light tracker.
+bool weldingApplies(const GroupDrawCtx* ctx) {
+    return (st().flags & kGroupDrawWelding) && (ctx->mode & kCtxWeldOk) && ctx->lightTracker;
+}
+
 // The shadow-map caster form of a piece.
 void shadowModelPiece(const Piece& p) {
     Model* m = p.model;
@@ -264,7 +271,9 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
             int index);
 
 void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTracker* tracker, float d2, int mode,
-                  const Mat4 view, int index) {
+                  const Mat4 view, int index, bool welded) {
+    if (weldingApplies(ctx) && groupWeldFlagged(def) && groupWeldedCount(def) == 0 && index >= 0)
+        groupWeldChildren(def, index, st().traversal);
     if ((gfx_state.flags & kGfxMainView) && (mode == kTrayModeCameraTray || mode == kTrayModeThroughPortal)) mode = kTrayModeOutdoor;
     if (w.shadow && mode != kTrayModeNone) mode = kTrayModeOutdoor;
     if (index >= 0) ++index;
@@ -277,6 +286,11 @@ void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTrac
     for (int i = 0; i < def->count; ++i) {
         GroupEnt& ent = def->entries[i];
         DefTracker* child = open ? &tracker->entries[i] : nullptr;
+        // The parent's welded models drew this child.
+        if (welded && !groupWeldChildUnwelded(def, i)) {
+            if (index >= 0) index += (ent.def ? ent.def->subtreeCount : 0) + 1;
+            continue;
+        }
         if (cleared != md().recordsCleared || int(records->size()) != def->count) {
             records = &childRecords(def);
             cleared = md().recordsCleared;
@@ -305,9 +319,32 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
     if (ctx->renderData && ctx->renderData->hidden) return;
     // A volume is drawn as its collision box by the draw extras, and nothing else.
     if (volume) return;
+    // A group with an ambient light lights the models below it.
+    if (tracker && (def->contentFlags & kGroupContentAmbient)) {
+        if (!tracker->lightGrid) lightBuildGrid(tracker);
+        ctx->lightTracker = tracker;
+    }
     if (def->stateFlags & kGroupStateTint) ctx->tint = &def->color[0][0];
     if ((def->stateFlags & kGroupStateAlpha) && ctx->alpha != 0) ctx->alpha *= def->alpha;
-    if (def->model && !(w.shadow && (ctx->mode & kCtxNoShadowCast))) {
+    if (def->contentFlags & kGroupContentWelding) ctx->mode |= kCtxWeldOk;
+    const bool welded = weldingApplies(ctx) && groupWeldedCount(def) > 0;
+    if (welded && !(w.shadow && (ctx->mode & kCtxNoShadowCast))) {
+        for (int i = 0; i < groupWeldedCount(def); ++i) {
+            Piece p{};
+            p.def = def;
+            p.view = &m[0][0];
+            p.centre = c;
+            p.tracker = tracker;
+            p.d2 = d2;
+            p.mode = mode;
+            p.index = index >= 0 ? index + groupWeldedInstance(def, i) : index;
+            p.ctx = ctx;
+            p.occluder = p.model = groupWeldedModel(def, i);
+            p.first = true;
+            if (w.shadow) shadowModelPiece(p);
+            else drawModelPiece(p);
+        }
+    } else if (def->model && !(w.shadow && (ctx->mode & kCtxNoShadowCast))) {
         Piece p{};
         p.def = def;
         p.view = &m[0][0];
@@ -331,7 +368,7 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
         ctx->focusRadius = def->radius;
         ctx->mode = (ctx->mode & ~kCtxFadeKindMask) | fade;
     }
-    drawChildren(w, ctx, def, tracker, d2, mode, m, index);
+    drawChildren(w, ctx, def, tracker, d2, mode, m, index, welded);
     st().pulseBrightness = 1.0f;
     if (!w.shadow && isVisTray(def) && tracker && mode != kTrayModeNone && md().hooks.vistrayDrawTray)
         md().hooks.vistrayDrawTray(tracker, m, mode);

@@ -17,6 +17,7 @@
 #include "graphics/debugtext.h"
 #include "graphics/entgfx.h"
 #include "graphics/groupextras.h"
+#include "graphics/groupweld.h"
 #include "graphics/gfxframe.h"
 #include "graphics/camera.h"
 #include "graphics/gfxsettings.h"
@@ -280,6 +281,7 @@ void graphicsInstall() {
     gfxRdrViewInstall();
     entGfxInstall();
     groupExtrasInstall();
+    groupWeldInstall();
     fxInstall();
 }
 
