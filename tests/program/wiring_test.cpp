@@ -371,7 +371,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "special camera modes"},  // the zoom-limit modes, the overhead view, their per-map values
     {"graphics", "detached camera"},
     {"graphics", "world traversal"},        // the group tree walk and group drawing
-    {"graphics", "welding"},                // merged child models of the world walk
     {"graphics", "texture swaps and mini trackers"},
     {"graphics", "image capture"},
     {"graphics", "portraits"},
@@ -442,7 +441,7 @@ const Row kRows[] = {
     ROW(GeoFrameHooks, loadUpdate, "graphics"),
     ROW(GeoFrameHooks, occlusionClear, "graphics"),
     ROW(GeoFrameHooks, occlusionDropModel, "graphics"),
-    LATER(GeoFrameHooks, resetWeldedModels, "graphics", "welding"),
+    ROW(GeoFrameHooks, resetWeldedModels, "graphics"),
     STARTED(GeoReleaseHooks, groupResetAll, "world"),
     STARTED(GeoReleaseHooks, freeAllLods, "world"),
     // ---- anim/georeload.h
@@ -1997,7 +1996,7 @@ const Row kRows[] = {
     ROW(WorldReceiveServices, fogReset, "graphics"),
     ROW(WorldReceiveServices, buildLightGrids, "graphics"),
     ROW(WorldReceiveServices, visTraysDetail, "graphics"),
-    LATER(WorldReceiveServices, weld, "graphics", "welding"),
+    ROW(WorldReceiveServices, weld, "graphics"),
     ROW(WorldReceiveServices, windowTitle, "devtools"),
     ROW(WorldReceiveServices, crashText, "world"),
     ROW(WorldReceiveServices, loadUpdate, "graphics"),
