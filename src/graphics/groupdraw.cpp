@@ -1,7 +1,6 @@
 #include "graphics/groupdraw.h"
 #include "graphics/groupextras.h"
 #include "graphics/groupweld.h"
-#include "graphics/lighting.h"
 
 #include "anim/lodinfo.h"
 #include "anim/model.h"
@@ -319,11 +318,7 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
     if (ctx->renderData && ctx->renderData->hidden) return;
     // A volume is drawn as its collision box by the draw extras, and nothing else.
     if (volume) return;
-    // A group with an ambient light lights the models below it.
-    if (tracker && (def->contentFlags & kGroupContentAmbient)) {
-        if (!tracker->lightGrid) lightBuildGrid(tracker);
-        ctx->lightTracker = tracker;
-    }
+    if (tracker && !w.shadow) groupDrawTrackerSetup(tracker, ctx, def);
     if (def->stateFlags & kGroupStateTint) ctx->tint = &def->color[0][0];
     if ((def->stateFlags & kGroupStateAlpha) && ctx->alpha != 0) ctx->alpha *= def->alpha;
     if (def->contentFlags & kGroupContentWelding) ctx->mode |= kCtxWeldOk;

@@ -14,6 +14,9 @@
 #include "fx/fxhandle.h"
 #include "graphics/gfxframe.h"
 #include "graphics/groupdraw.h"
+#include "graphics/lighting.h"
+#include "graphics/vistray.h"
+#include "app/cmdgamevars.h"
 #include "system/rand.h"
 #include "world/groupdyn.h"
 #include "world/group.h"
@@ -266,6 +269,23 @@ void groupSubtreeKillFx(DefTracker* t) {
         t->fx = 0;
     }
     for (int i = 0; t->entries && i < t->count; ++i) groupSubtreeKillFx(&t->entries[i]);
+}
+
+void groupDrawTrackerSetup(DefTracker* t, GroupDrawCtx* ctx, GroupDef* def) {
+    if (!t || !ctx || !def) return;
+    if (eaSize(&t->renderData) > 0) ctx->renderData = static_cast<const GroupRenderData*>(t->renderData[0]);
+    if (def->contentFlags & kGroupContentAmbient) {
+        if (!t->lightGrid) lightBuildGrid(t);
+        ctx->lightTracker = t;
+    }
+    const bool effect = (def->stateFlags & kGroupStateFx) && def->type;
+    if (!t->entries && def->count > 0 && (ctx->lightTracker || effect)) trackerOpen(t);
+    if (def->contentFlags & kGroupContentVisTray) vistrayEnsure(t);
+    if (effect && (gfx_state.flags & kGfxMainView)) {
+        const float scale = ctx->scale * g_gameVars.lodScale;
+        t->fx = int(fxManageWorldFx(uint32_t(t->fx), def->type, t->mat, def->visDist * scale, def->lodFarFade * scale,
+                                    ctx->lightTracker, ctx->tint));
+    }
 }
 
 // ---- Pulse ----

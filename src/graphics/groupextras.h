@@ -51,6 +51,11 @@ uint8_t groupHealthStateOf(int dynIndex);
 bool groupSubtreeHasFx(const DefTracker* tracker);
 void groupSubtreeKillFx(DefTracker* tracker);
 
+// For every drawn def with a tracker: its render data and light grid go into the context, the
+// tracker opens when its children need trackers, a tray is made for a vis-tray def and an
+// effect def keeps its world effect (main view only).
+void groupDrawTrackerSetup(DefTracker* tracker, GroupDrawCtx* ctx, GroupDef* def);
+
 // ---- Pulse ----
 
 // The brightness of pulsing defs this frame (1.0 to 1.8 and back every 20 time steps).
