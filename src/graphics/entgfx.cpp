@@ -306,6 +306,23 @@ int entGetScreenExtents(SeqInst* seq, const Vec3 capsulePoint, Vec2 ul, Vec2 lr,
     return kind;
 }
 
+bool seqGetOverheadPos(SeqInst* seq, Vec3 out) {
+    zeroVec3(out);
+    if (!seq) return false;
+    Vec3 lo, hi;
+    if (seq->type && seq->type->selection == kSelectLibraryPiece && libraryPieceBox(seq, lo, hi)) {
+        out[0] = lo[0];
+        out[1] = (hi[1] - lo[1]) * 0.5f;
+        out[2] = lo[2];
+        return true;
+    }
+    Vec3 w;
+    copyVec3(w, entityMat(seq)[3]);
+    if (seq->type) w[1] += seq->type->capsuleSize[1] + seq->type->reticleHeightBias;
+    toView(w, out);
+    return true;
+}
+
 bool seqGetHeadScreenPos(SeqInst* seq, Vec2 out) {
     out[0] = out[1] = 0;
     if (!seq || !seq->gfxRoot) return false;

@@ -32,6 +32,9 @@ void gfxTreeSetAlphaSortFlags(GfxNode* first);
 // points projected for them. Answers the method used (kExtents*), 0 without a sequencer or
 // graphics root (everything written is then 0). capsulePoint is reserved for the capsule method.
 int entGetScreenExtents(SeqInst* seq, const Vec3 capsulePoint, Vec2 ul, Vec2 lr, Vec3 ulView, Vec3 lrView);
+// The view-space point above the head where name plates and reticles attach; false (and zero)
+// without a sequencer.
+bool seqGetOverheadPos(SeqInst* seq, Vec3 out);
 // The screen position of the head (hair, head or hips bone with a model); false without one.
 bool seqGetHeadScreenPos(SeqInst* seq, Vec2 out);
 

@@ -14,6 +14,10 @@
 #include "app/window.h"
 #include "framefixture.h"
 #include "graphics/gfxview.h"
+#include "anim/model.h"
+#include "anim/trick.h"
+#include "renderer/blendsel.h"
+#include "renderer/modelsetup.h"
 
 namespace {
 
@@ -134,6 +138,17 @@ TEST_F(ExtentsFixture, NoSequencerOrRootGivesZeroes) {
     EXPECT_FALSE(seqGetHeadScreenPos(seq.get(), head));
 }
 
+TEST_F(ExtentsFixture, OverheadPointSitsOnTheCapsuleAndTheReticleBias) {
+    type.reticleHeightBias = 1;
+    Vec3 out;
+    ASSERT_TRUE(seqGetOverheadPos(seq.get(), out));
+    Vec3 world = {0, 7, 0}, view;
+    mulVecMat4(gfxFrameCamera().viewMatrix, world, view);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(out[k], view[k]) << k;
+    EXPECT_FALSE(seqGetOverheadPos(nullptr, out));
+    EXPECT_EQ(out[1], 0);
+}
+
 // Picking reaches the extents through the entity library's targeting table.
 TEST_F(ExtentsFixture, ScreenBoundsThroughTheTargetingTable) {
     entGfxInstall();
@@ -155,6 +170,37 @@ TEST_F(ExtentsFixture, ScreenBoundsThroughTheTargetingTable) {
     EXPECT_GE(r[3], hipsOnScreen[1]);
     e->seq = nullptr;
     EXPECT_FALSE(entSvcTarget().screenBounds(e.get(), r));
+}
+
+}  // namespace
+
+namespace {
+
+// Which nodes of a tree are sorted as alpha: a model with an alpha texture, unless its trick
+// cuts alpha out; a cape's node and everything below it is left alone.
+TEST(EntAlphaSort, FlagsFollowTheModelAndTheTrick) {
+    Model plain{}, blended{}, cutout{};
+    blended.flags = kModelFlagAlpha;
+    cutout.flags = kModelFlagAlpha;
+    TrickNode cut{};
+    cut.flags1 = kTrickAlphaCutout;
+    GfxNode a{}, b{}, c{}, cape{}, underCape{};
+    a.model = &plain;
+    a.flags = kNodeAlpha;  // stale: cleared
+    b.model = &blended;
+    c.model = &cutout;
+    c.trickNode = &cut;
+    cape.clothObject = &cape;
+    cape.child = &underCape;
+    underCape.model = &blended;
+    a.next = &b;
+    b.next = &c;
+    c.next = &cape;
+    gfxTreeSetAlphaSortFlags(&a);
+    EXPECT_FALSE(a.flags & kNodeAlpha);
+    EXPECT_TRUE(b.flags & kNodeAlpha);
+    EXPECT_FALSE(c.flags & kNodeAlpha);
+    EXPECT_FALSE(underCape.flags & kNodeAlpha);
 }
 
 }  // namespace
