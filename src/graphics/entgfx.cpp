@@ -15,12 +15,12 @@
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entseq.h"
+#include "entity/entclient.h"
 #include "entity/enttargetsvc.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "graphics/lighting.h"
 #include "graphics/sky.h"
-#include "movement/player.h"
 #include "renderer/blendsel.h"
 #include "renderer/modelsetup.h"
 #include "renderer/texbind.h"
@@ -258,7 +258,7 @@ int seqChooseLod(SeqInst* seq, float distance) {
         }
     }
     if (g_frame.gameState == kGameStateShowcase) lod = 0;
-    if (Entity* player = playerPtr(); player && player->seq == seq) lod = 0;
+    if (Entity* player = entPlayerPtr(); player && player->seq == seq) lod = 0;
     if (g_gameVars.forcelod > 0) lod = g_gameVars.forcelod - 1;
     if (lod != seq->lodLevel) {
         seq->lodLevel = lod;

@@ -311,6 +311,21 @@ void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTrac
     }
 }
 
+// A piece of the def under its model-view matrix; the caller names the model.
+Piece defPiece(const GroupDef* def, const Mat4 m, const Vec3 c, DefTracker* tracker, float d2, int mode, int index,
+               const GroupDrawCtx* ctx) {
+    Piece p{};
+    p.def = def;
+    p.view = &m[0][0];
+    p.centre = c;
+    p.tracker = tracker;
+    p.d2 = d2;
+    p.mode = mode;
+    p.index = index;
+    p.ctx = ctx;
+    return p;
+}
+
 void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, GroupDef* def, DefTracker* tracker, int mode,
                      const Mat4 m, int index) {
     const bool volume = (def->stateFlags & kGroupStateVolumeTrigger) || (def->contentFlags & kGroupContentVolume);
@@ -325,30 +340,14 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
     const bool welded = weldingApplies(ctx) && groupWeldedCount(def) > 0;
     if (welded && !(w.shadow && (ctx->mode & kCtxNoShadowCast))) {
         for (int i = 0; i < groupWeldedCount(def); ++i) {
-            Piece p{};
-            p.def = def;
-            p.view = &m[0][0];
-            p.centre = c;
-            p.tracker = tracker;
-            p.d2 = d2;
-            p.mode = mode;
-            p.index = index >= 0 ? index + groupWeldedInstance(def, i) : index;
-            p.ctx = ctx;
+            Piece p = defPiece(def, m, c, tracker, d2, mode, index >= 0 ? index + groupWeldedInstance(def, i) : index, ctx);
             p.occluder = p.model = groupWeldedModel(def, i);
             p.first = true;
             if (w.shadow) shadowModelPiece(p);
             else drawModelPiece(p);
         }
     } else if (def->model && !(w.shadow && (ctx->mode & kCtxNoShadowCast))) {
-        Piece p{};
-        p.def = def;
-        p.view = &m[0][0];
-        p.centre = c;
-        p.tracker = tracker;
-        p.d2 = d2;
-        p.mode = mode;
-        p.index = index;
-        p.ctx = ctx;
+        Piece p = defPiece(def, m, c, tracker, d2, mode, index, ctx);
         Mat4 swayed;
         if (def->model->trick && (def->model->trick->flags2 & kTrickDerivedSway)) {
             std::memcpy(swayed, m, sizeof(Mat4));
