@@ -163,6 +163,8 @@ struct SeqInst {
     float rendererFactors[2];       // the renderer's; 1 at load
     Entity* entity;                 // the entity it was loaded for, or none
     uint8_t worldLit;               // lit from the world tracker it stands on
+    uint8_t lodChanged;             // set when the level of detail changes; the entity step clears it
+    int32_t extentsKind;            // the method of the last screen extents: 1 bones, 2 capsule, 3 library piece
 };
 
 // ---- Services of the effects, the world, the renderer and the entity code ----

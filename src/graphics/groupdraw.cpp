@@ -1,4 +1,6 @@
 #include "graphics/groupdraw.h"
+#include "graphics/groupextras.h"
+#include "graphics/groupweld.h"
 
 #include "anim/lodinfo.h"
 #include "anim/model.h"
@@ -177,6 +179,11 @@ int drawModelPiece(const Piece& p) {
     return offered;
 }
 
+// Welded models stand in for their children: welding on, the def allows it, and a light tracker.
+bool weldingApplies(const GroupDrawCtx* ctx) {
+    return (st().flags & kGroupDrawWelding) && (ctx->mode & kCtxWeldOk) && ctx->lightTracker;
+}
+
 // The shadow-map caster form of a piece.
 void shadowModelPiece(const Piece& p) {
     Model* m = p.model;
@@ -263,7 +270,9 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
             int index);
 
 void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTracker* tracker, float d2, int mode,
-                  const Mat4 view, int index) {
+                  const Mat4 view, int index, bool welded) {
+    if (weldingApplies(ctx) && groupWeldFlagged(def) && groupWeldedCount(def) == 0 && index >= 0)
+        groupWeldChildren(def, index, st().traversal);
     if ((gfx_state.flags & kGfxMainView) && (mode == kTrayModeCameraTray || mode == kTrayModeThroughPortal)) mode = kTrayModeOutdoor;
     if (w.shadow && mode != kTrayModeNone) mode = kTrayModeOutdoor;
     if (index >= 0) ++index;
@@ -276,6 +285,11 @@ void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTrac
     for (int i = 0; i < def->count; ++i) {
         GroupEnt& ent = def->entries[i];
         DefTracker* child = open ? &tracker->entries[i] : nullptr;
+        // The parent's welded models drew this child.
+        if (welded && !groupWeldChildUnwelded(def, i)) {
+            if (index >= 0) index += (ent.def ? ent.def->subtreeCount : 0) + 1;
+            continue;
+        }
         if (cleared != md().recordsCleared || int(records->size()) != def->count) {
             records = &childRecords(def);
             cleared = md().recordsCleared;
@@ -297,6 +311,21 @@ void drawChildren(const Walk& w, const GroupDrawCtx* ctx, GroupDef* def, DefTrac
     }
 }
 
+// A piece of the def under its model-view matrix; the caller names the model.
+Piece defPiece(const GroupDef* def, const Mat4 m, const Vec3 c, DefTracker* tracker, float d2, int mode, int index,
+               const GroupDrawCtx* ctx) {
+    Piece p{};
+    p.def = def;
+    p.view = &m[0][0];
+    p.centre = c;
+    p.tracker = tracker;
+    p.d2 = d2;
+    p.mode = mode;
+    p.index = index;
+    p.ctx = ctx;
+    return p;
+}
+
 void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, GroupDef* def, DefTracker* tracker, int mode,
                      const Mat4 m, int index) {
     const bool volume = (def->stateFlags & kGroupStateVolumeTrigger) || (def->contentFlags & kGroupContentVolume);
@@ -304,18 +333,27 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
     if (ctx->renderData && ctx->renderData->hidden) return;
     // A volume is drawn as its collision box by the draw extras, and nothing else.
     if (volume) return;
+    if (tracker && !w.shadow) groupDrawTrackerSetup(tracker, ctx, def);
     if (def->stateFlags & kGroupStateTint) ctx->tint = &def->color[0][0];
     if ((def->stateFlags & kGroupStateAlpha) && ctx->alpha != 0) ctx->alpha *= def->alpha;
-    if (def->model && !(w.shadow && (ctx->mode & kCtxNoShadowCast))) {
-        Piece p{};
-        p.def = def;
-        p.view = &m[0][0];
-        p.centre = c;
-        p.tracker = tracker;
-        p.d2 = d2;
-        p.mode = mode;
-        p.index = index;
-        p.ctx = ctx;
+    if (def->contentFlags & kGroupContentWelding) ctx->mode |= kCtxWeldOk;
+    const bool welded = weldingApplies(ctx) && groupWeldedCount(def) > 0;
+    if (welded && !(w.shadow && (ctx->mode & kCtxNoShadowCast))) {
+        for (int i = 0; i < groupWeldedCount(def); ++i) {
+            Piece p = defPiece(def, m, c, tracker, d2, mode, index >= 0 ? index + groupWeldedInstance(def, i) : index, ctx);
+            p.occluder = p.model = groupWeldedModel(def, i);
+            p.first = true;
+            if (w.shadow) shadowModelPiece(p);
+            else drawModelPiece(p);
+        }
+    } else if (def->model && !(w.shadow && (ctx->mode & kCtxNoShadowCast))) {
+        Piece p = defPiece(def, m, c, tracker, d2, mode, index, ctx);
+        Mat4 swayed;
+        if (def->model->trick && (def->model->trick->flags2 & kTrickDerivedSway)) {
+            std::memcpy(swayed, m, sizeof(Mat4));
+            groupApplySway(def->model->trick, index, swayed, gfx_state.swayTime);
+            p.view = &swayed[0][0];
+        }
         drawModel(p, w.shadow);
     }
     const uint32_t fade = (def->editFlags & kGroupEditFadeNodeMask) >> kGroupEditFadeNodeShift;
@@ -324,7 +362,7 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
         ctx->focusRadius = def->radius;
         ctx->mode = (ctx->mode & ~kCtxFadeKindMask) | fade;
     }
-    drawChildren(w, ctx, def, tracker, d2, mode, m, index);
+    drawChildren(w, ctx, def, tracker, d2, mode, m, index, welded);
     st().pulseBrightness = 1.0f;
     if (!w.shadow && isVisTray(def) && tracker && mode != kTrayModeNone && md().hooks.vistrayDrawTray)
         md().hooks.vistrayDrawTray(tracker, m, mode);
@@ -418,7 +456,18 @@ int drawDef(const Walk& w, GroupDrawRecord* record, const Mat4 view, DefTracker*
             return 0;
         }
     }
+    // A breakable object's state decides which of its pieces show.
+    const GroupHealthInForce health = groupHealthInForce();
+    if (tracker && tracker->dynIndex) groupHealthStateBegin(tracker, def);
+    if (groupHealthInForce().on) {
+        if (tracker && !tracker->entries && def->count > 0) trackerOpen(tracker);
+        if (!groupHealthStateTest(tracker, def, &copy)) {
+            groupHealthInForce() = health;
+            return 0;
+        }
+    }
     drawDefContents(w, &copy, d2, c, def, tracker, mode, m, index);
+    groupHealthInForce() = health;
     return 1;
 }
 

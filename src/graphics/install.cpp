@@ -15,6 +15,9 @@
 #include "fx/fxinstall.h"
 #include "graphics/rdrviewinstall.h"
 #include "graphics/debugtext.h"
+#include "graphics/entgfx.h"
+#include "graphics/groupextras.h"
+#include "graphics/groupweld.h"
 #include "graphics/gfxframe.h"
 #include "graphics/camera.h"
 #include "graphics/gfxsettings.h"
@@ -276,6 +279,9 @@ void graphicsInstall() {
     gfxMiniTrackerInstall();
     gfxSkyInstall();
     gfxRdrViewInstall();
+    entGfxInstall();
+    groupExtrasInstall();
+    groupWeldInstall();
     fxInstall();
 }
 

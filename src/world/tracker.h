@@ -59,6 +59,8 @@ struct DefTracker {
     float ambientFactor;
     int fx;                 // effect handle for the def
     void** renderData;      // EArray of the renderer's entries
+    uint8_t healthWord;     // the drawing code's health-state bits of a breakable object's child
+    uint32_t healthStart;   // its fade's start, milliseconds
 };
 
 // Trackers made by trackerOpen and not yet closed.

@@ -10,6 +10,12 @@
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "graphics/groupdraw.h"
+#include "graphics/groupextras.h"
+#include "graphics/groupweld.h"
+#include "anim/geo.h"
+#include "anim/geoloader.h"
+#include "renderer/modelsetup.h"
+#include "world/groupprops.h"
 #include "renderer/rendertree.h"
 #include "support/world/worldkit.h"
 #include "world/group.h"
@@ -20,6 +26,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -517,6 +524,60 @@ TEST_F(WorldWalk, LevelOfDetailChainAndForcedLevel) {
     gfx_state.current = nullptr;
     eaDestroy(&info.lods);
     eaDestroy(&def->lodModels);
+}
+
+}  // namespace
+
+namespace {
+
+// A breakable object the server sent no state for is whole: the walk shows its whole piece.
+TEST_F(WorldWalk, ABreakableObjectShowsThePieceOfItsState) {
+    Model* whole = model();
+    Model* broken = model();
+    GroupDef* wholeDef = building("Veraviri_statue_whole", 1, whole);
+    GroupDef* brokenDef = building("Veraviri_statue_broken", 1, broken);
+    for (auto [def, lo, hi] : {std::tuple{wholeDef, "51", "100"}, std::tuple{brokenDef, "0", "50"}}) {
+        groupDefSetProperty(def, "MinHealth", lo);
+        groupDefSetProperty(def, "MaxHealth", hi);
+        groupDefSetProperty(def, "Repairing", "0");
+    }
+    GroupDef* statue = group("Veraviri_statue");
+    vtrtest::kitPlace(statue, wholeDef, 0, 0, 0);
+    vtrtest::kitPlace(statue, brokenDef, 0, 0, 0);
+    DefTracker* t = ahead(statue, 50);
+    t->dynIndex = 1;
+    walk();
+    EXPECT_EQ(drawnCount(whole), 1);
+    EXPECT_EQ(drawnCount(broken), 0);
+    EXPECT_FALSE(groupHealthInForce().on) << "the state ends with the object's subtree";
+}
+
+// In a lit room that asks for welding, the small children are welded in one walk and drawn as
+// one model from the next.
+TEST_F(WorldWalk, ALitRoomDrawsItsSmallChildrenWelded) {
+    GeoRendererHooks hooks{};
+    hooks.freeUnpacked = &modelFreeUnpacked;
+    const GeoRendererHooks* saved = geoRendererHooks();
+    geoSetRendererHooks(&hooks);
+    groupWeldInstall();
+    Model* cup = model();
+    Model* plate = model();
+    GroupDef* room = group("Veraviri_room");
+    vtrtest::kitPlace(room, building("Veraviri_cup", 1, cup), -2, 0, 0);
+    vtrtest::kitPlace(room, building("Veraviri_plate", 1, plate), 2, 0, 0);
+    ahead(room, 50);
+    room->contentFlags |= kGroupContentAmbient | kGroupContentWelding;
+    walk();
+    ASSERT_EQ(groupWeldedCount(room), 1);
+    requests().clear();
+    walk();
+    EXPECT_EQ(drawnCount(cup), 0);
+    EXPECT_EQ(drawnCount(plate), 0);
+    EXPECT_EQ(drawnCount(groupWeldedModel(room, 0)), 1);
+    // Releasing the geometry's loose models drops the welded lists through the loader's hook.
+    geoFreeUnused();
+    EXPECT_EQ(groupWeldedCount(room), 0);
+    geoSetRendererHooks(saved);
 }
 
 }  // namespace

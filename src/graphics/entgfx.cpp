@@ -1,0 +1,372 @@
+// Entity graphics: level of detail, alpha-sort flags and screen extents.
+#include "graphics/entgfx.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "anim/enttype.h"
+#include "anim/gfxtree.h"
+#include "anim/model.h"
+#include "anim/seqinst.h"
+#include "anim/trick.h"
+#include "app/cmdgamevars.h"
+#include "app/mainloop.h"
+#include "entity/entclientsvc.h"
+#include "entity/entity.h"
+#include "entity/entseq.h"
+#include "entity/entclient.h"
+#include "entity/enttargetsvc.h"
+#include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
+#include "graphics/lighting.h"
+#include "graphics/sky.h"
+#include "renderer/blendsel.h"
+#include "renderer/modelsetup.h"
+#include "renderer/texbind.h"
+#include "renderer/treewalk.h"
+#include "world/group.h"
+
+const int kExtentsBones37[kExtentsBoneCount] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                                23, 24, 25, 26, 27, 28, 29, 30, 79, 80, 81, 82, 83,
+                                                84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94};
+
+namespace {
+
+constexpr int kBoneMystic = 61;
+constexpr int kBoneBendMystic = 65;
+constexpr int kBoneHair = 43;
+constexpr int kMaxBoneId = 98;
+constexpr uint32_t kModelNoAlphaSort = kModelFlagTreeDraw;  // tree models draw their own order
+constexpr uint32_t kTrickNoAlphaSort = kTrickAlphaCutout;
+constexpr float kFarCorner = 1000000.0f;
+
+bool inExtentsList(int bone) {
+    return (bone >= 0 && bone <= 12) || (bone >= 23 && bone <= 30) || (bone >= 79 && bone <= 94);
+}
+
+void toView(const Vec3 world, Vec3 out) {
+    mulVecMat4(gfxFrameCamera().viewMatrix, world, out);
+}
+
+void project(const Vec3 view, Vec2 out) {
+    gfxWorldToScreen(out, view);
+}
+
+const Mat4& entityMat(SeqInst* seq) {
+    if (seq->entity) return seq->entity->mat;
+    static Mat4 identity = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    if (const EntSeqData* d = entSeqData(seq)) return d->rootMat;
+    return identity;
+}
+
+// The library piece's box as view-space corners at the depth of its centre.
+bool libraryPieceBox(SeqInst* seq, Vec3 lo, Vec3 hi) {
+    const auto* def = static_cast<const GroupDef*>(seq->libraryPiece);
+    if (!def) return false;
+    const Mat4& m = entityMat(seq);
+    Vec3 centreLocal, centreWorld, centreView;
+    for (int k = 0; k < 3; ++k) centreLocal[k] = (def->min[k] + def->max[k]) * 0.5f;
+    mulVecMat4(m, centreLocal, centreWorld);
+    toView(centreWorld, centreView);
+    lo[0] = lo[1] = kFarCorner;
+    hi[0] = hi[1] = -kFarCorner;
+    for (int c = 0; c < 8; ++c) {
+        const Vec3 p = {(c & 1) ? def->max[0] : def->min[0], (c & 2) ? def->max[1] : def->min[1],
+                        (c & 4) ? def->max[2] : def->min[2]};
+        Vec3 w, v;
+        mulVecMat4(m, p, w);
+        toView(w, v);
+        for (int k = 0; k < 2; ++k) {
+            lo[k] = std::min(lo[k], v[k]);
+            hi[k] = std::max(hi[k], v[k]);
+        }
+    }
+    lo[2] = hi[2] = centreView[2];
+    return true;
+}
+
+void boneWorldPos(const GfxNode* node, Vec3 out) {
+    Mat4 m;
+    gfxTreeFindWorldSpaceMat(node, m);
+    copyVec3(out, m[3]);
+}
+
+struct BoneExtents {
+    uint32_t owner;
+    Vec2 ul, lr;
+    Vec3 vlo, vhi;
+};
+
+void visitBones(const GfxNode* node, BoneExtents& x) {
+    for (; node; node = node->next) {
+        if (node->owner != x.owner || (node->flags & kGfxNodeHidden)) continue;
+        if (node->boneId == kBoneMystic || node->boneId == kBoneBendMystic) continue;
+        if (inExtentsList(node->boneId)) {
+            Vec3 w, v;
+            Vec2 s;
+            boneWorldPos(node, w);
+            toView(w, v);
+            project(v, s);
+            x.ul[0] = std::min(x.ul[0], s[0]);
+            x.ul[1] = std::max(x.ul[1], s[1]);
+            x.lr[0] = std::max(x.lr[0], s[0]);
+            x.lr[1] = std::min(x.lr[1], s[1]);
+            for (int k = 0; k < 3; ++k) {
+                x.vlo[k] = std::min(x.vlo[k], v[k]);
+                x.vhi[k] = std::max(x.vhi[k], v[k]);
+            }
+        }
+        visitBones(node->child, x);
+    }
+}
+
+bool skeletonExtents(SeqInst* seq, Vec2 ul, Vec2 lr, Vec3 vlo, Vec3 vhi) {
+    const GfxNode* root = seq->gfxRoot;
+    if ((root->flags & kGfxNodeHidden) || !root->child || root->child->boneId != 0) return false;
+    Vec3 hips;
+    boneWorldPos(root->child, hips);
+    // An unposed skeleton sits on an axis.
+    if (hips[0] == 0 || hips[1] == 0 || hips[2] == 0) return false;
+    BoneExtents x{};
+    x.owner = seq->handle;
+    Vec3 hv;
+    toView(hips, hv);
+    project(hv, x.ul);
+    copyVec2(x.lr, x.ul);
+    copyVec3(x.vlo, hv);
+    copyVec3(x.vhi, hv);
+    visitBones(root->child, x);
+    // The reticle biases move the corners by the screen height of so many feet at the hips.
+    const float height = seq->type ? seq->type->reticleHeightBias : 0;
+    const float base = seq->type ? seq->type->reticleBaseBias : 0;
+    Vec2 at, raised;
+    project(hv, at);
+    Vec3 w, v;
+    copyVec3(w, hips);
+    w[1] += height;
+    toView(w, v);
+    project(v, raised);
+    x.ul[1] += at[1] - raised[1];
+    copyVec3(w, hips);
+    w[1] += base;
+    toView(w, v);
+    project(v, raised);
+    x.lr[1] += at[1] - raised[1];
+    copyVec2(ul, x.ul);
+    copyVec2(lr, x.lr);
+    copyVec3(vlo, x.vlo);
+    copyVec3(vhi, x.vhi);
+    return true;
+}
+
+void capsuleExtents(SeqInst* seq, Vec2 ul, Vec2 lr, Vec3 vlo, Vec3 vhi) {
+    Vec3 ends[2];
+    float radius = 0;
+    entGfxCapsuleEnds(seq, entityMat(seq), ends[0], ends[1], &radius);
+    ul[0] = ul[1] = kFarCorner;
+    lr[0] = lr[1] = -kFarCorner;
+    for (int k = 0; k < 3; ++k) {
+        vlo[k] = kFarCorner;
+        vhi[k] = -kFarCorner;
+    }
+    for (const Vec3& e : ends) {
+        for (int c = 0; c < 4; ++c) {
+            Vec3 w = {e[0] + ((c & 1) ? radius : -radius), e[1], e[2] + ((c & 2) ? radius : -radius)};
+            Vec3 v;
+            Vec2 s;
+            toView(w, v);
+            project(v, s);
+            ul[0] = std::min(ul[0], s[0]);
+            ul[1] = std::min(ul[1], s[1]);
+            lr[0] = std::max(lr[0], s[0]);
+            lr[1] = std::max(lr[1], s[1]);
+            for (int k = 0; k < 3; ++k) {
+                vlo[k] = std::min(vlo[k], v[k]);
+                vhi[k] = std::max(vhi[k], v[k]);
+            }
+        }
+    }
+}
+
+bool nodeNeedsAlpha(const GfxNode* n) {
+    const Model* m = n->model;
+    const auto* bind = static_cast<const TexBind*>(n->customTex1);
+    if (!(n->flags & kGfxNodeCustomTex) || !bind) return (m->flags & kModelFlagAlpha) != 0;
+    return texBindNeedsBlend(bind) && !(m->flags & kModelNoAlphaSort);
+}
+
+// ---- The render tree's view of an entity ----
+
+SeqInst* seqOfOwner(uint32_t owner) {
+    return owner ? static_cast<SeqInst*>(seqHandleLookup(owner)) : nullptr;
+}
+
+bool entityNodeDrawable(uint32_t owner) {
+    const EntSeqData* d = entSeqData(seqOfOwner(owner));
+    return !d || d->visibility == 0;
+}
+
+int entityNodeAlpha(uint32_t owner) {
+    const EntSeqData* d = entSeqData(seqOfOwner(owner));
+    return d ? d->alphaByte : -1;
+}
+
+std::unordered_map<uint32_t, NodeLight>& nodeLights() {
+    static std::unordered_map<uint32_t, NodeLight> lights;
+    return lights;
+}
+
+const NodeLight* entityStoredLight(uint32_t owner) {
+    if (!seqOfOwner(owner)) return nullptr;
+    const SeqLight* L = lightOfSeq(owner);
+    if (!L || !L->initialized) return nullptr;
+    NodeLight& n = nodeLights()[owner];
+    n = NodeLight{};
+    n.flags = kNodeLightOwn;
+    for (int k = 0; k < 4; ++k) {
+        n.ambient[k] = L->ambient[k];
+        n.diffuse[k] = L->diffuse[k];
+        n.direction[k] = L->direction[k];
+    }
+    return &n;
+}
+
+const RenderTreeEntityServices kTreeServices = {&entityNodeDrawable, &entityNodeAlpha, &entityStoredLight};
+
+}  // namespace
+
+int seqChooseLod(SeqInst* seq, float distance) {
+    if (!seq) return 0;
+    float d[3] = {0, 0, 0};
+    const float detail = g_gameVars.lodbias;
+    for (int i = 0; i < 3; ++i) d[i] = std::max(0.0f, (seq->type ? seq->type->lodDist[i] : 0) * detail);
+    if (g_gameVars.camdist > kLodCameraFree)
+        for (float& v : d) v += g_gameVars.camdist - kLodCameraFree;
+    int lod = seq->lodLevel;
+    if (lod >= 0) {
+        for (;;) {
+            int next = lod;
+            switch (lod) {
+            case 0: if (distance > d[0] + kLodStepMargin) next = 1; break;
+            case 1: next = distance < d[0] ? 0 : distance > d[1] + kLodStepMargin ? 2 : 1; break;
+            case 2: next = distance < d[1] ? 1 : distance > d[2] + kLodStepMargin ? 3 : 2; break;
+            default: next = distance < d[2] ? 2 : kLodLowest; break;
+            }
+            if (next == lod) break;
+            lod = next;
+        }
+    }
+    if (g_frame.gameState == kGameStateShowcase) lod = 0;
+    if (Entity* player = entPlayerPtr(); player && player->seq == seq) lod = 0;
+    if (g_gameVars.forcelod > 0) lod = g_gameVars.forcelod - 1;
+    if (lod != seq->lodLevel) {
+        seq->lodLevel = lod;
+        seq->lodChanged = 1;
+    }
+    return lod;
+}
+
+void gfxTreeSetAlphaSortFlags(GfxNode* first) {
+    for (GfxNode* n = first; n; n = n->next) {
+        if (n->clothObject) continue;
+        if (n->model) {
+            n->flags &= uint16_t(~kNodeAlpha);
+            const bool noSort = n->trickNode && (n->trickNode->flags1 & kTrickNoAlphaSort);
+            if (nodeNeedsAlpha(n) && !noSort) n->flags |= kNodeAlpha;
+            gfxNodeSetBlendMode(n);
+        }
+        gfxTreeSetAlphaSortFlags(n->child);
+    }
+}
+
+int entGetScreenExtents(SeqInst* seq, const Vec3 capsulePoint, Vec2 ul, Vec2 lr, Vec3 ulView, Vec3 lrView) {
+    (void)capsulePoint;
+    Vec2 a = {0, 0}, b = {0, 0};
+    Vec3 va = {0, 0, 0}, vb = {0, 0, 0};
+    int kind = kExtentsNone;
+    if (seq && seq->gfxRoot) {
+        const int selection = seq->type ? seq->type->selection : kSelectCapsule;
+        if (selection == kSelectLibraryPiece && libraryPieceBox(seq, va, vb)) {
+            project(va, a);
+            project(vb, b);
+            kind = kExtentsLibraryPiece;
+        } else if (selection == kSelectBones && skeletonExtents(seq, a, b, va, vb)) {
+            kind = kExtentsBones;
+        } else {
+            capsuleExtents(seq, a, b, va, vb);
+            kind = kExtentsCapsule;
+        }
+        seq->extentsKind = kind;
+    }
+    copyVec2(ul, a);
+    copyVec2(lr, b);
+    if (ulView) copyVec3(ulView, va);
+    if (lrView) copyVec3(lrView, vb);
+    return kind;
+}
+
+bool seqGetOverheadPos(SeqInst* seq, Vec3 out) {
+    zeroVec3(out);
+    if (!seq) return false;
+    Vec3 lo, hi;
+    if (seq->type && seq->type->selection == kSelectLibraryPiece && libraryPieceBox(seq, lo, hi)) {
+        out[0] = lo[0];
+        out[1] = (hi[1] - lo[1]) * 0.5f;
+        out[2] = lo[2];
+        return true;
+    }
+    Vec3 w;
+    copyVec3(w, entityMat(seq)[3]);
+    if (seq->type) w[1] += seq->type->capsuleSize[1] + seq->type->reticleHeightBias;
+    toView(w, out);
+    return true;
+}
+
+bool seqGetHeadScreenPos(SeqInst* seq, Vec2 out) {
+    out[0] = out[1] = 0;
+    if (!seq || !seq->gfxRoot) return false;
+    for (int bone : {kBoneHair, int(kBoneHead), int(kBoneHips)}) {
+        const GfxNode* found = nullptr;
+        // Depth first over the entity's own nodes.
+        const GfxNode* stack[256];
+        int top = 0;
+        if (seq->gfxRoot->child) stack[top++] = seq->gfxRoot->child;
+        while (top > 0 && !found) {
+            const GfxNode* n = stack[--top];
+            if (n->next && top < 256) stack[top++] = n->next;
+            if (n->owner != seq->handle) continue;
+            if (n->boneId == bone && n->model) found = n;
+            else if (n->child && top < 256) stack[top++] = n->child;
+        }
+        if (!found) continue;
+        Vec3 w, v;
+        boneWorldPos(found, w);
+        toView(w, v);
+        project(v, out);
+        return true;
+    }
+    return false;
+}
+
+void entGfxInstall() {
+    EntDrawServices draw = entSvcDraw();
+    draw.selectLod = &seqChooseLod;
+    draw.simpleShadows = [] { return gfx_state.simpleShadows; };
+    draw.shadowAlpha = [] { return sun_light.shadowColor[3]; };
+    entSvcSetDraw(draw);
+
+    EntTargetServices target = entSvcTarget();
+    target.screenBounds = [](Entity* e, float out[4]) {
+        Vec2 ul, lr;
+        if (!e || !entGetScreenExtents(e->seq, e->mat[3], ul, lr, nullptr, nullptr)) return false;
+        out[0] = std::min(ul[0], lr[0]);
+        out[1] = std::min(ul[1], lr[1]);
+        out[2] = std::max(ul[0], lr[0]);
+        out[3] = std::max(ul[1], lr[1]);
+        return true;
+    };
+    entSvcSetTarget(target);
+
+    rendertreeSetEntityServices(&kTreeServices);
+}

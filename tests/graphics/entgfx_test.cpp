@@ -1,0 +1,206 @@
+// The entity's level of detail, its screen extents by method, and the render tree's view of it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "anim/enttype.h"
+#include "anim/gfxtree.h"
+#include "anim/seqinst.h"
+#include "app/cmdgamevars.h"
+#include "entity/entity.h"
+#include "entity/enttargetsvc.h"
+#include "graphics/entgfx.h"
+#include "app/window.h"
+#include "framefixture.h"
+#include "graphics/gfxview.h"
+#include "anim/model.h"
+#include "anim/trick.h"
+#include "renderer/blendsel.h"
+#include "renderer/modelsetup.h"
+
+namespace {
+
+struct LodFixture : ::testing::Test {
+    EntType type{};
+    std::unique_ptr<SeqInst> seq = std::make_unique<SeqInst>();
+    float savedBias = g_gameVars.lodbias, savedCam = g_gameVars.camdist;
+    int savedForce = g_gameVars.forcelod;
+    void SetUp() override {
+        type.lodDist[0] = 50;
+        type.lodDist[1] = 100;
+        type.lodDist[2] = 150;
+        seq->type = &type;
+        g_gameVars.lodbias = 1;
+        g_gameVars.camdist = 10;
+        g_gameVars.forcelod = 0;
+    }
+    void TearDown() override {
+        g_gameVars.lodbias = savedBias;
+        g_gameVars.camdist = savedCam;
+        g_gameVars.forcelod = savedForce;
+    }
+};
+
+TEST_F(LodFixture, StepsWithNineFeetOfMarginOnlyGoingDown) {
+    struct Step {
+        float distance;
+        int level;
+    };
+    // 1 beyond stays, 10 beyond steps down, back up only below the band itself.
+    const Step walk[] = {{51, 0}, {60, 1}, {50.5f, 1}, {49, 0}, {200, 3}, {149, 2}, {99, 1}, {10, 0}};
+    for (const Step& s : walk) EXPECT_EQ(seqChooseLod(seq.get(), s.distance), s.level) << s.distance;
+    EXPECT_EQ(seq->lodLevel, 0);
+}
+
+TEST_F(LodFixture, ZeroDistancesGoLowestAndNeverComeBack) {
+    type.lodDist[0] = type.lodDist[1] = type.lodDist[2] = 0;
+    EXPECT_EQ(seqChooseLod(seq.get(), 10), 3);
+    EXPECT_EQ(seq->lodChanged, 1);
+    seq->lodChanged = 0;
+    EXPECT_EQ(seqChooseLod(seq.get(), 0), 3);
+    EXPECT_EQ(seq->lodChanged, 0) << "no change, no flag";
+}
+
+TEST_F(LodFixture, CameraDistanceMovesEveryBandAndForcedLevelWins) {
+    g_gameVars.camdist = 60;  // every threshold 20 feet further out
+    EXPECT_EQ(seqChooseLod(seq.get(), 78), 0);
+    EXPECT_EQ(seqChooseLod(seq.get(), 80), 1);
+    g_gameVars.forcelod = 3;
+    EXPECT_EQ(seqChooseLod(seq.get(), 0), 2);
+    seq->lodLevel = -1;
+    g_gameVars.forcelod = 0;
+    EXPECT_EQ(seqChooseLod(seq.get(), 500), -1) << "an unchosen level is left to the overrides";
+}
+
+// An entity at a pose: a root and a hips bone placed by hand, the camera at the origin.
+struct ExtentsFixture : gfxtest::Frame {
+    EntType type{};
+    std::unique_ptr<SeqInst> seq = std::make_unique<SeqInst>();
+    GfxNode root{}, hips{};
+    void SetUp() override {
+        gfxtest::Frame::SetUp();
+        windowSetForcedSize(800, 600);
+        gfxFrameCamera().fov = 60;
+        Mat4 camera;
+        identityMat4(camera);
+        gfxSetViewMat(camera);
+        gfxSetupMainView(0, 0, 0);
+        gfxSetViewport3D(gfxMainViewport(), -1);
+        seq->type = &type;
+        seq->handle = 77;
+        seq->gfxRoot = &root;
+        for (GfxNode* n : {&root, &hips}) {
+            for (int i = 0; i < 3; ++i) n->mat[i][i] = 1;
+            n->owner = 77;
+        }
+        root.child = &hips;
+        hips.parent = &root;
+        hips.boneId = 0;
+        type.capsuleSize[0] = 2;
+        type.capsuleSize[1] = 6;
+        type.capsuleSize[2] = 2;
+    }
+};
+
+TEST_F(ExtentsFixture, MethodFollowsSelectionAndFallsBackToTheCapsule) {
+    struct Case {
+        const char* name;
+        int selection;
+        Vec3 hipsAt;
+        int kind;
+    };
+    const Case cases[] = {
+        {"posed skeleton", kSelectBones, {1, 2, -30}, kExtentsBones},
+        {"hips exactly at x = 0", kSelectBones, {0, 2, -30}, kExtentsCapsule},
+        {"library piece without one", kSelectLibraryPiece, {1, 2, -30}, kExtentsCapsule},
+        {"capsule", kSelectCapsule, {1, 2, -30}, kExtentsCapsule},
+    };
+    for (const Case& c : cases) {
+        type.selection = c.selection;
+        copyVec3(hips.mat[3], c.hipsAt);
+        Vec2 ul, lr;
+        Vec3 vul, vlr;
+        EXPECT_EQ(entGetScreenExtents(seq.get(), hips.mat[3], ul, lr, vul, vlr), c.kind) << c.name;
+        EXPECT_EQ(seq->extentsKind, c.kind) << c.name;
+    }
+}
+
+TEST_F(ExtentsFixture, NoSequencerOrRootGivesZeroes) {
+    Vec2 ul = {5, 5}, lr = {5, 5};
+    Vec3 v = {5, 5, 5};
+    EXPECT_EQ(entGetScreenExtents(nullptr, v, ul, lr, v, nullptr), 0);
+    EXPECT_EQ(ul[0], 0);
+    EXPECT_EQ(lr[1], 0);
+    EXPECT_EQ(v[2], 0);
+    seq->gfxRoot = nullptr;
+    Vec2 head;
+    EXPECT_FALSE(seqGetHeadScreenPos(seq.get(), head));
+}
+
+TEST_F(ExtentsFixture, OverheadPointSitsOnTheCapsuleAndTheReticleBias) {
+    type.reticleHeightBias = 1;
+    Vec3 out;
+    ASSERT_TRUE(seqGetOverheadPos(seq.get(), out));
+    Vec3 world = {0, 7, 0}, view;
+    mulVecMat4(gfxFrameCamera().viewMatrix, world, view);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(out[k], view[k]) << k;
+    EXPECT_FALSE(seqGetOverheadPos(nullptr, out));
+    EXPECT_EQ(out[1], 0);
+}
+
+// Picking reaches the extents through the entity library's targeting table.
+TEST_F(ExtentsFixture, ScreenBoundsThroughTheTargetingTable) {
+    entGfxInstall();
+    type.selection = kSelectBones;
+    Vec3 at = {1, 2, -30};
+    copyVec3(hips.mat[3], at);
+    auto e = std::make_unique<Entity>();
+    e->seq = seq.get();
+    float r[4];
+    ASSERT_TRUE(entSvcTarget().screenBounds);
+    ASSERT_TRUE(entSvcTarget().screenBounds(e.get(), r));
+    Vec2 hipsOnScreen;
+    Vec3 inView;
+    mulVecMat4(gfxFrameCamera().viewMatrix, at, inView);
+    gfxWorldToScreen(hipsOnScreen, inView);
+    EXPECT_LE(r[0], hipsOnScreen[0]);
+    EXPECT_GE(r[2], hipsOnScreen[0]);
+    EXPECT_LE(r[1], hipsOnScreen[1]);
+    EXPECT_GE(r[3], hipsOnScreen[1]);
+    e->seq = nullptr;
+    EXPECT_FALSE(entSvcTarget().screenBounds(e.get(), r));
+}
+
+}  // namespace
+
+namespace {
+
+// Which nodes of a tree are sorted as alpha: a model with an alpha texture, unless its trick
+// cuts alpha out; a cape's node and everything below it is left alone.
+TEST(EntAlphaSort, FlagsFollowTheModelAndTheTrick) {
+    Model plain{}, blended{}, cutout{};
+    blended.flags = kModelFlagAlpha;
+    cutout.flags = kModelFlagAlpha;
+    TrickNode cut{};
+    cut.flags1 = kTrickAlphaCutout;
+    GfxNode a{}, b{}, c{}, cape{}, underCape{};
+    a.model = &plain;
+    a.flags = kNodeAlpha;  // stale: cleared
+    b.model = &blended;
+    c.model = &cutout;
+    c.trickNode = &cut;
+    cape.clothObject = &cape;
+    cape.child = &underCape;
+    underCape.model = &blended;
+    a.next = &b;
+    b.next = &c;
+    c.next = &cape;
+    gfxTreeSetAlphaSortFlags(&a);
+    EXPECT_FALSE(a.flags & kNodeAlpha);
+    EXPECT_TRUE(b.flags & kNodeAlpha);
+    EXPECT_FALSE(c.flags & kNodeAlpha);
+    EXPECT_FALSE(underCape.flags & kNodeAlpha);
+}
+
+}  // namespace
