@@ -14,7 +14,7 @@
 #include "entity/initclient.h"
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
-#include "fx/fxengine.h"
+#include "graphics/gfxframe.h"
 #include "movement/player.h"
 #include "protocol/authcipher.h"
 #include "protocol/authclient.h"
@@ -125,7 +125,7 @@ void quitToLogin() {
     // 12-13: interface and world effects, the login scene.
     uiFx_ClearAll();
     uiFx_UpdateAll();
-    fxDeleteAll();
+    if (gfxFrameSteps().fxDeleteAll) gfxFrameSteps().fxDeleteAll();  // the effects, through the frame
     sceneLoad(kLoginSceneFile);
     run(&QuitResetHooks::sceneChangedForSound);
     // 14-15: a fresh input packet, no entities.
