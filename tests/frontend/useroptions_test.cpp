@@ -8,6 +8,7 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/startup.h"
+#include "core/language/msgstore.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
 #include "support/packetcopy.h"
@@ -480,6 +481,27 @@ TEST_F(Options, ANewCharacterTakesTheServersThreeValuesThenTheClassAndTheFiles) 
     }
     optionsNewCharacter(0, 1.0f, 3.0f, false);
     EXPECT_EQ(optionGet(kOptionIdShowPets), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A row is also found by its translated text, in any letter case, by the file and the console.
+TEST_F(Options, ARowIsFoundByItsTranslation) {
+    MessageStore* saved = localizedGetMainStore();
+    MessageStore* store = msCreate(false);
+    initMessageStore(store, 0, nullptr);
+    msLoadFromMemory(store, "\"MouseInvert\", \"InvertirRaton\"\r\n\"MouseSpeed\", \"Velocidad\"\r\n");
+    localizedSetMainStore(store);
+    const std::string line = "invertirraton 1\n";
+    optionsApplyText(line.data(), line.size());
+    EXPECT_EQ(optionGet(kOptionIdMouseInvert), 1);
+    optionSetByName("VELOCIDAD", "3.5");
+    EXPECT_EQ(optionGetf(kOptionIdMouseSpeed), 3.5f);
+    EXPECT_EQ(optionFindByName("Velocidad"), optionFind(kOptionIdMouseSpeed));
+    localizedSetMainStore(saved);
+    destroyMessageStore(store);
 }
 
 }  // namespace
