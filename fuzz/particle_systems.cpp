@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -23,6 +24,10 @@ void exercise(ParticleSystemInfo* info) {
     fuzz::check(info->alpha[0] != 0 && info->alpha[1] != 0 && info->visDist != 0);
     fuzz::check(!(info->fadeOutBy > info->fadeOutStart + 256));
     for (int l = 0; l < 2; ++l) fuzz::check(info->layers[l].columns > 0);
+    // The in-place texts always end inside their buffers, whatever the cache or text held.
+    fuzz::check(strnlen(info->dieLikeThis, kPartDieLikeThisSize) < size_t(kPartDieLikeThisSize));
+    for (int l = 0; l < 2; ++l)
+        fuzz::check(strnlen(info->textureName[l], kPartTextureNameSize) < size_t(kPartTextureNameSize));
     // A kick start runs "TimeToFull" updates at once: bounded here.
     if (!(std::fabs(info->timeToFull) < 200)) info->timeToFull = 0;
     int id = -1;

@@ -42,6 +42,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 #include <strings.h>
 #include <string>
 
@@ -253,8 +254,9 @@ void characterList() {
     const UIBox clip = {70, 30, 400, 700};
     clipperPush(&clip);
     int emptyBefore = 0;
-    for (int j = 0; j < charSelectSlotCount(); ++j) {
-        const int index = slotCacheDisplayIndex(j);
+    const std::vector<int> indices = slotCacheDisplayIndices(charSelectSlotCount());
+    for (int j = 0; j < int(indices.size()); ++j) {
+        const int index = indices[size_t(j)];
         float x, y;
         charSelectSlotPlace(j, g.pos, &x, &y);
         if (x + 320 >= 70 && x <= 470) drawRow(j, x, y, index, emptyBefore);
@@ -315,7 +317,7 @@ void charSelect() {
         // Another account's entity is not kept.
         if (g.account != loginFields()->accountName) g.keepPlayerEntity = false;
         g.account = loginFields()->accountName;
-        playerSlotFileLoad();
+        playerSlotFileLoadUnlessFresh();
         if (!g.keepPlayerEntity || !entPlayerPtr()) {
             g.keepPlayerEntity = false;
             initPlayerEntity();
@@ -339,8 +341,9 @@ void charSelect() {
     }
     if (button("charCreateButton", 45, 31, 1, true)) {
         int slot = -1;
-        for (int j = 0; j < charSelectSlotCount() && slot < 0; ++j)
-            if (isFree(slotAt(slotCacheDisplayIndex(j)))) slot = j;
+        const std::vector<int> indices = slotCacheDisplayIndices(charSelectSlotCount());
+        for (int j = 0; j < int(indices.size()) && slot < 0; ++j)
+            if (isFree(slotAt(indices[size_t(j)]))) slot = j;
         const DbCharacterList& list = dbState()->list;
         if (slot >= 0 && list.characterCount < list.secondCount) charSelectCreate(slot);
         else loginOkDialog("HitShardCharacterLimit");

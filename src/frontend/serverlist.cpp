@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "core/nocase.h"
 #include "entity/initclient.h"
 #include "font/smf.h"
 #include "frontend/charselect.h"
@@ -47,8 +48,18 @@ constexpr uint32_t kFrameIdle = 0x7D95ACFFu, kFrameOver = 0x5E7D9BFFu, kFramePre
 constexpr uint32_t kLabelPressed = 0x00FF00FFu, kBackColour = 0x9C2206FFu;
 constexpr float kListX = 660, kListW = 328;
 
+// What the list's order was last worked out from: the entries in their sorted order with the
+// fields the order reads. The list is sorted again only when one of them changed.
+struct SortedEntry {
+    const AuthServerEntry* entry;
+    int up, users, userLimit;
+    std::string name;
+    bool operator==(const SortedEntry&) const = default;
+};
+
 struct ServerList {
     std::string displayName;
+    std::vector<SortedEntry> sorted;
     std::string currentName;  // the name key of the server joined
     int chosen = -1;
     ScrollBar bar = screenBar();
@@ -56,17 +67,24 @@ struct ServerList {
 };
 ServerList g;
 
-int foldByte(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-int compareNames(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const int d = foldByte(static_cast<unsigned char>(*a)) - foldByte(static_cast<unsigned char>(*b));
-        if (d || !*a) return d;
-    }
-}
-
 bool developer() { return g_gameVars.quillan != 0; }
 
+
+std::vector<SortedEntry> sortKeys(AuthServerEntry* const* servers, int count) {
+    std::vector<SortedEntry> keys;
+    keys.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const AuthServerEntry* s = servers[i];
+        keys.push_back({s, s->up, s->users, s->userLimit, s->name});
+    }
+    return keys;
+}
+
+void sortIfChanged(AuthServerEntry** servers, int count) {
+    if (sortKeys(servers, count) == g.sorted) return;
+    serverListSort(servers, count);
+    g.sorted = sortKeys(servers, count);
+}
 
 void copyText(std::string* to, const char* from, size_t max) { *to = std::string(from ? from : "").substr(0, max); }
 
@@ -128,7 +146,7 @@ int serverListCompare(const AuthServerEntry* a, const AuthServerEntry* b) {
         if (ra != rb) return ra < rb ? -1 : 1;
     }
     const std::string na = localizedPrintf(a->name);
-    return compareNames(na.c_str(), localizedPrintf(b->name));
+    return nocase::compare(na.c_str(), localizedPrintf(b->name));
 }
 
 void serverListSort(AuthServerEntry** servers, int count) {
@@ -186,7 +204,7 @@ void serverListScreen() {
     smf_Display(g.title, kListX, 228, 20, kListW, 30, false, false, &smfDefaultAttribs, nullptr);
     AuthLink* link = authLink();
     const int count = eaSize(&link->servers);
-    serverListSort(link->servers, count);
+    sortIfChanged(link->servers, count);
     const UIBox clip = {kListX, float(kServerListTop), kListW, float(kServerListHeight)};
     doScrollBar(&g.bar, kServerListHeight, count * kServerRowPitch, 963, 276, 100, nullptr, &clip, 1, 1);
     g.bar.offset = std::clamp(g.bar.offset, 0, serverListScrollRange(count));

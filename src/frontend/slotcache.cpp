@@ -9,6 +9,7 @@
 #include "protocol/dbclient.h"
 #include "protocol/loginfields.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -299,14 +300,20 @@ void refreshContext() {
 
 }  // namespace
 
-void playerSlotFileLoad() {
-    if (!loginServerDisplayName()[0]) return;
+namespace {
+
+// Set by a load that read the file for a list just arrived; the character select's first frame
+// then finds the cache settled already.
+bool g_loadedForList = false;
+
+bool loadFile() {
+    if (!loginServerDisplayName()[0]) return false;
     refreshContext();
     const std::string path = slotCacheFilePath();
-    if (path.empty()) return;
+    if (path.empty()) return false;
     std::string text;
     if (!readFile(path, &text)) {
-        if (!makeFolders(folderOf(path)) || !readFile(path, &text)) return;
+        if (!makeFolders(folderOf(path)) || !readFile(path, &text)) return false;
     }
     g_cache.readText(text);
     const int chosen = g_cache.settle();
@@ -314,6 +321,16 @@ void playerSlotFileLoad() {
     // runs inside the list's dispatch, where no wait may start.
     if (chosen >= 0) dbState()->list.selectedSlot = chosen;
     playerSlotFileSave();
+    return true;
+}
+
+}  // namespace
+
+void playerSlotFileLoad() { g_loadedForList = loadFile(); }
+
+void playerSlotFileLoadUnlessFresh() {
+    if (!g_loadedForList) loadFile();
+    g_loadedForList = false;
 }
 
 void playerSlotFileSave() {
@@ -330,6 +347,14 @@ int slotCacheDisplayIndex(int j) {
     return g_cache.displayIndex(j);
 }
 
+std::vector<int> slotCacheDisplayIndices(int count) {
+    refreshContext();
+    std::vector<int> out;
+    out.reserve(size_t(std::max(count, 0)));
+    for (int j = 0; j < count; ++j) out.push_back(g_cache.displayIndex(j));
+    return out;
+}
+
 void slotCacheDrop(int a, int b, const char* dragged) {
     refreshContext();
     g_cache.drop(a, b, dragged ? dragged : "");
@@ -341,4 +366,7 @@ void slotCacheRemove(const char* character) {
     g_cache.remove(character ? character : "");
 }
 
-void slotCacheResetForTests() { g_cache = SlotCache{}; }
+void slotCacheResetForTests() {
+    g_cache = SlotCache{};
+    g_loadedForList = false;
+}

@@ -70,9 +70,13 @@ bool accountFolderNameOk(const char* name);
 std::string slotCacheFilePath();
 // When the list arrives: reads the file, settles, selects, saves. Nothing without a server name.
 void playerSlotFileLoad();
+// The character select's first frame: the same, unless the list's arrival has just done it.
+void playerSlotFileLoadUnlessFresh();
 void playerSlotFileSave();
 // The list record at display slot j, or -1.
 int slotCacheDisplayIndex(int j);
+// The list records at display slots 0 .. count-1, the context taken once.
+std::vector<int> slotCacheDisplayIndices(int count);
 void slotCacheDrop(int a, int b, const char* dragged);
 void slotCacheRemove(const char* character);
 void slotCacheResetForTests();

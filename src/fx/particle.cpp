@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "app/cmdgamevars.h"
+#include "app/mainloop.h"
+#include "app/window.h"
 #include "anim/gfxtree.h"
 #include "core/stringutil.h"
 #include "entity/entclient.h"
@@ -310,7 +312,9 @@ bool runOne(ParticleSystem* s, float emissionStep, int* liveSum, bool draw) {
             mulMat4(turned, cam_info.viewMat, facing);
         }
         const float factor = std::min(float(s->effectAlpha) / 255.f, partCalculatePerformanceAlphaFade(s));
-        if (factor > kMinDrawFactor) drawSystem(s, factor, local ? &facing[0][0] : nullptr);
+        // "stopinactivedisplay" with the window inactive: still simulated, but nothing is queued.
+        const bool displayStopped = g_stopInactiveDisplay && g_gameWindow.inactive;
+        if (factor > kMinDrawFactor && !displayStopped) drawSystem(s, factor, local ? &facing[0][0] : nullptr);
     }
     copyVec3(s->prevEmissionPos, s->emissionPos);
     copyMat4(s->prevEmitterMat, s->emitterMat);

@@ -35,7 +35,6 @@ constexpr int kNameLookupMax = 300;
 constexpr float kFadeOutSpan = 256.f;
 constexpr float kDefaultVisDist = 10000.f;
 
-constexpr uint32_t kText = TOK_FIXEDSTRING | INDIRECT;
 constexpr uint32_t kVec = TOK_F32 | FIXED_ARRAY;
 constexpr uint32_t kFloats = TOK_F32 | EARRAY;
 constexpr uint32_t kInts = TOK_INT | EARRAY;
@@ -147,13 +146,13 @@ const ParseTableRow ParseParticleSystemInfo[] = {
     {"FadeInBy", TOK_F32, PS(fadeInBy), 0, nullptr, 0},
     {"FadeOutStart", TOK_F32, PS(fadeOutStart), 0, nullptr, 0},
     {"FadeOutBy", TOK_F32, PS(fadeOutBy), 0, nullptr, 0},
-    {"DieLikeThis", kText, PS(dieLikeThis), 0, nullptr, 0},
+    {"DieLikeThis", TOK_FIXEDSTRING, PS(dieLikeThis), kPartDieLikeThisSize, nullptr, 0},
     {"DeathAgeToZero", TOK_U8, PS(deathAgeToZero), 0, nullptr, 0},
     {"StartSize", kFloats, PS(startSize), 0, nullptr, 0},
     {"StartSizeJitter", TOK_F32, PS(startSizeJitter), 0, nullptr, 0},
     {"Blend_mode", TOK_INT, PS(blendMode), 0, kBlendNames, 0},
-    {"TextureName", kText, PS(textureName[0]), 0, nullptr, 0},
-    {"TextureName2", kText, PS(textureName[1]), 0, nullptr, 0},
+    {"TextureName", TOK_FIXEDSTRING, PS(textureName[0]), kPartTextureNameSize, nullptr, 0},
+    {"TextureName2", TOK_FIXEDSTRING, PS(textureName[1]), kPartTextureNameSize, nullptr, 0},
     {"TexScroll1", kVec, PS(texScroll[0]), 3, nullptr, 0},
     {"TexScroll2", kVec, PS(texScroll[1]), 3, nullptr, 0},
     {"TexScrollJitter1", kVec, PS(texScrollJitter[0]), 3, nullptr, 0},
@@ -235,7 +234,7 @@ void partPrepareSystemInfo(ParticleSystemInfo* p) {
     if (!p || p->prepared) return;
     for (int l = 0; l < 2; ++l) {
         PartTexLayer& layer = p->layers[l];
-        layer.texture = p->textureName[l] && p->textureName[l][0] ? texFind(p->textureName[l]) : nullptr;
+        layer.texture = p->textureName[l][0] ? texFind(p->textureName[l]) : nullptr;
         if (layer.texture) texLoad(layer.texture, kTexLoadInBackground, kTexUseParticles, 0);
         else layer.texture = texWhite();
         flipBookGrid(p->animFrames[l], &layer);

@@ -28,6 +28,11 @@ enum PartFlag : int {
 
 inline constexpr int kPartInfoVelocityJitter = 1;  // internal flag word: "VelocityJitter" is set
 
+// In-place texts hold at most size - 1 characters; the parser reports a longer one and keeps
+// its start.
+inline constexpr int kPartDieLikeThisSize = 128;
+inline constexpr int kPartTextureNameSize = 64;
+
 struct PartTexLayer {
     BasicTexture* texture;
     int columns;  // 0: the flip-book grid is unset
@@ -60,12 +65,12 @@ struct ParticleSystemInfo {
     int colorChangeType;
     FxColorPath colors;
     float fadeInBy, fadeOutStart, fadeOutBy;
-    char* dieLikeThis;
+    char dieLikeThis[kPartDieLikeThisSize];
     uint8_t deathAgeToZero;
     float* startSize;
     float startSizeJitter;
     int blendMode;
-    char* textureName[2];
+    char textureName[2][kPartTextureNameSize];
     Vec3 texScroll[2], texScrollJitter[2];
     float animFrames[2], animPace[2];
     int animType[2];

@@ -171,7 +171,11 @@ TEST_F(CharSelectServer, PlayChoosesTheCharacterAndARefusalShowsItsText) {
             if (!s.takeConnect()) return;
             s.sendList(twoCharacters());
             if (Packet* p = s.expect(DBCLIENT_CHOOSE_PLAYER)) {
-                s.note("choose %u", pktGetBitsPack(p, 1));
+                // Command 3: the index, no local map server, the name and a packed 0.
+                const uint32_t index = pktGetBitsPack(p, 1), local = pktGetBitsPack(p, 1);
+                const std::string name = pktGetString(p);
+                const uint32_t start = pktGetBitsAuto(p);
+                s.note("choose %u %u %s %u", index, local, name.c_str(), start);
                 pktFree(p);
                 s.sendMapAddress(0x0100007F, 7, c.cookie);
             }
@@ -191,7 +195,8 @@ TEST_F(CharSelectServer, PlayChoosesTheCharacterAndARefusalShowsItsText) {
         EXPECT_EQ(loginCharSelectMode(), 1);
         dbDisconnect();
         const std::vector<std::string> notes = server.finish();
-        EXPECT_NE(std::find(notes.begin(), notes.end(), "choose 1"), notes.end());
+        static_assert(DBCLIENT_CHOOSE_PLAYER == 3);
+        EXPECT_NE(std::find(notes.begin(), notes.end(), "choose 1 0 Ilsa Morrow 0"), notes.end());
         loginSetServerDisplayName("Tavenor Deep");
         charSelectClearLaunched();
     }

@@ -4,6 +4,7 @@
 // the list and the queue on to the next state.
 #include "frontend/serverlist.h"
 
+#include "app/cmdcontrol.h"
 #include "app/cmdgamevars.h"
 #include "app/startup.h"
 #include "core/earray.h"
@@ -262,6 +263,42 @@ TEST_F(ServerJoin, TheListOrTheQueueGoOnThroughTheNdaStep) {
         ndaStep();
         EXPECT_EQ(loginState(), queue ? kLoginQueue : kLoginCharacterSelect);
         EXPECT_GT(loginQueueReadyTime(), 0);
+        dbDisconnect();
+        server.finish();
+    }
+}
+
+// The join waits 90 seconds for the character server's answer; with "notimeout" it waits on.
+// Each reading of the link's clock is a second later, so the wait's length is the count.
+double g_fakeSeconds = 0;
+double fakeSeconds() { return g_fakeSeconds += 1; }
+
+TEST_F(ServerJoin, TheCharacterServerIsAwaited90SecondsOrWithoutLimit) {
+    for (bool noTimeout : {false, true}) {
+        SCOPED_TRACE(noTimeout ? "notimeout" : "90 s");
+        dbtest::CharServer server([](dbtest::Session& s) {
+            if (!s.takeConnect()) return;
+            s.serve(1500);
+            s.sendQueue(2, 9);
+            s.serve(300);
+        });
+        authServerListClear();
+        addServers(1, server.port());
+        g_controlState.settings.notimeout = noTimeout;
+        g_fakeSeconds = 0;
+        dbSetClock(&fakeSeconds);
+        char error[kServerErrorSize];
+        const int result = loginConnectShard(0, error, sizeof error);
+        dbSetClock(nullptr);
+        g_controlState.settings.notimeout = 0;
+        if (noTimeout) {
+            EXPECT_EQ(result, kLoginNda) << "the late answer is taken";
+            EXPECT_LE(g_fakeSeconds, 2) << "no deadline is looked at";
+        } else {
+            EXPECT_EQ(result, kLoginAccount);
+            EXPECT_GE(g_fakeSeconds, 91);
+            EXPECT_LE(g_fakeSeconds, 93);
+        }
         dbDisconnect();
         server.finish();
     }

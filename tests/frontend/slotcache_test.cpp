@@ -249,6 +249,38 @@ TEST_F(SlotCacheFolder, TheLoadSelectsSettlesAndSavesAndDontSaveNameWritesNothin
     EXPECT_EQ(fileText(), kept) << "no server name: no write";
 }
 
+// The list's arrival reads the file; the character select's first frame then reads it only when
+// that read did not happen (no server name yet) or a later first frame comes without a new list.
+TEST_F(SlotCacheFolder, TheFirstFrameSkipsTheReadTheListsArrivalJustDid) {
+    giveList({"Ilsa", "Brannoc"});
+    slotCacheDrop(1, 0, "Brannoc");
+    const std::string ilsaFirst = "\"Veraviri\" \"Tavenor Deep\" \"Ilsa\" \"0\"\n"
+                                  "\"Veraviri\" \"Tavenor Deep\" \"Brannoc\" \"1\"\n";
+    auto rewrite = [](const std::string& text) {
+        std::ofstream(slotCacheFilePath(), std::ios::binary | std::ios::trunc) << text;
+    };
+
+    slotCacheResetForTests();
+    playerSlotFileLoad();
+    EXPECT_EQ(dbState()->list.selectedSlot, 1);
+    rewrite(ilsaFirst);
+    playerSlotFileLoadUnlessFresh();
+    EXPECT_EQ(dbState()->list.selectedSlot, 1) << "not read again";
+    EXPECT_EQ(fileText(), ilsaFirst) << "nor saved";
+    playerSlotFileLoadUnlessFresh();
+    EXPECT_EQ(dbState()->list.selectedSlot, 0) << "a later first frame reads it";
+
+    // The list arrived before the server's name was known: the first frame does the read.
+    slotCacheDrop(1, 0, "Ilsa");
+    slotCacheResetForTests();
+    dbState()->list.selectedSlot = 0;
+    loginSetServerDisplayName("");
+    playerSlotFileLoad();
+    loginSetServerDisplayName("Tavenor Deep");
+    playerSlotFileLoadUnlessFresh();
+    EXPECT_EQ(dbState()->list.selectedSlot, 1);
+}
+
 // A save killed at any moment leaves the old file or the new one, never a part of one: the
 // child saves two arrangements in turn until it is killed.
 TEST_F(SlotCacheFolder, ASaveKilledMidwayLeavesAWholeFile) {

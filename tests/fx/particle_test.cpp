@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include "../graphics/queuerecorder.h"
+#include "app/mainloop.h"
+#include "app/window.h"
 #include "fx/fxgeo.h"
 #include "fx/partheap.h"
 #include "fx/partinfo.h"
@@ -164,6 +166,37 @@ TEST_F(Particles, TheCacheIsWrittenAndReadBack) {
     g_gameVars.nofx = 0;
     ASSERT_EQ(partSystemInfoCount(), 1);
     EXPECT_NE(partGetSystemInfo("Generic/Generic_pow.part"), nullptr);
+}
+
+// The in-place texts hold 127 and 63 characters: a longer one is a parse error and keeps its
+// start, the rest of the definition still loads.
+TEST_F(Particles, TextsKeepTheirLimits) {
+    struct Case {
+        const char* keyword;
+        size_t given, kept;
+        bool error;
+    };
+    const Case cases[] = {
+        {"DieLikeThis", 127, 127, false}, {"DieLikeThis", 200, 127, true},
+        {"TextureName", 63, 63, false},   {"TextureName", 64, 63, true},
+        {"TextureName2", 63, 63, false},  {"TextureName2", 90, 63, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keyword) + " of " + std::to_string(c.given));
+        const std::string text(c.given, 'v');
+        system("t", std::string(c.keyword) + " " + text + "\nNewPerFrame 4\n");
+        errors.clear();
+        EXPECT_EQ(load(), !c.error) << "a parse error makes the load report failure";
+        EXPECT_EQ(errors.saw("string parameter is too long"), c.error);
+        const ParticleSystemInfo* p = info("t");
+        ASSERT_NE(p, nullptr);
+        const char* stored = std::string(c.keyword) == "DieLikeThis" ? p->dieLikeThis
+                             : std::string(c.keyword) == "TextureName" ? p->textureName[0]
+                                                                       : p->textureName[1];
+        EXPECT_EQ(std::string(stored), text.substr(0, c.kept));
+        EXPECT_FLOAT_EQ(p->newPerFrame[0], 4);
+        partFreeSystemInfos();
+    }
 }
 
 // ---- Creation and emission ----
@@ -475,6 +508,30 @@ TEST_F(Particles, ThePassQueuesOneDrawPerVisibleSystemBetweenItsBrackets) {
     g_gameVars.noparticles = 1;
     EXPECT_EQ(partDrawAllSystems(), 0);
     g_gameVars.noparticles = 0;
+
+    // "stopinactivedisplay" with the window inactive: the brackets, no draw, and the systems
+    // still run. Either alone draws.
+    struct Case {
+        int stop;
+        bool inactive, drawn;
+    };
+    for (const Case& c : {Case{1, true, false}, Case{1, false, true}, Case{0, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.stop) + (c.inactive ? " inactive" : " active"));
+        g_stopInactiveDisplay = c.stop;
+        g_gameWindow.inactive = c.inactive;
+        const float ageBefore = add->age;
+        gfxtest::queueRecorderStart();
+        ASSERT_EQ(partDrawAllSystems(), 1);
+        ids.clear();
+        gfxtest::queueRecorderTake([&](int id, const unsigned char*, std::size_t) { ids.push_back(id); });
+        gfxtest::queueRecorderStop();
+        g_stopInactiveDisplay = 0;
+        g_gameWindow.inactive = false;
+        std::vector<int> want{RDRCMD_PARTICLES_BEGIN, RDRCMD_PARTICLES_END};
+        if (c.drawn) want.insert(want.begin() + 1, RDRCMD_DRAW_PARTICLE_SYSTEM);
+        EXPECT_EQ(ids, want);
+        EXPECT_GT(add->age, ageBefore);
+    }
 }
 
 TEST_F(Particles, SharedBuffersAreBuiltOnce) {

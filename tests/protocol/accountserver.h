@@ -183,9 +183,11 @@ inline Bytes expectedLoginBlock(int opcode, const std::string& name, const std::
 // The server's end of one connection, with its own cipher state.
 class AccountServer {
 public:
-    AccountServer() {
+    // On 127.0.0.1 at a free port, or at the loopback address and port given (a client that
+    // only dials the standard port reaches one on an address of its own).
+    explicit AccountServer(uint32_t ip = kIpLoopback, int port = 0) {
         SocketAddress bound;
-        listener_ = vtrtest::bindLoopback(true, &bound);
+        listener_ = vtrtest::bindLoopback(true, &bound, ip, port);
         EXPECT_TRUE(osSocketListen(listener_, 4));
         port_ = ntohsPort(bound.port);
     }
@@ -198,11 +200,13 @@ public:
     AccountServer& operator=(const AccountServer&) = delete;
 
     int port() const { return port_; }
+    // How long run() waits for the client to connect.
+    int acceptWaitMs = 2000;
 
     // Accepts one client, then runs the script on the server's thread.
     void run(std::function<void(AccountServer&)> script) {
         thread_ = std::thread([this, script] {
-            if (!vtrtest::waitReadable(listener_)) {
+            if (!vtrtest::waitReadable(listener_, acceptWaitMs)) {
                 ADD_FAILURE() << "no client connected";
                 return;
             }

@@ -291,13 +291,15 @@ private:
 // the link until the client leaves (at most two seconds).
 class CharServer {
 public:
-    explicit CharServer(std::function<void(Session&)> script) {
+    // The client's first datagram is awaited knockWaitMs.
+    explicit CharServer(std::function<void(Session&)> script, int knockWaitMs = 5000) {
         packetStartup(0);
         SocketAddress bound;
         socket_ = vtrtest::bindLoopback(false, &bound);
         port_ = netPortOf(&bound);
         const SocketHandle socket = socket_;
-        child_ = std::make_unique<vtrtest::Child>([socket, script]() { return runChild(socket, script); });
+        child_ = std::make_unique<vtrtest::Child>(
+            [socket, script, knockWaitMs]() { return runChild(socket, script, knockWaitMs); });
         osSocketClose(socket_);
     }
     int port() const { return port_; }
@@ -316,12 +318,12 @@ public:
     }
 
 private:
-    static int runChild(SocketHandle socket, const std::function<void(Session&)>& script) {
+    static int runChild(SocketHandle socket, const std::function<void(Session&)>& script, int knockWaitMs) {
         sockSetNonBlocking(socket);
         SocketSet read;
         osSocketSetClear(&read);
         osSocketSetAdd(&read, socket);
-        if (osSocketSelect(&read, nullptr, nullptr, 5000000) != 1) {
+        if (osSocketSelect(&read, nullptr, nullptr, int64_t(knockWaitMs) * 1000) != 1) {
             std::printf("FAIL no client knocked\n");
             return 1;
         }

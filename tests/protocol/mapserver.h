@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstring>
 #include <functional>
 #include <map>
@@ -347,6 +351,9 @@ public:
         return out;
     }
 
+    // The client runs in a process of its own: its link is found by its first datagram.
+    bool otherProcess = false;
+
     // Replies.
     bool answerConnect = true;
     bool connectOk = true;
@@ -376,14 +383,30 @@ private:
         if (current()) current()->pump();
     }
 
-    void acceptIfNeeded() {
-        if (server->type != kNetLinkTypeNone) return;
+    // The port the client sends from: this process's own map link, or, for a client of another
+    // process, the sender of the first datagram waiting (0: none yet).
+    int clientPort() {
+        if (otherProcess) {
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            char byte;
+            const ssize_t n = ::recvfrom(listener_, &byte, 1, MSG_PEEK | MSG_DONTWAIT,
+                                         reinterpret_cast<sockaddr*>(&from), &length);
+            return n >= 0 ? ntohs(from.sin_port) : 0;
+        }
         NetLink* client = commMapLink();
         SocketAddress local{};
-        if (client->socket <= 0 || !osSocketLocalAddress(client->socket, &local)) return;
+        if (client->socket <= 0 || !osSocketLocalAddress(client->socket, &local)) return 0;
+        return netPortOf(&local);
+    }
+
+    void acceptIfNeeded() {
+        if (server->type != kNetLinkTypeNone) return;
+        const int port = clientPort();
+        if (!port) return;
         sockSetNonBlocking(listener_);
         server->socket = listener_;
-        sockAddrInit(&server->address, kIpLoopback, netPortOf(&local));
+        sockAddrInit(&server->address, kIpLoopback, port);
         server->type = kNetLinkTypeUdp;
         server->flags |= kLinkFlagRetransmit;
         server->ioMode = kNetLinkIoSynchronous;

@@ -11,22 +11,23 @@
 
 namespace vtrtest {
 
-// A socket of the given kind bound to 127.0.0.1 on a port of the system's choice.
-inline SocketHandle bindLoopback(bool stream, SocketAddress* bound) {
+// A socket of the given kind bound to a loopback address (127.0.0.1 unless given) on a port of
+// the system's choice, or on the port given.
+inline SocketHandle bindLoopback(bool stream, SocketAddress* bound, uint32_t ip = kIpLoopback, int port = 0) {
     SocketHandle s = stream ? osSocketOpenStream() : osSocketOpenDatagram();
     SocketAddress any;
-    sockAddrInit(&any, kIpLoopback, 0);
+    sockAddrInit(&any, ip, port);
     EXPECT_TRUE(sockBind(s, &any));
     EXPECT_TRUE(osSocketLocalAddress(s, bound));
     return s;
 }
 
-// Waits (at most two seconds) until the socket has something to read.
-inline bool waitReadable(SocketHandle s) {
+// Waits (at most two seconds unless told) until the socket has something to read.
+inline bool waitReadable(SocketHandle s, int milliseconds = 2000) {
     SocketSet read;
     osSocketSetClear(&read);
     osSocketSetAdd(&read, s);
-    return osSocketSelect(&read, nullptr, nullptr, 2000000) == 1;
+    return osSocketSelect(&read, nullptr, nullptr, int64_t(milliseconds) * 1000) == 1;
 }
 
 // While one exists, the "packets" category is on up to `level` and every line written to it is

@@ -1,0 +1,230 @@
+// The road into the game played on the client itself: vtrclient runs as a child on an X server
+// of its own, told the account server's address with "-auth", and is driven with the X server's
+// synthetic keyboard and mouse: the Ultra-mode prompt, typing the login, the agreement, the
+// server row, the queue at 3 and then 0, the character list, Play, and the map server's
+// connection with the character server's cookie. The account server listens on the standard
+// port at a loopback address of this run's own; the character server is a forked child and the
+// map server is pumped here while the client runs. Each step leaves a PNG of the screen.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "protocol/accountserver.h"
+#include "protocol/authclient.h"
+#include "protocol/charserver.h"
+#include "protocol/mapserver.h"
+#include "support/testutil.h"
+#include "support/xdisplay.h"
+
+namespace {
+
+using namespace authtest;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kGrantCookie = 0x5EED1234;
+constexpr uint32_t kGrantAccount = 777;
+constexpr uint32_t kMapCookie = 0x0000CAFE;
+constexpr auto kGiveUp = std::chrono::seconds(200);
+
+// The client's window: 800 x 600 at (100, 100) on the virtual screen; the screens are laid out
+// in units of a 1024 x 768 screen.
+constexpr double kWindowX = 100, kWindowY = 100, kScale = 800.0 / 1024.0;
+
+std::string screenX(double x) { return std::to_string(int(kWindowX + x * kScale + 0.5)); }
+std::string screenY(double y) { return std::to_string(int(kWindowY + y * kScale + 0.5)); }
+
+bool click(double x, double y) {
+    return vtrtest::xdotool({"mousemove", screenX(x), screenY(y), "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
+                             "mouseup", "1"});
+}
+
+// A loopback address of this process's own (127.x.y.1), so that the standard port is free on it
+// whatever else runs on the machine.
+uint32_t ownLoopback() {
+    const unsigned pid = unsigned(getpid());
+    const uint32_t x = (pid >> 8) & 0xFF, y = pid & 0xFF;
+    return 127u | x << 8 | y << 16 | 1u << 24;
+}
+
+std::string dotted(uint32_t ip) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", ip & 0xFF, ip >> 8 & 0xFF, ip >> 16 & 0xFF, ip >> 24);
+    return text;
+}
+
+// The script: each step waits for its condition (or its time), then acts once.
+struct Step {
+    const char* name;
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
+    if (!std::getenv("VTR_TEST_DISPLAY")) GTEST_SKIP() << "no OpenGL display wanted";
+    const std::string import = vtrtest::findProgram("import");
+    if (import.empty()) GTEST_SKIP() << "no screen capture (ImageMagick's import)";
+    VTR_SKIP_WITHOUT_XDOTOOL();
+    const vtrtest::VirtualDisplay display("1280x1024x24");
+    VTR_SKIP_WITHOUT_DISPLAY(display);
+
+    maptest::MapServer mapServer;
+    mapServer.otherProcess = true;
+    const int mapPort = mapServer.port();
+    dbtest::CharServer charServer(
+        [mapPort](dbtest::Session& s) {
+            if (!s.takeConnect()) return;
+            s.sendQueue(3, 9);
+            s.serve(3000);
+            s.sendQueue(0, 9);
+            s.sendList({dbtest::SlotDesc{.name = "EMPTY", .className = "", .originName = ""},
+                        dbtest::SlotDesc{.name = "Ilsa Morrow"}});
+            int command = -1;
+            while (Packet* p = s.next(&command, 60000)) {
+                if (command == DBCLIENT_REQ_SLOT_COSTUME) {
+                    s.sendCostume(int(pktGetBitsPack(p, 1)), 1);
+                } else if (command == DBCLIENT_REQ_SLOT_DETAILS) {
+                    s.sendDetails(int(pktGetBitsPack(p, 1)), "a", "b");
+                } else if (command == DBCLIENT_CHOOSE_PLAYER) {
+                    const uint32_t index = pktGetBitsPack(p, 1);
+                    pktGetBitsPack(p, 1);
+                    s.note("choose %u %s", index, pktGetString(p));
+                    s.sendMapAddress(0x0100007F, mapPort, kMapCookie);
+                    s.serve(2000);
+                    pktFree(p);
+                    break;
+                }
+                pktFree(p);
+            }
+        },
+        120000);
+    const int charPort = charServer.port();
+
+    const uint32_t accountIp = ownLoopback();
+    AccountServer account(accountIp, kAuthServerPort);
+    account.acceptWaitMs = 120000;
+    std::vector<std::string> accountSaw;
+    std::atomic<int> accountSteps{0};  // what of accountSaw the script may read while it runs
+    account.run([charPort, &accountSaw, &accountSteps](AccountServer& s) {
+        s.protocolVersion(0x13572468, 30810, serverKey(0));
+        Bytes req;
+        if (!s.request(&req)) return;
+        accountSaw.push_back("login");
+        ++accountSteps;
+        s.reply(Writer().u8(AC_LOGIN_OK).u32(1).u32(2).bytes);
+        if (!s.request(&req)) return;
+        accountSaw.push_back("list");
+        ++accountSteps;
+        Writer w;
+        w.u8(AC_SEND_SERVER_LIST).u8(1).u8(3);
+        w.u8(3).u32(0x0100007F).u32(uint32_t(charPort)).u8(0).u8(0).u16(10).u16(0).u8(1).u8(0);
+        s.reply(w.bytes);
+        // The player reads the agreement and picks the row: the grant is asked for later.
+        bool asked = false;
+        for (int i = 0; i < 60 && !asked; ++i) asked = s.request(&req);
+        if (!asked) return;
+        accountSaw.push_back("play");
+        s.reply(Writer().u8(AC_PLAY_OK).u32(kGrantCookie).u32(kGrantAccount).u8(0).bytes);
+        Bytes none;
+        s.request(&none);
+    });
+
+    namespace fs = std::filesystem;
+    vtrtest::TempDir game;
+    const fs::path source = fs::path(VTR_SOURCE_DIR) / "run";
+    for (const char* part : {"data", "piggs"})
+        fs::copy(source / part, fs::path(game.path()) / part, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+    fs::create_directory_symlink(fs::path(VTR_SOURCE_DIR) / "data" / "shaders", fs::path(game.path()) / "data" / "shaders");
+    const fs::path shots = fs::path(VTR_SHOT_DIR);
+    fs::create_directories(shots);
+
+    std::vector<std::string> taken;
+    auto shot = [&](const char* name) {
+        const std::string file = (shots / (std::string("client_road_") + name + ".png")).string();
+        vtrtest::runProcess({import, "-window", "root", file});
+        taken.push_back(file);
+    };
+    auto connected = [&] { return !mapServer.of(CLIENT_CONNECT).empty(); };
+    // The window shows its first frame (a loaded machine starts the client slowly).
+    auto drawn = [&] {
+        const std::string file = game.file("screen.rgba");
+        if (vtrtest::runProcess({import, "-window", "root", "-depth", "8", "RGBA:" + file}).exitCode != 0) return false;
+        const std::string bytes = vtrtest::readFile(file);
+        for (size_t i = 0; i + 2 < bytes.size(); i += 4)
+            if (bytes[i] | bytes[i + 1] | bytes[i + 2]) return true;
+        return false;
+    };
+    Clock::time_point stepStart;
+    auto after = [&](int ms) { return [&stepStart, ms] { return Clock::now() - stepStart > std::chrono::milliseconds(ms); }; };
+    const std::vector<Step> steps = {
+        // Start-up to the login screen, whose first showing asks about Ultra mode: Cancel.
+        {"start", drawn, [] {}},
+        {"prompt", after(4000), [&] { click(514, 402); }},
+        {"login", after(3000), [&] {
+             shot("login");
+             click(700, 310);
+             vtrtest::xdotool({"type", "--delay", "80", "veraviri"});
+             click(700, 423);
+             vtrtest::xdotool({"type", "--delay", "80", "Roreduzaro9"});
+             vtrtest::xdotool({"key", "Return"});
+         }},
+        {"listed", [&] { return accountSteps == 2; }, [] {}},
+        {"agreement", after(5000), [&] {
+             shot("agreement");
+             click(951, 713);
+         }},
+        {"servers", after(5000), [&] {
+             shot("servers");
+             click(820, 266 + 15);
+         }},
+        {"queue", after(1500), [&] { shot("queue"); }},
+        {"charselect", after(8000), [&] {
+             shot("charselect");
+             click(970, 741);
+         }},
+        {"entering", connected, [&] { shot("entering"); }},
+        {"done", after(1500), [] {}},
+    };
+    size_t at = 0;
+    stepStart = Clock::now();
+    const Clock::time_point start = Clock::now();
+    const vtrtest::ProcessResult client = vtrtest::runProcess(
+        {VTR_CLIENT_PROGRAM, "-project", "VtR", "-auth", dotted(accountIp)}, game.path(),
+        {"LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe", "HOME=" + game.file("home")},
+        [&](const vtrtest::ProcessResult&) -> int {
+            mapServer.pump();
+            if (Clock::now() - start > kGiveUp) return SIGKILL;
+            if (at >= steps.size()) return SIGKILL;
+            if (!steps[at].ready()) return 0;
+            steps[at].act();
+            ++at;
+            stepStart = Clock::now();
+            return 0;
+        });
+    account.join();
+    const std::vector<std::string> notes = charServer.finish();
+    const std::string out = client.out.substr(client.out.size() > 4000 ? client.out.size() - 4000 : 0);
+    EXPECT_EQ(at, steps.size()) << "stopped before step " << (at < steps.size() ? steps[at].name : "") << "\n" << out;
+    EXPECT_EQ(accountSaw, (std::vector<std::string>{"login", "list", "play"}));
+    const std::string connectLine = dbtest::noteStartingWith(notes, "connect ");
+    EXPECT_NE(connectLine.find("account=777 "), std::string::npos) << connectLine;
+    EXPECT_NE(connectLine.find("cookie=5eed1234 "), std::string::npos) << connectLine;
+    EXPECT_NE(std::find(notes.begin(), notes.end(), "choose 1 Ilsa Morrow"), notes.end());
+    const std::vector<maptest::Received> hello = mapServer.of(CLIENT_CONNECT);
+    ASSERT_EQ(hello.size(), 1u);
+    EXPECT_EQ(hello[0].values.at(0), kMapCookie);
+    // Every step drew something of its own.
+    for (size_t i = 1; i < taken.size(); ++i)
+        EXPECT_NE(vtrtest::readFile(taken[i - 1]), vtrtest::readFile(taken[i])) << taken[i];
+}
+
+}  // namespace
