@@ -148,6 +148,11 @@ TEST_F(OptionsWiring, ConsoleCommandsReachTheTableAndTheServer) {
     ASSERT_TRUE(cmdParseDefault("mouse_speed 2.5"));
     EXPECT_EQ(optionGetf(kOptionIdMouseSpeed), 2.5f);
     EXPECT_TRUE(sent());
+    // A word that is no number reads 0 at the console, and 0 is stored and sent.
+    commNewInputPacket();
+    cmdParseDefault("speed_turn fast");
+    EXPECT_EQ(optionGetf(kOptionIdSpeedTurn), 0.0f);
+    EXPECT_TRUE(sent());
     ASSERT_TRUE(cmdParseDefault("option_set ChatBubbleColor1 255"));
     EXPECT_EQ(optionGet(kOptionIdChatBubbleColor1), 255);
     ASSERT_TRUE(cmdParseDefault("option_toggle HideHeader"));
