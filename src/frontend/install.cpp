@@ -10,8 +10,10 @@
 #include "frontend/agreement.h"
 #include "frontend/charselect.h"
 #include "frontend/login.h"
+#include "frontend/quit.h"
 #include "frontend/serverlist.h"
 #include "frontend/slotcache.h"
+#include "frontend/useroptions.h"
 #include "protocol/dbclient.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
@@ -73,6 +75,9 @@ void frontendInstall() {
     EntLookUiServices look = entLookUi();
     look.setUISkin = &applySkin;
     entLookSetUi(look);
+
+    quitInstall();
+    optionsInstall();
 
     PlayerCmdServices player = commPlayerCmdServices();
     player.uiSkin = &uiSkin;

@@ -11,6 +11,7 @@
 #include "protocol/mapcmds.h"
 #include "system/strprintf.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -63,9 +64,21 @@ void receiveOptions(Packet* packet) {
         gcmdStopReading(packet, "the options (no options table)");
         return;
     }
-    for (UserOption* option : options) {
-        if (isFloat(option)) option->floatValue = pktGetF32(packet);
-        else option->value = int(pktGetBits(packet, optionWidth(option)));
+    // Read whole before anything is stored: a short block replaces nothing, so the table sent
+    // back later is one the server sent entire. A float that is not finite keeps its value.
+    struct Read {
+        int value = 0;
+        float floatValue = 0;
+    };
+    Read read[kUserOptionCount];
+    for (int i = 0; i < kUserOptionCount; ++i) {
+        if (isFloat(options[i])) read[i].floatValue = pktGetF32(packet);
+        else read[i].value = int(pktGetBits(packet, optionWidth(options[i])));
+    }
+    if (packet->stream.errorFlags) return;
+    for (int i = 0; i < kUserOptionCount; ++i) {
+        if (!isFloat(options[i])) options[i]->value = read[i].value;
+        else if (std::isfinite(read[i].floatValue)) options[i]->floatValue = read[i].floatValue;
     }
 }
 

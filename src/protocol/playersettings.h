@@ -27,6 +27,9 @@ struct UserOption {
     int value;
     float floatValue;
     int bitCount;
+    int locked = 0;            // setters and the options file leave the value alone
+    void* mirror = nullptr;    // an int (integer rows) or float (float rows) the setters update too
+    int pending = 0;           // a change that could not be sent yet
 };
 
 inline constexpr int kShortTitleSize = 10;

@@ -335,6 +335,14 @@ public:
         client_ = kSocketInvalid;
     }
 
+    // The next client after closeClient (a login tried again); false when none comes in time.
+    bool acceptNext() {
+        setKeys(0, false);  // a new connection starts without the old one's cipher state
+        if (!vtrtest::waitReadable(listener_)) return false;
+        client_ = osSocketAccept(listener_, nullptr);
+        return client_ != kSocketInvalid;
+    }
+
     // Whether another client is waiting to be accepted within the time.
     bool anotherConnects(int milliseconds) {
         SocketSet read;
