@@ -25,6 +25,7 @@
 #include "entity/entinstall.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/entservices.h"
 #include "entity/enttargetsvc.h"
 #include "entity/tray.h"
 #include "hud/activate.h"
@@ -35,8 +36,12 @@
 #include "protocol/clientcomm.h"
 #include "support/entity/seqkit.h"
 #include "ui/uimenu.h"
+#include "widgets/uimouse.h"
 
 namespace hudtest {
+
+using enttest::FakeSeq;
+using enttest::SeqDoubles;
 
 // ---- Hand-written bits: least significant first, as the stream lays a field.
 inline std::string field(uint64_t v, int n) {
@@ -134,7 +139,7 @@ protected:
         entSetOwnPlayer(me);
         if (!me->pl->tray) me->pl->tray = tray_Create();
         me->powerInfo = powerInfo_Create();
-        give(me, kAllegianceHero);
+        give(me, kAllegianceHero)->attrCur.fPerceptionRadius = 500;
     }
     void TearDown() override {
         for (int slot = 1; slot < entitiesMax; ++slot)
@@ -187,6 +192,7 @@ protected:
         def->eTargetType = target;
         def->eTargetTypeSecondary = secondary;
         def->pchIconName = "white";
+        eaiPush(&def->pAffected, target == kTargetType_Caster ? int(kTargetType_Caster) : int(kTargetType_Foe));
         auto setDef = std::make_unique<BasePowerSet>();
         setDef->pchName = name;
         auto set = std::make_unique<PowerSet>();
@@ -222,6 +228,7 @@ protected:
 
     ~HudTest() override {
         for (auto& s : book.sets) eaDestroy(&s->ppPowerList);
+        for (auto& d : book.defs) eaiDestroy(&d->pAffected);
     }
 
     SeqDoubles seqs;
