@@ -23,6 +23,7 @@
 #include "hud/targeting.h"
 #include "hud/trays.h"
 #include "ui/sprite.h"
+#include "ui/uiart.h"
 #include "ui/uifont.h"
 #include "ui/uiframe.h"
 #include "ui/uihooks.h"
@@ -52,7 +53,7 @@ void chatInfo(const char* key) {
     if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf(key), kChatTypeInfo);
 }
 
-AtlasTex* tex(const char* name) { return atlasLoadTexture(name); }
+AtlasTex* tex(const char* name) { return uiArt(name); }
 
 void endCursorDrag() {
     CursorState& cs = cursorState();
@@ -182,7 +183,7 @@ AtlasTex* trayObjIcon(const TrayObj* obj, Entity* e) {
         name = obj->iconName[0] ? obj->iconName : "Macro_Button_01.tga";
     }
     AtlasTex* t = tex(name);
-    if (t && t == tex("white")) t = tex("Power_Missing.tga");
+    if (t && t == uiArtWhite()) t = tex("Power_Missing.tga");
     return t;
 }
 
