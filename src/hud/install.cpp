@@ -17,6 +17,8 @@
 #include "hud/targeting.h"
 #include "hud/trays.h"
 #include "hud/traywindow.h"
+#include "protocol/economycmds.h"
+#include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
 #include "widgets/uiworldclick.h"
@@ -148,6 +150,18 @@ void installEntityHooks() {
         return sel.target != nullptr;
     };
     commSetMapServices(map);
+
+    // SERVER_SEND_TRAY_ADD: a power the server puts in the first free slot.
+    GameCmdServices g = commGameCmdServices();
+    g.trayAdd = [](const TrayObject* object) {
+        if (!object) return;
+        TrayObj obj{};
+        trayobj_InitPower(&obj, object->powerSet, object->power, 0);
+        obj.scale = 1.0f;
+        obj.trayKind = obj.trayNum = obj.slotNum = -1;
+        trayAddToFirstEmptySlot(&obj);
+    };
+    commSetGameCmdServices(g);
 
     CharServices c = charServices();
     c.trayAddServerPriorityPower = [](Power* p) { serverTrayListUpdatePower(p); };

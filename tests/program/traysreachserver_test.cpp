@@ -27,6 +27,7 @@
 #include "hud/trays.h"
 #include "hud/traywindow.h"
 #include "program.h"
+#include "protocol/clientcommreceive.h"
 #include "protocol/mapservices.h"
 #include "support/packetcopy.h"
 #include "ui/uimenu.h"
@@ -195,6 +196,19 @@ TEST_F(TraysReachServer, TheLowerSubsystemsReachTheHud) {
     EXPECT_EQ(tray_GetObj(me->pl->tray, kTrayKind_Main, 0, 1, 4, false)->type, kTrayItemType_Power);
     EXPECT_FALSE(worldClickHooks().dragging(nullptr));
     EXPECT_EQ(ids(received()), (std::vector<int>{CLIENTINP_RECEIVE_TRAYS, CLIENTINP_RECEIVE_TRAYS}));
+
+    // The server's tray add fills the first free slot of the shown rows and sends the trays.
+    Packet* w = pktCreate(__FILE__, __LINE__);
+    pktSendBitsPack(w, 1, 0);
+    pktSendBitsPack(w, 1, 1);
+    Packet* add = vtrtest::receivedCopy(w);
+    commGameCmdHandler(SERVER_SEND_TRAY_ADD)(add, SERVER_SEND_TRAY_ADD);
+    pktFree(add);
+    pktFree(w);
+    const TrayObj* first = tray_GetObj(me->pl->tray, kTrayKind_Main, 0, 0, 0, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ipow, 1);
+    EXPECT_EQ(ids(received()), (std::vector<int>{CLIENTINP_RECEIVE_TRAYS}));
 }
 
 }  // namespace

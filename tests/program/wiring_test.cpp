@@ -1702,7 +1702,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, salvageOpenAddResult, "economy"),
     ROW(GameCmdServices, itemKinds, "economy"),
     ROW(GameCmdServices, respecTooLow, "economy"),
-    ROW(GameCmdServices, trayAdd, "economy"),
+    ROW(GameCmdServices, trayAdd, "hud"),
     ROW(GameCmdServices, rewardTokenSet, "entity"),
     ROW(GameCmdServices, storeClose, "economy"),
     ROW(GameCmdServices, infoReceivePlayer, "economy"),
