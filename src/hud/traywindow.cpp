@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
@@ -12,6 +13,7 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "character/character.h"
+#include "character/chareval.h"
 #include "character/powerdefs.h"
 #include "character/powers.h"
 #include "core/earray.h"
@@ -21,6 +23,7 @@
 #include "graphics/atlas.h"
 #include "hud/activate.h"
 #include "hud/targeting.h"
+#include "hud/traymenu.h"
 #include "hud/trays.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
@@ -32,6 +35,7 @@
 #include "widgets/uibox.h"
 #include "widgets/uicursor.h"
 #include "widgets/uimouse.h"
+#include "widgets/uitooltip.h"
 #include "widgets/uiworldclick.h"
 #include "system/timing.h"
 #include "ui/uibutton.h"
@@ -75,6 +79,46 @@ const BasePower* defOf(Entity* e, const TrayObj* obj) {
 
 bool controlHeld() { return inpLevel(INP_LCONTROL) || inpLevel(INP_RCONTROL); }
 
+// The endurance ring's angle of each definition that has shown one, advanced once a frame.
+struct EnduranceRing {
+    const BasePower* def;
+    float angle;
+    bool updated;
+};
+std::vector<EnduranceRing> g_rings;
+
+float ringAngle(const BasePower* def, float t) {
+    auto it = std::find_if(g_rings.begin(), g_rings.end(), [&](const EnduranceRing& r) { return r.def == def; });
+    if (it == g_rings.end()) {
+        g_rings.push_back({def, 0, false});
+        it = g_rings.end() - 1;
+    }
+    if (!it->updated) {
+        const float period = def->fActivatePeriod == 0 ? 1.0f / 30.0f : def->fActivatePeriod;
+        const float k = def->eType == kPowerType_Toggle ? def->fEnduranceCost / period * t * 0.05f
+                                                        : def->fEnduranceCost * t * 0.01f;
+        it->angle -= t * std::max(k, 0.075f);
+        it->updated = true;
+    }
+    return it->angle;
+}
+
+void drawCentred(AtlasTex* t, float x, float y, float z, float s, uint32_t colour, float angle = 0) {
+    if (!t) return;
+    display_sprite_ex(t, nullptr, x - t->width * s / 2, y - t->height * s / 2, z, s, s, colour, colour, colour, colour,
+                      0, 0, 1, 1, angle, 0, nullptr, 1, 0, 0);
+}
+
+void drawSparkle(const TrayObj* obj, float x, float y, float z) {
+    const float t = trayObjSparkle(obj);
+    const float m = (kSparkleEnd - t) * 0.5f;
+    AtlasTex* star = tex("sharpstar.tga");
+    const uint32_t a1 = uint32_t(std::clamp(m * 255.0f, 0.0f, 255.0f));
+    const uint32_t a2 = uint32_t(std::clamp(128.0f + m * 127.0f, 0.0f, 255.0f));
+    drawCentred(star, x, y, z + 10, t, 0xffff8800u | a1, m * std::numbers::pi_v<float>);
+    drawCentred(star, x, y, z + 11, 0.9f * t, 0xffffff00u | a2, -m * std::numbers::pi_v<float>);
+}
+
 void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, float z, float scale, uint32_t frameColour) {
     const int kind = trayNum < 0 ? kTrayKind_Server : kTrayKind_Main;
     TrayObj* obj = traySlotGet(e, kind, trayNum < 0 ? 0 : trayNum, slot);
@@ -94,9 +138,13 @@ void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, f
             displaySpriteClipped(r, x - r->width * scale * ring / 2, y - r->height * scale * ring / 2, z + 2, scale * ring, scale * ring, frameColour);
         if (AtlasTex* h = tex("EnhncTray_RingHole.tga"))
             displaySpriteClipped(h, x - h->width * scale / 4, y - h->height * scale / 4, z + 1, scale / 2, scale / 2, kDimmed);
+        setWindowToolTip(box.lx, box.ly, box.hx - box.lx, box.hy - box.ly, "EmptyTraySlot", nullptr, kWdwTray);
         return;
     }
-    if (obj->displayState & kTrayObjGrown) traySparkleStep(obj, TIMESTEP);
+    if (obj->displayState & kTrayObjGrown) {
+        drawSparkle(obj, x, y, z);
+        traySparkleStep(obj, TIMESTEP);
+    }
     if (!g_drag.dragging && mouseDragHit(&box)) {
         trayObjStartDrag(obj, trayObjIcon(obj, e), 0, 1.0f);
         g_drag.obj.trayKind = kind;
@@ -113,6 +161,12 @@ void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, f
             traySetDefaultPower(trayIsDefaultPower(obj) ? nullptr : obj, e);
         }
     }
+    if (!g_drag.dragging && isSlotKind(obj->type) && mouseClickHit(&box, kMouseButtonRight)) {
+        obj->trayKind = kind;
+        obj->trayNum = trayNum < 0 ? 0 : trayNum;
+        obj->slotNum = slot;
+        trayContextMenuOpen(obj, &box);
+    }
     float f = 1.0f;
     trayObjRechargeFraction(obj, e, &f);
     trayIconGrow(obj, (f + 1) * 0.5f, TIMESTEP);
@@ -125,10 +179,32 @@ void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, f
         const float s = v * scale * obj->scale;
         displaySpriteClipped(icon, x - icon->width * s / 2, y - icon->height * s / 2, z + 2, s, s, colour);
     }
+    if (obj->displayState & kTrayObjAuto)
+        drawCentred(tex("GenericPower_AutoOverlay.tga"), x, y, z + 3, v * scale * obj->scale, over ? kWhite : 0xffffff22u);
+    if (obj->type == kTrayItemType_Power && def && trayObjPowerIsOn(obj, e))
+        drawCentred(tex("tray_ring_endurancemeter.tga"), x, y, z + 5, scale, colour, ringAngle(def, TIMESTEP));
+    if (obj->type == kTrayItemType_Power && def && def->ppchHighlightEval &&
+        chareval_Eval(def->pchFullName, def->ppchHighlightEval, e->pchar)) {
+        const uint8_t* c = def->rgbaHighlightRing;
+        drawCentred(tex("tray_ring_iconovr_highlight.tga"), x, y, z, scale * obj->scale,
+                    uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | c[3]);
+    }
     if (obj->type == kTrayItemType_Power) {
         const char* ring = nullptr;
         if (e->pchar->cuedPower && e->pchar->cuedPower == trayCharPower(e->pchar, obj->iset, obj->ipow)) ring = "tray_ring_iconovr_cued.tga";
-        else if (trayIsDefaultPower(obj)) ring = "tray_ring_iconovr_autoexecute.tga";
+        else if (trayIsDefaultPower(obj)) {
+            ring = "tray_ring_iconovr_autoexecute.tga";
+            // A default power in no tray is dropped, and the server told.
+            bool held = false;
+            TrayObj* it = nullptr;
+            tray_IterBegin(tray_Of(e), -1, -1);
+            while (!held && tray_IterNextGet(&it))
+                held = it && it->type == kTrayItemType_Power && it->iset == obj->iset && it->ipow == obj->ipow;
+            if (!held) {
+                traySetDefaultPower(nullptr, e);
+                ring = "tray_ring_power.tga";
+            }
+        }
         else if (const TrayObj* p = trayPendingObj(); p && trayPickPending() && p->iset == obj->iset && p->ipow == obj->ipow)
             ring = "tray_ring_iconovr_3Dcursor.tga";
         if (AtlasTex* r = ring ? tex(ring) : nullptr) {
@@ -136,6 +212,10 @@ void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, f
             displaySpriteClipped(r, x - r->width * s / 2, y - r->height * s / 2, z, s, s, colour);
         }
     }
+    if (obj->type == kTrayItemType_Power && def)
+        setWindowToolTip(box.lx, box.ly, box.hx - box.lx, box.hy - box.ly, def->pchDisplayName, nullptr, kWdwTray);
+    else if (isMacro(obj->type))
+        setWindowToolTip(box.lx, box.ly, box.hx - box.lx, box.hy - box.ly, obj->shortName, nullptr, kWdwTray);
     if (obj->type == kTrayItemType_Macro) {
         char label[6] = {};
         std::memcpy(label, obj->shortName, 5);
@@ -164,6 +244,7 @@ TrayDragState& trayDrag() { return g_drag; }
 void trayWindowResetForTests() {
     g_drag = TrayDragState{};
     g_height = 0;
+    g_rings.clear();
 }
 
 AtlasTex* trayObjIcon(const TrayObj* obj, Entity* e) {
@@ -306,6 +387,7 @@ int trayWindow() {
     for (int i = 0; i < eaSize(&c->activeModes); ++i) serverMode |= c->activeModes[i] == 0;
     trayPruneInvalid();
     serverTrayUpdate(e);
+    for (EnduranceRing& r : g_rings) r.updated = false;
     float x = 0, y = 0, z = 0, w = 0, h = 0, scale = 1;
     uint32_t colour = 0, back = 0;
     if (!windowGetDims(kWdwTray, &x, &y, &z, &w, &h, &scale, &colour, &back)) return 0;

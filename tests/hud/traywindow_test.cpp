@@ -3,6 +3,8 @@
 // shows, and the window's height.
 #include "hud/traywindow.h"
 
+#include "hud/traymenu.h"
+
 #include "hudfixture.h"
 #include "protocol/mapcmds.h"
 #include "support/packetcopy.h"
@@ -146,6 +148,55 @@ TEST_F(TrayWindow, HeightJumpsFirstThenSteps) {
     EXPECT_EQ(trayWindowHeightStep(145, 3, 1.0f, 1.0f), 150);
     EXPECT_EQ(trayWindowHeightStep(150, 1, 1.5f, 1.0f), 135) << "15 a thirtieth at scale 1.5";
     EXPECT_EQ(trayWindowHeightStep(80, 1, 1.0f, 1.0f), 70);
+}
+
+}  // namespace
+
+namespace {
+
+class TrayMenu : public TrayWindow {};
+
+TEST_F(TrayMenu, HelpNamesUsesLeftAndRemove) {
+    received();
+    BasePower* def = addPower("Saroveth", kPowerType_Click, kTargetType_Foe);
+    def->pchDisplayShortHelp = "SarovethShortHelp";
+    trayobj_InitPower(slotOf(0, 4, true), 0, 0, 0);
+    trayobj_Init(false, slotOf(0, 5, true), "emote wave", "Wave", nullptr);
+    TrayObj power = *traySlotGet(me, kTrayKind_Main, 0, 4);
+    TrayObj macro = *traySlotGet(me, kTrayKind_Main, 0, 5);
+    TrayObj insp{};
+    trayobj_InitInspiration(&insp, 0, 0);
+    const struct {
+        TrayObj* obj;
+        const char* help;
+        const char* name;
+    } cases[] = {{&power, "SarovethShortHelp", "Saroveth"}, {&macro, "emote wave", "Wave"}, {&insp, "EmptySlot", "EmptySlot"},
+                 {nullptr, "UNKNOWN", "UNKNOWN"}};
+    for (const auto& c : cases) {
+        EXPECT_STREQ(trayObjHelpText(c.obj), c.help);
+        EXPECT_STREQ(trayObjName(c.obj), c.name);
+    }
+    // The uses-left line only for a power with charges or a usage time.
+    EXPECT_EQ(trayObjUseLimited(&power), 0);
+    def->iNumCharges = 3;
+    powerAt(0)->iChargesLeft = 2;
+    EXPECT_NE(trayObjUseLimited(&power), 0);
+    EXPECT_STREQ(trayObjUsesLeftText(&power), "PowerUsesLeft");
+    // Remove empties the slot only while it holds the same object, and sends the trays.
+    TrayObj stale = power;
+    stale.ipow = 3;
+    trayCMRemove(&stale);
+    EXPECT_EQ(slotOf(0, 4)->type, kTrayItemType_Power);
+    EXPECT_EQ(takeSent(), "");
+    trayCMRemove(&power);
+    EXPECT_EQ(slotOf(0, 4)->type, kTrayItemType_None);
+    EXPECT_FALSE(takeSent().empty());
+    TrayObj otherMacro = macro;
+    std::strcpy(otherMacro.command, "emote bow");
+    trayCMRemove(&otherMacro);
+    EXPECT_EQ(slotOf(0, 5)->type, kTrayItemType_Macro);
+    trayCMRemove(&macro);
+    EXPECT_EQ(slotOf(0, 5)->type, kTrayItemType_None);
 }
 
 }  // namespace
