@@ -133,6 +133,20 @@ TEST_F(TraysReachServer, MacroSlotPowerByNameAndTheStickyStep) {
     EXPECT_TRUE(received().empty());
 }
 
+TEST_F(TraysReachServer, AMacroDoesNotRunAnotherMacroFromASlot) {
+    enter({{"Saroveth", kTargetType_Caster}});
+    cmdParseDefault("macroslot 0 Loop \"powexec_slot 1\"");
+    cmdParseDefault("macroslot 1 Fire \"powexec_slot 3\"");
+    trayobj_InitPower(tray_GetObj(me->pl->tray, kTrayKind_Main, 0, 0, 2, true), 0, 0, 0);
+    received();
+    // The macro in slot 1 names itself: run from the key it fires nothing more.
+    cmdParseDefault("powexec_slot 1");
+    EXPECT_TRUE(received().empty());
+    // The macro in slot 2 fires the power in slot 3.
+    cmdParseDefault("powexec_slot 2");
+    EXPECT_EQ(ids(received()), (std::vector<int>{CLIENTINP_ACTIVATE_POWER}));
+}
+
 TEST_F(TraysReachServer, AbortCancelsTheWindupQueueStanceAndDefault) {
     enter({{"Saroveth", kTargetType_Foe}});
     me->pchar->stancePower = me->pchar->powerSets[0]->ppPowerList[0];
