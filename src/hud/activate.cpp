@@ -240,6 +240,15 @@ void trayPowerActivate(Entity* player, const TrayObj* obj) {
     }
 }
 
+bool trayPowerUsable(Entity* e, const Power* power) {
+    const Character* c = e ? e->pchar : nullptr;
+    const BasePower* def = power ? power->pDefinition : nullptr;
+    if (!c || !def || !character_ModesAllowPower(c, def) || !levelAllows(c, power)) return false;
+    if (hudHooks().tradeOffersPower && hudHooks().tradeOffersPower(power)) return false;
+    return e->accessLevel != 0 || !def->ppchActivateRequires ||
+           chareval_Eval(def->pchFullName, def->ppchActivateRequires, c) != 0;
+}
+
 void trayExecSlot(Entity* e, int kind, int trayNum, int slot) {
     if (const TrayObj* obj = traySlotGet(e, kind, trayNum, slot)) trayPowerActivate(e, obj);
 }

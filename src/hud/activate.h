@@ -11,6 +11,7 @@
 #include "system/mathutil.h"
 
 struct BasePower;
+struct Power;
 struct Entity;
 
 inline constexpr int kChatTypeActivation = 23;
@@ -47,6 +48,9 @@ void trayClearStance(Entity* e);
 void traySetDefaultPower(const TrayObj* obj, Entity* e);
 bool trayIsDefaultPower(const TrayObj* obj);
 bool trayTargetSuitsPower(const BasePower* power);
+// Whether the tray may fire the power now: its modes, the trade, its requirements (players
+// without access) and the level it was bought at.
+bool trayPowerUsable(Entity* e, const Power* power);
 void traySendCancelQueued();
 void trayCancelWindup();
 void trayAbortQueuedPower();

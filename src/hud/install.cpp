@@ -105,8 +105,11 @@ void installPlayerCommands() {
 
 void installWorldClicks() {
     WorldClickHooks w = worldClickHooks();
-    // A click in the world replaces the entity only; a target that stopped being selectable goes.
-    w.targetSetEntity = [](Entity* e) { targetReplaceEntity(e); };
+    // A click in the world selects the entity; a target that stopped being selectable goes.
+    w.targetSetEntity = [](Entity* e) {
+        if (e) targetSetEntity(e);
+        else targetReplaceEntity(nullptr);
+    };
     w.abortQueuedPower = &trayAbortQueuedPower;
     w.targetingStep = &trayLocationPickRange;
     w.placementStep = [](const Mat4 mat) {

@@ -171,10 +171,12 @@ void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, f
     trayObjRechargeFraction(obj, e, &f);
     trayIconGrow(obj, (f + 1) * 0.5f, TIMESTEP);
     const BasePower* def = defOf(e, obj);
-    const bool disabled = obj->type == kTrayItemType_Power && (!def || !trayCharPower(e->pchar, obj->iset, obj->ipow)->bUsable);
-    const uint32_t colour = f < 1 || disabled ? kDimmed : kWhite;
+    const Power* power = obj->type == kTrayItemType_Power ? trayCharPower(e->pchar, obj->iset, obj->ipow) : nullptr;
+    const bool disabled = power && power->bDisabled;
+    const bool usable = obj->type != kTrayItemType_Power || (def && trayPowerUsable(e, power));
+    const uint32_t colour = f < 1 || !usable || disabled ? kDimmed : kWhite;
     float v = (f + 1) * 0.5f;
-    if (over) v *= mouseIsDown(kMouseButtonLeft) && !g_canLook ? 0.81f : 0.9f;
+    if (over && usable) v *= mouseIsDown(kMouseButtonLeft) && !g_canLook ? 0.81f : 0.9f;
     if (AtlasTex* icon = trayObjIcon(obj, e)) {
         const float s = v * scale * obj->scale;
         displaySpriteClipped(icon, x - icon->width * s / 2, y - icon->height * s / 2, z + 2, s, s, colour);
