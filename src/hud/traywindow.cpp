@@ -166,6 +166,7 @@ void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, f
         obj->trayNum = trayNum < 0 ? 0 : trayNum;
         obj->slotNum = slot;
         trayContextMenuOpen(obj, &box);
+        mouseConsumeEvents();
     }
     float f = 1.0f;
     trayObjRechargeFraction(obj, e, &f);

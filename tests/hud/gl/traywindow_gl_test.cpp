@@ -14,10 +14,12 @@
 #include "entity/entplayer.h"
 #include "entity/tray.h"
 #include "hud/activate.h"
+#include "hud/traymenu.h"
 #include "hud/trays.h"
 #include "hud/traywindow.h"
 #include "protocol/clientcomm.h"
 #include "ui/uiwindows.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uimouse.h"
 
 #include <string>
@@ -152,6 +154,28 @@ TEST_F(TrayWindowGl, MidDragTheSourceSlotIsEmptyAndTheHoveredRingShrinks) {
         << "the hovered ring is drawn at 0.9 of its size";
     EXPECT_TRUE(uigl::nearRgb(uigl::pixelAt(rgba, int(x) - 10, slotY), 0x182030)) << "nothing left of the window";
     EXPECT_TRUE(vtrtest::matchesGolden("hud_tray_mid_drag", rgba, uigl::kWidth, uigl::kHeight));
+}
+
+TEST_F(TrayWindowGl, ARightClickOpensTheMenuOnThatSlotsObject) {
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    float x = 0, y = 0, z = 0, w = 0, h = 0, scale = 1;
+    uint32_t colour = 0, back = 0;
+    ASSERT_TRUE(windowGetDims(kWdwTray, &x, &y, &z, &w, &h, &scale, &colour, &back));
+    MouseEvent click{};
+    click.x = int(x + 40 + 55);
+    click.y = int(y + 25);
+    click.right = kMouseClick;
+    mouseSetFrameForTests(&click, 1, click.x, click.y);
+    spriteListReset();
+    trayWindow();
+    EXPECT_TRUE(contextMenu_isOpen());
+    const TrayObj* obj = trayContextMenuObj();
+    EXPECT_EQ(obj->type, kTrayItemType_Power);
+    EXPECT_EQ(obj->ipow, 1);
+    EXPECT_EQ(obj->slotNum, 1) << "the menu acts on the slot it was opened on";
+    EXPECT_EQ(mouseEventCount(), 0) << "the click counts as used";
+    contextMenu_close();
+    mouseResetForTests();
 }
 
 }  // namespace
