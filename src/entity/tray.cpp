@@ -430,6 +430,7 @@ void tray_Receive(Packet* packet, Entity* e) {
     tray->internals->slot = scratch;
     std::memcpy(tray->curTray, curTray, sizeof curTray);
     tray->singleTrays = singleTrays;
+    tray->received = 1;
     Character* c = e->pchar;
     if (!c) return;
     if (isPlayer(e) && c->currentBuild != c->activeBuild) entity_SwitchBuild(e, c->activeBuild);

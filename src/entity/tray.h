@@ -94,6 +94,9 @@ struct Tray {
     int32_t displayFlags[2];  // the tray windows'; not transferred
     uint32_t singleTrays;     // "tray1".."tray8": window n's tray in bits 4(n-1)..4(n-1)+3
     TrayInternals* internals;
+    // Set once a whole set came from the server: until then the local trays are not the
+    // player's, and sending them would overwrite the server's copy.
+    int32_t received;
 };
 
 // ---- Records

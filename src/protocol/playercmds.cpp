@@ -28,7 +28,7 @@ namespace {
     X(mapZoomMode) X(mapZoomAdd) X(baseEditingMode) X(followedEntity) X(playerSetFollow) X(playerStickyUpdate)  \
     X(cameraFollowSelected) X(detachCamera) X(targetSelect) X(targetClear) X(targetAssist) X(targetByName)      \
     X(teamSelectMember) X(petSelect) X(toggleSelectAnyEntity) X(setConfusionFactor) X(trayLayoutSwitch)         \
-    X(traysFlag) X(traySlotKind) X(characterHasTrayMode) X(trayExecSlot) X(trayExecServerSlot)                 \
+    X(traysFlag) X(traySlotKind) X(characterHasTrayMode) X(trayRowTray) X(trayExecSlot) X(trayExecServerSlot)                 \
     X(trayExecPowerByName) X(trayTogglePower) X(traySetAutoPower) X(trayClearQueuedPower) X(clearDefaultPower)  \
     X(inspExec) X(inspExecName) X(inspGivePet) X(inspDelete) X(inspCombine) X(trayCycle) X(trayGoto)            \
     X(trayAltToggle) X(traySetSticky) X(trayClear) X(trayMacro) X(showNewTray) X(petCommand) X(petSay)          \
@@ -165,7 +165,13 @@ void unselect(Cmd*, CmdContext*) { call(&PlayerCmdServices::targetClear, targetI
 bool trayPowerAllowed(int tray, int slot) { return cmdTrayPowerAllowed(tray, slot); }
 
 void execSlot(int tray, int slot) {
-    if (trayPowerAllowed(tray, slot)) call(&PlayerCmdServices::trayExecSlot, tray, slot);
+    if (tray >= 0 && trayPowerAllowed(tray, slot)) call(&PlayerCmdServices::trayExecSlot, tray, slot);
+}
+
+// The slot commands of a row run the tray that row shows.
+void execRowSlot(int row, int slot) {
+    const PlayerCmdServices& s = g_services;
+    execSlot(s.trayRowTray ? s.trayRowTray(row) : row, slot);
 }
 
 void powexecSlot(Cmd*, CmdContext*) {
@@ -174,25 +180,25 @@ void powexecSlot(Cmd*, CmdContext*) {
         call(&PlayerCmdServices::trayExecServerSlot, slot);
         return;
     }
-    execSlot(shifted(kTrayMain, kTrayFourth), slot);
+    execRowSlot(shifted(kTrayMain, kTrayFourth), slot);
 }
 
-void powexecAbort(Cmd*, CmdContext*) {
-    call(&PlayerCmdServices::traySetAutoPower, (const char*)nullptr);
-    call(&PlayerCmdServices::trayClearQueuedPower);
+void powexecUnqueue(Cmd*, CmdContext*) {
     pktSendBitsPack(commInputPacket(), 1, CLIENTINP_CANCEL_QUEUED_POWER);
+    call(&PlayerCmdServices::trayClearQueuedPower);
+}
+
+// The windup, the queue and the stance cancelled, and the default power dropped.
+void powexecAbort(Cmd* row, CmdContext* c) {
+    pktSendBitsPack(commInputPacket(), 1, CLIENTINP_CANCEL_WINDUP_POWER);
+    powexecUnqueue(row, c);
     call(&PlayerCmdServices::clearDefaultPower);
     pktSendBitsPack(commInputPacket(), 1, CLIENTINP_CLEAR_DEFAULT_POWER);
 }
 
-void powexecUnqueue(Cmd*, CmdContext*) {
-    call(&PlayerCmdServices::trayClearQueuedPower);
-    pktSendBitsPack(commInputPacket(), 1, CLIENTINP_CANCEL_QUEUED_POWER);
-}
-
 void traySticky(Cmd*, CmdContext*) {
     const int tray = args().int1;
-    if (tray >= 1 && tray <= 3) call(&PlayerCmdServices::traySetSticky, tray - 1, args().int2 ? 1 : 0);
+    if (tray >= 1 && tray <= 3) call(&PlayerCmdServices::traySetSticky, tray, args().int2 ? 1 : 0);
 }
 
 // ---- Character and leaving
@@ -275,8 +281,8 @@ const Row kRows[] = {
          if (text1()[0]) call(&PlayerCmdServices::trayExecPowerByName, text1());
      }},
     {284, &powexecSlot},
-    {287, [](Cmd*, CmdContext*) { execSlot(shifted(kTraySecond, kTrayMain), args().int1 - 1); }},
-    {390, [](Cmd*, CmdContext*) { execSlot(shifted(kTrayThird, kTraySecond), args().int1 - 1); }},
+    {287, [](Cmd*, CmdContext*) { execRowSlot(shifted(kTraySecond, kTrayMain), args().int1 - 1); }},
+    {390, [](Cmd*, CmdContext*) { execRowSlot(shifted(kTrayThird, kTraySecond), args().int1 - 1); }},
     {288, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::trayExecServerSlot, args().int1 - 1); }},
     {289, [](Cmd*, CmdContext*) { execSlot(args().int2 - 1, args().int1 - 1); }},
     {285, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::trayTogglePower, text1(), 1); }},
@@ -299,7 +305,7 @@ const Row kRows[] = {
     {399, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::trayCycle, shifted(kTrayThird, kTraySecond), -1); }},
     {394, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::trayCycle, args().int1 - 1, 1); }},
     {395, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::trayCycle, args().int1 - 1, -1); }},
-    {332, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::trayGoto, kTrayMain, args().int1 - 1); }},
+    {332, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::trayGoto, shifted(kTrayMain, kTrayFourth), args().int1 - 1); }},
     {393, [](Cmd*, CmdContext*) {
          const int page = args().int2;
          if (page >= 1 && page <= kTrayPages) call(&PlayerCmdServices::trayGoto, args().int1 - 1, page - 1);
@@ -312,12 +318,12 @@ const Row kRows[] = {
     {392, [](Cmd*, CmdContext*) {
          call(&PlayerCmdServices::trayAltToggle, call(&PlayerCmdServices::trayLayoutSwitch) ? 2 : 4, args().int1);
      }},
-    {327, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::traySetSticky, kTraySecond, -1); }},
+    {327, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::traySetSticky, 0, -1); }},
     {400, &traySticky},
-    {401, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::traySetSticky, kTrayThird, -1); }},
+    {401, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::traySetSticky, 2, -1); }},
     {402, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::trayClear); }},
     {274, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::trayMacro, text1(), text2(), -1); }},
-    {275, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::trayMacro, text1(), text2(), args().int1 - 1); }},
+    {275, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::trayMacro, text1(), text2(), args().int1); }},
     {486, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::showNewTray); }},
     // Pets
     {438, [](Cmd*, CmdContext*) { call(&PlayerCmdServices::petCommand, 0, (const char*)nullptr, text1()); }},

@@ -82,13 +82,16 @@ struct PlayerCmdServices {
     bool (*traysFlag)() = nullptr;
     int (*traySlotKind)(int tray, int slot) = nullptr;  // 0 empty or outside
     bool (*characterHasTrayMode)(int mode) = nullptr;
+    // The tray number a tray row shows (-1 none). Until installed a row stands for itself.
+    int (*trayRowTray)(int row) = nullptr;
     void (*trayExecSlot)(int tray, int slot) = nullptr;
     void (*trayExecServerSlot)(int slot) = nullptr;
     void (*trayExecPowerByName)(const char* name) = nullptr;
     void (*trayTogglePower)(const char* name, int direction) = nullptr;  // +1 on, -1 off
     void (*traySetAutoPower)(const char* name) = nullptr;                // null clears it
+    // After the cancel went out: waiting inspirations, the location pick and the stance dropped.
     void (*trayClearQueuedPower)() = nullptr;
-    void (*clearDefaultPower)() = nullptr;
+    void (*clearDefaultPower)() = nullptr;  // before its clear command goes out
     void (*inspExec)(int row, int column) = nullptr;
     void (*inspExecName)(const char* name) = nullptr;
     void (*inspGivePet)(const char* pet, const char* inspiration) = nullptr;  // pet null: the target
@@ -97,9 +100,10 @@ struct PlayerCmdServices {
     void (*trayCycle)(int tray, int direction) = nullptr;
     void (*trayGoto)(int tray, int page) = nullptr;
     void (*trayAltToggle)(int mode, int held) = nullptr;
-    void (*traySetSticky)(int tray, int sticky) = nullptr;  // -1 flips
+    // Row 1..3: its bit on (1), off (0) or flipped (-1); row 0 with -1: the "alttraysticky" step.
+    void (*traySetSticky)(int row, int sticky) = nullptr;
     void (*trayClear)() = nullptr;
-    void (*trayMacro)(const char* name, const char* command, int slot) = nullptr;  // -1 first free
+    void (*trayMacro)(const char* name, const char* command, int slot) = nullptr;  // flat slot; -1 first free
     void (*showNewTray)() = nullptr;
 
     // ---- Pets (HUD): kinds 0 current, 1 by name, 2 by power, 3 all

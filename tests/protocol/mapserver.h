@@ -201,6 +201,37 @@ struct InputMessage {
     bool exact = false;  // every bit read, none left over
 };
 
+// The power commands' reference: the build (2-bit width selector), the set and the power.
+inline void readPowerRef(Packet* p, std::vector<uint32_t>& out) {
+    out.push_back(pktGetBitsAuto(p));
+    out.push_back(pktGetBitsPack(p, 4));
+    out.push_back(pktGetBitsPack(p, 4));
+}
+
+// The tray set: the five row words, then per main slot its type and what the type carries
+// (macro texts go to text, each after a '|'), then the default power when its bit is set.
+inline void readTraySet(Packet* p, ClientCommand& c) {
+    for (int i = 0; i < 5; ++i) c.values.push_back(pktGetBits(p, 32));
+    for (int i = 0; i < 720 && !p->stream.errorFlags; ++i) {
+        const uint32_t type = pktGetBits(p, 5);
+        c.values.push_back(type);
+        if (type == 1) {
+            c.values.push_back(pktGetBits(p, 32));
+            c.values.push_back(pktGetBits(p, 32));
+        } else if (type == 2) {
+            c.values.push_back(pktGetBitsPack(p, 3));
+            c.values.push_back(pktGetBitsPack(p, 3));
+        } else if (type == 6 || type == 17) {
+            for (int s = 0; s < 3; ++s) c.text += std::string("|") + pktGetString(p);
+        }
+    }
+    const uint32_t hasDefault = pktGetBits(p, 1);
+    c.values.push_back(hasDefault);
+    if (!hasDefault) return;
+    c.values.push_back(pktGetBits(p, 32));
+    c.values.push_back(pktGetBits(p, 32));
+}
+
 inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bits) {
     std::vector<ClientCommand> out;
     while (bsGetCursorBitPosition(&inner->stream) < bits && !inner->stream.errorFlags) {
@@ -220,6 +251,25 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
             case CLIENTINP_KEYBIND_RESET:
             case CLIENTINP_RECEIVED_CHARACTER: break;
             case CLIENTINP_THIRD: c.values.push_back(pktGetBits(inner, 1)); break;
+            case CLIENTINP_RECEIVE_TRAYS: readTraySet(inner, c); break;
+            case CLIENTINP_TRAY_MODE: c.values.push_back(pktGetBits(inner, 2)); break;
+            case CLIENTINP_ACTIVATE_POWER:
+            case CLIENTINP_ACTIVATE_POWER_AT_LOCATION:
+                readPowerRef(inner, c.values);
+                c.values.push_back(pktGetBitsPack(inner, 16));
+                c.values.push_back(pktGetBitsPack(inner, 32));
+                // The eye height, the location and the camera as float bits.
+                if (c.id == CLIENTINP_ACTIVATE_POWER_AT_LOCATION)
+                    for (int i = 0; i < 7; ++i) c.values.push_back(pktGetBits(inner, 32));
+                break;
+            case CLIENTINP_SET_DEFAULT_POWER: readPowerRef(inner, c.values); break;
+            case CLIENTINP_CLEAR_DEFAULT_POWER:
+            case CLIENTINP_CANCEL_QUEUED_POWER:
+            case CLIENTINP_CANCEL_WINDUP_POWER: break;
+            case CLIENTINP_STANCE:
+                c.values.push_back(pktGetBits(inner, 1));
+                if (c.values.back()) readPowerRef(inner, c.values);
+                break;
             case CLIENTINP_POP_HELP_N:
                 c.values.push_back(pktGetBitsPack(inner, 30));
                 c.values.push_back(pktGetBitsPack(inner, 2));

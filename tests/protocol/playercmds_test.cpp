@@ -170,7 +170,7 @@ TEST_F(PlayerCmds, TraySlotsPagesAndTheLayoutSwitch) {
         {"prev_tray_alt", false, {"cycle 1 -1"}},
         {"goto_trays_tray 2 10", false, {"goto 1 9"}},
         {"goto_trays_tray 2 11", false, {}},
-        {"tray_sticky 2 1", false, {"sticky 1 1"}},
+        {"tray_sticky 2 1", false, {"sticky 2 1"}},
         {"tray_sticky 4 1", false, {}},
         {"target_custom_next enemy alive", false, {"target 2 2 enemy alive"}},
         {"target_friend_far", false, {"target 1 1 -"}},
@@ -213,7 +213,9 @@ TEST_F(PlayerCmds, SlotsOfBlockedKindsWaitWhileTheTraysFlagIsSet) {
 
 TEST_F(PlayerCmds, ClientCommandsOfAbortReleaseAndCostumes) {
     run("powexec_abort");
-    EXPECT_EQ(sentBits(), bitsOf({{CLIENTINP_CANCEL_QUEUED_POWER, {}}, {CLIENTINP_CLEAR_DEFAULT_POWER, {}}}));
+    EXPECT_EQ(sentBits(), bitsOf({{CLIENTINP_CANCEL_WINDUP_POWER, {}},
+                                  {CLIENTINP_CANCEL_QUEUED_POWER, {}},
+                                  {CLIENTINP_CLEAR_DEFAULT_POWER, {}}}));
     clearSent();
     run("release");
     EXPECT_EQ(sentBits(), bitsOf({{CLIENTINP_REQUEST_GURNEY_XFER, {bits(1, 0)}}}));

@@ -1,0 +1,22 @@
+// What the trays and the targeting ask of the subsystems above or beside them that are not built
+// yet (chat's server login, the economy's trade and inspiration queue and info window, the pet
+// commands). Every member left null answers the neutral value: false, nothing done. Main thread.
+#pragma once
+
+struct Power;
+struct TrayObj;
+
+struct HudHooks {
+    // Chat and social: the client is logged in to the chat server.
+    bool (*chatLoggedIn)() = nullptr;
+    // Inventory and economy: the power is offered in the open trade window.
+    bool (*tradeOffersPower)(const Power* power) = nullptr;
+    // Inventory and economy: inspiration uses waiting for the server are forgotten.
+    void (*clearPendingInspirations)() = nullptr;
+    // Inventory and economy: the info window shows the tray object.
+    void (*infoOpen)(const TrayObj* obj) = nullptr;
+    // Pets: a pet command waiting for a location is sent there.
+    void (*petCommandAtLocation)(const TrayObj* obj, const float location[3]) = nullptr;
+};
+void hudSetHooks(const HudHooks& hooks);
+const HudHooks& hudHooks();

@@ -1,0 +1,188 @@
+// The HUD's start-up install: the trays, the targeting and the activation behind the player's
+// commands, the world clicks and the 3-D cursor's location pick, the entity code's target and
+// tray hooks, the characters' server-tray list, and the tray window.
+#include <cstring>
+
+#include "app/subsystems.h"
+#include "character/character.h"
+#include "character/charlinks.h"
+#include "core/earray.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayerfull.h"
+#include "entity/entservices.h"
+#include "entity/enttargetsvc.h"
+#include "hud/activate.h"
+#include "hud/hudhooks.h"
+#include "hud/targeting.h"
+#include "hud/trays.h"
+#include "hud/traywindow.h"
+#include "protocol/economycmds.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/mapservices.h"
+#include "protocol/playercmds.h"
+#include "widgets/uiworldclick.h"
+
+namespace {
+
+HudHooks g_hooks;
+
+// The entity code reads the tray mode of the full update; the rows shown start from it.
+void (*g_entityTrayMode)(Packet*, Entity*) = nullptr;
+
+void selectCommand(TargetSet set, TargetPick pick, const char* words) {
+    const bool cycle = pick == TargetPick::Next || pick == TargetPick::Prev;
+    const bool reverse = pick == TargetPick::Far || pick == TargetPick::Prev;
+    switch (set) {
+    case TargetSet::Enemy: return targetCommandSelect(cycle, reverse, 1, 1, 0, 0, 0, nullptr);
+    case TargetSet::Friend: return targetCommandSelect(cycle, reverse, -1, 1, 0, 0, 0, nullptr);
+    case TargetSet::Custom: return targetCommandParseArgs(cycle, reverse, words);
+    }
+}
+
+void setSticky(int row, int sticky) {
+    TrayModel& m = trayModel();
+    if (row == 0 && sticky < 0) return trayStickyStep();
+    if (row < 1 || row > kTrayRowExtra) return;
+    const int bit = 1 << row;
+    if (sticky < 0) m.stickyFlags ^= bit;
+    else if (sticky) m.stickyFlags |= bit;
+    else m.stickyFlags &= ~bit;
+}
+
+void installPlayerCommands() {
+    PlayerCmdServices s = commPlayerCmdServices();
+    s.targetSelect = &selectCommand;
+    s.targetClear = [](bool) { targetClear(); };
+    s.targetAssist = &targetAssist;
+    s.targetByName = &targetByName;
+    s.setConfusionFactor = &targetSetConfusionChance;
+    s.trayLayoutSwitch = &trayLayoutSwitched;
+    s.traysFlag = [] { return trayModel().runningMacro; };
+    s.traySlotKind = [](int trayNum, int slot) {
+        Entity* e = entPlayerPtr();
+        const TrayObj* obj = e && e->pchar && slot >= 0 && slot < kTraySlots
+                                 ? tray_GetObj(tray_Of(e), kTrayKind_Main, e->pchar->currentBuild, trayNum, slot, false)
+                                 : nullptr;
+        return obj ? int(obj->type) : 0;
+    };
+    s.characterHasTrayMode = [](int mode) {
+        Entity* e = entPlayerPtr();
+        Character* c = e ? e->pchar : nullptr;
+        for (int i = 0; c && i < eaSize(&c->activeModes); ++i)
+            if (c->activeModes[i] == mode) return true;
+        return false;
+    };
+    s.trayRowTray = &trayRowTray;
+    s.trayExecSlot = [](int trayNum, int slot) { trayExecSlot(entPlayerPtr(), kTrayKind_Main, trayNum, slot); };
+    s.trayExecServerSlot = [](int slot) { trayExecSlot(entPlayerPtr(), kTrayKind_Server, 0, slot); };
+    s.trayExecPowerByName = [](const char* name) {
+        Entity* e = entPlayerPtr();
+        trayPowerActivate(e, trayFindPowerByName(e, name));
+    };
+    s.trayTogglePower = [](const char* name, int direction) { trayTogglePower(name, entPlayerPtr(), direction); };
+    s.traySetAutoPower = [](const char* name) { traySetAutoPower(name, entPlayerPtr()); };
+    s.trayClearQueuedPower = [] {
+        if (hudHooks().clearPendingInspirations) hudHooks().clearPendingInspirations();
+        trayPendingClear();
+        trayClearStance(entPlayerPtr());
+    };
+    s.clearDefaultPower = [] {
+        Entity* e = entPlayerPtr();
+        if (e && e->pchar) e->pchar->autoPower = nullptr;
+    };
+    s.trayCycle = [](int row, int direction) { trayCycle(row, direction > 0); };
+    s.trayGoto = [](int row, int trayNum) { trayGotoVariant(trayNum, row); };
+    s.trayAltToggle = [](int bits, int held) {
+        TrayModel& m = trayModel();
+        m.heldFlags = held ? (m.heldFlags | bits) : (m.heldFlags & ~bits);
+    };
+    s.traySetSticky = &setSticky;
+    s.trayClear = &trayClear;
+    s.trayMacro = [](const char* name, const char* command, int slot) { trayMacro(slot, name, command); };
+    commSetPlayerCmdServices(s);
+}
+
+void installWorldClicks() {
+    WorldClickHooks w = worldClickHooks();
+    // A click in the world selects the entity; a target that stopped being selectable goes.
+    w.targetSetEntity = [](Entity* e) {
+        if (e) targetSetEntity(e);
+        else targetReplaceEntity(nullptr);
+    };
+    w.abortQueuedPower = &trayAbortQueuedPower;
+    w.targetingStep = &trayLocationPickRange;
+    w.placementStep = [](const Mat4 mat) {
+        Mat4 cursor;
+        std::memcpy(cursor, mat, sizeof cursor);
+        trayLocationPickUpdate(entPlayerPtr(), cursor);
+    };
+    w.confused = [] {
+        Entity* e = entPlayerPtr();
+        return e && character_IsConfused(e->pchar);
+    };
+    trayWindowInstallDrops(&w);
+    worldClickSetHooks(w);
+}
+
+void installEntityHooks() {
+    EntTargetServices t = entSvcTarget();
+    t.selectTarget = [](Entity* e) {
+        if (e) targetSetEntity(e);
+        else targetClear();
+    };
+    entSvcSetTarget(t);
+
+    EntHudServices h = entSvcHud();
+    h.trayPendingClear = &trayPendingClear;
+    h.entityFreed = &targetEntityFreed;
+    entSvcSetHud(h);
+
+    EntPlayerFullServices full = entPlayerFullServices();
+    g_entityTrayMode = full.trayModeReceive;
+    full.trayModeReceive = [](Packet* packet, Entity* e) {
+        if (g_entityTrayMode) g_entityTrayMode(packet, e);
+        trayModel().stickyFlags = entPlayerFullTrayMode();
+    };
+    entPlayerFullSetServices(full);
+
+    MapLinkServices map{};
+    map.currentTarget = [](int* id) {
+        const TargetSelection& sel = targetSelection();
+        *id = sel.target ? sel.target->serverId : sel.targetDbId;
+        return sel.target != nullptr;
+    };
+    commSetMapServices(map);
+
+    // SERVER_SEND_TRAY_ADD: a power the server puts in the first free slot.
+    GameCmdServices g = commGameCmdServices();
+    g.trayAdd = [](const TrayObject* object) {
+        if (!object) return;
+        TrayObj obj{};
+        trayobj_InitPower(&obj, object->powerSet, object->power, 0);
+        obj.scale = 1.0f;
+        obj.trayKind = obj.trayNum = obj.slotNum = -1;
+        trayAddToFirstEmptySlot(&obj);
+    };
+    commSetGameCmdServices(g);
+
+    CharServices c = charServices();
+    c.trayAddServerPriorityPower = [](Power* p) { serverTrayListUpdatePower(p); };
+    c.trayRemoveServerPriorityPower = &serverTrayListRemove;
+    c.trayRefreshServerTrayPowers = &serverTrayListRebuild;
+    charSetServices(c);
+}
+
+void hudInstall() {
+    installPlayerCommands();
+    installWorldClicks();
+    installEntityHooks();
+    trayWindowInstall();
+}
+
+}  // namespace
+
+void hudSetHooks(const HudHooks& hooks) { g_hooks = hooks; }
+const HudHooks& hudHooks() { return g_hooks; }
+
+extern "C" const bool vtrSubsystemHud = (appRegisterSubsystem("hud", 22, &hudInstall), true);

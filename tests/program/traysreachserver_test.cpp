@@ -1,0 +1,228 @@
+// The trays, targeting and power activation in the running client: console commands typed as
+// key binds and macros would run them, through the command handlers of the game protocol into
+// the HUD's installs, and out to the loopback map server as its client commands; the entity
+// code's and the interface's calls reaching the HUD through the tables it filled at start-up.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/cmdparse.h"
+#include "character/character.h"
+#include "character/charlinks.h"
+#include "character/powerdefs.h"
+#include "character/powers.h"
+#include "core/earray.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entpick.h"
+#include "entity/entplayer.h"
+#include "entity/entplayerfull.h"
+#include "entity/entservices.h"
+#include "entity/enttargetsvc.h"
+#include "entity/tray.h"
+#include "hud/activate.h"
+#include "hud/targeting.h"
+#include "hud/trays.h"
+#include "hud/traywindow.h"
+#include "program.h"
+#include "protocol/clientcommreceive.h"
+#include "protocol/mapservices.h"
+#include "support/packetcopy.h"
+#include "ui/uimenu.h"
+#include "widgets/uicursor.h"
+#include "widgets/uimouse.h"
+#include "widgets/uiworldclick.h"
+
+namespace {
+
+using namespace clienttest;
+
+class TraysReachServer : public Program {
+protected:
+    maptest::MapServer server;
+
+    void TearDown() override {
+        if (me && me->pchar) {
+            character_Destroy(me->pchar);
+            character_Free(me->pchar);
+            me->pchar = nullptr;
+        }
+        for (BasePower* d : defs) {
+            eaiDestroy(&d->pAffected);
+            delete d;
+        }
+        trayModelResetForTests();
+        targetResetForTests();
+        activateResetForTests();
+        trayWindowResetForTests();
+        mouseResetForTests();
+        leave();
+        Program::TearDown();
+    }
+
+    // The player in the game with one power set holding the given powers, its trays as the
+    // full update leaves them (an empty set read whole).
+    void enter(const std::vector<std::pair<const char*, TargetType>>& powers) {
+        me = enterGame(server);
+        ASSERT_NE(me, nullptr);
+        menuSetGame();
+        me->pchar = character_Alloc();
+        me->pchar->entity = me;
+        std::snprintf(me->authName, sizeof me->authName, "%s", "veraviri");
+        setDef.pchName = "Nokarel_Arts";
+        PowerSet* set = character_AddPowerSet(&setDef, me->pchar);
+        for (const auto& [name, target] : powers) {
+            BasePower* d = new BasePower{};
+            d->pchName = d->pchFullName = d->pchDisplayName = name;
+            d->eType = kPowerType_Click;
+            d->eTargetType = target;
+            d->iServerTrayPriority = std::strcmp(name, "Ulmavi_Call") == 0 ? 4 : 0;
+            defs.push_back(d);
+            powerset_AddPower(d, set, 0, nullptr);
+        }
+        std::string empty;
+        Packet* w = pktCreate(__FILE__, __LINE__);
+        for (int i = 0; i < 5; ++i) pktSendBits(w, 32, 0);
+        for (int i = 0; i < kTrayMainSlots; ++i) pktSendBits(w, 5, 0);
+        pktSendBits(w, 1, 0);
+        Packet* r = vtrtest::receivedCopy(w);
+        entPlayerFullServices().trayReceive(r, me);
+        pktFree(r);
+        pktFree(w);
+        received();  // what entering the game sent
+    }
+    // The client commands the server received since the last call.
+    std::vector<maptest::ClientCommand> received() {
+        for (int i = 0; i < 8; ++i) Program::frame(server);
+        std::vector<maptest::ClientCommand> out;
+        for (size_t i = seen; i < server.inputs.size(); ++i)
+            for (const auto& c : server.inputs[i].commands)
+                if (c.id != CLIENTINP_LINK_PACKET_ID && c.id != CLIENTINP_ACK_FULL_UPDATE) out.push_back(c);
+        seen = server.inputs.size();
+        return out;
+    }
+    static std::vector<int> ids(const std::vector<maptest::ClientCommand>& cs) {
+        std::vector<int> out;
+        for (const auto& c : cs) out.push_back(c.id);
+        return out;
+    }
+
+    Entity* me = nullptr;
+    BasePowerSet setDef{};
+    std::vector<BasePower*> defs;
+    size_t seen = 0;
+};
+
+TEST_F(TraysReachServer, MacroSlotPowerByNameAndTheStickyStep) {
+    enter({{"Saroveth", kTargetType_Caster}});
+    cmdParseDefault("macroslot 23 Wave \"emote wave\"");
+    cmdParseDefault("powexec_name saroveth");
+    cmdParseDefault("alttraysticky");
+    const auto cs = received();
+    ASSERT_EQ(ids(cs), (std::vector<int>{CLIENTINP_RECEIVE_TRAYS, CLIENTINP_ACTIVATE_POWER, CLIENTINP_TRAY_MODE}));
+    // The macro went into tray 2, slot 3: the 24th slot's type is a macro.
+    const auto& set = cs[0].values;
+    EXPECT_EQ(set[5 + 23], uint32_t(kTrayItemType_Macro));
+    EXPECT_EQ(cs[0].text, "|emote wave|Wave|");
+    EXPECT_EQ(cs[1].values, (std::vector<uint32_t>{0, 0, 0, uint32_t(me->serverId), uint32_t(me->uniqueId)}));
+    EXPECT_EQ(cs[2].values, (std::vector<uint32_t>{1}));
+    // "macroslot -5" names no slot.
+    cmdParseDefault("macroslot -5 Bow \"emote bow\"");
+    EXPECT_TRUE(received().empty());
+}
+
+TEST_F(TraysReachServer, AMacroDoesNotRunAnotherMacroFromASlot) {
+    enter({{"Saroveth", kTargetType_Caster}});
+    cmdParseDefault("macroslot 0 Loop \"powexec_slot 1\"");
+    cmdParseDefault("macroslot 1 Fire \"powexec_slot 3\"");
+    trayobj_InitPower(tray_GetObj(me->pl->tray, kTrayKind_Main, 0, 0, 2, true), 0, 0, 0);
+    received();
+    // The macro in slot 1 names itself: run from the key it fires nothing more.
+    cmdParseDefault("powexec_slot 1");
+    EXPECT_TRUE(received().empty());
+    // The macro in slot 2 fires the power in slot 3.
+    cmdParseDefault("powexec_slot 2");
+    EXPECT_EQ(ids(received()), (std::vector<int>{CLIENTINP_ACTIVATE_POWER}));
+}
+
+TEST_F(TraysReachServer, AbortCancelsTheWindupQueueStanceAndDefault) {
+    enter({{"Saroveth", kTargetType_Foe}});
+    me->pchar->stancePower = me->pchar->powerSets[0]->ppPowerList[0];
+    me->pchar->autoPower = me->pchar->stancePower;
+    cmdParseDefault("powexec_abort");
+    const auto cs = received();
+    EXPECT_EQ(ids(cs), (std::vector<int>{CLIENTINP_CANCEL_WINDUP_POWER, CLIENTINP_CANCEL_QUEUED_POWER,
+                                         CLIENTINP_STANCE, CLIENTINP_CLEAR_DEFAULT_POWER}));
+    ASSERT_EQ(cs.size(), 4u);
+    EXPECT_EQ(cs[2].values, (std::vector<uint32_t>{0}));
+    EXPECT_EQ(me->pchar->stancePower, nullptr);
+    EXPECT_EQ(me->pchar->autoPower, nullptr);
+}
+
+TEST_F(TraysReachServer, TheLowerSubsystemsReachTheHud) {
+    enter({{"Saroveth", kTargetType_Caster}, {"Ulmavi_Call", kTargetType_Caster}});
+    // The characters told the server tray's list of the power with a priority.
+    ASSERT_EQ(trayModel().serverList.size(), 1u);
+    EXPECT_EQ(trayModel().serverList[0].ipow, 1);
+    // The entity code's target choice and the map link's reading of it.
+    Entity* other = entCreate();
+    other->serverId = 40;
+    entFromServerId[40] = other;
+    entSvcTarget().selectTarget(other);
+    int id = 0;
+    EXPECT_TRUE(commMapServices().currentTarget(&id));
+    EXPECT_EQ(id, 40);
+    entFree(other);
+    EXPECT_FALSE(commMapServices().currentTarget(&id)) << "a freed entity stops being the target";
+    EXPECT_EQ(id, 0);
+
+    // A location power's pick: the cursor's placement reports a point in range; a click there
+    // sends the location activation.
+    defs[0]->eTargetTypeSecondary = kTargetType_Location;
+    me->pchar->powerSets[0]->ppPowerList[0]->fRange = 80;
+    cmdParseDefault("powexec_name Saroveth");
+    ASSERT_TRUE(trayPickPending());
+    worldClickHooks().targetingStep();
+    EXPECT_EQ(cursorState().targetRange, 80);
+    WorldPick pick{};
+    pick.hitWorld = true;
+    setVec3(pick.end, 20, 0, 0);
+    MouseEvent down{};
+    down.left = kMouseDown;
+    mouseSetFrameForTests(&down, 1, 0, 0);
+    targetPlacement(me, pick);
+    mouseResetForTests();
+    EXPECT_FALSE(trayPickPending());
+    const auto cs = received();
+    ASSERT_EQ(ids(cs), (std::vector<int>{CLIENTINP_ACTIVATE_POWER_AT_LOCATION}));
+    EXPECT_EQ(cs[0].values[3], uint32_t(me->serverId)) << "a caster's location power is aimed at the caster";
+
+    // The interface's world drop puts a dragged power back into its slot.
+    trayobj_InitPower(tray_GetObj(me->pl->tray, kTrayKind_Main, 0, 1, 4, true), 0, 0, 0);
+    trayObjStartDrag(traySlotGet(me, kTrayKind_Main, 1, 4), nullptr, 0, 1.0f);
+    TrayDrag drag{};
+    ASSERT_TRUE(worldClickHooks().dragging(&drag));
+    EXPECT_EQ(drag.type, kTrayItemType_Power);
+    EXPECT_TRUE(worldClickHooks().slotHolds(&drag));
+    worldClickHooks().putBack(&drag);
+    EXPECT_EQ(tray_GetObj(me->pl->tray, kTrayKind_Main, 0, 1, 4, false)->type, kTrayItemType_Power);
+    EXPECT_FALSE(worldClickHooks().dragging(nullptr));
+    EXPECT_EQ(ids(received()), (std::vector<int>{CLIENTINP_RECEIVE_TRAYS, CLIENTINP_RECEIVE_TRAYS}));
+
+    // The server's tray add fills the first free slot of the shown rows and sends the trays.
+    Packet* w = pktCreate(__FILE__, __LINE__);
+    pktSendBitsPack(w, 1, 0);
+    pktSendBitsPack(w, 1, 1);
+    Packet* add = vtrtest::receivedCopy(w);
+    commGameCmdHandler(SERVER_SEND_TRAY_ADD)(add, SERVER_SEND_TRAY_ADD);
+    pktFree(add);
+    pktFree(w);
+    const TrayObj* first = tray_GetObj(me->pl->tray, kTrayKind_Main, 0, 0, 0, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ipow, 1);
+    EXPECT_EQ(ids(received()), (std::vector<int>{CLIENTINP_RECEIVE_TRAYS}));
+}
+
+}  // namespace
