@@ -375,7 +375,7 @@ void clothSampleAt(int i, int j, int dstW, int dstH, int srcW, int srcH, ClothSa
 
 void clothSampleVec3(const ClothSample& s, const Vec3* src, Vec3 out) {
     zeroVec3(out);
-    for (int q = 0; q < 4; ++q) scaleAddVec3(src[s.index[q]], s.weight[q], out, out);
+    for (int q = 0; q < 4; ++q) scaleAddVec3(out, s.weight[q], src[s.index[q]], out);
 }
 
 void ClothCopyState(Cloth* dst, const Cloth* src) {

@@ -336,7 +336,7 @@ int ClothPlaceGrid(Cloth* c, int width, int height, const Vec3 step, const Vec3 
                 Vec3 d;
                 subVec3(p, q, d);
                 normalVec3(d);
-                scaleAddVec3(d, drop, q, p);
+                scaleAddVec3(q, drop, d, p);
             }
             ClothSetParticle(c, p, i * width + k, 1.0f);
         }

@@ -118,7 +118,7 @@ float restLengthOf(const ClothRenderData* rd, int pair) {
 
 void pushAlongNormal(ClothRenderData* rd, int v, int a, int b, int pair) {
     const float amount = 0.5f * (rd->fold[a] + rd->fold[b]) * kBorderPush * restLengthOf(rd, pair);
-    scaleAddVec3(rd->normals[v], amount, rd->positions[v], rd->positions[v]);
+    scaleAddVec3(rd->positions[v], amount, rd->normals[v], rd->positions[v]);
 }
 
 void subdivide(ClothRenderData* rd) {
@@ -396,7 +396,7 @@ void ClothRenderHookNormals(ClothRenderData* rd) {
             copyVec3(n, rd->hookNormals[a.hookA]);
         } else {
             scaleVec3(rd->hookNormals[a.hookA], a.weight, n);
-            scaleAddVec3(rd->hookNormals[a.hookB], 1 - a.weight, n, n);
+            scaleAddVec3(n, 1 - a.weight, rd->hookNormals[a.hookB], n);
         }
     }
 }

@@ -66,7 +66,7 @@ void setSegmentShape(int type, const Vec3 p2, const Vec3 p1, ClothCollidable* c,
     const float length = normalVec3(axis);
     c->type = type;
     copyVec3(c->axis, axis);
-    scaleAddVec3(axis, (length + ext2 - ext1) * 0.5f, p1, c->centre);
+    scaleAddVec3(p1, (length + ext2 - ext1) * 0.5f, axis, c->centre);
     c->planeD = -dotVec3(c->axis, c->centre);
     c->radius = radius;
     c->halfLength = (length + ext1 + ext2) * 0.5f;
@@ -81,7 +81,7 @@ float pushFromPoint(float* p, const Vec3 centre, float R) {
     if (d2 >= R * R || d2 == 0) return -1;
     const float d = std::sqrt(d2);
     const float rel = (R - d) / d;
-    scaleAddVec3(v, rel, p, p);
+    scaleAddVec3(p, rel, v, p);
     return rel;
 }
 
@@ -175,7 +175,7 @@ float ClothCollideParticle(const ClothCollidable* s, float* p, float r) {
     case kClothPlane: {
         const float e = r - (dotVec3(s->axis, p) + s->planeD);
         if (e <= 0) return -1;
-        scaleAddVec3(s->axis, e, p, p);
+        scaleAddVec3(p, e, s->axis, p);
         return e;
     }
     case kClothCylinder: {
@@ -183,17 +183,17 @@ float ClothCollideParticle(const ClothCollidable* s, float* p, float r) {
         const float ret = s->halfLength + r - std::fabs(f);
         if (ret <= 0) return -1;
         Vec3 q;
-        scaleAddVec3(s->axis, -f, p, q);
+        scaleAddVec3(p, -f, s->axis, q);
         subVec3(q, s->centre, q);
         const float R = r + s->radius;
         const float q2 = lengthVec3Squared(q);
         if (q2 > R * R) return -1;
         const float ql = std::sqrt(q2);
         if (ql != 0 && R - ql <= ret) {
-            scaleAddVec3(q, (R - ql) / ql, p, p);
+            scaleAddVec3(p, (R - ql) / ql, q, p);
             return R - ql;
         }
-        scaleAddVec3(s->axis, f >= 0 ? ret : -ret, p, p);
+        scaleAddVec3(p, f >= 0 ? ret : -ret, s->axis, p);
         return ret;
     }
     case kClothBalloon: {
@@ -206,7 +206,7 @@ float ClothCollideParticle(const ClothCollidable* s, float* p, float r) {
             subVec3(p, s->centre, v);
             if (lengthVec3Squared(v) >= (a + R) * (a + R)) return -1;
             const float t = std::clamp(dotVec3(s->axis, v), -a, a);
-            scaleAddVec3(s->axis, t, s->centre, nearest);
+            scaleAddVec3(s->centre, t, s->axis, nearest);
         }
         return pushFromPoint(p, nearest, R);
     }
@@ -215,7 +215,7 @@ float ClothCollideParticle(const ClothCollidable* s, float* p, float r) {
         const float h1 = s->halfLength + r;
         if (!(-h1 < f && f < h1)) return -1;
         Vec3 m;
-        scaleAddVec3(s->axis, -f, p, m);
+        scaleAddVec3(p, -f, s->axis, m);
         subVec3(m, s->centre, m);
         const float t = dotVec3(s->axis2, m);
         const float h2 = s->radius + r;
@@ -237,7 +237,7 @@ float ClothCollideParticle(const ClothCollidable* s, float* p, float r) {
                 coord = t;
             }
         }
-        scaleAddVec3(axis, coord < 0 ? -depth : depth, p, p);
+        scaleAddVec3(p, coord < 0 ? -depth : depth, axis, p);
         return depth;
     }
     default:
@@ -298,8 +298,8 @@ void solveExact(Cloth* c, const ClothConstraint& k) {
         if (denom == 0) return;
         C = k.massFactor * (0.5f - L * L / denom);
     }
-    scaleAddVec3(d, C * wa, pa, pa);
-    scaleAddVec3(d, -C * wb, pb, pb);
+    scaleAddVec3(pa, C * wa, d, pa);
+    scaleAddVec3(pb, -C * wb, d, pb);
 }
 
 void solveFast(Cloth* c, const ClothConstraint& k) {
@@ -314,8 +314,8 @@ void solveFast(Cloth* c, const ClothConstraint& k) {
     if (L2 + o == 0) return;
     const float q = L2 / (L2 + o);
     const float s = (k.restLength >= 0 || L2 > o) ? 0.5f - q : 0.0f;
-    if (wa != 0) scaleAddVec3(d, s, pa, pa);
-    if (wb != 0) scaleAddVec3(d, -s, pb, pb);
+    if (wa != 0) scaleAddVec3(pa, s, d, pa);
+    if (wb != 0) scaleAddVec3(pb, -s, d, pb);
 }
 
 }  // namespace
@@ -344,11 +344,11 @@ void ClothUpdateAttachments(Cloth* c, const Vec3* hooks, float x, int recentre) 
             copyVec3(target, hooks[a.hookA]);
         } else {
             scaleVec3(hooks[a.hookA], a.weight, target);
-            scaleAddVec3(hooks[a.hookB], 1 - a.weight, target, target);
+            scaleAddVec3(target, 1 - a.weight, hooks[a.hookB], target);
         }
         if (x < 1) {
             scaleVec3(target, x, target);
-            scaleAddVec3(c->current[a.particle], 1 - x, target, target);
+            scaleAddVec3(target, 1 - x, c->current[a.particle], target);
         }
         if (recentre) {
             Vec3 d;
