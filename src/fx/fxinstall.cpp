@@ -16,6 +16,7 @@
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entnetfx.h"
+#include "fx/cloth.h"
 #include "fx/fxbhvr.h"
 #include "fx/fxengine.h"
 #include "fx/fxhandle.h"
@@ -94,6 +95,7 @@ const SeqServices kSeqServices = {nullptr, &findFx};
 }  // namespace
 
 void fxInstall() {
+    clothInstall();
     seqSetServices(&kSeqServices);
 
     SeqInstServices inst = seqInstServices();

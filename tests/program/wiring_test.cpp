@@ -137,6 +137,8 @@
 #include "textparser/cmdoldparse.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtcloth.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtdispatch.h"
 #include "renderer/rdrview.h"
 #include "renderer/reflectionviews.h"
 #include "world/minimap.h"
@@ -152,6 +154,7 @@
 #include "sound/sound.h"
 #include "support/scopedcwd.h"
 #include "core/nocase.h"
+#include "fx/cloth.h"
 #include "fx/fxengine.h"
 #include "fx/fxgeo.h"
 #include "fx/particle.h"
@@ -384,7 +387,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "capes"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
-    {"fx", "cloth"},                      // the cloth model, solver and render mesh
     {"ui", "custom windows"},
     {"ui", "dock menu"},
     {"ui", "help window"},
@@ -1968,11 +1970,11 @@ const Row kRows[] = {
     ROW(ReflectionDebugHooks, text, "graphics"),
     ROW(ReflectionDebugHooks, sprite, "graphics"),
     // ---- renderthread/rtcloth.h
-    LATER(RtClothHooks, updateAttachments, "fx", "cloth"),
-    LATER(RtClothHooks, updateParticles, "fx", "cloth"),
-    LATER(RtClothHooks, freeObject, "fx", "cloth"),
-    LATER(RtClothHooks, drawBlock, "fx", "cloth"),
-    LATER(RtClothHooks, liveObjects, "fx", "cloth"),
+    ROW(RtClothHooks, updateAttachments, "fx"),
+    ROW(RtClothHooks, updateParticles, "fx"),
+    ROW(RtClothHooks, freeObject, "fx"),
+    LATER(RtClothHooks, drawBlock, "graphics", "cloth on graphics nodes"),  // the node's draw state
+    ROW(RtClothHooks, liveObjects, "fx"),
     ROW(RtPlatform, createContext, "renderthread"),
     ROW(RtPlatform, destroyContext, "renderthread"),
     ROW(RtPlatform, makeCurrent, "renderthread"),
@@ -2960,6 +2962,30 @@ TEST(Wiring, EffectsLoadAndRunThroughTheLowerTables) {
 
 // The program's effects wiring: a costume part's effect is hidden by its definition's flags,
 // and following a clicked point shows the click indicator there until it fades.
+// A cloth built from its definition text is drawn and freed through the render thread's cloth
+// table as the program installs it: the draw's positions get their normals and extra vertices,
+// and the free command releases the whole set.
+TEST(Wiring, ClothDrawsAndFreesThroughTheRenderThreadsTable) {
+    appInstallProgram();
+    ClothLodSet* set = ClothLodSetCreate();
+    ASSERT_EQ(ClothParseDefinition(set, "LOD 0 0 3\nWidth 3\nHeight 3\nGrid 1 -1 0\nConstrain 2\n"), 0);
+    Cloth* c = set->objects[0]->cloth;
+    ClothRenderData queued = c->render;
+    queued.subLod = 1;
+    c->render.positions[4][2] = 0.25f;  // the draw's copy: the middle particle pushed out
+    ASSERT_NE(rtClothHooks().updateAttachments, nullptr);
+    ASSERT_NE(rtClothHooks().updateParticles, nullptr);
+    rtClothHooks().updateAttachments(&queued);
+    rtClothHooks().updateParticles(&queued);
+    EXPECT_FLOAT_EQ(c->render.positions[9][2], 0.0625f);  // the first quad's centre follows it
+    EXPECT_LT(c->render.normals[1][1], 0.0f);  // the edge next to it tilts toward it
+
+    const int live = *rtClothHooks().liveObjects;
+    void* payload = set;
+    rtDispatchCommand(RDRCMD_FREE_CLOTH, &payload);
+    EXPECT_EQ(*rtClothHooks().liveObjects, live - 1);
+}
+
 TEST(Wiring, CostumeEffectsAndTheClickIndicatorGoThroughTheEffects) {
     appInstallProgram();
     vtrtest::TempDir dir;

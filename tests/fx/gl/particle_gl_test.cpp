@@ -19,6 +19,7 @@
 #include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
 #include "support/gl/glharness.h"
+#include "texenvgl.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
 
@@ -27,48 +28,23 @@ namespace {
 using vtrtest::kGlWindowHeight;
 using vtrtest::kGlWindowWidth;
 
-class ParticleGl : public vtrtest::GlFixture {
+class ParticleGl : public vtrtest::TexEnvGl {
 protected:
-    ParticleGl() { threaded_ = false; }  // this thread owns the context and draws
     void SetUp() override {
-        GlFixture::SetUp();
+        TexEnvGl::SetUp();
         if (!window_) return;
         cwd_ = std::make_unique<vtrtest::ScopedCwd>(dir_.path());
         savedVars_ = g_gameVars;
-        savedChip_ = rdr_caps.chip;
-        savedUnits_ = rdr_caps.numTexUnits;
         savedStep_ = frameTimeStep;
         g_gameVars.maxparticles = 50000;
         frameTimeStep = 1;
-        rtSetShaderPath(VTR_SOURCE_DIR "/data/");
-        rdr_caps.chip = kRdrChipTexEnvCombine;
-        rdr_caps.numTexUnits = 3;
-        WCW_ReadState();
-        WCW_ResetState();
-        rtDrawStateReset();
-        rtLoadTexEnvPrograms();
-        const PlatGlApi& gl = platGl();
-        const uint8_t white[4] = {255, 255, 255, 255};
-        gl.GenTextures(1, &white_);
-        WCW_BindTexture(0, white_, GL_TEXTURE_2D);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-        rtState().defaultTexture = white_;
-        for (int unit = 0; unit < 3; ++unit) WCW_BindTexture(unit, white_, GL_TEXTURE_2D);
-        gl.Viewport(0, 0, kGlWindowWidth, kGlWindowHeight);
-        const float n = 1, f = 1000, aspect = float(kGlWindowWidth) / kGlWindowHeight;
-        const float proj[16] = {1 / aspect, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1,
-                                0, 0, -2 * f * n / (f - n), 0};
-        WCW_LoadProjection(proj);
-        WCW_SetFogForcedOff(1);
-        gl.Disable(GL_DEPTH_TEST);
+        platGl().Disable(GL_DEPTH_TEST);
         // The main thread's view of the same camera: looking down -z from the origin.
         cam_info = CameraInfo{};
         identityMat4(cam_info.mat);
         identityMat4(cam_info.viewMat);
         gfxViewReset();
-        rdrSetPerspective(90.0f, 90.0f * aspect, n, f, false);
+        rdrSetPerspective(90.0f, 90.0f * aspect(), kNear, kFar, false);
         partEngineInit();
     }
     void TearDown() override {
@@ -76,17 +52,10 @@ protected:
             partEngineShutdown();
             partFreeSystemInfos();
             gfxViewReset();
-            WCW_SetFogForcedOff(0);
-            rtTexEnvProgramsFree();
-            rtDrawStateReset();
-            platGl().DeleteTextures(1, &white_);
-            rtState().defaultTexture = 0;
-            rdr_caps.chip = savedChip_;
-            rdr_caps.numTexUnits = savedUnits_;
             g_gameVars = savedVars_;
             frameTimeStep = savedStep_;
         }
-        GlFixture::TearDown();
+        TexEnvGl::TearDown();
         cwd_.reset();
         fileResetForTests();
     }
@@ -125,10 +94,7 @@ protected:
     vtrtest::TempDir dir_;
     std::unique_ptr<vtrtest::ScopedCwd> cwd_;
     GameCmdVars savedVars_{};
-    uint32_t savedChip_ = 0;
-    int savedUnits_ = 0;
     float savedStep_ = 0;
-    GLuint white_ = 0;
 };
 
 TEST_F(ParticleGl, AdditiveEmitterMatchesItsGolden) {
