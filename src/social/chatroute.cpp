@@ -22,7 +22,6 @@
 #include "protocol/chatclient.h"
 #include "protocol/gamecmdutil.h"
 #include "social/chatmodel.h"
-#include "social/chatsettings.h"
 #include "social/chattypes.h"
 #include "social/textlink.h"
 #include "system/hash.h"
@@ -228,12 +227,6 @@ void chatLogLine(const char* text) {
                   t.tm_hour, t.tm_min, t.tm_sec);
     const std::string line = std::string(stamp) + (text ? text : "") + "\n";
     logQueueBytes(line.c_str(), int(line.size() + 1), chatLogName(t).c_str(), true);
-}
-
-void chatToggleLogging() {
-    const bool on = !chatOption("EnableChatLog");
-    if (chatSettingsHooks().optionSet) chatSettingsHooks().optionSet("EnableChatLog", on ? 1 : 0);
-    addSystemChatMsgf(kChatSystem, on ? "ChatNowLogging" : "ChatNotLogging");
 }
 
 // ---- Formatting

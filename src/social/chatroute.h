@@ -53,10 +53,9 @@ void chatRouteToFilters(int type, const char* line);
 void chatFilterAddText(ChatFilter* tab, const char* text, int type = 0);
 std::string chatStripScaleTags(const char* text);
 
-// The daily log (only while "EnableChatLog" is on) and the "logchat" toggle.
+// The daily log (only while "EnableChatLog" is on).
 void chatLogLine(const char* text);
 std::string chatLogName(const struct tm& t);
-void chatToggleLogging();
 
 void chatClearAll();
 void chatClearWindowTabs();
