@@ -16,7 +16,9 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "font/smfutil.h"
+#include "social/chatroute.h"
 #include "social/textlink.h"
+#include "sound/sound.h"
 #include "social/titles.h"
 
 namespace {
@@ -66,8 +68,18 @@ void classPowers(const CharacterClass* cls, SocialPowerVisitFn visit) {
 
 const Character* characterOf(const Entity* e) { return e ? e->pchar : nullptr; }
 
+// The private, team and league notification sounds: interface sounds, heard at full volume.
+void chatSound(const char* name) {
+    const float origin[3] = {0, 0, 0};
+    sndPlaySpatial(origin, name, 100001, 0, 100.0f, 100000.0f, 1.0f, 1.0f, 5, nullptr, 0.0f);
+}
+
 void socialWiringInstall() {
     socialSetCharacterHooks(socialWiringCharacterHooks());
+
+    ChatRouteHooks route = chatRouteHooks();
+    route.playSound = &chatSound;
+    chatSetRouteHooks(route);
 
     LoadDefHooks load = loaddef_Hooks();
     load.textLinksLoad = &textLinkInit;

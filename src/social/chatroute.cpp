@@ -10,6 +10,7 @@
 
 #include "app/cmdparse.h"
 #include "app/demo.h"
+#include "character/targetrel.h"
 #include "core/estring.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
@@ -32,6 +33,8 @@
 namespace {
 
 ChatRouteHooks g_hooks;
+double (*g_now)() = nullptr;
+bool (*g_localTime)(struct tm*) = nullptr;
 char g_lastTell[kChatLastTellSize] = {};
 bool g_logKnown = false;
 std::map<std::string, double> g_awayReplied;  // lower-case sender -> time of the reply
@@ -39,7 +42,7 @@ std::map<std::string, double> g_awayReplied;  // lower-case sender -> time of th
 constexpr int kArenaEventWindow = 43;
 
 double nowSeconds() {
-    if (g_hooks.now) return g_hooks.now();
+    if (g_now) return g_now();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -214,7 +217,7 @@ std::string chatLogName(const struct tm& t) {
 void chatLogLine(const char* text) {
     if (!chatOption("EnableChatLog")) return;
     struct tm t = {};
-    if (!g_hooks.localTime || !g_hooks.localTime(&t)) {
+    if (!g_localTime || !g_localTime(&t)) {
         const time_t now = time(nullptr);
         localtime_r(&now, &t);
     }
@@ -391,7 +394,7 @@ void addChatMsgEx(const char* text, int type, float seconds, int ref, const floa
     std::string censored = text;
     if (!chatOption("AllowProfanity") && !censored.empty()) profanityCensor(censored.data());
     Entity* self = player();
-    const bool phases = !g_hooks.visionPhasesMatch || g_hooks.visionPhasesMatch(ref);
+    const bool phases = entVisionPhasesMatch(self, sender);
     if (phases) {
         if (self && ref != 0 && type != 30 && type != 31 &&
             (chatIsSpeechType(type) || type == 4 || type == 33 || type == 5 || type == 6)) {
@@ -475,6 +478,11 @@ void chatClearWindowTabs() {
             tab->layoutAgain = true;
         }
     }
+}
+
+void chatRouteSetClockForTests(double (*now)(), bool (*localTime)(struct tm* out)) {
+    g_now = now;
+    g_localTime = localTime;
 }
 
 void chatRouteReset() {

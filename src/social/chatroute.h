@@ -22,17 +22,12 @@ struct ChatRouteHooks {
     void (*playSound)(const char* name) = nullptr;  // the interface's notification sound
     // The sender's private log line (sender without "@").
     void (*privateLogWrite)(const char* sender, const char* message, bool global, bool outgoing) = nullptr;
-    bool (*arenaEventWindowOpen)() = nullptr;
-    void (*arenaChatAdd)(const char* line) = nullptr;
-    bool (*arenaEventActive)() = nullptr;  // the player takes part in an arena event
-    bool (*isPet)(int serverId) = nullptr;
+    void (*arenaChatAdd)(const char* line) = nullptr;  // the arena event window's chat list
+    bool (*arenaEventActive)() = nullptr;              // the player takes part in an arena event
+    bool (*isPet)(int serverId) = nullptr;             // one of the player's pets
     // The sender's bubble and the screen caption (type 45).
     void (*showBubble)(int serverId, const char* text, float seconds) = nullptr;
     void (*showCaption)(const char* text, float seconds, int serverId, const float* captionArg) = nullptr;
-    bool (*visionPhasesMatch)(int serverId) = nullptr;  // unset: they match
-    // A local time for the log (tests fix it); unset: the clock.
-    bool (*localTime)(struct tm* out) = nullptr;
-    double (*now)() = nullptr;  // seconds, monotonic; unset: the steady clock
 };
 void chatSetRouteHooks(const ChatRouteHooks& hooks);
 const ChatRouteHooks& chatRouteHooks();
@@ -72,3 +67,5 @@ std::string chatLinkArg(const char* text);
 int chatOption(const char* name);
 
 void chatRouteReset();
+// Tests fix the clock of the away reply (seconds) and the log's local time; null: the system's.
+void chatRouteSetClockForTests(double (*now)(), bool (*localTime)(struct tm* out));

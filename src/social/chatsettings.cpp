@@ -10,7 +10,12 @@
 #include <sstream>
 
 #include "app/cmdparse.h"
+#include "character/character.h"
+#include "character/classes.h"
 #include "core/nocase.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
 #include "core/tokenize.h"
 #include "file/fileops.h"
 #include "net/bitstream.h"
@@ -58,17 +63,12 @@ bool hasType(const ChatTabSettings& tab, int type) {
     return type >= 0 && type < 64 && (tab.typeMask[type >> 5] >> (type & 31)) & 1u;
 }
 
-void defaultTab(ChatSettings* r, int slot, const uint32_t* explicitMask, std::initializer_list<int> types, int pane,
-                const char* name) {
+void defaultTab(ChatSettings* r, int slot, std::initializer_list<int> types, int pane, const char* name) {
     ChatTabSettings& t = r->tabs[slot];
     r->windows[0].tabMask |= 1u << slot;
     r->windows[0].divider = 0.5f;
     copyName(t.name, sizeof t.name, name, 17);
-    if (explicitMask) {
-        t.typeMask[0] = *explicitMask;
-    } else {
-        for (int type : types) setType(t, type);
-    }
+    for (int type : types) setType(t, type);
     t.pane = pane;
     for (int d : {kChatLocal, kChatTeam, kChatHelp}) {
         if (hasType(t, d)) {
@@ -79,15 +79,27 @@ void defaultTab(ChatSettings* r, int slot, const uint32_t* explicitMask, std::in
     }
 }
 
+const EntPlayer* playerRecord() {
+    const Entity* e = entPlayerPtr();
+    return e ? e->pl : nullptr;
+}
+
 bool isRoreduzaro() {
-    const int p = g_hooks.roreduzaroProgress ? g_hooks.roreduzaroProgress() : 0;
+    const EntPlayer* pl = playerRecord();
+    const int p = pl ? pl->roreduzaroProgress : 0;
     return p != 0 && p != 6;
 }
 
 int sideEventType() {
     if (isRoreduzaro()) return kSideRoreduzaro;
-    const int side = g_hooks.side ? g_hooks.side() : 0;
-    return side == 0 ? kSideHero : kSideVillain;
+    const EntPlayer* pl = playerRecord();
+    return !pl || pl->playerType == 0 ? kSideHero : kSideVillain;
+}
+
+bool isMastermind() {
+    const Entity* e = entPlayerPtr();
+    const CharacterClass* c = e && e->pchar ? e->pchar->characterClass : nullptr;
+    return c && c->pchName && nocase::equal(c->pchName, "Class_Mastermind");
 }
 
 void sendPacked(Packet* p, int32_t v) { pktSendBitsPack(p, 1, uint32_t(v)); }
@@ -157,21 +169,14 @@ void chatSetInputChannelName(const char* name) { g_inputChannel = std::string(na
 
 void chatSettingsDefaults(ChatSettings* r) {
     *r = ChatSettings{};
-    uint32_t top = 0, bottom = 0;
-    if (g_hooks.legacyMasks) g_hooks.legacyMasks(&top, &bottom);
-    if (top || bottom) {
-        defaultTab(r, 0, &top, {}, 1, "DefaultTopChat");
-        defaultTab(r, 1, &bottom, {}, 2, "DefaultBotChat");
-    } else {
-        const int side = sideEventType();
-        defaultTab(r, 0, nullptr, {3, 4, 5, 6, 10, 11, 12, 14, 15, 16, 18, 20, 22, 26, 45, 47, 51, side}, 1,
-                   "DefaultGlobalChat");
-        defaultTab(r, 1, nullptr, {7, 8, 9, 10, 11, 13, 14, 17, 20, 30, 31, 46, 49, 52}, 2, "DefaultChatChat");
-    }
-    defaultTab(r, 2, nullptr, {3, 20, 26, 51}, 1, "DefaultHelpChat");
-    defaultTab(r, 3, nullptr, {1, 2, 15, 19, 20, 23, 24, 25, 32}, 1, "DefaultCombatChat");
-    if (g_hooks.isMastermind && g_hooks.isMastermind())
-        defaultTab(r, 4, nullptr, {37, 38, 39, 40, 41, 42}, 1, "DefaultPetCombat");
+    const int side = sideEventType();
+    defaultTab(r, 0, {3, 4, 5, 6, 10, 11, 12, 14, 15, 16, 18, 20, 22, 26, 45, 47, 51, side}, 1,
+               "DefaultGlobalChat");
+    defaultTab(r, 1, {7, 8, 9, 10, 11, 13, 14, 17, 20, 30, 31, 46, 49, 52}, 2, "DefaultChatChat");
+    defaultTab(r, 2, {3, 20, 26, 51}, 1, "DefaultHelpChat");
+    defaultTab(r, 3, {1, 2, 15, 19, 20, 23, 24, 25, 32}, 1, "DefaultCombatChat");
+    if (isMastermind())
+        defaultTab(r, 4, {37, 38, 39, 40, 41, 42}, 1, "DefaultPetCombat");
     g_inputType = kChatActiveTabChannel;
     r->flags |= kChatSettingsTeamUiNoticed;
 }

@@ -59,17 +59,12 @@ struct ChatSettings {
     int32_t currentChannel;
 };
 
-// What the record needs of the character and the windows above chat (each answers nothing, 0
-// or false until installed).
+// What the record needs of the windows and options above chat (each does nothing, or answers 0,
+// until installed).
 struct ChatSettingsHooks {
-    bool (*isMastermind)() = nullptr;     // the player's class is the pet commander's
-    int (*roreduzaroProgress)() = nullptr; // neither 0 nor 6: a Roreduzaro character
-    int (*side)() = nullptr;               // 0 hero
-    void (*legacyMasks)(uint32_t* top, uint32_t* bottom) = nullptr;
-    int (*hiddenPrimary)() = nullptr;      // the chat window's hidden text height
+    int (*hiddenPrimary)() = nullptr;  // the chat window's hidden text height
     void (*setHiddenPrimary)(int amount) = nullptr;
-    void (*optionSet)(const char* name, int value) = nullptr;
-    bool (*safeMode)() = nullptr;
+    void (*optionSet)(const char* name, int value) = nullptr;  // saved
 };
 void chatSetSettingsHooks(const ChatSettingsHooks& hooks);
 const ChatSettingsHooks& chatSettingsHooks();

@@ -59,9 +59,7 @@ protected:
         c.mapLinkConnected = [] { return true; };
         c.sendCmdString = [](const char* line) { g_server.push_back(line); };
         svcSetConnections(c);
-        ChatRouteHooks h = chatRouteHooks();
-        h.now = [] { return g_clock; };
-        chatSetRouteHooks(h);
+        chatRouteSetClockForTests([] { return g_clock; }, nullptr);
         svcChat().initWindows();
         for (int i = 0; i < kChatWindowCount; ++i) windowState(chatWindowIdFromIndex(i))->base.mode = kWdwOpen;
         commNewInputPacket();
@@ -70,6 +68,7 @@ protected:
         cmdSetPlayerFolder(folder.c_str());
     }
     void TearDown() override {
+        chatRouteSetClockForTests(nullptr, nullptr);
         cmdSetPlayerFolder(nullptr);
         std::filesystem::remove_all(folder);
         chatReset();

@@ -18,6 +18,8 @@
 
 #include "app/subsystems.h"
 #include "social/chatmodel.h"
+#include "social/chatroute.h"
+#include "social/chatsettings.h"
 #include "social/socialhooks.h"
 #include "platform/media/audiodevice.h"
 #include "platform/media/events.h"
@@ -221,6 +223,8 @@ const Table kTables[] = {
     TABLE(SocialRecipeHooks, &socialRecipeHooks(), kFromSnapshot),
     TABLE(SocialInfoHooks, &socialInfoHooks(), kFromSnapshot),
     TABLE(ChatModelHooks, &chatModelHooks(), kFromSnapshot),
+    TABLE(ChatRouteHooks, &chatRouteHooks(), kFromSnapshot),
+    TABLE(ChatSettingsHooks, &chatSettingsHooks(), kFromSnapshot),
     TABLE(TextureServices, &svcTextures(), kFromSnapshot),
     TABLE(UiServices, &svcUi(), kFromSnapshot),
     TABLE(WidgetServices, &svcWidgets(), kFromSnapshot),
@@ -387,6 +391,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"ui", "help window"},
     {"widgets", "picture browser"},
     {"widgets", "standard buttons"},
+    {"widgets", "chat bubbles and captions"},
     {"social", "channel members tab"},
     {"social", "chat input and windows"},
     {"social", "chat tab options window"},
@@ -2225,6 +2230,17 @@ const Row kRows[] = {
     LATER(ChatModelHooks, channelMembersForgetUser, "social", "channel members tab"),
     ROW(ChatModelHooks, tabOptionsRemoveChannel, "social"),
     ROW(ChatModelHooks, tabOptionsCancel, "social"),
+    // ---- social/chatroute.h, social/chatsettings.h
+    ROW(ChatRouteHooks, playSound, "sound"),
+    LATER(ChatRouteHooks, privateLogWrite, "social", "player notes and chat logs"),
+    ROW(ChatRouteHooks, arenaChatAdd, "bases"),
+    ROW(ChatRouteHooks, arenaEventActive, "bases"),
+    LATER(ChatRouteHooks, isPet, "hud", "pets"),
+    LATER(ChatRouteHooks, showBubble, "widgets", "chat bubbles and captions"),
+    LATER(ChatRouteHooks, showCaption, "widgets", "chat bubbles and captions"),
+    LATER(ChatSettingsHooks, hiddenPrimary, "social", "chat input and windows"),
+    LATER(ChatSettingsHooks, setHiddenPrimary, "social", "chat input and windows"),
+    LATER(ChatSettingsHooks, optionSet, "frontend", "user options"),
     LATER(ChatModelHooks, createInputLine, "social", "chat input and windows"),
     LATER(ChatModelHooks, clearInputChannel, "social", "chat input and windows"),
     ROW(ChatModelHooks, clearWindowTabs, "social"),

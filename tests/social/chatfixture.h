@@ -73,6 +73,7 @@ protected:
         destroyMessageStore(store);
         commNewInputPacket();
         chatSetRouteHooks(ChatRouteHooks{});
+        chatRouteSetClockForTests(nullptr, nullptr);
         chatSetSettingsHooks(ChatSettingsHooks{});
         entSetOwnPlayer(nullptr);
         playerResetForTests();

@@ -38,8 +38,8 @@ protected:
         h.privateLogWrite = [](const char* sender, const char* message, bool global, bool outgoing) {
             g_private.push_back(std::string(sender) + "|" + message + "|" + (global ? "g" : "") + (outgoing ? "o" : ""));
         };
-        h.now = [] { return *clockNow; };
         chatSetRouteHooks(h);
+        chatRouteSetClockForTests([] { return *clockNow; }, nullptr);
         savedWindows = windowHooks();
         WindowHooks w = savedWindows;
         w.optionGet = [](const char* name) {
@@ -222,8 +222,7 @@ TEST_F(ChatRoute, NoPlayerAndNoTabsFilesIntoNothing) {
 
 TEST_F(ChatRoute, DailyLogLines) {
     g_options = 2;
-    ChatRouteHooks h = chatRouteHooks();
-    h.localTime = [](struct tm* t) {
+    auto localTime = [](struct tm* t) {
         *t = tm{};
         t->tm_year = 126;
         t->tm_mon = 11;
@@ -233,9 +232,9 @@ TEST_F(ChatRoute, DailyLogLines) {
         t->tm_sec = 7;
         return true;
     };
-    chatSetRouteHooks(h);
+    chatRouteSetClockForTests(nullptr, localTime);
     struct tm t {};
-    h.localTime(&t);
+    localTime(&t);
     const std::string name = chatLogName(t);
     EXPECT_EQ(name.substr(name.size() - 18), "chatlog 12-28-2026");
     std::filesystem::remove(name + ".txt");

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include "character/character.h"
+#include "character/classes.h"
 #include "chatfixture.h"
 #include "net/bitstream.h"
 
@@ -14,21 +16,16 @@ namespace {
 
 using chattest::ChatFixture;
 
-bool g_mastermind = false;
-
 class ChatSettingsTest : public ChatFixture {
 protected:
     std::filesystem::path folder;
     void SetUp() override {
         ChatFixture::SetUp();
-        g_mastermind = false;
-        ChatSettingsHooks h;
-        h.isMastermind = [] { return g_mastermind; };
-        chatSetSettingsHooks(h);
         folder = std::filesystem::temp_directory_path() / ("vtr-chatsettings-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
+        self->pchar = nullptr;
         std::filesystem::remove_all(folder);
         ChatFixture::TearDown();
     }
@@ -58,8 +55,12 @@ protected:
 };
 
 TEST_F(ChatSettingsTest, Defaults) {
+    Character character{};
+    CharacterClass mastermind{};
+    mastermind.pchName = "Class_Mastermind";
+    character.characterClass = &mastermind;
     for (bool mm : {false, true}) {
-        g_mastermind = mm;
+        self->pchar = mm ? &character : nullptr;
         ChatSettings r;
         chatSettingsDefaults(&r);
         EXPECT_EQ(r.windows[0].tabMask, mm ? 0x1fu : 0xfu);
@@ -68,6 +69,11 @@ TEST_F(ChatSettingsTest, Defaults) {
         EXPECT_STREQ(r.tabs[1].name, "DefaultChatChat");
         EXPECT_EQ(r.tabs[1].pane, 2);
         EXPECT_TRUE(shows(r.tabs[0], 43));  // a hero's side events
+        self->pl->playerType = 1;
+        ChatSettings villain;
+        chatSettingsDefaults(&villain);
+        EXPECT_TRUE(shows(villain.tabs[0], 44));
+        self->pl->playerType = 0;
         EXPECT_EQ(r.tabs[0].defaultKind, 1);
         EXPECT_EQ(r.tabs[0].defaultValue, kChatLocal);
         EXPECT_EQ(r.tabs[2].defaultValue, kChatHelp);  // help: no 10 or 8
