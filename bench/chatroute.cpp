@@ -10,6 +10,7 @@
 
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entplayer.h"
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chattypes.h"

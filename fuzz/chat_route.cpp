@@ -6,6 +6,7 @@
 
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entplayer.h"
 #include "fuzzutil.h"
 #include "social/chatmodel.h"
 #include "social/chatroute.h"

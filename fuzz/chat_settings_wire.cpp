@@ -7,7 +7,6 @@
 #include "fuzzutil.h"
 #include "net/packet.h"
 #include "social/chatsettings.h"
-#include "support/packetcopy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool started = (packetStartup(0), true);
@@ -24,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Packet* out = pktCreate(__FILE__, __LINE__);
     pktSendBits(out, 1, help ? 1 : 0);
     chatSettingsWrite(out, r, type);
-    Packet* back = vtrtest::receivedCopy(out);
+    Packet* back = fuzz::packetOver(out->stream.data, (out->stream.bitLength + 7) / 8);
+    back->stream.bitLength = out->stream.bitLength;
     ChatSettings again{};
     int type2 = 0;
     bool help2 = false;

@@ -63,8 +63,9 @@ void removeTab(ChatFilter* tab) {
 
 // ---- Channels
 
-bool chatChannelNameRefused(const char* name) {
-    if (!name) return true;
+namespace {
+
+bool joinRefused(const char* name) {
     if (chatJoinedChannelFind(name)) {
         refuse("AlreadyBelongToChatChannel", name);
         return true;
@@ -73,21 +74,20 @@ bool chatChannelNameRefused(const char* name) {
         addSystemChatMsgf(kChatError, "ChatChannelNameTooLong", kChatChannelNameMax);
         return true;
     }
+    return false;
+}
+
+}  // namespace
+
+bool chatChannelNameRefused(const char* name) {
+    if (!name || joinRefused(name)) return true;
     if (ChatFilter* tab = chatCurrentTab()) chatFilterAddPendingName(tab, name, false);
     return false;
 }
 
 void chatChannelJoinChecked(ChatFilter* tab, const char* name, const char* word, const char* password) {
-    if (!name || !word) return;
+    if (!name || !word || joinRefused(name)) return;
     if (!tab) tab = chatCurrentTab();
-    if (chatJoinedChannelFind(name)) {
-        refuse("AlreadyBelongToChatChannel", name);
-        return;
-    }
-    if (std::strlen(name) > size_t(kChatChannelNameMax)) {
-        addSystemChatMsgf(kChatError, "ChatChannelNameTooLong", kChatChannelNameMax);
-        return;
-    }
     const std::string format = std::string(word) + "%s%s";
     shardcommSend(format.c_str(), name, password && *password ? password : "0");
     if (tab) chatFilterAddPendingName(tab, name, false);
@@ -207,21 +207,7 @@ void chatCopyTabToClipboard(const char* name) {
         return;
     }
     std::string text;
-    for (const ChatLine& line : tab->lines) {
-        std::string plain;
-        for (const char* p = line.text.c_str(); *p; ++p) {
-            if (*p == '<') {
-                if (const char* close = std::strchr(p, '>')) {
-                    p = close;
-                    continue;
-                }
-            }
-            plain += *p;
-        }
-        plain = smfDecodeEntities(plain);
-        if (!chatOption("AllowProfanity") && !plain.empty()) profanityCensor(plain.data());
-        text += plain + "\n";
-    }
+    for (const ChatLine& line : tab->lines) text += chatPlainText(line.text.c_str()) + "\n";
     winCopyToClipboard(text.c_str());
     addSystemChatMsgf(kChatError, "CopiedXLinesToClipboard", int(tab->lines.size()));
 }

@@ -55,26 +55,8 @@ std::string lower(const std::string& s) {
 
 bool hasCi(const std::string& text, const char* needle) { return strstri(text.c_str(), needle) != nullptr; }
 
-// Player text as plain text: tags dropped, entities decoded, listed words masked.
-std::string plainFromSmf(const char* text) {
-    std::string out;
-    for (const char* p = text; *p; ++p) {
-        if (*p == '<') {
-            const char* close = std::strchr(p, '>');
-            if (close) {
-                p = close;
-                continue;
-            }
-        }
-        out += *p;
-    }
-    out = smfDecodeEntities(out);
-    if (!chatOption("AllowProfanity") && !out.empty()) profanityCensor(out.data());
-    return out;
-}
-
 // The same, encoded to show exactly that text.
-std::string encodedPlain(const char* text) { return smfEncodeSpaces(strEscapeMarkup(plainFromSmf(text))); }
+std::string encodedPlain(const char* text) { return smfEncodeSpaces(strEscapeMarkup(chatPlainText(text))); }
 
 void appendStaticColour(std::string* out, const std::string& name) {
     uint32_t h = hashStringNoCase(name.c_str());
@@ -161,6 +143,22 @@ std::string chatLinkArg(const char* text) {
         if (c < 0x20 || c == 0x7f || std::strchr("'\"\\<>&$%", c)) continue;
         out += char(c);
     }
+    return out;
+}
+
+std::string chatPlainText(const char* text) {
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '<') {
+            if (const char* close = std::strchr(p, '>')) {
+                p = close;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    out = smfDecodeEntities(out);
+    if (!chatOption("AllowProfanity") && !out.empty()) profanityCensor(out.data());
     return out;
 }
 

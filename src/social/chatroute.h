@@ -63,6 +63,10 @@ std::string chatQuotedArg(const char* text);
 // A name made safe to stand inside a cmd: link's single-quoted attribute and its command line.
 std::string chatLinkArg(const char* text);
 
+// Formatted text as plain text: tags dropped, entities decoded, listed words masked (unless
+// "AllowProfanity" is on).
+std::string chatPlainText(const char* text);
+
 // An option of the options table by name, 0 while that table is not there.
 int chatOption(const char* name);
 

@@ -154,6 +154,15 @@ bool fileFloat(const char* word, float* out) {
     return true;
 }
 
+// A name of the file: within its field, and without quotes or control characters, which the
+// written line could not carry back.
+bool fileName(const char* word, int keep) {
+    if (std::strlen(word) > size_t(keep)) return false;
+    for (const char* p = word; *p; ++p)
+        if (*p == '"' || static_cast<unsigned char>(*p) < 0x20 || *p == 0x7f) return false;
+    return true;
+}
+
 float clampDivider(float d) { return d == d ? std::min(1.0f, std::max(0.0f, d)) : 0.0f; }
 
 }  // namespace
@@ -585,7 +594,7 @@ bool chatSettingsFromText(const char* text, ChatSettings* out) {
             w.divider = clampDivider(divider);
         } else if (lineNo <= kChatSettingsWindows + kChatSettingsTabs) {
             ChatTabSettings& t = r.tabs[lineNo - 1 - kChatSettingsWindows];
-            if (n != 7 || std::strlen(words[2]) > size_t(kChatSettingsTabName)) return false;
+            if (n != 7 || !fileName(words[2], kChatSettingsTabName)) return false;
             for (int i : {0, 1, 3, 4, 5, 6})
                 if (!fileNumber(words[i], &v[i])) return false;
             t.typeMask[0] = v[0];
@@ -597,7 +606,7 @@ bool chatSettingsFromText(const char* text, ChatSettings* out) {
             t.defaultKind = std::min(2, std::max(0, int32_t(v[6])));
         } else {
             ChatChannelSettings& c = r.channels[lineNo - 1 - kChatSettingsWindows - kChatSettingsTabs];
-            if (n != 4 || std::strlen(words[0]) > size_t(kChatSettingsChannelName)) return false;
+            if (n != 4 || !fileName(words[0], kChatSettingsChannelName)) return false;
             for (int i : {1, 2, 3})
                 if (!fileNumber(words[i], &v[i])) return false;
             copyName(c.name, sizeof c.name, words[0], kChatSettingsChannelName);

@@ -6,6 +6,7 @@
 #include "core/nocase.h"
 #include "system/sysinfo.h"
 #include "widgets/uicontextmenu.h"
+#include "widgets/uidialog.h"
 #include "widgets/uiedit.h"
 
 namespace {
@@ -236,6 +237,18 @@ TEST_F(ChatCommands, LeaveListAndChannelCap) {
     chatTabOptionsForgetChannel(gone);
     EXPECT_EQ(channelEntry(gone), nullptr);
     chatTabOptionsClose(false);
+}
+
+TEST_F(ChatCommands, HandleDialogsShowTheHandleAsText) {
+    dialogClearQueue(0);
+    dialogClearQueue(1);
+    chatHandleChangeAgainDialog("<a href='cmd:quit'>Vera</a>");
+    ASSERT_FALSE(dialogQueueList().empty());
+    const std::string text = dialogQueueList().back()->text;
+    EXPECT_EQ(text.find("<a href"), std::string::npos) << text;
+    EXPECT_NE(text.find("&lt;a href"), std::string::npos) << text;
+    dialogClearQueue(0);
+    dialogClearQueue(1);
 }
 
 }  // namespace

@@ -51,8 +51,10 @@ protected:
         msLoadFromMemory(store,
                          "\"AutoReplyString\", \"tell {Name}, Away: {Text}\"\r\n"
                          "\"DefaultGlobalChat\", \"General\"\r\n\"DefaultHelpChat\", \"Help\"\r\n"
-                         "\"DefaultChatChat\", \"Chat\"\r\n");
-        msReadTypesFromMemory(store, "\"AutoReplyString\" {Name, %s}{Text, %s}\n");
+                         "\"DefaultChatChat\", \"Chat\"\r\n"
+                         "\"ChangeChatHandleAgainDialog\", \"{Handle} is taken\"\r\n");
+        msReadTypesFromMemory(store, "\"AutoReplyString\" {Name, %s}{Text, %s}\n"
+                                     "\"ChangeChatHandleAgainDialog\" {Handle, %s}\n");
         localizedSetMainStore(store);
         savedConnections = svcConnections();
         ConnectionServices c = savedConnections;

@@ -226,13 +226,14 @@ TEST_F(ChatSettingsTest, BadFilesChangeNothing) {
         for (size_t i = 0; i < n && i < ls.size(); ++i) t += ls[i] + "\n";
         return t;
     };
-    std::vector<std::string> longTab = lines, longChannel = lines, fewWords = lines, word = lines;
+    std::vector<std::string> longTab = lines, longChannel = lines, fewWords = lines, word = lines, control = lines;
+    control[27] = "\"Vera\x01viri\" 0 0 0";  // a name the written line could not carry back
     longTab[6] = "0 0 \"VeraviriNineteenXyz\" 0 1 0 0";      // 19 characters
     longChannel[26] = "\"VeraviriChannelTwentySixXY\" 0 0 0";  // 26
     fewWords[3] = "0 0 0";
     word[1] = "0 0 x 0.5";
     const std::string cases[] = {join(lines, 30), join(longTab, 41), join(longChannel, 41), join(fewWords, 41),
-                                 join(word, 41), ""};
+                                 join(word, 41), join(control, 41), ""};
     const ChatSettings before = chatSettings();
     ChatFilter* alpha = chatFilterFindByName("Alpha");
     for (const std::string& text : cases) {
