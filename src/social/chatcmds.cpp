@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/cmdparse.h"
 #include "core/language/msgformat.h"
+#include "core/nocase.h"
 #include "core/stringutil.h"
 #include "font/smfutil.h"
 #include "protocol/chatclient.h"
@@ -97,6 +99,30 @@ void chatChannelJoin(const char* name) { cmdParseDefault(("chan_join " + chatQuo
 void chatChannelLeave(const char* name) { cmdParseDefault(("chan_leave " + chatQuotedArg(name)).c_str()); }
 void chatChannelInviteDeny(const char* channel, const char* inviter) {
     cmdParseDefault(("chan_invitedeny " + chatQuotedArg(channel) + " " + chatQuotedArg(inviter)).c_str());
+}
+
+void chatChannelsSyncFromServer() {
+    const ChatClientState* cs = chatClientState();
+    if (!cs) return;
+    for (const ChatClientChannel& cc : cs->channels) {
+        ChatChannel* c = chatJoinedChannelFind(cc.name.c_str());
+        if (!c) c = chatReservedChannelFind(cc.name.c_str());
+        if (!c) c = chatChannelCreate(cc.name.c_str(), cc.reserved);
+        if (!c) continue;
+        if (c->reserved && !cc.reserved) chatChannelMarkJoined(c);
+        c->self.mode = cc.modes;
+        chatChannelAttachToTabs(c, c->name.c_str());
+    }
+    // Channels the chat server no longer lists are gone from the tabs too.
+    std::vector<ChatChannel*> gone;
+    for (const auto* list : {&chatJoinedChannels(), &chatReservedChannels()})
+        for (ChatChannel* c : *list) {
+            bool listed = false;
+            for (const ChatClientChannel& cc : cs->channels) listed = listed || nocase::equal(cc.name.c_str(), c->name.c_str());
+            if (!listed) gone.push_back(c);
+        }
+    for (ChatChannel* c : gone) chatChannelDestroy(c);
+    chatSettingsSendToServer();
 }
 
 // ---- Tabs

@@ -13,6 +13,9 @@ void chatChannelJoinChecked(ChatFilter* tab, const char* name, const char* word,
 // The checks alone; true (with the reason shown) when refused, else the name waits in the
 // current tab for the join.
 bool chatChannelNameRefused(const char* name);
+// The model's channels follow the chat server's list (joined, reserved, gone), tabs waiting for
+// a channel by name take it, and the settings are sent.
+void chatChannelsSyncFromServer();
 void chatChannelJoin(const char* name);
 void chatChannelLeave(const char* name);
 void chatChannelInviteDeny(const char* channel, const char* inviter);

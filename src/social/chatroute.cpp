@@ -197,10 +197,18 @@ void chatFilterAddText(ChatFilter* tab, const char* text, int type) {
 }
 
 void chatRouteToFilters(int type, const char* line) {
+    ChatLine stored;  // stripped once; each tab gets its own copy
+    bool made = false;
     for (ChatFilter* tab : chatFilters()) {
         if (type == kChatAdmin || chatTypeMaskHas(tab->typeMask, type) ||
-            (type == kChatPrivateOther && chatTypeMaskHas(tab->typeMask, kChatPrivate)))
-            chatFilterAddText(tab, line, type);
+            (type == kChatPrivateOther && chatTypeMaskHas(tab->typeMask, kChatPrivate))) {
+            if (!made) {
+                stored.type = type;
+                stored.text = chatStripScaleTags(line);
+                made = true;
+            }
+            chatFilterAddLine(tab, stored);
+        }
     }
 }
 

@@ -75,9 +75,9 @@ void installRouting() {
     game.chatChannelMessage = [](const char* channel, const char* sender, const char* text) {
         chatFormatChannelMessage(channel, sender, text, -1);
     };
-    game.chatSettingsResend = &chatSettingsSendToServer;
+    game.chatSettingsResend = &chatChannelsSyncFromServer;
     game.chatSetDefaultChannel = &setDefaultChannel;
-    game.chatTabsUpdate = &chatSettingsSendToServer;
+    game.chatTabsUpdate = &chatChannelsSyncFromServer;
     game.chatTabsRemoveChannel = &removeChannelFromTabs;
     game.chatHandleChangedDialog = &chatHandleChangedDialog;
     game.chatHandleChangeAgainDialog = &chatHandleChangeAgainDialog;

@@ -21,6 +21,7 @@
 #include "entity/entplayerfull.h"
 #include "net/packet.h"
 #include "program.h"
+#include "protocol/chatclient.h"
 #include "protocol/clientcomm.h"
 #include "protocol/gamecmdservices.h"
 #include "social/chatmodel.h"
@@ -157,6 +158,36 @@ TEST_F(ChatWiring, ChatFilesStayInThePlayerFolder) {
     pktFree(p);
     cmdParse("tabselect beta", 0, 0);
     EXPECT_EQ(chatCurrentTab(), tab("Beta"));
+}
+
+// "chan_join" leaves the name waiting in the current tab; the chat server's join gives the tab
+// the channel, and its leave takes it away again.
+TEST_F(ChatWiring, AChannelJoinReachesTheTabWaitingForIt) {
+    auto receive = [](std::vector<std::string> words) {
+        std::vector<char*> p;
+        for (std::string& w : words) p.push_back(w.data());
+        return chatReceiveMessage(p.data(), int(p.size()));
+    };
+    chatClientResetForTests();
+    ASSERT_TRUE(receive({"Login", "0", "Veraviri", "Ixatrel"}));
+    ASSERT_TRUE(receive({"LoginEnd"}));
+    cmdParse("tabcreate 0 0 Harbour", 0, 0);
+    cmdParse("tabselect Harbour", 0, 0);
+    cmdParse("chan_join Docks", 0, 0);
+    ChatFilter* t = tab("Harbour");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pendingNames, std::vector<std::string>{"Docks"});
+    ASSERT_TRUE(receive({"Join", "Docks", "Veraviri", "1", "js", "1"}));
+    ChatChannel* c = chatJoinedChannelFind("Docks");
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(chatFilterHasChannel(t, c));
+    EXPECT_TRUE(t->pendingNames.empty());
+    cmdParse("chan_join docks", 0, 0);  // already a member: refused, nothing waits
+    EXPECT_TRUE(t->pendingNames.empty());
+    ASSERT_TRUE(receive({"Leave", "Docks", "Veraviri", "0"}));
+    EXPECT_EQ(chatJoinedChannelFind("Docks"), nullptr);
+    EXPECT_TRUE(t->channels.empty());
+    chatClientResetForTests();
 }
 
 TEST_F(ChatWiring, TheFullUpdatesRecordRebuildsTheWindows) {
