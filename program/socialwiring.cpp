@@ -1,6 +1,8 @@
-// The program's wiring of chat and social: the characters' data for the text links and titles,
+// The program's wiring of chat and social: the characters' data for the text links, titles and chat,
 // the text-link step of the character loader and the costume code's name and bad-word checks.
 #include "program/socialwiring.h"
+
+#include <strings.h>
 
 #include "app/subsystems.h"
 #include "character/character.h"
@@ -10,6 +12,7 @@
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/salvage.h"
+#include "character/targetrel.h"
 #include "core/earray.h"
 #include "core/tokenize.h"
 #include "costume/pccservices.h"
@@ -17,6 +20,7 @@
 #include "entity/entity.h"
 #include "font/smfutil.h"
 #include "social/chatroute.h"
+#include "social/chatsettings.h"
 #include "social/textlink.h"
 #include "sound/sound.h"
 #include "social/titles.h"
@@ -79,7 +83,16 @@ void socialWiringInstall() {
 
     ChatRouteHooks route = chatRouteHooks();
     route.playSound = &chatSound;
+    route.visionPhasesMatch = &entVisionPhasesMatch;
     chatSetRouteHooks(route);
+
+    ChatSettingsHooks settings = chatSettingsHooks();
+    settings.isMastermind = [] {
+        const Entity* e = entPlayerPtr();
+        const CharacterClass* c = e && e->pchar ? e->pchar->characterClass : nullptr;
+        return c && c->pchName && strcasecmp(c->pchName, "Class_Mastermind") == 0;
+    };
+    chatSetSettingsHooks(settings);
 
     LoadDefHooks load = loaddef_Hooks();
     load.textLinksLoad = &textLinkInit;

@@ -10,7 +10,6 @@
 
 #include "app/cmdparse.h"
 #include "app/demo.h"
-#include "character/targetrel.h"
 #include "core/estring.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
@@ -400,7 +399,7 @@ void addChatMsgEx(const char* text, int type, float seconds, int ref, const floa
     std::string censored = text;
     if (!chatOption("AllowProfanity") && !censored.empty()) profanityCensor(censored.data());
     Entity* self = player();
-    const bool phases = entVisionPhasesMatch(self, sender);
+    const bool phases = !g_hooks.visionPhasesMatch || g_hooks.visionPhasesMatch(self, sender);
     if (phases) {
         if (self && ref != 0 && type != 30 && type != 31 &&
             (chatIsSpeechType(type) || type == 4 || type == 33 || type == 5 || type == 6)) {

@@ -9,6 +9,7 @@
 #include <string>
 
 struct ChatFilter;
+struct Entity;
 
 inline constexpr float kChatBubbleSeconds = 8.0f;
 inline constexpr int kChatLastTellSize = 64;
@@ -28,6 +29,9 @@ struct ChatRouteHooks {
     // The sender's bubble and the screen caption (type 45).
     void (*showBubble)(int serverId, const char* text, float seconds) = nullptr;
     void (*showCaption)(const char* text, float seconds, int serverId, const float* captionArg) = nullptr;
+    // Whether the player and the sender (either may be null) see the same vision phase; unset:
+    // they do.
+    bool (*visionPhasesMatch)(const Entity* player, const Entity* sender) = nullptr;
 };
 void chatSetRouteHooks(const ChatRouteHooks& hooks);
 const ChatRouteHooks& chatRouteHooks();

@@ -10,8 +10,6 @@
 #include <sstream>
 
 #include "app/cmdparse.h"
-#include "character/character.h"
-#include "character/classes.h"
 #include "core/nocase.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -96,11 +94,7 @@ int sideEventType() {
     return !pl || pl->playerType == 0 ? kSideHero : kSideVillain;
 }
 
-bool isMastermind() {
-    const Entity* e = entPlayerPtr();
-    const CharacterClass* c = e && e->pchar ? e->pchar->characterClass : nullptr;
-    return c && c->pchName && nocase::equal(c->pchName, "Class_Mastermind");
-}
+bool isMastermind() { return g_hooks.isMastermind && g_hooks.isMastermind(); }
 
 void sendPacked(Packet* p, int32_t v) { pktSendBitsPack(p, 1, uint32_t(v)); }
 

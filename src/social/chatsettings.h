@@ -59,12 +59,13 @@ struct ChatSettings {
     int32_t currentChannel;
 };
 
-// What the record needs of the windows and options above chat (each does nothing, or answers 0,
-// until installed).
+// What the record needs of the windows, options and characters it may not reach (each does
+// nothing, or answers 0, until installed).
 struct ChatSettingsHooks {
     int (*hiddenPrimary)() = nullptr;  // the chat window's hidden text height
     void (*setHiddenPrimary)(int amount) = nullptr;
     void (*optionSet)(const char* name, int value) = nullptr;  // saved
+    bool (*isMastermind)() = nullptr;  // the player's class is the pet commander's
 };
 void chatSetSettingsHooks(const ChatSettingsHooks& hooks);
 const ChatSettingsHooks& chatSettingsHooks();

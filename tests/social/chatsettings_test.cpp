@@ -7,8 +7,6 @@
 
 #include <unistd.h>
 
-#include "character/character.h"
-#include "character/classes.h"
 #include "chatfixture.h"
 #include "net/bitstream.h"
 
@@ -25,7 +23,6 @@ protected:
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
-        self->pchar = nullptr;
         std::filesystem::remove_all(folder);
         ChatFixture::TearDown();
     }
@@ -55,12 +52,12 @@ protected:
 };
 
 TEST_F(ChatSettingsTest, Defaults) {
-    Character character{};
-    CharacterClass mastermind{};
-    mastermind.pchName = "Class_Mastermind";
-    character.characterClass = &mastermind;
+    static bool mastermind = false;
+    ChatSettingsHooks hooks;
+    hooks.isMastermind = [] { return mastermind; };
+    chatSetSettingsHooks(hooks);
     for (bool mm : {false, true}) {
-        self->pchar = mm ? &character : nullptr;
+        mastermind = mm;
         ChatSettings r;
         chatSettingsDefaults(&r);
         EXPECT_EQ(r.windows[0].tabMask, mm ? 0x1fu : 0xfu);
