@@ -1,6 +1,8 @@
-// The program's wiring of chat and social: the characters' data for the text links and titles,
+// The program's wiring of chat and social: the characters' data for the text links, titles and chat,
 // the text-link step of the character loader and the costume code's name and bad-word checks.
 #include "program/socialwiring.h"
+
+#include <strings.h>
 
 #include "app/subsystems.h"
 #include "character/character.h"
@@ -10,13 +12,18 @@
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/salvage.h"
+#include "character/targetrel.h"
 #include "core/earray.h"
 #include "core/tokenize.h"
 #include "costume/pccservices.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "font/smfutil.h"
+#include "frontend/useroptions.h"
+#include "social/chatroute.h"
+#include "social/chatsettings.h"
 #include "social/textlink.h"
+#include "sound/sound.h"
 #include "social/titles.h"
 
 namespace {
@@ -66,8 +73,30 @@ void classPowers(const CharacterClass* cls, SocialPowerVisitFn visit) {
 
 const Character* characterOf(const Entity* e) { return e ? e->pchar : nullptr; }
 
+// The private, team and league notification sounds: interface sounds, heard at full volume.
+void chatSound(const char* name) {
+    const float origin[3] = {0, 0, 0};
+    sndPlaySpatial(origin, name, 100001, 0, 100.0f, 100000.0f, 1.0f, 1.0f, 5, nullptr, 0.0f);
+}
+
 void socialWiringInstall() {
     socialSetCharacterHooks(socialWiringCharacterHooks());
+
+    ChatRouteHooks route = chatRouteHooks();
+    route.playSound = &chatSound;
+    route.visionPhasesMatch = &entVisionPhasesMatch;
+    chatSetRouteHooks(route);
+
+    ChatSettingsHooks settings = chatSettingsHooks();
+    settings.isMastermind = [] {
+        const Entity* e = entPlayerPtr();
+        const CharacterClass* c = e && e->pchar ? e->pchar->characterClass : nullptr;
+        return c && c->pchName && strcasecmp(c->pchName, "Class_Mastermind") == 0;
+    };
+    settings.optionSet = [](const char* name, int value) {
+        if (UserOption* row = optionFindByName(name)) optionSetValue(row, value, true);
+    };
+    chatSetSettingsHooks(settings);
 
     LoadDefHooks load = loaddef_Hooks();
     load.textLinksLoad = &textLinkInit;

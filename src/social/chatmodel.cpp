@@ -11,6 +11,8 @@
 #include "core/nocase.h"
 #include "entity/entclient.h"
 #include "protocol/gamecmdutil.h"
+#include "social/chatroute.h"
+#include "social/chatsettings.h"
 #include "social/chattypes.h"
 #include "ui/uiwindows.h"
 #include "widgets/uicontextmenu.h"
@@ -105,6 +107,13 @@ void removePendingName(ChatFilter* tab, const char* name, bool* wasDefault) {
 
 void chatSetModelHooks(const ChatModelHooks& hooks) { g_hooks = hooks; }
 const ChatModelHooks& chatModelHooks() { return g_hooks; }
+
+ChatFilter* chatTabMenuSubject() {
+    if (!g_tabMenu) return nullptr;
+    // The menu's subject may be a tab destroyed since it opened.
+    auto* tab = static_cast<ChatFilter*>(g_tabMenu->data);
+    return std::find(g_tabs.begin(), g_tabs.end(), tab) != g_tabs.end() ? tab : nullptr;
+}
 
 // ---- Tabs
 
@@ -498,4 +507,6 @@ void chatReset() {
     while (!g_joined.empty()) chatChannelDestroy(g_joined.back());
     call(&ChatModelHooks::flagWindowsLayout);
     call(&ChatModelHooks::clearInputChannel);
+    chatRouteReset();
+    chatSettingsReset();
 }

@@ -108,6 +108,8 @@ struct ChatModelHooks {
     void (*tabMenuAction)(int action) = nullptr;  // a ChatTabMenuAction
 };
 void chatSetModelHooks(const ChatModelHooks& hooks);
+// The tab whose context menu was opened last (the subject of a ChatTabMenuAction), or null.
+ChatFilter* chatTabMenuSubject();
 const ChatModelHooks& chatModelHooks();
 
 // ---- Tabs

@@ -3,8 +3,17 @@
 // costume code ask of chat is wired by the program: program/socialwiring.cpp.)
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "core/language/menumessages.h"
+#include "core/nocase.h"
+#include "entity/entlooksvc.h"
+#include "entity/entplayerfull.h"
+#include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
+#include "social/chatcmds.h"
 #include "social/chatmodel.h"
+#include "social/chatroute.h"
+#include "social/chatsettings.h"
+#include "social/chattabopts.h"
 #include "social/profanity.h"
 #include "social/textlink.h"
 #include "social/titles.h"
@@ -26,8 +35,99 @@ void channelSetColours(void* channel, uint32_t first, uint32_t second) {
     c->colour2 = second;
 }
 
+bool slotColours(const char* name, uint32_t* colour, uint32_t* colour2) {
+    for (const ChatChannelSettings& c : chatSettings().channels) {
+        if (!c.name[0] || !nocase::equal(c.name, name ? name : "")) continue;
+        *colour = c.colour;
+        *colour2 = c.colour2;
+        return true;
+    }
+    return false;
+}
+
+// The chat server named the channel the current tab sends on.
+void setDefaultChannel(const char* name) {
+    ChatFilter* tab = chatCurrentTab();
+    ChatChannel* c = chatJoinedChannelFind(name);
+    if (!tab || !c || !chatFilterHasChannel(tab, c)) return;
+    tab->defaultKind = kChatDefaultChannel;
+    tab->defaultChannel = c;
+    chatSettingsSendToServer();
+}
+
+void removeChannelFromTabs(const char* name) {
+    if (ChatChannel* c = chatJoinedChannelFind(name)) chatChannelDestroy(c);
+    else if (ChatChannel* r = chatReservedChannelFind(name)) chatChannelDestroy(r);
+    chatSettingsSendToServer();
+}
+
+void installRouting() {
+    GameCmdServices game = commGameCmdServices();
+    game.chatMessage = [](const char* text, int type, float seconds, int source, const float* pair) {
+        addChatMsgEx(text, type, seconds, source, pair);
+    };
+    game.chatChannelLine = [](const char* channel, const char* text) {
+        chatFormatChannelMessage(channel, nullptr, text, -1);
+    };
+    game.chatChannelSystemLine = [](const char* channel, const char* text, int type) {
+        chatFormatChannelMessage(channel, nullptr, text, type);
+    };
+    game.chatChannelMessage = [](const char* channel, const char* sender, const char* text) {
+        chatFormatChannelMessage(channel, sender, text, -1);
+    };
+    game.chatSettingsResend = &chatChannelsSyncFromServer;
+    game.chatSetDefaultChannel = &setDefaultChannel;
+    game.chatTabsUpdate = &chatChannelsSyncFromServer;
+    game.chatTabsRemoveChannel = &removeChannelFromTabs;
+    game.chatHandleChangedDialog = &chatHandleChangedDialog;
+    game.chatHandleChangeAgainDialog = &chatHandleChangeAgainDialog;
+    commSetGameCmdServices(game);
+
+    DemoServices demo = svcDemo();
+    demo.chatEntityMessage = [](const char* text, int type, int entityId) {
+        addChatMsgEx(text, type, kChatBubbleSeconds, entityId, nullptr);
+    };
+    svcSetDemo(demo);
+}
+
+void installSettingsAndCommands() {
+    PlayerCmdServices commands = commPlayerCmdServices();
+    commands.chatChannelNameRefused = &chatChannelNameRefused;
+    commands.chatCopyTab = &chatCopyTabToClipboard;
+    commands.chatClear = &chatClearAll;
+    commands.chatTabCreate = &chatTabCreate;
+    commands.chatTabClose = &chatTabClose;
+    commands.chatTabSelect = &chatTabSelect;
+    commands.chatTabToggle = &chatTabToggle;
+    commands.chatTabStep = &chatTabStep;
+    commands.chatLoadSettings = &chatLoadSettings;
+    commands.chatSaveSettings = &chatSaveSettings;
+    commSetPlayerCmdServices(commands);
+
+    EntPlayerFullServices full = entPlayerFullServices();
+    full.chatSettingsReceive = &chatSettingsReceive;
+    entPlayerFullSetServices(full);
+
+    EntLookUiServices look = entLookUi();
+    look.chatSelectSideTabs = [](int skin) { chatTabsSwitchSideEvents(skin == kUiSkinHero); };
+    entLookSetUi(look);
+
+    ChatModelHooks model = chatModelHooks();
+    model.sendSettings = &chatSettingsSendToServer;
+    model.sendSelectedTabs = &chatSendSelectedTabs;
+    model.settingsSlotColors = &slotColours;
+    model.clearWindowTabs = &chatClearWindowTabs;
+    model.tabMenuAction = &chatTabMenuRun;
+    model.tabOptionsRemoveChannel = &chatTabOptionsForgetChannel;
+    model.tabOptionsCancel = [] { chatTabOptionsClose(false); };
+    chatSetModelHooks(model);
+}
+
 void socialInstall() {
+    installRouting();
+    installSettingsAndCommands();
     ChatServices chat = svcChat();
+    chat.systemMessage = [](const char* text, int type) { addSystemChatMsg(text, type, 0); };
     chat.initWindows = &chatInit;
     chat.profanityLoad = &profanityLoad;
     chat.titlesLoad = &titlesLoad;
@@ -42,6 +142,7 @@ void socialInstall() {
     owners.chatTabName = &channelName;
     owners.chatTabColours = &channelColours;
     owners.chatTabSetColours = &channelSetColours;
+    owners.chatSettingsSend = &chatSettingsSendToServer;
     widgetSetOwnerHooks(owners);
 }
 

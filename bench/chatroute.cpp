@@ -1,0 +1,64 @@
+// Chat routing: lines filed into 20 tabs that all show their type (each tab keeps 1000 lines),
+// beside Boost's circular buffer holding the same 20 x 1000 lines; and whole tells routed
+// (formatting, sender link, filing) per second.
+#include <benchmark/benchmark.h>
+
+#include <boost/circular_buffer.hpp>
+
+#include <string>
+#include <vector>
+
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "social/chatmodel.h"
+#include "social/chatroute.h"
+#include "social/chattypes.h"
+
+namespace {
+
+constexpr int kTabs = 20;
+
+struct Tabs {
+    Tabs() {
+        Entity* e = entCreate();
+        entInitPlayerVars(kEntKindPlayer, e);
+        entSetOwnPlayer(e);
+        chatInit();
+        for (int i = 0; i < kTabs; ++i) {
+            ChatFilter* t = chatFilterCreate(("Tab" + std::to_string(i)).c_str());
+            chatTypeMaskSet(t->typeMask, kChatLocal, true);
+            chatTypeMaskSet(t->typeMask, kChatPrivate, true);
+            chatWindowAddFilter(chatWindowByIndex(i % kChatWindowCount), t, false);
+        }
+    }
+};
+
+const std::string kLine =
+    "<color #ffffff><link #ffffff><a href='cmd:link_interact Veraviri'>Veraviri</a>:  over by the plaza fountain";
+
+void BM_FileInto20Tabs(benchmark::State& state) {
+    static Tabs tabs;
+    for (auto _ : state) chatRouteToFilters(kChatLocal, kLine.c_str());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FileInto20Tabs);
+
+void BM_BoostCircularBuffer20Tabs(benchmark::State& state) {
+    std::vector<boost::circular_buffer<std::string>> tabs(kTabs, boost::circular_buffer<std::string>(1000));
+    for (auto _ : state)
+        for (auto& t : tabs) t.push_back(kLine);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BoostCircularBuffer20Tabs);
+
+void BM_RouteTellInto20Tabs(benchmark::State& state) {
+    static Tabs tabs;
+    for (auto _ : state) addChatMsgEx("Veraviri: over by the plaza fountain [Olorin]", kChatPrivate, 8.0f, 0, nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RouteTellInto20Tabs);
+
+}  // namespace
+
+BENCHMARK_MAIN();

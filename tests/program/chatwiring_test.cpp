@@ -1,0 +1,221 @@
+// Chat through the program's installs: a map-server chat line reaches a tab and answers with the
+// away reply over the map link, the shell's system lines reach the tabs, console lines create
+// and select tabs and save and load "chat.txt" in the player's folder, and the full update's
+// chat record rebuilds the windows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/cmdparse.h"
+#include "app/services.h"
+#include "core/language/msgformat.h"
+#include "core/language/msgstore.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "entity/entplayerfull.h"
+#include "frontend/useroptions.h"
+#include "net/packet.h"
+#include "program.h"
+#include "protocol/chatclient.h"
+#include "protocol/clientcomm.h"
+#include "protocol/gamecmdservices.h"
+#include "social/chatmodel.h"
+#include "social/chatroute.h"
+#include "social/chatsettings.h"
+#include "social/chattypes.h"
+#include "support/packetcopy.h"
+#include "ui/uiwindows.h"
+#include "widgets/uitabcontrol.h"
+
+namespace {
+
+std::vector<std::string> g_server;
+double g_clock = 100;
+
+class ChatWiring : public ::testing::Test {
+protected:
+    MessageStore* store = nullptr;
+    ConnectionServices saved{};
+    Entity* self = nullptr;
+    std::filesystem::path folder;
+
+    void SetUp() override {
+        clienttest::installProgram();
+        g_server.clear();
+        self = entCreate();
+        entInitPlayerVars(kEntKindPlayer, self);
+        entSetOwnPlayer(self);
+        store = msCreate(false);
+        initMessageStore(store, 0, nullptr);
+        msLoadFromMemory(store, "\"AutoReplyString\", \"tell {Name}, Away: {Text}\"\r\n");
+        msReadTypesFromMemory(store, "\"AutoReplyString\" {Name, %s}{Text, %s}\n");
+        localizedSetMainStore(store);
+        saved = svcConnections();
+        ConnectionServices c = saved;
+        c.mapLinkConnected = [] { return true; };
+        c.sendCmdString = [](const char* line) { g_server.push_back(line); };
+        svcSetConnections(c);
+        chatRouteSetClockForTests([] { return g_clock; }, nullptr);
+        svcChat().initWindows();
+        for (int i = 0; i < kChatWindowCount; ++i) windowState(chatWindowIdFromIndex(i))->base.mode = kWdwOpen;
+        commNewInputPacket();
+        folder = std::filesystem::temp_directory_path() / ("vtr-chatwiring-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        cmdSetPlayerFolder(folder.c_str());
+    }
+    void TearDown() override {
+        chatRouteSetClockForTests(nullptr, nullptr);
+        cmdSetPlayerFolder(nullptr);
+        std::filesystem::remove_all(folder);
+        chatReset();
+        for (int i = 0; i < kChatWindowCount; ++i) windowState(chatWindowIdFromIndex(i))->base.mode = kWdwModeNone;
+        svcSetConnections(saved);
+        localizedSetMainStore(nullptr);
+        destroyMessageStore(store);
+        commNewInputPacket();
+        entSetOwnPlayer(nullptr);
+        entFree(self);
+    }
+    static ChatFilter* tab(const char* name) { return chatFilterFindByName(name); }
+};
+
+TEST_F(ChatWiring, ATellFromTheMapServerReachesItsTabAndTheAwayReplyGoesOnce) {
+    cmdParse("tabcreate 0 0 Tells", 0, 0);
+    ChatFilter* tells = tab("Tells");
+    ASSERT_NE(tells, nullptr);
+    chatTypeMaskSet(tells->typeMask, kChatPrivate, true);
+    self->pl->afk = 1;
+    std::snprintf(self->pl->afkMessage, sizeof self->pl->afkMessage, "gone \"out\" $$quit");
+    const float pair[2] = {0, 0};
+    auto tell = [&](const char* text) { commGameCmdServices().chatMessage(text, kChatPrivate, 8.0f, 0, pair); };
+    tell("Bob: hi");
+    ASSERT_EQ(tells->lines.size(), 1u);
+    EXPECT_NE(tells->lines.back().text.find("cmd:link_interact Bob'"), std::string::npos);
+    // The sender and the away text stay quoted arguments of one command.
+    EXPECT_EQ(g_server, (std::vector<std::string>{"tell \"Bob\", Away: \"gone out $$quit\""}));
+    tell("-->Bob: hi");         // the player's own echo
+    tell("Bob: again");         // within ten minutes
+    tell("Ann: Away: busy");    // an away reply is not answered
+    EXPECT_EQ(g_server.size(), 1u);
+    g_clock += kChatAwayReplySeconds + 1;
+    tell("Bob: later");
+    EXPECT_EQ(g_server.size(), 2u);
+    self->pl->afk = 0;
+    g_clock += kChatAwayReplySeconds + 1;
+    tell("Bob: not away");
+    EXPECT_EQ(g_server.size(), 2u);
+    EXPECT_EQ(tells->lines.size(), 6u);
+}
+
+TEST_F(ChatWiring, ShellSystemLinesAndChannelLinesReachTheTabs) {
+    cmdParse("tabcreate 1 1 Notices", 0, 0);
+    ChatFilter* notices = tab("Notices");
+    ASSERT_NE(notices, nullptr);
+    EXPECT_TRUE(uiTabControlHasData(chatWindowByIndex(1)->bottom, notices));
+    chatTypeMaskSet(notices->typeMask, kChatSystem, true);
+    svcChat().systemMessage("Veraviri saved", kChatSystem);
+    ASSERT_EQ(notices->lines.size(), 1u);
+    EXPECT_NE(notices->lines.back().text.find("Veraviri saved"), std::string::npos);
+    ChatChannel* c = chatChannelCreate("Plaza", false);
+    chatChannelMarkJoined(c);
+    chatFilterAttachChannel(notices, c);
+    commGameCmdServices().chatChannelMessage("Plaza", "Ann", "hello");
+    EXPECT_NE(notices->lines.back().text.find("link_channel Plaza"), std::string::npos);
+    cmdParse("clearchat", 0, 0);
+    EXPECT_TRUE(notices->lines.empty());
+}
+
+TEST_F(ChatWiring, ChatFilesStayInThePlayerFolder) {
+    cmdParse("tabcreate 0 0 Alpha", 0, 0);
+    cmdParse("tabcreate 0 1 Beta", 0, 0);
+    chatWindowByIndex(0)->divider = 0.25f;
+    chatSettingsFromUI();
+    cmdParse("chat_save_file mine.txt", 0, 0);
+    cmdParse("chat_save_file ../escape.txt", 0, 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "mine.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "escape.txt"));
+    cmdParse("tabclose Beta", 0, 0);
+    EXPECT_EQ(tab("Beta"), nullptr);
+    commNewInputPacket();
+    cmdParse("chat_load_file mine.txt", 0, 0);
+    ASSERT_NE(tab("Beta"), nullptr);
+    EXPECT_TRUE(uiTabControlHasData(chatWindowByIndex(0)->bottom, tab("Beta")));
+    EXPECT_FLOAT_EQ(chatWindowByIndex(0)->divider, 0.25f);
+    // The selection the load made, then the loaded record, went to the server.
+    Packet* p = vtrtest::receivedCopy(commInputPacket());
+    uint32_t id = pktGetBitsPack(p, 1);
+    while (id == 40u) {
+        for (int i = 0; i < 11; ++i) pktGetBitsPack(p, 1);
+        pktGetBits(p, 1);
+        id = pktGetBitsPack(p, 1);
+    }
+    EXPECT_EQ(id, 39u);
+    pktFree(p);
+    cmdParse("tabselect beta", 0, 0);
+    EXPECT_EQ(chatCurrentTab(), tab("Beta"));
+}
+
+// "chan_join" leaves the name waiting in the current tab; the chat server's join gives the tab
+// the channel, and its leave takes it away again.
+TEST_F(ChatWiring, AChannelJoinReachesTheTabWaitingForIt) {
+    auto receive = [](std::vector<std::string> words) {
+        std::vector<char*> p;
+        for (std::string& w : words) p.push_back(w.data());
+        return chatReceiveMessage(p.data(), int(p.size()));
+    };
+    chatClientResetForTests();
+    ASSERT_TRUE(receive({"Login", "0", "Veraviri", "Ixatrel"}));
+    ASSERT_TRUE(receive({"LoginEnd"}));
+    cmdParse("tabcreate 0 0 Harbour", 0, 0);
+    cmdParse("tabselect Harbour", 0, 0);
+    cmdParse("chan_join Docks", 0, 0);
+    ChatFilter* t = tab("Harbour");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pendingNames, std::vector<std::string>{"Docks"});
+    ASSERT_TRUE(receive({"Join", "Docks", "Veraviri", "1", "js", "1"}));
+    ChatChannel* c = chatJoinedChannelFind("Docks");
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(chatFilterHasChannel(t, c));
+    EXPECT_TRUE(t->pendingNames.empty());
+    cmdParse("chan_join docks", 0, 0);  // already a member: refused, nothing waits
+    EXPECT_TRUE(t->pendingNames.empty());
+    ASSERT_TRUE(receive({"Leave", "Docks", "Veraviri", "0"}));
+    EXPECT_EQ(chatJoinedChannelFind("Docks"), nullptr);
+    EXPECT_TRUE(t->channels.empty());
+    chatClientResetForTests();
+}
+
+TEST_F(ChatWiring, TheFullUpdatesRecordRebuildsTheWindows) {
+    ChatSettings r;
+    chatSettingsDefaults(&r);
+    r.flags |= kChatSettingsValid;
+    Packet* out = pktCreate(__FILE__, __LINE__);
+    pktSendBits(out, 1, 0);
+    chatSettingsWrite(out, r, kChatActiveTabChannel);
+    Packet* in = vtrtest::receivedCopy(out);
+    entPlayerFullServices().chatSettingsReceive(in, self);
+    ASSERT_NE(tab("DefaultGlobalChat"), nullptr);
+    EXPECT_TRUE(uiTabControlHasData(chatWindowByIndex(0)->bottom, tab("DefaultChatChat")));
+    pktFree(out);
+    pktFree(in);
+}
+
+}  // namespace
+
+// The legacy team-window answer is a user option: chat stores it through the front end's table.
+TEST_F(ChatWiring, ChatStoresItsOptionInTheUserOptionsTable) {
+    UserOption* row = optionFindByName("UseOldTeamUI");
+    ASSERT_NE(row, nullptr);
+    const int before = optionGet(row->id);
+    ASSERT_NE(chatSettingsHooks().optionSet, nullptr);
+    chatSettingsHooks().optionSet("UseOldTeamUI", 1);
+    EXPECT_EQ(optionGet(row->id), 1);
+    chatSettingsHooks().optionSet("NoSuchOptionVeraviri", 1);  // unknown names change nothing
+    optionSet(row->id, before, false);
+}
