@@ -21,6 +21,7 @@
 #include "ui/uifont.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "ui/uicustomwindow.h"
 #include "font/install.h"
 #include "font/ttdebug.h"
 #include "font/ttsize.h"
@@ -279,6 +280,7 @@ void interfaceInstall() {
     installFrames();
     installDrawingText();
     windowsInstall();
+    customWindowsInstall();
     widgetsInstall();
     idleAndFxInstall();
 }

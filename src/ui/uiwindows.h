@@ -83,6 +83,7 @@ struct WindowChildButton {
     float hoverGrow;  // 0.5 .. 1
     char label[kWdwLabelSize];
     std::string command;  // empty: none
+    void (*action)(WindowState* w);  // run instead of the command when set
     float labelWidth;     // cached at labelScale
     float labelScale;
     int drawCount;        // the blink phase counter
@@ -272,6 +273,9 @@ struct WindowHooks {
     void (*optionsSend)() = nullptr;
     void (*customWindowsReload)() = nullptr;
     void (*customWindowsSave)() = nullptr;
+    // A collapsed custom window's chrome in place of the full one: -1 when the window is not
+    // collapsed, else whether the chrome took the mouse.
+    int (*customWindowCollapsed)(int id) = nullptr;
     int (*optionGet)(const char* name) = nullptr;  // 0 unset
     void (*chatWindowUpdateDims)() = nullptr;
     bool (*hasSalvage)(const char* name) = nullptr;  // the controlled character holds one
