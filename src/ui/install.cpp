@@ -22,6 +22,7 @@
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "ui/uicustomwindow.h"
+#include "ui/uidock.h"
 #include "font/install.h"
 #include "font/ttdebug.h"
 #include "font/ttsize.h"
@@ -281,6 +282,7 @@ void interfaceInstall() {
     installDrawingText();
     windowsInstall();
     customWindowsInstall();
+    dockInstall();
     widgetsInstall();
     idleAndFxInstall();
 }

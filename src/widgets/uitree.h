@@ -36,3 +36,6 @@ float uiTreeDisplayNode(uiTreeNode* node, int depth, float x, float* y, float to
 float uiTreeDrawDefault(uiTreeNode* node, float x, float y, float z, float width, float scale, int draw);
 
 int uiTreeNodeLiveCount();  // records taken from the pool and not freed (tests)
+
+// Five pointers and three 32-bit fields: the pool takes its record size from sizeof.
+static_assert(sizeof(uiTreeNode) == 16 + 5 * sizeof(void*), "flags, two heights, padding, five pointers");
