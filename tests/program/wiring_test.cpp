@@ -53,6 +53,7 @@
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "ui/uicustomwindow.h"
 #include "widgets/uiclipper.h"
 #include "widgets/uidialog.h"
 #include "widgets/uifx.h"
@@ -324,6 +325,7 @@ const Table kTables[] = {
     TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
     TABLE(UiLowerState, &uiLowerState(), kFromSnapshot),
     TABLE(WindowHooks, &windowHooks(), kFromSnapshot),
+    TABLE(CustomWindowHooks, &customWindowHooks(), kFromSnapshot),
     TABLE(SmfImageHooks, &smfImageHooks(), kFromSnapshot),
     TABLE(WidgetOwnerHooks, &widgetOwnerHooks(), kFromSnapshot),
     TABLE(DialogHooks, &dialogHooks(), kFromSnapshot),
@@ -382,8 +384,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
     {"fx", "cloth"},                      // the cloth model, solver and render mesh
-    {"ui", "custom windows"},
-    {"ui", "dock menu"},
     {"ui", "help window"},
     {"widgets", "picture browser"},
     {"widgets", "standard buttons"},
@@ -1892,9 +1892,9 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, windowSetAllColors, "ui"),
     ROW(PlayerCmdServices, windowAddChildButton, "ui"),
     ROW(PlayerCmdServices, simpleStatsToggle, "devtools"),
-    LATER(PlayerCmdServices, dockMenuOpen, "ui", "dock menu"),
-    LATER(PlayerCmdServices, customWindowCreate, "ui", "custom windows"),
-    LATER(PlayerCmdServices, customWindowToggle, "ui", "custom windows"),
+    ROW(PlayerCmdServices, dockMenuOpen, "ui"),
+    ROW(PlayerCmdServices, customWindowCreate, "ui"),
+    ROW(PlayerCmdServices, customWindowToggle, "ui"),
     ROW(PlayerCmdServices, dialogAnswer, "widgets"),
     LATER(PlayerCmdServices, optionList, "frontend", "user options"),
     LATER(PlayerCmdServices, optionSetByName, "frontend", "user options"),
@@ -2116,8 +2116,12 @@ const Row kRows[] = {
     LATER(UiChatHooks, newFeaturesStart, "social", "petitions, new features and pop-ups"),
     LATER(UiChatHooks, newFeaturesAdvance, "social", "petitions, new features and pop-ups"),
     LATER(UiChatHooks, groupTabControl, "social", "team, league and looking for group"),
+    LATER(UiChatHooks, chatHandleChange, "social", "friends and channel search"),
+    LATER(UiChatHooks, friendsTabControl, "social", "friends and channel search"),
     ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
+    ROW(UiEconomyHooks, infoShowSelf, "economy"),
+    LATER(CustomWindowHooks, macroDragStart, "hud", "power trays"),
     // ---- widgets/uiworldclick.h
     LATER(WorldClickHooks, targetSetEntity, "hud", "targeting"),
     LATER(WorldClickHooks, contextMenuOpen, "hud", "targeting"),
@@ -2187,8 +2191,9 @@ const Row kRows[] = {
     ROW(WindowHooks, contactDialogCancel, "missions"),
     LATER(WindowHooks, chatOptionsApply, "social", "chat tab options window"),
     LATER(WindowHooks, optionsSend, "frontend", "user options"),
-    LATER(WindowHooks, customWindowsReload, "ui", "custom windows"),
-    LATER(WindowHooks, customWindowsSave, "ui", "custom windows"),
+    ROW(WindowHooks, customWindowsReload, "ui"),
+    ROW(WindowHooks, customWindowsSave, "ui"),
+    ROW(WindowHooks, customWindowCollapsed, "ui"),
     LATER(WindowHooks, optionGet, "frontend", "user options"),
     LATER(WindowHooks, chatWindowUpdateDims, "social", "chat input and windows"),
     ROW(WindowHooks, hasSalvage, "economy"),
