@@ -14,6 +14,8 @@
 #include "protocol/playercmds.h"
 #include "ui/uicustomwindow.h"
 #include "ui/uiwindows.h"
+#include "widgets/uicontextmenu.h"
+#include "widgets/uistdbutton.h"
 #include "widgets/uiworldclick.h"
 
 namespace {
@@ -40,6 +42,8 @@ protected:
     }
     void TearDown() override {
         keybind_popProfile(&recorder_);
+        stdButtonResetForTests();  // the buttons' hover pulse
+        contextMenuResetForTests();
         customWindowsResetForTests();
         settingsSetFolders(nullptr, nullptr);
         std::filesystem::remove_all(dir_);
