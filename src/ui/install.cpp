@@ -23,6 +23,7 @@
 #include "ui/uiwindows.h"
 #include "ui/uicustomwindow.h"
 #include "ui/uidock.h"
+#include "ui/uihelp.h"
 #include "font/install.h"
 #include "font/ttdebug.h"
 #include "font/ttsize.h"
@@ -283,6 +284,7 @@ void interfaceInstall() {
     windowsInstall();
     customWindowsInstall();
     dockInstall();
+    helpInstall();
     widgetsInstall();
     idleAndFxInstall();
 }

@@ -54,6 +54,7 @@
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "ui/uicustomwindow.h"
+#include "ui/uihelp.h"
 #include "widgets/uiclipper.h"
 #include "widgets/uidialog.h"
 #include "widgets/uifx.h"
@@ -326,6 +327,7 @@ const Table kTables[] = {
     TABLE(UiLowerState, &uiLowerState(), kFromSnapshot),
     TABLE(WindowHooks, &windowHooks(), kFromSnapshot),
     TABLE(CustomWindowHooks, &customWindowHooks(), kFromSnapshot),
+    TABLE(HelpHooks, &helpHooks(), kFromSnapshot),
     TABLE(SmfImageHooks, &smfImageHooks(), kFromSnapshot),
     TABLE(WidgetOwnerHooks, &widgetOwnerHooks(), kFromSnapshot),
     TABLE(DialogHooks, &dialogHooks(), kFromSnapshot),
@@ -384,7 +386,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
     {"fx", "cloth"},                      // the cloth model, solver and render mesh
-    {"ui", "help window"},
+    {"entity", "helper status"},  // the player record carries no helper status yet
+    {"world", "map kinds"},       // no map kind or question flag is kept yet
     {"widgets", "picture browser"},
     {"widgets", "standard buttons"},
     {"social", "chat routing"},
@@ -988,7 +991,7 @@ const Row kRows[] = {
     ROW(UiServices, printText, "ui"),
     ROW(UiServices, setup2DText, "ui"),
     ROW(UiServices, fontsLoad, "ui"),
-    LATER(UiServices, helpLoad, "ui", "help window"),
+    ROW(UiServices, helpLoad, "ui"),
     ROW(UiServices, windowInitAll, "ui"),
     ROW(WidgetServices, imeEvent, "widgets"),
     ROW(WidgetServices, freeCursorCaches, "widgets"),
@@ -2122,6 +2125,8 @@ const Row kRows[] = {
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
     ROW(UiEconomyHooks, infoShowSelf, "economy"),
     LATER(CustomWindowHooks, macroDragStart, "hud", "power trays"),
+    LATER(HelpHooks, helperStatus, "entity", "helper status"),
+    LATER(HelpHooks, mapForbidsQuestion, "world", "map kinds"),
     // ---- widgets/uiworldclick.h
     LATER(WorldClickHooks, targetSetEntity, "hud", "targeting"),
     LATER(WorldClickHooks, contextMenuOpen, "hud", "targeting"),
