@@ -24,6 +24,7 @@
 #include "ui/uicustomwindow.h"
 #include "ui/uidock.h"
 #include "ui/uihelp.h"
+#include "ui/uikiosk.h"
 #include "font/install.h"
 #include "font/ttdebug.h"
 #include "font/ttsize.h"
@@ -285,6 +286,7 @@ void interfaceInstall() {
     customWindowsInstall();
     dockInstall();
     helpInstall();
+    kioskInstall();
     widgetsInstall();
     idleAndFxInstall();
 }

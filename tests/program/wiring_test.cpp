@@ -1644,7 +1644,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, windowSend, "ui"),
     ROW(GameCmdServices, windowSetMode, "ui"),
     ROW(GameCmdServices, interfaceChanged, "missions"),
-    LATER(GameCmdServices, kioskBrowserSetText, "frontend", "web links and browser"),
+    ROW(GameCmdServices, kioskBrowserSetText, "ui"),
     ROW(GameCmdServices, playerGroups, "entity"),
     ROW(GameCmdServices, playerLfgClear, "entity"),
     ROW(GameCmdServices, playerDbId, "entity"),
