@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "../widgets/widgetfixture.h"
@@ -346,6 +348,43 @@ TEST_F(CustomWindows, CollapsedWindowShowsItsNameButtonWhichOpensIt) {
     customWindowCollapsedChrome(128);
     EXPECT_EQ(cw->open, 1);
     EXPECT_EQ(customWindowCollapsedChrome(128), -1);
+}
+
+// A save killed at any moment leaves the old file or the new one, whole; a write that cannot
+// happen is reported and keeps the file.
+TEST_F(CustomWindows, AKilledOrFailedSaveLeavesAWholeFile) {
+    write("custom.window", "Window Old\r\nEnd\r\n");
+    const std::string old = read("custom.window");
+    CustomWindow* cw = customWindowCreate("Fresh");
+    for (int i = 0; i < 200; ++i) customWindowAddButton(cw, ("Row" + std::to_string(i)).c_str(), "say row", nullptr);
+    const std::string fresh = read("custom.window");
+    ASSERT_NE(fresh, old);
+    write("custom.window", old);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) customWindowsSave();
+        }
+        ::usleep(useconds_t(2000 + attempt * 3000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const std::string now = read("custom.window");
+        EXPECT_TRUE(now == old || now == fresh) << attempt << ": " << now.size() << " bytes";
+    }
+    // The folder made unwritable: the save fails and the file stays as it was.
+    write("custom.window", old);
+    std::filesystem::permissions(dir_ / "customwindows", std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_exec);
+    const bool saved = customWindowsSave();
+    std::filesystem::permissions(dir_ / "customwindows", std::filesystem::perms::owner_all);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(saved);  // root writes anywhere
+    }
+    if (!saved) {
+        EXPECT_EQ(read("custom.window"), old);
+    }
 }
 
 }  // namespace
