@@ -288,18 +288,18 @@ void drawElbowFrame(uint32_t borderColour, float x, float y, float z, float w, f
     e.cornerPiece(kUR, x + w - c, y, s);
     e.vEdge(x + w - P, y + c, h - 2 * c, s);
     e.rect(x + w - c, y + c, d, h - 2 * c);
+    // The inner edges stop at the elbow; the strips inside them run on to the far corner, so
+    // that the bars' insides meet without a gap whatever the elbow fill covers.
     e.vEdge(x + w - b, y + c, h - b - d - c, s);
-    e.rect(x + w - b + P, y + c, d, h - b - d - c);
+    e.rect(x + w - b + P, y + c, d, h - 2 * c);
     // The bottom bar: its free end, both edges and strips, and the L's outer corner.
     e.cornerPiece(kUL, x, y + h - b, s);
     e.cornerPiece(kLL, x, y + h - c, s);
     e.hEdge(x + c, y + h - b, w - b - d - c, s);
-    e.rect(x + c, y + h - b + P, w - b - d - c, d);
+    e.rect(x + c, y + h - b + P, w - 2 * c, d);
     e.hEdge(x + c, y + h - P, w - 2 * c, s);
     e.rect(x + c, y + h - c, w - 2 * c, d);
     e.cornerPiece(kLR, x + w - c, y + h - c, s);
-    // Where the bars meet.
-    e.rect(x + w - b + P, y + h - b + P, b - P - c, b - P - c);
     // The concave elbow: the corner piece facing inward, over its rounded fill.
     e.put(e.corner(kLR), x + w - b - d, y + h - b - d, s, s, z + 1, borderColour);
     AtlasTex* fill = e.elbowFill[e.flip(kLR)];
