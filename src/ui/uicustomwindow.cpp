@@ -227,6 +227,7 @@ void customWindowsClear() {
         w->id = 0;
     }
     windowSetCustomCount(0);
+    s_edit = {};  // an open edit dialog's button goes with its window
     for (CustomWindow* w : st().windows) freeWindow(w);
     st().windows.clear();
 }

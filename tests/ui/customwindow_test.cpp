@@ -17,6 +17,7 @@
 #include "ui/uicustomwindow.h"
 #include "ui/uiwindows.h"
 #include "widgets/uicontextmenu.h"
+#include "widgets/uidialog.h"
 #include "widgets/uistdbutton.h"
 #include "widgets/uiworldclick.h"
 
@@ -348,6 +349,48 @@ TEST_F(CustomWindows, CollapsedWindowShowsItsNameButtonWhichOpensIt) {
     customWindowCollapsedChrome(128);
     EXPECT_EQ(cw->open, 1);
     EXPECT_EQ(customWindowCollapsedChrome(128), -1);
+}
+
+TEST_F(CustomWindows, RightClickMenuRenamesChangesAndDeletesAButton) {
+    setWindow(1000, 1000);
+    write("macros.window", kTwoWindows);
+    ASSERT_TRUE(customWindowsLoad());
+    CustomWindow* cw = customWindowList()[0];
+    windowSetDims(128, 100, 100, 200, 200);
+    float x = 0, y = 0, z = 0, w = 0, h = 0, s = 0;
+    windowGetDims(128, &x, &y, &z, &w, &h, &s, nullptr, nullptr);
+    const int rx = int(x + w / 2), ry = int(y + 15 * s);
+    widgettest::mouseFrame(rx, ry, {widgettest::rightEvent(rx, ry, 1), widgettest::rightEvent(rx, ry, 2),
+                                    widgettest::rightEvent(rx, ry, 3)});
+    drawWindow(128);
+    ContextMenu* menu = contextMenu_openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->data, cw->buttons[0]);
+    ASSERT_EQ(menu->elements.size(), 3u);
+    EXPECT_EQ(menu->elements[1]->text, "Edit &Command");
+    // Edit Command: the dialog starts with the command; its answer replaces it and saves.
+    menu->elements[1]->code(menu->data);
+    Dialog* d = dialogFront();
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->text, "Edit Command");
+    EXPECT_STREQ(dialogGetEntryText(), "say hello");
+    dialogSetEditText("say 50% off");
+    d->onButton1(d->data);
+    EXPECT_EQ(cw->buttons[0]->command, "say 50% off");
+    EXPECT_NE(read("macros.window").find("\"say 50% off\""), std::string::npos);
+    dialogClearQueue(0);
+    // An answer after a reload freed the button changes nothing.
+    menu->elements[0]->code(cw->buttons[0]);
+    d = dialogFront();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(customWindowsLoad());
+    d->onButton1(d->data);
+    dialogClearQueue(0);
+    // Delete.
+    cw = customWindowList()[0];
+    menu->elements[2]->code(cw->buttons[0]);
+    EXPECT_EQ(cw->buttons.size(), 2u);
+    EXPECT_EQ(read("macros.window").find("say 50% off"), std::string::npos);
 }
 
 // A save killed at any moment leaves the old file or the new one, whole; a write that cannot
