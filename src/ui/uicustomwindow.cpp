@@ -9,8 +9,6 @@
 #include <filesystem>
 #include <map>
 
-#include <unistd.h>
-#include <cerrno>
 #include <cmath>
 
 #include "app/cmdparse.h"
@@ -400,27 +398,11 @@ std::string customWindowsFileText(const std::vector<const CustomWindow*>& window
 
 namespace {
 
-// Replaces the file whole: the new text goes beside it and is renamed over it once complete,
-// so a crash or a full disk leaves the old file or the new one, never a part.
+// Replaces the file whole, so a crash or a full disk leaves the old file or the new one.
 bool writeWhole(const std::string& path, const std::string& text) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    return windowFileReplace(path, text);
 }
 
 }  // namespace

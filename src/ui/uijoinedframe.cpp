@@ -95,28 +95,28 @@ void sides(const JoinedArt& a, const Pen& p, float x, float top, float w, float 
     p.strip(x + P * s, top, (C - P) * s, length);
 }
 
-// The dividing bar whose bottom lies at barY, with the join pieces at both ends.
-void divider(const JoinedArt& a, const Pen& p, float x, float barY, float w, float s, float sx, float sy, float C,
-             float P) {
+// A run whose bottom lies at barY: the two end pieces with their fills and the horizontal edge
+// between them with the strip above it. The dividing bars end in join pieces, the last section
+// in its lower corners.
+void bottomRun(const JoinedArt& a, const Pen& p, AtlasTex* left, AtlasTex* leftFill, AtlasTex* right,
+               AtlasTex* rightFill, float x, float barY, float w, float s, float sx, float sy, float C, float P) {
     const float cw = C * sx, ch = C * sy;
-    p.piece(a.joinR, x + w - cw, barY - ch, sx, sy);
-    p.back(a.bgJoinR, x + w - cw, barY - ch, sx, sy);
+    p.piece(right, x + w - cw, barY - ch, sx, sy);
+    p.back(rightFill, x + w - cw, barY - ch, sx, sy);
     p.hEdge(a, x + cw, barY - P * s, w - 2 * cw, sy);
     p.strip(x + cw, barY - ch, w - 2 * cw, (C - P) * s);
-    p.piece(a.joinL, x, barY - ch, sx, sy);
-    p.back(a.bgJoinL, x, barY - ch, sx, sy);
+    p.piece(left, x, barY - ch, sx, sy);
+    p.back(leftFill, x, barY - ch, sx, sy);
 }
 
-// The last section's bottom: the lower corners and the bottom edge with the strip above it.
+void divider(const JoinedArt& a, const Pen& p, float x, float barY, float w, float s, float sx, float sy, float C,
+             float P) {
+    bottomRun(a, p, a.joinL, a.bgJoinL, a.joinR, a.bgJoinR, x, barY, w, s, sx, sy, C, P);
+}
+
 void sectionBottom(const JoinedArt& a, const Pen& p, float x, float bottom, float w, float s, float sx, float sy,
                    float C, float P) {
-    const float cw = C * sx, ch = C * sy;
-    p.piece(a.lr, x + w - cw, bottom - ch, sx, sy);
-    p.back(a.bgLR, x + w - cw, bottom - ch, sx, sy);
-    p.hEdge(a, x + cw, bottom - P * s, w - 2 * cw, sy);
-    p.strip(x + cw, bottom - ch, w - 2 * cw, (C - P) * s);
-    p.piece(a.ll, x, bottom - ch, sx, sy);
-    p.back(a.bgLL, x, bottom - ch, sx, sy);
+    bottomRun(a, p, a.ll, a.bgLL, a.lr, a.bgLR, x, bottom, w, s, sx, sy, C, P);
 }
 
 // Normalised, then inset by p on every side with the size kept at 0 or more.

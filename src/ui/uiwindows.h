@@ -223,6 +223,9 @@ bool windowsLoad(const char* name);
 // valid record (then nothing changes).
 std::string windowsLayoutText();
 bool windowsLayoutApply(const char* text, size_t size);
+// Puts the text in place of the file at path, whole: written beside it, made durable, renamed
+// over it. False (the old file untouched) when any step fails.
+bool windowFileReplace(const std::string& path, const std::string& text);
 // Path of a layout file: false for a name that is not a bare file name.
 bool windowsLayoutPath(const char* name, std::string* out);
 

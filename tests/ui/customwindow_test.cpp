@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "../widgets/widgetfixture.h"
-#include "app/keybind.h"
+#include "cmdrecorder.h"
 #include "entity/tray.h"
 #include "platform/settingsstore.h"
 #include "protocol/playercmds.h"
@@ -23,7 +23,7 @@
 
 namespace {
 
-std::vector<std::string> g_ran;
+std::vector<std::string>& g_ran = uitest::CommandRecorder::lines();
 
 class CustomWindows : public widgettest::GameWindowsFixture {
 protected:
@@ -35,16 +35,10 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_ / "customwindows");
         settingsSetFolders(dir_.c_str(), dir_.c_str());
-        g_ran.clear();
-        recorder_ = KeyBindProfile{};
-        recorder_.handler = [](const char* line, int, int) {
-            g_ran.push_back(line);
-            return 1;
-        };
-        keybind_pushProfile(&recorder_);
+        recorder_.start();
     }
     void TearDown() override {
-        keybind_popProfile(&recorder_);
+        recorder_.stop();
         stdButtonResetForTests();  // the buttons' hover pulse
         contextMenuResetForTests();
         customWindowsResetForTests();
@@ -72,7 +66,7 @@ protected:
         customWindowDraw();
     }
     std::filesystem::path dir_;
-    KeyBindProfile recorder_{};
+    uitest::CommandRecorder recorder_;
 };
 
 constexpr char kTwoWindows[] =

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../widgets/widgetfixture.h"
-#include "app/keybind.h"
+#include "cmdrecorder.h"
 #include "app/services.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<std::string> g_ran;
+std::vector<std::string>& g_ran = uitest::CommandRecorder::lines();
 Entity g_player{};
 EntPlayer g_record{};
 int g_status = 0;
@@ -41,13 +41,7 @@ protected:
         helpResetForTests();
         dialogClearQueue(0);
         dialogClearQueue(1);
-        g_ran.clear();
-        recorder_ = KeyBindProfile{};
-        recorder_.handler = [](const char* line, int, int) {
-            g_ran.push_back(line);
-            return 1;
-        };
-        keybind_pushProfile(&recorder_);
+        recorder_.start();
         saved_ = entSvcMovement();
         EntMovementServices m = saved_;
         m.playerPtr = [] { return &g_player; };
@@ -62,7 +56,7 @@ protected:
     }
     void TearDown() override {
         entSvcSetMovement(saved_);
-        keybind_popProfile(&recorder_);
+        recorder_.stop();
         dialogClearQueue(0);
         dialogClearQueue(1);
         helpResetForTests();
@@ -74,7 +68,7 @@ protected:
         v.roreduzaro = roreduzaro;
         return v;
     }
-    KeyBindProfile recorder_{};
+    uitest::CommandRecorder recorder_;
     EntMovementServices saved_;
 };
 
