@@ -21,6 +21,10 @@
 #include "ui/uifont.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "ui/uicustomwindow.h"
+#include "ui/uidock.h"
+#include "ui/uihelp.h"
+#include "ui/uikiosk.h"
 #include "font/install.h"
 #include "font/ttdebug.h"
 #include "font/ttsize.h"
@@ -279,6 +283,10 @@ void interfaceInstall() {
     installFrames();
     installDrawingText();
     windowsInstall();
+    customWindowsInstall();
+    dockInstall();
+    helpInstall();
+    kioskInstall();
     widgetsInstall();
     idleAndFxInstall();
 }

@@ -45,12 +45,15 @@ struct UiChatHooks {
     void (*newFeaturesStart)() = nullptr;
     void (*newFeaturesAdvance)() = nullptr;
     UITabControl* (*groupTabControl)() = nullptr;  // the group window's team or league tabs
+    void (*chatHandleChange)() = nullptr;          // starts the change of the player's chat handle
+    UITabControl* (*friendsTabControl)() = nullptr;  // the friends window's tabs (channels fourth)
 };
 
 // Inventory, enhancements and economy.
 struct UiEconomyHooks {
     void (*levelSpecClearSlotChoices)() = nullptr;
     void (*sendTradeCancel)(int value) = nullptr;
+    void (*infoShowSelf)() = nullptr;  // the controlled character in the info window
 };
 
 // Character creation and costume editor.

@@ -531,6 +531,10 @@ void windowChildAttachPoint(const WindowState* cw, int index, float* x, float* y
 
 void windowChildButtonClick(WindowState* w, int index) {
     WindowChildButton& b = w->children[index];
+    if (b.action) {
+        b.action(w);
+        return;
+    }
     if (!b.command.empty()) {
         int mx = 0, my = 0;
         mouseGetPos(&mx, &my);

@@ -356,30 +356,33 @@ bool windowsLayoutApply(const char* text, size_t size) {
     return true;
 }
 
+bool windowFileReplace(const std::string& path, const std::string& text) {
+    // The old file stays whole until the new one is complete on disk.
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}
+
 bool windowsSave(const char* name) {
     std::string path;
     if (!windowsLayoutPath(name, &path)) {
         chatKey("UnableWdwSave", name, 15);
         return false;
     }
-    const std::string text = windowsLayoutText();
-    // The old file stays whole until the new one is complete on disk.
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    bool ok = fd >= 0;
-    if (ok) {
-        size_t done = 0;
-        while (ok && done < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            ok = n > 0;
-            if (ok) done += size_t(n);
-        }
-        ok = ok && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-        if (!ok) std::remove(temp.c_str());
-    }
+    const bool ok = windowFileReplace(path, windowsLayoutText());
     if (!ok) {
         chatKey("UnableWdwSave", path.c_str(), 15);
         return false;

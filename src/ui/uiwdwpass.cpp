@@ -298,6 +298,13 @@ void windowsProcessAll() {
             break;
         case kWdwOpen:
             if (w->base.attached) break;
+            if (id >= kWdwBuiltinCount && windowHooks().customWindowCollapsed) {
+                const int collapsed = windowHooks().customWindowCollapsed(id);
+                if (collapsed >= 0) {
+                    if (collapsed) uiMouseCaptured = 1;
+                    break;
+                }
+            }
             if (windowDrawFrame(id) | processChildren(w)) uiMouseCaptured = 1;
             break;
         case kWdwShrinking:

@@ -83,6 +83,7 @@ struct WindowChildButton {
     float hoverGrow;  // 0.5 .. 1
     char label[kWdwLabelSize];
     std::string command;  // empty: none
+    void (*action)(WindowState* w);  // run instead of the command when set
     float labelWidth;     // cached at labelScale
     float labelScale;
     int drawCount;        // the blink phase counter
@@ -222,6 +223,9 @@ bool windowsLoad(const char* name);
 // valid record (then nothing changes).
 std::string windowsLayoutText();
 bool windowsLayoutApply(const char* text, size_t size);
+// Puts the text in place of the file at path, whole: written beside it, made durable, renamed
+// over it. False (the old file untouched) when any step fails.
+bool windowFileReplace(const std::string& path, const std::string& text);
 // Path of a layout file: false for a name that is not a bare file name.
 bool windowsLayoutPath(const char* name, std::string* out);
 
@@ -272,6 +276,9 @@ struct WindowHooks {
     void (*optionsSend)() = nullptr;
     void (*customWindowsReload)() = nullptr;
     void (*customWindowsSave)() = nullptr;
+    // A collapsed custom window's chrome in place of the full one: -1 when the window is not
+    // collapsed, else whether the chrome took the mouse.
+    int (*customWindowCollapsed)(int id) = nullptr;
     int (*optionGet)(const char* name) = nullptr;  // 0 unset
     void (*chatWindowUpdateDims)() = nullptr;
     bool (*hasSalvage)(const char* name) = nullptr;  // the controlled character holds one

@@ -56,6 +56,8 @@
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "ui/uicustomwindow.h"
+#include "ui/uihelp.h"
 #include "widgets/uiclipper.h"
 #include "widgets/uidialog.h"
 #include "widgets/uifx.h"
@@ -334,6 +336,8 @@ const Table kTables[] = {
     TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
     TABLE(UiLowerState, &uiLowerState(), kFromSnapshot),
     TABLE(WindowHooks, &windowHooks(), kFromSnapshot),
+    TABLE(CustomWindowHooks, &customWindowHooks(), kFromSnapshot),
+    TABLE(HelpHooks, &helpHooks(), kFromSnapshot),
     TABLE(SmfImageHooks, &smfImageHooks(), kFromSnapshot),
     TABLE(WidgetOwnerHooks, &widgetOwnerHooks(), kFromSnapshot),
     TABLE(DialogHooks, &dialogHooks(), kFromSnapshot),
@@ -391,9 +395,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "capes"},
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
-    {"ui", "custom windows"},
-    {"ui", "dock menu"},
-    {"ui", "help window"},
+    {"entity", "helper status"},  // the player record carries no helper status yet
+    {"world", "map kinds"},       // no map kind or question flag is kept yet
     {"widgets", "picture browser"},
     {"widgets", "standard buttons"},
     {"widgets", "chat bubbles and captions"},
@@ -1004,7 +1007,7 @@ const Row kRows[] = {
     ROW(UiServices, printText, "ui"),
     ROW(UiServices, setup2DText, "ui"),
     ROW(UiServices, fontsLoad, "ui"),
-    LATER(UiServices, helpLoad, "ui", "help window"),
+    ROW(UiServices, helpLoad, "ui"),
     ROW(UiServices, windowInitAll, "ui"),
     ROW(WidgetServices, imeEvent, "widgets"),
     ROW(WidgetServices, freeCursorCaches, "widgets"),
@@ -1657,7 +1660,7 @@ const Row kRows[] = {
     ROW(GameCmdServices, windowSend, "ui"),
     ROW(GameCmdServices, windowSetMode, "ui"),
     ROW(GameCmdServices, interfaceChanged, "missions"),
-    LATER(GameCmdServices, kioskBrowserSetText, "frontend", "web links and browser"),
+    ROW(GameCmdServices, kioskBrowserSetText, "ui"),
     ROW(GameCmdServices, playerGroups, "entity"),
     ROW(GameCmdServices, playerLfgClear, "entity"),
     ROW(GameCmdServices, playerDbId, "entity"),
@@ -1909,9 +1912,9 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, windowSetAllColors, "ui"),
     ROW(PlayerCmdServices, windowAddChildButton, "ui"),
     ROW(PlayerCmdServices, simpleStatsToggle, "devtools"),
-    LATER(PlayerCmdServices, dockMenuOpen, "ui", "dock menu"),
-    LATER(PlayerCmdServices, customWindowCreate, "ui", "custom windows"),
-    LATER(PlayerCmdServices, customWindowToggle, "ui", "custom windows"),
+    ROW(PlayerCmdServices, dockMenuOpen, "ui"),
+    ROW(PlayerCmdServices, customWindowCreate, "ui"),
+    ROW(PlayerCmdServices, customWindowToggle, "ui"),
     ROW(PlayerCmdServices, dialogAnswer, "widgets"),
     ROW(PlayerCmdServices, optionList, "frontend"),
     ROW(PlayerCmdServices, optionSetByName, "frontend"),
@@ -2133,8 +2136,14 @@ const Row kRows[] = {
     LATER(UiChatHooks, newFeaturesStart, "social", "petitions, new features and pop-ups"),
     LATER(UiChatHooks, newFeaturesAdvance, "social", "petitions, new features and pop-ups"),
     LATER(UiChatHooks, groupTabControl, "social", "team, league and looking for group"),
+    LATER(UiChatHooks, chatHandleChange, "social", "friends and channel search"),
+    LATER(UiChatHooks, friendsTabControl, "social", "friends and channel search"),
     ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
+    ROW(UiEconomyHooks, infoShowSelf, "economy"),
+    LATER(CustomWindowHooks, macroDragStart, "hud", "power trays"),
+    LATER(HelpHooks, helperStatus, "entity", "helper status"),
+    LATER(HelpHooks, mapForbidsQuestion, "world", "map kinds"),
     // ---- widgets/uiworldclick.h
     ROW(WorldClickHooks, targetSetEntity, "hud"),
     LATER(WorldClickHooks, contextMenuOpen, "hud", "targeting"),
@@ -2204,8 +2213,9 @@ const Row kRows[] = {
     ROW(WindowHooks, contactDialogCancel, "missions"),
     LATER(WindowHooks, chatOptionsApply, "social", "chat tab options window"),
     ROW(WindowHooks, optionsSend, "frontend"),
-    LATER(WindowHooks, customWindowsReload, "ui", "custom windows"),
-    LATER(WindowHooks, customWindowsSave, "ui", "custom windows"),
+    ROW(WindowHooks, customWindowsReload, "ui"),
+    ROW(WindowHooks, customWindowsSave, "ui"),
+    ROW(WindowHooks, customWindowCollapsed, "ui"),
     ROW(WindowHooks, optionGet, "frontend"),
     LATER(WindowHooks, chatWindowUpdateDims, "social", "chat input and windows"),
     ROW(WindowHooks, hasSalvage, "economy"),
