@@ -189,6 +189,8 @@ void hide() {
 
 }  // namespace
 
+constexpr int kNamedTip = 2;  // made and kept by the named setters
+
 ToolTip* toolTipCreate() {
     auto* t = static_cast<ToolTip*>(std::calloc(1, sizeof(ToolTip)));
     if (t) t->owned = 1;
@@ -276,6 +278,7 @@ void setNamedToolTip(float x, float y, float width, float height, const char* ke
     if (!found) {
         found = toolTipCreate();
         if (!found) return;
+        found->owned = kNamedTip;
         found->block = smfblock_Create();
         addToolTip(found);
     }
@@ -348,6 +351,9 @@ bool toolTipShowing() { return s_show; }
 int toolTipCount() { return int(s_tips.size()); }
 
 void toolTipsResetForTests() {
+    // Named tips are the list's own; the rest belong to their callers.
+    for (ToolTip* t : s_tips)
+        if (t->owned == kNamedTip) toolTipFree(t);
     s_tips.clear();
     s_current = 0;
     s_hover = 0;

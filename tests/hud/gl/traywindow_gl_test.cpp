@@ -21,6 +21,7 @@
 #include "ui/uiwindows.h"
 #include "widgets/uicontextmenu.h"
 #include "widgets/uimouse.h"
+#include "widgets/uitooltip.h"
 
 #include <string>
 
@@ -101,6 +102,7 @@ protected:
             commFreeInputPacket();
             trayWindowResetForTests();
             entResetForTests();
+            toolTipsResetForTests();  // the slots' named tips
         }
         current = nullptr;
         GlUi::TearDown();
