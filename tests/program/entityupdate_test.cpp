@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services.h"
 #include "character/character.h"
 #include "character/classes.h"
 #include "character/origins.h"
@@ -17,6 +18,7 @@
 #include "entity/clientload.h"
 #include "entity/entplayer.h"
 #include "entity/entseq.h"
+#include "entity/initclient.h"
 #include "entity/motion.h"
 #include "file/conprint.h"
 #include "file/file.h"
@@ -130,6 +132,37 @@ TEST_F(EntityUpdateSession, EveryFieldIsReadAndEachEntityWearsItsLook) {
         ASSERT_NE(e->motion, nullptr);
         EXPECT_GT(e->motion->capsule.range, 0) << e->name << ": the capsule of its sequencer";
     }
+}
+
+// The map's first full update, as far as the stand-in writes it: the entities and the start of
+// the own player's section make the own player a character of its class and origin.
+TEST_F(EntityUpdateSession, TheFirstFullUpdateMakesTheOwnPlayerOfItsClass) {
+    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+    server.fullUpdateBody = [](Packet* p) { fullUpdate(p, "class_veravi", "Zuvari"); };
+    ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
+    ASSERT_TRUE(commRequestScene(1));
+    frame(server);
+    Entity* me = entOwnPlayer();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me, entFromId(kPlayerId));
+    EXPECT_STREQ(me->name, "Veraviri");
+    ASSERT_NE(me->pchar, nullptr);
+    ASSERT_NE(me->pchar->characterClass, nullptr);
+    EXPECT_EQ(me->pchar->characterClass, &hero_) << "the class by its name, case folded";
+    EXPECT_EQ(me->pchar->level, 7);
+    ASSERT_NE(entFromId(kNpcId), nullptr);
+    ASSERT_NE(entFromId(kTypedId), nullptr);
+    EXPECT_EQ(server.of(CLIENT_READY).size(), 1u);
+
+    // The frame's start-game step: the game starts, and the next input says the character came.
+    svcEntities().startGame();
+    EXPECT_EQ(commGameMode(), kConnectionInGame);
+    frame(server, 300);
+    bool told = false;
+    for (const maptest::InputMessage& m : server.inputs)
+        for (const maptest::ClientCommand& c : m.commands) told = told || c.id == CLIENTINP_RECEIVED_CHARACTER;
+    EXPECT_TRUE(told);
 }
 
 }  // namespace

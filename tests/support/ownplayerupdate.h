@@ -14,12 +14,14 @@
 #include "anim/seqinst.h"
 #include "character/character.h"
 #include "character/charstats.h"
+#include "character/charnet.h"
 #include "character/invnet.h"
 #include "core/earray.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "costume/costumenet.h"
 #include "costume/npcdef.h"
+#include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "net/packet.h"
 #include "protocol/mapcmds.h"
@@ -406,6 +408,48 @@ inline void updateMessage(Packet* p) {
     pack(p, 1, SERVER_CON_PRINTF);
     str(p, kArrived);
     pack(p, 1, 0);
+}
+
+// The start of the own player's section of a full update, up to its full statistics: server
+// values, account data, player type, the character of the given class and origin with no powers,
+// boosts or inventory items, the power set names, side and PvP. The blocks behind it (trays,
+// windows, chat settings...) are not written: a reader stops there with the character made.
+inline void ownPlayerFullStart(Packet* p, const char* className, const char* originName) {
+    for (uint32_t v : {1u, 0u, 1u, 3u, 0u}) pack(p, v == 3 ? 2 : 1, v);
+    uint8_t account[128] = {};
+    pktSendBitsArray(p, 1024, account);
+    bits(p, 1, 0);  // hero
+    bits(p, 2, 0);
+    bits(p, 3, 0);
+    bits(p, 1, 0);
+    str(p, className);
+    str(p, originName);
+    pack(p, 5, 7);  // level
+    autoInt(p, 0);
+    pack(p, 4, 0);  // build
+    autoInt(p, 0);
+    static Character blank{};
+    character_SendPowers(p, &blank);
+    pack(p, 3, 0);  // no inspirations
+    pack(p, 3, 0);
+    character_SendBoosts(p, &blank);
+    character_SendInventories(&blank, p);
+    str(p, "");  // the power set names
+    str(p, "");
+    pack(p, 2, 1);  // ally
+    pack(p, 4, 0);
+    bits(p, 1, 0);  // no PvP
+    bits(p, 1, 0);
+    pack(p, 5, 0);
+    bits(p, 1, 0);
+    ParserSendStruct(p, ParseCharacterFullStats, &blank, &blank, false, false, true);
+}
+
+// The body of SERVER_ALLENTS after its id as far as it is written: the entities' list with the
+// own player, then the start of its own section.
+inline void fullUpdate(Packet* p, const char* className, const char* originName) {
+    entityList(p);
+    ownPlayerFullStart(p, className, originName);
 }
 
 }  // namespace ownplayer
