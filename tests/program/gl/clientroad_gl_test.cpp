@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "character/classes.h"
+#include "character/origins.h"
 #include "protocol/accountserver.h"
 #include "protocol/authclient.h"
 #include "protocol/charserver.h"
@@ -30,6 +32,7 @@
 #include "support/ownplayerupdate.h"
 #include "support/scopedcwd.h"
 #include "support/testutil.h"
+#include "support/textparser/databin.h"
 #include "support/xdisplay.h"
 
 namespace {
@@ -161,11 +164,23 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
     // The powers, classes and origins a character is made of.
     fs::copy(fs::path(VTR_TEST_DATA_DIR) / "character" / "defs", fs::path(game.path()) / "data" / "defs",
              fs::copy_options::recursive);
-    // Of the classes, the one the player is of (the others there try the loader's errors).
-    game.write("data/defs/classes.def",
+    // Of the classes, the one the player is of (the others there try the loader's errors), as
+    // the bin the client reads.
+    fs::create_directories(game.file("data/originsrc"));
+    game.write("data/classsrc/classes.def",
                "Class\n{\n\tName Ravoni_Blaster\n\tDisplayName \"CLS_Ravoni\"\n\tAllowedOrigins SkillType00\n"
                "\tPrimaryCategory Arcane_Blast\n\tSecondaryCategory Arcane_Guard\n"
                "\tAttribBase\n\t{\n\t\tHitPoints 90\n\t\tEndurance 100\n\t}\n}\n");
+    fs::rename(fs::path(game.path()) / "data" / "defs" / "origins.def", game.file("data/originsrc/origins.def"));
+    fs::remove(fs::path(game.path()) / "data" / "defs" / "classes.def");
+    {
+        const vtrtest::ScopedCwd cwd(game.path());
+        ASSERT_TRUE(vtrtest::writeDataBin<CharacterClasses>(ParseCharacterClasses, "classsrc", ".def",
+                                                            game.file("data/bin/classes.bin")));
+        ASSERT_TRUE(vtrtest::writeDataBin<CharacterOrigins>(ParseCharacterOrigins, "originsrc", ".def",
+                                                            game.file("data/bin/origins.bin")));
+    }
+    for (const char* source : {"classsrc", "originsrc"}) fs::remove_all(fs::path(game.path()) / "data" / source);
     // Without a face the PNGs show no text; the road itself does not need them.
     vtrtest::runProcess({"bash", (fs::path(VTR_SOURCE_DIR) / "scripts" / "install-fonts.sh").string(), "--game", game.path()});
     const fs::path shots = fs::path(VTR_SHOT_DIR);
