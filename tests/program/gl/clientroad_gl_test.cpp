@@ -181,7 +181,7 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
                                                             game.file("data/bin/origins.bin")));
     }
     for (const char* source : {"classsrc", "originsrc"}) fs::remove_all(fs::path(game.path()) / "data" / source);
-    // Without a face the PNGs show no text; the road itself does not need them.
+    // The free faces under the game's font names (the road itself needs none).
     vtrtest::runProcess({"bash", (fs::path(VTR_SOURCE_DIR) / "scripts" / "install-fonts.sh").string(), "--game", game.path()});
     const fs::path shots = fs::path(VTR_SHOT_DIR);
     fs::create_directories(shots);
@@ -268,7 +268,8 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
         std::ofstream(shots / (std::string("client_road_") + name + ".txt"), std::ios::binary) << *text;
     std::string heard;
     for (const maptest::Received& r : mapServer.received) heard += " " + std::to_string(r.command);
-    EXPECT_EQ(at, steps.size()) << "map server heard" << heard << "\n" << "stopped before step " << (at < steps.size() ? steps[at].name : "") << "\n" << out;
+    EXPECT_EQ(at, steps.size()) << "map server heard" << heard << "\nstopped before step "
+                                << (at < steps.size() ? steps[at].name : "") << "\n" << out;
     EXPECT_EQ(accountSaw, (std::vector<std::string>{"login", "list", "play"}));
     const std::string connectLine = dbtest::noteStartingWith(notes, "connect ");
     EXPECT_NE(connectLine.find("account=777 "), std::string::npos) << connectLine;
