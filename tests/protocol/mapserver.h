@@ -416,6 +416,9 @@ public:
     std::function<void(Packet*)> sceneBody;  // SERVER_GROUPS after its id; none: empty
     bool answerEntities = true;
     uint32_t fullUpdateId = 4242;
+    // The full update's body after its id (an entity update the real reader takes, say); none:
+    // the single 0 of the tests' stand-in reader, then no commands.
+    std::function<void(Packet*)> fullUpdateBody;
     // Runs after a reply is sent (a test can add a message behind it).
     std::function<void(int command)> afterReply;
 
@@ -504,7 +507,8 @@ private:
                 if (s.answerEntities)
                     s.reply(SERVER_ALLENTS, [&](Packet* out) {
                         pktSendBitsPack(out, 1, s.fullUpdateId);
-                        pktSendBitsPack(out, 1, 0);  // the entity block of the test's reader, then no commands
+                        if (s.fullUpdateBody) s.fullUpdateBody(out);
+                        else pktSendBitsPack(out, 1, 0);
                     });
                 break;
             case CLIENT_READY: {

@@ -2,9 +2,12 @@
 // of its own, told the account server's address with "-auth", and is driven with the X server's
 // synthetic keyboard and mouse: the Ultra-mode prompt, typing the login, the agreement, the
 // server row, the queue at 3 and then 0, the character list, Play, and the map server's
-// connection with the character server's cookie. The account server listens on the standard
-// port at a loopback address of this run's own; the character server is a forked child and the
-// map server is pumped here while the client runs. Each step leaves a PNG of the screen.
+// connection with the character server's cookie, and the map's first full update with the own
+// player, on which the client starts the game and tells the map server the character arrived.
+// The account server listens on the standard port at a loopback address of this run's own; the
+// character server is a forked child and the map server is pumped here while the client runs.
+// The run folder holds the game data the own player's update names and the stand-in fonts.
+// Each step leaves a PNG of the screen.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,15 +18,21 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "character/classes.h"
+#include "character/origins.h"
 #include "protocol/accountserver.h"
 #include "protocol/authclient.h"
 #include "protocol/charserver.h"
 #include "protocol/mapserver.h"
+#include "support/ownplayerupdate.h"
+#include "support/scopedcwd.h"
 #include "support/testutil.h"
+#include "support/textparser/databin.h"
 #include "support/xdisplay.h"
 
 namespace {
@@ -79,6 +88,8 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
 
     maptest::MapServer mapServer;
     mapServer.otherProcess = true;
+    // The entities with the own player, of the run folder's class and origin.
+    mapServer.fullUpdateBody = [](Packet* p) { ownplayer::fullUpdate(p, "Ravoni_Blaster", "Vorali"); };
     const int mapPort = mapServer.port();
     dbtest::CharServer charServer(
         [mapPort](dbtest::Session& s) {
@@ -144,6 +155,34 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
     for (const char* part : {"data", "piggs"})
         fs::copy(source / part, fs::path(game.path()) / part, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
     fs::create_directory_symlink(fs::path(VTR_SOURCE_DIR) / "data" / "shaders", fs::path(game.path()) / "data" / "shaders");
+    {
+        const vtrtest::ScopedCwd cwd(game.path());
+        ownplayer::writeGameData(game);
+    }
+    // The bins are what the client reads of these; their sources would stand beside "defs".
+    fs::remove_all(fs::path(game.path()) / "data" / "Defs");
+    // The powers, classes and origins a character is made of.
+    fs::copy(fs::path(VTR_TEST_DATA_DIR) / "character" / "defs", fs::path(game.path()) / "data" / "defs",
+             fs::copy_options::recursive);
+    // Of the classes, the one the player is of (the others there try the loader's errors), as
+    // the bin the client reads.
+    fs::create_directories(game.file("data/originsrc"));
+    game.write("data/classsrc/classes.def",
+               "Class\n{\n\tName Ravoni_Blaster\n\tDisplayName \"CLS_Ravoni\"\n\tAllowedOrigins SkillType00\n"
+               "\tPrimaryCategory Arcane_Blast\n\tSecondaryCategory Arcane_Guard\n"
+               "\tAttribBase\n\t{\n\t\tHitPoints 90\n\t\tEndurance 100\n\t}\n}\n");
+    fs::rename(fs::path(game.path()) / "data" / "defs" / "origins.def", game.file("data/originsrc/origins.def"));
+    fs::remove(fs::path(game.path()) / "data" / "defs" / "classes.def");
+    {
+        const vtrtest::ScopedCwd cwd(game.path());
+        ASSERT_TRUE(vtrtest::writeDataBin<CharacterClasses>(ParseCharacterClasses, "classsrc", ".def",
+                                                            game.file("data/bin/classes.bin")));
+        ASSERT_TRUE(vtrtest::writeDataBin<CharacterOrigins>(ParseCharacterOrigins, "originsrc", ".def",
+                                                            game.file("data/bin/origins.bin")));
+    }
+    for (const char* source : {"classsrc", "originsrc"}) fs::remove_all(fs::path(game.path()) / "data" / source);
+    // The free faces under the game's font names (the road itself needs none).
+    vtrtest::runProcess({"bash", (fs::path(VTR_SOURCE_DIR) / "scripts" / "install-fonts.sh").string(), "--game", game.path()});
     const fs::path shots = fs::path(VTR_SHOT_DIR);
     fs::create_directories(shots);
 
@@ -154,6 +193,13 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
         taken.push_back(file);
     };
     auto connected = [&] { return !mapServer.of(CLIENT_CONNECT).empty(); };
+    // The game started: the client's input tells the map server the character arrived.
+    auto arrived = [&] {
+        for (const maptest::InputMessage& m : mapServer.inputs)
+            for (const maptest::ClientCommand& c : m.commands)
+                if (c.id == CLIENTINP_RECEIVED_CHARACTER) return true;
+        return false;
+    };
     // The window shows its first frame (a loaded machine starts the client slowly).
     auto drawn = [&] {
         const std::string file = game.file("screen.rgba");
@@ -192,7 +238,9 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
              click(970, 741);
          }},
         {"entering", connected, [&] { shot("entering"); }},
-        {"done", after(1500), [] {}},
+        {"ingame", arrived, [] {}},
+        {"game", after(2000), [&] { shot("game"); }},
+        {"done", after(500), [] {}},
     };
     size_t at = 0;
     stepStart = Clock::now();
@@ -212,8 +260,16 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
         });
     account.join();
     const std::vector<std::string> notes = charServer.finish();
-    const std::string out = client.out.substr(client.out.size() > 4000 ? client.out.size() - 4000 : 0);
-    EXPECT_EQ(at, steps.size()) << "stopped before step " << (at < steps.size() ? steps[at].name : "") << "\n" << out;
+    const std::string out = client.out.substr(client.out.size() > 4000 ? client.out.size() - 4000 : 0) + "\n" +
+                            client.err.substr(client.err.size() > 4000 ? client.err.size() - 4000 : 0) +
+                            "\nexit " + std::to_string(client.exitCode);
+    // The client's whole output beside the PNGs, for a run that stopped on the way.
+    for (const auto& [name, text] : {std::pair{"out", &client.out}, std::pair{"err", &client.err}})
+        std::ofstream(shots / (std::string("client_road_") + name + ".txt"), std::ios::binary) << *text;
+    std::string heard;
+    for (const maptest::Received& r : mapServer.received) heard += " " + std::to_string(r.command);
+    EXPECT_EQ(at, steps.size()) << "map server heard" << heard << "\nstopped before step "
+                                << (at < steps.size() ? steps[at].name : "") << "\n" << out;
     EXPECT_EQ(accountSaw, (std::vector<std::string>{"login", "list", "play"}));
     const std::string connectLine = dbtest::noteStartingWith(notes, "connect ");
     EXPECT_NE(connectLine.find("account=777 "), std::string::npos) << connectLine;
@@ -222,6 +278,10 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
     const std::vector<maptest::Received> hello = mapServer.of(CLIENT_CONNECT);
     ASSERT_EQ(hello.size(), 1u);
     EXPECT_EQ(hello[0].values.at(0), kMapCookie);
+    EXPECT_EQ(mapServer.of(CLIENT_REQ_ALLENTS).size(), 1u);
+    EXPECT_EQ(mapServer.of(CLIENT_READY).size(), 1u) << "the scene's end after the full update";
+    EXPECT_TRUE(arrived()) << "no game start\n" << out;
+    EXPECT_NE(client.out.find("starting game"), std::string::npos) << out;
     // Every step drew something of its own.
     for (size_t i = 1; i < taken.size(); ++i)
         EXPECT_NE(vtrtest::readFile(taken[i - 1]), vtrtest::readFile(taken[i])) << taken[i];
