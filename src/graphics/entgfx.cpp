@@ -2,6 +2,7 @@
 #include "graphics/entgfx.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <unordered_map>
 
@@ -21,6 +22,7 @@
 #include "graphics/gfxview.h"
 #include "graphics/lighting.h"
 #include "graphics/sky.h"
+#include "graphics/viewport.h"
 #include "renderer/blendsel.h"
 #include "renderer/modelsetup.h"
 #include "renderer/texbind.h"
@@ -349,8 +351,35 @@ bool seqGetHeadScreenPos(SeqInst* seq, Vec2 out) {
     return false;
 }
 
+namespace {
+
+struct PassAlpha {
+    const SeqInst* seq = nullptr;
+    int alpha = 255;
+};
+PassAlpha g_passAlpha;
+
+}  // namespace
+
+void entGfxSetPassAlpha(const SeqInst* seq, int alpha) {
+    g_passAlpha.seq = seq;
+    g_passAlpha.alpha = std::clamp(alpha, 0, 255);
+}
+
+int entGfxPassAlpha(const SeqInst* seq) {
+    return seq && seq == g_passAlpha.seq ? g_passAlpha.alpha : 255;
+}
+
+float entGfxDrawDistance() {
+    const Viewport* vp = gfx_state.current;
+    if (!vp || !(vp->drawDistance > 0) || vp->drawDistance >= FLT_MAX) return 0;
+    return vp->drawDistance;
+}
+
 void entGfxInstall() {
     EntDrawServices draw = entSvcDraw();
+    draw.renderPassAlpha = &entGfxPassAlpha;
+    draw.entityDrawDistance = &entGfxDrawDistance;
     draw.selectLod = &seqChooseLod;
     draw.simpleShadows = [] { return gfx_state.simpleShadows; };
     draw.shadowAlpha = [] { return sun_light.shadowColor[3]; };
@@ -369,4 +398,9 @@ void entGfxInstall() {
     entSvcSetTarget(target);
 
     rendertreeSetEntityServices(&kTreeServices);
+
+    static GfxTreeServices tree;
+    if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
+    tree.setAlphaSortFlags = &gfxTreeSetAlphaSortFlags;
+    gfxTreeSetServices(&tree);
 }

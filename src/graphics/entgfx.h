@@ -41,5 +41,12 @@ bool seqGetHeadScreenPos(SeqInst* seq, Vec2 out);
 // The two ends of the entity's collision capsule placed by its matrix, and its radius.
 void entGfxCapsuleEnds(SeqInst* seq, const Mat4 entMat, Vec3 a, Vec3 b, float* radius);
 
+// The camera's fade of the controlled entity (the render-pass source of its alpha): the
+// sequencer it applies to and the alpha; every other entity's source stays 255.
+void entGfxSetPassAlpha(const SeqInst* seq, int alpha);
+int entGfxPassAlpha(const SeqInst* seq);
+// The current view's entity draw distance; 0 (no limit) outside a view or for an unlimited one.
+float entGfxDrawDistance();
+
 // Fills the entity, targeting and render-tree members these own.
 void entGfxInstall();
