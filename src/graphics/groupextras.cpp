@@ -363,6 +363,8 @@ bool groupRelightForced() {
 bool groupRelightTracker(DefTracker* t, DefTracker* light, int traversal, bool forced, float brightness) {
     if (!t || !t->def || !light || !light->lightGrid) return false;
     if (t->vertexColors) return true;
+    // The world gives the colours back when it closes the tracker; without that, none are made.
+    if (!worldSvcGraphics().releaseVertexColors) return false;
     constexpr int kMaxPieces = 16;
     Model* pieces[kMaxPieces];
     const int n = groupDefModelPieces(t->def, pieces, kMaxPieces);

@@ -1,6 +1,7 @@
 // The entity's level of detail, its screen extents by method, and the render tree's view of it.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +15,9 @@
 #include "app/window.h"
 #include "framefixture.h"
 #include "graphics/gfxview.h"
+#include "graphics/gfxframe.h"
+#include "graphics/viewport.h"
+#include "entity/entclientsvc.h"
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "renderer/blendsel.h"
@@ -201,6 +205,55 @@ TEST(EntAlphaSort, FlagsFollowTheModelAndTheTrick) {
     EXPECT_TRUE(b.flags & kNodeAlpha);
     EXPECT_FALSE(c.flags & kNodeAlpha);
     EXPECT_FALSE(underCape.flags & kNodeAlpha);
+}
+
+
+// A trick or geometry reload refreshes the tricks of a tree through the graphics-tree library,
+// which reaches the alpha-sort flags through the member the entity graphics install.
+TEST(EntAlphaSort, ATrickRefreshReachesTheFlagsThroughTheTreeServices) {
+    const GfxTreeServices* saved = gfxTreeServices();
+    entGfxInstall();
+    Model blended{};
+    blended.flags = kModelFlagAlpha;
+    GfxNode root{}, child{};
+    root.child = &child;
+    child.parent = &root;
+    child.model = &blended;
+    gfxTreeRefreshTricks(&root);
+    EXPECT_TRUE(child.flags & kNodeAlpha);
+    blended.flags = 0;
+    gfxTreeRefreshAlphaSort(&root);
+    EXPECT_FALSE(child.flags & kNodeAlpha);
+    gfxTreeSetServices(saved);
+}
+
+// The entity pass reads the camera's own-entity fade and the view's entity draw distance
+// through the entity library's drawing table.
+TEST(EntPassSources, FadeOfTheControlledEntityAndTheViewsDrawDistance) {
+    entGfxInstall();
+    const EntDrawServices& draw = entSvcDraw();
+    ASSERT_TRUE(draw.renderPassAlpha && draw.entityDrawDistance);
+    SeqInst own{}, other{};
+    entGfxSetPassAlpha(&own, 16);
+    EXPECT_EQ(draw.renderPassAlpha(&own), 16);
+    EXPECT_EQ(draw.renderPassAlpha(&other), 255);
+    entGfxSetPassAlpha(&own, 300);
+    EXPECT_EQ(draw.renderPassAlpha(&own), 255);
+    entGfxSetPassAlpha(nullptr, 255);
+
+    Viewport* saved = gfx_state.current;
+    Viewport vp{};
+    struct Case {
+        float distance, expected;
+    };
+    for (const Case c : {Case{300, 300}, Case{FLT_MAX, 0}, Case{0, 0}}) {
+        vp.drawDistance = c.distance;
+        gfx_state.current = &vp;
+        EXPECT_EQ(draw.entityDrawDistance(), c.expected) << c.distance;
+    }
+    gfx_state.current = nullptr;
+    EXPECT_EQ(draw.entityDrawDistance(), 0);
+    gfx_state.current = saved;
 }
 
 }  // namespace
