@@ -48,5 +48,9 @@ int entGfxPassAlpha(const SeqInst* seq);
 // The current view's entity draw distance; 0 (no limit) outside a view or for an unlimited one.
 float entGfxDrawDistance();
 
+// The developers' level-of-detail overlay of an entity: its type's distances at column 50, then
+// its distance from the camera, its level and the triangles of every model it draws.
+void seqDebugShowLod(SeqInst* seq);
+
 // Fills the entity, targeting and render-tree members these own.
 void entGfxInstall();

@@ -3,6 +3,9 @@
 
 #include <cfloat>
 #include <cstring>
+#include <string>
+#include <vector>
+#include <algorithm>
 #include <memory>
 
 #include "anim/enttype.h"
@@ -12,6 +15,7 @@
 #include "entity/entity.h"
 #include "entity/enttargetsvc.h"
 #include "graphics/entgfx.h"
+#include "graphics/debugtext.h"
 #include "app/window.h"
 #include "framefixture.h"
 #include "graphics/gfxview.h"
@@ -254,6 +258,49 @@ TEST(EntPassSources, FadeOfTheControlledEntityAndTheViewsDrawDistance) {
     gfx_state.current = nullptr;
     EXPECT_EQ(draw.entityDrawDistance(), 0);
     gfx_state.current = saved;
+}
+
+
+// The level-of-detail overlay: the type's block at column 50, then the distance, the level and
+// one line per model the entity draws with the total.
+TEST(EntDebugOverlay, LodBlockListsTheTypeAndEveryDrawnModel) {
+    debugTextReset();
+    EntType type{};
+    static char typeName[] = "Veraviri_sentinel";
+    type.name = typeName;
+    type.lodDist[0] = 40;
+    SeqInst seq{};
+    seq.type = &type;
+    seq.handle = 9;
+    seq.lodLevel = 2;
+    Model head{}, cape{};
+    head.name = "Veraviri_headXX";
+    head.nameLength = 13;  // names are not terminated where the record ends
+    head.triangleCount = 120;
+    cape.name = "Veraviri_cape";
+    cape.nameLength = 13;
+    cape.triangleCount = 30;
+    GfxNode root{}, a{}, b{}, foreign{};
+    seq.gfxRoot = &root;
+    root.child = &a;
+    a.owner = b.owner = 9;
+    a.model = &head;
+    a.child = &b;
+    b.model = &cape;
+    a.next = &foreign;
+    foreign.owner = 10;
+    foreign.model = &head;
+    seqDebugShowLod(&seq);
+    std::vector<std::string> lines;
+    for (int i = 0; i < debugTextCount(); ++i) lines.emplace_back(debugTextBuffer() + debugTextEntries()[i].textOffset);
+    auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    EXPECT_TRUE(has(" EntType (ent_types/Veraviri_sentinel.txt) "));
+    EXPECT_TRUE(has("LOD1_Dist          40"));
+    EXPECT_TRUE(has("Current LOD level:    2"));
+    EXPECT_TRUE(has("  Veraviri_head              120 tris"));
+    EXPECT_TRUE(has("  Veraviri_cape               30 tris"));
+    EXPECT_TRUE(has("  Total                      150 tris"));
+    debugTextReset();
 }
 
 }  // namespace
