@@ -129,6 +129,12 @@ protected:
         return vtrtest::kitRoot(def, x, 0, -distance);
     }
     void walk() { groupDrawWorld(camera_, view_); }
+    // A trigger volume of that size 100 units ahead.
+    void placeVolume(GroupDef* def, float x, float y, float z) {
+        def->contentFlags |= kGroupContentVolume;
+        setVec3(def->volumeSize, x, y, z);
+        ahead(def, 100);
+    }
     int drawnCount(Model* m) const {
         int n = 0;
         for (const Request& r : requests()) n += r.model == m;
@@ -596,10 +602,7 @@ TEST_F(WorldWalk, VolumesDrawAsTheirStretchedCollisionBox) {
     vtrtest::kitFinish(box);
     vtrtest::kitFinish(trayBox);
     Model* inside = model();
-    GroupDef* volume = building("Veraviri_gate_volume", 4, inside);
-    volume->contentFlags |= kGroupContentVolume;
-    setVec3(volume->volumeSize, 32, 8, 16);
-    ahead(volume, 100);
+    placeVolume(building("Veraviri_gate_volume", 4, inside), 32, 8, 16);
     walk();
     EXPECT_EQ(drawnCount(inside), 0);  // nothing of the volume itself
     const Request* r = find(boxModel);
@@ -630,11 +633,7 @@ TEST_F(WorldWalk, VolumesDrawAsTheirStretchedCollisionBox) {
 }
 
 TEST_F(WorldWalk, AVolumeWithoutTheBoxDefDrawsNothing) {
-    Model* inside = model();
-    GroupDef* volume = building("Veraviri_lonely_volume", 4, inside);
-    volume->contentFlags |= kGroupContentVolume;
-    setVec3(volume->volumeSize, 8, 8, 8);
-    ahead(volume, 100);
+    placeVolume(building("Veraviri_lonely_volume", 4, model()), 8, 8, 8);
     walk();
     EXPECT_TRUE(requests().empty());
 }
