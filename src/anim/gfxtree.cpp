@@ -301,7 +301,9 @@ int gfxTreeRehangNodes(uint32_t owner, GfxNode* root) {
     return 0;
 }
 
-void gfxTreeRefreshTricks(GfxNode* first) {
+namespace {
+
+void refreshTricks(GfxNode* first) {
     const GfxTreeServices* s = services();
     for (GfxNode* n = first; n; n = n->next) {
         TrickNode* modelTrick = n->model ? n->model->trick : nullptr;
@@ -328,6 +330,18 @@ void gfxTreeRefreshTricks(GfxNode* first) {
             n->trickFromModel = 1;
         }
         if (n->clothObject && s && s->refreshClothObject) s->refreshClothObject(n->clothObject);
-        gfxTreeRefreshTricks(n->child);
+        refreshTricks(n->child);
     }
+}
+
+}  // namespace
+
+void gfxTreeRefreshTricks(GfxNode* first) {
+    refreshTricks(first);
+    gfxTreeRefreshAlphaSort(first);
+}
+
+void gfxTreeRefreshAlphaSort(GfxNode* first) {
+    const GfxTreeServices* s = services();
+    if (s && s->setAlphaSortFlags && first) s->setAlphaSortFlags(first);
 }

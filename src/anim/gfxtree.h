@@ -123,6 +123,9 @@ int gfxTreeRehangNodes(uint32_t owner, GfxNode* root);
 
 // Gives nodes their model's trick again after tricks changed (siblings and children).
 void gfxTreeRefreshTricks(GfxNode* first);
+// The drawing code's alpha-sort flags of a sibling list and its subtrees, after the models or
+// tricks of its nodes changed (no change until that code is installed).
+void gfxTreeRefreshAlphaSort(GfxNode* first);
 
 // The next node id (tests only: the counter's wrap).
 void gfxTreeSetNextIdForTests(uint32_t id);
@@ -137,6 +140,8 @@ struct GfxTreeServices {
     void (*resetDrawCounters)();
     void (*rebuildSkyObjects)();
     void (*preloadFxGeometry)();
+    // Recomputes which nodes of a rebuilt sibling list and their subtrees sort as alpha.
+    void (*setAlphaSortFlags)(GfxNode* first);
 };
 void gfxTreeSetServices(const GfxTreeServices* services);
 const GfxTreeServices* gfxTreeServices();

@@ -205,6 +205,7 @@ void seqAttachAnimations(SeqInst* inst, bool keepTime) {
     const SeqAnim* anim = currentAnim(inst);
     seqAttachBoneTracks(anim ? anim->track : nullptr, base, root->child, inst->basePos, def->baseSkeleton);
     seqAttachModels(root->child, inst);
+    gfxTreeRefreshAlphaSort(root->child);
     gfxTreeRehangNodes(inst->handle, root);
     const bool hideWeapon = inst->anim.move && (inst->anim.move->flags & kMoveHideWeapon);
     hideBone(inst, kBoneWepL, hideWeapon);

@@ -1,5 +1,6 @@
 // The camera's per-frame update and its third-person distance search.
 #include "graphics/camera.h"
+#include "graphics/entgfx.h"
 
 #include "anim/ctri.h"
 #include "anim/gfxtree.h"
@@ -300,7 +301,10 @@ void camFadeOwnEntity(CameraInfo* cam) {
     if (!e || !e->seq) return;
     static constexpr Vec2 kFade[] = {{1000, 255}, {10, 255}, {3, 255}, {0, 16}, {-1000, 0}};
     EntSeqData* d = entSeqData(e->seq);
-    if (d) d->alphaByte = uint8_t(int(lerpTableDesc(kFade, cam->distance)));
+    const int alpha = int(lerpTableDesc(kFade, cam->distance));
+    if (d) d->alphaByte = uint8_t(alpha);
+    // The entity pass recomputes the alpha byte; the fade reaches it as the pass source.
+    entGfxSetPassAlpha(e->seq, alpha);
 }
 
 int camFindGoodSpots(const GfxNode* node, float distance, float* out, int max) {
@@ -491,6 +495,7 @@ void camEditor(CameraInfo* cam) {
     setInside(false);
     if (Entity* e = entPlayerPtr()) {
         if (EntSeqData* d = e->seq ? entSeqData(e->seq) : nullptr) d->alphaByte = 255;
+        entGfxSetPassAlpha(e->seq, 255);
     }
     std::memcpy(cam->mat, cam->base, sizeof(Mat3));
     g_vars.fovCurrent = g_gameVars.fov;

@@ -2,6 +2,8 @@
 #include "graphics/entgfx.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -17,10 +19,12 @@
 #include "entity/entseq.h"
 #include "entity/entclient.h"
 #include "entity/enttargetsvc.h"
+#include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "graphics/lighting.h"
 #include "graphics/sky.h"
+#include "graphics/viewport.h"
 #include "renderer/blendsel.h"
 #include "renderer/modelsetup.h"
 #include "renderer/texbind.h"
@@ -349,8 +353,78 @@ bool seqGetHeadScreenPos(SeqInst* seq, Vec2 out) {
     return false;
 }
 
+namespace {
+
+constexpr int kOverlayRow = 60;
+
+int showModels(const GfxNode* first, uint32_t owner, int* row) {
+    int total = 0;
+    for (const GfxNode* n = first; n; n = n->next) {
+        if (n->owner == owner && n->model) {
+            const Model* m = n->model;
+            const int length = m->name ? std::max(m->nameLength, 0) : 0;
+            xyprintf(2, (*row)++, "  %-25.*s %4d tris", length, m->name ? m->name : "", m->triangleCount);
+            total += m->triangleCount;
+        }
+        total += showModels(n->child, owner, row);
+    }
+    return total;
+}
+
+}  // namespace
+
+void seqDebugShowLod(SeqInst* seq) {
+    if (!seq) return;
+    if (const EntType* t = seq->type) {
+        int row = kOverlayRow;
+        const char* name = t->name ? t->name : "";
+        xyprintfcolor(50, row++, 255, 100, 100, " EntType (ent_types/%s.txt) ", name);
+        xyprintf(50, row++, "%-15s%-40s", "Name", name);
+        xyprintf(50, row++, "%-15s%-40s", "Graphics", t->graphics ? t->graphics : "");
+        static const char* const kLodNames[3] = {"LOD1_Dist", "LOD2_Dist", "LOD3_Dist"};
+        for (int i = 0; i < 3; ++i) xyprintf(50, row++, "%-15s%6.0f", kLodNames[i], double(t->lodDist[i]));
+        xyprintf(50, row++, "%-15s%6.0f", "FadeOutStart", double(t->fadeOutStart));
+        xyprintf(50, row++, "%-15s%6.0f", "FadeOutFinish", double(t->fadeOutFinish));
+        xyprintf(50, row++, "%-15s%6.0f", "VisSphereRadius", double(t->visSphereRadius));
+    }
+    int row = kOverlayRow;
+    const float distance = std::sqrt(distance3Squared(entityMat(seq)[3], gfxFrameCamera().cameraMatrix[3]));
+    xyprintf(2, row++, "Distance From Camera: %0.0f", double(distance));
+    xyprintf(2, row++, "Current LOD level:    %d", seq->lodLevel);
+    xyprintf(2, row++, "Geometry:");
+    const int total = seq->gfxRoot ? showModels(seq->gfxRoot->child, seq->handle, &row) : 0;
+    xyprintfcolor(2, row, 255, 200, 200, "  %-25s %4d tris", "Total", total);
+}
+
+namespace {
+
+struct PassAlpha {
+    const SeqInst* seq = nullptr;
+    int alpha = 255;
+};
+PassAlpha g_passAlpha;
+
+}  // namespace
+
+void entGfxSetPassAlpha(const SeqInst* seq, int alpha) {
+    g_passAlpha.seq = seq;
+    g_passAlpha.alpha = std::clamp(alpha, 0, 255);
+}
+
+int entGfxPassAlpha(const SeqInst* seq) {
+    return seq && seq == g_passAlpha.seq ? g_passAlpha.alpha : 255;
+}
+
+float entGfxDrawDistance() {
+    const Viewport* vp = gfx_state.current;
+    if (!vp || !(vp->drawDistance > 0) || vp->drawDistance >= FLT_MAX) return 0;
+    return vp->drawDistance;
+}
+
 void entGfxInstall() {
     EntDrawServices draw = entSvcDraw();
+    draw.renderPassAlpha = &entGfxPassAlpha;
+    draw.entityDrawDistance = &entGfxDrawDistance;
     draw.selectLod = &seqChooseLod;
     draw.simpleShadows = [] { return gfx_state.simpleShadows; };
     draw.shadowAlpha = [] { return sun_light.shadowColor[3]; };
@@ -369,4 +443,9 @@ void entGfxInstall() {
     entSvcSetTarget(target);
 
     rendertreeSetEntityServices(&kTreeServices);
+
+    static GfxTreeServices tree;
+    if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
+    tree.setAlphaSortFlags = &gfxTreeSetAlphaSortFlags;
+    gfxTreeSetServices(&tree);
 }

@@ -41,5 +41,16 @@ bool seqGetHeadScreenPos(SeqInst* seq, Vec2 out);
 // The two ends of the entity's collision capsule placed by its matrix, and its radius.
 void entGfxCapsuleEnds(SeqInst* seq, const Mat4 entMat, Vec3 a, Vec3 b, float* radius);
 
+// The camera's fade of the controlled entity (the render-pass source of its alpha): the
+// sequencer it applies to and the alpha; every other entity's source stays 255.
+void entGfxSetPassAlpha(const SeqInst* seq, int alpha);
+int entGfxPassAlpha(const SeqInst* seq);
+// The current view's entity draw distance; 0 (no limit) outside a view or for an unlimited one.
+float entGfxDrawDistance();
+
+// The developers' level-of-detail overlay of an entity: its type's distances at column 50, then
+// its distance from the camera, its level and the triangles of every model it draws.
+void seqDebugShowLod(SeqInst* seq);
+
 // Fills the entity, targeting and render-tree members these own.
 void entGfxInstall();

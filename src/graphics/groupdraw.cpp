@@ -11,6 +11,7 @@
 #include "graphics/debugtext.h"
 #include "graphics/frustum.h"
 #include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
 #include "renderer/modelsetup.h"
 #include "renderer/rendertree.h"
 #include "world/group.h"
@@ -173,6 +174,7 @@ int drawModelPiece(const Piece& p) {
     if (fogged) r.flags |= kAddFlat;
     if (p.ctx->mode & kCtxNoShadowCast) r.flags |= kAddNoShadowMap;
     r.drawIndex = p.index;
+    if (p.tracker) r.vertexColors = groupTrackerPieceColors(p.tracker, p.piece, m);
     if (h.pieceBinds && p.index >= 0) r.binds = h.pieceBinds(p.index, p.piece, m);
     addRequest();
     count(kCountDrawn);
@@ -331,17 +333,31 @@ void drawDefContents(const Walk& w, GroupDrawCtx* ctx, float d2, const Vec3 c, G
     const bool volume = (def->stateFlags & kGroupStateVolumeTrigger) || (def->contentFlags & kGroupContentVolume);
     if (volume && g_gameVars.hideCollisionVolumes) return;
     if (ctx->renderData && ctx->renderData->hidden) return;
-    // A volume is drawn as its collision box by the draw extras, and nothing else.
-    if (volume) return;
+    // A volume is drawn as its collision box, and nothing else.
+    if (volume) {
+        if (!w.shadow) groupDrawVolumeBox(ctx, c, def, m, d2, mode, index);
+        return;
+    }
     if (tracker && !w.shadow) groupDrawTrackerSetup(tracker, ctx, def);
+    if (!tracker && !w.shadow && st().ownerFx && (def->stateFlags & kGroupStateFx))
+        groupDrawOwnerFx(st().ownerFx, def, gfxFrameCamera().cameraMatrix, m, ctx->scale, ctx->lightTracker, ctx->tint);
     if (def->stateFlags & kGroupStateTint) ctx->tint = &def->color[0][0];
     if ((def->stateFlags & kGroupStateAlpha) && ctx->alpha != 0) ctx->alpha *= def->alpha;
+    if (groupDefPulses(def)) st().pulseBrightness = groupPulseBrightness(gfxFrameNumber(), frameTimeStep);
     if (def->contentFlags & kGroupContentWelding) ctx->mode |= kCtxWeldOk;
     const bool welded = weldingApplies(ctx) && groupWeldedCount(def) > 0;
+    if (!w.shadow && tracker && ctx->lightTracker && (def->model || welded)) {
+        // Relit colours follow the pulse, so a pulsing def relights every frame.
+        if (groupDefPulses(def)) groupTrackerDiscardColors(tracker);
+        const Model* own = welded ? nullptr : def->model;
+        if (!tracker->vertexColors && !(own && (own->flags & kModelVertexLit)))
+            groupRelightTracker(tracker, ctx->lightTracker, st().traversal, groupRelightForced(), st().pulseBrightness);
+    }
     if (welded && !(w.shadow && (ctx->mode & kCtxNoShadowCast))) {
         for (int i = 0; i < groupWeldedCount(def); ++i) {
             Piece p = defPiece(def, m, c, tracker, d2, mode, index >= 0 ? index + groupWeldedInstance(def, i) : index, ctx);
             p.occluder = p.model = groupWeldedModel(def, i);
+            p.piece = i;
             p.first = true;
             if (w.shadow) shadowModelPiece(p);
             else drawModelPiece(p);
@@ -674,12 +690,33 @@ void groupDrawWorld(const Mat4 camera, const Mat4 view) {
     if (mode != kTrayModeNone && h.vistrayDrawVisible) h.vistrayDrawVisible();
 }
 
+void groupDrawVolumeBox(GroupDrawCtx* ctx, const Vec3 c, GroupDef* def, const Mat4 modelView, float d2, int mode,
+                        int index) {
+    if (!ctx || !def) return;
+    const GroupDef* first = def->count > 0 ? def->entries[0].def : nullptr;
+    GroupDef* box = groupDefFindWithLoad(first && isVisTray(first) ? "tray_collision_box_16x16" : "collision_box_16x16");
+    if (!box || !box->model) return;
+    Mat4 m;
+    std::memcpy(m, modelView, sizeof(Mat4));
+    for (int k = 0; k < 3; ++k) {
+        const float size = box->max[k] - box->min[k];
+        const float f = size != 0 ? def->volumeSize[k] / size : 0.0f;
+        for (int j = 0; j < 3; ++j) m[k][j] *= f;
+    }
+    GroupDrawCtx copy = *ctx;
+    if (box->visDist != 0) copy.scale *= def->visDist / box->visDist;
+    Piece p = defPiece(box, m, c, nullptr, d2, mode, index, &copy);
+    drawModel(p, false);
+}
+
 void groupDrawDefMat(const EntLight* lightSet, const uint8_t* ownerAlpha, GroupDef* def, const Mat4 modelView,
-                     DefTracker* tracker, float scale, DefTracker* lightTracker, int index) {
+                     DefTracker* tracker, float scale, DefTracker* lightTracker, int index, GroupOwnerFx* ownerFx) {
     if (!def) return;
     GroupDrawState& s = st();
     s.lightSet = lightSet;
     s.ownerAlpha = ownerAlpha;
+    s.ownerFx = ownerFx;
+    if (ownerFx) ownerFx->drawn = 0;
     s.flags &= ~kGroupDrawWelding;  // stays off until the next world walk
     GroupDrawCtx ctx{};
     ctx.scale = scale;
@@ -691,6 +728,7 @@ void groupDrawDefMat(const EntLight* lightSet, const uint8_t* ownerAlpha, GroupD
     drawDef(Walk{false}, &r, modelView, tracker, kTrayModeNone, &ctx, index);
     s.lightSet = nullptr;
     s.ownerAlpha = nullptr;
+    s.ownerFx = nullptr;
 }
 
 int groupDrawRefByIndex(int index, const Mat4 view) {

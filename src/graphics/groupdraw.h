@@ -12,6 +12,7 @@
 struct DefTracker;
 struct EntLight;
 struct GroupDef;
+struct GroupOwnerFx;
 struct Model;
 struct AutoLOD;
 struct TexBind;
@@ -98,6 +99,7 @@ struct GroupDrawState {
     uint8_t nightGlow;          // the sky's night-glow byte for NightLight models
     const EntLight* lightSet;   // of a groupDrawDefMat call
     const uint8_t* ownerAlpha;  // its owner's alpha byte, or none
+    GroupOwnerFx* ownerFx;      // its owner's effects, or none
     int counters[kGroupDrawCounters];
 };
 GroupDrawState& groupDrawState();
@@ -141,8 +143,14 @@ void groupDrawParamsInit(GroupDef* def, GroupDrawRecord* record, const Mat4* mat
 int groupDrawDef(GroupDrawRecord* record, const Mat4 view, DefTracker* tracker, int mode, const GroupDrawCtx* ctx, int index);
 int groupDrawDefShadow(GroupDrawRecord* record, const Mat4 view, DefTracker* tracker, int mode, const GroupDrawCtx* ctx,
                        int index);
+// ownerFx, when given, keeps the effects of the effect defs met without a tracker.
 void groupDrawDefMat(const EntLight* lightSet, const uint8_t* ownerAlpha, GroupDef* def, const Mat4 modelView,
-                     DefTracker* tracker, float scale, DefTracker* lightTracker, int index);
+                     DefTracker* tracker, float scale, DefTracker* lightTracker, int index,
+                     GroupOwnerFx* ownerFx = nullptr);
+// A volume def as the library's collision box stretched to the volume's size; nothing when the
+// box def is missing.
+void groupDrawVolumeBox(GroupDrawCtx* ctx, const Vec3 centre, GroupDef* def, const Mat4 modelView, float d2, int mode,
+                        int index);
 int groupDrawRefByIndex(int index, const Mat4 view);
 void groupInvalidateDrawParams();
 // The squared distance the distance decisions use; 0 means culled.

@@ -1,4 +1,5 @@
-// Health states of breakable objects, pulse and sway for the world walk.
+// Health states of breakable objects, pulse, sway, relighting and owner effects for the world
+// walk.
 #include "graphics/groupextras.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "anim/trick.h"
 #include "app/services.h"
@@ -14,9 +16,12 @@
 #include "fx/fxhandle.h"
 #include "graphics/gfxframe.h"
 #include "graphics/groupdraw.h"
+#include "graphics/groupweld.h"
 #include "graphics/lighting.h"
 #include "graphics/vistray.h"
 #include "app/cmdgamevars.h"
+#include "anim/model.h"
+#include "renderer/modelcache.h"
 #include "system/rand.h"
 #include "world/groupdyn.h"
 #include "world/group.h"
@@ -302,6 +307,127 @@ float groupPulseBrightness(int frame, float timeStep) {
     return brightness;
 }
 
+bool groupDefPulses(const GroupDef* def) {
+    return def && (def->loadFlags & kGroupLoadPulsing);
+}
+
+// ---- Relighting ----
+
+namespace {
+
+struct ColorSet {
+    uintptr_t buffer;  // a buffer name, or the array itself while buffer objects are off
+    int vertices;
+};
+struct TrackerColors {
+    std::vector<ColorSet> sets;
+};
+
+GroupRelightBudget g_relight{-1, 0};
+
+void releaseColors(void* colors) {
+    auto* c = static_cast<TrackerColors*>(colors);
+    if (!c) return;
+    // Draws already queued with a buffer are behind its release in the render queue.
+    for (const ColorSet& set : c->sets)
+        if (set.buffer) vboFreeColorBuffer(set.buffer);
+    delete c;
+}
+
+}  // namespace
+
+int groupDefModelPieces(const GroupDef* def, Model** out, int max) {
+    if (!def) return 0;
+    int n = 0;
+    auto put = [&](Model* m) {
+        if (n < max) out[n] = m;
+        ++n;
+    };
+    if (const int lods = eaSize(&def->lodModels); lods > 0) {
+        for (int i = 0; i < lods; ++i) put(def->lodModels[i]);
+    } else if (const int welded = groupWeldedCount(def); welded > 0) {
+        for (int i = 0; i < welded; ++i) put(groupWeldedModel(def, i));
+    } else if (def->model) {
+        put(def->model);
+    }
+    return std::min(n, max);
+}
+
+GroupRelightBudget& groupRelightBudget() { return g_relight; }
+
+bool groupRelightForced() {
+    const DevToolsServices& dev = svcDevTools();
+    return g_gameVars.fullRelight && dev.editorActive && dev.editorActive();
+}
+
+bool groupRelightTracker(DefTracker* t, DefTracker* light, int traversal, bool forced, float brightness) {
+    if (!t || !t->def || !light || !light->lightGrid) return false;
+    if (t->vertexColors) return true;
+    // The world gives the colours back when it closes the tracker; without that, none are made.
+    if (!worldSvcGraphics().releaseVertexColors) return false;
+    constexpr int kMaxPieces = 16;
+    Model* pieces[kMaxPieces];
+    const int n = groupDefModelPieces(t->def, pieces, kMaxPieces);
+    if (n == 0) return false;
+    if (g_relight.traversal != traversal) g_relight = {traversal, 0};
+    if (!forced && g_relight.vertices > g_gameVars.maxColorTrackerVerts) return false;
+    auto* colors = new TrackerColors;
+    for (int i = 0; i < n; ++i) {
+        const Model* m = pieces[i];
+        const int vertices = m ? m->vertexCount : 0;
+        if (vertices <= 0) {
+            colors->sets.push_back({0, 0});  // a missing piece keeps its place in the set
+            continue;
+        }
+        // One colour per vertex, on the heap: a model's vertex count is not bounded.
+        auto* rgba = static_cast<uint8_t*>(std::calloc(size_t(vertices), 4));
+        if (!rgba || !lightGatherOmni(light, m, t->mat, rgba, brightness)) {
+            std::free(rgba);
+            colors->sets.push_back({0, 0});
+            continue;
+        }
+        const uintptr_t buffer = vboCreateColorBuffer(rgba, vertices);
+        if (buffer != reinterpret_cast<uintptr_t>(rgba)) std::free(rgba);
+        colors->sets.push_back({buffer, vertices});
+        g_relight.vertices += vertices;
+    }
+    t->vertexColors = colors;
+    return true;
+}
+
+uintptr_t groupTrackerPieceColors(const DefTracker* t, int piece, const Model* m) {
+    const auto* c = t ? static_cast<const TrackerColors*>(t->vertexColors) : nullptr;
+    if (!c || !m || piece < 0 || piece >= int(c->sets.size())) return 0;
+    const ColorSet& set = c->sets[size_t(piece)];
+    return set.vertices == m->vertexCount ? set.buffer : 0;
+}
+
+void groupTrackerDiscardColors(DefTracker* t) {
+    if (!t || !t->vertexColors) return;
+    releaseColors(t->vertexColors);
+    t->vertexColors = nullptr;
+}
+
+// ---- Owner effects ----
+
+void groupDrawOwnerFx(GroupOwnerFx* owner, const GroupDef* def, const Mat4 camera, const Mat4 modelView, float scale,
+                      DefTracker* lightTracker, const uint8_t* tint) {
+    if (!owner || !def || !def->type || !(gfx_state.flags & kGfxMainView)) return;
+    // The n-th effect def of the draw keeps the n-th effect, so one def never piles up effects.
+    const int slot = owner->drawn;
+    if (slot >= kGroupOwnerFxMax) return;
+    ++owner->drawn;
+    Mat4 world;
+    mulMat4(camera, modelView, world);
+    const uint32_t old = slot < owner->count ? owner->handles[slot] : 0;
+    const uint32_t h = fxManageWorldFx(old, def->type, world, scale * def->visDist, def->lodFarFade * scale, lightTracker, tint);
+    if (slot < owner->count) {
+        owner->handles[slot] = h;
+    } else {
+        owner->handles[owner->count++] = h;
+    }
+}
+
 // ---- Sway ----
 
 SwayState& swayState() { return g_sway; }
@@ -356,6 +482,7 @@ void groupExtrasInstall() {
     WorldGraphicsServices gfx = worldSvcGraphics();
     gfx.hiddenDynamic = [](DefTracker* t) { return groupTrackerHiddenByHealth(t, nullptr) != 0; };
     gfx.releaseRenderData = [](void* entry) { std::free(entry); };
+    gfx.releaseVertexColors = &releaseColors;
     worldSvcSetGraphics(gfx);
     gfxFrameSteps().swayUpdate = &swayUpdate;
 }
@@ -366,4 +493,5 @@ void groupExtrasReset() {
     g_fadesOn = &fadesWithStencil;
     g_sway = SwayState{};
     g_swayWaveBuilt = false;
+    g_relight = GroupRelightBudget{-1, 0};
 }

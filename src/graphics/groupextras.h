@@ -1,6 +1,7 @@
 // Work the world walk does on the way for particular kinds of def: the health-state children of
 // breakable world objects with their timed fades and one-shot effects, the pulsing brightness of
-// flagged defs and the wind sway of trees and plants.
+// flagged defs, the wind sway of trees and plants, the per-vertex relighting of tracker models
+// under a per-traversal budget and the effects of defs drawn under an owner.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 struct DefTracker;
 struct GroupDef;
 struct GroupDrawCtx;
+struct Model;
 struct TrickNode;
 
 // Health-state word bits of a tracker.
@@ -60,6 +62,47 @@ void groupDrawTrackerSetup(DefTracker* tracker, GroupDrawCtx* ctx, GroupDef* def
 
 // The brightness of pulsing defs this frame (1.0 to 1.8 and back every 20 time steps).
 float groupPulseBrightness(int frame, float timeStep);
+
+// Whether the def pulses (a def flag no map text sets yet; code may).
+inline constexpr uint32_t kGroupLoadPulsing = 1u << 7;
+bool groupDefPulses(const GroupDef* def);
+
+// ---- Relighting ----
+
+// The model pieces of a def in the order its colour sets follow: its levels of detail, else its
+// welded models, else its model. Answers the count (at most max written).
+int groupDefModelPieces(const GroupDef* def, Model** out, int max);
+// The vertices relit during a traversal, reset when the traversal stamp changes.
+struct GroupRelightBudget {
+    int traversal;
+    int vertices;
+};
+GroupRelightBudget& groupRelightBudget();
+// Whether relighting ignores the budget: the world editor with "fullRelight" on.
+bool groupRelightForced();
+// Computes the tracker's vertex colours, one set per model piece, from the light tracker's
+// lights at the given brightness; unless forced, only while the traversal's count is at most
+// "maxColorTrackerVerts". Answers whether the tracker now holds colours.
+bool groupRelightTracker(DefTracker* tracker, DefTracker* lightTracker, int traversal, bool forced, float brightness);
+// The colour buffer of a piece, or 0 when there is none or it was made for another vertex count.
+uintptr_t groupTrackerPieceColors(const DefTracker* tracker, int piece, const Model* model);
+// Drops the tracker's vertex colours (a pulsing def relights every frame).
+void groupTrackerDiscardColors(DefTracker* tracker);
+
+// ---- Owner effects ----
+
+// The effects a groupDrawDefMat owner (an effect node or entity) keeps for the effect defs of
+// the group it draws, in the order the walk meets them.
+inline constexpr int kGroupOwnerFxMax = 50;
+struct GroupOwnerFx {
+    uint32_t handles[kGroupOwnerFxMax];
+    int count;
+    int drawn;  // met during the current draw
+};
+// An effect def met without a tracker under an owner, on the main view: its effect is kept at
+// the def's world matrix (camera x model-view), taken on while the owner holds fewer than 50.
+void groupDrawOwnerFx(GroupOwnerFx* owner, const GroupDef* def, const Mat4 camera, const Mat4 modelView,
+                      float scale, DefTracker* lightTracker, const uint8_t* tint);
 
 // ---- Sway ----
 

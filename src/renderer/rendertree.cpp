@@ -199,6 +199,7 @@ void rendertreeFillInstance(ModelInstance* inst) {
     inst->light = p.light;
     inst->brightness = p.brightness;
     inst->binds = p.binds;
+    inst->vertexColors = p.vertexColors;
     inst->alpha = p.alpha;
     inst->byte2 = p.alpha2;
     inst->drawParam = uint32_t(p.drawIndex);

@@ -95,6 +95,7 @@ struct RenderTreeAddParams {
     int reflectionQuadCount;
     const float* reflectionQuads;   // 4 corners x 3 floats a quad, model space
     const NodeDrawInfo* drawInfo;   // node adds with the shader path
+    uintptr_t vertexColors;     // a colour buffer drawn instead of the lighting; 0 none
 };
 // The one add block; every add clears it (drawIndex back to -1).
 RenderTreeAddParams& rdrAddParams();

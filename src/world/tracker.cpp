@@ -384,6 +384,8 @@ void trackerFreeRenderData(DefTracker* t) {
     for (int i = 0; i < eaSize(&t->renderData); ++i)
         if (gfx.releaseRenderData) gfx.releaseRenderData(t->renderData[i]);
     eaDestroy(&t->renderData);
+    if (t->vertexColors && gfx.releaseVertexColors) gfx.releaseVertexColors(t->vertexColors);
+    t->vertexColors = nullptr;
     if (t->def && (t->def->contentFlags & kGroupContentVisTray) && gfx.freeTrayData) gfx.freeTrayData(t);
     for (int i = 0; i < t->count; ++i) trackerFreeRenderData(&t->entries[i]);
 }

@@ -61,6 +61,7 @@ struct DefTracker {
     void** renderData;      // EArray of the renderer's entries
     uint8_t healthWord;     // the drawing code's health-state bits of a breakable object's child
     uint32_t healthStart;   // its fade's start, milliseconds
+    void* vertexColors;     // the drawing code's per-piece vertex colours, none until relit
 };
 
 // Trackers made by trackerOpen and not yet closed.

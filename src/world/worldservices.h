@@ -34,6 +34,8 @@ struct WorldGraphicsServices {
     void (*freeTrayData)(DefTracker* tracker) = nullptr;   // a vis-tray tracker's tray data
     // One render-data entry of a tracker, through the release of the current drawing mode.
     void (*releaseRenderData)(void* entry) = nullptr;
+    // A tracker's vertex colours, made by the drawing code's relighting.
+    void (*releaseVertexColors)(void* colors) = nullptr;
     // The world changed: the drawing code's generation counters move and its cached tracker
     // pointers (the vis-tray code's among them) are cleared.
     void (*worldChanged)() = nullptr;

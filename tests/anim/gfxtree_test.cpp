@@ -25,6 +25,7 @@ const GfxTreeServices kServices = {
     [] { g_calls.emplace_back("counters"); },
     [] { g_calls.emplace_back("sky"); },
     [] { g_calls.emplace_back("fxgeo"); },
+    [](GfxNode*) { g_calls.emplace_back("alphasort"); },
 };
 
 class GfxTreeTest : public ::testing::Test {
@@ -249,7 +250,8 @@ TEST_F(GfxTreeTest, TrickRefreshFollowsTheModelsTricks) {
     EXPECT_EQ(root->trickFromModel, 1);
     EXPECT_EQ(root->trickNode->info, info);
     EXPECT_EQ(child->trickFromModel, 0);   // it had its own
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"refreshcloth"}));
+    // The whole tree's alpha-sort flags are refreshed once, after its tricks.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"refreshcloth", "alphasort"}));
 
     // The model loses its trick: the copy forgets it and, with nothing left, goes.
     root->trickNode->flags1 |= kTrickNoFog;

@@ -1,7 +1,11 @@
 // The entity's level of detail, its screen extents by method, and the render tree's view of it.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
+#include <string>
+#include <vector>
+#include <algorithm>
 #include <memory>
 
 #include "anim/enttype.h"
@@ -11,9 +15,13 @@
 #include "entity/entity.h"
 #include "entity/enttargetsvc.h"
 #include "graphics/entgfx.h"
+#include "graphics/debugtext.h"
 #include "app/window.h"
 #include "framefixture.h"
 #include "graphics/gfxview.h"
+#include "graphics/gfxframe.h"
+#include "graphics/viewport.h"
+#include "entity/entclientsvc.h"
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "renderer/blendsel.h"
@@ -201,6 +209,98 @@ TEST(EntAlphaSort, FlagsFollowTheModelAndTheTrick) {
     EXPECT_TRUE(b.flags & kNodeAlpha);
     EXPECT_FALSE(c.flags & kNodeAlpha);
     EXPECT_FALSE(underCape.flags & kNodeAlpha);
+}
+
+
+// A trick or geometry reload refreshes the tricks of a tree through the graphics-tree library,
+// which reaches the alpha-sort flags through the member the entity graphics install.
+TEST(EntAlphaSort, ATrickRefreshReachesTheFlagsThroughTheTreeServices) {
+    const GfxTreeServices* saved = gfxTreeServices();
+    entGfxInstall();
+    Model blended{};
+    blended.flags = kModelFlagAlpha;
+    GfxNode root{}, child{};
+    root.child = &child;
+    child.parent = &root;
+    child.model = &blended;
+    gfxTreeRefreshTricks(&root);
+    EXPECT_TRUE(child.flags & kNodeAlpha);
+    blended.flags = 0;
+    gfxTreeRefreshAlphaSort(&root);
+    EXPECT_FALSE(child.flags & kNodeAlpha);
+    gfxTreeSetServices(saved);
+}
+
+// The entity pass reads the camera's own-entity fade and the view's entity draw distance
+// through the entity library's drawing table.
+TEST(EntPassSources, FadeOfTheControlledEntityAndTheViewsDrawDistance) {
+    entGfxInstall();
+    const EntDrawServices& draw = entSvcDraw();
+    ASSERT_TRUE(draw.renderPassAlpha && draw.entityDrawDistance);
+    SeqInst own{}, other{};
+    entGfxSetPassAlpha(&own, 16);
+    EXPECT_EQ(draw.renderPassAlpha(&own), 16);
+    EXPECT_EQ(draw.renderPassAlpha(&other), 255);
+    entGfxSetPassAlpha(&own, 300);
+    EXPECT_EQ(draw.renderPassAlpha(&own), 255);
+    entGfxSetPassAlpha(nullptr, 255);
+
+    Viewport* saved = gfx_state.current;
+    Viewport vp{};
+    struct Case {
+        float distance, expected;
+    };
+    for (const Case c : {Case{300, 300}, Case{FLT_MAX, 0}, Case{0, 0}}) {
+        vp.drawDistance = c.distance;
+        gfx_state.current = &vp;
+        EXPECT_EQ(draw.entityDrawDistance(), c.expected) << c.distance;
+    }
+    gfx_state.current = nullptr;
+    EXPECT_EQ(draw.entityDrawDistance(), 0);
+    gfx_state.current = saved;
+}
+
+
+// The level-of-detail overlay: the type's block at column 50, then the distance, the level and
+// one line per model the entity draws with the total.
+TEST(EntDebugOverlay, LodBlockListsTheTypeAndEveryDrawnModel) {
+    debugTextReset();
+    EntType type{};
+    static char typeName[] = "Veraviri_sentinel";
+    type.name = typeName;
+    type.lodDist[0] = 40;
+    SeqInst seq{};
+    seq.type = &type;
+    seq.handle = 9;
+    seq.lodLevel = 2;
+    Model head{}, cape{};
+    head.name = "Veraviri_headXX";
+    head.nameLength = 13;  // names are not terminated where the record ends
+    head.triangleCount = 120;
+    cape.name = "Veraviri_cape";
+    cape.nameLength = 13;
+    cape.triangleCount = 30;
+    GfxNode root{}, a{}, b{}, foreign{};
+    seq.gfxRoot = &root;
+    root.child = &a;
+    a.owner = b.owner = 9;
+    a.model = &head;
+    a.child = &b;
+    b.model = &cape;
+    a.next = &foreign;
+    foreign.owner = 10;
+    foreign.model = &head;
+    seqDebugShowLod(&seq);
+    std::vector<std::string> lines;
+    for (int i = 0; i < debugTextCount(); ++i) lines.emplace_back(debugTextBuffer() + debugTextEntries()[i].textOffset);
+    auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    EXPECT_TRUE(has(" EntType (ent_types/Veraviri_sentinel.txt) "));
+    EXPECT_TRUE(has("LOD1_Dist          40"));
+    EXPECT_TRUE(has("Current LOD level:    2"));
+    EXPECT_TRUE(has("  Veraviri_head              120 tris"));
+    EXPECT_TRUE(has("  Veraviri_cape               30 tris"));
+    EXPECT_TRUE(has("  Total                      150 tris"));
+    debugTextReset();
 }
 
 }  // namespace

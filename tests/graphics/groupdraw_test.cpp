@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <map>
@@ -37,6 +38,9 @@ struct Request {
     uint32_t flags;
     int index;
     const EntLight* light;
+    float brightness;
+    uintptr_t vertexColors;
+    float matrix[12];
 };
 
 std::vector<Request>& requests() {
@@ -75,7 +79,9 @@ protected:
         gfx_state.current = nullptr;
         groupDrawHooks().addModel = [] {
             const RenderTreeAddParams& p = rdrAddParams();
-            requests().push_back({p.model, p.alpha, p.alpha2, p.flags, p.drawIndex, p.light});
+            Request r{p.model, p.alpha, p.alpha2, p.flags, p.drawIndex, p.light, p.brightness, p.vertexColors, {}};
+            if (p.matrix) std::copy(p.matrix, p.matrix + 12, r.matrix);
+            requests().push_back(r);
             rendertreeClearAddParams();
         };
         groupDrawHooks().shadowMapCaster = [](Model* m, const Mat4, uint8_t alpha, int, bool opaque) {
@@ -123,6 +129,12 @@ protected:
         return vtrtest::kitRoot(def, x, 0, -distance);
     }
     void walk() { groupDrawWorld(camera_, view_); }
+    // A trigger volume of that size 100 units ahead.
+    void placeVolume(GroupDef* def, float x, float y, float z) {
+        def->contentFlags |= kGroupContentVolume;
+        setVec3(def->volumeSize, x, y, z);
+        ahead(def, 100);
+    }
     int drawnCount(Model* m) const {
         int n = 0;
         for (const Request& r : requests()) n += r.model == m;
@@ -351,7 +363,7 @@ TEST_F(WorldWalk, CacheClearedMidWalkIsLookedUpAgain) {
     ahead(parent, 100);
     groupDrawHooks().addModel = [] {
         const RenderTreeAddParams& p = rdrAddParams();
-        requests().push_back({p.model, p.alpha, p.alpha2, p.flags, p.drawIndex, p.light});
+        requests().push_back({p.model, p.alpha, p.alpha2, p.flags, p.drawIndex, p.light, p.brightness, p.vertexColors, {}});
         rendertreeClearAddParams();
         groupDrawClearCache();
     };
@@ -578,6 +590,175 @@ TEST_F(WorldWalk, ALitRoomDrawsItsSmallChildrenWelded) {
     geoFreeUnused();
     EXPECT_EQ(groupWeldedCount(room), 0);
     geoSetRendererHooks(saved);
+}
+
+// A volume is drawn as the library's collision box stretched to the volume's size, the tray box
+// when its first child is a vis tray, and nothing without a box def or with volumes hidden.
+TEST_F(WorldWalk, VolumesDrawAsTheirStretchedCollisionBox) {
+    Model* boxModel = model();
+    Model* trayBoxModel = model();
+    GroupDef* box = building("collision_box_16x16", 8, boxModel);
+    GroupDef* trayBox = building("tray_collision_box_16x16", 8, trayBoxModel);
+    vtrtest::kitFinish(box);
+    vtrtest::kitFinish(trayBox);
+    Model* inside = model();
+    placeVolume(building("Veraviri_gate_volume", 4, inside), 32, 8, 16);
+    walk();
+    EXPECT_EQ(drawnCount(inside), 0);  // nothing of the volume itself
+    const Request* r = find(boxModel);
+    ASSERT_NE(r, nullptr);
+    // Each axis of the box's 16 units becomes the volume's size there.
+    EXPECT_NEAR(std::hypot(r->matrix[0], r->matrix[1], r->matrix[2]), 2.0f, 1e-5f);
+    EXPECT_NEAR(std::hypot(r->matrix[3], r->matrix[4], r->matrix[5]), 0.5f, 1e-5f);
+    EXPECT_NEAR(std::hypot(r->matrix[6], r->matrix[7], r->matrix[8]), 1.0f, 1e-5f);
+    EXPECT_NEAR(r->matrix[11], -100.0f, 1e-3f);
+
+    g_gameVars.hideCollisionVolumes = 1;
+    requests().clear();
+    walk();
+    EXPECT_TRUE(requests().empty());
+    g_gameVars.hideCollisionVolumes = 0;
+
+    GroupDef* trayVolume = building("Veraviri_tray_volume", 4, nullptr);
+    GroupDef* tray = group("Veraviri_tray");
+    tray->contentFlags |= kGroupContentVisTray;
+    vtrtest::kitPlace(trayVolume, tray, 0, 0, 0);
+    trayVolume->contentFlags |= kGroupContentVolume;
+    setVec3(trayVolume->volumeSize, 16, 16, 16);
+    ahead(trayVolume, 60, 30);
+    requests().clear();
+    walk();
+    EXPECT_EQ(drawnCount(trayBoxModel), 1);
+    EXPECT_EQ(drawnCount(boxModel), 1);  // the first volume's
+}
+
+TEST_F(WorldWalk, AVolumeWithoutTheBoxDefDrawsNothing) {
+    placeVolume(building("Veraviri_lonely_volume", 4, model()), 8, 8, 8);
+    walk();
+    EXPECT_TRUE(requests().empty());
+}
+
+// Effect defs met without a tracker under an owner keep one effect each in the owner's list, the
+// same one from draw to draw, and the list stops at 50.
+TEST_F(WorldWalk, OwnerEffectsKeepOneSlotADefUpToFifty) {
+    static char sparkName[] = "Veraviri/spark.fx";
+    auto spray = [&](const char* name, int n) {
+        GroupDef* g = group(name);
+        for (int i = 0; i < n; ++i) {
+            GroupDef* spark = group(std::string(name).append("_spark").append(std::to_string(i)).c_str());
+            spark->stateFlags |= kGroupStateFx;
+            spark->type = sparkName;
+            vtrtest::kitPlace(g, spark, float(i % 4), 0, 0);
+        }
+        vtrtest::kitFinish(g);
+        return g;
+    };
+    GroupDef* three = spray("Veraviri_fountain", 3);
+    Mat4 mv;
+    identityMat4(mv);
+    mv[3][2] = -20;
+    GroupOwnerFx owner{};
+    groupDrawDefMat(nullptr, nullptr, three, mv, nullptr, 1.0f, nullptr, -1, &owner);
+    EXPECT_EQ(owner.count, 3);
+    groupDrawDefMat(nullptr, nullptr, three, mv, nullptr, 1.0f, nullptr, -1, &owner);
+    EXPECT_EQ(owner.count, 3);
+    EXPECT_EQ(groupDrawState().ownerFx, nullptr);
+
+    GroupOwnerFx crowded{};
+    groupDrawDefMat(nullptr, nullptr, spray("Veraviri_geyser", 60), mv, nullptr, 1.0f, nullptr, -1, &crowded);
+    EXPECT_EQ(crowded.count, kGroupOwnerFxMax);
+
+    GroupOwnerFx offView{};
+    gfx_state.flags &= ~kGfxMainView;
+    groupDrawDefMat(nullptr, nullptr, three, mv, nullptr, 1.0f, nullptr, -1, &offView);
+    EXPECT_EQ(offView.count, 0);
+}
+
+// Models of a lit room with a few vertices each, for relighting.
+struct LitRoom {
+    Vec3 pos[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Vec3 norm[4] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    void give(Model* m) {
+        m->vertexCount = 4;
+        m->unpack.verts = pos;
+        m->unpack.norms = norm;
+    }
+};
+
+// Trackers under a light tracker are relit once and keep their colours; a traversal relights
+// only while its count is at most "maxColorTrackerVerts"; the next traversal goes on.
+TEST_F(WorldWalk, RelightingKeepsColoursAndStopsPastTheBudget) {
+    groupExtrasInstall();
+    LitRoom lit;
+    Model* cup = model();
+    Model* plate = model();
+    Model* bowl = model();
+    for (Model* m : {cup, plate, bowl}) lit.give(m);
+    GroupDef* room = group("Veraviri_kitchen");
+    vtrtest::kitPlace(room, building("Veraviri_kcup", 1, cup), -4, 0, 0);
+    vtrtest::kitPlace(room, building("Veraviri_kplate", 1, plate), 0, 0, 0);
+    vtrtest::kitPlace(room, building("Veraviri_kbowl", 1, bowl), 4, 0, 0);
+    room->contentFlags |= kGroupContentAmbient;
+    DefTracker* t = ahead(room, 50);
+    g_gameVars.maxColorTrackerVerts = 4;
+    walk();
+    // 0 and then 4 are within the budget; 8 is past it.
+    EXPECT_NE(find(cup)->vertexColors, 0u);
+    EXPECT_NE(find(plate)->vertexColors, 0u);
+    EXPECT_EQ(find(bowl)->vertexColors, 0u);
+    EXPECT_EQ(groupRelightBudget().vertices, 8);
+    ASSERT_TRUE(t->entries);
+    const void* cupColours = t->entries[0].vertexColors;
+    requests().clear();
+    walk();
+    EXPECT_EQ(t->entries[0].vertexColors, cupColours);  // kept, not relit
+    EXPECT_NE(find(bowl)->vertexColors, 0u);
+    EXPECT_EQ(groupRelightBudget().vertices, 4);
+
+    // Colours made for another vertex count are never handed to a model.
+    EXPECT_EQ(groupTrackerPieceColors(&t->entries[0], 0, cup), find(cup)->vertexColors);
+    Model other{};
+    other.vertexCount = 5;
+    EXPECT_EQ(groupTrackerPieceColors(&t->entries[0], 0, &other), 0u);
+    EXPECT_EQ(groupTrackerPieceColors(&t->entries[0], 1, cup), 0u);
+    trackerFreeRenderData(t);  // through the world's release member
+    EXPECT_EQ(t->entries[0].vertexColors, nullptr);
+}
+
+// A pulsing def draws its subtree at the pulse brightness and relights every frame; the
+// brightness is back to 1 for what follows it.
+TEST_F(WorldWalk, APulsingDefBrightensItsSubtreeAndRelightsEachFrame) {
+    groupExtrasInstall();
+    LitRoom lit;
+    Model* lamp = model();
+    Model* chair = model();
+    lit.give(lamp);
+    lit.give(chair);
+    GroupDef* room = group("Veraviri_hall");
+    GroupDef* glowing = building("Veraviri_glow_lamp", 1, lamp);
+    glowing->loadFlags |= kGroupLoadPulsing;
+    vtrtest::kitPlace(room, glowing, -4, 0, 0);
+    vtrtest::kitPlace(room, building("Veraviri_chair", 1, chair), 4, 0, 0);
+    room->contentFlags |= kGroupContentAmbient;
+    DefTracker* t = ahead(room, 50);
+    g_gameVars.maxColorTrackerVerts = 5000;
+    const float savedStep = frameTimeStep;
+    frameTimeStep = 3;
+    walk();
+    const float pulse = groupPulseBrightness(gfxFrameNumber(), frameTimeStep);
+    EXPECT_GE(pulse, 1.0f);
+    EXPECT_LE(pulse, 1.8f);
+    EXPECT_FLOAT_EQ(find(lamp)->brightness, pulse);
+    EXPECT_FLOAT_EQ(find(chair)->brightness, 1.0f);
+    ASSERT_TRUE(t->entries);
+    EXPECT_NE(t->entries[0].vertexColors, nullptr);
+    const int before = groupRelightBudget().vertices;
+    walk();
+    // The lamp was relit again in the new traversal; the chair kept its colours.
+    EXPECT_EQ(groupRelightBudget().vertices, 4);
+    EXPECT_EQ(before, 8);
+    trackerFreeRenderData(t);
+    frameTimeStep = savedStep;
 }
 
 }  // namespace
