@@ -199,8 +199,8 @@ TEST_F(ShadowMaps, TheSunIsClampedTowardTheZenithKeepingItsAzimuth) {
 
 // Each cascade's texture matrix lands its light box on its own quarter of the atlas.
 TEST_F(ShadowMaps, EveryBoundFitMapsItsBoxOntoItsQuarter) {
+    shadowMapUpdate(frame(), true);  // the first update installs the defaults
     for (int bound : {0, 1, 2, 3}) {
-        shadowMapReset();
         shadowMapSettings().viewBound = bound;
         shadowMapUpdate(frame(), true);
         ASSERT_EQ(rtShadowMaps().count, 4) << bound;
@@ -222,7 +222,9 @@ TEST_F(ShadowMaps, EveryBoundFitMapsItsBoxOntoItsQuarter) {
                 EXPECT_NEAR(v, lov + 0.25f, 1e-3f) << bound << " " << i;
             }
             EXPECT_LT(m.splitFar, m.splitNear);
-            if (i > 0) EXPECT_FLOAT_EQ(m.splitNear, rtShadowMaps().maps[i - 1].splitFar + shadowMapSettings().splitBlend[i]);
+            if (i > 0) {
+                EXPECT_FLOAT_EQ(m.splitNear, rtShadowMaps().maps[i - 1].splitFar + shadowMapSettings().splitBlend[i]);
+            }
         }
         EXPECT_NEAR(rtShadowMaps().maps[3].splitFar, -2000, 0.01f);
     }
@@ -312,7 +314,8 @@ TEST_F(ShadowMaps, ResetToDefaultsKeepsTheTestToggle) {
     // Running it again adds no menu item twice.
     auto count = [] {
         for (const TweakItem& item : tweakRoot()->items)
-            if (item.submenu && std::string(item.name) == "ShadowMap") return item.submenu->items.size();
+            if (item.type == kTweakSubmenu && std::string(item.name) == "ShadowMap")
+                return static_cast<const TweakMenu*>(item.value)->items.size();
         return std::size_t(0);
     };
     const std::size_t items = count();
