@@ -121,7 +121,7 @@ void showVolume(int mode, int indexCount) {
     if (look.cull) {
         gl().Enable(GL_CULL_FACE);
         gl().FrontFace(GL_CCW);
-        gl().CullFace(GL_BACK);
+        gl().CullFace(mode == 3 ? GL_BACK : GL_FRONT);
     } else {
         gl().Disable(GL_CULL_FACE);
     }
@@ -129,6 +129,7 @@ void showVolume(int mode, int indexCount) {
     gl().BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     WCW_Color4ubForce(look.r, look.g, look.b, look.a);
     drawVolume(indexCount);
+    gl().FrontFace(GL_CW);
     WCW_DisableBlend();
 }
 
@@ -318,7 +319,13 @@ void rtStencilShadowVolumeCmd(void* payload) {
     WCW_DepthMask(GL_FALSE);
     gl().DepthFunc(GL_LESS);
 
-    // Depth-fail: back faces behind the scene count up, front faces behind it count down.
+    // Depth-fail: back faces behind the scene count up, front faces behind it count down. The
+    // volume's faces wind counter-clockwise outward whatever the model's winding, so the count
+    // follows the volume's own winding (mirrored by a mirroring model-view), not the scene's
+    // clockwise front faces.
+    const float det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                      m[2] * (m[3] * m[7] - m[4] * m[6]);
+    gl().FrontFace(det < 0 ? GL_CW : GL_CCW);
     gl().Enable(GL_CULL_FACE);
     gl().CullFace(GL_FRONT);
     WCW_StencilOp(GL_KEEP, GL_INCR, GL_KEEP);
@@ -326,6 +333,7 @@ void rtStencilShadowVolumeCmd(void* payload) {
     gl().CullFace(GL_BACK);
     WCW_StencilOp(GL_KEEP, GL_DECR, GL_KEEP);
     drawVolume(count);
+    gl().FrontFace(GL_CW);
 
     gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     WCW_DepthMask(GL_TRUE);
