@@ -396,6 +396,11 @@ void shadowMapsEnsure(int n) {
     }
 }
 
+void shadowMapSendReset() {
+    const ShadowMapSet zero{};
+    rdrQueue(RDRCMD_SHADOW_SET_STATE, &zero, sizeof zero);
+}
+
 void shadowMapUpdate(const ShadowMapFrameInputs& in, bool featureShadowmap) {
     if (!featureShadowmap) return;
     ShadowMapState& st = sm();

@@ -36,6 +36,9 @@ ShadowMapSet& shadowMapSet();
 // Forgets the cascades and the first-update flag (tests).
 void shadowMapReset();
 
+// At exit: the render thread is sent an all-zero set (no cascade, nothing bound).
+void shadowMapSendReset();
+
 void shadowMapUpdate(const ShadowMapFrameInputs& in, bool featureShadowmap);
 void shadowMapsEnsure(int n);
 void shadowMapRelease(ShadowMap* map);

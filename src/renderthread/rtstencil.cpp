@@ -141,16 +141,20 @@ void stippleOn(int alpha) {
 }  // namespace
 
 StencilShadowData* stencilShadowBuildData(const VBO* vbo) {
-    if (!vbo || !vbo->triIndices || !vbo->positions || vbo->triCount <= 0) return nullptr;
+    if (!vbo || !vbo->triIndices || !vbo->positions || vbo->triCount <= 0 || vbo->vertexCount <= 0) return nullptr;
     const int tris = vbo->triCount;
+    // A corner past the vertices (a damaged model) casts nothing rather than reading past them.
+    for (int i = 0; i < 3 * tris; ++i) {
+        if (vbo->triIndices[i] >= uint32_t(vbo->vertexCount)) return nullptr;
+    }
     auto* d = allocArray<StencilShadowData>(1);
-    d->weldedPositions = allocArray<float>(3u * std::size_t(vbo->vertexCount > 0 ? vbo->vertexCount : 3 * tris));
-    d->weldedNormals = allocArray<float>(3u * std::size_t(vbo->vertexCount > 0 ? vbo->vertexCount : 3 * tris));
+    d->weldedPositions = allocArray<float>(3u * std::size_t(vbo->vertexCount));
+    d->weldedNormals = allocArray<float>(3u * std::size_t(vbo->vertexCount));
     d->cornerWeld = allocArray<int32_t>(3u * std::size_t(tris));
     d->faceNormals = allocArray<float>(3u * std::size_t(tris));
     d->edgeFlags = allocArray<uint8_t>(std::size_t(tris));
     d->triCount = tris;
-    const int capacity = vbo->vertexCount > 0 ? vbo->vertexCount : 3 * tris;
+    const int capacity = vbo->vertexCount;
     for (int t = 0; t < tris; ++t) {
         for (int j = 0; j < 3; ++j) {
             const uint32_t v = vbo->triIndices[3 * t + j];
