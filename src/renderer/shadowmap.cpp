@@ -2,6 +2,7 @@
 #include "renderer/shadowmap.h"
 
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtfilter.h"
 #include "renderthread/rtqueue.h"
 #include "system/mathutil.h"
 
@@ -180,14 +181,7 @@ void frustumSliceSphere(const float camera[12], float centre[3], float* radius, 
 }
 
 void orthoMatrix(float out[16], float l, float r, float b, float t, float n, float f) {
-    std::memset(out, 0, 16 * sizeof(float));
-    out[0] = 2 / (r - l);
-    out[5] = 2 / (t - b);
-    out[10] = -2 / (f - n);
-    out[12] = -(r + l) / (r - l);
-    out[13] = -(t + b) / (t - b);
-    out[14] = -(f + n) / (f - n);
-    out[15] = 1;
+    rtOrthoMatrix(l, r, b, t, n, f, out);
 }
 
 void shadowLightMatrix(const float direction[3], const float position[3], const float mainCamera[12], float out[12]) {

@@ -4,6 +4,7 @@
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtblend.h"
+#include "renderthread/rtfilter.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtlighting.h"
 #include "renderthread/rtstate.h"
@@ -131,6 +132,14 @@ void showVolume(int mode, int indexCount) {
     drawVolume(indexCount);
     gl().FrontFace(GL_CW);
     WCW_DisableBlend();
+}
+
+// The end of a full-screen pass drawn behind the state cache.
+void endScreenPass() {
+    rtPopOrtho();
+    gl().PopAttrib();
+    WCW_ResetState();
+    WCW_BindTexture(0, rtState().defaultTexture, GL_TEXTURE_2D);
 }
 
 void stippleOn(int alpha) {
@@ -361,13 +370,7 @@ void rtStencilShadowFinishCmd(void*) {
     gl().Disable(GL_LIGHTING);
     gl().Disable(GL_FOG);
     gl().Disable(GL_CULL_FACE);
-    gl().MatrixMode(GL_PROJECTION);
-    gl().PushMatrix();
-    gl().LoadIdentity();
-    gl().Ortho(0, 640, 0, 480, -1, 1);
-    gl().MatrixMode(GL_MODELVIEW);
-    gl().PushMatrix();
-    gl().LoadIdentity();
+    rtPushOrtho(640, 480, -1, 1);
     WCW_BindTexture(0, rtState().defaultTexture, GL_TEXTURE_2D);
     auto byte = [](float f) { return GLubyte(f <= 0 ? 0 : f >= 1 ? 255 : f * 255.0f); };
     gl().Color4ub(byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3]));
@@ -381,13 +384,7 @@ void rtStencilShadowFinishCmd(void*) {
     gl().TexCoord2f(0, 1);
     gl().Vertex2f(0, 480);
     gl().End();
-    gl().MatrixMode(GL_PROJECTION);
-    gl().PopMatrix();
-    gl().MatrixMode(GL_MODELVIEW);
-    gl().PopMatrix();
-    gl().PopAttrib();
-    WCW_ResetState();
-    WCW_BindTexture(0, rtState().defaultTexture, GL_TEXTURE_2D);
+    endScreenPass();
 
     WCW_DepthMask(GL_TRUE);
     setDefaultDepthFunc();
@@ -397,13 +394,7 @@ void rtStencilShadowFinishCmd(void*) {
 void rtStippleRampCmd(void*) {
     WCW_DisableBlend();
     gl().PushAttrib(GL_ALL_ATTRIB_BITS);
-    gl().MatrixMode(GL_PROJECTION);
-    gl().PushMatrix();
-    gl().LoadIdentity();
-    gl().Ortho(0, 1, 0, 1, -1, 1);
-    gl().MatrixMode(GL_MODELVIEW);
-    gl().PushMatrix();
-    gl().LoadIdentity();
+    rtPushOrtho(1, 1, -1, 1);
     gl().Disable(GL_LIGHTING);
     gl().Disable(GL_FOG);
     gl().Disable(GL_CULL_FACE);
@@ -426,11 +417,5 @@ void rtStippleRampCmd(void*) {
         gl().Vertex2f(0, 1);
         gl().End();
     }
-    gl().MatrixMode(GL_PROJECTION);
-    gl().PopMatrix();
-    gl().MatrixMode(GL_MODELVIEW);
-    gl().PopMatrix();
-    gl().PopAttrib();
-    WCW_ResetState();
-    WCW_BindTexture(0, rtState().defaultTexture, GL_TEXTURE_2D);
+    endScreenPass();
 }
