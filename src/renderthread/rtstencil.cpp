@@ -121,8 +121,8 @@ void showVolume(int mode, int indexCount) {
     }
     if (look.cull) {
         gl().Enable(GL_CULL_FACE);
-        gl().FrontFace(GL_CCW);
-        gl().CullFace(mode == 3 ? GL_BACK : GL_FRONT);
+        if (mode == 3) gl().FrontFace(GL_CCW);  // the volume's outside, as it winds
+        gl().CullFace(GL_BACK);
     } else {
         gl().Disable(GL_CULL_FACE);
     }
