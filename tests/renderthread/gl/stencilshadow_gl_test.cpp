@@ -43,16 +43,8 @@ protected:
     // A 90-degree view of depth 1..100, everything cleared, and a wall across the view 20 ahead:
     // its left half carries stencil 64, its right half 0.
     static void wallScene() {
-        rdrQueueCmd(RDRCMD_SET_DEFAULT_STATE);
-        const RtViewportCmd whole{0, 0, kGlWindowWidth, kGlWindowHeight, 0};
-        rdrQueue(RDRCMD_SET_VIEWPORT, &whole, sizeof whole);
-        const float n = 1, f = 100, aspect = float(kGlWindowWidth) / float(kGlWindowHeight);
-        const float projection[16] = {1 / aspect, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1,
-                                      0, 0, -2 * f * n / (f - n), 0};
-        rdrQueue(RDRCMD_SET_PROJECTION, projection, sizeof projection);
-        const RtClearColorCmd white{1, 1, 1};
-        rdrQueue(RDRCMD_SET_CLEAR_COLOR, &white, sizeof white);
-        rdrQueue4(RDRCMD_CLEAR, uint32_t(kRtClearColor | kRtClearDepth | kRtClearStencil));
+        vtrtest::beginViewScene(kGlWindowWidth, kGlWindowHeight, RtClearColorCmd{1, 1, 1},
+                                uint32_t(kRtClearColor | kRtClearDepth | kRtClearStencil));
         const RtStencilCmd id{1, 1, 64};
         rdrQueue(RDRCMD_SET_STENCIL, &id, sizeof id);
         vtrtest::drawOccluder(-40, -40, 0, 40, -20);
