@@ -11,6 +11,7 @@
 #include "protocol/mapservices.h"
 #include "renderer/rdrframe.h"
 #include "renderer/rdrrequests.h"
+#include "renderer/shadowmap.h"
 #include "renderer/texfile.h"
 #include "renderer/texlib.h"
 #include "renderer/texwords.h"
@@ -89,6 +90,7 @@ void installTextureServices() {
     s.release = &releaseRaw;
     s.freeAll = &texFreeAll;
     s.processFinishedLoads = &frameFinishedLoads;
+    s.resetShadowMaps = &shadowMapSendReset;
     // Texture files none of which could be read are a broken installation; a game folder with
     // no texture library at all (no game data installed) starts without textures.
     s.loadHeaders = [] { return texLoadHeaders() > 0 || texFilesSeen() == 0; };

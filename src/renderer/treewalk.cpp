@@ -10,6 +10,7 @@
 #include "renderer/modelsetup.h"
 #include "renderer/rendertree.h"
 #include "renderer/rtreeview.h"
+#include "renderer/stencilshadow.h"
 #include "renderer/texbind.h"
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
@@ -296,8 +297,11 @@ void rendertreeDrawNodeModel(GfxNode* node, uint32_t key, int sub) {
     modelDrawBoned(&d, key, sub);
 }
 
-void rendertreeDrawShadowVolumes(const ShadowVolumeEntry*, int) {
-    // Stencil shadow volumes are drawn by the stencil-shadow code, which is not built yet.
+void rendertreeDrawShadowVolumes(const ShadowVolumeEntry* volumes, int count) {
+    for (int i = 0; i < count; ++i) {
+        ShadowVolumeEntry e = volumes[i];
+        stencilShadowQueueVolume(e.model, e.matrix, e.alpha, e.mode);
+    }
 }
 
 void gfxTreeSetAlpha(GfxNode* n, uint8_t alpha, bool only) {

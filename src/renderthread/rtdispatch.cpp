@@ -13,6 +13,8 @@
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtreflmenu.h"
 #include "renderthread/rtshadersets.h"
+#include "renderthread/rtshadow.h"
+#include "renderthread/rtstencil.h"
 #include "renderthread/rtsunflare.h"
 #include "renderthread/rttweak.h"
 
@@ -61,6 +63,16 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_FREE_CLOTH, &rtFreeClothCmd);
     set(RDRCMD_SET_PERF_TEST_RESULT, &rtSetPerfTestResultCmd);
     set(RDRCMD_SET_STENCIL, &rtSetStencilCmd);
+    set(RDRCMD_STENCIL_SHADOW_FINISH, &rtStencilShadowFinishCmd);
+    set(RDRCMD_STENCIL_SHADOW_VOLUME, &rtStencilShadowVolumeCmd);
+    set(RDRCMD_STIPPLE_RAMP, &rtStippleRampCmd);
+    set(RDRCMD_SHADOW_DEFAULTS, &rtShadowMapInitMenuCmd);
+    set(RDRCMD_SHADOW_BEGIN_CASCADE, &rtShadowMapBeginCascadeCmd);
+    set(RDRCMD_SHADOW_END_CASCADE, &rtShadowMapEndCascadeCmd);
+    set(RDRCMD_SHADOW_SET_STATE, &rtShadowMapSetStateCmd);
+    set(RDRCMD_SHADOW_BIND_FOR_VIEW, &rtShadowMapBindForViewCmd);
+    set(RDRCMD_SHADOW_UNBIND_FOR_VIEW, &rtShadowMapUnbindForViewCmd);
+    set(RDRCMD_SHADOW_SCENE_OVERRIDES, &rtShadowMapApplySceneOverridesCmd);
     set(RDRCMD_FILTER_TARGET, &rtFilterTargetCmd);
     set(RDRCMD_CGFX_DRAW_ATLAS, &rtCgfxDrawAtlasCmd);
     set(RDRCMD_SUN_FLARE_QUERY, &rtSunFlareQueryCmd);

@@ -58,37 +58,6 @@ const PlatGlApi& gl() {
     return platGl();
 }
 
-void orthoMatrix(float l, float r, float b, float t, float n, float f, float out[16]) {
-    std::memset(out, 0, 16 * sizeof(float));
-    out[0] = 2 / (r - l);
-    out[5] = 2 / (t - b);
-    out[10] = -2 / (f - n);
-    out[12] = -(r + l) / (r - l);
-    out[13] = -(t + b) / (t - b);
-    out[14] = -(f + n) / (f - n);
-    out[15] = 1;
-}
-
-void pushOrtho(float width, float height, float znear, float zfar) {
-    float m[16];
-    orthoMatrix(0, width, 0, height, znear, zfar, m);
-    gl().MatrixMode(GL_PROJECTION);
-    gl().PushMatrix();
-    WCW_LoadProjection(m);
-    gl().MatrixMode(GL_MODELVIEW);
-    gl().PushMatrix();
-    WCW_LoadModelViewIdentity();
-}
-
-void popMatrices() {
-    gl().MatrixMode(GL_PROJECTION);
-    gl().PopMatrix();
-    WCW_ReadProjection();
-    gl().MatrixMode(GL_MODELVIEW);
-    gl().PopMatrix();
-    WCW_ReadModelView();
-}
-
 void defaultDrawState() {
     rtSetBlendState(1, 1);
     rtSetBlendMode(0, true);
@@ -136,7 +105,7 @@ void rtFilterBegin() {
 }
 
 void rtFilterEnd() {
-    popMatrices();
+    rtPopOrtho();
     gl().PopAttrib();
     WCW_ResetState();
 }
@@ -209,6 +178,37 @@ void drawGlyphs(const RtTextEntry& e, const char* text, float x, float y, int re
 }
 
 }  // namespace
+
+void rtOrthoMatrix(float l, float r, float b, float t, float n, float f, float out[16]) {
+    std::memset(out, 0, 16 * sizeof(float));
+    out[0] = 2 / (r - l);
+    out[5] = 2 / (t - b);
+    out[10] = -2 / (f - n);
+    out[12] = -(r + l) / (r - l);
+    out[13] = -(t + b) / (t - b);
+    out[14] = -(f + n) / (f - n);
+    out[15] = 1;
+}
+
+void rtPushOrtho(float width, float height, float znear, float zfar) {
+    float m[16];
+    rtOrthoMatrix(0, width, 0, height, znear, zfar, m);
+    gl().MatrixMode(GL_PROJECTION);
+    gl().PushMatrix();
+    WCW_LoadProjection(m);
+    gl().MatrixMode(GL_MODELVIEW);
+    gl().PushMatrix();
+    WCW_LoadModelViewIdentity();
+}
+
+void rtPopOrtho() {
+    gl().MatrixMode(GL_PROJECTION);
+    gl().PopMatrix();
+    WCW_ReadProjection();
+    gl().MatrixMode(GL_MODELVIEW);
+    gl().PopMatrix();
+    WCW_ReadModelView();
+}
 
 const char* rtFilterTechniqueName(int mode) {
     return mode > 0 && mode < kRtFilterModeCount ? kTechniques[mode] : nullptr;
@@ -339,7 +339,7 @@ void rtFilterReset() {
 // ---- 2-D passes ----
 
 void rdrSetup2DRendering() {
-    pushOrtho(float(rtRenderWidth()), float(rtRenderHeight()), -1, 100);
+    rtPushOrtho(float(rtRenderWidth()), float(rtRenderHeight()), -1, 100);
     WCW_BindDefaultTextures();
     WCW_SetLighting(0);
     WCW_EnableFog(0);
@@ -351,7 +351,7 @@ void rdrSetup2DRendering() {
 }
 
 void rdrFinish2DRendering() {
-    popMatrices();
+    rtPopOrtho();
     WCW_SetLighting(1);
     WCW_EnableFog(1);
     gl().Enable(GL_DEPTH_TEST);
@@ -378,7 +378,7 @@ void rtDrawTextList(int count, const RtTextEntry* entries, const char* strings, 
     WCW_BindBuffer(0, GL_ELEMENT_ARRAY_BUFFER_ARB);
     WCW_BindBuffer(0, GL_ARRAY_BUFFER_ARB);
     const int width = rtRenderWidth(), height = rtRenderHeight();
-    pushOrtho(float(width), float(height), -1, 1);
+    rtPushOrtho(float(width), float(height), -1, 1);
     WCW_SetLighting(0);
     gl().Disable(GL_DEPTH_TEST);
     WCW_EnableFog(0);
@@ -404,7 +404,7 @@ void rtDrawTextList(int count, const RtTextEntry* entries, const char* strings, 
         WCW_Color4ub(e.rgba[0], e.rgba[1], e.rgba[2], e.rgba[3]);
         drawGlyphs(e, text, x, y, height);
     }
-    popMatrices();
+    rtPopOrtho();
     WCW_SetLighting(1);
     gl().Enable(GL_DEPTH_TEST);
     WCW_EnableFog(1);

@@ -93,3 +93,9 @@ const char* rtNextCharacter(const char* s);
 
 void rdrSetup2DRendering();
 void rdrFinish2DRendering();
+
+// A column-major orthographic projection; a 2-D pass's projection of 0..width x 0..height with
+// identity model-view, pushed (and the state cache told) and popped again.
+void rtOrthoMatrix(float left, float right, float bottom, float top, float zNear, float zFar, float out[16]);
+void rtPushOrtho(float width, float height, float zNear, float zFar);
+void rtPopOrtho();

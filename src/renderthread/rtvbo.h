@@ -20,6 +20,8 @@ struct StencilShadowData {
     int32_t* cornerWeld;
     float* faceNormals;
     uint8_t* edgeFlags;
+    int32_t weldedCount;
+    int32_t triCount;
 };
 
 struct VBO {

@@ -150,7 +150,9 @@
 #include "world/worldservices.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
+#include "renderer/shadowmap.h"
 #include "renderer/texlib.h"
+#include "renderthread/rdrcmd.h"
 #include "renderer/treewalk.h"
 #include "file/file.h"
 #include "sound/sndfiles.h"
@@ -977,7 +979,7 @@ const Row kRows[] = {
     ROW(TextureServices, loadRaw, "renderer"),
     ROW(TextureServices, release, "renderer"),
     ROW(TextureServices, freeAll, "renderer"),
-    LATER(TextureServices, resetShadowMaps, "renderer", "shadow maps"),
+    ROW(TextureServices, resetShadowMaps, "renderer"),
     ROW(TextureServices, processFinishedLoads, "renderer"),
     LATER(TextureServices, updateLighting, "renderer", "shadow maps"),
     ROW(TextureServices, sendFrameSettings, "renderer"),
@@ -2896,6 +2898,25 @@ TEST(Wiring, TheSettingsStoreUpgradesThroughTheGraphicsFrame) {
     svcGraphics().applySettings(&s);
     EXPECT_EQ(gameSettingsRecord()->screenX, 1600);
     gameSettingsResetForTests();
+}
+
+// The exit's shadow-map reset reaches the render thread as an empty cascade set.
+TEST(Wiring, TheExitSendsTheRenderThreadAnEmptyShadowMapSet) {
+    appInstallProgram();
+    gfxtest::queueRecorderStart();
+    svcTextures().resetShadowMaps();
+    int sets = 0;
+    gfxtest::queueRecorderTake([&](int id, const unsigned char* payload, std::size_t size) {
+        if (id != RDRCMD_SHADOW_SET_STATE) return;
+        ++sets;
+        ASSERT_GE(size, sizeof(ShadowMapSet));
+        ShadowMapSet set;
+        std::memcpy(&set, payload, sizeof set);
+        EXPECT_EQ(set.count, 0);
+        EXPECT_EQ(set.maps[0].depthTexture[0], 0);
+    });
+    gfxtest::queueRecorderStop();
+    EXPECT_EQ(sets, 1);
 }
 
 // An entity's ground shadow made, projected and freed through the entities' draw table.

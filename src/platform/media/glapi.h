@@ -113,6 +113,9 @@
                                GLboolean, GLboolean, GLboolean))                                 \
     X(void, FinalCombinerInputNV, (GLenum, GLenum, GLenum, GLenum))                              \
     X(void, CombinerStageParameterfvNV, (GLenum, GLenum, const GLfloat*))                        \
+    X(void, StencilMask, (GLuint))                                                               \
+    X(void, PolygonStipple, (const GLubyte*))                                                    \
+    X(void, TexParameterfv, (GLenum, GLenum, const GLfloat*))                                    \
     X(GLuint, GenLists, (GLsizei))                                                               \
     X(void, NewList, (GLuint, GLenum))                                                           \
     X(void, EndList, ())                                                                         \

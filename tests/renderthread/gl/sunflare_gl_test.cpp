@@ -25,16 +25,8 @@ protected:
     }
     // A 90-degree view of depth 1..100 over the window, cleared to blue sky at depth 1.
     static void beginScene() {
-        rdrQueueCmd(RDRCMD_SET_DEFAULT_STATE);
-        const RtViewportCmd whole{0, 0, kGlWindowWidth, kGlWindowHeight, 0};
-        rdrQueue(RDRCMD_SET_VIEWPORT, &whole, sizeof whole);
-        const float n = 1, f = 100, aspect = float(kGlWindowWidth) / float(kGlWindowHeight);
-        const float projection[16] = {1 / aspect, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1,
-                                      0, 0, -2 * f * n / (f - n), 0};
-        rdrQueue(RDRCMD_SET_PROJECTION, projection, sizeof projection);
-        const RtClearColorCmd sky{0, 0, 1};
-        rdrQueue(RDRCMD_SET_CLEAR_COLOR, &sky, sizeof sky);
-        rdrQueue4(RDRCMD_CLEAR, uint32_t(kRtClearColor | kRtClearDepth));
+        vtrtest::beginViewScene(kGlWindowWidth, kGlWindowHeight, RtClearColorCmd{0, 0, 1},
+                                uint32_t(kRtClearColor | kRtClearDepth));
     }
     // One query of the sun 50 units ahead; the fraction written is an earlier query's.
     float query() {

@@ -43,4 +43,18 @@ inline void drawOccluder(float x0, float y0, float x1, float y1, float z) {
     }
 }
 
+// A 90-degree view (across the window's height) of depth 1..100 over a window of width x height,
+// cleared to the colour with the given clear bits.
+inline void beginViewScene(int width, int height, const RtClearColorCmd& clearColour, uint32_t clearBits) {
+    rdrQueueCmd(RDRCMD_SET_DEFAULT_STATE);
+    const RtViewportCmd whole{0, 0, width, height, 0};
+    rdrQueue(RDRCMD_SET_VIEWPORT, &whole, sizeof whole);
+    const float n = 1, f = 100, aspect = float(width) / float(height);
+    const float projection[16] = {1 / aspect, 0, 0, 0, 0, 1, 0, 0, 0, 0, -(f + n) / (f - n), -1,
+                                  0, 0, -2 * f * n / (f - n), 0};
+    rdrQueue(RDRCMD_SET_PROJECTION, projection, sizeof projection);
+    rdrQueue(RDRCMD_SET_CLEAR_COLOR, &clearColour, sizeof clearColour);
+    rdrQueue4(RDRCMD_CLEAR, clearBits);
+}
+
 }  // namespace vtrtest
