@@ -150,7 +150,7 @@ void rtDrawClothCmd(void* payload) {
         for (int s = 0; s < m->stripCount; ++s) {
             const RtClothStrip& strip = m->strips[s];
             if (strip.indexCount <= 1 || !strip.indices) continue;
-            gl().DrawElements(stripMode(strip.kind), strip.indexCount, GL_UNSIGNED_SHORT, strip.indices);
+            rtDrawElements(stripMode(strip.kind), strip.indexCount, GL_UNSIGNED_SHORT, strip.indices);
             ++g_stats.stripsDrawn;
         }
         ++g_stats.passes;

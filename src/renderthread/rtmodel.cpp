@@ -202,12 +202,16 @@ void rtSetNamedParam(const char* name, const float* values, int count) {
     if (const ShaderParam* row = wcwFindParam(name)) WCW_SetProgramParam(values, count, row);
 }
 
+void rtDrawElements(uint32_t mode, int count, uint32_t type, const void* indices) {
+    if ((rdr_caps.chip & kRdrChipTexEnvCombine) && !(rdr_caps.chip & ~kRdrChipTexEnvCombine)) rtApplyTexEnv();
+    gl().DrawElements(GLenum(mode), count, GLenum(type), indices);
+}
+
 void rtDrawTriangles(const VBO* v, int firstTri, int tris) {
     if (tris <= 0) return;
-    if ((rdr_caps.chip & kRdrChipTexEnvCombine) && !(rdr_caps.chip & ~kRdrChipTexEnvCombine)) rtApplyTexEnv();
     const uintptr_t base = reinterpret_cast<uintptr_t>(v->triIndices);
     const void* indices = reinterpret_cast<const void*>(base + 12u * uintptr_t(firstTri));
-    gl().DrawElements(GL_TRIANGLES, tris * 3, GL_UNSIGNED_INT, indices);
+    rtDrawElements(GL_TRIANGLES, tris * 3, GL_UNSIGNED_INT, indices);
     ++g_stats.drawCalls;
 }
 

@@ -161,6 +161,9 @@ bool rtVbosOn();
 void rtBindModelBuffers(const VBO* v);
 // A named program parameter (skipped when no program uses the name).
 void rtSetNamedParam(const char* name, const float* values, int count = 1);
+// glDrawElements after the texture-environment path's pending set-up: there the blend layer only
+// records texture coordinates and textures, and this applies them to the units the program uses.
+void rtDrawElements(uint32_t mode, int count, uint32_t type, const void* indices);
 // glDrawElements of tris triangles from the first (counted in the stats).
 void rtDrawTriangles(const VBO* v, int firstTri, int tris);
 // Every triangle edge as a line: green where one triangle has it (an open edge), else blue.
