@@ -3,6 +3,8 @@
 // tray hooks, the characters' server-tray list, and the tray window.
 #include <cstring>
 
+#include "app/mainloop.h"
+#include "app/services.h"
 #include "app/subsystems.h"
 #include "character/character.h"
 #include "character/charlinks.h"
@@ -13,6 +15,8 @@
 #include "entity/entservices.h"
 #include "entity/enttargetsvc.h"
 #include "hud/activate.h"
+#include "hud/deathwindow.h"
+#include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
 #include "hud/trays.h"
@@ -173,11 +177,21 @@ void installEntityHooks() {
     charSetServices(c);
 }
 
+// The keyboard lights beat with the status window's heart glow.
+void installHudWindowServices() {
+    HudServices h = svcHud();
+    h.lowHealthHeartbeat = [](float ratio) { return heartGlowUpdate(ratio, g_frame.frameCount, TIMESTEP); };
+    svcSetHud(h);
+}
+
 void hudInstall() {
     installPlayerCommands();
     installWorldClicks();
     installEntityHooks();
     trayWindowInstall();
+    statusWindowInstall();
+    deathWindowInstall();
+    installHudWindowServices();
 }
 
 }  // namespace
