@@ -57,6 +57,7 @@ struct StatusState {
     ContextMenu* menu = nullptr;
     StatusBuffRowsFn buffRows = nullptr;
     char timeText[32] = {};
+    ToolTip* tips[kStatusTipCount] = {};
 };
 StatusState g_st;
 
@@ -345,7 +346,8 @@ float drawChallengeStats(Entity* e, float x, float y, float z, float width, floa
     bool shown = false;
     for (int n = 1; n <= 8; ++n) {
         if (!(tf->challengeMask & (1u << (n - 1)))) continue;
-        AtlasTex* icon = uiArt(challengeIcon(n, tf));
+        const char* name = challengeIcon(n, tf);
+        AtlasTex* icon = name ? uiArt(name) : nullptr;
         if (!icon) continue;
         shown = true;
         const float is = 0.7f * scale;
@@ -353,7 +355,7 @@ float drawChallengeStats(Entity* e, float x, float y, float z, float width, floa
         right -= iw;
         const float top = line - 0.35f * ih;
         displaySpriteClipped(icon, right, top, z, is, is, kWhite);
-        if (const char* tip = challengeTip(n, tf)) setWindowToolTip(right, top, iw, ih, tip, nullptr, kWdwStatus);
+        if (const char* tip = challengeTip(n, tf)) setWindowToolTip(right - x, top - y, iw, ih, tip, nullptr, kWdwStatus);
         char text[32];
         challengeText(n, tf, text, sizeof text);
         if (text[0]) {
@@ -402,6 +404,18 @@ float drawStatusTexts(Entity* e, float x, float y, float z, float width, float s
     return n ? line : y;
 }
 
+void statusTipSet(int which, float x, float y, float width, float height, const char* text) {
+    if (which < 0 || which >= kStatusTipCount) return;
+    ToolTip*& tip = g_st.tips[which];
+    if (!tip) {
+        tip = toolTipCreate();
+        if (!tip) return;
+        addToolTip(tip);
+    }
+    const float area[4] = {x, y, x + width, y + height};
+    setToolTipEx(tip, area, text, nullptr, kToolTipGameMenu, kWdwStatus, 0, kToolTipVerbatim);
+}
+
 void statusSetBuffRows(StatusBuffRowsFn fn) { g_st.buffRows = fn; }
 
 int statusWindow() {
@@ -443,10 +457,11 @@ int statusWindow() {
         drawBoxBorder(&inner, 0xFFFFFF44u, int(z + 21), 0, 1);
     }
     if (over) {
-        setWindowToolTip(bx, hy, bw, step * s, healthTip(nullptr), nullptr, kWdwStatus);
-        setWindowToolTip(bx, hy + step * s, bw, step * s, enduranceTip(nullptr), nullptr, kWdwStatus);
-        if (meter) setWindowToolTip(bx, hy + 2 * step * s, bw, step * s, meterTip(nullptr), nullptr, kWdwStatus);
+        statusTipSet(kStatusTipHealth, bx, hy, bw, step * s, healthTip(nullptr));
+        statusTipSet(kStatusTipEndurance, bx, hy + step * s, bw, step * s, enduranceTip(nullptr));
+        if (meter) statusTipSet(kStatusTipMeter, bx, hy + 2 * step * s, bw, step * s, meterTip(nullptr));
     }
+    if (!meter) statusTipSet(kStatusTipMeter, 0, 0, 0, 0, nullptr);
     drawXpBar(x + 35 * s, y, z, wd - 35 * s, s, colour, back);
     drawLevelBadge(x + wd - 32 * s, y + 32 * s, z + 15, s);
 
@@ -467,6 +482,11 @@ int statusClassMeterMode() { return g_st.meterMode; }
 void statusWindowInstall() { windowSetDrawFunction(kWdwStatus, &statusWindow); }
 
 void statusWindowResetForTests() {
+    for (ToolTip* t : g_st.tips) freeToolTip(t);
+    for (const char* key : {"DefeatsTooltip", "TimeLimitTooltip", "DebuffTooltip", "NoTempTooltip", "NoTravelTooltip",
+                            "ATOnlyTooltip", "NoEpicPoolTooltip", "EnhancementsDisabledTooltip", "BuffTooltip",
+                            "InspirationsDisabledTooltip"})
+        freeToolTipsByName(key);
     ContextMenu* menu = g_st.menu;
     StatusBuffRowsFn rows = g_st.buffRows;
     g_st = StatusState{};

@@ -51,6 +51,11 @@ int statusTextKeys(const Entity* e, const char** out, int max);
 using StatusBuffRowsFn = float (*)(Entity* e, float x, float y, float z, float width, float height, float scale);
 void statusSetBuffRows(StatusBuffRowsFn fn);
 
+// The window's five tooltip records, their texts already formatted.
+enum StatusTip { kStatusTipHealth, kStatusTipEndurance, kStatusTipExperience, kStatusTipMeter, kStatusTipBadge,
+                 kStatusTipCount };
+void statusTipSet(int which, float x, float y, float width, float height, const char* text);
+
 int statusWindow();
 bool statusFlipped();
 int statusClassMeterMode();  // this frame's

@@ -16,6 +16,7 @@
 #include "entity/entity.h"
 #include "graphics/atlas.h"
 #include "hud/hudhooks.h"
+#include "hud/statuswindow.h"
 #include "movement/player.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
@@ -26,7 +27,6 @@
 #include "widgets/uibox.h"
 #include "widgets/uidialog.h"
 #include "widgets/uimouse.h"
-#include "widgets/uitooltip.h"
 
 namespace {
 
@@ -173,9 +173,8 @@ void drawXpBar(float x, float y, float z, float width, float s, uint32_t windowC
         const float owedLen = std::min(float(p.owed) / p.dotSize, 1 - shown);
         if (owedLen > 0)
             drawHealthSliderBar(p.owedColour, x + (shown * 214 + 10) * s, ty, z + 1, owedLen * 232 * s, s, 1, 0, false);
-        setWindowToolTip(x + 10 * s, ty, 222 * s, 15, localizedPrintf("ExperienceTip", p.progress, p.span,
-                                                                        c->experienceDebt, c->experienceRest),
-                         nullptr, kWdwStatus);
+        statusTipSet(kStatusTipExperience, x + 10 * s, ty, 222 * s, 15,
+                     localizedPrintf("ExperienceTip", p.progress, p.span, c->experienceDebt, c->experienceRest));
     } else {
         if (!w.back)
             drawHealthSliderBar(barColour, x + (w.phase * 222 + 10) * s, ty, z + 1, 222 * s, s, 1, 0, false);
@@ -231,7 +230,7 @@ void drawLevelBadge(float cx, float cy, float z, float s) {
     printTextEx(cx, cy, z, s, s, kPrintCenterX | kPrintCenterY | kPrintRaw, "%i", c->combatLevel + 1);
     statusNotifyStep(TIMESTEP, c->attrCur.fHitPoints);
     if (g_xp.notices.empty()) {
-        setWindowToolTip(cx - 15 * s, cy - 15 * s, 30 * s, 30 * s, tip, nullptr, kWdwStatus);
+        statusTipSet(kStatusTipBadge, cx - 15 * s, cy - 15 * s, 30 * s, 30 * s, tip);
         return;
     }
     const Notice& n = g_xp.notices[size_t(g_xp.shown)];
@@ -243,7 +242,7 @@ void drawLevelBadge(float cx, float cy, float z, float s) {
         if (mouseClickHit(&box, kMouseButtonLeft)) statusNotifyClick();
     }
     if (!g_xp.notices.empty() && !g_xp.notices[size_t(g_xp.shown)].tip.empty()) tip = g_xp.notices[size_t(g_xp.shown)].tip.c_str();
-    setWindowToolTip(cx - 15 * s, cy - 15 * s, 30 * s, 30 * s, tip, nullptr, kWdwStatus);
+    statusTipSet(kStatusTipBadge, cx - 15 * s, cy - 15 * s, 30 * s, 30 * s, tip);
 }
 
 int statusNotifyAdd(const char* icon, StatusNotifyFn onClick) {
