@@ -15,6 +15,7 @@
 #include "entity/entservices.h"
 #include "entity/enttargetsvc.h"
 #include "hud/activate.h"
+#include "hud/buffs.h"
 #include "hud/deathwindow.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
@@ -139,7 +140,15 @@ void installEntityHooks() {
 
     EntHudServices h = entSvcHud();
     h.trayPendingClear = &trayPendingClear;
-    h.entityFreed = &targetEntityFreed;
+    h.entityFreed = [](Entity* e) {
+        targetEntityFreed(e);
+        buffFreeAll(e);
+    };
+    h.buffListBegin = &buffEndAll;
+    h.buffListAdd = [](int uid, Entity* e, const BasePower* power, int flags, const int* attribs, const float* values,
+                       int count) { buffAddOrUpdate(uid, e, power, uint32_t(flags), attribs, values, count); };
+    h.buffListRemove = &buffEnd;
+    h.buffListEnd = &buffRemoveEnded;
     entSvcSetHud(h);
 
     EntPlayerFullServices full = entPlayerFullServices();
@@ -190,6 +199,7 @@ void hudInstall() {
     installEntityHooks();
     trayWindowInstall();
     statusWindowInstall();
+    statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();
     installHudWindowServices();
 }
