@@ -6,6 +6,7 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "character/attribdesc.h"
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "core/earray.h"
@@ -16,6 +17,7 @@
 #include "entity/enttargetsvc.h"
 #include "hud/activate.h"
 #include "hud/buffs.h"
+#include "hud/combatmonitor.h"
 #include "hud/deathwindow.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
@@ -79,6 +81,12 @@ void installPlayerCommands() {
         return false;
     };
     s.trayRowTray = &trayRowTray;
+    s.combatMonitorAttribute = [](const char* name, bool add) {
+        AttribDescription* d = combatMonitorFindAttrib(name);
+        if (!d) return;
+        if (add) combatMonitorToggle(d);
+        else combatMonitorRemove(d);
+    };
     s.trayExecSlot = [](int trayNum, int slot) { trayExecSlot(entPlayerPtr(), kTrayKind_Main, trayNum, slot); };
     s.trayExecServerSlot = [](int slot) { trayExecSlot(entPlayerPtr(), kTrayKind_Server, 0, slot); };
     s.trayExecPowerByName = [](const char* name) {
@@ -169,6 +177,7 @@ void installEntityHooks() {
 
     // SERVER_SEND_TRAY_ADD: a power the server puts in the first free slot.
     GameCmdServices g = commGameCmdServices();
+    g.combatStatsSet = &combatMonitorSet;
     g.trayAdd = [](const TrayObject* object) {
         if (!object) return;
         TrayObj obj{};
@@ -199,6 +208,7 @@ void hudInstall() {
     installEntityHooks();
     trayWindowInstall();
     statusWindowInstall();
+    combatMonitorInstall();
     statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();
     installHudWindowServices();
