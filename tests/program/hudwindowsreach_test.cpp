@@ -14,7 +14,12 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entservices.h"
+#include "app/cmdparse.h"
+#include "character/attribdesc.h"
+#include "entity/entplayerfull.h"
 #include "hud/buffs.h"
+#include "hud/combatmonitor.h"
+#include "protocol/gamecmdservices.h"
 #include "hud/deathwindow.h"
 #include "hud/statuswindow.h"
 #include "program.h"
@@ -55,7 +60,7 @@ protected:
         std::vector<maptest::ClientCommand> out;
         for (size_t i = seen; i < server.inputs.size(); ++i)
             for (const auto& c : server.inputs[i].commands)
-                if (c.id == 9) out.push_back(c);
+                if (c.id == 9 || c.id == 70) out.push_back(c);
         seen = server.inputs.size();
         return out;
     }
@@ -109,6 +114,45 @@ TEST_F(HudWindowsReach, TheWindowManagerDrawsTheStatusAndDeathWindowsAndTheAnswe
     death->drawFunction();
     EXPECT_EQ(windowGetMode(kWdwDeath), kWdwShrinking);
     EXPECT_TRUE(received().empty());
+}
+
+TEST_F(HudWindowsReach, MonitorAttributeTypedReachesTheServerAndTheServersListComesBack) {
+    AttribDescription guard{};
+    guard.pchName = guard.pchDisplayName = "Veraviri_Guard";
+    guard.eType = kAttribDescType_Max;
+    guard.iOffset = 8;
+    AttribCategory category{};
+    eaPush(&category.ppAttrib, &guard);
+    // Whatever the program loaded is put back afterwards.
+    attribdesc_Clear(&g_AttribCategoryList);
+    AttribCategory** loaded = g_AttribCategoryList.ppCategories;
+    g_AttribCategoryList.ppCategories = nullptr;
+    eaPush(&g_AttribCategoryList.ppCategories, &category);
+    attribdesc_BuildIndex(&g_AttribCategoryList);
+    combatMonitorResetForTests();
+
+    cmdParse("monitor_attribute guard", 0, 0);
+    std::vector<maptest::ClientCommand> sent = received();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].id, 70);
+    ASSERT_EQ(sent[0].values.size(), 20u);
+    EXPECT_EQ(sent[0].values[18], uint32_t(3 * 460 + 8)) << "the last empty entry";
+    EXPECT_EQ(sent[0].values[19], 1u);
+    cmdParse("stop_monitor_attribute nothing_like_it", 0, 0);
+    EXPECT_TRUE(received().empty());
+    // The server's list (command 93) replaces the client's.
+    const int keys[10] = {3 * 460 + 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const int orders[10] = {4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    commGameCmdServices().combatStatsSet(keys, orders);
+    EXPECT_EQ(entPlayerCombatMonitor()[0].iKey, 3 * 460 + 8);
+    EXPECT_EQ(entPlayerCombatMonitor()[9].iKey, 0);
+
+    combatMonitorResetForTests();
+    attribdesc_Clear(&g_AttribCategoryList);
+    eaDestroy(&g_AttribCategoryList.ppCategories);
+    eaDestroy(&category.ppAttrib);
+    g_AttribCategoryList.ppCategories = loaded;
+    if (loaded) attribdesc_BuildIndex(&g_AttribCategoryList);
 }
 
 TEST_F(HudWindowsReach, TheLightsHeartbeatIsTheStatusWindowsHeartGlow) {
