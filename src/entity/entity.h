@@ -115,6 +115,8 @@ struct EntPosSample {
     uint32_t spare;
 };
 
+struct Buff;
+
 struct Entity {
     char* nameText;  // always this record's own name
     int32_t slot;
@@ -219,6 +221,7 @@ struct Entity {
     char name[kEntNameSize];
     uint32_t entFlags;
     uint8_t selectionBarred;  // never picked or tab-targeted, whatever the server's flags say
+    Buff** buffs;  // EArray: the status effects on it, in the server's order; owned by the HUD
     // The status-effect component's 10-bit value.
     int32_t statusValue;
     Vec3 lastVel;

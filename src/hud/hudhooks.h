@@ -3,6 +3,8 @@
 // commands). Every member left null answers the neutral value: false, nothing done. Main thread.
 #pragma once
 
+#include <cstdint>
+
 struct Power;
 struct TrayObj;
 
@@ -17,6 +19,17 @@ struct HudHooks {
     void (*infoOpen)(const TrayObj* obj) = nullptr;
     // Pets: a pet command waiting for a location is sent there.
     void (*petCommandAtLocation)(const TrayObj* obj, const float location[3]) = nullptr;
+    // Chat and social: the friends window opens on the named tab.
+    void (*friendsTabOpen)(const char* tab) = nullptr;
+    // Missions: the player is in a flashback, or in a player-made mission.
+    bool (*inFlashback)() = nullptr;
+    bool (*inPlayerMission)() = nullptr;
+    // Arena: the player takes part in an arena event; its respawn rules (either on), its respawn
+    // period in seconds (0 none) and start time in seconds since 2000.
+    bool (*arenaEvent)(bool* respawnRule, int* period, uint32_t* start) = nullptr;
+    // Bases: the current map is a supergroup base; the map server allows transport to the base.
+    bool (*onBaseMap)() = nullptr;
+    bool (*baseTransportAllowed)() = nullptr;
 };
 void hudSetHooks(const HudHooks& hooks);
 const HudHooks& hudHooks();

@@ -3,7 +3,10 @@
 // tray hooks, the characters' server-tray list, and the tray window.
 #include <cstring>
 
+#include "app/mainloop.h"
+#include "app/services.h"
 #include "app/subsystems.h"
+#include "character/attribdesc.h"
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "core/earray.h"
@@ -13,6 +16,10 @@
 #include "entity/entservices.h"
 #include "entity/enttargetsvc.h"
 #include "hud/activate.h"
+#include "hud/buffs.h"
+#include "hud/combatmonitor.h"
+#include "hud/deathwindow.h"
+#include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
 #include "hud/trays.h"
@@ -74,6 +81,12 @@ void installPlayerCommands() {
         return false;
     };
     s.trayRowTray = &trayRowTray;
+    s.combatMonitorAttribute = [](const char* name, bool add) {
+        AttribDescription* d = combatMonitorFindAttrib(name);
+        if (!d) return;
+        if (add) combatMonitorToggle(d);
+        else combatMonitorRemove(d);
+    };
     s.trayExecSlot = [](int trayNum, int slot) { trayExecSlot(entPlayerPtr(), kTrayKind_Main, trayNum, slot); };
     s.trayExecServerSlot = [](int slot) { trayExecSlot(entPlayerPtr(), kTrayKind_Server, 0, slot); };
     s.trayExecPowerByName = [](const char* name) {
@@ -135,7 +148,15 @@ void installEntityHooks() {
 
     EntHudServices h = entSvcHud();
     h.trayPendingClear = &trayPendingClear;
-    h.entityFreed = &targetEntityFreed;
+    h.entityFreed = [](Entity* e) {
+        targetEntityFreed(e);
+        buffFreeAll(e);
+    };
+    h.buffListBegin = &buffEndAll;
+    h.buffListAdd = [](int uid, Entity* e, const BasePower* power, int flags, const int* attribs, const float* values,
+                       int count) { buffAddOrUpdate(uid, e, power, uint32_t(flags), attribs, values, count); };
+    h.buffListRemove = &buffEnd;
+    h.buffListEnd = &buffRemoveEnded;
     entSvcSetHud(h);
 
     EntPlayerFullServices full = entPlayerFullServices();
@@ -156,6 +177,7 @@ void installEntityHooks() {
 
     // SERVER_SEND_TRAY_ADD: a power the server puts in the first free slot.
     GameCmdServices g = commGameCmdServices();
+    g.combatStatsSet = &combatMonitorSet;
     g.trayAdd = [](const TrayObject* object) {
         if (!object) return;
         TrayObj obj{};
@@ -173,11 +195,23 @@ void installEntityHooks() {
     charSetServices(c);
 }
 
+// The keyboard lights beat with the status window's heart glow.
+void installHudWindowServices() {
+    HudServices h = svcHud();
+    h.lowHealthHeartbeat = [](float ratio) { return heartGlowUpdate(ratio, g_frame.frameCount, TIMESTEP); };
+    svcSetHud(h);
+}
+
 void hudInstall() {
     installPlayerCommands();
     installWorldClicks();
     installEntityHooks();
     trayWindowInstall();
+    statusWindowInstall();
+    combatMonitorInstall();
+    statusSetBuffRows(&drawStatusBuffs);
+    deathWindowInstall();
+    installHudWindowServices();
 }
 
 }  // namespace

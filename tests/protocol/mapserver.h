@@ -251,6 +251,13 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
             case CLIENTINP_KEYBIND_RESET:
             case CLIENTINP_RECEIVED_CHARACTER: break;
             case CLIENTINP_THIRD: c.values.push_back(pktGetBits(inner, 1)); break;
+            case CLIENTINP_REQUEST_GURNEY_XFER: c.values.push_back(pktGetBits(inner, 1)); break;
+            case CLIENTINP_UPDATE_COMBAT_STATS:
+                for (int i = 0; i < 10; ++i) {
+                    c.values.push_back(pktGetBits(inner, 1) ? pktGetBitsPack(inner, 8) : 0);
+                    c.values.push_back(pktGetBits(inner, 1) ? pktGetBits(inner, 4) : 0);
+                }
+                break;
             case CLIENTINP_RECEIVE_TRAYS: readTraySet(inner, c); break;
             case CLIENTINP_TRAY_MODE: c.values.push_back(pktGetBits(inner, 2)); break;
             case CLIENTINP_ACTIVATE_POWER:
