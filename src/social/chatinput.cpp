@@ -55,7 +55,9 @@ bool chatServerConnected() {
     return s && s->connected;
 }
 
-void runLine(const std::string& line) { cmdParseDefault(line.c_str()); }
+int (*g_runLine)(const char* line) = &cmdParseDefault;
+
+void runLine(const std::string& line) { g_runLine(line.c_str()); }
 
 // The largest prefix of text within room bytes that ends on a whole UTF-8 character.
 size_t cutOnCharacter(const std::string& text, size_t room) {
@@ -395,6 +397,8 @@ void chatChannelLabelColours(uint32_t out[4]) {
 }
 
 void chatInputClearChannelName() { chatSetInputChannelName(""); }
+
+void chatInputSetRunnerForTests(int (*run)(const char* line)) { g_runLine = run ? run : &cmdParseDefault; }
 
 void chatInputResetForTests() {
     chatInputFocus(false);

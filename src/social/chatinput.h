@@ -73,3 +73,5 @@ void chatChannelLabelColours(uint32_t out[4]);
 // Start-up: the model calls these through its hooks.
 void chatInputClearChannelName();
 void chatInputResetForTests();
+// Where the built console lines go (null: the console parser).
+void chatInputSetRunnerForTests(int (*run)(const char* line));

@@ -40,7 +40,7 @@ struct ChatLine {
     std::string text;  // formatted text
     bool laidOut = false;  // written by the chat window
     float height = 0;      // laid-out height in pixels
-    ChatLineBlock layout;
+    ChatLineBlock layout{};
 };
 
 enum ChatDefaultKind : int { kChatDefaultNone = 0, kChatDefaultType = 1, kChatDefaultChannel = 2 };
