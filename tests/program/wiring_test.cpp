@@ -401,7 +401,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"widgets", "standard buttons"},
     {"widgets", "chat bubbles and captions"},
     {"social", "channel members tab"},
-    {"social", "chat input and windows"},
     {"social", "chat tab options window"},
     {"social", "chat link commands"},
     {"social", "player notes and chat logs"},
