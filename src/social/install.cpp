@@ -13,6 +13,7 @@
 #include "protocol/playercmds.h"
 #include "social/chatcmds.h"
 #include "social/chatinput.h"
+#include "social/chatmembers.h"
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
@@ -148,6 +149,11 @@ void installInputAndWindows() {
         chatWelcomeReset();
     };
     model.flagWindowsLayout = &chatFlagWindowsLayout;
+    model.channelMembersRefresh = &channelMembersRefresh;
+    model.channelMembersChanged = &channelMembersChanged;
+    model.channelMembersShown = &channelMembersShown;
+    model.channelMembersShow = &channelMembersShow;
+    model.channelMembersForgetUser = &channelMembersForgetUser;
     chatSetModelHooks(model);
 
     ChatSettingsHooks settings = chatSettingsHooks();

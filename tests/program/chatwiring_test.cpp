@@ -28,6 +28,7 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
 #include "social/chatinput.h"
+#include "social/chatmembers.h"
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
@@ -275,4 +276,20 @@ TEST_F(ChatWiring, HidePrimaryChatTravelsWithTheSettings) {
     chatSetHiddenPrimary(0);
     chatModelHooks().flagWindowsLayout();
     EXPECT_TRUE(chatWindowsLayoutFlagged());
+}
+
+// The model's member reports reach the channel members tab the start-up installed.
+TEST_F(ChatWiring, MemberChangesReachTheMembersTab) {
+    ChatChannel* c = chatChannelCreate("Plaza", false);
+    chatChannelMarkJoined(c);
+    chatChannelUserSet(c, "Ann", 5, kChatModeMaySend);
+    channelMembersShow(c);
+    EXPECT_EQ(chatModelHooks().channelMembersShown(), c);
+    ChatChannelUser* ann = chatChannelFindUser(c, "Ann");
+    channelMembersSelect(ann);
+    chatChannelUserRemove("Ann", c);  // the selection goes with the member
+    EXPECT_EQ(channelMembersSelected(), nullptr);
+    EXPECT_TRUE(channelMembersRebuildPending());
+    chatChannelDestroy(c);  // the tab stops showing it
+    EXPECT_EQ(channelMembersShown(), nullptr);
 }
