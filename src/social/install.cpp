@@ -18,6 +18,7 @@
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
 #include "social/chattabopts.h"
+#include "social/chattaboptswnd.h"
 #include "social/chatwindow.h"
 #include "social/profanity.h"
 #include "social/textlink.h"
@@ -139,6 +140,7 @@ void installInputAndWindows() {
     commands.chatSetChannel = &chatSetDefaultChannel;
     commands.chatResizePrimary = &chatHidePrimaryText;
     commands.quickChatBlocked = &chatQuickChatBlocked;
+    commands.chatOptionsOpen = &chatOptionsOpenForWindow;
     commSetPlayerCmdServices(commands);
 
     ChatModelHooks model = chatModelHooks();
@@ -163,9 +165,11 @@ void installInputAndWindows() {
 
     WindowHooks windows = windowHooks();
     windows.chatWindowUpdateDims = &chatWindowUpdateDims;
+    windows.chatOptionsApply = &chatOptionsCloseClicked;
     windowSetHooks(windows);
     windowSetDrawFunction(kWdwChat, &chatWindow);
     for (int id = kWdwChat1; id <= kWdwChat4; ++id) windowSetDrawFunction(id, &chatWindow);
+    windowSetDrawFunction(kWdwChatOptions, &chatOptionsWindow);
 }
 
 void socialInstall() {
