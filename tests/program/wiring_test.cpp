@@ -21,6 +21,7 @@
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
+#include "social/chatwindow.h"
 #include "social/socialhooks.h"
 #include "platform/media/audiodevice.h"
 #include "platform/media/events.h"
@@ -233,6 +234,7 @@ const Table kTables[] = {
     TABLE(ChatModelHooks, &chatModelHooks(), kFromSnapshot),
     TABLE(ChatRouteHooks, &chatRouteHooks(), kFromSnapshot),
     TABLE(ChatSettingsHooks, &chatSettingsHooks(), kFromSnapshot),
+    TABLE(ChatWindowHooks, &chatWindowHooks(), kFromSnapshot),
     TABLE(TextureServices, &svcTextures(), kFromSnapshot),
     TABLE(UiServices, &svcUi(), kFromSnapshot),
     TABLE(WidgetServices, &svcWidgets(), kFromSnapshot),
@@ -2276,6 +2278,8 @@ const Row kRows[] = {
     ROW(ChatModelHooks, clearWindowTabs, "social"),
     ROW(ChatModelHooks, flagWindowsLayout, "social"),
     ROW(ChatModelHooks, tabMenuAction, "social"),
+    ROW(ChatWindowHooks, takeDroppedLink, "hud"),
+    ROW(ChatWindowHooks, dragging, "hud"),
 
 };
 
