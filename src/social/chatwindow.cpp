@@ -339,6 +339,26 @@ void dragDivider(const Frame& f, ChatWindow* w, float area) {
     }
 }
 
+WindowState* ws(int id) { return windowState(id); }
+
+// The quick-chat button at the right end of the input line and the hide button beside it.
+void drawPrimaryButtons(const Frame& f, const WindowState* state) {
+    float rect[4];
+    chatQuickChatButtonRect(rect);
+    if (AtlasTex* icon = uiArt("quick_chat.tga")) {
+        if (drawSpriteButton(icon, rect[0], rect[1], f.z + 4, f.scale, f.scale, 0xffffffffu, 0xffffffffu, true))
+            cmdParseDefault("QuickChat");
+        if (AtlasTex* detail = uiArt("quick_chat_detail.tga"))
+            drawSpriteButton(detail, rect[0], rect[1], f.z + 5, f.scale, f.scale, 0xffffffffu, 0xffffffffu, false);
+    }
+    // The arrow points the way the window will change.
+    const bool up = (g_state.hiddenPrimary != 0) != (state && state->tabsFlipped);
+    if (AtlasTex* arrow = uiArt(up ? "Jelly_arrow_up.tga" : "Jelly_arrow_down.tga"))
+        if (drawSpriteButton(arrow, f.x + f.width - 40 * f.scale, f.y + f.height - 22 * f.scale, f.z + 4, f.scale,
+                             f.scale, 0xffffffffu, 0xffffffffu, true))
+            cmdParseDefault("hideprimarychat");
+}
+
 }  // namespace
 
 int chatWindow() {
@@ -416,6 +436,7 @@ int chatWindow() {
 
     if (primary) {
         const float label = drawChannelLabel(f);
+        drawPrimaryButtons(f, ws(f.id));
         drawInputLine(f, label);
     }
     if (g_state.layoutFlag) {

@@ -19,16 +19,6 @@ protected:
         ChatFixture::SetUp();
         tab = tabIn(0, "Edit");
     }
-    static ChatTabOptionEntry* systemEntry(const char* key) {
-        for (ChatTabOptionEntry* e : chatTabOptionsEntries())
-            if (e->kind == kChatTabOptionSystem && std::string(e->row->key) == key) return e;
-        return nullptr;
-    }
-    static ChatTabOptionEntry* channelEntry(const ChatChannel* c) {
-        for (ChatTabOptionEntry* e : chatTabOptionsEntries())
-            if (e->channel == c) return e;
-        return nullptr;
-    }
     static std::string name() {
         std::string out;
         uiEditGetUTF8Text(chatTabOptionsNameBox(), &out);
