@@ -4,6 +4,8 @@
 
 #include <strings.h>
 
+#include <cstdio>
+
 #include "app/subsystems.h"
 #include "character/character.h"
 #include "character/classes.h"
@@ -11,6 +13,7 @@
 #include "character/origins.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
+#include "character/powers.h"
 #include "character/salvage.h"
 #include "character/targetrel.h"
 #include "core/earray.h"
@@ -20,8 +23,11 @@
 #include "entity/entity.h"
 #include "font/smfutil.h"
 #include "frontend/useroptions.h"
+#include "hud/traywindow.h"
+#include "hud/trays.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
+#include "social/chatwindow.h"
 #include "social/textlink.h"
 #include "sound/sound.h"
 #include "social/titles.h"
@@ -79,7 +85,25 @@ void chatSound(const char* name) {
     sndPlaySpatial(origin, name, 100001, 0, 100.0f, 100000.0f, 1.0f, 1.0f, 5, nullptr, 0.0f);
 }
 
+// A power carried from a tray onto a chat window: its link for the input line, and the power
+// back in the slot it came from.
+bool dropTrayPowerLink(char* out, int size) {
+    TrayDragState& drag = trayDrag();
+    Entity* e = entPlayerPtr();
+    if (!drag.dragging || drag.obj.type != kTrayItemType_Power || !e || !e->pchar) return false;
+    const Power* p = trayCharPower(e->pchar, drag.obj.iset, drag.obj.ipow);
+    if (!p || !p->pDefinition) return false;
+    std::snprintf(out, size_t(size), "%s", textLinkPowerText(p->pDefinition, 0).c_str());
+    trayDragPutBack();
+    return true;
+}
+
 void socialWiringInstall() {
+    ChatWindowHooks windows = chatWindowHooks();
+    windows.takeDroppedLink = &dropTrayPowerLink;
+    windows.dragging = [] { return trayDrag().dragging; };
+    chatSetWindowHooks(windows);
+
     socialSetCharacterHooks(socialWiringCharacterHooks());
 
     ChatRouteHooks route = chatRouteHooks();

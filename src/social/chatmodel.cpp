@@ -10,6 +10,7 @@
 #include "app/cmdparse.h"
 #include "core/nocase.h"
 #include "entity/entclient.h"
+#include "font/smf.h"
 #include "protocol/gamecmdutil.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
@@ -206,6 +207,16 @@ void chatFilterRename(ChatFilter* tab, const char* name) {
         uiTabControlRename(tab, w->bottom, name);
     }
 }
+
+ChatLineBlock& ChatLineBlock::operator=(const ChatLineBlock& other) {
+    if (this != &other) {
+        smfblock_Destroy(block);
+        block = nullptr;
+    }
+    return *this;
+}
+
+ChatLineBlock::~ChatLineBlock() { smfblock_Destroy(block); }
 
 void chatFilterAddLine(ChatFilter* tab, const ChatLine& line) {
     if (!tab) return;

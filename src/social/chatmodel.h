@@ -25,9 +25,22 @@ inline constexpr uint32_t kChatTabLabelQuiet = 0x777777ffu;
 inline constexpr uint32_t kChatHelpTabLabel = 0xff8800ffu;
 
 // One stored line of a tab; routing adds what it needs to show and lay the line out.
+struct SMFBlock;
+// A line's laid-out text, owned by the one stored copy; a copied line lays itself out anew.
+struct ChatLineBlock {
+    SMFBlock* block = nullptr;
+    ChatLineBlock() = default;
+    ChatLineBlock(const ChatLineBlock&) {}
+    ChatLineBlock& operator=(const ChatLineBlock& other);
+    ~ChatLineBlock();
+};
+
 struct ChatLine {
     int type = 0;
     std::string text;  // formatted text
+    bool laidOut = false;  // written by the chat window
+    float height = 0;      // laid-out height in pixels
+    ChatLineBlock layout{};
 };
 
 enum ChatDefaultKind : int { kChatDefaultNone = 0, kChatDefaultType = 1, kChatDefaultChannel = 2 };

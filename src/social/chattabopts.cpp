@@ -157,6 +157,8 @@ void chatTabOptionsSetLeave(ChatChannel* channel, bool on) {
     if (on) g_edit.leave.push_back(channel);
 }
 
+const std::vector<ChatChannel*>& chatTabOptionsLeaveList() { return g_edit.leave; }
+
 bool chatTabOptionsCanAddChannel() { return channelCount() < kChatSettingsChannels; }
 
 int chatTabOptionsNameState() {

@@ -35,6 +35,8 @@ void chatTabOptionsAddChannelEntry(ChatChannel* channel);
 void chatTabOptionsForgetChannel(ChatChannel* channel);
 // Puts a joined channel on the leave list (or takes it off again).
 void chatTabOptionsSetLeave(ChatChannel* channel, bool leave);
+// The joined channels chosen to be left when the edit is applied.
+const std::vector<ChatChannel*>& chatTabOptionsLeaveList();
 bool chatTabOptionsCanAddChannel();
 int chatTabOptionsNameState();  // 0 usable, 1 empty, 2 another tab's name
 UIEdit* chatTabOptionsNameBox();

@@ -1,6 +1,8 @@
 // Chat and social at start-up: the model and the word and title lists take their places in the
 // shell's chat services, the text links in the chat link commands. (What the characters and the
 // costume code ask of chat is wired by the program: program/socialwiring.cpp.)
+#include <cstring>
+
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "core/language/menumessages.h"
@@ -10,13 +12,18 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
 #include "social/chatcmds.h"
+#include "social/chatinput.h"
+#include "social/chatmembers.h"
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
 #include "social/chattabopts.h"
+#include "social/chattaboptswnd.h"
+#include "social/chatwindow.h"
 #include "social/profanity.h"
 #include "social/textlink.h"
 #include "social/titles.h"
+#include "ui/uiwindows.h"
 #include "widgets/uiownerhooks.h"
 
 namespace {
@@ -123,7 +130,50 @@ void installSettingsAndCommands() {
     chatSetModelHooks(model);
 }
 
+void installInputAndWindows() {
+    PlayerCmdServices commands = commPlayerCmdServices();
+    // "startchat" and "beginchat" skip the key that ran them; "slashchat" keeps it.
+    commands.chatStartInput = [](const char* text) { chatStartInput(text, !(text && std::strcmp(text, "/") == 0)); };
+    commands.chatSendInput = &chatSendInput;
+    commands.chatStartTellReply = &chatStartTellReply;
+    commands.chatCycleChannel = &chatCycleChannel;
+    commands.chatSetChannel = &chatSetDefaultChannel;
+    commands.chatResizePrimary = &chatHidePrimaryText;
+    commands.quickChatBlocked = &chatQuickChatBlocked;
+    commands.chatOptionsOpen = &chatOptionsOpenForWindow;
+    commSetPlayerCmdServices(commands);
+
+    ChatModelHooks model = chatModelHooks();
+    model.createInputLine = &chatInputCreate;
+    // The model's reset runs when the client returns to the login screen.
+    model.clearInputChannel = [] {
+        chatInputClearChannelName();
+        chatWelcomeReset();
+    };
+    model.flagWindowsLayout = &chatFlagWindowsLayout;
+    model.channelMembersRefresh = &channelMembersRefresh;
+    model.channelMembersChanged = &channelMembersChanged;
+    model.channelMembersShown = &channelMembersShown;
+    model.channelMembersShow = &channelMembersShow;
+    model.channelMembersForgetUser = &channelMembersForgetUser;
+    chatSetModelHooks(model);
+
+    ChatSettingsHooks settings = chatSettingsHooks();
+    settings.hiddenPrimary = &chatHiddenPrimary;
+    settings.setHiddenPrimary = &chatSetHiddenPrimary;
+    chatSetSettingsHooks(settings);
+
+    WindowHooks windows = windowHooks();
+    windows.chatWindowUpdateDims = &chatWindowUpdateDims;
+    windows.chatOptionsApply = &chatOptionsCloseClicked;
+    windowSetHooks(windows);
+    windowSetDrawFunction(kWdwChat, &chatWindow);
+    for (int id = kWdwChat1; id <= kWdwChat4; ++id) windowSetDrawFunction(id, &chatWindow);
+    windowSetDrawFunction(kWdwChatOptions, &chatOptionsWindow);
+}
+
 void socialInstall() {
+    installInputAndWindows();
     installRouting();
     installSettingsAndCommands();
     ChatServices chat = svcChat();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,10 +26,14 @@
 #include "protocol/chatclient.h"
 #include "protocol/clientcomm.h"
 #include "protocol/gamecmdservices.h"
+#include "protocol/playercmds.h"
+#include "social/chatinput.h"
+#include "social/chatmembers.h"
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
 #include "social/chattypes.h"
+#include "social/chatwindow.h"
 #include "support/packetcopy.h"
 #include "ui/uiwindows.h"
 #include "widgets/uitabcontrol.h"
@@ -218,4 +223,73 @@ TEST_F(ChatWiring, ChatStoresItsOptionInTheUserOptionsTable) {
     EXPECT_EQ(optionGet(row->id), 1);
     chatSettingsHooks().optionSet("NoSuchOptionVeraviri", 1);  // unknown names change nothing
     optionSet(row->id, before, false);
+}
+
+// The shell's chat commands reach the input line and the input channel through the installs.
+TEST_F(ChatWiring, ChatInputCommandsRunThroughTheConsole) {
+    ASSERT_TRUE(chatInputCreated());  // the model made the line at start-up
+    cmdParse("chat_set t", 0, 0);
+    EXPECT_EQ(chatInputChannelType(), kChatTeam);
+    g_server.clear();
+    cmdParse("say hello there", 0, 0);
+    EXPECT_EQ(g_server, (std::vector<std::string>{"g hello there"}));
+    cmdParse("chat_cycle", 0, 0);
+    EXPECT_EQ(chatInputChannelType(), kChatSuperGroup);
+    cmdParse("beginchat Veraviri", 0, 0);
+    EXPECT_EQ(chatInputText(), "Veraviri");
+    EXPECT_TRUE(chatInputHasFocus());
+    // Typed text leaves as one chat command, never as a second console command.
+    g_server.clear();
+    chatInputSetText("hi$$tabcreate 0 0 Sneaky");
+    chatInputEnter();
+    EXPECT_EQ(g_server, (std::vector<std::string>{"sg hi$ $tabcreate 0 0 Sneaky"}));
+    EXPECT_EQ(tab("Sneaky"), nullptr);
+    chatInputSetText("/tabcreate 0 0 Typed");
+    chatInputEnter();
+    EXPECT_NE(tab("Typed"), nullptr);
+    EXPECT_FALSE(commPlayerCmdServices().quickChatBlocked());
+    // Back at the login screen the user channel name is forgotten.
+    chatSetInputChannelName("Plaza");
+    chatReset();
+    EXPECT_EQ(chatInputChannelName(), "");
+}
+
+TEST_F(ChatWiring, HidePrimaryChatTravelsWithTheSettings) {
+    EXPECT_EQ(windowState(kWdwChat)->drawFunction, &chatWindow);
+    EXPECT_EQ(windowState(kWdwChat4)->drawFunction, &chatWindow);
+    WindowState* ws = windowState(kWdwChat);
+    ws->ownColour = 1;
+    ws->base.scale = 1;
+    windowSetDims(kWdwChat, 10, 500, 400, 200);
+    const WdwBase before = ws->base;
+    cmdParse("hideprimarychat", 0, 0);
+    EXPECT_EQ(chatHiddenPrimary(), 200 - 28);
+    chatSettingsFromUI();
+    EXPECT_EQ(chatSettings().hiddenPrimary, 200 - 28);
+    // The window manager's layout reset shows the text again.
+    windowHooks().chatWindowUpdateDims();
+    EXPECT_EQ(chatHiddenPrimary(), 0);
+    EXPECT_EQ(std::memcmp(&ws->base, &before, sizeof before), 0);
+    // A loaded record's amount is taken over, and the windows lay out again.
+    chatSettingsHooks().setHiddenPrimary(40);
+    EXPECT_EQ(chatHiddenPrimary(), 40);
+    chatSetHiddenPrimary(0);
+    chatModelHooks().flagWindowsLayout();
+    EXPECT_TRUE(chatWindowsLayoutFlagged());
+}
+
+// The model's member reports reach the channel members tab the start-up installed.
+TEST_F(ChatWiring, MemberChangesReachTheMembersTab) {
+    ChatChannel* c = chatChannelCreate("Plaza", false);
+    chatChannelMarkJoined(c);
+    chatChannelUserSet(c, "Ann", 5, kChatModeMaySend);
+    channelMembersShow(c);
+    EXPECT_EQ(chatModelHooks().channelMembersShown(), c);
+    ChatChannelUser* ann = chatChannelFindUser(c, "Ann");
+    channelMembersSelect(ann);
+    chatChannelUserRemove("Ann", c);  // the selection goes with the member
+    EXPECT_EQ(channelMembersSelected(), nullptr);
+    EXPECT_TRUE(channelMembersRebuildPending());
+    chatChannelDestroy(c);  // the tab stops showing it
+    EXPECT_EQ(channelMembersShown(), nullptr);
 }

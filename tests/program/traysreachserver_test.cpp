@@ -27,6 +27,9 @@
 #include "hud/trays.h"
 #include "hud/traywindow.h"
 #include "program.h"
+#include "social/chatinput.h"
+#include "social/chatwindow.h"
+#include "social/textlink.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapservices.h"
 #include "support/packetcopy.h"
@@ -223,6 +226,27 @@ TEST_F(TraysReachServer, TheLowerSubsystemsReachTheHud) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->ipow, 1);
     EXPECT_EQ(ids(received()), (std::vector<int>{CLIENTINP_RECEIVE_TRAYS}));
+}
+
+}  // namespace
+
+namespace {
+
+// A power carried from a tray and let go over a chat window: its link joins the input line and
+// the power stays in its slot.
+TEST_F(TraysReachServer, APowerDroppedOnChatBecomesALinkAndStays) {
+    enter({{"Saroveth", kTargetType_Caster}});
+    trayobj_InitPower(tray_GetObj(me->pl->tray, kTrayKind_Main, 0, 1, 4, true), 0, 0, 0);
+    trayObjStartDrag(traySlotGet(me, kTrayKind_Main, 1, 4), nullptr, 0, 1.0f);
+    ASSERT_TRUE(chatWindowHooks().dragging());
+    chatInputSetText("look: ");
+    ASSERT_TRUE(chatWindowTakeDrop());
+    EXPECT_EQ(chatInputText(), "look: " + textLinkPowerText(defs[0], 0));
+    EXPECT_FALSE(chatWindowHooks().dragging());
+    EXPECT_EQ(tray_GetObj(me->pl->tray, kTrayKind_Main, 0, 1, 4, false)->type, kTrayItemType_Power);
+    EXPECT_FALSE(chatWindowTakeDrop());  // nothing carried any more
+    chatInputSetText("");
+    chatInputFocus(false);
 }
 
 }  // namespace

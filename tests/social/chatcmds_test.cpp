@@ -27,16 +27,6 @@ protected:
         errors->lines.clear();
         return hit;
     }
-    static ChatTabOptionEntry* systemEntry(const char* key) {
-        for (ChatTabOptionEntry* e : chatTabOptionsEntries())
-            if (e->kind == kChatTabOptionSystem && std::string(e->row->key) == key) return e;
-        return nullptr;
-    }
-    static ChatTabOptionEntry* channelEntry(const ChatChannel* c) {
-        for (ChatTabOptionEntry* e : chatTabOptionsEntries())
-            if (e->channel == c) return e;
-        return nullptr;
-    }
 };
 
 TEST_F(ChatCommands, CreateAndCloseTabs) {

@@ -99,6 +99,17 @@ protected:
             if (l.text.find(part) != std::string::npos) return true;
         return false;
     }
+    // The tab options entry of a system channel by key, or of a user channel.
+    static ChatTabOptionEntry* systemEntry(const char* key) {
+        for (ChatTabOptionEntry* e : chatTabOptionsEntries())
+            if (e->kind == kChatTabOptionSystem && std::string(e->row->key) == key) return e;
+        return nullptr;
+    }
+    static ChatTabOptionEntry* channelEntry(const ChatChannel* c) {
+        for (ChatTabOptionEntry* e : chatTabOptionsEntries())
+            if (e->channel == c) return e;
+        return nullptr;
+    }
     // The client input packet in read mode (the caller frees it).
     static Packet* sent() { return vtrtest::receivedCopy(commInputPacket()); }
 };

@@ -1,0 +1,316 @@
+// The channel members tab and the channel invite rules.
+#include "social/chatmembers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/cmdparse.h"
+#include "core/language/msgformat.h"
+#include "core/nocase.h"
+#include "protocol/chatclient.h"
+#include "protocol/clientcommreceive.h"
+#include "social/chatcmds.h"
+#include "social/chatmodel.h"
+#include "social/chatroute.h"
+#include "social/chattypes.h"
+#include "ui/uibutton.h"
+#include "ui/uifont.h"
+#include "ui/uiframe.h"
+#include "widgets/uibox.h"
+#include "widgets/uidialog.h"
+#include "widgets/uimouse.h"
+
+namespace {
+
+struct MembersTab {
+    ChatChannel* shown = nullptr;
+    ChatChannel* previous = nullptr;
+    std::vector<ChatChannelUser*> list;
+    ChatChannelUser* selected = nullptr;
+    std::string reselect;
+    bool rebuild = true;
+    int scroll = 0;
+};
+MembersTab g_tab;
+int (*g_run)(const char* line) = &cmdParseDefault;
+
+bool isAdmin(const ChatChannelUser* u) { return u && (u->mode & kChatModeAdmin8); }
+bool isOp(const ChatChannelUser* u) { return u && (u->mode & kChatModeOp); }
+bool maySend(const ChatChannelUser* u) { return u && (u->mode & kChatModeMaySend); }
+bool opOrAdmin(const ChatChannelUser* u) { return isOp(u) || isAdmin(u); }
+
+bool connected() {
+    const ChatClientState* s = chatClientState();
+    return s && s->connected;
+}
+
+void run(const std::string& line) { g_run(line.c_str()); }
+
+void rememberSelection() {
+    if (g_tab.selected) g_tab.reselect = g_tab.selected->handle;
+    g_tab.rebuild = true;
+}
+
+void rebuild(ChatChannel* c) {
+    g_tab.list = c ? c->members : std::vector<ChatChannelUser*>{};
+    std::stable_sort(g_tab.list.begin(), g_tab.list.end(), [](const ChatChannelUser* a, const ChatChannelUser* b) {
+        return nocase::compare(a->handle.c_str(), b->handle.c_str()) < 0;
+    });
+    g_tab.selected = nullptr;
+    for (ChatChannelUser* u : g_tab.list)
+        if (!g_tab.reselect.empty() && nocase::equal(u->handle.c_str(), g_tab.reselect.c_str())) g_tab.selected = u;
+    g_tab.reselect.clear();
+    g_tab.rebuild = false;
+}
+
+// The own membership record: the member of the player's handle, else the channel's own record.
+const ChatChannelUser* meOf(const ChatChannel* c) {
+    const ChatClientState* s = chatClientState();
+    if (s && !s->handle.empty())
+        for (const ChatChannelUser* u : c->members)
+            if (nocase::equal(u->handle.c_str(), s->handle.c_str())) return u;
+    return &c->self;
+}
+
+void leaveConfirmed(void* data) {
+    const auto* name = static_cast<std::string*>(data);
+    if (name) chatChannelLeave(name->c_str());
+}
+
+void freeName(void* data) { delete static_cast<std::string*>(data); }
+
+}  // namespace
+
+// ---- Rights
+
+bool chatChannelRightsOver(const ChatChannelUser* me, const ChatChannelUser* target) {
+    if (!me || !target) return false;
+    return isAdmin(target) ? isAdmin(me) : opOrAdmin(me);
+}
+
+bool chatChannelMaySilence(const ChatChannelUser* me, const ChatChannelUser* target) {
+    return chatChannelRightsOver(me, target) && maySend(target) && target != me;
+}
+
+bool chatChannelMayUnsilence(const ChatChannelUser* me, const ChatChannelUser* target) {
+    return chatChannelRightsOver(me, target) && !maySend(target);
+}
+
+bool chatChannelMayKick(const ChatChannelUser* me, const ChatChannelUser* target) {
+    return chatChannelRightsOver(me, target) && target != me && !isAdmin(target);
+}
+
+bool chatChannelMayMakeOperator(const ChatChannelUser* me, const ChatChannelUser* target) {
+    if (!me || !target || target == me) return false;
+    return isAdmin(target) ? isAdmin(me) : opOrAdmin(me);
+}
+
+bool chatChannelCanInvite(const ChatChannel* c) {
+    if (!c || c->members.size() >= size_t(kChatChannelInviteCap)) return false;
+    return (c->mode & kChatModeMayJoin) || opOrAdmin(meOf(c));
+}
+
+// ---- The list
+
+void channelMembersChanged(ChatChannel* channel) {
+    if (!channel || channel == g_tab.shown) rememberSelection();
+}
+
+void channelMembersRefresh() { rememberSelection(); }
+
+void channelMembersReset() {
+    g_tab.scroll = 0;
+    g_tab.list.clear();
+    g_tab.selected = nullptr;
+    g_tab.reselect.clear();
+    g_tab.rebuild = true;
+}
+
+ChatChannel* channelMembersShown() { return g_tab.shown; }
+void channelMembersShow(ChatChannel* channel) {
+    g_tab.shown = channel;
+    if (!channel) channelMembersReset();
+}
+
+void channelMembersForgetUser(ChatChannelUser* user) {
+    if (user && user == g_tab.selected) g_tab.selected = nullptr;
+    if (user) g_tab.list.erase(std::remove(g_tab.list.begin(), g_tab.list.end(), user), g_tab.list.end());
+}
+
+bool channelMembersUpdate(ChatChannel* channel) {
+    g_tab.shown = channel;
+    if (channel != g_tab.previous) g_tab.rebuild = true;
+    g_tab.previous = channel;
+    // A member the server has not confirmed has no rights to show yet.
+    if (!channel || channel->reserved || !channel->self.mode || !connected()) {
+        channelMembersReset();
+        return false;
+    }
+    if (g_tab.rebuild) rebuild(channel);
+    return true;
+}
+
+const std::vector<ChatChannelUser*>& channelMembersList() { return g_tab.list; }
+ChatChannelUser* channelMembersSelected() { return g_tab.selected; }
+void channelMembersSelect(ChatChannelUser* user) { g_tab.selected = user; }
+bool channelMembersRebuildPending() { return g_tab.rebuild; }
+
+const char* channelMemberIcon(const ChatChannelUser* u) { return u ? chatMemberIcon(u->mode) : nullptr; }
+
+uint32_t channelMemberColour(const ChatChannelUser* u, bool selected) {
+    if (selected) return 0xffffffffu;
+    if (isAdmin(u)) return 0xff8888ffu;
+    if (isOp(u)) return 0x63e1fcffu;
+    return 0xffffffffu;
+}
+
+// ---- Buttons
+
+std::vector<ChannelMemberButton> channelMembersButtons(const ChatChannel* c) {
+    std::vector<ChannelMemberButton> out;
+    if (!c) return out;
+    const ChatChannelUser* me = meOf(c);
+    const ChatChannelUser* t = g_tab.selected;
+    if (opOrAdmin(me)) {
+        if (!t || maySend(t)) out.push_back({"SilenceButton", chatChannelMaySilence(me, t)});
+        else out.push_back({"UnsilenceButton", chatChannelMayUnsilence(me, t)});
+        out.push_back({"KickUserButton", chatChannelRightsOver(me, t) && t != me});
+        out.push_back({"MakeOperatorButton", chatChannelRightsOver(me, t) && !opOrAdmin(t)});
+        out.push_back({(c->mode & kChatModeMayJoin) ? "MakeChannelPrivate" : "MakeChannelPublic", true});
+        if (chatChannelCanInvite(c)) out.push_back({"ChannelInviteButton", true});
+    }
+    out.push_back({"LeaveChannelButton", true});
+    return out;
+}
+
+void channelMembersPress(const char* key, const ChatChannel* c) {
+    if (!key || !c) return;
+    const ChatChannelUser* t = g_tab.selected;
+    const std::string k = key;
+    if (k == "LeaveChannelButton") {
+        dialogQueueEx(localizedPrintf("ConfirmLeaveChannelDialog", c->name.c_str()), DIALOG_YES_NO, 0, 0, "OkString",
+                      &leaveConfirmed, "CancelString", nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0,
+                      new std::string(c->name), &freeName);
+        return;
+    }
+    if (k == "MakeChannelPrivate" || k == "MakeChannelPublic") {
+        channelSetMode(k == "MakeChannelPrivate" ? "-join" : "+join", c->name.c_str());
+        return;
+    }
+    if (k == "ChannelInviteButton" || !t) return;
+    const char* mode = k == "SilenceButton" ? "-send" : k == "UnsilenceButton" ? "+send"
+                     : k == "KickUserButton" ? "-join" : k == "MakeOperatorButton" ? "+operator" : nullptr;
+    if (mode) channelSetUserMode(mode, t->handle.c_str());
+}
+
+// ---- Requests: every foreign name or handle travels as one quoted argument.
+
+void channelSetUserMode(const char* mode, const char* handle) {
+    if (!g_tab.shown || !mode) return;
+    run("chan_usermode " + chatQuotedArg(g_tab.shown->name.c_str()) + " " + chatQuotedArg(handle) + " " +
+        chatQuotedArg(mode));
+}
+
+void channelSetMode(const char* mode, const char* channelName) {
+    if (!mode) return;
+    run("chan_mode " + chatQuotedArg(channelName) + " " + mode);
+}
+
+void channelInviteByName(const char* channel, const char* name) {
+    if (!name || !*name) return;
+    run("chan_invite " + chatQuotedArg(channel) + " " + chatQuotedArg(name));
+}
+
+void channelInviteGlobalFriends(const char* channel) { run("chan_invite_gf " + chatQuotedArg(channel)); }
+void channelInviteTeam(const char* channel) { run("chan_invite_team " + chatQuotedArg(channel)); }
+
+void channelInviteSupergroup(const char* channel, int lowestRank) {
+    run("chan_invite_sg " + chatQuotedArg(channel) + " " + std::to_string(std::clamp(lowestRank, 0, 4)));
+}
+
+bool channelInviteEntryEnabled(const ChatChannel* c, const ChannelInviteTarget& target) {
+    if (!c || !chatChannelCanInvite(c)) return false;
+    if (!target.handle.empty()) return !chatChannelFindUser(const_cast<ChatChannel*>(c), target.handle.c_str());
+    if (target.dbId > 0) return !chatChannelFindUserById(const_cast<ChatChannel*>(c), target.dbId);
+    return true;
+}
+
+void channelInviteSubmenuRun(int index, const ChannelInviteTarget& target) {
+    const std::vector<ChatChannel*>& joined = chatJoinedChannels();
+    if (index < 0 || index >= int(joined.size())) return;
+    const ChatChannel* c = joined[size_t(index)];
+    if (!target.name.empty()) {
+        channelInviteByName(c->name.c_str(), target.name.c_str());
+    } else if (!target.handle.empty()) {
+        channelInviteByName(c->name.c_str(), ("@" + target.handle).c_str());
+    } else if (target.dbId > 0) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%s %d %d", c->name.c_str(), 1, target.dbId);
+        const char* words[] = {text};
+        shardcommSendWords("invite", words, 1);
+    } else {
+        addSystemChatMsg(localizedPrintf("NoTargetError"), kChatError, 0);
+    }
+}
+
+int channelInviteMenuVisibility(int entry, const ChannelInviteState& state) {
+    if (!connected()) return 0;
+    const ChatChannel* c = g_tab.shown;
+    if (!c || !chatChannelCanInvite(c)) return 1;
+    switch (entry) {
+        case 0: return 3;
+        case 1: return state.haveGlobalFriends ? 3 : 1;
+        case 2: return state.inTeam ? 3 : 1;
+        case 3: return state.supergroupRank > 3 ? 3 : 1;
+        default: return 0;
+    }
+}
+
+// ---- Drawing
+
+void channelMembersTab(float x, float y, float z, float width, float height, float scale, uint32_t colour,
+                       ChatChannel* channel) {
+    if (!channelMembersUpdate(channel)) return;
+    const ChatChannelUser* me = meOf(channel);
+    const float buttons = (opOrAdmin(me) ? 83 : 24) * scale;
+    const float lx = x + 3 * scale, ly = y + 3 * scale, lw = width - 6 * scale, lh = height - 6 * scale - buttons;
+    if (chatJoinedChannels().empty()) {
+        printTextEx(lx, ly + 20 * scale, z, scale, scale, 0, "DoNotBelongToAnyChannels");
+        return;
+    }
+    drawFramePlain(0, colour, 1, 6, lx, ly, z, lw, lh, scale);
+    fontSet(&defaultFont);
+    const float row = 22 * scale;
+    float ry = ly + row;
+    for (ChatChannelUser* u : g_tab.list) {
+        if (ry > ly + lh) break;
+        CBox box;
+        BuildCBox(&box, lx, ry - row, lw, row);
+        if (mouseClickHit(&box, 0)) g_tab.selected = u;
+        fontColor(channelMemberColour(u, u == g_tab.selected), channelMemberColour(u, u == g_tab.selected));
+        printTextRaw(lx + 23 * scale, ry - 5 * scale, z + 1, scale, scale, 0, u->handle.c_str());
+        ry += row;
+    }
+    float bx = lx;
+    const float by = y + height - buttons + 3 * scale;
+    for (const ChannelMemberButton& b : channelMembersButtons(channel)) {
+        if (drawGenericButton(0, b.key, nullptr, nullptr, bx + 45 * scale, by + 12 * scale, z + 1, 88 * scale, scale,
+                              b.enabled ? 0 : kGenericGrey) &&
+            b.enabled)
+            channelMembersPress(b.key, channel);
+        bx += 92 * scale;
+        if (bx + 92 * scale > x + width) {
+            bx = lx;
+        }
+    }
+}
+
+void channelMembersResetForTests() {
+    g_tab = MembersTab{};
+    g_run = &cmdParseDefault;
+}
+
+void channelMembersSetRunnerForTests(int (*run)(const char* line)) { g_run = run ? run : &cmdParseDefault; }
