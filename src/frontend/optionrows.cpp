@@ -377,13 +377,26 @@ void optionRowsBuildTooltips(OptionRow* rows) {
         }
         key += "ToolTip";
         std::string chosen;
-        if (g_caps.ati && localizedFindMessage((key + "ATI").c_str())) chosen = key + "ATI";
-        else if (localizedFindMessage(key.c_str())) chosen = key;
+        MessageStore* store = localizedGetMainStore();
+        auto translated = [store](const std::string& k) { return store && msHasMessage(store, k.c_str()); };
+        if (g_caps.ati && translated(key + "ATI")) chosen = key + "ATI";
+        else if (translated(key)) chosen = key;
         if (chosen.empty()) continue;
         row->tooltip = toolTipCreate();
         const float none[4] = {0, 0, 0, 0};
         setToolTipEx(row->tooltip, none, chosen.c_str(), nullptr, -1, kOptionsWindowId, 0, 0);
         addToolTip(row->tooltip);
+    }
+}
+
+void optionRowsFreeTooltips(OptionRow* rows) {
+    for (OptionRow* row = rows; !optionRowEnd(*row); ++row) {
+        if (row->tooltip) {
+            removeToolTip(row->tooltip);
+            toolTipFree(row->tooltip);
+        }
+        row->tooltip = nullptr;
+        row->tooltipBuilt = false;
     }
 }
 

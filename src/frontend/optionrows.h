@@ -120,6 +120,7 @@ int optionRowsCountHeaders(OptionRow* rows);
 int optionRowsCountVisible(OptionRow* rows);
 void optionRowsBuildTooltips(OptionRow* rows);
 void optionRowsResetTooltipLayout(OptionRow* rows);
+void optionRowsFreeTooltips(OptionRow* rows);  // tests
 void optionRowsSave(OptionRow* rows);
 void optionRowsRestore(OptionRow* rows);
 // Row state (normal when the row has no callback).

@@ -786,8 +786,13 @@ int optionsWindowDraw() {
     followScreenMode(x, y, scale);
     drawFrame(10, 3, x, y, z, wd, ht, scale, colour, back, kFrameModeNormal);
     if (inGame) {
-        static const char* kTabs[] = {"OptionsGeneral", "OptionsControls", "Keymapping", "OptionsGraphicsAndSound",
-                                      "OptionsWindows", nullptr};
+        static const char** kTabs = [] {
+            const char** tabs = nullptr;
+            for (const char* t : {"OptionsGeneral", "OptionsControls", "Keymapping", "OptionsGraphicsAndSound",
+                                  "OptionsWindows"})
+                eaPush(&tabs, t);
+            return tabs;
+        }();
         const int picked = drawTabBar(x + 10 * scale, y + 8 * scale, z + 1, scale, wd - 20 * scale, 20 * scale,
                                       0, kTabs, g_state.tab);
         if (picked >= 0 && picked != g_state.tab) optionsWindowOnTab(picked);
@@ -856,6 +861,9 @@ void optionsWindowResetForTests() {
     g_state = OptionsWindowState{};
     g_resolutionBox = ComboBox{};
     g_refreshBox = ComboBox{};
-    g_general.clear(), g_controls.clear(), g_graphics.clear(), g_windows.clear();
+    for (auto* table : {&g_general, &g_controls, &g_graphics, &g_windows}) {
+        if (!table->empty()) optionRowsFreeTooltips(table->data());
+        table->clear();
+    }
     optionRowsResetForTests();
 }
