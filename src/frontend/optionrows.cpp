@@ -293,7 +293,7 @@ int optionRowsDraw(OptionRow* rows, float x, float y, float width, float clipTop
                              kOptionsWindowId);
         }
         if (row->kind == kRowHeader) {
-            drawHeaderBar(row->label, x, base, z, width, scale, false, false);
+            drawHeaderBar(row->label, x + width / 2, base - 6 * scale, z, width, scale, false, false);
             continue;
         }
         if (row->kind == kRowSubHeader) {
