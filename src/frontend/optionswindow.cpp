@@ -852,7 +852,8 @@ int optionsWindowDraw() {
             kStdButtonClicked)
             optionsSave(nullptr);
     }
-    return 1;
+    // Nonzero would end the window pass for the windows behind this one.
+    return 0;
 }
 
 void optionsWindowInstall() { windowSetDrawFunction(kOptionsWindowId, &optionsWindowDraw); }

@@ -43,6 +43,7 @@ struct OptionsWindowState {
 };
 OptionsWindowState& optionsWindowState();
 
+// The window pass's draw function: always 0, so that the windows behind it are drawn too.
 int optionsWindowDraw();
 void optionsWindowOnTab(int tab);
 int resolutionRefreshList(int width, int height, int currentRate);
