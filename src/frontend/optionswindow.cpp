@@ -180,6 +180,42 @@ void buildControls() {
     };
 }
 
+// The shadow and ambient rows, which the graphics page lists twice, with their detail headers
+// of the kind given.
+void append(std::vector<OptionRow>& rows, const std::vector<OptionRow>& more) {
+    rows.insert(rows.end(), more.begin(), more.end());
+}
+
+std::vector<OptionRow> shadowAndAmbientRows(int headerKind) {
+    GfxSettings& w = W();
+    OptionRow shadowHeader = sub("OptionShadowMapAdvanced", &optStateShadowDetail);
+    OptionRow ambientHeader = sub("OptionAmbientAdvanced", &optStateAmbientDetail);
+    shadowHeader.kind = ambientHeader.kind = headerKind;
+    return {
+        togv("OptionShowShadowMapAdvanced", "OptionShowShadowMaptAdvancedHelp", &w.shadowMapShowAdvanced, kOn, kOff,
+             &optStateShowShadowAdvanced),
+        cusS(&optDisplayShadowMode, "OptionShadowModeHelp", kValNotchInt, &w.shadowMode, &nShadow,
+             &optStateShadowMode),
+        togv("OptionShowAmbientAdvanced", "OptionShowAmbientAdvancedHelp", &w.ambientShowAdvanced, kOn, kOff,
+             &optStateShowAmbientAdvanced),
+        cusS(&optDisplayAmbient, "AmbientOptionHelp", kValNotchFloat2, &w.ambientOptionScale, &nAmbient,
+             &optStateAmbient),
+        shadowHeader,
+        cusS(&optDisplayShadowShader, "OptionShadowMapShaderHelp", kValNotchInt, &w.shadowMapShader, &nShader,
+             &optStateShadowDetail),
+        cusS(&optDisplayShadowSize, "OptionShadowMapSizeHelp", kValNotchInt, &w.shadowMapSize, &nSize,
+             &optStateShadowDetail),
+        cusS(&optDisplayShadowDistance, "OptionShadowMapDistanceHelp", kValNotchInt, &w.shadowMapDistance, &nSize,
+             &optStateShadowDetail),
+        ambientHeader,
+        cus(&optDisplayAmbientStrength, "AmbientStrengthHelp", 0, &optAdjustAmbientStrength, &w.ambientStrength,
+            &optStateAmbientDetail),
+        cus(&optDisplayAmbientResolution, "AmbientResolutionHelp", 0, &optAdjustAmbientResolution,
+            &w.ambientResolution, &optStateAmbientSub),
+        cus(&optDisplayAmbientBlur, "AmbientBlurHelp", 0, &optAdjustAmbientBlur, &w.ambientBlur, &optStateAmbientSub),
+    };
+}
+
 void buildGraphics() {
     GfxSettings& w = W();
     OptionsWorking& k = K();
@@ -206,27 +242,9 @@ void buildGraphics() {
         hdr("OptionsUltraMode", adv),
         cusS(&optDisplayCubemap, "OptionCubemapModeHelp", kValNotchInt, &w.cubemapMode, &nCubemap, &optStateCubemap),
         cusS(&optDisplayWater, "WaterEffectsHelp", kValNotchInt, &w.useWater, &nWater, &optStateWater),
-        togv("OptionShowShadowMapAdvanced", "OptionShowShadowMaptAdvancedHelp", &w.shadowMapShowAdvanced, kOn, kOff,
-             &optStateShowShadowAdvanced),
-        cusS(&optDisplayShadowMode, "OptionShadowModeHelp", kValNotchInt, &w.shadowMode, &nShadow,
-             &optStateShadowMode),
-        togv("OptionShowAmbientAdvanced", "OptionShowAmbientAdvancedHelp", &w.ambientShowAdvanced, kOn, kOff,
-             &optStateShowAmbientAdvanced),
-        cusS(&optDisplayAmbient, "AmbientOptionHelp", kValNotchFloat2, &w.ambientOptionScale, &nAmbient,
-             &optStateAmbient),
-        sub("OptionShadowMapAdvanced", &optStateShadowDetail),
-        cusS(&optDisplayShadowShader, "OptionShadowMapShaderHelp", kValNotchInt, &w.shadowMapShader, &nShader,
-             &optStateShadowDetail),
-        cusS(&optDisplayShadowSize, "OptionShadowMapSizeHelp", kValNotchInt, &w.shadowMapSize, &nSize,
-             &optStateShadowDetail),
-        cusS(&optDisplayShadowDistance, "OptionShadowMapDistanceHelp", kValNotchInt, &w.shadowMapDistance, &nSize,
-             &optStateShadowDetail),
-        sub("OptionAmbientAdvanced", &optStateAmbientDetail),
-        cus(&optDisplayAmbientStrength, "AmbientStrengthHelp", 0, &optAdjustAmbientStrength, &w.ambientStrength,
-            &optStateAmbientDetail),
-        cus(&optDisplayAmbientResolution, "AmbientResolutionHelp", 0, &optAdjustAmbientResolution,
-            &w.ambientResolution, &optStateAmbientSub),
-        cus(&optDisplayAmbientBlur, "AmbientBlurHelp", 0, &optAdjustAmbientBlur, &w.ambientBlur, &optStateAmbientSub),
+    };
+    append(g_graphics, shadowAndAmbientRows(kRowSubHeader));
+    append(g_graphics, {
         sub("OptionsGraphicsAdvanced", adv),
         togv("OptionSuppressCloseFx", "OptionSuppressCloseFxHelp", &w.suppressCloseFx, kOn, kOff, adv),
         togv("OptionAgeiaOn", "OptionAgeiaOnHelp", &w.ageiaOn, kOn, kOff, &optStateAgeia),
@@ -254,27 +272,9 @@ void buildGraphics() {
             &optStateBloomAmount),
         cus(&optDisplayDesaturate, "DesaturateEffectsHelp", 0, &optAdjustDesaturate, &w.useDesaturate,
             &optStateDesaturate),
-        togv("OptionShowShadowMapAdvanced", "OptionShowShadowMaptAdvancedHelp", &w.shadowMapShowAdvanced, kOn, kOff,
-             &optStateShowShadowAdvanced),
-        cusS(&optDisplayShadowMode, "OptionShadowModeHelp", kValNotchInt, &w.shadowMode, &nShadow,
-             &optStateShadowMode),
-        togv("OptionShowAmbientAdvanced", "OptionShowAmbientAdvancedHelp", &w.ambientShowAdvanced, kOn, kOff,
-             &optStateShowAmbientAdvanced),
-        cusS(&optDisplayAmbient, "AmbientOptionHelp", kValNotchFloat2, &w.ambientOptionScale, &nAmbient,
-             &optStateAmbient),
-        hdr("OptionShadowMapAdvanced", &optStateShadowDetail),
-        cusS(&optDisplayShadowShader, "OptionShadowMapShaderHelp", kValNotchInt, &w.shadowMapShader, &nShader,
-             &optStateShadowDetail),
-        cusS(&optDisplayShadowSize, "OptionShadowMapSizeHelp", kValNotchInt, &w.shadowMapSize, &nSize,
-             &optStateShadowDetail),
-        cusS(&optDisplayShadowDistance, "OptionShadowMapDistanceHelp", kValNotchInt, &w.shadowMapDistance, &nSize,
-             &optStateShadowDetail),
-        hdr("OptionAmbientAdvanced", &optStateAmbientDetail),
-        cus(&optDisplayAmbientStrength, "AmbientStrengthHelp", 0, &optAdjustAmbientStrength, &w.ambientStrength,
-            &optStateAmbientDetail),
-        cus(&optDisplayAmbientResolution, "AmbientResolutionHelp", 0, &optAdjustAmbientResolution,
-            &w.ambientResolution, &optStateAmbientSub),
-        cus(&optDisplayAmbientBlur, "AmbientBlurHelp", 0, &optAdjustAmbientBlur, &w.ambientBlur, &optStateAmbientSub),
+    });
+    append(g_graphics, shadowAndAmbientRows(kRowHeader));
+    append(g_graphics, {
         hdr("OptionsSound"),
         sld("OptionSoundFXVolume", "OptionSoundFXVolumeHelp", 0, &w.fxSoundVolume, kValSliderFloat, &rVolume),
         sld("OptionMusicVolume", "OptionMusicVolumeHelp", 0, &w.musicSoundVolume, kValSliderFloat, &rVolume),
@@ -287,7 +287,7 @@ void buildGraphics() {
              &optStateHardwareLights),
         never[0], never[1], never[2], never[3],
         endRow(),
-    };
+    });
 }
 
 void buildWindows() {

@@ -5,6 +5,7 @@
 
 #include "../ui/artfixture.h"
 
+#include "core/language/msgstore.h"
 #include "frontend/optionswindow.h"
 #include "frontend/useroptions.h"
 #include "graphics/gfxsettings.h"
@@ -380,6 +381,34 @@ TEST_F(OptionRows, AClickOnTheValueTogglesTheOptionAndSends) {
     uiMouseCaptured = 0;
     optionRowsDraw(rows, 0, 0, width, 0, 2000, 10, 1);
     EXPECT_EQ(optionGet(10), 1);
+}
+
+TEST_F(OptionRows, TooltipsOnlyForTranslatedKeysPreferringTheCardsOwn) {
+    MessageStore* saved = localizedGetMainStore();
+    MessageStore* store = msCreate(false);
+    initMessageStore(store, 0, nullptr);
+    msLoadFromMemory(store,
+                     "\"MouseLookToolTip\", \"How fast the view turns\"\r\n"
+                     "\"MouseLookToolTipATI\", \"How fast the view turns on this card\"\r\n"
+                     "\"MousePitchOptionToolTip\", \"What the pitch does\"\r\n");
+    localizedSetMainStore(store);
+    for (bool ati : {false, true}) {
+        optionsWindowResetForTests();
+        OptionCaps caps{};
+        caps.ati = ati;
+        optionCapsInject(caps);
+        OptionRow* rows = optionsControlsRows();
+        optionRowsBuildTooltips(rows);
+        int tips = 0;
+        for (OptionRow* r = rows; !optionRowEnd(*r); ++r) tips += r->tooltip != nullptr;
+        EXPECT_EQ(tips, 2);  // the slider and the custom row (by its display text's label)
+        OptionRow* look = findRow(rows, "MouseLook");
+        ASSERT_NE(look->tooltip, nullptr);
+        EXPECT_STREQ(look->tooltip->key, ati ? "MouseLookToolTipATI" : "MouseLookToolTip");
+    }
+    optionsWindowResetForTests();
+    localizedSetMainStore(saved);
+    destroyMessageStore(store);
 }
 
 TEST_F(OptionRows, SaveAndRestoreAreUnsent) {
