@@ -3,7 +3,7 @@
 // engine, and saving and restoring a table without sending anything.
 #include "frontend/optionrows.h"
 
-#include "../ui/artfixture.h"
+#include "optionsfixture.h"
 
 #include "core/language/msgstore.h"
 #include "frontend/optionswindow.h"
@@ -24,24 +24,8 @@ namespace {
 
 using namespace uitest;
 
-class OptionRows : public ArtFixture {
+class OptionRows : public OptionsFixture {
 protected:
-    void SetUp() override {
-        ArtFixture::SetUp();
-        optionsResetForTests();
-        optionsWindowResetForTests();
-        gfxSettingsReset();
-        windowsResetForTests();
-        menu(MENU_GAME);
-        windowInitAll(true);
-    }
-    void TearDown() override {
-        optionsWindowResetForTests();
-        optionsResetForTests();
-        windowsResetForTests();
-        toolTipsResetForTests();
-        ArtFixture::TearDown();
-    }
     static std::string value(OptionDisplayFn fn, UserOption* o = nullptr, void* var = nullptr) {
         const std::string text = fn(o, var);
         return text.substr(text.find('\n') + 1);

@@ -3,7 +3,7 @@
 // pulse while the graphics need Apply, Defaults, and closing that keeps the changes.
 #include "frontend/optionswindow.h"
 
-#include "../ui/artfixture.h"
+#include "optionsfixture.h"
 
 #include "app/displaymode.h"
 #include "frontend/useroptions.h"
@@ -40,29 +40,19 @@ DisplayDriver testDriver() {
     return d;
 }
 
-class OptionsWindow : public ArtFixture {
+class OptionsWindow : public OptionsFixture {
 protected:
     void SetUp() override {
-        ArtFixture::SetUp();
-        optionsResetForTests();
-        optionsWindowResetForTests();
-        gfxSettingsReset();
-        windowsResetForTests();
+        OptionsFixture::SetUp();
         static const DisplayDriver driver = testDriver();
         winSetDisplayDriver(&driver);
-        menu(MENU_GAME);
-        windowInitAll(true);
         optionCapsInject(OptionCaps{});
         commNewInputPacket();
     }
     void TearDown() override {
-        optionsWindowResetForTests();
-        optionsResetForTests();
-        windowsResetForTests();
-        toolTipsResetForTests();
         winSetDisplayDriver(nullptr);
         commNewInputPacket();
-        ArtFixture::TearDown();
+        OptionsFixture::TearDown();
     }
     static OptionsWorking& K() { return optionsWorking(); }
     static OptionsWindowState& S() { return optionsWindowState(); }
