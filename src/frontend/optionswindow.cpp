@@ -19,6 +19,7 @@
 #include "ui/uimenu.h"
 #include "ui/uitabbar.h"
 #include "ui/uiwindows.h"
+#include "widgets/uibox.h"
 #include "widgets/uicombobox.h"
 #include "widgets/uiscrollbar.h"
 #include "widgets/uistdbutton.h"
@@ -33,6 +34,7 @@ namespace {
 
 OptionsWindowState g_state;
 ComboBox g_resolutionBox, g_refreshBox;
+ScrollBar g_pageBars[5];
 std::vector<const char*> g_resolutionPtrs, g_refreshPtrs;
 
 OptionsWorking& K() { return optionsWorking(); }
@@ -809,8 +811,14 @@ int optionsWindowDraw() {
         default: break;
     }
     if (rows) {
-        (void)listHeight(g_state.tab, rows);
-        optionRowsDraw(rows, listX, top, listW, top, clipBottom, z + 2, scale);
+        ScrollBar& bar = g_pageBars[g_state.tab];
+        bar.windowId = kOptionsWindowId;
+        const int view = int(clipBottom - top);
+        const int content = std::max(int(listHeight(g_state.tab, rows) * scale), view);
+        UIBox area{};
+        area.x = x, area.y = top, area.width = wd, area.height = float(view);
+        doScrollBar(&bar, view, content, x + wd - 8 * scale, top, z + 3, nullptr, &area, scale, scale);
+        optionRowsDraw(rows, listX, top - float(bar.offset), listW, top, clipBottom, z + 2, scale);
     } else {
         // The key-binding page: the bindings' file buttons.
         if (drawStdButton(x + wd / 2, top + 40 * scale, z + 2, 0.8f * wd, 24 * scale, colour, "SaveToFile", scale,
@@ -862,6 +870,8 @@ void optionsWindowResetForTests() {
     g_state = OptionsWindowState{};
     g_resolutionBox = ComboBox{};
     g_refreshBox = ComboBox{};
+    for (ScrollBar& bar : g_pageBars) bar = ScrollBar{};
+    scrollBarResetArtForTests();
     for (auto* table : {&g_general, &g_controls, &g_graphics, &g_windows}) {
         if (!table->empty()) optionRowsFreeTooltips(table->data());
         table->clear();
