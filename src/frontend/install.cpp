@@ -10,6 +10,7 @@
 #include "frontend/agreement.h"
 #include "frontend/charselect.h"
 #include "frontend/login.h"
+#include "frontend/optionswindow.h"
 #include "frontend/quit.h"
 #include "frontend/serverlist.h"
 #include "frontend/slotcache.h"
@@ -78,6 +79,7 @@ void frontendInstall() {
 
     quitInstall();
     optionsInstall();
+    optionsWindowInstall();
 
     PlayerCmdServices player = commPlayerCmdServices();
     player.uiSkin = &uiSkin;

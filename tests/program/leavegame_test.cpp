@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "character/genericinv.h"
 #include "entity/entplayerfull.h"
+#include "frontend/optionswindow.h"
 #include "frontend/quit.h"
 #include "frontend/useroptions.h"
 #include "net/packet.h"
@@ -20,7 +21,9 @@
 #include "social/chatmodel.h"
 #include "sound/sndambient.h"
 #include "ui/uihooks.h"
+#include "ui/uimenu.h"
 #include "ui/uiwindows.h"
+#include "widgets/uitooltip.h"
 
 #include <fstream>
 
@@ -217,3 +220,23 @@ TEST_F(OptionsWiring, ANewCharacterFromTheFullUpdate) {
 }
 
 }  // namespace
+
+// The options window through the window manager: the front end's install puts its draw
+// function in the window table, the window pass opens it at the front-end screen on its one
+// page, and Cancel from there closes it.
+TEST_F(OptionsWiring, TheWindowManagerDrawsTheOptionsWindow) {
+    ASSERT_EQ(windowState(kWdwOptions)->drawFunction, &optionsWindowDraw);
+    optionCapsInject(OptionCaps{});
+    menuSetLogin();
+    windowsProcessAll();  // the first pass lays out the default windows
+    windowSetMode(kWdwOptions, kWdwOpen);
+    ASSERT_EQ(windowGetMode(kWdwOptions), kWdwOpen);
+    ASSERT_TRUE(menuIsCurrent(MENU_LOGIN));
+    windowsProcessAll();
+    EXPECT_TRUE(optionsWindowState().opened);
+    EXPECT_EQ(optionsWindowState().tab, kOptionsTabGraphics);
+    optionsWindowCancel();
+    EXPECT_EQ(windowGetMode(kWdwOptions), kWdwShrinking);
+    optionsWindowResetForTests();
+    toolTipsResetForTests();
+}
