@@ -4,8 +4,8 @@
 #include "frontend/charselect.h"
 
 #include "../ui/artfixture.h"
+#include "charlist.h"
 
-#include "core/earray.h"
 #include "entity/tray.h"
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
@@ -21,7 +21,6 @@
 #include "widgets/uitooltip.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,15 +40,8 @@ protected:
         trayWindowResetForTests();
         loginFieldsSetAccountName("veraviri");
         loginSetServerDisplayName("Tavenor Deep");
+        frontendtest::addCharacters({"Ilsa Morrow", "Brannoc", kLongName, "EMPTY"});
         DbCharacterList& list = dbState()->list;
-        for (const char* n : {"Ilsa Morrow", "Brannoc", kLongName, "EMPTY"}) {
-            auto* s = static_cast<DbSlot*>(std::calloc(1, sizeof(DbSlot)));
-            std::snprintf(s->name, sizeof s->name, "%s", n);
-            std::snprintf(s->className, sizeof s->className, "Class_Blaster");
-            std::snprintf(s->originName, sizeof s->originName, "Science");
-            s->valueE = 1;
-            eaPush(&list.slots, s);
-        }
         list.slotCount = 4;
         list.characterCount = 3;
         list.secondCount = 8;
