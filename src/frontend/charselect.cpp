@@ -14,6 +14,7 @@
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
 #include "frontend/slotcache.h"
+#include "hud/traywindow.h"
 #include "graphics/atlas.h"
 #include "entity/entclient.h"
 #include "graphics/gfxframe.h"
@@ -142,6 +143,16 @@ const char* floorIcon(const DbSlot* s) {
 
 void renameOk(void*) { charSelectRenameTo(dialogGetEntryText()); }
 
+bool leftHeld() { return mouseIsDown(kMouseButtonLeft) && !g_gameVars.mouseLook; }
+
+// A drag released over display slot j: a dragged row trades places with this one, anything
+// else is just let go.
+void dropOnRow(int j) {
+    const TrayObj& obj = trayDrag().obj;
+    if (obj.type == kTrayItemType_PlayerSlot) slotCacheDrop(obj.invIndex, j, obj.shortName);
+    trayObjClearDrag();
+}
+
 // The translated display name of the side's origin or class, or "OfflineString".
 template <class Entry>
 std::string tableName(const Entry* entry) {
@@ -176,6 +187,7 @@ void drawRow(int j, float x, float y, int index, int emptyBefore) {
     DbSlot* s = slotAt(index);
     CBox box = {x, y, x + 320, y + 49.77f};
     const bool over = mouseCollision(&box);
+    if (trayDrag().dragging && over && !leftHeld()) dropOnRow(j);
     if (s && !isFree(s)) {
         if (loginCharSelectMode() == 1 && over && mouseDownHit(&box, kMouseButtonLeft)) {
             loginPlaySound("lock5");
@@ -188,9 +200,15 @@ void drawRow(int j, float x, float y, int index, int emptyBefore) {
             const Symbol symbol = alignmentSymbol(s);
             uint32_t colour = 0xFFFFFF33u;
             if (loginCharSelectMode() == 1 && over) colour = 0xFFFFFF66u;
-            if (selected || (over && mouseIsDown(kMouseButtonLeft) && !g_gameVars.mouseLook)) colour = kWhite;
-            displaySpriteClipped(uiArt(symbol.art), x + 8, y + 25.38f, 121, 0.6923f, 0.6923f, colour);
+            if (selected || (over && leftHeld())) colour = kWhite;
+            AtlasTex* art = uiArt(symbol.art);
+            displaySpriteClipped(art, x + 8, y + 25.38f, 121, 0.6923f, 0.6923f, colour);
             if (symbol.tip && over) setScreenToolTip(x + 8, y, 40, 49.77f, symbol.tip, nullptr, 0);
+            if (!trayDrag().dragging && mouseDragHit(&box)) {
+                TrayObj obj;
+                trayobj_InitPlayerSlot(&obj, j, s->name);
+                trayObjStartDragAt(&box, art, &obj);
+            }
         }
         if (loginSelectionTab(s->name, x + 16, y + 24, 120, 350, 0.7f, 68) == kLoginTabClicked && selected &&
             mouseDoubleClickHit(&box) && playable())
@@ -224,6 +242,12 @@ void characterList() {
                 break;
             }
         }
+    }
+    if (trayDrag().dragging) {
+        // Holding a dragged object at either edge of the list turns the pages.
+        const CBox up = {500, 35, 550, 680}, down = {20, 35, 70, 635}, corner = {20, 635, 90, 675};
+        if (mouseCollision(&up)) g.target = charSelectDragPageTarget(g.pos, 1);
+        else if (mouseCollision(&down) || mouseCollision(&corner)) g.target = charSelectDragPageTarget(g.pos, -1);
     }
     if (button("PreviousCharacterPage", 200, 700, 0.6f, g.target > 0)) {
         g.target = std::max(0.0f, g.target - kCharSelectPageWidth);
@@ -286,6 +310,12 @@ float charSelectPageStep(float pos, float target, float frameTime, bool* crossed
         std::floor(pos / kCharSelectPageWidth) != std::floor(next / kCharSelectPageWidth))
         *crossed = true;
     return next;
+}
+
+float charSelectDragPageTarget(float pos, int direction) {
+    if (direction > 0)
+        return std::min(kCharSelectLastPage, (std::floor(pos / kCharSelectPageWidth) + 1) * kCharSelectPageWidth);
+    return std::max(0.0f, (std::ceil(pos / kCharSelectPageWidth) - 1) * kCharSelectPageWidth);
 }
 
 float charSelectPageTarget() { return g.target; }

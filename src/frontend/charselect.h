@@ -28,6 +28,9 @@ void charSelectSlotPlace(int j, float pos, float* x, float* y);
 // One frame of the page scroll: the new position; *crossed when it passed a page boundary
 // without reaching the target.
 float charSelectPageStep(float pos, float target, float frameTime, bool* crossed);
+// The page boundary after pos upwards (direction > 0, at most the last page) or downwards (at
+// least 0): where holding a drag at an edge of the list scrolls to.
+float charSelectDragPageTarget(float pos, int direction);
 float charSelectPageTarget();
 void charSelectSetPageTarget(float target);
 float* charSelectPagePos();  // the current position, which the interface reads

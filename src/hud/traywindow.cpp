@@ -295,6 +295,8 @@ void trayObjStartDrag(TrayObj* obj, AtlasTex* icon, int source, float scale) {
     }
 }
 
+void trayObjStartDragAt(const CBox*, AtlasTex* icon, TrayObj* obj) { trayObjStartDrag(obj, icon, 0, 1.0f); }
+
 void trayObjClearDrag() {
     g_drag.dragging = false;
     g_drag.obj = TrayObj{};

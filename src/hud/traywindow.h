@@ -6,6 +6,7 @@
 #include "entity/tray.h"
 
 struct AtlasTex;
+struct CBox;
 struct Entity;
 struct WorldClickHooks;
 
@@ -29,6 +30,9 @@ TrayDragState& trayDrag();
 
 AtlasTex* trayObjIcon(const TrayObj* obj, Entity* e);
 void trayObjStartDrag(TrayObj* obj, AtlasTex* icon, int source, float scale);
+// A drag started by another window from the box it drew the object in (the icon at scale 1,
+// source value 0).
+void trayObjStartDragAt(const CBox* box, AtlasTex* icon, TrayObj* obj);
 void trayObjClearDrag();
 void trayObjFromPower(AtlasTex* icon, int iset, int ipow);
 

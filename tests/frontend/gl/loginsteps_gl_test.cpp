@@ -6,6 +6,7 @@
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
 #include "frontend/slotcache.h"
+#include "../charlist.h"
 
 #include "app/mainloop.h"
 #include "core/earray.h"
@@ -116,16 +117,8 @@ TEST_F(Steps, FifteenServersDrawTheirRowsLoadsAndScrollBar) {
 TEST_F(Steps, TheCharacterSelectDrawsItsRowsAndButtons) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
     paintArt();
+    frontendtest::addCharacters({"Ilsa Morrow", "Brannoc", "EMPTY"});
     DbCharacterList& list = dbState()->list;
-    const char* names[] = {"Ilsa Morrow", "Brannoc", "EMPTY"};
-    for (const char* n : names) {
-        auto* s = static_cast<DbSlot*>(std::calloc(1, sizeof(DbSlot)));
-        std::snprintf(s->name, sizeof s->name, "%s", n);
-        std::snprintf(s->className, sizeof s->className, "Class_Blaster");
-        std::snprintf(s->originName, sizeof s->originName, "Science");
-        s->valueE = 1;
-        eaPush(&list.slots, s);
-    }
     list.slots[1]->side = 1;
     list.slotCount = 3;
     list.characterCount = 2;
