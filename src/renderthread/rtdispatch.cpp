@@ -64,6 +64,7 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_SET_PERF_TEST_RESULT, &rtSetPerfTestResultCmd);
     set(RDRCMD_SET_STENCIL, &rtSetStencilCmd);
     set(RDRCMD_STENCIL_SHADOW_FINISH, &rtStencilShadowFinishCmd);
+    set(RDRCMD_DRAW_SPLAT, &rtDrawSplatCmd);
     set(RDRCMD_STENCIL_SHADOW_VOLUME, &rtStencilShadowVolumeCmd);
     set(RDRCMD_STIPPLE_RAMP, &rtStippleRampCmd);
     set(RDRCMD_SHADOW_DEFAULTS, &rtShadowMapInitMenuCmd);
