@@ -71,6 +71,7 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_SHADOW_BEGIN_CASCADE, &rtShadowMapBeginCascadeCmd);
     set(RDRCMD_SHADOW_END_CASCADE, &rtShadowMapEndCascadeCmd);
     set(RDRCMD_SHADOW_SET_STATE, &rtShadowMapSetStateCmd);
+    set(RDRCMD_SHADOW_DRAW_CASTERS, &rtShadowMapDrawCastersCmd);
     set(RDRCMD_SHADOW_BIND_FOR_VIEW, &rtShadowMapBindForViewCmd);
     set(RDRCMD_SHADOW_UNBIND_FOR_VIEW, &rtShadowMapUnbindForViewCmd);
     set(RDRCMD_SHADOW_SCENE_OVERRIDES, &rtShadowMapApplySceneOverridesCmd);
