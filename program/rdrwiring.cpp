@@ -1,15 +1,47 @@
 // Start-up wiring of what the renderer gives the layers above it that it may not reach: the
 // frame's 2-D pass draws the interface's sprites through the renderer's quad batches, and the
-// interface measures the screen as the render target current on the main thread.
+// interface measures the screen as the render target current on the main thread; the render tree
+// draws the graphics frame's splat nodes.
 #include "app/subsystems.h"
 #include "graphics/gfxframe.h"
+#include "graphics/splat.h"
 #include "renderer/rdrsprite.h"
 #include "renderer/rdrtarget.h"
+#include "renderer/stencilshadow.h"
+#include "renderer/treewalk.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtqueue.h"
 #include "ui/uihooks.h"
 
 namespace {
+
+void splatLayer(const Splat& s, SplatDraw& out) {
+    out = SplatDraw{};
+    out.texture0 = s.tex1;
+    out.texture1 = s.tex2;
+    out.flags = s.flags;
+    out.vertCount = s.vertCount;
+    out.triCount = s.triCount;
+    out.positions = s.verts;
+    out.texCoords0 = s.uv1;
+    out.texCoords1 = s.uv2;
+    out.tris = s.tris;
+    out.colours = s.rgba;
+}
+
+// A splat not projected this frame (drawFrame 0) is hidden.
+bool describeSplat(const void* record, SplatDraw layers[2]) {
+    const auto* s = static_cast<const Splat*>(record);
+    if (!s || !s->drawFrame) return false;
+    splatLayer(*s, layers[0]);
+    if (s->lower) {
+        splatLayer(*s->lower, layers[1]);
+        layers[0].lower = &layers[1];
+    }
+    return true;
+}
+
+const RenderTreeSplatServices kSplatServices{&describeSplat};
 
 void rendererUpperInstall() {
     // Depth mode 0 draws every sprite; 1 and 2 the ones in front of or behind the showcase's
@@ -28,6 +60,7 @@ void rendererUpperInstall() {
         return true;
     };
     uiSetLowerState(lower);
+    rendertreeSetSplatServices(&kSplatServices);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ void installRenderThread() {
     settings.rendererState = &g_rendererState;
     settings.iamanartist = &g_gameVars.iamanartist;
     settings.wireframe = &g_gameVars.wireframe;
+    settings.texoff = &g_gameVars.texoff;
     rtSetSettings(settings);
 
     RtHooks hooks = rtHooks();

@@ -8,6 +8,7 @@
 #include "renderer/modelcache.h"
 #include "renderer/modelsetup.h"
 #include "renderer/rtreeview.h"
+#include "renderer/stencilshadow.h"
 #include "renderer/texbind.h"
 #include "renderer/treewalk.h"
 #include "renderthread/rdrcmd.h"
@@ -158,7 +159,7 @@ RenderTreeLists* rendertreeDrawing() {
 
 void rendertreeResetBuilding() {
     RenderTreeLists* b = rendertreeBuilding();
-    b->opaque.count = b->alpha.count = b->instances.count = b->shadowVolumes.count = 0;
+    b->opaque.count = b->alpha.count = b->instances.count = b->shadowVolumes.count = b->splats.count = 0;
     b->extraEntries = 0;
     g_planesUsed = 0;
 }
@@ -181,6 +182,7 @@ void rendertreeFreeAll() {
         release(s.alpha);
         release(s.instances);
         release(s.shadowVolumes);
+        release(s.splats);
         s.extraEntries = 0;
     }
     g_building = g_drawing = nullptr;
@@ -383,6 +385,21 @@ void rendertreeAddNodeModel() {
         addEntry(toAlpha, p.matrix, reinterpret_cast<uintptr_t>(node), depth, m, bind, key, sub, p.alpha, flags);
         if (i > 0) ++b->extraEntries;
     }
+}
+
+void rendertreeAddSplatNode(GfxNode* node) {
+    if (!node || !node->splat) return;
+    *grow(rendertreeBuilding()->splats) = node;
+}
+
+void rendertreeDrawSplats() {
+    RenderTreeLists* d = rendertreeDrawing();
+    const RenderTreeSplatServices* services = rendertreeSplatServices();
+    for (int i = 0; i < d->splats.count; ++i) {
+        SplatDraw layers[2];
+        if (services->describe && services->describe(d->splats.data[i]->splat, layers)) splatQueue(0, &layers[0]);
+    }
+    d->splats.count = 0;
 }
 
 void rendertreeAddShadowVolume(const float matrix[12], uint8_t alpha, Model* model) {
@@ -607,6 +624,8 @@ void rendertreeDrawView() {
     rendertreeSwapLists();
     sortModels(v.drawOpaque && v.sortOpaque, v.drawAlpha && v.sortAlpha);
     if (v.drawOpaque) rendertreeDrawPass(0, v.skip, false);
+    // Decals lie on what the opaque pass drew and write no depth.
+    rendertreeDrawSplats();
     bool pass1 = false;
     if (v.drawUnderwater && (v.renderState & kSceneWaterPlane) && v.clipCount < kTreeMaxClipPlanes) {
         TreeClipPlane& c = v.clip[v.clipCount++];

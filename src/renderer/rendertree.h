@@ -59,6 +59,7 @@ struct RenderTreeLists {
     int extraEntries = 0;
     TreeArray<ModelInstance> instances;
     TreeArray<ShadowVolumeEntry> shadowVolumes;
+    TreeArray<GfxNode*> splats;  // splat nodes, drawn after the opaque pass
 };
 
 // Add flags.
@@ -125,6 +126,9 @@ void rendertreeFillInstance(ModelInstance* instance);
 void rendertreeAddModel();
 void rendertreeAddNodeModel();
 void rendertreeAddShadowVolume(const float matrix[12], uint8_t alpha, Model* model);
+void rendertreeAddSplatNode(GfxNode* node);
+// Queues the drawing set's splats (command 52) through the splat services.
+void rendertreeDrawSplats();
 
 // Comparisons of the sorts (< 0: a drawn first). The alpha one sees the entity and bone of node
 // entries through the node.

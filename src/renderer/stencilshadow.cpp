@@ -4,6 +4,7 @@
 #include "anim/model.h"
 #include "anim/trick.h"
 #include "renderer/modelcache.h"
+#include "renderer/modeldraw.h"
 #include "renderer/rdrframe.h"
 #include "renderer/rtreeview.h"
 #include "renderthread/rdrcmd.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -21,6 +23,36 @@ constexpr uint32_t kModelCastsShadow = 0x4;
 constexpr uint32_t kTrickShadowLength = 1u << 22;
 constexpr uint32_t kTrickFaceLight = 1u << 23;
 constexpr float kMinStrength = 0.05f;
+
+uint32_t g_splatsQueued = 0;
+
+void queueOneSplat(uint32_t holderWord, const SplatDraw& splat) {
+    ++g_splatsQueued;
+    RtSplatCmd head{};
+    head.texture0 = texBindGLName(splat.texture0);
+    head.texture1 = texBindGLName(splat.texture1);
+    head.flags = splat.flags;
+    head.vertCount = std::max(splat.vertCount, 0);
+    head.triCount = std::max(splat.triCount, 0);
+    head.texAnim = splat.texAnim;
+    const std::size_t v = std::size_t(head.vertCount), t = std::size_t(head.triCount);
+    const std::size_t size = rtSplatPayloadSize(head.vertCount, head.triCount);
+    auto* at = static_cast<unsigned char*>(rdrQueueAlloc(RDRCMD_DRAW_SPLAT, size));
+    if (!at) return;
+    auto put = [&at](const void* data, std::size_t bytes) {
+        if (bytes) std::memcpy(at, data, bytes);
+        at += bytes;
+    };
+    put(&head, sizeof head);
+    put(splat.tris, t * sizeof *splat.tris);
+    put(splat.positions, v * sizeof *splat.positions);
+    put(splat.texCoords0, v * sizeof *splat.texCoords0);
+    put(splat.texCoords1, v * sizeof *splat.texCoords1);
+    put(splat.colours, v * sizeof *splat.colours);
+    put(&holderWord, sizeof holderWord);
+    put(&g_splatsQueued, sizeof g_splatsQueued);
+    rdrQueueSend();
+}
 
 bool volumesOff() {
     return rdrTreeOptions().shadowvol == 2 || rdrViewFacts().stippleFadeMode != 0;
@@ -146,4 +178,15 @@ bool stencilShadowFinishIfOn(int shadowMode) {
     if (shadowMode != 1 || rdrViewFacts().stippleFadeMode || shadowLight().strength < kMinStrength) return false;
     stencilShadowFinish();
     return true;
+}
+
+void splatQueue(uint32_t holderWord, const SplatDraw* splat) {
+    // The lowest layer first; walked without recursion.
+    std::vector<const SplatDraw*> chain;
+    for (const SplatDraw* s = splat; s; s = s->lower) chain.push_back(s);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) queueOneSplat(holderWord, **it);
+}
+
+uint32_t splatQueuedCount() {
+    return g_splatsQueued;
 }

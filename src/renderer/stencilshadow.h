@@ -1,11 +1,13 @@
 // Stencil shadows on the main thread (shadow mode 1): the light direction of the volumes, which
 // volumes can be seen, the volume and darkening commands (51, 50), and the view-frustum sphere
-// test the shadow code and the render tree share.
+// test the shadow code and the render tree share; and the projected splats (command 52).
 #pragma once
 
 #include <cstdint>
 
+struct BasicTexture;
 struct Model;
+struct RtTexAnim;
 
 // The frame's stencil light: world and view direction and the shadow strength (below 0.05 no
 // stencil shadow is drawn). The symmetric frustum is used while the view gives no planes.
@@ -30,3 +32,25 @@ bool stencilShadowVolumeVisible(const float centre[3], float radius, float lengt
 void stencilShadowQueueVolume(Model* model, float modelView[12], int alpha, int stencilId);
 void stencilShadowFinish();
 bool stencilShadowFinishIfOn(int shadowMode);
+
+// What the drawing code hands over of one splat (blob shadow or effect decal): its two texture
+// layers, its flags (kRtSplat*), its texture scrolling and its world-space mesh. A splat of two
+// layers chains its lower one, which is drawn first.
+struct SplatDraw {
+    BasicTexture* texture0;
+    BasicTexture* texture1;
+    uint32_t flags;
+    const RtTexAnim* texAnim;  // or null
+    int vertCount, triCount;
+    const float (*positions)[3];
+    const float (*texCoords0)[2];
+    const float (*texCoords1)[2];
+    const int32_t (*tris)[3];
+    const uint8_t (*colours)[4];
+    const SplatDraw* lower;
+};
+// Queues command 52 for the splat and every splat chained under it, lowest first; holderWord is
+// the caller's matrix word, carried along for nobody in particular.
+void splatQueue(uint32_t holderWord, const SplatDraw* splat);
+// Splats queued since the start.
+uint32_t splatQueuedCount();

@@ -64,6 +64,14 @@ bool isNodeDraw(const GfxNode* n) {
 }  // namespace
 
 void rendertreeSetEntityServices(const RenderTreeEntityServices* s) { g_entity = s ? s : &kNeutral; }
+
+namespace {
+const RenderTreeSplatServices kNoSplats{};
+const RenderTreeSplatServices* g_splats = &kNoSplats;
+}  // namespace
+
+void rendertreeSetSplatServices(const RenderTreeSplatServices* s) { g_splats = s ? s : &kNoSplats; }
+const RenderTreeSplatServices* rendertreeSplatServices() { return g_splats; }
 const RenderTreeEntityServices* rendertreeEntityServices() { return g_entity; }
 
 void rendertreeResetPools() {
@@ -175,6 +183,7 @@ void gfxTreeAddVisibleNodes(GfxNode* first, const float parent[12]) {
                 if (a >= 0) n->alpha = uint8_t(std::min(a, 255));
             }
         }
+        if (n->splat && !n->model && !(n->flags & kNodeNoDraw) && n->alpha > 0) rendertreeAddSplatNode(n);
         if (!n->model && !n->child) continue;
         float stackMatrix[12];
         float* world = stackMatrix;

@@ -22,6 +22,15 @@ struct RenderTreeEntityServices {
 void rendertreeSetEntityServices(const RenderTreeEntityServices* services);
 const RenderTreeEntityServices* rendertreeEntityServices();
 
+// What the graphics frame tells of a splat node's record: its layers as drawn (the first one
+// chaining the lower layer when there are two); false while the splat is hidden.
+struct SplatDraw;
+struct RenderTreeSplatServices {
+    bool (*describe)(const void* splat, SplatDraw layers[2]);
+};
+void rendertreeSetSplatServices(const RenderTreeSplatServices* services);
+const RenderTreeSplatServices* rendertreeSplatServices();
+
 inline constexpr int kTreeMatrixPool = 2048;
 inline constexpr int kTreeBoneCount = 99;
 inline constexpr int kNodeMinAlpha = 5;

@@ -177,28 +177,15 @@ void faceCamera(float m[12], const RtTrickDef* def, RtTrickDef* writable) {
     }
 }
 
-void texAnimate(const RtTrick* trick, const RtTrickDef* def) {
-    const RtTexAnim& anim = def->texAnim;
-    if (!anim.sample) return;
-    const bool own = (anim.flags & kRtTexAnimOwnTime) && trick->nodeTime;
-    const float t = (own ? *trick->nodeTime : float(g_lighting.frameTime)) * anim.speed;
-    for (int unit = 0; unit < 2; ++unit) {
-        if (!anim.tracks[unit].track) continue;
-        float m[12];
-        rtTexAnimMatrix(anim, unit, t, m);
-        float full[16];
-        wcwMatrix34To44(m, full);
-        WCW_LoadTextureMatrix(full, unit);
-    }
-}
-
 // NV1X cards without fragment programs fog in the final combiner: an additive or subtractive
 // pass drops the fog colour there instead of switching fog off.
 bool finalCombinerFog() {
     return (rdr_caps.chip & kRdrChipNv1x) && !(rdr_caps.chip & kRdrChipArbFp);
 }
 
-void fogOffForPass(uint32_t blendMode, bool subtractive) {
+}  // namespace
+
+void rtFogOffForPass(uint32_t blendMode, bool subtractive) {
     if (!finalCombinerFog()) {
         WCW_PushFog();
         return;
@@ -208,6 +195,8 @@ void fogOffForPass(uint32_t blendMode, bool subtractive) {
                        (blendMode & kBlendFlagDual) && !(rdr_caps.chip & kRdrChipNv2x);
     gl().FinalCombinerInputNV(world ? GL_VARIABLE_D_NV : GL_VARIABLE_C_NV, GL_ZERO, GL_UNSIGNED_IDENTITY_NV, GL_RGB);
 }
+
+namespace {
 
 // The glow of an AddGlow material: the night amount, or full with the full-glow flag.
 void setGlow(uint32_t r, const RtTrickDraw* draw) {
@@ -229,18 +218,36 @@ void setGlow(uint32_t r, const RtTrickDraw* draw) {
     }
 }
 
-void fogRestoreForPass() {
+}  // namespace
+
+void rtFogRestoreForPass() {
     if (finalCombinerFog())
         g_draw.blendMode = 0xffffffffu;
     else
         WCW_PopFog();
 }
 
+namespace {
+
 void colourMaskForPass() {
     if (rtState().preserveAlpha) gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 }
 
 }  // namespace
+
+void rtTexAnimApply(const RtTexAnim& anim, const float* nodeTime) {
+    if (!anim.sample) return;
+    const bool own = (anim.flags & kRtTexAnimOwnTime) && nodeTime;
+    const float t = (own ? *nodeTime : float(g_lighting.frameTime)) * anim.speed;
+    for (int unit = 0; unit < 2; ++unit) {
+        if (!anim.tracks[unit].track) continue;
+        float m[12];
+        rtTexAnimMatrix(anim, unit, t, m);
+        float full[16];
+        wcwMatrix34To44(m, full);
+        WCW_LoadTextureMatrix(full, unit);
+    }
+}
 
 void rtTexAnimMatrix(const RtTexAnim& anim, int unit, float t, float out[12]) {
     static const float kIdentity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
@@ -421,7 +428,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
     if ((f & kRtTrickNightLight) && blendModeOf(g_draw.blendMode) != kBlendModeAddGlow &&
         g_lighting.nightByte == 0)
         return 0;
-    if ((r & kRtTrickRenderTexAnim) && def) texAnimate(trick, def);
+    if ((r & kRtTrickRenderTexAnim) && def) rtTexAnimApply(def->texAnim, trick->nodeTime);
     const float t = float(g_lighting.frameTime);
     if ((r & kRtTrickRenderScroll0) && def)
         WCW_TranslateTextureMatrix(def->scroll0[0] * t, def->scroll0[1] * t, 0, 0);
@@ -437,7 +444,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
             WCW_PushBlendFunc(GL_ONE, GL_SRC_ALPHA);
             WCW_EnableBlend();
         }
-        fogOffForPass(blendMode, false);
+        rtFogOffForPass(blendMode, false);
         colourMaskForPass();
     }
     if (f & kRtTrickSubtractive) {
@@ -447,7 +454,7 @@ int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode,
         } else if (!locked) {
             WCW_PushBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ZERO);
         }
-        fogOffForPass(blendMode, true);
+        rtFogOffForPass(blendMode, true);
         colourMaskForPass();
     }
     if (draw) {
@@ -540,13 +547,13 @@ void rtTrickStateReset(const RtTrick* trick, bool noBlend) {
     }
     if (f & kRtTrickAdditive) {
         if (!locked) WCW_PopBlendFunc();
-        fogRestoreForPass();
+        rtFogRestoreForPass();
         gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
     if (f & kRtTrickSubtractive) {
         if (!locked) WCW_PopBlendFunc();
         if (rdr_caps.rdrCapsFlags & kRdrCapsBlendMinMax) gl().BlendEquation(GL_FUNC_ADD);
-        fogRestoreForPass();
+        rtFogRestoreForPass();
         gl().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
     if (f & kRtTrickDoubleSided) gl().Enable(GL_CULL_FACE);

@@ -100,6 +100,9 @@ inline constexpr uint32_t kRtTexAnimNoInterpolation = 0x1;
 inline constexpr uint32_t kRtTexAnimOwnTime = 0x4;
 // The texture matrix of one animation track at time t (in keys), 3x3 then translation.
 void rtTexAnimMatrix(const RtTexAnim& anim, int unit, float t, float out[12]);
+// Loads the texture matrices of units 0 and 1 from the animation, at the frame time or, for an
+// animation on its own clock, at *nodeTime.
+void rtTexAnimApply(const RtTexAnim& anim, const float* nodeTime);
 
 // What the drawing code hands over of a model's trick.
 struct RtTrickDef {
@@ -157,6 +160,10 @@ inline constexpr uint32_t kRtTrickRenderNoBlend = 0x80000000;
 // 0 when the model is not to be drawn, else 1.
 int rtTrickStateSet(const RtTrick* trick, RtTrickDraw* draw, uint32_t blendMode, bool noBlend);
 void rtTrickStateReset(const RtTrick* trick, bool noBlend);
+// Fog around an additive or subtractive pass: pushed and off, or (on cards that fog in the final
+// combiner) the combiner's fog input dropped; the restore pops it or re-selects the program.
+void rtFogOffForPass(uint32_t blendMode, bool subtractive);
+void rtFogRestoreForPass();
 
 // ---- The lighting block ----
 // Render command 77.

@@ -64,12 +64,14 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_SET_PERF_TEST_RESULT, &rtSetPerfTestResultCmd);
     set(RDRCMD_SET_STENCIL, &rtSetStencilCmd);
     set(RDRCMD_STENCIL_SHADOW_FINISH, &rtStencilShadowFinishCmd);
+    set(RDRCMD_DRAW_SPLAT, &rtDrawSplatCmd);
     set(RDRCMD_STENCIL_SHADOW_VOLUME, &rtStencilShadowVolumeCmd);
     set(RDRCMD_STIPPLE_RAMP, &rtStippleRampCmd);
     set(RDRCMD_SHADOW_DEFAULTS, &rtShadowMapInitMenuCmd);
     set(RDRCMD_SHADOW_BEGIN_CASCADE, &rtShadowMapBeginCascadeCmd);
     set(RDRCMD_SHADOW_END_CASCADE, &rtShadowMapEndCascadeCmd);
     set(RDRCMD_SHADOW_SET_STATE, &rtShadowMapSetStateCmd);
+    set(RDRCMD_SHADOW_DRAW_CASTERS, &rtShadowMapDrawCastersCmd);
     set(RDRCMD_SHADOW_BIND_FOR_VIEW, &rtShadowMapBindForViewCmd);
     set(RDRCMD_SHADOW_UNBIND_FOR_VIEW, &rtShadowMapUnbindForViewCmd);
     set(RDRCMD_SHADOW_SCENE_OVERRIDES, &rtShadowMapApplySceneOverridesCmd);

@@ -18,7 +18,7 @@ int g_ownNoPBuffers = 0;
 
 RtSettings defaultSettings() {
     return RtSettings{&kZero, &kZeroFloat, &kZero, &kZero, &kZero, &kZero, &kZeroInt, &g_ownNoVbos,
-                      &g_ownNoPBuffers, &kZeroWord, &kZero, &kZero};
+                      &g_ownNoPBuffers, &kZeroWord, &kZero, &kZero, &kZero};
 }
 
 RtPlatform defaultPlatform() {
@@ -57,6 +57,7 @@ void rtSetSettings(const RtSettings& settings) {
     if (!s.rendererState) s.rendererState = d.rendererState;
     if (!s.iamanartist) s.iamanartist = d.iamanartist;
     if (!s.wireframe) s.wireframe = d.wireframe;
+    if (!s.texoff) s.texoff = d.texoff;
     g_settings = s;
 }
 

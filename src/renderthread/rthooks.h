@@ -23,6 +23,7 @@ struct RtSettings {
     const uint32_t* rendererState;  // bit 0: the main thread finished the renderer's start
     const int32_t* iamanartist;     // the artists' depth test alternates by frame
     const int32_t* wireframe;
+    const int32_t* texoff;          // splats drawn with the white texture
 };
 
 struct RtHooks {

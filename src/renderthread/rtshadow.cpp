@@ -5,11 +5,15 @@
 #include "platform/media/glapi.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
+#include "renderthread/rtcasters.h"
 #include "renderthread/rtlighting.h"
 #include "renderthread/rtshader.h"
+#include "renderthread/rtshadersets.h"
+#include "renderthread/rtvbo.h"
 #include "renderthread/rttweak.h"
 #include "renderthread/wcw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -466,4 +470,144 @@ void rtShadowParamsRestore() {
 void rtShadowReset() {
     RtShadowState& s = st();
     s = RtShadowState{};
+}
+
+namespace {
+
+constexpr int kSkinShadowProgram = 18;     // "shadowmap_skin_"
+constexpr int kBoneWeightAttrib = 1;
+constexpr int kBoneIdAttrib = 5;
+constexpr int kFirstBoneParam = 8;
+constexpr int kMaxCasterBones = 64;        // the program's local parameters past the first 8
+
+// What command 57 last bound: consecutive records of one model bind nothing again.
+struct CasterBinding {
+    const VBO* vbo = nullptr;
+    bool any = false;
+};
+
+void bindCasterBuffers(CasterBinding& last, const VBO* v) {
+    if (last.any && last.vbo == v) return;
+    if (!last.any || !last.vbo || last.vbo->indexBuffer != v->indexBuffer)
+        WCW_BindBuffer(v->indexBuffer, GL_ELEMENT_ARRAY_BUFFER_ARB);
+    if (!last.any || !last.vbo || last.vbo->vertexBuffer != v->vertexBuffer)
+        WCW_BindBuffer(v->vertexBuffer, GL_ARRAY_BUFFER_ARB);
+    // A new record: its positions (an address, or an offset in its buffer).
+    WCW_VertexPointer(v->positions, 3, 0);
+    last.vbo = v;
+    last.any = true;
+}
+
+// Triangle indices from the first triangle on: an address in memory mode, an offset in the bound
+// index buffer otherwise.
+const void* casterIndices(const VBO* v, int firstTri) {
+    const auto base = reinterpret_cast<uintptr_t>(v->triIndices);
+    return reinterpret_cast<const void*>(base + std::size_t(firstTri) * 3 * sizeof(uint32_t));
+}
+
+void drawCasterTris(const VBO* v, int firstTri, int triCount) {
+    if (triCount <= 0) return;
+    gl().DrawElements(GL_TRIANGLES, GLsizei(triCount) * 3, GL_UNSIGNED_INT, casterIndices(v, firstTri));
+}
+
+void attribArray(GLuint index, bool on) {
+    if (on && gl().EnableVertexAttribArrayARB) gl().EnableVertexAttribArrayARB(index);
+    if (!on && gl().DisableVertexAttribArrayARB) gl().DisableVertexAttribArrayARB(index);
+}
+
+}  // namespace
+
+void rtShadowMapDrawCastersCmd(void* payload) {
+    if (!payload) return;
+    RtCasterHeader head;
+    std::memcpy(&head, payload, sizeof head);
+    if (!head.opaqueCount && !head.alphaCount && !head.skinnedCount) return;
+    const auto* at = static_cast<const unsigned char*>(payload) + sizeof head;
+
+    // Depth only: positions and nothing else.
+    WCW_DisableArray(kWcwArrayColor);
+    WCW_DisableArray(kWcwArrayNormal);
+    for (int unit = 0; unit < 8; ++unit) rtTexCoordArray(unit, false);
+    WCW_EnableArray(kWcwArrayVertex);
+    attribArray(kBoneWeightAttrib, false);
+    attribArray(kBoneIdAttrib, false);
+    WCW_SetLighting(0);
+    WCW_SetNormalize(0);
+    WCW_DisableAllTexTargets();
+    WCW_DisableVertexProgram();
+    WCW_DisableFragmentProgram();
+    CasterBinding last;
+
+    gl().Disable(GL_ALPHA_TEST);
+    for (uint32_t i = 0; i < head.opaqueCount; ++i, at += sizeof(RtCasterOpaque)) {
+        RtCasterOpaque r;
+        std::memcpy(&r, at, sizeof r);
+        if (!r.vbo) continue;
+        bindCasterBuffers(last, r.vbo);
+        WCW_LoadModelView34(r.matrix);
+        drawCasterTris(r.vbo, 0, r.triCount);
+    }
+    gl().Enable(GL_ALPHA_TEST);
+    gl().Disable(GL_POLYGON_STIPPLE);
+
+    if (head.alphaCount) {
+        WCW_EnableTexTarget(0, GL_TEXTURE_2D);
+        gl().AlphaFunc(GL_GREATER, 0.6f);
+        for (uint32_t i = 0; i < head.alphaCount; ++i, at += sizeof(RtCasterAlpha)) {
+            RtCasterAlpha r;
+            std::memcpy(&r, at, sizeof r);
+            if (!r.vbo || !r.texture) continue;
+            bindCasterBuffers(last, r.vbo);
+            rtTexBindUnit(GLuint(r.texture), 0);
+            rtTexCoordArray(0, true);
+            rtTexCoordPointer(r.texcoordSet == 1 ? r.vbo->texCoords1 : r.vbo->texCoords0, 0, 0);
+            WCW_LoadModelView34(r.matrix);
+            drawCasterTris(r.vbo, r.firstTri, r.triCount);
+        }
+        gl().AlphaFunc(GL_GREATER, 0.0f);
+        gl().Disable(GL_POLYGON_STIPPLE);
+        rtTexCoordArray(0, false);
+    }
+
+    if (head.skinnedCount) {
+        WCW_DisableTexTarget(0);
+        gl().Disable(GL_ALPHA_TEST);
+        gl().AlphaFunc(GL_GREATER, 0.0f);
+        WCW_EnableVertexProgram();
+        WCW_BindVertexProgram(rtShaderSlots().vertex[kSkinShadowProgram]);
+        WCW_LoadModelViewIdentity();
+        attribArray(kBoneWeightAttrib, true);
+        attribArray(kBoneIdAttrib, true);
+        float rows[3 * kMaxCasterBones][4];
+        for (uint32_t i = 0; i < head.skinnedCount; ++i) {
+            RtCasterSkinned r;
+            std::memcpy(&r, at, sizeof r);
+            at += sizeof r;
+            const int bones = std::max(r.boneCount, 0);
+            const auto* matrices = at;
+            at += std::size_t(bones) * kRtCasterBoneBytes;
+            if (!r.vbo) continue;
+            bindCasterBuffers(last, r.vbo);
+            if (gl().VertexAttribPointerARB) {
+                gl().VertexAttribPointerARB(kBoneWeightAttrib, 2, GL_FLOAT, GL_FALSE, 0, r.vbo->boneWeights);
+                gl().VertexAttribPointerARB(kBoneIdAttrib, 2, GL_SHORT, GL_FALSE, 0, r.vbo->boneIds);
+            }
+            // Each bone as three rows for column vectors: the program's local vectors from 8 on.
+            const int uploaded = std::min(bones, kMaxCasterBones);
+            for (int b = 0; b < uploaded; ++b) {
+                float m[12];
+                std::memcpy(m, matrices + std::size_t(b) * kRtCasterBoneBytes, sizeof m);
+                for (int row = 0; row < 3; ++row) {
+                    float* out = rows[3 * b + row];
+                    out[0] = m[row], out[1] = m[3 + row], out[2] = m[6 + row], out[3] = m[9 + row];
+                }
+            }
+            if (uploaded) WCW_UploadLocalParams(GL_VERTEX_PROGRAM_ARB, &rows[0][0], kFirstBoneParam, 3 * uploaded);
+            drawCasterTris(r.vbo, 0, r.vbo->triCount);
+        }
+        attribArray(kBoneWeightAttrib, false);
+        attribArray(kBoneIdAttrib, false);
+        WCW_DisableVertexProgram();
+        gl().Enable(GL_ALPHA_TEST);
+    }
 }

@@ -142,6 +142,8 @@ void shadowMat4Mul(const float a[16], const float b[16], float out[16]);
 
 // Handlers.
 void rtShadowMapInitMenuCmd(void* payload);
+// Render command 57 (payload in rtcasters.h): the casters of the current cascade into its depth.
+void rtShadowMapDrawCastersCmd(void* payload);
 void rtShadowMapBeginCascadeCmd(void* payload);
 void rtShadowMapEndCascadeCmd(void* payload);
 void rtShadowMapSetStateCmd(void* payload);

@@ -4,13 +4,16 @@
 
 #include "platform/media/glapi.h"
 #include "renderthread/rtblend.h"
+#include "renderthread/rtcaps.h"
 #include "renderthread/rtfilter.h"
 #include "renderthread/rthooks.h"
 #include "renderthread/rtlighting.h"
 #include "renderthread/rtstate.h"
+#include "renderthread/rttexenv.h"
 #include "renderthread/rtvbo.h"
 #include "renderthread/wcw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -418,4 +421,90 @@ void rtStippleRampCmd(void*) {
         gl().End();
     }
     endScreenPass();
+}
+
+std::size_t rtSplatPayloadSize(int vertCount, int triCount) {
+    const std::size_t v = std::size_t(std::max(vertCount, 0)), t = std::size_t(std::max(triCount, 0));
+    return sizeof(RtSplatCmd) + t * 3 * sizeof(int32_t) + v * (3 + 2 + 2) * sizeof(float) + v * 4 +
+           2 * sizeof(uint32_t);
+}
+
+void rtDrawSplatCmd(void* payload) {
+    if (!payload) return;
+    RtSplatCmd s;
+    std::memcpy(&s, payload, sizeof s);
+    const std::size_t v = std::size_t(std::max(s.vertCount, 0)), t = std::size_t(std::max(s.triCount, 0));
+    const auto* tris = static_cast<const unsigned char*>(payload) + sizeof s;
+    const unsigned char* positions = tris + t * 3 * sizeof(int32_t);
+    const unsigned char* uv1 = positions + v * 3 * sizeof(float);
+    const unsigned char* uv2 = uv1 + v * 2 * sizeof(float);
+    const unsigned char* colours = uv2 + v * 2 * sizeof(float);
+
+    if (s.texAnim) rtTexAnimApply(*s.texAnim, nullptr);
+    // Splat vertices are in world space.
+    WCW_LoadModelView34(rtLighting().viewMatrix);
+    // Pulled toward the eye so the decal wins against the surface it was cut from.
+    gl().Enable(GL_POLYGON_OFFSET_FILL);
+    gl().PolygonOffset(-1, -1);
+    rtSetBlendState(2, 0);
+    rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), false);
+    WCW_BindBuffer(0, GL_ARRAY_BUFFER_ARB);
+    WCW_BindBuffer(0, GL_ELEMENT_ARRAY_BUFFER_ARB);
+    if (rdr_caps.rdrCapsFlags & kRdrCapsVertexPrograms) {
+        static const float kNoReflection[4] = {0, 0, 1, 1};
+        if (const ShaderParam* row = wcwFindParam("g_ReflectionParamVP")) WCW_SetProgramParam(kNoReflection, 1, row);
+    }
+    const RtSettings& settings = rtSettings();
+    const bool white = settings.texoff && *settings.texoff;
+    const GLuint whiteTexture = GLuint(rtState().defaultTexture);
+    rtTexBindUnit(white ? whiteTexture : GLuint(s.texture0), 0);
+    rtTexBindUnit(white ? whiteTexture : GLuint(s.texture1), 1);
+
+    const bool additive = (s.flags & kRtSplatAdditive) != 0;
+    const bool subtractive = (s.flags & kRtSplatSubtractive) != 0;
+    const bool locked = wcwBlendLocked() != 0;
+    const bool blendSubtract = (rdr_caps.rdrCapsFlags & kRdrCapsBlendMinMax) != 0;
+    if (additive) {
+        if (!locked) WCW_PushBlendFunc(GL_ONE, GL_SRC_ALPHA);
+        rtFogOffForPass(0, false);
+    }
+    if (subtractive) {
+        if (blendSubtract) {
+            gl().BlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+            if (!locked) WCW_PushBlendFunc(GL_ONE, GL_SRC_ALPHA);
+        } else if (!locked) {
+            WCW_PushBlendFunc(GL_ONE_MINUS_SRC_COLOR, GL_ZERO);
+        }
+        rtFogOffForPass(0, true);
+    }
+
+    WCW_DepthMask(GL_FALSE);
+    WCW_EnableArray(kWcwArrayColor);
+    gl().ColorPointer(4, GL_UNSIGNED_BYTE, 0, colours);
+    rtTexCoordPointer(uv1, 0, 0);
+    rtTexCoordPointer(uv2, 1, 0);
+    WCW_EnableArray(kWcwArrayVertex);
+    WCW_VertexPointer(positions, 3, 0);
+    gl().Enable(GL_CULL_FACE);
+    gl().CullFace(GL_BACK);
+    if (t * 3 > 1) {
+        rtApplyTexEnv();
+        gl().DrawElements(GL_TRIANGLES, GLsizei(t * 3), GL_UNSIGNED_INT, tris);
+    }
+
+    gl().Disable(GL_POLYGON_OFFSET_FILL);
+    if (additive) {
+        if (!locked) WCW_PopBlendFunc();
+        rtFogRestoreForPass();
+    }
+    if (subtractive) {
+        if (!locked) WCW_PopBlendFunc();
+        if (blendSubtract) gl().BlendEquation(GL_FUNC_ADD);
+        rtFogRestoreForPass();
+    }
+    WCW_LoadTextureMatrixIdentity(0);
+    WCW_LoadTextureMatrixIdentity(1);
+    gl().MatrixMode(GL_MODELVIEW);
+    WCW_DepthMask(GL_TRUE);
+    WCW_LoadModelViewIdentity();
 }

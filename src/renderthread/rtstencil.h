@@ -8,6 +8,7 @@
 
 struct VBO;
 struct StencilShadowData;
+struct RtTexAnim;
 
 // Render command 51.
 struct RtStencilVolumeCmd {
@@ -18,6 +19,20 @@ struct RtStencilVolumeCmd {
     int32_t stencilId;     // 0 none
     float length;
 };
+
+// Render command 52, a splat (a texture projected onto the world, in world space): this header,
+// then its arrays in order: triCount x 3 int32 vertex indices, vertCount positions (3 floats),
+// two sets of texture coordinates (2 floats each), colours (4 bytes), and two trailing words the
+// render thread does not read (the sender's matrix word and its running splat count).
+struct RtSplatCmd {
+    uint32_t texture0, texture1;  // GL names
+    uint32_t flags;               // kRtSplat*
+    int32_t vertCount, triCount;
+    const RtTexAnim* texAnim;     // texture scrolling of units 0 and 1, or null
+};
+inline constexpr uint32_t kRtSplatAdditive = 0x1;
+inline constexpr uint32_t kRtSplatSubtractive = 0x10;
+std::size_t rtSplatPayloadSize(int vertCount, int triCount);
 
 // The scratch every volume is built into: the near copies of the welded vertices, then the far
 // copies, and the triangle indices.
@@ -39,7 +54,8 @@ const uint8_t* stippleLevel(int alpha);
 // The 256-level random pattern set (level j has 4j bits set).
 const uint8_t* stippleLevelRandom(int level);
 
-// Handlers of render commands 50, 51 and 105.
+// Handlers of render commands 50, 51, 52 and 105.
 void rtStencilShadowFinishCmd(void* payload);
+void rtDrawSplatCmd(void* payload);
 void rtStencilShadowVolumeCmd(void* payload);
 void rtStippleRampCmd(void* payload);

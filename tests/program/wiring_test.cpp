@@ -155,6 +155,9 @@
 #include "renderer/texlib.h"
 #include "renderthread/rdrcmd.h"
 #include "renderer/treewalk.h"
+#include "renderer/stencilshadow.h"
+#include "renderthread/rtstencil.h"
+#include "graphics/splat.h"
 #include "file/file.h"
 #include "sound/sndfiles.h"
 #include "sound/sndhost.h"
@@ -202,6 +205,7 @@ const Table kTables[] = {
     TABLE(SeqInstServices, &seqInstServices(), kFromSnapshot),
     TABLE(SeqSkelServices, seqSkelServices(), kFromSnapshot),
     TABLE(RenderTreeEntityServices, rendertreeEntityServices(), kFromSnapshot),
+    TABLE(RenderTreeSplatServices, rendertreeSplatServices(), kFromSnapshot),
     TABLE(TrickServices, trickServices(), kFromSnapshot),
     TABLE(DevCmdServices, &devCmdServices(), kFromSnapshot),
     TABLE(KeymapServices, &keymapServices(), kFromSnapshot),
@@ -508,6 +512,8 @@ const Row kRows[] = {
     ROW(RenderTreeEntityServices, drawable, "graphics"),
     ROW(RenderTreeEntityServices, alpha, "graphics"),
     ROW(RenderTreeEntityServices, storedLight, "graphics"),
+    // ---- renderer/treewalk.h: the splat nodes' records
+    ROW(RenderTreeSplatServices, describe, "renderer"),
     // ---- anim/trick.h
     ROW(TrickServices, textureExists, "renderer"),
     ROW(TrickServices, createComposite, "renderer"),
@@ -2940,6 +2946,59 @@ TEST(Wiring, AnEntitysShadowIsASplatOnTheCharacterTree) {
     EXPECT_EQ(node->alpha, 0);
     draw.splatFree(shadow);
     EXPECT_EQ(gfxTreeCharacters()->tail, nullptr) << "its node went with it";
+}
+
+// A splat node of the graphics frame reaches the render thread as one command 52 a layer, the
+// lower layer first, once the render tree draws its view; a hidden splat sends nothing.
+TEST(Wiring, ASplatNodeIsDrawnThroughTheRenderTree) {
+    appInstallProgram();
+    Vec3 verts[3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
+    Vec2 uv[3] = {{0, 0}, {1, 0}, {0, 1}};
+    int32_t tris[1][3] = {{0, 1, 2}};
+    uint8_t rgba[3][4] = {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+    Splat lower{};
+    lower.vertCount = 3;
+    lower.verts = verts;
+    lower.uv1 = lower.uv2 = uv;
+    lower.rgba = rgba;
+    Splat upper = lower;
+    upper.triCount = 1;
+    upper.tris = tris;
+    upper.flags = kSplatAdditive;
+    upper.drawFrame = 1;
+    upper.lower = &lower;
+    GfxNode node{};
+    node.splat = &upper;
+
+    struct Case {
+        uint32_t drawFrame;
+        std::size_t commands;
+    };
+    for (const Case c : {Case{1, 2}, Case{0, 0}}) {
+        upper.drawFrame = c.drawFrame;
+        gfxtest::queueRecorderStart();
+        rendertreeResetBuilding();
+        rendertreeAddSplatNode(&node);
+        rendertreeSwapLists();
+        rendertreeDrawSplats();
+        std::vector<RtSplatCmd> sent;
+        gfxtest::queueRecorderTake([&](int id, const unsigned char* payload, std::size_t size) {
+            if (id != RDRCMD_DRAW_SPLAT) return;
+            ASSERT_GE(size, sizeof(RtSplatCmd));
+            RtSplatCmd h;
+            std::memcpy(&h, payload, sizeof h);
+            sent.push_back(h);
+        });
+        gfxtest::queueRecorderStop();
+        ASSERT_EQ(sent.size(), c.commands) << "drawFrame " << c.drawFrame;
+        if (c.commands) {
+            EXPECT_EQ(sent[0].triCount, 0) << "the lower layer first";
+            EXPECT_EQ(sent[1].triCount, 1);
+            EXPECT_EQ(sent[1].flags, kRtSplatAdditive);
+        }
+    }
+    rdrSetThreaded(false);
+    rdrCreateQueue(4096);
 }
 
 // The effects through the tables that reach them: the start-up load and the network name list,

@@ -4,10 +4,16 @@
 #include "renderer/rdrframe.h"
 #include "renderer/rtreeview.h"
 #include "renderer/stencilshadow.h"
+#include "renderer/texture.h"
+#include "graphics/queuerecorder.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtstencil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -97,6 +103,77 @@ TEST_F(StencilShadows, AVolumeIsSeenWhenAnyPartOfItsExtrusionIs) {
     rdrTreeOptions().shadowvol = 0;
     rdrViewFacts().stippleFadeMode = 1;
     EXPECT_FALSE(stencilShadowVolumeVisible(behind, 2, 40));
+}
+
+// Splats: each chained layer becomes one command 52, the lowest first, with the GL names of its
+// textures and its arrays copied after the header in the render thread's order.
+class SplatQueue : public ::testing::Test {
+protected:
+    void SetUp() override { gfxtest::queueRecorderStart(); }
+    void TearDown() override {
+        gfxtest::queueRecorderStop();
+        rdrSetThreaded(false);
+        rdrCreateQueue(4096);
+    }
+    static void loaded(BasicTexture& t, int id) {
+        t.id = id;
+        t.load_state[0] = kTexLoaded;
+    }
+};
+
+TEST_F(SplatQueue, EveryLayerIsQueuedLowestFirstWithItsArrays) {
+    BasicTexture base{}, shadow{}, lowerTex{};
+    loaded(base, 7);
+    loaded(shadow, 9);
+    loaded(lowerTex, 11);
+    const float positions[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    const float uv0[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    const float uv1[3][2] = {{0.5f, 0.5f}, {1, 0.5f}, {0.5f, 1}};
+    const int32_t tris[1][3] = {{0, 2, 1}};
+    const uint8_t colours[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    SplatDraw lower{&lowerTex, nullptr, 0, nullptr, 3, 1, positions, uv0, uv1, tris, colours, nullptr};
+    SplatDraw upper{&base, &shadow, kRtSplatAdditive, nullptr, 3, 0, positions, uv0, uv1, tris, colours, &lower};
+    const uint32_t before = splatQueuedCount();
+    splatQueue(0x1234, &upper);
+    EXPECT_EQ(splatQueuedCount(), before + 2);
+
+    std::vector<std::vector<unsigned char>> sent;
+    gfxtest::queueRecorderTake([&](int id, const unsigned char* payload, std::size_t size) {
+        ASSERT_EQ(id, RDRCMD_DRAW_SPLAT);
+        sent.emplace_back(payload, payload + size);
+    });
+    ASSERT_EQ(sent.size(), 2u);
+
+    RtSplatCmd first, second;
+    std::memcpy(&first, sent[0].data(), sizeof first);
+    std::memcpy(&second, sent[1].data(), sizeof second);
+    EXPECT_EQ(first.texture0, 11u);
+    EXPECT_EQ(first.texture1, 0u);  // no texture
+    EXPECT_EQ(first.triCount, 1);
+    EXPECT_EQ(second.texture0, 7u);
+    EXPECT_EQ(second.texture1, 9u);
+    EXPECT_EQ(second.flags, kRtSplatAdditive);
+    EXPECT_EQ(second.triCount, 0);
+
+    // The lower layer's arrays in order, then the matrix word and the running count.
+    const std::size_t size = rtSplatPayloadSize(3, 1);
+    ASSERT_GE(sent[0].size(), size);
+    const unsigned char* at = sent[0].data() + sizeof(RtSplatCmd);
+    EXPECT_EQ(std::memcmp(at, tris, sizeof tris), 0);
+    at += sizeof tris;
+    EXPECT_EQ(std::memcmp(at, positions, sizeof positions), 0);
+    at += sizeof positions;
+    EXPECT_EQ(std::memcmp(at, uv0, sizeof uv0), 0);
+    at += sizeof uv0;
+    EXPECT_EQ(std::memcmp(at, uv1, sizeof uv1), 0);
+    at += sizeof uv1;
+    EXPECT_EQ(std::memcmp(at, colours, sizeof colours), 0);
+    at += sizeof colours;
+    uint32_t words[2];
+    std::memcpy(words, at, sizeof words);
+    EXPECT_EQ(words[0], 0x1234u);
+    EXPECT_EQ(words[1], before + 1);
+    EXPECT_EQ(std::size_t(at + sizeof words - sent[0].data()), size);
 }
 
 }  // namespace
