@@ -18,6 +18,7 @@
 #include "hud/activate.h"
 #include "hud/buffs.h"
 #include "hud/combatmonitor.h"
+#include "hud/combatnumbers.h"
 #include "hud/deathwindow.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
@@ -209,6 +210,7 @@ void hudInstall() {
     trayWindowInstall();
     statusWindowInstall();
     combatMonitorInstall();
+    combatNumbersInstall();
     statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();
     installHudWindowServices();

@@ -418,7 +418,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"frontend", "beta-shard flag"},  // no character-server message carries it yet
     {"frontend", "web links and browser"},
     {"hud", "HUD windows"},
-    {"hud", "combat monitor and numbers"},
     {"hud", "event queue"},
     {"hud", "pets"},
     {"hud", "power trays"},
@@ -1068,7 +1067,7 @@ const Row kRows[] = {
     ROW(CharServices, critterDefExists, "character"),
     ROW(CharServices, customizationPreviewTarget, "charcreate"),
     ROW(CharServices, basePowerReceive, "character"),
-    LATER(CharServices, openCombatNumbersWindow, "hud", "combat monitor and numbers"),
+    ROW(CharServices, openCombatNumbersWindow, "hud"),
     // ---- character/charnet.h
     ROW(CharNetServices, inspirationsRefresh, "economy"),
     ROW(CharNetServices, inspirationChanged, "economy"),
