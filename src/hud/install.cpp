@@ -20,6 +20,7 @@
 #include "hud/combatmonitor.h"
 #include "hud/combatnumbers.h"
 #include "hud/deathwindow.h"
+#include "hud/pets.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
@@ -211,6 +212,7 @@ void hudInstall() {
     statusWindowInstall();
     combatMonitorInstall();
     combatNumbersInstall();
+    petsInstall();
     statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();
     installHudWindowServices();
