@@ -26,6 +26,7 @@
 #include "entity/tray.h"
 #include "frontend/useroptions.h"
 #include "hud/activate.h"
+#include "hud/buffs.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
 #include "net/packet.h"
@@ -550,6 +551,9 @@ void petsResetForTests() { petListClear(); }
 // ---- Wiring
 
 void petsInstall() {
+    // The buff menu offers to cancel effects on the player's own pets.
+    buffSetPetTest(&entIsPlayerPet);
+
     EntHudServices h = entSvcHud();
     h.isPlayerPet = &entIsPlayerPet;
     h.petWindowRefreshEntry = &petListAdd;
