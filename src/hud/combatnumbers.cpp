@@ -76,6 +76,11 @@ const char* keep(const char* text) {
     return g_text;
 }
 
+// A rate per second, as a share of the maximum per second and the points per second it gives.
+const char* rateText(const char* key, float share, float max) {
+    return keep(localizedPrintf(key, double(share), double(share * max * 0.01f)));
+}
+
 bool isDefenseType(const AttribDescription* d) {
     return d->eType == kAttribDescType_Cur && d->iOffset >= kDefenseTypeFirst && d->iOffset <= kDefenseTypeLast;
 }
@@ -128,16 +133,10 @@ const char* combatNumberText(AttribDescription* d, const Character* c, float v, 
             return keep(localizedPrintf("PrecisionFt", named(d, "JumpHeight") ? double(v) * 4.0 : double(v)));
         case kCombatStyle_PercentMinus100: return fmt("%.2f%%", (double(v) - 1.0) * 100.0);
         case kCombatStyle_PerSecond:
-            if (named(d, "Regeneration")) {
-                const float r = v * kRegenerationRate;
-                return keep(localizedPrintf("HPPerSec", double(r),
-                                            double(r * maxAttrib(c, &CharacterAttributes::fHitPoints) * 0.01f)));
-            }
-            if (named(d, "Recovery")) {
-                const float r = v * kRecoveryRate;
-                return keep(localizedPrintf("EndPerSec", double(r),
-                                            double(r * maxAttrib(c, &CharacterAttributes::fEndurance) * 0.01f)));
-            }
+            if (named(d, "Regeneration"))
+                return rateText("HPPerSec", v * kRegenerationRate, maxAttrib(c, &CharacterAttributes::fHitPoints));
+            if (named(d, "Recovery"))
+                return rateText("EndPerSec", v * kRecoveryRate, maxAttrib(c, &CharacterAttributes::fEndurance));
             if (named(d, "EnduranceConsumption"))
                 return keep(localizedPrintf("EndPerSec", percentOf(v, maxAttrib(c, &CharacterAttributes::fEndurance)),
                                             double(v)));
@@ -179,16 +178,10 @@ const char* combatNumberContribution(const AttribDescription* d, float v, const 
             return fmt(named(d, "DamageType[0]") ? "%.2f%%" : "%+.2f%%", double(v) * 100.0);
         case kCombatStyle_PerSecond: {
             const float base = combatNumberClassBase(c, d->iOffset);
-            if (named(d, "Regeneration")) {
-                const float r = v * base * kRegenerationRate;
-                return keep(localizedPrintf("HPPerSec", double(r),
-                                            double(r * maxAttrib(c, &CharacterAttributes::fHitPoints) * 0.01f)));
-            }
-            if (named(d, "Recovery")) {
-                const float r = v * base * kRecoveryRate;
-                return keep(localizedPrintf("EndPerSec", double(r),
-                                            double(r * maxAttrib(c, &CharacterAttributes::fEndurance) * 0.01f)));
-            }
+            if (named(d, "Regeneration"))
+                return rateText("HPPerSec", v * base * kRegenerationRate, maxAttrib(c, &CharacterAttributes::fHitPoints));
+            if (named(d, "Recovery"))
+                return rateText("EndPerSec", v * base * kRecoveryRate, maxAttrib(c, &CharacterAttributes::fEndurance));
             return fmt("%+.2f", v);
         }
         case kCombatStyle_Speed: return keep(localizedPrintf("MilesPerHourPlus", double(v * kSpeedToMph)));
