@@ -1,7 +1,11 @@
-// Start-up wiring of the front end's way out of the game: what the tear-down back to the login
-// screen resets in the sound and chat subsystems above it.
+// Start-up wiring of the front end and the HUD to the subsystems beside them: what the tear-down
+// back to the login screen resets in sound and chat, and what the pet commands ask of chat.
 #include "app/subsystems.h"
 #include "frontend/quit.h"
+#include "hud/hudhooks.h"
+#include "hud/pets.h"
+#include "social/chatroute.h"
+#include "social/titles.h"
 #include "social/chatmodel.h"
 #include "sound/sndambient.h"
 
@@ -13,6 +17,19 @@ void frontendWiringInstall() {
     hooks.sceneChangedForSound = &sndAmbientWorldChanged;
     hooks.chatReset = &chatReset;
     quitSetResetHooks(hooks);
+
+    // Pet renames are checked like every other name the player types.
+    HudHooks hud = hudHooks();
+    hud.nameValidate = &nameValidateLimited;
+    hudSetHooks(hud);
+    // Chat keeps pet speech from the player's own pets.
+    ChatRouteHooks route = chatRouteHooks();
+    route.isPet = [](int serverId) {
+        for (int i = 0; i < petListCount(); ++i)
+            if (petListEntry(i)->serverId == serverId) return true;
+        return false;
+    };
+    chatSetRouteHooks(route);
 }
 
 }  // namespace

@@ -92,9 +92,7 @@ void togglePick(const TrayObj* obj) {
         trayPendingClear();
         return;
     }
-    g_pending = *obj;
-    g_hasPending = true;
-    traySetPickState(kPickOutOfRange);
+    trayLocationPickStart(obj);
 }
 
 void nearestFor(const TrayObj* obj) {
@@ -173,6 +171,13 @@ void trayPendingClear() {
 
 void trayPendingDrop() { g_hasPending = false; }
 
+void trayLocationPickStart(const TrayObj* obj) {
+    if (!obj) return;
+    g_pending = *obj;
+    g_hasPending = true;
+    traySetPickState(kPickOutOfRange);
+}
+
 void activateResetForTests() {
     trayPendingClear();
     g_pending = TrayObj{};
@@ -230,9 +235,7 @@ void trayPowerActivate(Entity* player, const TrayObj* obj) {
         if (def->eTargetType == kTargetType_Caster) return traySendActivate(obj, player, player);
         if (isLocationKind(def->eTargetType)) {
             if (trayObjPowerIsOn(obj, player)) return traySendActivate(obj, player, nullptr);
-            g_pending = *obj;
-            g_hasPending = true;
-            traySetPickState(kPickOutOfRange);
+            trayLocationPickStart(obj);
             return;
         }
         return fireAtSomeone(player, obj, def, true);

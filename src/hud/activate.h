@@ -34,6 +34,8 @@ const float* trayPickPoint();
 // The object waiting for a location (a copy), or null when no pick is pending.
 const TrayObj* trayPendingObj();
 bool trayPickPending();
+// Starts a location pick for the object (a copy is kept); the cursor draws it out of range first.
+void trayLocationPickStart(const TrayObj* obj);
 void trayPendingClear();
 // The pending object is forgotten; the state stays until the next frame clears the pick.
 void trayPendingDrop();

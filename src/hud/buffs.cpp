@@ -3,18 +3,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <strings.h>
 
 #include "app/cmdparse.h"
 #include "app/mainloop.h"
 #include "character/attribdesc.h"
+#include "character/charattribs.h"
 #include "character/powerdefs.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
 #include "entity/entity.h"
 #include "frontend/useroptions.h"
 #include "graphics/atlas.h"
+#include "hud/combatnumbers.h"
 #include "hud/statuswindow.h"
 #include "movement/player.h"
 #include "ui/sprite.h"
@@ -100,9 +103,20 @@ const char* effectText(void* data) {
     const Buff* b = menuBuff();
     const size_t n = size_t(reinterpret_cast<intptr_t>(data)) - 1;
     if (!b || n >= b->effects.size()) return "";
-    const char* name = attribNameKey(b->effects[n] / int(sizeof(float)));
-    const float v = n < b->values.size() ? b->values[n] : 0.0f;
-    std::snprintf(g_menu.line, sizeof g_menu.line, "%s %.2f", name ? localizedPrintf(name) : "", double(v));
+    const int offset = b->effects[n];
+    const char* name = attribNameKey(offset / int(sizeof(float)));
+    float v = n < b->values.size() ? b->values[n] : 0.0f;
+    Entity* player = playerPtr();
+    const Character* c = player ? player->pchar : nullptr;
+    // Speeds arrive as totals; the line shows what the power adds to the class's own speed.
+    if (offset == int(offsetof(CharacterAttributes, fSpeedRunning)) ||
+        offset == int(offsetof(CharacterAttributes, fSpeedFlying)) ||
+        offset == int(offsetof(CharacterAttributes, fSpeedJumping)))
+        v -= combatNumberClassBase(c, offset);
+    AttribDescription plain{};
+    const AttribDescription* d = attribdesc_FindByKey(kAttribDescType_Cur * kAttribDescKeyStride + offset);
+    const char* value = combatNumberContribution(d ? d : &plain, v, c, nullptr);
+    std::snprintf(g_menu.line, sizeof g_menu.line, "%s %s", name ? localizedPrintf(name) : "", value);
     return g_menu.line;
 }
 void menuInfo(void*) {}

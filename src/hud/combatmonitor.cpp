@@ -9,7 +9,9 @@
 #include "character/attribdesc.h"
 #include "core/earray.h"
 #include "core/language/msgformat.h"
+#include "entity/entity.h"
 #include "entity/entplayerfull.h"
+#include "hud/combatnumbers.h"
 #include "movement/player.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
@@ -74,10 +76,8 @@ ContextMenu* menu() {
     if (g_menu) return g_menu;
     g_menu = contextMenu_Create(nullptr);
     contextMenu_addTitle(g_menu, "CombatMonitorString");
-    contextMenu_addCode(g_menu, nullptr, nullptr, [](void*) {
-        windowSetMode(kWdwCombatNumbers, kWdwGrowing);
-        windowBringToFront(kWdwCombatNumbers);
-    }, nullptr, "OpenCombatNumbersString", nullptr);
+    contextMenu_addCode(g_menu, nullptr, nullptr, [](void*) { combatNumbersOpen(); }, nullptr,
+                        "OpenCombatNumbersString", nullptr);
     contextMenu_addCodeVariableText(g_menu, nullptr, nullptr, [](void* d) { combatMonitorRemove(menuDesc(d)); },
                                     nullptr, &stopText, nullptr, nullptr);
     contextMenu_addCode(g_menu, nullptr, nullptr, [](void* d) { combatMonitorMoveUp(menuDesc(d)); }, nullptr,
@@ -90,8 +90,12 @@ ContextMenu* menu() {
     return g_menu;
 }
 
-void valueText(const AttribDescription* d, char* out, size_t size) {
-    std::snprintf(out, size, "%.2f", double(d ? d->fVal : 0.0f));
+// The value of the entity the server describes when it has a character, else the player's.
+const char* valueText(AttribDescription* d, uint32_t* colour) {
+    Entity* viewed = attribdesc_DescribedEntity();
+    Entity* player = playerPtr();
+    const Character* c = viewed && viewed->pchar ? viewed->pchar : player ? player->pchar : nullptr;
+    return combatNumberText(d, c, d ? d->fVal : 0.0f, colour);
 }
 
 }  // namespace
@@ -198,13 +202,15 @@ int combatMonitorWindow() {
     } else {
         windowSetMode(kWdwCombatMonitor, kWdwGrowing);
         float label = 0, width = 0;
-        char value[64];
         for (int i = 0; i < count; ++i)
             if (const AttribDescription* d = attribdesc_FindByKey(l[i].iKey))
                 label = std::max(label, float(textWidth(fontGet(), s, s, "%s", d->pchDisplayName ? d->pchDisplayName : "")));
         g_labelWidth = label + 10 * s;
         for (int i = 0; i < count; ++i) {
-            valueText(attribdesc_FindByKey(l[i].iKey), value, sizeof value);
+            AttribDescription* d = attribdesc_FindByKey(l[i].iKey);
+            if (!d) continue;
+            uint32_t ignored = 0;
+            const char* value = valueText(d, &ignored);
             width = std::max(width, g_labelWidth + 5 * s + float(textWidthNoTranslate(value, fontGet(), s, s)));
         }
         windowSetDims(kWdwCombatMonitor, x, y, width / (s > 0 ? s : 1), float(count * 15 + 4));
@@ -214,13 +220,14 @@ int combatMonitorWindow() {
     UIBox clip{x, y, wd, ht};
     clipperPush(&clip);
     float row = y + 2 * s;
-    char value[64];
     for (int i = 0; i < count; ++i, row += 15 * s) {
         AttribDescription* d = attribdesc_FindByKey(l[i].iKey);
         if (!d) continue;
         fontColor(0xffffffffu, 0xffffffffu);
         printText(x + 5 * s, row + 15 * s, z + 1, s, s, "%s", d->pchDisplayName ? d->pchDisplayName : "");
-        valueText(d, value, sizeof value);
+        uint32_t colour = 0xffffffffu;
+        const char* value = valueText(d, &colour);
+        fontColor(colour, colour);
         printTextRaw(x + g_labelWidth, row + 15 * s, z + 1, s, s, 0, value);
         const CBox box{x, row, x + wd, row + 15 * s};
         if (mouseClickHit(&box, kMouseButtonRight)) contextMenu_displayAtMouseEx(menu(), d);

@@ -30,6 +30,9 @@ struct HudHooks {
     // Bases: the current map is a supergroup base; the map server allows transport to the base.
     bool (*onBaseMap)() = nullptr;
     bool (*baseTransportAllowed)() = nullptr;
+    // Chat and social: a name's check (0 valid; other codes name the fault), at most maxChars
+    // characters; null accepts 1..maxChars characters.
+    int (*nameValidate)(const char* name, bool checkTitlesAndPunctuation, int maxChars) = nullptr;
 };
 void hudSetHooks(const HudHooks& hooks);
 const HudHooks& hudHooks();

@@ -18,7 +18,9 @@
 #include "hud/activate.h"
 #include "hud/buffs.h"
 #include "hud/combatmonitor.h"
+#include "hud/combatnumbers.h"
 #include "hud/deathwindow.h"
+#include "hud/pets.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
@@ -209,6 +211,8 @@ void hudInstall() {
     trayWindowInstall();
     statusWindowInstall();
     combatMonitorInstall();
+    combatNumbersInstall();
+    petsInstall();
     statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();
     installHudWindowServices();

@@ -1,7 +1,7 @@
 // The status and death windows and the buffs in the running client: the entity code's buff calls
 // and the keyboard lights' heartbeat reaching the HUD through the tables it filled at start-up,
 // the window manager calling the HUD's draw functions, and the death window's answer reaching
-// the loopback map server as command 9.
+// the loopback map server as command 9, and typed pet commands reaching it as command 115.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -21,6 +21,12 @@
 #include "hud/combatmonitor.h"
 #include "protocol/gamecmdservices.h"
 #include "hud/deathwindow.h"
+#include "hud/hudhooks.h"
+#include "hud/pets.h"
+#include "character/classes.h"
+#include "entity/entref.h"
+#include "hud/targeting.h"
+#include "social/chatroute.h"
 #include "hud/statuswindow.h"
 #include "program.h"
 #include "ui/uiwindows.h"
@@ -60,7 +66,7 @@ protected:
         std::vector<maptest::ClientCommand> out;
         for (size_t i = seen; i < server.inputs.size(); ++i)
             for (const auto& c : server.inputs[i].commands)
-                if (c.id == 9 || c.id == 70) out.push_back(c);
+                if (c.id == 9 || c.id == 70 || (c.id >= 115 && c.id <= 117)) out.push_back(c);
         seen = server.inputs.size();
         return out;
     }
@@ -153,6 +159,39 @@ TEST_F(HudWindowsReach, MonitorAttributeTypedReachesTheServerAndTheServersListCo
     eaDestroy(&category.ppAttrib);
     g_AttribCategoryList.ppCategories = loaded;
     if (loaded) attribdesc_BuildIndex(&g_AttribCategoryList);
+}
+
+TEST_F(HudWindowsReach, PetCommandsTypedReachTheServerAndChatKnowsThePlayersPets) {
+    CharacterClass mastermind{};
+    mastermind.pchName = "Class_Mastermind";
+    me->pchar->characterClass = &mastermind;
+    Entity* pet = entCreate();
+    pet->serverId = 77;
+    entFromServerId[77] = pet;
+    std::snprintf(pet->name, sizeof pet->name, "%s", "Roreduzaro");
+    pet->pchar = character_Alloc();
+    pet->pchar->entity = pet;
+    pet->pchar->attrCur.fHitPoints = 10;
+    pet->erOwner = pet->erCreator = erGetRef(me);
+    pet->entFlags |= kEntFlagPet1;
+    petListClear();
+    entSvcHud().petWindowRefreshEntry(77);
+    ASSERT_TRUE(petListContains(pet));
+    EXPECT_TRUE(chatRouteHooks().isPet(77));
+    EXPECT_FALSE(chatRouteHooks().isPet(78));
+    targetSelection().lastTargetedPet = erGetRef(pet);
+    cmdParse("petcom aggressive follow", 0, 0);
+    std::vector<maptest::ClientCommand> sent = received();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, 115);
+    EXPECT_EQ(sent[0].values, (std::vector<uint32_t>{77, 3, 2}));
+    // Social's name check stands behind the renames: sixteen characters are refused.
+    ASSERT_NE(hudHooks().nameValidate, nullptr);
+    EXPECT_EQ(hudHooks().nameValidate("Tazu", false, kPetRenameMax), 0);
+    EXPECT_NE(hudHooks().nameValidate("Roreduzaroveravi", false, kPetRenameMax), 0);
+    petListClear();
+    character_Free(pet->pchar);
+    pet->pchar = nullptr;
 }
 
 TEST_F(HudWindowsReach, TheLightsHeartbeatIsTheStatusWindowsHeartGlow) {

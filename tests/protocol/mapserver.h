@@ -252,6 +252,16 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
             case CLIENTINP_RECEIVED_CHARACTER: break;
             case CLIENTINP_THIRD: c.values.push_back(pktGetBits(inner, 1)); break;
             case CLIENTINP_REQUEST_GURNEY_XFER: c.values.push_back(pktGetBits(inner, 1)); break;
+            case CLIENTINP_PETCOMMAND:
+                for (int i = 0; i < 3; ++i) c.values.push_back(pktGetBits(inner, 32));
+                if (c.values[2] == 1)
+                    for (int i = 0; i < 3; ++i) c.values.push_back(pktGetBits(inner, 32));
+                break;
+            case CLIENTINP_PETSAY:
+            case CLIENTINP_PETRENAME:
+                c.values.push_back(pktGetBits(inner, 32));
+                c.text = pktGetString(inner);
+                break;
             case CLIENTINP_UPDATE_COMBAT_STATS:
                 for (int i = 0; i < 10; ++i) {
                     c.values.push_back(pktGetBits(inner, 1) ? pktGetBitsPack(inner, 8) : 0);
