@@ -30,6 +30,7 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
+#include "ui/uicustomwindow.h"
 #include "widgets/uiworldclick.h"
 
 namespace {
@@ -138,6 +139,14 @@ void installWorldClicks() {
     };
     trayWindowInstallDrops(&w);
     worldClickSetHooks(w);
+
+    // A button dragged out of a custom window travels as a macro on the tray drag.
+    CustomWindowHooks cw = customWindowHooks();
+    cw.macroDragStart = [](const TrayObj* macro) {
+        TrayObj copy = *macro;
+        trayObjStartDrag(&copy, trayObjIcon(&copy, entPlayerPtr()), 0, 1.0f);
+    };
+    customWindowSetHooks(cw);
 }
 
 void installEntityHooks() {

@@ -2147,7 +2147,7 @@ const Row kRows[] = {
     ROW(UiEconomyHooks, levelSpecClearSlotChoices, "economy"),
     ROW(UiEconomyHooks, sendTradeCancel, "economy"),
     ROW(UiEconomyHooks, infoShowSelf, "economy"),
-    LATER(CustomWindowHooks, macroDragStart, "hud", "power trays"),
+    ROW(CustomWindowHooks, macroDragStart, "hud"),
     LATER(HelpHooks, helperStatus, "entity", "helper status"),
     LATER(HelpHooks, mapForbidsQuestion, "world", "map kinds"),
     // ---- widgets/uiworldclick.h
