@@ -9,6 +9,7 @@
 #include "character/attribdesc.h"
 #include "character/character.h"
 #include "character/charlinks.h"
+#include "character/targetrel.h"
 #include "core/earray.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -132,6 +133,11 @@ void installWorldClicks() {
         Mat4 cursor;
         std::memcpy(cursor, mat, sizeof cursor);
         trayLocationPickUpdate(entPlayerPtr(), cursor);
+    };
+    // A critter that is no foe of the player is interacted with, not attacked.
+    w.isFoe = [](Entity* critter) {
+        const Entity* e = entPlayerPtr();
+        return e && critter && character_TargetIsFoe(e->pchar, critter->pchar);
     };
     w.confused = [] {
         Entity* e = entPlayerPtr();

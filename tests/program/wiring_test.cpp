@@ -2174,7 +2174,7 @@ const Row kRows[] = {
     ROW(WorldClickHooks, rememberStorage, "bases"),
     LATER(WorldClickHooks, kioskHome, "hud", "HUD windows"),
     LATER(WorldClickHooks, zowie, "hud", "HUD windows"),
-    LATER(WorldClickHooks, isFoe, "hud", "targeting"),
+    ROW(WorldClickHooks, isFoe, "hud"),
     ROW(WorldClickHooks, objectIdentifier, "bases"),
     // ---- widgets/uiownerhooks.h
     LATER(WidgetOwnerHooks, mapOptionsCombo, "hud", "zone map and navigation"),
