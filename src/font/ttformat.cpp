@@ -17,6 +17,7 @@ namespace {
 MemoryPool* s_textPool = nullptr;
 MemoryPool* s_linePool = nullptr;
 TTChatStyleFn s_chatStyle = nullptr;
+TTFontStyleFn s_fontStyle = nullptr;
 const char16_t kEmptyLine[1] = {0};
 
 FormattedText* allocText() {
@@ -151,6 +152,12 @@ void ttMeasureAdvances(TTDrawContext* font, float xScale, float yScale, const ch
 }
 
 void formattedTextSetChatStyle(TTChatStyleFn apply) { s_chatStyle = apply; }
+
+void ttSetFontStyleOverride(TTFontStyleFn apply) { s_fontStyle = apply; }
+
+void ttApplyFontStyle(TTDrawContext* style, int fontId) {
+    if (style && s_fontStyle) s_fontStyle(style, fontId);
+}
 
 FormattedText* formattedTextBuild(FormattedText* block, const char* text, TTDrawContext* font, float xScale,
                                   float yScale, const int* widths, int widthCount, const void* chatStyle) {

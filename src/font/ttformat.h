@@ -36,6 +36,13 @@ struct FormattedTextCache {
 using TTChatStyleFn = void (*)(TTDrawContext* font, const void* settings);
 void formattedTextSetChatStyle(TTChatStyleFn apply);
 
+// The fixed style some numbered fonts carry (the chat layer installs it): applied to a text style
+// (its flag bits and its four outline and shadow bytes) before text is laid out in that font.
+using TTFontStyleFn = void (*)(TTDrawContext* style, int fontId);
+void ttSetFontStyleOverride(TTFontStyleFn apply);
+// The installed override for fontId applied to style; nothing when none is installed.
+void ttApplyFontStyle(TTDrawContext* style, int fontId);
+
 // Builds block (or a new one when null) from UTF-8 text: line i is at most widths[min(i, count - 1)]
 // wide. Returns the block, or null (block left as it was) when there are no widths, or one that is 0.
 FormattedText* formattedTextBuild(FormattedText* block, const char* text, TTDrawContext* font, float xScale,
