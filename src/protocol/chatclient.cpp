@@ -27,6 +27,7 @@
 namespace {
 
 ChatClientState g_chat{};
+ChatClientHooks g_clientHooks{};
 StashTable g_table = nullptr;
 
 using Args = char**;
@@ -754,7 +755,9 @@ bool chatChannelCheckInvite(const char* channel) {
         show(localizedPrintf("NotInChannel", channel), kChatTypeSystem);
         return false;
     }
-    if (!(c->modes & (kChatModeOperator | kChatModeAdmin))) {
+    const bool may = g_clientHooks.mayInvite ? g_clientHooks.mayInvite(c->name.c_str())
+                                             : (c->modes & (kChatModeOperator | kChatModeAdmin)) != 0;
+    if (!may) {
         show(localizedPrintf("NoChannelInvitePermission", channel), kChatTypeSystem);
         return false;
     }
@@ -784,5 +787,8 @@ const char* chatMemberIcon(int modes) {
 }
 
 const ChatClientState* chatClientState() { return &g_chat; }
+
+void chatClientSetHooks(const ChatClientHooks& hooks) { g_clientHooks = hooks; }
+const ChatClientHooks& chatClientHooks() { return g_clientHooks; }
 
 void chatClientResetForTests() { g_chat = ChatClientState{}; }

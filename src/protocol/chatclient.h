@@ -84,6 +84,14 @@ void chatClientInit();
 bool chatReceiveMessage(char** words, int count);
 // Before inviting into a channel: false, with the reason shown, when it cannot be done.
 bool chatChannelCheckInvite(const char* channel);
+
+// The chat windows' own rule for an invitation (room left, rights), installed by them; unset:
+// the player's operator or administrator mode in this client's channel record.
+struct ChatClientHooks {
+    bool (*mayInvite)(const char* channel) = nullptr;
+};
+void chatClientSetHooks(const ChatClientHooks& hooks);
+const ChatClientHooks& chatClientHooks();
 // "change_handle" with the player's character name.
 void chatUseCharacterNameAsHandle();
 // The mode bits of the server's mode letters.
