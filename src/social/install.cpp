@@ -9,6 +9,8 @@
 #include "core/nocase.h"
 #include "entity/entlooksvc.h"
 #include "entity/entplayerfull.h"
+#include "font/ttformat.h"
+#include "protocol/chatclient.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
 #include "social/chatcmds.h"
@@ -170,6 +172,13 @@ void installInputAndWindows() {
     windowSetDrawFunction(kWdwChat, &chatWindow);
     for (int id = kWdwChat1; id <= kWdwChat4; ++id) windowSetDrawFunction(id, &chatWindow);
     windowSetDrawFunction(kWdwChatOptions, &chatOptionsWindow);
+    ttSetFontStyleOverride(&chatApplyFontStyle);
+
+    // A typed invitation is checked by the members tab's rule: room left, and a public channel
+    // or the player's operator or administrator rights.
+    ChatClientHooks client = chatClientHooks();
+    client.mayInvite = [](const char* name) { return chatChannelCanInvite(chatJoinedChannelFind(name)); };
+    chatClientSetHooks(client);
 }
 
 void socialInstall() {

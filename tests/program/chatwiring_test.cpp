@@ -20,6 +20,8 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "entity/entplayerfull.h"
+#include "font/ttformat.h"
+#include "font/ttglyph.h"
 #include "frontend/useroptions.h"
 #include "net/packet.h"
 #include "program.h"
@@ -292,4 +294,54 @@ TEST_F(ChatWiring, MemberChangesReachTheMembersTab) {
     EXPECT_TRUE(channelMembersRebuildPending());
     chatChannelDestroy(c);  // the tab stops showing it
     EXPECT_EQ(channelMembersShown(), nullptr);
+}
+
+// The chat fonts keep their fixed style through the font layer's override.
+TEST_F(ChatWiring, TheChatFontsStyleReachesTheFontLayer) {
+    struct Row {
+        int font;
+        uint32_t flags;
+    };
+    for (const Row& r : {Row{kChatFontItalic, kTTItalic}, Row{kChatFontBold, kTTBold}, Row{12, 0xffu}}) {
+        TTDrawContext style{};
+        style.flags = 0xffu;  // every style bit and the keep-colour bit
+        style.outlineWidth = style.shadowX = style.shadowY = style.shadowBlur = 3;
+        ttApplyFontStyle(&style, r.font);
+        const uint8_t kept = r.font == 12 ? 3 : 0;
+        EXPECT_EQ(style.flags & 0x1fu, r.flags & 0x1fu) << "font " << r.font;
+        EXPECT_EQ(style.flags & kTTKeepRgba, kTTKeepRgba) << "only the five style bits change";
+        EXPECT_EQ(style.outlineWidth, kept);
+        EXPECT_EQ(style.shadowX, kept);
+        EXPECT_EQ(style.shadowY, kept);
+        EXPECT_EQ(style.shadowBlur, kept);
+    }
+}
+
+// An invitation typed as a command is checked by the members tab's rule: room below 2500
+// members, and a public channel or operator rights.
+TEST_F(ChatWiring, TypedInvitationsFollowTheMembersTabsRule) {
+    auto receive = [](std::vector<std::string> words) {
+        std::vector<char*> p;
+        for (std::string& w : words) p.push_back(w.data());
+        return chatReceiveMessage(p.data(), int(p.size()));
+    };
+    chatClientResetForTests();
+    ASSERT_TRUE(receive({"Login", "0", "Veraviri", "Ixatrel"}));
+    ASSERT_TRUE(receive({"LoginEnd"}));
+    ASSERT_TRUE(receive({"Join", "Docks", "Veraviri", "1", "jso", "1"}));
+    ChatChannel* c = chatJoinedChannelFind("Docks");
+    ASSERT_NE(c, nullptr);
+    for (int i = 1; c->members.size() < 2499; ++i) chatChannelUserSet(c, ("Crew" + std::to_string(i)).c_str(), i + 10, 3);
+    EXPECT_TRUE(chatChannelCheckInvite("Docks")) << "2499 members: room for one more";
+    chatChannelUserSet(c, "Crew2500", 9000, 3);
+    EXPECT_FALSE(chatChannelCheckInvite("Docks")) << "2500 members: no more invitations";
+
+    // A plain member of a public channel may invite, though the chat server gave no rights.
+    ASSERT_TRUE(receive({"Join", "Quay", "Veraviri", "1", "js", "1"}));
+    ChatChannel* quay = chatJoinedChannelFind("Quay");
+    ASSERT_NE(quay, nullptr);
+    EXPECT_FALSE(chatChannelCheckInvite("Quay"));
+    quay->mode = kChatModeMayJoin;
+    EXPECT_TRUE(chatChannelCheckInvite("Quay"));
+    chatClientResetForTests();
 }

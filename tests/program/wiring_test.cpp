@@ -21,6 +21,7 @@
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
+#include "protocol/chatclient.h"
 #include "social/chatwindow.h"
 #include "social/socialhooks.h"
 #include "platform/media/audiodevice.h"
@@ -241,6 +242,7 @@ const Table kTables[] = {
     TABLE(ChatRouteHooks, &chatRouteHooks(), kFromSnapshot),
     TABLE(ChatSettingsHooks, &chatSettingsHooks(), kFromSnapshot),
     TABLE(ChatWindowHooks, &chatWindowHooks(), kFromSnapshot),
+    TABLE(ChatClientHooks, &chatClientHooks(), kFromSnapshot),
     TABLE(TextureServices, &svcTextures(), kFromSnapshot),
     TABLE(UiServices, &svcUi(), kFromSnapshot),
     TABLE(WidgetServices, &svcWidgets(), kFromSnapshot),
@@ -2294,6 +2296,7 @@ const Row kRows[] = {
     ROW(ChatModelHooks, tabMenuAction, "social"),
     ROW(ChatWindowHooks, takeDroppedLink, "hud"),
     ROW(ChatWindowHooks, dragging, "hud"),
+    ROW(ChatClientHooks, mayInvite, "social"),
 
 };
 
