@@ -9,11 +9,13 @@
 
 #include "app/cmdparse.h"
 #include "app/input.h"
+#include "app/mainloop.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "font/smf.h"
+#include "font/ttglyph.h"
 #include "graphics/atlas.h"
 #include "social/chatinput.h"
 #include "social/chatmodel.h"
@@ -24,22 +26,34 @@
 #include "ui/uiart.h"
 #include "ui/uibutton.h"
 #include "ui/uifont.h"
+#include "ui/sprite.h"
 #include "ui/uiframe.h"
+#include "ui/uihooks.h"
+#include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
 #include "widgets/uimouse.h"
 #include "widgets/uiscrollbar.h"
 #include "widgets/uitabcontrol.h"
+#include "widgets/uitooltip.h"
+#include "widgets/uicursor.h"
 
 namespace {
 
 constexpr int kPrimaryId = 4;
 constexpr uint32_t kCurrentStrip = 0x00ff0000u;  // green; the window's alpha is added
 constexpr uint32_t kFocusFrame = 0x00ff003fu;
+constexpr const char* kResizeCursor = "cursor_win_vertresize.tga";
 
 struct Divider {
     int window = -1;  // the window id being dragged, -1 none
     float grab = 0;
+};
+
+struct DividerFade {
+    int windowId = 0;
+    float fade = 0;
+    ChatDividerLook look = ChatDividerLook::Hidden;
 };
 
 struct WindowsState {
@@ -47,6 +61,7 @@ struct WindowsState {
     bool layoutFlag = false;
     bool welcomed = false;
     Divider drag;
+    DividerFade fades[kChatWindowCount];
     float lastUiScale = 0;
     int lastFontOption = -1;
 };
@@ -59,6 +74,15 @@ bool isOpenOrOpening(int id) {
 }
 
 void sendSettings() { chatSettingsSendToServer(); }
+
+DividerFade* fadeOf(int windowId) {
+    for (int i = 0; i < kChatWindowCount; ++i)
+        if (chatWindowIdFromIndex(i) == windowId) {
+            g_state.fades[i].windowId = windowId;
+            return &g_state.fades[i];
+        }
+    return nullptr;
+}
 
 ChatFilter* paneTab(UITabControl* pane) {
     return pane ? static_cast<ChatFilter*>(uiTabControlGetCurrentData(pane)) : nullptr;
@@ -135,6 +159,45 @@ void chatWindowDropTabBelow(ChatWindow* w, ChatFilter* tab) {
     chatWindowAddFilter(w, tab, true);
     w->divider = 0.5f;
     sendSettings();
+}
+
+ChatFilter* chatDraggedTab() {
+    const UITab* dragged = uiTabDragged();
+    if (!dragged || !dragged->owner) return nullptr;
+    for (int i = 0; i < kChatWindowCount; ++i) {
+        const ChatWindow* w = chatWindowById(chatWindowIdFromIndex(i));
+        if (w && (dragged->owner == w->top || dragged->owner == w->bottom)) return static_cast<ChatFilter*>(dragged->data);
+    }
+    return nullptr;
+}
+
+bool chatWindowOffersSplit(const ChatWindow* w, const ChatFilter* tab) {
+    if (!w || !tab || w->divider != 0 || w->panesHidden) return false;
+    return paneTab(w->top) != tab;
+}
+
+float chatDividerFadeStep(int windowId, bool over, float seconds) {
+    DividerFade* d = fadeOf(windowId);
+    if (!d) return 0;
+    const float step = std::max(0.0f, seconds);
+    d->fade = std::clamp(d->fade + (over ? step : -step), 0.0f, 1.0f);
+    if (over) d->look = d->fade >= 1 ? ChatDividerLook::Shown : ChatDividerLook::Appearing;
+    else d->look = d->fade <= 0 ? ChatDividerLook::Hidden : ChatDividerLook::Fading;
+    return d->fade;
+}
+
+ChatDividerLook chatDividerLook(int windowId) {
+    const DividerFade* d = fadeOf(windowId);
+    return d ? d->look : ChatDividerLook::Hidden;
+}
+
+bool chatFontSizeFollow(float uiScale, int fontOption) {
+    if (uiScale == g_state.lastUiScale && fontOption == g_state.lastFontOption) return false;
+    g_state.lastUiScale = uiScale;
+    g_state.lastFontOption = fontOption;
+    chatFontSizeReread();
+    chatFlagWindowsLayout();
+    return true;
 }
 
 // ---- Hiding the primary window's text
@@ -232,6 +295,13 @@ bool chatWindowTakeDrop() {
     return true;
 }
 
+void chatApplyFontStyle(TTDrawContext* style, int fontId) {
+    if (!style || (fontId != kChatFontItalic && fontId != kChatFontBold)) return;
+    constexpr uint32_t kStyleBits = kTTItalic | kTTBold | kTTOutline | kTTDropShadow | kTTShadowBlur;
+    style->flags = (style->flags & ~kStyleBits) | (fontId == kChatFontItalic ? kTTItalic : kTTBold);
+    style->outlineWidth = style->shadowX = style->shadowY = style->shadowBlur = 0;
+}
+
 // ---- Drawing
 
 namespace {
@@ -318,6 +388,26 @@ void drawChannelButtons(const Frame& f) {
     chatInputCheckLevelingPact(chatPlayerInLevelingPact());
 }
 
+void drawCentred(AtlasTex* t, float x, float y, float z, float s, uint32_t colour) {
+    if (!t) return;
+    display_sprite_ex(t, nullptr, x - t->width * s / 2, y - t->height * s / 2, z, s, s, colour, colour, colour, colour,
+                      0, 0, 1, 1, 0, 0, nullptr, 1, 0, 0);
+}
+
+// A chat tab dragged over a window without a bottom pane: the lower half is offered as a new
+// bottom pane, and letting go there puts the tab into it.
+void offerSplit(const Frame& f, ChatWindow* w, float area) {
+    ChatFilter* tab = chatDraggedTab();
+    if (!chatWindowOffersSplit(w, tab)) return;
+    const float half = area / 2;
+    CBox lower;
+    BuildCBox(&lower, f.x, f.y + half, f.width, half);
+    drawFramePlain(0, f.colour, 1, 10, f.x, f.y + half, f.z + 1, f.width, half, f.scale);
+    if (!mouseCollision(&lower) || mouseIsDown(0)) return;
+    chatWindowDropTabBelow(w, tab);
+    uiHookCall(uiHudHooks().dragClear);
+}
+
 // The divider: pressed while strictly between 0 and 1 it follows the mouse until released.
 void dragDivider(const Frame& f, ChatWindow* w, float area) {
     if (area <= 0) return;
@@ -326,7 +416,19 @@ void dragDivider(const Frame& f, ChatWindow* w, float area) {
     const float lineY = f.y + area * (1 - w->divider);
     CBox handle;
     BuildCBox(&handle, f.x, lineY - 4 * f.scale, f.width - 12 * f.scale, 8 * f.scale);
-    if (g_state.drag.window < 0 && w->divider > 0 && w->divider < 1 && mouseDownHit(&handle, 0)) {
+    // Only a divider that can be dragged offers its handle: at 0 or 1 its line is the window's edge.
+    const bool movable = w->divider > 0 && w->divider < 1;
+    const bool over = g_state.drag.window == f.id || (g_state.drag.window < 0 && movable && mouseCollision(&handle));
+    const float fade = chatDividerFadeStep(f.id, over, TIMESTEP / kTimestepsPerSecond);
+    if (over) cursorSet(nullptr, kResizeCursor, 0, 10, 15);
+    if (fade > 0) {
+        const uint32_t tint = 0xffffff00u | uint32_t(std::lround(fade * 255));
+        const float mid = f.x + (f.width - 12 * f.scale) / 2;
+        drawCentred(uiArt("Chat_separator_handle.tga"), mid, lineY, f.z + 6, f.scale, tint);
+        drawCentred(uiArt("Chat_separator_arrow_up.tga"), mid, lineY - 8 * f.scale, f.z + 6, f.scale, tint);
+        drawCentred(uiArt("Chat_separator_arrow_down.tga"), mid, lineY + 8 * f.scale, f.z + 6, f.scale, tint);
+    }
+    if (g_state.drag.window < 0 && movable && mouseDownHit(&handle, 0)) {
         g_state.drag.window = f.id;
         g_state.drag.grab = float(my) - lineY;
     }
@@ -345,6 +447,7 @@ WindowState* ws(int id) { return windowState(id); }
 void drawPrimaryButtons(const Frame& f, const WindowState* state) {
     float rect[4];
     chatQuickChatButtonRect(rect);
+    setWindowToolTip(rect[0], rect[1], rect[2], rect[3], "quickChatTip", nullptr, kPrimaryId);
     if (AtlasTex* icon = uiArt("quick_chat.tga")) {
         if (drawSpriteButton(icon, rect[0], rect[1], f.z + 4, f.scale, f.scale, 0xffffffffu, 0xffffffffu, true))
             cmdParseDefault("QuickChat");
@@ -380,11 +483,8 @@ int chatWindow() {
     BuildCBox(&whole, f.x, f.y, f.width, f.height);
     if (g_hooks.dragging && g_hooks.dragging() && mouseCollision(&whole) && mouseUpAny(0)) chatWindowTakeDrop();
 
-    if (chatOption("DefaultChatFontSize") != g_state.lastFontOption) {
-        g_state.lastFontOption = chatOption("DefaultChatFontSize");
-        chatFontSizeReread();
-        chatFlagWindowsLayout();
-    }
+    const UiStepSlots& slots = uiStepSlots();
+    chatFontSizeFollow(slots.globalScale ? slots.globalScale() : 1.0f, chatOption("DefaultChatFontSize"));
 
     w->panesHidden = primary && g_state.hiddenPrimary != 0;
     ChatFilter* current = chatCurrentTab();
@@ -420,6 +520,7 @@ int chatWindow() {
                                                                 f.width - 20 * f.scale, strip, f.scale, f.colour,
                                                                 stripColour(w->bottom), 0));
     }
+    offerSplit(f, w, area);
     chatWindowPaneUpkeep(w);
 
     if (!w->panesHidden && uiTabControlCount(w->top) == 0 && uiTabControlCount(w->bottom) == 0) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct ChatFilter;
+struct TTDrawContext;
 struct ChatLine;
 struct ChatWindow;
 
@@ -35,6 +36,22 @@ void chatDividerRelease(ChatWindow* window, float divider, float areaUnits);
 bool chatWindowPaneUpkeep(ChatWindow* window);
 // A dragged tab dropped into the offered lower half of a window without a bottom pane.
 void chatWindowDropTabBelow(ChatWindow* window, ChatFilter* tab);
+
+// A chat tab carried by the interface's drag (from any chat window's strip), or null.
+ChatFilter* chatDraggedTab();
+// Whether a window offers its lower half to a dragged tab: it has no bottom pane (divider 0) and
+// does not show that tab already.
+bool chatWindowOffersSplit(const ChatWindow* window, const ChatFilter* tab);
+
+// The divider handle's look per window: it fades in while the mouse is over the divider line (or
+// drags it) and out otherwise, the fade changing by the frame time in seconds.
+enum class ChatDividerLook { Hidden, Appearing, Shown, Fading };
+float chatDividerFadeStep(int windowId, bool over, float seconds);  // the new fade, 0..1
+ChatDividerLook chatDividerLook(int windowId);
+
+// Re-reads the chat font size when the interface scale or the font size option changed since the
+// last call (every window lays its lines out again then); returns whether it did.
+bool chatFontSizeFollow(float uiScale, int fontOption);
 
 // "hideprimarychat": window 4's text hidden or shown again (window 4 must be open).
 void chatHidePrimaryText();
@@ -72,5 +89,10 @@ void chatSetWindowHooks(const ChatWindowHooks& hooks);
 const ChatWindowHooks& chatWindowHooks();
 // The drop over a window: the link goes to the input line. Returns whether one did.
 bool chatWindowTakeDrop();
+
+// The chat fonts' fixed style (the font layer's override): font 17 italic alone, font 14 bold
+// alone, their outline and shadow bytes cleared; other fonts are left alone.
+inline constexpr int kChatFontItalic = 17, kChatFontBold = 14;
+void chatApplyFontStyle(TTDrawContext* style, int fontId);
 
 void chatWindowsResetForTests();

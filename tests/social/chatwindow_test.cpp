@@ -8,6 +8,8 @@
 #include "chatfixture.h"
 #include "social/chatinput.h"
 #include "social/chatwindow.h"
+#include "ui/uihooks.h"
+#include "ui/uimenu.h"
 #include "widgets/uitabcontrol.h"
 
 namespace {
@@ -186,6 +188,85 @@ TEST_F(ChatWindows, ADroppedObjectBecomesALinkInTheLine) {
     chatInputSetText("see ");
     EXPECT_TRUE(chatWindowTakeDrop());
     EXPECT_EQ(chatInputText(), "see <a href='cmd:link_power 7'>Veraviri Bolt</a>");
+}
+
+UITab* g_carried = nullptr;
+
+// A tab carried by the interface's drag is offered the lower half of a window without a bottom
+// pane, unless that window shows it already; a tab of another control is no chat tab.
+TEST_F(ChatWindows, ADraggedTabIsOfferedTheLowerHalf) {
+    const UiHudHooks saved = uiHudHooks();
+    UiHudHooks h = saved;
+    h.dragObject = [](int type) -> void* { return type == kTrayObjTab ? g_carried : nullptr; };
+    uiSetHudHooks(h);
+    ChatFilter* a = tabIn(1, "A");
+    ChatFilter* b = tabIn(1, "B");
+    ChatWindow* one = chatWindowByIndex(1);
+    ChatWindow* two = chatWindowByIndex(2);
+    tabIn(2, "C");
+    uiTabControlSelectByData(one->top, a);
+    g_carried = nullptr;
+    EXPECT_EQ(chatDraggedTab(), nullptr);
+    g_carried = one->top->tabs[1];  // B, not shown
+    ASSERT_EQ(chatDraggedTab(), b);
+    struct Row {
+        ChatWindow* window;
+        float divider;
+        bool offered;
+    };
+    for (const Row& r : {Row{one, 0, true}, Row{two, 0, true}, Row{two, 0.5f, false}}) {
+        r.window->divider = r.divider;
+        EXPECT_EQ(chatWindowOffersSplit(r.window, b), r.offered) << r.window->index << " " << r.divider;
+    }
+    two->divider = 0;
+    g_carried = one->top->tabs[0];  // A, the one window 1 shows
+    EXPECT_FALSE(chatWindowOffersSplit(one, a));
+    EXPECT_TRUE(chatWindowOffersSplit(two, a));
+    UITabControl* other = uiTabControlCreate(nullptr, 1, nullptr, nullptr, nullptr, nullptr, 0);
+    uiTabControlAdd(other, "Elsewhere", b);
+    g_carried = other->tabs[0];
+    EXPECT_EQ(chatDraggedTab(), nullptr) << "not a chat window's tab";
+    uiTabControlDestroy(other);
+    g_carried = nullptr;
+    uiSetHudHooks(saved);
+}
+
+// The handle fades in while hovered and out otherwise, by the frame time, per window.
+TEST_F(ChatWindows, TheDividerHandleFadesInAndOut) {
+    struct Step {
+        bool over;
+        float seconds;
+        float fade;
+        ChatDividerLook look;
+    };
+    const Step steps[] = {
+        {true, 0.5f, 0.5f, ChatDividerLook::Appearing}, {true, 0.75f, 1, ChatDividerLook::Shown},
+        {false, 0.25f, 0.75f, ChatDividerLook::Fading}, {true, 0, 0.75f, ChatDividerLook::Appearing},
+        {false, 2, 0, ChatDividerLook::Hidden},
+    };
+    for (const Step& s : steps) {
+        EXPECT_FLOAT_EQ(chatDividerFadeStep(kWdwChat1, s.over, s.seconds), s.fade);
+        EXPECT_EQ(chatDividerLook(kWdwChat1), s.look);
+    }
+    EXPECT_EQ(chatDividerLook(kWdwChat), ChatDividerLook::Hidden) << "each window has its own";
+    EXPECT_FLOAT_EQ(chatDividerFadeStep(99, true, 1), 0) << "not a chat window";
+}
+
+// The font size is read again, and every window lays out again, when the interface scale or the
+// option changes, and only then.
+TEST_F(ChatWindows, TheFontSizeFollowsTheInterfaceScale) {
+    struct Row {
+        float scale;
+        int option;
+        bool reread;
+    };
+    for (const Row& r : {Row{1, 12, true}, Row{1, 12, false}, Row{1.25f, 12, true}, Row{1.25f, 17, true},
+                         Row{1.25f, 17, false}}) {
+        ChatFilter* t = chatFilters().empty() ? tabIn(0, "V") : chatFilters()[0];
+        t->layoutAgain = false;
+        EXPECT_EQ(chatFontSizeFollow(r.scale, r.option), r.reread) << r.scale << " " << r.option;
+        EXPECT_EQ(t->layoutAgain, r.reread);
+    }
 }
 
 }  // namespace
