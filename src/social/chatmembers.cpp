@@ -21,7 +21,12 @@
 #include "ui/uiframe.h"
 #include "widgets/uibox.h"
 #include "widgets/uidialog.h"
+#include "widgets/uilistview.h"
 #include "widgets/uimouse.h"
+#include "widgets/uiscrollbar.h"
+#include "graphics/atlas.h"
+#include "ui/sprite.h"
+#include "ui/uiart.h"
 
 namespace {
 
@@ -35,6 +40,7 @@ struct MembersTab {
     int scroll = 0;
 };
 MembersTab g_tab;
+UIListView* g_view = nullptr;  // created on first draw, kept for the run
 int (*g_run)(const char* line) = &cmdParseDefault;
 
 bool isAdmin(const ChatChannelUser* u) { return u && (u->mode & kChatModeAdmin8); }
@@ -271,6 +277,69 @@ int channelInviteMenuVisibility(int entry, const ChannelInviteState& state) {
 
 // ---- Drawing
 
+namespace {
+
+int byHandle(const void* a, const void* b) {
+    return nocase::compare(static_cast<const ChatChannelUser*>(a)->handle.c_str(),
+                           static_cast<const ChatChannelUser*>(b)->handle.c_str());
+}
+
+UIBox drawMemberRow(UIBox, UIListView* list, float x, float y, float z, uint32_t, void* item, int) {
+    const auto* u = static_cast<const ChatChannelUser*>(item);
+    const float s = list->scale;
+    const UIBox row{x, y, float(list->header->width), 22 * s};
+    ListViewHeaderIter it{};
+    listViewHeaderIterBegin(list->header.get(), &it);
+    while (listViewHeaderIterNext(&it, s)) {
+        if (it.column->name != kListHandleColumn) continue;
+        const float colX = x + it.x * s;
+        if (AtlasTex* icon = uiArt(channelMemberIcon(u)); icon && icon->width > 0) {
+            const float fit = 24 * s / float(icon->width);
+            display_sprite_ex(icon, nullptr, colX, y, z + 1, fit, fit, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+                              0xffffffffu, 0, 0, 1, 1, 0, 0, nullptr, 1, 0, 0);
+        }
+        const uint32_t colour = channelMemberColour(u, item == list->selected);
+        fontSet(&defaultFont);
+        fontColor(colour, colour);
+        printTextRaw(colX + 23 * s, y + 17 * s, z + 1, s, s, 0, u->handle.c_str());
+    }
+    return row;
+}
+
+UIListView* memberView() {
+    if (g_view) return g_view;
+    g_view = listViewCreate();
+    listViewAddColumn(g_view->header.get(), kListHandleColumn, "ChannelUserListViewCaption", 50, 10000, 0);
+    listViewSetColumnSort(kListHandleColumn, g_view, &byHandle);
+    g_view->rowCallback = &drawMemberRow;
+    listViewSetSelectable(g_view, 1);
+    listViewSetHoverable(g_view, 1);
+    return g_view;
+}
+
+// The list view shows the tab's members in their order, the selection shared both ways.
+void syncView(UIListView* v, const ChatChannel* c) {
+    if (v->items.size() != g_tab.list.size() ||
+        !std::equal(g_tab.list.begin(), g_tab.list.end(), v->items.begin(), [](ChatChannelUser* u, void* item) {
+            return static_cast<void*>(u) == item;
+        })) {
+        listViewClear(v);
+        for (ChatChannelUser* u : g_tab.list) listViewAddItem(v, u);
+        if (v->sortDescending) listViewResort(v);
+    }
+    v->selected = g_tab.selected;
+    char caption[256];
+    std::snprintf(caption, sizeof caption, "%s",
+                  localizedPrintf((c->mode & kChatModeMayJoin) ? "ChannelUserListViewCaption"
+                                                               : "PrivateChannelUserListViewCaption",
+                                  int(c->members.size())));
+    listViewSetHandleColumnCaption(v->header.get(), caption);
+}
+
+}  // namespace
+
+const UIListView* channelMembersView() { return g_view; }
+
 void channelMembersTab(float x, float y, float z, float width, float height, float scale, uint32_t colour,
                        ChatChannel* channel) {
     if (!channelMembersUpdate(channel)) return;
@@ -282,18 +351,34 @@ void channelMembersTab(float x, float y, float z, float width, float height, flo
         return;
     }
     drawFramePlain(0, colour, 1, 6, lx, ly, z, lw, lh, scale);
-    fontSet(&defaultFont);
-    const float row = 22 * scale;
-    float ry = ly + row;
-    for (ChatChannelUser* u : g_tab.list) {
-        if (ry > ly + lh) break;
-        CBox box;
-        BuildCBox(&box, lx, ry - row, lw, row);
-        if (mouseClickHit(&box, 0)) g_tab.selected = u;
-        fontColor(channelMemberColour(u, u == g_tab.selected), channelMemberColour(u, u == g_tab.selected));
-        printTextRaw(lx + 23 * scale, ry - 5 * scale, z + 1, scale, scale, 0, u->handle.c_str());
-        ry += row;
+
+    UIListView* v = memberView();
+    syncView(v, channel);
+    listViewSetScale(v, scale);
+    listViewSetColour(v, colour);
+    const float barRoom = 16 * scale;
+    listViewSetWidth(uint32_t(std::max(0.0f, lw - barRoom)), v->header.get());
+    listViewSetHandleColumnWidth(v->header.get(), std::max(0.0f, lw - barRoom) / scale - 20);
+    listViewSetHeight(v, uint32_t(std::max(0.0f, lh)));
+    // A list taller than its area gets a scroll bar beside it.
+    const float content = listViewGetHeight(v) * scale;
+    if (content > lh) {
+        CBox area;
+        BuildCBox(&area, lx, ly, lw, lh);
+        v->scrollBar.offset = g_tab.scroll;
+        doScrollBar(&v->scrollBar, int(lh), int(content), lx + lw - 8 * scale, ly, z + 2, &area, nullptr, scale, scale);
+        g_tab.scroll = std::clamp(v->scrollBar.offset, 0, int(content - lh));
+    } else {
+        g_tab.scroll = 0;
     }
+    v->scrollOffset = g_tab.scroll;
+    listViewDisplay(v, lx, ly);
+    if (v->flags & kListRowClicked) {
+        v->flags &= ~kListRowClicked;
+        g_tab.selected = static_cast<ChatChannelUser*>(v->selected);
+    }
+    listViewDisplayItems(v, lx, ly, z + 1);
+
     float bx = lx;
     const float by = y + height - buttons + 3 * scale;
     for (const ChannelMemberButton& b : channelMembersButtons(channel)) {
@@ -310,6 +395,8 @@ void channelMembersTab(float x, float y, float z, float width, float height, flo
 
 void channelMembersResetForTests() {
     g_tab = MembersTab{};
+    listViewDestroy(g_view);
+    g_view = nullptr;
     g_run = &cmdParseDefault;
 }
 

@@ -80,5 +80,9 @@ int channelInviteMenuVisibility(int entry, const ChannelInviteState& state);  //
 void channelMembersTab(float x, float y, float z, float width, float height, float scale, uint32_t colour,
                        ChatChannel* channel);
 
+// The tab's list view (one column, "UserHandleColumn"), null before the tab was first drawn.
+struct UIListView;
+const UIListView* channelMembersView();
+
 void channelMembersResetForTests();
 void channelMembersSetRunnerForTests(int (*run)(const char* line));

@@ -6,6 +6,7 @@
 #include "chatfixture.h"
 #include "protocol/chatclient.h"
 #include "social/chatmembers.h"
+#include "widgets/uilistview.h"
 
 namespace {
 
@@ -190,6 +191,45 @@ TEST_F(ChannelMembers, TheInviteSubmenuUsesWhatTheTargetHas) {
     ChatFilter* errors = tabIn(0, "Errors", {kChatError});
     channelInviteSubmenuRun(0, {});
     EXPECT_TRUE(anyLineHas(errors, "NoTargetError"));
+}
+
+}  // namespace
+
+namespace {
+
+// The tab draws its members through the widgets' list view: one handle column sorted without
+// case, the caption naming the count (public or private), the selection shared both ways.
+TEST_F(ChannelMembers, TheListViewShowsTheMembersUnderItsCaption) {
+    msLoadFromMemory(store, "\"ChannelUserListViewCaption\", \"Members: {Count}\"\r\n"
+                            "\"PrivateChannelUserListViewCaption\", \"Private members: {Count}\"\r\n");
+    msReadTypesFromMemory(store, "\"ChannelUserListViewCaption\" {Count, %d}\n"
+                                 "\"PrivateChannelUserListViewCaption\" {Count, %d}\n");
+    for (int i = 0; i < 30; ++i) member(("crew" + std::to_string(29 - i)).c_str(), kChatModeMaySend);
+    ChatChannelUser* ann = member("Ann", kChatModeMaySend);
+    EXPECT_EQ(channelMembersView(), nullptr) << "made on first use";
+    channelMembersTab(0, 0, 0, 300, 200, 1, 0xffffffffu, plaza);
+    const UIListView* v = channelMembersView();
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->header->columns.size(), 1u);
+    EXPECT_EQ(v->header->columns[0]->name, kListHandleColumn);
+    ASSERT_EQ(v->items.size(), 31u);
+    EXPECT_EQ(v->items[0], ann);
+    EXPECT_EQ(static_cast<ChatChannelUser*>(v->items[1])->handle, "crew0");
+    EXPECT_EQ(v->header->columns[0]->caption, "Private members: 31");
+    EXPECT_EQ(v->rowCallback != nullptr, true);
+    EXPECT_TRUE(v->flags & kListHoverable);
+
+    plaza->mode = kChatModeMayJoin;  // a public channel
+    channelMembersSelect(ann);
+    channelMembersTab(0, 0, 0, 300, 200, 1, 0xffffffffu, plaza);
+    EXPECT_EQ(v->header->columns[0]->caption, "Members: 31");
+    EXPECT_EQ(v->selected, ann);
+    EXPECT_LE(float(v->height), 200.0f - 83 - 6) << "the button row keeps its room";
+
+    chatChannelUserRemove("Ann", plaza);
+    channelMembersTab(0, 0, 0, 300, 200, 1, 0xffffffffu, plaza);
+    EXPECT_EQ(v->items.size(), 30u);
+    EXPECT_EQ(v->selected, nullptr);
 }
 
 }  // namespace
