@@ -14,24 +14,14 @@
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chattypes.h"
+#include "chatbench.h"
 
 namespace {
 
-constexpr int kTabs = 20;
+using chatbench::kTabs;
 
 struct Tabs {
-    Tabs() {
-        Entity* e = entCreate();
-        entInitPlayerVars(kEntKindPlayer, e);
-        entSetOwnPlayer(e);
-        chatInit();
-        for (int i = 0; i < kTabs; ++i) {
-            ChatFilter* t = chatFilterCreate(("Tab" + std::to_string(i)).c_str());
-            chatTypeMaskSet(t->typeMask, kChatLocal, true);
-            chatTypeMaskSet(t->typeMask, kChatPrivate, true);
-            chatWindowAddFilter(chatWindowByIndex(i % kChatWindowCount), t, false);
-        }
-    }
+    Tabs() { chatbench::twentyTabs({kChatLocal, kChatPrivate}); }
 };
 
 const std::string kLine =

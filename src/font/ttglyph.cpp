@@ -145,10 +145,20 @@ void alternatePasses(TTGlyphBitmap* image, int passes, TTImageOp op) {
 
 }  // namespace
 
+// Eight bytes a step: every drawn character hashes its glyph key, so a byte-serial hash was the
+// largest single cost of drawing text.
 std::size_t ttRawHash(const void* key, std::size_t size) {
     const auto* b = static_cast<const unsigned char*>(key);
-    uint64_t h = 1469598103934665603ull;
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    uint64_t h = 1469598103934665603ull ^ (uint64_t(size) * 0x9e3779b97f4a7c15ull);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, b + i, 8);
+        h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
+    }
+    for (; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    h ^= h >> 32;
     return std::size_t(h);
 }
 
