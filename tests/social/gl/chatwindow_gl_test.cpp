@@ -11,9 +11,11 @@
 #include "social/chatmodel.h"
 #include "social/chatsettings.h"
 #include "social/chatwindow.h"
+#include "ui/uihooks.h"
 #include "ui/uiwindows.h"
 #include "widgets/uimouse.h"
 #include "widgets/uitabcontrol.h"
+#include "widgets/uitooltip.h"
 
 #include <cstdlib>
 #include <string>
@@ -68,6 +70,7 @@ protected:
             chatReset();
             chatWindowsResetForTests();
             uiTabControlResetForTests();
+            toolTipsResetForTests();  // the quick-chat button's named tip
             for (int id : {kWdwChat, kWdwChat1}) windowSetMode(id, kWdwModeNone);
             entSetOwnPlayer(nullptr);
             entResetForTests();
@@ -127,6 +130,57 @@ TEST_F(ChatWindowGl, HidingThePrimaryTextTwiceDrawsTheSameWindow) {
         for (size_t c = 0; c < 3; ++c) differ += std::abs(int(after[p + c]) - int(before[p + c])) > 2 ? 1 : 0;
     EXPECT_EQ(differ, 0);
     EXPECT_TRUE(vtrtest::matchesGolden("social_chat_primary_hidden", hidden, uigl::kWidth, uigl::kHeight));
+}
+
+UITab* g_dragged = nullptr;
+
+// A chat tab dragged over a window without a bottom pane draws its lower half as a new pane;
+// letting go there puts the tab into that pane at half height.
+TEST_F(ChatWindowGl, ADraggedTabSplitsTheWindowItIsLetGoOver) {
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    const UiHudHooks saved = uiHudHooks();
+    UiHudHooks h = saved;
+    h.dragObject = [](int type) -> void* { return type == kTrayObjTab ? g_dragged : nullptr; };
+    h.dragClear = [] { g_dragged = nullptr; };
+    uiSetHudHooks(h);
+    ChatWindow* primary = chatWindowById(kWdwChat);
+    ChatWindow* second = chatWindowById(kWdwChat1);
+    frame();
+    mouseSetHeldForTests(kMouseButtonLeft, true);
+    const auto heldFrame = [&] {
+        TIMESTEP = 1;
+        spriteListReset();
+        mouseSetFrameForTests(nullptr, 0, 600 + 200, 500 + 170);  // window 38's lower half
+        mouseSetHeldForTests(kMouseButtonLeft, true);
+        for (int id : {kWdwChat, kWdwChat1}) {
+            windowSetCurrent(id);
+            chatWindow();
+        }
+        return uigl::drawFrame(gl_, 0x182030);
+    };
+    const std::vector<uint8_t> plain = heldFrame();
+    g_dragged = primary->top->tabs[0];  // the primary window's tab
+    const std::vector<uint8_t> offered = heldFrame();
+    int inside = 0, outside = 0;  // the offered pane's frame, in window 38's lower half only
+    for (int y = 0; y < uigl::kHeight; ++y)
+        for (int x = 0; x < uigl::kWidth; ++x) {
+            if (uigl::nearRgb(uigl::pixelAt(offered, x, y), uigl::pixelAt(plain, x, y))) continue;
+            // The frame's border may reach a few pixels past the window's edge.
+            const bool in = x >= 596 && x <= 1024 && y >= 500 + 110 && y <= 744;
+            ++(in ? inside : outside);
+        }
+    EXPECT_GT(inside, 0) << "the lower half is drawn as a pane";
+    EXPECT_EQ(outside, 0);
+    EXPECT_FLOAT_EQ(second->divider, 0) << "nothing moves while the button is held";
+
+    mouseSetHeldForTests(kMouseButtonLeft, false);
+    TIMESTEP = 1;
+    windowSetCurrent(kWdwChat1);
+    chatWindow();
+    EXPECT_TRUE(uiTabControlHasData(second->bottom, current_));
+    EXPECT_FLOAT_EQ(second->divider, 0.5f);
+    EXPECT_EQ(g_dragged, nullptr) << "the drag ended";
+    uiSetHudHooks(saved);
 }
 
 }  // namespace
