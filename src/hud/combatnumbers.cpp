@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <unordered_set>
 
@@ -255,6 +256,15 @@ float valueColumn(float x, float s) {
     return column;
 }
 
+// Tips named by their key, owned by window 86 and held to its frame; the area is kept from the
+// window's origin so a tip follows the window between draws.
+void setRowTip(const CBox& box, const char* key) {
+    if (!key || !key[0]) return;
+    float wx = 0, wy = 0;
+    windowGetDims(kWdwCombatNumbers, &wx, &wy, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    setWindowToolTip(box.lx - wx, box.ly - wy, box.hx - box.lx, box.hy - box.ly, key, &g_view, kWdwCombatNumbers);
+}
+
 void printValue(float x, float y, float z, float s, uint32_t colour, const char* text) {
     fontColor(colour, colour);
     printTextRaw(x, y, z, s, s, 0, text);
@@ -277,6 +287,7 @@ float combatNumbersBody(float x, float y, float width, float z, float scale, con
         if (icon) displaySpriteClipped(icon, x + 10 * s - iconW * s / 2, y + 10 * s - float(icon->height) * s / 2, z + 1, s, s, 0xffffffffu);
         fontColor(0xffffffffu, 0xffffffffu);
         printTextRaw(x + (iconW + 10) * s, y + 15 * s, z + 1, s, s, 0, cat->pchName ? cat->pchName : "");
+        if (cat->pchName) setRowTip(header, (std::string(cat->pchName) + "ToolTip").c_str());
         if (mouseClickHit(&header, kMouseButtonLeft)) {
             if (expanded) g_expanded.erase(cat);
             else g_expanded.insert(cat);
@@ -297,6 +308,7 @@ float combatNumbersBody(float x, float y, float width, float z, float scale, con
             const int lines = sources + (defense ? 1 : 0);
             const float rows = g_hideSources ? 1.0f : float(lines + 1);
             const CBox row{x, y - 15 * s, x + width, y - 15 * s + rows * 15 * s};
+            setRowTip(row, d->pchToolTip);
             if (mouseClickHit(&row, kMouseButtonRight)) contextMenu_displayAtMouseEx(menu(), d);
             fontColor(0xffffffffu, 0xffffffffu);
             printText(x + 15 * s, y, z + 1, s, s, "%s", d->pchDisplayName ? d->pchDisplayName : "");

@@ -1,5 +1,6 @@
 // The combat numbers formatter (every style, the colour states, the defence sum, the per-second
-// rates) and the window's body: collapsed and expanded categories and hidden sources.
+// rates) and the window's body: collapsed and expanded categories, hidden sources and the header
+// and row tooltips.
 #include "hud/combatnumbers.h"
 
 #include <cstddef>
@@ -10,9 +11,12 @@
 #include "character/charlinks.h"
 #include "character/classes.h"
 #include "core/language/msgstore.h"
+#include "hud/combatmonitor.h"
 #include "hudfixture.h"
 #include "movement/player.h"
 #include "ui/uiwindows.h"
+#include "widgets/uimouse.h"
+#include "widgets/uitooltip.h"
 
 namespace {
 
@@ -80,6 +84,7 @@ protected:
         eaDestroy(&category.ppAttrib);
         eaDestroy(&cls.ppattrBase);
         combatNumbersResetForTests();
+        toolTipsResetForTests();
         playerSetEnt(nullptr);
         HudTest::TearDown();
     }
@@ -230,6 +235,61 @@ TEST_F(CombatNumbersTest, TheBodyShowsHeadersOnlyUntilExpandedAndSourcesUnlessHi
     combatNumbersSetHidePowerSources(true);
     EXPECT_FLOAT_EQ(combatNumbersBody(0, 0, 200, 1, 1, c), 24 + 15 + 20 + 20);
     eaDestroy(&typed.ppContributers);
+}
+
+// The tip under the mouse at (dx, dy) from window 86's origin once the tooltips have picked one;
+// empty when none qualifies.
+std::string tipUnder(float dx, float dy) {
+    float wx = 0, wy = 0;
+    windowGetDims(kWdwCombatNumbers, &wx, &wy, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    const float x = wx + dx, y = wy + dy;
+    mouseSetFrameForTests(nullptr, 0, int(x), int(y));
+    updateToolTips();
+    const ToolTip* t = toolTipCurrent();
+    // With nothing qualifying the last pick stays current: it counts only while its area holds the mouse.
+    const bool over = t && t->area[0] <= x && x < t->area[2] && t->area[1] <= y && y < t->area[3];
+    return over && t->key ? t->key : "";
+}
+
+TEST_F(CombatNumbersTest, HeaderAndRowTipsAreNamedByTheirKeysAndRowTipsGoWhenTheCategoryCollapses) {
+    general.pchToolTip = "Veraviri_DefenseTip";
+    typed.pchToolTip = "Veraviri_SmashingTip";
+    load({&general, &typed});
+    windowSetMode(kWdwCombatNumbers, kWdwOpen);
+    windowSetDims(kWdwCombatNumbers, 400, 150, 300, 400);
+    const int before = toolTipCount();
+
+    // From the window's origin the body starts 10 in: the header spans y 10..30; expanded, the first
+    // row 34..49 and the second (a defence type with its general defence line) 54..84.
+    combatNumbersWindow();
+    EXPECT_EQ(toolTipCount(), before + 1);
+    EXPECT_EQ(tipUnder(50, 20), "Veraviri_DefenceToolTip");
+    EXPECT_EQ(tipUnder(50, 40), "");
+
+    combatNumbersSetExpanded(0, true);
+    combatNumbersWindow();
+    EXPECT_EQ(toolTipCount(), before + 3);
+    EXPECT_EQ(tipUnder(50, 40), "Veraviri_DefenseTip");
+    EXPECT_EQ(tipUnder(50, 70), "Veraviri_SmashingTip");
+    // A second draw refreshes the same records rather than adding more.
+    combatNumbersWindow();
+    EXPECT_EQ(toolTipCount(), before + 3);
+
+    // Moved, the window takes its tips along.
+    float oldX = 0;
+    windowGetDims(kWdwCombatNumbers, &oldX, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    windowSetDims(kWdwCombatNumbers, 600, 150, 300, 400);
+    combatNumbersWindow();
+    float newX = 0;
+    windowGetDims(kWdwCombatNumbers, &newX, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(newX, oldX);
+    EXPECT_EQ(tipUnder(50, 40), "Veraviri_DefenseTip");
+
+    combatNumbersSetExpanded(0, false);
+    combatNumbersWindow();
+    EXPECT_EQ(toolTipCount(), before + 1);
+    EXPECT_EQ(tipUnder(50, 40), "");
+    EXPECT_EQ(tipUnder(50, 20), "Veraviri_DefenceToolTip");
 }
 
 TEST_F(CombatNumbersTest, TheServersOpenBitOpensTheWindowThroughTheCharacterServices) {
