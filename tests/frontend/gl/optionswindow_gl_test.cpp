@@ -1,7 +1,11 @@
 // The options window's graphics and sound page on the front-end screen, drawn on the driver
 // with the box-glyph face, the advanced rows shown, and two injected renderers: one that can do
-// nothing and one that can do everything. Golden pictures of both.
+// nothing and one that can do everything; and the key-mapping page in the game with two
+// commands, one bound. Golden pictures of each.
 #include "frontend/optionswindow.h"
+
+#include "app/keymap.h"
+#include "core/earray.h"
 
 #include "font/smffixture.h"
 #include "frontend/useroptions.h"
@@ -11,6 +15,8 @@
 #include "ui/uiwindows.h"
 #include "widgets/uitooltip.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -49,6 +55,18 @@ protected:
         }
         GlUi::TearDown();
     }
+    std::vector<uint8_t> gamePage(int tab) {
+        optionCapsInject(OptionCaps{});
+        menu(MENU_GAME);
+        windowSetDims(kOptionsWindowId, 100, 20, 824, 730);
+        windowSetMode(kOptionsWindowId, kWdwOpen);
+        spriteListReset();
+        optionsWindowDraw();  // builds and opens
+        optionsWindowOnTab(tab);
+        spriteListReset();
+        optionsWindowDraw();
+        return uigl::drawFrame(gl_);
+    }
     std::vector<uint8_t> page(const OptionCaps& caps) {
         optionCapsInject(caps);
         windowSetDims(kOptionsWindowId, 100, 20, 824, 730);
@@ -83,6 +101,32 @@ TEST_F(OptionsPageGl, GraphicsPageWithEveryCapability) {
     all.videoMemoryMb = 2048;
     const std::vector<uint8_t> rgba = page(all);
     EXPECT_TRUE(vtrtest::matchesGolden("frontend_options_caps_all", rgba, uigl::kWidth, uigl::kHeight));
+}
+
+KeymapCommand* keyCommand(const char* cmd, const char* label) {
+    auto* c = static_cast<KeymapCommand*>(calloc(1, sizeof(KeymapCommand)));
+    c->cmdString = strdup(cmd);
+    c->displayName = strdup(label);
+    return c;
+}
+
+TEST_F(OptionsPageGl, KeyMappingPageInTheGame) {
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    const KeymapServices saved = keymapServices();
+    keymapResetForTests();
+    optionsWindowInstall();
+    auto* cat = static_cast<KeymapCategory*>(calloc(1, sizeof(KeymapCategory)));
+    cat->displayName = strdup("Moving");
+    eaPush(&cat->commands, keyCommand("jump", "Jump"));
+    eaPush(&cat->commands, keyCommand("crouch", "Crouch"));
+    eaPush(&keymapCategories()->categories, cat);
+    keybind_setKey(36, keybindGameProfile(), 0, "jump", 0, false);  // J
+    keymapRefresh();
+    const std::vector<uint8_t> rgba = gamePage(kOptionsTabKeys);
+    keymapResetForTests();
+    keybindClearProfile(keybindGameProfile());
+    keymapSetServices(saved);
+    EXPECT_TRUE(vtrtest::matchesGolden("frontend_options_keymapping", rgba, uigl::kWidth, uigl::kHeight));
 }
 
 }  // namespace
