@@ -5,11 +5,13 @@
 #include "frontend/optionswindow.h"
 
 #include "optionsfixture.h"
+#include "../app/keymapcommands.h"
 
 #include "app/input.h"
 #include "app/keymap.h"
 #include "app/services.h"
 #include "core/earray.h"
+#include "platform/settingsstore.h"
 #include "protocol/clientcomm.h"
 #include "protocol/gamesettings.h"
 #include "support/settingsfolder.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,13 +36,6 @@ struct Seen {
     std::vector<std::string> bubbles;
 };
 Seen* seen = nullptr;
-
-KeymapCommand* command(const char* cmd, const char* label) {
-    auto* c = static_cast<KeymapCommand*>(calloc(1, sizeof(KeymapCommand)));
-    c->cmdString = strdup(cmd);
-    c->displayName = strdup(label);
-    return c;
-}
 
 class OptionsKeys : public OptionsFixture {
 protected:
@@ -73,10 +69,7 @@ protected:
         keybind_setKey(kJ, keybindGameProfile(), 0, "jump", 0, false);
         state_.store.count = 1;
         state_.store.binds[0] = StoredKeyBind{kJ, 0, 0, 1, "jump"};
-        auto* cat = static_cast<KeymapCategory*>(calloc(1, sizeof(KeymapCategory)));
-        cat->displayName = strdup("Moving");
-        eaPush(&cat->commands, command("jump", "Jump"));
-        eaPush(&keymapCategories()->categories, cat);
+        keymaptest::addCategory("Moving", {{"jump", "Jump"}});
         keymapRefresh();
         inpClear();
         commNewInputPacket();
@@ -198,6 +191,29 @@ TEST_F(OptionsKeys, TheWindowsPageDrawsTheSampleBubbleInTheSliderColours) {
     // Other pages draw none.
     drawPage(kOptionsTabGeneral);
     EXPECT_EQ(seen->bubbles.size(), 2u);
+}
+
+TEST_F(OptionsKeys, TheWindowsPageSavesTheWindowLayoutFromItsOwnButton) {
+    drawPage(kOptionsTabWindows);
+    float x = 0, y = 0, z = 0, wd = 0, ht = 0, s = 1;
+    windowGetDims(kOptionsWindowId, &x, &y, &z, &wd, &ht, &s, nullptr, nullptr);
+    // The wheel over the page takes it to its end, where the file buttons are.
+    for (int i = 0; i < 200; ++i) {
+        mouseSetFrameForTests(nullptr, 0, int(x + wd / 2), int(y + ht / 2));
+        mouseSetWheelForTests(-50);
+        uiMouseCaptured = 0;
+        optionsWindowDraw();
+    }
+    mouseSetWheelForTests(0);
+    const std::string layout = settingsUserFolder() + "/" + kWdwFileName;
+    ASSERT_FALSE(std::filesystem::exists(layout));
+    // At the end the extras' top lies 150 above the page's bottom edge; the layout row is the
+    // second file row.
+    const float extrasTop = y + ht - 26 * s - 150 * s;
+    drawPage(kOptionsTabWindows, x + 0.8f * wd, extrasTop + (60 + 34) * s);
+    EXPECT_FALSE(std::filesystem::exists(layout));  // that was "LoadFromFile"
+    drawPage(kOptionsTabWindows, x + 0.55f * wd, extrasTop + (60 + 34) * s);
+    EXPECT_TRUE(std::filesystem::exists(layout));
 }
 
 TEST_F(OptionsKeys, TheMouseTrayCopyFollowsTheControlsPageAndCancelRestoresIt) {

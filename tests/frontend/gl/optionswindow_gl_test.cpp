@@ -4,8 +4,8 @@
 // commands, one bound. Golden pictures of each.
 #include "frontend/optionswindow.h"
 
+#include "../../app/keymapcommands.h"
 #include "app/keymap.h"
-#include "core/earray.h"
 
 #include "font/smffixture.h"
 #include "frontend/useroptions.h"
@@ -15,8 +15,6 @@
 #include "ui/uiwindows.h"
 #include "widgets/uitooltip.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -103,23 +101,12 @@ TEST_F(OptionsPageGl, GraphicsPageWithEveryCapability) {
     EXPECT_TRUE(vtrtest::matchesGolden("frontend_options_caps_all", rgba, uigl::kWidth, uigl::kHeight));
 }
 
-KeymapCommand* keyCommand(const char* cmd, const char* label) {
-    auto* c = static_cast<KeymapCommand*>(calloc(1, sizeof(KeymapCommand)));
-    c->cmdString = strdup(cmd);
-    c->displayName = strdup(label);
-    return c;
-}
-
 TEST_F(OptionsPageGl, KeyMappingPageInTheGame) {
     if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
     const KeymapServices saved = keymapServices();
     keymapResetForTests();
     optionsWindowInstall();
-    auto* cat = static_cast<KeymapCategory*>(calloc(1, sizeof(KeymapCategory)));
-    cat->displayName = strdup("Moving");
-    eaPush(&cat->commands, keyCommand("jump", "Jump"));
-    eaPush(&cat->commands, keyCommand("crouch", "Crouch"));
-    eaPush(&keymapCategories()->categories, cat);
+    keymaptest::addCategory("Moving", {{"jump", "Jump"}, {"crouch", "Crouch"}});
     keybind_setKey(36, keybindGameProfile(), 0, "jump", 0, false);  // J
     keymapRefresh();
     const std::vector<uint8_t> rgba = gamePage(kOptionsTabKeys);
