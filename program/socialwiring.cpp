@@ -22,9 +22,11 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "font/smfutil.h"
+#include "frontend/optionswindow.h"
 #include "frontend/useroptions.h"
 #include "hud/traywindow.h"
 #include "hud/trays.h"
+#include "social/chatbubble.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
 #include "social/chatwindow.h"
@@ -121,6 +123,11 @@ void socialWiringInstall() {
         if (UserOption* row = optionFindByName(name)) optionSetValue(row, value, true);
     };
     chatSetSettingsHooks(settings);
+
+    OptionsWindowHooks options = optionsWindowHooks();
+    options.drawBubbleSample = [](const char* key, float x, float y, float z, float scale, uint32_t text,
+                                  uint32_t back) { chatBubbleDraw(key, x, y, z, scale, text, back); };
+    optionsWindowSetHooks(options);
 
     LoadDefHooks load = loaddef_Hooks();
     load.textLinksLoad = &textLinkInit;

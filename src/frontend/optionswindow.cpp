@@ -4,6 +4,7 @@
 
 #include "app/displaymode.h"
 #include "app/keybind.h"
+#include "app/keymap.h"
 #include "app/window.h"
 #include "core/earray.h"
 #include "core/nocase.h"
@@ -13,14 +14,19 @@
 #include "frontend/useroptions.h"
 #include "graphics/gfxsettings.h"
 #include "platform/clock.h"
+#include "protocol/gamesettings.h"
+#include "protocol/playercmds.h"
 #include "protocol/playersettings.h"
+#include "ui/uiart.h"
 #include "ui/uifont.h"
 #include "ui/uiframe.h"
 #include "ui/uimenu.h"
 #include "ui/uitabbar.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
+#include "widgets/uiclipper.h"
 #include "widgets/uicombobox.h"
+#include "widgets/uimouse.h"
 #include "widgets/uiscrollbar.h"
 #include "widgets/uistdbutton.h"
 
@@ -33,6 +39,7 @@
 namespace {
 
 OptionsWindowState g_state;
+OptionsWindowHooks g_hooks;
 ComboBox g_resolutionBox, g_refreshBox;
 ScrollBar g_pageBars[5];
 std::vector<const char*> g_resolutionPtrs, g_refreshPtrs;
@@ -594,13 +601,22 @@ void optionsWindowOpen() {
         k.hideNumbers[b] = (s >> 5) & 1;
         k.hideAll[b] = (s >> 6) & 1;
     }
+    k.mouseTray = gameSettingsTrayLayout();
     for (int t = 0; t < 4; ++t) optionRowsSave(tables()[t]);
+    if (optionsWindowInGame() && !g_state.keymapReady) {
+        keymapInit();
+        g_state.keymapReady = true;
+    }
+    keymapSnapshot();
     g_state.opened = true;
 }
 
 void optionsWindowOnTab(int tab) {
     g_state.tab = tab;
     for (int t = 0; t < 4; ++t) optionRowsResetTooltipLayout(tables()[t]);
+    // The page's changes stay pending until Apply sends them or Cancel undoes them; only a
+    // capture left running stops, as it would hold back every key from the bindings.
+    keymapCancelCapture();
 }
 
 // ---- Apply, Cancel, Defaults, closing
@@ -632,6 +648,9 @@ void optionsWindowApply() {
     optionSet(kOptionIdBuffSettings, int(optionsBuffSettingsValue(uint32_t(optionGet(kOptionIdBuffSettings)))),
               false);
     uiNet_sendOptions(false);
+    gameSettingsSetOptionsApplied(true);
+    // Sending clears the page's change flags once the changed keys are out.
+    keymapSendChanges();
 }
 
 void optionsWindowCancel() {
@@ -654,13 +673,19 @@ void optionsWindowCancel() {
         applyWindowScaleIfChanged();
         writeBubblesAndPetSay();
         uiNet_sendOptions(false);
+        gameSettingsSetOptionsApplied(true);
+        keymapRevert();
     }
+    // The restored copy is the setting again (the Controls page writes it only while shown).
+    gameSettingsSetTrayLayout(K().mouseTray);
+    keymapCancelCapture();
     g_state.opened = false;
     windowSetMode(kOptionsWindowId, kWdwShrinking);  // also sends the state in the game
 }
 
 void optionsWindowClosing() {
     if (!g_state.opened) return;
+    keymapCancelCapture();
     gfxApplySettings(&W(), true, false);
     g_state.opened = false;
 }
@@ -760,6 +785,121 @@ void previewGraphics() {
     gfxApplySettings(&w, true, true);
 }
 
+// ---- The key-mapping page and the Windows page's extras
+
+constexpr uint32_t kTitleTop = 0xFFFF00FF, kTitleBottom = 0xFF0000FF;
+constexpr uint32_t kHoverText = 0xFFFF88FF;
+// The binding list's visible band: what is scrolled out of it is neither drawn nor clickable.
+float g_keyClipTop = 0, g_keyClipBottom = 0;
+float g_keymapHeight = 0;
+ScrollBar g_keymapBar;
+constexpr float kWindowsExtraHeight = 150;
+
+bool inKeyBand(float y) { return y >= g_keyClipTop && y <= g_keyClipBottom; }
+
+void keyTitle(const char* text, float x, float y, float z, float scale, uint32_t top, uint32_t bottom) {
+    if (!inKeyBand(y)) return;
+    fontColor(top, bottom);
+    printTextRaw(x, y + 14 * scale, z, scale, scale, 0, text);
+}
+
+// A text that is its own button; it lights while the mouse is over it.
+bool textHit(const char* text, float x, float y, float z, float scale, uint32_t colour, bool centred) {
+    if (!inKeyBand(y)) return false;
+    const float width = float(textWidthNoTranslate(text, fontGet(), scale, scale));
+    CBox box;
+    BuildCBox(&box, centred ? x - width / 2 : x, y, std::max(width, 20 * scale), 18 * scale);
+    const bool over = mouseCollision(&box);
+    fontColor(over ? kHoverText : colour, over ? kHoverText : colour);
+    printTextRaw(x, y + 14 * scale, z, scale, scale, centred ? kPrintCenterX : 0, text);
+    return mouseClickHit(&box, kMouseButtonLeft);
+}
+
+bool keyLabel(const char* text, float x, float y, float z, float scale) {
+    return textHit(text, x, y, z, scale, 0xFFFFFFFF, false);
+}
+
+bool keyButton(const char* text, float x, float y, float z, float scale, uint32_t rgba) {
+    return textHit(text, x, y, z, scale, rgba, true);
+}
+
+bool keyResetButton(const char* text, float x, float y, float z, float width, uint32_t rgba) {
+    return drawStdButton(x, y, z, width, 22 * g_winScale, rgba, text, g_winScale, 0) == kStdButtonClicked;
+}
+
+// A framed area with its title in the two-colour title style above its contents.
+void titledFrame(const char* title, float x, float y, float z, float w, float h, float scale, uint32_t colour) {
+    drawFrame(10, 3, x, y, z, w, h, scale, colour, 0x00000060, kFrameModeNormal);
+    fontColor(kTitleTop, kTitleBottom);
+    printText(x + 10 * scale, y + 16 * scale, z + 1, scale, scale, title);
+}
+
+void drawKeymapPage(float x, float y, float z, float wd, float ht, float scale, uint32_t colour) {
+    const float left = x + 10 * scale, width = wd - 20 * scale;
+    // The profile area; the chooser places itself 40 below the window's top.
+    const float profileTop = y + 30 * scale, profileHeight = 72 * scale;
+    titledFrame("KeyProfile", left, profileTop, z, width, profileHeight, scale, colour);
+    keymapProfileChooser(120);
+    keybind_resetAll(x + 0.5f * wd, profileTop + 56 * scale, z + 2, scale);
+    const float fileX = x + 0.8f * wd;
+    if (drawStdButton(fileX, profileTop + 20 * scale, z + 2, 0.3f * wd, 20 * scale, colour, "SaveToFile", scale, 0) ==
+        kStdButtonClicked)
+        keybind_saveFile(nullptr, false);
+    if (drawStdButton(fileX, profileTop + 48 * scale, z + 2, 0.3f * wd, 20 * scale, colour, "LoadFromFile", scale,
+                      0) == kStdButtonClicked) {
+        keybind_loadFile(nullptr, false);
+        keymapRefresh();
+    }
+    // The binding list, scrolled inside its own frame.
+    const float listTop = profileTop + profileHeight + 6 * scale;
+    const float listBottom = y + ht - 26 * scale;
+    if (listBottom <= listTop + 24 * scale) return;
+    titledFrame("Keymapping", left, listTop, z, width, listBottom - listTop, scale, colour);
+    const float bandTop = listTop + 24 * scale, bandBottom = listBottom - 4 * scale;
+    UIBox band{};
+    band.x = left, band.y = bandTop, band.width = width, band.height = bandBottom - bandTop;
+    g_keymapBar.windowId = kOptionsWindowId;
+    const int view = int(bandBottom - bandTop);
+    doScrollBar(&g_keymapBar, view, std::max(int(g_keymapHeight), view), x + wd - 8 * scale, bandTop, z + 3, nullptr,
+                &band, scale, scale);
+    clipperPush(&band);
+    g_keyClipTop = bandTop - 18 * scale, g_keyClipBottom = bandBottom;
+    g_keymapHeight = keymapDraw(left + 10 * scale, bandTop - float(g_keymapBar.offset), z + 2, scale,
+                                width - 30 * scale);
+    g_keyClipTop = g_keyClipBottom = 0;
+    clipperPop();
+}
+
+// Below the Windows rows: the sample bubble, then the chat and layout files.
+void drawWindowsExtras(float x, float y, float z, float wd, float scale, uint32_t colour) {
+    const OptionsWorking& k = K();
+    if (g_hooks.drawBubbleSample)
+        g_hooks.drawBubbleSample("BubbleLook", x + wd / 2, y + 6 * scale, z, scale, bubbleColour(k.bubbleText),
+                                 bubbleColour(k.bubbleBack));
+    const PlayerCmdServices& player = commPlayerCmdServices();
+    struct FileRow {
+        const char* title;
+        bool (*save)(const char*);
+        bool (*load)(const char*);
+    };
+    const FileRow files[] = {{"ChatSettings", player.chatSaveSettings, player.chatLoadSettings},
+                             {"WindowSettings", &windowsSave, &windowsLoad}};
+    float at = y + 60 * scale;
+    for (const FileRow& f : files) {
+        fontColor(kTitleTop, kTitleBottom);
+        printText(x + 25 * scale, at + 5 * scale, z, scale, scale, f.title);
+        if (drawStdButton(x + 0.55f * wd, at, z, 100 * scale, 20 * scale, colour, "SaveToFile", scale, 0) ==
+                kStdButtonClicked &&
+            f.save)
+            f.save(nullptr);
+        if (drawStdButton(x + 0.8f * wd, at, z, 100 * scale, 20 * scale, colour, "LoadFromFile", scale, 0) ==
+                kStdButtonClicked &&
+            f.load)
+            f.load(nullptr);
+        at += 34 * scale;
+    }
+}
+
 void windowColourFollow() {
     OptionsWorking& k = K();
     bool moved = false;
@@ -814,16 +954,21 @@ int optionsWindowDraw() {
         ScrollBar& bar = g_pageBars[g_state.tab];
         bar.windowId = kOptionsWindowId;
         const int view = int(clipBottom - top);
-        const int content = std::max(int(listHeight(g_state.tab, rows) * scale), view);
+        const float extra = g_state.tab == kOptionsTabWindows ? kWindowsExtraHeight : 0;
+        const int content = std::max(int((listHeight(g_state.tab, rows) + extra) * scale), view);
         UIBox area{};
         area.x = x, area.y = top, area.width = wd, area.height = float(view);
         doScrollBar(&bar, view, content, x + wd - 8 * scale, top, z + 3, nullptr, &area, scale, scale);
         optionRowsDraw(rows, listX, top - float(bar.offset), listW, top, clipBottom, z + 2, scale);
+        if (g_state.tab == kOptionsTabWindows) {
+            clipperPush(&area);
+            drawWindowsExtras(x, top - float(bar.offset) + listHeight(g_state.tab, rows) * scale, z + 2, wd, scale,
+                              colour);
+            clipperPop();
+        }
+        if (g_state.tab == kOptionsTabControls) gameSettingsSetTrayLayout(K().mouseTray);
     } else {
-        // The key-binding page: the bindings' file buttons.
-        if (drawStdButton(x + wd / 2, top + 40 * scale, z + 2, 0.8f * wd, 24 * scale, colour, "SaveToFile", scale,
-                          0) == kStdButtonClicked)
-            keybind_saveFile(nullptr, false);
+        drawKeymapPage(x, y, z + 1, wd, ht, scale, colour);
     }
     if (g_state.tab == kOptionsTabGraphics) {
         if (const char* chosen = comboboxDisplay(&g_resolutionBox)) {
@@ -864,13 +1009,26 @@ int optionsWindowDraw() {
     return 0;
 }
 
-void optionsWindowInstall() { windowSetDrawFunction(kOptionsWindowId, &optionsWindowDraw); }
+void optionsWindowSetHooks(const OptionsWindowHooks& hooks) { g_hooks = hooks; }
+const OptionsWindowHooks& optionsWindowHooks() { return g_hooks; }
+
+void optionsWindowInstall() {
+    windowSetDrawFunction(kOptionsWindowId, &optionsWindowDraw);
+    KeymapServices keys = keymapServices();
+    keys.drawTitle = &keyTitle;
+    keys.textButton = &keyLabel;
+    keys.keyButton = &keyButton;
+    keys.resetButton = &keyResetButton;
+    keymapSetServices(keys);
+}
 
 void optionsWindowResetForTests() {
     g_state = OptionsWindowState{};
     g_resolutionBox = ComboBox{};
     g_refreshBox = ComboBox{};
     for (ScrollBar& bar : g_pageBars) bar = ScrollBar{};
+    g_keymapBar = ScrollBar{};
+    g_keymapHeight = 0;
     scrollBarResetArtForTests();
     for (auto* table : {&g_general, &g_controls, &g_graphics, &g_windows}) {
         if (!table->empty()) optionRowsFreeTooltips(table->data());

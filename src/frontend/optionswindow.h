@@ -40,6 +40,7 @@ struct OptionsWindowState {
     std::vector<int> refreshRates;
     int resolutionIndex, refreshIndex;
     bool refreshShown;
+    bool keymapReady;  // the key-mapping page's profile list, built once in the game
 };
 OptionsWindowState& optionsWindowState();
 
@@ -68,6 +69,17 @@ uint32_t optionsBuffSettingsValue(uint32_t current);
 // The "ApplyNow" colour at time t seconds while it pulses.
 uint32_t optionsPulseColour(uint32_t colour, double seconds);
 
-// The window's draw function in the window table.
+// What the Windows page shows of chat and social, which sits above the front end; unset, the
+// page has no sample bubble.
+struct OptionsWindowHooks {
+    // A chat bubble with the message key's text, centred on x with its top at y; colours
+    // 0xRRGGBBAA.
+    void (*drawBubbleSample)(const char* key, float x, float y, float z, float scale, uint32_t textColour,
+                             uint32_t backColour) = nullptr;
+};
+void optionsWindowSetHooks(const OptionsWindowHooks& hooks);
+const OptionsWindowHooks& optionsWindowHooks();
+
+// The window's draw function in the window table, and the key-mapping page's drawing.
 void optionsWindowInstall();
 void optionsWindowResetForTests();

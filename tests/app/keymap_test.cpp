@@ -3,6 +3,7 @@
 #include "app/keymap.h"
 
 #include "cmdfixture.h"
+#include "keymapcommands.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -22,12 +23,6 @@ struct Seen {
 };
 Seen* seen = nullptr;
 
-KeymapCommand* command(const char* cmd, const char* label) {
-    auto* c = static_cast<KeymapCommand*>(calloc(1, sizeof(KeymapCommand)));
-    c->cmdString = strdup(cmd);
-    c->displayName = strdup(label);
-    return c;
-}
 
 bool loadTwoProfiles(const char*, const char*, KeyProfileSet* set) {
     for (const char* name : {"Modern", "Dev"}) {
@@ -71,12 +66,7 @@ protected:
         rec().haveStore = true;
         std::snprintf(rec().store.profileName, sizeof rec().store.profileName, "Modern");
 
-        KeymapCategoryList* list = keymapCategories();
-        auto* cat = static_cast<KeymapCategory*>(calloc(1, sizeof(KeymapCategory)));
-        cat->displayName = strdup("Moving");
-        eaPush(&cat->commands, command("jump", "Jump"));
-        eaPush(&cat->commands, command("crouch", "Crouch"));
-        eaPush(&list->categories, cat);
+        keymaptest::addCategory("Moving", {{"jump", "Jump"}, {"crouch", "Crouch"}});
         inpClear();
     }
     void TearDown() override {

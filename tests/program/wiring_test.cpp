@@ -85,6 +85,7 @@
 #include "anim/trick.h"
 #include "app/cmddebug.h"
 #include "app/keymap.h"
+#include "frontend/optionswindow.h"
 #include "app/mainloop.h"
 #include "app/pophelp.h"
 #include "app/services.h"
@@ -210,6 +211,7 @@ const Table kTables[] = {
     TABLE(TrickServices, trickServices(), kFromSnapshot),
     TABLE(DevCmdServices, &devCmdServices(), kFromSnapshot),
     TABLE(KeymapServices, &keymapServices(), kFromSnapshot),
+    TABLE(OptionsWindowHooks, &optionsWindowHooks(), kFromSnapshot),
     TABLE(PopHelpServices, &popHelpServices(), kFromSnapshot),
     TABLE(AnimationServices, &svcAnimation(), kFromSnapshot),
     TABLE(BaseServices, &svcBases(), kFromSnapshot),
@@ -643,11 +645,13 @@ const Row kRows[] = {
     ROW(DevCmdServices, baseCommand, "bases"),
     ROW(DevCmdServices, baseListRecipes, "bases"),
     ROW(DevCmdServices, baseCraft, "costume"),
+    // ---- frontend/optionswindow.h
+    ROW(OptionsWindowHooks, drawBubbleSample, "social"),
     // ---- app/keymap.h
-    LATER(KeymapServices, drawTitle, "widgets", "standard buttons"),
-    LATER(KeymapServices, textButton, "widgets", "standard buttons"),
-    LATER(KeymapServices, keyButton, "widgets", "standard buttons"),
-    LATER(KeymapServices, resetButton, "widgets", "standard buttons"),
+    ROW(KeymapServices, drawTitle, "frontend"),
+    ROW(KeymapServices, textButton, "frontend"),
+    ROW(KeymapServices, keyButton, "frontend"),
+    ROW(KeymapServices, resetButton, "frontend"),
     ROW(KeymapServices, comboBox, "widgets"),
     LATER(KeymapServices, rowHeight, "widgets", "standard buttons"),
     ROW(KeymapServices, sendKeyProfile, "protocol"),

@@ -1,7 +1,11 @@
 // The options window's graphics and sound page on the front-end screen, drawn on the driver
 // with the box-glyph face, the advanced rows shown, and two injected renderers: one that can do
-// nothing and one that can do everything. Golden pictures of both.
+// nothing and one that can do everything; and the key-mapping page in the game with two
+// commands, one bound. Golden pictures of each.
 #include "frontend/optionswindow.h"
+
+#include "../../app/keymapcommands.h"
+#include "app/keymap.h"
 
 #include "font/smffixture.h"
 #include "frontend/useroptions.h"
@@ -49,6 +53,18 @@ protected:
         }
         GlUi::TearDown();
     }
+    std::vector<uint8_t> gamePage(int tab) {
+        optionCapsInject(OptionCaps{});
+        menu(MENU_GAME);
+        windowSetDims(kOptionsWindowId, 100, 20, 824, 730);
+        windowSetMode(kOptionsWindowId, kWdwOpen);
+        spriteListReset();
+        optionsWindowDraw();  // builds and opens
+        optionsWindowOnTab(tab);
+        spriteListReset();
+        optionsWindowDraw();
+        return uigl::drawFrame(gl_);
+    }
     std::vector<uint8_t> page(const OptionCaps& caps) {
         optionCapsInject(caps);
         windowSetDims(kOptionsWindowId, 100, 20, 824, 730);
@@ -83,6 +99,21 @@ TEST_F(OptionsPageGl, GraphicsPageWithEveryCapability) {
     all.videoMemoryMb = 2048;
     const std::vector<uint8_t> rgba = page(all);
     EXPECT_TRUE(vtrtest::matchesGolden("frontend_options_caps_all", rgba, uigl::kWidth, uigl::kHeight));
+}
+
+TEST_F(OptionsPageGl, KeyMappingPageInTheGame) {
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    const KeymapServices saved = keymapServices();
+    keymapResetForTests();
+    optionsWindowInstall();
+    keymaptest::addCategory("Moving", {{"jump", "Jump"}, {"crouch", "Crouch"}});
+    keybind_setKey(36, keybindGameProfile(), 0, "jump", 0, false);  // J
+    keymapRefresh();
+    const std::vector<uint8_t> rgba = gamePage(kOptionsTabKeys);
+    keymapResetForTests();
+    keybindClearProfile(keybindGameProfile());
+    keymapSetServices(saved);
+    EXPECT_TRUE(vtrtest::matchesGolden("frontend_options_keymapping", rgba, uigl::kWidth, uigl::kHeight));
 }
 
 }  // namespace
