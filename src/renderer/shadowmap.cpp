@@ -1,6 +1,11 @@
 // Cascade layout, splits, light boxes and matrices; all GL work is the render thread's.
 #include "renderer/shadowmap.h"
 
+#include "anim/gfxtree.h"
+#include "renderer/rdrrequests.h"
+#include "renderer/rendertree.h"
+#include "renderer/rtreeview.h"
+#include "renderer/treewalk.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtfilter.h"
 #include "renderthread/rtqueue.h"
@@ -22,6 +27,15 @@ struct ShadowMapState {
     float lightDir[3] = {0, -1, 0};
     float invLightY = 1;
     const ShadowMapViewportServices* services = nullptr;
+    const ShadowMapSceneServices* scene = nullptr;
+    ShadowMapFrameInputs frame{};  // of the last update
+    // The pass being drawn: light camera (view to world), main view (world to view), the light
+    // in main-view space, the smallest caster and the lowest point of the main view.
+    float passCamera[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    float mainView[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    float lightInMain[3] = {0, -1, 0};
+    float smallest = 0;
+    float lowest = 0;
 };
 
 ShadowMapState& sm() {
@@ -83,14 +97,28 @@ void shadowMapSetViewportServices(const ShadowMapViewportServices* services) {
     sm().services = services;
 }
 
+const ShadowMapViewportServices* shadowMapViewportServices() {
+    return sm().services;
+}
+
 ShadowMapSet& shadowMapSet() {
     return sm().set;
 }
 
 void shadowMapReset() {
     const ShadowMapViewportServices* keep = sm().services;
+    const ShadowMapSceneServices* scene = sm().scene;
     sm() = ShadowMapState{};
     sm().services = keep;
+    sm().scene = scene;
+}
+
+void shadowMapSetSceneServices(const ShadowMapSceneServices* services) {
+    sm().scene = services;
+}
+
+const ShadowMapSceneServices* shadowMapSceneServices() {
+    return sm().scene;
 }
 
 const float* shadowMapLightDirection() {
@@ -398,6 +426,7 @@ void shadowMapSendReset() {
 void shadowMapUpdate(const ShadowMapFrameInputs& in, bool featureShadowmap) {
     if (!featureShadowmap) return;
     ShadowMapState& st = sm();
+    st.frame = in;
     ShadowMapSettings& s = shadowMapSettings();
     if (!st.defaultsQueued) {
         st.defaultsQueued = true;
@@ -432,5 +461,71 @@ bool shadowMapPreRender(ShadowMap* map, uint32_t* renderState) {
 bool shadowMapPostRender(ShadowMap* map, uint32_t* renderState) {
     if (renderState) *renderState &= ~kRenderStateShadowMap;
     rdrQueue(RDRCMD_SHADOW_END_CASCADE, &map->index, 1);
+    return true;
+}
+
+float shadowMapSmallestCaster() {
+    return sm().smallest;
+}
+
+void shadowMapCullSlice(const ShadowMap* map, float* nearZ, float* farZ) {
+    const ShadowMapSettings& s = shadowMapSettings();
+    const float depth = map->splitFar - map->splitNear;  // negative: the far end is deeper
+    const float widened = map->splitNear - depth * s.debugPercent1;
+    *nearZ = widened < 0 ? widened : map->splitNear;
+    *farZ = map->splitFar + depth * s.debugPercent2;
+}
+
+bool shadowCasterCull(const float start[3], const float direction[3], float radius) {
+    const ShadowMapSceneServices* v = sm().scene;
+    if (!v) return true;
+    if (shadowMapSettings().flags & kShadowFlagCapsuleCull) return !v->capsuleVisible || v->capsuleVisible(start, direction, radius);
+    return !v->sphereVisible || v->sphereVisible(start, radius);
+}
+
+bool shadowCasterVisible(const float centre[3], float radius) {
+    ShadowMapState& st = sm();
+    if (radius < st.smallest) return false;
+    float world[3], start[3];
+    transformPoint(st.passCamera, centre, world);
+    transformPoint(st.mainView, world, start);
+    // Down the light to the lowest ground the main view shows, never past the light box.
+    float length = std::min(shadowMapSettings().lightZRange, (world[1] - st.lowest) * st.invLightY);
+    if (!(length > 0)) length = 0;
+    const float direction[3] = {st.lightInMain[0] * length, st.lightInMain[1] * length, st.lightInMain[2] * length};
+    return shadowCasterCull(start, direction, radius);
+}
+
+bool shadowMapDrawScene(ShadowMap* map) {
+    ShadowMapState& st = sm();
+    const ShadowMapSceneServices* v = st.scene;
+    if (!map || !v || !v->beginView || !v->beginTarget) return false;
+    const ShadowMapSettings& s = shadowMapSettings();
+    st.lowest = rdrTreeView().lowestPoint;
+    v->beginView(map);
+    std::memcpy(st.passCamera, map->lightViewInverse, sizeof st.passCamera);
+    invertRigid(st.frame.camera, st.mainView);
+    rotate(st.mainView, st.lightDir, st.lightInMain);
+    st.smallest = float(2 * int(map->index) + 2) * map->minCasterSize;
+    float nearZ, farZ;
+    shadowMapCullSlice(map, &nearZ, &farZ);
+    if (v->setCullFrustum)
+        v->setCullFrustum(st.frame.fovX + s.capsuleCullExtraFov, st.frame.fovY + s.capsuleCullExtraFov, nearZ, farZ);
+    rendertreeResetBuilding();
+    if (v->inGame && v->inGame()) {
+        if (v->collectGroups) v->collectGroups();
+        if (v->entitiesCast && v->entitiesCast(map)) {
+            if (v->updateEntities) v->updateEntities();
+            if (GfxTree* tree = gfxTreeCharacters())
+                gfxTreeAddShadowCasters(tree->root, map->lightView, s.lodAlphaSnapEntities, &shadowCasterVisible);
+        }
+    }
+    rendertreeSwapLists();
+    sortModels(true, true);
+    v->beginTarget(map);
+    rdrClearScreen();
+    drawSortedModels_shadowmap_new(map->lightView);
+    if (v->endView) v->endView();
+    rdrQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
     return true;
 }

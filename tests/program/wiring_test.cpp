@@ -206,6 +206,7 @@ const Table kTables[] = {
     TABLE(SeqSkelServices, seqSkelServices(), kFromSnapshot),
     TABLE(RenderTreeEntityServices, rendertreeEntityServices(), kFromSnapshot),
     TABLE(RenderTreeSplatServices, rendertreeSplatServices(), kFromSnapshot),
+    TABLE(ShadowMapViewportServices, shadowMapViewportServices(), kFromSnapshot),
     TABLE(TrickServices, trickServices(), kFromSnapshot),
     TABLE(DevCmdServices, &devCmdServices(), kFromSnapshot),
     TABLE(KeymapServices, &keymapServices(), kFromSnapshot),
@@ -384,7 +385,6 @@ struct UnbuiltPart {
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "overlay requests"},       // particles, cloth, the frame's sprites and screen text
     {"renderer", "effect-layer atlas draw"},  // render command 55's routine; nothing sends 55 yet
-    {"renderer", "shadow maps"},
     {"renderer", "text-on-texture layouts"},
     {"renderer", "text-on-texture editor"},
     {"renderer", "debug primitives"},
@@ -513,6 +513,11 @@ const Row kRows[] = {
     ROW(RenderTreeEntityServices, storedLight, "graphics"),
     // ---- renderer/treewalk.h: the splat nodes' records
     ROW(RenderTreeSplatServices, describe, "renderer"),
+    ROW(ShadowMapViewportServices, initViewport, "graphics"),
+    ROW(ShadowMapViewportServices, release, "graphics"),
+    ROW(ShadowMapViewportServices, add, "graphics"),
+    ROW(ShadowMapViewportServices, targetWidth, "graphics"),
+    ROW(ShadowMapViewportServices, debugLog, "graphics"),
     // ---- anim/trick.h
     ROW(TrickServices, textureExists, "renderer"),
     ROW(TrickServices, createComposite, "renderer"),
@@ -984,7 +989,7 @@ const Row kRows[] = {
     ROW(TextureServices, freeAll, "renderer"),
     ROW(TextureServices, resetShadowMaps, "renderer"),
     ROW(TextureServices, processFinishedLoads, "renderer"),
-    LATER(TextureServices, updateLighting, "renderer", "shadow maps"),
+    ROW(TextureServices, updateLighting, "graphics"),
     ROW(TextureServices, sendFrameSettings, "renderer"),
     ROW(TextureServices, clearScreen, "renderer"),
     ROW(TextureServices, sysSpecsCsv, "renderer"),

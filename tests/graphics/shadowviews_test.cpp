@@ -1,0 +1,193 @@
+// The cascade views of the shadow maps made, placed and released by the renderer's update through
+// the frame's own services, and the main loop's lighting step that feeds it.
+#include "framefixture.h"
+#include "graphics/gfxsettings.h"
+#include "graphics/shadowviews.h"
+#include "graphics/sky.h"
+#include "renderer/rdrfeatures.h"
+#include "renderer/shadowmap.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtcaps.h"
+#include "renderthread/rtshadow.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using gfxtest::Frame;
+using gfxtest::log;
+
+class ShadowViews : public Frame {
+protected:
+    void SetUp() override {
+        Frame::SetUp();
+        viewportListReset();
+        gfxShadowViewsReset();
+        shadowMapReset();
+        shadowMapSettings() = ShadowMapSettings{};
+        rtShadowMapInitMenuCmd(nullptr);
+        savedFeatures_ = rdrFeaturesAllowed;
+        savedCaps_ = rdr_caps.rdrCapsFlags;
+        savedLive_ = gfxLiveSettings();
+        savedSun_ = sun_light;
+        rdrFeaturesAllowed |= kGfxFeatureShadowmap;
+        rdr_caps.rdrCapsFlags = kRdrCapsFbo;
+        gfxShadowViewsInstall();
+        g_gameVars.shadowMode = 2;
+        g_gameVars.numShadowCascades = 4;
+        gfxLiveSettings().shadowMapSize = 512;
+        gfxLiveSettings().shadowMapShader = 1;
+        const float sun[3] = {0.3f, 0.9f, 0.3f};
+        const float len = std::sqrt(0.99f);
+        for (int k = 0; k < 3; ++k) sun_light.direction[k] = sun[k] / len;
+        Mat4 camera = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 10, 0}};
+        std::memcpy(gfxFrameCamera().cameraMatrix, camera, sizeof(Mat4));
+    }
+    void TearDown() override {
+        shadowMapSetViewportServices(nullptr);
+        gfxShadowViewsReset();
+        shadowMapReset();
+        viewportListReset();
+        rdrFeaturesAllowed = savedFeatures_;
+        rdr_caps.rdrCapsFlags = savedCaps_;
+        gfxLiveSettings() = savedLive_;
+        sun_light = savedSun_;
+        Frame::TearDown();
+    }
+    // Cascade 0's target as the render thread leaves it after making it 1024 x 1024, depth only.
+    static void targetAlreadyMade(uint32_t depthName) {
+        Viewport probe{};
+        viewportInitToDefault(&probe);
+        probe.width = probe.height = 1024;
+        probe.targetColorTexture = false;
+        probe.targetDepthTexture = true;
+        PBuffer& t = gfxShadowView(0)->ownTarget;
+        t.width = t.height = 1024;
+        t.requestedSamples = 1;
+        t.flags = viewportTargetFlags(&probe);
+        t.depthTextures[0] = depthName;
+    }
+    static ShadowMapSet lastSet() {
+        ShadowMapSet set{};
+        for (const gfxtest::Command& c : log().commands) {
+            if (c.id == RDRCMD_SHADOW_SET_STATE && c.payload.size() >= sizeof set)
+                std::memcpy(&set, c.payload.data(), sizeof set);
+        }
+        return set;
+    }
+
+private:
+    uint32_t savedFeatures_ = 0, savedCaps_ = 0;
+    GfxLiveSettings savedLive_{};
+    SkyLight savedSun_{};
+};
+
+TEST_F(ShadowViews, TheUpdateMakesFourCascadesOnQuartersOfOneDepthTarget) {
+    targetAlreadyMade(9);
+    svcTextures().updateLighting();
+    EXPECT_EQ(count(RDRCMD_SHADOW_DEFAULTS), 1);
+    EXPECT_EQ(count(RDRCMD_PBUFFER_INIT), 0) << "the target made with these parameters is kept";
+    ASSERT_EQ(shadowMapSet().count, 4);
+    ASSERT_EQ(viewportCount(), 4);
+    const PBuffer* shared = gfxShadowView(0)->target;
+    ASSERT_NE(shared, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const Viewport* v = viewportAt(i);
+        const ShadowMap& map = shadowMapSet().maps[i];
+        EXPECT_EQ(v, gfxShadowView(i)) << "listed in cascade order";
+        EXPECT_EQ(v->kind, 2 + i);
+        EXPECT_EQ(v->target, shared);
+        EXPECT_EQ(v->width, 1024);
+        EXPECT_EQ(v->subX, 512 * (i & 1));
+        EXPECT_EQ(v->subY, 512 * (i >> 1));
+        EXPECT_EQ(v->subWidth, 512);
+        EXPECT_EQ(v->fov, 0.0f);
+        EXPECT_FALSE(v->drawAlpha || v->drawWater);
+        EXPECT_STREQ(v->name, map.name);
+        EXPECT_EQ(map.depthTexture[0], 9);
+        EXPECT_EQ(map.inViewportList, 1);
+        // The view looks from the light: its camera is the cascade's light camera.
+        EXPECT_EQ(std::memcmp(v->cameraMatrix, map.lightViewInverse, sizeof(Mat4)), 0);
+        EXPECT_FLOAT_EQ(v->nearPlane, -2500.0f);
+        EXPECT_FLOAT_EQ(v->farPlane, 2500.0f);
+        EXPECT_EQ(v->left, std::trunc(v->left));
+    }
+    const ShadowMapSet sent = lastSet();
+    EXPECT_EQ(sent.count, 4);
+    EXPECT_EQ(sent.maps[3].depthTexture[0], 9);
+
+    // The next frame keeps the views where they are.
+    svcTextures().updateLighting();
+    EXPECT_EQ(viewportCount(), 4);
+    EXPECT_EQ(count(RDRCMD_SHADOW_DEFAULTS), 1);
+
+    // Maps off: every view leaves the list and only cascade 0 deletes the shared target.
+    g_gameVars.shadowMode = 1;
+    svcTextures().updateLighting();
+    EXPECT_EQ(viewportCount(), 0);
+    EXPECT_EQ(shadowMapSet().count, 0);
+    EXPECT_EQ(count(RDRCMD_PBUFFER_DELETE), 1);
+    EXPECT_EQ(lastSet().count, 0);
+}
+
+TEST_F(ShadowViews, ACascadeDrawsBetweenItsDepthBiasCommandsWithTheShadowBitSet) {
+    targetAlreadyMade(9);
+    svcTextures().updateLighting();
+    Viewport* v = gfxShadowView(1);
+    static uint32_t seen;
+    seen = 0;
+    v->render = [](Viewport*) { seen = gfxShadowRenderState(); };
+    log().commands.clear();
+    EXPECT_TRUE(viewportRender(v));
+    EXPECT_EQ(seen & 1u, 1u);
+    EXPECT_EQ(gfxShadowRenderState() & 1u, 0u);
+    ASSERT_EQ(count(RDRCMD_SHADOW_BEGIN_CASCADE), 1);
+    ASSERT_EQ(count(RDRCMD_SHADOW_END_CASCADE), 1);
+    for (const gfxtest::Command& c : log().commands) {
+        if (c.id == RDRCMD_SHADOW_BEGIN_CASCADE || c.id == RDRCMD_SHADOW_END_CASCADE) {
+            EXPECT_EQ(c.payload[0], 1);
+        }
+    }
+    // Frozen maps skip the view.
+    shadowMapSettings().freeze = 1;
+    EXPECT_FALSE(viewportRender(v));
+}
+
+TEST_F(ShadowViews, ATargetWithoutADepthTextureMakesNoCascade) {
+    // Nothing answers the render thread's creation here: the target has no depth texture.
+    svcTextures().updateLighting();
+    EXPECT_EQ(count(RDRCMD_PBUFFER_INIT), 1);
+    EXPECT_EQ(shadowMapSet().count, 0);
+    EXPECT_EQ(viewportCount(), 0);
+    EXPECT_EQ(lastSet().count, 0);
+}
+
+TEST_F(ShadowViews, TheSettingsReachTheShadowMapsAndAShaderChangeIsNotReloadedTwice) {
+    targetAlreadyMade(9);
+    svcTextures().updateLighting();
+    const ShadowMapSettings& s = shadowMapSettings();
+    EXPECT_EQ(s.shadowMode, 2);
+    EXPECT_EQ(s.numCascades, 4);
+    EXPECT_EQ(s.mapSize, 512);
+    EXPECT_EQ(s.shaderSelect, 1);
+    // The settings' own change rebuilt the shaders; the update does not reload them.
+    gfxLiveSettings().shadowMapShader = 3;
+    svcTextures().updateLighting();
+    EXPECT_EQ(s.shaderSelect, 3);
+    EXPECT_EQ(count(RDRCMD_RELOAD_SHADER_FILE), 0);
+    // A change from the tweak menu is reloaded once and kept.
+    shadowMapSettings().shaderSelect = 4;
+    svcTextures().updateLighting();
+    svcTextures().updateLighting();
+    EXPECT_EQ(count(RDRCMD_RELOAD_SHADER_FILE), 1);
+    EXPECT_EQ(s.shaderSelect, 4);
+    // A smaller map from the settings re-creates the cascades at the new size.
+    gfxLiveSettings().shadowMapSize = 1024;
+    svcTextures().updateLighting();
+    EXPECT_EQ(gfxShadowView(0)->width, 2048);
+    EXPECT_EQ(gfxShadowView(3)->subX, 1024);
+}
+
+}  // namespace
