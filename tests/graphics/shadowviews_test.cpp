@@ -9,6 +9,10 @@
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtshadow.h"
+#include "renderer/rtreeview.h"
+
+#include <algorithm>
+#include <vector>
 
 #include <cmath>
 #include <cstring>
@@ -188,6 +192,114 @@ TEST_F(ShadowViews, TheSettingsReachTheShadowMapsAndAShaderChangeIsNotReloadedTw
     svcTextures().updateLighting();
     EXPECT_EQ(gfxShadowView(0)->width, 2048);
     EXPECT_EQ(gfxShadowView(3)->subX, 1024);
+}
+
+// The fast depth pass of a cascade: its view made current, the casters collected, and the depth
+// drawn into its quarter between the bias commands; with fast generation off it is an ordinary view.
+TEST_F(ShadowViews, TheFastPassDrawsTheCastersIntoTheCascadesQuarter) {
+    targetAlreadyMade(9);
+    svcTextures().updateLighting();
+    log().commands.clear();
+    log().events.clear();
+    gfx_state.walkOutdoors = true;
+    ASSERT_TRUE(viewportRender(gfxShadowView(2)));
+    std::vector<int> order = ids();
+    auto pos = [&](int id) { return int(std::find(order.begin(), order.end(), id) - order.begin()); };
+    const int n = int(order.size());
+    ASSERT_LT(pos(RDRCMD_SHADOW_DRAW_CASTERS), n);
+    EXPECT_LT(pos(RDRCMD_SHADOW_BEGIN_CASCADE), pos(RDRCMD_CLEAR));
+    EXPECT_LT(pos(RDRCMD_CLEAR), pos(RDRCMD_SHADOW_DRAW_CASTERS));
+    EXPECT_LT(pos(RDRCMD_SHADOW_DRAW_CASTERS), pos(RDRCMD_WINDOW_MAKE_CURRENT));
+    EXPECT_LT(pos(RDRCMD_WINDOW_MAKE_CURRENT), pos(RDRCMD_SHADOW_END_CASCADE));
+    EXPECT_TRUE(has("step entClientProcessVisibility")) << "skinned casters are drawn outdoors";
+    EXPECT_FALSE(has("step pass 0"));
+    // The quarter (0, 1) of the 1024 x 1024 target, scissored.
+    bool quarter = false;
+    for (const gfxtest::Command& c : log().commands) {
+        if (c.id != RDRCMD_SET_VIEWPORT || c.payload.size() < 5 * sizeof(int32_t)) continue;
+        int32_t r[5];
+        std::memcpy(r, c.payload.data(), sizeof r);
+        quarter = quarter || (r[0] == 0 && r[1] == 512 && r[2] == 512 && r[3] == 512 && r[4] != 0);
+    }
+    EXPECT_TRUE(quarter);
+
+    // Indoors the entities cast only when the settings ask for it.
+    log().events.clear();
+    gfx_state.walkOutdoors = false;
+    viewportRender(gfxShadowView(2));
+    EXPECT_FALSE(has("step entClientProcessVisibility"));
+    shadowMapSettings().flags |= kShadowFlagSkinnedInInterior;
+    viewportRender(gfxShadowView(2));
+    EXPECT_TRUE(has("step entClientProcessVisibility"));
+
+    // Without fast generation the cascade is drawn as a view of its own.
+    shadowMapSettings().flags &= ~kShadowFlagFastMapGen;
+    log().commands.clear();
+    log().events.clear();
+    viewportRender(gfxShadowView(2));
+    EXPECT_TRUE(has("step pass 0"));
+    EXPECT_EQ(count(RDRCMD_SHADOW_DRAW_CASTERS), 0);
+}
+
+// Caster culling of the pass just drawn (cascade 0, 0.73 to about 55 along the view, the light
+// straight down, ground at 0): too small a caster never casts; one above the view casts only when
+// its shadow, extruded down the light, crosses the view (the capsule test).
+TEST_F(ShadowViews, CastersAreCulledAlongTheLight) {
+    targetAlreadyMade(9);
+    sun_light.direction[0] = sun_light.direction[2] = 0;
+    sun_light.direction[1] = 1;
+    rdrTreeView().lowestPoint = 0;
+    svcTextures().updateLighting();
+    ShadowMap* map = &shadowMapSet().maps[0];
+    ASSERT_TRUE(shadowMapDrawScene(map));
+    EXPECT_FLOAT_EQ(shadowMapSmallestCaster(), 2 * map->minCasterSize);
+    struct Case {
+        const char* what;
+        float world[3];
+        float radius;
+        bool capsule, visible;
+    } cases[] = {
+        {"in the slice", {0, 10, -30}, 1, true, true},
+        {"past the slice", {0, 10, -200}, 1, true, false},
+        {"above the view, shadow crossing it", {0, 200, -30}, 1, true, true},
+        {"above the view, sphere test", {0, 200, -30}, 1, false, false},
+        {"smaller than a texel", {0, 10, -30}, 0.5f * shadowMapSmallestCaster(), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.capsule) shadowMapSettings().flags |= kShadowFlagCapsuleCull;
+        else shadowMapSettings().flags &= ~kShadowFlagCapsuleCull;
+        // The caster's centre in the cascade's view space, as its walk offers it.
+        const float* v = map->lightView;
+        float centre[3];
+        for (int k = 0; k < 3; ++k)
+            centre[k] = c.world[0] * v[k] + c.world[1] * v[3 + k] + c.world[2] * v[6 + k] + v[9 + k];
+        EXPECT_EQ(shadowCasterVisible(centre, c.radius), c.visible);
+    }
+}
+
+TEST(ShadowCullSlice, TheSplitWidensByTheDebugPercentagesWhileInFrontOfTheEye) {
+    ShadowMapSettings& s = shadowMapSettings();
+    const ShadowMapSettings saved = s;
+    struct Case {
+        float splitNear, splitFar, p1, p2, nearZ, farZ;
+    } cases[] = {
+        {-10, -110, 0.01f, 0.05f, -9, -115},
+        {-0.5f, -100, 1.0f, 0.05f, -0.5f, -104.975f},  // would pass the eye: the split's own near end
+        {-10, -110, 0, 0, -10, -110},
+    };
+    for (const Case& c : cases) {
+        s.debugPercent1 = c.p1;
+        s.debugPercent2 = c.p2;
+        ShadowMap map{};
+        map.splitNear = c.splitNear;
+        map.splitFar = c.splitFar;
+        float nearZ, farZ;
+        shadowMapCullSlice(&map, &nearZ, &farZ);
+        EXPECT_FLOAT_EQ(nearZ, c.nearZ);
+        EXPECT_FLOAT_EQ(farZ, c.farZ);
+    }
+    s = saved;
 }
 
 }  // namespace
