@@ -6,8 +6,10 @@
 #include "app/services.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxsettings.h"
+#include "graphics/debugtext.h"
 #include "graphics/frustum.h"
 #include "graphics/gfxview.h"
+#include "graphics/loadscreen.h"
 #include "graphics/groupdraw.h"
 #include "graphics/sky.h"
 #include "renderer/rdrfeatures.h"
@@ -281,7 +283,13 @@ void gfxUpdateLighting() {
 void gfxShadowViewsInstall() {
     shadowMapSetViewportServices(&kServices);
     shadowMapSetSceneServices(&kScene);
+    shadowMapSetShaderReload(&loadScreenReloadShaders);
     groupDrawHooks().shadowMapCaster = &worldCaster;
+    gfxFrameSteps().shadowMapDebug = [] {
+        char splits[160];
+        shadowMapDebugOverlay(splits, sizeof splits);
+        if (splits[0]) xyprintf(1, 62, "%s", splits);
+    };
     TextureServices t = svcTextures();
     t.updateLighting = &gfxUpdateLighting;
     svcSetTextures(t);

@@ -8,6 +8,7 @@
 #include "renderer/treewalk.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtfilter.h"
+#include "renderthread/rtshadowdebug.h"
 #include "renderthread/rtqueue.h"
 #include "system/mathutil.h"
 
@@ -28,6 +29,7 @@ struct ShadowMapState {
     float invLightY = 1;
     const ShadowMapViewportServices* services = nullptr;
     const ShadowMapSceneServices* scene = nullptr;
+    void (*reloadShaders)() = nullptr;
     ShadowMapFrameInputs frame{};  // of the last update
     // The pass being drawn: light camera (view to world), main view (world to view), the light
     // in main-view space, the smallest caster and the lowest point of the main view.
@@ -93,6 +95,36 @@ void boxOf(const float corners[8][3], float lo[3], float hi[3]) {
 
 }  // namespace
 
+namespace {
+
+// The splits of the frame's view for the cascades made; their count (0: none).
+int frameSplits(const ShadowMapFrameInputs& in, float splits[kShadowMaxCascades + 1]) {
+    const ShadowMapSettings& s = shadowMapSettings();
+    const int n = std::min(std::min(s.numCascades, kShadowMaxCascades), sm().set.count);
+    if (n <= 0) return 0;
+    const float nearZ = -in.nearPlane, farZ = -std::min(s.maxShadowVisZ, in.farPlane);
+    shadowMapSplits(splits, n, s.splitLambda, nearZ, farZ);
+    return n;
+}
+
+}  // namespace
+
+void shadowMapDebugOverlay(char* splitsText, std::size_t size) {
+    if (splitsText && size) splitsText[0] = 0;
+    const ShadowMapSettings& s = shadowMapSettings();
+    if (s.debugFlags & (kShadowDebugShowMaps | kShadowDebugShowOverview)) {
+        rdrQueueCmd(RDRCMD_BEGIN_2D);
+        rdrQueueCmd(RDRCMD_SHADOW_DEBUG_2D);
+        rdrQueueCmd(RDRCMD_END_2D);
+    }
+    if ((s.debugFlags & kShadowDebugShowSplits) && splitsText && size) {
+        float sp[kShadowMaxCascades + 1] = {};
+        frameSplits(sm().frame, sp);
+        std::snprintf(splitsText, size, "splits: %f %f %f %f %f", double(sp[0]), double(sp[1]), double(sp[2]),
+                      double(sp[3]), double(sp[4]));
+    }
+}
+
 void shadowMapSetViewportServices(const ShadowMapViewportServices* services) {
     sm().services = services;
 }
@@ -108,9 +140,15 @@ ShadowMapSet& shadowMapSet() {
 void shadowMapReset() {
     const ShadowMapViewportServices* keep = sm().services;
     const ShadowMapSceneServices* scene = sm().scene;
+    void (*reload)() = sm().reloadShaders;
     sm() = ShadowMapState{};
     sm().services = keep;
     sm().scene = scene;
+    sm().reloadShaders = reload;
+}
+
+void shadowMapSetShaderReload(void (*reload)()) {
+    sm().reloadShaders = reload;
 }
 
 void shadowMapSetSceneServices(const ShadowMapSceneServices* services) {
@@ -179,16 +217,7 @@ int shadowMapSplits(float* s, int n, float lambda, float nearZ, float farZ) {
 }
 
 void frustumSliceCorners(const float camera[12], float out[8][3], float nearZ, float farZ, float fovX, float fovY) {
-    const float kx = std::tan(0.5f * fovX * kDegrees), ky = std::tan(0.5f * fovY * kDegrees);
-    int i = 0;
-    for (float z : {nearZ, farZ}) {
-        const float w = std::fabs(z) * kx, h = std::fabs(z) * ky;
-        const float xy[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
-        for (const auto& p : xy) {
-            const float v[3] = {p[0], p[1], z};
-            transformPoint(camera, v, out[i++]);
-        }
-    }
+    shadowSliceCorners(camera, out, nearZ, farZ, fovX, fovY);
 }
 
 void frustumSliceSphere(const float camera[12], float centre[3], float* radius, float nearZ, float farZ, float fovX,
@@ -291,11 +320,9 @@ void shadowMapSetupCascades(const ShadowMapFrameInputs& in) {
     shadowMapLightDir(in, dir);
     std::memcpy(sm().lightDir, dir, sizeof dir);
     sm().invLightY = dir[1] != 0 ? std::fabs(1.0f / dir[1]) : 0.0f;
-    const int n = std::min(std::min(s.numCascades, kShadowMaxCascades), set.count);
-    if (n <= 0) return;
     float splits[kShadowMaxCascades + 1] = {};
-    const float nearZ = -in.nearPlane, farZ = -std::min(s.maxShadowVisZ, in.farPlane);
-    shadowMapSplits(splits, n, s.splitLambda, nearZ, farZ);
+    const int n = frameSplits(in, splits);
+    if (n <= 0) return;
     const float halfZ = 0.5f * s.lightZRange;
     for (int i = 0; i < n; ++i) {
         ShadowMap* map = &set.maps[i];
@@ -436,7 +463,8 @@ void shadowMapUpdate(const ShadowMapFrameInputs& in, bool featureShadowmap) {
     const int n = std::min(s.numCascades, kShadowMaxCascades);
     if (s.shaderSelect != s.shaderSelectApplied) {
         s.shaderSelectApplied = s.shaderSelect;
-        rdrQueueCmd(RDRCMD_RELOAD_SHADER_FILE);
+        if (st.reloadShaders) st.reloadShaders();
+        else rdrQueueCmd(RDRCMD_RELOAD_SHADER_FILE);
     }
     if (s.freeze) return;  // the render thread keeps the frozen set
     if (s.shadowMode < 2 || in.editorActive || in.baseLoaded) {

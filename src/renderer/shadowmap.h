@@ -7,6 +7,7 @@
 
 #include "renderthread/rtshadow.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // What the frame tells the update about its main view.
@@ -30,6 +31,9 @@ struct ShadowMapViewportServices {
     void (*debugLog)(const char* text) = nullptr;
 };
 void shadowMapSetViewportServices(const ShadowMapViewportServices* services);
+// The shader reload of a changed shadow shader, behind the frame's loading screen; unset: render
+// command 78 alone.
+void shadowMapSetShaderReload(void (*reload)());
 const ShadowMapViewportServices* shadowMapViewportServices();
 
 // Cascades created (0..4) and the set command 60 copies.
@@ -103,6 +107,13 @@ float shadowMapSmallestCaster();
 bool shadowMapPreRender(ShadowMap* map, uint32_t* renderState);
 bool shadowMapPostRender(ShadowMap* map, uint32_t* renderState);
 inline constexpr uint32_t kRenderStateShadowMap = 0x1;
+
+// The 2-D stage's debug views: render commands 21, 63 and 22 with "Show Maps" or "Show Overview";
+// with "Show Splits" the line of split distances for the frame's debug text (else empty).
+inline constexpr int32_t kShadowDebugShowMaps = 0x1;
+inline constexpr int32_t kShadowDebugShowSplits = 0x10;
+inline constexpr int32_t kShadowDebugShowOverview = 0x20;
+void shadowMapDebugOverlay(char* splitsText, std::size_t size);
 
 // The frame light globals: the shadow light in world space and |1 / its Y|.
 const float* shadowMapLightDirection();

@@ -1,7 +1,9 @@
 // The cascade views of the shadow maps made, placed and released by the renderer's update through
 // the frame's own services, and the main loop's lighting step that feeds it.
 #include "framefixture.h"
+#include "graphics/debugtext.h"
 #include "graphics/gfxsettings.h"
+#include "graphics/loadscreen.h"
 #include "graphics/shadowviews.h"
 #include "graphics/sky.h"
 #include "renderer/rdrfeatures.h"
@@ -181,12 +183,16 @@ TEST_F(ShadowViews, TheSettingsReachTheShadowMapsAndAShaderChangeIsNotReloadedTw
     svcTextures().updateLighting();
     EXPECT_EQ(s.shaderSelect, 3);
     EXPECT_EQ(count(RDRCMD_RELOAD_SHADER_FILE), 0);
-    // A change from the tweak menu is reloaded once and kept.
+    // A change from the tweak menu is reloaded once, behind the loading screen, and kept.
     shadowMapSettings().shaderSelect = 4;
+    const int drawn = loadScreenDrawCount();
     svcTextures().updateLighting();
     svcTextures().updateLighting();
     EXPECT_EQ(count(RDRCMD_RELOAD_SHADER_FILE), 1);
     EXPECT_EQ(s.shaderSelect, 4);
+    EXPECT_GT(loadScreenDrawCount(), drawn);
+    EXPECT_FALSE(loadScreenLoginShown());
+    EXPECT_EQ(g_frame.gameState, kGameModePlay) << "the game state from before the loading screen";
     // A smaller map from the settings re-creates the cascades at the new size.
     gfxLiveSettings().shadowMapSize = 1024;
     svcTextures().updateLighting();
@@ -275,6 +281,31 @@ TEST_F(ShadowViews, CastersAreCulledAlongTheLight) {
         for (int k = 0; k < 3; ++k)
             centre[k] = c.world[0] * v[k] + c.world[1] * v[3 + k] + c.world[2] * v[6 + k] + v[9 + k];
         EXPECT_EQ(shadowCasterVisible(centre, c.radius), c.visible);
+    }
+}
+
+// The 2-D stage's debug views: "Show Maps" and "Show Overview" queue command 63 inside a 2-D
+// projection; "Show Splits" alone prints the split line and queues nothing.
+TEST_F(ShadowViews, TheOverlayQueuesTheTwoDimensionalViews) {
+    targetAlreadyMade(9);
+    struct Case {
+        int flags;
+        bool views, text;
+    } cases[] = {{0x1, true, false}, {0x20, true, false}, {0x10, false, true}, {0x2, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        g_gameVars.shadowMapDebug = c.flags;
+        svcTextures().updateLighting();
+        log().commands.clear();
+        const int lines = debugTextCount();
+        gfxRunStep(gfxFrameSteps().shadowMapDebug);
+        const std::vector<int> order = ids();
+        if (c.views) {
+            EXPECT_EQ(order, (std::vector<int>{RDRCMD_BEGIN_2D, RDRCMD_SHADOW_DEBUG_2D, RDRCMD_END_2D}));
+        } else {
+            EXPECT_TRUE(order.empty());
+        }
+        EXPECT_EQ(debugTextCount() > lines, c.text);
     }
 }
 
