@@ -10,10 +10,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
+
+const PlatGlApi& gl() {
+    return platGl();
+}
 
 void point(const float m[12], const float p[3], float out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = p[0] * m[k] + p[1] * m[3 + k] + p[2] * m[6 + k] + m[9 + k];
