@@ -28,6 +28,7 @@ struct ShadowViews {
     Viewport views[kShadowMaxCascades] = {};
     uint32_t renderState = 0;
     Vec4 cullPlanes[6] = {};  // the fast pass's culling frustum, main-view space
+    GfxState savedState{};    // the frame's view state from before the pass
     // The settings values last copied; a change made elsewhere (console, tweak menu) lasts until
     // the settings themselves change again.
     int lastMapSize = -1, lastShader = -1, lastShowAdvanced = -1;
@@ -104,6 +105,7 @@ Viewport* viewOfMap(const ShadowMap* map) {
 
 void beginView(ShadowMap* map) {
     Viewport* v = viewOfMap(map);
+    sv().savedState = gfx_state;
     gfx_state.current = v;
     gfx_state.viewKind = v->kind;
     gfx_state.target = v->target;
@@ -148,8 +150,9 @@ void beginTarget(ShadowMap* map) {
     gfxSetViewport3D(v, -1);
 }
 
+// The frame's view state as it was: the views drawn after the pass set their own.
 void endView() {
-    gfx_state.current = nullptr;
+    gfx_state = sv().savedState;
 }
 
 bool capsuleVisible(const float start[3], const float direction[3], float radius) {

@@ -3,6 +3,7 @@
 
 #include "anim/gfxtree.h"
 #include "renderer/rdrrequests.h"
+#include "renderer/rdrtarget.h"
 #include "renderer/rendertree.h"
 #include "renderer/rtreeview.h"
 #include "renderer/treewalk.h"
@@ -554,6 +555,6 @@ bool shadowMapDrawScene(ShadowMap* map) {
     rdrClearScreen();
     drawSortedModels_shadowmap_new(map->lightView);
     if (v->endView) v->endView();
-    rdrQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
+    rdrWindowMakeCurrent();
     return true;
 }

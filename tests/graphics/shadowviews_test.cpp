@@ -7,6 +7,7 @@
 #include "graphics/shadowviews.h"
 #include "graphics/sky.h"
 #include "renderer/rdrfeatures.h"
+#include "renderer/rdrtarget.h"
 #include "renderer/shadowmap.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
@@ -218,6 +219,8 @@ TEST_F(ShadowViews, TheFastPassDrawsTheCastersIntoTheCascadesQuarter) {
     EXPECT_LT(pos(RDRCMD_SHADOW_DRAW_CASTERS), pos(RDRCMD_WINDOW_MAKE_CURRENT));
     EXPECT_LT(pos(RDRCMD_WINDOW_MAKE_CURRENT), pos(RDRCMD_SHADOW_END_CASCADE));
     EXPECT_TRUE(has("step entClientProcessVisibility")) << "skinned casters are drawn outdoors";
+    EXPECT_FALSE(rdrPbufferCurrent()) << "the interface measures the window again, not the atlas";
+    EXPECT_EQ(gfx_state.current, nullptr) << "the frame's view state is given back";
     EXPECT_FALSE(has("step pass 0"));
     // The quarter (0, 1) of the 1024 x 1024 target, scissored.
     bool quarter = false;
