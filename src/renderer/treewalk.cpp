@@ -142,6 +142,19 @@ void visitBone(GfxNode* n, const float* local, const float parent[12]) {
     }
 }
 
+// The node's local matrix (scaled by its linked node where asked), its bone transform kept; null
+// when the node and everything below it is not drawn.
+const float* nodeLocal(GfxNode* n, const float parent[12], Mat4 scaled) {
+    if ((n->flags & kGfxNodeHidden) || !entityDrawable(n->owner)) return nullptr;
+    const float* local = &n->mat[0][0];
+    if (n->flags & kGfxNodeParentGeoScale) {
+        gfxTreeDrawnLocalMat(n, scaled);
+        local = &scaled[0][0];
+    }
+    visitBone(n, local, parent);
+    return local;
+}
+
 // The screen-size fade; false when the node is dropped. alpha gets the faded value.
 bool fadeBySize(const GfxNode* n, const float world[12], uint8_t* alpha) {
     const RdrTreeView& v = rdrTreeView();
@@ -179,14 +192,9 @@ void addPlainNode(GfxNode* n, const float world[12], uint8_t alpha) {
 
 void gfxTreeAddVisibleNodes(GfxNode* first, const float parent[12]) {
     for (GfxNode* n = first; n; n = n->next) {
-        if ((n->flags & kGfxNodeHidden) || !entityDrawable(n->owner)) continue;
-        const float* local = &n->mat[0][0];
         Mat4 scaledLocal;
-        if (n->flags & kGfxNodeParentGeoScale) {
-            gfxTreeDrawnLocalMat(n, scaledLocal);
-            local = &scaledLocal[0][0];
-        }
-        visitBone(n, local, parent);
+        const float* local = nodeLocal(n, parent, scaledLocal);
+        if (!local) continue;
         if (n->splat && !n->model && !(n->flags & kNodeNoDraw) && n->alpha > 0) rendertreeAddSplatNode(n);
         if (!n->model && !n->child) continue;
         float stackMatrix[12];
@@ -228,14 +236,9 @@ void gfxTreeAddVisibleNodes(GfxNode* first, const float parent[12]) {
 void gfxTreeAddShadowCasters(GfxNode* first, const float parent[12], int minAlpha,
                              bool (*visible)(const float centre[3], float radius)) {
     for (GfxNode* n = first; n; n = n->next) {
-        if ((n->flags & kGfxNodeHidden) || !entityDrawable(n->owner)) continue;
-        const float* local = &n->mat[0][0];
         Mat4 scaledLocal;
-        if (n->flags & kGfxNodeParentGeoScale) {
-            gfxTreeDrawnLocalMat(n, scaledLocal);
-            local = &scaledLocal[0][0];
-        }
-        visitBone(n, local, parent);
+        const float* local = nodeLocal(n, parent, scaledLocal);
+        if (!local) continue;
         if (!n->model && !n->child) continue;
         float world[12];
         mat4x3Mul(local, parent, world);
