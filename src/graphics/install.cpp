@@ -14,6 +14,7 @@
 #include "entity/initclient.h"
 #include "fx/fxinstall.h"
 #include "graphics/rdrviewinstall.h"
+#include "graphics/shadowviews.h"
 #include "graphics/debugtext.h"
 #include "graphics/entgfx.h"
 #include "graphics/groupextras.h"
@@ -279,6 +280,7 @@ void graphicsInstall() {
     gfxMiniTrackerInstall();
     gfxSkyInstall();
     gfxRdrViewInstall();
+    gfxShadowViewsInstall();
     entGfxInstall();
     groupExtrasInstall();
     groupWeldInstall();

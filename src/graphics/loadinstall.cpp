@@ -33,6 +33,17 @@ const AtlasPicture* atlasPicture(const char* name) {
 void progress(const char* step, int64_t weight) { loadUpdate(step, weight); }
 void progressText(const char* step) { loadUpdate(step, 0); }
 
+}  // namespace
+
+void loadScreenReloadShaders() {
+    const bool wasShown = loadScreenLoginShown();
+    loadScreenShowLogin();
+    rdrQueueCmd(RDRCMD_RELOAD_SHADER_FILE);
+    if (!wasShown && loadScreenLoginShown()) loadScreenEndLogin();
+}
+
+namespace {
+
 void installFrameSteps() {
     GfxFrameSteps& steps = gfxFrameSteps();
     steps.loadUpdateFinish = &loadUpdateFinish;
@@ -40,14 +51,8 @@ void installFrameSteps() {
     steps.loadScreenLeave = &loadScreenLeave;
     steps.loadScreenUp = &loadScreenIsUp;
     steps.loadScreenBrowsing = &loadScreenBrowsing;
-    // Shaders rebuilt for a new colour format: behind the login background, ended only by the
-    // call that showed it.
-    steps.floatColorChanged = [] {
-        const bool wasShown = loadScreenLoginShown();
-        loadScreenShowLogin();
-        rdrQueueCmd(RDRCMD_RELOAD_SHADER_FILE);
-        if (!wasShown && loadScreenLoginShown()) loadScreenEndLogin();
-    };
+    // Shaders rebuilt for a new colour format.
+    steps.floatColorChanged = &loadScreenReloadShaders;
 }
 
 void installGeoHooks() {

@@ -58,6 +58,9 @@ bool loadScreenLoginShown();  // the login background is up for a settings chang
 // Ends the login background of loadScreenShowLogin: the bar runs out and the game state in
 // force before it returns.
 void loadScreenEndLogin();
+// Queues the shader reload behind the login background, which only the call that showed it ends
+// (the game state in force before it returns).
+void loadScreenReloadShaders();
 // Progress back to 0 of an expected 1,000,001 bytes since the last redraw: the next report draws.
 void loadScreenResetProgress();
 int64_t loadScreenProgress();

@@ -219,7 +219,8 @@ void viewportRenderAll() {
     l.playerDrawBits = savedBits;
     restoreFrame(saved);
     gfxSetCaptureSize(0, 0);
-    rdrQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
+    // The window is the target again for the main thread too (the interface measures it).
+    rdrWindowMakeCurrent();
 
     const GfxFrameSteps& s = gfxFrameSteps();
     const bool loading = s.loadScreenUp && s.loadScreenUp();

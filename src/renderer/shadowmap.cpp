@@ -1,8 +1,15 @@
 // Cascade layout, splits, light boxes and matrices; all GL work is the render thread's.
 #include "renderer/shadowmap.h"
 
+#include "anim/gfxtree.h"
+#include "renderer/rdrrequests.h"
+#include "renderer/rdrtarget.h"
+#include "renderer/rendertree.h"
+#include "renderer/rtreeview.h"
+#include "renderer/treewalk.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtfilter.h"
+#include "renderthread/rtshadowdebug.h"
 #include "renderthread/rtqueue.h"
 #include "system/mathutil.h"
 
@@ -22,6 +29,16 @@ struct ShadowMapState {
     float lightDir[3] = {0, -1, 0};
     float invLightY = 1;
     const ShadowMapViewportServices* services = nullptr;
+    const ShadowMapSceneServices* scene = nullptr;
+    void (*reloadShaders)() = nullptr;
+    ShadowMapFrameInputs frame{};  // of the last update
+    // The pass being drawn: light camera (view to world), main view (world to view), the light
+    // in main-view space, the smallest caster and the lowest point of the main view.
+    float passCamera[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    float mainView[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    float lightInMain[3] = {0, -1, 0};
+    float smallest = 0;
+    float lowest = 0;
 };
 
 ShadowMapState& sm() {
@@ -79,8 +96,42 @@ void boxOf(const float corners[8][3], float lo[3], float hi[3]) {
 
 }  // namespace
 
+namespace {
+
+// The splits of the frame's view for the cascades made; their count (0: none).
+int frameSplits(const ShadowMapFrameInputs& in, float splits[kShadowMaxCascades + 1]) {
+    const ShadowMapSettings& s = shadowMapSettings();
+    const int n = std::min(std::min(s.numCascades, kShadowMaxCascades), sm().set.count);
+    if (n <= 0) return 0;
+    const float nearZ = -in.nearPlane, farZ = -std::min(s.maxShadowVisZ, in.farPlane);
+    shadowMapSplits(splits, n, s.splitLambda, nearZ, farZ);
+    return n;
+}
+
+}  // namespace
+
+void shadowMapDebugOverlay(char* splitsText, std::size_t size) {
+    if (splitsText && size) splitsText[0] = 0;
+    const ShadowMapSettings& s = shadowMapSettings();
+    if (s.debugFlags & (kShadowDebugShowMaps | kShadowDebugShowOverview)) {
+        rdrQueueCmd(RDRCMD_BEGIN_2D);
+        rdrQueueCmd(RDRCMD_SHADOW_DEBUG_2D);
+        rdrQueueCmd(RDRCMD_END_2D);
+    }
+    if ((s.debugFlags & kShadowDebugShowSplits) && splitsText && size) {
+        float sp[kShadowMaxCascades + 1] = {};
+        frameSplits(sm().frame, sp);
+        std::snprintf(splitsText, size, "splits: %f %f %f %f %f", double(sp[0]), double(sp[1]), double(sp[2]),
+                      double(sp[3]), double(sp[4]));
+    }
+}
+
 void shadowMapSetViewportServices(const ShadowMapViewportServices* services) {
     sm().services = services;
+}
+
+const ShadowMapViewportServices* shadowMapViewportServices() {
+    return sm().services;
 }
 
 ShadowMapSet& shadowMapSet() {
@@ -89,8 +140,24 @@ ShadowMapSet& shadowMapSet() {
 
 void shadowMapReset() {
     const ShadowMapViewportServices* keep = sm().services;
+    const ShadowMapSceneServices* scene = sm().scene;
+    void (*reload)() = sm().reloadShaders;
     sm() = ShadowMapState{};
     sm().services = keep;
+    sm().scene = scene;
+    sm().reloadShaders = reload;
+}
+
+void shadowMapSetShaderReload(void (*reload)()) {
+    sm().reloadShaders = reload;
+}
+
+void shadowMapSetSceneServices(const ShadowMapSceneServices* services) {
+    sm().scene = services;
+}
+
+const ShadowMapSceneServices* shadowMapSceneServices() {
+    return sm().scene;
 }
 
 const float* shadowMapLightDirection() {
@@ -151,16 +218,7 @@ int shadowMapSplits(float* s, int n, float lambda, float nearZ, float farZ) {
 }
 
 void frustumSliceCorners(const float camera[12], float out[8][3], float nearZ, float farZ, float fovX, float fovY) {
-    const float kx = std::tan(0.5f * fovX * kDegrees), ky = std::tan(0.5f * fovY * kDegrees);
-    int i = 0;
-    for (float z : {nearZ, farZ}) {
-        const float w = std::fabs(z) * kx, h = std::fabs(z) * ky;
-        const float xy[4][2] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
-        for (const auto& p : xy) {
-            const float v[3] = {p[0], p[1], z};
-            transformPoint(camera, v, out[i++]);
-        }
-    }
+    shadowSliceCorners(camera, out, nearZ, farZ, fovX, fovY);
 }
 
 void frustumSliceSphere(const float camera[12], float centre[3], float* radius, float nearZ, float farZ, float fovX,
@@ -263,11 +321,9 @@ void shadowMapSetupCascades(const ShadowMapFrameInputs& in) {
     shadowMapLightDir(in, dir);
     std::memcpy(sm().lightDir, dir, sizeof dir);
     sm().invLightY = dir[1] != 0 ? std::fabs(1.0f / dir[1]) : 0.0f;
-    const int n = std::min(std::min(s.numCascades, kShadowMaxCascades), set.count);
-    if (n <= 0) return;
     float splits[kShadowMaxCascades + 1] = {};
-    const float nearZ = -in.nearPlane, farZ = -std::min(s.maxShadowVisZ, in.farPlane);
-    shadowMapSplits(splits, n, s.splitLambda, nearZ, farZ);
+    const int n = frameSplits(in, splits);
+    if (n <= 0) return;
     const float halfZ = 0.5f * s.lightZRange;
     for (int i = 0; i < n; ++i) {
         ShadowMap* map = &set.maps[i];
@@ -398,6 +454,7 @@ void shadowMapSendReset() {
 void shadowMapUpdate(const ShadowMapFrameInputs& in, bool featureShadowmap) {
     if (!featureShadowmap) return;
     ShadowMapState& st = sm();
+    st.frame = in;
     ShadowMapSettings& s = shadowMapSettings();
     if (!st.defaultsQueued) {
         st.defaultsQueued = true;
@@ -407,7 +464,8 @@ void shadowMapUpdate(const ShadowMapFrameInputs& in, bool featureShadowmap) {
     const int n = std::min(s.numCascades, kShadowMaxCascades);
     if (s.shaderSelect != s.shaderSelectApplied) {
         s.shaderSelectApplied = s.shaderSelect;
-        rdrQueueCmd(RDRCMD_RELOAD_SHADER_FILE);
+        if (st.reloadShaders) st.reloadShaders();
+        else rdrQueueCmd(RDRCMD_RELOAD_SHADER_FILE);
     }
     if (s.freeze) return;  // the render thread keeps the frozen set
     if (s.shadowMode < 2 || in.editorActive || in.baseLoaded) {
@@ -432,5 +490,71 @@ bool shadowMapPreRender(ShadowMap* map, uint32_t* renderState) {
 bool shadowMapPostRender(ShadowMap* map, uint32_t* renderState) {
     if (renderState) *renderState &= ~kRenderStateShadowMap;
     rdrQueue(RDRCMD_SHADOW_END_CASCADE, &map->index, 1);
+    return true;
+}
+
+float shadowMapSmallestCaster() {
+    return sm().smallest;
+}
+
+void shadowMapCullSlice(const ShadowMap* map, float* nearZ, float* farZ) {
+    const ShadowMapSettings& s = shadowMapSettings();
+    const float depth = map->splitFar - map->splitNear;  // negative: the far end is deeper
+    const float widened = map->splitNear - depth * s.debugPercent1;
+    *nearZ = widened < 0 ? widened : map->splitNear;
+    *farZ = map->splitFar + depth * s.debugPercent2;
+}
+
+bool shadowCasterCull(const float start[3], const float direction[3], float radius) {
+    const ShadowMapSceneServices* v = sm().scene;
+    if (!v) return true;
+    if (shadowMapSettings().flags & kShadowFlagCapsuleCull) return !v->capsuleVisible || v->capsuleVisible(start, direction, radius);
+    return !v->sphereVisible || v->sphereVisible(start, radius);
+}
+
+bool shadowCasterVisible(const float centre[3], float radius) {
+    ShadowMapState& st = sm();
+    if (radius < st.smallest) return false;
+    float world[3], start[3];
+    transformPoint(st.passCamera, centre, world);
+    transformPoint(st.mainView, world, start);
+    // Down the light to the lowest ground the main view shows, never past the light box.
+    float length = std::min(shadowMapSettings().lightZRange, (world[1] - st.lowest) * st.invLightY);
+    if (!(length > 0)) length = 0;
+    const float direction[3] = {st.lightInMain[0] * length, st.lightInMain[1] * length, st.lightInMain[2] * length};
+    return shadowCasterCull(start, direction, radius);
+}
+
+bool shadowMapDrawScene(ShadowMap* map) {
+    ShadowMapState& st = sm();
+    const ShadowMapSceneServices* v = st.scene;
+    if (!map || !v || !v->beginView || !v->beginTarget) return false;
+    const ShadowMapSettings& s = shadowMapSettings();
+    st.lowest = rdrTreeView().lowestPoint;
+    v->beginView(map);
+    std::memcpy(st.passCamera, map->lightViewInverse, sizeof st.passCamera);
+    invertRigid(st.frame.camera, st.mainView);
+    rotate(st.mainView, st.lightDir, st.lightInMain);
+    st.smallest = float(2 * int(map->index) + 2) * map->minCasterSize;
+    float nearZ, farZ;
+    shadowMapCullSlice(map, &nearZ, &farZ);
+    if (v->setCullFrustum)
+        v->setCullFrustum(st.frame.fovX + s.capsuleCullExtraFov, st.frame.fovY + s.capsuleCullExtraFov, nearZ, farZ);
+    rendertreeResetBuilding();
+    if (v->inGame && v->inGame()) {
+        if (v->collectGroups) v->collectGroups();
+        if (v->entitiesCast && v->entitiesCast(map)) {
+            if (v->updateEntities) v->updateEntities();
+            if (GfxTree* tree = gfxTreeCharacters())
+                gfxTreeAddShadowCasters(tree->root, map->lightView, s.lodAlphaSnapEntities, &shadowCasterVisible);
+        }
+    }
+    rendertreeSwapLists();
+    sortModels(true, true);
+    v->beginTarget(map);
+    rdrClearScreen();
+    drawSortedModels_shadowmap_new(map->lightView);
+    if (v->endView) v->endView();
+    rdrWindowMakeCurrent();
     return true;
 }

@@ -130,6 +130,31 @@ void storeBone(GfxNode* n, const float world[12]) {
     for (int k = 0; k < 3; ++k) out[9 + k] += neg[0] * world[k] + neg[1] * world[3 + k] + neg[2] * world[6 + k];
 }
 
+// A bone node of an entity keeps its bone transform and takes the entity's alpha.
+void visitBone(GfxNode* n, const float* local, const float parent[12]) {
+    if (!n->owner || !boneIdValid(n->boneId)) return;
+    float bone[12];
+    mat4x3Mul(local, parent, bone);
+    storeBone(n, bone);
+    if (g_entity->alpha) {
+        const int a = g_entity->alpha(n->owner);
+        if (a >= 0) n->alpha = uint8_t(std::min(a, 255));
+    }
+}
+
+// The node's local matrix (scaled by its linked node where asked), its bone transform kept; null
+// when the node and everything below it is not drawn.
+const float* nodeLocal(GfxNode* n, const float parent[12], Mat4 scaled) {
+    if ((n->flags & kGfxNodeHidden) || !entityDrawable(n->owner)) return nullptr;
+    const float* local = &n->mat[0][0];
+    if (n->flags & kGfxNodeParentGeoScale) {
+        gfxTreeDrawnLocalMat(n, scaled);
+        local = &scaled[0][0];
+    }
+    visitBone(n, local, parent);
+    return local;
+}
+
 // The screen-size fade; false when the node is dropped. alpha gets the faded value.
 bool fadeBySize(const GfxNode* n, const float world[12], uint8_t* alpha) {
     const RdrTreeView& v = rdrTreeView();
@@ -167,22 +192,9 @@ void addPlainNode(GfxNode* n, const float world[12], uint8_t alpha) {
 
 void gfxTreeAddVisibleNodes(GfxNode* first, const float parent[12]) {
     for (GfxNode* n = first; n; n = n->next) {
-        if ((n->flags & kGfxNodeHidden) || !entityDrawable(n->owner)) continue;
-        const float* local = &n->mat[0][0];
         Mat4 scaledLocal;
-        if (n->flags & kGfxNodeParentGeoScale) {
-            gfxTreeDrawnLocalMat(n, scaledLocal);
-            local = &scaledLocal[0][0];
-        }
-        if (n->owner && boneIdValid(n->boneId)) {
-            float bone[12];
-            mat4x3Mul(local, parent, bone);
-            storeBone(n, bone);
-            if (g_entity->alpha) {
-                const int a = g_entity->alpha(n->owner);
-                if (a >= 0) n->alpha = uint8_t(std::min(a, 255));
-            }
-        }
+        const float* local = nodeLocal(n, parent, scaledLocal);
+        if (!local) continue;
         if (n->splat && !n->model && !(n->flags & kNodeNoDraw) && n->alpha > 0) rendertreeAddSplatNode(n);
         if (!n->model && !n->child) continue;
         float stackMatrix[12];
@@ -218,6 +230,22 @@ void gfxTreeAddVisibleNodes(GfxNode* first, const float parent[12]) {
             }
         }
         gfxTreeAddVisibleNodes(n->child, world);
+    }
+}
+
+void gfxTreeAddShadowCasters(GfxNode* first, const float parent[12], int minAlpha,
+                             bool (*visible)(const float centre[3], float radius)) {
+    for (GfxNode* n = first; n; n = n->next) {
+        Mat4 scaledLocal;
+        const float* local = nodeLocal(n, parent, scaledLocal);
+        if (!local) continue;
+        if (!n->model && !n->child) continue;
+        float world[12];
+        mat4x3Mul(local, parent, world);
+        if (n->model && !(n->flags & kNodeNoDraw) && n->alpha >= minAlpha && modelReady(n->model) &&
+            (!visible || visible(world + 9, n->model->radius * mat3x4MaxDiagonal(world))))
+            rendertreeAddShadowNode(n, world);
+        gfxTreeAddShadowCasters(n->child, world, minAlpha, visible);
     }
 }
 

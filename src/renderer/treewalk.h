@@ -70,6 +70,11 @@ uint32_t texBindAlphaLayer(TexBind* bind, uint32_t blend, bool modelHasSecondSet
 void rendertreeAddShadowNode(GfxNode* node, const float matrix[12]);
 void rendertreeAddShadowGeometry();
 void rendertreeAddShadowNodeModel();
+// The entity tree's shadow casters: the walk of gfxTreeAddVisibleNodes (hidden and undrawable
+// entities skipped, bone transforms kept), offering every node whose model is ready, whose alpha is
+// at least minAlpha and whose sphere (view space) passes `visible`.
+void gfxTreeAddShadowCasters(GfxNode* first, const float parent[12], int minAlpha,
+                             bool (*visible)(const float centre[3], float radius));
 // Packs the drawing set's caster lists into render command 57 for the shadow view whose view
 // matrix (world to shadow view, 3x4) is given; false when nothing was sent.
 bool drawSortedModels_shadowmap_new(const float shadowView[12]);

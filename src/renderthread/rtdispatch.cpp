@@ -14,6 +14,7 @@
 #include "renderthread/rtreflmenu.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rtshadow.h"
+#include "renderthread/rtshadowdebug.h"
 #include "renderthread/rtstencil.h"
 #include "renderthread/rtsunflare.h"
 #include "renderthread/rttweak.h"
@@ -75,6 +76,8 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_SHADOW_BIND_FOR_VIEW, &rtShadowMapBindForViewCmd);
     set(RDRCMD_SHADOW_UNBIND_FOR_VIEW, &rtShadowMapUnbindForViewCmd);
     set(RDRCMD_SHADOW_SCENE_OVERRIDES, &rtShadowMapApplySceneOverridesCmd);
+    set(RDRCMD_SHADOW_DEBUG_2D, &rtShadowMapDebug2DCmd);
+    set(RDRCMD_SHADOW_DEBUG_3D, &rtShadowMapDebug3DCmd);
     set(RDRCMD_FILTER_TARGET, &rtFilterTargetCmd);
     set(RDRCMD_CGFX_DRAW_ATLAS, &rtCgfxDrawAtlasCmd);
     set(RDRCMD_SUN_FLARE_QUERY, &rtSunFlareQueryCmd);

@@ -154,6 +154,9 @@
 #include "costume/bodypart.h"
 #include "costume/costume.h"
 #include "renderer/shadowmap.h"
+#include "renderer/rdrfeatures.h"
+#include "renderthread/rtpbuffer.h"
+#include "graphics/gfxsettings.h"
 #include "renderer/texlib.h"
 #include "renderthread/rdrcmd.h"
 #include "renderer/treewalk.h"
@@ -208,6 +211,8 @@ const Table kTables[] = {
     TABLE(SeqSkelServices, seqSkelServices(), kFromSnapshot),
     TABLE(RenderTreeEntityServices, rendertreeEntityServices(), kFromSnapshot),
     TABLE(RenderTreeSplatServices, rendertreeSplatServices(), kFromSnapshot),
+    TABLE(ShadowMapViewportServices, shadowMapViewportServices(), kFromSnapshot),
+    TABLE(ShadowMapSceneServices, shadowMapSceneServices(), kFromSnapshot),
     TABLE(TrickServices, trickServices(), kFromSnapshot),
     TABLE(DevCmdServices, &devCmdServices(), kFromSnapshot),
     TABLE(KeymapServices, &keymapServices(), kFromSnapshot),
@@ -388,7 +393,6 @@ struct UnbuiltPart {
 const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "overlay requests"},       // particles, cloth, the frame's sprites and screen text
     {"renderer", "effect-layer atlas draw"},  // render command 55's routine; nothing sends 55 yet
-    {"renderer", "shadow maps"},
     {"renderer", "text-on-texture layouts"},
     {"renderer", "text-on-texture editor"},
     {"renderer", "debug primitives"},
@@ -517,6 +521,21 @@ const Row kRows[] = {
     ROW(RenderTreeEntityServices, storedLight, "graphics"),
     // ---- renderer/treewalk.h: the splat nodes' records
     ROW(RenderTreeSplatServices, describe, "renderer"),
+    ROW(ShadowMapViewportServices, initViewport, "graphics"),
+    ROW(ShadowMapViewportServices, release, "graphics"),
+    ROW(ShadowMapViewportServices, add, "graphics"),
+    ROW(ShadowMapViewportServices, targetWidth, "graphics"),
+    ROW(ShadowMapViewportServices, debugLog, "graphics"),
+    ROW(ShadowMapSceneServices, beginView, "graphics"),
+    ROW(ShadowMapSceneServices, setCullFrustum, "graphics"),
+    ROW(ShadowMapSceneServices, inGame, "graphics"),
+    ROW(ShadowMapSceneServices, collectGroups, "graphics"),
+    ROW(ShadowMapSceneServices, entitiesCast, "graphics"),
+    ROW(ShadowMapSceneServices, updateEntities, "graphics"),
+    ROW(ShadowMapSceneServices, beginTarget, "graphics"),
+    ROW(ShadowMapSceneServices, endView, "graphics"),
+    ROW(ShadowMapSceneServices, capsuleVisible, "graphics"),
+    ROW(ShadowMapSceneServices, sphereVisible, "graphics"),
     // ---- anim/trick.h
     ROW(TrickServices, textureExists, "renderer"),
     ROW(TrickServices, createComposite, "renderer"),
@@ -990,7 +1009,7 @@ const Row kRows[] = {
     ROW(TextureServices, freeAll, "renderer"),
     ROW(TextureServices, resetShadowMaps, "renderer"),
     ROW(TextureServices, processFinishedLoads, "renderer"),
-    LATER(TextureServices, updateLighting, "renderer", "shadow maps"),
+    ROW(TextureServices, updateLighting, "graphics"),
     ROW(TextureServices, sendFrameSettings, "renderer"),
     ROW(TextureServices, clearScreen, "renderer"),
     ROW(TextureServices, sysSpecsCsv, "renderer"),
@@ -2936,6 +2955,40 @@ TEST(Wiring, TheExitSendsTheRenderThreadAnEmptyShadowMapSet) {
     });
     gfxtest::queueRecorderStop();
     EXPECT_EQ(sets, 1);
+}
+
+// The main loop's lighting step runs the shadow-map update with the graphics settings: the
+// defaults once, the shared depth target asked of the render thread, and the cascade set.
+TEST(Wiring, TheLightingStepMakesTheShadowMapCascadesOfTheSettings) {
+    appInstallProgram();
+    const uint32_t savedFeatures = rdrFeaturesAllowed;
+    const GameCmdVars savedVars = g_gameVars;
+    rdrFeaturesAllowed |= kGfxFeatureShadowmap;
+    g_gameVars.shadowMode = 2;
+    g_gameVars.numShadowCascades = 2;
+    gfxLiveSettings().shadowMapSize = 512;
+    shadowMapReset();
+    gfxtest::queueRecorderStart();
+    svcTextures().updateLighting();
+    std::vector<int> ids;
+    int targetWidth = 0;
+    gfxtest::queueRecorderTake([&](int id, const unsigned char* payload, std::size_t size) {
+        ids.push_back(id);
+        if (id == RDRCMD_PBUFFER_INIT && size >= sizeof(PBufferRequest)) {
+            PBufferRequest r;
+            std::memcpy(&r, payload, sizeof r);
+            targetWidth = r.width;
+        }
+    });
+    gfxtest::queueRecorderStop();
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.front(), RDRCMD_SHADOW_DEFAULTS);
+    EXPECT_EQ(targetWidth, 1024) << "the 2 x 2 atlas of 512-texel maps";
+    EXPECT_EQ(ids.back(), RDRCMD_SHADOW_SET_STATE);
+    shadowMapsEnsure(0);
+    shadowMapReset();
+    rdrFeaturesAllowed = savedFeatures;
+    g_gameVars = savedVars;
 }
 
 // An entity's ground shadow made, projected and freed through the entities' draw table.
