@@ -20,11 +20,13 @@
 #include "hud/buffs.h"
 #include "hud/combatmonitor.h"
 #include "hud/combatnumbers.h"
+#include "hud/contextmenus.h"
 #include "hud/deathwindow.h"
 #include "hud/pets.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
+#include "hud/targetwindow.h"
 #include "hud/trays.h"
 #include "hud/traywindow.h"
 #include "protocol/economycmds.h"
@@ -143,6 +145,7 @@ void installWorldClicks() {
         Entity* e = entPlayerPtr();
         return e && character_IsConfused(e->pchar);
     };
+    w.contextMenuOpen = &entContextMenuOpen;
     trayWindowInstallDrops(&w);
     worldClickSetHooks(w);
 
@@ -230,6 +233,8 @@ void hudInstall() {
     petsInstall();
     statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();
+    targetWindowInstall();
+    targetWindowSetLists(&entContextMenusBuild, &entActionListFor);
     installHudWindowServices();
 }
 
