@@ -5,6 +5,10 @@
 
 #include "app/cmdparse.h"
 
+namespace {
+void (*g_runner)(const char* line) = nullptr;
+}  // namespace
+
 bool cmdArgSafe(const char* text) {
     if (!text || std::strstr(text, "$$")) return false;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
@@ -29,6 +33,9 @@ bool cmdLineBuild(std::string* out, const char* verb, std::initializer_list<cons
 bool cmdLineRun(const char* verb, std::initializer_list<const char*> args) {
     std::string line;
     if (!cmdLineBuild(&line, verb, args)) return false;
-    cmdParseDefault(line.c_str());
+    if (g_runner) g_runner(line.c_str());
+    else cmdParseDefault(line.c_str());
     return true;
 }
+
+void cmdLineSetRunnerForTests(void (*fn)(const char* line)) { g_runner = fn; }

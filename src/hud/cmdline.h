@@ -14,3 +14,5 @@ bool cmdArgSafe(const char* text);
 bool cmdLineBuild(std::string* out, const char* verb, std::initializer_list<const char*> args);
 // Builds the line and runs it through the console parser; false when refused (nothing runs).
 bool cmdLineRun(const char* verb, std::initializer_list<const char*> args);
+// Tests: lines go to fn instead of the console parser (null: the parser again).
+void cmdLineSetRunnerForTests(void (*fn)(const char* line));

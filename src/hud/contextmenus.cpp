@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/cmdparse.h"
 #include "app/services.h"
 #include "character/character.h"
 #include "character/experience.h"
@@ -330,7 +329,9 @@ void doSwapLeft(void*) {
 }
 void doSwap(void*) {
     if (swapVisible(nullptr) != CM_AVAILABLE) return;
-    cmdParsef("league_teamswap %i %i", g_swapLeft, entMenuTargetDbId());
+    char line[64];
+    std::snprintf(line, sizeof line, "league_teamswap %i %i", g_swapLeft, entMenuTargetDbId());
+    cmdLineRun(line, {});
     g_swapLeft = 0;
 }
 void doLeagueMove(void* data) {
@@ -347,7 +348,9 @@ void doLeagueMove(void* data) {
             return;
         }
     }
-    cmdParsef("league_teammove %i %i %i", me()->dbId, entMenuTargetDbId(), first);
+    char line[80];
+    std::snprintf(line, sizeof line, "league_teammove %i %i %i", me()->dbId, entMenuTargetDbId(), first);
+    cmdLineRun(line, {});
 }
 GUARDED(doSgInvite, sgInviteVisible, "sgi")
 void confirmedSgKick(void*) { cmdLineRun("sg_kick_yes", {g_confirmName.c_str()}); }
@@ -553,7 +556,7 @@ GUARDED(teamMakeLeaderTarget, teamMakeLeaderVisible, "ml")
 
 bool teamTargetIsMember(const Entity* e) { return e && team_IsMember(e, entMenuTargetDbId()); }
 bool teamHasTeam() { return me() && me()->teamup; }
-void teamLeave() { cmdParseDefault("leaveTeam"); }
+void teamLeave() { cmdLineRun("leaveTeam", {}); }
 
 // ---- Menus
 
