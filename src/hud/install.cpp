@@ -23,6 +23,7 @@
 #include "hud/contextmenus.h"
 #include "hud/deathwindow.h"
 #include "hud/pets.h"
+#include "hud/plates.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
@@ -235,6 +236,7 @@ void hudInstall() {
     deathWindowInstall();
     targetWindowInstall();
     targetWindowSetLists(&entContextMenusBuild, &entActionListFor);
+    platesInstall();
     installHudWindowServices();
 }
 
