@@ -17,10 +17,12 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
+#include "entity/entref.h"
 #include "entity/supergroup.h"
 #include "entity/teamup.h"
 #include "hud/cmdline.h"
 #include "hud/hudhooks.h"
+#include "hud/pets.h"
 #include "hud/targeting.h"
 #include "hud/targetwindow.h"
 #include "protocol/groups.h"
@@ -611,7 +613,7 @@ const ActionList* entActionListFor(const Entity* target) {
     }
 }
 
-int entContextMenuFor(const Entity* e) {
+int entContextMenuFor(Entity* e) {
     if (!e) return -1;
     const bool pet = g_hooks.isPet && g_hooks.isPet(e);
     if (pet && g_hooks.petCommandable && g_hooks.petCommandable(e)) return kEntMenuCount;
@@ -656,6 +658,16 @@ int entMenuRowVisible(const char* menuLabel) {
 
 void entMenuRowRun(const char* menuLabel) {
     if (const Row* r = findRow(menuLabel)) r->code(r->data);
+}
+
+void entMenusInstall() {
+    EntMenuHooks h = entMenuHooks();
+    // A pet: the player's own, or one another player made.
+    h.isPet = [](Entity* e) {
+        if (entKind(e) != kEntKindCritter) return false;
+        return entIsPlayerPet(e) || entKind(erGetEnt(e->erCreator)) == kEntKindPlayer;
+    };
+    entMenuSetHooks(h);
 }
 
 void entMenusResetForTests() {

@@ -35,9 +35,9 @@ struct EntMenuHooks {
     int (*eventInstanceState)() = nullptr;  // the map's event-instance state; 0 none
     bool (*teamTaskSameSideOnly)() = nullptr;
     void (*waypointToTarget)() = nullptr;
-    void (*petMenuOpen)(Entity* pet) = nullptr;         // an own commandable pet
-    bool (*petCommandable)(const Entity* pet) = nullptr;
-    bool (*isPet)(const Entity* e) = nullptr;
+    void (*petMenuOpen)(Entity* pet) = nullptr;  // an own commandable pet
+    bool (*petCommandable)(Entity* pet) = nullptr;
+    bool (*isPet)(Entity* e) = nullptr;
 };
 void entMenuSetHooks(const EntMenuHooks& hooks);
 const EntMenuHooks& entMenuHooks();
@@ -53,7 +53,7 @@ ActionList* entActionList(int which);
 // The list the actions window shows for the target (null: a player known only by id).
 const ActionList* entActionListFor(const Entity* target);
 // Which menu an entity opens (-1 none; kEntMenuCount for the pet window's commandable-pet menu).
-int entContextMenuFor(const Entity* e);
+int entContextMenuFor(Entity* e);
 void entContextMenuOpen(Entity* e);
 bool targetIsOffline();
 void targetContextMenuOpen();
@@ -77,4 +77,6 @@ void teamLeave();
 // The rows' visibility answers by label key (menu label), for the windows' rows and tests.
 int entMenuRowVisible(const char* menuLabel);
 void entMenuRowRun(const char* menuLabel);
+// The menus' own installs (the pet test).
+void entMenusInstall();
 void entMenusResetForTests();

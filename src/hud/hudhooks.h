@@ -33,8 +33,6 @@ struct HudHooks {
     // Chat and social: a name's check (0 valid; other codes name the fault), at most maxChars
     // characters; null accepts 1..maxChars characters.
     int (*nameValidate)(const char* name, bool checkTitlesAndPunctuation, int maxChars) = nullptr;
-    // Event queue: the player accepted an event start and waits to be moved.
-    bool (*eventStartWaiting)() = nullptr;
 };
 void hudSetHooks(const HudHooks& hooks);
 const HudHooks& hudHooks();

@@ -237,6 +237,7 @@ void hudInstall() {
     targetWindowInstall();
     targetWindowSetLists(&entContextMenusBuild, &entActionListFor);
     platesInstall();
+    entMenusInstall();
     installHudWindowServices();
 }
 

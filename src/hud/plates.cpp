@@ -34,6 +34,7 @@
 #include "ui/uifont.h"
 #include "ui/uiframe.h"
 #include "ui/uiwindows.h"
+#include "widgets/uiworldclick.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ constexpr float kFloaterRise = 3;
 uint32_t withAlpha(uint32_t rgb, uint32_t alpha) { return (rgb << 8) | (alpha & kTextAlphaMask); }
 
 Entity* me() { return entPlayerPtr(); }
+bool cutscene() { return svcEntities().cutsceneRunning && svcEntities().cutsceneRunning(); }
+constexpr int kChatTypeArea = 3;
 
 bool isMate(const Entity* a, const Entity* b, bool league) {
     if (!a || !b) return false;
@@ -88,7 +91,7 @@ void overlayRefsResolve() {
     Entity* p = me();
     OverlayRefs r;
     r.target = targetSelection().target;
-    r.hovered = g_hooks.hovered ? g_hooks.hovered() : nullptr;
+    r.hovered = worldClickEntityUnderMouse();
     if (p && p->pchar) {
         r.assist = erGetEnt(p->pchar->assistTargetRef);
         if (r.assist && r.assist->pchar) r.assistTarget = erGetEnt(r.assist->pchar->targetRef);
@@ -222,7 +225,7 @@ void neighborhoodBannerUpdate(const char* name, const char* sound, float seconds
         if (strcmp(n, " ") != 0 && strncasecmp(n, "NoShow_", 7) != 0) {
             g_banner.timer = kBannerSeconds;
             g_banner.shown = n;
-            if (g_hooks.chatMessage) g_hooks.chatMessage(localizedPrintf("EnteringNeighborhood", n), 3);
+            if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("EnteringNeighborhood", n), kChatTypeArea);
         } else if (g_banner.timer > 1) {
             g_banner.timer = 1;
         }
@@ -324,7 +327,7 @@ void plateLine(const char* text, float cx, float y, float s, uint32_t top, uint3
 }  // namespace
 
 void entNamePlateDraw(Entity* e, float x, float headY, float s, int alpha) {
-    if (!e || (g_hooks.cutscene && g_hooks.cutscene())) return;
+    if (!e || cutscene()) return;
     const int shown = entShowNameValue(e);
     const int a = shown == 255 ? alpha : shown;
     const int kind = entKind(e);
@@ -456,11 +459,12 @@ void entOverlaysDraw() {
         if (!e || e == r.target || e == r.hovered || e == r.assist) continue;
         const int kind = entKind(e);
         if (kind == kEntKindPlayer && e != p) drawPlateOf(e, 0.8f, 255);
-        else if (kind == kEntKindCritter && (optionGet(kOptionShowVillainName) & kShowAlways || (e->entFlags & kEntFlagAlwaysCon)))
+        else if (kind == kEntKindCritter &&
+                 ((optionGet(kOptionShowVillainName) & kShowAlways) || (e->entFlags & kEntFlagAlwaysCon)))
             drawPlateOf(e, 0.8f, 255);
         drawBubblesOf(e);
     }
-    if (g_hooks.cutscene && g_hooks.cutscene()) return;
+    if (cutscene()) return;
     const float pop = reticlePopStep(r.target, TIMESTEP);
     if (r.target) {
         const int kind = entKind(r.target);

@@ -35,13 +35,10 @@ inline constexpr float kBubbleMaxWidth = 250;
 struct PlateHooks {
     // The entity's show-name value (0 no name or bubble, 255 the caller's alpha); unset: 255.
     int (*showNameValue)(const Entity* e) = nullptr;
-    bool (*pvpMap)() = nullptr;                 // the map's "pvpmap" variable
     bool (*foeInYellow)(const Entity* e) = nullptr;
-    Entity* (*hovered)() = nullptr;             // the entity under the mouse
     int (*helperStatus)(const Entity* e) = nullptr;  // 1 wants help, 2 helper; unset: 0
-    bool (*cutscene)() = nullptr;
+    bool (*pvpMap)() = nullptr;                       // the map's "pvpmap" variable
     void (*playSound)(const char* name) = nullptr;
-    void (*chatMessage)(const char* text, int type) = nullptr;  // "EnteringNeighborhood", type 3
 };
 void plateSetHooks(const PlateHooks& hooks);
 const PlateHooks& plateHooks();

@@ -15,7 +15,6 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "graphics/atlas.h"
-#include "hud/hudhooks.h"
 #include "hud/targeting.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
@@ -23,6 +22,7 @@
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
 #include "ui/uibars.h"
+#include "ui/uihooks.h"
 #include "ui/uifont.h"
 #include "ui/uiframe.h"
 #include "ui/uiwindows.h"
@@ -186,7 +186,7 @@ int targetTalkVisible(void*) {
 void targetTouchNpc(void*) {
     const Entity* t = targetSelection().target;
     if (!t) return;
-    if (hudHooks().eventStartWaiting && hudHooks().eventStartWaiting()) return;
+    if (uiHudHooks().eventQueueWaiting && uiHudHooks().eventQueueWaiting()) return;
     Packet* p = commInputPacket();
     if (!p) return;
     pktSendBitsPack(p, 1, CLIENTINP_TOUCH_NPC);

@@ -269,11 +269,11 @@ TEST_F(EntMenus, EachKindOpensItsMenu) {
     EXPECT_EQ(entContextMenuFor(nullptr), -1);
 
     EntMenuHooks h;
-    h.isPet = [](const Entity* e) { return e->serverId == 42; };
-    h.petCommandable = [](const Entity*) { return false; };
+    h.isPet = [](Entity* e) { return e->serverId == 42; };
+    h.petCommandable = [](Entity*) { return false; };
     entMenuSetHooks(h);
     EXPECT_EQ(entContextMenuFor(critter), kMenuPetDismiss);
-    h.petCommandable = [](const Entity*) { return true; };
+    h.petCommandable = [](Entity*) { return true; };
     entMenuSetHooks(h);
     EXPECT_EQ(entContextMenuFor(critter), kEntMenuCount);
 }

@@ -38,7 +38,7 @@ protected:
 TEST_F(Plates, OptionBitsApplyAlwaysUnderTheMouseOrWhenTargeted) {
     Entity* e = foe(5, 30);
     Entity* other = foe(6, 31);
-    overlayRefs().hovered = e;
+    overlayRefs().hovered = e;  // as the world click's entity under the mouse
     overlayRefs().target = other;
     struct Case {
         int value;
@@ -182,8 +182,10 @@ std::vector<std::string>* g_said = nullptr;
 TEST_F(Plates, TheBannerShowsTenSecondsAndNoShowCutsItShort) {
     std::vector<std::string> said;
     g_said = &said;
+    ChatServices chat;
+    chat.systemMessage = [](const char* text, int type) { g_said->push_back(std::to_string(type) + " " + text); };
+    svcSetChat(chat);
     PlateHooks h;
-    h.chatMessage = [](const char* text, int type) { g_said->push_back(std::to_string(type) + " " + text); };
     h.playSound = [](const char* name) { g_said->push_back(std::string("sound ") + name); };
     plateSetHooks(h);
     neighborhoodBannerUpdate("Veraviri Park", "Park_loop", 0);

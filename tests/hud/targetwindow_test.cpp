@@ -4,7 +4,7 @@
 
 #include <numbers>
 
-#include "hud/hudhooks.h"
+#include "ui/uihooks.h"
 #include "hudfixture.h"
 
 namespace {
@@ -20,10 +20,6 @@ protected:
         HudTest::SetUp();
         targetWindowResetForTests();
         me->pchar->combatLevel = 20;
-    }
-    void TearDown() override {
-        hudSetHooks(HudHooks{});
-        HudTest::TearDown();
     }
     Entity* atLevel(int level, int shift = 0) {
         Entity* e = foe(10, 40 + level);
@@ -142,11 +138,13 @@ TEST_F(TargetWindow, TouchSendsTheTargetUnlessAnEventStartIsAwaited) {
     targetTouchNpc(nullptr);
     EXPECT_EQ(takeSent(), cmdId(5) + packed(77, 12));
 
-    HudHooks h;
-    h.eventStartWaiting = [] { return true; };
-    hudSetHooks(h);
+    UiHudHooks h = uiHudHooks();
+    h.eventQueueWaiting = [] { return true; };
+    uiSetHudHooks(h);
     targetTouchNpc(nullptr);
     EXPECT_EQ(takeSent(), "");
+    h.eventQueueWaiting = nullptr;
+    uiSetHudHooks(h);
 }
 
 TEST_F(TargetWindow, ActionsWindowHeightFollowsTheShownRows) {
