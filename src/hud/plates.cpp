@@ -31,7 +31,7 @@
 #include "movement/volumes.h"
 #include "protocol/groups.h"
 #include "ui/sprite.h"
-#include "ui/uifont.h"
+#include "ui/uiart.h"
 #include "ui/uiframe.h"
 #include "ui/uiwindows.h"
 #include "widgets/uiworldclick.h"
@@ -258,17 +258,15 @@ void showNeighborhoodName() {
     const uint32_t alpha = uint32_t(std::clamp(a, 0.0f, 1.0f) * 255);
     int sw = 0, sh = 0;
     windowScreenSize(&sw, &sh);
-    fontColor(0xFFFFFF00u | alpha, 0x5050FF00u | alpha);
-    const char* text = localizedPrintf(g_banner.shown.c_str());
-    const float w = float(textWidthNoTranslate(text, fontGet(), 1.5f, 1.5f));
-    printTextRaw(float(sw) / 2 - w / 2, 150, 90, 1.5f, 1.5f, 0, text);
+    uiTextPrint(kUiFontTitle, float(sw) / 2, 150, 90, 1.5f, 1.5f, kUiPrintCentreX, 0xFFFFFF00u | alpha,
+                0x5050FF00u | alpha, localizedPrintf(g_banner.shown.c_str()));
 }
 
 // ---- Drawing
 
 void reticleDraw(const float box[4], uint32_t bracket, uint32_t glow, float scale, bool mouseOver) {
-    AtlasTex* b = atlasLoadTexture(mouseOver ? "targeted_bracket_over.tga" : "targeted_bracket.tga");
-    AtlasTex* g = atlasLoadTexture(mouseOver ? "targeted_bracket_over_glow.tga" : "targeted_bracket_glow.tga");
+    AtlasTex* b = uiArt(mouseOver ? "targeted_bracket_over.tga" : "targeted_bracket.tga");
+    AtlasTex* g = uiArt(mouseOver ? "targeted_bracket_over_glow.tga" : "targeted_bracket_glow.tga");
     if (!b) return;
     const float bw = float(b->width) * scale, bh = float(b->height) * scale;
     const float cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2;
@@ -292,8 +290,8 @@ void reticleDraw(const float box[4], uint32_t bracket, uint32_t glow, float scal
 namespace {
 
 void plateBar(float x, float y, float s, float value, float maximum, const char* texture, int alpha) {
-    AtlasTex* back = atlasLoadTexture("bar_background.tga");
-    AtlasTex* bar = atlasLoadTexture(texture);
+    AtlasTex* back = uiArt("bar_background.tga");
+    AtlasTex* bar = uiArt(texture);
     if (!back || !bar) return;
     const uint32_t white = 0xFFFFFF00u | uint32_t(alpha);
     const float bx = x - float(back->width) * s / 2;
@@ -313,15 +311,14 @@ void plateBars(const Entity* e, float x, float y, float s, int alpha) {
     if (c->attrCur.fHitPoints < 1) maxHp = std::max(maxHp, 1.0f);
     plateBar(x, y, s, c->attrCur.fHitPoints + absorb, maxHp, "BAR_HEALTH.tga", alpha);
     if (absorb > 0.005f) plateBar(x, y, s, absorb, maxHp, "BAR_GRAY.tga", alpha);
-    AtlasTex* health = atlasLoadTexture("BAR_HEALTH.tga");
+    AtlasTex* health = uiArt("BAR_HEALTH.tga");
     const float dy = health ? (float(health->height) - 2) * s : 4 * s;
     plateBar(x, y + dy, s, c->attrCur.fEndurance, c->attrMax.fEndurance, "BAR_ENDURANCE.tga", alpha);
 }
 
 void plateLine(const char* text, float cx, float y, float s, uint32_t top, uint32_t bottom, int alpha) {
-    fontColor((top & ~0xFFu) | uint32_t(alpha), (bottom & ~0xFFu) | uint32_t(alpha));
-    const float w = float(textWidthNoTranslate(text, fontGet(), s, s));
-    printTextRaw(cx - w / 2, y, 20, s, s, 0, text);
+    const uint32_t a = uint32_t(alpha);
+    uiTextPrint(kUiFontDefault, cx, y, 20, s, s, kUiPrintCentreX, (top & ~0xFFu) | a, (bottom & ~0xFFu) | a, text);
 }
 
 }  // namespace
@@ -373,19 +370,20 @@ void entNamePlateDraw(Entity* e, float x, float headY, float s, int alpha) {
 float drawChatBubble(const char* text, float x, float y, float z, float scale, uint32_t textColour, uint32_t fill,
                      uint32_t border, bool boxed) {
     const char* t = text ? text : "";
-    const float width = std::min(kBubbleMaxWidth, float(textWidthNoTranslate(t, fontGet(), 1, 1)));
-    const float line = std::max(12.0f, float(textWidthNoTranslate("W", fontGet(), 1, 1)));
+    const float width = std::min(kBubbleMaxWidth, uiTextWidth(kUiFontDefault, 1, t));
+    const float line = std::max(uiTextHeight(kUiFontDefault, 1), uiTextWidth(kUiFontDefault, 1, "W"));
+    const float lines = std::max(1.0f, std::ceil(uiTextWidth(kUiFontDefault, 1, t) / (kBubbleMaxWidth + 1)));
     const float w = width * scale + 12 * scale;
-    const float h = line * 1.5f * scale + 12 * scale;
+    const float h = lines * line * 1.5f * scale + 12 * scale;
     int sw = 0, sh = 0;
     windowScreenSize(&sw, &sh);
-    float left = std::clamp(x - w / 2, 0.0f, std::max(0.0f, float(sw) - w));
-    float top = std::clamp(y - h, 0.0f, std::max(0.0f, float(sh) - h));
+    const float left = std::clamp(x - w / 2, 0.0f, std::max(0.0f, float(sw) - w));
+    const float top = std::clamp(y - h, 0.0f, std::max(0.0f, float(sh) - h));
     if (boxed) drawFramePlain(fill, border, 2, 0, left, top, z, w, h, 1);
     else drawFramePlain(fill, border, 1, 8, left, top, z, w, h, 1);
-    fontColor(textColour, textColour);
     // The text as typed: no tags, no links.
-    printTextRaw(left + 6 * scale, top + line * scale + 4 * scale, z + 1, scale, scale, 0, t);
+    uiTextPrint(kUiFontDefault, left + 6 * scale, top + line * scale + 4 * scale, z + 1, scale, scale, 0, textColour,
+                textColour, t);
     return top;
 }
 
@@ -456,12 +454,17 @@ void entOverlaysDraw() {
     if (r.hovered && r.hovered != r.target) drawPlateOf(r.hovered, 0.8f, 192);
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* e = entities[slot];
-        if (!e || e == r.target || e == r.hovered || e == r.assist) continue;
+        if (!e) continue;
+        // The special entities' plates are drawn above; their texts are drawn with everyone's.
+        const bool special = e == r.target || e == r.hovered || e == r.assist || e == r.assistTarget ||
+                             e == r.mateTarget;
         const int kind = entKind(e);
-        if (kind == kEntKindPlayer && e != p) drawPlateOf(e, 0.8f, 255);
-        else if (kind == kEntKindCritter &&
-                 ((optionGet(kOptionShowVillainName) & kShowAlways) || (e->entFlags & kEntFlagAlwaysCon)))
+        if (!special && kind == kEntKindPlayer && e != p) {
             drawPlateOf(e, 0.8f, 255);
+        } else if (!special && kind == kEntKindCritter &&
+                   ((optionGet(kOptionShowVillainName) & kShowAlways) || (e->entFlags & kEntFlagAlwaysCon))) {
+            drawPlateOf(e, 0.8f, 255);
+        }
         drawBubblesOf(e);
     }
     if (cutscene()) return;

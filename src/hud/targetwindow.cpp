@@ -21,6 +21,7 @@
 #include "protocol/mapcmds.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
+#include "ui/uiart.h"
 #include "ui/uibars.h"
 #include "ui/uihooks.h"
 #include "ui/uifont.h"
@@ -58,7 +59,7 @@ float share(float value, float maximum) {
 }
 
 AtlasTex* arrowTexture() {
-    if (!g_tw.arrow) g_tw.arrow = atlasLoadTexture(kConArrowTexture);
+    if (!g_tw.arrow) g_tw.arrow = uiArt(kConArrowTexture);
     return g_tw.arrow;
 }
 
@@ -205,8 +206,8 @@ const ActionList* (*g_listFor)(const Entity* target) = nullptr;
 void setUpOnce() {
     if (g_tw.setUp) return;
     g_tw.setUp = true;
-    atlasLoadTexture("BAR_HEALTH.tga");
-    atlasLoadTexture("BAR_ENDURANCE.tga");
+    uiArt("BAR_HEALTH.tga");
+    uiArt("BAR_ENDURANCE.tga");
     arrowTexture();
     if (g_menusBuild) g_menusBuild();
 }
