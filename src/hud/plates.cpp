@@ -404,6 +404,17 @@ float cameraDistance(const Entity* e) {
     return std::sqrt(d2);
 }
 
+// Whether the camera sees the point 6 feet above the entity (asked only of plate candidates).
+bool visibleFromCamera(const Entity* e) {
+    const EntTargetServices& t = entSvcTarget();
+    if ((e->entFlags & kEntFlagSeeThroughWalls) || !t.lineBlocked) return true;
+    Mat4 cam;
+    if (t.cameraMat) t.cameraMat(cam);
+    else identityMat4(cam);
+    const Vec3 head = {e->mat[3][0], e->mat[3][1] + 6, e->mat[3][2]};
+    return !t.lineBlocked(cam[3], head, 0, nullptr);
+}
+
 void drawPlateOf(Entity* e, float factor, int alpha) {
     float box[4];
     if (!plateBox(e, box)) return;
@@ -459,12 +470,12 @@ void entOverlaysDraw() {
         const bool special = e == r.target || e == r.hovered || e == r.assist || e == r.assistTarget ||
                              e == r.mateTarget;
         const int kind = entKind(e);
-        if (!special && kind == kEntKindPlayer && e != p) {
-            drawPlateOf(e, 0.8f, 255);
-        } else if (!special && kind == kEntKindCritter &&
-                   ((optionGet(kOptionShowVillainName) & kShowAlways) || (e->entFlags & kEntFlagAlwaysCon))) {
-            drawPlateOf(e, 0.8f, 255);
-        }
+        const bool candidate =
+            kind == kEntKindPlayer ? e != p || optionGet(kOptionShowOwnerName)
+                                   : kind == kEntKindCritter && entIsSelectable(e) &&
+                                         ((optionGet(kOptionShowVillainName) & kShowAlways) ||
+                                          (e->entFlags & kEntFlagAlwaysCon));
+        if (!special && candidate && visibleFromCamera(e)) drawPlateOf(e, 0.8f, 255);
         drawBubblesOf(e);
     }
     if (cutscene()) return;

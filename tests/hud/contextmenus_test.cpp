@@ -224,10 +224,20 @@ TEST_F(EntMenus, SupergroupInviteNeedsPermissionAndRoom) {
     stats[149].rank = kSupergroupRanks - 1;
     eaPush(&me->sgMemberList, &stats[149]);
     EXPECT_EQ(entMenuRowVisible("CMInviteSupergroupString"), CM_HIDDEN);  // 150 members
+    for (const ActionListEntry& entry : entActionList(kActionsListed)->entries)
+        if (!strcmp(entry.label, "InviteSupergroupString")) {
+            EXPECT_EQ(entry.visible(entry.visibleData), CM_HIDDEN);
+        }
     eaPop(&me->sgMemberList);
     eaPop(&me->sgMemberList);
     eaPush(&me->sgMemberList, &stats[149]);
     EXPECT_EQ(entMenuRowVisible("CMInviteSupergroupString"), CM_AVAILABLE);
+    // The listed player's list follows the menu's rule (it is not greyed for ever).
+    const ActionListEntry* listed = nullptr;
+    for (const ActionListEntry& entry : entActionList(kActionsListed)->entries)
+        if (!strcmp(entry.label, "InviteSupergroupString")) listed = &entry;
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->visible(listed->visibleData), CM_AVAILABLE);
     entMenuRowRun("CMInviteSupergroupString");
     EXPECT_EQ(lines, (std::vector<std::string>{"sgi \"Roreduzaro\""}));
     eaDestroy(&me->sgMemberList);
@@ -288,6 +298,16 @@ TEST_F(EntMenus, MenusAndListsAreBuiltOnceInOrder) {
     EXPECT_STREQ(entActionList(kActionsPlayer)->entries[6].label, "AdFriendString");
     EXPECT_EQ(entActionList(kActionsListed)->entries.size(), 22u);
     EXPECT_EQ(entActionList(kActionsOffline)->entries.size(), 4u);
+    // The listed list offers both invites as usable, its pact row after the demotion.
+    const auto& listed = entActionList(kActionsListed)->entries;
+    for (const ActionListEntry& entry : listed)
+        if (!strcmp(entry.label, "InviteTeamString") || !strcmp(entry.label, "InviteLeagueString")) {
+            EXPECT_EQ(entry.visible(entry.visibleData), CM_AVAILABLE) << entry.label;
+        }
+    for (size_t i = 0; i + 1 < listed.size(); ++i)
+        if (!strcmp(listed[i].label, "DemoteString")) {
+            EXPECT_STREQ(listed[i + 1].label, "InviteLevelingpactString");
+        }
     entContextMenusBuild();
     EXPECT_EQ(entContextMenu(kMenuPlayer)->elements.size(), rows);
 }

@@ -4,9 +4,12 @@
 #include "hud/plates.h"
 
 #include "entity/teamup.h"
+#include "frontend/useroptions.h"
 #include "hudfixture.h"
 #include "movement/floaters.h"
 #include "protocol/groups.h"
+#include "ui/sprite.h"
+#include "ui/uiart.h"
 
 namespace {
 
@@ -178,6 +181,49 @@ TEST_F(Plates, EdgeRowsFindTheNearestFreeRow) {
 }
 
 std::vector<std::string>* g_said = nullptr;
+std::vector<std::string>* g_printed = nullptr;
+
+// The frame's plates: names of players in the camera's sight; one behind a wall only with the
+// see-through-walls flag; the player's own only with "ShowOwnerName".
+TEST_F(Plates, PlatesOfPlayersInSightAndTheOwnOneOnlyWhenAsked) {
+    optionsResetForTests();
+    optionsInit();
+    std::vector<std::string> printed;
+    g_printed = &printed;
+    UiTextSeam text;
+    text.print = [](int, float, float, float, float, float, int, uint32_t, uint32_t, const char* t) {
+        g_printed->push_back(t);
+    };
+    uiTextSetSeam(text);
+    EntTargetServices t = entSvcTarget();
+    t.screenBounds = [](Entity*, float out[4]) {
+        out[0] = 100, out[1] = 100, out[2] = 140, out[3] = 200;
+        return true;
+    };
+    t.lineBlocked = [](const Vec3, const Vec3 end, uint32_t, const void*) { return end[0] > 20; };
+    entSvcSetTarget(t);
+    std::snprintf(me->name, sizeof me->name, "%s", "Veraviri");
+    Entity* seen = player(30, 900);
+    std::snprintf(seen->name, sizeof seen->name, "%s", "Roreduzaro");
+    Entity* walled = player(31, 901);
+    std::snprintf(walled->name, sizeof walled->name, "%s", "Umbaresi");
+    const Vec3 behind = {30, 0, 0};
+    entSetPos(walled, behind);
+    auto frame = [&] {
+        printed.clear();
+        entOverlaysDraw();
+        spriteListReset();
+        return printed;
+    };
+    EXPECT_EQ(frame(), std::vector<std::string>{"Roreduzaro"});
+    walled->entFlags |= kEntFlagSeeThroughWalls;
+    EXPECT_EQ(frame(), (std::vector<std::string>{"Roreduzaro", "Umbaresi"}));
+    optionSet(kOptionShowOwnerName, 1, false);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"Veraviri", "Roreduzaro", "Umbaresi"}));
+    uiTextSetSeam({});
+    optionsResetForTests();
+    g_printed = nullptr;
+}
 
 TEST_F(Plates, TheBannerShowsTenSecondsAndNoShowCutsItShort) {
     std::vector<std::string> said;
