@@ -262,6 +262,23 @@ void showNeighborhoodName() {
                 0x5050FF00u | alpha, localizedPrintf(g_banner.shown.c_str()));
 }
 
+const char* plateLogoutStatus(const Entity* e, int* seconds) {
+    if (!e || !(e->logoutTimer > 0)) return nullptr;
+    if (seconds) *seconds = int(e->logoutTimer / 30);
+    return e->entFlags & kEntFlagLoggingOut ? "StatusQuit" : "StatusDisconnected";
+}
+
+std::string plateNameLine(const Entity* e) {
+    int seconds = 0;
+    const char* status = plateLogoutStatus(e, &seconds);
+    if (!status) return e->name;
+    const std::string word = localizedPrintf(status);
+    std::string line = localizedPrintf("NameDisplayWithStatus", e->name, word.c_str(), seconds);
+    // Without the message the name still leads, with the status and seconds after it.
+    if (line == "NameDisplayWithStatus") line = std::string(e->name) + " (" + word + " " + std::to_string(seconds) + ")";
+    return line;
+}
+
 // ---- Drawing
 
 void reticleDraw(const float box[4], uint32_t bracket, uint32_t glow, float scale, bool mouseOver) {
@@ -345,7 +362,8 @@ void entNamePlateDraw(Entity* e, float x, float headY, float s, int alpha) {
                 plateLine(e->sgName, x, y, 0.65f * s, 0xCCDDFFFFu, 0xCCDDFFFFu, a);
                 y -= 8 * s;
             }
-            plateLine(e->name, x, y, s, entNameColor(true, e, false, true), entNameColor(true, e, true, true), a);
+            std::string name = plateNameLine(e);
+            plateLine(name.c_str(), x, y, s, entNameColor(true, e, false, true), entNameColor(true, e, true, true), a);
             y -= 16 * s;
             if (e->pl && (e->pl->afk & 1) && e->pl->afkMessage[0]) {
                 // Another player's away text: plain text in a box, never formatted.

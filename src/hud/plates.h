@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Entity;
 struct EntFloaters;
@@ -88,6 +89,13 @@ float neighborhoodBannerTimer();
 const char* neighborhoodBannerName();
 float neighborhoodBannerAlpha(float timer);
 void showNeighborhoodName();
+
+// The status beside a player's name while its logout timer runs: "StatusQuit" for a player
+// who logged out, "StatusDisconnected" for one who lost the connection, with the seconds left;
+// null otherwise.
+const char* plateLogoutStatus(const Entity* e, int* seconds);
+// The name line of a player's plate, with the logout status while it runs.
+std::string plateNameLine(const Entity* e);
 
 // Drawing.
 void reticleDraw(const float box[4], uint32_t bracket, uint32_t glow, float scale, bool mouseOver);

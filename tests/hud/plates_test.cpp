@@ -142,6 +142,22 @@ TEST_F(Plates, PlateAndReticleScalesAndThePop) {
     EXPECT_FLOAT_EQ(reticlePopStep(b, 1), 1.8f);
 }
 
+TEST_F(Plates, ALoggingOutPlayerShowsWhyAndTheSecondsLeft) {
+    Entity* e = player(30, 900);
+    int seconds = -1;
+    EXPECT_EQ(plateLogoutStatus(e, &seconds), nullptr);
+    e->logoutTimer = 30 * 25 + 10;
+    e->entFlags |= kEntFlagLoggingOut;
+    EXPECT_STREQ(plateLogoutStatus(e, &seconds), "StatusQuit");
+    EXPECT_EQ(seconds, 25);
+    e->entFlags &= ~kEntFlagLoggingOut;
+    EXPECT_STREQ(plateLogoutStatus(e, &seconds), "StatusDisconnected");
+    std::snprintf(e->name, sizeof e->name, "%s", "Roreduzaro");
+    EXPECT_EQ(plateNameLine(e), "Roreduzaro (StatusDisconnected 25)");
+    e->logoutTimer = 0;
+    EXPECT_EQ(plateNameLine(e), "Roreduzaro");
+}
+
 TEST_F(Plates, BubblesFadeInAndOut) {
     EXPECT_FLOAT_EQ(bubbleAlpha(0, 300), 0);
     EXPECT_FLOAT_EQ(bubbleAlpha(5, 300), 127.5f);
