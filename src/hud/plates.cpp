@@ -58,6 +58,7 @@ Banner g_banner;
 
 constexpr uint32_t kTextAlphaMask = 0xFFu;
 constexpr float kFloaterRise = 3;
+constexpr int kFloaterTypeIcon = 3;
 
 uint32_t withAlpha(uint32_t rgb, uint32_t alpha) { return (rgb << 8) | (alpha & kTextAlphaMask); }
 
@@ -200,6 +201,18 @@ void floatersStep(EntFloaters* f, float ticks) {
             --f->count;
         }
     }
+}
+
+void floaterStackOffset(int index, float scale, float* dx, float* dy) {
+    static const float kOffsets[6][2] = {{0, 0}, {20, 20}, {-20, 25}, {-5, 30}, {30, 5}, {10, 15}};
+    const int i = std::clamp(index, 0, 5);
+    *dx = kOffsets[i][0] * 0.9f * scale;
+    *dy = kOffsets[i][1] * 0.75f * scale;
+}
+
+float floaterTextAlpha(float age, float lifetime) {
+    if (!(lifetime > 0)) return 0;
+    return std::clamp(255 * (1 - age / lifetime), 0.0f, 255.0f);
 }
 
 void edgeSlotsClear() { std::memset(g_edge, 0, sizeof g_edge); }
@@ -440,23 +453,66 @@ void drawPlateOf(Entity* e, float factor, int alpha) {
     entNamePlateDraw(e, std::ceil((box[0] + box[2]) / 2), box[1] - 20, s, alpha);
 }
 
-void drawBubblesOf(Entity* e) {
+// The screen point of a record: a fraction of the screen (kind 9), a projected world point,
+// or the entity's bubble anchor.
+bool floaterPoint(const Floater& r, const float box[4], bool boxShown, float* x, float* y) {
+    if (r.hasPos && r.isSpecial) {
+        int sw = 0, sh = 0;
+        windowScreenSize(&sw, &sh);
+        *x = float(sw - 1) * r.pos[0];
+        *y = float(sh - 1) * r.pos[1];
+        return true;
+    }
+    if (r.hasPos) return entSvcTarget().worldToScreen && entSvcTarget().worldToScreen(r.pos, x, y);
+    if (!boxShown) return false;
+    *x = std::ceil((box[0] + box[2]) / 2);
+    *y = box[1] - 15;
+    return true;
+}
+
+void drawFloatersOf(Entity* e) {
     EntFloaters* f = entFloaters(e);
     if (!f) return;
     floatersStep(f, TIMESTEP);
     float box[4];
-    if (!plateBox(e, box) || !entShowNameValue(e)) return;
-    const float s = namePlateScale(cameraDistance(e));
-    float anchor = box[1] - 15;
-    int index = 0;
-    for (int i = f->count - 1; i >= 0 && index < 2; --i) {
-        Floater& r = f->list[i];
-        if (!floaterIsChatBubble(r.type) || r.time < 0) continue;
+    const bool boxShown = plateBox(e, box) && entShowNameValue(e);
+    const float s = boxShown ? namePlateScale(cameraDistance(e)) : 1;
+    float anchor = boxShown ? box[1] - 15 : 0;
+    int bubbles = 0, stack = 0;
+    float prevTime = 0;
+    bool havePrev = false;
+    for (int i = f->count - 1; i >= 0; --i) {
+        const Floater& r = f->list[i];
+        float x = 0, y = 0;
+        if (r.time < 0 || !floaterPoint(r, box, boxShown, &x, &y)) continue;
+        if (floaterIsChatBubble(r.type)) {
+            if (!boxShown || bubbles >= 2) continue;
+            const uint32_t a = uint32_t(bubbleAlpha(r.time, r.duration));
+            auto fade = [a](uint32_t c) { return (c & ~0xFFu) | ((c & 0xFFu) * a / 255); };
+            anchor = drawChatBubble(r.text, x, anchor, 40, s, fade(r.colors[0]), fade(r.colors[1]),
+                                    fade(r.colors[2]), false);
+            ++bubbles;
+            continue;
+        }
         const uint32_t a = uint32_t(bubbleAlpha(r.time, r.duration));
-        auto fade = [a](uint32_t c) { return (c & ~0xFFu) | ((c & 0xFFu) * a / 255); };
-        anchor = drawChatBubble(r.text, std::ceil((box[0] + box[2]) / 2), anchor, 40, s, fade(r.colors[0]),
-                                fade(r.colors[1]), fade(r.colors[2]), false);
-        ++index;
+        if (r.type == kFloaterTypeIcon) {
+            if (AtlasTex* icon = uiArt(r.text)) {
+                const float k = 1.5f * s;
+                const uint32_t c = 0xFFFFFF00u | a;
+                display_sprite_ex(icon, nullptr, x - float(icon->width) * k / 2, y - float(icon->height) * k, 40, k, k,
+                                  c, c, c, c, 0, 0, 1, 1, 0, 0, nullptr, 1, 0, 0);
+            }
+            continue;
+        }
+        stack = havePrev && r.time - prevTime < 7 ? std::min(stack + 1, 5) : 0;
+        havePrev = true;
+        prevTime = r.time;
+        float dx = 0, dy = 0;
+        floaterStackOffset(stack, s, &dx, &dy);
+        const uint32_t alpha = uint32_t(floaterTextAlpha(r.time, r.duration));
+        const uint32_t c = (r.colors[0] & ~0xFFu) | alpha;
+        uiTextPrint(kUiFontTitle, x + dx, y - dy - kFloaterRise * r.time, 45, r.scale * s, r.scale * s, kUiPrintCentreX,
+                    c, c, r.text);
     }
 }
 
@@ -494,7 +550,7 @@ void entOverlaysDraw() {
                                          ((optionGet(kOptionShowVillainName) & kShowAlways) ||
                                           (e->entFlags & kEntFlagAlwaysCon));
         if (!special && candidate && visibleFromCamera(e)) drawPlateOf(e, 0.8f, 255);
-        drawBubblesOf(e);
+        drawFloatersOf(e);
     }
     if (cutscene()) return;
     const float pop = reticlePopStep(r.target, TIMESTEP);

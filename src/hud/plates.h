@@ -77,6 +77,10 @@ bool floaterIsChatBubble(int type);
 // their lifetime and every started chat bubble past the two newest.
 void floatersStep(EntFloaters* floaters, float ticks);
 
+// A floating text's place in a stack of texts started close together (0..5) and its fade.
+void floaterStackOffset(int index, float scale, float* dx, float* dy);
+float floaterTextAlpha(float age, float lifetime);
+
 // The screen-edge rows of off-screen bubbles: 2 columns x 20 rows, cleared every frame.
 void edgeSlotsClear();
 // The row for a bubble in a column at y (the nearest free row above, else below; -1 all taken).

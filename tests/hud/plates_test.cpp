@@ -165,6 +165,23 @@ TEST_F(Plates, BubblesFadeInAndOut) {
     EXPECT_FLOAT_EQ(bubbleAlpha(290, 300), 85);
 }
 
+TEST_F(Plates, FloatingTextsStackAndFade) {
+    struct Case {
+        int index;
+        float dx, dy;
+    } cases[] = {{0, 0, 0}, {1, 18, 15}, {2, -18, 18.75f}, {5, 9, 11.25f}, {9, 9, 11.25f}};
+    for (const Case& c : cases) {
+        float dx = 0, dy = 0;
+        floaterStackOffset(c.index, 1, &dx, &dy);
+        EXPECT_FLOAT_EQ(dx, c.dx) << c.index;
+        EXPECT_FLOAT_EQ(dy, c.dy) << c.index;
+    }
+    EXPECT_FLOAT_EQ(floaterTextAlpha(0, 60), 255);
+    EXPECT_FLOAT_EQ(floaterTextAlpha(30, 60), 127.5f);
+    EXPECT_FLOAT_EQ(floaterTextAlpha(60, 60), 0);
+    EXPECT_FLOAT_EQ(floaterTextAlpha(5, 0), 0);
+}
+
 TEST_F(Plates, AThirdBubbleDropsTheOldest) {
     Entity* e = player(30, 900);
     const uint32_t c[3] = {0x000000FFu, 0xFFFFFFFFu, 0x000000FFu};
@@ -236,6 +253,10 @@ TEST_F(Plates, PlatesOfPlayersInSightAndTheOwnOneOnlyWhenAsked) {
     EXPECT_EQ(frame(), (std::vector<std::string>{"Roreduzaro", "Umbaresi"}));
     optionSet(kOptionShowOwnerName, 1, false);
     EXPECT_EQ(frame(), (std::vector<std::string>{"Veraviri", "Roreduzaro", "Umbaresi"}));
+    // A floating number over a plate rises from the bubble anchor.
+    const uint32_t red[3] = {0xFF000000u, 0xFF000000u, 0xFF000000u};
+    entAddFloater(30, "-12", red, 1, 60, 0, 0, nullptr);
+    EXPECT_EQ(frame(), (std::vector<std::string>{"Veraviri", "Roreduzaro", "-12", "Umbaresi"}));
     uiTextSetSeam({});
     optionsResetForTests();
     g_printed = nullptr;
