@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 #include "app/mainloop.h"
 #include "app/pophelp.h"
@@ -15,6 +16,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "graphics/atlas.h"
+#include "hud/plates.h"
 #include "hud/targeting.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
@@ -24,7 +26,6 @@
 #include "ui/uiart.h"
 #include "ui/uibars.h"
 #include "ui/uihooks.h"
-#include "ui/uifont.h"
 #include "ui/uiframe.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
@@ -49,6 +50,8 @@ constexpr uint32_t kEnduranceBlue = 0x5050FFFFu;
 constexpr uint32_t kAbsorbGrey = 0x888888FFu;
 constexpr float kAbsorbShown = 0.005f;
 constexpr int kTouchIdStart = 12;
+constexpr uint32_t kLevelBelow = 0xFCA91AFFu;  // fighting below the real level
+constexpr uint32_t kLevelAbove = 0x00DEFFFFu;
 
 int levelOf(const Character* c) { return c->combatLevel + c->levelShift; }
 
@@ -63,9 +66,8 @@ AtlasTex* arrowTexture() {
     return g_tw.arrow;
 }
 
-void printCentred(const char* text, float cx, float y, float z, float scale) {
-    const float w = float(textWidthNoTranslate(text, fontGet(), scale, scale));
-    printTextRaw(cx - w / 2, y, z, scale, scale, 0, text);
+void printCentred(const char* text, float cx, float y, float z, float scale, uint32_t top, uint32_t bottom) {
+    uiTextPrint(kUiFontDefault, cx, y, z, scale, scale, kUiPrintCentreX, top, bottom, text);
 }
 
 void drawBar(float x, float y, float z, float s, float fraction, uint32_t colour) {
@@ -212,35 +214,69 @@ void setUpOnce() {
     if (g_menusBuild) g_menusBuild();
 }
 
-void drawTarget(Entity* me, Entity* t, float x, float y, float z, float wd, float s, bool open) {
+// The level line and the level-shift line under it; the new text position.
+float drawLevelLines(const Character* c, float cx, float y, float z, float s, uint32_t colour) {
+    const std::string level = localizedPrintf("LevelLevel", c->combatLevel + 1);
+    printCentred(level.c_str(), cx, y, z, s, colour, colour);
+    y += kTargetLineHeight * s;
+    if (c->levelShift) {
+        const std::string shift = c->levelShift > 0 ? localizedPrintf("LevelLevelUp", c->levelShift)
+                                                     : localizedPrintf("LevelLevelDown", -c->levelShift);
+        printCentred(shift.c_str(), cx, y, z, s, kWhite, kWhite);
+        y += kTargetLineHeight * s;
+    }
+    return y;
+}
+
+void drawTarget(Entity* me, Entity* t, float x, float y, float z, float wd, float ht, float s, bool open) {
     if (t != g_tw.last) {
         g_tw.bars = targetBarsFor(t);
         if (t->pchar && me->pchar && character_TargetIsFoe(me->pchar, t->pchar)) popHelpTrigger("CODEPH_Target_Enemy");
     }
+    const int kind = entKind(t);
     const uint32_t con = conColor(t, me);
-    fontColor(conColorBright(con), con);
+    const uint32_t top = kind == kEntKindPlayer ? entNameColor(true, t, false, false) : conColorBright(con);
+    const uint32_t bottom = kind == kEntKindPlayer ? entNameColor(true, t, true, false) : con;
     const char* name = targetName(t);
     float ns = s;
-    const float nw = float(textWidthNoTranslate(name, fontGet(), s, s));
+    const float nw = uiTextWidth(kUiFontDefault, s, name);
     if (open && nw > wd - kTargetNameRoom * s && nw > 0) ns = s * (wd - kTargetNameRoom * s) / nw;
+    const float cx = x + wd / 2;
+    g_tw.last = t;
+    if (kind == kEntKindNpc) {
+        printCentred(name, cx, y + ht / 2, z + 2, ns, top, bottom);
+        return;
+    }
     float ty = y + 4 * s + kTargetLineHeight * s;
-    printCentred(name, x + wd / 2, ty, z + 2, ns);
-    AtlasTex* arrow = arrowTexture();
-    if (arrow) {
-        drawConArrows(t, me, x + wd / 2, ty + 2 * s, z + 2, s, con);
+    printCentred(name, cx, ty, z + 2, ns, top, bottom);
+    if (AtlasTex* arrow = arrowTexture()) {
+        drawConArrows(t, me, cx, ty + 2 * s, z + 2, s, con);
         ty += float(arrow->height) * s + 6 * s;
     }
+    if (kind == kEntKindPlayer && t->pchar) {
+        if (t->sgName[0]) {
+            const std::string sg = localizedPrintf("Brackets", t->sgName);
+            printCentred(sg.c_str(), cx, ty, z + 2, s, top, bottom);
+            ty += kTargetLineHeight * s;
+        }
+        const Character* c = t->pchar;
+        const uint32_t levelColour = c->combatLevel < c->level   ? kLevelBelow
+                                     : c->combatLevel > c->level ? kLevelAbove
+                                                                 : kWhite;
+        ty = drawLevelLines(c, cx, ty, z + 2, s, levelColour);
+    } else if (kind == kEntKindCritter && t->pchar) {
+        ty = drawLevelLines(t->pchar, cx, ty, z + 2, s, kWhite);
+    }
+    const float bx = x + (wd - kTargetBarWidth * s) / 2;
     if (t->stateMode & kStateModeEmptyBars) {
-        drawBar(x + (wd - kTargetBarWidth * s) / 2, ty, z + 2, s, 0, kHealthRed);
-        drawBar(x + (wd - kTargetBarWidth * s) / 2, ty + kTargetLineHeight * s / 2, z + 2, s, 0, kEnduranceBlue);
+        drawBar(bx, ty, z + 2, s, 0, kHealthRed);
+        drawBar(bx, ty + kTargetLineHeight * s / 2, z + 2, s, 0, kEnduranceBlue);
     } else if (t->pchar) {
         const TargetBars b = targetBarsFor(t);
-        const float bx = x + (wd - kTargetBarWidth * s) / 2;
         drawBar(bx, ty, z + 2, s, b.health, kHealthRed);
         if (b.showAbsorb) drawBar(bx, ty, z + 3, s, b.absorb, kAbsorbGrey);
         drawBar(bx, ty + kTargetLineHeight * s / 2, z + 2, s, b.endurance, kEnduranceBlue);
     }
-    g_tw.last = t;
 }
 
 }  // namespace
@@ -256,16 +292,16 @@ int targetWindowDraw() {
     drawFramePlain(back, colour, 1, 4, x, y, z, wd, ht, s);
     const TargetSelection& sel = targetSelection();
     if (sel.target) {
-        drawTarget(me, sel.target, x, y, z, wd, s, windowGetMode(kWdwTarget) == kWdwOpen);
+        drawTarget(me, sel.target, x, y, z, wd, ht, s, windowGetMode(kWdwTarget) == kWdwOpen);
     } else {
         g_tw.bars = TargetBars{};
         g_tw.last = nullptr;
-        fontColor(kWhite, kWhite);
         if (!sel.targetDbId) {
-            printCentred(localizedPrintf("NoTargetString"), x + wd / 2, y + ht / 2, z + 2, s);
+            printCentred(localizedPrintf("NoTargetString"), x + wd / 2, y + ht / 2, z + 2, s, kWhite, kWhite);
         } else {
-            printCentred(sel.targetDbName, x + wd / 2, y + kTargetLineHeight * s, z + 2, s);
-            printCentred(localizedPrintf("NotInCity"), x + wd / 2, y + 2 * kTargetLineHeight * s, z + 2, s);
+            printCentred(sel.targetDbName, x + wd / 2, y + kTargetLineHeight * s, z + 2, s, kWhite, kWhite);
+            printCentred(localizedPrintf("NotInCity"), x + wd / 2, y + 2 * kTargetLineHeight * s, z + 2, s, kWhite,
+                         kWhite);
         }
     }
     return 0;
@@ -279,8 +315,8 @@ int targetActionsWindowDraw() {
     const bool open = windowGetMode(kWdwActions) == kWdwOpen;
     const TargetSelection& sel = targetSelection();
     if (!sel.target && !sel.targetDbId) {
-        fontColor(kWhite, kWhite);
-        printTextRaw(x + kActionTextIndent * s, y + 18 * s, z + 2, s, s, 0, localizedPrintf("NoActions"));
+        uiTextPrint(kUiFontDefault, x + kActionTextIndent * s, y + 18 * s, z + 2, s, s, 0, kWhite, kWhite,
+                    localizedPrintf("NoActions"));
         if (open) windowSetDims(kWdwActions, x, y, wd, 35 * s);
         return 0;
     }
@@ -297,12 +333,11 @@ int targetActionsWindowDraw() {
                 drawFramePlain(down ? 0x7BFCA454u : 0x7BFCA43Fu, down ? 0x7BFCA4FFu : 0x7BFCA41Eu, 1, 4, x, ry, z + 1,
                                wd, kTargetLineHeight * s, s);
             }
-            fontColor(kWhite, kUsableBottom);
             if (mouseClickHit(&row, kMouseButtonLeft) && entry.code) entry.code(entry.codeData);
-        } else {
-            fontColor(kGreyText, kGreyText);
         }
-        printTextRaw(x + kActionTextIndent * s, ry + 15 * s, z + 2, s, s, 0, localizedPrintf(entry.label));
+        const uint32_t top = vis >= 3 ? kWhite : kGreyText, bottom = vis >= 3 ? kUsableBottom : kGreyText;
+        uiTextPrint(kUiFontDefault, x + kActionTextIndent * s, ry + 15 * s, z + 2, s, s, 0, top, bottom,
+                    localizedPrintf(entry.label));
         ++rows;
     }
     const float wanted = actionListHeight(rows, s);
