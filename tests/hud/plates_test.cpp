@@ -214,20 +214,13 @@ TEST_F(Plates, EdgeRowsFindTheNearestFreeRow) {
 }
 
 std::vector<std::string>* g_said = nullptr;
-std::vector<std::string>* g_printed = nullptr;
 
 // The frame's plates: names of players in the camera's sight; one behind a wall only with the
 // see-through-walls flag; the player's own only with "ShowOwnerName".
 TEST_F(Plates, PlatesOfPlayersInSightAndTheOwnOneOnlyWhenAsked) {
     optionsResetForTests();
     optionsInit();
-    std::vector<std::string> printed;
-    g_printed = &printed;
-    UiTextSeam text;
-    text.print = [](int, float, float, float, float, float, int, uint32_t, uint32_t, const char* t) {
-        g_printed->push_back(t);
-    };
-    uiTextSetSeam(text);
+    hudtest::PrintedTexts printed;
     EntTargetServices t = entSvcTarget();
     t.screenBounds = [](Entity*, float out[4]) {
         out[0] = 100, out[1] = 100, out[2] = 140, out[3] = 200;
@@ -243,10 +236,10 @@ TEST_F(Plates, PlatesOfPlayersInSightAndTheOwnOneOnlyWhenAsked) {
     const Vec3 behind = {30, 0, 0};
     entSetPos(walled, behind);
     auto frame = [&] {
-        printed.clear();
+        printed.lines.clear();
         entOverlaysDraw();
         spriteListReset();
-        return printed;
+        return printed.lines;
     };
     EXPECT_EQ(frame(), std::vector<std::string>{"Roreduzaro"});
     walled->entFlags |= kEntFlagSeeThroughWalls;
@@ -257,9 +250,7 @@ TEST_F(Plates, PlatesOfPlayersInSightAndTheOwnOneOnlyWhenAsked) {
     const uint32_t red[3] = {0xFF000000u, 0xFF000000u, 0xFF000000u};
     entAddFloater(30, "-12", red, 1, 60, 0, 0, nullptr);
     EXPECT_EQ(frame(), (std::vector<std::string>{"Veraviri", "Roreduzaro", "-12", "Umbaresi"}));
-    uiTextSetSeam({});
     optionsResetForTests();
-    g_printed = nullptr;
 }
 
 TEST_F(Plates, TheBannerShowsTenSecondsAndNoShowCutsItShort) {

@@ -5,7 +5,6 @@
 #include <numbers>
 
 #include "hud/contextmenus.h"
-
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 #include "ui/uihooks.h"
@@ -168,29 +167,21 @@ TEST_F(TargetWindow, ActionsWindowHeightFollowsTheShownRows) {
     EXPECT_FLOAT_EQ(actionsWindowHeightStep(90, 70, 0.5f), 80);
 }
 
-std::vector<std::string>* g_printed = nullptr;
-
 // The two windows drawn: no target, a player known only by id, a critter one level above with
 // its level line; the actions window without any target is 35 high; the menus are built on the
 // first draw.
 TEST_F(TargetWindow, TheWindowsShowTheTargetOrWhyNot) {
     targetWindowSetLists(&entContextMenusBuild, &entActionListFor);  // as the HUD installs them
-    std::vector<std::string> printed;
-    g_printed = &printed;
-    UiTextSeam text;
-    text.print = [](int, float, float, float, float, float, int, uint32_t, uint32_t, const char* t) {
-        g_printed->push_back(t);
-    };
-    uiTextSetSeam(text);
+    hudtest::PrintedTexts printed;
     windowSetMode(kWdwTarget, kWdwOpen);
     windowSetDims(kWdwTarget, 100, 100, 236, 66);
     windowSetMode(kWdwActions, kWdwOpen);
     windowSetDims(kWdwActions, 100, 200, 180, 66);
     auto draw = [&](int (*fn)()) {
-        printed.clear();
+        printed.lines.clear();
         fn();
         spriteListReset();
-        return printed;
+        return printed.lines;
     };
     targetClear();
     EXPECT_FALSE(targetWindowSetUp());
@@ -211,8 +202,6 @@ TEST_F(TargetWindow, TheWindowsShowTheTargetOrWhyNot) {
     EXPECT_EQ(draw(&targetWindowDraw), (std::vector<std::string>{"Umbaresi", "LevelLevel"}));
     // The critter's list: follow and info.
     EXPECT_EQ(draw(&targetActionsWindowDraw), (std::vector<std::string>{"FollowString", "InfoString"}));
-    uiTextSetSeam({});
-    g_printed = nullptr;
 }
 
 TEST_F(TargetWindow, PulseRunsBetweenItsTwoColours) {
