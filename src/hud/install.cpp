@@ -146,7 +146,12 @@ void installWorldClicks() {
         Entity* e = entPlayerPtr();
         return e && character_IsConfused(e->pchar);
     };
-    w.contextMenuOpen = &entContextMenuOpen;
+    // While the player's state mode empties the bars, only players answer the right click.
+    w.contextMenuOpen = [](Entity* e) {
+        const Entity* me = entPlayerPtr();
+        if (me && (me->stateMode & kStateModeEmptyBars) && entKind(e) != kEntKindPlayer) return;
+        entContextMenuOpen(e);
+    };
     trayWindowInstallDrops(&w);
     worldClickSetHooks(w);
 

@@ -281,6 +281,20 @@ const char* plateLogoutStatus(const Entity* e, int* seconds) {
     return e->entFlags & kEntFlagLoggingOut ? "StatusQuit" : "StatusDisconnected";
 }
 
+std::string getArchetypeIconName(const char* className) {
+    const char* name = className ? className : "";
+    const char* underscore = std::strchr(name, '_');
+    const std::string rest = underscore ? underscore + 1 : name;
+    const std::string preferred = "v_archetypeicon_" + rest;
+    const AtlasTex* tex = uiArt(preferred.c_str());
+    if (tex && tex->name && strcasecmp(tex->name, "white") != 0) return preferred;
+    return "archetypeicon_" + rest;
+}
+
+std::string getOriginIconName(const char* originName) {
+    return std::string("originicon_") + (originName ? originName : "") + ".tga";
+}
+
 std::string plateNameLine(const Entity* e) {
     int seconds = 0;
     const char* status = plateLogoutStatus(e, &seconds);
@@ -516,6 +530,16 @@ void drawFloatersOf(Entity* e) {
     }
 }
 
+// Critters by option 66, players by option 65, NPCs always.
+bool reticleShown(const Entity* e) {
+    switch (entKind(e)) {
+    case kEntKindNpc: return true;
+    case kEntKindCritter: return optionShowApplies(optionGet(kOptionShowVillainReticles), e);
+    case kEntKindPlayer: return optionShowApplies(optionGet(kOptionShowPlayerReticles), e);
+    default: return false;
+    }
+}
+
 void reticleFor(Entity* e, uint32_t bracket, uint32_t glow, float factor, bool over) {
     float box[4];
     if (!plateBox(e, box)) return;
@@ -537,6 +561,8 @@ void entOverlaysDraw() {
     if (r.target && !entIsSelectable(r.target)) r.target = nullptr;
     if (r.target) drawPlateOf(r.target, 1.0f, 255);
     if (r.hovered && r.hovered != r.target) drawPlateOf(r.hovered, 0.8f, 192);
+    if (r.assistTarget && r.assistTarget != r.target) drawPlateOf(r.assistTarget, 0.8f, 192);
+    if (r.mateTarget && r.mateTarget != p && r.mateTarget != r.target) drawPlateOf(r.mateTarget, 0.8f, 192);
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* e = entities[slot];
         if (!e) continue;
@@ -554,18 +580,23 @@ void entOverlaysDraw() {
     }
     if (cutscene()) return;
     const float pop = reticlePopStep(r.target, TIMESTEP);
-    if (r.target) {
-        const int kind = entKind(r.target);
-        const bool shown = kind == kEntKindNpc ||
-                           (kind == kEntKindCritter && optionGet(kOptionShowVillainReticles)) ||
-                           (kind == kEntKindPlayer && optionGet(kOptionShowPlayerReticles));
-        if (shown)
+    if (r.target && reticleShown(r.target)) {
+        if (r.target == r.assist)
+            reticleFor(r.target, 0x00FFEBFFu, 0x008800FFu, pop, true);
+        else
             reticleFor(r.target, entNameColor(true, r.target, false, false), entNameColor(true, r.target, true, false),
                        pop, true);
     }
-    if (r.hovered && r.hovered != r.target && r.hovered != r.assist)
+    const int assistOption = optionGet(kOptionShowAssistReticles);
+    if (r.assist && r.assist != r.target && optionShowApplies(assistOption, r.assist))
+        reticleFor(r.assist, 0x00FFEBC0u, 0x008800C0u, 1, true);
+    if (r.hovered && r.hovered != r.target && r.hovered != r.assist && reticleShown(r.hovered))
         reticleFor(r.hovered, entNameColor(false, r.hovered, false, false), entNameColor(false, r.hovered, true, false),
                    1, false);
+    for (Entity* other : {r.assistTarget, r.mateTarget})
+        if (other && other != r.target && optionShowApplies(assistOption, other))
+            reticleFor(other, entNameColor(false, other, false, false), entNameColor(false, other, true, false), 1,
+                       false);
     if (r.taunter && r.taunter != r.target && r.taunter != r.mateTarget)
         reticleFor(r.taunter, 0xFF0000C0u, 0xFF0000C0u, 1, true);
 }

@@ -101,6 +101,11 @@ const char* plateLogoutStatus(const Entity* e, int* seconds);
 // The name line of a player's plate, with the logout status while it runs.
 std::string plateNameLine(const Entity* e);
 
+// The atlas names of a class's archetype icon ("v_archetypeicon_" and the name after its first
+// underscore when the atlas has it, else "archetypeicon_" and the same) and an origin's icon.
+std::string getArchetypeIconName(const char* className);
+std::string getOriginIconName(const char* originName);
+
 // Drawing.
 void reticleDraw(const float box[4], uint32_t bracket, uint32_t glow, float scale, bool mouseOver);
 void entNamePlateDraw(Entity* e, float x, float headY, float scale, int alpha);

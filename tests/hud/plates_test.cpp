@@ -5,6 +5,7 @@
 
 #include "entity/teamup.h"
 #include "frontend/useroptions.h"
+#include "graphics/atlas.h"
 #include "hudfixture.h"
 #include "movement/floaters.h"
 #include "protocol/groups.h"
@@ -156,6 +157,20 @@ TEST_F(Plates, ALoggingOutPlayerShowsWhyAndTheSecondsLeft) {
     EXPECT_EQ(plateNameLine(e), "Roreduzaro (StatusDisconnected 25)");
     e->logoutTimer = 0;
     EXPECT_EQ(plateNameLine(e), "Roreduzaro");
+}
+
+TEST_F(Plates, IconNamesPreferTheAtlassOwnArchetypeIcon) {
+    uiArtSetLookup([](const char* name) -> AtlasTex* {
+        static AtlasTex white{}, brute{};
+        white.name = "white";
+        brute.name = "v_archetypeicon_Brute";
+        return std::string(name) == brute.name ? &brute : &white;
+    });
+    EXPECT_EQ(getArchetypeIconName("Class_Brute"), "v_archetypeicon_Brute");
+    EXPECT_EQ(getArchetypeIconName("Class_Veraviri_Soldier"), "archetypeicon_Veraviri_Soldier");
+    EXPECT_EQ(getArchetypeIconName("Loner"), "archetypeicon_Loner");
+    EXPECT_EQ(getOriginIconName("Science"), "originicon_Science.tga");
+    uiArtSetLookup(nullptr);
 }
 
 TEST_F(Plates, BubblesFadeInAndOut) {

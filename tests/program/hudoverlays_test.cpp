@@ -66,6 +66,13 @@ TEST_F(HudOverlays, TheWorldsRightClickOpensTheMenuOfTheEntitysKind) {
     contextMenuResetForTests();
     worldClickHooks().contextMenuOpen(make(23, kEntKindCharacter));
     EXPECT_FALSE(contextMenu_isOpen());
+    // A player whose state mode empties the bars opens only players' menus.
+    me->stateMode = 2;
+    worldClickHooks().contextMenuOpen(npc);
+    EXPECT_FALSE(contextMenu_isOpen());
+    worldClickHooks().contextMenuOpen(me);
+    EXPECT_EQ(contextMenu_openMenu(), entContextMenu(kMenuPlayer));
+    me->stateMode = 0;
 }
 
 // The chat entry of a player's menu opens the chat input on a tell to that player, by name, or
