@@ -13,6 +13,7 @@
 #include "widgets/uidialog.h"
 #include "widgets/uimouse.h"
 #include "widgets/uitooltip.h"
+#include "imguibench.h"
 #include "uibench.h"
 
 #include <benchmark/benchmark.h>
@@ -64,14 +65,7 @@ void BM_DialogAndToolTipsFrame(benchmark::State& state) {
 BENCHMARK(BM_DialogAndToolTipsFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ImGuiModalAndToolTipsFrame(benchmark::State& state) {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1024, 768);
-    io.IniFilename = nullptr;
-    io.DeltaTime = 1.0f / 30;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    ImGuiIO& io = uibench::imguiStart(1024, 768);
     bool first = true, second = false;
     std::string keys[kToolTips];
     for (int i = 0; i < kToolTips; ++i) keys[i] = "Veraviri tooltip " + std::to_string(i);

@@ -19,6 +19,7 @@
 #include "ui/uiart.h"
 #include "ui/uifont.h"
 #include "ui/uimenu.h"
+#include "imguibench.h"
 #include "uibench.h"
 
 #include <benchmark/benchmark.h>
@@ -104,14 +105,7 @@ void BM_OverlaysFrame(benchmark::State& state) {
 BENCHMARK(BM_OverlaysFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_ImGuiOverlaysFrame(benchmark::State& state) {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(1024, 768);
-    io.IniFilename = nullptr;
-    io.DeltaTime = 1.0f / 30;
-    unsigned char* pixels = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    uibench::imguiStart(1024, 768);
     std::vector<std::string> names;
     for (int i = 0; i < kPlayers; ++i) names.push_back("Veraviri " + std::to_string(2 + i));
     auto frame = [&] {
