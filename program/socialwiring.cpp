@@ -24,9 +24,11 @@
 #include "font/smfutil.h"
 #include "frontend/optionswindow.h"
 #include "frontend/useroptions.h"
+#include "hud/contextmenus.h"
 #include "hud/traywindow.h"
 #include "hud/trays.h"
 #include "social/chatbubble.h"
+#include "social/chatinput.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
 #include "social/chatwindow.h"
@@ -132,6 +134,14 @@ void socialWiringInstall() {
     LoadDefHooks load = loaddef_Hooks();
     load.textLinksLoad = &textLinkInit;
     loaddef_SetHooks(load);
+
+    // The entity menus' tells open the chat input on the line.
+    EntMenuHooks menus = entMenuHooks();
+    menus.chatStartTell = [](const char* format, const char* name) {
+        chatInputFocus(true);
+        chatStartTellToName(format, name);
+    };
+    entMenuSetHooks(menus);
 
     PccServices pcc = pccServices();
     pcc.nameValidate = &nameValidate;  // critter and villain group names

@@ -18,6 +18,7 @@
 #include "graphics/loadscreen.h"
 #include "graphics/sky.h"
 #include "graphics/vistray.h"
+#include "hud/plates.h"
 #include "movement/player.h"
 #include "program/sounddefs.h"
 #include "protocol/gamecmdservices.h"
@@ -189,6 +190,10 @@ void soundInstall() {
     worldSetReceiveServices(world);
     installShell();
     installServerCommands();
+    // The neighbourhood banner's sound.
+    PlateHooks plates = plateHooks();
+    plates.playSound = [](const char* name) { sndPlay(name, kSndIdInterface); };
+    plateSetHooks(plates);
 }
 
 extern "C" const bool vtrSubsystemSound = (appRegisterSubsystem("sound", 23, &soundInstall), true);

@@ -20,11 +20,14 @@
 #include "hud/buffs.h"
 #include "hud/combatmonitor.h"
 #include "hud/combatnumbers.h"
+#include "hud/contextmenus.h"
 #include "hud/deathwindow.h"
 #include "hud/pets.h"
+#include "hud/plates.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
+#include "hud/targetwindow.h"
 #include "hud/trays.h"
 #include "hud/traywindow.h"
 #include "protocol/economycmds.h"
@@ -143,6 +146,12 @@ void installWorldClicks() {
         Entity* e = entPlayerPtr();
         return e && character_IsConfused(e->pchar);
     };
+    // While the player's state mode empties the bars, only players answer the right click.
+    w.contextMenuOpen = [](Entity* e) {
+        const Entity* me = entPlayerPtr();
+        if (me && (me->stateMode & kStateModeEmptyBars) && entKind(e) != kEntKindPlayer) return;
+        entContextMenuOpen(e);
+    };
     trayWindowInstallDrops(&w);
     worldClickSetHooks(w);
 
@@ -230,6 +239,10 @@ void hudInstall() {
     petsInstall();
     statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();
+    targetWindowInstall();
+    targetWindowSetLists(&entContextMenusBuild, &entActionListFor);
+    platesInstall();
+    entMenusInstall();
     installHudWindowServices();
 }
 

@@ -27,6 +27,7 @@
 #include "frontend/useroptions.h"
 #include "hud/activate.h"
 #include "hud/buffs.h"
+#include "hud/cmdline.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
 #include "net/packet.h"
@@ -522,9 +523,7 @@ void petSelectName(const char* text) {
 
 // ---- Macros
 
-bool petNameSafeForCommand(const char* name) {
-    return name && !std::strchr(name, '"') && !std::strstr(name, "$$");
-}
+bool petNameSafeForCommand(const char* name) { return cmdArgSafe(name); }
 
 bool petCommandMacro(int kind, const char* name, const char* word, char* out, size_t size) {
     if (!out || !size || !petNameSafeForCommand(word)) return false;

@@ -35,6 +35,7 @@
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
 #include "support/entity/seqkit.h"
+#include "ui/uiart.h"
 #include "ui/uimenu.h"
 #include "widgets/uimouse.h"
 
@@ -77,6 +78,29 @@ inline std::string takeSent() {
     commFreeInputPacket();
     return out;
 }
+
+// The interface's text layer recording every printed text while it lives.
+struct PrintedTexts {
+    std::vector<std::string> lines;
+    PrintedTexts() {
+        current() = this;
+        UiTextSeam text;
+        text.print = [](int, float, float, float, float, float, int, uint32_t, uint32_t, const char* t) {
+            current()->lines.push_back(t);
+        };
+        uiTextSetSeam(text);
+    }
+    ~PrintedTexts() {
+        uiTextSetSeam({});
+        current() = nullptr;
+    }
+    PrintedTexts(const PrintedTexts&) = delete;
+    PrintedTexts& operator=(const PrintedTexts&) = delete;
+    static PrintedTexts*& current() {
+        static PrintedTexts* p = nullptr;
+        return p;
+    }
+};
 
 struct Scene {
     std::vector<std::string> chat;

@@ -64,7 +64,9 @@
 #include "widgets/uidialog.h"
 #include "widgets/uifx.h"
 #include "widgets/uiworldclick.h"
+#include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
+#include "hud/plates.h"
 #include "ui/uiidle.h"
 #include "movement/follow.h"
 #include "movement/player.h"
@@ -360,6 +362,8 @@ const Table kTables[] = {
     TABLE(DialogHooks, &dialogHooks(), kFromSnapshot),
     TABLE(WorldClickHooks, &worldClickHooks(), kFromSnapshot),
     TABLE(HudHooks, &hudHooks(), kFromSnapshot),
+    TABLE(EntMenuHooks, &entMenuHooks(), kFromSnapshot),
+    TABLE(PlateHooks, &plateHooks(), kFromSnapshot),
 
 };
 
@@ -411,6 +415,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "debris"},
     {"fx", "cloth wind and collision"},
     {"entity", "helper status"},  // the player record carries no helper status yet
+    {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
     {"world", "map kinds"},       // no map kind or question flag is kept yet
     {"widgets", "picture browser"},
     {"widgets", "standard buttons"},
@@ -922,7 +927,7 @@ const Row kRows[] = {
     ROW(GraphicsServices, resetScene, "graphics"),
     ROW(GraphicsServices, setLoadingTip, "graphics"),
     LATER(HudServices, loadMapDefs, "hud", "zone map and navigation"),
-    LATER(HudServices, showNeighborhoodName, "hud", "zone map and navigation"),
+    ROW(HudServices, showNeighborhoodName, "hud"),
     ROW(HudServices, lowHealthHeartbeat, "hud"),
     ROW(MissionServices, updateObjectiveSound, "missions"),
     ROW(MissionServices, missionMapLoad, "missions"),
@@ -2126,7 +2131,7 @@ const Row kRows[] = {
     LATER(WorldTextureServices, wordsFreeTexture, "graphics", "texture swaps and mini trackers"),
     ROW(WorldTextureServices, applySwaps, "graphics"),
     ROW(GfxUpperHooks, calcScreenScaleOffset, "ui"),
-    LATER(GfxUpperHooks, drawStuffOnEntities, "hud", "HUD windows"),
+    ROW(GfxUpperHooks, drawStuffOnEntities, "hud"),
     ROW(GfxUpperHooks, fontRender, "renderer"),
     ROW(GfxUpperHooks, clearSpriteCounters, "ui"),
     ROW(GfxUpperHooks, editorDraw3D, "devtools"),
@@ -2177,7 +2182,7 @@ const Row kRows[] = {
     LATER(HelpHooks, mapForbidsQuestion, "world", "map kinds"),
     // ---- widgets/uiworldclick.h
     ROW(WorldClickHooks, targetSetEntity, "hud"),
-    LATER(WorldClickHooks, contextMenuOpen, "hud", "targeting"),
+    ROW(WorldClickHooks, contextMenuOpen, "hud"),
     ROW(WorldClickHooks, abortQueuedPower, "hud"),
     ROW(WorldClickHooks, targetingStep, "hud"),
     ROW(WorldClickHooks, placementStep, "hud"),
@@ -2263,6 +2268,31 @@ const Row kRows[] = {
     ROW(HudHooks, onBaseMap, "bases"),
     ROW(HudHooks, baseTransportAllowed, "bases"),
     ROW(HudHooks, nameValidate, "social"),
+    // ---- hud/contextmenus.h
+    ROW(EntMenuHooks, chatStartTell, "social"),
+    ROW(EntMenuHooks, infoOpen, "economy"),
+    LATER(EntMenuHooks, chatLoggedIn, "social", "chat server login"),
+    LATER(EntMenuHooks, isGlobalFriend, "social", "friends and channel search"),
+    LATER(EntMenuHooks, ownChatHandle, "social", "chat server login"),
+    LATER(EntMenuHooks, leagueFocusHas, "social", "team, league and looking for group"),
+    LATER(EntMenuHooks, leagueFocusSet, "social", "team, league and looking for group"),
+    ROW(EntMenuHooks, arenaTakesPart, "bases"),
+    ROW(EntMenuHooks, arenaInviteState, "bases"),
+    LATER(EntMenuHooks, playerNoteHas, "social", "player notes and chat logs"),
+    LATER(EntMenuHooks, playerNoteOpen, "social", "player notes and chat logs"),
+    LATER(EntMenuHooks, chatChannelInvitable, "social", "friends and channel search"),
+    LATER(EntMenuHooks, eventInstanceState, "hud", "event queue"),
+    ROW(EntMenuHooks, teamTaskSameSideOnly, "missions"),
+    LATER(EntMenuHooks, waypointToTarget, "hud", "zone map and navigation"),
+    LATER(EntMenuHooks, petMenuOpen, "hud", "pets"),
+    LATER(EntMenuHooks, petCommandable, "hud", "pets"),
+    ROW(EntMenuHooks, isPet, "hud"),
+    // ---- hud/plates.h
+    LATER(PlateHooks, showNameValue, "entity", "name plate facts"),
+    LATER(PlateHooks, foeInYellow, "entity", "name plate facts"),
+    LATER(PlateHooks, helperStatus, "entity", "helper status"),
+    LATER(PlateHooks, pvpMap, "world", "map kinds"),
+    ROW(PlateHooks, playSound, "sound"),
     // ---- social/socialhooks.h
     ROW(SocialCharacterHooks, powerCount, "character"),
     ROW(SocialCharacterHooks, powerAt, "character"),

@@ -1,0 +1,116 @@
+// Over the 3-D view: the bracket reticles (target, hovered entity, assisted ally and its target,
+// a team-mate's target, the taunter), the name plates with their bars, the chat bubbles and
+// floating texts of each entity, and the neighbourhood banner; also the colour rule of entity
+// names the target window shares. Server titles, away texts and bubbles are drawn as plain text.
+// Main thread only, inside the graphics frame before the windows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Entity;
+struct EntFloaters;
+struct Floater;
+
+// The "Show" options and their bits.
+inline constexpr int kOptionHidePetNames = 36;
+inline constexpr int kOptionShowArchetype = 59;
+inline constexpr int kOptionShowSupergroup = 60;
+inline constexpr int kOptionShowPlayerName = 61;
+inline constexpr int kOptionShowPlayerBars = 62;
+inline constexpr int kOptionShowVillainName = 63;
+inline constexpr int kOptionShowVillainBars = 64;
+inline constexpr int kOptionShowPlayerReticles = 65;
+inline constexpr int kOptionShowVillainReticles = 66;
+inline constexpr int kOptionShowAssistReticles = 67;
+inline constexpr int kOptionShowOwnerName = 68;
+inline constexpr int kOptionShowPlayerRating = 79;
+inline constexpr int kShowAlways = 1, kShowUnderMouse = 2, kShowTargeted = 4;
+
+inline constexpr float kReticlePopTicks = 6;
+inline constexpr int kEdgeRows = 20;
+inline constexpr float kBannerSeconds = 10;
+inline constexpr float kBubbleMaxWidth = 250;
+
+// What the overlays ask of the neighbours above them (each neutral until installed).
+struct PlateHooks {
+    // The entity's show-name value (0 no name or bubble, 255 the caller's alpha); unset: 255.
+    int (*showNameValue)(const Entity* e) = nullptr;
+    bool (*foeInYellow)(const Entity* e) = nullptr;
+    int (*helperStatus)(const Entity* e) = nullptr;  // 1 wants help, 2 helper; unset: 0
+    bool (*pvpMap)() = nullptr;                       // the map's "pvpmap" variable
+    void (*playSound)(const char* name) = nullptr;
+};
+void plateSetHooks(const PlateHooks& hooks);
+const PlateHooks& plateHooks();
+
+// This frame's special entities.
+struct OverlayRefs {
+    Entity* target = nullptr;
+    Entity* hovered = nullptr;
+    Entity* assist = nullptr;
+    Entity* assistTarget = nullptr;
+    Entity* mateTarget = nullptr;  // the target's own target when the target is a team-mate
+    Entity* taunter = nullptr;
+};
+OverlayRefs& overlayRefs();
+void overlayRefsResolve();
+
+int entShowNameValue(const Entity* e);
+bool optionShowApplies(int value, const Entity* e);
+// The entity looks like a foe to the player (a confused player: a stable random pick).
+bool entLooksFoe(const Entity* e);
+uint32_t entNameColor(bool bright, const Entity* e, bool dark, bool helperColours);
+
+// 1.7 / (1 + 0.02 d), clamped to 0.8 .. 1.7.
+float namePlateScale(float distance);
+// ((200 - d) x 0.0045 + 0.6) x given, clamped to 0.6 .. 1.5 times the given scale.
+float reticleScale(float distance, float given);
+// The pop of the target's reticle: six ticks after a change of target, 1 + (left / 30) x 4.
+float reticlePopStep(const Entity* target, float ticks);
+void reticlePopReset();
+
+// A chat bubble's alpha at an age in ticks.
+float bubbleAlpha(float age, float lifetime);
+bool floaterIsChatBubble(int type);
+// One frame of an entity's floating texts: ages them by ticks, removes those whose age reached
+// their lifetime and every started chat bubble past the two newest.
+void floatersStep(EntFloaters* floaters, float ticks);
+
+// A floating text's place in a stack of texts started close together (0..5) and its fade.
+void floaterStackOffset(int index, float scale, float* dx, float* dy);
+float floaterTextAlpha(float age, float lifetime);
+
+// The screen-edge rows of off-screen bubbles: 2 columns x 20 rows, cleared every frame.
+void edgeSlotsClear();
+// The row for a bubble in a column at y (the nearest free row above, else below; -1 all taken).
+int edgeSlotTake(bool right, float y, float height);
+
+// The neighbourhood banner: a change of neighbourhood ("NoShow_" and " " hidden), its timer and
+// its alpha.
+void neighborhoodBannerUpdate(const char* name, const char* sound, float seconds);
+float neighborhoodBannerTimer();
+const char* neighborhoodBannerName();
+float neighborhoodBannerAlpha(float timer);
+void showNeighborhoodName();
+
+// The status beside a player's name while its logout timer runs: "StatusQuit" for a player
+// who logged out, "StatusDisconnected" for one who lost the connection, with the seconds left;
+// null otherwise.
+const char* plateLogoutStatus(const Entity* e, int* seconds);
+// The name line of a player's plate, with the logout status while it runs.
+std::string plateNameLine(const Entity* e);
+
+// The atlas names of a class's archetype icon ("v_archetypeicon_" and the name after its first
+// underscore when the atlas has it, else "archetypeicon_" and the same) and an origin's icon.
+std::string getArchetypeIconName(const char* className);
+std::string getOriginIconName(const char* originName);
+
+// Drawing.
+void reticleDraw(const float box[4], uint32_t bracket, uint32_t glow, float scale, bool mouseOver);
+void entNamePlateDraw(Entity* e, float x, float headY, float scale, int alpha);
+float drawChatBubble(const char* text, float x, float y, float z, float scale, uint32_t textColour, uint32_t fill,
+                     uint32_t border, bool boxed);
+void entOverlaysDraw();
+void platesInstall();
+void platesResetForTests();
