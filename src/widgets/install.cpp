@@ -1,5 +1,6 @@
 // Start-up wiring of the widgets: what the shell asks of keyboard focus, the mouse and ids.
 #include "widgets/install.h"
+#include "widgets/uipicturebrowser.h"
 #include "widgets/uiselectors.h"
 
 #include "app/services.h"
@@ -62,4 +63,5 @@ void widgetsInstall() {
     widgetsInstallLists();
     dialogsInstall();
     selectorsInstall();
+    pictureBrowserInstall();
 }

@@ -404,7 +404,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"fx", "cloth wind and collision"},
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"world", "map kinds"},       // no map kind or question flag is kept yet
-    {"widgets", "picture browser"},
     {"widgets", "standard buttons"},
     {"widgets", "chat bubbles and captions"},
     {"social", "chat link commands"},
@@ -1234,7 +1233,7 @@ const Row kRows[] = {
     ROW(EntRenderServices, queueFreeVbo, "renderer"),
     ROW(EntRenderServices, queueFree, "renderer"),
     LATER(EntScreenServices, friendListsFree, "social", "friends and channel search"),
-    LATER(EntScreenServices, pictureBrowserFreeEntities, "widgets", "picture browser"),
+    ROW(EntScreenServices, pictureBrowserFreeEntities, "widgets"),
     ROW(EntScreenServices, powerCustClearPreview, "charcreate"),
     ROW(EntScreenServices, powerCustRefresh, "charcreate"),
     LATER(EntScreenServices, sgWindowResetList, "social", "supergroups"),
@@ -2203,8 +2202,8 @@ const Row kRows[] = {
     ROW(SmfImageHooks, recipeExists, "economy"),
     ROW(SmfImageHooks, drawRecipe, "economy"),
     LATER(SmfImageHooks, portrait, "graphics", "portraits"),
-    LATER(SmfImageHooks, pictureBrowserSize, "widgets", "picture browser"),
-    LATER(SmfImageHooks, pictureBrowserDraw, "widgets", "picture browser"),
+    ROW(SmfImageHooks, pictureBrowserSize, "widgets"),
+    ROW(SmfImageHooks, pictureBrowserDraw, "widgets"),
     ROW(UiLowerState, renderTargetSize, "renderer"),
     ROW(UiLowerState, shellDisabled, "movement"),
     ROW(UiLowerState, notSyncing, "movement"),
