@@ -1,7 +1,7 @@
 // Start-up wiring of what the interface needs outside its layers: of player movement the
 // server's shell-disabled bit, the sync and prediction notices, the override and alternate
 // entities and the player state machine the frame step runs; following for the world clicks and
-// their click on arrival; and the interface's sounds.
+// their click on arrival; the interface's sounds; and chat's balloons and captions.
 #include "app/cmdcontrol.h"
 #include "app/mainloop.h"
 #include "app/subsystems.h"
@@ -9,8 +9,10 @@
 #include "movement/follow.h"
 #include "movement/player.h"
 #include "movement/playerstate.h"
+#include "social/chatroute.h"
 #include "sound/sound.h"
 #include "ui/uihooks.h"
+#include "widgets/uiballoon.h"
 #include "widgets/uiworldclick.h"
 
 namespace {
@@ -45,6 +47,23 @@ void uiMovementInstall() {
     uiSetSoundHooks(sound);
 }
 
+// Chat routing hands over a speaker's line and the screen caption (type 45, placed at its point).
+// The bubble's hand-over carries no chat type: it shows as a plain local balloon.
+constexpr int kBubbleChatType = 1;
+constexpr int kCaptionChatType = 45;
+
+void uiChatInstall() {
+    ChatRouteHooks route = chatRouteHooks();
+    route.showBubble = [](int serverId, const char* text, float seconds) {
+        chatBalloonAdd(text, kBubbleChatType, seconds, serverId, nullptr);
+    };
+    route.showCaption = [](const char* text, float seconds, int serverId, const float* point) {
+        chatBalloonAdd(text, kCaptionChatType, seconds, serverId, point);
+    };
+    chatSetRouteHooks(route);
+}
+
 }  // namespace
 
+extern "C" const bool vtrSubsystemUiChat = (appRegisterSubsystem("interface chat", 24, &uiChatInstall), true);
 extern "C" const bool vtrSubsystemUiMovement = (appRegisterSubsystem("interface movement", 19, &uiMovementInstall), true);

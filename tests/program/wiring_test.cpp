@@ -405,7 +405,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"world", "map kinds"},       // no map kind or question flag is kept yet
     {"widgets", "standard buttons"},
-    {"widgets", "chat bubbles and captions"},
     {"social", "chat link commands"},
     {"social", "player notes and chat logs"},
     {"social", "friends and channel search"},
@@ -2279,8 +2278,8 @@ const Row kRows[] = {
     ROW(ChatRouteHooks, arenaChatAdd, "bases"),
     ROW(ChatRouteHooks, arenaEventActive, "bases"),
     ROW(ChatRouteHooks, isPet, "hud"),
-    LATER(ChatRouteHooks, showBubble, "widgets", "chat bubbles and captions"),
-    LATER(ChatRouteHooks, showCaption, "widgets", "chat bubbles and captions"),
+    ROW(ChatRouteHooks, showBubble, "widgets"),
+    ROW(ChatRouteHooks, showCaption, "widgets"),
     ROW(ChatRouteHooks, visionPhasesMatch, "character"),
     ROW(ChatSettingsHooks, hiddenPrimary, "social"),
     ROW(ChatSettingsHooks, setHiddenPrimary, "social"),
