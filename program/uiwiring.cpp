@@ -6,6 +6,7 @@
 #include "app/mainloop.h"
 #include "app/subsystems.h"
 #include "movement/control.h"
+#include "movement/floaters.h"
 #include "movement/follow.h"
 #include "movement/player.h"
 #include "movement/playerstate.h"
@@ -53,6 +54,10 @@ constexpr int kBubbleChatType = 1;
 constexpr int kCaptionChatType = 45;
 
 void uiChatInstall() {
+    balloonSetFloaterSink([](int entityId, const char* text, const uint32_t colours[3], float scale, float duration,
+                             int kind, const float* point) {
+        entAddFloater(entityId, text, colours, scale, duration, 0, kind, point);
+    });
     ChatRouteHooks route = chatRouteHooks();
     route.showBubble = [](int serverId, const char* text, float seconds) {
         chatBalloonAdd(text, kBubbleChatType, seconds, serverId, nullptr);

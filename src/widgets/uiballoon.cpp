@@ -7,7 +7,6 @@
 #include "font/smf.h"
 #include "font/smfutil.h"
 #include "font/ttformat.h"
-#include "movement/floaters.h"
 #include "system/rand.h"
 #include "ui/uifont.h"
 #include "ui/uihooks.h"
@@ -29,6 +28,7 @@ bool g_filtering = false;
 std::string g_plain;     // smfToPlainText's result
 std::string g_escaped;   // strEscapePercent's result
 uint32_t g_randState = 1;
+BalloonFloaterFn g_floaterSink = nullptr;
 
 // ---- The balloon tag table: the five style tags, every other SMF tag accepted and ignored.
 SMBlock* setColour(SMBlock* c, int, SmfAttribList a) {
@@ -250,7 +250,8 @@ BalloonResult chatBalloonBuild(const char* text, int chatType, float seconds, in
 void chatBalloonAdd(const char* text, int chatType, float seconds, int entityId, const float* point) {
     const BalloonResult r = chatBalloonBuild(text, chatType, seconds, entityId);
     if (!r.shown) return;
-    entAddFloater(entityId, r.text.c_str(), r.colours, r.scale, r.duration, 0, r.kind, r.kind == 9 ? point : nullptr);
+    if (g_floaterSink)
+        g_floaterSink(entityId, r.text.c_str(), r.colours, r.scale, r.duration, r.kind, r.kind == 9 ? point : nullptr);
 }
 
 const char* strEscapePercent(const char* text) {
@@ -305,3 +306,4 @@ void formattedTextListDraw(float x, float y, float z, float xScale, float yScale
 }
 
 void balloonSeedRandom(uint32_t seed) { g_randState = seed; }
+void balloonSetFloaterSink(BalloonFloaterFn sink) { g_floaterSink = sink; }

@@ -31,6 +31,12 @@ inline constexpr int kBalloonEntityMax = 10239;
 inline constexpr int kOptionAllowProfanity = 11;
 inline constexpr int kOptionShowBalloons = 12;
 
+// Where balloons go: the speaker's floating texts, which player movement keeps (the program's
+// wiring installs them). Unset: balloons are built and dropped.
+using BalloonFloaterFn = void (*)(int entityId, const char* text, const uint32_t colours[3], float scale,
+                                  float duration, int kind, const float* point);
+void balloonSetFloaterSink(BalloonFloaterFn sink);
+
 // Shows a balloon (through the entity's floaters); point is used by kind 9 only.
 void chatBalloonAdd(const char* text, int chatType, float seconds, int entityId, const float* point);
 // The same decision without showing it (what chatBalloonAdd hands to the floater).

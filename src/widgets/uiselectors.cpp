@@ -1,12 +1,7 @@
 // Costume, theme and editor selectors over the scroll selector.
 #include "widgets/uiselectors.h"
 
-#include "core/earray.h"
 #include "core/tokenize.h"
-#include "costume/bodypart.h"
-#include "costume/costume.h"
-#include "costume/costumemenu.h"
-#include "costume/npcdef.h"
 #include "system/error.h"
 #include "ui/screenscale.h"
 #include "widgets/uiscrollselector.h"
@@ -27,29 +22,26 @@ bool isNone(const char* s) { return !s || !s[0] || strcasecmp(s, "none") == 0; }
 const char* orEmpty(const char* s) { return s ? s : ""; }
 bool sameName(const char* a, const char* b) { return strcasecmp(orEmpty(a), orEmpty(b)) == 0; }
 
-int choiceCount(const CostumeGeoSet* geo) { return geo ? eaSize(&geo->info) : 0; }
-const CostumeTexSet* choiceAt(const CostumeGeoSet* geo, int i) {
-    return geo && i >= 0 && i < choiceCount(geo) ? geo->info[i] : nullptr;
+int choiceCount(const SelectorGeoSet* geo) { return geo ? int(geo->info.size()) : 0; }
+const SelectorChoice* choiceAt(const SelectorGeoSet* geo, int i) {
+    return geo && i >= 0 && i < choiceCount(geo) ? &geo->info[size_t(i)] : nullptr;
 }
-int maskCount(const CostumeGeoSet* geo) {
-    if (!geo) return 0;
-    return std::max(eaSize(&geo->mask), eaSize(&geo->masks));
+int maskCount(const SelectorGeoSet* geo) {
+    return geo ? int(geo->masks.size()) : 0;
 }
-const char* maskName(const CostumeGeoSet* geo, int i) {
-    if (!geo || i < 0) return nullptr;
-    if (i < eaSize(&geo->mask)) return geo->mask[i]->name;
-    if (i < eaSize(&geo->masks)) return geo->masks[i];
-    return nullptr;
+const char* maskName(const SelectorGeoSet* geo, int i) {
+    if (!geo || i < 0 || i >= int(geo->masks.size())) return nullptr;
+    return geo->masks[size_t(i)];
 }
 bool maskOffered(const SelectorPart* part, int i) {
     return i >= 0 && i < maskCount(part->geo) && !(g_hooks.maskHidden && g_hooks.maskHidden(part->geo, i));
 }
 // A choice's second texture is its own unless it names a mask.
-bool ownSecondTexture(const CostumeTexSet* c) { return c && !isNone(c->texName2) && !sameName(c->texName2, "mask"); }
-bool takesMask(const CostumeTexSet* c) { return c && (c->isMask || sameName(c->texName2, "mask")); }
+bool ownSecondTexture(const SelectorChoice* c) { return c && !isNone(c->texName2) && !sameName(c->texName2, "mask"); }
+bool takesMask(const SelectorChoice* c) { return c && (c->isMask || sameName(c->texName2, "mask")); }
 
 const char* geometryOf(const SelectorPart* part, int choice) {
-    const CostumeTexSet* c = choiceAt(part->geo, choice);
+    const SelectorChoice* c = choiceAt(part->geo, choice);
     return c ? orEmpty(c->geo) : "";
 }
 
@@ -91,7 +83,7 @@ int stepIn(const std::vector<int>& list, int current, bool forward) {
 }
 
 // The texture that names a look across geometries: the second for "base" geometry.
-const char* textureKey(const CostumeTexSet* c) {
+const char* textureKey(const SelectorChoice* c) {
     if (!c) return "";
     return sameName(c->geo, "base") ? orEmpty(c->texName2) : orEmpty(c->texName1);
 }
@@ -99,7 +91,7 @@ const char* textureKey(const CostumeTexSet* c) {
 void takeDefaultMask(SelectorPart* part) {
     if (part->mask >= 0) return;
     if (g_hooks.tailorKeepsPart && g_hooks.tailorKeepsPart(part)) return;
-    const CostumeTexSet* c = choiceAt(part->geo, part->choice);
+    const SelectorChoice* c = choiceAt(part->geo, part->choice);
     if (ownSecondTexture(c)) {
         part->mask = -1;
         return;
@@ -121,7 +113,7 @@ void fillPart(ScrollSelector* s, SelectorPart* part) {
     case SS_PART_GEOMETRY: {
         const char* current = geometryOf(part, part->choice);
         for (int i : geometryRuns(part)) {
-            const CostumeTexSet* c = choiceAt(part->geo, i);
+            const SelectorChoice* c = choiceAt(part->geo, i);
             if (sameName(current, c->geo)) s->selected = int(s->items.size());
             scrollSelectorAddItem(s, i, c->displayName ? c->displayName : orEmpty(c->geo), 0, 0, 0, 0, 0, nullptr);
         }
@@ -147,7 +139,7 @@ void fillPart(ScrollSelector* s, SelectorPart* part) {
             if (i == part->mask) s->selected = int(s->items.size());
             scrollSelectorAddItem(s, i, orEmpty(maskName(part->geo, i)), 0, 0, 0, 0, 0, nullptr);
         }
-        const CostumeTexSet* c = choiceAt(part->geo, part->choice);
+        const SelectorChoice* c = choiceAt(part->geo, part->choice);
         if (ownSecondTexture(c)) {
             if (part->mask < 0) s->selected = int(s->items.size());
             scrollSelectorAddItem(s, maskCount(part->geo) + 1, c->texName2, 0, 0, 0, 0, 0, nullptr)->literal = 1;
@@ -171,10 +163,10 @@ void fillRows(ScrollSelector* s, void* context) {
     }
     case SS_BONE_SET: {
         auto* region = static_cast<SelectorRegion*>(s->owner);
-        for (int i = 0; region->region && i < eaSize(&region->region->boneSets); ++i) {
+        for (int i = 0; region->region && i < int(region->region->boneSets.size()); ++i) {
             if (g_hooks.boneSetHidden && g_hooks.boneSetHidden(region->region, i)) continue;
             if (i == region->boneSet) s->selected = int(s->items.size());
-            scrollSelectorAddItem(s, i, orEmpty(region->region->boneSets[i]->displayName), 0, 0, 0, 0, 0, nullptr);
+            scrollSelectorAddItem(s, i, orEmpty(region->region->boneSets[size_t(i)]->displayName), 0, 0, 0, 0, 0, nullptr);
         }
         break;
     }
@@ -183,8 +175,8 @@ void fillRows(ScrollSelector* s, void* context) {
         break;
     case SS_SHAPE_PRESET: {
         auto* shape = static_cast<SelectorShape*>(s->owner);
-        for (int i = 0; shape->faces && i < eaSize(&shape->faces->faces); ++i)
-            scrollSelectorAddItem(s, i, orEmpty(shape->faces->faces[i]->displayName), 0, 0, 0, 0, 0, nullptr);
+        for (int i = 0; shape->faces && i < int(shape->faces->faces.size()); ++i)
+            scrollSelectorAddItem(s, i, orEmpty(shape->faces->faces[size_t(i)].displayName), 0, 0, 0, 0, 0, nullptr);
         s->selected = shape->preset;
         break;
     }
@@ -362,7 +354,7 @@ bool costumeChoiceOffered(const SelectorPart* part, int choice) {
 }
 
 void costumePartApply(SelectorPart* part, int choice, int mask) {
-    const CostumeTexSet* c = choiceAt(part->geo, choice);
+    const SelectorChoice* c = choiceAt(part->geo, choice);
     if (!c) return;
     const char* tex2 = c->texName2;
     if (takesMask(c)) tex2 = mask >= 0 ? maskName(part->geo, mask) : c->texName2;
@@ -408,7 +400,7 @@ void partStep(SelectorPart* part, bool forward, int kind) {
 }
 
 const char* partBarText(const SelectorPart* part, int kind) {
-    const CostumeTexSet* c = choiceAt(part->geo, part->choice);
+    const SelectorChoice* c = choiceAt(part->geo, part->choice);
     if (!c) return "";
     if (kind == SS_PART_GEOMETRY) return c->displayName ? c->displayName : orEmpty(c->geo);
     if (kind == SS_PART_MASK && part->mask >= 0) return orEmpty(maskName(part->geo, part->mask));
@@ -417,11 +409,11 @@ const char* partBarText(const SelectorPart* part, int kind) {
 
 const char* shapeBarText(SelectorShape* shape, int mode) {
     if (shape->adjusting) return "AdjustingString";
-    const int n = shape->faces ? eaSize(&shape->faces->faces) : 0;
+    const int n = shape->faces ? int(shape->faces->faces.size()) : 0;
     for (int p = 0; p < n; ++p)
-        if (std::memcmp(shape->faces->faces[p]->scales, shape->values, sizeof shape->values) == 0) {
+        if (std::memcmp(shape->faces->faces[size_t(p)].scales, shape->values, sizeof shape->values) == 0) {
             if (mode == 1) shape->preset = p;
-            if (p == shape->preset) return orEmpty(shape->faces->faces[p]->displayName);
+            if (p == shape->preset) return orEmpty(shape->faces->faces[size_t(p)].displayName);
         }
     return "Custom";
 }
@@ -430,7 +422,7 @@ bool partBarDisabled(int kind, const SelectorPart* part) {
     if (g_hooks.clothConflict && g_hooks.clothConflict(part)) return true;
     if (kind == SS_PART_VARIANT) return currentRun(part).size() < 2;
     if (kind == SS_PART_MASK) {
-        const CostumeTexSet* c = choiceAt(part->geo, part->choice);
+        const SelectorChoice* c = choiceAt(part->geo, part->choice);
         return !c || isNone(c->texName2) || !takesMask(c);
     }
     if (kind == SS_PART_GEOMETRY || kind == SS_PART_TEXTURE) return offered(part).empty();
@@ -457,17 +449,17 @@ void partRevert(SelectorPart* part, int kind) {
 void boneSetStep(SelectorRegion* region, bool forward) {
     if (!region->region) return;
     std::vector<int> sets;
-    for (int i = 0; i < eaSize(&region->region->boneSets); ++i)
+    for (int i = 0; i < int(region->region->boneSets.size()); ++i)
         if (!(g_hooks.boneSetHidden && g_hooks.boneSetHidden(region->region, i))) sets.push_back(i);
     region->boneSet = stepIn(sets, region->boneSet, forward);
     refresh();
 }
 
 void shapeStep(SelectorShape* shape, bool forward) {
-    const int n = shape->faces ? eaSize(&shape->faces->faces) : 0;
+    const int n = shape->faces ? int(shape->faces->faces.size()) : 0;
     if (n == 0) return;
     shape->preset = (shape->preset + (forward ? 1 : n - 1)) % n;
-    std::memcpy(shape->target, shape->faces->faces[shape->preset]->scales, sizeof shape->target);
+    std::memcpy(shape->target, shape->faces->faces[size_t(shape->preset)].scales, sizeof shape->target);
     for (int i = 0; i < 21; ++i) shape->stepSize[i] = std::fabs(shape->target[i] - shape->values[i]) * 0.05f;
     shape->adjusting = true;
 }
@@ -490,7 +482,7 @@ void shapeAdvance(SelectorShape* shape) {
 // ---- Costume sets
 namespace {
 
-bool partEmpty(const CostumePart* p) {
+bool partEmpty(const SelectorNpcPart* p) {
     return isNone(p->geometry) && isNone(p->texture1) && isNone(p->texture2) && isNone(p->fx);
 }
 
@@ -503,10 +495,10 @@ struct Match {
     bool exact = false;
 };
 
-Match matchPart(const SelectorPart* part, const CostumePart* npc) {
+Match matchPart(const SelectorPart* part, const SelectorNpcPart* npc) {
     Match m;
     for (int i : offered(part)) {
-        const CostumeTexSet* c = choiceAt(part->geo, i);
+        const SelectorChoice* c = choiceAt(part->geo, i);
         if (!strstri(orEmpty(c->geo), orEmpty(npc->geometry))) continue;
         if (!keyMatches(npc->texture1, c->texName1)) continue;
         int mask = -1;
@@ -531,7 +523,7 @@ void takeBlank(SelectorPart* part) {
     const std::vector<int> list = offered(part);
     part->choice = list.empty() ? 0 : list.front();
     for (int i : list) {
-        const CostumeTexSet* c = choiceAt(part->geo, i);
+        const SelectorChoice* c = choiceAt(part->geo, i);
         if (isNone(c->geo) && isNone(c->texName1) && isNone(c->texName2) && isNone(c->fxName)) {
             part->choice = i;
             break;
@@ -547,27 +539,26 @@ void takeBlank(SelectorPart* part) {
 
 }  // namespace
 
-void costumeSetMatch(SelectorCostumeMenu* menu, const Costume* npc) {
+void costumeSetMatch(SelectorCostumeMenu* menu, const std::vector<SelectorNpcPart>& npc, const char* npcName) {
     for (SelectorRegion& region : menu->regions) {
         if (!region.region || !region.parts) continue;
         int best = -1, bestCount = -1, bestExact = -1;
         std::vector<std::vector<SelectorPart>> tried;
-        const int sets = eaSize(&region.region->boneSets);
+        const int sets = int(region.region->boneSets.size());
         for (int b = 0; b < sets; ++b) {
-            CostumeBoneSet* bs = region.region->boneSets[b];
+            SelectorBoneSet* bs = region.region->boneSets[size_t(b)];
             std::vector<SelectorPart> parts;
             int count = 0, exact = 0;
-            for (int g = 0; g < eaSize(&bs->geo); ++g) {
+            for (SelectorGeoSet* geo : bs->geo) {
                 SelectorPart part;
-                part.geo = bs->geo[g];
-                const char* bodyPart = part.geo->bodyPartName;
-                const BodyPart* def = bodyPart ? bodyPartFromName(bodyPart) : nullptr;
+                part.geo = geo;
+                const char* bodyPart = geo->bodyPartName;
                 bool found = false;
-                if (bodyPart && !(def && def->dontClear)) {
-                    for (int p = 0; p < npc->numParts && p < eaSize(&npc->parts) && !found; ++p) {
-                        const CostumePart* cp = npc->parts[p];
-                        if (!cp || partEmpty(cp) || !sameName(cp->name, bodyPart)) continue;
-                        const Match m = matchPart(&part, cp);
+                if (bodyPart && !(g_hooks.bodyPartExcluded && g_hooks.bodyPartExcluded(bodyPart))) {
+                    for (const SelectorNpcPart& cp : npc) {
+                        if (found) break;
+                        if (partEmpty(&cp) || !sameName(cp.name, bodyPart)) continue;
+                        const Match m = matchPart(&part, &cp);
                         if (m.choice < 0) continue;
                         part.choice = m.choice;
                         part.mask = m.mask;
@@ -591,10 +582,10 @@ void costumeSetMatch(SelectorCostumeMenu* menu, const Costume* npc) {
         }
         if (best < 0) {
             for (int b = 0; b < sets; ++b)
-                if (sameName(region.region->boneSets[b]->name, "none")) best = b;
+                if (sameName(region.region->boneSets[size_t(b)]->name, "none")) best = b;
             if (best < 0) {
-                Errorf("No matching boneset for npc costume %s for region %s",
-                               orEmpty(npc->filePrefix), orEmpty(region.region->name));
+                Errorf("No matching boneset for npc costume %s for region %s", orEmpty(npcName),
+                       orEmpty(region.region->name));
                 continue;
             }
         }
@@ -605,13 +596,12 @@ void costumeSetMatch(SelectorCostumeMenu* menu, const Costume* npc) {
 
 void costumeSetApply(SelectorCostumeMenu* menu, int index) {
     if (index < 0 || index >= int(menu->sets.size())) return;
-    const CostumeSet* set = menu->sets[size_t(index)];
-    int npcIndex = -1;
-    const NPCDef* def = npcFindByName(orEmpty(set->npcName), &npcIndex);
-    const Costume* costume = def ? npcGetDef(npcIndex, 0, nullptr) : nullptr;
+    const SelectorCostumeSet* set = menu->sets[size_t(index)];
+    std::vector<SelectorNpcPart> parts;
+    const bool known = g_hooks.npcCostume && g_hooks.npcCostume(orEmpty(set->npcName), &parts);
     if (menu->set < 0 && g_hooks.pushSnapshot) g_hooks.pushSnapshot();
-    if (costume && costume->numParts > 0 && costume->parts) {
-        costumeSetMatch(menu, costume);
+    if (known && !parts.empty()) {
+        costumeSetMatch(menu, parts, set->npcName);
         refresh();
     } else {
         Errorf("Unknown npc %s for costume set %s", orEmpty(set->npcName), orEmpty(set->name));
@@ -651,8 +641,9 @@ bool costumeSetBar(SelectorCostumeMenu* menu, float y, float scale, float width)
 
 bool boneSetBar(SelectorRegion* region, float y, float scale) {
     const int before = region->boneSet;
-    const CostumeBoneSet* bs = region->region && region->boneSet < eaSize(&region->region->boneSets)
-                                   ? region->region->boneSets[region->boneSet]
+    const SelectorBoneSet* bs = region->region && region->boneSet >= 0 &&
+                                           region->boneSet < int(region->region->boneSets.size())
+                                   ? region->region->boneSets[size_t(region->boneSet)]
                                    : nullptr;
     const bool disabled = !bs || (g_hooks.boneSetClothBlocked && g_hooks.boneSetClothBlocked(region->region, region->boneSet));
     OwnerFrame f = creationOwner(region, SS_BONE_SET, bs ? orEmpty(bs->displayName) : "", 193, y, 5000, scale, 280,
@@ -686,7 +677,7 @@ bool partBar(SelectorPart* part, int kind, float y, float scale, float width) {
 bool shapeBar(SelectorShape* shape, float y, float scale, float width, int mode) {
     const int before = shape->preset;
     OwnerFrame f = creationOwner(shape, SS_SHAPE_PRESET, shapeBarText(shape, mode), 193, y, 5000, scale, width,
-                                 !shape->faces || eaSize(&shape->faces->faces) == 0, false);
+                                 !shape->faces || int(shape->faces->faces.size()) == 0, false);
     if (f.chose) {
         shape->preset = f.value - 1;
         shapeStep(shape, true);

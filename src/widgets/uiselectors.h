@@ -7,11 +7,49 @@
 #include <cstdint>
 #include <vector>
 
-struct CostumeGeoSet;
-struct CostumeRegion;
-struct CostumeSet;
-struct Costume;
 struct ScrollSelector;
+
+// The costume menu as the selectors read it (the costume editor fills these from its menus).
+struct SelectorChoice {
+    const char* displayName = nullptr;
+    const char* geo = nullptr;  // geometry name
+    const char* texName1 = nullptr;
+    const char* texName2 = nullptr;
+    const char* fxName = nullptr;
+    int isMask = 0;
+};
+struct SelectorFace {
+    const char* displayName = nullptr;
+    float scales[7][3] = {};
+};
+struct SelectorGeoSet {  // a body part's menu entry
+    const char* bodyPartName = nullptr;
+    std::vector<SelectorChoice> info;
+    std::vector<const char*> masks;  // second textures offered as masks
+    std::vector<SelectorFace> faces;
+};
+struct SelectorBoneSet {
+    const char* name = nullptr;
+    const char* displayName = nullptr;
+    std::vector<SelectorGeoSet*> geo;
+};
+struct SelectorRegionDef {
+    const char* name = nullptr;
+    std::vector<SelectorBoneSet*> boneSets;
+};
+struct SelectorCostumeSet {
+    const char* name = nullptr;
+    const char* displayName = nullptr;
+    const char* npcName = nullptr;
+};
+// One part of an NPC's costume.
+struct SelectorNpcPart {
+    const char* name = nullptr;  // body part
+    const char* geometry = nullptr;
+    const char* texture1 = nullptr;
+    const char* texture2 = nullptr;
+    const char* fx = nullptr;
+};
 
 enum SelectorKind {
     SS_COSTUME_SET = 0,
@@ -33,7 +71,7 @@ enum SelectorKind {
 // A body part as the editor holds it: its menu entry, the current choice and mask (-1: the
 // choice's own second texture).
 struct SelectorPart {
-    CostumeGeoSet* geo = nullptr;
+    SelectorGeoSet* geo = nullptr;
     int choice = 0;
     int mask = -1;
     int boneSetRegion = -1;  // the region index the part belongs to (cloth rule)
@@ -41,14 +79,14 @@ struct SelectorPart {
 
 // A costume region: its bone sets come from the menu; the current one is the editor's.
 struct SelectorRegion {
-    CostumeRegion* region = nullptr;
+    SelectorRegionDef* region = nullptr;
     int boneSet = 0;
     std::vector<SelectorPart>* parts = nullptr;  // the parts of the current bone set
 };
 
 // The body shape: 21 values (seven groups of three), the presets from the face menu.
 struct SelectorShape {
-    CostumeGeoSet* faces = nullptr;
+    SelectorGeoSet* faces = nullptr;
     int preset = 0;
     float values[21] = {};
     float target[21] = {};
@@ -58,7 +96,7 @@ struct SelectorShape {
 
 // The costume menu of the creation screens: its costume sets and regions.
 struct SelectorCostumeMenu {
-    std::vector<CostumeSet*> sets;
+    std::vector<SelectorCostumeSet*> sets;
     int set = -1;  // -1: the player's own costume ("CustomString")
     std::vector<SelectorRegion> regions;
     bool tailor = false;
@@ -106,15 +144,15 @@ struct SelectorStringList {
 
 // What the costume and story-arc editors answer.
 struct SelectorEditorHooks {
-    bool (*choiceHidden)(const CostumeGeoSet* geo, int choice) = nullptr;
-    bool (*maskHidden)(const CostumeGeoSet* geo, int mask) = nullptr;
-    bool (*boneSetHidden)(const CostumeRegion* region, int boneSet) = nullptr;
+    bool (*choiceHidden)(const SelectorGeoSet* geo, int choice) = nullptr;
+    bool (*maskHidden)(const SelectorGeoSet* geo, int mask) = nullptr;
+    bool (*boneSetHidden)(const SelectorRegionDef* region, int boneSet) = nullptr;
     bool (*clothConflict)(const SelectorPart* part) = nullptr;  // another region wears a cloth piece
-    bool (*boneSetClothBlocked)(const CostumeRegion* region, int boneSet) = nullptr;  // the same for a cloth set
+    bool (*boneSetClothBlocked)(const SelectorRegionDef* region, int boneSet) = nullptr;  // the same for a cloth set
     void (*refreshParts)() = nullptr;
     void (*pushSnapshot)() = nullptr;
     // The costume's slot of the part gets these names.
-    void (*setPartSlot)(const CostumeGeoSet* geo, const char* geometry, const char* texture1,
+    void (*setPartSlot)(const SelectorGeoSet* geo, const char* geometry, const char* texture1,
                         const char* texture2) = nullptr;
     bool (*tailorKeepsPart)(const SelectorPart* part) = nullptr;
     // The tailor's original choice of the part; false outside the tailor.
@@ -122,6 +160,9 @@ struct SelectorEditorHooks {
     void (*powerReset)(SelectorPower* power) = nullptr;
     bool (*contentUnlocked)(const char* name) = nullptr;
     bool (*fieldValid)(const SelectorEditorField* field, int option) = nullptr;
+    // The NPC definition's costume parts by name; false for an unknown name.
+    bool (*npcCostume)(const char* npcName, std::vector<SelectorNpcPart>* parts) = nullptr;
+    bool (*bodyPartExcluded)(const char* bodyPart) = nullptr;  // kept out of costume-set matching
 };
 void selectorSetEditorHooks(const SelectorEditorHooks& hooks);
 const SelectorEditorHooks& selectorEditorHooks();
@@ -148,7 +189,7 @@ void shapeStep(SelectorShape* shape, bool forward);
 void shapeAdvance(SelectorShape* shape);  // one step towards the target
 
 // Matching an NPC costume to the body; costumeSetApply chooses the set.
-void costumeSetMatch(SelectorCostumeMenu* menu, const Costume* npcCostume);
+void costumeSetMatch(SelectorCostumeMenu* menu, const std::vector<SelectorNpcPart>& npcParts, const char* npcName);
 void costumeSetApply(SelectorCostumeMenu* menu, int index);
 
 void powersetThemeStep(SelectorPowerSet* set, bool forward);

@@ -133,7 +133,10 @@ TEST_F(Balloons, ColoursAndKindsByChatType) {
 
 TEST_F(Balloons, BalloonReachesTheSpeakersFloaters) {
     floatersResetForTests();
+    balloonSetFloaterSink([](int id, const char* text, const uint32_t colours[3], float scale, float duration, int kind,
+                             const float* point) { entAddFloater(id, text, colours, scale, duration, 0, kind, point); });
     chatBalloonAdd("[Local] Veraviri: hi", 1, 5, id_, nullptr);
+    balloonSetFloaterSink(nullptr);
     floaterQueueDeliver(speaker_);
     EntFloaters* f = entFloaters(speaker_);
     ASSERT_NE(f, nullptr);

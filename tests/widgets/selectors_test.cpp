@@ -1,9 +1,6 @@
 // Costume, theme and editor selectors: the rows each kind lists, stepping body parts, masks and
 // themes, the sort key of names, the cached theme keys and matching an NPC costume to the body.
 #include "widgetfixture.h"
-#include "core/earray.h"
-#include "costume/costume.h"
-#include "costume/costumemenu.h"
 #include "support/errorcapture.h"
 #include "widgets/uiscrollselector.h"
 #include "widgets/uiselectors.h"
@@ -15,39 +12,28 @@
 
 namespace {
 
-// A geo set of choices "geometry/texture1/texture2" and masks, kept alive by the fixture.
+// Geo sets of choices "geometry/texture1/texture2" and masks, kept alive by the fixture.
 struct Menu {
-    std::deque<CostumeTexSet> choices;
-    std::deque<CostumeGeoSet> geos;
-    std::deque<CostumeBoneSet> boneSets;
-    std::deque<CostumeRegion> regions;
+    std::deque<SelectorGeoSet> geos;
+    std::deque<SelectorBoneSet> boneSets;
+    std::deque<SelectorRegionDef> regions;
     std::deque<std::string> names;
 
     const char* keep(const char* s) { return s ? names.emplace_back(s).c_str() : nullptr; }
-    CostumeGeoSet* geo(const char* bodyPart, std::initializer_list<std::array<const char*, 3>> rows,
-                       std::initializer_list<const char*> masks = {}) {
-        CostumeGeoSet& g = geos.emplace_back();
-        std::memset(&g, 0, sizeof g);
+    SelectorGeoSet* geo(const char* bodyPart, std::initializer_list<std::array<const char*, 3>> rows,
+                        std::initializer_list<const char*> masks = {}) {
+        SelectorGeoSet& g = geos.emplace_back();
         g.bodyPartName = keep(bodyPart);
         for (const auto& r : rows) {
-            CostumeTexSet& c = choices.emplace_back();
-            std::memset(&c, 0, sizeof c);
+            SelectorChoice c;
             c.geo = keep(r[0]);
             c.texName1 = keep(r[1]);
             c.texName2 = keep(r[2]);
             c.displayName = keep((std::string(r[0] ? r[0] : "") + "/" + (r[1] ? r[1] : "")).c_str());
-            eaPush(&g.info, &c);
+            g.info.push_back(c);
         }
-        for (const char* m : masks) eaPush(&g.masks, keep(m));
+        for (const char* m : masks) g.masks.push_back(keep(m));
         return &g;
-    }
-    ~Menu() {
-        for (auto& g : geos) {
-            eaDestroy(&g.info);
-            eaDestroy(&g.masks);
-        }
-        for (auto& b : boneSets) eaDestroy(&b.geo);
-        for (auto& r : regions) eaDestroy(&r.boneSets);
     }
 };
 
@@ -64,7 +50,7 @@ protected:
         g_slots.clear();
         g_refreshes = 0;
         SelectorEditorHooks h;
-        h.setPartSlot = [](const CostumeGeoSet*, const char* g, const char* t1, const char* t2) {
+        h.setPartSlot = [](const SelectorGeoSet*, const char* g, const char* t1, const char* t2) {
             g_slots.push_back(std::string(g ? g : "-") + "|" + (t1 ? t1 : "-") + "|" + (t2 ? t2 : "-"));
         };
         h.refreshParts = [] { ++g_refreshes; };
@@ -142,7 +128,7 @@ TEST_F(Selectors, GeometryStepKeepsTheTextureWhenTheNextGeometryOffersIt) {
 
 TEST_F(Selectors, HiddenChoicesAreNeverListedOrSteppedTo) {
     SelectorEditorHooks h = selectorEditorHooks();
-    h.choiceHidden = [](const CostumeGeoSet*, int choice) { return choice == 1; };
+    h.choiceHidden = [](const SelectorGeoSet*, int choice) { return choice == 1; };
     selectorSetEditorHooks(h);
     SelectorPart part;
     part.geo = menu_.geo("Legs", {{"Pants", "A", nullptr}, {"Pants", "B", nullptr}, {"Pants", "C", nullptr}});
@@ -237,39 +223,31 @@ TEST_F(Selectors, StringListStepsWithWrapAndOpensAtTheRight) {
 }
 
 TEST_F(Selectors, NpcCostumeChoosesTheBoneSetWithMostMatches) {
-    CostumeGeoSet* shirt = menu_.geo("Chest", {{"None", "None", nullptr}, {"Tunic_Plain", "mm_Tunic_Ember", nullptr}});
-    CostumeGeoSet* belt = menu_.geo("Belt", {{"None", "None", nullptr}, {"Belt_Wide", "Leather", nullptr}});
-    CostumeGeoSet* robe = menu_.geo("Chest", {{"Robe", "Silk", "Mask"}}, {"None", "sf_Robe_Stars"});
-    CostumeBoneSet& plain = menu_.boneSets.emplace_back();
-    std::memset(&plain, 0, sizeof plain);
+    SelectorGeoSet* shirt = menu_.geo("Chest", {{"None", "None", nullptr}, {"Tunic_Plain", "mm_Tunic_Ember", nullptr}});
+    SelectorGeoSet* belt = menu_.geo("Belt", {{"None", "None", nullptr}, {"Belt_Wide", "Leather", nullptr}});
+    SelectorGeoSet* robe = menu_.geo("Chest", {{"Robe", "Silk", "Mask"}}, {"None", "sf_Robe_Stars"});
+    SelectorBoneSet& plain = menu_.boneSets.emplace_back();
     plain.name = "Plain";
-    eaPush(&plain.geo, shirt);
-    eaPush(&plain.geo, belt);
-    CostumeBoneSet& robed = menu_.boneSets.emplace_back();
-    std::memset(&robed, 0, sizeof robed);
+    plain.geo = {shirt, belt};
+    SelectorBoneSet& robed = menu_.boneSets.emplace_back();
     robed.name = "Robed";
-    eaPush(&robed.geo, robe);
-    CostumeRegion& region = menu_.regions.emplace_back();
-    std::memset(&region, 0, sizeof region);
+    robed.geo = {robe};
+    SelectorRegionDef& region = menu_.regions.emplace_back();
     region.name = "Upper";
-    eaPush(&region.boneSets, &plain);
-    eaPush(&region.boneSets, &robed);
+    region.boneSets = {&plain, &robed};
 
     std::vector<SelectorPart> parts;
     SelectorCostumeMenu costumeMenu;
     costumeMenu.regions.push_back({&region, 0, &parts});
 
-    Costume* npc = costume_Create(2);
+    std::vector<SelectorNpcPart> npc(2);
     auto setPart = [&](int i, const char* body, const char* geo, const char* t1, const char* t2) {
-        npc->parts[i]->name = body;
-        npc->parts[i]->geometry = geo;
-        npc->parts[i]->texture1 = t1;
-        npc->parts[i]->texture2 = t2;
+        npc[size_t(i)] = {body, geo, t1, t2, nullptr};
     };
     // The robe's mask matches by sort key ("sm_Robe_Stars" ~ "sf_Robe_Stars").
     setPart(0, "Chest", "robe", "Silk", "sm_Robe_Stars");
     setPart(1, "Belt", "Belt_Wide", "Leather", nullptr);
-    costumeSetMatch(&costumeMenu, npc);
+    costumeSetMatch(&costumeMenu, npc, "Ollu_Guard");
     // One match each: the current bone set (Plain) is kept on equal counts.
     EXPECT_EQ(costumeMenu.regions[0].boneSet, 0);
     ASSERT_EQ(parts.size(), 2u);
@@ -278,7 +256,7 @@ TEST_F(Selectors, NpcCostumeChoosesTheBoneSetWithMostMatches) {
 
     costumeMenu.regions[0].boneSet = 1;
     setPart(1, "Legs", nullptr, nullptr, nullptr);
-    costumeSetMatch(&costumeMenu, npc);
+    costumeSetMatch(&costumeMenu, npc, "Ollu_Guard");
     EXPECT_EQ(costumeMenu.regions[0].boneSet, 1);
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].choice, 0);
@@ -287,9 +265,35 @@ TEST_F(Selectors, NpcCostumeChoosesTheBoneSetWithMostMatches) {
     // Nothing matches and no "none" set: reported, the region keeps its parts.
     setPart(0, "Chest", "Armour", nullptr, nullptr);
     vtrtest::ErrorCapture errors;
-    costumeSetMatch(&costumeMenu, npc);
-    EXPECT_TRUE(errors.saw("No matching boneset"));
-    costume_Destroy(npc);
+    costumeSetMatch(&costumeMenu, npc, "Ollu_Guard");
+    EXPECT_TRUE(errors.saw("No matching boneset for npc costume Ollu_Guard for region Upper"));
+}
+
+TEST_F(Selectors, CostumeSetChoiceSnapshotsOnceAndReportsUnknownNpcs) {
+    static int snapshots = 0;
+    snapshots = 0;
+    SelectorEditorHooks h = selectorEditorHooks();
+    h.pushSnapshot = [] { ++snapshots; };
+    h.npcCostume = [](const char* name, std::vector<SelectorNpcPart>* parts) {
+        if (std::strcmp(name, "Ollu_Guard") != 0) return false;
+        parts->push_back({"Chest", "Tunic", nullptr, nullptr, nullptr});
+        return true;
+    };
+    selectorSetEditorHooks(h);
+    SelectorCostumeSet guard{"Guard", "GuardSet", "Ollu_Guard"}, ghost{"Ghost", "GhostSet", "Nobody_Here"};
+    SelectorCostumeMenu menu;
+    menu.sets = {&guard, &ghost};
+    costumeSetApply(&menu, 0);
+    EXPECT_EQ(menu.set, 0);
+    EXPECT_EQ(g_refreshes, 1);
+    vtrtest::ErrorCapture errors;
+    costumeSetApply(&menu, 1);
+    EXPECT_EQ(menu.set, 1) << "the index is recorded all the same";
+    EXPECT_TRUE(errors.saw("Unknown npc Nobody_Here for costume set Ghost"));
+    EXPECT_EQ(snapshots, 1) << "only the first choice saves the player's own costume";
+    EXPECT_EQ(rowsOf(SS_COSTUME_SET, &menu), (std::vector<std::string>{"0:GuardSet", "1:GhostSet"}));
+    menu.set = -1;
+    EXPECT_EQ(rowsOf(SS_COSTUME_SET, &menu)[0], "-1:CustomString");
 }
 
 }  // namespace
