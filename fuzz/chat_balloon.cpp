@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const BalloonStyle& style = balloonStyle();
     fuzz::check(style.scale >= 0.6f && style.scale <= 1.25f);
     fuzz::check(style.duration >= 30 * 1.5f - 0.01f && style.duration <= 30 * 20.0f + 0.01f);
-    fuzz::check(!r.shown);  // no speaker at id 1
+    fuzz::check(!r.shown || !r.text.empty());
+    fuzz::check(!chatBalloonBuild(input.c_str(), type, 5, 0).shown);  // no speaker
 
     const std::string plain = smfToPlainText(input.c_str(), filter);
     // Each byte at most doubles ("%"), each word at most becomes a nine-byte bleep.
