@@ -36,14 +36,7 @@ int g_showEverything = 0;
 
 void play(const char* name) { uiHookCall(uiSoundHooks().play, name, kUiSoundOwner); }
 
-// Screen units per reference unit for the lists: the screen scale in sprite scale modes 0 and 3.
-float listScale() {
-    const int mode = getSpriteScaleMode();
-    if (mode != 0 && mode != 3) return 1;
-    float xs = 1, ys = 1;
-    calcScreenScale(&xs, &ys);
-    return ys;
-}
+float listScale() { return scrollSelectorScreenScale(); }
 
 float rowHeight(const ScrollSelector* s) { return kSelectorRowHeight * s->scale * listScale(); }
 
@@ -217,6 +210,14 @@ int listCommon(ScrollSelector* s, bool architect) {
 }
 
 }  // namespace
+
+float scrollSelectorScreenScale() {
+    const int mode = getSpriteScaleMode();
+    if (mode != 0 && mode != 3) return 1;
+    float xs = 1, ys = 1;
+    calcScreenScale(&xs, &ys);
+    return ys;
+}
 
 void scrollSelectorSetFiller(ScrollSelectorFillFn fill) { g_fill = fill; }
 void scrollSelectorSetPartRefresh(ScrollSelectorRefreshFn refresh) { g_refresh = refresh; }

@@ -22,6 +22,10 @@ inline constexpr int kSelectorCustomValue = -2;    // "CustomString"
 
 inline constexpr float kSelectorRowHeight = 30;
 
+// Screen units per reference unit for selectors: the screen scale in sprite scale modes 0 and 3,
+// else 1.
+float scrollSelectorScreenScale();
+
 struct ScrollSelectorItem {
     int value = 0;               // index into the owner's choices, or one of the two values above
     const char* text = nullptr;  // not owned; a message key unless literal

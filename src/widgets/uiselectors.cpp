@@ -3,7 +3,6 @@
 
 #include "core/tokenize.h"
 #include "system/error.h"
-#include "ui/screenscale.h"
 #include "widgets/uiscrollselector.h"
 
 #include <algorithm>
@@ -246,13 +245,7 @@ void previewRow(ScrollSelector* s, int row) {
     }
 }
 
-float screenY() {
-    const int mode = getSpriteScaleMode();
-    if (mode != 0 && mode != 3) return 1;
-    float xs = 1, ys = 1;
-    calcScreenScale(&xs, &ys);
-    return ys;
-}
+float screenY() { return scrollSelectorScreenScale(); }
 
 // The common frame of an owner: its open list's chosen value (or INT_MIN) and the bar result.
 struct OwnerFrame {
