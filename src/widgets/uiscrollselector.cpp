@@ -85,9 +85,10 @@ float clampScroll(const ScrollSelector* s, float scroll, const ListGeometry& g) 
     const int n = int(s->items.size());
     if (n == 0) return 0;
     if (!fullyOpen(s)) return s->scroll;  // the list's extent is known once it has unrolled
-    const float maxScroll = g.top - (s->y - float(s->selected) * g.rh - g.rh / 2);
-    const float minScroll = g.bottom - (s->y + float(n - 1 - s->selected) * g.rh + g.rh / 2);
-    if (maxScroll < minScroll) return 0;  // every row fits
+    // The rows start where they stand when the list opens; scrolling moves the first (last) row
+    // no further than the list's top (bottom).
+    const float maxScroll = std::max(0.0f, g.top - (s->y - float(s->selected) * g.rh - g.rh / 2));
+    const float minScroll = std::min(0.0f, g.bottom - (s->y + float(n - 1 - s->selected) * g.rh + g.rh / 2));
     return std::clamp(scroll, minScroll, maxScroll);
 }
 
@@ -138,8 +139,9 @@ int listCommon(ScrollSelector* s, bool architect) {
     CBox listBox;
     BuildCBox(&listBox, s->x - s->width / 2, g.top, s->width, g.bottom - g.top);
     if (!architect && (g.up || g.down) && mouseCollision(&listBox)) {
-        const float wheel = mouseScrollAmount() * g.rh;
-        if ((wheel > 0 && g.up) || (wheel < 0 && g.down)) scrollBy += wheel;
+        // The scroll amount is positive towards later rows, which move the rows up.
+        const float wheel = mouseScrollAmount() * s->scale * listScale();
+        if ((wheel > 0 && g.down) || (wheel < 0 && g.up)) scrollBy -= wheel;
     }
 
     UIBox clip{s->x - s->width / 2, clipTop, s->width, std::max(0.0f, clipBottom - clipTop)};

@@ -3,6 +3,7 @@
 #include "widgetfixture.h"
 #include "widgets/uiscrollselector.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -196,6 +197,54 @@ TEST_F(ScrollSelectorTest, BarResults) {
         EXPECT_EQ(scrollSelectorBar("Ruvelo", 500, 300, 5000, 1, 200, c.disabled, false, nullptr), c.result) << c.what;
         EXPECT_EQ(g_sounds.size(), c.result == kBarNothing ? 0u : 1u) << c.what;
     }
+}
+
+TEST_F(ScrollSelectorTest, WheelScrollsOnlyTowardsAnArrowAndHoverPreviewsBodyParts) {
+    g_rows = 120;
+    static std::vector<int> previewed;
+    previewed.clear();
+    scrollSelectorSetPreview([](ScrollSelector*, int row) { previewed.push_back(row); });
+    ScrollSelector* s = scrollSelectorCreate(3, &owner_, 500, 100, 0, 200, 1, nullptr);
+    unroll(s);
+    // Rows lie only below: turning the wheel up (towards rows above) does nothing.
+    widgettest::mouseFrame(500, 400);
+    mouseSetWheelForTests(1);
+    scrollSelectorList(s);
+    EXPECT_EQ(s->scroll, 0);
+    widgettest::mouseFrame(500, 400);
+    mouseSetWheelForTests(-1);
+    scrollSelectorList(s);
+    EXPECT_LT(s->scroll, 0);
+    mouseSetWheelForTests(0);
+    // Kind 3 lists are previewed when the hovered row changes, and "N_PopHover" plays.
+    previewed.clear();
+    g_sounds.clear();
+    widgettest::mouseFrame(500, 460);
+    scrollSelectorList(s);
+    widgettest::mouseFrame(500, 460);
+    scrollSelectorList(s);
+    EXPECT_EQ(previewed.size(), 1u);
+    EXPECT_EQ(std::count(g_sounds.begin(), g_sounds.end(), "N_PopHover"), 1);
+}
+
+TEST_F(ScrollSelectorTest, EditorRowsHideByLevelAndColourByStyle) {
+    g_rows = 3;
+    ScrollSelector* s = scrollSelectorCreate(10, &owner_, 500, 300, 0, 200, 1, nullptr);
+    s->items[1].hiddenLevel = 1;
+    s->items[2].textStyle = 1;
+    s->items[0].literal = 1;
+    unroll(s);
+    uitest::artBook().printed.clear();
+    widgettest::mouseFrame(1000, 5);
+    scrollSelectorListArchitect(s);
+    std::vector<std::string> shown;
+    for (const auto& p : uitest::artBook().printed) shown.push_back(p.text + "/" + std::to_string(p.top));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Ruvelo/" + std::to_string(0xA2E7EEFFu),
+                                               "Okandra/" + std::to_string(0xFF9501FFu)}));
+    scrollSelectorSetShowEverything(1);
+    uitest::artBook().printed.clear();
+    scrollSelectorListArchitect(s);
+    EXPECT_EQ(uitest::artBook().printed.size(), 3u);
 }
 
 }  // namespace
