@@ -1,16 +1,19 @@
 // Start-up wiring of what the interface needs outside its layers: of player movement the
 // server's shell-disabled bit, the sync and prediction notices, the override and alternate
 // entities and the player state machine the frame step runs; following for the world clicks and
-// their click on arrival; and the interface's sounds.
+// their click on arrival; the interface's sounds; and chat's balloons and captions.
 #include "app/cmdcontrol.h"
 #include "app/mainloop.h"
 #include "app/subsystems.h"
 #include "movement/control.h"
+#include "movement/floaters.h"
 #include "movement/follow.h"
 #include "movement/player.h"
 #include "movement/playerstate.h"
+#include "social/chatroute.h"
 #include "sound/sound.h"
 #include "ui/uihooks.h"
+#include "widgets/uiballoon.h"
 #include "widgets/uiworldclick.h"
 
 namespace {
@@ -45,6 +48,27 @@ void uiMovementInstall() {
     uiSetSoundHooks(sound);
 }
 
+// Chat routing hands over a speaker's line and the screen caption (type 45, placed at its point).
+// The bubble's hand-over carries no chat type: it shows as a plain local balloon.
+constexpr int kBubbleChatType = 1;
+constexpr int kCaptionChatType = 45;
+
+void uiChatInstall() {
+    balloonSetFloaterSink([](int entityId, const char* text, const uint32_t colours[3], float scale, float duration,
+                             int kind, const float* point) {
+        entAddFloater(entityId, text, colours, scale, duration, 0, kind, point);
+    });
+    ChatRouteHooks route = chatRouteHooks();
+    route.showBubble = [](int serverId, const char* text, float seconds) {
+        chatBalloonAdd(text, kBubbleChatType, seconds, serverId, nullptr);
+    };
+    route.showCaption = [](const char* text, float seconds, int serverId, const float* point) {
+        chatBalloonAdd(text, kCaptionChatType, seconds, serverId, point);
+    };
+    chatSetRouteHooks(route);
+}
+
 }  // namespace
 
+extern "C" const bool vtrSubsystemUiChat = (appRegisterSubsystem("interface chat", 24, &uiChatInstall), true);
 extern "C" const bool vtrSubsystemUiMovement = (appRegisterSubsystem("interface movement", 19, &uiMovementInstall), true);

@@ -1,5 +1,7 @@
 // Start-up wiring of the widgets: what the shell asks of keyboard focus, the mouse and ids.
 #include "widgets/install.h"
+#include "widgets/uipicturebrowser.h"
+#include "widgets/uiselectors.h"
 
 #include "app/services.h"
 #include "protocol/playercmds.h"
@@ -60,4 +62,6 @@ void widgetsInstall() {
     installContextMenus();
     widgetsInstallLists();
     dialogsInstall();
+    selectorsInstall();
+    pictureBrowserInstall();
 }

@@ -15,6 +15,8 @@
 #include "font/ttdebug.h"
 #include "font/ttsize.h"
 #include "ui/uifont.h"
+#include "font/ttformat.h"
+#include "widgets/uiballoon.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -337,6 +339,32 @@ TEST_F(UiFonts, FontCommandsFlushGlyphsAndShowTheTestScreen) {
     EXPECT_EQ(spritesNamed("white"), 0);
     EXPECT_EQ(spritesNamed("ttChar"), 11);
     EXPECT_LT(ttDebugMouseScale(768, 0), ttDebugMouseScale(768, 700));
+}
+
+// The floaters' paragraphs: only the last lines that fit the budget show, each paragraph in its
+// own colour on every glyph.
+TEST_F(UiFonts, ParagraphListDrawsItsLastLinesInTheirColours) {
+    TTDrawContext* font = fontGet();
+    const int width = 1000;
+    FormattedText* a = formattedTextBuild(nullptr, "Ruvelo\nTasmiri", font, 1, 1, &width, 1, nullptr);
+    FormattedText* b = formattedTextBuild(nullptr, "Okandra\nPelluvi", font, 1, 1, &width, 1, nullptr);
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(a->lineCount + b->lineCount, 4);
+    FormattedText* paragraphs[] = {a, b};
+    const uint32_t colours[] = {0x112233FFu, 0x445566FFu};
+    spriteListReset();
+    formattedTextListDraw(10, 100, 5, 1, 1, 35, 10, paragraphs, 2, colours);  // room for three lines
+    int first = 0, second = 0;
+    for (int i = 0; i < spriteListCount(); ++i) {
+        const SpriteRecord* s = spriteListGet(spriteListNext(i));
+        first += s->rgba[0] == colours[0] && s->rgba[2] == colours[0];
+        second += s->rgba[0] == colours[1] && s->rgba[2] == colours[1];
+    }
+    EXPECT_EQ(first, 7) << "only the first paragraph's second line: Tasmiri";
+    EXPECT_EQ(second, 14);
+    EXPECT_EQ(first + second, spriteListCount());
+    formattedTextDestroy(a);
+    formattedTextDestroy(b);
 }
 
 }  // namespace
