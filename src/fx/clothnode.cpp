@@ -42,6 +42,7 @@ constexpr uint32_t kTrickNoAlphaSort = 0x10;
 constexpr int kRootBone = 2;
 
 int g_updatedThisFrame = 0;
+ClothNodeUpdateStats g_stats{};
 
 float wrapPi(float a) {
     while (a > kPi) a -= 2 * kPi;
@@ -135,6 +136,7 @@ void setupAllLevels(ClothLodSet* set, ClothNodeState* st, const Vec3 scale, cons
 void bindTextures(GfxNode* node, TexBind* first, BasicTexture* second, TexBind* third, BasicTexture* fourth,
                   int options) {
     ClothLodSet* set = setOf(node);
+    if (!first || !second || !third || !fourth) return;  // no texture library
     for (int i = 0; set && i < set->count; ++i)
         for (ClothMesh* mesh : set->objects[i]->meshes) {
             if (!mesh) continue;
@@ -347,13 +349,17 @@ GfxNode* clothNodeCreateTest(uint32_t* outId, int type) {
     return node;
 }
 
-int clothNodeSelectLod(ClothLodSet* set, float distance, bool own) {
-    if (!set || set->count <= 0) return 0;
+int clothNodeLodLevel(const ClothLodSet* set, float distance, bool own) {
     int level = 0;
     if (distance > kLodNear) level = 1 + int(float(ClothLodSetLevelCount(set) - 1) * (distance - kLodNear) * kLodPerUnit);
     if (!own) ++level;
     if (g_gameVars.clothLOD) level = g_gameVars.clothLOD;
-    ClothLodSetSelectLevel(set, level);
+    return level;
+}
+
+int clothNodeSelectLod(ClothLodSet* set, float distance, bool own) {
+    if (!set || set->count <= 0) return 0;
+    ClothLodSetSelectLevel(set, clothNodeLodLevel(set, distance, own));
     return set->current;
 }
 
@@ -401,6 +407,7 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
 
     SeqInst* bodySeq = wearer ? wearer : g_env.playerSeq ? g_env.playerSeq() : nullptr;
     Cloth* n = nullptr;
+    g_stats = ClothNodeUpdateStats{};
     // A reset runs at most four passes (one reset and three warm-up passes), even when the frame
     // number gives no evidence of continuity.
     for (int pass = 0; pass < 1 + kClothWarmupPasses; ++pass) {
@@ -442,6 +449,10 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
         int steps = 1;
         if (!teleported) steps = std::max(1, int(dt * (own ? 60.f : 30.f)));
         const float dtSub = dt / float(steps);
+        g_stats.dt[pass] = dt;
+        g_stats.substeps[pass] = steps;
+        g_stats.teleported[pass] = teleported;
+        g_stats.passes = pass + 1;
         for (int k = 0; k < steps; ++k) {
             ClothUpdateAttachments(n, set->hooks, 1.f / float(steps - k), teleported);
             if (k == 0) clothNodeApplyCollisions(st->type, n, level);
@@ -532,6 +543,8 @@ void clothFrameStart() {
 }
 
 int clothNodesUpdatedThisFrame() { return g_updatedThisFrame; }
+
+const ClothNodeUpdateStats& clothNodeLastUpdate() { return g_stats; }
 
 void clothNodeInstall() {
     static GfxTreeServices tree;

@@ -69,6 +69,8 @@ const char* clothNodeTestDefinition(int type);
 
 // Level of detail: 0 within 20 units, else 1 + (levels - 1) x (distance - 20) / 150; others'
 // cloths one level further; "clothLOD" overrides.
+int clothNodeLodLevel(const ClothLodSet* set, float distance, bool own);
+// Selects that level in the set; answers the object index used this frame.
 int clothNodeSelectLod(ClothLodSet* set, float distance, bool own);
 
 // The per-frame update. hooks: the simulation hook positions; normals: the hook normals for
@@ -86,6 +88,14 @@ void clothNodeRefreshTextures(GfxNode* node);
 void clothFrameStart();
 void clothFrameFlagReset();
 int clothNodesUpdatedThisFrame();
+// What the last clothNodeUpdate did: its passes, each pass's time step and substeps.
+struct ClothNodeUpdateStats {
+    int passes;
+    float dt[4];
+    int substeps[4];
+    int teleported[4];
+};
+const ClothNodeUpdateStats& clothNodeLastUpdate();
 
 // What the node update reads of the world around it (tests may replace them).
 struct ClothNodeEnv {

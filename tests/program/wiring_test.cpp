@@ -398,10 +398,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "image capture"},
     {"graphics", "portraits"},
     {"graphics", "image server mode"},
-    {"graphics", "cloth on graphics nodes"},
     {"fx", "capes"},
     {"fx", "debris"},
-    {"fx", "cloth wind and collision"},
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"world", "map kinds"},       // no map kind or question flag is kept yet
     {"widgets", "picture browser"},
@@ -466,8 +464,8 @@ const Row kRows[] = {
     // ---- anim/gfxtree.h
     ROW(GfxTreeServices, freeSplat, "graphics"),
     LATER(GfxTreeServices, freeMiniTrackers, "graphics", "texture swaps and mini trackers"),
-    LATER(GfxTreeServices, freeClothObject, "graphics", "cloth on graphics nodes"),
-    LATER(GfxTreeServices, refreshClothObject, "graphics", "cloth on graphics nodes"),
+    ROW(GfxTreeServices, freeClothObject, "fx"),
+    ROW(GfxTreeServices, refreshClothObject, "fx"),
     ROW(GfxTreeServices, resetDrawCounters, "graphics"),
     ROW(GfxTreeServices, rebuildSkyObjects, "graphics"),
     ROW(GfxTreeServices, preloadFxGeometry, "fx"),
@@ -477,7 +475,7 @@ const Row kRows[] = {
     ROW(ModelReductionHooks, step, "anim"),
     ROW(ModelReductionHooks, reduce, "anim"),
     // ---- anim/seqdef.h
-    LATER(SeqServices, findWind, "fx", "cloth wind and collision"),
+    ROW(SeqServices, findWind, "fx"),
     ROW(SeqServices, findFx, "fx"),
     // ---- anim/seqinst.h
     ROW(SeqInstServices, fxCreate, "fx"),
@@ -852,7 +850,7 @@ const Row kRows[] = {
     ROW(FxServices, reload, "fx"),
     ROW(FxServices, initHandles, "fx"),
     ROW(FxServices, engineInitialize, "fx"),
-    LATER(FxServices, loadClothInfo, "fx", "cloth wind and collision"),
+    ROW(FxServices, loadClothInfo, "fx"),
     ROW(FxServices, preloadParticles, "fx"),
     ROW(FxServices, preloadGeometry, "fx"),
     ROW(GraphicsServices, resized, "graphics"),
@@ -1207,8 +1205,8 @@ const Row kRows[] = {
     ROW(EntDrawServices, splatUpdate, "graphics"),
     ROW(EntDrawServices, splatFree, "graphics"),
     ROW(EntFxServices, fxDelete, "fx"),
-    LATER(EntFxServices, clothWindUpdate, "fx", "cloth wind and collision"),
-    LATER(EntFxServices, clothFrameFlagReset, "fx", "cloth wind and collision"),
+    ROW(EntFxServices, clothWindUpdate, "fx"),
+    ROW(EntFxServices, clothFrameFlagReset, "fx"),
     ROW(EntFxServices, refreshSeqStates, "fx"),
     ROW(EntFxServices, triggerListClear, "fx"),
     ROW(EntFxServices, triggerListHas, "fx"),
@@ -1983,7 +1981,7 @@ const Row kRows[] = {
     ROW(RtClothHooks, updateAttachments, "fx"),
     ROW(RtClothHooks, updateParticles, "fx"),
     ROW(RtClothHooks, freeObject, "fx"),
-    LATER(RtClothHooks, drawBlock, "graphics", "cloth on graphics nodes"),  // the node's draw state
+    ROW(RtClothHooks, drawBlock, "fx"),  // the node's state, freed with the set
     ROW(RtClothHooks, liveObjects, "fx"),
     ROW(RtPlatform, createContext, "renderthread"),
     ROW(RtPlatform, destroyContext, "renderthread"),
