@@ -239,7 +239,7 @@ GfxNode* clothNodeAttach(ClothLodSet* set, uint32_t* outId, Model* capeModel, co
     ClothNodeState* st = clothNodeState(set);
     if (!set || !st) return nullptr;
     GfxTree* tree = gfxTreeCharacters();
-    GfxNode* node = gfxTreeAllocNode(tree->pool);
+    GfxNode* node = tree->pool ? gfxTreeAllocNode(tree->pool) : nullptr;
     if (!node) {
         std::free(st);
         set->nodeState = nullptr;
