@@ -214,7 +214,7 @@ ClothLodSet* clothNodeBuildSet(const ClothCapeShape& cape, int harnessCount, con
     Cloth* c = obj->cloth;
     if (ClothBuildGridFromTriList(cape.triCount, c, cape.vertexCount, cape.positions, cape.texCoords, cape.masses,
                                   stiffness, cape.tris, p.scale) != 0 ||
-        ClothBuildAttachHarness(c, harnessCount, harness) != 0 || ClothBuildReducedLevels(set, bottom, stiffness) != 0) {
+        ClothBuildAttachHarness(c, harnessCount, harness) != 0 || ClothBuildReducedLevels(set, bottom, stiffness) < 0) {
         ClothLodSetDestroy(set);
         return nullptr;
     }

@@ -19,6 +19,7 @@
 #include "fx/cloth.h"
 #include "fx/clothnode.h"
 #include "fx/clothwind.h"
+#include "fx/fxcapes.h"
 #include "fx/fxbhvr.h"
 #include "fx/fxengine.h"
 #include "fx/fxhandle.h"
@@ -101,8 +102,11 @@ const SeqServices kSeqServices = {&findWind, &findFx};
 void fxInstall() {
     clothInstall();
     seqSetServices(&kSeqServices);
-    // Wind names of the sequencers' moves are resolved again whenever the wind settings reload.
-    clothSetWindReloadHook(&seqBindWinds);
+    // Wind names of the sequencers' moves and of the capes are resolved again whenever the wind settings reload.
+    clothSetWindReloadHook([] {
+        seqBindWinds();
+        capeResolveWind();
+    });
 
     SeqInstServices inst = seqInstServices();
     inst.fxCreate = [](const SeqFxParams* s) -> int {
@@ -160,6 +164,7 @@ void fxInstall() {
     EntLoadServices load = entSvcLoad();
     load.fxLoadInfos = [] { fxLoadFxInfos(); };
     load.fxLoadBehaviors = [] { fxLoadBehaviors(); };
+    load.fxLoadCapes = [] { fxLoadCapes(); };
     load.fxForEachName = &fxInfoForEachName;
     entSvcSetLoad(load);
 

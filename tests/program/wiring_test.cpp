@@ -398,7 +398,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "image capture"},
     {"graphics", "portraits"},
     {"graphics", "image server mode"},
-    {"fx", "capes"},
     {"fx", "debris"},
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"world", "map kinds"},       // no map kind or question flag is kept yet
@@ -1177,7 +1176,7 @@ const Row kRows[] = {
     ROW(EntLoadServices, fxForEachName, "fx"),
     ROW(EntLoadServices, fxLoadBehaviors, "fx"),
     ROW(EntLoadServices, loadVillainDefs, "costume"),
-    LATER(EntLoadServices, fxLoadCapes, "fx", "capes"),
+    ROW(EntLoadServices, fxLoadCapes, "fx"),
     ROW(EntLoadServices, loadBodyParts, "costume"),
     ROW(EntLoadServices, loadNpcs, "costume"),
     ROW(EntLoadServices, loadEntTypes, "anim"),
