@@ -20,11 +20,13 @@
 #include "fx/clothnode.h"
 #include "fx/clothwind.h"
 #include "fx/fxcapes.h"
+#include "fx/fxdebris.h"
 #include "fx/fxbhvr.h"
 #include "fx/fxengine.h"
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
 #include "graphics/gfxframe.h"
+#include "physics/nwwrapper.h"
 #include "world/worldservices.h"
 
 namespace {
@@ -195,4 +197,13 @@ void fxInstall() {
     GfxFrameSteps& steps = gfxFrameSteps();
     steps.fxRunEngine = &fxRunEngine;
     steps.fxFreeDeferredLighting = &fxFreeDeferredLighting;
+    steps.fxUpdateDebris = &fxUpdateDebris;
+    steps.fxDebrisFreeAll = &fxDebrisFreeAll;
+
+    // Physics start-up, shut-down and quality changes reset the debris and its limit.
+    NwServices nw = nwServices();
+    nw.fxDebrisInit = &fxDebrisInit;
+    nw.fxDebrisFreeAll = &fxDebrisFreeAll;
+    nw.fxDebrisSetLimit = [](int quality) { fxDebrisSetLimit(quality, fxDebrisLimit()); };
+    nwSetServices(nw);
 }

@@ -398,7 +398,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "image capture"},
     {"graphics", "portraits"},
     {"graphics", "image server mode"},
-    {"fx", "debris"},
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"world", "map kinds"},       // no map kind or question flag is kept yet
     {"widgets", "picture browser"},
@@ -1585,9 +1584,9 @@ const Row kRows[] = {
     STARTED(SockLogHooks, categoryWrite, "system"),
     STARTED(SockLogHooks, logFolder, "system"),
     // ---- physics/nwwrapper.h
-    LATER(NwServices, fxDebrisInit, "fx", "debris"),
-    LATER(NwServices, fxDebrisFreeAll, "fx", "debris"),
-    LATER(NwServices, fxDebrisSetLimit, "fx", "debris"),
+    ROW(NwServices, fxDebrisInit, "fx"),
+    ROW(NwServices, fxDebrisFreeAll, "fx"),
+    ROW(NwServices, fxDebrisSetLimit, "fx"),
     LATER(NwServices, drawLine, "renderer", "debug primitives"),
     LATER(NwServices, drawTriangle, "renderer", "debug primitives"),
     // ---- protocol/dbclient.h
