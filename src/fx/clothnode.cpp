@@ -277,13 +277,19 @@ GfxNode* clothNodeAttach(ClothLodSet* set, uint32_t* outId, Model* capeModel, co
 
 GfxNode* clothNodeCreateCape(uint32_t* outId, Model* capeModel, Model* harnessModel, const ClothNodeParams& p) {
     if (!capeModel || !harnessModel) return nullptr;
+    // The cloth keeps copies: arrays unpacked only for the build are freed after it.
+    const bool capeHad = capeModel->unpack.verts != nullptr, harnessHad = harnessModel->unpack.verts != nullptr;
     modelUnpackAll(capeModel);
     modelUnpackVerts(harnessModel);
-    if (!capeModel->unpack.verts || !capeModel->unpack.tris || !harnessModel->unpack.verts) return nullptr;
-    const std::vector<float> masses = massesOf(capeModel);
-    const ClothCapeShape shape = {capeModel->triangleCount, capeModel->vertexCount, capeModel->unpack.tris,
-                                  capeModel->unpack.verts,  capeModel->unpack.sts,  masses.data()};
-    ClothLodSet* set = clothNodeBuildSet(shape, harnessModel->vertexCount, harnessModel->unpack.verts, p);
+    ClothLodSet* set = nullptr;
+    if (capeModel->unpack.verts && capeModel->unpack.tris && harnessModel->unpack.verts) {
+        const std::vector<float> masses = massesOf(capeModel);
+        const ClothCapeShape shape = {capeModel->triangleCount, capeModel->vertexCount, capeModel->unpack.tris,
+                                      capeModel->unpack.verts,  capeModel->unpack.sts,  masses.data()};
+        set = clothNodeBuildSet(shape, harnessModel->vertexCount, harnessModel->unpack.verts, p);
+    }
+    if (!capeHad) modelFreeUnpacked(capeModel);
+    if (!harnessHad && harnessModel != capeModel) modelFreeUnpacked(harnessModel);
     return set ? clothNodeAttach(set, outId, capeModel, p) : nullptr;
 }
 

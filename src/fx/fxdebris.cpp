@@ -81,21 +81,20 @@ void release(FxDebris* d, bool now) {
     d->node = nullptr;
 }
 
+// Debris bodies are named by the emissary that stands for their actor.
 bool defaultPhysicsActive() { return nwIsActive(); }
-bool defaultKnown(uint32_t body) { return nwActorGuidFind(int(body)) != nullptr; }
+bool defaultKnown(uint32_t body) { return nwEmissaryGetActor(int(body)) != nullptr; }
 bool defaultAsleep(uint32_t body) {
-    const PxBody* b = nwActorGuidFind(int(body));
+    const PxBody* b = nwEmissaryGetActor(int(body));
     return b && pxBodySleeping(b);
 }
 void defaultPose(uint32_t body, Mat4 out) {
-    if (const PxBody* b = nwActorGuidFind(int(body))) nwActorGetMat(b, out);
+    if (const PxBody* b = nwEmissaryGetActor(int(body))) nwActorGetMat(b, out);
 }
-void defaultRelease(uint32_t body) {
-    if (PxBody* b = nwActorGuidRemove(int(body))) nwQueueActorRelease(b);
-}
+void defaultRelease(uint32_t body) { nwEmissaryReleaseActor(int(body)); }
 void defaultPush(uint32_t body, const Vec3 c, float radius, float power, float jitter, float centripetal, int kind,
                  const Mat4* pose) {
-    if (PxBody* b = nwActorGuidFind(int(body))) nwApplyForceField(c, b, radius, power, jitter, centripetal, kind, pose);
+    if (PxBody* b = nwEmissaryGetActor(int(body))) nwApplyForceField(c, b, radius, power, jitter, centripetal, kind, pose);
 }
 bool defaultOwnerAlive(uint32_t owner) { return fxFromHandle(owner) != nullptr; }
 bool defaultPlayer(Vec3 out) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "chartree.h"
+
 #include "anim/gfxtree.h"
 #include "app/cmdgamevars.h"
 #include "file/file.h"
@@ -60,8 +62,7 @@ protected:
         setVec3(where[3], 0, 5, 0);
     }
     void TearDown() override {
-        while (GfxNode* n = gfxTreeCharacters()->root) gfxTreeDelete(n);
-        gfxTreeInitCharacterAndFxTree();
+        fxtest::dropCharacterTree();
         rdrDestroyQueue();
         clothInfoFreeAll();
         clothNodeEnv() = saved_;

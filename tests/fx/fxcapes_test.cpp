@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "chartree.h"
+
 #include "anim/gfxtree.h"
 #include "anim/seqinst.h"
 #include "fx/cloth.h"
@@ -79,7 +81,7 @@ protected:
         clothLoadInfo();
     }
     void TearDown() override {
-        while (GfxNode* n = gfxTreeCharacters()->root) gfxTreeDelete(n);
+        fxtest::dropCharacterTree();
         fxCapesFreeAll();
         clothInfoFreeAll();
         FxData::TearDown();

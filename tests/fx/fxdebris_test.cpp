@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "chartree.h"
+
 #include "anim/gfxtree.h"
 
 namespace {
@@ -45,8 +47,7 @@ protected:
     void TearDown() override {
         fxDebrisSetLimit(0, 0);
         fxDebrisFreeAll();
-        while (GfxNode* n = gfxTreeCharacters()->root) gfxTreeDelete(n);
-        gfxTreeInitCharacterAndFxTree();
+        fxtest::dropCharacterTree();
         fxDebrisEnv() = saved_;
     }
     // A node at the position whose body has the id, adopted as debris.
