@@ -19,6 +19,9 @@
 #include "fx/cloth.h"
 #include "fx/clothnode.h"
 #include "fx/clothwind.h"
+#include "fx/fxcapes.h"
+#include "fx/fxdebris.h"
+#include "physics/nwwrapper.h"
 #include "program.h"
 #include "renderer/texbind.h"
 #include "renderer/texture.h"
@@ -109,6 +112,30 @@ TEST_F(ClothWiring, TheGraphicsTreeRefreshesAndFreesACapeNode) {
     gfxTreeDelete(node);  // command 86 frees the set and its node state behind the draws
     rdrQueueFlush();
     EXPECT_EQ(*clothLiveSets(), live - 1);
+}
+
+TEST_F(ClothWiring, StartUpLoadsTheCapesWithTheirWinds) {
+    dir_.write("data/fx/capes/veraviri.cape", "Cape\nWind BACKRUN\nEnd\n");
+    fileResetForTests();
+    fileDataDirInit();
+    svcFx().loadClothInfo();
+    ASSERT_NE(entSvcLoad().fxLoadCapes, nullptr);
+    entSvcLoad().fxLoadCapes();
+    const Cape* cape = capeGetInfo("capes/veraviri.cape");
+    ASSERT_NE(cape, nullptr);
+    EXPECT_EQ(cape->windInfo, clothFindWindInfo("BACKRUN"));
+    fxCapesFreeAll();
+}
+
+TEST_F(ClothWiring, ThePhysicsQualitySetsTheDebrisLimit) {
+    const int before = nwPhysicsQuality();
+    nwSetPhysicsQuality(2);
+    EXPECT_EQ(fxDebrisLimit(), 350);
+    nwSetPhysicsQuality(4);
+    EXPECT_EQ(fxDebrisLimit(), 750);
+    nwSetPhysicsQuality(0);
+    EXPECT_EQ(fxDebrisLimit(), 0);
+    nwSetPhysicsQuality(before);
 }
 
 }  // namespace
