@@ -21,6 +21,7 @@
 #include "file/gamefolder.h"
 #include "fx/cloth.h"
 #include "support/errorcapture.h"
+#include "clothbody.h"
 #include "system/rand.h"
 
 namespace {
@@ -323,31 +324,6 @@ TEST_F(ClothWind, TheGustPickStaysWithinTheFiveGenerators) {
     ClothDestroy(c);
 }
 
-// A wearer whose CHEST and HIPS bones sit at known places.
-struct Body {
-    Body() {
-        seq = std::make_unique<SeqInst>();
-        seq->handle = 7;
-        root.owner = hips.owner = chest.owner = 7;
-        root.boneId = -1;
-        identityMat4(root.mat);
-        setVec3(root.mat[3], 0, 10, 0);
-        root.child = &hips;
-        hips.parent = &root;
-        hips.boneId = 0;
-        identityMat4(hips.mat);
-        setVec3(hips.mat[3], 0, 3, 0);
-        hips.next = &chest;
-        chest.parent = &root;
-        chest.boneId = 2;
-        identityMat4(chest.mat);
-        setVec3(chest.mat[3], 0, 5, 0);
-        seq->gfxRoot = &root;
-    }
-    GfxNode root{}, hips{}, chest{};
-    std::unique_ptr<SeqInst> seq;
-};
-
 TEST_F(ClothWind, BodyShapesFollowTheBones) {
     ASSERT_TRUE(load());
     ClothLodSet* set = ClothLodSetCreate();
@@ -368,7 +344,7 @@ TEST_F(ClothWind, BodyShapesFollowTheBones) {
     EXPECT_EQ(body.pairs[1][0].bone, 0);
     EXPECT_EQ(body.pairs[2][0].bone, -1);
 
-    Body b;
+    fxtest::ClothBody b;
     Mat4 wearer;
     identityMat4(wearer);
     setVec3(wearer[3], 0, 1, 0);
