@@ -231,30 +231,44 @@ ClothWindGlobals& clothWindGlobals() {
     return g;
 }
 
+namespace {
+
+// One of the two files: emptied, loaded from its cache or its text, and watched once (not while
+// the player's look is shown alone).
+bool loadInfoFile(const char* file, const char* bin, const ParseTableRow* table, std::size_t size, void* list,
+                  bool (*has)(void*), bool* watched, const char* pattern, FolderCacheCallback changed) {
+    StructClearFields(table, list);
+    const bool ok = fxLoadDefinitionFiles(nullptr, file, bin, file, table, size, list, has);
+    if (!*watched && g_frame.gameState != kGameStateShowcase) {
+        FolderCacheSetCallback(kFolderCacheReasonUpdated, pattern, changed);
+        *watched = true;
+    }
+    return ok;
+}
+
+// A change callback's reload: once the writer is done with the file.
+void reloadInfoFile(const char* path, const char* fallback, bool (*load)()) {
+    const char* name = path ? path : fallback;
+    fileWaitForExclusiveAccess(name);
+    conPrintf("ERRORLOG FILERELOAD: %s\n", name);
+    load();
+}
+
+}  // namespace
+
 bool clothLoadWindInfo() {
     State& s = st();
-    StructClearFields(ParseClothWindInfoList, &s.wind);
-    const bool ok = fxLoadDefinitionFiles(nullptr, kWindFile, kWindBin, kWindFile, ParseClothWindInfoList,
-                                          sizeof s.wind, &s.wind, &windHasEntries);
+    const bool ok = loadInfoFile(kWindFile, kWindBin, ParseClothWindInfoList, sizeof s.wind, &s.wind, &windHasEntries,
+                                 &s.windWatched, kWindFile, &onWindChanged);
     afterWindLoad();
-    if (!s.windWatched && g_frame.gameState != kGameStateShowcase) {
-        FolderCacheSetCallback(kFolderCacheReasonUpdated, kWindFile, &onWindChanged);
-        s.windWatched = true;
-    }
     return ok;
 }
 
 bool clothLoadColInfo() {
     State& s = st();
-    StructClearFields(ParseClothColInfoList, &s.col);
-    const bool ok = fxLoadDefinitionFiles(nullptr, kColFile, kColBin, kColFile, ParseClothColInfoList,
-                                          sizeof s.col, &s.col, &colHasEntries);
-    const bool post = afterColLoad();
-    if (!s.colWatched && g_frame.gameState != kGameStateShowcase) {
-        FolderCacheSetCallback(kFolderCacheReasonUpdated, kColPattern, &onColChanged);
-        s.colWatched = true;
-    }
-    return ok && post;
+    const bool ok = loadInfoFile(kColFile, kColBin, ParseClothColInfoList, sizeof s.col, &s.col, &colHasEntries,
+                                 &s.colWatched, kColPattern, &onColChanged);
+    return afterColLoad() && ok;
 }
 
 void clothLoadInfo() {
@@ -263,16 +277,12 @@ void clothLoadInfo() {
 }
 
 void clothReloadWindInfo(const char* path) {
-    fileWaitForExclusiveAccess(path ? path : kWindFile);
-    conPrintf("ERRORLOG FILERELOAD: %s\n", path ? path : kWindFile);
-    clothLoadWindInfo();
+    reloadInfoFile(path, kWindFile, &clothLoadWindInfo);
     if (st().reloadHook) st().reloadHook();
 }
 
 void clothReloadColInfo(const char* path) {
-    fileWaitForExclusiveAccess(path ? path : kColFile);
-    conPrintf("ERRORLOG FILERELOAD: %s\n", path ? path : kColFile);
-    clothLoadColInfo();
+    reloadInfoFile(path, kColFile, &clothLoadColInfo);
     clothWindGlobals().collisionReload = 2;
 }
 

@@ -13,8 +13,6 @@
 #include "entity/entity.h"
 #include "fx/fxcapes.h"
 #include "fx/fxengine.h"
-#include "physics/nwwrapper.h"
-#include "platform/physics/pxworld.h"
 #include "world/grid.h"
 
 namespace {
@@ -81,31 +79,20 @@ void release(FxDebris* d, bool now) {
     d->node = nullptr;
 }
 
-// Debris bodies are named by the emissary that stands for their actor.
-bool defaultPhysicsActive() { return nwIsActive(); }
-bool defaultKnown(uint32_t body) { return nwEmissaryGetActor(int(body)) != nullptr; }
-bool defaultAsleep(uint32_t body) {
-    const PxBody* b = nwEmissaryGetActor(int(body));
-    return b && pxBodySleeping(b);
-}
-void defaultPose(uint32_t body, Mat4 out) {
-    if (const PxBody* b = nwEmissaryGetActor(int(body))) nwActorGetMat(b, out);
-}
-void defaultRelease(uint32_t body) { nwEmissaryReleaseActor(int(body)); }
-void defaultPush(uint32_t body, const Vec3 c, float radius, float power, float jitter, float centripetal, int kind,
-                 const Mat4* pose) {
-    if (PxBody* b = nwEmissaryGetActor(int(body))) nwApplyForceField(c, b, radius, power, jitter, centripetal, kind, pose);
-}
-bool defaultOwnerAlive(uint32_t owner) { return fxFromHandle(owner) != nullptr; }
-bool defaultPlayer(Vec3 out) {
-    const Entity* player = entPlayerPtr();
-    if (!player) return false;
-    copyVec3(out, player->mat[3]);
-    return true;
-}
-
-FxDebrisEnv g_env = {&defaultPhysicsActive, &defaultKnown,     &defaultAsleep,     &defaultPose,
-                     &defaultRelease,       &defaultPush,      &defaultOwnerAlive, &defaultPlayer};
+// Neutral until the program installs the physics wrapper's side: no physics, no player.
+FxDebrisEnv g_env = {[] { return false; },
+                     [](uint32_t) { return false; },
+                     [](uint32_t) { return false; },
+                     [](uint32_t, Mat4 out) { identityMat4(out); },
+                     [](uint32_t) {},
+                     [](uint32_t, const Vec3, float, float, float, float, int, const Mat4*) {},
+                     [](uint32_t owner) { return fxFromHandle(owner) != nullptr; },
+                     [](Vec3 out) {
+                         const Entity* player = entPlayerPtr();
+                         if (!player) return false;
+                         copyVec3(out, player->mat[3]);
+                         return true;
+                     }};
 
 }  // namespace
 

@@ -26,7 +26,6 @@
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
 #include "graphics/gfxframe.h"
-#include "physics/nwwrapper.h"
 #include "world/worldservices.h"
 
 namespace {
@@ -199,11 +198,4 @@ void fxInstall() {
     steps.fxFreeDeferredLighting = &fxFreeDeferredLighting;
     steps.fxUpdateDebris = &fxUpdateDebris;
     steps.fxDebrisFreeAll = &fxDebrisFreeAll;
-
-    // Physics start-up, shut-down and quality changes reset the debris and its limit.
-    NwServices nw = nwServices();
-    nw.fxDebrisInit = &fxDebrisInit;
-    nw.fxDebrisFreeAll = &fxDebrisFreeAll;
-    nw.fxDebrisSetLimit = [](int quality) { fxDebrisSetLimit(quality, fxDebrisLimit()); };
-    nwSetServices(nw);
 }
