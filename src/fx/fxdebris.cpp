@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kLimits[] = {0, 150, 350, 500, 750};
-constexpr float kCellSize = 8;
+constexpr int kCellShift = 3;  // 8-unit cells
 constexpr float kFarSquared = 12656.25f;  // 112.5 units
 constexpr int kFindMax = 256;
 constexpr int kFadeKeep = 1000;
@@ -47,7 +47,7 @@ bool nodeValid(const GfxNode* node, uint32_t id) { return node && node->id == id
 
 // The node's position rounded to integers, then divided by 8 keeping the sign (an arithmetic
 // shift rounds towards minus infinity).
-int32_t cellOf(float v) { return int32_t(std::lround(v)) >> 3; }
+int32_t cellOf(float v) { return int32_t(std::lround(v)) >> kCellShift; }
 
 void place(FxDebris* d) {
     if (!g.grid || !nodeValid(d->node, d->nodeId)) return;
