@@ -378,6 +378,7 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
     remember(&set->hooks, hooks, hookCount);
     remember(&set->hookNormals, normals, hookCount);
     const bool own = g_env.isOwn && g_env.isOwn(wearer);
+    clothSettings().debug = g_gameVars.clothDebug;  // any bit also turns the build listings on
     if (wearer && wearer->gfxRoot) node->alpha = wearer->gfxRoot->alpha;
 
     ClothWindGlobals& g = clothWindGlobals();

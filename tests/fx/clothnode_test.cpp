@@ -232,6 +232,20 @@ TEST_F(ClothNode, ACollisionReloadRebuildsEveryNodeThatFrame) {
     EXPECT_EQ(clothWindGlobals().collisionReload, 2);
 }
 
+TEST_F(ClothNode, TheDebugBitsReachTheClothEachFrame) {
+    GfxNode* node = cape();
+    Cloth* c = ClothLodSetCurrent(setOf(node));
+    c->flags |= kClothDiagonalRipple;
+    g_gameVars.clothDebug = 0x1FF;
+    frame(node);
+    EXPECT_EQ(c->flags, kClothDiagonalRipple | 0xFFu);  // the low byte only, the rest kept
+    EXPECT_EQ(clothSettings().debug, 0x1FF);
+    g_gameVars.clothDebug = 0;
+    frame(node);
+    EXPECT_EQ(c->flags, kClothDiagonalRipple);
+    EXPECT_EQ(clothSettings().debug, 0);
+}
+
 TEST_F(ClothNode, FreeingTheNodeReleasesItsClothThroughCommand86) {
     GfxNode* node = cape(kClothNodeTail);
     frame(node);

@@ -174,6 +174,8 @@ TEST_F(FxCapes, MissingFilesModelsAndHarnessesAreReported) {
 TEST_F(FxCapes, ACapeNodeOnTheBodyWithTheCostumesLook) {
     ASSERT_TRUE(load());
     gfxTreeInitCharacterAndFxTree();
+    clothInstall();
+    clothNodeInstall();
     rdrSetThreaded(false);
     rdrCreateQueue(4096);
     FxParams params;
