@@ -9,6 +9,7 @@
 #include "app/subsystems.h"
 #include "core/stringutil.h"
 #include "costume/costumeapply.h"
+#include "fx/fxdebris.h"
 #include "fx/fxengine.h"
 #include "fx/fxgeo.h"
 #include "fx/fxinfo.h"
@@ -19,6 +20,7 @@
 #include "graphics/camera.h"
 #include "movement/follow.h"
 #include "physics/nwwrapper.h"
+#include "platform/physics/pxworld.h"
 #include "sound/sound.h"
 #include "system/mathutil.h"
 #include "world/collgrid.h"
@@ -164,6 +166,30 @@ void fxWiringInstall() {
     };
     phys.release = [](int id) { nwEmissaryReleaseActor(id); };
     fxGeoSetPhysicsHooks(phys);
+
+    // Debris bodies are those of the effect nodes, named by their emissaries; physics start-up,
+    // shut-down and quality changes reset the debris and its limit.
+    FxDebrisEnv& debris = fxDebrisEnv();
+    debris.physicsActive = [] { return nwIsActive(); };
+    debris.bodyKnown = [](uint32_t body) { return nwEmissaryGetActor(int(body)) != nullptr; };
+    debris.bodyAsleep = [](uint32_t body) {
+        const PxBody* b = nwEmissaryGetActor(int(body));
+        return b && pxBodySleeping(b);
+    };
+    debris.bodyPose = [](uint32_t body, Mat4 out) {
+        if (const PxBody* b = nwEmissaryGetActor(int(body))) nwActorGetMat(b, out);
+    };
+    debris.releaseBody = [](uint32_t body) { nwEmissaryReleaseActor(int(body)); };
+    debris.pushBody = [](uint32_t body, const Vec3 c, float radius, float power, float jitter, float centripetal,
+                         int kind, const Mat4* pose) {
+        if (PxBody* b = nwEmissaryGetActor(int(body)))
+            nwApplyForceField(c, b, radius, power, jitter, centripetal, kind, pose);
+    };
+    NwServices nw = nwServices();
+    nw.fxDebrisInit = &fxDebrisInit;
+    nw.fxDebrisFreeAll = &fxDebrisFreeAll;
+    nw.fxDebrisSetLimit = [](int quality) { fxDebrisSetLimit(quality, fxDebrisLimit()); };
+    nwSetServices(nw);
 
     particleWiringInstall();
 }

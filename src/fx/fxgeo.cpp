@@ -30,6 +30,7 @@
 #include "core/nocase.h"
 #include "entity/entseq.h"
 #include "fx/fxbhvr.h"
+#include "fx/fxdebris.h"
 #include "fx/fxengine.h"
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
@@ -661,9 +662,34 @@ int fxGeoKill(FxGeo* node) {
     return 1;
 }
 
+namespace {
+
+// A physics node of a debris kind leaves its body and graphics node behind as a debris piece,
+// moved to the top of the character tree where the body's pose places it.
+void adoptAsDebris(FxGeo* node) {
+    if (fxDebrisLimit() <= 0 || !node->physicsBody || !physicsActive() || !node->bhvr ||
+        node->bhvr->physDebris == kFxPhysDebrisNone)
+        return;
+    GfxNode* g = fxGeoGfxNode(node);
+    if (!g) return;
+    Mat4 world;
+    gfxTreeFindWorldSpaceMat(g, world);
+    GfxTree* tree = gfxTreeCharacters();
+    gfxTreeUnlinkNode(g, &tree->root, &tree->tail);
+    gfxTreeInsertNode(g, &tree->root, &tree->tail, nullptr);
+    copyMat3(g->mat, world);
+    copyVec3(g->mat[3], world[3]);
+    if (!fxDebrisAdopt(g, g->id, node->physicsBody, node->scale, node->fx ? node->fx->handle : 0)) return;
+    node->physicsBody = 0;
+    node->gfx = nullptr;
+}
+
+}  // namespace
+
 void fxGeoDestroy(FxGeo* node, bool hard) {
     if (!node || !g_pool || fxGeoFromHandle(node->handle) != node) return;
     FxObject* fx = node->fx;
+    adoptAsDebris(node);
     if (g_phys.release && physicsActive()) {
         if (node->physicsBody) g_phys.release(int(node->physicsBody));
         if (node->forceBody) g_phys.release(int(node->forceBody));

@@ -17,6 +17,10 @@
 #include "entity/entity.h"
 #include "entity/entnetfx.h"
 #include "fx/cloth.h"
+#include "fx/clothnode.h"
+#include "fx/clothwind.h"
+#include "fx/fxcapes.h"
+#include "fx/fxdebris.h"
 #include "fx/fxbhvr.h"
 #include "fx/fxengine.h"
 #include "fx/fxhandle.h"
@@ -90,13 +94,20 @@ bool findFx(const char* name, bool* hasLifespan) {
     return info != nullptr;
 }
 
-const SeqServices kSeqServices = {nullptr, &findFx};
+const void* findWind(const char* name) { return clothFindWindInfo(name); }
+
+const SeqServices kSeqServices = {&findWind, &findFx};
 
 }  // namespace
 
 void fxInstall() {
     clothInstall();
     seqSetServices(&kSeqServices);
+    // Wind names of the sequencers' moves and of the capes are resolved again whenever the wind settings reload.
+    clothSetWindReloadHook([] {
+        seqBindWinds();
+        capeResolveWind();
+    });
 
     SeqInstServices inst = seqInstServices();
     inst.fxCreate = [](const SeqFxParams* s) -> int {
@@ -140,6 +151,7 @@ void fxInstall() {
     fx.initHandles = &fxInitHandles;
     fx.engineInitialize = &fxEngineInitialize;
     fx.preloadGeometry = &fxPreloadGeometry;
+    fx.loadClothInfo = &clothLoadInfo;
     svcSetFx(fx);
 
     // The character-and-effect tree frees its geometry when it is made again; the effects'
@@ -148,15 +160,19 @@ void fxInstall() {
     if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
     tree.preloadFxGeometry = &fxPreloadGeometry;
     gfxTreeSetServices(&tree);
+    clothNodeInstall();
 
     EntLoadServices load = entSvcLoad();
     load.fxLoadInfos = [] { fxLoadFxInfos(); };
     load.fxLoadBehaviors = [] { fxLoadBehaviors(); };
+    load.fxLoadCapes = [] { fxLoadCapes(); };
     load.fxForEachName = &fxInfoForEachName;
     entSvcSetLoad(load);
 
     EntFxServices ent = entSvcFx();
     ent.fxDelete = [](int handle, bool hard) { fxDelete(uint32_t(handle), hard); };
+    ent.clothWindUpdate = &clothWindUpdate;
+    ent.clothFrameFlagReset = &clothFrameFlagReset;
     ent.refreshSeqStates = &refreshSeqStates;
     ent.triggerListClear = &fxDoneListClear;
     ent.triggerListHas = [](uint32_t id, uint32_t flags) { return fxDoneListHas(int(id), flags); };
@@ -180,4 +196,6 @@ void fxInstall() {
     GfxFrameSteps& steps = gfxFrameSteps();
     steps.fxRunEngine = &fxRunEngine;
     steps.fxFreeDeferredLighting = &fxFreeDeferredLighting;
+    steps.fxUpdateDebris = &fxUpdateDebris;
+    steps.fxDebrisFreeAll = &fxDebrisFreeAll;
 }

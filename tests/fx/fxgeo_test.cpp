@@ -2,6 +2,7 @@
 // behaviour, particle systems, sound ids and picks, fades, scaling, magnets and their trigger
 // bits, collisions, kill and destruction.
 #include "fx/fxgeo.h"
+#include "fx/fxdebris.h"
 
 #include <algorithm>
 #include <cmath>
@@ -948,6 +949,49 @@ TEST_F(FxGeoTreeTest, ModelsThatAskForVertexLightingAreLitByTheWorldPiece) {
     }
     gridClear(piece.lightGrid);
     gridFree(piece.lightGrid);
+}
+
+TEST_F(FxGeoTreeTest, ADestroyedDebrisNodeLeavesItsBodyAndGraphicsAsAPiece) {
+    behaviour("rock", "Physics 1\nPhysRadius 1\nPhysDebris Small\n");
+    define("r", event("E", "Bhvr b/rock.bhvr\n"));
+    load();
+    static int released = 0;
+    released = 0;
+    FxGeoPhysicsHooks phys{};
+    phys.active = [] { return true; };
+    phys.createSphere = [](const FxGeoBody*) { return 42; };
+    phys.bodyState = [](int, Mat4 pose, Vec3 v, Vec3 w) {
+        identityMat4(pose);
+        setVec3(pose[3], 12, 0, 0);
+        zeroVec3(v);
+        zeroVec3(w);
+        return true;
+    };
+    phys.release = [](int id) { released += id == 42; };
+    fxGeoSetPhysicsHooks(phys);
+    const FxDebrisEnv savedEnv = fxDebrisEnv();
+    fxDebrisEnv().physicsActive = [] { return true; };
+    fxDebrisEnv().releaseBody = [](uint32_t id) { released += id == 42; };
+    fxDebrisSetLimit(1, 0);
+    const uint32_t h = makeAtAnchor("r");
+    fxRunEngine();
+    FxGeo* n = node(h, "E");
+    ASSERT_NE(n, nullptr);
+    ASSERT_EQ(n->physicsBody, 42u);
+    GfxNode* g = fxGeoGfxNode(n);
+    ASSERT_NE(g, nullptr);
+    const uint32_t id = g->id;
+    fxGeoDestroy(n, false);
+    EXPECT_EQ(released, 0);
+    EXPECT_EQ(fxDebrisCount(), 1);
+    EXPECT_EQ(g->id, id);  // still alive, now the piece's
+    EXPECT_EQ(g->parent, nullptr);
+    EXPECT_FLOAT_EQ(g->mat[3][0], 12.f);  // where the body put it, now at the top of the tree
+    fxDebrisSetLimit(0, 0);  // frees every piece at once
+    EXPECT_EQ(released, 1);
+    EXPECT_NE(g->id, id);
+    fxDebrisEnv() = savedEnv;
+    fxGeoSetPhysicsHooks({});
 }
 
 }  // namespace

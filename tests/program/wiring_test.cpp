@@ -410,10 +410,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "image capture"},
     {"graphics", "portraits"},
     {"graphics", "image server mode"},
-    {"graphics", "cloth on graphics nodes"},
-    {"fx", "capes"},
-    {"fx", "debris"},
-    {"fx", "cloth wind and collision"},
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
     {"world", "map kinds"},       // no map kind or question flag is kept yet
@@ -477,8 +473,8 @@ const Row kRows[] = {
     // ---- anim/gfxtree.h
     ROW(GfxTreeServices, freeSplat, "graphics"),
     LATER(GfxTreeServices, freeMiniTrackers, "graphics", "texture swaps and mini trackers"),
-    LATER(GfxTreeServices, freeClothObject, "graphics", "cloth on graphics nodes"),
-    LATER(GfxTreeServices, refreshClothObject, "graphics", "cloth on graphics nodes"),
+    ROW(GfxTreeServices, freeClothObject, "fx"),
+    ROW(GfxTreeServices, refreshClothObject, "fx"),
     ROW(GfxTreeServices, resetDrawCounters, "graphics"),
     ROW(GfxTreeServices, rebuildSkyObjects, "graphics"),
     ROW(GfxTreeServices, preloadFxGeometry, "fx"),
@@ -488,7 +484,7 @@ const Row kRows[] = {
     ROW(ModelReductionHooks, step, "anim"),
     ROW(ModelReductionHooks, reduce, "anim"),
     // ---- anim/seqdef.h
-    LATER(SeqServices, findWind, "fx", "cloth wind and collision"),
+    ROW(SeqServices, findWind, "fx"),
     ROW(SeqServices, findFx, "fx"),
     // ---- anim/seqinst.h
     ROW(SeqInstServices, fxCreate, "fx"),
@@ -880,7 +876,7 @@ const Row kRows[] = {
     ROW(FxServices, reload, "fx"),
     ROW(FxServices, initHandles, "fx"),
     ROW(FxServices, engineInitialize, "fx"),
-    LATER(FxServices, loadClothInfo, "fx", "cloth wind and collision"),
+    ROW(FxServices, loadClothInfo, "fx"),
     ROW(FxServices, preloadParticles, "fx"),
     ROW(FxServices, preloadGeometry, "fx"),
     ROW(GraphicsServices, resized, "graphics"),
@@ -1207,7 +1203,7 @@ const Row kRows[] = {
     ROW(EntLoadServices, fxForEachName, "fx"),
     ROW(EntLoadServices, fxLoadBehaviors, "fx"),
     ROW(EntLoadServices, loadVillainDefs, "costume"),
-    LATER(EntLoadServices, fxLoadCapes, "fx", "capes"),
+    ROW(EntLoadServices, fxLoadCapes, "fx"),
     ROW(EntLoadServices, loadBodyParts, "costume"),
     ROW(EntLoadServices, loadNpcs, "costume"),
     ROW(EntLoadServices, loadEntTypes, "anim"),
@@ -1235,8 +1231,8 @@ const Row kRows[] = {
     ROW(EntDrawServices, splatUpdate, "graphics"),
     ROW(EntDrawServices, splatFree, "graphics"),
     ROW(EntFxServices, fxDelete, "fx"),
-    LATER(EntFxServices, clothWindUpdate, "fx", "cloth wind and collision"),
-    LATER(EntFxServices, clothFrameFlagReset, "fx", "cloth wind and collision"),
+    ROW(EntFxServices, clothWindUpdate, "fx"),
+    ROW(EntFxServices, clothFrameFlagReset, "fx"),
     ROW(EntFxServices, refreshSeqStates, "fx"),
     ROW(EntFxServices, triggerListClear, "fx"),
     ROW(EntFxServices, triggerListHas, "fx"),
@@ -1616,9 +1612,9 @@ const Row kRows[] = {
     STARTED(SockLogHooks, categoryWrite, "system"),
     STARTED(SockLogHooks, logFolder, "system"),
     // ---- physics/nwwrapper.h
-    LATER(NwServices, fxDebrisInit, "fx", "debris"),
-    LATER(NwServices, fxDebrisFreeAll, "fx", "debris"),
-    LATER(NwServices, fxDebrisSetLimit, "fx", "debris"),
+    ROW(NwServices, fxDebrisInit, "fx"),
+    ROW(NwServices, fxDebrisFreeAll, "fx"),
+    ROW(NwServices, fxDebrisSetLimit, "fx"),
     LATER(NwServices, drawLine, "renderer", "debug primitives"),
     LATER(NwServices, drawTriangle, "renderer", "debug primitives"),
     // ---- protocol/dbclient.h
@@ -2011,7 +2007,7 @@ const Row kRows[] = {
     ROW(RtClothHooks, updateAttachments, "fx"),
     ROW(RtClothHooks, updateParticles, "fx"),
     ROW(RtClothHooks, freeObject, "fx"),
-    LATER(RtClothHooks, drawBlock, "graphics", "cloth on graphics nodes"),  // the node's draw state
+    ROW(RtClothHooks, drawBlock, "fx"),  // the node's state, freed with the set
     ROW(RtClothHooks, liveObjects, "fx"),
     ROW(RtPlatform, createContext, "renderthread"),
     ROW(RtPlatform, destroyContext, "renderthread"),

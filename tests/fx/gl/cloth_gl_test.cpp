@@ -4,11 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "../chartree.h"
+#include "../clothbody.h"
 #include "../clothcape.h"
+#include "file/file.h"
 #include "fx/cloth.h"
+#include "fx/clothnode.h"
+#include "fx/clothwind.h"
 #include "platform/media/glapi.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
@@ -16,6 +24,9 @@
 #include "renderthread/rtdispatch.h"
 #include "renderthread/wcw.h"
 #include "support/gl/glharness.h"
+#include "support/scopedcwd.h"
+#include "support/testutil.h"
+#include "system/rand.h"
 #include "texenvgl.h"
 
 namespace {
@@ -58,17 +69,17 @@ protected:
     // The settled cape drawn through the cloth command as the graphics node queues it (the grid,
     // the mesh, a copy of the render data and the current positions), with texture on both layers
     // of both sides; the frame read back.
-    std::vector<uint8_t> drawCape(GLuint texture) {
-        Cloth* c = set_->objects[0]->cloth;
+    std::vector<uint8_t> drawCape(GLuint texture, ClothLodSet* set = nullptr, const Vec3 viewAt = nullptr,
+                                  int renderVertices = 353) {
+        Cloth* c = (set ? set : set_)->objects[0]->cloth;
         ClothMesh* mesh = c->renderMesh;
         ClothRenderData queued = c->render;
         std::vector<unsigned char> payload(rtClothCmdSize(c->count, false), 0);
         auto* cmd = reinterpret_cast<RtClothCmd*>(payload.data());
         cmd->alpha = 1;
         cmd->view[0] = cmd->view[4] = cmd->view[8] = 1;
-        cmd->view[9] = -0.5f;
-        cmd->view[10] = 4;
-        cmd->view[11] = -10;
+        const Vec3 standard = {-0.5f, 4, -10};
+        for (int i = 0; i < 3; ++i) cmd->view[9 + i] = viewAt ? viewAt[i] : standard[i];
         cmd->blend = blendModeMake(kBlendModeColorBlendDual, 0);
         for (int i = 0; i < 3; ++i) {
             cmd->ambient[i] = 0.2f;
@@ -101,7 +112,7 @@ protected:
         EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
         std::vector<uint8_t> rgba = readRgba(0, 0, kGlWindowWidth, kGlWindowHeight);
         swap();
-        EXPECT_EQ(view->vertexCount, 353);
+        EXPECT_EQ(view->vertexCount, renderVertices);
         return rgba;
     }
 
@@ -140,6 +151,59 @@ TEST_F(ClothGl, ACheckerTextureShowsBothOfItsColoursOnTheCape) {
     EXPECT_GT(same, cape / 5) << "cape pixels " << cape;
     EXPECT_GT(darker, cape / 5) << "cape pixels " << cape;
     EXPECT_GT(same + darker, cape * 9 / 10) << "cape pixels " << cape;
+}
+
+// The three-level test cape on a "male" test body, hung from its chest and blown by the sample
+// winds for four seconds of own-cloth frames: the body's collision shapes hold it off the back.
+TEST_F(ClothGl, TheTestCapeOnAMaleBodyInWindMatchesItsGolden) {
+    VTR_SKIP_WITHOUT_GL();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    for (const char* name : {"WindInfo.txt", "ColInfo.txt"}) {
+        std::ifstream in(std::string(VTR_TEST_DATA_DIR) + "/cloth/" + name, std::ios::binary);
+        dir.write(std::string("data/cloth/") + name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    fileResetForTests();
+    fileDataDirInit();
+    clothLoadInfo();
+    const ClothNodeEnv savedEnv = clothNodeEnv();
+    static int frame = 0;
+    frame = 100;
+    ClothNodeEnv& env = clothNodeEnv();
+    env.isOwn = [](const SeqInst*) { return true; };
+    env.playerSeq = [] { return static_cast<SeqInst*>(nullptr); };
+    env.seqWind = [](const SeqInst*) { return static_cast<const ClothWindInfo*>(nullptr); };
+    env.frameNumber = [] { return frame; };
+    env.frameStep = [] { return 1.f; };
+    env.frameStepUnscaled = [] { return 1.f; };
+    gfxTreeInitCharacterAndFxTree();
+    clothNodeInstall();
+    crtSrand(10);
+    fxtest::ClothBody body(0);
+    uint32_t id = 0;
+    GfxNode* node = clothNodeCreateTest(&id, kClothNodeCape);
+    ASSERT_NE(node, nullptr);
+    Mat4 fallback;
+    identityMat4(fallback);
+    for (int f = 0; f < 120; ++f, ++frame) {
+        clothWindUpdate();
+        clothNodeUpdateLegacy(body.seq.get(), node, fallback, 0);
+    }
+    auto* set = static_cast<ClothLodSet*>(node->clothObject);
+    ASSERT_EQ(set->current, 0);
+    Cloth* c = set->objects[0]->cloth;
+    for (int i = 0; i < c->count; ++i)
+        for (int k = 0; k < 3; ++k) ASSERT_TRUE(std::isfinite(c->current[i][k]));
+    ClothCopyToRender(c, nullptr, 1);
+    ClothLodSetSetSubLod(0, set);
+    ClothLodSetPrepareRender(set);
+    const Vec3 viewAt = {0, -4.6f, -0.8f};
+    const std::vector<uint8_t> rgba = drawCape(checker(), set, viewAt, ClothRenderVertexCount(9, 9, 0));
+    EXPECT_TRUE(vtrtest::matchesGolden("cloth_cape_male_wind", rgba, kGlWindowWidth, kGlWindowHeight));
+    fxtest::dropCharacterTree();
+    clothInfoFreeAll();
+    clothNodeEnv() = savedEnv;
+    fileResetForTests();
 }
 
 }  // namespace
