@@ -21,6 +21,9 @@
 #include "hud/combatmonitor.h"
 #include "hud/combatnumbers.h"
 #include "hud/deathwindow.h"
+#include "hud/eventqueue.h"
+#include "hud/scriptwidgets.h"
+#include "hud/waypoints.h"
 #include "hud/pets.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
@@ -230,6 +233,9 @@ void hudInstall() {
     petsInstall();
     statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();
+    waypointsInstall();
+    scriptWidgetsInstall();
+    eventQueueInstall();
     installHudWindowServices();
 }
 
