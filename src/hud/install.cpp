@@ -20,6 +20,7 @@
 #include "hud/buffs.h"
 #include "hud/combatmonitor.h"
 #include "hud/combatnumbers.h"
+#include "hud/compass.h"
 #include "hud/deathwindow.h"
 #include "hud/eventqueue.h"
 #include "hud/scriptwidgets.h"
@@ -234,6 +235,7 @@ void hudInstall() {
     statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();
     waypointsInstall();
+    compassInstall();
     scriptWidgetsInstall();
     eventQueueInstall();
     installHudWindowServices();

@@ -1,0 +1,110 @@
+// The compass: bearings on the strip, icon sizes at the band's ends, the exit button's state
+// across frames and the navigation text; and the script widgets' durations, templates and meters.
+#include "hud/compass.h"
+
+#include <cmath>
+#include <string>
+
+#include "hud/scriptwidgets.h"
+#include "hud/waypoints.h"
+#include "hudfixture.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+TEST(CompassStrip, BearingsSizesAndPlaces) {
+    struct Case {
+        float yaw, dx, dz, r;
+    } cases[] = {
+        {0, 0, 1, 0},            // straight ahead
+        {0, 0, -1, 0.5f},        // straight behind: the band's end
+        {kPi / 2, 1, 0, 0},      // turned to face it
+        {0, 1, 0, -0.25f},       // a quarter turn to the side
+        {-kPi / 2, -1, 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(std::fabs(compassBearingFraction(c.yaw, c.dx, c.dz)), std::fabs(c.r), 1e-5)
+        << c.yaw << " " << c.dx << " " << c.dz;
+    EXPECT_FLOAT_EQ(compassIconSizeFactor(0.45f), 1);
+    EXPECT_FLOAT_EQ(compassIconSizeFactor(0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(compassIconSizeFactor(-0.5f), 0.5f);
+    EXPECT_NEAR(compassIconSizeFactor(0.475f), 0.75f, 1e-5);
+    // One turn spans the band: the ends fall at half the band either side of the centre.
+    EXPECT_FLOAT_EQ(compassIconX(0, 100, 280, 129, 1), 240);
+    EXPECT_FLOAT_EQ(compassIconX(0.5f, 100, 280, 129, 1), 240 - 64);
+    EXPECT_FLOAT_EQ(compassIconX(-0.5f, 100, 280, 129, 1), 240 + 64);
+    EXPECT_NEAR(compassHeadingFraction(-kPi / 2), 0.75f, 1e-6);
+}
+
+TEST(CompassExit, ShownOnceATaskFinishesOrATrialEndsUntilTheMapChanges) {
+    CompassExitState st;
+    CompassExitInput in{1, false, 7, true, kTaskFlagFirstSeen, true, 0};
+    EXPECT_FALSE(compassExitStep(&st, in)) << "first frame on the instance";
+    EXPECT_FALSE(compassExitStep(&st, in)) << "the task seen, not done";
+    in.taskFlags |= kTaskFlagComplete;
+    EXPECT_TRUE(compassExitStep(&st, in));
+    in.taskFlags &= ~kTaskFlagComplete;
+    EXPECT_TRUE(compassExitStep(&st, in)) << "stays shown";
+    in.mapInstance = 8;
+    EXPECT_FALSE(compassExitStep(&st, in)) << "another instance resets it";
+
+    // A trial status from before the reset does not count; a new one shows the button.
+    CompassExitState trial;
+    CompassExitInput t{1, false, 3, false, 0, false, 1};
+    EXPECT_FALSE(compassExitStep(&trial, t));
+    EXPECT_FALSE(compassExitStep(&trial, t));
+    t.trialStatus = 2;
+    EXPECT_TRUE(compassExitStep(&trial, t));
+    EXPECT_EQ(trial.trialStatus, 2);
+    t.mapType = 0;
+    EXPECT_FALSE(compassExitStep(&trial, t)) << "a shared zone";
+}
+
+TEST(CompassNav, ServerNamesAreTextInTheMarkup) {
+    Waypoint w{};
+    w.nameIsLiteral = 1;
+    std::snprintf(w.name, sizeof w.name, "%s", "A<b>&C");
+    EXPECT_EQ(navBuildText(w), "<span align=center>A&lt;b&gt;&amp;C</span>");
+    w.name[0] = 0;
+    EXPECT_EQ(navBuildText(w), "");
+}
+
+ScriptUiWidget* widget(std::vector<std::string>& texts, std::vector<char*>& ptrs, ScriptUiWidget* w) {
+    ptrs.clear();
+    for (std::string& t : texts) ptrs.push_back(t.data());
+    w->params = ptrs.data();
+    w->paramCount = int(ptrs.size());
+    return w;
+}
+
+TEST(ScriptWidgets, DurationsTemplatesAndMeters) {
+    struct Case {
+        int64_t seconds;
+        bool hours;
+        const char* text;
+    } cases[] = {{3599, false, "59:59"}, {3599, true, "0:59:59"}, {3600, false, "1:00:00"},
+                 {3909, false, "1:05:09"}, {309, false, "05:09"},  {400000, false, "99:59:59"},
+                 {-5, false, "00:00"}};
+    for (const Case& c : cases) EXPECT_EQ(scriptUiFormatDuration(c.seconds, c.hours), c.text) << c.seconds;
+    EXPECT_EQ(scriptUiFillTemplate("{MIN}-{MAX}: {VAL} {x}", 1, 10, 4), "1-10: 4 {x}");
+    EXPECT_EQ(scriptUiFillTemplate(nullptr, 1, 2, 3), "");
+    EXPECT_EQ(scriptUiFillTemplate("{VAL", 1, 2, 3), "{VAL");
+
+    ScriptUiWidget w{};
+    std::vector<char*> ptrs;
+    std::vector<std::string> meter = {"12", "Veraviri", "1", "0", "10", "0", "ff0000ff", ""};
+    ScriptMeter m = scriptMeterRead(widget(meter, ptrs, &w));
+    EXPECT_EQ(m.value, 10) << "clamped";
+    EXPECT_FLOAT_EQ(m.fraction, 1);
+    EXPECT_EQ(m.fill, kScriptMeterDefaultFill) << "a fill of 0 is the default blue";
+    EXPECT_EQ(m.second, 0u);
+    std::vector<std::string> empty = {"5", "Veraviri", "0", "5", "5", "00ff00ff", "ff0000ff", ""};
+    m = scriptMeterRead(widget(empty, ptrs, &w));
+    EXPECT_FLOAT_EQ(m.fraction, 0) << "maximum = minimum: an empty bar";
+    EXPECT_EQ(m.fill, 0x00ff00ffu);
+    EXPECT_EQ(m.second, 0xff0000ffu);
+    w.params = nullptr;
+    w.paramCount = 0;
+}
+
+}  // namespace
