@@ -229,6 +229,7 @@ void turnstileReceiveEventList(Packet* p, int) {
     }
     if (p->stream.errorFlags) return;  // a list cut short keeps the old one
     g_q.events = std::move(list);
+    ++g_q.listSerial;
     resetRows();
     bool allAvailable = true;
     for (int c = 0; c < kEventCategoryCount; ++c) {
@@ -410,7 +411,7 @@ void turnstileCloseDialog() {
 
 // ---- Rows
 
-std::vector<TurnstileEvent*> turnstileBuildRows(int category) {
+std::vector<TurnstileEvent*> turnstileRowsFor(int category) {
     std::vector<TurnstileEvent*> rows;
     int inCategory = 0;
     for (const TurnstileEvent& e : g_q.events) inCategory += e.category == category;
@@ -420,6 +421,11 @@ std::vector<TurnstileEvent*> turnstileBuildRows(int category) {
     }
     for (TurnstileEvent& e : g_q.events)
         if (e.category == category) rows.push_back(&e);
+    return rows;
+}
+
+std::vector<TurnstileEvent*> turnstileBuildRows(int category) {
+    std::vector<TurnstileEvent*> rows = turnstileRowsFor(category);
     g_q.listState = EventListState::Received;
     return rows;
 }

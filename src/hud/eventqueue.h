@@ -55,6 +55,7 @@ struct EventQueueState {
     TurnstileEvent anyRow;
     TurnstileEvent categoryRows[kEventCategoryCount];
     EventListState listState = EventListState::Received;
+    uint64_t listSerial = 0;  // counts the lists received
     uint32_t nextListRequest = 0;
     bool queued = false;
     uint32_t actionBlockedUntil = 0;
@@ -113,6 +114,8 @@ void turnstileCloseDialog();
 // For the category: the any-event and category rows when it has two or more events, then its
 // events in list order.
 std::vector<TurnstileEvent*> turnstileBuildRows(int category);
+// The same rows, the list's state left as it is (a tab switched while a list is awaited).
+std::vector<TurnstileEvent*> turnstileRowsFor(int category);
 void turnstileToggleRow(TurnstileEvent* row);
 // "1" below a minute, whole minutes below an hour, else hours and tenths.
 std::string turnstileWaitText(int seconds);

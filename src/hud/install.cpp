@@ -23,6 +23,7 @@
 #include "hud/compass.h"
 #include "hud/deathwindow.h"
 #include "hud/eventqueue.h"
+#include "hud/eventqueuewindow.h"
 #include "hud/scriptwidgets.h"
 #include "hud/waypoints.h"
 #include "hud/pets.h"
@@ -238,6 +239,7 @@ void hudInstall() {
     compassInstall();
     scriptWidgetsInstall();
     eventQueueInstall();
+    eventQueueWindowsInstall();
     installHudWindowServices();
 }
 
