@@ -26,6 +26,7 @@
 #include "hud/eventqueuewindow.h"
 #include "hud/scriptwidgets.h"
 #include "hud/waypoints.h"
+#include "hud/zoneevent.h"
 #include "hud/pets.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
@@ -240,6 +241,7 @@ void hudInstall() {
     scriptWidgetsInstall();
     eventQueueInstall();
     eventQueueWindowsInstall();
+    zoneEventInstall();
     installHudWindowServices();
 }
 
