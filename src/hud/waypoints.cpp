@@ -15,6 +15,7 @@
 #include "core/language/msgformat.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/initclient.h"
 #include "graphics/atlas.h"
 #include "graphics/camera.h"
 #include "graphics/gfxview.h"
@@ -561,6 +562,9 @@ void waypointsInstall() {
     g.waypointsResend = [] { compassResendWaypoints(false); };
     g.waypointMove = [](int id, const float position[3]) { compassApplyWaypointUpdate(position, uint32_t(id)); };
     commSetGameCmdServices(g);
+    GameStartServices start = gameStartServices();
+    start.hudResetMap = &compassFreeMissionWaypoints;
+    gameStartSetServices(start);
 }
 
 void waypointsResetForTests() {

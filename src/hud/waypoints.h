@@ -135,6 +135,7 @@ Waypoint* compassNearestMissionWaypoint(int group);
 void zowieSetupForTask(Waypoint* destination, WaypointTask* task);
 
 // ---- Upkeep and the stored waypoints
+// Also the map reset's (the mission and key-door waypoints belong to the map left).
 void compassFreeMissionWaypoints();
 void compassUpdateDestinations();
 Waypoint* serverWaypointFind(int serverId);
