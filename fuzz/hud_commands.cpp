@@ -9,6 +9,7 @@
 #include "entity/entclient.h"
 #include "entity/entinstall.h"
 #include "entity/entity.h"
+#include "entity/entplayer.h"
 #include "file/conprint.h"
 #include "fuzzutil.h"
 #include "hud/compass.h"

@@ -28,6 +28,9 @@
 #include "ui/uiwindows.h"
 #include "widgets/uiclipper.h"
 #include "widgets/uibox.h"
+#include "widgets/uicontextmenu.h"
+#include "widgets/uimouse.h"
+#include "widgets/uitooltip.h"
 #include "widgets/uistdbutton.h"
 #include "world/worldreceive.h"
 
@@ -37,10 +40,13 @@ namespace {
 
 constexpr uint32_t kWhite = 0xffffffffu;
 constexpr uint32_t kExitColour = 0x5050ffffu;
+constexpr int kWdwMapWindow = 8;
+constexpr int kWdwArchitectReview = 102;
 
 struct CompassState {
     float navTextHeight = 0;
     SMFBlock* nav = nullptr;
+    ContextMenu* menu = nullptr;
     CompassExitState exit;
 };
 CompassState g_c;
@@ -144,6 +150,199 @@ float drawNavText(const Waypoint& w, float x, float y, float z, float width, flo
     return float(height) + 15 * s;
 }
 
+// Column widths all meters share, measured in the layout pass.
+struct MeterColumns {
+    float label = 0, minimum = 0, maximum = 0;
+};
+MeterColumns g_columns;
+
+float rawWidth(const char* text, float s) { return float(textWidthNoTranslate(text, fontGet(), s, s)); }
+
+void rawText(float x, float y, float z, float s, const char* text, uint32_t colour = kWhite) {
+    fontColor(colour, colour);
+    printTextRaw(x, y, z, s, s, 0, text);
+}
+
+void rightText(float right, float y, float z, float s, const char* text, uint32_t colour = kWhite) {
+    rawText(right - rawWidth(text, s), y, z, s, text, colour);
+}
+
+void fillBox(float x, float y, float z, float w, float h, uint32_t colour) {
+    AtlasTex* white = tex("white");
+    if (!white || w <= 0 || h <= 0) return;
+    display_sprite_ex(white, nullptr, x, y, z, w / float(std::max(1, white->width)), h / float(std::max(1, white->height)),
+                      colour, colour, colour, colour, 0, 0, 1, 1, 0, 0, nullptr, 1, 0, 0);
+}
+
+float meterWidget(ScriptUiWidget* w, float x, float y, float z, float inset, bool draw, float s) {
+    const ScriptMeter m = scriptMeterRead(w);
+    const char* label = localizedPrintf(scriptWidgetString(w, 1));
+    char lo[16], hi[16], value[16];
+    std::snprintf(lo, sizeof lo, "%i", m.minimum);
+    std::snprintf(hi, sizeof hi, "%i", m.maximum);
+    std::snprintf(value, sizeof value, "%i", m.value);
+    if (!draw) {
+        g_columns.label = std::max(g_columns.label, rawWidth(label, s));
+        g_columns.minimum = std::max(g_columns.minimum, rawWidth(lo, s));
+        g_columns.maximum = std::max(g_columns.maximum, rawWidth(hi, s));
+        return 11 * s;
+    }
+    const float right = x + kCompassWidth * s - inset;
+    rawText(x + inset, y + 9 * s, z, s, label);
+    float barLeft = x + inset + g_columns.label + 5 * s, barRight = right;
+    if (m.showRange) {
+        rawText(barLeft, y + 9 * s, z, s, lo);
+        barLeft += g_columns.minimum + 4 * s;
+        barRight -= g_columns.maximum + 4 * s;
+        rightText(right, y + 9 * s, z, s, hi);
+    }
+    const float width = std::max(0.0f, barRight - barLeft), top = y + 2 * s, h = 8 * s;
+    fillBox(barLeft - 1, top - 1, z, width + 2, h + 2, 0x000000ffu);
+    const float filled = width * m.fraction;
+    fillBox(barLeft, top, z + 1, filled, h, m.fill);
+    fillBox(barLeft + filled, top, z + 1, width - filled, h, m.second ? m.second : 0x0000007fu);
+    // The gloss: light over the top, dark under the bottom.
+    fillBox(barLeft, top, z + 2, width, h / 4, 0xffffff7fu);
+    fillBox(barLeft, top, z + 2, width, h / 2, 0xffffff4fu);
+    fillBox(barLeft, top + h / 2, z + 2, width, h / 2, 0x0000004fu);
+    fillBox(barLeft, top + h * 3 / 4, z + 2, width, h / 4, 0x0000007fu);
+    if (m.showRange) rawText(barLeft + (width - rawWidth(value, s)) / 2, y + 9 * s, z + 3, s, value);
+    const std::string tip = scriptUiFillTemplate(scriptWidgetString(w, 7), m.minimum, m.maximum, m.value);
+    scriptUiSetTooltip(tip.c_str(), w, x, y, kCompassWidth * s, 11 * s);
+    return 11 * s;
+}
+
+float collectionWidget(ScriptUiWidget* w, float x, float y, float z, float inset, bool draw, float s) {
+    const int items = w->paramCount / 3;
+    float tallest = 0, iconsWidth = 0;
+    for (int i = 0; i < items; ++i)
+        if (AtlasTex* icon = tex(scriptWidgetString(w, i * 3 + 2))) {
+            tallest = std::max(tallest, float(icon->height) * s);
+            iconsWidth += float(icon->width) * s;
+        }
+    if (!draw || items == 0) return tallest;
+    int mx = 0, my = 0;
+    mouseGetPos(&mx, &my);
+    const float share = items >= 2 ? (kCompassWidth * s - iconsWidth - 2 * inset) / float(items) : 0;
+    float cursor = x + inset + share / 2;
+    for (int i = 0; i < items; ++i) {
+        AtlasTex* icon = tex(scriptWidgetString(w, i * 3 + 2));
+        if (!icon) continue;
+        const float iw = float(icon->width) * s, ih = float(icon->height) * s;
+        const float left = items == 1 ? x + inset + 146 * s - iw : cursor;
+        const float cx = left + iw / 2, cy = y + ih / 2;
+        // The lens: icons grow toward the mouse, up to half again at the centre.
+        float scale = 1;
+        if (!mouseInputSuspended()) {
+            const float dx = float(mx) - cx, dy = float(my) - cy, r = iw / 2;
+            if (r > 0) scale = std::max(1.0f, 1 + (2 - (dx * dx + dy * dy) / (r * r) - 1) / 2);
+        }
+        const uint32_t tint = scriptWidgetInt(w, i * 3) == 0 ? 0x000000ffu : kWhite;
+        const float lift = scale > 1.001f ? 5 : 0;
+        display_sprite_ex(icon, nullptr, cx - iw * scale / 2, cy - ih * scale / 2 - lift, z + (scale > 1 ? 1 : 0),
+                          s * scale, s * scale, tint, tint, tint, tint, 0, 0, 1, 1, 0, 0, nullptr, 1, 0, 0);
+        CBox hit;
+        BuildCBox(&hit, left, y, iw, ih);
+        if (scale > 1.001f) rawText(left, y + ih + 10 * s, z + 2, s, scriptWidgetString(w, i * 3 + 1), 0x00deffffu);
+        if (mouseClickHit(&hit, kMouseButtonLeft)) compassSelectServerWaypoint(scriptWidgetString(w, i * 3 + 1));
+        cursor += iw + share;
+    }
+    return tallest;
+}
+
+float compassWidget(ScriptUiWidget* w, float x, float y, float z, float inset, bool draw, float s) {
+    const float right = x + kCompassWidth * s - inset;
+    switch (w->type) {
+    case kScriptWidgetMeter: return meterWidget(w, x, y, z, inset, draw, s);
+    case kScriptWidgetTimer: {
+        if (draw) {
+            rawText(x + inset, y + 8 * s, z, s, localizedPrintf(scriptWidgetString(w, 1)));
+            const int64_t left = scriptUiTimerRemaining(w);
+            const std::string t = scriptUiFormatDuration(left >= 0 ? left : -left, (w->flags & kScriptUiFlagLongTimer) != 0);
+            rightText(right, y + 8 * s, z, s, t.c_str());
+            scriptUiSetTooltip(scriptWidgetString(w, 2), w, right - rawWidth(t.c_str(), s), y, rawWidth(t.c_str(), s),
+                               11 * s);
+        }
+        return 11 * s;
+    }
+    case kScriptWidgetCollection: return collectionWidget(w, x, y, z, inset, draw, s);
+    case kScriptWidgetMissionLink: {
+        if (draw) {
+            const char* text = localizedPrintf(scriptWidgetString(w, 0));
+            const float tw = rawWidth(text, s), tx = x + 140 * s - tw / 2;
+            rawText(tx, y + 12 * s, z, s, text);
+            if (AtlasTex* icon = tex("map_enticon_mission_b.tga")) {
+                const float is = 0.7f * 1.25f * s, iw = float(icon->width) * is;
+                display_sprite_ex(icon, nullptr, tx - iw - 2 * s, y, z, is, is, 0x0000f0ffu, 0x0000f0ffu, 0x0000f0ffu,
+                                  0x0000f0ffu, 0, 0, 1, 1, 0.7853982f, 0, nullptr, 1, 0, 0);
+                scriptUiSetTooltip("missionInfoTip", w, tx - iw - 2 * s, y, iw, iw);
+            }
+        }
+        return 15 * s;
+    }
+    case kScriptWidgetTextList: {
+        const int rows = std::max(0, (w->paramCount - 1) / 2);
+        for (int i = 0; draw && i < rows; ++i) {
+            const int pair = 1 + i * 2;
+            const char* text = localizedPrintf(scriptWidgetString(w, pair));
+            const uint32_t colour = scriptWidgetColour(w, pair + 1);
+            const float ry = y + float(i / 2) * 12 * s + 10 * s;
+            if (i % 2 == 0) rawText(x + inset, ry, z, s, text, colour ? colour : kWhite);
+            else rightText(right, ry, z, s, text, colour ? colour : kWhite);
+        }
+        if (draw) scriptUiSetTooltip(scriptWidgetString(w, 0), w, x, y, kCompassWidth * s, float((rows + 1) / 2) * 12 * s);
+        return float((rows + 1) / 2) * 12 * s;
+    }
+    case kScriptWidgetDistance: {
+        if (draw) {
+            const uint32_t first = scriptWidgetColour(w, 2), second = scriptWidgetColour(w, 4);
+            rawText(x + inset, y + 10 * s, z, s, localizedPrintf(scriptWidgetString(w, 1)), first ? first : kWhite);
+            float p[3] = {0, 0, 0};
+            std::sscanf(scriptWidgetString(w, 3), "%f,%f,%f", &p[0], &p[1], &p[2]);
+            char distance[128] = {};
+            if (Entity* me = entPlayerPtr()) {
+                Vec3 offset;
+                subVec3(p, me->mat[3], offset);
+                waypointDistanceText(distance, sizeof distance, waypointCurrentMapName(), offset);
+            }
+            rightText(right, y + 10 * s, z, s, distance, second ? second : kWhite);
+            scriptUiSetTooltip(scriptWidgetString(w, 0), w, x, y, kCompassWidth * s, 12 * s);
+        }
+        return 12 * s;
+    }
+    case kScriptWidgetProgressBar: {
+        if (draw) {
+            const char* name = scriptWidgetString(w, 4);
+            const char* colour = !strcasecmp(name, "red") ? "Red" : !strcasecmp(name, "gold") ? "Gold" : "Blue";
+            char l[64], r[64];
+            std::snprintf(l, sizeof l, "ZoneEvent_ProgressBar_Glow_%s_L", colour);
+            std::snprintf(r, sizeof r, "ZoneEvent_ProgressBar_Glow_%s_R", colour);
+            if (AtlasTex* t = tex(l)) display_sprite_ex(t, nullptr, x + inset, y, z, s, s, kWhite, kWhite, kWhite,
+                                                       kWhite, 0, 0, 1, 1, 0, 0, nullptr, 1, 0, 0);
+            if (AtlasTex* t = tex(r)) display_sprite_ex(t, nullptr, x + inset + 10 * s, y, z, s, s, kWhite, kWhite,
+                                                       kWhite, kWhite, 0, 0, 1, 1, 0, 0, nullptr, 1, 0, 0);
+            rawText(x + 20 * s + inset, y + 14 * s, z, s, localizedPrintf(scriptWidgetString(w, 0)));
+            char count[32];
+            std::snprintf(count, sizeof count, "%d/%d", scriptWidgetInt(w, 2), scriptWidgetInt(w, 3));
+            rightText(right, y + 14 * s, z, s, count);
+        }
+        return 22 * s;
+    }
+    case kScriptWidgetText: {
+        if (draw) {
+            const char* text = localizedPrintf(scriptWidgetString(w, 0));
+            float tx = x + inset;
+            if (!strncasecmp(scriptWidgetString(w, 1), "center", 6))
+                tx = std::max(x + inset, x + (kCompassWidth * s - rawWidth(text, s)) / 2);
+            rawText(tx, y + 10 * s, z, s, text);
+            scriptUiSetTooltip(scriptWidgetString(w, 2), w, x, y, kCompassWidth * s, 12 * s);
+        }
+        return 12 * s;
+    }
+    default: return 0;
+    }
+}
+
 // The button at the bar's right end; false when it is not shown.
 bool drawExitButton(float x, float y, float z, float width, float height, float s) {
     const WorldMapState& map = worldMapState();
@@ -224,6 +423,19 @@ std::string navBuildText(const Waypoint& w) {
     return out;
 }
 
+float compassDrawWidgets(float x, float y, float z, float inset, bool draw, float s) {
+    int count = 0;
+    ScriptUiWidget* const* list = scriptUiWidgets(&count);
+    if (!draw) g_columns = MeterColumns{};
+    float offset = std::floor(s);
+    for (int i = 0; i < count; ++i) {
+        ScriptUiWidget* w = list[i];
+        if (w->flags & kScriptUiFlagHidden) continue;
+        offset += std::floor(compassWidget(w, x, y + offset, z, inset, draw, s));
+    }
+    return offset + 5 * s;
+}
+
 int compassWindow() {
     Entity* me = entPlayerPtr();
     if (!me) return 0;
@@ -237,9 +449,15 @@ int compassWindow() {
     if (open) {
         if (widgetsHere) {
             if (scriptUiChanged()) {
-                windowSetDims(kWdwCompass, x, y, wd, 30 * s + 12 * s * float(widgetCount));
+                windowSetDims(kWdwCompass, x, y, wd, compassDrawWidgets(x, y + 30 * s, z + 1, 15 * s, false, s) + 30 * s);
                 scriptUiSetChanged(false);
             }
+            compassDrawWidgets(x, y + 30 * s, z + 1, 15 * s, true, s);
+        } else if (hudHooks().inPlayerMission && hudHooks().inPlayerMission()) {
+            windowSetDims(kWdwCompass, x, y, wd, std::max(kCompassHeight * s, 50 * s + g_c.navTextHeight));
+            if (drawStdButton(x + wd / 2, y + ht - 18 * s, z + 2, 180 * s, 20 * s, colour | 0xffu, "ArchitectOptions",
+                              0.75f * s, 16) == kStdButtonClicked)
+                windowSetMode(kWdwArchitectReview, windowIsOpen(kWdwArchitectReview) ? kWdwShrinking : kWdwGrowing);
         } else if (scriptUiChanged()) {
             windowSetDims(kWdwCompass, x, y, wd, kCompassHeight * s);
             scriptUiSetChanged(false);
@@ -256,6 +474,22 @@ int compassWindow() {
                               0, 1, 1, 0, 0, nullptr, 1, 0, 0);
         }
     }
+    if (!g_c.menu) {
+        g_c.menu = contextMenu_Create(nullptr);
+        contextMenu_addTitle(g_c.menu, "CMCompass");
+        contextMenu_addCode(g_c.menu, [](void*) { return windowIsOpen(kWdwMapWindow) ? 0 : 3; }, nullptr,
+                            [](void*) { windowSetMode(kWdwMapWindow, kWdwGrowing); }, nullptr, "CMViewMap", nullptr);
+        contextMenu_addCode(g_c.menu, [](void*) { return windowIsOpen(kWdwMapWindow) ? 3 : 0; }, nullptr,
+                            [](void*) { windowSetMode(kWdwMapWindow, kWdwShrinking); }, nullptr, "CMCloseMap", nullptr);
+        contextMenu_addCode(g_c.menu, [](void*) { return compassDestination().active ? 3 : 1; }, nullptr,
+                            [](void*) { compassClearDestination(&compassDestination()); }, nullptr, "CMClearWaypoint",
+                            nullptr);
+        contextMenu_addCode(g_c.menu, &contextMenu_alwaysUnavailable, nullptr, nullptr, nullptr, "CMHelp", nullptr);
+    }
+    setWindowToolTip(x, y, wd, ht, "compassTip", nullptr, kWdwCompass);
+    CBox whole;
+    BuildCBox(&whole, x, y, wd, ht);
+    if (mouseClickHit(&whole, kMouseButtonRight)) contextMenu_displayAtMouse(g_c.menu);
     compassDrawStrip(x, y, z + 5, wd, kCompassStripHeight * s, s);
     UIBox clip{x + 3 * s, y + 3 * s, wd - 6 * s, ht - 6 * s};
     clipperPush(&clip);
@@ -273,5 +507,7 @@ void compassInstall() {
 
 void compassResetForTests() {
     if (g_c.nav) smfblock_Destroy(g_c.nav);
+    ContextMenu* menu = g_c.menu;  // built once for the process
     g_c = CompassState{};
+    g_c.menu = menu;
 }

@@ -50,6 +50,9 @@ CompassExitState& compassExitState();
 // The navigation bar's formatted text for a destination (empty: nothing to say).
 std::string navBuildText(const Waypoint& w);
 
+// Lays out (draw false) or draws the visible script widgets; their total height.
+float compassDrawWidgets(float x, float y, float z, float inset, bool draw, float scale);
+
 int compassWindow();
 void compassInstall();
 void compassResetForTests();

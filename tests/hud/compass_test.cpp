@@ -7,7 +7,13 @@
 
 #include "hud/scriptwidgets.h"
 #include "hud/waypoints.h"
+#include "app/cmdgamevars.h"
 #include "hudfixture.h"
+#include "hudpackets.h"
+#include "movement/player.h"
+#include "protocol/scriptui.h"
+#include "ui/uiwindows.h"
+#include "widgets/uitooltip.h"
 
 namespace {
 
@@ -105,6 +111,64 @@ TEST(ScriptWidgets, DurationsTemplatesAndMeters) {
     EXPECT_EQ(m.second, 0xff0000ffu);
     w.params = nullptr;
     w.paramCount = 0;
+}
+
+}  // namespace
+
+namespace {
+
+using hudtest::HudTest;
+using namespace gcw;
+
+Command widgetCmd(int id, int type, std::initializer_list<const char*> strings) {
+    Fields f = {pack(1, uint32_t(id)), bits(1, 1), pack(1, uint32_t(type)), bits(1, 0),
+                pack(1, uint32_t(strings.size()))};
+    for (const char* s : strings) f.push_back(str(s));
+    return {SERVER_SCRIPT_UI, f};
+}
+
+class CompassWindowTest : public HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        scriptUiInstallHandlers();
+        compassResetForTests();
+        waypointsResetForTests();
+        playerSetEnt(me);
+        windowSetMode(kWdwCompass, kWdwOpen);
+        windowSetDims(kWdwCompass, 300, 10, kCompassWidth, kCompassHeight);
+    }
+    void TearDown() override {
+        scriptUiClearAll();
+        scriptUiSetChanged(false);
+        g_gameVars.scriptWindow = 0;
+        compassResetForTests();
+        waypointsResetForTests();
+        toolTipsResetForTests();
+        playerSetEnt(nullptr);
+        HudTest::TearDown();
+    }
+    static float height() {
+        float x = 0, y = 0, z = 0, w = 0, h = 0, s = 1;
+        uint32_t c = 0, b = 0;
+        windowGetDims(kWdwCompass, &x, &y, &z, &w, &h, &s, &c, &b);
+        return h;
+    }
+};
+
+TEST_F(CompassWindowTest, WidgetsGrowTheCompassUnlessTheyLiveInTheZoneEventWindow) {
+    ASSERT_TRUE(hudtest::runCommands({widgetCmd(1, kScriptWidgetText, {"Veraviri", "center", ""}),
+                                      widgetCmd(2, kScriptWidgetProgressBar, {"T", "t", "1", "3", "gold", "", "0"}),
+                                      widgetCmd(3, kScriptWidgetTimer, {"0", "Left", ""})}));
+    compassWindow();
+    // One unit, then 12 for the text, 22 for the bar and 11 for the timer; 5 below; 30 above.
+    EXPECT_FLOAT_EQ(height(), 1 + 12 + 22 + 11 + 5 + 30);
+    EXPECT_FALSE(scriptUiChanged());
+
+    g_gameVars.scriptWindow = 1;
+    scriptUiSetChanged(true);
+    compassWindow();
+    EXPECT_FLOAT_EQ(height(), kCompassHeight) << "moved out: the compass keeps its height";
 }
 
 }  // namespace
