@@ -25,6 +25,7 @@
 #include "protocol/scriptui.h"
 #include "system/error.h"
 #include "system/log.h"
+#include "widgets/uidialog.h"
 
 namespace {
 
@@ -89,5 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     waypointsResetForTests();
     eventQueueResetForTests();
     scriptUiClearAll();
+    dialogClearQueue(0);  // the dialogs the commands queued
     return 0;
 }
