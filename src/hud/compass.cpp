@@ -14,6 +14,7 @@
 #include "font/smf.h"
 #include "font/smfutil.h"
 #include "graphics/atlas.h"
+#include "ui/uiart.h"
 #include "hud/hudhooks.h"
 #include "hud/scriptwidgets.h"
 #include "hud/waypoints.h"
@@ -63,7 +64,7 @@ float playerYaw(const Entity* e) {
     return pyr[1];
 }
 
-AtlasTex* tex(const char* name) { return atlasLoadTexture(name); }
+AtlasTex* tex(const char* name) { return uiArt(name); }
 
 void drawIcon(AtlasTex* t, float cx, float cy, float z, float height, float angle, uint32_t colour) {
     if (!t || t->height <= 0) return;
@@ -101,7 +102,7 @@ void compassDrawStrip(float x, float y, float z, float width, float stripHeight,
         const uint32_t clear = 0xffffff00u;
         for (int i = 0; i < 3; ++i) {
             const uint32_t a = i == 0 ? clear : kWhite, b = i == 2 ? clear : kWhite;
-            display_sprite_ex(ticks, nullptr, left + band / 3 * i, y + 3, z, s / 2, s, a, b, b, a, u0 + piece * i, 0,
+            display_sprite_ex(ticks, nullptr, left + band / 3 * i, y + 3, z, s / 6, s, a, b, b, a, u0 + piece * i, 0,
                               u0 + piece * (i + 1), 1, 0, 0, nullptr, 1, 0, 0);
         }
     }

@@ -13,6 +13,7 @@
 #include "entity/entity.h"
 #include "font/smf.h"
 #include "graphics/atlas.h"
+#include "ui/uiart.h"
 #include "hud/eventqueue.h"
 #include "protocol/groups.h"
 #include "system/timing.h"
@@ -89,8 +90,8 @@ bool button(const char* text, float cx, float cy, float z, float width, float s,
 
 void drawCheckbox(const char* label, uint32_t bit, float x, float y, float z, float s, float width, uint32_t colour) {
     EventQueueState& q = eventQueue();
-    AtlasTex* empty = atlasLoadTexture("Context_checkbox_empty.tga");
-    AtlasTex* filled = atlasLoadTexture("Context_checkbox_filled.tga");
+    AtlasTex* empty = uiArt("Context_checkbox_empty.tga");
+    AtlasTex* filled = uiArt("Context_checkbox_filled.tga");
     const uint32_t c = colour | 0xffu;
     if (empty) display_sprite_ex(empty, nullptr, x, y, z, s, s, c, c, c, c, 0, 0, 1, 1, 0, 0, nullptr, 1, 0, 0);
     if ((q.queueOptions & bit) && filled)
@@ -114,15 +115,15 @@ void drawRow(TurnstileEvent* row, int index, float x, float y, float z, float wi
     if (unavailable) waitColour = kGrey;
     // Odd rows and the weekly task force carry a faint border so the rows alternate.
     if (row->weekly || (index & 1)) {
-        AtlasTex* white = atlasLoadTexture("white");
+        AtlasTex* white = uiArt("white");
         const uint32_t c = row->weekly ? 0xff64ff20u : 0xffffff20u;
         if (white)
             display_sprite_ex(white, nullptr, x, y, z, width / float(std::max(1, white->width)),
                               kRowHeight * s / float(std::max(1, white->height)), c, c, c, c, 0, 0, 1, 1, 0, 0,
                               nullptr, 1, 0, 0);
     }
-    AtlasTex* empty = atlasLoadTexture("Context_checkbox_empty.tga");
-    AtlasTex* filled = atlasLoadTexture("Context_checkbox_filled.tga");
+    AtlasTex* empty = uiArt("Context_checkbox_empty.tga");
+    AtlasTex* filled = uiArt("Context_checkbox_filled.tga");
     const uint32_t boxColour = unavailable ? kGrey : (colour | 0xffu);
     if (empty)
         display_sprite_ex(empty, nullptr, x + 4 * s, y + 3.2f * s, z + 1, s, s, boxColour, boxColour, boxColour,

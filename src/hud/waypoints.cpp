@@ -17,6 +17,7 @@
 #include "entity/entity.h"
 #include "entity/initclient.h"
 #include "graphics/atlas.h"
+#include "ui/uiart.h"
 #include "graphics/camera.h"
 #include "graphics/gfxview.h"
 #include "hud/targeting.h"
@@ -105,8 +106,8 @@ void readPosition(Packet* p, float out[3]) {
 }
 
 void applyMissionIcons(Waypoint* w, uint32_t overlayColour) {
-    w->icon = atlasLoadTexture(kMissionIcon);
-    w->iconOverlay = atlasLoadTexture(kMissionOverlay);
+    w->icon = uiArt(kMissionIcon);
+    w->iconOverlay = uiArt(kMissionOverlay);
     w->iconColor = kWaypointWhite;
     w->overlayColor = overlayColour;
     copyMapName(w->mapName, sizeof w->mapName, waypointCurrentMapName());
@@ -296,8 +297,8 @@ void compassReceiveWaypoint(Packet* p, int) {
     const bool makeCurrent = pktGetBits(p, 1) != 0;
     if (pktGetBits(p, 1)) w.flags |= kWaypointFlagOverlayPlace;
     else w.flags &= ~kWaypointFlagOverlayPlace;
-    if (pktGetBits(p, 1)) w.icon = atlasLoadTexture(pktGetString(p));
-    if (pktGetBits(p, 1)) w.iconOverlay = atlasLoadTexture(pktGetString(p));
+    if (pktGetBits(p, 1)) w.icon = uiArt(pktGetString(p));
+    if (pktGetBits(p, 1)) w.iconOverlay = uiArt(pktGetString(p));
     if (pktGetBits(p, 1)) copyText(w.name, sizeof w.name, pktGetString(p));
     if (pktGetBits(p, 1)) copyMapName(w.mapName, sizeof w.mapName, pktGetString(p));
     if (pktGetBits(p, 1)) w.angle = pktGetF32(p);
@@ -421,7 +422,7 @@ void zowieSetupForTask(Waypoint* destination, WaypointTask* task) {
             w->id = -int64_t(number);
             copyText(w->name, sizeof w->name, task->clickTargetName);
             copyText(w->mapName, sizeof w->mapName, worldMapState().mapFile);
-            w->icon = atlasLoadTexture(kClickTargetIcon);
+            w->icon = uiArt(kClickTargetIcon);
             setPosition(w.get(), task->clickTargetPos[slot]);
             if (first) {
                 const int64_t keep = task->location.id;
@@ -438,8 +439,8 @@ void zowieSetupForTask(Waypoint* destination, WaypointTask* task) {
         zero(destination);
     } else {
         compassSetDestination(destination, task->location);
-        destination->icon = atlasLoadTexture(kMissionIcon);
-        destination->iconOverlay = atlasLoadTexture(kMissionOverlay);
+        destination->icon = uiArt(kMissionIcon);
+        destination->iconOverlay = uiArt(kMissionOverlay);
         destination->angle = kTaskAngle;
         destination->flags |= kWaypointFlagOverlay;
     }
@@ -533,7 +534,7 @@ void waypointDrawWorldMarker(const Waypoint& w, uint32_t colour) {
     gfxWorldToScreen(screen, viewPoint);
     int width = 0, height = 0;
     gfxScreenSize(&width, &height);
-    AtlasTex* marker = atlasLoadTexture(kMarkerTexture);
+    AtlasTex* marker = uiArt(kMarkerTexture);
     const float mw = marker ? float(marker->width) : 0, mh = marker ? float(marker->height) : 0;
     const float top = float(height) - screen[1] - mh;
     if (marker)

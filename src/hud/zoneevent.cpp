@@ -11,6 +11,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "graphics/atlas.h"
+#include "ui/uiart.h"
 #include "hud/scriptwidgets.h"
 #include "hud/targeting.h"
 #include "hud/waypoints.h"
@@ -43,7 +44,7 @@ BarArt barArt(const char* name) {
 AtlasTex* piece(const char* kind, const BarArt& art, const char* end) {
     char name[96];
     std::snprintf(name, sizeof name, "ZoneEvent_ProgressBar_%s_%s_%s", kind, art.colour, end);
-    return atlasLoadTexture(name);
+    return uiArt(name);
 }
 
 void sprite(AtlasTex* t, float x, float y, float z, float w, float s, uint32_t tint) {
@@ -100,7 +101,7 @@ float drawProgress(ScriptUiWidget* w, float x, float y, float z, float width, fl
     const float fraction = float(value) / float(target);
     if (g_z.detailed) {
         zoneBarDraw(art, x, y, z, width, s, fraction);
-        AtlasTex* bullet = atlasLoadTexture((std::string("ZoneEvent_Bullet_") + art.colour).c_str());
+        AtlasTex* bullet = uiArt((std::string("ZoneEvent_Bullet_") + art.colour).c_str());
         sprite(bullet, x + 15 * s, y + 17 * s, z + 1, 0, 1.2f * s, kWhite);
         text(x + 40 * s, y + 33 * s, z + 1, s, localizedPrintf(scriptWidgetString(w, 0)));
         char count[32];
@@ -266,7 +267,7 @@ int zoneEventWindow(int id) {
         fontColor(kWhite, kOrange);
         printTextRaw(left, y - 9 * s, z + 2, s, s, 0, t.c_str());
     }
-    if (AtlasTex* arrow = atlasLoadTexture(g_z.detailed ? "Jelly_arrow_down.tga" : "Jelly_arrow_up.tga")) {
+    if (AtlasTex* arrow = uiArt(g_z.detailed ? "Jelly_arrow_down.tga" : "Jelly_arrow_up.tga")) {
         sprite(arrow, arrowX, y - 5 - float(arrow->height) * s, z + 2, 0, s, kWhite);
         CBox hit;
         BuildCBox(&hit, arrowX, y - 5 - float(arrow->height) * s, float(arrow->width) * s, float(arrow->height) * s);
