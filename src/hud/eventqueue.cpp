@@ -13,6 +13,7 @@
 #include "core/language/msgformat.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "font/smfutil.h"
 #include "hud/targeting.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
@@ -283,7 +284,8 @@ void turnstileReceiveEventReady(Packet* p, int) {
     g_q.awaitingAnswer = true;
     if (Packet* out = input(CLIENTINP_EVENT_READY_ACK)) pktSendBits(out, 32, id);
     playSound("IT_Ready_01");
-    const std::string event = localizedPrintf(("LFG_Mission_" + name).c_str());
+    // The dialog's texts are markup: the server's name goes in as text.
+    const std::string event = smfEscapeForDisplay(localizedPrintf(("LFG_Mission_" + name).c_str()));
     const std::string title = localizedPrintf(inProgress ? "LFGNeedsAssistance" : "LFGEventReady", event.c_str());
     const std::string text = localizedPrintf(inProgress ? "LFGEventInProgress" : "LFGEventNotStarted", count);
     turnstileShowDialog(title.c_str(), text.c_str(), nullptr, kEventReadySeconds, "EnterEventStr",

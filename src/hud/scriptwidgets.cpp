@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "app/cmdgamevars.h"
+#include "core/language/msgformat.h"
+#include "font/smfutil.h"
 #include "protocol/gamecmdservices.h"
 #include "system/timing.h"
 #include "widgets/uitooltip.h"
@@ -104,7 +106,9 @@ void scriptUiSetTooltip(const char* text, ScriptUiWidget* w, float x, float y, f
         w->tooltip = tip;
     }
     const float area[4] = {x, y, x + width, y + height};
-    setToolTipEx(tip, area, text, nullptr, kToolTipGameMenu, 0, 0, 0);
+    // The script's text is shown as text: tooltips are laid out as markup.
+    const std::string shown = smfEscapeForDisplay(localizedPrintf(text));
+    setToolTipEx(tip, area, shown.c_str(), nullptr, kToolTipGameMenu, 0, 0, kToolTipVerbatim);
     addToolTip(tip);
 }
 

@@ -172,3 +172,21 @@ TEST_F(CompassWindowTest, WidgetsGrowTheCompassUnlessTheyLiveInTheZoneEventWindo
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScriptWidgetTooltips, TheScriptsTextIsShownAsText) {
+    hudtest::ScopedMessages messages("\"DontTranslate\", \"{Text}\"\r\n", "\"DontTranslate\" {Text, %s}\n");
+    ScriptUiWidget w{};
+    scriptUiSetTooltip("", &w, 0, 0, 10, 10);
+    EXPECT_EQ(w.tooltip, nullptr) << "nothing for an empty text";
+    scriptUiSetTooltip("Keep <b>out</b> & away", &w, 0, 0, 10, 10);
+    auto* tip = static_cast<ToolTip*>(w.tooltip);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_STREQ(tip->text, "Keep &lt;b&gt;out&lt;/b&gt; &amp; away");
+    removeToolTip(tip);
+    toolTipFree(tip);
+    toolTipsResetForTests();
+}
+
+}  // namespace

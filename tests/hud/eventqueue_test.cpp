@@ -231,3 +231,13 @@ TEST_F(EventQueueTest, TurnstileStatusNeedsThePlayerAndForcingOpensTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventQueueTest, TheServersEventNameEntersTheDialogAsText) {
+    hudtest::ScopedMessages messages("\"LFGEventReady\", \"{Event} is ready\"\r\n", "\"LFGEventReady\" {Event, %s}\n");
+    ASSERT_TRUE(runCommands({{SERVER_EVENT_READY, {str("<b>&"), bits(1, 0), au(1), bits(32, 5)}}}));
+    EXPECT_EQ(eventQueue().dialog.title, "LFG_Mission_&lt;b&gt;&amp; is ready");
+}
+
+}  // namespace
