@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "eventqueuefixture.h"
 #include "hudfixture.h"
 #include "hudpackets.h"
 #include "movement/player.h"
@@ -46,28 +47,7 @@ std::string queueBits(bool sub, bool own, std::initializer_list<uint32_t> positi
     return s;
 }
 
-class EventQueueTest : public HudTest {
-protected:
-    void SetUp() override {
-        HudTest::SetUp();
-        eventQueueResetForTests();
-        eventQueueInstall();
-        playerSetEnt(me);
-        takeSent();
-    }
-    void TearDown() override {
-        timerSetDebugOffset(0);
-        eventQueueResetForTests();
-        playerSetEnt(nullptr);
-        HudTest::TearDown();
-    }
-    // The clock moved on by seconds from where the test began.
-    void advance(int seconds) {
-        offset_ += seconds;
-        timerSetDebugOffset(offset_);
-    }
-    int offset_ = 0;
-};
+using hudtest::EventQueueTest;
 
 TEST_F(EventQueueTest, ListRequestsAreSpacedFiveSeconds) {
     turnstileRequestEventList();

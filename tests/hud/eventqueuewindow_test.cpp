@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hud/eventqueue.h"
-#include "hudfixture.h"
+#include "eventqueuefixture.h"
 #include "hudpackets.h"
 #include "movement/player.h"
 #include "protocol/groups.h"
@@ -19,7 +19,6 @@
 namespace {
 
 using hudtest::cmdId;
-using hudtest::HudTest;
 using hudtest::takeSent;
 
 std::vector<std::string>& sounds() {
@@ -31,36 +30,24 @@ std::vector<std::string>& actions() {
     return a;
 }
 
-class EventQueueWindowTest : public HudTest {
+class EventQueueWindowTest : public hudtest::EventQueueTest {
 protected:
     void SetUp() override {
-        HudTest::SetUp();
-        eventQueueResetForTests();
+        EventQueueTest::SetUp();
         eventQueueWindowsResetForTests();
-        eventQueueInstall();
-        playerSetEnt(me);
         sounds().clear();
         actions().clear();
         UiSoundHooks h;
         h.playSpatial = [](const char* name, int) { sounds().push_back(name); };
         uiSetSoundHooks(h);
-        takeSent();
     }
     void TearDown() override {
-        timerSetDebugOffset(0);
         uiSetSoundHooks(UiSoundHooks{});
         eventQueueWindowsResetForTests();
-        eventQueueResetForTests();
         windowSetMode(kWdwEventQueue, kWdwClosed);
         windowSetMode(kWdwEventDialog, kWdwClosed);
-        playerSetEnt(nullptr);
-        HudTest::TearDown();
+        EventQueueTest::TearDown();
     }
-    void advance(int seconds) {
-        offset_ += seconds;
-        timerSetDebugOffset(offset_);
-    }
-    int offset_ = 0;
 };
 
 TEST_F(EventQueueWindowTest, TheCountdownWarnsOnceAtTenSecondsAndDeclinesAtTheEnd) {

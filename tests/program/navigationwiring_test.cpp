@@ -52,17 +52,6 @@ protected:
         seen = server.inputs.size();
         return out;
     }
-    static bool receive(const std::function<void(Packet*)>& write) {
-        Packet* sent = pktCreate(__FILE__, __LINE__);
-        write(sent);
-        pktSendBitsPack(sent, 1, 0);
-        Packet* p = vtrtest::receivedCopy(sent);
-        p->id = 1;
-        pktFree(sent);
-        const bool exact = commReceiveCommands(p, -1) && bsGetCursorBitPosition(&p->stream) == p->stream.bitLength;
-        pktFree(p);
-        return exact;
-    }
     Entity* me = nullptr;
     size_t seen = 0;
 };
