@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -165,11 +166,12 @@ void turnstileQueueForEvents(const char* text) {
         while (*c == ' ' || *c == '\t') ++c;
         if (!*c) break;
         ++words;
-        const int n = std::atoi(c);
+        // A number past the int range counts as its end (atoi's overflow is undefined).
+        const long long n = std::clamp<long long>(std::strtoll(c, nullptr, 10), INT_MIN, INT_MAX);
         while (*c && *c != ' ' && *c != '\t') ++c;
         if (n > 0) {
             // Every position the text names is kept: the list grows rather than overrunning.
-            positions.push_back(n - 1);
+            positions.push_back(int(n - 1));
         } else if (n < 0) {
             positions.clear();
             for (size_t i = g_q.events.size(); i-- > 0;) positions.push_back(g_q.events[i].listIndex - 1);

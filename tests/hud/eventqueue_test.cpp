@@ -71,6 +71,7 @@ TEST_F(EventQueueTest, TheConsoleTextQueuesPositionsAndANegativeNumberEveryEvent
         {"3 0 5", queueBits(false, false, {2, 4})},
         {"2 -1", queueBits(false, false, {2, 1, 0})},
         {"0 0", ""},
+        {"99999999999 x1", queueBits(false, false, {2147483646u})},  // past the int range: its end
         {"", ""},
     };
     for (const Case& c : cases) {
