@@ -48,6 +48,7 @@ struct CompassState {
     float navTextHeight = 0;
     SMFBlock* nav = nullptr;
     ContextMenu* menu = nullptr;
+    ToolTip tip{};
     CompassExitState exit;
 };
 CompassState g_c;
@@ -487,7 +488,10 @@ int compassWindow() {
                             nullptr);
         contextMenu_addCode(g_c.menu, &contextMenu_alwaysUnavailable, nullptr, nullptr, nullptr, "CMHelp", nullptr);
     }
-    setWindowToolTip(x, y, wd, ht, "compassTip", nullptr, kWdwCompass);
+    // The compass's own tooltip record, refreshed each frame over the whole window.
+    const float tipArea[4] = {x, y, x + wd, y + ht};
+    setToolTipEx(&g_c.tip, tipArea, "compassTip", nullptr, kToolTipGameMenu, kWdwCompass, 0, 0);
+    addToolTip(&g_c.tip);
     CBox whole;
     BuildCBox(&whole, x, y, wd, ht);
     if (mouseClickHit(&whole, kMouseButtonRight)) contextMenu_displayAtMouse(g_c.menu);
@@ -508,6 +512,8 @@ void compassInstall() {
 
 void compassResetForTests() {
     if (g_c.nav) smfblock_Destroy(g_c.nav);
+    removeToolTip(&g_c.tip);
+    toolTipFree(&g_c.tip);
     ContextMenu* menu = g_c.menu;  // built once for the process
     g_c = CompassState{};
     g_c.menu = menu;
