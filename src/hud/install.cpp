@@ -21,7 +21,13 @@
 #include "hud/combatmonitor.h"
 #include "hud/combatnumbers.h"
 #include "hud/contextmenus.h"
+#include "hud/compass.h"
 #include "hud/deathwindow.h"
+#include "hud/eventqueue.h"
+#include "hud/eventqueuewindow.h"
+#include "hud/scriptwidgets.h"
+#include "hud/waypoints.h"
+#include "hud/zoneevent.h"
 #include "hud/pets.h"
 #include "hud/plates.h"
 #include "hud/statuswindow.h"
@@ -243,6 +249,12 @@ void hudInstall() {
     targetWindowSetLists(&entContextMenusBuild, &entActionListFor);
     platesInstall();
     entMenusInstall();
+    waypointsInstall();
+    compassInstall();
+    scriptWidgetsInstall();
+    eventQueueInstall();
+    eventQueueWindowsInstall();
+    zoneEventInstall();
     installHudWindowServices();
 }
 

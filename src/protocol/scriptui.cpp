@@ -114,7 +114,11 @@ void receiveScriptUi(Packet* packet, int) {
     const bool hidden = pktGetBits(packet, 1) != 0;
     const uint32_t count = pktGetBitsPack(packet, 1);
     ScriptUiWidget* w = widgetCreate(type, id, hidden ? kScriptUiFlagHidden : 0);
-    for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) appendParam(w, pktGetString(packet), packet->id);
+    // Strings past the cap are read and dropped: a widget stays a bounded size.
+    for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) {
+        const char* text = pktGetString(packet);
+        if (w->paramCount < kScriptUiStringsMax) appendParam(w, text, packet->id);
+    }
     g_widgets.push_back(w);
     if (type == kScriptUiTypeTimer) {
         const uint32_t end = w->paramCount ? uint32_t(std::strtoul(w->params[0], nullptr, 10)) : 0;
@@ -130,12 +134,14 @@ void receiveScriptUiUpdate(Packet* packet, int) {
         const bool hidden = pktGetBits(packet, 1) != 0;
         ScriptUiWidget* w = findIn(g_widgets, id);
         if (w) setHidden(w, hidden);
-        else g_pending.push_back(PendingUpdate{id, kScriptUiIndexHidden, hidden, std::string(), packet->id});
+        else if (g_pending.size() < size_t(kScriptUiPendingMax))
+            g_pending.push_back(PendingUpdate{id, kScriptUiIndexHidden, hidden, std::string(), packet->id});
         while (pktGetBits(packet, 1) && !packet->stream.errorFlags) {
             const int index = int(pktGetBitsPack(packet, 1));
             const char* text = pktGetString(packet);
             if (w) updateParam(w, index, text, packet->id);
-            else g_pending.push_back(PendingUpdate{id, index, false, text, packet->id});
+            else if (g_pending.size() < size_t(kScriptUiPendingMax))
+                g_pending.push_back(PendingUpdate{id, index, false, text, packet->id});
         }
     }
 }

@@ -55,19 +55,6 @@ protected:
         Program::TearDown();
     }
 
-    // Game commands as the map server writes them, through the program's handlers; true when
-    // they were read to their last bit.
-    static bool receive(const std::function<void(Packet*)>& write) {
-        Packet* sent = pktCreate(__FILE__, __LINE__);
-        write(sent);
-        pktSendBitsPack(sent, 1, 0);
-        Packet* p = vtrtest::receivedCopy(sent);
-        p->id = 1;
-        pktFree(sent);
-        const bool exact = commReceiveCommands(p, -1) && bsGetCursorBitPosition(&p->stream) == p->stream.bitLength;
-        pktFree(p);
-        return exact;
-    }
     static void token(Packet* p, const char* name, uint32_t value, bool second) {
         pktSendBitsPack(p, 1, SERVER_SEND_TOKEN);
         pktSendString(p, name);

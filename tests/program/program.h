@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "app/cmdcontrol.h"
@@ -28,7 +29,9 @@
 #include "net/sock.h"
 #include "platform/media/events.h"
 #include "protocol/clientcomm.h"
+#include "protocol/clientcommreceive.h"
 #include "protocol/mapserver.h"
+#include "support/packetcopy.h"
 #include "support/scopedcwd.h"
 #include "support/settingsfolder.h"
 #include "support/testutil.h"
@@ -160,6 +163,19 @@ protected:
         engine_update_net();
         lnkFlush(commMapLink());
         server.pump();
+    }
+    // Game commands as the map server writes them, through the program's handlers; true when
+    // they were read to their last bit.
+    static bool receive(const std::function<void(Packet*)>& write) {
+        Packet* sent = pktCreate(__FILE__, __LINE__);
+        write(sent);
+        pktSendBitsPack(sent, 1, 0);
+        Packet* p = vtrtest::receivedCopy(sent);
+        p->id = 1;
+        pktFree(sent);
+        const bool exact = commReceiveCommands(p, -1) && bsGetCursorBitPosition(&p->stream) == p->stream.bitLength;
+        pktFree(p);
+        return exact;
     }
     static void leave() {
         maptest::TestClock::stepPerReadingMs(10);  // the disconnect waits on the clock

@@ -314,6 +314,25 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 c.values.push_back(scaleBits);
                 break;
             }
+            case CLIENTINP_REQUEST_WAYPOINT:
+                for (int i = 0; i < 3; ++i) c.values.push_back(pktGetBits(inner, 32));  // the position's bits
+                c.values.push_back(pktGetBitsPack(inner, 1));
+                break;
+            case CLIENTINP_REQUEST_EVENT_LIST:
+            case CLIENTINP_REMOVE_FROM_QUEUE: break;
+            case CLIENTINP_QUEUE_FOR_EVENTS: {
+                c.values.push_back(pktGetBits(inner, 1));
+                c.values.push_back(pktGetBits(inner, 1));
+                const uint32_t count = pktGetBitsAuto(inner);
+                for (uint32_t i = 0; i < count && !inner->stream.errorFlags; ++i) c.values.push_back(pktGetBitsAuto(inner));
+                break;
+            }
+            case CLIENTINP_EVENT_READY_ACK: c.values.push_back(pktGetBits(inner, 32)); break;
+            case CLIENTINP_EVENT_RESPONSE:
+                c.values.push_back(pktGetBits(inner, 1));
+                c.values.push_back(pktGetBits(inner, 32));
+                break;
+            case CLIENTINP_REQUEST_REJOIN_INSTANCE: c.values.push_back(pktGetBits(inner, 1)); break;
             default: ADD_FAILURE() << "client command " << c.id << " unknown to the test server"; return out;
         }
         out.push_back(c);

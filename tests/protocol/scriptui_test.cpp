@@ -135,3 +135,10 @@ TEST_F(ScriptUi, ClearingFreesEverythingWithItsTooltips) {
     EXPECT_TRUE(scriptUiChanged());
     EXPECT_TRUE(called("tooltipFree"));
 }
+
+TEST_F(ScriptUi, AWidgetKeepsAtMostItsCapOfStringsAndTheMessageIsStillReadWhole) {
+    std::vector<std::string> many(size_t(kScriptUiStringsMax) + 5, "x");
+    runOk({scriptUiAdd(9, 5, 0, many)});
+    ASSERT_NE(scriptUiFind(9), nullptr);
+    EXPECT_EQ(scriptUiFind(9)->paramCount, kScriptUiStringsMax);
+}

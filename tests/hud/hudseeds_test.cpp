@@ -1,0 +1,102 @@
+// The seed corpus of the HUD's command fuzz program, written with the field forms the servers
+// write: each seed is read to its last bit by the HUD's handlers. With VTR_HUD_SEED_DIR set the
+// seeds are also written to its "hud_commands" folder.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "hud/eventqueue.h"
+#include "hud/waypoints.h"
+#include "hudfixture.h"
+#include "hudpackets.h"
+#include "movement/player.h"
+#include "protocol/scenecmds.h"
+#include "protocol/scriptui.h"
+
+namespace {
+
+using namespace gcw;
+
+struct Seed {
+    std::string name;
+    std::vector<Command> commands;
+};
+
+Fields xyz(float x, float y, float z) { return {gcw::f32(x), gcw::f32(y), gcw::f32(z)}; }
+
+std::vector<Seed> seeds() {
+    Fields setFull = {bits(1, 1), pack(1, 5), bits(1, 1), bits(1, 0), bits(1, 1), str("Veraviri_Icon.tga"),
+                      bits(1, 1), str("Veraviri_Over.tga"), bits(1, 1), str("Veraviri_Beacon"), bits(1, 1),
+                      str("maps\\Veraviri.txt"), bits(1, 1), gcw::f32(0.5f)};
+    for (const Field& f : xyz(1, 2, 3)) setFull.push_back(f);
+    Fields mission = {bits(1, 1), bits(1, 1), pack(1, 200), au(4)};
+    for (const Field& f : xyz(5, 0, 5)) mission.push_back(f);
+    mission.push_back(bits(1, 0));
+    Fields doors = {pack(1, 2), pack(1, 0), bits(1, 1)};
+    for (const Field& f : xyz(1, 1, 1)) doors.push_back(f);
+    doors.push_back(pack(1, 1));
+    doors.push_back(bits(1, 0));
+    Fields list = {gcw::f32(90), au(3), bits(1, 1), str("Arvi"), au(0), gcw::f32(30), bits(1, 1), bits(1, 0),
+                   bits(1, 0), bits(1, 1), str("Brel"), au(3), gcw::f32(4000), bits(1, 0), bits(1, 1)};
+    return {
+        {"set_waypoint", {{SERVER_SET_WAYPOINT, setFull}, {SERVER_UPDATE_WAYPOINT, {pack(1, 1), gcw::f32(4),
+                                                                                    gcw::f32(0), gcw::f32(4)}}}},
+        {"clear_waypoints", {{SERVER_SET_WAYPOINT, {bits(1, 0), pack(1, 5)}},
+                             {SERVER_SET_WAYPOINT, {bits(1, 1), pack(1, 0)}},
+                             {SERVER_RESEND_WAYPOINT_REQUEST, {}}}},
+        {"mission_waypoints", {{SERVER_MISSION_WAYPOINT, mission},
+                               {SERVER_MISSION_WAYPOINT, {bits(1, 0), bits(1, 1), pack(1, 200), bits(1, 0)}}}},
+        {"keydoors", {{SERVER_MISSION_KEYDOOR, doors}}},
+        {"script_widgets",
+         {{SERVER_SCRIPT_UI, {pack(1, 1), bits(1, 1), pack(1, 3), bits(1, 0), pack(1, 6), str("1"), str("Crate"),
+                              str("crate.tga"), str("0"), str("Box"), str("box.tga")}},
+          {SERVER_SCRIPT_UI, {pack(1, 2), bits(1, 1), pack(1, 7), bits(1, 0), pack(1, 7), str("Bar"), str("b"),
+                              str("3"), str("0"), str("red"), str(""), str("4")}},
+          {SERVER_SCRIPT_UI, {pack(1, 2), bits(1, 0)}}}},
+        {"event_list", {{SERVER_EVENT_LIST, list},
+                        {SERVER_QUEUE_STATUS, {bits(1, 1), gcw::f32(10), au(1), au(2)}},
+                        {SERVER_EVENT_STATUS, {au(1), bits(32, 2), bits(32, 3), bits(32, 4), bits(32, 5)}}}},
+        {"event_ready", {{SERVER_EVENT_READY, {str("Arvi"), bits(1, 1), au(3), bits(32, 77)}},
+                         {SERVER_EVENT_READY_ACCEPT, {au(2), au(1), au(4)}},
+                         {SERVER_EVENT_START_STATUS, {bits(1, 0), bits(1, 1)}}}},
+        {"event_misc", {{SERVER_EVENT_JOIN_LEADER, {str("Roreduzaro"), str("Arvi"), au(3), au(9)}},
+                        {SERVER_UPDATE_TURNSTILE_STATUS, {au(1), au(42), au(7)}},
+                        {SERVER_ENDGAMERAID_VOTE_KICK, {au(100)}},
+                        {SERVER_FORCE_QUEUE_FOR_EVENT, {str("Brel")}}}},
+    };
+}
+
+class HudSeeds : public hudtest::HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        sceneCmdsInstallHandlers();
+        scriptUiInstallHandlers();
+        waypointsInstall();
+        eventQueueInstall();
+        playerSetEnt(me);
+    }
+    void TearDown() override {
+        waypointsResetForTests();
+        eventQueueResetForTests();
+        scriptUiClearAll();
+        playerSetEnt(nullptr);
+        HudTest::TearDown();
+    }
+};
+
+TEST_F(HudSeeds, EverySeedIsReadWhole) {
+    const char* dir = std::getenv("VTR_HUD_SEED_DIR");
+    for (const Seed& s : seeds()) {
+        EXPECT_TRUE(hudtest::runCommands(s.commands)) << s.name;
+        if (!dir) continue;
+        Packet* p = pktCreate(__FILE__, __LINE__);
+        gcw::write(p, s.commands);
+        std::ofstream out(std::string(dir) + "/hud_commands/" + s.name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(p->stream.data), std::streamsize((p->stream.bitLength + 7) / 8));
+        pktFree(p);
+    }
+}
+
+}  // namespace
