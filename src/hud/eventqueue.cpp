@@ -15,6 +15,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "font/smfutil.h"
+#include "hud/contextmenus.h"
 #include "hud/targeting.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
@@ -26,6 +27,7 @@
 #include "ui/uihooks.h"
 #include "ui/uiwindows.h"
 #include "widgets/uidialog.h"
+#include "world/worldreceive.h"
 
 namespace {
 
@@ -492,6 +494,10 @@ void eventQueueInstall() {
     UiHudHooks h = uiHudHooks();
     h.eventQueueWaiting = [] { return g_q.waitingToStart; };
     uiSetHudHooks(h);
+    // An end-game raid map is an event instance: the vote kick shows there, league-making not.
+    EntMenuHooks m = entMenuHooks();
+    m.eventInstanceState = [] { return worldMapState().mapType == 2 ? 1 : 0; };
+    entMenuSetHooks(m);
 }
 
 void eventQueueResetForTests() {

@@ -16,6 +16,7 @@
 #include "social/chatinput.h"
 #include "widgets/uicontextmenu.h"
 #include "widgets/uiworldclick.h"
+#include "world/worldreceive.h"
 
 namespace {
 
@@ -89,6 +90,17 @@ TEST_F(HudOverlays, TheChatEntryStartsATellInTheChatInput) {
     EXPECT_EQ(chatInputText(), "/t @Umbaresi, ");
     targetClear();
     chatInputSetText("");
+}
+
+// The event queue tells the menus whether the map is an event instance (an end-game raid map):
+// only there is the vote kick offered.
+TEST_F(HudOverlays, TheVoteKickShowsOnlyOnAnEventInstanceMap) {
+    const int kept = worldMapState().mapType;
+    for (const auto& [type, state] : {std::pair{2, CM_AVAILABLE}, std::pair{0, CM_HIDDEN}, std::pair{1, CM_HIDDEN}}) {
+        worldMapState().mapType = type;
+        EXPECT_EQ(entMenuRowVisible("TUTVoteKickRequest"), state) << type;
+    }
+    worldMapState().mapType = kept;
 }
 
 TEST_F(HudOverlays, TheFramesEntityStepKeepsTheTwoNewestBubbles) {

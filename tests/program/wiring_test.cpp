@@ -2274,7 +2274,7 @@ const Row kRows[] = {
     LATER(EntMenuHooks, playerNoteHas, "social", "player notes and chat logs"),
     LATER(EntMenuHooks, playerNoteOpen, "social", "player notes and chat logs"),
     LATER(EntMenuHooks, chatChannelInvitable, "social", "friends and channel search"),
-    LATER(EntMenuHooks, eventInstanceState, "hud", "event queue"),
+    ROW(EntMenuHooks, eventInstanceState, "hud"),
     ROW(EntMenuHooks, teamTaskSameSideOnly, "missions"),
     LATER(EntMenuHooks, waypointToTarget, "hud", "zone map and navigation"),
     LATER(EntMenuHooks, petMenuOpen, "hud", "pets"),
