@@ -1,6 +1,8 @@
 // Shared test fixtures: scratch folders and child processes with captured output.
 #include "support/testutil.h"
 
+#include "support/xdisplay.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -65,6 +67,12 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> argCopy = argv;
+    // execve takes a bare name as a file of the child's folder; look it up in PATH here, as a
+    // shell would, since the child may not search (or allocate) between fork and exec.
+    if (!argCopy.empty() && argCopy[0].find('/') == std::string::npos) {
+        const std::string found = findProgram(argCopy[0]);
+        if (!found.empty()) argCopy[0] = found;
+    }
     for (auto& a : argCopy) args.push_back(a.data());
     args.push_back(nullptr);
 

@@ -38,7 +38,9 @@ struct ProcessResult {
 // about every 50 ms. Answers a signal to send it, or 0.
 using ProcessWatch = std::function<int(const ProcessResult& sofar)>;
 
-// Runs argv[0] with the arguments in cwd (empty: the current folder) and waits for it.
+// Runs argv[0] with the arguments in cwd (empty: the current folder) and waits for it. A name
+// without a slash is looked up in PATH first, as a shell does (execve alone would take it as a
+// file of cwd, and a program that fails to start exits 127).
 // extraEnv entries "NAME=value" replace NAME in the environment; an entry "NAME=" removes it.
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& cwd = {},
                          const std::vector<std::string>& extraEnv = {}, const ProcessWatch& watch = {});

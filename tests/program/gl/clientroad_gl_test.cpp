@@ -48,6 +48,7 @@ constexpr auto kGiveUp = std::chrono::seconds(200);
 // The client's window: 800 x 600 at (100, 100) on the virtual screen; the screens are laid out
 // in units of a 1024 x 768 screen.
 constexpr double kWindowX = 100, kWindowY = 100, kScale = 800.0 / 1024.0;
+constexpr size_t kScreenWidth = 1280;  // of the virtual screen
 
 std::string screenX(double x) { return std::to_string(int(kWindowX + x * kScale + 0.5)); }
 std::string screenY(double y) { return std::to_string(int(kWindowY + y * kScale + 0.5)); }
@@ -182,7 +183,10 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
     }
     for (const char* source : {"classsrc", "originsrc"}) fs::remove_all(fs::path(game.path()) / "data" / source);
     // The free faces under the game's font names (the road itself needs none).
-    vtrtest::runProcess({"bash", (fs::path(VTR_SOURCE_DIR) / "scripts" / "install-fonts.sh").string(), "--game", game.path()});
+    // Without them every screen draws its boxes and no text at all.
+    const vtrtest::ProcessResult fonts = vtrtest::runProcess(
+        {"bash", (fs::path(VTR_SOURCE_DIR) / "scripts" / "install-fonts.sh").string(), "--game", game.path()});
+    ASSERT_EQ(fonts.exitCode, 0) << fonts.out << fonts.err;
     const fs::path shots = fs::path(VTR_SHOT_DIR);
     fs::create_directories(shots);
 
@@ -201,22 +205,27 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
         return false;
     };
     // The window shows its first frame (a loaded machine starts the client slowly).
-    auto drawn = [&] {
+    auto screen = [&] {
         const std::string file = game.file("screen.rgba");
-        if (vtrtest::runProcess({import, "-window", "root", "-depth", "8", "RGBA:" + file}).exitCode != 0) return false;
-        const std::string bytes = vtrtest::readFile(file);
+        if (vtrtest::runProcess({import, "-window", "root", "-depth", "8", "RGBA:" + file}).exitCode != 0) return std::string();
+        return vtrtest::readFile(file);
+    };
+    auto drawn = [&] {
+        const std::string bytes = screen();
         for (size_t i = 0; i + 2 < bytes.size(); i += 4)
             if (bytes[i] | bytes[i + 1] | bytes[i + 2]) return true;
         return false;
     };
+    std::string loginScreen;  // RGBA, kScreenWidth pixels a row
     Clock::time_point stepStart;
     auto after = [&](int ms) { return [&stepStart, ms] { return Clock::now() - stepStart > std::chrono::milliseconds(ms); }; };
     const std::vector<Step> steps = {
         // Start-up to the login screen, whose first showing asks about Ultra mode: Cancel.
         {"start", drawn, [] {}},
-        {"prompt", after(4000), [&] { click(514, 402); }},
+        {"prompt", after(4000), [&] { click(512, 421); }},
         {"login", after(3000), [&] {
              shot("login");
+             loginScreen = screen();
              click(700, 310);
              vtrtest::xdotool({"type", "--delay", "80", "veraviri"});
              click(700, 423);
@@ -282,6 +291,17 @@ TEST(ClientRoad, TheClientLogsInChoosesAServerWaitsInTheQueueAndPlays) {
     EXPECT_EQ(mapServer.of(CLIENT_READY).size(), 1u) << "the scene's end after the full update";
     EXPECT_TRUE(arrived()) << "no game start\n" << out;
     EXPECT_NE(client.out.find("starting game"), std::string::npos) << out;
+    // The login screen's text is drawn: its white "Account name" label, above the first box, on
+    // the screen's dark ground.
+    int labelPixels = 0;
+    for (int y = std::stoi(screenY(255)); y < std::stoi(screenY(278)); ++y)
+        for (int x = std::stoi(screenX(640)); x < std::stoi(screenX(780)); ++x) {
+            const size_t at = (size_t(y) * kScreenWidth + size_t(x)) * 4;
+            if (at + 2 >= loginScreen.size()) continue;
+            const auto level = [&](size_t i) { return static_cast<unsigned char>(loginScreen[at + i]); };
+            if (level(0) > 200 && level(1) > 200 && level(2) > 200) ++labelPixels;
+        }
+    EXPECT_GT(labelPixels, 40) << "no text in the \"Account name\" label: " << shots / "client_road_login.png";
     // Every step drew something of its own.
     for (size_t i = 1; i < taken.size(); ++i)
         EXPECT_NE(vtrtest::readFile(taken[i - 1]), vtrtest::readFile(taken[i])) << taken[i];
