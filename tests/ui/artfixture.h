@@ -92,6 +92,15 @@ protected:
         UiFixture::TearDown();
     }
     static void art(const std::string& name, int w, int h) { artBook().sizes[name] = {w, h}; }
+    // The ten pieces of the plain window frame (1-pixel border, radius 4): corners and edges 3 x 3,
+    // the two fills 1 x 3 and 3 x 1.
+    static void frameArt() {
+        char frames[10][64];
+        frameTextureNames(kFrameModeNormal, 1, 4, frames);
+        for (int i = 0; i < 8; ++i) art(frames[i], 3, 3);
+        art(frames[8], 1, 3);
+        art(frames[9], 3, 1);
+    }
     static bool asked(const std::string& name) {
         for (const std::string& n : artBook().asked)
             if (n == name) return true;

@@ -43,11 +43,7 @@ protected:
         if (!ready()) return;
         current = this;
         useWhiteDefault();
-        char frames[10][64];
-        frameTextureNames(kFrameModeNormal, 1, 4, frames);
-        for (int i = 0; i < 8; ++i) art(frames[i], 3, 3);
-        art(frames[8], 1, 3);
-        art(frames[9], 3, 1);
+        frameArt();
         art("compass_ticks.tga", 256, 24);
         art("compass_facing_top.tga", 12, 10);
         art("compass_facing_bottom.tga", 12, 9);

@@ -38,11 +38,7 @@ protected:
         if (!ready()) return;
         current = this;
         useWhiteDefault();
-        char frames[10][64];
-        frameTextureNames(kFrameModeNormal, 1, 4, frames);
-        for (int i = 0; i < 8; ++i) art(frames[i], 3, 3);
-        art(frames[8], 1, 3);
-        art(frames[9], 3, 1);
+        frameArt();
         art("healthbar_slider.tga", 8, 4);
         art("healthbar_sliderhighlight.tga", 8, 4);
         art("healthbar_glow.tga", 4, 4);
