@@ -9,6 +9,7 @@
 
 #include "character/boostinv.h"
 #include "character/character.h"
+#include "character/charlinks.h"
 #include "character/concept.h"
 #include "character/genericinv.h"
 #include "character/inspiration.h"
@@ -333,7 +334,7 @@ int inventoryWindow() {
     uint32_t colour, back;
     if (!windowGetDims(kWindowInventory, &x, &y, &z, &width, &height, &scale, &colour, &back)) return 0;
     Entity* player = entPlayerPtr();
-    const Character* c = player ? player->pchar : nullptr;
+    const Character* c = player ? charEntCharacter(player) : nullptr;
     const int buttons = inventoryWindowButtonCount(c);
     for (int i = 0; i < buttons; ++i) {
         const char* label = nullptr;
@@ -364,7 +365,7 @@ int recipeInventoryWindow() {
     uint32_t colour, back;
     if (!windowGetDims(kWindowRecipeInv, &x, &y, &z, &width, &height, &scale, &colour, &back)) return 0;
     Entity* player = entPlayerPtr();
-    inventoryListUpdate(&recipeInventoryList(), player ? player->pchar : nullptr);
+    inventoryListUpdate(&recipeInventoryList(), player ? charEntCharacter(player) : nullptr);
     return 0;
 }
 

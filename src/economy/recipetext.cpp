@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "character/character.h"
+#include "character/charlinks.h"
 #include "character/chareval.h"
 #include "character/genericinv.h"
 #include "character/powerdefs.h"
@@ -102,7 +103,7 @@ uiEnhancement* g_hover = nullptr;
 
 const Character* playerCharacter() {
     Entity* e = entPlayerPtr();
-    return e ? e->pchar : nullptr;
+    return e ? charEntCharacter(e) : nullptr;
 }
 
 bool schematicIcon(const char* icon) {

@@ -8,6 +8,7 @@
 #include "character/boost.h"
 #include "character/boostset.h"
 #include "character/character.h"
+#include "character/charlinks.h"
 #include "character/experience.h"
 #include "character/origins.h"
 #include "character/powerdefs.h"
@@ -35,7 +36,7 @@ constexpr int kTopBoostLevel = 50;
 
 const Character* playerCharacter() {
     Entity* e = entPlayerPtr();
-    return e ? e->pchar : nullptr;
+    return e ? charEntCharacter(e) : nullptr;
 }
 
 uiEnhancement* newRecord(const BasePower* definition, int level) {
