@@ -253,6 +253,7 @@ void recipeIconTooltipText(const DetailRecipe* r, const Character* c, StuffBuff*
 }
 
 uiEnhancement* recipeHoverRecord() { return g_hover; }
+void recipeHoverFree() { uiEnhancementFree(&g_hover); }
 
 uiEnhancement* drawRecipeIcon(bool showTooltip, const DetailRecipe* r, int level, float x, float y, float z,
                               float scale, int window, bool keepHover) {
@@ -271,10 +272,10 @@ uiEnhancement* drawRecipeIcon(bool showTooltip, const DetailRecipe* r, int level
             if (record->tooltipShown || keepHover) {
                 uiEnhancementFree(&g_hover);
                 g_hover = record;
-            } else {
-                uiEnhancementFree(&record);
+                return g_hover;
             }
-            return g_hover;
+            uiEnhancementFree(&record);
+            return nullptr;
         }
         if (AtlasTex* icon = art(r->pchIcon))
             displaySpriteClipped(icon, x, y, z, size / float(icon->width ? icon->width : 1),

@@ -44,15 +44,17 @@ const char* recipeRarityFont(int rarity, bool craftable);
 void recipeBuildRowText(RecipeRowText* row, const Character* c, bool showDetails, float scale);
 // The tooltip text of a recipe icon.
 void recipeIconTooltipText(const DetailRecipe* recipe, const Character* c, StuffBuff* buffer);
-// Draws the icon, its top-left corner at x, y; the enhancement record drawn (kept as the
-// window's hover record while hovered), or null.
+// Draws the icon, its top-left corner at x, y. An enhancement recipe's record is kept as the
+// single hover record while hovered (keepHover: kept regardless) and answered; else freed.
 uiEnhancement* drawRecipeIcon(bool showTooltip, const DetailRecipe* recipe, int level, float x, float y, float z,
                               float scale, int window, bool keepHover);
-// The window's hover record (tests).
+// The hover record, and its release when the window closes.
 uiEnhancement* recipeHoverRecord();
+void recipeHoverFree();
 // Cached translations (kept for sorting).
 const char* recipeDisplayName(const DetailRecipe* recipe);
 const char* recipeTabName(const DetailRecipe* recipe);
 // Memorized first, then Drop, then Workshop; untabbed first, tab names without case, then id.
 int recipeCompareForWorkshop(const DetailRecipe* a, const DetailRecipe* b);
+// Starts dragging the recipe as a tray object of kind 12 (trade, gift, auction, store drops).
 void recipeStartDrag(AtlasTex* icon, const DetailRecipe* recipe, AtlasTex* hover, float scale);
