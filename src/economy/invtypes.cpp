@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "character/boostinv.h"
@@ -19,7 +20,11 @@
 #include "economy/recipedef.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "economy/recipetext.h"
+#include "ui/uifont.h"
 #include "ui/uiwindows.h"
+#include "widgets/uibox.h"
+#include "widgets/uiclipper.h"
 #include "widgets/uistdbutton.h"
 
 const AttribVar attribVarTable[kAttribVarCount] = {
@@ -163,6 +168,11 @@ void insertionSort(std::vector<int>& v, InventoryListKind kind, const Character*
 }
 
 bool inventionActive(const Character* c) { return c && invention_Active(c); }
+
+constexpr float kTabStripHeight = 20;
+constexpr float kRecipeRowStep = 78;
+constexpr float kRecipeRowIconSize = 48;
+constexpr uint32_t kAmountColour = 0x00DEFFFF;  // light blue
 
 }  // namespace
 
@@ -336,6 +346,9 @@ int inventoryWindow() {
     Entity* player = entPlayerPtr();
     const Character* c = player ? charEntCharacter(player) : nullptr;
     const int buttons = inventoryWindowButtonCount(c);
+    // The window manager draws the frame; the buttons stay 3 units inside it.
+    UIBox clip{x + 3 * scale, y + 3 * scale, width - 6 * scale, height - 6 * scale};
+    clipperPush(&clip);
     for (int i = 0; i < buttons; ++i) {
         const char* label = nullptr;
         int window = 0;
@@ -345,6 +358,7 @@ int inventoryWindow() {
             kStdButtonClicked)
             inventoryWindowToggle(window);
     }
+    clipperPop();
     float w = 0, h = 0;
     inventoryWindowSize(buttons, scale, &w, &h);
     windowSetDims(kWindowInventory, x, y, w, h);
@@ -365,7 +379,24 @@ int recipeInventoryWindow() {
     uint32_t colour, back;
     if (!windowGetDims(kWindowRecipeInv, &x, &y, &z, &width, &height, &scale, &colour, &back)) return 0;
     Entity* player = entPlayerPtr();
-    inventoryListUpdate(&recipeInventoryList(), player ? charEntCharacter(player) : nullptr);
+    const Character* c = player ? charEntCharacter(player) : nullptr;
+    InventoryTabList& list = recipeInventoryList();
+    inventoryListUpdate(&list, c);
+    // One row per visible recipe below the tab strip, clipped to the list area.
+    const float top = y + kTabStripHeight * scale;
+    UIBox area{x + 3 * scale, top, width - 6 * scale, height - (kTabStripHeight + 3) * scale};
+    clipperPush(&area);
+    for (int row = 0; const GenericInvItem* item = inventoryListItem(&list, c, row); ++row) {
+        const float ry = top + row * kRecipeRowStep * scale;
+        if (ry > y + height) break;
+        drawRecipeIcon(true, static_cast<const DetailRecipe*>(item->item), 0, x + 6 * scale, ry + 6 * scale, z + 1,
+                       kRecipeRowIconSize / kRecipeIconSize * scale, kWindowRecipeInv, false);
+        fontColor(kAmountColour, kAmountColour);
+        char amount[16];
+        std::snprintf(amount, sizeof amount, "%d", item->amount);
+        printTextRaw(x + 10 * scale, ry + 21 * scale, z + 2, scale, scale, 0, amount);
+    }
+    clipperPop();
     return 0;
 }
 
