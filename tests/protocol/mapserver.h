@@ -287,6 +287,15 @@ inline std::vector<ClientCommand> readClientCommands(Packet* inner, uint32_t bit
                 c.values.push_back(pktGetBits(inner, 1));
                 if (c.values.back()) readPowerRef(inner, c.values);
                 break;
+            case CLIENTINP_GIFTSEND: {
+                // Receiver, type, then two indexes for a power or inspiration, else one.
+                c.values.push_back(pktGetBitsPack(inner, 1));
+                const uint32_t type = pktGetBitsPack(inner, 1);
+                c.values.push_back(type);
+                c.values.push_back(pktGetBitsPack(inner, 1));
+                if (type == 1 || type == 2) c.values.push_back(pktGetBitsPack(inner, 1));
+                break;
+            }
             case CLIENTINP_POP_HELP_N:
                 c.values.push_back(pktGetBitsPack(inner, 30));
                 c.values.push_back(pktGetBitsPack(inner, 2));

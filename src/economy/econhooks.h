@@ -1,0 +1,44 @@
+// What the economy windows need of the subsystems above them: the second share's enhancement
+// icon frame, the bases' recipe rules (lookups and the craft check), the recipe window's state
+// and the HUD's drag start. Each member does nothing and answers the neutral value given with it
+// until its owner installs it.
+#pragma once
+
+#include <cstdint>
+
+struct AtlasTex;
+struct BasePower;
+struct Character;
+struct DetailRecipe;
+struct GenericInvItem;
+
+struct EconomyHooks {
+    // Draws an enhancement icon on its origin or category frame with its level; the frame
+    // texture drawn on. Neutral: nothing drawn, none.
+    AtlasTex* (*drawEnhancement)(const BasePower* definition, int level, int combines, float x, float y,
+                                 float z, float iconScale, float levelScale, uint32_t tint,
+                                 bool cornerAligned, bool recipe) = nullptr;
+    // The recipe of that name (case ignored) and of an id. Neutral: none.
+    const DetailRecipe* (*recipeFind)(const char* name) = nullptr;
+    const DetailRecipe* (*recipeFindById)(int id) = nullptr;
+    // The craft check for the character: fills held (one slot or none per salvage component,
+    // room for the recipe's component count) and answers whether crafting may go ahead.
+    // Neutral: false with nothing held.
+    bool (*canCraft)(const Character* c, const DetailRecipe* recipe, const GenericInvItem** held,
+                     bool report, bool coupon, int level) = nullptr;
+    // The recipe window: the discount coupon in use, and the player away from a crafting station.
+    bool (*couponInUse)() = nullptr;
+    bool (*awayFromStation)() = nullptr;
+    // The player's interface skin (0 hero, 1 villain, 2 the third side).
+    int (*uiSkin)() = nullptr;
+    // The player's supergroup: a reward token's count, the prestige and a rank permission.
+    int (*supergroupTokenCount)(const char* token) = nullptr;
+    int (*supergroupPrestige)() = nullptr;
+    bool (*supergroupPermission)(const char* permission) = nullptr;
+    // The HUD: starts dragging a tray object of that kind with its data and picture.
+    void (*trayObjStartDrag)(int kind, const void* data, AtlasTex* icon, AtlasTex* hover, float scale) = nullptr;
+    // Interface art by name. Neutral: none.
+    AtlasTex* (*atlasTexture)(const char* name) = nullptr;
+};
+void economySetHooks(const EconomyHooks& hooks);
+const EconomyHooks& economyHooks();

@@ -1,0 +1,22 @@
+// Inventory, enhancements and economy at start-up: the inventory windows' draw functions and the
+// characters' hook that frees an enhancement's display record with its Boost.
+#include "app/subsystems.h"
+#include "character/charlinks.h"
+#include "economy/invtypes.h"
+#include "economy/uienhancement.h"
+#include "ui/uiwindows.h"
+
+namespace {
+
+void economyInstall() {
+    windowSetDrawFunction(kWindowInventory, &inventoryWindow);
+    windowSetDrawFunction(kWindowRecipeInv, &recipeInventoryWindow);
+    windowSetDrawFunction(kWindowInventEmpty, &inventEmptyWindow);
+    CharServices c = charServices();
+    c.boostFreeDisplay = &uiEnhancementFreeBoostDisplay;
+    charSetServices(c);
+}
+
+}  // namespace
+
+extern "C" const bool vtrSubsystemEconomy = (appRegisterSubsystem("economy", 25, &economyInstall), true);
