@@ -47,16 +47,6 @@ const char* tr(const char* key) {
     return text ? text : "";
 }
 
-// A name may be a link's argument only when nothing in it can end the link, start a tag or
-// reach the command line (quotes, markup, escapes, "$$" variables, control characters).
-bool linkSafe(const char* text) {
-    for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7f || std::strchr("\"'<>&%\\", c)) return false;
-        if (c == '$' && p[1] == '$') return false;
-    }
-    return true;
-}
 
 int64_t creationCost(const DetailRecipe* r, const Character* c) {
     if (!r->ppchCreationCost || eaSize(&r->ppchCreationCost) == 0) return 0;
@@ -139,7 +129,7 @@ void recipeBuildTooltip(const DetailRecipe* r, const Character* c, const Generic
         const std::string name = tr(pc->power->pchDisplayName);
         const std::string shown = smfEscapeForDisplay(name);
         // A name that could break out of the link is shown without one.
-        const std::string cell = linkSafe(name.c_str())
+        const std::string cell = smfLinkArgSafe(name.c_str())
                                      ? "<a href='cmd:link_info " + name + "'><b><color " + colour + ">[" + shown +
                                            "]</color></b></a>"
                                      : "<b><color " + std::string(colour) + ">[" + shown + "]</color></b>";

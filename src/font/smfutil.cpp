@@ -249,3 +249,12 @@ int profanityCensor(char* text) {
     }
     return 0;
 }
+
+bool smfLinkArgSafe(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7f || std::strchr("\"'<>&%\\", c)) return false;
+        if (c == '$' && p[1] == '$') return false;
+    }
+    return true;
+}

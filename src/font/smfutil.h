@@ -21,6 +21,9 @@ void smf_DecodeEntities(char** str);
 std::string smfEscapeForDisplay(const std::string& text);
 std::string smfEncodeSpaces(const std::string& text);
 std::string smfDecodeEntities(const std::string& text);
+// Whether text may stand as a link's argument: nothing in it can end the link, start a tag or
+// reach the command line (quotes, markup, escapes, "$$" variables, control characters).
+bool smfLinkArgSafe(const char* text);
 
 void smf_ReplaceSourceText(SMFBlock* block, const char* text, bool escape);
 void smf_InsertSourceText(SMFBlock* block, int position, const char* text, bool escape);

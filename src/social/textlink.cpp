@@ -118,15 +118,6 @@ bool levelSuffix(const std::string& key, std::string* head, int* level) {
     return true;
 }
 
-// Characters that may not reach a link's attribute or its console line.
-bool linkSafe(const char* key) {
-    for (const char* p = key; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7f || std::strchr("\"'<>&%\\", c)) return false;
-        if (c == '$' && p[1] == '$') return false;
-    }
-    return true;
-}
 
 const char* recipeDisplayKey(const DetailRecipe* r) {
     const SocialRecipeHooks& h = socialRecipeHooks();
@@ -265,7 +256,7 @@ std::string textLinkSalvageText(const Salvage* salvage) {
 
 std::string textLinkMarkup(const char* key) {
     const std::string shown = smfEscapeForDisplay("[" + std::string(key ? key : "") + "]");
-    if (!key || !linkSafe(key) || !textLinkExists(key)) return shown;
+    if (!key || !smfLinkArgSafe(key) || !textLinkExists(key)) return shown;
     return "<a href=\"cmd:link_info " + std::string(key) + "\"><b>" + shown + "</b></a>";
 }
 

@@ -2272,7 +2272,7 @@ const Row kRows[] = {
     ROW(HudHooks, nameValidate, "social"),
     // ---- hud/contextmenus.h
     ROW(EntMenuHooks, chatStartTell, "social"),
-    ROW(EntMenuHooks, infoOpen, "economy"),
+    LATER(EntMenuHooks, infoOpen, "economy", "info window"),
     LATER(EntMenuHooks, chatLoggedIn, "social", "chat server login"),
     LATER(EntMenuHooks, isGlobalFriend, "social", "friends and channel search"),
     LATER(EntMenuHooks, ownChatHandle, "social", "chat server login"),
