@@ -49,38 +49,34 @@ void giveBuffs(Entity* e, const Powers& powers, int count) {
     for (int i = 0; i < count; ++i) buffAddOrUpdate(i + 1, e, powers.defs[size_t(i)].get(), 0, nullptr, nullptr, 0);
 }
 
-void printName(const char* name, float x, float y) {
+// A team-mate's or pet's row: what the status and buff code draws of it (name, health and for
+// team-mates endurance, the buff row of its window).
+void drawMemberRow(int window, Entity* e, const char* name, float x, float y, float barWidth, float height) {
     fontSet(&defaultFont);
     fontColor(0xFFFFFFFFu, 0xFFFFFFFFu);
     printTextEx(x, y, 50, 1, 1, kPrintRaw, "%s", name);
+    const CharacterAttributes& cur = e->pchar->attrCur;
+    const CharacterAttributes& max = e->pchar->attrMax;
+    drawStatusBar(kStatusBarHealth, x, y + 4, 50, barWidth, cur.fHitPoints, max.fHitPoints, 1, 0xFFFFFFFFu,
+                  healthBarColor(statusFraction(cur.fHitPoints, max.fHitPoints)));
+    if (window == 1)
+        drawStatusBar(kStatusBarEndurance, x, y + 14, 50, barWidth, cur.fEndurance, max.fEndurance, 1, 0xFFFFFFFFu,
+                      enduranceBarColor(statusFraction(cur.fEndurance, max.fEndurance)));
+    UIBox anchor{x, y, 300, height};
+    drawBuffRow(window, e, x + barWidth + 10, y, 50, window == 1 ? 300 : 200, 1, window == 1 ? 1 : 0, &anchor);
 }
 
-// The team-mates' and pets' rows: what the status and buff code draws of them.
 void drawMates() {
     for (int i = 0; i < kMates; ++i) {
         Entity* e = entFromServerId[kFirstPlayer + i];
-        const float y = 200 + float(i) * 40;
-        printName(e->name, 10, y);
-        drawStatusBar(kStatusBarHealth, 10, y + 4, 50, 120, e->pchar->attrCur.fHitPoints,
-                      e->pchar->attrMax.fHitPoints, 1, 0xFFFFFFFFu, healthBarColor(0.7f));
-        drawStatusBar(kStatusBarEndurance, 10, y + 14, 50, 120, e->pchar->attrCur.fEndurance,
-                      e->pchar->attrMax.fEndurance, 1, 0xFFFFFFFFu, enduranceBarColor(0.7f));
-        UIBox anchor{10, y, 300, 40};
-        drawBuffRow(1, e, 140, y, 50, 300, 1, 1, &anchor);
+        drawMemberRow(1, e, e->name, 10, 200 + float(i) * 40, 120, 40);
     }
 }
 
 void drawPets() {
     for (int i = 0; i < petListCount(); ++i) {
         const PetEntry* p = petListEntry(i);
-        Entity* e = erGetEnt(p->entity);
-        if (!e) continue;
-        const float y = 40 + float(i) * 24;
-        printName(p->displayName, 700, y);
-        drawStatusBar(kStatusBarHealth, 700, y + 4, 50, 100, e->pchar->attrCur.fHitPoints,
-                      e->pchar->attrMax.fHitPoints, 1, 0xFFFFFFFFu, healthBarColor(0.7f));
-        UIBox anchor{700, y, 300, 24};
-        drawBuffRow(2, e, 810, y, 50, 200, 1, 0, &anchor);
+        if (Entity* e = erGetEnt(p->entity)) drawMemberRow(2, e, p->displayName, 700, 40 + float(i) * 24, 100, 24);
     }
 }
 
@@ -139,6 +135,16 @@ void imguiBuffs(int count, float size, float width) {
     }
 }
 
+// One row a member: the name, its bars and its buffs.
+template <typename Names>
+void imguiRows(const Names& names, int bars, float barWidth, int buffs, float size, float width) {
+    for (const std::string& name : names) {
+        ImGui::TextUnformatted(name.c_str());
+        for (int b = 0; b < bars; ++b) ImGui::ProgressBar(0.7f, ImVec2(barWidth, 8), "");
+        imguiBuffs(buffs, size, width);
+    }
+}
+
 void BM_ImGuiHudFrame(benchmark::State& state) {
     imguibench::start(1024, 768);
     const std::vector<std::string> plates = hudbench::plateNames();
@@ -155,26 +161,15 @@ void BM_ImGuiHudFrame(benchmark::State& state) {
         [&] {
             ImGui::NewFrame();
             hudbench::imguiOverlays(plates);
+            const std::string own[] = {"Veraviri 1"};
             window("Status", 0, 0, 320, 160);
-            ImGui::TextUnformatted("Veraviri 1");
-            ImGui::ProgressBar(0.7f, ImVec2(240, 8), "");
-            ImGui::ProgressBar(0.7f, ImVec2(240, 8), "");
-            imguiBuffs(kOwnBuffs, 22, 300);
+            imguiRows(own, 2, 240, kOwnBuffs, 22, 300);
             ImGui::End();
             window("Team", 0, 190, 460, 340);
-            for (const std::string& name : mates) {
-                ImGui::TextUnformatted(name.c_str());
-                ImGui::ProgressBar(0.7f, ImVec2(120, 8), "");
-                ImGui::ProgressBar(0.7f, ImVec2(120, 8), "");
-                imguiBuffs(kMateBuffs, 16, 440);
-            }
+            imguiRows(mates, 2, 120, kMateBuffs, 16, 440);
             ImGui::End();
             window("Pets", 690, 30, 330, 700);
-            for (const std::string& name : pets) {
-                ImGui::TextUnformatted(name.c_str());
-                ImGui::ProgressBar(0.7f, ImVec2(100, 8), "");
-                imguiBuffs(kPetBuffs, 16, 300);
-            }
+            imguiRows(pets, 1, 100, kPetBuffs, 16, 300);
             ImGui::End();
             ImGui::Render();
             benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
