@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -45,8 +46,15 @@ struct HeightKey {
     int32_t zero;
 };
 
+// Looked up by view, so that a text already interned costs no allocation.
+struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const noexcept { return std::hash<std::u16string_view>{}(s); }
+};
+
 struct SizeCaches {
-    std::unordered_set<std::u16string> strings;  // node-based: interned pointers stay put
+    // node-based: interned pointers stay put
+    std::unordered_set<std::u16string, StringHash, std::equal_to<>> strings;
     std::unordered_map<DimKey, Dims, RawHash<DimKey>, RawEq<DimKey>> dims;
     std::unordered_map<HeightKey, int, RawHash<HeightKey>, RawEq<HeightKey>> heights;
     float globalX = 1.0f, globalY = 1.0f;
@@ -91,7 +99,9 @@ void ttFontGetStringDimensions(TTDrawContext* c, float xScale, float yScale, con
     std::memset(&key, 0, sizeof key);
     Dims d{};
     if (cached) {
-        auto [it, fresh] = k.strings.emplace(text);
+        auto it = k.strings.find(std::u16string_view(text));
+        const bool fresh = it == k.strings.end();
+        if (fresh) it = k.strings.emplace(text).first;
         key.text = it->c_str();
         key.context = c;
         std::memcpy(&key.xScaleBits, &xScale, 4);
