@@ -397,11 +397,11 @@ int fontPlayerVariantFlags(int flags) {
 void fontPrintCore(const char* format, float x, float y, float z, float xScale, float yScale, float maxWidth,
                    int flags, va_list args) {
     if (!format || !*format) return;
-    static std::string buffer;  // the shared print buffer: grows, never shrinks
-    std::string text;
-    formatText(&text, format, flags, args);
-    if (buffer.capacity() < text.size() + 1) buffer.reserve(text.size() + 1);
-    buffer.assign(text);
+    // The shared print buffers (main thread only): they grow and never shrink, so a frame's
+    // printing allocates nothing once they are large enough.
+    static std::string buffer;
+    static std::u16string wide;
+    formatText(&buffer, format, flags, args);
     uint32_t colours[4];
     fontGetColors(colours);
     TTDrawContext* font = fontGet();
@@ -414,7 +414,6 @@ void fontPrintCore(const char* format, float x, float y, float z, float xScale, 
             yScale *= limit / w;
         }
     }
-    std::u16string wide;
     ttUtf8ToUtf16(buffer.c_str(), -1, &wide);
     ttFontDrawStringScaled(font, x, y, z, xScale, yScale, flags, wide.c_str(), int(wide.size()), colours);
 }
