@@ -135,6 +135,8 @@ protected:
         savedVars_ = g_gameVars;
         savedGameState_ = g_frame.gameState;
         savedCaster_ = groupDrawHooks().shadowMapCaster;
+        savedCamera_ = gfxFrameCamera();
+        savedFacts_ = rdrViewFacts();
         // The render thread's shader hooks, as the renderer's install sets them.
         savedHooks_ = rtHooks();
         RtHooks hooks = rtHooks();
@@ -174,6 +176,7 @@ protected:
             const PlatGlApi& gl = platGl();
             if (programs_[0]) gl.DeleteProgramsARB(2, programs_);
             shadowMapsEnsure(0);
+            shadowMapSendReset();
             shadowMapSetSceneServices(nullptr);
             shadowMapSetViewportServices(nullptr);
             gfxShadowViewsReset();
@@ -181,6 +184,8 @@ protected:
             viewportListReset();
             rdrQueueFlush();
             groupDrawHooks().shadowMapCaster = savedCaster_;
+            gfxFrameCamera() = savedCamera_;
+            rdrViewFacts() = savedFacts_;
             rdrFeaturesAllowed = savedFeatures_;
             rtFeaturesAllowed() = savedRtFeatures_;
             gfxLiveSettings() = savedLive_;
@@ -317,6 +322,9 @@ protected:
         }
         gl.End();
         gl.Finish();
+        // GL changed behind the state cache.
+        WCW_ReadState();
+        WCW_ResetState();
     }
 
     // The window pixel a world point on the plane lands on.
@@ -349,6 +357,8 @@ protected:
     GameCmdVars savedVars_{};
     int savedGameState_ = 0;
     RtHooks savedHooks_{};
+    GfxFrameCamera savedCamera_{};
+    RdrViewFacts savedFacts_{};
     void (*savedCaster_)(Model*, const Mat4, uint8_t, int, bool) = nullptr;
 };
 
