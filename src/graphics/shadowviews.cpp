@@ -280,7 +280,10 @@ void gfxShadowSettingsSync() {
 void gfxUpdateLighting() {
     rdrEaseAmbientOcclusion(rdrViewFacts().ambientOcclusionWeight, frameTimeStep);
     gfxShadowSettingsSync();
-    shadowMapUpdate(gfxShadowFrameInputs(), (rdrFeaturesAllowed & kGfxFeatureShadowmap) != 0);
+    const bool allowed = (rdrFeaturesAllowed & kGfxFeatureShadowmap) != 0;
+    shadowMapUpdate(gfxShadowFrameInputs(), allowed);
+    // The lighting block sends the shadow mode only while maps are drawn this frame.
+    rdrViewFacts().shadowMapsActive = allowed && shadowMapSettings().mapsActive != 0 && shadowMapSet().count > 0;
 }
 
 void gfxShadowViewsInstall() {

@@ -299,6 +299,9 @@ void shadowMapSetupCascade(const float direction[3], const float centre[3], cons
     invertRigid(camera, map->lightView);
     float view[16];
     shadowMat4FromMat4x3(map->lightView, view);
+    // The frame's views mirror the camera's x axis, and the cascade is drawn through such a view:
+    // the lookup must map through the same mirror, or shadows land mirrored about the light axis.
+    for (int c = 0; c < 4; ++c) view[4 * c] = -view[4 * c];
     shadowMat4Mul(p, view, map->lightViewProj);
     const int i = map->index;
     float bias[16] = {0.25f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.5f, 0, 0.25f + 0.5f * float(i & 1),

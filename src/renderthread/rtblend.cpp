@@ -11,6 +11,7 @@
 #include "renderthread/rtr200.h"
 #include "renderthread/rtshader.h"
 #include "renderthread/rtshadersets.h"
+#include "renderthread/rtshadow.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/rttexenv.h"
 #include "renderthread/wcw.h"
@@ -657,12 +658,9 @@ void rtSetLightingCmd(void* payload) {
                                      r.baseMapStrength};
         WCW_SetProgramParam(distortion, 1, wcwFindParam("g_DistortionParamsFP"));
     }
-    // The shadow lookups of the effect layer: off for views without shadow maps. The cascades
-    // of shadowed views upload their own constants when they are rendered.
-    if ((rtFeaturesAllowed() & kRtFeatureShadowmap) && rtShaderMode() != 0 && b.shadowMode < 2) {
-        static const float kNoShadow[4] = {1, 0, 0, 0};
-        WCW_SetProgramParam(kNoShadow, 1, wcwFindParam("g_ShadowParamsFP"));
-    }
+    // The shadow lookups of the effect layer: the cascades' constants and atlas for a shadowed
+    // view, no lookup for the others.
+    if (rtFeaturesAllowed() & kRtFeatureShadowmap) rtShadowMapBindForViewCmd(nullptr);
 }
 
 RtPlanarReflectionSettings& rtPlanarReflectionSettings() {

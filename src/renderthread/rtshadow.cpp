@@ -235,6 +235,15 @@ void buildMenu() {
     tweakEndSubmenu();
 }
 
+// View to world from the lighting block's view matrix: the eye space the receivers' positions
+// are in. The view may be a mirror, so its inverse is not the camera matrix.
+void viewToWorld(const float view[12], float out[12]) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) out[c * 3 + r] = view[r * 3 + c];
+    for (int r = 0; r < 3; ++r)
+        out[9 + r] = -(out[r] * view[9] + out[3 + r] * view[10] + out[6 + r] * view[11]);
+}
+
 void disableLookup() {
     static const float kNoShadow[4] = {1, 0, 0, 0};
     setParam("g_ShadowParamsFP", kNoShadow, 1);
@@ -434,7 +443,9 @@ void rtShadowMapBindForViewCmd(void*) {
         return;
     }
     RtShadowState& s = st();
-    const ShadowShadingConstants c = rtShadowMapConstants(l.cameraMatrix, float(l.nightByte), (l.debugDisplay & 0x200) != 0);
+    float eyeToWorld[12];
+    viewToWorld(l.viewMatrix, eyeToWorld);
+    const ShadowShadingConstants c = rtShadowMapConstants(eyeToWorld, float(l.nightByte), (l.debugDisplay & 0x200) != 0);
     static const char* const kMatrixNames[kShadowMaxCascades] = {"g_ShadowMap1MatrixFP", "g_ShadowMap2MatrixFP",
                                                                  "g_ShadowMap3MatrixFP", "g_ShadowMap4MatrixFP"};
     for (int i = 0; i < s.maps.count; ++i) setParam(kMatrixNames[i], c.matrices[i], 4);

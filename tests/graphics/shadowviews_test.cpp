@@ -7,6 +7,7 @@
 #include "graphics/shadowviews.h"
 #include "graphics/sky.h"
 #include "renderer/rdrfeatures.h"
+#include "renderer/rdrframe.h"
 #include "renderer/rdrtarget.h"
 #include "renderer/shadowmap.h"
 #include "renderthread/rdrcmd.h"
@@ -124,6 +125,7 @@ TEST_F(ShadowViews, TheUpdateMakesFourCascadesOnQuartersOfOneDepthTarget) {
     const ShadowMapSet sent = lastSet();
     EXPECT_EQ(sent.count, 4);
     EXPECT_EQ(sent.maps[3].depthTexture[0], 9);
+    EXPECT_TRUE(rdrViewFacts().shadowMapsActive) << "the main view's lighting block may ask for shadows";
 
     // The next frame keeps the views where they are.
     svcTextures().updateLighting();
@@ -137,6 +139,7 @@ TEST_F(ShadowViews, TheUpdateMakesFourCascadesOnQuartersOfOneDepthTarget) {
     EXPECT_EQ(shadowMapSet().count, 0);
     EXPECT_EQ(count(RDRCMD_PBUFFER_DELETE), 1);
     EXPECT_EQ(lastSet().count, 0);
+    EXPECT_FALSE(rdrViewFacts().shadowMapsActive);
 }
 
 TEST_F(ShadowViews, ACascadeDrawsBetweenItsDepthBiasCommandsWithTheShadowBitSet) {
@@ -169,6 +172,7 @@ TEST_F(ShadowViews, ATargetWithoutADepthTextureMakesNoCascade) {
     EXPECT_EQ(shadowMapSet().count, 0);
     EXPECT_EQ(viewportCount(), 0);
     EXPECT_EQ(lastSet().count, 0);
+    EXPECT_FALSE(rdrViewFacts().shadowMapsActive) << "no cascade was made";
 }
 
 TEST_F(ShadowViews, TheSettingsReachTheShadowMapsAndAShaderChangeIsNotReloadedTwice) {
