@@ -3,10 +3,12 @@
 // (or besides) the cloth command.
 #include "../renderthread/rtfixture.h"
 #include "anim/gfxtree.h"
+#include "anim/model.h"
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
 #include "renderer/clothdraw.h"
 #include "renderer/rdrframe.h"
+#include "renderer/treewalk.h"
 #include "renderthread/rtcloth.h"
 
 #include <gtest/gtest.h>
@@ -123,6 +125,16 @@ TEST_F(ClothRequest, ThePayloadCarriesTheNodeTheViewAndTheParticles) {
     EXPECT_EQ(rtClothStats().passes, 2);
     EXPECT_EQ(cloth_.renderData, 1);
     EXPECT_FLOAT_EQ(cloth_.positions[3][1], -1.5f);
+}
+
+// The render tree's draw of a cloth node is the cloth draw request with the entry's blend word.
+TEST_F(ClothRequest, TheRenderTreeDrawsAClothNodeThroughTheRequest) {
+    Model model{};
+    node_.model = &model;
+    rendertreeDrawNodeModel(&node_, 0x10008, -1);
+    ASSERT_NE(clothLastRequest(), nullptr);
+    EXPECT_EQ(clothLastRequest()->blend, 0x10008u);
+    EXPECT_EQ(rtClothStats().passes, 2);
 }
 
 TEST_F(ClothRequest, NothingIsQueuedWithoutADrawableCloth) {
