@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/media/glapi.h"
 #include "system/rand.h"
 
 namespace {
@@ -61,6 +62,40 @@ int poisson(float lambda) {
 }
 
 }  // namespace
+
+namespace {
+
+const uint32_t kDepthFormats[] = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT32};
+const uint32_t kReducedDepthFormats[] = {GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT,
+                                         GL_DEPTH_COMPONENT16};
+const uint32_t kSingleFormats[] = {GL_LUMINANCE8,  GL_INTENSITY8, GL_LUMINANCE12, GL_INTENSITY12,
+                                   GL_LUMINANCE12_ALPHA4, GL_LUMINANCE16, GL_INTENSITY16, GL_LUMINANCE,
+                                   GL_INTENSITY, GL_LUMINANCE4, GL_INTENSITY4};
+const uint32_t kColorFormats[] = {GL_RGB8, GL_RGBA8, GL_RGB5, GL_RGB5_A1, GL_RGB, GL_RGBA, GL_RGB4, GL_RGBA4};
+
+template <std::size_t D, std::size_t C>
+SsaoFormats search(const uint32_t (&depths)[D], const uint32_t (&colors)[C], uint32_t pixelFormat,
+                   const SsaoFormatProbe& probe) {
+    for (uint32_t depth : depths)
+        for (uint32_t color : colors)
+            if (probe.complete && probe.complete(probe.user, color, pixelFormat, depth))
+                return {true, color, pixelFormat, depth};
+    return {false, 0, 0, 0};
+}
+
+}  // namespace
+
+SsaoFormats rtSsaoSearchFormats(bool fakeIrradiance, const SsaoFormatProbe& probe) {
+    if (!fakeIrradiance) {
+        const SsaoFormats single = search(kDepthFormats, kSingleFormats, GL_LUMINANCE, probe);
+        if (single.found) return single;
+    }
+    return search(kDepthFormats, kColorFormats, GL_RGBA, probe);
+}
+
+SsaoFormats rtSsaoSearchReducedFormats(const SsaoFormatProbe& probe) {
+    return search(kReducedDepthFormats, kColorFormats, GL_RGBA, probe);
+}
 
 SsaoSizes rtSsaoSizes(int width, int height, int ssaoFactor, int blurFactor, int depthFactor) {
     const long long pixels = (long long)width * height;

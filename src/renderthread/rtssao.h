@@ -30,6 +30,22 @@ std::vector<float> rtSsaoMakeSampleKernel(int count);
 // bytes, 127.5 x (1 + c) each.
 std::vector<uint8_t> rtSsaoMakeRandomVectors(int size);
 
+// The buffer format search: the first (colour, depth) pair for which the probe makes complete
+// frame buffers. Without fake irradiance the single-channel colour formats come first, then
+// the whole search again with the colour formats; with it only the colour formats.
+struct SsaoFormatProbe {
+    // Creates the buffers of the pair and answers whether every frame buffer is complete.
+    bool (*complete)(void* user, uint32_t colorFormat, uint32_t pixelFormat, uint32_t depthFormat);
+    void* user;
+};
+struct SsaoFormats {
+    bool found;
+    uint32_t color, pixelFormat, depth;
+};
+SsaoFormats rtSsaoSearchFormats(bool fakeIrradiance, const SsaoFormatProbe& probe);
+// The reduced buffers' search: colour formats with depth texture formats.
+SsaoFormats rtSsaoSearchReducedFormats(const SsaoFormatProbe& probe);
+
 // The demonstration's two wipes (0 the occlusion side, 1 everything else), in percent.
 struct SsaoDemo {
     float current[2][2];

@@ -2,6 +2,8 @@
 // generator, and the demonstration's wipes.
 #include "renderthread/rtssao.h"
 
+#include "platform/media/glapi.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,6 +118,58 @@ TEST(SsaoDemo, ChoicesSetTargetsAndTheWipesMoveTowardThem) {
     rtSsaoDemoApply(d, 1, 3);  // a horizontal split at the middle
     EXPECT_FALSE(d.vertical);
     EXPECT_EQ(d.target[1][1], 50);
+}
+
+}  // namespace
+
+namespace {
+
+struct Seen {
+    std::vector<uint32_t> pixelFormats, depths;
+    uint32_t acceptColor = 0, acceptDepth = 0;
+};
+bool record(void* user, uint32_t color, uint32_t pixelFormat, uint32_t depth) {
+    auto* s = static_cast<Seen*>(user);
+    s->pixelFormats.push_back(pixelFormat);
+    s->depths.push_back(depth);
+    return color == s->acceptColor && (!s->acceptDepth || depth == s->acceptDepth);
+}
+
+TEST(SsaoFormats, FakeIrradianceSearchesTheColourFormatsOnly) {
+    Seen seen;
+    seen.acceptColor = GL_RGBA4;  // the last colour format
+    seen.acceptDepth = GL_DEPTH_COMPONENT32;
+    const SsaoFormats f = rtSsaoSearchFormats(true, {&record, &seen});
+    ASSERT_TRUE(f.found);
+    EXPECT_EQ(f.color, uint32_t(GL_RGBA4));
+    EXPECT_EQ(f.depth, uint32_t(GL_DEPTH_COMPONENT32));
+    EXPECT_EQ(seen.pixelFormats.size(), 32u);  // four depth formats x eight colour formats
+    for (uint32_t p : seen.pixelFormats) EXPECT_EQ(p, uint32_t(GL_RGBA));
+}
+
+TEST(SsaoFormats, SingleChannelFormatsComeFirstAndTheColourListFollows) {
+    Seen luminance;
+    luminance.acceptColor = GL_LUMINANCE8;
+    SsaoFormats f = rtSsaoSearchFormats(false, {&record, &luminance});
+    EXPECT_TRUE(f.found);
+    EXPECT_EQ(f.pixelFormat, uint32_t(GL_LUMINANCE));
+    EXPECT_EQ(f.depth, uint32_t(GL_DEPTH_COMPONENT16));
+    EXPECT_EQ(luminance.pixelFormats.size(), 1u);
+
+    Seen colour;
+    colour.acceptColor = GL_RGB8;
+    f = rtSsaoSearchFormats(false, {&record, &colour});
+    EXPECT_TRUE(f.found);
+    EXPECT_EQ(f.pixelFormat, uint32_t(GL_RGBA));
+    EXPECT_EQ(colour.pixelFormats.size(), 4u * 11u + 1u);
+
+    Seen nothing;
+    EXPECT_FALSE(rtSsaoSearchFormats(false, {&record, &nothing}).found);
+    EXPECT_EQ(nothing.pixelFormats.size(), 4u * 11u + 4u * 8u);
+    Seen reduced;
+    reduced.acceptColor = GL_RGB8;
+    f = rtSsaoSearchReducedFormats({&record, &reduced});
+    EXPECT_EQ(f.depth, uint32_t(GL_DEPTH_COMPONENT24));
 }
 
 }  // namespace
