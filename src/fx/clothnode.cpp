@@ -22,6 +22,7 @@
 #include "fx/cloth.h"
 #include "fx/particle.h"
 #include "graphics/gfxframe.h"
+#include "renderer/clothdraw.h"
 #include "renderer/modelsetup.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/texbind.h"
@@ -553,6 +554,68 @@ int clothNodesUpdatedThisFrame() { return g_updatedThisFrame; }
 
 const ClothNodeUpdateStats& clothNodeLastUpdate() { return g_stats; }
 
+namespace {
+
+// What the renderer's cloth draw request reads of a node's cloth at its current level, and
+// what the render thread's debug draw shows beside it.
+bool clothDrawSource(void* object, RdrClothSource* out) {
+    auto* set = static_cast<ClothLodSet*>(object);
+    Cloth* c = set && set->count > 0 ? ClothLodSetCurrent(set) : nullptr;
+    if (!c || !c->renderMesh || !c->current || !c->render.positions) return false;
+    RtClothMesh* view = clothMeshDrawView(c->renderMesh);
+    if (!view) return false;
+    const ClothRenderData& r = c->render;
+    out->grid = {c->width,
+                 c->height,
+                 c->count,
+                 r.positions[0],
+                 r.normals ? r.normals[0] : nullptr,
+                 r.texCoords ? r.texCoords[0] : nullptr,
+                 r.tangents ? r.tangents[0] : nullptr,
+                 r.binormals ? r.binormals[0] : nullptr,
+                 nullptr,
+                 view,
+                 c->renderSubLod};
+    out->particles = &c->current[0][0];
+    out->extraVectors = nullptr;
+    copyVec3(out->origin, c->origin);
+    out->renderData = &c->render;
+    out->sides[0] = static_cast<TexBind*>(c->renderMesh->textures[0]);
+    out->sides[1] = static_cast<TexBind*>(c->renderMesh->textures[2]);
+    return true;
+}
+
+bool clothDebugView(void* object, RtClothDebugView* out) {
+    auto* set = static_cast<ClothLodSet*>(object);
+    Cloth* c = set && set->count > 0 ? ClothLodSetCurrent(set) : nullptr;
+    if (!c) return false;
+    out->invMass = c->invMass;
+    out->directions[0] = c->render.normals ? c->render.normals[0] : nullptr;
+    out->directions[1] = c->render.tangents ? c->render.tangents[0] : nullptr;
+    out->shapeCount = 0;
+    for (int i = 0; i < c->collidableCount && out->shapeCount < kRtClothDebugShapesMax; ++i) {
+        ClothCollidable* shape = &c->collidables[i];
+        if (!shape->debugMesh) ClothCollidableBuildMesh(shape);
+        RtClothMesh* mesh = shape->debugMesh ? clothMeshDrawView(shape->debugMesh) : nullptr;
+        if (!mesh) continue;
+        RtClothDebugShape& d = out->shapes[out->shapeCount++];
+        d.mesh = mesh;
+        Mat4 m;
+        ClothCollidableDrawMatrix(shape, m);
+        std::memcpy(d.matrix, m, sizeof d.matrix);
+    }
+    out->harnessCount = 0;
+    for (int i = 0; set->hooks && i < c->hookCount && i < kRtClothHarnessPoints; ++i) {
+        copyVec3(out->harness[i], set->hooks[i]);
+        if (set->hookNormals) copyVec3(out->harnessDirections[i], set->hookNormals[i]);
+        else zeroVec3(out->harnessDirections[i]);
+        ++out->harnessCount;
+    }
+    return true;
+}
+
+}  // namespace
+
 void clothNodeInstall() {
     static GfxTreeServices tree;
     if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;
@@ -569,4 +632,6 @@ void clothNodeInstall() {
         set->nodeState = nullptr;
         return block;
     };
+    rtClothHooks().debugView = &clothDebugView;
+    rdrClothServices().source = &clothDrawSource;
 }

@@ -60,30 +60,6 @@ RtTrickDef* trickDef(TrickInfo* info) {
     return &d;
 }
 
-// The instance's trick over the model's: flags ORed (the instance's texture animation dropped:
-// no animation source is set here), the instance's colours when it sets any.
-bool trickMerge(const TrickNode* a, const TrickNode* b, RtDrawTrick* out) {
-    const TrickNode* base = b ? b : a;
-    if (!base) return false;
-    *out = RtDrawTrick{};
-    std::memcpy(out->color0, base->tintColor0, 4);
-    std::memcpy(out->color1, base->tintColor1, 4);
-    out->trick.objectFlags = base->flags1;
-    out->trick.renderFlags = base->flags2;
-    out->trick.texScale = 1;
-    out->trick.def = trickDef(base->info);
-    if (a && b) {
-        out->trick.objectFlags |= a->flags1;
-        out->trick.renderFlags |= a->flags2 & ~uint32_t(kRtTrickRenderTexAnim);
-        static const uint8_t white[4] = {255, 255, 255, 255};
-        if (std::memcmp(a->tintColor0, white, 4) || std::memcmp(a->tintColor1, white, 4)) {
-            std::memcpy(out->color0, a->tintColor0, 4);
-            std::memcpy(out->color1, a->tintColor1, 4);
-        }
-    }
-    return true;
-}
-
 void setLight(RtDrawRecord* d, const EntLight* l) {
     const RdrSceneLight& scene = rdrSceneLight();
     if (!l || !(l->flags & (kEntLightOwnDirection | kEntLightCopied))) {
@@ -129,6 +105,30 @@ void texBindEntry(TexBind* b, bool alphaCheck, bool useCopy, RtTexEntry* e) {
 }
 
 }  // namespace
+
+// The instance's trick over the model's: flags ORed (the instance's texture animation dropped:
+// no animation source is set here), the instance's colours when it sets any.
+bool trickMerge(const TrickNode* a, const TrickNode* b, RtDrawTrick* out) {
+    const TrickNode* base = b ? b : a;
+    if (!base) return false;
+    *out = RtDrawTrick{};
+    std::memcpy(out->color0, base->tintColor0, 4);
+    std::memcpy(out->color1, base->tintColor1, 4);
+    out->trick.objectFlags = base->flags1;
+    out->trick.renderFlags = base->flags2;
+    out->trick.texScale = 1;
+    out->trick.def = trickDef(base->info);
+    if (a && b) {
+        out->trick.objectFlags |= a->flags1;
+        out->trick.renderFlags |= a->flags2 & ~uint32_t(kRtTrickRenderTexAnim);
+        static const uint8_t white[4] = {255, 255, 255, 255};
+        if (std::memcmp(a->tintColor0, white, 4) || std::memcmp(a->tintColor1, white, 4)) {
+            std::memcpy(out->color0, a->tintColor0, 4);
+            std::memcpy(out->color1, a->tintColor1, 4);
+        }
+    }
+    return true;
+}
 
 uint32_t texBindGLName(BasicTexture* texture) {
     return texture ? uint32_t(texDemandLoad(texture)) : 0;

@@ -88,6 +88,10 @@ RtDrawRecord* modelBuildDrawRecord(const ModelInstance* instance, int command, M
 // layers; the array is the module's own and holds until the next call.
 RtTexEntry* modelTexEntries(Model* model, const TexOverride* override, bool replaceableOnly, int group, bool world);
 
+// The instance's trick over the model's: flags ORed (the instance's texture animation dropped),
+// the instance's colours when it sets any. False when neither has a trick.
+bool trickMerge(const TrickNode* instance, const TrickNode* model, RtDrawTrick* out);
+
 // ---- Skinned nodes ----
 
 // The sequencer's light of a skinned node: its own light (flag 0x1, direction in world space)

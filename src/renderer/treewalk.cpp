@@ -6,6 +6,7 @@
 #include "core/mempool.h"
 #include "core/stuffbuff.h"
 #include "renderer/blendsel.h"
+#include "renderer/clothdraw.h"
 #include "renderer/modelcache.h"
 #include "renderer/modelsetup.h"
 #include "renderer/rendertree.h"
@@ -319,8 +320,10 @@ void rendertreeAddEntityModel(GfxNode* n, const float world[12]) {
 
 void rendertreeDrawNodeModel(GfxNode* node, uint32_t key, int sub) {
     if (!node || !node->model) return;
-    // Cloth nodes are drawn by the cloth draw request of the overlay requests.
-    if (node->clothObject) return;
+    if (node->clothObject) {
+        clothDrawRequest(node, key);
+        return;
+    }
     BonedNodeDraw d{};
     d.node = node;
     d.bones = rendertreeBoneTable(node->owner);

@@ -7,8 +7,10 @@
 #include "renderthread/rtpbuffer.h"
 #include "renderthread/rtstate.h"
 #include "renderthread/wcw.h"
+#include "system/mathutil.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +18,7 @@ namespace {
 
 RtClothHooks g_hooks;
 RtClothStats g_stats;
+RtClothDebugStats g_debugStats;
 RtWaterSeen g_water;
 RtWaterSettings g_waterSettings;
 
@@ -47,6 +50,21 @@ void rebuildMesh(RtClothCmd* c) {
 
 GLenum stripMode(int kind) {
     return kind == 0 ? GL_TRIANGLE_STRIP : kind == 1 ? GL_TRIANGLE_FAN : GL_TRIANGLES;
+}
+
+void drawStrips(const RtClothMesh* m) {
+    for (int s = 0; s < m->stripCount; ++s) {
+        const RtClothStrip& strip = m->strips[s];
+        if (strip.indexCount <= 1 || !strip.indices) continue;
+        rtDrawElements(stripMode(strip.kind), strip.indexCount, GL_UNSIGNED_SHORT, strip.indices);
+        ++g_stats.stripsDrawn;
+    }
+}
+
+// The view matrix with the cloth's origin (already turned into view space) added.
+void clothMatrix(const RtClothCmd* c, float out[12]) {
+    std::memcpy(out, c->view, sizeof c->view);
+    for (int k = 0; k < 3; ++k) out[9 + k] += c->origin[k];
 }
 
 void bindSide(const RtTexEntry& e, int mode, uint32_t white) {
@@ -118,8 +136,7 @@ void rtDrawClothCmd(void* payload) {
 
     const RtLightingBlock& lb = rtLighting();
     float view[12];
-    std::memcpy(view, c->view, sizeof view);
-    for (int k = 0; k < 3; ++k) view[9 + k] += c->origin[k];
+    clothMatrix(c, view);
     for (int side = 0; side < 2; ++side) {
         const float c0[4] = {m->colors[side][0][0] / 255.0f, m->colors[side][0][1] / 255.0f,
                              m->colors[side][0][2] / 255.0f, c->alpha};
@@ -147,17 +164,169 @@ void rtDrawClothCmd(void* payload) {
             rtSetMultiParams(diffuse, &e, ambient, light, c->blend, false, false, false, 1.0f);
         }
         WCW_LoadModelView34(view);
-        for (int s = 0; s < m->stripCount; ++s) {
-            const RtClothStrip& strip = m->strips[s];
-            if (strip.indexCount <= 1 || !strip.indices) continue;
-            rtDrawElements(stripMode(strip.kind), strip.indexCount, GL_UNSIGNED_SHORT, strip.indices);
-            ++g_stats.stripsDrawn;
-        }
+        drawStrips(m);
         ++g_stats.passes;
     }
     gl().CullFace(GL_BACK);
     WCW_Color4ub(255, 255, 255, 255);
     rtTrickStateReset(trick, false);
+    WCW_LoadModelViewIdentity();
+}
+
+namespace {
+
+const float* at3(const float* base, int i) { return base + 3 * std::size_t(i); }
+
+void line(const float* from, const float* along, float scale) {
+    gl().Begin(GL_LINES);
+    gl().Vertex3f(from[0], from[1], from[2]);
+    gl().Vertex3f(from[0] + scale * along[0], from[1] + scale * along[1], from[2] + scale * along[2]);
+    gl().End();
+    ++g_debugStats.lines;
+}
+
+// A small latitude-longitude ball.
+void sphere(const float* centre, float radius) {
+    constexpr int kRings = 4, kSegments = 8;
+    constexpr float kPi = 3.14159265f;
+    for (int r = 0; r < kRings; ++r) {
+        const float a0 = kPi * float(r) / kRings - kPi / 2, a1 = kPi * float(r + 1) / kRings - kPi / 2;
+        gl().Begin(GL_TRIANGLE_STRIP);
+        for (int s = 0; s <= kSegments; ++s) {
+            const float b = 2 * kPi * float(s) / kSegments;
+            for (float a : {a1, a0})
+                gl().Vertex3f(centre[0] + radius * std::cos(a) * std::cos(b), centre[1] + radius * std::sin(a),
+                              centre[2] + radius * std::cos(a) * std::sin(b));
+        }
+        gl().End();
+    }
+    ++g_debugStats.spheres;
+}
+
+void drawSpheres(const RtClothCmd* c, const RtClothMesh* m, const RtClothDebugView* v) {
+    const int particles = std::max(c->grid.particleCount, 0);
+    const float* positions = m->positions ? m->positions : c->grid.positions;
+    if (!positions) return;
+    for (int i = 0; i < m->vertexCount; ++i) {
+        if (i >= particles) {
+            if (!(c->flags & kRtClothDebugExtraVerts)) break;
+            WCW_Color4ub(255, 255, 0, 255);
+            ++g_debugStats.yellowSpheres;
+        } else if (v && v->invMass && v->invMass[i] > 0) {
+            WCW_Color4ub(255, 0, 0, 255);
+            ++g_debugStats.redSpheres;
+        } else {
+            WCW_Color4ub(0, 255, 0, 255);
+        }
+        sphere(at3(positions, i), 0.05f);
+    }
+}
+
+void drawMeshTwice(const RtClothCmd* c, const RtClothMesh* m, const float matrix[12]) {
+    rtSetBlendState(4, 0);
+    WCW_LoadModelView34(matrix);
+    WCW_Color4ub(255, 255, 255, 255);
+    WCW_NormalPointer(m->normals, 0);
+    WCW_VertexPointer(m->positions, 3, 0);
+    rtTexCoordPointer(m->texCoords, 0, 0);
+    rtTexCoordPointer(m->texCoords, 1, 0);
+    for (int side = 0; side < 2; ++side) {
+        gl().CullFace(side == 0 ? GL_FRONT : GL_BACK);
+        const RtTexEntry& e = c->sides[side];
+        if (e.layers[0]) rtTexBindUnit(e.layers[0], 0);
+        if (e.layers[1]) rtTexBindUnit(e.layers[1], 1);
+        drawStrips(m);
+        ++g_debugStats.meshPasses;
+    }
+}
+
+}  // namespace
+
+RtClothDebugStats& rtClothDebugStats() {
+    return g_debugStats;
+}
+
+void clothDebugDraw(void* payload) {
+    if (!payload) return;
+    auto* c = static_cast<RtClothCmd*>(payload);
+    g_debugStats = RtClothDebugStats{};
+    rebuildMesh(c);
+    const RtClothMesh* m = c->grid.mesh;
+    if (!m) return;
+    RtClothDebugView view{};
+    const bool haveView = g_hooks.debugView && g_hooks.debugView(c->renderData, &view);
+    const RtClothDebugView* v = haveView ? &view : nullptr;
+
+    rtSetBlendMode(blendModeMake(kBlendModeModulate, 0), false);
+    WCW_BindBuffer(0, GL_ELEMENT_ARRAY_BUFFER_ARB);
+    WCW_BindBuffer(0, GL_ARRAY_BUFFER_ARB);
+    const float unit0[4] = {1, 1, 1, 1};
+    WCW_TexEnvColor(0, unit0);
+    const float ambient[4] = {c->ambient[0], c->ambient[1], c->ambient[2], 1};
+    const float diffuse[4] = {c->diffuse[0], c->diffuse[1], c->diffuse[2], 1};
+    WCW_Lightfv(GL_AMBIENT, ambient);
+    WCW_Lightfv(GL_DIFFUSE, diffuse);
+    const uint32_t frame = rtState().frameNumber;
+    static uint32_t sunFrame = ~0u;
+    if (sunFrame != frame) {
+        sunFrame = frame;
+        const RtLightingBlock& lb = rtLighting();
+        const float sun[4] = {lb.lightDirectionView[0], lb.lightDirectionView[1], lb.lightDirectionView[2], 0};
+        WCW_SetSunLight(sun, nullptr);
+    }
+
+    float matrix[12];
+    clothMatrix(c, matrix);
+    const int particles = std::max(c->grid.particleCount, 0);
+    const float* positions = c->grid.positions;
+    if (c->flags & kRtClothDebugSpheres) {
+        rtSetBlendState(1, 0);
+        WCW_LoadModelView34(matrix);
+        drawSpheres(c, m, v);
+    } else {
+        drawMeshTwice(c, m, matrix);
+    }
+    rtSetBlendState(1, 0);
+    WCW_LoadModelView34(matrix);
+    if ((c->flags & kRtClothDebugNormals) && positions && v) {
+        for (int i = 0; i < particles; ++i) {
+            if (v->directions[0]) {
+                WCW_Color4ub(127, 127, 255, 255);
+                line(at3(positions, i), at3(v->directions[0], i), 1.0f);
+            }
+            if (v->directions[1]) {
+                WCW_Color4ub(127, 255, 255, 255);
+                line(at3(positions, i), at3(v->directions[1], i), 1.0f);
+            }
+        }
+    }
+    if ((c->flags & kRtClothDebugSecond) && positions && c->grid.extraVectors) {
+        WCW_Color4ub(200, 100, 255, 255);
+        for (int i = 0; i < particles; ++i) line(at3(positions, i), at3(c->grid.extraVectors, i), 1.0f);
+    }
+    if ((c->flags & kRtClothDebugShapes) && v) {
+        gl().CullFace(GL_FRONT);
+        WCW_Color4ub(127, 127, 127, 255);
+        for (int i = 0; i < std::min(v->shapeCount, kRtClothDebugShapesMax); ++i) {
+            const RtClothDebugShape& shape = v->shapes[i];
+            if (!shape.mesh || !shape.mesh->positions) continue;
+            Mat4 placed;
+            mulMat4(reinterpret_cast<const Vec3*>(shape.matrix), reinterpret_cast<const Vec3*>(matrix), placed);
+            WCW_LoadModelView34(&placed[0][0]);
+            WCW_VertexPointer(shape.mesh->positions, 3, 0);
+            WCW_NormalPointer(shape.mesh->normals, 0);
+            drawStrips(shape.mesh);
+            ++g_debugStats.shapes;
+        }
+        WCW_LoadModelView34(matrix);
+    }
+    if ((c->flags & kRtClothDebugHarness) && v) {
+        WCW_Color4ub(0, 0, 255, 255);
+        for (int i = 0; i < std::min(v->harnessCount, kRtClothHarnessPoints); ++i)
+            line(v->harness[i], v->harnessDirections[i], 0.7f);
+    }
+    gl().CullFace(GL_BACK);
+    WCW_Color4ub(255, 255, 255, 255);
     WCW_LoadModelViewIdentity();
 }
 

@@ -44,6 +44,14 @@ struct RtClothGrid {
 inline constexpr uint32_t kRtClothRebuild = 0x10;
 inline constexpr uint32_t kRtClothHasTrick = 0x1;
 
+// The cloth debug bits of the flag word (bit 4 is kRtClothRebuild: draw the cloth normally too).
+inline constexpr uint32_t kRtClothDebugShapes = 0x1;      // collision shapes
+inline constexpr uint32_t kRtClothDebugSpheres = 0x2;     // particles as spheres
+inline constexpr uint32_t kRtClothDebugExtraVerts = 0x4;  // ... and the vertices beyond them
+inline constexpr uint32_t kRtClothDebugNormals = 0x8;     // the two direction vectors
+inline constexpr uint32_t kRtClothDebugSecond = 0x20;     // each particle's second vector
+inline constexpr uint32_t kRtClothDebugHarness = 0x40;    // the harness points
+
 // Render command 85: the record, then particleCount positions (3 floats each), then the extra
 // vectors (3 floats each) when the record says it has them.
 struct RtClothCmd {
@@ -60,8 +68,8 @@ struct RtClothCmd {
     RtClothGrid grid;
     RtTexEntry sides[2];
     const float* gloss;
-    void* renderData;
-    void* cloth;
+    void* renderData;  // the node's cloth object, read by the debug draw's hooks
+    void* cloth;       // the render data the mesh is rebuilt from
     int32_t hasExtraVectors;
 };
 inline float* rtClothPositions(RtClothCmd* c) {
@@ -79,7 +87,36 @@ struct RtClothHooks {
     // The heap block an object holds for drawing (null when none); freed before the object.
     void* (*drawBlock)(void* clothObject) = nullptr;
     int* liveObjects = nullptr;  // the cloth code's live-object count
+    // The debug draw's view of a cloth object's current cloth (false: nothing to show).
+    bool (*debugView)(void* clothObject, struct RtClothDebugView* out) = nullptr;
 };
+
+// What the debug draw shows beside the payload's positions and vectors.
+inline constexpr int kRtClothHarnessPoints = 7;
+inline constexpr int kRtClothDebugShapesMax = 16;
+struct RtClothDebugShape {
+    const RtClothMesh* mesh;
+    float matrix[12];  // 3x3 rotation then position, in the cloth's frame
+};
+struct RtClothDebugView {
+    const float* invMass;      // per particle; a particle with mass carries weight
+    const float* directions[2];  // per particle: the two direction vectors (3 floats each), or null
+    int shapeCount;
+    RtClothDebugShape shapes[kRtClothDebugShapesMax];
+    int harnessCount;          // up to kRtClothHarnessPoints
+    float harness[kRtClothHarnessPoints][3];
+    float harnessDirections[kRtClothHarnessPoints][3];
+};
+
+// The cloth debug draw (render command 2 with a copy of the cloth payload): rebuilds the mesh
+// from the positions, then draws what the debug bits ask.
+void clothDebugDraw(void* payload);
+// What the last debug draw drew (tests).
+struct RtClothDebugStats {
+    int spheres = 0, redSpheres = 0, yellowSpheres = 0;
+    int lines = 0, shapes = 0, meshPasses = 0;
+};
+RtClothDebugStats& rtClothDebugStats();
 RtClothHooks& rtClothHooks();
 
 // The render mesh's vertex count for a grid: the particles, the border ring below level 1, the

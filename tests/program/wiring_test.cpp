@@ -39,6 +39,7 @@
 #include "graphics/groupdraw.h"
 #include "app/cmdgamevars.h"
 #include "graphics/camera.h"
+#include "renderer/clothdraw.h"
 #include "renderer/rendertree.h"
 #include "world/tracker.h"
 #include "graphics/gfxview.h"
@@ -342,6 +343,7 @@ const Table kTables[] = {
     TABLE(RdrViewHooks, &rdrViewHooks(), kFromSnapshot),
     TABLE(ReflectionDebugHooks, &reflectionDebugHooks(), kFromSnapshot),
     TABLE(RtClothHooks, &rtClothHooks(), kFromSnapshot),
+    TABLE(RdrClothServices, &rdrClothServices(), kFromSnapshot),
     TABLE(GfxUpperHooks, &gfxUpperHooks(), kFromSnapshot),
     TABLE(LoadScreenUiHooks, &loadScreenUiHooks(), kFromSnapshot),
     TABLE(UiFrontendHooks, &uiFrontendHooks(), kFromSnapshot),
@@ -2017,6 +2019,8 @@ const Row kRows[] = {
     ROW(RtClothHooks, freeObject, "fx"),
     ROW(RtClothHooks, drawBlock, "fx"),  // the node's state, freed with the set
     ROW(RtClothHooks, liveObjects, "fx"),
+    ROW(RtClothHooks, debugView, "fx"),
+    ROW(RdrClothServices, source, "fx"),
     ROW(RtPlatform, createContext, "renderthread"),
     ROW(RtPlatform, destroyContext, "renderthread"),
     ROW(RtPlatform, makeCurrent, "renderthread"),

@@ -18,10 +18,15 @@
 #include "fx/clothnode.h"
 #include "fx/clothwind.h"
 #include "platform/media/glapi.h"
+#include "renderer/clothdraw.h"
+#include "renderer/rdrframe.h"
+#include "renderer/texbind.h"
+#include "renderer/texture.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtblend.h"
 #include "renderthread/rtcloth.h"
 #include "renderthread/rtdispatch.h"
+#include "renderthread/rtqueue.h"
 #include "renderthread/wcw.h"
 #include "support/gl/glharness.h"
 #include "support/scopedcwd.h"
@@ -69,9 +74,8 @@ protected:
     // The settled cape drawn through the cloth command as the graphics node queues it (the grid,
     // the mesh, a copy of the render data and the current positions), with texture on both layers
     // of both sides; the frame read back.
-    std::vector<uint8_t> drawCape(GLuint texture, ClothLodSet* set = nullptr, const Vec3 viewAt = nullptr,
-                                  int renderVertices = 353) {
-        Cloth* c = (set ? set : set_)->objects[0]->cloth;
+    std::vector<uint8_t> drawCape(GLuint texture) {
+        Cloth* c = set_->objects[0]->cloth;
         ClothMesh* mesh = c->renderMesh;
         ClothRenderData queued = c->render;
         std::vector<unsigned char> payload(rtClothCmdSize(c->count, false), 0);
@@ -79,7 +83,7 @@ protected:
         cmd->alpha = 1;
         cmd->view[0] = cmd->view[4] = cmd->view[8] = 1;
         const Vec3 standard = {-0.5f, 4, -10};
-        for (int i = 0; i < 3; ++i) cmd->view[9 + i] = viewAt ? viewAt[i] : standard[i];
+        for (int i = 0; i < 3; ++i) cmd->view[9 + i] = standard[i];
         cmd->blend = blendModeMake(kBlendModeColorBlendDual, 0);
         for (int i = 0; i < 3; ++i) {
             cmd->ambient[i] = 0.2f;
@@ -112,7 +116,58 @@ protected:
         EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
         std::vector<uint8_t> rgba = readRgba(0, 0, kGlWindowWidth, kGlWindowHeight);
         swap();
-        EXPECT_EQ(view->vertexCount, renderVertices);
+        EXPECT_EQ(view->vertexCount, 353);
+        return rgba;
+    }
+
+    // The node's cloth as the render tree draws it: through the cloth draw request, with the
+    // frame's view and the player light, both sides bound to the texture.
+    std::vector<uint8_t> drawNode(GfxNode* node, GLuint texture, const Vec3 viewAt) {
+        auto* set = static_cast<ClothLodSet*>(node->clothObject);
+        Cloth* c = ClothLodSetCurrent(set);
+        BasicTexture image{};
+        image.id = int32_t(texture);
+        image.load_state[0] = kTexLoaded;
+        TexBind bind{};
+        bind.layers[0] = bind.layers[1] = &image;
+        c->renderMesh->textures[0] = c->renderMesh->textures[2] = &bind;
+        RtClothMesh* view = clothMeshDrawView(c->renderMesh);
+        const uint8_t front[3] = {200, 60, 40}, back[3] = {40, 60, 200};
+        for (int k = 0; k < 2; ++k) {
+            std::copy(front, front + 3, view->colors[0][k]);
+            std::copy(back, back + 3, view->colors[1][k]);
+        }
+        const RdrViewFacts savedFacts = rdrViewFacts();
+        const RdrSceneLight savedLight = rdrSceneLight();
+        float* m = rdrViewFacts().viewMatrix;
+        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        std::copy(identity, identity + 9, m);
+        // The cloth's particles are relative to its origin: the view puts the origin at viewAt.
+        for (int i = 0; i < 3; ++i) m[9 + i] = viewAt[i] - c->origin[i];
+        RdrSceneLight& light = rdrSceneLight();
+        for (int i = 0; i < 3; ++i) {
+            light.playerAmbient[i] = 0.2f;
+            light.playerDiffuse[i] = 0.6f;
+        }
+        const float sun[3] = {0.3f, 0.5f, 0.81f};
+        std::copy(sun, sun + 3, light.directionView);
+        node->alpha = 255;
+
+        const PlatGlApi& gl = platGl();
+        gl.ClearColor(0.05f, 0.05f, 0.1f, 1);
+        gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        WCW_EnableTexTarget(0, GL_TEXTURE_2D);
+        WCW_EnableTexTarget(1, GL_TEXTURE_2D);
+        const int passes = rtClothStats().passes;
+        clothDrawRequest(node, blendModeMake(kBlendModeColorBlendDual, 0));
+        rdrQueueFlush();
+        EXPECT_EQ(rtClothStats().passes, passes + 2);
+        EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+        std::vector<uint8_t> rgba = readRgba(0, 0, kGlWindowWidth, kGlWindowHeight);
+        swap();
+        c->renderMesh->textures[0] = c->renderMesh->textures[2] = nullptr;
+        rdrViewFacts() = savedFacts;
+        rdrSceneLight() = savedLight;
         return rgba;
     }
 
@@ -155,6 +210,7 @@ TEST_F(ClothGl, ACheckerTextureShowsBothOfItsColoursOnTheCape) {
 
 // The three-level test cape on a "male" test body, hung from its chest and blown by the sample
 // winds for four seconds of own-cloth frames: the body's collision shapes hold it off the back.
+// The node is drawn through the cloth draw request, as the render tree draws it.
 TEST_F(ClothGl, TheTestCapeOnAMaleBodyInWindMatchesItsGolden) {
     VTR_SKIP_WITHOUT_GL();
     vtrtest::TempDir dir;
@@ -198,7 +254,8 @@ TEST_F(ClothGl, TheTestCapeOnAMaleBodyInWindMatchesItsGolden) {
     ClothLodSetSetSubLod(0, set);
     ClothLodSetPrepareRender(set);
     const Vec3 viewAt = {0, -4.6f, -0.8f};
-    const std::vector<uint8_t> rgba = drawCape(checker(), set, viewAt, ClothRenderVertexCount(9, 9, 0));
+    const std::vector<uint8_t> rgba = drawNode(node, checker(), viewAt);
+    EXPECT_EQ(clothMeshDrawView(c->renderMesh)->vertexCount, ClothRenderVertexCount(9, 9, 0));
     EXPECT_TRUE(vtrtest::matchesGolden("cloth_cape_male_wind", rgba, kGlWindowWidth, kGlWindowHeight));
     fxtest::dropCharacterTree();
     clothInfoFreeAll();
