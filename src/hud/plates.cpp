@@ -27,6 +27,7 @@
 #include "graphics/gfxframe.h"
 #include "hud/targeting.h"
 #include "hud/targetwindow.h"
+#include "hud/waypoints.h"
 #include "movement/floaters.h"
 #include "movement/volumes.h"
 #include "protocol/groups.h"
@@ -556,6 +557,7 @@ void entOverlaysDraw() {
     Entity* p = me();
     if (!p) return;
     edgeSlotsClear();
+    waypointDrawWorldMarkers();
     overlayRefsResolve();
     OverlayRefs& r = g_refs;
     if (r.target && !entIsSelectable(r.target)) r.target = nullptr;
