@@ -646,6 +646,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, editAllowed, "devtools"),
     ROW(DevCmdServices, enterEditor, "devtools"),
     ROW(DevCmdServices, mapTool, "devtools"),
+    ROW(DevCmdServices, pictureMotion, "widgets"),
     ROW(DevCmdServices, worldRecalc, "devtools"),
     ROW(DevCmdServices, atlasStep, "graphics"),
     LATER(DevCmdServices, headshotClear, "graphics", "portraits"),
