@@ -4,6 +4,8 @@
 
 #include "app/cmdparse.h"
 #include "app/startup.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
 #include "program.h"
 #include "widgets/uipicturebrowser.h"
 
@@ -13,17 +15,27 @@ using namespace clienttest;
 
 class PictureMotion : public Program {
 protected:
+    // A developer's command: the player's access level when there is a player, else the one
+    // the command line gave.
     void SetUp() override {
         Program::SetUp();
         savedAccess_ = g_startupAccessLevel;
         g_startupAccessLevel = kAccessLevelDeveloper;
+        player_ = entPlayerPtr();
+        if (player_) {
+            savedPlayerAccess_ = player_->accessLevel;
+            player_->accessLevel = kAccessLevelDeveloper;
+        }
     }
     void TearDown() override {
         cmdParse("set_mm_motion 1", 0, 0);
+        if (player_) player_->accessLevel = savedPlayerAccess_;
         g_startupAccessLevel = savedAccess_;
         Program::TearDown();
     }
     int savedAccess_ = 0;
+    Entity* player_ = nullptr;
+    int savedPlayerAccess_ = 0;
 };
 
 TEST_F(PictureMotion, TheConsoleCommandSwitchesThePictureBrowsersMotion) {

@@ -3081,8 +3081,9 @@ TEST(Wiring, ASplatNodeIsDrawnThroughTheRenderTree) {
             EXPECT_EQ(sent[1].flags, kRtSplatAdditive);
         }
     }
-    rdrSetThreaded(false);
-    rdrCreateQueue(4096);
+    // The recorder's stop left no queue, as the process had before this test: an inline queue
+    // left here would run the later tests' render commands on a driver nobody opened.
+    ASSERT_FALSE(rdrQueueExists());
 }
 
 // The effects through the tables that reach them: the start-up load and the network name list,
