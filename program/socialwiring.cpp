@@ -25,9 +25,9 @@
 #include "frontend/optionswindow.h"
 #include "frontend/useroptions.h"
 #include "hud/contextmenus.h"
+#include "hud/plates.h"
 #include "hud/traywindow.h"
 #include "hud/trays.h"
-#include "social/chatbubble.h"
 #include "social/chatinput.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
@@ -127,8 +127,9 @@ void socialWiringInstall() {
     chatSetSettingsHooks(settings);
 
     OptionsWindowHooks options = optionsWindowHooks();
+    // The sample is the HUD's own chat bubble, so that it looks as the bubbles in the world do.
     options.drawBubbleSample = [](const char* key, float x, float y, float z, float scale, uint32_t text,
-                                  uint32_t back) { chatBubbleDraw(key, x, y, z, scale, text, back); };
+                                  uint32_t back) { drawChatBubbleSample(key, x, y, z, scale, text, back); };
     optionsWindowSetHooks(options);
 
     LoadDefHooks load = loaddef_Hooks();

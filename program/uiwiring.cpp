@@ -48,9 +48,8 @@ void uiMovementInstall() {
     uiSetSoundHooks(sound);
 }
 
-// Chat routing hands over a speaker's line and the screen caption (type 45, placed at its point).
-// The bubble's hand-over carries no chat type: it shows as a plain local balloon.
-constexpr int kBubbleChatType = 1;
+// Chat routing hands over a speaker's line with its chat type, and the screen caption (type 45,
+// placed at its point).
 constexpr int kCaptionChatType = 45;
 
 void uiChatInstall() {
@@ -59,8 +58,8 @@ void uiChatInstall() {
         entAddFloater(entityId, text, colours, scale, duration, 0, kind, point);
     });
     ChatRouteHooks route = chatRouteHooks();
-    route.showBubble = [](int serverId, const char* text, float seconds) {
-        chatBalloonAdd(text, kBubbleChatType, seconds, serverId, nullptr);
+    route.showBubble = [](int serverId, const char* text, int type, float seconds) {
+        chatBalloonAdd(text, type, seconds, serverId, nullptr);
     };
     route.showCaption = [](const char* text, float seconds, int serverId, const float* point) {
         chatBalloonAdd(text, kCaptionChatType, seconds, serverId, point);

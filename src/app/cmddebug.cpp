@@ -443,6 +443,7 @@ void runDevCommand(Cmd* row, CmdContext* context) {
         case 162:
             g_state.mmMotion = a == 0 ? 2 : 0;
             call(g_dev.mapTool, row->id, g_state.mmMotion, "");
+            call(g_dev.pictureMotion, g_state.mmMotion == 0 ? 1 : 0);
             break;
         case 456: call(g_dev.worldRecalc, false); break;
         case 457: call(g_dev.worldRecalc, true); break;

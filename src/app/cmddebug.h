@@ -122,6 +122,7 @@ struct DevCmdServices {
     bool (*editAllowed)() = nullptr;
     void (*enterEditor)() = nullptr;
     void (*mapTool)(int id, int value, const char* text) = nullptr;
+    void (*pictureMotion)(int on) = nullptr;  // the picture browsers' motion images
     void (*worldRecalc)(bool welds) = nullptr;
     void (*atlasStep)(int delta) = nullptr;
     void (*headshotClear)() = nullptr;

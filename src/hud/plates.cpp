@@ -27,6 +27,7 @@
 #include "graphics/gfxframe.h"
 #include "hud/targeting.h"
 #include "hud/targetwindow.h"
+#include "hud/waypoints.h"
 #include "movement/floaters.h"
 #include "movement/volumes.h"
 #include "protocol/groups.h"
@@ -412,14 +413,24 @@ void entNamePlateDraw(Entity* e, float x, float headY, float s, int alpha) {
     }
 }
 
-float drawChatBubble(const char* text, float x, float y, float z, float scale, uint32_t textColour, uint32_t fill,
-                     uint32_t border, bool boxed) {
-    const char* t = text ? text : "";
+namespace {
+
+struct BubbleSize {
+    float w, h, line;
+};
+BubbleSize bubbleSize(const char* t, float scale) {
     const float width = std::min(kBubbleMaxWidth, uiTextWidth(kUiFontDefault, 1, t));
     const float line = std::max(uiTextHeight(kUiFontDefault, 1), uiTextWidth(kUiFontDefault, 1, "W"));
     const float lines = std::max(1.0f, std::ceil(uiTextWidth(kUiFontDefault, 1, t) / (kBubbleMaxWidth + 1)));
-    const float w = width * scale + 12 * scale;
-    const float h = lines * line * 1.5f * scale + 12 * scale;
+    return {width * scale + 12 * scale, lines * line * 1.5f * scale + 12 * scale, line};
+}
+
+}  // namespace
+
+float drawChatBubble(const char* text, float x, float y, float z, float scale, uint32_t textColour, uint32_t fill,
+                     uint32_t border, bool boxed) {
+    const char* t = text ? text : "";
+    const auto [w, h, line] = bubbleSize(t, scale);
     int sw = 0, sh = 0;
     windowScreenSize(&sw, &sh);
     const float left = std::clamp(x - w / 2, 0.0f, std::max(0.0f, float(sw) - w));
@@ -430,6 +441,15 @@ float drawChatBubble(const char* text, float x, float y, float z, float scale, u
     uiTextPrint(kUiFontDefault, left + 6 * scale, top + line * scale + 4 * scale, z + 1, scale, scale, 0, textColour,
                 textColour, t);
     return top;
+}
+
+float drawChatBubbleSample(const char* key, float x, float y, float z, float scale, uint32_t textColour,
+                           uint32_t backColour) {
+    if (!key) return 0;
+    const std::string text = localizedPrintf(key);
+    const float h = bubbleSize(text.c_str(), scale).h;
+    drawChatBubble(text.c_str(), x, y + h, z, scale, textColour | 0xFF, backColour | 0xFF, kBubbleSampleBorder, false);
+    return h;
 }
 
 namespace {
@@ -556,6 +576,7 @@ void entOverlaysDraw() {
     Entity* p = me();
     if (!p) return;
     edgeSlotsClear();
+    waypointDrawWorldMarkers();
     overlayRefsResolve();
     OverlayRefs& r = g_refs;
     if (r.target && !entIsSelectable(r.target)) r.target = nullptr;

@@ -111,6 +111,11 @@ void reticleDraw(const float box[4], uint32_t bracket, uint32_t glow, float scal
 void entNamePlateDraw(Entity* e, float x, float headY, float scale, int alpha);
 float drawChatBubble(const char* text, float x, float y, float z, float scale, uint32_t textColour, uint32_t fill,
                      uint32_t border, bool boxed);
+// The options page's sample: the same bubble around the message key's translated text, opaque in
+// the chosen colours with a black border, centred on x with its top at y; answers its height.
+inline constexpr uint32_t kBubbleSampleBorder = 0x000000FFu;
+float drawChatBubbleSample(const char* key, float x, float y, float z, float scale, uint32_t textColour,
+                           uint32_t backColour);
 void entOverlaysDraw();
 void platesInstall();
 void platesResetForTests();

@@ -403,7 +403,7 @@ void addChatMsgEx(const char* text, int type, float seconds, int ref, const floa
     if (phases) {
         if (self && ref != 0 && type != 30 && type != 31 &&
             (chatIsSpeechType(type) || type == 4 || type == 33 || type == 5 || type == 6)) {
-            if (g_hooks.showBubble) g_hooks.showBubble(ref, censored.c_str(), seconds);
+            if (g_hooks.showBubble) g_hooks.showBubble(ref, censored.c_str(), type, seconds);
             demoSetEntity(sender);
             demoPrintf("Chat %d %d \"%s\"", type, 0, gcmdQuotedArg(censored.c_str()).c_str());
         }

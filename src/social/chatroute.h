@@ -26,8 +26,8 @@ struct ChatRouteHooks {
     void (*arenaChatAdd)(const char* line) = nullptr;  // the arena event window's chat list
     bool (*arenaEventActive)() = nullptr;              // the player takes part in an arena event
     bool (*isPet)(int serverId) = nullptr;             // one of the player's pets
-    // The sender's bubble and the screen caption (type 45).
-    void (*showBubble)(int serverId, const char* text, float seconds) = nullptr;
+    // The sender's bubble (its look follows the chat type) and the screen caption (type 45).
+    void (*showBubble)(int serverId, const char* text, int type, float seconds) = nullptr;
     void (*showCaption)(const char* text, float seconds, int serverId, const float* captionArg) = nullptr;
     // Whether the player and the sender (either may be null) see the same vision phase; unset:
     // they do.

@@ -2,6 +2,7 @@
 // seam, the one animating browser and the framed drawing with its arrows and label.
 #include "widgets/uipicturebrowser.h"
 
+#include "app/cmddebug.h"
 #include "app/mainloop.h"
 #include "core/language/msgformat.h"
 #include "core/mempool.h"
@@ -372,6 +373,9 @@ void pictureBrowserInstall() {
     EntScreenServices screens = entSvcScreens();
     screens.pictureBrowserFreeEntities = &pictureBrowser_FreeAllModels;
     entSvcSetScreens(screens);
+    DevCmdServices dev = devCmdServices();
+    dev.pictureMotion = &pictureBrowserSetMotion;
+    devCmdSetServices(dev);
 }
 
 int pictureBrowserLiveCount() { return g_live; }

@@ -54,6 +54,7 @@ protected:
             note("invent " + std::to_string(request) + " " + std::to_string(a) + " " + std::to_string(b));
         };
         d.mapTool = [](int id, int value, const char*) { note("map " + std::to_string(id) + " " + std::to_string(value)); };
+        d.pictureMotion = [](int on) { note("motion " + std::to_string(on)); };
         devCmdSetServices(d);
         rec().playerExists = true;
         rec().playerLevel = 9;
@@ -151,12 +152,12 @@ TEST_F(DevCmdTest, SmallRulesOfTheirOwn) {
     EXPECT_FLOAT_EQ(state.shoulder, 1.0f);
     run("shoulderscale -0.99");
     EXPECT_FLOAT_EQ(state.shoulder, 0.0f);
-    // set_mm_motion stores 2 for 0 and 0 otherwise; the download rate keeps to 0..2 and the
-    // launcher takes it.
+    // set_mm_motion stores 2 for 0 and 0 otherwise, for the map tools and the picture browsers;
+    // the download rate keeps to 0..2 and the launcher takes it.
     state.calls.clear();
     run("set_mm_motion 0");
     run("set_mm_motion 5");
-    EXPECT_EQ(state.calls, (std::vector<std::string>{"map 162 2", "map 162 0"}));
+    EXPECT_EQ(state.calls, (std::vector<std::string>{"map 162 2", "motion 0", "map 162 0", "motion 1"}));
     rec().playerLevel = 9;
     run("lwc_downloadrate 7");
     EXPECT_EQ(g_gameVars.lwcDownloadrate, 2);

@@ -18,6 +18,7 @@
 #include "anim/seqinst.h"
 #include "anim/trick.h"
 #include "app/mainloop.h"
+#include "chartree.h"
 #include "entity/entseq.h"
 #include "fx/fxbhvr.h"
 #include "fx/fxengine.h"
@@ -419,6 +420,9 @@ protected:
         g_cameraShake = savedShake_;
         fxGeoSetPhysicsHooks({});
         FxGeoTest::TearDown();
+        // A tree left behind would give the later effects graphics nodes, whose particle pass
+        // checks the real particle systems and forgets this file's stand-ins.
+        fxtest::dropCharacterTree();
     }
     // An effect whose input hangs under the anchor node.
     uint32_t makeAtAnchor(const std::string& name) {

@@ -6,11 +6,18 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/atlas.h"
+#include "graphics/camera.h"
+#include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
+#include "hud/plates.h"
 #include "hudfixture.h"
 #include "hudpackets.h"
 #include "movement/player.h"
 #include "protocol/groups.h"
 #include "protocol/scenecmds.h"
+#include "ui/sprite.h"
+#include "ui/uiart.h"
 #include "world/worldreceive.h"
 
 namespace {
@@ -378,6 +385,51 @@ TEST_F(WaypointTest, MarkerAlphaAndDistanceTexts) {
         waypointDistanceText(out, sizeof out, c.map, offset);
         EXPECT_STREQ(out, c.text) << c.d;
     }
+}
+
+// The frame's entity step draws the 3-D sign of a confirmed destination on this map in front of
+// the camera; one on another map or still waiting for the server draws nothing.
+TEST_F(WaypointTest, TheFramesEntityStepDrawsTheDestinationSign) {
+    static AtlasTex marker{};
+    marker.width = 16;
+    marker.height = 32;
+    uiArtSetLookup([](const char* name) -> AtlasTex* {
+        return std::strcmp(name, "waypoint_marker.tga") == 0 ? &marker : nullptr;
+    });
+    const GfxCullValues keptCull = gfxCullValues();
+    gfxCullValues().tanHalfH = gfxCullValues().tanHalfV = 1;
+    gfxSetCaptureSize(640, 480);
+    identityMat4(cam_info.mat);
+    identityMat4(cam_info.viewMat);
+    const GfxUpperHooks keptUpper = gfxUpperHooks();
+    platesResetForTests();
+    platesInstall();
+    ASSERT_EQ(gfxUpperHooks().drawStuffOnEntities, &entOverlaysDraw);
+    auto markersQueued = [] {
+        spriteListReset();
+        gfxUpperHooks().drawStuffOnEntities();
+        int n = 0;
+        for (int i = 0; i < spriteListCount(); ++i) n += spriteListGet(i)->atlasTexture == &marker;
+        spriteListReset();
+        return n;
+    };
+    Waypoint& w = compassDestination();
+    w = contact(0, -60);  // the camera looks down -z
+    w.active = 1;
+    EXPECT_EQ(markersQueued(), 0) << "not confirmed yet";
+    w.flags |= kWaypointFlagConfirmed;
+    EXPECT_EQ(markersQueued(), 1);
+    w.location[3][2] = 60;
+    EXPECT_EQ(markersQueued(), 0) << "behind the camera";
+    w.location[3][2] = -60;
+    std::snprintf(w.mapName, sizeof w.mapName, "%s", "maps/City_Zones/Elsewhere.txt");
+    EXPECT_EQ(markersQueued(), 0) << "another map";
+
+    gfxUpperHooks() = keptUpper;
+    platesResetForTests();
+    gfxSetCaptureSize(0, 0);
+    gfxCullValues() = keptCull;
+    uiArtSetLookup(nullptr);
 }
 
 }  // namespace

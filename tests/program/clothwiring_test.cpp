@@ -87,7 +87,10 @@ TEST_F(ClothWiring, TheEntityPassDrivesTheGustsAndLowersTheReloadFlag) {
 }
 
 TEST_F(ClothWiring, TheGraphicsTreeRefreshesAndFreesACapeNode) {
-    if (!rdrQueueExists()) {
+    // An inline queue of its own for the free behind the draws, gone again afterwards: later
+    // tests would otherwise run their render commands on a driver nobody opened.
+    const bool ownQueue = !rdrQueueExists();
+    if (ownQueue) {
         rdrSetThreaded(false);
         rdrCreateQueue(4096);
     }
@@ -112,6 +115,7 @@ TEST_F(ClothWiring, TheGraphicsTreeRefreshesAndFreesACapeNode) {
     gfxTreeDelete(node);  // command 86 frees the set and its node state behind the draws
     rdrQueueFlush();
     EXPECT_EQ(*clothLiveSets(), live - 1);
+    if (ownQueue) rdrDestroyQueue();
 }
 
 TEST_F(ClothWiring, StartUpLoadsTheCapesWithTheirWinds) {

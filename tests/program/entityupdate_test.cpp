@@ -22,6 +22,7 @@
 #include "entity/motion.h"
 #include "file/conprint.h"
 #include "file/file.h"
+#include "hud/trays.h"
 #include "program.h"
 #include "protocol/mapcmds.h"
 #include "support/ownplayerupdate.h"
@@ -66,6 +67,9 @@ protected:
     void TearDown() override {
         conSetLinePrinter(nullptr);
         leave();
+        // The full updates set the HUD's tray model (its sticky rows among them); the tests
+        // after these start from none.
+        trayModelResetForTests();
         entClientFreeAll();
         eaDestroy(&g_CharacterClasses.ppClasses);
         eaDestroy(&g_CharacterOrigins.ppOrigins);

@@ -6,6 +6,7 @@
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
 #include "fx/fxgeo.h"
+#include "movement/player.h"
 #include "physics/nwstream.h"
 #include "physics/nwwrapper.h"
 #include "physics/playerat.h"
@@ -14,8 +15,50 @@
 #include "support/world/worldkit.h"
 #include "world/group.h"
 #include "world/groupnovodex.h"
+#include "world/worldreceive.h"
+#include "world/worldservices.h"
 
 namespace {
+
+// The scratch world and player below clear the world's and the player's tables, which the
+// program installed once for the whole process: they are put back afterwards, so that the tests
+// after these find the program as it started.
+class KeptTables {
+public:
+    KeptTables()
+        : graphics_(worldSvcGraphics()), textures_(worldSvcTextures()), effects_(worldSvcEffects()),
+          bases_(worldSvcBases()), editor_(worldSvcEditor()), entities_(worldSvcEntities()),
+          physics_(worldSvcPhysics()), loader_(worldSvcLoader()), defs_(worldSvcDefs()),
+          receive_(worldReceiveServices()), player_(playerHooks()) {}
+    ~KeptTables() {
+        worldSvcSetGraphics(graphics_);
+        worldSvcSetTextures(textures_);
+        worldSvcSetEffects(effects_);
+        worldSvcSetBases(bases_);
+        worldSvcSetEditor(editor_);
+        worldSvcSetEntities(entities_);
+        worldSvcSetPhysics(physics_);
+        worldSvcSetLoader(loader_);
+        worldSvcSetDefs(defs_);
+        worldSetReceiveServices(receive_);
+        playerSetHooks(player_);
+    }
+    KeptTables(const KeptTables&) = delete;
+    KeptTables& operator=(const KeptTables&) = delete;
+
+private:
+    WorldGraphicsServices graphics_;
+    WorldTextureServices textures_;
+    WorldEffectServices effects_;
+    WorldBaseServices bases_;
+    WorldEditorServices editor_;
+    WorldEntityServices entities_;
+    WorldPhysicsServices physics_;
+    WorldLoaderServices loader_;
+    WorldDefServices defs_;
+    WorldReceiveServices receive_;
+    PlayerHooks player_;
+};
 
 class FxBodies : public ::testing::Test {
 protected:
@@ -51,6 +94,7 @@ protected:
         return b;
     }
     bool installed = (clienttest::installProgram(), true);
+    KeptTables kept;  // destroyed after the scope and the player
     vtrtest::WorldScope scope;
     physicstest::PlayerAt player{0, 0, 0};
     vtrtest::KitFloor floor{50, kCtriPhysicsFlag, kCtriPhysicsFlag};

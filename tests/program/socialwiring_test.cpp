@@ -18,12 +18,14 @@
 #include "costume/pccservices.h"
 #include "entity/entclient.h"
 #include "file/file.h"
+#include "frontend/optionswindow.h"
 #include "program.h"
 #include "social/chatmodel.h"
 #include "social/profanity.h"
 #include "social/socialhooks.h"
 #include "social/textlink.h"
 #include "social/titles.h"
+#include "ui/sprite.h"
 #include "widgets/uicolorpicker.h"
 
 namespace {
@@ -102,6 +104,18 @@ TEST_F(SocialWiring, TheColourWindowEditsAJoinedChannel) {
     Entity* own = entPlayerPtr();
     entSetOwnPlayer(nullptr);
     entFree(own);
+}
+
+// The options page's sample bubble is the world's chat bubble: its frame in the chosen colours,
+// made opaque.
+TEST_F(SocialWiring, TheOptionsSampleBubbleIsTheWorldsBubble) {
+    ASSERT_NE(optionsWindowHooks().drawBubbleSample, nullptr);
+    spriteListReset();
+    optionsWindowHooks().drawBubbleSample("BubbleLook", 300, 200, 10, 1, 0xFF000000u, 0x2040FF00u);
+    int fills = 0;
+    for (int i = 0; i < spriteListCount(); ++i) fills += spriteListGet(i)->rgba[0] == 0x2040FFFFu;
+    spriteListReset();
+    EXPECT_GT(fills, 0);
 }
 
 }  // namespace

@@ -657,6 +657,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, editAllowed, "devtools"),
     ROW(DevCmdServices, enterEditor, "devtools"),
     ROW(DevCmdServices, mapTool, "devtools"),
+    ROW(DevCmdServices, pictureMotion, "widgets"),
     ROW(DevCmdServices, worldRecalc, "devtools"),
     ROW(DevCmdServices, atlasStep, "graphics"),
     LATER(DevCmdServices, headshotClear, "graphics", "portraits"),
@@ -3093,8 +3094,9 @@ TEST(Wiring, ASplatNodeIsDrawnThroughTheRenderTree) {
             EXPECT_EQ(sent[1].flags, kRtSplatAdditive);
         }
     }
-    rdrSetThreaded(false);
-    rdrCreateQueue(4096);
+    // The recorder's stop left no queue, as the process had before this test: an inline queue
+    // left here would run the later tests' render commands on a driver nobody opened.
+    ASSERT_FALSE(rdrQueueExists());
 }
 
 // The effects through the tables that reach them: the start-up load and the network name list,
