@@ -628,7 +628,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, testLevelUp, "economy"),
     ROW(DevCmdServices, printLists, "missions"),
     ROW(DevCmdServices, clueDetail, "missions"),
-    LATER(DevCmdServices, powerInfo, "hud", "power trays"),
+    ROW(DevCmdServices, powerInfo, "hud"),
     // ---- frontend/quit.h
     ROW(QuitResetHooks, editorLeave, "devtools"),
     LATER(QuitResetHooks, smallTextWindowClear, "social", "petitions, new features and pop-ups"),
