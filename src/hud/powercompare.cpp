@@ -14,7 +14,6 @@
 #include "core/earray.h"
 #include "core/estring.h"
 #include "core/language/msgformat.h"
-#include "costume/villaindef.h"
 #include "entity/entity.h"
 #include "hud/powerinfo.h"
 #include "hud/powerrules.h"
@@ -163,7 +162,7 @@ bool powerInfoStatsTableFor(const BasePower* power, float s, float c1, float c2,
     for (int i = 0; i < eaSize(&power->ppTemplates); ++i) {
         const AttribModTemplate* m = power->ppTemplates[i];
         if (!m || m->offAttrib != kSpecialAttrib_EntCreate || !m->pchEntityDef) continue;
-        const VillainDef* def = villainFindByName(m->pchEntityDef);
+        const VillainDef* def = powerRulesFindVillain(m->pchEntityDef);
         if (!def || !villainDefHasOnlyAutoPowers(def)) continue;
         PetRowsCtx ctx{s, c1, c2, text, unsignedStrength, filter, powerRulesVillainClass(def), targetClass,
                        playerClass, level, false};

@@ -18,7 +18,6 @@
 #include "core/estring.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
-#include "costume/villaindef.h"
 #include "hud/powerrules.h"
 #include "system/error.h"
 
@@ -356,12 +355,12 @@ void grantSection(char** text, const AttribModTemplate* m, const std::string& re
     const CharacterClass* sectionClass = infoClass;
     std::string title;
     const char* const* req = m->ppchApplicationRequires;
-    const VillainDef* villain = eaSize(&req) > 0 && req[0] ? villainFindByName(req[0]) : nullptr;
+    const VillainDef* villain = eaSize(&req) > 0 && req[0] ? powerRulesFindVillain(req[0]) : nullptr;
     if (eaSize(&req) == 0) {
         const char* s = localizedPrintf("PowerGrant", display.c_str());
         title = s ? s : "";
     } else if (villain) {
-        const char* vname = villainDefFirstDisplayName(villain);
+        const char* vname = powerRulesVillainDisplayName(villain);
         const std::string who = vname ? tr(vname) : std::string(req[0]);
         const char* s = localizedPrintf("PowerGrantTarget", display.c_str(), who.c_str());
         title = s ? s : "";
@@ -726,7 +725,7 @@ void powerInfoEffectRows(const BasePower* power, const float* strengths, const C
     for (int i = 0; i < eaSize(&power->ppTemplates); ++i) {
         const AttribModTemplate* m = power->ppTemplates[i];
         if (!m || m->offAttrib != kSpecialAttrib_EntCreate || !m->pchEntityDef) continue;
-        const VillainDef* def = villainFindByName(m->pchEntityDef);
+        const VillainDef* def = powerRulesFindVillain(m->pchEntityDef);
         if (!def || !villainDefHasOnlyAutoPowers(def)) continue;
         PseudoPetCtx ctx{strengths, powerRulesVillainClass(def), infoClass, level, text, mode, def, m->fDuration, pvp};
         powerRulesWalkVillainPowers(def, pseudoPetRows, &ctx);
@@ -841,12 +840,12 @@ void powerInfoPetSections(char** text, const BasePower* power, const float* stre
     for (int i = 0; i < eaSize(&power->ppTemplates); ++i) {
         const AttribModTemplate* m = power->ppTemplates[i];
         if (!m || m->offAttrib != kSpecialAttrib_EntCreate || !m->pchEntityDef) continue;
-        const VillainDef* def = villainFindByName(m->pchEntityDef);
+        const VillainDef* def = powerRulesFindVillain(m->pchEntityDef);
         if (!def || villainDefHasOnlyAutoPowers(def)) continue;
         const CharacterClass* villainClass = powerRulesVillainClass(def);
         if (!countingOnly) {
-            const char* vname = villainDefFirstDisplayName(def);
-            catf(text, "<br><color #ffffff>%s %s", tr("CreatesPet").c_str(), tr(vname ? vname : def->name).c_str());
+            const char* vname = powerRulesVillainDisplayName(def);
+            catf(text, "<br><color #ffffff>%s %s", tr("CreatesPet").c_str(), tr(vname ? vname : m->pchEntityDef).c_str());
             if (m->fDuration != 0.0f && m->fDuration < kLastingDuration) {
                 const std::string t = timeText(m->fDuration);
                 const char* s = localizedPrintf("ForDuration", t.c_str());

@@ -14,13 +14,13 @@
 #include "core/estring.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
-#include "costume/villaindef.h"
 #include "system/error.h"
 
 namespace {
 
 constexpr char kNoteTemplate[] = "<br>&nbsp;&nbsp;&nbsp;&nbsp;<i><color #aaaa88>%s</i>";
 
+PowerRulesVillains g_villains;
 std::string g_conditionNotes;
 std::string g_modeNote;
 std::string g_siphonNote;
@@ -122,7 +122,7 @@ PowerInfoDamage totalDamage(const BasePower* power, const float* strengths, cons
         const AttribModTemplate* m = power->ppTemplates[i];
         if (!m) continue;
         if (m->offAttrib == kSpecialAttrib_EntCreate) {
-            const VillainDef* def = m->pchEntityDef ? villainFindByName(m->pchEntityDef) : nullptr;
+            const VillainDef* def = powerRulesFindVillain(m->pchEntityDef);
             if (def && villainDefHasOnlyAutoPowers(def)) {
                 PetDamageCtx ctx{m, strengths, powerRulesVillainClass(def), infoClass, level, pvp, &walk, {0, 0}};
                 powerRulesWalkVillainPowers(def, addPetPowerDamage, &ctx);
@@ -189,30 +189,41 @@ float powerRulesStrength(const float* strengths, int off) {
     return strengths[off / 4];
 }
 
+void powerRulesSetVillains(const PowerRulesVillains& villains) { g_villains = villains; }
+const PowerRulesVillains& powerRulesVillains() { return g_villains; }
+
+const VillainDef* powerRulesFindVillain(const char* name) {
+    return name && g_villains.find ? g_villains.find(name) : nullptr;
+}
+
+const char* powerRulesVillainDisplayName(const VillainDef* def) {
+    return def && g_villains.firstDisplayName ? g_villains.firstDisplayName(def) : nullptr;
+}
+
 const CharacterClass* powerRulesVillainClass(const VillainDef* def) {
-    if (!def || !def->characterClassName) return nullptr;
-    if (const CharacterClass* c = findClassQuietly(g_VillainClasses, def->characterClassName)) return c;
-    return findClassQuietly(g_CharacterClasses, def->characterClassName);
+    const char* name = def && g_villains.className ? g_villains.className(def) : nullptr;
+    if (!name) return nullptr;
+    if (const CharacterClass* c = findClassQuietly(g_VillainClasses, name)) return c;
+    return findClassQuietly(g_CharacterClasses, name);
 }
 
 void powerRulesWalkVillainPowers(const VillainDef* def, PowerRulesVisit visit, void* ctx) {
-    if (!def) return;
-    for (int i = eaSize(&def->powers) - 1; i >= 0; --i) {
-        const VillainPower* vp = def->powers[i];
-        if (!vp) continue;
-        const PowerCategory* cat =
-            vp->category ? powerdict_GetCategoryByName(&g_PowerDictionary, vp->category, false) : nullptr;
+    if (!def || !g_villains.powerCount || !g_villains.power) return;
+    for (int i = g_villains.powerCount(def) - 1; i >= 0; --i) {
+        const char *category = nullptr, *setName = nullptr, *powerName = nullptr;
+        if (!g_villains.power(def, i, &category, &setName, &powerName)) continue;
+        const PowerCategory* cat = category ? powerdict_GetCategoryByName(&g_PowerDictionary, category, false) : nullptr;
         if (!cat) {
-            Errorf("Category name not found: <%s>\n", vp->category ? vp->category : "(null)");
+            Errorf("Category name not found: <%s>\n", category ? category : "(null)");
             continue;
         }
-        const BasePowerSet* set = powerdict_FindBasePowerSet(cat, vp->powerSet);
+        const BasePowerSet* set = powerdict_FindBasePowerSet(cat, setName);
         if (!set) continue;
-        if (vp->power && strcmp(vp->power, "*") == 0) {
+        if (powerName && strcmp(powerName, "*") == 0) {
             for (int j = 0; j < eaSize(&set->ppPowers); ++j) {
                 if (set->ppPowers[j] && !visit(set->ppPowers[j], true, ctx)) return;
             }
-        } else if (const BasePower* p = findPowerInSetQuietly(set, vp->power)) {
+        } else if (const BasePower* p = findPowerInSetQuietly(set, powerName)) {
             if (!visit(p, false, ctx)) return;
         }
     }

@@ -26,6 +26,21 @@ struct PowerInfoModValue {
     bool valid;
 };
 
+// The villain definitions the summoning modifiers name (costumes and NPC definitions, above
+// the HUD's reach), installed at start-up. A villain is an opaque record here. Unset: none found.
+struct PowerRulesVillains {
+    const VillainDef* (*find)(const char* name) = nullptr;
+    const char* (*className)(const VillainDef* def) = nullptr;
+    const char* (*firstDisplayName)(const VillainDef* def) = nullptr;  // the first rank's, or null
+    int (*powerCount)(const VillainDef* def) = nullptr;
+    // The i-th power list entry's category, set and power names ("*" for the whole set).
+    bool (*power)(const VillainDef* def, int i, const char** category, const char** set, const char** power) = nullptr;
+};
+void powerRulesSetVillains(const PowerRulesVillains& villains);
+const PowerRulesVillains& powerRulesVillains();
+const VillainDef* powerRulesFindVillain(const char* name);
+const char* powerRulesVillainDisplayName(const VillainDef* def);
+
 // True when every power the villain lists is an auto power (a pseudo-pet).
 bool villainDefHasOnlyAutoPowers(const VillainDef* def);
 

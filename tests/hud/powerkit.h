@@ -13,6 +13,8 @@
 #include "core/earray.h"
 #include "core/stashtable.h"
 #include "costume/villaindef.h"
+#include "hud/powerrules.h"
+#include "program/powerinfowiring.h"
 
 namespace powerkit {
 
@@ -28,6 +30,7 @@ public:
         savedVillainClasses_ = g_VillainClasses;
         g_CharacterClasses = CharacterClasses{};
         g_VillainClasses = CharacterClasses{};
+        powerInfoWiringInstall();
     }
     ~PowerKit() {
         powerdict_FreeIndexes(&dict_);
@@ -67,6 +70,7 @@ public:
         }
         eaDestroy(&g_VillainDefList.villainDefs);
         villainDefs_Finish();
+        powerRulesSetVillains(PowerRulesVillains{});
     }
 
     PowerCategory* category(const char* name) {

@@ -67,6 +67,7 @@
 #include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
 #include "hud/plates.h"
+#include "hud/powerrules.h"
 #include "ui/uiidle.h"
 #include "movement/follow.h"
 #include "movement/player.h"
@@ -364,6 +365,7 @@ const Table kTables[] = {
     TABLE(HudHooks, &hudHooks(), kFromSnapshot),
     TABLE(EntMenuHooks, &entMenuHooks(), kFromSnapshot),
     TABLE(PlateHooks, &plateHooks(), kFromSnapshot),
+    TABLE(PowerRulesVillains, &powerRulesVillains(), kFromSnapshot),
 
 };
 
@@ -2261,6 +2263,16 @@ const Row kRows[] = {
     ROW(HudHooks, onBaseMap, "bases"),
     ROW(HudHooks, baseTransportAllowed, "bases"),
     ROW(HudHooks, nameValidate, "social"),
+    ROW(HudHooks, powerEnhancementStrengths, "economy"),
+    ROW(HudHooks, powerPanelFrame, "charcreate"),
+    ROW(HudHooks, descriptionFrame, "charcreate"),
+    ROW(HudHooks, creatorFade, "charcreate"),
+    // ---- hud/powerrules.h
+    ROW(PowerRulesVillains, find, "costume"),
+    ROW(PowerRulesVillains, className, "costume"),
+    ROW(PowerRulesVillains, firstDisplayName, "costume"),
+    ROW(PowerRulesVillains, powerCount, "costume"),
+    ROW(PowerRulesVillains, power, "costume"),
     // ---- hud/contextmenus.h
     ROW(EntMenuHooks, chatStartTell, "social"),
     ROW(EntMenuHooks, infoOpen, "economy"),
