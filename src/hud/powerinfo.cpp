@@ -340,6 +340,24 @@ bool foldSkips(const AttribModTemplate* m, int aspect) {
 
 const char* nameOf(const CharacterClass* c) { return c ? c->pchName : nullptr; }
 
+// An open section: its "-" link, then the power's tables, sentences and pets in a framed block.
+// r.infoClass is the section's class, r.ownerClass the owner's.
+void openSection(char** text, int n, const std::string& title, const PowerInfoRequest& r, bool ignoreRecharge,
+                 const char* afterType) {
+    catf(text, kCloseLinkHead, n);
+    cat(text, title.c_str());
+    cat(text, kCloseLinkTail);
+    cat(text, "<scale .8f><table border=5><tr><td>");
+    powerInfoSummaryTable(text, r, ignoreRecharge);
+    cat(text, "<br>");
+    powerInfoTypeTable(text, r.power, r.strengths, r.mode);
+    cat(text, afterType);
+    powerInfoEffectRows(r.power, r.strengths, r.infoClass, r.ownerClass, r.level, text, r.mode, nullptr, 0.0f, r.pvp);
+    cat(text, "<br>");
+    powerInfoPetSections(text, r.power, r.strengths, r.infoClass, r.level, r.mode, r.pvp, false);
+    cat(text, "</td></tr></table></scale>");
+}
+
 void grantSection(char** text, const AttribModTemplate* m, const std::string& requiresText, const float* strengths,
                   const CharacterClass* infoClass, const CharacterClass* ownerClass, int level, int mode, bool pvp) {
     const BasePower* g = m->pchReward ? powerdict_GetBasePowerByFullName(&g_PowerDictionary, m->pchReward, false) : nullptr;
@@ -377,10 +395,6 @@ void grantSection(char** text, const AttribModTemplate* m, const std::string& re
         ++g_sectionCounter;
         return;
     }
-    catf(text, kCloseLinkHead, n);
-    cat(text, title.c_str());
-    cat(text, kCloseLinkTail);
-    cat(text, "<scale .8f><table border=5><tr><td>");
     PowerInfoRequest r;
     r.power = g;
     r.strengths = strengths;
@@ -389,14 +403,7 @@ void grantSection(char** text, const AttribModTemplate* m, const std::string& re
     r.level = level;
     r.mode = mode;
     r.pvp = pvp;
-    powerInfoSummaryTable(text, r, false);
-    cat(text, "<br>");
-    powerInfoTypeTable(text, g, strengths, mode);
-    cat(text, "<br><br>");
-    powerInfoEffectRows(g, strengths, sectionClass, ownerClass, level, text, mode, nullptr, 0.0f, pvp);
-    cat(text, "<br>");
-    powerInfoPetSections(text, g, strengths, sectionClass, level, mode, pvp, false);
-    cat(text, "</td></tr></table></scale>");
+    openSection(text, n, title, r, false, "<br><br>");
     ++g_sectionCounter;
 }
 
@@ -445,10 +452,6 @@ bool petSection(const BasePower* p, bool viaStar, void* raw) {
     const std::string display = tr(p->pchDisplayName);
     char** text = c->text;
     if (g_openMask & (1u << (n % 32))) {
-        catf(text, kCloseLinkHead, n);
-        cat(text, display.c_str());
-        cat(text, kCloseLinkTail);
-        cat(text, "<scale .8f><table border=5><tr><td>");
         PowerInfoRequest r;
         r.power = p;
         r.strengths = c->strengths;
@@ -457,15 +460,7 @@ bool petSection(const BasePower* p, bool viaStar, void* raw) {
         r.level = c->level;
         r.mode = c->mode;
         r.pvp = c->pvp;
-        powerInfoSummaryTable(text, r, viaStar);
-        cat(text, "<br>");
-        powerInfoTypeTable(text, p, c->strengths, c->mode);
-        cat(text, viaStar ? "<br><br>" : "<br>");
-        powerInfoEffectRows(p, c->strengths, c->villainClass, c->infoClass, c->level, text, c->mode, nullptr, 0.0f,
-                            c->pvp);
-        cat(text, "<br>");
-        powerInfoPetSections(text, p, c->strengths, c->villainClass, c->level, c->mode, c->pvp, false);
-        cat(text, "</td></tr></table></scale>");
+        openSection(text, n, display, r, viaStar, viaStar ? "<br><br>" : "<br>");
     } else {
         catf(text, kOpenLink, n, display.c_str());
         powerInfoPetSections(text, p, c->strengths, c->villainClass, c->level, c->mode, c->pvp, true);
