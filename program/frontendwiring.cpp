@@ -4,6 +4,7 @@
 #include "frontend/quit.h"
 #include "hud/hudhooks.h"
 #include "hud/pets.h"
+#include "program/powerinfowiring.h"
 #include "social/chatroute.h"
 #include "social/titles.h"
 #include "social/chatmodel.h"
@@ -30,6 +31,7 @@ void frontendWiringInstall() {
         return false;
     };
     chatSetRouteHooks(route);
+    powerInfoWiringInstall();
 }
 
 }  // namespace

@@ -33,6 +33,14 @@ struct HudHooks {
     // Chat and social: a name's check (0 valid; other codes name the fault), at most maxChars
     // characters; null accepts 1..maxChars characters.
     int (*nameValidate)(const char* name, bool checkTitlesAndPunctuation, int maxChars) = nullptr;
+    // Inventory and economy: the strengths of a power's slotted enhancements, one per attribute
+    // (115 floats); false (nothing written) when the power has none to give.
+    bool (*powerEnhancementStrengths)(const Power* power, float* strengths) = nullptr;
+    // Character creation: the power panel's blue frame; the creator's description frame and
+    // its fade (1 when faded in; null reads 1).
+    void (*powerPanelFrame)(float x, float y, float z, float width, float height) = nullptr;
+    void (*descriptionFrame)(float x, float y, float z, float width, float height, float fade) = nullptr;
+    float (*creatorFade)() = nullptr;
 };
 void hudSetHooks(const HudHooks& hooks);
 const HudHooks& hudHooks();

@@ -30,6 +30,7 @@
 #include "hud/zoneevent.h"
 #include "hud/pets.h"
 #include "hud/plates.h"
+#include "hud/powerinfopanel.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
@@ -242,6 +243,7 @@ void hudInstall() {
     statusWindowInstall();
     combatMonitorInstall();
     combatNumbersInstall();
+    powerInfoPanelInstall();
     petsInstall();
     statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();

@@ -68,6 +68,7 @@
 #include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
 #include "hud/plates.h"
+#include "hud/powerrules.h"
 #include "ui/uiidle.h"
 #include "movement/follow.h"
 #include "movement/player.h"
@@ -366,6 +367,7 @@ const Table kTables[] = {
     TABLE(HudHooks, &hudHooks(), kFromSnapshot),
     TABLE(EntMenuHooks, &entMenuHooks(), kFromSnapshot),
     TABLE(PlateHooks, &plateHooks(), kFromSnapshot),
+    TABLE(PowerRulesVillains, &powerRulesVillains(), kFromSnapshot),
 
 };
 
@@ -639,7 +641,7 @@ const Row kRows[] = {
     LATER(DevCmdServices, testLevelUp, "economy", "level-up and respecification"),
     ROW(DevCmdServices, printLists, "missions"),
     ROW(DevCmdServices, clueDetail, "missions"),
-    LATER(DevCmdServices, powerInfo, "hud", "power trays"),
+    ROW(DevCmdServices, powerInfo, "hud"),
     // ---- frontend/quit.h
     ROW(QuitResetHooks, editorLeave, "devtools"),
     LATER(QuitResetHooks, smallTextWindowClear, "social", "petitions, new features and pop-ups"),
@@ -2275,6 +2277,16 @@ const Row kRows[] = {
     ROW(HudHooks, onBaseMap, "bases"),
     ROW(HudHooks, baseTransportAllowed, "bases"),
     ROW(HudHooks, nameValidate, "social"),
+    ROW(HudHooks, powerEnhancementStrengths, "economy"),
+    ROW(HudHooks, powerPanelFrame, "charcreate"),
+    ROW(HudHooks, descriptionFrame, "charcreate"),
+    ROW(HudHooks, creatorFade, "charcreate"),
+    // ---- hud/powerrules.h
+    ROW(PowerRulesVillains, find, "costume"),
+    ROW(PowerRulesVillains, className, "costume"),
+    ROW(PowerRulesVillains, firstDisplayName, "costume"),
+    ROW(PowerRulesVillains, powerCount, "costume"),
+    ROW(PowerRulesVillains, power, "costume"),
     // ---- hud/contextmenus.h
     ROW(EntMenuHooks, chatStartTell, "social"),
     LATER(EntMenuHooks, infoOpen, "economy", "info window"),
