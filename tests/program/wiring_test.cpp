@@ -2277,7 +2277,7 @@ const Row kRows[] = {
     ROW(HudHooks, onBaseMap, "bases"),
     ROW(HudHooks, baseTransportAllowed, "bases"),
     ROW(HudHooks, nameValidate, "social"),
-    ROW(HudHooks, powerEnhancementStrengths, "economy"),
+    LATER(HudHooks, powerEnhancementStrengths, "economy", "enhancement management window"),
     ROW(HudHooks, powerPanelFrame, "charcreate"),
     ROW(HudHooks, descriptionFrame, "charcreate"),
     ROW(HudHooks, creatorFade, "charcreate"),
