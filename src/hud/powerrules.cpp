@@ -1,6 +1,7 @@
 // Judging attribute modifiers from power definitions alone (see powerrules.h).
 #include "hud/powerrules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -148,8 +149,10 @@ PowerInfoDamage totalDamage(const BasePower* power, const float* strengths, cons
             out.enhanced += d * c + d * s * c;
             continue;
         }
-        // A zero period cannot tick repeatedly: it lands once.
-        const float ticks = m->fPeriod > 0.0f ? std::floor(m->fDuration / m->fPeriod) + 1.0f : 1.0f;
+        // A zero period cannot tick repeatedly, and a negative duration is no shorter than one
+        // landing: either lands once.
+        const float ticks =
+            m->fPeriod > 0.0f ? std::max(1.0f, std::floor(m->fDuration / m->fPeriod) + 1.0f) : 1.0f;
         if (m->bCancelOnMiss) {
             const int n = int(ticks);
             float e = std::pow(c, float(n)) * float(n);
