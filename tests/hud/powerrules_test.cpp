@@ -188,9 +188,9 @@ TEST_F(PowerRulesDefs, TotalDamageTicksChancesAndStrengths) {
         {0, 0, 0.5f, false, 5.0f},
         {10, 2, 0.5f, false, 10.0f * 6 * 0.5f},
         {10, 2, 0.5f, true, 0.0f},  // filled below: the cancel-on-miss expectation
-        {10, 0, 1.0f, false, 10.0f},  // no period: one tick, not a division by zero
         {-8, 2, 1.0f, false, 10.0f},  // a negative duration lands once
         {-8, 2, 0.0f, true, 0.0f},    // ... also when each miss cancels (no 0 to a negative power)
+        {10, 0, 1.0f, false, 10.0f},  // no period: one tick, not a division by zero
     };
     float cancel = std::pow(0.5f, 6.0f) * 6.0f;
     for (int i = 1; i <= 5; ++i) cancel += std::pow(0.5f, float(i)) * float(i) * 0.5f;
