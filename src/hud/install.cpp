@@ -39,6 +39,7 @@
 #include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
+#include "hud/zonemap.h"
 #include "protocol/playercmds.h"
 #include "ui/uicustomwindow.h"
 #include "widgets/uiworldclick.h"
@@ -255,6 +256,7 @@ void hudInstall() {
     eventQueueInstall();
     eventQueueWindowsInstall();
     zoneEventInstall();
+    zoneMapNavigationInstall();
     installHudWindowServices();
 }
 
