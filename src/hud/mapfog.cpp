@@ -2,7 +2,6 @@
 
 #include "hud/mapfog.h"
 
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +97,9 @@ void markRowDirty(int row) {
         s.dirtyTo = std::max(s.dirtyTo, row + 1);
     }
 }
+
+// The file layer reads "/x" as a path in the data folder; "//x" is the disk's.
+std::string diskPath(const char* path) { return path[0] == '/' && path[1] != '/' ? std::string("/") + path : path; }
 
 int smallestPowerOfTwo(int n) {
     int p = 1;
@@ -380,11 +382,11 @@ bool automapFogLoadFile(const char* path) {
     if (!std::filesystem::is_regular_file(path, ec)) return false;
     VisitedMap record{};
     StructInitFields(sizeof record, &record, ParseVisitedMap);
-    if (!ParserReadBinaryFile(nullptr, nullptr, path, ParseVisitedMap, &record, nullptr)) return false;
+    if (!ParserReadBinaryFile(nullptr, nullptr, diskPath(path).c_str(), ParseVisitedMap, &record, nullptr)) return false;
     if (record.playerDbId == 0) record.playerDbId = playerDbId();
     if (record.mapId == 0) return false;
-    if (VisitedMap* known = visitedMapFind(record.playerDbId, record.mapId)) *known = record;
-    else visitedMapAdd(record);
+    // A record the server sent this session is newer than any file.
+    if (!visitedMapFind(record.playerDbId, record.mapId)) visitedMapAdd(record);
     return true;
 }
 
@@ -401,21 +403,9 @@ void automapFogLoadFolder() {
 }
 
 bool automapFogWriteFile(const VisitedMap& record, const char* path) {
-    // Written beside the file and renamed over it, so that a crash leaves the old or the new one.
-    const std::string temp = std::string(path) + ".tmp";
-    if (!ParserWriteBinaryFile(nullptr, temp.c_str(), ParseVisitedMap, &record, nullptr, 0)) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (const int fd = ::open(temp.c_str(), O_RDONLY); fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    if (std::rename(temp.c_str(), path) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    // The bin writer replaces the file through a temporary beside it: a crash leaves the old or
+    // the new file, never part of one.
+    return ParserWriteBinaryFile(nullptr, diskPath(path).c_str(), ParseVisitedMap, &record, nullptr, 0);
 }
 
 void automapFogSave(const VisitedMap* record) {
