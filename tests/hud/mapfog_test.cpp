@@ -231,4 +231,30 @@ TEST_F(FogTest, MissionRevealsAreReportedCellByCell) {
     EXPECT_EQ(takeSent(), cmdId(1) + packed(0, 8) + cmdId(1) + packed(1, 8));
 }
 
+// The seed corpus of the visited-map fuzz program, made by the writer; with VTR_HUD_SEED_DIR set
+// the seeds are also written to its "visited_map_file" folder.
+TEST_F(FogTest, WriterMadeSeedsReadBack) {
+    std::filesystem::create_directories(folder());
+    VisitedMap plain{};
+    plain.playerDbId = 100;
+    plain.mapId = 2;
+    VisitedMap full = plain;
+    full.playerDbId = 0;
+    full.flag = 1;
+    for (uint32_t& w : full.bits) w = 0xa5a5a5a5u;
+    const char* seedDir = std::getenv("VTR_HUD_SEED_DIR");
+    for (const auto& [name, record] : {std::pair{"plain", plain}, std::pair{"full_dbid0", full}}) {
+        const std::filesystem::path path = folder() / (std::string(name) + ".vm");
+        ASSERT_TRUE(automapFogWriteFile(record, path.c_str()));
+        sceneCmdsResetForTests();
+        ASSERT_TRUE(automapFogLoadFile(path.c_str())) << name;
+        EXPECT_EQ(visitedMapFind(me->dbId, 2)->bits[7], record.bits[7]);
+        if (seedDir) {
+            std::filesystem::create_directories(std::filesystem::path(seedDir) / "visited_map_file");
+            std::filesystem::copy_file(path, std::filesystem::path(seedDir) / "visited_map_file" / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+    }
+}
+
 }  // namespace
