@@ -3,6 +3,7 @@
 
 #include "hud/mapfog.h"
 #include "hud/mapselect.h"
+#include "hud/mapwindow.h"
 #include "hud/waypoints.h"
 #include "hud/zonemap.h"
 #include "app/services.h"
@@ -25,6 +26,7 @@ void resetMap() {
 void zoneMapNavigationInstall() {
     zoneMapInstall();
     mapSelectInstall();
+    mapWindowInstall();
     GameCmdServices g = commGameCmdServices();
     g.staticMapFog = &automapFogApplyStatic;
     g.visitedMapApply = &automapFogApplyRecord;
