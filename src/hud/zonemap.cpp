@@ -638,22 +638,22 @@ void automapBuildDynamicIcons() {
         for (int i = 0; i < count; ++i) addWaypoint(ws[i]);
     }
 
+    // Team and league members on this map; league icons are drawn half transparent.
+    auto addMembers = [&](const int* ids, const int* onMap, int count, int kind, uint32_t alpha) {
+        for (int i = 0; i < count && room(); ++i) {
+            Entity* e = ids[i] && ids[i] != me->dbId && onMap[i] ? entFromDbId(ids[i]) : nullptr;
+            if (!e || !entSlotInUse(e->slot)) continue;
+            automapIconFromEntity(list, n, kind, e->mat, i, e);
+            const uint32_t colour = healthBarColor(hitFraction(e));
+            list[n++].iconColor = alpha ? (colour & 0xffffff00u) | alpha : colour;
+        }
+    };
     if (me && me->teamup)
-        for (int i = 0; i < std::min(me->teamup->memberCount, kTeamMembersMax) && room(); ++i) {
-            const int id = me->teamup->memberIds[i];
-            Entity* e = id && id != me->dbId && me->teamup->memberOnMap[i] ? entFromDbId(id) : nullptr;
-            if (!e || !entSlotInUse(e->slot)) continue;
-            automapIconFromEntity(list, n, kWaypointTeamMember, e->mat, i, e);
-            list[n++].iconColor = healthBarColor(hitFraction(e));
-        }
+        addMembers(me->teamup->memberIds, me->teamup->memberOnMap, std::min(me->teamup->memberCount, kTeamMembersMax),
+                   kWaypointTeamMember, 0);
     if (me && me->league)
-        for (int i = 0; i < std::min(me->league->memberCount, kLeagueMembersMax) && room(); ++i) {
-            const int id = me->league->memberIds[i];
-            Entity* e = id && id != me->dbId && me->league->memberOnMap[i] ? entFromDbId(id) : nullptr;
-            if (!e || !entSlotInUse(e->slot)) continue;
-            automapIconFromEntity(list, n, kWaypointLeagueMember, e->mat, i, e);
-            list[n++].iconColor = (healthBarColor(hitFraction(e)) & 0xffffff00u) | 0x88u;
-        }
+        addMembers(me->league->memberIds, me->league->memberOnMap,
+                   std::min(me->league->memberCount, kLeagueMembersMax), kWaypointLeagueMember, 0x88u);
     if (mission)
         for (int slot = 1; slot < entitiesMax && room(); ++slot) {
             Entity* e = entSlotInUse(slot) ? entities[slot] : nullptr;
