@@ -33,6 +33,7 @@
 #include "textparser/textparser.h"
 #include "ui/sprite.h"
 #include "graphics/atlas.h"
+#include "ui/uiart.h"
 #include "world/worldreceive.h"
 
 const ParseTableRow ParseVisitedMap[] = {
@@ -335,7 +336,7 @@ void automapFogDraw(float baseScale, const char* mapImage, float z, bool section
         x = float(v.offsetX) - (g.max[0] - v.boundsMax[0]) * v.zoom;
         y = float(v.offsetY) - (v.boundsMin[2] - g.min[2]) * v.zoom;
     } else {
-        AtlasTex* image = atlasLoadTexture(mapImage);
+        AtlasTex* image = uiArt(mapImage);
         const float iw = image ? float(image->width) : 0, ih = image ? float(image->height) : 0;
         const float fogW = g.max[0] - g.min[0], fogD = g.max[2] - g.min[2];
         if (!sectionMode || fogW == 0 || fogD == 0 || v.worldWidth == 0 || v.worldDepth == 0) {

@@ -23,6 +23,7 @@
 #include "entity/entity.h"
 #include "font/smf.h"
 #include "graphics/atlas.h"
+#include "ui/uiart.h"
 #include "net/packet.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/gamecmdutil.h"
@@ -269,10 +270,10 @@ int mapSelectWindow() {
     if (!s.picture && s.emblem && me && me->supergroup && me->supergroup->emblem[0]) {
         const char* emblem = me->supergroup->emblem;
         const std::string name = emblem[0] == '!' ? std::string(emblem + 1) + ".tga" : "emblem_" + std::string(emblem) + ".tga";
-        picture = atlasLoadTexture(name.c_str());
+        picture = uiArt(name.c_str());
         pictureScale = 6 * sc;
     } else if (s.picture && s.pictureName[0]) {
-        picture = atlasLoadTexture(s.pictureName);
+        picture = uiArt(s.pictureName);
     }
     if (picture)
         displaySpriteClipped(picture, x + w / 2 - float(picture->width) * pictureScale / 2,

@@ -15,6 +15,7 @@
 #include "entity/entity.h"
 #include "frontend/useroptions.h"
 #include "graphics/atlas.h"
+#include "ui/uiart.h"
 #include "hud/mapfog.h"
 #include "hud/waypoints.h"
 #include "hud/zonemap.h"
@@ -266,8 +267,8 @@ int mapWindow() {
     const bool worldUnits = viewKind == kMapKindSections || viewKind == kMapKindBase;
     AtlasTex* image = nullptr;
     if (!worldUnits) {
-        image = atlasLoadTexture(mapImageName().c_str());
-        if (!image || (image->name && strcasecmp(image->name, "white") == 0)) {
+        image = uiArt(mapImageName().c_str());
+        if (!image || image == uiArtWhite() || (image->name && strcasecmp(image->name, "white") == 0)) {
             drawUnavailable(x, y, z, w, h, sc);
             return 0;
         }

@@ -25,6 +25,7 @@
 #include "entity/entref.h"
 #include "file/conprint.h"
 #include "graphics/atlas.h"
+#include "ui/uiart.h"
 #include "hud/mapfog.h"
 #include "hud/statuswindow.h"
 #include "net/packet.h"
@@ -369,9 +370,9 @@ bool automapIconFromWorldDef(const AutomapDefProps& def, const Mat4 matrix) {
     } else {
         const bool danger = std::strstr(value, "Hazard") || std::strstr(value, "Trial");
         const bool pvp = std::strstr(value, "PvP") != nullptr;
-        w.icon = atlasLoadTexture(danger || pvp ? "map_enticon_gate_entrydanger" : "map_enticon_gate_entrysafe");
+        w.icon = uiArt(danger || pvp ? "map_enticon_gate_entrydanger" : "map_enticon_gate_entrysafe");
         if (entGetUISkin(nullptr) != 1)
-            w.iconOverlay = atlasLoadTexture(danger ? "map_enticon_gate_wallhazard"
+            w.iconOverlay = uiArt(danger ? "map_enticon_gate_wallhazard"
                                              : pvp  ? "map_enticon_gate_wallpvp"
                                                     : "map_enticon_gate_wallsafe");
     }
@@ -381,7 +382,7 @@ bool automapIconFromWorldDef(const AutomapDefProps& def, const Mat4 matrix) {
         const int row = specialMapIconFind(special);
         if (row >= 0) {
             w.kind = kSpecialIcons[row].kind;
-            w.icon = atlasLoadTexture(kSpecialIcons[row].icon);
+            w.icon = uiArt(kSpecialIcons[row].icon);
             turns = kSpecialIcons[row].turns;
         }
     }
@@ -397,7 +398,7 @@ bool automapIconFromWorldDef(const AutomapDefProps& def, const Mat4 matrix) {
     for (const char* name : {"icon", "customMissionIcon", "customStaticIcon"}) {
         const char* icon = prop(name);
         if (icon && icon[0]) {
-            w.icon = atlasLoadTexture(icon);
+            w.icon = uiArt(icon);
             turns = false;
             break;
         }
@@ -459,7 +460,7 @@ void automapIconFromEntity(Waypoint* list, int index, int kind, const Mat4 posit
         case kMapIconMarked:
             copyText(w.name, sizeof w.name, e ? e->name : "????");
             w.id = kind == kWaypointPicked ? (e ? e->dbId : 0) : index;
-            w.icon = atlasLoadTexture("map_enticon_you_b");
+            w.icon = uiArt("map_enticon_you_b");
             w.iconColor = 0x00ff00ffu;
             w.nameIsLiteral = e ? 1 : 0;
             break;
@@ -477,7 +478,7 @@ void automapIconFromEntity(Waypoint* list, int index, int kind, const Mat4 posit
             }
             copyText(w.name, sizeof w.name, name);
             w.id = id;
-            w.icon = atlasLoadTexture("map_enticon_you_b");
+            w.icon = uiArt("map_enticon_you_b");
             w.iconColor = 0x00ff00ffu;
             w.nameIsLiteral = 1;
             break;
@@ -488,15 +489,15 @@ void automapIconFromEntity(Waypoint* list, int index, int kind, const Mat4 posit
             const Entity* named = entSlotInUse(index) ? entities[index] : nullptr;
             copyText(w.name, sizeof w.name, named ? named->name : "????");
             w.id = index;
-            w.icon = atlasLoadTexture(kind == kMapIconCritter ? "map_enticon_you_b" : "map_enticon_mission_b");
+            w.icon = uiArt(kind == kMapIconCritter ? "map_enticon_you_b" : "map_enticon_mission_b");
             w.iconColor = kind == kMapIconCritter ? 0xff0000ffu : kWaypointWhite;
             break;
         }
         case kWaypointTask:
             copyText(w.name, sizeof w.name, "MissionString");
             w.id = -1;
-            w.icon = atlasLoadTexture("map_enticon_mission_a");
-            w.iconOverlay = atlasLoadTexture("map_enticon_mission_b");
+            w.icon = uiArt("map_enticon_mission_a");
+            w.iconOverlay = uiArt("map_enticon_mission_b");
             w.flags |= kWaypointFlagOverlay;
             w.iconColor = kWaypointWhite;
             return;
@@ -509,7 +510,7 @@ int automapIconFromWaypoint(Waypoint* list, int index, const Waypoint& source) {
     if (!source.mapName[0] || strcasecmp(source.mapName, currentMapPath()) != 0) return 0;
     Waypoint& w = list[index];
     w = Waypoint{};
-    w.icon = source.icon ? source.icon : atlasLoadTexture("white");
+    w.icon = source.icon ? source.icon : uiArtWhite();
     w.iconOverlay = source.iconOverlay;
     w.flags = source.flags & (kWaypointFlagOverlay | kWaypointFlagOverlayPlace);
     w.active = source.active;

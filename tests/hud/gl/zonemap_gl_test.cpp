@@ -45,6 +45,7 @@ protected:
         entInstall();
         optionsResetForTests();
         optionsInit();
+        mapOptionsReset();  // every legend kind ticked but the names
         zoneMapResetForTests();
         mapFogResetForTests();
         mapWindowResetForTests();
@@ -126,6 +127,9 @@ TEST_F(ZoneMapGl, TheZoneMapWithALandmarkThePlayerAndFog) {
     const uint32_t foggy = uigl::pixelAt(rgba, 312 + 16 + 30, 184 + 16 + 330);
     EXPECT_TRUE(uigl::nearRgb(walked, 0x3c8c50)) << std::hex << walked;
     EXPECT_FALSE(uigl::nearRgb(foggy, 0x3c8c50)) << std::hex << foggy;
+    // The gate at x = z = 200 (a fifth in from the right and the top edge).
+    const uint32_t gateColour = uigl::pixelAt(rgba, 328 + 368 * 824 / 1024, 200 + 368 * 200 / 1024);
+    EXPECT_TRUE(uigl::nearRgb(gateColour, 0xf0a020)) << std::hex << gateColour;
     EXPECT_TRUE(vtrtest::matchesGolden("hud_zone_map_fog", rgba, uigl::kWidth, uigl::kHeight));
     commFreeInputPacket();
 }
