@@ -14,7 +14,7 @@
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
 
-volatile int g_sink;
+volatile unsigned g_sink;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const ZoneMapDef* d = list.defs[i];
         if (!d) continue;
         if (d->name) g_sink = strstri("maps/veraviri/plaza.txt", d->name) != nullptr;
-        g_sink = d->duda + d->teamArea + d->hide;
+        g_sink = unsigned(d->duda) + unsigned(d->teamArea) + unsigned(d->hide);
     }
     StructClearFields(ParseZoneMapDefList, &list);
     return 0;
