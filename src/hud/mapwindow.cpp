@@ -263,6 +263,11 @@ int mapWindow() {
     v.showNames = optionGetBit(kMapIconNames) ? 1 : 0;
     automapBuildDynamicIcons();
     if (windowGetMode(kWdwMap) != kWdwOpen) return 0;
+    // A map without an extent has nothing to place icons on.
+    if (!(v.boundsMax[0] != v.boundsMin[0]) || !(v.boundsMax[2] != v.boundsMin[2])) {
+        drawUnavailable(x, y, z, w, h, sc);
+        return 0;
+    }
     const int viewKind = automapViewKind();
     const bool worldUnits = viewKind == kMapKindSections || viewKind == kMapKindBase;
     AtlasTex* image = nullptr;

@@ -6,6 +6,7 @@
 #include "frontend/useroptions.h"
 #include "hud/zonemap.h"
 #include "hudfixture.h"
+#include "ui/uiwindows.h"
 
 namespace {
 
@@ -129,6 +130,14 @@ TEST_F(MapWindowTest, OptionRevisionsUpgradeOnce) {
         EXPECT_EQ(optionGetBit(34) != 0 && optionGetBit(35) != 0, c.wantBits34And35) << c.revision;
         EXPECT_EQ(optionGet(kOptionIdMapOptionRevision), c.revision > 3 ? c.revision : kMapOptionRevisionCurrent);
     }
+}
+
+TEST_F(MapWindowTest, AMapWithoutExtentIsUnavailableAndKeepsItsZoom) {
+    windowSetMode(kWdwMap, kWdwOpen);
+    windowSetDims(kWdwMap, 100, 100, 400, 300);
+    mapWindow();  // bounds all 0
+    EXPECT_EQ(automapView().zoom, 0) << "no zoom worked out from a division by 0";
+    windowSetMode(kWdwMap, kWdwClosed);
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 #include "protocol/mapcmds.h"
 #include "protocol/scenecmds.h"
 #include "ui/uihooks.h"
-#include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "world/worldreceive.h"
 
@@ -55,10 +54,10 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
     }
-    // The interface step (which updates the fog) and the network frames that send its reports.
+    // The interface's fog step (as its frame calls it) and the network frames that send the reports.
     std::vector<maptest::ClientCommand> cellReports() {
-        serve_menus();
-        for (int i = 0; i < 4; ++i) Program::frame(server);
+        uiHudHooks().mapFogUpdate();
+        for (int i = 0; i < 8; ++i) Program::frame(server);
         std::vector<maptest::ClientCommand> out;
         for (size_t i = seen; i < server.inputs.size(); ++i)
             for (const auto& c : server.inputs[i].commands)
@@ -96,6 +95,8 @@ TEST_F(ZoneMapWiring, MissionMapRevealsAreReportedByTheFrameStep) {
     automapSetupForMap();
     ASSERT_GT(automapFogGrid().width, 0);
     const std::vector<maptest::ClientCommand> sent = cellReports();
+    EXPECT_EQ(automapFogGrid().width, 32);
+    EXPECT_TRUE(automapFogCellRevealed(16, 16)) << me->mat[3][0] << " " << me->mat[3][2];
     EXPECT_FALSE(sent.empty()) << "walking in the middle of the map reveals cells";
     worldMapState().mapType = 0;
 }
