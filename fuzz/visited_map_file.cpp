@@ -11,15 +11,9 @@
 #include "fuzzutil.h"
 #include "hud/mapfog.h"
 #include "protocol/scenecmds.h"
-#include "system/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        errorSetCallback(fuzz::quiet);
-        fuzz::quietConsole();
-        return true;
-    }();
-    (void)ready;
+    (void)fuzz::kQuietRun;
     if (size > 65536) return 0;
     static const std::filesystem::path file = fuzz::tempPath("visited-map") / "Player1Map2.vm";
     std::filesystem::create_directories(file.parent_path());

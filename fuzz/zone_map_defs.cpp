@@ -9,7 +9,6 @@
 #include "core/tokenize.h"
 #include "fuzzutil.h"
 #include "hud/zonemap.h"
-#include "system/error.h"
 #include "textparser/parserbin.h"
 #include "textparser/parserread.h"
 #include "textparser/structops.h"
@@ -17,12 +16,7 @@
 volatile unsigned g_sink;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = [] {
-        errorSetCallback(fuzz::quiet);
-        fuzz::quietConsole();
-        return true;
-    }();
-    (void)ready;
+    (void)fuzz::kQuietRun;
     if (size < 1 || size > 65536) return 0;
     ZoneMapDefList list{};
     StructInitFields(sizeof list, &list, ParseZoneMapDefList);
