@@ -40,6 +40,7 @@
 #include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/mapservices.h"
+#include "hud/zonemap.h"
 #include "protocol/playercmds.h"
 #include "ui/uicustomwindow.h"
 #include "widgets/uiworldclick.h"
@@ -257,6 +258,7 @@ void hudInstall() {
     eventQueueInstall();
     eventQueueWindowsInstall();
     zoneEventInstall();
+    zoneMapNavigationInstall();
     installHudWindowServices();
 }
 

@@ -447,6 +447,12 @@ VisitedMap* visitedMapFind(int playerDbId, int mapId) {
 
 int visitedMapCount() { return int(g_visited.size()); }
 
+VisitedMap* visitedMapAdd(const VisitedMap& record) {
+    VisitedMap* added = addVisited(record.playerDbId, record.mapId, record.flag);
+    *added = record;
+    return added;
+}
+
 void sceneCmdsResetForTests() {
     g_state = g_stateFlag = 0;
     g_stateSet = false;

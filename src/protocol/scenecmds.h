@@ -77,5 +77,7 @@ const char* taskVisitLocation(int index);
 // The player's visited-map record of a map; null when there is none.
 VisitedMap* visitedMapFind(int playerDbId, int mapId);
 int visitedMapCount();
+// Appends a copy of a record read from the player's files; the store owns it.
+VisitedMap* visitedMapAdd(const VisitedMap& record);
 
 void sceneCmdsResetForTests();

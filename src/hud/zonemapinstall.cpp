@@ -1,0 +1,48 @@
+// Start-up of the zone map, its fog and the map select window: their server commands and what
+// the world, the frame loop and the server handlers call of them.
+
+#include "hud/mapfog.h"
+#include "hud/mapselect.h"
+#include "hud/mapwindow.h"
+#include "hud/waypoints.h"
+#include "hud/zonemap.h"
+#include "app/services.h"
+#include "entity/initclient.h"
+#include "protocol/gamecmdservices.h"
+#include "ui/uihooks.h"
+#include "world/worldreceive.h"
+
+namespace {
+
+// The map left behind: its waypoints, markers and landmarks.
+void resetMap() {
+    compassFreeMissionWaypoints();
+    automapRemoveLocationMarkers(-1);
+    automapClearStaticIcons();
+}
+
+}  // namespace
+
+void zoneMapNavigationInstall() {
+    zoneMapInstall();
+    mapSelectInstall();
+    mapWindowInstall();
+    GameCmdServices g = commGameCmdServices();
+    g.staticMapFog = &automapFogApplyStatic;
+    g.visitedMapApply = &automapFogApplyRecord;
+    g.visitedMapSave = &automapFogSave;
+    commSetGameCmdServices(g);
+    WorldReceiveServices w = worldReceiveServices();
+    w.automapSetup = &automapSetupForMap;
+    w.automapRemoveIcons = [] { automapRemoveLocationMarkers(-1); };
+    worldSetReceiveServices(w);
+    UiHudHooks ui = uiHudHooks();
+    ui.mapFogUpdate = &automapFogUpdate;
+    uiSetHudHooks(ui);
+    HudServices h = svcHud();
+    h.loadMapDefs = &automap_loadMapDefs;
+    svcSetHud(h);
+    GameStartServices start = gameStartServices();
+    start.hudResetMap = &resetMap;
+    gameStartSetServices(start);
+}
