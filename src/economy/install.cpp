@@ -1,7 +1,8 @@
-// Inventory, enhancements and economy at start-up: the inventory windows' draw functions and the
+// Inventory, enhancements and economy at start-up: the inventory and info windows' draw functions and the
 // characters' hook that frees an enhancement's display record with its Boost.
 #include "app/subsystems.h"
 #include "character/charlinks.h"
+#include "economy/infowin.h"
 #include "economy/invtypes.h"
 #include "economy/uienhancement.h"
 #include "ui/uiwindows.h"
@@ -12,6 +13,7 @@ void economyInstall() {
     windowSetDrawFunction(kWindowInventory, &inventoryWindow);
     windowSetDrawFunction(kWindowRecipeInv, &recipeInventoryWindow);
     windowSetDrawFunction(kWindowInventEmpty, &inventEmptyWindow);
+    windowSetDrawFunction(kInfoWindow, &infoWindow);
     CharServices c = charServices();
     c.boostFreeDisplay = &uiEnhancementFreeBoostDisplay;
     charSetServices(c);
