@@ -832,7 +832,7 @@ const Row kRows[] = {
     ROW(DevToolsServices, routeRebuild, "devtools"),
     ROW(DevToolsServices, markTrackerAt, "devtools"),
     ROW(DevToolsServices, aStarRecordingReceive, "devtools"),
-    LATER(EconomyServices, loadStores, "economy", "store data and auction"),
+    ROW(EconomyServices, loadStores, "economy"),
     LATER(EconomyServices, clearStoreCache, "economy", "store data and auction"),
     LATER(EconomyServices, setItemDataLoaded, "economy", "store data and auction"),
     LATER(EconomyServices, loadSalvageCards, "economy", "salvage windows"),

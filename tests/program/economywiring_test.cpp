@@ -1,6 +1,6 @@
 // The info window through the program's installs: the info commands ask the map server for the
 // player's or the target's pages (command 69), the server's reply 92 fills the window to its last
-// bit, and the menus and chat links open their subjects in it.
+// bit, and the menus and chat links open their subjects in it; start-up loads the store data.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +11,9 @@
 #include "character/salvage.h"
 #include "core/earray.h"
 #include "app/cmdparse.h"
+#include "app/services.h"
 #include "economy/infowin.h"
+#include "economy/storedata.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -203,6 +205,16 @@ TEST_F(InfoWiring, MenusTheDockAndChatLinksOpenTheirSubjects) {
     ASSERT_NE(hudHooks().infoOpen, nullptr);
     hudHooks().infoOpen(&obj);
     EXPECT_TRUE(infoState().name.empty());
+}
+
+// Start-up's "Loading items.. " step loads the store data (none in the test's data folders).
+TEST_F(InfoWiring, TheStartUpStepLoadsTheStores) {
+    storeClearAll();
+    ASSERT_FALSE(store_IsLoaded());
+    svcEconomy().loadStores();
+    EXPECT_TRUE(store_IsLoaded());
+    EXPECT_EQ(store_FindByName("Arvi_Market"), nullptr);
+    storeClearAll();
 }
 
 }  // namespace
