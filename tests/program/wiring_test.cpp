@@ -836,7 +836,7 @@ const Row kRows[] = {
     LATER(EconomyServices, clearStoreCache, "economy", "store data and auction"),
     LATER(EconomyServices, setItemDataLoaded, "economy", "store data and auction"),
     LATER(EconomyServices, loadSalvageCards, "economy", "salvage windows"),
-    LATER(EconomyServices, auctionInitCatalog, "economy", "store data and auction"),
+    ROW(EconomyServices, auctionInitCatalog, "economy"),
     ROW(EntityServices, playerExists, "entity"),
     ROW(EntityServices, cutsceneRunning, "protocol"),
     ROW(EntityServices, playerAccessLevel, "entity"),
