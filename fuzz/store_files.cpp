@@ -7,6 +7,7 @@
 
 #include "character/boostinv.h"
 #include "character/character.h"
+#include "character/inspiration.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "character/powers.h"

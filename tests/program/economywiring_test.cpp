@@ -12,6 +12,7 @@
 #include "core/earray.h"
 #include "app/cmdparse.h"
 #include "app/services.h"
+#include "economy/auctioncat.h"
 #include "economy/infowin.h"
 #include "economy/storedata.h"
 #include "entity/entclient.h"
@@ -215,6 +216,33 @@ TEST_F(InfoWiring, TheStartUpStepLoadsTheStores) {
     EXPECT_TRUE(store_IsLoaded());
     EXPECT_EQ(store_FindByName("Arvi_Market"), nullptr);
     storeClearAll();
+}
+
+// "Creating Auction Data..." builds the catalogue through its builder, and the map server's item
+// status (163) reaches it through the game commands.
+TEST_F(InfoWiring, TheAuctionCatalogueIsBuiltAtStartUpAndFollowsTheServer) {
+    AuctionHooks h = auctionHooks();
+    const AuctionHooks saved = h;
+    h.buildCatalog = [](std::vector<AuctionCatalogItem>* out) {
+        AuctionCatalogItem item;
+        item.kind = kAuctionKindSalvage;
+        item.displayName = "Veraviri Shard";
+        item.id = "11 Veraviri_Shard 0";
+        out->push_back(item);
+    };
+    auctionSetHooks(h);
+    svcEconomy().auctionInitCatalog();
+    ASSERT_EQ(auctionCatalog().size(), 1u);
+    EXPECT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_AUCTION_ITEMSTATUS);
+        pktSendString(p, "11 veraviri_shard 0");
+        pktSendBitsAuto(p, 12);
+        pktSendBitsAuto(p, 3);
+    }));
+    EXPECT_EQ(auctionCatalog()[0].forSale, 12);
+    EXPECT_EQ(auctionCatalog()[0].bidding, 3);
+    auctionCatalogClear();
+    auctionSetHooks(saved);
 }
 
 }  // namespace
