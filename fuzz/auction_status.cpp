@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "economy/auctioncat.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
 #include "system/error.h"
@@ -31,14 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)once;
     if (size < 1) return 0;
-    Packet* packet = pktCreate(__FILE__, __LINE__);
-    const uint32_t bytes = uint32_t(size - 1);
-    while (packet->stream.capacity < bytes + 8) pktGrowBuffer(&packet->stream);
-    if (bytes) std::memcpy(packet->stream.data, data + 1, bytes);
-    packet->stream.bitLength = bytes * 8;
-    packet->stream.size = bytes;
-    packet->flags = 0;
-    bsChangeMode(&packet->stream, kBsModeRead);
+    Packet* packet = fuzz::packetOver(data + 1, size - 1);
     for (int round = 0; round < 16 && !pktEnd(packet) && packet->stream.errorFlags == 0; ++round) {
         switch ((data[0] >> ((round % 4) * 2)) & 3) {
         case 0: auctionReceiveHistory(packet, 162); break;

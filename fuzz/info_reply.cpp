@@ -8,6 +8,7 @@
 #include "core/earray.h"
 #include "economy/infowin.h"
 #include "economy/recipedef.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
 #include "system/error.h"
@@ -53,14 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)once;
     if (size < 1) return 0;
     info_Clear();
-    Packet* packet = pktCreate(__FILE__, __LINE__);
-    const uint32_t bytes = uint32_t(size - 1);
-    while (packet->stream.capacity < bytes + 8) pktGrowBuffer(&packet->stream);
-    if (bytes) std::memcpy(packet->stream.data, data + 1, bytes);
-    packet->stream.bitLength = bytes * 8;
-    packet->stream.size = bytes;
-    packet->flags = 0;
-    bsChangeMode(&packet->stream, kBsModeRead);
+    Packet* packet = fuzz::packetOver(data + 1, size - 1);
     const bool ok = (data[0] & 1) ? infoReceiveSalvageDrops(packet) : infoReceivePlayer(packet);
     fuzz::check(ok == (packet->stream.errorFlags == 0));
     const InfoState& s = infoState();

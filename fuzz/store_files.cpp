@@ -14,6 +14,7 @@
 #include "core/earray.h"
 #include "economy/storedata.h"
 #include "fuzzutil.h"
+#include "powerdictfuzz.h"
 #include "system/error.h"
 #include "system/log.h"
 #include "textparser/parserread.h"
@@ -27,28 +28,6 @@ constexpr char kSets[] = "PowerSet Boosts.Plain\n{\n\tName Plain\n\tPowers Boost
 constexpr char kPowers[] = "Power Boosts.Plain.Acc\n{\n\tName Acc\n\tType kBoost\n}\n"
                            "Power Inspirations.Small.Luck\n{\n\tName Luck\n\tType kInspiration\n}\n";
 
-void buildPowers() {
-    PowerDictionary dict{};
-    ParserReadText(kCategories, ParsePowerCategoryList, &dict);
-    ParserReadText(kSets, ParseBasePowerSetList, &dict);
-    ParserReadText(kPowers, ParseBasePowerList, &dict);
-    powerdict_BuildIndexes(&dict, false);
-    for (int i = 0; i < eaSize(&dict.ppPowerSets); ++i) {
-        BasePowerSet* set = dict.ppPowerSets[i];
-        const std::string full = set->pchFullName;
-        auto* category = const_cast<PowerCategory*>(
-            powerdict_GetCategoryByName(&dict, full.substr(0, full.find('.')).c_str(), false));
-        set->pcatParent = category;
-        if (category) eaPush(&category->ppPowerSets, set);
-        for (int p = 0; p < eaSize(&set->ppPowerNames); ++p) {
-            auto* power = const_cast<BasePower*>(powerdict_GetBasePowerByFullName(&dict, set->ppPowerNames[p], false));
-            if (!power) continue;
-            eaPush(&set->ppPowers, power);
-            power->psetParent = set;
-        }
-    }
-    g_PowerDictionary = dict;
-}
 
 }  // namespace
 
@@ -57,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         errorSetCallback(fuzz::quiet);
         logSetCallback([](int, const char*) {});
         fuzz::quietConsole();
-        buildPowers();
+        fuzz::buildPowerDictionary(kCategories, kSets, kPowers);
         return true;
     }();
     (void)once;

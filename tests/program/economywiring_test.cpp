@@ -35,7 +35,7 @@ namespace {
 
 using namespace clienttest;
 
-class InfoWiring : public Program {
+class EconomyWiring : public Program {
 protected:
     void SetUp() override {
         Program::SetUp();
@@ -77,7 +77,7 @@ protected:
     Entity* critter_ = nullptr;
 };
 
-TEST_F(InfoWiring, TheInfoCommandsAskForTheTabOfPlayersAndTabZeroOfCritters) {
+TEST_F(EconomyWiring, TheInfoCommandsAskForTheTabOfPlayersAndTabZeroOfCritters) {
     struct Case {
         const char* line;
         Entity* target;
@@ -102,7 +102,7 @@ TEST_F(InfoWiring, TheInfoCommandsAskForTheTabOfPlayersAndTabZeroOfCritters) {
 
 // Golden bits of a player's reply: the badge words, the skipped word, 28 alignment values and two
 // pages, read to the last bit by the protocol and the window together.
-TEST_F(InfoWiring, APlayersReplyFillsBadgesAlignmentAndPages) {
+TEST_F(EconomyWiring, APlayersReplyFillsBadgesAlignmentAndPages) {
     cmdParse("info_self", 0, 0);
     ASSERT_TRUE(receive([](Packet* p) {
         pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
@@ -138,7 +138,7 @@ TEST_F(InfoWiring, APlayersReplyFillsBadgesAlignmentAndPages) {
     }));
 }
 
-TEST_F(InfoWiring, ACrittersDropsAndAnEmptyAnswerReachTheWindow) {
+TEST_F(EconomyWiring, ACrittersDropsAndAnEmptyAnswerReachTheWindow) {
     Salvage known{};
     known.id = 3;
     known.pchName = known.pchDisplayName = "Veraviri_Shard";
@@ -171,7 +171,7 @@ TEST_F(InfoWiring, ACrittersDropsAndAnEmptyAnswerReachTheWindow) {
     eaDestroy(byId);
 }
 
-TEST_F(InfoWiring, MenusTheDockAndChatLinksOpenTheirSubjects) {
+TEST_F(EconomyWiring, MenusTheDockAndChatLinksOpenTheirSubjects) {
     ASSERT_NE(entMenuHooks().infoOpen, nullptr);
     entMenuHooks().infoOpen(critter_);
     EXPECT_EQ(infoState().entity, critter_);
@@ -209,7 +209,7 @@ TEST_F(InfoWiring, MenusTheDockAndChatLinksOpenTheirSubjects) {
 }
 
 // Start-up's "Loading items.. " step loads the store data (none in the test's data folders).
-TEST_F(InfoWiring, TheStartUpStepLoadsTheStores) {
+TEST_F(EconomyWiring, TheStartUpStepLoadsTheStores) {
     storeClearAll();
     ASSERT_FALSE(store_IsLoaded());
     svcEconomy().loadStores();
@@ -220,7 +220,7 @@ TEST_F(InfoWiring, TheStartUpStepLoadsTheStores) {
 
 // "Creating Auction Data..." builds the catalogue through its builder, and the map server's item
 // status (163) reaches it through the game commands.
-TEST_F(InfoWiring, TheAuctionCatalogueIsBuiltAtStartUpAndFollowsTheServer) {
+TEST_F(EconomyWiring, TheAuctionCatalogueIsBuiltAtStartUpAndFollowsTheServer) {
     AuctionHooks h = auctionHooks();
     const AuctionHooks saved = h;
     h.buildCatalog = [](std::vector<AuctionCatalogItem>* out) {
