@@ -21,6 +21,7 @@
 #include "core/earray.h"
 #include "core/simplebuf.h"
 #include "fuzzutil.h"
+#include "powerdictfuzz.h"
 #include "system/error.h"
 #include "textparser/parserbin.h"
 #include "textparser/parserread.h"
@@ -87,27 +88,7 @@ Power Set_Bonus.Set_Bonus.Bonus_Zuva
 
 // The live dictionary the sets link their powers in, made once.
 void makeDictionary() {
-    PowerDictionary dict{};
-    ParserReadText(kCategories, ParsePowerCategoryList, &dict);
-    ParserReadText(kSets, ParseBasePowerSetList, &dict);
-    ParserReadText(kPowers, ParseBasePowerList, &dict);
-    powerdict_BuildIndexes(&dict, false);
-    for (int i = 0; i < eaSize(&dict.ppPowerSets); ++i) {
-        BasePowerSet* set = dict.ppPowerSets[i];
-        const std::string full = set->pchFullName;
-        auto* category = const_cast<PowerCategory*>(
-            powerdict_GetCategoryByName(&dict, full.substr(0, full.find('.')).c_str(), false));
-        set->pcatParent = category;
-        if (category) eaPush(&category->ppPowerSets, set);
-        for (int p = 0; p < eaSize(&set->ppPowerNames); ++p) {
-            auto* power = const_cast<BasePower*>(
-                powerdict_GetBasePowerByFullName(&dict, set->ppPowerNames[p], false));
-            if (!power) continue;
-            eaPush(&set->ppPowers, power);
-            if (!power->psetParent) power->psetParent = set;
-        }
-    }
-    g_PowerDictionary = dict;
+    fuzz::buildPowerDictionary(kCategories, kSets, kPowers);
     boostTables().effectAbove = {1.f, 1.f};
     boostTables().effectBelow = {1.f, 1.f};
 }

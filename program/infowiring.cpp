@@ -1,0 +1,85 @@
+// The info window's callers: the game protocol's reply 92, the info commands (which need the HUD's
+// target), the tray and entity menus, the dock's own-character entry and chat's text links.
+#include "app/subsystems.h"
+#include "character/character.h"
+#include "character/charlinks.h"
+#include "character/inspiration.h"
+#include "economy/infowin.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/tray.h"
+#include "hud/contextmenus.h"
+#include "hud/hudhooks.h"
+#include "hud/targeting.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/playercmds.h"
+#include "social/socialhooks.h"
+#include "system/timing.h"
+#include "ui/uihooks.h"
+
+namespace {
+
+Character* player() {
+    Entity* e = entPlayerPtr();
+    return e ? charEntCharacter(e) : nullptr;
+}
+
+void infoEntity(bool self, int tab) {
+    Entity* e = self ? nullptr : targetSelection().target;
+    if (!e) e = entPlayerPtr();
+    info_Entity(e, tab);
+}
+
+void infoTrayObj(const TrayObj* obj) {
+    Character* c = player();
+    if (!obj || !c) return;
+    if (obj->type == kTrayItemType_Power) {
+        powerInfoText(c, obj->iset, obj->ipow, timerServerSecondsSince2000());
+    } else if (obj->type == kTrayItemType_Inspiration) {
+        const int slot = obj->iset * kInspirationRowsMax + obj->ipow;
+        if (obj->iset >= 0 && obj->ipow >= 0 && slot < kInspirationColsMax * kInspirationRowsMax &&
+            c->inspirations[slot])
+            info_Power(c->inspirations[slot], false);
+    }
+}
+
+void infoWiringInstall() {
+    InfoHooks h = infoHooks();
+    h.playerCharacter = &player;
+    infoSetHooks(h);
+
+    GameCmdServices g = commGameCmdServices();
+    g.infoReceivePlayer = &infoReceivePlayer;
+    g.infoReceiveSalvageDrops = &infoReceiveSalvageDrops;
+    g.infoNotFound = &infoNotFound;
+    g.infoSetStatsText = &info_SetStatsText;
+    commSetGameCmdServices(g);
+
+    PlayerCmdServices p = commPlayerCmdServices();
+    p.infoEntity = &infoEntity;
+    commSetPlayerCmdServices(p);
+
+    UiEconomyHooks u = uiEconomyHooks();
+    u.infoShowSelf = [] { info_Entity(entPlayerPtr(), 0); };
+    uiSetEconomyHooks(u);
+
+    HudHooks hud = hudHooks();
+    hud.infoOpen = &infoTrayObj;
+    hudSetHooks(hud);
+
+    EntMenuHooks m = entMenuHooks();
+    m.infoOpen = [](Entity* e) { info_Entity(e, 0); };
+    entMenuSetHooks(m);
+
+    SocialInfoHooks s = socialInfoHooks();
+    s.showPower = [](const BasePower* power) { info_Power(power, false); };
+    s.showEnhancement = [](const BasePower* power, int levelIndex) { info_Boost(power, 0, false, levelIndex); };
+    s.showRecipe = &info_Recipe;
+    s.showSalvage = &info_Salvage;
+    socialSetInfoHooks(s);
+}
+
+}  // namespace
+
+// After the HUD (22) and chat (24), whose hook tables it extends.
+extern "C" const bool vtrSubsystemInfoWiring = (appRegisterSubsystem("info wiring", 25, &infoWiringInstall), true);

@@ -1,0 +1,112 @@
+// The info window (21): one subject at a time (a power, an enhancement, a recipe, a salvage item,
+// a player or a critter), its header lines and its pages. Every other window fills it through the
+// setters below; for players and critters the map server sends the pages later (reply 92), and
+// its blocks are read here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AtlasTex;
+struct BasePower;
+struct Character;
+struct DetailRecipe;
+struct Entity;
+struct Packet;
+struct Salvage;
+
+inline constexpr int kInfoWindow = 21;
+inline constexpr int kInfoBadgeWords = 263;      // bit n: badge index n owned
+inline constexpr int kInfoAlignmentValues = 28;  // read by the game protocol
+inline constexpr int kInfoMaxDrops = 1024;       // a critter's salvage drops kept
+inline constexpr int kInfoMaxPages = 64;         // statistics pages kept
+inline constexpr int kInfoDaysAbove = 172800;    // a longer time left is shown in whole days
+
+enum InfoLiteral : int { kInfoLiteralName = 1, kInfoLiteralTitle = 2, kInfoLiteralSecond = 4 };
+
+struct InfoPage {
+    std::string name;
+    std::string text;
+};
+
+struct InfoState {
+    AtlasTex* headerIcon = nullptr;
+    const BasePower* enhancement = nullptr;
+    int enhancementLevel = 0;  // zero-based
+    int enhancementCombines = 0;
+    int powerSet = -1;  // the owned power shown, in the current build
+    int power = -1;
+    const void* ownedPower = nullptr;  // compared only: the power those indices held
+    const DetailRecipe* recipe = nullptr;
+    std::string name;    // raw; translated when drawn unless literal
+    std::string title;   // translated on entry unless literal
+    std::string second;  // likewise
+    int literal = 0;     // InfoLiteral bits
+    std::string description;
+    bool framedPortrait = false;
+    Entity* entity = nullptr;
+    int entitySlot = 0;
+    uint32_t entityRef = 0;  // players: database id with the top bit set; else the unique id
+    std::vector<InfoPage> pages;
+    int selectedPage = -1;
+    float headerHeight = 75;
+    // A critter's drops, sorted; the indices into it of the useless and useful entries, the
+    // recipes each useful one serves (one list) and each useful entry's range in that list.
+    std::vector<const Salvage*> drops;
+    std::vector<int> useless;
+    std::vector<int> useful;
+    std::vector<const DetailRecipe*> dropRecipes;
+    std::vector<int> dropRecipeStart;  // per useful entry; the end is the next start
+    uint32_t badges[kInfoBadgeWords] = {};
+};
+
+// What the info window needs of the subsystems above. Each member does nothing until installed.
+struct InfoHooks {
+    // The entity's portrait (its own, or one made from its costume). Neutral: none.
+    AtlasTex* (*portrait)(Entity* e) = nullptr;
+    // Shows the base detail standing at a critter's position; true when one did. Neutral: false.
+    bool (*showBaseDetailAt)(Entity* e) = nullptr;
+    // The current workshop's recipes that use a salvage item, at most max. Neutral: none.
+    int (*workshopRecipesUsing)(const Salvage* s, const DetailRecipe** out, int max) = nullptr;
+    // The recipes a salvage item serves by name (the salvage-to-recipes table). Neutral: none.
+    int (*recipesForSalvage)(const char* salvageName, const DetailRecipe** out, int max) = nullptr;
+    // The player's character (for owned powers). Neutral: none.
+    Character* (*playerCharacter)() = nullptr;
+};
+void infoSetHooks(const InfoHooks& hooks);
+const InfoHooks& infoHooks();
+
+const InfoState& infoState();
+
+void info_Clear();
+// Stores the name raw and translates the title and second line unless their literal bits are set.
+void infoSetHeader(AtlasTex* icon, const char* titleKey, const char* name, const char* secondKey);
+void info_Power(const BasePower* definition, bool useTargetHelp);
+// The owned power at those indices of the current build; false (nothing shown) when there is none.
+bool powerInfoText(Character* c, int setIndex, int powerIndex, uint32_t now);
+void info_Boost(const BasePower* definition, int combines, bool tray, int level);
+void info_Recipe(const DetailRecipe* recipe);
+void info_Salvage(const Salvage* salvage);
+void info_Entity(Entity* e, int tab);
+void info_AddPage(const char* name, const char* text, bool select);
+// Replaces the page of that name; select -1 keeps the selection the old page had.
+void info_SetStatsText(int select, const char* name, const char* text);
+
+// Reply 92's blocks: the player's owned-badge bits, and a critter's drops. Each reads exactly its
+// block and answers false when the packet ran out.
+bool infoReceivePlayer(Packet* packet);
+bool infoReceiveSalvageDrops(Packet* packet);
+void infoNotFound();
+
+// A time left: a duration up to kInfoDaysAbove seconds, whole days above.
+std::string infoTimeLeftText(int seconds);
+// The preferred-alignment message key from the 28 alignment values.
+const char* infoPreferredAlignment(const int values[kInfoAlignmentValues], bool villainSide);
+// The alignment page's table as formatted text.
+std::string infoAlignmentTable(const int values[kInfoAlignmentValues], uint32_t now, bool villainSide);
+// Which page kind a page text asks for: 0 text, 1 badges, 2 alignment, 3 salvage drops, 4 power numbers.
+int infoPageKind(const char* text);
+
+// Window 21's draw function.
+int infoWindow();

@@ -1,0 +1,248 @@
+// The info window through the program's installs: the info commands ask the map server for the
+// player's or the target's pages (command 69), the server's reply 92 fills the window to its last
+// bit, and the menus and chat links open their subjects in it; start-up loads the store data.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "character/character.h"
+#include "character/powerdefs.h"
+#include "character/itemdict.h"
+#include "character/salvage.h"
+#include "core/earray.h"
+#include "app/cmdparse.h"
+#include "app/services.h"
+#include "economy/auctioncat.h"
+#include "economy/infowin.h"
+#include "economy/storedata.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "entity/tray.h"
+#include "hud/contextmenus.h"
+#include "hud/hudhooks.h"
+#include "hud/targeting.h"
+#include "program.h"
+#include "protocol/clientcommreceive.h"
+#include "protocol/mapcmds.h"
+#include "protocol/socialcmds.h"
+#include "social/socialhooks.h"
+#include "support/packetcopy.h"
+#include "ui/uihooks.h"
+#include "ui/uiwindows.h"
+
+namespace {
+
+using namespace clienttest;
+
+class EconomyWiring : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        me_ = entCreate();
+        ASSERT_NE(me_, nullptr);
+        entTypes[me_->slot].kind = kEntKindPlayer;
+        entInitPlayerVars(kEntKindPlayer, me_);
+        me_->dbId = 4711;
+        me_->serverId = 40;
+        entCopyField(me_->name, kEntNameSize, "Veraviri");
+        entSetOwnPlayer(me_);
+        critter_ = entCreate();
+        ASSERT_NE(critter_, nullptr);
+        entTypes[critter_->slot].kind = kEntKindCritter;
+        critter_->serverId = 41;
+        critter_->uniqueId = 9;
+        entCopyField(critter_->name, kEntNameSize, "Quillan Drone");
+        info_Clear();
+    }
+    void TearDown() override {
+        targetResetForTests();
+        info_Clear();
+        entClientFreeAll();
+        Program::TearDown();
+    }
+    // The entity id and tab of the single request for information the client has sent.
+    static std::pair<uint32_t, uint32_t> request() {
+        Packet* p = vtrtest::receivedCopy(commInputPacket());
+        std::pair<uint32_t, uint32_t> out{~0u, ~0u};
+        if (pktGetBitsPack(p, 1) == CLIENTINP_REQUEST_PLAYER_INFO) {
+            out.first = pktGetBitsPack(p, 12);
+            out.second = pktGetBitsPack(p, 3);
+        }
+        pktFree(p);
+        return out;
+    }
+
+    Entity* me_ = nullptr;
+    Entity* critter_ = nullptr;
+};
+
+TEST_F(EconomyWiring, TheInfoCommandsAskForTheTabOfPlayersAndTabZeroOfCritters) {
+    struct Case {
+        const char* line;
+        Entity* target;
+        uint32_t entity, tab;
+    } cases[] = {
+        {"info_tab 3", nullptr, 40, 2},   // no target: the player
+        {"info_tab 3", critter_, 41, 0},  // critters always tab 0
+        {"info_self_tab 2", critter_, 40, 1},
+        {"info", critter_, 41, 0},
+        {"info_self", critter_, 40, 0},
+    };
+    for (const Case& c : cases) {
+        targetResetForTests();
+        if (c.target) targetSetEntity(c.target);
+        commNewInputPacket();
+        cmdParse(c.line, 0, 0);
+        EXPECT_EQ(request(), std::make_pair(c.entity, c.tab)) << c.line;
+        EXPECT_EQ(infoState().name, c.entity == 40 ? "Veraviri" : "Quillan Drone") << c.line;
+        EXPECT_TRUE(infoState().framedPortrait);
+    }
+}
+
+// Golden bits of a player's reply: the badge words, the skipped word, 28 alignment values and two
+// pages, read to the last bit by the protocol and the window together.
+TEST_F(EconomyWiring, APlayersReplyFillsBadgesAlignmentAndPages) {
+    cmdParse("info_self", 0, 0);
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
+        pktSendBits(p, 1, 1);
+        pktSendBits(p, 1, 1);
+        for (int i = 0; i < kInfoBadgeWords; ++i) pktSendBits(p, 32, i == 262 ? 0x80000001u : uint32_t(i));
+        pktSendBits(p, 1, 1);
+        pktSendBits(p, 32, 0xDEADBEEF);  // skipped
+        for (int i = 0; i < kInfoAlignmentValues; ++i) pktSendBitsAuto(p, uint32_t(i * 3));
+        pktSendBits(p, 16, 2);
+        pktSendBits(p, 1, 0);
+        pktSendString(p, "Badges");
+        pktSendString(p, "badge");
+        pktSendBits(p, 1, 1);
+        pktSendString(p, "Stats");
+        pktSendString(p, "line one\n\tindented");
+    }));
+    EXPECT_EQ(infoState().badges[1], 1u);
+    EXPECT_EQ(infoState().badges[262], 0x80000001u) << "badge 8415 owned";
+    EXPECT_EQ(infoAlignmentStats()[27], 81);
+    ASSERT_EQ(infoState().pages.size(), 2u);
+    EXPECT_EQ(infoState().selectedPage, 1);
+    EXPECT_EQ(infoPageKind(infoState().pages[0].text.c_str()), 1);
+    EXPECT_EQ(infoState().pages[1].text, "line one\n<br>\t&nbsp;&nbsp;&nbsp;&nbsp;indented");
+
+    // A reply without the skipped word, cut in the middle of the badge words: the window reports
+    // what it read and the protocol stops there.
+    EXPECT_FALSE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
+        pktSendBits(p, 1, 1);
+        pktSendBits(p, 1, 1);
+        for (int i = 0; i < 10; ++i) pktSendBits(p, 32, 7);
+    }));
+}
+
+TEST_F(EconomyWiring, ACrittersDropsAndAnEmptyAnswerReachTheWindow) {
+    Salvage known{};
+    known.id = 3;
+    known.pchName = known.pchDisplayName = "Veraviri_Shard";
+    ItemDefHeader*** byId = &g_SalvageDefs.index.ppById;
+    for (int i = 0; i < 3; ++i) eaPush(byId, nullptr);
+    eaPush(byId, reinterpret_cast<ItemDefHeader*>(&known));
+    cmdParse("info", 0, 0);
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
+        pktSendBits(p, 1, 1);
+        pktSendBits(p, 1, 0);
+        pktSendBitsPack(p, 5, 2);
+        pktSendBitsPack(p, 9, 3);
+        pktSendBitsPack(p, 9, 400);  // names no salvage: reported and skipped
+        pktSendBits(p, 16, 1);
+        pktSendBits(p, 1, 1);
+        pktSendString(p, "Drops");
+        pktSendString(p, "salvage_drops");
+    }));
+    ASSERT_EQ(infoState().drops.size(), 1u);
+    EXPECT_EQ(infoState().drops[0], &known);
+    EXPECT_EQ(infoState().useless.size(), 1u);
+    EXPECT_EQ(infoPageKind(infoState().pages.at(0).text.c_str()), 3);
+
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
+        pktSendBits(p, 1, 0);
+    }));
+    EXPECT_EQ(infoState().description, "InfoDataUnavailable");
+    eaDestroy(byId);
+}
+
+TEST_F(EconomyWiring, MenusTheDockAndChatLinksOpenTheirSubjects) {
+    ASSERT_NE(entMenuHooks().infoOpen, nullptr);
+    entMenuHooks().infoOpen(critter_);
+    EXPECT_EQ(infoState().entity, critter_);
+    EXPECT_EQ(infoState().entityRef, 9u);
+
+    ASSERT_NE(uiEconomyHooks().infoShowSelf, nullptr);
+    uiEconomyHooks().infoShowSelf();
+    EXPECT_EQ(infoState().entityRef, 4711u | 0x80000000u);
+
+    BasePower power{};
+    power.pchName = power.pchDisplayName = "Veraviri_Lance";
+    power.pchDisplayHelp = "Veraviri_Lance_Help";
+    ASSERT_NE(socialInfoHooks().showPower, nullptr);
+    socialInfoHooks().showPower(&power);
+    EXPECT_EQ(infoState().name, "Veraviri_Lance");
+    ASSERT_EQ(infoState().pages.size(), 2u);
+    EXPECT_EQ(infoState().pages[0].name, "PowerDescription");
+    EXPECT_EQ(windowGetMode(kInfoWindow), 1) << "opened growing";
+
+    Salvage shard{};
+    shard.pchName = shard.pchDisplayName = "Veraviri_Shard";
+    shard.flags = kSalvageFlag_NoTrade;
+    socialInfoHooks().showSalvage(&shard);
+    EXPECT_EQ(infoState().second, "SalvageIsNoTrade");
+
+    // A tray power the character does not hold shows nothing.
+    info_Clear();
+    TrayObj obj{};
+    obj.type = kTrayItemType_Power;
+    obj.iset = 4;
+    obj.ipow = 0;
+    ASSERT_NE(hudHooks().infoOpen, nullptr);
+    hudHooks().infoOpen(&obj);
+    EXPECT_TRUE(infoState().name.empty());
+}
+
+// Start-up's "Loading items.. " step loads the store data (none in the test's data folders).
+TEST_F(EconomyWiring, TheStartUpStepLoadsTheStores) {
+    storeClearAll();
+    ASSERT_FALSE(store_IsLoaded());
+    svcEconomy().loadStores();
+    EXPECT_TRUE(store_IsLoaded());
+    EXPECT_EQ(store_FindByName("Arvi_Market"), nullptr);
+    storeClearAll();
+}
+
+// "Creating Auction Data..." builds the catalogue through its builder, and the map server's item
+// status (163) reaches it through the game commands.
+TEST_F(EconomyWiring, TheAuctionCatalogueIsBuiltAtStartUpAndFollowsTheServer) {
+    AuctionHooks h = auctionHooks();
+    const AuctionHooks saved = h;
+    h.buildCatalog = [](std::vector<AuctionCatalogItem>* out) {
+        AuctionCatalogItem item;
+        item.kind = kAuctionKindSalvage;
+        item.displayName = "Veraviri Shard";
+        item.id = "11 Veraviri_Shard 0";
+        out->push_back(item);
+    };
+    auctionSetHooks(h);
+    svcEconomy().auctionInitCatalog();
+    ASSERT_EQ(auctionCatalog().size(), 1u);
+    EXPECT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_AUCTION_ITEMSTATUS);
+        pktSendString(p, "11 veraviri_shard 0");
+        pktSendBitsAuto(p, 12);
+        pktSendBitsAuto(p, 3);
+    }));
+    EXPECT_EQ(auctionCatalog()[0].forSale, 12);
+    EXPECT_EQ(auctionCatalog()[0].bidding, 3);
+    auctionCatalogClear();
+    auctionSetHooks(saved);
+}
+
+}  // namespace
