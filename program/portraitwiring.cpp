@@ -1,0 +1,159 @@
+// Start-up wiring of the pictures the frame makes of characters: the picture browser's previews
+// are captured by the frame's image capture, formatted text's "npc:" portraits are headshots of
+// the NPC's first costume, and the portraits read the side and suspend the interface's clip
+// rectangle through the interface and the protocol.
+#include "anim/enttype.h"
+#include "anim/seqinst.h"
+#include "app/subsystems.h"
+#include "costume/costume.h"
+#include "costume/costumeapply.h"
+#include "costume/npcdef.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "font/smf.h"
+#include "graphics/atlas.h"
+#include "graphics/imagecapture.h"
+#include "graphics/portraits.h"
+#include "protocol/gamecmdservices.h"
+#include "renderer/rdrtarget.h"
+#include "widgets/uiclipper.h"
+#include "widgets/uipicturebrowser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const Costume* npcCostume(int npcIndex) {
+    const NPCDef* def = nullptr;
+    return npcGetDef(npcIndex, 0, &def);
+}
+
+Entity* makeModel(const void* source, int npcIndex) {
+    const Costume* costume = source ? static_cast<const Costume*>(source) : npcCostume(npcIndex);
+    if (!costume) return nullptr;
+    Entity* e = entCreate();
+    if (!e) return nullptr;
+    entSetCostumeShared(e, const_cast<Costume*>(costume));
+    costume_Apply(e);
+    if (!e->seq) {
+        entFree(e);
+        return nullptr;
+    }
+    return e;
+}
+
+void modelSize(Entity* e, float* height, float* width, float centre[3], int* kind) {
+    *height = *width = 0;
+    centre[0] = centre[1] = centre[2] = 0;
+    *kind = 0;
+    const EntType* t = e && e->seq ? e->seq->type : nullptr;
+    if (!t) return;
+    *height = t->capsuleSize[1];
+    *width = std::max(t->capsuleSize[0], t->capsuleSize[2]);
+    centre[1] = *height / 2;
+    *kind = t->selection;
+}
+
+AtlasTex* still(PictureBrowserPreview* p, AtlasTex* into, const char* name) {
+    std::vector<uint8_t> pixels;
+    int w = p->captureWidth, h = p->captureHeight, l = 0, r = 0, t = 0, b = 0;
+    getMMSeqImage(&pixels, p->entity->seq, p->camera, p->target, 0, p->turn, static_cast<float>(p->captureParam), &w, &h,
+                  &l, &r, &t, &b, true);
+    int cw = 0, ch = 0;
+    imageCaptureLastSize(&cw, &ch);
+    if (w <= 0 || h <= 0 || cw <= 0 || ch <= 0) return nullptr;
+    p->captureBox[0] = float(l) / cw;
+    p->captureBox[1] = float(t) / ch;
+    p->captureBox[2] = float(r) / cw;
+    p->captureBox[3] = float(b) / ch;
+    if (into) {
+        atlasUpdateGenTexture(into, pixels.data(), w, h);
+        return into;
+    }
+    return atlasGenTexture(pixels.data(), w, h, kAtlasGenRgba, name, nullptr);
+}
+
+// The live preview renders into the preview's own buffer, which its motion texture shows.
+AtlasTex* motion(PictureBrowserPreview* p, AtlasTex* into) {
+    if (!into || !imageCaptureOffscreen()) return still(p, into, "mmShot_motion");
+    auto* r = static_cast<SeqImageRequest*>(p->renderTarget);
+    if (!r) {
+        r = new SeqImageRequest{};
+        p->renderTarget = r;
+    }
+    r->entity = p->entity;
+    r->motion = into;
+    std::memcpy(r->offset, p->camera, sizeof r->offset);
+    std::memcpy(r->target, p->target, sizeof r->target);
+    r->width = p->captureWidth;
+    r->height = p->captureHeight;
+    r->heightOffset = 0;
+    r->yaw = p->turn;
+    r->fov = static_cast<float>(p->captureParam);
+    updateMMSeqImage(r);
+    const AtlasPbufferView view{r->buffer.width, r->buffer.height,
+                                static_cast<int32_t>(r->buffer.colorTextures[r->buffer.currentCopy])};
+    const float lowerLeft[2] = {p->captureBox[0], 1 - p->captureBox[3]};
+    const float upperRight[2] = {p->captureBox[2], 1 - p->captureBox[1]};
+    atlasUpdateTexturePbuffer(into, &view, lowerLeft, upperRight);
+    return into;
+}
+
+AtlasTex* capture(PictureBrowserPreview* p, AtlasTex* into, const char* name) {
+    if (!p || !p->entity || !p->entity->seq) return nullptr;
+    if (name && !std::strcmp(name, "mmShot_motion")) return motion(p, into);
+    return still(p, into, name);
+}
+
+void deleteTarget(void* target) {
+    auto* r = static_cast<SeqImageRequest*>(target);
+    if (!r) return;
+    pbufferDelete(&r->buffer);
+    delete r;
+}
+
+AtlasTex* smfPortrait(const char* source) {
+    if (!source || std::strncmp(source, "npc:", 4) != 0) return nullptr;
+    int index = -1;
+    const NPCDef* def = npcFindByName(source + 4, &index);
+    if (!def || !def->costumes || !def->costumes[0]) return nullptr;
+    const Costume* costume = def->fixedCostume ? def->fixedCostume : def->costumes[0];
+    return seqGetHeadshotImage(costume, 0);
+}
+
+void portraitWiringInstall() {
+    PictureCaptureSeam seam = pictureBrowserCaptureSeam();
+    seam.makeModel = &makeModel;
+    seam.freeModel = &entFree;
+    seam.modelSize = &modelSize;
+    seam.capture = &capture;
+    seam.deleteTarget = &deleteTarget;
+    pictureBrowserSetCaptureSeam(seam);
+
+    SmfImageHooks smf = smfImageHooks();
+    smf.portrait = &smfPortrait;
+    smfSetImageHooks(smf);
+
+    ImageCaptureHooks capture = imageCaptureHooks();
+    capture.suspendClip = [] {
+        if (!scissorIsOn()) return false;
+        setScissor(0, __FILE__, __LINE__);
+        return true;
+    };
+    capture.resumeClip = [] { setScissor(1, __FILE__, __LINE__); };
+    imageCaptureSetHooks(capture);
+
+    PortraitHooks portraits = portraitHooks();
+    portraits.playerIsVillain = [] {
+        const GameCmdServices& game = commGameCmdServices();
+        return game.playerIsVillain && game.playerIsVillain();
+    };
+    portraits.freeBrowserModels = &pictureBrowser_FreeAllModels;
+    portraitSetHooks(portraits);
+}
+
+}  // namespace
+
+extern "C" const bool vtrSubsystemPortraitWiring = (appRegisterSubsystem("portrait wiring", 16, &portraitWiringInstall), true);
