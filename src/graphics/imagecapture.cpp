@@ -107,13 +107,13 @@ void imageAlphaFromLuminance(uint8_t* p, int w, int h, int offset, int top, int 
     int largest = 0;
     for (size_t i = 0; i < n; ++i) {
         uint8_t* px = p + i * 4;
-        const int lum = static_cast<uint8_t>(static_cast<int>(px[0] * 0.3f + px[1] * 0.59f + px[2] * 0.11f));
+        const int lum = static_cast<uint8_t>(static_cast<int>(px[0] * 0.3 + px[1] * 0.59 + px[2] * 0.11));
         const int alpha = lum < threshold ? lum : std::min(255, offset + lum - threshold);
         px[3] = static_cast<uint8_t>(alpha);
         largest = std::max(largest, alpha);
     }
     if (largest <= 0) return;
-    const float scale = static_cast<float>(top) / static_cast<float>(largest);
+    const double scale = static_cast<double>(top) / largest;
     for (size_t i = 0; i < n; ++i) {
         uint8_t& a = p[i * 4 + 3];
         a = a < threshold ? 0 : static_cast<uint8_t>(std::min(255, static_cast<int>(scale * a)));
@@ -128,8 +128,8 @@ void imageBlendAlpha(uint8_t* capture, const uint8_t* copy, int w, int h) {
         const uint8_t* d = copy + i * 4;
         const int a = c[3];
         if (a >= 250 || d[3] == 0) continue;
-        const float f = a / 255.0f;
-        for (int k = 0; k < 4; ++k) c[k] = static_cast<uint8_t>(static_cast<int>(d[k] * (1.0f - f) + c[k] * f));
+        const double f = a / 255.0;
+        for (int k = 0; k < 4; ++k) c[k] = static_cast<uint8_t>(static_cast<int>(d[k] * (1.0 - f) + c[k] * f));
     }
 }
 
@@ -139,14 +139,15 @@ void imageFadeEdges(uint8_t* p, int w, int h, int left, int right, int top, int 
     if (bottom > h) bottom = h - 1;
     left = std::max(left, 0);
     top = std::max(top, 0);
-    const float c = 1.0f / 15.0f;
+    // The step is single precision, the products double: the falling band reads 255, 237, 220 ...
+    const double c = 1.0f / 15.0f;
     auto limit = [&](int x, int y, int lim) {
         if (x < 0 || y < 0 || x >= w || y >= h) return;
         uint8_t& a = p[(static_cast<size_t>(y) * w + x) * 4 + 3];
         a = static_cast<uint8_t>(std::min<int>(a, lim));
     };
-    auto rising = [&](int k) { return std::max(0, static_cast<int>(k * c * 255.0f)); };
-    auto falling = [&](int k) { return std::max(0, static_cast<int>((1.0f - k * c) * 255.0f)); };
+    auto rising = [&](int k) { return std::max(0, static_cast<int>(k * c * 255.0)); };
+    auto falling = [&](int k) { return std::max(0, static_cast<int>((1.0 - k * c) * 255.0)); };
     for (int k = 0; k < 15 && top + k < bottom; ++k)
         for (int x = left; x < right; ++x) limit(x, top + k, rising(k));
     if (bottom > 15)
@@ -214,8 +215,12 @@ void imageCaptureFrame(uint8_t* capture, uint8_t* copy, int W, int H, int reqW, 
     imageAlphaFromLuminance(copy, W, H, 32, small ? 255 : 130, small ? 1 : 8);
     imageBlendAlpha(capture, copy, W, H);
     if (autoFrame) {
+        bool centre;
         if (boxArea(b) < kImageCaptureSmallBox) {
+            // No solid pixel at all leaves the last column at -1: framed like an empty box below,
+            // not cropped to a corner.
             b = alphaExtents(capture, W, H);
+            centre = b.right < b.left;
         } else {
             const ImageCaptureBox e = alphaExtents(capture, W, H);
             const int g = std::max(std::max(b.left - e.left, 0), std::max(e.right - b.right, 0));
@@ -223,12 +228,13 @@ void imageCaptureFrame(uint8_t* capture, uint8_t* copy, int W, int H, int reqW, 
             b.right += g;
             b.top = std::min(b.top, e.top);
             b.bottom = std::max(b.bottom, e.bottom);
-            if (boxArea(b) < kImageCaptureSmallBox) {
-                b.left = (W - reqW) / 2;
-                b.right = W - b.left;
-                b.top = (H - reqH) / 2;
-                b.bottom = H - b.top;
-            }
+            centre = boxArea(b) < kImageCaptureSmallBox;
+        }
+        if (centre) {
+            b.left = std::max(0, (W - reqW) / 2);
+            b.right = W - b.left;
+            b.top = std::max(0, (H - reqH) / 2);
+            b.bottom = H - b.top;
         }
     }
     b.left = std::max(b.left - kImageCaptureMargin, 0);

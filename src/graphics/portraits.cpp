@@ -90,6 +90,7 @@ struct Portraits {
     Slot slots[kPortraitSlots];
     int nextSlot = 0;
     PBuffer captureBuffer;
+    std::vector<BasicTexture*> pictureTextures;  // every slot picture made; they live with the caches
     bool rendering = false;
     PortraitHooks hooks;
 };
@@ -392,13 +393,11 @@ AtlasTex* seqGetHeadshot(const Costume* costume, bool freeAfter, int mode, int* 
 
     Portraits& p = P();
     const PortraitKey costumeKey = portraitCostumeKey(costume);
-    bool builtNow = false;
     if (!(p.temp && p.tempCostume == costumeKey && !freeAfter && p.temp->seq)) {
         freeEntity(p.temp);
         forgetTemp();
         p.temp = makeEntity(costume);
         p.tempCostume = costumeKey;
-        builtNow = true;
     }
     Entity* e = p.temp;
     AtlasTex* tex = nullptr;
@@ -415,7 +414,7 @@ AtlasTex* seqGetHeadshot(const Costume* costume, bool freeAfter, int mode, int* 
         } else {
             Vec3 target{}, offset{};
             AtlasTex* holder = nullptr;
-            tex = seqGetMMShot(&holder, seq, target, offset, builtNow, mode == 0);
+            tex = seqGetMMShot(&holder, seq, target, offset, true, mode == 0);
         }
     }
     if (freeAfter && !taken && p.temp) {
@@ -603,6 +602,7 @@ AtlasTex* takePicture(Entity* e, bool fullBody, bool villain, bool freeWhenDone)
     s->busy = true;
 
     BasicTexture* tex = texGenNew("take picture texture", f.width, f.height);
+    if (tex) P().pictureTextures.push_back(tex);
     if (tex && v1->target) pbufferSetCopyTexture(v1->target, static_cast<uint32_t>(tex->id));
     return tex ? atlasTexFromTexture(tex) : white();
 }
@@ -645,8 +645,13 @@ void portraitsResetForTests() {
     for (Slot& s : p.slots) {
         viewportRemove(&s.views[0]);
         viewportRemove(&s.views[1]);
+        if (s.initialised) pbufferDelete(&s.target);
         s = Slot{};
     }
+    pbufferDelete(&p.captureBuffer);
+    p.captureBuffer = PBuffer{};
+    for (BasicTexture* t : p.pictureTextures) texGenFree(t);
+    p.pictureTextures.clear();
     for (PortraitCache* c : {&p.hero, &p.villain, &p.body, &p.thumbs}) {
         delete c->table;
         c->table = nullptr;

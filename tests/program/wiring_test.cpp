@@ -34,7 +34,11 @@
 #include "sound/sndvolume.h"
 #include "file/conprint.h"
 #include "file/file.h"
+#include "costume/costume.h"
 #include "graphics/atlas.h"
+#include "graphics/imagecapture.h"
+#include "graphics/portraits.h"
+#include "widgets/uipicturebrowser.h"
 #include "graphics/loadscreen.h"
 #include "graphics/groupdraw.h"
 #include "app/cmdgamevars.h"
@@ -407,8 +411,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "detached camera"},
     {"graphics", "world traversal"},        // the group tree walk and group drawing
     {"graphics", "texture swaps and mini trackers"},
-    {"graphics", "image capture"},
-    {"graphics", "portraits"},
     {"graphics", "image server mode"},
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
@@ -590,7 +592,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, normalMapTest, "renderer"),
     ROW(DevCmdServices, texDumpUsage, "renderer"),
     LATER(DevCmdServices, shaderPerfTest, "renderer", "performance tests"),
-    LATER(DevCmdServices, makeMapTextures, "graphics", "image capture"),
+    ROW(DevCmdServices, makeMapTextures, "graphics"),
     ROW(DevCmdServices, setReflectionValues, "graphics"),
     LATER(DevCmdServices, setScreenFade, "graphics", "screenshots and debug views"),
     LATER(DevCmdServices, perfTest, "graphics", "screenshots and debug views"),
@@ -657,7 +659,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, mapTool, "devtools"),
     ROW(DevCmdServices, worldRecalc, "devtools"),
     ROW(DevCmdServices, atlasStep, "graphics"),
-    LATER(DevCmdServices, headshotClear, "graphics", "portraits"),
+    ROW(DevCmdServices, headshotClear, "graphics"),
     ROW(DevCmdServices, clearAgreementSignatures, "frontend"),
     ROW(DevCmdServices, canStartStaticMap, "missions"),
     ROW(DevCmdServices, hasCharacter, "character"),
@@ -706,7 +708,7 @@ const Row kRows[] = {
     ROW(AnimationServices, processBackgroundLoads, "anim"),
     ROW(AnimationServices, processReloads, "anim"),
     ROW(AnimationServices, sequencerFrameEnd, "anim"),
-    LATER(AnimationServices, headshots, "graphics", "portraits"),
+    ROW(AnimationServices, headshots, "graphics"),
     ROW(AnimationServices, startLoaderThread, "anim"),
     ROW(AnimationServices, loadTricks, "anim"),
     ROW(AnimationServices, loadLodInfos, "anim"),
@@ -2099,7 +2101,7 @@ const Row kRows[] = {
     ROW(WorldGraphicsServices, worldChanged, "graphics"),
     ROW(WorldGraphicsServices, skyLoad, "graphics"),
     ROW(WorldGraphicsServices, applyWorldTexSwaps, "graphics"),
-    LATER(WorldGraphicsServices, mapImage, "graphics", "image capture"),
+    ROW(WorldGraphicsServices, mapImage, "graphics"),
     ROW(WorldGraphicsServices, hiddenDynamic, "graphics"),
     ROW(WorldGraphicsServices, loadUpdate, "graphics"),
     ROW(WorldGraphicsServices, sceneReloaded, "graphics"),
@@ -2234,7 +2236,7 @@ const Row kRows[] = {
     LATER(SmfImageHooks, drawEnhancement, "economy", "rich-text images"),
     LATER(SmfImageHooks, recipeExists, "economy", "rich-text images"),
     LATER(SmfImageHooks, drawRecipe, "economy", "rich-text images"),
-    LATER(SmfImageHooks, portrait, "graphics", "portraits"),
+    ROW(SmfImageHooks, portrait, "graphics"),
     ROW(SmfImageHooks, pictureBrowserSize, "widgets"),
     ROW(SmfImageHooks, pictureBrowserDraw, "widgets"),
     ROW(UiLowerState, renderTargetSize, "renderer"),
@@ -3309,3 +3311,37 @@ TEST(Wiring, TheWorldWalksCachedRecordsFollowWorldChanges) {
     gfxViewReset();
 }
 
+
+// Portraits and image capture: the main loop's headshot step empties the request queue, the
+// world's map walk reaches the map-picture step, and the picture browser captures through the
+// frame.
+TEST(Wiring, PortraitRequestsAndMapPicturesRunThroughTheInstalls) {
+    appInstallProgram();
+    portraitsResetForTests();
+    appInstallProgram();
+    Costume costume{};
+    seqRequestHeadshot(&costume, 7);
+    seqRequestHeadshot(&costume, 8);
+    ASSERT_EQ(seqRequestedHeadshotCount(), 2);
+    svcAnimation().headshots();
+    EXPECT_EQ(seqRequestedHeadshotCount(), 0);
+
+    static std::vector<std::string> loaded, built;
+    loaded.clear();
+    built.clear();
+    const ImageCaptureHooks saved = imageCaptureHooks();
+    ImageCaptureHooks h = saved;
+    h.loadMap = [](const char* path) { loaded.push_back(path); };
+    h.buildMinimap = [](const char* name) { built.push_back(name); };
+    imageCaptureSetHooks(h);
+    worldSvcGraphics().mapImage("maps/Veraviri/Veraviri_01.txt");
+    worldSvcGraphics().mapImage("maps/Veraviri/Veraviri.v2.txt");
+    imageCaptureSetHooks(saved);
+    EXPECT_EQ(loaded, std::vector<std::string>{"maps/Veraviri/Veraviri_01.txt"});
+    EXPECT_EQ(built, std::vector<std::string>{"maps/Veraviri/Veraviri_01.txt"});
+
+    EXPECT_NE(pictureBrowserCaptureSeam().capture, nullptr);
+    EXPECT_NE(pictureBrowserCaptureSeam().makeModel, nullptr);
+    EXPECT_EQ(smfImageHooks().portrait("npc:NoSuchVeraviri"), nullptr);
+    portraitsResetForTests();
+}
