@@ -645,10 +645,10 @@ void portraitsResetForTests() {
     for (Slot& s : p.slots) {
         viewportRemove(&s.views[0]);
         viewportRemove(&s.views[1]);
-        if (s.initialised) pbufferDelete(&s.target);
+        if (s.target.textureWidth > 0) pbufferDelete(&s.target);
         s = Slot{};
     }
-    pbufferDelete(&p.captureBuffer);
+    if (p.captureBuffer.textureWidth > 0) pbufferDelete(&p.captureBuffer);
     p.captureBuffer = PBuffer{};
     for (BasicTexture* t : p.pictureTextures) texGenFree(t);
     p.pictureTextures.clear();
