@@ -35,6 +35,8 @@
 #include "file/conprint.h"
 #include "file/file.h"
 #include "costume/costume.h"
+#include "entity/entity.h"
+#include "anim/enttype.h"
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
 #include "graphics/portraits.h"
@@ -3344,4 +3346,38 @@ TEST(Wiring, PortraitRequestsAndMapPicturesRunThroughTheInstalls) {
     EXPECT_NE(pictureBrowserCaptureSeam().makeModel, nullptr);
     EXPECT_EQ(smfImageHooks().portrait("npc:NoSuchVeraviri"), nullptr);
     portraitsResetForTests();
+}
+
+// The picture browser's still capture goes through the frame's image capture: the preview's box
+// is where the subject came out in the capture.
+TEST(Wiring, ThePictureBrowsersStillIsTheFramesCapture) {
+    appInstallProgram();
+    windowSetForcedSize(1024, 768);
+    const ImageCaptureHooks saved = imageCaptureHooks();
+    ImageCaptureHooks h = saved;
+    h.drawFrame = [] {};
+    h.readPixels = [](float, float, int w, int height, uint8_t* out) {
+        std::memset(out, 0, size_t(w) * height * 4);
+        for (int y = height / 4; y < height * 3 / 4; ++y)
+            for (int x = w / 4; x < w * 3 / 4; ++x) std::memset(out + (size_t(y) * w + x) * 4, 255, 4);
+    };
+    imageCaptureSetHooks(h);
+    EntType type{};
+    GfxNode root{};
+    identityMat4(root.mat);
+    SeqInst seq{};
+    seq.type = &type;
+    seq.gfxRoot = &root;
+    Entity e{};
+    e.seq = &seq;
+    seq.entity = &e;
+    PictureBrowserPreview preview;
+    preview.entity = &e;
+    AtlasTex* still = pictureBrowserCaptureSeam().capture(&preview, nullptr, "mmShot_still");
+    imageCaptureSetHooks(saved);
+    windowClearForcedSize();
+    ASSERT_NE(still, nullptr);
+    EXPECT_GT(still->width, 0);
+    EXPECT_NEAR(preview.captureBox[0], 0.25f - 15.0f / 512, 0.01f);
+    EXPECT_NEAR(preview.captureBox[2], 0.75f + 15.0f / 512, 0.01f);
 }
