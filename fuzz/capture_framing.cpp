@@ -10,7 +10,7 @@
 #include "graphics/imagecapture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 8 || size > (1 << 16)) return 0;
+    if (size < 9 || size > (1 << 16)) return 0;
     const int W = 1 + data[0] % 64, H = 1 + data[1] % 64;
     const int reqW = 1 + data[2] % 64, reqH = 1 + data[3] % 64;
     const bool autoFrame = data[4] & 1;
