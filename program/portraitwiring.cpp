@@ -3,8 +3,11 @@
 // the NPC's first costume, and the portraits read the side and suspend the interface's clip
 // rectangle through the interface and the protocol.
 #include "anim/enttype.h"
+#include "anim/gfxtree.h"
+#include "anim/seqattach.h"
 #include "anim/seqinst.h"
 #include "app/subsystems.h"
+#include "core/earray.h"
 #include "costume/costume.h"
 #include "costume/costumeapply.h"
 #include "costume/npcdef.h"
@@ -30,8 +33,9 @@ const Costume* npcCostume(int npcIndex) {
     return npcGetDef(npcIndex, 0, &def);
 }
 
-Entity* makeModel(const void* source, int npcIndex) {
-    const Costume* costume = source ? static_cast<const Costume*>(source) : npcCostume(npcIndex);
+// A client entity wearing the costume at the origin, its animations bound; null when the
+// costume gives it no body.
+Entity* costumeEntity(const Costume* costume) {
     if (!costume) return nullptr;
     Entity* e = entCreate();
     if (!e) return nullptr;
@@ -41,7 +45,49 @@ Entity* makeModel(const void* source, int npcIndex) {
         entFree(e);
         return nullptr;
     }
+    identityMat4(e->mat);
+    if (e->seq->gfxRoot) std::memcpy(e->seq->gfxRoot->mat, e->mat, sizeof(Mat4));
+    if (e->seq->info) seqAttachAnimations(e->seq, false);
+    seqUpdateHealthFx(e, e->seq);
     return e;
+}
+
+Entity* makeModel(const void* source, int npcIndex) {
+    return costumeEntity(source ? static_cast<const Costume*>(source) : npcCostume(npcIndex));
+}
+
+void mix(uint64_t* h, const void* data, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) *h = (*h ^ b[i]) * 1099511628211ull;
+}
+void mixText(uint64_t* h, const char* s) {
+    const char zero = 0;
+    if (s) mix(h, s, std::strlen(s));
+    mix(h, &zero, 1);
+}
+
+// What the costume shows, hashed: a costume freed and another made at its address differ.
+uint64_t costumeKey(const Costume* c) {
+    uint64_t h = 14695981039346656037ull;
+    mixText(&h, c->entTypeFile);
+    mixText(&h, c->filePrefix);
+    mix(&h, &c->bodyType, sizeof c->bodyType);
+    mix(&h, c->scales, sizeof c->scales);
+    mix(&h, c->packedFaceScales, sizeof c->packedFaceScales);
+    mix(&h, &c->skinColor, sizeof c->skinColor);
+    mix(&h, &c->numParts, sizeof c->numParts);
+    const int parts = c->parts ? std::min<int>(c->numParts, eaSize(&c->parts)) : 0;
+    for (int i = 0; i < parts; ++i) {
+        const CostumePart* part = c->parts[i];
+        if (!part) continue;
+        mixText(&h, part->name);
+        mixText(&h, part->geometry);
+        mixText(&h, part->texture1);
+        mixText(&h, part->texture2);
+        mixText(&h, part->fx);
+        mix(&h, part->color, sizeof part->color);
+    }
+    return h;
 }
 
 void modelSize(Entity* e, float* height, float* width, float centre[3], int* kind) {
@@ -151,6 +197,9 @@ void portraitWiringInstall() {
         return game.playerIsVillain && game.playerIsVillain();
     };
     portraits.freeBrowserModels = &pictureBrowser_FreeAllModels;
+    portraits.makeEntity = &costumeEntity;
+    portraits.freeEntity = &entFree;
+    portraits.costumeKey = &costumeKey;
     portraitSetHooks(portraits);
 }
 

@@ -80,15 +80,19 @@ PortraitCounters& portraitCounters();
 PortraitCache& portraitHeadshotCache(bool villain);
 int portraitBusySlots();
 
-// What tests or the program replace: the side, the temporary entity's making and freeing.
+// What the program installs (the costumes lie above the frame): the side, the temporary
+// entity's making and freeing, the costume's key.
 struct PortraitHooks {
     bool (*playerIsVillain)() = nullptr;
-    Entity* (*makeEntity)(const Costume* costume) = nullptr;  // null: a client entity wearing it
+    Entity* (*makeEntity)(const Costume* costume) = nullptr;  // a client entity wearing it
+    // A key of the costume's contents: the same costume gives the same key.
+    uint64_t (*costumeKey)(const Costume* costume) = nullptr;
     void (*freeEntity)(Entity* entity) = nullptr;
     void (*freeBrowserModels)() = nullptr;  // the picture browsers' preview entities
 };
 void portraitSetHooks(const PortraitHooks& hooks);
 const PortraitHooks& portraitHooks();
+// Caches, slots and queue emptied (the installed hooks stay).
 void portraitsResetForTests();
 
 // The shell's, the console's and the world's members these pictures fill.

@@ -95,6 +95,7 @@ protected:
             return &world().made.back()->entity;
         };
         h.freeEntity = [](Entity* e) { world().freed.push_back(e); };
+        h.costumeKey = [](const Costume* c) { return uint64_t(c->bodyType) * 7919u; };
         portraitSetHooks(h);
         ImageCaptureHooks c;
         c.drawFrame = [] { ++world().frames; };

@@ -3320,7 +3320,6 @@ TEST(Wiring, TheWorldWalksCachedRecordsFollowWorldChanges) {
 TEST(Wiring, PortraitRequestsAndMapPicturesRunThroughTheInstalls) {
     appInstallProgram();
     portraitsResetForTests();
-    appInstallProgram();
     Costume costume{};
     seqRequestHeadshot(&costume, 7);
     seqRequestHeadshot(&costume, 8);
@@ -3345,6 +3344,12 @@ TEST(Wiring, PortraitRequestsAndMapPicturesRunThroughTheInstalls) {
     EXPECT_NE(pictureBrowserCaptureSeam().capture, nullptr);
     EXPECT_NE(pictureBrowserCaptureSeam().makeModel, nullptr);
     EXPECT_EQ(smfImageHooks().portrait("npc:NoSuchVeraviri"), nullptr);
+
+    // A costume's key follows what it shows, not where it lies.
+    Costume copy = costume;
+    EXPECT_EQ(portraitCostumeKey(&copy), portraitCostumeKey(&costume));
+    copy.skinColor = 0xFF8040FF;
+    EXPECT_NE(portraitCostumeKey(&copy), portraitCostumeKey(&costume));
     portraitsResetForTests();
 }
 
@@ -3352,6 +3357,7 @@ TEST(Wiring, PortraitRequestsAndMapPicturesRunThroughTheInstalls) {
 // is where the subject came out in the capture.
 TEST(Wiring, ThePictureBrowsersStillIsTheFramesCapture) {
     appInstallProgram();
+    gfxtest::queueRecorderStop();  // no render queue: requests go nowhere, as at start-up
     windowSetForcedSize(1024, 768);
     const ImageCaptureHooks saved = imageCaptureHooks();
     ImageCaptureHooks h = saved;
