@@ -253,6 +253,29 @@ void imageCaptureFrame(uint8_t* capture, uint8_t* copy, int W, int H, int reqW, 
 
 // ---- The captures ----
 
+bool imageCaptureCarriesFx(const SeqInst* seq) {
+    if (seq->typeFx && seq->typeFx[0]) return true;
+    if (seq->costumeFx && seq->costumeFx[0]) return true;
+    for (int fx : seq->fx)
+        if (fx) return true;
+    return seq->healthFx && seq->healthFx[0];
+}
+
+GfxNode* imageCapturePlayerRoot() {
+    Entity* p = entPlayerPtr();
+    return p && p->seq ? p->seq->gfxRoot : nullptr;
+}
+
+void imageCaptureWaitForLoads() {
+    geoWaitForLoads();
+    while (texPendingLoads() > 0) {
+        gfxClock().sleepMs(1);
+        texProcessFinishedLoads();
+        loadUpdate("Loading textures", 10);
+    }
+    texProcessFinishedLoads();
+}
+
 bool imageCaptureOffscreen() { return (rdr_caps.rdrCapsFlags & (kRdrCapsFbo | kRdrCapsPBuffer)) != 0; }
 
 namespace {
@@ -274,11 +297,6 @@ struct CaptureSave {
     bool playerWasHidden = false;
     float timestepscale = 1;
 };
-
-GfxNode* playerRoot() {
-    Entity* p = entPlayerPtr();
-    return p && p->seq ? p->seq->gfxRoot : nullptr;
-}
 
 void saveState(CaptureSave* s, SeqInst* seq, float* offset, float* target) {
     s->seq = seq;
@@ -355,7 +373,7 @@ void isolate(CaptureSave* s, SeqInst* seq, bool touchOwn) {
             n->flags |= kGfxNodeHidden;
         }
     }
-    if (GfxNode* p = playerRoot()) {
+    if (GfxNode* p = imageCapturePlayerRoot()) {
         s->playerWasHidden = (p->flags & kGfxNodeHidden) != 0;
         p->flags |= kGfxNodeHidden;
     }
@@ -401,21 +419,13 @@ void giveBack(const CaptureSave& s) {
     if (s.clipActive) imageCaptureResumeClip();
     setGameState(s.gameState);
     skyLightPop();
-    if (GfxNode* p = playerRoot(); p && !s.playerWasHidden) p->flags &= ~kGfxNodeHidden;
+    if (GfxNode* p = imageCapturePlayerRoot(); p && !s.playerWasHidden) p->flags &= ~kGfxNodeHidden;
     g_imageCaptureRunning = false;
     gfxSetup2DScreen();
     if (imageCaptureOffscreen()) {
         gfxSetCaptureSize(0, 0);
         rdrWindowMakeCurrent();
     }
-}
-
-bool carriesFx(const SeqInst* seq) {
-    if (seq->typeFx && seq->typeFx[0]) return true;
-    if (seq->costumeFx && seq->costumeFx[0]) return true;
-    for (int fx : seq->fx)
-        if (fx) return true;
-    return seq->healthFx && seq->healthFx[0];
 }
 
 void drawFrame() {
@@ -441,18 +451,12 @@ private:
 }  // namespace
 
 void imageCaptureSettle(SeqInst* seq) {
-    geoWaitForLoads();
-    while (texPendingLoads() > 0) {
-        gfxClock().sleepMs(1);
-        texProcessFinishedLoads();
-        loadUpdate("Loading textures", 10);
-    }
-    texProcessFinishedLoads();
+    imageCaptureWaitForLoads();
     if (g_hooks.drawFrame) {
         g_hooks.drawFrame();
         return;
     }
-    const bool withFx = carriesFx(seq);
+    const bool withFx = imageCaptureCarriesFx(seq);
     if (imageCaptureOffscreen()) rdrPbufferMakeCurrent(seqCaptureBuffer());
     rdrClear(15);
     const int32_t one = 1;

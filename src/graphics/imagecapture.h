@@ -12,6 +12,7 @@
 
 struct AtlasTex;
 struct Entity;
+struct GfxNode;
 struct SeqInst;
 
 // Pixels are RGBA, 4 bytes each, rows one after another as the frame-buffer read gives them.
@@ -60,6 +61,12 @@ void imageCaptureFrame(uint8_t* capture, uint8_t* copy, int width, int height, i
 void getMMSeqImage(std::vector<uint8_t>* pixels, SeqInst* seq, Vec3 offset, Vec3 target, float heightOffset,
                    float yaw, float fov, int* width, int* height, int* left, int* right, int* top, int* bottom,
                    bool autoFrame);
+
+// What every picture of a subject shares: whether it carries effects (so they settle longer),
+// the controlled player's root (hidden in pictures), and the wait for its geometry and textures.
+bool imageCaptureCarriesFx(const SeqInst* seq);
+GfxNode* imageCapturePlayerRoot();
+void imageCaptureWaitForLoads();
 
 // The size the last still capture rendered at (its box is in these pixels).
 void imageCaptureLastSize(int* width, int* height);

@@ -153,11 +153,6 @@ bool windowTooSmall() {
     return w <= kPortraitMinWindowWidth || h <= kPortraitMinWindowHeight;
 }
 
-GfxNode* playerRoot() {
-    Entity* p = entPlayerPtr();
-    return p && p->seq ? p->seq->gfxRoot : nullptr;
-}
-
 void firstMove(SeqInst* seq, float timeStep) {
     if (seq->info && seq->info->moves && seq->info->moves[0]) seqSetMoveImmediate(0, seq, timeStep, false);
 }
@@ -170,30 +165,12 @@ void attach(SeqInst* seq) {
     if (seq->info) seqAttachAnimations(seq, false);
 }
 
-bool carriesFx(const SeqInst* seq) {
-    if (seq->typeFx && seq->typeFx[0]) return true;
-    if (seq->costumeFx && seq->costumeFx[0]) return true;
-    for (int fx : seq->fx)
-        if (fx) return true;
-    return seq->healthFx && seq->healthFx[0];
-}
-
-void waitForLoads() {
-    geoWaitForLoads();
-    while (texPendingLoads() > 0) {
-        gfxClock().sleepMs(1);
-        texProcessFinishedLoads();
-        loadUpdate("Loading textures", 10);
-    }
-    texProcessFinishedLoads();
-}
-
 // One long step, then small ones: effects reach the state a picture shows them in.
 void settleEffects(const SeqInst* seq) {
     frameTimeStep = frameTimeStepUnscaled = 150;
     fxRunEngine();
     partDrawAllSystems();
-    const int more = carriesFx(seq) ? 20 : 2;
+    const int more = imageCaptureCarriesFx(seq) ? 20 : 2;
     frameTimeStep = frameTimeStepUnscaled = 0.5f;
     for (int i = 0; i < more; ++i) {
         fxRunEngine();
@@ -205,7 +182,7 @@ void hideOthers(SeqInst* seq, bool* playerWasHidden) {
     for (GfxNode* n = gfxTreeCharacters()->root; n; n = n->next)
         if (n != seq->gfxRoot && n->child && n->child->owner != seq->handle) n->flags |= kGfxNodeHidden;
     *playerWasHidden = false;
-    if (GfxNode* p = playerRoot(); p && p != seq->gfxRoot) {
+    if (GfxNode* p = imageCapturePlayerRoot(); p && p != seq->gfxRoot) {
         *playerWasHidden = (p->flags & kGfxNodeHidden) != 0;
         p->flags |= kGfxNodeHidden;
     }
@@ -261,7 +238,7 @@ bool takePictureSetup(Viewport* v) {
 bool takePictureSettle(Viewport* v) {
     Slot* s = static_cast<Slot*>(v->userData);
     if (!s->setUp) return false;
-    waitForLoads();
+    imageCaptureWaitForLoads();
     settleEffects(s->seq);
     return true;
 }
@@ -269,7 +246,7 @@ bool takePictureSettle(Viewport* v) {
 void finishSlot(Slot* s) {
     if (s->setUp && s->seq && s->seq->gfxRoot) {
         const SlotSave& save = s->save;
-        if (GfxNode* p = playerRoot(); p && !save.playerWasHidden && p != s->seq->gfxRoot) p->flags &= ~kGfxNodeHidden;
+        if (GfxNode* p = imageCapturePlayerRoot(); p && !save.playerWasHidden && p != s->seq->gfxRoot) p->flags &= ~kGfxNodeHidden;
         setGameState(save.gameState);
         if (save.clipActive) imageCaptureResumeClip();
         g_gameVars.disable2D = save.disable2D;
