@@ -492,6 +492,11 @@ void atlasResetPriorities() {
     for (int i = 0; i < eaSize(&g.handles); ++i) g.handles[i]->data->priority = 0;
 }
 
+AtlasTex* atlasWhite() {
+    if (!g.white) atlasInitWhite();
+    return g.white;
+}
+
 void atlasInitWhite() {
     atlasInit();
     if (g.white) return;

@@ -111,6 +111,8 @@ int atlasBindTexture(AtlasTex* texture);
 void atlasReloadSkinTextures();
 void atlasResetPriorities();
 void atlasInitWhite();
+// The white fallback texture (made on first use).
+AtlasTex* atlasWhite();
 void atlasStatsDisplay();
 bool atlasIsLoading();
 // "atlas_display_next" and "atlas_display_prev".

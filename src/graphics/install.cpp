@@ -14,6 +14,7 @@
 #include "entity/initclient.h"
 #include "fx/fxinstall.h"
 #include "graphics/rdrviewinstall.h"
+#include "graphics/portraits.h"
 #include "graphics/shadowviews.h"
 #include "graphics/debugtext.h"
 #include "graphics/entgfx.h"
@@ -281,6 +282,7 @@ void graphicsInstall() {
     gfxSkyInstall();
     gfxRdrViewInstall();
     gfxShadowViewsInstall();
+    portraitInstall();
     entGfxInstall();
     groupExtrasInstall();
     groupWeldInstall();

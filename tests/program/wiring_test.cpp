@@ -34,7 +34,13 @@
 #include "sound/sndvolume.h"
 #include "file/conprint.h"
 #include "file/file.h"
+#include "costume/costume.h"
+#include "entity/entity.h"
+#include "anim/enttype.h"
 #include "graphics/atlas.h"
+#include "graphics/imagecapture.h"
+#include "graphics/portraits.h"
+#include "widgets/uipicturebrowser.h"
 #include "graphics/loadscreen.h"
 #include "graphics/groupdraw.h"
 #include "app/cmdgamevars.h"
@@ -411,8 +417,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "detached camera"},
     {"graphics", "world traversal"},        // the group tree walk and group drawing
     {"graphics", "texture swaps and mini trackers"},
-    {"graphics", "image capture"},
-    {"graphics", "portraits"},
     {"graphics", "image server mode"},
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
@@ -593,7 +597,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, normalMapTest, "renderer"),
     ROW(DevCmdServices, texDumpUsage, "renderer"),
     LATER(DevCmdServices, shaderPerfTest, "renderer", "performance tests"),
-    LATER(DevCmdServices, makeMapTextures, "graphics", "image capture"),
+    ROW(DevCmdServices, makeMapTextures, "graphics"),
     ROW(DevCmdServices, setReflectionValues, "graphics"),
     LATER(DevCmdServices, setScreenFade, "graphics", "screenshots and debug views"),
     LATER(DevCmdServices, perfTest, "graphics", "screenshots and debug views"),
@@ -661,7 +665,7 @@ const Row kRows[] = {
     ROW(DevCmdServices, pictureMotion, "widgets"),
     ROW(DevCmdServices, worldRecalc, "devtools"),
     ROW(DevCmdServices, atlasStep, "graphics"),
-    LATER(DevCmdServices, headshotClear, "graphics", "portraits"),
+    ROW(DevCmdServices, headshotClear, "graphics"),
     ROW(DevCmdServices, clearAgreementSignatures, "frontend"),
     ROW(DevCmdServices, canStartStaticMap, "missions"),
     ROW(DevCmdServices, hasCharacter, "character"),
@@ -710,7 +714,7 @@ const Row kRows[] = {
     ROW(AnimationServices, processBackgroundLoads, "anim"),
     ROW(AnimationServices, processReloads, "anim"),
     ROW(AnimationServices, sequencerFrameEnd, "anim"),
-    LATER(AnimationServices, headshots, "graphics", "portraits"),
+    ROW(AnimationServices, headshots, "graphics"),
     ROW(AnimationServices, startLoaderThread, "anim"),
     ROW(AnimationServices, loadTricks, "anim"),
     ROW(AnimationServices, loadLodInfos, "anim"),
@@ -2105,7 +2109,7 @@ const Row kRows[] = {
     ROW(WorldGraphicsServices, worldChanged, "graphics"),
     ROW(WorldGraphicsServices, skyLoad, "graphics"),
     ROW(WorldGraphicsServices, applyWorldTexSwaps, "graphics"),
-    LATER(WorldGraphicsServices, mapImage, "graphics", "image capture"),
+    ROW(WorldGraphicsServices, mapImage, "graphics"),
     ROW(WorldGraphicsServices, hiddenDynamic, "graphics"),
     ROW(WorldGraphicsServices, loadUpdate, "graphics"),
     ROW(WorldGraphicsServices, sceneReloaded, "graphics"),
@@ -2240,7 +2244,7 @@ const Row kRows[] = {
     LATER(SmfImageHooks, drawEnhancement, "economy", "rich-text images"),
     LATER(SmfImageHooks, recipeExists, "economy", "rich-text images"),
     LATER(SmfImageHooks, drawRecipe, "economy", "rich-text images"),
-    LATER(SmfImageHooks, portrait, "graphics", "portraits"),
+    ROW(SmfImageHooks, portrait, "graphics"),
     ROW(SmfImageHooks, pictureBrowserSize, "widgets"),
     ROW(SmfImageHooks, pictureBrowserDraw, "widgets"),
     ROW(UiLowerState, renderTargetSize, "renderer"),
@@ -3326,3 +3330,77 @@ TEST(Wiring, TheWorldWalksCachedRecordsFollowWorldChanges) {
     gfxViewReset();
 }
 
+
+// Portraits and image capture: the main loop's headshot step empties the request queue, the
+// world's map walk reaches the map-picture step, and the picture browser captures through the
+// frame.
+TEST(Wiring, PortraitRequestsAndMapPicturesRunThroughTheInstalls) {
+    appInstallProgram();
+    portraitsResetForTests();
+    Costume costume{};
+    seqRequestHeadshot(&costume, 7);
+    seqRequestHeadshot(&costume, 8);
+    ASSERT_EQ(seqRequestedHeadshotCount(), 2);
+    svcAnimation().headshots();
+    EXPECT_EQ(seqRequestedHeadshotCount(), 0);
+
+    static std::vector<std::string> loaded, built;
+    loaded.clear();
+    built.clear();
+    const ImageCaptureHooks saved = imageCaptureHooks();
+    ImageCaptureHooks h = saved;
+    h.loadMap = [](const char* path) { loaded.push_back(path); };
+    h.buildMinimap = [](const char* name) { built.push_back(name); };
+    imageCaptureSetHooks(h);
+    worldSvcGraphics().mapImage("maps/Veraviri/Veraviri_01.txt");
+    worldSvcGraphics().mapImage("maps/Veraviri/Veraviri.v2.txt");
+    imageCaptureSetHooks(saved);
+    EXPECT_EQ(loaded, std::vector<std::string>{"maps/Veraviri/Veraviri_01.txt"});
+    EXPECT_EQ(built, std::vector<std::string>{"maps/Veraviri/Veraviri_01.txt"});
+
+    EXPECT_NE(pictureBrowserCaptureSeam().capture, nullptr);
+    EXPECT_NE(pictureBrowserCaptureSeam().makeModel, nullptr);
+    EXPECT_EQ(smfImageHooks().portrait("npc:NoSuchVeraviri"), nullptr);
+
+    // A costume's key follows what it shows, not where it lies.
+    Costume copy = costume;
+    EXPECT_EQ(portraitCostumeKey(&copy), portraitCostumeKey(&costume));
+    copy.skinColor = 0xFF8040FF;
+    EXPECT_NE(portraitCostumeKey(&copy), portraitCostumeKey(&costume));
+    portraitsResetForTests();
+}
+
+// The picture browser's still capture goes through the frame's image capture: the preview's box
+// is where the subject came out in the capture.
+TEST(Wiring, ThePictureBrowsersStillIsTheFramesCapture) {
+    appInstallProgram();
+    gfxtest::queueRecorderStop();  // no render queue: requests go nowhere, as at start-up
+    windowSetForcedSize(1024, 768);
+    const ImageCaptureHooks saved = imageCaptureHooks();
+    ImageCaptureHooks h = saved;
+    h.drawFrame = [] {};
+    h.readPixels = [](float, float, int w, int height, uint8_t* out) {
+        std::memset(out, 0, size_t(w) * height * 4);
+        for (int y = height / 4; y < height * 3 / 4; ++y)
+            for (int x = w / 4; x < w * 3 / 4; ++x) std::memset(out + (size_t(y) * w + x) * 4, 255, 4);
+    };
+    imageCaptureSetHooks(h);
+    EntType type{};
+    GfxNode root{};
+    identityMat4(root.mat);
+    SeqInst seq{};
+    seq.type = &type;
+    seq.gfxRoot = &root;
+    Entity e{};
+    e.seq = &seq;
+    seq.entity = &e;
+    PictureBrowserPreview preview;
+    preview.entity = &e;
+    AtlasTex* still = pictureBrowserCaptureSeam().capture(&preview, nullptr, "mmShot_still");
+    imageCaptureSetHooks(saved);
+    windowClearForcedSize();
+    ASSERT_NE(still, nullptr);
+    EXPECT_GT(still->width, 0);
+    EXPECT_NEAR(preview.captureBox[0], 0.25f - 15.0f / 512, 0.01f);
+    EXPECT_NEAR(preview.captureBox[2], 0.75f + 15.0f / 512, 0.01f);
+}
