@@ -4,6 +4,7 @@
 // queue window: the trial tab's any-event and category rows over two events, the second chosen,
 // its check boxes and the join button.
 #include "../../ui/gl/uigl.h"
+#include "../ownplayer.h"
 
 #include <cstdio>
 #include <string>
@@ -62,12 +63,7 @@ protected:
         compassResetForTests();
         eventQueueResetForTests();
         eventQueueWindowsResetForTests();
-        me = entCreate();
-        entTypes[me->slot].kind = kEntKindPlayer;
-        me->serverId = 1;
-        me->dbId = 100;
-        entInitPlayerVars(kEntKindPlayer, me);
-        entSetOwnPlayer(me);
+        me = hudTestOwnPlayer(100);
         playerSetEnt(me);
         std::snprintf(worldMapState().mapFile, sizeof worldMapState().mapFile, "%s", kMap);
         mouseSetFrameForTests(nullptr, 0, 5, 5);

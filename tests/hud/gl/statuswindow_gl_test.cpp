@@ -2,6 +2,7 @@
 // endurance and half its rage, six experience dots, three buffs of one power in a fan under the
 // window and two red status texts.
 #include "../../ui/gl/uigl.h"
+#include "../ownplayer.h"
 
 #include <string>
 
@@ -66,11 +67,7 @@ protected:
         xpBarResetForTests();
         buffsResetForTests();
         statusSetBuffRows(&drawStatusBuffs);
-        me = entCreate();
-        entTypes[me->slot].kind = kEntKindPlayer;
-        me->serverId = 1;
-        entInitPlayerVars(kEntKindPlayer, me);
-        entSetOwnPlayer(me);
+        me = hudTestOwnPlayer();
         playerSetEnt(me);
         me->pchar = character_Alloc();
         me->pchar->entity = me;

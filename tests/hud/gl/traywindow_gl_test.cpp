@@ -2,6 +2,7 @@
 // frame, the power that stays in slot 1, the ring of the empty slot 2 the drag took its power
 // from, and the ring under the mouse drawn smaller where the drag hovers.
 #include "../../ui/gl/uigl.h"
+#include "../ownplayer.h"
 
 #include "app/mainloop.h"
 #include "character/character.h"
@@ -55,11 +56,7 @@ protected:
         activateResetForTests();
         trayWindowResetForTests();
         commFreeInputPacket();
-        me = entCreate();
-        entTypes[me->slot].kind = kEntKindPlayer;
-        me->serverId = 1;
-        entInitPlayerVars(kEntKindPlayer, me);
-        entSetOwnPlayer(me);
+        me = hudTestOwnPlayer();
         if (!me->pl->tray) me->pl->tray = tray_Create();
         me->pl->tray->received = 1;
         me->pchar = character_Alloc();

@@ -1,6 +1,7 @@
 // The map window drawn on the driver: a flat zone image, a gate landmark and the player, with
 // the fog of war dark over the part of the map not yet walked.
 #include "../../ui/gl/uigl.h"
+#include "../ownplayer.h"
 
 #include <cstdio>
 #include <string>
@@ -49,12 +50,7 @@ protected:
         zoneMapResetForTests();
         mapFogResetForTests();
         mapWindowResetForTests();
-        me = entCreate();
-        entTypes[me->slot].kind = kEntKindPlayer;
-        me->serverId = 1;
-        me->dbId = 100;
-        entInitPlayerVars(kEntKindPlayer, me);
-        entSetOwnPlayer(me);
+        me = hudTestOwnPlayer(100);
         playerSetEnt(me);
         std::snprintf(worldMapState().mapFile, sizeof worldMapState().mapFile, "%s", kMap);
         mouseSetFrameForTests(nullptr, 0, 5, 5);
