@@ -2,25 +2,13 @@
 // chat type and the filter, the rest is the formatted chat text. The style stays in its ranges
 // and the plain text never grows past what bleeps and "%" doubling can add.
 #include "font/smfutil.h"
+#include "badwords.h"
 #include "fuzzutil.h"
 #include "ui/uihooks.h"
 #include "widgets/uiballoon.h"
 
 #include <cstring>
 #include <string>
-
-namespace {
-
-StashTable words() {
-    static StashTable set = [] {
-        StashTable t = stashTableCreateWithStringKeys(16, kStashCreateCopyKeys, __FILE__, __LINE__);
-        for (const char* w : {"grob", "snark", "a"}) profanityAddWord(t, w);
-        return t;
-    }();
-    return set;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 8192) return 0;
@@ -31,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UiFrontendHooks options;
     options.optionGet = [](int) { return 1; };
     uiSetFrontendHooks(options);
-    profanitySetWordSet(words());
+    profanitySetWordSet(fuzz::badWords());
     balloonSeedRandom(uint32_t(size));
 
     const BalloonResult r = chatBalloonBuild(input.c_str(), type, 5, 1);

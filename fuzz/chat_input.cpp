@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "core/stringutil.h"
-#include "entity/entclient.h"
-#include "entity/entity.h"
-#include "entity/entplayer.h"
+#include "chatfuzz.h"
 #include "fuzzutil.h"
 #include "social/chatinput.h"
 #include "social/chatmembers.h"
@@ -28,18 +26,9 @@ void setUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    Entity* e = entCreate();
-    entInitPlayerVars(kEntKindPlayer, e);
-    entSetOwnPlayer(e);
-    chatInit();
+    ChatFilter* t = fuzz::chatStart(&g_plaza);
     chatInputSetRunnerForTests(&record);
     channelMembersSetRunnerForTests(&record);
-    ChatFilter* t = chatFilterCreate("All");
-    chatWindowAddFilter(chatWindowByIndex(0), t, false);
-    chatFilterSelect(t);
-    g_plaza = chatChannelCreate("Plaza", false);
-    chatChannelMarkJoined(g_plaza);
-    chatFilterAttachChannel(t, g_plaza);
     t->defaultKind = kChatDefaultChannel;
     t->defaultChannel = g_plaza;
 }

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "entity/entclient.h"
-#include "entity/entity.h"
-#include "entity/entplayer.h"
+#include "chatfuzz.h"
 #include "fuzzutil.h"
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
@@ -20,17 +18,9 @@ void setUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    Entity* e = entCreate();
-    entInitPlayerVars(kEntKindPlayer, e);
-    entSetOwnPlayer(e);
-    chatInit();
-    g_all = chatFilterCreate("All");
+    ChatChannel* plaza = nullptr;
+    g_all = fuzz::chatStart(&plaza);
     g_all->typeMask[0] = g_all->typeMask[1] = 0xffffffffu;
-    chatWindowAddFilter(chatWindowByIndex(0), g_all, false);
-    chatFilterSelect(g_all);
-    ChatChannel* c = chatChannelCreate("Plaza", false);
-    chatChannelMarkJoined(c);
-    chatFilterAttachChannel(g_all, c);
 }
 
 // Every link of the line is one of the router's, whose argument holds nothing that could end the

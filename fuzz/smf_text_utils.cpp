@@ -1,22 +1,10 @@
 // Fuzzes the formatted-text utilities over any bytes: escaping then decoding gives the input
 // back, encoding and decoding stay in bounds, and the profanity filter keeps a text's length.
 #include "font/smfutil.h"
+#include "badwords.h"
 #include "fuzzutil.h"
 
 #include <cstring>
-
-namespace {
-
-StashTable words() {
-    static StashTable set = [] {
-        StashTable t = stashTableCreateWithStringKeys(16, kStashCreateCopyKeys, __FILE__, __LINE__);
-        for (const char* w : {"grob", "snark", "a"}) profanityAddWord(t, w);
-        return t;
-    }();
-    return set;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 8192) return 0;
@@ -24,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(smfDecodeEntities(smfEscapeForDisplay(input)) == input);
     (void)smfDecodeEntities(smfEncodeSpaces(input));
 
-    profanitySetWordSet(words());
+    profanitySetWordSet(fuzz::badWords());
     const std::vector<std::string> phrases = {"zorp", "blurgle", ""};
     profanitySetPhrases(&phrases);
     std::string text(input.c_str());  // up to the first zero byte
