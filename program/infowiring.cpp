@@ -4,7 +4,9 @@
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/inspiration.h"
+#include "economy/econhooks.h"
 #include "economy/infowin.h"
+#include "frontend/login.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/tray.h"
@@ -15,6 +17,7 @@
 #include "protocol/playercmds.h"
 #include "social/socialhooks.h"
 #include "system/timing.h"
+#include "ui/uiart.h"
 #include "ui/uihooks.h"
 
 namespace {
@@ -44,6 +47,12 @@ void infoTrayObj(const TrayObj* obj) {
 }
 
 void infoWiringInstall() {
+    // The economy's windows draw in the player's skin with the interface's art.
+    EconomyHooks e = economyHooks();
+    e.uiSkin = &uiSkin;
+    e.atlasTexture = &uiArt;
+    economySetHooks(e);
+
     InfoHooks h = infoHooks();
     h.playerCharacter = &player;
     infoSetHooks(h);

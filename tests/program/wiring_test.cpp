@@ -16,6 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include "economy/auctioncat.h"
+#include "economy/econhooks.h"
+#include "social/gifts.h"
+#include "economy/infowin.h"
+#include "widgets/uiselectors.h"
+#include "hud/waypoints.h"
 #include "app/subsystems.h"
 #include "frontend/quit.h"
 #include "social/chatmodel.h"
@@ -210,6 +216,14 @@ struct Table {
 #define TABLE(T, expr, kind) {#T, sizeof(T), []() -> const void* { return expr; }, kind}
 
 const Table kTables[] = {
+    TABLE(AuctionHooks, &auctionHooks(), kFromSnapshot),
+    TABLE(EconomyHooks, &economyHooks(), kFromSnapshot),
+    TABLE(GiftHooks, &giftHooks(), kFromSnapshot),
+    TABLE(InfoHooks, &infoHooks(), kFromSnapshot),
+    TABLE(PictureCaptureSeam, &pictureBrowserCaptureSeam(), kFromSnapshot),
+    TABLE(PortraitHooks, &portraitHooks(), kFromSnapshot),
+    TABLE(SelectorEditorHooks, &selectorEditorHooks(), kFromSnapshot),
+    TABLE(WaypointHooks, &waypointHooks(), kFromSnapshot),
     TABLE(GeoRendererHooks, geoRendererHooks(), kFromSnapshot),
     TABLE(GeoFrameHooks, geoFrameHooks(), kFromSnapshot),
     TABLE(GeoReleaseHooks, geoReleaseHooks(), kFromSnapshot),
@@ -440,6 +454,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "incarnate window"},
     {"economy", "enhancement management window"},
     {"economy", "rich-text images"},
+    {"economy", "info window drawing"},
     {"frontend", "character names"},
     {"frontend", "beta-shard flag"},  // no character-server message carries it yet
     {"frontend", "web links and browser"},
@@ -462,6 +477,77 @@ bool unbuiltPart(const char* owner, const char* part) {
 #define LATER(T, m, owner, part) {#T, #m, offsetof(T, m), owner, kLater, part}
 
 const Row kRows[] = {
+    // ---- economy/auctioncat.h
+    ROW(AuctionHooks, buildCatalog, "bases"),
+    ROW(AuctionHooks, auctionable, "bases"),
+    ROW(AuctionHooks, available, "bases"),
+    ROW(AuctionHooks, pathParts, "bases"),
+    ROW(AuctionHooks, enhancementInfo, "bases"),
+    ROW(AuctionHooks, playerCharacter, "bases"),
+    // ---- economy/econhooks.h
+    LATER(EconomyHooks, drawEnhancement, "economy", "rich-text images"),
+    ROW(EconomyHooks, recipeFind, "bases"),
+    ROW(EconomyHooks, recipeFindById, "bases"),
+    ROW(EconomyHooks, canCraft, "bases"),
+    ROW(EconomyHooks, couponInUse, "bases"),
+    ROW(EconomyHooks, awayFromStation, "bases"),
+    ROW(EconomyHooks, uiSkin, "economy"),
+    LATER(EconomyHooks, supergroupTokenCount, "social", "supergroups"),
+    LATER(EconomyHooks, supergroupPrestige, "social", "supergroups"),
+    LATER(EconomyHooks, supergroupPermission, "social", "supergroups"),
+    LATER(EconomyHooks, trayObjStartDrag, "hud", "power trays"),
+    ROW(EconomyHooks, atlasTexture, "economy"),
+    // ---- social/gifts.h
+    ROW(GiftHooks, inspiration, "social"),
+    ROW(GiftHooks, removeInspiration, "social"),
+    ROW(GiftHooks, enhancement, "social"),
+    ROW(GiftHooks, takeEnhancement, "social"),
+    ROW(GiftHooks, power, "social"),
+    ROW(GiftHooks, salvage, "social"),
+    ROW(GiftHooks, recipe, "social"),
+    ROW(GiftHooks, targetPlayer, "social"),
+    ROW(GiftHooks, teamCount, "social"),
+    ROW(GiftHooks, teamMember, "social"),
+    ROW(GiftHooks, serverIdOfDbId, "social"),
+    // ---- economy/infowin.h
+    LATER(InfoHooks, portrait, "economy", "info window drawing"),
+    ROW(InfoHooks, showBaseDetailAt, "bases"),
+    ROW(InfoHooks, workshopRecipesUsing, "bases"),
+    ROW(InfoHooks, recipesForSalvage, "bases"),
+    ROW(InfoHooks, playerCharacter, "economy"),
+    // ---- widgets/uipicturebrowser.h
+    ROW(PictureCaptureSeam, makeModel, "graphics"),
+    ROW(PictureCaptureSeam, freeModel, "graphics"),
+    ROW(PictureCaptureSeam, modelSize, "graphics"),
+    ROW(PictureCaptureSeam, capture, "graphics"),
+    ROW(PictureCaptureSeam, deleteTarget, "graphics"),
+    ROW(PictureCaptureSeam, playAnimation, "storyarc"),
+    // ---- graphics/portraits.h
+    ROW(PortraitHooks, playerIsVillain, "graphics"),
+    ROW(PortraitHooks, makeEntity, "graphics"),
+    ROW(PortraitHooks, costumeKey, "graphics"),
+    ROW(PortraitHooks, freeEntity, "graphics"),
+    ROW(PortraitHooks, freeBrowserModels, "graphics"),
+    // ---- widgets/uiselectors.h
+    ROW(SelectorEditorHooks, choiceHidden, "charcreate"),
+    ROW(SelectorEditorHooks, maskHidden, "charcreate"),
+    ROW(SelectorEditorHooks, boneSetHidden, "charcreate"),
+    ROW(SelectorEditorHooks, clothConflict, "charcreate"),
+    ROW(SelectorEditorHooks, boneSetClothBlocked, "charcreate"),
+    ROW(SelectorEditorHooks, refreshParts, "charcreate"),
+    ROW(SelectorEditorHooks, pushSnapshot, "charcreate"),
+    ROW(SelectorEditorHooks, setPartSlot, "charcreate"),
+    ROW(SelectorEditorHooks, tailorKeepsPart, "charcreate"),
+    ROW(SelectorEditorHooks, tailorOriginal, "charcreate"),
+    ROW(SelectorEditorHooks, powerReset, "charcreate"),
+    ROW(SelectorEditorHooks, contentUnlocked, "charcreate"),
+    ROW(SelectorEditorHooks, fieldValid, "charcreate"),
+    ROW(SelectorEditorHooks, npcCostume, "charcreate"),
+    ROW(SelectorEditorHooks, bodyPartExcluded, "charcreate"),
+    // ---- hud/waypoints.h
+    ROW(WaypointHooks, loadClickTargets, "missions"),
+    ROW(WaypointHooks, taskMapIcon, "missions"),
+    ROW(WaypointHooks, recolourOverlay, "missions"),
     // ---- anim/geo.h
     ROW(GeoRendererHooks, resolveTexBinds, "renderer"),
     ROW(GeoRendererHooks, processFinishedTextures, "renderer"),
