@@ -21,6 +21,7 @@
 #include "social/gifts.h"
 #include "economy/infowin.h"
 #include "widgets/uiselectors.h"
+#include "hud/compass.h"
 #include "hud/waypoints.h"
 #include "app/subsystems.h"
 #include "frontend/quit.h"
@@ -224,6 +225,7 @@ const Table kTables[] = {
     TABLE(PortraitHooks, &portraitHooks(), kFromSnapshot),
     TABLE(SelectorEditorHooks, &selectorEditorHooks(), kFromSnapshot),
     TABLE(WaypointHooks, &waypointHooks(), kFromSnapshot),
+    TABLE(CompassHooks, &compassHooks(), kFromSnapshot),
     TABLE(GeoRendererHooks, geoRendererHooks(), kFromSnapshot),
     TABLE(GeoFrameHooks, geoFrameHooks(), kFromSnapshot),
     TABLE(GeoReleaseHooks, geoReleaseHooks(), kFromSnapshot),
@@ -548,6 +550,14 @@ const Row kRows[] = {
     ROW(WaypointHooks, loadClickTargets, "missions"),
     ROW(WaypointHooks, taskMapIcon, "missions"),
     ROW(WaypointHooks, recolourOverlay, "missions"),
+    // ---- hud/compass.h
+    ROW(CompassHooks, teamTask, "missions"),
+    ROW(CompassHooks, taskSummary, "missions"),
+    ROW(CompassHooks, arenaText, "bases"),
+    ROW(CompassHooks, arenaCountdown, "bases"),
+    ROW(CompassHooks, arenaScoreButton, "bases"),
+    ROW(CompassHooks, raidText, "bases"),
+    ROW(CompassHooks, raidTrophies, "bases"),
     // ---- anim/geo.h
     ROW(GeoRendererHooks, resolveTexBinds, "renderer"),
     ROW(GeoRendererHooks, processFinishedTextures, "renderer"),
@@ -1662,6 +1672,7 @@ const Row kRows[] = {
     ROW(MovementHooks, motionStep, "movement"),
     ROW(MovementHooks, inputVelocity, "movement"),
     ROW(MovementHooks, placed, "graphics"),
+    ROW(MovementHooks, forcedMove, "hud"),
     ROW(MovementHooks, missed, "devtools"),
     // ---- movement/follow.h
     ROW(FxGeoPhysicsHooks, active, "physics"),
@@ -2391,7 +2402,7 @@ const Row kRows[] = {
     LATER(EntMenuHooks, chatChannelInvitable, "social", "friends and channel search"),
     ROW(EntMenuHooks, eventInstanceState, "hud"),
     ROW(EntMenuHooks, teamTaskSameSideOnly, "missions"),
-    LATER(EntMenuHooks, waypointToTarget, "hud", "zone map and navigation"),
+    ROW(EntMenuHooks, waypointToTarget, "hud"),
     LATER(EntMenuHooks, petMenuOpen, "hud", "pets"),
     LATER(EntMenuHooks, petCommandable, "hud", "pets"),
     ROW(EntMenuHooks, isPet, "hud"),
