@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "character/attribnames.h"
 #include "character/boost.h"
@@ -146,9 +147,8 @@ uiEnhancement* uiEnhancementCreateFromRecipe(const DetailRecipe* recipe, int lev
     const bool direct = recipe->pchEnhancementReward && *recipe->pchEnhancementReward;
     if (!direct) {
         if (!recipe->pchRecipeReward || !*recipe->pchRecipeReward || !economyHooks().recipeFind) return nullptr;
-        char name[256];
-        std::snprintf(name, sizeof name, "%s_%d", recipe->pchRecipeReward, level);
-        found = economyHooks().recipeFind(name);
+        const std::string name = std::string(recipe->pchRecipeReward) + "_" + std::to_string(level);
+        found = economyHooks().recipeFind(name.c_str());
         if (!found || !found->pchEnhancementReward || !*found->pchEnhancementReward) return nullptr;
     }
     uiEnhancement* r = uiEnhancementCreate(found->pchEnhancementReward, level - 1);

@@ -94,6 +94,13 @@ protected:
         worldClickHooks().gift(&drag, serverId);
     }
 
+    static BasePower tradeableInspiration(const char* name) {
+        BasePower p{};
+        p.pchName = p.pchDisplayName = name;
+        p.eType = kPowerType_Inspiration;
+        p.bBoostTradeable = 1;
+        return p;
+    }
     // Another player in the zone, made the current target.
     void targetAnotherPlayer(int serverId) {
         other = entCreate();
@@ -111,10 +118,7 @@ protected:
 
 TEST_F(GiftWiring, ADroppedInspirationLeavesAtOnceAndReachesTheServer) {
     enter();
-    BasePower sunrise{};
-    sunrise.pchName = sunrise.pchDisplayName = "Veraviri_Sunrise";
-    sunrise.eType = kPowerType_Inspiration;
-    sunrise.bBoostTradeable = 1;
+    BasePower sunrise = tradeableInspiration("Veraviri_Sunrise");
     BasePower bound = sunrise;
     bound.bBoostTradeable = 0;
     const int cell = character_FindInspiration(me->pchar, &sunrise);  // column 0, row 0
@@ -142,10 +146,7 @@ TEST_F(GiftWiring, AnEnhancementsDisplayRecordGoesWithItsBoost) {
 
 TEST_F(GiftWiring, TheTrayMenuGivesItsInspirationToTheTarget) {
     enter();
-    BasePower dawn{};
-    dawn.pchName = dawn.pchDisplayName = "Veraviri_Dawn";
-    dawn.eType = kPowerType_Inspiration;
-    dawn.bBoostTradeable = 1;
+    BasePower dawn = tradeableInspiration("Veraviri_Dawn");
     me->pchar->inspirations[1] = &dawn;  // column 0, row 1
     targetAnotherPlayer(88);
     TrayObj obj{};

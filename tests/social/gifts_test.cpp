@@ -321,23 +321,16 @@ TEST_F(Gifts, AMenusEntriesGiveTheObjectItWasOpenedForToTheTargetOrAnyMember) {
 
 TEST_F(Gifts, TrayObjectsBecomeGiftsByTheirKind) {
     TrayObj o{};
-    o.iset = 3;
-    o.ipow = 4;
-    o.itemIndex = 7;
-    o.invIndex = 9;
-    struct Case {
-        int type;
-        GiftObject want;
-    } cases[] = {
-        {kGiftPower, {kGiftPower, 3, 4, 0}},         {kGiftInspiration, {kGiftInspiration, 3, 4, 0}},
-        {kGiftEnhancement, {kGiftEnhancement, 3, 4, 7}}, {kGiftSalvage, {kGiftSalvage, 3, 4, 9}},
-        {kGiftRecipe, {kGiftRecipe, 3, 4, 9}},
-    };
-    for (const Case& k : cases) {
-        o.type = k.type;
+    o.iset = 3, o.ipow = 4, o.itemIndex = 7, o.invIndex = 9;
+    // Powers and inspirations are placed by set and power (column and row); an enhancement by
+    // its inventory slot; salvage by its index and a recipe by its id, both in invIndex.
+    const std::pair<int, int> kindAndIndex[] = {
+        {kGiftPower, 0}, {kGiftInspiration, 0}, {kGiftEnhancement, 7}, {kGiftSalvage, 9}, {kGiftRecipe, 9}};
+    for (const auto& [type, index] : kindAndIndex) {
+        o.type = type;
         const GiftObject got = giftObjectOfTray(&o);
-        EXPECT_EQ(got.type, k.want.type);
-        EXPECT_EQ(got.index, k.want.index) << k.type;
+        EXPECT_EQ(got.type, type);
+        EXPECT_EQ(got.index, index) << type;
         EXPECT_EQ(got.iset, 3);
         EXPECT_EQ(got.ipow, 4);
     }
