@@ -1,6 +1,7 @@
 // The program's wiring of gifts: what chat's gift code reads of the player's character (the
 // inspiration grid, enhancement inventory, powers with their recharge, salvage and recipes), the
-// HUD's target and the team record, and the world's drop of a dragged object on a player.
+// HUD's target and the team record, the world's drop of a dragged object on a player, the tray
+// menu's give entries and the economy's recipe drag.
 #include <cstring>
 
 #include "app/subsystems.h"
@@ -17,12 +18,15 @@
 #include "character/powers.h"
 #include "character/salvage.h"
 #include "core/earray.h"
+#include "economy/econhooks.h"
 #include "economy/recipedef.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/tray.h"
+#include "hud/hudhooks.h"
 #include "hud/targeting.h"
 #include "hud/trays.h"
+#include "hud/traywindow.h"
 #include "protocol/groups.h"
 #include "social/gifts.h"
 #include "widgets/uiworldclick.h"
@@ -153,10 +157,23 @@ int serverIdOfDbId(int dbId) {
 void giftDrop(const TrayDrag* drag, int serverId) {
     const TrayObj* obj = drag ? static_cast<const TrayObj*>(drag->object) : nullptr;
     if (!obj) return;
-    GiftObject o{drag->type, obj->iset, obj->ipow, 0};
-    if (o.type == kGiftEnhancement) o.index = obj->itemIndex;
-    else if (o.type == kGiftSalvage || o.type == kGiftRecipe) o.index = obj->invIndex;
+    GiftObject o = giftObjectOfTray(obj);
+    o.type = drag->type;
     giftSendTrayObj(serverId, o);
+}
+
+// A recipe dragged out of an economy window travels as the HUD's tray drag, by its id, so that
+// a drop on a player gives it.
+void recipeDragAsTrayObj(int kind, const void* data, AtlasTex* icon, AtlasTex* hover, float scale) {
+    const auto* recipe = static_cast<const DetailRecipe*>(data);
+    if (!recipe) return;
+    TrayObj obj{};
+    obj.type = kind;
+    obj.scale = 1.0f;
+    obj.trayKind = obj.trayNum = obj.slotNum = -1;
+    obj.invIndex = recipe->id;
+    obj.itemData = const_cast<DetailRecipe*>(recipe);
+    trayObjStartDrag(&obj, icon ? icon : hover, 0, scale);
 }
 
 void giftWiringInstall() {
@@ -178,6 +195,12 @@ void giftWiringInstall() {
     WorldClickHooks w = worldClickHooks();
     w.gift = &giftDrop;
     worldClickSetHooks(w);
+    HudHooks hud = hudHooks();
+    hud.trayMenuAddGive = [](ContextMenu* menu) { contextMenuAddGiveTo(menu, nullptr); };
+    hudSetHooks(hud);
+    EconomyHooks e = economyHooks();
+    e.trayObjStartDrag = &recipeDragAsTrayObj;
+    economySetHooks(e);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "character/attribnames.h"
 #include "character/boost.h"
 #include "character/boostset.h"
 #include "character/character.h"
@@ -145,9 +147,8 @@ uiEnhancement* uiEnhancementCreateFromRecipe(const DetailRecipe* recipe, int lev
     const bool direct = recipe->pchEnhancementReward && *recipe->pchEnhancementReward;
     if (!direct) {
         if (!recipe->pchRecipeReward || !*recipe->pchRecipeReward || !economyHooks().recipeFind) return nullptr;
-        char name[256];
-        std::snprintf(name, sizeof name, "%s_%d", recipe->pchRecipeReward, level);
-        found = economyHooks().recipeFind(name);
+        const std::string name = std::string(recipe->pchRecipeReward) + "_" + std::to_string(level);
+        found = economyHooks().recipeFind(name.c_str());
         if (!found || !found->pchEnhancementReward || !*found->pchEnhancementReward) return nullptr;
     }
     uiEnhancement* r = uiEnhancementCreate(found->pchEnhancementReward, level - 1);
@@ -289,6 +290,20 @@ AtlasTex* uiEnhancementDraw(uiEnhancement* r, float x, float y, float z, float i
 AtlasTex* uiEnhancementGetIcon(const uiEnhancement* r) {
     if (!r || !r->definition || !r->definition->pchIconName) return nullptr;
     return atlasLoadTextureEx(r->definition->pchIconName, 0);
+}
+
+AtlasTex* uiEnhancementGetCategoryIcon(const uiEnhancement* r) {
+    if (!r || !r->definition) return nullptr;
+    // The allowed list numbers the origins first and the enhancement categories after them.
+    const int origins = eaSize(&g_CharacterOrigins.ppOrigins);
+    const int categories = eaSize(&g_AttribNames.ppBoost);
+    for (int i = 0; i < eaSize(&r->definition->pBoostsAllowed); ++i) {
+        const int category = r->definition->pBoostsAllowed[i] - origins;
+        if (category < 0 || category >= categories) continue;
+        const AttribName* name = g_AttribNames.ppBoost[category];
+        return name ? economyArt(name->pchIconName) : nullptr;
+    }
+    return nullptr;
 }
 
 void uiEnhancementSetDirty(uiEnhancement* r) {

@@ -54,6 +54,8 @@ void uiEnhancementAddDetailText(int level, const BasePower* definition, StuffBuf
                                 bool recipeAttached);
 void uiEnhancementClearTooltip(uiEnhancement* record);
 AtlasTex* uiEnhancementGetIcon(const uiEnhancement* record);
+// The icon of the first enhancement category the definition allows; none without one.
+AtlasTex* uiEnhancementGetCategoryIcon(const uiEnhancement* record);
 void uiEnhancementSetDirty(uiEnhancement* record);
 void uiEnhancementSetPowerDirty(Power* power);
 void uiEnhancementSetColor(uiEnhancement* record, uint32_t rgba);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct ContextMenu;
 struct Power;
 struct TrayObj;
 
@@ -19,6 +20,9 @@ struct HudHooks {
     void (*infoOpen)(const TrayObj* obj) = nullptr;
     // Pets: a pet command waiting for a location is sent there.
     void (*petCommandAtLocation)(const TrayObj* obj, const float location[3]) = nullptr;
+    // Chat and social: adds to the tray menu the entries that give its object away (the menu's
+    // data is the tray object).
+    void (*trayMenuAddGive)(ContextMenu* menu) = nullptr;
     // Chat and social: the friends window opens on the named tab.
     void (*friendsTabOpen)(const char* tab) = nullptr;
     // Missions: the player is in a flashback, or in a player-made mission.

@@ -455,7 +455,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "trade"},
     {"economy", "incarnate window"},
     {"economy", "enhancement management window"},
-    {"economy", "rich-text images"},
+    {"economy", "enhancement icon drawing"},  // the second share's icon on its frame
     {"economy", "info window drawing"},
     {"frontend", "character names"},
     {"frontend", "beta-shard flag"},  // no character-server message carries it yet
@@ -487,7 +487,7 @@ const Row kRows[] = {
     ROW(AuctionHooks, enhancementInfo, "bases"),
     ROW(AuctionHooks, playerCharacter, "bases"),
     // ---- economy/econhooks.h
-    LATER(EconomyHooks, drawEnhancement, "economy", "rich-text images"),
+    LATER(EconomyHooks, drawEnhancement, "economy", "enhancement icon drawing"),
     ROW(EconomyHooks, recipeFind, "bases"),
     ROW(EconomyHooks, recipeFindById, "bases"),
     ROW(EconomyHooks, canCraft, "bases"),
@@ -497,7 +497,7 @@ const Row kRows[] = {
     LATER(EconomyHooks, supergroupTokenCount, "social", "supergroups"),
     LATER(EconomyHooks, supergroupPrestige, "social", "supergroups"),
     LATER(EconomyHooks, supergroupPermission, "social", "supergroups"),
-    LATER(EconomyHooks, trayObjStartDrag, "hud", "power trays"),
+    ROW(EconomyHooks, trayObjStartDrag, "hud"),
     ROW(EconomyHooks, atlasTexture, "economy"),
     // ---- social/gifts.h
     ROW(GiftHooks, inspiration, "social"),
@@ -2053,6 +2053,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, windowResetDefaults, "ui"),
     ROW(PlayerCmdServices, windowSetAllColors, "ui"),
     ROW(PlayerCmdServices, windowAddChildButton, "ui"),
+    ROW(PlayerCmdServices, windowRemoveChildButton, "ui"),
     ROW(PlayerCmdServices, simpleStatsToggle, "devtools"),
     ROW(PlayerCmdServices, dockMenuOpen, "ui"),
     ROW(PlayerCmdServices, customWindowCreate, "ui"),
@@ -2338,9 +2339,9 @@ const Row kRows[] = {
     // ---- font/smf.h: game objects named by formatted-text images
     ROW(SmfImageHooks, powerKind, "character"),
     ROW(SmfImageHooks, powerIcon, "character"),
-    LATER(SmfImageHooks, drawEnhancement, "economy", "rich-text images"),
-    LATER(SmfImageHooks, recipeExists, "economy", "rich-text images"),
-    LATER(SmfImageHooks, drawRecipe, "economy", "rich-text images"),
+    ROW(SmfImageHooks, drawEnhancement, "economy"),
+    ROW(SmfImageHooks, recipeExists, "economy"),
+    ROW(SmfImageHooks, drawRecipe, "economy"),
     ROW(SmfImageHooks, portrait, "graphics"),
     ROW(SmfImageHooks, pictureBrowserSize, "widgets"),
     ROW(SmfImageHooks, pictureBrowserDraw, "widgets"),
@@ -2370,6 +2371,7 @@ const Row kRows[] = {
     LATER(HudHooks, clearPendingInspirations, "economy", "inspiration tray"),
     ROW(HudHooks, infoOpen, "economy"),
     ROW(HudHooks, petCommandAtLocation, "hud"),
+    ROW(HudHooks, trayMenuAddGive, "social"),
     LATER(HudHooks, friendsTabOpen, "social", "friends and channel search"),
     ROW(HudHooks, inFlashback, "missions"),
     ROW(HudHooks, inPlayerMission, "missions"),
