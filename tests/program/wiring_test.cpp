@@ -540,6 +540,7 @@ const Row kRows[] = {
     ROW(SelectorEditorHooks, tailorKeepsPart, "charcreate"),
     ROW(SelectorEditorHooks, tailorOriginal, "charcreate"),
     ROW(SelectorEditorHooks, powerReset, "charcreate"),
+    ROW(SelectorEditorHooks, applyPowersetTheme, "charcreate"),
     ROW(SelectorEditorHooks, contentUnlocked, "charcreate"),
     ROW(SelectorEditorHooks, fieldValid, "charcreate"),
     ROW(SelectorEditorHooks, npcCostume, "charcreate"),
