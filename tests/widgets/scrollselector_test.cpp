@@ -62,6 +62,7 @@ TEST_F(ScrollSelectorTest, OneListAtATimeFoundByOwnerAndKind) {
 
 TEST_F(ScrollSelectorTest, SwatchTextBecomesRgba) {
     EXPECT_EQ(scrollSelectorSwatch("255 128 0"), 0xFF8000FFu);
+    EXPECT_EQ(scrollSelectorSwatch("300 0 7"), 0xFF0007FFu) << "a component above 255 keeps out of its neighbour";
     EXPECT_EQ(scrollSelectorSwatch("1 2"), 0u);
     EXPECT_EQ(scrollSelectorSwatch(nullptr), 0u);
 }
