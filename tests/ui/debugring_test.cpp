@@ -60,6 +60,12 @@ TEST_F(DebugRings, RingPointsAtCounter90) {
     g_frame.frameCount = 91;
     drawDebugRing(0x00FF0000, placement_, 20);
     EXPECT_NEAR(debugLines()[0].end[0], 1 + 20 * std::cos(1 * 3.14159265f / 180), 1e-3);
+    // A million turns later (over a year of frames) the points are those of counter 90.
+    debugLinesClear();
+    g_frame.frameCount = 360 * 1000000 + 90;
+    drawDebugRing(0x00FF0000, placement_, 20);
+    EXPECT_NEAR(debugLines()[0].end[0], 21, 1e-4);
+    EXPECT_NEAR(debugLines()[0].end[2], 3, 1e-4);
 }
 
 TEST_F(DebugRings, CapsuleHasRingsUprightsAndCaps) {
