@@ -437,6 +437,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
     {"world", "map kinds"},       // no map kind or question flag is kept yet
+    {"costume", "body-part exclusion flag"},  // body parts carry no flag that keeps them out of costume-set matching
     {"widgets", "standard buttons"},
     {"social", "chat link commands"},
     {"social", "player notes and chat logs"},
@@ -542,10 +543,11 @@ const Row kRows[] = {
     ROW(SelectorEditorHooks, tailorKeepsPart, "charcreate"),
     ROW(SelectorEditorHooks, tailorOriginal, "charcreate"),
     ROW(SelectorEditorHooks, powerReset, "charcreate"),
-    ROW(SelectorEditorHooks, contentUnlocked, "charcreate"),
-    ROW(SelectorEditorHooks, fieldValid, "charcreate"),
-    ROW(SelectorEditorHooks, npcCostume, "charcreate"),
-    ROW(SelectorEditorHooks, bodyPartExcluded, "charcreate"),
+    ROW(SelectorEditorHooks, applyPowersetTheme, "charcreate"),
+    ROW(SelectorEditorHooks, contentUnlocked, "storyarc"),
+    ROW(SelectorEditorHooks, fieldValid, "storyarc"),
+    ROW(SelectorEditorHooks, npcCostume, "costume"),
+    LATER(SelectorEditorHooks, bodyPartExcluded, "costume", "body-part exclusion flag"),
     // ---- hud/waypoints.h
     ROW(WaypointHooks, loadClickTargets, "missions"),
     ROW(WaypointHooks, taskMapIcon, "missions"),
