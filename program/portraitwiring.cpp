@@ -1,15 +1,14 @@
 // Start-up wiring of the pictures the frame makes of characters: the picture browser's previews
 // are captured by the frame's image capture, formatted text's "npc:" portraits are headshots of
-// the NPC's first costume, and the portraits read the side and suspend the interface's clip
-// rectangle through the interface and the protocol.
+// the NPC's first costume, and the portraits read the side, suspend the interface's clip
+// rectangle and queue the image renderer's backdrop and caption through the interface and the
+// protocol.
 #include "anim/enttype.h"
 #include "anim/gfxtree.h"
-#include "anim/seqattach.h"
 #include "anim/seqinst.h"
 #include "app/subsystems.h"
 #include "core/earray.h"
 #include "costume/costume.h"
-#include "costume/costumeapply.h"
 #include "costume/npcdef.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -19,6 +18,8 @@
 #include "graphics/portraits.h"
 #include "protocol/gamecmdservices.h"
 #include "renderer/rdrtarget.h"
+#include "ui/sprite.h"
+#include "ui/uifont.h"
 #include "widgets/uiclipper.h"
 #include "widgets/uipicturebrowser.h"
 
@@ -33,27 +34,8 @@ const Costume* npcCostume(int npcIndex) {
     return npcGetDef(npcIndex, 0, &def);
 }
 
-// A client entity wearing the costume at the origin, its animations bound; null when the
-// costume gives it no body.
-Entity* costumeEntity(const Costume* costume) {
-    if (!costume) return nullptr;
-    Entity* e = entCreate();
-    if (!e) return nullptr;
-    entSetCostumeShared(e, const_cast<Costume*>(costume));
-    costume_Apply(e);
-    if (!e->seq) {
-        entFree(e);
-        return nullptr;
-    }
-    identityMat4(e->mat);
-    if (e->seq->gfxRoot) std::memcpy(e->seq->gfxRoot->mat, e->mat, sizeof(Mat4));
-    if (e->seq->info) seqAttachAnimations(e->seq, false);
-    seqUpdateHealthFx(e, e->seq);
-    return e;
-}
-
 Entity* makeModel(const void* source, int npcIndex) {
-    return costumeEntity(source ? static_cast<const Costume*>(source) : npcCostume(npcIndex));
+    return portraitCostumeEntity(source ? static_cast<const Costume*>(source) : npcCostume(npcIndex));
 }
 
 void mix(uint64_t* h, const void* data, size_t n) {
@@ -160,6 +142,20 @@ void deleteTarget(void* target) {
     delete r;
 }
 
+// The image renderer's caption: the default font at scale 1, shrunk to the picture's width
+// less 2 when wider, white and centred at its foot. Captions come from data files: printed raw.
+void imageCaption(const char* text, float x, float y, float width, float height) {
+    fontSet(&defaultFont);
+    fontColor(0xFFFFFFFFu, 0xFFFFFFFFu);
+    float scale = 1;
+    float w = static_cast<float>(textWidthNoTranslate(text, &defaultFont, 1, 1));
+    if (w > width) {
+        scale = textScaleToFit(&defaultFont, width - 2, "%s", text);
+        w = static_cast<float>(textWidthNoTranslate(text, &defaultFont, scale, scale));
+    }
+    printTextRaw(x + (width - w) / 2, y + height - 5, 100, scale, scale, 0, text);
+}
+
 AtlasTex* smfPortrait(const char* source) {
     if (!source || std::strncmp(source, "npc:", 4) != 0) return nullptr;
     int index = -1;
@@ -197,9 +193,13 @@ void portraitWiringInstall() {
         return game.playerIsVillain && game.playerIsVillain();
     };
     portraits.freeBrowserModels = &pictureBrowser_FreeAllModels;
-    portraits.makeEntity = &costumeEntity;
+    portraits.makeEntity = &portraitCostumeEntity;
     portraits.freeEntity = &entFree;
     portraits.costumeKey = &costumeKey;
+    portraits.drawImageBackground = [](AtlasTex* texture, float x, float y, float xScale, float yScale, uint32_t rgba) {
+        displaySpriteClipped(texture, x, y, 0, xScale, yScale, rgba);
+    };
+    portraits.drawImageCaption = &imageCaption;
     portraitSetHooks(portraits);
 }
 
