@@ -94,6 +94,8 @@ protected:
         g_gameVars.lodScale = g_gameVars.drawScale = g_gameVars.lodbias = 1;
         // The sky's light as the renderer holds it (a quarter is full): from the upper left front.
         RdrSceneLight& light = rdrSceneLight();
+        light.ambient[0] = light.ambient[1] = light.ambient[2] = 0.12f;
+        light.diffuse[0] = light.diffuse[1] = light.diffuse[2] = 0.2f;
         const float direction[3] = {-0.4f, 0.6f, 0.7f};
         for (int i = 0; i < 3; ++i) light.direction[i] = direction[i];
         light.direction[3] = 0;
@@ -141,6 +143,7 @@ protected:
         Costume* c = costume_Create(bodyPartCount());
         c->entTypeFile = stringCacheAdd("Veraviri_Figure");
         c->numParts = 3;
+        c->skinColor = 0xFFFFFFu;
         const struct {
             const char* part;
             const char* geometry;
