@@ -483,7 +483,6 @@ AtlasTex* seqGetMMShot(AtlasTex** holder, SeqInst* seq, Vec3 target, Vec3 offset
     zeroVec3(target);
     zeroVec3(offset);
     bool capsule = true;
-    float distance = 0;
     if (autoFrame) {
         const EntType* t = seq->type;
         float framedH = 0, framedW = 0;
@@ -508,19 +507,19 @@ AtlasTex* seqGetMMShot(AtlasTex** holder, SeqInst* seq, Vec3 target, Vec3 offset
             Mat4 m;
             gfxTreeFindWorldSpaceMat(head, m);
             target[1] = m[3][1] - 0.2f;
-            offset[2] = larger;
+            target[2] = larger;
             fov = 22;
             yaw = 0.2f;
         } else {
-            distance = 3.3333f * larger;
-            offset[2] = distance;
+            target[2] = 3.3333f * larger;
         }
     }
+    // The capture takes the camera's horizontal offset from the target (turned by the yaw).
     std::vector<uint8_t> pixels;
     int l = 0, r = 0, tp = 0, b = 0;
     getMMSeqImage(&pixels, seq, offset, target, 0, yaw, fov, &width, &height, &l, &r, &tp, &b, autoFrame);
     if (autoFrame && capsule && (width > 256 || height > 256)) {
-        offset[2] *= (width < 384 && height < 384) ? 1.5f : 2.5f;
+        target[2] *= (width < 384 && height < 384) ? 1.5f : 2.5f;
         width = height = 256;
         getMMSeqImage(&pixels, seq, offset, target, 0, 0, fov, &width, &height, &l, &r, &tp, &b, autoFrame);
     }

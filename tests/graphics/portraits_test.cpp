@@ -18,6 +18,7 @@
 #include "graphics/portraits.h"
 #include "graphics/sky.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -440,4 +441,30 @@ TEST_F(Portraits, ClearingTheThumbnailsMakesThemAnew) {
     seqClearMMThumbCache();
     EXPECT_NE(seqGetMMThumb(&a), first);
     EXPECT_EQ(portraitCounters().thumbnails, 2);
+}
+
+// The synchronous shot sits 3.3333 framed sizes in front of the middle of the capsule (or of the
+// height up to 1.5 heads); a headshot of a Bones body looks at the head from one framed size,
+// turned by 0.2.
+TEST_F(Portraits, TheSynchronousShotFramesTheBodyFromItsSize) {
+    struct Case {
+        const char* what;
+        int selection;
+        bool head, wide;
+        float x, y, z;
+    };
+    const Case cases[] = {
+        {"capsule 2 x 6", 2, false, true, 0, 4.5f, 3.3333f * 9},
+        {"bones, head 5 up, wide", kSelectionBones, true, true, 0, 3.75f, 3.3333f * 7.5f},
+        {"bones headshot", kSelectionBones, true, false, -std::sin(0.2f) * 7.5f, 4.8f, std::cos(0.2f) * 7.5f},
+    };
+    for (const Case& c : cases) {
+        Subject s(c.selection, c.head);
+        AtlasTex* holder = nullptr;
+        Vec3 target{}, offset{};
+        ASSERT_NE(seqGetMMShot(&holder, &s.seq, target, offset, true, c.wide), nullptr) << c.what;
+        EXPECT_NEAR(world().camera[0], c.x, 1e-4) << c.what;
+        EXPECT_NEAR(world().camera[1], c.y, 1e-4) << c.what;
+        EXPECT_NEAR(world().camera[2], c.z, 1e-4) << c.what;
+    }
 }
