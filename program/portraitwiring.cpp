@@ -9,9 +9,11 @@
 #include "app/subsystems.h"
 #include "core/earray.h"
 #include "costume/costume.h"
+#include "costume/costumeapply.h"
 #include "costume/npcdef.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entseq.h"
 #include "font/smf.h"
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
@@ -34,8 +36,28 @@ const Costume* npcCostume(int npcIndex) {
     return npcGetDef(npcIndex, 0, &def);
 }
 
+// A client entity wearing the costume at the origin, its animations bound; null when the
+// costume gives it no body.
+Entity* costumeEntity(const Costume* costume) {
+    if (!costume) return nullptr;
+    Entity* e = entCreate();
+    if (!e) return nullptr;
+    entSetCostumeShared(e, const_cast<Costume*>(costume));
+    costume_Apply(e);
+    if (!e->seq) {
+        entFree(e);
+        return nullptr;
+    }
+    identityMat4(e->mat);
+    if (e->seq->gfxRoot) std::memcpy(e->seq->gfxRoot->mat, e->mat, sizeof(Mat4));
+    // Through the entity's table, which also hands the costume's bone looks to the sequencer.
+    if (e->seq->info && entSvcSeq().attachAnimations) entSvcSeq().attachAnimations(e->seq);
+    seqUpdateHealthFx(e, e->seq);
+    return e;
+}
+
 Entity* makeModel(const void* source, int npcIndex) {
-    return portraitCostumeEntity(source ? static_cast<const Costume*>(source) : npcCostume(npcIndex));
+    return costumeEntity(source ? static_cast<const Costume*>(source) : npcCostume(npcIndex));
 }
 
 void mix(uint64_t* h, const void* data, size_t n) {
@@ -193,7 +215,7 @@ void portraitWiringInstall() {
         return game.playerIsVillain && game.playerIsVillain();
     };
     portraits.freeBrowserModels = &pictureBrowser_FreeAllModels;
-    portraits.makeEntity = &portraitCostumeEntity;
+    portraits.makeEntity = &costumeEntity;
     portraits.freeEntity = &entFree;
     portraits.costumeKey = &costumeKey;
     portraits.drawImageBackground = [](AtlasTex* texture, float x, float y, float xScale, float yScale, uint32_t rgba) {

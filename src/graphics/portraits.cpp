@@ -15,8 +15,6 @@
 #include "app/window.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
-#include "entity/entseq.h"
-#include "costume/costumeapply.h"
 #include "fx/fxengine.h"
 #include "fx/particle.h"
 #include "graphics/atlas.h"
@@ -321,24 +319,6 @@ void drawPictureFrame() {
 }
 
 }  // namespace
-
-Entity* portraitCostumeEntity(const Costume* costume) {
-    if (!costume) return nullptr;
-    Entity* e = entCreate();
-    if (!e) return nullptr;
-    entSetCostumeShared(e, const_cast<Costume*>(costume));
-    costume_Apply(e);
-    if (!e->seq) {
-        entFree(e);
-        return nullptr;
-    }
-    identityMat4(e->mat);
-    if (e->seq->gfxRoot) std::memcpy(e->seq->gfxRoot->mat, e->mat, sizeof(Mat4));
-    // Through the entity's table, which also hands the costume's bone looks to the sequencer.
-    if (e->seq->info && entSvcSeq().attachAnimations) entSvcSeq().attachAnimations(e->seq);
-    seqUpdateHealthFx(e, e->seq);
-    return e;
-}
 
 // ---- Keys, caches and the public calls ----
 

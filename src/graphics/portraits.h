@@ -104,9 +104,6 @@ struct PortraitHooks {
     void (*drawImageCaption)(const char* text, float x, float y, float width, float height) = nullptr;
 };
 void portraitSetHooks(const PortraitHooks& hooks);
-// A client entity wearing the costume at the origin, its animations bound and its health fed;
-// null when the costume gives it no body. What the program makes portraits with.
-Entity* portraitCostumeEntity(const Costume* costume);
 const PortraitHooks& portraitHooks();
 // Caches, slots and queue emptied (the installed hooks stay).
 void portraitsResetForTests();

@@ -1,6 +1,6 @@
 // Portraits on the driver: the costumed figure of tests/data/portrait (a five-bone skeleton
 // wearing legs, chest and head models from the bone library, textured by the costume) is made
-// by the program's portrait entity, photographed through a take-picture slot's two viewports by
+// as the program's portrait wiring makes it, photographed through a take-picture slot's two viewports by
 // the frame's viewport pass, and its texture read back: the headshot framing on the HEAD bone
 // and the full-body framing on the HIPS bone, each against a golden picture.
 #include "renderer/gl/modeldrawfixture.h"
@@ -18,6 +18,8 @@
 #include "core/stringcache.h"
 #include "costume/bodypart.h"
 #include "costume/costume.h"
+#include "costume/costumeapply.h"
+#include "entity/entseq.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "graphics/atlas.h"
@@ -82,7 +84,14 @@ protected:
         portraitsResetForTests();
         savedHooks_ = portraitHooks();
         PortraitHooks hooks;
-        hooks.makeEntity = &portraitCostumeEntity;
+        // As the program's portrait wiring makes it: the costume applied, at the origin, bound.
+        hooks.makeEntity = [](const Costume* costume) {
+            Entity* e = entCreate();
+            entSetCostumeShared(e, const_cast<Costume*>(costume));
+            costume_Apply(e);
+            if (e->seq) entSvcSeq().attachAnimations(e->seq);
+            return e;
+        };
         hooks.freeEntity = &entFree;
         portraitSetHooks(hooks);
         windowSetForcedSize(640, 480);
