@@ -143,6 +143,27 @@ protected:
         g_serverTimeValues.timestepscale = savedScale_;
         AtlasFixture::TearDown();
     }
+    // The player's values of what a picture changes, and the check that they come back.
+    static void playerGlobals(Subject& s) {
+        g_gameVars.disable2D = 0;
+        g_gameVars.nothread = 0;
+        frameTimeStep = 2;
+        frameTimeStepUnscaled = 3;
+        camVars().fovCustom = 40;
+        cam_info.mat[3][0] = 9;
+        s.seq.legScale = 0.75f;
+    }
+    static void expectPlayerGlobals(const Subject& s, int state) {
+        EXPECT_FALSE(seqIsRendering());
+        EXPECT_EQ(g_gameVars.disable2D, 0);
+        EXPECT_EQ(g_gameVars.nothread, 0);
+        EXPECT_FLOAT_EQ(frameTimeStep, 2);
+        EXPECT_FLOAT_EQ(frameTimeStepUnscaled, 3);
+        EXPECT_FLOAT_EQ(camVars().fovCustom, 40);
+        EXPECT_FLOAT_EQ(cam_info.mat[3][0], 9);
+        EXPECT_FLOAT_EQ(s.seq.legScale, 0.75f);
+        EXPECT_EQ(g_frame.gameState, state);
+    }
     static Costume costume(int bodyType) {
         Costume c{};
         c.bodyType = bodyType;
@@ -313,13 +334,7 @@ TEST_F(Portraits, ACaptureRestoresEveryGlobalItChanges) {
     s.root.mat[3][1] = 3;
     Vec3 offset{1, 2, 30}, target{0.5f, 4, 0.25f};
     g_serverTimeValues.timestepscale = 0.5f;
-    g_gameVars.disable2D = 0;
-    g_gameVars.nothread = 0;
-    frameTimeStep = 2;
-    frameTimeStepUnscaled = 3;
-    camVars().fovCustom = 40;
-    cam_info.mat[3][0] = 9;
-    s.seq.legScale = 0.75f;
+    playerGlobals(s);
     const int state = g_frame.gameState;
     std::vector<uint8_t> pixels;
     int w = 256, h = 256, l = 0, r = 0, t = 0, b = 0;
@@ -340,17 +355,9 @@ TEST_F(Portraits, ACaptureRestoresEveryGlobalItChanges) {
     EXPECT_TRUE(gfx_state.waitQueueAfterSpecial) << "imageServerDebug: a capture drawn to the window waits";
     gfx_state.waitQueueAfterSpecial = false;
     EXPECT_FLOAT_EQ(g_serverTimeValues.timestepscale, 0.5f);
-    EXPECT_EQ(g_gameVars.disable2D, 0);
-    EXPECT_EQ(g_gameVars.nothread, 0);
-    EXPECT_FLOAT_EQ(frameTimeStep, 2);
-    EXPECT_FLOAT_EQ(frameTimeStepUnscaled, 3);
-    EXPECT_FLOAT_EQ(camVars().fovCustom, 40);
-    EXPECT_FLOAT_EQ(cam_info.mat[3][0], 9);
-    EXPECT_FLOAT_EQ(s.seq.legScale, 0.75f);
+    expectPlayerGlobals(s, state);
     EXPECT_FLOAT_EQ(s.root.mat[3][1], 3);
-    EXPECT_EQ(g_frame.gameState, state);
     EXPECT_FALSE(g_imageCaptureRunning);
-    EXPECT_FALSE(seqIsRendering());
     EXPECT_FLOAT_EQ(offset[2], 30);
     EXPECT_FLOAT_EQ(target[0], 0.5f);
     EXPECT_FLOAT_EQ(target[1], 4);
@@ -387,12 +394,7 @@ TEST_F(Portraits, TheImageRendererDrawsTwiceReadsOpaquePixelsAndGivesEverythingB
     Subject s(kSelectionBones, true);
     s.root.mat[3][0] = 42;
     Vec3 offset{1, 2, 30};
-    g_gameVars.disable2D = 0;
-    g_gameVars.nothread = 0;
-    frameTimeStep = 2;
-    camVars().fovCustom = 40;
-    cam_info.mat[3][0] = 9;
-    s.seq.legScale = 0.75f;
+    playerGlobals(s);
     const int state = g_frame.gameState;
     AtlasTex backdrop{};
     backdrop.width = 64;
@@ -419,15 +421,8 @@ TEST_F(Portraits, TheImageRendererDrawsTwiceReadsOpaquePixelsAndGivesEverythingB
     EXPECT_EQ((std::vector<uint8_t>(mid, mid + 4)), (std::vector<uint8_t>{255, 255, 255, 255}));
     std::free(pixels);
 
-    EXPECT_FALSE(seqIsRendering());
-    EXPECT_EQ(g_gameVars.disable2D, 0);
-    EXPECT_EQ(g_gameVars.nothread, 0);
-    EXPECT_FLOAT_EQ(frameTimeStep, 2);
-    EXPECT_FLOAT_EQ(camVars().fovCustom, 40);
-    EXPECT_FLOAT_EQ(cam_info.mat[3][0], 9);
-    EXPECT_FLOAT_EQ(s.seq.legScale, 0.75f);
+    expectPlayerGlobals(s, state);
     EXPECT_FLOAT_EQ(s.root.mat[3][0], 42);
-    EXPECT_EQ(g_frame.gameState, state);
     EXPECT_FLOAT_EQ(offset[2], 30) << "aimed at a bone, the offset is left alone";
 
     EXPECT_EQ(seqRenderImage(nullptr, offset, 128, 96, -1, nullptr, 0, nullptr), nullptr);

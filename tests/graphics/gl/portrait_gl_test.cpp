@@ -52,12 +52,7 @@ protected:
         ModelDrawGl::SetUp();
         if (!window_) return;
         // The figure's files beside the sample scene's, in the same game folder.
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(VTR_TEST_DATA_DIR "/portrait")) {
-            if (!entry.is_regular_file()) continue;
-            const auto to = dir_.path() / std::filesystem::relative(entry.path(), VTR_TEST_DATA_DIR "/portrait");
-            std::filesystem::create_directories(to.parent_path());
-            std::filesystem::copy_file(entry.path(), to);
-        }
+        modeldrawtest::copyDataFolder("portrait", dir_.path());
         ASSERT_TRUE(bin<StateBitFiles>(ParseStateBitFiles, "sequencers", ".statebits", "seqstatebits.bin"));
         ASSERT_TRUE(bin<SequencerList>(ParseSequencerList, "sequencers", ".txt", "sequencers.bin", &preprocess));
         ASSERT_TRUE(bin<EntTypeList>(ParseEntTypeList, "ent_types", ".txt", "ent_types.bin"));
