@@ -227,7 +227,9 @@ const NodeLight* entityStoredLight(uint32_t owner) {
     if (!L || !L->initialized) return nullptr;
     NodeLight& n = nodeLights()[owner];
     n = NodeLight{};
-    n.flags = kNodeLightOwn;
+    // Its own light only where a light grid lit it (bit 0), with the flash's scales (bits 2-3);
+    // elsewhere the scene's light.
+    n.flags = L->flags & (kNodeLightOwn | kEntLightScales);
     for (int k = 0; k < 4; ++k) {
         n.ambient[k] = L->ambient[k];
         n.diffuse[k] = L->diffuse[k];
@@ -443,6 +445,12 @@ void entGfxInstall() {
     entSvcSetTarget(target);
 
     rendertreeSetEntityServices(&kTreeServices);
+
+    // "Traverse Gfxtree": the characters' and effects' tree hands its visible models to the
+    // render tree under the current view.
+    gfxFrameSteps().gfxTreeTraverse = [] {
+        gfxTreeAddVisibleNodes(gfxTreeCharacters()->root, &gfxFrameCamera().viewMatrix[0][0]);
+    };
 
     static GfxTreeServices tree;
     if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;

@@ -531,6 +531,8 @@ const Row kRows[] = {
     ROW(PortraitHooks, costumeKey, "graphics"),
     ROW(PortraitHooks, freeEntity, "graphics"),
     ROW(PortraitHooks, freeBrowserModels, "graphics"),
+    ROW(PortraitHooks, drawImageBackground, "ui"),
+    ROW(PortraitHooks, drawImageCaption, "ui"),
     // ---- widgets/uiselectors.h
     ROW(SelectorEditorHooks, choiceHidden, "charcreate"),
     ROW(SelectorEditorHooks, maskHidden, "charcreate"),
@@ -764,6 +766,8 @@ const Row kRows[] = {
     ROW(DevCmdServices, worldRecalc, "devtools"),
     ROW(DevCmdServices, atlasStep, "graphics"),
     ROW(DevCmdServices, headshotClear, "graphics"),
+    ROW(DevCmdServices, mmThumbClear, "graphics"),
+    ROW(DevCmdServices, batchMapImages, "graphics"),
     ROW(DevCmdServices, clearAgreementSignatures, "frontend"),
     ROW(DevCmdServices, canStartStaticMap, "missions"),
     ROW(DevCmdServices, hasCharacter, "character"),
@@ -3458,6 +3462,57 @@ TEST(Wiring, PortraitRequestsAndMapPicturesRunThroughTheInstalls) {
     imageCaptureSetHooks(saved);
     EXPECT_EQ(loaded, std::vector<std::string>{"maps/Veraviri/Veraviri_01.txt"});
     EXPECT_EQ(built, std::vector<std::string>{"maps/Veraviri/Veraviri_01.txt"});
+
+    // "batch_create_map_images" walks the data folders' maps, leaving out hidden and saved ones.
+    {
+        vtrtest::TempDir dir;
+        vtrtest::ScopedCwd cwd(dir.path());
+        fileResetForTests();
+        for (const char* name : {"Veraviri_02.txt", "_Kesuno.txt", "Veraviri_autosave.txt", "notes.ms"})
+            dir.write(std::string("data/maps/Veraviri/") + name, "");
+        loaded.clear();
+        built.clear();
+        imageCaptureSetHooks(h);
+        devCmdServices().batchMapImages("maps");
+        imageCaptureSetHooks(saved);
+        fileResetForTests();
+        ASSERT_EQ(built.size(), 1u);
+        EXPECT_NE(built[0].find("maps/Veraviri/Veraviri_02.txt"), std::string::npos) << built[0];
+        EXPECT_EQ(loaded, built);
+    }
+
+    // "clear_mm_thumb_cache" empties the mission editor's thumbnails: the next one is made anew.
+    {
+        static EntType type{};
+        static GfxNode root{};
+        static SeqInst seq{};
+        static Entity subject{};
+        type.selection = 2;
+        identityMat4(root.mat);
+        seq.type = &type;
+        seq.gfxRoot = &root;
+        seq.entity = &subject;
+        subject.seq = &seq;
+        const PortraitHooks savedPortraits = portraitHooks();
+        PortraitHooks fake = savedPortraits;
+        fake.makeEntity = [](const Costume*) { return &subject; };
+        fake.freeEntity = [](Entity*) {};
+        portraitSetHooks(fake);
+        ImageCaptureHooks quiet = saved;
+        quiet.drawFrame = [] {};
+        quiet.readPixels = [](float, float, int w, int h, uint8_t* out) { std::memset(out, 255, size_t(w) * h * 4); };
+        imageCaptureSetHooks(quiet);
+        windowSetForcedSize(1024, 768);
+        seqGetMMThumb(&costume);
+        seqGetMMThumb(&costume);
+        EXPECT_EQ(portraitCounters().thumbnails, 1);
+        devCmdServices().mmThumbClear();
+        seqGetMMThumb(&costume);
+        EXPECT_EQ(portraitCounters().thumbnails, 2);
+        windowClearForcedSize();
+        imageCaptureSetHooks(saved);
+        portraitSetHooks(savedPortraits);
+    }
 
     EXPECT_NE(pictureBrowserCaptureSeam().capture, nullptr);
     EXPECT_NE(pictureBrowserCaptureSeam().makeModel, nullptr);
