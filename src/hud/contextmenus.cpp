@@ -21,10 +21,12 @@
 #include "entity/supergroup.h"
 #include "entity/teamup.h"
 #include "hud/cmdline.h"
+#include "hud/eventqueue.h"
 #include "hud/hudhooks.h"
 #include "hud/pets.h"
 #include "hud/targeting.h"
 #include "hud/targetwindow.h"
+#include "hud/waypoints.h"
 #include "protocol/groups.h"
 #include "protocol/socialcmds.h"
 #include "ui/uiwindows.h"
@@ -382,7 +384,9 @@ void doWaypoint(void*) {
 GUARDED(doLeagueLeader, leagueLeaderVisible, "lml")
 GUARDED(doAlliance, allianceVisible, "coalition_invite")
 GUARDED(doArena, arenaVisible, "arenainvite")
-GUARDED(doVoteKick, voteKickVisible, "tut_votekick")
+void doVoteKick(void*) {
+    if (voteKickVisible(nullptr) == CM_AVAILABLE) turnstileVoteKickTarget();
+}
 void doNote(void*) {
     const char* name = entMenuTargetName();
     if (!name) return noTarget();
@@ -591,6 +595,7 @@ void entContextMenusBuild() {
     g_menus[kMenuObject] = contextMenu_Create(&hasTargetMenu);
     addRow(g_menus[kMenuObject], &g_lists[kActionsObject], Row{"CMInteractString", "InteractString", always, targetTouchNpc},
            false);
+    targetWindowTipsRegister();
 }
 
 ContextMenu* entContextMenu(int which) {
@@ -667,6 +672,7 @@ void entMenusInstall() {
         if (entKind(e) != kEntKindCritter) return false;
         return entIsPlayerPet(e) || entKind(erGetEnt(e->erCreator)) == kEntKindPlayer;
     };
+    h.waypointToTarget = &compassSetWaypointToTarget;
     entMenuSetHooks(h);
 }
 

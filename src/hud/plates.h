@@ -40,6 +40,10 @@ struct PlateHooks {
     int (*helperStatus)(const Entity* e) = nullptr;  // 1 wants help, 2 helper; unset: 0
     bool (*pvpMap)() = nullptr;                       // the map's "pvpmap" variable
     void (*playSound)(const char* name) = nullptr;
+    // The NPC definition's display name key for an entity's NPC index (null: none).
+    const char* (*npcDisplayName)(int npcIndex) = nullptr;
+    // The player notes' rating of a player by name (stars, 0 none).
+    int (*playerRating)(const char* name) = nullptr;
 };
 void plateSetHooks(const PlateHooks& hooks);
 const PlateHooks& plateHooks();
@@ -101,16 +105,38 @@ const char* plateLogoutStatus(const Entity* e, int* seconds);
 // The name line of a player's plate, with the logout status while it runs.
 std::string plateNameLine(const Entity* e);
 
+// The name an entity shows: a pet's given name (the player's own pets always, other players'
+// unless "HidePetNames" is on), else its own name, else its NPC definition's translated display
+// name, else "". The text lives until the next translated text.
+const char* entShownName(Entity* e);
+
+// The line breaks of text wrapped at width in a font and scale: at most max lines, each a start
+// and a length in bytes, broken at blanks where one fits (a word longer than the width is cut).
+// Answers the count; no allocation.
+int textWrapBreaks(int font, float scale, const char* text, float width, int* starts, int* lengths, int max);
+
 // The atlas names of a class's archetype icon ("v_archetypeicon_" and the name after its first
 // underscore when the atlas has it, else "archetypeicon_" and the same) and an origin's icon.
 std::string getArchetypeIconName(const char* className);
 std::string getOriginIconName(const char* originName);
+// A player entity's archetype and origin icons; the plain white texture for other kinds or
+// without a character.
+struct AtlasTex;
+AtlasTex* entArchetypeIcon(const Entity* e);
+AtlasTex* entOriginIcon(const Entity* e);
 
 // Drawing.
 void reticleDraw(const float box[4], uint32_t bracket, uint32_t glow, float scale, bool mouseOver);
 void entNamePlateDraw(Entity* e, float x, float headY, float scale, int alpha);
-float drawChatBubble(const char* text, float x, float y, float z, float scale, uint32_t textColour, uint32_t fill,
-                     uint32_t border, bool boxed);
+// A chat bubble around text, wrapped at 250 units, above (x, y) with its tail under it, or at a
+// screen edge beside the point with the tail toward it, or boxed without a tail; the tail is left
+// out when the bubble would cover avoid (the speaker's screen box, null: none). Answers its top.
+enum BubbleTail { kBubbleTailNone, kBubbleTailBubble, kBubbleTailContinuation, kBubbleTailEmote, kBubbleTailPrivate,
+                  kBubbleTailSide };
+enum BubbleSide { kBubbleSideBelow, kBubbleSideLeft, kBubbleSideRight, kBubbleSideBoxed = 5 };
+inline constexpr int kBubbleLinesMax = 24;
+float drawChatBubble(int tail, int side, const char* text, float x, float y, float z, float scale, uint32_t textColour,
+                     uint32_t fill, uint32_t border, const float* avoid);
 // The options page's sample: the same bubble around the message key's translated text, opaque in
 // the chosen colours with a black border, centred on x with its top at y; answers its height.
 inline constexpr uint32_t kBubbleSampleBorder = 0x000000FFu;

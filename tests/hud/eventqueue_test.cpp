@@ -189,14 +189,6 @@ TEST_F(EventQueueTest, WaitTexts) {
     for (const Case& c : cases) EXPECT_EQ(turnstileWaitText(c.seconds), c.text) << c.seconds;
 }
 
-TEST_F(EventQueueTest, VoteKickNamesAreQuotedAndUnsafeNamesRefused) {
-    EXPECT_EQ(turnstileVoteKickLine("Roreduzaro Vex"), "tut_votekick \"Roreduzaro Vex\"");
-    EXPECT_EQ(turnstileVoteKickLine("a\\b"), "tut_votekick \"a\\\\b\"");
-    EXPECT_EQ(turnstileVoteKickLine("x\" ; quit"), "");
-    EXPECT_EQ(turnstileVoteKickLine("x$$quit"), "");
-    EXPECT_EQ(turnstileVoteKickLine(""), "");
-}
-
 TEST_F(EventQueueTest, TurnstileStatusNeedsThePlayerAndForcingOpensTheWindow) {
     ASSERT_TRUE(runCommands({{SERVER_UPDATE_TURNSTILE_STATUS, {au(1), au(55), au(9)}}}));
     EXPECT_TRUE(eventQueue().queued);

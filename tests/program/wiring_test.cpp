@@ -2391,7 +2391,7 @@ const Row kRows[] = {
     LATER(EntMenuHooks, chatChannelInvitable, "social", "friends and channel search"),
     ROW(EntMenuHooks, eventInstanceState, "hud"),
     ROW(EntMenuHooks, teamTaskSameSideOnly, "missions"),
-    LATER(EntMenuHooks, waypointToTarget, "hud", "zone map and navigation"),
+    ROW(EntMenuHooks, waypointToTarget, "hud"),
     LATER(EntMenuHooks, petMenuOpen, "hud", "pets"),
     LATER(EntMenuHooks, petCommandable, "hud", "pets"),
     ROW(EntMenuHooks, isPet, "hud"),
@@ -2401,6 +2401,8 @@ const Row kRows[] = {
     LATER(PlateHooks, helperStatus, "entity", "helper status"),
     LATER(PlateHooks, pvpMap, "world", "map kinds"),
     ROW(PlateHooks, playSound, "sound"),
+    ROW(PlateHooks, npcDisplayName, "costume"),
+    LATER(PlateHooks, playerRating, "social", "player notes and chat logs"),
     // ---- social/socialhooks.h
     ROW(SocialCharacterHooks, powerCount, "character"),
     ROW(SocialCharacterHooks, powerAt, "character"),
