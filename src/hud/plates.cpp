@@ -152,7 +152,8 @@ uint32_t entNameColor(bool bright, const Entity* e, bool dark, bool helperColour
         if (foe && g_hooks.foeInYellow && g_hooks.foeInYellow(e)) return pick(0xFFFF8B, 0xFFFF00);
         if (foe && pvp) return pick(0xBBBB66, 0xAA4444);
         if (foe) return pick(0xFFFF00, 0xFF0000);
-        if (creator && (e->entFlags & kEntFlagSelectable)) {
+        // The server's flag bars selection (kEntFlagSelectable is set on critters it hides).
+        if (creator && !(e->entFlags & kEntFlagSelectable) && !e->selectionBarred) {
             if (creator == p || isMate(p, creator, false)) return pick(0x10FAB5, 0x10FA4C);
             if (isMate(p, creator, true)) return pick(0x08F2DA, 0x08B6A5);
         }

@@ -74,7 +74,10 @@ TEST_F(Plates, NameColoursByRelation) {
     Entity* pet = place(2, 0, 0, 43);
     give(pet, kAllegianceHero);
     pet->erCreator = erGetRef(me);
-    pet->entFlags |= kEntFlagSelectable;
+    Entity* barred = place(2, 0, 0, 48);  // the server bars selecting it: no pet colours
+    give(barred, kAllegianceHero);
+    barred->erCreator = erGetRef(me);
+    barred->entFlags |= kEntFlagSelectable;
     Entity* mate = player(44, 601);
     Entity* stranger = player(45, 602);
     Entity* away = player(46, 603);
@@ -98,6 +101,7 @@ TEST_F(Plates, NameColoursByRelation) {
         {"villain", villain, 0xFFFF00FFu, 0xFF0000FFu},
         {"friendly critter", ally, 0x00EBFFFFu, 0x0072FFFFu},
         {"own pet", pet, 0x10FAB5FFu, 0x10FA4CFFu},
+        {"own pet the server hides", barred, 0x00EBFFFFu, 0x0072FFFFu},
         {"team-mate", mate, 0x10FAB5FFu, 0x10FA4CFFu},
         {"another hero", stranger, 0x00EBFFFFu, 0x0072FFFFu},
         {"away", away, 0xDDDDDDFFu, 0xAAAAAAFFu},
