@@ -32,6 +32,7 @@
 #include "ui/uiwindows.h"
 #include "widgets/uicontextmenu.h"
 #include "widgets/uidialog.h"
+#include "widgets/uimouse.h"
 
 namespace {
 
@@ -481,6 +482,13 @@ void addChannelMenu(ContextMenu* menu) {
 
 int hasTargetMenu() { return targetHasEntity(nullptr); }
 
+// At the mouse, aligned 2 both ways (the lists' and pets' menus).
+void openAligned(ContextMenu* menu, void* data) {
+    int x = 0, y = 0;
+    mouseGetPos(&x, &y);
+    contextMenu_setAlign(data, menu, float(x), float(y), kAlignAtMouse, kAlignAtMouse);
+}
+
 void buildListed(ContextMenu* menu, ActionList* list) {
     static const char* const kRows[] = {
         "CMChatString", "CMChatToTeamLeaderString", "CMChatToLeagueLeaderString", "CMAddFriendString",
@@ -640,8 +648,8 @@ void entContextMenuOpen(Entity* e) {
         return;
     }
     ContextMenu* menu = entContextMenu(which);
-    if (which == kMenuPetDismiss) contextMenu_setAlign(e, menu, 0, 0, kAlignAtMouse, kAlignAtMouse);
-    contextMenu_displayAtMouseEx(menu, e);
+    if (which == kMenuPetDismiss) openAligned(menu, e);
+    else contextMenu_displayAtMouseEx(menu, e);
 }
 
 bool targetIsOffline() {
@@ -652,9 +660,7 @@ bool targetIsOffline() {
     return s && !s->online;
 }
 
-void targetContextMenuOpen() {
-    contextMenu_displayAtMouse(entContextMenu(targetIsOffline() ? kMenuOffline : kMenuListed));
-}
+void targetContextMenuOpen() { openAligned(entContextMenu(targetIsOffline() ? kMenuOffline : kMenuListed), nullptr); }
 
 int entMenuRowVisible(const char* menuLabel) {
     const Row* r = findRow(menuLabel);

@@ -37,8 +37,10 @@
 #include "movement/volumes.h"
 #include "protocol/groups.h"
 #include "system/rand.h"
+#include "system/timing.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
+#include "ui/uibars.h"
 #include "ui/uiframe.h"
 #include "ui/uiwindows.h"
 #include "widgets/uiworldclick.h"
@@ -67,6 +69,8 @@ constexpr uint32_t kTextAlphaMask = 0xFFu;
 constexpr float kFloaterRise = 3;
 constexpr int kFloaterTypeIcon = 3;
 constexpr float kPlateLineHeight = 16;
+constexpr uint32_t kTimedActionRed = 0xFF0000FFu;
+constexpr float kTimedActionDepth = 50;
 constexpr float kPlateIconHeight = 15;
 constexpr int kPlateStarsMax = 5;
 constexpr const char* kPlateStarTexture = "MissionPicker_icon_star_16x16.tga";
@@ -373,14 +377,26 @@ int textWrapBreaks(int font, float scale, const char* text, float width, int* st
     return count;
 }
 
-std::string plateNameLine(const Entity* e) {
+int platePvpCountdown(const Entity* e) {
+    if (!e || !g_hooks.pvpMap || !g_hooks.pvpMap()) return 0;
+    const Entity* creator = erGetEnt(e->erCreator);
+    const Entity* owner = creator ? creator : e;
+    if (owner == me() || !owner->pchar || !owner->pchar->pvpActive) return 0;
+    const uint32_t since = uint32_t(timerCpuTicksScaled64()) - uint32_t(owner->pvpTimestamp);
+    const int seconds = owner->pvpValue + 1 - int(timerSecondsFromTicks(since));
+    return std::max(0, seconds);
+}
+
+std::string plateNameLine(Entity* e) {
     int seconds = 0;
     const char* status = plateLogoutStatus(e, &seconds);
-    if (!status) return e->name;
+    if (!status && (seconds = platePvpCountdown(e)) > 0) status = "StatusPvPActive";
+    if (!status) return entShownName(e);
     const std::string word = localizedPrintf(status);
-    std::string line = localizedPrintf("NameDisplayWithStatus", e->name, word.c_str(), seconds);
+    const std::string name = entShownName(e);
+    std::string line = localizedPrintf("NameDisplayWithStatus", name.c_str(), word.c_str(), seconds);
     // Without the message the name still leads, with the status and seconds after it.
-    if (line == "NameDisplayWithStatus") line = std::string(e->name) + " (" + word + " " + std::to_string(seconds) + ")";
+    if (line == "NameDisplayWithStatus") line = name + " (" + word + " " + std::to_string(seconds) + ")";
     return line;
 }
 
@@ -547,11 +563,12 @@ void drawCritterPlate(Entity* e, float x, float y, float s, int a) {
         if (Entity* creator = erGetEnt(e->erCreator))
             plateLine(creator->name, x, y - kPlateLineHeight * s, 0.75f * s, entNameColor(true, e, false, false),
                       entNameColor(true, e, true, false), a);
-        plateLine(entShownName(e), x, y, s, entNameColor(true, e, false, false), entNameColor(true, e, true, false), a);
+        plateLine(plateNameLine(e).c_str(), x, y, s, entNameColor(true, e, false, false),
+                  entNameColor(true, e, true, false), a);
         return;
     }
     drawConArrows(e, me(), x, y - 5 * s - kPlateLineHeight * s, 20, 0.75f * s, con);
-    plateLine(entShownName(e), x, y, s, con, con, a);
+    plateLine(plateNameLine(e).c_str(), x, y, s, con, con, a);
 }
 
 }  // namespace
@@ -871,12 +888,42 @@ void reticleFor(Entity* e, uint32_t bracket, uint32_t glow, float factor, bool o
 
 }  // namespace
 
+void timedActionBarDraw() {
+    float length = 0;
+    uint32_t start = 0;
+    const char* text = nullptr;
+    if (!g_hooks.timedAction || !g_hooks.timedAction(&length, &start, &text)) return;
+    const float left = length - float(int64_t(timerServerSecondsSince2000()) - int64_t(start));
+    if (!(left > 0) || !(length > 0)) {
+        if (g_hooks.timedActionDone) g_hooks.timedActionDone();
+        return;
+    }
+    int sw = 0, sh = 0;
+    windowScreenSize(&sw, &sh);
+    const float w = float(sw) / 3, x = (float(sw) - w) / 2, y = float(sh) / 2;
+    drawHealthSliderBar(kTimedActionRed, x, y, kTimedActionDepth, w, 1, std::clamp(left / length, 0.0f, 1.0f), 0,
+                        false);
+    if (text && *text)
+        uiTextPrint(kUiFontDefault, float(sw) / 2, y - 4, kTimedActionDepth + 1, 1, 1, kUiPrintCentreX, 0xFFFFFFFFu,
+                    0xFFFFFFFFu, text);
+}
+
+void worldClickTarget(Entity* e, bool rightClick) {
+    if (!e) return targetReplaceEntity(nullptr);
+    if (rightClick && entityIsMastermind() && entIsPlayerPet(e)) {
+        targetSelection().lastTargetedPet = erGetRef(e);
+        return;
+    }
+    targetSetEntity(e);
+}
+
 void entOverlaysDraw() {
     Entity* p = me();
     if (!p) return;
     edgeSlotsClear();
     waypointDrawWorldMarkers();
     overlayRefsResolve();
+    timedActionBarDraw();
     OverlayRefs& r = g_refs;
     auto gone = [](Entity* e) { return e && (!entSlotInUse(e->slot) || !entIsSelectable(e)); };
     if (gone(r.target)) r.target = nullptr;

@@ -42,6 +42,10 @@ struct PlateHooks {
     void (*playSound)(const char* name) = nullptr;
     // The NPC definition's display name key for an entity's NPC index (null: none).
     const char* (*npcDisplayName)(int npcIndex) = nullptr;
+    // Missions: the timed action that runs (its length in seconds, its start in the server's
+    // seconds since 2000 and its text, possibly empty); false when none. Done clears it.
+    bool (*timedAction)(float* length, uint32_t* start, const char** text) = nullptr;
+    void (*timedActionDone)() = nullptr;
     // The player notes' rating of a player by name (stars, 0 none).
     int (*playerRating)(const char* name) = nullptr;
 };
@@ -102,8 +106,12 @@ void showNeighborhoodName();
 // who logged out, "StatusDisconnected" for one who lost the connection, with the seconds left;
 // null otherwise.
 const char* plateLogoutStatus(const Entity* e, int* seconds);
-// The name line of a player's plate, with the logout status while it runs.
-std::string plateNameLine(const Entity* e);
+// The seconds left of the PvP countdown over an entity (its owner's) on a PvP map; 0 none,
+// never on the player's own plate.
+int platePvpCountdown(const Entity* e);
+// The name line of a plate: the shown name, with the logout status while it runs, else the PvP
+// countdown.
+std::string plateNameLine(Entity* e);
 
 // The name an entity shows: a pet's given name (the player's own pets always, other players'
 // unless "HidePetNames" is on), else its own name, else its NPC definition's translated display
@@ -142,6 +150,12 @@ float drawChatBubble(int tail, int side, const char* text, float x, float y, flo
 inline constexpr uint32_t kBubbleSampleBorder = 0x000000FFu;
 float drawChatBubbleSample(const char* key, float x, float y, float z, float scale, uint32_t textColour,
                            uint32_t backColour);
+// The world's click on an entity (null: the target went): it becomes the target, except that a
+// Mastermind's right click on an own pet makes it the pet to command and keeps the target.
+void worldClickTarget(Entity* e, bool rightClick);
+// The centre progress bar of a timed action: a red slider a third of the screen wide showing the
+// time still to run, with the action's text; the action is cleared once its time ran out.
+void timedActionBarDraw();
 void entOverlaysDraw();
 void platesInstall();
 void platesResetForTests();

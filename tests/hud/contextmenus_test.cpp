@@ -14,6 +14,7 @@
 #include "protocol/socialcmds.h"
 #include "widgets/uicontextmenu.h"
 #include "widgets/uidialog.h"
+#include "widgets/uimouse.h"
 
 namespace {
 
@@ -324,6 +325,15 @@ TEST_F(EntMenus, EachKindOpensItsMenu) {
     h.petCommandable = [](Entity*) { return false; };
     entMenuSetHooks(h);
     EXPECT_EQ(entContextMenuFor(critter), kMenuPetDismiss);
+    // It opens at the mouse with the pet as its data.
+    contextMenuResetForTests();
+    mouseSetFrameForTests(nullptr, 0, 300, 200);
+    entContextMenuOpen(critter);
+    ASSERT_EQ(contextMenu_openMenu(), entContextMenu(kMenuPetDismiss));
+    EXPECT_EQ(contextMenu_openMenu()->data, critter);
+    EXPECT_GT(contextMenu_openMenu()->x, 0);
+    EXPECT_GT(contextMenu_openMenu()->y, 0);
+    contextMenuResetForTests();
     h.petCommandable = [](Entity*) { return true; };
     entMenuSetHooks(h);
     EXPECT_EQ(entContextMenuFor(critter), kEntMenuCount);

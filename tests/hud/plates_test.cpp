@@ -14,6 +14,7 @@
 #include "ui/sprite.h"
 #include "ui/uiart.h"
 #include "ui/uihooks.h"
+#include "system/timing.h"
 
 namespace {
 
@@ -164,6 +165,27 @@ TEST_F(Plates, ALoggingOutPlayerShowsWhyAndTheSecondsLeft) {
     EXPECT_EQ(plateNameLine(e), "Roreduzaro (StatusDisconnected 25)");
     e->logoutTimer = 0;
     EXPECT_EQ(plateNameLine(e), "Roreduzaro");
+
+    // On a PvP map a player who turned PvP on counts down its length plus one second; never on
+    // the player's own plate, and only on such maps.
+    static bool pvpMap = false;
+    PlateHooks h;
+    h.pvpMap = [] { return pvpMap; };
+    plateSetHooks(h);
+    e->pchar->pvpActive = 1;
+    e->pvpValue = 9;
+    e->pvpTimestamp = int32_t(timerCpuTicksScaled64());
+    EXPECT_EQ(platePvpCountdown(e), 0);
+    pvpMap = true;
+    EXPECT_EQ(platePvpCountdown(e), 10);
+    EXPECT_EQ(plateNameLine(e), "Roreduzaro (StatusPvPActive 10)");
+    e->pvpTimestamp -= int32_t(timerCpuSpeed()) * 11;  // started eleven seconds ago
+    EXPECT_EQ(platePvpCountdown(e), 0);
+    me->pchar->pvpActive = 1;
+    me->pvpValue = 9;
+    me->pvpTimestamp = int32_t(timerCpuTicksScaled64());
+    EXPECT_EQ(platePvpCountdown(me), 0);
+    pvpMap = false;
 }
 
 TEST_F(Plates, IconNamesPreferTheAtlassOwnArchetypeIcon) {
@@ -379,6 +401,33 @@ TEST_F(Plates, OffScreenBubblesTakeEdgeRowsAndNamelessOnesKeepTheirPoint) {
     EXPECT_EQ(fq.savedPoint[1], y);
     EXPECT_LT(y, int(0.8f * 768));
     uiSetLowerState(kept);
+}
+
+// A timed action shows its text over the centre bar while it runs and is cleared once its time
+// ran out.
+TEST_F(Plates, ATimedActionShowsUntilItsTimeRunsOut) {
+    hudtest::PrintedTexts printed;
+    static uint32_t start = 0;
+    static bool running = true;
+    PlateHooks h;
+    h.timedAction = [](float* length, uint32_t* begun, const char** text) {
+        *length = 5;
+        *begun = start;
+        *text = "Hacking the terminal";
+        return running;
+    };
+    h.timedActionDone = [] { running = false; };
+    plateSetHooks(h);
+    start = timerServerSecondsSince2000() - 2;
+    timedActionBarDraw();
+    spriteListReset();
+    EXPECT_EQ(printed.lines, std::vector<std::string>{"Hacking the terminal"});
+    EXPECT_TRUE(running);
+    printed.lines.clear();
+    start = timerServerSecondsSince2000() - 6;
+    timedActionBarDraw();
+    EXPECT_TRUE(printed.lines.empty());
+    EXPECT_FALSE(running);
 }
 
 TEST_F(Plates, TheBannerShowsTenSecondsAndNoShowCutsItShort) {
