@@ -185,12 +185,13 @@ void turnstileQueueForEvents(const char* text) {
 }
 
 void turnstileVoteKickTarget() {
-    const char* name = entMenuTargetName();
+    const TargetSelection& sel = targetSelection();
+    const char* name = sel.target ? sel.target->name : sel.targetDbName[0] ? sel.targetDbName : nullptr;
     if (!name) {
-        if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("NoTargetError"), kChatTypeCommandError);
+        if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("NoTargetError"), 15);
         return;
     }
-    // The name goes as one quoted argument; one that cannot be passed safely sends nothing.
+    // The name stands quoted; one that would add commands of its own is refused.
     cmdLineRun("tut_votekick", {name});
 }
 

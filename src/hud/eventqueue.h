@@ -86,8 +86,8 @@ void turnstileAnswerReady(const char* text);
 // "lfg_queue_for_events": positive numbers queue position n - 1, 0 is skipped, the first
 // negative number queues every listed event, last first, and ends the scan.
 void turnstileQueueForEvents(const char* text);
-// The menu action on end-game raid maps: "tut_votekick" with the target's name, quoted by the
-// one builder of lines made from names (cmdLineRun).
+// The menu action on end-game raid maps: "tut_votekick" with the target's name, quoted; a
+// name holding a double quote, "$$" or a control character is refused.
 void turnstileVoteKickTarget();
 
 // ---- Server commands 206 to 212, 220, 221 and 231
