@@ -510,7 +510,9 @@ void drawPlayerPlate(Entity* e, float x, float y, float s, int a) {
         y -= 8 * s;
     }
     const std::string name = plateNameLine(e);
-    float widest = uiTextWidth(kUiFontDefault, s, name.c_str());
+    // The widest line places the icons; measured only when they show.
+    const bool icons = optionShowApplies(optionGet(own ? kOptionShowOwnerName : kOptionShowArchetype), e);
+    float widest = icons ? uiTextWidth(kUiFontDefault, s, name.c_str()) : 0;
     if (const char* badge = playerBadgeTitle(e)) {
         plateLine(badge, x, y + 3 * s + kPlateLineHeight * 0.65f * s, 0.65f * s, 0xFFFFFFFFu, 0xFFFFFFFFu, a);
     }
@@ -523,7 +525,7 @@ void drawPlayerPlate(Entity* e, float x, float y, float s, int a) {
             const bool coloured = e->pl->titleColor1 && e->pl->titleColor2;
             plateLine(titles.c_str(), x, y, 0.75f * s, coloured ? uint32_t(e->pl->titleColor1) : 0xFFFFFFFFu,
                       coloured ? uint32_t(e->pl->titleColor2) : 0xFFFFFFFFu, a);
-            widest = std::max(widest, uiTextWidth(kUiFontDefault, 0.75f * s, titles.c_str()));
+            if (icons) widest = std::max(widest, uiTextWidth(kUiFontDefault, 0.75f * s, titles.c_str()));
             y -= kPlateLineHeight * 0.75f * s;
         }
     }
@@ -533,8 +535,7 @@ void drawPlayerPlate(Entity* e, float x, float y, float s, int a) {
                   0x44FF44FFu, 0x44FF44FFu, a);
         y -= kPlateLineHeight * 0.75f * s;
     }
-    if (optionShowApplies(optionGet(own ? kOptionShowOwnerName : kOptionShowArchetype), e))
-        plateIcons(e, x, nameY, widest, s, a);
+    if (icons) plateIcons(e, x, nameY, widest, s, a);
     if (e->pl && (e->pl->afk & 1) && e->pl->afkMessage[0]) {
         // Another player's away text: plain text in a box, never formatted.
         const std::string away(e->pl->afkMessage, strnlen(e->pl->afkMessage, sizeof e->pl->afkMessage));
@@ -606,8 +607,17 @@ struct BubbleLayout {
 };
 // Measured in the bubble font at scale 1, wrapped at the widest bubble plus 1.
 void bubbleLayout(const char* t, float scale, BubbleLayout* out) {
-    out->lines = textWrapBreaks(kUiFontDefault, 1, t, kBubbleMaxWidth + 1, out->starts, out->lengths, kBubbleLinesMax);
-    const float width = std::min(kBubbleMaxWidth, uiTextWidth(kUiFontDefault, 1, t));
+    const float measured = uiTextWidth(kUiFontDefault, 1, t);
+    if (measured <= kBubbleMaxWidth + 1) {
+        // One line: no breaks to look for.
+        out->lines = *t ? 1 : 0;
+        out->starts[0] = 0;
+        out->lengths[0] = int(std::strlen(t));
+    } else {
+        out->lines =
+            textWrapBreaks(kUiFontDefault, 1, t, kBubbleMaxWidth + 1, out->starts, out->lengths, kBubbleLinesMax);
+    }
+    const float width = std::min(kBubbleMaxWidth, measured);
     // The font's line, or the size of a "W" when that is larger.
     out->line = std::max(uiTextHeight(kUiFontDefault, 1), uiTextWidth(kUiFontDefault, 1, "W"));
     const float lines = float(std::max(1, out->lines));
