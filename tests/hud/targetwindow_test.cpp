@@ -273,13 +273,13 @@ TEST_F(TargetWindowDrawn, ACrittersRankDescriptionAndLevelLines) {
     }
     // Without a description of its own, the class's display name.
     CharacterClass cls{};
-    cls.pchName = "Class_Brute";
-    cls.pchDisplayName = "Brute";
+    cls.pchName = "Class_Vekkori";
+    cls.pchDisplayName = "Vekkori";
     t->pchar->characterClass = &cls;
     entTextSet(&t->classDisplayName, "");
     entTextSet(&t->rankName, "");
     t->rankBonus = 0;
-    EXPECT_EQ(draw(), (std::vector<std::string>{"Umbaresi", "Brute", "LevelLevel"}));
+    EXPECT_EQ(draw(), (std::vector<std::string>{"Umbaresi", "Vekkori", "LevelLevel"}));
     t->pchar->characterClass = nullptr;
     entTextSet(&t->classDisplayName, nullptr);
     entTextSet(&t->rankName, nullptr);
@@ -296,10 +296,10 @@ TEST_F(TargetWindowDrawn, APlayersIconsNamesAndTooltips) {
     };
     const CharacterClass widow = classNamed("Class_Veraviri_Widow", "Veraviri Widow");
     const CharacterClass soldier = classNamed("Class_Veraviri_Soldier", "Veraviri Soldier");
-    const CharacterClass blaster = classNamed("Class_Blaster", "Blaster");
-    CharacterOrigin science{};
-    science.pchName = "Science";
-    science.pchDisplayName = "ScienceOrigin";
+    const CharacterClass umbral = classNamed("Class_Umbral", "Umbral");
+    CharacterOrigin tekvari{};
+    tekvari.pchName = "Tekvari";
+    tekvari.pchDisplayName = "TekvariOrigin";
     // Icons 32 units square, so their tips have room.
     uiArtSetLookup([](const char*) {
         static AtlasTex icon{0, 32, 32, "icon", 0, nullptr};
@@ -310,18 +310,18 @@ TEST_F(TargetWindowDrawn, APlayersIconsNamesAndTooltips) {
     entInitPlayerVars(kEntKindPlayer, t);
     give(t, kAllegianceHero);
     std::snprintf(t->name, sizeof t->name, "%s", "Roreduzaro");
-    t->pchar->origin = &science;
+    t->pchar->origin = &tekvari;
     t->pchar->attrMax.fHitPoints = 100;
     t->pchar->attrMax.fEndurance = 100;
     targetSetEntity(t);
     struct Case {
         const CharacterClass* cls;
         const char* shown;
-    } cases[] = {{&widow, "VeraviriWidow"}, {&soldier, "VeraviriSpider"}, {&blaster, "Blaster"}};
+    } cases[] = {{&widow, "VeraviriWidow"}, {&soldier, "VeraviriSpider"}, {&umbral, "Umbral"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         t->pchar->characterClass = c.cls;
-        EXPECT_EQ(draw(), (std::vector<std::string>{"Roreduzaro", "LevelLevel", "ScienceOrigin", c.shown}));
+        EXPECT_EQ(draw(), (std::vector<std::string>{"Roreduzaro", "LevelLevel", "TekvariOrigin", c.shown}));
         for (int tip : {kTargetTipHealth, kTargetTipEndurance, kTargetTipOrigin, kTargetTipClass})
             EXPECT_TRUE(tipShown(tip)) << tip;
         EXPECT_FALSE(tipShown(kTargetTipWindow));
