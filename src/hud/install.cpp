@@ -30,6 +30,7 @@
 #include "hud/zoneevent.h"
 #include "hud/pets.h"
 #include "hud/plates.h"
+#include "hud/plates.h"
 #include "hud/powerinfopanel.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
@@ -43,6 +44,7 @@
 #include "hud/zonemap.h"
 #include "protocol/playercmds.h"
 #include "ui/uicustomwindow.h"
+#include "widgets/uimouse.h"
 #include "widgets/uiworldclick.h"
 
 namespace {
@@ -134,10 +136,7 @@ void installPlayerCommands() {
 void installWorldClicks() {
     WorldClickHooks w = worldClickHooks();
     // A click in the world selects the entity; a target that stopped being selectable goes.
-    w.targetSetEntity = [](Entity* e) {
-        if (e) targetSetEntity(e);
-        else targetReplaceEntity(nullptr);
-    };
+    w.targetSetEntity = [](Entity* e) { worldClickTarget(e, mouseRightClick()); };
     w.abortQueuedPower = &trayAbortQueuedPower;
     w.targetingStep = &trayLocationPickRange;
     w.placementStep = [](const Mat4 mat) {

@@ -79,15 +79,20 @@ inline std::string takeSent() {
     return out;
 }
 
-// The interface's text layer recording every printed text while it lives.
+// The interface's text layer recording every printed text while it lives; measured, texts are
+// 6 units a byte wide and lines 10 high (times the scale), else they measure 0.
 struct PrintedTexts {
     std::vector<std::string> lines;
-    PrintedTexts() {
+    explicit PrintedTexts(bool measured = false) {
         current() = this;
         UiTextSeam text;
         text.print = [](int, float, float, float, float, float, int, uint32_t, uint32_t, const char* t) {
             current()->lines.push_back(t);
         };
+        if (measured) {
+            text.width = [](int, float scale, const char* t) { return 6 * scale * float(std::strlen(t)); };
+            text.height = [](int, float scale) { return 10 * scale; };
+        }
         uiTextSetSeam(text);
     }
     ~PrintedTexts() {

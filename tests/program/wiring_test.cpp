@@ -2420,6 +2420,10 @@ const Row kRows[] = {
     LATER(PlateHooks, helperStatus, "entity", "helper status"),
     LATER(PlateHooks, pvpMap, "world", "map kinds"),
     ROW(PlateHooks, playSound, "sound"),
+    ROW(PlateHooks, npcDisplayName, "costume"),
+    ROW(PlateHooks, timedAction, "missions"),
+    ROW(PlateHooks, timedActionDone, "missions"),
+    LATER(PlateHooks, playerRating, "social", "player notes and chat logs"),
     // ---- social/socialhooks.h
     ROW(SocialCharacterHooks, powerCount, "character"),
     ROW(SocialCharacterHooks, powerAt, "character"),
