@@ -619,6 +619,7 @@ const Row kRows[] = {
     ROW(RenderTreeEntityServices, drawable, "graphics"),
     ROW(RenderTreeEntityServices, alpha, "graphics"),
     ROW(RenderTreeEntityServices, storedLight, "graphics"),
+    ROW(RenderTreeEntityServices, recordLight, "graphics"),
     // ---- renderer/treewalk.h: the splat nodes' records
     ROW(RenderTreeSplatServices, describe, "renderer"),
     ROW(ShadowMapViewportServices, initViewport, "graphics"),
