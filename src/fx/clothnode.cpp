@@ -475,6 +475,8 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
     copyMat4(n->prevEntityMatrix, w);
     ClothCopyToRender(n, set->hookNormals, 2);
     n->teleported = 0;
+    // The frame's level is what the draw takes.
+    ClothLodSetChooseRenderMesh(set);
     return 0;
 }
 

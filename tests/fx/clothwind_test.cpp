@@ -245,6 +245,24 @@ TEST_F(ClothWind, MovementChoosesTheEntry) {
     motion.wearerSpeed = 10;
     EXPECT_EQ(clothWindApply(c, nullptr, m, turned, &motion), 2);
     EXPECT_STREQ(clothWindLastEntry()->name, "BACKRUN");
+
+    // With "clothDebug" on, the movement judged is published for the debug display.
+    const int published = clothWindDebug().published;
+    EXPECT_EQ(clothWindApply(c, nullptr, m, turned, &motion), 2);
+    EXPECT_EQ(clothWindDebug().published, published) << "nothing while it is off";
+    g_gameVars.clothDebug = 1;
+    motion.rootDir[0] = 1;
+    motion.rootSpeed = 3;
+    EXPECT_EQ(clothWindApply(c, nullptr, m, turned, &motion), 2);
+    const ClothWindDebug& d = clothWindDebug();
+    EXPECT_EQ(d.published, published + 1);
+    EXPECT_FLOAT_EQ(d.wearerLocal[2], -1) << "in the wearer's frame";
+    EXPECT_FLOAT_EQ(d.rootLocal[0], 1);
+    EXPECT_FLOAT_EQ(d.wearerSpeed, 10);
+    EXPECT_FLOAT_EQ(d.rootSpeed, 3);
+    ASSERT_NE(d.entry, nullptr);
+    EXPECT_STREQ(d.entry->name, "BACKRUN");
+    EXPECT_EQ(d.result, 2);
     ClothDestroy(c);
 }
 

@@ -21,6 +21,7 @@
 #include "fx/clothwind.h"
 #include "fx/fxcapes.h"
 #include "fx/fxdebris.h"
+#include "graphics/gfxsettings.h"
 #include "physics/nwwrapper.h"
 #include "program.h"
 #include "renderer/texbind.h"
@@ -133,8 +134,13 @@ TEST_F(ClothWiring, StartUpLoadsTheCapesWithTheirWinds) {
 
 TEST_F(ClothWiring, ThePhysicsQualitySetsTheDebrisLimit) {
     const int before = nwPhysicsQuality();
-    nwSetPhysicsQuality(2);
+    // As the graphics settings hand it on when they are applied.
+    ASSERT_NE(gfxSettingsHooks().physicsQuality, nullptr);
+    gfxSettingsHooks().physicsQuality(2);
+    EXPECT_EQ(nwPhysicsQuality(), 2);
     EXPECT_EQ(fxDebrisLimit(), 350);
+    nwSetPhysicsQuality(3);
+    EXPECT_EQ(fxDebrisLimit(), 500);
     nwSetPhysicsQuality(4);
     EXPECT_EQ(fxDebrisLimit(), 750);
     nwSetPhysicsQuality(0);
