@@ -39,6 +39,17 @@ struct TinyCloth {
 };
 TinyCloth* g_cloth = nullptr;
 
+// What the cloth code tells of the tiny cloth: level 2, the particles are the whole mesh.
+bool describeTiny(void* object, RdrClothSource* out) {
+    if (object != g_cloth) return false;
+    TinyCloth& c = *g_cloth;
+    out->grid = {2, 2, 4, &c.positions[0][0], &c.normals[0][0], nullptr, nullptr, nullptr, nullptr, &c.mesh, 2};
+    out->particles = &c.particles[0][0];
+    out->renderData = &c.renderData;
+    for (int k = 0; k < 3; ++k) out->origin[k] = c.origin[k];
+    return true;
+}
+
 class ClothRequest : public rttest::RecordingGl {
 protected:
     void SetUp() override {
@@ -48,16 +59,7 @@ protected:
         rdrViewFacts() = RdrViewFacts{};
         savedVars_ = g_gameVars;
         g_cloth = &cloth_;
-        rdrClothServices().source = [](void* object, RdrClothSource* out) {
-            if (object != g_cloth) return false;
-            TinyCloth& c = *g_cloth;
-            // Level 2: the particles are the whole mesh.
-            out->grid = {2, 2, 4, &c.positions[0][0], &c.normals[0][0], nullptr, nullptr, nullptr, nullptr, &c.mesh, 2};
-            out->particles = &c.particles[0][0];
-            out->renderData = &c.renderData;
-            for (int k = 0; k < 3; ++k) out->origin[k] = c.origin[k];
-            return true;
-        };
+        rdrClothServices().source = &describeTiny;
         rtClothHooks().debugView = [](void* object, RtClothDebugView* out) {
             if (object != g_cloth) return false;
             out->invMass = g_cloth->invMass;
@@ -210,11 +212,7 @@ TEST_F(ClothRequest, TheNormalsDebugDrawsTheMeshAndTwoLinesAParticle) {
 TEST_F(ClothRequest, TheClothsOwnDebugBitsShowItsShapes) {
     static RtClothMesh shapeMesh{};
     rdrClothServices().source = [](void* object, RdrClothSource* out) {
-        if (object != g_cloth) return false;
-        TinyCloth& c = *g_cloth;
-        out->grid = {2, 2, 4, &c.positions[0][0], &c.normals[0][0], nullptr, nullptr, nullptr, nullptr, &c.mesh, 2};
-        out->particles = &c.particles[0][0];
-        out->renderData = &c.renderData;
+        if (!describeTiny(object, out)) return false;
         out->debugBits = kRtClothDebugShapes;
         return true;
     };
