@@ -120,6 +120,36 @@ TEST_F(ClothWind, TheCachesGiveTheSameEntries) {
     EXPECT_EQ(clothFindColInfoLod("male", 0)->bones[2]->type, kClothBalloon);
 }
 
+// A changed file is read again: the wind names resolve again afterwards, and a new ColInfo
+// raises the collision-reload flag to 2 for the next frame's cloth nodes.
+TEST_F(ClothWind, ChangedFilesAreReadAgain) {
+    ASSERT_TRUE(load());
+    ASSERT_NE(clothWindRole(kWindBackrun), nullptr);
+    static int resolved = 0;
+    resolved = 0;
+    clothSetWindReloadHook([] { ++resolved; });
+    put("data/cloth/WindInfo.txt", "WindInfo\nName Veraviri_Squall\nWorldFactor 2\nEnd\n");
+    put("data/cloth/ColInfo.txt", "ColInfo\nType flag\nLOD\nBone\nType Plane\nEnd\nEnd\nEnd\n");
+    // Written within the caches' second: they go, as an older cache would be passed over.
+    std::filesystem::remove(dir.file("data/bin/clothWindInfo.bin"));
+    std::filesystem::remove(dir.file("data/bin/clothColInfo.bin"));
+    fileResetForTests();
+    fileDataDirInit();
+    clothReloadWindInfo("cloth/WindInfo.txt");
+    EXPECT_EQ(resolved, 1);
+    ASSERT_NE(clothFindWindInfo("Veraviri_Squall"), nullptr);
+    EXPECT_FLOAT_EQ(clothFindWindInfo("Veraviri_Squall")->worldFactor, 2.f);
+    EXPECT_EQ(clothFindWindInfo("Veraviri_Gale"), nullptr) << "the old entries went";
+    EXPECT_EQ(clothWindRole(kWindBackrun), nullptr);
+    clothWindGlobals().collisionReload = 0;
+    clothReloadColInfo("cloth/ColInfo.txt");
+    EXPECT_EQ(clothWindGlobals().collisionReload, 2);
+    EXPECT_EQ(clothFindColInfo("male"), nullptr);
+    ASSERT_NE(clothFindColInfoLod("flag", 0), nullptr);
+    EXPECT_EQ(resolved, 1) << "only the wind file resolves names again";
+    clothSetWindReloadHook(nullptr);
+}
+
 TEST_F(ClothWind, MissingFilesAndBadSameAs) {
     std::filesystem::remove(dir.file("data/cloth/WindInfo.txt"));
     std::filesystem::remove(dir.file("data/cloth/ColInfo.txt"));

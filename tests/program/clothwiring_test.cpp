@@ -10,6 +10,7 @@
 #include "anim/seqdef.h"
 #include "app/cmdgamevars.h"
 #include "app/services.h"
+#include "costume/costumemenu.h"
 #include "entity/clientload.h"
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
@@ -130,6 +131,13 @@ TEST_F(ClothWiring, StartUpLoadsTheCapesWithTheirWinds) {
     ASSERT_NE(cape, nullptr);
     EXPECT_EQ(cape->windInfo, clothFindWindInfo("BACKRUN"));
     fxCapesFreeAll();
+}
+
+TEST_F(ClothWiring, CapesRebuildAfterCostumeDataReloads) {
+    ASSERT_NE(costumeMenuEditorHooks().dataReloaded, nullptr);
+    const uint32_t before = fxCapeGeneration();
+    costumeMenuEditorHooks().dataReloaded();
+    EXPECT_EQ(fxCapeGeneration(), before + 1);
 }
 
 TEST_F(ClothWiring, ThePhysicsQualitySetsTheDebrisLimit) {

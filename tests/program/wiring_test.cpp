@@ -1268,6 +1268,7 @@ const Row kRows[] = {
     ROW(CostumeEditorHooks, editScreenShown, "charcreate"),
     ROW(CostumeEditorHooks, reapplyParts, "charcreate"),
     ROW(CostumeEditorHooks, resetAllGraphics, "charcreate"),
+    ROW(CostumeEditorHooks, dataReloaded, "fx"),
     // ---- costume/costumesg.h
     ROW(CostumeSgHooks, editedSgCostume, "charcreate"),
     ROW(CostumeSgHooks, colorSetsReceived, "charcreate"),
