@@ -11,7 +11,6 @@
 #include "app/cmddebug.h"
 #include "app/cmdgamevars.h"
 #include "app/services.h"
-#include "costume/costumemenu.h"
 #include "entity/clientload.h"
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
@@ -109,10 +108,6 @@ void fxInstall() {
         seqBindWinds();
         capeResolveWind();
     });
-    // Capes made from costume data rebuild after it reloads.
-    CostumeEditorHooks editor = costumeMenuEditorHooks();
-    editor.dataReloaded = &fxCapesReloaded;
-    costumeMenuSetEditorHooks(editor);
 
     SeqInstServices inst = seqInstServices();
     inst.fxCreate = [](const SeqFxParams* s) -> int {
