@@ -316,8 +316,9 @@ TEST_F(FxCapeNodes, AnEventsCapeHangsFromItsWearersSkinnedHarness) {
     EXPECT_EQ(view->colors[0][1][2], 60);
     EXPECT_EQ(view->colors[1][0][1], 80);
     EXPECT_EQ(view->colors[1][1][2], 3);
-    // The wearer's lighting record is the cloth node's.
+    // The wearer's lighting record is the cloth node's, as it is the effect node's ("Lighting" 0).
     EXPECT_EQ(cape->node->light, lightOfSeq(handle_));
+    EXPECT_EQ(fxGeoGfxNode(fxGeoFind(fxFromHandle(fx), "E"))->light, lightOfSeq(handle_));
 
     // The wearer walks on: the cloth's origin goes with it, the hooks stay on the body.
     setVec3(body_.root.mat[3], 4, 10, 0);
