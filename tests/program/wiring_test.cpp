@@ -633,6 +633,7 @@ const Row kRows[] = {
     ROW(RenderTreeEntityServices, drawable, "graphics"),
     ROW(RenderTreeEntityServices, alpha, "graphics"),
     ROW(RenderTreeEntityServices, storedLight, "graphics"),
+    ROW(RenderTreeEntityServices, recordLight, "graphics"),
     // ---- renderer/treewalk.h: the splat nodes' records
     ROW(RenderTreeSplatServices, describe, "renderer"),
     ROW(ShadowMapViewportServices, initViewport, "graphics"),
@@ -1283,6 +1284,7 @@ const Row kRows[] = {
     ROW(CostumeEditorHooks, editScreenShown, "charcreate"),
     ROW(CostumeEditorHooks, reapplyParts, "charcreate"),
     ROW(CostumeEditorHooks, resetAllGraphics, "charcreate"),
+    ROW(CostumeEditorHooks, dataReloaded, "fx"),
     // ---- costume/costumesg.h
     ROW(CostumeSgHooks, editedSgCostume, "charcreate"),
     ROW(CostumeSgHooks, colorSetsReceived, "charcreate"),
