@@ -678,7 +678,6 @@ void entMenusInstall() {
         if (entKind(e) != kEntKindCritter) return false;
         return entIsPlayerPet(e) || entKind(erGetEnt(e->erCreator)) == kEntKindPlayer;
     };
-    h.waypointToTarget = &compassSetWaypointToTarget;
     entMenuSetHooks(h);
 }
 
