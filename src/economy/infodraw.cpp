@@ -59,6 +59,7 @@ constexpr int kBadgeFadingCopies = 10;
 constexpr float kDropIcon = 48;
 constexpr float kCheckboxRow = 22;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kBackdrop = 0x000000FFu;  // behind a framed portrait
 
 // The header's name, title and second line, laid out and drawn at one place; the window and the
 // embedded panel each keep one.
@@ -155,14 +156,14 @@ float drawHeaderText(Header& h, float x, float y, float z, float w, float s) {
 }
 
 // The header picture, the first that applies: the header icon, the enhancement, the recipe.
-void drawHeaderPicture(float x, float y, float z, float s, float headerHeight) {
+void drawHeaderPicture(float x, float y, float z, float s, float headerHeight, uint32_t border) {
     const InfoState& info = infoState();
     if (info.headerIcon) {
         AtlasTex* icon = info.headerIcon;
         const InfoIconPlace p = infoHeaderIconPlace(artWidth(icon), artHeight(icon), info.framedPortrait, headerHeight);
         const float iw = artWidth(icon) * p.scale, ih = artHeight(icon) * p.scale;
         if (info.framedPortrait)
-            drawFlatFrame(0x000000FFu, kWhite, 1, 5, x + (p.x - 2) * s, y + (p.y - 2) * s, z, (iw + 4) * s,
+            drawFlatFrame(kBackdrop, border, 1, 4, x + (p.x - 2) * s, y + (p.y - 2) * s, z, (iw + 4) * s,
                           (ih + 4) * s, s);
         displaySpriteClipped(icon, x + p.x * s, y + p.y * s, z + 1, p.scale * s, p.scale * s, kWhite);
     } else if (info.enhancement) {
@@ -451,7 +452,7 @@ int infoWindow() {
     if (!windowGetDims(kInfoWindow, &x, &y, &z, &w, &h, &s, &colour, &back)) return 0;
     const float band = info.headerHeight * s;
     drawJoinedFrame(x, y, z, s, w, band, h - band, colour, nullptr, back, nullptr);
-    drawHeaderPicture(x, y, z + 1, s, info.headerHeight);
+    drawHeaderPicture(x, y, z + 1, s, info.headerHeight, colour);
     if (windowGetMode(kInfoWindow) != kWdwOpen) return 0;
     info.headerHeight = drawHeaderText(d().header, x, y, z + 2, w, s);
 
@@ -520,7 +521,7 @@ void infoDrawEmbedded(int screenMode) {
     const InfoState& info = infoState();
     if (info.name.empty()) return;
     const float s = p.scale, z = 50;
-    drawHeaderPicture(p.x, p.y, z, s, std::max(kHeaderMin, info.headerHeight));
+    drawHeaderPicture(p.x, p.y, z, s, std::max(kHeaderMin, info.headerHeight), windowSkinColour() | 0xFFu);
     const float header = drawHeaderText(st.panelHeader, p.x, p.y, z + 1, p.width, s);
     const float divider = p.y + header * s;
     if (st.dividerLeft) displaySpriteClipped(st.dividerLeft, p.x, divider, z, s, s, kWhite);
