@@ -5,7 +5,6 @@
 
 #include <absl/container/flat_hash_map.h>
 
-#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "core/earray.h"
+#include "core/nocase.h"
 #include "economy/storedata.h"
 #include "file/parsetable.h"
 #include "textparser/parserread.h"
@@ -24,11 +24,6 @@ constexpr int kItems = 10000;
 constexpr int kDepartments = 40;
 constexpr int kStores = 50;
 constexpr int kLevels = 5;  // items share a power across levels
-
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 struct Data {
     std::vector<const StoreItem*> items;
@@ -53,11 +48,11 @@ struct Data {
         powerdict_BuildIndexes(&dict, false);
         g_PowerDictionary = dict;
 
-        std::string depts, items, stores;
-        for (int d = 0; d < kDepartments; ++d) depts += "Department Aisle" + std::to_string(d) + "\n";
+        std::string deptText, itemText, storeText;
+        for (int d = 0; d < kDepartments; ++d) deptText += "Department Aisle" + std::to_string(d) + "\n";
         for (int i = 0; i < kItems; ++i) {
             const std::string name = "Ovarendi_Ware_" + std::to_string(i);
-            items += "Item " + name + "\n{\n\tPower Veraviri Goods Quillan_Gadget_" + std::to_string(i / kLevels) + " " +
+            itemText += "Item " + name + "\n{\n\tPower Veraviri Goods Quillan_Gadget_" + std::to_string(i / kLevels) + " " +
                      std::to_string(i % kLevels) + " 0 0\n\tSell " + std::to_string(100 + i) + "\n\tBuy " +
                      std::to_string(10 + i) + "\n\tDepartments kAisle" + std::to_string(i % kDepartments) +
                      " kAisle" + std::to_string((i * 7) % kDepartments) + "\n}\n";
@@ -66,15 +61,15 @@ struct Data {
             misses.push_back("Arvi_Ware_" + std::to_string(i));
         }
         for (int s = 0; s < kStores; ++s) {
-            stores += "Store Market" + std::to_string(s) + "\n{\n";
+            storeText += "Store Market" + std::to_string(s) + "\n{\n";
             for (int k = 0; k < 5; ++k) {
-                stores += "\tSell kAisle" + std::to_string((s + k * 8) % kDepartments) + " " +
+                storeText += "\tSell kAisle" + std::to_string((s + k * 8) % kDepartments) + " " +
                           std::to_string(1.0 + 0.1 * k) + "\n";
-                stores += "\tBuy kAisle" + std::to_string((s + k * 8 + 4) % kDepartments) + " 0.5\n";
+                storeText += "\tBuy kAisle" + std::to_string((s + k * 8 + 4) % kDepartments) + " 0.5\n";
             }
-            stores += "}\n";
+            storeText += "}\n";
         }
-        storeLoadFromText(depts.c_str(), items.c_str(), stores.c_str());
+        storeLoadFromText(deptText.c_str(), itemText.c_str(), storeText.c_str());
         for (const std::string& n : names) items.push_back(item_FindByName(n.c_str()));
         for (int s = 0; s < kStores; ++s)
             this->stores.push_back(storeIter_CreateByName(("Market" + std::to_string(s)).c_str()));
@@ -86,16 +81,16 @@ Data& data() {
     return d;
 }
 
-// The same keys in flat hash maps: names folded to lower case (the store data ignores case),
-// power and level as a pair, and per store the item's best department with its markup.
+// The same keys in flat hash maps: names under the same case-blind hash and equality (the store
+// data ignores case), power and level as a pair, and per store the item's best markup.
 struct Abseil {
-    absl::flat_hash_map<std::string, const StoreItem*> byName;
+    absl::flat_hash_map<std::string, const StoreItem*, nocase::Hash, nocase::Equal> byName;
     absl::flat_hash_map<std::pair<const BasePower*, int>, const StoreItem*> byPower;
     std::vector<absl::flat_hash_map<const StoreItem*, float>> sell;
     Abseil() {
         Data& d = data();
         for (const StoreItem* item : d.items) {
-            byName.emplace(lower(item->name), item);
+            byName.emplace(item->name, item);
             byPower.emplace(std::make_pair(item->basePower, item->power.level), item);
         }
         for (StoreIter* it : d.stores) {
@@ -129,7 +124,7 @@ void BM_AbslItemByName(benchmark::State& state) {
     const Data& d = data();
     const Abseil& a = abseil();
     askAll(state, d.mixedCase.size(), [&](size_t i) {
-        auto it = a.byName.find(lower(d.mixedCase[i]));
+        auto it = a.byName.find(d.mixedCase[i].c_str());
         return it == a.byName.end() ? nullptr : it->second;
     });
 }
@@ -141,7 +136,7 @@ void BM_AbslItemByNameMiss(benchmark::State& state) {
     const Data& d = data();
     const Abseil& a = abseil();
     askAll(state, d.misses.size(), [&](size_t i) {
-        auto it = a.byName.find(lower(d.misses[i]));
+        auto it = a.byName.find(d.misses[i].c_str());
         return it == a.byName.end() ? nullptr : it->second;
     });
 }

@@ -38,28 +38,9 @@ protected:
         savedTitle_ = titleFont;
         savedSeam_ = uiTextSeam();
         bodyFont = defaultFont = titleFont = mono_;
-        // The drawing modules print in the face, as the interface's install has it.
-        UiTextSeam seam;
-        seam.width = [](int, float scale, const char* text) {
-            return float(textWidthNoTranslate(text, &defaultFont, scale, scale));
-        };
-        seam.height = [](int, float scale) { return textHeight(&defaultFont, scale, scale, "%s", "Ag"); };
-        seam.print = [](int, float x, float y, float z, float xs, float ys, int flags, uint32_t top, uint32_t bottom,
-                        const char* text) {
-            fontSet(&defaultFont);
-            fontColor(top, bottom);
-            printTextRaw(x, y, z, xs, ys, flags, text);
-        };
-        uiTextSetSeam(seam);
-        for (const char* n : {"UL", "LL", "LR", "UR", "join_L", "join_R", "Background_UL", "Background_LL",
-                              "Background_LR", "Background_UR", "join_Background_L", "join_Background_R"})
-            art(std::string("Frame_3px_10r_") + n + ".tga", 10, 10);
-        // The portrait's flat frame: 1-pixel border, radius 4.
-        char flat[10][64];
-        frameTextureNames(kFrameModeFlat, 1, 4, flat);
-        for (int i = 0; i < 8; ++i) art(flat[i], 4, 4);
-        art(flat[8], 1, 4);
-        art(flat[9], 4, 1);
+        uiTextSetSeam(uigl::defaultFaceTextSeam());
+        joinedFrameArt(10, 10);
+        frameArt(kFrameModeFlat, 1, 4, 4);  // the portrait's backdrop
         art("Frame_3px_vert.tga", 3, 8);
         art("Frame_3px_horiz.tga", 8, 3);
         for (const char* side : {"L", "MID", "R"}) {
