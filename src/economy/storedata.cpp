@@ -473,7 +473,13 @@ float storeList_GetRecipeMarkup(const StoreList* list) {
     return s ? s->recipe : 0;
 }
 
-int64_t storePrice(int base, float markup) { return int64_t(std::ceil(double(base) * double(markup))); }
+int64_t storePrice(int base, float markup) {
+    const double price = std::ceil(double(base) * double(markup));
+    // A broken markup can make any product: it saturates, and one that is no number costs the most.
+    if (std::isnan(price) || price > kStorePriceMax) return int64_t(kStorePriceMax);
+    if (price < -kStorePriceMax) return -int64_t(kStorePriceMax);
+    return int64_t(price);
+}
 
 bool store_BuyItem(const Store* store, Character* c, const StoreItem* item) {
     if (!store || !c || !item) return false;
@@ -483,7 +489,8 @@ bool store_BuyItem(const Store* store, Character* c, const StoreItem* item) {
     storeIter_Destroy(iter);
     if (!sold) return false;
     const int64_t price = storePrice(item->sell, markup);
-    if (int64_t(c->influence) < price) return false;
+    // A negative price (a broken file) would pay the buyer: refused.
+    if (price < 0 || int64_t(c->influence) < price) return false;
     bool granted = false;
     const BasePower* p = item->basePower;
     if (p->eType == kPowerType_Inspiration) granted = character_FindInspiration(c, p) >= 0;

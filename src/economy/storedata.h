@@ -125,7 +125,8 @@ const StoreItem* storeList_GetSellMarkupByPower(const StoreList* list, int level
 float storeList_GetSalvageMarkup(const StoreList* list);
 float storeList_GetRecipeMarkup(const StoreList* list);
 
-// ceil(base x markup) in double precision.
+// ceil(base x markup) in double precision, saturated at +-2^53 (no number: the most).
+inline constexpr double kStorePriceMax = 9007199254740992.0;
 int64_t storePrice(int base, float markup);
 
 // Buying: true only when the item was granted and paid for.
