@@ -1,7 +1,8 @@
-// Inventory, enhancements and economy at start-up: the inventory and info windows' draw functions and the
-// characters' hook that frees an enhancement's display record with its Boost, formatted text's
-// recipe and enhancement images, the store data and auction catalogue built with the game data,
-// and the server's auction counts and histories.
+// Inventory, enhancements and economy at start-up: the inventory and info windows' draw functions (the
+// info window's portraits from the graphics frame's headshots) and the characters' hook that frees an
+// enhancement's display record with its Boost, formatted text's recipe and enhancement images, the
+// store data and auction catalogue built with the game data, and the server's auction counts and
+// histories.
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
@@ -15,7 +16,9 @@
 #include "economy/recipetext.h"
 #include "economy/storedata.h"
 #include "economy/uienhancement.h"
+#include "entity/entity.h"
 #include "font/smf.h"
+#include "graphics/portraits.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
 #include "ui/uiwindows.h"
@@ -50,6 +53,10 @@ void economyInstall() {
     windowSetDrawFunction(kWindowRecipeInv, &recipeInventoryWindow);
     windowSetDrawFunction(kWindowInventEmpty, &inventEmptyWindow);
     windowSetDrawFunction(kInfoWindow, &infoWindow);
+    // An entity's portrait is the side's cached headshot of its costume.
+    InfoHooks info = infoHooks();
+    info.portrait = [](Entity* e) { return e && e->costume ? seqGetHeadshotImage(e->costume, 0) : nullptr; };
+    infoSetHooks(info);
     CharServices c = charServices();
     c.boostFreeDisplay = &uiEnhancementFreeBoostDisplay;
     charSetServices(c);

@@ -11,6 +11,7 @@
 struct AtlasTex;
 struct BasePower;
 struct Boost;
+struct BoostSet;
 struct DetailRecipe;
 struct Power;
 
@@ -59,3 +60,5 @@ AtlasTex* uiEnhancementGetCategoryIcon(const uiEnhancement* record);
 void uiEnhancementSetDirty(uiEnhancement* record);
 void uiEnhancementSetPowerDirty(Power* power);
 void uiEnhancementSetColor(uiEnhancement* record, uint32_t rgba);
+// The enhancements slotted in the power that belong to the set (sets compared by name).
+int uiEnhancementSlottedFromSet(const Power* power, const BoostSet* set);

@@ -27,18 +27,7 @@ protected:
         art(frames[8], 1, 8);
         art(frames[9], 8, 1);
         // The drawing modules' text goes to the default face, as the interface's install has it.
-        UiTextSeam seam;
-        seam.width = [](int, float scale, const char* text) {
-            return float(textWidthNoTranslate(text, &defaultFont, scale, scale));
-        };
-        seam.height = [](int, float scale) { return textHeight(&defaultFont, scale, scale, "%s", "Ag"); };
-        seam.print = [](int, float x, float y, float z, float xs, float ys, int flags, uint32_t top, uint32_t bottom,
-                        const char* text) {
-            fontSet(&defaultFont);
-            fontColor(top, bottom);
-            printTextRaw(x, y, z, xs, ys, flags, text);
-        };
-        uiTextSetSeam(seam);
+        uiTextSetSeam(uigl::defaultFaceTextSeam());
     }
     void TearDown() override {
         if (ready()) {
