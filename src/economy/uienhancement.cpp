@@ -294,15 +294,9 @@ AtlasTex* uiEnhancementGetIcon(const uiEnhancement* r) {
 
 AtlasTex* uiEnhancementGetCategoryIcon(const uiEnhancement* r) {
     if (!r || !r->definition) return nullptr;
-    // The allowed list numbers the origins first and the enhancement categories after them.
-    const int origins = eaSize(&g_CharacterOrigins.ppOrigins);
-    const int categories = eaSize(&g_AttribNames.ppBoost);
-    for (int i = 0; i < eaSize(&r->definition->pBoostsAllowed); ++i) {
-        const int category = r->definition->pBoostsAllowed[i] - origins;
-        if (category < 0 || category >= categories) continue;
-        const AttribName* name = g_AttribNames.ppBoost[category];
-        return name ? economyArt(name->pchIconName) : nullptr;
-    }
+    for (int i = 0; i < eaSize(&r->definition->pBoostsAllowed); ++i)
+        if (const AttribName* name = boost_CategoryOfEntry(r->definition->pBoostsAllowed[i]))
+            return economyArt(name->pchIconName);
     return nullptr;
 }
 
