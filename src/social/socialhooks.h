@@ -43,6 +43,9 @@ struct SocialCharacterHooks {
     const CharacterClass* (*playerClass)() = nullptr;
     int (*level)(const Entity* e) = nullptr;  // counted from 0
     const char* (*originName)(const Entity* e) = nullptr;
+    // The hero origins by index, as search results number them.
+    int (*originCount)() = nullptr;
+    const char* (*originDisplayName)(int index) = nullptr;  // a message key
 };
 void socialSetCharacterHooks(const SocialCharacterHooks& hooks);
 const SocialCharacterHooks& socialCharacterHooks();
