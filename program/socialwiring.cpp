@@ -219,6 +219,13 @@ SocialCharacterHooks socialWiringCharacterHooks() {
         return i >= 0 && i < eaSize(&g_CharacterOrigins.ppOrigins) ? g_CharacterOrigins.ppOrigins[i]->pchDisplayName
                                                                   : nullptr;
     };
+    h.vitals = [](const Entity* e, SocialVitals* out) {
+        const Character* c = characterOf(e);
+        if (!c) return false;
+        *out = {c->attrCur.fHitPoints, c->attrMax.fHitPoints, c->attrCur.fAbsorb, c->attrCur.fEndurance,
+                c->attrMax.fEndurance};
+        return true;
+    };
     return h;
 }
 

@@ -51,6 +51,7 @@ void sortRows(std::vector<FriendRow>* rows, int selected) {
 }  // namespace
 
 void friendWindowSetHooks(const FriendWindowHooks& hooks) { g_hooks = hooks; }
+const FriendWindowHooks& friendWindowHooks() { return g_hooks; }
 
 void friendWindowUpdateTabs() {
     if (!g_rebuild) return;

@@ -36,6 +36,7 @@ struct FriendWindowHooks {
     bool (*mayTarget)(Entity* e) = nullptr;  // the character may target it as a friend
 };
 void friendWindowSetHooks(const FriendWindowHooks& hooks);
+const FriendWindowHooks& friendWindowHooks();
 
 // Rebuilds the tab list when flagged (keeping the current tab by name); the window's frame step.
 void friendWindowUpdateTabs();

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "app/cmdparse.h"
-#include "character/character.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entpick.h"
@@ -14,6 +13,7 @@
 #include "social/chatroute.h"
 #include "social/league.h"
 #include "social/lfg.h"
+#include "social/socialhooks.h"
 #include "widgets/uitabcontrol.h"
 
 namespace {
@@ -40,6 +40,7 @@ void* tabData(intptr_t id) { return reinterpret_cast<void*>(id); }
 }  // namespace
 
 void groupWindowSetHooks(const GroupWindowHooks& hooks) { g_hooks = hooks; }
+const GroupWindowHooks& groupWindowHooks() { return g_hooks; }
 
 float groupFraction(float value, float max) {
     if (!(max > 0)) return 0;
@@ -47,16 +48,18 @@ float groupFraction(float value, float max) {
 }
 
 void groupMemberFrameFill(const Entity* e, GroupMemberFrame* frame) {
-    const Character* c = e ? e->pchar : nullptr;
-    frame->healthUnknown = !c;
-    if (!c) {
+    SocialVitals v{};
+    const SocialCharacterHooks& h = socialCharacterHooks();
+    const bool known = e && h.vitals && h.vitals(e, &v);
+    frame->healthUnknown = !known;
+    if (!known) {
         frame->health = frame->absorb = frame->endurance = 0;
         frame->borderColour = 0xffffff88u;
         return;
     }
-    frame->health = groupFraction(c->attrCur.fHitPoints, c->attrMax.fHitPoints);
-    frame->absorb = groupFraction(c->attrCur.fAbsorb, c->attrMax.fHitPoints);
-    frame->endurance = groupFraction(c->attrCur.fEndurance, c->attrMax.fEndurance);
+    frame->health = groupFraction(v.hitPoints, v.maxHitPoints);
+    frame->absorb = groupFraction(v.absorb, v.maxHitPoints);
+    frame->endurance = groupFraction(v.endurance, v.maxEndurance);
     frame->name = e->name;
 }
 

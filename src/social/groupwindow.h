@@ -40,6 +40,7 @@ struct GroupWindowHooks {
     void (*targetById)(const char* name, int dbId) = nullptr;
 };
 void groupWindowSetHooks(const GroupWindowHooks& hooks);
+const GroupWindowHooks& groupWindowHooks();
 
 // value / max, 0 when the maximum is 0 or less, held to 0..1.
 float groupFraction(float value, float max);

@@ -18,6 +18,8 @@
 
 #include "economy/auctioncat.h"
 #include "economy/econhooks.h"
+#include "social/friendwindow.h"
+#include "social/groupwindow.h"
 #include "social/gifts.h"
 #include "economy/infowin.h"
 #include "widgets/uiselectors.h"
@@ -269,6 +271,8 @@ const Table kTables[] = {
     TABLE(SoundServices, &svcSound(), kFromSnapshot),
     TABLE(SoundHost, &sndHost(), kFromSnapshot),
     TABLE(SocialCharacterHooks, &socialCharacterHooks(), kFromSnapshot),
+    TABLE(GroupWindowHooks, &groupWindowHooks(), kFromSnapshot),
+    TABLE(FriendWindowHooks, &friendWindowHooks(), kFromSnapshot),
     TABLE(SocialRecipeHooks, &socialRecipeHooks(), kFromSnapshot),
     TABLE(SocialInfoHooks, &socialInfoHooks(), kFromSnapshot),
     TABLE(ChatModelHooks, &chatModelHooks(), kFromSnapshot),
@@ -2442,6 +2446,15 @@ const Row kRows[] = {
     ROW(SocialCharacterHooks, playerClass, "character"),
     ROW(SocialCharacterHooks, level, "character"),
     ROW(SocialCharacterHooks, originName, "character"),
+    ROW(SocialCharacterHooks, originCount, "character"),
+    ROW(SocialCharacterHooks, originDisplayName, "character"),
+    ROW(SocialCharacterHooks, vitals, "character"),
+    ROW(GroupWindowHooks, targetEntity, "hud"),
+    ROW(GroupWindowHooks, targetById, "hud"),
+    ROW(FriendWindowHooks, targetEntity, "hud"),
+    ROW(FriendWindowHooks, targetById, "hud"),
+    ROW(FriendWindowHooks, targetDbId, "hud"),
+    ROW(FriendWindowHooks, mayTarget, "character"),
     ROW(SocialRecipeHooks, recipeCount, "bases"),
     ROW(SocialRecipeHooks, recipeAt, "bases"),
     ROW(SocialRecipeHooks, recipeName, "bases"),
