@@ -398,3 +398,29 @@ TEST_F(Groups, FriendRowsSortSelectAndRemove) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Groups, CountsFromTheServerStayInsideTheRecords) {
+    makeLeague(100, {{{100, 100, 0}}, {{200, 200, 0}}});
+    league->memberCount = 1000;  // past the 48 the record holds
+    leagueWindowRefresh();
+    size_t listed = 0;
+    for (const auto& t : leagueTeamLists()) listed += t.size();
+    EXPECT_EQ(listed, size_t(kLeagueMembersMax));
+    EXPECT_EQ(groupWindowMemberCount(kWindowLeagueId, self), kLeagueMembersMax);
+    league->memberCount = -5;
+    leagueWindowRefresh();
+    EXPECT_TRUE(leagueTeamLists().empty());
+    makeTeam({100, 200});
+    team->memberCount = 99;
+    EXPECT_EQ(groupWindowMemberCount(kWindowTeamId, self), kTeamMembersMax);
+    LevelingPact* pact = levelingPact_Create();
+    pact->header.memberCount = 50;
+    self->levelingPact = pact;
+    EXPECT_EQ(friendPactRows(self).size(), size_t(kGroupHeaderMembers));
+    self->levelingPact = nullptr;
+    levelingPact_Free(pact);
+}
+
+}  // namespace
