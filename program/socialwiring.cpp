@@ -157,14 +157,15 @@ void socialWiringInstall() {
     GroupWindowHooks group;
     group.targetEntity = [](Entity* e) { targetSetEntity(e); };
     group.targetById = [](const char* name, int dbId) { targetSetById(name, dbId); };
+    group.targetDbId = [] {
+        const TargetSelection& t = targetSelection();
+        return t.target ? t.target->dbId : t.targetDbId;
+    };
     groupWindowSetHooks(group);
     FriendWindowHooks friends;
     friends.targetEntity = group.targetEntity;
     friends.targetById = group.targetById;
-    friends.targetDbId = [] {
-        const TargetSelection& t = targetSelection();
-        return t.target ? t.target->dbId : t.targetDbId;
-    };
+    friends.targetDbId = group.targetDbId;
     friends.mayTarget = [](Entity* e) {
         const Entity* self = entPlayerPtr();
         return self && self->pchar && e && e->pchar && character_TargetIsFriend(self->pchar, e->pchar);

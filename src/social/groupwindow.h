@@ -38,6 +38,7 @@ struct GroupWindowHooks {
     // The HUD's target: an entity, or a player known by id and name.
     void (*targetEntity)(Entity* e) = nullptr;
     void (*targetById)(const char* name, int dbId) = nullptr;
+    int (*targetDbId)() = nullptr;
 };
 void groupWindowSetHooks(const GroupWindowHooks& hooks);
 const GroupWindowHooks& groupWindowHooks();
@@ -78,3 +79,10 @@ void leagueWindowFree();
 // Back to the login screen: the comment box goes.
 void groupEditReset();
 void groupWindowReset();
+
+// Draw functions: windows 6 and 115 (the current window says which), 26 and 10.
+int groupWindow();
+int lfgWindow();
+int friendWindow();
+// One member frame: its border, health and endurance bars and name.
+void groupMemberFrameDraw(const GroupMemberFrame& frame);

@@ -178,6 +178,10 @@ void installInputAndWindows() {
     windowSetDrawFunction(kWdwChat, &chatWindow);
     for (int id = kWdwChat1; id <= kWdwChat4; ++id) windowSetDrawFunction(id, &chatWindow);
     windowSetDrawFunction(kWdwChatOptions, &chatOptionsWindow);
+    windowSetDrawFunction(kWdwGroup, &groupWindow);
+    windowSetDrawFunction(kWdwLeague, &groupWindow);
+    windowSetDrawFunction(kWdwSearch, &lfgWindow);
+    windowSetDrawFunction(kWindowFriendsId, &friendWindow);
     ttSetFontStyleOverride(&chatApplyFontStyle);
 
     // A typed invitation is checked by the members tab's rule: room left, and a public channel

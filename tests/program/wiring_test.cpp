@@ -2451,6 +2451,7 @@ const Row kRows[] = {
     ROW(SocialCharacterHooks, vitals, "character"),
     ROW(GroupWindowHooks, targetEntity, "hud"),
     ROW(GroupWindowHooks, targetById, "hud"),
+    ROW(GroupWindowHooks, targetDbId, "hud"),
     ROW(FriendWindowHooks, targetEntity, "hud"),
     ROW(FriendWindowHooks, targetById, "hud"),
     ROW(FriendWindowHooks, targetDbId, "hud"),
