@@ -30,7 +30,6 @@ namespace {
 constexpr uint32_t kHealthColour = 0xff6666ffu;
 constexpr uint32_t kAbsorbColour = 0x888888ffu;
 constexpr uint32_t kEnduranceColour = 0x6666ffffu;
-constexpr uint32_t kUnseenBorder = 0x888888ffu;
 constexpr uint32_t kTeamColours[kLeagueTeamsMax] = {0xff00ffffu, 0xffff00ffu, 0x00ffffffu,
                                                     0xff0000ffu, 0xffa500ffu, 0x111155ffu};
 constexpr float kEmptyWidth = 300, kEmptyHeight = 192;
@@ -177,7 +176,7 @@ int groupWindow() {
         f.windowId = window;
         f.oldStyle = oldStyle;
         if (!f.healthUnknown) {
-            f.borderColour = f.health > 0 ? kUnseenBorder | 0xffffff00u
+            f.borderColour = !groupMemberDead(e) ? kHealthColour
                                           : ((int(i) * 10 + g_frame.frameCount) % kDeadCycle < kDeadCycle / 2
                                                  ? 0x990000ffu
                                                  : 0xff0000ffu);

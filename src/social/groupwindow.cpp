@@ -63,6 +63,12 @@ void groupMemberFrameFill(const Entity* e, GroupMemberFrame* frame) {
     frame->name = e->name;
 }
 
+bool groupMemberDead(const Entity* e) {
+    SocialVitals v{};
+    const SocialCharacterHooks& h = socialCharacterHooks();
+    return e && h.vitals && h.vitals(e, &v) && v.hitPoints <= 0;
+}
+
 std::string groupLeagueShownName(const char* name, bool leaderIcon) {
     const std::string n = name ? name : "";
     const size_t longest = leaderIcon ? 12 : 15;

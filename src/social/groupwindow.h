@@ -47,6 +47,8 @@ const GroupWindowHooks& groupWindowHooks();
 float groupFraction(float value, float max);
 // Health, absorb and endurance of a member entity on this map (no character: unknown).
 void groupMemberFrameFill(const Entity* e, GroupMemberFrame* frame);
+// A member on this map with 0 hit points.
+bool groupMemberDead(const Entity* e);
 // The name as the league window shows it: over 15 characters (12 beside a leader icon) it is
 // cut to 14 (11) and ends in "*".
 std::string groupLeagueShownName(const char* name, bool leaderIcon);
