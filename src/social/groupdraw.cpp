@@ -207,8 +207,14 @@ int lfgWindow() {
     const char* key = lfgCountKey();
     printTextEx(p.x + 10 * p.scale, p.y + 20 * p.scale, p.z + 2, p.scale, p.scale, 0, key, lfgMatchCount());
     float y = p.y + 40 * p.scale;
-    for (const LfgResult& r : lfgResults()) {
+    for (size_t i = 0; i < lfgResults().size(); ++i) {
+        const LfgResult& r = lfgResults()[i];
         if (y > p.y + p.height - 40 * p.scale) break;
+        CBox row;
+        BuildCBox(&row, p.x, y - 12 * p.scale, p.width, 16 * p.scale);
+        if (mouseClickHit(&row, kMouseButtonLeft)) lfgSelect(int(i));
+        if (int(i) == lfgSelected()) drawFlatFrame(0x304060ffu, 0x304060ffu, 1, 1, p.x + 4 * p.scale, y - 12 * p.scale,
+                                                   p.z + 1, p.width - 8 * p.scale, 16 * p.scale, 1);
         const LfgStatus& status = lfgStatusFor(r.lfgStatus);
         drawFlatFrame(status.colour, status.colour, 1, 2, p.x + 10 * p.scale, y - 10 * p.scale, p.z + 1, 10 * p.scale,
                       10 * p.scale, 1);
@@ -219,8 +225,14 @@ int lfgWindow() {
                      lfgShownComment(r.comment).c_str());
         y += 16 * p.scale;
     }
-    if (button("SearchString", p.x + 70 * p.scale, p.y + p.height - 20 * p.scale, p.z + 2, 100, p.scale, true))
+    const float by = p.y + p.height - 20 * p.scale;
+    if (button("SearchString", p.x + 70 * p.scale, by, p.z + 2, 100, p.scale, true)) {
+        lfgSelect(-1);
         lfgSendSearch(LfgSearch{});
+    }
+    const bool chosen = lfgSelected() >= 0;
+    if (button("TellString", p.x + 190 * p.scale, by, p.z + 2, 100, p.scale, chosen)) lfgTellSelected();
+    if (button("InviteString", p.x + 310 * p.scale, by, p.z + 2, 100, p.scale, chosen)) lfgInviteSelected();
     return 0;
 }
 

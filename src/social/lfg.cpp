@@ -10,6 +10,7 @@
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
 #include "protocol/socialcmds.h"
+#include "social/chatinput.h"
 #include "social/chatroute.h"
 #include "social/socialhooks.h"
 #include "widgets/uidialog.h"
@@ -41,6 +42,7 @@ namespace {
 constexpr uint32_t kPackedEnd = 0xffffffffu;  // -1 as the 32-bit pattern
 
 int g_mode = 6;
+int g_selected = -1;
 std::vector<LfgResult> g_results;
 int g_matchCount = 0;
 bool g_truncated = false;
@@ -115,7 +117,23 @@ void lfgInvite(const char* name) {
     cmdParseDefault(((g_mode == 115 ? "li " : "i ") + arg).c_str());
 }
 
+int lfgSelected() { return g_selected; }
+void lfgSelect(int index) { g_selected = index >= 0 && size_t(index) < g_results.size() ? index : -1; }
+
+bool lfgTellSelected() {
+    if (g_selected < 0) return false;
+    chatStartInput(("/tell " + std::string(g_results[size_t(g_selected)].name) + ", ").c_str(), false);
+    return true;
+}
+
+bool lfgInviteSelected() {
+    if (g_selected < 0) return false;
+    lfgInvite(g_results[size_t(g_selected)].name);
+    return true;
+}
+
 void lfgClearResults() {
+    g_selected = -1;
     g_results.clear();
     g_matchCount = 0;
     g_truncated = false;
@@ -160,6 +178,7 @@ bool lfgResultLess(int column, const LfgResult& a, const LfgResult& b) {
 }
 
 void lfgSortResults(int column) {
+    g_selected = -1;
     std::stable_sort(g_results.begin(), g_results.end(),
                      [column](const LfgResult& a, const LfgResult& b) { return lfgResultLess(column, a, b); });
 }

@@ -55,6 +55,12 @@ int lfgMode();
 void lfgSetMode(int window);
 // "li" in league mode, "i" in team mode, with the name as one argument.
 void lfgInvite(const char* name);
+// The selected result (-1 none; cleared with the results and by a search); Tell starts the chat
+// input with "/tell %s, ", Invite runs lfgInvite; both false without a selection.
+int lfgSelected();
+void lfgSelect(int index);
+bool lfgTellSelected();
+bool lfgInviteSelected();
 
 void lfgClearResults();
 // False (nothing kept) for a class or origin index outside its list.

@@ -285,6 +285,17 @@ TEST_F(Groups, ResultsDropUnknownIndicesCountAndSort) {
     EXPECT_EQ(names(), "Alpha bravo charlie ");
 }
 
+TEST_F(Groups, TellAndInviteNeedASelectedResult) {
+    lfgAddResult(result("Ostrava", 3, 1));
+    EXPECT_FALSE(lfgInviteSelected());
+    EXPECT_FALSE(lfgTellSelected());
+    lfgSelect(0);
+    EXPECT_TRUE(lfgInviteSelected());
+    EXPECT_EQ(chattest::serverLines(), (std::vector<std::string>{"i \"Ostrava\""}));
+    lfgClearResults();
+    EXPECT_EQ(lfgSelected(), -1);
+}
+
 TEST_F(Groups, InvitesQuoteTheNameInEitherMode) {
     lfgSetMode(kWindowLeagueId);
     lfgInvite("Vera\"viri$$quit");
