@@ -9,6 +9,7 @@
 #include "hud/plates.h"
 #include "program/powerinfowiring.h"
 #include "social/chatroute.h"
+#include "social/groupwindow.h"
 #include "social/titles.h"
 #include "social/chatmodel.h"
 #include "sound/sndambient.h"
@@ -20,6 +21,7 @@ void frontendWiringInstall() {
     // The login scene replaces the world: the ambient walk starts over on the sound thread.
     hooks.sceneChangedForSound = &sndAmbientWorldChanged;
     hooks.chatReset = &chatReset;
+    hooks.groupEditReset = &groupEditReset;
     quitSetResetHooks(hooks);
 
     // Pet renames are checked like every other name the player types.

@@ -17,6 +17,7 @@
 #include "character/salvage.h"
 #include "character/targetrel.h"
 #include "core/earray.h"
+#include "core/language/msgformat.h"
 #include "core/tokenize.h"
 #include "costume/pccservices.h"
 #include "entity/entclient.h"
@@ -25,6 +26,8 @@
 #include "frontend/optionswindow.h"
 #include "frontend/useroptions.h"
 #include "hud/contextmenus.h"
+#include "hud/hudhooks.h"
+#include "hud/targeting.h"
 #include "hud/plates.h"
 #include "hud/traywindow.h"
 #include "hud/trays.h"
@@ -32,6 +35,9 @@
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
 #include "social/chatwindow.h"
+#include "social/friendwindow.h"
+#include "social/groupwindow.h"
+#include "social/league.h"
 #include "social/textlink.h"
 #include "sound/sound.h"
 #include "social/titles.h"
@@ -142,7 +148,32 @@ void socialWiringInstall() {
         chatInputFocus(true);
         chatStartTellToName(format, name);
     };
+    // The league window's focus group answers the menus' focus entries.
+    menus.leagueFocusHas = &leagueFocusHas;
+    menus.leagueFocusSet = &leagueFocusSet;
     entMenuSetHooks(menus);
+
+    // The team, league and friends windows target through the HUD's one target.
+    GroupWindowHooks group;
+    group.targetEntity = [](Entity* e) { targetSetEntity(e); };
+    group.targetById = [](const char* name, int dbId) { targetSetById(name, dbId); };
+    group.targetDbId = [] {
+        const TargetSelection& t = targetSelection();
+        return t.target ? t.target->dbId : t.targetDbId;
+    };
+    groupWindowSetHooks(group);
+    FriendWindowHooks friends;
+    friends.targetEntity = group.targetEntity;
+    friends.targetById = group.targetById;
+    friends.targetDbId = group.targetDbId;
+    friends.mayTarget = [](Entity* e) {
+        const Entity* self = entPlayerPtr();
+        return self && self->pchar && e && e->pchar && character_TargetIsFriend(self->pchar, e->pchar);
+    };
+    friendWindowSetHooks(friends);
+    HudHooks hud = hudHooks();
+    hud.friendsTabOpen = [](const char* tab) { friendWindowShowTab(localizedPrintf(tab)); };
+    hudSetHooks(hud);
 
     PccServices pcc = pccServices();
     pcc.nameValidate = &nameValidate;  // critter and villain group names
@@ -183,6 +214,18 @@ SocialCharacterHooks socialWiringCharacterHooks() {
     h.originName = [](const Entity* e) -> const char* {
         const Character* c = characterOf(e);
         return c && c->origin ? c->origin->pchName : nullptr;
+    };
+    h.originCount = [] { return eaSize(&g_CharacterOrigins.ppOrigins); };
+    h.originDisplayName = [](int i) -> const char* {
+        return i >= 0 && i < eaSize(&g_CharacterOrigins.ppOrigins) ? g_CharacterOrigins.ppOrigins[i]->pchDisplayName
+                                                                  : nullptr;
+    };
+    h.vitals = [](const Entity* e, SocialVitals* out) {
+        const Character* c = characterOf(e);
+        if (!c) return false;
+        *out = {c->attrCur.fHitPoints, c->attrMax.fHitPoints, c->attrCur.fAbsorb, c->attrCur.fEndurance,
+                c->attrMax.fEndurance};
+        return true;
     };
     return h;
 }

@@ -35,7 +35,7 @@ namespace {
     X(petRename) X(petOptionsOpen) X(infoEntity) X(costumeChangeSlot) X(costumeCheckSlotChange)             \
     X(playerDefeated) X(closeDoorChoice) X(doorChoiceBaseMode) X(enterDoor)                  \
     X(enterBaseChoice) X(quickPlaceOnMe) X(playerPosition) X(mapFileName) X(mapNameShown) \
-    X(screenshotJpeg) X(screenshotTga) X(hideWord) X(hideOptionsOpen) X(chatOptionsOpen) X(systemSpecs) \
+    X(screenshotJpeg) X(screenshotTga) X(hideWord) X(hideWordSet) X(hideOptionsOpen) X(chatOptionsOpen) X(systemSpecs) \
     X(petitionOpen) X(chatChannelNameRefused) X(mailboxFull) X(windowShowByName) \
     X(windowCloseByName) X(windowToggleByName) X(windowSetScale) X(screenWidth) X(currentMenu) \
     X(uiSkin) X(setUISkin) X(remoteAuctionUnavailable) X(contextMenuActivate) X(returnToGame) \

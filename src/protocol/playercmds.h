@@ -133,6 +133,7 @@ struct PlayerCmdServices {
     void (*screenshotJpeg)(const uint8_t* app13, int size) = nullptr;
     void (*screenshotTga)() = nullptr;
     int (*hideWord)() = nullptr;  // the player's
+    void (*hideWordSet)(int word) = nullptr;  // stored before "hide_all" and "unhide_all" send it
     void (*hideOptionsOpen)() = nullptr;
     void (*chatOptionsOpen)(int window) = nullptr;
     const char* (*systemSpecs)() = nullptr;    // the system description line

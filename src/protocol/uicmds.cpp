@@ -175,7 +175,9 @@ void hideSet(Cmd* row, CmdContext*) {
 void hideAll(Cmd* row, CmdContext*) {
     const int all = (1 << kHideBits) - 1;
     const int word = playerCall(&PlayerCmdServices::hideWord);
-    sendHideWord(row->id == 501 ? word | all : word & ~all);
+    const int changed = row->id == 501 ? word | all : word & ~all;
+    playerCall(&PlayerCmdServices::hideWordSet, changed);
+    sendHideWord(changed);
 }
 
 // ---- Chat options

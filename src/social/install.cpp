@@ -22,10 +22,16 @@
 #include "social/chattabopts.h"
 #include "social/chattaboptswnd.h"
 #include "social/chatwindow.h"
+#include "social/friendwindow.h"
+#include "social/groupwindow.h"
+#include "social/league.h"
+#include "social/lfg.h"
 #include "social/profanity.h"
 #include "social/textlink.h"
 #include "social/titles.h"
+#include "ui/uihooks.h"
 #include "ui/uiwindows.h"
+#include "entity/entclientsvc.h"
 #include "widgets/uiownerhooks.h"
 
 namespace {
@@ -172,6 +178,10 @@ void installInputAndWindows() {
     windowSetDrawFunction(kWdwChat, &chatWindow);
     for (int id = kWdwChat1; id <= kWdwChat4; ++id) windowSetDrawFunction(id, &chatWindow);
     windowSetDrawFunction(kWdwChatOptions, &chatOptionsWindow);
+    windowSetDrawFunction(kWdwGroup, &groupWindow);
+    windowSetDrawFunction(kWdwLeague, &groupWindow);
+    windowSetDrawFunction(kWdwSearch, &lfgWindow);
+    windowSetDrawFunction(kWindowFriendsId, &friendWindow);
     ttSetFontStyleOverride(&chatApplyFontStyle);
 
     // A typed invitation is checked by the members tab's rule: room left, and a public channel
@@ -181,8 +191,47 @@ void installInputAndWindows() {
     chatClientSetHooks(client);
 }
 
+// Teams, leagues, looking for group and the friends window: the map link's league, search and
+// friends updates, the hide and pact commands, the league window's tabs.
+void installGroups() {
+    GameCmdServices game = commGameCmdServices();
+    game.leagueWindowRefresh = &leagueWindowRefresh;
+    game.leagueWindowFree = &leagueWindowFree;
+    game.lfgClear = &lfgClearResults;
+    game.lfgSetTotal = &lfgSetMatchCount;
+    game.lfgAddResult = [](const LfgResult* r) {
+        if (r) lfgAddResult(*r);
+    };
+    game.friendWindowSelectTab = &friendWindowShowTab;
+    game.friendListsRebuild = [] {
+        friendWindowRefresh();
+        pactWindowRefresh();
+    };
+    game.friendWindowRefresh = &friendWindowRefresh;
+    commSetGameCmdServices(game);
+
+    PlayerCmdServices commands = commPlayerCmdServices();
+    commands.hideWord = &hideFlags;
+    commands.hideWordSet = &hideSetFlags;
+    commands.hideOptionsOpen = &hideOptionsOpen;
+    commands.levelingPactLeaveConfirm = &levelingPactLeaveConfirm;
+    commands.teamSelectMember = [](int position) { teamSelectMember(position, 0); };
+    commSetPlayerCmdServices(commands);
+
+    EntScreenServices screens = entSvcScreens();
+    screens.friendListsFree = &friendListsFree;
+    entSvcSetScreens(screens);
+
+    UiChatHooks ui = uiChatHooks();
+    ui.groupTabControl = &groupTabControl;
+    uiSetChatHooks(ui);
+
+    leagueSetChangedCallback(&groupTabsRebuild);
+}
+
 void socialInstall() {
     installInputAndWindows();
+    installGroups();
     installRouting();
     installSettingsAndCommands();
     ChatServices chat = svcChat();

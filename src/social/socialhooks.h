@@ -22,6 +22,10 @@ struct SocialPowerNames {
     bool enhancement = false;  // a power of type "kBoost"
 };
 
+struct SocialVitals {
+    float hitPoints, maxHitPoints, absorb, endurance, maxEndurance;
+};
+
 using SocialPowerVisitFn = void (*)(const BasePower* power, const CharacterClass* characterClass);
 
 struct SocialCharacterHooks {
@@ -43,6 +47,11 @@ struct SocialCharacterHooks {
     const CharacterClass* (*playerClass)() = nullptr;
     int (*level)(const Entity* e) = nullptr;  // counted from 0
     const char* (*originName)(const Entity* e) = nullptr;
+    // The hero origins by index, as search results number them.
+    int (*originCount)() = nullptr;
+    const char* (*originDisplayName)(int index) = nullptr;  // a message key
+    // Current and maximum hit points, absorb, endurance; false without a character.
+    bool (*vitals)(const Entity* e, SocialVitals* out) = nullptr;
 };
 void socialSetCharacterHooks(const SocialCharacterHooks& hooks);
 const SocialCharacterHooks& socialCharacterHooks();

@@ -1,0 +1,149 @@
+// Teams, leagues, looking for group and the friends window through the program's installs: the
+// hide commands of the game command table with the stored flags, a league update from the map
+// link rebuilding the league window's teams, the entity menus' focus entries, "team_select"
+// targeting through the HUD, the HUD's pact tab request, and search results reaching the list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/cmdparse.h"
+#include "app/services.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "hud/contextmenus.h"
+#include "hud/hudhooks.h"
+#include "hud/targeting.h"
+#include "program.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/groups.h"
+#include "protocol/playercmds.h"
+#include "protocol/socialcmds.h"
+#include "social/friendwindow.h"
+#include "social/groupwindow.h"
+#include "social/league.h"
+#include "social/lfg.h"
+#include "social/socialhooks.h"
+#include "ui/uihooks.h"
+#include "widgets/uitabcontrol.h"
+
+namespace {
+
+std::vector<std::string> g_server;
+
+class GroupWiring : public ::testing::Test {
+protected:
+    ConnectionServices saved{};
+    Entity* self = nullptr;
+    League* league = nullptr;
+    Teamup* team = nullptr;
+
+    void SetUp() override {
+        clienttest::installProgram();
+        g_server.clear();
+        self = entCreate();
+        entInitPlayerVars(kEntKindPlayer, self);
+        entSetOwnPlayer(self);
+        self->dbId = 100;
+        std::strcpy(self->name, "Veraviri");
+        saved = svcConnections();
+        ConnectionServices c = saved;
+        c.mapLinkConnected = [] { return true; };
+        c.sendCmdString = [](const char* line) { g_server.push_back(line); };
+        svcSetConnections(c);
+        hideSetFlags(0);
+        leagueReset();
+        lfgReset();
+        friendWindowReset();
+        targetResetForTests();
+    }
+    void TearDown() override {
+        self->league = nullptr;
+        self->leagueId = 0;
+        self->teamup = nullptr;
+        self->teamId = 0;
+        if (league) leagueDestroy(league);
+        if (team) teamupDestroy(team);
+        leagueReset();
+        groupWindowReset();
+        targetResetForTests();
+        svcSetConnections(saved);
+        entSetOwnPlayer(nullptr);
+        entFree(self);
+    }
+};
+
+TEST_F(GroupWiring, HideCommandsSendTheFlagsHideAllStores) {
+    cmdParse("hide_invite", 0, 0);
+    cmdParse("unhide_invite", 0, 0);
+    cmdParse("hide_all", 0, 0);
+    cmdParse("unhide_search", 0, 0);
+    EXPECT_EQ(g_server, (std::vector<std::string>{"hideset 64", "hideset 0", "hideset 127", "hideset 126"}));
+    EXPECT_EQ(hideFlags(), 127);  // single bits wait for the server's answer
+    cmdParse("unhide_all", 0, 0);
+    EXPECT_EQ(hideFlags(), 0);
+}
+
+TEST_F(GroupWiring, ALeagueUpdateRebuildsTheTeamsAndTheMenusUseTheFocusGroup) {
+    league = leagueCreate();
+    league->leaderId = 100;
+    const int ids[] = {100, 200, 101};
+    const int teams[] = {100, 200, 100};
+    for (int i = 0; i < 3; ++i) {
+        league->memberIds[i] = ids[i];
+        league->memberTeams[i] = teams[i];
+    }
+    league->memberCount = 3;
+    self->league = league;
+    self->leagueId = 5;
+    commGameCmdServices().leagueWindowRefresh();
+    ASSERT_EQ(leagueTeamLists().size(), 2u);
+    EXPECT_EQ(leagueTeamLists()[0], (std::vector<int>{0, 2}));
+    UITabControl* tabs = uiChatHooks().groupTabControl();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabs.size(), 3u);  // All, 1, 2
+    entMenuHooks().leagueFocusSet(200, true);
+    EXPECT_TRUE(entMenuHooks().leagueFocusHas(200));
+    EXPECT_EQ(tabs->tabs.size(), 4u);  // the focus tab joins
+    commGameCmdServices().leagueWindowFree();
+    EXPECT_TRUE(leagueTeamLists().empty());
+}
+
+TEST_F(GroupWiring, TeamSelectTargetsThroughTheHud) {
+    team = teamupCreate();
+    team->memberCount = 2;
+    team->memberIds[0] = 100;
+    team->memberIds[1] = 555;
+    std::strcpy(team->memberNames[1], "Ostrava");
+    self->teamup = team;
+    self->teamId = 3;
+    cmdParse("team_select 2", 0, 0);
+    EXPECT_EQ(targetGetDbId(), 555);
+    EXPECT_STREQ(targetGetName(), "Ostrava");
+}
+
+TEST_F(GroupWiring, SearchResultsAndThePactTabArrive) {
+    LfgResult r{};
+    std::strcpy(r.name, "Ostrava");
+    r.classIndex = 0;
+    r.originIndex = 0;
+    const bool classes = socialCharacterHooks().classCount && socialCharacterHooks().classCount() > 0;
+    const bool origins = socialCharacterHooks().originCount && socialCharacterHooks().originCount() > 0;
+    commGameCmdServices().lfgClear();
+    commGameCmdServices().lfgAddResult(&r);
+    commGameCmdServices().lfgSetTotal(1, false);
+    // Without loaded classes or origins the result has nothing to be drawn with.
+    EXPECT_EQ(lfgResults().size(), classes && origins ? 1u : 0u);
+    EXPECT_EQ(lfgMatchCount(), 1);
+
+    self->levelingPactId = 4;
+    commGameCmdServices().friendListsRebuild();
+    friendWindowUpdateTabs();
+    hudHooks().friendsTabOpen("LevelingpactTab");
+    EXPECT_EQ(friendWindowTabs()[size_t(friendWindowCurrentTab())].kind, kFriendTabPact);
+    self->levelingPactId = 0;
+}
+
+}  // namespace
