@@ -21,6 +21,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/tray.h"
+#include "hud/hudhooks.h"
 #include "hud/targeting.h"
 #include "hud/trays.h"
 #include "protocol/groups.h"
@@ -150,14 +151,20 @@ int serverIdOfDbId(int dbId) {
 
 // A tray object dropped on a player (or an inspiration on a pet): the world click has already
 // asked about a combined enhancement.
-void giftDrop(const TrayDrag* drag, int serverId) {
-    const TrayObj* obj = drag ? static_cast<const TrayObj*>(drag->object) : nullptr;
-    if (!obj) return;
-    GiftObject o{drag->type, obj->iset, obj->ipow, 0};
+GiftObject giftObjectOf(int type, const TrayObj* obj) {
+    GiftObject o{type, obj->iset, obj->ipow, 0};
     if (o.type == kGiftEnhancement) o.index = obj->itemIndex;
     else if (o.type == kGiftSalvage || o.type == kGiftRecipe) o.index = obj->invIndex;
-    giftSendTrayObj(serverId, o);
+    return o;
 }
+
+void giftDrop(const TrayDrag* drag, int serverId) {
+    const TrayObj* obj = drag ? static_cast<const TrayObj*>(drag->object) : nullptr;
+    if (obj) giftSendTrayObj(serverId, giftObjectOf(drag->type, obj));
+}
+
+// The HUD's menus give the object they were opened on: the powers window's.
+GiftObject g_menuObject{};
 
 void giftWiringInstall() {
     GiftHooks h;
@@ -178,6 +185,15 @@ void giftWiringInstall() {
     WorldClickHooks w = worldClickHooks();
     w.gift = &giftDrop;
     worldClickSetHooks(w);
+    HudHooks hud = hudHooks();
+    hud.giveToMenuAdd = [](ContextMenu* menu) { contextMenuAddGiveTo(menu, &g_menuObject); };
+    hud.giveToObjectSet = [](const TrayObj* obj) {
+        g_menuObject = obj ? giftObjectOf(obj->type, obj) : GiftObject{};
+    };
+    hud.giftGive = [](int serverId, const TrayObj* obj) {
+        if (obj) giftSendTrayObj(serverId, giftObjectOf(obj->type, obj));
+    };
+    hudSetHooks(hud);
 }
 
 }  // namespace

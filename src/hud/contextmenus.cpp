@@ -23,6 +23,7 @@
 #include "hud/cmdline.h"
 #include "hud/hudhooks.h"
 #include "hud/pets.h"
+#include "hud/petwindow.h"
 #include "hud/targeting.h"
 #include "hud/targetwindow.h"
 #include "protocol/groups.h"
@@ -585,8 +586,8 @@ void entContextMenusBuild() {
     addRow(g_menus[kMenuNpc], &g_lists[kActionsNpc], Row{"CMChatString", "ChatString", targetTalkVisible, targetTouchNpc},
            false);
 
-    g_menus[kMenuPetDismiss] = contextMenu_Create(nullptr);
-    contextMenu_addCode(g_menus[kMenuPetDismiss], always, nullptr, doInfo, nullptr, "CMInfoString", nullptr);
+    // The pet window's menu for a pet that can only be dismissed.
+    g_menus[kMenuPetDismiss] = petDismissMenuBuild();
 
     g_menus[kMenuObject] = contextMenu_Create(&hasTargetMenu);
     addRow(g_menus[kMenuObject], &g_lists[kActionsObject], Row{"CMInteractString", "InteractString", always, targetTouchNpc},

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct ContextMenu;
 struct Power;
 struct TrayObj;
 
@@ -41,6 +42,19 @@ struct HudHooks {
     void (*powerPanelFrame)(float x, float y, float z, float width, float height) = nullptr;
     void (*descriptionFrame)(float x, float y, float z, float width, float height, float fade) = nullptr;
     float (*creatorFade)() = nullptr;
+    // Chat and social: the give-to entries for a tray object (to the target, to team-mates)
+    // added to a menu once; the object they give, set whenever the menu opens on another.
+    void (*giveToMenuAdd)(ContextMenu* menu) = nullptr;
+    void (*giveToObjectSet)(const TrayObj* obj) = nullptr;
+    // Chat and social: gives the tray object to the entity of that map-server id.
+    void (*giftGive)(int serverId, const TrayObj* obj) = nullptr;
+    // Chat and social: one team-style member bar in the box (health, absorb and endurance
+    // fractions, bar colour, name, selected flag, icon or null, number, old-style bars).
+    void (*memberBar)(float x, float y, float z, float width, float height, float scale, float health, float absorb,
+                      float endurance, uint32_t colour, const char* name, bool selected, const char* icon, int number,
+                      bool oldStyle) = nullptr;
+    // Arena: the arena event's pet rule (or the map's) is on.
+    bool (*arenaPetRule)() = nullptr;
 };
 void hudSetHooks(const HudHooks& hooks);
 const HudHooks& hudHooks();

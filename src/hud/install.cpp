@@ -29,6 +29,8 @@
 #include "hud/waypoints.h"
 #include "hud/zoneevent.h"
 #include "hud/pets.h"
+#include "hud/petwindow.h"
+#include "hud/powerswindow.h"
 #include "hud/plates.h"
 #include "hud/powerinfopanel.h"
 #include "hud/statuswindow.h"
@@ -246,6 +248,8 @@ void hudInstall() {
     combatNumbersInstall();
     powerInfoPanelInstall();
     petsInstall();
+    petWindowInstall();
+    powersWindowInstall();
     statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();
     targetWindowInstall();
