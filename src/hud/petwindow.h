@@ -22,10 +22,10 @@ inline constexpr int kPetMacroLabelMax = 60;
 
 // What the window keeps between frames.
 struct PetWindowState {
-    bool commandablePetsSeen;  // set while drawing rows; read before the rows: last frame's
-    int groupCount;            // group headers drawn (last frame's read before the reset)
-    float contentHeight;       // the window's height next frame
-    int rowsDrawn;
+    bool commandablePetsSeen = false;  // set while drawing rows; read before the rows: last frame's
+    int groupCount = 0;                // group headers drawn (last frame's read before the reset)
+    float contentHeight = kPetWindowEmptyHeight;  // the window's height next frame
+    int rowsDrawn = 0;
 };
 const PetWindowState& petWindowState();
 

@@ -17,7 +17,6 @@
 #include "hudfixture.h"
 #include "graphics/atlas.h"
 #include "ui/uiart.h"
-#include "ui/uihooks.h"
 #include "ui/uiwindows.h"
 #include "widgets/uicontextmenu.h"
 #include "widgets/uidialog.h"
@@ -28,17 +27,6 @@
 using namespace hudtest;
 
 namespace {
-
-// A printed text with where and in what colour.
-struct Printed {
-    std::string text;
-    float x, y;
-    uint32_t top;
-};
-std::vector<Printed>& printed() {
-    static std::vector<Printed> p;
-    return p;
-}
 
 constexpr float kX = 100, kY = 100, kW = 440, kH = 227;
 // Columns of a 440-wide window at scale 1: (440 - 20) / 3 = 140 wide.
@@ -51,16 +39,9 @@ protected:
         powersWindowResetForTests();
         petsResetForTests();
         movingIcon_ClearAll();
+        dialogClearQueue(0);
+        dialogClearQueue(1);
         received();
-        // The reference screen: one unit a pixel.
-        lowerBefore = uiLowerState();
-        UiLowerState screen = lowerBefore;
-        screen.renderTargetSize = [](int* w, int* h) {
-            *w = 1024;
-            *h = 768;
-            return true;
-        };
-        uiSetLowerState(screen);
         cls.pchName = "Veraviri_Blaster";
         for (int i = 0; i < kClassCategory_Count; ++i) cls.pcat[i] = nullptr;
         cls.pcat[kClassCategory_Primary] = &primary;
@@ -71,21 +52,14 @@ protected:
         pool.pchName = "Pool";
         inherent.pchName = "Inherent";
         temporary.pchName = "Temporary_Powers";
-        open(kWdwPowerList, kX, kY, kW, kH);
-        open(kWdwTray, 300, 600, 440, 50);
-        UiTextSeam text;
-        text.print = [](int, float x, float y, float, float, float, int, uint32_t top, uint32_t, const char* t) {
-            printed().push_back({t, x, y, top});
-        };
-        uiTextSetSeam(text);
+        openWindowAt(kWdwPowerList, kX, kY, kW, kH);
+        openWindowAt(kWdwTray, 300, 600, 440, 50);
         takeSent();
     }
     void TearDown() override {
-        uiTextSetSeam({});
-        uiSetLowerState(lowerBefore);
-        printed().clear();
         contextMenu_close();
         dialogClearQueue(0);
+        dialogClearQueue(1);
         mouseResetForTests();
         inpClear();
         movingIcon_ClearAll();
@@ -96,16 +70,6 @@ protected:
         eaDestroy(&primary.ppPowerSets);
         eaDestroy(&secondary.ppPowerSets);
         HudTest::TearDown();
-    }
-    static void open(int id, float x, float y, float w, float h) {
-        windowSetMode(id, kWdwOpen);
-        WindowState* ws = windowState(id);
-        ws->base.x = int(x);
-        ws->base.y = int(y);
-        ws->base.width = int(w);
-        ws->base.height = int(h);
-        ws->base.scale = 1;
-        windowSetDims(id, x, y, w, h);
     }
     // A set of the category with one power per name, owned when own (all its powers) or not.
     BasePowerSet* makeSet(const char* name, PowerCategory* cat, std::vector<const char*> powers, bool own = true,
@@ -150,7 +114,8 @@ protected:
     }
     // One frame with the mouse at (x, y), an event of the left or right button when given.
     void frame(float x = 0, float y = 0, int left = 0, int right = 0) {
-        printed().clear();
+        texts.lines.clear();
+        texts.placed.clear();
         MouseEvent ev{};
         ev.x = int(x);
         ev.y = int(y);
@@ -164,17 +129,18 @@ protected:
     void clickRow(float column, int r, int button = kMouseClick) { frame(column + 30, kY + 20 + 22 * float(r) + 10, button); }
     std::vector<std::string> textsLeftOf(float x0, float x1) {
         std::vector<std::string> out;
-        for (const Printed& p : printed())
+        for (const auto& p : texts.placed)
             if (p.x >= x0 && p.x < x1) out.push_back(p.text);
         return out;
     }
-    const Printed* find(const char* text) {
-        for (const Printed& p : printed())
+    const PrintedTexts::Placed* find(const char* text) {
+        for (const auto& p : texts.placed)
             if (p.text == text) return &p;
         return nullptr;
     }
 
-    UiLowerState lowerBefore;
+    ReferenceScreen screen;
+    PrintedTexts texts;
     CharacterClass cls{};
     PowerCategory primary{}, secondary{}, pool{}, inherent{}, temporary{};
     std::vector<std::unique_ptr<BasePowerSet>> setDefs;
