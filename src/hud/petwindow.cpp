@@ -193,50 +193,24 @@ const CommandRow* actionRow(int v) {
     return v == kPetActionDismiss ? &kDismiss : nullptr;
 }
 
-// ---- Menu callbacks: the value an entry stands for is its template argument.
+// ---- Menu callbacks: the value an entry stands for is its template argument (one family).
 
 PetEntry* entryOfData(void* data) { return petEntryFind(static_cast<Entity*>(data)); }
 PetGroup* groupOfData(void* data) { return static_cast<PetGroup*>(data); }
 
-template <int V>
-int petStanceState(void* data) {
-    const PetEntry* p = entryOfData(data);
-    if (!p) return CM_HIDDEN;
-    return p->stance == V ? CM_AVAILABLE_CHECKED : CM_AVAILABLE;
+// The value a record holds for an entry: a pet's entry or a group, its stance or action.
+template <class Record, bool Stance>
+int held(const Record* r) {
+    return Stance ? r->stance : r->action;
 }
-template <int V>
-int petActionState(void* data) {
-    const PetEntry* p = entryOfData(data);
-    if (!p) return CM_HIDDEN;
-    return p->action == V ? CM_AVAILABLE_CHECKED : CM_AVAILABLE;
-}
-template <int V>
-int groupStanceState(void* data) {
-    const PetGroup* g = groupOfData(data);
-    if (!g) return CM_HIDDEN;
-    return g->stance == V ? CM_AVAILABLE_CHECKED : CM_AVAILABLE;
-}
-template <int V>
-int groupActionState(void* data) {
-    const PetGroup* g = groupOfData(data);
-    if (!g) return CM_HIDDEN;
-    return g->action == V ? CM_AVAILABLE_CHECKED : CM_AVAILABLE;
+template <class Record, bool Stance, int V>
+int entryState(const Record* r) {
+    if (!r) return CM_HIDDEN;
+    return held<Record, Stance>(r) == V ? CM_AVAILABLE_CHECKED : CM_AVAILABLE;
 }
 
 void makeCurrentPet(void* data) {
     if (Entity* e = static_cast<Entity*>(data)) targetSelection().lastTargetedPet = erGetRef(e);
-}
-
-template <int V>
-void petStanceDo(void* data) {
-    makeCurrentPet(data);
-    petCommandDispatch(-1, nullptr, nullptr, kPetTargetCurrent, V);
-}
-template <int V>
-void petActionDo(void* data) {
-    makeCurrentPet(data);
-    if (V == kPetActionGoto) return petCommandPrepareGoto(entryOfData(data), nullptr);
-    petCommandDispatch(V, nullptr, nullptr, kPetTargetCurrent, -1);
 }
 
 // A group without a power (all pets, event pets) is commanded as all pets.
@@ -248,39 +222,41 @@ void groupDispatch(const PetGroup* g, int action, int stance) {
     }
     petCommandDispatch(action, nullptr, nullptr, kPetTargetAll, stance);
 }
-template <int V>
-void groupStanceDo(void* data) {
-    groupDispatch(groupOfData(data), -1, V);
-}
-template <int V>
-void groupActionDo(void* data) {
-    PetGroup* g = groupOfData(data);
-    if (V == kPetActionGoto) return petCommandPrepareGoto(nullptr, g && g->power ? g : nullptr);
-    groupDispatch(g, V, -1);
-}
 
-void addPetStances(ContextMenu* m) {
-    contextMenu_addCheckIcon(m, &petStanceState<1>, &petStanceDo<1>, kStances[0].menuKey, uiArt(kStances[0].icon));
-    contextMenu_addCheckIcon(m, &petStanceState<2>, &petStanceDo<2>, kStances[1].menuKey, uiArt(kStances[1].icon));
-    contextMenu_addCheckIcon(m, &petStanceState<3>, &petStanceDo<3>, kStances[2].menuKey, uiArt(kStances[2].icon));
+// A pet's entries (data: the entity): the pet becomes the current pet and is sent the value.
+template <bool Stance, int V>
+struct PetEntryRow {
+    static int state(void* data) { return entryState<PetEntry, Stance, V>(entryOfData(data)); }
+    static void act(void* data) {
+        makeCurrentPet(data);
+        if (Stance) return petCommandDispatch(-1, nullptr, nullptr, kPetTargetCurrent, V);
+        if (V == kPetActionGoto) return petCommandPrepareGoto(entryOfData(data), nullptr);
+        petCommandDispatch(V, nullptr, nullptr, kPetTargetCurrent, -1);
+    }
+};
+// A group's entries (data: the group): its pets by power, or all pets.
+template <bool Stance, int V>
+struct GroupEntryRow {
+    static int state(void* data) { return entryState<PetGroup, Stance, V>(groupOfData(data)); }
+    static void act(void* data) {
+        PetGroup* g = groupOfData(data);
+        if (Stance) return groupDispatch(g, -1, V);
+        if (V == kPetActionGoto) return petCommandPrepareGoto(nullptr, g && g->power ? g : nullptr);
+        groupDispatch(g, V, -1);
+    }
+};
+
+template <template <bool, int> class Entry, bool Stance, int... V>
+void addEntries(ContextMenu* m) {
+    const auto rowOf = [](int v) { return Stance ? stanceRow(v) : actionRow(v); };
+    (contextMenu_addCheckIcon(m, &Entry<Stance, V>::state, &Entry<Stance, V>::act, rowOf(V)->menuKey,
+                              uiArt(rowOf(V)->icon)),
+     ...);
 }
-void addPetActions(ContextMenu* m) {
-    contextMenu_addCheckIcon(m, &petActionState<0>, &petActionDo<0>, kActions[0].menuKey, uiArt(kActions[0].icon));
-    contextMenu_addCheckIcon(m, &petActionState<1>, &petActionDo<1>, kActions[1].menuKey, uiArt(kActions[1].icon));
-    contextMenu_addCheckIcon(m, &petActionState<2>, &petActionDo<2>, kActions[2].menuKey, uiArt(kActions[2].icon));
-    contextMenu_addCheckIcon(m, &petActionState<3>, &petActionDo<3>, kActions[3].menuKey, uiArt(kActions[3].icon));
-}
-void addGroupStances(ContextMenu* m) {
-    contextMenu_addCheckIcon(m, &groupStanceState<1>, &groupStanceDo<1>, kStances[0].menuKey, uiArt(kStances[0].icon));
-    contextMenu_addCheckIcon(m, &groupStanceState<2>, &groupStanceDo<2>, kStances[1].menuKey, uiArt(kStances[1].icon));
-    contextMenu_addCheckIcon(m, &groupStanceState<3>, &groupStanceDo<3>, kStances[2].menuKey, uiArt(kStances[2].icon));
-}
-void addGroupActions(ContextMenu* m) {
-    contextMenu_addCheckIcon(m, &groupActionState<0>, &groupActionDo<0>, kActions[0].menuKey, uiArt(kActions[0].icon));
-    contextMenu_addCheckIcon(m, &groupActionState<1>, &groupActionDo<1>, kActions[1].menuKey, uiArt(kActions[1].icon));
-    contextMenu_addCheckIcon(m, &groupActionState<2>, &groupActionDo<2>, kActions[2].menuKey, uiArt(kActions[2].icon));
-    contextMenu_addCheckIcon(m, &groupActionState<3>, &groupActionDo<3>, kActions[3].menuKey, uiArt(kActions[3].icon));
-}
+void addPetStances(ContextMenu* m) { addEntries<PetEntryRow, true, 1, 2, 3>(m); }
+void addPetActions(ContextMenu* m) { addEntries<PetEntryRow, false, 0, 1, 2, 3>(m); }
+void addGroupStances(ContextMenu* m) { addEntries<GroupEntryRow, true, 1, 2, 3>(m); }
+void addGroupActions(ContextMenu* m) { addEntries<GroupEntryRow, false, 0, 1, 2, 3>(m); }
 
 void petDismissDo(void* data) {
     makeCurrentPet(data);

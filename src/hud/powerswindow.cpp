@@ -363,13 +363,15 @@ float powersWindowSetBlock(const BasePowerSet* set, const PowerSet* owned, float
             ++rows;
         }
     }
+    if (rows) {
+        const char* title = set ? set->pchDisplayName : "BasicPetCom";
+        uiTextPrint(kUiFontDefault, x + width / 2, y + 15 * s, z + 2, s, s, kUiPrintCentreX, kWhite, kHeaderBlue,
+                    localizedPrintf(title ? title : ""));
+    }
     clipperPop();
     if (!rows) return 0;
     const float height = (kHeaderHeight + float(rows) * kRowStep) * s;
     drawFrame(2, 1, x, y, z, width, height, s, kBlockBorder, kBlockFill, kFrameModeNormal);
-    const char* title = set ? set->pchDisplayName : "BasicPetCom";
-    uiTextPrint(kUiFontDefault, x + width / 2, y + 15 * s, z + 2, s, s, kUiPrintCentreX, kWhite, kHeaderBlue,
-                localizedPrintf(title ? title : ""));
     return height;
 }
 

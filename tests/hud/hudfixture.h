@@ -137,6 +137,16 @@ inline void openWindowAt(int id, float x, float y, float w, float h) {
     windowSetDims(id, x, y, w, h);
 }
 
+// The frame's mouse at (x, y) with one event of the left or right button when given.
+inline void mouseFrame(float x, float y, int left = 0, int right = 0) {
+    MouseEvent ev{};
+    ev.x = int(x);
+    ev.y = int(y);
+    ev.left = left;
+    ev.right = right;
+    mouseSetFrameForTests(left || right ? &ev : nullptr, left || right ? 1 : 0, int(x), int(y));
+}
+
 struct Scene {
     std::vector<std::string> chat;
     std::deque<int> draws;  // the confusion generator's next values

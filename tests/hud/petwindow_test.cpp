@@ -70,12 +70,7 @@ protected:
     void frame(float x = 0, float y = 0, int left = 0, int right = 0) {
         texts.lines.clear();
         artAsked().clear();
-        MouseEvent ev{};
-        ev.x = int(x);
-        ev.y = int(y);
-        ev.left = left;
-        ev.right = right;
-        mouseSetFrameForTests(left || right ? &ev : nullptr, left || right ? 1 : 0, int(x), int(y));
+        hudtest::mouseFrame(x, y, left, right);
         petWindow();
         mouseResetForTests();
     }
@@ -93,6 +88,11 @@ protected:
     void settle() {
         frame();
         frame();
+    }
+    static void dragInspiration() {
+        TrayObj insp{};
+        trayobj_InitInspiration(&insp, 0, 0);
+        trayObjStartDrag(&insp, nullptr, 0, 1.0f);
     }
     void notMastermind() { mastermind.pchName = "Veraviri_Blaster"; }
 
@@ -164,9 +164,7 @@ TEST_F(PetWindowTest, AnArenaRuleOpensTheWindowWithoutHeadersDismissalOrDrops) {
     frame(kControls + 20, rowMid, kMouseClick);
     EXPECT_EQ(contextMenu_openMenu(), petActionMenu(false, false));
     contextMenu_close();
-    TrayObj insp{};
-    trayobj_InitInspiration(&insp, 0, 0);
-    trayObjStartDrag(&insp, nullptr, 0, 1.0f);
+    dragInspiration();
     frame(kX + 13 + 50, rowMid);
     EXPECT_EQ(given, 0);
     EXPECT_FALSE(trayDrag().dragging) << "let go in any case";
@@ -180,9 +178,7 @@ TEST_F(PetWindowTest, AMastermindGivesADroppedInspirationToThePet) {
     hudSetHooks(h);
     pet(11, 0, "Tazu");
     settle();
-    TrayObj insp{};
-    trayobj_InitInspiration(&insp, 0, 0);
-    trayObjStartDrag(&insp, nullptr, 0, 1.0f);
+    dragInspiration();
     frame(kX + 13 + 50, kRowMid);
     EXPECT_EQ(receiver, 11);
     EXPECT_FALSE(trayDrag().dragging);

@@ -15,6 +15,7 @@
 #include "hud/pets.h"
 #include "hud/traymenu.h"
 #include "hudfixture.h"
+#include "ownedsets.h"
 #include "graphics/atlas.h"
 #include "ui/uiart.h"
 #include "ui/uiwindows.h"
@@ -65,63 +66,21 @@ protected:
         movingIcon_ClearAll();
         toolTipsResetForTests();
         powersWindowResetForTests();
-        for (auto& s : ownSets) eaDestroy(&s->ppPowerList);
-        for (auto& d : setDefs) eaDestroy(&d->ppPowers);
         eaDestroy(&primary.ppPowerSets);
         eaDestroy(&secondary.ppPowerSets);
         HudTest::TearDown();
     }
-    // A set of the category with one power per name, owned when own (all its powers) or not.
     BasePowerSet* makeSet(const char* name, PowerCategory* cat, std::vector<const char*> powers, bool own = true,
                           PowerType type = kPowerType_Click) {
-        auto def = std::make_unique<BasePowerSet>();
-        def->pchName = def->pchDisplayName = name;
-        def->pcatParent = cat;
-        def->eShowInInventory = kShowPowerSetting_Default;
-        PowerSet* ps = nullptr;
-        if (own) {
-            auto set = std::make_unique<PowerSet>();
-            set->pDefinition = def.get();
-            set->pOwner = me->pchar;
-            set->iIndex = eaSize(&me->pchar->powerSets);
-            eaPush(&me->pchar->powerSets, set.get());
-            ps = set.get();
-            ownSets.push_back(std::move(set));
-        }
-        for (const char* p : powers) {
-            auto d = std::make_unique<BasePower>();
-            d->pchName = d->pchFullName = d->pchDisplayName = p;
-            d->pchDisplayShortHelp = "VeraviriShortHelp";
-            d->pchIconName = "white";
-            d->eType = type;
-            d->eShowInInventory = kShowPowerSetting_Default;
-            d->psetParent = def.get();
-            eaPush(&def->ppPowers, d.get());
-            if (ps) {
-                auto pw = std::make_unique<Power>();
-                pw->pDefinition = d.get();
-                pw->pOwnerSet = ps;
-                pw->iIndex = eaSize(&ps->ppPowerList);
-                pw->bUsable = 1;
-                eaPush(&ps->ppPowerList, pw.get());
-                book.powers.push_back(std::move(pw));
-            }
-            book.defs.push_back(std::move(d));
-        }
-        BasePowerSet* out = def.get();
-        setDefs.push_back(std::move(def));
-        return out;
+        std::vector<ListedPower> listed;
+        for (const char* p : powers) listed.push_back({p});
+        return owned.add(me->pchar, name, cat, listed, own, type);
     }
     // One frame with the mouse at (x, y), an event of the left or right button when given.
     void frame(float x = 0, float y = 0, int left = 0, int right = 0) {
         texts.lines.clear();
         texts.placed.clear();
-        MouseEvent ev{};
-        ev.x = int(x);
-        ev.y = int(y);
-        ev.left = left;
-        ev.right = right;
-        mouseSetFrameForTests(left || right ? &ev : nullptr, left || right ? 1 : 0, int(x), int(y));
+        mouseFrame(x, y, left, right);
         powersWindow();
         mouseResetForTests();
     }
@@ -143,8 +102,7 @@ protected:
     PrintedTexts texts;
     CharacterClass cls{};
     PowerCategory primary{}, secondary{}, pool{}, inherent{}, temporary{};
-    std::vector<std::unique_ptr<BasePowerSet>> setDefs;
-    std::vector<std::unique_ptr<PowerSet>> ownSets;
+    OwnedSets owned;
 };
 
 TEST_F(PowersWindow, AClickPutsThePowerIntoTheTopTrayAndTakesItOutAgain) {
@@ -303,10 +261,10 @@ TEST_F(PowersWindow, TheMenusRemoveEmptiesTheSlotTheRowWouldAndAddSkipsAHeldPowe
 }
 
 TEST_F(PowersWindow, OnlyADeletableTemporaryPowerIsOfferedForDeletionAskedFirst) {
-    makeSet("Veraviri_Set", &primary, {"Saroveth"});
+    BasePowerSet* plain = makeSet("Veraviri_Set", &primary, {"Saroveth"});
     BasePowerSet* temp = makeSet("Temporary_Powers", &temporary, {"Keepsake", "Firework"});
     temp->ppPowers[1]->bDeletable = 1;
-    book.defs[0]->bDeletable = 1;  // deletable, but not a temporary power
+    plain->ppPowers[0]->bDeletable = 1;  // deletable, but not a temporary power
     TrayObj power = powerObj(0, 0), keepsake = powerObj(1, 0), firework = powerObj(1, 1);
     EXPECT_EQ(powersWindowCMDeleteVisible(&power), CM_HIDDEN);
     EXPECT_EQ(powersWindowCMDeleteVisible(&keepsake), CM_HIDDEN);

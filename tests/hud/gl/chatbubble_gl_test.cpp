@@ -3,6 +3,9 @@
 // bubble with its top where the page puts it.
 #include "../../ui/gl/uigl.h"
 
+#include <memory>
+
+#include "facetext.h"
 #include "font/smffixture.h"
 #include "hud/plates.h"
 #include "ui/sprite.h"
@@ -18,7 +21,6 @@ protected:
         GlUi::SetUp();
         if (!ready()) return;
         saved_ = defaultFont;
-        savedSeam_ = uiTextSeam();
         defaultFont = mono_;
         useWhiteDefault();
         char frames[10][64];
@@ -27,28 +29,17 @@ protected:
         art(frames[8], 1, 8);
         art(frames[9], 8, 1);
         // The drawing modules' text goes to the default face, as the interface's install has it.
-        UiTextSeam seam;
-        seam.width = [](int, float scale, const char* text) {
-            return float(textWidthNoTranslate(text, &defaultFont, scale, scale));
-        };
-        seam.height = [](int, float scale) { return textHeight(&defaultFont, scale, scale, "%s", "Ag"); };
-        seam.print = [](int, float x, float y, float z, float xs, float ys, int flags, uint32_t top, uint32_t bottom,
-                        const char* text) {
-            fontSet(&defaultFont);
-            fontColor(top, bottom);
-            printTextRaw(x, y, z, xs, ys, flags, text);
-        };
-        uiTextSetSeam(seam);
+        text_ = std::make_unique<hudgl::DefaultFaceText>();
     }
     void TearDown() override {
         if (ready()) {
-            uiTextSetSeam(savedSeam_);
+            text_.reset();
             defaultFont = saved_;
         }
         GlUi::TearDown();
     }
     TTDrawContext saved_{};
-    UiTextSeam savedSeam_{};
+    std::unique_ptr<hudgl::DefaultFaceText> text_;
 };
 
 TEST_F(ChatBubbleGl, TheOptionsSampleIsTheWorldsBubbleInItsColours) {
