@@ -109,10 +109,14 @@ TEST_F(PetWindowTest, WithoutShowPetsTheWindowClosesTheFrameTheLastCommandablePe
     EXPECT_EQ(windowGetMode(kWdwPetWindow), kWdwOpen);
     EXPECT_TRUE(printed("Tazu") || petWindowState().rowsDrawn == 1);
     p->erOwner = 0;  // no longer the player's pet
+    takeSent();
     frame();
+    EXPECT_NE(takeSent(), "") << "the closing is told to the server";
     EXPECT_EQ(petListCount(), 0);
     EXPECT_EQ(windowGetMode(kWdwPetWindow), kWdwClosed);
     EXPECT_FLOAT_EQ(windowState(kWdwPetWindow)->animTime, 0) << "it was open";
+    frame();
+    EXPECT_EQ(takeSent(), "") << "a closed window is not closed (and told to the server) again";
 }
 
 TEST_F(PetWindowTest, TheAllPetsHeaderReadsLastFramesGroupCount) {

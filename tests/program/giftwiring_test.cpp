@@ -14,10 +14,12 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/tray.h"
+#include "hud/hudhooks.h"
 #include "program.h"
 #include "protocol/mapcmds.h"
 #include "support/packetcopy.h"
 #include "ui/uimenu.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uiworldclick.h"
 
 namespace {
@@ -92,6 +94,29 @@ TEST_F(GiftWiring, ADroppedInspirationLeavesAtOnceAndReachesTheServer) {
     const auto sent = received();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].values, (std::vector<uint32_t>{77, 2, 0, 0}));
+}
+
+TEST_F(GiftWiring, ThePetWindowsDropAndThePowersWindowsMenuGiveThroughTheGiftCode) {
+    enter();
+    BasePower sunrise{};
+    sunrise.pchName = sunrise.pchDisplayName = "Veraviri_Sunrise";
+    sunrise.eType = kPowerType_Inspiration;
+    sunrise.bBoostTradeable = 1;
+    ASSERT_EQ(character_FindInspiration(me->pchar, &sunrise), 0);
+    TrayObj insp{};
+    trayobj_InitInspiration(&insp, 0, 0);
+    ASSERT_NE(hudHooks().giftGive, nullptr);
+    hudHooks().giftGive(81, &insp);
+    const auto sent = received();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].values, (std::vector<uint32_t>{81, 2, 0, 0}));
+    // The give-to entries: to the target and the team sub-menu, reading the object set last.
+    static ContextMenu* menu = contextMenu_Create(nullptr);  // menus live for the run
+    ASSERT_NE(hudHooks().giveToMenuAdd, nullptr);
+    hudHooks().giveToMenuAdd(menu);
+    EXPECT_EQ(menu->elements.size(), 2u);
+    EXPECT_EQ(menu->elements[1]->text, "CMGiveTo");
+    hudHooks().giveToObjectSet(&insp);
 }
 
 TEST_F(GiftWiring, AnEnhancementsDisplayRecordGoesWithItsBoost) {
