@@ -264,6 +264,17 @@ void petDismissDo(void* data) {
 }
 void groupDismissDo(void* data) { groupDispatch(groupOfData(data), kPetActionDismiss, -1); }
 
+// The four actions, then (given a dismissal) a divider and the dismissal.
+ContextMenu* actionMenu(void (*addActions)(ContextMenu*), CMCodeFn dismiss) {
+    ContextMenu* m = contextMenu_Create(nullptr);
+    addActions(m);
+    if (!dismiss) return m;
+    contextMenu_addDivider(m);
+    contextMenu_addCodeIcon(m, &contextMenu_alwaysAvailable, nullptr, dismiss, nullptr, kDismiss.menuKey,
+                            uiArt(kDismiss.icon));
+    return m;
+}
+
 int petDismissVisible(void* data) {
     Entity* e = static_cast<Entity*>(data);
     return e && entity_IsPet(e) && (e->entFlags & kEntFlagPet2) ? CM_AVAILABLE : CM_HIDDEN;
@@ -356,23 +367,12 @@ void petOptionsMenuBuild() {
                                     [](void*) { flipOption(kOptionIdShowPetControls); }, nullptr, &hideOrShow, nullptr,
                                     nullptr);
 
-    g_petActionDismiss = contextMenu_Create(nullptr);
-    addPetActions(g_petActionDismiss);
-    contextMenu_addDivider(g_petActionDismiss);
-    contextMenu_addCodeIcon(g_petActionDismiss, &contextMenu_alwaysAvailable, nullptr, &petDismissDo, nullptr,
-                            kDismiss.menuKey, uiArt(kDismiss.icon));
-    g_petAction = contextMenu_Create(nullptr);
-    addPetActions(g_petAction);
+    g_petActionDismiss = actionMenu(&addPetActions, &petDismissDo);
+    g_petAction = actionMenu(&addPetActions, nullptr);
     g_petStance = contextMenu_Create(nullptr);
     addPetStances(g_petStance);
-
-    g_groupActionDismiss = contextMenu_Create(nullptr);
-    addGroupActions(g_groupActionDismiss);
-    contextMenu_addDivider(g_groupActionDismiss);
-    contextMenu_addCodeIcon(g_groupActionDismiss, &contextMenu_alwaysAvailable, nullptr, &groupDismissDo, nullptr,
-                            kDismiss.menuKey, uiArt(kDismiss.icon));
-    g_groupAction = contextMenu_Create(nullptr);
-    addGroupActions(g_groupAction);
+    g_groupActionDismiss = actionMenu(&addGroupActions, &groupDismissDo);
+    g_groupAction = actionMenu(&addGroupActions, nullptr);
     g_groupStance = contextMenu_Create(nullptr);
     addGroupStances(g_groupStance);
 }

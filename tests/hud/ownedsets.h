@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "character/character.h"
+#include "character/classes.h"
 #include "character/powerdefs.h"
 #include "character/powers.h"
 #include "core/earray.h"
@@ -17,6 +18,16 @@ struct ListedPower {
     const char* icon = "white";
     bool owned = true;
 };
+
+// The character's class, named, with these primary and secondary categories.
+inline void giveClass(Character* c, CharacterClass* cls, const char* name, PowerCategory* primary,
+                      PowerCategory* secondary) {
+    *cls = CharacterClass{};
+    cls->pchName = name;
+    cls->pcat[kClassCategory_Primary] = primary;
+    cls->pcat[kClassCategory_Secondary] = secondary;
+    c->characterClass = cls;
+}
 
 class OwnedSets {
 public:

@@ -43,11 +43,7 @@ protected:
         dialogClearQueue(0);
         dialogClearQueue(1);
         received();
-        cls.pchName = "Veraviri_Blaster";
-        for (int i = 0; i < kClassCategory_Count; ++i) cls.pcat[i] = nullptr;
-        cls.pcat[kClassCategory_Primary] = &primary;
-        cls.pcat[kClassCategory_Secondary] = &secondary;
-        me->pchar->characterClass = &cls;
+        giveClass(me->pchar, &cls, "Veraviri_Blaster", &primary, &secondary);
         primary.pchName = "Veraviri_Blast";
         secondary.pchName = "Veraviri_Guard";
         pool.pchName = "Pool";

@@ -68,10 +68,7 @@ protected:
         me->pl->tray->received = 1;
         me->pchar = character_Alloc();
         me->pchar->entity = me;
-        cls.pchName = "Class_Mastermind";
-        cls.pcat[kClassCategory_Primary] = &primary;
-        cls.pcat[kClassCategory_Secondary] = &secondary;
-        me->pchar->characterClass = &cls;
+        hudtest::giveClass(me->pchar, &cls, "Class_Mastermind", &primary, &secondary);
         primary.pchName = "Veraviri_Thugs";
         secondary.pchName = "Veraviri_Guard";
         inherent.pchName = "Inherent";
