@@ -47,6 +47,7 @@ void cameraWiringInstall() {
         nwCoreInit();
     };
     settings.physicsHardware = [] { return nwFlags().hardwareScene != 0; };
+    settings.physicsQuality = &nwSetPhysicsQuality;
     gfxSettingsSetHooks(settings);
 
     // "showActiveVolume": the volume whose sound the controlled entity hears (its neighbourhood

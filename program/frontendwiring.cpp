@@ -1,9 +1,12 @@
 // Start-up wiring of the front end and the HUD to the subsystems beside them: what the tear-down
-// back to the login screen resets in sound and chat, and what the pet commands ask of chat.
+// back to the login screen resets in sound and chat, what the pet commands ask of chat, and the
+// NPC definitions' names the plates fall back on.
 #include "app/subsystems.h"
+#include "costume/npcdef.h"
 #include "frontend/quit.h"
 #include "hud/hudhooks.h"
 #include "hud/pets.h"
+#include "hud/plates.h"
 #include "program/powerinfowiring.h"
 #include "social/chatroute.h"
 #include "social/titles.h"
@@ -32,6 +35,14 @@ void frontendWiringInstall() {
     };
     chatSetRouteHooks(route);
     powerInfoWiringInstall();
+
+    // Plates and the target window name a nameless NPC by its definition.
+    PlateHooks plates = plateHooks();
+    plates.npcDisplayName = [](int npcIndex) {
+        const NPCDef* def = npcDefFromIndex(npcIndex);
+        return def ? def->displayName : nullptr;
+    };
+    plateSetHooks(plates);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // Start-up wiring of the effects with the costumes and player movement, which the effects may
-// not reach: a costume part's effect is hidden by its definition's flags, and following a clicked
-// point shows the click indicator effect there; effect nodes get their bodies from the physics
-// wrapper, their sounds from the sound system, their collisions from the world and their camera
-// space from the camera; their particle systems come from the particle engine, which the frame
-// runs in its particle pass.
+// not reach: a costume part's effect is hidden by its definition's flags, capes rebuild after the
+// costume data reloads, and following a clicked point shows the click indicator effect there;
+// effect nodes get their bodies from the physics wrapper, their sounds from the sound system,
+// their collisions from the world and their camera space from the camera; their particle systems
+// come from the particle engine, which the frame runs in its particle pass.
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "core/stringutil.h"
 #include "costume/costumeapply.h"
+#include "costume/costumemenu.h"
+#include "fx/fxcapes.h"
 #include "fx/fxdebris.h"
 #include "fx/fxengine.h"
 #include "fx/fxgeo.h"
@@ -94,6 +96,10 @@ void fxWiringInstall() {
         return info && fxInfoHasFlags(info, uint32_t(flags));
     };
     costumeApplySetHooks(apply);
+    // Capes made from costume data rebuild after it reloads.
+    CostumeEditorHooks editor = costumeMenuEditorHooks();
+    editor.dataReloaded = &fxCapesReloaded;
+    costumeMenuSetEditorHooks(editor);
 
     FollowHooks follow = followHooks();
     follow.indicatorCreate = [](const Vec3 pos) -> int {

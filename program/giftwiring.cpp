@@ -1,6 +1,8 @@
 // The program's wiring of gifts: what chat's gift code reads of the player's character (the
 // inspiration grid, enhancement inventory, powers with their recharge, salvage and recipes), the
-// HUD's target and the team record, and the world's drop of a dragged object on a player.
+// HUD's target and the team record, the world's drop of a dragged object on a player, the give
+// entries of the tray's and the powers window's menus, the pet window's gifts and the economy's
+// recipe drag.
 #include <cstring>
 
 #include "app/subsystems.h"
@@ -17,6 +19,7 @@
 #include "character/powers.h"
 #include "character/salvage.h"
 #include "core/earray.h"
+#include "economy/econhooks.h"
 #include "economy/recipedef.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -24,6 +27,7 @@
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
 #include "hud/trays.h"
+#include "hud/traywindow.h"
 #include "protocol/groups.h"
 #include "social/gifts.h"
 #include "widgets/uiworldclick.h"
@@ -151,20 +155,27 @@ int serverIdOfDbId(int dbId) {
 
 // A tray object dropped on a player (or an inspiration on a pet): the world click has already
 // asked about a combined enhancement.
-GiftObject giftObjectOf(int type, const TrayObj* obj) {
-    GiftObject o{type, obj->iset, obj->ipow, 0};
-    if (o.type == kGiftEnhancement) o.index = obj->itemIndex;
-    else if (o.type == kGiftSalvage || o.type == kGiftRecipe) o.index = obj->invIndex;
-    return o;
-}
-
 void giftDrop(const TrayDrag* drag, int serverId) {
     const TrayObj* obj = drag ? static_cast<const TrayObj*>(drag->object) : nullptr;
-    if (obj) giftSendTrayObj(serverId, giftObjectOf(drag->type, obj));
+    if (!obj) return;
+    GiftObject o = giftObjectOfTray(obj);
+    o.type = drag->type;
+    giftSendTrayObj(serverId, o);
 }
 
-// The HUD's menus give the object they were opened on: the powers window's.
-GiftObject g_menuObject{};
+// A recipe dragged out of an economy window travels as the HUD's tray drag, by its id, so that
+// a drop on a player gives it.
+void recipeDragAsTrayObj(int kind, const void* data, AtlasTex* icon, AtlasTex* hover, float scale) {
+    const auto* recipe = static_cast<const DetailRecipe*>(data);
+    if (!recipe) return;
+    TrayObj obj{};
+    obj.type = kind;
+    obj.scale = 1.0f;
+    obj.trayKind = obj.trayNum = obj.slotNum = -1;
+    obj.invIndex = recipe->id;
+    obj.itemData = const_cast<DetailRecipe*>(recipe);
+    trayObjStartDrag(&obj, icon ? icon : hover, 0, scale);
+}
 
 void giftWiringInstall() {
     GiftHooks h;
@@ -186,14 +197,14 @@ void giftWiringInstall() {
     w.gift = &giftDrop;
     worldClickSetHooks(w);
     HudHooks hud = hudHooks();
-    hud.giveToMenuAdd = [](ContextMenu* menu) { contextMenuAddGiveTo(menu, &g_menuObject); };
-    hud.giveToObjectSet = [](const TrayObj* obj) {
-        g_menuObject = obj ? giftObjectOf(obj->type, obj) : GiftObject{};
-    };
+    hud.trayMenuAddGive = [](ContextMenu* menu) { contextMenuAddGiveTo(menu, nullptr); };
     hud.giftGive = [](int serverId, const TrayObj* obj) {
-        if (obj) giftSendTrayObj(serverId, giftObjectOf(obj->type, obj));
+        if (obj) giftSendTrayObj(serverId, giftObjectOfTray(obj));
     };
     hudSetHooks(hud);
+    EconomyHooks e = economyHooks();
+    e.trayObjStartDrag = &recipeDragAsTrayObj;
+    economySetHooks(e);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The info window's callers: the game protocol's reply 92, the info commands (which need the HUD's
-// target), the tray and entity menus, the dock's own-character entry and chat's text links.
+// target), the tray and entity menus, the dock's own-character entry and chat's text links; and
+// the HUD's power numbers on its "power_info" page and the player model's badges on its badge page.
 #include "app/subsystems.h"
 #include "character/character.h"
 #include "character/charlinks.h"
@@ -12,7 +13,10 @@
 #include "entity/tray.h"
 #include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
+#include "hud/powerinfo.h"
+#include "hud/powerinfopanel.h"
 #include "hud/targeting.h"
+#include "movement/badges.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
 #include "social/socialhooks.h"
@@ -46,6 +50,14 @@ void infoTrayObj(const TrayObj* obj) {
     }
 }
 
+// The HUD's power numbers, evaluated for the player's class.
+void powerNumbers(const BasePower* power, const Power* owned, float x, float y, float z, float width, float height) {
+    if (!power) return;
+    const Character* c = player();
+    powerInfoSetClassDef(c ? c->characterClass : nullptr);
+    powerInfoBuildText(x, y, z, width, height, power, owned, kInfoWindow, kPowerInfoMode_Enhanced, false);
+}
+
 void infoWiringInstall() {
     // The economy's windows draw in the player's skin with the interface's art.
     EconomyHooks e = economyHooks();
@@ -55,6 +67,14 @@ void infoWiringInstall() {
 
     InfoHooks h = infoHooks();
     h.playerCharacter = &player;
+    h.powerNumbers = &powerNumbers;
+    h.badge = [](int index, InfoBadge* out) {
+        const BadgeDef* d = badgeFromIndex(&badgeDefs(), index);
+        if (!d) return false;
+        *out = {d->category, d->icon, d->villainIcon, d->displayText, d->displayTextVillain};
+        return true;
+    };
+    h.badgeCategoryText = [](int category, bool villain) { return badgeGetCategoryText(kBadge, category, villain); };
     infoSetHooks(h);
 
     GameCmdServices g = commGameCmdServices();

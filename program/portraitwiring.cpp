@@ -1,10 +1,10 @@
 // Start-up wiring of the pictures the frame makes of characters: the picture browser's previews
 // are captured by the frame's image capture, formatted text's "npc:" portraits are headshots of
-// the NPC's first costume, and the portraits read the side and suspend the interface's clip
-// rectangle through the interface and the protocol.
+// the NPC's first costume, and the portraits read the side, suspend the interface's clip
+// rectangle and queue the image renderer's backdrop and caption through the interface and the
+// protocol.
 #include "anim/enttype.h"
 #include "anim/gfxtree.h"
-#include "anim/seqattach.h"
 #include "anim/seqinst.h"
 #include "app/subsystems.h"
 #include "core/earray.h"
@@ -13,12 +13,15 @@
 #include "costume/npcdef.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entseq.h"
 #include "font/smf.h"
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
 #include "graphics/portraits.h"
 #include "protocol/gamecmdservices.h"
 #include "renderer/rdrtarget.h"
+#include "ui/sprite.h"
+#include "ui/uifont.h"
 #include "widgets/uiclipper.h"
 #include "widgets/uipicturebrowser.h"
 
@@ -47,7 +50,8 @@ Entity* costumeEntity(const Costume* costume) {
     }
     identityMat4(e->mat);
     if (e->seq->gfxRoot) std::memcpy(e->seq->gfxRoot->mat, e->mat, sizeof(Mat4));
-    if (e->seq->info) seqAttachAnimations(e->seq, false);
+    // Through the entity's table, which also hands the costume's bone looks to the sequencer.
+    if (e->seq->info && entSvcSeq().attachAnimations) entSvcSeq().attachAnimations(e->seq);
     seqUpdateHealthFx(e, e->seq);
     return e;
 }
@@ -160,6 +164,20 @@ void deleteTarget(void* target) {
     delete r;
 }
 
+// The image renderer's caption: the default font at scale 1, shrunk to the picture's width
+// less 2 when wider, white and centred at its foot. Captions come from data files: printed raw.
+void imageCaption(const char* text, float x, float y, float width, float height) {
+    fontSet(&defaultFont);
+    fontColor(0xFFFFFFFFu, 0xFFFFFFFFu);
+    float scale = 1;
+    float w = static_cast<float>(textWidthNoTranslate(text, &defaultFont, 1, 1));
+    if (w > width) {
+        scale = textScaleToFit(&defaultFont, width - 2, "%s", text);
+        w = static_cast<float>(textWidthNoTranslate(text, &defaultFont, scale, scale));
+    }
+    printTextRaw(x + (width - w) / 2, y + height - 5, 100, scale, scale, 0, text);
+}
+
 AtlasTex* smfPortrait(const char* source) {
     if (!source || std::strncmp(source, "npc:", 4) != 0) return nullptr;
     int index = -1;
@@ -200,6 +218,10 @@ void portraitWiringInstall() {
     portraits.makeEntity = &costumeEntity;
     portraits.freeEntity = &entFree;
     portraits.costumeKey = &costumeKey;
+    portraits.drawImageBackground = [](AtlasTex* texture, float x, float y, float xScale, float yScale, uint32_t rgba) {
+        displaySpriteClipped(texture, x, y, 0, xScale, yScale, rgba);
+    };
+    portraits.drawImageCaption = &imageCaption;
     portraitSetHooks(portraits);
 }
 

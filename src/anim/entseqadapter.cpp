@@ -393,6 +393,23 @@ void seqReplace(Entity*, SeqInst* old, SeqInst* next) {
 
 const char* namedOrNull(const char* text) { return text && *text ? text : nullptr; }
 
+// The looks the costume left on the entity's bones (geometry, textures, colours) become the
+// instance's, which the skeleton build and the model choice read.
+void applyLooks(SeqInst* inst) {
+    const Record* r = recordOf(inst);
+    if (!r) return;
+    for (int bone = 0; bone < kBoneCount && bone < kSeqBoneSlots; ++bone) {
+        const EntSeqBone& from = r->data.bones[bone];
+        SeqBoneLook& to = inst->bones[bone];
+        to.geoFile = named(from.geoPath);
+        to.modelName = from.modelName;
+        std::memcpy(to.rgb1, from.colors[0], sizeof to.rgb1);
+        std::memcpy(to.rgb2, from.colors[1], sizeof to.rgb2);
+        to.customTex1 = from.tex1;
+        to.customTex2 = from.tex2;
+    }
+}
+
 }  // namespace
 
 void entSeqAdapterInstall() {
@@ -403,7 +420,10 @@ void entSeqAdapterInstall() {
     s.typeLoaded = [](const char* name) { return name && entTypeIsLoaded(name); };
     s.load = &load;
     s.reload = &reload;
-    s.attachAnimations = [](SeqInst* inst) { seqAttachAnimations(inst, true); };
+    s.attachAnimations = [](SeqInst* inst) {
+        applyLooks(inst);
+        seqAttachAnimations(inst, true);
+    };
     s.modelsLoading = [](const SeqInst* inst) { return inst && inst->modelsLoading != 0; };
     s.selectMove = &selectMove;
     s.setMoveImmediate = &setMoveImmediate;

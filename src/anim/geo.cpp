@@ -477,6 +477,20 @@ void geoClearMissingFiles() {
     if (g_missing) stashTableClear(g_missing);
 }
 
+namespace {
+
+// A file first read for a use without texture bindings (a costume's check that a model exists)
+// and asked for again with them (the skeleton's models) resolves them then, once.
+void addTexBindUse(GeoLoadData* gld, int useFlags) {
+    if (!(useFlags & kGeoUseTexBinds) || (gld->loadFlags & kGeoUseTexBinds) || gld->loadState < kGeoStateHeader) return;
+    gld->loadFlags |= kGeoUseTexBinds;
+    const GeoRendererHooks* hooks = geoRendererHooks();
+    if (!hooks->resolveTexBinds) return;
+    for (int i = 0; i < gld->header.modelCount; ++i) hooks->resolveTexBinds(gld->header.models[i]);
+}
+
+}  // namespace
+
 GeoLoadData* geoLoad(const char* fileName, int loadFlags, int useFlags) {
     const char* requested = fileName ? fileName : "";
     if (std::strlen(requested) > static_cast<size_t>(kGeoNameMax)) {
@@ -497,6 +511,7 @@ GeoLoadData* geoLoad(const char* fileName, int loadFlags, int useFlags) {
     GeoLoadData* gld = nullptr;
     FileWrapper* file = nullptr;
     if (!(loadFlags & kGeoLoadForce) && g_loaded && stashFindPointer(g_loaded, name, &gld)) {
+        addTexBindUse(gld, useFlags);
         if (gld->loadState == kGeoStateLoaded) return gld;
         if (gld->loadState == kGeoStateRequested) {
             // Queued already: never queued twice; a request that must have the data waits.

@@ -12,6 +12,7 @@
 struct BoneAnimTrack;
 struct MemoryPool;
 struct Model;
+struct SeqLight;
 struct TrickNode;
 
 // Node flags.
@@ -74,6 +75,9 @@ struct GfxNode {
     GfxNode* prev;
     uint8_t fxUseCount;      // FX attached to the bone; 200 and above saturate
     const uint8_t* vertexColors;   // per-vertex colours (4 bytes each) drawn instead of lighting; not owned
+    // The lighting record a node without an owner is lit by (a cloth node takes its wearer's, a
+    // debris piece has its own); not owned.
+    SeqLight* light;
 };
 
 // A tree: its pool and its first and last top-level nodes.

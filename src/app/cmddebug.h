@@ -126,6 +126,8 @@ struct DevCmdServices {
     void (*worldRecalc)(bool welds) = nullptr;
     void (*atlasStep)(int delta) = nullptr;
     void (*headshotClear)() = nullptr;
+    void (*mmThumbClear)() = nullptr;  // the mission editor's thumbnail pictures
+    void (*batchMapImages)(const char* folder) = nullptr;  // every map's picture under the folder
     void (*clearAgreementSignatures)() = nullptr;
     int (*canStartStaticMap)(int map) = nullptr;
     // Inventions: null without a character; concepts and boosts by index.

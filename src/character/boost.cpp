@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "character/attribnames.h"
 #include "character/boostset.h"
 #include "character/character.h"
 #include "character/charlinks.h"
@@ -213,6 +214,12 @@ bool boost_LacksSomeOrigin(const BasePower* base) {
     for (int origin = 0; origin < 5; ++origin)
         if (eaiFind(base->pBoostsAllowed, origin) < 0) return true;
     return false;
+}
+
+const AttribName* boost_CategoryOfEntry(int entry) {
+    const int category = entry - originCount();
+    if (entry < 0 || category < 0 || category >= eaSize(&g_AttribNames.ppBoost)) return nullptr;
+    return g_AttribNames.ppBoost[category];
 }
 
 bool boost_HasRequiredType(int requiredType, const BasePower* item) {

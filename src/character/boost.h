@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+struct AttribName;
 struct BasePower;
 struct Power;
 struct Entity;
@@ -83,6 +84,9 @@ extern bool g_bHandicapTrace;
 bool boost_AllowsOrigin(const BasePower* base, const char* originName);
 // One of origin numbers 0..4 is missing from the definition's allowed list.
 bool boost_LacksSomeOrigin(const BasePower* base);
+// The enhancement category a BoostsAllowed entry names; null for an origin entry (those come
+// first) and for a number past the category list.
+const AttribName* boost_CategoryOfEntry(int entry);
 // requiredType 0, or one of the item definition's allowed entries.
 bool boost_HasRequiredType(int requiredType, const BasePower* item);
 // One of the boost's enhancement types (origins skipped) is allowed in the power.

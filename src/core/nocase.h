@@ -39,4 +39,29 @@ inline bool endsWith(const char* text, const char* suffix) {
     return n >= m && compare(text + n - m, suffix) == 0;
 }
 
+// Hash and equality of names that differ only in the case of ASCII letters, for unordered
+// containers keyed by names (FNV-1a over the folded bytes). Both are transparent: a table keyed
+// by std::string is asked with a plain C string without making one.
+inline const char* text(const char* s) { return s; }
+template <class String>
+inline const char* text(const String& s) {
+    return s.c_str();
+}
+struct Hash {
+    using is_transparent = void;
+    template <class String>
+    size_t operator()(const String& s) const {
+        size_t h = 14695981039346656037ull;
+        for (const char* p = text(s); *p; ++p) h = (h ^ fold(static_cast<unsigned char>(*p))) * 1099511628211ull;
+        return h;
+    }
+};
+struct Equal {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return equal(text(a), text(b));
+    }
+};
+
 }  // namespace nocase

@@ -822,6 +822,7 @@ void costumeMenu_Reload() {
     } else if (g_editorHooks.resetAllGraphics) {
         g_editorHooks.resetAllGraphics();
     }
+    if (g_editorHooks.dataReloaded) g_editorHooks.dataReloaded();
     consolePrintf("done.\n");
 }
 

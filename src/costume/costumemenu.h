@@ -223,6 +223,8 @@ struct CostumeEditorHooks {
     bool (*editScreenShown)() = nullptr;
     void (*reapplyParts)() = nullptr;
     void (*resetAllGraphics)() = nullptr;
+    // After a reload that took: what was built from the old data (the effects' capes) is rebuilt.
+    void (*dataReloaded)() = nullptr;
 };
 void costumeMenuSetEditorHooks(const CostumeEditorHooks& hooks);
 const CostumeEditorHooks& costumeMenuEditorHooks();

@@ -42,3 +42,5 @@ struct EconomyHooks {
 };
 void economySetHooks(const EconomyHooks& hooks);
 const EconomyHooks& economyHooks();
+// Interface art by name: the installed lookup, else the atlas; none for no name.
+AtlasTex* economyArt(const char* name);

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include "character/attribnames.h"
+#include "character/boost.h"
+#include "character/boostset.h"
 #include "character/character.h"
 #include "character/classes.h"
 #include "character/origins.h"
@@ -15,16 +18,19 @@
 #include "economy/recipedef.h"
 #include "economy/uienhancement.h"
 #include "entity/entity.h"
+#include "entity/entref.h"
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
 #include "system/error.h"
 #include "system/timing.h"
+#include "ui/uiart.h"
 #include "ui/uiwindows.h"
 
 namespace {
 
 InfoState g_info;
 InfoHooks g_hooks;
+uint32_t g_pagesGeneration = 0;
 
 std::string tr(const char* key) {
     if (!key || !*key) return {};
@@ -33,6 +39,8 @@ std::string tr(const char* key) {
 }
 
 void openWindow() { windowSetMode(kInfoWindow, 1); }
+
+AtlasTex* icon(const char* name) { return name && *name ? uiArt(name) : nullptr; }
 
 // Newlines become line breaks and tabs become indents, as the formatted-text view expects.
 std::string pageText(const char* text) {
@@ -65,8 +73,14 @@ void appendTimeLine(std::string& body, const char* key, int seconds) {
 void infoSetHooks(const InfoHooks& hooks) { g_hooks = hooks; }
 const InfoHooks& infoHooks() { return g_hooks; }
 const InfoState& infoState() { return g_info; }
+InfoState& infoDrawState() { return g_info; }
 
-void info_Clear() { g_info = InfoState{}; }
+void info_Clear() {
+    g_info = InfoState{};
+    ++g_pagesGeneration;
+}
+
+uint32_t infoPagesGeneration() { return g_pagesGeneration; }
 
 void infoSetHeader(AtlasTex* icon, const char* titleKey, const char* name, const char* secondKey) {
     g_info.headerIcon = icon;
@@ -75,12 +89,14 @@ void infoSetHeader(AtlasTex* icon, const char* titleKey, const char* name, const
     g_info.second = (g_info.literal & kInfoLiteralSecond) ? (secondKey ? secondKey : "") : tr(secondKey);
     g_info.pages.clear();
     g_info.selectedPage = -1;
+    ++g_pagesGeneration;
 }
 
 void info_AddPage(const char* name, const char* text, bool select) {
     if (g_info.pages.size() >= size_t(kInfoMaxPages)) return;
     g_info.pages.push_back({name ? name : "", pageText(text)});
     if (select) g_info.selectedPage = int(g_info.pages.size()) - 1;
+    ++g_pagesGeneration;
 }
 
 void info_SetStatsText(int select, const char* name, const char* text) {
@@ -89,6 +105,7 @@ void info_SetStatsText(int select, const char* name, const char* text) {
     if (const int old = pageIndex(name); old >= 0) {
         wasSelected = g_info.selectedPage == old;
         g_info.pages.erase(g_info.pages.begin() + old);
+        ++g_pagesGeneration;
         if (g_info.selectedPage == old) g_info.selectedPage = -1;
         else if (g_info.selectedPage > old) --g_info.selectedPage;
     }
@@ -102,8 +119,8 @@ void info_Power(const BasePower* def, bool useTargetHelp) {
                         def->pchDisplayTargetHelp && *def->pchDisplayTargetHelp;
     const char* shortHelp = target ? def->pchDisplayTargetShortHelp : def->pchDisplayShortHelp;
     const char* help = target ? def->pchDisplayTargetHelp : def->pchDisplayHelp;
-    infoSetHeader(nullptr, shortHelp, def->pchDisplayName, setShortHelp(def));
-    g_info.enhancement = nullptr;
+    infoSetHeader(icon(def->pchIconName), shortHelp, def->pchDisplayName, setShortHelp(def));
+    g_info.powerDefinition = def;
     info_AddPage("PowerDescription", tr(help).c_str(), true);
     info_AddPage("Power_Info", "power_info", false);
     openWindow();
@@ -124,7 +141,8 @@ bool powerInfoText(Character* c, int setIndex, int powerIndex, uint32_t now) {
     if (!p || !p->pDefinition) return false;
     const BasePower* def = p->pDefinition;
     info_Clear();
-    infoSetHeader(nullptr, def->pchDisplayShortHelp, def->pchDisplayName, setShortHelp(def));
+    infoSetHeader(icon(def->pchIconName), def->pchDisplayShortHelp, def->pchDisplayName, setShortHelp(def));
+    g_info.powerDefinition = def;
     g_info.powerSet = setIndex;
     g_info.power = powerIndex;
     g_info.ownedPower = p;
@@ -166,6 +184,60 @@ void info_Boost(const BasePower* def, int combines, bool, int level) {
     openWindow();
 }
 
+void info_PowerEnhancements(const Power* power) {
+    const BasePower* def = power ? power->pDefinition : nullptr;
+    if (!def) return;
+    info_Clear();
+    const char* setName = def->psetParent ? def->psetParent->pchDisplayName : nullptr;
+    infoSetHeader(icon(def->pchIconName), def->pchDisplayShortHelp, def->pchDisplayName, setName);
+    std::string body = tr("AllowedEnhancements") + ":<br><color InfoBlue>";
+    bool first = true;
+    for (int i = 0; i < eaSize(&def->pBoostsAllowed); ++i) {
+        const AttribName* category = boost_CategoryOfEntry(def->pBoostsAllowed[i]);
+        if (!category) continue;
+        if (!first) body += ", ";
+        body += tr(category->pchDisplayName);
+        first = false;
+    }
+    body += "</color>";
+    // The sets among the slotted enhancements, in order of first appearance.
+    std::vector<const BoostSet*> sets;
+    bool slotted = false;
+    for (int i = 0; i < eaSize(&power->ppSlots); ++i) {
+        const Boost* b = power->ppSlots[i];
+        if (!b || !b->ppowBase) continue;
+        slotted = true;
+        const BoostSet* set = b->ppowBase->pBoostSetMember;
+        if (set && std::find(sets.begin(), sets.end(), set) == sets.end()) sets.push_back(set);
+    }
+    if (slotted) {
+        body += "<br><br>" + tr("ActiveBoostSets") + "<br>";
+        char line[512];
+        for (const BoostSet* set : sets) {
+            const int count = uiEnhancementSlottedFromSet(power, set);
+            std::snprintf(line, sizeof line, "<color InfoBlue>%s (%d/%d)</color><br>", tr(set->pchDisplayName).c_str(),
+                          count, eaSize(&set->ppBoostLists));
+            body += line;
+            for (int k = 0; k < eaSize(&set->ppBonuses); ++k) {
+                const BoostSetBonus* bonus = set->ppBonuses[k];
+                if (!bonus || (bonus->iMinBoosts && count < bonus->iMinBoosts) ||
+                    (bonus->iMaxBoosts && count > bonus->iMaxBoosts))
+                    continue;
+                auto bonusLine = [&](const BasePower* p) {
+                    if (!p) return;
+                    std::snprintf(line, sizeof line, "<color SpringGreen>%s</color><br>", tr(p->pchDisplayHelp).c_str());
+                    body += line;
+                };
+                bonusLine(bonus->pBonusPower);
+                for (int a = 0; a < eaSize(&bonus->ppAutoPowers); ++a) bonusLine(bonus->ppAutoPowers[a]);
+            }
+        }
+    }
+    g_info.description = body;
+    g_info.framedPortrait = false;
+    openWindow();
+}
+
 void info_Recipe(const DetailRecipe* r) {
     if (!r) return;
     info_Clear();
@@ -188,8 +260,7 @@ void info_Recipe(const DetailRecipe* r) {
 void info_Salvage(const Salvage* s) {
     if (!s) return;
     info_Clear();
-    AtlasTex* icon = nullptr;
-    infoSetHeader(icon, s->pchDisplayShortHelp, s->pchDisplayName,
+    infoSetHeader(icon(s->pchIcon), s->pchDisplayShortHelp, s->pchDisplayName,
                   (s->flags & kSalvageFlag_NoTrade) ? "SalvageIsNoTrade" : "");
     std::string body = tr(s->pchDisplayHelp);
     const DetailRecipe* recipes[256];
@@ -244,7 +315,7 @@ void info_Entity(Entity* e, int tab) {
     uiNet_sendRequestPlayerInfo(e->serverId, player ? tab : 0);
     g_info.entity = e;
     g_info.entitySlot = e->slot;
-    g_info.entityRef = player ? (uint32_t(e->dbId) | 0x80000000u) : (uint32_t(e->uniqueId) & 0x7FFFFFFFu);
+    g_info.entityRef = uint32_t(erGetRef(e) >> 32);
     g_info.framedPortrait = true;
 }
 
@@ -371,25 +442,5 @@ int infoPageKind(const char* text) {
     if (!strcasecmp(text, "alignment")) return 2;
     if (!strcasecmp(text, "salvage_drops")) return 3;
     if (!strcasecmp(text, "power_info")) return 4;
-    return 0;
-}
-
-int infoWindow() {
-    // An owned power shown must still sit at its place in the build.
-    if (g_info.power >= 0 || g_info.powerSet >= 0) {
-        Character* c = g_hooks.playerCharacter ? g_hooks.playerCharacter() : nullptr;
-        const bool there = c && g_info.powerSet >= 0 && g_info.powerSet < eaSize(&c->powerSets) &&
-                           c->powerSets[g_info.powerSet] && g_info.power >= 0 &&
-                           g_info.power < eaSize(&c->powerSets[g_info.powerSet]->ppPowerList) &&
-                           c->powerSets[g_info.powerSet]->ppPowerList[g_info.power] == g_info.ownedPower;
-        if (!there) info_Clear();
-    }
-    if (g_info.name.empty()) {
-        if (windowGetMode(kInfoWindow) != 4) {
-            windowSetMode(kInfoWindow, 4);
-            windowSendState(kInfoWindow);
-        }
-        return 0;
-    }
     return 0;
 }

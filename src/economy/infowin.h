@@ -14,6 +14,7 @@ struct Character;
 struct DetailRecipe;
 struct Entity;
 struct Packet;
+struct Power;
 struct Salvage;
 
 inline constexpr int kInfoWindow = 21;
@@ -35,9 +36,10 @@ struct InfoState {
     const BasePower* enhancement = nullptr;
     int enhancementLevel = 0;  // zero-based
     int enhancementCombines = 0;
+    const BasePower* powerDefinition = nullptr;  // the power whose numbers the "power_info" page shows
     int powerSet = -1;  // the owned power shown, in the current build
     int power = -1;
-    const void* ownedPower = nullptr;  // compared only: the power those indices held
+    const Power* ownedPower = nullptr;  // the power those indices held
     const DetailRecipe* recipe = nullptr;
     std::string name;    // raw; translated when drawn unless literal
     std::string title;   // translated on entry unless literal
@@ -61,6 +63,15 @@ struct InfoState {
     uint32_t badges[kInfoBadgeWords] = {};
 };
 
+// A badge as the badge page shows it: its category, and its icon and name key for each side.
+struct InfoBadge {
+    int category;
+    const char* icon;
+    const char* villainIcon;
+    const char* name;
+    const char* villainName;
+};
+
 // What the info window needs of the subsystems above. Each member does nothing until installed.
 struct InfoHooks {
     // The entity's portrait (its own, or one made from its costume). Neutral: none.
@@ -73,11 +84,24 @@ struct InfoHooks {
     int (*recipesForSalvage)(const char* salvageName, const DetailRecipe** out, int max) = nullptr;
     // The player's character (for owned powers). Neutral: none.
     Character* (*playerCharacter)() = nullptr;
+    // The power-numbers page of a power (the HUD's panel text, evaluated for the player's
+    // character) in the box given in pixels. Neutral: nothing drawn.
+    void (*powerNumbers)(const BasePower* power, const Power* owned, float x, float y, float z, float width,
+                         float height) = nullptr;
+    // The badge of an index, when a definition has it. Neutral: none.
+    bool (*badge)(int index, InfoBadge* out) = nullptr;
+    // The message key of a badge category for a side. Neutral: none.
+    const char* (*badgeCategoryText)(int category, bool villain) = nullptr;
+    // The contact window's alignment standing block of an entity at (x, *y), across width; moves
+    // *y below itself. Neutral: an empty block (nothing drawn, *y unchanged).
+    void (*alignmentStanding)(Entity* e, float x, float* y, float z, float width, float scale) = nullptr;
 };
 void infoSetHooks(const InfoHooks& hooks);
 const InfoHooks& infoHooks();
 
 const InfoState& infoState();
+// The drawing's own access: it lays the header out and follows the tab strip's selection.
+InfoState& infoDrawState();
 
 void info_Clear();
 // Stores the name raw and translates the title and second line unless their literal bits are set.
@@ -86,6 +110,8 @@ void info_Power(const BasePower* definition, bool useTargetHelp);
 // The owned power at those indices of the current build; false (nothing shown) when there is none.
 bool powerInfoText(Character* c, int setIndex, int powerIndex, uint32_t now);
 void info_Boost(const BasePower* definition, int combines, bool tray, int level);
+// The enhancements an owned power accepts, and the sets active in it with their bonuses.
+void info_PowerEnhancements(const Power* power);
 void info_Recipe(const DetailRecipe* recipe);
 void info_Salvage(const Salvage* salvage);
 void info_Entity(Entity* e, int tab);
@@ -108,5 +134,40 @@ std::string infoAlignmentTable(const int values[kInfoAlignmentValues], uint32_t 
 // Which page kind a page text asks for: 0 text, 1 badges, 2 alignment, 3 salvage drops, 4 power numbers.
 int infoPageKind(const char* text);
 
+// Changes whenever the pages change (added, replaced, cleared): the window's tab strip follows it.
+uint32_t infoPagesGeneration();
+
+// ---- Drawing (infodraw.cpp)
+
 // Window 21's draw function.
 int infoWindow();
+
+// Where the header icon goes, in units from the window's top-left corner: scaled so its larger
+// side is 64 units (framed portrait) or 49, centred in the 80-unit column and in the band.
+struct InfoIconPlace {
+    float x, y, scale;  // scale: times the window scale
+};
+InfoIconPlace infoHeaderIconPlace(float iconWidth, float iconHeight, bool framed, float headerHeight);
+// A name wider than width is split at the first space at or after its middle; false (nothing
+// split) when it fits or has no such space. width(text) measures at the drawing scale.
+bool infoSplitName(const std::string& name, float maxWidth, float (*width)(const char* text), std::string* first,
+                   std::string* second);
+// The owned badges (bit set, a definition known) and the categories 1..15 that hold one (bit n).
+int infoCountBadges(const uint32_t words[kInfoBadgeWords], uint32_t* categories);
+// A badge icon's hover zoom one frame on (ticks of game time): up 0.1 a tick to 1 while hovered,
+// else down by the same; below 0.5 the entry is dropped (the answer is then below 0.5).
+float infoBadgeZoomStep(float zoom, bool hovered, float ticks);
+inline constexpr float kInfoBadgeZoomMin = 0.5f;
+
+// The info panel the respecification and slotting screens embed: its box eases to its place for
+// the screen mode (0: 850, 617, 330 x 195; otherwise 822, 593, 330 x 215).
+struct InfoPanelBox {
+    float x, y, width, height, scale;
+};
+// One value moved toward its target by (20 + 0.2 x distance) x ticks, never past it.
+float infoPanelEase(float value, float target, float ticks);
+void infoDrawEmbedded(int screenMode);
+const InfoPanelBox& infoEmbeddedBox();
+
+// Drawing state (text views, blocks, zooms) freed; for tests.
+void infoDrawResetForTests();

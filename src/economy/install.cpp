@@ -1,25 +1,62 @@
-// Inventory, enhancements and economy at start-up: the inventory and info windows' draw functions and the
-// characters' hook that frees an enhancement's display record with its Boost, the store data and
-// auction catalogue built with the game data, and the server's auction counts and histories.
+// Inventory, enhancements and economy at start-up: the inventory and info windows' draw functions (the
+// info window's portraits from the graphics frame's headshots) and the characters' hook that frees an
+// enhancement's display record with its Boost, formatted text's recipe and enhancement images, the
+// store data and auction catalogue built with the game data, and the server's auction counts and
+// histories.
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
+#include "character/powerdefs.h"
+#include "character/powerdict.h"
 #include "economy/auctioncat.h"
+#include "economy/econhooks.h"
 #include "economy/infowin.h"
 #include "economy/invtypes.h"
+#include "economy/recipedef.h"
+#include "economy/recipetext.h"
 #include "economy/storedata.h"
 #include "economy/uienhancement.h"
+#include "entity/entity.h"
+#include "font/smf.h"
+#include "graphics/portraits.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
 #include "ui/uiwindows.h"
+#include "widgets/uitooltip.h"
 
 namespace {
+
+// Formatted text's "rec:" images and enhancement-kind "pow:" images.
+const DetailRecipe* recipeNamed(const char* name) {
+    return name && economyHooks().recipeFind ? economyHooks().recipeFind(name) : nullptr;
+}
+
+void drawTextRecipe(const char* name, float x, float y, float z, float scale, uint32_t) {
+    if (const DetailRecipe* recipe = recipeNamed(name))
+        drawRecipeIcon(true, recipe, recipe->level, x, y, z, scale, 0, false);
+}
+
+// The text names the power with an optional level after a last dot; the record lives for the
+// draw alone, so it shows no tooltip.
+void drawTextEnhancement(const char* text, float x, float y, float z, float scale, uint32_t colour) {
+    int level = 0;
+    const BasePower* def = powerdict_GetBasePowerByString(text, &level);
+    if (!def || !def->pchFullName) return;
+    uiEnhancement* record = uiEnhancementCreate(def->pchFullName, level);
+    uiEnhancementSetColor(record, colour);
+    uiEnhancementDraw(record, x, y, z, scale, scale, kToolTipGameMenu, 0, false, false, 0);
+    uiEnhancementFree(&record);
+}
 
 void economyInstall() {
     windowSetDrawFunction(kWindowInventory, &inventoryWindow);
     windowSetDrawFunction(kWindowRecipeInv, &recipeInventoryWindow);
     windowSetDrawFunction(kWindowInventEmpty, &inventEmptyWindow);
     windowSetDrawFunction(kInfoWindow, &infoWindow);
+    // An entity's portrait is the side's cached headshot of its costume.
+    InfoHooks info = infoHooks();
+    info.portrait = [](Entity* e) { return e && e->costume ? seqGetHeadshotImage(e->costume, 0) : nullptr; };
+    infoSetHooks(info);
     CharServices c = charServices();
     c.boostFreeDisplay = &uiEnhancementFreeBoostDisplay;
     charSetServices(c);
@@ -27,6 +64,11 @@ void economyInstall() {
     e.loadStores = &load_Stores;
     e.auctionInitCatalog = &auctionInitCatalog;
     svcSetEconomy(e);
+    SmfImageHooks smf = smfImageHooks();
+    smf.recipeExists = [](const char* name) { return recipeNamed(name) != nullptr; };
+    smf.drawRecipe = &drawTextRecipe;
+    smf.drawEnhancement = &drawTextEnhancement;
+    smfSetImageHooks(smf);
     commSetGameCmdHandler(SERVER_AUCTION_HISTORY, &auctionReceiveHistory);
     commSetGameCmdHandler(SERVER_AUCTION_ITEMSTATUS, &auctionReceiveItemStatus);
     commSetGameCmdHandler(SERVER_AUCTION_BATCH_ITEMSTATUS, &auctionReceiveBatchItemStatus);

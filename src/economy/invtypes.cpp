@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "character/boostinv.h"
 #include "character/character.h"
@@ -17,14 +18,18 @@
 #include "character/invention.h"
 #include "character/itemdict.h"
 #include "core/earray.h"
+#include "core/mempool.h"
 #include "economy/recipedef.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "economy/recipetext.h"
+#include "ui/uiframe.h"
 #include "ui/uifont.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
+#include "widgets/uicontextmenu.h"
+#include "widgets/uimouse.h"
 #include "widgets/uistdbutton.h"
 
 const AttribVar attribVarTable[kAttribVarCount] = {
@@ -170,6 +175,9 @@ void insertionSort(std::vector<int>& v, InventoryListKind kind, const Character*
 bool inventionActive(const Character* c) { return c && invention_Active(c); }
 
 constexpr float kTabStripHeight = 20;
+constexpr float kSelectorRoom = 28;  // the sort selector's band under the list
+constexpr int kWindowFrameRadius = 10;
+constexpr int kWindowFramePx = 3;
 constexpr float kRecipeRowStep = 78;
 constexpr float kRecipeRowIconSize = 48;
 constexpr uint32_t kAmountColour = 0x00DEFFFF;  // light blue
@@ -214,22 +222,60 @@ const char* inventorySortName(InventoryListKind kind, int sort) {
     return kind == InventoryListKind::Concept ? kConceptSorts[sort] : kRecipeSorts[sort];
 }
 
+void* inventoryGroupData(int group) {
+    if (group < 0 || group >= kAttribVarCount) return nullptr;
+    return const_cast<AttribVar*>(&attribVarTable[group]);
+}
+
+int inventoryGroupOfData(const void* data) {
+    const auto* row = static_cast<const AttribVar*>(data);
+    if (row < attribVarTable || row >= attribVarTable + kAttribVarCount) return kNoGroup;
+    return int(row - attribVarTable);
+}
+
 TabState* tabStateCreate(InventoryTabList* list, int group) {
     if (!list) return nullptr;
-    TabState* tab = new TabState{};
+    if (!list->tabPool) {
+        list->tabPool = createMemoryPool("TabState", __FILE__, __LINE__);
+        initMemoryPool(list->tabPool, sizeof(TabState), kTabStatePoolChunk);
+    }
+    void* record = mpAlloc(list->tabPool);
+    if (!record) return nullptr;
+    if (list->fullSorts.empty()) {
+        const int n = inventorySortCount(list->kind);
+        const int typeSorts = n - 2;  // the last two sorts of both tables are by type
+        for (int i = 0; i < n; ++i) {
+            comboElementListAdd(&list->fullSorts, nullptr, inventorySortName(list->kind, i), nullptr, i, nullptr);
+            if (i < typeSorts)
+                comboElementListAdd(&list->reducedSorts, nullptr, inventorySortName(list->kind, i), nullptr, i,
+                                    nullptr);
+        }
+    }
+    auto* tab = new (record) TabState{};
     tab->group = group;
+    tab->pool = list->tabPool;
     // A group tab's items share one type, so its selector leaves out the type sorts.
-    tab->fullSortList = group == kNoGroup;
+    const ComboElementList& names = group == kNoGroup ? list->fullSorts : list->reducedSorts;
+    comboboxInitMulti(&tab->selector, 0, 0, kSortSelectorDepth, kSortSelectorWidth, kComboRowHeight,
+                      kComboRowHeight * float(names.size()), list->windowId);
+    for (const auto& e : names) comboboxAddElementSimple(&tab->selector, 0, nullptr, e->text.c_str(), e->id);
     return tab;
 }
 
-void tabStateDestroy(TabState* tab) { delete tab; }
+void tabStateDestroy(TabState* tab) {
+    if (!tab) return;
+    MemoryPool* pool = tab->pool;
+    comboboxClear(&tab->selector);
+    tab->~TabState();
+    mpFree(pool, tab);
+}
 
 void inventoryListSelectSort(InventoryTabList* list, const Character* c, TabState* tab, int sort) {
     if (!list || !tab || sort < 0 || sort >= inventorySortCount(list->kind)) return;
     list->selectedGroup = tab->group;
     tab->sortType = sort;
-    tab->selectorChoice = sort;
+    comboboxSelectById(&tab->selector, sort);
+    if (list->kind == InventoryListKind::Recipe) comboboxSetCurrentById(&tab->selector, sort);
     list->visible.clear();
     const int n = slotCount(c, list->kind);
     for (int i = 0; i < n; ++i) {
@@ -252,9 +298,36 @@ void inventoryListSelectTab(InventoryTabList* list, const Character* c, int grou
     if (!list) return;
     for (int i = int(list->tabs.size()) - 1; i >= 0; --i) {
         if (list->tabs[i]->group != group) continue;
+        list->selectedTab = uiTabControlSetCurrentByData(list->tabControl, inventoryGroupData(group))
+                                ? uiTabControlGetCurrentIndex(list->tabControl)
+                                : -1;
         inventoryListSelectSort(list, c, list->tabs[i], list->tabs[i]->sortType);
         return;
     }
+}
+
+void inventoryListCreate(InventoryTabList* list, const Character* c) {
+    if (!list || list->created) return;
+    list->created = true;
+    list->tabControl = uiTabControlCreate(nullptr, 0, list->onTabSelected, nullptr, nullptr, nullptr, 0);
+    if (list->windowId) uiTabControlSetWindow(list->tabControl, list->windowId);
+    list->contextMenu = contextMenu_Create(nullptr);
+    for (int i = 0; i < kInventoryHoverItems; ++i) list->hovered[i] = nullptr, list->hoverScale[i] = 1;
+    inventoryListRebuild(list, c, kNoGroup);
+}
+
+void inventoryListDestroy(InventoryTabList* list) {
+    if (!list) return;
+    for (TabState* tab : list->tabs) tabStateDestroy(tab);
+    list->tabs.clear();
+    uiTabControlDestroy(list->tabControl);
+    list->tabControl = nullptr;
+    if (list->tabPool) destroyMemoryPool(list->tabPool);
+    list->tabPool = nullptr;
+    list->fullSorts.clear();
+    list->reducedSorts.clear();
+    list->visible.clear();
+    list->created = false;
 }
 
 void inventoryListRebuild(InventoryTabList* list, const Character* c, int selectedGroup) {
@@ -280,22 +353,20 @@ void inventoryListRebuild(InventoryTabList* list, const Character* c, int select
         std::stable_sort(list->tabs.begin() + 1, list->tabs.end(), [](const TabState* a, const TabState* b) {
             return strcasecmp(attribVarTable[a->group].name, attribVarTable[b->group].name) < 0;
         });
-    list->tabControl.clear();
-    list->selectedTab = -1;
+    uiTabControlClear(list->tabControl);
     for (const TabState* tab : list->tabs)
-        list->tabControl.push_back({tab->group == kNoGroup ? "AllTab" : attribVarTable[tab->group].name, tab->group});
-    for (size_t i = 0; i < list->tabControl.size(); ++i)
-        if (list->tabControl[i].group == selectedGroup) list->selectedTab = int(i);
+        uiTabControlAdd(list->tabControl, tab->group == kNoGroup ? "AllTab" : attribVarTable[tab->group].name,
+                        inventoryGroupData(tab->group));
+    list->selectedTab = -1;
+    inventoryListSelectTab(list, c, selectedGroup);
     // A group whose last item went leaves no tab selected and the list empty until a pick.
-    if (list->selectedTab >= 0) inventoryListSelectTab(list, c, selectedGroup);
-    else list->visible.clear();
+    if (list->selectedTab < 0) list->visible.clear();
 }
 
 void inventoryListUpdate(InventoryTabList* list, const Character* c) {
     if (!list) return;
     if (!list->created) {
-        list->created = true;
-        inventoryListRebuild(list, c, kNoGroup);
+        inventoryListCreate(list, c);
         return;
     }
     bool changed = slotCount(c, list->kind) != list->inventoryCount;
@@ -310,11 +381,55 @@ const GenericInvItem* inventoryListItem(const InventoryTabList* list, const Char
     return slotAt(c, list->kind, list->visible[row]);
 }
 
-void inventoryListSelectorChosen(InventoryTabList* list, const Character* c, int choice) {
-    if (!list || list->selectedTab < 0) return;
-    const int group = list->tabControl[list->selectedTab].group;
+TabState* inventoryListSelectedTabState(const InventoryTabList* list) {
+    if (!list || list->selectedTab < 0 || list->selectedTab >= uiTabControlCount(list->tabControl)) return nullptr;
+    const int group = inventoryGroupOfData(list->tabControl->tabs[size_t(list->selectedTab)]->data);
     for (TabState* tab : list->tabs)
-        if (tab->group == group) inventoryListSelectSort(list, c, tab, choice);
+        if (tab->group == group) return tab;
+    return nullptr;
+}
+
+void inventoryListSelectorChosen(InventoryTabList* list, const Character* c, int choice) {
+    if (TabState* tab = inventoryListSelectedTabState(list)) inventoryListSelectSort(list, c, tab, choice);
+}
+
+void inventoryListDrawSelector(InventoryTabList* list, const Character* c, float x, float y) {
+    TabState* tab = inventoryListSelectedTabState(list);
+    if (!tab) return;
+    comboboxSetPosition(&tab->selector, x, y, kSortSelectorDepth);
+    comboboxDisplay(&tab->selector);
+    if (!tab->selector.changed) return;
+    tab->selector.changed = 0;
+    const int chosen = comboboxGetSelectedId(&tab->selector);
+    if (chosen >= 0 && chosen < inventorySortCount(list->kind)) inventoryListSelectSort(list, c, tab, chosen);
+}
+
+void inventoryListHover(InventoryTabList* list, const GenericInvItem* item) {
+    if (!list) return;
+    int at = -1;
+    for (int i = 0; i < kInventoryHoverItems; ++i)
+        if (item && list->hovered[i] == item) at = i;
+    if (item && at < 0) {
+        // A newly hovered item takes the place of the oldest.
+        for (int i = kInventoryHoverItems - 1; i > 0; --i) {
+            list->hovered[i] = list->hovered[i - 1];
+            list->hoverScale[i] = list->hoverScale[i - 1];
+        }
+        list->hovered[0] = item;
+        list->hoverScale[0] = 1;
+        at = 0;
+    }
+    for (int i = 0; i < kInventoryHoverItems; ++i) {
+        const float step = i == at ? kInventoryHoverStep : -kInventoryHoverStep;
+        list->hoverScale[i] = std::clamp(list->hoverScale[i] + step, 1.0f, kInventoryHoverMax);
+    }
+}
+
+float inventoryListHoverScale(const InventoryTabList* list, const GenericInvItem* item) {
+    if (!list || !item) return 1;
+    for (int i = 0; i < kInventoryHoverItems; ++i)
+        if (list->hovered[i] == item) return list->hoverScale[i];
+    return 1;
 }
 
 int inventoryWindowButtonCount(const Character* c) { return inventionActive(c) ? 4 : 3; }
@@ -346,7 +461,7 @@ int inventoryWindow() {
     Entity* player = entPlayerPtr();
     const Character* c = player ? charEntCharacter(player) : nullptr;
     const int buttons = inventoryWindowButtonCount(c);
-    // The window manager draws the frame; the buttons stay 3 units inside it.
+    drawFrame(kWindowFrameRadius, kWindowFramePx, x, y, z, width, height, scale, colour, back, kFrameModeNormal);
     UIBox clip{x + 3 * scale, y + 3 * scale, width - 6 * scale, height - 6 * scale};
     clipperPush(&clip);
     for (int i = 0; i < buttons; ++i) {
@@ -365,10 +480,25 @@ int inventoryWindow() {
     return 0;
 }
 
+namespace {
+
+const Character* playerCharacter() {
+    Entity* player = entPlayerPtr();
+    return player ? charEntCharacter(player) : nullptr;
+}
+
+void recipeListTabSelected(void* data) {
+    inventoryListSelectTab(&recipeInventoryList(), playerCharacter(), inventoryGroupOfData(data));
+}
+
+}  // namespace
+
 InventoryTabList& recipeInventoryList() {
     static InventoryTabList list = [] {
         InventoryTabList l;
         l.kind = InventoryListKind::Recipe;
+        l.windowId = kWindowRecipeInv;
+        l.onTabSelected = &recipeListTabSelected;
         return l;
     }();
     return list;
@@ -378,25 +508,48 @@ int recipeInventoryWindow() {
     float x, y, z, width, height, scale;
     uint32_t colour, back;
     if (!windowGetDims(kWindowRecipeInv, &x, &y, &z, &width, &height, &scale, &colour, &back)) return 0;
-    Entity* player = entPlayerPtr();
-    const Character* c = player ? charEntCharacter(player) : nullptr;
+    const Character* c = playerCharacter();
     InventoryTabList& list = recipeInventoryList();
     inventoryListUpdate(&list, c);
-    // One row per visible recipe below the tab strip, clipped to the list area.
-    const float top = y + kTabStripHeight * scale;
-    UIBox area{x + 3 * scale, top, width - 6 * scale, height - (kTabStripHeight + 3) * scale};
+    drawFrame(kWindowFrameRadius, kWindowFramePx, x, y, z, width, height, scale, colour, back, kFrameModeNormal);
+    drawTabControl(list.tabControl, x + 3 * scale, y + 3 * scale, z + 1, width - 6 * scale, kTabStripHeight * scale,
+                   scale, colour, colour, 0);
+
+    // The list area below the strip, above the sort selector; one 78-unit row per recipe.
+    const float left = x + 3 * scale;
+    const float top = y + (3 + kTabStripHeight) * scale;
+    const float right = x + width - 3 * scale;
+    const float bottom = y + height - (3 + kSelectorRoom) * scale;
+    UIBox area{left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top)};
+    const float content = float(list.visible.size()) * kRecipeRowStep * scale;
+    if (content > area.height) {
+        CBox wheel;
+        BuildCBox(&wheel, area.x, area.y, area.width, area.height);
+        doScrollBar(&list.scrollBar, int(area.height), int(content), right - 8 * scale, top, z + 2, &wheel, nullptr,
+                    scale, scale);
+        list.scrollBar.offset = std::clamp(list.scrollBar.offset, 0, int(content - area.height));
+    } else {
+        list.scrollBar.offset = 0;
+    }
     clipperPush(&area);
     for (int row = 0; const GenericInvItem* item = inventoryListItem(&list, c, row); ++row) {
-        const float ry = top + row * kRecipeRowStep * scale;
-        if (ry > y + height) break;
-        drawRecipeIcon(true, static_cast<const DetailRecipe*>(item->item), 0, x + 6 * scale, ry + 6 * scale, z + 1,
+        const float ry = top + row * kRecipeRowStep * scale - float(list.scrollBar.offset);
+        if (ry + kRecipeRowStep * scale < top) continue;
+        if (ry > bottom) break;
+        const auto* recipe = static_cast<const DetailRecipe*>(item->item);
+        drawRecipeIcon(true, recipe, recipe->level, left + 6 * scale, ry + 6 * scale, z + 1,
                        kRecipeRowIconSize / kRecipeIconSize * scale, kWindowRecipeInv, false);
         fontColor(kAmountColour, kAmountColour);
         char amount[16];
         std::snprintf(amount, sizeof amount, "%d", item->amount);
-        printTextRaw(x + 10 * scale, ry + 21 * scale, z + 2, scale, scale, 0, amount);
+        printTextRaw(left + 10 * scale, ry + 21 * scale, z + 2, scale, scale, 0, amount);
+        CBox box;
+        BuildCBox(&box, left + 6 * scale, ry + 6 * scale, kRecipeRowIconSize * scale, kRecipeRowIconSize * scale);
+        if (mouseClickHit(&box, kMouseButtonRight)) contextMenu_displayAtMouse(list.contextMenu);
     }
     clipperPop();
+    // The selector's place is in window units, as the combo box reads it.
+    inventoryListDrawSelector(&list, c, (right - x) / scale - kSortSelectorInset, (bottom - y) / scale + 2);
     return 0;
 }
 

@@ -6,8 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "widgets/uicombobox.h"
+#include "widgets/uiscrollbar.h"
+#include "widgets/uitabcontrol.h"
+
 struct Character;
+struct ContextMenu;
 struct GenericInvItem;
+struct MemoryPool;
 
 inline constexpr int kWindowInventory = 52;
 inline constexpr int kWindowSalvage = 53;
@@ -18,6 +24,8 @@ inline constexpr int kAttribVarCount = 32;
 inline constexpr int kNoGroup = -1;
 inline constexpr int kTabStatePoolChunk = 64;
 inline constexpr float kSortSelectorWidth = 164;
+inline constexpr float kSortSelectorInset = 160;  // its left edge from the list's right edge
+inline constexpr float kSortSelectorDepth = 10;
 
 // The kind's printable name ("kInventoryType_Salvage" ...); null outside 0..4.
 const char* inventoryKindName(int kind);
@@ -46,40 +54,56 @@ const char* inventorySortName(InventoryListKind kind, int sort);
 
 struct TabState {
     int sortType;
+    ComboBox selector;  // the list's sort names; a group tab's leave out the type sorts
     int group;          // attribVarTable row, kNoGroup for the all tab
-    bool fullSortList;  // the all tab offers the type sorts too
-    int selectorChoice;
-    bool selectorChanged;  // the selector's choice changed this frame
-};
-
-struct InventoryTab {
-    const char* text;  // a message key: the group's variable or "AllTab"
-    int group;
+    MemoryPool* pool;   // the owning list's, which takes the record back
 };
 
 // Whether a concept fits the invention in progress (the invention window answers).
 using ConceptFitFn = bool (*)(const Character* c, const GenericInvItem* item);
 
+inline constexpr int kInventoryHoverItems = 4;
+inline constexpr float kInventoryHoverStep = 0.11f;
+inline constexpr float kInventoryHoverMax = 1.1f;
+
 struct InventoryTabList {
-    InventoryListKind kind;
-    std::vector<TabState*> tabs;  // the all tab first
+    // Set by the list's owner before the first update.
+    InventoryListKind kind = InventoryListKind::Concept;
+    int windowId = 0;
+    UITabSelectFn onTabSelected = nullptr;  // the tab control's selection callback
+    ConceptFitFn conceptFits = nullptr;
+
+    bool created = false;
+    MemoryPool* tabPool = nullptr;  // "TabState", this list's own
+    ComboElementList fullSorts;     // every sort name, built with the first TabState
+    ComboElementList reducedSorts;  // without the two type sorts
+    std::vector<TabState*> tabs;    // the all tab first
     // Slot indexes into the character's inventory, in display order. Slots, not records: the
     // order of two unnamed items is their order in the inventory.
     std::vector<int> visible;
     int inventoryCount = 0;
     bool inventionActive = false;
     int selectedGroup = kNoGroup;
-    std::vector<InventoryTab> tabControl;
-    int selectedTab = -1;  // index into tabControl; -1 none
-    float hoverScale[4] = {1, 1, 1, 1};
-    const GenericInvItem* hovered[4] = {};
-    ConceptFitFn conceptFits = nullptr;
-    bool created = false;
+    UITabControl* tabControl = nullptr;  // one tab per TabState; data: the group's table row
+    int selectedTab = -1;                // index into the tab control; -1 none
+    ContextMenu* contextMenu = nullptr;  // opened over an entry; nothing is ever added to it
+    ScrollBar scrollBar{};
+    // The concept list's last hovered items, each with a scale between 1.0 and 1.1.
+    const GenericInvItem* hovered[kInventoryHoverItems] = {};
+    float hoverScale[kInventoryHoverItems] = {1, 1, 1, 1};
 };
 
-// Takes a record with sort 0 and the group; none when the pool is exhausted.
+// The tab control's data for a group (null for the all tab), and back.
+void* inventoryGroupData(int group);
+int inventoryGroupOfData(const void* data);
+
+// Takes a record with sort 0 and the group from the list's pool; none when the pool is exhausted.
 TabState* tabStateCreate(InventoryTabList* list, int group);
 void tabStateDestroy(TabState* tab);
+// Creates the tab control, context menu and all tab, then rebuilds with no group.
+void inventoryListCreate(InventoryTabList* list, const Character* c);
+// Frees everything the list holds (the windows' lists live until exit; tests free theirs).
+void inventoryListDestroy(InventoryTabList* list);
 // Rebuilds tabs and visible items for the character's inventory of the list's kind.
 void inventoryListRebuild(InventoryTabList* list, const Character* c, int selectedGroup);
 // Applies a sort on a tab; a sort outside the list's table is ignored.
@@ -90,8 +114,16 @@ void inventoryListSelectTab(InventoryTabList* list, const Character* c, int grou
 void inventoryListUpdate(InventoryTabList* list, const Character* c);
 // The item of a visible row, or null.
 const GenericInvItem* inventoryListItem(const InventoryTabList* list, const Character* c, int row);
+// The selected tab, or null when none is.
+TabState* inventoryListSelectedTabState(const InventoryTabList* list);
 // The selected tab's selector chose index; the sort runs when it lies in the table.
 void inventoryListSelectorChosen(InventoryTabList* list, const Character* c, int choice);
+// Draws the selected tab's selector with its left edge at x (window units, depth 10) and runs
+// the sort it was changed to this frame.
+void inventoryListDrawSelector(InventoryTabList* list, const Character* c, float x, float y);
+// One frame of the hover record: the hovered item (null: none) grows, the others shrink.
+void inventoryListHover(InventoryTabList* list, const GenericInvItem* item);
+float inventoryListHoverScale(const InventoryTabList* list, const GenericInvItem* item);
 
 // ---- Window 52 ----
 

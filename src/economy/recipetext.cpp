@@ -25,6 +25,7 @@
 #include "economy/uienhancement.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "font/smf.h"
 #include "font/smfutil.h"
 #include "graphics/atlas.h"
 #include "ui/sprite.h"
@@ -101,7 +102,7 @@ bool schematicIcon(const char* icon) {
            strcasecmp(icon, "temporary_raiddeploypylon.tga") == 0;
 }
 
-AtlasTex* art(const char* name) { return name ? atlasLoadTexture(name) : nullptr; }
+AtlasTex* art(const char* name) { return economyArt(name); }
 
 }  // namespace
 
@@ -255,9 +256,9 @@ uiEnhancement* drawRecipeIcon(bool showTooltip, const DetailRecipe* r, int level
         uiEnhancement* record = uiEnhancementCreateFromRecipe(r, level, false);
         if (record) {
             const float iconScale = 0.75f * scale;
-            const float hoverScale = iconScale > 1 ? iconScale : 1.2f * scale;
-            (void)hoverScale;  // the hover growth is the second share's frame drawing
-            uiEnhancementDraw(record, x + 35 * scale, y + 35 * scale, z, iconScale, iconScale, kToolTipGameMenu,
+            // The level number keeps a readable size on small icons.
+            const float levelScale = iconScale > 1 ? iconScale : 1.2f * scale;
+            uiEnhancementDraw(record, x + 35 * scale, y + 35 * scale, z, iconScale, levelScale, kToolTipGameMenu,
                               window, showTooltip, false, 0);
             if (record->tooltipShown || keepHover) {
                 uiEnhancementFree(&g_hover);
@@ -310,6 +311,40 @@ int recipeCompareForWorkshop(const DetailRecipe* a, const DetailRecipe* b) {
     if (ta && tb)
         if (const int r = strcasecmp(ta, tb)) return r;
     return (a->id > b->id) - (a->id < b->id);
+}
+
+struct RecipeRowTable {
+    // By the recipe's whole name: rows of different recipes never share a record.
+    std::unordered_map<std::string, RecipeRowText*> rows;
+};
+
+RecipeRowTable* recipeRowTableCreate() { return new RecipeRowTable; }
+
+void recipeRowTableDestroy(RecipeRowTable* table) {
+    if (!table) return;
+    for (auto& [name, row] : table->rows) recipeRowFree(row);
+    delete table;
+}
+
+RecipeRowText* recipeRowGet(RecipeRowTable* table, const DetailRecipe* recipe) {
+    if (!table || !recipe || !recipe->pchName) return nullptr;
+    RecipeRowText*& row = table->rows[recipe->pchName];
+    if (!row) {
+        row = new RecipeRowText{};
+        row->recipe = recipe;
+        row->dirty = true;
+    }
+    return row;
+}
+
+int recipeRowCount(const RecipeRowTable* table) { return table ? int(table->rows.size()) : 0; }
+
+void recipeRowFree(RecipeRowText* row) {
+    if (!row) return;
+    growBufFree(&row->title);
+    smfblock_Destroy(row->block);
+    uiEnhancementFree(&row->enhancement);
+    delete row;
 }
 
 void recipeStartDrag(AtlasTex* icon, const DetailRecipe* recipe, AtlasTex* hover, float scale) {

@@ -31,6 +31,15 @@ struct RecipeRowText {
     float height;
 };
 
+// The recipe window's rows, one per recipe name, kept between rebuilds of its tree.
+struct RecipeRowTable;
+RecipeRowTable* recipeRowTableCreate();
+void recipeRowTableDestroy(RecipeRowTable* table);
+// The recipe's row, made (dirty) on first use; none for a recipe without a name.
+RecipeRowText* recipeRowGet(RecipeRowTable* table, const DetailRecipe* recipe);
+int recipeRowCount(const RecipeRowTable* table);
+void recipeRowFree(RecipeRowText* row);
+
 // Appends the need/have table; held has one entry per salvage component (the character's
 // slot of it, or null).
 void recipeBuildTooltip(const DetailRecipe* recipe, const Character* c, const GenericInvItem* const* held,

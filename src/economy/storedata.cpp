@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <strings.h>
+#include <unordered_map>
 #include "character/boostinv.h"
 #include "character/character.h"
 #include "character/inspiration.h"
@@ -11,6 +12,7 @@
 #include "character/powerdict.h"
 #include "character/boost.h"
 #include "core/earray.h"
+#include "core/nocase.h"
 #include "core/staticdefine.h"
 #include "file/parsetable.h"
 #include "system/error.h"
@@ -98,8 +100,11 @@ const ParseTableRow ParseStoreTextSet[] = {
     {},
 };
 
-struct CaseLess {
-    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+// Power and level as two fields: a key made of one word could make two items collide.
+struct PowerLevelHash {
+    size_t operator()(const std::pair<const BasePower*, int>& k) const {
+        return std::hash<const void*>()(k.first) * 31 + std::hash<int>()(k.second);
+    }
 };
 
 struct StoreData {
@@ -108,10 +113,9 @@ struct StoreData {
     StoreTextSet texts{};
     std::vector<std::vector<const StoreItem*>> contents;
     std::vector<Store*> stores;
-    std::map<std::string, const StoreItem*, CaseLess> itemByName;
-    std::map<std::string, const Store*, CaseLess> storeByName;
-    // Power and level as two fields: a key made of one word could make two items collide.
-    std::map<std::pair<const BasePower*, int>, const StoreItem*> itemByPower;
+    std::unordered_map<std::string, const StoreItem*, nocase::Hash, nocase::Equal> itemByName;
+    std::unordered_map<std::string, const Store*, nocase::Hash, nocase::Equal> storeByName;
+    std::unordered_map<std::pair<const BasePower*, int>, const StoreItem*, PowerLevelHash> itemByPower;
     std::vector<StoreLookup*> lookups;  // one slot per store, made on first use
     bool loaded = false;
 };
@@ -166,7 +170,8 @@ void resolveItems() {
     eaDestroy(&g_data.items.items);
     g_data.items.items = kept;
     for (int i = 0; i < eaSize(&g_data.items.items); ++i) {
-        const StoreItem* item = g_data.items.items[i];
+        StoreItem* item = g_data.items.items[i];
+        item->index = i;
         const std::string name = item->name ? item->name : "";
         if (!g_data.itemByName.emplace(name, item).second)
             errorFilenamef(kStoreItemsFile, "Duplicate item name \"%s\"", name.c_str());
@@ -225,34 +230,37 @@ void buildIndexes() {
     g_data.loaded = true;
 }
 
-void buildTable(const std::vector<StoreDeptEntry>& slots, std::map<const StoreItem*, int>& table) {
+std::vector<int32_t> buildTable(const std::vector<StoreDeptEntry>& slots) {
+    std::vector<int32_t> table(size_t(eaSize(&g_data.items.items)), -1);
     for (size_t d = 0; d < slots.size(); ++d) {
         if (slots[d].department < 0) continue;
         for (const StoreItem* item : g_data.contents[d]) {
-            auto [it, added] = table.emplace(item, int(d));
-            if (!added && slots[size_t(it->second)].markup < slots[d].markup) it->second = int(d);
+            int32_t& recorded = table[size_t(item->index)];
+            if (recorded < 0 || slots[size_t(recorded)].markup < slots[d].markup) recorded = int32_t(d);
         }
     }
+    return table;
 }
 
 const StoreLookup* lookupOf(const Store* s) {
     if (!s || s->index < 0 || size_t(s->index) >= g_data.lookups.size()) return nullptr;
     StoreLookup*& slot = g_data.lookups[size_t(s->index)];
-    if (!slot) {
-        slot = new StoreLookup;
-        buildTable(s->buy, slot->buy);
-        buildTable(s->sell, slot->sell);
-    }
+    if (!slot) slot = new StoreLookup{buildTable(s->buy), buildTable(s->sell)};
     return slot;
 }
 
+// The department that prices the item in the table; -1 for none.
+int pricingDepartment(const std::vector<int32_t>& table, const StoreItem* item) {
+    if (!item || item->index < 0 || size_t(item->index) >= table.size()) return -1;
+    return table[size_t(item->index)];
+}
+
 // The item when the table prices it, with that department's markup.
-const StoreItem* priced(const std::map<const StoreItem*, int>& table, const std::vector<StoreDeptEntry>& slots,
+const StoreItem* priced(const std::vector<int32_t>& table, const std::vector<StoreDeptEntry>& slots,
                         const StoreItem* item, float* markup) {
-    if (!item) return nullptr;
-    auto it = table.find(item);
-    if (it == table.end()) return nullptr;
-    if (markup) *markup = slots[size_t(it->second)].markup;
+    const int d = pricingDepartment(table, item);
+    if (d < 0) return nullptr;
+    if (markup) *markup = slots[size_t(d)].markup;
     return item;
 }
 
@@ -353,8 +361,7 @@ const StoreItem* storeIter_Next(StoreIter* iter, float* markup) {
             const auto& items = g_data.contents[size_t(d)];
             while (++iter->item < int(items.size())) {
                 const StoreItem* item = items[size_t(iter->item)];
-                auto it = iter->lookup->sell.find(item);
-                if (it != iter->lookup->sell.end() && it->second == d) {
+                if (pricingDepartment(iter->lookup->sell, item) == d) {
                     if (markup) *markup = s->sell[size_t(d)].markup;
                     return item;
                 }
@@ -466,7 +473,13 @@ float storeList_GetRecipeMarkup(const StoreList* list) {
     return s ? s->recipe : 0;
 }
 
-int64_t storePrice(int base, float markup) { return int64_t(std::ceil(double(base) * double(markup))); }
+int64_t storePrice(int base, float markup) {
+    const double price = std::ceil(double(base) * double(markup));
+    // A broken markup can make any product: it saturates, and one that is no number costs the most.
+    if (std::isnan(price) || price > kStorePriceMax) return int64_t(kStorePriceMax);
+    if (price < -kStorePriceMax) return -int64_t(kStorePriceMax);
+    return int64_t(price);
+}
 
 bool store_BuyItem(const Store* store, Character* c, const StoreItem* item) {
     if (!store || !c || !item) return false;
@@ -476,7 +489,8 @@ bool store_BuyItem(const Store* store, Character* c, const StoreItem* item) {
     storeIter_Destroy(iter);
     if (!sold) return false;
     const int64_t price = storePrice(item->sell, markup);
-    if (int64_t(c->influence) < price) return false;
+    // A negative price (a broken file) would pay the buyer: refused.
+    if (price < 0 || int64_t(c->influence) < price) return false;
     bool granted = false;
     const BasePower* p = item->basePower;
     if (p->eType == kPowerType_Inspiration) granted = character_FindInspiration(c, p) >= 0;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +41,7 @@ struct StoreItem {
     int32_t countPerStore;
     int32_t* departments;  // earray of department indices
     const BasePower* basePower;  // resolved at load
+    int32_t index;               // its place in the loaded list, set at load
 };
 
 struct StoreDeptEntry {
@@ -61,10 +61,11 @@ struct Store {
 };
 
 // Per store, the department that prices each item: the store's department of highest markup
-// whose contents hold it (the lower index on a tie).
+// whose contents hold it (the lower index on a tie). Indexed by the item's index; -1 for an item
+// the store does not trade that way.
 struct StoreLookup {
-    std::map<const StoreItem*, int> buy;
-    std::map<const StoreItem*, int> sell;
+    std::vector<int32_t> buy;
+    std::vector<int32_t> sell;
 };
 
 struct StoreIter {
@@ -124,7 +125,8 @@ const StoreItem* storeList_GetSellMarkupByPower(const StoreList* list, int level
 float storeList_GetSalvageMarkup(const StoreList* list);
 float storeList_GetRecipeMarkup(const StoreList* list);
 
-// ceil(base x markup) in double precision.
+// ceil(base x markup) in double precision, saturated at +-2^53 (no number: the most).
+inline constexpr double kStorePriceMax = 9007199254740992.0;
 int64_t storePrice(int base, float markup);
 
 // Buying: true only when the item was granted and paid for.

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "character/attribnames.h"
 #include "character/boost.h"
 #include "character/boostset.h"
 #include "character/character.h"
@@ -57,17 +59,6 @@ void redLine(StuffBuff* b, const char* text) { growBufPrintf(b, "<br><color red>
 void vestralLine(StuffBuff* b, const char* text) { growBufPrintf(b, "<br><color vestral>%s</color> ", text); }
 
 // The number of the power's Boosts that belong to a set of that name.
-int slottedFromSet(const Power* power, const char* setName) {
-    if (!power || !setName) return 0;
-    int n = 0;
-    for (int i = 0; i < eaSize(&power->ppSlots); ++i) {
-        const Boost* b = power->ppSlots[i];
-        const BoostSet* set = (b && b->ppowBase) ? b->ppowBase->pBoostSetMember : nullptr;
-        if (set && set->pchName && std::strcmp(set->pchName, setName) == 0) ++n;
-    }
-    return n;
-}
-
 // A piece counts as slotted when one of its variants shares its name with a definition slotted
 // in the same power.
 bool pieceSlotted(const BoostList* piece, const Power* power) {
@@ -87,7 +78,7 @@ bool pieceSlotted(const BoostList* piece, const Power* power) {
 void setSection(const BasePower* def, StuffBuff* b, const Boost* boost, bool recipeAttached) {
     const BoostSet* set = def->pBoostSetMember;
     const Power* power = boost ? boost->ppowParent : nullptr;
-    const int slotted = power ? slottedFromSet(power, set->pchName) : 0;
+    const int slotted = power ? uiEnhancementSlottedFromSet(power, set) : 0;
     growBufPrintf(b, "<br>");
     if (power)
         growBufPrintf(b, "<br><color InfoBlue>%s: %s (%d/%d)</color><br>%s %s", tr("BoostSet_Set"),
@@ -124,6 +115,17 @@ void setSection(const BasePower* def, StuffBuff* b, const Boost* boost, bool rec
 
 }  // namespace
 
+int uiEnhancementSlottedFromSet(const Power* power, const BoostSet* set) {
+    if (!power || !set || !set->pchName) return 0;
+    int n = 0;
+    for (int i = 0; i < eaSize(&power->ppSlots); ++i) {
+        const Boost* b = power->ppSlots[i];
+        const BoostSet* member = (b && b->ppowBase) ? b->ppowBase->pBoostSetMember : nullptr;
+        if (member && member->pchName && std::strcmp(member->pchName, set->pchName) == 0) ++n;
+    }
+    return n;
+}
+
 uiEnhancement* uiEnhancementCreate(const char* fullName, int level) {
     if (!fullName) return nullptr;
     const BasePower* def = powerdict_GetBasePowerByFullName(&g_PowerDictionary, fullName, false);
@@ -145,9 +147,8 @@ uiEnhancement* uiEnhancementCreateFromRecipe(const DetailRecipe* recipe, int lev
     const bool direct = recipe->pchEnhancementReward && *recipe->pchEnhancementReward;
     if (!direct) {
         if (!recipe->pchRecipeReward || !*recipe->pchRecipeReward || !economyHooks().recipeFind) return nullptr;
-        char name[256];
-        std::snprintf(name, sizeof name, "%s_%d", recipe->pchRecipeReward, level);
-        found = economyHooks().recipeFind(name);
+        const std::string name = std::string(recipe->pchRecipeReward) + "_" + std::to_string(level);
+        found = economyHooks().recipeFind(name.c_str());
         if (!found || !found->pchEnhancementReward || !*found->pchEnhancementReward) return nullptr;
     }
     uiEnhancement* r = uiEnhancementCreate(found->pchEnhancementReward, level - 1);
@@ -289,6 +290,14 @@ AtlasTex* uiEnhancementDraw(uiEnhancement* r, float x, float y, float z, float i
 AtlasTex* uiEnhancementGetIcon(const uiEnhancement* r) {
     if (!r || !r->definition || !r->definition->pchIconName) return nullptr;
     return atlasLoadTextureEx(r->definition->pchIconName, 0);
+}
+
+AtlasTex* uiEnhancementGetCategoryIcon(const uiEnhancement* r) {
+    if (!r || !r->definition) return nullptr;
+    for (int i = 0; i < eaSize(&r->definition->pBoostsAllowed); ++i)
+        if (const AttribName* name = boost_CategoryOfEntry(r->definition->pBoostsAllowed[i]))
+            return economyArt(name->pchIconName);
+    return nullptr;
 }
 
 void uiEnhancementSetDirty(uiEnhancement* r) {

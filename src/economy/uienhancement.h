@@ -11,6 +11,7 @@
 struct AtlasTex;
 struct BasePower;
 struct Boost;
+struct BoostSet;
 struct DetailRecipe;
 struct Power;
 
@@ -54,6 +55,10 @@ void uiEnhancementAddDetailText(int level, const BasePower* definition, StuffBuf
                                 bool recipeAttached);
 void uiEnhancementClearTooltip(uiEnhancement* record);
 AtlasTex* uiEnhancementGetIcon(const uiEnhancement* record);
+// The icon of the first enhancement category the definition allows; none without one.
+AtlasTex* uiEnhancementGetCategoryIcon(const uiEnhancement* record);
 void uiEnhancementSetDirty(uiEnhancement* record);
 void uiEnhancementSetPowerDirty(Power* power);
 void uiEnhancementSetColor(uiEnhancement* record, uint32_t rgba);
+// The enhancements slotted in the power that belong to the set (sets compared by name).
+int uiEnhancementSlottedFromSet(const Power* power, const BoostSet* set);

@@ -28,6 +28,7 @@
 #include "protocol/dbclient.h"
 #include "protocol/mapcmds.h"
 #include "protocol/mapservices.h"
+#include "protocol/scriptui.h"
 #include "system/loadprogress.h"
 #include "system/strprintf.h"
 
@@ -300,6 +301,8 @@ void initClientSendNewCharacter(Packet* packet) {
 
 void initClientResetMapState() {
     if (g_svc.hudResetMap) g_svc.hudResetMap();
+    // The zone scripts' panels and the karma statistics belong to the map left behind.
+    scriptUiClearAll();
     beaconDebugLinesClear();
     if (g_svc.nameCacheClear) g_svc.nameCacheClear();
     if (g_svc.dialogsClear) g_svc.dialogsClear();

@@ -232,6 +232,9 @@ void ClothRenderSubdivide(ClothRenderData* rd);
 void ClothRenderPrepare(ClothRenderData* rd);
 ClothMesh* ClothBuildMesh(Cloth* cloth, int subLod);
 void ClothLodSetPrepareRender(ClothLodSet* set);
+// Only the first part of that: the current object's mesh and render sub-level for the next draw
+// (the render thread rebuilds the mesh's vertices from the draw's positions).
+void ClothLodSetChooseRenderMesh(ClothLodSet* set);
 void ClothLodSetUpdateAndPrepare(ClothLodSet* set, float dt);
 ClothMesh* ClothMeshCreate();
 void ClothMeshFree(ClothMesh* mesh);

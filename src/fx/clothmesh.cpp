@@ -481,7 +481,7 @@ ClothMesh* ClothBuildMesh(Cloth* c, int s) {
     return m;
 }
 
-void ClothLodSetPrepareRender(ClothLodSet* set) {
+void ClothLodSetChooseRenderMesh(ClothLodSet* set) {
     if (!set || set->count <= 0) return;
     ClothObj* o = set->objects[std::clamp(set->current, 0, set->count - 1)];
     Cloth* c = o->cloth;
@@ -489,6 +489,12 @@ void ClothLodSetPrepareRender(ClothLodSet* set) {
     c->renderMesh = o->meshes[sub];
     c->renderSubLod = std::max(set->subLod, c->minSubLod);
     c->render.subLod = c->renderSubLod;
+}
+
+void ClothLodSetPrepareRender(ClothLodSet* set) {
+    if (!set || set->count <= 0) return;
+    ClothLodSetChooseRenderMesh(set);
+    Cloth* c = set->objects[std::clamp(set->current, 0, set->count - 1)]->cloth;
     ClothRenderPrepare(&c->render);
     if (ClothMesh* m = c->renderMesh) {
         m->vertexCount = ClothRenderVertexCount(c->width, c->height, c->renderSubLod);

@@ -22,6 +22,7 @@
 #include "fx/cloth.h"
 #include "fx/particle.h"
 #include "graphics/gfxframe.h"
+#include "graphics/lighting.h"
 #include "renderer/clothdraw.h"
 #include "renderer/modelsetup.h"
 #include "renderer/rdrfeatures.h"
@@ -380,7 +381,10 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
     remember(&set->hookNormals, normals, hookCount);
     const bool own = g_env.isOwn && g_env.isOwn(wearer);
     clothSettings().debug = g_gameVars.clothDebug;  // any bit also turns the build listings on
-    if (wearer && wearer->gfxRoot) node->alpha = wearer->gfxRoot->alpha;
+    if (wearer && wearer->gfxRoot) {
+        node->alpha = wearer->gfxRoot->alpha;
+        node->light = lightOfSeq(wearer->handle);
+    }
 
     ClothWindGlobals& g = clothWindGlobals();
     if (g.collisionReload) {
@@ -471,6 +475,8 @@ int clothNodeUpdate(SeqInst* wearer, GfxNode* node, const Mat4 fallback, float c
     copyMat4(n->prevEntityMatrix, w);
     ClothCopyToRender(n, set->hookNormals, 2);
     n->teleported = 0;
+    // The frame's level is what the draw takes.
+    ClothLodSetChooseRenderMesh(set);
     return 0;
 }
 
@@ -530,6 +536,13 @@ void clothNodeLoadTextures(const char* const names[4], GfxNode* node, int option
     bindTextures(node, compositeOr(names[0]), plainOr(names[1]), compositeOr(names[2]), plainOr(names[3]), options);
 }
 
+void clothNodeSetColors(GfxNode* node, const uint8_t sides[2][2][3]) {
+    ClothLodSet* set = setOf(node);
+    for (int i = 0; set && i < set->count; ++i)
+        for (ClothMesh* mesh : set->objects[i]->meshes)
+            if (RtClothMesh* view = clothMeshDrawView(mesh)) std::memcpy(view->colors, sides, sizeof view->colors);
+}
+
 void clothNodeRefreshTextures(GfxNode* node) {
     ClothLodSet* set = setOf(node);
     const ClothMesh* mesh = set && set->count > 0 ? set->objects[0]->meshes[0] : nullptr;
@@ -562,6 +575,8 @@ bool clothDrawSource(void* object, RdrClothSource* out) {
     auto* set = static_cast<ClothLodSet*>(object);
     Cloth* c = set && set->count > 0 ? ClothLodSetCurrent(set) : nullptr;
     if (!c || !c->renderMesh || !c->current || !c->render.positions) return false;
+    // A node still warming up after a reset is simulated but not drawn.
+    if (const ClothNodeState* st = clothNodeState(set); st && st->warmup != -1) return false;
     RtClothMesh* view = clothMeshDrawView(c->renderMesh);
     if (!view) return false;
     const ClothRenderData& r = c->render;
@@ -580,6 +595,7 @@ bool clothDrawSource(void* object, RdrClothSource* out) {
     out->extraVectors = nullptr;
     copyVec3(out->origin, c->origin);
     out->renderData = &c->render;
+    out->debugBits = c->flags & 0xFFu;  // the "clothDebug" bits the node update gave it
     out->sides[0] = static_cast<TexBind*>(c->renderMesh->textures[0]);
     out->sides[1] = static_cast<TexBind*>(c->renderMesh->textures[2]);
     return true;

@@ -83,6 +83,8 @@ void clothNodeReset(GfxNode* node);
 // The graphics tree's free of a node's set: its particle system killed, then command 86 queued.
 void clothNodeFree(ClothLodSet* set);
 void clothNodeLoadTextures(const char* const names[4], GfxNode* node, int textureOptions);
+// The two colours of each side (outer, inner) on every mesh of the node's cloth.
+void clothNodeSetColors(GfxNode* node, const uint8_t sides[2][2][3]);
 void clothNodeRefreshTextures(GfxNode* node);
 // The frame start: the per-frame counter, the gusts, and the collision-reload flag from 1 to 0.
 void clothFrameStart();

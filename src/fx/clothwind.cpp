@@ -48,6 +48,7 @@ struct State {
     bool colWatched = false;
     void (*reloadHook)() = nullptr;
     const ClothWindInfo* lastEntry = nullptr;
+    ClothWindDebug debug{};
 };
 State& st() {
     static State s;
@@ -344,16 +345,37 @@ void clothWindUpdate() {
 
 const ClothWindInfo* clothWindLastEntry() { return st().lastEntry; }
 
+const ClothWindDebug& clothWindDebug() { return st().debug; }
+
+namespace {
+
+int publish(const Vec3 m, const Vec3 r, const ClothWindMotion* motion, const ClothWindInfo* entry, int result) {
+    if (!g_gameVars.clothDebug || !motion) return result;
+    ClothWindDebug& d = st().debug;
+    copyVec3(d.wearerLocal, m);
+    copyVec3(d.rootLocal, r);
+    d.wearerSpeed = motion->wearerSpeed;
+    d.rootSpeed = motion->rootSpeed;
+    d.entry = entry;
+    d.result = result;
+    ++d.published;
+    return result;
+}
+
+}  // namespace
+
 int clothWindApply(Cloth* cloth, const ClothWindInfo* explicitEntry, const Mat4 root, const Mat4 wearer,
                    const ClothWindMotion* motion) {
     State& s = st();
     ClothWindGlobals& g = clothWindGlobals();
     const ClothWindInfo* entry = explicitEntry;
     int result = 0;
-    if (!entry && motion) {
-        Vec3 m, r;
+    Vec3 m = {0, 0, 0}, r = {0, 0, 0};
+    if (motion) {
         mulVecMat3Transpose(wearer, motion->wearerDir, m);
         mulVecMat3Transpose(root, motion->rootDir, r);
+    }
+    if (!entry && motion) {
         if (motion->wearerSpeed > kMoveSpeedMin) {
             if (m[2] < -0.6f)
                 entry = s.roles[kWindBackrun];
@@ -379,7 +401,7 @@ int clothWindApply(Cloth* cloth, const ClothWindInfo* explicitEntry, const Mat4 
     if (!entry || (entry->worldFactor == 0 && entry->localFactor == 0)) {
         const Vec3 zero = {0, 0, 0};
         ClothSetWind(cloth, zero, 0, 0);
-        return 1;
+        return publish(m, r, motion, entry, 1);
     }
     // The runtime library's generator: rand() * 5 / 32768 is 0..4 only for 15-bit values.
     const int k = crtRand() * kClothGusts / 32768;
@@ -402,7 +424,7 @@ int clothWindApply(Cloth* cloth, const ClothWindInfo* explicitEntry, const Mat4 
     ClothSetRipple(cloth, (entry->localFactor + c * entry->worldFactor) * entry->ripple * ampScale, g.rippleFreq,
                    g.ripplePeriod);
     ClothSetGravity(cloth, entry->gravity * clothSettings().gravity);
-    return entry->specialCollision ? 2 : result;
+    return publish(m, r, motion, entry, entry->specialCollision ? 2 : result);
 }
 
 namespace {

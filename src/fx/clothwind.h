@@ -136,6 +136,17 @@ int clothWindApply(Cloth* cloth, const ClothWindInfo* explicitEntry, const Mat4 
                    const ClothWindMotion* motion);
 // The chosen entry of the last clothWindApply (for tests and the debug display).
 const ClothWindInfo* clothWindLastEntry();
+// The movement clothWindApply last judged, published while "clothDebug" is on for the debug
+// display: the wearer's movement in the wearer's frame and the root's in the root's, their
+// speeds, the entry used (null: none) and the result.
+struct ClothWindDebug {
+    Vec3 wearerLocal, rootLocal;
+    float wearerSpeed, rootSpeed;
+    const ClothWindInfo* entry;
+    int result;
+    int published;  // how many calls published
+};
+const ClothWindDebug& clothWindDebug();
 
 // Rebuilds the collidables of one object (-1: the current one) and the bone pairs.
 void clothNodeSetupCollisions(ClothLodSet* set, ClothBodySetup* body, int level, const Vec3 scale,

@@ -18,12 +18,17 @@
 #include "app/cmdgamevars.h"
 #include "core/earray.h"
 #include "core/mempool.h"
+#include "core/stringcache.h"
+#include "entity/bones.h"
 #include "fx/clothnode.h"
 #include "fx/clothwind.h"
 #include "fx/fxdefload.h"
 #include "fx/fxengine.h"
 #include "graphics/gfxframe.h"
 #include "renderer/modelcache.h"
+#include "renderer/modeldraw.h"
+#include "renderthread/rtbonedmodel.h"
+#include "renderthread/rtvbo.h"
 #include "system/error.h"
 #include "system/textutil.h"
 #include "textparser/structops.h"
@@ -37,12 +42,14 @@ constexpr char kCapeBin[] = "capes.bin";
 constexpr int kNameMax = 300;
 constexpr int kInstPerChunk = 4;
 constexpr uint16_t kCapeNodeFlags = 198;
+constexpr uint16_t kNodeAlphaSort = 0x10;  // the textures gave the node alpha
 constexpr uint32_t kText = TOK_FIXEDSTRING | INDIRECT;
 constexpr uint32_t kRgb = TOK_U8 | FIXED_ARRAY;
 
 CapeList g_list{};
 MemoryPool* g_instPool = nullptr;
 int g_instances = 0;
+uint32_t g_generation = 1;
 
 #define CP(field) offsetof(Cape, field)
 const ParseTableRow kCapeRows[] = {
@@ -130,6 +137,22 @@ void takeLook(FxCapeInst* inst, const FxParams* params) {
 
 bool nodeValid(const FxCapeInst* inst) { return inst->node && inst->node->id == inst->nodeId; }
 
+// The outer side wears colours 1 and 2, the inner side 3 and 4.
+void giveColours(const FxCapeInst* inst) {
+    if (!nodeValid(inst)) return;
+    uint8_t sides[2][2][3];
+    for (int i = 0; i < 4; ++i) std::memcpy(sides[i / 2][i % 2], inst->colors[i], 3);
+    clothNodeSetColors(inst->node, sides);
+}
+
+// The skeleton bone of every bone slot the harness's vertices name.
+void findHarnessBones(FxCapeInst* inst) {
+    int list[kRtMaxBonesVertexProgram];
+    const int n = std::min(modelBoneList(inst->harnessModel, list), kCapeHarnessBones);
+    for (int i = 0; i < n; ++i) inst->harnessBones[i] = list[i] >= 0 && list[i] < kBoneCount ? list[i] : -1;
+    inst->harnessBoneCount = n;
+}
+
 }  // namespace
 
 const ParseTableRow ParseCapeList[] = {
@@ -142,7 +165,12 @@ void fxCapesFreeAll() {
     std::memset(&g_list, 0, sizeof g_list);
 }
 
+uint32_t fxCapeGeneration() { return g_generation; }
+void fxCapesReloaded() { ++g_generation; }
+
 bool fxLoadCapes() {
+    // Instances made from the definitions about to be freed rebuild from their files.
+    if (eaSize(&g_list.capes) > 0) fxCapesReloaded();
     fxCapesFreeAll();
     if (g_gameVars.nofx) return true;  // the fallback effect wears no cape
     const bool ok =
@@ -218,6 +246,9 @@ void capeScale(const Cape* c, const Vec3 body, Vec3 out) {
 void capeInit(const char* capeFile, FxCapeInst* inst, const SeqInst* origin, const FxParams* params) {
     if (!inst) return;
     inst->createdFrame = gfxFrameNumber();
+    inst->file = capeFile ? stringCacheAdd(capeFile) : nullptr;
+    inst->generation = g_generation;
+    inst->harnessBoneCount = -1;
     char path[kNameMax + 8];
     std::snprintf(path, sizeof path, "FX/%s", capeFile ? capeFile : "");
     const Cape* c = capeGetInfo(capeFile);
@@ -244,7 +275,8 @@ void capeInit(const char* capeFile, FxCapeInst* inst, const SeqInst* origin, con
         Model* h = capeFindModel(useCostume ? costume : c->harnessName, c->harnessFile);
         if (!h && useCostume) h = capeFindModel(c->harnessName, c->harnessFile);
         if (h) {
-            modelCacheSetupVbo(h, kVboAllowBuffers, 0);
+            // The harness is never drawn: its vertices are skinned on the processor each frame.
+            modelCacheSetupVbo(h, kVboNeedMemory, 0);
         } else if (useCostume) {
             errorFilenamef(path, "Could not find cape harness '%s/%s' or '%s'", c->harnessFile,
                            c->harnessName ? c->harnessName : "", costume);
@@ -275,15 +307,67 @@ void capeInit(const char* capeFile, FxCapeInst* inst, const SeqInst* origin, con
     GfxNode* node = clothNodeCreateCape(&inst->nodeId, inst->capeModel, inst->harnessModel, p);
     inst->node = node;
     if (node) {
-        node->flags = kCapeNodeFlags;
+        // Of the fixed flags, "do not draw" would hide the cape for good: the cloth code keeps
+        // a node from the draws until it is steady. The textures' alpha flag stays.
+        node->flags = uint16_t((kCapeNodeFlags & ~kGfxNodeHidden) | (node->flags & kNodeAlphaSort));
         identityMat4(node->mat);
+        giveColours(inst);
     }
 }
 
 void capeUpdateParams(FxCapeInst* inst, const FxParams* params) {
-    if (!inst || !inst->info) return;
+    // A cape of reloaded definitions waits for its rebuild, which takes the new parameters.
+    if (!inst || !inst->info || inst->generation != g_generation) return;
     takeLook(inst, params);
-    if (nodeValid(inst)) clothNodeLoadTextures(inst->textures, inst->node, 0);
+    if (!nodeValid(inst)) return;
+    clothNodeLoadTextures(inst->textures, inst->node, 0);
+    giveColours(inst);
+}
+
+bool capeNodeValid(const FxCapeInst* inst) { return inst && nodeValid(inst); }
+
+void capeRebuild(FxCapeInst* inst, const SeqInst* origin, const FxParams* params) {
+    if (!inst) return;
+    fxGfxNodeFree(inst->node, inst->nodeId);
+    const char* file = inst->file;
+    std::memset(inst, 0, sizeof *inst);
+    capeInit(file, inst, origin, params);
+}
+
+int capeSkinHarness(FxCapeInst* inst, const SeqInst* owner, Vec3* positions, Vec3* normals, int room) {
+    const Model* h = inst ? inst->harnessModel : nullptr;
+    const VBO* v = h ? h->vbo : nullptr;
+    // Only a record in memory can be read here (buffer records hold offsets).
+    if (!v || !v->positions || v->vertexBuffer || v->vertexCount > room || !owner || !owner->gfxRoot) return 0;
+    if (inst->harnessBoneCount < 0) findHarnessBones(inst);
+    Mat4 root;
+    gfxTreeFindWorldSpaceMat(owner->gfxRoot, root);
+    float bones[kCapeHarnessBones][12];
+    for (int i = 0; i < inst->harnessBoneCount; ++i) {
+        Mat4 m;
+        identityMat4(m);
+        const int id = inst->harnessBones[i];
+        if (const GfxNode* n = id >= 0 ? gfxTreeFindNode(id, owner->gfxRoot, owner->handle) : nullptr) {
+            gfxTreeFindWorldSpaceMat(n, m);
+            subVec3(m[3], root[3], m[3]);
+            // The bone's transform from its base position, as the skinned draw takes it.
+            Vec3 base, moved;
+            scaleVec3(n->basePos, -1, base);
+            mulVecMat3(m, base, moved);
+            addVec3(m[3], moved, m[3]);
+        }
+        std::memcpy(bones[i], m, sizeof bones[i]);
+    }
+    return skinVerticesCpu(&bones[0][0], inst->harnessBoneCount, v, v->vertexCount, &positions[0][0],
+                           normals ? &normals[0][0] : nullptr, nullptr);
+}
+
+int capeHarnessVertices(const FxCapeInst* inst, Vec3* positions, int room) {
+    const Model* h = inst ? inst->harnessModel : nullptr;
+    const VBO* v = h ? h->vbo : nullptr;
+    if (!v || !v->positions || v->vertexBuffer || v->vertexCount > room) return 0;
+    std::memcpy(positions, v->positions, sizeof(Vec3) * std::size_t(v->vertexCount));
+    return v->vertexCount;
 }
 
 void fxGfxNodeFree(GfxNode* node, uint32_t id) {

@@ -42,8 +42,12 @@ extern const ParseTableRow ParseCapeList[];
 
 enum CapeKind { kCapeKindCape = 1, kCapeKindFlag = 2 };
 
+inline constexpr int kCapeHarnessBones = 16;  // the skinned draw's bone slots
+
 struct FxCapeInst {
     const Cape* info;
+    const char* file;     // the cape file it was made from (interned), for rebuilding
+    uint32_t generation;  // fxCapeGeneration() when it was made
     int32_t infoTimestamp;
     GfxNode* node;
     uint32_t nodeId;
@@ -53,9 +57,15 @@ struct FxCapeInst {
     int32_t kind;
     int32_t createdFrame;
     const char* textures[4];
+    // The harness's bone slots as skeleton bone ids (-1: none), found on the first update.
+    int32_t harnessBones[kCapeHarnessBones];
+    int32_t harnessBoneCount;  // -1 until found
 };
 
 bool fxLoadCapes();
+// Raised whenever cape data is loaded again: capes made before are rebuilt from their files.
+uint32_t fxCapeGeneration();
+void fxCapesReloaded();
 void fxCapesFreeAll();
 int fxCapeCount();
 // Resolves the "Wind" names of every loaded cape; false (with a report) when one is not found.
@@ -69,6 +79,15 @@ FxCapeInst* capeInstCreate();
 // origin: the sequencer the effect started from, or none.
 void capeInit(const char* capeFile, FxCapeInst* inst, const SeqInst* origin, const FxParams* params);
 void capeUpdateParams(FxCapeInst* inst, const FxParams* params);
+// The cape made again from its file (its cloth node freed first), for the origin and parameters.
+void capeRebuild(FxCapeInst* inst, const SeqInst* origin, const FxParams* params);
+bool capeNodeValid(const FxCapeInst* inst);
+// The harness's vertices and normals skinned on the processor by the owner's skeleton, posed at
+// the origin (its root's position taken off). The count written, 0 without a harness whose
+// vertices are in memory.
+int capeSkinHarness(FxCapeInst* inst, const SeqInst* owner, Vec3* positions, Vec3* normals, int room);
+// The harness's vertices as the model holds them; 0 without them.
+int capeHarnessVertices(const FxCapeInst* inst, Vec3* positions, int room);
 void capeInstFree(FxCapeInst* inst);
 int capeInstCount();
 // The scale capeInit gives the cloth for an origin's body scale.

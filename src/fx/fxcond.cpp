@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "anim/gfxtree.h"
 #include "anim/seqinst.h"
 #include "anim/seqstate.h"
 #include "core/earray.h"
@@ -16,6 +17,7 @@
 #include "fx/fxinfo.h"
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
+#include "graphics/lighting.h"
 #include "graphics/warnlog.h"
 #include "system/rand.h"
 #include "world/collgrid.h"
@@ -276,6 +278,7 @@ int createFxGeo(FxObject* fx, int condition, int eventIndex, bool death) {
         else if (fx->params.externalWorldGroup)
             fxGeoSetWorldGroup(node, static_cast<GroupDef*>(const_cast<void*>(fx->params.externalWorldGroup)));
     }
+    fxGeoCreateCape(node, fx->originSeq, &fx->params);
     if (fx->params.costumeTint) std::memcpy(node->tint, fx->params.costumeTint, 3);
     const bool useTints = (fx->params.flags & kFxParamUseTints) != 0;
     if (useTints) {
@@ -370,15 +373,20 @@ int fxGeoUpdateAll(FxObject* fx, int alpha, float timeScale) {
         }
         node = newer;
     }
+    // The nodes' light: the effect's own record, else (for "Lighting" 0) the origin entity's.
+    SeqLight* light = static_cast<SeqLight*>(fx->lighting);
+    if (!light && fx->info->lighting == 0 && seqHandleLookup(fx->originSeq)) light = lightOfSeq(fx->originSeq);
     for (FxGeo* node = fx->nodes; node; node = node->next) {
         node->drawAlpha = uint8_t(std::min(int(node->alpha), std::clamp(alpha, 0, 255)));
         const bool drawn = fxGeoGfxNode(node) != nullptr;
         if (drawn) fxGeoAnimate(node, fx->originSeq, fx->state, node->drawAlpha, timeScale, node->event ? node->event->setState : nullptr);
         if (drawn) fxGeoUpdateParticles(node, fxGeoGfxHidden(node) || fx->paused, 0, alpha, timeScale);
         fxGeoPlaySound(node);
+        if (drawn) fxGeoUpdateCape(node, fx->originSeq);
         // Groups are placed in the volume they sit in, for its lighting.
         if (drawn && (node->groupDef || node->groupName)) fxGeoUpdateWorldGroup(node, fx->lighting, node->drawAlpha, true);
         if (node->splat) fxGeoUpdateSplat(node, alpha);
+        if (drawn) node->gfx->light = light;
         if (FxObject* child = fxFromHandle(node->childFx)) {
             const FxEvent* ev = node->event;
             if (ev && ev->setState && *ev->setState && std::strcmp(ev->setState, "0") != 0)

@@ -29,6 +29,7 @@ struct Fading {
     Fading* next;
     GfxNode* node;
     uint32_t nodeId;
+    SeqLight light;  // the piece's own, while the fading node is lit by it
 };
 
 struct State {
@@ -72,6 +73,9 @@ void release(FxDebris* d, bool now) {
         auto* f = static_cast<Fading*>(mpAlloc(g.fadePool));
         f->node = d->node;
         f->nodeId = d->nodeId;
+        // The piece's record goes with it: the fading node keeps a copy.
+        f->light = d->light;
+        if (f->node->light == &d->light) f->node->light = &f->light;
         f->next = g.fading;
         g.fading = f;
         ++g.fadingCount;
@@ -160,6 +164,10 @@ bool fxDebrisAdopt(GfxNode* node, uint32_t nodeId, uint32_t bodyId, const Vec3 s
     d->nodeId = nodeId;
     node->alpha = 255;
     d->owner = owner;
+    if (node->light) {
+        lightEnt(&d->light, node->mat[3], 0, 1);
+        node->light = &d->light;
+    }
     copyVec3(d->scale, scale);
     if (queueGetCount(g.queue) >= g.limit) {
         if (auto* oldest = static_cast<FxDebris*>(queuePop(g.queue))) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "graphics/lighting.h"
 #include "system/mathutil.h"
 
 struct FxGeo;
@@ -19,6 +20,7 @@ struct FxDebris {
     int32_t cell[3];
     GridIdxList* gridEntry;
     uint32_t owner;  // the owner effect's handle, 0 none
+    SeqLight light;  // its own, lit once where it was made, when its node carried one
 };
 
 // The limit of a "physicsQuality" value (0 -> 0, 1 -> 150, 2 -> 350, 3 -> 500, 4 -> 750), or

@@ -17,6 +17,7 @@
 #include "core/nocase.h"
 #include "entity/bones.h"
 #include "entity/entseq.h"
+#include "fx/fxcapes.h"
 #include "fx/fxgeo.h"
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
@@ -459,6 +460,7 @@ int fxChangeParams(uint32_t handle, const FxParams* params) {
     dropCostumeTextures(fx->info, &next);
     if (sameParams(next, fx->params)) return 0;
     for (FxGeo* n = fx->nodes; n; n = n->next) {
+        if (n->cape) capeUpdateParams(n->cape, &next);
         if (n->tinted || (next.flags & kFxParamUseTints)) {
             std::memcpy(n->primary, next.tints[0], 4);
             std::memcpy(n->secondary, next.tints[1], 4);

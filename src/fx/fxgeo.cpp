@@ -29,7 +29,9 @@
 #include "core/mempool.h"
 #include "core/nocase.h"
 #include "entity/entseq.h"
+#include "fx/clothnode.h"
 #include "fx/fxbhvr.h"
+#include "fx/fxcapes.h"
 #include "fx/fxdebris.h"
 #include "fx/fxengine.h"
 #include "fx/fxhandle.h"
@@ -705,6 +707,8 @@ void fxGeoDestroy(FxGeo* node, bool hard) {
     if (gfxStillThere(node->splatNode, node->splatId, node->splatGeneration)) gfxTreeDelete(node->splatNode);
     node->splatNode = nullptr;
     releaseParticles(node, hard);
+    capeInstFree(node->cape);
+    node->cape = nullptr;
     if (GfxNode* g = fxGeoGfxNode(node); g && g->vertexColors == node->vertexColors) g->vertexColors = nullptr;
     std::free(node->vertexColors);
     node->vertexColors = nullptr;
@@ -830,8 +834,19 @@ bool fxGeoUpdate(FxGeo* node, uint32_t* triggers, int alpha, float timeScale) {
 
     if (b->physForceType != 0 && physicsActive()) {
         refreshWorld(node);
-        // Only the drag sphere acts here: the other forces push debris, which has no bodies yet.
-        if (b->physForceType == kFxForceDrag) dragForce(node, b);
+        if (b->physForceType == kFxForceDrag) {
+            dragForce(node, b);
+        } else {
+            // The push grows with the node's speed up to "PhysForceSpeedScaleMax".
+            float ratio = 1;
+            if (b->physForceSpeedScaleMax != 0) {
+                const float moved = distance3(node->mat[3], node->prevMat[3]);
+                const float speed = frameTimeStep != 0 ? moved / (frameTimeStep / 30.f) : 0.f;
+                ratio = std::clamp(speed / b->physForceSpeedScaleMax, 0.f, 1.f);
+            }
+            fxDebrisApplyForce(node->mat[3], b->physForceRadius, b->physForcePower * ratio, b->physForcePowerJitter,
+                               b->physForceCentripetal, b->physForceType, &node->mat);
+        }
     }
 
     if (node->scaling) {
@@ -987,6 +1002,67 @@ void fxGeoApplySeqTint(FxGeo* node, float t) {
         tintSeqModels(inst->gfxRoot->child, inst->handle, c1, c2);
     }
     node->flags &= uint8_t(~kFxGeoTintPending);
+}
+
+void fxGeoCreateCape(FxGeo* node, uint32_t originSeq, const FxParams* params) {
+    const FxEvent* ev = node ? node->event : nullptr;
+    const int lines = ev ? eaSize(&ev->capes) : 0;
+    if (lines < 1 || node->cape) return;
+    const FxLine* line = ev->capes[fxRand15() % lines];
+    if (eaSize(&line->tokens) < 1) return;
+    FxCapeInst* cape = capeInstCreate();
+    if (!cape) return;
+    capeInit(line->tokens[0], cape, static_cast<SeqInst*>(seqHandleLookup(originSeq)), params);
+    node->cape = cape;
+}
+
+void fxGeoUpdateCape(FxGeo* node, uint32_t originSeq) {
+    FxCapeInst* cape = node ? node->cape : nullptr;
+    if (!cape) return;
+    SeqInst* origin = static_cast<SeqInst*>(seqHandleLookup(originSeq));
+    if (origin && !origin->gfxRoot) origin = nullptr;
+    if (cape->generation != fxCapeGeneration()) {
+        capeRebuild(cape, origin, node->fx ? &node->fx->params : nullptr);
+        return;
+    }
+    // The owner: the origin's skeleton, or for a flag the node itself.
+    const GfxNode* ownerRoot = origin ? origin->gfxRoot : cape->kind == kCapeKindFlag ? fxGeoGfxNode(node) : nullptr;
+    if (!ownerRoot || !capeNodeValid(cape)) return;
+    if (ownerRoot->flags & kGfxNodeHidden) {
+        clothNodeReset(cape->node);
+        return;
+    }
+    Mat4 owner;
+    gfxTreeFindWorldSpaceMat(ownerRoot, owner);
+    Vec3 view;
+    mulVecMat4(cam_info.viewMat, owner[3], view);
+    const float distance = lengthVec3(view);
+    const ClothWindInfo* wind = cape->info ? cape->info->windInfo : nullptr;
+    static std::vector<float> hookStore, normalStore;
+    const int room = cape->harnessModel ? std::max(cape->harnessModel->vertexCount, 0) : 0;
+    if (hookStore.size() < 3 * std::size_t(room)) {
+        hookStore.resize(3 * std::size_t(room));
+        normalStore.resize(3 * std::size_t(room));
+    }
+    Vec3* hooks = reinterpret_cast<Vec3*>(hookStore.data());
+    Vec3* normals = reinterpret_cast<Vec3*>(normalStore.data());
+    if (cape->kind == kCapeKindCape) {
+        if (!origin || capeSkinHarness(cape, origin, hooks, normals, room) <= 0) return;
+        clothNodeUpdate(origin, cape->node, owner, distance, hooks, normals, owner[3], wind);
+    } else if (cape->kind == kCapeKindFlag) {
+        const int n = capeHarnessVertices(cape, hooks, room);
+        if (n <= 0) return;
+        for (int i = 0; i < n; ++i) {
+            Vec3 at;
+            mulVecMat4(owner, hooks[i], at);
+            copyVec3(hooks[i], at);
+        }
+        const Vec3 zero = {0, 0, 0};
+        clothNodeUpdate(origin, cape->node, owner, distance, hooks, nullptr, zero, wind);
+        copyVec3(cape->node->mat[3], owner[3]);
+    } else {
+        clothNodeUpdateLegacy(origin, cape->node, owner, distance);
+    }
 }
 
 int fxGeoCreateChildFx(const FxParams* params, FxGeo* node, const char* name, uint32_t seq1, uint32_t seq2) {

@@ -13,6 +13,7 @@
 
 struct Behavior;
 struct DefTracker;
+struct FxCapeInst;
 struct FxEvent;
 struct FxGeoGroupDraw;
 struct GroupDef;
@@ -115,6 +116,7 @@ struct FxGeo {
     int32_t groupGeneration;
     char* groupName;
     FxGeoGroupDraw* groupDraw;
+    FxCapeInst* cape;  // owned: the cape (or flag) it wears, or none
 };
 
 // The drawing record of a node's world group: its tracker, the volume it sits in, the alpha it
@@ -222,6 +224,13 @@ bool fxGeoCreateAnim(FxGeo* node, const char* anim);
 // animations attached once the models are in, alpha handed down, the bones posed.
 void fxGeoAnimate(FxGeo* node, uint32_t originSeq, const uint32_t* fxState, int alpha, float timeScale,
                   const char* setState);
+// The cape of one of the event's "Cape" lines, chosen at random, for the origin sequencer and
+// the effect's parameters.
+void fxGeoCreateCape(FxGeo* node, uint32_t originSeq, const FxParams* params);
+// One frame of the node's cape: rebuilt after cape data reloaded; reset while its owner is hidden;
+// else its cloth updated from the harness skinned by the origin's skeleton (a cape), from the
+// harness placed at its owner (a flag), or from fixed hooks.
+void fxGeoUpdateCape(FxGeo* node, uint32_t originSeq);
 // Wears the group def on the node (the "External" world group of the effect).
 void fxGeoSetWorldGroup(FxGeo* node, GroupDef* def);
 // One frame of a world-group node: the def found again after the world reloaded, its tracker

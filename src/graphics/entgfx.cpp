@@ -221,13 +221,13 @@ std::unordered_map<uint32_t, NodeLight>& nodeLights() {
     return lights;
 }
 
-const NodeLight* entityStoredLight(uint32_t owner) {
-    if (!seqOfOwner(owner)) return nullptr;
-    const SeqLight* L = lightOfSeq(owner);
+// The light block the draws read of a lit record; none before its first lighting.
+const NodeLight* lightBlockOf(const SeqLight* L, NodeLight& n) {
     if (!L || !L->initialized) return nullptr;
-    NodeLight& n = nodeLights()[owner];
     n = NodeLight{};
-    n.flags = kNodeLightOwn;
+    // Its own light only where a light grid lit it (bit 0), with the flash's scales (bits 2-3);
+    // elsewhere the scene's light.
+    n.flags = L->flags & (kNodeLightOwn | kEntLightScales);
     for (int k = 0; k < 4; ++k) {
         n.ambient[k] = L->ambient[k];
         n.diffuse[k] = L->diffuse[k];
@@ -236,7 +236,19 @@ const NodeLight* entityStoredLight(uint32_t owner) {
     return &n;
 }
 
-const RenderTreeEntityServices kTreeServices = {&entityNodeDrawable, &entityNodeAlpha, &entityStoredLight};
+const NodeLight* entityStoredLight(uint32_t owner) {
+    if (!seqOfOwner(owner)) return nullptr;
+    return lightBlockOf(lightOfSeq(owner), nodeLights()[owner]);
+}
+
+// Read at once by the draw that asked, so one block serves every record.
+const NodeLight* recordStoredLight(const SeqLight* record) {
+    static NodeLight block;
+    return lightBlockOf(record, block);
+}
+
+const RenderTreeEntityServices kTreeServices = {&entityNodeDrawable, &entityNodeAlpha, &entityStoredLight,
+                                                &recordStoredLight};
 
 }  // namespace
 
@@ -443,6 +455,12 @@ void entGfxInstall() {
     entSvcSetTarget(target);
 
     rendertreeSetEntityServices(&kTreeServices);
+
+    // "Traverse Gfxtree": the characters' and effects' tree hands its visible models to the
+    // render tree under the current view.
+    gfxFrameSteps().gfxTreeTraverse = [] {
+        gfxTreeAddVisibleNodes(gfxTreeCharacters()->root, &gfxFrameCamera().viewMatrix[0][0]);
+    };
 
     static GfxTreeServices tree;
     if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;

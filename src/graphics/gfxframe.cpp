@@ -326,6 +326,8 @@ void gfxDrawFinishFrame(bool present, int specialView) {
             }
             renderQueueWait();
         }
+    } else if (gfx_state.waitQueueAfterSpecial) {
+        renderQueueWait();
     }
     gfxRunStep(s.fxFreeDeferredLighting);
     gfxRunStep(s.lightingWorldRefresh);

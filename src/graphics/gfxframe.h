@@ -55,6 +55,7 @@ struct GfxState {
     float letterbox;       // 0..15
     bool letterboxWanted;
     int mapLoadState;      // 2: loading has just finished
+    bool waitQueueAfterSpecial;  // a frame not presented still waits for the render queue (pictures)
 };
 extern GfxState gfx_state;
 

@@ -657,6 +657,7 @@ void gfxApplySettings(GfxSettings* s, bool live, bool previewOnly) {
             g_hooks.physicsRestart();
         }
         g_live.physicsQuality = s->physicsQuality;
+        if (g_hooks.physicsQuality) g_hooks.physicsQuality(s->physicsQuality);
         // The wish is answered with what is really in use.
         s->ageiaOn = g_hooks.physicsHardware && g_hooks.physicsHardware() ? 1 : 0;
         g_live.ageiaOn = s->ageiaOn;

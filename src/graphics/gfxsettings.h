@@ -87,6 +87,8 @@ struct GfxSettingsHooks {
     bool (*physicsStarted)() = nullptr;
     void (*physicsRestart)() = nullptr;
     bool (*physicsHardware)() = nullptr;
+    // The physics quality in force; the physics system sets the effect debris limit from it.
+    void (*physicsQuality)(int level) = nullptr;
 };
 const GfxSettingsHooks& gfxSettingsHooks();
 void gfxSettingsSetHooks(const GfxSettingsHooks& hooks);

@@ -16,6 +16,7 @@
 #include "app/window.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entseq.h"
 #include "file/conprint.h"
 #include "file/fileutil.h"
 #include "system/fsutil.h"
@@ -215,12 +216,8 @@ void imageCaptureFrame(uint8_t* capture, uint8_t* copy, int W, int H, int reqW, 
     imageAlphaFromLuminance(copy, W, H, 32, small ? 255 : 130, small ? 1 : 8);
     imageBlendAlpha(capture, copy, W, H);
     if (autoFrame) {
-        bool centre;
         if (boxArea(b) < kImageCaptureSmallBox) {
-            // No solid pixel at all leaves the last column at -1: framed like an empty box below,
-            // not cropped to a corner.
             b = alphaExtents(capture, W, H);
-            centre = b.right < b.left;
         } else {
             const ImageCaptureBox e = alphaExtents(capture, W, H);
             const int g = std::max(std::max(b.left - e.left, 0), std::max(e.right - b.right, 0));
@@ -228,9 +225,10 @@ void imageCaptureFrame(uint8_t* capture, uint8_t* copy, int W, int H, int reqW, 
             b.right += g;
             b.top = std::min(b.top, e.top);
             b.bottom = std::max(b.bottom, e.bottom);
-            centre = boxArea(b) < kImageCaptureSmallBox;
         }
-        if (centre) {
+        // Still (almost) nothing solid, or no solid pixel at all (the last column then reads -1):
+        // a centred box of the requested size rather than a crop to a corner.
+        if (boxArea(b) < kImageCaptureSmallBox) {
             b.left = std::max(0, (W - reqW) / 2);
             b.right = W - b.left;
             b.top = std::max(0, (H - reqH) / 2);
@@ -274,6 +272,49 @@ void imageCaptureWaitForLoads() {
         loadUpdate("Loading textures", 10);
     }
     texProcessFinishedLoads();
+}
+
+void imageCapturePlaceCamera(const Vec3 offset, const Vec3 target, float yaw) {
+    identityMat3(cam_info.base);
+    copyVec3(cam_info.base[3], target);
+    const float c = std::cos(yaw), s = std::sin(yaw);
+    Mat4& m = cam_info.mat;
+    setVec3(m[0], c, 0, s);
+    setVec3(m[1], 0, 1, 0);
+    setVec3(m[2], -s, 0, c);
+    addVec3(target, offset, m[3]);
+    Mat4 inverse;
+    gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
+    cam_info.locked = 1;
+}
+
+void imageCaptureApplyPendingGamma() {
+    if (g_gameWindow.pendingGamma == kGammaNonePending) return;
+    winSetGamma(g_gameWindow.pendingGamma);
+    g_gameWindow.pendingGamma = kGammaNonePending;
+}
+
+void setCaptureLight() {
+    for (int i = 0; i < 4; ++i) sun_light.diffuse[i] = sun_light.playerDiffuse[i] = 0.19f;
+    setVec3(sun_light.ambient, 0.15f, 0.15f, 0.15f);
+    sun_light.ambient[3] = 1;
+    copyVec4(sun_light.playerAmbient, sun_light.ambient);
+    setVec3(sun_light.direction, 1, 1, 1);
+    setVec3(sun_light.position, 10000, 10000, 10000);
+    sun_light.luminance = 1;
+    sun_light.bloomWeight = 1;
+    sun_light.toneMapWeight = 0.4f;
+    sun_light.desaturate = 0;
+    sun_light.scaleSpecularity = 1;
+    zeroVec3(sun_light.fogColor);
+    sun_light.dof.nearValue = sun_light.dof.farValue = 0;
+}
+
+void imageCaptureOpaque(SeqInst* seq) {
+    if (seq->entity) seq->entity->fadeByte = 255;
+    // The tree walk takes its nodes' alpha from the entity's drawing record, which no entity
+    // pass of a picture's view sets.
+    if (EntSeqData* d = entSeqData(seq)) d->alphaByte = 255;
 }
 
 bool imageCaptureOffscreen() { return (rdr_caps.rdrCapsFlags & (kRdrCapsFbo | kRdrCapsPBuffer)) != 0; }
@@ -346,21 +387,7 @@ void lightSubject(SeqInst* seq) {
     const float minAmbient = seq->type ? seq->type->minimumAmbient : 0;
     lightEnt(lightOfSeq(seq->handle), seq->gfxRoot->mat[3], minAmbient, 0.2f);
     seqChooseLod(seq, 1);
-    if (seq->entity) seq->entity->fadeByte = 255;
-}
-
-void placeCamera(const float* offset, const float* target, float yaw) {
-    identityMat3(cam_info.base);
-    copyVec3(cam_info.base[3], target);
-    const float c = std::cos(yaw), s = std::sin(yaw);
-    Mat4& m = cam_info.mat;
-    setVec3(m[0], c, 0, s);
-    setVec3(m[1], 0, 1, 0);
-    setVec3(m[2], -s, 0, c);
-    addVec3(target, offset, m[3]);
-    Mat4 inverse;
-    gfxCameraToViewMat(cam_info.viewMat, cam_info.mat, inverse);
-    cam_info.locked = 1;
+    imageCaptureOpaque(seq);
 }
 
 // Only the subject's characters are drawn; the player's root is hidden (remembered).
@@ -379,28 +406,21 @@ void isolate(CaptureSave* s, SeqInst* seq, bool touchOwn) {
     }
 }
 
-// The fixed light pictures are made under: from the front and above, a grey ambient.
-void applyCaptureLight() {
-    setVec3(sun_light.diffuse, 0.9f, 0.9f, 0.9f);
-    setVec3(sun_light.ambient, 0.45f, 0.45f, 0.45f);
-    setVec3(sun_light.direction, -0.3f, -0.5f, -0.8f);
-    normalVec3(sun_light.direction);
-}
-
-void applyPendingGamma() {
-    if (g_gameWindow.pendingGamma == kGammaNonePending) return;
-    winSetGamma(g_gameWindow.pendingGamma);
-    g_gameWindow.pendingGamma = kGammaNonePending;
+// The capture light, halved in its ambient, lighting from the direction it comes from; while
+// "imageServerDebug" is on, a frame drawn to the window ends by waiting for the render queue.
+void captureLight() {
+    if (g_gameVars.imageServerDebug) gfx_state.waitQueueAfterSpecial = !imageCaptureOffscreen();
+    setCaptureLight();
+    scaleVec3(sun_light.ambient, 0.5f, sun_light.ambient);
+    copyVec4(sun_light.directionInView, sun_light.direction);
 }
 
 void lightForCapture() {
     skyLightPush();
     skyClearNodeAlpha();
-    applyCaptureLight();
     const float black[3] = {0, 0, 0};
     rdrSetClearColor(black);
-    scaleVec3(sun_light.ambient, 0.5f, sun_light.ambient);
-    copyVec4(sun_light.directionInView, sun_light.direction);
+    captureLight();
 }
 
 void giveBack(const CaptureSave& s) {
@@ -473,8 +493,7 @@ void imageCaptureSettle(SeqInst* seq) {
     }
 }
 
-void imageCaptureReadPixels(SeqInst* seq, float x0, float y0, int H, uint8_t* pixels, int W) {
-    imageCaptureSettle(seq);
+void imageCaptureReadBack(float x0, float y0, int W, int H, uint8_t* pixels) {
     if (g_hooks.readPixels) {
         g_hooks.readPixels(x0, y0, W, H, pixels);
     } else if (imageCaptureOffscreen()) {
@@ -492,6 +511,11 @@ void imageCaptureReadPixels(SeqInst* seq, float x0, float y0, int H, uint8_t* pi
     }
     gfxSetCaptureSize(0, 0);
     rdrWindowMakeCurrent();
+}
+
+void imageCaptureReadPixels(SeqInst* seq, float x0, float y0, int H, uint8_t* pixels, int W) {
+    imageCaptureSettle(seq);
+    imageCaptureReadBack(x0, y0, W, H, pixels);
 }
 
 void getMMSeqImage(std::vector<uint8_t>* pixels, SeqInst* seq, Vec3 offset, Vec3 target, float heightOffset,
@@ -541,7 +565,7 @@ void getMMSeqImage(std::vector<uint8_t>* pixels, SeqInst* seq, Vec3 offset, Vec3
         if (seq->info && seq->info->moves && seq->info->moves[0]) seqSetMove(seq->info->moves[0], seq, false);
     }
     seqAnimate(seq);
-    placeCamera(offset, target, yaw);
+    imageCapturePlaceCamera(offset, target, yaw);
     isolate(&saved, seq, true);
     yawMat3(seq->gfxRoot->mat, -0.2f);
     lightForCapture();
@@ -568,7 +592,7 @@ void getMMSeqImage(std::vector<uint8_t>* pixels, SeqInst* seq, Vec3 offset, Vec3
 
     giveBack(saved);
     rdrQueueCmd(RDRCMD_FORGET_GAMMA);
-    applyPendingGamma();
+    imageCaptureApplyPendingGamma();
     g_serverTimeValues.timestepscale = savedScale;
     seqSetRendering(wasRendering);
 }
@@ -620,12 +644,10 @@ void updateMMSeqImage(SeqImageRequest* r) {
     lightSubject(seq);
     seqAttachAnimations(seq, false);
     seqAnimate(seq);
-    placeCamera(r->offset, r->target, r->yaw);
+    imageCapturePlaceCamera(r->offset, r->target, r->yaw);
     isolate(&saved, seq, false);
     yawMat3(seq->gfxRoot->mat, -0.2f);
-    applyCaptureLight();
-    scaleVec3(sun_light.ambient, 0.5f, sun_light.ambient);
-    copyVec4(sun_light.directionInView, sun_light.direction);
+    captureLight();
     drawFrame();
     imageCaptureSettle(seq);
     giveBack(saved);

@@ -68,6 +68,15 @@ bool imageCaptureCarriesFx(const SeqInst* seq);
 GfxNode* imageCapturePlayerRoot();
 void imageCaptureWaitForLoads();
 
+// The camera of a picture: at target + offset, turned by yaw about the vertical, looking at the
+// subject; locked for the frame.
+void imageCapturePlaceCamera(const Vec3 offset, const Vec3 target, float yaw);
+// W x H pixels of the picture just drawn: from the shared capture buffer when captures render
+// off screen, else from the window at (x0, y0); the window is the render target again after.
+void imageCaptureReadBack(float x0, float y0, int W, int H, uint8_t* pixels);
+// A gamma set while a picture was drawn is applied now.
+void imageCaptureApplyPendingGamma();
+
 // The size the last still capture rendered at (its box is in these pixels).
 void imageCaptureLastSize(int* width, int* height);
 
@@ -99,6 +108,12 @@ void imageCaptureLoadMap(const char* path);
 void imageCaptureMapImage(const char* path);
 // "makemaptextures": the current map.
 void imageCaptureCurrentMapTextures();
+
+// The subject drawn fully opaque: the entity's fade and its drawing record's alpha at 255.
+void imageCaptureOpaque(SeqInst* seq);
+
+// The fixed light pictures are made under (sun_light: dim diffuse and ambient, from (1, 1, 1)).
+void setCaptureLight();
 
 // Whether captures render into an off-screen buffer (the card offers targets).
 bool imageCaptureOffscreen();

@@ -1,9 +1,11 @@
 // The members the portraits and image capture fill: the main loop's per-frame headshot step,
-// the console's "headshot_clear" and "makemaptextures", and the world's map-picture step.
+// the console's "headshot_clear", "clear_mm_thumb_cache", "makemaptextures" and
+// "batch_create_map_images", and the world's map-picture step.
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "graphics/imagecapture.h"
 #include "graphics/portraits.h"
+#include "world/maploader.h"
 #include "world/worldservices.h"
 
 void portraitInstall() {
@@ -14,6 +16,8 @@ void portraitInstall() {
     DevCmdServices dev = devCmdServices();
     dev.headshotClear = &seqClearHeadshotCache;
     dev.makeMapTextures = &imageCaptureCurrentMapTextures;
+    dev.mmThumbClear = &seqClearMMThumbCache;
+    dev.batchMapImages = &groupBinMapImages;
     devCmdSetServices(dev);
 
     WorldGraphicsServices world = worldSvcGraphics();

@@ -33,6 +33,7 @@
 #include "renderer/texlib.h"
 #include "renderer/texture.h"
 #include "renderthread/rtcaps.h"
+#include "renderthread/rtqueue.h"
 #include "core/earray.h"
 
 #include <algorithm>
@@ -153,8 +154,14 @@ bool windowTooSmall() {
     return w <= kPortraitMinWindowWidth || h <= kPortraitMinWindowHeight;
 }
 
+// A move of the sequencer by index; none past the end of its list.
+SeqMove* moveAt(const SeqInst* seq, int index) {
+    if (!seq->info || index < 0 || index >= eaSize(&seq->info->moves)) return nullptr;
+    return seq->info->moves[index];
+}
+
 void firstMove(SeqInst* seq, float timeStep) {
-    if (seq->info && seq->info->moves && seq->info->moves[0]) seqSetMoveImmediate(0, seq, timeStep, false);
+    if (moveAt(seq, 0)) seqSetMoveImmediate(0, seq, timeStep, false);
 }
 
 void animate(SeqInst* seq) {
@@ -163,6 +170,14 @@ void animate(SeqInst* seq) {
 
 void attach(SeqInst* seq) {
     if (seq->info) seqAttachAnimations(seq, false);
+}
+
+// The first move at once, the nearest level of detail, animations bound and one pose.
+void poseForPicture(SeqInst* seq) {
+    firstMove(seq, 0);
+    seqChooseLod(seq, 1);
+    attach(seq);
+    animate(seq);
 }
 
 // One long step, then small ones: effects reach the state a picture shows them in.
@@ -203,11 +218,8 @@ bool takePictureSetup(Viewport* v) {
     g_gameVars.nothread = 1;
     save.legScale = seq->legScale;
     seq->legScale = 0;
-    if (s->entity) s->entity->fadeByte = 255;
-    firstMove(seq, 0);
-    seqChooseLod(seq, 1);
-    attach(seq);
-    animate(seq);
+    imageCaptureOpaque(seq);
+    poseForPicture(seq);
     save.clipActive = imageCaptureSuspendClip();
     save.disable2D = g_gameVars.disable2D;
     g_gameVars.disable2D = 1;
@@ -218,14 +230,13 @@ bool takePictureSetup(Viewport* v) {
     save.cam = cam_info;
     seq->gfxRoot->flags &= ~kGfxNodeHidden;
     lightEnt(lightOfSeq(seq->handle), seq->gfxRoot->mat[3], seq->type ? seq->type->minimumAmbient : 0, 0.2f);
-    if (s->setPose && seq->info && seq->info->moves && seq->info->moves[0]) {
+    if (s->setPose && moveAt(seq, 0)) {
         attach(seq);
-        const int index = seq->info->moves[1] ? 1 : 0;
-        seqSetMoveImmediate(index, seq, 30, false);
+        seqSetMoveImmediate(moveAt(seq, 1) ? 1 : 0, seq, 30, false);
         seq->timeInMove = 30;
         const SeqMove* current = seq->anim.move;
-        if (current && current->next[0] && seq->info->moves[current->next[0]])
-            seqSetMove(seq->info->moves[current->next[0]], seq, false);
+        if (current && current->next[0])
+            if (SeqMove* next = moveAt(seq, current->next[0])) seqSetMove(next, seq, false);
     }
     animate(seq);
     hideOthers(seq, &save.playerWasHidden);
@@ -282,7 +293,9 @@ Slot* takePictureStart() {
     return s;
 }
 
-void frameFromExtents(SeqInst* seq, const Vec3 offset, Vec3 out) {
+// The camera framed from the entity's extents (no aimed bone, or a full-body type): the offset
+// grows with the entity's size M, and the camera stays at least 3 up. Answers M.
+float frameFromExtents(SeqInst* seq, const Vec3 offset, Vec3 out) {
     Vec2 ul{}, lr{};
     Vec3 a{}, b{};
     const Vec3 zero{};
@@ -294,9 +307,15 @@ void frameFromExtents(SeqInst* seq, const Vec3 offset, Vec3 out) {
     }
     const float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     const float m = std::max(5.0f, len / 2);
-    out[0] = c[0] + 0.05f - 0.05f * m;
+    out[0] = c[0] - offset[0] + offset[0] * m;
     out[1] = std::max(3.0f, c[1] + offset[1]) + offset[1] * m;
     out[2] = c[2] + offset[2] + offset[2] * m;
+    return m;
+}
+
+void drawPictureFrame() {
+    if (imageCaptureHooks().drawFrame) imageCaptureHooks().drawFrame();
+    else gfxUpdateFrame(0, 1);
 }
 
 }  // namespace
@@ -444,7 +463,6 @@ AtlasTex* seqGetMMShot(AtlasTex** holder, SeqInst* seq, Vec3 target, Vec3 offset
     zeroVec3(target);
     zeroVec3(offset);
     bool capsule = true;
-    float distance = 0;
     if (autoFrame) {
         const EntType* t = seq->type;
         float framedH = 0, framedW = 0;
@@ -469,19 +487,19 @@ AtlasTex* seqGetMMShot(AtlasTex** holder, SeqInst* seq, Vec3 target, Vec3 offset
             Mat4 m;
             gfxTreeFindWorldSpaceMat(head, m);
             target[1] = m[3][1] - 0.2f;
-            offset[2] = larger;
+            target[2] = larger;
             fov = 22;
             yaw = 0.2f;
         } else {
-            distance = 3.3333f * larger;
-            offset[2] = distance;
+            target[2] = 3.3333f * larger;
         }
     }
+    // The capture takes the camera's horizontal offset from the target (turned by the yaw).
     std::vector<uint8_t> pixels;
     int l = 0, r = 0, tp = 0, b = 0;
     getMMSeqImage(&pixels, seq, offset, target, 0, yaw, fov, &width, &height, &l, &r, &tp, &b, autoFrame);
     if (autoFrame && capsule && (width > 256 || height > 256)) {
-        offset[2] *= (width < 384 && height < 384) ? 1.5f : 2.5f;
+        target[2] *= (width < 384 && height < 384) ? 1.5f : 2.5f;
         width = height = 256;
         getMMSeqImage(&pixels, seq, offset, target, 0, 0, fov, &width, &height, &l, &r, &tp, &b, autoFrame);
     }
@@ -563,6 +581,110 @@ void seqSettleFx(SeqInst* seq) {
     for (int i = 0; i < 6; ++i) fxForEachOnSeq(&fxUpdateOne, seq);
     frameTimeStep = step;
     frameTimeStepUnscaled = unscaled;
+}
+
+uint8_t* seqRenderImage(SeqInst* seq, Vec3 offset, int width, int height, int bone, AtlasTex* background,
+                        uint32_t backgroundColor, const char* caption) {
+    if (!seq || !seq->gfxRoot || width <= 0 || height <= 0) return nullptr;
+    GfxNode* root = seq->gfxRoot;
+    const int outW = width, outH = height;
+    Mat4 rootMat;
+    std::memcpy(rootMat, root->mat, sizeof(Mat4));
+    identityMat4(root->mat);
+    seqSetRendering(true);
+    const int32_t nothread = g_gameVars.nothread;
+    g_gameVars.nothread = 1;
+    const bool offscreen = imageCaptureOffscreen();
+    if (offscreen) {
+        seqSetupCaptureBuffer(width, height, 8, 2);
+        const int s = std::max(1, seqCaptureBuffer()->supersample);
+        width *= s;
+        height *= s;
+        offset[2] /= std::pow(static_cast<float>(s), 0.95f);
+    }
+    int screenW = 0, screenH = 0;
+    gfxScreenSize(&screenW, &screenH);
+    const float x = static_cast<float>(screenW / 2 - width / 2), y = static_cast<float>(screenH / 2 - height / 2);
+
+    const float legScale = seq->legScale;
+    seq->legScale = 0;
+    imageCaptureOpaque(seq);
+    poseForPicture(seq);
+    const bool clipActive = imageCaptureSuspendClip();
+    const int32_t disable2D = g_gameVars.disable2D;
+    g_gameVars.disable2D = 1;
+    const float step = frameTimeStep, stepUnscaled = frameTimeStepUnscaled;
+    const float fov = camVars().fovCustom;
+    const int gameState = g_frame.gameState;
+    const CameraInfo cam = cam_info;
+    setGameState(kGameModeShowcase);
+    root->flags &= ~kGfxNodeHidden;
+    camVars().fovCustom = 28;
+    if (g_gameVars.imageServerDebug && !offscreen) gfx_state.waitQueueAfterSpecial = true;
+
+    // Aim at the root, a bone, or (no such bone, a full-body type) the framing of the extents.
+    Vec3 target;
+    copyVec3(target, root->mat[3]);
+    if (bone >= 0) {
+        GfxNode* aimed = seqFindBoneNode(seq, bone, false);
+        if (!aimed || (seq->type && seq->type->fullBodyPortrait)) {
+            Vec3 camera;
+            const float m = frameFromExtents(seq, offset, camera);
+            scaleVec3(offset, m, offset);
+            subVec3(camera, offset, target);
+        } else {
+            Mat4 world;
+            gfxTreeFindWorldSpaceMat(aimed, world);
+            copyVec3(target, world[3]);
+        }
+    }
+    imageCapturePlaceCamera(offset, target, 0);
+
+    lightEnt(lightOfSeq(seq->handle), root->mat[3], seq->type ? seq->type->minimumAmbient : 0, 0.2f);
+    poseForPicture(seq);
+    bool playerWasHidden = false;
+    hideOthers(seq, &playerWasHidden);
+    yawMat3(root->mat, -0.2f);
+    skyClearNodeAlpha();
+
+    const PortraitHooks& hooks = P().hooks;
+    if (background && background->width > 0 && background->height > 0 && hooks.drawImageBackground)
+        hooks.drawImageBackground(background, x - 1, y - 1, (width + 2) / static_cast<float>(background->width),
+                                  (height + 2) / static_cast<float>(background->height),
+                                  (backgroundColor << 8) | 0xFFu);
+    if (caption && *caption && hooks.drawImageCaption) hooks.drawImageCaption(caption, x, y, width, height);
+
+    drawPictureFrame();
+    imageCaptureWaitForLoads();
+    settleEffects(seq);
+    drawPictureFrame();
+
+    if (GfxNode* p = imageCapturePlayerRoot(); p && !playerWasHidden && p != root) p->flags &= ~kGfxNodeHidden;
+    setGameState(gameState);
+    const size_t bytes = static_cast<size_t>(outW) * outH * 4;
+    auto* pixels = static_cast<uint8_t*>(std::calloc(bytes, 1));
+    if (pixels) {
+        if (!offscreen) rdrQueueFlush();
+        imageCaptureReadBack(x, y, outW, outH, pixels);
+        for (size_t i = 3; i < bytes; i += 4) pixels[i] = 255;
+    }
+
+    cam_info = cam;
+    camVars().fovCustom = fov;
+    frameTimeStep = step;
+    frameTimeStepUnscaled = stepUnscaled;
+    if (clipActive) imageCaptureResumeClip();
+    g_gameVars.disable2D = disable2D;
+    seq->legScale = legScale;
+    std::memcpy(root->mat, rootMat, sizeof(Mat4));
+    g_gameVars.nothread = nothread;
+    if (offscreen) {
+        gfxSetCaptureSize(0, 0);
+        rdrWindowMakeCurrent();
+    }
+    imageCaptureApplyPendingGamma();
+    seqSetRendering(false);
+    return pixels;
 }
 
 void seqSetupCaptureBuffer(int width, int height, int wanted, int required) {

@@ -63,6 +63,14 @@ AtlasTex* seqGetMMShot(AtlasTex** holder, SeqInst* seq, Vec3 target, Vec3 offset
 // sequencer or a free slot.
 AtlasTex* takePicture(Entity* entity, bool fullBody, bool villain, bool freeWhenDone);
 void seqSettleFx(SeqInst* seq);
+// The image renderer: the sequencer posed, lit and drawn alone (twice, effects settled between)
+// and width x height RGBA pixels read back, fully opaque, rows as the frame buffer gives them; the
+// caller frees them. Aims at the bone (-1: the root) from the offset; without the bone, or for a
+// full-body type, frames the extents and writes the grown offset back. The background texture
+// covers the picture one pixel beyond each edge in backgroundColor (0xRRGGBB); a caption is
+// printed across its foot. Null without a sequencer or a size.
+uint8_t* seqRenderImage(SeqInst* seq, Vec3 offset, int width, int height, int bone, AtlasTex* background,
+                        uint32_t backgroundColor, const char* caption);
 
 // The shared off-screen capture buffer of the synchronous pictures and image capture.
 void seqSetupCaptureBuffer(int width, int height, int samplesWanted, int samplesRequired);
@@ -89,6 +97,11 @@ struct PortraitHooks {
     uint64_t (*costumeKey)(const Costume* costume) = nullptr;
     void (*freeEntity)(Entity* entity) = nullptr;
     void (*freeBrowserModels)() = nullptr;  // the picture browsers' preview entities
+    // The image renderer's backdrop sprite (screen pixels, depth 0, one colour on every corner)
+    // and its caption (white, fitted to the picture's width, centred at its foot, depth 100).
+    void (*drawImageBackground)(AtlasTex* texture, float x, float y, float xScale, float yScale, uint32_t rgba) =
+        nullptr;
+    void (*drawImageCaption)(const char* text, float x, float y, float width, float height) = nullptr;
 };
 void portraitSetHooks(const PortraitHooks& hooks);
 const PortraitHooks& portraitHooks();

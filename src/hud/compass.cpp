@@ -43,6 +43,7 @@ constexpr uint32_t kWhite = 0xffffffffu;
 constexpr uint32_t kExitColour = 0x5050ffffu;
 constexpr int kWdwMapWindow = 8;
 constexpr int kWdwArchitectReview = 102;
+constexpr int kWdwArenaResults = 45;
 
 struct CompassState {
     float navTextHeight = 0;
@@ -52,6 +53,7 @@ struct CompassState {
     CompassExitState exit;
 };
 CompassState g_c;
+CompassHooks g_hooks;
 
 float wrapTurn(float a) {
     while (a < 0) a += kTwoPi;
@@ -136,17 +138,38 @@ void compassDrawStrip(float x, float y, float z, float width, float stripHeight,
     }
 }
 
-float drawNavText(const Waypoint& w, float x, float y, float z, float width, float s) {
+// Texts from the server (names, keys that are not found) go into the bar's markup as text.
+std::string asText(const char* text) { return smfEscapeForDisplay(text ? text : ""); }
+std::string translated(const char* key) { return asText(key ? localizedPrintf(key) : ""); }
+std::string centred(const std::string& markup) {
+    return markup.empty() ? std::string() : "<span align=center>" + markup + "</span>";
+}
+std::string destinationName(const Waypoint& w) {
+    if (!w.name[0]) return {};
+    return w.nameIsLiteral ? asText(w.name) : translated(w.name);
+}
+// The destination's map when it is not this one.
+std::string otherMapName(const Waypoint& w) {
+    return w.mapName[0] && !waypointOnCurrentMap(w) ? translated(w.mapName) : std::string();
+}
+
+// The bar's text at x + 10 s plus the width kept clear at each side; the height it used.
+float drawNavText(const Waypoint& w, float x, float y, float z, float width, float reserved, float s) {
     if (!scriptUiExpanded()) {
         int count = 0;
         scriptUiWidgets(&count);
         if (count) return 0;
     }
-    const std::string text = navBuildText(w);
-    if (text.empty()) return 0;
+    const NavText nav = navBuildText(w, s);
+    if (nav.text.empty()) return 0;
+    if (nav.scoreButton &&
+        drawStdButton(x + width - 24 * s, y + 25 * s + 15 * s, z + 10, 30 * s, 30 * s, kExitColour, "NavScoreButton",
+                      s, 0) == kStdButtonClicked)
+        windowSetMode(kWdwArenaResults, windowIsOpen(kWdwArenaResults) ? kWdwShrinking : kWdwGrowing);
+    reserved += nav.reserved;
     if (!g_c.nav) g_c.nav = smfblock_Create();
-    const float left = x + 10 * s, top = y + 25 * s, wide = width - 20 * s;
-    const int height = smf_ParseAndFormat(text.c_str(), g_c.nav, left, top, z + 1, wide, 200 * s, false, false,
+    const float left = x + 10 * s + reserved, top = y + 25 * s, wide = std::max(0.0f, width - 2 * reserved - 20 * s);
+    const int height = smf_ParseAndFormat(nav.text.c_str(), g_c.nav, left, top, z + 1, wide, 200 * s, false, false,
                                           false, nullptr, nullptr);
     smf_Display(g_c.nav, left, top, z + 1, wide, 200 * s, false, false, nullptr, nullptr);
     return float(height) + 15 * s;
@@ -346,12 +369,14 @@ float compassWidget(ScriptUiWidget* w, float x, float y, float z, float inset, b
 }
 
 // The button at the bar's right end; false when it is not shown.
-bool drawExitButton(float x, float y, float z, float width, float height, float s) {
+bool drawExitButton(float x, float y, float z, float width, float height, float s, const WaypointTask* task) {
     const WorldMapState& map = worldMapState();
     CompassExitInput in{};
     in.mapType = map.mapType;
     in.baseMap = hudHooks().onBaseMap && hudHooks().onBaseMap();
     in.mapInstance = map.mapInstance;
+    in.hasTask = task != nullptr;
+    in.taskFlags = task ? task->flags : 0;
     Entity* me = entPlayerPtr();
     in.inTeam = me && me->teamup && me->teamup->memberCount > 0;
     in.trialStatus = incarnateTrialStatus();
@@ -413,16 +438,42 @@ bool compassExitStep(CompassExitState* st, const CompassExitInput& in) {
 
 CompassExitState& compassExitState() { return g_c.exit; }
 
-std::string navBuildText(const Waypoint& w) {
-    if (!w.name[0]) return {};
-    // Names from the server go into markup as text.
-    const char* name = w.nameIsLiteral ? w.name : localizedPrintf(w.name);
-    std::string out = "<span align=center>" + smfEscapeForDisplay(name ? name : "") + "</span>";
-    if (w.mapName[0] && !waypointOnCurrentMap(w)) {
-        const char* map = localizedPrintf(w.mapName);
-        out += "<scale .8><span align=center>" + smfEscapeForDisplay(map ? map : "") + "</span></scale>";
+void compassSetHooks(const CompassHooks& hooks) { g_hooks = hooks; }
+const CompassHooks& compassHooks() { return g_hooks; }
+
+NavText navBuildText(const Waypoint& w, float s) {
+    NavText out;
+    const CompassHooks& h = g_hooks;
+    const std::string name = destinationName(w), map = otherMapName(w);
+    // The arena's and the raid's lines stand first; the destination fills a missing line.
+    if (const char* arena = h.arenaText ? h.arenaText() : nullptr; arena && arena[0]) {
+        const char* countdown = h.arenaCountdown ? h.arenaCountdown() : nullptr;
+        out.text = centred(translated(arena)) + centred(countdown && countdown[0] ? asText(countdown) : map);
+        out.scoreButton = h.arenaScoreButton && h.arenaScoreButton();
+        return out;
     }
+    if (const char* raid = h.raidText ? h.raidText() : nullptr; raid && raid[0]) {
+        const char* trophies = h.raidTrophies ? h.raidTrophies() : nullptr;
+        out.text = centred(asText(raid)) + centred(trophies && trophies[0] ? asText(trophies) : map);
+        return out;
+    }
+    if (w.kind == kWaypointTask && h.taskSummary) {
+        float reserved = 0;
+        // The missions' own markup, with its timer and links.
+        if (const char* summary = h.taskSummary(w.taskId, s, &reserved); summary && summary[0]) {
+            out.text = summary;
+            out.reserved = std::max(0.0f, reserved);
+            return out;
+        }
+    }
+    if (name.empty()) return out;
+    out.text = centred(name);
+    if (!map.empty()) out.text += "<scale .8>" + centred(map) + "</scale>";
     return out;
+}
+
+const char* navEndedText(int trialStatus) {
+    return trialStatus == 2 ? "TrialFailed" : trialStatus == 1 ? "TrialCompleted" : "MissionCompleted";
 }
 
 float compassDrawWidgets(float x, float y, float z, float inset, bool draw, float s) {
@@ -496,12 +547,19 @@ int compassWindow() {
     BuildCBox(&whole, x, y, wd, ht);
     if (mouseClickHit(&whole, kMouseButtonRight)) contextMenu_displayAtMouse(g_c.menu);
     compassDrawStrip(x, y, z + 5, wd, kCompassStripHeight * s, s);
+    drawFramePlain(back, colour, 3, 22, x, y, z - 1, wd, ht, s);
     UIBox clip{x + 3 * s, y + 3 * s, wd - 6 * s, ht - 6 * s};
     clipperPush(&clip);
-    const bool exitShown = drawExitButton(x, y, z, wd, ht, s);
-    const float reserved = exitShown ? 35 * s : 0;
-    const Waypoint& w = taskDestination().kind == kWaypointTask ? taskDestination() : compassDestination();
-    g_c.navTextHeight = drawNavText(w, x + reserved / 2, y, z, wd - reserved, s);
+    const WaypointTask* task = g_hooks.teamTask ? g_hooks.teamTask() : nullptr;
+    if (drawExitButton(x, y, z, wd, ht, s, task) && !task) {
+        // A trial or a mission without a task has ended: the bar says so and nothing else.
+        uiTextPrint(kUiFontDefault, x + wd / 2, y + 40 * s, z + 1, s, s, kUiPrintCentreX, kWhite, kWhite,
+                    localizedPrintf(navEndedText(g_c.exit.trialStatus)));
+        g_c.navTextHeight = 0;
+    } else {
+        const Waypoint& w = taskDestination().kind == kWaypointTask ? taskDestination() : compassDestination();
+        g_c.navTextHeight = drawNavText(w, x, y, z, wd, task && g_c.exit.shown ? 35 * s : 0, s);
+    }
     clipperPop();
     return 0;
 }

@@ -4,11 +4,13 @@
 // here), with an exit button on finished instanced maps. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "system/mathutil.h"
 
 struct Waypoint;
+struct WaypointTask;
 struct ScriptUiWidget;
 
 inline constexpr float kCompassWidth = 280;
@@ -47,8 +49,36 @@ struct CompassExitInput {
 bool compassExitStep(CompassExitState* state, const CompassExitInput& in);
 CompassExitState& compassExitState();
 
-// The navigation bar's formatted text for a destination (empty: nothing to say).
-std::string navBuildText(const Waypoint& w);
+// What the navigation bar and the exit button need of the missions and of the arena and raid
+// code, which are not built yet. Each member left null answers nothing.
+struct CompassHooks {
+    // Missions: the team's task on this map; null when there is none.
+    const WaypointTask* (*teamTask)() = nullptr;
+    // Missions: the summary line (formatted text) of the task with that id, with its timer;
+    // *reserved the width it keeps clear at each side. Null: no such task.
+    const char* (*taskSummary)(const uint32_t taskId[3], float scale, float* reserved) = nullptr;
+    // Arena: its compass text (a message key), the countdown under it (null none) and whether
+    // the score button is offered.
+    const char* (*arenaText)() = nullptr;
+    const char* (*arenaCountdown)() = nullptr;
+    bool (*arenaScoreButton)() = nullptr;
+    // Supergroup raids: the compass text with its countdown, and the trophies-left text.
+    const char* (*raidText)() = nullptr;
+    const char* (*raidTrophies)() = nullptr;
+};
+void compassSetHooks(const CompassHooks& hooks);
+const CompassHooks& compassHooks();
+
+// The navigation bar's formatted text for a destination: the arena's or a raid's status, a
+// task's summary, or the destination's name and map. Empty: nothing to say.
+struct NavText {
+    std::string text;
+    float reserved = 0;       // the width the task summary keeps clear at each side
+    bool scoreButton = false;  // the arena's score button goes at the bar's right end
+};
+NavText navBuildText(const Waypoint& w, float scale = 1);
+// The line the bar shows alone once a trial or a task-less mission ended (the exit button shows).
+const char* navEndedText(int trialStatus);
 
 // Lays out (draw false) or draws the visible script widgets; their total height.
 float compassDrawWidgets(float x, float y, float z, float inset, bool draw, float scale);

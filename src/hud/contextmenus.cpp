@@ -21,16 +21,19 @@
 #include "entity/supergroup.h"
 #include "entity/teamup.h"
 #include "hud/cmdline.h"
+#include "hud/eventqueue.h"
 #include "hud/hudhooks.h"
 #include "hud/pets.h"
 #include "hud/petwindow.h"
 #include "hud/targeting.h"
 #include "hud/targetwindow.h"
+#include "hud/waypoints.h"
 #include "protocol/groups.h"
 #include "protocol/socialcmds.h"
 #include "ui/uiwindows.h"
 #include "widgets/uicontextmenu.h"
 #include "widgets/uidialog.h"
+#include "widgets/uimouse.h"
 
 namespace {
 
@@ -383,7 +386,9 @@ void doWaypoint(void*) {
 GUARDED(doLeagueLeader, leagueLeaderVisible, "lml")
 GUARDED(doAlliance, allianceVisible, "coalition_invite")
 GUARDED(doArena, arenaVisible, "arenainvite")
-GUARDED(doVoteKick, voteKickVisible, "tut_votekick")
+void doVoteKick(void*) {
+    if (voteKickVisible(nullptr) == CM_AVAILABLE) turnstileVoteKickTarget();
+}
 void doNote(void*) {
     const char* name = entMenuTargetName();
     if (!name) return noTarget();
@@ -477,6 +482,13 @@ void addChannelMenu(ContextMenu* menu) {
 }
 
 int hasTargetMenu() { return targetHasEntity(nullptr); }
+
+// At the mouse, aligned 2 both ways (the lists' and pets' menus).
+void openAligned(ContextMenu* menu, void* data) {
+    int x = 0, y = 0;
+    mouseGetPos(&x, &y);
+    contextMenu_setAlign(data, menu, float(x), float(y), kAlignAtMouse, kAlignAtMouse);
+}
 
 void buildListed(ContextMenu* menu, ActionList* list) {
     static const char* const kRows[] = {
@@ -592,6 +604,7 @@ void entContextMenusBuild() {
     g_menus[kMenuObject] = contextMenu_Create(&hasTargetMenu);
     addRow(g_menus[kMenuObject], &g_lists[kActionsObject], Row{"CMInteractString", "InteractString", always, targetTouchNpc},
            false);
+    targetWindowTipsRegister();
 }
 
 ContextMenu* entContextMenu(int which) {
@@ -636,8 +649,8 @@ void entContextMenuOpen(Entity* e) {
         return;
     }
     ContextMenu* menu = entContextMenu(which);
-    if (which == kMenuPetDismiss) contextMenu_setAlign(e, menu, 0, 0, kAlignAtMouse, kAlignAtMouse);
-    contextMenu_displayAtMouseEx(menu, e);
+    if (which == kMenuPetDismiss) openAligned(menu, e);
+    else contextMenu_displayAtMouseEx(menu, e);
 }
 
 bool targetIsOffline() {
@@ -648,9 +661,7 @@ bool targetIsOffline() {
     return s && !s->online;
 }
 
-void targetContextMenuOpen() {
-    contextMenu_displayAtMouse(entContextMenu(targetIsOffline() ? kMenuOffline : kMenuListed));
-}
+void targetContextMenuOpen() { openAligned(entContextMenu(targetIsOffline() ? kMenuOffline : kMenuListed), nullptr); }
 
 int entMenuRowVisible(const char* menuLabel) {
     const Row* r = findRow(menuLabel);

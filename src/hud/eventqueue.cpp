@@ -15,6 +15,7 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "font/smfutil.h"
+#include "hud/cmdline.h"
 #include "hud/contextmenus.h"
 #include "hud/targeting.h"
 #include "net/packet.h"
@@ -183,18 +184,6 @@ void turnstileQueueForEvents(const char* text) {
     turnstileSendQueue(positions.data(), int(positions.size()));
 }
 
-std::string turnstileVoteKickLine(const char* name) {
-    // The name is one quoted argument: a quote or a command separator in it would change the
-    // command, so such a name is refused.
-    if (!name || !name[0] || std::strchr(name, '"') || std::strstr(name, "$$")) return {};
-    std::string line = "tut_votekick \"";
-    for (const char* c = name; *c; ++c) {
-        if (*c == '\\') line += '\\';
-        line += *c;
-    }
-    return line + "\"";
-}
-
 void turnstileVoteKickTarget() {
     const TargetSelection& sel = targetSelection();
     const char* name = sel.target ? sel.target->name : sel.targetDbName[0] ? sel.targetDbName : nullptr;
@@ -202,8 +191,8 @@ void turnstileVoteKickTarget() {
         if (svcChat().systemMessage) svcChat().systemMessage(localizedPrintf("NoTargetError"), 15);
         return;
     }
-    const std::string line = turnstileVoteKickLine(name);
-    if (!line.empty()) serverCommand(line.c_str());
+    // The name stands quoted; one that would add commands of its own is refused.
+    cmdLineRun("tut_votekick", {name});
 }
 
 // ---- Server commands

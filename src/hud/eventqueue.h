@@ -86,10 +86,9 @@ void turnstileAnswerReady(const char* text);
 // "lfg_queue_for_events": positive numbers queue position n - 1, 0 is skipped, the first
 // negative number queues every listed event, last first, and ends the scan.
 void turnstileQueueForEvents(const char* text);
-// The menu action on end-game raid maps: "tut_votekick" with the target's name.
+// The menu action on end-game raid maps: "tut_votekick" with the target's name, quoted; a
+// name holding a double quote, "$$" or a control character is refused.
 void turnstileVoteKickTarget();
-// The console line for a vote kick of that name; empty when the name cannot be passed safely.
-std::string turnstileVoteKickLine(const char* name);
 
 // ---- Server commands 206 to 212, 220, 221 and 231
 void turnstileReceiveEventList(Packet* p, int command);

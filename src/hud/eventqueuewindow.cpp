@@ -12,18 +12,22 @@
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "font/smf.h"
+#include "font/smfutil.h"
 #include "graphics/atlas.h"
 #include "ui/uiart.h"
 #include "hud/eventqueue.h"
+#include "hud/scriptwidgets.h"
 #include "protocol/groups.h"
 #include "system/timing.h"
 #include "ui/sprite.h"
 #include "ui/uifont.h"
+#include "ui/uiframe.h"
 #include "ui/uihooks.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
 #include "widgets/uimouse.h"
+#include "widgets/uiscrollbar.h"
 #include "widgets/uistdbutton.h"
 #include "widgets/uitabcontrol.h"
 #include "widgets/uitooltip.h"
@@ -53,6 +57,9 @@ struct QueueWindows {
     bool abandonClicked = false;
     SMFBlock* status = nullptr;
     SMFBlock* blocks[4] = {};
+    ScrollBar scroll{};
+    ToolTip nameTip{};
+    std::string nameTipText;
 };
 QueueWindows g_w;
 
@@ -79,6 +86,20 @@ float drawBlock(SMFBlock** block, const std::string& text, float x, float y, flo
     const int h = smf_ParseAndFormat(text.c_str(), *block, x, y, z, width, height, false, false, false, nullptr, nullptr);
     smf_Display(*block, x, y, z, width, height, false, false, nullptr, nullptr);
     return float(h);
+}
+
+// The tooltip over an event's name: its help, after the weekly line for the weekly task force.
+void nameTooltip(const TurnstileEvent* row, float x, float y, float width, float height) {
+    CBox over;
+    BuildCBox(&over, x, y, width, height);
+    if (!mouseCollision(&over)) return;
+    std::string text = serverKeyMarkup(("LFG_Mission_Help_" + row->name).c_str());
+    if (row->weekly) text = std::string(localizedPrintf("LFG_WeeklyTF_Text")) + "<br>" + text;
+    g_w.nameTipText = text;
+    const float area[4] = {x, y, x + width, y + height};
+    setToolTipEx(&g_w.nameTip, area, g_w.nameTipText.c_str(), nullptr, kToolTipGameMenu, kWdwEventQueue, 0,
+                 kToolTipVerbatim);
+    addToolTip(&g_w.nameTip);
 }
 
 void playSound(const char* name) { uiHookCall(uiSoundHooks().playSpatial, name, kInterfaceSoundOwner); }
@@ -134,6 +155,7 @@ void drawRow(TurnstileEvent* row, int index, float x, float y, float z, float wi
     fontColor(textColour, textColour);
     const std::string key = "LFG_Mission_" + row->name;
     printTextFit(x + 30 * s, y + 18 * s, z + 1, s, s, 260 * s, 0, "%s", localizedPrintf(key.c_str()));
+    nameTooltip(row, x + 30 * s, y, 260 * s, kRowHeight * s);
     fontColor(waitColour, waitColour);
     printText(x + 290 * s, y + 18 * s, z + 1, s, s, waitKey, turnstileWaitText(wait).c_str());
 }
@@ -206,6 +228,7 @@ int turnstileWindow() {
         for (const auto& tab : kTabs)
             uiTabControlAdd(g_w.tabs, tab.caption, reinterpret_cast<void*>(intptr_t(tab.category + 1)));
     }
+    drawFrame(10, 3, x, y, z, wd, ht, s, colour, back, kFrameModeNormal);
     drawTabControl(g_w.tabs, x + 10 * s, y, z + 1, wd - 20 * s, 18, s, colour, colour, 0);
     const int category = int(reinterpret_cast<intptr_t>(uiTabControlGetCurrentData(g_w.tabs))) - 1;
     if (category >= 0 && (category != g_w.currentCategory || g_w.rowsSerial != q.listSerial)) {
@@ -261,10 +284,18 @@ int turnstileWindow() {
         controlsLift = 20 * s;
     }
     UIBox area{x + 3 * s, y + 23 * s, wd - 6 * s, ht - 66 * s};
+    const float content = float(g_w.rows.size()) * kRowHeight * s;
+    if (content > area.height) {
+        doScrollBar(&g_w.scroll, int(area.height), int(content), area.x + area.width, area.y, z + 2, nullptr, &area,
+                    s, s);
+    } else {
+        g_w.scroll.offset = 0;
+    }
     clipperPush(&area);
     const bool selectable = !blocked && !q.queued;
     for (size_t i = 0; i < g_w.rows.size(); ++i) {
-        const float ry = area.y + float(i) * kRowHeight * s;
+        const float ry = area.y + float(i) * kRowHeight * s - float(g_w.scroll.offset);
+        if (ry + kRowHeight * s <= area.y || ry >= area.y + area.height) continue;  // scrolled out
         drawRow(g_w.rows[i], int(i), area.x, ry, z + 1, area.width, s, colour);
         CBox hit;
         BuildCBox(&hit, area.x, ry, area.width, kRowHeight * s);
@@ -318,6 +349,7 @@ int turnstileReadyWindow() {
             windowSetMode(kWdwEventQueue, kWdwShrinking);
         }
     }
+    drawFrame(10, 3, x, y, z, wd, ht, s, colour, back, kFrameModeNormal);
     float cursor = y + 10 * s;
     const float left = x + 10 * s, width = wd - 20 * s;
     auto block = [&](int i, bool present, const std::string& text, float size) {
@@ -359,5 +391,7 @@ void eventQueueWindowsResetForTests() {
     if (g_w.status) smfblock_Destroy(g_w.status);
     for (SMFBlock* b : g_w.blocks)
         if (b) smfblock_Destroy(b);
+    removeToolTip(&g_w.nameTip);
+    toolTipFree(&g_w.nameTip);
     g_w = QueueWindows{};
 }

@@ -20,6 +20,9 @@ struct HudHooks {
     void (*infoOpen)(const TrayObj* obj) = nullptr;
     // Pets: a pet command waiting for a location is sent there.
     void (*petCommandAtLocation)(const TrayObj* obj, const float location[3]) = nullptr;
+    // Chat and social: adds to a menu whose data is a tray object (the tray's, the powers
+    // window's) the entries that give that object away.
+    void (*trayMenuAddGive)(ContextMenu* menu) = nullptr;
     // Chat and social: the friends window opens on the named tab.
     void (*friendsTabOpen)(const char* tab) = nullptr;
     // Missions: the player is in a flashback, or in a player-made mission.
@@ -42,10 +45,6 @@ struct HudHooks {
     void (*powerPanelFrame)(float x, float y, float z, float width, float height) = nullptr;
     void (*descriptionFrame)(float x, float y, float z, float width, float height, float fade) = nullptr;
     float (*creatorFade)() = nullptr;
-    // Chat and social: the give-to entries for a tray object (to the target, to team-mates)
-    // added to a menu once; the object they give, set whenever the menu opens on another.
-    void (*giveToMenuAdd)(ContextMenu* menu) = nullptr;
-    void (*giveToObjectSet)(const TrayObj* obj) = nullptr;
     // Chat and social: gives the tray object to the entity of that map-server id.
     void (*giftGive)(int serverId, const TrayObj* obj) = nullptr;
     // Chat and social: one team-style member bar in the box (health, absorb and endurance

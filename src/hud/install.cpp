@@ -32,6 +32,7 @@
 #include "hud/petwindow.h"
 #include "hud/powerswindow.h"
 #include "hud/plates.h"
+#include "hud/plates.h"
 #include "hud/powerinfopanel.h"
 #include "hud/statuswindow.h"
 #include "hud/hudhooks.h"
@@ -45,6 +46,7 @@
 #include "hud/zonemap.h"
 #include "protocol/playercmds.h"
 #include "ui/uicustomwindow.h"
+#include "widgets/uimouse.h"
 #include "widgets/uiworldclick.h"
 
 namespace {
@@ -136,10 +138,7 @@ void installPlayerCommands() {
 void installWorldClicks() {
     WorldClickHooks w = worldClickHooks();
     // A click in the world selects the entity; a target that stopped being selectable goes.
-    w.targetSetEntity = [](Entity* e) {
-        if (e) targetSetEntity(e);
-        else targetReplaceEntity(nullptr);
-    };
+    w.targetSetEntity = [](Entity* e) { worldClickTarget(e, mouseRightClick()); };
     w.abortQueuedPower = &trayAbortQueuedPower;
     w.targetingStep = &trayLocationPickRange;
     w.placementStep = [](const Mat4 mat) {

@@ -40,6 +40,14 @@ struct PlateHooks {
     int (*helperStatus)(const Entity* e) = nullptr;  // 1 wants help, 2 helper; unset: 0
     bool (*pvpMap)() = nullptr;                       // the map's "pvpmap" variable
     void (*playSound)(const char* name) = nullptr;
+    // The NPC definition's display name key for an entity's NPC index (null: none).
+    const char* (*npcDisplayName)(int npcIndex) = nullptr;
+    // Missions: the timed action that runs (its length in seconds, its start in the server's
+    // seconds since 2000 and its text, possibly empty); false when none. Done clears it.
+    bool (*timedAction)(float* length, uint32_t* start, const char** text) = nullptr;
+    void (*timedActionDone)() = nullptr;
+    // The player notes' rating of a player by name (stars, 0 none).
+    int (*playerRating)(const char* name) = nullptr;
 };
 void plateSetHooks(const PlateHooks& hooks);
 const PlateHooks& plateHooks();
@@ -98,24 +106,56 @@ void showNeighborhoodName();
 // who logged out, "StatusDisconnected" for one who lost the connection, with the seconds left;
 // null otherwise.
 const char* plateLogoutStatus(const Entity* e, int* seconds);
-// The name line of a player's plate, with the logout status while it runs.
-std::string plateNameLine(const Entity* e);
+// The seconds left of the PvP countdown over an entity (its owner's) on a PvP map; 0 none,
+// never on the player's own plate.
+int platePvpCountdown(const Entity* e);
+// The name line of a plate: the shown name, with the logout status while it runs, else the PvP
+// countdown.
+std::string plateNameLine(Entity* e);
+
+// The name an entity shows: a pet's given name (the player's own pets always, other players'
+// unless "HidePetNames" is on), else its own name, else its NPC definition's translated display
+// name, else "". The text lives until the next translated text.
+const char* entShownName(Entity* e);
+
+// The line breaks of text wrapped at width in a font and scale: at most max lines, each a start
+// and a length in bytes, broken at blanks where one fits (a word longer than the width is cut).
+// Answers the count; no allocation.
+int textWrapBreaks(int font, float scale, const char* text, float width, int* starts, int* lengths, int max);
 
 // The atlas names of a class's archetype icon ("v_archetypeicon_" and the name after its first
 // underscore when the atlas has it, else "archetypeicon_" and the same) and an origin's icon.
 std::string getArchetypeIconName(const char* className);
 std::string getOriginIconName(const char* originName);
+// A player entity's archetype and origin icons; the plain white texture for other kinds or
+// without a character.
+struct AtlasTex;
+AtlasTex* entArchetypeIcon(const Entity* e);
+AtlasTex* entOriginIcon(const Entity* e);
 
 // Drawing.
 void reticleDraw(const float box[4], uint32_t bracket, uint32_t glow, float scale, bool mouseOver);
 void entNamePlateDraw(Entity* e, float x, float headY, float scale, int alpha);
-float drawChatBubble(const char* text, float x, float y, float z, float scale, uint32_t textColour, uint32_t fill,
-                     uint32_t border, bool boxed);
+// A chat bubble around text, wrapped at 250 units, above (x, y) with its tail under it, or at a
+// screen edge beside the point with the tail toward it, or boxed without a tail; the tail is left
+// out when the bubble would cover avoid (the speaker's screen box, null: none). Answers its top.
+enum BubbleTail { kBubbleTailNone, kBubbleTailBubble, kBubbleTailContinuation, kBubbleTailEmote, kBubbleTailPrivate,
+                  kBubbleTailSide };
+enum BubbleSide { kBubbleSideBelow, kBubbleSideLeft, kBubbleSideRight, kBubbleSideBoxed = 5 };
+inline constexpr int kBubbleLinesMax = 24;
+float drawChatBubble(int tail, int side, const char* text, float x, float y, float z, float scale, uint32_t textColour,
+                     uint32_t fill, uint32_t border, const float* avoid);
 // The options page's sample: the same bubble around the message key's translated text, opaque in
 // the chosen colours with a black border, centred on x with its top at y; answers its height.
 inline constexpr uint32_t kBubbleSampleBorder = 0x000000FFu;
 float drawChatBubbleSample(const char* key, float x, float y, float z, float scale, uint32_t textColour,
                            uint32_t backColour);
+// The world's click on an entity (null: the target went): it becomes the target, except that a
+// Mastermind's right click on an own pet makes it the pet to command and keeps the target.
+void worldClickTarget(Entity* e, bool rightClick);
+// The centre progress bar of a timed action: a red slider a third of the screen wide showing the
+// time still to run, with the action's text; the action is cleared once its time ran out.
+void timedActionBarDraw();
 void entOverlaysDraw();
 void platesInstall();
 void platesResetForTests();

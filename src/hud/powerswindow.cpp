@@ -198,7 +198,6 @@ void powersWindowRow(const BasePower* def, const PseudoPower* pseudo, float x, f
                 g_contextObj.iset = iset;
                 g_contextObj.ipow = ipow;
             }
-            if (hudHooks().giveToObjectSet) hudHooks().giveToObjectSet(&g_contextObj);
             contextMenu_displayAtMouseEx(powersWindowContextMenu(), &g_contextObj);
         } else if (!trayDrag().dragging && mouseDragHit(&box)) {
             if (pseudo) trayObjStartDrag(&obj, icon, 0, 1.0f);
@@ -510,7 +509,7 @@ ContextMenu* powersWindowContextMenu() {
     contextMenu_addCode(g_menu, &contextMenu_alwaysAvailable, nullptr, &trayCMInfo, nullptr, "CMInfoString", nullptr);
     contextMenu_addCode(g_menu, &powersWindowCMDeleteVisible, nullptr, &powersWindowCMDelete, nullptr, "CMPowerDelete",
                         nullptr);
-    if (hudHooks().giveToMenuAdd) hudHooks().giveToMenuAdd(g_menu);
+    if (hudHooks().trayMenuAddGive) hudHooks().trayMenuAddGive(g_menu);
     return g_menu;
 }
 

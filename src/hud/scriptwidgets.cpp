@@ -112,6 +112,13 @@ void scriptUiSetTooltip(const char* text, ScriptUiWidget* w, float x, float y, f
     addToolTip(tip);
 }
 
+std::string serverKeyMarkup(const char* key) {
+    if (!key) return {};
+    const char* text = localizedPrintf(key);
+    if (!text || std::strcmp(text, key) == 0) return smfEscapeForDisplay(key);
+    return text;
+}
+
 bool scriptUiExpanded() { return g_gameVars.scriptWindow != 0; }
 
 void scriptWidgetsInstall() {

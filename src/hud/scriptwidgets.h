@@ -48,6 +48,10 @@ int64_t scriptUiTimerRemaining(const ScriptUiWidget* w);
 // The widget's tooltip over the box this frame; nothing for an empty text.
 void scriptUiSetTooltip(const char* text, ScriptUiWidget* w, float x, float y, float width, float height);
 
+// The formatted text of a message key a server named: a translation is our own markup, while a
+// key that is not found shows itself and so is the server's text, escaped.
+std::string serverKeyMarkup(const char* key);
+
 // The script widgets are shown in the zone event window rather than the compass.
 bool scriptUiExpanded();
 

@@ -8,9 +8,13 @@
 #include <numbers>
 #include <string>
 
+#include <strings.h>
+
 #include "app/mainloop.h"
 #include "app/pophelp.h"
 #include "character/character.h"
+#include "character/classes.h"
+#include "character/origins.h"
 #include "character/targetrel.h"
 #include "core/language/msgformat.h"
 #include "entity/entclient.h"
@@ -29,7 +33,9 @@
 #include "ui/uiframe.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
+#include "widgets/uiclipper.h"
 #include "widgets/uimouse.h"
+#include "widgets/uitooltip.h"
 
 namespace {
 
@@ -42,6 +48,12 @@ struct TargetWindowState {
 };
 TargetWindowState g_tw;
 
+// The window's five tooltips: the whole window, health, endurance, origin and archetype. Their
+// texts are owned by the records; an area not set this frame is emptied so nothing stale shows.
+ToolTip g_tips[kTargetTipCount];
+const char* const kTipKeys[kTargetTipCount] = {"targetWindowTip", "HealthTip", "EnduranceTip", "originTip",
+                                               "classTip"};
+
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kGreyText = 0x787878FFu;
 constexpr uint32_t kUsableBottom = 0x63E1FCFFu;
@@ -52,6 +64,11 @@ constexpr float kAbsorbShown = 0.005f;
 constexpr int kTouchIdStart = 12;
 constexpr uint32_t kLevelBelow = 0xFCA91AFFu;  // fighting below the real level
 constexpr uint32_t kLevelAbove = 0x00DEFFFFu;
+constexpr int kLevelLinesOffsetMax = 50;  // from this level offset on, no level lines
+constexpr float kSmallLineHeight = 12;
+constexpr float kDescriptionWidth = 110;
+constexpr int kDescriptionLines = 8;
+constexpr int kDescriptionMax = 512;
 
 int levelOf(const Character* c) { return c->combatLevel + c->levelShift; }
 
@@ -70,16 +87,38 @@ void printCentred(const char* text, float cx, float y, float z, float scale, uin
     uiTextPrint(kUiFontDefault, cx, y, z, scale, scale, kUiPrintCentreX, top, bottom, text);
 }
 
+void printCentredSmall(const char* text, float cx, float y, float z, float scale) {
+    uiTextPrint(kUiFontSmall, cx, y, z, scale, scale, kUiPrintCentreX, kWhite, kWhite, text);
+}
+
 void drawBar(float x, float y, float z, float s, float fraction, uint32_t colour) {
     drawHealthSliderBar(colour, x, y, z, kTargetBarWidth * s, s, std::clamp(fraction, 0.0f, 1.0f), 0, false);
 }
 
-const char* targetName(const Entity* e) {
-    if (e->petName && *e->petName) return e->petName;
-    return e->name;
+void tipSet(int which, float x, float y, float w, float h, const char* text) {
+    const float area[4] = {x, y, x + w, y + h};
+    setToolTipEx(&g_tips[which], area, text, nullptr, kToolTipGameMenu, kWdwTarget, 0, kToolTipVerbatim);
+}
+
+void tipsClear() {
+    for (ToolTip& tip : g_tips) std::memset(tip.area, 0, sizeof tip.area);
+}
+
+// A class's display name, but for the two classes whose names the window spells its own way.
+const char* classShownName(const CharacterClass* cls) {
+    if (!cls) return "";
+    if (cls->pchName && !strcasecmp(cls->pchName, "Class_Veraviri_Widow")) return localizedPrintf("VeraviriWidow");
+    if (cls->pchName && !strcasecmp(cls->pchName, "Class_Veraviri_Soldier")) return localizedPrintf("VeraviriSpider");
+    return localizedPrintf(cls->pchDisplayName ? cls->pchDisplayName : "");
 }
 
 }  // namespace
+
+void targetWindowTipsRegister() {
+    for (ToolTip& tip : g_tips) addToolTip(&tip);
+}
+
+const ToolTip* targetWindowTip(int which) { return which >= 0 && which < kTargetTipCount ? &g_tips[which] : nullptr; }
 
 uint32_t conColorForDifference(int difference, bool targetHigher) {
     static const uint32_t kHigher[5] = {0xFFFFFFFFu, 0xFFFF00FFu, 0xFF8844FFu, 0xFF0000FFu, 0xFF00FFFFu};
@@ -90,7 +129,7 @@ uint32_t conColorForDifference(int difference, bool targetHigher) {
 
 uint32_t conColor(const Entity* target, const Entity* viewer) {
     if (!target || !viewer || !target->pchar || !viewer->pchar) return kWhite;
-    const int t = levelOf(target->pchar), v = levelOf(viewer->pchar);
+    const int t = levelOf(target->pchar) + target->rankBonus, v = levelOf(viewer->pchar);
     return conColorForDifference(t - v, t > v);
 }
 
@@ -103,7 +142,7 @@ uint32_t conColorBright(uint32_t colour) {
 
 int conArrowDifference(const Entity* target, const Entity* viewer) {
     if (!target || !viewer || !target->pchar || !viewer->pchar) return 0;
-    return levelOf(target->pchar) - levelOf(viewer->pchar);
+    return levelOf(target->pchar) + target->rankBonus - levelOf(viewer->pchar);
 }
 
 int conArrowLayout(int difference, float x, float w, float centres[3], bool* down) {
@@ -228,54 +267,122 @@ float drawLevelLines(const Character* c, float cx, float y, float z, float s, ui
     return y;
 }
 
+// The critter's description: at the right when it fits a quarter of the width, else wrapped
+// 110 units wide under the right edge; plain text either way (custom critters carry players'
+// words). The new text position.
+float drawDescription(const Entity* t, float x, float y, float z, float wd, float s) {
+    const char* text = t->classDisplayName && *t->classDisplayName ? t->classDisplayName
+                       : t->pchar && t->pchar->characterClass && t->pchar->characterClass->pchDisplayName
+                           ? t->pchar->characterClass->pchDisplayName
+                           : nullptr;
+    if (!text || !strcmp(text, "NONE")) return y;
+    char shown[kDescriptionMax];
+    std::snprintf(shown, sizeof shown, "%s", localizedPrintf(text));
+    const float right = x + wd - 5 * s;
+    if (uiTextWidth(kUiFontSmall, s, shown) <= wd / 4) {
+        uiTextPrint(kUiFontSmall, right - uiTextWidth(kUiFontSmall, s, shown), y, z, s, s, 0, kWhite, kWhite, shown);
+        return y;
+    }
+    int starts[kDescriptionLines], lengths[kDescriptionLines];
+    const int n = textWrapBreaks(kUiFontSmall, s, shown, kDescriptionWidth * s, starts, lengths, kDescriptionLines);
+    char line[kDescriptionMax];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(line, sizeof line, "%.*s", lengths[i], shown + starts[i]);
+        uiTextPrint(kUiFontSmall, right - kDescriptionWidth * s, y + float(i) * kSmallLineHeight * s, z, s, s, 0,
+                    kWhite, kWhite, line);
+    }
+    return y;
+}
+
+// A player's origin icon at the left and archetype icon at the right, half their size times the
+// scale, their display names beside them and the two tooltips over the icons.
+void drawPlayerIcons(const Entity* t, float x, float y, float z, float wd, float s) {
+    const Character* c = t->pchar;
+    const float k = s / 2;
+    const float edge = (kTargetWindowBorder + 2) * s;
+    if (c->origin) {
+        AtlasTex* icon = entOriginIcon(t);
+        const float w = artWidth(icon) * k, h = artHeight(icon) * k;
+        display_sprite_ex(icon, nullptr, x + edge, y, z, k, k, kWhite, kWhite, kWhite, kWhite, 0, 0, 1, 1, 0, 0,
+                          nullptr, 1, 0, 0);
+        const char* name = localizedPrintf(c->origin->pchDisplayName ? c->origin->pchDisplayName : "");
+        uiTextPrint(kUiFontSmall, x + edge, y + h + kSmallLineHeight * s, z, s, s, 0, kWhite, kWhite, name);
+        tipSet(kTargetTipOrigin, x + edge, y, w, h, localizedPrintf("originTip", name));
+    }
+    if (c->characterClass) {
+        AtlasTex* icon = entArchetypeIcon(t);
+        const float w = artWidth(icon) * k, h = artHeight(icon) * k;
+        const float ix = x + wd - edge - w;
+        display_sprite_ex(icon, nullptr, ix, y, z, k, k, kWhite, kWhite, kWhite, kWhite, 0, 0, 1, 1, 0, 0, nullptr, 1,
+                          0, 0);
+        char name[kActionLabelSize];
+        std::snprintf(name, sizeof name, "%s", classShownName(c->characterClass));
+        uiTextPrint(kUiFontSmall, x + wd - edge - uiTextWidth(kUiFontSmall, s, name), y + h + kSmallLineHeight * s, z,
+                    s, s, 0, kWhite, kWhite, name);
+        tipSet(kTargetTipClass, ix, y, w, h, localizedPrintf("classTip", name));
+    }
+}
+
 void drawTarget(Entity* me, Entity* t, float x, float y, float z, float wd, float ht, float s, bool open) {
     if (t != g_tw.last) {
         g_tw.bars = targetBarsFor(t);
         if (t->pchar && me->pchar && character_TargetIsFoe(me->pchar, t->pchar)) popHelpTrigger("CODEPH_Target_Enemy");
     }
+    g_tw.last = t;
     const int kind = entKind(t);
     const uint32_t con = conColor(t, me);
     const uint32_t top = kind == kEntKindPlayer ? entNameColor(true, t, false, false) : conColorBright(con);
     const uint32_t bottom = kind == kEntKindPlayer ? entNameColor(true, t, true, false) : con;
-    const char* name = targetName(t);
+    char name[kEntNameSize];
+    std::snprintf(name, sizeof name, "%s", entShownName(t));
     float ns = s;
     const float nw = uiTextWidth(kUiFontDefault, s, name);
     if (open && nw > wd - kTargetNameRoom * s && nw > 0) ns = s * (wd - kTargetNameRoom * s) / nw;
     const float cx = x + wd / 2;
-    g_tw.last = t;
     if (kind == kEntKindNpc) {
         printCentred(name, cx, y + ht / 2, z + 2, ns, top, bottom);
         return;
     }
-    float ty = y + 4 * s + kTargetLineHeight * s;
+    const float textTop = y + 4 * s;
+    float ty = textTop + kTargetLineHeight * s;
     printCentred(name, cx, ty, z + 2, ns, top, bottom);
     if (AtlasTex* arrow = arrowTexture()) {
         drawConArrows(t, me, cx, ty + 2 * s, z + 2, s, con);
         ty += float(arrow->height) * s + 6 * s;
     }
-    if (kind == kEntKindPlayer && t->pchar) {
+    const Character* c = t->pchar;
+    if (kind == kEntKindPlayer && c) {
         if (t->sgName[0]) {
-            const std::string sg = localizedPrintf("Brackets", t->sgName);
-            printCentred(sg.c_str(), cx, ty, z + 2, s, top, bottom);
+            printCentred(localizedPrintf("Brackets", t->sgName), cx, ty, z + 2, s, top, bottom);
             ty += kTargetLineHeight * s;
         }
-        const Character* c = t->pchar;
         const uint32_t levelColour = c->combatLevel < c->level   ? kLevelBelow
                                      : c->combatLevel > c->level ? kLevelAbove
                                                                  : kWhite;
         ty = drawLevelLines(c, cx, ty, z + 2, s, levelColour);
-    } else if (kind == kEntKindCritter && t->pchar) {
-        ty = drawLevelLines(t->pchar, cx, ty, z + 2, s, kWhite);
+        drawPlayerIcons(t, x, textTop, z + 2, wd, s);
+    } else if (kind == kEntKindCritter) {
+        if (t->rankName && *t->rankName) {
+            printCentredSmall(localizedPrintf("Brackets", t->rankName), cx, ty, z + 2, s);
+            ty += kSmallLineHeight * s;
+        }
+        drawDescription(t, x, textTop, z + 2, wd, s);
+        if (c && t->rankBonus < kLevelLinesOffsetMax) ty = drawLevelLines(c, cx, ty, z + 2, s, kWhite);
     }
     const float bx = x + (wd - kTargetBarWidth * s) / 2;
+    const float barH = kTargetLineHeight * s / 2;
     if (t->stateMode & kStateModeEmptyBars) {
         drawBar(bx, ty, z + 2, s, 0, kHealthRed);
-        drawBar(bx, ty + kTargetLineHeight * s / 2, z + 2, s, 0, kEnduranceBlue);
-    } else if (t->pchar) {
+        drawBar(bx, ty + barH, z + 2, s, 0, kEnduranceBlue);
+    } else if (c) {
         const TargetBars b = targetBarsFor(t);
         drawBar(bx, ty, z + 2, s, b.health, kHealthRed);
         if (b.showAbsorb) drawBar(bx, ty, z + 3, s, b.absorb, kAbsorbGrey);
-        drawBar(bx, ty + kTargetLineHeight * s / 2, z + 2, s, b.endurance, kEnduranceBlue);
+        tipSet(kTargetTipHealth, bx, ty, kTargetBarWidth * s, barH,
+               localizedPrintf("HealthTip", double(c->attrCur.fHitPoints), double(c->attrMax.fHitPoints)));
+        drawBar(bx, ty + barH, z + 2, s, b.endurance, kEnduranceBlue);
+        tipSet(kTargetTipEndurance, bx, ty + barH, kTargetBarWidth * s, barH,
+               localizedPrintf("EnduranceTip", int(c->attrCur.fEndurance), int(c->attrMax.fEndurance)));
     }
 }
 
@@ -286,16 +393,23 @@ int targetWindowDraw() {
     if (!me) return 0;
     g_tw.pulse += kTargetPulseStep * TIMESTEP;
     setUpOnce();
+    // Kept registered: a reset of the tooltip list (a menu change) drops them.
+    targetWindowTipsRegister();
+    tipsClear();
     float x = 0, y = 0, z = 0, wd = 0, ht = 0, s = 1;
     uint32_t colour = 0, back = 0;
     if (!windowGetDims(kWdwTarget, &x, &y, &z, &wd, &ht, &s, &colour, &back)) return 0;
     drawFramePlain(back, colour, 1, 4, x, y, z, wd, ht, s);
+    const float border = kTargetWindowBorder * s;
+    UIBox clip{x + border, y + border, wd - 2 * border, ht - 2 * border};
+    clipperPush(&clip);
     const TargetSelection& sel = targetSelection();
     if (sel.target) {
         drawTarget(me, sel.target, x, y, z, wd, ht, s, windowGetMode(kWdwTarget) == kWdwOpen);
     } else {
         g_tw.bars = TargetBars{};
         g_tw.last = nullptr;
+        tipSet(kTargetTipWindow, x, y, wd, ht, localizedPrintf(kTipKeys[kTargetTipWindow]));
         if (!sel.targetDbId) {
             printCentred(localizedPrintf("NoTargetString"), x + wd / 2, y + ht / 2, z + 2, s, kWhite, kWhite);
         } else {
@@ -304,6 +418,7 @@ int targetWindowDraw() {
                          kWhite);
         }
     }
+    clipperPop();
     return 0;
 }
 
@@ -320,6 +435,9 @@ int targetActionsWindowDraw() {
         if (open) windowSetDims(kWdwActions, x, y, wd, 35 * s);
         return 0;
     }
+    const float border = kTargetWindowBorder * s;
+    UIBox clip{x + border, y + border, wd - 2 * border, ht - 2 * border};
+    clipperPush(&clip);
     const ActionList* list = g_listFor ? g_listFor(sel.target) : nullptr;
     int rows = 0;
     for (const ActionListEntry& entry : list ? list->entries : std::vector<ActionListEntry>{}) {
@@ -340,6 +458,7 @@ int targetActionsWindowDraw() {
                     localizedPrintf(entry.label));
         ++rows;
     }
+    clipperPop();
     const float wanted = actionListHeight(rows, s);
     if (open && wanted != ht) windowSetDims(kWdwActions, x, y, wd, actionsWindowHeightStep(ht, wanted, TIMESTEP));
     return 0;
@@ -356,4 +475,10 @@ void targetWindowInstall() {
 }
 
 bool targetWindowSetUp() { return g_tw.setUp; }
-void targetWindowResetForTests() { g_tw = TargetWindowState{}; }
+void targetWindowResetForTests() {
+    g_tw = TargetWindowState{};
+    for (ToolTip& tip : g_tips) {
+        removeToolTip(&tip);
+        toolTipFree(&tip);
+    }
+}

@@ -71,6 +71,14 @@ void targetFollowToggle(void* data);
 void targetTouchNpc(void* data);    // CLIENTINP_TOUCH_NPC, unless waiting for an event start
 int targetHasEntity(void* data);
 
+// The target window's tooltips: registered once the menus are built, their areas set each frame
+// they apply (emptied otherwise).
+enum TargetTip { kTargetTipWindow, kTargetTipHealth, kTargetTipEndurance, kTargetTipOrigin, kTargetTipClass,
+                 kTargetTipCount };
+void targetWindowTipsRegister();
+struct ToolTip;
+const ToolTip* targetWindowTip(int which);
+
 // The window draw functions (window 2 and 24) and the "target" command's toggle.
 int targetWindowDraw();
 int targetActionsWindowDraw();

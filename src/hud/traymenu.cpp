@@ -182,6 +182,7 @@ ContextMenu* trayContextMenu() {
     contextMenu_addCode(g_menu, &notServerTray, nullptr, &trayCMRemove, nullptr, "CMRemoveFromTray", nullptr);
     contextMenu_addCode(g_menu, &notMacro, nullptr, &trayCMInfo, nullptr, "CMInfoString", nullptr);
     contextMenu_addCode(g_menu, &onlyMacro, nullptr, &trayCMEditMacro, nullptr, "CMEditString", nullptr);
+    if (hudHooks().trayMenuAddGive) hudHooks().trayMenuAddGive(g_menu);
     return g_menu;
 }
 

@@ -20,7 +20,10 @@
 #include "ui/uiart.h"
 #include "graphics/camera.h"
 #include "graphics/gfxview.h"
+#include "movement/control.h"
 #include "hud/targeting.h"
+#include "hud/contextmenus.h"
+#include "hud/zonemap.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
 #include "protocol/clientcommreceive.h"
@@ -248,27 +251,22 @@ void compassSetWaypointToTarget() {
     Entity* me = entPlayerPtr();
     if (!me || (!sel.target && !sel.targetDbId)) return;
     const int dbId = sel.target ? sel.target->dbId : sel.targetDbId;
-    auto fill = [&](int kind, const char* name) {
-        Waypoint& d = g_wp.compass;
-        zero(&d);
-        d.kind = kind;
-        d.id = dbId;
-        d.nameIsLiteral = 1;
-        copyText(d.name, sizeof d.name, name);
-        copyMapName(d.mapName, sizeof d.mapName, waypointCurrentMapName());
-        if (Entity* e = entFromDbId(dbId)) {
-            std::memcpy(d.location, e->mat, sizeof(Mat4));
-            d.entity = e;
-        }
-        d.flags |= kWaypointFlagConfirmed;
-        d.active = 1;
-    };
+    int kind = -1, member = -1;
     if (const Teamup* t = me->teamup)
-        for (int i = 0; i < std::min(t->memberCount, kTeamMembersMax); ++i)
-            if (t->memberIds[i] == dbId) return fill(kWaypointTeamMember, t->memberNames[i]);
+        for (int i = 0; kind < 0 && i < std::min(t->memberCount, kTeamMembersMax); ++i)
+            if (t->memberIds[i] == dbId) kind = kWaypointTeamMember, member = i;
     if (const League* l = me->league)
-        for (int i = 0; i < std::min(l->memberCount, kLeagueMembersMax); ++i)
-            if (l->memberIds[i] == dbId) return fill(kWaypointLeagueMember, l->memberNames[i]);
+        for (int i = 0; kind < 0 && i < std::min(l->memberCount, kLeagueMembersMax); ++i)
+            if (l->memberIds[i] == dbId) kind = kWaypointLeagueMember, member = i;
+    if (kind < 0) return;
+    // The zone map makes the member's record and places it; the upkeep follows the member.
+    Entity* e = entFromDbId(dbId);
+    Mat4 where{};
+    if (e) std::memcpy(where, e->mat, sizeof(Mat4));
+    automapIconFromEntity(&g_wp.compass, 0, kind, where, member, e);
+    automapComputePlacement(1, &g_wp.compass, false);
+    g_wp.compass.flags |= kWaypointFlagConfirmed;
+    g_wp.compass.active = 1;
 }
 
 // ---- Server commands
@@ -566,6 +564,13 @@ void waypointsInstall() {
     GameStartServices start = gameStartServices();
     start.hudResetMap = &compassFreeMissionWaypoints;
     gameStartSetServices(start);
+    EntMenuHooks m = entMenuHooks();
+    m.waypointToTarget = &compassSetWaypointToTarget;
+    entMenuSetHooks(m);
+    // After a forced move the destinations are sent again and shown once confirmed.
+    MovementHooks move = movementHooks();
+    move.forcedMove = [] { compassResendWaypoints(true); };
+    movementSetHooks(move);
 }
 
 void waypointsResetForTests() {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "core/language/msgformat.h"
 #include "entity/entclient.h"
@@ -17,8 +18,10 @@
 #include "hud/waypoints.h"
 #include "ui/sprite.h"
 #include "ui/uifont.h"
+#include "ui/uiframe.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
+#include "widgets/uihelpbubble.h"
 #include "widgets/uimouse.h"
 
 namespace {
@@ -28,6 +31,9 @@ constexpr int kBarSlotMax = 10239;
 
 struct ZoneState {
     bool detailed = true;
+    // The header's help box and the text it was built from.
+    HelpBubbleState* help = nullptr;
+    std::string helpText;
 };
 ZoneState g_z;
 
@@ -86,29 +92,57 @@ void text(float x, float y, float z, float s, const std::string& t, uint32_t col
     printTextRaw(x, y, z, s, s, 0, t.c_str());
 }
 
+// Under a detailed bar: the bullet, the title and "value/target" at the right.
+void drawBarLabels(const BarArt& art, const char* title, int value, int target, float x, float y, float z,
+                   float width, float s) {
+    AtlasTex* bullet = uiArt((std::string("ZoneEvent_Bullet_") + art.colour).c_str());
+    sprite(bullet, x + 15 * s, y + 17 * s, z + 1, 0, 1.2f * s, kWhite);
+    text(x + 40 * s, y + 33 * s, z + 1, s, title);
+    char count[32];
+    std::snprintf(count, sizeof count, "%d/%d", value, target);
+    text(x + width - 20 * s - float(textWidthNoTranslate(count, fontGet(), s, s)), y + 33 * s, z + 1, s, count);
+}
+
+// The selection bracket around a bar that targets an entity: a piece and its glow at each
+// corner, 4 s in, brighter while the mouse is over the area.
+void drawBracket(const CBox& area, float z, float s, uint32_t tint, bool over) {
+    AtlasTex* piece = uiArt(over ? "targeted_bracket_over.tga" : "targeted_bracket.tga");
+    AtlasTex* glow = uiArt(over ? "targeted_bracket_over_glow.tga" : "targeted_bracket_glow.tga");
+    if (!piece) return;
+    const uint32_t c = over ? tint : (tint & 0xffffff00u) | ((tint & 0xffu) / 2);
+    const float bw = float(piece->width) * s, bh = float(piece->height) * s, in = 4 * s;
+    constexpr float pi = std::numbers::pi_v<float>;
+    const struct {
+        float x, y, angle;
+    } corners[4] = {{area.lx + in, area.ly + in, 0},
+                    {area.hx - in - bw, area.ly + in, pi / 2},
+                    {area.hx - in - bw, area.hy - in - bh, pi},
+                    {area.lx + in, area.hy - in - bh, 3 * pi / 2}};
+    for (const auto& k : corners) {
+        display_sprite_ex(piece, nullptr, k.x, k.y, z + 1, s, s, c, c, c, c, 0, 0, 1, 1, k.angle, 0, nullptr, 1, 0, 0);
+        if (glow)
+            display_sprite_ex(glow, nullptr, k.x, k.y, z, s, s, c, c, c, c, 0, 0, 1, 1, k.angle, 0, nullptr, 1, 0, 0);
+    }
+}
+
 float drawProgress(ScriptUiWidget* w, float x, float y, float z, float width, float s, float labelColumn) {
     int value = 0, target = 1;
     zoneProgressValues(w, &value, &target);
     const BarArt art = barArt(scriptWidgetString(w, 4));
     float height = g_z.detailed ? 38 * s : 20 * s;
-    if (Entity* e = zoneBarEntity(scriptWidgetInt(w, 6)); e || scriptWidgetInt(w, 6) != 0) {
+    if (scriptWidgetInt(w, 6) != 0) {
         height += 20 * s;
         CBox area;
         BuildCBox(&area, x, y, width, height);
+        drawBracket(area, z + 2, s, art.tint, mouseCollision(&area));
+        Entity* e = zoneBarEntity(scriptWidgetInt(w, 6));
         if (e && mouseClickHit(&area, kMouseButtonLeft)) targetSetEntity(e);
         y += 10 * s;
     }
     const float fraction = float(value) / float(target);
     if (g_z.detailed) {
         zoneBarDraw(art, x, y, z, width, s, fraction);
-        AtlasTex* bullet = uiArt((std::string("ZoneEvent_Bullet_") + art.colour).c_str());
-        sprite(bullet, x + 15 * s, y + 17 * s, z + 1, 0, 1.2f * s, kWhite);
-        text(x + 40 * s, y + 33 * s, z + 1, s, localizedPrintf(scriptWidgetString(w, 0)));
-        char count[32];
-        std::snprintf(count, sizeof count, "%d/%d", value, target);
-        fontColor(kWhite, kWhite);
-        printTextRaw(x + width - 20 * s - float(textWidthNoTranslate(count, fontGet(), s, s)), y + 33 * s, z + 1, s,
-                     s, 0, count);
+        drawBarLabels(art, localizedPrintf(scriptWidgetString(w, 0)), value, target, x, y, z, width, s);
     } else {
         zoneBarDraw(art, x + labelColumn, y, z, width - labelColumn, s, fraction);
         text(x + 12 * s, y + 12 * s, z + 1, s, localizedPrintf(scriptWidgetString(w, 1)));
@@ -166,10 +200,7 @@ float drawWidget(ScriptUiWidget* w, float x, float y, float z, float width, floa
         const BarArt blue = barArt("blue");
         if (g_z.detailed) {
             zoneBarDraw(blue, x, y, z, width, s, float(value) / 100);
-            text(x + 40 * s, y + 33 * s, z + 1, s, localizedPrintf(scriptWidgetString(w, 0)));
-            char count[32];
-            std::snprintf(count, sizeof count, "%d/%d", value, 100);
-            text(x + width - 60 * s, y + 33 * s, z + 1, s, count);
+            drawBarLabels(blue, localizedPrintf(scriptWidgetString(w, 0)), value, 100, x, y, z, width, s);
         } else {
             zoneBarDraw(blue, x + 125 * s, y, z, width - 125 * s, s, float(value) / 100);
             text(x + 12 * s, y + 12 * s, z + 1, s, localizedPrintf(scriptWidgetString(w, 0)));
@@ -179,6 +210,20 @@ float drawWidget(ScriptUiWidget* w, float x, float y, float z, float width, floa
     default: return 0;
     }
     return zoneWidgetHeight(w, g_z.detailed) * s;
+}
+
+// The header's help box at the right end of its frame, rebuilt when the text changes and freed
+// when there is none.
+void drawHeaderHelp(const char* help, float x, float y, float z, float s) {
+    if (!help || !help[0] || g_z.helpText != help) {
+        helpBubbleStateFree(g_z.help);
+        g_z.help = nullptr;
+        g_z.helpText = help ? help : "";
+    }
+    if (g_z.helpText.empty()) return;
+    // The box looks its text up as a key: what it gets is already the shown markup.
+    const std::string shown = serverKeyMarkup(g_z.helpText.c_str());
+    drawTooltipFrameStd(&g_z.help, x, y, z, s, shown.c_str(), nullptr, 0);
 }
 
 }  // namespace
@@ -254,6 +299,7 @@ int zoneEventWindow(int id) {
         return 0;
     }
     wd = kZoneEventWidth * s;
+    drawFrame(10, 3, x, y, z, wd, ht, s, colour, back, kFrameModeNormal);
     // Title and header: the first two widgets.
     const ScriptUiWidget* title = list[0];
     const ScriptUiWidget* header = list[1];
@@ -275,8 +321,11 @@ int zoneEventWindow(int id) {
     }
     float offset = 0, labelColumn = 0;
     if (g_z.detailed) {
+        drawFrame(6, 3, x + 10 * s, y + 10 * s, z + 1, wd - 20 * s, 25 * s, s, colour, back, kFrameModeNormal);
         // The header's text is string 1 whether or not it is a timer.
-        text(x + 20 * s, y + 22 * s, z + 1, s, localizedPrintf(scriptWidgetString(header, 1)));
+        text(x + 20 * s, y + 22 * s, z + 2, s, localizedPrintf(scriptWidgetString(header, 1)));
+        if (id == kWdwScriptUi) drawHeaderHelp(scriptWidgetString(header, timerHeader ? 2 : 0), x + wd - 25 * s,
+                                               y + 22 * s, z + 3, s);
         offset = 45 * s;
     } else {
         offset = 10 * s;
@@ -301,4 +350,7 @@ void zoneEventInstall() {
     windowSetDrawFunction(kWdwKarma, [] { return zoneEventWindow(kWdwKarma); });
 }
 
-void zoneEventResetForTests() { g_z = ZoneState{}; }
+void zoneEventResetForTests() {
+    helpBubbleStateFree(g_z.help);
+    g_z = ZoneState{};
+}

@@ -685,6 +685,7 @@ void serverPlacementApply(Entity* e) {
     // A door exit waiting on black ends with this move.
     dooranim_OnForcedMove();
     if (g_hooks.placed) g_hooks.placed(e);
+    if (g_hooks.forcedMove) g_hooks.forcedMove();
 }
 
 // ---- Pushes

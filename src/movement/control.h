@@ -133,6 +133,8 @@ struct MovementHooks {
     void (*inputVelocity)(Entity* e, Vec3 out) = nullptr;
     // A pending placement was applied (camera, doors, compass).
     void (*placed)(Entity* e) = nullptr;
+    // The same forced move, for the HUD: its destinations go to the server again.
+    void (*forcedMove)() = nullptr;
     // A mismatch between server and client (controldebug).
     void (*missed)(uint16_t id, const Vec3 server, const Vec3 client) = nullptr;
 };

@@ -59,7 +59,7 @@ Floater make(const char* text, const uint32_t colors[3], float scale, float dura
     f.type = type;
     std::snprintf(f.text, sizeof f.text, "%s", text ? text : "");
     std::memcpy(f.colors, colors, sizeof f.colors);
-    f.unused[0] = f.unused[1] = -1;
+    f.savedPoint[0] = f.savedPoint[1] = -1;
     f.scale = scale;
     f.alpha = 1.0f;
     f.time = -delay;

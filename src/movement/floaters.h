@@ -20,7 +20,7 @@ struct Floater {
     int32_t type;
     char text[kFloaterTextSize];
     uint32_t colors[3];
-    int32_t unused[2];  // -1
+    int32_t savedPoint[2];  // screen x and y a bubble was placed at; -1 not placed yet
     float scale;
     float alpha;
     float time;  // starts at minus the delay

@@ -302,6 +302,10 @@ void uiNet_sendRequestPlayerInfo(int entity, int tab) {
     pktSendBitsPack(packet, 3, uint32_t(tab));
 }
 
+void uiNet_sendDisplayAlignmentStatsSetting(int show) {
+    pktSendBitsAuto(command(CLIENTINP_SEND_DISPLAYALIGNMENTSTATSTOOTHERS_SETTING), uint32_t(show));
+}
+
 void uiNet_sendUpdateCombatStats(const int attributes[10], const int values[10]) {
     Packet* packet = command(CLIENTINP_UPDATE_COMBAT_STATS);
     for (int i = 0; i < kCombatStatCount; ++i) {

@@ -99,6 +99,8 @@ void uiNet_sendAuctionListReqItemstatus(const int* ids, int count);
 
 // ---- Character information, costume and respec
 void uiNet_sendRequestPlayerInfo(int entity, int tab);
+// Whether others may see the player's alignment statistics (command 193).
+void uiNet_sendDisplayAlignmentStatsSetting(int show);
 // Absent attributes and values are those below 0.
 void uiNet_sendUpdateCombatStats(const int attributes[10], const int values[10]);
 void uiNet_sendSendTailor(int mode, ClientCmdBody writeCostume, const void* costume, ClientCmdBody writePowerCust,

@@ -44,7 +44,8 @@ namespace {
     X(chatCycleChannel) X(chatSetChannel) X(chatResizePrimary) X(chatCopyTab) X(chatClear) X(quickChatBlocked) \
     X(contextMenuOpen) X(chatTabCreate) X(chatTabClose) X(chatTabSelect) X(chatTabToggle) X(chatTabStep) \
     X(windowShowDebug) X(windowListNames) X(windowResetDefaults) X(windowSetAllColors) X(windowAddChildButton) \
-    X(simpleStatsToggle) X(dockMenuOpen) X(customWindowCreate) X(customWindowToggle) X(dialogAnswer) \
+    X(windowRemoveChildButton) X(simpleStatsToggle) X(dockMenuOpen) X(customWindowCreate) X(customWindowToggle) \
+    X(dialogAnswer) \
     X(optionList) X(optionSetByName) X(optionToggleByName) X(tailorCommand) X(browserOpenUrl) \
     X(webBrowserStarted) X(webBrowserInit) X(webGetResetData) X(newFeaturesWebResetDataReceived) \
     X(playerNoteOpen) X(textLinkInteract) X(textLinkOpenInfo) X(textLinkInteractGlobal) X(textLinkChannel) \

@@ -182,6 +182,8 @@ struct PlayerCmdServices {
     void (*windowResetDefaults)() = nullptr;
     void (*windowSetAllColors)(int red, int green, int blue, int alpha) = nullptr;
     void (*windowAddChildButton)(const char* window, const char* button) = nullptr;
+    // The tray window's child button of that label goes.
+    void (*windowRemoveChildButton)(const char* window, const char* button) = nullptr;
     void (*simpleStatsToggle)() = nullptr;
     void (*dockMenuOpen)() = nullptr;
     void (*customWindowCreate)(const char* name) = nullptr;

@@ -133,6 +133,8 @@ void receivePlayerInfo(Packet* packet, int) {
         char label[kInfoLabelSize];
         copyCut(label, sizeof label, pktGetString(packet));
         const std::string text = gcmdGetString(packet);
+        // A page cut by the packet's end is not a page.
+        if (packet->stream.errorFlags) break;
         gameCall(&GameCmdServices::infoSetStatsText, flag, static_cast<const char*>(label), text.c_str());
     }
 }

@@ -637,6 +637,7 @@ const HandlerRow kHandlers[] = {
     {245, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::browserOpenUrl, text1()); }},
     {419, [](Cmd*, CmdContext*) {
          if (g_cmdArgs.int1) playerCall(&PlayerCmdServices::windowAddChildButton, "inventory", "Inventory");
+         else playerCall(&PlayerCmdServices::windowRemoveChildButton, "inventory", "Inventory");
      }},
     {518, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::customWindowCreate, text1()); }},
     {519, [](Cmd*, CmdContext*) { playerCall(&PlayerCmdServices::customWindowToggle, text1()); }},

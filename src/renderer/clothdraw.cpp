@@ -85,7 +85,8 @@ void nodeLight(GfxNode* node, RtClothCmd* cmd) {
     BonedNodeDraw d{};
     d.node = node;
     const RenderTreeEntityServices* entity = rendertreeEntityServices();
-    d.light = entity && entity->storedLight && node->owner ? entity->storedLight(node->owner) : nullptr;
+    if (node->owner) d.light = entity && entity->storedLight ? entity->storedLight(node->owner) : nullptr;
+    else if (node->light) d.light = entity && entity->recordLight ? entity->recordLight(node->light) : nullptr;
     float direction[4], ambient[4], diffuse[4];
     gfxNodeComputeLight(&d, direction, ambient, diffuse);
     std::memcpy(cmd->lightDir, direction, sizeof cmd->lightDir);
@@ -130,7 +131,7 @@ void clothDrawRequest(GfxNode* node, uint32_t blend) {
     cmd->blend = blend;
     std::memcpy(cmd->view, facts.viewMatrix, sizeof cmd->view);
     originToView(src.origin, facts.viewMatrix, cmd->origin);
-    cmd->flags = clothDebugBits(g_gameVars.wireframe, g_gameVars.gfxdebug);
+    cmd->flags = clothDebugBits(g_gameVars.wireframe, g_gameVars.gfxdebug) | src.debugBits;
     nodeLight(node, cmd);
     if (g_gameVars.showalpha) showAlphaColours(node, src.grid.mesh);
     cmd->grid = src.grid;

@@ -17,6 +17,7 @@ struct RdrClothSource {
     float origin[3];           // world space
     void* renderData;          // what the render thread rebuilds the mesh from
     TexBind* sides[2];         // the front and back bindings (null: untextured)
+    uint32_t debugBits;        // the cloth's own debug bits of the flag word (bit 0: its shapes)
 };
 struct RdrClothServices {
     // False when the object has no render mesh at its level or cannot be drawn.

@@ -334,6 +334,13 @@ void rendertreeDrawNodeModel(GfxNode* node, uint32_t key, int sub) {
         d.baseOffset[2] = node->basePos[2];
     }
     d.light = g_entity->storedLight ? g_entity->storedLight(node->owner) : nullptr;
+    // A costume's own textures: its binding and its replacement texture.
+    TexOverride own{};
+    if (node->flags & kGfxNodeCustomTex) {
+        own.bind = static_cast<TexBind*>(const_cast<void*>(node->customTex1));
+        own.replacement = static_cast<BasicTexture*>(const_cast<void*>(node->customTex2));
+        d.override = &own;
+    }
     modelDrawBoned(&d, key, sub);
 }
 

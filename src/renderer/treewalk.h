@@ -9,6 +9,7 @@
 
 struct GfxNode;
 struct Model;
+struct SeqLight;
 struct ShadowVolumeEntry;
 
 // What the walk reads of the entity a node belongs to (node owner = its sequencer handle). The
@@ -18,6 +19,8 @@ struct RenderTreeEntityServices {
     bool (*drawable)(uint32_t owner);
     int (*alpha)(uint32_t owner);              // 0..255, or -1: leave the node's alpha
     const NodeLight* (*storedLight)(uint32_t owner);   // the entity's stored light block, or none
+    // The light block of a lighting record a node without an owner carries, or none.
+    const NodeLight* (*recordLight)(const SeqLight* record);
 };
 void rendertreeSetEntityServices(const RenderTreeEntityServices* services);
 const RenderTreeEntityServices* rendertreeEntityServices();

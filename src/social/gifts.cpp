@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/language/msgformat.h"
+#include "entity/tray.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
 #include "protocol/mapcmds.h"
@@ -94,10 +95,28 @@ void give(bool toTeam, int receiver, const GiftObject& object) {
     giftSendTrayObj(serverId, object);
 }
 
-// Menu callbacks: the element's data is the caller's object.
-int targetEntryVisible(void* data) { return giftTargetVisibility(*static_cast<const GiftObject*>(data)); }
-int teamEntryVisible(void* data) { return giftTeamVisibility(*static_cast<const GiftObject*>(data)); }
-void targetEntryCode(void* data) { giftToTarget(*static_cast<const GiftObject*>(data)); }
+// Menu callbacks. An entry's data is the caller's own object, or (added without one) the tray
+// object the menu was opened for, which the menu hands its rows as their data.
+GiftObject ownObject(void* data) { return data ? *static_cast<const GiftObject*>(data) : GiftObject{}; }
+GiftObject menuTrayObject(void* data) { return giftObjectOfTray(static_cast<const TrayObj*>(data)); }
+
+// The team sub-menu gives what the row that opened it offered; that row is asked whether it
+// shows every frame its menu is drawn, before the sub-menu can be used.
+GiftObject g_teamMenuObject{};
+
+template <GiftObject (*Read)(void*)>
+int targetEntryVisible(void* data) {
+    return giftTargetVisibility(Read(data));
+}
+template <GiftObject (*Read)(void*)>
+int teamEntryVisible(void* data) {
+    g_teamMenuObject = Read(data);
+    return giftTeamVisibility(g_teamMenuObject);
+}
+template <GiftObject (*Read)(void*)>
+void targetEntryCode(void* data) {
+    giftToTarget(Read(data));
+}
 const char* targetEntryText(void*) {
     int id = 0;
     const char* name = nullptr;
@@ -105,12 +124,18 @@ const char* targetEntryText(void*) {
     return localizedPrintf("CMGive", name ? name : "");
 }
 
-// The team sub-menu acts on the object of the menu that opened it.
-const GiftObject* g_teamMenuObject = nullptr;
-int memberVisible(void* data) { return giftTeamMemberVisibility(int(reinterpret_cast<intptr_t>(data))); }
-const char* memberText(void* data) { return giftTeamMemberText(int(reinterpret_cast<intptr_t>(data))); }
-void memberCode(void* data) {
-    if (g_teamMenuObject) giftToTeamMember(int(reinterpret_cast<intptr_t>(data)), *g_teamMenuObject);
+// Each member row carries a pointer to its index: a null row datum would stand for the menu's.
+constexpr int kMemberIndex[kGiftTeamMax] = {0, 1, 2, 3, 4, 5, 6, 7};
+int memberOf(void* data) { return *static_cast<const int*>(data); }
+int memberVisible(void* data) { return giftTeamMemberVisibility(memberOf(data)); }
+const char* memberText(void* data) { return giftTeamMemberText(memberOf(data)); }
+void memberCode(void* data) { giftToTeamMember(memberOf(data), g_teamMenuObject); }
+
+template <GiftObject (*Read)(void*)>
+void addEntries(ContextMenu* menu, void* data) {
+    contextMenu_addCodeVariableText(menu, &targetEntryVisible<Read>, data, &targetEntryCode<Read>, data,
+                                    &targetEntryText, data, nullptr);
+    contextMenu_addCode(menu, &teamEntryVisible<Read>, data, nullptr, nullptr, "CMGiveTo", giftTeamMenu());
 }
 
 int powerVisibility(const GiftObject& o, bool outsideSetsShown) {
@@ -195,9 +220,11 @@ int giftTeamVisibility(const GiftObject& o) {
 ContextMenu* giftTeamMenu() {
     if (g_teamMenu) return g_teamMenu;
     g_teamMenu = contextMenu_Create(nullptr);
-    for (intptr_t i = 0; i < kGiftTeamMax; ++i)
-        contextMenu_addCodeVariableText(g_teamMenu, &memberVisible, reinterpret_cast<void*>(i), &memberCode,
-                                        reinterpret_cast<void*>(i), &memberText, reinterpret_cast<void*>(i), nullptr);
+    for (const int& index : kMemberIndex) {
+        void* data = const_cast<int*>(&index);
+        contextMenu_addCodeVariableText(g_teamMenu, &memberVisible, data, &memberCode, data, &memberText, data,
+                                        nullptr);
+    }
     return g_teamMenu;
 }
 
@@ -221,12 +248,17 @@ int giftTeamMemberVisibility(int index) {
 }
 
 void contextMenuAddGiveTo(ContextMenu* menu, const GiftObject* object) {
-    if (!menu || !object) return;
-    void* data = const_cast<GiftObject*>(object);
-    contextMenu_addCodeVariableText(menu, &targetEntryVisible, data, &targetEntryCode, data, &targetEntryText, data,
-                                    nullptr);
-    g_teamMenuObject = object;
-    contextMenu_addCode(menu, &teamEntryVisible, data, nullptr, nullptr, "CMGiveTo", giftTeamMenu());
+    if (!menu) return;
+    if (object) addEntries<&ownObject>(menu, const_cast<GiftObject*>(object));
+    else addEntries<&menuTrayObject>(menu, nullptr);
+}
+
+GiftObject giftObjectOfTray(const TrayObj* obj) {
+    if (!obj) return GiftObject{};
+    GiftObject o{obj->type, obj->iset, obj->ipow, 0};
+    if (o.type == kGiftEnhancement) o.index = obj->itemIndex;
+    else if (o.type == kGiftSalvage || o.type == kGiftRecipe) o.index = obj->invIndex;
+    return o;
 }
 
 void giftToTarget(const GiftObject& object) {
@@ -251,4 +283,7 @@ void giftConfirmAnswer(bool yes) {
 
 bool giftConfirmPending() { return g_pending.open; }
 
-void giftResetForTests() { g_pending = Pending{}; }
+void giftResetForTests() {
+    g_pending = Pending{};
+    g_teamMenuObject = GiftObject{};
+}

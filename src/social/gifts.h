@@ -7,6 +7,7 @@
 
 struct ContextMenu;
 struct Packet;
+struct TrayObj;
 
 inline constexpr int kGiftPower = 1;
 inline constexpr int kGiftInspiration = 2;
@@ -94,8 +95,11 @@ bool giftSendTrayObj(int receiverId, const GiftObject& object);
 void giftWriteCommand(Packet* packet, int receiverId, const GiftObject& object);
 
 // The context-menu entries: give to the current target, and "CMGiveTo" with the team
-// sub-menu. The object is read when an entry acts (the menu's data).
+// sub-menu. The object is read when an entry acts; without one, the entries give the tray
+// object the menu is opened for (its data).
 void contextMenuAddGiveTo(ContextMenu* menu, const GiftObject* object);
+// A tray object as a gift: its type and the fields that place it.
+GiftObject giftObjectOfTray(const TrayObj* obj);
 int giftTargetVisibility(const GiftObject& object);
 int giftTeamVisibility(const GiftObject& object);
 // The team sub-menu (built on first use) and one element's text and visibility.

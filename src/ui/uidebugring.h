@@ -6,10 +6,8 @@
 
 #include "system/mathutil.h"
 
-// One 3-D debug line, colours with the alpha in the top byte.
-void drawLine3DWidth(const Vec3 a, const Vec3 b, uint32_t colourA, uint32_t colourB, float width);
-
 // The ring's segment count: the radius's integer part kept within 12..100.
 int debugRingSegments(float radius);
+// Colours with the alpha in the top byte (0xAARRGGBB).
 void drawDebugRing(uint32_t colour, const Mat4 placement, float radius);
 void drawDebugCapsule(uint32_t colour, const Mat4 placement, float radius, float height);

@@ -124,6 +124,9 @@ void windowsInstall() {
             if (strcasecmp(second[i].name, window) == 0) id = second[i].id;
         if (id > 0) windowAddChildButton(windowState(kWdwTray), id, button, "");
     };
+    player.windowRemoveChildButton = [](const char*, const char* button) {
+        windowRemoveChildButton(windowState(kWdwTray), button);
+    };
     player.windowsLoad = [](const char* path) { return layoutFileCall(&windowsLoad, path); };
     player.windowsSave = [](const char* path) { return layoutFileCall(&windowsSave, path); };
     commSetPlayerCmdServices(player);

@@ -284,9 +284,10 @@ float pictureBrowser_Draw(PictureBrowser* b) {
 
     CBox picBox;
     BuildCBox(&picBox, px, py, picW, picH);
-    const bool hovered = mouseCollision(&picBox);
     const int npcs = b->npcList ? int(b->npcList->size()) : 0;
     bool frameDrawn = false;
+    // The side arrows first: where one overlaps the picture it takes the mouse, and the
+    // picture below does not react.
     if (npcs > 1) {
         AtlasTex* leftArt = uiArt("chat_separator_arrow_left.tga");
         AtlasTex* rightArt = uiArt("chat_separator_arrow_right.tga");
@@ -318,7 +319,9 @@ float pictureBrowser_Draw(PictureBrowser* b) {
         }
         drawFlatFrameColumns(10, b->x, b->y, b->z, b->drawnWidth, b->drawnHeight, k, tint[0], kFrame, tint[1]);
         frameDrawn = true;
-    } else if (hovered || animating) {
+    }
+    const bool hovered = mouseCollision(&picBox);
+    if (!frameDrawn && (hovered || animating)) {
         drawFlatFrame(0, kFrame, 3, 10, b->x, b->y, b->z, b->drawnWidth, b->drawnHeight, k);
         frameDrawn = true;
     }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -53,6 +54,19 @@ uint32_t withAlpha(uint32_t rgba, float alpha) {
 }
 
 bool fullyOpen(const ScrollSelector* s) { return s->openAmount >= 1; }
+
+// The developers' outline of a creation-screen row: rows with the same kind values share a
+// colour, so that choices the list tells apart by them can be seen at a glance.
+uint32_t kindOutline(const ScrollSelectorItem& item) {
+    static constexpr uint32_t kPalette[] = {0xFF4040FF, 0x40FF40FF, 0x4080FFFF, 0xFFFF40FF,
+                                            0xFF40FFFF, 0x40FFFFFF, 0xFF9020FF, 0xFFFFFFFF};
+    uint32_t h = 2166136261u;
+    auto mix = [&h](int v) { h = (h ^ uint32_t(v)) * 16777619u; };
+    for (int v : item.kindValues) mix(v);
+    for (int v : item.kindValues2) mix(v);
+    mix(item.kindValue3);
+    return kPalette[h % std::size(kPalette)];
+}
 
 void closeList(ScrollSelector* s) {
     s->state = kSelectorClosing;
@@ -101,7 +115,7 @@ float scrollArrow(ScrollSelector* s, bool atTop, float ay, float* speed, const c
     BuildCBox(&box, s->x - s->width / 2, ay - rowHeight(s) / 2, s->width, rowHeight(s));
     const bool over = mouseCollision(&box);
     const float grow = over && !architect ? 1.1f : 1.0f;
-    if (over && architect) drawWhiteRect(box.lx, box.ly, s->z + 3, s->width, rowHeight(s), kEditorArrowBox, false);
+    if (over) drawWhiteRect(box.lx, box.ly, s->z + 3, s->width, rowHeight(s), architect ? kEditorArrowBox : kOutline, false);
     const float aw = w * grow, ah = h * grow;
     if (atTop) {
         displaySpriteClipped(tex, s->x - aw / 2, ay - ah / 2, s->z + 4, sc * grow, sc * grow, kWhite);
@@ -164,6 +178,7 @@ int listCommon(ScrollSelector* s, bool architect) {
         if (i == s->selected) {
             drawWhiteRect(row.lx, row.ly, s->z + 1, s->width, g.rh, architect ? kOutline : 0x046ECA88u, false);
         }
+        if (!architect && g_showEverything > 0) drawBoxBorder(&row, kindOutline(item), int(s->z + 2), 0, 1);
         const bool over = mouseCollision(&row);
         if (over) {
             hoveredRow = i;

@@ -602,13 +602,21 @@ void costumeSetApply(SelectorCostumeMenu* menu, int index) {
     menu->set = index;
 }
 
+void powersetThemeApply(SelectorPowerSet* set) {
+    if (set->theme == kSelectorCustomValue) return;  // the powers keep their own themes
+    if (set->theme < 0 || set->theme >= int(set->themes.size())) {
+        for (SelectorPower* p : set->powers) p->theme = kSelectorOriginalValue;
+        return;
+    }
+    if (g_hooks.applyPowersetTheme) g_hooks.applyPowersetTheme(set);
+}
+
 void powersetThemeStep(SelectorPowerSet* set, bool forward) {
     const int n = int(set->themes.size()) + 1;  // "OriginalString" and the themes
     const int at = set->theme < 0 ? 0 : set->theme + 1;
     const int next = (at + (forward ? 1 : n - 1)) % n;
     set->theme = next - 1;
-    for (SelectorPower* p : set->powers)
-        if (set->theme == kSelectorOriginalValue) p->theme = kSelectorOriginalValue;
+    powersetThemeApply(set);
 }
 
 void powerThemeStep(SelectorPower* power, bool forward) {
@@ -708,8 +716,7 @@ bool powersetThemeBar(SelectorPowerSet* set, float y) {
     OwnerFrame f = creationOwner(set, SS_POWERSET_THEME, text, 205, y, 5200, 0.7f, 300, false, false);
     if (f.chose && f.value != kSelectorCustomValue) {
         set->theme = f.value;
-        for (SelectorPower* p : set->powers)
-            if (set->theme == kSelectorOriginalValue) p->theme = kSelectorOriginalValue;
+        powersetThemeApply(set);
     }
     if (f.bar == kBarPrevious || f.bar == kBarNext) powersetThemeStep(set, f.bar == kBarNext);
     return set->theme != before;
@@ -744,19 +751,15 @@ void editorListBar(SelectorEditorList* list, float x, float y, float z, float sc
     if (list->current != before) list->changed = 1;
 }
 
-bool stringListBar(SelectorStringList* list, float y, int result, bool stepping) {
+bool stringListBar(SelectorStringList* list, float y, bool stepping) {
     const int before = list->current;
     const int n = int(list->strings.size());
-    if (ScrollSelector* open = scrollSelectorFind(list, SS_STRING_LIST)) {
-        const int row = scrollSelectorList(open);
-        if (row >= 0 && stepping) list->current = open->items[size_t(row)].value;
-    }
-    if (stepping && n > 0 && (result == kBarPrevious || result == kBarNext)) {
-        list->current = ((list->current + (result == kBarNext ? 1 : -1)) % n + n) % n;
-        scrollSelectorsCloseAll();
-    }
-    const float sy = screenY();
-    if (result == kBarOpenList) scrollSelectorCreate(SS_STRING_LIST, list, 981 * sy, y * sy, 5200, 232 * sy, 1, nullptr);
+    const char* text = list->current >= 0 && list->current < n ? list->strings[size_t(list->current)] : "";
+    // The list has no bar of its own elsewhere: a creation-screen bar where its list opens.
+    OwnerFrame f = creationOwner(list, SS_STRING_LIST, text, 981, y, 5200, 1, 232, n == 0, false);
+    if (f.chose && stepping) list->current = f.value;
+    if (stepping && n > 0 && (f.bar == kBarPrevious || f.bar == kBarNext))
+        list->current = ((list->current + (f.bar == kBarNext ? 1 : -1)) % n + n) % n;
     return list->current != before;
 }
 

@@ -158,6 +158,8 @@ struct SelectorEditorHooks {
     // The tailor's original choice of the part; false outside the tailor.
     bool (*tailorOriginal)(const SelectorPart* part, int* choice, int* mask) = nullptr;
     void (*powerReset)(SelectorPower* power) = nullptr;
+    // Power customisation dresses every power of the set in the set's current theme.
+    void (*applyPowersetTheme)(SelectorPowerSet* set) = nullptr;
     bool (*contentUnlocked)(const char* name) = nullptr;
     bool (*fieldValid)(const SelectorEditorField* field, int option) = nullptr;
     // The NPC definition's costume parts by name; false for an unknown name.
@@ -192,6 +194,9 @@ void shapeAdvance(SelectorShape* shape);  // one step towards the target
 void costumeSetMatch(SelectorCostumeMenu* menu, const std::vector<SelectorNpcPart>& npcParts, const char* npcName);
 void costumeSetApply(SelectorCostumeMenu* menu, int index);
 
+// The set's theme on every power: "OriginalString" clears each power's theme, a theme is
+// applied by power customisation, the custom entry leaves them.
+void powersetThemeApply(SelectorPowerSet* set);
 void powersetThemeStep(SelectorPowerSet* set, bool forward);
 void powerThemeStep(SelectorPower* power, bool forward);
 
@@ -204,7 +209,8 @@ bool powerThemeBar(SelectorPower* power, float y, float scale, float width);
 bool powersetThemeBar(SelectorPowerSet* set, float y);
 void editorFieldBar(SelectorEditorField* field, float x, float y, float z, float scale, float width);
 void editorListBar(SelectorEditorList* list, float x, float y, float z, float scale, float width, bool second);
-// result: a bar result from the caller's own bar (0, 2 step, 4 opens the list at x 981).
-bool stringListBar(SelectorStringList* list, float y, int result, bool stepping);
+// The plain string list's bar and list at x 981: with stepping, the arrows step with
+// wrap-around and a chosen row becomes the current string.
+bool stringListBar(SelectorStringList* list, float y, bool stepping);
 
 void selectorsResetForTests();

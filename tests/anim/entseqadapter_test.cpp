@@ -314,3 +314,26 @@ TEST_F(EntSeqAdapter, ADynamicPieceTheWorldMustSeeRefreshesTheWorld) {
 }
 
 }  // namespace
+
+// What a costume sets on the entity's bones is what the instance builds and draws its bones with
+// once its animations are bound again.
+TEST_F(EntSeqAdapter, TheCostumesBoneLooksReachTheInstance) {
+    Entity* e = critter();
+    SeqInst* s = e->seq;
+    ASSERT_NE(s, nullptr);
+    const unsigned char skin[3] = {200, 150, 120}, trim[3] = {10, 20, 30};
+    entSetBoneColors(e, kBoneNeck, skin, trim);
+    ASSERT_EQ(entSetBoneGeometry("NONE", e, kBoneChest), 1);
+    EXPECT_EQ(s->bones[kBoneNeck].rgb1[0], 0) << "not before the animations are bound";
+    entSvcSeq().attachAnimations(s);
+    const SeqBoneLook& neck = s->bones[kBoneNeck];
+    EXPECT_EQ((std::vector<int>{neck.rgb1[0], neck.rgb1[1], neck.rgb1[2], neck.rgb2[2]}),
+              (std::vector<int>{200, 150, 120, 30}));
+    ASSERT_NE(s->bones[kBoneChest].modelName, nullptr);
+    EXPECT_STRCASEEQ(s->bones[kBoneChest].modelName, "NONE");
+    EXPECT_EQ(s->bones[kBoneChest].geoFile, nullptr);
+    // The skeleton's neck node carries the colours.
+    GfxNode* node = seqFindBoneNode(s, kBoneNeck, false);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->rgb1[1], 150);
+}

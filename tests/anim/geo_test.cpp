@@ -609,3 +609,24 @@ TEST(LodNames, NumbersAndNames) {
 }
 
 }  // namespace
+
+// A file read first without texture bindings (a costume checking that a model exists) has them
+// resolved when the skeleton asks for it with them, once.
+TEST_F(GeoTest, AFileAskedForAgainWithBindingsResolvesThemOnce) {
+    static std::vector<std::string> resolved;
+    resolved.clear();
+    GeoRendererHooks hooks{};
+    hooks.resolveTexBinds = [](Model* m) { resolved.push_back(m->name); };
+    const GeoRendererHooks* saved = geoRendererHooks();
+    geoSetRendererHooks(&hooks);
+    std::string name = put("player_library/Vekkori.geo", vtrtest::geoWriteFile(sampleDesc(8, true)));
+    ASSERT_NE(modelFind(name.c_str(), "Alatavu", kGeoLoadNow, kGeoUseCharacters), nullptr);
+    EXPECT_TRUE(resolved.empty());
+    ASSERT_NE(modelFind(name.c_str(), "Alatavu", kGeoLoadNow, kGeoUseCharacters | kGeoUseTexBinds), nullptr);
+    const size_t models = resolved.size();
+    EXPECT_GE(models, 1u);
+    EXPECT_NE(std::find(resolved.begin(), resolved.end(), "Alatavu"), resolved.end());
+    modelFind(name.c_str(), "Alatavu", kGeoLoadNow, kGeoUseCharacters | kGeoUseTexBinds);
+    EXPECT_EQ(resolved.size(), models) << "not again";
+    geoSetRendererHooks(saved);
+}

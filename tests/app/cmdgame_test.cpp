@@ -46,6 +46,22 @@ TEST(GameCmdTable, RowsLevelsAndIdsAreThoseOfTheClient) {
     EXPECT_GT(hidden, 0);
 }
 
+// The cloth's developer settings, with the help texts they show.
+TEST(GameCmdTable, TheClothSettingsAreDeveloperRowsWithTheirHelp) {
+    std::map<std::string, std::string> help;
+    for (const Cmd* row = g_gameCmdTable; row->name; ++row)
+        if (nocase::startsWith(row->name, "cloth")) {
+            help[row->name] = row->help;
+            EXPECT_EQ(row->accessLevel, 9) << row->name;
+        }
+    const std::map<std::string, std::string> expected = {
+        {"clothDebug", "Bitfield for cloth debug flags"}, {"clothLOD", "Cloth debug option"},
+        {"clothRipplePeriod", "Cloth debug option"},      {"clothRippleRepeat", "Cloth debug option"},
+        {"clothRippleScale", "Cloth debug option"},       {"clothWindMax", "Cloth debug option"},
+        {"clothWindScale", "Cloth debug option"}};
+    EXPECT_EQ(help, expected);
+}
+
 TEST(GameCmdTable, OnlyTwoNamesComeTwiceAndAliasesShareTheirId) {
     std::map<std::string, std::vector<const Cmd*>> byName;
     for (const Cmd* row = g_gameCmdTable; row->name; ++row) {

@@ -53,7 +53,7 @@ protected:
     vtrtest::ErrorCapture quiet;
 };
 
-int g_reapplied = 0, g_reset = 0;
+int g_reapplied = 0, g_reset = 0, g_rebuilt = 0;
 bool g_editing = false;
 
 TEST_F(CostumeLoad, TheMenusComeFromTheirBinsAndAReloadRebuildsTheTables) {
@@ -76,11 +76,12 @@ TEST_F(CostumeLoad, TheMenusComeFromTheirBinsAndAReloadRebuildsTheTables) {
     EXPECT_TRUE(costumeMenu_KeyExists("Zamorek"));
     EXPECT_EQ(stashGetValidElementCount(costumeMenuTables().colors), 5u);
 
-    g_reapplied = g_reset = 0;
+    g_reapplied = g_reset = g_rebuilt = 0;
     CostumeEditorHooks hooks;
     hooks.editScreenShown = [] { return g_editing; };
     hooks.reapplyParts = [] { ++g_reapplied; };
     hooks.resetAllGraphics = [] { ++g_reset; };
+    hooks.dataReloaded = [] { ++g_rebuilt; };
     costumeMenuSetEditorHooks(hooks);
     std::string text = dataFile("costume.ctm");
     text.replace(text.find("Keys Zamorek"), 12, "Keys Novakari");
@@ -90,6 +91,7 @@ TEST_F(CostumeLoad, TheMenusComeFromTheirBinsAndAReloadRebuildsTheTables) {
     EXPECT_NE(reloaded.find("done."), std::string::npos);
     EXPECT_TRUE(costumeMenu_KeyExists("Novakari"));
     EXPECT_EQ(g_reset, 1);
+    EXPECT_EQ(g_rebuilt, 1);
     g_editing = true;
     reload();
     EXPECT_EQ(g_reapplied, 1);
@@ -99,6 +101,7 @@ TEST_F(CostumeLoad, TheMenusComeFromTheirBinsAndAReloadRebuildsTheTables) {
     // A broken edit leaves the menus in use.
     put("data/Menu/Costume/Localized/Costume.ctm", "Costume\n Name Male\n Bogus 1\nEnd\n");
     EXPECT_NE(reload().find("Couldn't reload costume!!\n"), std::string::npos);
+    EXPECT_EQ(g_rebuilt, 2) << "a failed reload rebuilds nothing";
     EXPECT_EQ(eaSize(&g_CostumeMenu.bodySets), 2);
     EXPECT_TRUE(costumeMenu_KeyExists("Novakari"));
 }

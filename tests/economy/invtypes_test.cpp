@@ -13,6 +13,7 @@
 #include "character/genericinv.h"
 #include "character/invention.h"
 #include "core/earray.h"
+#include "core/mempool.h"
 #include "economy/recipedef.h"
 
 namespace {
@@ -24,7 +25,7 @@ protected:
         eaDestroy(&c.recipeInv);
         for (ConceptDef& d : defs) eaDestroy(&d.ppAttribModGroups);
         if (c.invention) invention_Destroy(c.invention);
-        for (TabState* t : list.tabs) tabStateDestroy(t);
+        inventoryListDestroy(&list);
     }
     // A concept whose first modifier names var (null: no modifier), rolled value v.
     void addConcept(const char* name, const char* var, float v, int amount = 1) {
@@ -57,7 +58,12 @@ protected:
     }
     std::vector<std::string> tabs() const {
         std::vector<std::string> out;
-        for (const InventoryTab& t : list.tabControl) out.push_back(t.text);
+        for (int i = 0; i < uiTabControlCount(list.tabControl); ++i) out.push_back(uiTabControlLabel(list.tabControl, i));
+        return out;
+    }
+    static std::vector<std::string> choices(const TabState* tab) {
+        std::vector<std::string> out;
+        for (const auto& e : tab->selector.elements) out.push_back(e->text);
         return out;
     }
     void selectSort(int sort) { inventoryListSelectorChosen(&list, &c, sort); }
@@ -237,7 +243,7 @@ TEST_F(InventoryLists, UsingUpTheLastItemOfTheSelectedGroupLeavesNoTabSelected) 
     inventoryListUpdate(&list, &c);
     selectSort(1);
     inventoryListSelectTab(&list, &c, attribVarFind("Var_Heal"));
-    list.selectedTab = 2;
+    EXPECT_EQ(list.selectedTab, 2);
     EXPECT_EQ(shown(), Names{"Bel"});
 
     slots[1].amount = 0;  // the last Heal concept is used
@@ -264,8 +270,59 @@ TEST_F(InventoryLists, RecipeListsSortByNameOnly) {
     }
     selectSort(1);
     EXPECT_EQ(shown(), (Names{"Ori", "Cen", "Bri", "Ada"}));
-    EXPECT_FALSE(list.tabs[1]->fullSortList);  // group tabs offer no type sorts
-    EXPECT_TRUE(list.tabs[0]->fullSortList);
+    EXPECT_EQ(choices(list.tabs[1]).size(), 4u);  // group tabs offer no type sorts
+    EXPECT_EQ(choices(list.tabs[0]).size(), 6u);
+}
+
+TEST_F(InventoryLists, SelectorsOfferTheirSortsAndTheTabsComeFromOnePool) {
+    list.kind = InventoryListKind::Concept;
+    addConcept("Aba", "Var_Damage", 0.9f);
+    addConcept("Bel", "Var_Heal", 0.1f);
+    inventoryListUpdate(&list, &c);
+    ASSERT_EQ(list.tabs.size(), 3u);
+    EXPECT_EQ(choices(list.tabs[0]).size(), 8u);
+    EXPECT_EQ(choices(list.tabs[0])[7], "kSortType_Type_Descending");
+    // A group tab's items share their type: no type sorts offered.
+    const Names grouped = {"kSortType_Amount_Ascending", "kSortType_Amount_Descending", "kSortType_Name_Ascending",
+                           "kSortType_Name_Descending",  "kSortType_Max_Ascending",     "kSortType_Max_Descending"};
+    EXPECT_EQ(choices(list.tabs[1]), grouped);
+    EXPECT_EQ(list.tabs[0]->selector.width, kSortSelectorWidth);
+
+    selectSort(5);
+    EXPECT_TRUE(comboboxIsSelected(&list.tabs[0]->selector, 5));
+    EXPECT_EQ(list.tabs[0]->selector.current, 0);  // the concept list leaves the shown choice
+
+    // Every rebuild gives its records back: the pool holds exactly the live tabs.
+    EXPECT_STREQ(mpGetName(list.tabPool), "TabState");
+    for (int i = 0; i < 3; ++i) inventoryListRebuild(&list, &c, kNoGroup);
+    EXPECT_EQ(mpGetAllocatedCount(list.tabPool), int(list.tabs.size()));
+
+}
+
+TEST_F(InventoryLists, TheRecipeListShowsTheChosenSort) {
+    list.kind = InventoryListKind::Recipe;
+    addRecipe("Var_Heal", "Ori");
+    inventoryListUpdate(&list, &c);
+    selectSort(1);
+    EXPECT_EQ(list.tabs[0]->selector.elements[size_t(list.tabs[0]->selector.current)]->id, 1);
+    EXPECT_EQ(choices(list.tabs[1]).size(), 4u);
+}
+
+TEST_F(InventoryLists, HoveredItemsGrowToATenthAndShrinkBack) {
+    list.kind = InventoryListKind::Concept;
+    addConcept("Aba", "Var_Damage", 0.9f);
+    addConcept("Bel", "Var_Heal", 0.1f);
+    const GenericInvItem* a = &slots[0];
+    const GenericInvItem* b = &slots[1];
+    inventoryListHover(&list, a);
+    EXPECT_FLOAT_EQ(inventoryListHoverScale(&list, a), 1.1f);
+    inventoryListHover(&list, a);
+    EXPECT_FLOAT_EQ(inventoryListHoverScale(&list, a), 1.1f);  // never past 1.1
+    inventoryListHover(&list, b);
+    EXPECT_FLOAT_EQ(inventoryListHoverScale(&list, b), 1.1f);
+    EXPECT_FLOAT_EQ(inventoryListHoverScale(&list, a), 1.0f);  // back by a step, never below 1
+    inventoryListHover(&list, nullptr);
+    EXPECT_FLOAT_EQ(inventoryListHoverScale(&list, b), 1.0f);
 }
 
 TEST(InventoryWindow, ButtonsFollowTheInvention) {

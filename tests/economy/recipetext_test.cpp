@@ -1,7 +1,10 @@
 // Recipe presentation over invented recipes: the need/have table (coupon, influence, powers,
 // salvage, supergroup currencies, unsafe names), the rarity title row with its details and room
-// warnings, the workshop order and the icon's hover record.
+// warnings, the rows kept by name, the workshop order, the icon's tooltip and hover record, and
+// where the schematic pictures sit.
 #include "economy/recipetext.h"
+
+#include "../widgets/widgetfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +260,100 @@ TEST_F(RecipeText, IconOfAnEnhancementRecipeKeepsOnlyAHoveredRecord) {
     EXPECT_EQ(recipeHoverRecord(), next);  // an unhovered draw leaves the kept one
     recipeHoverFree();
     EXPECT_EQ(recipeHoverRecord(), nullptr);
+}
+
+TEST_F(RecipeText, TheIconTooltipNamesTheRewardPowerWhenItExists) {
+    recipe.ppchCreationCost = nullptr;
+    recipe.pchDisplayHelp = "VoraHelp";
+    recipe.pchPowerReward = "Arcane_Blast.Flame.Scorch";
+    StuffBuff b{};
+    recipeIconTooltipText(&recipe, &hero.c, &b);
+    std::string t = b.text;
+    growBufFree(&b);
+    EXPECT_EQ(t.rfind("<color InfoBlue><b>VoraRecipe</b></color><p><color vestral>VoraHelp</color><p>", 0), 0u) << t;
+    EXPECT_TRUE(has(t, "<color white>")) << t;
+    EXPECT_TRUE(has(t, "</table><br>")) << t;
+    recipe.pchPowerReward = "Arcane_Blast.Flame.Nothing";  // a missing power: no line
+    recipeIconTooltipText(&recipe, &hero.c, &b);
+    t = b.text;
+    growBufFree(&b);
+    EXPECT_FALSE(has(t, "<color white>")) << t;
+}
+
+// Two recipes never share a row: rows are kept by the whole name.
+TEST_F(RecipeText, RowsAreKeptByRecipeName) {
+    DetailRecipe other = recipe;
+    other.pchName = "Var_Damage_Other";
+    DetailRecipe same = recipe;
+    RecipeRowTable* rows = recipeRowTableCreate();
+    RecipeRowText* a = recipeRowGet(rows, &recipe);
+    RecipeRowText* b = recipeRowGet(rows, &other);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a->dirty);
+    EXPECT_EQ(a->recipe, &recipe);
+    recipeBuildRowText(a, &hero.c, false, 1.0f);
+    EXPECT_EQ(recipeRowGet(rows, &same), a);  // the same name: the kept row and its text
+    EXPECT_FALSE(a->dirty);
+    EXPECT_EQ(recipeRowCount(rows), 2);
+    DetailRecipe unnamed{};
+    EXPECT_EQ(recipeRowGet(rows, &unnamed), nullptr);
+    recipeRowTableDestroy(rows);  // frees the texts (ASan)
+}
+
+// Where the pictures of a recipe icon sit, against the window layer's sprites.
+class RecipeIcons : public widgettest::GameWindowsFixture {
+protected:
+    void SetUp() override {
+        GameWindowsFixture::SetUp();
+        EconomyHooks h;
+        h.atlasTexture = &uitest::fakeArt;
+        economySetHooks(h);
+    }
+    void TearDown() override {
+        recipeHoverFree();
+        economySetHooks(EconomyHooks{});
+        GameWindowsFixture::TearDown();
+    }
+};
+
+TEST_F(RecipeIcons, GenericIconsSitOnTheSchematicOthersAtTheirOffset) {
+    struct Case {
+        const char* icon;
+        bool schematic;
+        float x, width;  // of the icon, drawn at (10, 10) at scale 1 with 8-unit art
+    } cases[] = {
+        {"e_icon_gen_inv_power.tga", true, 10 + 22.5f * 0.75f, 8 * 0.75f},
+        {"e_icon_gen_inv_costume.tga", true, 10 + 22.5f * 0.75f, 8 * 0.75f},
+        {"temporary_raiddeploypylon.tga", true, 10 + 22.5f * 0.75f, 8},  // a third larger
+        {"Veravi_Blueprint.tga", false, 18, 8},
+    };
+    for (const Case& k : cases) {
+        DetailRecipe r{};
+        r.pchName = "Veravi_Kit";
+        r.pchIcon = k.icon;
+        widgettest::mouseFrame(0, 0);
+        drawRecipeIcon(true, &r, 0, 10, 10, 1, 1, 3, false);
+        const auto list = uitest::drawn();
+        const uitest::Drawn* back = uitest::findDrawn(list, "E_origin_recipe_schematic.tga");
+        EXPECT_EQ(back != nullptr, k.schematic) << k.icon;
+        if (back) {
+            EXPECT_FLOAT_EQ(back->x, 10 + 14.5f * 0.75f) << k.icon;
+            EXPECT_FLOAT_EQ(back->w, 6) << k.icon;
+        }
+        const uitest::Drawn* icon = uitest::findDrawn(list, k.icon);
+        ASSERT_NE(icon, nullptr) << k.icon;
+        EXPECT_FLOAT_EQ(icon->x, k.x) << k.icon;
+        EXPECT_FLOAT_EQ(icon->w, k.width) << k.icon;
+        if (back) {
+            EXPECT_GT(icon->depth, back->depth) << "the icon lies over the schematic";
+        }
+    }
+    DetailRecipe none{};
+    widgettest::mouseFrame(0, 0);
+    drawRecipeIcon(true, &none, 0, 10, 10, 1, 1, 3, false);
+    EXPECT_TRUE(uitest::drawn().empty());  // no icon: nothing
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,10 @@ Store Arvi_Market
 {
 	Sell kLamps 9
 }
+Store Broken_Market
+{
+	Sell kLamps -2
+}
 )";
 
 class StoreData : public ::testing::Test {
@@ -258,7 +263,10 @@ TEST_F(StoreData, PricesRoundUp) {
         float markup;
         int64_t price;
     } cases[] = {{1, 1.01f, 2}, {100, 2.0f, 200}, {100, 1.5f, 150}, {3, 0.5f, 2}, {0, 9.0f, 0},
-                 {2147483647, 2.0f, 4294967294LL}};
+                 {2147483647, 2.0f, 4294967294LL}, {-5, 2.0f, -10},
+                 // A broken markup saturates instead of overflowing.
+                 {1000, 1e30f, 9007199254740992LL}, {1000, -1e30f, -9007199254740992LL},
+                 {1, std::numeric_limits<float>::quiet_NaN(), 9007199254740992LL}};
     for (const Case& c : cases) EXPECT_EQ(storePrice(c.base, c.markup), c.price) << c.base << " x " << c.markup;
 }
 
@@ -292,6 +300,11 @@ TEST_F(StoreData, BuyingPaysOnlyForWhatWasGranted) {
     EXPECT_FALSE(storeList_BuyItem("Lamp", &list, 1, c_)) << "only the first store tried";
     EXPECT_TRUE(storeList_BuyItem("Lamp", &list, 5, c_));
     EXPECT_EQ(c_->influence, 998 - 505);
+
+    // A negative markup would pay the buyer: refused, nothing changes.
+    const int before = c_->influence;
+    EXPECT_FALSE(store_BuyItemByName(store_FindByName("Broken_Market"), c_, "Lamp"));
+    EXPECT_EQ(c_->influence, before);
 }
 
 TEST_F(StoreData, SellingCreditsAndTakesTheItemWithinTheLimit) {

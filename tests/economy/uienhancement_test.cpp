@@ -1,12 +1,16 @@
 // The enhancement display record over invented enhancement sets: creation from a name, a Boost
-// and a recipe, the usage lines and set section, the lazy rebuild, and the icon's tooltip rules.
+// and a recipe, the usage lines and set section, the lazy rebuild, the icons, and the icon's
+// tooltip rules under the window layer's mouse.
 #include "economy/uienhancement.h"
+
+#include "../widgets/widgetfixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "character/attribnames.h"
 #include "character/boostsetfixture.h"
 #include "character/charlinks.h"
 #include "character/experience.h"
@@ -14,6 +18,8 @@
 #include "economy/econhooks.h"
 #include "economy/recipedef.h"
 #include "entity/entclient.h"
+#include "widgets/uicontextmenu.h"
+#include "widgets/uitooltip.h"
 
 namespace {
 
@@ -213,6 +219,121 @@ TEST_F(DisplayRecord, StaleBoostRecordRedrawsWithItsNewDefinition) {
     uiEnhancementSetDirty(nullptr);
     uiEnhancementSetColor(nullptr, 0);
     uiEnhancementClearTooltip(nullptr);
+}
+
+TEST_F(DisplayRecord, IconsAndPowerWideStaleness) {
+    // The allowed list numbers the five origins first: 7 is the third category, 8 the fourth.
+    AttribName cats[4] = {{"C0", nullptr, "E_Cat_Zero"}, {"C1", nullptr, "E_Cat_One"},
+                          {"Acc", nullptr, "E_Cat_Accuracy"}, {"Dmg", nullptr, "E_Cat_Damage"}};
+    for (AttribName& a : cats) eaPush(&g_AttribNames.ppBoost, &a);
+    EconomyHooks h = economyHooks();
+    h.atlasTexture = &uitest::fakeArt;
+    economySetHooks(h);
+    struct Case {
+        const char* def;
+        const char* icon;
+    } cases[] = {{"Boosts.Plain.Plain_Acc", "E_Cat_Accuracy"}, {"Boosts.Plain.Plain_Dmg", "E_Cat_Damage"}};
+    for (const Case& k : cases) {
+        uiEnhancement* r = uiEnhancementCreate(k.def, 0);
+        AtlasTex* icon = uiEnhancementGetCategoryIcon(r);
+        ASSERT_NE(icon, nullptr) << k.def;
+        EXPECT_STREQ(icon->name, k.icon);
+        uiEnhancementFree(&r);
+    }
+    eaSetSize(&g_AttribNames.ppBoost, 2);  // no category of index 7 or 8 any more
+    uiEnhancement* r = uiEnhancementCreate("Boosts.Plain.Plain_Acc", 0);
+    EXPECT_EQ(uiEnhancementGetCategoryIcon(r), nullptr);
+    uiEnhancementFree(&r);
+    EXPECT_EQ(uiEnhancementGetCategoryIcon(nullptr), nullptr);
+    EXPECT_EQ(uiEnhancementGetIcon(nullptr), nullptr);
+    eaDestroy(&g_AttribNames.ppBoost);
+
+    // Every record of a power's Boosts goes stale at once.
+    Power* scorch = powerset_AddPower(p("Arcane_Blast.Flame.Scorch"), flame, 0, nullptr);
+    slot(scorch, {p("Boosts.Plain.Plain_Acc"), p("Boosts.Veravi.Veravi_Dmg")});
+    uiEnhancement* a = uiEnhancementCreateFromBoost(scorch->ppSlots[0]);
+    uiEnhancement* b = uiEnhancementCreateFromBoost(scorch->ppSlots[1]);
+    uiEnhancementGetText(a);
+    uiEnhancementGetText(b);
+    EXPECT_EQ(a->stale + b->stale, 0);
+    uiEnhancementSetPowerDirty(scorch);
+    EXPECT_EQ(a->stale, 1);
+    EXPECT_EQ(b->stale, 1);
+    power_DestroyAllBoosts(scorch);
+}
+
+// The tooltip rules over a plain definition, with the interface's mouse and tooltips.
+class DisplayRecordTooltip : public widgettest::GameWindowsFixture {
+protected:
+    void SetUp() override {
+        GameWindowsFixture::SetUp();
+        toolTipsResetForTests();
+        base.pchName = base.pchDisplayName = "Veraviri_Focus";
+        base.eType = kPowerType_Boost;
+        boost = boost_Create(&base, 0, nullptr, 9, 0, nullptr, 0, nullptr, 0);
+        record = uiEnhancementCreateFromBoost(boost);
+    }
+    void TearDown() override {
+        uiEnhancementFreeBoostDisplay(boost);
+        boost_Destroy(boost);
+        contextMenuResetForTests();
+        toolTipsResetForTests();
+        GameWindowsFixture::TearDown();
+    }
+    // One frame: the icon centred at (200, 200), 58 units square, with a drop of 30.
+    void draw(int mx, int my, std::vector<MouseEvent> events = {}, bool allow = true) {
+        widgettest::mouseFrame(mx, my, std::move(events));
+        uiEnhancementDraw(record, 200, 200, 1, 1, 1, kToolTipGameMenu, 3, allow, false, 30);
+    }
+    BasePower base{};
+    Boost* boost = nullptr;
+    uiEnhancement* record = nullptr;
+};
+
+TEST_F(DisplayRecordTooltip, HoverShowsItAtOnceARightClickOrAMenuRemovesItInTheSameFrame) {
+    draw(200, 200);
+    ASSERT_TRUE(record->tooltipShown);
+    EXPECT_EQ(toolTipCurrent(), &record->tooltip);
+    EXPECT_TRUE(toolTipShowing());
+    ASSERT_NE(record->tooltip.key, nullptr);
+    EXPECT_EQ(std::string(record->tooltip.key).rfind("<color InfoBlue><b>Veraviri_Focus</b></color><p>", 0), 0u)
+        << record->tooltip.key;
+    EXPECT_TRUE(record->tooltip.flags & kToolTipVerbatim);  // already translated
+    // The anchor drops by (30 - 20) units: the box is 171..229.
+    EXPECT_FLOAT_EQ(record->tooltip.area[1], 181);
+    EXPECT_FLOAT_EQ(record->tooltip.area[3], 239);
+
+    draw(200, 200, {widgettest::rightEvent(200, 200, kMouseClick)});
+    EXPECT_FALSE(record->tooltipShown);
+    EXPECT_EQ(record->tooltip.text, nullptr);
+    EXPECT_EQ(toolTipCount(), 0);
+
+    draw(200, 200);
+    EXPECT_TRUE(record->tooltipShown);
+    draw(200, 200, {}, false);  // the caller allows none
+    EXPECT_EQ(toolTipCount(), 0);
+
+    draw(200, 200);
+    draw(10, 10);  // the mouse left: cleared
+    EXPECT_FALSE(record->tooltipShown);
+    EXPECT_EQ(record->tooltip.text, nullptr);
+
+    // A context menu open in the game (a player exists) hides it too.
+    const EntityServices saved = svcEntities();
+    EntityServices e = saved;
+    e.playerExists = [] { return true; };
+    svcSetEntities(e);
+    chartest::TestWorld world;
+    entSetOwnPlayer(world.add());
+    ContextMenu* menu = contextMenu_Create(nullptr);
+    contextMenu_setAlign(nullptr, menu, 500, 500, 2, 0);
+    draw(200, 200);
+    EXPECT_FALSE(record->tooltipShown) << "no tooltip while a context menu is open";
+    contextMenuResetForTests();
+    draw(200, 200);
+    EXPECT_TRUE(record->tooltipShown);
+    entSetOwnPlayer(nullptr);
+    svcSetEntities(saved);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "file/gamefolder.h"
 #include "fx/cloth.h"
 #include "fx/clothwind.h"
+#include "platform/media/glrecord.h"
+#include "renderer/clothdraw.h"
 #include "renderthread/rtcloth.h"
 #include "renderthread/rtqueue.h"
 
@@ -253,6 +255,49 @@ TEST_F(ClothNode, FreeingTheNodeReleasesItsClothThroughCommand86) {
     // Through the graphics tree: the node's free queues the set, which the render thread frees.
     gfxTreeDelete(node);
     EXPECT_EQ(*clothLiveSets(), live - 1);
+}
+
+// A node freed while its draw still waits in the queue: the cloth and its node state live until
+// command 86, which runs behind the draw; the draw still finds everything it points at.
+TEST_F(ClothNode, ANodeFreedWithDrawsInFlightKeepsItsDataUntilCommand86) {
+    rdrDestroyQueue();
+    rdrCreateQueue(1 << 14);
+    rdrSetThreaded(true);  // no render thread yet: the commands wait in the ring
+    GfxNode* node = cape();
+    for (int i = 0; i < 3; ++i) frame(node);
+    ClothLodSet* set = setOf(node);
+    ASSERT_NE(ClothLodSetCurrent(set)->renderMesh, nullptr) << "the update chose the mesh to draw";
+    const int live = *clothLiveSets();
+    rtClothStats() = RtClothStats{};
+    clothDrawRequest(node, 2);
+    gfxTreeDelete(node);
+    EXPECT_EQ(*clothLiveSets(), live) << "queued behind the draw";
+    EXPECT_NE(set->nodeState, nullptr);
+    PlatGlRecorder gl;
+    platGlRecordStart(&gl);
+    rdrStartWorker();
+    rdrQueueFlush();
+    EXPECT_EQ(rtClothStats().passes, 2) << "the draw ran on the cloth's data";
+    EXPECT_EQ(*clothLiveSets(), live - 1);
+    rdrDestroyQueue();
+    platGlRecordStop();
+}
+
+// Until the warm-up passes end, the node is simulated but not drawn.
+TEST_F(ClothNode, AWarmingUpNodeIsNotDrawn) {
+    GfxNode* node = cape();
+    rtClothStats() = RtClothStats{};
+    PlatGlRecorder gl;
+    platGlRecordStart(&gl);
+    clothDrawRequest(node, 2);
+    EXPECT_EQ(rtClothStats().passes, 0);
+    frame(node);
+    clothDrawRequest(node, 2);
+    EXPECT_EQ(rtClothStats().passes, 2);
+    clothNodeReset(node);
+    clothDrawRequest(node, 2);
+    EXPECT_EQ(rtClothStats().passes, 2);
+    platGlRecordStop();
 }
 
 TEST_F(ClothNode, TestNodesOfEveryType) {

@@ -120,6 +120,36 @@ TEST_F(ClothWind, TheCachesGiveTheSameEntries) {
     EXPECT_EQ(clothFindColInfoLod("male", 0)->bones[2]->type, kClothBalloon);
 }
 
+// A changed file is read again: the wind names resolve again afterwards, and a new ColInfo
+// raises the collision-reload flag to 2 for the next frame's cloth nodes.
+TEST_F(ClothWind, ChangedFilesAreReadAgain) {
+    ASSERT_TRUE(load());
+    ASSERT_NE(clothWindRole(kWindBackrun), nullptr);
+    static int resolved = 0;
+    resolved = 0;
+    clothSetWindReloadHook([] { ++resolved; });
+    put("data/cloth/WindInfo.txt", "WindInfo\nName Veraviri_Squall\nWorldFactor 2\nEnd\n");
+    put("data/cloth/ColInfo.txt", "ColInfo\nType flag\nLOD\nBone\nType Plane\nEnd\nEnd\nEnd\n");
+    // Written within the caches' second: they go, as an older cache would be passed over.
+    std::filesystem::remove(dir.file("data/bin/clothWindInfo.bin"));
+    std::filesystem::remove(dir.file("data/bin/clothColInfo.bin"));
+    fileResetForTests();
+    fileDataDirInit();
+    clothReloadWindInfo("cloth/WindInfo.txt");
+    EXPECT_EQ(resolved, 1);
+    ASSERT_NE(clothFindWindInfo("Veraviri_Squall"), nullptr);
+    EXPECT_FLOAT_EQ(clothFindWindInfo("Veraviri_Squall")->worldFactor, 2.f);
+    EXPECT_EQ(clothFindWindInfo("Veraviri_Gale"), nullptr) << "the old entries went";
+    EXPECT_EQ(clothWindRole(kWindBackrun), nullptr);
+    clothWindGlobals().collisionReload = 0;
+    clothReloadColInfo("cloth/ColInfo.txt");
+    EXPECT_EQ(clothWindGlobals().collisionReload, 2);
+    EXPECT_EQ(clothFindColInfo("male"), nullptr);
+    ASSERT_NE(clothFindColInfoLod("flag", 0), nullptr);
+    EXPECT_EQ(resolved, 1) << "only the wind file resolves names again";
+    clothSetWindReloadHook(nullptr);
+}
+
 TEST_F(ClothWind, MissingFilesAndBadSameAs) {
     std::filesystem::remove(dir.file("data/cloth/WindInfo.txt"));
     std::filesystem::remove(dir.file("data/cloth/ColInfo.txt"));
@@ -245,6 +275,24 @@ TEST_F(ClothWind, MovementChoosesTheEntry) {
     motion.wearerSpeed = 10;
     EXPECT_EQ(clothWindApply(c, nullptr, m, turned, &motion), 2);
     EXPECT_STREQ(clothWindLastEntry()->name, "BACKRUN");
+
+    // With "clothDebug" on, the movement judged is published for the debug display.
+    const int published = clothWindDebug().published;
+    EXPECT_EQ(clothWindApply(c, nullptr, m, turned, &motion), 2);
+    EXPECT_EQ(clothWindDebug().published, published) << "nothing while it is off";
+    g_gameVars.clothDebug = 1;
+    motion.rootDir[0] = 1;
+    motion.rootSpeed = 3;
+    EXPECT_EQ(clothWindApply(c, nullptr, m, turned, &motion), 2);
+    const ClothWindDebug& d = clothWindDebug();
+    EXPECT_EQ(d.published, published + 1);
+    EXPECT_FLOAT_EQ(d.wearerLocal[2], -1) << "in the wearer's frame";
+    EXPECT_FLOAT_EQ(d.rootLocal[0], 1);
+    EXPECT_FLOAT_EQ(d.wearerSpeed, 10);
+    EXPECT_FLOAT_EQ(d.rootSpeed, 3);
+    ASSERT_NE(d.entry, nullptr);
+    EXPECT_STREQ(d.entry->name, "BACKRUN");
+    EXPECT_EQ(d.result, 2);
     ClothDestroy(c);
 }
 

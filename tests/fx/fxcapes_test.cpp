@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "chartree.h"
+#include "clothbody.h"
 
 #include "anim/gfxtree.h"
 #include "anim/seqinst.h"
@@ -20,7 +21,12 @@
 #include "fx/clothnode.h"
 #include "fx/clothwind.h"
 #include "fx/fxengine.h"
+#include "fx/fxgeo.h"
 #include "fxdata.h"
+#include "graphics/camera.h"
+#include "graphics/gfxframe.h"
+#include "graphics/lighting.h"
+#include "renderthread/rtcloth.h"
 #include "renderthread/rtqueue.h"
 #include "support/world/geowriter.h"
 
@@ -194,7 +200,7 @@ TEST_F(FxCapes, ACapeNodeOnTheBodyWithTheCostumesLook) {
     ASSERT_NE(inst->harnessModel, nullptr);
     ASSERT_NE(inst->node, nullptr);
     EXPECT_EQ(inst->kind, kCapeKindCape);
-    EXPECT_EQ(inst->node->flags, 198);
+    EXPECT_EQ(inst->node->flags, 198 & ~kGfxNodeHidden) << "the fixed flags, drawn";
     // Two tint colours, then the file's third and fourth.
     EXPECT_EQ(inst->colors[0][0], 255);
     EXPECT_EQ(inst->colors[1][2], 255);
@@ -213,6 +219,173 @@ TEST_F(FxCapes, ACapeNodeOnTheBodyWithTheCostumesLook) {
     capeInstFree(inst);
     EXPECT_EQ(*clothLiveSets(), live - 1);
     rdrDestroyQueue();
+}
+
+// ---- Capes worn through effect events ----
+
+// Capes on effect nodes: a "Cape" event on a wearer's skeleton (a ClothBody whose handle the
+// sequencer table knows), and a flag event standing at a position.
+class FxCapeNodes : public FxCapes {
+protected:
+    void SetUp() override {
+        FxCapes::SetUp();
+        put("data/fx/capes/pennant.cape",
+            "Cape\nIsFlag\nGeoName GEO_Veraviri_Cape\nGeoFile capes/veraviri.geo\nHarnessName GEO_Veraviri_Harness\n"
+            "HarnessFile capes/veraviri.geo\nEnd\n");
+        put("data/fx/t/caped.fx", "FxInfo\nCondition\nOn Time\nEvent\nEName E\nCape capes/veraviri.cape\nEnd\nEnd\nEnd\n");
+        put("data/fx/t/flagged.fx", "FxInfo\nCondition\nOn Time\nEvent\nEName E\nInherit Position\nCape capes/pennant.cape\nEnd\nEnd\nEnd\n");
+        reload();
+        ASSERT_TRUE(load());
+        fxEngineResetForTests();
+        savedStep_ = frameTimeStep;
+        frameTimeStep = 1;
+        cam_info = CameraInfo{};
+        identityMat4(cam_info.viewMat);
+        gfxTreeInitCharacterAndFxTree();
+        clothInstall();
+        clothNodeInstall();
+        rdrSetThreaded(false);
+        rdrCreateQueue(4096);
+        savedEnv_ = clothNodeEnv();
+        frame_ = 100;
+        clothNodeEnv().frameNumber = [] { return frame_; };
+        setVec3(body_.seq->geomScale, 1, 1, 1);
+        handle_ = seqHandleAssign(body_.seq.get());
+        body_.seq->handle = body_.root.owner = body_.hips.owner = body_.chest.owner = handle_;
+    }
+    void TearDown() override {
+        fxEngineResetForTests();
+        seqHandleInvalidate(handle_);
+        clothNodeEnv() = savedEnv_;
+        frameTimeStep = savedStep_;
+        rdrDestroyQueue();
+        FxCapes::TearDown();
+    }
+    // One engine pass, one frame on.
+    void run() {
+        fxRunEngine();
+        ++frame_;
+    }
+    uint32_t wear(const char* fx, const FxParams* given = nullptr) {
+        FxParams p;
+        fxInitFxParams(&p);
+        if (given) p = *given;
+        p.keyCount = 1;
+        if (!given) {
+            p.keys[0].seq = body_.seq.get();
+            p.keys[0].bone = 0;
+        }
+        return fxCreate(&p, fx);
+    }
+    static FxCapeInst* capeOf(uint32_t fx) {
+        FxObject* o = fxFromHandle(fx);
+        FxGeo* e = o ? fxGeoFind(o, "E") : nullptr;
+        return e ? e->cape : nullptr;
+    }
+    static ClothLodSet* setOf(const FxCapeInst* c) { return static_cast<ClothLodSet*>(c->node->clothObject); }
+
+    static inline int frame_ = 0;
+    fxtest::ClothBody body_{10};
+    uint32_t handle_ = 0;
+    float savedStep_ = 0;
+    ClothNodeEnv savedEnv_{};
+};
+
+TEST_F(FxCapeNodes, AnEventsCapeHangsFromItsWearersSkinnedHarness) {
+    const uint32_t fx = wear("t/caped.fx");
+    ASSERT_NE(fx, 0u);
+    run();
+    FxCapeInst* cape = capeOf(fx);
+    ASSERT_NE(cape, nullptr);
+    ASSERT_TRUE(capeNodeValid(cape));
+    EXPECT_EQ(capeInstCount(), 1);
+    // Drawn: the fixed flags without "do not draw".
+    EXPECT_EQ(cape->node->flags & ~0x10, 198 & ~kGfxNodeHidden);
+    // The harness follows HIPS (its one bone slot), 3 above the root, relative to the root at 10.
+    ClothLodSet* set = setOf(cape);
+    ASSERT_NE(set->hooks, nullptr);
+    EXPECT_FLOAT_EQ(set->hooks[0][0], -1);
+    EXPECT_FLOAT_EQ(set->hooks[0][1], 3);
+    EXPECT_FLOAT_EQ(set->hooks[2][0], 1);
+    EXPECT_FLOAT_EQ(ClothLodSetCurrent(set)->origin[1], 10);
+    EXPECT_EQ(clothNodeState(set)->warmup, -1);
+    // The file's colours on the two sides' meshes: outer 1 and 2, inner 3 and 4.
+    const RtClothMesh* view = clothMeshDrawView(set->objects[0]->meshes[0]);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->colors[0][0][0], 10);
+    EXPECT_EQ(view->colors[0][1][2], 60);
+    EXPECT_EQ(view->colors[1][0][1], 80);
+    EXPECT_EQ(view->colors[1][1][2], 3);
+    // The wearer's lighting record is the cloth node's, as it is the effect node's ("Lighting" 0).
+    EXPECT_EQ(cape->node->light, lightOfSeq(handle_));
+    EXPECT_EQ(fxGeoGfxNode(fxGeoFind(fxFromHandle(fx), "E"))->light, lightOfSeq(handle_));
+
+    // The wearer walks on: the cloth's origin goes with it, the hooks stay on the body.
+    setVec3(body_.root.mat[3], 4, 10, 0);
+    run();
+    EXPECT_FLOAT_EQ(ClothLodSetCurrent(set)->origin[0], 4);
+    EXPECT_FLOAT_EQ(set->hooks[0][1], 3);
+
+    // A hidden wearer resets its cape, which is then kept from the draws until it settles.
+    body_.root.flags |= kGfxNodeHidden;
+    run();
+    EXPECT_EQ(clothNodeState(set)->warmup, 0);
+    body_.root.flags &= uint16_t(~kGfxNodeHidden);
+    run();
+    EXPECT_EQ(clothNodeState(set)->warmup, -1);
+
+    // New parameters recolour the cape.
+    FxParams tinted = fxFromHandle(fx)->params;
+    tinted.tintCount = 1;
+    const uint8_t gold[4] = {250, 200, 20, 255};
+    std::memcpy(tinted.tints[0], gold, 4);
+    EXPECT_EQ(fxChangeParams(fx, &tinted), 1);
+    EXPECT_EQ(view->colors[0][0][1], 200);
+    EXPECT_EQ(view->colors[0][1][2], 60) << "the second colour is still the file's";
+
+    // Cape data loaded again: the cape is rebuilt from its file, on a new node.
+    const uint32_t oldId = cape->nodeId;
+    GfxNode* oldNode = cape->node;
+    fxCapesReloaded();
+    run();
+    EXPECT_TRUE(capeNodeValid(cape));
+    EXPECT_NE(cape->nodeId, oldId);
+    EXPECT_NE(oldNode->id, oldId) << "the old node was freed";
+    EXPECT_EQ(cape->generation, fxCapeGeneration());
+
+    // The effect's end frees the cape and its cloth (behind the draws, through command 86).
+    const int live = *clothLiveSets();
+    fxDelete(fx, true);
+    rdrQueueFlush();
+    EXPECT_EQ(capeInstCount(), 0);
+    EXPECT_EQ(*clothLiveSets(), live - 1);
+}
+
+TEST_F(FxCapeNodes, AFlagStandsAtItsNodeAndACapeNeedsAWearer) {
+    FxParams at;
+    fxInitFxParams(&at);
+    identityMat4(at.keys[0].matrix);
+    setVec3(at.keys[0].matrix[3], 20, 0, 0);
+    const uint32_t flag = wear("t/flagged.fx", &at);
+    const uint32_t cape = wear("t/caped.fx", &at);
+    run();
+    FxCapeInst* f = capeOf(flag);
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(capeNodeValid(f));
+    EXPECT_EQ(f->kind, kCapeKindFlag);
+    // The harness as the model holds it, placed at the node; the flag's node stands there too.
+    ClothLodSet* set = setOf(f);
+    ASSERT_NE(set->hooks, nullptr);
+    EXPECT_FLOAT_EQ(set->hooks[0][0], 19);
+    EXPECT_FLOAT_EQ(set->hooks[2][0], 21);
+    EXPECT_FLOAT_EQ(f->node->mat[3][0], 20);
+    EXPECT_EQ(clothNodeState(set)->warmup, -1);
+    // A cape with nobody to wear it is made but never moved.
+    FxCapeInst* c = capeOf(cape);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(capeNodeValid(c));
+    EXPECT_EQ(setOf(c)->hooks, nullptr);
+    EXPECT_EQ(clothNodeState(setOf(c))->warmup, 0);
 }
 
 }  // namespace

@@ -172,6 +172,33 @@ TEST_F(FxDebrisTest, AnExplosionPushesTheBodiesNearIt) {
     EXPECT_FALSE(g_phys.pushed.count(3));
 }
 
+// A node that carried a lighting record gets one of its own, lit once where it became a piece;
+// the record goes along while the node fades out.
+TEST_F(FxDebrisTest, ALitNodeGetsALightingRecordOfItsOwn) {
+    fxDebrisSetLimit(1, 0);
+    SeqLight wearer{};
+    GfxTree* tree = gfxTreeCharacters();
+    GfxNode* lit = gfxTreeAllocNode(tree->pool);
+    gfxTreeInsertNode(lit, &tree->root, &tree->tail, nullptr);
+    identityMat4(lit->mat);
+    setVec3(lit->mat[3], 5, 0, 0);
+    lit->light = &wearer;
+    const Vec3 one = {1, 1, 1};
+    ASSERT_TRUE(fxDebrisAdopt(lit, lit->id, 1, one, 0));
+    ASSERT_NE(lit->light, nullptr);
+    EXPECT_NE(lit->light, &wearer);
+    EXPECT_EQ(lit->light->initialized, 1);
+    EXPECT_FLOAT_EQ(lit->light->lastPos[0], 5);
+    EXPECT_EQ(wearer.initialized, 0) << "the wearer's record is left alone";
+    EXPECT_EQ(piece(2, 0)->light, nullptr) << "an unlit node stays unlit";
+    // Pushed out by newer pieces, it fades lit by the same values.
+    for (uint32_t b = 3; b <= 151; ++b) piece(b, 0);
+    ASSERT_EQ(fxDebrisFading(), 1);
+    ASSERT_NE(lit->light, nullptr);
+    EXPECT_EQ(lit->light->initialized, 1);
+    EXPECT_FLOAT_EQ(lit->light->lastPos[0], 5);
+}
+
 TEST_F(FxDebrisTest, GridCellsRoundThenShift) {
     struct Case {
         float v;

@@ -692,6 +692,41 @@ TEST_F(FxGeoTreeTest, TheDragForceSphereFollowsTheNode) {
     EXPECT_EQ(released, 1);
 }
 
+// Every force but "Drag" pushes the debris around the node, harder the faster the node moves.
+TEST_F(FxGeoTreeTest, AForceNodePushesTheDebrisAroundItBySpeed) {
+    behaviour("blast", "PhysForceType Out\nPhysForceRadius 50\nPhysForcePower 10\nPhysForceSpeedScaleMax 60\n"
+                       "InitialVelocity 1 0 0\n");
+    define("x", event("E", "Bhvr b/blast.bhvr\n"));
+    load();
+    FxGeoPhysicsHooks phys{};
+    phys.active = [] { return true; };
+    fxGeoSetPhysicsHooks(phys);
+    const FxDebrisEnv savedEnv = fxDebrisEnv();
+    static std::vector<float> powers;
+    static int kind = 0;
+    powers.clear();
+    fxDebrisEnv().pushBody = [](uint32_t body, const Vec3, float, float power, float, float, int k, const Mat4*) {
+        if (body == 5) powers.push_back(power);
+        kind = k;
+    };
+    fxDebrisSetLimit(1, 0);
+    GfxTree* tree = gfxTreeCharacters();
+    GfxNode* rock = gfxTreeAllocNode(tree->pool);
+    gfxTreeInsertNode(rock, &tree->root, &tree->tail, nullptr);
+    identityMat4(rock->mat);
+    const Vec3 one = {1, 1, 1};
+    ASSERT_TRUE(fxDebrisAdopt(rock, rock->id, 5, one, 0));
+    FxGeo* n = madeE("x");
+    ASSERT_NE(n, nullptr);
+    // One unit in a thirtieth of a second is 30 units a second: half of 60, so half the power.
+    ASSERT_EQ(powers.size(), 1u);
+    EXPECT_FLOAT_EQ(powers[0], 5);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(n->forceBody, 0u) << "only a drag force has a body";
+    fxDebrisSetLimit(0, 0);
+    fxDebrisEnv() = savedEnv;
+}
+
 TEST_F(FxGeoTreeTest, ShakeAndBlurFallOffWithDistance) {
     behaviour("boom", "Shake 2\nShakeRadius 10\nShakeFallOff 0.5\nBlur 1\nBlurRadius 10\nBlurFallOff 0.2\n");
     define("s", event("E", "Bhvr b/boom.bhvr\nInherit Position\n"));

@@ -26,6 +26,8 @@
 #include "anim/trick.h"
 #include "renderer/blendsel.h"
 #include "renderer/modelsetup.h"
+#include "renderer/treewalk.h"
+#include "graphics/lighting.h"
 
 namespace {
 
@@ -304,3 +306,32 @@ TEST(EntDebugOverlay, LodBlockListsTheTypeAndEveryDrawnModel) {
 }
 
 }  // namespace
+
+// The light the render tree reads of an entity: its own only where a light grid lit it (with a
+// flash's scales), otherwise none, so the scene's light falls on it. And the view pass walks the
+// characters' tree into the render tree.
+TEST(EntStoredLight, OwnLightOnlyInsideALightGrid) {
+    entGfxInstall();
+    const RenderTreeEntityServices* tree = rendertreeEntityServices();
+    ASSERT_TRUE(tree && tree->storedLight);
+    SeqInst seq{};
+    const uint32_t handle = seqHandleAssign(&seq);
+    SeqLight* light = lightOfSeq(handle);
+    const SeqLight saved = *light;
+    struct Case {
+        uint8_t flags;
+        uint8_t stored;
+    };
+    for (const Case c : {Case{0, 0}, Case{kSeqLightInGrid, kNodeLightOwn}, Case{kSeqLightFlash, kSeqLightFlash},
+                         Case{kSeqLightInGrid | kSeqLightFlash, kNodeLightOwn | kSeqLightFlash}}) {
+        *light = SeqLight{};
+        light->initialized = 1;
+        light->flags = c.flags;
+        const NodeLight* stored = tree->storedLight(handle);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->flags, c.stored) << int(c.flags);
+    }
+    *light = saved;
+    seqHandleInvalidate(handle);
+    EXPECT_NE(gfxFrameSteps().gfxTreeTraverse, nullptr);
+}

@@ -330,6 +330,27 @@ TEST_F(GfxSettingsTest, AShaderDetailLevelAppliesItsFeatures) {
     EXPECT_EQ(gfxLiveSettings().featuresEnabled, enabled);
 }
 
+// The applied physics quality reaches the physics system (which sets the debris limit from it);
+// a preview leaves it.
+TEST_F(GfxSettingsTest, ThePhysicsQualityInForceReachesThePhysics) {
+    static int told = -1;
+    told = -1;
+    const GfxSettingsHooks saved = gfxSettingsHooks();
+    GfxSettingsHooks hooks = saved;
+    hooks.physicsQuality = [](int level) { told = level; };
+    gfxSettingsSetHooks(hooks);
+    GfxSettings s;
+    gfxGetDefaultSettings(&s);
+    s.physicsQuality = 3;
+    gfxApplySettings(&s, false, false);
+    EXPECT_EQ(told, 3);
+    GfxSettings preview = s;
+    preview.physicsQuality = 1;
+    gfxApplySettings(&preview, true, true);
+    EXPECT_EQ(told, 3);
+    gfxSettingsSetHooks(saved);
+}
+
 TEST_F(GfxSettingsTest, APreviewNeverReplacesTheSavedRecord) {
     GfxSettings s;
     gfxGetDefaultSettings(&s);

@@ -177,15 +177,18 @@ TEST(ImageCapture, FramingTrimsWideBoxesAndReturnsThePreTrimBox) {
 }
 
 TEST(ImageCapture, FramingWithoutSubjectOrWithAGivenBox) {
-    {
-        // Nothing solid: a centred box of the requested size, plus the margins.
+    // Nothing solid, or a subject of a few pixels (area below 30 even after the blend): a
+    // centred box of the requested size plus the margins, not a crop to the spot.
+    for (const bool spot : {false, true}) {
         Image cap(100, 100), copy(100, 100);
+        if (spot) cap.fill(70, 70, 73, 73, 255, 255);
+        copy.px = cap.px;
         ImageCaptureBox chosen{}, trimmed{};
         imageCaptureFrame(cap.px.data(), copy.px.data(), 100, 100, 50, 50, true, {}, &chosen, &trimmed);
-        EXPECT_EQ(chosen.left, 10);
-        EXPECT_EQ(chosen.right, 90);
-        EXPECT_EQ(chosen.top, 10);
-        EXPECT_EQ(chosen.bottom, 90);
+        EXPECT_EQ(chosen.left, 10) << spot;
+        EXPECT_EQ(chosen.right, 90) << spot;
+        EXPECT_EQ(chosen.top, 10) << spot;
+        EXPECT_EQ(chosen.bottom, 90) << spot;
     }
     {
         // A given box is shrunk by the margin, grown back and clamped to the capture.

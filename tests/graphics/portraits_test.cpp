@@ -16,9 +16,12 @@
 #include "graphics/camera.h"
 #include "graphics/imagecapture.h"
 #include "graphics/portraits.h"
+#include "graphics/sky.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,6 +59,18 @@ struct World {
     bool withHead = false;
     bool villain = false;
     int frames = 0;
+    // What the frames saw.
+    bool rendering = false;
+    float fov = 0;
+    int gameState = 0;
+    Vec3 camera{};
+    float diffuse = 0, ambient = 0;
+    Vec3 lightDirection{};
+    float readX = 0, readY = 0;
+    // The image renderer's backdrop and caption.
+    std::vector<float> backdrop;  // x, y, xScale, yScale
+    uint32_t backdropColor = 0;
+    std::string caption;
 };
 World& world() {
     static World w;
@@ -63,7 +78,9 @@ World& world() {
 }
 
 // A bright 40 x 40 square in the middle of the capture.
-void readSquare(float, float, int width, int height, uint8_t* out) {
+void readSquare(float x, float y, int width, int height, uint8_t* out) {
+    world().readX = x;
+    world().readY = y;
     std::memset(out, 0, size_t(width) * height * 4);
     for (int y = height / 2 - 20; y < height / 2 + 20; ++y)
         for (int x = width / 2 - 20; x < width / 2 + 20; ++x) {
@@ -96,9 +113,24 @@ protected:
         };
         h.freeEntity = [](Entity* e) { world().freed.push_back(e); };
         h.costumeKey = [](const Costume* c) { return uint64_t(c->bodyType) * 7919u; };
+        h.drawImageBackground = [](AtlasTex*, float x, float y, float xs, float ys, uint32_t rgba) {
+            world().backdrop = {x, y, xs, ys};
+            world().backdropColor = rgba;
+        };
+        h.drawImageCaption = [](const char* text, float, float, float, float) { world().caption = text; };
         portraitSetHooks(h);
         ImageCaptureHooks c;
-        c.drawFrame = [] { ++world().frames; };
+        c.drawFrame = [] {
+            World& w = world();
+            ++w.frames;
+            w.rendering = seqIsRendering();
+            w.fov = camVars().fovCustom;
+            w.gameState = g_frame.gameState;
+            copyVec3(w.camera, cam_info.mat[3]);
+            w.diffuse = sun_light.diffuse[0];
+            w.ambient = sun_light.ambient[0];
+            copyVec3(w.lightDirection, sun_light.direction);
+        };
         c.readPixels = &readSquare;
         imageCaptureSetHooks(c);
     }
@@ -110,6 +142,27 @@ protected:
         g_frame = savedFrame_;
         g_serverTimeValues.timestepscale = savedScale_;
         AtlasFixture::TearDown();
+    }
+    // The player's values of what a picture changes, and the check that they come back.
+    static void playerGlobals(Subject& s) {
+        g_gameVars.disable2D = 0;
+        g_gameVars.nothread = 0;
+        frameTimeStep = 2;
+        frameTimeStepUnscaled = 3;
+        camVars().fovCustom = 40;
+        cam_info.mat[3][0] = 9;
+        s.seq.legScale = 0.75f;
+    }
+    static void expectPlayerGlobals(const Subject& s, int state) {
+        EXPECT_FALSE(seqIsRendering());
+        EXPECT_EQ(g_gameVars.disable2D, 0);
+        EXPECT_EQ(g_gameVars.nothread, 0);
+        EXPECT_FLOAT_EQ(frameTimeStep, 2);
+        EXPECT_FLOAT_EQ(frameTimeStepUnscaled, 3);
+        EXPECT_FLOAT_EQ(camVars().fovCustom, 40);
+        EXPECT_FLOAT_EQ(cam_info.mat[3][0], 9);
+        EXPECT_FLOAT_EQ(s.seq.legScale, 0.75f);
+        EXPECT_EQ(g_frame.gameState, state);
     }
     static Costume costume(int bodyType) {
         Costume c{};
@@ -281,30 +334,30 @@ TEST_F(Portraits, ACaptureRestoresEveryGlobalItChanges) {
     s.root.mat[3][1] = 3;
     Vec3 offset{1, 2, 30}, target{0.5f, 4, 0.25f};
     g_serverTimeValues.timestepscale = 0.5f;
-    g_gameVars.disable2D = 0;
-    g_gameVars.nothread = 0;
-    frameTimeStep = 2;
-    frameTimeStepUnscaled = 3;
-    camVars().fovCustom = 40;
-    cam_info.mat[3][0] = 9;
-    s.seq.legScale = 0.75f;
+    playerGlobals(s);
     const int state = g_frame.gameState;
     std::vector<uint8_t> pixels;
     int w = 256, h = 256, l = 0, r = 0, t = 0, b = 0;
+    sun_light.diffuse[0] = 0.7f;
+    g_gameVars.imageServerDebug = 1;
+    gfx_state.waitQueueAfterSpecial = false;
     getMMSeqImage(&pixels, &s.seq, offset, target, 1, 0.2f, 15, &w, &h, &l, &r, &t, &b, true);
+    g_gameVars.imageServerDebug = 0;
     EXPECT_EQ(world().frames, 2) << "the frame and the settle pass";
+    // Drawn under the capture light with its ambient halved, then the sky's light is back.
+    EXPECT_FLOAT_EQ(world().diffuse, 0.19f);
+    EXPECT_FLOAT_EQ(world().ambient, 0.075f);
+    EXPECT_FLOAT_EQ(world().lightDirection[0], 1);
+    EXPECT_FLOAT_EQ(world().lightDirection[2], 1);
+    EXPECT_FLOAT_EQ(world().fov, 15);
+    EXPECT_TRUE(world().rendering);
+    EXPECT_FLOAT_EQ(sun_light.diffuse[0], 0.7f);
+    EXPECT_TRUE(gfx_state.waitQueueAfterSpecial) << "imageServerDebug: a capture drawn to the window waits";
+    gfx_state.waitQueueAfterSpecial = false;
     EXPECT_FLOAT_EQ(g_serverTimeValues.timestepscale, 0.5f);
-    EXPECT_EQ(g_gameVars.disable2D, 0);
-    EXPECT_EQ(g_gameVars.nothread, 0);
-    EXPECT_FLOAT_EQ(frameTimeStep, 2);
-    EXPECT_FLOAT_EQ(frameTimeStepUnscaled, 3);
-    EXPECT_FLOAT_EQ(camVars().fovCustom, 40);
-    EXPECT_FLOAT_EQ(cam_info.mat[3][0], 9);
-    EXPECT_FLOAT_EQ(s.seq.legScale, 0.75f);
+    expectPlayerGlobals(s, state);
     EXPECT_FLOAT_EQ(s.root.mat[3][1], 3);
-    EXPECT_EQ(g_frame.gameState, state);
     EXPECT_FALSE(g_imageCaptureRunning);
-    EXPECT_FALSE(seqIsRendering());
     EXPECT_FLOAT_EQ(offset[2], 30);
     EXPECT_FLOAT_EQ(target[0], 0.5f);
     EXPECT_FLOAT_EQ(target[1], 4);
@@ -335,4 +388,78 @@ TEST_F(Portraits, ThePreviewKeepsThePlayersTimeScale) {
     SeqImageRequest empty{};
     updateMMSeqImage(&empty);
     EXPECT_EQ(world().frames, 2) << "nothing without an entity";
+}
+
+TEST_F(Portraits, TheImageRendererDrawsTwiceReadsOpaquePixelsAndGivesEverythingBack) {
+    Subject s(kSelectionBones, true);
+    s.root.mat[3][0] = 42;
+    Vec3 offset{1, 2, 30};
+    playerGlobals(s);
+    const int state = g_frame.gameState;
+    AtlasTex backdrop{};
+    backdrop.width = 64;
+    backdrop.height = 32;
+    uint8_t* pixels = seqRenderImage(&s.seq, offset, 128, 96, kPortraitBoneHead, &backdrop, 0x102030, "Veraviri");
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(world().frames, 2) << "drawn, then drawn again once everything settled";
+    EXPECT_TRUE(world().rendering);
+    EXPECT_FLOAT_EQ(world().fov, 28);
+    EXPECT_EQ(world().gameState, kGameModeShowcase);
+    // The head stands 5 up at the origin: the camera sits at the head plus the offset.
+    EXPECT_FLOAT_EQ(world().camera[0], 1);
+    EXPECT_FLOAT_EQ(world().camera[1], 7);
+    EXPECT_FLOAT_EQ(world().camera[2], 30);
+    // Read from the middle of the 1024 x 768 window; the backdrop covers a pixel more each side.
+    EXPECT_FLOAT_EQ(world().readX, 512 - 64);
+    EXPECT_FLOAT_EQ(world().readY, 384 - 48);
+    EXPECT_EQ(world().backdrop, (std::vector<float>{447, 335, 130.0f / 64, 98.0f / 32}));
+    EXPECT_EQ(world().backdropColor, 0x102030FFu);
+    EXPECT_EQ(world().caption, "Veraviri");
+    // Every pixel opaque: the corner black, the square white.
+    EXPECT_EQ((std::vector<uint8_t>(pixels, pixels + 4)), (std::vector<uint8_t>{0, 0, 0, 255}));
+    const uint8_t* mid = pixels + (size_t(48) * 128 + 64) * 4;
+    EXPECT_EQ((std::vector<uint8_t>(mid, mid + 4)), (std::vector<uint8_t>{255, 255, 255, 255}));
+    std::free(pixels);
+
+    expectPlayerGlobals(s, state);
+    EXPECT_FLOAT_EQ(s.root.mat[3][0], 42);
+    EXPECT_FLOAT_EQ(offset[2], 30) << "aimed at a bone, the offset is left alone";
+
+    EXPECT_EQ(seqRenderImage(nullptr, offset, 128, 96, -1, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(seqRenderImage(&s.seq, offset, 0, 96, -1, nullptr, 0, nullptr), nullptr);
+}
+
+TEST_F(Portraits, ClearingTheThumbnailsMakesThemAnew) {
+    Costume a = costume(1);
+    AtlasTex* first = seqGetMMThumb(&a);
+    ASSERT_NE(first, atlasWhite());
+    seqClearMMThumbCache();
+    EXPECT_NE(seqGetMMThumb(&a), first);
+    EXPECT_EQ(portraitCounters().thumbnails, 2);
+}
+
+// The synchronous shot sits 3.3333 framed sizes in front of the middle of the capsule (or of the
+// height up to 1.5 heads); a headshot of a Bones body looks at the head from one framed size,
+// turned by 0.2.
+TEST_F(Portraits, TheSynchronousShotFramesTheBodyFromItsSize) {
+    struct Case {
+        const char* what;
+        int selection;
+        bool head, wide;
+        float x, y, z;
+    };
+    const Case cases[] = {
+        {"capsule 2 x 6", 2, false, true, 0, 4.5f, 3.3333f * 9},
+        {"bones, head 5 up, wide", kSelectionBones, true, true, 0, 3.75f, 3.3333f * 7.5f},
+        {"bones headshot", kSelectionBones, true, false, -std::sin(0.2f) * 7.5f, 4.8f, std::cos(0.2f) * 7.5f},
+    };
+    for (const Case& c : cases) {
+        Subject s(c.selection, c.head);
+        AtlasTex* holder = nullptr;
+        Vec3 target{}, offset{};
+        ASSERT_NE(seqGetMMShot(&holder, &s.seq, target, offset, true, c.wide), nullptr) << c.what;
+        EXPECT_NEAR(world().camera[0], c.x, 1e-4) << c.what;
+        EXPECT_NEAR(world().camera[1], c.y, 1e-4) << c.what;
+        EXPECT_NEAR(world().camera[2], c.z, 1e-4) << c.what;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "hud/scriptwidgets.h"
 #include "hud/waypoints.h"
@@ -11,7 +12,10 @@
 #include "hudfixture.h"
 #include "hudpackets.h"
 #include "movement/player.h"
+#include "protocol/mapcmds.h"
 #include "protocol/scriptui.h"
+#include "protocol/socialcmds.h"
+#include "world/worldreceive.h"
 #include "ui/uiwindows.h"
 #include "widgets/uitooltip.h"
 
@@ -70,9 +74,77 @@ TEST(CompassNav, ServerNamesAreTextInTheMarkup) {
     Waypoint w{};
     w.nameIsLiteral = 1;
     std::snprintf(w.name, sizeof w.name, "%s", "A<b>&C");
-    EXPECT_EQ(navBuildText(w), "<span align=center>A&lt;b&gt;&amp;C</span>");
+    EXPECT_EQ(navBuildText(w).text, "<span align=center>A&lt;b&gt;&amp;C</span>");
     w.name[0] = 0;
-    EXPECT_EQ(navBuildText(w), "");
+    EXPECT_EQ(navBuildText(w).text, "");
+}
+
+// What the hooks give the bar, by case: the arena's and the raid's lines come first, the task's
+// summary next, the destination last; the destination's map stands in for a missing line.
+struct NavHooks {
+    static inline const char *arena, *countdown, *raid, *trophies, *summary;
+    static inline bool score;
+    static void install() {
+        CompassHooks h;
+        h.arenaText = [] { return arena; };
+        h.arenaCountdown = [] { return countdown; };
+        h.arenaScoreButton = [] { return score; };
+        h.raidText = [] { return raid; };
+        h.raidTrophies = [] { return trophies; };
+        h.taskSummary = [](const uint32_t id[3], float, float* reserved) -> const char* {
+            *reserved = 12;
+            return id[0] == 3 ? summary : nullptr;
+        };
+        compassSetHooks(h);
+    }
+};
+
+TEST(CompassNav, ArenaAndRaidLinesTaskSummariesAndTheDestination) {
+    NavHooks::install();
+    Waypoint w{};
+    w.nameIsLiteral = 1;
+    w.kind = kWaypointTask;
+    w.taskId[0] = 3;
+    std::snprintf(w.name, sizeof w.name, "%s", "Arvi");
+    std::snprintf(w.mapName, sizeof w.mapName, "%s", "maps/Elsewhere.txt");
+    const std::string map = "<span align=center>maps/Elsewhere.txt</span>";
+    struct Case {
+        const char *arena, *countdown, *raid, *trophies;
+        bool score;
+        std::string text;
+        float reserved;
+    } cases[] = {
+        {"ArenaOn", "0:30", nullptr, nullptr, true,
+         "<span align=center>ArenaOn</span><span align=center>0:30</span>", 0},
+        {"ArenaOn", nullptr, nullptr, nullptr, false, "<span align=center>ArenaOn</span>" + map, 0},
+        {nullptr, nullptr, "Raid <1>", "Two left", false,
+         "<span align=center>Raid &lt;1&gt;</span><span align=center>Two left</span>", 0},
+        {nullptr, nullptr, "Raid", "", false, "<span align=center>Raid</span>" + map, 0},
+        {nullptr, nullptr, nullptr, nullptr, false, "<b>Task</b>", 12},
+    };
+    NavHooks::summary = "<b>Task</b>";
+    for (const Case& c : cases) {
+        NavHooks::arena = c.arena;
+        NavHooks::countdown = c.countdown;
+        NavHooks::raid = c.raid;
+        NavHooks::trophies = c.trophies;
+        NavHooks::score = c.score;
+        const NavText nav = navBuildText(w);
+        EXPECT_EQ(nav.text, c.text) << c.text;
+        EXPECT_EQ(nav.scoreButton, c.score) << c.text;
+        EXPECT_FLOAT_EQ(nav.reserved, c.reserved) << c.text;
+    }
+    // Another task, or none known to the missions: the destination's name and map.
+    w.taskId[0] = 4;
+    EXPECT_EQ(navBuildText(w).text, "<span align=center>Arvi</span><scale .8>" + map + "</scale>");
+    compassSetHooks(CompassHooks{});
+}
+
+TEST(CompassNav, AServerKeyIsMarkupOnlyWhenItIsOurs) {
+    hudtest::ScopedMessages messages("\"Veraviri_Help\", \"<b>Ours</b>\"\r\n", "");
+    EXPECT_EQ(serverKeyMarkup("Veraviri_Help"), "<b>Ours</b>");
+    EXPECT_EQ(serverKeyMarkup("Not <i>found</i> & so"), "Not &lt;i&gt;found&lt;/i&gt; &amp; so");
+    EXPECT_EQ(serverKeyMarkup(nullptr), "");
 }
 
 ScriptUiWidget* widget(std::vector<std::string>& texts, std::vector<char*>& ptrs, ScriptUiWidget* w) {
@@ -169,6 +241,39 @@ TEST_F(CompassWindowTest, WidgetsGrowTheCompassUnlessTheyLiveInTheZoneEventWindo
     scriptUiSetChanged(true);
     compassWindow();
     EXPECT_FLOAT_EQ(height(), kCompassHeight) << "moved out: the compass keeps its height";
+}
+
+TEST_F(CompassWindowTest, AnEndedTrialShowsItsLineAloneUntilTheMapChanges) {
+    socialCmdsInstallHandlers();
+    worldMapState().mapType = 1;
+    worldMapState().mapInstance = 7;
+    auto shown = [] {
+        hudtest::PrintedTexts printed;
+        compassWindow();
+        return printed.lines;
+    };
+    shown();
+    EXPECT_TRUE(shown().empty()) << "nothing ended yet";
+    ASSERT_TRUE(hudtest::runCommands({{SERVER_INCARNATE_TRIAL_STATUS, {au(2)}}}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"NavExitButton", "TrialFailed"}));
+    EXPECT_FLOAT_EQ(height(), kCompassHeight) << "the bar takes no height for it";
+    worldMapState().mapInstance = 8;
+    EXPECT_TRUE(shown().empty()) << "another map";
+
+    // A team task of the map that is done shows the button and keeps the bar for the task.
+    static WaypointTask task{};
+    task.flags = kTaskFlagFirstSeen;
+    CompassHooks h;
+    h.teamTask = []() -> const WaypointTask* { return &task; };
+    compassSetHooks(h);
+    shown();
+    task.flags |= kTaskFlagComplete;
+    EXPECT_EQ(shown(), std::vector<std::string>{"NavExitButton"}) << "no ended line: the bar is the task's";
+    EXPECT_TRUE(compassExitState().shown);
+    compassSetHooks(CompassHooks{});
+    worldMapState().mapType = 0;
+    worldMapState().mapInstance = 0;
+    socialCmdsResetForTests();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "entity/teamup.h"
 #include "entity/supergroup.h"
 #include "hud/cmdline.h"
+#include "hud/eventqueue.h"
 #include "hud/pets.h"
 #include "hud/targetwindow.h"
 #include "hudfixture.h"
@@ -155,6 +156,46 @@ TEST_F(EntMenus, ActionsRecheckTheirRuleAndRefuseUnsafeNames) {
     EXPECT_EQ(sc.chat.back(), "15 NoTargetError");
 }
 
+// The menu's vote kick and the event queue's action build the same quoted line; on other maps
+// the row hides and its action sends nothing.
+TEST_F(EntMenus, VoteKickRunsOneQuotedLineFromTheMenuAndTheQueue) {
+    static int state = 0;
+    EntMenuHooks h;
+    h.eventInstanceState = [] { return state; };
+    entMenuSetHooks(h);
+    Entity* t = player(30, 900, "Roreduzaro Vex");
+    targetSetEntity(t);
+    state = 0;
+    EXPECT_EQ(entMenuRowVisible("TUTVoteKickRequest"), CM_HIDDEN);
+    entMenuRowRun("TUTVoteKickRequest");
+    EXPECT_TRUE(lines.empty());
+    state = 2;
+    struct Case {
+        const char* name;
+        const char* line;  // null: nothing runs
+    } cases[] = {
+        {"Roreduzaro Vex", "tut_votekick \"Roreduzaro Vex\""},
+        {"a\\b", "tut_votekick \"a\\b\""},  // the parser keeps a backslash as it stands
+        {"x\" ; quit", nullptr},
+        {"x$$quit", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::snprintf(t->name, sizeof t->name, "%s", c.name);
+        for (int from = 0; from < 2; ++from) {
+            lines.clear();
+            if (from) turnstileVoteKickTarget();
+            else entMenuRowRun("TUTVoteKickRequest");
+            EXPECT_EQ(lines, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+        }
+    }
+    targetClear();
+    entMenuRowRun("TUTVoteKickRequest");
+    EXPECT_TRUE(lines.empty());
+    ASSERT_FALSE(sc.chat.empty());
+    EXPECT_EQ(sc.chat.back(), "15 NoTargetError");
+}
+
 TEST_F(EntMenus, ChatPrefillsATellByNameOrByHandle) {
     EntMenuHooks h;
     h.chatStartTell = [](const char* format, const char* name) { g_tell = std::string(format) + "|" + name; };
@@ -283,6 +324,15 @@ TEST_F(EntMenus, EachKindOpensItsMenu) {
     h.petCommandable = [](Entity*) { return false; };
     entMenuSetHooks(h);
     EXPECT_EQ(entContextMenuFor(critter), kMenuPetDismiss);
+    // It opens at the mouse with the pet as its data.
+    contextMenuResetForTests();
+    hudtest::mouseFrame(300, 200);
+    entContextMenuOpen(critter);
+    ASSERT_EQ(contextMenu_openMenu(), entContextMenu(kMenuPetDismiss));
+    EXPECT_EQ(contextMenu_openMenu()->data, critter);
+    EXPECT_GT(contextMenu_openMenu()->x, 0);
+    EXPECT_GT(contextMenu_openMenu()->y, 0);
+    contextMenuResetForTests();
     h.petCommandable = [](Entity*) { return true; };
     entMenuSetHooks(h);
     EXPECT_EQ(entContextMenuFor(critter), kEntMenuCount);

@@ -3,9 +3,13 @@
 // the offer and the accept status show, row selection, wait texts and the vote-kick line.
 #include "hud/eventqueue.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "eventqueuefixture.h"
+#include "hud/cmdline.h"
+#include "hud/targeting.h"
 #include "hudfixture.h"
 #include "hudpackets.h"
 #include "movement/player.h"
@@ -189,12 +193,38 @@ TEST_F(EventQueueTest, WaitTexts) {
     for (const Case& c : cases) EXPECT_EQ(turnstileWaitText(c.seconds), c.text) << c.seconds;
 }
 
+std::vector<std::string>& ranLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
 TEST_F(EventQueueTest, VoteKickNamesAreQuotedAndUnsafeNamesRefused) {
-    EXPECT_EQ(turnstileVoteKickLine("Roreduzaro Vex"), "tut_votekick \"Roreduzaro Vex\"");
-    EXPECT_EQ(turnstileVoteKickLine("a\\b"), "tut_votekick \"a\\\\b\"");
-    EXPECT_EQ(turnstileVoteKickLine("x\" ; quit"), "");
-    EXPECT_EQ(turnstileVoteKickLine("x$$quit"), "");
-    EXPECT_EQ(turnstileVoteKickLine(""), "");
+    cmdLineSetRunnerForTests([](const char* line) { ranLines().emplace_back(line); });
+    ranLines().clear();
+    Entity* other = place(5, 0, 5, 2, kEntKindPlayer);
+    struct Case {
+        const char* name;
+        const char* line;  // null: refused, nothing runs
+    } cases[] = {
+        {"Roreduzaro Vex", "tut_votekick \"Roreduzaro Vex\""},
+        {"x\" ; quit", nullptr},
+        {"x$$quit", nullptr},
+        {"x\nquit", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::snprintf(other->name, sizeof other->name, "%s", c.name);
+        targetSetEntity(other);
+        ranLines().clear();
+        turnstileVoteKickTarget();
+        if (c.line) EXPECT_EQ(ranLines(), std::vector<std::string>{c.line}) << c.name;
+        else EXPECT_TRUE(ranLines().empty()) << c.name;
+    }
+    // Without a target nothing is sent.
+    targetClear();
+    ranLines().clear();
+    turnstileVoteKickTarget();
+    EXPECT_TRUE(ranLines().empty());
+    cmdLineSetRunnerForTests(nullptr);
 }
 
 TEST_F(EventQueueTest, TurnstileStatusNeedsThePlayerAndForcingOpensTheWindow) {

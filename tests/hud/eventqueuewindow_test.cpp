@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hud/eventqueue.h"
@@ -110,6 +111,33 @@ TEST_F(EventQueueWindowTest, OnlyLeadersQueueAndTheLeaveTextNamesThePlayersPlace
     me->leagueId = 0;
     me->teamup = nullptr;
     me->teamId = 0;
+}
+
+TEST_F(EventQueueWindowTest, AnEventTheServerForcesIsPickedOnItsOwnTab) {
+    EventQueueState& q = eventQueue();
+    for (const auto& [name, category] : {std::pair{"Arvi", 0}, std::pair{"Brel", 3}, std::pair{"Cuno", 3}}) {
+        TurnstileEvent e;
+        e.name = name;
+        e.category = category;
+        e.available = true;
+        e.listIndex = int(q.events.size()) + 1;
+        q.events.push_back(e);
+    }
+    ++q.listSerial;
+    q.nextListRequest = timerSecondsSince2000() + 1000;  // no request meanwhile
+    q.forcedEventName = "BREL";
+    windowSetMode(kWdwEventQueue, kWdwOpen);
+    windowSetMode(kWdwEventDialog, kWdwClosed);
+    turnstileWindow();
+    EXPECT_EQ(q.forcedEventName, "BREL") << "first its tab is chosen";
+    EXPECT_FALSE(q.events[1].selected);
+    turnstileWindow();
+    EXPECT_TRUE(q.forcedEventName.empty());
+    EXPECT_TRUE(q.events[1].selected) << "then its row is toggled on";
+    EXPECT_FALSE(q.events[2].selected);
+    q.forcedEventName = "Nobody";
+    turnstileWindow();
+    EXPECT_TRUE(q.forcedEventName.empty()) << "an unknown event is forgotten";
 }
 
 TEST_F(EventQueueWindowTest, StatusLines) {

@@ -82,7 +82,8 @@ inline std::string takeSent() {
 }
 
 // The interface's text layer recording every printed text while it lives, with where and in
-// what top colour.
+// what top colour; measured, texts are 6 units a byte wide and lines 10 high (times the scale),
+// else they measure 0.
 struct PrintedTexts {
     struct Placed {
         std::string text;
@@ -91,13 +92,17 @@ struct PrintedTexts {
     };
     std::vector<std::string> lines;
     std::vector<Placed> placed;
-    PrintedTexts() {
+    explicit PrintedTexts(bool measured = false) {
         current() = this;
         UiTextSeam text;
         text.print = [](int, float x, float y, float, float, float, int, uint32_t top, uint32_t, const char* t) {
             current()->lines.push_back(t);
             current()->placed.push_back({t, x, y, top});
         };
+        if (measured) {
+            text.width = [](int, float scale, const char* t) { return 6 * scale * float(std::strlen(t)); };
+            text.height = [](int, float scale) { return 10 * scale; };
+        }
         uiTextSetSeam(text);
     }
     ~PrintedTexts() {

@@ -14,6 +14,7 @@
 #include "entity/enttext.h"
 #include "hud/activate.h"
 #include "hud/hudhooks.h"
+#include "hud/plates.h"
 #include "petfixture.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
@@ -29,6 +30,25 @@ using hudtest::HudTest;
 using hudtest::takeSent;
 
 using PetsTest = hudtest::PetFixture;
+
+// A Mastermind's right click on an own pet picks it to command and keeps the target; a left
+// click, or anyone else's right click, targets it.
+TEST_F(PetsTest, AMastermindsRightClickOnAPetKeepsTheTarget) {
+    Entity* thug = pet(11, 0, "Tazu");
+    Entity* villain = foe(5, 40);
+    targetSetEntity(villain);
+    worldClickTarget(thug, true);
+    EXPECT_EQ(targetSelection().target, villain);
+    EXPECT_EQ(erGetEnt(targetSelection().lastTargetedPet), thug);
+    worldClickTarget(thug, false);
+    EXPECT_EQ(targetSelection().target, thug);
+    targetSetEntity(villain);
+    me->pchar->characterClass = nullptr;
+    worldClickTarget(thug, true);
+    EXPECT_EQ(targetSelection().target, thug);
+    worldClickTarget(nullptr, true);
+    EXPECT_EQ(targetSelection().target, nullptr);
+}
 
 TEST_F(PetsTest, PetsAreGroupedByPowerAndTwinsAreNumberedWhileTheDeadShowTheirEntityName) {
     pet(11, 1, "Tazu");

@@ -4,6 +4,8 @@
 #include "hud/plates.h"
 
 #include "entity/teamup.h"
+#include "entity/enttargetsvc.h"
+#include "entity/entplayer.h"
 #include "frontend/useroptions.h"
 #include "graphics/atlas.h"
 #include "hudfixture.h"
@@ -11,6 +13,7 @@
 #include "protocol/groups.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
+#include "system/timing.h"
 
 namespace {
 
@@ -71,7 +74,10 @@ TEST_F(Plates, NameColoursByRelation) {
     Entity* pet = place(2, 0, 0, 43);
     give(pet, kAllegianceHero);
     pet->erCreator = erGetRef(me);
-    pet->entFlags |= kEntFlagSelectable;
+    Entity* barred = place(2, 0, 0, 48);  // the server bars selecting it: no pet colours
+    give(barred, kAllegianceHero);
+    barred->erCreator = erGetRef(me);
+    barred->entFlags |= kEntFlagSelectable;
     Entity* mate = player(44, 601);
     Entity* stranger = player(45, 602);
     Entity* away = player(46, 603);
@@ -95,6 +101,7 @@ TEST_F(Plates, NameColoursByRelation) {
         {"villain", villain, 0xFFFF00FFu, 0xFF0000FFu},
         {"friendly critter", ally, 0x00EBFFFFu, 0x0072FFFFu},
         {"own pet", pet, 0x10FAB5FFu, 0x10FA4CFFu},
+        {"own pet the server hides", barred, 0x00EBFFFFu, 0x0072FFFFu},
         {"team-mate", mate, 0x10FAB5FFu, 0x10FA4CFFu},
         {"another hero", stranger, 0x00EBFFFFu, 0x0072FFFFu},
         {"away", away, 0xDDDDDDFFu, 0xAAAAAAFFu},
@@ -157,6 +164,27 @@ TEST_F(Plates, ALoggingOutPlayerShowsWhyAndTheSecondsLeft) {
     EXPECT_EQ(plateNameLine(e), "Roreduzaro (StatusDisconnected 25)");
     e->logoutTimer = 0;
     EXPECT_EQ(plateNameLine(e), "Roreduzaro");
+
+    // On a PvP map a player who turned PvP on counts down its length plus one second; never on
+    // the player's own plate, and only on such maps.
+    static bool pvpMap = false;
+    PlateHooks h;
+    h.pvpMap = [] { return pvpMap; };
+    plateSetHooks(h);
+    e->pchar->pvpActive = 1;
+    e->pvpValue = 9;
+    e->pvpTimestamp = int32_t(timerCpuTicksScaled64());
+    EXPECT_EQ(platePvpCountdown(e), 0);
+    pvpMap = true;
+    EXPECT_EQ(platePvpCountdown(e), 10);
+    EXPECT_EQ(plateNameLine(e), "Roreduzaro (StatusPvPActive 10)");
+    e->pvpTimestamp -= int32_t(timerCpuSpeed()) * 11;  // started eleven seconds ago
+    EXPECT_EQ(platePvpCountdown(e), 0);
+    me->pchar->pvpActive = 1;
+    me->pvpValue = 9;
+    me->pvpTimestamp = int32_t(timerCpuTicksScaled64());
+    EXPECT_EQ(platePvpCountdown(me), 0);
+    pvpMap = false;
 }
 
 TEST_F(Plates, IconNamesPreferTheAtlassOwnArchetypeIcon) {
@@ -266,6 +294,131 @@ TEST_F(Plates, PlatesOfPlayersInSightAndTheOwnOneOnlyWhenAsked) {
     entAddFloater(30, "-12", red, 1, 60, 0, 0, nullptr);
     EXPECT_EQ(frame(), (std::vector<std::string>{"Veraviri", "Roreduzaro", "-12", "Umbaresi"}));
     optionsResetForTests();
+}
+
+TEST_F(Plates, TextWrapsAtBlanksAndCutsAWordWiderThanTheLine) {
+    hudtest::PrintedTexts m(true);
+    struct Case {
+        const char* text;
+        float width;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"short", 60, {"short"}},
+        {"two words here", 60, {"two words", "here"}},   // 54 fits, 84 does not
+        {"   lead and  gap", 60, {"lead and", "gap"}},  // blanks at a break are dropped
+        {"unbreakablewordhere", 60, {"unbreakabl", "ewordhere"}},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 12, {"\xC3\xA9", "\xC3\xA9", "\xC3\xA9", "\xC3\xA9"}},  // whole characters
+        {"", 60, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int starts[8], lengths[8];
+        const int n = textWrapBreaks(kUiFontDefault, 1, c.text, c.width, starts, lengths, 8);
+        std::vector<std::string> got;
+        for (int i = 0; i < n; ++i) got.emplace_back(c.text + starts[i], size_t(lengths[i]));
+        EXPECT_EQ(got, c.lines);
+    }
+    int starts[2], lengths[2];
+    EXPECT_EQ(textWrapBreaks(kUiFontDefault, 1, "a b c d e f", 6, starts, lengths, 2), 2);  // at most max
+}
+
+// A player's plate: the name, the title line of prefix, common and origin title, the helper
+// status; every server text printed as it stands.
+TEST_F(Plates, APlayersPlateCarriesTitlesAndHelperStatus) {
+    optionsResetForTests();
+    optionsInit();
+    hudtest::PrintedTexts m(true);
+    Entity* e = player(30, 900);
+    std::snprintf(e->name, sizeof e->name, "%s", "Roreduzaro");
+    std::snprintf(e->pl->titlePrefix, sizeof e->pl->titlePrefix, "%s", "The");
+    std::snprintf(e->pl->commonTitle, sizeof e->pl->commonTitle, "%s", "Vexed");
+    std::snprintf(e->pl->originTitle, sizeof e->pl->originTitle, "%s", "<b>Warden</b>");
+    entNamePlateDraw(e, 400, 300, 1, 255);
+    EXPECT_EQ(m.lines, (std::vector<std::string>{"Roreduzaro", "The Vexed <b>Warden</b>"}));
+    m.lines.clear();
+    PlateHooks h;
+    h.helperStatus = [](const Entity*) { return 2; };
+    plateSetHooks(h);
+    e->pl->commonTitle[0] = 0;
+    entNamePlateDraw(e, 400, 300, 1, 255);
+    EXPECT_EQ(m.lines, (std::vector<std::string>{"Roreduzaro", "The <b>Warden</b>", "HelperStatusHelper"}));
+    spriteListReset();
+    optionsResetForTests();
+}
+
+// Bubbles of an entity off the screen go to the screen edge on its side, each to a free row; an
+// entity that shows no name puts its bubbles at a random point kept from frame to frame.
+TEST_F(Plates, OffScreenBubblesTakeEdgeRowsAndNamelessOnesKeepTheirPoint) {
+    hudtest::PrintedTexts m(true);
+    hudtest::ReferenceScreen screen;
+    EntTargetServices t = entSvcTarget();
+    t.screenBounds = [](Entity*, float*) { return false; };
+    t.worldToScreen = [](const Vec3 p, float* x, float* y) {
+        *x = p[0] < 0 ? -40.0f : 2000.0f;
+        *y = 300;
+        return true;
+    };
+    entSvcSetTarget(t);
+    const uint32_t c[3] = {0x000000FFu, 0xFFFFFFFFu, 0x000000FFu};
+    Entity* a = foe(-10, 40);
+    Entity* b = foe(-12, 41);
+    Entity* r = foe(10, 42);
+    entAddFloater(40, "left one", c, 1, 300, 0, 1, nullptr);
+    entAddFloater(41, "left two", c, 1, 300, 0, 1, nullptr);
+    entAddFloater(42, "right", c, 1, 300, 0, 1, nullptr);
+    entOverlaysDraw();
+    spriteListReset();
+    EXPECT_EQ(m.lines, (std::vector<std::string>{"left one", "left two", "right"}));
+    const Floater& fa = entFloaters(a)->list[0];
+    const Floater& fb = entFloaters(b)->list[0];
+    const Floater& fr = entFloaters(r)->list[0];
+    EXPECT_EQ(fa.savedPoint[0], 0);
+    EXPECT_EQ(fb.savedPoint[0], 0);
+    EXPECT_NE(fa.savedPoint[1], fb.savedPoint[1]);  // the second takes the next free row
+    EXPECT_GT(fr.savedPoint[0], 0);
+
+    PlateHooks h;
+    h.showNameValue = [](const Entity*) { return 0; };
+    plateSetHooks(h);
+    Entity* quiet = foe(0, 43);
+    entAddFloater(43, "psst", c, 1, 300, 0, 1, nullptr);
+    entOverlaysDraw();
+    spriteListReset();
+    const Floater& fq = entFloaters(quiet)->list[0];
+    const int x = fq.savedPoint[0], y = fq.savedPoint[1];
+    EXPECT_GE(x, 0);
+    entOverlaysDraw();
+    spriteListReset();
+    EXPECT_EQ(fq.savedPoint[0], x);
+    EXPECT_EQ(fq.savedPoint[1], y);
+    EXPECT_LT(y, int(0.8f * 768));
+}
+
+// A timed action shows its text over the centre bar while it runs and is cleared once its time
+// ran out.
+TEST_F(Plates, ATimedActionShowsUntilItsTimeRunsOut) {
+    hudtest::PrintedTexts printed;
+    static uint32_t start = 0;
+    static bool running = true;
+    PlateHooks h;
+    h.timedAction = [](float* length, uint32_t* begun, const char** text) {
+        *length = 5;
+        *begun = start;
+        *text = "Hacking the terminal";
+        return running;
+    };
+    h.timedActionDone = [] { running = false; };
+    plateSetHooks(h);
+    start = timerServerSecondsSince2000() - 2;
+    timedActionBarDraw();
+    spriteListReset();
+    EXPECT_EQ(printed.lines, std::vector<std::string>{"Hacking the terminal"});
+    EXPECT_TRUE(running);
+    printed.lines.clear();
+    start = timerServerSecondsSince2000() - 6;
+    timedActionBarDraw();
+    EXPECT_TRUE(printed.lines.empty());
+    EXPECT_FALSE(running);
 }
 
 TEST_F(Plates, TheBannerShowsTenSecondsAndNoShowCutsItShort) {

@@ -4,11 +4,19 @@
 
 #include <numbers>
 
+#include "character/classes.h"
+#include "character/origins.h"
+#include "entity/enttext.h"
 #include "hud/contextmenus.h"
+#include "hud/plates.h"
+#include "widgets/uitooltip.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
+#include "graphics/atlas.h"
 #include "ui/uihooks.h"
 #include "ui/uiwindows.h"
+#include "entity/entref.h"
+#include "frontend/useroptions.h"
 #include "hudfixture.h"
 
 namespace {
@@ -39,6 +47,7 @@ TEST_F(TargetWindow, ConColourAndArrowsFollowTheLevelDifference) {
         uint32_t colour;
         int arrows;
         bool down;
+        int offset = 0;  // the entity's level offset (a boss's rank)
     } cases[] = {
         {25, 0, 0xFF00FFFFu, 0, false},  // five above: purple, no arrows
         {24, 0, 0xFF00FFFFu, 0, false},  // four above: purple, no arrows
@@ -50,10 +59,13 @@ TEST_F(TargetWindow, ConColourAndArrowsFollowTheLevelDifference) {
         {18, 0, 0x66CC66FFu, 2, true},
         {17, 0, 0xAAAAAAFFu, 3, true},
         {10, 0, 0x888888FFu, 0, true},
+        {20, 0, 0xFF8844FFu, 2, false, 2},  // the same level, a rank two above: orange, two up
+        {21, 0, 0xFFFFFFFFu, 0, false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level + c.shift);
         Entity* t = atLevel(c.level, c.shift);
+        t->rankBonus = c.offset;
         EXPECT_EQ(conColor(t, me), c.colour);
         float centres[3];
         bool down = false;
@@ -202,6 +214,165 @@ TEST_F(TargetWindow, TheWindowsShowTheTargetOrWhyNot) {
     EXPECT_EQ(draw(&targetWindowDraw), (std::vector<std::string>{"Umbaresi", "LevelLevel"}));
     // The critter's list: follow and info.
     EXPECT_EQ(draw(&targetActionsWindowDraw), (std::vector<std::string>{"FollowString", "InfoString"}));
+}
+
+class TargetWindowDrawn : public TargetWindow {
+protected:
+    void SetUp() override {
+        TargetWindow::SetUp();
+        toolTipsResetForTests();
+        targetWindowSetLists(&entContextMenusBuild, &entActionListFor);
+        windowSetMode(kWdwTarget, kWdwOpen);
+        windowSetDims(kWdwTarget, 100, 100, 236, 66);
+    }
+    void TearDown() override {
+        targetWindowResetForTests();
+        toolTipsResetForTests();
+        TargetWindow::TearDown();
+    }
+    std::vector<std::string> draw() {
+        texts.lines.clear();
+        targetWindowDraw();
+        spriteListReset();
+        return texts.lines;
+    }
+    // The tip's area when it is set this frame (empty otherwise).
+    static bool tipShown(int which) {
+        const ToolTip* t = targetWindowTip(which);
+        return t && (t->area[2] > t->area[0] && t->area[3] > t->area[1]);
+    }
+    hudtest::PrintedTexts texts{true};
+};
+
+// A critter: its rank in brackets, its description at the right or wrapped under it, none for
+// "NONE", its level lines unless its level offset is 50 or more.
+TEST_F(TargetWindowDrawn, ACrittersRankDescriptionAndLevelLines) {
+    Entity* t = atLevel(20);
+    std::snprintf(t->name, sizeof t->name, "%s", "Umbaresi");
+    targetSetEntity(t);
+    struct Case {
+        const char* rank;
+        const char* description;
+        int offset;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", "", 0, {"Umbaresi", "LevelLevel"}},
+        {"Lieutenant", "Thug", 1, {"Umbaresi", "Brackets", "Thug", "LevelLevel"}},
+        {"Lieutenant", "NONE", 0, {"Umbaresi", "Brackets", "LevelLevel"}},
+        {"", "Thug", 50, {"Umbaresi", "Thug"}},
+        // 59 wide: wrapped at 110 units, broken at blanks.
+        {"", "A brute of the Veraviri docks who guards the warehouses", 0,
+         {"Umbaresi", "A brute of the", "Veraviri docks who", "guards the", "warehouses", "LevelLevel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        entTextSet(&t->rankName, c.rank);
+        entTextSet(&t->classDisplayName, c.description);
+        t->rankBonus = c.offset;
+        EXPECT_EQ(draw(), c.lines);
+    }
+    // Without a description of its own, the class's display name.
+    CharacterClass cls{};
+    cls.pchName = "Class_Vekkori";
+    cls.pchDisplayName = "Vekkori";
+    t->pchar->characterClass = &cls;
+    entTextSet(&t->classDisplayName, "");
+    entTextSet(&t->rankName, "");
+    t->rankBonus = 0;
+    EXPECT_EQ(draw(), (std::vector<std::string>{"Umbaresi", "Vekkori", "LevelLevel"}));
+    t->pchar->characterClass = nullptr;
+    entTextSet(&t->classDisplayName, nullptr);
+    entTextSet(&t->rankName, nullptr);
+}
+
+// A player: origin and archetype names beside their icons (two classes spelled the window's own
+// way), their tooltips, and the health and endurance tips; without a target only the window's.
+TEST_F(TargetWindowDrawn, APlayersIconsNamesAndTooltips) {
+    auto classNamed = [](const char* name, const char* shown) {
+        CharacterClass c{};
+        c.pchName = name;
+        c.pchDisplayName = shown;
+        return c;
+    };
+    const CharacterClass widow = classNamed("Class_Veraviri_Widow", "Veraviri Widow");
+    const CharacterClass soldier = classNamed("Class_Veraviri_Soldier", "Veraviri Soldier");
+    const CharacterClass umbral = classNamed("Class_Umbral", "Umbral");
+    CharacterOrigin tekvari{};
+    tekvari.pchName = "Tekvari";
+    tekvari.pchDisplayName = "TekvariOrigin";
+    // Icons 32 units square, so their tips have room.
+    uiArtSetLookup([](const char*) {
+        static AtlasTex icon{0, 32, 32, "icon", 0, nullptr};
+        return &icon;
+    });
+    windowSetDims(kWdwTarget, 100, 100, 236, 160);  // room for every line and both bars
+    Entity* t = place(3, 0, 0, 60, kEntKindPlayer);
+    entInitPlayerVars(kEntKindPlayer, t);
+    give(t, kAllegianceHero);
+    std::snprintf(t->name, sizeof t->name, "%s", "Roreduzaro");
+    t->pchar->origin = &tekvari;
+    t->pchar->attrMax.fHitPoints = 100;
+    t->pchar->attrMax.fEndurance = 100;
+    targetSetEntity(t);
+    struct Case {
+        const CharacterClass* cls;
+        const char* shown;
+    } cases[] = {{&widow, "VeraviriWidow"}, {&soldier, "VeraviriSpider"}, {&umbral, "Umbral"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        t->pchar->characterClass = c.cls;
+        EXPECT_EQ(draw(), (std::vector<std::string>{"Roreduzaro", "LevelLevel", "TekvariOrigin", c.shown}));
+        for (int tip : {kTargetTipHealth, kTargetTipEndurance, kTargetTipOrigin, kTargetTipClass})
+            EXPECT_TRUE(tipShown(tip)) << tip;
+        EXPECT_FALSE(tipShown(kTargetTipWindow));
+    }
+    // The icons' names: the atlas's own archetype icon when it has one.
+    EXPECT_EQ(entArchetypeIcon(place(4, 0, 0, 61)), uiArtWhite());  // not a player: plain white
+
+    // A target without a character: no bars and none of their tips.
+    Entity* thing = place(5, 0, 0, 62, kEntKindByTypeName);
+    targetSetEntity(thing);
+    draw();
+    for (int tip = 0; tip < kTargetTipCount; ++tip) EXPECT_FALSE(tipShown(tip)) << tip;
+
+    targetClear();
+    EXPECT_EQ(draw(), std::vector<std::string>{"NoTargetString"});
+    EXPECT_TRUE(tipShown(kTargetTipWindow));
+    for (int tip : {kTargetTipHealth, kTargetTipEndurance, kTargetTipOrigin, kTargetTipClass})
+        EXPECT_FALSE(tipShown(tip)) << tip;
+    // The five tips are registered with the menus' build.
+    EXPECT_GE(toolTipCount(), kTargetTipCount);
+    uiArtSetLookup(nullptr);
+}
+
+// The name shown: a pet's given name (another player's only while "HidePetNames" is off), else
+// the entity's, else its NPC definition's display name.
+TEST_F(TargetWindowDrawn, ThePetsGivenNameOrTheNpcDefinitionsName) {
+    optionsResetForTests();
+    optionsInit();
+    Entity* owner = place(6, 0, 0, 63, kEntKindPlayer);
+    Entity* pet = place(7, 0, 0, 64);
+    pet->erCreator = erGetRef(owner);
+    pet->erOwner = erGetRef(owner);
+    entTextSet(&pet->petName, "Rex");
+    std::snprintf(pet->name, sizeof pet->name, "%s", "Guard Dog");
+    EXPECT_STREQ(entShownName(pet), "Rex");
+    optionSet(kOptionHidePetNames, 1, false);
+    EXPECT_STREQ(entShownName(pet), "Guard Dog");
+    optionSet(kOptionHidePetNames, 0, false);
+    pet->erCreator = 0;  // a critter's given name shows only for players' pets
+    EXPECT_STREQ(entShownName(pet), "Guard Dog");
+    pet->name[0] = 0;
+    EXPECT_STREQ(entShownName(pet), "");
+    PlateHooks h;
+    h.npcDisplayName = [](int index) { return index == 1 ? "VeraviriGuardName" : nullptr; };
+    plateSetHooks(h);
+    pet->npcIndex = 1;
+    EXPECT_STREQ(entShownName(pet), "VeraviriGuardName");
+    pet->npcIndex = 0;
+    plateSetHooks(PlateHooks{});
+    entTextSet(&pet->petName, nullptr);
+    optionsResetForTests();
 }
 
 TEST_F(TargetWindow, PulseRunsBetweenItsTwoColours) {

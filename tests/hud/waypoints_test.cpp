@@ -10,9 +10,11 @@
 #include "graphics/camera.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
+#include "hud/contextmenus.h"
 #include "hud/plates.h"
 #include "hudfixture.h"
 #include "hudpackets.h"
+#include "movement/control.h"
 #include "movement/player.h"
 #include "protocol/groups.h"
 #include "protocol/scenecmds.h"
@@ -97,6 +99,10 @@ protected:
     }
     void TearDown() override {
         waypointsResetForTests();
+        entMenusResetForTests();
+        MovementHooks move = movementHooks();
+        move.forcedMove = nullptr;
+        movementSetHooks(move);
         worldMapState().mapFile[0] = 0;
         playerSetEnt(nullptr);
         HudTest::TearDown();
@@ -154,6 +160,13 @@ TEST_F(WaypointTest, AnAnswerMovesTheRecordItIsForAndAStaleAnswerNothing) {
     const float a[3] = {5, 0, 5}, b[3] = {0, 0, 0};
     EXPECT_EQ(takeSent(), request(a, 3) + request(b, 4));
     EXPECT_TRUE(compassDestination().flags & kWaypointFlagConfirmed);
+
+    // A forced move of the player (the movement code's placement) sends them again, to be shown
+    // once the server answers.
+    movementState().placement.pending = true;
+    serverPlacementApply(me);
+    EXPECT_EQ(takeSent(), request(a, 5) + request(b, 6));
+    EXPECT_FALSE(compassDestination().flags & kWaypointFlagConfirmed);
 }
 
 TEST_F(WaypointTest, ServerWaypointsKeepOmittedFieldsAndFollowTheDestination) {
@@ -277,6 +290,42 @@ TEST_F(WaypointTest, MissionAndKeyDoorIdsNeverMeet) {
     EXPECT_TRUE(compassDestination().active);
 }
 
+TEST_F(WaypointTest, ServerIdsPastAMillionNeverMeetClickTargets) {
+    // Server waypoint 1,000,001 and the first click target both hold -1,000,001.
+    WaypointTask task{};
+    task.flags = kTaskFlagClickTargets;
+    task.mapName = kMap;
+    for (int& slot : task.clickTargets) slot = -1;
+    task.clickTargets[0] = 1;
+    zowieSetupForTask(nullptr, &task);
+    const Waypoint* marker = zowieMarkerFind(kClickTargetFirstNumber + 1);
+    ASSERT_NE(marker, nullptr);
+    ServerWaypoint far;
+    far.id = kClickTargetFirstNumber + 1;
+    far.name = "Veraviri_Far";
+    far.makeCurrent = true;
+    ASSERT_TRUE(runCommands({setWaypoint(far)}));
+    ASSERT_EQ(compassDestination().id, marker->id);
+    zowieSetupForTask(nullptr, nullptr);  // the markers go
+    EXPECT_EQ(zowieMarkerCount(), 0);
+    EXPECT_EQ(compassDestination().kind, kWaypointServer) << "the server's waypoint stays the destination";
+
+    // The other way round: the destination is the marker, and the server clears its own.
+    zowieSetupForTask(nullptr, &task);
+    compassSetDestination(&compassDestination(), *zowieMarkerFind(kClickTargetFirstNumber + 2));
+    taskDestination() = compassDestination();
+    ServerWaypoint near;
+    near.id = kClickTargetFirstNumber + 2;
+    ASSERT_TRUE(runCommands({setWaypoint(near)}));
+    ASSERT_EQ(serverWaypointFind(near.id)->id, compassDestination().id);
+    ServerWaypoint all;
+    all.id = 0;
+    ASSERT_TRUE(runCommands({setWaypoint(all)}));
+    EXPECT_EQ(compassDestination().kind, kWaypointClickTarget);
+    EXPECT_TRUE(compassDestination().active);
+    EXPECT_TRUE(taskDestination().active);
+}
+
 TEST_F(WaypointTest, ClickTargetsBecomeMarkersAndTheTaskDestination) {
     WaypointTask task{};
     task.flags = kTaskFlagClickTargets;
@@ -330,9 +379,15 @@ TEST_F(WaypointTest, MemberDestinationsFollowTheMemberAndGoWithHim) {
     team.memberIds[1] = 200;
     team.memberOnMap[0] = team.memberOnMap[1] = 1;
     me->teamup = &team;
+    me->teamId = 9;
     targetSetEntity(mate);
-    compassSetWaypointToTarget();
+    // The target menu's row, which the waypoints filled.
+    ASSERT_EQ(entMenuRowVisible("CMSetWayPoint"), 3);
+    entMenuRowRun("CMSetWayPoint");
     EXPECT_EQ(compassDestination().kind, kWaypointTeamMember);
+    EXPECT_EQ(compassDestination().id, 200);
+    EXPECT_STREQ(compassDestination().name, team.memberNames[1]);
+    EXPECT_EQ(compassDestination().location[3][0], 40);
     EXPECT_TRUE(compassDestination().flags & kWaypointFlagConfirmed);
     EXPECT_EQ(takeSent(), "") << "members are never sent";
 
@@ -344,6 +399,7 @@ TEST_F(WaypointTest, MemberDestinationsFollowTheMemberAndGoWithHim) {
     compassUpdateDestinations();
     EXPECT_FALSE(compassDestination().active) << "no longer on this map";
     me->teamup = nullptr;
+    me->teamId = 0;
 
     // A gate to the map the player is on is reached; a task marker hides on instanced maps.
     Waypoint gate{};

@@ -3,6 +3,7 @@
 // than its title and header.
 #include "hud/zoneevent.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,12 @@
 #include "hudfixture.h"
 #include "hudpackets.h"
 #include "movement/player.h"
+#include "graphics/atlas.h"
+#include "hud/targeting.h"
+#include "ui/sprite.h"
+#include "ui/uiart.h"
 #include "ui/uiwindows.h"
+#include "widgets/uimouse.h"
 
 namespace {
 
@@ -111,6 +117,42 @@ TEST_F(ZoneEventTest, TheWindowOpensOnlyWithMoreThanTitleAndHeader) {
     windowSetMode(kWdwScriptUi, kWdwOpen);
     zoneEventWindow(kWdwScriptUi);
     EXPECT_EQ(windowGetMode(kWdwScriptUi), kWdwShrinking) << "back in the compass";
+}
+
+TEST_F(ZoneEventTest, ABarThatTargetsIsBracketedAndItsClickTargetsTheEntity) {
+    static AtlasTex bracket{};
+    bracket.width = bracket.height = 8;
+    uiArtSetLookup([](const char* name) -> AtlasTex* {
+        return std::strcmp(name, "targeted_bracket.tga") == 0 ? &bracket : nullptr;
+    });
+    Entity* other = place(5, 0, 5, 9);
+    const std::string slot = std::to_string(other->slot);
+    g_gameVars.scriptWindow = 1;
+    ASSERT_TRUE(runCommands({scriptUi(1, kScriptWidgetMissionLink, {"Veraviri_Title", ""}),
+                             scriptUi(2, kScriptWidgetText, {"", "Header", ""}),
+                             scriptUi(3, kScriptWidgetProgressBar, {"T", "t", "1", "2", "red", "", slot.c_str()}),
+                             scriptUi(4, kScriptWidgetProgressBar, {"U", "u", "1", "2", "gold", "", "0"})}));
+    windowSetMode(kWdwScriptUi, kWdwOpen);
+    windowSetDims(kWdwScriptUi, 100, 100, kZoneEventWidth, 200);
+    auto brackets = [] {
+        spriteListReset();
+        zoneEventWindow(kWdwScriptUi);
+        int n = 0;
+        for (int i = 0; i < spriteListCount(); ++i) n += spriteListGet(i)->atlasTexture == &bracket;
+        spriteListReset();
+        return n;
+    };
+    EXPECT_EQ(brackets(), 4) << "one piece at each corner of the first bar alone";
+    // A click inside the first bar (from 45 below the top, 58 high) targets the entity.
+    float x = 0, y = 0, z = 0, w = 0, h = 0, scale = 1;
+    uint32_t colour = 0, back = 0;
+    ASSERT_TRUE(windowGetDims(kWdwScriptUi, &x, &y, &z, &w, &h, &scale, &colour, &back));
+    const int cx = int(x + 50 * scale), cy = int(y + 60 * scale);
+    hudtest::mouseFrame(float(cx), float(cy), kMouseClick);
+    zoneEventWindow(kWdwScriptUi);
+    EXPECT_EQ(targetSelection().target, other);
+    mouseResetForTests();
+    uiArtSetLookup(nullptr);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(Floaters, AListHoldsTenOrderedByDelay) {
     for (int i = 0; i < 10; ++i) entAddFloater(20, "y", kColors, 1, 30, 0, kFloaterTypeSpecial, nullptr);
     EXPECT_EQ(l->count, kFloaterMax);  // the eleventh and later are dropped
     EXPECT_EQ(l->list[9].isSpecial, 1);
-    EXPECT_EQ(l->list[9].unused[0], -1);
+    EXPECT_EQ(l->list[9].savedPoint[0], -1);
     EXPECT_FLOAT_EQ(l->list[9].alpha, 1.0f);
 }
 

@@ -10,6 +10,7 @@
 #include "anim/seqdef.h"
 #include "app/cmdgamevars.h"
 #include "app/services.h"
+#include "costume/costumemenu.h"
 #include "entity/clientload.h"
 #include "entity/entclient.h"
 #include "entity/entclientsvc.h"
@@ -21,6 +22,7 @@
 #include "fx/clothwind.h"
 #include "fx/fxcapes.h"
 #include "fx/fxdebris.h"
+#include "graphics/gfxsettings.h"
 #include "physics/nwwrapper.h"
 #include "program.h"
 #include "renderer/texbind.h"
@@ -131,10 +133,22 @@ TEST_F(ClothWiring, StartUpLoadsTheCapesWithTheirWinds) {
     fxCapesFreeAll();
 }
 
+TEST_F(ClothWiring, CapesRebuildAfterCostumeDataReloads) {
+    ASSERT_NE(costumeMenuEditorHooks().dataReloaded, nullptr);
+    const uint32_t before = fxCapeGeneration();
+    costumeMenuEditorHooks().dataReloaded();
+    EXPECT_EQ(fxCapeGeneration(), before + 1);
+}
+
 TEST_F(ClothWiring, ThePhysicsQualitySetsTheDebrisLimit) {
     const int before = nwPhysicsQuality();
-    nwSetPhysicsQuality(2);
+    // As the graphics settings hand it on when they are applied.
+    ASSERT_NE(gfxSettingsHooks().physicsQuality, nullptr);
+    gfxSettingsHooks().physicsQuality(2);
+    EXPECT_EQ(nwPhysicsQuality(), 2);
     EXPECT_EQ(fxDebrisLimit(), 350);
+    nwSetPhysicsQuality(3);
+    EXPECT_EQ(fxDebrisLimit(), 500);
     nwSetPhysicsQuality(4);
     EXPECT_EQ(fxDebrisLimit(), 750);
     nwSetPhysicsQuality(0);

@@ -128,6 +128,22 @@ TEST_F(EconomyWiring, APlayersReplyFillsBadgesAlignmentAndPages) {
     EXPECT_EQ(infoPageKind(infoState().pages[0].text.c_str()), 1);
     EXPECT_EQ(infoState().pages[1].text, "line one\n<br>\t&nbsp;&nbsp;&nbsp;&nbsp;indented");
 
+    // A page count the packet cannot hold: the pages it holds arrive and reading stops at its end.
+    EXPECT_FALSE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_SEND_PLAYER_INFO);
+        pktSendBits(p, 1, 1);
+        pktSendBits(p, 1, 1);
+        for (int i = 0; i < kInfoBadgeWords; ++i) pktSendBits(p, 32, 0);
+        pktSendBits(p, 1, 0);
+        for (int i = 0; i < kInfoAlignmentValues; ++i) pktSendBitsAuto(p, 0);
+        pktSendBits(p, 16, 65535);
+        pktSendBits(p, 1, 1);
+        pktSendString(p, "Veraviri");
+        pktSendString(p, "one page");
+    }));
+    EXPECT_EQ(infoState().pages.back().name, "Veraviri");
+    EXPECT_LE(infoState().pages.size(), size_t(kInfoMaxPages));
+
     // A reply without the skipped word, cut in the middle of the badge words: the window reports
     // what it read and the protocol stops there.
     EXPECT_FALSE(receive([](Packet* p) {

@@ -4,6 +4,8 @@
 // the frame loop's neighbourhood step runs.
 #include <gtest/gtest.h>
 
+#include "core/earray.h"
+#include "costume/npcdef.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -11,6 +13,9 @@
 #include "hud/contextmenus.h"
 #include "hud/plates.h"
 #include "hud/targeting.h"
+#include "hud/waypoints.h"
+#include "entity/teamup.h"
+#include "protocol/groups.h"
 #include "movement/floaters.h"
 #include "program.h"
 #include "social/chatinput.h"
@@ -101,6 +106,48 @@ TEST_F(HudOverlays, TheVoteKickShowsOnlyOnAnEventInstanceMap) {
         EXPECT_EQ(entMenuRowVisible("TUTVoteKickRequest"), state) << type;
     }
     worldMapState().mapType = kept;
+}
+
+// A team-mate on this map gets the compass's waypoint from the menu's row.
+TEST_F(HudOverlays, TheWaypointEntrySetsTheCompassOnATeamMate) {
+    Entity* mate = make(25, kEntKindPlayer);
+    mate->dbId = 77;
+    entTrackDbId(mate);
+    me->dbId = 76;
+    me->teamId = 3;
+    me->teamup = teamup_Create();
+    me->teamup->leaderId = 76;
+    me->teamup->memberCount = 2;
+    me->teamup->memberIds[0] = 76;
+    me->teamup->memberIds[1] = 77;
+    me->teamup->memberOnMap[1] = 1;
+    std::snprintf(me->teamup->memberNames[1], sizeof me->teamup->memberNames[1], "%s", "Umbaresi");
+    targetSetEntity(mate);
+    compassClearDestination(&compassDestination());
+    ASSERT_EQ(entMenuRowVisible("CMSetWayPoint"), CM_AVAILABLE);
+    entMenuRowRun("CMSetWayPoint");
+    EXPECT_TRUE(compassDestination().active);
+    EXPECT_STREQ(compassDestination().name, "Umbaresi");
+    compassClearDestination(&compassDestination());
+    targetClear();
+    teamup_Free(me->teamup);
+    me->teamup = nullptr;
+}
+
+// A nameless NPC shows its definition's display name.
+TEST_F(HudOverlays, ANamelessNpcIsNamedByItsDefinition) {
+    NPCDef guard{};
+    guard.name = "Veraviri_Guard";
+    guard.displayName = "VeraviriGuardName";
+    NPCDef** kept = g_NPCDefList.npcDefs;
+    g_NPCDefList.npcDefs = nullptr;
+    eaPush(&g_NPCDefList.npcDefs, &guard);
+    eaPush(&g_NPCDefList.npcDefs, &guard);
+    Entity* npc = make(26, 1);  // an NPC
+    npc->npcIndex = 1;
+    EXPECT_STREQ(entShownName(npc), "VeraviriGuardName");
+    eaDestroy(&g_NPCDefList.npcDefs);
+    g_NPCDefList.npcDefs = kept;
 }
 
 TEST_F(HudOverlays, TheFramesEntityStepKeepsTheTwoNewestBubbles) {

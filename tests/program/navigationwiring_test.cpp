@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "app/cmdparse.h"
@@ -52,6 +53,16 @@ protected:
         seen = server.inputs.size();
         return out;
     }
+    // SERVER_SCRIPT_UI adding text widget 4 with its strings.
+    static void textWidget(Packet* p, std::initializer_list<const char*> strings) {
+        pktSendBitsPack(p, 1, SERVER_SCRIPT_UI);
+        pktSendBitsPack(p, 1, 4);
+        pktSendBits(p, 1, 1);
+        pktSendBitsPack(p, 1, 8);
+        pktSendBits(p, 1, 0);
+        pktSendBitsPack(p, 1, uint32_t(strings.size()));
+        for (const char* s : strings) pktSendString(p, s);
+    }
     Entity* me = nullptr;
     size_t seen = 0;
 };
@@ -88,7 +99,7 @@ TEST_F(NavigationWiring, ServerWaypointsAreConfirmedAndResentThroughTheGameComma
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].values[3], request + 1);
 
-    // A map reset frees the mission waypoints.
+    // A map reset frees the mission waypoints and the script widgets.
     ASSERT_TRUE(receive([](Packet* p) {
         pktSendBitsPack(p, 1, SERVER_MISSION_WAYPOINT);
         pktSendBits(p, 1, 1);
@@ -98,13 +109,20 @@ TEST_F(NavigationWiring, ServerWaypointsAreConfirmedAndResentThroughTheGameComma
         for (float v : {1.0f, 0.0f, 1.0f}) pktSendF32(p, v);
         pktSendBits(p, 1, 0);
     }));
+    ASSERT_TRUE(receive([](Packet* p) { textWidget(p, {"Veraviri"}); }));
     int count = 0;
     missionWaypoints(&count);
     EXPECT_EQ(count, 1);
+    scriptUiWidgets(&count);
+    EXPECT_EQ(count, 1);
     ASSERT_NE(gameStartServices().hudResetMap, nullptr);
+    scriptUiSetChanged(false);
     initClientResetMapState();
     missionWaypoints(&count);
     EXPECT_EQ(count, 0);
+    scriptUiWidgets(&count);
+    EXPECT_EQ(count, 0) << "the zone script's panel belongs to the map left";
+    EXPECT_TRUE(scriptUiChanged());
 }
 
 TEST_F(NavigationWiring, TypedQueueCommandsReachTheServerAndAnAcceptedEventHoldsTheInterface) {
@@ -154,15 +172,7 @@ TEST_F(NavigationWiring, TypedQueueCommandsReachTheServerAndAnAcceptedEventHolds
 }
 
 TEST_F(NavigationWiring, AWidgetsTooltipGoesWithTheWidget) {
-    ASSERT_TRUE(receive([](Packet* p) {
-        pktSendBitsPack(p, 1, SERVER_SCRIPT_UI);
-        pktSendBitsPack(p, 1, 4);
-        pktSendBits(p, 1, 1);
-        pktSendBitsPack(p, 1, 8);
-        pktSendBits(p, 1, 0);
-        pktSendBitsPack(p, 1, 3);
-        for (const char* s : {"Veraviri", "", "Veraviri_Tip"}) pktSendString(p, s);
-    }));
+    ASSERT_TRUE(receive([](Packet* p) { textWidget(p, {"Veraviri", "", "Veraviri_Tip"}); }));
     ScriptUiWidget* w = scriptUiFind(4);
     ASSERT_NE(w, nullptr);
     ToolTip* tip = toolTipCreate();

@@ -21,6 +21,7 @@
 #include "social/gifts.h"
 #include "economy/infowin.h"
 #include "widgets/uiselectors.h"
+#include "hud/compass.h"
 #include "hud/waypoints.h"
 #include "app/subsystems.h"
 #include "frontend/quit.h"
@@ -224,6 +225,7 @@ const Table kTables[] = {
     TABLE(PortraitHooks, &portraitHooks(), kFromSnapshot),
     TABLE(SelectorEditorHooks, &selectorEditorHooks(), kFromSnapshot),
     TABLE(WaypointHooks, &waypointHooks(), kFromSnapshot),
+    TABLE(CompassHooks, &compassHooks(), kFromSnapshot),
     TABLE(GeoRendererHooks, geoRendererHooks(), kFromSnapshot),
     TABLE(GeoFrameHooks, geoFrameHooks(), kFromSnapshot),
     TABLE(GeoReleaseHooks, geoReleaseHooks(), kFromSnapshot),
@@ -435,6 +437,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
     {"world", "map kinds"},       // no map kind or question flag is kept yet
+    {"costume", "body-part exclusion flag"},  // body parts carry no flag that keeps them out of costume-set matching
     {"widgets", "standard buttons"},
     {"social", "chat link commands"},
     {"social", "player notes and chat logs"},
@@ -446,15 +449,14 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"social", "title select window"},
     {"social", "chat server login"},
     {"economy", "level-up and respecification"},
-    {"economy", "store data and auction"},
+    {"economy", "store and auction windows"},
     {"economy", "developer commands"},
     {"economy", "salvage windows"},
     {"economy", "inspiration tray"},
     {"economy", "trade"},
     {"economy", "incarnate window"},
     {"economy", "enhancement management window"},
-    {"economy", "rich-text images"},
-    {"economy", "info window drawing"},
+    {"economy", "enhancement icon drawing"},  // the second share's icon on its frame
     {"frontend", "character names"},
     {"frontend", "beta-shard flag"},  // no character-server message carries it yet
     {"frontend", "web links and browser"},
@@ -484,7 +486,7 @@ const Row kRows[] = {
     ROW(AuctionHooks, enhancementInfo, "bases"),
     ROW(AuctionHooks, playerCharacter, "bases"),
     // ---- economy/econhooks.h
-    LATER(EconomyHooks, drawEnhancement, "economy", "rich-text images"),
+    LATER(EconomyHooks, drawEnhancement, "economy", "enhancement icon drawing"),
     ROW(EconomyHooks, recipeFind, "bases"),
     ROW(EconomyHooks, recipeFindById, "bases"),
     ROW(EconomyHooks, canCraft, "bases"),
@@ -494,7 +496,7 @@ const Row kRows[] = {
     LATER(EconomyHooks, supergroupTokenCount, "social", "supergroups"),
     LATER(EconomyHooks, supergroupPrestige, "social", "supergroups"),
     LATER(EconomyHooks, supergroupPermission, "social", "supergroups"),
-    LATER(EconomyHooks, trayObjStartDrag, "hud", "power trays"),
+    ROW(EconomyHooks, trayObjStartDrag, "hud"),
     ROW(EconomyHooks, atlasTexture, "economy"),
     // ---- social/gifts.h
     ROW(GiftHooks, inspiration, "social"),
@@ -509,11 +511,15 @@ const Row kRows[] = {
     ROW(GiftHooks, teamMember, "social"),
     ROW(GiftHooks, serverIdOfDbId, "social"),
     // ---- economy/infowin.h
-    LATER(InfoHooks, portrait, "economy", "info window drawing"),
+    ROW(InfoHooks, portrait, "economy"),
     ROW(InfoHooks, showBaseDetailAt, "bases"),
     ROW(InfoHooks, workshopRecipesUsing, "bases"),
     ROW(InfoHooks, recipesForSalvage, "bases"),
     ROW(InfoHooks, playerCharacter, "economy"),
+    ROW(InfoHooks, powerNumbers, "hud"),
+    ROW(InfoHooks, badge, "movement"),
+    ROW(InfoHooks, badgeCategoryText, "movement"),
+    ROW(InfoHooks, alignmentStanding, "missions"),
     // ---- widgets/uipicturebrowser.h
     ROW(PictureCaptureSeam, makeModel, "graphics"),
     ROW(PictureCaptureSeam, freeModel, "graphics"),
@@ -527,6 +533,8 @@ const Row kRows[] = {
     ROW(PortraitHooks, costumeKey, "graphics"),
     ROW(PortraitHooks, freeEntity, "graphics"),
     ROW(PortraitHooks, freeBrowserModels, "graphics"),
+    ROW(PortraitHooks, drawImageBackground, "ui"),
+    ROW(PortraitHooks, drawImageCaption, "ui"),
     // ---- widgets/uiselectors.h
     ROW(SelectorEditorHooks, choiceHidden, "charcreate"),
     ROW(SelectorEditorHooks, maskHidden, "charcreate"),
@@ -539,14 +547,23 @@ const Row kRows[] = {
     ROW(SelectorEditorHooks, tailorKeepsPart, "charcreate"),
     ROW(SelectorEditorHooks, tailorOriginal, "charcreate"),
     ROW(SelectorEditorHooks, powerReset, "charcreate"),
-    ROW(SelectorEditorHooks, contentUnlocked, "charcreate"),
-    ROW(SelectorEditorHooks, fieldValid, "charcreate"),
-    ROW(SelectorEditorHooks, npcCostume, "charcreate"),
-    ROW(SelectorEditorHooks, bodyPartExcluded, "charcreate"),
+    ROW(SelectorEditorHooks, applyPowersetTheme, "charcreate"),
+    ROW(SelectorEditorHooks, contentUnlocked, "storyarc"),
+    ROW(SelectorEditorHooks, fieldValid, "storyarc"),
+    ROW(SelectorEditorHooks, npcCostume, "costume"),
+    LATER(SelectorEditorHooks, bodyPartExcluded, "costume", "body-part exclusion flag"),
     // ---- hud/waypoints.h
     ROW(WaypointHooks, loadClickTargets, "missions"),
     ROW(WaypointHooks, taskMapIcon, "missions"),
     ROW(WaypointHooks, recolourOverlay, "missions"),
+    // ---- hud/compass.h
+    ROW(CompassHooks, teamTask, "missions"),
+    ROW(CompassHooks, taskSummary, "missions"),
+    ROW(CompassHooks, arenaText, "bases"),
+    ROW(CompassHooks, arenaCountdown, "bases"),
+    ROW(CompassHooks, arenaScoreButton, "bases"),
+    ROW(CompassHooks, raidText, "bases"),
+    ROW(CompassHooks, raidTrophies, "bases"),
     // ---- anim/geo.h
     ROW(GeoRendererHooks, resolveTexBinds, "renderer"),
     ROW(GeoRendererHooks, processFinishedTextures, "renderer"),
@@ -618,6 +635,7 @@ const Row kRows[] = {
     ROW(RenderTreeEntityServices, drawable, "graphics"),
     ROW(RenderTreeEntityServices, alpha, "graphics"),
     ROW(RenderTreeEntityServices, storedLight, "graphics"),
+    ROW(RenderTreeEntityServices, recordLight, "graphics"),
     // ---- renderer/treewalk.h: the splat nodes' records
     ROW(RenderTreeSplatServices, describe, "renderer"),
     ROW(ShadowMapViewportServices, initViewport, "graphics"),
@@ -737,7 +755,7 @@ const Row kRows[] = {
     LATER(QuitResetHooks, emailClear, "social", "mail"),
     ROW(QuitResetHooks, sceneChangedForSound, "sound"),
     LATER(QuitResetHooks, groupEditReset, "social", "team, league and looking for group"),
-    LATER(QuitResetHooks, auctionFieldsClear, "economy", "store data and auction"),
+    LATER(QuitResetHooks, auctionFieldsClear, "economy", "store and auction windows"),
     ROW(QuitResetHooks, missionSearchClear, "missions"),
     ROW(QuitResetHooks, raidTablesClear, "bases"),
     ROW(DevCmdServices, loginReset, "frontend"),
@@ -751,6 +769,8 @@ const Row kRows[] = {
     ROW(DevCmdServices, worldRecalc, "devtools"),
     ROW(DevCmdServices, atlasStep, "graphics"),
     ROW(DevCmdServices, headshotClear, "graphics"),
+    ROW(DevCmdServices, mmThumbClear, "graphics"),
+    ROW(DevCmdServices, batchMapImages, "graphics"),
     ROW(DevCmdServices, clearAgreementSignatures, "frontend"),
     ROW(DevCmdServices, canStartStaticMap, "missions"),
     ROW(DevCmdServices, hasCharacter, "character"),
@@ -927,8 +947,8 @@ const Row kRows[] = {
     ROW(DevToolsServices, markTrackerAt, "devtools"),
     ROW(DevToolsServices, aStarRecordingReceive, "devtools"),
     ROW(EconomyServices, loadStores, "economy"),
-    LATER(EconomyServices, clearStoreCache, "economy", "store data and auction"),
-    LATER(EconomyServices, setItemDataLoaded, "economy", "store data and auction"),
+    LATER(EconomyServices, clearStoreCache, "economy", "store and auction windows"),
+    LATER(EconomyServices, setItemDataLoaded, "economy", "store and auction windows"),
     LATER(EconomyServices, loadSalvageCards, "economy", "salvage windows"),
     ROW(EconomyServices, auctionInitCatalog, "economy"),
     ROW(EntityServices, playerExists, "entity"),
@@ -1266,6 +1286,7 @@ const Row kRows[] = {
     ROW(CostumeEditorHooks, editScreenShown, "charcreate"),
     ROW(CostumeEditorHooks, reapplyParts, "charcreate"),
     ROW(CostumeEditorHooks, resetAllGraphics, "charcreate"),
+    ROW(CostumeEditorHooks, dataReloaded, "fx"),
     // ---- costume/costumesg.h
     ROW(CostumeSgHooks, editedSgCostume, "charcreate"),
     ROW(CostumeSgHooks, colorSetsReceived, "charcreate"),
@@ -1661,6 +1682,7 @@ const Row kRows[] = {
     ROW(MovementHooks, motionStep, "movement"),
     ROW(MovementHooks, inputVelocity, "movement"),
     ROW(MovementHooks, placed, "graphics"),
+    ROW(MovementHooks, forcedMove, "hud"),
     ROW(MovementHooks, missed, "devtools"),
     // ---- movement/follow.h
     ROW(FxGeoPhysicsHooks, active, "physics"),
@@ -1840,7 +1862,7 @@ const Row kRows[] = {
     LATER(GameCmdServices, tradeCancelled, "economy", "trade"),
     LATER(GameCmdServices, tradeClose, "economy", "trade"),
     LATER(GameCmdServices, combineResult, "economy", "enhancement management window"),
-    LATER(GameCmdServices, storeOpen, "economy", "store data and auction"),
+    LATER(GameCmdServices, storeOpen, "economy", "store and auction windows"),
     LATER(GameCmdServices, salvageUseStatus, "economy", "salvage windows"),
     LATER(GameCmdServices, salvageFind, "economy", "salvage windows"),
     LATER(GameCmdServices, salvageOpenConfirm, "economy", "salvage windows"),
@@ -1850,7 +1872,7 @@ const Row kRows[] = {
     LATER(GameCmdServices, respecTooLow, "economy", "level-up and respecification"),
     ROW(GameCmdServices, trayAdd, "hud"),
     ROW(GameCmdServices, rewardTokenSet, "entity"),
-    LATER(GameCmdServices, storeClose, "economy", "store data and auction"),
+    LATER(GameCmdServices, storeClose, "economy", "store and auction windows"),
     ROW(GameCmdServices, infoReceivePlayer, "economy"),
     ROW(GameCmdServices, infoReceiveSalvageDrops, "economy"),
     ROW(GameCmdServices, infoNotFound, "economy"),
@@ -2012,7 +2034,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, currentMenu, "ui"),
     ROW(PlayerCmdServices, uiSkin, "frontend"),
     ROW(PlayerCmdServices, setUISkin, "frontend"),
-    LATER(PlayerCmdServices, remoteAuctionUnavailable, "economy", "store data and auction"),
+    LATER(PlayerCmdServices, remoteAuctionUnavailable, "economy", "store and auction windows"),
     ROW(PlayerCmdServices, contextMenuActivate, "widgets"),
     ROW(PlayerCmdServices, returnToGame, "ui"),
     ROW(PlayerCmdServices, architectSetValidationSwitch, "storyarc"),
@@ -2041,6 +2063,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, windowResetDefaults, "ui"),
     ROW(PlayerCmdServices, windowSetAllColors, "ui"),
     ROW(PlayerCmdServices, windowAddChildButton, "ui"),
+    ROW(PlayerCmdServices, windowRemoveChildButton, "ui"),
     ROW(PlayerCmdServices, simpleStatsToggle, "devtools"),
     ROW(PlayerCmdServices, dockMenuOpen, "ui"),
     ROW(PlayerCmdServices, customWindowCreate, "ui"),
@@ -2326,9 +2349,9 @@ const Row kRows[] = {
     // ---- font/smf.h: game objects named by formatted-text images
     ROW(SmfImageHooks, powerKind, "character"),
     ROW(SmfImageHooks, powerIcon, "character"),
-    LATER(SmfImageHooks, drawEnhancement, "economy", "rich-text images"),
-    LATER(SmfImageHooks, recipeExists, "economy", "rich-text images"),
-    LATER(SmfImageHooks, drawRecipe, "economy", "rich-text images"),
+    ROW(SmfImageHooks, drawEnhancement, "economy"),
+    ROW(SmfImageHooks, recipeExists, "economy"),
+    ROW(SmfImageHooks, drawRecipe, "economy"),
     ROW(SmfImageHooks, portrait, "graphics"),
     ROW(SmfImageHooks, pictureBrowserSize, "widgets"),
     ROW(SmfImageHooks, pictureBrowserDraw, "widgets"),
@@ -2358,6 +2381,7 @@ const Row kRows[] = {
     LATER(HudHooks, clearPendingInspirations, "economy", "inspiration tray"),
     ROW(HudHooks, infoOpen, "economy"),
     ROW(HudHooks, petCommandAtLocation, "hud"),
+    ROW(HudHooks, trayMenuAddGive, "social"),
     LATER(HudHooks, friendsTabOpen, "social", "friends and channel search"),
     ROW(HudHooks, inFlashback, "missions"),
     ROW(HudHooks, inPlayerMission, "missions"),
@@ -2369,8 +2393,6 @@ const Row kRows[] = {
     ROW(HudHooks, powerPanelFrame, "charcreate"),
     ROW(HudHooks, descriptionFrame, "charcreate"),
     ROW(HudHooks, creatorFade, "charcreate"),
-    ROW(HudHooks, giveToMenuAdd, "social"),
-    ROW(HudHooks, giveToObjectSet, "social"),
     ROW(HudHooks, giftGive, "social"),
     LATER(HudHooks, memberBar, "social", "team, league and looking for group"),
     ROW(HudHooks, arenaPetRule, "bases"),
@@ -2395,7 +2417,7 @@ const Row kRows[] = {
     LATER(EntMenuHooks, chatChannelInvitable, "social", "friends and channel search"),
     ROW(EntMenuHooks, eventInstanceState, "hud"),
     ROW(EntMenuHooks, teamTaskSameSideOnly, "missions"),
-    LATER(EntMenuHooks, waypointToTarget, "hud", "zone map and navigation"),
+    ROW(EntMenuHooks, waypointToTarget, "hud"),
     ROW(EntMenuHooks, petMenuOpen, "hud"),
     ROW(EntMenuHooks, petCommandable, "hud"),
     ROW(EntMenuHooks, isPet, "hud"),
@@ -2405,6 +2427,10 @@ const Row kRows[] = {
     LATER(PlateHooks, helperStatus, "entity", "helper status"),
     LATER(PlateHooks, pvpMap, "world", "map kinds"),
     ROW(PlateHooks, playSound, "sound"),
+    ROW(PlateHooks, npcDisplayName, "costume"),
+    ROW(PlateHooks, timedAction, "missions"),
+    ROW(PlateHooks, timedActionDone, "missions"),
+    LATER(PlateHooks, playerRating, "social", "player notes and chat logs"),
     // ---- social/socialhooks.h
     ROW(SocialCharacterHooks, powerCount, "character"),
     ROW(SocialCharacterHooks, powerAt, "character"),
@@ -3447,6 +3473,57 @@ TEST(Wiring, PortraitRequestsAndMapPicturesRunThroughTheInstalls) {
     imageCaptureSetHooks(saved);
     EXPECT_EQ(loaded, std::vector<std::string>{"maps/Veraviri/Veraviri_01.txt"});
     EXPECT_EQ(built, std::vector<std::string>{"maps/Veraviri/Veraviri_01.txt"});
+
+    // "batch_create_map_images" walks the data folders' maps, leaving out hidden and saved ones.
+    {
+        vtrtest::TempDir dir;
+        vtrtest::ScopedCwd cwd(dir.path());
+        fileResetForTests();
+        for (const char* name : {"Veraviri_02.txt", "_Kesuno.txt", "Veraviri_autosave.txt", "notes.ms"})
+            dir.write(std::string("data/maps/Veraviri/") + name, "");
+        loaded.clear();
+        built.clear();
+        imageCaptureSetHooks(h);
+        devCmdServices().batchMapImages("maps");
+        imageCaptureSetHooks(saved);
+        fileResetForTests();
+        ASSERT_EQ(built.size(), 1u);
+        EXPECT_NE(built[0].find("maps/Veraviri/Veraviri_02.txt"), std::string::npos) << built[0];
+        EXPECT_EQ(loaded, built);
+    }
+
+    // "clear_mm_thumb_cache" empties the mission editor's thumbnails: the next one is made anew.
+    {
+        static EntType type{};
+        static GfxNode root{};
+        static SeqInst seq{};
+        static Entity subject{};
+        type.selection = 2;
+        identityMat4(root.mat);
+        seq.type = &type;
+        seq.gfxRoot = &root;
+        seq.entity = &subject;
+        subject.seq = &seq;
+        const PortraitHooks savedPortraits = portraitHooks();
+        PortraitHooks fake = savedPortraits;
+        fake.makeEntity = [](const Costume*) { return &subject; };
+        fake.freeEntity = [](Entity*) {};
+        portraitSetHooks(fake);
+        ImageCaptureHooks quiet = saved;
+        quiet.drawFrame = [] {};
+        quiet.readPixels = [](float, float, int w, int h, uint8_t* out) { std::memset(out, 255, size_t(w) * h * 4); };
+        imageCaptureSetHooks(quiet);
+        windowSetForcedSize(1024, 768);
+        seqGetMMThumb(&costume);
+        seqGetMMThumb(&costume);
+        EXPECT_EQ(portraitCounters().thumbnails, 1);
+        devCmdServices().mmThumbClear();
+        seqGetMMThumb(&costume);
+        EXPECT_EQ(portraitCounters().thumbnails, 2);
+        windowClearForcedSize();
+        imageCaptureSetHooks(saved);
+        portraitSetHooks(savedPortraits);
+    }
 
     EXPECT_NE(pictureBrowserCaptureSeam().capture, nullptr);
     EXPECT_NE(pictureBrowserCaptureSeam().makeModel, nullptr);

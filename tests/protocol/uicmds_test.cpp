@@ -259,6 +259,7 @@ TEST_F(UiCmds, WindowsDialogsOptionsAndEditorsForward) {
         note("colours " + std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + " " + std::to_string(a));
     };
     s.windowAddChildButton = [](const char* w, const char* b) { note(std::string("child ") + w + " " + b); };
+    s.windowRemoveChildButton = [](const char* w, const char* b) { note(std::string("unchild ") + w + " " + b); };
     s.windowShowByName = [](const char* n) { note(std::string("show ") + n); };
     s.simpleStatsToggle = [] { note("simplestats"); };
     s.dockMenuOpen = [] { note("dock"); };
@@ -297,7 +298,7 @@ TEST_F(UiCmds, WindowsDialogsOptionsAndEditorsForward) {
         {"window_resetall", "reset"},
         {"window_color 10 20 30 240", "colours 10 20 30 240"},
         {"windowcolor 1 2 3 4", "colours 1 2 3 4"},
-        {"uiinventory_show 0", nullptr},
+        {"uiinventory_show 0", "unchild inventory Inventory"},
         {"uiinventory_show 1", "child inventory Inventory"},
         {"showoptions", "show options"},
         {"simplestats", "simplestats"},

@@ -39,6 +39,17 @@ struct TinyCloth {
 };
 TinyCloth* g_cloth = nullptr;
 
+// What the cloth code tells of the tiny cloth: level 2, the particles are the whole mesh.
+bool describeTiny(void* object, RdrClothSource* out) {
+    if (object != g_cloth) return false;
+    TinyCloth& c = *g_cloth;
+    out->grid = {2, 2, 4, &c.positions[0][0], &c.normals[0][0], nullptr, nullptr, nullptr, nullptr, &c.mesh, 2};
+    out->particles = &c.particles[0][0];
+    out->renderData = &c.renderData;
+    for (int k = 0; k < 3; ++k) out->origin[k] = c.origin[k];
+    return true;
+}
+
 class ClothRequest : public rttest::RecordingGl {
 protected:
     void SetUp() override {
@@ -48,16 +59,7 @@ protected:
         rdrViewFacts() = RdrViewFacts{};
         savedVars_ = g_gameVars;
         g_cloth = &cloth_;
-        rdrClothServices().source = [](void* object, RdrClothSource* out) {
-            if (object != g_cloth) return false;
-            TinyCloth& c = *g_cloth;
-            // Level 2: the particles are the whole mesh.
-            out->grid = {2, 2, 4, &c.positions[0][0], &c.normals[0][0], nullptr, nullptr, nullptr, nullptr, &c.mesh, 2};
-            out->particles = &c.particles[0][0];
-            out->renderData = &c.renderData;
-            for (int k = 0; k < 3; ++k) out->origin[k] = c.origin[k];
-            return true;
-        };
+        rdrClothServices().source = &describeTiny;
         rtClothHooks().debugView = [](void* object, RtClothDebugView* out) {
             if (object != g_cloth) return false;
             out->invMass = g_cloth->invMass;
@@ -203,6 +205,59 @@ TEST_F(ClothRequest, TheNormalsDebugDrawsTheMeshAndTwoLinesAParticle) {
     EXPECT_EQ(d.lines, 8);
     EXPECT_EQ(d.spheres, 0);
     EXPECT_EQ(rtClothStats().passes, 2);
+}
+
+// The cloth's own debug bits ("clothDebug", bit 0 its collision shapes) join the flag word: the
+// debug draw shows the shapes (the one the view gives here) instead of the plain cloth.
+TEST_F(ClothRequest, TheClothsOwnDebugBitsShowItsShapes) {
+    static RtClothMesh shapeMesh{};
+    rdrClothServices().source = [](void* object, RdrClothSource* out) {
+        if (!describeTiny(object, out)) return false;
+        out->debugBits = kRtClothDebugShapes;
+        return true;
+    };
+    rtClothHooks().debugView = [](void* object, RtClothDebugView* out) {
+        if (object != g_cloth) return false;
+        out->shapeCount = 1;
+        shapeMesh = g_cloth->mesh;  // any mesh stands for the shape's
+        out->shapes[0].mesh = &shapeMesh;
+        return true;
+    };
+    clothDrawRequest(&node_, 2);
+    EXPECT_EQ(clothLastRequest()->flags, kRtClothDebugShapes);
+    EXPECT_EQ(rtClothDebugStats().shapes, 1);
+    EXPECT_EQ(rtClothStats().passes, 0) << "without the rebuild bit only the debug draw runs";
+}
+
+// A node without an owner is lit by the lighting record it carries (a cape takes its wearer's).
+TEST_F(ClothRequest, ANodeWithoutAnOwnerIsLitByItsRecord) {
+    static NodeLight block{};
+    block = NodeLight{};
+    block.flags = kNodeLightOwn;
+    block.ambient[0] = 0.7f;
+    block.diffuse[1] = 0.4f;
+    block.direction[2] = 1;
+    static int asked = 0;
+    asked = 0;
+    static const RenderTreeEntityServices services{nullptr, nullptr, nullptr, [](const SeqLight*) {
+                                                       ++asked;
+                                                       return static_cast<const NodeLight*>(&block);
+                                                   }};
+    const RenderTreeEntityServices* saved = rendertreeEntityServices();
+    rendertreeSetEntityServices(&services);
+    rdrViewFacts().lightingMode = 1;
+    const float identity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    std::copy(identity, identity + 12, rdrViewFacts().viewMatrix);
+    int token = 0;
+    node_.light = reinterpret_cast<SeqLight*>(&token);
+    clothDrawRequest(&node_, 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FLOAT_EQ(clothLastRequest()->ambient[0], 0.7f);
+    EXPECT_FLOAT_EQ(clothLastRequest()->diffuse[1], 0.4f);
+    node_.light = nullptr;
+    clothDrawRequest(&node_, 2);
+    EXPECT_EQ(asked, 1) << "no record, nothing asked";
+    rendertreeSetEntityServices(saved);
 }
 
 }  // namespace

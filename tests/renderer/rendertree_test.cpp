@@ -392,7 +392,7 @@ TEST_F(RenderTreeTest, AFullMatrixPoolDropsFurtherClothNodesOfTheViewAndCountsTh
 const NodeLight* g_light = nullptr;
 
 TEST_F(RenderTreeTest, EntityPartsChooseTheirLightFromTheStoredLightFlags) {
-    static const RenderTreeEntityServices services{nullptr, nullptr, [](uint32_t) { return g_light; }};
+    static const RenderTreeEntityServices services{nullptr, nullptr, [](uint32_t) { return g_light; }, nullptr};
     rendertreeSetEntityServices(&services);
     Model* plain = model("GEO_Veraviri_badge", {bind("Veraviri_stone", 1)});
     Model* lit = model("GEO_Veraviri_glow", {bind("Veraviri_stone", 1)}, 1, kModelLit);

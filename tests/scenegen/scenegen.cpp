@@ -1,8 +1,10 @@
-// Writes the sample scene into the folder given (tests/data/scene in the source tree), or with
+// Writes the sample scene into the folder given (tests/data/scene in the source tree), with
 // "--plaza" the plaza of the run folder (run/ in the source tree): its data under "data" and its
-// demo under "client_demos".
+// demo under "client_demos", or with "--portrait" the portraits' costumed figure
+// (tests/data/portrait).
 #include "logindesc.h"
 #include "plazadesc.h"
+#include "portraitdesc.h"
 #include "scenedesc.h"
 
 #include "anim/trick.h"
@@ -206,14 +208,27 @@ bool writePlaza(const std::filesystem::path& run) {
 
 }  // namespace
 
+bool writePortrait(const std::filesystem::path& root) {
+    bool ok = put(root / portrait::kGeoPath, vtrtest::geoWriteFile(portrait::geometry()));
+    ok = put(root / portrait::kSkeletonPath, vtrtest::animWriteFile(portrait::animation("VERAVIRI/SKEL", 2, true))) && ok;
+    ok = put(root / portrait::kStandPath, vtrtest::animWriteFile(portrait::animation("VERAVIRI/STAND", 2, false))) && ok;
+    ok = put(root / "texture_library/portrait/Veraviri_suit.texture", bytes(portrait::suit())) && ok;
+    ok = put(root / "texture_library/portrait/Veraviri_skin.texture", bytes(portrait::skin())) && ok;
+    for (const auto& [path, text] : portrait::texts()) ok = put(root / path, text) && ok;
+    return ok;
+}
+
 int main(int argc, char** argv) {
     const bool plazaMode = argc == 3 && std::strcmp(argv[1], "--plaza") == 0;
-    if (argc != 2 && !plazaMode) {
-        std::fprintf(stderr, "usage: %s <folder> | --plaza <run folder>\n", argv[0]);
+    const bool portraitMode = argc == 3 && std::strcmp(argv[1], "--portrait") == 0;
+    if (argc != 2 && !plazaMode && !portraitMode) {
+        std::fprintf(stderr, "usage: %s <folder> | --plaza <run folder> | --portrait <folder>\n", argv[0]);
         return 2;
     }
     const char* folder = argv[argc - 1];
-    const bool ok = plazaMode ? writePlaza(std::filesystem::absolute(folder)) : writeScene(folder);
+    const bool ok = plazaMode      ? writePlaza(std::filesystem::absolute(folder))
+                    : portraitMode ? writePortrait(folder)
+                                   : writeScene(folder);
     if (!ok) {
         std::fprintf(stderr, "could not write the scene under %s\n", folder);
         return 1;

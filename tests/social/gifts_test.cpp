@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chatfixture.h"
+#include "entity/tray.h"
 #include "net/packet.h"
 #include "protocol/clientcomm.h"
 #include "protocol/mapcmds.h"
@@ -93,6 +94,7 @@ protected:
         info = tabIn(0, "Info", {3});
     }
     void TearDown() override {
+        contextMenuResetForTests();
         giftSetHooks(GiftHooks{});
         giftResetForTests();
         dialogResetForTests();
@@ -274,6 +276,65 @@ TEST_F(Gifts, ACombinedEnhancementIsAskedAboutOnceAndTheBoostAskedAboutIsTheOneG
     world().enhancements[5] = {true, true, "PlainEnh", 0, nullptr};
     giftToTarget({kGiftEnhancement, 0, 0, 5});  // never combined: given at once
     EXPECT_EQ(sentReceivers(), std::vector<int>{44});
+}
+
+// A menu that holds the entries without an object of its own gives the tray object it was
+// opened for, and its team sub-menu reaches every member, the first included.
+TEST_F(Gifts, AMenusEntriesGiveTheObjectItWasOpenedForToTheTargetOrAnyMember) {
+    world().inspirations[{1, 2}] = {true, true, false, "VoraInsp"};
+    world().inspirations[{0, 3}] = {true, true, false, "TeliInsp"};
+    world().team = {{"Teliqua", 101, false}, {"Veraviri", 100, true}};
+    world().inZone[101] = 61;
+    ContextMenu* menu = contextMenu_Create(nullptr);
+    contextMenuAddGiveTo(menu, nullptr);
+    ASSERT_EQ(menu->elements.size(), 2u);
+    const auto state = [](ContextMenu* m, size_t i) {
+        ContextMenuElement* e = m->elements[i];
+        return e->visible(e->visibleData ? e->visibleData : m->data);
+    };
+
+    TrayObj insp{};
+    insp.type = kTrayItemType_Inspiration;
+    insp.iset = 1;
+    insp.ipow = 2;
+    contextMenu_setAlign(&insp, menu, 100, 100, 2, 0);
+    EXPECT_EQ(state(menu, 0), CM_AVAILABLE);
+    EXPECT_EQ(state(menu, 1), CM_AVAILABLE);
+    contextMenu_activateSlot(0);  // "CMGive": to the target
+    EXPECT_EQ(sentReceivers(), std::vector<int>{44});
+    EXPECT_EQ(world().removed, (std::vector<std::pair<int, int>>{{1, 2}}));
+
+    contextMenuResetForTests();
+    insp.iset = 0;
+    insp.ipow = 3;
+    contextMenu_setAlign(&insp, menu, 100, 100, 2, 0);
+    EXPECT_EQ(state(menu, 1), CM_AVAILABLE);  // the menu is drawn: its rows are asked each frame
+    ContextMenu* team = menu->elements[1]->subMenu;
+    ASSERT_EQ(team, giftTeamMenu());
+    contextMenu_activateSlot(1);  // opens the sub-menu with the object
+    EXPECT_EQ(state(team, 0), CM_AVAILABLE) << "member 0 is a member like the others";
+    EXPECT_EQ(state(team, 1), CM_HIDDEN);  // the player
+    contextMenu_activateSlot(0);
+    EXPECT_EQ(sentReceivers(), std::vector<int>{61});
+    EXPECT_EQ(world().removed.back(), (std::pair<int, int>{0, 3}));
+}
+
+TEST_F(Gifts, TrayObjectsBecomeGiftsByTheirKind) {
+    TrayObj o{};
+    o.iset = 3, o.ipow = 4, o.itemIndex = 7, o.invIndex = 9;
+    // Powers and inspirations are placed by set and power (column and row); an enhancement by
+    // its inventory slot; salvage by its index and a recipe by its id, both in invIndex.
+    const std::pair<int, int> kindAndIndex[] = {
+        {kGiftPower, 0}, {kGiftInspiration, 0}, {kGiftEnhancement, 7}, {kGiftSalvage, 9}, {kGiftRecipe, 9}};
+    for (const auto& [type, index] : kindAndIndex) {
+        o.type = type;
+        const GiftObject got = giftObjectOfTray(&o);
+        EXPECT_EQ(got.type, type);
+        EXPECT_EQ(got.index, index) << type;
+        EXPECT_EQ(got.iset, 3);
+        EXPECT_EQ(got.ipow, 4);
+    }
+    EXPECT_EQ(giftObjectOfTray(nullptr).type, 0);
 }
 
 }  // namespace

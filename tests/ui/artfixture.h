@@ -94,12 +94,21 @@ protected:
     static void art(const std::string& name, int w, int h) { artBook().sizes[name] = {w, h}; }
     // The ten pieces of the plain window frame (1-pixel border, radius 4): corners and edges 3 x 3,
     // the two fills 1 x 3 and 3 x 1.
-    static void frameArt() {
+    static void frameArt() { frameArt(kFrameModeNormal, 1, 4, 3); }
+    // The ten pieces of a frame of the mode, border and radius: corners and edges corner x corner,
+    // the two fills px x corner and corner x px.
+    static void frameArt(int mode, int px, int radius, int corner) {
         char frames[10][64];
-        frameTextureNames(kFrameModeNormal, 1, 4, frames);
-        for (int i = 0; i < 8; ++i) art(frames[i], 3, 3);
-        art(frames[8], 1, 3);
-        art(frames[9], 3, 1);
+        frameTextureNames(mode, px, radius, frames);
+        for (int i = 0; i < 8; ++i) art(frames[i], corner, corner);
+        art(frames[8], px, corner);
+        art(frames[9], corner, px);
+    }
+    // The pieces of the joined frames (3-pixel border) of the radius, each size x size.
+    static void joinedFrameArt(int radius, int size) {
+        for (const char* n : {"UL", "LL", "LR", "UR", "join_L", "join_R", "Background_UL", "Background_LL",
+                              "Background_LR", "Background_UR", "join_Background_L", "join_Background_R"})
+            art("Frame_3px_" + std::to_string(radius) + "r_" + n + ".tga", size, size);
     }
     static bool asked(const std::string& name) {
         for (const std::string& n : artBook().asked)

@@ -2,7 +2,9 @@
 // frame counter against hand values, colours and the capsule's line count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/mainloop.h"
 #include "graphics/debugtext.h"
@@ -58,6 +60,12 @@ TEST_F(DebugRings, RingPointsAtCounter90) {
     g_frame.frameCount = 91;
     drawDebugRing(0x00FF0000, placement_, 20);
     EXPECT_NEAR(debugLines()[0].end[0], 1 + 20 * std::cos(1 * 3.14159265f / 180), 1e-3);
+    // A million turns later (over a year of frames) the points are those of counter 90.
+    debugLinesClear();
+    g_frame.frameCount = 360 * 1000000 + 90;
+    drawDebugRing(0x00FF0000, placement_, 20);
+    EXPECT_NEAR(debugLines()[0].end[0], 21, 1e-4);
+    EXPECT_NEAR(debugLines()[0].end[2], 3, 1e-4);
 }
 
 TEST_F(DebugRings, CapsuleHasRingsUprightsAndCaps) {
@@ -75,6 +83,29 @@ TEST_F(DebugRings, CapsuleHasRingsUprightsAndCaps) {
     const DebugLine& highEnd = debugLines()[24 + 1 + 17];
     EXPECT_NEAR(highEnd.end[1], 2 + 10 + 3, 1e-4);
     EXPECT_EQ(argbOf(debugLines()[0]), 0x600000FFu);
+}
+
+// The frame's list holds 1000 lines and a capsule of 100 segments needs 2100: both rings stay
+// whole and the uprights that fit are spread around the whole circle, not a wedge of it.
+TEST_F(DebugRings, ACapsuleTheLineListCannotHoldKeepsItsWholeOutline) {
+    g_frame.frameCount = 0;
+    Mat4 origin = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    drawDebugCapsule(0x00FFFFFF, origin, 150, 40);
+    ASSERT_EQ(debugLineCount(), kDebugLineMax);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(argbOf(debugLines()[i]), 0x60FFFFFFu) << i;
+    // Uprights are the lines 40 high; their base angle tells the segment (3.6 degrees each).
+    std::vector<int> segments;
+    for (int i = 200; i < kDebugLineMax; ++i) {
+        const DebugLine& l = debugLines()[i];
+        if (std::fabs(l.end[1] - l.start[1] - 40) > 1e-3f) continue;
+        const double a = std::atan2(double(l.start[0]), double(l.start[2])) * 180 / 3.14159265358979;
+        segments.push_back(int(std::lround((a < 0 ? a + 360 : a) / 3.6)) % 100);
+    }
+    ASSERT_EQ(segments.size(), size_t((kDebugLineMax - 200 + 18) / 19)) << "19 lines a segment";
+    std::sort(segments.begin(), segments.end());
+    int widest = 100 - segments.back() + segments.front();
+    for (size_t i = 1; i < segments.size(); ++i) widest = std::max(widest, segments[i] - segments[i - 1]);
+    EXPECT_LE(widest, 4) << "the largest gap between drawn uprights, in segments";
 }
 
 }  // namespace

@@ -155,6 +155,16 @@ TEST_F(Balloons, PlainTextBleepsBadWordsAndDoublesPercent) {
     EXPECT_NE(out.find("-head!"), std::string::npos) << out;
     const bool bleeps = out.find("<bleep!>") != std::string::npos || out.find("<@*&$@#!>") != std::string::npos;
     EXPECT_TRUE(bleeps) << out;
+    // The bleeps come from the balloons' own seeded generator: the same seed, the same text,
+    // and both words turn up.
+    std::string many;
+    for (int i = 0; i < 16; ++i) many += "grobble ";
+    balloonSeedRandom(7);
+    const std::string first = smfToPlainText(many.c_str(), true);
+    balloonSeedRandom(7);
+    EXPECT_EQ(smfToPlainText(many.c_str(), true), first);
+    EXPECT_NE(first.find("<bleep!>"), std::string::npos) << first;
+    EXPECT_NE(first.find("<@*&$@#!>"), std::string::npos) << first;
     g_allowProfanity = 1;
     EXPECT_STREQ(smfToPlainText("you grobble", true), "you grobble");
     EXPECT_STREQ(smfToPlainText("a &lt;b&gt; &amp; 5%", false), "a <b> & 5%%");

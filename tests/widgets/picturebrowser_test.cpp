@@ -204,11 +204,14 @@ TEST_F(PictureBrowserTest, NpcArrowsStopAtTheEndsAndNeverToggleTheAnimation) {
     index = 2;
     pictureBrowser_SetNpcList(b, &index, &npcs);
     EXPECT_EQ(index, 0);
-    // Left arrow at the first entry (x 100..112): nothing.
-    frame(b, 104, 200, true, true);
-    frame(b, 104, 200, false);
-    EXPECT_EQ(b->npcIndex, 0);
-    EXPECT_FALSE(pictureBrowser_IsAnimating(b));
+    // Left arrow at the first entry (x 100..112): nothing, also where it overlaps the picture
+    // (from x 110).
+    for (int x : {104, 111}) {
+        frame(b, x, 200, true, true);
+        frame(b, x, 200, false);
+        EXPECT_EQ(b->npcIndex, 0) << x;
+        EXPECT_FALSE(pictureBrowser_IsAnimating(b)) << x;
+    }
     const float right = b->x + b->drawnWidth - 6;
     for (int i = 0; i < 4; ++i) {
         frame(b, int(right), 200, true, true);

@@ -62,6 +62,7 @@ TEST_F(ScrollSelectorTest, OneListAtATimeFoundByOwnerAndKind) {
 
 TEST_F(ScrollSelectorTest, SwatchTextBecomesRgba) {
     EXPECT_EQ(scrollSelectorSwatch("255 128 0"), 0xFF8000FFu);
+    EXPECT_EQ(scrollSelectorSwatch("300 0 7"), 0xFF0007FFu) << "a component above 255 keeps out of its neighbour";
     EXPECT_EQ(scrollSelectorSwatch("1 2"), 0u);
     EXPECT_EQ(scrollSelectorSwatch(nullptr), 0u);
 }
@@ -225,6 +226,29 @@ TEST_F(ScrollSelectorTest, WheelScrollsOnlyTowardsAnArrowAndHoverPreviewsBodyPar
     scrollSelectorList(s);
     EXPECT_EQ(previewed.size(), 1u);
     EXPECT_EQ(std::count(g_sounds.begin(), g_sounds.end(), "N_PopHover"), 1);
+}
+
+TEST_F(ScrollSelectorTest, ShowEverythingOutlinesCreationRowsByTheirKindValues) {
+    g_rows = 3;
+    ScrollSelector* s = scrollSelectorCreate(3, &owner_, 500, 300, 0, 200, 1, nullptr);
+    s->items[1].kindValues[0] = 4;
+    unroll(s);
+    // Each outline's top and bottom lines are the row's width and one unit high, in row order.
+    auto outlines = [&] {
+        widgettest::mouseFrame(1000, 5);
+        scrollSelectorList(s);
+        std::vector<uint32_t> colours;
+        for (const uitest::Drawn& d : uitest::drawn())
+            if (d.w == 201 && d.h == 1) colours.push_back(d.rgba[0]);
+        return colours;
+    };
+    EXPECT_TRUE(outlines().empty());
+    scrollSelectorSetShowEverything(1);
+    const std::vector<uint32_t> c = outlines();
+    ASSERT_EQ(c.size(), 6u);
+    EXPECT_EQ(c[0], c[1]);
+    EXPECT_EQ(c[0], c[4]) << "rows 0 and 2 have the same kind values";
+    EXPECT_NE(c[0], c[2]) << "row 1 has other kind values";
 }
 
 TEST_F(ScrollSelectorTest, EditorRowsHideByLevelAndColourByStyle) {

@@ -160,28 +160,42 @@ TEST_F(Selectors, MasksCycleThroughTheChoicesOwnSecondTexture) {
     EXPECT_EQ(selected_, 2);
 }
 
-TEST_F(Selectors, PowersetThemeCyclesThroughOriginal) {
+TEST_F(Selectors, PowersetThemeCyclesThroughOriginalAndDressesEveryPower) {
+    static std::vector<int> applied;  // the set's theme each time power customisation was asked
+    applied.clear();
+    SelectorEditorHooks h = selectorEditorHooks();
+    h.applyPowersetTheme = [](SelectorPowerSet* set) {
+        applied.push_back(set->theme);
+        for (SelectorPower* p : set->powers) p->theme = set->theme;
+    };
+    selectorSetEditorHooks(h);
     SelectorPower p1, p2;
+    p1.themes = {{"Glacier", false}, {"Ash Storm", false}};
     SelectorPowerSet set;
     set.themes = {"Glacier", "Ash Storm"};
     set.powers = {&p1, &p2};
     p1.set = p2.set = &set;
-    p1.theme = 0;
-    std::vector<int> seen;
+    std::vector<std::array<int, 2>> seen;  // the set's theme, then a power's
     for (int i = 0; i < 4; ++i) {
         powersetThemeStep(&set, true);
-        seen.push_back(set.theme);
+        seen.push_back({set.theme, p2.theme});
     }
-    EXPECT_EQ(seen, (std::vector<int>{0, 1, -1, 0}));
-    EXPECT_EQ(p1.theme, -1) << "original clears each power's theme";
+    // "OriginalString" clears each power's theme itself.
+    EXPECT_EQ(seen, (std::vector<std::array<int, 2>>{{0, 0}, {1, 1}, {-1, -1}, {0, 0}}));
+    EXPECT_EQ(applied, (std::vector<int>{0, 1, 0}));
     EXPECT_EQ(rowsOf(SS_POWERSET_THEME, &set),
               (std::vector<std::string>{"-1:OriginalString", "0:GlacierPowersetTheme", "1:AshStormPowersetTheme"}));
     EXPECT_EQ(selected_, 1);
 
-    // A single power's change makes the set's theme custom, listed first.
+    // A single power's change makes the set's theme custom, listed first; the custom entry
+    // leaves the powers as they are.
     powerThemeStep(&p1, true);
     EXPECT_EQ(set.theme, kSelectorCustomValue);
     EXPECT_EQ(rowsOf(SS_POWERSET_THEME, &set)[0], "-2:CustomString");
+    powersetThemeApply(&set);
+    EXPECT_EQ(p1.theme, 1);
+    EXPECT_EQ(p2.theme, 0);
+    EXPECT_EQ(applied.size(), 3u);
 }
 
 TEST_F(Selectors, PowerThemeRowsNameThePowerOrTheSet) {
@@ -209,17 +223,37 @@ TEST_F(Selectors, EditorFieldRowsAreLiteralWithSwatchesAndInvalidStyle) {
     EXPECT_EQ(rowsOf(SS_EMPTY, &field).size(), 0u);
 }
 
-TEST_F(Selectors, StringListStepsWithWrapAndOpensAtTheRight) {
+TEST_F(Selectors, StringListHasABarWhereItsListOpens) {
     SelectorStringList list;
     list.strings = {"CostumeStr", "SuperGroupStr"};
-    EXPECT_TRUE(stringListBar(&list, 300, kBarPrevious, true));
+    // The bar is 232 wide about x 981; its 8 x 8 arrows at 0.8 sit 2.56 inside its ends.
+    auto clickAt = [&](int x, int y, bool stepping) {
+        widgettest::mouseFrame(x, y, {widgettest::leftEvent(x, y, 1), widgettest::leftEvent(x, y, 3)});
+        return stringListBar(&list, 300, stepping);
+    };
+    EXPECT_TRUE(clickAt(870, 300, true)) << "left arrow wraps";
     EXPECT_EQ(list.current, 1);
-    EXPECT_FALSE(stringListBar(&list, 300, kBarNext, false));
-    stringListBar(&list, 300, kBarOpenList, true);
+    EXPECT_FALSE(clickAt(1091, 300, false)) << "no stepping";
+    EXPECT_TRUE(clickAt(1091, 300, true));
+    EXPECT_EQ(list.current, 0);
+    uitest::artBook().printed.clear();
+    clickAt(981, 300, true);
+    ASSERT_FALSE(uitest::artBook().printed.empty());
+    EXPECT_EQ(uitest::artBook().printed.back().text, "CostumeStr");
     ScrollSelector* s = scrollSelectorFind(&list, SS_STRING_LIST);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->x, 981);
     EXPECT_EQ(s->z, 5600);
+    EXPECT_EQ(s->width, 232);
+    for (int i = 0; i < 3; ++i) {
+        widgettest::mouseFrame(0, 0);
+        stringListBar(&list, 300, true);
+        scrollSelectorDrawAll(0, 768);
+    }
+    // Row 1 lies one row below the bar.
+    widgettest::mouseFrame(981, 330, {widgettest::leftEvent(981, 330, 2)});
+    EXPECT_TRUE(stringListBar(&list, 300, true));
+    EXPECT_EQ(list.current, 1);
 }
 
 TEST_F(Selectors, NpcCostumeChoosesTheBoneSetWithMostMatches) {

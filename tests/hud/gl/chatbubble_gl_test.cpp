@@ -3,9 +3,6 @@
 // bubble with its top where the page puts it.
 #include "../../ui/gl/uigl.h"
 
-#include <memory>
-
-#include "facetext.h"
 #include "font/smffixture.h"
 #include "hud/plates.h"
 #include "ui/sprite.h"
@@ -21,6 +18,7 @@ protected:
         GlUi::SetUp();
         if (!ready()) return;
         saved_ = defaultFont;
+        savedSeam_ = uiTextSeam();
         defaultFont = mono_;
         useWhiteDefault();
         char frames[10][64];
@@ -29,17 +27,17 @@ protected:
         art(frames[8], 1, 8);
         art(frames[9], 8, 1);
         // The drawing modules' text goes to the default face, as the interface's install has it.
-        text_ = std::make_unique<hudgl::DefaultFaceText>();
+        uiTextSetSeam(uigl::defaultFaceTextSeam());
     }
     void TearDown() override {
         if (ready()) {
-            text_.reset();
+            uiTextSetSeam(savedSeam_);
             defaultFont = saved_;
         }
         GlUi::TearDown();
     }
     TTDrawContext saved_{};
-    std::unique_ptr<hudgl::DefaultFaceText> text_;
+    UiTextSeam savedSeam_{};
 };
 
 TEST_F(ChatBubbleGl, TheOptionsSampleIsTheWorldsBubbleInItsColours) {

@@ -1,5 +1,5 @@
-// The compass and the event queue window drawn on the driver. The compass: its tick strip with
-// the heading centred, a confirmed destination straight ahead (a green icon in the middle) and a
+// The compass and the event queue window drawn on the driver, each in its frame. The compass:
+// its tick strip with the heading centred, a confirmed destination straight ahead (a green icon in the middle) and a
 // key door behind the player (a half-sized icon at the band's right end). The
 // queue window: the trial tab's any-event and category rows over two events, the second chosen,
 // its check boxes and the join button.
@@ -45,6 +45,14 @@ protected:
         current = this;
         useWhiteDefault();
         frameArt();
+        // The compass's round frame and the queue window's.
+        for (int radius : {22, 10}) {
+            char frames[10][64];
+            frameTextureNames(kFrameModeNormal, 3, radius, frames);
+            for (int i = 0; i < 8; ++i) art(frames[i], radius / 2, radius / 2);
+            art(frames[8], 3, radius / 2);
+            art(frames[9], radius / 2, 3);
+        }
         art("compass_ticks.tga", 256, 24);
         art("compass_facing_top.tga", 12, 10);
         art("compass_facing_bottom.tga", 12, 9);

@@ -22,6 +22,7 @@
 #include "hud/plates.h"
 #include "hud/targeting.h"
 #include "movement/floaters.h"
+#include "support/entity/seqkit.h"
 #include "ui/uiframe.h"
 #include "widgets/uimouse.h"
 
@@ -78,6 +79,7 @@ protected:
 
         me = make(1, kEntKindPlayer, 0, 20, kAllegianceHero);
         entSetOwnPlayer(me);
+        me->pchar->attrCur.fPerceptionRadius = 500;  // the others are seen, so selectable
         hero = make(2, kEntKindPlayer, -10, 20, kAllegianceHero);
         std::snprintf(hero->name, sizeof hero->name, "%s", "Roreduzaro");
         hero->pchar->attrMax.fHitPoints = 100;
@@ -88,7 +90,7 @@ protected:
         boxes()[2] = {200, 330, 280, 520};
         critter = make(3, kEntKindCritter, 10, 20, kAllegianceVillain);
         std::snprintf(critter->name, sizeof critter->name, "%s", "Umbaresi Brute");
-        critter->entFlags |= kEntFlagAlwaysCon | kEntFlagSelectable;
+        critter->entFlags |= kEntFlagAlwaysCon;
         critter->pchar->combatLevel = me->pchar->combatLevel + 2;
         critter->pchar->attrMax.fHitPoints = 100;
         critter->pchar->attrCur.fHitPoints = 100;
@@ -111,6 +113,7 @@ protected:
                 e->pchar = nullptr;
             }
             entResetForTests();
+            enttest::SeqDoubles::dropAll();
             entSvcResetAll();
             optionsResetForTests();
         }
@@ -125,6 +128,7 @@ protected:
         if (kind == kEntKindPlayer) entInitPlayerVars(kEntKindPlayer, e);
         const Vec3 pos = {x, 0, z};
         entSetPos(e, pos);
+        enttest::SeqDoubles::attach(e);  // a body: plates stand over entities that have one
         e->pchar = character_Alloc();
         e->pchar->entity = e;
         e->pchar->allegiance = allegiance;
@@ -148,6 +152,7 @@ protected:
     Entity* me = nullptr;
     Entity* hero = nullptr;
     Entity* critter = nullptr;
+    enttest::SeqDoubles seqs;
 };
 PlatesGl* PlatesGl::current = nullptr;
 

@@ -20,7 +20,6 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "entity/tray.h"
-#include "facetext.h"
 #include "font/smffixture.h"
 #include "hud/powerswindow.h"
 #include "hud/traywindow.h"
@@ -43,8 +42,9 @@ protected:
         if (!ready()) return;
         current = this;
         saved_ = defaultFont;
+        savedSeam_ = uiTextSeam();
         defaultFont = mono_;
-        text_ = std::make_unique<hudgl::DefaultFaceText>();
+        uiTextSetSeam(uigl::defaultFaceTextSeam());
         useWhiteDefault();
         for (int radius : {4, 2}) {
             char names[10][64];
@@ -98,7 +98,7 @@ protected:
             powersWindowResetForTests();
             entResetForTests();
             toolTipsResetForTests();
-            text_.reset();
+            uiTextSetSeam(savedSeam_);
             defaultFont = saved_;
         }
         current = nullptr;
@@ -123,7 +123,7 @@ protected:
     PowerCategory primary{}, secondary{}, inherent{}, pool{};
     std::unique_ptr<hudtest::OwnedSets> owned;
     TTDrawContext saved_{};
-    std::unique_ptr<hudgl::DefaultFaceText> text_;
+    UiTextSeam savedSeam_{};
 };
 PowersWindowGl* PowersWindowGl::current = nullptr;
 

@@ -83,18 +83,24 @@ inline void placeMatrix(float yaw, float x, float y, float z, float out[12]) {
     }
 }
 
+// Every file below tests/data/<folder> into the game folder, as laid out there.
+inline void copyDataFolder(const char* folder, const std::filesystem::path& to) {
+    const std::filesystem::path from = std::filesystem::path(VTR_TEST_DATA_DIR) / folder;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+        if (!entry.is_regular_file()) continue;
+        const auto target = to / std::filesystem::relative(entry.path(), from);
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(entry.path(), target);
+    }
+}
+
 class ModelDrawGl : public vtrtest::GlFixture {
 protected:
     ModelDrawGl() { threaded_ = false; }  // this thread owns the context and draws
     void SetUp() override {
         GlFixture::SetUp();
         if (!window_) return;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(VTR_TEST_DATA_DIR "/scene")) {
-            if (!entry.is_regular_file()) continue;
-            const auto to = dir_.path() / std::filesystem::relative(entry.path(), VTR_TEST_DATA_DIR "/scene");
-            std::filesystem::create_directories(to.parent_path());
-            std::filesystem::copy_file(entry.path(), to);
-        }
+        copyDataFolder("scene", dir_.path());
         cwd_ = std::make_unique<vtrtest::ScopedCwd>(dir_.path());
         fileResetForTests();
         geoResetForTests();

@@ -19,9 +19,7 @@ protected:
         useWhiteDefault();
         setWindow(uigl::kWidth, uigl::kHeight);
         menu(MENU_GAME);
-        for (const char* n : {"UL", "LL", "LR", "UR", "join_L", "join_R", "Background_UL", "Background_LL",
-                              "Background_LR", "Background_UR", "join_Background_L", "join_Background_R"})
-            art(std::string("Frame_3px_10r_") + n + ".tga", 10, 10);
+        joinedFrameArt(10, 10);
         for (const char* n : {"UL", "LL", "LR", "UR", "Background_UL", "Background_LL", "Background_LR",
                               "Background_UR"})
             art(std::string("Frame_3px_22r_") + n + ".tga", 22, 22);

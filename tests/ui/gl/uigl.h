@@ -14,6 +14,8 @@
 #include "renderthread/rtstate.h"
 #include "renderthread/wcw.h"
 #include "ui/screenscale.h"
+#include "ui/uiart.h"
+#include "ui/uifont.h"
 #include "support/gl/glharness.h"
 
 #include <cstdlib>
@@ -153,6 +155,23 @@ inline bool nearRgb(uint32_t a, uint32_t b) {
     for (int shift = 0; shift <= 16; shift += 8)
         if (std::abs(int(a >> shift & 0xff) - int(b >> shift & 0xff)) > 2) return false;
     return true;
+}
+
+// The drawing modules' text measured and printed in the default face, as the interface's
+// install has it (tests put their own face there).
+inline UiTextSeam defaultFaceTextSeam() {
+    UiTextSeam seam;
+    seam.width = [](int, float scale, const char* text) {
+        return float(textWidthNoTranslate(text, &defaultFont, scale, scale));
+    };
+    seam.height = [](int, float scale) { return textHeight(&defaultFont, scale, scale, "%s", "Ag"); };
+    seam.print = [](int, float x, float y, float z, float xs, float ys, int flags, uint32_t top, uint32_t bottom,
+                    const char* text) {
+        fontSet(&defaultFont);
+        fontColor(top, bottom);
+        printTextRaw(x, y, z, xs, ys, flags, text);
+    };
+    return seam;
 }
 
 // An interface fixture with the GL window; the base is UiFixture or ArtFixture.
