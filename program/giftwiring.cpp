@@ -1,7 +1,8 @@
 // The program's wiring of gifts: what chat's gift code reads of the player's character (the
 // inspiration grid, enhancement inventory, powers with their recharge, salvage and recipes), the
-// HUD's target and the team record, the world's drop of a dragged object on a player, the tray
-// menu's give entries and the economy's recipe drag.
+// HUD's target and the team record, the world's drop of a dragged object on a player, the give
+// entries of the tray's and the powers window's menus, the pet window's gifts and the economy's
+// recipe drag.
 #include <cstring>
 
 #include "app/subsystems.h"
@@ -197,6 +198,9 @@ void giftWiringInstall() {
     worldClickSetHooks(w);
     HudHooks hud = hudHooks();
     hud.trayMenuAddGive = [](ContextMenu* menu) { contextMenuAddGiveTo(menu, nullptr); };
+    hud.giftGive = [](int serverId, const TrayObj* obj) {
+        if (obj) giftSendTrayObj(serverId, giftObjectOfTray(obj));
+    };
     hudSetHooks(hud);
     EconomyHooks e = economyHooks();
     e.trayObjStartDrag = &recipeDragAsTrayObj;

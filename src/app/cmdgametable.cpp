@@ -616,7 +616,7 @@ Cmd g_gameCmdTable[kGameCmdRows + 1] = {
     {0, "menu", 313, {}, 0, "Opens the menu."},
     {0, "chatoptions", 314, {pInt(&g_cmdArgs.int1)}, 0, "Opens the options of chat window 0 to 4."},
     {0, "petoptions", 315, {}, 0, "Opens the pet options."},
-    {0, "powers", 316, {}, 0, "Opens or closes the powers window."},
+    {0, "powers", 316, {}, 0, "Toggles the power inventory."},
     {0, "alttray", 391, {pInt(&g_cmdArgs.int1)}, 0, "Shows the second tray while held."},
     {0, "alt2tray", 392, {pInt(&g_cmdArgs.int1)}, 0, "Shows the third tray while held."},
     {0, "alttraysticky", 327, {}, 0, "Keeps the second tray shown or not."},

@@ -24,6 +24,7 @@
 #include "hud/eventqueue.h"
 #include "hud/hudhooks.h"
 #include "hud/pets.h"
+#include "hud/petwindow.h"
 #include "hud/targeting.h"
 #include "hud/targetwindow.h"
 #include "hud/waypoints.h"
@@ -597,8 +598,8 @@ void entContextMenusBuild() {
     addRow(g_menus[kMenuNpc], &g_lists[kActionsNpc], Row{"CMChatString", "ChatString", targetTalkVisible, targetTouchNpc},
            false);
 
-    g_menus[kMenuPetDismiss] = contextMenu_Create(nullptr);
-    contextMenu_addCode(g_menus[kMenuPetDismiss], always, nullptr, doInfo, nullptr, "CMInfoString", nullptr);
+    // The pet window's menu for a pet that can only be dismissed.
+    g_menus[kMenuPetDismiss] = petDismissMenuBuild();
 
     g_menus[kMenuObject] = contextMenu_Create(&hasTargetMenu);
     addRow(g_menus[kMenuObject], &g_lists[kActionsObject], Row{"CMInteractString", "InteractString", always, targetTouchNpc},

@@ -20,8 +20,8 @@ struct HudHooks {
     void (*infoOpen)(const TrayObj* obj) = nullptr;
     // Pets: a pet command waiting for a location is sent there.
     void (*petCommandAtLocation)(const TrayObj* obj, const float location[3]) = nullptr;
-    // Chat and social: adds to the tray menu the entries that give its object away (the menu's
-    // data is the tray object).
+    // Chat and social: adds to a menu whose data is a tray object (the tray's, the powers
+    // window's) the entries that give that object away.
     void (*trayMenuAddGive)(ContextMenu* menu) = nullptr;
     // Chat and social: the friends window opens on the named tab.
     void (*friendsTabOpen)(const char* tab) = nullptr;
@@ -45,6 +45,15 @@ struct HudHooks {
     void (*powerPanelFrame)(float x, float y, float z, float width, float height) = nullptr;
     void (*descriptionFrame)(float x, float y, float z, float width, float height, float fade) = nullptr;
     float (*creatorFade)() = nullptr;
+    // Chat and social: gives the tray object to the entity of that map-server id.
+    void (*giftGive)(int serverId, const TrayObj* obj) = nullptr;
+    // Chat and social: one team-style member bar in the box (health, absorb and endurance
+    // fractions, bar colour, name, selected flag, icon or null, number, old-style bars).
+    void (*memberBar)(float x, float y, float z, float width, float height, float scale, float health, float absorb,
+                      float endurance, uint32_t colour, const char* name, bool selected, const char* icon, int number,
+                      bool oldStyle) = nullptr;
+    // Arena: the arena event's pet rule (or the map's) is on.
+    bool (*arenaPetRule)() = nullptr;
 };
 void hudSetHooks(const HudHooks& hooks);
 const HudHooks& hudHooks();

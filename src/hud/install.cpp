@@ -29,6 +29,8 @@
 #include "hud/waypoints.h"
 #include "hud/zoneevent.h"
 #include "hud/pets.h"
+#include "hud/petwindow.h"
+#include "hud/powerswindow.h"
 #include "hud/plates.h"
 #include "hud/plates.h"
 #include "hud/powerinfopanel.h"
@@ -245,6 +247,8 @@ void hudInstall() {
     combatNumbersInstall();
     powerInfoPanelInstall();
     petsInstall();
+    petWindowInstall();
+    powersWindowInstall();
     statusSetBuffRows(&drawStatusBuffs);
     deathWindowInstall();
     targetWindowInstall();

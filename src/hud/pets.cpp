@@ -332,6 +332,8 @@ void petListSetStanceAction(int serverId, int stance, int action) {
         }
 }
 
+void petListSetDirty() { g_dirty = true; }
+
 void petListUpdateNames() {
     if (!g_dirty) return;
     g_dirty = false;

@@ -62,6 +62,8 @@ void petListRemove(int serverId);
 void petListClear();
 void petListSetStanceAction(int serverId, int stance, int action);
 void petListUpdateNames();
+// The names are made again (and the list sorted) at the next update.
+void petListSetDirty();
 PetGroup* petGroupFor(const BasePower* power);
 bool petGroupUniformAction(PetGroup* group);
 bool petGroupUniformStance(PetGroup* group);

@@ -524,38 +524,49 @@ float* powerInfoAllTypeValue(int t, int g, int a) {
 void powerInfoFindAllTypeSets(const BasePower* power, const char* cls, const char* owner, bool pvp) {
     g_allTypes = AllTypes{};
     if (!power) return;
-    for (int t = 0; t < kTargets; ++t) {
+    // Every (target, group, aspect) walks the modifiers in order on its own; one walk over the
+    // modifiers steps all of a modifier's target's cells at once, its Requires run once.
+    struct Cell {
+        float value = 0.0f;
+        uint32_t bits = 0;
+        bool stopped = false;
+    };
+    Cell cells[kTargets][kGroups][kAspects];
+    for (int i = 0; i < eaSize(&power->ppTemplates); ++i) {
+        const AttribModTemplate* m = power->ppTemplates[i];
+        const int t = m ? int(m->eTarget) : -1;
+        if (t < 0 || t >= kTargets) continue;
+        if (eaSize(&m->ppchApplicationRequires) > 0 &&
+            !powerInfoRequiresPasses(m->ppchApplicationRequires, cls, owner, pvp))
+            continue;
+        const int aspect = powerInfoDisplayAspect(m->offAspect), group = groupOf(m->offAttrib);
+        const float key = m->fMagnitude + m->fScale;
         for (int g = 0; g < kGroups; ++g) {
+            const uint32_t full = g == 0 ? kAllDamageMask : kAllDefenseMask;
             for (int a = 0; a < kAspects; ++a) {
-                float& value = g_allTypes.value[t][g][a];
-                float& sets = g_allTypes.sets[t][g][a];
-                uint32_t bits = 0;
-                const uint32_t full = g == 0 ? kAllDamageMask : kAllDefenseMask;
-                for (int i = 0; i < eaSize(&power->ppTemplates); ++i) {
-                    const AttribModTemplate* m = power->ppTemplates[i];
-                    if (!m || int(m->eTarget) != t) continue;
-                    if (eaSize(&m->ppchApplicationRequires) > 0 &&
-                        !powerInfoRequiresPasses(m->ppchApplicationRequires, cls, owner, pvp))
+                Cell& c = cells[t][g][a];
+                if (c.stopped) continue;
+                if (aspect == a && group == g) {
+                    if (c.value == 0.0f) {
+                        c.value = key;
+                    } else if (key != c.value) {
+                        c.stopped = true;
                         continue;
-                    if (powerInfoDisplayAspect(m->offAspect) == a && groupOf(m->offAttrib) == g) {
-                        const float key = m->fMagnitude + m->fScale;
-                        if (value == 0.0f) {
-                            value = key;
-                        } else if (key != value) {
-                            break;
-                        }
-                        const int base = g == 0 ? kAttribOffsetDamageType : kAttribOffsetDefenseType;
-                        bits |= 1u << ((m->offAttrib - base) / 4);
                     }
-                    if (bits == full) {
-                        sets += 1.0f;
-                        value = 0.0f;
-                    }
+                    const int base = g == 0 ? kAttribOffsetDamageType : kAttribOffsetDefenseType;
+                    c.bits |= 1u << ((m->offAttrib - base) / 4);
                 }
-                value = sets != 0.0f ? 1.0f : 0.0f;
+                if (c.bits == full) {
+                    g_allTypes.sets[t][g][a] += 1.0f;
+                    c.value = 0.0f;
+                }
             }
         }
     }
+    for (int t = 0; t < kTargets; ++t)
+        for (int g = 0; g < kGroups; ++g)
+            for (int a = 0; a < kAspects; ++a)
+                g_allTypes.value[t][g][a] = g_allTypes.sets[t][g][a] != 0.0f ? 1.0f : 0.0f;
 }
 
 // ---- Tables ----

@@ -319,7 +319,8 @@ void powerInfoJoinTokens(const char* const* tokens, char** out) {
 const char* powerInfoConditionNotes(const char* text, bool hideOffStates) {
     std::string& out = g_conditionNotes;
     out.clear();
-    if (!text) return out.c_str();
+    // Most modifiers have no Requires: nothing to search.
+    if (!text || !*text) return out.c_str();
     auto has = [&](const char* s) { return containsNoCase(text, s); };
     auto note = [&](const char* key) { appendNote(out, key); };
     auto offNote = [&](const char* key) {
@@ -399,7 +400,7 @@ const char* powerInfoConditionNotes(const char* text, bool hideOffStates) {
 
 const char* powerInfoModeNote(const char* name) {
     g_modeNote.clear();
-    if (!name) return g_modeNote.c_str();
+    if (!name || !*name) return g_modeNote.c_str();
     struct Mode {
         const char* const* names;
         const char* key;

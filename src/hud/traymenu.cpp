@@ -13,6 +13,7 @@
 #include "entity/entity.h"
 #include "hud/activate.h"
 #include "hud/hudhooks.h"
+#include "hud/powerswindow.h"
 #include "hud/trays.h"
 #include "system/timing.h"
 #include "ui/uiwindows.h"
@@ -71,8 +72,9 @@ const char* describe(const TrayObj* obj, bool name) {
         if (!def) return "EmptySlot";
         return textOr(name ? def->pchDisplayName : def->pchDisplayShortHelp, "");
     }
-    case kTrayItemType_Macro:
-    case kTrayItemType_MacroHideName: return name ? obj->shortName : obj->command;
+    case kTrayItemType_Macro: return name ? obj->shortName : obj->command;
+    // A pet command or the tablet says what it does rather than its console line.
+    case kTrayItemType_MacroHideName: return name ? obj->shortName : petCommandMacroHelp(obj->command);
     default: return "Unknown";
     }
 }

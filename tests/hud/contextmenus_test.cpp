@@ -14,7 +14,6 @@
 #include "protocol/socialcmds.h"
 #include "widgets/uicontextmenu.h"
 #include "widgets/uidialog.h"
-#include "widgets/uimouse.h"
 
 namespace {
 
@@ -327,7 +326,7 @@ TEST_F(EntMenus, EachKindOpensItsMenu) {
     EXPECT_EQ(entContextMenuFor(critter), kMenuPetDismiss);
     // It opens at the mouse with the pet as its data.
     contextMenuResetForTests();
-    mouseSetFrameForTests(nullptr, 0, 300, 200);
+    hudtest::mouseFrame(300, 200);
     entContextMenuOpen(critter);
     ASSERT_EQ(contextMenu_openMenu(), entContextMenu(kMenuPetDismiss));
     EXPECT_EQ(contextMenu_openMenu()->data, critter);

@@ -36,6 +36,8 @@
 #include "protocol/clientcomm.h"
 #include "support/entity/seqkit.h"
 #include "ui/uiart.h"
+#include "ui/uihooks.h"
+#include "ui/uiwindows.h"
 #include "ui/uimenu.h"
 #include "widgets/uimouse.h"
 
@@ -79,15 +81,23 @@ inline std::string takeSent() {
     return out;
 }
 
-// The interface's text layer recording every printed text while it lives; measured, texts are
-// 6 units a byte wide and lines 10 high (times the scale), else they measure 0.
+// The interface's text layer recording every printed text while it lives, with where and in
+// what top colour; measured, texts are 6 units a byte wide and lines 10 high (times the scale),
+// else they measure 0.
 struct PrintedTexts {
+    struct Placed {
+        std::string text;
+        float x, y;
+        uint32_t top;
+    };
     std::vector<std::string> lines;
+    std::vector<Placed> placed;
     explicit PrintedTexts(bool measured = false) {
         current() = this;
         UiTextSeam text;
-        text.print = [](int, float, float, float, float, float, int, uint32_t, uint32_t, const char* t) {
+        text.print = [](int, float x, float y, float, float, float, int, uint32_t top, uint32_t, const char* t) {
             current()->lines.push_back(t);
+            current()->placed.push_back({t, x, y, top});
         };
         if (measured) {
             text.width = [](int, float scale, const char* t) { return 6 * scale * float(std::strlen(t)); };
@@ -106,6 +116,41 @@ struct PrintedTexts {
         return p;
     }
 };
+
+// The reference screen (1024 x 768, one unit a pixel) as the render target while it lives.
+struct ReferenceScreen {
+    UiLowerState before = uiLowerState();
+    ReferenceScreen() {
+        UiLowerState screen = before;
+        screen.renderTargetSize = [](int* w, int* h) {
+            *w = 1024;
+            *h = 768;
+            return true;
+        };
+        uiSetLowerState(screen);
+    }
+    ~ReferenceScreen() { uiSetLowerState(before); }
+    ReferenceScreen(const ReferenceScreen&) = delete;
+    ReferenceScreen& operator=(const ReferenceScreen&) = delete;
+};
+
+// A window open at scale 1 with that place and size.
+inline void openWindowAt(int id, float x, float y, float w, float h) {
+    windowSetMode(id, kWdwOpen);
+    WindowState* ws = windowState(id);
+    ws->base.scale = 1;
+    windowSetDims(id, x, y, w, h);
+}
+
+// The frame's mouse at (x, y) with one event of the left or right button when given.
+inline void mouseFrame(float x, float y, int left = 0, int right = 0) {
+    MouseEvent ev{};
+    ev.x = int(x);
+    ev.y = int(y);
+    ev.left = left;
+    ev.right = right;
+    mouseSetFrameForTests(left || right ? &ev : nullptr, left || right ? 1 : 0, int(x), int(y));
+}
 
 struct Scene {
     std::vector<std::string> chat;

@@ -13,7 +13,6 @@
 #include "protocol/groups.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
-#include "ui/uihooks.h"
 #include "system/timing.h"
 
 namespace {
@@ -351,14 +350,7 @@ TEST_F(Plates, APlayersPlateCarriesTitlesAndHelperStatus) {
 // entity that shows no name puts its bubbles at a random point kept from frame to frame.
 TEST_F(Plates, OffScreenBubblesTakeEdgeRowsAndNamelessOnesKeepTheirPoint) {
     hudtest::PrintedTexts m(true);
-    const UiLowerState kept = uiLowerState();
-    UiLowerState screen = kept;
-    screen.renderTargetSize = [](int* w, int* h) {
-        *w = 1024;
-        *h = 768;
-        return true;
-    };
-    uiSetLowerState(screen);
+    hudtest::ReferenceScreen screen;
     EntTargetServices t = entSvcTarget();
     t.screenBounds = [](Entity*, float*) { return false; };
     t.worldToScreen = [](const Vec3 p, float* x, float* y) {
@@ -400,7 +392,6 @@ TEST_F(Plates, OffScreenBubblesTakeEdgeRowsAndNamelessOnesKeepTheirPoint) {
     EXPECT_EQ(fq.savedPoint[0], x);
     EXPECT_EQ(fq.savedPoint[1], y);
     EXPECT_LT(y, int(0.8f * 768));
-    uiSetLowerState(kept);
 }
 
 // A timed action shows its text over the centre bar while it runs and is cleared once its time

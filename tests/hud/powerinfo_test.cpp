@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "character/attribdesc.h"
 #include "core/estring.h"
@@ -189,6 +191,57 @@ TEST_F(PowerInfoText, RechargeBothModesAndNoStrengths) {
     const std::string base = build(p, kPowerInfoMode_Unenhanced);
     EXPECT_EQ(build(p, kPowerInfoMode_Enhanced), base);
     EXPECT_EQ(build(p, kPowerInfoMode_Both), base);
+}
+
+TEST_F(PowerInfoText, TheSentenceKeyFollowsTheSentencesParts) {
+    // After a delay every key takes its after-delay form (none of them in the store: shown as is).
+    const struct {
+        ModAspect aspect;
+        float chance, duration, period;
+        bool cancelOnMiss;
+        const char* key;
+    } cases[] = {
+        {kModAspect_Absolute, 1.0f, 0, 0, false, "Value_Type_Target_AfterDelay"},
+        {kModAspect_Current, 1.0f, 5, 0, false, "Value_Type_ForDuration_Target_AfterDelay"},
+        {kModAspect_Absolute, 0.5f, 0, 0, false, "ChanceForMiss_Value_Type_Target_AfterDelay"},
+        {kModAspect_Current, 0.5f, 5, 0, false, "ChanceForMiss_Value_Type_ForDuration_Target_AfterDelay"},
+        {kModAspect_Absolute, 1.0f, 4, 1, false, "Ticksof_Value_Type_OverTime_Target_AfterDelay"},
+        {kModAspect_Absolute, 0.5f, 4, 1, true, "Ticksof_ChanceForMiss2_Value_Type_OverTime_Target_AfterDelay"},
+        {kModAspect_Absolute, 0.5f, 4, 1, false, "ChanceForMiss_Ticksof_Value_Type_OverTime_Target_AfterDelay"},
+    };
+    const char* const names[] = {"V0", "V1", "V2", "V3", "V4", "V5", "V6"};
+    static_assert(std::size(names) == std::size(cases));
+    std::vector<BasePower*> powers;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        BasePower* p = kit.power(set, names[i]);
+        AttribModTemplate* m = kit.mod(p, kDmg(0), c.aspect);
+        m->fChance = c.chance;
+        m->fDuration = c.duration;
+        m->fPeriod = c.period;
+        m->bCancelOnMiss = c.cancelOnMiss;
+        m->fDelay = 2;
+        powers.push_back(p);
+    }
+    kit.finish();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string text = rows(powers[i]);
+        EXPECT_EQ(text.rfind(cases[i].key, 0), 0u) << cases[i].key << ": " << text;
+    }
+}
+
+TEST_F(PowerInfoText, ZeroTimesGiveNoRateRather) {
+    // No activation and no recharge: no per-cast rate; a toggle without a period: its plain cost.
+    BasePower* p = kit.power(set, "Snap", kPowerType_Toggle);
+    p->fEnduranceCost = 4.0f;
+    kit.mod(p, kDmg(0));
+    kit.finish();
+    const std::string text = build(p);
+    EXPECT_EQ(text.find("PowerInfoDamagePerAct"), std::string::npos);
+    EXPECT_EQ(text.find("PowerInfoDamagePerCast"), std::string::npos);
+    EXPECT_NE(text.find("<td border=0><color #45bdff> 4.00</td>"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+    EXPECT_EQ(text.find("nan"), std::string::npos);
 }
 
 TEST_F(PowerInfoText, TicksOverTimeAndZeroPeriod) {

@@ -148,8 +148,7 @@ TEST_F(ZoneEventTest, ABarThatTargetsIsBracketedAndItsClickTargetsTheEntity) {
     uint32_t colour = 0, back = 0;
     ASSERT_TRUE(windowGetDims(kWdwScriptUi, &x, &y, &z, &w, &h, &scale, &colour, &back));
     const int cx = int(x + 50 * scale), cy = int(y + 60 * scale);
-    const MouseEvent click = {cx, cy, 0, kMouseClick, 0, 0};
-    mouseSetFrameForTests(&click, 1, cx, cy);
+    hudtest::mouseFrame(float(cx), float(cy), kMouseClick);
     zoneEventWindow(kWdwScriptUi);
     EXPECT_EQ(targetSelection().target, other);
     mouseResetForTests();

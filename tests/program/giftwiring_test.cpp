@@ -1,9 +1,10 @@
 // Giving and the economy's installs through the program: an inspiration dropped on another
 // player, or given from the tray's menu, reaches the map server as command 92 and leaves the
-// tray at once, an untradeable one stays; a recipe dragged from an economy window is the HUD's
-// drag and a drop on a player gives it by its id; an enhancement's display record goes with its
-// Boost; formatted text draws "rec:" images through the recipe icon; the developer command
-// adds and removes the tray window's "Inventory" button.
+// tray at once, an untradeable one stays; the pet window's drop and the powers window's menu
+// give through the same code; a recipe dragged from an economy window is the HUD's drag and a
+// drop on a player gives it by its id; an enhancement's display record goes with its Boost;
+// formatted text draws "rec:" images through the recipe icon; the developer command adds and
+// removes the tray window's "Inventory" button.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "character/inspiration.h"
 #include "character/itemdict.h"
 #include "character/powerdefs.h"
+#include "character/powers.h"
 #include "core/earray.h"
 #include "economy/econhooks.h"
 #include "economy/invtypes.h"
@@ -28,6 +30,8 @@
 #include "entity/entity.h"
 #include "entity/tray.h"
 #include "font/smf.h"
+#include "hud/hudhooks.h"
+#include "hud/powerswindow.h"
 #include "hud/targeting.h"
 #include "hud/traymenu.h"
 #include "hud/traywindow.h"
@@ -132,6 +136,49 @@ TEST_F(GiftWiring, ADroppedInspirationLeavesAtOnceAndReachesTheServer) {
     const auto sent = received();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].values, (std::vector<uint32_t>{77, 2, 0, 0}));
+}
+
+TEST_F(GiftWiring, ThePetWindowsDropAndThePowersWindowsMenuGiveThroughTheGiftCode) {
+    enter();
+    BasePower sunrise = tradeableInspiration("Veraviri_Sunrise");
+    ASSERT_EQ(character_FindInspiration(me->pchar, &sunrise), 0);
+    TrayObj insp{};
+    trayobj_InitInspiration(&insp, 0, 0);
+    ASSERT_NE(hudHooks().giftGive, nullptr);
+    hudHooks().giftGive(81, &insp);
+    auto sent = received();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].values, (std::vector<uint32_t>{81, 2, 0, 0}));
+
+    // The powers window's menu, opened on a row's tray object, gives that power to the target
+    // through the tray menu's give entries.
+    static BasePowerSet setDef{};  // the character's power outlives the test body
+    setDef.pchName = "Veraviri_Gifts";
+    static BasePower charm{};
+    charm.pchName = charm.pchFullName = charm.pchDisplayName = "Veraviri_Charm";
+    charm.eType = kPowerType_Click;
+    charm.bTradeable = 1;
+    PowerSet* set = character_AddPowerSet(&setDef, me->pchar);
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(powerset_AddPower(&charm, set, 0, nullptr), nullptr);
+    const int iset = eaSize(&me->pchar->powerSets) - 1;
+    targetAnotherPlayer(82);
+    TrayObj row{};
+    row.type = kTrayItemType_Power;
+    row.iset = iset;
+    row.ipow = 0;
+    contextMenu_displayAtMouseEx(powersWindowContextMenu(), &row);
+    ContextMenu* menu = contextMenu_openMenu();
+    ASSERT_EQ(menu, powersWindowContextMenu());
+    ASSERT_GE(menu->elements.size(), 2u);
+    const size_t giveTo = menu->elements.size() - 1;
+    EXPECT_EQ(menu->elements[giveTo]->text, "CMGiveTo");
+    ContextMenuElement* give = menu->elements[giveTo - 1];
+    EXPECT_EQ(give->visible(give->visibleData ? give->visibleData : menu->data), CM_AVAILABLE);
+    contextMenu_activateSlot(int(giveTo - 1));
+    sent = received();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].values, (std::vector<uint32_t>{82, 1, uint32_t(iset), 0}));
 }
 
 TEST_F(GiftWiring, AnEnhancementsDisplayRecordGoesWithItsBoost) {

@@ -464,7 +464,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"frontend", "beta-shard flag"},  // no character-server message carries it yet
     {"frontend", "web links and browser"},
     {"hud", "HUD windows"},
-    {"hud", "pets"},
     {"hud", "power trays"},
     {"hud", "targeting"},
     {"hud", "zone map and navigation"},
@@ -2008,7 +2007,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, petCommand, "hud"),
     ROW(PlayerCmdServices, petSay, "hud"),
     ROW(PlayerCmdServices, petRename, "hud"),
-    LATER(PlayerCmdServices, petOptionsOpen, "hud", "pets"),
+    ROW(PlayerCmdServices, petOptionsOpen, "hud"),
     ROW(PlayerCmdServices, infoEntity, "economy"),
     ROW(PlayerCmdServices, costumeChangeSlot, "costume"),
     ROW(PlayerCmdServices, costumeCheckSlotChange, "costume"),
@@ -2398,6 +2397,9 @@ const Row kRows[] = {
     ROW(HudHooks, powerPanelFrame, "charcreate"),
     ROW(HudHooks, descriptionFrame, "charcreate"),
     ROW(HudHooks, creatorFade, "charcreate"),
+    ROW(HudHooks, giftGive, "social"),
+    LATER(HudHooks, memberBar, "social", "team, league and looking for group"),
+    ROW(HudHooks, arenaPetRule, "bases"),
     // ---- hud/powerrules.h
     ROW(PowerRulesVillains, find, "costume"),
     ROW(PowerRulesVillains, className, "costume"),
@@ -2420,8 +2422,8 @@ const Row kRows[] = {
     ROW(EntMenuHooks, eventInstanceState, "hud"),
     ROW(EntMenuHooks, teamTaskSameSideOnly, "missions"),
     ROW(EntMenuHooks, waypointToTarget, "hud"),
-    LATER(EntMenuHooks, petMenuOpen, "hud", "pets"),
-    LATER(EntMenuHooks, petCommandable, "hud", "pets"),
+    ROW(EntMenuHooks, petMenuOpen, "hud"),
+    ROW(EntMenuHooks, petCommandable, "hud"),
     ROW(EntMenuHooks, isPet, "hud"),
     // ---- hud/plates.h
     LATER(PlateHooks, showNameValue, "entity", "name plate facts"),
