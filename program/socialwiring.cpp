@@ -173,6 +173,27 @@ void socialWiringInstall() {
     friendWindowSetHooks(friends);
     HudHooks hud = hudHooks();
     hud.friendsTabOpen = [](const char* tab) { friendWindowShowTab(localizedPrintf(tab)); };
+    // The pet window's rows are the team window's member frames.
+    hud.memberBar = [](float x, float y, float z, float width, float, float scale, float health, float absorb,
+                       float endurance, uint32_t colour, const char* name, bool selected, const char* icon, int number,
+                       bool oldStyle) {
+        GroupMemberFrame f{};
+        f.x = x;
+        f.y = y;
+        f.z = z;
+        f.width = width;
+        f.scale = scale;
+        f.health = health;
+        f.absorb = absorb;
+        f.endurance = endurance;
+        f.borderColour = colour;
+        f.name = name ? name : "";
+        f.selected = selected;
+        f.classIcon = icon;
+        f.memberIndex = number;
+        f.oldStyle = oldStyle;
+        groupMemberFrameDraw(f);
+    };
     hudSetHooks(hud);
 
     PccServices pcc = pccServices();

@@ -26,6 +26,7 @@
 #include "social/league.h"
 #include "social/lfg.h"
 #include "social/socialhooks.h"
+#include "ui/uifont.h"
 #include "ui/uihooks.h"
 #include "widgets/uitabcontrol.h"
 
@@ -144,6 +145,20 @@ TEST_F(GroupWiring, SearchResultsAndThePactTabArrive) {
     hudHooks().friendsTabOpen("LevelingpactTab");
     EXPECT_EQ(friendWindowTabs()[size_t(friendWindowCurrentTab())].kind, kFriendTabPact);
     self->levelingPactId = 0;
+}
+
+TEST_F(GroupWiring, ThePetWindowsMemberBarIsTheTeamWindowsMemberFrame) {
+    // The member frame prints a selected member's name in yellow, others' in white.
+    ASSERT_TRUE(hudHooks().memberBar);
+    uint32_t colours[4] = {};
+    hudHooks().memberBar(10, 20, 5, 120, 24, 1, 0.5f, 0.1f, 0.75f, 0xffffffffu, "Veraviri's Imp", true, nullptr, 1,
+                         false);
+    fontGetColors(colours);
+    EXPECT_EQ(colours[0], 0xffff00ffu);
+    hudHooks().memberBar(10, 20, 5, 120, 24, 1, 0.5f, 0.1f, 0.75f, 0xffffffffu, "Veraviri's Imp", false, nullptr, 1,
+                         false);
+    fontGetColors(colours);
+    EXPECT_EQ(colours[0], 0xffffffffu);
 }
 
 }  // namespace

@@ -2398,7 +2398,7 @@ const Row kRows[] = {
     ROW(HudHooks, descriptionFrame, "charcreate"),
     ROW(HudHooks, creatorFade, "charcreate"),
     ROW(HudHooks, giftGive, "social"),
-    LATER(HudHooks, memberBar, "social", "team, league and looking for group"),
+    ROW(HudHooks, memberBar, "social"),
     ROW(HudHooks, arenaPetRule, "bases"),
     // ---- hud/powerrules.h
     ROW(PowerRulesVillains, find, "costume"),
