@@ -439,7 +439,9 @@ void runDevCommand(Cmd* row, CmdContext* context) {
             if (call(g_dev.editAllowed)) call(g_dev.enterEditor);
             break;
         case 151: case 152: conPrintf("%s", localizedPrintf("LoadMapsInDevOnly")); break;
-        case 298: case 455: case 161: case 163: case 164: call(g_dev.mapTool, row->id, a, targ(row, 0)); break;
+        case 298: call(g_dev.mapReload); break;
+        case 455: call(g_dev.mapResetSeparation); break;
+        case 161: case 163: case 164: call(g_dev.mapTool, row->id, a, targ(row, 0)); break;
         case 162:
             g_state.mmMotion = a == 0 ? 2 : 0;
             call(g_dev.mapTool, row->id, g_state.mmMotion, "");

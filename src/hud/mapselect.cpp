@@ -30,6 +30,7 @@
 #include "protocol/groups.h"
 #include "protocol/mapcmds.h"
 #include "ui/sprite.h"
+#include "ui/uiframe.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
@@ -263,6 +264,8 @@ int mapSelectWindow() {
         closeWindow();
         return 0;
     }
+    // The list reads on an opaque frame whatever the player's window colours.
+    drawFrame(10, 3, x, y, z, w, h, sc, colour, (back & 0xffffff00u) | 0xffu, kFrameModeNormal);
     UIBox clip{x + 3 * sc, y + 3 * sc, w - 6 * sc, h - 6 * sc};
     clipperPush(&clip);
     AtlasTex* picture = nullptr;

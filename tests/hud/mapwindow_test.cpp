@@ -3,6 +3,7 @@
 // image, and the stored map options brought to revision 4.
 #include "hud/mapwindow.h"
 
+#include "app/cmdgamevars.h"
 #include "frontend/useroptions.h"
 #include "hud/zonemap.h"
 #include "hudfixture.h"
@@ -82,13 +83,13 @@ TEST_F(MapWindowTest, CrowdedIconsPushApartAtMost30Pixels) {
     // the one that moves, pushed by the thumbtack.
     other.mapPlacement[0] = other.mapPlacement[2] = 0.495f;
     other.mapPlacement[1] = other.mapPlacement[3] = 0.5f;
-    automapSetSpreadMode(1);
+    g_gameVars.mapsep = 1;
     for (int i = 0; i < 200; ++i) automapSpreadIcon(&other, 1000, 1000, -999, -999, 0, 0);
     const float moved = (other.mapPlacement[0] - other.mapPlacement[2]) * 1000;
     EXPECT_GT(moved, 5) << "pushed away from the thumbtack";
     EXPECT_LE(moved, 30.001f);
     EXPECT_FLOAT_EQ(other.mapPlacement[4], other.mapPlacement[2]) << "mode 1 shows the spread place";
-    automapSetSpreadMode(2);
+    g_gameVars.mapsep = 2;
     automapSpreadIcon(&other, 1000, 1000, 0, 0, 0, 0);  // the mouse on the icon
     EXPECT_FLOAT_EQ(other.mapPlacement[4], other.mapPlacement[2]);
     automapSpreadIcon(&other, 1000, 1000, 100, 0, 0, 0);  // far from it

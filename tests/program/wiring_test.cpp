@@ -80,6 +80,9 @@
 #include "widgets/uiworldclick.h"
 #include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
+#include "hud/maprender.h"
+#include "hud/mapwindow.h"
+#include "hud/zonemap.h"
 #include "hud/plates.h"
 #include "hud/powerrules.h"
 #include "ui/uiidle.h"
@@ -387,6 +390,10 @@ const Table kTables[] = {
     TABLE(DialogHooks, &dialogHooks(), kFromSnapshot),
     TABLE(WorldClickHooks, &worldClickHooks(), kFromSnapshot),
     TABLE(HudHooks, &hudHooks(), kFromSnapshot),
+    TABLE(AutomapWorldHooks, &automapWorldHooks(), kFromSnapshot),
+    TABLE(AutomapHooks, &automapHooks(), kFromSnapshot),
+    TABLE(MapRenderHooks, &mapRenderHooks(), kFromSnapshot),
+    TABLE(MapWindowHooks, &mapWindowHooks(), kFromSnapshot),
     TABLE(EntMenuHooks, &entMenuHooks(), kFromSnapshot),
     TABLE(PlateHooks, &plateHooks(), kFromSnapshot),
     TABLE(PowerRulesVillains, &powerRulesVillains(), kFromSnapshot),
@@ -760,6 +767,8 @@ const Row kRows[] = {
     ROW(DevCmdServices, editAllowed, "devtools"),
     ROW(DevCmdServices, enterEditor, "devtools"),
     ROW(DevCmdServices, mapTool, "devtools"),
+    ROW(DevCmdServices, mapReload, "hud"),
+    ROW(DevCmdServices, mapResetSeparation, "hud"),
     ROW(DevCmdServices, pictureMotion, "widgets"),
     ROW(DevCmdServices, worldRecalc, "devtools"),
     ROW(DevCmdServices, atlasStep, "graphics"),
@@ -2319,7 +2328,7 @@ const Row kRows[] = {
     ROW(WorldClickHooks, isFoe, "hud"),
     ROW(WorldClickHooks, objectIdentifier, "bases"),
     // ---- widgets/uiownerhooks.h
-    LATER(WidgetOwnerHooks, mapOptionsCombo, "hud", "zone map and navigation"),
+    ROW(WidgetOwnerHooks, mapOptionsCombo, "hud"),
     // ---- widgets/uidialog.h
     ROW(DialogHooks, saveMenuColumn, "storyarc"),
     LATER(WidgetOwnerHooks, friendsList, "social", "friends and channel search"),
@@ -2385,6 +2394,22 @@ const Row kRows[] = {
     ROW(HudHooks, powerPanelFrame, "charcreate"),
     ROW(HudHooks, descriptionFrame, "charcreate"),
     ROW(HudHooks, creatorFade, "charcreate"),
+    // ---- hud/zonemap.h, hud/maprender.h, hud/mapwindow.h
+    LATER(AutomapWorldHooks, mapKind, "world", "map kinds"),
+    ROW(AutomapWorldHooks, preparingMapImages, "devtools"),
+    ROW(AutomapHooks, pnpcFindEntity, "missions"),
+    ROW(AutomapHooks, phaseVisible, "missions"),
+    ROW(AutomapHooks, contactCount, "missions"),
+    ROW(AutomapHooks, contactLocation, "missions"),
+    ROW(AutomapHooks, taskCount, "missions"),
+    ROW(AutomapHooks, task, "missions"),
+    ROW(AutomapHooks, testingSpawns, "storyarc"),
+    ROW(MapRenderHooks, bases, "bases"),
+    ROW(MapRenderHooks, missionMapFind, "missions"),
+    ROW(MapRenderHooks, missionMapNames, "missions"),
+    ROW(MapRenderHooks, areaCount, "missions"),
+    ROW(MapRenderHooks, area, "missions"),
+    LATER(MapWindowHooks, inspirationKeepAnchor, "economy", "inspiration tray"),
     // ---- hud/powerrules.h
     ROW(PowerRulesVillains, find, "costume"),
     ROW(PowerRulesVillains, className, "costume"),
