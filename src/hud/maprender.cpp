@@ -15,7 +15,6 @@
 #include "hud/zonemap.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
-#include "ui/uifont.h"
 #include "ui/uiframe.h"
 #include "widgets/uiclipper.h"
 #include "world/group.h"
@@ -53,9 +52,7 @@ void sprite(AtlasTex* tex, float x, float y, float z, float xs, float ys, uint32
 }
 
 void printGlyph(float x, float y, float z, float scale, uint32_t colour, const char* glyph) {
-    fontSet(&defaultFont);
-    fontColor(colour, colour);
-    printTextRaw(x, y, z, scale, scale, kPrintCenterX | kPrintCenterY, glyph);
+    uiTextPrint(kUiFontDefault, x, y, z, scale, scale, kUiPrintCentre, colour, colour, glyph);
 }
 
 // Green for bit 0; bit 1 blue (alternative colours) or red; else white.
@@ -372,12 +369,11 @@ void missionMapDrawImages(const MissionMapFloor* floor, AtlasTex* base, float x,
                 py += (height - float(base->height) * s) / 2;
             }
             if (image.text) {
-                fontSet(&defaultFont);
-                fontColor(mapMarkerColour(pl.colours[0]), mapMarkerColour(pl.colours[1]));
                 // The name is a message key; its text is shown as it stands.
                 const char* shown = localizedFindMessage(image.name);
-                printTextRaw(x + px, y + py, z + pl.depth, spriteScaleX * textScale, spriteScaleY * textScale,
-                             kPrintCenterX | kPrintCenterY, shown ? shown : image.name);
+                uiTextPrint(kUiFontDefault, x + px, y + py, z + pl.depth, spriteScaleX * textScale,
+                            spriteScaleY * textScale, kUiPrintCentre, mapMarkerColour(pl.colours[0]),
+                            mapMarkerColour(pl.colours[1]), shown ? shown : image.name);
             } else if (tex) {
                 sprite(tex, x + px, y + py, z + pl.depth, spriteScaleX * textScale, spriteScaleY * textScale, kWhite,
                        pl.rotation, int(pl.flags & 1));

@@ -174,13 +174,9 @@ bool requiresPass(const Waypoint& w, const Entity* me) {
 
 bool sameDestination(const Waypoint& w, const Waypoint& d) { return d.name[0] && d.kind == w.kind && d.id == w.id; }
 
-void printLabel(const char* label, int kind, float x, float y, float z) {
-    fontSet(&defaultFont);
-    fontColor(0xffffffffu, 0xffffffffu);
-    const bool person = kind == kWaypointTeamMember || kind == kWaypointPicked || kind == kMapIconMarked ||
-                        kind == kWaypointLeagueMember;
-    if (person) printTextRaw(x, y, z, 1, 1, kPrintCenterX | kPrintRaw, label);
-    printTextRaw(x, y, z, 1, 1, kPrintCenterX | kPrintRaw | kPrintNoVariant, label);
+// Labels are shown as they stand: a translated key or a person's name.
+void printLabel(const char* label, float x, float y, float z) {
+    uiTextPrint(kUiFontDefault, x, y, z, 1, 1, kUiPrintCentreX, kWaypointWhite, kWaypointWhite, label);
 }
 
 void centredSprite(AtlasTex* tex, float cx, float cy, float z, float scale, uint32_t rgba, float angle) {
@@ -425,14 +421,14 @@ int automapDrawIcons(Waypoint* list, int count, float mapW, float mapH, float sc
             s.hovered = true;
             centredSprite(uiArt("map_select_ring"), cx, cy, depth + 4, 1, kHoverRingColour, 0);
             cursorSet(nullptr, kCursorFriendly, 0, 2, 2);
-            if (!v.showNames) printLabel(label, w.kind, lx, ly, depth + 6);
+            if (!v.showNames) printLabel(label, lx, ly, depth + 6);
             if (std::strcmp(w.name, "ThumbtackString") == 0 && mouseClickHit(&hit, kMouseButtonRight)) {
                 if (waypointSameTarget(compassDestination(), w)) compassDestination() = Waypoint{};
                 w = Waypoint{};
                 return 1;
             }
         }
-        if (v.showNames) printLabel(label, w.kind, lx, ly, depth + 5);
+        if (v.showNames) printLabel(label, lx, ly, depth + 5);
 
         if (w.kind == kWaypointPicked) {
             centredSprite(uiArt("map_enticon_you_a"), cx, cy, depth + 9, 1, kWaypointWhite, w.angle);
@@ -542,15 +538,15 @@ void automapDrawCity(float x, float y, float z, float imageScale, bool names, in
         const char* translated = localizedFindMessage(d->name);
         const std::string label = translated ? translated : d->name;
         const uint32_t colour = current ? 0x00ff00ffu : 0xffffffffu;
-        fontSet(&defaultFont);
-        fontColor(colour, colour);
         const float tx = x + imageScale * d->textLocation[0], ty = y + imageScale * d->textLocation[1];
         const size_t blank = label.find(' ');
         if (blank != std::string::npos) {
-            printTextRaw(tx, ty, z + 1, 1, 1, kPrintCenterX, label.substr(0, blank).c_str());
-            printTextRaw(tx, ty + 15 * imageScale, z + 1, 1, 1, kPrintCenterX, label.substr(blank + 1).c_str());
+            uiTextPrint(kUiFontDefault, tx, ty, z + 1, 1, 1, kUiPrintCentreX, colour, colour,
+                        label.substr(0, blank).c_str());
+            uiTextPrint(kUiFontDefault, tx, ty + 15 * imageScale, z + 1, 1, 1, kUiPrintCentreX, colour, colour,
+                        label.substr(blank + 1).c_str());
         } else {
-            printTextRaw(tx, ty, z + 1, 1, 1, kPrintCenterX | kPrintCenterY, label.c_str());
+            uiTextPrint(kUiFontDefault, tx, ty, z + 1, 1, 1, kUiPrintCentre, colour, colour, label.c_str());
         }
     }
 }
@@ -788,9 +784,8 @@ void automapDrawMap(int vk, float x, float y, float z, float w, float h, float s
         if (world.mapInstance >= 2) std::snprintf(key, sizeof key, "%s_%d", world.mapPath, world.mapInstance);
         else std::snprintf(key, sizeof key, "%s", world.mapPath);
         const char* text = localizedFindMessage(key);
-        fontSet(&defaultFont);
-        fontColor(0xffffffffu, 0xffffffffu);
-        printTextRaw(x + 10 * sc, y + h - 7 * sc, z + 7 * sc, sc, sc, 0, text ? text : key);
+        uiTextPrint(kUiFontDefault, x + 10 * sc, y + h - 7 * sc, z + 7 * sc, sc, sc, 0, kWaypointWhite, kWaypointWhite,
+                    text ? text : key);
     }
 
     UIBox clip{x + kMapInnerMargin, y + kMapInnerMargin, iw, ih};
@@ -852,9 +847,7 @@ void drawSpawnKey(float x, float y, float z, float sc) {
     const char* text = localizedPrintf("MMShowSpawnKey");
     const float tw = uiTextWidth(kUiFontDefault, sc, text) + 8 * sc, th = uiTextHeight(kUiFontDefault, sc) + 6 * sc;
     drawFramePlain(0x000000ddu, 0xffffffffu, 2, 4, x, y - th, z, tw, th, sc);
-    fontSet(&defaultFont);
-    fontColor(0xffffffffu, 0xffffffffu);
-    printTextRaw(x + 4 * sc, y - 3 * sc, z + 1, sc, sc, 0, text);
+    uiTextPrint(kUiFontDefault, x + 4 * sc, y - 3 * sc, z + 1, sc, sc, 0, kWaypointWhite, kWaypointWhite, text);
 }
 
 }  // namespace
