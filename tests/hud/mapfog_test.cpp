@@ -3,6 +3,8 @@
 // foreign files, replacement on save, at most one write a second), mission-map cell reports.
 #include "hud/mapfog.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -202,6 +204,42 @@ TEST_F(FogTest, ASaveReplacesTheFileWhole) {
     std::filesystem::create_directories(folder() / "Player3Map5.vm");
     EXPECT_FALSE(automapFogWriteFile(record, (folder() / "Player3Map5.vm").c_str()));
     EXPECT_FALSE(std::filesystem::exists(folder() / "Player3Map5.vm.tmp"));
+}
+
+// A save killed at any moment leaves the old file or the new one, never a part of one.
+TEST_F(FogTest, ASaveKilledMidwayLeavesAWholeFile) {
+    std::filesystem::create_directories(folder());
+    const std::string path = (folder() / "Player3Map4.vm").string();
+    auto fileBytes = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    VisitedMap record{};
+    record.playerDbId = 3;
+    record.mapId = 4;
+    ASSERT_TRUE(automapFogWriteFile(record, path.c_str()));
+    const std::string first = fileBytes();
+    record.bits[10] = 0x5a5a5a5au;
+    ASSERT_TRUE(automapFogWriteFile(record, path.c_str()));
+    const std::string second = fileBytes();
+    ASSERT_NE(first, second);
+    for (int delayMs : {3, 11, 29}) {
+        SCOPED_TRACE(delayMs);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                record.bits[10] = i % 2 ? 0x5a5a5a5au : 0;
+                automapFogWriteFile(record, path.c_str());
+            }
+        }
+        usleep(useconds_t(delayMs) * 1000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string left = fileBytes();
+        EXPECT_TRUE(left == first || left == second) << left.size();
+    }
 }
 
 TEST_F(FogTest, ServerCellsForMapZeroAreOpaqueAndBitsPastTheGridAreIgnored) {
