@@ -231,9 +231,11 @@ void receiveAllStaticMapCells(Packet* packet, int) {
         VisitedMap received{};
         received.playerDbId = player;
         received.mapId = int(pktGetBitsAuto(packet));
+        // A map id of 0 comes alone: no flag and no cells follow it.
+        if (received.mapId == 0) continue;
         received.flag = int(pktGetBits(packet, 1));
         for (uint32_t& word : received.bits) word = pktGetBits(packet, 32);
-        if (received.mapId == 0 || packet->stream.errorFlags) continue;
+        if (packet->stream.errorFlags) continue;
         VisitedMap* record = visitedMapFind(player, received.mapId);
         if (!record) record = addVisited(player, received.mapId, received.flag);
         *record = received;
