@@ -31,6 +31,7 @@
 #include "protocol/mapcmds.h"
 #include "ui/sprite.h"
 #include "ui/uiframe.h"
+#include "ui/uifont.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
@@ -58,6 +59,7 @@ struct MapSelectState {
     bool emblem = false;
     char pictureName[kMapSelectPictureSize] = {};
     SMFBlock* block = nullptr;
+    SmfTextDefaults defaults{};
     std::string text;  // what the view shows
     bool textChanged = false;
     float lastWidth = 0;
@@ -289,8 +291,12 @@ int mapSelectWindow() {
     const bool relayout = textW != s.lastWidth;
     s.lastWidth = textW;
     if (!s.block) s.block = smfblock_Create();
-    smf_SetText(s.block, s.text.c_str(), x + 5 * sc, y + 5 * sc, z + 2, textW, textH, s.textChanged, relayout, nullptr,
-                &mapSelectRunLink, nullptr, true);
+    // The view's text: the interface's face at 100 x s percent.
+    s.defaults = smfDefaultAttribs;
+    s.defaults.value[kSmfStackFace] = intptr_t(&defaultFont);
+    s.defaults.value[kSmfStackScale] = intptr_t(100 * sc);
+    smf_SetText(s.block, s.text.c_str(), x + 5 * sc, y + 5 * sc, z + 2, textW, textH, s.textChanged, relayout,
+                &s.defaults, &mapSelectRunLink, nullptr, true);
     s.textChanged = false;
 
     if (s.picture) {
