@@ -17,6 +17,9 @@
 #include "hud/mapwindow.h"
 #include "hud/waypoints.h"
 #include "hud/zonemap.h"
+#include "net/bitstream.h"
+#include "net/packet.h"
+#include "world/worldreceive.h"
 
 namespace {
 
@@ -66,31 +69,47 @@ void fillLists() {
     };
     for (int i = 0; i < kAutomapIconsMax; ++i)
         automapIconFromWorldDef({true, false, &Gate::get, nullptr, "maps/veraviri.txt"}, at);
-    int n = 0;
-    Waypoint* d = automapDynamicIcons(&n);
-    for (int i = 0; i < kAutomapIconsMax; ++i) automapIconFromEntity(d, i, kMapIconMarked, at, -1, nullptr);
+    // The per-frame list: 256 item markers of a mission map, as the server sends them.
+    worldMapState().mapType = 1;
+    Packet* p = pktCreate(__FILE__, __LINE__);
+    pktSendBitsAuto(p, 0);
+    pktSendBitsAuto(p, kAutomapIconsMax);
+    for (int i = 0; i < 3 * kAutomapIconsMax; ++i) pktSendF32(p, float(i % 997));
+    bsChangeMode(&p->stream, kBsModeRead);
+    receiveItemLocations(p, 0);
+    pktFree(p);
+    automapBuildDynamicIcons();
 }
 
-void BM_SpreadIcons513(benchmark::State& state) {
+void spreadFrames(benchmark::State& state, bool binned) {
     fillLists();
     g_gameVars.mapsep = 1;
     const CrowdedMap map;
     map.reset();
-    int n = 0;
-    Waypoint* s = automapStaticIcons(&n);
-    Waypoint* d = automapDynamicIcons(&n);
+    int statics = 0, dynamics = 0;
+    Waypoint* s = automapStaticIcons(&statics);
+    Waypoint* d = automapDynamicIcons(&dynamics);
+    if (statics + dynamics + 1 != kIcons) state.SkipWithError("the lists are not full");
     for (auto _ : state) {
+        // As a frame of the map window: the lists binned once, then every icon's step.
+        if (binned) automapSpreadBegin(kMapSide, kMapSide);
         for (int i = 0; i < kAutomapIconsMax; ++i) automapSpreadIcon(&s[i], kMapSide, kMapSide, 0, 0, 0, 0);
         for (int i = 0; i < kAutomapIconsMax; ++i) automapSpreadIcon(&d[i], kMapSide, kMapSide, 0, 0, 0, 0);
         automapSpreadIcon(&automapThumbtack(), kMapSide, kMapSide, 0, 0, 0, 0);
+        automapSpreadEnd();
         benchmark::DoNotOptimize(s[0].mapPlacement[2]);
     }
     state.SetItemsProcessed(state.iterations() * kIcons);
 }
+void BM_SpreadIcons513(benchmark::State& state) { spreadFrames(state, true); }
 BENCHMARK(BM_SpreadIcons513)->Unit(benchmark::kMicrosecond);
+// The same frames comparing every pair (what a frame does without the bins).
+void BM_SpreadIcons513EveryPair(benchmark::State& state) { spreadFrames(state, false); }
+BENCHMARK(BM_SpreadIcons513EveryPair)->Unit(benchmark::kMicrosecond);
 
 // nanoflann over the same 513 points in pixels: the tree rebuilt each frame (icons move), one
-// radius search per icon, the same repulsion summed over what it finds.
+// radius search per icon, the same repulsion summed over what it finds, the same pull to the
+// anchor and leash (so that the crowd stays as dense as the map's).
 struct Cloud {
     std::vector<float> pts;  // x, y pixels
     size_t kdtree_get_point_count() const { return pts.size() / 2; }
@@ -106,7 +125,8 @@ void BM_NanoflannSpread513(benchmark::State& state) {
     const CrowdedMap map;
     Cloud cloud;
     cloud.pts.resize(size_t(kIcons) * 2);
-    for (size_t i = 0; i < cloud.pts.size(); ++i) cloud.pts[i] = map.anchors[i] * kMapSide;
+    std::vector<float> anchors(cloud.pts.size());
+    for (size_t i = 0; i < cloud.pts.size(); ++i) anchors[i] = cloud.pts[i] = map.anchors[i] * kMapSide;
     std::vector<std::pair<uint32_t, float>> found;
     nanoflann::SearchParams params;
     params.sorted = false;
@@ -114,7 +134,8 @@ void BM_NanoflannSpread513(benchmark::State& state) {
         Tree tree(2, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
         tree.buildIndex();
         for (int i = 0; i < kIcons; ++i) {
-            const float* p = &cloud.pts[size_t(i) * 2];
+            float* p = &cloud.pts[size_t(i) * 2];
+            const float* a = &anchors[size_t(i) * 2];
             tree.radiusSearch(p, 900.0f, found, params);
             float fx = 0, fy = 0;
             for (const auto& f : found) {
@@ -124,8 +145,18 @@ void BM_NanoflannSpread513(benchmark::State& state) {
                 fx += (p[0] - q[0]) * k;
                 fy += (p[1] - q[1]) * k;
             }
-            cloud.pts[size_t(i) * 2] += fx / 10;
-            cloud.pts[size_t(i) * 2 + 1] += fy / 10;
+            // The same pull back to the anchor and the same 30-pixel leash as the map's.
+            fx += 4 * (a[0] - p[0]);
+            fy += 4 * (a[1] - p[1]);
+            if (fx * fx + fy * fy > 0.1f) {
+                p[0] += fx / 10;
+                p[1] += fy / 10;
+            }
+            const float ox = p[0] - a[0], oy = p[1] - a[1], off = std::sqrt(ox * ox + oy * oy);
+            if (off > 30) {
+                p[0] = a[0] + ox * 30 / off;
+                p[1] = a[1] + oy * 30 / off;
+            }
         }
         benchmark::DoNotOptimize(cloud.pts[0]);
     }
@@ -138,6 +169,8 @@ BENCHMARK(BM_NanoflannSpread513)->Unit(benchmark::kMicrosecond);
 void fogGrid() {
     mapFogResetForTests();
     zoneMapResetForTests();
+    worldMapState().mapType = 0;  // outdoors: 64-unit cells
+    worldMapState().mapType = 0;  // outdoors: 64-unit cells
     AutomapView& v = automapView();
     setVec3(v.boundsMin, 0, 0, 0);
     setVec3(v.boundsMax, 64000, 10, 64000);

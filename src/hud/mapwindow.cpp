@@ -233,30 +233,150 @@ bool automapRecentre(AutomapView* v, float x, float y, float w, float h, float m
     return true;
 }
 
+namespace {
+
+// The frame's icons binned by their spread position in cells of at least 30 pixels, so that a
+// record meets only the records of the 3 x 3 cells around it. A cell's records are a chain
+// through `next`; positions off the grid go to its border cells, which keeps neighbours adjacent.
+struct SpreadGrid {
+    static constexpr int kSide = 64;
+    static constexpr int kRecords = 2 * kAutomapIconsMax + 1;
+    bool active = false;
+    float mapW = 0, mapH = 0, cell = 0;
+    int head[kSide * kSide];
+    int next[kRecords];
+    int cellOf[kRecords];
+    Waypoint* records[kRecords];
+    // Each record's spread position and drawn flag, kept here while binned: a neighbour is read
+    // from these few kilobytes, not from its record.
+    float x[kRecords], z[kRecords];
+    uint8_t drawn[kRecords];
+};
+SpreadGrid& grid() {
+    static SpreadGrid g;
+    return g;
+}
+
+int gridCell(const SpreadGrid& g, const Waypoint& w) {
+    const float x = std::floor(w.mapPlacement[2] * g.mapW / g.cell), z = std::floor(w.mapPlacement[3] * g.mapH / g.cell);
+    // Not a number or far off: a border cell (the comparisons keep NaN out of the cast).
+    const int cx = x >= 0 ? (x < SpreadGrid::kSide ? int(x) : SpreadGrid::kSide - 1) : 0;
+    const int cz = z >= 0 ? (z < SpreadGrid::kSide ? int(z) : SpreadGrid::kSide - 1) : 0;
+    return cz * SpreadGrid::kSide + cx;
+}
+
+// The record's index in the grid, -1 for a record outside the lists' used parts.
+int gridIndex(const Waypoint* w) {
+    int n = 0;
+    const Waypoint* s = automapStaticIcons(&n);
+    if (w >= s && w < s + n) return int(w - s);
+    const Waypoint* d = automapDynamicIcons(&n);
+    if (w >= d && w < d + n) return kAutomapIconsMax + int(w - d);
+    return w == &automapThumbtack() ? 2 * kAutomapIconsMax : -1;
+}
+
+void gridLink(SpreadGrid& g, int i) {
+    const Waypoint& w = *g.records[i];
+    g.x[i] = w.mapPlacement[2];
+    g.z[i] = w.mapPlacement[3];
+    g.drawn[i] = (w.flags & kWaypointFlagMapDrawn) ? 1 : 0;
+    const int c = gridCell(g, w);
+    g.cellOf[i] = c;
+    g.next[i] = g.head[c];
+    g.head[c] = i;
+}
+
+void gridUnlink(SpreadGrid& g, int i) {
+    int* at = &g.head[g.cellOf[i]];
+    while (*at >= 0 && *at != i) at = &g.next[*at];
+    if (*at == i) *at = g.next[i];
+}
+
+// A record's drawn flag changed while the frame's icons are binned.
+void gridNoteFlags(const Waypoint* w) {
+    SpreadGrid& g = grid();
+    if (!g.active) return;
+    if (const int i = gridIndex(w); i >= 0) g.drawn[i] = (w->flags & kWaypointFlagMapDrawn) ? 1 : 0;
+}
+
+}  // namespace
+
+void automapSpreadBegin(float mapW, float mapH) {
+    SpreadGrid& g = grid();
+    g.active = mapW > 0 && mapH > 0;
+    if (!g.active) return;
+    g.mapW = mapW;
+    g.mapH = mapH;
+    g.cell = std::max(std::sqrt(kRepelRangeSquared), std::max(mapW, mapH) / float(SpreadGrid::kSide - 2));
+    std::fill(std::begin(g.head), std::end(g.head), -1);
+    // Only the lists' used records: what lies past a list's count is last frames' leftovers.
+    int statics = 0, dynamics = 0;
+    Waypoint* s = automapStaticIcons(&statics);
+    Waypoint* d = automapDynamicIcons(&dynamics);
+    for (int i = 0; i < statics; ++i) {
+        g.records[i] = &s[i];
+        gridLink(g, i);
+    }
+    for (int i = 0; i < dynamics; ++i) {
+        g.records[kAutomapIconsMax + i] = &d[i];
+        gridLink(g, kAutomapIconsMax + i);
+    }
+    g.records[2 * kAutomapIconsMax] = &automapThumbtack();
+    gridLink(g, 2 * kAutomapIconsMax);
+}
+
+void automapSpreadEnd() { grid().active = false; }
+
 void automapSpreadIcon(Waypoint* record, float mapW, float mapH, float mouseX, float mouseY, float iconX,
                        float iconY) {
     if (!(record->flags & kWaypointFlagMapDrawn) || mapW <= 0 || mapH <= 0) return;
     float force[2] = {0, 0};
-    auto repel = [&](int count, Waypoint* list) {
-        for (int i = 0; i < count; ++i) {
-            Waypoint& o = list[i];
-            if (&o == record || !(o.flags & kWaypointFlagMapDrawn)) continue;
-            const float dx = (spread(*record)[0] - spread(o)[0]) * mapW;
-            const float dz = (spread(*record)[1] - spread(o)[1]) * mapH;
+    auto push = [&](Waypoint& o) {
+        if (&o == record || !(o.flags & kWaypointFlagMapDrawn)) return;
+        const float dx = (spread(*record)[0] - spread(o)[0]) * mapW;
+        const float dz = (spread(*record)[1] - spread(o)[1]) * mapH;
+        const float d2 = dx * dx + dz * dz;
+        if (d2 == 0 || d2 > kRepelRangeSquared) return;
+        const float d = std::sqrt(d2);
+        const float k = (kRepelRangeSquared - d2) * (kRepelRangeSquared - d2) * 0.0002f / d;
+        force[0] += dx * k;
+        force[1] += dz * k;
+    };
+    SpreadGrid& g = grid();
+    const bool binned = g.active && g.mapW == mapW && g.mapH == mapH;
+    if (binned) {
+        const int self = gridIndex(record);
+        const float rx = spread(*record)[0], rz = spread(*record)[1];
+        const int c = gridCell(g, *record), cx = c % SpreadGrid::kSide, cz = c / SpreadGrid::kSide;
+        // The candidates first, then one pass without branches over them: most lie beyond the
+        // 30 pixels, and guessing which costs more than the arithmetic.
+        static float nearX[SpreadGrid::kRecords], nearZ[SpreadGrid::kRecords];
+        int found = 0;
+        for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, SpreadGrid::kSide - 1); ++z)
+            for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, SpreadGrid::kSide - 1); ++x)
+                for (int i = g.head[z * SpreadGrid::kSide + x]; i >= 0; i = g.next[i]) {
+                    nearX[found] = g.x[i];
+                    nearZ[found] = g.z[i];
+                    found += i != self && g.drawn[i];
+                }
+        for (int j = 0; j < found; ++j) {
+            const float dx = (rx - nearX[j]) * mapW, dz = (rz - nearZ[j]) * mapH;
             const float d2 = dx * dx + dz * dz;
-            if (d2 == 0 || d2 > kRepelRangeSquared) continue;
-            const float d = std::sqrt(d2);
-            const float k = (kRepelRangeSquared - d2) * (kRepelRangeSquared - d2) * 0.0002f / d;
+            const bool close = d2 > 0 && d2 <= kRepelRangeSquared;
+            const float safe = close ? d2 : 1.0f;
+            const float k = close ? (kRepelRangeSquared - safe) * (kRepelRangeSquared - safe) * 0.0002f / std::sqrt(safe)
+                                  : 0.0f;
             force[0] += dx * k;
             force[1] += dz * k;
         }
-    };
-    int n = 0;
-    Waypoint* list = automapStaticIcons(&n);
-    repel(n, list);
-    list = automapDynamicIcons(&n);
-    repel(n, list);
-    repel(1, &automapThumbtack());
+    } else {
+        int n = 0;
+        Waypoint* list = automapStaticIcons(&n);
+        for (int i = 0; i < n; ++i) push(list[i]);
+        list = automapDynamicIcons(&n);
+        for (int i = 0; i < n; ++i) push(list[i]);
+        push(automapThumbtack());
+    }
     const float ax = (anchor(*record)[0] - spread(*record)[0]) * mapW;
     const float az = (anchor(*record)[1] - spread(*record)[1]) * mapH;
     if (ax * ax + az * az > 0.00001f) {
@@ -276,6 +396,16 @@ void automapSpreadIcon(Waypoint* record, float mapW, float mapH, float mouseX, f
         spread(*record)[0] = anchor(*record)[0] + ox / mapW;
         spread(*record)[1] = anchor(*record)[1] + oz / mapH;
     }
+    if (binned)
+        if (const int i = gridIndex(record); i >= 0) {
+            g.x[i] = spread(*record)[0];
+            g.z[i] = spread(*record)[1];
+            g.drawn[i] = 1;
+            if (gridCell(g, *record) != g.cellOf[i]) {
+                gridUnlink(g, i);
+                gridLink(g, i);
+            }
+        }
     // Where it is drawn: the spread place, eased back to the anchor as the mouse comes close.
     float* to = shown(*record);
     to[0] = anchor(*record)[0];
@@ -389,6 +519,7 @@ int automapDrawIcons(Waypoint* list, int count, float mapW, float mapH, float sc
     for (int i = 0; i < count; ++i) {
         Waypoint& w = list[i];
         w.flags &= ~kWaypointFlagMapDrawn;
+        gridNoteFlags(&w);
         // The name is a message key unless it is literal (a person's name); a key that is not
         // found shows itself.
         const char* translated = w.nameIsLiteral ? nullptr : localizedFindMessage(w.name);
@@ -403,6 +534,7 @@ int automapDrawIcons(Waypoint* list, int count, float mapW, float mapH, float sc
         float ix = float(v.offsetX) + mapW * (1 - anchor(w)[0]) - iw / 2;
         float iy = float(v.offsetY) + mapH * anchor(w)[1] - ih / 2;
         w.flags |= kWaypointFlagMapDrawn;
+        gridNoteFlags(&w);
         automapSpreadIcon(&w, mapW, mapH, mx, my, ix + iw / 2, iy + ih / 2);
         ix = float(v.offsetX) + mapW * (1 - shown(w)[0]) - iw / 2;
         iy = float(v.offsetY) + mapH * shown(w)[1] - ih / 2;
@@ -425,6 +557,7 @@ int automapDrawIcons(Waypoint* list, int count, float mapW, float mapH, float sc
             if (std::strcmp(w.name, "ThumbtackString") == 0 && mouseClickHit(&hit, kMouseButtonRight)) {
                 if (waypointSameTarget(compassDestination(), w)) compassDestination() = Waypoint{};
                 w = Waypoint{};
+                gridNoteFlags(&w);
                 return 1;
             }
         }
@@ -802,9 +935,11 @@ void automapDrawMap(int vk, float x, float y, float z, float w, float h, float s
         int staticCount = 0;
         Waypoint* statics = automapStaticIcons(&staticCount);
         automapComputePlacement(staticCount, statics, false);
+        automapSpreadBegin(mapW, mapH);
         automapDrawIcons(statics, staticCount, mapW, mapH, sc, z + 1);
         automapDrawIcons(dynamic, dynamicCount, mapW, mapH, sc, z + 1);
         const int removed = automapDrawIcons(&automapThumbtack(), 1, mapW, mapH, sc, z + 1);
+        automapSpreadEnd();
         int clickX = 0, clickY = 0;
         if (!removed && mouseClickHit(&inner, kMouseButtonRight) && mouseRightClickPos(&clickX, &clickY)) {
             if (waypointSameTarget(compassDestination(), automapThumbtack())) compassDestination() = Waypoint{};
@@ -905,6 +1040,7 @@ void mapWindowInstall() {
 }
 
 void mapWindowResetForTests() {
+    automapSpreadEnd();
     MapWindowState& s = mw();
     if (s.tabs) uiTabControlDestroy(s.tabs);
     s.tabs = nullptr;

@@ -31,7 +31,11 @@ void automapKeepInView(AutomapView* view, float x, float y, float w, float h, fl
 // true when it did.
 bool automapRecentre(AutomapView* view, float x, float y, float w, float h, float mapW, float mapH, const float pos[3],
                      float fx, float fz, int viewKind);
-// One step of icon separation for a drawn record over the three lists.
+// One step of icon separation for a drawn record over the three lists. Between begin and end
+// (a frame's icons, on a map of mapW x mapH) the lists are binned, so that a record meets only
+// its neighbours; without them every record is compared.
+void automapSpreadBegin(float mapW, float mapH);
+void automapSpreadEnd();
 void automapSpreadIcon(Waypoint* record, float mapW, float mapH, float mouseX, float mouseY, float iconX, float iconY);
 // The label's top-left x and baseline y for an icon's box.
 void automapLabelPosition(const AutomapView& view, float mapW, float iconX, float iconY, float iconW, float labelW,

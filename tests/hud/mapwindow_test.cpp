@@ -4,6 +4,7 @@
 #include "hud/mapwindow.h"
 
 #include <cmath>
+#include <vector>
 #include <string>
 
 #include "../ui/artfixture.h"
@@ -103,6 +104,56 @@ TEST_F(MapWindowTest, CrowdedIconsPushApartAtMost30Pixels) {
     EXPECT_FLOAT_EQ(other.mapPlacement[4], other.mapPlacement[2]);
     automapSpreadIcon(&other, 1000, 1000, 100, 0, 0, 0);  // far from it
     EXPECT_FLOAT_EQ(other.mapPlacement[4], other.mapPlacement[0]);
+}
+
+// Binning the frame's icons by place changes nothing of where an icon goes: from one state of
+// 513 crowded icons, each icon's step is the same with the bins and comparing every pair.
+TEST_F(MapWindowTest, BinnedSeparationMatchesComparingEveryPair) {
+    g_gameVars.mapsep = 1;
+    // 256 landmarks (the static list full); the per-frame list stays empty.
+    Mat4 at;
+    identityMat4(at);
+    struct Gate {
+        static const char* get(const void*, const char* name) {
+            return std::string(name) == "GotoMap" ? "Veraviri_Gate" : nullptr;
+        }
+    };
+    for (int i = 0; i < kAutomapIconsMax; ++i) automapIconFromWorldDef({true, false, &Gate::get, nullptr, ""}, at);
+    int n = 0;
+    Waypoint* lists[1] = {automapStaticIcons(&n)};
+    ASSERT_EQ(n, kAutomapIconsMax);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return 0.3f + 0.4f * float(seed >> 8) / float(1u << 24);
+    };
+    for (Waypoint* list : lists)
+        for (int i = 0; i < kAutomapIconsMax; ++i) {
+            list[i] = Waypoint{};
+            list[i].flags = kWaypointFlagMapDrawn;
+            list[i].mapPlacement[0] = next();
+            list[i].mapPlacement[1] = next();
+            list[i].mapPlacement[2] = list[i].mapPlacement[0] + 0.01f * (next() - 0.5f);
+            list[i].mapPlacement[3] = list[i].mapPlacement[1] + 0.01f * (next() - 0.5f);
+        }
+    automapThumbtack() = Waypoint{};
+    float worst = 0, furthest = 0;
+    for (Waypoint* list : lists)
+        for (int i = 0; i < kAutomapIconsMax; ++i) {
+            const Waypoint before = list[i];
+            automapSpreadIcon(&list[i], 600, 400, 0, 0, 0, 0);
+            const float every[2] = {list[i].mapPlacement[2], list[i].mapPlacement[3]};
+            list[i] = before;
+            automapSpreadBegin(600, 400);
+            automapSpreadIcon(&list[i], 600, 400, 0, 0, 0, 0);
+            automapSpreadEnd();
+            worst = std::max({worst, std::fabs(every[0] - list[i].mapPlacement[2]) * 600,
+                              std::fabs(every[1] - list[i].mapPlacement[3]) * 400});
+            furthest = std::max(furthest, std::fabs(every[0] - before.mapPlacement[2]) * 600);
+            list[i] = before;
+        }
+    EXPECT_LT(worst, 0.01f) << "pixels apart";
+    EXPECT_GT(furthest, 0.5f) << "the icons were pushed";
 }
 
 TEST_F(MapWindowTest, LabelsStayOnTheImageAndOffItsTopStrip) {
