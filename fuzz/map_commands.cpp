@@ -15,6 +15,7 @@
 #include "entity/entity.h"
 #include "entity/entplayer.h"
 #include "file/conprint.h"
+#include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "hud/mapfog.h"
 #include "hud/mapselect.h"
@@ -75,14 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (setUp(), true);
     (void)ready;
     if (size > 65536) return 0;
-    Packet* packet = pktCreate(__FILE__, __LINE__);
-    const uint32_t bytes = uint32_t(size);
-    while (packet->stream.capacity < bytes) pktGrowBuffer(&packet->stream);
-    if (bytes) std::memcpy(packet->stream.data, data, bytes);
-    packet->stream.bitLength = bytes * 8;
-    packet->stream.size = bytes;
-    packet->flags = 0;
-    bsChangeMode(&packet->stream, kBsModeRead);
+    Packet* packet = fuzz::packetOver(data, size);
     commReceiveCommands(packet, -1);
     pktFree(packet);
 

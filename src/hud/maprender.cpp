@@ -279,29 +279,38 @@ bool baseMapCellOpen(const MapBaseRoom& room, int column, int row) {
     return !isDoorway(room, column, row);
 }
 
+namespace {
+
+// The map's bases on their background; false (only the background) outside a base.
+bool basesOnBackground(float z, uint32_t back, const MapBase** bases, int* count, float* blockSize) {
+    drawBaseBackground(automapView(), z, back);
+    *bases = nullptr;
+    *count = 0;
+    *blockSize = 0;
+    return g_hooks.bases && g_hooks.bases(bases, count, blockSize) && *bases && *count > 0 && *blockSize > 0;
+}
+
+}  // namespace
+
 void baseMapDraw(float z) {
-    const AutomapView& v = automapView();
-    drawBaseBackground(v, z, kBaseBack);
     const MapBase* bases = nullptr;
     int count = 0;
     float b = 0;
-    if (!g_hooks.bases || !g_hooks.bases(&bases, &count, &b) || count < 1 || !(b > 0)) return;
+    if (!basesOnBackground(z, kBaseBack, &bases, &count, &b)) return;
     const RoomColours colours{0xffffff88u, kBaseBack, 0xffffff33u, 0xffffff88u};
-    for (int i = bases[0].roomCount - 1; i >= 0; --i) drawRoom(v, bases[0].rooms[i], b, 0, 0, z + 1, colours);
+    for (int i = bases[0].roomCount - 1; i >= 0; --i) drawRoom(automapView(), bases[0].rooms[i], b, 0, 0, z + 1, colours);
 }
 
 void raidMapDraw(float z) {
-    const AutomapView& v = automapView();
-    drawBaseBackground(v, z, kRaidBack);
     const MapBase* bases = nullptr;
     int count = 0;
     float b = 0;
-    if (!g_hooks.bases || !g_hooks.bases(&bases, &count, &b) || !(b > 0)) return;
+    if (!basesOnBackground(z, kRaidBack, &bases, &count, &b)) return;
     for (int k = 0; k < count; ++k) {
         const uint32_t colour = raidBaseColour(k);
         const RoomColours colours{colour, kRaidBack, colour, kWhite};
         for (int i = bases[k].roomCount - 1; i >= 0; --i)
-            drawRoom(v, bases[k].rooms[i], b, bases[k].originX, bases[k].originZ, z + 1, colours);
+            drawRoom(automapView(), bases[k].rooms[i], b, bases[k].originX, bases[k].originZ, z + 1, colours);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -240,6 +241,38 @@ TEST_F(FogTest, ASaveKilledMidwayLeavesAWholeFile) {
         const std::string left = fileBytes();
         EXPECT_TRUE(left == first || left == second) << left.size();
     }
+}
+
+// A 1000 x 1000 outdoor grid has 62,500 blocks; the record keeps 8,192 bits and the rest of the
+// map is revealed on screen but not remembered.
+TEST_F(FogTest, BlocksPastTheRecordsBitsAreNotStored) {
+    ASSERT_TRUE(runCommands({visitedCells(43, 0, 0)}));
+    outdoor(64000, 64000);
+    ASSERT_EQ(automapFogGrid().width, 1000);
+    VisitedMap* record = visitedMapFind(me->dbId, 43);
+    ASSERT_NE(record, nullptr);
+    const VisitedMap before = *record;
+    const Vec3 far = {100, 0, 63900};  // block row 249: block 62,499
+    automapFogReveal(far, true);
+    EXPECT_TRUE(automapFogIsRevealed(far));
+    EXPECT_EQ(std::memcmp(record->bits, before.bits, sizeof before.bits), 0);
+    const Vec3 near = {63900, 0, 100};  // block row 0, column 0
+    automapFogReveal(near, true);
+    EXPECT_EQ(record->bits[0] & 1u, 1u);
+}
+
+// However many maps a server lists, one flush writes at most 1,024 files.
+TEST_F(FogTest, OneFlushWritesABoundedNumberOfFiles) {
+    for (int map = 1; map <= 1100; ++map) {
+        VisitedMap r{};
+        r.playerDbId = 7;
+        r.mapId = map;
+        automapFogSave(visitedMapAdd(r));
+    }
+    automapFogFlush();
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1024);
 }
 
 TEST_F(FogTest, ServerCellsForMapZeroAreOpaqueAndBitsPastTheGridAreIgnored) {

@@ -81,6 +81,16 @@ protected:
         else current->paint(tex, 0xffffffffu);
         return tex;
     }
+    // The map window open at (312, 184), 400 wide, in its own blue colours.
+    static void openWindow(float height) {
+        windowSetMode(kWdwMap, kWdwOpen);
+        WindowState* s = windowState(kWdwMap);
+        s->base.scale = 1;
+        s->base.colour = 0x4060a0ffu;
+        s->base.backColour = 0x102040ffu;
+        s->saved = s->ownColour = 1;
+        windowSetDims(kWdwMap, 312, 184, 400, height);
+    }
     Entity* me = nullptr;
 };
 ZoneMapGl* ZoneMapGl::current = nullptr;
@@ -110,13 +120,7 @@ TEST_F(ZoneMapGl, TheZoneMapWithALandmarkThePlayerAndFog) {
         }
     };
     automapIconFromWorldDef({true, false, &Gate::get, nullptr, "maps/veraviri.txt"}, gate);
-    windowSetMode(kWdwMap, kWdwOpen);
-    WindowState* s = windowState(kWdwMap);
-    s->base.scale = 1;
-    s->base.colour = 0x4060a0ffu;
-    s->base.backColour = 0x102040ffu;
-    s->saved = s->ownColour = 1;
-    windowSetDims(kWdwMap, 312, 184, 400, 400);
+    openWindow(400);
     ++g_frame.frameCount;
     spriteListReset();
     mapWindow();
@@ -158,13 +162,7 @@ TEST_F(ZoneMapGl, ABaseDrawnFromItsRooms) {
     v.worldDepth = 192;
     v.mapKind = kMapKindBase;
     automapSetupForMap();
-    windowSetMode(kWdwMap, kWdwOpen);
-    WindowState* s = windowState(kWdwMap);
-    s->base.scale = 1;
-    s->base.colour = 0x4060a0ffu;
-    s->base.backColour = 0x102040ffu;
-    s->saved = s->ownColour = 1;
-    windowSetDims(kWdwMap, 312, 184, 400, 300);
+    openWindow(300);
     ++g_frame.frameCount;
     spriteListReset();
     mapWindow();
