@@ -439,7 +439,9 @@ void runDevCommand(Cmd* row, CmdContext* context) {
             if (call(g_dev.editAllowed)) call(g_dev.enterEditor);
             break;
         case 151: case 152: conPrintf("%s", localizedPrintf("LoadMapsInDevOnly")); break;
-        case 298: case 455: case 164: call(g_dev.mapTool, row->id, a, targ(row, 0)); break;
+        case 298: call(g_dev.mapReload); break;
+        case 455: call(g_dev.mapResetSeparation); break;
+        case 164: call(g_dev.mapTool, row->id, a, targ(row, 0)); break;
         case 161: call(g_dev.mmThumbClear); break;
         case 163: call(g_dev.batchMapImages, targ(row, 0)); break;
         case 162:

@@ -122,6 +122,10 @@ struct DevCmdServices {
     bool (*editAllowed)() = nullptr;
     void (*enterEditor)() = nullptr;
     void (*mapTool)(int id, int value, const char* text) = nullptr;
+    // The zone map: its landmarks built again from the world ("minimapreload"), and its icons
+    // put back where they belong ("resetseps").
+    void (*mapReload)() = nullptr;
+    void (*mapResetSeparation)() = nullptr;
     void (*pictureMotion)(int on) = nullptr;  // the picture browsers' motion images
     void (*worldRecalc)(bool welds) = nullptr;
     void (*atlasStep)(int delta) = nullptr;

@@ -436,6 +436,10 @@ void automapFogApplyRecord(const VisitedMap* record) {
     automapFogApplyCells(record->flag, record->bits, kVisitedMapBits);
 }
 
+void mapFogMarkRowsForTests(int from, int to) {
+    for (int r = from; r < to; ++r) markRowDirty(r);
+}
+
 void mapFogSetClockForTests(double (*seconds)()) { fs().clock = seconds ? seconds : &steadySeconds; }
 
 void mapFogResetForTests() {

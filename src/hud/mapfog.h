@@ -61,5 +61,7 @@ bool automapFogWriteFile(const VisitedMap& record, const char* path);
 void automapFogApplyStatic(const uint32_t* words, int bits);
 void automapFogApplyRecord(const VisitedMap* record);
 
+// The texture rows from..to rewritten at the next update (the benchmarks' whole rewrite).
+void mapFogMarkRowsForTests(int from, int to);
 void mapFogSetClockForTests(double (*seconds)());
 void mapFogResetForTests();

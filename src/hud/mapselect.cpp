@@ -30,6 +30,8 @@
 #include "protocol/groups.h"
 #include "protocol/mapcmds.h"
 #include "ui/sprite.h"
+#include "ui/uiframe.h"
+#include "ui/uifont.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
@@ -57,6 +59,7 @@ struct MapSelectState {
     bool emblem = false;
     char pictureName[kMapSelectPictureSize] = {};
     SMFBlock* block = nullptr;
+    SmfTextDefaults defaults{};
     std::string text;  // what the view shows
     bool textChanged = false;
     float lastWidth = 0;
@@ -263,6 +266,8 @@ int mapSelectWindow() {
         closeWindow();
         return 0;
     }
+    // The list reads on an opaque frame whatever the player's window colours.
+    drawFrame(10, 3, x, y, z, w, h, sc, colour, (back & 0xffffff00u) | 0xffu, kFrameModeNormal);
     UIBox clip{x + 3 * sc, y + 3 * sc, w - 6 * sc, h - 6 * sc};
     clipperPush(&clip);
     AtlasTex* picture = nullptr;
@@ -286,8 +291,12 @@ int mapSelectWindow() {
     const bool relayout = textW != s.lastWidth;
     s.lastWidth = textW;
     if (!s.block) s.block = smfblock_Create();
-    smf_SetText(s.block, s.text.c_str(), x + 5 * sc, y + 5 * sc, z + 2, textW, textH, s.textChanged, relayout, nullptr,
-                &mapSelectRunLink, nullptr, true);
+    // The view's text: the interface's face at 100 x s percent.
+    s.defaults = smfDefaultAttribs;
+    s.defaults.value[kSmfStackFace] = intptr_t(&defaultFont);
+    s.defaults.value[kSmfStackScale] = intptr_t(100 * sc);
+    smf_SetText(s.block, s.text.c_str(), x + 5 * sc, y + 5 * sc, z + 2, textW, textH, s.textChanged, relayout,
+                &s.defaults, &mapSelectRunLink, nullptr, true);
     s.textChanged = false;
 
     if (s.picture) {

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -22,11 +23,13 @@
 #include "core/tokenize.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
+#include "entity/entplayer.h"
 #include "entity/entref.h"
 #include "file/conprint.h"
 #include "graphics/atlas.h"
 #include "ui/uiart.h"
 #include "hud/mapfog.h"
+#include "hud/mapwindow.h"
 #include "hud/statuswindow.h"
 #include "net/packet.h"
 #include "protocol/clientcommreceive.h"
@@ -36,7 +39,14 @@
 #include "textparser/structops.h"
 #include "textparser/textparser.h"
 #include "widgets/uistdbutton.h"
+#include "world/group.h"
+#include "world/groupprops.h"
+#include "world/groupwalk.h"
+#include "world/minimap.h"
 #include "world/worldreceive.h"
+#include "entity/entservices.h"
+#include "widgets/uicombobox.h"
+#include "core/language/msgformat.h"
 
 namespace {
 
@@ -157,6 +167,7 @@ struct ZoneMapState {
     std::string builtFor;                     // the map file the static icons were built for
     bool setupFlag = false;
     AutomapWorldHooks world{};
+    AutomapHooks hooks{};
 };
 ZoneMapState& st() {
     static ZoneMapState s;
@@ -178,6 +189,15 @@ float facingAngle(const Mat4 m) {
 }
 
 bool isContactKind(int kind) { return kind == 0 || (kind >= kMapIconTrainer && kind <= kMapIconCompletedContact); }
+
+// "PersistentNPC" names a script file: upper case, forward slashes, the part after "SCRIPTS.LOC/".
+std::string persistentNpcName(const char* value) {
+    std::string name(value);
+    for (char& c : name) c = c == '\\' ? '/' : char(std::toupper(static_cast<unsigned char>(c)));
+    const size_t at = name.find("SCRIPTS.LOC/");
+    if (at != std::string::npos) name.erase(0, at + 12);
+    return name;
+}
 
 float hitFraction(const Entity* e) {
     if (!e || !e->pchar || e->pchar->attrMax.fHitPoints <= 0) return 1;
@@ -211,6 +231,61 @@ int automapCityOfMap(const Entity* player) {
         if (strstri(currentMapPath(), d->name)) return d->duda;
     }
     return entGetUISkin(player);
+}
+
+namespace {
+
+// A zone's translated name as the zone list compares it: at most 31 characters, without one
+// leading apostrophe.
+std::string zoneSortName(const ZoneMapDef* d) {
+    std::string name = localizedPrintf(d->name ? d->name : "");
+    if (name.size() > 31) name.resize(31);
+    if (!name.empty() && name[0] == '\'') name.erase(0, 1);
+    return name;
+}
+
+bool zoneAllowed(int teamArea, int playerType, bool dizavozir) {
+    switch (teamArea) {
+        case kTeamAreaHeroes: return playerType == 0 && !dizavozir;
+        case kTeamAreaVillains: return playerType == 1 && !dizavozir;
+        case kTeamAreaPrimalCommon: return !dizavozir;
+        case kTeamAreaRoreduzaros: return dizavozir;
+        case kTeamAreaEverybody: return true;
+        default: return false;  // a zone open to nobody is not offered
+    }
+}
+
+}  // namespace
+
+void zoneListFillCombo(ComboBox* combo) {
+    ZoneMapState& s = st();
+    if (!s.defsLoaded) {
+        automap_loadMapDefs();
+        automapRebuildStaticIcons();
+    }
+    ZoneMapDef** defs = s.defs.defs;
+    const int count = eaSize(&s.defs.defs);
+    // Descending by name, then walked from the end: the box lists the zones in ascending order.
+    std::vector<std::string> keys(static_cast<size_t>(count));
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        keys[size_t(i)] = zoneSortName(defs[i]);
+        order[size_t(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return strcasecmp(keys[size_t(a)].c_str(), keys[size_t(b)].c_str()) > 0;
+    });
+    std::vector<ZoneMapDef*> sorted;
+    sorted.reserve(size_t(count));
+    for (int i : order) sorted.push_back(defs[i]);
+    std::copy(sorted.begin(), sorted.end(), defs);
+    if (!combo) return;
+    const Entity* me = entOwnPlayer();
+    const int playerType = me && me->pl ? me->pl->playerType : 0;
+    const bool dizavozir = me && me->pl && (me->pl->roreduzaroProgress == 1 || me->pl->roreduzaroProgress == 2);
+    for (int i = count - 1; i >= 0; --i)
+        if (zoneAllowed(defs[i]->teamArea, playerType, dizavozir))
+            comboboxAddElement(combo, 0, nullptr, defs[i]->name ? defs[i]->name : "", nullptr, 0, 0xffffffffu, 0);
 }
 
 // ---- The view
@@ -295,6 +370,17 @@ Waypoint* automapDynamicIcons(int* count) {
 Waypoint& automapThumbtack() { return st().thumbtack; }
 
 void automapSetWorldHooks(const AutomapWorldHooks& hooks) { st().world = hooks; }
+const AutomapWorldHooks& automapWorldHooks() { return st().world; }
+void automapSetHooks(const AutomapHooks& hooks) { st().hooks = hooks; }
+const AutomapHooks& automapHooks() { return st().hooks; }
+
+bool automapTestingSpawns() { return st().hooks.testingSpawns && st().hooks.testingSpawns(); }
+
+bool automapRecordVisible(const Entity* player, const Waypoint& record) {
+    if (record.entity) return entVisionPhasesMatch(player, record.entity);
+    if (!record.phaseSource || !st().hooks.phaseVisible) return true;
+    return st().hooks.phaseVisible(player, record.phaseSource);
+}
 
 bool automapTakeSetupFlag() {
     const bool raised = st().setupFlag;
@@ -386,6 +472,13 @@ bool automapIconFromWorldDef(const AutomapDefProps& def, const Mat4 matrix) {
             turns = kSpecialIcons[row].turns;
         }
     }
+    if (isContactKind(w.kind) || w.kind == kMapIconStore)
+        if (const char* npc = prop("PersistentNPC")) {
+            const std::string name = persistentNpcName(npc);
+            const EntMissionServices& missions = entSvcMission();
+            w.phaseSource = missions.pnpcFindByName ? missions.pnpcFindByName(name.c_str()) : nullptr;
+            if (w.phaseSource && s.hooks.pnpcFindEntity) w.entity = s.hooks.pnpcFindEntity(w.phaseSource);
+        }
     w.id = s.staticCount;
     w.visibilityCheck = prop("hiddenInFog") ? 1 : 0;
     if (const char* rule = prop("Requires")) {
@@ -419,16 +512,69 @@ void automapRebuildStaticIcons() {
     if (!waypointOnCurrentMap(compassDestination())) compassDestination() = Waypoint{};
     // The string pool must not move while records point into it.
     s.requiresTexts.reserve(kAutomapIconsMax);
-    if (s.world.walkLandmarks) s.world.walkLandmarks();
+    automapWalkLandmarks();
     automapComputePlacement(s.staticCount, s.statics, false);
     s.builtFor.assign(currentMapPath(), strnlen(currentMapPath(), 260));
+    automapBuildLegend();
+}
+
+const char* automapIconsBuiltFor() { return st().builtFor.c_str(); }
+
+namespace {
+
+bool sameBox(const MapRegion& r, const MapExtents* e) {
+    for (int i = 0; i < 3; ++i)
+        if (r.min[i] != e->min[i] || r.max[i] != e->max[i]) return false;
+    return true;
+}
+
+const char* defProperty(const void* def, const char* name) {
+    return groupDefFindPropertyValue(static_cast<const GroupDef*>(def), name);
+}
+
+int landmarkFromDef(GroupDef* def, const Mat4 mat, void*) {
+    // A full list ends the walk: nothing below is entered any more.
+    if (!def || st().staticCount >= kAutomapIconsMax) return 0;
+    AutomapDefProps props{};
+    props.hasProperties = def->properties != nullptr;
+    props.childrenHaveProperties = (def->contentFlags & kGroupContentPropertiesBelow) != 0;
+    props.get = &defProperty;
+    props.context = def;
+    props.sourceFile = def->file ? def->file->fullName : nullptr;
+    return automapIconFromWorldDef(props, mat) ? 1 : 0;
+}
+
+}  // namespace
+
+void automapWalkLandmarks() {
+    if (GroupInfo* info = groupInfo()) groupTreeTraverseDefs(info, &landmarkFromDef, nullptr);
+}
+
+bool automapEnterSection(const Vec3 pos, bool testHeight, const char** ownTexture) {
+    if (ownTexture) *ownTexture = nullptr;
+    if (!mapFindRegion(pos, testHeight)) return false;
+    const MapExtents* e = mapCurrentExtents();
+    AutomapView& v = st().view;
+    copyVec3(v.boundsMin, e->min);
+    copyVec3(v.boundsMax, e->max);
+    v.worldWidth = int(e->max[0] - e->min[0]);
+    v.worldDepth = int(e->max[2] - e->min[2]);
+    if (ownTexture)
+        for (int i = mapRegionCount() - 1; i >= 0; --i) {
+            const MapRegion& r = mapRegions()[i];
+            if (sameBox(r, e)) {
+                *ownTexture = r.fromPicture || (r.pictureName && r.pictureName[0]) ? r.pictureName : nullptr;
+                break;
+            }
+        }
+    return true;
 }
 
 void automapSetupForMap() {
     ZoneMapState& s = st();
     s.setupFlag = true;
     const bool mission = automapOnMissionMap();
-    const bool special = s.world.specialPreparation && s.world.specialPreparation();
+    const bool special = automapTestingSpawns() || (s.world.preparingMapImages && s.world.preparingMapImages());
     if (s.world.mapKind) s.view.mapKind = s.world.mapKind(mission, special);
     if (s.view.mapKind == kMapKindMission) {
         automapFogInit(s.view.boundsMin, s.view.boundsMax, false);
@@ -587,7 +733,7 @@ void automapBuildDynamicIcons() {
             const int kind = entTypes[slot].kind;
             if (critters && kind == kEntKindCritter && e->pchar && e->pchar->attrCur.fHitPoints > 0 &&
                 !petOfPlayerOrTeam(me, e)) {
-                if (isFoe(me, e)) {
+                if (isFoe(me, e) && entVisionPhasesMatch(me, e)) {
                     automapIconFromEntity(list, n++, kMapIconCritter, e->mat, -1, e);
                     list[n - 1].id = slot;
                     claimNear(kMapIconCritter, e->mat[3], 10000);
@@ -639,13 +785,31 @@ void automapBuildDynamicIcons() {
         for (int i = 0; i < count; ++i) addWaypoint(ws[i]);
     }
 
+    const AutomapHooks& hooks = s.hooks;
+    if (hooks.contactCount && hooks.contactLocation)
+        for (int i = 0, count = hooks.contactCount(); i < count; ++i) addWaypoint(hooks.contactLocation(i));
+    if (hooks.taskCount && hooks.task) {
+        const int count = hooks.taskCount();
+        const WaypointTask* first = count > 0 ? hooks.task(0) : nullptr;
+        for (int i = 0; i < count; ++i) {
+            const WaypointTask* t = hooks.task(i);
+            if (!t || !(t->flags & kTaskFlagHasLocation) || (t->flags & kTaskFlagComplete)) continue;
+            if (i > 0 && first && std::equal(std::begin(t->id), std::end(t->id), std::begin(first->id))) continue;
+            addWaypoint(&t->location);
+        }
+    }
+
+    // A person in another vision phase shows grey, in place but without health.
+    auto memberColour = [&](const Entity* e) {
+        return entVisionPhasesMatch(me, e) ? healthBarColor(hitFraction(e)) : 0x888888ffu;
+    };
     // Team and league members on this map; league icons are drawn half transparent.
     auto addMembers = [&](const int* ids, const int* onMap, int count, int kind, uint32_t alpha) {
         for (int i = 0; i < count && room(); ++i) {
             Entity* e = ids[i] && ids[i] != me->dbId && onMap[i] ? entFromDbId(ids[i]) : nullptr;
             if (!e || !entSlotInUse(e->slot)) continue;
             automapIconFromEntity(list, n, kind, e->mat, i, e);
-            const uint32_t colour = healthBarColor(hitFraction(e));
+            const uint32_t colour = memberColour(e);
             list[n++].iconColor = alpha ? (colour & 0xffffff00u) | alpha : colour;
         }
     };
@@ -661,7 +825,7 @@ void automapBuildDynamicIcons() {
             if (!e || !(e->entFlags & kEntFlagShowOnMap)) continue;
             automapIconFromEntity(list, n, kMapIconMarked, e->mat, -1, e);
             list[n].id = slot;
-            list[n++].iconColor = healthBarColor(hitFraction(e));
+            list[n++].iconColor = memberColour(e);
         }
     s.dynamicCount = n;
     automapComputePlacement(n, list, true);
@@ -731,4 +895,5 @@ void zoneMapResetForTests() {
     s.builtFor.clear();
     s.setupFlag = false;
     s.world = AutomapWorldHooks{};
+    s.hooks = AutomapHooks{};
 }

@@ -9,6 +9,7 @@
 #include "hud/waypoints.h"
 #include "system/mathutil.h"
 
+struct ComboBox;
 struct Entity;
 struct Packet;
 struct ParseTableRow;
@@ -124,17 +125,53 @@ struct AutomapDefProps {
 // Adds the landmark of one definition; returns whether the walk enters its children.
 bool automapIconFromWorldDef(const AutomapDefProps& def, const Mat4 matrix);
 
-// The world's side: the map kind for the flags and the landmark walk, both null until the world
-// installs them (outdoor, no landmarks).
+// The world's side: the kind of the map just loaded (filling the view's bounds and sizes) from
+// the mission flag and the special-preparation flag; null until the world keeps map kinds (the
+// view then stays as it is). The graphics side: map pictures are being prepared.
 struct AutomapWorldHooks {
     int (*mapKind)(bool missionMap, bool specialPreparation) = nullptr;
-    void (*walkLandmarks)() = nullptr;  // calls automapIconFromWorldDef per placed definition
-    bool (*specialPreparation)() = nullptr;
+    bool (*preparingMapImages)() = nullptr;
 };
 void automapSetWorldHooks(const AutomapWorldHooks& hooks);
+const AutomapWorldHooks& automapWorldHooks();
+
+// What the zone map reads of the missions and of the story-arc editor, which are not built yet.
+// Unset members answer nothing: no NPC, every phase seen, no contacts or tasks, no test.
+struct AutomapHooks {
+    // Missions: the entity of a persistent NPC definition, and whether the player sees what a
+    // definition's vision phases show.
+    Entity* (*pnpcFindEntity)(const void* def) = nullptr;
+    bool (*phaseVisible)(const Entity* player, const void* def) = nullptr;
+    // Missions: the contact list's map locations (null for a contact without one, flag bit 8
+    // clear) and the player's task set.
+    int (*contactCount)() = nullptr;
+    const Waypoint* (*contactLocation)(int index) = nullptr;
+    int (*taskCount)() = nullptr;
+    const WaypointTask* (*task)(int index) = nullptr;
+    // Story-arc editor: a player-made mission is tested with its spawn display on.
+    bool (*testingSpawns)() = nullptr;
+};
+void automapSetHooks(const AutomapHooks& hooks);
+const AutomapHooks& automapHooks();
+// The story-arc editor's test with spawn display on.
+bool automapTestingSpawns();
+// Whether the player sees the record (its entity's vision phase, else its definition's).
+bool automapRecordVisible(const Entity* player, const Waypoint& record);
+
+// The map's section holding the position (x and z, and y when testHeight) becomes the view's
+// bounds; false (the view unchanged) when none holds it. *ownTexture: the section's picture.
+bool automapEnterSection(const Vec3 pos, bool testHeight, const char** ownTexture);
+// Adds the landmark of every placed definition of the world, at most 256.
+void automapWalkLandmarks();
+
+// The looking-for-group window's zone box: every zone the player may go to, in ascending order
+// of translated name (the zone definitions are loaded first).
+void zoneListFillCombo(ComboBox* combo);
 
 void automapSetupForMap();
 void automapRebuildStaticIcons();
+// The map file the landmarks were built for.
+const char* automapIconsBuiltFor();
 void automapClearStaticIcons();
 void automapResetSpread(int count, Waypoint* records);
 void automapResetSeps();

@@ -1,11 +1,12 @@
-// Start-up of the zone map, its fog and the map select window: their server commands and what
-// the world, the frame loop and the server handlers call of them.
+// Start-up of the zone map, its fog and the map select window: their server commands, their
+// console commands and what the world, the frame loop and the server handlers call of them.
 
 #include "hud/mapfog.h"
 #include "hud/mapselect.h"
 #include "hud/mapwindow.h"
 #include "hud/waypoints.h"
 #include "hud/zonemap.h"
+#include "app/cmddebug.h"
 #include "app/services.h"
 #include "entity/initclient.h"
 #include "protocol/gamecmdservices.h"
@@ -45,4 +46,8 @@ void zoneMapNavigationInstall() {
     GameStartServices start = gameStartServices();
     start.hudResetMap = &resetMap;
     gameStartSetServices(start);
+    DevCmdServices dev = devCmdServices();
+    dev.mapReload = &automapRebuildStaticIcons;
+    dev.mapResetSeparation = &automapResetSeps;
+    devCmdSetServices(dev);
 }

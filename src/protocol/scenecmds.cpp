@@ -37,6 +37,7 @@ constexpr float kOtherEntitySize = 1.8f;
 constexpr float kStatusSizeFactor = 2.0f;   // taunted or confused
 constexpr float kStatusScaleFactor = 2.5f;
 constexpr int kMusicDeferredFlag = 1;       // a sound definition's flag: played later
+constexpr uint64_t kMapCellsMax = 1000 * 1000;  // the largest fog grid, 1000 cells a side
 
 int g_state = 0;
 int g_stateFlag = 0;
@@ -197,8 +198,13 @@ void receiveVisitedMapCells(Packet* packet, int) {
     if (map == 0) {
         const uint32_t bits = pktGetBitsPack(packet, 1);
         const uint64_t words = (uint64_t(bits) + 31) / 32;
+        // No grid has more cells than this: words past it are read and dropped.
+        const uint64_t kept = std::min<uint64_t>(words, (kMapCellsMax + 31) / 32);
         std::vector<uint32_t> fog;
-        for (uint64_t i = 0; i < words && !packet->stream.errorFlags; ++i) fog.push_back(pktGetBits(packet, 32));
+        for (uint64_t i = 0; i < words && !packet->stream.errorFlags; ++i) {
+            const uint32_t word = pktGetBits(packet, 32);
+            if (i < kept) fog.push_back(word);
+        }
         // Never more bits than words came.
         const uint64_t shown = std::min<uint64_t>(bits, uint64_t(fog.size()) * 32);
         gameCall(&GameCmdServices::staticMapFog, static_cast<const uint32_t*>(fog.data()), int(shown));
@@ -225,9 +231,11 @@ void receiveAllStaticMapCells(Packet* packet, int) {
         VisitedMap received{};
         received.playerDbId = player;
         received.mapId = int(pktGetBitsAuto(packet));
+        // A map id of 0 comes alone: no flag and no cells follow it.
+        if (received.mapId == 0) continue;
         received.flag = int(pktGetBits(packet, 1));
         for (uint32_t& word : received.bits) word = pktGetBits(packet, 32);
-        if (received.mapId == 0 || packet->stream.errorFlags) continue;
+        if (packet->stream.errorFlags) continue;
         VisitedMap* record = visitedMapFind(player, received.mapId);
         if (!record) record = addVisited(player, received.mapId, received.flag);
         *record = received;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "hud/eventqueue.h"
+#include "hud/mapfog.h"
+#include "hud/mapselect.h"
+#include "hud/zonemap.h"
 #include "hud/waypoints.h"
 #include "hudfixture.h"
 #include "hudpackets.h"
@@ -75,6 +78,35 @@ std::vector<Seed> seeds() {
     };
 }
 
+// The zone map's commands: visited cells (map 0 and a record, all visited), a character's maps,
+// a door's destination lists and the item and critter locations.
+std::vector<Seed> mapSeeds() {
+    Fields words = {pack(1, 0), pack(1, 40), bits(32, 0xf0f0f0f0u), bits(32, 0xffu)};
+    Fields record = {pack(1, 7), bits(1, 1), bits(1, 0)};
+    Fields all = {pack(1, 8), bits(1, 0), bits(1, 1)};
+    Fields maps = {au(100), au(2), au(7), bits(1, 1)};
+    for (int i = 0; i < kVisitedMapWords; ++i) maps.push_back(bits(32, uint32_t(i) * 2654435761u));
+    maps.push_back(au(0));
+    Fields header = {bits(1, 1), gcw::f32(512), gcw::f32(0), gcw::f32(512), bits(1, 1), bits(1, 1),
+                     str("Veraviri_Door.tga"), bits(1, 0)};
+    Fields list = header;
+    list.push_back(str("<a href='cmd:enterdoor 1 2 3 Veraviri_Hall'>Hall</a><a href='cmd:quit'>Quit</a>"));
+    Fields init = header;
+    init.push_back(str("Veraviri_Train"));
+    Fields append = {bits(1, 0), bits(1, 0), bits(1, 0), au(5), str("Veraviri_Train"),
+                     str("<a href='cmd:enterdoorvolume Veraviri_Docks'>Docks</a>")};
+    Fields items = {au(0), au(2), gcw::f32(10), gcw::f32(0), gcw::f32(20), gcw::f32(30), gcw::f32(0), gcw::f32(40)};
+    return {
+        {"visited_cells", {{SERVER_VISITED_MAP_CELLS, words}, {SERVER_VISITED_MAP_CELLS, record},
+                           {SERVER_VISITED_MAP_CELLS, all}}},
+        {"static_cells", {{SERVER_ALL_STATIC_MAP_CELLS, maps}}},
+        {"select_list", {{SERVER_MAP_XFER_LIST, list}, {SERVER_MAP_XFER_LIST_CLOSE, {}}}},
+        {"select_rows", {{SERVER_MAP_XFER_LIST_INIT, init}, {SERVER_MAP_XFER_LIST_APPEND, append},
+                         {SERVER_MAP_XFER_LIST_APPEND, append}}},
+        {"locations", {{SERVER_SEND_ITEMLOCATIONS, items}, {SERVER_SEND_CRITTERLOCATIONS, {au(0), au(0)}}}},
+    };
+}
+
 class HudSeeds : public hudtest::HudTest {
 protected:
     void SetUp() override {
@@ -84,8 +116,13 @@ protected:
         waypointsInstall();
         eventQueueInstall();
         playerSetEnt(me);
+        zoneMapInstall();
+        mapSelectInstall();
     }
     void TearDown() override {
+        zoneMapResetForTests();
+        mapSelectResetForTests();
+        mapFogResetForTests();
         waypointsResetForTests();
         eventQueueResetForTests();
         scriptUiClearAll();
@@ -94,17 +131,26 @@ protected:
     }
 };
 
-TEST_F(HudSeeds, EverySeedIsReadWhole) {
+void checkSeeds(const std::vector<Seed>& list, const char* folder) {
     const char* dir = std::getenv("VTR_HUD_SEED_DIR");
-    for (const Seed& s : seeds()) {
+    for (const Seed& s : list) {
         EXPECT_TRUE(hudtest::runCommands(s.commands)) << s.name;
         if (!dir) continue;
         Packet* p = pktCreate(__FILE__, __LINE__);
         gcw::write(p, s.commands);
-        std::ofstream out(std::string(dir) + "/hud_commands/" + s.name, std::ios::binary);
+        std::ofstream out(std::string(dir) + "/" + folder + "/" + s.name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(p->stream.data), std::streamsize((p->stream.bitLength + 7) / 8));
         pktFree(p);
     }
+}
+
+TEST_F(HudSeeds, EverySeedIsReadWhole) { checkSeeds(seeds(), "hud_commands"); }
+
+TEST_F(HudSeeds, EveryMapSeedIsReadWhole) {
+    checkSeeds(mapSeeds(), "map_commands");
+    // The character's list replaced its maps 7 and 8; its map of id 0 came alone.
+    EXPECT_EQ(visitedMapCount(), 1);
+    EXPECT_NE(visitedMapFind(100, 7), nullptr);
 }
 
 }  // namespace

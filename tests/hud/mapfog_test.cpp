@@ -3,10 +3,13 @@
 // foreign files, replacement on save, at most one write a second), mission-map cell reports.
 #include "hud/mapfog.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,6 +205,74 @@ TEST_F(FogTest, ASaveReplacesTheFileWhole) {
     std::filesystem::create_directories(folder() / "Player3Map5.vm");
     EXPECT_FALSE(automapFogWriteFile(record, (folder() / "Player3Map5.vm").c_str()));
     EXPECT_FALSE(std::filesystem::exists(folder() / "Player3Map5.vm.tmp"));
+}
+
+// A save killed at any moment leaves the old file or the new one, never a part of one.
+TEST_F(FogTest, ASaveKilledMidwayLeavesAWholeFile) {
+    std::filesystem::create_directories(folder());
+    const std::string path = (folder() / "Player3Map4.vm").string();
+    auto fileBytes = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    VisitedMap record{};
+    record.playerDbId = 3;
+    record.mapId = 4;
+    ASSERT_TRUE(automapFogWriteFile(record, path.c_str()));
+    const std::string first = fileBytes();
+    record.bits[10] = 0x5a5a5a5au;
+    ASSERT_TRUE(automapFogWriteFile(record, path.c_str()));
+    const std::string second = fileBytes();
+    ASSERT_NE(first, second);
+    for (int delayMs : {3, 11, 29}) {
+        SCOPED_TRACE(delayMs);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) {
+                record.bits[10] = i % 2 ? 0x5a5a5a5au : 0;
+                automapFogWriteFile(record, path.c_str());
+            }
+        }
+        usleep(useconds_t(delayMs) * 1000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string left = fileBytes();
+        EXPECT_TRUE(left == first || left == second) << left.size();
+    }
+}
+
+// A 1000 x 1000 outdoor grid has 62,500 blocks; the record keeps 8,192 bits and the rest of the
+// map is revealed on screen but not remembered.
+TEST_F(FogTest, BlocksPastTheRecordsBitsAreNotStored) {
+    ASSERT_TRUE(runCommands({visitedCells(43, 0, 0)}));
+    outdoor(64000, 64000);
+    ASSERT_EQ(automapFogGrid().width, 1000);
+    VisitedMap* record = visitedMapFind(me->dbId, 43);
+    ASSERT_NE(record, nullptr);
+    const VisitedMap before = *record;
+    const Vec3 far = {100, 0, 63900};  // block row 249: block 62,499
+    automapFogReveal(far, true);
+    EXPECT_TRUE(automapFogIsRevealed(far));
+    EXPECT_EQ(std::memcmp(record->bits, before.bits, sizeof before.bits), 0);
+    const Vec3 near = {63900, 0, 100};  // block row 0, column 0
+    automapFogReveal(near, true);
+    EXPECT_EQ(record->bits[0] & 1u, 1u);
+}
+
+// However many maps a server lists, one flush writes at most 1,024 files.
+TEST_F(FogTest, OneFlushWritesABoundedNumberOfFiles) {
+    for (int map = 1; map <= 1100; ++map) {
+        VisitedMap r{};
+        r.playerDbId = 7;
+        r.mapId = map;
+        automapFogSave(visitedMapAdd(r));
+    }
+    automapFogFlush();
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder())) files += e.is_regular_file();
+    EXPECT_EQ(files, 1024);
 }
 
 TEST_F(FogTest, ServerCellsForMapZeroAreOpaqueAndBitsPastTheGridAreIgnored) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/cmdgamevars.h"
 #include "file/file.h"
@@ -17,6 +18,11 @@
 #include "support/scopedcwd.h"
 #include "support/textparser/databin.h"
 #include "widgets/uistdbutton.h"
+#include "entity/entservices.h"
+#include "support/world/worldkit.h"
+#include "widgets/uicombobox.h"
+#include "widgets/uiscrollbar.h"
+#include "world/groupprops.h"
 #include "world/worldreceive.h"
 
 #include <unistd.h>
@@ -288,6 +294,110 @@ TEST_F(ZoneDefsTest, ZonesLoadWithDefaultsAndDecideTheCity) {
     EXPECT_EQ(automapCityOfMap(me), kDudaSkarrow);
     std::snprintf(worldMapState().mapFile, sizeof worldMapState().mapFile, "%s", "maps/Elsewhere.txt");
     EXPECT_EQ(automapCityOfMap(me), entGetUISkin(me));
+}
+
+TEST_F(ZoneDefsTest, TheZoneListOffersThePlayersZonesInNameOrder) {
+    std::ofstream(dir / "data" / "menu" / "zones.map")
+        << "Zone\n Name Veraviri_Docks\n TeamArea Heroes\nEnd\n"
+           "Zone\n Name Arvi_Fields\n TeamArea Everybody\nEnd\n"
+           "Zone\n Name 'Brel_Heights\n TeamArea PrimalCommon\nEnd\n"
+           "Zone\n Name Corsa_Yards\n TeamArea Villains\nEnd\n"
+           "Zone\n Name Dumo_Vault\n TeamArea Roreduzaros\nEnd\n"
+           "Zone\n Name Eska_Nowhere\n TeamArea None\nEnd\n";
+    vtrtest::ScopedCwd cwd(dir.string());
+    ASSERT_TRUE(vtrtest::writeDataBin<ZoneMapDefList>(ParseZoneMapDefList, "menu", ".map",
+                                                      (dir / "data" / "bin" / "map.bin").string()));
+    auto offered = [](const Entity* player) {
+        (void)player;
+        ComboBox box;
+        comboboxInitMulti(&box, 0, 0, 0, 100, 20, 100, 0);
+        zoneListFillCombo(&box);
+        std::vector<std::string> names;
+        for (const auto& e : box.elements) names.push_back(e->text);
+        return names;
+    };
+    me->pl->playerType = 0;
+    me->pl->roreduzaroProgress = 0;
+    // The leading apostrophe does not count; a zone open to nobody is never offered.
+    EXPECT_EQ(offered(me), (std::vector<std::string>{"Arvi_Fields", "'Brel_Heights", "Veraviri_Docks"}));
+    me->pl->playerType = 1;
+    EXPECT_EQ(offered(me), (std::vector<std::string>{"Arvi_Fields", "'Brel_Heights", "Corsa_Yards"}));
+    me->pl->roreduzaroProgress = 2;
+    EXPECT_EQ(offered(me), (std::vector<std::string>{"Arvi_Fields", "Dumo_Vault"}));
+}
+
+// ---- Landmarks walked from the world, and what the missions add to the per-frame icons
+
+class ZoneMapWorld : public ZoneMapTest {
+protected:
+    vtrtest::WorldScope world;
+};
+
+TEST_F(ZoneMapWorld, TheWalkStopsAtAFullListAndContactsKeepTheirNpc) {
+    for (int i = 0; i < kAutomapIconsMax + 4; ++i) {
+        GroupDef* def = vtrtest::kitCube("grpGate" + std::to_string(i), 1);
+        groupDefSetProperty(def, "GotoMap", "Veraviri_Gate");
+        vtrtest::kitRoot(def, float(i), 0, 0);
+    }
+    automapRebuildStaticIcons();
+    int count = 0;
+    automapStaticIcons(&count);
+    EXPECT_EQ(count, kAutomapIconsMax);
+
+    vtrtest::WorldScope fresh;
+    static int npcDef = 0;
+    EntMissionServices missions;
+    missions.pnpcFindByName = [](const char* name) -> const void* {
+        return std::string(name) == "CONTACTS/ARVI.TXT" ? &npcDef : nullptr;
+    };
+    entSvcSetMission(missions);
+    AutomapHooks hooks;
+    hooks.pnpcFindEntity = [](const void*) { return entOwnPlayer(); };
+    automapSetHooks(hooks);
+    GroupDef* contact = vtrtest::kitCube("grpContact", 1);
+    groupDefSetProperty(contact, "miniMapLocation", "Veraviri_Contact");
+    groupDefSetProperty(contact, "specialMapIcon", "Contact_Contact");
+    groupDefSetProperty(contact, "PersistentNPC", "scripts.loc\\Contacts\\Arvi.txt");
+    vtrtest::kitRoot(contact, 10, 0, 10);
+    automapRebuildStaticIcons();
+    Waypoint* icons = automapStaticIcons(&count);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(icons[0].kind, 0);
+    EXPECT_EQ(icons[0].phaseSource, &npcDef);
+    EXPECT_EQ(icons[0].entity, me);
+    entSvcSetMission(EntMissionServices{});
+}
+
+TEST_F(ZoneMapTest, ContactsAndOpenTasksJoinTheFrameIcons) {
+    static Waypoint contact{};
+    contact.kind = 0;
+    contact.id = 5;
+    std::snprintf(contact.name, sizeof contact.name, "%s", "Veraviri_Contact");
+    std::snprintf(contact.mapName, sizeof contact.mapName, "%s", kMap);
+    static WaypointTask tasks[4]{};
+    for (int i = 0; i < 4; ++i) {
+        tasks[i] = WaypointTask{};
+        tasks[i].flags = kTaskFlagHasLocation;
+        tasks[i].id[0] = uint32_t(i + 1);
+        tasks[i].location = contact;
+        tasks[i].location.kind = kWaypointTask;
+        tasks[i].location.id = 10 + i;
+    }
+    tasks[1].flags |= kTaskFlagComplete;  // done: not shown
+    tasks[2].flags = 0;                   // no location
+    tasks[3].id[0] = 1;                   // the first task again
+    AutomapHooks hooks;
+    hooks.contactCount = [] { return 2; };
+    hooks.contactLocation = [](int i) -> const Waypoint* { return i == 0 ? &contact : nullptr; };
+    hooks.taskCount = [] { return 4; };
+    hooks.task = [](int i) { return static_cast<const WaypointTask*>(&tasks[i]); };
+    automapSetHooks(hooks);
+    automapBuildDynamicIcons();
+    int count = 0;
+    Waypoint* icons = automapDynamicIcons(&count);
+    ASSERT_EQ(count, 3) << "the player, the contact and the first task";
+    EXPECT_EQ(icons[1].id, 5);
+    EXPECT_EQ(icons[2].id, 10);
 }
 
 }  // namespace

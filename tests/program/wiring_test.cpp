@@ -82,6 +82,9 @@
 #include "widgets/uiworldclick.h"
 #include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
+#include "hud/maprender.h"
+#include "hud/mapwindow.h"
+#include "hud/zonemap.h"
 #include "hud/plates.h"
 #include "hud/powerrules.h"
 #include "ui/uiidle.h"
@@ -391,6 +394,10 @@ const Table kTables[] = {
     TABLE(DialogHooks, &dialogHooks(), kFromSnapshot),
     TABLE(WorldClickHooks, &worldClickHooks(), kFromSnapshot),
     TABLE(HudHooks, &hudHooks(), kFromSnapshot),
+    TABLE(AutomapWorldHooks, &automapWorldHooks(), kFromSnapshot),
+    TABLE(AutomapHooks, &automapHooks(), kFromSnapshot),
+    TABLE(MapRenderHooks, &mapRenderHooks(), kFromSnapshot),
+    TABLE(MapWindowHooks, &mapWindowHooks(), kFromSnapshot),
     TABLE(EntMenuHooks, &entMenuHooks(), kFromSnapshot),
     TABLE(PlateHooks, &plateHooks(), kFromSnapshot),
     TABLE(PowerRulesVillains, &powerRulesVillains(), kFromSnapshot),
@@ -768,6 +775,8 @@ const Row kRows[] = {
     ROW(DevCmdServices, editAllowed, "devtools"),
     ROW(DevCmdServices, enterEditor, "devtools"),
     ROW(DevCmdServices, mapTool, "devtools"),
+    ROW(DevCmdServices, mapReload, "hud"),
+    ROW(DevCmdServices, mapResetSeparation, "hud"),
     ROW(DevCmdServices, pictureMotion, "widgets"),
     ROW(DevCmdServices, worldRecalc, "devtools"),
     ROW(DevCmdServices, atlasStep, "graphics"),
@@ -2331,7 +2340,7 @@ const Row kRows[] = {
     ROW(WorldClickHooks, isFoe, "hud"),
     ROW(WorldClickHooks, objectIdentifier, "bases"),
     // ---- widgets/uiownerhooks.h
-    LATER(WidgetOwnerHooks, mapOptionsCombo, "hud", "zone map and navigation"),
+    ROW(WidgetOwnerHooks, mapOptionsCombo, "hud"),
     // ---- widgets/uidialog.h
     ROW(DialogHooks, saveMenuColumn, "storyarc"),
     LATER(WidgetOwnerHooks, friendsList, "social", "friends and channel search"),
@@ -2400,6 +2409,22 @@ const Row kRows[] = {
     ROW(HudHooks, giftGive, "social"),
     ROW(HudHooks, memberBar, "social"),
     ROW(HudHooks, arenaPetRule, "bases"),
+    // ---- hud/zonemap.h, hud/maprender.h, hud/mapwindow.h
+    LATER(AutomapWorldHooks, mapKind, "world", "map kinds"),
+    ROW(AutomapWorldHooks, preparingMapImages, "devtools"),
+    ROW(AutomapHooks, pnpcFindEntity, "missions"),
+    ROW(AutomapHooks, phaseVisible, "missions"),
+    ROW(AutomapHooks, contactCount, "missions"),
+    ROW(AutomapHooks, contactLocation, "missions"),
+    ROW(AutomapHooks, taskCount, "missions"),
+    ROW(AutomapHooks, task, "missions"),
+    ROW(AutomapHooks, testingSpawns, "storyarc"),
+    ROW(MapRenderHooks, bases, "bases"),
+    ROW(MapRenderHooks, missionMapFind, "missions"),
+    ROW(MapRenderHooks, missionMapNames, "missions"),
+    ROW(MapRenderHooks, areaCount, "missions"),
+    ROW(MapRenderHooks, area, "missions"),
+    LATER(MapWindowHooks, inspirationKeepAnchor, "economy", "inspiration tray"),
     // ---- hud/powerrules.h
     ROW(PowerRulesVillains, find, "costume"),
     ROW(PowerRulesVillains, className, "costume"),

@@ -297,6 +297,7 @@ inline Command allStaticCells(uint32_t player, const std::vector<MapCells>& maps
     Fields f = {au(player), au(uint32_t(maps.size()))};
     for (const MapCells& m : maps) {
         f.push_back(au(m.map));
+        if (m.map == 0) continue;  // a map of id 0 comes alone
         f.push_back(bits(1, m.flag));
         for (int i = 0; i < 256; ++i) f.push_back(bits(32, m.fill));
     }

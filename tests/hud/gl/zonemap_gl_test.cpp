@@ -13,6 +13,7 @@
 #include "entity/entplayer.h"
 #include "frontend/useroptions.h"
 #include "hud/mapfog.h"
+#include "hud/maprender.h"
 #include "hud/mapwindow.h"
 #include "hud/waypoints.h"
 #include "hud/zonemap.h"
@@ -60,7 +61,9 @@ protected:
             zoneMapResetForTests();
             mapFogResetForTests();
             mapWindowResetForTests();
+            mapRenderResetForTests();
             worldMapState().mapFile[0] = 0;
+            worldMapState().mapType = 0;
             playerSetEnt(nullptr);
             entResetForTests();
             optionsResetForTests();
@@ -77,6 +80,16 @@ protected:
         else if (n.find("map_enticon_gate") == 0) current->paint(tex, 0xf0a020ffu);
         else current->paint(tex, 0xffffffffu);
         return tex;
+    }
+    // The map window open at (312, 184), 400 wide, in its own blue colours.
+    static void openWindow(float height) {
+        windowSetMode(kWdwMap, kWdwOpen);
+        WindowState* s = windowState(kWdwMap);
+        s->base.scale = 1;
+        s->base.colour = 0x4060a0ffu;
+        s->base.backColour = 0x102040ffu;
+        s->saved = s->ownColour = 1;
+        windowSetDims(kWdwMap, 312, 184, 400, height);
     }
     Entity* me = nullptr;
 };
@@ -107,13 +120,7 @@ TEST_F(ZoneMapGl, TheZoneMapWithALandmarkThePlayerAndFog) {
         }
     };
     automapIconFromWorldDef({true, false, &Gate::get, nullptr, "maps/veraviri.txt"}, gate);
-    windowSetMode(kWdwMap, kWdwOpen);
-    WindowState* s = windowState(kWdwMap);
-    s->base.scale = 1;
-    s->base.colour = 0x4060a0ffu;
-    s->base.backColour = 0x102040ffu;
-    s->saved = s->ownColour = 1;
-    windowSetDims(kWdwMap, 312, 184, 400, 400);
+    openWindow(400);
     ++g_frame.frameCount;
     spriteListReset();
     mapWindow();
@@ -127,6 +134,44 @@ TEST_F(ZoneMapGl, TheZoneMapWithALandmarkThePlayerAndFog) {
     const uint32_t gateColour = uigl::pixelAt(rgba, 328 + 368 * 824 / 1024, 200 + 368 * 200 / 1024);
     EXPECT_TRUE(uigl::nearRgb(gateColour, 0xf0a020)) << std::hex << gateColour;
     EXPECT_TRUE(vtrtest::matchesGolden("hud_zone_map_fog", rgba, uigl::kWidth, uigl::kHeight));
+    commFreeInputPacket();
+}
+
+// A supergroup base drawn from its rooms: a 4 x 3 room with one empty block, a door past its east
+// side and one past its south side, and a 2 x 2 room beside it.
+TEST_F(ZoneMapGl, ABaseDrawnFromItsRooms) {
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    static const float hall[] = {0, 10, 0, 10, 0, 10, 0, 10, 0, 10, 5, 5, 0, 10, 0, 10, 0, 10, 0, 10, 0, 10, 0, 10};
+    static const int hallDoors[] = {-1, 1, 2, 3};
+    static const float vault[] = {0, 10, 0, 10, 0, 10, 0, 10};
+    static const MapBaseRoom rooms[] = {{32, 32, 4, 3, hall, hallDoors, 2}, {192, 64, 2, 2, vault, nullptr, 0}};
+    static const MapBase base{0, 0, rooms, 2};
+    MapRenderHooks hooks;
+    hooks.bases = [](const MapBase** list, int* count, float* blockSize) {
+        *list = &base;
+        *count = 1;
+        *blockSize = 32;
+        return true;
+    };
+    mapRenderSetHooks(hooks);
+    worldMapState().mapType = 1;  // a base is a map of its own
+    AutomapView& v = automapView();
+    setVec3(v.boundsMin, 0, 0, 0);
+    setVec3(v.boundsMax, 288, 10, 192);
+    v.worldWidth = 288;
+    v.worldDepth = 192;
+    v.mapKind = kMapKindBase;
+    automapSetupForMap();
+    openWindow(300);
+    ++g_frame.frameCount;
+    spriteListReset();
+    mapWindow();
+    mapWindow();  // the set-up frame chose the base view; this one fits it
+    EXPECT_EQ(automapViewDrawn(), kMapKindBase);
+    spriteListReset();
+    mapWindow();
+    const std::vector<uint8_t> rgba = uigl::drawFrame(gl_, 0x182030);
+    EXPECT_TRUE(vtrtest::matchesGolden("hud_zone_map_base", rgba, uigl::kWidth, uigl::kHeight));
     commFreeInputPacket();
 }
 
