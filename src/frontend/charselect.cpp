@@ -13,6 +13,7 @@
 #include "entity/initclient.h"
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
+#include "frontend/servertransfer.h"
 #include "frontend/slotcache.h"
 #include "hud/traywindow.h"
 #include "graphics/atlas.h"
@@ -378,6 +379,12 @@ void charSelect() {
         if (slot >= 0 && list.characterCount < list.secondCount) charSelectCreate(slot);
         else loginOkDialog("HitShardCharacterLimit");
     }
+    if (button("charTransferButton", 740, 31, 1, playable())) {
+        loginSetCharSelectMode(8);
+        serverTransferSetDone([] { loginSetCharSelectMode(1); });
+        serverTransferStart();
+    }
+    if (loginCharSelectMode() == 8) serverTransferFrame();
     if (button("charRenameButton", 570, 31, 1, playable())) charSelectAskRename();
     if (button("charDeleteButton", 900, 31, 1, loginCharSelectMode() == 1 && !isFree(s))) charSelectAskDelete();
     displaySpriteClipped(uiArt("botline_0"), 512 - artWidth(uiArt("botline_0")) * 0.5f, 723, 4, 1, 1, kWhite);

@@ -37,6 +37,7 @@
 #include "hud/targeting.h"
 #include "hud/targetwindow.h"
 #include "hud/trays.h"
+#include "hud/traysingle.h"
 #include "hud/traywindow.h"
 #include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
@@ -129,6 +130,7 @@ void installPlayerCommands() {
     };
     s.traySetSticky = &setSticky;
     s.trayClear = &trayClear;
+    s.showNewTray = &trayShowNew;
     s.trayMacro = [](const char* name, const char* command, int slot) { trayMacro(slot, name, command); };
     commSetPlayerCmdServices(s);
 }
@@ -240,6 +242,7 @@ void hudInstall() {
     installWorldClicks();
     installEntityHooks();
     trayWindowInstall();
+    traySingleInstall();
     statusWindowInstall();
     combatMonitorInstall();
     combatNumbersInstall();
