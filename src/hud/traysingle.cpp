@@ -175,42 +175,36 @@ void trayShowNew() {
 TraySingleLayout traySingleLayout(float x, float y, float w, float h, float s, int screenW, int screenH) {
     TraySingleLayout l{-1, 0, x, y, w, h};
     const float cell = kTraySingleCell * s, line = kTraySingleRow * s;
-    const auto cellsBeyond = [&](float d) { return std::min(10, int(std::ceil(d / cell))); };
-    const float sw = float(screenW), sh = float(screenH);
-    if (h <= line + 1) {
-        const bool lower = y + h / 2 > sh / 2;
-        if (x < 0) {
-            l.folded = cellsBeyond(-x);
-            l.arrangement = lower ? 3 : 2;
-            l.x = 0;
-            l.w = x + w;
-        } else if (x + w > sw) {
-            l.folded = cellsBeyond(x + w - sw);
-            l.arrangement = lower ? 0 : 1;
-            l.w = sw - x;
-        }
-        if (l.folded) {
-            l.h = h + float(l.folded) * cell;
-            if (lower) l.y = y + h - l.h;  // the column stands above the row
-        }
-    } else if (w <= line + 1) {
-        const bool right = x + w / 2 > sw / 2;
-        if (y < 0) {
-            l.folded = cellsBeyond(-y);
-            l.arrangement = right ? 1 : 2;
-            l.y = 0;
-            l.h = y + h;
-        } else if (y + h > sh) {
-            l.folded = cellsBeyond(y + h - sh);
-            l.arrangement = right ? 0 : 3;
-            l.h = sh - y;
-        }
-        if (l.folded) {
-            l.w = w + float(l.folded) * cell;
-            if (right) l.x = x + w - l.w;  // the row runs left of the column
-        }
+    // Axis a runs along the window's one line (0: a row, 1: a column); c crosses it.
+    const int a = h <= line + 1 ? 0 : w <= line + 1 ? 1 : -1;
+    if (a < 0) return l;
+    const int c = 1 - a;
+    float pos[2] = {x, y}, len[2] = {w, h};
+    const float screen[2] = {float(screenW), float(screenH)};
+    // The far half of the crossing axis: the lower half for a row, the right half for a column.
+    const bool far = pos[c] + len[c] / 2 > screen[c] / 2;
+    // By axis, the arrangement when the line runs past its start or its end, near or far half.
+    static constexpr int kStart[2][2] = {{2, 3}, {2, 1}}, kEnd[2][2] = {{1, 0}, {3, 0}};
+    float beyond = 0;
+    if (pos[a] < 0) {
+        beyond = -pos[a];
+        l.arrangement = kStart[a][far];
+        len[a] += pos[a];
+        pos[a] = 0;
+    } else if (pos[a] + len[a] > screen[a]) {
+        beyond = pos[a] + len[a] - screen[a];
+        l.arrangement = kEnd[a][far];
+        len[a] = screen[a] - pos[a];
     }
-    if (!l.folded) l = TraySingleLayout{-1, 0, x, y, w, h};
+    if (l.arrangement < 0) return l;
+    l.folded = std::min(10, int(std::ceil(beyond / cell)));
+    const float grown = len[c] + float(l.folded) * cell;
+    if (far) pos[c] += len[c] - grown;  // the folded cells stand on the screen's side of the line
+    len[c] = grown;
+    l.x = pos[0];
+    l.y = pos[1];
+    l.w = len[0];
+    l.h = len[1];
     return l;
 }
 
