@@ -277,6 +277,9 @@ std::string charFetchPut(const CharFetchTools& tools, const std::string& path, c
 }
 
 void charFetchPanel() {
+#if !defined(VTR_DEVELOPER_BUILD)
+    return;  // the tools run programs of the developer's machine: developer builds only
+#endif
     if (!g.toolsRead) {
         char cwd[kPathMax] = {};
         if (!::getcwd(cwd, sizeof cwd)) cwd[0] = 0;
