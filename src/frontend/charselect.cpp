@@ -284,7 +284,9 @@ void characterList() {
         const int index = indices[size_t(j)];
         float x, y;
         charSelectSlotPlace(j, g.pos, &x, &y);
-        if (x + 320 >= 70 && x <= 470) drawRow(j, x, y, index, emptyBefore);
+        // While a transfer destination is being picked only the character that moves shows.
+        const bool shown = serverTransferStep() != kTransferPicking || index == current();
+        if (shown && x + 320 >= 70 && x <= 470) drawRow(j, x, y, index, emptyBefore);
         if (isFree(slotAt(index))) ++emptyBefore;
     }
     clipperPop();
