@@ -1,6 +1,6 @@
 // Fuzzes the character-server command reader: one command of any id and bytes, read over a
 // character list that is already there, so that lists, costumes, details, map addresses, error
-// texts and queue places all meet hostile fields.
+// texts, queue places and transfer destination lists all meet hostile fields.
 #include "file/conprint.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kBodyParts = 6;
+int g_destinations = 0;  // handed on since the last list's end
 
 Packet* readable(Packet* written) {
     Packet* p = pktCreate(__FILE__, __LINE__);
@@ -70,6 +71,14 @@ void setUp() {
     static const DbClientHooks hooks = {
         nullptr, nullptr, nullptr, nullptr, nullptr, [] { return kBodyParts; },
         [](uint32_t packed, float out[3]) { out[0] = out[1] = out[2] = float(packed & 0xFF); },
+        // The transfer destinations: only whole lists within the cap are handed on.
+        [](const char* name, int, int, int, int) {
+            fuzz::check(name != nullptr && ++g_destinations <= kDbTransferDestinationsMax);
+        },
+        [](const char* error) {
+            fuzz::check(!error || g_destinations == 0);
+            g_destinations = 0;
+        },
     };
     dbSetHooks(&hooks);
 }
@@ -101,8 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     packet->flags = kPacketFlagReliable | ((flags & 1) ? kPacketFlagTyped : 0);
     bsChangeMode(&packet->stream, kBsModeRead);
 
+    g_destinations = 0;
     const int r = dbReceiveCommand(packet, command);
     fuzz::check(r >= -1 && r <= 1);
+    fuzz::check(g_destinations == 0);  // a list's destinations come with its end
     const DbLinkState* state = dbState();
     const DbCharacterList& list = state->list;
     fuzz::check(std::strlen(state->errorText) < size_t(kDbErrorTextSize));

@@ -13,6 +13,7 @@
 #include "entity/initclient.h"
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
+#include "frontend/servertransfer.h"
 #include "frontend/slotcache.h"
 #include "hud/traywindow.h"
 #include "graphics/atlas.h"
@@ -283,7 +284,9 @@ void characterList() {
         const int index = indices[size_t(j)];
         float x, y;
         charSelectSlotPlace(j, g.pos, &x, &y);
-        if (x + 320 >= 70 && x <= 470) drawRow(j, x, y, index, emptyBefore);
+        // While a transfer destination is being picked only the character that moves shows.
+        const bool shown = serverTransferStep() != kTransferPicking || index == current();
+        if (shown && x + 320 >= 70 && x <= 470) drawRow(j, x, y, index, emptyBefore);
         if (isFree(slotAt(index))) ++emptyBefore;
     }
     clipperPop();
@@ -378,6 +381,12 @@ void charSelect() {
         if (slot >= 0 && list.characterCount < list.secondCount) charSelectCreate(slot);
         else loginOkDialog("HitShardCharacterLimit");
     }
+    if (button("charTransferButton", 740, 31, 1, playable())) {
+        loginSetCharSelectMode(8);
+        serverTransferSetDone([] { loginSetCharSelectMode(1); });
+        serverTransferStart();
+    }
+    if (loginCharSelectMode() == 8) serverTransferFrame();
     if (button("charRenameButton", 570, 31, 1, playable())) charSelectAskRename();
     if (button("charDeleteButton", 900, 31, 1, loginCharSelectMode() == 1 && !isFree(s))) charSelectAskDelete();
     displaySpriteClipped(uiArt("botline_0"), 512 - artWidth(uiArt("botline_0")) * 0.5f, 723, 4, 1, 1, kWhite);

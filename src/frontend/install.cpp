@@ -18,6 +18,7 @@
 #include "protocol/dbclient.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
+#include "frontend/servertransfer.h"
 #include "ui/uihooks.h"
 #include "ui/uimenu.h"
 
@@ -62,6 +63,8 @@ void frontendInstall() {
     db.listArrived = &charSelectListArrived;
     db.slotCacheLoad = &playerSlotFileLoad;
     db.errorDialog = [](const char* text) { loginDbError(text); };
+    db.transferDestination = &serverTransferAddDestination;
+    db.transferDestinationsEnd = &serverTransferListEnd;
     dbSetHooks(&db);
 
     MapLinkServices map{};

@@ -1,6 +1,8 @@
 // The login screen and the front end's state from start-up to the game.
 #include "frontend/login.h"
 
+#include "frontend/charfetch.h"
+
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "app/input.h"
@@ -410,6 +412,7 @@ void loginAccountScreen() {
         gameSettingsSave();
     }
     drawTickRow(b.linkLabel, kWhite, s.linkExistingAccount, 605, 613);
+    charFetchPanel();
 }
 
 void loginUpdate() {

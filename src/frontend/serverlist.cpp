@@ -138,6 +138,7 @@ const char* loginServerDisplayName() { return g.displayName.c_str(); }
 void loginSetServerDisplayName(const char* name) { copyText(&g.displayName, name, kServerDisplayNameMax); }
 int loginChosenServer() { return g.chosen; }
 const char* loginCurrentServerName() { return g.currentName.c_str(); }
+void loginSetCurrentServerName(const char* name) { setCurrentServerName(name); }
 
 int serverListCompare(const AuthServerEntry* a, const AuthServerEntry* b) {
     if (!a->up != !b->up) return a->up ? -1 : 1;

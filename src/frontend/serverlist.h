@@ -26,6 +26,7 @@ void loginSetServerDisplayName(const char* name);
 int loginChosenServer();
 // The name key of the server joined last (at most 127 characters).
 const char* loginCurrentServerName();
+void loginSetCurrentServerName(const char* name);
 
 // The list's order: a maximum of 0 must already read 4500. Negative: a first.
 int serverListCompare(const AuthServerEntry* a, const AuthServerEntry* b);

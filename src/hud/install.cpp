@@ -39,6 +39,7 @@
 #include "hud/targeting.h"
 #include "hud/targetwindow.h"
 #include "hud/trays.h"
+#include "hud/traysingle.h"
 #include "hud/traywindow.h"
 #include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
@@ -131,6 +132,7 @@ void installPlayerCommands() {
     };
     s.traySetSticky = &setSticky;
     s.trayClear = &trayClear;
+    s.showNewTray = &trayShowNew;
     s.trayMacro = [](const char* name, const char* command, int slot) { trayMacro(slot, name, command); };
     commSetPlayerCmdServices(s);
 }
@@ -242,6 +244,7 @@ void hudInstall() {
     installWorldClicks();
     installEntityHooks();
     trayWindowInstall();
+    traySingleInstall();
     statusWindowInstall();
     combatMonitorInstall();
     combatNumbersInstall();

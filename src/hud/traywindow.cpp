@@ -119,7 +119,10 @@ void drawSparkle(const TrayObj* obj, float x, float y, float z) {
     drawCentred(star, x, y, z + 11, 0.9f * t, 0xffffff00u | a2, -m * std::numbers::pi_v<float>);
 }
 
-void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, float z, float scale, uint32_t frameColour) {
+}  // namespace
+
+void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, float z, float scale, uint32_t frameColour,
+                  int windowId) {
     const int kind = trayNum < 0 ? kTrayKind_Server : kTrayKind_Main;
     TrayObj* obj = traySlotGet(e, kind, trayNum < 0 ? 0 : trayNum, slot);
     const float half = kTraySlotSize * scale / 2;
@@ -138,7 +141,7 @@ void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, f
             displaySpriteClipped(r, x - r->width * scale * ring / 2, y - r->height * scale * ring / 2, z + 2, scale * ring, scale * ring, frameColour);
         if (AtlasTex* h = tex("EnhncTray_RingHole.tga"))
             displaySpriteClipped(h, x - h->width * scale / 4, y - h->height * scale / 4, z + 1, scale / 2, scale / 2, kDimmed);
-        setWindowToolTip(box.lx, box.ly, box.hx - box.lx, box.hy - box.ly, "EmptyTraySlot", nullptr, kWdwTray);
+        setWindowToolTip(box.lx, box.ly, box.hx - box.lx, box.hy - box.ly, "EmptyTraySlot", nullptr, windowId);
         return;
     }
     if (obj->displayState & kTrayObjGrown) {
@@ -216,9 +219,9 @@ void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, f
         }
     }
     if (obj->type == kTrayItemType_Power && def)
-        setWindowToolTip(box.lx, box.ly, box.hx - box.lx, box.hy - box.ly, def->pchDisplayName, nullptr, kWdwTray);
+        setWindowToolTip(box.lx, box.ly, box.hx - box.lx, box.hy - box.ly, def->pchDisplayName, nullptr, windowId);
     else if (isMacro(obj->type))
-        setWindowToolTip(box.lx, box.ly, box.hx - box.lx, box.hy - box.ly, obj->shortName, nullptr, kWdwTray);
+        setWindowToolTip(box.lx, box.ly, box.hx - box.lx, box.hy - box.ly, obj->shortName, nullptr, windowId);
     if (obj->type == kTrayItemType_Macro) {
         char label[6] = {};
         std::memcpy(label, obj->shortName, 5);
@@ -226,6 +229,8 @@ void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, f
         printText(x - half + 2 * scale, y + 4 * scale, z + 5, scale, scale, "%s", label);
     }
 }
+
+namespace {
 
 void numberSelector(int row, float x, float y, float z, float scale, uint32_t colour) {
     AtlasTex* back = tex("teamup_arrow_contract.tga");
@@ -411,7 +416,7 @@ int trayWindow() {
         const int trayNum = shows < 0 ? -1 : trayRowTray(shows);
         for (int s = 0; s < kTraySlots; ++s)
             traySlotDraw(e, s, trayNum, shows, x + (float(s) * kTraySlotSize + kTraySlotLeft) * scale,
-                         top + kTrayRowHeight / 2 * scale, z, scale, colour);
+                         top + kTrayRowHeight / 2 * scale, z, scale, colour, kWdwTray);
         if (shows >= 0) numberSelector(shows, x, top, z + 1, scale, colour);
     }
     if (windowIsOpen(kWdwTray)) {

@@ -48,6 +48,12 @@ void trayIconGrow(TrayObj* obj, float target, float t);
 // One frame of the sparkle after growing: false once it is over (flag and timer cleared).
 bool traySparkleStep(TrayObj* obj, float t);
 
+// One slot at centre (x, y): icon, rings, tooltip (for windowId), clicks, drags and drops.
+// trayNum -1: the server tray. row is the main window's row, whose held flag decides whether a
+// control-click fires; -1 for windows that show no row, where it sets the default power.
+void traySlotDraw(Entity* e, int slot, int trayNum, int row, float x, float y, float z, float scale, uint32_t frameColour,
+                  int windowId);
+
 // What layout row i of n shows: a tray row 0..2, or -1 for the server tray.
 int trayWindowRowShows(int i, int rows, bool serverLayout);
 // The window's height after one frame towards rows x 50 x scale.

@@ -208,6 +208,35 @@ bool cutShort(Packet* packet, int command) {
     return true;
 }
 
+// The transfer destinations: a count, then per destination its name, four counts and a flag;
+// with none, the server's error text. Read whole before anything is handed on.
+int receiveTransferDestinations(Packet* p) {
+    struct Destination {
+        std::string name;
+        int counts[4];
+    };
+    const uint32_t count = pktGetBitsAuto(p);
+    if (count > uint32_t(kDbTransferDestinationsMax)) {
+        Errorf("Character server command %d lists %u destinations", DBSERVER_TRANSFER_DESTINATIONS, count);
+        return -1;
+    }
+    std::vector<Destination> list;
+    for (uint32_t i = 0; i < count && !p->stream.errorFlags; ++i) {
+        Destination d;
+        d.name = getText(p);
+        for (int& c : d.counts) c = int(pktGetBitsAuto(p));
+        pktGetBits(p, 1);  // the flag: not used by the client
+        list.push_back(std::move(d));
+    }
+    const std::string error = count == 0 ? getText(p) : std::string();
+    if (cutShort(p, DBSERVER_TRANSFER_DESTINATIONS)) return -1;
+    for (const Destination& d : list)
+        if (g_hooks.transferDestination)
+            g_hooks.transferDestination(d.name.c_str(), d.counts[0], d.counts[1], d.counts[2], d.counts[3]);
+    if (g_hooks.transferDestinationsEnd) g_hooks.transferDestinationsEnd(count == 0 ? error.c_str() : nullptr);
+    return 1;
+}
+
 // One entry of the character list; null when the packet ran out.
 DbSlot* readSlot(Packet* p) {
     auto* slot = static_cast<DbSlot*>(std::calloc(1, sizeof(DbSlot)));
@@ -545,6 +574,8 @@ int dbReceiveCommand(Packet* p, int command) {
             return receiveSlotCostume(p);
         case DBSERVER_SLOT_DETAILS:
             return receiveSlotDetails(p);
+        case DBSERVER_TRANSFER_DESTINATIONS:
+            return receiveTransferDestinations(p);
         case DBSERVER_WEB_AUTH_A:
         case DBSERVER_WEB_AUTH_B: {
             const int value = int(pktGetBitsAuto(p));

@@ -28,6 +28,7 @@ inline constexpr int kDbMapAddressValues = 7;
 inline constexpr uint32_t kDbCookieInvalidName = 0;
 inline constexpr uint32_t kDbCookieDatabaseFail = 1;
 inline constexpr char kDbEmptySlotName[] = "EMPTY";
+inline constexpr int kDbTransferDestinationsMax = 256;  // a longer list is refused whole
 
 // dbConnect's results.
 inline constexpr int kDbConnectFailed = 0;   // no connection, or no answer in time
@@ -62,6 +63,7 @@ enum DbServerCommand : int {
     DBSERVER_DELETE_RESULT = 5,
     DBSERVER_SLOT_COSTUME = 6,
     DBSERVER_SLOT_DETAILS = 7,
+    DBSERVER_TRANSFER_DESTINATIONS = 9,  // the answer to the request of the same id
     DBSERVER_WEB_AUTH_A = 10,
     DBSERVER_WEB_AUTH_B = 11,
     DBSERVER_CONSOLE_TEXT = 15,
@@ -163,6 +165,10 @@ struct DbClientHooks {
     // of a packed bone scale.
     int (*bodyPartCount)();
     void (*unpackScale)(uint32_t packed, float out[3]);
+    // The server-transfer window: one call per destination of a whole destination list, then
+    // the end; a list without destinations ends with the server's error text (else null).
+    void (*transferDestination)(const char* name, int c1, int c2, int c3, int c4);
+    void (*transferDestinationsEnd)(const char* errorText);
 };
 void dbSetHooks(const DbClientHooks* hooks);  // copied; null: none
 const DbClientHooks& dbHooks();

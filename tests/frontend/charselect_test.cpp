@@ -2,6 +2,7 @@
 // that sends nothing for a mistyped name, Play's choice and its refusals, the list's arrival in
 // the queue, the rename answer, and the step into the creation screens.
 #include "frontend/charselect.h"
+#include "frontend/servertransfer.h"
 
 #include "app/cmdgamevars.h"
 #include "core/earray.h"
@@ -18,6 +19,8 @@
 #include "widgets/uidialog.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <algorithm>
 #include <cstdio>
@@ -308,6 +311,59 @@ TEST_F(CharSelectServer, CreatingGoesToTheFirstCreationScreenWithTheChosenSlot) 
     EXPECT_FALSE(charSelectInitialised());
     loginSetCreationHooks({});
     menuSetLogin();
+}
+
+// The whole road over a link to a stand-in character server: the request (9), the list it
+// answers, and the transfer request (13) with the account id, the character and the pick.
+TEST_F(CharSelectServer, TheServerTransferTravelsOverTheLink) {
+    dbtest::CharServer server([](dbtest::Session& s) {
+        if (!s.takeConnect()) return;
+        s.sendList(twoCharacters());
+        int command = -1;
+        while (Packet* p = s.next(&command, 1500)) {
+            if (command == DBCLIENT_REQ_TRANSFER_DESTINATIONS) {
+                Packet* answer = s.message(DBSERVER_TRANSFER_DESTINATIONS);
+                pktSendBitsAuto(answer, 2);
+                for (const char* name : {"Oskuna", "Marrowick"}) {
+                    pktSendString(answer, name);
+                    for (int c : {0, 0, 5, 8}) pktSendBitsAuto(answer, uint32_t(c));
+                    pktSendBits(answer, 1, 0);
+                }
+                s.send(answer);
+            } else if (command == DBCLIENT_TRANSFER_CHARACTER) {
+                const uint32_t account = pktGetBitsAuto(p);
+                const std::string name = pktGetString(p);
+                const uint32_t value = pktGetBitsAuto(p);
+                s.note("transfer %u %s %u %s", account, name.c_str(), value, pktGetString(p));
+            }
+            pktFree(p);
+        }
+    });
+    DbClientHooks hooks{};
+    hooks.transferDestination = &serverTransferAddDestination;
+    hooks.transferDestinationsEnd = &serverTransferListEnd;
+    dbSetHooks(&hooks);
+    ASSERT_EQ(connect(server), kDbConnectList);
+    dbState()->list.selectedSlot = 1;
+    serverTransferStart();
+    const auto start = std::chrono::steady_clock::now();
+    while (serverTransferStep() == kTransferWaiting && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        dbLinkTick();
+        serverTransferFrame();
+    }
+    ASSERT_EQ(serverTransferStep(), kTransferPicking);
+    ASSERT_EQ(serverTransferDestinationCount(), 2);
+    serverTransferSelect(1);
+    serverTransferSetDestination(kTransferSent);
+    dbDisconnect();
+    serverTransferResetForTests();
+    const std::vector<std::string> notes = server.finish();
+    std::vector<std::string> transfers;
+    for (const std::string& n : notes)
+        if (n.rfind("transfer", 0) == 0) transfers.push_back(n);
+    ASSERT_EQ(transfers.size(), 1u);
+    EXPECT_EQ(transfers[0].substr(0, 9), "transfer ");
+    EXPECT_NE(transfers[0].find(" Ilsa Morrow 0 "), std::string::npos) << transfers[0];
 }
 
 }  // namespace

@@ -1760,6 +1760,8 @@ const Row kRows[] = {
     LATER(DbClientHooks, reservationResult, "frontend", "character names"),
     ROW(DbClientHooks, bodyPartCount, "costume"),
     ROW(DbClientHooks, unpackScale, "costume"),
+    ROW(DbClientHooks, transferDestination, "frontend"),
+    ROW(DbClientHooks, transferDestinationsEnd, "frontend"),
     // ---- protocol/gamecmdservices.h
     ROW(GameCmdServices, chatMessage, "social"),
     LATER(GameCmdServices, plaquePopup, "social", "petitions, new features and pop-ups"),
@@ -2012,7 +2014,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, traySetSticky, "hud"),
     ROW(PlayerCmdServices, trayClear, "hud"),
     ROW(PlayerCmdServices, trayMacro, "hud"),
-    LATER(PlayerCmdServices, showNewTray, "hud", "power trays"),
+    ROW(PlayerCmdServices, showNewTray, "hud"),
     ROW(PlayerCmdServices, petCommand, "hud"),
     ROW(PlayerCmdServices, petSay, "hud"),
     ROW(PlayerCmdServices, petRename, "hud"),

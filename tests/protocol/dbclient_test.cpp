@@ -73,6 +73,8 @@ protected:
             .reservationResult = nullptr,
             .bodyPartCount = [] { return kBodyParts; },
             .unpackScale = [](uint32_t packed, float out[3]) { out[0] = out[1] = out[2] = float(packed); },
+            .transferDestination = nullptr,
+            .transferDestinationsEnd = nullptr,
         };
         dbSetHooks(&hooks);
         // The account name of the run, without any account server.
