@@ -120,6 +120,17 @@ protected:
     size_t seen = 0;
 };
 
+// The menu's give entry (the row before the "CMGiveTo" sub-menu at its end), checked usable
+// and activated.
+void activateGiveEntry(ContextMenu* menu) {
+    ASSERT_GE(menu->elements.size(), 2u);
+    const size_t giveTo = menu->elements.size() - 1;
+    EXPECT_EQ(menu->elements[giveTo]->text, "CMGiveTo");
+    ContextMenuElement* give = menu->elements[giveTo - 1];
+    EXPECT_EQ(give->visible(give->visibleData ? give->visibleData : menu->data), CM_AVAILABLE);
+    contextMenu_activateSlot(int(giveTo - 1));
+}
+
 TEST_F(GiftWiring, ADroppedInspirationLeavesAtOnceAndReachesTheServer) {
     enter();
     BasePower sunrise = tradeableInspiration("Veraviri_Sunrise");
@@ -170,12 +181,7 @@ TEST_F(GiftWiring, ThePetWindowsDropAndThePowersWindowsMenuGiveThroughTheGiftCod
     contextMenu_displayAtMouseEx(powersWindowContextMenu(), &row);
     ContextMenu* menu = contextMenu_openMenu();
     ASSERT_EQ(menu, powersWindowContextMenu());
-    ASSERT_GE(menu->elements.size(), 2u);
-    const size_t giveTo = menu->elements.size() - 1;
-    EXPECT_EQ(menu->elements[giveTo]->text, "CMGiveTo");
-    ContextMenuElement* give = menu->elements[giveTo - 1];
-    EXPECT_EQ(give->visible(give->visibleData ? give->visibleData : menu->data), CM_AVAILABLE);
-    contextMenu_activateSlot(int(giveTo - 1));
+    activateGiveEntry(menu);
     sent = received();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].values, (std::vector<uint32_t>{82, 1, uint32_t(iset), 0}));
@@ -205,12 +211,7 @@ TEST_F(GiftWiring, TheTrayMenuGivesItsInspirationToTheTarget) {
     trayContextMenuOpen(&obj, &slot);
     ContextMenu* menu = contextMenu_openMenu();
     ASSERT_EQ(menu, trayContextMenu());
-    ASSERT_GE(menu->elements.size(), 2u);
-    const size_t giveTo = menu->elements.size() - 1;
-    EXPECT_EQ(menu->elements[giveTo]->text, "CMGiveTo");
-    ContextMenuElement* give = menu->elements[giveTo - 1];
-    EXPECT_EQ(give->visible(give->visibleData ? give->visibleData : menu->data), CM_AVAILABLE);
-    contextMenu_activateSlot(int(giveTo - 1));
+    activateGiveEntry(menu);
     EXPECT_EQ(me->pchar->inspirations[1], nullptr);  // at once
     const auto sent = received();
     ASSERT_EQ(sent.size(), 1u);
