@@ -421,7 +421,6 @@ struct UnbuiltPart {
     const char* part;
 };
 const UnbuiltPart kUnbuiltParts[] = {
-    {"renderer", "overlay requests"},       // particles, cloth, the frame's sprites and screen text
     {"renderer", "effect-layer atlas draw"},  // render command 55's routine; nothing sends 55 yet
     {"renderer", "text-on-texture layouts"},
     {"renderer", "text-on-texture editor"},
@@ -2112,6 +2111,7 @@ const Row kRows[] = {
     LATER(RtHooks, cgfxDrawAtlas, "renderer", "effect-layer atlas draw"),
     ROW(RtHooks, addShaderFolder, "renderer"),
     ROW(RtHooks, tweakText, "graphics"),
+    ROW(RtHooks, debugText, "graphics"),
     // ---- renderer/rdrview.h, renderer/reflectionviews.h: the frame carries out the renderer's views
     ROW(RdrViewHooks, create, "graphics"),
     ROW(RdrViewHooks, destroy, "graphics"),
@@ -2264,7 +2264,7 @@ const Row kRows[] = {
     ROW(LoadScreenUiHooks, startMenu, "ui"),
     LATER(LoadScreenUiHooks, leaveUi, "hud", "HUD windows"),
     ROW(LoadScreenUiHooks, editorRunning, "devtools"),
-    LATER(LoadScreenUiHooks, screenTextBusy, "renderer", "overlay requests"),
+    ROW(LoadScreenUiHooks, screenTextBusy, "renderer"),
     ROW(UiFrontendHooks, loginState, "frontend"),
     ROW(UiFrontendHooks, charSelectLaunched, "frontend"),
     ROW(UiFrontendHooks, clearLoginResetDone, "frontend"),
@@ -2858,8 +2858,9 @@ TEST(Wiring, SoundFadesWithTheLoadingScreen) {
     atlasResetForTests();
 }
 
-// The shell's frame step draws the graphics frame: the debug text the shell, the entities and the
-// render thread's tweak menu print reaches the frame's text list, and the frame sends it.
+// The shell's frame step draws the graphics frame: the debug text the shell, the entities, the
+// render thread's tweak menu and its thumbnail labels print reaches the frame's text list, and the
+// frame sends it.
 std::vector<int>& frameCommands() {
     static std::vector<int> ids;
     return ids;
@@ -2873,6 +2874,7 @@ TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
     svcGraphics().xyprint(1, 2, 0xff0000ffu, "shell");
     entSvcGraphics().xyprintf(3, 4, "entity");
     rtHooks().tweakText(10, 20, 1, 2, 3, "tweak");
+    rtHooks().debugText(5, 6, "Color");
     svcGraphics().updateFrame();
     gfxtest::queueRecorderTake([](int command, const unsigned char* payload, std::size_t size) {
         frameCommands().push_back(command);
@@ -2885,7 +2887,7 @@ TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
     EXPECT_EQ(position(76), 0);
     EXPECT_LT(position(6), position(4)) << "the view is set before it is cleared";
     EXPECT_LT(position(4), position(25)) << "the 3-D view before the 2-D stage";
-    EXPECT_EQ(g_textCount, 3);
+    EXPECT_EQ(g_textCount, 4);
     EXPECT_EQ(debugTextCount(), 0);
 }
 
