@@ -138,7 +138,7 @@ TEST_F(FrameOrder, PostprocessingAndRenderScaleDrawOffscreenThenOntoTheWindow) {
             for (const gfxtest::Command& sent : log().commands) {
                 if (sent.id != c.command) continue;
                 PBuffer* scene = nullptr;
-                ASSERT_EQ(sent.payload.size(), sizeof scene);
+                ASSERT_GE(sent.payload.size(), sizeof scene);  // padded to the ring's slots
                 std::memcpy(&scene, sent.payload.data(), sizeof scene);
                 EXPECT_EQ(scene, &gfxtest::sceneTarget()) << "the scene target, not the frame's own record";
             }

@@ -49,6 +49,7 @@
 #include "graphics/portraits.h"
 #include "widgets/uipicturebrowser.h"
 #include "graphics/loadscreen.h"
+#include "renderer/rdrsprite.h"
 #include "graphics/groupdraw.h"
 #include "app/cmdgamevars.h"
 #include "graphics/camera.h"
@@ -2856,6 +2857,35 @@ TEST(Wiring, SoundFadesWithTheLoadingScreen) {
     g_frame.gameState = savedState;
     loadScreenResetForTests();
     atlasResetForTests();
+}
+
+// The frame's 2-D stage is the renderer's screen-text request: while it hands the sprites to the
+// render thread, the loading screen reads it as busy.
+std::vector<bool>& busyWhileSending() {
+    static std::vector<bool> seen;
+    return seen;
+}
+
+TEST(Wiring, TheLoadingScreenWaitsWhileTheScreenTextIsSent) {
+    appInstallProgram();
+    ASSERT_NE(loadScreenUiHooks().screenTextBusy, nullptr);
+    const RdrSpriteSource interfaceSource = rdrSpriteSource();
+    busyWhileSending().clear();
+    RdrSpriteSource source;
+    source.next = [](int i) { return i < 1 ? i : -1; };
+    source.get = [](int, RdrSprite* out) {
+        busyWhileSending().push_back(loadScreenUiHooks().screenTextBusy());
+        *out = RdrSprite{};
+        out->x1 = out->y1 = 8;
+        return true;
+    };
+    rdrSetSpriteSource(source);
+    gfxtest::queueRecorderStart();
+    gfxUpperHooks().fontRender(0, 0);
+    gfxtest::queueRecorderStop();
+    rdrSetSpriteSource(interfaceSource);
+    EXPECT_EQ(busyWhileSending(), std::vector<bool>{true});
+    EXPECT_FALSE(loadScreenUiHooks().screenTextBusy());
 }
 
 // The shell's frame step draws the graphics frame: the debug text the shell, the entities, the
