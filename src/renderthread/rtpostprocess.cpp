@@ -148,6 +148,10 @@ void drawTargetQuad(float width, float height, float s, float t) {
     api.End();
 }
 
+const Thumbnail* thumbnailAt(int index) {
+    return index >= 0 && index < ps().thumbnailCount ? &ps().thumbnails[index] : nullptr;
+}
+
 void dropThumbnails() {
     PostState& s = ps();
     for (int i = 0; i < s.thumbnailCount; ++i)
@@ -171,12 +175,7 @@ GLuint thumbnailTexture(const char* name, int width, int height, bool depth) {
                                  : glTryCreateTexture(GL_TEXTURE_2D, GL_RGB8, width, height, GL_RGB,
                                                       GL_UNSIGNED_BYTE, nullptr);
     if (!texture) return 0;
-    const PlatGlApi& api = gl();
-    WCW_BindTexture(0, texture, GL_TEXTURE_2D);
-    api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    api.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSetTextureSampling(GL_TEXTURE_2D, texture, GL_NEAREST, GL_NEAREST, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
     Thumbnail& t = s.thumbnails[s.thumbnailCount++];
     t.texture = texture;
     std::snprintf(t.name, sizeof t.name, "%s", name);
@@ -630,11 +629,13 @@ int rtThumbnailCount() {
 }
 
 const char* rtThumbnailName(int index) {
-    return index >= 0 && index < ps().thumbnailCount ? ps().thumbnails[index].name : nullptr;
+    const Thumbnail* t = thumbnailAt(index);
+    return t ? t->name : nullptr;
 }
 
 uint32_t rtThumbnailTexture(int index) {
-    return index >= 0 && index < ps().thumbnailCount ? ps().thumbnails[index].texture : 0;
+    const Thumbnail* t = thumbnailAt(index);
+    return t ? t->texture : 0;
 }
 
 void rtPostprocessReset() {

@@ -19,6 +19,7 @@
 #include "renderthread/rtstate.h"
 #include "renderthread/wcw.h"
 #include "support/gl/glharness.h"
+#include "support/gl/renderpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -32,26 +33,18 @@ namespace {
 constexpr int kWidth = vtrtest::kGlWindowWidth;
 constexpr int kHeight = vtrtest::kGlWindowHeight;
 
-class PostGl : public vtrtest::GlFixture {
+class PostGl : public vtrtest::RenderPathFixture {
 protected:
-    PostGl() { threaded_ = false; }  // this thread owns the context and draws the scenes itself
     void SetUp() override {
-        GlFixture::SetUp();
+        RenderPathFixture::SetUp();
         if (!window_) return;
-        settings_.rendererState = &ready_;
         settings_.frameTimeStep = &timeStep_;
         settings_.frameTime = &timeStep_;
         settings_.nearz = &near_;
         settings_.farz = &far_;
         rtSetSettings(settings_);
-        RtHooks hooks = rtHooks();
-        rtShaderInstallHooks(&hooks);
-        rtSetHooks(hooks);
-        rdr_caps.rdrCapsFlags |= kRdrCapsVertexPrograms;
         rtFeaturesAllowed() = rtFeaturesEnabled() = 0x1ffff;
-        rtSetShaderPath(VTR_SOURCE_DIR "/data/");
-        rdrQueue4(RDRCMD_SET_SHADER_MODE, 0);
-        rdrQueueFlush();
+        ASSERT_TRUE(vtrtest::selectRenderPath(vtrtest::RenderPath::ArbFp, detected_));
         const uint32_t white = 0xffffffffu;
         const PlatGlApi& gl = platGl();
         gl.GenTextures(1, &white_);
@@ -76,20 +69,11 @@ protected:
             rtPbufferReset();
             if (scene_.width) rtPbufferDelete(&scene_);
             platGl().DeleteTextures(1, &white_);
-            rtShaderSetsReset();
-            rtShaderReset();
         }
-        GlFixture::TearDown();
+        RenderPathFixture::TearDown();
     }
-    static void viewport(int x, int y, int w, int h, bool scissor) {
-        RtViewportCmd v{x, y, w, h, scissor ? 1 : 0};
-        rdrQueue(RDRCMD_SET_VIEWPORT, &v, sizeof v);
-    }
-    static void clear(float r, float g, float b) {
-        RtClearColorCmd c{r, g, b};
-        rdrQueue(RDRCMD_SET_CLEAR_COLOR, &c, sizeof c);
-        rdrQueue4(RDRCMD_CLEAR, uint32_t(kRtClearColor | kRtClearDepth));
-    }
+    static void viewport(int x, int y, int w, int h, bool scissor) { vtrtest::queueViewport(x, y, w, h, scissor); }
+    static void clear(float r, float g, float b) { vtrtest::queueClear(r, g, b); }
     void sendLighting() {
         RtLightingBlock b = lighting_;
         rdrQueue(RDRCMD_SET_LIGHTING, &b, sizeof b);
@@ -138,8 +122,6 @@ protected:
         return rgba.data() + (std::size_t(y) * kWidth + std::size_t(x)) * 4;
     }
 
-    RtSettings settings_{};
-    uint32_t ready_ = 1;
     float timeStep_ = 30;  // a whole second: the eye takes the measured luminance at once
     float near_ = 1, far_ = 40;
     GLuint white_ = 0;
@@ -162,18 +144,61 @@ TEST_F(PostGl, BloomWithNothingToDoReadsBackLikeTheScaledScene) {
     swap();
 }
 
+// Both shader trees' programs give the same picture: the assembly tree reads its constants as
+// the bound program's, the Cg tree as the environment's.
 TEST_F(PostGl, ABrightSquareBloomsIntoItsSurroundings) {
     VTR_SKIP_WITHOUT_GL();
+    for (vtrtest::RenderPath path : {vtrtest::RenderPath::ArbFp, vtrtest::RenderPath::ArbFpCg}) {
+        ASSERT_TRUE(vtrtest::selectRenderPath(path, detected_)) << vtrtest::renderPathName(path);
+        rtState().defaultTexture = white_;
+        rtPostprocessReset();
+        drawScene();
+        rtFeaturesEnabled() = kRtFeatureBloom;
+        lighting_.bloomWeight = 1;
+        const std::vector<uint8_t> bloom = postprocess(RDRCMD_POSTPROCESS);
+        EXPECT_EQ(rtPostTarget(kRtPostGlowA).width, kWidth / 2);
+        EXPECT_EQ(rtPostTarget(kRtPostLuminance2).width, 2);
+        // Just outside the square the glow lifts the background; far away it does not.
+        EXPECT_GT(pixel(bloom, 46, 48)[0], pixel(bloom, 4, 4)[0] + 15) << vtrtest::renderPathName(path);
+        EXPECT_NEAR(pixel(bloom, 4, 4)[0], 13, 2) << "far from the square";
+        EXPECT_TRUE(vtrtest::matchesGolden("postprocess_bloom", bloom, kWidth, kHeight))
+            << vtrtest::renderPathName(path);
+        swap();
+    }
+}
+
+// A perspective projection for the render thread (render command 5), near_ to far_.
+void sendProjection(float n, float f) {
+    float projection[16] = {};
+    const float top = n * std::tan(0.5f), right = top * float(kWidth) / float(kHeight);
+    projection[0] = n / right;
+    projection[5] = n / top;
+    projection[10] = -(f + n) / (f - n);
+    projection[11] = -1;
+    projection[14] = -2 * f * n / (f - n);
+    rdrQueue(RDRCMD_SET_PROJECTION, projection, sizeof projection);
+}
+
+// The scene's depth was cleared to the far plane: with full blur at the far distance the
+// whole picture is the blurred image, whose square has soft edges.
+TEST_F(PostGl, DepthOfFieldBlursWhatLiesAtTheFarDistance) {
+    VTR_SKIP_WITHOUT_GL();
+    sendProjection(near_, far_);
     drawScene();
-    rtFeaturesEnabled() = kRtFeatureBloom;
-    lighting_.bloomWeight = 1;
-    const std::vector<uint8_t> bloom = postprocess(RDRCMD_POSTPROCESS);
-    EXPECT_EQ(rtPostTarget(kRtPostGlowA).width, kWidth / 2);
-    EXPECT_EQ(rtPostTarget(kRtPostLuminance2).width, 2);
-    // Just outside the square the glow lifts the background; far away it does not.
-    EXPECT_GT(pixel(bloom, 46, 48)[0], pixel(bloom, 4, 4)[0] + 15);
-    EXPECT_NEAR(pixel(bloom, 4, 4)[0], 13, 2) << "far from the square";
-    EXPECT_TRUE(vtrtest::matchesGolden("postprocess_bloom", bloom, kWidth, kHeight));
+    const std::vector<uint8_t> sharp = postprocess(RDRCMD_RENDER_SCALED);
+    swap();
+    drawScene();
+    rtFeaturesEnabled() = kRtFeatureDof;
+    lighting_.dofFocusDistance = 10;
+    lighting_.dofFarDistance = far_;
+    lighting_.dofFarBlur = 1;
+    const std::vector<uint8_t> blurred = postprocess(RDRCMD_POSTPROCESS);
+    EXPECT_EQ(pixel(sharp, 46, 48)[0], 13);
+    EXPECT_GT(pixel(blurred, 46, 48)[0], 40) << "the square's edge spreads outward";
+    EXPECT_LT(pixel(blurred, 49, 48)[0], 250) << "and inward";
+    EXPECT_GT(pixel(blurred, 64, 48)[0], 245) << "its middle stays white";
+    EXPECT_NEAR(pixel(blurred, 4, 4)[2], 51, 2) << "the background stays";
+    EXPECT_NE(rtPostDofTexture(), 0u);
     swap();
 }
 
@@ -245,14 +270,7 @@ void drawBoxCorner() {
 
 TEST_F(PostGl, OcclusionDarkensTheCornerOfABox) {
     VTR_SKIP_WITHOUT_GL();
-    float projection[16] = {};
-    const float n = near_, f = far_, top = n * std::tan(0.5f * 1.0f), right = top * float(kWidth) / float(kHeight);
-    projection[0] = n / right;
-    projection[5] = n / top;
-    projection[10] = -(f + n) / (f - n);
-    projection[11] = -1;
-    projection[14] = -2 * f * n / (f - n);
-    rdrQueue(RDRCMD_SET_PROJECTION, projection, sizeof projection);
+    sendProjection(near_, far_);
     viewport(0, 0, kWidth, kHeight, false);
     clear(0.3f, 0.4f, 0.6f);
     rdrQueueFlush();
