@@ -471,12 +471,15 @@ float ratio(int a, int b) {
 }
 
 // Both composites start alike: the screen cleared to black, 2-D drawing, plain texturing.
-void beginComposite() {
+bool beginComposite(const void* payload, RtCompositeCmd* c) {
+    if (!payload) return false;
+    std::memcpy(c, payload, sizeof *c);
     int32_t mask = kRtClearSetBlack | kRtClearColor | kRtClearDepth | kRtClearStencil;
     rtClearCmd(&mask);
     rdrSetup2DRendering();
     rtApplyTexEnv();
     plainTexturing();
+    return true;
 }
 
 }  // namespace
@@ -574,10 +577,8 @@ void rtHdrThumbnailsCmd(void*) {
 }
 
 void rtCompositeAddCmd(void* payload) {
-    if (!payload) return;
     RtCompositeCmd c;
-    std::memcpy(&c, payload, sizeof c);
-    beginComposite();
+    if (!beginComposite(payload, &c)) return;
     const bool locked = wcwBlendLocked() != 0;
     if (!locked) WCW_PushBlendFunc(GL_ONE, GL_ONE);
     for (const RtCompositeBlock* k : {&c.a, &c.b}) {
@@ -590,10 +591,8 @@ void rtCompositeAddCmd(void* payload) {
 }
 
 void rtCompositeMultiplyCmd(void* payload) {
-    if (!payload) return;
     RtCompositeCmd c;
-    std::memcpy(&c, payload, sizeof c);
-    beginComposite();
+    if (!beginComposite(payload, &c)) return;
     const bool locked = wcwBlendLocked() != 0;
     int pushed = 0;
     for (const RtCompositeBlock* k : {&c.a, &c.b}) {

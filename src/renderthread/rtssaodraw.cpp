@@ -241,6 +241,17 @@ GLuint onePixel(uint8_t value) {
     return glTryCreateTexture(GL_TEXTURE_2D, GL_LUMINANCE8, 1, 1, GL_LUMINANCE, GL_UNSIGNED_BYTE, &value);
 }
 
+// The search's outcome on the console; answers whether a combination was found.
+bool reportSearch(const SsaoFormats& f, const char* buffers) {
+    if (!f.found) {
+        std::printf("Could not find a valid rendertarget combination for the %s buffers\n", buffers);
+        return false;
+    }
+    std::printf("Found a valid rendertarget combination for the %s buffers (color: %#04x / depth: %#04x)\n", buffers,
+                f.color, f.depth);
+    return true;
+}
+
 bool initFbos() {
     SsaoState& s = st();
     Buffers& b = s.b;
@@ -267,24 +278,18 @@ bool initFbos() {
     }
     s.sizes = rtSsaoSizes(s.width, s.height, s.factors[0], s.factors[1], s.factors[2]);
     s.formats = rtSsaoSearchFormats(s.fakeIrradiance, SsaoFormatProbe{&probeOcclusion, nullptr});
-    if (!s.formats.found) {
+    if (!reportSearch(s.formats, "ssao")) {
         deleteCandidate(b);
-        std::printf("Could not find a valid rendertarget combination for the ssao buffers\n");
         return false;
     }
-    std::printf("Found a valid rendertarget combination for the ssao buffers (color: %#04x / depth: %#04x)\n",
-                s.formats.color, s.formats.depth);
     deleteReduced(b);
     s.reducedFormats = SsaoFormats{};
     if (s.sizes.depthFactor > 1) {
         s.reducedFormats = rtSsaoSearchReducedFormats(SsaoFormatProbe{&probeReduced, nullptr});
-        if (!s.reducedFormats.found) {
+        if (!reportSearch(s.reducedFormats, "reduced")) {
             deleteReduced(b);
-            std::printf("Could not find a valid rendertarget combination for the reduced buffers\n");
             return false;
         }
-        std::printf("Found a valid rendertarget combination for the reduced buffers (color: %#04x / depth: %#04x)\n",
-                    s.reducedFormats.color, s.reducedFormats.depth);
     }
     return true;
 }

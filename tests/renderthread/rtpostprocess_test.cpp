@@ -191,6 +191,21 @@ TEST_F(Post, TheEyeAdaptsFromOneImageIntoTheOtherEachFrame) {
     EXPECT_EQ(rtPostPreviousAdapted(), kRtPostAdaptedA);
 }
 
+// The blur passes push "blending off"; left on the 16-level stack every frame, later pushes
+// (the composites' additive blending among them) would be dropped once it is full.
+TEST_F(Post, FramesLeaveTheBlendStackAsTheyFoundIt) {
+    block_.bloomWeight = 1;
+    for (int i = 0; i < 20; ++i) frame();
+    RtCompositeCmd c{};
+    c.a = c.b = RtCompositeBlock{7, 0, 0, 8, 8, 8, 8};
+    rec_.clear();
+    rtDispatchCommand(RDRCMD_POSTPROCESS_DRAW_LAYER, &c);
+    bool added = false;
+    for (const PlatGlCall& call : rec_.calls)
+        added |= call.entry == kPlatGl_BlendFunc && call.args[0] == GL_ONE && call.args[1] == GL_ONE;
+    EXPECT_TRUE(added);
+}
+
 TEST_F(Post, TheDepthOfFieldTableIsRebuiltOnlyPastItsThresholds) {
     block_.dofFocusDistance = 50;
     block_.dofFarDistance = 300;
