@@ -103,9 +103,10 @@ void bindEffect(int slot) {
     WCW_BindFragmentProgram(rtShaderSlots().effect[slot]);
 }
 
-void clearTo(const float color[4]) {
+// Colour, depth and stencil, with the clear colour given or (null) the one set last.
+void clearTo(const float* color) {
     const PlatGlApi& api = gl();
-    api.ClearColor(color[0], color[1], color[2], color[3]);
+    if (color) api.ClearColor(color[0], color[1], color[2], color[3]);
     WCW_DepthMask(GL_TRUE);
     api.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
@@ -391,7 +392,7 @@ void finalPass(PBuffer* scene, bool bloom, bool dof, bool desaturate) {
     if (bloom) rtToneMapParams(b.luminance, b.tonemapWeight, b.bloomWeight, expected);
 
     rtWindowMakeCurrent();
-    clearTo(kBlack);
+    clearTo(nullptr);
     rdrSetup2DRendering();
 
     bindSceneColor(scene, b.renderScaleFilter);
