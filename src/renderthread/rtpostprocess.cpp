@@ -126,27 +126,32 @@ void enterTarget(PBuffer* t) {
     WCW_DisableBlend();
 }
 
-// One quad (0, 0)-(width, height): unit 0 from (0, 0) to (s, t), unit 1 over (0, 0)-(1, 1).
+// A quad from (x0, y0) to (x1, y1) over unit 0's (s0, t0)-(s1, t1) and unit 1's (0, 0)-(1, 1).
+void texturedQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1) {
+    const PlatGlApi& api = gl();
+    api.Begin(GL_QUADS);
+    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s0, t0);
+    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0);
+    api.Vertex2f(x0, y0);
+    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s1, t0);
+    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 0);
+    api.Vertex2f(x1, y0);
+    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s1, t1);
+    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 1);
+    api.Vertex2f(x1, y1);
+    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s0, t1);
+    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 1);
+    api.Vertex2f(x0, y1);
+    api.End();
+}
+
+// One pass's quad (0, 0)-(width, height) over unit 0's (0, 0)-(s, t), depth writes off.
 void drawTargetQuad(float width, float height, float s, float t) {
     WCW_DepthMask(GL_FALSE);
     // The pending texture environment may switch blending on: every pass overwrites.
     rtApplyTexEnv();
     WCW_DisableBlend();
-    const PlatGlApi& api = gl();
-    api.Begin(GL_QUADS);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, 0);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0);
-    api.Vertex2f(0, 0);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s, 0);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 0);
-    api.Vertex2f(width, 0);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s, t);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 1);
-    api.Vertex2f(width, height);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, 0, t);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 1);
-    api.Vertex2f(0, height);
-    api.End();
+    texturedQuad(0, 0, width, height, 0, 0, s, t);
 }
 
 const Thumbnail* thumbnailAt(int index) {
@@ -432,25 +437,6 @@ void finalPass(PBuffer* scene, bool bloom, bool dof, bool desaturate) {
     WCW_DisableFragmentProgram();
     gl().Enable(GL_ALPHA_TEST);
     rdrFinish2DRendering();
-}
-
-// A quad from (x0, y0) to (x1, y1) over unit 0's (s0, t0)-(s1, t1) and unit 1's (0, 0)-(1, 1).
-void texturedQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1) {
-    const PlatGlApi& api = gl();
-    api.Begin(GL_QUADS);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s0, t0);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0);
-    api.Vertex2f(x0, y0);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s1, t0);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 0);
-    api.Vertex2f(x1, y0);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s1, t1);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 1);
-    api.Vertex2f(x1, y1);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s0, t1);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 1);
-    api.Vertex2f(x0, y1);
-    api.End();
 }
 
 // Fixed-function texturing from unit 0 (the white texture on unit 1 leaves it unchanged).
