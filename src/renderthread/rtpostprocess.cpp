@@ -128,20 +128,16 @@ void enterTarget(PBuffer* t) {
 
 // A quad from (x0, y0) to (x1, y1) over unit 0's (s0, t0)-(s1, t1) and unit 1's (0, 0)-(1, 1).
 void texturedQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1) {
+    // x, y, unit 0's s, t and unit 1's s, t of each corner, counter-clockwise.
+    const float corners[4][6] = {
+        {x0, y0, s0, t0, 0, 0}, {x1, y0, s1, t0, 1, 0}, {x1, y1, s1, t1, 1, 1}, {x0, y1, s0, t1, 0, 1}};
     const PlatGlApi& api = gl();
     api.Begin(GL_QUADS);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s0, t0);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 0);
-    api.Vertex2f(x0, y0);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s1, t0);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 0);
-    api.Vertex2f(x1, y0);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s1, t1);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 1, 1);
-    api.Vertex2f(x1, y1);
-    api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, s0, t1);
-    api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, 0, 1);
-    api.Vertex2f(x0, y1);
+    for (const float* c : corners) {
+        api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, c[2], c[3]);
+        api.MultiTexCoord2fARB(GL_TEXTURE1_ARB, c[4], c[5]);
+        api.Vertex2f(c[0], c[1]);
+    }
     api.End();
 }
 
