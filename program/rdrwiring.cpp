@@ -1,16 +1,17 @@
 // Start-up wiring of what the renderer gives the layers above it that it may not reach: the
-// frame's 2-D pass draws the interface's sprites through the renderer's quad batches, and the
+// frame's 2-D pass draws the interface's sprites through the renderer's quad batches (and the
+// loading screen waits while they are being sent), and the
 // interface measures the screen as the render target current on the main thread; the render tree
 // draws the graphics frame's splat nodes.
 #include "app/subsystems.h"
 #include "graphics/gfxframe.h"
+#include "graphics/loadscreen.h"
 #include "graphics/splat.h"
+#include "renderer/rdroverlay.h"
 #include "renderer/rdrsprite.h"
 #include "renderer/rdrtarget.h"
 #include "renderer/stencilshadow.h"
 #include "renderer/treewalk.h"
-#include "renderthread/rdrcmd.h"
-#include "renderthread/rtqueue.h"
 #include "ui/uihooks.h"
 
 namespace {
@@ -46,13 +47,11 @@ const RenderTreeSplatServices kSplatServices{&describeSplat};
 void rendererUpperInstall() {
     // Depth mode 0 draws every sprite; 1 and 2 the ones in front of or behind the showcase's
     // figure. The list stays for the other half and is emptied when the frame ends.
-    gfxUpperHooks().fontRender = [](int depthMode, float depth) {
-        spriteSetDepthWindow(depthMode, depth);
-        rdrQueueCmd(RDRCMD_BEGIN_2D);
-        spriteSubmitAll();
-        rdrQueueCmd(RDRCMD_END_2D);
-        spriteSetDepthWindow(0, 0);
-    };
+    gfxUpperHooks().fontRender = &rdrDrawScreenText;
+    // A loading screen drawn while the sprite batches are being sent would add to them.
+    LoadScreenUiHooks load = loadScreenUiHooks();
+    load.screenTextBusy = &rdrScreenTextBusy;
+    loadScreenSetUiHooks(load);
     UiLowerState lower = uiLowerState();
     lower.renderTargetSize = [](int* width, int* height) {
         if (!rdrPbufferCurrent()) return false;

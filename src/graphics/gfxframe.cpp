@@ -18,6 +18,7 @@
 #include "platform/thread.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
+#include "renderer/rdroverlay.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtframe.h"
 #include "system/timing.h"
@@ -40,10 +41,6 @@ namespace {
 
 // Render commands the frame queues by number; their handlers belong to the render thread.
 constexpr int kCmdShadowMapDebug = 64;
-constexpr int kCmdMainViewOpaqueDone = 95;
-constexpr int kCmdPostprocess = 98;
-constexpr int kCmdHdrThumbnail = 99;
-constexpr int kCmdRenderScaled = 101;
 
 constexpr int kFpsTitleMax = 128;
 
@@ -225,12 +222,12 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
         rdrSetViewport(0, 0, width, height, false);
     }
     if (gfx_state.flags & (kGfxPostprocessing | kGfxRenderScale)) {
-        const GfxMainBuffer* buffer = &gfxMainBuffer();
-        const int command = (gfx_state.flags & kGfxPostprocessing) ? kCmdPostprocess : kCmdRenderScaled;
-        rdrQueue(command, &buffer, sizeof buffer);
+        PBuffer* scene = s.mainBufferTarget ? s.mainBufferTarget() : nullptr;
+        if (gfx_state.flags & kGfxPostprocessing) rdrPostprocessing(scene);
+        else rdrRenderScaled(scene);
         rdrQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
     }
-    if (g_gameVars.hdrthumb) rdrQueueCmd(kCmdHdrThumbnail);
+    if (g_gameVars.hdrthumb) rdrHDRThumbnailDebug();
     dump("after3d");
 
     if (!g_gameVars.disable2D) {

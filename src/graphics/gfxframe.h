@@ -112,6 +112,7 @@ struct GfxFrameSteps {
     void (*mainBufferInit)(int width, int height, int flags, int samples, int stencilBits, int colorTargets,
                            bool floatColor);
     void (*mainBufferDelete)();
+    PBuffer* (*mainBufferTarget)();  // the scene target the main view is drawn into; null while none
     void (*floatColorChanged)();  // the shaders are rebuilt behind the login loading screen
     void (*shadowLightDir)();
     void (*stencilShadowInit)();

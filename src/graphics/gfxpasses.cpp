@@ -15,6 +15,7 @@
 #include "graphics/groupdraw.h"
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
+#include "renderer/rdroverlay.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtframe.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int kCmdWaterDepthBegin = 61;
 constexpr int kCmdWaterDepthEnd = 62;
-constexpr int kCmdMainViewOpaqueDone = 95;
 constexpr int kCmdCardStats = 109;
 
 constexpr int kPassOpaque = 0;
@@ -355,7 +355,7 @@ void gfxRenderViewport(Viewport* viewport) {
         gfxRunStep(s.ambientOcclusion);
     }
     gfxDumpBuffers(viewport->name, "opaque");
-    if (mainToWindow) rdrQueueCmd(kCmdMainViewOpaqueDone);
+    if (mainToWindow) rdrMainViewOpaqueDone();
 
     if (viewport->drawWater && (gfx_state.flags & kGfxWaterThisFrame) && viewport->clipPlaneCount < kViewportMaxClipPlanes) {
         const Vec4& w = ps().waterPlane;

@@ -175,7 +175,15 @@ void installRenderThread() {
     hooks.tweakText = [](float x, float y, uint8_t r, uint8_t g, uint8_t b, const char* text) {
         debugTextAddEx(text, x, y, r, g, b);
     };
+    hooks.debugText = [](int column, int row, const char* text) { xyprintf(column, row, "%s", text ? text : ""); };
     rtSetHooks(hooks);
+    // The post-processing's eye adaptation and the demonstration's wipes read the frame's time
+    // steps; a failed ambient-occlusion buffer search turns the setting off.
+    RtSettings settings = rtSettings();
+    settings.frameTimeStep = &frameTimeStep;
+    settings.frameTime = &frameTimeStepUnscaled;
+    settings.ambientStrength = &gfxLiveSettings().ambientStrength;
+    rtSetSettings(settings);
 }
 
 void installGraphicsTree() {

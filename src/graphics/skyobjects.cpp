@@ -19,13 +19,11 @@
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "renderer/blendsel.h"
+#include "renderer/rdroverlay.h"
 #include "renderer/rdrrequests.h"
 #include "renderer/treewalk.h"
-#include "renderthread/rdrcmd.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtframe.h"
-#include "renderthread/rtqueue.h"
-#include "renderthread/rtsunflare.h"
 #include "world/objlib.h"
 
 namespace {
@@ -308,15 +306,7 @@ SunReadback& sunReadback() {
 float sunQueryVisibility(const GfxNode* sun) {
     SunReadback& r = sunReadback();
     const Model* model = sun ? skyObjectModel(sun) : nullptr;
-    if (!model || !model->vbo) {
-        r.visibility = 0.0f;
-        return 0.0f;
-    }
-    RtSunFlareQuery q{};
-    q.model = model->vbo;
-    mat4x3Mul(&sun->mat[0][0], &gfxFrameCamera().viewMatrix[0][0], q.matrix);
-    q.result = &r.visibility;
-    rdrQueue(RDRCMD_SUN_FLARE_QUERY, &q, sizeof q);
+    rdrSunFlareUpdateDirect(model, sun ? &sun->mat[0][0] : nullptr, &gfxFrameCamera().viewMatrix[0][0], &r.visibility);
     return r.visibility;
 }
 

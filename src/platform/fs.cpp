@@ -232,18 +232,21 @@ const char* fsHomeDir() {
     return fromAccount.c_str();
 }
 
-bool fsStateDir(char* buf, std::size_t size) {
+namespace {
+
+// $<variable>/vtr, or ~/<fallback>/vtr when the variable is not an absolute path; every missing
+// level is made (a fresh account has no ~/.local yet).
+bool xdgFolder(const char* variable, const char* fallback, char* buf, std::size_t size) {
     std::string base;
-    const char* xdg = std::getenv("XDG_STATE_HOME");
+    const char* xdg = std::getenv(variable);
     if (xdg && *xdg == '/') {
         base = xdg;
     } else {
         const char* home = fsHomeDir();
         if (!home) return false;
-        base = std::string(home) + "/.local/state";
+        base = std::string(home) + "/" + fallback;
     }
     const std::string folder = base + "/vtr";
-    // Every level, so that a fresh account's missing ~/.local/state is made too.
     for (std::size_t at = 1; at <= folder.size(); ++at) {
         if (at < folder.size() && folder[at] != '/') continue;
         const std::string part = folder.substr(0, at);
@@ -252,6 +255,16 @@ bool fsStateDir(char* buf, std::size_t size) {
     FsInfo info;
     if (!fsStat(folder.c_str(), &info) || !info.isDirectory) return false;
     return copyOut(folder, buf, size);
+}
+
+}  // namespace
+
+bool fsStateDir(char* buf, std::size_t size) {
+    return xdgFolder("XDG_STATE_HOME", ".local/state", buf, size);
+}
+
+bool fsDataDir(char* buf, std::size_t size) {
+    return xdgFolder("XDG_DATA_HOME", ".local/share", buf, size);
 }
 
 int fsOpenShared(const char* path) {

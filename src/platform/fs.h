@@ -59,6 +59,9 @@ const char* fsHomeDir();
 // The program's state folder, $XDG_STATE_HOME/vtr (by default ~/.local/state/vtr), made when
 // missing; false when there is no such folder and it cannot be made.
 bool fsStateDir(char* buf, std::size_t size);
+// The program's per-user data folder, $XDG_DATA_HOME/vtr (by default ~/.local/share/vtr), made
+// when missing; false when there is no such folder and it cannot be made.
+bool fsDataDir(char* buf, std::size_t size);
 
 // Opens (creating when missing, never truncating) for reading and writing; -1 on failure.
 // Other processes may open the same file at the same time.

@@ -43,6 +43,18 @@ void installRenderThread() {
     settings.iamanartist = &g_gameVars.iamanartist;
     settings.wireframe = &g_gameVars.wireframe;
     settings.texoff = &g_gameVars.texoff;
+    settings.hdrthumb = &g_gameVars.hdrthumb;
+    settings.useMRTs = &g_gameVars.useMRTs;
+    settings.renderdump = &g_gameVars.renderdump;
+    settings.nearz = &g_gameVars.nearz;
+    settings.farz = &g_gameVars.farz;
+    settings.newFeatureToggle = &g_gameVars.newfeaturetoggle;
+    settings.forceCubeFace = &g_gameVars.forceCubeFace;
+    // The graphics frame adds its time steps and the ambient-occlusion setting.
+    const RtSettings& before = rtSettings();
+    settings.frameTimeStep = before.frameTimeStep;
+    settings.frameTime = before.frameTime;
+    settings.ambientStrength = before.ambientStrength;
     rtSetSettings(settings);
 
     RtHooks hooks = rtHooks();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "renderthread/rtssao.h"
+
 void rdrClear(int32_t mask);
 // Colour, depth and stencil; the stencil is kept while this frame's stipple ramp is in it.
 void rdrClearScreen();
@@ -28,15 +30,7 @@ bool rdrStippleRampWritten();
 void rdrStippleRampForget();  // the stencil no longer holds it (a target was re-created)
 
 // Render command 94's request, kept between frames.
-struct AmbientOcclusionRequest {
-    int32_t width, height;
-    float postPower;
-    uint8_t strength;
-    uint8_t occlusionDownsample, blurDownsample, depthDownsample;
-    uint8_t blurType;
-    uint8_t unused[3];
-};
-static_assert(sizeof(AmbientOcclusionRequest) == 20, "the ambient-occlusion request is 20 bytes");
+using AmbientOcclusionRequest = RtSsaoSettingsCmd;
 
 // The frame's view size, the ambient-occlusion setting (used while the AMBIENT feature is
 // enabled), its resolution setting (0..4) and blur type.

@@ -10,11 +10,13 @@
 #include "renderthread/rtfilter.h"
 #include "renderthread/rtmodel.h"
 #include "renderthread/rtparticles.h"
+#include "renderthread/rtpostprocess.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtreflmenu.h"
 #include "renderthread/rtshadersets.h"
 #include "renderthread/rtshadow.h"
 #include "renderthread/rtshadowdebug.h"
+#include "renderthread/rtssao.h"
 #include "renderthread/rtstencil.h"
 #include "renderthread/rtsunflare.h"
 #include "renderthread/rttweak.h"
@@ -81,6 +83,13 @@ constexpr std::array<RtCommandHandler, kTableSize> makeTable() {
     set(RDRCMD_FILTER_TARGET, &rtFilterTargetCmd);
     set(RDRCMD_CGFX_DRAW_ATLAS, &rtCgfxDrawAtlasCmd);
     set(RDRCMD_SUN_FLARE_QUERY, &rtSunFlareQueryCmd);
+    set(RDRCMD_POSTPROCESS, &rtPostprocessCmd);
+    set(RDRCMD_HDR_THUMBNAILS, &rtHdrThumbnailsCmd);
+    set(RDRCMD_RENDER_SCALED, &rtRenderScaledDirectCmd);
+    set(RDRCMD_POSTPROCESS_DRAW_LAYER, &rtCompositeAddCmd);
+    set(RDRCMD_POSTPROCESS_DRAW_LAYER_2, &rtCompositeMultiplyCmd);
+    set(RDRCMD_AMBIENT_OCCLUSION, &rtSsaoSetupCmd);
+    set(RDRCMD_AMBIENT_OCCLUSION_DRAW, &rtSsaoViewDoneCmd);
     set(RDRCMD_SET_CLIP_PLANES, &rtSetClipPlanesCmd);
     set(RDRCMD_PARTICLES_BEGIN, &rtParticlesBegin);
     set(RDRCMD_DRAW_PARTICLE_SYSTEM, &rtDrawParticleSystem);

@@ -15,10 +15,19 @@ const int kZeroInt = 0;
 const uint32_t kZeroWord = 0;
 int g_ownNoVbos = 0;
 int g_ownNoPBuffers = 0;
+int32_t g_ownNewFeatureToggle = 0;
+int32_t g_ownForceCubeFace = 0;
+int g_ownAmbientStrength = 0;
 
 RtSettings defaultSettings() {
-    return RtSettings{&kZero, &kZeroFloat, &kZero, &kZero, &kZero, &kZero, &kZeroInt, &g_ownNoVbos,
-                      &g_ownNoPBuffers, &kZeroWord, &kZero, &kZero, &kZero};
+    RtSettings s{&kZero, &kZeroFloat, &kZero, &kZero, &kZero, &kZero, &kZeroInt, &g_ownNoVbos,
+                 &g_ownNoPBuffers, &kZeroWord, &kZero, &kZero, &kZero};
+    s.hdrthumb = s.useMRTs = s.renderdump = &kZero;
+    s.nearz = s.farz = s.frameTimeStep = s.frameTime = &kZeroFloat;
+    s.newFeatureToggle = &g_ownNewFeatureToggle;
+    s.forceCubeFace = &g_ownForceCubeFace;
+    s.ambientStrength = &g_ownAmbientStrength;
+    return s;
 }
 
 RtPlatform defaultPlatform() {
@@ -58,6 +67,16 @@ void rtSetSettings(const RtSettings& settings) {
     if (!s.iamanartist) s.iamanartist = d.iamanartist;
     if (!s.wireframe) s.wireframe = d.wireframe;
     if (!s.texoff) s.texoff = d.texoff;
+    if (!s.hdrthumb) s.hdrthumb = d.hdrthumb;
+    if (!s.useMRTs) s.useMRTs = d.useMRTs;
+    if (!s.renderdump) s.renderdump = d.renderdump;
+    if (!s.nearz) s.nearz = d.nearz;
+    if (!s.farz) s.farz = d.farz;
+    if (!s.newFeatureToggle) s.newFeatureToggle = d.newFeatureToggle;
+    if (!s.forceCubeFace) s.forceCubeFace = d.forceCubeFace;
+    if (!s.frameTimeStep) s.frameTimeStep = d.frameTimeStep;
+    if (!s.frameTime) s.frameTime = d.frameTime;
+    if (!s.ambientStrength) s.ambientStrength = d.ambientStrength;
     g_settings = s;
 }
 
@@ -79,6 +98,8 @@ RtPlatform& rtPlatform() {
 }
 
 void rtResetHooks() {
+    g_ownNewFeatureToggle = g_ownForceCubeFace = 0;
+    g_ownAmbientStrength = 0;
     g_settings = defaultSettings();
     g_hooks = RtHooks{};
     rtPlatform() = defaultPlatform();

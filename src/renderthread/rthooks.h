@@ -24,6 +24,18 @@ struct RtSettings {
     const int32_t* iamanartist;     // the artists' depth test alternates by frame
     const int32_t* wireframe;
     const int32_t* texoff;          // splats drawn with the white texture
+    // Post-processing and ambient occlusion.
+    const int32_t* hdrthumb = nullptr;    // "show HDR thumbnails"
+    const int32_t* useMRTs = nullptr;     // the depth of field reads the scene's extra colour buffer
+    const int32_t* renderdump = nullptr;  // the frame's buffers are written as pictures
+    const float* nearz = nullptr;         // the camera's near and far planes
+    const float* farz = nullptr;
+    int32_t* newFeatureToggle = nullptr;  // a demonstration request (1..3), cleared once taken
+    int32_t* forceCubeFace = nullptr;     // held at 0 while the demonstration's wipes move
+    // The graphics frame's time step in 30ths of a second: clamped to 30, and as measured.
+    const float* frameTimeStep = nullptr;
+    const float* frameTime = nullptr;
+    int* ambientStrength = nullptr;  // the ambient-occlusion setting, 0 once its buffers fail
 };
 
 struct RtHooks {
@@ -63,6 +75,10 @@ struct RtHooks {
     // for the frame's 2-D debug text. Called on the render thread at every swap while the menu
     // is open, so the installer hands the line over to the thread that draws the text.
     void (*tweakText)(float x, float y, uint8_t r, uint8_t g, uint8_t b, const char* text) = nullptr;
+    // Graphics frame: a white line of the frame's 2-D debug text at a text cell (8 pixels a cell),
+    // written on the render thread (the post-processing thumbnails' labels); handed over like
+    // the tweak menu's lines.
+    void (*debugText)(int column, int row, const char* text) = nullptr;
 };
 
 // The context layer as the render thread calls it (platform/media/glcontext.h by default).

@@ -21,6 +21,8 @@ const int32_t* g_thrash = nullptr;
 GLuint g_copyFrameBuffer = 0;
 bool g_sizeSaved = false;
 int g_savedWidth = 0, g_savedHeight = 0;
+// The window's viewport while its render size is the viewport's (a saved size of 0).
+int g_savedViewportWidth = 0, g_savedViewportHeight = 0;
 WcwFog* g_windowFog = nullptr;
 RtReadTarget g_readTarget{};
 
@@ -430,6 +432,8 @@ void pbufferMakeCurrent(PBuffer* t) {
         g_sizeSaved = true;
         g_savedWidth = rtState().renderWidth;
         g_savedHeight = rtState().renderHeight;
+        g_savedViewportWidth = rtState().viewportWidth;
+        g_savedViewportHeight = rtState().viewportHeight;
     }
     rtState().renderWidth = t->width;
     rtState().renderHeight = t->height;
@@ -444,17 +448,22 @@ void rtWindowMakeCurrent() {
     if (!g_current) return;
     rtPbufferFinish();
     if (g_windowFog) WCW_ApplyFog(g_windowFog);
+    RtState& state = rtState();
     if (g_sizeSaved) {
-        rtState().renderWidth = g_savedWidth;
-        rtState().renderHeight = g_savedHeight;
+        state.renderWidth = g_savedWidth;
+        state.renderHeight = g_savedHeight;
+        // The targets' own viewports replaced the window's: a window without a render size of
+        // its own gets back the viewport it had, not 0 x 0.
+        state.viewportWidth = g_savedWidth ? g_savedWidth : g_savedViewportWidth;
+        state.viewportHeight = g_savedHeight ? g_savedHeight : g_savedViewportHeight;
         g_sizeSaved = false;
     }
     g_current = nullptr;
     rtSetReadTarget(nullptr);
     const PlatGlApi& api = gl();
-    api.Viewport(0, 0, rtState().renderWidth, rtState().renderHeight);
-    rtState().viewportWidth = rtState().renderWidth;
-    rtState().viewportHeight = rtState().renderHeight;
+    api.Viewport(0, 0, rtRenderWidth(), rtRenderHeight());
+    state.viewportWidth = rtRenderWidth();
+    state.viewportHeight = rtRenderHeight();
     api.Disable(GL_SCISSOR_TEST);
 }
 

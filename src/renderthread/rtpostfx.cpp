@@ -1,11 +1,12 @@
 #include "renderthread/rtpostfx.h"
 
+#include "renderthread/rtshader.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr uint32_t kFeatureBloom = 0x2, kFeatureDof = 0x200, kFeatureDesaturate = 0x1000;
 // A near distance at or below 0 would put the table's first texel at depth 0, where 1 / z is
 // infinite and the whole near side becomes NaN.
 constexpr float kDofNearest = 0.01f;
@@ -55,9 +56,9 @@ void build(RtDofTable& t) {
 RtPostEffects rtPostEffects(uint32_t features, float bloomAmount, float toneMapAmount, const RtDofValues& dof,
                             float desaturation) {
     RtPostEffects e{};
-    e.bloom = (features & kFeatureBloom) && (bloomAmount > 0 || toneMapAmount > 0);
-    e.dof = (features & kFeatureDof) && (dof.farValue > 0 || dof.nearValue > 0 || dof.focusValue > 0);
-    e.desaturate = (features & kFeatureDesaturate) && std::fabs(desaturation) >= 0.001f;
+    e.bloom = (features & kRtFeatureBloom) && (bloomAmount > 0 || toneMapAmount > 0);
+    e.dof = (features & kRtFeatureDof) && (dof.farValue > 0 || dof.nearValue > 0 || dof.focusValue > 0);
+    e.desaturate = (features & kRtFeatureDesaturate) && std::fabs(desaturation) >= 0.001f;
     return e;
 }
 

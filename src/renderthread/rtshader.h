@@ -49,11 +49,16 @@ uint32_t& rtFeaturesAllowed();
 uint32_t& rtFeaturesEnabled();
 
 inline constexpr uint32_t kRtFeatureWater = 0x1;
+inline constexpr uint32_t kRtFeatureBloom = 0x2;
+inline constexpr uint32_t kRtFeatureTonemap = 0x4;
 inline constexpr uint32_t kRtFeatureMultitex = 0x8;
 inline constexpr uint32_t kRtFeatureMultitexDual = 0x10;
 inline constexpr uint32_t kRtFeatureHqBump = 0x20;
 inline constexpr uint32_t kRtFeatureMultitexHqBump = 0x40;
 inline constexpr uint32_t kRtFeatureFpRender = 0x80;
+inline constexpr uint32_t kRtFeatureDof = 0x200;
+inline constexpr uint32_t kRtFeatureDesaturate = 0x1000;
+inline constexpr uint32_t kRtFeatureAmbient = 0x2000;
 inline constexpr uint32_t kRtFeatureCubemap = 0x4000;
 inline constexpr uint32_t kRtFeatureShadowmap = 0x8000;
 

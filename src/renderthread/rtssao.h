@@ -1,6 +1,8 @@
-// Ambient occlusion's fixed inputs on the render thread: the buffer sizes the screen allows, the
-// sample kernel and the tiled random vectors (both from the C library generator, so the pictures
-// repeat), and the split-screen wipes of the feature demonstration.
+// Ambient occlusion on the render thread. Render command 94 sets the quality and (re)makes the
+// buffers; render command 95 darkens the view drawn so far by the occlusion of its depth (the
+// effect "ssao" does the shading) and runs the split-screen feature demonstration. Below them:
+// the buffer sizes the screen allows, the sample kernel and the tiled random vectors (both from
+// the C library generator, so the pictures repeat) and the demonstration's wipes.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,24 @@
 
 inline constexpr int kSsaoMaxSamples = 64;
 inline constexpr int kSsaoRandomSize = 4;
+inline constexpr int kSsaoMaxGpus = 4;
+
+// Render command 94.
+struct RtSsaoSettingsCmd {
+    int32_t width, height;
+    float postPower;  // the exponent of the occlusion term
+    uint8_t strength;  // 0 off, 1 low .. 4 ultra
+    uint8_t occlusionDownsample, blurDownsample, depthDownsample;
+    uint8_t blurType;  // 0 none, 1 blurFast2d .. 6 trilateral1d
+    uint8_t unused[3];
+};
+static_assert(sizeof(RtSsaoSettingsCmd) == 20, "the ambient-occlusion settings are 20 bytes");
+
+void rtSsaoSetupCmd(void* payload);
+void rtSsaoViewDoneCmd(void* payload);
+void rtSsaoSetup(const RtSsaoSettingsCmd& settings);
+void rtSsaoFree();
+
 
 // The three downsample factors after the limits by pixel count, and the sizes they give.
 struct SsaoSizes {
@@ -59,3 +79,27 @@ struct SsaoDemo {
 void rtSsaoDemoApply(SsaoDemo& demo, int side, int choice);
 // Moves the wipes toward their targets by 50 x min(frameTime / 30, 1); answers whether any moved.
 bool rtSsaoDemoStep(SsaoDemo& demo, float frameTime);
+// The render thread's demonstration and its three Off/On choices ("New Features - SSAO", "New
+// Features - All but SSAO", "New Features - All").
+SsaoDemo& rtSsaoDemo();
+const int* rtSsaoDemoChoices();
+
+// What tests read: whether the buffers exist and at which sizes and formats, the strength in
+// force, the buffers the occlusion and the composite last used.
+struct SsaoBufferFacts {
+    bool made;
+    int strength, sampleCount, gpus;
+    bool fakeIrradiance;
+    uint32_t textureTarget;
+    SsaoSizes sizes;
+    uint32_t colorFormat, depthFormat;
+    uint32_t reducedColorFormat, reducedDepthFormat;
+    bool effectLoaded;
+};
+SsaoBufferFacts rtSsaoFacts();
+// The kernel in force (sampleCount x 3 floats).
+const std::vector<float>& rtSsaoKernel();
+// The folder "renderdump" writes the depth images into (the per-user data folder; tests).
+void rtSsaoSetDumpFolder(const char* folder);
+// Everything forgotten without touching GL (the context went away; tests).
+void rtSsaoReset();

@@ -8,6 +8,8 @@
 #include "renderthread/rttweak.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtstate.h"
+#include "renderthread/rtpostprocess.h"
+#include "renderthread/rtssao.h"
 #include "renderthread/rtsunflare.h"
 #include "renderthread/wcw.h"
 #include "system/error.h"
@@ -296,8 +298,11 @@ void rtReleaseContextCmd(void*) {
     if (hooks.cgfxShutdown) hooks.cgfxShutdown();
     RtPlatform& p = rtPlatform();
     if (g_context) {
-        // Query objects die with the context.
+        // Query objects, targets and textures die with the context.
         rtSunFlareReset();
+        rtPostprocessReset();
+        rtSsaoFree();
+        rtSsaoReset();
         if (rdr_caps.chip) {
             if (hooks.windowMakeCurrent) hooks.windowMakeCurrent();
             if (hooks.deleteAllPBuffers) hooks.deleteAllPBuffers();

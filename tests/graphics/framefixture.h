@@ -53,6 +53,12 @@ inline void event(const char* name) {
     log().events.push_back(std::string("step ") + name);
 }
 
+// The scene target the fixture's main buffer stands for.
+inline PBuffer& sceneTarget() {
+    static PBuffer target{};
+    return target;
+}
+
 // Every step of the frame that later parts fill, recording its name.
 inline void recordSteps() {
     GfxFrameSteps& s = gfxFrameSteps();
@@ -74,6 +80,7 @@ inline void recordSteps() {
 #undef GFX_STEP0
     s.drawSortedModels = [](int pass, Viewport*, int, bool) { event(("pass " + std::to_string(pass)).c_str()); };
     s.mainBufferInit = [](int, int, int, int, int, int, bool) { event("mainBufferInit"); };
+    s.mainBufferTarget = [] { return &sceneTarget(); };
 }
 
 class Frame : public ::testing::Test {

@@ -135,12 +135,25 @@ TEST_F(FrameOrder, PostprocessingAndRenderScaleDrawOffscreenThenOntoTheWindow) {
             EXPECT_EQ(count(c.command), 1);
             EXPECT_EQ(count(RDRCMD_WINDOW_MAKE_CURRENT), 2);
             EXPECT_TRUE(has("step mainBufferMakeCurrent"));
+            for (const gfxtest::Command& sent : log().commands) {
+                if (sent.id != c.command) continue;
+                PBuffer* scene = nullptr;
+                ASSERT_GE(sent.payload.size(), sizeof scene);  // padded to the ring's slots
+                std::memcpy(&scene, sent.payload.data(), sizeof scene);
+                EXPECT_EQ(scene, &gfxtest::sceneTarget()) << "the scene target, not the frame's own record";
+            }
         } else {
             EXPECT_EQ(count(98) + count(101), 0);
             EXPECT_EQ(count(RDRCMD_WINDOW_MAKE_CURRENT), 1);
         }
         EXPECT_FALSE(gfx_state.flags & kGfxPostprocessing) << "cleared at the end of the frame";
     }
+    // Until a scene target exists there is nothing to post-process.
+    gfxFrameSteps().mainBufferTarget = [] { return static_cast<PBuffer*>(nullptr); };
+    log().commands.clear();
+    rdrFeaturesEnabled = kGfxFeatureBloom;
+    gfxUpdateFrame(0, 0);
+    EXPECT_EQ(count(98) + count(101), 0);
     rdrFeaturesEnabled = 0;
 }
 

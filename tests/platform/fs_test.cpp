@@ -187,23 +187,31 @@ private:
     std::string old_;
 };
 
-TEST(PlatformFs, StateFolderFollowsXdgAndIsMade) {
-    vtrtest::TempDir dir;
-    char folder[4096];
-    {
-        ScopedEnv state("XDG_STATE_HOME", dir.file("state").c_str());
-        ASSERT_TRUE(fsStateDir(folder, sizeof folder));
-        EXPECT_EQ(std::string(folder), dir.file("state") + "/vtr");
-        FsInfo info;
-        EXPECT_TRUE(fsStat(folder, &info) && info.isDirectory);
+TEST(PlatformFs, StateAndDataFoldersFollowXdgAndAreMade) {
+    struct Case {
+        bool (*folderOf)(char*, std::size_t);
+        const char* variable;
+        const char* underHome;
+    };
+    for (const Case& c : {Case{&fsStateDir, "XDG_STATE_HOME", "/.local/state/vtr"},
+                          Case{&fsDataDir, "XDG_DATA_HOME", "/.local/share/vtr"}}) {
+        vtrtest::TempDir dir;
+        char folder[4096];
+        {
+            ScopedEnv base(c.variable, dir.file("base").c_str());
+            ASSERT_TRUE(c.folderOf(folder, sizeof folder)) << c.variable;
+            EXPECT_EQ(std::string(folder), dir.file("base") + "/vtr");
+            FsInfo info;
+            EXPECT_TRUE(fsStat(folder, &info) && info.isDirectory);
+        }
+        // A relative value is no base folder: the home folder's default takes its place.
+        ScopedEnv home("HOME", dir.file("home").c_str());
+        ScopedEnv relative(c.variable, "relative/base");
+        ASSERT_TRUE(c.folderOf(folder, sizeof folder)) << c.variable;
+        EXPECT_EQ(std::string(folder), dir.file("home") + c.underHome);
+        char tiny[8];
+        EXPECT_FALSE(c.folderOf(tiny, sizeof tiny));
     }
-    // A relative value is no base folder: the home folder's default takes its place.
-    ScopedEnv home("HOME", dir.file("home").c_str());
-    ScopedEnv relative("XDG_STATE_HOME", "relative/state");
-    ASSERT_TRUE(fsStateDir(folder, sizeof folder));
-    EXPECT_EQ(std::string(folder), dir.file("home") + "/.local/state/vtr");
-    char tiny[8];
-    EXPECT_FALSE(fsStateDir(tiny, sizeof tiny));
 }
 
 }  // namespace

@@ -51,6 +51,7 @@
 #include "graphics/portraits.h"
 #include "widgets/uipicturebrowser.h"
 #include "graphics/loadscreen.h"
+#include "renderer/rdrsprite.h"
 #include "graphics/groupdraw.h"
 #include "app/cmdgamevars.h"
 #include "graphics/camera.h"
@@ -432,7 +433,6 @@ struct UnbuiltPart {
     const char* part;
 };
 const UnbuiltPart kUnbuiltParts[] = {
-    {"renderer", "overlay requests"},       // particles, cloth, the frame's sprites and screen text
     {"renderer", "effect-layer atlas draw"},  // render command 55's routine; nothing sends 55 yet
     {"renderer", "text-on-texture layouts"},
     {"renderer", "text-on-texture editor"},
@@ -2135,6 +2135,7 @@ const Row kRows[] = {
     LATER(RtHooks, cgfxDrawAtlas, "renderer", "effect-layer atlas draw"),
     ROW(RtHooks, addShaderFolder, "renderer"),
     ROW(RtHooks, tweakText, "graphics"),
+    ROW(RtHooks, debugText, "graphics"),
     // ---- renderer/rdrview.h, renderer/reflectionviews.h: the frame carries out the renderer's views
     ROW(RdrViewHooks, create, "graphics"),
     ROW(RdrViewHooks, destroy, "graphics"),
@@ -2287,7 +2288,7 @@ const Row kRows[] = {
     ROW(LoadScreenUiHooks, startMenu, "ui"),
     LATER(LoadScreenUiHooks, leaveUi, "hud", "HUD windows"),
     ROW(LoadScreenUiHooks, editorRunning, "devtools"),
-    LATER(LoadScreenUiHooks, screenTextBusy, "renderer", "overlay requests"),
+    ROW(LoadScreenUiHooks, screenTextBusy, "renderer"),
     ROW(UiFrontendHooks, loginState, "frontend"),
     ROW(UiFrontendHooks, charSelectLaunched, "frontend"),
     ROW(UiFrontendHooks, clearLoginResetDone, "frontend"),
@@ -2914,8 +2915,38 @@ TEST(Wiring, SoundFadesWithTheLoadingScreen) {
     atlasResetForTests();
 }
 
-// The shell's frame step draws the graphics frame: the debug text the shell, the entities and the
-// render thread's tweak menu print reaches the frame's text list, and the frame sends it.
+// The frame's 2-D stage is the renderer's screen-text request: while it hands the sprites to the
+// render thread, the loading screen reads it as busy.
+std::vector<bool>& busyWhileSending() {
+    static std::vector<bool> seen;
+    return seen;
+}
+
+TEST(Wiring, TheLoadingScreenWaitsWhileTheScreenTextIsSent) {
+    appInstallProgram();
+    ASSERT_NE(loadScreenUiHooks().screenTextBusy, nullptr);
+    const RdrSpriteSource interfaceSource = rdrSpriteSource();
+    busyWhileSending().clear();
+    RdrSpriteSource source;
+    source.next = [](int i) { return i < 1 ? i : -1; };
+    source.get = [](int, RdrSprite* out) {
+        busyWhileSending().push_back(loadScreenUiHooks().screenTextBusy());
+        *out = RdrSprite{};
+        out->x1 = out->y1 = 8;
+        return true;
+    };
+    rdrSetSpriteSource(source);
+    gfxtest::queueRecorderStart();
+    gfxUpperHooks().fontRender(0, 0);
+    gfxtest::queueRecorderStop();
+    rdrSetSpriteSource(interfaceSource);
+    EXPECT_EQ(busyWhileSending(), std::vector<bool>{true});
+    EXPECT_FALSE(loadScreenUiHooks().screenTextBusy());
+}
+
+// The shell's frame step draws the graphics frame: the debug text the shell, the entities, the
+// render thread's tweak menu and its thumbnail labels print reaches the frame's text list, and the
+// frame sends it.
 std::vector<int>& frameCommands() {
     static std::vector<int> ids;
     return ids;
@@ -2929,6 +2960,7 @@ TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
     svcGraphics().xyprint(1, 2, 0xff0000ffu, "shell");
     entSvcGraphics().xyprintf(3, 4, "entity");
     rtHooks().tweakText(10, 20, 1, 2, 3, "tweak");
+    rtHooks().debugText(5, 6, "Color");
     svcGraphics().updateFrame();
     gfxtest::queueRecorderTake([](int command, const unsigned char* payload, std::size_t size) {
         frameCommands().push_back(command);
@@ -2941,7 +2973,7 @@ TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
     EXPECT_EQ(position(76), 0);
     EXPECT_LT(position(6), position(4)) << "the view is set before it is cleared";
     EXPECT_LT(position(4), position(25)) << "the 3-D view before the 2-D stage";
-    EXPECT_EQ(g_textCount, 3);
+    EXPECT_EQ(g_textCount, 4);
     EXPECT_EQ(debugTextCount(), 0);
 }
 

@@ -1,7 +1,9 @@
 // Render targets without a context: creation, reuse, fallback, per-GPU copies and the copies
 // made when a target is left, seen through the recorded GL calls.
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtcommands.h"
 #include "renderthread/rtdispatch.h"
+#include "renderthread/rtframe.h"
 #include "renderthread/rtfilter.h"
 #include "renderthread/rtpbuffer.h"
 #include "rtfixture.h"
@@ -256,6 +258,29 @@ TEST_F(Targets, LeavingAMultisampledTargetResolvesItAndLeavingRestoresTheWindowS
     const PlatGlCall* viewport = rec_.last(kPlatGl_Viewport);
     ASSERT_NE(viewport, nullptr);
     EXPECT_EQ(viewport->args[2], 640);
+    rtPbufferDelete(&t);
+}
+
+// The window's render size is normally its viewport's (0): leaving a target gave it a 0 x 0
+// viewport, so a full-screen pass right after drew nothing.
+TEST_F(Targets, LeavingATargetGivesAWindowWithoutARenderSizeItsViewportBack) {
+    RtViewportCmd v{0, 0, 1024, 768, 0};
+    rtSetViewportCmd(&v);
+    ASSERT_EQ(rtState().renderWidth, 0);
+    PBuffer t{};
+    PBufferRequest r = request(&t, 200, 100, kPbFbo | kPbColorTexture);
+    rtPbufferInit(&r);
+    pbufferMakeCurrent(&t);
+    RtViewportCmd inside{0, 0, 200, 100, 0};
+    rtSetViewportCmd(&inside);
+    rec_.clear();
+    rtWindowMakeCurrent();
+    const PlatGlCall* viewport = rec_.last(kPlatGl_Viewport);
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_EQ(viewport->args[2], 1024);
+    EXPECT_EQ(viewport->args[3], 768);
+    EXPECT_EQ(rtRenderWidth(), 1024);
+    EXPECT_EQ(rtState().renderWidth, 0) << "still the viewport's";
     rtPbufferDelete(&t);
 }
 

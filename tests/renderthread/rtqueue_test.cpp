@@ -70,7 +70,7 @@ TEST_F(Queue, ACommandThatDoesNotFitIsPrecededByASkipOfTheRemainingSlots) {
 }
 
 TEST_F(Queue, IdsWithoutACaseDoNothing) {
-    const int gaps[] = {0, 1, 2, 11, 80, 97, 107, 108, 109, 110, 111, 112, 113, 114, 122, 500, -3};
+    const int gaps[] = {0, 1, 2, 11, 39, 40, 80, 97, 107, 108, 109, 110, 111, 112, 113, 114, 122, 500, -3};
     rdrCreateQueue(kSlots);
     rdrSetThreaded(false);
     for (int id : gaps) {

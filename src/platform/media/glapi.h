@@ -170,7 +170,10 @@
     X(void, AlphaFragmentOp2ATI, (GLenum, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, \
                                   GLuint))                                                       \
     X(void, AlphaFragmentOp3ATI, (GLenum, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, GLuint, \
-                                  GLuint, GLuint, GLuint, GLuint))
+                                  GLuint, GLuint, GLuint, GLuint))                                \
+    /* Full-screen passes: quads with two coordinate sets, 1-D lookup tables */                  \
+    X(void, MultiTexCoord2fARB, (GLenum, GLfloat, GLfloat))                                      \
+    X(void, TexImage1D, (GLenum, GLint, GLint, GLsizei, GLint, GLenum, GLenum, const void*))
 
 // The entry points by number (kPlatGl_Clear ...), in table order.
 enum PlatGlEntry {

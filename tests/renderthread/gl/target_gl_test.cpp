@@ -38,15 +38,8 @@ protected:
         }
         GlFixture::TearDown();
     }
-    static void viewport(int x, int y, int w, int h, bool scissor) {
-        RtViewportCmd v{x, y, w, h, scissor ? 1 : 0};
-        rdrQueue(RDRCMD_SET_VIEWPORT, &v, sizeof v);
-    }
-    static void clear(float r, float g, float b) {
-        RtClearColorCmd c{r, g, b};
-        rdrQueue(RDRCMD_SET_CLEAR_COLOR, &c, sizeof c);
-        rdrQueue4(RDRCMD_CLEAR, uint32_t(kRtClearColor | kRtClearDepth));
-    }
+    static void viewport(int x, int y, int w, int h, bool scissor) { vtrtest::queueViewport(x, y, w, h, scissor); }
+    static void clear(float r, float g, float b) { vtrtest::queueClear(r, g, b); }
     // A pattern with hard edges: red, a blue bar, a green square.
     static void drawPattern() {
         viewport(0, 0, kSide, kSide, false);

@@ -86,6 +86,17 @@ std::vector<float> GlFixture::readDepth(int x, int y, int width, int height) {
     return out;
 }
 
+void queueViewport(int x, int y, int width, int height, bool scissor) {
+    RtViewportCmd v{x, y, width, height, scissor ? 1 : 0};
+    rdrQueue(RDRCMD_SET_VIEWPORT, &v, sizeof v);
+}
+
+void queueClear(float red, float green, float blue) {
+    RtClearColorCmd c{red, green, blue};
+    rdrQueue(RDRCMD_SET_CLEAR_COLOR, &c, sizeof c);
+    rdrQueue4(RDRCMD_CLEAR, uint32_t(kRtClearColor | kRtClearDepth));
+}
+
 void GlFixture::swap() {
     rdrQueueCmd(RDRCMD_SWAP_BUFFERS);
     rdrQueueFlush();

@@ -39,6 +39,11 @@ protected:
     int windowHeight_ = kGlWindowHeight;
 };
 
+// Render commands 6 (the viewport, scissored to it when asked) and 10 with 4 (a clear of colour
+// and depth to the colour).
+void queueViewport(int x, int y, int width, int height, bool scissor);
+void queueClear(float red, float green, float blue);
+
 // Compares a picture (RGBA, bottom row first) with tests/data/gl/<name>.png.
 ::testing::AssertionResult matchesGolden(const std::string& name, const std::vector<uint8_t>& rgba, int width,
                                          int height);

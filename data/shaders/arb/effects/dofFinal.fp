@@ -1,8 +1,24 @@
 !!ARBfp1.0
-# Full-screen pass "dofFinal".
-TEMP c, s, t;
+# Full-screen pass "dofFinal". The final pass into the window: depth of field.
+PARAM range = program.local[4];
+PARAM project = program.local[5];
+TEMP c, b, z, t, d, l, g, m;
 TEX c, fragment.texcoord[0], texture[0], 2D;
-TEX s, fragment.texcoord[0], texture[1], 2D;
-LRP c, c.a, s, c;
+# Depth of field: the eye distance of the window depth picks the blur from the table.
+TEX b, fragment.texcoord[1], texture[2], 2D;
+TEX z, fragment.texcoord[0], texture[3], 2D;
+MUL t.x, z.x, 2;
+MAD t.y, -t.x, project.x, project.y;
+ADD t.y, t.y, project.x;
+ADD t.z, project.z, project.w;
+MUL t.z, t.z, 0.5;
+MAD t.w, z.x, project.z, -t.z;
+RCP t.w, t.w;
+MUL d.x, t.y, t.w;
+ADD d.x, -d.x, -range.x;
+MUL_SAT d.x, d.x, range.z;
+TEX d, d, texture[4], 1D;
+LRP c.rgb, d.x, b, c;
+MOV c.a, 1;
 MOV result.color, c;
 END

@@ -1,10 +1,26 @@
 !!ARBfp1.0
-# Full-screen pass "tonemap2_desaturate".
-TEMP c, s, t;
+# Full-screen pass "tonemap2_desaturate". The final pass into the window: tone mapping and bloom, desaturation.
+PARAM expected = program.local[1];
+PARAM desaturate = program.local[6];
+TEMP c, b, z, t, d, l, g, m;
 TEX c, fragment.texcoord[0], texture[0], 2D;
-TEX s, fragment.texcoord[1], texture[1], 2D;
-ADD c, c, s;
-DP3 s.x, c, {0.299, 0.587, 0.114, 0};
-LRP c.rgb, program.env[1].x, s.x, c;
+# Tone mapping toward the key over the eye's luminance, then the bright part of the bloom added.
+TEX l, fragment.texcoord[1], texture[1], 2D;
+TEX g, fragment.texcoord[1], texture[2], 2D;
+MAX t.x, l.x, 0.05;
+RCP t.x, t.x;
+MUL t.x, t.x, expected.x;
+MUL m, c, t.x;
+ADD t, m, 1;
+RCP t.x, t.x;
+RCP t.y, t.y;
+RCP t.z, t.z;
+MUL m.rgb, m, t;
+LRP c.rgb, expected.y, m, c;
+MUL g, g, g;
+MAD_SAT c.rgb, g, expected.z, c;
+DP3 t.x, c, {0.299, 0.587, 0.114, 0};
+LRP c.rgb, desaturate.x, t.x, c;
+MOV c.a, 1;
 MOV result.color, c;
 END

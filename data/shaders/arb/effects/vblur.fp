@@ -1,9 +1,21 @@
 !!ARBfp1.0
-# Full-screen pass "vblur".
-TEMP c, s, t;
+# Full-screen pass "vblur". A 1-4-6-4-1 blur along y, a source texel a tap.
+PARAM step = program.local[0];
+TEMP c, a, o, t;
+MUL o, step, {0, 1, 0, 0};
 TEX c, fragment.texcoord[0], texture[0], 2D;
-ADD t, fragment.texcoord[0], {0, 0.01, 0, 0};
-TEX s, t, texture[0], 2D;
-LRP c, 0.5, c, s;
+MUL c, c, 0.375;
+ADD t, fragment.texcoord[0], o;
+TEX a, t, texture[0], 2D;
+MAD c, a, 0.25, c;
+SUB t, fragment.texcoord[0], o;
+TEX a, t, texture[0], 2D;
+MAD c, a, 0.25, c;
+MAD t, o, 2, fragment.texcoord[0];
+TEX a, t, texture[0], 2D;
+MAD c, a, 0.0625, c;
+MAD t, o, -2, fragment.texcoord[0];
+TEX a, t, texture[0], 2D;
+MAD c, a, 0.0625, c;
 MOV result.color, c;
 END
