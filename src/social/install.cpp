@@ -13,6 +13,8 @@
 #include "protocol/chatclient.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
+#include "entity/entservices.h"
+#include "social/chansearch.h"
 #include "social/chatcmds.h"
 #include "social/chatinput.h"
 #include "social/chatmembers.h"
@@ -21,10 +23,15 @@
 #include "social/chatsettings.h"
 #include "social/chattabopts.h"
 #include "social/chattaboptswnd.h"
+#include "social/chatmenus.h"
 #include "social/chatwindow.h"
+#include "social/gfriends.h"
+#include "social/petition.h"
+#include "social/playernotes.h"
 #include "social/profanity.h"
 #include "social/textlink.h"
 #include "social/titles.h"
+#include "ui/uihooks.h"
 #include "ui/uiwindows.h"
 #include "widgets/uiownerhooks.h"
 
@@ -142,7 +149,6 @@ void installInputAndWindows() {
     commands.chatSetChannel = &chatSetDefaultChannel;
     commands.chatResizePrimary = &chatHidePrimaryText;
     commands.quickChatBlocked = &chatQuickChatBlocked;
-    commands.chatOptionsOpen = &chatOptionsOpenForWindow;
     commSetPlayerCmdServices(commands);
 
     ChatModelHooks model = chatModelHooks();
@@ -181,8 +187,63 @@ void installInputAndWindows() {
     chatClientSetHooks(client);
 }
 
+// The global friends and ignore lists take the chat service's messages; the channel search, the
+// player notes and the link menus take their commands and windows.
+void installFriendsNotesAndMenus() {
+    ChatClientHooks client = chatClientHooks();
+    client.globalListsClear = &gfriendReceiveLogin;
+    client.friendStatus = &gfriendReceiveStatus;
+    client.friendRemove = &gfriendReceiveRemove;
+    client.handleRenamed = &gfriendReceiveRename;
+    client.ignoreSet = [](const char* handle, int id) { gignoreAdd(handle, id); };
+    client.ignoreRemove = &gignoreRemove;
+    client.friendAt = [](int i, ChatFriendInfo* out) {
+        const GlobalFriend* f = gfriendAt(i);
+        if (!f || !out) return false;
+        *out = ChatFriendInfo{f->handle.c_str(), f->name.c_str(), f->map.c_str(), f->status};
+        return true;
+    };
+    chatClientSetHooks(client);
+
+    GameCmdServices game = commGameCmdServices();
+    game.channelLineCreate = [](const char* name, int members, int online, const char* description) {
+        channelLineCreate(name, description, members, online);
+    };
+    game.channelSearchRefresh = &channelSearchRefresh;
+    game.privateChatLogWrite = [](const char* handle, const char* name) { playerNoteLearnGlobalName(name, handle); };
+    commSetGameCmdServices(game);
+
+    PlayerCmdServices commands = commPlayerCmdServices();
+    commands.petitionOpen = &petitionOpen;
+    commands.playerNoteOpen = [](const char* name, bool global) { playerNoteOpen(global, name); };
+    commands.textLinkInteract = &textLinkInteract;
+    commands.textLinkInteractGlobal = &textLinkInteractGlobal;
+    commands.textLinkChannel = &textLinkChannel;
+    commands.chatOptionsOpen = &chatWindowMenuOpen;
+    commSetPlayerCmdServices(commands);
+
+    EntChatServices entities = entSvcChat();
+    entities.playerNoteHandle = &playerNoteLearnGlobalName;
+    entSvcSetChat(entities);
+
+    ChatRouteHooks route = chatRouteHooks();
+    route.privateLogWrite = [](const char* sender, const char* message, bool global, bool outgoing) {
+        privateChatLogWrite(sender, message, false, global, outgoing);
+    };
+    chatSetRouteHooks(route);
+
+    UiChatHooks ui = uiChatHooks();
+    ui.playerNotesLoad = &playerNotesLoad;
+    uiSetChatHooks(ui);
+
+    windowSetDrawFunction(kChannelSearchWindow, &channelSearchWindow);
+    windowSetDrawFunction(kPlayerNoteWindow, &playerNoteWindow);
+    windowSetDrawFunction(kPetitionWindow, &petitionWindow);
+}
+
 void socialInstall() {
     installInputAndWindows();
+    installFriendsNotesAndMenus();
     installRouting();
     installSettingsAndCommands();
     ChatServices chat = svcChat();

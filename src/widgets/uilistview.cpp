@@ -197,9 +197,7 @@ int listViewSelectIndex(int index, UIListView* list) {
     return inside ? 1 : 0;
 }
 
-void friendListRemoveItem(void* item) {
-    const WidgetOwnerHooks& hooks = widgetOwnerHooks();
-    UIListView* list = hooks.friendsList ? hooks.friendsList() : nullptr;
+void listViewRemoveItem(UIListView* list, const void* item) {
     const int i = listViewFindItem(list, item);
     if (i < 0) return;
     list->items.erase(list->items.begin() + i);
@@ -207,6 +205,11 @@ void friendListRemoveItem(void* item) {
     list->itemBoxes.erase(list->itemBoxes.begin() + i);
     if (list->selected == item) list->selected = nullptr;
     if (list->hovered == item) list->hovered = nullptr;
+}
+
+void friendListRemoveItem(void* item) {
+    const WidgetOwnerHooks& hooks = widgetOwnerHooks();
+    listViewRemoveItem(hooks.friendsList ? hooks.friendsList() : nullptr, item);
 }
 
 void listViewSetSelectable(UIListView* list, int on) {

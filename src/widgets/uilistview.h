@@ -80,6 +80,8 @@ int listViewAddItem(UIListView* list, void* item);
 int listViewFindItem(const UIListView* list, const void* item);
 void listViewClear(UIListView* list);
 int listViewSelectIndex(int index, UIListView* list);
+// The item and its box leave the list (the selection and hover with them).
+void listViewRemoveItem(UIListView* list, const void* item);
 void friendListRemoveItem(void* item);
 void listViewSetSelectable(UIListView* list, int on);
 void listViewSetHoverable(UIListView* list, int on);
