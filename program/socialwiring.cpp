@@ -186,6 +186,10 @@ void socialWiringInstall() {
     target.clear = [] { targetClear(); };
     target.openEntityMenu = &entContextMenuOpen;
     target.openPlayerMenu = &targetContextMenuOpen;
+    target.targetableFriend = [](Entity* e) {
+        const Entity* me = entPlayerPtr();
+        return me && me->pchar && e && e->pchar && character_TargetIsFriend(me->pchar, e->pchar);
+    };
     socialSetTargetHooks(target);
 
     SocialAccountHooks account;

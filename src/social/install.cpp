@@ -227,8 +227,9 @@ void installFriendsNotesAndMenus() {
     entSvcSetChat(entities);
 
     ChatRouteHooks route = chatRouteHooks();
+    // The router hands over the text after the sender's colon, blank included.
     route.privateLogWrite = [](const char* sender, const char* message, bool global, bool outgoing) {
-        privateChatLogWrite(sender, message, false, global, outgoing);
+        privateChatLogWrite(sender, message && *message == ' ' ? message + 1 : message, false, global, outgoing);
     };
     chatSetRouteHooks(route);
 

@@ -1,7 +1,6 @@
 // The tables through which chat and social reach the subsystems it may not include.
 #include "social/socialhooks.h"
 
-#include "character/targetrel.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 
@@ -41,7 +40,6 @@ SocialTargetView socialTargetView() {
 }
 
 bool socialTargetableFriend(Entity* e) {
-    Entity* me = entPlayerPtr();
-    if (!e || e == me || !me || !me->pchar || !e->pchar) return false;
-    return character_TargetIsFriend(me->pchar, e->pchar);
+    if (!e || e == entPlayerPtr()) return false;
+    return g_target.targetableFriend && g_target.targetableFriend(e);
 }

@@ -85,6 +85,8 @@ struct SocialTargetHooks {
     void (*clear)() = nullptr;
     void (*openEntityMenu)(Entity* e) = nullptr;
     void (*openPlayerMenu)() = nullptr;  // the menu of the player the target names by id
+    // The player's character may target the entity as a friend.
+    bool (*targetableFriend)(Entity* e) = nullptr;
 };
 void socialSetTargetHooks(const SocialTargetHooks& hooks);
 const SocialTargetHooks& socialTargetHooks();

@@ -2460,6 +2460,7 @@ const Row kRows[] = {
     ROW(SocialTargetHooks, clear, "hud"),
     ROW(SocialTargetHooks, openEntityMenu, "hud"),
     ROW(SocialTargetHooks, openPlayerMenu, "hud"),
+    ROW(SocialTargetHooks, targetableFriend, "character"),
     ROW(SocialAccountHooks, folder, "frontend"),
     // ---- social/chatmodel.h
     ROW(ChatModelHooks, sendSettings, "social"),
