@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -45,7 +46,7 @@ constexpr uint32_t kGreen = 0x96e164ffu, kDarkGreen = 0x78aa4bffu, kRed = 0xff00
 
 MemoryPool* g_pool = nullptr;
 std::vector<GlobalFriend*> g_friends;
-std::vector<GlobalIgnore*> g_ignores;
+std::vector<std::unique_ptr<GlobalIgnore>> g_ignores;
 
 // One list tab: its view (made on first draw), the rebuild flag and the handle to select again.
 struct ListTab {
@@ -357,9 +358,9 @@ void rebuildFriendRows(UIListView* v) {
 
 void rebuildIgnoreRows(UIListView* v) {
     listViewClear(v);
-    for (GlobalIgnore* g : g_ignores) {
-        listViewAddItem(v, g);
-        if (!g_ignoreTab.remembered.empty() && sameText(g->handle, g_ignoreTab.remembered.c_str())) v->selected = g;
+    for (const std::unique_ptr<GlobalIgnore>& g : g_ignores) {
+        listViewAddItem(v, g.get());
+        if (!g_ignoreTab.remembered.empty() && sameText(g->handle, g_ignoreTab.remembered.c_str())) v->selected = g.get();
     }
     g_ignoreTab.remembered.clear();
     listViewResort(v);
@@ -427,7 +428,7 @@ void gfriendRemoveConfirm(const char* text, bool isHandle) {
 }
 
 int gignoreCount() { return int(g_ignores.size()); }
-const GlobalIgnore* gignoreAt(int i) { return i >= 0 && i < gignoreCount() ? g_ignores[size_t(i)] : nullptr; }
+const GlobalIgnore* gignoreAt(int i) { return i >= 0 && i < gignoreCount() ? g_ignores[size_t(i)].get() : nullptr; }
 
 int gignoreFind(const char* handle) {
     if (!handle) return -1;
@@ -449,19 +450,17 @@ void gignoreAdd(const char* handle, int id) {
         g_ignores[size_t(i)]->id = id;
         return;
     }
-    auto* g = new GlobalIgnore{};
+    auto g = std::make_unique<GlobalIgnore>();
     g->handle = cut(handle);
     g->id = id;
-    g_ignores.push_back(g);
+    g_ignores.push_back(std::move(g));
     ignoreWindowRefresh();
 }
 
 namespace {
 void removeIgnoreAt(int i) {
-    GlobalIgnore* g = g_ignores[size_t(i)];
+    if (g_ignoreTab.view) listViewRemoveItem(g_ignoreTab.view, g_ignores[size_t(i)].get());
     g_ignores.erase(g_ignores.begin() + i);
-    if (g_ignoreTab.view) listViewRemoveItem(g_ignoreTab.view, g);
-    delete g;
 }
 }  // namespace
 

@@ -29,6 +29,7 @@
 #include "social/petition.h"
 #include "social/playernotes.h"
 #include "social/profanity.h"
+#include "social/socialinstall.h"
 #include "social/textlink.h"
 #include "social/titles.h"
 #include "ui/uihooks.h"
@@ -187,9 +188,9 @@ void installInputAndWindows() {
     chatClientSetHooks(client);
 }
 
-// The global friends and ignore lists take the chat service's messages; the channel search, the
-// player notes and the link menus take their commands and windows.
-void installFriendsNotesAndMenus() {
+}  // namespace
+
+void socialInstallFriendsAndNotes() {
     ChatClientHooks client = chatClientHooks();
     client.globalListsClear = &gfriendReceiveLogin;
     client.friendStatus = &gfriendReceiveStatus;
@@ -242,9 +243,11 @@ void installFriendsNotesAndMenus() {
     windowSetDrawFunction(kPetitionWindow, &petitionWindow);
 }
 
+namespace {
+
 void socialInstall() {
     installInputAndWindows();
-    installFriendsNotesAndMenus();
+    socialInstallFriendsAndNotes();
     installRouting();
     installSettingsAndCommands();
     ChatServices chat = svcChat();

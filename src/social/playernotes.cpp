@@ -328,13 +328,14 @@ int playerNotesParse(const char* text, std::vector<PlayerNote*>* out) {
         copy.push_back('\0');
         char* words[5] = {};
         const int n = line.size() <= size_t(kPlayerNoteLineMax) ? tokenizeLine(copy.data(), words, 5, nullptr) : 0;
-        if (n != 4 || !words[0][0]) {
+        const std::string global = n == 4 ? unescaped(words[0]) : std::string();
+        if (global.empty()) {
             addSystemChatMsg(localizedPrintf("InvalidPlayerNote"), kChatError, 0);
             return;
         }
         auto* note = new PlayerNote{};
-        note->globalName = unescaped(words[0]);
-        note->rating = std::clamp(std::atoi(words[1]), 0, kPlayerNoteStars);
+        note->globalName = global;
+        note->rating = int(std::clamp(std::strtol(words[1], nullptr, 10), 0L, long(kPlayerNoteStars)));
         std::string names = words[2];
         for (size_t start = 0; start <= names.size();) {
             size_t comma = names.find(',', start);
@@ -350,19 +351,20 @@ int playerNotesParse(const char* text, std::vector<PlayerNote*>* out) {
     return made;
 }
 
+std::string playerNoteLine(const PlayerNote& n) {
+    std::string names;
+    for (const std::string& l : n.localNames) names += (names.empty() ? "" : ",") + escaped(l);
+    return "\"" + escaped(n.globalName) + "\" \"" + std::to_string(n.rating) + "\" \"" + names + "\" \"" +
+           escaped(n.description) + "\"\n";
+}
+
 std::string playerNotesText() {
     std::string text;
     if (!g.notes) return text;
     StashTableIterator it;
     stashGetIterator(g.notes, &it);
     StashElement e = nullptr;
-    while (stashGetNextElement(&it, &e)) {
-        const auto* n = static_cast<const PlayerNote*>(stashElementGetValue(e));
-        std::string names;
-        for (const std::string& l : n->localNames) names += (names.empty() ? "" : ",") + escaped(l);
-        text += "\"" + escaped(n->globalName) + "\" \"" + std::to_string(n->rating) + "\" \"" + names + "\" \"" +
-                escaped(n->description) + "\"\n";
-    }
+    while (stashGetNextElement(&it, &e)) text += playerNoteLine(*static_cast<const PlayerNote*>(stashElementGetValue(e)));
     return text;
 }
 

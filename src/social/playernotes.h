@@ -68,6 +68,7 @@ void playerNoteSetEditorText(const char* text);
 
 // The files' text and paths.
 std::string playerNotesText();  // the notes file as it is written
+std::string playerNoteLine(const PlayerNote& note);  // one line of it
 std::string playerNotesPath();  // "" without an account folder
 std::string privateChatLogPath(const char* handle);
 // The lines of a notes file text applied: the notes made (the invalid lines reported).

@@ -77,6 +77,21 @@ TEST_F(PlayerNotes, AThreeFieldLineIsReportedOnceAndTheRestLoads) {
     EXPECT_EQ(playerNoteRatingOfLocal("Nobody"), 0);
 }
 
+// Odd fields stay within bounds: a handle that decodes to nothing is invalid, a huge rating is
+// five stars, empty names in the list are dropped.
+TEST_F(PlayerNotes, OddFieldsStayWithinBounds) {
+    std::vector<PlayerNote*> notes;
+    EXPECT_EQ(playerNotesParse("\"\\0\" \"1\" \"a\" \"b\"\n"
+                               "\"Quillan\" \"99999999999999999999\" \"a,,c\" \"d\"\n",
+                               &notes),
+              1);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->rating, 5);
+    EXPECT_EQ(notes[0]->localNames, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(notices_with("InvalidPlayerNote"), 1);
+    for (PlayerNote* n : notes) delete n;
+}
+
 // A description with a line break, quotes and a backslash, and names with quotes, come back the
 // same after a save and a load; the file is replaced whole and only the owner may read it.
 TEST_F(PlayerNotes, FieldsRoundTripThroughTheFile) {
