@@ -394,20 +394,7 @@ int channelSearchWindow() {
         listViewSetColour(v, colour);
         listViewSetWidth(uint32_t(std::max(0.0f, lw - 16 * scale)), v->header.get());
         listViewSetHeight(v, uint32_t(std::max(0.0f, lh)));
-        const float content = listViewGetHeight(v) * scale;
-        if (content > lh) {
-            CBox area;
-            BuildCBox(&area, lx, ly, lw, lh);
-            v->scrollBar.offset = g.scroll;
-            doScrollBar(&v->scrollBar, int(lh), int(content), lx + lw - 8 * scale, ly, z + 2, &area, nullptr, scale,
-                        scale);
-            g.scroll = std::clamp(v->scrollBar.offset, 0, int(content - lh));
-        } else {
-            g.scroll = 0;
-        }
-        v->scrollOffset = g.scroll;
-        listViewDisplay(v, lx, ly);
-        listViewDisplayItems(v, lx, ly, z + 1);
+        listViewDisplayScrolled(v, &g.scroll, lx, ly, z, lw, lh, scale);
         v->flags &= ~kListRowClicked;
     }
     if (ChannelLine* sel = channelSearchSelected(); sel != g.shownSelection) {

@@ -288,19 +288,7 @@ void drawList(ListTab& tab, float x, float y, float z, float width, float height
     listViewSetColour(v, colour);
     listViewSetWidth(uint32_t(std::max(0.0f, lw)), v->header.get());
     listViewSetHeight(v, uint32_t(std::max(0.0f, lh)));
-    const float content = listViewGetHeight(v) * scale;
-    if (content > lh) {
-        CBox area;
-        BuildCBox(&area, lx, ly, lw, lh);
-        v->scrollBar.offset = tab.scroll;
-        doScrollBar(&v->scrollBar, int(lh), int(content), lx + lw - 8 * scale, ly, z + 2, &area, nullptr, scale, scale);
-        tab.scroll = std::clamp(v->scrollBar.offset, 0, int(content - lh));
-    } else {
-        tab.scroll = 0;
-    }
-    v->scrollOffset = tab.scroll;
-    listViewDisplay(v, lx, ly);
-    listViewDisplayItems(v, lx, ly, z + 1);
+    listViewDisplayScrolled(v, &tab.scroll, lx, ly, z, lw, lh, scale);
 }
 
 bool rightClickedSelected(const UIListView* v) {

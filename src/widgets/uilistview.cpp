@@ -565,3 +565,22 @@ void listViewResetForTests() {
     s_resizing = false;
     for (SavedWidth& s : s_saved) s = {kSavedWidthStart, s.name, nullptr};
 }
+
+void listViewDisplayScrolled(UIListView* list, int* scroll, float x, float y, float z, float width, float height,
+                             float scale) {
+    if (!list || !scroll) return;
+    const float content = listViewGetHeight(list) * scale;
+    if (content > height) {
+        CBox area;
+        BuildCBox(&area, x, y, width, height);
+        list->scrollBar.offset = *scroll;
+        doScrollBar(&list->scrollBar, int(height), int(content), x + width - 8 * scale, y, z + 2, &area, nullptr, scale,
+                    scale);
+        *scroll = std::clamp(list->scrollBar.offset, 0, int(content - height));
+    } else {
+        *scroll = 0;
+    }
+    list->scrollOffset = *scroll;
+    listViewDisplay(list, x, y);
+    listViewDisplayItems(list, x, y, z + 1);
+}
