@@ -91,18 +91,7 @@ bool connected() {
     return s && s->connected;
 }
 
-const ChatChannelUser* ownMembership(const ChatChannel* c) {
-    const ChatClientState* s = chatClientState();
-    if (s && !s->handle.empty())
-        for (const ChatChannelUser* u : c->members)
-            if (nocase::equal(u->handle.c_str(), s->handle.c_str())) return u;
-    return &c->self;
-}
-
-bool operates(const ChatChannel* c) {
-    const ChatChannelUser* me = c ? ownMembership(c) : nullptr;
-    return me && (me->mode & (kChatModeOp | kChatModeAdmin8));
-}
+bool operates(const ChatChannel* c) { return channelOperated(c); }
 
 const ChannelLine* L(const void* p) { return static_cast<const ChannelLine*>(p); }
 int byName(const void* a, const void* b) { return nocase::compare(L(a)->name.c_str(), L(b)->name.c_str()); }

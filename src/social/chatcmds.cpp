@@ -275,6 +275,11 @@ void chatHandleChangeAgainDialog(const char* handle) {
                 kChatChannelNameMax, nullptr);
 }
 
+void chatHandleChangeDialog() {
+    dialogQueue("ChangeChatHandleDialog", DIALOG_TEXT_ENTRY, 0, 0, "OkString", &changeHandle, "CancelString", nullptr,
+                nullptr, nullptr, 0, nullptr, nullptr, 0, 0, kChatChannelNameMax, nullptr);
+}
+
 void chatHandleChangedDialog() {
     const ChatClientState* cs = chatClientState();
     const std::string shown = strEscapeMarkup(cs ? cs->handle.c_str() : "");

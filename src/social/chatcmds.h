@@ -35,4 +35,5 @@ void chatTabRemove(ChatFilter* tab, bool leaveSoleChannels);
 void chatTabClearLines(ChatFilter* tab);
 
 void chatHandleChangeAgainDialog(const char* handle);
+void chatHandleChangeDialog();  // the chat handle dialog's "ChangeChatHandle": a new handle asked for
 void chatHandleChangedDialog();

@@ -72,14 +72,7 @@ void rebuild(ChatChannel* c) {
     g_tab.rebuild = false;
 }
 
-// The own membership record: the member of the player's handle, else the channel's own record.
-const ChatChannelUser* meOf(const ChatChannel* c) {
-    const ChatClientState* s = chatClientState();
-    if (s && !s->handle.empty())
-        for (const ChatChannelUser* u : c->members)
-            if (nocase::equal(u->handle.c_str(), s->handle.c_str())) return u;
-    return &c->self;
-}
+const ChatChannelUser* meOf(const ChatChannel* c) { return channelOwnMembership(c); }
 
 void leaveConfirmed(void* data) {
     const auto* name = static_cast<std::string*>(data);
@@ -91,6 +84,17 @@ void freeName(void* data) { delete static_cast<std::string*>(data); }
 }  // namespace
 
 // ---- Rights
+
+const ChatChannelUser* channelOwnMembership(const ChatChannel* c) {
+    if (!c) return nullptr;
+    const ChatClientState* s = chatClientState();
+    if (s && !s->handle.empty())
+        for (const ChatChannelUser* u : c->members)
+            if (nocase::equal(u->handle.c_str(), s->handle.c_str())) return u;
+    return &c->self;
+}
+
+bool channelOperated(const ChatChannel* c) { return opOrAdmin(channelOwnMembership(c)); }
 
 bool chatChannelRightsOver(const ChatChannelUser* me, const ChatChannelUser* target) {
     if (!me || !target) return false;

@@ -266,12 +266,7 @@ void openAtMouse(ContextMenu* menu, const std::string& subject) {
 }  // namespace
 
 bool chatMayOperate(const char* channel) {
-    ChatChannel* c = channel && *channel ? chatJoinedChannelFind(channel) : nullptr;
-    if (!c) return false;
-    const ChatClientState* s = chatClientState();
-    const ChatChannelUser* me = s && !s->handle.empty() ? chatChannelFindUser(c, s->handle.c_str()) : nullptr;
-    const int mode = (me ? me->mode : 0) | c->self.mode;
-    return (mode & (kChatModeOp | kChatModeAdmin8)) != 0;
+    return channel && *channel && channelOperated(chatJoinedChannelFind(channel));
 }
 
 void chatMenusBuild() {

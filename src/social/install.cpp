@@ -236,6 +236,7 @@ void socialInstallFriendsAndNotes() {
 
     UiChatHooks ui = uiChatHooks();
     ui.playerNotesLoad = &playerNotesLoad;
+    ui.chatHandleChange = &chatHandleChangeDialog;
     uiSetChatHooks(ui);
 
     windowSetDrawFunction(kChannelSearchWindow, &channelSearchWindow);

@@ -2289,7 +2289,7 @@ const Row kRows[] = {
     LATER(UiChatHooks, newFeaturesStart, "social", "petitions, new features and pop-ups"),
     LATER(UiChatHooks, newFeaturesAdvance, "social", "petitions, new features and pop-ups"),
     LATER(UiChatHooks, groupTabControl, "social", "team, league and looking for group"),
-    LATER(UiChatHooks, chatHandleChange, "social", "friends and channel search"),
+    ROW(UiChatHooks, chatHandleChange, "social"),
     LATER(UiChatHooks, friendsTabControl, "social", "friends and channel search"),
     ROW(UiChatHooks, playerNotesLoad, "social"),
     LATER(UiEconomyHooks, levelSpecClearSlotChoices, "economy", "level-up and respecification"),

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "social/chatcmds.h"
 #include "social/chatinput.h"
 #include "social/chatmembers.h"
 #include "social/chatsettings.h"
@@ -140,6 +141,16 @@ TEST_F(ChatMenus, TheWindowMenuGreysAndActs) {
     EXPECT_TRUE(lineSent("shardcomm leave \"Chan0\""));
     EXPECT_FALSE(lineSent("shardcomm leave \"Chan1\""));
     EXPECT_EQ(stateOf(m, "CMDeleteChatTab", w), CM_UNAVAILABLE) << "no tab selected in the pane";
+}
+
+// The chat handle dialog's change button asks for a new handle; an empty answer sends nothing.
+TEST_F(ChatMenus, TheHandleChangeAsksForANewHandle) {
+    chatHandleChangeDialog();
+    answerFirst("");
+    EXPECT_TRUE(serverLines().empty());
+    chatHandleChangeDialog();
+    answerFirst("Veravira");
+    EXPECT_TRUE(lineSent("shardcomm name \"Veravira\""));
 }
 
 }  // namespace
