@@ -22,13 +22,13 @@
 #include "social/playernotes.h"
 #include "ui/uidock.h"
 #include "ui/uiwindows.h"
+#include "widgets/uicolorpicker.h"
 #include "widgets/uicontextmenu.h"
 #include "widgets/uidialog.h"
 #include "widgets/uitabcontrol.h"
 
 namespace {
 
-constexpr int kColourPickerWindow = 97;
 constexpr int kChannelRows = 15;
 
 struct MenuState {
@@ -123,9 +123,7 @@ void kick(void*) { userMode("-join"); }
 
 void sendMessage(void*) { start("/send \"%s\" ", g.subject); }
 void listMembers(void*) { runLine("chan_members " + subjectQ()); }
-void channelColour(void*) {
-    if (chatJoinedChannelFind(g.subject.c_str())) windowSetMode(kColourPickerWindow, kWdwGrowing);
-}
+void channelColour(void*) { chatTabColourOpen(g.subject.c_str()); }
 int operatesSubject(void*) { return chatMayOperate(g.subject.c_str()) ? CM_AVAILABLE : CM_HIDDEN; }
 void setMotd(void*) { start("/chan_motd \"%s\" ", g.subject); }
 void setDescription(void*) { start("/chan_desc \"%s\" ", g.subject); }

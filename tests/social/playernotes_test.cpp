@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "social/chatroute.h"
+#include "support/child.h"
 #include "socialfixture.h"
 
 namespace {
@@ -112,6 +114,31 @@ TEST_F(PlayerNotes, FieldsRoundTripThroughTheFile) {
     EXPECT_EQ(n->rating, 4);
     for (const auto& e : fs::directory_iterator(accountFolder()))
         EXPECT_EQ(e.path().filename().string().find(".playernotes"), std::string::npos) << "no temporary file left";
+}
+
+// A save killed at any moment leaves the old file or the new one, whole.
+TEST_F(PlayerNotes, AKilledSaveLeavesTheOldOrTheNewFile) {
+    const std::string a(1400, 'a'), b(1300, 'b');  // each within one notes line
+    playerNoteOpen(true, "Quillan");
+    playerNoteSetEditorText(a.c_str());
+    ASSERT_TRUE(playerNotesSave());
+    {
+        vtrtest::Child saver([&] {
+            for (int i = 0;; ++i) {
+                playerNoteSetEditorText(i % 2 ? a.c_str() : b.c_str());
+                playerNotesSave();
+                if (i == 2) std::fputs("saving\n", stderr);
+            }
+            return 0;
+        });
+        ASSERT_TRUE(saver.waitForErr("saving"));
+        ::usleep(15000);
+    }  // killed
+    playerNotesResetForTests();
+    playerNotesLoad();
+    const PlayerNote* n = playerNoteFind("Quillan");
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->description == a || n->description == b) << n->description.size();
 }
 
 TEST_F(PlayerNotes, AnUnreadableFileIsNeverReplaced) {
