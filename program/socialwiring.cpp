@@ -25,6 +25,7 @@
 #include "font/smfutil.h"
 #include "frontend/optionswindow.h"
 #include "frontend/useroptions.h"
+#include "frontend/slotcache.h"
 #include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
@@ -32,6 +33,10 @@
 #include "hud/traywindow.h"
 #include "hud/trays.h"
 #include "social/chatinput.h"
+#include "social/chatmembers.h"
+#include "social/chatmodel.h"
+#include "social/friendmenu.h"
+#include "social/playernotes.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
 #include "social/chatwindow.h"
@@ -142,7 +147,8 @@ void socialWiringInstall() {
     load.textLinksLoad = &textLinkInit;
     loaddef_SetHooks(load);
 
-    // The entity menus' tells open the chat input on the line.
+    // The entity menus' tells open the chat input on the line; their friend, note and channel
+    // rows ask chat's lists.
     EntMenuHooks menus = entMenuHooks();
     menus.chatStartTell = [](const char* format, const char* name) {
         chatInputFocus(true);
@@ -151,7 +157,6 @@ void socialWiringInstall() {
     // The league window's focus group answers the menus' focus entries.
     menus.leagueFocusHas = &leagueFocusHas;
     menus.leagueFocusSet = &leagueFocusSet;
-    entMenuSetHooks(menus);
 
     // The team, league and friends windows target through the HUD's one target.
     GroupWindowHooks group;
@@ -196,6 +201,52 @@ void socialWiringInstall() {
     };
     hudSetHooks(hud);
 
+    menus.chatLoggedIn = &chatLoggedIn;
+    menus.ownChatHandle = &chatOwnHandle;
+    menus.isGlobalFriend = &gfriendKnown;
+    menus.playerNoteHas = [](const char* name) { return playerNoteExistsFor(name, false); };
+    menus.playerNoteOpen = [](const char* name) { playerNoteOpen(false, name); };
+    menus.chatChannelInvitable = [](int i) -> const char* {
+        const std::vector<ChatChannel*>& joined = chatJoinedChannels();
+        if (i < 0 || i >= int(joined.size()) || !chatChannelCanInvite(joined[size_t(i)])) return nullptr;
+        return joined[size_t(i)]->name.c_str();
+    };
+    entMenuSetHooks(menus);
+
+    hud = hudHooks();
+    hud.chatLoggedIn = &chatLoggedIn;
+    hudSetHooks(hud);
+
+    PlateHooks plates = plateHooks();
+    plates.playerRating = &playerNoteRatingOfLocal;
+    plateSetHooks(plates);
+
+    // The social windows target through the HUD's selection and open its menus.
+    SocialTargetHooks target;
+    target.get = [](SocialTarget* out) {
+        const TargetSelection& s = targetSelection();
+        out->entity = s.target;
+        out->givenId = s.targetDbId;
+        out->givenName = s.targetDbName;
+        out->handle = s.targetHandle;
+    };
+    target.setEntity = [](Entity* e) { targetSetEntity(e); };
+    target.setById = [](const char* name, int dbId) { targetSetById(name, dbId); };
+    target.setHandle = &targetSetHandle;
+    target.setByHandle = [](const char* handle, int id) { targetSetByName(handle, id); };
+    target.clear = [] { targetClear(); };
+    target.openEntityMenu = &entContextMenuOpen;
+    target.openPlayerMenu = &targetContextMenuOpen;
+    target.targetableFriend = [](Entity* e) {
+        const Entity* me = entPlayerPtr();
+        return me && me->pchar && e && e->pchar && character_TargetIsFriend(me->pchar, e->pchar);
+    };
+    socialSetTargetHooks(target);
+
+    SocialAccountHooks account;
+    account.folder = &exeDirFilePath;
+    socialSetAccountHooks(account);
+
     PccServices pcc = pccServices();
     pcc.nameValidate = &nameValidate;  // critter and villain group names
     pcc.profanityFirstBadWord = &profanityFirstBadWord;
@@ -228,6 +279,7 @@ SocialCharacterHooks socialWiringCharacterHooks() {
         const Character* c = characterOf(entPlayerPtr());
         return c ? c->characterClass : nullptr;
     };
+    h.className = [](const CharacterClass* c) -> const char* { return c ? c->pchName : nullptr; };
     h.level = [](const Entity* e) {
         const Character* c = characterOf(e);
         return c ? c->level : 0;

@@ -157,22 +157,32 @@ int fileForceRemove(const char* path) {
     return std::remove(name.c_str()) == 0 ? 0 : -1;
 }
 
-bool fileWriteReplacing(const char* path, const void* bytes, std::size_t size) {
+namespace {
+bool writeReplacing(const char* path, const void* bytes, std::size_t size, bool ownerOnly) {
     fioRemoveStaleTempFiles(path, kFileStaleTempSeconds);
     char temp[kFileDiskPathSize];
     if (!fioMakeTempFileBeside(path, temp, sizeof temp)) return false;
     int fd = fioOpen(temp, kFioWrite, FioCreate::OpenExisting, FioHint::Sequential);
-    bool ok = fd >= 0;
-    if (ok) {
+    bool ok = fd >= 0 && (!ownerOnly || fioSetPrivate(fd));
+    if (fd >= 0 && ok) {
         // Held while writing, so that a stale-file sweep of another process leaves it alone.
         fioLock(fd);
         ok = (size == 0 || fioWrite(fd, bytes, size) == int64_t(size)) && fioSync(fd) == 0;
-        fioClose(fd);
     }
+    if (fd >= 0) fioClose(fd);
     // The old file is replaced only by a complete new one.
     ok = ok && fioReplaceFile(temp, path);
     if (!ok) std::remove(temp);
     return ok;
+}
+}  // namespace
+
+bool fileWriteReplacing(const char* path, const void* bytes, std::size_t size) {
+    return writeReplacing(path, bytes, size, false);
+}
+
+bool fileWriteReplacingPrivate(const char* path, const void* bytes, std::size_t size) {
+    return writeReplacing(path, bytes, size, true);
 }
 
 bool fileCanWriteBeside(const char* path) {

@@ -351,6 +351,7 @@ void charSelect() {
         if (g.account != loginFields()->accountName) g.keepPlayerEntity = false;
         g.account = loginFields()->accountName;
         playerSlotFileLoadUnlessFresh();
+        uiHookCall(uiChatHooks().playerNotesLoad);
         if (!g.keepPlayerEntity || !entPlayerPtr()) {
             g.keepPlayerEntity = false;
             initPlayerEntity();

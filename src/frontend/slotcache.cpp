@@ -5,6 +5,7 @@
 #include "core/tokenize.h"
 #include "file/fileops.h"
 #include "frontend/serverlist.h"
+#include "platform/fs.h"
 #include "platform/settingsstore.h"
 #include "protocol/dbclient.h"
 #include "protocol/loginfields.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int kSlotNone = 2000000000;
-constexpr mode_t kFolderMode = 0700;
 
 bool hasControl(const std::string& text) {
     for (unsigned char c : text)
@@ -75,14 +75,7 @@ void forEachLine(const std::string& text, Fn&& fn) {
     }
 }
 
-bool makeFolders(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/') continue;
-        const std::string part = path.substr(0, i);
-        if (::mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
+bool makeFolders(const std::string& path) { return fsMakePrivateDirs(path.c_str()); }
 
 bool readFile(const std::string& path, std::string* out) {
     FILE* f = std::fopen(path.c_str(), "rb");

@@ -191,6 +191,8 @@ bool fioCanReadExclusively(const char* path, bool* missing) {
     return ok;
 }
 
+bool fioSetPrivate(int fd) { return fd >= 0 && fchmod(fd, 0600) == 0; }
+
 bool fioMakeTempFile(const char* folder, const char* prefix, char* path, std::size_t size) {
     std::string name = std::string(folder && *folder ? folder : ".") + "/" + (prefix ? prefix : "") + "XXXXXX";
     if (name.size() >= size) return false;

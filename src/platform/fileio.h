@@ -66,6 +66,9 @@ int fioSyncStream(FILE* stream);
 // whether it failed because the file does not exist.
 bool fioCanReadExclusively(const char* path, bool* missing);
 
+// The file becomes readable and writable by its owner alone; false when the system refused.
+bool fioSetPrivate(int fd);
+
 // Makes a new empty file in folder named prefix followed by six characters the system chose,
 // and writes its path into path; false when it could not be made or the path does not fit.
 bool fioMakeTempFile(const char* folder, const char* prefix, char* path, std::size_t size);

@@ -167,6 +167,17 @@ bool fsMakeDir(const char* path) {
     return mkdir(path, 0777) == 0 || errno == EEXIST;
 }
 
+bool fsMakePrivateDirs(const char* path) {
+    if (!path || !*path) return false;
+    const std::string p = path;
+    for (size_t i = 1; i <= p.size(); ++i) {
+        if (i < p.size() && p[i] != '/') continue;
+        const std::string part = p.substr(0, i);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
 bool fsRemoveEmptyDir(const char* path) { return path && *path && rmdir(path) == 0; }
 
 bool fsRemoveTree(const char* path, bool makeWritable) {

@@ -40,6 +40,9 @@ void fsDirClose(FsDir* dir);
 
 // Makes one folder; true when it was made or a folder or file of that name already exists.
 bool fsMakeDir(const char* path);
+// Makes every missing folder of the path (the last part too), each readable by its owner alone;
+// true when they all exist afterwards.
+bool fsMakePrivateDirs(const char* path);
 // Removes a folder only when it is empty.
 bool fsRemoveEmptyDir(const char* path);
 // Removes a file, or a folder with everything in it. A symbolic link is removed itself and

@@ -95,19 +95,8 @@ ChatMember* findMember(ChatClientChannel* channel, const char* handle) {
     return nullptr;
 }
 
-ChatFriend* findFriend(const char* handle) {
-    for (ChatFriend& f : g_chat.friends)
-        if (nocase::equal(f.handle.c_str(), handle)) return &f;
-    return nullptr;
-}
-
 void setIgnore(const char* handle, int value) {
-    for (ChatIgnore& i : g_chat.ignores)
-        if (nocase::equal(i.handle.c_str(), handle)) {
-            i.value = value;
-            return;
-        }
-    g_chat.ignores.push_back(ChatIgnore{handle, value});
+    if (g_clientHooks.ignoreSet) g_clientHooks.ignoreSet(handle, value);
 }
 
 void channelLine(const char* channel, const char* text) {
@@ -144,8 +133,12 @@ void queueInvitation(const char* channel, const char* text) {
     gcmdQueueDialog(d);
 }
 
-void friendYes() { cmdParsef("gfriend @%s", commandArg(g_chat.friendRequest.c_str()).c_str()); }
-void friendNo() { cmdParsef("gunfriend @%s", commandArg(g_chat.friendRequest.c_str()).c_str()); }
+// The asking handle stands in double quotes with its "@", so that nothing in it ends the word.
+void friendAnswer(const char* verb) {
+    cmdParsef("%s \"@%s\"", verb, gcmdQuotedArg(g_chat.friendRequest.c_str()).c_str());
+}
+void friendYes() { friendAnswer("gfriend"); }
+void friendNo() { friendAnswer("gunfriend"); }
 
 void retryJoin() { shardcommSend("join%s", g_chat.retryChannel.c_str()); }
 void retryCreate() { shardcommSend("create%s", g_chat.retryChannel.c_str()); }
@@ -162,11 +155,9 @@ void onName(Args a) {
         return;
     }
     show(localizedPrintf("UserHandleHasBeenChangeTo", from, to), kChatTypeInfo);
-    if (ChatFriend* f = findFriend(from)) f->handle = to;
+    if (g_clientHooks.handleRenamed) g_clientHooks.handleRenamed(from, to);
     for (ChatClientChannel& c : g_chat.channels)
         if (ChatMember* m = findMember(&c, from)) m->handle = to;
-    for (ChatIgnore& i : g_chat.ignores)
-        if (nocase::equal(i.handle.c_str(), from)) i.handle = to;
     if (nocase::equal(g_chat.replyTarget.c_str(), (std::string("@") + from).c_str())) g_chat.replyTarget = std::string("@") + to;
 }
 
@@ -176,8 +167,8 @@ void onLogin(Args a) {
     g_chat.shard = cut(a[2], kChatHandleMax);
     conPrintf("Chatserver login: %s, %s\n", g_chat.handle.c_str(), g_chat.shard.c_str());
     g_chat.channels.clear();
-    g_chat.friends.clear();
-    g_chat.ignores.clear();
+    gameCall(&GameCmdServices::friendWindowRefresh);
+    if (g_clientHooks.globalListsClear) g_clientHooks.globalListsClear();
     gameCall(&GameCmdServices::dialogRemoveByButtons, &inviteYes, &inviteNo);
     g_chat.invitations.clear();
     if (!g_chat.loginReplay) show(localizedPrintf("UsingChatHandleMessage", g_chat.handle.c_str()), kChatTypeInfo);
@@ -344,38 +335,16 @@ void onFriendReq(Args a) {
 }
 
 void onFriend(Args a) {
-    ChatFriend* f = findFriend(a[0]);
-    if (!f) {
-        g_chat.friends.push_back(ChatFriend{});
-        f = &g_chat.friends.back();
-    }
-    *f = ChatFriend{};
-    f->handle = a[0];
-    f->dbId = int(number(a[1]));
-    const std::string status = unescaped(a[2]);
-    std::vector<char> buffer(status.begin(), status.end());
-    buffer.push_back('\0');
-    char* words[kChatFriendWords] = {};
-    const int n = status.empty() ? 0 : tokenizeLine(buffer.data(), words, kChatFriendWords, nullptr);
-    auto word = [&](int i) { return i < n && words[i] ? words[i] : ""; };
-    f->name = cut(word(0), kChatHandleMax);
-    f->number = int(number(word(1)));
-    f->mapName = cut(word(2), kChatHandleMax);
-    f->archetype = cut(word(3), kChatHandleMax);
-    f->origin = cut(word(4), kChatHandleMax);
-    f->teamSize = int(number(word(5)));
-    f->level = int(number(word(6)));
-    f->shard = cut(a[3], kChatHandleMax);
-    f->sameShard = nocase::equal(f->shard.c_str(), g_chat.shard.c_str());
-    f->online = status.empty() ? 0 : nocase::equal(status.c_str(), "Online") ? 1 : 2;
+    if (g_clientHooks.friendStatus) g_clientHooks.friendStatus(a[0], a[1], a[2], a[3]);
     gameCall(&GameCmdServices::friendWindowRefresh);
 }
 
 void onUnFriend(Args a) {
-    const size_t before = g_chat.friends.size();
-    std::erase_if(g_chat.friends, [a](const ChatFriend& f) { return nocase::equal(f.handle.c_str(), a[0]); });
-    if (g_chat.friends.size() == before) show(localizedPrintf("BadUnfriend", a[0]), kChatTypeSystem);
-    else gameCall(&GameCmdServices::friendWindowRefresh);
+    if (!g_clientHooks.friendRemove || !g_clientHooks.friendRemove(a[0])) {
+        show(localizedPrintf("BadUnfriend", a[0]), kChatTypeSystem);
+        return;
+    }
+    gameCall(&GameCmdServices::friendWindowRefresh);
 }
 
 void onInvalidUser(Args a) {
@@ -613,7 +582,7 @@ bool handleSpecialStatus(const char* key, const char* a, const char* b, int coun
         if (is("HandleAlreadyInUse")) return gameCall(&GameCmdServices::chatHandleChangeAgainDialog, a), true;
         if (is("Unignore")) {
             show(localizedPrintf("StoppedIgnoring", a), kChatTypeInfo);
-            std::erase_if(g_chat.ignores, [a](const ChatIgnore& i) { return nocase::equal(i.handle.c_str(), a); });
+            if (g_clientHooks.ignoreRemove) g_clientHooks.ignoreRemove(a);
             return true;
         }
         if (is("chantimoutset")) {

@@ -1,10 +1,11 @@
 // The client of the global chat service, whose messages the map server relays as text lines:
 // the table of message names with their argument limits, their handlers, the status and
 // channel-status vocabularies, and what the client keeps about its chat connection (handle,
-// channels and their members, global friends, ignores, invitations).
+// channels and their members, invitations). The global friends and the ignore list of the
+// handle belong to the friends window, which the friend and ignore messages reach through the
+// hooks below.
 //
-// The channel lists, global friends and ignore list are kept here until the chat windows own
-// them.
+// The channel lists are kept here until the chat windows own them.
 #pragma once
 
 #include <cstdint>
@@ -44,22 +45,12 @@ struct ChatClientChannel {
     std::vector<ChatMember> members;
 };
 
-// A global friend: the status words in order, and where the friend is.
-struct ChatFriend {
-    std::string handle;
-    int dbId;
-    std::string name;
-    int number;
-    std::string mapName, archetype, origin;
-    int teamSize, level;
-    std::string shard;
-    bool sameShard;
-    int online;  // 0 offline, 1 online without details, 2 with them
-};
-
-struct ChatIgnore {
-    std::string handle;
-    int value;
+// What the console commands read of a global friend.
+struct ChatFriendInfo {
+    const char* handle;
+    const char* name;     // the character's, while playing
+    const char* mapName;
+    int status;           // 0 offline, 1 online, 2 playing
 };
 
 struct ChatClientState {
@@ -74,8 +65,6 @@ struct ChatClientState {
     std::string replyTarget;  // "@" and the handle of the last private message
     std::string retryChannel; // for the join-again and create-again dialogs
     std::vector<ChatClientChannel> channels;
-    std::vector<ChatFriend> friends;
-    std::vector<ChatIgnore> ignores;
 };
 
 // The message table; installs the receiver into the map link.
@@ -86,9 +75,19 @@ bool chatReceiveMessage(char** words, int count);
 bool chatChannelCheckInvite(const char* channel);
 
 // The chat windows' own rule for an invitation (room left, rights), installed by them; unset:
-// the player's operator or administrator mode in this client's channel record.
+// the player's operator or administrator mode in this client's channel record. The friends
+// window's global lists: emptied at each login, changed by the friend and ignore messages (the
+// texts as the service sent them, within their limits), read by the console commands; unset:
+// nothing is kept and no friend is found.
 struct ChatClientHooks {
     bool (*mayInvite)(const char* channel) = nullptr;
+    void (*globalListsClear)() = nullptr;
+    void (*friendStatus)(const char* handle, const char* number, const char* status, const char* shard) = nullptr;
+    bool (*friendRemove)(const char* handle) = nullptr;  // false: no such friend
+    void (*handleRenamed)(const char* from, const char* to) = nullptr;
+    void (*ignoreSet)(const char* handle, int id) = nullptr;
+    void (*ignoreRemove)(const char* handle) = nullptr;
+    bool (*friendAt)(int index, ChatFriendInfo* out) = nullptr;  // false past the last
 };
 void chatClientSetHooks(const ChatClientHooks& hooks);
 const ChatClientHooks& chatClientHooks();

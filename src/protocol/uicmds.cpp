@@ -118,11 +118,13 @@ void chanInviteFriends(Cmd*, CmdContext*) {
     for (const ChatClientChannel& c : chat->channels)
         if (c.name == channel) joined = &c;
     std::vector<const char*> args = {channel, "1"};
-    for (const ChatFriend& f : chat->friends) {
+    const ChatClientHooks& hooks = chatClientHooks();
+    ChatFriendInfo f{};
+    for (int i = 0; hooks.friendAt && hooks.friendAt(i, &f); ++i) {
         bool member = false;
         if (joined)
             for (const ChatMember& m : joined->members) member = member || m.handle == f.handle;
-        if (!member) args.push_back(f.handle.c_str());
+        if (!member) args.push_back(f.handle);
     }
     if (args.size() == 2) {
         line(localizedPrintf("NoGlobalFriendsToInvite"), kChatTypeError);
@@ -133,12 +135,14 @@ void chanInviteFriends(Cmd*, CmdContext*) {
 
 void gfriends(Cmd*, CmdContext*) {
     conPrintf("%s\n", localizedPrintf("GlobalFriendsListStr"));
-    for (const ChatFriend& f : chatClientState()->friends) {
-        if (f.online) {
-            const std::string status = f.online == 2 ? f.name + " " + f.mapName : "";
-            conPrintf("@%s: %s - %s\n", f.handle.c_str(), localizedPrintf("OnlineStr"), status.c_str());
+    const ChatClientHooks& hooks = chatClientHooks();
+    ChatFriendInfo f{};
+    for (int i = 0; hooks.friendAt && hooks.friendAt(i, &f); ++i) {
+        if (f.status) {
+            const std::string status = f.status == 2 ? std::string(f.name) + " " + f.mapName : "";
+            conPrintf("@%s: %s - %s\n", f.handle, localizedPrintf("OnlineStr"), status.c_str());
         } else {
-            conPrintf("@%s: %s\n", f.handle.c_str(), localizedPrintf("OfflineStr"));
+            conPrintf("@%s: %s\n", f.handle, localizedPrintf("OfflineStr"));
         }
     }
 }

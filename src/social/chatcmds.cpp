@@ -55,13 +55,19 @@ void changeHandle(void*) {
     cmdParseDefault(("changehandle " + chatQuotedArg(text)).c_str());
 }
 
-void removeTab(ChatFilter* tab) {
-    chatFilterDetachChannels(tab, false);
+}  // namespace
+
+void chatTabRemove(ChatFilter* tab, bool leaveSoleChannels) {
+    chatFilterDetachChannels(tab, leaveSoleChannels);
     for (int i = 0; i < kChatWindowCount; ++i) chatWindowRemoveFilter(tab, chatWindowByIndex(i));
     chatFilterDestroy(tab);
 }
 
-}  // namespace
+void chatTabClearLines(ChatFilter* tab) {
+    if (!tab) return;
+    tab->lines.clear();
+    tab->layoutAgain = true;
+}
 
 // ---- Channels
 
@@ -158,7 +164,7 @@ void chatTabClose(const char* name) {
         refuse("CloseTabBusyError", name);
         return;
     }
-    removeTab(tab);
+    chatTabRemove(tab, false);
     chatSettingsSendToServer();
 }
 
@@ -245,13 +251,10 @@ void chatTabMenuRun(int action) {
         case kChatTabMenuEdit: chatTabOptionsOpen(nullptr, tab); break;
         case kChatTabMenuDelete:
             if (tab == chatTabOptionsEditedTab()) chatTabOptionsClose(false);
-            if (chatFilterFindByName(tab->name.c_str()) == tab) removeTab(tab);
+            if (chatFilterFindByName(tab->name.c_str()) == tab) chatTabRemove(tab, false);
             chatSettingsSendToServer();
             break;
-        case kChatTabMenuClear:
-            tab->lines.clear();
-            tab->layoutAgain = true;
-            break;
+        case kChatTabMenuClear: chatTabClearLines(tab); break;
         case kChatTabMenuMoveBottom: {
             ChatWindow* w = chatWindowOfFilter(tab);
             if (w && paneIndexOf(w->top, tab) >= 0 && w->top->tabs.size() > 1) chatWindowMoveFilter(tab, true);
@@ -270,6 +273,11 @@ void chatHandleChangeAgainDialog(const char* handle) {
     dialogQueue(localizedPrintf("ChangeChatHandleAgainDialog", shown.c_str()), DIALOG_TEXT_ENTRY, 0, 0, "OkString",
                 &changeHandle, "CancelString", nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0,
                 kChatChannelNameMax, nullptr);
+}
+
+void chatHandleChangeDialog() {
+    dialogQueue("ChangeChatHandleDialog", DIALOG_TEXT_ENTRY, 0, 0, "OkString", &changeHandle, "CancelString", nullptr,
+                nullptr, nullptr, 0, nullptr, nullptr, 0, 0, kChatChannelNameMax, nullptr);
 }
 
 void chatHandleChangedDialog() {

@@ -30,6 +30,10 @@ void chatTabCycleGlobal(bool backward);
 void chatTabStep(int window, int direction);
 void chatCopyTabToClipboard(const char* name);
 void chatTabMenuRun(int action);  // a ChatTabMenuAction on the menu's tab
+// The tab leaves its pane and goes; with leaveSoleChannels the channels only it shows are left.
+void chatTabRemove(ChatFilter* tab, bool leaveSoleChannels);
+void chatTabClearLines(ChatFilter* tab);
 
 void chatHandleChangeAgainDialog(const char* handle);
+void chatHandleChangeDialog();  // the chat handle dialog's "ChangeChatHandle": a new handle asked for
 void chatHandleChangedDialog();

@@ -17,6 +17,7 @@
 #include "protocol/chatclient.h"
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
+#include "social/socialhooks.h"
 #include "social/chatsettings.h"
 #include "social/chattabopts.h"
 #include "social/chattypes.h"
@@ -60,13 +61,6 @@ int (*g_runLine)(const char* line) = &cmdParseDefault;
 void runLine(const std::string& line) { g_runLine(line.c_str()); }
 
 // The largest prefix of text within room bytes that ends on a whole UTF-8 character.
-size_t cutOnCharacter(const std::string& text, size_t room) {
-    if (text.size() <= room) return text.size();
-    size_t n = room;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xc0u) == 0x80u) --n;
-    return n;
-}
-
 void appendColourTag(std::string& out, const char* tag, int value) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "%08x", uint32_t(value));
@@ -78,9 +72,9 @@ void appendColourTag(std::string& out, const char* tag, int value) {
 // The text behind the command, escaped and cut on a character so the whole fits the buffer.
 std::string appendCut(std::string line, const char* text) {
     const size_t room = size_t(kChatSendBufferSize - 1);
-    if (line.size() >= room) return line.substr(0, cutOnCharacter(line, room));
+    if (line.size() >= room) return line.substr(0, chatCutPoint(line, room));
     const std::string safe = chatConsoleSafeText(text);
-    line.append(safe, 0, cutOnCharacter(safe, room - line.size()));
+    line.append(safe, 0, chatCutPoint(safe, room - line.size()));
     return line;
 }
 
@@ -132,7 +126,7 @@ bool chatInputHasFocus() { return uiHasFocus(&g_focusToken); }
 void chatInputSetText(const char* text) {
     chatInputCreate();
     std::string t = text ? text : "";
-    t.resize(cutOnCharacter(t, size_t(kChatInputMaxLength)));
+    t.resize(chatCutPoint(t, size_t(kChatInputMaxLength)));
     g_line.text = std::move(t);
     g_line.cursor = int(g_line.text.size());
     chatInputFocus(true);
@@ -303,6 +297,13 @@ void chatStartTellToName(const char* format, const char* name) {
     char line[kChatInputMaxLength + 1];
     std::snprintf(line, sizeof line, format, name ? name : "");
     chatInputSetText(line);
+}
+
+void chatStartTellToSubject(bool global) {
+    const SocialTargetView t = socialTargetView();
+    if (global && t.handle) return chatStartTellToName("/t @%s, ", chatConsoleSafeText(t.handle).c_str());
+    if (t.name) return chatStartTellToName("/t %s, ", chatConsoleSafeText(t.name).c_str());
+    addSystemChatMsg(localizedPrintf("NoTargetError"), kChatError, 0);
 }
 
 void chatStartTellReply() {

@@ -51,6 +51,9 @@ void chatSetDefaultChannel(const char* text);  // "chat_set"
 void chatCycleChannel();                       // "chat_cycle"
 void chatStartTellReply();                     // "autoreply"
 void chatStartTellToName(const char* format, const char* name);  // "/t %s, " and the like
+// A tell to the current target: with global, "/t @%s, " and the target's handle when it has one;
+// else "/t %s, " and its name; "NoTargetError" without either.
+void chatStartTellToSubject(bool global);
 
 // The channel buttons of the primary window, left to right (leveling pact only while in one).
 struct ChatChannelButton {

@@ -72,14 +72,7 @@ void rebuild(ChatChannel* c) {
     g_tab.rebuild = false;
 }
 
-// The own membership record: the member of the player's handle, else the channel's own record.
-const ChatChannelUser* meOf(const ChatChannel* c) {
-    const ChatClientState* s = chatClientState();
-    if (s && !s->handle.empty())
-        for (const ChatChannelUser* u : c->members)
-            if (nocase::equal(u->handle.c_str(), s->handle.c_str())) return u;
-    return &c->self;
-}
+const ChatChannelUser* meOf(const ChatChannel* c) { return channelOwnMembership(c); }
 
 void leaveConfirmed(void* data) {
     const auto* name = static_cast<std::string*>(data);
@@ -91,6 +84,17 @@ void freeName(void* data) { delete static_cast<std::string*>(data); }
 }  // namespace
 
 // ---- Rights
+
+const ChatChannelUser* channelOwnMembership(const ChatChannel* c) {
+    if (!c) return nullptr;
+    const ChatClientState* s = chatClientState();
+    if (s && !s->handle.empty())
+        for (const ChatChannelUser* u : c->members)
+            if (nocase::equal(u->handle.c_str(), s->handle.c_str())) return u;
+    return &c->self;
+}
+
+bool channelOperated(const ChatChannel* c) { return opOrAdmin(channelOwnMembership(c)); }
 
 bool chatChannelRightsOver(const ChatChannelUser* me, const ChatChannelUser* target) {
     if (!me || !target) return false;
@@ -361,23 +365,11 @@ void channelMembersTab(float x, float y, float z, float width, float height, flo
     listViewSetHandleColumnWidth(v->header.get(), std::max(0.0f, lw - barRoom) / scale - 20);
     listViewSetHeight(v, uint32_t(std::max(0.0f, lh)));
     // A list taller than its area gets a scroll bar beside it.
-    const float content = listViewGetHeight(v) * scale;
-    if (content > lh) {
-        CBox area;
-        BuildCBox(&area, lx, ly, lw, lh);
-        v->scrollBar.offset = g_tab.scroll;
-        doScrollBar(&v->scrollBar, int(lh), int(content), lx + lw - 8 * scale, ly, z + 2, &area, nullptr, scale, scale);
-        g_tab.scroll = std::clamp(v->scrollBar.offset, 0, int(content - lh));
-    } else {
-        g_tab.scroll = 0;
-    }
-    v->scrollOffset = g_tab.scroll;
-    listViewDisplay(v, lx, ly);
+    listViewDisplayScrolled(v, &g_tab.scroll, lx, ly, z, lw, lh, scale);
     if (v->flags & kListRowClicked) {
         v->flags &= ~kListRowClicked;
         g_tab.selected = static_cast<ChatChannelUser*>(v->selected);
     }
-    listViewDisplayItems(v, lx, ly, z + 1);
 
     float bx = lx;
     const float by = y + height - buttons + 3 * scale;

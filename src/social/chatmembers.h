@@ -15,6 +15,10 @@ inline constexpr int kChatChannelInviteCap = 2500;  // invitations stop at this 
 inline constexpr int kChatModeMayJoin = 1, kChatModeMaySend = 2, kChatModeOp = 4, kChatModeAdmin8 = 8;
 
 // ---- Rights (me: the player's own membership; target: the selected member)
+// The player's own membership: the member of the player's handle, else the channel's own record.
+const ChatChannelUser* channelOwnMembership(const ChatChannel* channel);
+// The player operates the channel: their membership has the operator or administrator bit.
+bool channelOperated(const ChatChannel* channel);
 bool chatChannelRightsOver(const ChatChannelUser* me, const ChatChannelUser* target);
 bool chatChannelMaySilence(const ChatChannelUser* me, const ChatChannelUser* target);
 bool chatChannelMayUnsilence(const ChatChannelUser* me, const ChatChannelUser* target);

@@ -125,6 +125,19 @@ int chatOption(const char* name) {
     return w.optionGet ? w.optionGet(name) : 0;
 }
 
+size_t chatCutPoint(const std::string& text, size_t room) {
+    if (text.size() <= room) return text.size();
+    size_t n = room;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xc0u) == 0x80u) --n;
+    return n;
+}
+
+std::string chatCutText(const char* text, size_t room) {
+    std::string s = text ? text : "";
+    s.resize(chatCutPoint(s, room));
+    return s;
+}
+
 std::string chatQuotedArg(const char* text) {
     std::string out = "\"";
     for (const char* p = text ? text : ""; *p; ++p) {
@@ -219,21 +232,30 @@ std::string chatLogName(const struct tm& t) {
     return std::string(logGetDir()) + name;
 }
 
-void chatLogLine(const char* text) {
-    if (!chatOption("EnableChatLog")) return;
+struct tm chatLocalTime() {
     struct tm t = {};
     if (!g_localTime || !g_localTime(&t)) {
         const time_t now = time(nullptr);
         localtime_r(&now, &t);
     }
+    return t;
+}
+
+std::string chatTimeStamp(const struct tm& t) {
+    char stamp[96];
+    std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d %02d:%02d:%02d", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    return stamp;
+}
+
+void chatLogLine(const char* text) {
+    if (!chatOption("EnableChatLog")) return;
+    const struct tm t = chatLocalTime();
     if (!g_logKnown) {
         logGetDir();
         g_logKnown = true;
     }
-    char stamp[96];
-    std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d %02d:%02d:%02d ", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900,
-                  t.tm_hour, t.tm_min, t.tm_sec);
-    const std::string line = std::string(stamp) + (text ? text : "") + "\n";
+    const std::string line = chatTimeStamp(t) + " " + (text ? text : "") + "\n";
     logQueueBytes(line.c_str(), int(line.size() + 1), chatLogName(t).c_str(), true);
 }
 

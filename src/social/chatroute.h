@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 struct ChatFilter;
@@ -52,6 +53,9 @@ void chatRouteToFilters(int type, const char* line);
 void chatFilterAddText(ChatFilter* tab, const char* text, int type = 0);
 std::string chatStripScaleTags(const char* text);
 
+// The local time the logs stamp (the test clock when one is set).
+struct tm chatLocalTime();
+std::string chatTimeStamp(const struct tm& t);  // "MM-DD-YYYY HH:MM:SS"
 // The daily log (only while "EnableChatLog" is on).
 void chatLogLine(const char* text);
 std::string chatLogName(const struct tm& t);
@@ -61,6 +65,11 @@ void chatClearWindowTabs();
 
 const char* chatLastTellSender();
 void chatSetLastTellSender(const char* name);
+
+// The length of the longest start of the text within room bytes that ends on a whole UTF-8
+// character, and that start.
+size_t chatCutPoint(const std::string& text, size_t room);
+std::string chatCutText(const char* text, size_t room);
 
 // Console-line text that stays one double-quoted argument.
 std::string chatQuotedArg(const char* text);

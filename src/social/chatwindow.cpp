@@ -18,6 +18,7 @@
 #include "font/ttglyph.h"
 #include "graphics/atlas.h"
 #include "social/chatinput.h"
+#include "social/chatmenus.h"
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
@@ -32,6 +33,7 @@
 #include "ui/uimenu.h"
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uimouse.h"
 #include "widgets/uiscrollbar.h"
 #include "widgets/uitabcontrol.h"
@@ -370,6 +372,7 @@ float drawChannelLabel(const Frame& f) {
     CBox box;
     BuildCBox(&box, f.x + 10 * f.scale, y - 18 * f.scale, width, 20 * f.scale);
     const float grow = mouseCollision(&box) ? 1.1f : 1.0f;
+    if (mouseClickHit(&box, kMouseButtonLeft)) contextMenu_displayAtMouse(chatInputChannelMenu());
     fontColor(colours[1], colours[0]);
     printTextRaw(f.x + 10 * f.scale, y, f.z + 4, f.scale * grow, f.scale * grow, 0, text.c_str());
     return width + 10 * f.scale;
@@ -475,6 +478,7 @@ int chatWindow() {
         return 0;
     }
     chatWelcomeOnce();
+    chatMenusBuild();
     if (!windowGetDims(f.id, &f.x, &f.y, &f.z, &f.width, &f.height, &f.scale, &f.colour, &f.back)) return 0;
     if (!(f.scale > 0)) f.scale = 1;
     const bool open = isOpenOrOpening(f.id);
@@ -549,6 +553,11 @@ int chatWindow() {
         if (bottomTab) bottomTab->layoutAgain = true;
     }
     if (!w->panesHidden) {
+        // A right click in the panes opens the window's own menu.
+        CBox panes;
+        BuildCBox(&panes, f.x, f.y + strip, f.width, area - strip);
+        if (ContextMenu* menu = chatWindowMenu(w->index); menu && mouseClickHit(&panes, kMouseButtonRight))
+            contextMenu_displayAtMouseEx(menu, w);
         drawPaneLines(f, w, topTab ? topTab : paneTab(w->top), &w->topScroll, f.y + strip, topHeight - strip);
         if (bottomHeight > 0)
             drawPaneLines(f, w, bottomTab ? bottomTab : paneTab(w->bottom), &w->bottomScroll, f.y + topHeight + strip,

@@ -13,6 +13,8 @@
 #include "protocol/chatclient.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
+#include "entity/entservices.h"
+#include "social/chansearch.h"
 #include "social/chatcmds.h"
 #include "social/chatinput.h"
 #include "social/chatmembers.h"
@@ -21,17 +23,22 @@
 #include "social/chatsettings.h"
 #include "social/chattabopts.h"
 #include "social/chattaboptswnd.h"
+#include "social/chatmenus.h"
 #include "social/chatwindow.h"
 #include "social/friendwindow.h"
+#include "social/gfriends.h"
 #include "social/groupwindow.h"
 #include "social/league.h"
 #include "social/lfg.h"
+#include "social/petition.h"
+#include "social/playernotes.h"
 #include "social/profanity.h"
+#include "social/socialinstall.h"
 #include "social/textlink.h"
 #include "social/titles.h"
+#include "entity/entclientsvc.h"
 #include "ui/uihooks.h"
 #include "ui/uiwindows.h"
-#include "entity/entclientsvc.h"
 #include "widgets/uiownerhooks.h"
 
 namespace {
@@ -148,7 +155,6 @@ void installInputAndWindows() {
     commands.chatSetChannel = &chatSetDefaultChannel;
     commands.chatResizePrimary = &chatHidePrimaryText;
     commands.quickChatBlocked = &chatQuickChatBlocked;
-    commands.chatOptionsOpen = &chatOptionsOpenForWindow;
     commSetPlayerCmdServices(commands);
 
     ChatModelHooks model = chatModelHooks();
@@ -229,9 +235,68 @@ void installGroups() {
     leagueSetChangedCallback(&groupTabsRebuild);
 }
 
+}  // namespace
+
+void socialInstallFriendsAndNotes() {
+    ChatClientHooks client = chatClientHooks();
+    client.globalListsClear = &gfriendReceiveLogin;
+    client.friendStatus = &gfriendReceiveStatus;
+    client.friendRemove = &gfriendReceiveRemove;
+    client.handleRenamed = &gfriendReceiveRename;
+    client.ignoreSet = [](const char* handle, int id) { gignoreAdd(handle, id); };
+    client.ignoreRemove = &gignoreRemove;
+    client.friendAt = [](int i, ChatFriendInfo* out) {
+        const GlobalFriend* f = gfriendAt(i);
+        if (!f || !out) return false;
+        *out = ChatFriendInfo{f->handle.c_str(), f->name.c_str(), f->map.c_str(), f->status};
+        return true;
+    };
+    chatClientSetHooks(client);
+
+    GameCmdServices game = commGameCmdServices();
+    game.channelLineCreate = [](const char* name, int members, int online, const char* description) {
+        channelLineCreate(name, description, members, online);
+    };
+    game.channelSearchRefresh = &channelSearchRefresh;
+    game.privateChatLogWrite = [](const char* handle, const char* name) { playerNoteLearnGlobalName(name, handle); };
+    commSetGameCmdServices(game);
+
+    PlayerCmdServices commands = commPlayerCmdServices();
+    commands.petitionOpen = &petitionOpen;
+    commands.playerNoteOpen = [](const char* name, bool global) { playerNoteOpen(global, name); };
+    commands.textLinkInteract = &textLinkInteract;
+    commands.textLinkInteractGlobal = &textLinkInteractGlobal;
+    commands.textLinkChannel = &textLinkChannel;
+    commands.chatOptionsOpen = &chatWindowMenuOpen;
+    commSetPlayerCmdServices(commands);
+
+    EntChatServices entities = entSvcChat();
+    entities.playerNoteHandle = &playerNoteLearnGlobalName;
+    entSvcSetChat(entities);
+
+    ChatRouteHooks route = chatRouteHooks();
+    // The router hands over the text after the sender's colon, blank included.
+    route.privateLogWrite = [](const char* sender, const char* message, bool global, bool outgoing) {
+        privateChatLogWrite(sender, message && *message == ' ' ? message + 1 : message, false, global, outgoing);
+    };
+    chatSetRouteHooks(route);
+
+    UiChatHooks ui = uiChatHooks();
+    ui.playerNotesLoad = &playerNotesLoad;
+    ui.chatHandleChange = &chatHandleChangeDialog;
+    uiSetChatHooks(ui);
+
+    windowSetDrawFunction(kChannelSearchWindow, &channelSearchWindow);
+    windowSetDrawFunction(kPlayerNoteWindow, &playerNoteWindow);
+    windowSetDrawFunction(kPetitionWindow, &petitionWindow);
+}
+
+namespace {
+
 void socialInstall() {
     installInputAndWindows();
     installGroups();
+    socialInstallFriendsAndNotes();
     installRouting();
     installSettingsAndCommands();
     ChatServices chat = svcChat();

@@ -1,10 +1,15 @@
 // The tables through which chat and social reach the subsystems it may not include.
 #include "social/socialhooks.h"
 
+#include "entity/entclient.h"
+#include "entity/entity.h"
+
 namespace {
 SocialCharacterHooks g_characters;
 SocialRecipeHooks g_recipes;
 SocialInfoHooks g_info;
+SocialTargetHooks g_target;
+SocialAccountHooks g_account;
 }  // namespace
 
 void socialSetCharacterHooks(const SocialCharacterHooks& hooks) { g_characters = hooks; }
@@ -13,3 +18,28 @@ void socialSetRecipeHooks(const SocialRecipeHooks& hooks) { g_recipes = hooks; }
 const SocialRecipeHooks& socialRecipeHooks() { return g_recipes; }
 void socialSetInfoHooks(const SocialInfoHooks& hooks) { g_info = hooks; }
 const SocialInfoHooks& socialInfoHooks() { return g_info; }
+void socialSetAccountHooks(const SocialAccountHooks& hooks) { g_account = hooks; }
+const SocialAccountHooks& socialAccountHooks() { return g_account; }
+void socialSetTargetHooks(const SocialTargetHooks& hooks) { g_target = hooks; }
+const SocialTargetHooks& socialTargetHooks() { return g_target; }
+
+SocialTargetView socialTargetView() {
+    SocialTarget t;
+    if (g_target.get) g_target.get(&t);
+    SocialTargetView v;
+    v.entity = t.entity;
+    if (t.entity) {
+        v.name = t.entity->name[0] ? t.entity->name : nullptr;
+        v.id = t.entity->dbId;
+    } else {
+        v.id = t.givenId;
+        v.name = t.givenId && t.givenName && *t.givenName ? t.givenName : nullptr;
+    }
+    v.handle = t.handle && *t.handle ? t.handle : nullptr;
+    return v;
+}
+
+bool socialTargetableFriend(Entity* e) {
+    if (!e || e == entPlayerPtr()) return false;
+    return g_target.targetableFriend && g_target.targetableFriend(e);
+}

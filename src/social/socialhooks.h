@@ -45,6 +45,7 @@ struct SocialCharacterHooks {
     const char* (*salvageName)(const Salvage* salvage) = nullptr;
     const char* (*salvageDisplayName)(const Salvage* salvage) = nullptr;  // a message key
     const CharacterClass* (*playerClass)() = nullptr;
+    const char* (*className)(const CharacterClass* characterClass) = nullptr;  // the internal name
     int (*level)(const Entity* e) = nullptr;  // counted from 0
     const char* (*originName)(const Entity* e) = nullptr;
     // The hero origins by index, as search results number them.
@@ -74,3 +75,49 @@ struct SocialInfoHooks {
 };
 void socialSetInfoHooks(const SocialInfoHooks& hooks);
 const SocialInfoHooks& socialInfoHooks();
+
+// The player's current target as the HUD keeps it, and its menus (filled by the program's
+// wiring): an entity, else a player given by database id and name, else a global handle
+// (possibly with an id). Unset: no target, nothing set, no menu.
+struct SocialTarget {
+    Entity* entity = nullptr;
+    int givenId = 0;                // the target given by id (no entity)
+    const char* givenName = nullptr;  // its name ("" none)
+    const char* handle = nullptr;     // "" none
+};
+struct SocialTargetHooks {
+    void (*get)(SocialTarget* out) = nullptr;
+    void (*setEntity)(Entity* e) = nullptr;
+    void (*setById)(const char* name, int dbId) = nullptr;
+    void (*setHandle)(const char* handle) = nullptr;  // the current target's handle
+    void (*setByHandle)(const char* handle, int id) = nullptr;
+    void (*clear)() = nullptr;
+    void (*openEntityMenu)(Entity* e) = nullptr;
+    void (*openPlayerMenu)() = nullptr;  // the menu of the player the target names by id
+    // The player's character may target the entity as a friend.
+    bool (*targetableFriend)(Entity* e) = nullptr;
+};
+void socialSetTargetHooks(const SocialTargetHooks& hooks);
+const SocialTargetHooks& socialTargetHooks();
+
+// The target as the social menus read it: the name (the entity's, else the id-given one while
+// its id is not 0), the id (the entity's database id, else the given one) and the handle (null
+// when empty).
+struct SocialTargetView {
+    Entity* entity = nullptr;
+    const char* name = nullptr;
+    int id = 0;
+    const char* handle = nullptr;
+};
+SocialTargetView socialTargetView();
+// A player entity the target may be set to: not the player, and a friend of the player's
+// character.
+bool socialTargetableFriend(Entity* e);
+
+// The folder of the logged-in account's own files (the front end's), filled by the program's
+// wiring; false (or unset) when there is none.
+struct SocialAccountHooks {
+    bool (*folder)(char* out, int size) = nullptr;
+};
+void socialSetAccountHooks(const SocialAccountHooks& hooks);
+const SocialAccountHooks& socialAccountHooks();

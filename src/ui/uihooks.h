@@ -47,6 +47,7 @@ struct UiChatHooks {
     UITabControl* (*groupTabControl)() = nullptr;  // the group window's team or league tabs
     void (*chatHandleChange)() = nullptr;          // starts the change of the player's chat handle
     UITabControl* (*friendsTabControl)() = nullptr;  // the friends window's tabs (channels fourth)
+    void (*playerNotesLoad)() = nullptr;  // the account's player notes, at character select
 };
 
 // Inventory, enhancements and economy.

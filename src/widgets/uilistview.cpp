@@ -197,9 +197,7 @@ int listViewSelectIndex(int index, UIListView* list) {
     return inside ? 1 : 0;
 }
 
-void friendListRemoveItem(void* item) {
-    const WidgetOwnerHooks& hooks = widgetOwnerHooks();
-    UIListView* list = hooks.friendsList ? hooks.friendsList() : nullptr;
+void listViewRemoveItem(UIListView* list, const void* item) {
     const int i = listViewFindItem(list, item);
     if (i < 0) return;
     list->items.erase(list->items.begin() + i);
@@ -207,6 +205,11 @@ void friendListRemoveItem(void* item) {
     list->itemBoxes.erase(list->itemBoxes.begin() + i);
     if (list->selected == item) list->selected = nullptr;
     if (list->hovered == item) list->hovered = nullptr;
+}
+
+void friendListRemoveItem(void* item) {
+    const WidgetOwnerHooks& hooks = widgetOwnerHooks();
+    listViewRemoveItem(hooks.friendsList ? hooks.friendsList() : nullptr, item);
 }
 
 void listViewSetSelectable(UIListView* list, int on) {
@@ -561,4 +564,23 @@ bool listViewResizing() { return s_resizing; }
 void listViewResetForTests() {
     s_resizing = false;
     for (SavedWidth& s : s_saved) s = {kSavedWidthStart, s.name, nullptr};
+}
+
+void listViewDisplayScrolled(UIListView* list, int* scroll, float x, float y, float z, float width, float height,
+                             float scale) {
+    if (!list || !scroll) return;
+    const float content = listViewGetHeight(list) * scale;
+    if (content > height) {
+        CBox area;
+        BuildCBox(&area, x, y, width, height);
+        list->scrollBar.offset = *scroll;
+        doScrollBar(&list->scrollBar, int(height), int(content), x + width - 8 * scale, y, z + 2, &area, nullptr, scale,
+                    scale);
+        *scroll = std::clamp(list->scrollBar.offset, 0, int(content - height));
+    } else {
+        *scroll = 0;
+    }
+    list->scrollOffset = *scroll;
+    listViewDisplay(list, x, y);
+    listViewDisplayItems(list, x, y, z + 1);
 }

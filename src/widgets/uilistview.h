@@ -80,6 +80,8 @@ int listViewAddItem(UIListView* list, void* item);
 int listViewFindItem(const UIListView* list, const void* item);
 void listViewClear(UIListView* list);
 int listViewSelectIndex(int index, UIListView* list);
+// The item and its box leave the list (the selection and hover with them).
+void listViewRemoveItem(UIListView* list, const void* item);
 void friendListRemoveItem(void* item);
 void listViewSetSelectable(UIListView* list, int on);
 void listViewSetHoverable(UIListView* list, int on);
@@ -125,6 +127,10 @@ int listViewHeaderIterNext(ListViewHeaderIter* it, float scale);
 
 void listViewDisplay(UIListView* list, float x, float y);
 void listViewDisplayItems(UIListView* list, float x, float y, float z);
+// The header and rows in the area (screen units), with a scroll bar at its right edge while
+// the rows are taller than it; *scroll keeps the offset between frames (0 without a bar).
+void listViewDisplayScrolled(UIListView* list, int* scroll, float x, float y, float z, float width, float height,
+                             float scale);
 
 bool listViewResizing();  // a column of some list is being resized
 void listViewResetForTests();

@@ -1,6 +1,6 @@
 // The chat-service client: refusals by name, argument count and length; login and its replay;
 // channels, members and their modes; invitations answered oldest first; private messages;
-// global friends from their status words; the status and channel-status vocabularies; and the
+// the friend and ignore messages handed to the lists; the status and channel-status vocabularies; and the
 // console lines built from the server's names.
 #include "protocol/chatclient.h"
 
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -158,38 +159,42 @@ TEST_F(ChatClient, PrivateMessagesAndTheReplyTarget) {
     EXPECT_TRUE(called("handleChanged"));
 }
 
-TEST_F(ChatClient, GlobalFriendsFromTheirStatusWords) {
-    login();
-    const struct {
-        const char* status;
-        int online;
-        const char* name;
-        int level;
-    } cases[] = {
-        {"", 0, "", 0},
-        {"Online", 1, "Online", 0},
-        {"Roreduzaro 3 \"Ixatrel Bay\" Blaster Science 4 37", 2, "Roreduzaro", 37},
+// The friend and ignore messages reach the friends window's lists through the client's hooks,
+// each with the texts the service sent; the window is refreshed after each friend change.
+TEST_F(ChatClient, FriendAndIgnoreMessagesReachTheLists) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    const ChatClientHooks saved = chatClientHooks();
+    ChatClientHooks h = saved;
+    h.globalListsClear = [] { calls.push_back("clear"); };
+    h.friendStatus = [](const char* handle, const char* number, const char* status, const char* shard) {
+        calls.push_back(std::string("friend ") + handle + "|" + number + "|" + status + "|" + shard);
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.status);
-        ASSERT_TRUE(receive({"Friend", "Quillan", "77", c.status, "Ixatrel"}));
-        ASSERT_EQ(chatClientState()->friends.size(), 1u);
-        const ChatFriend& f = chatClientState()->friends[0];
-        EXPECT_EQ(f.online, c.online);
-        EXPECT_EQ(f.level, c.level);
-        EXPECT_TRUE(f.sameShard);
-        EXPECT_EQ(f.dbId, 77);
-        if (c.online == 2) {
-            EXPECT_EQ(f.name, c.name);
-            EXPECT_EQ(f.mapName, "Ixatrel Bay");
-            EXPECT_EQ(f.archetype, "Blaster");
-            EXPECT_EQ(f.teamSize, 4);
-        }
-    }
+    h.friendRemove = [](const char* handle) {
+        calls.push_back(std::string("unfriend ") + handle);
+        return std::string(handle) == "Quillan";
+    };
+    h.handleRenamed = [](const char* from, const char* to) { calls.push_back(std::string("rename ") + from + ">" + to); };
+    h.ignoreSet = [](const char* handle, int id) { calls.push_back(std::string("ignore ") + handle + " " + std::to_string(id)); };
+    h.ignoreRemove = [](const char* handle) { calls.push_back(std::string("unignore ") + handle); };
+    chatClientSetHooks(h);
+    login();
+    game().calls.clear();
+    ASSERT_TRUE(receive({"Friend", "Quillan", "77", "Roreduzaro 3 \"Ixatrel Bay\"", "Ixatrel"}));
     ASSERT_TRUE(receive({"UnFriend", "Quillan"}));
-    EXPECT_TRUE(chatClientState()->friends.empty());
-    ASSERT_TRUE(receive({"UnFriend", "Quillan"}));
+    rec().chat.clear();
+    ASSERT_TRUE(receive({"UnFriend", "Nobody"}));
     EXPECT_EQ(rec().chat.back(), "15:BadUnfriend");
+    ASSERT_TRUE(receive({"Name", "Quillan", "Quillanor"}));
+    ASSERT_TRUE(receive({"SysMsg", "Ignoring", "Ovarendi", "5"}));
+    ASSERT_TRUE(receive({"SysMsg", "IgnoringUpdate", "Ovarendi", "6"}));
+    ASSERT_TRUE(receive({"SysMsg", "Unignore", "Ovarendi"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"clear", "friend Quillan|77|Roreduzaro 3 \"Ixatrel Bay\"|Ixatrel",
+                                               "unfriend Quillan", "unfriend Nobody", "rename Quillan>Quillanor",
+                                               "ignore Ovarendi 5", "ignore Ovarendi 6", "unignore Ovarendi"}));
+    EXPECT_EQ(std::count(game().calls.begin(), game().calls.end(), "friendRefresh"), 2)
+        << "after the status and the removal, not after a refused removal";
+    chatClientSetHooks(saved);
 }
 
 TEST_F(ChatClient, StatusAndChannelStatusVocabularies) {
@@ -208,11 +213,6 @@ TEST_F(ChatClient, StatusAndChannelStatusVocabularies) {
                                                     "14:YouHaveBeenSilencedDays", "3:YouHaveSilencedUserMinutes",
                                                     "16:Spam Duration Set"}));
 
-    ASSERT_TRUE(receive({"SysMsg", "Ignoring", "Quillan", "5"}));
-    ASSERT_EQ(chatClientState()->ignores.size(), 1u);
-    EXPECT_EQ(chatClientState()->ignores[0].value, 5);
-    ASSERT_TRUE(receive({"SysMsg", "Unignore", "Quillan"}));
-    EXPECT_TRUE(chatClientState()->ignores.empty());
 
     ASSERT_TRUE(receive({"Reserve", "Harbour"}));
     ASSERT_TRUE(receive({"SysMsg", "JoinChannelDoesNotExist", "Harbour"}));
@@ -243,7 +243,8 @@ TEST_F(ChatClient, ConsoleLinesFromServerNamesAreDefused) {
     ASSERT_TRUE(receive({"WhoLocalInvite", "Quillan", "Kov\"umane$$quit"}));
     ASSERT_TRUE(receive({"FriendReq", "Ova$$quit"}));
     rec().dialogs.back().onYes();
-    EXPECT_EQ(lines, (std::vector<std::string>{"i Kovumanequit", "gfriend @Ovaquit"}));
+    // The asking handle stands quoted whole: its "$$" cannot start a command of its own.
+    EXPECT_EQ(lines, (std::vector<std::string>{"i Kovumanequit", "gfriend \"@Ova$$quit\""}));
 }
 
 }  // namespace

@@ -161,8 +161,15 @@ TEST_F(UiCmds, ChannelInvitationsNameTheOthers) {
     ASSERT_TRUE(chatReceiveMessage(const_cast<char**>(login), 4));
     const char* join[] = {"Join", "Harbour", "Veraviri", "1", "jo", "1"};
     ASSERT_TRUE(chatReceiveMessage(const_cast<char**>(join), 6));
-    const char* gfriend[] = {"Friend", "Quillan", "5", "", "Ixatrel"};
-    ASSERT_TRUE(chatReceiveMessage(const_cast<char**>(gfriend), 5));
+    // The friends window's list, as its hook answers it.
+    const ChatClientHooks saved = chatClientHooks();
+    ChatClientHooks friends = saved;
+    friends.friendAt = [](int i, ChatFriendInfo* out) {
+        if (i != 0) return false;
+        *out = ChatFriendInfo{"Quillan", "", "", 0};
+        return true;
+    };
+    chatClientSetHooks(friends);
     lines().clear();
     rec().chat.clear();
 
@@ -186,6 +193,7 @@ TEST_F(UiCmds, ChannelInvitationsNameTheOthers) {
     lines().clear();
     run("chan_invite_team Docks");
     EXPECT_TRUE(lines().empty());
+    chatClientSetHooks(saved);
 }
 
 // A command file runs line by line, found with ".txt" added, comments skipped.

@@ -1,0 +1,7 @@
+// Chat and social's start-up installs that fuzz programs and tests run on their own.
+#pragma once
+
+// The global friends and ignore lists take the chat service's messages; the channel search,
+// the player notes, the petition window and the link menus take their commands, hooks and
+// windows.
+void socialInstallFriendsAndNotes();

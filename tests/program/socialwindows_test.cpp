@@ -1,0 +1,156 @@
+// The social windows through the program's installs: the chat service's friend, ignore and
+// channel messages reach the global lists and the channel search, the target menus ask those
+// lists, the link and petition commands open their menus and window, and a tell from an unknown
+// handle reaches the account's private log once the chat service names the handle.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cmdparse.h"
+#include "app/services.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "frontend/slotcache.h"
+#include "frontend/useroptions.h"
+#include "hud/contextmenus.h"
+#include "hud/targeting.h"
+#include "program.h"
+#include "protocol/chatclient.h"
+#include "protocol/gamecmdservices.h"
+#include "protocol/loginfields.h"
+#include "protocol/mapservices.h"
+#include "social/chansearch.h"
+#include "social/chatmenus.h"
+#include "social/chatmodel.h"
+#include "social/gfriends.h"
+#include "social/petition.h"
+#include "social/playernotes.h"
+#include "support/settingsfolder.h"
+#include "ui/uiwindows.h"
+#include "widgets/uicontextmenu.h"
+
+namespace {
+
+std::vector<std::string> g_server;
+
+class SocialWindows : public ::testing::Test {
+protected:
+    ConnectionServices saved{};
+    MapLinkServices savedMap{};
+    Entity* self = nullptr;
+    vtrtest::ScopedSettingsFolder settings;
+
+    void SetUp() override {
+        clienttest::installProgram();
+        g_server.clear();
+        self = entCreate();
+        entInitPlayerVars(kEntKindPlayer, self);
+        entSetOwnPlayer(self);
+        std::snprintf(self->name, sizeof self->name, "%s", "Veravira");
+        saved = svcConnections();
+        ConnectionServices c = saved;
+        c.mapLinkConnected = [] { return true; };
+        c.sendCmdString = [](const char* line) { g_server.push_back(line); };
+        svcSetConnections(c);
+        svcChat().initWindows();
+        chatClientInit();
+        savedMap = commMapServices();
+        std::snprintf(loginFields()->accountName, sizeof loginFields()->accountName, "%s", "Veraviri");
+        gfriendsResetForTests();
+        playerNotesResetForTests();
+        channelSearchResetForTests();
+        targetClear();
+        receive({"Login", "0", "Veraviri", "Ixatrel"});
+        receive({"LoginEnd"});
+    }
+    void TearDown() override {
+        targetClear();
+        optionSet(78, 0, false);
+        gfriendsResetForTests();
+        playerNotesResetForTests();
+        channelSearchResetForTests();
+        chatClientResetForTests();
+        commSetMapServices(savedMap);
+        chatReset();
+        loginFields()->accountName[0] = '\0';
+        svcSetConnections(saved);
+        entSetOwnPlayer(nullptr);
+        entFree(self);
+        windowState(kPetitionWindow)->base.mode = kWdwModeNone;
+    }
+    static bool receive(std::vector<std::string> words) {
+        std::vector<char*> p;
+        for (std::string& w : words) p.push_back(w.data());
+        return chatReceiveMessage(p.data(), int(p.size()));
+    }
+    static bool sent(const std::string& line) {
+        for (const std::string& l : g_server)
+            if (l == line) return true;
+        return false;
+    }
+};
+
+TEST_F(SocialWindows, FriendMessagesReachTheListsAndTheTargetMenus) {
+    ASSERT_TRUE(receive({"Friend", "Quillan", "7", "Roreduzaro 42 Docks Blaster Science 1 30", "Ixatrel"}));
+    ASSERT_TRUE(receive({"SysMsg", "Ignoring", "Tavuro", "9"}));
+    ASSERT_EQ(gfriendCount(), 1);
+    EXPECT_EQ(gfriendAt(0)->dbId, 42);
+    EXPECT_EQ(gignoreCount(), 1);
+    // A target known by its handle: the entity menus offer the removal, not the addition.
+    targetSetByName("Quillan", 0);
+    EXPECT_EQ(entMenuRowVisible("CMRemoveGlobalFriendString"), CM_AVAILABLE);
+    EXPECT_EQ(entMenuRowVisible("CMAddGlobalFriendString"), CM_HIDDEN);
+    ASSERT_TRUE(receive({"UnFriend", "Quillan"}));
+    EXPECT_EQ(gfriendCount(), 0);
+    EXPECT_EQ(entMenuRowVisible("CMAddGlobalFriendString"), CM_AVAILABLE);
+    // "gfriends" lists through the friends window's list.
+    ASSERT_TRUE(receive({"Friend", "Ovarendi", "1", "Online", "Ixatrel"}));
+    ChatFriendInfo info{};
+    ASSERT_TRUE(chatClientHooks().friendAt(0, &info));
+    EXPECT_STREQ(info.handle, "Ovarendi");
+    // A second login empties both lists until the service sends them again.
+    ASSERT_TRUE(receive({"Login", "1", "Veraviri", "Ixatrel"}));
+    EXPECT_EQ(gfriendCount(), 0);
+    EXPECT_EQ(gignoreCount(), 0);
+}
+
+TEST_F(SocialWindows, ChannelSearchAnswersAndLinkAndPetitionCommands) {
+    ASSERT_TRUE(receive({"ChanInfo", "Harbour", "12", "3", std::string(127, 'd')}));
+    ASSERT_EQ(channelSearchResults().size(), 1u);
+    EXPECT_EQ(channelSearchResults()[0]->members, 12);
+    EXPECT_EQ(channelSearchResults()[0]->online, 3);
+    EXPECT_EQ(channelSearchResults()[0]->description.size(), 126u);
+    cmdParse("link_interact_global \"Quillan\" 0", 0, 0);
+    EXPECT_EQ(chatMenuSubject(), "Quillan");
+    EXPECT_EQ(contextMenu_openMenu(), chatGlobalMenu());
+    cmdParse("petition stuck in a wall", 0, 0);
+    EXPECT_EQ(petitionMode(), kPetitionPetition);
+    EXPECT_EQ(windowGetMode(kPetitionWindow), kWdwGrowing);
+}
+
+// A tell from a character whose handle is unknown waits, one handle query goes to the map
+// server, and the chat service's answer puts the line into that handle's log.
+TEST_F(SocialWindows, AnUnknownHandlesTellIsLoggedOnceTheHandleArrives) {
+    optionSet(78, 1, false);  // "LogPrivateMessages"
+    const float pair[2] = {0, 0};
+    commGameCmdServices().chatMessage("Roreduzaro: meet at the docks", 7, 8.0f, 0, pair);
+    EXPECT_TRUE(sent("get_global_silent \"Roreduzaro\""));
+    const std::string log = privateChatLogPath("Quillan");
+    ASSERT_FALSE(log.empty());
+    EXPECT_FALSE(std::filesystem::exists(log));
+    ASSERT_TRUE(receive({"WhoGlobalHidden", "Quillan", "Roreduzaro 42 Docks"}));
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find(" Roreduzaro: meet at the docks\n"), std::string::npos) << text.str();
+    EXPECT_STREQ(playerNoteGlobalOfLocal("Roreduzaro"), "Quillan");
+}
+
+}  // namespace
