@@ -13,6 +13,7 @@
 #include "protocol/chatclient.h"
 #include "social/chatroute.h"
 #include "social/chatsettings.h"
+#include "social/gfriends.h"
 #include "social/league.h"
 #include "ui/uiwindows.h"
 
@@ -76,6 +77,7 @@ int friendWindowCurrentTab() { return g_current; }
 
 void friendWindowPickTab(int index) {
     if (index < 0 || size_t(index) >= g_tabs.size()) return;
+    if (index != g_current && g_tabs[size_t(index)].kind != kFriendTabGlobal) friendWindowCollapseGlobal();
     g_current = index;
     g_currentName = g_tabs[size_t(index)].caption;
 }
@@ -98,11 +100,14 @@ void friendWindowOpenChannels() {
 }
 
 // The lists are built from the records each frame and keep their selection by id.
-void friendWindowRefresh() {}
+void friendWindowRefresh() { gfriendListRefresh(); }
 
 void pactWindowRefresh() { g_rebuild = true; }
 
-void friendListsFree() { friendWindowRefresh(); }
+void friendListsFree() {
+    gfriendListsFree();
+    friendWindowRefresh();
+}
 
 void friendWindowTabsChanged() { g_rebuild = true; }
 

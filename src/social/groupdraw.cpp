@@ -13,6 +13,7 @@
 #include "protocol/socialcmds.h"
 #include "social/chatroute.h"
 #include "social/friendwindow.h"
+#include "social/gfriends.h"
 #include "social/groupwindow.h"
 #include "social/league.h"
 #include "social/lfg.h"
@@ -262,7 +263,14 @@ int friendWindow() {
     }
     const auto& tabs = friendWindowTabs();
     const int kind = tabs.empty() ? kFriendTabLocal : tabs[size_t(friendWindowCurrentTab())].kind;
-    if (kind != kFriendTabLocal && kind != kFriendTabPact) return 0;  // the chat server's lists draw themselves
+    if (kind == kFriendTabGlobal || kind == kFriendTabIgnore) {
+        // The chat server's lists draw themselves under the tab list.
+        friendWindowFitGlobal();
+        (kind == kFriendTabGlobal ? globalFriendsTab : globalIgnoreTab)(p.x, top, p.z + 1, p.width,
+                                                                       p.y + p.height - top, p.scale, p.colour);
+        return 0;
+    }
+    if (kind != kFriendTabLocal && kind != kFriendTabPact) return 0;
     const std::vector<FriendRow> rows = kind == kFriendTabPact ? friendPactRows(player) : friendLocalRows(player);
     fontSet(&defaultFont);
     if (rows.empty()) {

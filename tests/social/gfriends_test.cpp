@@ -9,6 +9,7 @@
 #include <string>
 
 #include "social/chatinput.h"
+#include "social/friendwindow.h"
 #include "socialfixture.h"
 #include "widgets/uilistview.h"
 
@@ -239,6 +240,25 @@ TEST_F(GlobalFriends, RowMenusOfferRemovalAndATell) {
     EXPECT_EQ(chatInputText(), "/t @Quillan, ");
     target().handle = "Tavuro";
     EXPECT_EQ(shown(gignoreRowMenu()), (std::vector<std::string>{"CMRemoveGlobalIgnoreString"}));
+}
+
+// The friends window hands its global tabs to these lists: picking another tab collapses the
+// header, a refresh forgets the list and freeing the window's lists frees the views.
+TEST_F(GlobalFriends, TheFriendsWindowsTabsDriveTheGlobalLists) {
+    gfriendReceiveStatus("Quillan", "1", "Online", "Ixatrel");
+    friendWindowUpdateTabs();
+    ASSERT_GE(friendWindowTabs().size(), 3u);
+    ASSERT_EQ(friendWindowTabs()[1].kind, kFriendTabGlobal);
+    friendWindowPickTab(1);
+    draw();
+    ASSERT_NE(gfriendListView(), nullptr);
+    gfriendSetExpanded(true);
+    friendWindowPickTab(0);
+    EXPECT_FALSE(gfriendListExpanded());
+    friendWindowRefresh();
+    EXPECT_TRUE(gfriendListPendingRebuild());
+    friendListsFree();
+    EXPECT_EQ(gfriendListView(), nullptr);
 }
 
 }  // namespace
