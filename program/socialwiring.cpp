@@ -49,6 +49,12 @@
 
 namespace {
 
+// A friend of the player's character, which the social windows may target.
+bool targetableFriend(Entity* e) {
+    const Entity* me = entPlayerPtr();
+    return me && me->pchar && e && e->pchar && character_TargetIsFriend(me->pchar, e->pchar);
+}
+
 bool listMentions(const char* const* list, const char* word) {
     for (int i = 0; i < eaSize(&list); ++i)
         if (list[i] && strstri(list[i], word)) return true;
@@ -171,10 +177,7 @@ void socialWiringInstall() {
     friends.targetEntity = group.targetEntity;
     friends.targetById = group.targetById;
     friends.targetDbId = group.targetDbId;
-    friends.mayTarget = [](Entity* e) {
-        const Entity* self = entPlayerPtr();
-        return self && self->pchar && e && e->pchar && character_TargetIsFriend(self->pchar, e->pchar);
-    };
+    friends.mayTarget = &targetableFriend;
     friendWindowSetHooks(friends);
     HudHooks hud = hudHooks();
     hud.friendsTabOpen = [](const char* tab) { friendWindowShowTab(localizedPrintf(tab)); };
@@ -237,10 +240,7 @@ void socialWiringInstall() {
     target.clear = [] { targetClear(); };
     target.openEntityMenu = &entContextMenuOpen;
     target.openPlayerMenu = &targetContextMenuOpen;
-    target.targetableFriend = [](Entity* e) {
-        const Entity* me = entPlayerPtr();
-        return me && me->pchar && e && e->pchar && character_TargetIsFriend(me->pchar, e->pchar);
-    };
+    target.targetableFriend = &targetableFriend;
     socialSetTargetHooks(target);
 
     SocialAccountHooks account;
