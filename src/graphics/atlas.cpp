@@ -345,6 +345,7 @@ void drawHistogram() {
 }  // namespace
 
 void atlasSetUiHooks(const AtlasUiHooks& hooks) { g.hooks = hooks; }
+const AtlasUiHooks& atlasUiHooks() { return g.hooks; }
 
 uint8_t* atlasPadImage(int sourceRowPixels, int width, int bytesPerPixel, const uint8_t* source, int height) {
     const size_t bpp = size_t(bytesPerPixel), outRow = size_t(width + 2) * bpp;

@@ -98,6 +98,7 @@ struct AtlasUiHooks {
     int (*skinVariant)() = nullptr;              // 0 when not installed
 };
 void atlasSetUiHooks(const AtlasUiHooks& hooks);
+const AtlasUiHooks& atlasUiHooks();
 
 AtlasTex* atlasLoadTexture(const char* name);
 AtlasTex* atlasLoadTextureEx(const char* name, int loadFlag);

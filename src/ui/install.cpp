@@ -2,9 +2,11 @@
 // target, installing what the lower subsystems ask of the shell menus and the frame step.
 #include <cmath>
 
+#include "app/input.h"
 #include "app/pophelp.h"
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "core/language/menumessages.h"
 #include "entity/dooranim.h"
 #include "entity/entlooksvc.h"
 #include "graphics/atlas.h"
@@ -123,6 +125,18 @@ void installFrame() {
         display_sprite_immediate_ex(texture, 0, 0, 0, xscale, yscale, kWhite, kWhite, kWhite, kWhite,
                                     clipperGetCurrent(), kPosModePixels);
     };
+}
+
+// The atlas's debug pages draw as interface sprites; its skin variant is the interface skin,
+// so villain and third-city art loads its prefixed textures.
+void installAtlas() {
+    AtlasUiHooks atlas;
+    atlas.sprite = [](AtlasTex* texture, float x, float y, float z, float scaleX, float scaleY, uint32_t rgba) {
+        displaySpriteClipped(texture, x, y, z, scaleX, scaleY, rgba);
+    };
+    atlas.mousePos = [](int* x, int* y) { return !inpMousePos(x, y); };
+    atlas.skinVariant = &menuMessagesGetUiSkin;
+    atlasSetUiHooks(atlas);
 }
 
 // The loading screen draws through the sprite layer inside a whole-screen clip, and switches
@@ -277,6 +291,7 @@ void interfaceInstall() {
     installPrinting();
     installShell();
     installFrame();
+    installAtlas();
     uiInstallSpriteFlush();
     installLoadScreen();
     installPopHelp();

@@ -8,6 +8,7 @@
 #include "core/language/menumessages.h"
 #include "entity/entlooksvc.h"
 #include "frontend/agreement.h"
+#include "graphics/atlas.h"
 #include "frontend/charselect.h"
 #include "frontend/login.h"
 #include "frontend/serverlist.h"
@@ -15,6 +16,7 @@
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
 #include "ui/uihooks.h"
+#include "ui/sprite.h"
 #include "ui/uimenu.h"
 
 #include <string>
@@ -34,6 +36,23 @@ TEST_F(FrontendWiring, SkinsFromTheEntityCodeAndThePlayerCommandsSetTheNumberAnd
     EXPECT_EQ(uiSkin(), 2);
     commPlayerCmdServices().setUISkin(0);
     EXPECT_EQ(uiSkin(), 0);
+}
+
+// The atlas picks a skin's prefixed art by the interface skin and draws its debug pages as
+// interface sprites.
+TEST_F(FrontendWiring, TheAtlasFollowsTheInterfaceSkinAndDrawsThroughTheSpriteList) {
+    const AtlasUiHooks& atlas = atlasUiHooks();
+    ASSERT_NE(atlas.skinVariant, nullptr);
+    ASSERT_NE(atlas.sprite, nullptr);
+    ASSERT_NE(atlas.mousePos, nullptr);
+    for (int skin : {1, 2, 0}) {
+        commPlayerCmdServices().setUISkin(skin);
+        EXPECT_EQ(atlas.skinVariant(), skin);
+    }
+    spriteListReset();
+    const int before = spriteListCount();
+    atlas.sprite(atlasWhite(), 300, 140, -2, 2, 2, 0xffffffffu);
+    EXPECT_EQ(spriteListCount(), before + 1);
 }
 
 TEST_F(FrontendWiring, DeveloperCommandsReachTheCreationStepAndTheAgreement) {
