@@ -50,6 +50,11 @@ void cameraWiringInstall() {
     settings.physicsQuality = &nwSetPhysicsQuality;
     gfxSettingsSetHooks(settings);
 
+    // First person hides the controlled entity through its slot's draw bits.
+    CameraHooks camera = camHooks();
+    camera.ownEntityInside = [](bool inside) { playerSetSlotDisplayBits(inside ? kEntSlotHidden : 0); };
+    camSetHooks(camera);
+
     // "showActiveVolume": the volume whose sound the controlled entity hears (its neighbourhood
     // with a sound), or nothing.
     gfxUpperHooks().activeVolumeName = []() -> const char* {

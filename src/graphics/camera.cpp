@@ -173,11 +173,13 @@ void setDofFrom(float d) {
     float sky[3] = {0, 0, 0};
     if (g_hooks.skyDof) g_hooks.skyDof(sky);
     g_dof.mode = 2;
-    g_dof.focusDist = d == -1 ? sky[0] : d;
+    // -1 names the sky's distances for all three (its products would be negative distances).
+    const bool fromSky = d == -1;
+    g_dof.focusDist = fromSky ? sky[0] : d;
     g_dof.focusValue = 0;
-    g_dof.nearDist = 0.3f * d == -1 ? sky[1] : 0.3f * d;
+    g_dof.nearDist = fromSky ? sky[1] : 0.3f * d;
     g_dof.nearValue = 1;
-    g_dof.farDist = 2 * d == -1 ? sky[2] : 2 * d;
+    g_dof.farDist = fromSky ? sky[2] : 2 * d;
     g_dof.farValue = 1;
     g_dof.elapsed = 0;
     g_dof.duration = int(kCutSceneDofDuration);
@@ -210,6 +212,7 @@ CameraVars& camVars() {
 void camSetHooks(const CameraHooks& hooks) {
     g_hooks = hooks;
 }
+const CameraHooks& camHooks() { return g_hooks; }
 
 const CamDofOverride& camDofOverride() {
     return g_dof;

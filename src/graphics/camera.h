@@ -69,6 +69,7 @@ struct CameraHooks {
     void (*ownEntityInside)(bool inside) = nullptr;  // the controlled entity seen from inside
 };
 void camSetHooks(const CameraHooks& hooks);
+const CameraHooks& camHooks();
 
 // The depth-of-field override a cut scene sets (mode 2).
 struct CamDofOverride {

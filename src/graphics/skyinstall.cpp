@@ -5,6 +5,7 @@
 #include "app/services.h"
 #include "entity/entclientsvc.h"
 #include "entity/entservices.h"
+#include "graphics/camera.h"
 #include "graphics/fog.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
@@ -37,6 +38,15 @@ void drawSkyTree() {
 }  // namespace
 
 void gfxSkyInstall() {
+    // A cut scene's -1 depth of field takes the sky's current distances.
+    CameraHooks camera = camHooks();
+    camera.skyDof = [](float out[3]) {
+        out[0] = sun_light.dof.focusDist;
+        out[1] = sun_light.dof.nearDist;
+        out[2] = sun_light.dof.farDist;
+    };
+    camSetHooks(camera);
+
     WorldGraphicsServices world = worldSvcGraphics();
     world.skyLoad = &skyLoadFiles;
     world.sceneReloaded = &lightRequestRelink;

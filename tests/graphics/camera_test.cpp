@@ -262,8 +262,8 @@ TEST_F(CameraTest, TheCutSceneMovesBetweenItsEnds) {
     cut.endDof = -1;
     camCutSceneStep(&cut, 200000, mat);
     EXPECT_FLOAT_EQ(camDofOverride().focusDist, 7);
-    EXPECT_FLOAT_EQ(camDofOverride().nearDist, -0.3f);
-    EXPECT_FLOAT_EQ(camDofOverride().farDist, -2) << "only a product of exactly -1 asks";
+    EXPECT_FLOAT_EQ(camDofOverride().nearDist, 8) << "never the negative product";
+    EXPECT_FLOAT_EQ(camDofOverride().farDist, 9);
 }
 
 TEST_F(CameraTest, TheEditorOrbitsItsFocus) {

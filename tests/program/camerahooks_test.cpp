@@ -12,10 +12,14 @@
 #include "app/input.h"
 #include "app/services.h"
 #include "app/startup.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
 #include "entity/entref.h"
 #include "graphics/camera.h"
 #include "graphics/gfxview.h"
+#include "graphics/sky.h"
 #include "movement/control.h"
+#include "movement/player.h"
 #include "movement/view.h"
 #include "program.h"
 #include "protocol/mapservices.h"
@@ -208,6 +212,43 @@ TEST_F(CameraHooks, TheWheelOutOfFirstPersonMarksOnePlacement) {
     EXPECT_EQ(*firstPerson, 0);
     EXPECT_EQ(cam_info.leftFirstPerson, 1);
     EXPECT_GT(g_gameVars.camdist, 0);
+}
+
+// Once first person has glided all the way in, the controlled entity is hidden through its
+// slot's draw bits; leaving first person shows it again.
+TEST_F(CameraHooks, FirstPersonHidesTheControlledEntityThroughItsSlot) {
+    Entity* e = entCreate();
+    ASSERT_NE(e, nullptr);
+    entInitPlayerVars(kEntKindPlayer, e);
+    playerSetEnt(e);
+    cam_info.distance = 0;
+    camFirstPerson(&cam_info);
+    EXPECT_TRUE(entTypes[e->slot].slotFlags & kEntSlotHidden);
+    camEditor(&cam_info);
+    EXPECT_FALSE(entTypes[e->slot].slotFlags & kEntSlotHidden);
+    playerSetEnt(nullptr);
+    entFree(e);
+}
+
+// A cut scene's -1 depth of field takes the sky's current distances.
+TEST_F(CameraHooks, ACutSceneDepthOfFieldOfMinusOneIsTheSkys) {
+    const DofValues saved = sun_light.dof;
+    sun_light.dof.focusDist = 40;
+    sun_light.dof.nearDist = 12;
+    sun_light.dof.farDist = 90;
+    CamCutScene cut{};
+    Mat4 mat;
+    identityMat4(mat);
+    std::memcpy(cut.start, mat, sizeof(Mat4));
+    std::memcpy(cut.end, mat, sizeof(Mat4));
+    cut.startTime = 100;
+    cut.endTime = 101;
+    cut.endDof = -1;
+    camCutSceneStep(&cut, 200000, mat);
+    EXPECT_FLOAT_EQ(camDofOverride().focusDist, 40);
+    EXPECT_FLOAT_EQ(camDofOverride().nearDist, 12);
+    EXPECT_FLOAT_EQ(camDofOverride().farDist, 90);
+    sun_light.dof = saved;
 }
 
 }  // namespace
