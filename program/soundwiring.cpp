@@ -14,6 +14,7 @@
 #include "app/winmsg.h"
 #include "entity/entity.h"
 #include "entity/motion.h"
+#include "fx/fxinfo.h"
 #include "graphics/gfxsettings.h"
 #include "graphics/loadscreen.h"
 #include "graphics/sky.h"
@@ -194,6 +195,10 @@ void soundInstall() {
     PlateHooks plates = plateHooks();
     plates.playSound = [](const char* name) { sndPlay(name, kSndIdInterface); };
     plateSetHooks(plates);
+    // An effect's sound events note whether their sound loops.
+    FxInfoHooks fx = fxInfoHooks();
+    fx.soundIsLooping = &sndIsLooping;
+    fxInfoSetHooks(fx);
 }
 
 extern "C" const bool vtrSubsystemSound = (appRegisterSubsystem("sound", 23, &soundInstall), true);

@@ -383,6 +383,7 @@ const ParseTableRow ParseFxInfoList[] = {
 };
 
 void fxInfoSetHooks(const FxInfoHooks& hooks) { g_hooks = hooks; }
+const FxInfoHooks& fxInfoHooks() { return g_hooks; }
 
 uint32_t fxTriggerFromName(const char* name) {
     if (!name) return 0;

@@ -217,6 +217,7 @@ struct FxInfoHooks {
     bool (*particleHuePath)(const char* partName, FxHuePath* out) = nullptr;  // particle systems
 };
 void fxInfoSetHooks(const FxInfoHooks& hooks);
+const FxInfoHooks& fxInfoHooks();
 
 // ---- Interface ----
 

@@ -25,7 +25,9 @@
 #include "fx/fxengine.h"
 #include "fx/fxhandle.h"
 #include "fx/fxinfo.h"
+#include "fx/partinfo.h"
 #include "graphics/gfxframe.h"
+#include "graphics/sky.h"
 #include "world/worldservices.h"
 
 namespace {
@@ -191,7 +193,24 @@ void fxInstall() {
         copyVec3(out, player->mat[3]);
         return true;
     };
+    hooks.timeOfDay = &skyTime;
     fxEngineSetHooks(hooks);
+
+    // A definition's dominant hue reads its particle systems' expanded colour paths.
+    FxInfoHooks info = fxInfoHooks();
+    info.particleHuePath = [](const char* name, FxHuePath* out) {
+        const ParticleSystemInfo* p = partGetSystemInfo(name);
+        if (!p || !p->colorTable || p->colorTableLength <= 0 || !p->newPerFrame || !p->alpha) return false;
+        out->colors = reinterpret_cast<const uint8_t(*)[3]>(p->colorTable);
+        out->length = p->colorTableLength;
+        out->fadeInBy = p->fadeInBy;
+        out->fadeOutStart = p->fadeOutStart;
+        out->fadeOutBy = p->fadeOutBy;
+        out->newPerFrame = p->newPerFrame[0];
+        out->alpha = float(p->alpha[0]);
+        return true;
+    };
+    fxInfoSetHooks(info);
 
     GfxFrameSteps& steps = gfxFrameSteps();
     steps.fxRunEngine = &fxRunEngine;

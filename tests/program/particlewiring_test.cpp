@@ -312,4 +312,21 @@ TEST_F(ParticleNodeWiring, SystemsOnAGraphicsNodeSortByItsViewDepth) {
     std::memcpy(cam_info.viewMat, view, sizeof view);
 }
 
+// A definition's dominant hue comes from the colour paths of the particle systems it names.
+TEST(ParticleWiring, ADefinitionsHueComesFromItsParticleSystems) {
+    appInstallProgram();
+    vtrtest::TempDir dir;
+    vtrtest::ScopedCwd cwd(dir.path());
+    dir.write("data/fx/world/sea.fx", "FxInfo\nCondition\nOn Time\nEvent\nPart :sea.part\nEnd\nEnd\nEnd\n");
+    dir.write("data/fx/world/sea.part",
+              "System\nNewPerFrame 2\nAlpha 255\nFadeOutBy 30\nStartColor 0 0 255\nStartSize 1\nEnd\n");
+    startEffects();
+    FxInfo* fx = fxGetFxInfo("world/sea.fx");
+    ASSERT_NE(fx, nullptr);
+    fxInfoComputeHue(fx);
+    EXPECT_TRUE(fx->derived->hueDone);
+    EXPECT_EQ(fx->derived->hue, 240) << "pure blue";
+    stopEffects();
+}
+
 }  // namespace
