@@ -4,6 +4,8 @@
 // effect nodes get their bodies from the physics wrapper, their sounds from the sound system,
 // their collisions from the world and their camera space from the camera; their particle systems
 // come from the particle engine, which the frame runs in its particle pass.
+#include <limits>
+
 #include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
@@ -172,6 +174,41 @@ void fxWiringInstall() {
     };
     phys.release = [](int id) { nwEmissaryReleaseActor(id); };
     fxGeoSetPhysicsHooks(phys);
+
+    // A node body's contacts and joint breaks are its emissary's: the two impact bits are the
+    // contact's (1 a contact, 2 with a point and normal); a broken joint is reported once.
+    FxPhysicsHooks events = fxPhysicsHooks();
+    events.hardwarePhysics = [] { return nwFlags().hardwareScene != 0; };
+    events.clientPhysicsActive = &nwIsActive;
+    events.contact = [](uint32_t body, FxContact* out) {
+        const NwEmissary* em = nwEmissaryFind(int(body));
+        if (!em) return false;
+        out->pending = int(em->flags & (kNwEmImpactNoPoint | kNwEmImpactPoint));
+        out->strength = em->impact;
+        copyVec3(out->point, em->contactPoint);
+        copyVec3(out->normal, em->contactNormal);
+        return true;
+    };
+    events.clearContact = [](uint32_t body) {
+        if (NwEmissary* em = nwEmissaryFind(int(body))) em->flags &= ~(kNwEmImpactNoPoint | kNwEmImpactPoint);
+    };
+    // A body whose actor is not made yet has no speed to judge.
+    events.speed = [](uint32_t body) {
+        const PxBody* actor = nwEmissaryGetActor(int(body));
+        if (!actor) return std::numeric_limits<float>::infinity();
+        Vec3 v;
+        nwActorGetVelocity(actor, v);
+        return lengthVec3(v);
+    };
+    events.jointBroken = [](uint32_t body, Mat4 pose) {
+        NwEmissary* em = nwEmissaryFind(int(body));
+        if (!em || !(em->flags & kNwEmJointBroke)) return false;
+        em->flags &= ~kNwEmJointBroke;
+        if (const PxBody* actor = nwEmissaryGetActor(int(body))) nwActorGetMat(actor, pose);
+        else identityMat4(pose);
+        return true;
+    };
+    fxSetPhysicsHooks(events);
 
     // Debris bodies are those of the effect nodes, named by their emissaries; physics start-up,
     // shut-down and quality changes reset the debris and its limit.

@@ -116,12 +116,12 @@ void rayStep(FxObject* fx, FxGeo* node) {
     if (g_ray && g_ray(node->mat[3], end, hit)) spawnAt(ev->atRayFx, hit, fx);
 }
 
+bool hardwarePhysics() { return g_physics.hardwarePhysics && g_physics.hardwarePhysics(); }
+
 // A contact or joint break of a node's body; true when the node was destroyed.
 bool physicsStep(FxObject* fx, FxGeo* node, const FxEventDerived* ed) {
     if (!node->physicsBody) return false;
-    const float killBelow = g_physics.killBelowSpeed ? g_physics.killBelowSpeed(node)
-                            : node->bhvr                ? node->bhvr->physKillBelowSpeed
-                                                        : 0.f;
+    const float killBelow = node->bhvr ? node->bhvr->physKillBelowSpeed : 0.f;
     if (g_physics.speed && g_physics.speed(node->physicsBody) < killBelow) {
         fxGeoDestroy(node, false);
         return true;
@@ -133,7 +133,7 @@ bool physicsStep(FxObject* fx, FxGeo* node, const FxEventDerived* ed) {
         return false;
     }
     const FxEvent* ev = node->event;
-    if (touching && ev && (g_physics.hardwarePhysics || !ed || contact.strength > ed->cThreshSquared)) {
+    if (touching && ev && (hardwarePhysics() || !ed || contact.strength > ed->cThreshSquared)) {
         if (ev->cEvent && *ev->cEvent) {
             Mat4 at;
             if (contact.pending & 2) {
@@ -169,6 +169,7 @@ bool physicsStep(FxObject* fx, FxGeo* node, const FxEventDerived* ed) {
 }  // namespace
 
 void fxSetPhysicsHooks(const FxPhysicsHooks& hooks) { g_physics = hooks; }
+const FxPhysicsHooks& fxPhysicsHooks() { return g_physics; }
 void fxSetRayCast(bool (*cast)(const Vec3, const Vec3, Mat4)) { g_ray = cast ? cast : &worldRay; }
 
 int fxInDayWindow(float t, float start, float end) {
@@ -234,7 +235,8 @@ void fxRunEvent(int eventIndex, FxObject* fx, int condition) {
     const FxCondition* c = fx->info->conditions[condition];
     const FxEvent* ev = c->events[eventIndex];
     if (fx->power < ev->power[0] || fx->power > ev->power[1]) return;
-    if ((ev->hardwareOnly && !g_physics.hardwarePhysics) || (ev->softwareOnly && g_physics.hardwarePhysics) ||
+    const bool hardware = hardwarePhysics();
+    if ((ev->hardwareOnly && !hardware) || (ev->softwareOnly && hardware) ||
         (ev->physicsOnly && !(g_physics.clientPhysicsActive && g_physics.clientPhysicsActive())))
         return;
     if (ev->flags & kFxEventOneAtATime) {

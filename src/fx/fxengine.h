@@ -177,22 +177,21 @@ int fxConditionTriggerBitsHold(const FxObject* fx, int condition);
 int fxGeoShouldDie(const FxObject* fx, const FxGeo* node);
 int fxIsWithinKillDistance(const FxObject* fx);
 
-// Physics contacts of nodes with bodies, and the physics mode (a double until the physics
-// binding of effect nodes exists).
+// Physics contacts and joint breaks of nodes with bodies, and the physics mode.
 struct FxContact {
     int pending;     // low two bits: 1 a contact, 2 with a normal
     float strength;
     Vec3 point, normal;
 };
 struct FxPhysicsHooks {
-    bool hardwarePhysics = false;
+    bool (*hardwarePhysics)() = nullptr;      // the scene runs on hardware; false until installed
     bool (*clientPhysicsActive)() = nullptr;  // the client physics runs
     bool (*contact)(uint32_t body, FxContact* out) = nullptr;
     void (*clearContact)(uint32_t body) = nullptr;
     float (*speed)(uint32_t body) = nullptr;
     bool (*jointBroken)(uint32_t body, Mat4 pose) = nullptr;
-    float (*killBelowSpeed)(const FxGeo* node) = nullptr;  // the behaviour's "PhysKillBelowSpeed"
 };
 void fxSetPhysicsHooks(const FxPhysicsHooks& hooks);
+const FxPhysicsHooks& fxPhysicsHooks();
 // The ray of "AtRayFx": true on a hit, the hit matrix out. Neutral: the world's collision grid.
 void fxSetRayCast(bool (*cast)(const Vec3 start, const Vec3 end, Mat4 hit));

@@ -3,8 +3,11 @@
 // sphere of a drag force moved to the node's pose.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
+#include "fx/fxengine.h"
 #include "fx/fxgeo.h"
 #include "movement/player.h"
 #include "physics/nwstream.h"
@@ -167,6 +170,39 @@ TEST_F(FxBodies, TheDragSphereIsKinematicAndFollowsItsPose) {
     EXPECT_NEAR(now[3][0], 8, 0.01f);
     EXPECT_NEAR(now[3][2], 2, 0.01f);
     EXPECT_NEAR(now[3][1], 10, 0.01f) << "a kinematic body does not fall";
+}
+
+// A falling body's landing reaches the effect's contact step through its emissary: the impact
+// bits and strength, cleared once handled; its speed only once the actor exists.
+TEST_F(FxBodies, AFallingBodysLandingIsTheEffectsContact) {
+    const FxGeoPhysicsHooks& phys = fxGeoPhysicsHooks();
+    const FxPhysicsHooks& events = fxPhysicsHooks();
+    ASSERT_TRUE(events.contact && events.clearContact && events.speed && events.jointBroken);
+    ASSERT_TRUE(events.clientPhysicsActive && events.clientPhysicsActive());
+    EXPECT_FALSE(events.hardwarePhysics());
+    FxGeoBody b = body(2);
+    b.radius = 0.5f;
+    b.group = 1;  // debris: its touches with the world are reported
+    setVec3(b.pos, 0, 3, 0);
+    const int id = phys.createSphere(&b);
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(std::isinf(events.speed(uint32_t(id)))) << "no actor yet";
+    FxContact contact{};
+    bool landed = false;
+    for (int i = 0; i < 120 && !landed; ++i) {
+        frames(1);
+        landed = events.contact(uint32_t(id), &contact) && (contact.pending & 3);
+    }
+    ASSERT_TRUE(landed);
+    EXPECT_GT(contact.strength, 0);
+    EXPECT_TRUE(std::isfinite(events.speed(uint32_t(id))));
+    events.clearContact(uint32_t(id));
+    ASSERT_TRUE(events.contact(uint32_t(id), &contact));
+    EXPECT_EQ(contact.pending & 3, 0);
+    Mat4 pose;
+    EXPECT_FALSE(events.jointBroken(uint32_t(id), pose));
+    EXPECT_FALSE(events.contact(987654, &contact)) << "an unknown body";
+    phys.release(id);
 }
 
 }  // namespace
