@@ -2,6 +2,7 @@
 // demo player and the frame ask of them.
 #include "anim/gfxtree.h"
 #include "app/cmddebug.h"
+#include "app/launcher.h"
 #include "app/services.h"
 #include "entity/entclientsvc.h"
 #include "entity/entservices.h"
@@ -106,6 +107,11 @@ void gfxSkyInstall() {
         return uint32_t(map.mapType ? 1 : 0) | uint32_t(map.secondMapSwitch ? 2 : 0);
     };
     sky.mapName = []() -> const char* { return worldMapState().mapPath; };
+    // While the launcher's first stage downloads, the sky keeps its state.
+    sky.lwcStage = [] {
+        const LwcState* lwc = lwcState();
+        return lwc && lwc->active ? lwc->stage : 0;
+    };
 
     GfxFrameSteps& steps = gfxFrameSteps();
     steps.drawSky = &drawSkyTree;

@@ -3,6 +3,7 @@
 // the sound host share its clock.
 #include <gtest/gtest.h>
 
+#include "app/launcher.h"
 #include "app/services.h"
 #include "file/file.h"
 #include "graphics/fog.h"
@@ -122,6 +123,14 @@ TEST(Wiring, ASkyFadeVolumeOverridesTheServersSkiesWhileThePlayerIsInIt) {
 
     groupDefFreeProperties(&def);
     skyResetForTests();
+}
+
+// The launcher's stage reaches the sky, which holds its state during the first download stage.
+TEST(Wiring, TheSkyReadsTheLaunchersStage) {
+    appInstallProgram();
+    ASSERT_NE(skyHooks().lwcStage, nullptr);
+    EXPECT_EQ(skyHooks().lwcStage(), lwcState()->active ? lwcState()->stage : 0);
+    EXPECT_EQ(skyHooks().lwcStage(), 0) << "no launcher here";
 }
 
 }  // namespace
