@@ -378,6 +378,7 @@ const Table kTables[] = {
     TABLE(RtClothHooks, &rtClothHooks(), kFromSnapshot),
     TABLE(RdrClothServices, &rdrClothServices(), kFromSnapshot),
     TABLE(GfxUpperHooks, &gfxUpperHooks(), kFromSnapshot),
+    TABLE(GfxSettingsHooks, &gfxSettingsHooks(), kFromSnapshot),
     TABLE(LoadScreenUiHooks, &loadScreenUiHooks(), kFromSnapshot),
     TABLE(UiFrontendHooks, &uiFrontendHooks(), kFromSnapshot),
     TABLE(UiHudHooks, &uiHudHooks(), kFromSnapshot),
@@ -417,8 +418,10 @@ const Table kTables[] = {
 //   LATER    its owner is linked but the part of it that fills the member is not built yet:
 //            the row names that part, one of kUnbuiltParts; still neutral. The change that
 //            builds the part takes it off the list, and its rows become ROWs.
+//   OVERRIDE an optional replacement of a routine the table's subsystem carries itself (used
+//            while the member is neutral); its owner may install one or leave it neutral.
 
-enum RowKind { kInstall, kAtStart, kLater };
+enum RowKind { kInstall, kAtStart, kLater, kOverride };
 
 struct Row {
     const char* table;
@@ -485,6 +488,7 @@ bool unbuiltPart(const char* owner, const char* part) {
 #define ROW(T, m, owner) {#T, #m, offsetof(T, m), owner, kInstall}
 #define STARTED(T, m, owner) {#T, #m, offsetof(T, m), owner, kAtStart}
 #define LATER(T, m, owner, part) {#T, #m, offsetof(T, m), owner, kLater, part}
+#define OVERRIDE(T, m, owner) {#T, #m, offsetof(T, m), owner, kOverride}
 
 const Row kRows[] = {
     // ---- economy/auctioncat.h
@@ -2274,6 +2278,14 @@ const Row kRows[] = {
     LATER(GfxUpperHooks, interfaceShown, "hud", "HUD windows"),
     ROW(GfxUpperHooks, activeVolumeName, "movement"),
     ROW(GfxUpperHooks, drawBackground, "ui"),
+    // ---- graphics/gfxsettings.h: the presets fall back to the options code's own
+    OVERRIDE(GfxSettingsHooks, ambientPreset, "frontend"),
+    OVERRIDE(GfxSettingsHooks, shadowPreset, "frontend"),
+    ROW(GfxSettingsHooks, soundVolumes, "sound"),
+    ROW(GfxSettingsHooks, physicsStarted, "physics"),
+    ROW(GfxSettingsHooks, physicsRestart, "physics"),
+    ROW(GfxSettingsHooks, physicsHardware, "physics"),
+    ROW(GfxSettingsHooks, physicsQuality, "physics"),
     ROW(LoadScreenUiHooks, sprite, "ui"),
     ROW(LoadScreenUiHooks, fillScreen, "ui"),
     ROW(LoadScreenUiHooks, clipFullScreen, "widgets"),
@@ -2657,7 +2669,7 @@ TEST(Wiring, WhatTheProgramInstallsIsWhatItsOwnersBuilt) {
     for (const Row& row : kRows) {
         const std::string name = std::string(row.table) + "." + row.member;
         const bool set = installed(row);
-        if (row.kind == kAtStart) continue;
+        if (row.kind == kAtStart || row.kind == kOverride) continue;
         if (row.kind == kLater) {
             if (set) unexpected.push_back(name + " (waits on the unbuilt \"" + row.part + "\" of " + row.owner + ")");
             continue;
