@@ -134,6 +134,7 @@
 #include "system/registry.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
+#include "graphics/mainbuffer.h"
 #include "costume/pccservices.h"
 #include "costume/reciperequest.h"
 #include "entity/clientload.h"
@@ -3005,6 +3006,58 @@ TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
     EXPECT_LT(position(4), position(25)) << "the 3-D view before the 2-D stage";
     EXPECT_EQ(g_textCount, 4);
     EXPECT_EQ(debugTextCount(), 0);
+}
+
+// With bloom and ambient occlusion on, the shell's frame draws the main view into the graphics
+// frame's scene target, sets up and draws the occlusion after its opaque models, and hands that
+// target to the post-processing chain once the window is the target again.
+TEST(Wiring, TheShellsFramePostprocessesTheSceneTargetAndAsksForOcclusion) {
+    appInstallProgram();
+    const FrameValues savedFrame = g_frame;
+    const uint32_t savedFeatures = rdrFeaturesEnabled;
+    const int savedStrength = gfxLiveSettings().ambientStrength;
+    g_frame.gameState = kGameModePlay;
+    rdrFeaturesEnabled = kGfxFeatureBloom | kGfxFeatureAmbient;
+    gfxLiveSettings().ambientStrength = 3;
+    windowSetForcedSize(640, 480);
+    struct Sent {
+        int id;
+        const void* target;
+        int strength;
+    };
+    static std::vector<Sent> sent;
+    sent.clear();
+    gfxtest::queueRecorderStart();
+    svcGraphics().updateFrame();
+    gfxtest::queueRecorderTake([](int command, const unsigned char* payload, std::size_t size) {
+        Sent s{command, nullptr, -1};
+        // 31, 33 and 98 all begin with the target.
+        if ((command == 31 || command == 33 || command == 98) && size >= sizeof(void*)) std::memcpy(&s.target, payload, sizeof(void*));
+        if (command == 94 && size >= 13) s.strength = payload[12];
+        if (command == 31 || command == 32 || command == 33 || command == 94 || command == 95 || command == 98) sent.push_back(s);
+    });
+    gfxtest::queueRecorderStop();
+    ASSERT_NE(gfxMainBufferScene(), nullptr);
+    // Secondary views may make targets and come back to the window first: the main view's run
+    // starts where its target is made.
+    const auto from = std::find_if(sent.begin(), sent.end(), [](const Sent& s) { return s.id == 33 && s.target == gfxMainBufferScene(); });
+    ASSERT_NE(from, sent.end()) << "the scene target is made";
+    std::vector<int> run;
+    for (auto it = from; it != sent.end(); ++it) run.push_back(it->id);
+    EXPECT_EQ(run, (std::vector<int>{33, 31, 94, 95, 32, 98, 32}));
+    for (auto it = from; it != sent.end(); ++it) {
+        if (it->id == 31 || it->id == 98) {
+            EXPECT_EQ(it->target, gfxMainBufferScene()) << it->id;
+        }
+        if (it->id == 94) {
+            EXPECT_EQ(it->strength, 3);
+        }
+    }
+    gfxPassesReset();
+    windowClearForcedSize();
+    gfxLiveSettings().ambientStrength = savedStrength;
+    rdrFeaturesEnabled = savedFeatures;
+    g_frame = savedFrame;
 }
 
 // The shell's and the game start's scene reset are the graphics frame's: the render thread's
