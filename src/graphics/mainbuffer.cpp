@@ -10,7 +10,7 @@
 
 namespace {
 
-// One colour buffer per sample of the target's own, 24 depth bits, no mip levels.
+// No supersampling, 24 depth bits, no mip levels.
 constexpr int kAaLevel = 1;
 constexpr int kDepthBits = 24;
 
