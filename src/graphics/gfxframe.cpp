@@ -19,6 +19,7 @@
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
 #include "renderer/rdroverlay.h"
+#include "renderer/rdrtarget.h"
 #include "renderthread/rdrcmd.h"
 #include "renderthread/rtframe.h"
 #include "system/timing.h"
@@ -215,7 +216,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
     if (g_gameVars.shadowMapDebug & 0x1e) rdrQueueCmd(kCmdShadowMapDebug);
 
     gfxSetCaptureSize(0, 0);
-    rdrQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
+    rdrWindowMakeCurrent();
     if (gfx_state.flags & kGfxRenderScale) {
         int width = 0, height = 0;
         windowGetSize(&width, &height);
@@ -225,7 +226,7 @@ void gfxUpdateFrame(int loadOnly, int specialView) {
         PBuffer* scene = s.mainBufferTarget ? s.mainBufferTarget() : nullptr;
         if (gfx_state.flags & kGfxPostprocessing) rdrPostprocessing(scene);
         else rdrRenderScaled(scene);
-        rdrQueueCmd(RDRCMD_WINDOW_MAKE_CURRENT);
+        rdrWindowMakeCurrent();
     }
     if (g_gameVars.hdrthumb) rdrHDRThumbnailDebug();
     dump("after3d");

@@ -5,6 +5,7 @@
 #include "app/idleframe.h"
 #include "app/mainloop.h"
 #include "app/services.h"
+#include "graphics/mainbuffer.h"
 #include "graphics/rdrviewinstall.h"
 #include "graphics/debugtext.h"
 #include "graphics/fog.h"
@@ -140,6 +141,7 @@ void gfxSendViewLighting(const Viewport* viewport) {
 
 void gfxPassesReset() {
     ps() = PassState{};
+    gfxMainBufferReset();
 }
 
 const GfxMainBuffer& gfxMainBuffer() {

@@ -31,6 +31,7 @@
 #include "graphics/vistray.h"
 #include "graphics/zocclusion.h"
 #include "graphics/loadscreen.h"
+#include "graphics/mainbuffer.h"
 #include "graphics/warnlog.h"
 #include "protocol/gamesettings.h"
 #include "protocol/mapservices.h"
@@ -289,6 +290,7 @@ void graphicsInstall() {
     gfxMiniTrackerInstall();
     gfxSkyInstall();
     gfxRdrViewInstall();
+    gfxMainBufferInstall();
     gfxShadowViewsInstall();
     portraitInstall();
     entGfxInstall();

@@ -134,6 +134,7 @@
 #include "system/registry.h"
 #include "graphics/debugtext.h"
 #include "graphics/gfxframe.h"
+#include "graphics/mainbuffer.h"
 #include "costume/pccservices.h"
 #include "costume/reciperequest.h"
 #include "entity/clientload.h"
@@ -385,6 +386,7 @@ const Table kTables[] = {
     TABLE(FxPhysicsHooks, &fxPhysicsHooks(), kFromSnapshot),
     TABLE(LoadScreenUiHooks, &loadScreenUiHooks(), kFromSnapshot),
     TABLE(UiFrontendHooks, &uiFrontendHooks(), kFromSnapshot),
+    TABLE(GfxSettingsHooks, &gfxSettingsHooks(), kFromSnapshot),
     TABLE(UiHudHooks, &uiHudHooks(), kFromSnapshot),
     TABLE(UiSoundHooks, &uiSoundHooks(), kFromSnapshot),
     TABLE(UiChatHooks, &uiChatHooks(), kFromSnapshot),
@@ -422,8 +424,10 @@ const Table kTables[] = {
 //   LATER    its owner is linked but the part of it that fills the member is not built yet:
 //            the row names that part, one of kUnbuiltParts; still neutral. The change that
 //            builds the part takes it off the list, and its rows become ROWs.
+//   OVERRIDE an optional replacement of a routine the table's subsystem carries itself (used
+//            while the member is neutral); its owner may install one or leave it neutral.
 
-enum RowKind { kInstall, kAtStart, kLater };
+enum RowKind { kInstall, kAtStart, kLater, kOverride };
 
 struct Row {
     const char* table;
@@ -490,6 +494,7 @@ bool unbuiltPart(const char* owner, const char* part) {
 #define ROW(T, m, owner) {#T, #m, offsetof(T, m), owner, kInstall}
 #define STARTED(T, m, owner) {#T, #m, offsetof(T, m), owner, kAtStart}
 #define LATER(T, m, owner, part) {#T, #m, offsetof(T, m), owner, kLater, part}
+#define OVERRIDE(T, m, owner) {#T, #m, offsetof(T, m), owner, kOverride}
 
 const Row kRows[] = {
     // ---- economy/auctioncat.h
@@ -2300,6 +2305,14 @@ const Row kRows[] = {
     LATER(GfxUpperHooks, interfaceShown, "hud", "HUD windows"),
     ROW(GfxUpperHooks, activeVolumeName, "movement"),
     ROW(GfxUpperHooks, drawBackground, "ui"),
+    // ---- graphics/gfxsettings.h: the presets fall back to the options code's own
+    OVERRIDE(GfxSettingsHooks, ambientPreset, "frontend"),
+    OVERRIDE(GfxSettingsHooks, shadowPreset, "frontend"),
+    ROW(GfxSettingsHooks, soundVolumes, "sound"),
+    ROW(GfxSettingsHooks, physicsStarted, "physics"),
+    ROW(GfxSettingsHooks, physicsRestart, "physics"),
+    ROW(GfxSettingsHooks, physicsHardware, "physics"),
+    ROW(GfxSettingsHooks, physicsQuality, "physics"),
     ROW(LoadScreenUiHooks, sprite, "ui"),
     ROW(LoadScreenUiHooks, fillScreen, "ui"),
     ROW(LoadScreenUiHooks, clipFullScreen, "widgets"),
@@ -2683,7 +2696,7 @@ TEST(Wiring, WhatTheProgramInstallsIsWhatItsOwnersBuilt) {
     for (const Row& row : kRows) {
         const std::string name = std::string(row.table) + "." + row.member;
         const bool set = installed(row);
-        if (row.kind == kAtStart) continue;
+        if (row.kind == kAtStart || row.kind == kOverride) continue;
         if (row.kind == kLater) {
             if (set) unexpected.push_back(name + " (waits on the unbuilt \"" + row.part + "\" of " + row.owner + ")");
             continue;
@@ -3019,6 +3032,58 @@ TEST(Wiring, TheShellsFrameStepDrawsTheGraphicsFrame) {
     EXPECT_LT(position(4), position(25)) << "the 3-D view before the 2-D stage";
     EXPECT_EQ(g_textCount, 4);
     EXPECT_EQ(debugTextCount(), 0);
+}
+
+// With bloom and ambient occlusion on, the shell's frame draws the main view into the graphics
+// frame's scene target, sets up and draws the occlusion after its opaque models, and hands that
+// target to the post-processing chain once the window is the target again.
+TEST(Wiring, TheShellsFramePostprocessesTheSceneTargetAndAsksForOcclusion) {
+    appInstallProgram();
+    const FrameValues savedFrame = g_frame;
+    const uint32_t savedFeatures = rdrFeaturesEnabled;
+    const int savedStrength = gfxLiveSettings().ambientStrength;
+    g_frame.gameState = kGameModePlay;
+    rdrFeaturesEnabled = kGfxFeatureBloom | kGfxFeatureAmbient;
+    gfxLiveSettings().ambientStrength = 3;
+    windowSetForcedSize(640, 480);
+    struct Sent {
+        int id;
+        const void* target;
+        int strength;
+    };
+    static std::vector<Sent> sent;
+    sent.clear();
+    gfxtest::queueRecorderStart();
+    svcGraphics().updateFrame();
+    gfxtest::queueRecorderTake([](int command, const unsigned char* payload, std::size_t size) {
+        Sent s{command, nullptr, -1};
+        // 31, 33 and 98 all begin with the target.
+        if ((command == 31 || command == 33 || command == 98) && size >= sizeof(void*)) std::memcpy(&s.target, payload, sizeof(void*));
+        if (command == 94 && size >= 13) s.strength = payload[12];
+        if (command == 31 || command == 32 || command == 33 || command == 94 || command == 95 || command == 98) sent.push_back(s);
+    });
+    gfxtest::queueRecorderStop();
+    ASSERT_NE(gfxMainBufferScene(), nullptr);
+    // Secondary views may make targets and come back to the window first: the main view's run
+    // starts where its target is made.
+    const auto from = std::find_if(sent.begin(), sent.end(), [](const Sent& s) { return s.id == 33 && s.target == gfxMainBufferScene(); });
+    ASSERT_NE(from, sent.end()) << "the scene target is made";
+    std::vector<int> run;
+    for (auto it = from; it != sent.end(); ++it) run.push_back(it->id);
+    EXPECT_EQ(run, (std::vector<int>{33, 31, 94, 95, 32, 98, 32}));
+    for (auto it = from; it != sent.end(); ++it) {
+        if (it->id == 31 || it->id == 98) {
+            EXPECT_EQ(it->target, gfxMainBufferScene()) << it->id;
+        }
+        if (it->id == 94) {
+            EXPECT_EQ(it->strength, 3);
+        }
+    }
+    gfxPassesReset();
+    windowClearForcedSize();
+    gfxLiveSettings().ambientStrength = savedStrength;
+    rdrFeaturesEnabled = savedFeatures;
+    g_frame = savedFrame;
 }
 
 // The shell's and the game start's scene reset are the graphics frame's: the render thread's

@@ -1,0 +1,131 @@
+// A whole frame of the graphics frame through the post-processing chain on the driver: with
+// bloom on, the main view is drawn into the frame's own scene target and the chain puts it into
+// the window with a glow around a bright square; without it the same view lands in the window
+// as drawn.
+#include "app/cmdgamevars.h"
+#include "app/mainloop.h"
+#include "app/services.h"
+#include "app/window.h"
+#include "graphics/debugtext.h"
+#include "graphics/gfxframe.h"
+#include "graphics/gfxview.h"
+#include "graphics/mainbuffer.h"
+#include "renderer/rdrfeatures.h"
+#include "renderer/rdrframe.h"
+#include "renderthread/rdrcmd.h"
+#include "renderthread/rtcaps.h"
+#include "renderthread/rtpbuffer.h"
+#include "renderthread/rtpostprocess.h"
+#include "renderthread/rtqueue.h"
+#include "renderthread/rtshader.h"
+#include "support/gl/glharness.h"
+#include "support/gl/renderpaths.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using vtrtest::kGlWindowHeight;
+using vtrtest::kGlWindowWidth;
+
+class PostprocessFrameGl : public vtrtest::RenderPathFixture {
+protected:
+    void SetUp() override {
+        RenderPathFixture::SetUp();
+        if (!window_) return;
+        ASSERT_TRUE(vtrtest::selectRenderPath(vtrtest::RenderPath::ArbFp, detected_));
+        // A whole second a frame: the eye takes the measured luminance at once.
+        settings_.frameTime = settings_.frameTimeStep = &timeStep_;
+        rtSetSettings(settings_);
+        savedVars_ = g_gameVars;
+        savedFrame_ = g_frame;
+        savedFeatures_ = rdrFeaturesEnabled;
+        svcResetAll();
+        gfxFrameReset();
+        gfxViewReset();
+        debugTextReset();
+        gfxFrameSteps() = GfxFrameSteps{};
+        gfxUpperHooks() = GfxUpperHooks{};
+        gfxMainBufferInstall();
+        // The opaque pass: a white square on the frame's clear colour.
+        gfxFrameSteps().drawSortedModels = [](int pass, Viewport*, int, bool) {
+            if (pass != 0) return;
+            vtrtest::queueViewport(48, 32, 32, 32, true);
+            vtrtest::queueClear(1, 1, 1);
+            vtrtest::queueViewport(0, 0, kGlWindowWidth, kGlWindowHeight, false);
+        };
+        rtShaderOptions().featuresEnabled = &rdrFeaturesEnabled;
+        windowSetForcedSize(kGlWindowWidth, kGlWindowHeight);
+        g_frame.gameState = kGameModePlay;
+        g_frame.frameCount = 1;
+        g_gameVars.nearz = 1;
+        g_gameVars.farz = 1000;
+        g_gameVars.bloomWeight = 1;
+        g_gameVars.bloomScale = 2;
+        // The scene light's start values (no sky here): bloom 1, luminance 1.
+        savedLight_ = rdrSceneLight();
+        lightingResetDefaults();
+    }
+    void TearDown() override {
+        if (window_) {
+            gfxRunStep(gfxFrameSteps().mainBufferDelete);
+            rtWindowMakeCurrent();
+            rtPostprocessReset();
+            rtShaderOptions().featuresEnabled = nullptr;
+            rdrFeaturesEnabled = savedFeatures_;
+            gfxFrameSteps() = GfxFrameSteps{};
+            gfxFrameReset();
+            windowClearForcedSize();
+            g_gameVars = savedVars_;
+            g_frame = savedFrame_;
+            rdrSceneLight() = savedLight_;
+            svcResetAll();
+        }
+        RenderPathFixture::TearDown();
+    }
+    std::vector<uint8_t> frame() {
+        gfxUpdateFrame(0, 0);
+        ++g_frame.frameCount;
+        rdrQueueFlush();
+        return readRgba(0, 0, kGlWindowWidth, kGlWindowHeight);
+    }
+    static const uint8_t* pixel(const std::vector<uint8_t>& rgba, int x, int y) {
+        return rgba.data() + (std::size_t(y) * kGlWindowWidth + std::size_t(x)) * 4;
+    }
+
+    float timeStep_ = 30;
+    GameCmdVars savedVars_{};
+    FrameValues savedFrame_{};
+    uint32_t savedFeatures_ = 0;
+    RdrSceneLight savedLight_{};
+};
+
+TEST_F(PostprocessFrameGl, BloomPutsTheFramesSceneTargetIntoTheWindowWithAGlow) {
+    VTR_SKIP_WITHOUT_GL();
+    if (!(rdr_caps.rdrCapsFlags & kRdrCapsFbo)) GTEST_SKIP() << "no frame-buffer objects";
+    rdrFeaturesEnabled = 0;
+    const std::vector<uint8_t> plain = frame();
+    swap();
+    EXPECT_EQ(gfxMainBufferScene(), nullptr) << "drawn straight into the window";
+    EXPECT_EQ(pixel(plain, 64, 48)[0], 255) << "the square";
+
+    rdrFeaturesEnabled = kGfxFeatureBloom;
+    std::vector<uint8_t> bloom = frame();
+    swap();
+    bloom = frame();  // the second frame reuses the target and the chain's images
+    const PBuffer* scene = gfxMainBufferScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->width, kGlWindowWidth);
+    EXPECT_EQ(scene->height, kGlWindowHeight);
+    EXPECT_EQ(rtPostTarget(kRtPostGlowA).width, kGlWindowWidth / 2) << "the chain ran on the frame's target";
+    EXPECT_GE(pixel(bloom, 64, 48)[0], 250) << "the square";
+    // Just outside the square the glow lifts the background; far away it does not.
+    EXPECT_GT(pixel(bloom, 46, 48)[0], pixel(plain, 46, 48)[0] + 15);
+    EXPECT_NEAR(pixel(bloom, 4, 4)[0], pixel(plain, 4, 4)[0], 3);
+    EXPECT_TRUE(vtrtest::matchesGolden("postprocess_frame_bloom", bloom, kGlWindowWidth, kGlWindowHeight));
+    swap();
+}
+
+}  // namespace
