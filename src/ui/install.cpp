@@ -191,6 +191,11 @@ void installPrinting() {
         printTextFlags(x, y, z, scale, scale, key);  // our own message keys
     };
     slots.setTextScale = &ttSetGlobalScale;
+    // The status window's scale is the interface's global scale.
+    slots.globalScale = [] {
+        const WindowState* status = windowState(kWdwStatus);
+        return status && status->base.scale > 0 ? status->base.scale : 1.0f;
+    };
     uiSetStepSlots(slots);
 }
 

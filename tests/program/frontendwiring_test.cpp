@@ -18,6 +18,7 @@
 #include "ui/uihooks.h"
 #include "ui/sprite.h"
 #include "ui/uimenu.h"
+#include "ui/uiwindows.h"
 
 #include <string>
 
@@ -36,6 +37,20 @@ TEST_F(FrontendWiring, SkinsFromTheEntityCodeAndThePlayerCommandsSetTheNumberAnd
     EXPECT_EQ(uiSkin(), 2);
     commPlayerCmdServices().setUISkin(0);
     EXPECT_EQ(uiSkin(), 0);
+}
+
+// The interface's text scale follows the status window's scale.
+TEST_F(FrontendWiring, TheGlobalInterfaceScaleIsTheStatusWindows) {
+    ASSERT_NE(uiStepSlots().globalScale, nullptr);
+    windowsInitFromDefs();
+    WindowState* status = windowState(kWdwStatus);
+    ASSERT_NE(status, nullptr);
+    const float saved = status->base.scale;
+    status->base.scale = 1.5f;
+    EXPECT_FLOAT_EQ(uiStepSlots().globalScale(), 1.5f);
+    status->base.scale = 0;
+    EXPECT_FLOAT_EQ(uiStepSlots().globalScale(), 1.0f) << "an unset scale is 1";
+    status->base.scale = saved;
 }
 
 // The atlas picks a skin's prefixed art by the interface skin and draws its debug pages as

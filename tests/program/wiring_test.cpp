@@ -381,6 +381,7 @@ const Table kTables[] = {
     TABLE(GfxUpperHooks, &gfxUpperHooks(), kFromSnapshot),
     TABLE(AtlasUiHooks, &atlasUiHooks(), kFromSnapshot),
     TABLE(CameraHooks, &camHooks(), kFromSnapshot),
+    TABLE(UiStepSlots, &uiStepSlots(), kFromSnapshot),
     TABLE(FxEngineHooks, &fxEngineHooks(), kFromSnapshot),
     TABLE(FxInfoHooks, &fxInfoHooks(), kFromSnapshot),
     TABLE(FxPhysicsHooks, &fxPhysicsHooks(), kFromSnapshot),
@@ -459,7 +460,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
     {"world", "map kinds"},       // no map kind or question flag is kept yet
-    {"costume", "body-part exclusion flag"},  // body parts carry no flag that keeps them out of costume-set matching
+    {"costume", "body-part exclusion flag"},
+    {"anim", "sequencer stance bits"},  // no state record carries a stance list yet  // body parts carry no flag that keeps them out of costume-set matching
     {"widgets", "standard buttons"},
     {"social", "friends and channel search"},
     {"social", "mail"},
@@ -2286,6 +2288,23 @@ const Row kRows[] = {
     ROW(FxPhysicsHooks, speed, "fx"),
     ROW(FxPhysicsHooks, jointBroken, "fx"),
     ROW(FxInfoHooks, particleHuePath, "fx"),
+    ROW(UiStepSlots, smfUpdate, "font"),
+    ROW(UiStepSlots, setTextScale, "ui"),
+    ROW(UiStepSlots, globalScale, "ui"),
+    ROW(UiStepSlots, printLine, "ui"),
+    ROW(UiStepSlots, afkCheck, "ui"),
+    ROW(UiStepSlots, countdownDisplay, "ui"),
+    ROW(UiStepSlots, contextMenuUpdate, "widgets"),
+    ROW(UiStepSlots, dialogDisplay, "widgets"),
+    ROW(UiStepSlots, toolTipsUpdate, "widgets"),
+    ROW(UiStepSlots, fxUpdateAll, "ui"),
+    ROW(UiStepSlots, handleCursor, "widgets"),
+    LATER(UiStepSlots, stanceBits, "anim", "sequencer stance bits"),
+    ROW(UiStepSlots, windowOpenOrOpening, "ui"),
+    ROW(UiStepSlots, windowCloseForSwitch, "ui"),
+    ROW(UiStepSlots, windowsCloseOnReturn, "ui"),
+    ROW(UiStepSlots, dialogClearQueue, "widgets"),
+    ROW(UiStepSlots, fxClearAll, "ui"),
     ROW(CameraHooks, editorActive, "devtools"),
     ROW(CameraHooks, editorLocked, "devtools"),
     ROW(CameraHooks, entityCutSceneApply, "devtools"),
