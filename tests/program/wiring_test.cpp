@@ -48,6 +48,7 @@
 #include "anim/enttype.h"
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
+#include "frontend/login.h"
 #include "graphics/portraits.h"
 #include "widgets/uipicturebrowser.h"
 #include "graphics/loadscreen.h"
@@ -383,6 +384,7 @@ const Table kTables[] = {
     TABLE(CameraHooks, &camHooks(), kFromSnapshot),
     TABLE(UiStepSlots, &uiStepSlots(), kFromSnapshot),
     TABLE(ImageCaptureHooks, &imageCaptureHooks(), kFromSnapshot),
+    TABLE(LoginStepHooks, &loginStepHooks(), kFromSnapshot),
     TABLE(FxEngineHooks, &fxEngineHooks(), kFromSnapshot),
     TABLE(FxInfoHooks, &fxInfoHooks(), kFromSnapshot),
     TABLE(FxPhysicsHooks, &fxPhysicsHooks(), kFromSnapshot),
@@ -2289,6 +2291,18 @@ const Row kRows[] = {
     ROW(FxPhysicsHooks, speed, "fx"),
     ROW(FxPhysicsHooks, jointBroken, "fx"),
     ROW(FxInfoHooks, particleHuePath, "fx"),
+    ROW(LoginStepHooks, agreementScreen, "frontend"),
+    ROW(LoginStepHooks, serverList, "frontend"),
+    ROW(LoginStepHooks, ndaStep, "frontend"),
+    ROW(LoginStepHooks, queueText, "frontend"),
+    ROW(LoginStepHooks, charSelectFrame, "frontend"),
+    ROW(LoginStepHooks, charSelect, "frontend"),
+    ROW(LoginStepHooks, visitorTransfer, "frontend"),
+    ROW(LoginStepHooks, visitorTransferPending, "frontend"),
+    LATER(LoginStepHooks, webBrowserClose, "frontend", "web links and browser"),
+    LATER(LoginStepHooks, webOpenUrl, "frontend", "web links and browser"),
+    ROW(LoginStepHooks, drawArrowTab, "charcreate"),
+    ROW(LoginStepHooks, drawSelectionTab, "charcreate"),
     OVERRIDE(ImageCaptureHooks, drawFrame, "graphics"),
     OVERRIDE(ImageCaptureHooks, readPixels, "graphics"),
     OVERRIDE(ImageCaptureHooks, loadMap, "graphics"),
