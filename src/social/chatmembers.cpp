@@ -463,7 +463,9 @@ UIBox drawMemberRow(UIBox, UIListView* list, float x, float y, float z, uint32_t
     while (listViewHeaderIterNext(&it, s)) {
         if (it.column->name != kListHandleColumn) continue;
         const float colX = x + it.x * s;
-        if (AtlasTex* icon = uiArt(channelMemberIcon(u)); icon && icon->width > 0) {
+        // A member who may send has no icon (the atlas would hand out its stand-in for none).
+        const char* iconName = channelMemberIcon(u);
+        if (AtlasTex* icon = iconName ? uiArt(iconName) : nullptr; icon && icon->width > 0) {
             const float fit = 24 * s / float(icon->width);
             display_sprite_ex(icon, nullptr, colX, y, z + 1, fit, fit, 0xffffffffu, 0xffffffffu, 0xffffffffu,
                               0xffffffffu, 0, 0, 1, 1, 0, 0, nullptr, 1, 0, 0);
