@@ -211,7 +211,7 @@ void channelMembersPress(const char* key, const ChatChannel* c) {
     const ChatChannelUser* t = g_tab.selected;
     const std::string k = key;
     if (k == "LeaveChannelButton") {
-        dialogQueueEx(localizedPrintf("ConfirmLeaveChannelDialog", c->name.c_str()), DIALOG_YES_NO, 0, 0, "OkString",
+        dialogQueueEx(localizedPrintf("ConfirmLeaveChannelDialog", strEscapeMarkup(c->name).c_str()), DIALOG_YES_NO, 0, 0, "OkString",
                       &leaveConfirmed, "CancelString", nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0,
                       new std::string(c->name), &freeName);
         return;

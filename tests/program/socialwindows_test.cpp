@@ -166,9 +166,11 @@ namespace {
 // picks the first channel tab through the tab control, a joined channel adds its tab, and the
 // widgets' friends-list removal takes a global friend's row out of the window's list.
 TEST_F(SocialWindows, TheDockAndTheWidgetsReachTheFriendsWindow) {
+    friendWindowUpdateTabs();
+    ASSERT_EQ(friendWindowTabs().size(), 3u);
     ChatSettings& settings = chatSettings();
     std::snprintf(settings.channels[0].name, sizeof settings.channels[0].name, "%s", "Plaza");
-    ChatChannel* plaza = chatChannelCreate("Plaza", false);  // rebuilds the tab list
+    ChatChannel* plaza = chatChannelCreate("Plaza", false);  // the tab list is rebuilt for it
     ASSERT_NE(plaza, nullptr);
     friendWindowUpdateTabs();
     ASSERT_EQ(friendWindowTabs().size(), 4u);
