@@ -3,7 +3,6 @@
 // none for a member who may send) and the operator's buttons under the list.
 #include "../../ui/gl/uigl.h"
 
-#include "app/mainloop.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
@@ -15,7 +14,6 @@
 #include "social/groupwindow.h"
 #include "ui/uiwindows.h"
 #include "widgets/uilistview.h"
-#include "widgets/uimouse.h"
 
 #include <cstdio>
 #include <string>
@@ -33,20 +31,19 @@ protected:
     void SetUp() override {
         GlUi::SetUp();
         if (!ready()) return;
+        for (const char* icon : {"Temporary_HolyShotgunShells.tga", "MissionPicker_icon_star.tga", "Temporary_GimpStick.tga"})
+            art(icon, 24, 24);
         current = this;
+        uiArtSetLookup(&paintedArt);
         useWhiteDefault();
         menu(MENU_GAME);
-        art("Temporary_HolyShotgunShells.tga", 24, 24);
-        art("MissionPicker_icon_star.tga", 24, 24);
-        art("Temporary_GimpStick.tga", 24, 24);
-        uiArtSetLookup(&paintedArt);
+        chatClientResetForTests();
+        receive({"Login", "0", "Veraviri", "Ixatrel"});
+        receive({"LoginEnd"});
         entResetForTests();
         me = entCreate();
         entInitPlayerVars(kEntKindPlayer, me);
         entSetOwnPlayer(me);
-        chatClientResetForTests();
-        receive({"Login", "0", "Veraviri", "Ixatrel"});
-        receive({"LoginEnd"});
         channelMembersResetForTests();
         friendWindowReset();
         ChatSettings& settings = chatSettings();
@@ -58,13 +55,7 @@ protected:
         chatChannelUserSet(plaza, "Tavuro", 101, kChatModeMayJoin | kChatModeMaySend | kChatModeAdmin8);
         chatChannelUserSet(plaza, "Quillan", 102, kChatModeMayJoin | kChatModeMaySend);
         chatChannelUserSet(plaza, "Ostrava", 103, kChatModeMayJoin);  // silenced
-        windowSetMode(kWindowFriendsId, kWdwOpen);
-        WindowState* w = windowState(kWindowFriendsId);
-        w->base.scale = 1;
-        w->base.colour = 0x4060a0ffu;
-        w->base.backColour = 0x102040ffu;
-        w->saved = w->ownColour = 1;
-        windowSetDims(kWindowFriendsId, 100, 100, 380, 330);
+        uigl::openWindowAt(kWindowFriendsId, 100, 100, 380, 330);
         friendWindowUpdateTabs();
         friendWindowPickTab(3);
     }
@@ -98,14 +89,7 @@ protected:
         current->paint(tex, colour);
         return tex;
     }
-    std::vector<uint8_t> frame() {
-        mouseSetFrameForTests(nullptr, 0, 0, 0);
-        TIMESTEP = 1;
-        spriteListReset();
-        windowSetCurrent(kWindowFriendsId);
-        friendWindow();
-        return uigl::drawFrame(gl_, 0x182030);
-    }
+    std::vector<uint8_t> frame() { return uigl::drawWindowFrame(gl_, kWindowFriendsId, &friendWindow); }
     // Whether the member's row shows a pixel of the colour within its first 40 pixels.
     static bool rowShows(const std::vector<uint8_t>& rgba, const ChatChannelUser* u, uint32_t rgba32) {
         const UIListView* v = channelMembersView();
