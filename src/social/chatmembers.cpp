@@ -10,16 +10,26 @@
 #include "app/cmdparse.h"
 #include "core/language/msgformat.h"
 #include "core/nocase.h"
+#include "core/stringutil.h"
+#include "core/earray.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
 #include "protocol/chatclient.h"
 #include "protocol/clientcommreceive.h"
+#include "protocol/groups.h"
 #include "social/chatcmds.h"
+#include "social/chatinput.h"
 #include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/chattypes.h"
+#include "social/friendmenu.h"
+#include "social/gfriends.h"
+#include "social/socialhooks.h"
 #include "ui/uibutton.h"
 #include "ui/uifont.h"
 #include "ui/uiframe.h"
 #include "widgets/uibox.h"
+#include "widgets/uicontextmenu.h"
 #include "widgets/uidialog.h"
 #include "widgets/uilistview.h"
 #include "widgets/uimouse.h"
@@ -201,7 +211,7 @@ void channelMembersPress(const char* key, const ChatChannel* c) {
     const ChatChannelUser* t = g_tab.selected;
     const std::string k = key;
     if (k == "LeaveChannelButton") {
-        dialogQueueEx(localizedPrintf("ConfirmLeaveChannelDialog", c->name.c_str()), DIALOG_YES_NO, 0, 0, "OkString",
+        dialogQueueEx(localizedPrintf("ConfirmLeaveChannelDialog", strEscapeMarkup(c->name).c_str()), DIALOG_YES_NO, 0, 0, "OkString",
                       &leaveConfirmed, "CancelString", nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 0,
                       new std::string(c->name), &freeName);
         return;
@@ -279,6 +289,162 @@ int channelInviteMenuVisibility(int entry, const ChannelInviteState& state) {
     }
 }
 
+// ---- Menus
+
+namespace {
+
+constexpr int kInviteRows = 15;  // one row per joined channel
+constexpr int kInviteNameMax = 63;  // a character name or "@" and a handle
+constexpr int kSgRanks[] = {4, 3, 2, 1, 0};
+constexpr const char* kSgRankKeys[] = {"ChanInviteSGLeader", "ChanInviteSGCommander", "ChanInviteSGCaptain",
+                                       "ChanInviteSGLieutenant", "ChanInviteSGAllMembers"};
+
+struct Menus {
+    ContextMenu* invite = nullptr;
+    ContextMenu* ranks = nullptr;
+    ContextMenu* member = nullptr;
+    ContextMenu* channels = nullptr;  // the channel-invite sub-menu
+};
+Menus g_menus;
+int g_slots[kInviteRows];  // 0..14, the rows' data
+
+int shownOr(bool shown) { return shown ? CM_AVAILABLE : CM_HIDDEN; }
+
+ChannelInviteState inviteState() {
+    ChannelInviteState st;
+    st.haveGlobalFriends = gfriendCount() > 0;
+    if (const Entity* e = entOwnPlayer()) {
+        st.inTeam = e->teamId != 0 || e->taskforce;
+        for (int i = 0; e->supergroupId && i < eaSize(&e->sgMemberList); ++i)
+            if (e->sgMemberList[i]->dbId == e->dbId) st.supergroupRank = e->sgMemberList[i]->rank;
+    }
+    return st;
+}
+
+int inviteRow(void* data) { return channelInviteMenuVisibility(*static_cast<int*>(data), inviteState()); }
+
+std::string shownName() { return g_tab.shown ? g_tab.shown->name : std::string(); }
+
+void inviteNamedOk(void*) {
+    const char* text = dialogGetEntryText();
+    if (text && *text) channelInviteByName(shownName().c_str(), text);
+}
+void inviteNamed(void*) {
+    if (!g_tab.shown) return;
+    const std::string shown = strEscapeMarkup(g_tab.shown->name);
+    dialogStd(DIALOG_TEXT_ENTRY, 0, 0, localizedPrintf("InviteToChannelDialog", shown.c_str()), "OkString",
+              &inviteNamedOk, "CancelString", nullptr, 0, nullptr, nullptr, 0, 0, kInviteNameMax, nullptr);
+}
+void inviteFriends(void*) { channelInviteGlobalFriends(shownName().c_str()); }
+void inviteTeam(void*) { channelInviteTeam(shownName().c_str()); }
+void inviteRank(void* data) { channelInviteSupergroup(shownName().c_str(), *static_cast<const int*>(data)); }
+
+// The member menu's rows, on the selected member.
+const ChatChannelUser* menuMember() { return g_tab.selected; }
+int memberRule(bool (*rule)(const ChatChannelUser*, const ChatChannelUser*)) {
+    return shownOr(connected() && menuMember() && rule(meOf(g_tab.shown), menuMember()));
+}
+int kickRow(void*) { return memberRule(&chatChannelMayKick); }
+int silenceRow(void*) { return memberRule(&chatChannelMaySilence); }
+int unsilenceRow(void*) { return memberRule(&chatChannelMayUnsilence); }
+int operatorRow(void*) { return memberRule(&chatChannelMayMakeOperator); }
+void memberMode(const char* mode) {
+    if (const ChatChannelUser* u = menuMember()) channelSetUserMode(mode, u->handle.c_str());
+}
+void kickMember(void*) { memberMode("-join"); }
+void silenceMember(void*) { memberMode("-send"); }
+void unsilenceMember(void*) { memberMode("+send"); }
+void promoteMember(void*) { memberMode("+operator"); }
+void tellMember(void*) {
+    const ChatChannelUser* u = menuMember();
+    if (!u) return;
+    chatInputFocus(true);
+    chatStartTellToName("/t @%s, ", chatConsoleSafeText(u->handle.c_str()).c_str());
+}
+
+// Who the channel-invite sub-menu invites: the current target.
+ChannelInviteTarget menuTarget() {
+    const SocialTargetView v = socialTargetView();
+    ChannelInviteTarget t;
+    if (v.name) t.name = v.name;
+    if (v.handle) t.handle = v.handle;
+    t.dbId = v.id;
+    return t;
+}
+const ChatChannel* joinedAt(int i) {
+    const std::vector<ChatChannel*>& joined = chatJoinedChannels();
+    return i >= 0 && i < int(joined.size()) ? joined[size_t(i)] : nullptr;
+}
+int channelRow(void* data) {
+    const ChatChannel* c = joinedAt(*static_cast<int*>(data));
+    if (!c) return CM_HIDDEN;
+    return channelInviteEntryEnabled(c, menuTarget()) ? CM_AVAILABLE : CM_UNAVAILABLE;
+}
+const char* channelRowText(void* data) {
+    const ChatChannel* c = joinedAt(*static_cast<int*>(data));
+    return c ? c->name.c_str() : "";
+}
+void channelRowRun(void* data) { channelInviteSubmenuRun(*static_cast<int*>(data), menuTarget()); }
+int literal(void*) { return 0; }
+int channelInviteRow(void*) {
+    if (!connected()) return CM_HIDDEN;
+    for (int i = 0; i < kInviteRows; ++i)
+        if (channelRow(&g_slots[i]) == CM_AVAILABLE) return CM_AVAILABLE;
+    return CM_UNAVAILABLE;
+}
+
+int g_inviteEntries[] = {0, 1, 2, 3};
+
+void buildMenus() {
+    if (g_menus.member) return;
+    for (int i = 0; i < kInviteRows; ++i) g_slots[i] = i;
+    ContextMenu* ranks = g_menus.ranks = contextMenu_Create(nullptr);
+    for (size_t i = 0; i < std::size(kSgRanks); ++i)
+        contextMenu_addCode(ranks, nullptr, nullptr, &inviteRank, const_cast<int*>(&kSgRanks[i]), kSgRankKeys[i],
+                            nullptr);
+    ContextMenu* inv = g_menus.invite = contextMenu_Create(nullptr);
+    contextMenu_addCode(inv, &inviteRow, &g_inviteEntries[0], &inviteNamed, nullptr, "CMChanInvite", nullptr);
+    contextMenu_addCode(inv, &inviteRow, &g_inviteEntries[1], &inviteFriends, nullptr, "CMChanInviteGlobalFriend",
+                        nullptr);
+    contextMenu_addCode(inv, &inviteRow, &g_inviteEntries[2], &inviteTeam, nullptr, "CMChanInviteTeam", nullptr);
+    contextMenu_addCode(inv, &inviteRow, &g_inviteEntries[3], nullptr, nullptr, "CMChanInviteSupergroup", ranks);
+
+    ContextMenu* ch = g_menus.channels = contextMenu_Create(nullptr);
+    for (int i = 0; i < kInviteRows; ++i)
+        contextMenu_addElement(ch, CME_CODE, &channelRow, &g_slots[i], &channelRowRun, &g_slots[i], &channelRowText,
+                               &g_slots[i], nullptr, nullptr, &literal, nullptr);
+
+    ContextMenu* m = g_menus.member = contextMenu_Create(nullptr);
+    contextMenu_addCode(m, &gfriendMenuCanAdd, nullptr, &gfriendMenuAdd, nullptr, "CMAddGlobalFriendString", nullptr);
+    contextMenu_addCode(m, &gfriendMenuCanRemove, nullptr, &gfriendMenuRemove, nullptr, "CMRemoveGlobalFriendString",
+                        nullptr);
+    contextMenu_addCode(m, nullptr, nullptr, &tellMember, nullptr, "CMChatString", nullptr);
+    contextMenu_addCode(m, &kickRow, nullptr, &kickMember, nullptr, "CMKickFromChannelString", nullptr);
+    contextMenu_addCode(m, &silenceRow, nullptr, &silenceMember, nullptr, "CMSilenceString", nullptr);
+    contextMenu_addCode(m, &unsilenceRow, nullptr, &unsilenceMember, nullptr, "CMUnsilenceString", nullptr);
+    contextMenu_addCode(m, &operatorRow, nullptr, &promoteMember, nullptr, "CMMakeOperatorString", nullptr);
+    contextMenu_addCode(m, &channelInviteRow, nullptr, nullptr, nullptr, "CMChannelInvite", ch);
+}
+
+}  // namespace
+
+ContextMenu* channelMemberMenu() {
+    buildMenus();
+    return g_menus.member;
+}
+
+ContextMenu* channelInviteMenu() {
+    buildMenus();
+    return g_menus.invite;
+}
+
+ContextMenu* channelInviteSubmenu() {
+    buildMenus();
+    return g_menus.channels;
+}
+
+void channelInviteMenuOpen(float x, float y) { contextMenu_open(channelInviteMenu(), x, y, 0, 0); }
+
 // ---- Drawing
 
 namespace {
@@ -297,7 +463,9 @@ UIBox drawMemberRow(UIBox, UIListView* list, float x, float y, float z, uint32_t
     while (listViewHeaderIterNext(&it, s)) {
         if (it.column->name != kListHandleColumn) continue;
         const float colX = x + it.x * s;
-        if (AtlasTex* icon = uiArt(channelMemberIcon(u)); icon && icon->width > 0) {
+        // A member who may send has no icon (the atlas would hand out its stand-in for none).
+        const char* iconName = channelMemberIcon(u);
+        if (AtlasTex* icon = iconName ? uiArt(iconName) : nullptr; icon && icon->width > 0) {
             const float fit = 24 * s / float(icon->width);
             display_sprite_ex(icon, nullptr, colX, y, z + 1, fit, fit, 0xffffffffu, 0xffffffffu, 0xffffffffu,
                               0xffffffffu, 0, 0, 1, 1, 0, 0, nullptr, 1, 0, 0);
@@ -318,6 +486,7 @@ UIListView* memberView() {
     g_view->rowCallback = &drawMemberRow;
     listViewSetSelectable(g_view, 1);
     listViewSetHoverable(g_view, 1);
+    listViewSetMouse(g_view, 1);  // rows take clicks
     return g_view;
 }
 
@@ -369,15 +538,21 @@ void channelMembersTab(float x, float y, float z, float width, float height, flo
     if (v->flags & kListRowClicked) {
         v->flags &= ~kListRowClicked;
         g_tab.selected = static_cast<ChatChannelUser*>(v->selected);
+        // The picked member becomes the target by handle and id.
+        if (g_tab.selected && socialTargetHooks().setByHandle)
+            socialTargetHooks().setByHandle(g_tab.selected->handle.c_str(), g_tab.selected->dbId);
     }
+    if (g_tab.selected && listViewRightClickedSelected(v)) contextMenu_displayAtMouse(channelMemberMenu());
 
     float bx = lx;
     const float by = y + height - buttons + 3 * scale;
     for (const ChannelMemberButton& b : channelMembersButtons(channel)) {
         if (drawGenericButton(0, b.key, nullptr, nullptr, bx + 45 * scale, by + 12 * scale, z + 1, 88 * scale, scale,
                               b.enabled ? 0 : kGenericGrey) &&
-            b.enabled)
-            channelMembersPress(b.key, channel);
+            b.enabled) {
+            if (std::strcmp(b.key, "ChannelInviteButton") == 0) channelInviteMenuOpen(bx, by + 24 * scale);
+            else channelMembersPress(b.key, channel);
+        }
         bx += 92 * scale;
         if (bx + 92 * scale > x + width) {
             bx = lx;

@@ -80,6 +80,15 @@ struct ChannelInviteState {
 };
 int channelInviteMenuVisibility(int entry, const ChannelInviteState& state);  // 0..3: the table's rows
 
+// The menus, built on first use: the member menu (on the selected member), the invite menu
+// (on the displayed channel) and the channel-invite sub-menu (one row per joined channel, on
+// the current target) that other player menus reuse.
+struct ContextMenu;
+ContextMenu* channelMemberMenu();
+ContextMenu* channelInviteMenu();
+ContextMenu* channelInviteSubmenu();
+void channelInviteMenuOpen(float x, float y);
+
 // The tab's draw function (the friends window calls it for each joined channel's tab).
 void channelMembersTab(float x, float y, float z, float width, float height, float scale, uint32_t colour,
                        ChatChannel* channel);

@@ -16,6 +16,7 @@
 #include "social/gfriends.h"
 #include "social/league.h"
 #include "ui/uiwindows.h"
+#include "widgets/uitabcontrol.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ std::vector<FriendTab> g_tabs;
 int g_current = 0;
 std::string g_currentName;
 bool g_rebuild = true;
+UITabControl* g_control = nullptr;  // the tabs as others see and pick them; data: position + 1
 int g_selectedFriend = 0;
 int g_selectedMember = 0;
 
@@ -47,6 +49,21 @@ void sortRows(std::vector<FriendRow>* rows, int selected) {
               [](const FriendRow& a, const FriendRow& b) { return strcasecmp(a.name.c_str(), b.name.c_str()) < 0; });
     for (FriendRow& r : *rows)
         if (selected && r.dbId == selected) r.colour = kRowSelected;
+}
+
+void* tabData(size_t i) { return reinterpret_cast<void*>(intptr_t(i) + 1); }
+
+void pickByData(void* data) { friendWindowPickTab(int(reinterpret_cast<intptr_t>(data)) - 1); }
+
+void syncControl() {
+    if (g_control && g_current >= 0 && g_current < uiTabControlCount(g_control)) g_control->current = g_current;
+}
+
+void rebuildControl() {
+    if (!g_control) g_control = uiTabControlCreate(nullptr, 0, &pickByData, nullptr, nullptr, nullptr, 0);
+    uiTabControlClear(g_control);
+    for (size_t i = 0; i < g_tabs.size(); ++i) uiTabControlAdd(g_control, g_tabs[i].caption.c_str(), tabData(i));
+    syncControl();
 }
 
 }  // namespace
@@ -70,6 +87,13 @@ void friendWindowUpdateTabs() {
     if (size_t(g_current) >= g_tabs.size()) g_current = 0;
     const std::string name = g_currentName;
     friendWindowShowTab(name.c_str());
+    rebuildControl();
+}
+
+UITabControl* friendWindowTabControl() {
+    friendWindowUpdateTabs();
+    if (!g_control) rebuildControl();
+    return g_control;
 }
 
 const std::vector<FriendTab>& friendWindowTabs() { return g_tabs; }
@@ -80,6 +104,7 @@ void friendWindowPickTab(int index) {
     if (index != g_current && g_tabs[size_t(index)].kind != kFriendTabGlobal) friendWindowCollapseGlobal();
     g_current = index;
     g_currentName = g_tabs[size_t(index)].caption;
+    syncControl();
 }
 
 bool friendWindowLocalOnly() { return !chatLoggedIn() && !inPact(entOwnPlayer()); }
@@ -89,6 +114,7 @@ void friendWindowShowTab(const char* name) {
     for (size_t i = g_tabs.size(); i-- > 0;) {
         if (int(i) == g_current || g_tabs[i].caption != g_currentName) continue;
         g_current = int(i);
+        syncControl();
         windowSetMode(kWindowFriendsId, kWdwGrowing);
         return;
     }
@@ -180,4 +206,6 @@ void friendWindowReset() {
     g_currentName.clear();
     g_rebuild = true;
     g_selectedFriend = g_selectedMember = 0;
+    uiTabControlDestroy(g_control);
+    g_control = nullptr;
 }

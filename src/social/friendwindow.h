@@ -41,6 +41,9 @@ const FriendWindowHooks& friendWindowHooks();
 // Rebuilds the tab list when flagged (keeping the current tab by name); the window's frame step.
 void friendWindowUpdateTabs();
 const std::vector<FriendTab>& friendWindowTabs();
+// The same tabs as a tab control (labels the captions): selecting one through it picks that tab.
+struct UITabControl;
+UITabControl* friendWindowTabControl();
 int friendWindowCurrentTab();
 // The player picked tab i.
 void friendWindowPickTab(int index);

@@ -291,14 +291,6 @@ void drawList(ListTab& tab, float x, float y, float z, float width, float height
     listViewDisplayScrolled(v, &tab.scroll, lx, ly, z, lw, lh, scale);
 }
 
-bool rightClickedSelected(const UIListView* v) {
-    const int i = listViewFindItem(v, v->selected);
-    if (i < 0 || size_t(i) >= v->itemBoxes.size() || !v->itemBoxes[size_t(i)]) return false;
-    CBox box;
-    uiBoxToCorners(v->itemBoxes[size_t(i)], &box);
-    return mouseClickHit(&box, kMouseButtonRight);
-}
-
 float buttonY(float y, float height, float scale) { return y + height - kButtonCentreAboveBottom * scale; }
 
 // ---- Dialogs
@@ -564,7 +556,7 @@ void gfriendSetExpanded(bool expanded) {
 }
 
 void friendWindowFitGlobal() {
-    if (!g_expanded || !g_friendTab.view || windowGetMode(kFriendsWindowId) != kWdwOpen) return;
+    if (!g_expanded || !g_friendTab.view || g_friendTab.rebuild || windowGetMode(kFriendsWindowId) != kWdwOpen) return;
     WindowState* w = windowState(kFriendsWindowId);
     if (!w) return;
     // The stored width is unscaled: shown, it is the header's width and the margins times the scale.
@@ -617,7 +609,7 @@ std::string gfriendCellText(const GlobalFriend* f, const char* column) {
     return "";
 }
 
-const UIListView* gfriendListView() { return g_friendTab.view; }
+UIListView* gfriendListView() { return g_friendTab.view; }
 const UIListView* gignoreListView() { return g_ignoreTab.view; }
 GlobalFriend* gfriendSelected() { return g_friendTab.view ? static_cast<GlobalFriend*>(g_friendTab.view->selected) : nullptr; }
 const GlobalIgnore* gignoreSelected() {
@@ -690,7 +682,7 @@ void globalFriendsTab(float x, float y, float z, float width, float height, floa
             if (auto* f = static_cast<GlobalFriend*>(v->selected)) targetFriend(f);
         }
         followTarget(v);
-        if (const auto* f = static_cast<const GlobalFriend*>(v->selected); f && rightClickedSelected(v)) {
+        if (const auto* f = static_cast<const GlobalFriend*>(v->selected); f && listViewRightClickedSelected(v)) {
             const SocialTargetView t = socialTargetView();
             const SocialTargetHooks& h = socialTargetHooks();
             if (t.entity) {
@@ -750,7 +742,7 @@ void globalIgnoreTab(float x, float y, float z, float width, float height, float
             if (const auto* g = static_cast<const GlobalIgnore*>(v->selected)) targetIgnore(g);
         }
         followIgnoreTarget(v);
-        if (v->selected && rightClickedSelected(v)) contextMenu_displayAtMouse(gignoreRowMenu());
+        if (v->selected && listViewRightClickedSelected(v)) contextMenu_displayAtMouse(gignoreRowMenu());
     }
     const float bw = kButtonMaxWidth * scale, by = buttonY(y, height, scale), mid = x + width / 2;
     if (drawGenericButton(0, "AddString", nullptr, nullptr, empty ? mid : mid - 32 * scale, by, z + 1, bw, scale, 0))

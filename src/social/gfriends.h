@@ -73,7 +73,7 @@ void gfriendListRefresh();
 // The tab draw functions (the friends window gives them the area under its tab list).
 void globalFriendsTab(float x, float y, float z, float width, float height, float scale, uint32_t colour);
 void globalIgnoreTab(float x, float y, float z, float width, float height, float scale, uint32_t colour);
-// While expanded and window 10 fully open: its width follows the full header.
+// While expanded, built and window 10 fully open: its width follows the full header.
 void friendWindowFitGlobal();
 // Another tab was picked: the compact header and the remembered width come back.
 void friendWindowCollapseGlobal();
@@ -87,7 +87,7 @@ void gfriendListsFree();
 uint32_t gfriendRowColour(const GlobalFriend* f, bool selected);
 // A cell's text: "Handle", "Status", "Shard", "Map", "Level", "Archetype", "Origin", "TeamSize".
 std::string gfriendCellText(const GlobalFriend* f, const char* column);
-const UIListView* gfriendListView();
+UIListView* gfriendListView();  // the friends window's list the widgets reach
 const UIListView* gignoreListView();
 GlobalFriend* gfriendSelected();
 const GlobalIgnore* gignoreSelected();

@@ -11,6 +11,8 @@
 #include "entity/entplayer.h"
 #include "protocol/groups.h"
 #include "protocol/socialcmds.h"
+#include "social/chatmembers.h"
+#include "social/chatmodel.h"
 #include "social/chatroute.h"
 #include "social/friendwindow.h"
 #include "social/gfriends.h"
@@ -242,6 +244,7 @@ int friendWindow() {
     Placement p;
     Entity* player = entOwnPlayer();
     if (!placed(kWindowFriendsId, &p) || !player) return 0;
+    friendWindowFitGlobal();
     drawFramePlain(p.back, p.colour, 1, 10, p.x, p.y, p.z, p.width, p.height, p.scale);
     float top = p.y;
     if (!friendWindowLocalOnly()) {
@@ -263,11 +266,15 @@ int friendWindow() {
     }
     const auto& tabs = friendWindowTabs();
     const int kind = tabs.empty() ? kFriendTabLocal : tabs[size_t(friendWindowCurrentTab())].kind;
+    // The chat server's lists and a joined channel's members draw themselves under the tab list.
     if (kind == kFriendTabGlobal || kind == kFriendTabIgnore) {
-        // The chat server's lists draw themselves under the tab list.
-        friendWindowFitGlobal();
         (kind == kFriendTabGlobal ? globalFriendsTab : globalIgnoreTab)(p.x, top, p.z + 1, p.width,
                                                                        p.y + p.height - top, p.scale, p.colour);
+        return 0;
+    }
+    if (kind == kFriendTabChannel) {
+        channelMembersTab(p.x, top, p.z + 1, p.width, p.y + p.height - top, p.scale, p.colour,
+                          chatJoinedChannelFind(tabs[size_t(friendWindowCurrentTab())].caption.c_str()));
         return 0;
     }
     if (kind != kFriendTabLocal && kind != kFriendTabPact) return 0;

@@ -165,7 +165,11 @@ void installInputAndWindows() {
         chatWelcomeReset();
     };
     model.flagWindowsLayout = &chatFlagWindowsLayout;
-    model.channelMembersRefresh = &channelMembersRefresh;
+    // A channel made or gone: the members tab and the friends window's channel tabs follow.
+    model.channelMembersRefresh = [] {
+        channelMembersRefresh();
+        friendWindowTabsChanged();
+    };
     model.channelMembersChanged = &channelMembersChanged;
     model.channelMembersShown = &channelMembersShown;
     model.channelMembersShow = &channelMembersShow;
@@ -230,6 +234,7 @@ void installGroups() {
 
     UiChatHooks ui = uiChatHooks();
     ui.groupTabControl = &groupTabControl;
+    ui.friendsTabControl = &friendWindowTabControl;
     uiSetChatHooks(ui);
 
     leagueSetChangedCallback(&groupTabsRebuild);
@@ -316,6 +321,7 @@ void socialInstall() {
     owners.chatTabColours = &channelColours;
     owners.chatTabSetColours = &channelSetColours;
     owners.chatSettingsSend = &chatSettingsSendToServer;
+    owners.friendsList = &gfriendListView;
     widgetSetOwnerHooks(owners);
 }
 

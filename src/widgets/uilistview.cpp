@@ -212,6 +212,14 @@ void friendListRemoveItem(void* item) {
     listViewRemoveItem(hooks.friendsList ? hooks.friendsList() : nullptr, item);
 }
 
+bool listViewRightClickedSelected(const UIListView* list) {
+    const int i = list ? listViewFindItem(list, list->selected) : -1;
+    if (i < 0 || size_t(i) >= list->itemBoxes.size() || !list->itemBoxes[size_t(i)]) return false;
+    CBox box;
+    uiBoxToCorners(list->itemBoxes[size_t(i)], &box);
+    return mouseClickHit(&box, kMouseButtonRight);
+}
+
 void listViewSetSelectable(UIListView* list, int on) {
     if (!list) return;
     if (on) list->flags |= kListSelectable;

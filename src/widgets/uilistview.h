@@ -83,6 +83,8 @@ int listViewSelectIndex(int index, UIListView* list);
 // The item and its box leave the list (the selection and hover with them).
 void listViewRemoveItem(UIListView* list, const void* item);
 void friendListRemoveItem(void* item);
+// Whether the selected row was right-clicked this frame (its box from the last display).
+bool listViewRightClickedSelected(const UIListView* list);
 void listViewSetSelectable(UIListView* list, int on);
 void listViewSetHoverable(UIListView* list, int on);
 void listViewSetMouse(UIListView* list, int on);

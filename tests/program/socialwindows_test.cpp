@@ -1,7 +1,8 @@
 // The social windows through the program's installs: the chat service's friend, ignore and
 // channel messages reach the global lists and the channel search, the target menus ask those
-// lists, the link and petition commands open their menus and window, and a tell from an unknown
-// handle reaches the account's private log once the chat service names the handle.
+// lists, the link and petition commands open their menus and window, a tell from an unknown
+// handle reaches the account's private log once the chat service names the handle, and the dock
+// and the widgets reach the friends window's tabs and list.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,11 +30,15 @@
 #include "social/chansearch.h"
 #include "social/chatmenus.h"
 #include "social/chatmodel.h"
+#include "social/chatsettings.h"
+#include "social/friendwindow.h"
 #include "social/gfriends.h"
 #include "social/petition.h"
 #include "social/playernotes.h"
 #include "support/settingsfolder.h"
+#include "ui/uidock.h"
 #include "ui/uiwindows.h"
+#include "widgets/uilistview.h"
 #include "widgets/uicontextmenu.h"
 
 namespace {
@@ -151,6 +156,47 @@ TEST_F(SocialWindows, AnUnknownHandlesTellIsLoggedOnceTheHandleArrives) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find(" Roreduzaro: meet at the docks\n"), std::string::npos) << text.str();
     EXPECT_STREQ(playerNoteGlobalOfLocal("Roreduzaro"), "Quillan");
+}
+
+}  // namespace
+
+namespace {
+
+// The friends window's tabs and list as the layers below reach them: the dock's channel entry
+// picks the first channel tab through the tab control, a joined channel adds its tab, and the
+// widgets' friends-list removal takes a global friend's row out of the window's list.
+TEST_F(SocialWindows, TheDockAndTheWidgetsReachTheFriendsWindow) {
+    friendWindowUpdateTabs();
+    ASSERT_EQ(friendWindowTabs().size(), 3u);
+    ChatSettings& settings = chatSettings();
+    std::snprintf(settings.channels[0].name, sizeof settings.channels[0].name, "%s", "Plaza");
+    ChatChannel* plaza = chatChannelCreate("Plaza", false);  // the tab list is rebuilt for it
+    ASSERT_NE(plaza, nullptr);
+    friendWindowUpdateTabs();
+    ASSERT_EQ(friendWindowTabs().size(), 4u);
+    EXPECT_EQ(friendWindowTabs()[3].caption, "Plaza");
+    EXPECT_EQ(friendWindowCurrentTab(), 0);
+    ContextMenu* chatMenu = contextMenu_Create(nullptr);
+    dockMenuAddChatEntries(chatMenu);  // the chat windows' menus carry the dock's chat entries
+    ASSERT_FALSE(chatMenu->elements.empty());
+    ContextMenuElement* channels = chatMenu->elements[0];
+    ASSERT_EQ(channels->text, "CMChannelWindow");
+    channels->code(channels->codeData);
+    EXPECT_EQ(friendWindowCurrentTab(), 3);
+    EXPECT_EQ(windowGetMode(kWindowFriendsId), kWdwGrowing);
+
+    ASSERT_TRUE(receive({"Friend", "Quillan", "1", "Online", "Ixatrel"}));
+    globalFriendsTab(0, 0, 0, 300, 300, 1, 0xffffffffu);
+    const UIListView* list = gfriendListView();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->items.size(), 1u);
+    friendListRemoveItem(gfriendAt(0));
+    EXPECT_TRUE(list->items.empty());
+
+    chatChannelDestroy(plaza);
+    settings.channels[0].name[0] = '\0';
+    windowSetMode(kWindowFriendsId, kWdwModeNone);
+    friendWindowReset();
 }
 
 }  // namespace

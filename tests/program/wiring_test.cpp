@@ -466,7 +466,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"costume", "body-part exclusion flag"},
     {"anim", "sequencer stance bits"},  // no state record carries a stance list yet  // body parts carry no flag that keeps them out of costume-set matching
     {"widgets", "standard buttons"},
-    {"social", "friends and channel search"},
     {"social", "mail"},
     {"social", "supergroups"},
     {"social", "petitions, new features and pop-ups"},
@@ -2387,7 +2386,7 @@ const Row kRows[] = {
     LATER(UiChatHooks, newFeaturesAdvance, "social", "petitions, new features and pop-ups"),
     ROW(UiChatHooks, groupTabControl, "social"),
     ROW(UiChatHooks, chatHandleChange, "social"),
-    LATER(UiChatHooks, friendsTabControl, "social", "friends and channel search"),
+    ROW(UiChatHooks, friendsTabControl, "social"),
     ROW(UiChatHooks, playerNotesLoad, "social"),
     LATER(UiEconomyHooks, levelSpecClearSlotChoices, "economy", "level-up and respecification"),
     LATER(UiEconomyHooks, sendTradeCancel, "economy", "trade"),
@@ -2425,7 +2424,7 @@ const Row kRows[] = {
     ROW(WidgetOwnerHooks, mapOptionsCombo, "hud"),
     // ---- widgets/uidialog.h
     ROW(DialogHooks, saveMenuColumn, "storyarc"),
-    LATER(WidgetOwnerHooks, friendsList, "social", "friends and channel search"),
+    ROW(WidgetOwnerHooks, friendsList, "social"),
     ROW(WidgetOwnerHooks, chatTabFind, "social"),
     ROW(WidgetOwnerHooks, chatTabName, "social"),
     ROW(WidgetOwnerHooks, chatTabColours, "social"),

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "../artfixture.h"
+#include "app/mainloop.h"
 #include "platform/media/glapi.h"
 #include "renderer/rdrsprite.h"
 #include "renderer/texture.h"
@@ -16,6 +17,8 @@
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uifont.h"
+#include "ui/uiwindows.h"
+#include "widgets/uimouse.h"
 #include "support/gl/glharness.h"
 
 #include <cstdlib>
@@ -140,6 +143,28 @@ inline std::vector<uint8_t> drawFrameSized(Gl& gl, uint32_t clearRgb, int width,
 // The same for the reference screen, the test window's own size.
 inline std::vector<uint8_t> drawFrame(Gl& gl, uint32_t clearRgb = 0) {
     return drawFrameSized(gl, clearRgb, kWidth, kHeight);
+}
+
+// A window shown open at a place and scale, in its own (saved) frame and back colours.
+inline void openWindowAt(int id, float x, float y, float width, float height, float scale = 1,
+                         uint32_t colour = 0x4060a0ffu, uint32_t back = 0x102040ffu) {
+    windowSetMode(id, kWdwOpen);
+    WindowState* w = windowState(id);
+    w->base.scale = scale;
+    w->base.colour = colour;
+    w->base.backColour = back;
+    w->saved = w->ownColour = 1;
+    windowSetDims(id, x, y, width, height);
+}
+
+// One frame of a window's draw function, the mouse at rest and the time step 1, read back.
+inline std::vector<uint8_t> drawWindowFrame(Gl& gl, int id, int (*draw)(), uint32_t clearRgb = 0x182030) {
+    mouseSetFrameForTests(nullptr, 0, 0, 0);
+    TIMESTEP = 1;
+    spriteListReset();
+    windowSetCurrent(id);
+    draw();
+    return drawFrame(gl, clearRgb);
 }
 
 // The pixel at (x, y) (top-left origin) of a read-back of the size, 0xRRGGBB.
