@@ -52,6 +52,30 @@ CBox boxAround(float x, float y, float w, float h) {
     return box;
 }
 
+// A hovered control that takes input: held shrinks it by a further 5%, a click plays the select sound.
+int hoverPress(const CBox& box, float* scale) {
+    int result = kCreatorHover;
+    if (leftHeld()) {
+        *scale *= 0.95f;
+        result = kCreatorHeld;
+    }
+    if (mouseClickHit(&box, kMouseButtonLeft)) {
+        creatorPlaySound("N_Select");
+        result = kCreatorClicked;
+    }
+    return result;
+}
+
+// The hover fade of the arrow tab and the circular button: snapped, or grown with a pop.
+void popFadeIn(float* fade, bool snap) {
+    if (snap) {
+        *fade = 1;
+        return;
+    }
+    if (*fade == 0) creatorPlaySound("N_PopHover");
+    *fade = std::min(1.0f, *fade + 0.5f * TIMESTEP);
+}
+
 void tooltipFor(const CBox& box, const char* key) {
     if (key && *key) setCreationToolTip(&box, key);
 }
@@ -175,23 +199,10 @@ int drawArrowTab(SelectionEntry* e, float x, float y, float z, float width, floa
     const bool hovered = mouseCollision(&box);
     int result = kCreatorNothing;
     if (hovered) {
-        if (flags & kArrowSnapFade) {
-            e->fade = 1;
-        } else {
-            if (e->fade == 0) creatorPlaySound("N_PopHover");
-            e->fade = std::min(1.0f, e->fade + 0.5f * TIMESTEP);
-        }
+        popFadeIn(&e->fade, flags & kArrowSnapFade);
         if (!disabled) {
             scale *= 1.05f;
-            result = kCreatorHover;
-            if (leftHeld()) {
-                scale *= 0.95f;
-                result = kCreatorHeld;
-            }
-            if (mouseClickHit(&box, kMouseButtonLeft)) {
-                creatorPlaySound("N_Select");
-                result = kCreatorClicked;
-            }
+            result = hoverPress(box, &scale);
         }
         tooltipFor(box, e->help);
     } else {
@@ -471,22 +482,9 @@ int drawCircularButton(SelectionEntry* e, float x, float y, float z, float scale
     if (!hovered || (flags & kCircleNoHover)) {
         e->fade = (flags & kCircleSnapFade) ? 0 : std::max(0.0f, e->fade - 0.5f * TIMESTEP);
     } else {
-        if (flags & kCircleSnapFade) {
-            e->fade = 1;
-        } else {
-            if (e->fade == 0) creatorPlaySound("N_PopHover");
-            e->fade = std::min(1.0f, e->fade + 0.5f * TIMESTEP);
-        }
+        popFadeIn(&e->fade, flags & kCircleSnapFade);
         if (!(flags & kCircleSoftWhite)) s *= (flags & kCircleShrink) ? 0.9f : 1.05f;
-        result = kCreatorHover;
-        if (leftHeld()) {
-            s *= 0.95f;
-            result = kCreatorHeld;
-        }
-        if (mouseClickHit(&box, kMouseButtonLeft)) {
-            creatorPlaySound("N_Select");
-            result = kCreatorClicked;
-        }
+        result = hoverPress(box, &s);
     }
     uint32_t whitePart = alphaOf(kWhite, 0.9f * float(mask & 0xFF));
     if (flags & kCircleSoftWhite) whitePart = hovered ? 0xFFFFFFFFu : 0xFFFFFFAAu;

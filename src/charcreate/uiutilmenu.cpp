@@ -354,6 +354,15 @@ int drawCheckBox(float x, float y, float z, float s, bool checked, bool clickabl
     return result;
 }
 
+// The three frame pieces of a check bar, "checkbar_frame_lg_" + prefix + piece + tint + ".tga".
+void frameArt(const char* const pieces[3], const char* prefix, const char* tint, AtlasTex* out[3]) {
+    for (int i = 0; i < 3; ++i) {
+        char name[96];
+        std::snprintf(name, sizeof name, "checkbar_frame_lg_%s%s%s.tga", prefix, pieces[i], tint);
+        out[i] = uiArt(name);
+    }
+}
+
 // Left-anchored piece vertically centred on y, stretched to a length.
 void piece(uint32_t colour, AtlasTex* tex, float x, float y, float z, float length, float s) {
     if (length <= 0) return;
@@ -368,14 +377,12 @@ int drawCheckBar(float x, float y, float z, float s, float width, const char* la
     const bool selected = !disabled && (checked || powerRing);
     Palette pal = palette(disabled, selected);
     const char* prefix = selected ? "selected_" : "";
-    char bulbName[96], midName[96], rightName[96];
-    const char* tint = sk != 0 ? "_tintable" : "";
-    std::snprintf(bulbName, sizeof bulbName, "checkbar_frame_lg_%sL_bulb%s.tga", prefix, tint);
-    std::snprintf(midName, sizeof midName, "checkbar_frame_lg_%sMID%s.tga", prefix, tint);
-    std::snprintf(rightName, sizeof rightName, "checkbar_frame_lg_%sR%s.tga", prefix, tint);
-    AtlasTex* bulb = uiArt(bulbName);
-    AtlasTex* mid = uiArt(midName);
-    AtlasTex* right = uiArt(rightName);
+    static const char* const kPieces[3] = {"L_bulb", "MID", "R"};
+    AtlasTex* frame[3];
+    frameArt(kPieces, prefix, sk != 0 ? "_tintable" : "", frame);
+    AtlasTex* bulb = frame[0];
+    AtlasTex* mid = frame[1];
+    AtlasTex* right = frame[2];
     const CBox box = {x, y - artHeight(bulb) * s / 2, x + width, y + artHeight(bulb) * s / 2};
     int result = kUtilNothing;
     if (mouseCollision(&box)) result = leftHeld() ? kUtilHeld : kUtilHover;
@@ -432,14 +439,12 @@ int drawCheckBarLarge(float x, float y, float z, float s, float width, const cha
     uint32_t base = lit ? c.selectedBase : c.normalBase;
     uint32_t labelColour = inGame ? kWhite : lit ? c.selectedTextTop : c.normalTextTop;
     const char* prefix = lit ? "selected_" : "";
-    const char* tint = skin() != 0 && !inGame ? "_tintable" : "";
-    char l[96], m[96], r[96];
-    std::snprintf(l, sizeof l, "checkbar_frame_lg_%sL%s.tga", prefix, tint);
-    std::snprintf(m, sizeof m, "checkbar_frame_lg_%sMID%s.tga", prefix, tint);
-    std::snprintf(r, sizeof r, "checkbar_frame_lg_%sR%s.tga", prefix, tint);
-    AtlasTex* frameL = uiArt(l);
-    AtlasTex* frameM = uiArt(m);
-    AtlasTex* frameR = uiArt(r);
+    static const char* const kPieces[3] = {"L", "MID", "R"};
+    AtlasTex* frame[3];
+    frameArt(kPieces, prefix, skin() != 0 && !inGame ? "_tintable" : "", frame);
+    AtlasTex* frameL = frame[0];
+    AtlasTex* frameM = frame[1];
+    AtlasTex* frameR = frame[2];
     float w = width * s;
     const float boxH = artWidth(frameL) * s;
     const CBox box = {x - w / 2, y - boxH / 2, x + w / 2, y + boxH / 2};
