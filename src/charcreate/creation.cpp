@@ -31,6 +31,11 @@ constexpr float kPhaseWrap = 6.28318f;
 CreationState g_state;
 CreationActionFn g_resets[kResetStepCount] = {};
 CreationActionFn g_nameCheckReset = nullptr;
+struct SavedModes {
+    bool set = false;
+    int scale = 0, position = 0;
+};
+SavedModes g_modes;
 
 int always(int) { return 1; }
 
@@ -201,6 +206,7 @@ void creationReset() {
 }
 
 int drawCreationScreenBase(int mode) {
+    if (!g_modes.set) g_modes = {true, getSpriteScaleMode(), getSpritePositionMode()};
     setSpriteScaleModes(kScaleModeXFromY, kPosModePixelPos);
     displaySpriteClippedColour(0xFFFFFFFFu, uiArt("background.tga"), 0, 0, 2, 1, 1);
     creationNavMode = mode;
@@ -212,6 +218,13 @@ int drawCreationScreenBase(int mode) {
     if (switched || mode != kNavNew) return switched ? 1 : 0;
     setGameState(4);
     return 0;
+}
+
+void creationFrameTidy() {
+    creationToolTipExpire();
+    if (!g_modes.set) return;
+    setSpriteScaleModes(g_modes.scale, g_modes.position);
+    g_modes = SavedModes{};
 }
 
 int creationStepIndex(int menu) {
@@ -384,6 +397,7 @@ void creationResetForTests() {
     std::copy(std::begin(kEditDefaults), std::end(kEditDefaults), g_edit);
     std::fill(std::begin(g_resets), std::end(g_resets), nullptr);
     g_nameCheckReset = nullptr;
+    g_modes = SavedModes{};
     g_state = CreationState{};
     g_state.bodyType = 1;
     creationNavMode = creationLastTabMode = kNavNew;

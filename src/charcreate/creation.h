@@ -89,6 +89,9 @@ void creationReset();
 void creationNavReset();
 // The first call of every creation screen's frame; nonzero when a step tab switched the menu.
 int drawCreationScreenBase(int mode);
+// After the current menu has drawn: the shared tooltip's expiry, and the sprite modes a creation
+// frame set back to what they were, so the dialogs and the next menu keep their own.
+void creationFrameTidy();
 int creationStepIndex(int menu);
 void creationGoToStep(int menu);
 void creationNextStep();

@@ -1,7 +1,9 @@
 // Character creation at start-up: the skin colours the start-up stage and the front end ask for,
-// the shared tooltip's per-frame expiry, and the loading screen's arrow tabs.
+// the per-frame tidy-up after the menus (the shared tooltip, the creation frame's sprite modes),
+// and the loading screen's arrow tabs.
 #include "app/services.h"
 #include "app/subsystems.h"
+#include "charcreate/creation.h"
 #include "charcreate/creatorwidgets.h"
 #include "charcreate/uiutilmenu.h"
 #include "graphics/loadscreen.h"
@@ -22,7 +24,7 @@ void charCreateInstall() {
     services.setSkinColors = &uiSetSkinColors;
     svcSetCharCreate(services);
     UiCharCreateHooks ui = uiCharCreateHooks();
-    ui.frameTidy = &creationToolTipExpire;
+    ui.frameTidy = &creationFrameTidy;
     uiSetCharCreateHooks(ui);
     LoadScreenUiHooks load = loadScreenUiHooks();
     load.arrowTab = &loadScreenArrowTab;

@@ -198,7 +198,7 @@ TEST_P(StepBarGolden, MatchesItsGolden) {
     drawNextBackButtons(0, 0, nullptr);
     drawNextBackButtons(1, 0, nullptr);
     drawCheckBar(100, 600, 10, 1, 200, "OptionString", GetParam() == 1, true, false, false, false, nullptr);
-    setSpriteScaleModes(kScaleModeStretch, kPosModeScaled);
+    creationFrameTidy();
     uitest::expectSpriteGolden("charcreate_stepbar_skin" + std::to_string(GetParam()) + ".txt");
 }
 

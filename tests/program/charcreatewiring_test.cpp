@@ -114,6 +114,16 @@ TEST_F(CharCreateWiring, TheShellsFrameTakesTheSharedTooltipOutOnceNothingSetsIt
     EXPECT_FALSE(listed());
 }
 
+TEST_F(CharCreateWiring, ACreationFramesSpriteModesEndWithTheMenus) {
+    setSpriteScaleModes(kScaleModeStretch, kPosModeScaled);
+    drawCreationScreenBase(kNavNone);
+    EXPECT_EQ(getSpritePositionMode(), kPosModePixelPos);
+    serve_menus();
+    EXPECT_EQ(getSpriteScaleMode(), kScaleModeStretch);
+    EXPECT_EQ(getSpritePositionMode(), kPosModeScaled);
+    spriteListReset();
+}
+
 TEST_F(CharCreateWiring, TheLoadingScreensArrowTabsAreTheCreators) {
     ASSERT_NE(loadScreenUiHooks().arrowTab, nullptr);
     static std::vector<std::string> asked;

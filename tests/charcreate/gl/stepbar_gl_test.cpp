@@ -73,7 +73,7 @@ TEST_P(StepBarGl, TheStepBarAndButtonsDrawTheirGoldenPicture) {
     drawNextBackButtons(1, 1, nullptr);
     drawCheckBar(100, 600, 10, 2, 300, nullptr, true, true, false, false, false, nullptr);
     drawCheckBar(100, 660, 10, 2, 300, nullptr, false, true, true, false, false, nullptr);
-    setSpriteScaleModes(kScaleModeStretch, kPosModeScaled);
+    creationFrameTidy();
     const std::vector<uint8_t> rgba = uigl::drawFrame(gl_, 0x000000);
     EXPECT_TRUE(uigl::nearRgb(uigl::pixelAt(rgba, 50, 741), 0xFBCF31)) << "Back's top layer";
     EXPECT_FALSE(uigl::nearRgb(uigl::pixelAt(rgba, 969, 741), 0xFBCF31)) << "a disabled Next is grey";
