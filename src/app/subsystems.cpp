@@ -2,10 +2,11 @@
 #include "app/subsystems.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
-constexpr int kMaxSubsystems = 32;
+constexpr int kMaxSubsystems = 64;
 
 struct Registered {
     const char* name;
@@ -21,7 +22,13 @@ bool g_installed;
 }  // namespace
 
 void appRegisterSubsystem(const char* name, int order, SubsystemInstallFn install) {
-    if (!install || g_count >= kMaxSubsystems) return;
+    if (!install) return;
+    // Static initialisers run before any log exists: a full registry says so on stderr rather
+    // than leaving a subsystem silently uninstalled.
+    if (g_count >= kMaxSubsystems) {
+        std::fprintf(stderr, "subsystem registry full: \"%s\" is not installed\n", name ? name : "");
+        return;
+    }
     g_registered[g_count++] = {name, order, install};
     std::stable_sort(g_registered, g_registered + g_count,
                      [](const Registered& a, const Registered& b) { return a.order < b.order; });

@@ -265,22 +265,41 @@ void installFrames() {
 static_assert(kUiPrintCentreX == kPrintCenterX && kUiPrintCentreY == kPrintCenterY, "one set of print flags");
 
 TTDrawContext* drawingFont(int font) {
-    if (font == kUiFontSmall) return &smallFont;
-    return font == kUiFontTitle ? &titleFont : font == kUiFontDemi9 ? &fontDemi9 : &defaultFont;
+    switch (font) {
+        case kUiFontSmall: return &smallFont;
+        case kUiFontTitle: return &titleFont;
+        case kUiFontDemi9: return &fontDemi9;
+        case kUiFontDemi12: return &fontDemi12Scaled;
+        case kUiFontDemi18: return &fontDemi18Scaled;
+        case kUiFontTitle18: return &fontTitle18Scaled;
+        case kUiFontTitle12: return &fontTitle12Flat;
+        case kUiFontTitle9: return &fontTitle9;
+        case kUiFontSans12:
+        case kUiFontSans18: return &fontSans12Scaled;
+        default: return &defaultFont;
+    }
 }
+
+// The sans face at 18 is its scaled 12-point record drawn half as large again.
+float fontRoleScale(int font) { return font == kUiFontSans18 ? 1.5f : 1.0f; }
 
 // The drawing modules measure and print through the font set; their text is drawn as given.
 void installDrawingText() {
     UiTextSeam seam;
     seam.width = [](int font, float scale, const char* text) {
+        scale *= fontRoleScale(font);
         return float(textWidthNoTranslate(text, drawingFont(font), scale, scale));
     };
-    seam.height = [](int font, float scale) { return textHeight(drawingFont(font), scale, scale, "%s", "Ag"); };
+    seam.height = [](int font, float scale) {
+        scale *= fontRoleScale(font);
+        return textHeight(drawingFont(font), scale, scale, "%s", "Ag");
+    };
     seam.print = [](int font, float x, float y, float z, float xScale, float yScale, int flags, uint32_t top,
                     uint32_t bottom, const char* text) {
         fontSet(drawingFont(font));
         fontColor(top, bottom);
-        printTextRaw(x, y, z, xScale, yScale, flags & (kPrintCenterX | kPrintCenterY), text);
+        printTextRaw(x, y, z, xScale * fontRoleScale(font), yScale * fontRoleScale(font),
+                     flags & (kPrintCenterX | kPrintCenterY), text);
     };
     seam.setOutline = [](int font, bool on) {
         TTDrawContext* previous = fontGet();

@@ -24,6 +24,15 @@ inline constexpr int kUiFontDefault = 0;
 inline constexpr int kUiFontTitle = 1;
 inline constexpr int kUiFontDemi9 = 2;
 inline constexpr int kUiFontSmall = 3;
+// The creation and economy screens' faces by role: demibold 12 and 18, the title face at 18, 12
+// and 9, the sans face at 12 and 18.
+inline constexpr int kUiFontDemi12 = 4;
+inline constexpr int kUiFontDemi18 = 5;
+inline constexpr int kUiFontTitle18 = 6;
+inline constexpr int kUiFontTitle12 = 7;
+inline constexpr int kUiFontTitle9 = 8;
+inline constexpr int kUiFontSans12 = 9;
+inline constexpr int kUiFontSans18 = 10;
 
 // Print flags.
 inline constexpr int kUiPrintCentreX = 1;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/language/menumessages.h"  // the skin numbers
+
 struct CBox;
 struct AtlasTex;
 
@@ -28,7 +30,7 @@ int drawStdButtonTopLeft(float z, uint32_t colour, float textScale, float left, 
 void drawStdButtonRest(uint32_t colour, float left, float top, float z, float minWidth, float height);
 
 // UI skins.
-inline constexpr int kUiSkinHero = 0, kUiSkinVillain = 1, kUiSkinTutorial = 2;
+inline constexpr int kUiSkinTutorial = kUiSkinRoreduzaro;
 struct Entity;
 // The skin for an entity, by the map's interface-skin setting and the entity's player record.
 int entGetUISkin(const Entity* e);

@@ -1,0 +1,148 @@
+// Character creation through the program's installs: the creation commands reach the creation
+// reset through the character select's path (and not from text of servers or players), start-up's
+// skin-colour step and the skin change fill the colour table, the shell's frame takes the shared
+// tooltip out when nothing set it, and the loading screen's arrow tabs are the creator's.
+#include "program.h"
+
+#include "app/cmdparse.h"
+#include "app/subsystems.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "charcreate/creation.h"
+#include "charcreate/creatorwidgets.h"
+#include "charcreate/uiutilmenu.h"
+#include "core/language/menumessages.h"
+#include "font/smf.h"
+#include "font/smfselect.h"
+#include "frontend/charselect.h"
+#include "frontend/login.h"
+#include "graphics/loadscreen.h"
+#include "ui/screenscale.h"
+#include "ui/sprite.h"
+#include "ui/uiart.h"
+#include "ui/uimenu.h"
+#include "widgets/uibox.h"
+#include "widgets/uimouse.h"
+#include "widgets/uitooltip.h"
+
+namespace {
+
+using clienttest::Program;
+
+class CharCreateWiring : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        menuSetLogin();
+        charSelectClearKeepPlayer();
+        loginSetCharSelectMode(1);
+        creationResetForTests();
+        static const SelectionEntry chosen{};
+        creation().origin = &chosen;
+        creation().bodyType = 2;
+    }
+    void TearDown() override {
+        creationResetForTests();
+        creatorWidgetsResetForTests();
+        menuSetLogin();
+        Program::TearDown();
+    }
+};
+
+TEST_F(CharCreateWiring, BothRegistrarsAreInstalled) {
+    int found = 0;
+    for (int i = 0; i < appSubsystemCount(); ++i) {
+        const std::string name = appSubsystemName(i);
+        found += name == "charcreate" || name == "charcreate wiring";
+    }
+    EXPECT_EQ(found, 2);
+}
+
+TEST_F(CharCreateWiring, CreateHeroStartsCreationThroughTheCharacterSelectsPath) {
+    EXPECT_EQ(cmdParse("createHero", 0, 0), 1);
+    EXPECT_EQ(menuRequested(), MENU_ORIGIN);
+    EXPECT_EQ(creation().origin, nullptr) << "the creation state was reset";
+    EXPECT_EQ(creation().bodyType, 1) << "a male body to start with";
+}
+
+TEST_F(CharCreateWiring, OnlyTrustedTextsCreationLinksRun) {
+    SMFBlock* block = smfblock_Create();
+    ASSERT_NE(block, nullptr);
+    // A server's or a player's text: the link is inert.
+    EXPECT_FALSE(smf_RunCmdLink(block, "cmd:createHero"));
+    EXPECT_FALSE(smf_RunCmdLink(block, "cmd:createVillain"));
+    EXPECT_NE(menuRequested(), MENU_ORIGIN);
+    EXPECT_NE(creation().origin, nullptr);
+    // Nor may a server's restricted command line name them.
+    const int doorOnly[] = {1};
+    EXPECT_EQ(cmdParseRestricted("createRoreduzaro", doorOnly, 1), 0);
+    EXPECT_NE(menuRequested(), MENU_ORIGIN);
+    // The client's own text runs them.
+    smf_SetTrustedCommands(block, true);
+    EXPECT_TRUE(smf_RunCmdLink(block, "cmd:createHero"));
+    EXPECT_EQ(menuRequested(), MENU_ORIGIN);
+    smfblock_Destroy(block);
+}
+
+TEST_F(CharCreateWiring, StartUpAndTheSkinChangeFillTheColourTable) {
+    menuMessagesSetUiSkin(1);
+    svcCharCreate().setSkinColors();
+    EXPECT_EQ(creationSkinColors.normalBase, 0x580008FFu);
+    uiSetSkin(2);
+    setUISkin(0);
+    EXPECT_EQ(creationSkinColors.normalBase, 0x424242FFu);
+    uiSetSkin(0);
+    setUISkin(0);
+    EXPECT_EQ(creationSkinColors.normalBase, 0x0061D9FFu);
+}
+
+TEST_F(CharCreateWiring, TheShellsFrameTakesTheSharedTooltipOutOnceNothingSetsIt) {
+    // Whether the shared tooltip is listed: adding a listed one answers its place.
+    auto listed = [] {
+        const int count = toolTipCount();
+        const bool present = addToolTip(creationToolTip()) < count;
+        if (!present) removeToolTip(creationToolTip());
+        return present;
+    };
+    const CBox box = {10, 10, 20, 20};
+    setCreationToolTip(&box, "SomeTip");
+    serve_menus();
+    EXPECT_TRUE(listed()) << "set in this frame";
+    serve_menus();
+    EXPECT_FALSE(listed());
+}
+
+TEST_F(CharCreateWiring, ACreationFramesSpriteModesEndWithTheMenus) {
+    setSpriteScaleModes(kScaleModeStretch, kPosModeScaled);
+    drawCreationScreenBase(kNavNone);
+    EXPECT_EQ(getSpritePositionMode(), kPosModePixelPos);
+    serve_menus();
+    EXPECT_EQ(getSpriteScaleMode(), kScaleModeStretch);
+    EXPECT_EQ(getSpritePositionMode(), kPosModeScaled);
+    spriteListReset();
+}
+
+TEST_F(CharCreateWiring, TheLoadingScreensArrowTabsAreTheCreators) {
+    ASSERT_NE(loadScreenUiHooks().arrowTab, nullptr);
+    static std::vector<std::string> asked;
+    asked.clear();
+    uiArtSetLookup([](const char* name) {
+        asked.emplace_back(name);
+        return clienttest::flatWhiteArt(name);
+    });
+    spriteListReset();
+    mouseSetFrameForTests(nullptr, 0, 0, 0);
+    EXPECT_EQ(loadScreenUiHooks().arrowTab(1, 964, 743, 6010, 1), 0);
+    EXPECT_EQ(loadScreenUiHooks().arrowTab(0, 512, 743, 6010, 1), 0);
+    EXPECT_GT(spriteListCount(), 0);
+    auto wasAsked = [](const char* name) { return std::find(asked.begin(), asked.end(), name) != asked.end(); };
+    EXPECT_TRUE(wasAsked("arrowtab_tip_0")) << "the right arrow";
+    EXPECT_TRUE(wasAsked("roundlongtab_mid_0")) << "the leave tab";
+    mouseResetForTests();
+    spriteListReset();
+    uiArtSetLookup(nullptr);
+}
+
+}  // namespace
