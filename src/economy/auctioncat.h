@@ -11,6 +11,7 @@
 #include <vector>
 
 struct Character;
+struct DetailRecipe;
 struct Packet;
 
 enum AuctionKind : int {
@@ -99,6 +100,10 @@ struct AuctionHooks {
     std::vector<std::string> (*pathParts)(const AuctionCatalogItem* item) = nullptr;
     bool (*enhancementInfo)(const AuctionCatalogItem* item, AuctionEnhancementInfo* out) = nullptr;
     const Character* (*playerCharacter)() = nullptr;
+    // The recipe of an enhancement's full name at a one-based level. Neutral: none.
+    const DetailRecipe* (*enhancementRecipe)(const char* fullName, int level) = nullptr;
+    // The influence a sale brings after fees. Neutral: the stored influence.
+    int64_t (*saleProceeds)(int price, int storedInf, int soldCount, int cancelledCount) = nullptr;
 };
 void auctionSetHooks(const AuctionHooks& hooks);
 const AuctionHooks& auctionHooks();
