@@ -1,14 +1,13 @@
 // Start-up wiring of the auction house window to the front end and the HUD: its text fields
 // emptied with the rest of the game's state on the way back to the login screen, the event
 // queue that keeps the remote auction commands away, and the tray drag dropped on the window.
-#include "app/subsystems.h"
+#include "program/auctionwiring.h"
+
 #include "economy/auctionhouse.h"
 #include "economy/econhooks.h"
 #include "frontend/quit.h"
 #include "hud/eventqueue.h"
 #include "hud/traywindow.h"
-
-namespace {
 
 void auctionWiringInstall() {
     QuitResetHooks q = quitResetHooks();
@@ -23,9 +22,3 @@ void auctionWiringInstall() {
     e.trayDragEnd = &trayObjClearDrag;
     economySetHooks(e);
 }
-
-}  // namespace
-
-// After the HUD (22) and the economy (25).
-extern "C" const bool vtrSubsystemAuctionWiring =
-    (appRegisterSubsystem("auction wiring", 25, &auctionWiringInstall), true);

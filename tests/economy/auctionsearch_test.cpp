@@ -310,3 +310,57 @@ TEST_F(AuctionSearchTest, FindMatchingSalvageAndRecipes) {
 }
 
 }  // namespace
+
+namespace {
+
+using auctiontest::AuctionFixture;
+using auctiontest::clock;
+
+class AuctionWindowTest : public AuctionFixture {};
+
+// Below the search panel 400 units at scale 1: the bottom may take 0.2 .. 0.8 of it while both
+// parts keep 26 units (the middle also loses the 23-unit gap).
+TEST_F(AuctionWindowTest, TheSplitStaysWithinItsFractionsAndTheParts26Units) {
+    struct Case {
+        float asked, below, scale, expected;
+    } cases[] = {
+        {0.5f, 400, 1, 0.5f},   {0.95f, 400, 1, 0.8f}, {0.0f, 400, 1, 0.2f},
+        // 100 units: the middle needs 26 + 23, so the bottom gets at most 51.
+        {0.8f, 100, 1, 0.51f},  {0.1f, 100, 1, 0.26f},
+        {0.8f, 200, 2, 0.51f},  // the units scale
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(auctionClampSplit(c.asked, c.below, c.scale), c.expected, 1e-5f) << c.asked << " of " << c.below;
+}
+
+TEST_F(AuctionWindowTest, WhileBarredTheStateIsAskedForEverySecond) {
+    auctionBannedPoll();
+    EXPECT_TRUE(sent().empty()) << "not barred";
+    setBanned(true);
+    auctionBannedPoll();
+    clock() += 1;
+    auctionBannedPoll();
+    EXPECT_TRUE(sent().empty()) << "more than a second";
+    clock() += 0.01;
+    auctionBannedPoll();
+    clock() += 0.5;
+    auctionBannedPoll();
+    EXPECT_EQ(sent(), (std::vector<std::string>{"158"}));
+    setBanned(false);
+    clock() += 5;
+    auctionBannedPoll();
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(AuctionWindowTest, ClosingClearsTheFieldsButKeepsTheSearch) {
+    auctionSetSearch("Veraviri Shard", 0);
+    auctionResults().priceText = "100";
+    auctionOwn().priceText = "5";
+    auctionClearFields();
+    EXPECT_EQ(auctionSearch().text, "");
+    EXPECT_EQ(auctionResults().priceText, "");
+    EXPECT_EQ(auctionOwn().priceText, "");
+    EXPECT_EQ(auctionSearch().terms, (std::vector<std::string>{"Veraviri Shard"}));
+}
+
+}  // namespace
