@@ -26,6 +26,7 @@ struct AuctionCatalogItem {
     int index = 0;
     std::string id;  // "%i %s %i": kind, definition name, level
     std::string displayName;
+    std::string foldedName;  // the display name in lower case (ASCII), for the substring search
     std::string nameKey;
     int kind = 0;
     const void* definition = nullptr;
@@ -111,6 +112,7 @@ const AuctionHooks& auctionHooks();
 void auctionInitCatalog();
 void auctionCatalogClear();
 const std::vector<AuctionCatalogItem>& auctionCatalog();
+std::string auctionFoldCase(const std::string& text);  // ASCII letters in lower case
 AuctionCatalogItem* auctionItemById(const char* id);
 const AuctionCategory& auctionCategoryRoot();
 

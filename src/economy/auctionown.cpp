@@ -59,6 +59,7 @@ struct Pending {
 
 struct Widgets {
     UIEdit* price = nullptr;
+    std::string shownPrice;  // the field's text as last read: a change from code is pushed into it
     uint8_t hideFee = 0, hideSalvage = 0;
     DialogCheckBox feeBox{"HideFeeWarning", nullptr, "HideFeeWarning"};
     DialogCheckBox salvageBox{"HideUsefulSalvagePrompt", nullptr, "HideUsefulSalvagePrompt"};
@@ -490,9 +491,11 @@ void auctionOwnPanel(float x, float y, float z, float width, float height, float
         switch (row.asStatus) {
         case kAuctionStatusStored: {
             if (editing) {
+                if (o.priceText != g.shownPrice) uiEditSetUTF8Text(g.price, o.priceText.c_str());
                 const AuctionKey k = auctionEditField(g.price, x + 55 * scale, ry + 22 * scale, z + 1, 90 * scale,
                                                       22 * scale, scale);
                 uiEditGetUTF8Text(g.price, &o.priceText);
+                g.shownPrice = o.priceText;
                 if (e.storedCount >= 2) rowText(x + 150 * scale, ry + 38 * scale, z + 1, scale, kWhite, auctionTr("EachString").c_str());
                 const int64_t total = auctionPostTotal(e);
                 const int64_t fee = auctionFeeForAmount(total);
@@ -596,6 +599,7 @@ void auctionOwnResetForTests() {
     Widgets& g = w();
     if (g.price) uiEditDestroy(g.price);
     g.price = nullptr;
+    g.shownPrice.clear();
     g.post = g.drop = Pending{};
     auctionOwn() = AuctionOwn{};
 }

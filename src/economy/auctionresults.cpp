@@ -311,10 +311,12 @@ void auctionRunSearch() {
             for (const AuctionCategory* category : entry->categories) addBeneath(seen, category, s.kind);
         }
     } else {
-        for (const std::string& term : s.terms)
+        for (const std::string& term : s.terms) {
+            const std::string folded = auctionFoldCase(term);
             for (const AuctionCatalogItem& item : catalog)
-                if (strstri(item.displayName.c_str(), term.c_str()) && auctionable(&item) && available(&item))
+                if (item.foldedName.find(folded) != std::string::npos && auctionable(&item) && available(&item))
                     addResult(seen, &item);
+        }
     }
     if (r.list.size() == 1) r.selected = r.list[0];
     for (const AuctionCatalogItem* item : r.list) {

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr float kHoldStep = 5;  // thirtieths of a second held per step
-constexpr float kPanelHeight = 62;
+constexpr float kPanelHeight = 96;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kCompletionColour = 0xFFFF88FFu;
 

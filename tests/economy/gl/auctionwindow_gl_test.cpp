@@ -1,0 +1,174 @@
+// The auction house window drawn on the driver in the invented monospaced face: the search panel,
+// the browsing tree, three result rows (the middle one opened) and a stored holding being priced,
+// matched against its golden.
+#include "../../ui/gl/uigl.h"
+
+#include "app/mainloop.h"
+#include "character/character.h"
+#include "character/invnet.h"
+#include "character/salvage.h"
+#include "core/earray.h"
+#include "economy/auctioncat.h"
+#include "economy/auctionhouse.h"
+#include "economy/recipedef.h"
+#include "font/smffixture.h"
+#include "ui/uiart.h"
+#include "ui/uiframe.h"
+#include "ui/uifont.h"
+#include "ui/uiwindows.h"
+#include "widgets/uimouse.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace uitest;
+
+constexpr uint32_t kFrameColour = 0x4060a0ffu;
+constexpr uint32_t kBackColour = 0x102040ffu;
+constexpr uint32_t kClear = 0x182030;
+
+Salvage& shard() {
+    static Salvage s = [] {
+        Salvage v{};
+        v.pchName = "Veraviri_Shard";
+        v.pchDisplayName = "Veraviri Shard";
+        v.type = kSalvageType_Invention;
+        v.rarity = 1;
+        return v;
+    }();
+    return s;
+}
+Salvage& dust() {
+    static Salvage s = [] {
+        Salvage v{};
+        v.pchName = "Quillan_Dust";
+        v.pchDisplayName = "Quillan Dust";
+        v.rarity = 3;
+        return v;
+    }();
+    return s;
+}
+DetailRecipe& plan() {
+    static DetailRecipe r = [] {
+        DetailRecipe v{};
+        v.pchName = "Ovaren_Plan";
+        v.pchDisplayName = "Ovaren Plan";
+        v.level = 20;
+        v.rarity = kRecipeRarity_Uncommon;
+        return v;
+    }();
+    return r;
+}
+
+Character& player() {
+    static Character c{};
+    return c;
+}
+
+class AuctionWindowGl : public uigl::GlUi<smftest::SmfFixture> {
+protected:
+    void SetUp() override {
+        GlUi::SetUp();
+        if (!ready()) return;
+        useWhiteDefault();
+        setWindow(uigl::kWidth, uigl::kHeight);
+        menu(MENU_GAME);
+        savedBody_ = bodyFont;
+        savedDefault_ = defaultFont;
+        savedTitle_ = titleFont;
+        savedSeam_ = uiTextSeam();
+        bodyFont = defaultFont = titleFont = mono_;
+        uiTextSetSeam(uigl::defaultFaceTextSeam());
+        for (int r : {1, 3, 4, 5, 6, 10}) frameArt(kFrameModeNormal, 1, r, std::max(r, 2));
+        uiArtSetLookup(&fakeArt);
+
+        AuctionHooks h;
+        h.buildCatalog = [](std::vector<AuctionCatalogItem>* out) {
+            auto add = [out](int kind, const char* name, const char* shown, const void* def, int level) {
+                AuctionCatalogItem i;
+                i.kind = kind;
+                i.displayName = i.nameKey = shown;
+                i.definition = def;
+                i.level = level;
+                i.id = std::to_string(kind) + " " + name + " " + std::to_string(level);
+                i.index = int(out->size());
+                out->push_back(i);
+            };
+            add(kAuctionKindSalvage, "Veraviri_Shard", "Veraviri Shard", &shard(), 0);
+            add(kAuctionKindSalvage, "Quillan_Dust", "Quillan Dust", &dust(), 0);
+            add(kAuctionKindRecipe, "Ovaren_Plan", "Ovaren Plan", &plan(), 20);
+        };
+        h.pathParts = [](const AuctionCatalogItem* i) -> std::vector<std::string> {
+            return {i->kind == kAuctionKindSalvage ? "Components" : "Plans"};
+        };
+        h.playerCharacter = []() -> const Character* { return &player(); };
+        auctionSetHooks(h);
+        auctionInitCatalog();
+        auctionHouseResetForTests();
+        auctionSetClockForTests([] { return 1000.0; });
+        player() = Character{};
+        player().influence = 40000;
+        player().auctionSlots = 10;
+        inventory_ = AuctionInventory{};
+        holding_ = AucInvItem{7, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0};
+        eaPush(&inventory_.items, &holding_);
+        inventory_.present = true;
+        player().aucInv = &inventory_;
+
+        windowSetMode(kAuctionWindow, kWdwOpen);
+        WindowState* w = windowState(kAuctionWindow);
+        w->base.scale = 1;
+        w->base.colour = kFrameColour;
+        w->base.backColour = kBackColour;
+        w->saved = w->ownColour = 1;
+        windowSetDims(kAuctionWindow, 20, 20, 760, 560);
+    }
+    void TearDown() override {
+        if (ready()) {
+            auctionHouseResetForTests();
+            auctionCatalogClear();
+            auctionSetHooks(AuctionHooks{});
+            eaDestroy(&inventory_.items);
+            player().aucInv = nullptr;
+            windowSetMode(kAuctionWindow, kWdwModeNone);
+            uiTextSetSeam(savedSeam_);
+            bodyFont = savedBody_;
+            defaultFont = savedDefault_;
+            titleFont = savedTitle_;
+        }
+        GlUi::TearDown();
+    }
+    std::vector<uint8_t> frame() {
+        mouseSetFrameForTests(nullptr, 0, 0, 0);
+        TIMESTEP = 1;
+        spriteListReset();
+        windowSetCurrent(kAuctionWindow);
+        auctionWindow();
+        return uigl::drawFrame(gl_, kClear);
+    }
+    AuctionInventory inventory_{};
+    AucInvItem holding_{};
+    TTDrawContext savedBody_{}, savedDefault_{}, savedTitle_{};
+    UiTextSeam savedSeam_{};
+};
+
+TEST_F(AuctionWindowGl, ResultsAndAPricedHoldingDrawTheirGoldenPicture) {
+    if (!ready()) GTEST_SKIP() << "no display with OpenGL for this test (DISPLAY unset)";
+    auctionSearch().completion = false;
+    auctionSetSearch("a", 0);
+    frame();  // the first frame makes the fields and runs the search
+    auctionSelectRow(&auctionCatalog()[1]);
+    auctionOwnAddEntry("11 Veraviri_Shard 0", 7, 1, 0, 3, 0, 0, 0, 0, true);
+    auctionOwn().priceText = "250";
+    const std::vector<uint8_t> rgba = frame();
+    EXPECT_EQ(auctionResults().shown.size(), 3u);
+    ASSERT_NE(auctionOwnEditing(), nullptr);
+    EXPECT_EQ(auctionOwnEditing()->id, 7);
+    EXPECT_TRUE(uigl::nearRgb(uigl::pixelAt(rgba, 10, 10), kClear)) << "outside the window";
+    EXPECT_FALSE(uigl::nearRgb(uigl::pixelAt(rgba, 400, 300), kClear)) << "inside it";
+    EXPECT_TRUE(vtrtest::matchesGolden("economy_auction_window", rgba, uigl::kWidth, uigl::kHeight));
+}
+
+}  // namespace
