@@ -2,6 +2,8 @@
 // the browsing tree, three result rows (the middle one opened) and a stored holding being priced,
 // matched against its golden.
 #include "../../ui/gl/uigl.h"
+#include "../auctionfixture.h"
+#include "economygl.h"
 
 #include "app/mainloop.h"
 #include "character/character.h"
@@ -29,44 +31,6 @@ constexpr uint32_t kFrameColour = 0x4060a0ffu;
 constexpr uint32_t kBackColour = 0x102040ffu;
 constexpr uint32_t kClear = 0x182030;
 
-Salvage& shard() {
-    static Salvage s = [] {
-        Salvage v{};
-        v.pchName = "Veraviri_Shard";
-        v.pchDisplayName = "Veraviri Shard";
-        v.type = kSalvageType_Invention;
-        v.rarity = 1;
-        return v;
-    }();
-    return s;
-}
-Salvage& dust() {
-    static Salvage s = [] {
-        Salvage v{};
-        v.pchName = "Quillan_Dust";
-        v.pchDisplayName = "Quillan Dust";
-        v.rarity = 3;
-        return v;
-    }();
-    return s;
-}
-DetailRecipe& plan() {
-    static DetailRecipe r = [] {
-        DetailRecipe v{};
-        v.pchName = "Ovaren_Plan";
-        v.pchDisplayName = "Ovaren Plan";
-        v.level = 20;
-        v.rarity = kRecipeRarity_Uncommon;
-        return v;
-    }();
-    return r;
-}
-
-Character& player() {
-    static Character c{};
-    return c;
-}
-
 class AuctionWindowGl : public uigl::GlUi<smftest::SmfFixture> {
 protected:
     void SetUp() override {
@@ -75,55 +39,36 @@ protected:
         useWhiteDefault();
         setWindow(uigl::kWidth, uigl::kHeight);
         menu(MENU_GAME);
-        savedBody_ = bodyFont;
-        savedDefault_ = defaultFont;
-        savedTitle_ = titleFont;
-        savedSeam_ = uiTextSeam();
-        bodyFont = defaultFont = titleFont = mono_;
+        faces_.use(mono_);
         uiTextSetSeam(uigl::defaultFaceTextSeam());
         for (int r : {1, 3, 4, 5, 6, 10}) frameArt(kFrameModeNormal, 1, r, std::max(r, 2));
         uiArtSetLookup(&fakeArt);
 
         AuctionHooks h;
         h.buildCatalog = [](std::vector<AuctionCatalogItem>* out) {
-            auto add = [out](int kind, const char* name, const char* shown, const void* def, int level) {
-                AuctionCatalogItem i;
-                i.kind = kind;
-                i.displayName = i.nameKey = shown;
-                i.definition = def;
-                i.level = level;
-                i.id = std::to_string(kind) + " " + name + " " + std::to_string(level);
-                i.index = int(out->size());
-                out->push_back(i);
-            };
-            add(kAuctionKindSalvage, "Veraviri_Shard", "Veraviri Shard", &shard(), 0);
-            add(kAuctionKindSalvage, "Quillan_Dust", "Quillan Dust", &dust(), 0);
-            add(kAuctionKindRecipe, "Ovaren_Plan", "Ovaren Plan", &plan(), 20);
+            auctiontest::Defs& d = auctiontest::defs();
+            out->push_back(auctiontest::catalogItem(kAuctionKindSalvage, "Veraviri_Shard", "Veraviri Shard", &d.shard));
+            out->push_back(auctiontest::catalogItem(kAuctionKindSalvage, "Quillan_Dust", "Quillan Dust", &d.dust));
+            out->push_back(auctiontest::catalogItem(kAuctionKindRecipe, "Ovaren_Plan", "Ovaren Plan", &d.plan, 20));
         };
         h.pathParts = [](const AuctionCatalogItem* i) -> std::vector<std::string> {
             return {i->kind == kAuctionKindSalvage ? "Components" : "Plans"};
         };
-        h.playerCharacter = []() -> const Character* { return &player(); };
+        h.playerCharacter = []() -> const Character* { return &auctiontest::player(); };
         auctionSetHooks(h);
         auctionInitCatalog();
         auctionHouseResetForTests();
         auctionSetClockForTests([] { return 1000.0; });
-        player() = Character{};
-        player().influence = 40000;
-        player().auctionSlots = 10;
+        auctiontest::player() = Character{};
+        auctiontest::player().influence = 40000;
+        auctiontest::player().auctionSlots = 10;
         inventory_ = AuctionInventory{};
         holding_ = AucInvItem{7, 0, 1, 0, 3, 0, 0, 0, 0, 0, 0};
         eaPush(&inventory_.items, &holding_);
         inventory_.present = true;
-        player().aucInv = &inventory_;
+        auctiontest::player().aucInv = &inventory_;
 
-        windowSetMode(kAuctionWindow, kWdwOpen);
-        WindowState* w = windowState(kAuctionWindow);
-        w->base.scale = 1;
-        w->base.colour = kFrameColour;
-        w->base.backColour = kBackColour;
-        w->saved = w->ownColour = 1;
-        windowSetDims(kAuctionWindow, 20, 20, 760, 560);
+        economygl::openWindow(kAuctionWindow, kFrameColour, kBackColour, 20, 20, 760, 560);
     }
     void TearDown() override {
         if (ready()) {
@@ -131,12 +76,9 @@ protected:
             auctionCatalogClear();
             auctionSetHooks(AuctionHooks{});
             eaDestroy(&inventory_.items);
-            player().aucInv = nullptr;
+            auctiontest::player().aucInv = nullptr;
             windowSetMode(kAuctionWindow, kWdwModeNone);
-            uiTextSetSeam(savedSeam_);
-            bodyFont = savedBody_;
-            defaultFont = savedDefault_;
-            titleFont = savedTitle_;
+            faces_.restore();
         }
         GlUi::TearDown();
     }
@@ -150,8 +92,7 @@ protected:
     }
     AuctionInventory inventory_{};
     AucInvItem holding_{};
-    TTDrawContext savedBody_{}, savedDefault_{}, savedTitle_{};
-    UiTextSeam savedSeam_{};
+    economygl::MonoFaces faces_;
 };
 
 TEST_F(AuctionWindowGl, ResultsAndAPricedHoldingDrawTheirGoldenPicture) {
