@@ -14,6 +14,7 @@
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
 #include "economy/uienhancement.h"
+#include "font/smf.h"
 #include "graphics/atlas.h"
 #include "ui/sprite.h"
 #include "ui/uiframe.h"
@@ -42,6 +43,7 @@ struct State {
     int builds = 0;
     SMFView* view = nullptr;
     std::string viewText;
+    SmfTextDefaults attributes{};
 };
 State& st() {
     static State s;
@@ -193,7 +195,18 @@ void auctionItemDescription(int kind, const void* definition, int level, float x
     State& s = st();
     const std::string& text = auctionItemDescriptionText(kind, definition, level);
     drawFramePlain(0x00000080u, kDescriptionColour, 1, 6, x, y, z, width, height, scale);
-    if (!s.view) s.view = smfView_Create(kAuctionWindow);
+    if (!s.view) {
+        s.view = smfView_Create(kAuctionWindow);
+        s.attributes = smfDefaultAttribs;
+        s.attributes.value[kSmfStackColor] = intptr_t(kDescriptionColour);
+        s.attributes.value[kSmfStackColor2] = intptr_t(kDescriptionColour);
+        smfView_SetAttributes(s.view, &s.attributes);
+    }
+    const intptr_t percent = intptr_t(100 * scale + 0.5f);
+    if (s.attributes.value[kSmfStackScale] != percent) {
+        s.attributes.value[kSmfStackScale] = percent;
+        smfView_SetRelayout(s.view);
+    }
     if (s.viewText != text || !s.view->text) {
         s.viewText = text;
         s.view->text = s.viewText.c_str();

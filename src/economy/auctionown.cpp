@@ -80,13 +80,6 @@ int option(int id) {
     return get ? get(id) : 0;
 }
 
-int priceValue(const std::string& text) {
-    long long v = 0;
-    for (char ch : text)
-        if (ch >= '0' && ch <= '9') v = std::min<long long>(v * 10 + (ch - '0'), INT_MAX);
-    return int(v);
-}
-
 void endEditing() {
     AuctionOwn& o = auctionOwn();
     o.editing = false;
@@ -96,7 +89,7 @@ void endEditing() {
 
 void postConfirmed(void*) {
     // The price then in the field goes to the holding the dialog was asked for.
-    uiNet_sendAuctionChangeitemstatus(w().post.id, priceValue(auctionOwn().priceText));
+    uiNet_sendAuctionChangeitemstatus(w().post.id, auctionDigitsValue(auctionOwn().priceText));
     endEditing();
 }
 
@@ -136,10 +129,6 @@ void addStored(const std::string& id, int position) {
     const AuctionCatalogItem* item = auctionItemById(id.c_str());
     uiNet_sendAuctionAdditem(id.c_str(), position, 1, 0, kAuctionStatusStored, item ? item->index : -1);
     auctionOwnAddEntry(id.c_str(), position, kAuctionStatusStored, 0, 1, 0, 0, 0, 0, true);
-}
-
-std::string idOf(int kind, const char* name, int level) {
-    return std::to_string(kind) + " " + (name ? name : "") + " " + std::to_string(level);
 }
 
 void rowText(float x, float y, float z, float scale, uint32_t colour, const char* text) {
@@ -256,7 +245,7 @@ int auctionOwnTabCount(int status) {
     return n;
 }
 
-int64_t auctionPostTotal(const AuctionOwnEntry& e) { return int64_t(priceValue(auctionOwn().priceText)) * e.storedCount; }
+int64_t auctionPostTotal(const AuctionOwnEntry& e) { return int64_t(auctionDigitsValue(auctionOwn().priceText)) * e.storedCount; }
 
 bool auctionPostAllowed(const AuctionOwnEntry& e, const Character* c) {
     const AuctionOwnEntry* editing = auctionOwnEditing();
@@ -271,7 +260,7 @@ void auctionPost(const Character* c) {
     AuctionOwnEntry* e = auctionOwnEditing();
     if (!e || !auctionPostAllowed(*e, c)) return;
     const int64_t fee = auctionFeeForAmount(auctionPostTotal(*e));
-    const int price = priceValue(auctionOwn().priceText);
+    const int price = auctionDigitsValue(auctionOwn().priceText);
     if (fee <= kAuctionFeeConfirmAbove || option(kOptionHideFeeWarning)) {
         uiNet_sendAuctionChangeitemstatus(e->id, price);
         endEditing();
@@ -355,7 +344,7 @@ void auctionDropObject(const TrayObj* obj, const Character* c) {
         const BasePower* p = col >= 0 && row >= 0 && cell < kInspirationColsMax * kInspirationRowsMax ? c->inspirations[cell] : nullptr;
         if (!p) return;
         if (!basePower_IsBoostTradeable(p)) return report("CannotTradeInspiration");
-        addStored(idOf(kAuctionKindInspiration, p->pchFullName, 0), col * 65536 + row);
+        addStored(auctionItemIdOf(kAuctionKindInspiration, p->pchFullName, 0), col * 65536 + row);
         return;
     }
     case kTrayItemType_Enhancement: {
@@ -364,7 +353,7 @@ void auctionDropObject(const TrayObj* obj, const Character* c) {
         if (!b || !b->ppowBase) return;
         if (!basePower_IsBoostTradeable(b->ppowBase)) return report("CannotTradeEnhancement");
         if (b->iNumCombines > 0) return report("CantAuctionCombined");
-        addStored(idOf(kAuctionKindEnhancement, b->ppowBase->pchFullName, b->iLevel), slot);
+        addStored(auctionItemIdOf(kAuctionKindEnhancement, b->ppowBase->pchFullName, b->iLevel), slot);
         return;
     }
     case kTrayItemType_Salvage: {
@@ -373,7 +362,7 @@ void auctionDropObject(const TrayObj* obj, const Character* c) {
         const auto* s = held ? static_cast<const Salvage*>(held->item) : nullptr;
         if (!s) return;
         if (s->flags & kSalvageFlag_NoAuction) return report("CannotTradeSalvage");
-        const std::string id = idOf(kAuctionKindSalvage, s->pchName, 0);
+        const std::string id = auctionItemIdOf(kAuctionKindSalvage, s->pchName, 0);
         const DetailRecipe* recipes[kRecipesKept];
         const auto useful = infoHooks().workshopRecipesUsing;
         const int n = useful ? std::min(useful(s, recipes, kRecipesKept), kRecipesKept) : 0;
@@ -400,7 +389,7 @@ void auctionDropObject(const TrayObj* obj, const Character* c) {
         int held = 0;
         for (int i = 0; i < eaSize(&c->recipeInv); ++i)
             if (c->recipeInv[i] && c->recipeInv[i]->item == r) held += c->recipeInv[i]->amount;
-        openSlider(idOf(kAuctionKindRecipe, r->pchName, r->level), obj->itemIndex, held, kAuctionKindRecipe, r);
+        openSlider(auctionItemIdOf(kAuctionKindRecipe, r->pchName, r->level), obj->itemIndex, held, kAuctionKindRecipe, r);
         return;
     }
     default: return;

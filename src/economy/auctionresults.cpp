@@ -147,13 +147,9 @@ const Salvage* salvageOf(const AuctionCatalogItem& item) {
     return item.kind == kAuctionKindSalvage ? static_cast<const Salvage*>(item.definition) : nullptr;
 }
 
-int parsedField(UIEdit* field, const std::string& fallback) {
-    std::string text = fallback;
-    if (field) uiEditGetUTF8Text(field, &text);
-    long long v = 0;
-    for (char ch : text)
-        if (ch >= '0' && ch <= '9') v = std::min<long long>(v * 10 + (ch - '0'), INT_MAX);
-    return int(v);
+// An empty quantity field stands for 1.
+int offerQuantity(const AuctionResults& r) {
+    return r.quantityText.empty() ? 1 : std::min(auctionDigitsValue(r.quantityText), kAuctionOfferQuantityMax);
 }
 
 void joinName(std::string* text, const std::string& name) {
@@ -490,9 +486,8 @@ std::vector<std::string> auctionHistoryLines(const char* id) {
 
 int64_t auctionOfferTotal() {
     const AuctionResults& r = auctionResults();
-    const int price = parsedField(nullptr, r.priceText);
-    const int quantity = r.quantityText.empty() ? 1 : std::min(parsedField(nullptr, r.quantityText), kAuctionOfferQuantityMax);
-    return int64_t(price) * quantity;
+    const int price = auctionDigitsValue(r.priceText);
+    return int64_t(price) * offerQuantity(r);
 }
 
 bool auctionOfferAllowed(const Character* c) {
@@ -503,8 +498,8 @@ bool auctionOfferAllowed(const Character* c) {
 void auctionMakeOffer(const AuctionCatalogItem* item) {
     AuctionResults& r = auctionResults();
     if (!item) return;
-    const int price = parsedField(nullptr, r.priceText);
-    const int quantity = r.quantityText.empty() ? 1 : std::min(parsedField(nullptr, r.quantityText), kAuctionOfferQuantityMax);
+    const int price = auctionDigitsValue(r.priceText);
+    const int quantity = offerQuantity(r);
     uiNet_sendAuctionAdditem(item->id.c_str(), 0, quantity, price, kAuctionStatusBidding, item->index);
     auctionOwnAddEntry(item->id.c_str(), 0, kAuctionStatusBidding, 0, 0, 0, quantity, price, 0, false);
 }
@@ -522,7 +517,7 @@ void auctionFindMatchingSalvage(const DetailRecipe* recipe) {
         const Salvage* salvage = recipe->ppSalvagesRequired[i] ? recipe->ppSalvagesRequired[i]->salvage : nullptr;
         if (!salvage || !salvage->pchName) continue;
         joinName(&text, auctionTr(salvage->pchDisplayName));
-        const std::string id = std::to_string(kAuctionKindSalvage) + " " + salvage->pchName + " 0";
+        const std::string id = auctionItemIdOf(kAuctionKindSalvage, salvage->pchName, 0);
         if (const AuctionCatalogItem* item = auctionItemById(id.c_str())) indices.push_back(item->index);
     }
     auctionSetSearch(text.c_str(), kAuctionKindSalvage);
@@ -541,8 +536,7 @@ void auctionFindMatchingRecipes(const char* salvageName) {
     for (int i = 0; i < n; ++i) {
         const DetailRecipe* recipe = recipes[i];
         if (!recipe || !recipe->pchName) continue;
-        const std::string id =
-            std::to_string(kAuctionKindRecipe) + " " + recipe->pchName + " " + std::to_string(recipe->level);
+        const std::string id = auctionItemIdOf(kAuctionKindRecipe, recipe->pchName, recipe->level);
         if (const AuctionCatalogItem* item = auctionItemById(id.c_str())) indices.push_back(item->index);
     }
     for (int i = n - 1; i >= 0; --i) {

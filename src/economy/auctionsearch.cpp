@@ -316,7 +316,10 @@ float auctionSearchPanel(float x, float y, float z, float width, float scale, ui
         const AuctionKey k = auctionEditField(g.fields[1 + f], lx, row, z + 1, 26 * scale, 22 * scale, scale);
         std::string level;
         uiEditGetUTF8Text(g.fields[1 + f], &level);
-        if (level != s.levelText[f]) auctionLevelTyped(f, level.c_str());
+        if (level != s.levelText[f]) {
+            auctionLevelTyped(f, level.c_str());
+            if (level != s.levelText[f]) uiEditSetUTF8Text(g.fields[1 + f], s.levelText[f].c_str());  // above 54
+        }
         if (k.code == INP_TAB) {
             const bool back = k.modifiers & kInpModShift;
             if (f == 0) uiEditTakeFocus(back ? g.fields[0] : g.fields[2]);

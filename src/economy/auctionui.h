@@ -21,6 +21,10 @@ void auctionFocusLevelMax();
 void auctionFocusSearchText();
 UIEdit* auctionSearchField(int which);  // 0 search text, 1 minimum, 2 maximum
 int auctionOriginCount();
+// The number a digits field holds, at most 2147483647 (other characters skipped).
+int auctionDigitsValue(const std::string& text);
+// A catalogue id: "%i %s %i" of kind, definition name and level.
+std::string auctionItemIdOf(int kind, const char* name, int level);
 std::string auctionTr(const char* key);
 const struct Character* auctionPlayer();
 void auctionSearchResetForTests();

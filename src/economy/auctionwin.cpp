@@ -2,6 +2,7 @@
 // player drags between the middle and the bottom, the barred state asked for again every second,
 // and what the panels share (fields, keys, clock).
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "app/input.h"
@@ -45,6 +46,17 @@ std::string auctionTr(const char* key) {
 const Character* auctionPlayer() {
     const auto player = auctionHooks().playerCharacter;
     return player ? player() : nullptr;
+}
+
+int auctionDigitsValue(const std::string& text) {
+    long long v = 0;
+    for (char ch : text)
+        if (ch >= '0' && ch <= '9') v = std::min<long long>(v * 10 + (ch - '0'), INT_MAX);
+    return int(v);
+}
+
+std::string auctionItemIdOf(int kind, const char* name, int level) {
+    return std::to_string(kind) + " " + (name ? name : "") + " " + std::to_string(level);
 }
 
 float auctionFrameTicks() { return std::min(30.0f, TIMESTEP); }

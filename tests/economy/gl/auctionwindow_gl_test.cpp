@@ -109,6 +109,10 @@ TEST_F(AuctionWindowGl, ResultsAndAPricedHoldingDrawTheirGoldenPicture) {
     EXPECT_EQ(auctionOwnEditing()->id, 7);
     EXPECT_TRUE(uigl::nearRgb(uigl::pixelAt(rgba, 10, 10), kClear)) << "outside the window";
     EXPECT_FALSE(uigl::nearRgb(uigl::pixelAt(rgba, 400, 300), kClear)) << "inside it";
+    // The opened row's name in its rarity's orange (the dust is rare).
+    int orange = 0;
+    for (int x = 390; x < 510; ++x) orange += uigl::nearRgb(uigl::pixelAt(rgba, x, 183), 0xFF5500);
+    EXPECT_GT(orange, 20);
     EXPECT_TRUE(vtrtest::matchesGolden("economy_auction_window", rgba, uigl::kWidth, uigl::kHeight));
 }
 
