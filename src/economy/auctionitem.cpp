@@ -146,7 +146,8 @@ void auctionItemIcon(int kind, const void* definition, int level, float x, float
             s.tipText = "<color InfoBlue><b>" + auctionTr(p->pchDisplayName) + "</b></color><p>" +
                         "<color vestral>" + auctionTr(p->pchDisplayShortHelp) + "</color><p>" + "<color white>" +
                         auctionTr(p->pchDisplayHelp) + "</color><p>";
-            const float area[4] = {x, y, texWidth(icon) * is, texHeight(icon) * is};
+            const float area[4] = {x, y, x + texWidth(icon) * is, y + texHeight(icon) * is};
+            s.tip.flags |= kToolTipVerbatim;  // translated here
             addToolTip(&s.tip);
             showToolTipNow(&s.tip, area, s.tipText.c_str(), kToolTipGameMenu, kAuctionWindow);
         }
@@ -227,6 +228,7 @@ void auctionItemResetForTests() {
     State& s = st();
     uiEnhancementFree(&s.hover);
     removeToolTip(&s.tip);
+    toolTipFree(&s.tip);
     if (s.view) smfView_Destroy(s.view);
     s = State{};
 }

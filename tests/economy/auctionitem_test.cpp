@@ -84,4 +84,19 @@ TEST_F(AuctionHover, HoveringOneEnhancementAfterAnotherKeepsOneRecord) {
     EXPECT_EQ(auctionHoverRecord()->definition, b);
 }
 
+TEST_F(AuctionHover, APowerIconShowsItsThreeTextsAtOnce) {
+    BasePower luck{};
+    luck.pchDisplayName = "Luck";
+    luck.pchDisplayShortHelp = "Brief";
+    luck.pchDisplayHelp = "Long";
+    widgettest::mouseFrame(110, 110);
+    auctionItemIcon(kAuctionKindInspiration, &luck, 0, 100, 100, 1, 1);
+    ASSERT_NE(toolTipCurrent(), nullptr);
+    ASSERT_NE(toolTipCurrent()->key, nullptr);
+    EXPECT_STREQ(toolTipCurrent()->key, "<color InfoBlue><b>Luck</b></color><p><color vestral>Brief</color><p>"
+                                        "<color white>Long</color><p>");
+    EXPECT_EQ(toolTipCurrent()->menu, kToolTipGameMenu);
+    EXPECT_EQ(toolTipCurrent()->window, kAuctionWindow);
+}
+
 }  // namespace
