@@ -47,10 +47,9 @@ double g_now = 1000;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The reports go to fuzzutil's quiet callbacks; the panels' own state is built once.
     static const bool once = [] {
-        errorSetCallback(fuzz::quiet);
         logSetCallback([](int, const char*) {});
-        fuzz::quietConsole();
         packetStartup(0);
         AuctionHooks h;
         h.buildCatalog = [](std::vector<AuctionCatalogItem>* out) {
