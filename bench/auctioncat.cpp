@@ -1,7 +1,9 @@
 // The auction search field's completion: the first word of the catalogue's word index that a
 // typed prefix starts, over a catalogue of 10,000 invented item names (every name and each of
 // its words an entry), beside SQLite's full-text index (FTS5, trigram tokenizer) asked for the
-// same entry with LIKE over the same texts.
+// same entry with LIKE over the same texts. Then the result list's search without completion
+// (every name holding the typed term, any case, with the lowest and highest index) beside the
+// same trigram index asked for every name LIKE '%term%'.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "economy/auctioncat.h"
+#include "economy/auctionhouse.h"
 
 namespace {
 
@@ -157,6 +160,89 @@ void BM_SqliteFts5Trigram(benchmark::State& state) {
     state.counters["found"] = double(found) / double(state.iterations());
 }
 BENCHMARK(BM_SqliteFts5Trigram);
+
+// Terms of three to six letters from inside the names, and some that match nothing.
+std::vector<std::string>& terms() {
+    static std::vector<std::string> t = [] {
+        std::vector<std::string> out;
+        for (int i = 0; i < 200; ++i) {
+            const std::string& name = names()[size_t(i * 37 % kNames)];
+            const size_t at = size_t(i) % (name.size() > 6 ? name.size() - 6 : 1);
+            out.push_back(name.substr(at, size_t(3 + i % 4)));
+            if (i % 5 == 0) out.push_back("qzx" + std::to_string(i));
+        }
+        return out;
+    }();
+    return t;
+}
+
+void BM_AuctionSearchSubstring(benchmark::State& state) {
+    catalog();
+    AuctionSearch& s = auctionSearch();
+    s.completion = false;
+    size_t i = 0, found = 0;
+    for (auto _ : state) {
+        s.terms = {terms()[i]};
+        s.kind = 0;
+        auctionRunSearch();
+        found += auctionResults().list.size();
+        benchmark::DoNotOptimize(auctionResults().highest);
+        i = (i + 1) % terms().size();
+    }
+    state.counters["rows"] = double(found) / double(state.iterations());
+}
+BENCHMARK(BM_AuctionSearchSubstring);
+
+// The names in an FTS5 trigram table; the rows whose name holds the term (LIKE is case-blind for
+// ASCII, as our search is).
+struct FtsNames {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* query = nullptr;
+    bool ok = false;
+    FtsNames() {
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK) return;
+        if (sqlite3_exec(db, "CREATE VIRTUAL TABLE names USING fts5(text, tokenize='trigram')", nullptr, nullptr,
+                         nullptr) != SQLITE_OK)
+            return;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO names(rowid, text) VALUES (?1, ?2)", -1, &insert, nullptr);
+        for (int i = 0; i < kNames; ++i) {
+            sqlite3_bind_int(insert, 1, i);
+            sqlite3_bind_text(insert, 2, names()[size_t(i)].c_str(), -1, SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        ok = sqlite3_prepare_v2(db, "SELECT rowid FROM names WHERE text LIKE ?1", -1, &query, nullptr) == SQLITE_OK;
+    }
+    ~FtsNames() {
+        sqlite3_finalize(query);
+        sqlite3_close(db);
+    }
+};
+
+void BM_SqliteFts5TrigramSubstring(benchmark::State& state) {
+    static FtsNames fts;
+    if (!fts.ok) {
+        state.SkipWithError("no FTS5 trigram tokenizer in this SQLite");
+        return;
+    }
+    size_t i = 0, found = 0;
+    std::vector<int> rows;
+    for (auto _ : state) {
+        const std::string pattern = "%" + terms()[i] + "%";
+        sqlite3_bind_text(fts.query, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+        rows.clear();
+        while (sqlite3_step(fts.query) == SQLITE_ROW) rows.push_back(sqlite3_column_int(fts.query, 0));
+        sqlite3_reset(fts.query);
+        found += rows.size();
+        i = (i + 1) % terms().size();
+    }
+    state.counters["rows"] = double(found) / double(state.iterations());
+}
+BENCHMARK(BM_SqliteFts5TrigramSubstring);
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "economy/auctioncat.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include "core/language/msgformat.h"
+#include "core/nocase.h"
 #include "font/smfutil.h"
 #include "net/packet.h"
 
@@ -91,6 +93,12 @@ const std::vector<AuctionHistory>& auctionHistoryCache() { return g_cat.history;
 
 void auctionCatalogClear() { g_cat = Catalog{}; }
 
+std::string auctionFoldCase(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = char(nocase::fold(static_cast<unsigned char>(c)));
+    return out;
+}
+
 AuctionCatalogItem* auctionItemById(const char* id) {
     if (!id) return nullptr;
     auto it = g_cat.byId.find(id);
@@ -175,6 +183,7 @@ void auctionInitCatalog() {
     if (g_hooks.buildCatalog) g_hooks.buildCatalog(&g_cat.items);
     for (size_t i = 0; i < g_cat.items.size(); ++i) {
         g_cat.items[i].index = int(i);
+        g_cat.items[i].foldedName = auctionFoldCase(g_cat.items[i].displayName);
         g_cat.byId.emplace(g_cat.items[i].id, int(i));  // the first of an id keeps it
     }
     for (const AuctionCatalogItem& item : g_cat.items) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct Character;
+struct DetailRecipe;
 struct Packet;
 
 enum AuctionKind : int {
@@ -25,6 +26,7 @@ struct AuctionCatalogItem {
     int index = 0;
     std::string id;  // "%i %s %i": kind, definition name, level
     std::string displayName;
+    std::string foldedName;  // the display name in lower case (ASCII), for the substring search
     std::string nameKey;
     int kind = 0;
     const void* definition = nullptr;
@@ -99,6 +101,10 @@ struct AuctionHooks {
     std::vector<std::string> (*pathParts)(const AuctionCatalogItem* item) = nullptr;
     bool (*enhancementInfo)(const AuctionCatalogItem* item, AuctionEnhancementInfo* out) = nullptr;
     const Character* (*playerCharacter)() = nullptr;
+    // The recipe of an enhancement's full name at a one-based level. Neutral: none.
+    const DetailRecipe* (*enhancementRecipe)(const char* fullName, int level) = nullptr;
+    // The influence a sale brings after fees. Neutral: the stored influence.
+    int64_t (*saleProceeds)(int price, int storedInf, int soldCount, int cancelledCount) = nullptr;
 };
 void auctionSetHooks(const AuctionHooks& hooks);
 const AuctionHooks& auctionHooks();
@@ -106,6 +112,7 @@ const AuctionHooks& auctionHooks();
 void auctionInitCatalog();
 void auctionCatalogClear();
 const std::vector<AuctionCatalogItem>& auctionCatalog();
+std::string auctionFoldCase(const std::string& text);  // ASCII letters in lower case
 AuctionCatalogItem* auctionItemById(const char* id);
 const AuctionCategory& auctionCategoryRoot();
 

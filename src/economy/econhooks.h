@@ -11,6 +11,7 @@ struct BasePower;
 struct Character;
 struct DetailRecipe;
 struct GenericInvItem;
+struct TrayObj;
 
 struct EconomyHooks {
     // Draws an enhancement icon on its origin or category frame with its level; the frame
@@ -37,6 +38,11 @@ struct EconomyHooks {
     bool (*supergroupPermission)(const char* permission) = nullptr;
     // The HUD: starts dragging a tray object of that kind with its data and picture.
     void (*trayObjStartDrag)(int kind, const void* data, AtlasTex* icon, AtlasTex* hover, float scale) = nullptr;
+    // The HUD: the player's event-queue state (0 neither queued nor inside a queued event), the
+    // tray object being dragged (none), and the end of that drag.
+    int (*eventQueueState)() = nullptr;
+    const TrayObj* (*trayDragged)() = nullptr;
+    void (*trayDragEnd)() = nullptr;
     // Interface art by name. Neutral: none.
     AtlasTex* (*atlasTexture)(const char* name) = nullptr;
 };

@@ -2,13 +2,14 @@
 // info window's portraits from the graphics frame's headshots) and the characters' hook that frees an
 // enhancement's display record with its Boost, formatted text's recipe and enhancement images, the
 // store data and auction catalogue built with the game data, and the server's auction counts and
-// histories.
+// histories; the auction house window (113) and its console check.
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "economy/auctioncat.h"
+#include "economy/auctionhouse.h"
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
 #include "economy/invtypes.h"
@@ -21,6 +22,7 @@
 #include "graphics/portraits.h"
 #include "protocol/clientcommreceive.h"
 #include "protocol/mapcmds.h"
+#include "protocol/playercmds.h"
 #include "ui/uiwindows.h"
 #include "widgets/uitooltip.h"
 
@@ -53,6 +55,10 @@ void economyInstall() {
     windowSetDrawFunction(kWindowRecipeInv, &recipeInventoryWindow);
     windowSetDrawFunction(kWindowInventEmpty, &inventEmptyWindow);
     windowSetDrawFunction(kInfoWindow, &infoWindow);
+    windowSetDrawFunction(kAuctionWindow, &auctionWindow);
+    PlayerCmdServices p = commPlayerCmdServices();
+    p.remoteAuctionUnavailable = &auctionRemoteUnavailable;
+    commSetPlayerCmdServices(p);
     // An entity's portrait is the side's cached headshot of its costume.
     InfoHooks info = infoHooks();
     info.portrait = [](Entity* e) { return e && e->costume ? seqGetHeadshotImage(e->costume, 0) : nullptr; };

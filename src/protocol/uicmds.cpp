@@ -19,6 +19,7 @@
 #include "protocol/clientcmds.h"
 #include "protocol/clientcomm.h"
 #include "protocol/clientcommreceive.h"
+#include "protocol/economycmds.h"
 #include "protocol/gamecmdservices.h"
 #include "protocol/groups.h"
 #include "protocol/mapservices.h"
@@ -355,7 +356,9 @@ void auctionHouse(Cmd*, CmdContext*) {
         line(localizedPrintf("RemoteAuctionUnavailable"), kChatTypeError);
         return;
     }
-    playerCall(&PlayerCmdServices::windowToggleByName, "auction");
+    // By id: the name table keeps "auction" from being opened by name.
+    if (gcmdWindowShown(kWindowAuction)) gcmdWindowClose(kWindowAuction);
+    else gameCall(&GameCmdServices::windowOpen, kWindowAuction);
 }
 
 void webMenu(Cmd*, CmdContext*) {

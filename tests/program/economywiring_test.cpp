@@ -13,6 +13,12 @@
 #include "app/cmdparse.h"
 #include "app/services.h"
 #include "economy/auctioncat.h"
+#include "economy/auctionhouse.h"
+#include "economy/econhooks.h"
+#include "frontend/quit.h"
+#include "hud/eventqueue.h"
+#include "hud/traywindow.h"
+#include "protocol/playercmds.h"
 #include "economy/infowin.h"
 #include "economy/storedata.h"
 #include "entity/entclient.h"
@@ -261,4 +267,46 @@ TEST_F(EconomyWiring, TheAuctionCatalogueIsBuiltAtStartUpAndFollowsTheServer) {
     auctionSetHooks(saved);
 }
 
+// The auction house through the installs: "ah" inside a queued event only says so, otherwise
+// it toggles window 113; the server's command 126 opens and closes it; the way back to the
+// login screen empties its fields; a tray drag reaches its drop through the HUD.
+TEST_F(EconomyWiring, TheAuctionHouseOpensFromItsCommandsAndTakesTheTrayDrag) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    ChatServices chat = svcChat();
+    const ChatServices savedChat = chat;
+    chat.systemMessage = [](const char* text, int type) { lines.push_back(std::to_string(type) + " " + text); };
+    svcSetChat(chat);
+    windowSetMode(kAuctionWindow, kWdwClosed);
+    eventQueue().queued = true;
+    cmdParse("ah", 0, 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"15 RemoteAuctionUnavailable"}));
+    EXPECT_EQ(windowGetMode(kAuctionWindow), kWdwClosed);
+    eventQueue().queued = false;
+    cmdParse("auctionhouse", 0, 0);
+    EXPECT_NE(windowGetMode(kAuctionWindow), kWdwClosed);
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_AUCTION_OPEN);
+        pktSendBits(p, 1, 0);
+    }));
+    EXPECT_TRUE(windowGetMode(kAuctionWindow) == kWdwShrinking || windowGetMode(kAuctionWindow) == kWdwClosed);
+
+    auctionSearch().text = "Veraviri";
+    ASSERT_NE(quitResetHooks().auctionFieldsClear, nullptr);
+    quitResetHooks().auctionFieldsClear();
+    EXPECT_EQ(auctionSearch().text, "");
+
+    EXPECT_EQ(economyHooks().trayDragged(), nullptr);
+    trayDrag().dragging = true;
+    trayDrag().obj.type = kTrayItemType_Inspiration;
+    ASSERT_NE(economyHooks().trayDragged(), nullptr);
+    EXPECT_EQ(economyHooks().trayDragged()->type, kTrayItemType_Inspiration);
+    economyHooks().trayDragEnd();
+    EXPECT_FALSE(trayDrag().dragging);
+    svcSetChat(savedChat);
+    windowSetMode(kAuctionWindow, kWdwClosed);
+}
+
 }  // namespace
+

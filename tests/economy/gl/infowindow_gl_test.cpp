@@ -2,6 +2,7 @@
 // header band of the joined frame, the name, title and second line beside it, the strip of three
 // pages and the selected page's text, matched against its golden.
 #include "../../ui/gl/uigl.h"
+#include "economygl.h"
 
 #include "app/mainloop.h"
 #include "economy/infowin.h"
@@ -33,11 +34,7 @@ protected:
         useWhiteDefault();
         setWindow(uigl::kWidth, uigl::kHeight);
         menu(MENU_GAME);
-        savedBody_ = bodyFont;
-        savedDefault_ = defaultFont;
-        savedTitle_ = titleFont;
-        savedSeam_ = uiTextSeam();
-        bodyFont = defaultFont = titleFont = mono_;
+        faces_.use(mono_);
         uiTextSetSeam(uigl::defaultFaceTextSeam());
         joinedFrameArt(10, 10);
         frameArt(kFrameModeFlat, 1, 4, 4);  // the portrait's backdrop
@@ -52,13 +49,7 @@ protected:
         uiTabControlSetClock([] { return 1000u; });
         info_Clear();
         infoDrawResetForTests();
-        windowSetMode(kInfoWindow, kWdwOpen);
-        WindowState* w = windowState(kInfoWindow);
-        w->base.scale = 1;
-        w->base.colour = kFrameColour;
-        w->base.backColour = kBackColour;
-        w->saved = w->ownColour = 1;
-        windowSetDims(kInfoWindow, 200, 120, 460, 360);
+        economygl::openWindow(kInfoWindow, kFrameColour, kBackColour, 200, 120, 460, 360);
     }
     void TearDown() override {
         if (ready()) {
@@ -66,10 +57,7 @@ protected:
             infoDrawResetForTests();
             uiTabControlResetForTests();
             windowSetMode(kInfoWindow, kWdwModeNone);
-            uiTextSetSeam(savedSeam_);
-            bodyFont = savedBody_;
-            defaultFont = savedDefault_;
-            titleFont = savedTitle_;
+            faces_.restore();
         }
         current = nullptr;
         GlUi::TearDown();
@@ -88,8 +76,7 @@ protected:
         infoWindow();
         return uigl::drawFrame(gl_, 0x182030);
     }
-    TTDrawContext savedBody_{}, savedDefault_{}, savedTitle_{};
-    UiTextSeam savedSeam_{};
+    economygl::MonoFaces faces_;
 };
 InfoWindowGl* InfoWindowGl::current = nullptr;
 
