@@ -3,6 +3,8 @@
 // queue that keeps the remote auction commands away, and the tray drag dropped on the window.
 #include "program/auctionwiring.h"
 
+#include "app/subsystems.h"
+
 #include "economy/auctionhouse.h"
 #include "economy/econhooks.h"
 #include "frontend/quit.h"
@@ -22,3 +24,6 @@ void auctionWiringInstall() {
     e.trayDragEnd = &trayObjClearDrag;
     economySetHooks(e);
 }
+
+extern "C" const bool vtrSubsystemAuctionWiring =
+    (appRegisterSubsystem("auction wiring", 25, &auctionWiringInstall), true);

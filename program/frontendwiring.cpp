@@ -1,13 +1,12 @@
 // Start-up wiring of the front end and the HUD to the subsystems beside them: what the tear-down
 // back to the login screen resets in sound and chat, what the pet commands ask of chat, and the
-// NPC definitions' names the plates fall back on; the auction window's links to both.
+// NPC definitions' names the plates fall back on.
 #include "app/subsystems.h"
 #include "costume/npcdef.h"
 #include "frontend/quit.h"
 #include "hud/hudhooks.h"
 #include "hud/pets.h"
 #include "hud/plates.h"
-#include "program/auctionwiring.h"
 #include "program/powerinfowiring.h"
 #include "social/chatroute.h"
 #include "social/groupwindow.h"
@@ -38,7 +37,6 @@ void frontendWiringInstall() {
     };
     chatSetRouteHooks(route);
     powerInfoWiringInstall();
-    auctionWiringInstall();
 
     // Plates and the target window name a nameless NPC by its definition.
     PlateHooks plates = plateHooks();
