@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+struct ComboBox;
 struct LfgResult;
 struct Packet;
+struct UIEdit;
 
 inline constexpr int kLfgStatusCount = 8;
 inline constexpr int kLfgNoGroup = 128;
@@ -47,6 +49,23 @@ struct LfgSearch {
     std::vector<int> statuses;    // status bits
 };
 void lfgSendSearchFields(Packet* packet, const LfgSearch& search);
+
+// The window's filter boxes ("Archetype...", "Origin...", "Map...", "Level...", "LF..."), each
+// led by its all entry and built on first use, and the name box.
+enum LfgFilter { kLfgFilterClass, kLfgFilterOrigin, kLfgFilterMap, kLfgFilterLevel, kLfgFilterStatus, kLfgFilterCount };
+ComboBox* lfgFilter(int which);
+UIEdit* lfgNameBox();
+// A class's label: the first three characters of its translated display name (the two Veraviri
+// classes use "VeraviriSpider" and "VeraviriWidow"); an origin's the same of its name.
+std::string lfgClassLabel(int classIndex);
+std::string lfgOriginLabel(int originIndex);
+// What the boxes and the name box hold.
+LfgSearch lfgSearchFromFilters();
+// "SearchString" and Enter in the name box: the search from the boxes; the selection clears.
+void lfgSearchNow();
+// The results' sort column (clicking a header sorts by it).
+int lfgSortColumn();
+void lfgSetSortColumn(int column);
 // CLIENTINP_SEARCH with the fields into the client input packet.
 void lfgSendSearch(const LfgSearch& search);
 
