@@ -167,8 +167,8 @@ void buttonRow(int set, float x, float y, float z, float width, float scale, int
         if (drawGenericButton(0, b[i].caption, b[i].icon, b[i].overlay, cx, y, z, cell - 4 * scale, scale,
                               enabled ? 0 : kGenericGrey))
             groupButtonPress(b[i]);
-        setWindowToolTip(cx - cell / 2, y - kButtonRow * scale / 2, cell, kButtonRow * scale, b[i].tip, nullptr,
-                         window);
+        groupToolTip(kGroupTipButton + set * kGroupButtonsPerSet + i, cx - cell / 2, y - kButtonRow * scale / 2, cell,
+                     kButtonRow * scale, b[i].tip, false, window);
     }
 }
 
@@ -178,6 +178,7 @@ void lfgPanel(const Placement& p, float y) {
     fontSet(&defaultFont);
     fontColor(0xffffffffu, 0xffffffffu);
     ComboBox* status = groupStatusCombo();
+    groupStatusComboSync();
     const int before = status->current;
     // The box places itself in the window: offsets and width in the window's units.
     comboboxSetPosition(status, 10, (y - p.y) / p.scale + 10, 5);
@@ -278,8 +279,8 @@ int groupWindow() {
         lfgPanel(p, p.y);
         if (button("FindMember", p.x + 150 * p.scale, p.y + 170 * p.scale, p.z + 2, 120, p.scale, true))
             groupFindMember(window);
-        setWindowToolTip(p.x + 90 * p.scale, p.y + 158 * p.scale, 120 * p.scale, 24 * p.scale, "FindMemberTip",
-                         nullptr, window);
+        groupToolTip(kGroupTipFindMember, p.x + 90 * p.scale, p.y + 158 * p.scale, 120 * p.scale, 24 * p.scale,
+                     "FindMemberTip", false, window);
         return 0;
     }
     const int teams = inLeague ? int(std::min(leagueTeamLists().size(), size_t(kLeagueTeamsMax))) : 0;
@@ -376,12 +377,14 @@ int groupWindow() {
 
         // Tooltips: the leader icon, and health (or death, or the map elsewhere in the team window).
         if (window == kWindowTeamId && dead)
-            groupFrameToolTip(int(i), f.x, f.y, f.width, kGroupRowHeight * s, "deadTip", false, window);
+            groupToolTip(kGroupTipFrame + int(i), f.x, f.y, f.width, kGroupRowHeight * s, "deadTip", false, window);
         else if (window == kWindowTeamId && f.healthUnknown)
-            groupFrameToolTip(int(i), f.x, f.y, f.width, kGroupRowHeight * s, teamMemberMapName(m.slot), true, window);
+            groupToolTip(kGroupTipFrame + int(i), f.x, f.y, f.width, kGroupRowHeight * s, teamMemberMapName(m.slot), true, window);
         else
-            groupFrameToolTip(int(i), f.x, f.y, f.width, kGroupRowHeight * s, groupHealthTip(f).c_str(), true, window);
-        if (f.leaderKind) setWindowToolTip(f.x + f.width - 14 * s, f.y, 14 * s, 12 * s, "teamLeaderTip", nullptr, window);
+            groupToolTip(kGroupTipFrame + int(i), f.x, f.y, f.width, kGroupRowHeight * s, groupHealthTip(f).c_str(), true, window);
+        if (f.leaderKind)
+            groupToolTip(kGroupTipLeader + int(i), f.x + f.width - 14 * s, f.y, 14 * s, 12 * s, "teamLeaderTip", false,
+                         window);
 
         // Beside the frame: buffs on this map, else the map the member is on.
         if (groupDetails() && !compact) {
@@ -477,7 +480,8 @@ int groupWindow() {
         if (drawGenericButton(0, nullptr, "League_Icon_Withdrawal_Exit", nullptr, p.x + width / 2, by, p.z + 2, 40 * s,
                               s, 0))
             cmdParseDefault("leaveTeam");
-        setWindowToolTip(p.x + width / 2 - 20 * s, by - 12 * s, 40 * s, 24 * s, "QuitToolTip", nullptr, window);
+        groupToolTip(kGroupTipExit, p.x + width / 2 - 20 * s, by - 12 * s, 40 * s, 24 * s, "QuitToolTip", false,
+                     window);
     }
     resizeHandle(window, p, width, height);
     return 0;

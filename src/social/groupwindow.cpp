@@ -34,6 +34,8 @@ constexpr int kChatTypeErrorLine = 15;
 constexpr int kTabAll = kGroupViewAll;
 constexpr int kTabFocus = kGroupViewFocus;
 constexpr int kStatusComboWidth = 240;
+static_assert(kGroupTipLeader - kGroupTipFrame == kLeagueMembersMax);
+static_assert(kGroupTipExit - kGroupTipButton == kGroupButtonSets * kGroupButtonsPerSet);
 
 bool g_details = false;
 UITabControl* g_tabs = nullptr;
@@ -44,7 +46,7 @@ ComboBox* g_statusCombo = nullptr;
 int g_leagueFlags = 0;
 int g_leagueColumns = 1;
 int g_dragged = 0;
-ToolTip g_frameTips[kLeagueMembersMax] = {};  // one per frame place, kept by the tooltip list
+ToolTip g_tips[kGroupTipCount] = {};
 std::unordered_map<int, AtlasTex*> g_icons[2];  // by database id (members are players), alive and dead
 
 // The art when the atlas has it, else null (the atlas answers white for unknown names).
@@ -119,10 +121,9 @@ std::string groupHealthTip(const GroupMemberFrame& f) {
     return tip;
 }
 
-void groupFrameToolTip(int index, float x, float y, float width, float height, const char* text, bool verbatim,
-                       int window) {
-    if (index < 0 || index >= kLeagueMembersMax || !text) return;
-    ToolTip* tip = &g_frameTips[index];
+void groupToolTip(int slot, float x, float y, float width, float height, const char* text, bool verbatim, int window) {
+    if (slot < 0 || slot >= kGroupTipCount || !text) return;
+    ToolTip* tip = &g_tips[slot];
     addToolTip(tip);
     const float area[4] = {x, y, x + width, y + height};
     setToolTipEx(tip, area, text, nullptr, kToolTipGameMenu, window, 0, verbatim ? kToolTipVerbatim : 0);
@@ -414,5 +415,5 @@ void groupWindowReset() {
     g_dragged = 0;
     g_icons[0].clear();
     g_icons[1].clear();
-    for (ToolTip& t : g_frameTips) freeToolTip(&t);
+    for (ToolTip& t : g_tips) freeToolTip(&t);
 }

@@ -70,9 +70,16 @@ uint32_t groupMemberBorder(const Entity* e, float health, int index, int frame);
 // The frame's health tooltip text (translated): unknown, health and absorb, or health alone;
 // the player's own frame adds a line "ThisIsActivePlayer".
 std::string groupHealthTip(const GroupMemberFrame& frame);
-// The tooltip of frame place i this frame: a message key, or text shown as written.
-void groupFrameToolTip(int index, float x, float y, float width, float height, const char* text, bool verbatim,
-                       int window);
+// The windows' tooltips, one slot each (kept by the tooltip list, freed by groupWindowReset):
+// the member frames and their leader icons by frame place, the buttons, the exit and
+// "FindMember". Refreshed every frame with a message key, or text shown as written.
+inline constexpr int kGroupTipFrame = 0;
+inline constexpr int kGroupTipLeader = kGroupTipFrame + 48;
+inline constexpr int kGroupTipButton = kGroupTipLeader + 48;
+inline constexpr int kGroupTipExit = kGroupTipButton + 9;
+inline constexpr int kGroupTipFindMember = kGroupTipExit + 1;
+inline constexpr int kGroupTipCount = kGroupTipFindMember + 1;
+void groupToolTip(int slot, float x, float y, float width, float height, const char* text, bool verbatim, int window);
 
 // The league window's flags (several columns, compact), columns (1 .. the team count) and what
 // it shows.
