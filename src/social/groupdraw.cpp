@@ -30,6 +30,7 @@
 #include "ui/uiwindows.h"
 #include "widgets/uibox.h"
 #include "widgets/uiclipper.h"
+#include "widgets/uicursor.h"
 #include "widgets/uicombobox.h"
 #include "widgets/uiscrollbar.h"
 #include "widgets/uiedit.h"
@@ -204,9 +205,10 @@ void resizeHandle(int window, const Placement& p, float width, float height) {
     static float startScale = 1, startHeight = 0;
     static int startY = 0;
     const float hx = p.x + width - kHandle * p.scale, hy = p.y + height - kHandle * p.scale;
-    icon("cursor_win_diagresize_foreward.tga", hx, hy, p.z + 4, kHandle * p.scale, 0xffffff80u);
+    drawFlatFrame(p.colour, p.colour, 1, 2, hx, hy, p.z + 4, kHandle * p.scale, kHandle * p.scale, 1);
     CBox box;
     BuildCBox(&box, hx, hy, kHandle * p.scale, kHandle * p.scale);
+    if (dragging || mouseCollision(&box)) cursorSet(nullptr, "cursor_win_diagresize_foreward.tga", 0, 10, 10);
     int mx = 0, my = 0;
     mouseGetPos(&mx, &my);
     if (!dragging && mouseDownHit(&box, kMouseButtonLeft)) {

@@ -74,6 +74,16 @@ protected:
         entSetOwnPlayer(nullptr);
         entFree(self);
     }
+    // The player and "Ostrava" (555).
+    void makeTeam() {
+    team = teamupCreate();
+    team->memberCount = 2;
+    team->memberIds[0] = 100;
+    team->memberIds[1] = 555;
+    std::strcpy(team->memberNames[1], "Ostrava");
+    self->teamup = team;
+    self->teamId = 3;
+    }
 };
 
 TEST_F(GroupWiring, HideCommandsSendTheFlagsHideAllStores) {
@@ -113,27 +123,15 @@ TEST_F(GroupWiring, ALeagueUpdateRebuildsTheTeamsAndTheMenusUseTheFocusGroup) {
 }
 
 TEST_F(GroupWiring, TeamSelectTargetsThroughTheHud) {
-    team = teamupCreate();
-    team->memberCount = 2;
-    team->memberIds[0] = 100;
-    team->memberIds[1] = 555;
-    std::strcpy(team->memberNames[1], "Ostrava");
-    self->teamup = team;
-    self->teamId = 3;
+    makeTeam();
     cmdParse("team_select 2", 0, 0);
     EXPECT_EQ(targetGetDbId(), 555);
     EXPECT_STREQ(targetGetName(), "Ostrava");
 }
 
 TEST_F(GroupWiring, TheTeamButtonsRunTheHudsMenuRowsAndFramesTakeItsHealthColour) {
-    team = teamupCreate();
+    makeTeam();
     team->leaderId = 100;
-    team->memberCount = 2;
-    team->memberIds[0] = 100;
-    team->memberIds[1] = 555;
-    std::strcpy(team->memberNames[1], "Ostrava");
-    self->teamup = team;
-    self->teamId = 3;
     Entity* mate = entCreate();
     entInitPlayerVars(kEntKindPlayer, mate);
     entTypes[mate->slot].kind = kEntKindPlayer;

@@ -33,6 +33,7 @@
 #include "social/socialhooks.h"
 #include "ui/uiwindows.h"
 #include "widgets/uicombobox.h"
+#include "widgets/uicursor.h"
 #include "widgets/uiedit.h"
 
 namespace {
@@ -456,6 +457,7 @@ TEST_F(GroupDraw, TheResizeHandleHoldsTheScale) {
     } cases[] = {{1, 100, 50, 1.5f}, {1, 100, -90, 0.5f}, {4, 100, 100, 5}, {2, 0, 10, 2}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(groupResizeScale(c.scale, c.height, c.dy, 0.5f), c.want);
     makeTeam();
+    rec().art.insert("cursor_win_diagresize_foreward.tga");
     open(kWindowTeamId, 165, 200);
     draw(kWindowTeamId);
     const float height = dims(kWindowTeamId, 4);
@@ -465,7 +467,8 @@ TEST_F(GroupDraw, TheResizeHandleHoldsTheScale) {
     // Dragged down by half the height: 1.5, as far as the window manager lets the screen have it.
     EXPECT_FLOAT_EQ(windowState(kWindowTeamId)->base.scale, std::min(1.5f, windowMaxScale()));
     EXPECT_GT(windowState(kWindowTeamId)->base.scale, 1.0f);
-    EXPECT_TRUE(asked("cursor_win_diagresize_foreward.tga"));
+    ASSERT_NE(cursorState().image, nullptr);
+    EXPECT_STREQ(cursorState().image->name, "cursor_win_diagresize_foreward.tga");
 }
 
 TEST_F(GroupDraw, AloneTheStatusBoxSendsLfgsetAndTheCommentBoxCommitsOnLeaving) {

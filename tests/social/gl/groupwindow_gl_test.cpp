@@ -64,13 +64,17 @@ protected:
             return true;
         };
         socialSetCharacterHooks(h);
-        windowSetMode(kWdwGroup, kWdwOpen);
-        WindowState* w = windowState(kWdwGroup);
-        w->base.scale = 2;
+        open(kWdwGroup, 2, 330, 150);
+    }
+    // The window open at (100, 100) in its own colours.
+    static void open(int id, float scale, float width, float height) {
+        windowSetMode(id, kWdwOpen);
+        WindowState* w = windowState(id);
+        w->base.scale = scale;
         w->base.colour = 0x4060a0ffu;
         w->base.backColour = 0x102040ffu;
         w->saved = w->ownColour = 1;
-        windowSetDims(kWdwGroup, 100, 100, 330, 150);
+        windowSetDims(id, 100, 100, width, height);
     }
     void TearDown() override {
         if (ready()) {
@@ -131,13 +135,7 @@ TEST_F(GroupWindowGl, LeagueTeamsSideBySideWithTheirBadges) {
     leagueWindowRefresh();
     groupLeagueToggle(kLeagueSeveralColumns);
     groupLeagueStepColumns(1);
-    windowSetMode(kWindowLeagueId, kWdwOpen);
-    WindowState* w = windowState(kWindowLeagueId);
-    w->base.scale = 1;
-    w->base.colour = 0x4060a0ffu;
-    w->base.backColour = 0x102040ffu;
-    w->saved = w->ownColour = 1;
-    windowSetDims(kWindowLeagueId, 100, 100, 250, 300);
+    open(kWindowLeagueId, 1, 250, 300);
     mouseSetFrameForTests(nullptr, 0, 0, 0);
     TIMESTEP = 1;
     spriteListReset();
