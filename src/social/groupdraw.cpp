@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/language/msgformat.h"
+#include "font/smfutil.h"
 #include "graphics/atlas.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -381,7 +382,9 @@ int groupWindow() {
         if (window == kWindowTeamId && dead)
             groupToolTip(kGroupTipFrame + int(i), f.x, f.y, f.width, kGroupRowHeight * s, "deadTip", false, window);
         else if (window == kWindowTeamId && f.healthUnknown)
-            groupToolTip(kGroupTipFrame + int(i), f.x, f.y, f.width, kGroupRowHeight * s, teamMemberMapName(m.slot), true, window);
+            // The server's map name is shown inside formatted text: escaped, it carries no markup.
+            groupToolTip(kGroupTipFrame + int(i), f.x, f.y, f.width, kGroupRowHeight * s,
+                         smfEscapeForDisplay(teamMemberMapName(m.slot)).c_str(), true, window);
         else
             groupToolTip(kGroupTipFrame + int(i), f.x, f.y, f.width, kGroupRowHeight * s, groupHealthTip(f).c_str(), true, window);
         if (f.leaderKind)
