@@ -302,6 +302,10 @@ SocialCharacterHooks socialWiringCharacterHooks() {
                 c->attrMax.fEndurance};
         return true;
     };
+    h.classIcon = [](const CharacterClass* c) -> const char* { return c ? c->pchIcon : nullptr; };
+    h.originIcon = [](int i) -> const char* {
+        return i >= 0 && i < eaSize(&g_CharacterOrigins.ppOrigins) ? g_CharacterOrigins.ppOrigins[i]->pchIcon : nullptr;
+    };
     h.entityClass = [](const Entity* e) -> const CharacterClass* {
         const Character* c = characterOf(e);
         return c ? c->characterClass : nullptr;

@@ -75,21 +75,20 @@ bool button(const char* key, float x, float y, float z, float width, float scale
            enabled;
 }
 
-void stretched(const char* name, float x, float y, float z, float width, float height, uint32_t rgba) {
-    AtlasTex* t = uiArt(name);
+void stretched(AtlasTex* t, float x, float y, float z, float width, float height, uint32_t rgba) {
     if (!t) return;
     display_sprite_ex(t, nullptr, x, y, z, artStretchX(width, t), artStretchY(height, t), rgba, rgba, rgba, rgba, 0, 0,
                       1, 1, 0, 0, clipperGetCurrent(), 1, 0, 0);
 }
 
 void icon(const char* name, float x, float y, float z, float size, uint32_t rgba) {
-    stretched(name, x, y, z, size, size, rgba);
+    stretched(uiArt(name), x, y, z, size, size, rgba);
 }
 
 // A bar filled to the fraction: flat, or (the league style) the named art tinted.
 void bar(const char* art, float x, float y, float z, float width, float height, float fraction, uint32_t colour) {
     if (fraction <= 0) return;
-    if (art) stretched(art, x, y, z, width * fraction, height, colour);
+    if (art) stretched(uiArt(art), x, y, z, width * fraction, height, colour);
     else drawFlatFrame(colour, colour, 1, 1, x, y, z, width * fraction, height, 1);
 }
 
@@ -328,8 +327,9 @@ int groupWindow() {
         drawTabControl(groupTabControl(), p.x + 4 * s, p.y + 2 * s, p.z + 2, ax - p.x - 8 * s, (kHeaderHeight - 4) * s,
                        s, p.back, p.colour, 0);
     }
-    if (leagueTeamSet) buttonRow(kGroupLeagueTeamButtons, p.x + 4 * s, p.y + (kHeaderHeight + kButtonRow / 2) * s, p.z + 2,
-                                 width - 8 * s, s, window);
+    if (leagueTeamSet)
+        buttonRow(kGroupLeagueTeamButtons, p.x + 4 * s, p.y + (kHeaderHeight + kButtonRow / 2) * s, p.z + 2,
+                  width - 8 * s, s, window);
 
     const float column = width / float(columns);
     const bool dragging = groupDraggedMember() != 0;
@@ -386,7 +386,8 @@ int groupWindow() {
             groupToolTip(kGroupTipFrame + int(i), f.x, f.y, f.width, kGroupRowHeight * s,
                          smfEscapeForDisplay(teamMemberMapName(m.slot)).c_str(), true, window);
         else
-            groupToolTip(kGroupTipFrame + int(i), f.x, f.y, f.width, kGroupRowHeight * s, groupHealthTip(f).c_str(), true, window);
+            groupToolTip(kGroupTipFrame + int(i), f.x, f.y, f.width, kGroupRowHeight * s, groupHealthTip(f).c_str(),
+                         true, window);
         if (f.leaderKind)
             groupToolTip(kGroupTipLeader + int(i), f.x + f.width - 14 * s, f.y, 14 * s, 12 * s, "teamLeaderTip", false,
                          window);
@@ -577,8 +578,13 @@ int lfgWindow() {
         const float t = kLfgText * s;
         fontColor(0xffffffffu, 0xffffffffu);
         printTextEx(at(1), y, p.z + 2, t, t, 0, "%d", r.level + 1);
-        printTextRaw(at(2), y, p.z + 2, t, t, 0, lfgClassLabel(r.classIndex).c_str());
-        printTextRaw(at(3), y, p.z + 2, t, t, 0, lfgOriginLabel(r.originIndex).c_str());
+        // Class and origin by their icons (their labels when they have none).
+        if (AtlasTex* ci = lfgClassIcon(r.classIndex))
+            stretched(ci, at(2), y - 12 * s, p.z + 2, 14 * s, 14 * s, 0xffffffffu);
+        else printTextRaw(at(2), y, p.z + 2, t, t, 0, lfgClassLabel(r.classIndex).c_str());
+        if (AtlasTex* oi = lfgOriginIcon(r.originIndex))
+            stretched(oi, at(3), y - 12 * s, p.z + 2, 14 * s, 14 * s, 0xffffffffu);
+        else printTextRaw(at(3), y, p.z + 2, t, t, 0, lfgOriginLabel(r.originIndex).c_str());
         printTextRaw(at(4), y, p.z + 2, t, t, 0, r.name);
         printTextRaw(at(5), y, p.z + 2, t, t, 0, r.mapName);
         printTextRaw(at(6), y, p.z + 2, t, t, 0, lfgShownComment(r.comment).c_str());
@@ -654,7 +660,8 @@ int friendWindow() {
         CBox box;
         BuildCBox(&box, p.x, y, p.width, 20 * p.scale);
         if (mouseClickHit(&box, kMouseButtonLeft)) friendSelectRow(r);
-        if (r.dbId == friendSelectedId() && mouseClickHit(&box, kMouseButtonRight)) groupMemberMenu(r.dbId, r.name.c_str());
+        if (r.dbId == friendSelectedId() && mouseClickHit(&box, kMouseButtonRight))
+            groupMemberMenu(r.dbId, r.name.c_str());
         y += 20 * p.scale;
     }
     const float by = p.y + p.height - 23 * p.scale;

@@ -137,7 +137,9 @@ int groupLeagueColumns() {
     return std::clamp(g_leagueColumns, 1, teams);
 }
 
-void groupLeagueStepColumns(int delta) { g_leagueColumns = std::clamp(groupLeagueColumns() + delta, 1, kLeagueTeamsMax); }
+void groupLeagueStepColumns(int delta) {
+    g_leagueColumns = std::clamp(groupLeagueColumns() + delta, 1, kLeagueTeamsMax);
+}
 
 int groupLeagueView() {
     return g_tabs ? int(reinterpret_cast<intptr_t>(uiTabControlGetCurrentData(g_tabs))) : kTabAll;

@@ -105,9 +105,9 @@ void buildFilters() {
                           kWindowSearchId, 0, 1);
     const SocialCharacterHooks& h = socialCharacterHooks();
     for (int i = 0; i < listSize(h.classCount); ++i)
-        comboboxAddElementSimple(&g_filters[kLfgFilterClass], 0, nullptr, lfgClassLabel(i).c_str(), i);
+        comboboxAddElementSimple(&g_filters[kLfgFilterClass], 0, lfgClassIcon(i), lfgClassLabel(i).c_str(), i);
     for (int i = 0; i < listSize(h.originCount); ++i)
-        comboboxAddElementSimple(&g_filters[kLfgFilterOrigin], 0, nullptr, lfgOriginLabel(i).c_str(), i);
+        comboboxAddElementSimple(&g_filters[kLfgFilterOrigin], 0, lfgOriginIcon(i), lfgOriginLabel(i).c_str(), i);
     if (const auto fill = socialHudHooks().fillZoneCombo) fill(&g_filters[kLfgFilterMap]);
     for (int i = 0; i < kLfgLevelRanges; ++i) {
         char label[32];
@@ -160,6 +160,19 @@ std::string lfgClassLabel(int index) {
 }
 
 std::string lfgOriginLabel(int index) { return firstThree(originName(index)); }
+
+AtlasTex* lfgClassIcon(int index) {
+    const SocialCharacterHooks& h = socialCharacterHooks();
+    const CharacterClass* c = h.classAt ? h.classAt(index) : nullptr;
+    const char* icon = c && h.classIcon ? h.classIcon(c) : nullptr;
+    return icon ? uiArt(icon) : nullptr;
+}
+
+AtlasTex* lfgOriginIcon(int index) {
+    const SocialCharacterHooks& h = socialCharacterHooks();
+    const char* icon = h.originIcon ? h.originIcon(index) : nullptr;
+    return icon ? uiArt(icon) : nullptr;
+}
 
 LfgSearch lfgSearchFromFilters() {
     buildFilters();

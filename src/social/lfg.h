@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+struct AtlasTex;
 struct ComboBox;
 struct LfgResult;
 struct Packet;
@@ -59,6 +60,9 @@ UIEdit* lfgNameBox();
 // classes use "VeraviriSpider" and "VeraviriWidow"); an origin's the same of its name.
 std::string lfgClassLabel(int classIndex);
 std::string lfgOriginLabel(int originIndex);
+// Their icons (null: none).
+AtlasTex* lfgClassIcon(int classIndex);
+AtlasTex* lfgOriginIcon(int originIndex);
 // What the boxes and the name box hold.
 LfgSearch lfgSearchFromFilters();
 // "SearchString" and Enter in the name box: the search from the boxes; the selection clears.

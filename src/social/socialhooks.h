@@ -55,6 +55,9 @@ struct SocialCharacterHooks {
     // The hero origins by index, as search results number them.
     int (*originCount)() = nullptr;
     const char* (*originDisplayName)(int index) = nullptr;  // a message key
+    // The icon art names of a class and of an origin by index (null: none).
+    const char* (*classIcon)(const CharacterClass* characterClass) = nullptr;
+    const char* (*originIcon)(int index) = nullptr;
     // Current and maximum hit points, absorb, endurance; false without a character.
     bool (*vitals)(const Entity* e, SocialVitals* out) = nullptr;
     const CharacterClass* (*entityClass)(const Entity* e) = nullptr;  // null without a character

@@ -2571,6 +2571,8 @@ const Row kRows[] = {
     ROW(SocialCharacterHooks, originDisplayName, "character"),
     ROW(SocialCharacterHooks, vitals, "character"),
     ROW(SocialCharacterHooks, entityClass, "character"),
+    ROW(SocialCharacterHooks, classIcon, "character"),
+    ROW(SocialCharacterHooks, originIcon, "character"),
     ROW(SocialRecipeHooks, recipeCount, "bases"),
     ROW(SocialRecipeHooks, recipeAt, "bases"),
     ROW(SocialRecipeHooks, recipeName, "bases"),

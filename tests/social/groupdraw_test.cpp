@@ -341,7 +341,8 @@ TEST_F(GroupDraw, ClassIconsFallBackAndAreKeptPerMember) {
     } cases[] = {
         {"Class_Veraviri_Soldier", {"League_icon_v_Veraviri_Soldier"}, false, "League_icon_v_Veraviri_Soldier"},
         {"Class_Veraviri_Soldier", {"League_icon_Veraviri_Soldier"}, false, "League_icon_Veraviri_Soldier"},
-        {"Class_Veraviri_Soldier", {"League_icon_v_Veraviri_Soldier_dead"}, true, "League_icon_v_Veraviri_Soldier_dead"},
+        {"Class_Veraviri_Soldier", {"League_icon_v_Veraviri_Soldier_dead"}, true,
+         "League_icon_v_Veraviri_Soldier_dead"},
         {"Class_Veraviri_Soldier", {}, true, "teamup_skull.tga"},
         {"Class_Veraviri_Soldier", {}, false, nullptr},
         {"Zapper", {"League_icon_v_Zapper"}, false, "League_icon_v_Zapper"},  // no "_": the whole name
@@ -532,7 +533,9 @@ TEST_F(GroupDraw, SearchBoxesMakeTheSearchAndHeadersSort) {
     c.classDisplayName = [](const CharacterClass*) { return "ClassZapper"; };
     c.originCount = [] { return 1; };
     c.originDisplayName = [](int) { return "OriginRune"; };
+    c.classIcon = [](const CharacterClass* cc) { return classNameOf(cc) == "Class_Zapper" ? "zapper.tga" : nullptr; };
     socialSetCharacterHooks(c);
+    rec().art.insert("zapper.tga");
     SocialHudHooks h = socialHudHooks();
     h.fillZoneCombo = [](ComboBox* cb) {
         for (const char* zone : {"Brume", "Ostrava"}) comboboxAddElement(cb, 0, nullptr, zone, nullptr, 0, 0, 0);
@@ -541,6 +544,9 @@ TEST_F(GroupDraw, SearchBoxesMakeTheSearchAndHeadersSort) {
     EXPECT_EQ(lfgClassLabel(0), "Spi");  // the Veraviri soldier's own key
     EXPECT_EQ(lfgClassLabel(1), "Zap");
     EXPECT_EQ(lfgOriginLabel(0), "Run");
+    EXPECT_EQ(lfgClassIcon(0), nullptr);
+    ASSERT_NE(lfgClassIcon(1), nullptr);
+    EXPECT_EQ(lfgFilter(kLfgFilterClass)->elements[2]->icon, lfgClassIcon(1));  // entry 0 is "all"
 
     // All entries: the all-entries search.
     LfgSearch all = lfgSearchFromFilters();
