@@ -563,12 +563,14 @@ int lfgWindow() {
         if (mouseClickHit(&head, kMouseButtonLeft)) lfgSetSortColumn(c);
     }
     float y = headY + (kLfgRow + 12) * s;
+    lfgFollowTarget();
     for (size_t i = 0; i < lfgResults().size(); ++i) {
         const LfgResult& r = lfgResults()[i];
         if (y > p.y + p.height - 40 * s) break;
         CBox row;
         BuildCBox(&row, p.x, y - 12 * s, p.width, kLfgRow * s);
-        if (mouseClickHit(&row, kMouseButtonLeft)) lfgSelect(int(i));
+        if (mouseClickHit(&row, kMouseButtonLeft)) lfgPick(int(i));
+        if (mouseClickHit(&row, kMouseButtonRight)) lfgMenu(int(i));
         if (int(i) == lfgSelected())
             drawFlatFrame(0x304060ffu, 0x304060ffu, 1, 1, p.x + 4 * s, y - 12 * s, p.z + 1, p.width - 8 * s,
                           kLfgRow * s, 1);

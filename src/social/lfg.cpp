@@ -7,6 +7,7 @@
 
 #include "app/cmdparse.h"
 #include "core/language/msgformat.h"
+#include "entity/entclient.h"
 #include "font/smfutil.h"
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
@@ -251,6 +252,30 @@ void lfgInvite(const char* name) {
 
 int lfgSelected() { return g_selected; }
 void lfgSelect(int index) { g_selected = index >= 0 && size_t(index) < g_results.size() ? index : -1; }
+
+void lfgPick(int index) {
+    lfgSelect(index);
+    if (g_selected < 0) return;
+    Entity* e = entFindPlayerByName(g_results[size_t(g_selected)].name);
+    if (e && e != entOwnPlayer() && socialTargetHooks().setEntity) socialTargetHooks().setEntity(e);
+}
+
+void lfgMenu(int index) {
+    lfgPick(index);
+    if (g_selected < 0) return;
+    Entity* e = entFindPlayerByName(g_results[size_t(g_selected)].name);
+    if (e && socialTargetHooks().openEntityMenu) socialTargetHooks().openEntityMenu(e);
+}
+
+void lfgFollowTarget() {
+    const SocialTargetView t = socialTargetView();
+    if (!t.name) return;
+    for (size_t i = 0; i < g_results.size(); ++i)
+        if (!strcasecmp(g_results[i].name, t.name)) {
+            g_selected = int(i);
+            return;
+        }
+}
 
 bool lfgTellSelected() {
     if (g_selected < 0) return false;

@@ -82,6 +82,12 @@ void lfgInvite(const char* name);
 // input with "/tell %s, ", Invite runs lfgInvite; both false without a selection.
 int lfgSelected();
 void lfgSelect(int index);
+// A result clicked: its row is selected and, when the player is on this map (found by name; the
+// results carry no known database id), the entity becomes the target. Right-clicked: the same,
+// then the entity's menu. The target named as a result selects that row.
+void lfgPick(int index);
+void lfgMenu(int index);
+void lfgFollowTarget();
 bool lfgTellSelected();
 bool lfgInviteSelected();
 

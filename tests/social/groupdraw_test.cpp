@@ -2,8 +2,8 @@
 // scripted mouse frames: frames that target and open menus, the button sets and their menu
 // rules, the details arrow with buffs or maps beside the frames, class icons and their
 // fallbacks, the dead pulse, the league's columns, member drags, the resize rule, the status box
-// and the comment box, the search window's filter boxes and headers, and the friends window's
-// right-click.
+// and the comment box, the search window's filter boxes, headers and result clicks, and the
+// friends window's right-click.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -578,6 +578,26 @@ TEST_F(GroupDraw, SearchBoxesMakeTheSearchAndHeadersSort) {
     EXPECT_EQ(lfgSortColumn(), kLfgColLevel);
     click(kWdwSearch, kX + 10 + 256 + 4, kY + 64 + 20 + 8);
     EXPECT_EQ(lfgSortColumn(), kLfgColMap);
+
+    // Results: a click targets the player here (by name), a right click opens its menu; one
+    // elsewhere is only selected. Rows start 28 under the headers.
+    LfgResult here{}, away{};
+    std::snprintf(here.name, sizeof here.name, "Ostrava");
+    std::snprintf(away.name, sizeof away.name, "Pessik");
+    away.classIndex = 1;
+    ASSERT_TRUE(lfgAddResult(here));
+    ASSERT_TRUE(lfgAddResult(away));
+    lfgSetMatchCount(2, false);
+    const int row0 = kY + 64 + 20 + 28 - 4, row1 = row0 + 16;
+    click(kWdwSearch, kX + 150, row1);
+    EXPECT_EQ(lfgSelected(), 1);
+    EXPECT_TRUE(rec().calls.empty());
+    click(kWdwSearch, kX + 150, row0);
+    rightClick(kWdwSearch, kX + 150, row0);
+    EXPECT_EQ(rec().calls, (std::vector<std::string>{"target Ostrava", "target Ostrava", "menu Ostrava"}));
+    lfgSelect(1);
+    draw(kWdwSearch);  // the target is a listed player: its row is selected again
+    EXPECT_EQ(lfgSelected(), 0);
 }
 
 TEST_F(GroupDraw, TheFriendsWindowsSelectedRowOpensTheMenu) {
