@@ -52,6 +52,8 @@
 
 namespace {
 
+constexpr int kTeamBuffWindow = 1;  // the buff settings of team and league members
+
 // A friend of the player's character, which the social windows may target.
 bool targetableFriend(Entity* e) {
     const Entity* me = entPlayerPtr();
@@ -237,8 +239,8 @@ void socialWiringInstall() {
     // zones.
     SocialHudHooks hudPieces;
     hudPieces.healthColour = &healthBarColor;
-    hudPieces.drawBuffs = [](Entity* e, float x, float y, float z, float width, float scale, int window) {
-        drawBuffRow(window, e, x, y, z, width, scale, 0, nullptr);
+    hudPieces.drawBuffs = [](Entity* e, float x, float y, float z, float width, float scale) {
+        drawBuffRow(kTeamBuffWindow, e, x, y, z, width, scale, 0, nullptr);
     };
     hudPieces.draggedTrayObj = []() -> const TrayObj* { return trayDrag().dragging ? &trayDrag().obj : nullptr; };
     hudPieces.dragEnd = &trayObjClearDrag;

@@ -396,7 +396,7 @@ int groupWindow() {
         if (groupDetails() && !compact) {
             const float bx = p.x + width + 2 * s;
             if (e && !f.healthUnknown) {
-                if (const auto buffs = socialHudHooks().drawBuffs) buffs(e, bx, f.y, p.z, 120 * s, s, window);
+                if (const auto buffs = socialHudHooks().drawBuffs) buffs(e, bx, f.y, p.z, 120 * s, s);
             } else {
                 fontColor(0xffffffffu, 0xffffffffu);
                 printTextRaw(bx, f.y + 14 * s, p.z + 1, 0.7f * s, 0.7f * s, 0,

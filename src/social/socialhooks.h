@@ -132,7 +132,8 @@ bool socialTargetableFriend(Entity* e);
 // plain red, no buffs, no drag, no zones.
 struct SocialHudHooks {
     uint32_t (*healthColour)(float fraction) = nullptr;
-    void (*drawBuffs)(Entity* e, float x, float y, float z, float width, float scale, int window) = nullptr;
+    // The buff row beside a team or league member (the HUD's buff window 1).
+    void (*drawBuffs)(Entity* e, float x, float y, float z, float width, float scale) = nullptr;
     const TrayObj* (*draggedTrayObj)() = nullptr;
     void (*dragEnd)() = nullptr;
     void (*fillZoneCombo)(ComboBox* combo) = nullptr;

@@ -166,7 +166,7 @@ protected:
         };
         socialSetCharacterHooks(c);
         SocialHudHooks h;
-        h.drawBuffs = [](Entity* e, float, float, float, float, float, int) {
+        h.drawBuffs = [](Entity* e, float, float, float, float, float) {
             rec().calls.push_back("buffs " + std::string(e->name));
         };
         h.draggedTrayObj = []() -> const TrayObj* { return rec().dragging ? &rec().dragged : nullptr; };
