@@ -26,12 +26,15 @@
 #include "frontend/optionswindow.h"
 #include "frontend/useroptions.h"
 #include "frontend/slotcache.h"
+#include "hud/buffs.h"
 #include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
 #include "hud/targeting.h"
 #include "hud/plates.h"
+#include "hud/statuswindow.h"
 #include "hud/traywindow.h"
 #include "hud/trays.h"
+#include "hud/zonemap.h"
 #include "social/chatinput.h"
 #include "social/chatmembers.h"
 #include "social/chatmodel.h"
@@ -48,6 +51,8 @@
 #include "social/titles.h"
 
 namespace {
+
+constexpr int kTeamBuffWindow = 1;  // the buff settings of team and league members
 
 // A friend of the player's character, which the social windows may target.
 bool targetableFriend(Entity* e) {
@@ -164,21 +169,6 @@ void socialWiringInstall() {
     menus.leagueFocusHas = &leagueFocusHas;
     menus.leagueFocusSet = &leagueFocusSet;
 
-    // The team, league and friends windows target through the HUD's one target.
-    GroupWindowHooks group;
-    group.targetEntity = [](Entity* e) { targetSetEntity(e); };
-    group.targetById = [](const char* name, int dbId) { targetSetById(name, dbId); };
-    group.targetDbId = [] {
-        const TargetSelection& t = targetSelection();
-        return t.target ? t.target->dbId : t.targetDbId;
-    };
-    groupWindowSetHooks(group);
-    FriendWindowHooks friends;
-    friends.targetEntity = group.targetEntity;
-    friends.targetById = group.targetById;
-    friends.targetDbId = group.targetDbId;
-    friends.mayTarget = &targetableFriend;
-    friendWindowSetHooks(friends);
     HudHooks hud = hudHooks();
     hud.friendsTabOpen = [](const char* tab) { friendWindowShowTab(localizedPrintf(tab)); };
     // The pet window's rows are the team window's member frames.
@@ -241,7 +231,21 @@ void socialWiringInstall() {
     target.openEntityMenu = &entContextMenuOpen;
     target.openPlayerMenu = &targetContextMenuOpen;
     target.targetableFriend = &targetableFriend;
+    target.menuRowState = &entMenuRowVisible;
+    target.menuRowRun = &entMenuRowRun;
     socialSetTargetHooks(target);
+
+    // The member frames' health colour, buff row and gifts dropped on them; the search window's
+    // zones.
+    SocialHudHooks hudPieces;
+    hudPieces.healthColour = &healthBarColor;
+    hudPieces.drawBuffs = [](Entity* e, float x, float y, float z, float width, float scale) {
+        drawBuffRow(kTeamBuffWindow, e, x, y, z, width, scale, 0, nullptr);
+    };
+    hudPieces.draggedTrayObj = []() -> const TrayObj* { return trayDrag().dragging ? &trayDrag().obj : nullptr; };
+    hudPieces.dragEnd = &trayObjClearDrag;
+    hudPieces.fillZoneCombo = &zoneListFillCombo;
+    socialSetHudHooks(hudPieces);
 
     SocialAccountHooks account;
     account.folder = &exeDirFilePath;
@@ -299,6 +303,14 @@ SocialCharacterHooks socialWiringCharacterHooks() {
         *out = {c->attrCur.fHitPoints, c->attrMax.fHitPoints, c->attrCur.fAbsorb, c->attrCur.fEndurance,
                 c->attrMax.fEndurance};
         return true;
+    };
+    h.classIcon = [](const CharacterClass* c) -> const char* { return c ? c->pchIcon : nullptr; };
+    h.originIcon = [](int i) -> const char* {
+        return i >= 0 && i < eaSize(&g_CharacterOrigins.ppOrigins) ? g_CharacterOrigins.ppOrigins[i]->pchIcon : nullptr;
+    };
+    h.entityClass = [](const Entity* e) -> const CharacterClass* {
+        const Character* c = characterOf(e);
+        return c ? c->characterClass : nullptr;
     };
     return h;
 }

@@ -307,13 +307,18 @@ Entity* entFromIdValid(int serverId) {
     return e && entSlotInUse(e->slot) ? e : nullptr;
 }
 
-const char* entFindByPlayerName(const char* name) {
+Entity* entFindPlayerByName(const char* name) {
     if (!name) return nullptr;
     for (int slot = 1; slot < entitiesMax; ++slot) {
         Entity* e = entities[slot];
-        if ((entInUse[slot] & 1) && e && e->pl && nocase::compare(e->name, name) == 0) return e->pl->chatHandle;
+        if ((entInUse[slot] & 1) && e && e->pl && nocase::compare(e->name, name) == 0) return e;
     }
     return nullptr;
+}
+
+const char* entFindByPlayerName(const char* name) {
+    const Entity* e = entFindPlayerByName(name);
+    return e ? e->pl->chatHandle : nullptr;
 }
 
 Entity* entPlayerPtr() {

@@ -34,6 +34,8 @@ Entity* entFromIdValid(int serverId);
 // The player-data chat name of the first live player entity whose name matches (case
 // ignored), or null.
 const char* entFindByPlayerName(const char* name);
+// The first live player entity of that name (case ignored), or null.
+Entity* entFindPlayerByName(const char* name);
 
 // The controlled entity: the movement code's answer when it has one installed, else the own
 // player entity the update created.

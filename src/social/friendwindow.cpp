@@ -15,6 +15,7 @@
 #include "social/chatsettings.h"
 #include "social/gfriends.h"
 #include "social/league.h"
+#include "social/socialhooks.h"
 #include "ui/uiwindows.h"
 #include "widgets/uitabcontrol.h"
 
@@ -24,7 +25,6 @@ constexpr uint32_t kRowSelected = 0xffffffffu;
 constexpr uint32_t kRowOnline = 0x63e1fcffu;
 constexpr uint32_t kRowOffline = 0x787878ffu;
 
-FriendWindowHooks g_hooks;
 std::vector<FriendTab> g_tabs;
 int g_current = 0;
 std::string g_currentName;
@@ -68,8 +68,6 @@ void rebuildControl() {
 
 }  // namespace
 
-void friendWindowSetHooks(const FriendWindowHooks& hooks) { g_hooks = hooks; }
-const FriendWindowHooks& friendWindowHooks() { return g_hooks; }
 
 void friendWindowUpdateTabs() {
     if (!g_rebuild) return;
@@ -170,15 +168,14 @@ void friendSelectRow(const FriendRow& row) {
     selectionFor(currentKind()) = row.dbId;
     Entity* e = entFromDbId(row.dbId);
     if (!e) {
-        if (g_hooks.targetById) g_hooks.targetById(row.name.c_str(), row.dbId);
+        if (const auto set = socialTargetHooks().setById) set(row.name.c_str(), row.dbId);
         return;
     }
-    if (e != entOwnPlayer() && (!g_hooks.mayTarget || g_hooks.mayTarget(e)) && g_hooks.targetEntity)
-        g_hooks.targetEntity(e);
+    if (const auto set = socialTargetHooks().setEntity; set && socialTargetableFriend(e)) set(e);
 }
 
 void friendFollowTarget(const std::vector<FriendRow>& rows) {
-    const int target = g_hooks.targetDbId ? g_hooks.targetDbId() : 0;
+    const int target = socialTargetView().id;
     int& selected = selectionFor(currentKind());
     selected = 0;
     for (const FriendRow& r : rows)

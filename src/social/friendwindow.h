@@ -28,15 +28,6 @@ struct FriendRow {
     uint32_t colour;     // RGBA
 };
 
-struct FriendWindowHooks {
-    // The HUD's target: an entity, a player by id and name, and the current target's id.
-    void (*targetEntity)(Entity* e) = nullptr;
-    void (*targetById)(const char* name, int dbId) = nullptr;
-    int (*targetDbId)() = nullptr;
-    bool (*mayTarget)(Entity* e) = nullptr;  // the character may target it as a friend
-};
-void friendWindowSetHooks(const FriendWindowHooks& hooks);
-const FriendWindowHooks& friendWindowHooks();
 
 // Rebuilds the tab list when flagged (keeping the current tab by name); the window's frame step.
 void friendWindowUpdateTabs();

@@ -1,11 +1,13 @@
 #include "social/lfg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "app/cmdparse.h"
 #include "core/language/msgformat.h"
+#include "entity/entclient.h"
 #include "font/smfutil.h"
 #include "net/packet.h"
 #include "protocol/clientcmds.h"
@@ -13,7 +15,11 @@
 #include "social/chatinput.h"
 #include "social/chatroute.h"
 #include "social/socialhooks.h"
+#include "ui/uiart.h"
+#include "widgets/uicombobox.h"
+#include "widgets/uiscrollbar.h"
 #include "widgets/uidialog.h"
+#include "widgets/uiedit.h"
 
 const LfgStatus kLfgStatuses[kLfgStatusCount] = {
     {0, "NotSeeking", "NotSeekingTitle", "search_none.tga", 0xa0a0a0ffu},
@@ -73,7 +79,134 @@ std::string originName(int index) {
 
 int nameOrder(const LfgResult& a, const LfgResult& b) { return strcasecmp(a.name, b.name); }
 
+constexpr const char* kFilterTitles[kLfgFilterCount] = {"Archetype...", "Origin...", "Map...", "Level...", "LF..."};
+constexpr float kFilterWidth = 90, kFilterListWidth = 180, kFilterListHeight = 300;
+constexpr int kWindowSearchId = 26;
+
+ComboBox g_filters[kLfgFilterCount];
+bool g_filtersBuilt = false;
+UIEdit* g_nameBox = nullptr;
+int g_sortColumn = kLfgColName;
+
+// The first three characters (not bytes) of a UTF-8 text.
+std::string firstThree(const std::string& text) {
+    size_t i = 0;
+    for (int n = 0; i < text.size() && n < 3; ++n) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) ++i;
+    }
+    return text.substr(0, i);
+}
+
+void buildFilters() {
+    if (g_filtersBuilt) return;
+    g_filtersBuilt = true;
+    for (int f = 0; f < kLfgFilterCount; ++f)
+        comboboxInitTitle(&g_filters[f], kFilterTitles[f], 0, 0, 0, kFilterWidth, kFilterListWidth, kFilterListHeight,
+                          kWindowSearchId, 0, 1);
+    const SocialCharacterHooks& h = socialCharacterHooks();
+    for (int i = 0; i < listSize(h.classCount); ++i)
+        comboboxAddElementSimple(&g_filters[kLfgFilterClass], 0, lfgClassIcon(i), lfgClassLabel(i).c_str(), i);
+    for (int i = 0; i < listSize(h.originCount); ++i)
+        comboboxAddElementSimple(&g_filters[kLfgFilterOrigin], 0, lfgOriginIcon(i), lfgOriginLabel(i).c_str(), i);
+    if (const auto fill = socialHudHooks().fillZoneCombo) fill(&g_filters[kLfgFilterMap]);
+    for (int i = 0; i < kLfgLevelRanges; ++i) {
+        char label[32];
+        std::snprintf(label, sizeof label, "%d-%d", kLfgLevelLower[i], kLfgLevelLower[i] + kLfgLevelSpan);
+        comboboxAddElementSimple(&g_filters[kLfgFilterLevel], 0, nullptr, label, kLfgLevelLower[i]);
+    }
+    for (const LfgStatus& st : kLfgStatuses)
+        comboboxAddElementSimple(&g_filters[kLfgFilterStatus], 0, uiArt(st.icon), st.key, st.bits);
+    // The labels are the boxes' own text, not message keys.
+    for (int f : {kLfgFilterClass, kLfgFilterOrigin, kLfgFilterMap, kLfgFilterLevel})
+        for (size_t i = 1; i < g_filters[f].elements.size(); ++i) g_filters[f].elements[i]->flags |= kComboRawText;
+}
+
+// Whether box f's all entry is selected, and its other selected elements in list order.
+bool allOf(int f) {
+    const ComboBox& cb = g_filters[f];
+    return cb.elements.empty() || cb.elements[0]->selected;
+}
+template <class Fn>
+void eachSelected(int f, Fn fn) {
+    const ComboBox& cb = g_filters[f];
+    for (size_t i = 1; i < cb.elements.size(); ++i)
+        if (cb.elements[i]->selected) fn(*cb.elements[i]);
+}
+
 }  // namespace
+
+ComboBox* lfgFilter(int which) {
+    if (which < 0 || which >= kLfgFilterCount) return nullptr;
+    buildFilters();
+    return &g_filters[which];
+}
+
+UIEdit* lfgNameBox() {
+    if (!g_nameBox) {
+        g_nameBox = uiEditCreateSimple();
+        uiEditSetLimit(g_nameBox, kEditLimitChars, kLfgNameBoxMax);
+        uiEditSetSingleLine(g_nameBox, true);
+    }
+    return g_nameBox;
+}
+
+std::string lfgClassLabel(int index) {
+    const SocialCharacterHooks& h = socialCharacterHooks();
+    const CharacterClass* c = h.classAt ? h.classAt(index) : nullptr;
+    const char* internal = c && h.className ? h.className(c) : nullptr;
+    if (internal && !std::strcmp(internal, "Class_Veraviri_Soldier")) return firstThree(translated("VeraviriSpider"));
+    if (internal && !std::strcmp(internal, "Class_Veraviri_Widow")) return firstThree(translated("VeraviriWidow"));
+    return firstThree(className(index));
+}
+
+std::string lfgOriginLabel(int index) { return firstThree(originName(index)); }
+
+AtlasTex* lfgClassIcon(int index) {
+    const SocialCharacterHooks& h = socialCharacterHooks();
+    const CharacterClass* c = h.classAt ? h.classAt(index) : nullptr;
+    const char* icon = c && h.classIcon ? h.classIcon(c) : nullptr;
+    return icon ? uiArt(icon) : nullptr;
+}
+
+AtlasTex* lfgOriginIcon(int index) {
+    const SocialCharacterHooks& h = socialCharacterHooks();
+    const char* icon = h.originIcon ? h.originIcon(index) : nullptr;
+    return icon ? uiArt(icon) : nullptr;
+}
+
+LfgSearch lfgSearchFromFilters() {
+    buildFilters();
+    LfgSearch s;
+    if (g_nameBox) {
+        std::string name;
+        uiEditGetUTF8Text(g_nameBox, &name);
+        s.name = name;
+    }
+    s.allClasses = allOf(kLfgFilterClass);
+    eachSelected(kLfgFilterClass, [&](const ComboElement& e) { s.classes.push_back(e.id); });
+    s.allOrigins = allOf(kLfgFilterOrigin);
+    eachSelected(kLfgFilterOrigin, [&](const ComboElement& e) { s.origins.push_back(e.id); });
+    s.allMaps = allOf(kLfgFilterMap);
+    eachSelected(kLfgFilterMap, [&](const ComboElement& e) { s.maps.push_back(e.text); });
+    s.allLevels = allOf(kLfgFilterLevel);
+    eachSelected(kLfgFilterLevel, [&](const ComboElement& e) { s.levelLower.push_back(e.id); });
+    s.allStatuses = allOf(kLfgFilterStatus);
+    eachSelected(kLfgFilterStatus, [&](const ComboElement& e) { s.statuses.push_back(e.id); });
+    return s;
+}
+
+void lfgSearchNow() {
+    lfgSelect(-1);
+    lfgSendSearch(lfgSearchFromFilters());
+}
+
+int lfgSortColumn() { return g_sortColumn; }
+
+void lfgSetSortColumn(int column) {
+    g_sortColumn = std::clamp(column, int(kLfgColStatus), int(kLfgColComment));
+    lfgSortResults(g_sortColumn);
+}
 
 void lfgSendSearchFields(Packet* packet, const LfgSearch& s) {
     pktSendBits(packet, 1, s.name.empty() ? 0 : 1);
@@ -119,6 +252,30 @@ void lfgInvite(const char* name) {
 
 int lfgSelected() { return g_selected; }
 void lfgSelect(int index) { g_selected = index >= 0 && size_t(index) < g_results.size() ? index : -1; }
+
+void lfgPick(int index) {
+    lfgSelect(index);
+    if (g_selected < 0) return;
+    Entity* e = entFindPlayerByName(g_results[size_t(g_selected)].name);
+    if (e && e != entOwnPlayer() && socialTargetHooks().setEntity) socialTargetHooks().setEntity(e);
+}
+
+void lfgMenu(int index) {
+    lfgPick(index);
+    if (g_selected < 0) return;
+    Entity* e = entFindPlayerByName(g_results[size_t(g_selected)].name);
+    if (e && socialTargetHooks().openEntityMenu) socialTargetHooks().openEntityMenu(e);
+}
+
+void lfgFollowTarget() {
+    const SocialTargetView t = socialTargetView();
+    if (!t.name) return;
+    for (size_t i = 0; i < g_results.size(); ++i)
+        if (!strcasecmp(g_results[i].name, t.name)) {
+            g_selected = int(i);
+            return;
+        }
+}
 
 bool lfgTellSelected() {
     if (g_selected < 0) return false;
@@ -214,4 +371,9 @@ void hideOptionsOpen() {
 void lfgReset() {
     lfgClearResults();
     g_mode = 6;
+    for (ComboBox& cb : g_filters) comboboxClear(&cb);
+    g_filtersBuilt = false;
+    if (g_nameBox) uiEditDestroy(g_nameBox);
+    g_nameBox = nullptr;
+    g_sortColumn = kLfgColName;
 }

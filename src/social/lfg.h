@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+struct AtlasTex;
+struct ComboBox;
 struct LfgResult;
 struct Packet;
+struct UIEdit;
 
 inline constexpr int kLfgStatusCount = 8;
 inline constexpr int kLfgNoGroup = 128;
@@ -47,6 +50,26 @@ struct LfgSearch {
     std::vector<int> statuses;    // status bits
 };
 void lfgSendSearchFields(Packet* packet, const LfgSearch& search);
+
+// The window's filter boxes ("Archetype...", "Origin...", "Map...", "Level...", "LF..."), each
+// led by its all entry and built on first use, and the name box.
+enum LfgFilter { kLfgFilterClass, kLfgFilterOrigin, kLfgFilterMap, kLfgFilterLevel, kLfgFilterStatus, kLfgFilterCount };
+ComboBox* lfgFilter(int which);
+UIEdit* lfgNameBox();
+// A class's label: the first three characters of its translated display name (the two Veraviri
+// classes use "VeraviriSpider" and "VeraviriWidow"); an origin's the same of its name.
+std::string lfgClassLabel(int classIndex);
+std::string lfgOriginLabel(int originIndex);
+// Their icons (null: none).
+AtlasTex* lfgClassIcon(int classIndex);
+AtlasTex* lfgOriginIcon(int originIndex);
+// What the boxes and the name box hold.
+LfgSearch lfgSearchFromFilters();
+// "SearchString" and Enter in the name box: the search from the boxes; the selection clears.
+void lfgSearchNow();
+// The results' sort column (clicking a header sorts by it).
+int lfgSortColumn();
+void lfgSetSortColumn(int column);
 // CLIENTINP_SEARCH with the fields into the client input packet.
 void lfgSendSearch(const LfgSearch& search);
 
@@ -59,6 +82,12 @@ void lfgInvite(const char* name);
 // input with "/tell %s, ", Invite runs lfgInvite; both false without a selection.
 int lfgSelected();
 void lfgSelect(int index);
+// A result clicked: its row is selected and, when the player is on this map (found by name; the
+// results carry no known database id), the entity becomes the target. Right-clicked: the same,
+// then the entity's menu. The target named as a result selects that row.
+void lfgPick(int index);
+void lfgMenu(int index);
+void lfgFollowTarget();
 bool lfgTellSelected();
 bool lfgInviteSelected();
 

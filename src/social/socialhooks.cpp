@@ -10,6 +10,7 @@ SocialRecipeHooks g_recipes;
 SocialInfoHooks g_info;
 SocialTargetHooks g_target;
 SocialAccountHooks g_account;
+SocialHudHooks g_hud;
 }  // namespace
 
 void socialSetCharacterHooks(const SocialCharacterHooks& hooks) { g_characters = hooks; }
@@ -22,6 +23,8 @@ void socialSetAccountHooks(const SocialAccountHooks& hooks) { g_account = hooks;
 const SocialAccountHooks& socialAccountHooks() { return g_account; }
 void socialSetTargetHooks(const SocialTargetHooks& hooks) { g_target = hooks; }
 const SocialTargetHooks& socialTargetHooks() { return g_target; }
+void socialSetHudHooks(const SocialHudHooks& hooks) { g_hud = hooks; }
+const SocialHudHooks& socialHudHooks() { return g_hud; }
 
 SocialTargetView socialTargetView() {
     SocialTarget t;

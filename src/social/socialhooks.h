@@ -4,11 +4,15 @@
 // nothing (no items, level 0, nothing shown) until its owner installs it.
 #pragma once
 
+#include <cstdint>
+
 struct BasePower;
 struct CharacterClass;
+struct ComboBox;
 struct DetailRecipe;
 struct Entity;
 struct Salvage;
+struct TrayObj;
 
 // A power's names as the text links use them; the display names are message keys.
 struct SocialPowerNames {
@@ -51,8 +55,12 @@ struct SocialCharacterHooks {
     // The hero origins by index, as search results number them.
     int (*originCount)() = nullptr;
     const char* (*originDisplayName)(int index) = nullptr;  // a message key
+    // The icon art names of a class and of an origin by index (null: none).
+    const char* (*classIcon)(const CharacterClass* characterClass) = nullptr;
+    const char* (*originIcon)(int index) = nullptr;
     // Current and maximum hit points, absorb, endurance; false without a character.
     bool (*vitals)(const Entity* e, SocialVitals* out) = nullptr;
+    const CharacterClass* (*entityClass)(const Entity* e) = nullptr;  // null without a character
 };
 void socialSetCharacterHooks(const SocialCharacterHooks& hooks);
 const SocialCharacterHooks& socialCharacterHooks();
@@ -96,6 +104,10 @@ struct SocialTargetHooks {
     void (*openPlayerMenu)() = nullptr;  // the menu of the player the target names by id
     // The player's character may target the entity as a friend.
     bool (*targetableFriend)(Entity* e) = nullptr;
+    // A row of the target's menus by its menu key: its state (0 hidden, 1 disabled, 3
+    // available) and its action on the current target.
+    int (*menuRowState)(const char* menuKey) = nullptr;
+    void (*menuRowRun)(const char* menuKey) = nullptr;
 };
 void socialSetTargetHooks(const SocialTargetHooks& hooks);
 const SocialTargetHooks& socialTargetHooks();
@@ -113,6 +125,21 @@ SocialTargetView socialTargetView();
 // A player entity the target may be set to: not the player, and a friend of the player's
 // character.
 bool socialTargetableFriend(Entity* e);
+
+// The HUD's pieces the member frames and the search window draw with (filled by the program's
+// wiring): the health colour of a fraction, an entity's buff row, the tray object being dragged
+// (null when none) and the end of its drag, and the search window's zone entries. Unset: a
+// plain red, no buffs, no drag, no zones.
+struct SocialHudHooks {
+    uint32_t (*healthColour)(float fraction) = nullptr;
+    // The buff row beside a team or league member (the HUD's buff window 1).
+    void (*drawBuffs)(Entity* e, float x, float y, float z, float width, float scale) = nullptr;
+    const TrayObj* (*draggedTrayObj)() = nullptr;
+    void (*dragEnd)() = nullptr;
+    void (*fillZoneCombo)(ComboBox* combo) = nullptr;
+};
+void socialSetHudHooks(const SocialHudHooks& hooks);
+const SocialHudHooks& socialHudHooks();
 
 // The folder of the logged-in account's own files (the front end's), filled by the program's
 // wiring; false (or unset) when there is none.

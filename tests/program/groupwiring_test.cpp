@@ -74,6 +74,16 @@ protected:
         entSetOwnPlayer(nullptr);
         entFree(self);
     }
+    // The player and "Ostrava" (555).
+    void makeTeam() {
+    team = teamupCreate();
+    team->memberCount = 2;
+    team->memberIds[0] = 100;
+    team->memberIds[1] = 555;
+    std::strcpy(team->memberNames[1], "Ostrava");
+    self->teamup = team;
+    self->teamId = 3;
+    }
 };
 
 TEST_F(GroupWiring, HideCommandsSendTheFlagsHideAllStores) {
@@ -113,16 +123,36 @@ TEST_F(GroupWiring, ALeagueUpdateRebuildsTheTeamsAndTheMenusUseTheFocusGroup) {
 }
 
 TEST_F(GroupWiring, TeamSelectTargetsThroughTheHud) {
-    team = teamupCreate();
-    team->memberCount = 2;
-    team->memberIds[0] = 100;
-    team->memberIds[1] = 555;
-    std::strcpy(team->memberNames[1], "Ostrava");
-    self->teamup = team;
-    self->teamId = 3;
+    makeTeam();
     cmdParse("team_select 2", 0, 0);
     EXPECT_EQ(targetGetDbId(), 555);
     EXPECT_STREQ(targetGetName(), "Ostrava");
+}
+
+TEST_F(GroupWiring, TheTeamButtonsRunTheHudsMenuRowsAndFramesTakeItsHealthColour) {
+    makeTeam();
+    team->leaderId = 100;
+    Entity* mate = entCreate();
+    entInitPlayerVars(kEntKindPlayer, mate);
+    entTypes[mate->slot].kind = kEntKindPlayer;
+    mate->dbId = 555;
+    std::strcpy(mate->name, "Ostrava");
+    entTrackDbId(mate);
+    const GroupButton* set = groupButtons(kGroupTeamButtons);
+    EXPECT_FALSE(groupButtonEnabled(set[0]));  // no target: the kick row is hidden
+    groupButtonPress(set[0]);
+    cmdParse("team_select 2", 0, 0);  // the member here
+    ASSERT_TRUE(groupButtonEnabled(set[0]));
+    EXPECT_TRUE(groupButtonEnabled(set[1]));  // the leader may promote a member
+    groupButtonPress(set[1]);
+    ASSERT_EQ(g_server.size(), 1u);
+    EXPECT_EQ(g_server[0].rfind("ml ", 0), 0u) << g_server[0];
+    EXPECT_NE(g_server[0].find("Ostrava"), std::string::npos);
+    targetResetForTests();
+    entFree(mate);
+    // The status window's health colour: green when full, red when low.
+    EXPECT_EQ(groupMemberBorder(nullptr, 1.0f, 0, 0), 0x50eb34ffu);
+    EXPECT_EQ(groupMemberBorder(nullptr, 0.1f, 0, 0), 0xf72200ffu);
 }
 
 TEST_F(GroupWiring, SearchResultsAndThePactTabArrive) {
