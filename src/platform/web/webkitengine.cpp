@@ -284,20 +284,21 @@ void keyPressRelease(guint keyval, guint state) {
     }
 }
 
+// The off-screen window has no X window: its focus is given to the view alone, without the
+// pointer look-ups a top-level focus change makes.
 void focusChange(bool in) {
-    if (!e.window) return;
+    if (!e.window || !e.view) return;
     if (in) {
         gtk_window_set_focus(GTK_WINDOW(e.window), GTK_WIDGET(e.view));
         gtk_widget_grab_focus(GTK_WIDGET(e.view));
     }
-    GdkWindow* window = gtk_widget_get_window(e.window);
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(e.view));
     if (!window) return;
     GdkEvent* ev = gdk_event_new(GDK_FOCUS_CHANGE);
     ev->focus_change.window = GDK_WINDOW(g_object_ref(window));
     ev->focus_change.send_event = TRUE;
     ev->focus_change.in = in ? TRUE : FALSE;
-    if (GdkDevice* d = device(true)) gdk_event_set_device(ev, d);
-    gtk_widget_send_focus_change(e.window, ev);
+    gtk_widget_send_focus_change(GTK_WIDGET(e.view), ev);
     gdk_event_free(ev);
 }
 
@@ -374,6 +375,8 @@ bool create(int width, int height) {
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // Composited pages would be drawn into an X window that the off-screen window does not have.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(e.view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
     g_signal_connect(e.view, "load-failed", G_CALLBACK(onLoadFailed), nullptr);
     g_signal_connect(e.view, "notify::estimated-load-progress", G_CALLBACK(onProgress), nullptr);
