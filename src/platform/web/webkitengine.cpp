@@ -423,6 +423,7 @@ void mouseEvent(int kind, int x, int y) {
         ev->motion.x_root = x;
         ev->motion.y_root = y;
         ev->motion.time = GDK_CURRENT_TIME;
+        e.snapshotWanted = true;  // hover effects change the page too
     } else {
         const bool press = kind == kWebLeftPress || kind == kWebRightPress;
         const bool left = kind == kWebLeftPress || kind == kWebLeftRelease;
