@@ -77,33 +77,22 @@ BENCHMARK(BM_WebKitPageToPixels)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The scripted engine: its buffer is ready as soon as the change is reported.
 std::vector<uint8_t> g_fakePixels(size_t(kWidth) * kHeight * 4, 0x80);
-const WebEngine kFake = {
-    .systemInit = [](const WebPolicy*) { return true; },
-    .create = [](int, int) { return true; },
-    .setPartner = [](WebPartnerFn) {},
-    .gotoUrl = [](const char*) {},
-    .triggerAction = [](int) {},
-    .mouseEvent = [](int, int, int) { g_changed = true; },
-    .wheelEvent = [](int, int, int) {},
-    .keyEvent = [](int, int, int) {},
-    .activate = [] {},
-    .deactivate = [] {},
-    .tick = [](int) {},
-    .tickInactive = [](int) {},
-    .render = [](int* w, int* h) -> const uint8_t* {
-        *w = kWidth;
-        *h = kHeight;
-        return g_fakePixels.data();
-    },
-    .authorize = [](const char*, const char*, const char*) {},
-    .setSessionTicket = [](const char*, int) {},
-    .destroy = [] {},
-    .getResetData = [](WebDataFn, const char*) { return false; },
-    .resetDataDestroy = [] {},
-};
+const WebEngine& fakeEngine() {
+    static const WebEngine fake = [] {
+        WebEngine e = webEngineNone();
+        e.mouseEvent = [](int, int, int) { g_changed = true; };
+        e.render = [](int* w, int* h) -> const uint8_t* {
+            *w = kWidth;
+            *h = kHeight;
+            return g_fakePixels.data();
+        };
+        return e;
+    }();
+    return fake;
+}
 
 void BM_FakePageToPixels(benchmark::State& state) {
-    const WebEngine* e = &kFake;
+    const WebEngine* e = &fakeEngine();
     int x = 0;
     for (auto _ : state) {
         g_changed = false;

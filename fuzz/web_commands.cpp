@@ -14,9 +14,7 @@
 #include "protocol/clientcommreceive.h"
 #include "protocol/dbclient.h"
 #include "protocol/gamecmds.h"
-#include "system/error.h"
 #include "system/log.h"
-#include "file/conprint.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,35 +23,11 @@
 
 namespace {
 
-const WebEngine kSilent = {
-    .systemInit = [](const WebPolicy*) { return true; },
-    .create = [](int, int) { return true; },
-    .setPartner = [](WebPartnerFn) {},
-    .gotoUrl = [](const char*) {},
-    .triggerAction = [](int) {},
-    .mouseEvent = [](int, int, int) {},
-    .wheelEvent = [](int, int, int) {},
-    .keyEvent = [](int, int, int) {},
-    .activate = [] {},
-    .deactivate = [] {},
-    .tick = [](int) {},
-    .tickInactive = [](int) {},
-    .render = [](int*, int*) -> const uint8_t* { return nullptr; },
-    .authorize = [](const char*, const char*, const char*) {},
-    .setSessionTicket = [](const char*, int) {},
-    .destroy = [] {},
-    .getResetData = [](WebDataFn, const char*) { return false; },
-    .resetDataDestroy = [] {},
-};
-
 void setUp() {
-    errorSetCallback(fuzz::quiet);
     logSetCallback([](int, const char*) {});
-    conSetLinePrinter([](const char*) {});
-    fuzz::quietConsole();
     packetStartup(0);
     gameCmdsInstall();
-    webBrowserSetEngine(&kSilent);
+    webBrowserSetEngine(&webEngineNone());
     webBrowserInstall();
     authSetLastAccountForTests(7, "veraviri");
     WebConfig config;

@@ -6,7 +6,6 @@
 
 #include "fuzzutil.h"
 #include "protocol/authclient.h"
-#include "system/error.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,7 +15,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (errorSetCallback(fuzz::quiet), authSetLastAccountForTests(7, "veraviri"), true);
+    static const bool ready = (authSetLastAccountForTests(7, "veraviri"), true);
     (void)ready;
     std::vector<std::string> parts(1);
     for (size_t i = 0; i < size && parts.size() < 32; ++i) {

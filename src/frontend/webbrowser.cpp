@@ -247,23 +247,21 @@ void webBrowserHandleInput() {
             g.lastMouseX = px;
             g.lastMouseY = py;
         }
-        if (mouseDown(kMouseButtonRight)) {
-            engine().mouseEvent(kWebRightPress, px, py);
-            requestInputFocus();
-            used = true;
-        }
-        if (mouseUp(kMouseButtonRight)) {
-            engine().mouseEvent(kWebRightRelease, px, py);
-            used = true;
-        }
-        if (mouseDown(kMouseButtonLeft)) {
-            engine().mouseEvent(kWebLeftPress, px, py);
-            requestInputFocus();
-            used = true;
-        }
-        if (mouseUp(kMouseButtonLeft)) {
-            engine().mouseEvent(kWebLeftRelease, px, py);
-            used = true;
+        // Button 1 (right) is the engine's first button pair, button 0 (left) its second.
+        static constexpr struct {
+            int button, press, release;
+        } kButtons[] = {{kMouseButtonRight, kWebRightPress, kWebRightRelease},
+                        {kMouseButtonLeft, kWebLeftPress, kWebLeftRelease}};
+        for (const auto& b : kButtons) {
+            if (mouseDown(b.button)) {
+                engine().mouseEvent(b.press, px, py);
+                requestInputFocus();
+                used = true;
+            }
+            if (mouseUp(b.button)) {
+                engine().mouseEvent(b.release, px, py);
+                used = true;
+            }
         }
         if (const int turned = mouseWheelTurned()) {
             engine().wheelEvent(turned * 120, px, py);

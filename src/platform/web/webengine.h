@@ -76,6 +76,10 @@ struct WebEngine {
     void (*resetDataDestroy)();
 };
 
+// An engine that shows nothing: it starts, takes every event and never has a page. Programs
+// that need a quiet engine copy it and replace the members they watch.
+const WebEngine& webEngineNone();
+
 // The engine over WebKitGTK; its members answer false or do nothing when it cannot start.
 const WebEngine& webEngineWebKit();
 // Why the last systemInit failed ("" when it did not).
