@@ -275,14 +275,9 @@ void webBrowserHandleInput() {
         webBrowserReleaseFocus();
     }
 
-    const bool focused = uiHasFocus(&g);
-    if (!focused && !uiFocusIsFree()) {
-        tickAndCheck(false);  // another control reads the keys
-        return;
-    }
-    if (!focused) {
-        if (engine().tickInactive) engine().tickInactive(kWebTickInactive);
-        webAuthCheckTimeout();
+    // Without the focus (or while another control reads the keys) the page only ticks.
+    if (!uiHasFocus(&g)) {
+        tickAndCheck(false);
         return;
     }
     for (const InpTextRecord* r = inpTextBuffer(); r && r->type != kInpTextEnd; r = inpTextNext(r)) {

@@ -189,6 +189,13 @@ gboolean onAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gp
     return TRUE;
 }
 
+// A web process that died (killed, crashed) leaves the view empty: the load ends as cancelled and
+// the last picture stays until the next page, which starts a new process.
+void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer) {
+    e.snapshotPending = false;
+    send(kWebLoadFinished, viewUrl(), 0, "");
+}
+
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (value && jsc_value_is_number(value)) send(kWebFeatureOpened, viewUrl(), jsc_value_to_int32(value), "");
@@ -383,6 +390,7 @@ bool create(int width, int height) {
     g_signal_connect(e.view, "mouse-target-changed", G_CALLBACK(onMouseTarget), nullptr);
     g_signal_connect(e.view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
     g_signal_connect(e.view, "authenticate", G_CALLBACK(onAuthenticate), nullptr);
+    g_signal_connect(e.view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), nullptr);
     e.window = gtk_offscreen_window_new();
     gtk_widget_set_size_request(GTK_WIDGET(e.view), width, height);
     gtk_window_set_default_size(GTK_WINDOW(e.window), width, height);

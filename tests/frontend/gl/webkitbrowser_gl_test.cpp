@@ -1,13 +1,15 @@
 // The browser over WebKitGTK on the virtual display, against a loopback HTTPS server: the page's
 // pixels reach the buffer the "web_browser" texture is filled from (written as a PNG beside the
 // test), typed characters reach the page (its script sends them back to the server),
-// and a page behind HTTP authentication is opened with the answer the map server relays. The
-// engine runs in a fresh process.
+// a page behind HTTP authentication is opened with the answer the map server relays, and a
+// killed web process ends the load and the next page starts a new one. The engine runs in a
+// fresh process.
 #include "frontend/webbrowser.h"
 
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -141,6 +144,32 @@ std::vector<Sent> takeSent() {
     return out;
 }
 
+// The web processes this process started (by name, among its descendants), killed with SIGKILL.
+int killWebProcesses() {
+    auto parentOf = [](int pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), {});
+        const size_t close = stat.rfind(')');
+        int ppid = 0;
+        if (close != std::string::npos) std::sscanf(stat.c_str() + close + 2, "%*c %d", &ppid);
+        return ppid;
+    };
+    int killed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const int pid = std::stoi(name);
+        if (readFile("/proc/" + name + "/comm").rfind("WebKitWebProces", 0) != 0) continue;
+        for (int p = parentOf(pid); p > 1; p = parentOf(p))
+            if (p == getpid()) {
+                kill(pid, SIGKILL);
+                ++killed;
+                break;
+            }
+    }
+    return killed;
+}
+
 int scenario(const std::string& folder) {
     const std::string cert = folder + "/cert.pem", key = folder + "/key.pem";
     run(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1"
@@ -233,15 +262,24 @@ int scenario(const std::string& folder) {
     pktFree(answer);
     const bool inside = frames([] { return near(pixelAt(400, 300), 0x22, 0xAA, 0x44); });
     say("secure page %s", inside ? "shown" : "missing");
+
+    // The web process killed: the client keeps running, the load ends, and the next page
+    // starts a new process.
+    const int killed = killWebProcesses();
+    const bool ended = frames([] { return webBrowserState().progress == 100; }, 10);
+    say("killed %d ended %d", killed, int(ended));
+    webBrowserGoto((base + "/").c_str());
+    const bool again = frames([] { return near(pixelAt(50, 50), 0x33, 0x66, 0xCC); });
+    say("page again %s", again ? "shown" : "missing");
     webBrowserShutdown();
     return 0;
 }
 
-constexpr char kTest[] = "WebKitBrowser.PagesTypingAndChallengesOverLoopbackHttps";
+constexpr char kTest[] = "WebKitBrowser.PagesTypingChallengesAndAKilledWebProcess";
 
 // The engine runs in a fresh process of its own: GTK starts once per process and keeps its
 // memory to the end (the process ends without the leak check).
-TEST(WebKitBrowser, PagesTypingAndChallengesOverLoopbackHttps) {
+TEST(WebKitBrowser, PagesTypingChallengesAndAKilledWebProcess) {
     ASSERT_TRUE(vtrSubsystemFrontend);
     if (vtrtest::inFreshProcess()) {
         const int code = scenario(std::getenv("VTR_WEBKIT_FOLDER"));
@@ -260,6 +298,9 @@ TEST(WebKitBrowser, PagesTypingAndChallengesOverLoopbackHttps) {
     EXPECT_NE(r.out.find("typed abc"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("challenge veraviri nonce-veraviri-7"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("secure page shown"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ended 1"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("killed 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("page again shown"), std::string::npos) << r.out;
 }
 
 }  // namespace
