@@ -26,7 +26,9 @@
 
 #include "app/input.h"
 #include "app/window.h"
+#include "app/startup.h"
 #include "app/subsystems.h"
+#include "file/conprint.h"
 #include "frontend/weblinks.h"
 #include "platform/web/webengine.h"
 #include "net/packet.h"
@@ -55,6 +57,7 @@ const char kPage[] =
 const char kSecure[] = "<html><body style='margin:0;background:#22aa44'>inside</body></html>";
 
 std::string g_typed;
+std::vector<std::string> g_lines;
 
 void serve(SoupServer*, SoupServerMessage* msg, const char* path, GHashTable* query, gpointer) {
     if (g_str_has_prefix(path, "/typed") && query)
@@ -265,12 +268,19 @@ int scenario(const std::string& folder) {
 
     // The web process killed: the client keeps running, the load ends, and the next page
     // starts a new process.
+    g_startupAccessLevel = 1;
+    conSetLinePrinter([](const char* line) { g_lines.push_back(line); });
     const int killed = killWebProcesses();
-    const bool ended = frames([] { return webBrowserState().progress == 100; }, 10);
+    const bool ended = frames([] {
+        for (const std::string& line : g_lines)
+            if (line.find("loadFinished: *canceled* ") != std::string::npos) return true;
+        return false;
+    }, 10);
     say("killed %d ended %d", killed, int(ended));
     webBrowserGoto((base + "/").c_str());
     const bool again = frames([] { return near(pixelAt(50, 50), 0x33, 0x66, 0xCC); });
-    say("page again %s", again ? "shown" : "missing");
+    const uint8_t* q = pixelAt(50, 50);
+    say("page again %s %d %d %d", again ? "shown" : "missing", q ? q[0] : -1, q ? q[1] : -1, q ? q[2] : -1);
     webBrowserShutdown();
     return 0;
 }
