@@ -232,6 +232,18 @@ TEST_F(WebLinks, ResetDataTakesALongLink) {
     EXPECT_TRUE(called);
 }
 
+// A server message of a 2-bit-selector value and a text, ready to read.
+Packet* valueAndText(uint32_t value, const char* text) {
+    Packet* p = pktCreate(__FILE__, __LINE__);
+    pktSendBitsAuto(p, value);
+    pktSendString(p, text);
+    return p;
+}
+Packet* readable(Packet* p) {
+    bsChangeMode(&p->stream, kBsModeRead);
+    return p;
+}
+
 // A challenge on the map-server path: command 179 with the request id, the account and the
 // challenge, as the server reads them.
 struct SentChallenge {
@@ -262,10 +274,7 @@ TEST_F(WebLinks, ChallengesRelayThroughTheMapServer) {
     EXPECT_TRUE(logged(" onVantaAuth: url: 'https://www.vtr.example/secure' challenge: 'nonce-1'"));
 
     // The answer arrives as map command 170: the browser is answered, the record freed.
-    Packet* p = pktCreate(__FILE__, __LINE__);
-    pktSendBitsAuto(p, 0);
-    pktSendString(p, "signed-answer");
-    bsChangeMode(&p->stream, kBsModeRead);
+    Packet* p = readable(valueAndText(0, "signed-answer"));
     commGameCmdHandler(SERVER_ACCOUNTSERVER_WYVREL_AUTH_KEY)(p, SERVER_ACCOUNTSERVER_WYVREL_AUTH_KEY);
     const std::string bytes(reinterpret_cast<const char*>(p->stream.data), p->stream.capacity);
     EXPECT_EQ(bytes.find("signed-answer"), std::string::npos) << "the answer stays in the packet";
@@ -331,11 +340,9 @@ TEST_F(WebLinks, UntrustedPagesAreRefused) {
 
 // The map server's token command hands the text on and leaves none of it in the packet.
 TEST_F(WebLinks, TheMapServersTokenIsWipedFromThePacket) {
-    Packet* p = pktCreate(__FILE__, __LINE__);
-    pktSendBitsAuto(p, 1700000000);
-    pktSendString(p, "clear-token-text");
+    Packet* p = valueAndText(1700000000, "clear-token-text");
     pktSendBitsPack(p, 1, 42);  // the next command's bits stay as they were
-    bsChangeMode(&p->stream, kBsModeRead);
+    readable(p);
     commGameCmdHandler(SERVER_ACCOUNTSERVER_CLIENTAUTH)(p, SERVER_ACCOUNTSERVER_CLIENTAUTH);
     const std::string bytes(reinterpret_cast<const char*>(p->stream.data), p->stream.capacity);
     EXPECT_EQ(bytes.find("clear-token-text"), std::string::npos);
@@ -378,18 +385,12 @@ TEST_F(WebLinks, ChallengesRelayThroughTheCharacterServer) {
     webAuthOnChallenge("nonce-db", "https://www.vtr.example/");
     EXPECT_EQ(commInputPacket()->stream.bitLength, 0u) << "nothing for the map server";
 
-    Packet* answer = pktCreate(__FILE__, __LINE__);
-    pktSendBitsAuto(answer, 0);
-    pktSendString(answer, "db-answer");
-    bsChangeMode(&answer->stream, kBsModeRead);
+    Packet* answer = readable(valueAndText(0, "db-answer"));
     dbReceiveCommand(answer, DBSERVER_WEB_AUTH_B);
     pktFree(answer);
     EXPECT_EQ(FakeWeb::get().take(), std::vector<std::string>{"authorize veraviri db-answer nonce-db"});
 
-    Packet* token = pktCreate(__FILE__, __LINE__);
-    pktSendBitsAuto(token, 0);
-    pktSendString(token, "db-digest");
-    bsChangeMode(&token->stream, kBsModeRead);
+    Packet* token = readable(valueAndText(0, "db-digest"));
     dbReceiveCommand(token, DBSERVER_WEB_AUTH_A);
     pktFree(token);
     EXPECT_NE(link(1).find("digest=db-digest"), std::string::npos);
