@@ -40,6 +40,9 @@ pkg_check_modules(VTR_GLEW QUIET IMPORTED_TARGET glew)
 vtr_require(VTR_GLEW_FOUND libglew-dev "GLEW")
 find_package(X11 QUIET)
 vtr_require(X11_FOUND libx11-dev "Xlib")
+# The embedded browser's engine (GTK 3, libsoup 3).
+pkg_check_modules(VTR_WEBKIT QUIET IMPORTED_TARGET webkit2gtk-4.1 libsoup-3.0)
+vtr_require(VTR_WEBKIT_FOUND libwebkit2gtk-4.1-dev "WebKitGTK 4.1")
 find_package(SDL2 QUIET)
 vtr_require(SDL2_FOUND libsdl2-dev "SDL2")
 set(OpenGL_GL_PREFERENCE GLVND)
@@ -65,6 +68,9 @@ if(VTR_BUILD_TESTS)
   # Tests read back the images the program writes with an independent reader.
   find_package(TIFF QUIET)
   vtr_require(TIFF_FOUND libtiff-dev "libtiff")
+  # Link escapes are checked against an independent URI parser.
+  pkg_check_modules(VTR_URIPARSER QUIET IMPORTED_TARGET liburiparser)
+  vtr_require(VTR_URIPARSER_FOUND liburiparser-dev "uriparser")
 endif()
 
 if(VTR_BUILD_TESTS OR VTR_BUILD_BENCH)

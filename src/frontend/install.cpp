@@ -15,6 +15,7 @@
 #include "frontend/serverlist.h"
 #include "frontend/slotcache.h"
 #include "frontend/useroptions.h"
+#include "frontend/webbrowser.h"
 #include "protocol/dbclient.h"
 #include "protocol/mapservices.h"
 #include "protocol/playercmds.h"
@@ -32,6 +33,8 @@ LoginStepHooks frontendStepHooks() {
     steps.charSelect = &charSelect;
     steps.visitorTransfer = &loginVisitorTransfer;
     steps.visitorTransferPending = &loginVisitorTransferPending;
+    steps.webBrowserClose = &webBrowserShutdown;
+    steps.webOpenUrl = &webOpenUrl;
     return steps;
 }
 
@@ -83,6 +86,7 @@ void frontendInstall() {
     quitInstall();
     optionsInstall();
     optionsWindowInstall();
+    webBrowserInstall();
 
     PlayerCmdServices player = commPlayerCmdServices();
     player.uiSkin = &uiSkin;

@@ -13,6 +13,7 @@
 #include "system/error.h"
 #include "system/strprintf.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -714,4 +715,20 @@ uint64_t pktCopyBitsAuto64_dbg(Packet* from, Packet* to, const char* file, int l
     pktStatsRecorded(to, [&] { pktSendBitsAuto64Raw(to, value = pktGetBitsAuto64(from)); },
              [&](uint32_t mark) { pktStatsCountValue64(kPktStatsBitsAuto64, to, mark, file, line, value); });
     return value;
+}
+
+uint32_t pktReadBitPosition(Packet* packet) { return bsGetCursorBitPosition(bsOf(packet)); }
+
+void pktWipeReadBits(Packet* packet, uint32_t fromBit) {
+    BitStream* bs = bsOf(packet);
+    const uint32_t end = std::min(bsGetCursorBitPosition(bs), bs->capacity * 8);
+    for (uint32_t bit = fromBit; bit < end;) {
+        if (bit % 8 == 0 && end - bit >= 8) {
+            bs->data[bit / 8] = 0;
+            bit += 8;
+        } else {
+            bs->data[bit / 8] &= uint8_t(~(1u << (bit % 8)));
+            ++bit;
+        }
+    }
 }

@@ -180,6 +180,10 @@ uint64_t pktGetBitsAuto64(Packet* packet);
 float pktGetUnitFloat6(Packet* packet);
 // Appends the string read to a growable string.
 void pktGetStringToEString(Packet* packet, char** estring);
+// Clears the bits read since fromBit (a cursor position) in the packet's buffer, so a secret
+// that was read leaves no copy there; the bits around them are kept.
+void pktWipeReadBits(Packet* packet, uint32_t fromBit);
+uint32_t pktReadBitPosition(Packet* packet);
 // Null for a null text and for an index the table has no live slot at; else the table's key,
 // or the text read, interned in the string cache.
 const char* pktGetIndexedString(Packet* packet, StashTable table);

@@ -780,3 +780,8 @@ void authSetTimeouts(double replySeconds, double connectSeconds) {
 void authSetServerPort(int port) {
     g_port = port > 0 ? port : kAuthServerPort;
 }
+
+void authSetLastAccountForTests(uint32_t accountId, const char* accountName) {
+    g_lastAccountId = accountId;
+    bufPrintf(g_lastAccountName, sizeof g_lastAccountName, "%s", accountName ? accountName : "");
+}

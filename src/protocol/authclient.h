@@ -253,6 +253,7 @@ void authServerListClear();
 // trailing blanks, at most 31 characters); kept across disconnections.
 uint32_t authLastAccountId();
 const char* authLastAccountName();
+void authSetLastAccountForTests(uint32_t accountId, const char* accountName);
 
 // ---- Seams ----
 

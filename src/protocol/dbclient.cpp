@@ -585,7 +585,6 @@ int dbReceiveCommand(Packet* p, int command) {
             const bool whole = !cutShort(p, command);
             if (whole) {
                 uiDbWebAuthReply(command == DBSERVER_WEB_AUTH_A, value, text);
-                if (g_hooks.webAuthReply) g_hooks.webAuthReply(command, value, text);
             }
             // A cut-short read answers a constant text, which is not the buffer to wipe.
             if (whole && command == DBSERVER_WEB_AUTH_A && text) std::memset(text, 0, std::strlen(text));

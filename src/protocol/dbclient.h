@@ -159,7 +159,6 @@ struct DbClientHooks {
     void (*listArrived)();                      // the character-select screen
     void (*slotCacheLoad)();                    // the local slot cache (after a list)
     void (*errorDialog)(const char* text);      // answered with dbAcknowledgeError
-    void (*webAuthReply)(int command, int value, const char* text);
     void (*reservationResult)(int first, int second);
     // The costume layer: its body-part count (0 without one: no parts are kept) and the unpacking
     // of a packed bone scale.

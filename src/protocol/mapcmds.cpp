@@ -173,8 +173,8 @@ constexpr const char* kNames[kServerCmdCount] = {
     "SERVER_AUCTION_BANNED_UPDATE",
     nullptr,  // reserved
     nullptr,  // reserved
-    nullptr,  // reserved
-    nullptr,  // reserved
+    "SERVER_ACCOUNTSERVER_CLIENTAUTH",
+    "SERVER_ACCOUNTSERVER_WYVREL_AUTH_KEY",
     nullptr,  // reserved
     nullptr,  // reserved
     "SERVER_FLASHBACK_LIST",

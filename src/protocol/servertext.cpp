@@ -15,6 +15,7 @@
 #include "file/conprint.h"
 #include "system/strprintf.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -183,8 +184,28 @@ void receivePopHelpN(Packet* packet, int) {
 }
 
 void receiveSupportKb(Packet* packet, int) {
-    gameCall(&GameCmdServices::supportArticle, int(pktGetBitsAuto(packet)));
+    const int id = int(pktGetBitsAuto(packet));
+    if (!packet->stream.errorFlags) gameCall(&GameCmdServices::supportArticle, id);
 }
+
+// The support page is the article list without an article.
+void receiveSupportHome(Packet*, int) { gameCall(&GameCmdServices::supportArticle, -1); }
+
+// The web token: handed on where it lies in the packet and wiped there, so no clear copy stays
+// in the receive buffer.
+// The web token and the signed answers: handed on from the string buffer, then wiped there and
+// in the packet's own bits, so no clear copy stays behind.
+void receiveWebSecret(Packet* packet, void (*GameCmdServices::*member)(int, const char*)) {
+    const int value = int(pktGetBitsAuto(packet));
+    const uint32_t from = pktReadBitPosition(packet);
+    char* text = const_cast<char*>(pktGetString(packet));
+    if (!packet->stream.errorFlags) gameCall(member, value, text);
+    if (text && !packet->stream.errorFlags) explicit_bzero(text, std::strlen(text));
+    pktWipeReadBits(packet, from);
+}
+
+void receiveClientAuth(Packet* packet, int) { receiveWebSecret(packet, &GameCmdServices::webAuthEncrypt); }
+void receiveAuthKey(Packet* packet, int) { receiveWebSecret(packet, &GameCmdServices::webAuthResponseReceived); }
 
 }  // namespace
 
@@ -212,6 +233,9 @@ void serverTextInstallHandlers() {
     commSetGameCmdHandler(SERVER_POPHELP_EVENT_HAPPENED_BY_TAG, &receivePopHelpTag);
     commSetGameCmdHandler(SERVER_SEND_POP_HELP_N, &receivePopHelpN);
     commSetGameCmdHandler(SERVER_SUPPORT_KB, &receiveSupportKb);
+    commSetGameCmdHandler(SERVER_SUPPORT_HOME, &receiveSupportHome);
+    commSetGameCmdHandler(SERVER_ACCOUNTSERVER_CLIENTAUTH, &receiveClientAuth);
+    commSetGameCmdHandler(SERVER_ACCOUNTSERVER_WYVREL_AUTH_KEY, &receiveAuthKey);
 }
 
 // ---- The answers

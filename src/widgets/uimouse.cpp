@@ -187,9 +187,11 @@ void mouseConsumeEvents() {
     mouseClearEvents();
 }
 
+int mouseWheelTurned() { return s_wheelForTests ? s_wheelForTests : inpWheel() - inpWheelAtFrameStart(); }
+
 float mouseScrollAmount() {
     if (svcOptions().get(kOptionDisableMouseScroll)) return 0;
-    const int turned = s_wheelForTests ? s_wheelForTests : inpWheel() - inpWheelAtFrameStart();
+    const int turned = mouseWheelTurned();
     const float speed = svcOptions().getf(kOptionMouseScrollSpeed);
     // The wheel counts positive away from the user.
     if (turned < 0) return speed;

@@ -55,6 +55,8 @@ void mouseClearEvents();
 void mouseConsumeEvents();
 
 float mouseScrollAmount();
+// The wheel's notches this frame, positive away from the user.
+int mouseWheelTurned();
 // A running id that never returns 0.
 int uiNextId();
 

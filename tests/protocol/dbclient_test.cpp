@@ -69,7 +69,6 @@ protected:
             .listArrived = [] { g_events.push_back("list arrived"); },
             .slotCacheLoad = [] { g_events.push_back("slot cache"); },
             .errorDialog = [](const char* text) { g_events.push_back(std::string("dialog ") + text); },
-            .webAuthReply = nullptr,
             .reservationResult = nullptr,
             .bodyPartCount = [] { return kBodyParts; },
             .unpackScale = [](uint32_t packed, float out[3]) { out[0] = out[1] = out[2] = float(packed); },

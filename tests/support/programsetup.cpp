@@ -12,12 +12,13 @@ const char* __tsan_default_options() { return "halt_on_error=1:second_deadlock_s
 #ifdef VTR_GL_TEST_PROGRAM
 // The leak checker's walk of dynamically loaded TLS blocks reads stale block records left by the
 // GL driver's modules and crashes at exit now and then; thread-local storage is not scanned as a
-// root, so the loader's own records (reachable only from there) are listed below.
+// root, so the loader's own records (reachable only from there) are listed below, as are GLib's
+// slice magazines (thread-local; GLib comes with the web engine).
 const char* __lsan_default_options() { return "use_tls=0"; }
 const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM-15.so\n"
            "leak:libglapi.so\nleak:libX11.so\nleak:libxcb.so\n"
-           "leak:_dl_map_object_deps\nleak:add_to_global_resize\nleak:_dl_new_object\n";
+           "leak:_dl_map_object_deps\nleak:add_to_global_resize\nleak:_dl_new_object\nleak:libglib-2.0.so\n";
 }
 #else
 const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libSDL2-2.0.so\n"; }
