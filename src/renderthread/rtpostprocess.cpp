@@ -111,9 +111,12 @@ void clearTo(const float* color) {
     api.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-// The destination of a pass: current, with its own viewport, projection and pass state.
+// The destination of a pass: current, with its own viewport, projection and pass state. The
+// pending texture environment goes first: applying it binds the last drawn model's textures,
+// which would replace the pass's sources.
 void enterTarget(PBuffer* t) {
     pbufferMakeCurrent(t);
+    rtApplyTexEnv();
     const PlatGlApi& api = gl();
     api.Viewport(0, 0, t->width, t->height);
     float m[16];
@@ -128,9 +131,10 @@ void enterTarget(PBuffer* t) {
 
 // A quad from (x0, y0) to (x1, y1) over unit 0's (s0, t0)-(s1, t1) and unit 1's (0, 0)-(1, 1).
 void texturedQuad(float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1) {
-    // x, y, unit 0's s, t and unit 1's s, t of each corner, counter-clockwise.
+    // x, y, unit 0's s, t and unit 1's s, t of each corner, clockwise: the window's front faces
+    // are clockwise with back faces culled, so the other winding draws nothing there.
     const float corners[4][6] = {
-        {x0, y0, s0, t0, 0, 0}, {x1, y0, s1, t0, 1, 0}, {x1, y1, s1, t1, 1, 1}, {x0, y1, s0, t1, 0, 1}};
+        {x0, y0, s0, t0, 0, 0}, {x0, y1, s0, t1, 0, 1}, {x1, y1, s1, t1, 1, 1}, {x1, y0, s1, t0, 1, 0}};
     const PlatGlApi& api = gl();
     api.Begin(GL_QUADS);
     for (const float* c : corners) {
@@ -299,7 +303,7 @@ void sampleLog() {
     WCW_DisableBlend();
     const PlatGlApi& api = gl();
     const float w = float(d->width), h = float(d->height);
-    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    const float corners[4][2] = {{0, 0}, {0, h}, {w, h}, {w, 0}};  // clockwise, as texturedQuad
     api.Begin(GL_QUADS);
     for (const auto& c : corners) {
         api.MultiTexCoord2fARB(GL_TEXTURE0_ARB, cs, ct);
@@ -395,6 +399,7 @@ void finalPass(PBuffer* scene, bool bloom, bool dof, bool desaturate) {
     rtWindowMakeCurrent();
     clearTo(nullptr);
     rdrSetup2DRendering();
+    rtApplyTexEnv();  // before the sources are bound, as in enterTarget
 
     bindSceneColor(scene, b.renderScaleFilter);
     PBuffer* adapted = target(s.previousAdapted);

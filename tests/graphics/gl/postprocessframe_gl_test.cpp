@@ -13,9 +13,11 @@
 #include "renderer/rdrfeatures.h"
 #include "renderer/rdrframe.h"
 #include "renderthread/rdrcmd.h"
+#include "renderthread/rtblend.h"
 #include "renderthread/rtcaps.h"
 #include "renderthread/rtpbuffer.h"
 #include "renderthread/rtpostprocess.h"
+#include "renderthread/rtquads.h"
 #include "renderthread/rtqueue.h"
 #include "renderthread/rtshader.h"
 #include "support/gl/glharness.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -126,6 +129,43 @@ TEST_F(PostprocessFrameGl, BloomPutsTheFramesSceneTargetIntoTheWindowWithAGlow) 
     EXPECT_NEAR(pixel(bloom, 4, 4)[0], pixel(plain, 4, 4)[0], 3);
     EXPECT_TRUE(vtrtest::matchesGolden("postprocess_frame_bloom", bloom, kGlWindowWidth, kGlWindowHeight));
     swap();
+}
+
+// The client's window state (clockwise front faces, back faces culled) and a model's textures
+// still pending in the texture environment when the chain starts: the chain's picture is the
+// scene's, not the window's clear colour or the model's texture.
+TEST_F(PostprocessFrameGl, TheChainKeepsTheScenesPixelsUnderTheClientsWindowState) {
+    VTR_SKIP_WITHOUT_GL();
+    if (!(rdr_caps.rdrCapsFlags & kRdrCapsFbo)) GTEST_SKIP() << "no frame-buffer objects";
+    rdrQueueCmd(RDRCMD_SET_DEFAULT_STATE);
+    rdrQueueFlush();
+    // Opaque green, a colour the scene does not have.
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 4; ++i) texels.insert(texels.end(), {0, 255, 0, 255});
+    const uint32_t modelTexture =
+        glTryCreateTexture(GL_TEXTURE_2D, GL_RGBA8, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    ASSERT_NE(modelTexture, 0u);
+    auto chainFrame = [&] {
+        for (int unit = 0; unit < 2; ++unit) rtTexBindUnit(modelTexture, unit);
+        return frame();
+    };
+    rdrFeaturesEnabled = 0;
+    const std::vector<uint8_t> plain = chainFrame();
+    swap();
+    for (const uint32_t features : {kGfxFeatureBloom, kGfxFeatureBloom | kGfxFeatureDof}) {
+        SCOPED_TRACE(features);
+        rdrFeaturesEnabled = features;
+        chainFrame();
+        swap();
+        const std::vector<uint8_t> post = chainFrame();
+        ASSERT_NE(gfxMainBufferScene(), nullptr);
+        EXPECT_GE(pixel(post, 64, 48)[0], 250) << "the square";
+        for (const auto& at : {std::array<int, 2>{4, 4}, std::array<int, 2>{kGlWindowWidth - 4, kGlWindowHeight - 4}})
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(pixel(post, at[0], at[1])[c], pixel(plain, at[0], at[1])[c], 12)
+                    << "the background at " << at[0] << ", " << at[1] << ", channel " << c;
+        swap();
+    }
 }
 
 }  // namespace
