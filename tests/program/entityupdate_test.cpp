@@ -80,6 +80,16 @@ protected:
         fileResetForTests();
         Program::TearDown();
     }
+    // The scene entered and the one entity update read, with the server values the link knows
+    // from an earlier session of the process.
+    bool receiveTheUpdate() {
+        server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+        server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+        if (!commConnectMapserver("127.0.0.1", server.port(), kCookie) || !commRequestScene(1)) return false;
+        server.send(SERVER_UPDATE, &updateMessage);
+        frame(server);
+        return true;
+    }
     maptest::MapServer server;
     CharacterClass hero_{};
     CharacterOrigin origin_{};
@@ -87,13 +97,7 @@ protected:
 
 TEST_F(EntityUpdateSession, EveryFieldIsReadAndEachEntityWearsItsLook) {
     ASSERT_EQ(bodyPartCount(), 2);
-    // The server values the link knows from an earlier session of the process.
-    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
-    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
-    ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
-    ASSERT_TRUE(commRequestScene(1));
-    server.send(SERVER_UPDATE, &updateMessage);
-    frame(server);
+    ASSERT_TRUE(receiveTheUpdate());
 
     // The game command behind the body was read: the body ended where it was written to end.
     bool arrived = false;
@@ -145,12 +149,7 @@ TEST_F(EntityUpdateSession, EveryFieldIsReadAndEachEntityWearsItsLook) {
 // In the game modes the graphics frame gives the entities their per-frame pass: the own player,
 // always seen, is counted as drawn and is animated in that frame.
 TEST_F(EntityUpdateSession, TheGraphicsFrameGivesTheEntitiesTheirPass) {
-    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
-    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
-    ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
-    ASSERT_TRUE(commRequestScene(1));
-    server.send(SERVER_UPDATE, &updateMessage);
-    frame(server);
+    ASSERT_TRUE(receiveTheUpdate());
     Entity* me = entFromId(kPlayerId);
     ASSERT_NE(me, nullptr);
     ASSERT_EQ(entPlayerPtr(), me);
