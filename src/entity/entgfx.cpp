@@ -238,6 +238,13 @@ void entUpdateAimPitch(Entity* e) {
     for (int i = 0; i < 2; ++i) d->pitch[i] = approach(d->pitch[i], goal[i], rate * left[i] / total * TIMESTEP);
 }
 
+void entFreeSimpleShadow(Entity* e) {
+    EntSeqData* d = entSeqData(e->seq);
+    if (!d || !d->shadowNode) return;
+    if (entSvcDraw().splatFree) entSvcDraw().splatFree(d->shadowNode);
+    d->shadowNode = nullptr;
+}
+
 void entUpdateSimpleShadow(Entity* e, float camDist) {
     EntSeqData* d = entSeqData(e->seq);
     if (!d) return;
@@ -245,8 +252,7 @@ void entUpdateSimpleShadow(Entity* e, float camDist) {
     const EntDrawServices& draw = entSvcDraw();
     const bool on = t && t->shadowType == 1 && draw.simpleShadows && draw.simpleShadows() && gameState() == kGameStatePlay;
     if (!on) {
-        if (d->shadowNode && draw.splatFree) draw.splatFree(d->shadowNode);
-        d->shadowNode = nullptr;
+        entFreeSimpleShadow(e);
         return;
     }
     const EntSeqMove* move = entSeqMove(e->seq, d->curMove);

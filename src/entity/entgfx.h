@@ -24,6 +24,8 @@ int entClientUpdateVisibility(Entity* e, float focusDistance, const Vec3 camPos,
 int entVisibilityTest(Entity* e, float focusDistance, const Vec3 camPos, bool isPlayer, bool* occluded);
 int entAlpha(Entity* e, float focusDistance);
 void entUpdateSimpleShadow(Entity* e, float cameraDistance);
+// The ground shadow of the entity's sequencer unlinked and freed; it does not outlive the body.
+void entFreeSimpleShadow(Entity* e);
 Entity* entFindAtPos(const Vec3 pos);
 // The aim pitch values of one frame (moves flagged to pitch at their target).
 void entUpdateAimPitch(Entity* e);

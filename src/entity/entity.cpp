@@ -9,6 +9,7 @@
 #include "core/stashtable.h"
 #include "entity/entclient.h"
 #include "entity/entcoll.h"
+#include "entity/entgfx.h"
 #include "entity/entmotion.h"
 #include "entity/entnetfx.h"
 #include "entity/entplayer.h"
@@ -196,6 +197,7 @@ bool entSetMatChecked(Entity* e, const Mat4 mat) {
 void entSetSeq(Entity* e, SeqInst* seq) {
     SeqInst* old = e->seq;
     if (old == seq) return;
+    entFreeSimpleShadow(e);
     if (entSvcAnimation().seqReplace) entSvcAnimation().seqReplace(e, old, seq);
     e->seq = seq;
     // The collision capsule is the new body's.

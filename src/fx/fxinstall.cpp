@@ -217,4 +217,5 @@ void fxInstall() {
     steps.fxFreeDeferredLighting = &fxFreeDeferredLighting;
     steps.fxUpdateDebris = &fxUpdateDebris;
     steps.fxDebrisFreeAll = &fxDebrisFreeAll;
+    steps.fxDeleteAll = &fxDeleteAll;
 }

@@ -14,6 +14,9 @@
 #include "anim/trick.h"
 #include "app/cmdgamevars.h"
 #include "app/mainloop.h"
+#include "entity/dooranim.h"
+#include "entity/entgfx.h"
+#include "entity/entparts.h"
 #include "entity/entclientsvc.h"
 #include "entity/entity.h"
 #include "entity/entseq.h"
@@ -461,6 +464,16 @@ void entGfxInstall() {
     gfxFrameSteps().gfxTreeTraverse = [] {
         gfxTreeAddVisibleNodes(gfxTreeCharacters()->root, &gfxFrameCamera().viewMatrix[0][0]);
     };
+
+    // The entities' own passes of a view: visibility, fading and animation; outside the game
+    // modes the recharge countdown the entity frame would otherwise run; the door fade.
+    GfxFrameSteps& steps = gfxFrameSteps();
+    steps.entClientProcessVisibility = &entClientGfxUpdateAll;
+    steps.powerRechargeUpdate = [](float seconds) {
+        Entity* player = entPlayerPtr();
+        if (player && player->powerInfo && entParts().powerInfoTick) entParts().powerInfoTick(player->powerInfo, seconds);
+    };
+    steps.screenFadeDisplay = &dooranim_DrawFade;
 
     static GfxTreeServices tree;
     if (const GfxTreeServices* current = gfxTreeServices()) tree = *current;

@@ -2,14 +2,19 @@
 // that walk the world and drive the render tree, and what the lower subsystems ask of the walk.
 #include "anim/gfxtree.h"
 #include "anim/trick.h"
+#include "app/cmdgamevars.h"
 #include "entity/entclientsvc.h"
 #include "graphics/frustum.h"
 #include "graphics/gfxframe.h"
 #include "graphics/gfxview.h"
 #include "graphics/groupdraw.h"
+#include "graphics/sky.h"
 #include "renderer/rdrtarget.h"
 #include "renderer/rendertree.h"
 #include "renderer/rtreeview.h"
+#include "renderer/stencilshadow.h"
+#include "renderer/texlib.h"
+#include "renderer/treewalk.h"
 #include "world/worldreceive.h"
 #include "world/worldservices.h"
 
@@ -51,6 +56,13 @@ void gfxWorldInstall() {
         groupDrawWorld(cam.cameraMatrix, cam.viewMatrix);
     };
     steps.swapModelLists = &rendertreeSwapLists;
+    // Every view starts with empty matrix and entity-light pools.
+    steps.entLightReset = &rendertreeResetPools;
+    steps.shadowLightDir = [] { shadowLightDir(sun_light.direction, &gfxFrameCamera().viewMatrix[0][0]); };
+    // The darkening only follows volumes that were drawn: shadow mode 1, no stipple ramp in the
+    // stencil buffer and a shadow strong enough to see.
+    steps.stencilShadowFinish = [] { stencilShadowFinishIfOn(g_gameVars.shadowMode); };
+    steps.texUnloadUnused = &texUnloadByBudget;
     steps.sortModels = &sortModels;
     steps.drawSortedModels = [](int pass, Viewport* viewport, int, bool) {
         const RdrTreeView& v = rdrTreeView();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/renderqueue.h"
 #include "app/services.h"
 #include "character/character.h"
 #include "character/classes.h"
@@ -16,16 +17,19 @@
 #include "costume/costume.h"
 #include "costume/costumemenu.h"
 #include "entity/clientload.h"
+#include "entity/entgfx.h"
 #include "entity/entplayer.h"
 #include "entity/entseq.h"
 #include "entity/initclient.h"
 #include "entity/motion.h"
 #include "file/conprint.h"
 #include "file/file.h"
+#include "graphics/gfxframe.h"
 #include "hud/trays.h"
 #include "program.h"
 #include "protocol/mapcmds.h"
 #include "support/ownplayerupdate.h"
+#include "../graphics/queuerecorder.h"
 
 namespace {
 
@@ -76,6 +80,16 @@ protected:
         fileResetForTests();
         Program::TearDown();
     }
+    // The scene entered and the one entity update read, with the server values the link knows
+    // from an earlier session of the process.
+    bool receiveTheUpdate() {
+        server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
+        server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
+        if (!commConnectMapserver("127.0.0.1", server.port(), kCookie) || !commRequestScene(1)) return false;
+        server.send(SERVER_UPDATE, &updateMessage);
+        frame(server);
+        return true;
+    }
     maptest::MapServer server;
     CharacterClass hero_{};
     CharacterOrigin origin_{};
@@ -83,13 +97,7 @@ protected:
 
 TEST_F(EntityUpdateSession, EveryFieldIsReadAndEachEntityWearsItsLook) {
     ASSERT_EQ(bodyPartCount(), 2);
-    // The server values the link knows from an earlier session of the process.
-    server.shortcuts = {{1, "neterrorcorrection"}, {2, "speed_scale"}, {3, "notimeout"}, {4, "client_pos_id"}};
-    server.types = {{1, "i"}, {2, "f"}, {3, "i"}, {4, "i"}};
-    ASSERT_TRUE(commConnectMapserver("127.0.0.1", server.port(), kCookie));
-    ASSERT_TRUE(commRequestScene(1));
-    server.send(SERVER_UPDATE, &updateMessage);
-    frame(server);
+    ASSERT_TRUE(receiveTheUpdate());
 
     // The game command behind the body was read: the body ended where it was written to end.
     bool arrived = false;
@@ -136,6 +144,29 @@ TEST_F(EntityUpdateSession, EveryFieldIsReadAndEachEntityWearsItsLook) {
         ASSERT_NE(e->motion, nullptr);
         EXPECT_GT(e->motion->capsule.range, 0) << e->name << ": the capsule of its sequencer";
     }
+}
+
+// In the game modes the graphics frame gives the entities their per-frame pass: the own player,
+// always seen, is counted as drawn and is animated in that frame.
+TEST_F(EntityUpdateSession, TheGraphicsFrameGivesTheEntitiesTheirPass) {
+    ASSERT_TRUE(receiveTheUpdate());
+    Entity* me = entFromId(kPlayerId);
+    ASSERT_NE(me, nullptr);
+    ASSERT_EQ(entPlayerPtr(), me);
+    EntSeqData* d = entSeqData(me->seq);
+    ASSERT_NE(d, nullptr);
+    d->lastFrameAnimated = -1;
+    const FrameValues saved = g_frame;
+    g_frame.gameState = kGameModePlay;
+    gfxtest::queueRecorderStart();
+    svcGraphics().updateFrame();
+    gfxtest::queueRecorderTake([](int, const unsigned char*, std::size_t) {});
+    gfxtest::queueRecorderStop();
+    renderQueueFrameDone();  // what the render thread says once it has shown the frame
+    g_frame = saved;
+    EXPECT_EQ(d->visibility, kEntVisible);
+    EXPECT_EQ(d->lastFrameAnimated, gfxFrameNumber());
+    EXPECT_GE(entGfxFrame().drawn, 1);
 }
 
 // The map's first full update, as far as the stand-in writes it: the entities and the start of

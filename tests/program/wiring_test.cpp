@@ -111,6 +111,7 @@
 #include "app/keymap.h"
 #include "frontend/optionswindow.h"
 #include "app/mainloop.h"
+#include "app/renderqueue.h"
 #include "app/pophelp.h"
 #include "app/services.h"
 #include "character/charlinks.h"
@@ -142,7 +143,9 @@
 #include "entity/dooranim.h"
 #include "entity/entclientsvc.h"
 #include "entity/entlooksvc.h"
+#include "entity/entgfx.h"
 #include "entity/entparts.h"
+#include "entity/entplayer.h"
 #include "entity/entplayerfull.h"
 #include "entity/entseq.h"
 #include "entity/entservices.h"
@@ -182,6 +185,7 @@
 #include "renderer/rdrfeatures.h"
 #include "renderthread/rtpbuffer.h"
 #include "graphics/gfxsettings.h"
+#include "graphics/sky.h"
 #include "renderer/texlib.h"
 #include "renderthread/rdrcmd.h"
 #include "renderer/treewalk.h"
@@ -378,6 +382,7 @@ const Table kTables[] = {
     TABLE(ReflectionDebugHooks, &reflectionDebugHooks(), kFromSnapshot),
     TABLE(RtClothHooks, &rtClothHooks(), kFromSnapshot),
     TABLE(RdrClothServices, &rdrClothServices(), kFromSnapshot),
+    TABLE(GfxFrameSteps, &gfxFrameSteps(), kFromSnapshot),
     TABLE(GfxUpperHooks, &gfxUpperHooks(), kFromSnapshot),
     TABLE(AtlasUiHooks, &atlasUiHooks(), kFromSnapshot),
     TABLE(CameraHooks, &camHooks(), kFromSnapshot),
@@ -452,6 +457,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"renderer", "text-on-texture editor"},
     {"renderer", "debug primitives"},
     {"renderer", "performance tests"},
+    {"renderer", "main view and stencil set-up"},  // the window view's set-up and the stencil state's first use
     {"graphics", "floater scales"},         // the defaults of floating combat text
     {"graphics", "screenshots and debug views"},
     {"graphics", "special camera modes"},  // the zoom-limit modes, the overhead view, their per-map values
@@ -461,6 +467,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"graphics", "image server mode"},
     {"entity", "helper status"},  // the player record carries no helper status yet
     {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
+    {"entity", "status and collision overlays"},  // the connection status texts, the capsules drawn
     {"world", "map kinds"},       // no map kind or question flag is kept yet
     {"costume", "body-part exclusion flag"},
     {"anim", "sequencer stance bits"},  // no state record carries a stance list yet  // body parts carry no flag that keeps them out of costume-set matching
@@ -2347,6 +2354,58 @@ const Row kRows[] = {
     ROW(AtlasUiHooks, sprite, "ui"),
     ROW(AtlasUiHooks, mousePos, "ui"),
     ROW(AtlasUiHooks, skinVariant, "ui"),
+    // ---- graphics/gfxframe.h: the frame's steps, by the subsystem whose work each one runs
+    ROW(GfxFrameSteps, cubemapUpdate, "renderer"),
+    ROW(GfxFrameSteps, updateReflections, "renderer"),
+    ROW(GfxFrameSteps, renderSecondaryViewports, "graphics"),
+    ROW(GfxFrameSteps, swayUpdate, "graphics"),
+    ROW(GfxFrameSteps, sunVisible, "graphics"),
+    ROW(GfxFrameSteps, frameGrab, "renderer"),
+    ROW(GfxFrameSteps, frameGrabShow, "renderer"),
+    LATER(GfxFrameSteps, dumpBuffers, "graphics", "screenshots and debug views"),
+    ROW(GfxFrameSteps, texUnloadUnused, "renderer"),
+    ROW(GfxFrameSteps, fxFreeDeferredLighting, "fx"),
+    ROW(GfxFrameSteps, lightingWorldRefresh, "graphics"),
+    LATER(GfxFrameSteps, miniTrackersCleanup, "graphics", "texture swaps and mini trackers"),
+    ROW(GfxFrameSteps, loadUpdateFinish, "graphics"),
+    ROW(GfxFrameSteps, loadScreenDraw, "graphics"),
+    ROW(GfxFrameSteps, loadScreenLeave, "graphics"),
+    ROW(GfxFrameSteps, loadScreenUp, "graphics"),
+    ROW(GfxFrameSteps, loadScreenBrowsing, "graphics"),
+    ROW(GfxFrameSteps, shadowMapDebug, "renderer"),
+    LATER(GfxFrameSteps, netStatusDisplay, "entity", "status and collision overlays"),
+    ROW(GfxFrameSteps, screenFadeDisplay, "entity"),
+    ROW(GfxFrameSteps, entLightReset, "renderer"),
+    ROW(GfxFrameSteps, makeTargetCurrent, "renderer"),
+    ROW(GfxFrameSteps, mainBufferMakeCurrent, "graphics"),
+    ROW(GfxFrameSteps, mainBufferInit, "graphics"),
+    ROW(GfxFrameSteps, mainBufferDelete, "graphics"),
+    ROW(GfxFrameSteps, mainBufferTarget, "graphics"),
+    ROW(GfxFrameSteps, floatColorChanged, "graphics"),
+    ROW(GfxFrameSteps, shadowLightDir, "renderer"),
+    LATER(GfxFrameSteps, stencilShadowInit, "renderer", "main view and stencil set-up"),
+    ROW(GfxFrameSteps, groupDrawWorld, "graphics"),
+    ROW(GfxFrameSteps, sortVisTrays, "graphics"),
+    ROW(GfxFrameSteps, entClientProcessVisibility, "entity"),
+    ROW(GfxFrameSteps, powerRechargeUpdate, "character"),
+    ROW(GfxFrameSteps, fxRunEngine, "fx"),
+    ROW(GfxFrameSteps, fxUpdateDebris, "fx"),
+    ROW(GfxFrameSteps, particlesUpdate, "fx"),
+    LATER(GfxFrameSteps, entCollisionDebugDraw, "entity", "status and collision overlays"),
+    ROW(GfxFrameSteps, gfxTreeTraverse, "renderer"),
+    ROW(GfxFrameSteps, swapModelLists, "renderer"),
+    ROW(GfxFrameSteps, sortModels, "renderer"),
+    LATER(GfxFrameSteps, mainViewSetup, "renderer", "main view and stencil set-up"),
+    ROW(GfxFrameSteps, drawSky, "graphics"),
+    ROW(GfxFrameSteps, drawSortedModels, "renderer"),
+    ROW(GfxFrameSteps, ambientOcclusion, "graphics"),
+    ROW(GfxFrameSteps, drawReflectionQuads, "renderer"),
+    ROW(GfxFrameSteps, stencilShadowFinish, "renderer"),
+    ROW(GfxFrameSteps, partDrawAllSystems, "fx"),
+    ROW(GfxFrameSteps, sunGlowApply, "graphics"),
+    LATER(GfxFrameSteps, texWordsPixelsPerSecond, "renderer", "text-on-texture layouts"),
+    ROW(GfxFrameSteps, fxDeleteAll, "fx"),
+    ROW(GfxFrameSteps, fxDebrisFreeAll, "fx"),
     ROW(GfxUpperHooks, calcScreenScaleOffset, "ui"),
     ROW(GfxUpperHooks, drawStuffOnEntities, "hud"),
     ROW(GfxUpperHooks, fontRender, "renderer"),
@@ -3140,6 +3199,82 @@ TEST(Wiring, TheShellsFramePostprocessesTheSceneTargetAndAsksForOcclusion) {
     g_frame = savedFrame;
 }
 
+// A view of the shell's frame runs the steps its owners fill: it starts with empty entity-light
+// and matrix pools, gives the entities their graphics pass in the game modes and counts the
+// player's recharge down outside them, and its 2-D stage runs the door fade, which a frame
+// without a map link clears.
+TEST(Wiring, TheFramesViewRunsTheStepsItsOwnersFill) {
+    appInstallProgram();
+    const FrameValues savedFrame = g_frame;
+    const float savedStep = frameTimeStep;
+    Entity* player = entCreate();
+    ASSERT_NE(player, nullptr);
+    entInitPlayerVars(kEntKindPlayer, player);
+    playerSetEnt(player);
+    ASSERT_NE(player->powerInfo, nullptr);
+    powerInfo_SetRecharge(player->powerInfo, 0, 1, 2, 1.0f);
+
+    struct Case {
+        int gameState;
+        float rechargeLeft;  // after one frame that follows a frame of half a second
+        int drawn;           // the entity pass's count; -1 when it did not run
+    };
+    for (const Case c : {Case{0, 0.5f, -1}, Case{kGameModePlay, 0.5f, 0}}) {
+        g_frame.gameState = c.gameState;
+        frameTimeStep = 15;
+        entGfxFrame().drawn = -1;
+        ASSERT_NE(entLightAlloc(), nullptr);
+        dooranim_SetFade(60);
+        gfxtest::queueRecorderStart();
+        svcGraphics().updateFrame();
+        gfxtest::queueRecorderTake([](int, const unsigned char*, std::size_t) {});
+        gfxtest::queueRecorderStop();
+        renderQueueFrameDone();  // what the render thread says once it has shown the frame
+        const PowerRechargeTimer* t = powerInfo_FindRecharge(player->powerInfo, 0, 1, 2);
+        ASSERT_NE(t, nullptr) << c.gameState;
+        EXPECT_FLOAT_EQ(t->fRechargeLeft, c.rechargeLeft) << c.gameState;
+        EXPECT_EQ(entGfxFrame().drawn, c.drawn) << c.gameState;
+        EXPECT_EQ(entLightPoolCount(), 0) << c.gameState;
+        EXPECT_EQ(dooranim_CurrentFade(), 0) << c.gameState;
+    }
+    frameTimeStep = savedStep;
+    g_frame = savedFrame;
+    gfxPassesReset();
+    playerSetEnt(nullptr);
+    entResetForTests();
+}
+
+// The stencil light comes down at 45 degrees from the sun's side while the sun stands high, and
+// the stencil shadows are darkened only in shadow mode 1.
+TEST(Wiring, TheFramesStencilShadowStepsAreTheRenderers) {
+    appInstallProgram();
+    const Vec4 savedSun = {sun_light.direction[0], sun_light.direction[1], sun_light.direction[2], sun_light.direction[3]};
+    Mat4 savedView;
+    std::memcpy(savedView, gfxFrameCamera().viewMatrix, sizeof savedView);
+    setVec3(sun_light.direction, 0.6f, 0.8f, 0.0f);
+    identityMat4(gfxFrameCamera().viewMatrix);
+    gfxFrameSteps().shadowLightDir();
+    const float k = std::sqrt(0.5f);
+    EXPECT_NEAR(shadowLight().dir[0], -k, 1e-5f);
+    EXPECT_NEAR(shadowLight().dir[1], -k, 1e-5f);
+    EXPECT_NEAR(shadowLight().dir[2], 0.0f, 1e-5f);
+    EXPECT_NEAR(shadowLight().dirView[0], -k, 1e-5f);
+    copyVec4(sun_light.direction, savedSun);
+    std::memcpy(gfxFrameCamera().viewMatrix, savedView, sizeof savedView);
+
+    const int savedMode = g_gameVars.shadowMode;
+    for (const int mode : {1, 2}) {
+        g_gameVars.shadowMode = mode;
+        int finishes = 0;
+        gfxtest::queueRecorderStart();
+        gfxFrameSteps().stencilShadowFinish();
+        gfxtest::queueRecorderTake([&finishes](int id, const unsigned char*, std::size_t) { finishes += id == RDRCMD_STENCIL_SHADOW_FINISH; });
+        gfxtest::queueRecorderStop();
+        EXPECT_EQ(finishes, mode == 1 ? 1 : 0) << "shadow mode " << mode;
+    }
+    g_gameVars.shadowMode = savedMode;
+}
+
 // The shell's and the game start's scene reset are the graphics frame's: the render thread's
 // default state is restored and the default scene is the world's scene again.
 TEST(Wiring, TheSceneResetLoadsTheDefaultScene) {
@@ -3530,6 +3665,16 @@ TEST(Wiring, EffectsLoadAndRunThroughTheLowerTables) {
     EXPECT_FALSE(seq.fxExists(fromWorld));
     seq.fxDelete(seq.fxCreate(&sp), true);
     EXPECT_EQ(fxLiveCount(), 0);
+    // The frame's scene reset deletes whatever still lives.
+    seq.fxCreate(&sp);
+    seq.fxCreate(&sp);
+    ASSERT_EQ(fxLiveCount(), 2);
+    gfxtest::queueRecorderStart();
+    svcGraphics().resetScene();
+    gfxtest::queueRecorderTake([](int, const unsigned char*, std::size_t) {});
+    gfxtest::queueRecorderStop();
+    EXPECT_EQ(fxLiveCount(), 0);
+    sceneResetForTests();
     gfxFrameSteps().fxFreeDeferredLighting();
     frameTimeStep = savedStep;
     fxInfoFreeAll();
