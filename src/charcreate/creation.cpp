@@ -253,12 +253,15 @@ int creationStepIndex(int menu) {
 void creationGoToStep(int menu) {
     CreationStep* r = stepRow(creationStepIndex(menu));
     if (!r) return;
-    redirectClear();
-    if (!r->canEnter || r->canEnter(1)) {
+    // Only a refusal lists its reasons anew, so a step entered from the redirect screen keeps
+    // the reasons that point at its controls.
+    if (!r->canEnter || r->canEnter(0)) {
         run(r->onEnter);
         start_menu(menu);
         return;
     }
+    redirectClear();
+    r->canEnter(1);
     if (creationNavMode == kNavNew) {
         creation().redirectTarget = menu;
         start_menu(MENU_REDIRECT);

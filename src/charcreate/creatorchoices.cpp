@@ -315,7 +315,10 @@ bool archetypeRatingStep() {
     for (RatingBar& b : g.bars) {
         if (b.value == b.target || b.step == 0) continue;
         const float next = b.value + b.step;
-        b.value = (b.step > 0 ? next >= b.target : next <= b.target) ? b.target : next;
+        // Within half a step counts as there, so twenty steps arrive whatever the rounding.
+        const bool there = (b.step > 0 ? next >= b.target : next <= b.target) ||
+                           std::fabs(b.target - next) < std::fabs(b.step) * 0.5f;
+        b.value = there ? b.target : next;
         moved = true;
     }
     return moved;

@@ -58,12 +58,21 @@ void piece(const char* name, uint32_t colour, float x, float y, float z, float x
     displaySpriteClippedUnscaled(colour, art(name), x, y, z, xs, ys);
 }
 
-// The loop sound of a drag: on while the dragged part moves, the channel silenced once it stops.
-void dragSound(float* last, float now, int channel, bool dragging) {
-    if (dragging && std::fabs(now - *last) > kSoundMove) creatorPlayOn("N_Slider_loop", channel);
-    else if (std::fabs(now - *last) > 0 || !dragging) creatorSilenceChannel(channel);
+// The loop sound of a drag: on while the dragged part moves, the channel silenced once it stops
+// or is let go.
+void dragSound(float* last, bool* playing, float now, int channel, bool dragging) {
+    const bool moving = dragging && std::fabs(now - *last) > kSoundMove;
+    if (moving) {
+        creatorPlayOn("N_Slider_loop", channel);
+        *playing = true;
+    } else if (*playing) {
+        creatorSilenceChannel(channel);
+        *playing = false;
+    }
     *last = now;
 }
+
+bool g_knobPlaying = false, g_nodePlaying = false;
 
 }  // namespace
 
@@ -280,7 +289,7 @@ float drawScrollKnobBar(float x, float y, float z, float length, float position)
         uiMouseBlock = uiMouseBlockPrev = 1;
     }
     const float out = std::clamp(half > 0 ? -(knobY - y) / half : 0.0f, -1.0f, 1.0f);
-    if (g_drag.knob || g_drag.lastKnob != out) dragSound(&g_drag.lastKnob, out, kKnobChannel, g_drag.knob);
+    dragSound(&g_drag.lastKnob, &g_knobPlaying, out, kKnobChannel, g_drag.knob);
     const bool lit = hovered || g_drag.knob;
     displaySpriteAnchored(lit ? kWhite : 0xFFFFFFCCu, knob, x, knobY, z + 1, (lit ? 0.85f : 0.8f) * sx,
                           (lit ? 0.85f : 0.8f) * sy, kAnchorCentre, kAnchorCentre);
@@ -322,14 +331,14 @@ float drawSliderNode(float leftX, float y, float z, float scale, float trackLeng
         if (g_drag.node == node) {
             if (!leftHeld()) {
                 g_drag.node = -1;
-                creatorSilenceChannel(kNodeChannel);
+                dragSound(&g_drag.lastNode, &g_nodePlaying, v, kNodeChannel, false);
             } else {
                 centre = std::clamp(mouseX() - g_drag.nodeGrab, start, start + span);
             }
         }
     }
     v = span > 0 ? std::clamp((centre - start) / span * 2 - 1, -1.0f, 1.0f) : v;
-    if (g_drag.node == node && node >= 0) dragSound(&g_drag.lastNode, v, kNodeChannel, true);
+    if (g_drag.node == node && node >= 0) dragSound(&g_drag.lastNode, &g_nodePlaying, v, kNodeChannel, true);
     if (value) *value = v;
     const bool lit = hovered || (node >= 0 && g_drag.node == node);
     const uint32_t tint = node < 0 ? 0x046ECA00u : 0xFFFFFF00u;
@@ -455,4 +464,7 @@ void drawTripleSlider(float x, float y, float scale, float values[3], const char
                        firstNode < 0 ? -1 : firstNode + i);
 }
 
-void creatorFramesResetForTests() { g_drag = CreatorDragState{false, 0, -1, 0, 0, 0}; }
+void creatorFramesResetForTests() {
+    g_drag = CreatorDragState{false, 0, -1, 0, 0, 0};
+    g_knobPlaying = g_nodePlaying = false;
+}

@@ -214,6 +214,8 @@ TEST_F(Creation, ANextStepAndTheLastStepQuestionFollowTheTable) {
     menu(MENU_COSTUME);
     creationNextStep();
     EXPECT_EQ(menuRequested(), MENU_POWER_CUST);
+    menu(MENU_POWER_CUST);
+    redirectKeep();  // the reasons of the power step go on any other screen
     EXPECT_TRUE(redirectList().empty());
     menu(MENU_REGISTER);
     EXPECT_EQ(creationIsLastStep(), 1);
