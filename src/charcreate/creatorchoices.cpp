@@ -27,7 +27,7 @@
 #include "entity/entity.h"
 #include "entity/initclient.h"
 #include "font/smf.h"
-#include "movement/player.h"
+#include "entity/entclient.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
@@ -381,7 +381,7 @@ void archetypeLeave() {
     }
     if (cls != s.appliedClass) {
         if (s.appliedClass) creationResetPowers();
-        Entity* e = playerPtr();
+        Entity* e = entPlayerPtr();
         if (cls && e && e->pchar) character_Create(e->pchar, e, originOf(s.origin), cls);
         s.appliedClass = cls;
     }

@@ -23,7 +23,7 @@
 #include "font/smf.h"
 #include "font/smfselect.h"
 #include "graphics/atlas.h"
-#include "movement/player.h"
+#include "entity/entclient.h"
 #include "protocol/dbclient.h"
 #include "system/timing.h"
 #include "ui/screenscale.h"
@@ -99,7 +99,7 @@ void setOptions(int form) {
 
 // The player's title words before the name, as the character list shows them.
 std::string fullName() {
-    Entity* e = playerPtr();
+    Entity* e = entPlayerPtr();
     if (!e) return "";
     std::string out;
     auto add = [&out](const char* word) {
@@ -156,7 +156,7 @@ int titleCount() {
 
 void applyTitle(int index) {
     BaseTitle t{};
-    Entity* e = playerPtr();
+    Entity* e = entPlayerPtr();
     if (!e || !e->pl || !titleAt(index, &t)) return;
     utf8CopyWhole(e->pl->titlePrefix, sizeof e->pl->titlePrefix, t.title);
     e->nameGender = t.gender;
