@@ -125,22 +125,20 @@ void sendCheck(const char* name) {
 }
 
 AtlasTex* art(const char* name) { return uiArt(name); }
-float texW(const AtlasTex* t) { return t ? float(t->width) : 0.0f; }
-float texH(const AtlasTex* t) { return t ? float(t->height) : 0.0f; }
 
 // The bar behind the text: gold halves fading out from the centre, the rounded ends, the line.
 void drawBar(float cx, float y, float half, uint32_t colour, float sx, float sy) {
     AtlasTex* white = art("white");
     AtlasTex* tip = art("checkname_circletip");
     AtlasTex* mid = art("checkname_circlemid");
-    const float th = texH(tip), tw = texW(tip);
-    displaySpriteCorners(white, cx - half * sx, y - th * sy / 2, 5000, half * sx / texW(white),
-                         th * sy / texH(white), 0xFBCF3100u, kCreatorFrameColour, kCreatorFrameColour, 0xFBCF3100u,
+    const float th = artHeight(tip), tw = artWidth(tip);
+    displaySpriteCorners(white, cx - half * sx, y - th * sy / 2, 5000, half * sx / artWidth(white),
+                         th * sy / artHeight(white), 0xFBCF3100u, kCreatorFrameColour, kCreatorFrameColour, 0xFBCF3100u,
                          kAnchorStart, kAnchorStart);
-    displaySpriteCorners(white, cx, y - th * sy / 2, 5000, half * sx / texW(white), th * sy / texH(white),
+    displaySpriteCorners(white, cx, y - th * sy / 2, 5000, half * sx / artWidth(white), th * sy / artHeight(white),
                          kCreatorFrameColour, 0xFBCF3100u, 0xFBCF3100u, kCreatorFrameColour, kAnchorStart, kAnchorStart);
     displaySpriteAnchored(colour, tip, cx - half * sx, y, 5000, sx, sy, kAnchorEnd, kAnchorCentre);
-    displaySpriteAnchored(colour, mid, cx, y, 5000, 2 * half * sx / texW(mid), sy, kAnchorCentre, kAnchorCentre);
+    displaySpriteAnchored(colour, mid, cx, y, 5000, 2 * half * sx / artWidth(mid), sy, kAnchorCentre, kAnchorCentre);
     displaySpriteMirrorFlags(kMirrorX, colour, kAnchorCentre, kAnchorStart, tip, cx + half * sx, y, 5000, sx, sy);
     (void)tw;
 }
@@ -168,8 +166,8 @@ void drawCheckButton(float cx, float y, float sx, float sy) {
     NameFieldState& f = g_field;
     AtlasTex* icon = art("icon_namecheck_0");
     CBox box;
-    cornerBoxFromScreen(&box, cx - texW(icon) * sx / 2, y - texH(icon) * sy / 2, texW(icon) * sx,
-                        texH(icon) * sy);
+    cornerBoxFromScreen(&box, cx - artWidth(icon) * sx / 2, y - artHeight(icon) * sy / 2, artWidth(icon) * sx,
+                        artHeight(icon) * sy);
     const bool hovered = mouseCollision(&box);
     const bool held = hovered && mouseIsDown(kMouseButtonLeft);
     const float scale = hovered ? 1.05f : 1.0f;
@@ -338,7 +336,7 @@ void drawNameField(int form) {
         scaleToScreen(&cx, &y, true);
         AtlasTex* tip = art("checkname_circletip");
         CBox box;
-        cornerBoxFromScreen(&box, cx - half * sx, y - texH(tip) * sy / 2, 2 * half * sx, texH(tip) * sy);
+        cornerBoxFromScreen(&box, cx - half * sx, y - artHeight(tip) * sy / 2, 2 * half * sx, artHeight(tip) * sy);
         const bool hovered = mouseCollision(&box);
         if (hovered && !f.hovered) creatorPlaySound("N_PopHover");
         f.hovered = hovered;
@@ -374,13 +372,13 @@ void drawNameField(int form) {
                 nullptr);
     if (!f.touched) {
         AtlasTex* arrow = art("icon_typingarrow");
-        uiTextPrint(kUiFontDefault, cx - (half - texW(arrow)) * sx, y + 4 * sy, 5001, 1, 1, 0, 0xCFCFFFFFu,
+        uiTextPrint(kUiFontDefault, cx - (half - artWidth(arrow)) * sx, y + 4 * sy, 5001, 1, 1, 0, 0xCFCFFFFFu,
                     0xCFCFFFFFu, localizedPrintf("EnterNameHereText"));
         displaySpriteClippedUnscaled(kWhite, arrow, cx - half * sx, y - 10 * sy, 5001, sx, sy);
         if (form == 1) {
             const int alpha = int((std::cos(-15 * creationTabPhase) + 1) * 127.5f);
             const uint32_t red = 0xFF000000u | uint32_t(alpha);
-            uiTextPrint(kUiFontDefault, cx - (half - texW(arrow)) * sx, y + 4 * sy, 5001, 1, 1, 0, red, red,
+            uiTextPrint(kUiFontDefault, cx - (half - artWidth(arrow)) * sx, y + 4 * sy, 5001, 1, 1, 0, red, red,
                         localizedPrintf("EnterNameHereText"));
             displaySpriteClippedUnscaled(red, arrow, cx - half * sx, y - 10 * sy, 5001, sx, sy);
         }
@@ -449,8 +447,8 @@ void drawStageInfo(float x, float y, float z, float scale) {
                 localizedPrintf("StageNum", stage + 1));
     uiTextPrint(kUiFontDefault, x, y, z + 1, scale, scale, kUiPrintCentre, kWhite, kWhite, percent);
     CBox box;
-    cornerBoxFromScreen(&box, x - texW(circle) * scale * sx / 2, y - texH(circle) * scale * sy / 2,
-                        texW(circle) * scale * sx, texH(circle) * scale * sy);
+    cornerBoxFromScreen(&box, x - artWidth(circle) * scale * sx / 2, y - artHeight(circle) * scale * sy / 2,
+                        artWidth(circle) * scale * sx, artHeight(circle) * scale * sy);
     if (mouseCollision(&box)) setCreationToolTip(&box, "LWCStageInfo");
 }
 

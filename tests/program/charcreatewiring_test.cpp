@@ -22,6 +22,7 @@
 #include "frontend/charselect.h"
 #include "frontend/login.h"
 #include "graphics/loadscreen.h"
+#include "hud/powerinfopanel.h"
 #include "protocol/socialcmds.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
@@ -177,6 +178,17 @@ TEST_F(CharCreateWiring, TheFirstStepsAndTheRedirectScreenAreTheirMenusScreens) 
     EXPECT_EQ(menuHandler(MENU_PLAYSTYLE), &playstyleMenu);
     EXPECT_EQ(menuHandler(MENU_ARCHETYPE), &archetypeMenu);
     EXPECT_EQ(menuHandler(MENU_REDIRECT), &redirectMenu);
+}
+
+TEST_F(CharCreateWiring, TheCreatorsPowerInformationSitsInTheDescriptionFrame) {
+    spriteListReset();
+    drawPowerInfoPanelCreator(100, 100, nullptr);
+    bool framed = false;
+    for (int i = 0; i < spriteListCount(); ++i) {
+        const SpriteRecord* s = spriteListGet(spriteListNext(i));
+        framed |= (s->rgba[0] >> 8) == 0x55353Du;  // the creator panels' base colour
+    }
+    EXPECT_TRUE(framed);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "anim/enttype.h"
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
+#include "charcreate/namecheck.h"
 #include "frontend/login.h"
 #include "graphics/portraits.h"
 #include "widgets/uipicturebrowser.h"
@@ -396,6 +397,7 @@ const Table kTables[] = {
     TABLE(UiChatHooks, &uiChatHooks(), kFromSnapshot),
     TABLE(UiEconomyHooks, &uiEconomyHooks(), kFromSnapshot),
     TABLE(UiCharCreateHooks, &uiCharCreateHooks(), kFromSnapshot),
+    TABLE(NameTitleHooks, &nameTitleHooks(), kFromSnapshot),
     TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
     TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
     TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
@@ -2442,6 +2444,7 @@ const Row kRows[] = {
     ROW(WidgetOwnerHooks, chatSettingsSend, "social"),
     LATER(UiCharCreateHooks, creatorLaunched, "charcreate", "game entry"),
     ROW(UiCharCreateHooks, frameTidy, "charcreate"),
+    ROW(NameTitleHooks, baseTitle, "social"),
     ROW(UiMissionHooks, storyArcContactRefresh, "missions"),
     ROW(UiBaseHooks, editMode, "bases"),
     ROW(UiBaseHooks, dragState, "bases"),
@@ -2495,7 +2498,7 @@ const Row kRows[] = {
     ROW(HudHooks, nameValidate, "social"),
     LATER(HudHooks, powerEnhancementStrengths, "economy", "enhancement management window"),
     LATER(HudHooks, powerPanelFrame, "charcreate", "creator frames and bars"),
-    LATER(HudHooks, descriptionFrame, "charcreate", "creator frames and bars"),
+    ROW(HudHooks, descriptionFrame, "charcreate"),
     LATER(HudHooks, creatorFade, "charcreate", "creator frames and bars"),
     ROW(HudHooks, giftGive, "social"),
     ROW(HudHooks, memberBar, "social"),
