@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -28,6 +29,8 @@
 #include "entity/initclient.h"
 #include "font/smf.h"
 #include "entity/entclient.h"
+#include "file/file.h"
+#include "system/error.h"
 #include "ui/screenscale.h"
 #include "ui/uiart.h"
 #include "ui/uimenu.h"
@@ -67,41 +70,19 @@ const char* const kPlaystyleSounds[kPlaystyleCount] = {"N_Playstyle_Tank",      
                                                        "N_Playstyle_RangedDamage", "N_Playstyle_CrowdControl",
                                                        "N_Playstyle_Support",      "N_Playstyle_Pets"};
 
-struct BucketRow {
-    const char* name;
+// One class of the archetype table ("menu/archetypes.txt"): the playstyles it is listed under,
+// its six ratings, the word of its pictures, and whether its ratings are shown as "?".
+struct ArchetypeRow {
+    std::string name;
     std::vector<int> buckets;
-};
-const BucketRow kBuckets[] = {
-    {"Class_Blaster", {2}},          {"Class_Brute", {0, 1}},       {"Class_Controller", {3, 4, 5}},
-    {"Class_Corruptor", {2, 4}},     {"Class_Defender", {2, 4}},    {"Class_Dominator", {3, 5}},
-    {"Class_Mastermind", {5, 4}},    {"Class_Scrapper", {1}},       {"Class_Stalker", {1}},
-    {"Class_Tanker", {0}},           {"Class_Dawnwarden", {0, 2}},  {"Class_Duskwarden", {0, 2}},
-    {"Class_Veraviri_Soldier", {1, 2, 4, 5}}, {"Class_Veraviri_Widow", {1, 2, 4}}, {"Class_Primalist", {1, 4}},
-};
-
-struct RatingRow {
-    const char* name;
-    const char* picture;  // the class word of its pictures
     int ratings[kRatingBars];
+    std::string picture;
+    bool unrated;
 };
 const int kNoClassRatings[kRatingBars] = {0, 2, 4, 6, 8, 10};
-const RatingRow kRatings[] = {
-    {"Class_Blaster", "blaster", {4, 8, 10, 4, 2, 2}},
-    {"Class_Controller", "controller", {4, 2, 3, 10, 7, 5}},
-    {"Class_Defender", "defender", {4, 2, 6, 4, 10, 2}},
-    {"Class_Scrapper", "scrapper", {7, 10, 2, 4, 2, 2}},
-    {"Class_Tanker", "tanker", {10, 7, 2, 5, 3, 2}},
-    {"Class_Dawnwarden", "dawnwarden", {5, 5, 5, 5, 5, 5}},
-    {"Class_Duskwarden", "duskwarden", {5, 5, 5, 5, 5, 5}},
-    {"Class_Brute", "brute", {8, 9, 2, 5, 2, 2}},
-    {"Class_Corruptor", "corruptor", {4, 2, 7, 4, 8, 2}},
-    {"Class_Dominator", "dominator", {3, 6, 6, 10, 2, 5}},
-    {"Class_Mastermind", "mastermind", {7, 3, 4, 3, 5, 10}},
-    {"Class_Stalker", "stalker", {7, 10, 2, 4, 2, 2}},
-    {"Class_Veraviri_Soldier", "veraviri_soldier", {7, 6, 7, 3, 5, 3}},
-    {"Class_Veraviri_Widow", "veraviri_widow", {7, 8, 5, 2, 5, 2}},
-    {"Class_Primalist", "primalist", {8, 8, 2, 5, 8, 5}},
-};
+std::vector<ArchetypeRow> g_table;
+bool g_tableLoaded = false;
+
 const char* const kRatingLabels[kRatingBars] = {"ArchetypeSurvivabilityString", "ArchetypeMeleeDamageString",
                                                 "ArchetypeRangedDamageString",  "ArchetypeCrowdControlString",
                                                 "ArchetypeSupportString",       "ArchetypePetsString"};
@@ -218,7 +199,82 @@ void archetypeReset() {
     for (RatingBar& b : g.bars) b = RatingBar{};
 }
 
+// A list of small numbers separated by commas, each within lo..hi; false when anything else.
+bool numbers(const std::string& text, int lo, int hi, std::vector<int>* out) {
+    out->clear();
+    if (text == "-") return true;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const std::string part = text.substr(at, comma - at);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        const int v = std::atoi(part.c_str());
+        if (v < lo || v > hi) return false;
+        out->push_back(v);
+        at = comma + 1;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool archetypeTableRead(const char* text, const char* path) {
+    g_table.clear();
+    g_tableLoaded = true;
+    if (!text) return false;
+    bool clean = true;
+    int lineNumber = 0;
+    const char* p = text;
+    while (*p) {
+        const char* end = std::strchr(p, '\n');
+        std::string line(p, end ? size_t(end - p) : std::strlen(p));
+        p = end ? end + 1 : p + line.size();
+        ++lineNumber;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::vector<std::string> words;
+        for (size_t at = 0; at < line.size();) {
+            const size_t start = line.find_first_not_of(" \t\r", at);
+            if (start == std::string::npos) break;
+            const size_t stop = std::min(line.find_first_of(" \t\r", start), line.size());
+            words.push_back(line.substr(start, stop - start));
+            at = stop;
+        }
+        if (words.empty()) continue;
+        ArchetypeRow row{};
+        std::vector<int> ratings;
+        const bool shaped = (words.size() == 4 || (words.size() == 5 && words[4] == "?")) &&
+                            numbers(words[1], 0, kPlaystyleCount - 1, &row.buckets) &&
+                            numbers(words[2], 0, 10, &ratings) && ratings.size() == kRatingBars;
+        if (!shaped) {
+            ErrorFilenamef(path ? path : "", "Line %d: expected: class, playstyles, six ratings, picture word [?]",
+                           lineNumber);
+            clean = false;
+            continue;
+        }
+        row.name = words[0];
+        std::copy(ratings.begin(), ratings.end(), row.ratings);
+        row.picture = words[3] == "-" ? "" : words[3];
+        row.unrated = words.size() == 5;
+        g_table.push_back(std::move(row));
+    }
+    return clean;
+}
+
+namespace {
+
+const std::vector<ArchetypeRow>& archetypeTable() {
+    if (!g_tableLoaded) {
+        int length = 0;
+        char* text = static_cast<char*>(fileAlloc(kArchetypeTablePath, &length));
+        archetypeTableRead(text ? text : "", kArchetypeTablePath);
+        std::free(text);
+    }
+    return g_table;
+}
+
+}  // namespace
+
+size_t archetypeTableSize() { return archetypeTable().size(); }
 
 SelectionEntry* playstyleEntries() { return g_playstyles; }
 
@@ -233,8 +289,8 @@ void playstyleBucketsBuild() {
     for (int i = 0; i < classCount(); ++i) {
         const CharacterClass* cls = g_CharacterClasses.ppClasses[i];
         if (!cls || !cls->pchName) continue;
-        for (const BucketRow& row : kBuckets)
-            if (strcasecmp(row.name, cls->pchName) == 0)
+        for (const ArchetypeRow& row : archetypeTable())
+            if (strcasecmp(row.name.c_str(), cls->pchName) == 0)
                 for (int b : row.buckets) g.buckets[b].push_back(cls);
     }
     for (SelectionEntry& e : g_playstyles) selectionEntryLoadTextures(&e);
@@ -288,10 +344,10 @@ bool archetypeRatings(const CharacterClass* cls, int out[kRatingBars]) {
     const int* row = kNoClassRatings;
     bool known = false;
     if (cls && cls->pchName) {
-        for (const RatingRow& r : kRatings) {
-            if (strcasecmp(r.name, cls->pchName) != 0) continue;
+        for (const ArchetypeRow& r : archetypeTable()) {
+            if (strcasecmp(r.name.c_str(), cls->pchName) != 0) continue;
             row = r.ratings;
-            known = strcasecmp(r.name, "Class_Dawnwarden") != 0 && strcasecmp(r.name, "Class_Duskwarden") != 0;
+            known = !r.unrated;
         }
     }
     std::copy(row, row + kRatingBars, out);
@@ -564,8 +620,9 @@ void archetypeMenu() {
         const int shown = int(g.picturePhase);
         const float fraction = g.picturePhase - float(shown);
         const char* word = nullptr;
-        for (const RatingRow& r : kRatings)
-            if (cls && cls->pchName && strcasecmp(r.name, cls->pchName) == 0) word = r.picture;
+        for (const ArchetypeRow& r : archetypeTable())
+            if (cls && cls->pchName && !r.picture.empty() && strcasecmp(r.name.c_str(), cls->pchName) == 0)
+                word = r.picture.c_str();
         if (word) {
             float px = 512 - 62, py = 115;
             pos(&px, &py);
@@ -607,6 +664,8 @@ void creatorChoicesResetForTests() {
     g.list = ListState{};
     for (auto& b : g.buckets) b.clear();
     g.bucketsBuilt = false;
+    g_table.clear();
+    g_tableLoaded = false;
     originReset();
     archetypeReset();
 }

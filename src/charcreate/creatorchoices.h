@@ -2,6 +2,7 @@
 // narrows the archetype list, and the archetype with its pictures and rating bars. Leaving the
 // archetype step makes the player's character anew for the chosen class and origin.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 struct CharacterClass;
@@ -11,6 +12,15 @@ struct SelectionEntry;
 inline constexpr int kPlaystyleCount = 6;
 inline constexpr int kRatingBars = 6;
 inline constexpr int kArchetypeRows = 7;
+
+// The archetype table: one line a class, "name playstyles ratings picture [?]", for instance
+// "Class_Name 1,4 8,8,2,5,8,5 name" (playstyles "-" for none, picture "-" for none, "?" when
+// the ratings are shown as "?"); "#" starts a comment. Read on first use; malformed lines are
+// reported against the path and left out (false then). A class not in it is in no playstyle and
+// takes the first ratings row.
+inline constexpr const char* kArchetypeTablePath = "menu/archetypes.txt";
+bool archetypeTableRead(const char* text, const char* path);
+size_t archetypeTableSize();
 
 SelectionEntry* playstyleEntries();
 // The classes of each playstyle, in class-definition order (built on first use).

@@ -12,6 +12,8 @@
 
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,11 @@ protected:
         dialogResetForTests();
         creatorChoicesInstall();
         menu(MENU_ARCHETYPE);
+        std::ifstream in(std::string(VTR_TEST_DATA_DIR) + "/charcreate/archetypes.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_TRUE(archetypeTableRead(text.str().c_str(), "archetypes.txt"));
+        ASSERT_EQ(archetypeTableSize(), 15u);
     }
     void TearDown() override {
         creatorChoicesResetForTests();
@@ -264,6 +271,26 @@ TEST_F(CreatorChoices, EightArchetypesShowTheDownArrowOnlyUntilScrolled) {
     pointer(0, 0);
     archetypeMenu();
     EXPECT_EQ(arrows(), 2);
+}
+
+TEST_F(CreatorChoices, MalformedTableLinesAreReportedAndLeftOut) {
+    const char* text =
+        "Class_Blaster 2 4,8,10,4,2,2 blaster\n"
+        "Class_Brute 0,9 8,9,2,5,2,2 brute\n"      // no playstyle 9
+        "Class_Tanker 0 10,7,2,5,3 tanker\n"       // five ratings
+        "Class_Scrapper 1 7,11,2,4,2,2 scrapper\n"  // a rating above 10
+        "Class_Stalker 1,,2 7,10,2,4,2,2 stalker\n"
+        "Class_Dominator 3,5 3,6,6,10,2,5 dominator !\n"
+        "   # a comment line\n"
+        "Class_Mastermind - 7,3,4,3,5,10 - ?";  // no playstyle, no pictures, unrated, no newline
+    EXPECT_FALSE(archetypeTableRead(text, "archetypes.txt"));
+    EXPECT_EQ(archetypeTableSize(), 2u);
+    int ratings[kRatingBars];
+    EXPECT_FALSE(archetypeRatings(&classes_[5], ratings)) << "the mastermind row is unrated";
+    EXPECT_EQ(ratings[5], 10);
+    EXPECT_TRUE(playstyleBucket(5).empty());
+    EXPECT_TRUE(archetypeTableRead("", "empty"));
+    EXPECT_EQ(archetypeTableSize(), 0u);
 }
 
 }  // namespace
