@@ -1,11 +1,35 @@
 // The program's wiring of character creation to the front end: character select resets the
-// creation state (a male body to start with) and the skin change refreshes the creation colours.
+// creation state (a male body to start with), the skin change refreshes the creation colours, and
+// the name field reads the player's base titles.
 #include "app/subsystems.h"
 #include "charcreate/creation.h"
+#include "charcreate/creatorframes.h"
+#include "charcreate/namecheck.h"
 #include "charcreate/uiutilmenu.h"
+#include "core/earray.h"
+#include "core/nocase.h"
+#include "entity/entclient.h"
 #include "frontend/login.h"
+#include "hud/hudhooks.h"
+#include "social/titles.h"
 
 namespace {
+
+// The player's "Base" title entry of that index, from the title list that applies to the player.
+bool baseTitle(int index, BaseTitle* out) {
+    const TitleList* list = titleListFor(entPlayerPtr());
+    if (!list || index < 0) return false;
+    for (int i = 0; i < eaSize(&list->sections); ++i) {
+        const TitleSection* s = list->sections[i];
+        if (!s->name || !nocase::equal(s->name, "Base") || index >= eaSize(&s->titles)) continue;
+        out->title = s->titles[index];
+        out->choose = index < eaSize(&s->chooseList) ? s->chooseList[index] : s->titles[index];
+        out->gender = index < eaSize(&s->gender) ? s->gender[index] : 0;
+        out->attachArticle = index < eaSize(&s->attachArticle) ? s->attachArticle[index] : 0;
+        return true;
+    }
+    return false;
+}
 
 void charCreateWiringInstall() {
     LoginCreationHooks hooks;
@@ -15,6 +39,15 @@ void charCreateWiringInstall() {
     };
     hooks.applySkinColours = &uiSetSkinColors;
     loginSetCreationHooks(hooks);
+    NameTitleHooks titles = nameTitleHooks();
+    titles.baseTitle = &baseTitle;
+    nameSetTitleHooks(titles);
+    // The creator's power information sits in the creator's description frame, faded with it.
+    HudHooks hud = hudHooks();
+    hud.descriptionFrame = [](float x, float y, float z, float width, float height, float fade) {
+        drawDescriptionFrame(x, y, z, width, height, kDescClosed, 0, fade, 0.5f, 0);
+    };
+    hudSetHooks(hud);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ void uiMovementInstall() {
     UiSoundHooks sound = uiSoundHooks();
     sound.playSpatial = [](const char* name, int owner) { sndPlayNoRestart(name, owner); };
     sound.play = [](const char* name, int owner) { sndPlay(name, owner); };
+    sound.silence = [](int owner) { sndStop(owner, 0); };
     uiSetSoundHooks(sound);
 }
 

@@ -9,6 +9,8 @@
 #include "app/input.h"
 #include "app/mainloop.h"
 #include "charcreate/creatorwidgets.h"
+#include "charcreate/namecheck.h"
+#include "charcreate/redirect.h"
 #include "charcreate/spritehelpers.h"
 #include "core/language/menumessages.h"
 #include "core/language/msgformat.h"
@@ -39,18 +41,24 @@ SavedModes g_modes;
 
 int always(int) { return 1; }
 
+int originAndClass(int) { return creation().origin && creation().archetype; }
+int primaryChosen(int) { return creation().primarySet != nullptr; }
+int secondaryChosen(int) { return creation().secondarySet != nullptr; }
+int powerChosen(int) { return creation().firstPower != nullptr; }
+
 int powersMayEnter(int showReasons) {
     const CreationState& s = creation();
-    if (!s.origin) creationAddRedirectReason(showReasons, "MustChooseOrigin");
-    if (!s.archetype) creationAddRedirectReason(showReasons, "MustChooseClass");
+    if (showReasons && !s.origin) redirectAdd(kRedirectOrigin, MENU_ORIGIN, "MustChooseOrigin", &originAndClass);
+    if (showReasons && !s.archetype) redirectAdd(kRedirectClass, MENU_ARCHETYPE, "MustChooseClass", &originAndClass);
     return s.origin && s.archetype;
 }
 
 int powerCustMayEnter(int showReasons) {
     const CreationState& s = creation();
-    if (!s.primarySet) creationAddRedirectReason(showReasons, "MustChoosePrimary");
-    if (!s.secondarySet) creationAddRedirectReason(showReasons, "MustChooseSecondary");
-    if (!s.firstPower) creationAddRedirectReason(showReasons, "MustChoosePower");
+    if (showReasons && !s.primarySet) redirectAdd(kRedirectPrimary, MENU_POWER, "MustChoosePrimary", &primaryChosen);
+    if (showReasons && !s.secondarySet)
+        redirectAdd(kRedirectSecondary, MENU_POWER, "MustChooseSecondary", &secondaryChosen);
+    if (showReasons && !s.firstPower) redirectAdd(kRedirectPower, MENU_POWER, "MustChoosePower", &powerChosen);
     return s.primarySet && s.secondarySet && s.firstPower;
 }
 
@@ -169,10 +177,10 @@ void creationSetResetStep(CreationResetStep step, CreationActionFn reset) {
 
 void creationSetNameCheckReset(CreationActionFn reset) { g_nameCheckReset = reset; }
 
-void creationAddRedirectReason(int showReasons, const char* key) {
-    if (!showReasons || !key) return;
-    std::vector<std::string>& reasons = creation().redirectReasons;
-    if (std::find(reasons.begin(), reasons.end(), key) == reasons.end()) reasons.emplace_back(key);
+void creationResetPowers() {
+    CreationState& s = creation();
+    s.primarySet = s.secondarySet = s.firstPower = nullptr;
+    run(g_resets[kResetPowers]);
 }
 
 void creationNavReset() {
@@ -192,8 +200,7 @@ void creationReset() {
     s.archetype = nullptr;
     s.appliedClass = nullptr;
     run(g_resets[kResetArchetype]);
-    s.primarySet = s.secondarySet = s.firstPower = nullptr;
-    run(g_resets[kResetPowers]);
+    creationResetPowers();
     s.bodyConfig = nullptr;
     std::fill(std::begin(s.bodySliders), std::end(s.bodySliders), 0.0f);
     run(g_resets[kResetBody]);
@@ -217,6 +224,14 @@ int drawCreationScreenBase(int mode) {
     creationTabFlash = 0;
     if (switched || mode != kNavNew) return switched ? 1 : 0;
     setGameState(4);
+    redirectKeep();
+    nameCheckTick();
+    const int menu = menuCurrent();
+    if (menu == MENU_REGISTER) drawNameField(1);
+    else if (menu != MENU_LOADCOSTUME && menu != MENU_SAVECOSTUME && menu != MENU_LOAD_POWER_CUST) drawNameField(0);
+    float sx = 512 - 177, sy = 710;
+    scaleToScreen(&sx, &sy, true);
+    drawStageInfo(sx, sy, 5, 1);
     return 0;
 }
 
@@ -238,12 +253,15 @@ int creationStepIndex(int menu) {
 void creationGoToStep(int menu) {
     CreationStep* r = stepRow(creationStepIndex(menu));
     if (!r) return;
-    creation().redirectReasons.clear();
-    if (!r->canEnter || r->canEnter(1)) {
+    // Only a refusal lists its reasons anew, so a step entered from the redirect screen keeps
+    // the reasons that point at its controls.
+    if (!r->canEnter || r->canEnter(0)) {
         run(r->onEnter);
         start_menu(menu);
         return;
     }
+    redirectClear();
+    r->canEnter(1);
     if (creationNavMode == kNavNew) {
         creation().redirectTarget = menu;
         start_menu(MENU_REDIRECT);

@@ -52,8 +52,7 @@ struct CreationState {
     bool bodyEditMode;  // "ultra_tailor" and "gender": the body step in edit mode
     bool tailorActive;
     bool enteringGame[2];
-    // Why steps could not be entered (message keys), and the step the redirect screen names.
-    std::vector<std::string> redirectReasons;
+    // The step the redirect screen names (its reasons are the redirect list).
     int redirectTarget;
 };
 CreationState& creation();
@@ -86,6 +85,8 @@ void creationSetResetStep(CreationResetStep step, CreationActionFn reset);
 void creationSetNameCheckReset(CreationActionFn reset);
 
 void creationReset();
+// The power step's choices cleared (its own reset part run).
+void creationResetPowers();
 void creationNavReset();
 // The first call of every creation screen's frame; nonzero when a step tab switched the menu.
 int drawCreationScreenBase(int mode);
@@ -100,8 +101,6 @@ int creationIsLastStep();
 // never pressed by Enter. 1 when pressed.
 int drawNextBackButtons(int kind, int disabled, const char* tooltip);
 
-// Records a reason for the redirect screen when asked to.
-void creationAddRedirectReason(int showReasons, const char* key);
 
 // ---- The critter editor's step bar
 

@@ -86,6 +86,14 @@ void creatorPlaySound(const char* name) {
     if (uiSoundHooks().playSpatial) uiSoundHooks().playSpatial(name, kSoundOwnerInterface);
 }
 
+void creatorPlayOn(const char* name, int channel) {
+    if (uiSoundHooks().play) uiSoundHooks().play(name, channel);
+}
+
+void creatorSilenceChannel(int channel) {
+    if (uiSoundHooks().silence) uiSoundHooks().silence(channel);
+}
+
 void creatorFade(float* fade, bool in, bool sounds) {
     if (in) {
         if (sounds && *fade == 0) creatorPlaySound("N_MouseEnter");

@@ -54,6 +54,9 @@ inline constexpr int kCircleNoHover = 1, kCircleMirror = 2, kCircleSoftWhite = 4
 // sounds for a control that is not selected (starting in from exactly 0, out from exactly 1).
 void creatorFade(float* fade, bool in, bool sounds);
 void creatorPlaySound(const char* name);
+// A loop or result on its own channel (restarted), and that channel silenced.
+void creatorPlayOn(const char* name, int channel);
+void creatorSilenceChannel(int channel);
 
 // The screen scale pair the widgets use: (1, 1) unless the position mode is 0 or 3.
 void creatorScreenScale(float* sx, float* sy);

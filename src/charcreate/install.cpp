@@ -1,13 +1,20 @@
 // Character creation at start-up: the skin colours the start-up stage and the front end ask for,
 // the per-frame tidy-up after the menus (the shared tooltip, the creation frame's sprite modes),
-// and the loading screen's arrow tabs.
+// the loading screen's arrow tabs, the first steps' screens, the redirect command and the
+// character server's name-check answer.
+#include "app/cmddebug.h"
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "charcreate/creation.h"
+#include "charcreate/creatorchoices.h"
 #include "charcreate/creatorwidgets.h"
+#include "charcreate/namecheck.h"
+#include "charcreate/redirect.h"
 #include "charcreate/uiutilmenu.h"
 #include "graphics/loadscreen.h"
+#include "protocol/gamecmdservices.h"
 #include "ui/uihooks.h"
+#include "ui/uimenu.h"
 
 namespace {
 
@@ -29,6 +36,22 @@ void charCreateInstall() {
     LoadScreenUiHooks load = loadScreenUiHooks();
     load.arrowTab = &loadScreenArrowTab;
     loadScreenSetUiHooks(load);
+
+    // The first steps' screens, their leave actions and reset parts; the name field's reset.
+    menuSetHandler(MENU_ORIGIN, &originMenu);
+    menuSetHandler(MENU_PLAYSTYLE, &playstyleMenu);
+    menuSetHandler(MENU_ARCHETYPE, &archetypeMenu);
+    menuSetHandler(MENU_REDIRECT, &redirectMenu);
+    creatorChoicesInstall();
+    creationSetNameCheckReset(&nameFieldReset);
+    // The character server's answer to the name check.
+    GameCmdServices game = commGameCmdServices();
+    game.nameCheckState = &nameCheckState;
+    game.nameCheckSet = &nameCheckSet;
+    commSetGameCmdServices(game);
+    DevCmdServices dev = devCmdServices();
+    dev.redirect = &creatorRedirect;
+    devCmdSetServices(dev);
 }
 
 }  // namespace

@@ -504,3 +504,17 @@ int floatTruncToInt(float f) {
 }
 
 void copyMat4(float dst[4][3], const float src[4][3]) { std::memcpy(dst, src, sizeof(float) * 12); }
+
+void utf8CopyWhole(char* out, size_t room, const char* text) {
+    if (!out || room == 0) return;
+    size_t used = 0;
+    for (const char* p = text ? text : ""; *p;) {
+        const char* next = utf8Next(p);
+        const size_t n = size_t(next - p);
+        if (used + n > room - 1) break;
+        std::memcpy(out + used, p, n);
+        used += n;
+        p = next;
+    }
+    out[used] = 0;
+}

@@ -83,3 +83,7 @@ int asciiToUpper(int c);
 // Truncation toward zero from the float's bits; exact below 2^24 in magnitude.
 int floatTruncToInt(float f);
 void copyMat4(float dst[4][3], const float src[4][3]);
+
+// Copies at most room - 1 bytes of text into out (room > 0), always terminated, never splitting a
+// UTF-8 character: a character that does not fit whole is left out with everything after it.
+void utf8CopyWhole(char* out, size_t room, const char* text);

@@ -38,6 +38,7 @@ struct UiSoundHooks {
     // Non-positional, full volume.
     void (*playSpatial)(const char* name, int ownerId) = nullptr;
     void (*play)(const char* name, int ownerId) = nullptr;
+    void (*silence)(int ownerId) = nullptr;  // what plays on that channel stops
 };
 
 // Chat and social.

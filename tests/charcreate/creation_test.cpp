@@ -11,6 +11,7 @@
 namespace {
 
 using creationtest::CreationFixture;
+using creationtest::redirectOrders;
 
 std::vector<std::string>& calls() {
     static std::vector<std::string> list;
@@ -86,7 +87,7 @@ TEST_F(Creation, APowersTabWithoutAnArchetypeEndsOnTheRedirectScreenWithItsReaso
     EXPECT_EQ(clickTab(3), 1);
     EXPECT_EQ(menuRequested(), MENU_REDIRECT);
     EXPECT_EQ(creation().redirectTarget, MENU_POWER);
-    EXPECT_EQ(creation().redirectReasons, std::vector<std::string>{"MustChooseClass"});
+    EXPECT_EQ(redirectOrders(), std::vector<int>{kRedirectClass});
     EXPECT_TRUE(played("N_Error"));
     // With the archetype the same click enters the step, running its enter action first.
     creationSetStepActions(kNavNew, MENU_POWER, nullptr, [] { calls().push_back("enter powers"); }, nullptr);
@@ -208,13 +209,14 @@ TEST_F(Creation, ANextStepAndTheLastStepQuestionFollowTheTable) {
     EXPECT_EQ(creationIsLastStep(), 0);  // registration may always be entered
     creationNextStep();
     EXPECT_EQ(menuRequested(), MENU_REDIRECT);  // no primary set yet
-    EXPECT_EQ(creation().redirectReasons,
-              (std::vector<std::string>{"MustChoosePrimary", "MustChooseSecondary", "MustChoosePower"}));
+    EXPECT_EQ(redirectOrders(), (std::vector<int>{kRedirectPrimary, kRedirectSecondary, kRedirectPower}));
     creation().primarySet = creation().secondarySet = creation().firstPower = &kSet;
     menu(MENU_COSTUME);
     creationNextStep();
     EXPECT_EQ(menuRequested(), MENU_POWER_CUST);
-    EXPECT_TRUE(creation().redirectReasons.empty());
+    menu(MENU_POWER_CUST);
+    redirectKeep();  // the reasons of the power step go on any other screen
+    EXPECT_TRUE(redirectList().empty());
     menu(MENU_REGISTER);
     EXPECT_EQ(creationIsLastStep(), 1);
     EXPECT_EQ(creationStepIndex(MENU_GAME), -1);

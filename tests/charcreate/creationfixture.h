@@ -9,6 +9,10 @@
 #include "app/mainloop.h"
 #include "app/services.h"
 #include "charcreate/creation.h"
+#include "charcreate/creatorchoices.h"
+#include "charcreate/creatorframes.h"
+#include "charcreate/namecheck.h"
+#include "charcreate/redirect.h"
 #include "charcreate/creatorwidgets.h"
 #include "charcreate/uiutilmenu.h"
 #include "core/language/menumessages.h"
@@ -22,6 +26,12 @@ namespace creationtest {
 inline std::vector<std::string>& sounds() {
     static std::vector<std::string> played;
     return played;
+}
+// The orders of the redirect list, in list order.
+inline std::vector<int> redirectOrders() {
+    std::vector<int> orders;
+    for (const RedirectEntry& e : redirectList()) orders.push_back(e.order);
+    return orders;
 }
 inline bool& focusHeld() {
     static bool held = false;
@@ -46,6 +56,10 @@ protected:
         uiSetSkinColors();
         creationResetForTests();
         creatorWidgetsResetForTests();
+        creatorFramesResetForTests();
+        creatorChoicesResetForTests();
+        nameFieldResetForTests();
+        redirectResetForTests();
         utilMenuResetForTests();
         toolTipsResetForTests();
         inpClear();
@@ -53,6 +67,10 @@ protected:
     void TearDown() override {
         inpClear();
         creatorWidgetsResetForTests();
+        creatorFramesResetForTests();
+        creatorChoicesResetForTests();
+        nameFieldResetForTests();
+        redirectResetForTests();
         toolTipsResetForTests();
         creationResetForTests();
         menuMessagesSetUiSkin(0);

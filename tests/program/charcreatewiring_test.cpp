@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 #include "charcreate/creation.h"
+#include "charcreate/creatorchoices.h"
 #include "charcreate/creatorwidgets.h"
+#include "charcreate/namecheck.h"
+#include "charcreate/redirect.h"
 #include "charcreate/uiutilmenu.h"
 #include "core/language/menumessages.h"
 #include "font/smf.h"
@@ -19,6 +22,8 @@
 #include "frontend/charselect.h"
 #include "frontend/login.h"
 #include "graphics/loadscreen.h"
+#include "hud/powerinfopanel.h"
+#include "protocol/socialcmds.h"
 #include "ui/screenscale.h"
 #include "ui/sprite.h"
 #include "ui/uiart.h"
@@ -46,6 +51,8 @@ protected:
     void TearDown() override {
         creationResetForTests();
         creatorWidgetsResetForTests();
+        nameFieldReset();
+        redirectResetForTests();
         menuSetLogin();
         Program::TearDown();
     }
@@ -143,6 +150,45 @@ TEST_F(CharCreateWiring, TheLoadingScreensArrowTabsAreTheCreators) {
     mouseResetForTests();
     spriteListReset();
     uiArtSetLookup(nullptr);
+}
+
+TEST_F(CharCreateWiring, TheCharacterServersNameAnswerReachesTheCheckOnlyWithAKnownState) {
+    nameCheckSet(kNameWaiting, 1);
+    uiDbNameCheckResult(0, kNameReserved);
+    EXPECT_EQ(nameCheckState(), kNameUnavailable) << "refused while waiting";
+    EXPECT_GT(nameField().checkTime, 1u) << "the answer's time";
+    uiDbNameCheckResult(1, kNameReserved);
+    EXPECT_EQ(nameCheckState(), kNameReserved);
+    for (int bad : {5, -1, 1000}) {
+        uiDbNameCheckResult(1, bad);
+        EXPECT_EQ(nameCheckState(), kNameReserved) << bad;
+    }
+}
+
+TEST_F(CharCreateWiring, TheRedirectCommandEntersTheStepOfItsReason) {
+    static const SelectionEntry archetype{};
+    creation().archetype = &archetype;
+    redirectAdd(kRedirectPrimary, MENU_POWER, "MustChoosePrimary", nullptr);
+    EXPECT_EQ(cmdParse("redirect 3", 0, 0), 1);
+    EXPECT_EQ(menuRequested(), MENU_POWER);
+}
+
+TEST_F(CharCreateWiring, TheFirstStepsAndTheRedirectScreenAreTheirMenusScreens) {
+    EXPECT_EQ(menuHandler(MENU_ORIGIN), &originMenu);
+    EXPECT_EQ(menuHandler(MENU_PLAYSTYLE), &playstyleMenu);
+    EXPECT_EQ(menuHandler(MENU_ARCHETYPE), &archetypeMenu);
+    EXPECT_EQ(menuHandler(MENU_REDIRECT), &redirectMenu);
+}
+
+TEST_F(CharCreateWiring, TheCreatorsPowerInformationSitsInTheDescriptionFrame) {
+    spriteListReset();
+    drawPowerInfoPanelCreator(100, 100, nullptr);
+    bool framed = false;
+    for (int i = 0; i < spriteListCount(); ++i) {
+        const SpriteRecord* s = spriteListGet(spriteListNext(i));
+        framed |= (s->rgba[0] >> 8) == 0x55353Du;  // the creator panels' base colour
+    }
+    EXPECT_TRUE(framed);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "anim/enttype.h"
 #include "graphics/atlas.h"
 #include "graphics/imagecapture.h"
+#include "charcreate/namecheck.h"
 #include "frontend/login.h"
 #include "graphics/portraits.h"
 #include "widgets/uipicturebrowser.h"
@@ -400,6 +401,7 @@ const Table kTables[] = {
     TABLE(UiChatHooks, &uiChatHooks(), kFromSnapshot),
     TABLE(UiEconomyHooks, &uiEconomyHooks(), kFromSnapshot),
     TABLE(UiCharCreateHooks, &uiCharCreateHooks(), kFromSnapshot),
+    TABLE(NameTitleHooks, &nameTitleHooks(), kFromSnapshot),
     TABLE(UiMissionHooks, &uiMissionHooks(), kFromSnapshot),
     TABLE(UiBaseHooks, &uiBaseHooks(), kFromSnapshot),
     TABLE(UiDevHooks, &uiDevHooks(), kFromSnapshot),
@@ -491,7 +493,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"charcreate", "supergroup costume"},
     {"charcreate", "tailor"},
     {"charcreate", "power customisation"},
-    {"charcreate", "redirect screen"},
     {"charcreate", "game entry"},
     {"economy", "enhancement management window"},
     {"economy", "enhancement icon drawing"},  // the second share's icon on its frame
@@ -802,7 +803,7 @@ const Row kRows[] = {
     ROW(QuitResetHooks, missionSearchClear, "missions"),
     ROW(QuitResetHooks, raidTablesClear, "bases"),
     ROW(DevCmdServices, loginReset, "frontend"),
-    LATER(DevCmdServices, redirect, "charcreate", "redirect screen"),
+    ROW(DevCmdServices, redirect, "charcreate"),
     ROW(DevCmdServices, testPowerCust, "entity"),
     LATER(DevCmdServices, imageServer, "graphics", "image server mode"),
     ROW(DevCmdServices, editAllowed, "devtools"),
@@ -1843,8 +1844,8 @@ const Row kRows[] = {
     ROW(GameCmdServices, supportArticle, "frontend"),
     ROW(GameCmdServices, webAuthEncrypt, "frontend"),
     ROW(GameCmdServices, webAuthResponseReceived, "frontend"),
-    LATER(GameCmdServices, nameCheckState, "frontend", "character names"),
-    LATER(GameCmdServices, nameCheckSet, "frontend", "character names"),
+    ROW(GameCmdServices, nameCheckState, "charcreate"),
+    ROW(GameCmdServices, nameCheckSet, "charcreate"),
     ROW(GameCmdServices, setOption, "frontend"),
     ROW(GameCmdServices, userOption, "frontend"),
     ROW(GameCmdServices, dividersSet, "widgets"),
@@ -2453,6 +2454,7 @@ const Row kRows[] = {
     LATER(UiHudHooks, dragClear, "hud", "HUD windows"),
     ROW(UiSoundHooks, playSpatial, "sound"),
     ROW(UiSoundHooks, play, "sound"),
+    ROW(UiSoundHooks, silence, "sound"),
     LATER(UiChatHooks, newFeaturesStart, "social", "petitions, new features and pop-ups"),
     LATER(UiChatHooks, newFeaturesAdvance, "social", "petitions, new features and pop-ups"),
     ROW(UiChatHooks, groupTabControl, "social"),
@@ -2503,6 +2505,7 @@ const Row kRows[] = {
     ROW(WidgetOwnerHooks, chatSettingsSend, "social"),
     LATER(UiCharCreateHooks, creatorLaunched, "charcreate", "game entry"),
     ROW(UiCharCreateHooks, frameTidy, "charcreate"),
+    ROW(NameTitleHooks, baseTitle, "social"),
     ROW(UiMissionHooks, storyArcContactRefresh, "missions"),
     ROW(UiBaseHooks, editMode, "bases"),
     ROW(UiBaseHooks, dragState, "bases"),
@@ -2556,7 +2559,7 @@ const Row kRows[] = {
     ROW(HudHooks, nameValidate, "social"),
     LATER(HudHooks, powerEnhancementStrengths, "economy", "enhancement management window"),
     LATER(HudHooks, powerPanelFrame, "charcreate", "creator frames and bars"),
-    LATER(HudHooks, descriptionFrame, "charcreate", "creator frames and bars"),
+    ROW(HudHooks, descriptionFrame, "charcreate"),
     LATER(HudHooks, creatorFade, "charcreate", "creator frames and bars"),
     ROW(HudHooks, giftGive, "social"),
     ROW(HudHooks, memberBar, "social"),

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "charserver.h"
 #include "core/earray.h"
+#include "core/stuffbuff.h"
 #include "core/language/msgformat.h"
 #include "core/language/msgstore.h"
 #include "file/conprint.h"
@@ -494,6 +495,32 @@ TEST_F(DbLinkTest, WebAuthorisationAndNameCheckReachTheInterface) {
     uiDbNameCheckResult(0, 1);
     EXPECT_EQ(nameCheck, 1) << "not waiting: the state sent";
     commResetGameCmdServices();
+}
+
+// The name check's request: command 17, the escaped name as a string, then one auto-width value,
+// and nothing after it.
+TEST_F(DbLinkTest, TheNameReservationCarriesTheEscapedNameThenOneValue) {
+    CharServer server([](Session& s) {
+        if (!s.takeConnect()) return;
+        s.sendList(kSlots);
+        s.answerFirstSlot();
+        for (int i = 0; i < 2; ++i) {
+            if (Packet* p = s.expect(DBCLIENT_NAME_RESERVATION)) {
+                const std::string name = pktGetString(p);
+                const uint32_t value = pktGetBitsAuto(p);
+                s.note("reserve [%s] %u end %d", name.c_str(), value, pktEnd(p));
+                pktFree(p);
+            }
+        }
+        noteUntilLogout(s);
+    });
+    ASSERT_EQ(connect(server), kDbConnectList);
+    dbReserveName("Veraviri", 0);
+    dbReserveName("Vera\"viri", 0);
+    dbLogout();
+    const std::vector<std::string> notes = server.finish();
+    EXPECT_NE(noteStartingWith(notes, "reserve [Veraviri] 0 end 1"), "");
+    EXPECT_NE(noteStartingWith(notes, std::string("reserve [") + escapeString("Vera\"viri") + "] 0 end 1"), "");
 }
 
 // Indices from the server outside the list or the costume change nothing.
