@@ -69,16 +69,18 @@ void setUp() {
     errorSetCallback(fuzz::quiet);
     conSetLinePrinter([](const char*) {});
     static const DbClientHooks hooks = {
-        nullptr, nullptr, nullptr, nullptr, nullptr, [] { return kBodyParts; },
-        [](uint32_t packed, float out[3]) { out[0] = out[1] = out[2] = float(packed & 0xFF); },
+        .bodyPartCount = [] { return kBodyParts; },
+        .unpackScale = [](uint32_t packed, float out[3]) { out[0] = out[1] = out[2] = float(packed & 0xFF); },
         // The transfer destinations: only whole lists within the cap are handed on.
-        [](const char* name, int, int, int, int) {
-            fuzz::check(name != nullptr && ++g_destinations <= kDbTransferDestinationsMax);
-        },
-        [](const char* error) {
-            fuzz::check(!error || g_destinations == 0);
-            g_destinations = 0;
-        },
+        .transferDestination =
+            [](const char* name, int, int, int, int) {
+                fuzz::check(name != nullptr && ++g_destinations <= kDbTransferDestinationsMax);
+            },
+        .transferDestinationsEnd =
+            [](const char* error) {
+                fuzz::check(!error || g_destinations == 0);
+                g_destinations = 0;
+            },
     };
     dbSetHooks(&hooks);
 }
