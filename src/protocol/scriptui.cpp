@@ -92,6 +92,14 @@ void freeList(std::vector<ScriptUiWidget*>* list) {
     list->clear();
 }
 
+// The widgets the server left are freed at exit, so the leak checker sees none.
+struct FreeAtExit {
+    ~FreeAtExit() {
+        freeList(&g_widgets);
+        freeList(&g_karma);
+    }
+} g_freeAtExit;
+
 ScriptUiWidget* const* listOut(const std::vector<ScriptUiWidget*>& list, int* count) {
     if (count) *count = int(list.size());
     return list.data();
