@@ -24,9 +24,7 @@ protected:
         GlUi::SetUp();
         if (!ready()) return;
         current = this;
-        useWhiteDefault();
-        setWindow(uigl::kWidth, uigl::kHeight);
-        menu(MENU_ORIGIN);
+        startScreen(MENU_ORIGIN);
         for (const char* t : {"toptab_0", "toptab_1", "toptab_2", "toptab_3"}) art(t, 110, 56);
         for (int i = 0; i < 3; ++i) {
             art("arrowtab_tip_" + std::to_string(i), 24, 44);

@@ -36,9 +36,7 @@ protected:
     void SetUp() override {
         GlUi::SetUp();
         if (!ready()) return;
-        useWhiteDefault();
-        setWindow(uigl::kWidth, uigl::kHeight);
-        menu(MENU_GAME);
+        startScreen(MENU_GAME);
         faces_.use(mono_);
         uiTextSetSeam(uigl::defaultFaceTextSeam());
         for (int r : {1, 3, 4, 5, 6, 10}) frameArt(kFrameModeNormal, 1, r, std::max(r, 2));

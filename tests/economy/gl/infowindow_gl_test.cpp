@@ -31,9 +31,7 @@ protected:
         GlUi::SetUp();
         if (!ready()) return;
         current = this;
-        useWhiteDefault();
-        setWindow(uigl::kWidth, uigl::kHeight);
-        menu(MENU_GAME);
+        startScreen(MENU_GAME);
         faces_.use(mono_);
         uiTextSetSeam(uigl::defaultFaceTextSeam());
         joinedFrameArt(10, 10);

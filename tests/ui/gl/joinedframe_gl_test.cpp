@@ -16,9 +16,7 @@ protected:
         GlUi::SetUp();
         if (!ready()) return;
         current = this;
-        useWhiteDefault();
-        setWindow(uigl::kWidth, uigl::kHeight);
-        menu(MENU_GAME);
+        startScreen(MENU_GAME);
         joinedFrameArt(10, 10);
         for (const char* n : {"UL", "LL", "LR", "UR", "Background_UL", "Background_LL", "Background_LR",
                               "Background_UR"})

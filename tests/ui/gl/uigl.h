@@ -232,6 +232,12 @@ protected:
         WCW_ResetState();
         rtState().defaultTexture = white_;
     }
+    // The white default, the reference-sized window and the menu a picture is drawn in.
+    void startScreen(int menuId) {
+        useWhiteDefault();
+        Base::setWindow(kWidth, kHeight);
+        Base::menu(menuId);
+    }
     // Gives an atlas image a texture of its own with the four texels given.
     void paint(AtlasTex* tex, const uint32_t texels[4]) { arts_.push_back(std::make_unique<GlArt>(tex, texels)); }
     void paint(AtlasTex* tex, uint32_t rgba) {
