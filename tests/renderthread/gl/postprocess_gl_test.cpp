@@ -297,4 +297,32 @@ TEST_F(PostGl, OcclusionDarkensTheCornerOfABox) {
     swap();
 }
 
+// The client's window state culls counter-clockwise faces; the occlusion passes' quads must still
+// draw, so the corner darkens as it does with culling off.
+TEST_F(PostGl, OcclusionDrawsUnderTheClientsWindowState) {
+    VTR_SKIP_WITHOUT_GL();
+    sendProjection(near_, far_);
+    viewport(0, 0, kWidth, kHeight, false);
+    clear(0.3f, 0.4f, 0.6f);
+    rdrQueueFlush();
+    drawBoxCorner();
+    const std::vector<uint8_t> plain = readRgba(0, 0, kWidth, kHeight);
+    rdrQueueCmd(RDRCMD_SET_DEFAULT_STATE);
+    sendProjection(near_, far_);
+
+    RtSsaoSettingsCmd s{kWidth, kHeight, 1.0f, 3, 1, 1, 1, 2, {}};
+    testing::internal::CaptureStdout();
+    rdrQueue(RDRCMD_AMBIENT_OCCLUSION, &s, sizeof s);
+    rdrQueueCmd(RDRCMD_AMBIENT_OCCLUSION_DRAW);
+    rdrQueueFlush();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(rtSsaoFacts().effectLoaded) << out;
+    const std::vector<uint8_t> occluded = readRgba(0, 0, kWidth, kHeight);
+    platGl().Disable(GL_CULL_FACE);
+    int darker = 0;
+    for (std::size_t i = 0; i < plain.size(); i += 4) darker += occluded[i] + 8 < plain[i];
+    EXPECT_GT(darker, 20) << "some pixels darken";
+    swap();
+}
+
 }  // namespace
