@@ -478,6 +478,10 @@ void rdrRenderScaledDirect(PBuffer* scene) {
     rtApplyTexEnv();  // first, so that the blending chosen below holds
     bindSceneColor(scene, rtLighting().renderScaleFilter);
     WCW_EnableTexTarget(0, GL_TEXTURE_2D);
+    // Applying the environment left the last model's texture on unit 1, which would modulate
+    // the scene; the white texture there leaves it unchanged.
+    WCW_BindTexture(1, rtState().defaultTexture, GL_TEXTURE_2D);
+    WCW_Color4ub(255, 255, 255, 255);
     if (!(rtHooks().shaderMode && rtHooks().shaderMode() != 0)) WCW_DisableFragmentProgram();
     const bool locked = wcwBlendLocked() != 0;
     if (!locked) WCW_PushBlendFunc(GL_ZERO, GL_ONE);

@@ -385,15 +385,17 @@ void drawTechnique(int technique, float x0, float y0, float s0, float t0, float 
     if (!t || !cgGetFirstPass(t)) return;  // a technique without a pass draws nothing
     cgfxBeginPass(nullptr, t);
     const PlatGlApi& api = gl();
+    // Clockwise: the window's front faces are clockwise with back faces culled, and the passes
+    // leave culling as they find it.
     api.Begin(GL_QUADS);
     api.TexCoord2f(s0, t0);
     api.Vertex3f(x0, y0, z);
-    api.TexCoord2f(1, t0);
-    api.Vertex3f(1, y0, z);
-    api.TexCoord2f(1, 1);
-    api.Vertex3f(1, 1, z);
     api.TexCoord2f(s0, 1);
     api.Vertex3f(x0, 1, z);
+    api.TexCoord2f(1, 1);
+    api.Vertex3f(1, 1, z);
+    api.TexCoord2f(1, t0);
+    api.Vertex3f(1, y0, z);
     api.End();
     cgfxEndPass(t, nullptr);
     wcwResyncTextureState();

@@ -152,20 +152,41 @@ TEST_F(PostprocessFrameGl, TheChainKeepsTheScenesPixelsUnderTheClientsWindowStat
     rdrFeaturesEnabled = 0;
     const std::vector<uint8_t> plain = chainFrame();
     swap();
-    for (const uint32_t features : {kGfxFeatureBloom, kGfxFeatureBloom | kGfxFeatureDof}) {
-        SCOPED_TRACE(features);
-        rdrFeaturesEnabled = features;
+    // Depth of field alone with the default lighting has nothing to do and goes straight to the
+    // window; with a focus blur it runs the chain (the flat background blurs into itself).
+    // Desaturation alone keeps each background pixel's mean.
+    struct Case {
+        uint32_t features;
+        float dofFocusValue, desaturation;
+    };
+    const RdrSceneLight light = rdrSceneLight();
+    for (const Case& k : {Case{kGfxFeatureBloom, 0, 0}, Case{kGfxFeatureBloom | kGfxFeatureDof, 0, 0},
+                          Case{kGfxFeatureDof, 0, 0}, Case{kGfxFeatureDof, 1, 0},
+                          Case{kGfxFeatureDesaturate, 0, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << k.features << " focus blur " << k.dofFocusValue);
+        rdrFeaturesEnabled = k.features;
+        rdrSceneLight() = light;
+        rdrSceneLight().dofFocusValue = k.dofFocusValue;
+        rdrSceneLight().desaturation = k.desaturation;
         chainFrame();
         swap();
         const std::vector<uint8_t> post = chainFrame();
         ASSERT_NE(gfxMainBufferScene(), nullptr);
         EXPECT_GE(pixel(post, 64, 48)[0], 250) << "the square";
-        for (const auto& at : {std::array<int, 2>{4, 4}, std::array<int, 2>{kGlWindowWidth - 4, kGlWindowHeight - 4}})
+        const auto mean = [](const uint8_t* p) { return (p[0] + p[1] + p[2]) / 3; };
+        for (const auto& at : {std::array<int, 2>{4, 4}, std::array<int, 2>{kGlWindowWidth - 4, kGlWindowHeight - 4}}) {
+            const uint8_t* got = pixel(post, at[0], at[1]);
+            const uint8_t* want = pixel(plain, at[0], at[1]);
+            if (k.desaturation != 0) {
+                EXPECT_NEAR(mean(got), mean(want), 12) << "the background's mean at " << at[0] << ", " << at[1];
+                continue;
+            }
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(pixel(post, at[0], at[1])[c], pixel(plain, at[0], at[1])[c], 12)
-                    << "the background at " << at[0] << ", " << at[1] << ", channel " << c;
+                EXPECT_NEAR(got[c], want[c], 12) << "the background at " << at[0] << ", " << at[1] << ", channel " << c;
+        }
         swap();
     }
+    rdrSceneLight() = light;
 }
 
 }  // namespace

@@ -268,33 +268,48 @@ void drawBoxCorner() {
     WCW_ResetState();
 }
 
+// Also under the client's window state, which culls counter-clockwise faces: the occlusion
+// passes leave culling on, so their quads must face the window.
 TEST_F(PostGl, OcclusionDarkensTheCornerOfABox) {
     VTR_SKIP_WITHOUT_GL();
-    sendProjection(near_, far_);
-    viewport(0, 0, kWidth, kHeight, false);
-    clear(0.3f, 0.4f, 0.6f);
-    rdrQueueFlush();
-    drawBoxCorner();
-    const std::vector<uint8_t> plain = readRgba(0, 0, kWidth, kHeight);
+    for (const bool windowState : {false, true}) {
+        SCOPED_TRACE(windowState ? "the client's window state" : "culling off");
+        sendProjection(near_, far_);
+        viewport(0, 0, kWidth, kHeight, false);
+        clear(0.3f, 0.4f, 0.6f);
+        rdrQueueFlush();
+        drawBoxCorner();
+        const std::vector<uint8_t> plain = readRgba(0, 0, kWidth, kHeight);
+        if (windowState) {
+            rdrQueueCmd(RDRCMD_SET_DEFAULT_STATE);
+            sendProjection(near_, far_);
+        }
 
-    RtSsaoSettingsCmd s{kWidth, kHeight, 1.0f, 3, 1, 1, 1, 2, {}};
-    testing::internal::CaptureStdout();
-    rdrQueue(RDRCMD_AMBIENT_OCCLUSION, &s, sizeof s);
-    rdrQueueCmd(RDRCMD_AMBIENT_OCCLUSION_DRAW);
-    rdrQueueFlush();
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Found a valid rendertarget combination for the ssao buffers"), std::string::npos) << out;
-    ASSERT_TRUE(rtSsaoFacts().effectLoaded) << out;
-    const std::vector<uint8_t> occluded = readRgba(0, 0, kWidth, kHeight);
-    // The sky stays, the open floor keeps (nearly) its grey, the corner darkens.
-    const int sky[2] = {4, kHeight - 4};
-    EXPECT_EQ(std::vector<uint8_t>(pixel(occluded, sky[0], sky[1]), pixel(occluded, sky[0], sky[1]) + 3),
-              std::vector<uint8_t>(pixel(plain, sky[0], sky[1]), pixel(plain, sky[0], sky[1]) + 3));
-    int darker = 0;
-    for (std::size_t i = 0; i < plain.size(); i += 4) darker += occluded[i] + 8 < plain[i];
-    EXPECT_GT(darker, 20) << "some pixels darken";
-    EXPECT_TRUE(vtrtest::matchesGolden("ssao_box_corner", occluded, kWidth, kHeight));
-    swap();
+        RtSsaoSettingsCmd s{kWidth, kHeight, 1.0f, 3, 1, 1, 1, 2, {}};
+        testing::internal::CaptureStdout();
+        rdrQueue(RDRCMD_AMBIENT_OCCLUSION, &s, sizeof s);
+        rdrQueueCmd(RDRCMD_AMBIENT_OCCLUSION_DRAW);
+        rdrQueueFlush();
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (!windowState) {
+            EXPECT_NE(out.find("Found a valid rendertarget combination for the ssao buffers"), std::string::npos)
+                << out;
+        }
+        ASSERT_TRUE(rtSsaoFacts().effectLoaded) << out;
+        const std::vector<uint8_t> occluded = readRgba(0, 0, kWidth, kHeight);
+        platGl().Disable(GL_CULL_FACE);
+        // The sky stays, the open floor keeps (nearly) its grey, the corner darkens.
+        const int sky[2] = {4, kHeight - 4};
+        EXPECT_EQ(std::vector<uint8_t>(pixel(occluded, sky[0], sky[1]), pixel(occluded, sky[0], sky[1]) + 3),
+                  std::vector<uint8_t>(pixel(plain, sky[0], sky[1]), pixel(plain, sky[0], sky[1]) + 3));
+        int darker = 0;
+        for (std::size_t i = 0; i < plain.size(); i += 4) darker += occluded[i] + 8 < plain[i];
+        EXPECT_GT(darker, 20) << "some pixels darken";
+        if (!windowState) {
+            EXPECT_TRUE(vtrtest::matchesGolden("ssao_box_corner", occluded, kWidth, kHeight));
+        }
+        swap();
+    }
 }
 
 }  // namespace
