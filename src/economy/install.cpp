@@ -10,6 +10,7 @@
 #include "character/powerdict.h"
 #include "economy/auctioncat.h"
 #include "economy/auctionhouse.h"
+#include "economy/costumeselect.h"
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
 #include "economy/invtypes.h"
@@ -56,6 +57,7 @@ void economyInstall() {
     windowSetDrawFunction(kWindowInventEmpty, &inventEmptyWindow);
     windowSetDrawFunction(kInfoWindow, &infoWindow);
     windowSetDrawFunction(kAuctionWindow, &auctionWindow);
+    windowSetDrawFunction(kCostumeSelectWindow, &costumeSelectWindow);
     PlayerCmdServices p = commPlayerCmdServices();
     p.remoteAuctionUnavailable = &auctionRemoteUnavailable;
     commSetPlayerCmdServices(p);
@@ -76,6 +78,7 @@ void economyInstall() {
     smf.drawEnhancement = &drawTextEnhancement;
     smfSetImageHooks(smf);
     commSetGameCmdHandler(SERVER_AUCTION_HISTORY, &auctionReceiveHistory);
+    commSetGameCmdHandler(SERVER_COSTUME_CHANGE_EMOTE_LIST, &costumeSelectReceiveNames);
     commSetGameCmdHandler(SERVER_AUCTION_ITEMSTATUS, &auctionReceiveItemStatus);
     commSetGameCmdHandler(SERVER_AUCTION_BATCH_ITEMSTATUS, &auctionReceiveBatchItemStatus);
     commSetGameCmdHandler(SERVER_AUCTION_LIST_ITEMSTATUS, &auctionReceiveListItemStatus);

@@ -477,7 +477,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"social", "mail"},
     {"social", "supergroups"},
     {"social", "petitions, new features and pop-ups"},
-    {"social", "title select window"},
     {"economy", "level-up and respecification"},
     {"economy", "store and auction windows"},
     {"economy", "developer commands"},
@@ -1798,7 +1797,7 @@ const Row kRows[] = {
     // ---- protocol/gamecmdservices.h
     ROW(GameCmdServices, chatMessage, "social"),
     LATER(GameCmdServices, plaquePopup, "social", "petitions, new features and pop-ups"),
-    LATER(GameCmdServices, titleSelectOpen, "social", "title select window"),
+    ROW(GameCmdServices, titleSelectOpen, "social"),
     ROW(GameCmdServices, leagueWindowRefresh, "social"),
     ROW(GameCmdServices, leagueWindowFree, "social"),
     LATER(GameCmdServices, supergroupModeSwitch, "social", "supergroups"),
