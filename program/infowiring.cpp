@@ -7,12 +7,14 @@
 #include "character/inspiration.h"
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
+#include "economy/insptray.h"
 #include "frontend/login.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/tray.h"
 #include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
+#include "hud/mapwindow.h"
 #include "hud/powerinfo.h"
 #include "hud/powerinfopanel.h"
 #include "hud/targeting.h"
@@ -94,7 +96,12 @@ void infoWiringInstall() {
 
     HudHooks hud = hudHooks();
     hud.infoOpen = &infoTrayObj;
+    hud.clearPendingInspirations = &inspClearPending;
     hudSetHooks(hud);
+
+    MapWindowHooks map = mapWindowHooks();
+    map.inspirationKeepAnchor = &inspWindowKeepAnchor;
+    mapWindowSetHooks(map);
 
     EntMenuHooks m = entMenuHooks();
     m.infoOpen = [](Entity* e) { info_Entity(e, 0); };

@@ -6,6 +6,7 @@
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
+#include "character/charnet.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "economy/auctioncat.h"
@@ -13,12 +14,14 @@
 #include "economy/costumeselect.h"
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
+#include "economy/insptray.h"
 #include "economy/invtypes.h"
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
 #include "economy/storedata.h"
 #include "economy/uienhancement.h"
 #include "entity/entity.h"
+#include "entity/entplayerfull.h"
 #include "font/smf.h"
 #include "graphics/portraits.h"
 #include "protocol/clientcommreceive.h"
@@ -58,6 +61,14 @@ void economyInstall() {
     windowSetDrawFunction(kInfoWindow, &infoWindow);
     windowSetDrawFunction(kAuctionWindow, &auctionWindow);
     windowSetDrawFunction(kCostumeSelectWindow, &costumeSelectWindow);
+
+    CharNetServices grid = charNetServices();
+    grid.inspirationsRefresh = &inspTrayRefresh;
+    grid.inspirationChanged = &inspTrayChanged;
+    charNetSetServices(grid);
+    EntPlayerFullServices full = entPlayerFullServices();
+    full.inspirationRows = &inspWindowSetRows;
+    entPlayerFullSetServices(full);
     PlayerCmdServices p = commPlayerCmdServices();
     p.remoteAuctionUnavailable = &auctionRemoteUnavailable;
     commSetPlayerCmdServices(p);

@@ -481,7 +481,6 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"economy", "store and auction windows"},
     {"economy", "developer commands"},
     {"economy", "salvage windows"},
-    {"economy", "inspiration tray"},
     {"economy", "trade"},
     {"economy", "incarnate window"},
     {"charcreate", "creator frames and bars"},
@@ -1264,8 +1263,8 @@ const Row kRows[] = {
     ROW(CharServices, basePowerReceive, "character"),
     ROW(CharServices, openCombatNumbersWindow, "hud"),
     // ---- character/charnet.h
-    LATER(CharNetServices, inspirationsRefresh, "economy", "inspiration tray"),
-    LATER(CharNetServices, inspirationChanged, "economy", "inspiration tray"),
+    ROW(CharNetServices, inspirationsRefresh, "economy"),
+    ROW(CharNetServices, inspirationChanged, "economy"),
     LATER(CharNetServices, tradeInspirationRemoved, "economy", "trade"),
     // ---- character/genericinv.h
     ROW(GenericInvServices, conceptItemInit, "character"),
@@ -1536,7 +1535,7 @@ const Row kRows[] = {
     ROW(EntPlayerFullServices, windowInitAll, "ui"),
     ROW(EntPlayerFullServices, windowColours, "ui"),
     LATER(EntPlayerFullServices, teamUiFlag, "hud", "HUD windows"),
-    LATER(EntPlayerFullServices, inspirationRows, "economy", "inspiration tray"),
+    ROW(EntPlayerFullServices, inspirationRows, "economy"),
     ROW(EntPlayerFullServices, defaultOptions, "frontend"),
     LATER(EntPlayerFullServices, uiValues, "hud", "HUD windows"),
     LATER(EntPlayerFullServices, cameraValues, "graphics", "special camera modes"),
@@ -2545,7 +2544,7 @@ const Row kRows[] = {
     // ---- hud/hudhooks.h
     ROW(HudHooks, chatLoggedIn, "social"),
     LATER(HudHooks, tradeOffersPower, "economy", "trade"),
-    LATER(HudHooks, clearPendingInspirations, "economy", "inspiration tray"),
+    ROW(HudHooks, clearPendingInspirations, "economy"),
     ROW(HudHooks, infoOpen, "economy"),
     ROW(HudHooks, petCommandAtLocation, "hud"),
     ROW(HudHooks, trayMenuAddGive, "social"),
@@ -2578,7 +2577,7 @@ const Row kRows[] = {
     ROW(MapRenderHooks, missionMapNames, "missions"),
     ROW(MapRenderHooks, areaCount, "missions"),
     ROW(MapRenderHooks, area, "missions"),
-    LATER(MapWindowHooks, inspirationKeepAnchor, "economy", "inspiration tray"),
+    ROW(MapWindowHooks, inspirationKeepAnchor, "economy"),
     // ---- hud/powerrules.h
     ROW(PowerRulesVillains, find, "costume"),
     ROW(PowerRulesVillains, className, "costume"),

@@ -72,7 +72,9 @@ protected:
     }
     void load(bool veteran = true) {
         ASSERT_TRUE(titlesReadText(titleList(kTitlesHero), kBase, "titles.def"));
-        if (veteran) ASSERT_TRUE(titlesReadText(titleList(kTitlesHero), kVeteran, "titles.def"));
+        if (veteran) {
+            ASSERT_TRUE(titlesReadText(titleList(kTitlesHero), kVeteran, "titles.def"));
+        }
     }
     static std::vector<std::string> texts(const std::vector<TitleSelectLine>& lines) {
         std::vector<std::string> out;
