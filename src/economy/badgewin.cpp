@@ -3,28 +3,36 @@
 #include <algorithm>
 
 #include "app/cmdparse.h"
-#include "core/earray.h"
 #include "core/nocase.h"
 #include "entity/entity.h"
 #include "entity/entplayer.h"
-#include "movement/badges.h"
 
 namespace {
 
 BadgeWindowState g_window;
+BadgeWindowHooks g_hooks;
 
-uint32_t progressOf(uint32_t word) { return word & kBadgeProgress; }
-bool owned(uint32_t word) { return (word & kBadgeOwned) != 0; }
+uint32_t progressOf(uint32_t word) { return word & kBadgeWordProgress; }
+bool owned(uint32_t word) { return (word & kBadgeWordIsOwned) != 0; }
 
-// The server's bits of the player's (or the supergroup's) word for a badge id, without the
-// client's own bookkeeping bits; 0 outside the words kept.
-uint32_t wordFor(int id, bool supergroup) {
-    const BadgeState& s = badgeState();
-    if (supergroup) return id >= 0 && id < kSgBadgeWords ? s.sgWords[id] & kBadgeWordOwned : 0;
-    return id >= 0 && id < kBadgeMax ? s.words[id] & kBadgeWordOwned : 0;
+uint32_t wordFor(int id, bool supergroup) { return g_hooks.word ? g_hooks.word(id, supergroup) : 0; }
+
+std::vector<BadgeView> definitions(bool supergroup) {
+    std::vector<BadgeView> out;
+    if (g_hooks.definitions) g_hooks.definitions(supergroup, &out);
+    return out;
+}
+
+const BadgeView* findId(const std::vector<BadgeView>& defs, int id) {
+    for (const BadgeView& d : defs)
+        if (d.id == id) return &d;
+    return nullptr;
 }
 
 }  // namespace
+
+void badgeWindowSetHooks(const BadgeWindowHooks& hooks) { g_hooks = hooks; }
+const BadgeWindowHooks& badgeWindowHooks() { return g_hooks; }
 
 BadgeWindowState* badgeWindowState() { return &g_window; }
 void badgeWindowResetForTests() { g_window = BadgeWindowState{}; }
@@ -36,43 +44,40 @@ void badgeSelectCategory(uint32_t value) {
 }
 
 void badgeWindowCheckSupergroup(bool supergroupBadges) {
-    if (g_window.collection == kSupergroup && !supergroupBadges) {
-        g_window.collection = kBadge;
+    if (g_window.collection == kBadgeCollectionSupergroup && !supergroupBadges) {
+        g_window.collection = kBadgeCollectionPlain;
         g_window.redrawAll = true;
     }
 }
 
 std::vector<BadgeListEntry> badgeWindowList() {
     std::vector<BadgeListEntry> out;
-    const int mode = badgeState().windowValue;
-    const BadgeDefSet& player = badgeDefs();
-    const int count = eaSize(&player.defs);
+    const int mode = g_hooks.displayMode ? g_hooks.displayMode() : 0;
     if (g_window.category == kBadgeCategoryNearCompletion) {
-        for (int i = 0; i < count; ++i) {
-            const uint32_t w = wordFor(player.defs[i]->index, false);
-            if (!owned(w) && progressOf(w) > 0) out.push_back({player.defs[i], w, 0});
+        for (const BadgeView& d : definitions(false)) {
+            const uint32_t w = wordFor(d.id, false);
+            if (!owned(w) && progressOf(w) > 0) out.push_back({d, w, 0});
         }
         std::sort(out.begin(), out.end(), [](const BadgeListEntry& a, const BadgeListEntry& b) {
             if (progressOf(a.word) != progressOf(b.word)) return progressOf(a.word) > progressOf(b.word);
-            return nocase::compare(a.def->name ? a.def->name : "", b.def->name ? b.def->name : "") < 0;
+            return nocase::compare(a.def.name ? a.def.name : "", b.def.name ? b.def.name : "") < 0;
         });
     } else if (g_window.category == kBadgeCategoryRecent) {
-        for (const BadgeRecent& r : badgeState().recent) {
-            if (r.id < 1) break;
+        const std::vector<BadgeView> defs = definitions(false);
+        int id = 0;
+        uint32_t time = 0;
+        for (int i = 0; g_hooks.recent && g_hooks.recent(i, &id, &time) && id >= 1; ++i) {
             // The list comes from the server: only ids of known badges are shown.
-            const BadgeDef* d = badgeFromIndex(&player, r.id);
-            if (d && d->category) out.push_back({d, wordFor(r.id, false), r.time});
+            const BadgeView* d = findId(defs, id);
+            if (d && d->category) out.push_back({*d, wordFor(id, false), time});
         }
     } else {
-        const bool sg = g_window.collection == kSupergroup;
-        const BadgeDefSet& set = sg ? badgeSgDefs() : player;
-        for (int i = 0; i < eaSize(&set.defs); ++i) {
-            const BadgeDef* d = set.defs[i];
-            if (d->collection == g_window.collection && d->category == g_window.category)
-                out.push_back({d, wordFor(d->index, sg), 0});
-        }
+        const bool sg = g_window.collection == kBadgeCollectionSupergroup;
+        for (const BadgeView& d : definitions(sg))
+            if (d.collection == g_window.collection && d.category == g_window.category)
+                out.push_back({d, wordFor(d.id, sg), 0});
         std::stable_sort(out.begin(), out.end(),
-                         [](const BadgeListEntry& a, const BadgeListEntry& b) { return a.def->index < b.def->index; });
+                         [](const BadgeListEntry& a, const BadgeListEntry& b) { return a.def.id < b.def.id; });
     }
     if (mode == 0)
         out.erase(std::remove_if(out.begin(), out.end(), [](const BadgeListEntry& e) { return e.word == 0; }), out.end());
@@ -81,15 +86,15 @@ std::vector<BadgeListEntry> badgeWindowList() {
 
 BadgeIconLook badgeIconLook(uint32_t word, int displayMode) {
     if (owned(word)) return kBadgeIconOwn;
-    if ((word & kBadgeHinted) || displayMode == 1) return kBadgeIconDarkUnderQuestion;
-    if ((word & kBadgeVisible) || displayMode == 2) return kBadgeIconQuestion;
+    if ((word & kBadgeWordDark) || displayMode == 1) return kBadgeIconDarkUnderQuestion;
+    if ((word & kBadgeWordQuestion) || displayMode == 2) return kBadgeIconQuestion;
     return kBadgeIconOwn;
 }
 
-const char* badgeRowNameKey(const BadgeDef* def, uint32_t word, int displayMode, bool villain) {
-    if (owned(word) || (def->collection >= kMarket && def->collection <= kIncarnate))
-        return villain && def->displayTextVillain ? def->displayTextVillain : def->displayText;
-    return displayMode ? def->name : "UnknownBadge";
+const char* badgeRowNameKey(const BadgeView& def, uint32_t word, int displayMode, bool villain) {
+    if (owned(word) || (def.collection >= kBadgeCollectionMarket && def.collection <= kBadgeCollectionIncarnate))
+        return villain && def.displayTextVillain ? def.displayTextVillain : def.displayText;
+    return displayMode ? def.name : "UnknownBadge";
 }
 
 BadgeToolTip badgeToolTip(uint32_t word, int rangeMaximum) {
@@ -109,12 +114,13 @@ BadgeToolTip badgeToolTip(uint32_t word, int rangeMaximum) {
     return t;
 }
 
-bool badgeTitleClickable(const BadgeDef* def, uint32_t word, bool hasButton) {
-    return def && owned(word) && def->collection == kBadge && def->category != kBadgeCategoryGladiator && !hasButton;
+bool badgeTitleClickable(const BadgeView& def, uint32_t word, bool hasButton) {
+    return owned(word) && def.collection == kBadgeCollectionPlain && def.category != kBadgeCategoryGladiator &&
+           !hasButton;
 }
 
 void badgeSetTitle(Entity* player, int id) {
-    const BadgeDef* d = id > 0 ? badgeFromIndex(&badgeDefs(), id) : nullptr;
-    if (player && player->pl) player->pl->badgeTitle = d && owned(wordFor(id, false)) ? uint32_t(id) : 0;
+    const bool known = id > 0 && findId(definitions(false), id);
+    if (player && player->pl) player->pl->badgeTitle = known && owned(wordFor(id, false)) ? uint32_t(id) : 0;
     cmdParsef("set_title_id %d", id);
 }

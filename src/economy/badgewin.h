@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-struct BadgeDef;
 struct Entity;
 
 inline constexpr int kBadgeWindow = 36;
@@ -14,6 +13,41 @@ inline constexpr int kBadgeCategoryRecent = -1;
 inline constexpr int kBadgeCategoryNearCompletion = -2;
 inline constexpr int kBadgeCategoryGladiator = 6;
 inline constexpr uint32_t kBadgeProgressFull = 1000000;
+
+// The server's state word of a badge.
+inline constexpr uint32_t kBadgeWordIsOwned = 1u << 31;
+inline constexpr uint32_t kBadgeWordQuestion = 1u << 30;  // the question mark while not owned
+inline constexpr uint32_t kBadgeWordDark = 1u << 29;      // dark under the question mark
+inline constexpr uint32_t kBadgeWordProgress = 0xfffffu;  // millionths
+
+// Collections: badges, market, super packs, incarnate, supergroup.
+inline constexpr int kBadgeCollectionPlain = 0;
+inline constexpr int kBadgeCollectionMarket = 1;
+inline constexpr int kBadgeCollectionIncarnate = 3;
+inline constexpr int kBadgeCollectionSupergroup = 4;
+
+// One badge definition as the window reads it.
+struct BadgeView {
+    int id = 0;
+    const char* name = nullptr;  // internal
+    int collection = 0, category = 0;
+    const char* displayText = nullptr;
+    const char* displayTextVillain = nullptr;
+};
+
+// The badge definitions and the player's states live below the economy's reach (with the
+// player's movement state); the program's wiring fills these. Null members: no badges.
+struct BadgeWindowHooks {
+    // Every definition of the player's (or the supergroup's) set, in file order.
+    void (*definitions)(bool supergroup, std::vector<BadgeView>* out) = nullptr;
+    // The server's state word for an id; 0 for ids it does not keep.
+    uint32_t (*word)(int id, bool supergroup) = nullptr;
+    int (*displayMode)() = nullptr;
+    // Entry i of the recently earned list; false past its end.
+    bool (*recent)(int i, int* id, uint32_t* time) = nullptr;
+};
+void badgeWindowSetHooks(const BadgeWindowHooks& hooks);
+const BadgeWindowHooks& badgeWindowHooks();
 
 struct BadgeWindowState {
     int collection = 0;
@@ -33,7 +67,7 @@ void badgeSelectCategory(uint32_t value);
 void badgeWindowCheckSupergroup(bool supergroupBadges);
 
 struct BadgeListEntry {
-    const BadgeDef* def;
+    BadgeView def;
     uint32_t word;
     uint32_t timeEarned;  // 0 outside the recent list
 };
@@ -44,7 +78,7 @@ std::vector<BadgeListEntry> badgeWindowList();
 enum BadgeIconLook : int { kBadgeIconOwn, kBadgeIconDarkUnderQuestion, kBadgeIconQuestion };
 BadgeIconLook badgeIconLook(uint32_t word, int displayMode);
 // The row's name: the display text for the side, the internal name, or "UnknownBadge".
-const char* badgeRowNameKey(const BadgeDef* def, uint32_t word, int displayMode, bool villain);
+const char* badgeRowNameKey(const BadgeView& def, uint32_t word, int displayMode, bool villain);
 
 struct BadgeToolTip {
     const char* key = nullptr;  // null: no tool tip
@@ -55,7 +89,7 @@ struct BadgeToolTip {
 BadgeToolTip badgeToolTip(uint32_t word, int rangeMaximum);
 
 // An owned badge of the first collection outside the gladiator category and without a button.
-bool badgeTitleClickable(const BadgeDef* def, uint32_t word, bool hasButton);
+bool badgeTitleClickable(const BadgeView& def, uint32_t word, bool hasButton);
 // The player's badge title (an owned player badge; anything else clears it) and
 // "set_title_id %d" through the command parser; -1 clears.
 void badgeSetTitle(Entity* player, int id);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "economy/badgewin.h"
 #include "economy/auctioncat.h"
 #include "economy/econhooks.h"
 #include "social/friendwindow.h"
@@ -231,6 +232,7 @@ struct Table {
 
 const Table kTables[] = {
     TABLE(AuctionHooks, &auctionHooks(), kFromSnapshot),
+    TABLE(BadgeWindowHooks, &badgeWindowHooks(), kFromSnapshot),
     TABLE(EconomyHooks, &economyHooks(), kFromSnapshot),
     TABLE(GiftHooks, &giftHooks(), kFromSnapshot),
     TABLE(InfoHooks, &infoHooks(), kFromSnapshot),
@@ -525,6 +527,10 @@ const Row kRows[] = {
     ROW(AuctionHooks, enhancementRecipe, "bases"),
     ROW(AuctionHooks, saleProceeds, "bases"),
     // ---- economy/econhooks.h
+    ROW(BadgeWindowHooks, definitions, "movement"),
+    ROW(BadgeWindowHooks, word, "movement"),
+    ROW(BadgeWindowHooks, displayMode, "movement"),
+    ROW(BadgeWindowHooks, recent, "movement"),
     LATER(EconomyHooks, drawEnhancement, "economy", "enhancement icon drawing"),
     ROW(EconomyHooks, recipeFind, "bases"),
     ROW(EconomyHooks, recipeFindById, "bases"),
