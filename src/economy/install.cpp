@@ -13,6 +13,7 @@
 #include "economy/auctionhouse.h"
 #include "economy/costumeselect.h"
 #include "economy/econhooks.h"
+#include "economy/enhconvert.h"
 #include "economy/infowin.h"
 #include "economy/insptray.h"
 #include "economy/invtypes.h"
@@ -90,6 +91,7 @@ void economyInstall() {
     smfSetImageHooks(smf);
     commSetGameCmdHandler(SERVER_AUCTION_HISTORY, &auctionReceiveHistory);
     commSetGameCmdHandler(SERVER_COSTUME_CHANGE_EMOTE_LIST, &costumeSelectReceiveNames);
+    commSetGameCmdHandler(SERVER_CONVERT_ENHANCEMENT_RESULT, &enhConverterReceiveResult);
     commSetGameCmdHandler(SERVER_AUCTION_ITEMSTATUS, &auctionReceiveItemStatus);
     commSetGameCmdHandler(SERVER_AUCTION_BATCH_ITEMSTATUS, &auctionReceiveBatchItemStatus);
     commSetGameCmdHandler(SERVER_AUCTION_LIST_ITEMSTATUS, &auctionReceiveListItemStatus);
