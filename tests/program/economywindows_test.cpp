@@ -5,11 +5,14 @@
 
 #include <vector>
 
+#include "character/boost.h"
 #include "character/character.h"
 #include "character/charlinks.h"
+#include "character/powerdefs.h"
 #include "core/earray.h"
 #include "economy/badgewin.h"
 #include "economy/costumeselect.h"
+#include "economy/enhconvert.h"
 #include "economy/insptray.h"
 #include "entity/entcharnet.h"
 #include "entity/entclient.h"
@@ -123,6 +126,31 @@ TEST_F(EconomyWindows, GridUpdatesAndTheHudReachTheTray) {
     pktFree(out);
     EXPECT_EQ(inspTrayCell(0, 0)->state, kInspUsed);
     EXPECT_EQ(inspTrayCell(0, 1)->state, kInspFalling);
+}
+
+TEST_F(EconomyWindows, TheConversionResultReachesTheConverter) {
+    Character* c = charEntCharacter(me_);
+    ASSERT_NE(c, nullptr);
+    BasePower from{}, to{};
+    from.crcFullName = 31;
+    to.crcFullName = 47;
+    Boost a{}, b{};
+    a.ppowBase = &from;
+    b.ppowBase = &to;
+    c->boosts[0] = &a;
+    c->boosts[1] = &b;
+    enhConverterReset();
+    ASSERT_TRUE(enhConverterTake(c, 0));
+    enhConverterPrepare(nullptr);
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_CONVERT_ENHANCEMENT_RESULT);
+        pktSendBitsAuto(p, 31);
+        pktSendBitsAuto(p, 47);
+    }));
+    ASSERT_NE(enhConverterState()->result, nullptr);
+    EXPECT_EQ(enhConverterState()->result->ppowBase, &to);
+    enhConverterReset();
+    c->boosts[0] = c->boosts[1] = nullptr;
 }
 
 }  // namespace
