@@ -10,18 +10,10 @@
 #include "fuzzpacket.h"
 #include "fuzzutil.h"
 #include "net/packet.h"
-#include "system/error.h"
-#include "system/log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool once = [] {
-        errorSetCallback(fuzz::quiet);
-        logSetCallback([](int, const char*) {});
-        fuzz::quietConsole();
-        packetStartup(0);
-        return true;
-    }();
-    (void)once;
+    static const bool started = (packetStartup(0), true);  // the reports go quiet in fuzzutil.h
+    (void)started;
     static BasePower from{}, to{};
     from.crcFullName = 1;
     to.crcFullName = 2;
