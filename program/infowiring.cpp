@@ -1,18 +1,25 @@
 // The info window's callers: the game protocol's reply 92, the info commands (which need the HUD's
 // target), the tray and entity menus, the dock's own-character entry and chat's text links; and
-// the HUD's power numbers on its "power_info" page and the player model's badges on its badge page.
+// the HUD's power numbers on its "power_info" page and the player model's badges on its badge page;
+// the badge window's view of the badges and the inspiration tray's HUD and map-window hooks.
+#include <vector>
+
 #include "app/subsystems.h"
 #include "character/character.h"
 #include "character/charlinks.h"
 #include "character/inspiration.h"
+#include "core/earray.h"
+#include "economy/badgewin.h"
 #include "economy/econhooks.h"
 #include "economy/infowin.h"
+#include "economy/insptray.h"
 #include "frontend/login.h"
 #include "entity/entclient.h"
 #include "entity/entity.h"
 #include "entity/tray.h"
 #include "hud/contextmenus.h"
 #include "hud/hudhooks.h"
+#include "hud/mapwindow.h"
 #include "hud/powerinfo.h"
 #include "hud/powerinfopanel.h"
 #include "hud/targeting.h"
@@ -48,6 +55,29 @@ void infoTrayObj(const TrayObj* obj) {
             c->inspirations[slot])
             info_Power(c->inspirations[slot], false);
     }
+}
+
+// The badge window reads the badge definitions and the player's words kept with the movement
+// state; the client's own bookkeeping bits stay out of the words it sees.
+void badgeDefinitions(bool supergroup, std::vector<BadgeView>* out) {
+    const BadgeDefSet& set = supergroup ? badgeSgDefs() : badgeDefs();
+    for (int i = 0; i < eaSize(&set.defs); ++i) {
+        const BadgeDef* d = set.defs[i];
+        out->push_back({d->index, d->name, d->collection, d->category, d->displayText, d->displayTextVillain});
+    }
+}
+
+uint32_t badgeWord(int id, bool supergroup) {
+    const BadgeState& s = badgeState();
+    if (supergroup) return id >= 0 && id < kSgBadgeWords ? s.sgWords[id] & kBadgeWordOwned : 0;
+    return id >= 0 && id < kBadgeMax ? s.words[id] & kBadgeWordOwned : 0;
+}
+
+bool badgeRecent(int i, int* id, uint32_t* time) {
+    if (i < 0 || i >= kBadgeRecentMax) return false;
+    *id = badgeState().recent[i].id;
+    *time = badgeState().recent[i].time;
+    return true;
 }
 
 // The HUD's power numbers, evaluated for the player's class.
@@ -94,7 +124,19 @@ void infoWiringInstall() {
 
     HudHooks hud = hudHooks();
     hud.infoOpen = &infoTrayObj;
+    hud.clearPendingInspirations = &inspClearPending;
     hudSetHooks(hud);
+
+    BadgeWindowHooks badges;
+    badges.definitions = &badgeDefinitions;
+    badges.word = &badgeWord;
+    badges.displayMode = [] { return int(badgeState().windowValue); };
+    badges.recent = &badgeRecent;
+    badgeWindowSetHooks(badges);
+
+    MapWindowHooks map = mapWindowHooks();
+    map.inspirationKeepAnchor = &inspWindowKeepAnchor;
+    mapWindowSetHooks(map);
 
     EntMenuHooks m = entMenuHooks();
     m.infoOpen = [](Entity* e) { info_Entity(e, 0); };

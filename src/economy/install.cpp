@@ -6,18 +6,23 @@
 #include "app/services.h"
 #include "app/subsystems.h"
 #include "character/charlinks.h"
+#include "character/charnet.h"
 #include "character/powerdefs.h"
 #include "character/powerdict.h"
 #include "economy/auctioncat.h"
 #include "economy/auctionhouse.h"
+#include "economy/costumeselect.h"
 #include "economy/econhooks.h"
+#include "economy/enhconvert.h"
 #include "economy/infowin.h"
+#include "economy/insptray.h"
 #include "economy/invtypes.h"
 #include "economy/recipedef.h"
 #include "economy/recipetext.h"
 #include "economy/storedata.h"
 #include "economy/uienhancement.h"
 #include "entity/entity.h"
+#include "entity/entplayerfull.h"
 #include "font/smf.h"
 #include "graphics/portraits.h"
 #include "protocol/clientcommreceive.h"
@@ -56,6 +61,15 @@ void economyInstall() {
     windowSetDrawFunction(kWindowInventEmpty, &inventEmptyWindow);
     windowSetDrawFunction(kInfoWindow, &infoWindow);
     windowSetDrawFunction(kAuctionWindow, &auctionWindow);
+    windowSetDrawFunction(kCostumeSelectWindow, &costumeSelectWindow);
+
+    CharNetServices grid = charNetServices();
+    grid.inspirationsRefresh = &inspTrayRefresh;
+    grid.inspirationChanged = &inspTrayChanged;
+    charNetSetServices(grid);
+    EntPlayerFullServices full = entPlayerFullServices();
+    full.inspirationRows = &inspWindowSetRows;
+    entPlayerFullSetServices(full);
     PlayerCmdServices p = commPlayerCmdServices();
     p.remoteAuctionUnavailable = &auctionRemoteUnavailable;
     commSetPlayerCmdServices(p);
@@ -76,6 +90,8 @@ void economyInstall() {
     smf.drawEnhancement = &drawTextEnhancement;
     smfSetImageHooks(smf);
     commSetGameCmdHandler(SERVER_AUCTION_HISTORY, &auctionReceiveHistory);
+    commSetGameCmdHandler(SERVER_COSTUME_CHANGE_EMOTE_LIST, &costumeSelectReceiveNames);
+    commSetGameCmdHandler(SERVER_CONVERT_ENHANCEMENT_RESULT, &enhConverterReceiveResult);
     commSetGameCmdHandler(SERVER_AUCTION_ITEMSTATUS, &auctionReceiveItemStatus);
     commSetGameCmdHandler(SERVER_AUCTION_BATCH_ITEMSTATUS, &auctionReceiveBatchItemStatus);
     commSetGameCmdHandler(SERVER_AUCTION_LIST_ITEMSTATUS, &auctionReceiveListItemStatus);

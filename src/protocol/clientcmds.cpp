@@ -488,6 +488,17 @@ void uiNet_sendUpdateName() {
 }
 
 void uiNet_sendCostumechangeemotelistRequest() { command(CLIENTINP_COSTUMECHANGEEMOTELIST_REQUEST); }
+
+void uiNet_sendActivateInspiration(int column, int row) {
+    Packet* packet = command(CLIENTINP_ACTIVATE_INSPIRATION);
+    pktSendBitsPack(packet, 3, uint32_t(column));
+    pktSendBitsPack(packet, 3, uint32_t(row));
+}
+
+void uiNet_sendMoveInspiration(int fromColumn, int fromRow, int toColumn, int toRow) {
+    Packet* packet = command(CLIENTINP_MOVE_INSPIRATION);
+    for (int v : {fromColumn, fromRow, toColumn, toRow}) pktSendBitsPack(packet, 3, uint32_t(v));
+}
 void uiNet_sendNewFeatureOpen(int feature) { pktSendBitsAuto(command(CLIENTINP_NEW_FEATURE_OPEN), uint32_t(feature)); }
 
 void uiNet_sendUpdateNewFeatureVersion() {

@@ -150,6 +150,9 @@ void uiNet_sendSearch(ClientCmdBody writeFields, const void* data);
 // The dialog queue's entry field; afterwards the field goes and the name prompt may show again.
 void uiNet_sendUpdateName();
 void uiNet_sendCostumechangeemotelistRequest();
+// Inspiration grid requests, each value packed with start width 3; a move to (-1, -1) deletes.
+void uiNet_sendActivateInspiration(int column, int row);
+void uiNet_sendMoveInspiration(int fromColumn, int fromRow, int toColumn, int toRow);
 void uiNet_sendNewFeatureOpen(int feature);
 // Nothing, not even the id, without a player.
 void uiNet_sendUpdateNewFeatureVersion();

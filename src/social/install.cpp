@@ -14,6 +14,7 @@
 #include "protocol/gamecmdservices.h"
 #include "protocol/playercmds.h"
 #include "entity/entservices.h"
+#include "social/titleselect.h"
 #include "social/chansearch.h"
 #include "social/chatcmds.h"
 #include "social/chatinput.h"
@@ -263,6 +264,7 @@ void socialInstallFriendsAndNotes() {
         channelLineCreate(name, description, members, online);
     };
     game.channelSearchRefresh = &channelSearchRefresh;
+    game.titleSelectOpen = &titleSelectOpen;
     game.privateChatLogWrite = [](const char* handle, const char* name) { playerNoteLearnGlobalName(name, handle); };
     commSetGameCmdServices(game);
 

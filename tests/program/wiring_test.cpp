@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "economy/badgewin.h"
 #include "economy/auctioncat.h"
 #include "economy/econhooks.h"
 #include "social/friendwindow.h"
@@ -231,6 +232,7 @@ struct Table {
 
 const Table kTables[] = {
     TABLE(AuctionHooks, &auctionHooks(), kFromSnapshot),
+    TABLE(BadgeWindowHooks, &badgeWindowHooks(), kFromSnapshot),
     TABLE(EconomyHooks, &economyHooks(), kFromSnapshot),
     TABLE(GiftHooks, &giftHooks(), kFromSnapshot),
     TABLE(InfoHooks, &infoHooks(), kFromSnapshot),
@@ -477,12 +479,10 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"social", "mail"},
     {"social", "supergroups"},
     {"social", "petitions, new features and pop-ups"},
-    {"social", "title select window"},
     {"economy", "level-up and respecification"},
     {"economy", "store and auction windows"},
     {"economy", "developer commands"},
     {"economy", "salvage windows"},
-    {"economy", "inspiration tray"},
     {"economy", "trade"},
     {"economy", "incarnate window"},
     {"charcreate", "creator frames and bars"},
@@ -527,6 +527,10 @@ const Row kRows[] = {
     ROW(AuctionHooks, enhancementRecipe, "bases"),
     ROW(AuctionHooks, saleProceeds, "bases"),
     // ---- economy/econhooks.h
+    ROW(BadgeWindowHooks, definitions, "movement"),
+    ROW(BadgeWindowHooks, word, "movement"),
+    ROW(BadgeWindowHooks, displayMode, "movement"),
+    ROW(BadgeWindowHooks, recent, "movement"),
     LATER(EconomyHooks, drawEnhancement, "economy", "enhancement icon drawing"),
     ROW(EconomyHooks, recipeFind, "bases"),
     ROW(EconomyHooks, recipeFindById, "bases"),
@@ -1265,8 +1269,8 @@ const Row kRows[] = {
     ROW(CharServices, basePowerReceive, "character"),
     ROW(CharServices, openCombatNumbersWindow, "hud"),
     // ---- character/charnet.h
-    LATER(CharNetServices, inspirationsRefresh, "economy", "inspiration tray"),
-    LATER(CharNetServices, inspirationChanged, "economy", "inspiration tray"),
+    ROW(CharNetServices, inspirationsRefresh, "economy"),
+    ROW(CharNetServices, inspirationChanged, "economy"),
     LATER(CharNetServices, tradeInspirationRemoved, "economy", "trade"),
     // ---- character/genericinv.h
     ROW(GenericInvServices, conceptItemInit, "character"),
@@ -1537,7 +1541,7 @@ const Row kRows[] = {
     ROW(EntPlayerFullServices, windowInitAll, "ui"),
     ROW(EntPlayerFullServices, windowColours, "ui"),
     LATER(EntPlayerFullServices, teamUiFlag, "hud", "HUD windows"),
-    LATER(EntPlayerFullServices, inspirationRows, "economy", "inspiration tray"),
+    ROW(EntPlayerFullServices, inspirationRows, "economy"),
     ROW(EntPlayerFullServices, defaultOptions, "frontend"),
     LATER(EntPlayerFullServices, uiValues, "hud", "HUD windows"),
     LATER(EntPlayerFullServices, cameraValues, "graphics", "special camera modes"),
@@ -1798,7 +1802,7 @@ const Row kRows[] = {
     // ---- protocol/gamecmdservices.h
     ROW(GameCmdServices, chatMessage, "social"),
     LATER(GameCmdServices, plaquePopup, "social", "petitions, new features and pop-ups"),
-    LATER(GameCmdServices, titleSelectOpen, "social", "title select window"),
+    ROW(GameCmdServices, titleSelectOpen, "social"),
     ROW(GameCmdServices, leagueWindowRefresh, "social"),
     ROW(GameCmdServices, leagueWindowFree, "social"),
     LATER(GameCmdServices, supergroupModeSwitch, "social", "supergroups"),
@@ -2546,7 +2550,7 @@ const Row kRows[] = {
     // ---- hud/hudhooks.h
     ROW(HudHooks, chatLoggedIn, "social"),
     LATER(HudHooks, tradeOffersPower, "economy", "trade"),
-    LATER(HudHooks, clearPendingInspirations, "economy", "inspiration tray"),
+    ROW(HudHooks, clearPendingInspirations, "economy"),
     ROW(HudHooks, infoOpen, "economy"),
     ROW(HudHooks, petCommandAtLocation, "hud"),
     ROW(HudHooks, trayMenuAddGive, "social"),
@@ -2579,7 +2583,7 @@ const Row kRows[] = {
     ROW(MapRenderHooks, missionMapNames, "missions"),
     ROW(MapRenderHooks, areaCount, "missions"),
     ROW(MapRenderHooks, area, "missions"),
-    LATER(MapWindowHooks, inspirationKeepAnchor, "economy", "inspiration tray"),
+    ROW(MapWindowHooks, inspirationKeepAnchor, "economy"),
     // ---- hud/powerrules.h
     ROW(PowerRulesVillains, find, "costume"),
     ROW(PowerRulesVillains, className, "costume"),

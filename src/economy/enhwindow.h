@@ -1,0 +1,31 @@
+// The enhancement window (35): the enhancement inventory one row of 10 slots at a time, its row
+// tabs, moves between slots, and deleting an enhancement.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Character;
+
+inline constexpr int kEnhWindow = 35;
+inline constexpr int kEnhRowSlots = 10;
+
+// Rows offered: enough for the usable slots, and for the highest occupied slot beyond them
+// (while fewer than 70 are usable).
+int enhRowCount(const Character* c);
+
+struct EnhRowTab {
+    std::string text;  // a message key ("AllString") or the row's number
+    std::string data;  // the row's number, from "1"
+};
+std::vector<EnhRowTab> enhRowTabs(const Character* c);
+
+// A drag from slot from dropped on slot to: swapped and sent when from holds an enhancement, to
+// is usable, and to is empty or from is usable too. False (nothing done) otherwise.
+bool enhDrop(Character* c, int from, int to);
+
+// The remove entry: at once when the player asked never to be asked, else after "Yes" to
+// "ReallyDeleteEnhancement".
+void enhRemove(Character* c, int slot, bool hidePrompt);
+// Frees the enhancement locally and asks the server to remove it.
+void enhDelete(Character* c, int slot);

@@ -1,0 +1,156 @@
+// The costume slot, title select, badge and inspiration windows through the program's installs:
+// the map server's commands reach them, the player model's badges reach the badge window, and
+// the grid's updates and the HUD's hooks reach the inspiration tray.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "character/boost.h"
+#include "character/character.h"
+#include "character/charlinks.h"
+#include "character/powerdefs.h"
+#include "core/earray.h"
+#include "economy/badgewin.h"
+#include "economy/costumeselect.h"
+#include "economy/enhconvert.h"
+#include "economy/insptray.h"
+#include "entity/entcharnet.h"
+#include "entity/entclient.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "hud/hudhooks.h"
+#include "movement/badges.h"
+#include "program.h"
+#include "protocol/mapcmds.h"
+#include "social/titles.h"
+#include "social/titleselect.h"
+#include "support/packetcopy.h"
+#include "ui/uiwindows.h"
+
+namespace {
+
+using namespace clienttest;
+
+class EconomyWindows : public Program {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        me_ = entCreate();
+        ASSERT_NE(me_, nullptr);
+        entTypes[me_->slot].kind = kEntKindPlayer;
+        entInitPlayerVars(kEntKindPlayer, me_);
+        entSetOwnPlayer(me_);
+        costumeSelectResetForTests();
+        inspTrayResetForTests();
+    }
+    void TearDown() override {
+        costumeSelectResetForTests();
+        inspTrayResetForTests();
+        titlesResetForTests();
+        titleSelectResetForTests();
+        badgeResetForTests();
+        entSetOwnPlayer(nullptr);
+        entClientFreeAll();
+        Program::TearDown();
+    }
+    Entity* me_ = nullptr;
+};
+
+TEST_F(EconomyWindows, TheEmoteListAndTheNewTitleCommandReachTheirWindows) {
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_COSTUME_CHANGE_EMOTE_LIST);
+        pktSendString(p, "EmoteSpin");
+        pktSendString(p, "");
+        pktSendString(p, "@");
+        pktSendString(p, "");
+    }));
+    ASSERT_EQ(costumeSelectState()->emotes.size(), 2u);
+    EXPECT_EQ(costumeSelectState()->emotes[1].code, "EmoteSpin");
+
+    ASSERT_TRUE(titlesReadText(titleList(kTitlesHero),
+                               "Origin Base\n{\n Titles \"\" \"The\"\n ChooseList \"-\" \"The\"\n Gender undefined male\n"
+                               " AttachArticle No No\n}\n",
+                               "titles.def"));
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_NEW_TITLE);
+        pktSendBits(p, 1, 1);
+        pktSendBits(p, 1, 0);
+    }));
+    EXPECT_EQ(windowGetMode(kTitleSelectWindow), kWdwOpen);
+    EXPECT_TRUE(titleSelectState()->originAllowed);
+    EXPECT_FALSE(titleSelectState()->veteranAllowed);
+}
+
+TEST_F(EconomyWindows, ThePlayersBadgesReachTheBadgeWindow) {
+    BadgeDef a{};
+    a.index = 5;
+    a.name = "Padrovi";
+    a.category = 1;
+    BadgeDef** list = nullptr;
+    eaPush(&list, &a);
+    badgeDefSetBuild(&badgeDefs(), list, kBadgeMax);
+    badgeWindowResetForTests();
+    badgeSelectCategory(badgeCategoryValue(0, 1));
+    EXPECT_TRUE(badgeWindowList().empty());  // only the client's defined bit: not listed
+    badgeState().words[5] |= kBadgeOwned;
+    badgeState().recent[0] = {5, 77};
+    const auto rows = badgeWindowList();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].word, kBadgeOwned);
+    badgeSelectCategory(badgeCategoryValue(0, kBadgeCategoryRecent));
+    ASSERT_EQ(badgeWindowList().size(), 1u);
+    EXPECT_EQ(badgeWindowList()[0].timeEarned, 77u);
+    badgeWindowResetForTests();
+    badgeDefSetClear(&badgeDefs());
+    eaDestroy(&list);
+}
+
+TEST_F(EconomyWindows, GridUpdatesAndTheHudReachTheTray) {
+    Character* c = charEntCharacter(me_);
+    ASSERT_NE(c, nullptr);
+    c->inspirationCols = 2;
+    c->inspirationRows = 2;
+    inspUseClick(c, 0, 0);
+    ASSERT_NE(hudHooks().clearPendingInspirations, nullptr);
+    hudHooks().clearPendingInspirations();
+    EXPECT_EQ(inspTrayCell(0, 0)->state, kInspIdle);
+
+    inspUseClick(c, 0, 0);
+    Packet* out = pktCreate(__FILE__, __LINE__);
+    pktSendBitsPack(out, 3, 0);
+    pktSendBitsPack(out, 3, 0);
+    pktSendBits(out, 1, 0);
+    Packet* in = vtrtest::receivedCopy(out);
+    character_ReceiveInspiration(in, c);
+    pktFree(in);
+    pktFree(out);
+    EXPECT_EQ(inspTrayCell(0, 0)->state, kInspUsed);
+    EXPECT_EQ(inspTrayCell(0, 1)->state, kInspFalling);
+}
+
+TEST_F(EconomyWindows, TheConversionResultReachesTheConverter) {
+    Character* c = charEntCharacter(me_);
+    ASSERT_NE(c, nullptr);
+    BasePower from{}, to{};
+    from.crcFullName = 31;
+    to.crcFullName = 47;
+    Boost a{}, b{};
+    a.ppowBase = &from;
+    b.ppowBase = &to;
+    c->boosts[0] = &a;
+    c->boosts[1] = &b;
+    enhConverterReset();
+    ASSERT_TRUE(enhConverterTake(c, 0));
+    enhConverterPrepare(nullptr);
+    ASSERT_TRUE(receive([](Packet* p) {
+        pktSendBitsPack(p, 1, SERVER_CONVERT_ENHANCEMENT_RESULT);
+        pktSendBitsAuto(p, 31);
+        pktSendBitsAuto(p, 47);
+    }));
+    ASSERT_NE(enhConverterState()->result, nullptr);
+    EXPECT_EQ(enhConverterState()->result->ppowBase, &to);
+    enhConverterReset();
+    c->boosts[0] = c->boosts[1] = nullptr;
+}
+
+}  // namespace
