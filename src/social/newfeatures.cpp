@@ -26,6 +26,7 @@ int64_t now() { return int64_t(timerSecondsSince2000()) + timerServerOffset(); }
 }  // namespace
 
 void newFeaturesSetHooks(const NewFeaturesHooks& hooks) { g.hooks = hooks; }
+const NewFeaturesHooks& newFeaturesHooks() { return g.hooks; }
 
 void newFeaturesRequest() {
     if (!g.hooks.fetch || !g.hooks.fetch(&newFeaturesReceived)) return;

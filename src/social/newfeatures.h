@@ -19,6 +19,7 @@ struct NewFeaturesHooks {
     bool (*openPage)() = nullptr;  // the full page in the browser window; false: not available
 };
 void newFeaturesSetHooks(const NewFeaturesHooks& hooks);
+const NewFeaturesHooks& newFeaturesHooks();
 
 void newFeaturesRequest();
 void newFeaturesReceived(int version, const char* text);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../protocol/gamecmdwriter.h"
+#include "app/cmdgame.h"
 #include "app/cmdgamevars.h"
 #include "app/cmdparse.h"
 #include "entity/entplayer.h"
@@ -60,6 +61,13 @@ protected:
         h.openPage = [] { return g_pageOpens; };
         newFeaturesSetHooks(h);
         g_gameVars.scriptWindow = 0;
+        GameCmdServices game = commGameCmdServices();
+        game.newFeatureVersion = [](int* version) {
+            if (!g_player || !g_player->pl) return false;
+            *version = g_player->pl->newFeatureVersion;
+            return true;
+        };
+        commSetGameCmdServices(game);
     }
     void TearDown() override {
         smfPopupClear();
@@ -164,7 +172,11 @@ TEST_F(Popups, AFetchWithoutAnswerIsAbandonedAfterSixtySeconds) {
 }
 
 TEST_F(Popups, TheScriptPanelFlag) {
-    cmdParseDefault("script_window 7");
+    // The console row stores its integer, then the command's case runs.
+    g_gameVars.scriptWindow = 7;
+    CmdGameIdHandler handler = cmdGameHandler(548);
+    ASSERT_NE(handler, nullptr);
+    handler(nullptr, nullptr);
     EXPECT_EQ(g_gameVars.scriptWindow, 1) << "any nonzero value stores 1";
     ASSERT_TRUE(runCommands({{SERVER_DETACH_SCRIPT_UI, {bits(1, 0)}}}));
     EXPECT_EQ(g_gameVars.scriptWindow, 0);
