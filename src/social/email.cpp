@@ -286,8 +286,11 @@ void forward(const EmailHeader* h) {
 
 void deleteOrReport(EmailHeader* h, bool report) {
     if (report) {
-        if (h->senderId) cmdParsef("ignore_spammer_auth %i, %s", h->senderId, h->sender.c_str());
-        else cmdParsef("ignore_spammer %s", h->sender.c_str());
+        // The sender text comes from another player: one quoted argument, so nothing in it can
+        // become a command of its own.
+        const std::string sender = chatQuotedArg(h->sender.c_str());
+        if (h->senderId) cmdParsef("ignore_spammer_auth %i, %s", h->senderId, sender.c_str());
+        else cmdParsef("ignore_spammer %s", sender.c_str());
     }
     if (h->kind == kEmailKindGlobal && carriesAttachment(h)) cmdParsef("gmail_return %lld", wireNumber(h->id));
     else if (h->kind == kEmailKindGlobal) cmdParsef("emaildelete %lld", -wireNumber(h->id));  // 64-bit: no overflow

@@ -298,7 +298,7 @@ TEST_F(Mail, DeletingMovesTheSelectionAndReportsRunFirst) {
     emailWindow();
     emailSelectRow(2);
     emailAction(kEmailReportSpammer);
-    EXPECT_EQ(serverLines()[serverLines().size() - 2], "ignore_spammer_auth 43, S3");
+    EXPECT_EQ(serverLines()[serverLines().size() - 2], "ignore_spammer_auth 43, \"S3\"");
     EXPECT_EQ(serverLines().back(), "emaildelete 3");
     emailWindow();
     ASSERT_NE(emailSelectedHeader(), nullptr);
@@ -311,6 +311,18 @@ TEST_F(Mail, DeletingMovesTheSelectionAndReportsRunFirst) {
     emailAction(kEmailDelete);
     emailRebuildRows();
     EXPECT_EQ(emailSelectedHeader(), nullptr);
+
+    // A sender's "$$" stays inside one quoted argument.
+    emailAddLocalHeader(9, 0, "Q$$quit", "x", 9);
+    emailWindow();
+    ASSERT_NE(emailSelectedHeader(), nullptr);
+    serverLines().clear();
+    emailAction(kEmailDelete);
+    emailAddLocalHeader(9, 5, "Q$$quit", "x", 9);
+    emailWindow();
+    emailAction(kEmailReportSpammer);
+    EXPECT_EQ(serverLines(), (std::vector<std::string>{"emaildelete 9", "ignore_spammer_auth 5, \"Q$$quit\"",
+                                                       "emaildelete 9"}));
 }
 
 TEST_F(Mail, RepliesAndForwardsFillTheComposeWindow) {
