@@ -25,15 +25,6 @@ namespace {
 
 std::vector<std::string> g_lines;
 
-bool splits(const std::string& line) {
-    for (size_t at = line.find("$$"); at != std::string::npos; at = line.find("$$", at + 1)) {
-        size_t quotes = 0;
-        for (size_t i = 0; i < at; ++i) quotes += line[i] == '"';
-        if (quotes % 2 == 0) return true;
-    }
-    return false;
-}
-
 void setUp() {
     static bool done = false;
     if (done) return;
@@ -104,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool known = false;
         for (const char* word : {"emailread ", "emaildelete ", "gmail_return ", "gmail_claim ", "ignore_spammer"})
             known = known || l.rfind(word, 0) == 0;
-        fuzz::check(known && !splits(l));
+        fuzz::check(known && !fuzz::splitsCommand(l));
     }
     fuzz::check(int(smfPopupQueued().size()) <= kSmfPopupQueueMax);
     return 0;

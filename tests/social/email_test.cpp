@@ -22,6 +22,7 @@
 #include "protocol/socialcmds.h"
 #include "social/emailcompose.h"
 #include "social/socialinstall.h"
+#include "gamecmdrun.h"
 #include "socialfixture.h"
 #include "support/packetcopy.h"
 #include "ui/uiwindows.h"
@@ -109,16 +110,7 @@ protected:
         tzset();
         SocialFixture::TearDown();
     }
-    static bool runCommands(const std::vector<Command>& commands) {
-        Packet* sent = pktCreate(__FILE__, __LINE__);
-        write(sent, commands);
-        Packet* p = vtrtest::receivedCopy(sent);
-        pktFree(sent);
-        const bool done = commReceiveCommands(p, -1);
-        const bool exact = bsGetCursorBitPosition(&p->stream) == p->stream.bitLength;
-        pktFree(p);
-        return done && exact;
-    }
+    static bool runCommands(const std::vector<Command>& commands) { return socialtest::runGameCommands(commands); }
     static Fields header(uint32_t id, int senderId, const std::string& sender, const std::string& subject,
                          uint32_t date) {
         return Fields{bits(1, 1), bits(32, id), bits(1, 0), bits(32, uint32_t(senderId)), str(sender), str(subject),

@@ -18,6 +18,7 @@
 #include "social/newfeatures.h"
 #include "social/scriptuiflag.h"
 #include "social/socialinstall.h"
+#include "gamecmdrun.h"
 #include "socialfixture.h"
 #include "support/packetcopy.h"
 #include "system/timing.h"
@@ -80,15 +81,7 @@ protected:
         for (int w : {kSmfPopupWindow, kNewFeaturesWindow}) windowState(w)->base.mode = kWdwModeNone;
         SocialFixture::TearDown();
     }
-    static bool runCommands(const std::vector<Command>& commands) {
-        Packet* sent = pktCreate(__FILE__, __LINE__);
-        write(sent, commands);
-        Packet* p = vtrtest::receivedCopy(sent);
-        pktFree(sent);
-        const bool done = commReceiveCommands(p, -1);
-        pktFree(p);
-        return done;
-    }
+    static bool runCommands(const std::vector<Command>& commands) { return socialtest::runGameCommands(commands); }
     static int dialogs() { return int(dialogQueueList().size()); }
 };
 
