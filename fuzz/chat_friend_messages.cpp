@@ -24,16 +24,6 @@ namespace {
 
 std::vector<std::string> g_lines;
 
-// The command parser's split: a "$$" with an even number of double quotes before it.
-bool splits(const std::string& line) {
-    for (size_t at = line.find("$$"); at != std::string::npos; at = line.find("$$", at + 1)) {
-        size_t quotes = 0;
-        for (size_t i = 0; i < at; ++i) quotes += line[i] == '"';
-        if (quotes % 2 == 0) return true;
-    }
-    return false;
-}
-
 void setUp() {
     static bool done = false;
     if (done) return;
@@ -85,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(!l->name.empty() && l->name.size() <= size_t(kChannelLineNameMax));
         fuzz::check(l->description.size() <= size_t(kChannelLineDescMax));
     }
-    for (const std::string& l : g_lines) fuzz::check(!splits(l));
+    for (const std::string& l : g_lines) fuzz::check(!fuzz::splitsCommand(l));
     fuzz::check(playerNotesPendingCount() <= kPlayerNotePendingMax);
     return 0;
 }

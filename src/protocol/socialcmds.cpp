@@ -95,7 +95,7 @@ void receiveMailMessage(Packet* packet, int) {
     std::string recipients;
     for (uint32_t i = 0; i < count && !packet->stream.errorFlags; ++i) {
         if (i) recipients += "; ";
-        recipients += gcmdGetString(packet);
+        recipients += unescaped(gcmdGetString(packet));
     }
     gameCall(&GameCmdServices::emailSetMessage, id, body.c_str(), recipients.c_str());
 }

@@ -26,6 +26,11 @@
 #include "social/chattaboptswnd.h"
 #include "social/chatmenus.h"
 #include "social/chatwindow.h"
+#include "social/email.h"
+#include "social/emailcompose.h"
+#include "social/newfeatures.h"
+#include "social/scriptuiflag.h"
+#include "social/smfpopup.h"
 #include "social/friendwindow.h"
 #include "social/gfriends.h"
 #include "social/groupwindow.h"
@@ -298,12 +303,46 @@ void socialInstallFriendsAndNotes() {
     windowSetDrawFunction(kPetitionWindow, &petitionWindow);
 }
 
+void socialInstallMailAndPopups() {
+    GameCmdServices game = commGameCmdServices();
+    game.plaquePopup = [](const char* text) { smfPopupQueue(text); };
+    game.emailListChanged = [] { emailListChanged(); };
+    // The map server's header: the field after the unused bit is the sender id, the last one
+    // the date.
+    game.emailAddHeader = [](uint32_t id, uint32_t senderId, const char* sender, const char* subject, uint32_t date,
+                             int) { emailAddLocalHeader(id, int32_t(senderId), sender, subject, date); };
+    game.emailSetMessage = &emailSetMessage;
+    game.emailSendResult = [] { emailSendResult(true, nullptr); };
+    game.gmailAddHeader = [](const char* const* a) { emailAddHeader(a[0], a[1], a[2], a[3], a[4], a[5], a[6]); };
+    // The chat link reads the number as 32 bits; kept zero-extended like every mail id.
+    game.gmailClaim = [](int id, const char*) { emailClaimDone(uint64_t(uint32_t(id))); };
+    commSetGameCmdServices(game);
+
+    PlayerCmdServices commands = commPlayerCmdServices();
+    commands.mailboxFull = &emailInboxFull;
+    commands.emailView = &emailView;
+    commands.newFeaturesWebResetDataReceived = &newFeaturesReceived;
+    commSetPlayerCmdServices(commands);
+
+    UiChatHooks ui = uiChatHooks();
+    ui.newFeaturesStart = &newFeaturesRequest;
+    ui.newFeaturesAdvance = &newFeaturesTick;
+    uiSetChatHooks(ui);
+
+    scriptUiFlagInstall();
+    windowSetDrawFunction(kEmailWindow, &emailWindow);
+    windowSetDrawFunction(kEmailComposeWindow, &emailComposeWindow);
+    windowSetDrawFunction(kSmfPopupWindow, &smfPopupWindow);
+    windowSetDrawFunction(kNewFeaturesWindow, &newFeaturesWindow);
+}
+
 namespace {
 
 void socialInstall() {
     installInputAndWindows();
     installGroups();
     socialInstallFriendsAndNotes();
+    socialInstallMailAndPopups();
     installRouting();
     installSettingsAndCommands();
     ChatServices chat = svcChat();

@@ -5,3 +5,7 @@
 // the player notes, the petition window and the link menus take their commands, hooks and
 // windows.
 void socialInstallFriendsAndNotes();
+
+// The e-mail store and windows, the rich-text pop-up, the new features window and the script
+// panel's flag take their messages, commands, hooks and windows.
+void socialInstallMailAndPopups();

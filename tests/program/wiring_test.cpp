@@ -34,6 +34,8 @@
 #include "protocol/chatclient.h"
 #include "social/chatwindow.h"
 #include "social/socialhooks.h"
+#include "social/email.h"
+#include "social/newfeatures.h"
 #include "platform/media/audiodevice.h"
 #include "platform/media/events.h"
 #include "platform/thread.h"
@@ -289,6 +291,8 @@ const Table kTables[] = {
     TABLE(SocialTargetHooks, &socialTargetHooks(), kFromSnapshot),
     TABLE(SocialHudHooks, &socialHudHooks(), kFromSnapshot),
     TABLE(SocialAccountHooks, &socialAccountHooks(), kFromSnapshot),
+    TABLE(EmailPlayerHooks, &emailPlayerHooks(), kFromSnapshot),
+    TABLE(NewFeaturesHooks, &newFeaturesHooks(), kFromSnapshot),
     TABLE(ChatModelHooks, &chatModelHooks(), kFromSnapshot),
     TABLE(ChatRouteHooks, &chatRouteHooks(), kFromSnapshot),
     TABLE(ChatSettingsHooks, &chatSettingsHooks(), kFromSnapshot),
@@ -456,6 +460,7 @@ struct UnbuiltPart {
     const char* part;
 };
 const UnbuiltPart kUnbuiltParts[] = {
+    {"economy", "mail attachments"},  // the catalogue's room and tradeability checks of a mailed item
     {"renderer", "effect-layer atlas draw"},  // render command 55's routine; nothing sends 55 yet
     {"renderer", "text-on-texture layouts"},
     {"renderer", "text-on-texture editor"},
@@ -476,9 +481,7 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"costume", "body-part exclusion flag"},
     {"anim", "sequencer stance bits"},  // no state record carries a stance list yet  // body parts carry no flag that keeps them out of costume-set matching
     {"widgets", "standard buttons"},
-    {"social", "mail"},
     {"social", "supergroups"},
-    {"social", "petitions, new features and pop-ups"},
     {"economy", "level-up and respecification"},
     {"economy", "store and auction windows"},
     {"economy", "developer commands"},
@@ -798,9 +801,9 @@ const Row kRows[] = {
     ROW(DevCmdServices, powerInfo, "hud"),
     // ---- frontend/quit.h
     ROW(QuitResetHooks, editorLeave, "devtools"),
-    LATER(QuitResetHooks, smallTextWindowClear, "social", "petitions, new features and pop-ups"),
+    ROW(QuitResetHooks, smallTextWindowClear, "social"),
     ROW(QuitResetHooks, chatReset, "social"),
-    LATER(QuitResetHooks, emailClear, "social", "mail"),
+    ROW(QuitResetHooks, emailClear, "social"),
     ROW(QuitResetHooks, sceneChangedForSound, "sound"),
     ROW(QuitResetHooks, groupEditReset, "social"),
     ROW(QuitResetHooks, auctionFieldsClear, "economy"),
@@ -1801,7 +1804,7 @@ const Row kRows[] = {
     ROW(DbClientHooks, transferDestinationsEnd, "frontend"),
     // ---- protocol/gamecmdservices.h
     ROW(GameCmdServices, chatMessage, "social"),
-    LATER(GameCmdServices, plaquePopup, "social", "petitions, new features and pop-ups"),
+    ROW(GameCmdServices, plaquePopup, "social"),
     ROW(GameCmdServices, titleSelectOpen, "social"),
     ROW(GameCmdServices, leagueWindowRefresh, "social"),
     ROW(GameCmdServices, leagueWindowFree, "social"),
@@ -1822,12 +1825,12 @@ const Row kRows[] = {
     ROW(GameCmdServices, chatHandleChangedDialog, "social"),
     ROW(GameCmdServices, chatHandleChangeAgainDialog, "social"),
     ROW(GameCmdServices, privateChatLogWrite, "social"),
-    LATER(GameCmdServices, gmailAddHeader, "social", "mail"),
-    LATER(GameCmdServices, gmailClaim, "social", "mail"),
-    LATER(GameCmdServices, emailListChanged, "social", "mail"),
-    LATER(GameCmdServices, emailAddHeader, "social", "mail"),
-    LATER(GameCmdServices, emailSetMessage, "social", "mail"),
-    LATER(GameCmdServices, emailSendResult, "social", "mail"),
+    ROW(GameCmdServices, gmailAddHeader, "social"),
+    ROW(GameCmdServices, gmailClaim, "social"),
+    ROW(GameCmdServices, emailListChanged, "social"),
+    ROW(GameCmdServices, emailAddHeader, "social"),
+    ROW(GameCmdServices, emailSetMessage, "social"),
+    ROW(GameCmdServices, emailSendResult, "social"),
     ROW(GameCmdServices, lfgClear, "social"),
     ROW(GameCmdServices, lfgSetTotal, "social"),
     ROW(GameCmdServices, lfgAddResult, "social"),
@@ -2077,7 +2080,7 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, systemSpecs, "renderer"),
     ROW(PlayerCmdServices, petitionOpen, "social"),
     ROW(PlayerCmdServices, chatChannelNameRefused, "social"),
-    LATER(PlayerCmdServices, mailboxFull, "social", "mail"),
+    ROW(PlayerCmdServices, mailboxFull, "social"),
     ROW(PlayerCmdServices, windowShowByName, "ui"),
     ROW(PlayerCmdServices, windowCloseByName, "ui"),
     ROW(PlayerCmdServices, windowToggleByName, "ui"),
@@ -2129,13 +2132,13 @@ const Row kRows[] = {
     ROW(PlayerCmdServices, webBrowserStarted, "frontend"),
     ROW(PlayerCmdServices, webBrowserInit, "frontend"),
     ROW(PlayerCmdServices, webGetResetData, "frontend"),
-    LATER(PlayerCmdServices, newFeaturesWebResetDataReceived, "social", "petitions, new features and pop-ups"),
+    ROW(PlayerCmdServices, newFeaturesWebResetDataReceived, "social"),
     ROW(PlayerCmdServices, playerNoteOpen, "social"),
     ROW(PlayerCmdServices, textLinkInteract, "social"),
     ROW(PlayerCmdServices, textLinkOpenInfo, "social"),
     ROW(PlayerCmdServices, textLinkInteractGlobal, "social"),
     ROW(PlayerCmdServices, textLinkChannel, "social"),
-    LATER(PlayerCmdServices, emailView, "social", "mail"),
+    ROW(PlayerCmdServices, emailView, "social"),
     ROW(PlayerCmdServices, turnstileRequestEventList, "hud"),
     ROW(PlayerCmdServices, turnstileQueueForEvents, "hud"),
     ROW(PlayerCmdServices, turnstileLeaveQueue, "hud"),
@@ -2459,8 +2462,8 @@ const Row kRows[] = {
     ROW(UiSoundHooks, playSpatial, "sound"),
     ROW(UiSoundHooks, play, "sound"),
     ROW(UiSoundHooks, silence, "sound"),
-    LATER(UiChatHooks, newFeaturesStart, "social", "petitions, new features and pop-ups"),
-    LATER(UiChatHooks, newFeaturesAdvance, "social", "petitions, new features and pop-ups"),
+    ROW(UiChatHooks, newFeaturesStart, "social"),
+    ROW(UiChatHooks, newFeaturesAdvance, "social"),
     ROW(UiChatHooks, groupTabControl, "social"),
     ROW(UiChatHooks, chatHandleChange, "social"),
     ROW(UiChatHooks, friendsTabControl, "social"),
@@ -2651,6 +2654,13 @@ const Row kRows[] = {
     ROW(SocialInfoHooks, showEnhancement, "economy"),
     ROW(SocialInfoHooks, showRecipe, "economy"),
     ROW(SocialInfoHooks, showSalvage, "economy"),
+    ROW(EmailPlayerHooks, levelIndex, "character"),
+    ROW(EmailPlayerHooks, influence, "character"),
+    ROW(EmailPlayerHooks, accountId, "protocol"),
+    LATER(EmailPlayerHooks, canReceiveItem, "economy", "mail attachments"),
+    LATER(EmailPlayerHooks, tradeableTo, "economy", "mail attachments"),
+    ROW(NewFeaturesHooks, fetch, "frontend"),
+    ROW(NewFeaturesHooks, openPage, "frontend"),
     ROW(SocialTargetHooks, get, "hud"),
     ROW(SocialTargetHooks, setEntity, "hud"),
     ROW(SocialTargetHooks, setById, "hud"),

@@ -1,0 +1,77 @@
+// The new features fetch, its timeout and the window that shows the answer.
+#include "social/newfeatures.h"
+
+#include "core/stringutil.h"
+#include "entity/entity.h"
+#include "entity/entplayer.h"
+#include "entity/entservices.h"
+#include "protocol/clientcmds.h"
+#include "system/timing.h"
+#include "ui/uiwindows.h"
+#include "widgets/uidialog.h"
+
+namespace {
+
+struct NewFeatures {
+    int state = kNewFeaturesIdle;
+    int64_t requestTime = 0;
+    int version = 0;
+    std::string text;
+    NewFeaturesHooks hooks;
+};
+NewFeatures g;
+
+int64_t now() { return int64_t(timerSecondsSince2000()) + timerServerOffset(); }
+
+}  // namespace
+
+void newFeaturesSetHooks(const NewFeaturesHooks& hooks) { g.hooks = hooks; }
+const NewFeaturesHooks& newFeaturesHooks() { return g.hooks; }
+
+void newFeaturesRequest() {
+    if (!g.hooks.fetch || !g.hooks.fetch(&newFeaturesReceived)) return;
+    g.state = kNewFeaturesWaiting;
+    g.requestTime = now();
+}
+
+void newFeaturesReceived(int version, const char* text) {
+    g.version = version;
+    g.text = text ? text : "";
+    if (g.text.size() > kNewFeaturesTextMax) {
+        // Cut on a character boundary.
+        size_t end = kNewFeaturesTextMax;
+        while (end > 0 && (static_cast<unsigned char>(g.text[end]) & 0xC0) == 0x80) --end;
+        g.text.resize(end);
+    }
+    g.state = kNewFeaturesReceived;
+}
+
+void newFeaturesTick() {
+    if (g.state == kNewFeaturesReceived) {
+        const EntMovementServices& movement = entSvcMovement();
+        Entity* player = movement.playerPtr ? movement.playerPtr() : nullptr;
+        if (!player || !player->pl) return;  // stays pending until a player exists
+        g.state = kNewFeaturesIdle;
+        if (player->pl->newFeatureVersion < g.version) {
+            player->pl->newFeatureVersion = g.version;
+            uiNet_sendUpdateNewFeatureVersion();
+            windowSetMode(kNewFeaturesWindow, kWdwGrowing);
+        }
+    } else if (g.state == kNewFeaturesWaiting && now() - g.requestTime > int64_t(kNewFeaturesTimeoutSeconds)) {
+        g.state = kNewFeaturesIdle;
+        g.requestTime = 0;
+    }
+}
+
+void newFeaturesClick() {
+    if (g.hooks.openPage && g.hooks.openPage()) return;
+    dialogStd(DIALOG_OK, 0, 0, "NewFeaturesNotAvailable", nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0,
+              0, nullptr);
+}
+
+int newFeaturesWindow() { return 0; }
+
+int newFeaturesState() { return g.state; }
+int newFeaturesVersion() { return g.version; }
+const std::string& newFeaturesText() { return g.text; }
+void newFeaturesResetForTests() { g = NewFeatures{}; }
