@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const std::string& l : g_lines) {
         bool known = false;
-        for (const char* word : {"emailread ", "emaildelete ", "gmail_return ", "gmail_claim ", "ignore_spammer"})
+        for (const char* word :
+             {"emailheaders", "emailread ", "emaildelete ", "gmail_return ", "gmail_claim ", "ignore_spammer"})
             known = known || l.rfind(word, 0) == 0;
         fuzz::check(known && !fuzz::splitsCommand(l));
     }
