@@ -478,8 +478,8 @@ const UnbuiltPart kUnbuiltParts[] = {
     {"entity", "name plate facts"},  // no show-name value or foe-in-yellow value is kept yet
     {"entity", "status and collision overlays"},  // the connection status texts, the capsules drawn
     {"world", "map kinds"},       // no map kind or question flag is kept yet
-    {"costume", "body-part exclusion flag"},
-    {"anim", "sequencer stance bits"},  // no state record carries a stance list yet  // body parts carry no flag that keeps them out of costume-set matching
+    {"costume", "body-part exclusion flag"},  // body parts carry no flag that keeps them out of costume-set matching
+    {"anim", "sequencer stance bits"},  // no state record carries a stance list yet
     {"widgets", "standard buttons"},
     {"social", "supergroups"},
     {"economy", "level-up and respecification"},
