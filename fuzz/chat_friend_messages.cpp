@@ -28,18 +28,8 @@ void setUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    ChatChannel* plaza = nullptr;
-    fuzz::chatStart(&plaza);
-    cmdGameInit();
-    chatClientInit();
+    fuzz::chatLinkStart(&g_lines);
     socialInstallFriendsAndNotes();
-    MapLinkServices m = commMapServices();
-    m.chatConnected = [] { return true; };
-    commSetMapServices(m);
-    ConnectionServices c = svcConnections();
-    c.mapLinkConnected = [] { return true; };
-    c.sendCmdString = [](const char* line) { g_lines.emplace_back(line); };
-    svcSetConnections(c);
 }
 
 }  // namespace

@@ -3,6 +3,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "app/cmdgame.h"
+#include "app/services.h"
+#include "protocol/chatclient.h"
+#include "protocol/mapservices.h"
 
 #include "entity/entclient.h"
 #include "entity/entity.h"
@@ -33,6 +39,24 @@ inline ChatFilter* chatStart(ChatChannel** plaza) {
     chatChannelMarkJoined(*plaza);
     chatFilterAttachChannel(all, *plaza);
     return all;
+}
+
+// Chat as chatStart makes it, the game commands and the chat client, with both links up and
+// every console line the client sends collected in *lines.
+inline void chatLinkStart(std::vector<std::string>* lines) {
+    static std::vector<std::string>* sent = nullptr;
+    sent = lines;
+    ChatChannel* plaza = nullptr;
+    chatStart(&plaza);
+    cmdGameInit();
+    chatClientInit();
+    MapLinkServices m = commMapServices();
+    m.chatConnected = [] { return true; };
+    commSetMapServices(m);
+    ConnectionServices c = svcConnections();
+    c.mapLinkConnected = [] { return true; };
+    c.sendCmdString = [](const char* line) { sent->emplace_back(line); };
+    svcSetConnections(c);
 }
 
 }  // namespace fuzz
